@@ -59,7 +59,9 @@ std::vector<TDoc*> Selected() { return GetDocDispatcher().SelectedDocuments; }
 TEST(DocumentBarMenu, SelectAllThenReadOnlyThenWordCountThenDeselect) {
   TTempFolders tmp;
   const std::string first = Write(tmp, "first.rtf", {"One two three."});
-  const std::string second = Write(tmp, "second.rtf", {"Four five.", "Six."});
+  // A plain text file beside the RTF one: the formats are counted.
+  const std::string second = tmp.Path("documents/second.txt");
+  WriteFileBytes(second, "Four five.\r\nSix.");
   EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
     kdr.Idle();
     const std::vector<TDoc*> docs = kdr.OpenDocs();
@@ -83,10 +85,12 @@ TEST(DocumentBarMenu, SelectAllThenReadOnlyThenWordCountThenDeselect) {
     ASSERT_FALSE(kdr.Shown().empty());
     const TShownMessage& box = kdr.Shown().back();
     EXPECT_EQ(box.Caption, "Selected Documents Statistics");
-    // One page each in print layout.
-    EXPECT_EQ(box.Text.rfind("Pages: 2\rWords: 6\r", 0), 0u) << box.Text;
+    // Only pages of print layout count: the text file shows in draft.
+    ASSERT_NE(docs[1]->ViewMode, vmPrintLayout);
+    EXPECT_EQ(box.Text.rfind("Pages: 1\rWords: 6\r", 0), 0u) << box.Text;
     EXPECT_NE(box.Text.find("Paragraphs: 3\r"), std::string::npos) << box.Text;
-    EXPECT_NE(box.Text.find("Format: Rich Text Format"), std::string::npos) << box.Text;
+    EXPECT_NE(box.Text.find("Format: Rich Text Format (1), "), std::string::npos) << box.Text;
+    EXPECT_EQ(box.Text.back(), ')') << box.Text;
 
     ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdDeselectAll));
     EXPECT_TRUE(Selected().empty());
