@@ -1,7 +1,7 @@
 // Commands of the File and Insert menus, the heading menu, the tool band,
 // the status bar's writing data menu and a hot key: print preview, adding
 // the open project to the Favorites, collapsing headings, the page
-// orientation switch, inserting a file or a picture,
+// orientation switch, inserting a file or a picture, Index AutoMark,
 // forgetting the writing time of one or all documents, and opening the
 // zoom list (the Zoom dialog without a zoom box on the band).
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/objects/Field.h"
 #include "foundation/files/ShellUtils.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/FileList.h"
@@ -40,7 +41,8 @@ namespace {
 constexpr int32_t cmdPageOrientation = 265, cmdInsertFile = 3620, cmdResetWritingTime = 1400,
                   cmdResetAllWritingTimes = 1401, cmdPrintPreview = 290, cmdClosePreview = 291, cmdHeaderFooter = 7200,
                   cmdAddToFavorites = 1260, cmdInsertPicture = 3600, cmdCollapse = 5810, cmdExpand = 5811,
-                  cmdCollapseAll = 5812, cmdExpandAll = 5813, cmdChangeCase = 4040, cmdUppercase = 3980;
+                  cmdCollapseAll = 5812, cmdExpandAll = 5813, cmdChangeCase = 4040, cmdUppercase = 3980,
+                  cmdIndexAutoMark = 5303;
 
 const TPageParams& PageOf(TDoc& doc) { return doc.GetSection(0)->PageParams; }
 
@@ -293,6 +295,43 @@ TEST(MenuAndBandCommands, ChangeCaseOpensTheCaseMenuOfItsButtonWhoseChoiceChange
     menu->CloseUp();
     kdr.Idle();
     EXPECT_EQ(kdr.DocText(doc), "QUIET WORDS");
+  }));
+}
+
+TEST(MenuAndBandCommands, IndexAutoMarkMarksTheTextsOfAConcordanceTableAndSaysHowMany) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/fruit.rtf");
+  const std::string concordance = tmp.Path("documents/concordance.rtf");
+  const std::string plain = tmp.Path("documents/plain.rtf");
+  WriteFileBytes(path, MakeRtf({"An apple and a pear.", "Another apple."}));
+  const std::string row = "\\trowd\\cellx2000\\cellx4000\\intbl ";
+  WriteFileBytes(concordance, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 " + row + "apple\\cell Fruit\\cell\\row " +
+                                  row + "pear\\cell Fruit\\cell\\row " + row + "\\cell Empty\\cell\\row\\pard\\par}");
+  WriteFileBytes(plain, MakeRtf({"No table here."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    AnswerFileDialogWith(concordance);
+    kdr.Answer({idOK});
+    kdr.Command(cmdIndexAutoMark);
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_EQ(kdr.Shown()[0].Text, "New entries added: 3");
+    int entries = 0;
+    for (int32_t i = 0; i < doc.FieldCount(); ++i) entries += doc.GetField(i)->IsIndexEntry() ? 1 : 0;
+    EXPECT_EQ(entries, 3);
+    // One undo step takes them all back.
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    entries = 0;
+    for (int32_t i = 0; i < doc.FieldCount(); ++i) entries += doc.GetField(i)->IsIndexEntry() ? 1 : 0;
+    EXPECT_EQ(entries, 0);
+    // A file without a two-column table says so.
+    AnswerFileDialogWith(plain);
+    kdr.Answer({idOK});
+    kdr.Command(cmdIndexAutoMark);
+    ASSERT_EQ(kdr.Shown().size(), 2u);
+    EXPECT_NE(kdr.Shown()[1].Text.find("doesn't contain a two-column table"), std::string::npos);
+    EXPECT_NE(kdr.Shown()[1].Text.find(plain), std::string::npos);
   }));
 }
 

@@ -4,6 +4,7 @@
 #include "ui/commands/editing/ClipboardExtraCommands.h"
 #include "ui/commands/editing/DeletionCommands.h"
 #include "ui/commands/editing/HeadingCommands.h"
+#include "ui/commands/editing/IndexAutoMark.h"
 #include "ui/commands/editing/InsertionCommands.h"
 #include "ui/commands/editing/SelectionCommands.h"
 #include "ui/commands/editing/TextCommands.h"
@@ -16,9 +17,11 @@ void RegisterEditCommands() {
   RegisterTextCommands();
   RegisterBrowseCommands();
   RegisterHeadingCommands();
+  RegisterIndexAutoMark();
 }
 
 void UnregisterEditCommands() {
+  UnregisterIndexAutoMark();
   UnregisterHeadingCommands();
   UnregisterBrowseCommands();
   UnregisterTextCommands();
