@@ -53,6 +53,7 @@
 #include "ui/commands/toolbars/ToolBandContextSource.h"
 #include "ui/commands/toolbars/ToolbarHeaderCommands.h"
 #include "ui/proofing/LanguageDataCommands.h"
+#include "ui/commands/toolbars/MenuButtonCommands.h"
 #include "ui/proofing/ProofingCommands.h"
 #include "ui/proofing/completion/WordCompletionCommands.h"
 #include "services/personalize/Personalize.h"
@@ -70,6 +71,8 @@ void RegisterCommandParts() {
   RegisterHelpCommands();
   // View and drop-down values: the zoom.
   RegisterZoomCommands();
+  // Edit and View: the buttons that only open their menus.
+  RegisterMenuButtonCommands();
   // View: what the screen shows, the view modes, full screen, split view.
   RegisterViewCommands();
   // View: editing headers and footers in place.

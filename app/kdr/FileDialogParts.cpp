@@ -2,9 +2,15 @@
 
 #include <string>
 
+#include "document/files/dispatcher/DocDispatcher.h"
+#include "document/files/projects/DocumentProjects.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/ModeFlags.h"
+#include "foundation/files/FileUtils.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
 #include "foundation/settings/SettingsFile.h"
 #include "platform/base/SysUtils.h"
 #include "ui/commands/manager/CommandFamilies.h"
@@ -26,24 +32,46 @@ struct TAddToFavoritesOptions {
   std::u16string Subfolder;
 };
 
+// What Add to Favorites adds: with a document project open the user is
+// asked whether the project goes in instead; a document without a file of
+// its own cannot go in.  False when nothing is to be added.
+bool FavoritePath(const TDoc& doc, std::string& path) {
+  path = doc.FilePath;
+  const TDocDispatcher& dispatcher = GetDocDispatcher();
+  const bool vedovoRuda = GetDocumentHost().IsVedovoRuda(doc);
+  const bool unsaved = doc.Mode(mfNeverSaved) || doc.FilePath.empty();
+  if (dispatcher.Project) {
+    std::string name = FileNameOf(dispatcher.Project->Path);
+    if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+    switch (ShowMessageBoxFmt(Txt(txtAddProjectToFavorites), {name, doc.FilePath}, mkConfirm, mbYesNoCancel)) {
+      case idYes: path = dispatcher.Project->Path; return true;
+      case idNo: break;
+      default: return false;
+    }
+  }
+  if (vedovoRuda || unsaved) {
+    (void)ShowMessageBox(Txt(vedovoRuda ? txtVedovoRudaNotFavorite : txtNewDocumentNotFavorite), mkWarning, mbOK);
+    return false;
+  }
+  return true;
+}
+
 class TFavoritesCommands : public TCommandExecutor {
  public:
   explicit TFavoritesCommands(TCommandId id) : FId(id) {}
   bool Handles(TCommandId id) const override {
     if (id != FId) return false;
-    if (id == cmdAddToFavorites) {
-      const TDoc* doc = GetCommandTargetDoc();
-      return doc && !doc->Mode(mfNeverSaved) && !doc->FilePath.empty();
-    }
     return true;
   }
   void Execute(TCommandId id, const void* value) override {
     switch (id) {
       case cmdAddToFavorites: {
         const TDoc* doc = GetCommandTargetDoc();
-        if (!doc || doc->FilePath.empty()) return;
+        if (!doc) return;
+        std::string path;
+        if (!FavoritePath(*doc, path)) return;
         if (ListFavoritesSubfolders().size() > 1 && !ChooseFavoritesSubfolder()) return;
-        TAddToFavoritesOptions options{Utf8ToUtf16(doc->FilePath), GeneralOptions.FavSubfolder};
+        TAddToFavoritesOptions options{Utf8ToUtf16(path), GeneralOptions.FavSubfolder};
         if (ListFavoritesSubfolders().size() <= 1) options.Subfolder.clear();
         GetCommandManager().ExecuteParamCommand(cmdWriteFavorite, &options);
         return;

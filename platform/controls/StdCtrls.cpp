@@ -31,17 +31,25 @@ TLabel::TLabel(TComponent* owner) : TWinControl(owner, MakeHost<QLabel>(false)) 
 void TLabel::SetCaption(const std::string& s) {
   FCaption = s;
   // "&&" is a literal "&"; a single "&" marks the accelerator, which the
-  // label does not underline on this platform.
+  // label does not underline on this platform.  Lines end with "\r" or
+  // "\r\n" as with "\n" (the measure of wrapped text reads them so too).
   std::string shown;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '&') {
       if (i + 1 < s.size() && s[i + 1] == '&') shown += '&', ++i;
       continue;
     }
+    if (s[i] == '\r') {
+      shown += '\n';
+      if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      continue;
+    }
     shown += s[i];
   }
   As<QLabel>(this)->setText(Q(shown));
 }
+
+std::string LabelShownText(const TLabel& label) { return As<QLabel>(&label)->text().toStdString(); }
 
 bool TLabel::WordWrap() const { return As<QLabel>(this)->wordWrap(); }
 void TLabel::SetWordWrap(bool v) { As<QLabel>(this)->setWordWrap(v); }

@@ -13,6 +13,8 @@ class TLabel : public TWinControl {
   TWinControl* FocusControl = nullptr;
   bool SetProperty(const std::string& name, const TPropValue& value) override;
 };
+// ---- for tests: the text the label shows (UTF-8).
+std::string LabelShownText(const TLabel& label);
 
 class TButton : public TWinControl {
  public:

@@ -311,6 +311,65 @@ void BuildStatisticsReport(TDoc& doc, std::string& text, std::string& caption) {
                                      : Txt(txtDocumentStatistics);
 }
 
+std::string BuildDocumentsReport(const std::vector<TDoc*>& documents) {
+  TDocStatistics sum{};
+  int32_t pages = 0;
+  int64_t bytes = 0;
+  int32_t formats[7] = {};
+  for (TDoc* doc : documents) {
+    TDocStatistics s{};
+    TCompoundFragment* selection = doc->Selection;
+    doc->Selection = nullptr;
+    doc->CountStatistics(true, s);
+    doc->Selection = selection;
+    if (doc->ViewMode == vmPrintLayout) pages += s.Pages;
+    sum.Words += s.Words;
+    sum.Sentences += s.Sentences;
+    sum.CharsWithoutSpaces += s.CharsWithoutSpaces;
+    sum.CharsWithSpaces += s.CharsWithSpaces;
+    sum.Paragraphs += s.Paragraphs;
+    sum.Lines += s.Lines;
+    sum.Footnotes += s.Footnotes;
+    sum.Endnotes += s.Endnotes;
+    sum.Pictures += s.Pictures;
+    sum.Tables += s.Tables;
+    if (s.FormatIndex >= 0 && s.FormatIndex <= 6) ++formats[s.FormatIndex];
+    if (doc->Mode(mfNeverSaved) || doc->Mode(mfRestoredFromSafeCopy)) continue;
+    int64_t size = doc->Properties.Auto.FileSize;
+    if (size == 0 && !doc->FilePath.empty()) size = std::max<int64_t>(0, GetFileSizeByName(doc->FilePath));
+    bytes += size;
+  }
+  // One format by its name; several each with its count.
+  const auto name = [](int f) { return std::string(Txt(static_cast<uint16_t>(txtFormatNameRtf + f))); };
+  int kinds = 0, only = 0;
+  for (int f = 0; f < 7; ++f)
+    if (formats[f] > 0) ++kinds, only = f;
+  std::string format;
+  if (kinds == 1) {
+    format = name(only);
+  } else {
+    for (int f = 0; f < 7; ++f)
+      if (formats[f] > 0)
+        format += (format.empty() ? "" : ", ") + Format(Txt(txtStatisticsFormatCount), {name(f), formats[f]});
+  }
+  const auto grouped = [](int32_t n) { return FormatNumberGrouped(n); };
+  std::string text;
+  if (pages > 0) text = Format(Txt(txtStatisticsPages), {grouped(pages)});
+  text += Format(Txt(txtStatisticsCounts), {grouped(sum.Words), grouped(sum.Sentences), grouped(sum.CharsWithoutSpaces),
+                                            grouped(sum.CharsWithSpaces), grouped(sum.Paragraphs), grouped(sum.Lines),
+                                            sum.Footnotes, sum.Endnotes, sum.Tables, sum.Pictures,
+                                            Format(Txt(txtStatisticsBytes), {FormatNumberGrouped(bytes)}), format});
+  return text;
+}
+
+void DocumentsStatistics(const std::vector<TDoc*>& documents) {
+  const std::string text = BuildDocumentsReport(documents);
+  GetSoundService().FireSoundEvent(kStatisticsSound);
+  const std::string caption = Txt(txtSelectedDocumentsStatistics);
+  MessageDlgInfo.Caption = caption.c_str();
+  (void)ShowMessageBox(text, 4, 4);
+}
+
 void DocumentStatistics(TDoc& doc) {
   std::string text, caption;
   BuildStatisticsReport(doc, text, caption);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TDoc;
 
@@ -29,3 +30,9 @@ static_assert(sizeof(TDocStatistics) == 52);
 void BuildStatisticsReport(TDoc& doc, std::string& text, std::string& caption);
 // The statistics command: the report in a message box.
 void DocumentStatistics(TDoc& doc);
+// The report of several documents, each counted whole (their selections
+// are left out and kept): the sums, the file sizes added and the formats
+// with how many documents have each.
+std::string BuildDocumentsReport(const std::vector<TDoc*>& documents);
+// That report in a message box of its own caption.
+void DocumentsStatistics(const std::vector<TDoc*>& documents);

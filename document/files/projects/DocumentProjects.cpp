@@ -67,7 +67,7 @@ bool TDocProject::Load(const std::string& path, std::string& bytes) {
   return true;
 }
 
-std::string BuildProjectText(const std::vector<TDoc*>& documents, const TDoc* active) {
+std::string BuildProjectText(const std::vector<TDoc*>& documents, const TDoc* active, bool readOnlyMarks) {
   std::string text;
   TDocumentHost& host = GetDocumentHost();
   for (const TDoc* doc : documents) {
@@ -76,7 +76,7 @@ std::string BuildProjectText(const std::vector<TDoc*>& documents, const TDoc* ac
     if (!text.empty()) text += "\r\n";
     if (doc == active) text += '*';
     text += EncodePortablePath(doc->FilePath);
-    if (doc->Mode(mfReadOnly) && doc->ReadOnlyByChoice) text += "!r";
+    if (readOnlyMarks && doc->Mode(mfReadOnly) && doc->ReadOnlyByChoice) text += "!r";
   }
   if (!IsAscii(text)) text.insert(0, kBom);
   return text;
@@ -116,6 +116,10 @@ bool TDocProject::Save(const std::string& path) {
   const TDocDispatcher& dispatcher = GetDocDispatcher();
   const std::string text = BuildProjectText(dispatcher.OpenDocuments(), GetActiveDoc());
   if (opened && text == current) return true;
+  return WriteProjectFile(path, text);
+}
+
+bool WriteProjectFile(const std::string& path, const std::string& text) {
   for (;;) {
     try {
       SaveFileAtomically(path, text.data(), text.size());

@@ -23,8 +23,12 @@ class TDocProject {
 };
 
 // The text of a project file for documents: UTF-8, with a byte order mark
-// only when the text is not plain ASCII; lines joined by CR LF.
-std::string BuildProjectText(const std::vector<TDoc*>& documents, const TDoc* active);
+// only when the text is not plain ASCII; lines joined by CR LF.  Without
+// read-only marks no document is written as opened read-only.
+std::string BuildProjectText(const std::vector<TDoc*>& documents, const TDoc* active, bool readOnlyMarks = true);
+// Writes a project text to a file, offering Retry on an error; false when
+// the user gave up.
+bool WriteProjectFile(const std::string& path, const std::string& text);
 // The lines of a project file's bytes: UTF-8 after a byte order mark,
 // else UTF-8 when valid, else Windows-1252.  False when a byte other than
 // CR and LF is below 32 (the file is no project).

@@ -160,3 +160,24 @@ TEST(Controls, MouseEventsAndClicksOfASelfPaintedControl) {
 }
 
 }  // namespace
+
+// Texts written with "\r" line ends (the interface texts' [br]) show their
+// lines; "&&" stays one "&" and a lone "&" marks the access key.
+TEST(Controls, ALabelShowsCarriageReturnLineEndsAsLines) {
+  TForm form(nullptr);
+  TLabel label(&form);
+  const struct {
+    const char* Caption;
+    const char* Shown;
+  } cases[] = {
+      {"Words: 6\rLines: 3", "Words: 6\nLines: 3"},
+      {"One\r\nTwo\r\rThree", "One\nTwo\n\nThree"},
+      {"Save && &Close\r", "Save & Close\n"},
+      {"Plain", "Plain"},
+  };
+  for (const auto& c : cases) {
+    label.SetCaption(c.Caption);
+    EXPECT_EQ(LabelShownText(label), c.Shown) << c.Caption;
+    EXPECT_EQ(label.Caption(), c.Caption);
+  }
+}

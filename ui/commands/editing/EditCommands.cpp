@@ -3,6 +3,8 @@
 #include "ui/commands/editing/BrowseCommands.h"
 #include "ui/commands/editing/ClipboardExtraCommands.h"
 #include "ui/commands/editing/DeletionCommands.h"
+#include "ui/commands/editing/HeadingCommands.h"
+#include "ui/commands/editing/IndexAutoMark.h"
 #include "ui/commands/editing/InsertionCommands.h"
 #include "ui/commands/editing/SelectionCommands.h"
 #include "ui/commands/editing/TextCommands.h"
@@ -14,9 +16,13 @@ void RegisterEditCommands() {
   RegisterClipboardExtraCommands();
   RegisterTextCommands();
   RegisterBrowseCommands();
+  RegisterHeadingCommands();
+  RegisterIndexAutoMark();
 }
 
 void UnregisterEditCommands() {
+  UnregisterIndexAutoMark();
+  UnregisterHeadingCommands();
   UnregisterBrowseCommands();
   UnregisterTextCommands();
   UnregisterClipboardExtraCommands();

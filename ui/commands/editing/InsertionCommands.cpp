@@ -1,6 +1,8 @@
 #include "ui/commands/editing/InsertionCommands.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/dispatch/OperationCodes.h"
@@ -8,7 +10,17 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/CompoundFragment.h"
+#include "document/editing/cliplibrary/ClipLibrary.h"
+#include "document/files/dispatcher/DocDispatcher.h"
+#include "document/files/pipeline/DocFormats.h"
+#include "document/files/saving/SelectionSaving.h"
 #include "foundation/core/Memory.h"
+#include "foundation/files/FolderUtils.h"
+#include "foundation/forms/FileDialogs.h"
+#include "foundation/settings/FileList.h"
+#include "platform/base/SysUtils.h"
+#include "ui/commands/files/FileCommands.h"
+#include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/editing/EditCommandSupport.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -17,7 +29,10 @@ namespace {
 
 constexpr TCommandId cmdPageBreak = 3002, cmdColumnBreak = 3022, cmdFirstChar = 3004, cmdLastChar = 3027,
                      cmdFirstSectionBreak = 3080, cmdLastSectionBreak = 3083, cmdPageNumber = 3570, cmdPageCount = 3571,
-                     cmdSplitTable = 16112;
+                     cmdSplitTable = 16112, cmdInsertFile = 3620, cmdInsertPicture = 3600, cmdClipartGallery = 3605,
+                     cmdInsertPictures = 204500;
+// The picture dialog's line of every picture type.
+constexpr int32_t kAllPicturesFilter = 7;
 // The PAGE and NUMPAGES field types.
 constexpr uint8_t ftPage = 33, ftNumPages = 26;
 
@@ -96,23 +111,95 @@ void InsertPageField(TDoc& doc, uint8_t type) {
   doc.DoRangeOperation(ocInsertFieldOfType, &type, &code);
 }
 
+// The files chosen in the open dialog go in at the selection, in the
+// dialog's order, each read as the chosen file type (the last two types
+// detect it); with several selected ranges only the first file goes in.
+void InsertFiles(TDoc& doc) {
+  std::unique_ptr<TOpenDialog> dialog = NewFileDialog(false, TFileDialogKind::fdkDocuments);
+  dialog->Filter = DocumentOpenFilter();
+  dialog->FilterIndex = DocFormatCount + 1;
+  dialog->Options = ofHideReadOnly | ofAllowMultiSelect | ofFileMustExist | ofPathMustExist;
+  if (!dialog->Execute()) return;
+  std::vector<std::string> files = dialog->Files;
+  if (files.empty()) files.push_back(Utf16ToUtf8(dialog->FileName));
+  if (doc.Selection && doc.Selection->Count() > 1) files.resize(1);
+  const int32_t format = dialog->FilterIndex - 1;
+  for (const std::string& file : files) {
+    const std::string path = MakeAbsolutePath(file);
+    const int32_t before = doc.UndoIndex;
+    doc.PasteFile(path, format);
+    if (doc.UndoIndex != before) RecentFileLists().InsertDocs.AddRecent(path);
+  }
+  UpdateUiNow();
+}
+
+// The pictures chosen in the picture dialog go in at the selection, in
+// the dialog's order; the dialog starts in the folder when one is given.
+void InsertPictures(TDoc& doc, const std::u16string* folder) {
+  std::unique_ptr<TOpenDialog> dialog = NewFileDialog(false, TFileDialogKind::fdkPictures);
+  dialog->Filter = BuildPictureFilter(false, true);
+  dialog->Options = ofHideReadOnly | ofAllowMultiSelect | ofFileMustExist | ofPathMustExist;
+  if (folder && !folder->empty())
+    dialog->InitialDir = *folder;
+  else
+    dialog->FilterIndex = kAllPicturesFilter;
+  if (!dialog->Execute()) return;
+  std::vector<std::string> files = dialog->Files;
+  if (files.empty()) files.push_back(Utf16ToUtf8(dialog->FileName));
+  for (const std::string& file : files) {
+    const std::string path = MakeAbsolutePath(file);
+    const int32_t before = doc.UndoIndex;
+    doc.PasteFile(path, dfDetect);
+    if (doc.UndoIndex != before) RecentFileLists().InsertPics.AddRecent(path);
+  }
+  UpdateUiNow();
+}
+
+// The clip library's picture folder, made when missing.
+std::u16string ClipartFolder() {
+  const std::string folder = GetClipLibrary().RootPath() + "Images";
+  (void)CreateDirectoryPath(folder);
+  return Utf8ToUtf16(folder);
+}
+
+// Insert Pictures, on a folder (wide text) or none.
+class TInsertPicturesCommand : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override { return id == cmdInsertPictures; }
+  void Execute(TCommandId, const void* value) override {
+    TDoc* doc = BeginDocumentCommand(true);
+    if (doc) InsertPictures(*doc, static_cast<const std::u16string*>(value));
+  }
+};
+
+TInsertPicturesCommand g_insertPictures;
+
 class TInsertionCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
     return id == cmdPageBreak || id == cmdColumnBreak || (id >= cmdFirstChar && id <= cmdLastChar) ||
-           (id >= cmdFirstSectionBreak && id <= cmdLastSectionBreak) || id == cmdPageNumber || id == cmdPageCount;
+           (id >= cmdFirstSectionBreak && id <= cmdLastSectionBreak) || id == cmdPageNumber || id == cmdPageCount ||
+           id == cmdInsertFile || id == cmdInsertPicture || id == cmdClipartGallery;
   }
   void Execute(TCommandId id, const void*) override {
     TDoc* doc = BeginDocumentCommand(true);
     if (!doc) return;
-    if (id == cmdPageBreak || id == cmdColumnBreak)
+    if (id == cmdInsertFile) {
+      InsertFiles(*doc);
+    } else if (id == cmdInsertPicture) {
+      ExecuteParamCommand(cmdInsertPictures, nullptr);
+    } else if (id == cmdClipartGallery) {
+      const std::u16string folder = ClipartFolder();
+      ExecuteParamCommand(cmdInsertPictures, &folder);
+    } else if (id == cmdPageBreak || id == cmdColumnBreak) {
       InsertBreak(*doc, id);
-    else if (id >= cmdFirstSectionBreak && id <= cmdLastSectionBreak)
+    } else if (id >= cmdFirstSectionBreak && id <= cmdLastSectionBreak) {
       InsertSectionBreak(*doc, id);
-    else if (id == cmdPageNumber || id == cmdPageCount)
+    } else if (id == cmdPageNumber || id == cmdPageCount) {
       InsertPageField(*doc, id == cmdPageNumber ? ftPage : ftNumPages);
-    else
+    } else {
       InsertCharacter(*doc, kCommandChars[id - cmdFirstChar]);
+    }
   }
 };
 
@@ -120,5 +207,11 @@ TInsertionCommands g_insertion;
 
 }  // namespace
 
-void RegisterInsertionCommands() { AddCommandFamilyPart(TCommandFamily::Edit, &g_insertion); }
-void UnregisterInsertionCommands() { RemoveCommandFamilyPart(TCommandFamily::Edit, &g_insertion); }
+void RegisterInsertionCommands() {
+  AddCommandFamilyPart(TCommandFamily::Edit, &g_insertion);
+  AddCommandFamilyPart(TCommandFamily::DropDown, &g_insertPictures);
+}
+void UnregisterInsertionCommands() {
+  RemoveCommandFamilyPart(TCommandFamily::Edit, &g_insertion);
+  RemoveCommandFamilyPart(TCommandFamily::DropDown, &g_insertPictures);
+}

@@ -7,15 +7,22 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
+#include "document/editing/clipboard/ClipboardIo.h"
+#include "document/editing/clipboard/Paste.h"
+#include "document/editing/dispatch/OperationCodes.h"
 #include "document/files/dispatcher/DocDispatcher.h"
+#include "document/files/templates/DocumentTemplates.h"
 #include "document/files/pipeline/DocFormats.h"
 #include "document/files/saving/SaveCommands.h"
+#include "document/editing/statistics/DocStatistics.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/ModeFlags.h"
 #include "filters/zip/ZipWriter.h"
+#include "foundation/core/Memory.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/files/TempFiles.h"
@@ -37,6 +44,7 @@
 namespace {
 
 constexpr uint32_t seSendByEmail = 2120;
+constexpr TCommandId cmdSelectedReadOnly = 1430;
 // The dialogs' folder slot of saved documents.
 constexpr int8_t kSaveFolderSlot = 2;
 
@@ -169,17 +177,6 @@ void SaveDocumentsAsZip(const std::vector<TDoc*>& documents) {
   if (!ZipDocuments(documents, target)) ErrorMsgFmtW(Txt(txtCannotWriteZip), Utf8ToUtf16(target));
 }
 
-// Documents whose files may be deleted: saved ones with a file, not
-// read-only, not copies of files in use, not restored, not special.
-std::vector<TDoc*> DeletableDocuments(const std::vector<TDoc*>& candidates) {
-  std::vector<TDoc*> result;
-  for (TDoc* doc : candidates)
-    if (FileExists(doc->FilePath) && !doc->Mode(mfNeverSaved) && !doc->IsReadOnly() && !doc->OpenedAsCopy &&
-        !doc->Mode(mfRestoredFromSafeCopy) && !GetDocumentHost().IsVedovoRuda(*doc))
-      result.push_back(doc);
-  return result;
-}
-
 void RemoveFromList(TFileList& list, const std::string& path) {
   const int index = list.IndexOf(path);
   if (index >= 0) list.Delete(index);
@@ -250,13 +247,96 @@ class TDocumentSetCommands : public TCommandExecutor {
 
 TDocumentSetCommands g_documentSets;
 
+// The document bar's selection made read-only, or writable when every
+// selected document is read-only already; special documents keep theirs.
+void SwitchSelectedReadOnly(const std::vector<TDoc*>& selected) {
+  const bool readOnly = GetCommandChecked(cmdSelectedReadOnly) != 1;
+  for (TDoc* doc : selected) {
+    if (GetDocumentHost().IsVedovoRuda(*doc) || doc->Mode(mfReadOnly) == readOnly) continue;
+    SetDocumentReadOnly(*doc, readOnly);
+  }
+}
+
+// A new document holding the text of the documents in order: the main text
+// of each, its notes coming along, pasted as RTF.  The new document starts
+// without undo steps.
+void CombineDocuments(const std::vector<TDoc*>& documents) {
+  TDocDispatcher& dispatcher = GetDocDispatcher();
+  if (!dispatcher.NewDocument(std::string(), DefaultDocumentFormat(), false)) return;
+  TDoc* target = GetActiveDoc();
+  if (!target) return;
+  for (TDoc* doc : documents) {
+    if (doc == target) continue;
+    const int32_t last = std::max(0, doc->GetStoryEnd(stMain));
+    TTextRange range{};
+    range.End.Pos = MakePos(last, doc->GetParLength(last));
+    const std::string rtf = ClipDocumentIo().Write(*doc, range, cdRtf, -1, std::string());
+    if (rtf.empty()) continue;
+    std::unique_ptr<TMemory> memory(NewMemory());
+    memory->AssignString(rtf);
+    TPasteData paste;
+    paste.Source = psRtfBlock;
+    paste.Mode = pmPaste;
+    paste.Memory = memory.get();
+    target->DoDataOperation(ocPasteData, &paste);
+  }
+  target->ClearUndoList();
+  UpdateUiNow();
+}
+
+// The commands of the document bar's menu on the documents selected there.
+class TDocumentBarCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override { return id >= 1420 && id <= 1430 && id != 1428; }
+  void Execute(TCommandId id, const void*) override {
+    TDocDispatcher& dispatcher = GetDocDispatcher();
+    // A copy: closing documents changes the list.
+    const std::vector<TDoc*> selected = dispatcher.SelectedDocuments;
+    if (id == 1423 || id == 1424) FireSoundEvent(seSendByEmail);
+    switch (id) {
+      case 1420: dispatcher.SelectedDocuments = dispatcher.OpenDocuments(); break;
+      case 1421: dispatcher.SelectedDocuments.clear(); break;
+      case 1422: SaveDocumentsAsZip(selected); break;
+      case 1423: SendDocumentsByEmail(selected); break;
+      case 1424: SendDocumentsZipped(selected); break;
+      case 1425: CombineDocuments(selected); break;
+      case 1426: DocumentsStatistics(selected); break;
+      case 1427:
+        if (CloseDocuments(selected, nullptr)) AskToCloseProject();
+        break;
+      case 1429: CloseAndDeleteDocuments(selected); break;
+      case 1430: SwitchSelectedReadOnly(selected); break;
+      default: break;
+    }
+    PendingWork(pwDocBarRebuild) = 1;
+    MarkUiDirty();
+  }
+};
+
+TDocumentBarCommands g_documentBar;
+
 }  // namespace
+
+std::vector<TDoc*> DeletableDocuments(const std::vector<TDoc*>& candidates) {
+  std::vector<TDoc*> result;
+  for (TDoc* doc : candidates)
+    if (FileExists(doc->FilePath) && !doc->Mode(mfNeverSaved) && !doc->IsReadOnly() && !doc->OpenedAsCopy &&
+        !doc->Mode(mfRestoredFromSafeCopy) && !GetDocumentHost().IsVedovoRuda(*doc))
+      result.push_back(doc);
+  return result;
+}
 
 std::string ZipNameFor(const std::vector<TDoc*>& documents) {
   if (documents.size() == 1) return ChangeFileExtension(FileNameOf(documents[0]->FilePath), ".zip");
   return std::to_string(documents.size()) + "_files.zip";
 }
 
-void RegisterDocumentSetCommands() { AddCommandFamilyPart(TCommandFamily::File, &g_documentSets); }
+void RegisterDocumentSetCommands() {
+  AddCommandFamilyPart(TCommandFamily::File, &g_documentSets);
+  AddCommandFamilyPart(TCommandFamily::File, &g_documentBar);
+}
 
-void UnregisterDocumentSetCommands() { RemoveCommandFamilyPart(TCommandFamily::File, &g_documentSets); }
+void UnregisterDocumentSetCommands() {
+  RemoveCommandFamilyPart(TCommandFamily::File, &g_documentSets);
+  RemoveCommandFamilyPart(TCommandFamily::File, &g_documentBar);
+}

@@ -38,7 +38,9 @@
 namespace {
 
 // Sound events of the file commands.
-constexpr uint32_t seNewDocument = 2000, seOpenDocument = 2020, seCloseDocument = 2040, seSaveDocument = 2060;
+constexpr uint32_t seNewDocument = 2000, seOpenDocument = 2020, seCloseDocument = 2040, seSaveDocument = 2060,
+                   sePrintPreview = 2100;
+constexpr TCommandId cmdHeaderFooter = 7200;
 
 // The dialogs' folder slot of opened documents.
 constexpr int8_t kOpenFolderSlot = 0, kSaveFolderSlot = 2;
@@ -62,20 +64,6 @@ void OpenDocumentTemplate() {
   GeneralOptions.DocTemplate = Utf8ToUtf16(name);
   if (GetDocDispatcher().OpenDocument(GetTemplatesFolder() + name, dfDetect, odNoRecentLists))
     FireSoundEvent(seOpenDocument);
-}
-
-// The open dialog's file types: the named formats in id order (the chosen
-// index minus one is the format the file is read as), then every document
-// and every file (both detect the format).
-std::string DocumentOpenFilter() {
-  std::string filter, all;
-  for (int32_t format = 0; format < DocFormatCount; ++format) {
-    const std::string mask = std::string("*") + DocFormatExtension(format);
-    filter += DocFormatInterfaceName(format) + " (" + mask + ")|" + mask + "|";
-    all += (all.empty() ? "" : ";") + mask;
-  }
-  all += ";*.htm;*.html;*.kdpr";
-  return filter + Txt(txtAllDocumentsFilter) + "|" + all + "|" + Txt(txtAllFilesFilter) + "|*";
 }
 
 void OpenDocumentsByDialog() {
@@ -102,18 +90,7 @@ void OpenDocumentsByDialog() {
   }
 }
 
-// The user's read-only switch: the kept file goes; a document made
-// writable makes its file writable for its owner again.
-void ToggleReadOnly(TDoc& doc) {
-  const bool readOnly = !doc.Mode(mfReadOnly);
-  doc.SetMode(mfReadOnly, readOnly);
-  doc.ReadOnlyByChoice = readOnly;
-  doc.FileHandle.reset();
-  struct stat st {};
-  if (!readOnly && !doc.Mode(mfNeverSaved) && ::stat(doc.FilePath.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))
-    (void)::chmod(doc.FilePath.c_str(), (st.st_mode & 07777) | S_IWUSR);
-  GetDocDispatcherHost().DocumentsChanged(&doc);
-}
+void ToggleReadOnly(TDoc& doc) { SetDocumentReadOnly(doc, !doc.Mode(mfReadOnly)); }
 
 void ViewBackups() {
   const std::string folder = LoadSaveOptions.BackupFolder;
@@ -150,6 +127,14 @@ void CloseAllDocuments() {
   if (CloseDocuments({}, keep)) AskToCloseProject();
 }
 
+// Print preview on or off; header and footer editing ends first.
+void TogglePrintPreview(TDoc& doc) {
+  if (!doc.PrintPreview && doc.EditedHeaderFooter) ExecuteCommand(cmdHeaderFooter);
+  doc.SetPrintPreview(!doc.PrintPreview);
+  FireSoundEvent(sePrintPreview);
+  UpdateUiNow();
+}
+
 class TFileCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
@@ -178,6 +163,10 @@ class TFileCommands : public TCommandExecutor {
       case 350:
       case 351:
       case 352:
+      case 290:
+      case 291:
+      case 1400:
+      case 1401:
       case 1000:
       case 1001:
       case 1002:
@@ -231,6 +220,14 @@ class TFileCommands : public TCommandExecutor {
       case 350: lists.InsertPics.Clear(); break;
       case 351: lists.DocPaths.RemoveMissing(); break;
       case 352: lists.DocPaths.Clear(); break;
+      case 1400:
+        if (doc) ResetWritingTime(*doc);
+        break;
+      case 1401: ResetAllWritingTimes(); break;
+      case 290:
+      case 291:
+        if (doc) TogglePrintPreview(*doc);
+        break;
       default:
         if (id >= 1000 && id <= 1099) NewDocument(id - 1000);
         break;
@@ -242,6 +239,51 @@ class TFileCommands : public TCommandExecutor {
 TFileCommands g_fileCommands;
 
 }  // namespace
+
+void SetDocumentReadOnly(TDoc& doc, bool readOnly) {
+  doc.SetMode(mfReadOnly, readOnly);
+  doc.ReadOnlyByChoice = readOnly;
+  doc.FileHandle.reset();
+  struct stat st {};
+  if (!readOnly && !doc.Mode(mfNeverSaved) && ::stat(doc.FilePath.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))
+    (void)::chmod(doc.FilePath.c_str(), (st.st_mode & 07777) | S_IWUSR);
+  GetDocDispatcherHost().DocumentsChanged(&doc);
+}
+
+std::string DocumentOpenFilter() {
+  std::string filter, all;
+  for (int32_t format = 0; format < DocFormatCount; ++format) {
+    const std::string mask = std::string("*") + DocFormatExtension(format);
+    filter += DocFormatInterfaceName(format) + " (" + mask + ")|" + mask + "|";
+    all += (all.empty() ? "" : ";") + mask;
+  }
+  all += ";*.htm;*.html;*.kdpr";
+  return filter + Txt(txtAllDocumentsFilter) + "|" + all + "|" + Txt(txtAllFilesFilter) + "|*";
+}
+
+void ResetWritingTime(TDoc& doc) {
+  doc.EditingTime = 0;
+  doc.LastKeyStamp = 0;
+  doc.KeyStrokes = 0;
+  std::vector<TDocBlob>& entries = GeneralOptions.WritingData.Entries;
+  if (!doc.FilePath.empty()) std::erase_if(entries, [&](const TDocBlob& e) { return e.Path == doc.FilePath; });
+}
+
+void ResetAllWritingTimes() {
+  for (TDoc* doc : GetDocDispatcher().OpenDocuments()) {
+    doc->EditingTime = 0;
+    doc->LastKeyStamp = 0;
+    doc->KeyStrokes = 0;
+  }
+  TClipboardManager& clipboard = GetClipboardManager();
+  if (clipboard.VedovoRudaLoaded()) {
+    TDoc& bank = clipboard.GetVedovoRuda().ClipDoc();
+    bank.EditingTime = 0;
+    bank.LastKeyStamp = 0;
+    bank.KeyStrokes = 0;
+  }
+  GeneralOptions.WritingData.Entries.clear();
+}
 
 bool SaveAllDocuments() {
   bool saved = false;

@@ -24,6 +24,26 @@ bool SaveAllDocuments();
 // window's close query; the first refusal closes none.  keep stays open.
 bool CloseDocuments(const std::vector<TDoc*>& list, TDoc* keep);
 
+// The user's read-only switch: the kept file goes; a document made
+// writable makes its file writable for its owner again.
+void SetDocumentReadOnly(TDoc& doc, bool readOnly);
+
+// The open dialog's file types: the named formats in id order (the chosen
+// index minus one is the format a file is read as), then every document
+// and every file (both detect the format).
+std::string DocumentOpenFilter();
+
+// Of the documents, those whose files may be deleted: saved ones with a
+// file, not read-only, not copies of files in use, not restored, not
+// special.
+std::vector<TDoc*> DeletableDocuments(const std::vector<TDoc*>& candidates);
+
+// Forgets the writing time of a document, and its remembered entry; for
+// all documents, of the open ones, the Vedovo Ruda and every remembered
+// entry.
+void ResetWritingTime(TDoc& doc);
+void ResetAllWritingTimes();
+
 // The name of a zip file or mail attachment for documents: one gives its
 // file name with ".zip", more give "<count>_files.zip".
 std::string ZipNameFor(const std::vector<TDoc*>& documents);

@@ -93,9 +93,22 @@ void CloseProject(bool withDocuments) {
   UpdateCaption();
 }
 
+// The documents selected on the document bar written as a project file of
+// their own; the open project stays as it is.  New documents are saved
+// first, and the first that is not saved ends the command with no file.
+void SaveSelectedAsProject() {
+  TDocDispatcher& dispatcher = GetDocDispatcher();
+  std::string path = DocumentsFolder() + Txt(txtNewProjectName);
+  if (!ChooseProjectPath(path)) return;
+  const std::vector<TDoc*> selected = dispatcher.SelectedDocuments;
+  for (TDoc* doc : selected)
+    if (doc->Mode(mfNeverSaved) && !IsSpecial(*doc) && doc->Save() != scSaved) return;
+  (void)WriteProjectFile(path, BuildProjectText(selected, GetActiveDoc(), false));
+}
+
 class TProjectCommands : public TCommandExecutor {
  public:
-  bool Handles(TCommandId id) const override { return id >= 1311 && id <= 1316; }
+  bool Handles(TCommandId id) const override { return (id >= 1311 && id <= 1316) || id == 1428; }
   void Execute(TCommandId id, const void*) override {
     TDocDispatcher& dispatcher = GetDocDispatcher();
     switch (id) {
@@ -131,6 +144,7 @@ class TProjectCommands : public TCommandExecutor {
       }
       case 1315:
       case 1316: CloseProject(id == 1315); break;
+      case 1428: SaveSelectedAsProject(); break;
       default: break;
     }
     MarkUiDirty();

@@ -11,6 +11,7 @@
 #include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/List.h"
+#include "platform/base/StringList.h"
 #include "foundation/settings/Options.h"
 #include "ui/commands/formatting/FormatCommandSupport.h"
 #include "ui/commands/formatting/FormatDialogs.h"
@@ -20,8 +21,8 @@
 
 namespace {
 
-constexpr TCommandId cmdPageSettings = 260, cmdInsertDropCap = 3595, cmdNotes = 5050, cmdNoteOptions = 5074,
-                     cmdDropCapFormat = 15130;
+constexpr TCommandId cmdPageSettings = 260, cmdPageOrientation = 265, cmdInsertDropCap = 3595, cmdNotes = 5050,
+                     cmdNoteOptions = 5074, cmdDropCapFormat = 15130;
 constexpr int32_t kNoteDialogCancel = 1, kNoteDialogInsert = 0;
 
 // A field of the page settings made undefined where another section
@@ -59,6 +60,20 @@ TPageParams SelectionPageParams(TDoc& doc) {
   }
   ReleaseList(sections);
   return params;
+}
+
+// Portrait pages become landscape and landscape portrait, the caret's page
+// deciding, over the widest scope the selection allows of the whole
+// document, the caret's section and the selected sections.
+void TogglePageOrientation(TDoc& doc) {
+  constexpr uint32_t kScopes = 1u << scWholeDocument | 1u << scThisSection | 1u << scSelectedSections;
+  TStringList names;
+  const uint8_t scope = doc.FillApplyToList(names, kScopes);
+  TPageParams changes;
+  PageParamsClear(changes);
+  changes.Orientation = doc.GetCaretPageParams().Orientation == 0 ? 1 : 0;
+  (void)doc.ApplySectionFormat(scope, nullptr, &changes, 0);
+  UpdateUiNow();
 }
 
 void EditPageSettings(TDoc& doc) {
@@ -138,6 +153,7 @@ class TDialogCommands : public TCommandExecutor {
   bool Handles(TCommandId id) const override {
     switch (id) {
       case cmdPageSettings: return GetFormatDialogs().Has(TFormatDialog::PageSettings);
+      case cmdPageOrientation: return true;
       case cmdInsertDropCap:
       case cmdDropCapFormat: return GetFormatDialogs().Has(TFormatDialog::DropCap);
       case cmdNotes:
@@ -150,6 +166,7 @@ class TDialogCommands : public TCommandExecutor {
     if (!doc) return;
     switch (id) {
       case cmdPageSettings: EditPageSettings(*doc); break;
+      case cmdPageOrientation: TogglePageOrientation(*doc); break;
       case cmdInsertDropCap: InsertDropCap(*doc); break;
       case cmdDropCapFormat: FormatAllDropCaps(*doc); break;
       case cmdNotes:

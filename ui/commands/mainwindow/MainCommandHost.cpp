@@ -18,6 +18,7 @@
 #include "ui/commands/board/BoardParts.h"
 #include "ui/commands/board/ListsPane.h"
 #include "ui/commands/board/PaneAnswers.h"
+#include "ui/commands/files/FileCommands.h"
 #include "ui/commands/formatpanes/FormatPaneParts.h"
 #include "ui/commands/editing/FindCommandService.h"
 #include "ui/commands/mainwindow/HeaderFooterCommands.h"
@@ -195,11 +196,16 @@ class TMainCommandHost : public TCommandHost {
         return doc && doc->EditingTime > 0;
       }
       case TCommandQuery::WritingTimeOfAny: {
-        // The open documents' times; stored records of closed ones are not
-        // kept by this program yet.
+        // The remembered times of saved documents, the open documents'
+        // times and the Vedovo Ruda's.
+        if (!GeneralOptions.WritingData.Entries.empty()) return true;
         const std::vector<TDoc*> docs = GetOpenDocumentsService().OpenDocuments();
-        return std::any_of(docs.begin(), docs.end(), [](const TDoc* d) { return d->EditingTime > 0; });
+        const TDoc* bank = LoadedVedovoRuda();
+        return (bank && bank->EditingTime > 0) ||
+               std::any_of(docs.begin(), docs.end(), [](const TDoc* d) { return d->EditingTime > 0; });
       }
+      case TCommandQuery::SelectedDocsDeletable:
+        return DocDispatcherExists() && !DeletableDocuments(GetDocDispatcher().SelectedDocuments).empty();
       case TCommandQuery::VedovoRudaVisible: {
         TDoc* bank = LoadedVedovoRuda();
         TDocForm* form = bank ? DocFormOf(bank) : nullptr;
@@ -262,6 +268,13 @@ class TMainCommandHost : public TCommandHost {
       case TCommandCount::ToolbarPreviews: return Bit(GetToolbarManager().GetActiveSettings().ShowPreviews);
       case TCommandCount::HiddenPanes: return static_cast<int>(ViewOptions.DisCBTabs);
       case TCommandCount::SecondBoardPanes: return static_cast<int>(ViewOptions.CBTabs2);
+      case TCommandCount::SelectedDocsReadOnly: {
+        if (!DocDispatcherExists()) return csUnchecked;
+        const std::vector<TDoc*>& selected = GetDocDispatcher().SelectedDocuments;
+        const auto readOnly = std::count_if(selected.begin(), selected.end(), [](TDoc* d) { return d->IsReadOnly(); });
+        if (readOnly == 0) return csUnchecked;
+        return readOnly == static_cast<std::ptrdiff_t>(selected.size()) ? csChecked : csMixed;
+      }
       default: return 0;
     }
   }

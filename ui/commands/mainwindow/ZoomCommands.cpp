@@ -10,11 +10,21 @@
 #include "ui/commands/mainwindow/SideBySide.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/docwindow/form/DocForm.h"
 
 namespace {
 
-constexpr TCommandId cmdZoomPageWidth = 6170, cmdZoom100 = 6174, cmdZoomOut = 6195, cmdZoomIn = 6196;
+constexpr TCommandId cmdZoomPageWidth = 6170, cmdZoom100 = 6174, cmdZoomOut = 6195, cmdZoomIn = 6196,
+                     cmdOpenZoomList = 6160, cmdZoomDialog = 6200, cmdZoomBox = 206100;
+
+// The tool band's zoom list drops down; without a band showing one, the
+// Zoom dialog opens instead.
+void OpenZoomList() {
+  TCommandBarBand* band = CommandBarBand();
+  if (band && band->Visible() && band->RunCommand(cmdZoomBox)) return;
+  ExecuteCommand(cmdZoomDialog);
+}
 
 // Applies a zoom value to the command's document: a fit kind, or a
 // percentage limited to 10..500 without one.
@@ -64,9 +74,13 @@ void SetZoomValue(int32_t value) {
 class TViewZoomCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
-    return (id >= cmdZoomPageWidth && id <= cmdZoom100) || id == cmdZoomOut || id == cmdZoomIn;
+    return (id >= cmdZoomPageWidth && id <= cmdZoom100) || id == cmdZoomOut || id == cmdZoomIn || id == cmdOpenZoomList;
   }
   void Execute(TCommandId id, const void*) override {
+    if (id == cmdOpenZoomList) {
+      OpenZoomList();
+      return;
+    }
     int32_t value = 100;
     if (id == cmdZoomOut || id == cmdZoomIn) {
       TDoc* doc = GetCommandTargetDoc();

@@ -407,11 +407,12 @@ bool FileRule(TCommandId id) {
     case 1200: return true;
     case 121: return NeedDoc() && (!IsVedovoRuda(Doc()) || Refuse(17));
     case 170:
-    case 1429:
       // Documents that can be deleted need files the dispatcher keeps.
-      return (id == 170 && NeedDoc() && HasFileOnDisk(*Doc()) && !Doc()->IsReadOnly() && !Doc()->OpenedAsCopy &&
+      return (NeedDoc() && HasFileOnDisk(*Doc()) && !Doc()->IsReadOnly() && !Doc()->OpenedAsCopy &&
               !Doc()->SafeCopyRestore && !IsVedovoRuda(Doc())) ||
              Refuse(109);
+    case 291: return NeedDoc() && Doc()->PrintPreview;
+    case 1429: return Host().Query(TCommandQuery::SelectedDocsDeletable) || Refuse(109);
     case 180: return NeedDoc() && (Doc()->Modified != 0 || Refuse(1));
     case 220:
       return Host().SomeDocumentNeedsSaving() || (GetActiveDoc() && GetActiveDoc()->Modified) ||

@@ -60,6 +60,7 @@ enum class TCommandQuery : uint8_t {
   HeaderFooterOfOtherPage,   // the edited header or footer is not one of the current page's section
   ListPaneListAllSelected,   // every paragraph of the list highlighted in the Lists pane is selected
   SelectionInListPaneList,   // the selected paragraphs belong to the list highlighted in the Lists pane
+  SelectedDocsDeletable,     // some document selected on the document bar has a file that may be deleted
 };
 
 // Numbers the rules compare.

@@ -119,6 +119,20 @@ void ToggleCollapsedHeading(TDoc& doc, int32_t par) {
   LayOutAgain(doc, par);
 }
 
+bool SetHeadingsCollapsed(TDoc& doc, bool collapse, int32_t first, int32_t last) {
+  first = std::max(first, doc.GetStoryStart(stMain));
+  last = std::min(last, doc.GetStoryEnd(stMain) - 1);
+  std::vector<std::pair<int32_t, bool>> marks;
+  for (int32_t p = last; p >= first; --p)
+    if (Collapsed(doc, p) != collapse && (Collapsed(doc, p) || CanCollapseHeading(doc, p)))
+      marks.emplace_back(p, collapse);
+  if (marks.empty()) return false;
+  const int32_t caret = doc.Caret.Pos.Par;
+  SetCollapsedMarks(doc, marks);
+  LayOutAgain(doc, DocWindowViewService().VisibleParIndex(doc, caret));
+  return true;
+}
+
 bool ExpandCollapsedFor(TDoc& doc, const TCompoundFragment& fragment) {
   const TCollapsedRanges& ranges = CollapsedRangesOf(doc);
   if (ranges.empty()) return false;

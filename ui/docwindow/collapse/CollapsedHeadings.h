@@ -35,6 +35,10 @@ const TCollapsedRanges& CollapsedRangesOf(TDoc& doc);
 // Collapses or expands the heading paragraph as one undo step; the pages
 // from it on are laid out again and the caret goes to the heading.
 void ToggleCollapsedHeading(TDoc& doc, int32_t par);
+// Collapses (or expands) every heading of the main text from paragraph
+// first to last that is not so yet, as one undo step; the caret stays, or
+// goes to the heading that now hides it.  False when no heading changed.
+bool SetHeadingsCollapsed(TDoc& doc, bool collapse, int32_t first, int32_t last);
 // Expands the headings whose hidden text the fragment touches (one undo
 // step); true when any was expanded.
 bool ExpandCollapsedFor(TDoc& doc, const TCompoundFragment& fragment);

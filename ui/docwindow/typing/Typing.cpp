@@ -289,6 +289,9 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
     doc.SpellWordBeingTyped = false;
     // Undo takes typed words back whole.
     MarkLastOperation(doc, TypedCharOperationFlags(ch));
+    // The writing time and speed of the status bar.
+    doc.AccumulateEditingTime();
+    ++doc.KeyStrokes;
   } else {
     doc.ScrollCaretIntoView(0);
     doc.Repaint();

@@ -1,0 +1,200 @@
+// The document bar's menu on the documents selected there: selecting all
+// and none, the read-only switch, the word count of the selection, saving
+// the selection as a document project, closing and deleting the selection.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/files/dispatcher/DocDispatcher.h"
+#include "document/model/doc/Document.h"
+#include "document/model/doc/ModeFlags.h"
+#include "foundation/files/FileUtils.h"
+#include "foundation/files/PortablePaths.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/controls/Menus.h"
+#include "platform/testing/TestInput.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/TestSupport.h"
+#include "ui/commands/docbar/DocBar.h"
+#include "ui/commands/menus/MenuLoader.h"
+#include "ui/commands/menus/MenuRefresh.h"
+#include "ui/commands/manager/CommandManager.h"
+
+namespace {
+
+constexpr int32_t cmdUndo = 3840, cmdCombine = 1425, cmdSelectAll = 1420, cmdDeselectAll = 1421, cmdWordCount = 1426,
+                  cmdClose = 1427, cmdSaveAsProject = 1428, cmdCloseAndDelete = 1429, cmdReadOnly = 1430;
+
+std::string Write(TTempFolders& tmp, const std::string& name, const std::vector<std::string>& pars) {
+  const std::string path = tmp.Path("documents/" + name);
+  WriteFileBytes(path, MakeRtf(pars));
+  return path;
+}
+
+TDocBarButton* TabOf(TDoc* doc) { return GetDocBar() ? GetDocBar()->FindDocButton(doc) : nullptr; }
+
+// A right click on the document's tab opens the bar's menu; the item of the
+// command is chosen when it is there and enabled.
+bool ChooseFromTabMenu(TKdrSession& kdr, TDoc* doc, int32_t command) {
+  TDocBarButton* tab = TabOf(doc);
+  if (!tab) return false;
+  SimulateMouseDown(tab, TMouseButton::mbRight, 5, 5);
+  SimulateMouseUp(tab, TMouseButton::mbRight, 5, 5);
+  kdr.Idle();
+  TPopupMenu* menu = MainWindowMenus().DocumentBar;
+  if (!menu || !menu->IsOpen()) return false;
+  RefreshMenu(*menu);
+  TMenuItem* item = FindMenuItemByCommand(*menu, command);
+  const bool usable = item && item->Enabled();
+  if (usable) SimulateMenuChoice(item);
+  menu->CloseUp();
+  kdr.Idle();
+  return usable;
+}
+
+std::vector<TDoc*> Selected() { return GetDocDispatcher().SelectedDocuments; }
+
+TEST(DocumentBarMenu, SelectAllThenReadOnlyThenWordCountThenDeselect) {
+  TTempFolders tmp;
+  const std::string first = Write(tmp, "first.rtf", {"One two three."});
+  // A plain text file beside the RTF one: the formats are counted.
+  const std::string second = tmp.Path("documents/second.txt");
+  WriteFileBytes(second, "Four five.\r\nSix.");
+  EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    const std::vector<TDoc*> docs = kdr.OpenDocs();
+    ASSERT_EQ(docs.size(), 2u);
+    // Nothing selected: the selection commands are not offered.
+    EXPECT_FALSE(ChooseFromTabMenu(kdr, docs[0], cmdReadOnly));
+    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdSelectAll));
+    ASSERT_EQ(Selected().size(), 2u);
+
+    // Read-only for both, then writable again.
+    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdReadOnly));
+    EXPECT_TRUE(docs[0]->IsReadOnly());
+    EXPECT_TRUE(docs[1]->IsReadOnly());
+    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[1], cmdReadOnly));
+    EXPECT_FALSE(docs[0]->IsReadOnly());
+    EXPECT_FALSE(docs[1]->IsReadOnly());
+
+    // The word count sums both documents in a box of its own caption.
+    kdr.Answer({idOK});
+    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdWordCount));
+    ASSERT_FALSE(kdr.Shown().empty());
+    const TShownMessage& box = kdr.Shown().back();
+    EXPECT_EQ(box.Caption, "Selected Documents Statistics");
+    // Only pages of print layout count: the text file shows in draft.
+    ASSERT_NE(docs[1]->ViewMode, vmPrintLayout);
+    EXPECT_EQ(box.Text.rfind("Pages: 1\rWords: 6\r", 0), 0u) << box.Text;
+    EXPECT_NE(box.Text.find("Paragraphs: 3\r"), std::string::npos) << box.Text;
+    EXPECT_NE(box.Text.find("Format: Rich Text Format (1), "), std::string::npos) << box.Text;
+    EXPECT_EQ(box.Text.back(), ')') << box.Text;
+
+    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdDeselectAll));
+    EXPECT_TRUE(Selected().empty());
+  }));
+}
+
+TEST(DocumentBarMenu, TheSelectionSavedAsAProjectListsItsDocumentsAndClosesWithoutTheOthers) {
+  TTempFolders tmp;
+  const std::string first = Write(tmp, "first.rtf", {"One."});
+  const std::string second = Write(tmp, "second.rtf", {"Two."});
+  const std::string third = Write(tmp, "third.rtf", {"Three."});
+  const std::string project = tmp.Path("documents/chosen.kdpr");
+  EXPECT_TRUE(RunKdr(tmp, {first, second, third}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    std::vector<TDoc*> docs = kdr.OpenDocs();
+    ASSERT_EQ(docs.size(), 3u);
+    // The active third document, then a Ctrl click on the first: both
+    // are selected; the first becomes active through its menu.
+    TDocBarButton* tab = TabOf(docs[0]);
+    ASSERT_NE(tab, nullptr);
+    SimulateClick(tab, 5, 5, ssCtrl);
+    kdr.Idle();
+    ASSERT_EQ(Selected().size(), 2u);
+    // One of them read-only by choice: the project does not say so.
+    docs[2]->SetMode(mfReadOnly, true);
+    docs[2]->ReadOnlyByChoice = true;
+    AnswerFileDialogWith(project);
+    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdSaveAsProject));
+    EXPECT_EQ(ReadFileBytes(project), EncodePortablePath(third) + "\r\n*" + EncodePortablePath(first));
+    // The open project does not change.
+    EXPECT_EQ(GetDocDispatcher().Project, nullptr);
+
+    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[1], cmdClose));
+    docs = kdr.OpenDocs();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0]->FilePath, second);
+    EXPECT_TRUE(Selected().empty());
+  }));
+}
+
+TEST(DocumentBarMenu, CloseAndDeleteOffersOnlyWhatCanBeDeletedAndTrashesIt) {
+  TTempFolders tmp;
+  const std::string first = Write(tmp, "first.rtf", {"One."});
+  const std::string second = Write(tmp, "second.rtf", {"Two."});
+  const std::string kept = Write(tmp, "kept.rtf", {"Kept."});
+  EXPECT_TRUE(RunKdr(tmp, {first, second, kept}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    const std::vector<TDoc*> docs = kdr.OpenDocs();
+    ASSERT_EQ(docs.size(), 3u);
+    SimulateClick(TabOf(docs[0]), 5, 5, ssCtrl);
+    SimulateClick(TabOf(docs[1]), 5, 5, ssCtrl);
+    kdr.Idle();
+    ASSERT_EQ(Selected().size(), 3u);
+    // Read-only documents are not deleted: with the two made read-only
+    // only the third would go.
+    docs[0]->SetMode(mfReadOnly, true);
+    docs[1]->SetMode(mfReadOnly, true);
+    docs[2]->SetMode(mfReadOnly, true);
+    EXPECT_FALSE(ChooseFromTabMenu(kdr, docs[0], cmdCloseAndDelete));
+    docs[0]->SetMode(mfReadOnly, false);
+    docs[1]->SetMode(mfReadOnly, false);
+    // The question names the deletable files; No keeps everything.
+    kdr.Answer({idNo});
+    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdCloseAndDelete));
+    ASSERT_FALSE(kdr.Shown().empty());
+    EXPECT_NE(kdr.Shown().back().Text.find(first), std::string::npos);
+    EXPECT_NE(kdr.Shown().back().Text.find(second), std::string::npos);
+    EXPECT_EQ(kdr.Shown().back().Text.find(kept), std::string::npos);
+    EXPECT_EQ(kdr.OpenDocs().size(), 3u);
+    kdr.Answer({idYes});
+    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdCloseAndDelete));
+    ASSERT_EQ(kdr.OpenDocs().size(), 1u);
+    EXPECT_EQ(kdr.OpenDocs()[0]->FilePath, kept);
+    EXPECT_FALSE(FileExists(first));
+    EXPECT_FALSE(FileExists(second));
+    EXPECT_TRUE(FileExists(kept));
+  }));
+}
+
+TEST(DocumentBarMenu, CombiningMakesANewDocumentOfTheSelectedTextsWithoutUndoSteps) {
+  TTempFolders tmp;
+  const std::string first = Write(tmp, "first.rtf", {"First {\\b bold} text."});
+  const std::string second = Write(tmp, "second.rtf", {"Second text.", "Its end."});
+  EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    const std::vector<TDoc*> docs = kdr.OpenDocs();
+    ASSERT_EQ(docs.size(), 2u);
+    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[1], cmdSelectAll));
+    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[1], cmdCombine));
+    ASSERT_EQ(kdr.OpenDocs().size(), 3u);
+    TDoc* combined = kdr.ActiveDoc();
+    ASSERT_NE(combined, nullptr);
+    EXPECT_NE(combined, docs[0]);
+    EXPECT_NE(combined, docs[1]);
+    const std::string text = kdr.DocText(*combined);
+    const size_t one = text.find("First bold text."), two = text.find("Second text.\r\nIts end.");
+    ASSERT_NE(one, std::string::npos) << text;
+    ASSERT_NE(two, std::string::npos) << text;
+    EXPECT_LT(one, two);
+    EXPECT_FALSE(IsCommandEnabled(cmdUndo));
+    // The sources are left as they were.
+    EXPECT_EQ(kdr.DocText(*docs[0]), "First bold text.");
+    EXPECT_FALSE(docs[0]->Modified);
+  }));
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#include "ui/commands/editing/HeadingCommands.h"
+
+#include <climits>
+
+#include "document/model/doc/Document.h"
+#include "document/model/text/CompoundFragment.h"
+#include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/manager/CommandManager.h"
+#include "ui/docwindow/collapse/CollapsedHeadings.h"
+
+namespace {
+
+constexpr TCommandId cmdCollapse = 5810, cmdExpand = 5811, cmdCollapseAll = 5812, cmdExpandAll = 5813;
+
+class THeadingCommands : public TCommandExecutor {
+ public:
+  bool Handles(TCommandId id) const override { return id >= cmdCollapse && id <= cmdExpandAll; }
+  void Execute(TCommandId id, const void*) override {
+    TDoc* doc = BeginDocumentCommand();
+    if (!doc) return;
+    int32_t first = 0, last = INT32_MAX;
+    // Collapse and Expand: the headings among the paragraphs the selection
+    // touches (the caret's paragraph without one).
+    if (id == cmdCollapse || id == cmdExpand) {
+      first = last = doc->Caret.Pos.Par;
+      if (doc->HasSelection()) {
+        const TTextRange span = doc->Selection->GetSpan();
+        first = span.Start.Pos.Par;
+        last = span.End.Pos.Par;
+      }
+    }
+    (void)SetHeadingsCollapsed(*doc, id == cmdCollapse || id == cmdCollapseAll, first, last);
+  }
+};
+
+THeadingCommands g_headings;
+
+}  // namespace
+
+void RegisterHeadingCommands() { AddCommandFamilyPart(TCommandFamily::Edit, &g_headings); }
+void UnregisterHeadingCommands() { RemoveCommandFamilyPart(TCommandFamily::Edit, &g_headings); }
