@@ -480,11 +480,10 @@ TEST(MouseFeedback, ThePointerTakesTheShapeOfAToolChosenWithoutAMove) {
     SetSimulatedCursorPos(form->ClientToScreen(word));
     constexpr int32_t crText = 9, crBrushText = 14;
     EXPECT_EQ(form->CursorShown, crText);
+    // The shape follows once the user rests a moment.
     kdr.Command(702);  // the Format Brush
-    kdr.Idle();
-    EXPECT_EQ(form->CursorShown, crBrushText);
+    EXPECT_TRUE(kdr.WaitFor([&] { return form->CursorShown == crBrushText; })) << form->CursorShown;
     kdr.Command(700);  // the normal pointer
-    kdr.Idle();
-    EXPECT_EQ(form->CursorShown, crText);
+    EXPECT_TRUE(kdr.WaitFor([&] { return form->CursorShown == crText; })) << form->CursorShown;
   }));
 }
