@@ -534,9 +534,6 @@ void RuleHyperlink(TRun& run) {
   run.Changed(us, ue + doc.GetParLength(run.Pos.Par) - before);
 }
 
-// The character that stands for an inline picture.
-constexpr char16_t kInlinePictureChar = 10;
-
 // A list no style names.
 bool NoStyleUsesList(const TDoc& doc, const TAutoList& list) {
   const int32_t handle = static_cast<int32_t>(list.Handle());
@@ -584,7 +581,7 @@ std::unique_ptr<TAutoList> TypedBulletList(TRun& run, std::u16string_view t) {
   TDoc& doc = run.Doc;
   const uint32_t bullets = AutocorrectSettings.AutoBullets;
   const char16_t c0 = t[0];
-  if (c0 == kInlinePictureChar) return nullptr;
+  if (c0 == chShape) return nullptr;
   if (t.size() < 3 || (t[1] != u' ' && t[1] != u'\t') || t[2] <= u' ' || 2 >= run.Pos.Offset) return nullptr;
   const bool symbol = GetParObjectServices().IsSymbolCharsetFont(FirstCharFont(doc, run.Pos.Par));
   const bool dash = DashChars.Contains(c0);
@@ -634,7 +631,7 @@ std::unique_ptr<TAutoList> TypedBulletList(TRun& run, std::u16string_view t) {
 // bullet.  label gets the length of the picture and its space.
 std::unique_ptr<TAutoList> PictureBulletList(TRun& run, std::u16string_view t, int32_t& label) {
   TDoc& doc = run.Doc;
-  if (!(AutocorrectSettings.AutoBullets & 0x08) || t.size() < 3 || t[0] != kInlinePictureChar) return nullptr;
+  if (!(AutocorrectSettings.AutoBullets & 0x08) || t.size() < 3 || t[0] != chShape) return nullptr;
   const size_t next = t[1] == u' ' || t[1] == u'\t' ? 2 : 1;
   if (next >= t.size() || !IsAlnum(t[next]) || static_cast<int32_t>(next) >= run.Pos.Offset) return nullptr;
   // The shape of the first character.
