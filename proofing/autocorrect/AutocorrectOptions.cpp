@@ -1,6 +1,7 @@
 #include "proofing/autocorrect/AutocorrectOptions.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "foundation/core/NumberFormat.h"
 #include "foundation/settings/SettingsBlobs.h"
@@ -478,6 +479,8 @@ TAutocorrectLangOptions::TAutocorrectLangOptions(int32_t language, std::vector<s
 }
 
 void TAutocorrectLangOptions::UpdateLongestKey() {
+  static std::atomic<uint32_t> stamps{0};
+  FReplacementsStamp = ++stamps;
   FLongestKey = 0;
   for (const std::u16string& e : FReplacements)
     FLongestKey = std::max(FLongestKey, static_cast<int32_t>(ReplacementKey(e).size()));

@@ -89,6 +89,9 @@ class TAutocorrectLangOptions {
   // Replaces the entry with exactly that key, or adds one in order.
   void SetReplacement(std::u16string_view key, std::u16string_view replacement);
   int32_t LongestKey() const { return FLongestKey; }
+  // Changes with every change of the replacement list (unique over all
+  // options of the run), so that a list built from it knows it is stale.
+  uint32_t ReplacementsStamp() const { return FReplacementsStamp; }
   // The entries ("key", tab, "replacement") in list order.
   const std::vector<std::u16string>& Replacements() const { return FReplacements; }
   // Takes a whole list (put in order; entries without a key are dropped).
@@ -157,6 +160,7 @@ class TAutocorrectLangOptions {
   std::vector<std::u16string> FSentenceExceptions;
   std::vector<std::u16string> FOrdinals;  // in match order
   int32_t FLongestKey = 0;
+  uint32_t FReplacementsStamp = 0;
 };
 
 class TAutocorrectManager {

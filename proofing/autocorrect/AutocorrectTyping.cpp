@@ -7,6 +7,13 @@
 #include "document/editing/autocorrect/AutoCorrectService.h"
 #include "document/editing/words/WordsAndSentences.h"
 #include "document/model/doc/Document.h"
+#include "document/model/shapes/DocGraphic.h"
+#include "document/model/shapes/Shape.h"
+#include "document/model/formats/Styles.h"
+#include "ui/docwindow/lists/ListGalleryDoc.h"
+#include "document/model/objects/ParObjectServices.h"
+#include "document/model/managers/FontManager.h"
+#include "document/editing/lists/ListUndoRecords.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/formats/TableRow.h"
@@ -527,92 +534,243 @@ void RuleHyperlink(TRun& run) {
   run.Changed(us, ue + doc.GetParLength(run.Pos.Par) - before);
 }
 
-// A simple list of the kind: a bullet (its level text) or decimal numbers
-// with the label's closing mark, starting at the number.
-std::unique_ptr<TAutoList> MakeTypedList(const std::u16string& bullet, char16_t close, int32_t start) {
-  std::unique_ptr<TAutoList> list = NewAutoList();
-  list->Simple = 1;
-  for (int32_t n = 0; n < ListLevelCount; ++n) {
-    TListLevel& level = list->Levels[n];
-    ParFormatSetProp(level.ParFormat, ppLeftIndent, 360 * (n + 1));
-    ParFormatSetProp(level.ParFormat, ppFirstIndent, -360);
-    level.Follow = lfTab;
-    level.StartNumber = bullet.empty() ? start : 1;
-    level.NumberType = bullet.empty() ? ntArabic : ntBullet;
-    level.LevelText = bullet.empty() ? std::u16string{char16_t(0), close} : bullet;
-  }
-  return list;
+// A list no style names.
+bool NoStyleUsesList(const TDoc& doc, const TAutoList& list) {
+  const int32_t handle = static_cast<int32_t>(list.Handle());
+  for (int32_t i = 0; i < doc.Styles->Count(); ++i)
+    if (ParFormatGetProp(doc.Styles->Style(i)->ParFormat, ppList) == handle) return false;
+  return true;
 }
 
-// The number a simple decimal list gives its next paragraph after the
-// paragraphs up to par.
-int32_t NextNumberOf(TDoc& doc, const TAutoList& list, int32_t par) {
+// The number a simple list gives its next paragraph after the paragraphs
+// up to par.
+int32_t NextNumberOf(const TDoc& doc, const TAutoList& list, int32_t par) {
   int32_t count = 0;
   for (int32_t q = 0; q <= par; ++q)
     if (doc.GetParList(q) == &list) ++count;
   return list.Level(0).StartNumber + count;
 }
 
-// Enter after a paragraph typed as a list item ("* text", "1. text"): the
-// label goes and the paragraph and the new one after it become a list; a
-// number that follows on from a list above continues it.
+// The font of the paragraph's first character, from the codes before it.
+int32_t FirstCharFont(TDoc& doc, int32_t par) {
+  TCharFormat f = GetDefaultCharFormat();
+  const TPar& p = *doc.GetPar(par);
+  const uint8_t* b = p.Text->Data();
+  for (int32_t at = 0; at < p.Text->Length() && IsCodeAt(b + at); at += InlineCodeSize)
+    if (IsFormatCode(CodeAt(b + at))) f[CodeAt(b + at)] = CodeValueAt(b + at);
+  return f[cpFont];
+}
+
+// The paragraph's first character's format: what differs from the default.
+TCharFormat FirstCharOwnFormat(TDoc& doc, int32_t par) {
+  const TCharFormat def = GetDefaultCharFormat();
+  TCharFormat own;
+  CharFormatClear(own);
+  const TPar& p = *doc.GetPar(par);
+  const uint8_t* b = p.Text->Data();
+  for (int32_t at = 0; at < p.Text->Length() && IsCodeAt(b + at); at += InlineCodeSize) {
+    const uint8_t code = CodeAt(b + at);
+    if (IsFormatCode(code) && CodeValueAt(b + at) != def[code]) own[code] = CodeValueAt(b + at);
+  }
+  return own;
+}
+
+// The bulleted list a typed bullet asks for, or nil when the paragraph
+// does not start with one.
+std::unique_ptr<TAutoList> TypedBulletList(TRun& run, std::u16string_view t) {
+  TDoc& doc = run.Doc;
+  const uint32_t bullets = AutocorrectSettings.AutoBullets;
+  const char16_t c0 = t[0];
+  if (c0 == chShape) return nullptr;
+  if (t.size() < 3 || (t[1] != u' ' && t[1] != u'\t') || t[2] <= u' ' || 2 >= run.Pos.Offset) return nullptr;
+  const bool symbol = GetParObjectServices().IsSymbolCharsetFont(FirstCharFont(doc, run.Pos.Par));
+  const bool dash = DashChars.Contains(c0);
+  const bool bullet = symbol ? (bullets & 0x10) != 0
+                             : (c0 == u'*' && (bullets & 0x01)) || (c0 == u'>' && (bullets & 0x02)) ||
+                                   (dash && (bullets & 0x04)) || c0 == u'\u2022';
+  if (!bullet) return nullptr;
+  // A paragraph of repeated items ("* a \x07* b") is no list item.
+  for (size_t i = 3; i + 2 < t.size(); ++i)
+    if ((t[i] == 3 || (t[i] >= 6 && t[i] <= 8)) && t[i + 1] == t[0] && t[i + 2] == t[1]) return nullptr;
+  GetListGallery();
+  std::unique_ptr<TAutoList> list = NewAutoList();
+  if (const TAutoList* gallery = GalleryDefaultList(lkSimpleBulleted)) {
+    list->AssignToDoc(*gallery, &doc);
+  } else {
+    list->Simple = 1;
+    for (int32_t n = 0; n < ListLevelCount; ++n) {
+      TListLevel& level = list->Levels[n];
+      ParFormatSetProp(level.ParFormat, ppLeftIndent, 360 * (n + 1));
+      ParFormatSetProp(level.ParFormat, ppFirstIndent, -360);
+      level.NumberType = ntBullet;
+      level.LevelText = u"\u2022";
+    }
+  }
+  TListLevel& level = list->Levels[0];
+  if (symbol) {
+    level.CharFormat = FirstCharOwnFormat(doc, run.Pos.Par);
+    level.LevelText = std::u16string(1, c0);
+    level.Picture.reset();
+  } else if (dash) {
+    level.LevelText = std::u16string(1, c0);
+    level.CharFormat[cpFont] = UndefinedProp;
+    level.Picture.reset();
+  } else if (c0 == u'>') {
+    level.LevelText = u"\u00D8";
+    level.CharFormat[cpFont] = FindFontByName(u"Wingdings", DEFAULT_CHARSET)->Handle;
+    level.Picture.reset();
+  }
+  // A bullet, whatever the gallery's first level was.
+  level.NumberType = ntBullet;
+  level.Follow = lfTab;
+  return list;
+}
+
+// The list a small inline picture typed before the text asks for ("<picture>
+// text", "<picture> text"): the gallery's bullets with the picture as the
+// bullet.  label gets the length of the picture and its space.
+std::unique_ptr<TAutoList> PictureBulletList(TRun& run, std::u16string_view t, int32_t& label) {
+  TDoc& doc = run.Doc;
+  if (!(AutocorrectSettings.AutoBullets & 0x08) || t.size() < 3 || t[0] != chShape) return nullptr;
+  const size_t next = t[1] == u' ' || t[1] == u'\t' ? 2 : 1;
+  if (next >= t.size() || !IsAlnum(t[next]) || static_cast<int32_t>(next) >= run.Pos.Offset) return nullptr;
+  // The shape of the first character.
+  const TPar& p = *doc.GetPar(run.Pos.Par);
+  const uint8_t* b = p.Text->Data();
+  TShape* shape = nullptr;
+  for (int32_t at = 0; at < p.Text->Length() && IsCodeAt(b + at); at += InlineCodeSize) {
+    if (CodeAt(b + at) == icShape) shape = TShape::FromHandle(static_cast<uint32_t>(CodeValueAt(b + at)));
+    if (IsObjectCode(CodeAt(b + at))) break;
+  }
+  if (!shape || shape->IsFloating() || !shape->Picture) return nullptr;
+  const int64_t width = int64_t(shape->Props.PictureWidth) * shape->Props.ScaleX / 100;
+  const int64_t height = int64_t(shape->Props.PictureHeight) * shape->Props.ScaleY / 100;
+  if (width <= 0 || height <= 0 || width > 1440 || height > 1440) return nullptr;
+  auto bullet = std::make_shared<TPictureBullet>();
+  const std::string bytes = shape->Picture->ReadBytes();
+  if (bytes.empty()) return nullptr;
+  bullet->Data.assign(bytes.begin(), bytes.end());
+  bullet->Width = shape->Props.PictureWidth;
+  bullet->Height = shape->Props.PictureHeight;
+  std::unique_ptr<TAutoList> list = NewAutoList();
+  GetListGallery();
+  if (const TAutoList* gallery = GalleryDefaultList(lkSimpleBulleted)) {
+    list->AssignToDoc(*gallery, &doc);
+  } else {
+    list->Simple = 1;
+    for (int32_t n = 0; n < ListLevelCount; ++n) {
+      ParFormatSetProp(list->Levels[n].ParFormat, ppLeftIndent, 360 * (n + 1));
+      ParFormatSetProp(list->Levels[n].ParFormat, ppFirstIndent, -360);
+      list->Levels[n].NumberType = ntBullet;
+    }
+  }
+  TListLevel& level = list->Levels[0];
+  level.NumberType = ntBullet;
+  level.LevelText.clear();
+  level.Picture = std::move(bullet);
+  label = static_cast<int32_t>(next);
+  return list;
+}
+
+// The list a typed number label ("1.", "(a)", "iv)") continues or starts,
+// or nil.  made tells whether the list is a new one for the document.
+TAutoList* TypedNumberList(TRun& run, std::u16string_view t, std::unique_ptr<TAutoList>& made) {
+  TDoc& doc = run.Doc;
+  const int32_t par = run.Pos.Par;
+  const size_t gap = std::min(t.find(u' '), t.find(u'\t'));
+  if (gap == 0 || gap == std::u16string_view::npos || gap > 12 || gap + 1 >= t.size() || t[gap + 1] <= u' ' ||
+      static_cast<int32_t>(gap) + 1 >= run.Pos.Offset)
+    return nullptr;
+  std::u16string pattern;
+  std::vector<TTypedListNumber> numbers;
+  if (!DetectTypedListNumber(t.substr(0, gap), pattern, numbers)) return nullptr;
+  // A simple list above, of no style, that this number follows on from.
+  const int story = doc.GetStoryOfPar(par);
+  for (int32_t q = par - 1; q >= 0 && doc.GetStoryOfPar(q) == story; --q) {
+    TAutoList* above = doc.GetParList(q);
+    if (!above || !above->IsSimple() || !NoStyleUsesList(doc, *above)) continue;
+    const TListLevel& level = above->Level(0);
+    if (level.LevelText != pattern) continue;
+    for (const TTypedListNumber& n : numbers)
+      if (n.Format == level.NumberType && NextNumberOf(doc, *above, par) == n.Value) return above;
+  }
+  // A new list, from a label that starts at 1 (or else 0).
+  const TTypedListNumber* first = nullptr;
+  for (int32_t start : {1, 0})
+    for (const TTypedListNumber& n : numbers)
+      if (!first && n.Value == start) first = &n;
+  if (!first) return nullptr;
+  GetListGallery();
+  const std::vector<TAutoList*>& gallery = GalleryKindLists(lkSimpleNumbered);
+  const TAutoList* current = GalleryDefaultList(lkSimpleNumbered);
+  auto formatMatches = [&](const TAutoList* l) { return l && l->Levels[0].NumberType == first->Format; };
+  auto bothMatch = [&](const TAutoList* l) { return formatMatches(l) && l->Levels[0].LevelText == pattern; };
+  const TAutoList* source = bothMatch(current) ? current : nullptr;
+  for (const TAutoList* l : gallery)
+    if (!source && bothMatch(l)) source = l;
+  for (const TAutoList* l : gallery)
+    if (!source && formatMatches(l)) source = l;
+  if (!source) source = current;
+  made = NewAutoList();
+  if (source) {
+    made->AssignToDoc(*source, &doc);
+  } else {
+    made->Simple = 1;
+    for (int32_t n = 0; n < ListLevelCount; ++n) {
+      ParFormatSetProp(made->Levels[n].ParFormat, ppLeftIndent, 360 * (n + 1));
+      ParFormatSetProp(made->Levels[n].ParFormat, ppFirstIndent, -360);
+    }
+  }
+  TListLevel& level = made->Levels[0];
+  level.StartNumber = first->Value;
+  level.NumberType = first->Format;
+  level.LevelText = pattern;
+  return nullptr;
+}
+
+// Enter after a paragraph typed as a list item ("* text", "> text",
+// "1. text", "(a) text"): the paragraph and the new one after it become a
+// list (the label goes); a number that follows on from a list above
+// continues it.
 void RuleLists(TRun& run) {
   TDoc& doc = run.Doc;
   const int32_t par = run.Pos.Par;
   if (run.Pos.Offset != doc.GetParLength(par) - 1 || doc.GetParList(par) || doc.IsTablePar(par)) return;
+  if (doc.FindFieldOfTypeAt(MakePos(par, 0), kTocField)) return;
   const std::u16string_view t = run.Text();
   if (t.size() < 3) return;
-  const uint32_t bullets = AutocorrectSettings.AutoBullets;
-  auto followed = [&](size_t at) {
-    return at + 1 < t.size() && (t[at] == u' ' || t[at] == u'\t') && t[at + 1] > u' ' &&
-           at + 1 < static_cast<size_t>(run.Pos.Offset);
-  };
-  std::u16string bullet;
-  char16_t close = 0;
-  int32_t value = 0;
-  size_t label = 0;
-  const char16_t c0 = t[0];
-  if (((c0 == u'*' && (bullets & 0x01)) || ((c0 == u'-' || c0 == u'\u2013') && (bullets & 0x04)) || c0 == u'\u2022') &&
-      followed(1)) {
-    bullet = c0 == u'*' ? u"\u2022" : std::u16string(1, c0);
-    label = 1;
-  } else {
-    size_t n = 0;
-    while (n < t.size() && n < 9 && IsDigit(t[n])) ++n;
-    if (n == 0 || n >= t.size() || (t[n] != u'.' && t[n] != u')') || !followed(n + 1)) return;
-    close = t[n];
-    value = std::stoi(std::string(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n)));
-    label = n + 1;
-  }
-  // A numbered list above whose numbers this one follows on.
   TAutoList* list = nullptr;
-  if (bullet.empty()) {
-    const int story = doc.GetStoryOfPar(par);
-    for (int32_t q = par - 1; q >= 0 && doc.GetStoryOfPar(q) == story && !list; --q) {
-      TAutoList* above = doc.GetParList(q);
-      if (!above || !above->IsSimple() || above->Level(0).NumberType != ntArabic) continue;
-      if (above->Level(0).LevelText == std::u16string{char16_t(0), close} && NextNumberOf(doc, *above, par) == value)
-        list = above;
-    }
-    if (!list && value > 1) return;
+  int32_t picture = 0;
+  std::unique_ptr<TAutoList> made = TypedBulletList(run, t);
+  if (!made) made = PictureBulletList(run, t, picture);
+  if (made) {
+    // The document's equal list, when no style uses it.
+    for (int32_t i = 0; i < doc.AutoListCount() && !list; ++i)
+      if (TAutoList* l = doc.GetAutoList(i); l && AutoListsEqual(*l, *made, 0) && NoStyleUsesList(doc, *l)) list = l;
+    if (list) made.reset();
+  } else {
+    list = TypedNumberList(run, t, made);
   }
-  // The typed label and the space after it go.
-  doc.ReplaceRange(MakePos(par, 0), MakePos(par, static_cast<int32_t>(label + 1)), u"", 0);
-  run.Pos.Offset -= static_cast<int32_t>(label + 1);
+  if (!list && !made) return;
+  const int32_t before = doc.GetParLength(par);
+  if (picture > 0) {
+    // The picture is the bullet now: it and the space after it go.
+    doc.ReplaceRange(MakePos(par, 0), MakePos(par, picture), u"", 0);
+    if (made) made->Levels[0].Picture->Shape = CopyPictureBulletShape(doc, *made->Levels[0].Picture);
+  }
+  if (made) list = RecordAddAutoList(doc, std::move(made));
   auto caretTo = [&](int32_t p) {
     doc.SetSelection(p, 0, p, 0, 1);
     doc.Caret = TCaretPos{MakePos(p, 0), 0, 0};
   };
+  // ApplyList takes the typed label off.
   caretTo(par);
-  if (list) {
-    doc.ApplyList(list);
-  } else {
-    std::unique_ptr<TAutoList> made = MakeTypedList(bullet, close, std::max(value, 1));
-    doc.StartNewList(made.get());
-    list = doc.GetParList(par);
-  }
+  doc.ApplyList(list);
+  const int32_t removed = before - doc.GetParLength(par);
+  run.Pos.Offset -= removed;
+  run.Changed(0, removed);
   // The paragraph Enter made goes on with the list.
-  if (list && par + 1 < doc.ParCount() && doc.GetStoryOfPar(par + 1) == doc.GetStoryOfPar(par)) {
+  if (run.Typing && par + 1 < doc.ParCount() && doc.GetStoryOfPar(par + 1) == doc.GetStoryOfPar(par)) {
     caretTo(par + 1);
     doc.ApplyList(list);
   }

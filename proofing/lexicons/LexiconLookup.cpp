@@ -4,6 +4,7 @@
 // generator (every known word that has some letter at one position).
 #include <algorithm>
 
+#include "proofing/autocorrect/AutocorrectOptions.h"
 #include "proofing/lexicons/SpellcheckLexicon.h"
 #include "proofing/spelling/SpellWords.h"
 #include "proofing/spelling/Spellchecker.h"
@@ -21,6 +22,24 @@ void AddIfNew(TSuggestions& list, const std::u16string& item) {
 // uppercase form.
 bool IsCaseCompatible(const std::u16string& candidate, const std::u16string& entry) {
   return candidate == entry || (!HasMixedCase(candidate) && (IsAllLower(entry) || IsAllUpper(candidate)));
+}
+
+void TSpellchecker::AddAutocorrectTarget(const std::u16string& candidate, int32_t index, TLookupContext& context) {
+  if (index < 0 || index >= AutocorrectSource->ReplacementCount()) return;
+  const TReplaceTextPair pair = AutocorrectSource->GetReplacement(index);
+  std::u16string target = NormalizeQuotes(pair.Replacement);
+  if (target.empty()) return;
+  // "TEH" gives "THE" and "Teh" "The", unless the pair itself is written
+  // so or only changes the case.
+  if (pair.Key != candidate && !SameNoCase(pair.Key, target)) {
+    if (IsAllUpper(candidate))
+      target = UpperCase(target);
+    else if (IsUpperChar(candidate[0]))
+      target = UpperCase(target.substr(0, 1)) + target.substr(1);
+  }
+  if (std::find(context.List->begin(), context.List->end(), target) != context.List->end()) return;
+  context.List->push_back(target);
+  ++context.Exact;
 }
 
 void TSpellchecker::DirectLookUp(const std::u16string& candidate, TLookupContext& context) {
@@ -43,7 +62,12 @@ void TSpellchecker::DirectLookUp(const std::u16string& candidate, TLookupContext
             ++context.Exact;
           }
         } else if (!context.ExactCase || IsCaseCompatible(candidate, entry)) {
-          context.Found = true;
+          if (lexicon == AutocorrectLexicon.get()) {
+            // An AutoCorrect source is not a word: its replacement leads.
+            if (context.List && AutocorrectSource) AddAutocorrectTarget(candidate, lexicon->Objects[i], context);
+          } else {
+            context.Found = true;
+          }
         }
         continue;
       }

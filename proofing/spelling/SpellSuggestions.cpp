@@ -7,6 +7,7 @@
 #include <array>
 
 #include "foundation/settings/Options.h"
+#include "proofing/autocorrect/AutocorrectOptions.h"
 #include "proofing/completion/SuggestionRanking.h"
 #include "proofing/lexicons/SpellcheckLexicon.h"
 #include "proofing/spelling/SpellWords.h"
@@ -133,6 +134,13 @@ uint8_t TSpellchecker::LookUpWord(const std::u16string& word, const TTextRun* ru
   context.Language = language;
   context.ExactCase = (GeneralOptions.SCFlags & 0x20) != 0;
   uint8_t result = wcMisspelt;
+  // 3: the sources of AutoCorrect replacements are known misspellings,
+  // consulted after every dictionary for this lookup only.
+  const TAutocorrectLangOptions* autocorrect = negative ? nullptr : AutocorrectOptions();
+  if (autocorrect) {
+    UpdateAutocorrectLexicon(*autocorrect);
+    ActiveLexicons.push_back(AutocorrectLexicon.get());
+  }
   if (!negative) {
     // 5: the word and its variants.
     if (LookUpCandidate(word, context)) {
@@ -161,6 +169,7 @@ uint8_t TSpellchecker::LookUpWord(const std::u16string& word, const TTextRun* ru
         if (LookUpCandidate(form, context)) result = wcCorrect;
       }
     }
+    if (autocorrect) std::erase(ActiveLexicons, AutocorrectLexicon.get());
     // 6: Roman numerals up to 2500, and "&".
     if (result != wcCorrect) {
       const int32_t roman = RomanValue(word);

@@ -85,6 +85,7 @@ TSpellchecker::TSpellchecker(std::string descriptorPath)
     : DescriptorPath(std::move(descriptorPath)), FVizavEriz(std::make_unique<TVizavErizData>()) {
   ChangeAllLexicon = std::make_unique<TSpellcheckLexicon>();
   ChangeAllLexicon->CaseSensitive = true;
+  AutocorrectLexicon = std::make_unique<TSpellcheckLexicon>();
   PreferredCaseStamp = GetSpellcheckManager().ChangeCounter;
 }
 
@@ -219,7 +220,40 @@ bool TSpellchecker::Initialize() {
     if (i < EditableLexicons.size()) LoadLexicon(true, i);
   IgnoreAllLexicon = std::make_unique<TSpellcheckLexicon>();
   ActiveLexicons.push_back(IgnoreAllLexicon.get());
+  // The words AutoCorrect leaves alone are correct words too (single
+  // words only: nothing with a delimiter other than "-" and ".").
+  ExceptionLexicon = std::make_unique<TSpellcheckLexicon>();
+  ActiveLexicons.push_back(ExceptionLexicon.get());
+  if (TAutocorrectManager* autocorrect = AutocorrectManager()) {
+    TAutocorrectLangOptions& options = autocorrect->GetLangOptions(Language);
+    for (const auto* list : {&options.SentenceExceptionList(), &options.OtherExceptionList()})
+      for (const std::u16string& word : *list) {
+        const bool single = std::none_of(word.begin(), word.end(),
+                                         [](char16_t c) { return c != u'-' && c != u'.' && IsWordDelimiter(c); });
+        if (!word.empty() && single) ExceptionLexicon->AddWord(word);
+      }
+  }
+  ExceptionLexicon->Dirty = false;
   return true;
+}
+
+const TAutocorrectLangOptions* TSpellchecker::AutocorrectOptions() const {
+  TAutocorrectManager* autocorrect = AutocorrectManager();
+  return autocorrect ? &autocorrect->GetLangOptions(Language) : nullptr;
+}
+
+void TSpellchecker::UpdateAutocorrectLexicon(const TAutocorrectLangOptions& options) {
+  if (AutocorrectStamp == options.ReplacementsStamp() && AutocorrectSource == &options) return;
+  AutocorrectLexicon = std::make_unique<TSpellcheckLexicon>();
+  // Replacements with formatting ("[b]...") are not spelling corrections.
+  for (int32_t i = 0; i < options.ReplacementCount(); ++i) {
+    const TReplaceTextPair pair = options.GetReplacement(i);
+    if (!pair.Key.empty() && pair.Replacement.find(u'[') == std::u16string::npos)
+      AutocorrectLexicon->AddWord(pair.Key, i);
+  }
+  AutocorrectLexicon->Dirty = false;
+  AutocorrectStamp = options.ReplacementsStamp();
+  AutocorrectSource = &options;
 }
 
 void TSpellchecker::Finalize() {
@@ -228,6 +262,7 @@ void TSpellchecker::Finalize() {
   std::fill(FixedObjects.begin(), FixedObjects.end(), nullptr);
   std::fill(EditableObjects.begin(), EditableObjects.end(), nullptr);
   IgnoreAllLexicon.reset();
+  ExceptionLexicon.reset();
   ClearWordCaches();
   FHunspell.reset();
   Initialized = false;
@@ -319,8 +354,10 @@ void TSpellchecker::AddLexicon(const std::string& path, int32_t kind) {
   if (Initialized) {
     // Before the run's own lists in the search order.
     std::erase(ActiveLexicons, IgnoreAllLexicon.get());
+    std::erase(ActiveLexicons, ExceptionLexicon.get());
     LoadLexicon(editable, paths.size() - 1);
     ActiveLexicons.push_back(IgnoreAllLexicon.get());
+    if (ExceptionLexicon) ActiveLexicons.push_back(ExceptionLexicon.get());
   }
 }
 

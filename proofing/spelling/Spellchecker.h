@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+class TAutocorrectLangOptions;
 class TDoc;
 class TSpellcheckLexicon;
 class TVizavErizData;
@@ -131,6 +132,10 @@ class TSpellchecker {
   std::vector<TSpellcheckLexicon*> ActiveLexicons;
   // Lists of the program run.
   std::unique_ptr<TSpellcheckLexicon> IgnoreAllLexicon, ChangeAllLexicon;
+  // The AutoCorrect exception words (correct) and the sources of the
+  // AutoCorrect replacements (misspelt, their replacement suggested first;
+  // object: the replacement's index).
+  std::unique_ptr<TSpellcheckLexicon> ExceptionLexicon, AutocorrectLexicon;
   // Words found correct; the compound rule's caches.
   std::set<std::u16string> CorrectWordCache, AcceptedCompounds, SplitCompounds;
   // The preferred-case cache and the change counter it is valid for.
@@ -141,12 +146,23 @@ class TSpellchecker {
   // The word being checked (for the quote marks around it).
   const TTextRun* CurrentRun = nullptr;
   TDoc* CurrentDoc = nullptr;
+  // The AutoCorrect options the AutoCorrect lexicon was built from (set
+  // while a lookup consults it), and their replacement stamp.
+  const TAutocorrectLangOptions* AutocorrectSource = nullptr;
+  uint32_t AutocorrectStamp = 0;
 
  private:
   // Loads (or shares) lexicon index of a list and appends it to the active
   // lexicons; false when it was dropped.
   bool LoadLexicon(bool editable, size_t index);
   void ReleaseLexicon(TSpellcheckLexicon* lexicon);
+  // The AutoCorrect options of the language, or nil without a manager.
+  const TAutocorrectLangOptions* AutocorrectOptions() const;
+  // Rebuilds the AutoCorrect lexicon when the replacements changed since.
+  void UpdateAutocorrectLexicon(const TAutocorrectLangOptions& options);
+  // Adds the replacement of AutoCorrect pair index, in the candidate's
+  // case, to the lookup's list.
+  void AddAutocorrectTarget(const std::u16string& candidate, int32_t index, TLookupContext& context);
   bool LookUpCandidate(const std::u16string& candidate, TLookupContext& context);
   // The word with its capital vowels accented in turn (French written
   // without accents on capitals); true when a form is known.

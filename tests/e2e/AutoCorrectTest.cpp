@@ -9,6 +9,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/lists/AutoList.h"
+#include "document/model/managers/FontManager.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
@@ -109,6 +110,42 @@ TEST(AutoCorrect, TypedLabelsBecomeListsOnEnter) {
     const std::string rtf = ReadFileBytes(path);
     EXPECT_NE(rtf.find("\\ls"), std::string::npos) << rtf;
     EXPECT_NE(rtf.find("\\super"), std::string::npos) << rtf;
+  }));
+}
+
+TEST(AutoCorrect, AnArrowBulletKeepsItsFontThroughSaveAndReopen) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/arrows.rtf");
+  WriteFileBytes(path, MakeRtf({""}));
+  auto arrowFont = [](const TAutoList& list) {
+    const TRegFont* font = RegFontFromHandle(list.Level(0).CharFormat[cpFont]);
+    return font ? font->Name : std::u16string();
+  };
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kdr.Type("> item\nnext");
+    ASSERT_EQ(kdr.DocText(*doc), "Item\r\nnext");
+    TAutoList* list = doc->GetParList(0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(doc->GetParList(1), list);
+    EXPECT_TRUE(list->IsBulletLevel(0));
+    EXPECT_EQ(list->Level(0).LevelText, u"\u00D8");
+    EXPECT_EQ(arrowFont(*list), u"Wingdings");
+    kdr.Key('S', ssCtrl);
+    kdr.Idle();
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(kdr.DocText(*doc), "Item\r\nnext");
+    TAutoList* list = doc->GetParList(0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(doc->GetParList(1), list);
+    EXPECT_EQ(list->Level(0).LevelText, u"\u00D8");
+    EXPECT_EQ(arrowFont(*list), u"Wingdings");
   }));
 }
 

@@ -17,6 +17,10 @@
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
+#include "document/model/shapes/Shape.h"
+#include "document/model/shapes/DocGraphic.h"
+#include "document/model/objects/ParObjectServices.h"
+#include "document/model/managers/FontManager.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsStorage.h"
 #include "platform/base/SysUtils.h"
@@ -24,6 +28,7 @@
 #include "proofing/autocorrect/AutocorrectTyping.h"
 #include "platform/input/KeyState.h"
 #include "tests/support/FakeDocServices.h"
+#include "tests/support/TestPictures.h"
 #include "tests/support/TestDocBuilder.h"
 
 namespace {
@@ -449,6 +454,240 @@ TEST_F(AutocorrectTyping, EnterAfterATypedLabelMakesAList) {
     EXPECT_EQ(n.Describe(2), follows ? "Next" : std::string(label) + ". Next") << label;
   }
 }
+namespace {
+
+// Enter typed at the end of a paragraph: the new one follows, then
+// operation 25 for the Enter.
+void EnterAfter(TDoc& doc, int32_t par) {
+  doc.SetCaret(TCaretPos{MakePos(par + 1, 0), 0, 0}, 0);
+  TAutoCorrectRequest request{u'\r', MakePos(par, doc.GetParLength(par) - 1)};
+  doc.DoDataOperation(ocAutoCorrectWord, &request);
+}
+
+// Fonts of one handle count as symbol fonts.
+class TSymbolFontServices : public TNullParObjectServices {
+ public:
+  explicit TSymbolFontServices(int32_t font) : FFont(font) {}
+  bool IsSymbolCharsetFont(int32_t font) override { return font == FFont; }
+
+ private:
+  int32_t FFont;
+};
+
+class AutocorrectLists : public AutocorrectTyping {
+ protected:
+  void SetUp() override {
+    AutocorrectTyping::SetUp();
+    FSavedBullets = AutocorrectSettings.AutoBullets;
+    AutocorrectSettings.AutoBullets = 0x1F;
+  }
+  void TearDown() override {
+    AutocorrectSettings.AutoBullets = FSavedBullets;
+    SetParObjectServices(nullptr);
+    AutocorrectTyping::TearDown();
+  }
+
+ private:
+  uint32_t FSavedBullets = 0;
+};
+
+}  // namespace
+
+TEST_F(AutocorrectLists, TypedLabelsGiveTheirKindOfList) {
+  const struct {
+    const char* Typed;
+    int32_t Type;      // of level 1; -1: no list
+    const char* Text;  // the level text, "#" for the number; nullptr: the gallery's
+    int32_t Start;
+  } cases[] = {
+      {"* Item", ntBullet, nullptr, 1},
+      {"> Item", ntBullet, "\u00D8", 1},
+      {"- Item", ntBullet, "-", 1},
+      {"\u2013 Item", ntBullet, "\u2013", 1},
+      {"\u2022 Item", ntBullet, nullptr, 1},
+      {"1. Item", ntArabic, "#.", 1},
+      {"(1) Item", ntArabic, "(#)", 1},
+      {"a) Item", ntLowerLetter, "#)", 1},
+      {"A. Item", ntUpperLetter, "#.", 1},
+      {"i. Item", ntLowerRoman, "#.", 1},
+      {"I) Item", ntUpperRoman, "#)", 1},
+      {"01. Item", ntArabicLeadingZero, "#.", 1},
+      {"0. Item", ntArabic, "#.", 0},
+      // No list: a number that does not start one, no closing mark, an
+      // unmatched bracket, no text after the label, no space after it.
+      {"iv. Item", -1, nullptr, 0},
+      {"2. Item", -1, nullptr, 0},
+      {"b) Item", -1, nullptr, 0},
+      {"1 Item", -1, nullptr, 0},
+      {"(1. Item", -1, nullptr, 0},
+      {"1. ", -1, nullptr, 0},
+      {"1.Item", -1, nullptr, 0},
+      {"* ", -1, nullptr, 0},
+      {"*Item", -1, nullptr, 0},
+      {"word. Item", -1, nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string typed = c.Typed;
+    TTestDoc t(std::string(c.Typed) + "\n\n");
+    EnterAfter(t.Doc(), 0);
+    TAutoList* list = t.Doc().GetParList(0);
+    if (c.Type < 0) {
+      EXPECT_EQ(list, nullptr) << typed;
+      EXPECT_EQ(t.Describe(0), c.Typed) << typed;
+      continue;
+    }
+    ASSERT_NE(list, nullptr) << typed;
+    EXPECT_EQ(t.Doc().GetParList(1), list) << typed;
+    EXPECT_EQ(t.Describe(0), "Item") << typed;
+    const TListLevel& level = list->Level(0);
+    EXPECT_EQ(level.NumberType, c.Type) << typed;
+    if (c.Text) {
+      std::u16string text = U(c.Text);
+      std::replace(text.begin(), text.end(), u'#', char16_t(0));
+      EXPECT_EQ(level.LevelText, text) << typed;
+    }
+    if (c.Type != ntBullet) {
+      EXPECT_EQ(level.StartNumber, c.Start) << typed;
+    }
+  }
+}
+
+TEST_F(AutocorrectLists, ANumberContinuesTheListAboveOnlyWhenFormatTextAndNumberFollowOn) {
+  // The first label and the paragraph after it make a list of two: the
+  // third label continues it only as its third number.
+  const struct {
+    const char* First;
+    const char* Third;
+    bool Continues;
+    bool Starts;  // when not continued: a list of its own
+  } cases[] = {
+      {"I. One", "III. Three", true, false},   {"a) One", "c) Three", true, false},
+      {"1. One", "3. Three", true, false},     {"(i) One", "(iii) Three", true, false},
+      {"01. One", "03. Three", true, false},   {"1. One", "2. Three", false, false},
+      {"1. One", "4. Three", false, false},    {"1. One", "3) Three", false, false},
+      {"1. One", "1) Three", false, true},     {"a) One", "iii) Three", false, false},
+      {"I. One", "C. Three", false, false},    {"A. One", "C) Three", false, false},
+  };
+  for (const auto& c : cases) {
+    const std::string label = std::string(c.First) + " / " + c.Third;
+    TTestDoc t(std::string(c.First) + "\nTwo\n" + c.Third + "\n\n");
+    EnterAfter(t.Doc(), 0);
+    TAutoList* first = t.Doc().GetParList(0);
+    ASSERT_NE(first, nullptr) << label;
+    ASSERT_EQ(t.Doc().GetParList(1), first) << label;
+    EnterAfter(t.Doc(), 2);
+    TAutoList* third = t.Doc().GetParList(2);
+    if (c.Continues) {
+      EXPECT_EQ(third, first) << label;
+      EXPECT_EQ(t.Describe(2), "Three") << label;
+    } else if (c.Starts) {
+      ASSERT_NE(third, nullptr) << label;
+      EXPECT_NE(third, first) << label;
+      EXPECT_EQ(t.Describe(2), "Three") << label;
+    } else {
+      EXPECT_EQ(third, nullptr) << label;
+      EXPECT_EQ(t.Describe(2), c.Third) << label;
+    }
+  }
+}
+
+TEST_F(AutocorrectLists, BulletFontsAndAnEqualListReused) {
+  // ">" gives the arrow of the symbol font, a bullet in a symbol font
+  // itself with that font.
+  TTestDoc arrow("> Item\n\n");
+  EnterAfter(arrow.Doc(), 0);
+  ASSERT_NE(arrow.Doc().GetParList(0), nullptr);
+  const TListLevel& level = arrow.Doc().GetParList(0)->Level(0);
+  EXPECT_EQ(level.LevelText, u"\u00D8");
+  EXPECT_EQ(level.CharFormat[cpFont], FindFontByName(u"Wingdings", DEFAULT_CHARSET)->Handle);
+  EXPECT_EQ(level.Follow, lfTab);
+
+  TSymbolFontServices symbols(77);
+  SetParObjectServices(&symbols);
+  TTestDoc symbol("{font=77}\\uF0A7{font=0} Item\n\n");
+  EnterAfter(symbol.Doc(), 0);
+  ASSERT_NE(symbol.Doc().GetParList(0), nullptr);
+  EXPECT_EQ(symbol.Doc().GetParList(0)->Level(0).LevelText, u"\uF0A7");
+  EXPECT_EQ(symbol.Doc().GetParList(0)->Level(0).CharFormat[cpFont], 77);
+  EXPECT_EQ(symbol.Doc().GetParLength(0), 5);
+  EXPECT_EQ(symbol.Doc().GetParChar(0, 0), u'I');
+  // Symbol-font bullets switched off.
+  AutocorrectSettings.AutoBullets = 0x0F;
+  TTestDoc off("{font=77}\\uF0A7{font=0} Item\n\n");
+  EnterAfter(off.Doc(), 0);
+  EXPECT_EQ(off.Doc().GetParList(0), nullptr);
+  AutocorrectSettings.AutoBullets = 0x1F;
+  SetParObjectServices(nullptr);
+
+  // A second typed list of the same kind takes the document's equal list.
+  TTestDoc twice("* One\n\nText\n* Two\n\n");
+  EnterAfter(twice.Doc(), 0);
+  const int32_t lists = twice.Doc().AutoListCount();
+  EnterAfter(twice.Doc(), 3);
+  EXPECT_EQ(twice.Doc().GetParList(3), twice.Doc().GetParList(0));
+  EXPECT_EQ(twice.Doc().AutoListCount(), lists);
+  EXPECT_EQ(twice.Describe(3), "Two");
+  // A repeated item in the paragraph is no list item.
+  TTestDoc repeated("* One{br}* Two\n\n");
+  EnterAfter(repeated.Doc(), 0);
+  EXPECT_EQ(repeated.Doc().GetParList(0), nullptr);
+}
+
+TEST_F(AutocorrectLists, ASmallPictureBeforeTheTextBecomesThePictureBullet) {
+  const struct {
+    int32_t Width;
+    const char* After;  // what follows the picture
+    bool Bullet;
+  } cases[] = {
+      {240, " Item", true},  {240, "Item", true},    {1440, "{tab}Item", true},
+      {2000, " Item", false}, {240, " - Item", false},
+  };
+  for (const auto& c : cases) {
+    const std::string label = std::to_string(c.Width) + c.After;
+    auto* shape = new TShape(nullptr);
+    shape->Props.PictureWidth = c.Width;
+    shape->Props.PictureHeight = 240;
+    shape->Picture = std::make_unique<TDocGraphic>(shape);
+    shape->Picture->SetSource(nullptr, RedPngBytes(16, 16), false);
+    TTestDoc t("{shape=" + std::to_string(shape->Handle()) + "}" + c.After + "\n\n");
+    t.Doc().AddShape(shape);
+    EnterAfter(t.Doc(), 0);
+    TAutoList* list = t.Doc().GetParList(0);
+    if (!c.Bullet) {
+      EXPECT_EQ(list, nullptr) << label;
+      continue;
+    }
+    ASSERT_NE(list, nullptr) << label;
+    EXPECT_EQ(t.Describe(0), "Item") << label;
+    EXPECT_EQ(t.Doc().GetParList(1), list) << label;
+    const TListLevel& level = list->Level(0);
+    ASSERT_NE(level.Picture, nullptr) << label;
+    EXPECT_FALSE(level.Picture->Data.empty()) << label;
+    EXPECT_TRUE(level.LevelText.empty()) << label;
+  }
+  // Switched off.
+  AutocorrectSettings.AutoBullets = 0x17;
+  auto* shape = new TShape(nullptr);
+  shape->Props.PictureWidth = shape->Props.PictureHeight = 240;
+  shape->Picture = std::make_unique<TDocGraphic>(shape);
+  shape->Picture->SetSource(nullptr, RedPngBytes(16, 16), false);
+  TTestDoc off("{shape=" + std::to_string(shape->Handle()) + "} Item\n\n");
+  off.Doc().AddShape(shape);
+  EnterAfter(off.Doc(), 0);
+  EXPECT_EQ(off.Doc().GetParList(0), nullptr);
+}
+
+TEST_F(AutocorrectLists, OneUndoGivesTheTypedLabelBack) {
+  TTestDoc t("a) Item\n\n");
+  AttachWindow(t.Doc());
+  EnterAfter(t.Doc(), 0);
+  ASSERT_NE(t.Doc().GetParList(0), nullptr);
+  t.Doc().Undo();
+  EXPECT_EQ(t.Doc().GetParList(0), nullptr);
+  EXPECT_EQ(t.Doc().GetParList(1), nullptr);
+  EXPECT_EQ(t.Describe(0), "a) Item");
+}
+
 TEST_F(AutocorrectTyping, AddressesBecomeLinks) {
   const struct {
     const char* Typed;

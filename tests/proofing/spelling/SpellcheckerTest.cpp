@@ -356,3 +356,102 @@ TEST_F(Spellchecker, FrenchWordsTakeUnaccentedCapitalsByTheAutoCorrectRule) {
   }
   FreeAutocorrectManager();
 }
+
+namespace {
+
+// English AutoCorrect options with the given replacements and exceptions,
+// in a manager of the test's own.
+TAutocorrectLangOptions& EnglishAutocorrect(std::vector<std::u16string> replacements,
+                                            std::vector<std::u16string> otherExceptions,
+                                            std::vector<std::u16string> sentenceExceptions = {}) {
+  FreeAutocorrectManager();
+  CreateAutocorrectManager();
+  TAutocorrectLangOptions& options = AutocorrectManager()->GetLangOptions(1033);
+  options.SetReplacements(std::move(replacements));
+  options.OtherExceptionList() = std::move(otherExceptions);
+  options.SentenceExceptionList() = std::move(sentenceExceptions);
+  options.SortLists();
+  return options;
+}
+
+}  // namespace
+
+TEST_F(Spellchecker, AutoCorrectSourcesAreMisspeltWithTheirReplacementFirst) {
+  EnglishAutocorrect({u"teh\tthe", u"adn\tand", u"(c)\t\u00A9", u"bld\t[b]bold[/b]", u"iPhonr\tiPhone"}, {});
+  TSpellchecker& en = English({"the", "and", "ten", "tea", "iPhone"});
+  GeneralOptions.SCFlags = 0x20;
+  const struct {
+    const char16_t* Word;
+    const char16_t* First;
+  } cases[] = {
+      {u"teh", u"the"},
+      {u"Teh", u"The"},
+      {u"TEH", u"THE"},
+      {u"adn", u"and"},
+      // The pair's own capitals are kept.
+      {u"iphonr", u"iPhone"},
+  };
+  for (const auto& c : cases) {
+    uint8_t result = wcCorrect;
+    const TSuggestions list = Suggest(en, c.Word, &result);
+    EXPECT_EQ(result, wcMisspelt) << Utf16ToUtf8(c.Word);
+    ASSERT_FALSE(list.empty()) << Utf16ToUtf8(c.Word);
+    EXPECT_EQ(list[0], c.First) << Utf16ToUtf8(c.Word);
+    EXPECT_EQ(std::count(list.begin(), list.end(), c.First), 1) << Utf16ToUtf8(c.Word);
+  }
+  // A known word stays correct though AutoCorrect has it as a source; a
+  // formatted replacement is no spelling correction.
+  EnglishAutocorrect({u"the\tThe", u"bld\t[b]bold[/b]"}, {});
+  EXPECT_EQ(en.CheckWord(u"the", nullptr, false, nullptr, 1033), wcCorrect);
+  EXPECT_FALSE(Has(Suggest(en, u"bld"), u"[b]bold[/b]"));
+  EXPECT_FALSE(Has(Suggest(en, u"bld"), u"bold"));
+  FreeAutocorrectManager();
+}
+
+TEST_F(Spellchecker, AChangedAutoCorrectListIsUsedAtTheNextCheck) {
+  TAutocorrectLangOptions& options = EnglishAutocorrect({u"teh\tthe"}, {});
+  TSpellchecker& en = English({"the", "house"});
+  GeneralOptions.SCFlags = 0x20;
+  EXPECT_FALSE(Has(Suggest(en, u"xqzv"), u"house"));
+  options.SetReplacement(u"xqzv", u"house");
+  TSuggestions list = Suggest(en, u"xqzv");
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list[0], u"house");
+  options.DeleteReplacement(options.FindReplacement(u"xqzv"));
+  EXPECT_FALSE(Has(Suggest(en, u"xqzv"), u"house"));
+  FreeAutocorrectManager();
+}
+
+TEST_F(Spellchecker, AutoCorrectExceptionsAreCorrectWords) {
+  EnglishAutocorrect({}, {u"Kestr", u"ABc", u"two words", u"a/b"}, {u"approx."});
+  TSpellchecker& en = English({"house"});
+  GeneralOptions.SCFlags = 0x20;
+  const struct {
+    const char16_t* Word;
+    uint8_t Result;
+  } cases[] = {
+      {u"Kestr", wcCorrect}, {u"KESTR", wcCorrect},   {u"ABc", wcCorrect},  {u"ABC", wcCorrect},
+      {u"abc", wcMisspelt},  {u"approx.", wcCorrect}, {u"a/b", wcMisspelt}, {u"two", wcMisspelt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(en.LookUpWord(c.Word, nullptr, nullptr, 1033), c.Result) << Utf16ToUtf8(c.Word);
+  FreeAutocorrectManager();
+}
+
+TEST_F(Spellchecker, HunspellWithoutTheWordStillOffersTheAutoCorrectReplacementFirst) {
+  if (!InstallHunspellEnglish()) GTEST_SKIP() << "the Hunspell English dictionary is not installed";
+  EnglishAutocorrect({u"teh\tthe", u"recieve\treceive"}, {u"Kestr"});
+  TSpellchecker* en = GetSpellcheckManager().GetSpellchecker(1033, true, false);
+  ASSERT_NE(en, nullptr);
+  ASSERT_TRUE(en->UsesHunspell);
+  GeneralOptions.SCFlags = 0x20;
+  ASSERT_FALSE(en->HunspellSpell(u"teh"));
+  for (const char16_t* word : {u"teh", u"recieve"}) {
+    uint8_t result = wcCorrect;
+    const TSuggestions list = Suggest(*en, word, &result);
+    EXPECT_EQ(result, wcMisspelt);
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list[0], word[0] == u't' ? u"the" : u"receive");
+  }
+  EXPECT_EQ(en->CheckWord(u"Kestr", nullptr, false, nullptr, 1033), wcCorrect);
+  FreeAutocorrectManager();
+}
