@@ -36,6 +36,12 @@ TDropCapForm::TDropCapForm(TComponent* owner, const TDropCapSettings& settings, 
   SetHelpContext(kDropCapHelp);
   for (int k = 0; k < 3; ++k) {
     FPictures[k] = FormPart<TPaintBox>(this, kPictureNames[k]);
+    // A picture takes the focus like a one-item list: Tab reaches it, and
+    // entering it chooses its kind.
+    FPictures[k]->SetFocusable(true);
+    FPictures[k]->TabStop = true;
+    FPictures[k]->OnEnter = [this, k](TControl*) { ChooseKind(static_cast<uint8_t>(k)); };
+    FPictures[k]->OnExit = [this, k](TControl*) { DrawPosition(k); };
     FPictures[k]->OnClick = [this, k](TControl*) { ChooseKind(static_cast<uint8_t>(k)); };
     FPictures[k]->OnDblClick = [this, k](TControl* c) {
       ChooseKind(static_cast<uint8_t>(k));
@@ -47,9 +53,17 @@ TDropCapForm::TDropCapForm(TComponent* owner, const TDropCapSettings& settings, 
       if (FImages[k]->Width() != box->Width() || FImages[k]->Height() != box->Height()) RenderPosition(k);
       box->Canvas().Draw(0, 0, *FImages[k]);
     };
-    if (TControl* label = Find<TControl>((std::string(kPictureNames[k]) + "Lbl").c_str()))
-      label->OnClick = [this, k](TControl*) { ChooseKind(static_cast<uint8_t>(k)); };
+    FLabels[k] = Find<TLabel>((std::string(kPictureNames[k]) + "Lbl").c_str());
+    if (FLabels[k]) {
+      FLabels[k]->FocusControl = FPictures[k];
+      // A label is drawn by the system and reports no clicks: the release
+      // of the button stands for one.
+      FLabels[k]->OnMouseUp = [this, k](TControl*, TMouseButton button, TShiftState, int32_t, int32_t) {
+        if (button == TMouseButton::mbLeft) FocusPicture(k);
+      };
+    }
   }
+  PlacePictures();
   FLines = FormPart<TUpDownEdit>(this, "LineEdt");
   FDistance = FormPart<TUpDownEdit>(this, "DistEdt");
   FFont = FormPart<TComboBox>(this, "FntBx");
@@ -88,6 +102,12 @@ TDropCapForm::TDropCapForm(TComponent* owner, const TDropCapSettings& settings, 
     FillControls(c);
   };
   FillControls();
+  // The dialog opens on the picture of the present kind, so that entering
+  // it changes nothing; with kinds that differ, on the lines.
+  if (Settings.Position < 3)
+    SetActiveControl(FPictures[Settings.Position]);
+  else
+    SetActiveControl(FLines);
 }
 
 TDropCapForm::~TDropCapForm() {
@@ -99,6 +119,32 @@ TDropCapForm* TDropCapForm::Running() { return gDropCap; }
 std::u16string TDropCapForm::FontName() const {
   const int i = FFont->ItemIndex();
   return i <= 0 ? std::u16string() : Utf8ToUtf16(FFont->Items()[i]);
+}
+
+void TDropCapForm::PlacePictures() {
+  // Three squares a quarter of the client width wide, with equal gaps at
+  // the sides and between; each caption centred below its picture.
+  const int32_t width = ClientWidth(), side = width / 4, gap = (width - 3 * side) / 4, top = ScaleByDpi(35);
+  TBitmap measure(1, 1);
+  for (int k = 0; k < 3; ++k) {
+    const int32_t left = gap + k * (side + gap);
+    FPictures[k]->SetBounds(left, top, side, side);
+    if (!FLabels[k]) continue;
+    measure.Canvas().Font = FLabels[k]->Font();
+    std::string shown;
+    const std::string caption = FLabels[k]->Caption();
+    for (size_t i = 0; i < caption.size(); ++i) {
+      if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+      shown += caption[i];
+    }
+    const int32_t text = std::min(measure.Canvas().TextWidth(shown) + ScaleByDpi(2), side + gap);
+    FLabels[k]->SetBounds(left + (side - text) / 2, top + side + ScaleByDpi(3), text, FLabels[k]->Height());
+  }
+}
+
+void TDropCapForm::FocusPicture(int kind) {
+  if (FPictures[kind]->CanFocus()) FPictures[kind]->SetFocus();
+  ChooseKind(static_cast<uint8_t>(kind));
 }
 
 void TDropCapForm::ChooseKind(uint8_t kind) {
@@ -160,6 +206,12 @@ void TDropCapForm::RenderPosition(int kind) {
     c.Brush.Color = 0xD77800;
     for (int32_t i = 0; i < std::max(UiMetrics.ThinLine * 2, 2); ++i)
       c.FrameRect(TRect{i, i, box->Width() - i, box->Height() - i});
+  }
+  if (box->Focused()) {
+    // The focus shows as a thin dark frame inside the selection frame.
+    const int32_t in = std::max(UiMetrics.ThinLine * 2, 2) + 1;
+    c.Brush.Color = 0x000000;
+    c.FrameRect(TRect{in, in, box->Width() - in, box->Height() - in});
   }
 }
 

@@ -10,6 +10,7 @@
 
 class TBitmap;
 class TComboBox;
+class TLabel;
 class TPaintBox;
 class TUpDownEdit;
 
@@ -26,6 +27,7 @@ class TDropCapForm : public TStdDlgForm {
   TDropCapSettings Settings;
   // The chosen font; empty for "(current font)".
   std::u16string FontName() const;
+  // Chooses a position kind (0 none, 1 dropped, 2 in margin).
   void ChooseKind(uint8_t kind);
   void FillControls(const TControl* cause = nullptr);
   void DlgButtonClick(TControl* sender) override;
@@ -35,8 +37,12 @@ class TDropCapForm : public TStdDlgForm {
   // only copies its picture.
   void DrawPosition(int kind);
   void RenderPosition(int kind);
+  void PlacePictures();
+  // A caption's click: its picture takes the focus and its kind is chosen.
+  void FocusPicture(int kind);
   bool FUpdating = false;
   TPaintBox* FPictures[3];
+  TLabel* FLabels[3] = {};
   std::unique_ptr<TBitmap> FImages[3];
   TUpDownEdit* FLines;
   TUpDownEdit* FDistance;

@@ -1,13 +1,20 @@
 #include "ui/dialogs/font/FontFormatDialog.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/CopiedFormats.h"
 #include "document/model/doc/Document.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/doc/ModeFlags.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
+#include "document/layout/paint/LinePainter.h"
 #include "foundation/controls/ColorPal.h"
+#include "foundation/core/List.h"
 #include "foundation/controls/DrawUtils.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/ValidCmp.h"
@@ -23,6 +30,7 @@
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "ui/dialogs/common/FormatDialogSupport.h"
+#include "ui/docwindow/form/DocForm.h"
 
 std::u16string FontPreviewText;
 
@@ -444,27 +452,73 @@ void TFontFormatForm::DrawPreview() {
   const int32_t h = FPreview->Height() > 0 ? FPreview->Height() : 66;
   bmp.SetSize(w, h);
   bmp.Fill(kPageColor);
+  PaintPreviewLine(bmp);
   TCanvas& canvas = bmp.Canvas();
-  std::u16string sample = u"_______   " + SampleText() + u"   _______";
-  for (char16_t& c : sample)
-    if (c == u' ') c = 0x00A0;
-  TFontSpec font;
-  font.Name = FontName.empty() ? "Times New Roman" : Utf16ToUtf8(FontName);
-  const int32_t halfPoints = Format[cpSize] == UndefinedProp ? 24 : Format[cpSize];
-  font.Height = -std::max(1, halfPoints * 2 / 3);
-  font.Style = (Format[cpBold] == 1 ? fsBold : 0) | (Format[cpItalic] == 1 ? fsItalic : 0) |
-               (Format[cpUnderline] > 0 ? fsUnderline : 0) |
-               (Format[cpStrike] == 1 || Format[cpDoubleStrike] == 1 ? fsStrikeOut : 0);
-  const int32_t color = Format[cpColor];
-  font.Color = color == UndefinedProp || color == AutoColor ? kTextColor : static_cast<TColor>(color);
-  canvas.Font = font;
-  canvas.Brush.Style = TBrushStyle::bsClear;
-  const TSize size = canvas.TextExtentW(sample);
-  canvas.TextOutW((w - size.cx) / 2, (h - size.cy) / 2, sample);
   canvas.Brush.Style = TBrushStyle::bsSolid;
   canvas.Brush.Color = 0x808080;
   canvas.FrameRect(TRect{0, 0, w, h});
   FPreview->Invalidate();
+}
+
+void TFontFormatForm::PaintPreviewLine(TBitmap& bmp) const {
+  // The sample is laid out by the document's own engine: a scratch document
+  // with one very wide page without margins, the sample centred between
+  // underscores, and the dialog's record applied to the sample alone.
+  constexpr int32_t kSamplePageWidth = 31680;
+  const int32_t w = bmp.Width(), h = bmp.Height();
+  // Without the fonts nothing can be laid out: the page colour alone.
+  if (!FontManager() || w <= 0 || h <= 0) return;
+  std::unique_ptr<TDoc> sample(NewWindowedDoc());
+  sample->InitNewDocument();
+  sample->SetMode(mfPreview, true);
+  sample->SetMode(mfDialogSample, true);
+  TTextRange all;
+  sample->GetMainTextRange(all);
+  TPageParams page = sample->GetCaretPageParams();
+  page.PageWidth = kSamplePageWidth;
+  page.LeftMargin = page.RightMargin = page.TopMargin = page.BottomMargin = 0;
+  sample->DoOperation(ocChangePageParams, &page, &all, nullptr, nullptr, nullptr);
+
+  std::u16string text = u"_______   " + SampleText() + u"   _______";
+  for (char16_t& c : text)
+    if (c == u' ') c = 0x00A0;
+  sample->DoDataOperation(ocTypeText, &text);
+
+  TParFormat centred = UndefinedParFormat();
+  ParFormatSetProp(centred, ppAlignment, 1);
+  sample->GetMainTextRange(all);
+  sample->DoOperation(ocFormatParagraphs, nullptr, &all, &centred, nullptr, nullptr);
+
+  TCharFormat record = Format;
+  if (record[cpHighlight] == kAnyHighlight) record[cpHighlight] = AutoColor;
+  TTextRange words = all;
+  words.Start.Pos.Offset = 10;
+  words.End.Pos.Offset -= 11;
+  if (words.End.Pos.Offset > words.Start.Pos.Offset)
+    sample->DoOperation(ocFormatFont, nullptr, &words, &record, nullptr, nullptr);
+
+  sample->ClearSelection(0);
+  sample->Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  sample->SetMode(mfInterfaceRefresh, false);
+  if (TDocForm* form = DocFormOf(sample.get())) form->SetViewSize(w, h);
+  sample->SetMode(mfKeepScrollState, true);
+  sample->SetZoom(100);
+  sample->ArrangePages();
+  sample->SetMode(mfPaginationComplete, true);
+
+  TPar* par = sample->ParCount() > 0 ? sample->GetPar(0) : nullptr;
+  // Pages not yet shown have no lines: break the sample's paragraph for
+  // the page width.
+  if (par && (!par->Lines || par->Lines->Count() == 0)) par->Relayout(true, kSamplePageWidth);
+  if (!par || !par->Lines || par->Lines->Count() == 0) return;
+  TLine& line = *static_cast<TLine*>(par->Lines->Items(0));
+  const int32_t lineHeight = line.GetPixelHeight();
+  const int32_t tall = sample->TwipsToPixelsY(line.TextAscent + line.Descent) * 14 / 10;
+  const int32_t top = record[cpUnderline] > 0 && tall > h ? h - tall : (h - lineHeight) / 2;
+  const int32_t left = (w - sample->TwipsToPixelsX(kSamplePageWidth)) / 2;
+  TCanvas& canvas = bmp.Canvas();
+  canvas.Brush.Style = TBrushStyle::bsClear;
+  line.Paint(canvas, left, pmAll, top);
 }
 
 bool ExecuteFontFormatDialog(TCharFormat& format, uint32_t options, uint32_t helpContext) {

@@ -9,6 +9,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "foundation/forms/BaseForms.h"
 
+class TBitmap;
 class TCheckBox;
 class TClearMenu;
 class TColorPalComboBox;
@@ -59,6 +60,9 @@ class TFontFormatForm : public TStdDlgForm {
 
  private:
   void DrawPreview();
+  // Lays the sample out in a scratch document and paints its line into
+  // the picture.
+  void PaintPreviewLine(TBitmap& bmp) const;
   void StoreCheck(TCheckBox* box, int prop);
   bool FUpdating = false;
   uint32_t FOptions;

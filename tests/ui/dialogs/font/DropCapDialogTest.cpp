@@ -6,6 +6,9 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/App.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/ModalDriver.h"
@@ -76,4 +79,68 @@ TEST(FontScalingDialog, OneHundredPercentChangesNothing) {
   f.DlgButtonClick(&f);
   EXPECT_EQ(f.ModalResult(), mrNone);
   GeneralOptions.FntScale = 0;
+}
+
+namespace {
+
+// Pumps the messages waiting, so that focus changes reach the controls.
+void Settle() {
+  for (int i = 0; i < 20 && Application->ProcessMessage(); ++i) {
+  }
+}
+
+}  // namespace
+
+// The position pictures take the focus like one-item lists: the dialog opens
+// on the present kind's picture, entering another chooses its kind, and a
+// caption's click focuses its picture.
+TEST(DropCapDialog, PicturesTakeTheFocusAndEnteringOneChoosesItsKind) {
+  TDropCapForm d(nullptr, TDropCapSettings{dcDropped, 3, 0, 0}, u"");
+  d.Show();
+  Settle();
+  TPaintBox* pictures[3] = {d.Find<TPaintBox>("NonePos"), d.Find<TPaintBox>("DroppedPos"),
+                            d.Find<TPaintBox>("MarginPos")};
+  for (TPaintBox* p : pictures) {
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->CanFocus());
+    EXPECT_EQ(p->Width(), d.ClientWidth() / 4);  // squares a quarter of the width wide
+    EXPECT_EQ(p->Height(), p->Width());
+  }
+  EXPECT_EQ(d.ActiveControl(), pictures[dcDropped]);
+  EXPECT_EQ(d.Settings.Position, dcDropped);  // opening changes nothing
+
+  pictures[dcInMargin]->SetFocus();
+  Settle();
+  EXPECT_EQ(d.Settings.Position, dcInMargin);
+  EXPECT_TRUE(d.Find<TUpDownEdit>("LineEdt")->Enabled());
+
+  SimulateClick(d.Find<TLabel>("NonePosLbl"), 2, 2);
+  Settle();
+  EXPECT_EQ(d.ActiveControl(), pictures[dcNone]);
+  EXPECT_EQ(d.Settings.Position, dcNone);
+  EXPECT_FALSE(d.Find<TUpDownEdit>("LineEdt")->Enabled());
+  d.Hide();
+}
+
+// The focused picture shows it: its picture differs from the same kind's
+// picture without the focus.
+TEST(DropCapDialog, TheFocusedPictureShowsAFocusFrame) {
+  TDropCapForm d(nullptr, TDropCapSettings{dcNone, 3, 0, 0}, u"");
+  d.Show();
+  Settle();
+  TPaintBox* margin = d.Find<TPaintBox>("MarginPos");
+  d.ChooseKind(dcInMargin);
+  Settle();
+  margin->Repaint();
+  const TBitmap unfocused = margin->BackImage();
+  margin->SetFocus();
+  Settle();
+  margin->Repaint();
+  ASSERT_TRUE(margin->Focused());
+  const TBitmap& focused = margin->BackImage();
+  int differing = 0;
+  for (int32_t y = 0; y < focused.Height(); ++y)
+    for (int32_t x = 0; x < focused.Width(); ++x) differing += focused.Pixel(x, y) != unfocused.Pixel(x, y);
+  EXPECT_GT(differing, 0);
+  d.Hide();
 }

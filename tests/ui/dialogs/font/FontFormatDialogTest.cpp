@@ -14,6 +14,8 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
+#include "platform/base/SysUtils.h"
+#include "platform/graphics/Graphics.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestDocBuilder.h"
 #include "ui/dialogs/common/FormatDialogSupport.h"
@@ -277,4 +279,96 @@ TEST(FontFormatDialog, DefaultAppliesTheRecordWithoutLanguageToTheTemplatesText)
   EXPECT_EQ(after[cpItalic], 1);
   EXPECT_EQ(after[cpScale], 150);
   EXPECT_EQ(after[cpLanguage], language);
+}
+
+namespace {
+
+// The preview of a record.
+TBitmap PreviewOf(const TCharFormat& format) {
+  TFontFormatForm d(nullptr, format, 0, 9000);
+  return d.PreviewImage()->Picture();
+}
+
+bool SamePixels(const TBitmap& a, const TBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int32_t y = 0; y < a.Height(); ++y)
+    for (int32_t x = 0; x < a.Width(); ++x)
+      if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+  return true;
+}
+
+}  // namespace
+
+// The preview is the document's own layout of the sample: every property
+// that shows in a document changes its pixels.
+TEST(FontFormatDialog, PreviewShowsEveryVisibleProperty) {
+  std::unique_ptr<TFontManager> manager;
+  if (!FontManager()) manager = std::make_unique<TFontManager>();
+  FontPreviewText = u"Sample";
+  TCharFormat plain = GetDefaultCharFormat();
+  // Glyphs must show (the layout test font draws none): an installed font.
+  plain[cpFont] = FindFontByName(u"Arial", 0)->Handle;
+  plain[cpSize] = 24;
+  plain[cpUnderline] = 0;
+  const TBitmap base = PreviewOf(plain);
+  int32_t ink = 0;
+  for (int32_t y = 1; y + 1 < base.Height(); ++y)
+    for (int32_t x = 1; x + 1 < base.Width(); ++x) ink += base.Pixel(x, y) != 0xFFFFFF;
+  EXPECT_GT(ink, 0) << "the plain sample is drawn";
+
+  struct Case {
+    const char* Name;
+    int Prop;
+    int32_t Value;
+  };
+  const Case cases[] = {
+      {"bold", cpBold, 1},
+      {"italic", cpItalic, 1},
+      {"strike", cpStrike, 1},
+      {"double strike", cpDoubleStrike, 1},
+      {"small caps", cpSmallCaps, 1},
+      {"all caps", cpAllCaps, 1},
+      {"shadow", cpShadow, 1},
+      {"outline", cpOutline, 1},
+      {"emboss", cpEmboss, 1},
+      {"engrave", cpEngrave, 1},
+      {"colour", cpColor, 0x0000FF},
+      {"highlight", cpHighlight, 0x00FFFF},
+      {"superscript", cpScript, 1},
+      {"subscript", cpScript, 2},
+      {"scale", cpScale, 150},
+      {"spacing", cpSpacing, 60},
+      {"raised", cpOffset, 4},
+      {"lowered", cpOffset, -4},
+      {"size", cpSize, 36},
+  };
+  for (const Case& c : cases) {
+    TCharFormat f = plain;
+    f[c.Prop] = c.Value;
+    EXPECT_FALSE(SamePixels(PreviewOf(f), base)) << c.Name;
+  }
+  // The find criteria's "(Any)" highlight is drawn as none.
+  TCharFormat any = plain;
+  any[cpHighlight] = kAnyHighlight;
+  EXPECT_TRUE(SamePixels(PreviewOf(any), base)) << "(Any) highlight";
+  // Each underline kind draws, and each differs from single; the colour
+  // of an underline shows too.
+  TCharFormat single = plain;
+  single[cpUnderline] = 1;
+  const TBitmap singleLine = PreviewOf(single);
+  EXPECT_FALSE(SamePixels(singleLine, base)) << "single underline";
+  for (int32_t kind : {2, 3, 6, 4, 20, 7, 23, 39, 55, 9, 25, 10, 26, 11, 27, 43}) {
+    TCharFormat f = plain;
+    f[cpUnderline] = kind;
+    const TBitmap preview = PreviewOf(f);
+    EXPECT_FALSE(SamePixels(preview, base)) << "underline kind " << kind;
+    // Words only matches single under a sample of one word.
+    if (kind != 2) {
+      EXPECT_FALSE(SamePixels(preview, singleLine)) << "underline kind " << kind;
+    }
+  }
+  TCharFormat coloured = single;
+  coloured[cpUnderlineColor] = 0x0000FF;
+  EXPECT_FALSE(SamePixels(PreviewOf(coloured), singleLine)) << "underline colour";
+  FontPreviewText.clear();
 }
