@@ -45,6 +45,40 @@ TEST(Editing, TypedTextShowsInTheDocumentWindow) {
   }));
 }
 
+// Dark pixels of a window picture inside a rectangle.
+int32_t InkIn(const TBitmap& picture, const TRect& r) {
+  int32_t ink = 0;
+  for (int32_t y = r.Top; y < r.Bottom; ++y)
+    for (int32_t x = r.Left; x < r.Right; ++x) {
+      const uint32_t c = picture.Pixel(x, y);
+      if (((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 3 * 128) ++ink;
+    }
+  return ink;
+}
+
+TEST(Editing, TheCaretAtTheEndOfALongLineStandsAtTheDrawnText) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/long.rtf");
+  WriteFileBytes(path, MakeRtf({"The quick brown fox jumps over the lazy dog and runs far away"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDocForm* window = kdr.ActiveWindow();
+    ASSERT_NE(window, nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.SetCaret(TCaretPos{MakePos(0, 61), 0, 0}, 4);
+    window->HideDocCaret();
+    kdr.Idle();
+    TBitmap picture(1, 1);
+    GrabWindowImage(*window, picture);
+    const TPoint at = window->DocToClient(TPoint{doc.CaretX + doc.CaretGeometry[2], doc.CaretY});
+    const int32_t line = std::max(doc.CaretGeometry[1], 10);
+    // The last letter ends just before the caret, and nothing is drawn
+    // after it.
+    EXPECT_GT(InkIn(picture, TRect{at.X - 4, at.Y, at.X, at.Y + line}), 0) << at.X;
+    EXPECT_EQ(InkIn(picture, TRect{at.X + 2, at.Y, at.X + 40, at.Y + line}), 0) << at.X;
+  }));
+}
+
 TEST(Editing, OneUndoTakesBackATypedWord) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/note.rtf");

@@ -4,6 +4,7 @@
 
 #include "document/editing/caret/CaretBitmap.h"
 #include "document/editing/formatruns/FormatRuns.h"
+#include "document/layout/units/LayoutUnits.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/DocumentView.h"
@@ -209,7 +210,7 @@ void TDoc::UpdateCaretPixelPos() {
   }
   const TPoint origin = GetDocViewService().LineBoxOrigin(*this, *line);
   const int32_t index = std::clamp(Caret.Pos.Offset - line->FirstChar, 0, line->Count);
-  CaretX = TwipsToPixelsX(line->XBefore(index)) + origin.X - CaretGeometry[2];
+  CaretX = LineXToPixels(line->XBefore(index), Zoom) + origin.X - CaretGeometry[2];
   const TParFormat& format = GetPar(Caret.Pos.Par)->Format;
   const int32_t spacing = ParFormatGetProp(format, ppLineSpacing);
   const int32_t rule = ParFormatGetProp(format, ppLineRule);
@@ -390,8 +391,8 @@ bool TDoc::IsRangeVisible(const TTextRange& range) {
       const int32_t a = std::max(from, line->FirstChar), b = std::min(to, line->FirstChar + line->Count);
       if (a >= b && !(a == b && from == to)) continue;
       const TPoint origin = view.LineBoxOrigin(*this, *line);
-      TRect r{origin.X + TwipsToPixelsX(line->XBefore(a - line->FirstChar)), origin.Y + TwipsToPixelsY(line->Y),
-              origin.X + TwipsToPixelsX(line->XBefore(b - line->FirstChar)),
+      TRect r{origin.X + LineXToPixels(line->XBefore(a - line->FirstChar), Zoom), origin.Y + TwipsToPixelsY(line->Y),
+              origin.X + LineXToPixels(line->XBefore(b - line->FirstChar), Zoom),
               origin.Y + TwipsToPixelsY(line->Y + line->Height)};
       const int32_t dx = std::min(10, (r.Right - r.Left) / 5), dy = (r.Bottom - r.Top) / 5;
       r.Left += dx;

@@ -30,6 +30,7 @@ int32_t FromDocUnits(int32_t x, const TDocZoom* doc) { return FromUnits(x, doc, 
 int32_t ToDocUnits2(int32_t x, const TDocZoom* doc) { return ToUnits(x, doc, doc ? doc->SecondZoom : 100); }
 int32_t FromDocUnits2(int32_t x, const TDocZoom* doc) { return FromUnits(x, doc, doc ? doc->SecondZoom : 100); }
 int32_t DocUnitsToPixels(int32_t x) { return DivideRounded(x, 16, 8); }
+int32_t LineXToPixels(int32_t x, int32_t zoom) { return DivideRounded(int64_t(x) * zoom, 1600, 800); }
 
 int32_t TwipsToDocUnits(int32_t twips, const TDocZoom* doc) { return TwipsToPixels(ToDocUnits2(twips, doc)); }
 int32_t DocUnitsToTwips(int32_t x, const TDocZoom* doc) { return FromDocUnits2(PixelsToTwips(x), doc); }

@@ -25,6 +25,9 @@ int32_t ToDocUnits2(int32_t x, const TDocZoom* doc = nullptr);
 int32_t FromDocUnits2(int32_t x, const TDocZoom* doc = nullptr);
 // Document units to pixels: x / 16 rounded at one half.
 int32_t DocUnitsToPixels(int32_t x);
+// A line coordinate as pixels at a zoom in percent, x * zoom / 1600 rounded
+// at one half: where the painter draws it (within its pixel fitting).
+int32_t LineXToPixels(int32_t x, int32_t zoom);
 
 // The orders in which the layout composes these with the screen conversions
 // (twips and pixels at the screen resolution):

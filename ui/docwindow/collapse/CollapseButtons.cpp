@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "document/layout/units/LayoutUnits.h"
 #include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
@@ -35,7 +36,7 @@ bool TDocForm::CollapseButtonRect(int32_t par, TRect& r) {
   const TPoint origin = GetDocViewService().LineBoxOrigin(doc, line);
   const int32_t label = line.HasListLabel() ? ListLabelWidth(doc, line) : 0;
   const int32_t size = ScaleByDpi(CollapseButtonSize);
-  const int32_t right = origin.X + doc.TwipsToPixelsX(line.XBefore(0)) - label - size / 2;
+  const int32_t right = origin.X + LineXToPixels(line.XBefore(0), doc.Zoom) - label - size / 2;
   const int32_t top = origin.Y + doc.TwipsToPixelsY(line.Y);
   const int32_t middle = top + std::max(doc.TwipsToPixelsY(line.Height), 1) / 2;
   const TPoint topLeft = DocToClient(TPoint{right - size, middle - size / 2});

@@ -6,6 +6,7 @@
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
+#include "document/layout/units/LayoutUnits.h"
 #include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
@@ -480,7 +481,7 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
   if (!page) info.Caret.Page = -1;
 
   // 6. The place along the line.
-  auto xAt = [&](int32_t k) { return origin.X + doc.TwipsToPixelsX(line->XBefore(k)); };
+  auto xAt = [&](int32_t k) { return origin.X + LineXToPixels(line->XBefore(k), doc.Zoom); };
   const int32_t count = line->Count;
   const bool endsPar = count > 0 && IsNonTextChar(par.GetChar(line->FirstChar + count - 1));
   const int32_t lastBoundary = endsPar ? count - 1 : count;

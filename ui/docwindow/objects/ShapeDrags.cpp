@@ -13,6 +13,7 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/boxes/ShapeLayout.h"
+#include "document/layout/units/LayoutUnits.h"
 #include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
@@ -72,8 +73,8 @@ bool NearestAnchorLine(TDoc& doc, TPage& page, TPoint d, const TShape& shape, in
     const TPoint o = GetDocViewService().LineBoxOrigin(doc, *line);
     const int32_t top = o.Y + doc.TwipsToPixelsY(line->Y);
     const int32_t bottom = top + std::max(doc.TwipsToPixelsY(line->Height), 1);
-    const int32_t left = o.X + doc.TwipsToPixelsX(line->XBefore(0));
-    const int32_t right = o.X + doc.TwipsToPixelsX(line->XBefore(line->Count));
+    const int32_t left = o.X + LineXToPixels(line->XBefore(0), doc.Zoom);
+    const int32_t right = o.X + LineXToPixels(line->XBefore(line->Count), doc.Zoom);
     const int32_t v = d.Y < top ? top - d.Y : d.Y >= bottom ? d.Y - bottom + 1 : 0;
     const int32_t h = d.X < left ? left - d.X : d.X > right ? d.X - right : 0;
     if (v < bestV || (v == bestV && h < bestH)) {

@@ -215,11 +215,12 @@ TEST_F(Caret, PixelPositionFromTheLineAndTheFormat) {
   TTestDoc t("plain {code:17=1}raised{code:17=0} again");
   TDoc& doc = t.Doc();
   // Baseline: line top 0 + ascent 180 twips = 12 pixels; the line's box
-  // starts at x 50.
+  // starts at x 50, and the line's x of 300 document units (1/16 pixel)
+  // is 19 pixels.
   doc.PlaceCaret(0, 3, 0, 0);
   const int32_t normalAscent = doc.CaretFontAscent;
   const int32_t normalBottom = doc.CaretY + doc.CaretGeometry[1];
-  EXPECT_EQ(doc.CaretX, 50 + 300 / 15 - doc.CaretGeometry[2]);
+  EXPECT_EQ(doc.CaretX, 50 + 19 - doc.CaretGeometry[2]);
   EXPECT_EQ(doc.CaretY, 12 - normalAscent - doc.CaretGeometry[3]);
   // In superscript the caret is raised by its ascent x 100 / 65.
   doc.PlaceCaret(0, 9, 0, 0);

@@ -15,6 +15,7 @@
 
 #include "document/editing/clipboard/ClipboardFormats.h"
 #include "document/editing/clipboard/ClipboardManager.h"
+#include "document/layout/units/LayoutUnits.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
@@ -70,7 +71,7 @@ class DragDropTest : public TDocWindowTest {
     const TLine& line = *doc.GetLine(par, 0);
     const TPoint origin = GetDocViewService().LineBoxOrigin(doc, line);
     return form.DocToClient(
-        TPoint{origin.X + doc.TwipsToPixelsX(line.XBefore(offset)), origin.Y + doc.TwipsToPixelsY(line.Y) + 5});
+        TPoint{origin.X + LineXToPixels(line.XBefore(offset), doc.Zoom), origin.Y + doc.TwipsToPixelsY(line.Y) + 5});
   }
 
   // Drags data over a window to a point and drops it there; gives the

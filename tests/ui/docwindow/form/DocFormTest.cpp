@@ -1,3 +1,4 @@
+#include "document/layout/units/LayoutUnits.h"
 #include "ui/docwindow/form/DocForm.h"
 
 #include <gtest/gtest.h>
@@ -264,7 +265,7 @@ TEST_F(DocFormTest, TheCaretLandsWhereTheHitTestSays) {
   // pixels wide) goes to the boundary on its right.
   const TLine& line = *doc.GetLine(1, 0);
   const TPoint origin = GetDocViewService().LineBoxOrigin(doc, line);
-  const int32_t x = origin.X + doc.TwipsToPixelsX(line.XBefore(2)) + 6;
+  const int32_t x = origin.X + LineXToPixels(line.XBefore(2), doc.Zoom) + 6;
   const TPoint client = Form->DocToClient(TPoint{x, origin.Y + doc.TwipsToPixelsY(line.Y) + 5});
   TDocHitInfo hit;
   Form->HitTest(client.X, client.Y, hit);
@@ -274,7 +275,7 @@ TEST_F(DocFormTest, TheCaretLandsWhereTheHitTestSays) {
   const TPoint caret = Form->DocToClient(TPoint{doc.CaretX, doc.CaretY});
   EXPECT_EQ(Form->CaretPos(), caret);
   EXPECT_EQ(caret.X + doc.CaretGeometry[2],
-            Form->DocToClient(TPoint{origin.X + doc.TwipsToPixelsX(line.XBefore(3)), 0}).X);
+            Form->DocToClient(TPoint{origin.X + LineXToPixels(line.XBefore(3), doc.Zoom), 0}).X);
   // The caret is wanted and shows once the queue empties; a selection
   // takes the wish away.
   EXPECT_TRUE(Form->Flags & dfCaretWanted);

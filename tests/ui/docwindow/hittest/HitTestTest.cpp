@@ -1,3 +1,4 @@
+#include "document/layout/units/LayoutUnits.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ TEST_F(HitTestTest, PointsGiveTheNearestCaretPositionOfTheirLine) {
   const TRect& page = GetPage(doc, 0)->Pixels;
   const TPoint origin = GetDocViewService().LineBoxOrigin(doc, line);
   // Page pixels of the boundary before character k of "abcdef".
-  auto boundary = [&](int32_t k) { return origin.X - page.Left + doc.TwipsToPixelsX(line.XBefore(k)); };
+  auto boundary = [&](int32_t k) { return origin.X - page.Left + LineXToPixels(line.XBefore(k), doc.Zoom); };
   const int32_t y = origin.Y - page.Top + doc.TwipsToPixelsY(line.Y) + 5;
   // A character whose width is even has a pixel exactly between its
   // boundaries.
@@ -108,7 +109,7 @@ TEST_F(HitTestTest, InlinePicturesTablesAndFloatingShapes) {
   const TLine& second = *doc.GetLine(1, 0);
   const TPoint origin = GetDocViewService().LineBoxOrigin(doc, second);
   const TRect& page = GetPage(doc, 0)->Pixels;
-  const int32_t pictureX = origin.X - page.Left + doc.TwipsToPixelsX(second.XBefore(2)) + 20;
+  const int32_t pictureX = origin.X - page.Left + LineXToPixels(second.XBefore(2), doc.Zoom) + 20;
   const int32_t lineY = origin.Y - page.Top + doc.TwipsToPixelsY(second.Y);
   TDocHitInfo hit = At(pictureX, lineY + 20);
   EXPECT_TRUE(hit.OnInlineObject);

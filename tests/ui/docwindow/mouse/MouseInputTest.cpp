@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "document/layout/units/LayoutUnits.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
@@ -80,7 +81,7 @@ class MouseInputTest : public TDocWindowTest {
     while (index + 1 < lines && doc.GetLine(par, index + 1)->FirstChar <= offset) ++index;
     const TLine& line = *doc.GetLine(par, index);
     const TPoint origin = GetDocViewService().LineBoxOrigin(doc, line);
-    const int32_t x = margin ? origin.X - 14 : origin.X + doc.TwipsToPixelsX(line.XBefore(offset - line.FirstChar));
+    const int32_t x = margin ? origin.X - 14 : origin.X + LineXToPixels(line.XBefore(offset - line.FirstChar), doc.Zoom);
     return Form->DocToClient(TPoint{x, origin.Y + doc.TwipsToPixelsY(line.Y) + 5});
   }
 

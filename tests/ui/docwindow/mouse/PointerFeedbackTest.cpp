@@ -11,6 +11,7 @@
 #include "document/editing/fields/FieldOperations.h"
 #include "document/files/security/EncryptionManager.h"
 #include "document/layout/boxes/Box.h"
+#include "document/layout/units/LayoutUnits.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/FormatRecords.h"
@@ -59,7 +60,7 @@ class PointerFeedbackTest : public TDocWindowTest {
     while (index + 1 < lines && doc.GetLine(par, index + 1)->FirstChar <= offset) ++index;
     const TLine& line = *doc.GetLine(par, index);
     const TPoint origin = GetDocViewService().LineBoxOrigin(doc, line);
-    const int32_t x = origin.X + doc.TwipsToPixelsX(line.XBefore(offset - line.FirstChar)) + dx;
+    const int32_t x = origin.X + LineXToPixels(line.XBefore(offset - line.FirstChar), doc.Zoom) + dx;
     return Form->DocToClient(TPoint{x, origin.Y + doc.TwipsToPixelsY(line.Y) + 5});
   }
 
