@@ -12,6 +12,7 @@
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/TestPictures.h"
 #include "foundation/controls/ScrollBarEx.h"
@@ -155,11 +156,14 @@ TEST(DocWindow, ASplitWindowKeepsTheInterfaceRefreshingAfterAPaneSwitchAndRender
     EXPECT_EQ(form->Split().Side, 1);
     // Typing after the switch still refreshes the interface.
     const uint32_t refreshes = kdr.Main().RefreshCount();
+    ASSERT_TRUE(form->Split().Bitmap);
+    const TBitmap before(*form->Split().Bitmap);
     kdr.Type("Typed ");
     kdr.Idle();
     EXPECT_GT(kdr.Main().RefreshCount(), refreshes);
     // The other pane's picture follows the edit once the user rests.
     EXPECT_TRUE(kdr.WaitFor([&] { return !doc->Mode(mfInactivePaneStale); }, 3000));
+    EXPECT_GT(ChangedPixels(before, *form->Split().Bitmap, form->InactivePaneRect), 0);
     kdr.Command(cmdSave);
     kdr.Idle();
     EXPECT_NE(kdr.ReadDocumentText(path).find("Typed "), std::string::npos);
