@@ -36,6 +36,9 @@ class TMainWindowService {
   // Sets one of the main window's pending-work flags (the numbers below),
   // whose work the idle handler does.
   virtual void SetPendingWork(int /*flag*/) {}
+  // Clears a flag that an operation set for its own length (the interface
+  // refresh held back while a pane switches, say).
+  virtual void EndPendingWork(int /*flag*/) {}
   // True while the document windows show no rulers whatever the view
   // options say: the toolbars are being customised, or full screen does
   // not keep the rulers.
@@ -47,8 +50,9 @@ class TMainWindowService {
 };
 
 // Pending-work flags that the document layers set: the lists pane and the
-// sections pane of the side panel must read the document again.
-constexpr int PendingWorkListsPane = 2, PendingWorkSectionsPane = 6;
+// sections pane of the side panel must read the document again; the
+// interface refresh waits while an operation holds the suspend flag.
+constexpr int PendingWorkUiSuspended = 1, PendingWorkListsPane = 2, PendingWorkSectionsPane = 6;
 
 // The default: no main window.
 class NullMainWindowService : public TMainWindowService {

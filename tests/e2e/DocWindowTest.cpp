@@ -8,9 +8,11 @@
 
 #include "document/files/saving/SaveCommands.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/ModeFlags.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/TestPictures.h"
 #include "foundation/controls/ScrollBarEx.h"
@@ -19,6 +21,7 @@
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/manager/CommandExecutors.h"
 #include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/split/SplitView.h"
 #include "platform/testing/TestInput.h"
 
 namespace {
@@ -133,5 +136,36 @@ TEST(DocWindow, APictureFileDroppedFromTheFileManagerIsSavedWithTheDocumentAndTh
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     EXPECT_EQ(PictureCount(*kdr.ActiveDoc()), 1);
     EXPECT_NE(kdr.DocText(*kdr.ActiveDoc()).find("Dear reader."), std::string::npos);
+  }));
+}
+
+TEST(DocWindow, ASplitWindowKeepsTheInterfaceRefreshingAfterAPaneSwitchAndRendersItsOtherPaneWhenIdle) {
+  constexpr int32_t cmdSplit = 8125, cmdSwitchPane = 8133;
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/split.rtf");
+  WriteFileBytes(path, MakeRtf({"First line.", "Second line."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_TRUE(doc && form);
+    kdr.Command(cmdSplit);
+    kdr.Idle();
+    ASSERT_TRUE(form->IsSplit());
+    kdr.Command(cmdSwitchPane);
+    kdr.Idle();
+    EXPECT_EQ(form->Split().Side, 1);
+    // Typing after the switch still refreshes the interface.
+    const uint32_t refreshes = kdr.Main().RefreshCount();
+    ASSERT_TRUE(form->Split().Bitmap);
+    const TBitmap before(*form->Split().Bitmap);
+    kdr.Type("Typed ");
+    kdr.Idle();
+    EXPECT_GT(kdr.Main().RefreshCount(), refreshes);
+    // The other pane's picture follows the edit once the user rests.
+    EXPECT_TRUE(kdr.WaitFor([&] { return !doc->Mode(mfInactivePaneStale); }, 3000));
+    EXPECT_GT(ChangedPixels(before, *form->Split().Bitmap, form->InactivePaneRect), 0);
+    kdr.Command(cmdSave);
+    kdr.Idle();
+    EXPECT_NE(kdr.ReadDocumentText(path).find("Typed "), std::string::npos);
   }));
 }

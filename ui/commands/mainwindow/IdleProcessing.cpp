@@ -36,6 +36,7 @@
 #include "ui/commands/docbar/DocBar.h"
 #include "foundation/seams/SeamRegistry.h"
 #include "ui/commands/mainwindow/IdleSteps.h"
+#include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/commands/toolbars/FloatingToolbar.h"
 #include "ui/commands/toolbars/ToolbarState.h"
 #include "ui/commands/mainwindow/MainForm.h"
@@ -46,6 +47,11 @@
 #include "ui/commands/statusbar/StatusBarServices.h"
 #include "ui/commands/statusbar/WordCounts.h"
 #include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/split/SplitView.h"
+
+// The view commands' relayout of every document window (its header's view
+// flags clash with those of the format runs included here).
+void RelayoutDocumentWindows();
 
 namespace {
 TFindPaneIdleStep gFindPaneStep = nullptr;
@@ -123,7 +129,8 @@ bool IsMaximized(TDoc* doc) {
 }
 
 // The deferred work of each open document, from the last to the first: the
-// caret a window asked to show, and the next step of a range preview.
+// caret a window asked to show, the next step of a range preview and the
+// inactive pane's picture of a split window.
 void DocumentDeferredWork() {
   const std::vector<TDoc*> docs = GetOpenDocumentsService().OpenDocuments();
   for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
@@ -133,6 +140,7 @@ void DocumentDeferredWork() {
     if (doc.FormatRuns && doc.FormatRuns->PreviewState != 0 &&
         Since(doc.FormatRuns->PreviewStamp) > kRangePreviewStepMs)
       doc.StepRangePreview();
+    RenderStaleInactivePane(doc);
   }
 }
 
@@ -232,8 +240,13 @@ void TMainForm::AppIdle() {
   // The clipboard history and the Vedovo Ruda's collection.
   CollectClipboard();
   DocumentDeferredWork();
-  // The interface refresh.
-  if (PendingWork(pwUiDirty)) UpdateUi();
+  // The interface refresh; changed command bars refresh while the band
+  // shows, and an auto-hiding band comes and goes with the pointer.
+  TCommandBarBand* band = CommandBarBand();
+  const bool bandShown = band && band->Visible();
+  if (PendingWork(pwUiDirty) || (PendingWork(pwCommandBars) && bandShown) ||
+      (band && IsToolbarAutoHide() && ShouldHideToolbars() == bandShown))
+    UpdateUi();
   if (PendingWork(pwSideBySide)) {
     PendingWork(pwSideBySide) = 0;
     if (!FClosing) ArrangeSideBySideWhenIdle();
@@ -242,6 +255,11 @@ void TMainForm::AppIdle() {
   if (gFindPaneStep) gFindPaneStep();
   OccurrenceScanStep();
   NavigationIndicatorStep();
+  // Document windows laid out again after a view option changed.
+  if (PendingWork(pwRelayoutWindows)) {
+    PendingWork(pwRelayoutWindows) = 0;
+    RelayoutDocumentWindows();
+  }
   DeferredRepaint();
   if (Enabled()) PendingWork(pwProgressShown) = 0;
   // Word counts for the status bar and the writing target.
@@ -266,6 +284,15 @@ void TMainForm::AppIdle() {
 }
 
 void TMainForm::RequestCursorRefresh() { PendingWork(pwCursor) = 1; }
+
+// The lower layers' requests; a number that names no flag is ignored.
+void TMainForm::SetPendingWork(int flag) {
+  if (flag >= 0 && flag < pwCount) PendingWork(flag) = 1;
+}
+
+void TMainForm::EndPendingWork(int flag) {
+  if (flag >= 0 && flag < pwCount) PendingWork(flag) = 0;
+}
 
 // The pointer's shape over the active document's window, set again once
 // the user has rested 50 ms (a key, a scroll or a selection may have

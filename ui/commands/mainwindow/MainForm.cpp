@@ -387,6 +387,8 @@ void TMainForm::UpdateUi() {
     // placed at its side; then the floating toolbar and the rulers.
     ApplyDocViewModeBars(active);
     UpdateToolBand();
+    // The bars took their commands' state.
+    PendingWork(pwCommandBars) = 0;
     PlaceToolBand();
     PendingWork(pwKeepBandShown) = 0;
     if (active) {

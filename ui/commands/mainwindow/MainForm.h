@@ -69,6 +69,8 @@ class TMainForm : public TCommandForm, public TInstanceRequestHandler, public TM
   bool Closing() override { return FClosing; }
   bool HidesRulers() override;
   void RequestCursorRefresh() override;
+  void SetPendingWork(int flag) override;
+  void EndPendingWork(int flag) override;
   void ShowStatusMessage(uint8_t kind, std::string_view text) override;
 
   // Status-bar message services for nested users.

@@ -13,6 +13,7 @@
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
+#include "foundation/startup/UserActivity.h"
 #include "platform/graphics/Graphics.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/rulers/Ruler.h"
@@ -174,7 +175,22 @@ void PushSwitchModes(TDoc& doc) {
 
 void PopSwitchModes(TDoc& doc) { doc.PopModes(static_cast<int>(std::size(SwitchModes))); }
 
-constexpr int PendingWorkPaneSwitch = 1;
+// The interface refresh waits while the views change places; the flag is
+// cleared on every way out, or the refresh would stay off for good.
+class TUiSuspended {
+ public:
+  TUiSuspended() { GetMainWindowService().SetPendingWork(PendingWorkUiSuspended); }
+  ~TUiSuspended() { End(); }
+  TUiSuspended(const TUiSuspended&) = delete;
+  TUiSuspended& operator=(const TUiSuspended&) = delete;
+  void End() {
+    if (FHeld) GetMainWindowService().EndPendingWork(PendingWorkUiSuspended);
+    FHeld = false;
+  }
+
+ private:
+  bool FHeld = true;
+};
 
 }  // namespace
 
@@ -211,7 +227,7 @@ void SwitchPane(TDoc& doc, bool keep) {
   TDocForm* form = DocFormOf(&doc);
   if (!form || !form->IsSplit()) return;
   TSplitViewState& s = form->Split();
-  GetMainWindowService().SetPendingWork(PendingWorkPaneSwitch);
+  TUiSuspended suspended;
   PushSwitchModes(doc);
   // The current view becomes the inactive one; the old inactive view is
   // applied.
@@ -229,6 +245,7 @@ void SwitchPane(TDoc& doc, bool keep) {
   form->ArrangeControls(form->ClientRect());
   form->Invalidate();
   PopSwitchModes(doc);
+  suspended.End();
   RenderInactivePane(doc);
   form->RecreateCaret();
   GetMainWindowService().MarkUiDirty();
@@ -247,7 +264,7 @@ void RenderInactivePane(TDoc& doc) {
   if (!s.Bitmap) s.Bitmap = std::make_unique<TBitmap>();
   if (s.Bitmap->Width() != client.Right || s.Bitmap->Height() != client.Bottom)
     s.Bitmap->SetSize(std::max<int32_t>(client.Right, 1), std::max<int32_t>(client.Bottom, 1));
-  GetMainWindowService().SetPendingWork(PendingWorkPaneSwitch);
+  TUiSuspended suspended;
   doc.PushModeOff(mfPaneSwitchAux);
   PushSwitchModes(doc);
   doc.PushModeOn(mfKeepFindState);
@@ -300,6 +317,16 @@ void RenderInactivePane(TDoc& doc) {
   if (form->InactivePane) form->InactivePane->Invalidate();
   if (doc.Mode(mfInterfaceRefresh) && form->HasFocus) form->RequestShowCaret();
   doc.SetMode(mfInactivePaneStale, false);
+}
+
+void RenderStaleInactivePane(TDoc& doc) {
+  constexpr uint32_t kRenderIdleMs = 500;
+  if (!doc.Mode(mfInactivePaneStale) || doc.EditedHeaderFooter || !IsUserIdleFor(kRenderIdleMs)) return;
+  TDocForm* form = DocFormOf(&doc);
+  if (form && form->IsSplit())
+    RenderInactivePane(doc);
+  else
+    doc.SetMode(mfInactivePaneStale, false);
 }
 
 // ---------------------------------------------------------------------------

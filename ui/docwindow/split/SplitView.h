@@ -117,3 +117,7 @@ void SwapPanes(TDoc& doc);
 void SwitchPane(TDoc& doc, bool keep);
 void FollowIntoNextPane(TDoc& doc);
 void RenderInactivePane(TDoc& doc);
+// The idle pass: a stale inactive picture is rendered again once the user
+// has rested half a second (not while a header or footer is edited); the
+// stale mark of a window that is no longer split is dropped.
+void RenderStaleInactivePane(TDoc& doc);

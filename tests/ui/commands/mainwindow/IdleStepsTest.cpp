@@ -13,6 +13,7 @@
 #include "document/model/managers/FontManager.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
+#include "foundation/seams/MainWindowService.h"
 #include "foundation/startup/Startup.h"
 #include "foundation/startup/UserActivity.h"
 #include "platform/input/App.h"
@@ -27,6 +28,10 @@
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandState.h"
 #include "ui/commands/statusbar/StatusBarServices.h"
+#include "ui/commands/toolbars/CommandBarBand.h"
+#include "ui/commands/toolbars/ToolbarState.h"
+#include "ui/commands/mainwindow/MainWindowLayout.h"
+#include "foundation/settings/Options.h"
 
 namespace {
 
@@ -164,3 +169,66 @@ TEST_F(IdleSteps, TheNextMisspellingIsLookedForAgainWhileTheCheckRuns) {
   EXPECT_EQ(spelling.Calls, 1);
   EXPECT_EQ(PendingWork(pwNextMisspelling), 0);
 }
+
+namespace {
+
+TEST_F(IdleSteps, LowerLayerRequestsReachTheMainWindowsFlags) {
+  TMainWindowService& service = GetMainWindowService();
+  ASSERT_EQ(&service, static_cast<TMainWindowService*>(Form.get()));
+  service.SetPendingWork(PendingWorkListsPane);
+  EXPECT_EQ(PendingWork(pwListsPane), 1);
+  // Numbers that name no flag are ignored.
+  for (int flag : {-1, static_cast<int>(pwCount), 1000}) {
+    service.SetPendingWork(flag);
+    service.EndPendingWork(flag);
+  }
+  // A held refresh waits and runs once the hold ends.
+  service.SetPendingWork(PendingWorkUiSuspended);
+  MarkUiDirty();
+  const uint32_t refreshes = Form->RefreshCount();
+  Form->AppIdle();
+  EXPECT_EQ(Form->RefreshCount(), refreshes);
+  service.EndPendingWork(PendingWorkUiSuspended);
+  Form->AppIdle();
+  EXPECT_EQ(Form->RefreshCount(), refreshes + 1);
+  EXPECT_EQ(PendingWork(pwUiDirty), 0);
+}
+
+TEST_F(IdleSteps, ChangedCommandBarsRefreshOnlyWhileTheBandShows) {
+  TCommandBarBand* band = CommandBarBand();
+  ASSERT_NE(band, nullptr);
+  for (bool shown : {false, true}) {
+    band->SetVisible(shown);
+    PendingWork(pwCommandBars) = 1;
+    const uint32_t refreshes = Form->RefreshCount();
+    Form->AppIdle();
+    EXPECT_EQ(Form->RefreshCount(), refreshes + (shown ? 1u : 0u)) << shown;
+    EXPECT_EQ(PendingWork(pwCommandBars), shown ? 0 : 1) << shown;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IdleSteps, AnAutoHidingBandFollowsTheRuleWithoutAskingForARefresh) {
+  TCommandBarBand* band = CommandBarBand();
+  ASSERT_NE(band, nullptr);
+  const uint8_t mode = ViewOptions.Toolbars[0];
+  const bool active = ToolbarState().ApplicationActive;
+  ViewOptions.Toolbars[0] = bmAutoHide;
+  // Another program is active: the band hides.
+  ToolbarState().ApplicationActive = false;
+  band->Show();
+  const uint32_t refreshes = Form->RefreshCount();
+  Form->AppIdle();
+  EXPECT_EQ(Form->RefreshCount(), refreshes + 1);
+  EXPECT_FALSE(band->Visible());
+  // Band and rule agree: nothing more to do.
+  Form->AppIdle();
+  EXPECT_EQ(Form->RefreshCount(), refreshes + 1);
+  ToolbarState().ApplicationActive = active;
+  ViewOptions.Toolbars[0] = mode;
+}
+
+}  // namespace

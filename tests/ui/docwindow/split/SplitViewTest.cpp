@@ -7,9 +7,13 @@
 
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/controls/UiMetrics.h"
+#include "foundation/seams/MainWindowService.h"
+#include "foundation/startup/UserActivity.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/Clipboard.h"
 #include "platform/testing/WindowImage.h"
+#include "tests/support/ScopedSeam.h"
+#include "tests/support/TestSupport.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 
 namespace {
@@ -224,6 +228,73 @@ TEST_F(SplitViewTest, DataDraggedOverTheInactivePaneSwitchesPanesAndIsNeverDropp
   EXPECT_EQ(effect, deNone);
   EXPECT_EQ(doc.UndoIndex, steps);
   ToggleSplitView(doc);
+}
+
+}  // namespace
+
+namespace {
+
+// Keeps the main window's suspend flag as the main window would.
+class THeldRefresh : public NullMainWindowService {
+ public:
+  void SetPendingWork(int flag) override {
+    if (flag == PendingWorkUiSuspended) {
+      Held = true;
+      ++Holds;
+    }
+  }
+  void EndPendingWork(int flag) override {
+    if (flag == PendingWorkUiSuspended) Held = false;
+  }
+  bool Held = false;
+  int Holds = 0;
+};
+
+TEST_F(SplitViewTest, TheRefreshIsHeldOnlyWhileTheViewsChangePlaces) {
+  THeldRefresh main;
+  const TScopedSeam<TMainWindowService> seam(SetMainWindowService, GetMainWindowService, &main);
+  TDoc& doc = Open(Lines(40), 604, 300);
+  // Each operation that changes the views holds the refresh and lets it go
+  // again, or the interface would never refresh after the first switch.
+  struct TStep {
+    const char* Name;
+    void (*Run)(TDoc&);
+    bool Holds;
+  };
+  const TStep steps[] = {
+      {"split", [](TDoc& d) { ToggleSplitView(d); }, true},
+      {"switch", [](TDoc& d) { SwitchPane(d, false); }, true},
+      {"switch keeping the caret", [](TDoc& d) { SwitchPane(d, true); }, true},
+      {"render", [](TDoc& d) { RenderInactivePane(d); }, true},
+      {"close", [](TDoc& d) { ToggleSplitView(d); }, false},
+  };
+  for (const TStep& step : steps) {
+    const int before = main.Holds;
+    step.Run(doc);
+    EXPECT_EQ(main.Holds > before, step.Holds) << step.Name;
+    EXPECT_FALSE(main.Held) << step.Name;
+  }
+}
+
+TEST_F(SplitViewTest, AStaleInactivePictureIsRenderedOnceTheUserRests) {
+  TScopedManualClock clock;
+  TDoc& doc = Open(Lines(40), 604, 300);
+  ToggleSplitView(doc);
+  ASSERT_TRUE(Form->IsSplit());
+  doc.SetMode(mfInactivePaneStale, true);
+  NoteUserActivity();
+  clock.Clock.Advance(499);
+  RenderStaleInactivePane(doc);
+  EXPECT_TRUE(doc.Mode(mfInactivePaneStale)) << "the user is still busy";
+  clock.Clock.Advance(1);
+  RenderStaleInactivePane(doc);
+  EXPECT_FALSE(doc.Mode(mfInactivePaneStale));
+  // A window no longer split drops the mark without rendering.
+  ToggleSplitView(doc);
+  doc.SetMode(mfInactivePaneStale, true);
+  RenderStaleInactivePane(doc);
+  EXPECT_FALSE(doc.Mode(mfInactivePaneStale));
+  EXPECT_FALSE(Form->IsSplit());
 }
 
 }  // namespace
