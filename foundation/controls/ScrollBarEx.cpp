@@ -267,7 +267,8 @@ void TScrollBarEx::PaintPart(TCanvas& c, uint8_t part) {
   TRect r = FParts[part];
   TColor back = ic.Surface;
   if (part == sbpTrack || part == sbpFiller) back = ic.Panel;
-  if (part == FPressed) back = ic.Dimmed;
+  const bool down = part == FPressed || part == HeldPart;
+  if (down) back = ic.Dimmed;
   c.Brush = TBrushSpec{back};
   if (part == sbpTrack) {
     // Around the thumb only.
@@ -285,12 +286,12 @@ void TScrollBarEx::PaintPart(TCanvas& c, uint8_t part) {
     c.FillRect(r);
     return;
   }
-  c.Brush = TBrushSpec{part == FPressed || part == FHot ? ic.Highlight : LightenHalf(ic.Dimmed)};
+  c.Brush = TBrushSpec{down || part == FHot ? ic.Highlight : LightenHalf(ic.Dimmed)};
   c.FrameRect(r);
   c.Brush = TBrushSpec{back};
   c.FillRect(Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1));
 
-  const TColor fore = part == FPressed ? ic.HighlightText : ic.Text;
+  const TColor fore = down ? ic.HighlightText : ic.Text;
   const int32_t cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
   const int32_t size = std::min(r.Width(), r.Height());
   switch (part) {

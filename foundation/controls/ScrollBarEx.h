@@ -47,6 +47,8 @@ class TScrollBarEx : public TCustomControl {
   int32_t Travel() const { return FTravel; }
   uint8_t HotPart() const { return FHot; }
   uint8_t PressedPart() const { return FPressed; }
+  // A part shown pressed while what it opened is open (sbpNone: none).
+  uint8_t HeldPart = sbpNone;
   // The bar's thickness: the system's scroll-bar width or height.
   int32_t Thickness() const;
 

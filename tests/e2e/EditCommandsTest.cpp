@@ -5,13 +5,19 @@
 #include <string>
 
 #include "document/model/doc/Document.h"
+#include "foundation/controls/ScrollBarEx.h"
 #include "platform/input/Keys.h"
 #include "document/model/formats/FormatRecords.h"
 #include "platform/system/Clipboard.h"
 #include "platform/testing/ForeignData.h"
+#include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "proofing/search/FindReplace.h"
 #include "tests/e2e/E2eHarness.h"
+#include "ui/commands/mainwindow/MainWindowLayout.h"
+#include "ui/commands/toolbars/CommandBar.h"
+#include "ui/commands/toolbars/FloatingToolbar.h"
+#include "ui/docwindow/form/DocForm.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -263,6 +269,83 @@ TEST(EditCommandsBrowse, NextAndPreviousTableMoveTheCaretToATablesFirstParagraph
     EXPECT_EQ(doc.Caret.Pos.Par, second);
     kdr.Key(VK_PRIOR, ssCtrl);
     EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+  }));
+}
+
+// The middle browse button under the vertical bar opens the "Select object"
+// chooser beside it; its Table button makes Ctrl+PgDn go from table to
+// table, and the chooser goes away.
+TEST(EditCommandsBrowse, TheScrollBarsChooserPicksTableForCtrlPageDown) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/tables.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi start\\par\n"
+                 "\\trowd\\cellx1000\\cellx2000\\intbl A\\cell B\\cell\\row\n"
+                 "\\pard between\\par\n"
+                 "\\trowd\\cellx1000\\intbl C\\cell\\row\n"
+                 "\\pard end\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(form, nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Idle();
+    TScrollBarEx* bar = form->VertScrollBar;
+    ASSERT_TRUE(bar->Visible());
+    ASSERT_TRUE(bar->PartVisible(sbpExtra1) && bar->PartVisible(sbpExtra2) && bar->PartVisible(sbpExtra3));
+    const TRect button = bar->PartRect(sbpExtra2);
+    SimulateClick(bar, (button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2);
+    kdr.Idle();
+    TFloatingToolbar* chooser = FloatingToolbarWindow();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_TRUE(chooser->Visible());
+    EXPECT_EQ(chooser->Caption(), "Select object");
+    EXPECT_EQ(bar->HeldPart, sbpExtra2);
+    // To the left of the button, its top at the button's.
+    const TPoint corner = bar->ClientToScreen(TPoint{button.Left, button.Top});
+    EXPECT_LE(chooser->Left() + chooser->Width(), corner.X);
+    EXPECT_GE(chooser->Left() + chooser->Width(), corner.X - 4);
+    EXPECT_LE(chooser->Top(), corner.Y);
+    // Dragging it while the document is open leaves it in its place.
+    const int32_t left = chooser->Left(), top = chooser->Top();
+    chooser->SetBounds(left - 50, top - 50, chooser->Width(), chooser->Height());
+    EXPECT_EQ(chooser->Left(), left);
+    EXPECT_EQ(chooser->Top(), top);
+
+    TControl* table = nullptr;
+    for (TControl* c : chooser->Bar()->CommandControls())
+      if (c->Tag == 4242) table = c;
+    ASSERT_NE(table, nullptr);
+    doc.SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
+    SimulateClick(table, table->Width() / 2, table->Height() / 2);
+    kdr.Idle();
+    EXPECT_FALSE(chooser->Visible());
+    EXPECT_EQ(bar->HeldPart, sbpNone);
+    kdr.Key(VK_NEXT, ssCtrl);
+    EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+    kdr.Key(VK_NEXT, ssCtrl);
+    EXPECT_TRUE(doc.IsTablePar(doc.Caret.Pos.Par));
+    EXPECT_GT(doc.Caret.Pos.Par, 2);
+    // The bar's next button browses the same way: no table after the last.
+    const int32_t last = doc.Caret.Pos.Par;
+    const TRect next = bar->PartRect(sbpExtra3);
+    SimulateClick(bar, (next.Left + next.Right) / 2, (next.Top + next.Bottom) / 2);
+    kdr.Idle();
+    EXPECT_EQ(doc.Caret.Pos.Par, last);
+    const TRect previous = bar->PartRect(sbpExtra1);
+    SimulateClick(bar, (previous.Left + previous.Right) / 2, (previous.Top + previous.Bottom) / 2);
+    kdr.Idle();
+    EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+
+    // Opened again, any key closes it and the button comes up.
+    SimulateClick(bar, (button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2);
+    kdr.Idle();
+    ASSERT_TRUE(chooser->Visible());
+    EXPECT_EQ(FloatingToolbarWindow(), chooser);
+    uint16_t key = VK_ESCAPE;
+    chooser->KeyDown(key, 0);
+    kdr.Idle();
+    EXPECT_FALSE(chooser->Visible());
+    EXPECT_EQ(bar->HeldPart, sbpNone);
   }));
 }
 

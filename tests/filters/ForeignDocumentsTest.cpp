@@ -7,6 +7,7 @@
 // characters beyond the basic plane.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -143,6 +144,38 @@ TEST_F(ForeignDocuments, OpenWithTheTextTheirProgramFindsInThem) {
       EXPECT_GT(doc.GetSection(1)->PageParams.PageWidth, doc.GetSection(1)->PageParams.PageHeight);
       EXPECT_LT(doc.GetSection(0)->PageParams.PageWidth, doc.GetSection(0)->PageParams.PageHeight);
     }
+  }
+}
+
+// Another program's RTF cut short (its groups never closed) opens with what
+// was read, marked as read in part so that saving asks for a name; the
+// whole file is not marked.
+TEST_F(ForeignDocuments, RtfCutShortOpensMarkedAsReadInPart) {
+  TTempFolders tmp;
+  const std::string whole = ReadFileBytes(Folder() + "features.rtf");
+  const std::vector<std::string> all = Words(ReadFileBytes(Folder() + "features.expected"));
+  // Cut before the last brace, and in the body's second paragraph.
+  const size_t second = whole.find("Plain text");
+  ASSERT_NE(second, std::string::npos);
+  for (size_t cut : {whole.size() - 1, second + 5}) {
+    SCOPED_TRACE(cut);
+    const std::string path = tmp.Path("cut.rtf");
+    WriteFileBytes(path, whole.substr(0, cut));
+    TDoc doc;
+    TDocOpeningOptions options;
+    options.FileName = path;
+    doc.WholeDocument = true;
+    ASSERT_TRUE(doc.LoadDocument(options));
+    EXPECT_TRUE(doc.LoadIncomplete);
+    EXPECT_TRUE(doc.Mode(mfNeverSaved));
+    EXPECT_TRUE(CheckDocumentModel(doc).Sound());
+    std::string text;
+    ASSERT_EQ(WritePlainText(doc, nullptr, teUtf8, doc.LineBreakStyle, text), 0);
+    // What was read is the beginning of the document.
+    const std::vector<std::string> got = Words(text);
+    ASSERT_GE(got.size(), 3u);
+    ASSERT_LE(got.size(), all.size());
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + 3, all.begin())) << text;
   }
 }
 

@@ -112,6 +112,12 @@ void TRtfReader::Read() {
     // Groups that a cut input leaves open end here: their fields and
     // shapes are finished.
     UnwindTo(0);
+    // The input ended before the document's closing brace: what was read
+    // is kept, and the load says the file was read in part.
+    if (!FDocumentClosed) {
+      FContext.Incomplete = true;
+      FContext.Error = "the RTF ends before its groups are closed";
+    }
   } catch (...) {
     UnwindQuietly(0);
     try {
@@ -133,7 +139,10 @@ void TRtfReader::Parse(size_t stopDepth) {
       case '}':
         FlushText();
         FIn.Skip(1);
-        if (FStack.empty()) return;
+        if (FStack.empty()) {
+          FDocumentClosed = true;
+          return;
+        }
         PopState();
         if (FStack.size() < stopDepth) return;
         break;

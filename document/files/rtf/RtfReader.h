@@ -283,6 +283,8 @@ class TRtfReader {
   TReaderContext& FContext;
   TBoundedReader& FIn;
   std::vector<TGroupState> FStack;
+  // The document's own group was closed: the input was not cut short.
+  bool FDocumentClosed = false;
   uint16_t FFlags = 0;
   int32_t FCodePage = 1252;
   int32_t FFontCharset = -1;  // -1: not given, the document's code page applies

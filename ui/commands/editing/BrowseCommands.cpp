@@ -12,13 +12,20 @@
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/controls/ScreenMetrics.h"
+#include "foundation/controls/ScrollBarEx.h"
 #include "foundation/core/List.h"
 #include "foundation/seams/SeamRegistry.h"
 #include "foundation/settings/Options.h"
 #include "ui/commands/editing/FindCommandService.h"
+#include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/mainwindow/MainWindowLayout.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/toolbars/CommandBar.h"
+#include "ui/commands/toolbars/FloatingToolbar.h"
+#include "ui/docwindow/form/DocForm.h"
 
 namespace {
 
@@ -37,8 +44,8 @@ namespace {
 constexpr TCommandId cmdFind = 3640, cmdReplace = 3641, cmdFindDialog = 3676;
 constexpr TCommandId cmdFindNext = 3645, cmdReplaceNext = 3646, cmdRepeatFind = 3647, cmdReplaceAll = 3648,
                      cmdClearHistory = 3669, cmdWholeWords = 3670, cmdExactMatch = 3671, cmdWildcards = 3672,
-                     cmdBrowsePrevious = 4225, cmdBrowseNext = 4226, cmdFirstBrowseKind = 4230,
-                     cmdLastBrowseKind = 4242;
+                     cmdBrowsePrevious = 4225, cmdBrowseNext = 4226, cmdSelectBrowseObject = 4227,
+                     cmdFirstBrowseKind = 4230, cmdLastBrowseKind = 4242;
 // The browse object kinds.
 constexpr int32_t boFind = 0, boGraphic = 1, boHeading = 2, boSection = 3, boPage = 4, boField = 5, boHyperlink = 6,
                   boBookmark = 7, boFootnote = 8, boEndnote = 9, boTable = 12;
@@ -288,6 +295,83 @@ void Browse(TDoc& doc, bool next) {
   }
 }
 
+// The vertical bar of the active document's window, when it shows the
+// browse buttons.
+TScrollBarEx* BrowseButtonBar() {
+  TDoc* doc = GetActiveDoc();
+  TDocForm* form = doc ? DocFormOf(doc) : nullptr;
+  TScrollBarEx* bar = form ? form->VertScrollBar : nullptr;
+  return bar && bar->Visible() && bar->PartVisible(sbpExtra2) ? bar : nullptr;
+}
+
+// The serial of the document whose bar's button opened the chooser (-1:
+// none).
+int32_t gHeldButtonDoc = -1;
+
+// The button that opened the chooser is no longer shown pressed.
+void ReleaseBrowseButton() {
+  TDoc* doc = gHeldButtonDoc >= 0 ? FindDocumentBySerial(gHeldButtonDoc) : nullptr;
+  gHeldButtonDoc = -1;
+  TDocForm* form = doc ? DocFormOf(doc) : nullptr;
+  if (form && form->VertScrollBar) {
+    form->VertScrollBar->HeldPart = sbpNone;
+    form->VertScrollBar->Invalidate();
+  }
+}
+
+// The browse-object chooser: made on first use, placed to the left of the
+// browse-object button (its top at the button's, no lower than the screen
+// allows), shown with the button held down.  Without the button (the bar
+// or its buttons hidden) it goes beside the document window's right edge,
+// or over the main window without a document.
+void ShowBrowseObjectToolbar() {
+  TFloatingToolbar* toolbar = FloatingToolbarWindow();
+  if (!toolbar) {
+    toolbar = new TFloatingToolbar(GetMainForm(), 0);
+    toolbar->OnGone = [] { SetFloatingToolbarWindow(nullptr); };
+    toolbar->OnFocusLost = [] { ReleaseBrowseButton(); };
+    SetFloatingToolbarWindow(toolbar);
+  }
+  TDoc* doc = GetActiveDoc();
+  TDocForm* form = doc ? DocFormOf(doc) : nullptr;
+  TScrollBarEx* bar = BrowseButtonBar();
+  TPoint at{0, 0};
+  if (bar) {
+    const TRect button = bar->PartRect(sbpExtra2);
+    at = bar->ClientToScreen(TPoint{button.Left, button.Top});
+  } else if (form) {
+    at = form->ClientToScreen(TPoint{form->ClientWidth(), form->ClientHeight() / 2});
+  } else if (TForm* main = GetMainForm()) {
+    at = main->ClientToScreen(TPoint{(main->ClientWidth() + toolbar->Width()) / 2, main->ClientHeight() / 3});
+  }
+  const TRect& work = ScreenMetrics().WorkArea;
+  const int32_t left = std::max(at.X - toolbar->Width(), work.Left);
+  const int32_t top = std::max(std::min(at.Y, work.Bottom - toolbar->Height()), work.Top);
+  toolbar->KeepStoredPlace = false;
+  toolbar->SetBounds(left, top, toolbar->Width(), toolbar->Height());
+  toolbar->StoredLeft = left;
+  toolbar->StoredTop = top;
+  // While a document is open the window stays where it was put.
+  toolbar->KeepStoredPlace = doc != nullptr;
+  toolbar->Show();
+  toolbar->Bar()->UpdateState();
+  ReleaseBrowseButton();
+  if (bar) {
+    bar->HeldPart = sbpExtra2;
+    bar->Invalidate();
+    gHeldButtonDoc = doc->Serial;
+  }
+}
+
+void HideBrowseObjectToolbar() {
+  if (TFloatingToolbar* toolbar = FloatingToolbarWindow(); toolbar && toolbar->Visible()) {
+    toolbar->Hide();
+    ReleaseBrowseButton();
+    if (TDoc* doc = GetActiveDoc())
+      if (TDocForm* form = DocFormOf(doc); form && form->Visible()) form->SetFocus();
+  }
+}
+
 void FindAction(TCommandId id) {
   TFindCommandService& find = GetFindCommandService();
   if (id >= cmdFindNext && id <= cmdReplaceAll)
@@ -306,12 +390,18 @@ class TBrowseCommands : public TCommandExecutor {
     // The find window's commands need the window.
     if (id == cmdFind || id == cmdReplace || id == cmdFindDialog) return gFind != &gNullFind;
     return (id >= cmdFindNext && id <= cmdReplaceAll) || (id >= cmdClearHistory && id <= cmdWildcards) ||
-           id == cmdBrowsePrevious || id == cmdBrowseNext || (id >= cmdFirstBrowseKind && id <= cmdLastBrowseKind);
+           id == cmdBrowsePrevious || id == cmdBrowseNext || id == cmdSelectBrowseObject ||
+           (id >= cmdFirstBrowseKind && id <= cmdLastBrowseKind);
   }
   void Execute(TCommandId id, const void*) override {
     if (id >= cmdFirstBrowseKind && id <= cmdLastBrowseKind) {
       GeneralOptions.NavObjType = id - cmdFirstBrowseKind;
+      HideBrowseObjectToolbar();
       MarkUiDirty();
+      return;
+    }
+    if (id == cmdSelectBrowseObject) {
+      ShowBrowseObjectToolbar();
       return;
     }
     if (id == cmdFind || id == cmdReplace || id == cmdFindDialog) {

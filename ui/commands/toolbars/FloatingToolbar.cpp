@@ -69,6 +69,10 @@ TFloatingToolbar::TFloatingToolbar(TComponent* owner, uint8_t kind) : TForm(owne
   FBar->BuildControls(ids, 0, bcKeepSize, 0, INT32_MAX, width);
 }
 
+TFloatingToolbar::~TFloatingToolbar() {
+  if (OnGone) OnGone();
+}
+
 void TFloatingToolbar::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
   if (KeepStoredPlace) {
     left = StoredLeft;
@@ -81,6 +85,7 @@ void TFloatingToolbar::KeyDown(uint16_t& key, TShiftState shift) {
   // Any key closes the window.
   key = 0;
   Close();
+  if (!Visible() && OnFocusLost) OnFocusLost();
 }
 
 void TFloatingToolbar::DoExit() {

@@ -17,6 +17,7 @@ class TCommandBarButton;
 class TFloatingToolbar : public TForm {
  public:
   TFloatingToolbar(TComponent* owner, uint8_t kind);
+  ~TFloatingToolbar() override;
   const char* ClassName() const override { return "TFloatingToolbar"; }
 
   uint8_t Kind() const { return FKind; }
@@ -28,9 +29,11 @@ class TFloatingToolbar : public TForm {
   void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
   void KeyDown(uint16_t& key, TShiftState shift) override;
   void DoExit() override;
-  // The window lost the focus (the document window's browse button forgets
-  // its pressed state through this).
+  // The window lost the focus or a key closed it (the document window's
+  // browse button forgets its pressed state through this).
   std::function<void()> OnFocusLost;
+  // The window is being destroyed (its owner went).
+  std::function<void()> OnGone;
 
   // The ids of a kind (-1 new row, 0 end).
   static const std::vector<int32_t>& KindCommands(uint8_t kind);

@@ -17,6 +17,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/controls/HintWindow.h"
 #include "platform/input/App.h"
+#include "ui/docwindow/form/DocWindowCommands.h"
 #include "ui/docwindow/form/DocumentArea.h"
 #include "ui/docwindow/form/ScrollBarMenus.h"
 #include "ui/docwindow/objects/ObjectDrags.h"
@@ -34,6 +35,10 @@ std::vector<TDocForm*>& Forms() {
 
 // The smallest window, pixels at 100 % interface scale.
 constexpr int32_t MinWindowSize = 100;
+
+// General "FlagsDOn": the vertical bar shows the browse buttons.
+constexpr uint32_t gdoBrowseButtons = 1u << 9;
+constexpr int32_t cmdBrowsePrevious = 4225, cmdBrowseNext = 4226, cmdSelectBrowseObject = 4227;
 
 TSyncScrollPartnerSource g_partnerSource = nullptr;
 KST_SEAM("SyncScrollPartnerSource", [] { return g_partnerSource == nullptr; });
@@ -92,6 +97,12 @@ TDocForm::TDocForm(TDoc& doc) : TCommandForm(nullptr), FDoc(&doc), FView(std::ma
   VertScrollBar->OnChange = [this](TScrollBarEx* bar) { ScrollBarScroll(bar); };
   VertScrollBar->OnThumb = [this](TScrollBarEx* bar) { ThumbTrack(bar->Position); };
   VertScrollBar->OnRelease = [this](TScrollBarEx*) { ThumbTrackEnd(); };
+  // The browse buttons: previous object, choose the object, next object.
+  VertScrollBar->OnPartClick = [](TScrollBarEx*, uint8_t part) {
+    RunDocWindowCommand(part == sbpExtra1   ? cmdBrowsePrevious
+                        : part == sbpExtra2 ? cmdSelectBrowseObject
+                                            : cmdBrowseNext);
+  };
   HorzScrollBar = new TScrollBarEx(this);
   HorzScrollBar->SmallChange = ScrollLineStep;
   HorzScrollBar->SetFocusable(false);
@@ -209,7 +220,8 @@ void TDocForm::ArrangeControls(const TRect& client) {
   }
   VertScrollBar->SetVisible(wantVert);
   if (wantVert) {
-    VertScrollBar->WantedParts = sbBasicParts | (horz ? 0x80 : 0);
+    VertScrollBar->WantedParts =
+        sbBasicParts | (horz ? 0x80 : 0) | ((GeneralOptions.FlagsDOn & gdoBrowseButtons) ? sbExtraButtons : 0);
     const int32_t length = std::max(pane.Bottom - pane.Top, 0);
     VertScrollBar->SetBounds(pane.Right - vw, pane.Top, vw, length);
     VertScrollBar->UpdateLayout(horz ? length - hh : length);

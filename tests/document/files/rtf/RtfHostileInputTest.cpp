@@ -34,10 +34,14 @@ void ExpectSoundAfterLoad(TRtfRead& read, const std::string& name) {
   EXPECT_TRUE(IsPaginationComplete(*read.Doc)) << name;
 }
 
+// A document read whole, a document read in part (the input ends inside
+// its groups), or a read error.
+enum THostileOutcome { hoWhole, hoPartly, hoFailed };
+
 struct THostileCase {
   const char* Name;
   std::string Rtf;
-  bool Ok;              // a document, else a read error
+  THostileOutcome Outcome;
   std::u16string Text;  // what was read (before the error)
 };
 
@@ -53,37 +57,38 @@ TEST(RtfHostileInput, DocumentsOrReadErrors) {
     return s;
   }() + "x}";
   const THostileCase cases[] = {
-      {"extra closing braces", "{\\rtf1 a}}}}b", true, u"a"},
-      {"closing braces first", "}}}a", true, u""},
-      {"unclosed groups", "{\\rtf1 {{{a", true, u"a"},
-      {"100,000 nested groups", "{\\rtf1 a" + deep + "b}", true, u"ab"},
-      {"100,000 unclosed groups", deepOpen, true, u"a"},
-      {"100,000 nested formatted groups", deepBold, true, u""},
-      {"huge \\bin", "{\\rtf1 a\\bin999999999999 xx}", false, u"a"},
-      {"\\bin past the data", "{\\rtf1 a\\bin100 xx}", true, u"a"},
-      {"negative \\bin", "{\\rtf1 a\\bin-5 xx}", false, u"a"},
-      {"\\bin in a skipped group holds braces", "{\\rtf1 a{\\*\\x \\bin3 }}}}b}", true, u"ab"},
-      {"\\bin in the text", "{\\rtf1 a\\bin2 {}b}", true, u"ab"},
-      {"\\bin opening a star group", "{\\rtf1 a{\\*\\bin2 }}}b}", true, u"ab"},
-      {"\\bin as a fallback", "{\\rtf1\\uc1 \\u233\\bin2 {}b}", true, u"\u00E9b"},
-      {"40-digit font size", "{\\rtf1 \\fs" + std::string(40, '9') + " a}", true, u"a"},
-      {"40-digit character", "{\\rtf1 \\u" + std::string(40, '9') + " a}", true, u""},
-      {"40-digit fallback count", "{\\rtf1 \\uc" + std::string(40, '9') + " \\u233 abc}", true, u"\u00E9"},
-      {"40-letter word", "{\\rtf1 \\" + std::string(40, 'b') + " a}", true, u"a"},
-      {"cut inside a hex escape", "{\\rtf1 a\\'e", true, u"a"},
-      {"cut after the apostrophe", "{\\rtf1 a\\'", true, u"a"},
-      {"cut after a backslash", "{\\rtf1 a\\", true, u"a"},
-      {"cut inside a word", "{\\rtf1 a\\pa", true, u"a"},
-      {"cut inside a star group", "{\\rtf1 a{\\*", true, u"a"},
-      {"broken hex escape", "{\\rtf1 a\\'zzb}", true, u"azzb"},
-      {"zero bytes", std::string("{\\rtf1 a\0\0b}", 11), true, u"ab"},
-      {"cut font table", "{\\rtf1{\\fonttbl{\\f0\\fcharset128 M", true, u""},
-      {"cut colour table", "{\\rtf1{\\colortbl;\\red", true, u""},
+      {"extra closing braces", "{\\rtf1 a}}}}b", hoWhole, u"a"},
+      {"closing braces first", "}}}a", hoWhole, u""},
+      {"unclosed groups", "{\\rtf1 {{{a", hoPartly, u"a"},
+      {"100,000 nested groups", "{\\rtf1 a" + deep + "b}", hoWhole, u"ab"},
+      {"100,000 unclosed groups", deepOpen, hoPartly, u"a"},
+      {"100,000 nested formatted groups", deepBold, hoPartly, u""},
+      {"huge \\bin", "{\\rtf1 a\\bin999999999999 xx}", hoFailed, u"a"},
+      {"\\bin past the data", "{\\rtf1 a\\bin100 xx}", hoPartly, u"a"},
+      {"negative \\bin", "{\\rtf1 a\\bin-5 xx}", hoFailed, u"a"},
+      {"\\bin in a skipped group holds braces", "{\\rtf1 a{\\*\\x \\bin3 }}}}b}", hoWhole, u"ab"},
+      {"\\bin in the text", "{\\rtf1 a\\bin2 {}b}", hoWhole, u"ab"},
+      {"\\bin opening a star group", "{\\rtf1 a{\\*\\bin2 }}}b}", hoWhole, u"ab"},
+      {"\\bin as a fallback", "{\\rtf1\\uc1 \\u233\\bin2 {}b}", hoWhole, u"\u00E9b"},
+      {"40-digit font size", "{\\rtf1 \\fs" + std::string(40, '9') + " a}", hoWhole, u"a"},
+      {"40-digit character", "{\\rtf1 \\u" + std::string(40, '9') + " a}", hoWhole, u""},
+      {"40-digit fallback count", "{\\rtf1 \\uc" + std::string(40, '9') + " \\u233 abc}", hoWhole, u"\u00E9"},
+      {"40-letter word", "{\\rtf1 \\" + std::string(40, 'b') + " a}", hoWhole, u"a"},
+      {"cut inside a hex escape", "{\\rtf1 a\\'e", hoPartly, u"a"},
+      {"cut after the apostrophe", "{\\rtf1 a\\'", hoPartly, u"a"},
+      {"cut after a backslash", "{\\rtf1 a\\", hoPartly, u"a"},
+      {"cut inside a word", "{\\rtf1 a\\pa", hoPartly, u"a"},
+      {"cut inside a star group", "{\\rtf1 a{\\*", hoPartly, u"a"},
+      {"broken hex escape", "{\\rtf1 a\\'zzb}", hoWhole, u"azzb"},
+      {"zero bytes", std::string("{\\rtf1 a\0\0b}", 12), hoWhole, u"ab"},
+      {"cut font table", "{\\rtf1{\\fonttbl{\\f0\\fcharset128 M", hoPartly, u""},
+      {"cut colour table", "{\\rtf1{\\colortbl;\\red", hoPartly, u""},
   };
   for (const THostileCase& c : cases) {
     TRtfRead read(c.Rtf);
-    EXPECT_EQ(read.Ok, c.Ok) << c.Name;
-    EXPECT_EQ(read.Context->Error.empty(), c.Ok) << c.Name << ": " << read.Context->Error;
+    EXPECT_EQ(read.Ok, c.Outcome != hoFailed) << c.Name;
+    EXPECT_EQ(read.Context->Incomplete, c.Outcome == hoPartly) << c.Name;
+    EXPECT_EQ(read.Context->Error.empty(), c.Outcome == hoWhole) << c.Name << ": " << read.Context->Error;
     EXPECT_EQ(read.Text(), c.Text) << c.Name;
     if (read.Ok) ExpectSoundAfterLoad(read, c.Name);
   }
@@ -101,6 +106,9 @@ TEST(RtfHostileInput, TruncatedAtEveryLength) {
   for (size_t n = 0; n <= rtf.size(); ++n) {
     TRtfRead read(rtf.substr(0, n));
     EXPECT_TRUE(read.Ok) << n << ": " << read.Context->Error;
+    // Every cut leaves the document's group open; only the whole file is
+    // read whole.
+    EXPECT_EQ(read.Context->Incomplete, n < rtf.size()) << n;
     ExpectSoundAfterLoad(read, std::to_string(n));
   }
   TRtfRead whole(rtf);
