@@ -10,6 +10,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/lists/AutoList.h"
 #include "foundation/controls/ValidCmp.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
@@ -403,5 +404,84 @@ TEST(ListDialogs, TheDialogsCutPreviewOpensInFull) {
     kdr.Idle();
     EXPECT_TRUE(driver.Done()) << "the dialog did not open";
     EXPECT_EQ(doc->GetParList(0), nullptr) << "Cancel changes nothing";
+  }));
+}
+
+namespace {
+
+// "Steps" and "Substeps" each name a list of their own; "One" is in
+// "Substeps".
+std::string StyleListsRtf() {
+  return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+         "{\\*\\listtable"
+         "{\\list\\listsimple1{\\listlevel\\levelnfc0\\levelstartat1\\leveljc0\\levelfollow0"
+         "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid1}"
+         "{\\list\\listsimple1{\\listlevel\\levelnfc4\\levelstartat1\\leveljc0\\levelfollow0"
+         "{\\leveltext\\'02\\'00);}{\\levelnumbers\\'01;}\\fi-360\\li1080}\\listid2}}"
+         "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+         "{\\listoverride\\listid2\\listoverridecount0\\ls2}}"
+         "{\\stylesheet{\\s0 Normal;}{\\s1\\ls1\\fi-360\\li720 Steps;}{\\s2\\ls2\\fi-360\\li1080 Substeps;}}"
+         "\\pard\\s1\\ls1\\fi-360\\li720 Apple\\par\\pard\\s2\\ls2\\fi-360\\li1080 One\\par}";
+}
+
+}  // namespace
+
+// Format > List... on a paragraph whose style names a list offers to edit
+// the style's list format; there the style is associated with the list of
+// another style, as one undo step that the saved file keeps.
+TEST(ListDialogs, AStyleAssociatedWithAnotherStylesListFormatSharesItAfterASave) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/styles.rtf");
+  WriteFileBytes(path, StyleListsRtf());
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc->GetParList(0), nullptr);
+    ASSERT_NE(doc->GetParList(1), nullptr);
+    ASSERT_NE(doc->GetParList(0), doc->GetParList(1));
+    const std::string before = SaveAndRead(kdr, *doc);
+    doc->SetSelection(1, 0, 1, 3, 0);
+    kdr.Idle();
+    TModalDriver driver;
+    driver.Then([&] {
+      TListForm* form = TListForm::Running();
+      ASSERT_NE(form, nullptr);
+      EXPECT_FALSE(form->StyleTabShown()) << "the style's own list is not shared";
+      EXPECT_EQ(form->Caption(), "\"Substeps\" Style - List Format");
+      SimulateClick(form->Find<TRadioButton>("StyleTabRadBtn"), 3, 3);
+      ASSERT_TRUE(form->StyleTabShown());
+      ASSERT_EQ(form->GalleryBox()->Count(), 1);
+      form->GalleryBox()->SetItemIndex(0);
+      form->GalleryBox()->OnSelect(form->GalleryBox());
+      kdr.Answer({idOK});
+      SimulateClick(form->AssociateButton(), 3, 3);
+      ASSERT_NE(form->Edited(), nullptr);
+      EXPECT_EQ(form->Edited()->Levels[0].NumberType, ntArabic);
+      Press(*form, dbkOK);
+    });
+    // The question whether to edit the style's list format: Yes.
+    kdr.Answer({idYes});
+    ASSERT_TRUE(kdr.ClickMenu(cmdList));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done()) << "the dialog did not open";
+    EXPECT_EQ(doc->GetParList(1), doc->GetParList(0)) << "Substeps now shares the list of Steps";
+    const std::string after = SaveAndRead(kdr, *doc);
+    EXPECT_NE(after, before);
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_NE(doc->GetParList(1), doc->GetParList(0)) << "one Ctrl+Z takes the association back";
+    EXPECT_EQ(SaveAndRead(kdr, *doc), before);
+    kdr.Key('Y', ssCtrl);
+    kdr.Idle();
+    (void)SaveAndRead(kdr, *doc);
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_NE(doc->GetParList(1), nullptr);
+    EXPECT_EQ(doc->GetParList(1), doc->GetParList(0));
+    doc->RenumberListLabels();
+    EXPECT_EQ(doc->GetListLabelText(0), u"1. ");
+    EXPECT_EQ(doc->GetListLabelText(1), u"2. ");
   }));
 }

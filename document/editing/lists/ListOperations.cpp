@@ -703,13 +703,15 @@ void TDoc::EditStyleListFormat(int32_t style) {
   std::vector<std::unique_ptr<TAutoList>> saved = SaveAutoLists();
   std::unique_ptr<TAutoList> edited = current ? CloneAutoList(*current) : nullptr;
   const std::string caption = ::Format(Txt(txtStyleListFormatCaption), {Utf16ToUtf8(s.DisplayName)});
-  if (!ListFormatDialog || !ListFormatDialog(*this, edited, level, caption, style)) return;
-  // The chosen definition: the style's list takes it, or it joins the
-  // document's lists; the saved copies tell the change what to record.
+  TAutoList* target = current;
+  if (!ListFormatDialog || !ListFormatDialog(*this, edited, level, caption, Styles, style, target)) return;
+  // The chosen definition: the list the dialog names takes it, or it joins
+  // the document's lists; the saved copies tell the change what to record.
+  if (target && IndexOfAutoList(target) < 0) target = nullptr;
   TAutoList* chosen = nullptr;
-  if (edited && current) {
-    current->Assign(*edited);
-    chosen = current;
+  if (edited && target) {
+    target->Assign(*edited);
+    chosen = target;
   } else if (edited) {
     chosen = AddAutoList(std::move(edited));
   }

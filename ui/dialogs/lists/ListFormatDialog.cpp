@@ -6,6 +6,7 @@
 
 #include "document/editing/lists/ListOperations.h"
 #include "document/model/doc/Document.h"
+#include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
@@ -39,6 +40,8 @@ namespace {
 
 constexpr uint32_t kHelpContext = 15010, kFontHelpContext = 9000, kFontOptions = 5;
 constexpr int32_t kMaxStart = 32767;
+// The optional caution shown when a style is associated with a format.
+constexpr uint8_t kOptMsgStyleListCaution = 29;
 // Placeholder colours of levels 1 to 9 (red in the low byte).
 constexpr TColor kPlaceholderColours[ListLevelCount] = {0xC0C0C0, 0x00FFFF, 0x00FF00, 0xFF80FF, 0xFF99CC,
                                                         0xFFCC99, 0x00A6FF, 0x00CC99, 0x99CCFF};
@@ -195,6 +198,10 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
   FLeft = FormPart<TButton>(this, "LeftBtn");
   FRight = FormPart<TButton>(this, "RightBtn");
   FRestore = FormPart<TButton>(this, "RestoreBtn");
+  FGalleryTab = FormPart<TRadioButton>(this, "GalleryTabRadBtn");
+  FStyleTabBtn = FormPart<TRadioButton>(this, "StyleTabRadBtn");
+  FAssoc = FormPart<TButton>(this, "AssocBtn");
+  FDissoc = FormPart<TButton>(this, "DissocBtn");
 
   // The level text editor takes the place between the start and the
   // insert-level-number rows.
@@ -317,7 +324,15 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
     PaintGalleryItem(index, rect, state);
   };
   FGallery->OnSelect = [this](TListBox*) { UpdateGalleryButtons(); };
-  FGallery->OnDblClick = [this](TControl*) { LoadGalleryItem(); };
+  FGallery->OnDblClick = [this](TControl*) { ListBoxCommand(); };
+  FGalleryTab->OnClick = [this](TControl*) {
+    if (!FUpdating) ShowStyleTab(false);
+  };
+  FStyleTabBtn->OnClick = [this](TControl*) {
+    if (!FUpdating) ShowStyleTab(true);
+  };
+  FAssoc->OnClick = [this](TControl*) { AssociateStyle(); };
+  FDissoc->OnClick = [this](TControl*) { DissociateStyle(); };
   FLoad->OnClick = [this](TControl*) { LoadGalleryItem(); };
   FAdd->OnClick = [this](TControl*) { AddToGallery(); };
   FNew->OnClick = [this](TControl*) { NewGalleryItem(); };
@@ -335,7 +350,8 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
   FLeft->Hint = Txt(txtListCmdLeft);
   FRight->Hint = Txt(txtListCmdRight);
   FRestore->Hint = Txt(txtListCmdRestore);
-  for (TButton* b : {FLoad, FAdd, FNew, FEdit, FDelete, FDefault, FLeft, FRight, FRestore}) b->ShowHint = true;
+  for (TButton* b : {FLoad, FAdd, FNew, FEdit, FDelete, FDefault, FLeft, FRight, FRestore, FAssoc, FDissoc})
+    b->ShowHint = true;
 
   // Without the gallery the dialog ends above it.
   if (!(FFlags & lfdGallery)) {
@@ -343,7 +359,9 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
     for (TControl* c : {static_cast<TControl*>(FGallery), static_cast<TControl*>(FormPart<TLabel>(this, "GalleryLbl")),
                         static_cast<TControl*>(FLoad), static_cast<TControl*>(FAdd), static_cast<TControl*>(FDelete),
                         static_cast<TControl*>(FDefault), static_cast<TControl*>(FLeft), static_cast<TControl*>(FRight),
-                        static_cast<TControl*>(FRestore), static_cast<TControl*>(FNew), static_cast<TControl*>(FEdit)})
+                        static_cast<TControl*>(FRestore), static_cast<TControl*>(FNew), static_cast<TControl*>(FEdit),
+                        static_cast<TControl*>(FormPart<TPanel>(this, "LowerTabPanel")), static_cast<TControl*>(FAssoc),
+                        static_cast<TControl*>(FDissoc)})
       c->SetVisible(false);
     SetClientSize(ClientWidth(), ClientHeight() - cut);
     if (TDlgButtons* row = DlgButtons()) row->Rebuild();
@@ -433,8 +451,8 @@ void TListForm::PaintFullPreview(TCanvas& canvas, const TFullPreviewItem& item) 
   if (item.Value < 0 || item.Value >= FGallery->Count()) return;
   auto* list = static_cast<TAutoList*>(FGallery->Items().Objects(item.Value));
   if (!list) return;
-  GenerateListPreview(list, 0, ListGalleryDoc(), 0xFFFFFF, nullptr, nullptr,
-                      IsGalleryDefault(list) ? lpfDefaultMark : 0, kAutoPreviewRows, rect, canvas);
+  GenerateListPreview(list, 0, FStyleTab ? &FDoc : ListGalleryDoc(), 0xFFFFFF, nullptr, nullptr,
+                      !FStyleTab && IsGalleryDefault(list) ? lpfDefaultMark : 0, kAutoPreviewRows, rect, canvas);
 }
 
 TListForm* TListForm::Running() { return gRunning; }
@@ -635,6 +653,7 @@ void TListForm::LoadGalleryItem() {
   TAutoList* chosen = HighlightedGalleryList();
   if (!chosen) {
     FEdited = nullptr;
+    FAssociated = nullptr;
     Refresh();
     return;
   }
@@ -758,6 +777,11 @@ void TListForm::RestoreGallery() {
 
 void TListForm::FillGallery() {
   FGallery->Clear();
+  if (FStyleTab) {
+    for (TAutoList* format : FStyleFormats) FGallery->AddItem(std::string(), format);
+    FGallery->SetItemIndex(IndexOfObject(*FGallery, FAssociated));
+    return;
+  }
   if (FFlags & lfdNoneEntry) FGallery->AddItem(Txt(txtNone), nullptr);
   TDoc* gallery = ListGalleryDoc();
   if (!gallery) return;
@@ -771,6 +795,11 @@ void TListForm::FillGallery() {
 
 void TListForm::UpdateGalleryButtons() {
   TAutoList* list = HighlightedGalleryList();
+  if (FStyleTab) {
+    FAssoc->SetEnabled(list != nullptr);
+    FDissoc->SetEnabled(FAssociated != nullptr);
+    return;
+  }
   const bool edited = FEdited && FEdited != UndefinedListMarker();
   FLoad->SetEnabled(FGallery->ItemIndex() >= 0);
   FAdd->SetEnabled(edited);
@@ -850,7 +879,11 @@ void TListForm::Refresh() {
   FNoListPanel->SetVisible(!list);
   if (!list) {
     // The texts mark their line breaks with CR; the label breaks at LF.
-    std::string text = Txt(FEdited ? txtNoListLbl2 : txtNoListLbl1);
+    const uint16_t id = FEdited                 ? txtNoListLbl2
+                        : FStyle < 0            ? txtNoListLbl1
+                        : FStyleFormats.empty() ? txtNoListLbl3
+                                                : txtNoListLbl4;
+    std::string text = Txt(id);
     std::replace(text.begin(), text.end(), '\r', '\n');
     FNoListLbl->SetCaption(text);
   }
@@ -859,6 +892,16 @@ void TListForm::Refresh() {
   FBulPanel->SetVisible(list && bullet);
   if (list) FillLevelControls();
   if (FFlags & lfdGallery) {
+    // The lower half: the gallery tab, or the style tab with the
+    // style-controlled formats.
+    const bool tabs = !FStyleFormats.empty();
+    FormPart<TPanel>(this, "LowerTabPanel")->SetVisible(tabs);
+    FormPart<TLabel>(this, "GalleryLbl")->SetVisible(!tabs);
+    FGalleryTab->SetChecked(!FStyleTab);
+    FStyleTabBtn->SetChecked(FStyleTab);
+    for (TButton* b : {FLoad, FAdd, FNew, FEdit, FDelete, FDefault, FLeft, FRight, FRestore}) b->SetVisible(!FStyleTab);
+    FAssoc->SetVisible(FStyleTab);
+    FDissoc->SetVisible(FStyleTab);
     FillGallery();
     UpdateGalleryButtons();
   }
@@ -905,8 +948,8 @@ void TListForm::PaintGalleryItem(int index, const TRect& rect, uint32_t state) {
   if (index >= 0 && static_cast<size_t>(index) >= infos.size()) infos.resize(static_cast<size_t>(index) + 1);
   TListPreviewInfo* info = index >= 0 ? &infos[static_cast<size_t>(index)] : nullptr;
   if (info) *info = TListPreviewInfo{};
-  GenerateListPreview(list ? list : nullptr, 0, ListGalleryDoc(), 0xFFFFFF, info, nullptr,
-                      list && IsGalleryDefault(list) ? lpfDefaultMark : 0, kAutoPreviewRows, inner, c);
+  GenerateListPreview(list ? list : nullptr, 0, FStyleTab ? &FDoc : ListGalleryDoc(), 0xFFFFFF, info, nullptr,
+                      list && !FStyleTab && IsGalleryDefault(list) ? lpfDefaultMark : 0, kAutoPreviewRows, inner, c);
   if (!list) {
     // "(None)": the entry's own text over the preview's "(No list)".
     c.Brush.Color = 0xFFFFFF;
@@ -918,6 +961,77 @@ void TListForm::PaintGalleryItem(int index, const TRect& rect, uint32_t state) {
     c.TextOut(inner.Left + (inner.Width() - c.TextWidth(text)) / 2,
               inner.Top + (inner.Height() - c.TextHeight(text)) / 2, text);
   }
+}
+
+void TListForm::EditStyle(const TStyleList& styles, int32_t style, TAutoList* current) {
+  if (!styles.IsValidIndex(style)) return;
+  FStyle = style;
+  FStyleName = styles.Style(style)->DisplayName;
+  FPreviewOptions->Style = style;
+  FStyleFormats.clear();
+  for (int32_t i = 0; i < styles.Count(); ++i) {
+    if (i == style) continue;
+    const int32_t handle = ParFormatGetProp(styles.Style(i)->ParFormat, ppList);
+    if (handle == UndefinedProp || handle == 0) continue;
+    TAutoList* list = TAutoList::FromHandle(static_cast<uint32_t>(handle));
+    if (!list || FDoc.IndexOfAutoList(list) < 0) continue;
+    if (std::find(FStyleFormats.begin(), FStyleFormats.end(), list) == FStyleFormats.end())
+      FStyleFormats.push_back(list);
+  }
+  FStyleCurrent = current && FDoc.IndexOfAutoList(current) >= 0 ? current : nullptr;
+  FCurrentShared =
+      FStyleCurrent && std::find(FStyleFormats.begin(), FStyleFormats.end(), FStyleCurrent) != FStyleFormats.end();
+  FAssociated = FCurrentShared ? FStyleCurrent : nullptr;
+  FStyleTab = FCurrentShared;
+  const std::string name = Utf16ToUtf8(FStyleName);
+  FAssoc->Hint = ::Format(Txt(txtListCmdAssociate), {name});
+  FDissoc->Hint = ::Format(Txt(txtListCmdDissociate), {name});
+  Refresh();
+}
+
+TAutoList* TListForm::ResultTarget() const {
+  if (FAssociated) return FAssociated;
+  return FStyleCurrent && !FCurrentShared ? FStyleCurrent : nullptr;
+}
+
+void TListForm::ShowStyleTab(bool on) {
+  if (on && FStyleFormats.empty()) on = false;
+  if (FStyleTab == on) return;
+  FStyleTab = on;
+  Refresh();
+}
+
+void TListForm::AssociateStyle() {
+  if (!FStyleTab) return;
+  TAutoList* format = HighlightedGalleryList();
+  if (!format) return;
+  FAssociated = format;
+  const int kind = format->GetKind();
+  std::unique_ptr<TAutoList> copy = NewAutoList();
+  copy->Assign(*format);
+  copy->Document = &FDoc;
+  FWorking[kind] = std::move(copy);
+  FEdited = FWorking[kind].get();
+  if (kind == lkOutline)
+    StoreOutlineLevels(*FEdited);
+  else
+    FLevel = 0;
+  Refresh();
+  ShowOptionalMessageFmtW(Txt(txtOptStyleListFormatCaution), FStyleName, mkInformation, kOptMsgStyleListCaution);
+}
+
+void TListForm::DissociateStyle() {
+  if (!FAssociated) return;
+  FAssociated = nullptr;
+  FStyleTab = false;
+  Refresh();
+}
+
+void TListForm::ListBoxCommand() {
+  if (FStyleTab)
+    AssociateStyle();
+  else
+    LoadGalleryItem();
 }
 
 void TListForm::DlgButtonClick(TControl* sender) {
@@ -939,11 +1053,14 @@ bool ExecuteListFormatDialog(TDoc& doc, const TAutoList* list, std::unique_ptr<T
 namespace {
 
 bool StyleListFormatDialog(TDoc& doc, std::unique_ptr<TAutoList>& list, int32_t& level, const std::string& caption,
-                           int32_t /*style*/) {
-  std::unique_ptr<TAutoList> result;
-  if (!ExecuteListFormatDialog(doc, list.get(), result, level, caption, nullptr, lfdGallery | lfdNoneEntry))
-    return false;
-  list = std::move(result);
+                           const TStyleList* styles, int32_t style, TAutoList*& target) {
+  TListForm dialog(nullptr, doc, list.get(), level, caption, lfdGallery | lfdNoneEntry);
+  if (styles) dialog.EditStyle(*styles, style, target);
+  if (dialog.ShowModal() != mrOk) return false;
+  const TAutoList* edited = dialog.Edited();
+  level = edited && edited != UndefinedListMarker() && !edited->IsSimple() ? dialog.CurrentLevel() : 0;
+  target = dialog.ResultTarget();
+  list = dialog.TakeResult();
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/forms/BaseForms.h"
 #include "document/model/lists/AutoList.h"
@@ -25,6 +26,7 @@ class TLevelTextEdit;
 struct TGenerateListPreviewOptions;
 struct TFullPreviewItem;
 class TCanvas;
+class TStyleList;
 
 // Flags: show the gallery; a "(None)" entry first in it; the kind is
 // fixed; show "Apply changes to:".
@@ -87,11 +89,34 @@ class TListForm : public TStdDlgForm {
   void RestoreGallery();
   // The highlighted gallery list (nil on "(None)" or without selection).
   TAutoList* HighlightedGalleryList() const;
+
+  // Editing the list format of a style: the lists of the other styles of
+  // its style list are offered as style-controlled formats; current is the
+  // list the style uses now.  Called once, right after construction.
+  void EditStyle(const TStyleList& styles, int32_t style, TAutoList* current);
+  const std::vector<TAutoList*>& StyleFormats() const { return FStyleFormats; }
+  // The style-controlled format the style is associated with (nil: none).
+  TAutoList* Associated() const { return FAssociated; }
+  // The document list that takes the result in place on OK (see
+  // TListFormatDialog): the associated format, else the style's own list
+  // when no other style shares it, else nil.
+  TAutoList* ResultTarget() const;
+  bool StyleTabShown() const { return FStyleTab; }
+  void ShowStyleTab(bool on);
+  // The style tab's commands: associate the style with the highlighted
+  // format; dissociate it from its format.
+  void AssociateStyle();
+  void DissociateStyle();
+  // The list box's double-click: associate on the style tab, load on the
+  // gallery tab.
+  void ListBoxCommand();
   void Refresh();
 
   void DlgButtonClick(TControl* sender) override;
 
   TListBox* GalleryBox() const { return FGallery; }
+  TButton* AssociateButton() const { return FAssoc; }
+  TButton* DissociateButton() const { return FDissoc; }
   TPaintBox* PreviewBox() const { return FPreview; }
   TComboBox* NumStyleBox() const { return FNumStyle; }
   TUpDownEdit* StartEdit() const { return FStart; }
@@ -168,6 +193,20 @@ class TListForm : public TStdDlgForm {
   TButton* FLeft;
   TButton* FRight;
   TButton* FRestore;
+  TRadioButton* FGalleryTab;
+  TRadioButton* FStyleTabBtn;
+  TButton* FAssoc;
+  TButton* FDissoc;
+
+  // The edited style: its index (-1 none), name, the list it used at
+  // opening and whether another style shares that list.
+  int32_t FStyle = -1;
+  std::u16string FStyleName;
+  TAutoList* FStyleCurrent = nullptr;
+  bool FCurrentShared = false;
+  std::vector<TAutoList*> FStyleFormats;
+  TAutoList* FAssociated = nullptr;
+  bool FStyleTab = false;
 };
 
 // Opens the dialog on a list of the document (nil: none; the undefined

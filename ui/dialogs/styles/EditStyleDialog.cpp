@@ -204,11 +204,13 @@ void TEditStyleForm::ListClick() {
   if (current && doc->IndexOfAutoList(current) < 0) current = nullptr;
   std::unique_ptr<TAutoList> edited = current ? CloneAutoList(*current) : nullptr;
   const std::string caption = ::Format(Txt(txtStyleListFormatCaption), {Utf16ToUtf8(FStyle.DisplayName)});
-  if (!dialog(*doc, edited, level, caption, Index())) return;
+  TAutoList* target = current;
+  if (!dialog(*doc, edited, level, caption, FStyle.Owner, Index(), target)) return;
+  if (target && doc->IndexOfAutoList(target) < 0) target = nullptr;
   TAutoList* chosen = nullptr;
-  if (edited && current) {
-    current->Assign(*edited);
-    chosen = current;
+  if (edited && target) {
+    target->Assign(*edited);
+    chosen = target;
   } else if (edited) {
     chosen = doc->AddAutoList(std::move(edited));
   }
@@ -247,8 +249,8 @@ bool TEditStyleForm::CheckHotKey(uint32_t key) {
         return false;
       }
   if (holder.Kind == THotKeyHolderKind::None) return true;
-  if (!FMoves || ShowMessageBox(Format(Txt(txtStyleHotKeyReassign), {keyText, holder.Caption, styleName}),
-                                mkConfirm, mbYes | mbNo) != idYes)
+  if (!FMoves || ShowMessageBox(Format(Txt(txtStyleHotKeyReassign), {keyText, holder.Caption, styleName}), mkConfirm,
+                                mbYes | mbNo) != idYes)
     return false;
   // The key moves when the style change is applied.
   FMoves->Add(holder);

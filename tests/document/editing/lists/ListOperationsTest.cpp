@@ -486,7 +486,8 @@ TEST(CheckListNotStyleControlled, AsksOnlyForAStyleThatNamesAList) {
   d.Styles->Style(1)->DisplayName = u"Numbered";
   static int32_t edited = -1;
   edited = -1;
-  SetListFormatDialog([](TDoc&, std::unique_ptr<TAutoList>&, int32_t&, const std::string&, int32_t style) {
+  SetListFormatDialog([](TDoc&, std::unique_ptr<TAutoList>&, int32_t&, const std::string&, const TStyleList*,
+                         int32_t style, TAutoList*&) {
     edited = style;
     return false;
   });
@@ -515,12 +516,21 @@ struct TScriptedListDialog {
   static inline std::string Caption;
   static inline int32_t ShownLevel = -1;
   static inline bool HadList = false;
-  static inline int Answer = 0;  // 0 Cancel, 1 roman at level 2, 2 remove
-  static bool Run(TDoc&, std::unique_ptr<TAutoList>& list, int32_t& level, const std::string& caption, int32_t) {
+  static inline int Answer = 0;  // 0 Cancel, 1 roman at level 2, 2 remove, 3 share
+  static inline TAutoList* Shared = nullptr;
+  static bool Run(TDoc&, std::unique_ptr<TAutoList>& list, int32_t& level, const std::string& caption,
+                  const TStyleList*, int32_t, TAutoList*& target) {
     Caption = caption;
     ShownLevel = level;
     HadList = list != nullptr;
     if (Answer == 0) return false;
+    if (Answer == 3) {
+      // Associated with another style's list, which takes the definition.
+      target = Shared;
+      list = CloneAutoList(*Shared);
+      list->Levels[0].StartNumber = 7;
+      return true;
+    }
     if (Answer == 2) {
       list.reset();
       return true;
@@ -584,6 +594,20 @@ TEST(EditStyleListFormat, TheStyleTakesTheChosenListAndLevelAsOneStep) {
   d.EditStyleListFormat(2);
   EXPECT_EQ(ParFormatGetProp(d.Styles->Style(2)->ParFormat, ppList), 0);
   EXPECT_EQ(ParFormatGetProp(d.Styles->Style(2)->ParFormat, ppListLevel), UndefinedProp);
+
+  // Associated with the list of style 1: both styles name it, and it takes
+  // the new definition, in one step.
+  TScriptedListDialog::Answer = 3;
+  TScriptedListDialog::Shared = list;
+  const int32_t beforeShare = d.UndoIndex, oldStart = list->Levels[0].StartNumber;
+  d.EditStyleListFormat(2);
+  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(2)->ParFormat, ppList), int32_t(list->Handle()));
+  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(1)->ParFormat, ppList), int32_t(list->Handle()));
+  EXPECT_EQ(list->Levels[0].StartNumber, 7);
+  ASSERT_EQ(d.UndoIndex, beforeShare + 1);
+  d.Undo();
+  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(2)->ParFormat, ppList), 0);
+  EXPECT_EQ(list->Levels[0].StartNumber, oldStart);
   SetListFormatDialog(nullptr);
 }
 

@@ -7,8 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include "document/model/doc/Document.h"
+#include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "foundation/forms/DlgButtons.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/EnlargedPreviews.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
@@ -18,6 +21,7 @@
 #include "platform/input/Keys.h"
 #include "platform/system/Clipboard.h"
 #include "platform/system/Shell.h"
+#include "platform/testing/TestSeams.h"
 #include "platform/testing/TestInput.h"
 #include "foundation/controls/ValidCmp.h"
 #include "tests/support/ModalDriver.h"
@@ -90,9 +94,8 @@ TEST_F(ListFormatDialogTest, NoListAndAMixShowTheirTextsWithoutScope) {
     TListForm form(nullptr, T.Doc(), list, 0, "List", lfdGallery | lfdNoneEntry | lfdApplyTo);
     EXPECT_EQ(form.Edited(), list);
     EXPECT_TRUE(form.NoListLabel()->Visible());
-    EXPECT_EQ(
-        form.NoListLabel()->Caption().rfind(list ? "The document selection contains" : "The current choice", 0),
-        0u)
+    EXPECT_EQ(form.NoListLabel()->Caption().rfind(list ? "The document selection contains" : "The current choice", 0),
+              0u)
         << form.NoListLabel()->Caption();
     EXPECT_NE(form.NoListLabel()->Caption().find("\n\n"), std::string::npos) << "its lines break";
     EXPECT_FALSE(form.ApplyToLabel()->Visible());
@@ -261,6 +264,128 @@ TEST_F(ListFormatDialogTest, ACutPreviewOrGalleryCellOffersTheWholeListEnlarged)
 // "Change..." (edit the highlighted format) and "Create..." (a new format)
 // run a nested dialog on the gallery; OK changes the gallery at once, and
 // Cancel leaves it as it was.
+// Styles 1 and 4 share a numbered list, style 2 has an outline list of its
+// own, style 3 has none.
+class StyleListFormatsTest : public ListFormatDialogTest {
+ protected:
+  void SetUp() override {
+    ListFormatDialogTest::SetUp();
+    SavedCaution = OptionalMessageStates()[29];
+    OptionalMessageStates()[29] = 0;
+    TDoc& d = T.Doc();
+    while (d.Styles->Count() < 5) d.Styles->AddStyle();
+    Shared = d.AddAutoList(Numbered(ntArabic, P0 + u"."));
+    Outline = d.AddAutoList(NewAutoList());
+    Outline->Simple = 0;
+    const char16_t* names[] = {u"Normal", u"Steps", u"Chapters", u"Plain", u"Substeps"};
+    for (int32_t i = 0; i < 5; ++i) d.Styles->Style(i)->DisplayName = names[i];
+    for (auto [style, list] : {std::pair{1, Shared}, {2, Outline}, {4, Shared}})
+      ParFormatSetProp(d.Styles->Style(style)->ParFormat, ppList, int32_t(list->Handle()));
+  }
+  void TearDown() override {
+    OptionalMessageStates()[29] = SavedCaution;
+    ListFormatDialogTest::TearDown();
+  }
+  // The dialog as a style's list format opens it: on a copy of the list.
+  std::unique_ptr<TListForm> Open(int32_t style, TAutoList* current) {
+    Copy = current ? CloneAutoList(*current) : nullptr;
+    auto form = std::make_unique<TListForm>(nullptr, T.Doc(), Copy.get(), 0, "Style", lfdGallery | lfdNoneEntry);
+    form->EditStyle(*T.Doc().Styles, style, current);
+    return form;
+  }
+  static void Pick(TListForm& form, const TAutoList* list) {
+    for (int i = 0; i < form.GalleryBox()->Count(); ++i)
+      if (form.GalleryBox()->Items().Objects(i) == list) form.GalleryBox()->SetItemIndex(i);
+    form.GalleryBox()->OnSelect(form.GalleryBox());
+  }
+  TAutoList* Shared = nullptr;
+  TAutoList* Outline = nullptr;
+  std::unique_ptr<TAutoList> Copy;
+  uint8_t SavedCaution = 0;
+};
+
+TEST_F(StyleListFormatsTest, AStyleWithoutAListIsAssociatedWithAnotherStylesFormatAndDissociated) {
+  std::unique_ptr<TListForm> form = Open(3, nullptr);
+  // The other styles' lists, each once; the gallery tab comes first.
+  EXPECT_EQ(form->StyleFormats(), (std::vector<TAutoList*>{Shared, Outline}));
+  EXPECT_FALSE(form->StyleTabShown());
+  EXPECT_NE(form->NoListLabel()->Caption().find("in three ways"), std::string::npos) << form->NoListLabel()->Caption();
+  EXPECT_TRUE(form->Find<TControl>("LowerTabPanel")->Visible());
+  EXPECT_FALSE(form->AssociateButton()->Visible());
+  EXPECT_EQ(form->AssociateButton()->Hint, "Associate style \"Plain\" with highlighted list format");
+
+  SimulateClick(form->Find<TRadioButton>("StyleTabRadBtn"), 3, 3);
+  ASSERT_TRUE(form->StyleTabShown());
+  EXPECT_EQ(form->GalleryBox()->Count(), 2);
+  EXPECT_TRUE(form->AssociateButton()->Visible());
+  EXPECT_FALSE(form->Find<TButton>("LoadBtn")->Visible());
+  EXPECT_FALSE(form->AssociateButton()->Enabled()) << "nothing highlighted";
+  EXPECT_FALSE(form->DissociateButton()->Enabled()) << "nothing associated";
+
+  // A double-click associates: the outline format becomes the edited list
+  // (a copy) and the caution names the style.
+  Pick(*form, Outline);
+  TMessageBoxScript& boxes = TMessageBoxScript::Instance();
+  boxes.Begin({idOK});
+  form->GalleryBox()->OnDblClick(form->GalleryBox());
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_NE(boxes.Shown()[0].Text.find("associated the \"Plain\" style"), std::string::npos);
+  boxes.End();
+  EXPECT_EQ(form->Associated(), Outline);
+  ASSERT_NE(form->Edited(), nullptr);
+  EXPECT_NE(form->Edited(), Outline);
+  EXPECT_EQ(form->Edited()->GetKind(), lkOutline);
+  EXPECT_EQ(form->ResultTarget(), Outline);
+  EXPECT_TRUE(form->DissociateButton()->Enabled());
+
+  // Dissociating keeps the edited copy, which becomes a list of its own.
+  SimulateClick(form->DissociateButton(), 3, 3);
+  EXPECT_EQ(form->Associated(), nullptr);
+  EXPECT_FALSE(form->StyleTabShown());
+  EXPECT_EQ(form->ResultTarget(), nullptr);
+  ASSERT_NE(form->Edited(), nullptr);
+  EXPECT_EQ(form->Edited()->GetKind(), lkOutline);
+}
+
+TEST_F(StyleListFormatsTest, TheListAStyleSharesOpensAssociatedAndItsOwnListIsKept) {
+  // Shared with style 4: associated at opening, on the style tab.
+  std::unique_ptr<TListForm> shared = Open(1, Shared);
+  EXPECT_EQ(shared->StyleFormats(), (std::vector<TAutoList*>{Outline, Shared}));
+  EXPECT_TRUE(shared->StyleTabShown());
+  EXPECT_EQ(shared->Associated(), Shared);
+  EXPECT_EQ(shared->HighlightedGalleryList(), Shared);
+  EXPECT_EQ(shared->ResultTarget(), Shared);
+  // Dissociated, the style's definition goes into a new list so that style
+  // 4 keeps the old one.
+  SimulateClick(shared->DissociateButton(), 3, 3);
+  EXPECT_EQ(shared->ResultTarget(), nullptr);
+  // Choosing "(None)" in the gallery also ends the association.
+  shared = Open(1, Shared);
+  SimulateClick(shared->Find<TRadioButton>("GalleryTabRadBtn"), 3, 3);
+  shared->GalleryBox()->SetItemIndex(0);
+  shared->LoadGalleryItem();
+  EXPECT_EQ(shared->Edited(), nullptr);
+  EXPECT_EQ(shared->ResultTarget(), nullptr);
+
+  // A list no other style uses stays the style's own, changed in place.
+  std::unique_ptr<TListForm> own = Open(2, Outline);
+  EXPECT_FALSE(own->StyleTabShown());
+  EXPECT_EQ(own->Associated(), nullptr);
+  EXPECT_EQ(own->ResultTarget(), Outline);
+}
+
+TEST_F(StyleListFormatsTest, WithoutOtherStylesListsThereIsNoStyleTab) {
+  TDoc& d = T.Doc();
+  for (int32_t i = 0; i < d.Styles->Count(); ++i) ParFormatClearProp(d.Styles->Style(i)->ParFormat, ppList);
+  std::unique_ptr<TListForm> form = Open(3, nullptr);
+  EXPECT_TRUE(form->StyleFormats().empty());
+  EXPECT_NE(form->NoListLabel()->Caption().find("in two ways"), std::string::npos) << form->NoListLabel()->Caption();
+  EXPECT_FALSE(form->Find<TControl>("LowerTabPanel")->Visible());
+  EXPECT_TRUE(form->Find<TControl>("GalleryLbl")->Visible());
+  form->ShowStyleTab(true);
+  EXPECT_FALSE(form->StyleTabShown());
+}
+
 TEST_F(ListFormatDialogTest, GalleryFormatsAreEditedAndMadeInANestedDialog) {
   GetListGallery();
   TListForm form(nullptr, T.Doc(), nullptr, 0, "List", lfdGallery | lfdNoneEntry);
