@@ -19,13 +19,14 @@
 #include "foundation/texts/LangManager.h"
 #include "foundation/texts/TextLocalization.h"
 #include "proofing/lexicons/SpellcheckLexicon.h"
+#include "proofing/spelling/ProofingQueue.h"
 #include "proofing/spelling/SpellcheckManager.h"
 
 namespace {
 
 // Optional messages of the run.
 constexpr uint8_t omSpellcheckRemainder = 10, omSpellcheckHeaderRemainder = 23, omSpellcheckHeadersNow = 24,
-                  omSpellcheckOtherHeaders = 25, omSpellcheckComplete = 39;
+                  omSpellcheckOtherHeaders = 25, omSpellcheckComplete = 39, omDownloadModule = 40;
 // The option to report doubled words.
 constexpr uint32_t scReportDoubled = 0x40;
 
@@ -65,7 +66,8 @@ class TRun {
         if (FMissing.insert(language).second && !FSingleWord) {
           FDoc.SelectRun(run.Run, 0);
           FDoc.ScrollCaretIntoView(0);
-          WarningMsgFmt(Txt(txtSpellNoSpellcheckerForLanguage), LanguageName(uint32_t(language)));
+          // A module came: the word is checked again with it.
+          if (OfferModule(language)) pos.Offset = start;
         }
         continue;
       }
@@ -118,6 +120,27 @@ class TRun {
         CheckDoubled(changed, question.Replacement, *checker, language, pos, end);
       }
     }
+  }
+
+  // A language without spellchecker: the modules still queued are offered;
+  // when every one was offered before, the user is asked about this
+  // language's own module (optional message 40), else told that there is
+  // none.  True when a module was installed.
+  bool OfferModule(int32_t language) {
+    const TProofingQueueDownloader download = ProofingQueueDownloader();
+    if (download && ProofingModuleIndex(language) >= 0) {
+      if (ProofingDownloadCursor() < ProofingDownloadQueue().size()) return download(false);
+      if (IsOptionalMessageEnabled(omDownloadModule)) {
+        if (ShowOptionalMessageFmt(Txt(txtOptDownloadProofingModule), {LanguageName(uint32_t(language))}, mkConfirm,
+                                   omDownloadModule) != idYes)
+          return false;
+        RemoveFromProofingDownloadQueue(language);
+        QueueProofingModule(language);
+        return download(true);
+      }
+    }
+    WarningMsgFmt(Txt(txtSpellNoSpellcheckerForLanguage), LanguageName(uint32_t(language)));
+    return false;
   }
 
   // A word that repeats the one before it (with only spaces between) is put

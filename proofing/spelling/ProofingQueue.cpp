@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/seams/SeamRegistry.h"
 #include "proofing/spelling/SpellcheckManager.h"
 
 namespace {
@@ -10,6 +11,9 @@ struct TQueue {
   std::vector<int32_t> Languages;
   size_t Cursor = 0;
 };
+
+TProofingQueueDownloader gDownloader = nullptr;
+KST_SEAM("ProofingQueueDownloader", [] { return gDownloader == nullptr; });
 
 TQueue& Q() {
   static TQueue queue;
@@ -52,3 +56,6 @@ const std::vector<int32_t>& ProofingDownloadQueue() { return Q().Languages; }
 size_t ProofingDownloadCursor() { return Q().Cursor; }
 
 void ClearProofingDownloadQueue() { Q() = TQueue(); }
+
+void SetProofingQueueDownloader(TProofingQueueDownloader download) { gDownloader = download; }
+TProofingQueueDownloader ProofingQueueDownloader() { return gDownloader; }

@@ -22,3 +22,11 @@ const std::vector<int32_t>& ProofingDownloadQueue();
 size_t ProofingDownloadCursor();
 // Empties the queue (tests).
 void ClearProofingDownloadQueue();
+
+// The download of queued modules, which lives in the windows above: with
+// noQuestions every entry is taken without asking, otherwise the user is
+// asked for each.  True when a module was installed.  None registered:
+// modules are never fetched.
+using TProofingQueueDownloader = bool (*)(bool noQuestions);
+void SetProofingQueueDownloader(TProofingQueueDownloader download);
+TProofingQueueDownloader ProofingQueueDownloader();

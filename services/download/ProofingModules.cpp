@@ -233,6 +233,7 @@ void HyphenationUnsupported(int32_t language) {
 
 void InstallProofingModuleDownloader() {
   SetProofingModuleDownloader(DownloadFromLink);
+  SetProofingQueueDownloader(DownloadNextProofingModule);
   SetHyphUnsupportedNotice(HyphenationUnsupported);
   SetThesaurusModuleOffer(OfferModuleForThesaurus);
 }

@@ -40,7 +40,8 @@ bool InstallProofingModule(const std::string& archivePath);
 // a modal window runs).
 void ProofingQueueIdleStep();
 
-// Registers the module download with the notifications and the
-// personalization wizard, and the notice of languages without hyphenation
-// (optional message 21 as a notification of kind 5).
+// Registers the module download with the notifications, the
+// personalization wizard and the spellcheck run, and the notice of
+// languages without hyphenation (optional message 21 as a notification of
+// kind 5).
 void InstallProofingModuleDownloader();

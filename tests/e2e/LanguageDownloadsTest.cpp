@@ -3,8 +3,8 @@
 // process trusts) that publishes their checksums in its update list: the
 // Accessibility page of Tools > Options... downloads a missing interface
 // pack that the next start then uses; the spelling menu of a word without
-// spellchecker downloads its language's module, which checks the words at
-// once.
+// spellchecker, and the spellcheck run (F7) meeting such a word, download
+// its language's module, which checks the words at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +20,8 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/Menus.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
 #include "platform/system/HttpStream.h"
 #include "platform/testing/TestHttpsServer.h"
 #include "platform/testing/TestInput.h"
@@ -38,6 +40,7 @@
 #include "ui/dialogs/settings/CheckListBox.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/hittest/HitInfo.h"
+#include "ui/proofing/SpellcheckForm.h"
 
 namespace fs = std::filesystem;
 
@@ -200,6 +203,37 @@ TEST(LanguageDownloads, TheSpellingMenuOfAWordWithoutSpellcheckerInstallsItsLang
     EXPECT_TRUE(!haus.Misspelt && !haus.NoSpellchecker) << "\"Haus\" is a word of the module";
     EXPECT_TRUE(menu == nullptr || !menu->IsOpen()) << menu->Items()->Items(0)->Caption();
     if (menu) menu->CloseUp();
+  }));
+}
+
+TEST(LanguageDownloads, F7OnAWordWithoutSpellcheckerOffersItsModuleAndChecksWithIt) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/haus.rtf");
+  WriteFileBytes(path, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\lang1031 Das Haus ist gruen.\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TLocalHost host(tmp);
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    kdr.Idle();
+    // Yes to the module's question; the installed spellchecker then asks
+    // about "gruen" only; the closing report.
+    TModalDriver driver;
+    std::string asked;
+    driver.Then([&] {
+      TSpellcheckForm* form = TSpellcheckForm::Running();
+      ASSERT_NE(form, nullptr);
+      asked = form->MisspeltWordEdt()->Text();
+      SimulateClick(form->Button(sbIgnore), 3, 3);
+    });
+    kdr.Answer({idYes, idOK});
+    kdr.Key(VK_F7);
+    EXPECT_TRUE(driver.Done());
+    ASSERT_EQ(kdr.Shown().size(), 2u);
+    EXPECT_EQ(kdr.Shown()[0].Text.rfind("The proofing module for language German (Germany) is unavailable", 0), 0u)
+        << kdr.Shown()[0].Text;
+    EXPECT_EQ(kdr.Shown()[1].Text, "Spellchecking complete.\r0 change(s) made.");
+    EXPECT_EQ(asked, "gruen");
+    EXPECT_EQ(host.Requests("/download/spellcheck/de_new.zip"), 1);
+    EXPECT_TRUE(fs::exists(GetProgramFolder(5) + "de_DE.ksc"));
   }));
 }
 

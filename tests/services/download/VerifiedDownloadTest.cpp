@@ -21,18 +21,22 @@
 #include "foundation/seams/DownloadService.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/texts/LanguagePack.h"
+#include "platform/base/SysUtils.h"
 #include "platform/system/HttpStream.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestHttpsServer.h"
 #include "platform/testing/TestSeams.h"
 #include "proofing/hyphenation/HyphPatterns.h"
+#include "proofing/spelling/InteractiveSpellcheck.h"
 #include "proofing/spelling/ProofingQueue.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "proofing/thesaurus/ThesData.h"
 #include "services/download/ProofingModules.h"
 #include "services/notifications/Notifications.h"
 #include "services/update/UpdateList.h"
+#include "tests/support/FakeDocServices.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestCertificates.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TestZip.h"
@@ -107,6 +111,7 @@ struct VerifiedDownloadTest : ::testing::Test {
     FreeHyphManager();
     FreeSpellcheckManager();
     SetProofingModuleDownloader(nullptr);
+    SetProofingQueueDownloader(nullptr);
     SetHyphUnsupportedNotice(nullptr);
     SetThesaurusModuleOffer(nullptr);
     OptionalMessageStates().fill(0);
@@ -480,6 +485,107 @@ TEST_F(ProofingModuleTest, WithTheQuestionSwitchedOffTheIdleStepFollowsTheRememb
     EXPECT_EQ(ProofingDownloadCursor(), 1u) << "the entry was dealt with";
     EXPECT_EQ(GetSpellcheckManager().GetSpellchecker(0x0407, false, false) != nullptr, c.Installed);
   }
+  EXPECT_EQ(Requests("download/spellcheck/de_new.zip"), 1);
+}
+
+// The spellcheck dialog of the run: records the words asked about and
+// ignores them.
+class TRecordingSpellDialog : public TSpellDialogHost {
+ public:
+  TSpellAnswer Ask(TSpellQuestion& q) override {
+    Asked.push_back(Utf16ToUtf8(q.Word));
+    return TSpellAnswer::saIgnore;
+  }
+  std::vector<std::string> Asked;
+};
+
+TEST_F(ProofingModuleTest, TheSpellcheckRunOffersTheModuleOfALanguageWithoutSpellchecker) {
+  const std::string module = GermanModule();
+  InstallProofingModuleDownloader();
+  TFakeDocHost host;
+  TFakeViewService view;
+  struct TCase {
+    const char* Name;
+    bool Offered;           // the language was offered before the run
+    uint8_t State;          // optional message 40: 0 on, 0x80 | remembered button switched off
+    std::string Published;  // the bytes the list's checksum is of
+    std::vector<int32_t> Answers;
+    const char* FirstMessage;  // how the first message starts
+    bool Installed;
+  };
+  const TCase cases[] = {
+      // Still queued: the queue's own offer asks, Yes installs it.
+      {"queued, accepted", false, 0, module, {idYes, idOK}, "The proofing module for language German (Germany)", true},
+      {"queued, declined", false, 0, module, {idNo, idOK}, "The proofing module for language German (Germany)", false},
+      // Offered before: the run asks itself.
+      {"offered before, accepted", true, 0, module, {idYes, idOK}, "The proofing module for language German", true},
+      {"offered before, declined", true, 0, module, {idNo, idOK}, "The proofing module for language German", false},
+      // Offered before and the question switched off: the warning.
+      {"question off", true, 0x81, module, {idOK, idOK}, "No spellchecker is installed for language German", false},
+      // Accepted but the download does not match: told, and the run goes on.
+      {"wrong checksum", true, 0, "other bytes", {idYes, idOK, idOK}, "The proofing module for language German", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(Spelling);
+    fs::create_directories(Spelling);
+    FreeSpellcheckManager();
+    ClearProofingDownloadQueue();
+    ForgetPublishedChecksums();
+    PublishModule(module, c.Published);
+    OptionalMessageStates().fill(0);
+    OptionalMessageStates()[40] = c.State;
+    if (c.Offered) {
+      QueueProofingModule(0x0407);
+      (void)TakeNextQueuedProofingModule();
+    }
+    TTestDoc made("{lang=1031}Hauss Haus Hauss");
+    TDoc& doc = made.Doc();
+    doc.Window = new TFakeDocWindow;
+    doc.SetMode(mfNoWindow, false);
+    doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+    TRecordingSpellDialog dialog;
+    TMessageBoxScript::Instance().Begin({c.Answers.begin(), c.Answers.end()});
+    SpellcheckDocument(doc, dialog);
+    const std::vector<TShownMessage> shown = TMessageBoxScript::Instance().Shown();
+    ASSERT_EQ(shown.size(), c.Answers.size());
+    EXPECT_EQ(shown[0].Text.rfind(c.FirstMessage, 0), 0u) << shown[0].Text;
+    EXPECT_EQ(shown.back().Text.rfind("Spellchecking complete.", 0), 0u) << shown.back().Text;
+    // With the module the first word is checked again, and the misspelt
+    // ones are asked about; without it the language is passed over once.
+    const std::vector<std::string> asked =
+        c.Installed ? std::vector<std::string>{"Hauss", "Hauss"} : std::vector<std::string>{};
+    EXPECT_EQ(dialog.Asked, asked);
+    EXPECT_EQ(GetSpellcheckManager().GetSpellchecker(0x0407, false, false) != nullptr, c.Installed);
+    EXPECT_EQ(ProofingDownloadQueue(), std::vector<int32_t>{0x0407});
+    EXPECT_EQ(ProofingDownloadCursor(), 1u) << "the language was offered";
+    TMessageBoxScript::Instance().End();
+  }
+  EXPECT_EQ(Requests("download/spellcheck/de_new.zip"), 3);
+}
+
+TEST_F(ProofingModuleTest, TheSpellcheckRunWarnsOfALanguageWithoutModuleAndOffersTheQueueFirst) {
+  const std::string module = GermanModule();
+  PublishModule(module, module);
+  InstallProofingModuleDownloader();
+  TFakeDocHost host;
+  TFakeViewService view;
+  // German waits in the queue when a Japanese word, which no module
+  // serves, comes first: only the warning; the German word then brings the
+  // queue's offer, and its module is used for the rest of the run.
+  TTestDoc made("{lang=1041}Kana {lang=1031}Hauss {lang=1041}Kana {lang=1031}Haus");
+  TDoc& doc = made.Doc();
+  doc.Window = new TFakeDocWindow;
+  doc.SetMode(mfNoWindow, false);
+  doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  TRecordingSpellDialog dialog;
+  TMessageBoxScript::Instance().Begin({idOK, idYes, idOK});
+  SpellcheckDocument(doc, dialog);
+  const std::vector<TShownMessage> shown = TMessageBoxScript::Instance().Shown();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].Text, "No spellchecker is installed for language Japanese (Japan).");
+  EXPECT_EQ(shown[1].Text.rfind("The proofing module for language German (Germany)", 0), 0u) << shown[1].Text;
+  EXPECT_EQ(dialog.Asked, std::vector<std::string>{"Hauss"});
   EXPECT_EQ(Requests("download/spellcheck/de_new.zip"), 1);
 }
 
