@@ -81,7 +81,8 @@ class MouseInputTest : public TDocWindowTest {
     while (index + 1 < lines && doc.GetLine(par, index + 1)->FirstChar <= offset) ++index;
     const TLine& line = *doc.GetLine(par, index);
     const TPoint origin = GetDocViewService().LineBoxOrigin(doc, line);
-    const int32_t x = margin ? origin.X - 14 : origin.X + LineXToPixels(line.XBefore(offset - line.FirstChar), doc.Zoom);
+    const int32_t x =
+        margin ? origin.X - 14 : origin.X + LineXToPixels(line.XBefore(offset - line.FirstChar), doc.Zoom);
     return Form->DocToClient(TPoint{x, origin.Y + doc.TwipsToPixelsY(line.Y) + 5});
   }
 
