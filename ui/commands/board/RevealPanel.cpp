@@ -88,7 +88,8 @@ constexpr TCommandId cmdStyleDialog = 9300, cmdSelectPicture = 15045;
 constexpr uint32_t kFontHelp = 9000, kParHelp = 10000, kLanguageHelp = 16000;
 
 bool IsSelectLink(int32_t id) {
-  return id == rlFragment || id == rlRange || id == rlStyleParagraphs || (id >= rlObjectFirst && id <= 2000);
+  return id == rlFragment || id == rlRange || id == rlStyleParagraphs || (id >= rlObjectFirst && id <= 2000) ||
+         (id >= rlFieldFirst && id <= 4000);
 }
 
 // The scope of the active document (whole document, header, footer,
@@ -307,7 +308,8 @@ std::string TRevealPanel::LinkHint(const THyperBoxHLink& link) {
     }
     case rlDeleteUnusedStyle: return Txt(txtRvHintDeleteStyle);
     default:
-      if (id >= rlObjectFirst && id <= 2000) return Txt(many ? txtRvHintSelectObjects : txtRvHintSelectObject);
+      if ((id >= rlObjectFirst && id <= 2000) || (id >= rlFieldFirst && id <= 4000))
+        return Txt(many ? txtRvHintSelectObjects : txtRvHintSelectObject);
       return {};
   }
 }
@@ -315,9 +317,10 @@ std::string TRevealPanel::LinkHint(const THyperBoxHLink& link) {
 void TRevealPanel::HoverLink(const THyperBoxHLink* link) {
   TDoc* doc = PanelDoc();
   if (!doc) return;
-  const bool allowed = (ViewOptions.Flags & vfHoverPreviews) && link &&
-                       (link->Id1 == rlFragment || link->Id1 == rlRange || link->Id1 == rlStyleParagraphs ||
-                        (link->Id1 >= rlObjectFirst && link->Id1 <= 2000));
+  const bool allowed =
+      (ViewOptions.Flags & vfHoverPreviews) && link &&
+      (link->Id1 == rlFragment || link->Id1 == rlRange || link->Id1 == rlStyleParagraphs ||
+       (link->Id1 >= rlObjectFirst && link->Id1 <= 2000) || (link->Id1 >= rlFieldFirst && link->Id1 <= 4000));
   TFragmentPtr shown = allowed ? LinkFragment(FText, link->Id2) : Fragment(nullptr);
   if (!shown) {
     if (FormatRunState(*doc).PreviewState != 0) doc->CancelRangePreview();

@@ -704,7 +704,7 @@ class TBuilder {
       if (bar == std::string::npos) break;
       start = bar + 1;
     }
-    names.resize(17);
+    names.resize(21);
     bool any = false;
     for (int32_t kind = 0; kind < 17; ++kind) {
       TCompoundFragment* tables = nullptr;
@@ -738,6 +738,7 @@ class TBuilder {
       }
       if (tables) ReleaseFragment(tables);
     }
+    any = FieldsOfFragment(names) || any;
     const std::vector<TTextRange> broken = BrokenLinks();
     if (!any && broken.empty()) {
       t += hbBreak;
@@ -807,6 +808,78 @@ class TBuilder {
       Link(rlShape, static_cast<int32_t>(Out.Params.size()) - 1, u"#" + Bold(Number(static_cast<int64_t>(n) + 1)));
     }
     t += hbBreak;
+    return true;
+  }
+
+  static TCompoundFragment* RangesFragment(std::vector<TTextRange>& ranges) {
+    std::sort(ranges.begin(), ranges.end(),
+              [](const TTextRange& a, const TTextRange& b) { return ComparePos(a.Start.Pos, b.Start.Pos) < 0; });
+    TCompoundFragment* f = AcquireFragment();
+    for (size_t i = 0; i < ranges.size(); ++i) {
+      const TTextRange& r = ranges[i];
+      if (i == 0)
+        *f->GetItem(0) = r;
+      else
+        f->Add(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset);
+    }
+    return f;
+  }
+
+  // One line of a kind of object: its label and count as a link that
+  // selects them all, and the list of their ranges for more than one.
+  void ObjectLine(int32_t id, const std::u16string& label, std::vector<TTextRange>& ranges, const std::string& key) {
+    TCompoundFragment* f = RangesFragment(ranges);
+    const int32_t param = AddParam(f, -1, key);
+    ReleaseFragment(f);
+    const TCompoundFragment& kept = *Out.Params[static_cast<size_t>(param)].Fragment;
+    t += hbBreak;
+    t += u"   ";
+    Link(id, param, label + u": " + Bold(Number(kept.Count())));
+    if (kept.Count() > 1) RangeList(param, kept, key, 0, 0, true);
+  }
+
+  // The fields of the analysed fragment: note references, hyperlinks and
+  // drop caps by kind, every other field by its name in the Fields
+  // subsection.
+  bool FieldsOfFragment(const std::vector<std::u16string>& names) {
+    std::vector<TField*> fields;
+    Doc.CollectFields(&Analysed, nullptr, fields, 255, 255);
+    std::vector<TTextRange> byKind[4];  // footnote and endnote references, hyperlinks, drop caps
+    std::map<std::pair<std::u16string, int32_t>, std::vector<TTextRange>> others;
+    for (TField* f : fields) {
+      if (!f) continue;
+      if (f->Kind == fkNoteReference)
+        byKind[f->Link && f->Link->NoteClass == 1 ? 1 : 0].push_back(f->Range);
+      else if (f->Kind == fkDropCap)
+        byKind[3].push_back(f->Range);
+      else if (f->Kind == fkField && f->TypeId == ftHyperlink)
+        byKind[2].push_back(f->Range);
+      else if (f->Kind == fkField) {
+        std::u16string name = FieldTypeName(f->TypeId);
+        if (name.empty()) name = Number(f->TypeId);
+        others[{EscapeHyperText(name), f->TypeId}].push_back(f->Range);
+      }
+    }
+    static constexpr int32_t kLinks[4] = {rlObjectFirst + 17, rlObjectFirst + 18, rlFieldFirst + ftHyperlink,
+                                          rlObjectFirst + 20};
+    bool any = false;
+    for (int k = 0; k < 4; ++k) {
+      if (byKind[k].empty()) continue;
+      any = true;
+      ObjectLine(kLinks[k], names[static_cast<size_t>(17 + k)], byKind[k],
+                 k == 2 ? std::string("hlinks") : "obj/" + std::to_string(17 + k));
+    }
+    if (others.empty()) return any;
+    t += hbBreak;
+    t += u"   ";
+    SectionHeader(5);
+    if (Expanded(5)) {
+      t += hbBreak;
+      t += hbIndent2;
+      for (auto& [named, ranges] : others)
+        ObjectLine(rlFieldFirst + named.second, named.first, ranges, "fld/" + std::to_string(named.second));
+      t += hbIndent2;
+    }
     return true;
   }
 

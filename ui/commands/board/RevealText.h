@@ -29,8 +29,9 @@ enum TRevealLinkId : int32_t {
   rlChooseStyleRange = 71,
   rlFragment = 200,
   rlObjectFirst = 1000,
-  rlShapes = 4100,  // the floating pictures, all
-  rlShape = 4101,   // one of them (the parameter's value: its index in Shapes)
+  rlFieldFirst = 3000,  // 3000 + a field type: the fields of that type
+  rlShapes = 4100,      // the floating pictures, all
+  rlShape = 4101,       // one of them (the parameter's value: its index in Shapes)
   rlFontSummary = 4900,
   rlFontFragment = 5000,
   rlFontStylePars = 5100,

@@ -427,17 +427,18 @@ TEST_F(RevealPane, CompareFormattingStartsFromTheSelection) {
 TEST_F(RevealPane, ObjectsListFloatingPicturesAndBrokenBookmarkLinks) {
   TShape* a = new TShape(nullptr);
   TShape* b = new TShape(nullptr);
-  TDoc& doc = Open("{<L:0:88}gone{>L} text\n{<ok}x{>ok} {<G:0:88}good{>G}\nthird\nfourth", 500, 400, [&](TDoc& d) {
-    int32_t par = 0;
-    for (TShape* s : {a, b}) {
-      d.AddShape(s);
-      d.FloatingShapes.push_back(s);
-      s->Props.WrapKind = wkNone;
-      s->AnchorPar = d.GetPar(par);
-      s->AnchorOffset = 0;
-      par += 2;
-    }
-  });
+  TDoc& doc =
+      Open("{<L:0:88}gone{>L} text\n{<ok}x{>ok} {<G:0:88}good{>G}\n{<T:0:32}third{>T}\nfourth", 500, 400, [&](TDoc& d) {
+        int32_t par = 0;
+        for (TShape* s : {a, b}) {
+          d.AddShape(s);
+          d.FloatingShapes.push_back(s);
+          s->Props.WrapKind = wkNone;
+          s->AnchorPar = d.GetPar(par);
+          s->AnchorOffset = 0;
+          par += 2;
+        }
+      });
   // The first link points to a bookmark that is missing, the second to one
   // that exists.
   std::vector<TField*> links;
@@ -458,7 +459,17 @@ TEST_F(RevealPane, ObjectsListFloatingPicturesAndBrokenBookmarkLinks) {
   std::string objects = Section("Objects and special characters");
   EXPECT_NE(objects.find("floating pictures: 2"), std::string::npos) << objects;
   EXPECT_NE(objects.find("Broken bookmark links:\n      #1"), std::string::npos) << objects;
-  EXPECT_EQ(objects.find("#2"), std::string::npos) << "the link to an existing bookmark is not broken";
+  EXPECT_EQ(objects.find("Broken bookmark links:\n      #1\n      #2"), std::string::npos)
+      << "the link to an existing bookmark is not broken";
+  // Hyperlinks are counted among the objects, other fields by name.
+  EXPECT_NE(objects.find("hyperlinks: 2"), std::string::npos) << objects;
+  EXPECT_NE(objects.find("Fields:"), std::string::npos) << objects;
+  ASSERT_NE(Link(rlFieldFirst + ftTime), nullptr) << objects;
+  Click(rlFieldFirst + ftTime);
+  ASSERT_TRUE(doc.HasSelection());
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos.Par, 2) << "the field's link selects it";
+  Show(doc);
+  objects = Section("Objects and special characters");
 
   // The count selects every picture, each number one of them.
   Click(rlShapes);
@@ -480,6 +491,7 @@ TEST_F(RevealPane, ObjectsListFloatingPicturesAndBrokenBookmarkLinks) {
   objects = Section("Objects and special characters");
   EXPECT_EQ(objects.find("floating pictures"), std::string::npos) << objects;
   EXPECT_EQ(objects.find("Broken bookmark links"), std::string::npos) << objects;
+  EXPECT_EQ(objects.find("Fields"), std::string::npos) << objects;
 }
 
 TEST_F(RevealPane, RemovingDirectFormattingIsOneUndoStep) {
