@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int32_t cmdSave = 180, kRevealPane = 6;
+constexpr int32_t cmdSave = 180, cmdCompareFormatting = 17005, kRevealPane = 6;
 
 // A left click in the middle of the first visible item of a link, scrolled
 // into view first; false when the link has no visible item.
@@ -192,6 +192,74 @@ TEST(RevealFormatting, TheBoldWordsDescriptionOpensTheFontDialogOnThatWordAlone)
     kdr.Key('Z', ssCtrl);
     kdr.Idle();
     EXPECT_EQ(doc.GetParCharFormat(0, 9)[cpItalic], 0);
+    kdr.Answer({7});
+  }));
+}
+
+// Compare Formatting from the command: the bold word is recorded, then the
+// second paragraph; the differences are listed and the bold word's
+// formatting goes onto the paragraph in one step that is saved and undone.
+TEST(RevealFormatting, ComparedFormattingIsAppliedToTheOtherFragment) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/compare.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n\\pard This is {\\b bold} text\\par\n\\pard "
+                 "Second\\par\n}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    ASSERT_TRUE(ClickBoardSelector(kdr, kRevealPane));
+    kdr.Idle();
+    TRevealPanel* panel = GetRevealPanel();
+    ASSERT_NE(panel, nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    // "bold" selected with the keyboard, then Compare Formatting.
+    kdr.Key(VK_HOME, ssCtrl);
+    for (int i = 0; i < 8; ++i) kdr.Key(VK_RIGHT, 0);
+    for (int i = 0; i < 4; ++i) kdr.Key(VK_RIGHT, ssShift);
+    kdr.Idle();
+    kdr.Command(cmdCompareFormatting);
+    kdr.Idle();
+    std::string shown = Utf16ToUtf8(PlainRevealText(panel->Box()->Text));
+    EXPECT_NE(shown.find("The first selection fragment has been recorded."), std::string::npos) << shown;
+    EXPECT_FALSE(panel->ScopeBox()->Visible());
+
+    // The second paragraph, then OK.
+    kdr.Key(VK_DOWN, 0);
+    kdr.Key(VK_HOME, 0);
+    kdr.Key(VK_END, ssShift);
+    kdr.Idle();
+    const THyperBoxHLink* ok = FindLink(*panel, rlCompareRecord, -1, 0, 0);
+    ASSERT_NE(ok, nullptr) << Utf16ToUtf8(PlainRevealText(panel->Box()->Text));
+    ASSERT_TRUE(ClickLink(*panel->Box(), *ok));
+    kdr.Idle();
+    shown = Utf16ToUtf8(PlainRevealText(panel->Box()->Text));
+    EXPECT_NE(shown.find("Formatting differences:"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("The fragment #1 is formatted with bold."), std::string::npos) << shown;
+
+    const THyperBoxHLink* apply = FindLink(*panel, rlCompareApply, -1, 0, 0);
+    ASSERT_NE(apply, nullptr) << shown;
+    const int32_t undoBefore = doc.UndoIndex;
+    ASSERT_TRUE(ClickLink(*panel->Box(), *apply));
+    kdr.Idle();
+    EXPECT_EQ(doc.GetParCharFormat(1, 2)[cpBold], 1);
+    shown = Utf16ToUtf8(PlainRevealText(panel->Box()->Text));
+    EXPECT_NE(shown.find("are identically formatted."), std::string::npos) << shown;
+    kdr.Command(cmdSave);
+    kdr.Idle();
+    std::string saved = ReadFileBytes(path);
+    EXPECT_TRUE(std::regex_search(saved, std::regex(R"(\\b(?![0-9a-z])[^}]*Second)"))) << saved;
+
+    // One Ctrl+Z takes it back; Close ends the comparison.
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(doc.UndoIndex, undoBefore);
+    EXPECT_EQ(doc.GetParCharFormat(1, 2)[cpBold], 0);
+    EXPECT_EQ(doc.GetParCharFormat(0, 9)[cpBold], 1);
+    const THyperBoxHLink* close = FindLink(*panel, rlCompareEnd, -1, 0, 0);
+    ASSERT_NE(close, nullptr);
+    ASSERT_TRUE(ClickLink(*panel->Box(), *close));
+    kdr.Idle();
+    EXPECT_TRUE(panel->ScopeBox()->Visible());
     kdr.Answer({7});
   }));
 }

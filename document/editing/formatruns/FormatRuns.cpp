@@ -73,6 +73,8 @@ TFormatRunState::TFormatRunState()
 
 TFormatRunState::~TFormatRunState() {
   if (Recorded) ReleaseFragment(Recorded);
+  for (TCompoundFragment* f : Compared)
+    if (f) ReleaseFragment(f);
   ReleaseFragment(PreviewFragment);
   ReleaseFragment(SavedSelection);
   ReleaseFragment(Occurrences);

@@ -79,6 +79,11 @@ struct TFormatRunState {
   // scroll position (first line shown) over this document.
   std::vector<std::string> RevealExpanded;
   int32_t RevealTopLine = 0;
+  // Comparing the formatting of two fragments: 0 none, 1 waiting for the
+  // first fragment, 2 waiting for the second, 3 showing the comparison;
+  // the two recorded fragments (nil until needed).
+  uint8_t CompareState = 0;
+  TCompoundFragment* Compared[2] = {nullptr, nullptr};
 
   // Range preview.
   TCompoundFragment* PreviewFragment;

@@ -18,6 +18,7 @@
 #include "foundation/controls/ScreenUnits.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/core/TextFormat.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
@@ -83,11 +84,12 @@ void ShowChanged(TDoc& doc, const TCompoundFragment& target) {
   doc.ScrollCaretIntoView(4);
 }
 
-constexpr TCommandId cmdStyleDialog = 9300;
+constexpr TCommandId cmdStyleDialog = 9300, cmdSelectPicture = 15045;
 constexpr uint32_t kFontHelp = 9000, kParHelp = 10000, kLanguageHelp = 16000;
 
 bool IsSelectLink(int32_t id) {
-  return id == rlFragment || id == rlRange || id == rlStyleParagraphs || (id >= rlObjectFirst && id <= 2000);
+  return id == rlFragment || id == rlRange || id == rlStyleParagraphs || (id >= rlObjectFirst && id <= 2000) ||
+         (id >= rlFieldFirst && id <= 4000);
 }
 
 // The scope of the active document (whole document, header, footer,
@@ -217,8 +219,11 @@ void TRevealPanel::Refresh() {
   FScope->ItemsChanged();
   FScope->SetItemIndex((GeneralOptions.Flags & gfRevealKeepsFragment) ? 1 : 0);
 
+  FScope->SetVisible(state.CompareState == 0);
   TRevealText fresh;
-  if (scope >= rsSelection && doc->HasSelection() && doc->IsSelectionOnRowEnds()) {
+  if (state.CompareState != 0) {
+    BuildCompareText(*doc, fresh);
+  } else if (scope >= rsSelection && doc->HasSelection() && doc->IsSelectionOnRowEnds()) {
     fresh.Text = std::u16string(1, hbBreak) + hbAltColor +
                  Utf8ToUtf16(Format(Txt(txtRvUnavailable), {std::string(Txt(txtCmdReason8))})) + hbAltColor;
   } else {
@@ -240,6 +245,7 @@ void TRevealPanel::Refresh() {
   std::swap(FText.Text, fresh.Text);
   std::swap(FText.Params, fresh.Params);
   std::swap(FText.UnusedStyles, fresh.UnusedStyles);
+  std::swap(FText.Shapes, fresh.Shapes);
   if (FBox->Text != FText.Text) {
     const int32_t top = TopLine();
     FBox->Text = FText.Text;
@@ -261,6 +267,8 @@ std::string TRevealPanel::LinkHint(const THyperBoxHLink& link) {
     case rlRemoveParDirect:
     case rlRemoveCharDirectRange:
     case rlRemoveParDirectRange: return Txt(txtRvHintRemoveDirect);
+    case rlShapes: return Txt(FText.Shapes.size() > 1 ? txtRvHintSelectObjects : txtRvHintSelectObject);
+    case rlShape: return Txt(txtRvHintSelectObject);
     case rlExpand: return Txt(txtRvHintExpand);
     case rlCollapse: return Txt(txtRvHintCollapse);
     case rlStyleParagraphs: {
@@ -290,9 +298,18 @@ std::string TRevealPanel::LinkHint(const THyperBoxHLink& link) {
     case rlStyle:
     case rlEditUnusedStyle:
     case rlEditStyleOfChars:
-    case rlEditStyleOfPars: return Txt(txtRvHintEditStyle);
+    case rlEditStyleOfPars: {
+      TDoc* doc = PanelDoc();
+      const int32_t style = link.Id2 >= 0 && link.Id2 < static_cast<int32_t>(FText.Params.size())
+                                ? FText.Params[static_cast<size_t>(link.Id2)].Style
+                                : -1;
+      if (!doc) return Txt(txtRvHintEditStyle);
+      return RevealStyleHint(*doc, style, id);
+    }
+    case rlDeleteUnusedStyle: return Txt(txtRvHintDeleteStyle);
     default:
-      if (id >= rlObjectFirst && id <= 2000) return Txt(many ? txtRvHintSelectObjects : txtRvHintSelectObject);
+      if ((id >= rlObjectFirst && id <= 2000) || (id >= rlFieldFirst && id <= 4000))
+        return Txt(many ? txtRvHintSelectObjects : txtRvHintSelectObject);
       return {};
   }
 }
@@ -300,9 +317,10 @@ std::string TRevealPanel::LinkHint(const THyperBoxHLink& link) {
 void TRevealPanel::HoverLink(const THyperBoxHLink* link) {
   TDoc* doc = PanelDoc();
   if (!doc) return;
-  const bool allowed = (ViewOptions.Flags & vfHoverPreviews) && link &&
-                       (link->Id1 == rlFragment || link->Id1 == rlRange || link->Id1 == rlStyleParagraphs ||
-                        (link->Id1 >= rlObjectFirst && link->Id1 <= 2000));
+  const bool allowed =
+      (ViewOptions.Flags & vfHoverPreviews) && link &&
+      (link->Id1 == rlFragment || link->Id1 == rlRange || link->Id1 == rlStyleParagraphs ||
+       (link->Id1 >= rlObjectFirst && link->Id1 <= 2000) || (link->Id1 >= rlFieldFirst && link->Id1 <= 4000));
   TFragmentPtr shown = allowed ? LinkFragment(FText, link->Id2) : Fragment(nullptr);
   if (!shown) {
     if (FormatRunState(*doc).PreviewState != 0) doc->CancelRangePreview();
@@ -332,11 +350,19 @@ void TRevealPanel::LinkClick(const THyperBoxHLink& link, bool ctrl) {
   }
   TDoc* doc = PanelDoc();
   if (!doc) return;
+  if (id == rlCompareRecord || id == rlCompareEnd || id == rlCompareApply) {
+    CompareLink(*doc, id, link.Id2);
+    GetMainWindowService().MarkUiDirty();
+    if (TDocForm* form = DocFormOf(doc); form && form->Showing()) form->SetFocus();
+    return;
+  }
   {
     TPushedMode action(*doc, mfRevealPaneAction);
     TScopedOptionBits wholeWord(EditOptions.Flags, 0, efWholeWordFormatting);
     if (IsSelectLink(id)) {
       if (TFragmentPtr f = LinkFragment(FText, link.Id2)) Select(*doc, *f, ctrl);
+    } else if (id == rlShapes || id == rlShape) {
+      SelectShapes(*doc, id == rlShapes ? -1 : ParamValue(link.Id2));
     } else if (id == rlExpand || id == rlCollapse) {
       if (link.Id2 >= 0 && link.Id2 < static_cast<int32_t>(FText.Params.size())) {
         std::vector<std::string>& keys = FormatRunState(*doc).RevealExpanded;
@@ -368,6 +394,51 @@ void TRevealPanel::LinkClick(const THyperBoxHLink& link, bool ctrl) {
   }
   GetMainWindowService().MarkUiDirty();
   if (TDocForm* form = DocFormOf(doc); form && form->Showing()) form->SetFocus();
+}
+
+void TRevealPanel::CompareLink(TDoc& doc, int32_t id, int32_t param) {
+  TFormatRunState& state = FormatRunState(doc);
+  if (id == rlCompareEnd) {
+    state.CompareState = 0;
+    return;
+  }
+  if (id == rlCompareRecord) {
+    if (state.CompareState == 2 && state.Compared[0] && doc.Selection->Equals(*state.Compared[0])) {
+      ShowMessageBox(Txt(txtRvCmpSameSelection), mkInformation, mbOK);
+      return;
+    }
+    if (!RecordComparedFragment(doc)) return;
+    // The caret goes to where the selection started, ready for the next.
+    const TCompoundFragment* recorded = state.Compared[state.CompareState - 2];
+    if (recorded) ShowChanged(doc, *recorded);
+    return;
+  }
+  if (param < 0 || param >= static_cast<int32_t>(FText.Params.size())) return;
+  const int32_t from = FText.Params[static_cast<size_t>(param)].Value;
+  TPushedMode action(doc, mfRevealPaneAction);
+  TScopedOptionBits wholeWord(EditOptions.Flags, 0, efWholeWordFormatting);
+  if (ApplyComparedFormatting(doc, from) && state.Compared[2 - from]) ShowChanged(doc, *state.Compared[2 - from]);
+}
+
+int32_t TRevealPanel::ParamValue(int32_t param) const {
+  if (param < 0 || param >= static_cast<int32_t>(FText.Params.size())) return -1;
+  return FText.Params[static_cast<size_t>(param)].Value;
+}
+
+void TRevealPanel::SelectShapes(TDoc& doc, int32_t index) {
+  std::vector<TShape*> chosen;
+  for (size_t n = 0; n < FText.Shapes.size(); ++n) {
+    if (index >= 0 && static_cast<size_t>(index) != n) continue;
+    TShape* shape = FText.Shapes[n];
+    // Only a picture the document still has.
+    if (std::find(doc.FloatingShapes.begin(), doc.FloatingShapes.end(), shape) != doc.FloatingShapes.end())
+      chosen.push_back(shape);
+  }
+  if (chosen.empty()) return;
+  doc.EndRangePreview(false);
+  doc.ClearSelection(0);
+  doc.SelectedShapes = chosen;
+  ExecuteCommand(cmdSelectPicture);
 }
 
 void TRevealPanel::Select(TDoc& doc, const TCompoundFragment& fragment, bool ctrl) {
@@ -403,9 +474,9 @@ void TRevealPanel::Select(TDoc& doc, const TCompoundFragment& fragment, bool ctr
 
 void TRevealPanel::StyleLink(TDoc& doc, int32_t id, int32_t param) {
   if (doc.CheckReadOnly()) return;
-  const int32_t style =
-      param >= 0 && param < static_cast<int32_t>(FText.Params.size()) ? FText.Params[static_cast<size_t>(param)].Style
-                                                                       : -1;
+  const int32_t style = param >= 0 && param < static_cast<int32_t>(FText.Params.size())
+                            ? FText.Params[static_cast<size_t>(param)].Style
+                            : -1;
   TStyleDialogs& dialogs = GetStyleDialogs();
   if (id == rlStyle || id == rlEditUnusedStyle || id == rlEditStyleOfChars || id == rlEditStyleOfPars) {
     if (doc.Styles->IsValidIndex(style)) (void)dialogs.EditStyle(doc, style);

@@ -47,6 +47,11 @@ class TRevealPanel : public TCustomControl {
   void Layout();
   void ScopeClick();
   void Select(TDoc& doc, const TCompoundFragment& fragment, bool ctrl);
+  // Selects the floating pictures listed (index -1) or one of them.
+  void SelectShapes(TDoc& doc, int32_t index);
+  int32_t ParamValue(int32_t param) const;
+  // The OK, Cancel and apply links of a comparison.
+  void CompareLink(TDoc& doc, int32_t id, int32_t param);
   void RemoveDirect(TDoc& doc, int32_t param, bool chars);
   // The unused styles' links: edit one, delete one, delete them all.
   void StyleLink(TDoc& doc, int32_t id, int32_t param);

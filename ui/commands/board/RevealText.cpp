@@ -4,14 +4,20 @@
 #include <map>
 #include <unordered_map>
 
+#include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatruns/FormatRuns.h"
+#include "document/editing/undo/Operation.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/TextIds.h"
+#include "foundation/core/List.h"
 #include "foundation/controls/HyperBox.h"
 #include "foundation/controls/InterfaceColors.h"
 #include "foundation/core/TextFormat.h"
@@ -30,6 +36,7 @@ void TRevealText::Clear() {
   Params.clear();
   Text.clear();
   UnusedStyles.clear();
+  Shapes.clear();
   Analysed = -1;
 }
 
@@ -121,6 +128,26 @@ std::u16string PlainRevealText(const std::u16string& text) {
     out += c;
   }
   return out;
+}
+
+std::string RevealStyleHint(TDoc& doc, int32_t style, int32_t linkId) {
+  const std::string click = Txt(txtRvHintEditStyle);
+  if (!doc.Styles || !doc.Styles->IsValidIndex(style)) return click;
+  const TStyle& s = *doc.Styles->Style(style);
+  if (linkId == rlEditUnusedStyle) {
+    const std::string described = s.Describe();
+    return described.empty() ? click + "." : described + "\r\r" + click + ".";
+  }
+  TCharFormat cf = GetDefaultCharFormat();
+  TParFormat pf = GetDefaultParFormat();
+  ApplyStyleChain(s, &cf, &pf, 0);
+  CharFormatRemoveEqual(cf, GetDefaultCharFormat());
+  ParFormatRemoveEqual(pf, GetDefaultParFormat());
+  ParFormatSetProp(pf, ppStyle, UndefinedProp);
+  const bool chars = linkId != rlEditStyleOfPars, pars = linkId != rlEditStyleOfChars;
+  const std::string described = DescribeFormat(chars ? &cf : nullptr, pars ? &pf : nullptr, ", ", dfNegatives);
+  if (described.empty()) return click;
+  return Format(Txt(txtRvHintStyleDefaults), {Utf16ToUtf8(s.DisplayName), described, click});
 }
 
 namespace {
@@ -677,7 +704,7 @@ class TBuilder {
       if (bar == std::string::npos) break;
       start = bar + 1;
     }
-    names.resize(17);
+    names.resize(21);
     bool any = false;
     for (int32_t kind = 0; kind < 17; ++kind) {
       TCompoundFragment* tables = nullptr;
@@ -697,6 +724,10 @@ class TBuilder {
         for (const TRunEntry& e : S.Tables[frSpecial].Entries)
           if (e.Id == kCodes[kind]) f = e.Fragment;
       }
+      if (kind == 14) {
+        any = FloatingPictures(names[14]) || any;
+        continue;
+      }
       if (f) {
         any = true;
         const int32_t param = AddParam(f, -1, "obj/" + std::to_string(kind));
@@ -707,10 +738,166 @@ class TBuilder {
       }
       if (tables) ReleaseFragment(tables);
     }
-    if (!any) {
+    any = FieldsOfFragment(names) || any;
+    const std::vector<TTextRange> broken = BrokenLinks();
+    if (!any && broken.empty()) {
       t += hbBreak;
       Greyed(F(txtRvNoObjects, T(static_cast<uint16_t>(txtRvSubject0 + Scope()))));
+      return;
     }
+    if (broken.empty()) return;
+    // The links whose bookmark is missing, in the warning colour.
+    TCompoundFragment* holder = AcquireFragment();
+    for (size_t i = 0; i < broken.size(); ++i) {
+      const TTextRange& r = broken[i];
+      if (i == 0)
+        *holder->GetItem(0) = r;
+      else
+        holder->Add(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset);
+    }
+    const int32_t param = AddParam(holder);
+    ReleaseFragment(holder);
+    t += hbBreak;
+    t += hbBreak;
+    t += u"   ";
+    t += Color(kWarningColor);
+    SectionHeader(7);
+    if (Expanded(7)) {
+      t += hbIndent1;
+      for (int32_t n = 0; n < static_cast<int32_t>(broken.size()); ++n) {
+        t += hbBreak;
+        t += u"      ";
+        Link(rlRange, AddRangeParam(param, n), u"#" + Bold(Number(n + 1)));
+      }
+      t += hbIndent1;
+    }
+    t += DefaultColor();
+  }
+
+  // The floating pictures anchored in the analysed fragment: a link that
+  // selects them all and, for more than one, a list with one link each.
+  bool FloatingPictures(const std::u16string& label) {
+    std::vector<TShape*> shapes;
+    for (TShape* shape : Doc.FloatingShapes) {
+      if (!shape || !shape->AnchorPar) continue;
+      const int32_t par = Doc.IndexOfPar(shape->AnchorPar);
+      if (par < 0) continue;
+      if (PosInFragmentInclusive(MakePos(par, shape->AnchorOffset), Analysed)) shapes.push_back(shape);
+    }
+    if (shapes.empty()) return false;
+    Out.Shapes = shapes;
+    t += hbBreak;
+    t += u"   ";
+    TRevealLinkParam all;
+    all.Value = -1;
+    Out.Params.push_back(std::move(all));
+    Link(rlShapes, static_cast<int32_t>(Out.Params.size()) - 1,
+         label + u": " + Bold(Number(static_cast<int64_t>(shapes.size()))));
+    if (shapes.size() < 2) return true;
+    const bool open = ListExpanded("shapes");
+    Picture(open ? rlCollapse : rlExpand, AddParam(nullptr, -1, "shapes"), open ? gcCollapse : gcExpand);
+    if (!open) return true;
+    t += u":";
+    t += hbBreak;
+    for (size_t n = 0; n < shapes.size(); ++n) {
+      t += hbBreak;
+      t += u"      ";
+      TRevealLinkParam one;
+      one.Value = static_cast<int32_t>(n);
+      Out.Params.push_back(std::move(one));
+      Link(rlShape, static_cast<int32_t>(Out.Params.size()) - 1, u"#" + Bold(Number(static_cast<int64_t>(n) + 1)));
+    }
+    t += hbBreak;
+    return true;
+  }
+
+  static TCompoundFragment* RangesFragment(std::vector<TTextRange>& ranges) {
+    std::sort(ranges.begin(), ranges.end(),
+              [](const TTextRange& a, const TTextRange& b) { return ComparePos(a.Start.Pos, b.Start.Pos) < 0; });
+    TCompoundFragment* f = AcquireFragment();
+    for (size_t i = 0; i < ranges.size(); ++i) {
+      const TTextRange& r = ranges[i];
+      if (i == 0)
+        *f->GetItem(0) = r;
+      else
+        f->Add(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset);
+    }
+    return f;
+  }
+
+  // One line of a kind of object: its label and count as a link that
+  // selects them all, and the list of their ranges for more than one.
+  void ObjectLine(int32_t id, const std::u16string& label, std::vector<TTextRange>& ranges, const std::string& key) {
+    TCompoundFragment* f = RangesFragment(ranges);
+    const int32_t param = AddParam(f, -1, key);
+    ReleaseFragment(f);
+    const TCompoundFragment& kept = *Out.Params[static_cast<size_t>(param)].Fragment;
+    t += hbBreak;
+    t += u"   ";
+    Link(id, param, label + u": " + Bold(Number(kept.Count())));
+    if (kept.Count() > 1) RangeList(param, kept, key, 0, 0, true);
+  }
+
+  // The fields of the analysed fragment: note references, hyperlinks and
+  // drop caps by kind, every other field by its name in the Fields
+  // subsection.
+  bool FieldsOfFragment(const std::vector<std::u16string>& names) {
+    std::vector<TField*> fields;
+    Doc.CollectFields(&Analysed, nullptr, fields, 255, 255);
+    std::vector<TTextRange> byKind[4];  // footnote and endnote references, hyperlinks, drop caps
+    std::map<std::pair<std::u16string, int32_t>, std::vector<TTextRange>> others;
+    for (TField* f : fields) {
+      if (!f) continue;
+      if (f->Kind == fkNoteReference)
+        byKind[f->Link && f->Link->NoteClass == 1 ? 1 : 0].push_back(f->Range);
+      else if (f->Kind == fkDropCap)
+        byKind[3].push_back(f->Range);
+      else if (f->Kind == fkField && f->TypeId == ftHyperlink)
+        byKind[2].push_back(f->Range);
+      else if (f->Kind == fkField) {
+        std::u16string name = FieldTypeName(f->TypeId);
+        if (name.empty()) name = Number(f->TypeId);
+        others[{EscapeHyperText(name), f->TypeId}].push_back(f->Range);
+      }
+    }
+    static constexpr int32_t kLinks[4] = {rlObjectFirst + 17, rlObjectFirst + 18, rlFieldFirst + ftHyperlink,
+                                          rlObjectFirst + 20};
+    bool any = false;
+    for (int k = 0; k < 4; ++k) {
+      if (byKind[k].empty()) continue;
+      any = true;
+      ObjectLine(kLinks[k], names[static_cast<size_t>(17 + k)], byKind[k],
+                 k == 2 ? std::string("hlinks") : "obj/" + std::to_string(17 + k));
+    }
+    if (others.empty()) return any;
+    t += hbBreak;
+    t += u"   ";
+    SectionHeader(5);
+    if (Expanded(5)) {
+      t += hbBreak;
+      t += hbIndent2;
+      for (auto& [named, ranges] : others)
+        ObjectLine(rlFieldFirst + named.second, named.first, ranges, "fld/" + std::to_string(named.second));
+      t += hbIndent2;
+    }
+    return true;
+  }
+
+  // The ranges of the hyperlinks in the analysed fragment whose bookmark
+  // does not exist.
+  std::vector<TTextRange> BrokenLinks() {
+    std::vector<TField*> links;
+    Doc.CollectFields(&Analysed, nullptr, links, ftHyperlink, fkField);
+    std::vector<TTextRange> broken;
+    for (TField* link : links) {
+      if (!link || link->Kind != fkField || link->TypeId != ftHyperlink) continue;
+      const THyperlinkParts parts = ParseHyperlinkField(link->Code);
+      if (!parts.Address.empty() || parts.Bookmark.empty()) continue;
+      if (!Doc.BookmarkExists(parts.Bookmark)) broken.push_back(link->Range);
+    }
+    std::sort(broken.begin(), broken.end(),
+              [](const TTextRange& a, const TTextRange& b) { return ComparePos(a.Start.Pos, b.Start.Pos) < 0; });
+    return broken;
   }
 
   TDoc& Doc;
@@ -736,4 +923,235 @@ void BuildRevealText(TDoc& doc, const TCompoundFragment& analysed, const TReveal
   t += hbLink;
   t += u" " + T(txtRvDirectOnly);
   TBuilder(doc, analysed, options, out).Build();
+}
+
+// ---------------------------------------------------------------------------
+// Comparing the formatting of two fragments
+
+namespace {
+
+constexpr uint8_t opnPasteAllFormatting = 14;
+
+void CompareLink(std::u16string& t, int32_t id, int32_t param, const std::u16string& shown) {
+  t += hbLink;
+  t += hbIdStart;
+  t += Utf8ToUtf16(std::to_string(id));
+  if (param >= 0) t += u":" + Utf8ToUtf16(std::to_string(param));
+  t += hbIdEnd;
+  t += shown;
+  t += hbLink;
+}
+
+std::u16string Bolded(const std::u16string& s) { return std::u16string(1, hbBold) + s + hbBold; }
+
+TCompoundFragment& ComparedFragment(TFormatRunState& state, int n) {
+  if (!state.Compared[n]) state.Compared[n] = AcquireFragment();
+  return *state.Compared[n];
+}
+
+// The formats the comparison looks at: character style and language and
+// the paragraph properties 18 to 21 are left out.
+void ComparedFormats(TDoc& doc, const TCompoundFragment& f, TCharFormat& cf, TParFormat& pf, bool& mixed) {
+  doc.GetSelCharFormat(&f, TTextRange{}, cf);
+  doc.GetSelParFormat(&f, TTextRange{}, pf);
+  mixed = false;
+  for (int n = 0; n < CharPropCount; ++n)
+    if (n != cpCharStyle && n != cpLanguage && cf[n] == UndefinedProp) mixed = true;
+  for (int n = 0; n < ParPropCount; ++n)
+    if ((n < 18 || n > 21) && ParFormatIsUndefined(pf, n)) mixed = true;
+  cf[cpCharStyle] = UndefinedProp;
+  cf[cpLanguage] = UndefinedProp;
+  for (int n = 18; n <= 21; ++n) ParFormatSetProp(pf, n, UndefinedProp);
+}
+
+bool SameFormats(const TCharFormat& a, const TCharFormat& b, const TParFormat& pa, const TParFormat& pb) {
+  for (int n = 0; n < CharPropCount; ++n)
+    if (a[n] != b[n]) return false;
+  for (int n = 0; n < ParPropCount; ++n)
+    if (ParFormatGetProp(pa, n) != ParFormatGetProp(pb, n)) return false;
+  return true;
+}
+
+std::u16string Formatted(uint16_t id, std::initializer_list<TFormatArg> args) {
+  return Utf8ToUtf16(Format(Txt(id), args));
+}
+
+}  // namespace
+
+void StartFormatComparison(TDoc& doc) {
+  TFormatRunState& state = FormatRunState(doc);
+  TCompoundFragment& first = ComparedFragment(state, 0);
+  TCompoundFragment& second = ComparedFragment(state, 1);
+  const int32_t ranges = doc.HasSelection() ? doc.Selection->Count() : 0;
+  if ((state.CompareState == 0 || state.CompareState == 3) && ranges >= 1 && ranges <= 2) {
+    first.Reset();
+    *first.GetItem(0) = *doc.Selection->GetItem(0);
+    if (ranges == 2) {
+      second.Reset();
+      *second.GetItem(0) = *doc.Selection->GetItem(1);
+      state.CompareState = 3;
+    } else {
+      state.CompareState = 2;
+      const TTextPos start = first.GetItem(0)->Start.Pos;
+      doc.SetSelection(start.Par, start.Offset, start.Par, start.Offset, 0);
+    }
+  } else {
+    state.CompareState = 1;
+  }
+}
+
+bool RecordComparedFragment(TDoc& doc) {
+  TFormatRunState& state = FormatRunState(doc);
+  if (state.CompareState != 1 && state.CompareState != 2) return false;
+  if (!doc.HasSelection()) return false;
+  TCompoundFragment& target = ComparedFragment(state, state.CompareState - 1);
+  if (state.CompareState == 2 && doc.Selection->Equals(ComparedFragment(state, 0))) return false;
+  target.Assign(*doc.Selection);
+  ++state.CompareState;
+  return true;
+}
+
+bool ApplyComparedFormatting(TDoc& doc, int32_t from) {
+  TFormatRunState& state = FormatRunState(doc);
+  if (state.CompareState != 3 || from < 1 || from > 2) return false;
+  const TCompoundFragment* source = state.Compared[from - 1];
+  const TCompoundFragment* target = state.Compared[2 - from];
+  if (!source || !target || doc.CheckReadOnly()) return false;
+  TCharFormat cf;
+  TParFormat pf;
+  doc.GetSelCharFormat(source, TTextRange{}, cf);
+  doc.GetSelParFormat(source, TTextRange{}, pf);
+  const int32_t before = doc.UndoIndex;
+  // The operations may move the ranges they are given: each gets a copy.
+  TCompoundFragment* chars = CloneFragment(*target);
+  doc.DoValueRangeOperation(ocFormatFont, chars, nullptr, &cf);
+  ReleaseFragment(chars);
+  TCompoundFragment* pars = CloneFragment(*target);
+  doc.DoValueRangeOperation(ocFormatParagraphs, pars, nullptr, &pf);
+  ReleaseFragment(pars);
+  if (!doc.UndoList || doc.UndoIndex <= before || doc.UndoIndex >= doc.UndoList->Count()) return false;
+  // Both steps under one name, undone together.
+  const int32_t first = before < 0 ? 0 : before + 1;
+  for (int32_t i = first; i <= doc.UndoIndex; ++i) {
+    auto* step = static_cast<TOperation*>(doc.UndoList->Items(i));
+    step->NameIndex = opnPasteAllFormatting;
+    if (i > first) step->Flags |= ofChained;
+  }
+  return true;
+}
+
+void BuildCompareText(TDoc& doc, TRevealText& out) {
+  out.Clear();
+  TFormatRunState& state = FormatRunState(doc);
+  std::u16string& t = out.Text;
+  // The scope box makes way for this title while comparing.
+  t += Bolded(T(txtRvComparing));
+  t += hbBreak;
+  auto fragmentParam = [&](int n) {
+    TRevealLinkParam p;
+    p.Fragment = CloneFragment(ComparedFragment(state, n));
+    p.Value = n + 1;
+    out.Params.push_back(std::move(p));
+    return static_cast<int32_t>(out.Params.size()) - 1;
+  };
+  // "fragment #n" as a link that selects it.
+  auto Numbered = [&](int32_t param, int n) {
+    std::u16string link;
+    CompareLink(link, rlFragment, param, T(txtRvFragment) + hbNoBreakSpace + Bolded(u"#" + Number(n + 1)));
+    return link;
+  };
+  if (state.CompareState == 1 || state.CompareState == 2) {
+    if (state.CompareState == 1) {
+      t += T(txtRvCmpFirst);
+    } else {
+      std::u16string link;
+      CompareLink(link, rlFragment, fragmentParam(0), T(txtRvCmpFirstSelection));
+      t += Formatted(txtRvCmpRecorded, {Utf16ToUtf8(link)});
+      t += hbBreak;
+      t += hbBreak;
+      t += T(txtRvCmpSecond);
+    }
+    t += hbBreak;
+    t += hbBreak;
+    t += T(txtRvCmpOrCancel);
+    t += std::u16string(3, hbBreak);
+    t += hbCenter;
+    std::u16string buttons;
+    if (doc.HasSelection() && !doc.IsSelectionOnRowEnds())
+      CompareLink(buttons, rlCompareRecord, -1, T(txtRvCmpOk));
+    else
+      buttons += std::u16string(1, hbAltColor) + T(txtRvCmpOk) + hbAltColor;
+    buttons += u"       ";
+    CompareLink(buttons, rlCompareEnd, -1, T(txtRvCmpCancel));
+    t += Bolded(buttons);
+    t += hbCenter;
+    t += hbBreak;
+    return;
+  }
+  TCharFormat cf[2];
+  TParFormat pf[2];
+  bool mixed[2];
+  int32_t params[2];
+  for (int n = 0; n < 2; ++n) {
+    ComparedFormats(doc, ComparedFragment(state, n), cf[n], pf[n], mixed[n]);
+    params[n] = fragmentParam(n);
+  }
+  if (SameFormats(cf[0], cf[1], pf[0], pf[1])) {
+    t += Formatted(txtRvCmpIdentical, {Utf16ToUtf8(Numbered(params[0], 0)), Utf16ToUtf8(Numbered(params[1], 1))});
+  } else {
+    t += Bolded(T(txtRvCmpDifferences));
+    for (int n = 0; n < 2; ++n) {
+      TCharFormat dc = cf[n];
+      CharFormatRemoveEqual(dc, cf[1 - n]);
+      TParFormat dp = pf[n];
+      ParFormatRemoveEqual(dp, pf[1 - n]);
+      int32_t style = -1;
+      if (!ParFormatIsUndefined(dp, ppStyle)) {
+        style = ParFormatGetProp(dp, ppStyle);
+        ParFormatSetProp(dp, ppStyle, UndefinedProp);
+      }
+      const uint32_t options = dfNegatives | dfSwatches | dfNoBreakSpaces;
+      const std::string chars = DescribeFormat(&dc, nullptr, ", ", options);
+      const std::string pars = DescribeFormat(nullptr, &dp, ", ", options);
+      const bool named = style >= 0 && doc.Styles && doc.Styles->IsValidIndex(style);
+      if (chars.empty() && pars.empty() && !named) continue;
+      std::u16string parts;
+      if (!chars.empty()) CompareLink(parts, rlFontFragment, params[n], SafeDescription(chars));
+      if (!pars.empty()) {
+        if (!parts.empty()) parts += u", ";
+        CompareLink(parts, rlParFragment, params[n], SafeDescription(pars));
+      }
+      if (named) {
+        if (!parts.empty()) parts += u", ";
+        out.Params[static_cast<size_t>(params[n])].Style = style;
+        CompareLink(parts, rlChooseStyle, params[n], Formatted(txtRvCmpStyle, {Utf16ToUtf8(StyleName(doc, style))}));
+      }
+      t += hbBreak;
+      t += hbBreak;
+      t += Formatted(txtRvCmpFormattedWith, {Utf16ToUtf8(Numbered(params[n], n)), Utf16ToUtf8(parts)});
+      t += hbBreak;
+      t += hbIndent2;
+      std::u16string apply;
+      CompareLink(apply, rlCompareApply, params[n], Formatted(txtRvCmpApply, {2 - n}));
+      t += Bolded(apply);
+      t += hbIndent2;
+    }
+  }
+  if (mixed[0] || mixed[1]) {
+    t += hbBreak;
+    t += hbBreak;
+    if (mixed[0] && mixed[1]) {
+      t += T(txtRvCmpBothMixed);
+    } else {
+      const int n = mixed[0] ? 0 : 1;
+      t += Formatted(txtRvCmpOneMixed, {Utf16ToUtf8(Numbered(params[n], n))});
+    }
+  }
+  t += std::u16string(4, hbBreak);
+  t += hbCenter;
+  std::u16string close;
+  CompareLink(close, rlCompareEnd, -1, T(txtRvCmpClose));
+  t += Bolded(close);
+  t += hbCenter;
+  t += hbBreak;
 }

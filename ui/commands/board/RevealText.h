@@ -10,6 +10,7 @@
 
 class TDoc;
 class TCompoundFragment;
+class TShape;
 
 // What is described (the scope-dependent sentences are chosen by it).
 enum TRevealScope : int32_t { rsDocument = 0, rsHeader = 1, rsFooter = 2, rsSelection = 3, rsCaret = 4 };
@@ -28,6 +29,9 @@ enum TRevealLinkId : int32_t {
   rlChooseStyleRange = 71,
   rlFragment = 200,
   rlObjectFirst = 1000,
+  rlFieldFirst = 3000,  // 3000 + a field type: the fields of that type
+  rlShapes = 4100,      // the floating pictures, all
+  rlShape = 4101,       // one of them (the parameter's value: its index in Shapes)
   rlFontSummary = 4900,
   rlFontFragment = 5000,
   rlFontStylePars = 5100,
@@ -49,6 +53,9 @@ enum TRevealLinkId : int32_t {
   rlLanguageSummary = 11000,
   rlLanguageFragment = 12000,
   rlLanguageRange = 13000,
+  rlCompareRecord = 20000,
+  rlCompareEnd = 20001,
+  rlCompareApply = 20005,
 };
 
 // The parameter of a link.
@@ -87,6 +94,9 @@ class TRevealText {
   const TCompoundFragment* FragmentOf(int32_t param) const;
   // The styles no paragraph of the document uses, in name order.
   std::vector<int32_t> UnusedStyles;
+  // The floating pictures the Objects section lists (they may be gone by
+  // the time a link is clicked: check them against the document).
+  std::vector<TShape*> Shapes;
   // The parameter of the analysed fragment (the summary links act on it).
   int32_t Analysed = -1;
 };
@@ -99,6 +109,26 @@ void BuildRevealFragment(TDoc& doc, TRevealScope scope, TCompoundFragment& fragm
 // Analyses the fragment (the document's formatting runs) and writes the
 // description after the direct-only check box.
 void BuildRevealText(TDoc& doc, const TCompoundFragment& analysed, const TRevealOptions& options, TRevealText& out);
+
+// Compare Formatting (command 17005): with a selection of one range it is
+// recorded as the first fragment and the second is awaited; two ranges are
+// compared at once; otherwise the first fragment is awaited.
+void StartFormatComparison(TDoc& doc);
+// Records the selection as the awaited fragment (the OK button): false,
+// with nothing recorded, when it equals the first fragment.
+bool RecordComparedFragment(TDoc& doc);
+// Gives the formats of one recorded fragment (1 or 2) to the other as one
+// undo step; false when nothing changed.
+bool ApplyComparedFormatting(TDoc& doc, int32_t from);
+// The text of a comparison in progress (states 1 to 3): what to select
+// next, or the differences of the two fragments.
+void BuildCompareText(TDoc& doc, TRevealText& out);
+
+// The hint of a link that edits a style (60 to 63): what the style gives
+// beyond the document defaults (61: the style's own description) and what
+// a click does.  The character formatting for 62, the paragraph formatting
+// for 63, both for 60.
+std::string RevealStyleHint(TDoc& doc, int32_t style, int32_t linkId);
 
 // The text of a link's parameter without its mark-up (tests and hints).
 std::u16string PlainRevealText(const std::u16string& text);

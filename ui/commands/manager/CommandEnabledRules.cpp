@@ -1049,6 +1049,7 @@ bool ObjectRule(TCommandId id) {
     case 17000:
     case 17001:
     case 17002: return Free() && RowEndF8();
+    case 17005: return true;
     default:
       if (InRange(id, 16120, 16128)) {
         if (!Free() || !TableF9()) return false;

@@ -19,6 +19,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/seams/SoundService.h"
+#include "ui/commands/board/RevealText.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -252,7 +253,7 @@ class TShapeSectionCommands : public TCommandExecutor {
     return (id >= 15045 && id <= 15047) || id == 15115 || id == 15120 || (id >= 15050 && id <= 15057) ||
            (id >= 15081 && id <= 15087) || id == 15088 || id == 15089 || (id >= 15090 && id <= 15093) || id == 15095 ||
            id == 15096 || (id >= 15097 && id <= 15105) || id == 15131 || id == 15132 || id == 15550 || id == 15641 ||
-           id == 15642 || (id >= 15650 && id <= 15653) || (id >= 17000 && id <= 17002);
+           id == 15642 || (id >= 15650 && id <= 15653) || (id >= 17000 && id <= 17002) || id == 17005;
   }
   void Execute(TCommandId id, const void*) override {
     TDoc* target = BeginDocumentCommand();
@@ -271,6 +272,8 @@ class TShapeSectionCommands : public TCommandExecutor {
       ChangeBreakKind(doc, static_cast<uint8_t>(id - 15650));
     } else if (id >= 17000 && id <= 17002) {
       doc.SelectSimilarFormatting(id != 17001, id != 17000);
+    } else if (id == 17005) {
+      StartFormatComparison(doc);
     } else {
       switch (id) {
         case 15045: (void)SelectObjects(doc, false); break;

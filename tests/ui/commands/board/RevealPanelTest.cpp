@@ -6,15 +6,20 @@
 // nothing kept of a closed document).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
 #include "document/editing/formatruns/FormatRuns.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/objects/FieldCodes.h"
+#include "document/model/shapes/Shape.h"
+#include "document/model/shapes/ShapeProps.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/ComboBox.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/DocWindowFixture.h"
 #include "tests/support/ScopedSeam.h"
@@ -262,6 +267,231 @@ TEST_F(RevealPane, UnusedStyleLinksEditAndDeleteThroughTheStyleDialogs) {
   Show(bold);
   Click(rlEditStyleOfChars);
   EXPECT_EQ(dialogs.Edited, (std::vector<int32_t>{unused[0], 0}));
+}
+
+TEST_F(RevealPane, StyleLinkHintsNameWhatTheStyleGivesBeyondTheDefaults) {
+  TDoc& doc = OpenStyled("text");
+  TStyleList& styles = *doc.Styles;
+  const int32_t strong = styles.AddStyle();
+  TStyle& s = *styles.Style(strong);
+  s.DisplayName = u"Strong";
+  s.BasedOn = 0;
+  s.CharFormat[cpBold] = 1;
+  ParFormatSetProp(s.ParFormat, ppLeftIndent, 720);
+  const std::string click = "Click to edit the style's default formatting";
+  const std::string head = "Default formatting of the \"Strong\" style:\r\r";
+  struct TCase {
+    int32_t Link;
+    bool Bold, Indent;
+  };
+  // The name in a sentence tells both kinds, a style block only its own.
+  for (const TCase& c :
+       {TCase{rlStyle, true, true}, TCase{rlEditStyleOfChars, true, false}, TCase{rlEditStyleOfPars, false, true}}) {
+    SCOPED_TRACE(c.Link);
+    const std::string hint = RevealStyleHint(doc, strong, c.Link);
+    EXPECT_EQ(hint.rfind(head, 0), 0u) << hint;
+    EXPECT_EQ(hint.substr(hint.size() - click.size() - 4), ".\r\r" + click + ".") << hint;
+    EXPECT_EQ(hint.find("bold") != std::string::npos, c.Bold) << hint;
+    EXPECT_EQ(hint.find("left indent") != std::string::npos, c.Indent) << hint;
+    EXPECT_EQ(hint.find("not "), std::string::npos) << "the defaults are left out: " << hint;
+  }
+  // An unused style's name tells the style's own description, base first.
+  const std::string unused = RevealStyleHint(doc, strong, rlEditUnusedStyle);
+  EXPECT_EQ(unused.rfind("Normal", 0), 0u) << unused;
+  EXPECT_EQ(unused.substr(unused.size() - click.size() - 3), "\r\r" + click + ".") << unused;
+  // A style that gives nothing of a kind, or no style at all: only what a
+  // click does.
+  ParFormatSetProp(s.ParFormat, ppLeftIndent, UndefinedProp);
+  ParFormatSetProp(styles.Style(0)->ParFormat, ppLeftIndent, UndefinedProp);
+  EXPECT_EQ(RevealStyleHint(doc, strong, rlEditStyleOfPars), click);
+  EXPECT_EQ(RevealStyleHint(doc, 999, rlStyle), click);
+
+  // In the pane: the caret's style names itself, a delete picture says so.
+  ParFormatSetProp(doc.GetPar(0)->Format, ppStyle, strong);
+  Show(doc);
+  const THyperBoxHLink* style = Link(rlStyle);
+  ASSERT_NE(style, nullptr) << Shown();
+  EXPECT_EQ(Panel->LinkHint(*style).rfind(head, 0), 0u);
+  const THyperBoxHLink* remove = Link(rlDeleteUnusedStyle);
+  ASSERT_NE(remove, nullptr) << Shown();
+  EXPECT_EQ(Panel->LinkHint(*remove), "Click to delete the style");
+}
+
+TEST_F(RevealPane, ComparingTwoSelectionsStepByStep) {
+  TDoc& doc = OpenStyled("This is {b}bold{/b} text\nplain words\nplain words");
+  Show(doc);
+  // Without a selection the command waits for the first fragment, with
+  // the OK button greyed until there is one.
+  StartFormatComparison(doc);
+  TFormatRunState& state = FormatRunState(doc);
+  EXPECT_EQ(state.CompareState, 1);
+  Panel->Refresh();
+  EXPECT_FALSE(Panel->ScopeBox()->Visible());
+  EXPECT_NE(Shown().find("Comparing formatting:"), std::string::npos);
+  EXPECT_NE(Shown().find("Please select the first fragment"), std::string::npos) << Shown();
+  EXPECT_EQ(Link(rlCompareRecord), nullptr) << "OK needs a selection";
+  doc.SetSelection(0, 8, 0, 12, 0);
+  Panel->Refresh();
+  Click(rlCompareRecord);
+  EXPECT_EQ(state.CompareState, 2);
+  EXPECT_FALSE(doc.HasSelection()) << "the caret waits at the fragment's start";
+  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 8));
+  EXPECT_NE(Shown().find("The first selection fragment has been recorded."), std::string::npos) << Shown();
+
+  // The same selection again is refused with a message.
+  doc.SetSelection(0, 8, 0, 12, 0);
+  Panel->Refresh();
+  TMessageBoxScript::Instance().Begin({1});
+  Click(rlCompareRecord);
+  ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+  EXPECT_EQ(TMessageBoxScript::Instance().Shown()[0].Text,
+            "Please make a selection different from the first recorded selection.");
+  TMessageBoxScript::Instance().End();
+  EXPECT_EQ(state.CompareState, 2);
+
+  // A different one shows the differences, each side with its apply link.
+  doc.SetSelection(1, 0, 1, 5, 0);
+  Panel->Refresh();
+  Click(rlCompareRecord);
+  EXPECT_EQ(state.CompareState, 3);
+  const std::string text = Shown();
+  EXPECT_NE(text.find("Formatting differences:"), std::string::npos) << text;
+  EXPECT_NE(text.find("The fragment #1 is formatted with bold."), std::string::npos) << text;
+  EXPECT_NE(text.find("The fragment #2 is formatted with not bold."), std::string::npos) << text;
+  EXPECT_NE(text.find("Apply the above formatting to the fragment #2."), std::string::npos) << text;
+  EXPECT_EQ(text.find("differently formatted"), std::string::npos) << "both fragments are uniform";
+
+  // Fragment #1's formatting given to #2 in one undo step.
+  const int32_t undo = doc.UndoIndex;
+  Click(rlCompareApply);
+  EXPECT_EQ(doc.GetParCharFormat(1, 2)[cpBold], 1);
+  EXPECT_EQ(doc.GetParCharFormat(1, 7)[cpBold], 0) << "only the recorded fragment";
+  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+  EXPECT_NE(Shown().find("are identically formatted."), std::string::npos) << Shown();
+  doc.Undo();
+  EXPECT_EQ(doc.UndoIndex, undo);
+  EXPECT_EQ(doc.GetParCharFormat(1, 2)[cpBold], 0);
+
+  // Close ends the comparison and the pane describes again.
+  Panel->Refresh();
+  Click(rlCompareEnd);
+  EXPECT_EQ(state.CompareState, 0);
+  EXPECT_TRUE(Panel->ScopeBox()->Visible());
+  EXPECT_NE(Shown().find("Font formatting:"), std::string::npos);
+}
+
+TEST_F(RevealPane, CompareFormattingStartsFromTheSelection) {
+  TDoc& doc = OpenStyled("one {b}two{/b} three\nfour");
+  Show(doc);
+  TFormatRunState& state = FormatRunState(doc);
+  // Two ranges are compared at once; a mixed one is pointed out.
+  doc.SetSelection(0, 0, 0, 7, 0);
+  doc.Selection->Add(1, 0, 1, 4);
+  StartFormatComparison(doc);
+  EXPECT_EQ(state.CompareState, 3);
+  Panel->Refresh();
+  EXPECT_NE(Shown().find("Note that the selected fragment #1 includes differently formatted subfragments."),
+            std::string::npos)
+      << Shown();
+  // While a comparison is shown the command starts a new one from one
+  // range; while waiting it starts over.
+  doc.SetSelection(1, 0, 1, 4, 0);
+  StartFormatComparison(doc);
+  EXPECT_EQ(state.CompareState, 2);
+  EXPECT_EQ(state.Compared[0]->GetItem(0)->Start.Pos, MakePos(1, 0));
+  doc.SetSelection(0, 0, 0, 3, 0);
+  StartFormatComparison(doc);
+  EXPECT_EQ(state.CompareState, 1);
+  // Cancel while waiting.
+  Panel->Refresh();
+  Click(rlCompareEnd);
+  EXPECT_EQ(state.CompareState, 0);
+  // The same formatting on both sides.
+  doc.SetSelection(0, 0, 0, 3, 0);
+  doc.Selection->Add(1, 0, 1, 4);
+  StartFormatComparison(doc);
+  Panel->Refresh();
+  EXPECT_NE(Shown().find("The selected fragment #1 and fragment #2 are identically formatted."), std::string::npos)
+      << Shown();
+  EXPECT_EQ(Link(rlCompareApply), nullptr);
+  // Applying in a read-only document only says so.
+  state.CompareState = 3;
+  doc.SetMode(mfReadOnly, true);
+  TMessageBoxScript::Instance().Begin({1});
+  EXPECT_FALSE(ApplyComparedFormatting(doc, 1));
+  EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+  TMessageBoxScript::Instance().End();
+  doc.SetMode(mfReadOnly, false);
+}
+
+TEST_F(RevealPane, ObjectsListFloatingPicturesAndBrokenBookmarkLinks) {
+  TShape* a = new TShape(nullptr);
+  TShape* b = new TShape(nullptr);
+  TDoc& doc =
+      Open("{<L:0:88}gone{>L} text\n{<ok}x{>ok} {<G:0:88}good{>G}\n{<T:0:32}third{>T}\nfourth", 500, 400, [&](TDoc& d) {
+        int32_t par = 0;
+        for (TShape* s : {a, b}) {
+          d.AddShape(s);
+          d.FloatingShapes.push_back(s);
+          s->Props.WrapKind = wkNone;
+          s->AnchorPar = d.GetPar(par);
+          s->AnchorOffset = 0;
+          par += 2;
+        }
+      });
+  // The first link points to a bookmark that is missing, the second to one
+  // that exists.
+  std::vector<TField*> links;
+  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
+    TField* f = doc.GetField(i);
+    if (f->Kind == fkBookmark) f->Code = u"ok";
+    if (f->TypeId == ftHyperlink && f->Kind == fkField) links.push_back(f);
+  }
+  ASSERT_EQ(links.size(), 2u);
+  std::sort(links.begin(), links.end(),
+            [](TField* x, TField* y) { return x->Range.Start.Pos.Par < y->Range.Start.Pos.Par; });
+  links[0]->Code = BuildHyperlinkField(u"", u"missing", u"");
+  links[1]->Code = BuildHyperlinkField(u"", u"ok", u"");
+  ASSERT_TRUE(doc.BookmarkExists(u"ok"));
+
+  GeneralOptions.Flags |= gfRevealKeepsFragment;
+  Show(doc);
+  std::string objects = Section("Objects and special characters");
+  EXPECT_NE(objects.find("floating pictures: 2"), std::string::npos) << objects;
+  EXPECT_NE(objects.find("Broken bookmark links:\n      #1"), std::string::npos) << objects;
+  EXPECT_EQ(objects.find("Broken bookmark links:\n      #1\n      #2"), std::string::npos)
+      << "the link to an existing bookmark is not broken";
+  // Hyperlinks are counted among the objects, other fields by name.
+  EXPECT_NE(objects.find("hyperlinks: 2"), std::string::npos) << objects;
+  EXPECT_NE(objects.find("Fields:"), std::string::npos) << objects;
+  ASSERT_NE(Link(rlFieldFirst + ftTime), nullptr) << objects;
+  Click(rlFieldFirst + ftTime);
+  ASSERT_TRUE(doc.HasSelection());
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos.Par, 2) << "the field's link selects it";
+  Show(doc);
+  objects = Section("Objects and special characters");
+
+  // The count selects every picture, each number one of them.
+  Click(rlShapes);
+  EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{a, b}));
+  Fold("shapes");
+  Click(rlShape);
+  EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{a}));
+  // A broken link's number selects the link.
+  doc.SelectedShapes.clear();
+  Click(rlRange);
+  ASSERT_TRUE(doc.HasSelection());
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos.Par, 0);
+
+  // The caret in the last paragraph: no picture and no link there.
+  GeneralOptions.Flags &= ~gfRevealKeepsFragment;
+  doc.SetSelection(3, 2, 3, 2, 0);
+  doc.PlaceCaret(3, 2, 0, 4);
+  Panel->Refresh();
+  objects = Section("Objects and special characters");
+  EXPECT_EQ(objects.find("floating pictures"), std::string::npos) << objects;
+  EXPECT_EQ(objects.find("Broken bookmark links"), std::string::npos) << objects;
+  EXPECT_EQ(objects.find("Fields"), std::string::npos) << objects;
 }
 
 TEST_F(RevealPane, RemovingDirectFormattingIsOneUndoStep) {
