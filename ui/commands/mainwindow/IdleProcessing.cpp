@@ -144,10 +144,11 @@ void DeferredRepaint() {
   const bool onlyActive = IsMaximized(active);
   for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
     TDoc& doc = **it;
-    if (onlyActive && &doc != active) continue;
-    // The next frame of a typed character's animation.
+    // The next frame of a typed character's animation, also behind a
+    // maximised window: an animation left waiting would keep the idle work
+    // from resting.
     doc.StepTypingAnimation();
-    if (!doc.Mode(mfRepaintPending)) continue;
+    if ((onlyActive && &doc != active) || !doc.Mode(mfRepaintPending)) continue;
     const uint32_t due = doc.GetGeometry().RepaintDue;
     // The top bit marks no time set; a due tick not yet reached waits.
     if ((due & 0x80000000u) || ((GetTickCount31() - due) & 0x7FFFFFFF) >= 0x40000000u) continue;
