@@ -22,10 +22,6 @@ struct TTypingState {
   std::vector<TTextRange> FullSelection;
   // The find start anchor: Start.Pos.Par 0x80000000 while unset.
   TTextRange FindStart{{{INT32_MIN, 0}, 0, 0}, {}};
-  // The typed-character animation: 0 idle, 1 armed, 2 position recorded,
-  // 3 to 13 animating, 14 finishing.
-  uint8_t AnimationState = 0;
-  TTextPos AnimationPos{};
   // The document's default language, which every new text takes (0:
   // none; operation 24 sets it), and the stored paste language.
   int32_t DefaultLanguage = 0;

@@ -16,6 +16,7 @@
 #include "document/editing/undo/Operation.h"
 #include "document/editing/undo/UndoRecords.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/TypingAnimation.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
@@ -456,10 +457,10 @@ void TDoc::InsertFragment(const TMemory& fragment, const TTextPos& pos, int32_t 
     MakeCharRange(one, pos.Par, pos.Offset);
     links = CollectEqualHyperlinks(*this, one);
   }
-  TTypingState& state = TypingStateOf(*this);
-  if (state.AnimationState == 1) {
-    state.AnimationPos = pos;
-    state.AnimationState = 2;
+  // An armed animation follows the character to where it goes.
+  if (TypingAnimation && TypingAnimation->State == taArmed) {
+    TypingAnimation->Pos = pos;
+    TypingAnimation->State = taPlaced;
   }
   std::unique_ptr<TMemory> text(fragment.Clone());
   // Inside a table (past the start of its first paragraph) new paragraphs

@@ -44,6 +44,8 @@ bool GroupUndo() { return (EditOptions.Flags & efGroupUndo) != 0; }
 // Open operations
 
 TOperation* TDoc::BeginOperation(uint8_t nameIndex) {
+  // A typed character still animating is put back in place before the edit.
+  FinishTypingAnimation(nullptr);
   TOperation* operation = new TOperation(*this, nameIndex);
   if (!IsCaretFragment(Selection)) operation->SelectionBefore = CloneFragment(*Selection);
   operation->CaretBefore = Caret;

@@ -16,6 +16,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/doc/TypingAnimation.h"
 #include "document/model/managers/ColorManager.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/Clock.h"
@@ -75,6 +76,8 @@ void TDoc::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
   if (preview ? dc == nullptr : (sb == nullptr || !sb->Allocated())) return;
   TViewGeometry& g = GetGeometry();
   TPaintScope scope(*this);
+  // A typed character whose frames are being drawn is painted in place.
+  if (!preview) StopTypingAnimationFrames(*this);
   for (auto& rects : HighlightRects) rects.clear();
   g.ExtraHighlight.clear();
   g.HighlightKind = 0;

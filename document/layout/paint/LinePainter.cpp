@@ -18,6 +18,7 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/lists/ListLabels.h"
+#include "document/model/doc/TypingAnimation.h"
 #include "document/model/managers/ColorManager.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
@@ -296,6 +297,32 @@ bool EndsWithMark(TLinePaint& p) {
   return c == chParMark || c == chCellEnd || c == chRowEnd;
 }
 
+// The typed-character animation: the character it animates is left out of
+// the text (drawn as a space) while the animation starts and runs; on the
+// first paint after it was typed, where and how it is drawn is noted and the
+// frames may begin.
+void NoteAnimatedChar(TLinePaint& p, const TCharFormat& f, const TSharedFont& font, int32_t first, int32_t textTop,
+                      std::u16string& text, const std::vector<int32_t>& advances) {
+  TTypingAnimation* a = p.Doc.TypingAnimation.get();
+  if (!a || p.Preview || p.LabelLine || (a->State != taPlaced && a->State != taFirstFrame)) return;
+  if (a->Pos.Par != p.Par.GetIndex()) return;
+  const int32_t k = a->Pos.Offset - p.Line.FirstChar - first;
+  if (k < 0 || k >= int32_t(text.size())) return;
+  if (a->State == taPlaced) {
+    a->Char = text[size_t(k)];
+    a->Format = f;
+    a->Color = p.TextColor;
+    const int32_t x = p.CharX(first + k);
+    const int32_t w = std::max(advances[size_t(k)], 1);
+    const int32_t h = std::max(font.LineHeight, 1);
+    a->Origin = TPoint{x, textTop};
+    a->CharRect = Bounds(x, textTop, w, h);
+    a->Rect = Bounds(x - 3 * w, textTop - 12 * h, 15 * w, 27 * h);
+    a->State = taFirstFrame;
+  }
+  text[size_t(k)] = u' ';
+}
+
 // Draws the run [first, first + count) of the line (character indexes of
 // the line) in the current format.
 void FlushRun(TLinePaint& p, int32_t first, int32_t count, const TCharFormat* format = nullptr) {
@@ -375,6 +402,7 @@ void FlushRun(TLinePaint& p, int32_t first, int32_t count, const TCharFormat* fo
   }
   std::vector<int32_t> advances(text.size());
   for (size_t i = 0; i < text.size(); ++i) advances[i] = ScreenWidthOf(p.Line, first + int32_t(i));
+  NoteAnimatedChar(p, f, *rf.Font, first, textTop, text, advances);
   for (size_t i = 0; i < text.size();) {
     size_t j = i;
     while (j < text.size() && small[j] == small[i]) ++j;
@@ -1239,6 +1267,25 @@ bool UseDirectWrite(const TDoc& doc) {
 bool MarksShown(const TDoc& doc) { return (ViewOptions.Flags & vfSpecialSymbols) && !doc.PrintPreview; }
 
 void SetLineBoxQuery(TLineBoxQuery query) { g_boxQuery = query; }
+
+bool DrawAnimationChar(TDoc& doc, TCanvas& dc, char16_t c, const TCharFormat& format, int32_t size, TColor color,
+                       const TRect& cell, const TRect& area, int32_t minTop) {
+  TFontManager* manager = FontManager();
+  if (!manager) return false;
+  TSharedFont* font = manager->SelectSharedFont(format, doc.FontSizeToLogicalHeight(std::max(size, 1)));
+  if (!font) return false;
+  SetCanvasFont(dc, *font, color);
+  const std::u16string text(1, c);
+  const TSize extent = dc.TextExtentW(text);
+  const int32_t w = extent.cx, h = std::max(extent.cy, font->LineHeight);
+  if (w > area.Right - area.Left || h > area.Bottom - area.Top) return false;
+  // Centred over the character's own cell, never above the text area.
+  const int32_t x = (cell.Left + cell.Right) / 2 - w / 2;
+  const int32_t top = std::max((cell.Top + cell.Bottom) / 2 - h / 2, minTop);
+  dc.Brush.Style = TBrushStyle::bsClear;
+  dc.TextOutW(x, top, text);
+  return true;
+}
 
 void SetPaintSpellingService(TPaintSpellingService* service) { g_spelling = service ? service : &g_nullSpelling; }
 TPaintSpellingService& GetPaintSpellingService() { return *g_spelling; }

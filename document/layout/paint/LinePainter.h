@@ -9,7 +9,9 @@
 
 #include "platform/base/Types.h"
 
+class TCanvas;
 class TDoc;
+struct TCharFormat;
 class TLine;
 
 // Paint-mode bits.
@@ -27,6 +29,11 @@ constexpr uint32_t vfSpecialSymbols = 0x40;
 bool UseDirectWrite(const TDoc& doc);
 // Formatting marks are shown for the document (never in print preview).
 bool MarksShown(const TDoc& doc);
+// One frame of the typed-character animation: the character c in the
+// format at size (half-points) and colour, centred over cell and not above
+// minTop; false (nothing drawn) when it does not fit area.
+bool DrawAnimationChar(TDoc& doc, TCanvas& dc, char16_t c, const TCharFormat& format, int32_t size, TColor color,
+                       const TRect& cell, const TRect& area, int32_t minTop);
 
 // Where the box that holds a line lies, as the box painter knows it: its
 // left edge and width in pixels and, inside a table cell, the cell's

@@ -71,6 +71,7 @@ struct TPunctuationContext;
 struct TPunctuationRules;
 struct TSpaceFixResult;
 struct TTypingState;
+struct TTypingAnimation;
 // Formatting operations.
 class TFormatStyleListInfo;
 struct TLayoutChoice;
@@ -649,6 +650,11 @@ class TDoc : public TDocZoom {
   void PaintDocument(TCanvas* dc, const TCompoundFragment* fragment);
   void Repaint();
   void ScheduleRepaint(int32_t delayMs);
+  // The typed-character animation (TypingAnimation.h): one frame from the
+  // idle work, and its end (the area painted again through dc, or the
+  // window's when nil).
+  void StepTypingAnimation();
+  void FinishTypingAnimation(TCanvas* dc = nullptr);
   void RefreshLayout();
   std::shared_ptr<TViewGeometry> Geometry;
   TViewGeometry& GetGeometry();
@@ -1559,6 +1565,9 @@ class TDoc : public TDocZoom {
   // The selection anchor, the kept ranges of a multi-selection, the full
   // selection as made, the typed-character animation and the languages.
   std::shared_ptr<TTypingState> TypingState;
+  // The typed-character animation (TypingAnimation.h; the line painter
+  // reads it, the layout's paint code draws its frames).
+  std::shared_ptr<TTypingAnimation> TypingAnimation;
   // ---- Drop caps, tables of contents and indexes (the editing layer:
   // document/editing/dropcaps/ and contents/).  The changes run inside an
   // open operation and record every change there.

@@ -14,6 +14,7 @@
 #include "document/model/objects/Field.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
+#include "document/model/doc/TypingAnimation.h"
 #include "document/model/text/WordListServices.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
@@ -90,6 +91,7 @@ TDoc::TDoc(bool makeWindow)
 
 TDoc::~TDoc() {
   if (ActiveDoc == this) ActiveDoc = nullptr;
+  if (AnimatingDocument() == this) AnimatingDocument() = nullptr;
   // A document that goes takes its safe copy with it (unless the session
   // ended with its changes only there), and leaves no password behind.
   SafeCopyHandle.reset();

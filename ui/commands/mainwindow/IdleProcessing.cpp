@@ -152,6 +152,10 @@ void DeferredRepaint() {
   const bool onlyActive = IsMaximized(active);
   for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
     TDoc& doc = **it;
+    // The next frame of a typed character's animation, also behind a
+    // maximised window: an animation left waiting would keep the idle work
+    // from resting.
+    doc.StepTypingAnimation();
     if ((onlyActive && &doc != active) || !doc.Mode(mfRepaintPending)) continue;
     const uint32_t due = doc.GetGeometry().RepaintDue;
     // The top bit marks no time set; a due tick not yet reached waits.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "document/model/doc/Document.h"
+#include "document/model/doc/TypingAnimation.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/SeamRegistry.h"
@@ -125,7 +126,12 @@ TMainForm::TMainForm() : TCommandForm(nullptr) {
   StartInstanceListener();
   AddClipboardFormatListener(Handle());
   if (Application) {
-    Application->OnIdle = [this](bool&) { AppIdle(); };
+    // While a typed character animates, idle work goes on without waiting
+    // for a message, so that its frames follow each other closely.
+    Application->OnIdle = [this](bool& done) {
+      AppIdle();
+      if (AnimatingDocument()) done = false;
+    };
     Application->OnException = [this](const std::exception& error) { AppException(error); };
   }
   LastSafeguardPass = GetTickCount31();

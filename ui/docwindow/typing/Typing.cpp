@@ -12,6 +12,7 @@
 #include "document/editing/text/EditFlags.h"
 #include "document/editing/undo/Operation.h"
 #include "document/model/doc/ModeFlags.h"
+#include "document/model/doc/TypingAnimation.h"
 #include "document/model/objects/Field.h"
 #include "foundation/core/CharClasses.h"
 #include "document/files/plaintext/TextEncodings.h"
@@ -240,6 +241,19 @@ bool TDocForm::TypeAtTypingPoints(const std::u16string& text) {
   return true;
 }
 
+namespace {
+
+// The general option (a bit of "FlagsDOff") that animates typed characters.
+constexpr uint32_t gfTypingAnimation = 0x2000;
+
+// The space characters that type without an animation.
+bool IsAnimationBlank(uint32_t ch) {
+  return ch == 0x000B || ch == 0x0020 || ch == 0x00A0 || ch == 0x1680 || (ch >= 0x2000 && ch <= 0x200B) ||
+         ch == 0x202F || ch == 0x205F || ch == 0x3000 || ch == 0xFEFF;
+}
+
+}  // namespace
+
 void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
   if (!CanEdit() || ch < 32) return;
   TDoc& doc = *FDoc;
@@ -279,6 +293,13 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
     ch += 0x10000;
   } else {
     text += static_cast<char16_t>(ch);
+  }
+  // The typed character animates (not at several typing points, not white
+  // space): a running animation ends first.
+  if ((GeneralOptions.FlagsDOff & gfTypingAnimation) && !IsMultipleSelection(doc) &&
+      !doc.Mode(mfOvertypeMultiSelection)) {
+    doc.FinishTypingAnimation(nullptr);
+    if (!IsAnimationBlank(ch)) TypingAnimationOf(doc).State = taArmed;
   }
   const bool multiPoint = TypeAtTypingPoints(text);
   const bool delimiter = ch <= 0xFFFF && IsWordDelimiter(static_cast<char16_t>(ch));
@@ -323,6 +344,10 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
     if (doc.Mode(mfLastOperationHadRecords)) sound.FireSoundEvent(seAutoCorrect);
   }
   if (!multiPoint) FollowTypedWord(doc, delimiter);
+  // An animation the typing did not start (nothing was inserted or painted)
+  // is dropped.
+  if (doc.TypingAnimation && (doc.TypingAnimation->State == taArmed || doc.TypingAnimation->State == taPlaced))
+    doc.TypingAnimation->State = taIdle;
   LastKey = 0;
   RecreateCaret();
   GetClipCompletionHook().CharTyped(*this);
