@@ -15,6 +15,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/texts/TextLocalization.h"
+#include "ui/commands/board/PaneSelection.h"
 #include "ui/docwindow/form/DocForm.h"
 
 namespace {
@@ -159,20 +160,8 @@ bool SelectListInDocument(TDoc& doc, const TAutoList* list) {
     InfoMsg(Txt(txtLstPaneNoParagraphs));
     return false;
   }
-  doc.EndRangePreview(false);
-  doc.NormalizeFragment(*ranges);
-  doc.Selection->Assign(*ranges);
+  SelectRangesFromPane(doc, *ranges);
   ReleaseFragment(ranges);
-  doc.StopOccurrenceHighlight();
-  doc.SelectionChanged();
-  {
-    TPushedMode keepView(doc, mfKeepView);
-    doc.RestoreCaret(TCaretPos{doc.Selection->GetItem(0)->Start.Pos, 0, 0}, 0);
-  }
-  doc.ScrollCaretIntoView(4);
-  GetDocViewService().Repaint(doc);
-  doc.SnapAnchorToSelection();
-  if (TDocForm* form = DocFormOf(&doc); form && form->Showing()) form->SetFocus();
   GetMainWindowService().MarkUiDirty();
   return true;
 }

@@ -14,6 +14,7 @@
 #include "foundation/startup/Startup.h"
 #include "platform/base/SysUtils.h"
 #include "ui/commands/board/PaneAnswers.h"
+#include "ui/commands/board/PaneSelection.h"
 #include "ui/commands/board/PaneRegistry.h"
 #include "ui/commands/formatpanes/FormatPalette.h"
 #include "ui/commands/formatpanes/FormatPalettePane.h"
@@ -174,19 +175,7 @@ bool CollectStyleParagraphs(TDoc& doc, int32_t style, TCompoundFragment& fragmen
 bool SelectStyleParagraphs(TDoc& doc, int32_t style) {
   std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> ranges(AcquireFragment(), ReleaseFragment);
   if (!CollectStyleParagraphs(doc, style, *ranges)) return false;
-  doc.EndRangePreview(false);
-  doc.NormalizeFragment(*ranges);
-  doc.Selection->Assign(*ranges);
-  doc.StopOccurrenceHighlight();
-  doc.SelectionChanged();
-  {
-    TPushedMode keepView(doc, mfKeepView);
-    doc.RestoreCaret(TCaretPos{doc.Selection->GetItem(0)->Start.Pos, 0, 0}, 0);
-  }
-  doc.ScrollCaretIntoView(4);
-  GetDocViewService().Repaint(doc);
-  doc.SnapAnchorToSelection();
-  if (TDocForm* form = DocFormOf(&doc); form && form->Showing()) form->SetFocus();
+  SelectRangesFromPane(doc, *ranges);
   return true;
 }
 

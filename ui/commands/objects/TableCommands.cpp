@@ -6,6 +6,7 @@
 // them they run with the counts, directions and separator the options
 // remember, and Table Properties is not available.
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -236,9 +237,9 @@ std::vector<TRowSpan> GatherRows(TDoc& doc) {
   return rows;
 }
 
-// The vertical alignment of the selected cells (or the caret's) and the
-// horizontal alignment of their paragraphs, from the 3 x 3 grid.
-void AlignCells(TDoc& doc, int32_t grid) {
+// Changes the selected cells (or the caret's) in one undo step for all
+// their rows; alignment, when not -1, aligns their paragraphs too.
+void ChangeSelectedCells(TDoc& doc, const std::function<void(TTableCell&)>& change, int32_t alignment) {
   const std::vector<TRowSpan> rows = GatherRows(doc);
   if (rows.empty()) return;
   std::map<TTableRow*, TRowDefinition> defs;
@@ -248,40 +249,28 @@ void AlignCells(TDoc& doc, int32_t grid) {
     const auto it = defs.find(row);
     const int32_t cell = doc.GetCellIndex(cellStart);
     if (it == defs.end() || cell < 0 || cell >= it->second.CellCount()) continue;
-    it->second.Cells[cell].VertAlign = static_cast<uint8_t>(grid / 3);
+    change(it->second.Cells[cell]);
   }
   TRowsFormatRequest request;
   for (const TRowSpan& r : rows) {
     request.Rows.push_back(r.Row);
     request.Defs.push_back(defs[r.Row]);
   }
-  request.Alignment = grid % 3;
+  request.Alignment = alignment;
   request.Par = rows.front().First;
   doc.DoDataOperation(ocFormatTableRows, &request);
+}
+
+// The vertical alignment of the selected cells (or the caret's) and the
+// horizontal alignment of their paragraphs, from the 3 x 3 grid.
+void AlignCells(TDoc& doc, int32_t grid) {
+  ChangeSelectedCells(doc, [grid](TTableCell& cell) { cell.VertAlign = static_cast<uint8_t>(grid / 3); }, grid % 3);
 }
 
 // The shading colour of the selected cells (or the caret's); AutoColor
 // takes the shading away.  One undo step for all the rows.
 void ShadeCells(TDoc& doc, int32_t colour) {
-  const std::vector<TRowSpan> rows = GatherRows(doc);
-  if (rows.empty()) return;
-  std::map<TTableRow*, TRowDefinition> defs;
-  for (const TRowSpan& r : rows) defs[r.Row] = r.Row->Def;
-  for (int32_t cellStart : doc.GetSelectedCellStarts()) {
-    TTableRow* row = doc.GetTableRow(cellStart);
-    const auto it = defs.find(row);
-    const int32_t cell = doc.GetCellIndex(cellStart);
-    if (it == defs.end() || cell < 0 || cell >= it->second.CellCount()) continue;
-    it->second.Cells[cell].BgColor = colour;
-  }
-  TRowsFormatRequest request;
-  for (const TRowSpan& r : rows) {
-    request.Rows.push_back(r.Row);
-    request.Defs.push_back(defs[r.Row]);
-  }
-  request.Alignment = -1;
-  request.Par = rows.front().First;
-  doc.DoDataOperation(ocFormatTableRows, &request);
+  ChangeSelectedCells(doc, [colour](TTableCell& cell) { cell.BgColor = colour; }, -1);
 }
 
 }  // namespace
