@@ -264,13 +264,15 @@ void ChangeSelectedCells(TDoc& doc, const std::function<void(TTableCell&)>& chan
 // The vertical alignment of the selected cells (or the caret's) and the
 // horizontal alignment of their paragraphs, from the 3 x 3 grid.
 void AlignCells(TDoc& doc, int32_t grid) {
-  ChangeSelectedCells(doc, [grid](TTableCell& cell) { cell.VertAlign = static_cast<uint8_t>(grid / 3); }, grid % 3);
+  ChangeSelectedCells(
+      doc, [grid](TTableCell& cell) { cell.VertAlign = static_cast<uint8_t>(grid / 3); }, grid % 3);
 }
 
 // The shading colour of the selected cells (or the caret's); AutoColor
 // takes the shading away.  One undo step for all the rows.
 void ShadeCells(TDoc& doc, int32_t colour) {
-  ChangeSelectedCells(doc, [colour](TTableCell& cell) { cell.BgColor = colour; }, -1);
+  ChangeSelectedCells(
+      doc, [colour](TTableCell& cell) { cell.BgColor = colour; }, -1);
 }
 
 }  // namespace
