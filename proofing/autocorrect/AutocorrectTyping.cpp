@@ -13,6 +13,7 @@
 #include "ui/docwindow/lists/ListGalleryDoc.h"
 #include "document/model/objects/ParObjectServices.h"
 #include "document/model/managers/FontManager.h"
+#include "document/editing/lists/ListOperations.h"
 #include "document/editing/lists/ListUndoRecords.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Tabs.h"
@@ -551,16 +552,6 @@ int32_t NextNumberOf(const TDoc& doc, const TAutoList& list, int32_t par) {
   return list.Level(0).StartNumber + count;
 }
 
-// The font of the paragraph's first character, from the codes before it.
-int32_t FirstCharFont(TDoc& doc, int32_t par) {
-  TCharFormat f = GetDefaultCharFormat();
-  const TPar& p = *doc.GetPar(par);
-  const uint8_t* b = p.Text->Data();
-  for (int32_t at = 0; at < p.Text->Length() && IsCodeAt(b + at); at += InlineCodeSize)
-    if (IsFormatCode(CodeAt(b + at))) f[CodeAt(b + at)] = CodeValueAt(b + at);
-  return f[cpFont];
-}
-
 // The paragraph's first character's format: what differs from the default.
 TCharFormat FirstCharOwnFormat(TDoc& doc, int32_t par) {
   const TCharFormat def = GetDefaultCharFormat();
@@ -583,7 +574,9 @@ std::unique_ptr<TAutoList> TypedBulletList(TRun& run, std::u16string_view t) {
   const char16_t c0 = t[0];
   if (c0 == chShape) return nullptr;
   if (t.size() < 3 || (t[1] != u' ' && t[1] != u'\t') || t[2] <= u' ' || 2 >= run.Pos.Offset) return nullptr;
-  const bool symbol = GetParObjectServices().IsSymbolCharsetFont(FirstCharFont(doc, run.Pos.Par));
+  // A SYMBOL field at the start names the font its character is shown in.
+  const int32_t font = LeadingCharFont(*doc.GetPar(run.Pos.Par));
+  const bool symbol = GetParObjectServices().IsSymbolCharsetFont(font);
   const bool dash = DashChars.Contains(c0);
   const bool bullet = symbol ? (bullets & 0x10) != 0
                              : (c0 == u'*' && (bullets & 0x01)) || (c0 == u'>' && (bullets & 0x02)) ||
@@ -609,6 +602,7 @@ std::unique_ptr<TAutoList> TypedBulletList(TRun& run, std::u16string_view t) {
   TListLevel& level = list->Levels[0];
   if (symbol) {
     level.CharFormat = FirstCharOwnFormat(doc, run.Pos.Par);
+    level.CharFormat[cpFont] = font;
     level.LevelText = std::u16string(1, c0);
     level.Picture.reset();
   } else if (dash) {
@@ -735,7 +729,7 @@ TAutoList* TypedNumberList(TRun& run, std::u16string_view t, std::unique_ptr<TAu
 void RuleLists(TRun& run) {
   TDoc& doc = run.Doc;
   const int32_t par = run.Pos.Par;
-  if (run.Pos.Offset != doc.GetParLength(par) - 1 || doc.GetParList(par) || doc.IsTablePar(par)) return;
+  if (run.Pos.Offset != doc.GetParLength(par) - 1 || doc.GetParList(par)) return;
   if (doc.FindFieldOfTypeAt(MakePos(par, 0), kTocField)) return;
   const std::u16string_view t = run.Text();
   if (t.size() < 3) return;

@@ -19,6 +19,8 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/lists/ListLabels.h"
+#include "document/model/managers/FontManager.h"
+#include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/objects/ParObjectServices.h"
 #include "document/model/shapes/Shape.h"
@@ -130,6 +132,37 @@ void TextAndMarkFormats(const TPar& par, TCharFormat& text, bool& hasText, TChar
   if (par.CharCount == 0) mark = f;
 }
 
+}  // namespace
+
+int32_t LeadingCharFont(const TPar& par) {
+  TCharFormat f = GetDefaultCharFormat();
+  int32_t named = 0;
+  const TField* symbol = nullptr;
+  const uint8_t* b = par.Text->Data();
+  for (int32_t at = 0; at < par.Text->Length() && IsCodeAt(b + at); at += InlineCodeSize) {
+    const uint8_t code = CodeAt(b + at);
+    if (IsFormatCode(code)) {
+      f[code] = CodeValueAt(b + at);
+    } else if (IsFieldMark(code)) {
+      const TField* field = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(b + at)));
+      if (!field || field->Kind != fkField || field->TypeId != ftSymbol) continue;
+      if (code == icFieldStart) {
+        int32_t charCode = 0;
+        std::u16string name;
+        ParseSymbolField(field->Code, charCode, name);
+        symbol = field;
+        named = name.empty() ? 0 : FindFontByName(name, DEFAULT_CHARSET)->Handle;
+      } else if (field == symbol) {
+        symbol = nullptr;
+        named = 0;
+      }
+    }
+  }
+  return named ? named : f[cpFont];
+}
+
+namespace {
+
 // Deletes a typed label at the paragraph's start: a bullet character and a
 // tab or space before a word, or a typed list number and the tab or space
 // after it.  Selection and caret in the paragraph move back with the text.
@@ -145,13 +178,7 @@ void RemoveTypedLabel(TDoc& doc, int32_t par) {
   if (text.size() >= 3 && blank(text[1]) && text[2] > 32) {
     const char16_t c = text[0];
     bool bullet = c == u'*' || c == u'>' || c == 0x2022 || DashChars.Contains(c);
-    if (!bullet) {
-      TCharFormat f = GetDefaultCharFormat();
-      const uint8_t* b = p.Text->Data();
-      for (int32_t at = 0; at < p.Text->Length() && IsCodeAt(b + at); at += InlineCodeSize)
-        if (IsFormatCode(CodeAt(b + at))) f[CodeAt(b + at)] = CodeValueAt(b + at);
-      bullet = GetParObjectServices().IsSymbolCharsetFont(f[cpFont]);
-    }
+    if (!bullet) bullet = GetParObjectServices().IsSymbolCharsetFont(LeadingCharFont(p));
     if (bullet) count = 2;
   }
   if (count == 0) {

@@ -32,3 +32,9 @@ using TListFormatDialog = bool (*)(TDoc& doc, std::unique_ptr<TAutoList>& list, 
 void SetListFormatDialog(TListFormatDialog dialog);
 // The registered dialog; nil while there is none.
 TListFormatDialog GetListFormatDialog();
+
+class TPar;
+// The font a paragraph's first character is shown in, for telling a typed
+// symbol-font bullet: the font of the codes before it or, when the
+// paragraph starts with a SYMBOL field that names a font, that font.
+int32_t LeadingCharFont(const TPar& par);

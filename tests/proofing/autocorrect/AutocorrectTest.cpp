@@ -12,6 +12,7 @@
 #include "document/editing/clipboard/ClipboardIo.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/lists/ListOperations.h"
 #include "foundation/core/CharClasses.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/lists/AutoList.h"
@@ -631,6 +632,91 @@ TEST_F(AutocorrectLists, BulletFontsAndAnEqualListReused) {
   TTestDoc repeated("* One{br}* Two\n\n");
   EnterAfter(repeated.Doc(), 0);
   EXPECT_EQ(repeated.Doc().GetParList(0), nullptr);
+}
+
+TEST_F(AutocorrectLists, ASymbolFieldAtTheStartNamesTheBulletFont) {
+  const int32_t wingdings = FindFontByName(u"Wingdings", DEFAULT_CHARSET)->Handle;
+  const std::string w = "{font=" + std::to_string(wingdings) + "}";
+  TSymbolFontServices symbols(wingdings);
+  SetParObjectServices(&symbols);
+  const struct {
+    std::string Typed;      // S: a SYMBOL field
+    const char16_t* Named;  // the font the field names
+    uint32_t Bullets;
+    bool List;
+  } cases[] = {
+      // The field's font decides, whatever the character's own font is.
+      {"{<S:0:57}\uF0A7{>S} Item", u"Wingdings", 0x1F, true},
+      {w + "{<S:0:57}\uF0A7{>S} Item", u"Wingdings", 0x1F, true},
+      {w + "{<S:0:57}\uF0A7{>S} Item", u"Arial", 0x1F, false},
+      {"{<S:0:57}\uF0A7{>S} Item", u"Wingdings", 0x0F, false},
+      // A field that names no font leaves it to the character's font.
+      {w + "{<S:0:57}\uF0A7{>S} Item", u"", 0x1F, true},
+      {"{<S:0:57}\uF0A7{>S} Item", u"", 0x1F, false},
+      // A field that ends before the first character is not its font.
+      {"{<S:0:57}{>S}\uF0A7 Item", u"Wingdings", 0x1F, false},
+  };
+  for (const auto& c : cases) {
+    const std::string label = c.Typed + " / " + Utf16ToUtf8(c.Named);
+    AutocorrectSettings.AutoBullets = c.Bullets;
+    TTestDoc t(c.Typed + "\n\n");
+    t.Field("S").Code = *c.Named ? u"SYMBOL 61607 \\f \"" + std::u16string(c.Named) + u"\" \\u" : u"SYMBOL 61607";
+    AttachWindow(t.Doc());
+    // The typed text, field marks and font codes aside.
+    auto typedTextKept = [&] {
+      return t.Doc().GetParLength(0) == 7 && t.Doc().GetParChar(0, 0) == u'\uF0A7' &&
+             t.Doc().GetParChar(0, 1) == u' ' && t.Doc().GetParChar(0, 2) == u'I';
+    };
+    EnterAfter(t.Doc(), 0);
+    TAutoList* list = t.Doc().GetParList(0);
+    if (!c.List) {
+      EXPECT_EQ(list, nullptr) << label;
+      EXPECT_TRUE(typedTextKept()) << label;
+      continue;
+    }
+    ASSERT_NE(list, nullptr) << label;
+    EXPECT_EQ(t.Doc().GetParList(1), list) << label;
+    EXPECT_EQ(list->Level(0).LevelText, u"\uF0A7") << label;
+    EXPECT_EQ(list->Level(0).CharFormat[cpFont], wingdings) << label;
+    // The bullet and its space are gone; one undo gives them back.
+    EXPECT_EQ(t.Doc().GetParLength(0), 5) << label;
+    EXPECT_EQ(t.Doc().GetParChar(0, 0), u'I') << label;
+    t.Doc().Undo();
+    EXPECT_EQ(t.Doc().GetParList(0), nullptr) << label;
+    EXPECT_TRUE(typedTextKept()) << label;
+    EXPECT_EQ(LeadingCharFont(t.Par(0)), wingdings) << label;
+  }
+}
+
+TEST_F(AutocorrectLists, ATypedLabelInATableCellMakesAListInTheCell) {
+  const struct {
+    const char* Typed;
+    bool List;
+  } cases[] = {{"* Item", true}, {"1. Item", true}, {"b) Item", false}};
+  for (const auto& c : cases) {
+    TTestDoc t(std::string("[table=1]") + c.Typed + "\n[table=1]{cell}\n{row 0 2000}\nAfter");
+    AttachWindow(t.Doc());
+    const std::string typed = t.DescribeAll();
+    EnterAfter(t.Doc(), 0);
+    TAutoList* list = t.Doc().GetParList(0);
+    if (!c.List) {
+      EXPECT_EQ(list, nullptr) << c.Typed;
+      EXPECT_EQ(t.DescribeAll(), typed) << c.Typed;
+      continue;
+    }
+    ASSERT_NE(list, nullptr) << c.Typed;
+    EXPECT_EQ(t.Doc().GetParList(1), list) << c.Typed;
+    EXPECT_EQ(t.Doc().GetParList(3), nullptr) << c.Typed;
+    // Only the label goes: the cell keeps its text, its end and its row.
+    EXPECT_EQ(t.Describe(0), "Item") << c.Typed;
+    EXPECT_EQ(t.Describe(1), "{cell}") << c.Typed;
+    EXPECT_TRUE(t.Doc().IsTablePar(0) && t.Doc().IsTablePar(1)) << c.Typed;
+    EXPECT_EQ(t.Describe(3), "After") << c.Typed;
+    t.Doc().Undo();
+    EXPECT_EQ(t.Doc().GetParList(0), nullptr) << c.Typed;
+    EXPECT_EQ(t.Doc().GetParList(1), nullptr) << c.Typed;
+    EXPECT_EQ(t.DescribeAll(), typed) << c.Typed;
+  }
 }
 
 TEST_F(AutocorrectLists, ASmallPictureBeforeTheTextBecomesThePictureBullet) {

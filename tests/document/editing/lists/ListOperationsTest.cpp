@@ -11,6 +11,7 @@
 #include "document/model/lists/AutoList.h"
 #include "document/model/lists/ListLabels.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/objects/ParObjectServices.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
@@ -121,6 +122,46 @@ TEST(ApplyList, TypedLabelsGoAndTheParagraphsJoinTheList) {
     EXPECT_EQ(Prop(doc.T.Par(0), ppFirstIndent), -360) << c.Text;
     doc.CheckUndoRedo();
   }
+}
+
+// Fonts of one handle count as symbol fonts.
+class TOneSymbolFont : public TNullParObjectServices {
+ public:
+  explicit TOneSymbolFont(int32_t font) : FFont(font) {}
+  bool IsSymbolCharsetFont(int32_t font) override { return font == FFont; }
+
+ private:
+  int32_t FFont;
+};
+
+TEST(ApplyList, ASymbolFieldAtTheStartNamesTheFontOfATypedBullet) {
+  InitCharClasses();
+  const int32_t wingdings = FindFontByName(u"Wingdings", DEFAULT_CHARSET)->Handle;
+  const std::string w = "{font=" + std::to_string(wingdings) + "}";
+  TOneSymbolFont symbols(wingdings);
+  SetParObjectServices(&symbols);
+  const struct {
+    std::string Text;
+    const char16_t* Code;
+    bool Goes;
+  } cases[] = {
+      {"{<S:0:57}\\uF0A7{>S} word", u"SYMBOL 61607 \\f \"Wingdings\" \\u", true},
+      {w + "{<S:0:57}\\uF0A7{>S} word", u"SYMBOL 61607 \\f \"Arial\" \\u", false},
+      {w + "{<S:0:57}\\uF0A7{>S} word", u"SYMBOL 61607", true},
+      {"{<S:0:57}\\uF0A7{>S} word", u"SYMBOL 61607", false},
+  };
+  for (const auto& c : cases) {
+    TListOpDoc doc(c.Text);
+    doc.T.Field("S").Code = c.Code;
+    TAutoList* list = AddNumberedList(doc.D(), true);
+    SelectPars(doc.D(), 0, 0);
+    doc.Run([&] { doc.D().ApplyList(list); });
+    EXPECT_EQ(doc.D().GetParList(0), list) << c.Text;
+    EXPECT_EQ(doc.D().GetParLength(0), c.Goes ? 5 : 7) << c.Text;
+    EXPECT_EQ(doc.D().GetParChar(0, 0), c.Goes ? u'w' : u'\uF0A7') << c.Text;
+    doc.CheckUndoRedo();
+  }
+  SetParObjectServices(nullptr);
 }
 
 TEST(ApplyList, SelectionAndCaretMoveBackWithADeletedLabel) {
