@@ -186,4 +186,32 @@ TEST(AutoCorrect, CapsLockWordsLinesAndTableRowsAsTyped) {
   }));
 }
 
+TEST(AutoCorrect, ATypedLabelInATableCellMakesAListInTheCell) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/cell.rtf");
+  WriteFileBytes(path, MakeRtf({""}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    // A typed row, then a bullet and two items in its first cell.
+    kdr.Type("|\t|\t|\n");
+    ASSERT_EQ(doc->Caret.Pos, MakePos(0, 0)) << kdr.DocText(*doc);
+    kdr.Type("* item\nnext");
+    TAutoList* list = doc->GetParList(0);
+    ASSERT_NE(list, nullptr) << kdr.DocText(*doc);
+    EXPECT_TRUE(list->IsBulletLevel(0));
+    EXPECT_EQ(doc->GetParList(1), list);
+    EXPECT_TRUE(doc->IsTablePar(0) && doc->IsTablePar(1));
+    std::u16string first;
+    for (int32_t i = 0; i + 1 < doc->GetParLength(0); ++i) first += doc->GetParChar(0, i);
+    EXPECT_EQ(first, u"Item");
+    kdr.Key('S', ssCtrl);
+    kdr.Idle();
+    const std::string rtf = ReadFileBytes(path);
+    EXPECT_NE(rtf.find("\\ls"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\cell"), std::string::npos) << rtf;
+  }));
+}
+
 }  // namespace
