@@ -104,6 +104,8 @@ void RegisterDocumentParts() {
   // The commands a document window runs by id (zoom by the wheel) go to the
   // command manager.
   SetDocWindowCommandRunner([](int32_t command) { ExecuteCommand(static_cast<TCommandId>(command)); });
+  SetDocWindowParamRunner(
+      [](int32_t command, const void* value) { ExecuteParamCommand(static_cast<TCommandId>(command), value); });
   SetDocWindowCommandQuery(
       {[](int32_t command) { return IsCommandEnabled(static_cast<TCommandId>(command)); },
        [](int32_t command) { return GetCommandChecked(static_cast<TCommandId>(command)) == csChecked; }});

@@ -435,3 +435,57 @@ TEST(PointerTools, EasyHandPansTheMagnifierZoomsAndTheHighlighterMarksADraggedWo
     EXPECT_EQ(form->PointerTool(), 4) << "the tool stays on for the next drag";
   }));
 }
+
+TEST(PointerTools, TheMagnifierZoomsByItsStepKeepingTheClickedTextUnderThePointer) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/long.rtf");
+  std::vector<std::string> paragraphs;
+  for (int i = 0; i < 120; ++i) paragraphs.push_back("Line " + std::to_string(i) + " of a long document.");
+  WriteFileBytes(path, MakeRtf(paragraphs));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(doc, nullptr);
+    // Page width first: the glass leaves the fit kind for a plain zoom.
+    kdr.Command(6170);
+    doc->ScrollTo(TPoint{0, 400});
+    kdr.Idle();
+    kdr.Command(703);
+    TPoint p;
+    // A line in view, well below the top.
+    int32_t par = 10;
+    while (par < 60 && !PointOver(*form, par, 3, p)) ++par;
+    ASSERT_LT(par, 60);
+    struct TStep {
+      const char* Name;
+      TShiftState Keys;
+      bool Right;
+      int32_t Change;
+    };
+    const TStep steps[] = {{"click", 0, false, 25},
+                           {"Shift", ssShift, false, 100},
+                           {"right", 0, true, -25},
+                           {"Ctrl right", ssCtrl, true, -10}};
+    for (const TStep& s : steps) {
+      const int32_t zoom = doc->Zoom;
+      const TPoint at = form->ClientToDoc(p);
+      if (s.Right) {
+        SimulateMouseDown(form, TMouseButton::mbRight, p.X, p.Y, s.Keys);
+        SimulateMouseUp(form, TMouseButton::mbRight, p.X, p.Y, s.Keys);
+        kdr.Idle();
+      } else {
+        kdr.ClickDocument(p.X, p.Y, s.Keys);
+      }
+      EXPECT_EQ(doc->Zoom, zoom + s.Change) << s.Name;
+      EXPECT_EQ(doc->FitMode, zfNone) << s.Name;
+      // The same text stays under the pointer.
+      const TPoint now = form->ClientToDoc(p);
+      EXPECT_NEAR(now.X, at.X * doc->Zoom / zoom, 2) << s.Name;
+      EXPECT_NEAR(now.Y, at.Y * doc->Zoom / zoom, 2) << s.Name;
+      TDocHitInfo hit;
+      form->HitTest(p.X, p.Y, hit);
+      EXPECT_EQ(hit.Caret.Pos.Par, par) << s.Name;
+    }
+    kdr.Command(700);
+  }));
+}

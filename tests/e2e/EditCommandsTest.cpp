@@ -15,6 +15,7 @@
 #include "proofing/search/FindReplace.h"
 #include "tests/e2e/E2eHarness.h"
 #include "ui/commands/mainwindow/MainWindowLayout.h"
+#include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/FloatingToolbar.h"
 #include "ui/docwindow/form/DocForm.h"
@@ -350,3 +351,32 @@ TEST(EditCommandsBrowse, TheScrollBarsChooserPicksTableForCtrlPageDown) {
 }
 
 }  // namespace
+
+TEST(EditCommands, ShowMoreSelectionsBringsTheSelectionOutOfSightIntoView) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/long.rtf");
+  std::vector<std::string> paragraphs;
+  for (int i = 0; i < 150; ++i) paragraphs.push_back("Line " + std::to_string(i) + " of a long document.");
+  WriteFileBytes(path, MakeRtf(paragraphs));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    // Nothing selected: refused.
+    EXPECT_FALSE(IsCommandEnabled(8050));
+    // A selection far below: the view goes to it, the caret stays.
+    doc->SetSelection(120, 0, 120, 4, 0);
+    doc->ScrollTo(TPoint{0, 0});
+    kdr.Idle();
+    const TTextRange selected = *doc->Selection->GetItem(0);
+    ASSERT_FALSE(doc->IsRangeVisible(selected));
+    const TCaretPos caret = doc->Caret;
+    EXPECT_TRUE(IsCommandEnabled(8050));
+    kdr.Command(8050);
+    EXPECT_TRUE(doc->IsRangeVisible(selected));
+    EXPECT_EQ(doc->Caret.Pos, caret.Pos);
+    EXPECT_TRUE(doc->HasSelection());
+    // Once it shows, the command is refused.
+    EXPECT_FALSE(IsCommandEnabled(8050));
+  }));
+}

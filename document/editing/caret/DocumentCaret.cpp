@@ -1,6 +1,7 @@
 // The caret of a document: locating its line, storing and refreshing it,
 // its shape and pixel position, and keeping it in view.
 #include <algorithm>
+#include <vector>
 
 #include "document/editing/caret/CaretBitmap.h"
 #include "document/editing/formatruns/FormatRuns.h"
@@ -430,4 +431,73 @@ void TDoc::CenterSelectionInView() {
   PopMode();
   Spotlight = spotlight;
   ScrollTo(TPoint{(endOrigin.X + startOrigin.X) / 2, (endOrigin.Y + startOrigin.Y) / 2});
+}
+
+void TDoc::ScrollSelectionIntoView() {
+  if (!Window || !HasSelection()) return;
+  const TCaretPos saved = Caret;
+  const int32_t height = Window->ClientHeight();
+  std::vector<TTextRange> shown, hidden;
+  for (int32_t i = 0; i < Selection->Count(); ++i) {
+    TTextRange r = *Selection->GetItem(i);
+    if (ComparePos(r.End.Pos, r.Start.Pos) < 0) std::swap(r.Start, r.End);
+    (IsRangeVisible(r) ? shown : hidden).push_back(r);
+  }
+  // A range in view whose last character is not: the view follows it down.
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+    TTextRange last = *it;
+    last.Start = last.End;
+    if (!PrevCharPos(last.Start.Pos) || IsRangeVisible(last)) continue;
+    const int32_t before = ViewOrigin.Y;
+    ScrollToY(ViewOrigin.Y + height * 9 / 10);
+    if (ViewOrigin.Y != before) return;
+  }
+  // Where a range's start caret stands.
+  auto startRect = [this](const TTextRange& r) {
+    RestoreCaret(r.Start, 8);
+    UpdateCaretShape();
+    UpdateCaretPixelPos();
+    return GetCaretRect();
+  };
+  const TTextRange* target = nullptr;
+  const int32_t bottom = ViewOrigin.Y + height;
+  if (!hidden.empty()) {
+    // The nearest below the window; when none lies below, the nearest of all.
+    for (int round = 0; round < 2 && !target; ++round) {
+      int32_t best = 0;
+      for (const TTextRange& r : hidden) {
+        const TRect rect = startRect(r);
+        if (round == 0 && rect.Bottom <= bottom) continue;
+        if (!target || rect.Bottom < best) {
+          target = &r;
+          best = rect.Bottom;
+        }
+      }
+    }
+  } else {
+    // Every range shows in part: one that starts above the window.
+    int32_t best = 0;
+    for (const TTextRange& r : shown) {
+      const TRect rect = startRect(r);
+      if (rect.Top >= ViewOrigin.Y) continue;
+      if (!target || rect.Top < best) {
+        target = &r;
+        best = rect.Top;
+      }
+    }
+  }
+  if (target) {
+    const uint8_t spotlight = Spotlight;
+    Spotlight = 0;
+    RestoreCaret(target->Start, 8);
+    UpdateCaretShape();
+    UpdateCaretPixelPos();
+    ScrollCaretIntoView(1);
+    Spotlight = spotlight;
+    SetMode(mfSpotlightRecenter, false);
+  }
+  RestoreCaret(saved, 8);
+  UpdateCaretShape();
+  UpdateCaretPixelPos();
+  if (target) Repaint();
 }

@@ -798,6 +798,11 @@ class TDoc : public TDocZoom {
   // line's part, a fifth of it and at most 10 pixels in from its sides).
   bool IsRangeVisible(const TTextRange& range);
   void CenterSelectionInView();
+  // Command 8050: a selected range whose end is out of sight is followed
+  // down by most of a window; otherwise the view goes to the nearest
+  // selected range out of sight (below first), or to a range that starts
+  // above the window.  The caret stays where it is.
+  void ScrollSelectionIntoView();
   // Bitmap width and height, hot spot x (to the insertion line) and y
   // (height of the upper indicator mark).
   int32_t CaretGeometry[4] = {};

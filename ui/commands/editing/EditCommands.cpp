@@ -6,6 +6,7 @@
 #include "ui/commands/editing/HeadingCommands.h"
 #include "ui/commands/editing/IndexAutoMark.h"
 #include "ui/commands/editing/InsertionCommands.h"
+#include "ui/commands/editing/LinkLayoutValueCommands.h"
 #include "ui/commands/editing/SelectionCommands.h"
 #include "ui/commands/editing/TextCommands.h"
 
@@ -18,9 +19,11 @@ void RegisterEditCommands() {
   RegisterBrowseCommands();
   RegisterHeadingCommands();
   RegisterIndexAutoMark();
+  RegisterLinkLayoutValueCommands();
 }
 
 void UnregisterEditCommands() {
+  UnregisterLinkLayoutValueCommands();
   UnregisterIndexAutoMark();
   UnregisterHeadingCommands();
   UnregisterBrowseCommands();

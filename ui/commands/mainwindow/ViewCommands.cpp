@@ -57,6 +57,7 @@ enum : TCommandId {
   cmdSplitVertically = 8130,
   cmdDimInactivePane = 8131,
   cmdFollowLinks = 8132,
+  cmdShowMoreSelections = 8050,
   cmdSwitchPane = 8133,
   cmdAutoColorMode = 8139,
   cmdLightColorMode = 8140,
@@ -147,6 +148,7 @@ class TViewCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
     switch (id) {
+      case cmdShowMoreSelections:
       case cmdSpecialSymbols:
       case cmdMarginBorders:
       case cmdHorzRuler:
@@ -307,6 +309,9 @@ class TViewCommands : public TCommandExecutor {
           if (TDocForm* form = DocFormOf(d); form && form->IsSplit()) RenderInactivePane(*d);
         break;
       case cmdFollowLinks: flags ^= vfFollowIntoNextPane; break;
+      case cmdShowMoreSelections:
+        if (doc) doc->ScrollSelectionIntoView();
+        break;
       default: break;
     }
   }

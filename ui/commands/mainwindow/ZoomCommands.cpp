@@ -12,6 +12,7 @@
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/docwindow/form/DocForm.h"
+#include "ui/docwindow/form/ZoomStep.h"
 
 namespace {
 
@@ -71,6 +72,33 @@ void SetZoomValue(int32_t value) {
   UpdateUiNow();
 }
 
+// One step in or out keeping the record's window point in place; the other
+// member of a side-by-side pair follows through 206100.
+void ZoomStep(const TZoomStepRecord& record) {
+  TDoc* doc = GetCommandTargetDoc();
+  if (!doc) return;
+  const int32_t present = doc->Zoom;
+  const int64_t wanted = int64_t{present} + (record.ZoomIn ? int64_t{record.Step} : -int64_t{record.Step});
+  const auto zoom = static_cast<int32_t>(std::clamp<int64_t>(wanted, MinZoom, MaxZoom));
+  if (zoom == present) return;
+  const uint8_t oldFit = doc->FitMode;
+  doc->FitMode = zfNone;
+  TDocForm* form = DocFormOf(doc);
+  if (form)
+    form->ZoomKeepingPoint(zoom, record);
+  else
+    doc->SetZoom(zoom);
+  if (doc->FitMode != oldFit && form) form->Relayout();
+  if (DocDispFlags() & ddfSideBySide) {
+    uint8_t value[3];
+    const auto percent = static_cast<uint16_t>(doc->Zoom);
+    std::memcpy(value, &percent, sizeof percent);
+    value[2] = doc->FitMode;
+    ExecuteParamCommand(cmdSetZoom, value);
+  }
+  UpdateUiNow();
+}
+
 class TViewZoomCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
@@ -98,9 +126,13 @@ class TViewZoomCommands : public TCommandExecutor {
 
 class TZoomValueCommand : public TCommandExecutor {
  public:
-  bool Handles(TCommandId id) const override { return id == cmdSetZoom; }
-  void Execute(TCommandId, const void* value) override {
+  bool Handles(TCommandId id) const override { return id == cmdSetZoom || id == cmdZoomStep; }
+  void Execute(TCommandId id, const void* value) override {
     if (!value) return;
+    if (id == cmdZoomStep) {
+      ZoomStep(*static_cast<const TZoomStepRecord*>(value));
+      return;
+    }
     // The record: the percentage (16 bits), then the fit kind (a byte); a
     // caller may hand a 32-bit zoom value, whose top byte is not read.
     const auto* bytes = static_cast<const uint8_t*>(value);

@@ -289,6 +289,8 @@ class TDocForm : public TCommandForm {
   // The magnifying glass: a zoom step in or out keeping the point in place
   // (10 with Ctrl, 100 with Shift, else 25).
   void ZoomAtPoint(int32_t x, int32_t y, bool zoomIn, TShiftState shift);
+  // Sets the zoom keeping a zoom step record's point in place.
+  void ZoomKeepingPoint(int32_t zoom, const struct TZoomStepRecord& record);
   // After a selection made with the Format Brush, Highlight or Font color,
   // the tool's format goes on it.
   void ApplyToolAtRelease();

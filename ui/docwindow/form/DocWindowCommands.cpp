@@ -11,6 +11,11 @@ TDocWindowCommandRunner& Runner() {
   return runner;
 }
 
+TDocWindowParamRunner& ParamRunner() {
+  static TDocWindowParamRunner runner;
+  return runner;
+}
+
 TPickFormatHandler& PickFormat() {
   static TPickFormatHandler handler;
   return handler;
@@ -28,6 +33,13 @@ KST_SEAM("DocWindowCommands", [] { return !Runner(); });
 
 void RunDocWindowCommand(int32_t command) {
   if (Runner()) Runner()(command);
+}
+
+void SetDocWindowParamRunner(TDocWindowParamRunner runner) { ParamRunner() = std::move(runner); }
+KST_SEAM("DocWindowParamCommands", [] { return !ParamRunner(); });
+
+void RunDocWindowParamCommand(int32_t command, const void* value) {
+  if (ParamRunner()) ParamRunner()(command, value);
 }
 
 void SetDocWindowCommandQuery(TDocWindowCommandQuery query) { Query() = std::move(query); }

@@ -10,6 +10,11 @@ struct TCharFormat;
 using TDocWindowCommandRunner = std::function<void(int32_t command)>;
 void SetDocWindowCommandRunner(TDocWindowCommandRunner runner);
 void RunDocWindowCommand(int32_t command);
+// The same for a command with a value record (the magnifying glass's zoom
+// step); until the command layer registers, nothing runs.
+using TDocWindowParamRunner = std::function<void(int32_t command, const void* value)>;
+void SetDocWindowParamRunner(TDocWindowParamRunner runner);
+void RunDocWindowParamCommand(int32_t command, const void* value);
 
 // Whether a command is enabled, and whether it is checked (a mode that is
 // on), as the command layer answers; false until it registers.

@@ -7,12 +7,15 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
+#include "foundation/seams/SoundService.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
+#include "ui/docwindow/form/ZoomStep.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
 namespace {
 
+constexpr uint32_t sndMagnifierShrink = 10100, sndMagnifierEnlarge = 10120;
 constexpr int32_t cmdNormalPointer = 700, cmdApplyBrush = 15550, cmdHighlight = 12500, cmdFontColor = 12520;
 constexpr uint8_t ptEasyHand = 1, ptBrush = 2, ptMagnifier = 3, ptHighlight = 4, ptFontColor = 5, ptPickFormat = 6,
                   ptLast = 6;
@@ -66,20 +69,36 @@ void TDocForm::TrackHandPan(int32_t x, int32_t y) {
 }
 
 void TDocForm::ZoomAtPoint(int32_t x, int32_t y, bool zoomIn, TShiftState shift) {
+  if (x == kZoomStepNoPage) {
+    // The middle of the document area.
+    x = DocArea.Left + DocAreaWidth / 2;
+    y = DocArea.Top + DocAreaHeight / 2;
+  }
+  TZoomStepRecord record;
+  record.ZoomIn = zoomIn ? 1 : 0;
+  record.X = x - DocArea.Left;
+  record.Y = y - DocArea.Top;
+  const TPoint at = ClientToDoc(TPoint{x, y});
+  record.DocX = at.X;
+  record.DocY = at.Y;
+  record.Step = (shift & ssCtrl) ? 10 : (shift & ssShift) ? 100 : 25;
+  RunDocWindowParamCommand(cmdZoomStep, &record);
+  FireSoundEvent(zoomIn ? sndMagnifierEnlarge : sndMagnifierShrink);
+}
+
+void TDocForm::ZoomKeepingPoint(int32_t zoom, const TZoomStepRecord& record) {
   TDoc& doc = *FDoc;
-  const int32_t step = (shift & ssCtrl) ? 10 : (shift & ssShift) ? 100 : 25;
   const int32_t old = doc.Zoom > 0 ? doc.Zoom : 100;
-  const int32_t zoom = std::clamp(old + (zoomIn ? step : -step), 10, 500);
-  if (zoom == old) return;
-  // The document point under the pointer stays under it.
-  const TPoint before = ClientToDoc(TPoint{x, y});
-  doc.FitMode = 0;
   doc.SetZoom(zoom);
+  // The scroll ranges of the new zoom first.
+  Relayout();
   const int32_t now = doc.Zoom > 0 ? doc.Zoom : zoom;
-  TPoint origin{before.X * now / old - (x - DocArea.Left), before.Y * now / old - (y - DocArea.Top)};
+  // The document point of the record comes back under its window point.
+  TPoint origin{static_cast<int32_t>(int64_t{record.DocX} * now / old) - record.X,
+                static_cast<int32_t>(int64_t{record.DocY} * now / old) - record.Y};
   doc.ClampScrollOrigin(origin);
   doc.ScrollTo(origin);
-  Relayout();
+  UpdateScrollBars();
   Invalidate();
 }
 

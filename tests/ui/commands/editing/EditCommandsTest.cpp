@@ -16,8 +16,10 @@
 #include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "platform/system/Shell.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/DocWindowFixture.h"
+#include "ui/commands/editing/LinkLayoutValueCommands.h"
 #include "ui/commands/editing/TypingCommands.h"
 #include "ui/commands/editing/UndoCommands.h"
 #include "ui/commands/manager/CommandExecutors.h"
@@ -327,3 +329,23 @@ TEST_F(EditCommandsTest, EnterAtATablesFirstPositionSplitsTheTableInstead) {
 }
 
 }  // namespace
+
+TEST_F(EditCommandsTest, TheLinkValueGoesToTheLinkOpenerWhichRefusesOtherSchemes) {
+  OpenTarget("text");
+  FindCommandExecutor(cmdOpenLinkValue)->Execute(cmdOpenLinkValue, nullptr);
+  TShellScript::Instance().Begin({true});
+  TMessageBoxScript::Instance().Begin({idOK});
+  for (const char16_t* target : {u"https://example.org/a", u"javascript:alert(1)", u""}) {
+    const std::u16string value = target;
+    FindCommandExecutor(cmdOpenLinkValue)->Execute(cmdOpenLinkValue, &value);
+  }
+  const auto requests = TShellScript::Instance().Requests();
+  const auto shown = TMessageBoxScript::Instance().Shown();
+  TMessageBoxScript::Instance().End();
+  TShellScript::Instance().End();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].Action, TShellAction::saOpenUrl);
+  EXPECT_EQ(requests[0].Target, "https://example.org/a");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].Text.find("javascript:alert(1)"), std::string::npos) << shown[0].Text;
+}

@@ -25,6 +25,7 @@
 #include "ui/commands/manager/CommandHost.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/manager/CommandState.h"
+#include "ui/docwindow/form/ZoomStep.h"
 
 namespace {
 
@@ -203,4 +204,47 @@ TEST_F(CommandParts, ZoomCommandsAndTheZoomValue) {
   int32_t wholePage = zfWholePage << 16;
   ExecuteParamCommand(cmdSetZoom, &wholePage);
   EXPECT_EQ(doc.FitMode, zfWholePage);
+}
+
+TEST_F(CommandParts, AZoomStepMovesByTheStepWithinTheLimitsAndLeavesTheFitKind) {
+  TDoc& doc = A.Doc();
+  struct TCase {
+    const char* Name;
+    int32_t Zoom;
+    uint8_t Fit;
+    uint8_t In;
+    int32_t Step;
+    int32_t NewZoom;
+    uint8_t NewFit;
+  };
+  const TCase cases[] = {
+      {"in", 100, zfNone, 1, 25, 125, zfNone},
+      {"out", 100, zfNone, 0, 25, 75, zfNone},
+      {"Shift's step", 150, zfNone, 1, 100, 250, zfNone},
+      {"up to the most", 480, zfNone, 1, 25, 500, zfNone},
+      {"down to the least", 20, zfNone, 0, 25, 10, zfNone},
+      {"a fit kind is left", 100, zfPageWidth, 1, 10, 110, zfNone},
+      // At a limit nothing happens, not even the fit kind changes.
+      {"at the most", 500, zfPageWidth, 1, 25, 500, zfPageWidth},
+      {"at the least", 10, zfNone, 0, 10, 10, zfNone},
+  };
+  for (const TCase& c : cases) {
+    doc.SetZoom(c.Zoom);
+    doc.FitMode = c.Fit;
+    TZoomStepRecord record;
+    record.ZoomIn = c.In;
+    record.Step = c.Step;
+    ExecuteParamCommand(cmdZoomStep, &record);
+    EXPECT_EQ(doc.Zoom, c.NewZoom) << c.Name;
+    EXPECT_EQ(doc.FitMode, c.NewFit) << c.Name;
+  }
+  // The other document is the command's target only when pushed.
+  B.Doc().SetZoom(100);
+  doc.SetZoom(100);
+  TZoomStepRecord record;
+  PushCommandTargetDoc(&B.Doc());
+  ExecuteParamCommand(cmdZoomStep, &record);
+  PopCommandTargetDoc();
+  EXPECT_EQ(B.Doc().Zoom, 125);
+  EXPECT_EQ(doc.Zoom, 100);
 }

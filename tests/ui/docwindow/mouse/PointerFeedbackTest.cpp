@@ -19,11 +19,14 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
+#include "foundation/seams/SoundService.h"
 #include "platform/testing/TestInput.h"
+#include "tests/support/ScopedSeam.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 #include "ui/docwindow/collapse/CollapsedHeadings.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
+#include "ui/docwindow/form/ZoomStep.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
 namespace {
@@ -47,6 +50,7 @@ class PointerFeedbackTest : public TDocWindowTest {
     SetHyperlinkOpener(nullptr);
     SetDocWindowCommandQuery({});
     SetDocWindowCommandRunner(nullptr);
+    SetDocWindowParamRunner(nullptr);
     SetPickFormatHandler(nullptr);
     TDocWindowTest::TearDown();
   }
@@ -582,3 +586,67 @@ TEST_F(PointerFeedbackTest, ListLabelsSelectItemsTheLevelAndTheWholeList) {
 }
 
 }  // namespace
+
+namespace {
+
+class TMagnifierSounds : public NullSoundService {
+ public:
+  void FireSoundEvent(uint32_t id) override { Events.push_back(id); }
+  std::vector<uint32_t> Events;
+};
+
+}  // namespace
+
+TEST_F(PointerFeedbackTest, TheMagnifierAsksForAZoomStepAtThePointAndPlaysItsSound) {
+  Open("one two three\nfour five six");
+  struct TRun {
+    int32_t Command;
+    TZoomStepRecord Record;
+  };
+  std::vector<TRun> runs;
+  SetDocWindowParamRunner([&](int32_t id, const void* value) {
+    runs.push_back({id, *static_cast<const TZoomStepRecord*>(value)});
+  });
+  TMagnifierSounds sounds;
+  TScopedSeam<TSoundService> seam{SetSoundService, GetSoundService, &sounds};
+  UseTool(3);
+  struct TCase {
+    const char* Name;
+    TMouseButton Button;
+    TShiftState Keys;
+    uint8_t ZoomIn;
+    int32_t Step;
+    uint32_t Sound;
+  };
+  const TCase cases[] = {
+      {"left button", TMouseButton::mbLeft, 0, 1, 25, 10120},
+      {"right button", TMouseButton::mbRight, 0, 0, 25, 10100},
+      {"Ctrl", TMouseButton::mbLeft, ssCtrl, 1, 10, 10120},
+      {"Shift", TMouseButton::mbRight, ssShift, 0, 100, 10100},
+      {"Ctrl wins over Shift", TMouseButton::mbLeft, ssCtrl | ssShift, 1, 10, 10120},
+  };
+  const TPoint p = PointOf(1, 2);
+  const TPoint at = Form->ClientToDoc(p);
+  for (const TCase& c : cases) {
+    runs.clear();
+    sounds.Events.clear();
+    Form->MouseDown(c.Button, c.Keys | (c.Button == TMouseButton::mbLeft ? ssLeft : ssRight), p.X, p.Y);
+    Form->MouseUp(c.Button, c.Keys, p.X, p.Y);
+    ASSERT_EQ(runs.size(), 1u) << c.Name;
+    const TZoomStepRecord& r = runs[0].Record;
+    EXPECT_EQ(runs[0].Command, cmdZoomStep) << c.Name;
+    EXPECT_EQ(r.ZoomIn, c.ZoomIn) << c.Name;
+    EXPECT_EQ(r.Step, c.Step) << c.Name;
+    EXPECT_EQ(r.X, p.X - Form->DocArea.Left) << c.Name;
+    EXPECT_EQ(r.Y, p.Y - Form->DocArea.Top) << c.Name;
+    EXPECT_EQ(r.DocX, at.X) << c.Name;
+    EXPECT_EQ(r.DocY, at.Y) << c.Name;
+    EXPECT_EQ(sounds.Events, std::vector<uint32_t>{c.Sound}) << c.Name;
+  }
+  // The middle of the document area stands in for a missing point.
+  runs.clear();
+  Form->ZoomAtPoint(kZoomStepNoPage, 0, true, 0);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].Record.X, Form->DocAreaWidth / 2);
+  EXPECT_EQ(runs[0].Record.Y, Form->DocAreaHeight / 2);
+}
