@@ -29,6 +29,7 @@
 #include "platform/controls/FormReader.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/system/SystemInfo.h"
 #include "ui/dialogs/common/FormatDialogSupport.h"
 #include "ui/docwindow/form/DocForm.h"
 
@@ -134,10 +135,23 @@ TFontFormatForm::TFontFormatForm(TComponent* owner, const TCharFormat& format, u
   FUStyle->Clear();
   for (int32_t kind : kUnderlineOrder) FUStyle->AddItem("", reinterpret_cast<void*>(static_cast<intptr_t>(kind)));
   FUStyle->DropDownCount = UnderlineKindCount;
-  FUStyle->OnDrawItem = [](TComboBox* box, TCanvas& canvas, int index, const TRect& rect, uint32_t) {
-    if (index >= 0 && index < box->Count())
-      DrawUnderlineSample(canvas, rect, static_cast<int32_t>(reinterpret_cast<intptr_t>(box->Items().Objects(index))),
-                          true);
+  // Each kind, in the list and in the closed box, is a sample line in the
+  // text colour on the item's background (the highlight when selected).
+  FUStyle->OnDrawItem = [](TComboBox* box, TCanvas& canvas, int index, const TRect& rect, uint32_t state) {
+    TColor ink = canvas.Font.Color;
+    if (state & odSelected) {
+      canvas.Brush = TBrushSpec{GetSysColor(TSysColor::Highlight)};
+      ink = GetSysColor(TSysColor::HighlightText);
+    } else if (state & odDisabled) {
+      ink = GetSysColor(TSysColor::GrayText);
+    }
+    if (ink == clDefault) ink = GetSysColor(TSysColor::WindowText);
+    canvas.FillRect(rect);
+    if (index < 0 || index >= box->Count()) return;
+    canvas.Font.Color = ink;
+    canvas.Brush.Color = ink;  // the sample's lines take the brush colour
+    DrawUnderlineSample(canvas, rect, static_cast<int32_t>(reinterpret_cast<intptr_t>(box->Items().Objects(index))),
+                        true);
   };
 
   // Check boxes: tag = property; grayed clicks only where undefined values
