@@ -15,7 +15,10 @@
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/plaintext/PlainTextWriter.h"
 #include "document/files/saving/SaveCommands.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
 #include "document/model/doc/Document.h"
+#include "document/model/shapes/Shape.h"
 #include "foundation/startup/Startup.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/controls/FileDialog.h"
@@ -395,4 +398,16 @@ int32_t ChangedPixels(const TBitmap& before, const TBitmap& after, const TRect& 
     for (int32_t x = r.Left; x < r.Right; ++x)
       if ((before.Pixel(x, y) & 0xFFFFFF) != (after.Pixel(x, y) & 0xFFFFFF)) ++changed;
   return changed;
+}
+
+TRect ShapeClientRect(TDoc& doc, TDocForm& form, TShape& shape) {
+  for (int32_t i = 0; i < GetPageCount(doc); ++i) {
+    TPage* page = GetPage(doc, i);
+    if (!page || !page->Shapes || page->Shapes->IndexOf(&shape) < 0) continue;
+    const TRect r = shape.GetPixelRect();
+    const TPoint tl = form.DocToClient(TPoint{page->Pixels.Left + r.Left, page->Pixels.Top + r.Top});
+    const TPoint br = form.DocToClient(TPoint{page->Pixels.Left + r.Right, page->Pixels.Top + r.Bottom});
+    return TRect{tl.X, tl.Y, br.X, br.Y};
+  }
+  return TRect{};
 }

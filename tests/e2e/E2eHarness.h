@@ -20,6 +20,7 @@ class TDoc;
 class TDocForm;
 class TMainForm;
 class TMenuItem;
+class TShape;
 class TTempFolders;
 struct TShownMessage;
 
@@ -123,6 +124,9 @@ void AnswerFileDialogWith(const std::string& path);
 // The pixels within a rectangle that differ between two pictures of a
 // window (alpha left out).
 int32_t ChangedPixels(const TBitmap& before, const TBitmap& after, const TRect& r);
+// The client rectangle of a floating shape on its page (empty when no
+// page holds it).
+TRect ShapeClientRect(TDoc& doc, TDocForm& form, TShape& shape);
 
 // Saves the document and gives the file's bytes without the information
 // group, whose save count and times change with every save.

@@ -55,19 +55,6 @@ void DragFromTo(TKdrSession& kdr, TDocForm& form, TPoint from, TPoint to) {
   kdr.Idle();
 }
 
-// The client rectangle of a floating shape on its page.
-TRect ShapeClientRect(TDoc& doc, TDocForm& form, TShape& shape) {
-  for (int32_t i = 0; i < GetPageCount(doc); ++i) {
-    TPage* page = GetPage(doc, i);
-    if (!page || !page->Shapes || page->Shapes->IndexOf(&shape) < 0) continue;
-    const TRect r = shape.GetPixelRect();
-    const TPoint tl = form.DocToClient(TPoint{page->Pixels.Left + r.Left, page->Pixels.Top + r.Top});
-    const TPoint br = form.DocToClient(TPoint{page->Pixels.Left + r.Right, page->Pixels.Top + r.Bottom});
-    return TRect{tl.X, tl.Y, br.X, br.Y};
-  }
-  return TRect{};
-}
-
 TEST(ShapeDrag, AFloatingShapeMovesAndResizesEachInOneUndoStepThatTheFileKeeps) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/floating.rtf");

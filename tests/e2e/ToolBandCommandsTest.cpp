@@ -50,19 +50,6 @@ std::string Hex(const std::string& bytes) {
   return out;
 }
 
-// The client rectangle of a floating shape on its page.
-TRect ShapeClientRect(TDoc& doc, TDocForm& form, TShape& shape) {
-  for (int32_t i = 0; i < GetPageCount(doc); ++i) {
-    TPage* page = GetPage(doc, i);
-    if (!page || !page->Shapes || page->Shapes->IndexOf(&shape) < 0) continue;
-    const TRect r = shape.GetPixelRect();
-    const TPoint tl = form.DocToClient(TPoint{page->Pixels.Left + r.Left, page->Pixels.Top + r.Top});
-    const TPoint br = form.DocToClient(TPoint{page->Pixels.Left + r.Right, page->Pixels.Top + r.Bottom});
-    return TRect{tl.X, tl.Y, br.X, br.Y};
-  }
-  return TRect{};
-}
-
 TEST(ToolBandCommands, CellShadingFromTheTableBarColoursTheCaretCellInOneUndoStep) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/shading.rtf");
