@@ -42,6 +42,7 @@
 #include "ui/commands/mainwindow/ClipboardCommands.h"
 #include "ui/commands/mainwindow/HeaderFooterCommands.h"
 #include "ui/commands/mainwindow/MainWindowClosing.h"
+#include "ui/commands/mainwindow/VedovoRudaWindow.h"
 #include "ui/commands/mainwindow/ViewCommands.h"
 #include "ui/commands/mainwindow/WindowCommands.h"
 #include "ui/commands/mainwindow/ZoomCommands.h"
@@ -75,6 +76,8 @@ void RegisterCommandParts() {
   RegisterMenuButtonCommands();
   // View: what the screen shows, the view modes, full screen, split view.
   RegisterViewCommands();
+  // View: the Vedovo Ruda's window (F8).
+  RegisterVedovoRudaWindow();
   // View: editing headers and footers in place.
   RegisterHeaderFooterCommands();
   // View: the Control Board, its panes and the heading commands.

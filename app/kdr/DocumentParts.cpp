@@ -6,11 +6,15 @@
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/pipeline/DocFormats.h"
 #include "document/model/doc/Document.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/startup/Startup.h"
+#include "foundation/texts/TextLocalization.h"
 #include "document/model/formats/FormatRecords.h"
 #include "ui/commands/formatpanes/FormatPalettePane.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
+#include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/menus/MenuRefresh.h"
 #include "ui/docwindow/form/DocForm.h"
@@ -92,6 +96,15 @@ class TWindowDispatcherHost : public TDocDispatcherHost {
       SetDocWindowNormalPlace(*form, Bounds(left, top, width, height));
   }
   bool Terminating() override { return GetMainWindowService().Closing(); }
+  // The Vedovo Ruda's window shows once the main window is idle (after the
+  // start-up documents).
+  void ShowVedovoRudaLater() override { PendingWork(pwShowVedovoRuda) = 1; }
+  void HideWindow(TDoc& doc) override {
+    if (TDocForm* form = DocFormOf(&doc)) form->Hide();
+  }
+  void VedovoRudaNotSaved(const std::string& path) override {
+    (void)ErrorMsg(Format(Txt(txtErrorWritingFile), {path}));
+  }
 };
 
 TWindowDispatcherHost g_dispatcherHost;

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -90,12 +91,15 @@ std::vector<THandle>& Listeners() {
   return l;
 }
 
+std::atomic<uint32_t> g_sequence{0};
+
 void WatchClipboard() {
   static bool watching = false;
   if (watching || !QGuiApplication::instance()) return;
   watching = true;
   QObject::connect(QGuiApplication::clipboard(), &QClipboard::changed, [](QClipboard::Mode mode) {
     if (mode != QClipboard::Clipboard) return;
+    ++g_sequence;
     for (THandle h : Listeners()) PostMessage(h, WM_CLIPBOARDUPDATE);
   });
 }
@@ -429,6 +433,11 @@ bool AddClipboardFormatListener(THandle target) {
   auto& l = Listeners();
   if (std::find(l.begin(), l.end(), target) == l.end()) l.push_back(target);
   return true;
+}
+
+uint32_t GetClipboardSequenceNumber() {
+  WatchClipboard();
+  return g_sequence.load();
 }
 
 bool RemoveClipboardFormatListener(THandle target) {

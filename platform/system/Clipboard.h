@@ -111,3 +111,6 @@ TClipboard& Clipboard();
 // also when another program changed it.
 bool AddClipboardFormatListener(THandle target);
 bool RemoveClipboardFormatListener(THandle target);
+// Counts the changes of the clipboard's content seen since the clipboard
+// was first used, whether or not a listener heard of them (0 before).
+uint32_t GetClipboardSequenceNumber();

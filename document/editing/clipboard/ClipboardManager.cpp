@@ -507,3 +507,5 @@ TClipboardManager& GetClipboardManager() {
 }
 
 void FreeClipboardManager() { Instance().reset(); }
+
+bool ClipboardManagerExists() { return Instance() != nullptr; }

@@ -96,6 +96,9 @@ class TClipboardManager {
   // this); the next idle step looks at it once.
   void ClipboardChanged();
   bool ChangePending() const { return FChanged; }
+  // The clipboard's sequence number (GetClipboardSequenceNumber) when a
+  // change was last heard of: the main window's watch compares it.
+  uint32_t SequenceNumber = 0;
   // The idle step of the main window: with a change pending and the user
   // idle for 50 ms, records the history item and lets the Vedovo Ruda
   // collect; true when the change was looked at.
@@ -157,3 +160,5 @@ TClipboardManager& GetClipboardManager();
 // Frees the instance (after Shutdown); the next GetClipboardManager makes
 // a new one.
 void FreeClipboardManager();
+// True while an instance exists (asking makes none).
+bool ClipboardManagerExists();

@@ -262,10 +262,12 @@ bool TVedovoRuda::Save() {
     return false;
   }
   doc.SavedUndoIndex = doc.UndoIndex;
+  doc.SetModified(false);
   return true;
 }
 
 bool IsVedovoRudaDocument(const TDoc& doc) {
+  if (!ClipboardManagerExists()) return false;
   TClipboardManager& manager = GetClipboardManager();
   return manager.VedovoRudaLoaded() && &manager.GetVedovoRuda().ClipDoc() == &doc;
 }

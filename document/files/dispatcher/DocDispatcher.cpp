@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <exception>
 
+#include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/clipboard/Paste.h"
+#include "document/editing/clipboard/VedovoRuda.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldOperations.h"
 #include "document/files/pipeline/DocDispFlags.h"
@@ -228,7 +230,21 @@ bool TDocDispatcher::OpenPicture(const std::string& path) {
   return true;
 }
 
+bool TDocDispatcher::OpenVedovoRuda() {
+  // Made from its file on first use; the document lives with the clipboard
+  // manager, the open list only shows it.
+  TDoc& bank = GetClipboardManager().GetVedovoRuda().ClipDoc();
+  if (IsOpen(&bank)) {
+    ActivateDocument(bank);
+    return false;
+  }
+  AddToOpenList(bank, GetActiveDoc(), true);
+  if (bank.Window) bank.Window->InvalidateAll();
+  return true;
+}
+
 bool TDocDispatcher::OpenDocument(const std::string& path, int32_t format, uint8_t flags) {
+  if (flags & odVedovoRuda) return OpenVedovoRuda();
   TDoc* previous = GetActiveDoc();
   const std::string full = path.empty() ? path : MakeAbsolutePath(path);
   if (TDoc* open = FindOpenDocument(full, true)) {
@@ -449,7 +465,7 @@ void TDocDispatcher::CloseDocument(TDoc* doc, bool freeWindowNow) {
       LiveOptions().NewDocMaximize = g_host->IsWindowMaximized(*doc) ? 1 : 0;
   } catch (...) {
   }
-  const bool vedovoRuda = GetDocumentHost().IsVedovoRuda(*doc);
+  const bool vedovoRuda = GetDocumentHost().IsVedovoRuda(*doc) || IsVedovoRudaDocument(*doc);
   if (!IsUntitled(*doc) && !doc->Mode(mfRestoredFromSafeCopy) && !vedovoRuda && !(DocDispFlags() & ddfOpeningProject))
     RecentFileLists().RecentlyClosed.AddRecent(doc->FilePath);
   const bool wasOpen = IsOpen(doc);
@@ -458,6 +474,21 @@ void TDocDispatcher::CloseDocument(TDoc* doc, bool freeWindowNow) {
   if (FastNavReturn().Doc == doc) ClearFastNavReturn();
   ValidateFastNavMarks();
   const bool wasActive = GetActiveDoc() == doc;
+  if (vedovoRuda && wasOpen) {
+    // Nothing collected may be lost: the document goes to its file now (a
+    // failure leaves it in memory, saved again later), and only its window
+    // goes.
+    try {
+      TVedovoRuda& bank = GetClipboardManager().GetVedovoRuda();
+      if (&bank.ClipDoc() == doc && bank.Modified() && !bank.Save())
+        g_host->VedovoRudaNotSaved(GetVedovoRudaFileName());
+    } catch (...) {
+    }
+    try {
+      g_host->HideWindow(*doc);
+    } catch (...) {
+    }
+  }
   try {
     g_host->DocumentsChanged(nullptr);
     if (!vedovoRuda && wasOpen) {

@@ -18,8 +18,9 @@ constexpr int32_t MaxOpenDocuments = 100;
 
 // Flags of TDocDispatcher::OpenDocument: the file is a safe copy being
 // restored (no limit check, out of the recent lists); leave the file out
-// of the recent lists.
-constexpr uint8_t odRestoredSafeCopy = 0x02, odNoRecentLists = 0x04;
+// of the recent lists; show the Vedovo Ruda's document in a window of its
+// own (no path: it keeps its own file).
+constexpr uint8_t odRestoredSafeCopy = 0x02, odNoRecentLists = 0x04, odVedovoRuda = 0x08;
 
 // Modes of TDocDispatcher::DropFiles.
 constexpr uint8_t dmOpen = 0, dmInsert = 1, dmLink = 2;
@@ -54,6 +55,12 @@ class TDocDispatcherHost {
   virtual void QuitAfterStartup() {}
   // The main window shows the Vedovo Ruda when it is idle.
   virtual void ShowVedovoRudaLater() {}
+  // The document leaves the document area but lives on (the Vedovo Ruda's
+  // document): its window is hidden.
+  virtual void HideWindow(TDoc& /*doc*/) {}
+  // The Vedovo Ruda's file could not be written; its content stays in
+  // memory.
+  virtual void VedovoRudaNotSaved(const std::string& /*path*/) {}
 };
 
 void SetDocDispatcherHost(TDocDispatcherHost* host);
@@ -73,7 +80,9 @@ class TDocDispatcher {
   // Opens one document file into a new document (format above 6: detect).
   // A document of the same path that is open already is activated instead
   // (the result is then false), or, when it was changed and the user
-  // agrees, closed and read again.
+  // agrees, closed and read again.  With odVedovoRuda the path is not used:
+  // the Vedovo Ruda's document comes into the document area (made from its
+  // file on first use), or is activated when it is there already.
   bool OpenDocument(const std::string& path, int32_t format, uint8_t flags);
   // A new untitled document from a template: with explicitTemplate the
   // given template path, else the default template of the format.
@@ -81,8 +90,9 @@ class TDocDispatcher {
   // A new document of the default format from its default template; the
   // new document, nil when none was made.
   TDoc* NewDocumentQuietly();
-  // Takes the document out of the lists and frees it (the Vedovo Ruda
-  // document is only hidden).  Never throws.
+  // Takes the document out of the lists and frees it.  The Vedovo Ruda's
+  // document is not freed: it is written to its file when changed and its
+  // window is hidden.  Never throws.
   void CloseDocument(TDoc* doc, bool freeWindowNow);
   // Asks to save a modified document before it closes: true when it may
   // close (saved, or the user declined), false on Cancel or a failed save.
@@ -176,6 +186,7 @@ class TDocDispatcher {
 
  private:
   bool OpenPicture(const std::string& path);
+  bool OpenVedovoRuda();
   void AddToOpenList(TDoc& doc, TDoc* previouslyActive, bool normalizeWindow);
   void NoteRecent(const std::string& path);
   bool ReadTemplateInto(TDoc& doc, const std::string& templateName, int32_t format, bool explicitTemplate);

@@ -15,6 +15,8 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/tables/TableOperations.h"
 #include "document/editing/undo/Operation.h"
+#include "document/files/dispatcher/DocDispatcher.h"
+#include "document/files/pipeline/DocFormats.h"
 #include "document/model/doc/Document.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
@@ -289,6 +291,89 @@ TEST_F(VedovoRudaTest, TheDocumentIsKeptInItsFileAcrossANewStart) {
   FreeClipboardManager();
   fs::resize_file(Host.File, 0);
   EXPECT_TRUE(Manager().GetVedovoRuda().IsEmpty());
+}
+
+// What the dispatcher is asked of the windows, recorded.
+class TBankWindowHost : public TDocDispatcherHost {
+ public:
+  void HideWindow(TDoc& doc) override { Hidden.push_back(&doc); }
+  void VedovoRudaNotSaved(const std::string& path) override { NotSaved.push_back(path); }
+  std::vector<TDoc*> Hidden;
+  std::vector<std::string> NotSaved;
+};
+
+class VedovoRudaWindowTest : public VedovoRudaTest {
+ protected:
+  void SetUp() override {
+    VedovoRudaTest::SetUp();
+    SetDocDispatcherHost(&Windows);
+  }
+  void TearDown() override {
+    FreeDocDispatcher();
+    SetDocDispatcherHost(nullptr);
+    VedovoRudaTest::TearDown();
+  }
+  static TDocDispatcher& D() { return GetDocDispatcher(); }
+  TBankWindowHost Windows;
+};
+
+TEST_F(VedovoRudaWindowTest, ItOpensInTheDocumentAreaAndClosingWritesItsFileAndKeepsItLoaded) {
+  // What an earlier run kept.
+  {
+    TTestDoc source("earlier words");
+    Select(source.Doc(), 0, 0, 0, 7);
+    AppendToVedovoRuda(source.Doc());
+    ASSERT_TRUE(Manager().GetVedovoRuda().Save());
+    FreeClipboardManager();
+  }
+  TTestDoc other("Other.");
+  ASSERT_TRUE(D().OpenDocument(std::string(), dfDetect, odVedovoRuda));
+  TDoc& bank = Bank();
+  EXPECT_EQ(Text(bank), "earlier");
+  EXPECT_EQ(D().OpenDocuments(), std::vector<TDoc*>{&bank});
+  EXPECT_EQ(GetActiveDoc(), &bank);
+  // Asked again: activated, never listed twice.
+  EXPECT_FALSE(D().OpenDocument(std::string(), dfDetect, odVedovoRuda));
+  EXPECT_EQ(D().OpenDocuments().size(), 1u);
+
+  // Collected while shown, then closed: its file has it at once, the
+  // document is only hidden.
+  Select(other.Doc(), 0, 0, 0, 5);
+  AppendToVedovoRuda(other.Doc());
+  ASSERT_TRUE(Manager().GetVedovoRuda().Modified());
+  D().CloseDocument(&bank, true);
+  EXPECT_TRUE(D().OpenDocuments().empty());
+  EXPECT_EQ(GetActiveDoc(), nullptr);
+  EXPECT_EQ(Windows.Hidden, std::vector<TDoc*>{&bank});
+  EXPECT_TRUE(Windows.NotSaved.empty());
+  ASSERT_TRUE(Manager().VedovoRudaLoaded());
+  EXPECT_EQ(&Bank(), &bank);
+  EXPECT_FALSE(Manager().GetVedovoRuda().Modified());
+  EXPECT_FALSE(bank.Modified);
+  // The file holds both parts (a new manager reads it back).
+  FreeDocDispatcher();
+  FreeClipboardManager();
+  EXPECT_EQ(Text(Bank()), "earlier\nOther");
+}
+
+TEST_F(VedovoRudaWindowTest, AFileThatCannotBeWrittenIsReportedAndTheContentStays) {
+  // A folder where the file should be.
+  fs::create_directories(Host.File);
+  TTestDoc other("Keep me.");
+  ASSERT_TRUE(D().OpenDocument(std::string(), dfDetect, odVedovoRuda));
+  TDoc& bank = Bank();
+  Select(other.Doc(), 0, 0, 0, 4);
+  AppendToVedovoRuda(other.Doc());
+  D().CloseDocument(&bank, true);
+  EXPECT_EQ(Windows.NotSaved, std::vector<std::string>{Host.File});
+  EXPECT_EQ(Windows.Hidden, std::vector<TDoc*>{&bank});
+  // Still there and still to be saved: the exit tries again.
+  EXPECT_EQ(&Bank(), &bank);
+  EXPECT_EQ(Text(bank), "Keep");
+  EXPECT_TRUE(Manager().GetVedovoRuda().Modified());
+  // Shown again, it is the same document.
+  ASSERT_TRUE(D().OpenDocument(std::string(), dfDetect, odVedovoRuda));
+  EXPECT_EQ(D().OpenDocuments(), std::vector<TDoc*>{&bank});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "document/editing/clipboard/ClipboardManager.h"
+#include "document/editing/clipboard/VedovoRuda.h"
 #include "document/editing/formatruns/FormatRuns.h"
 #include "document/files/backup/BackupCopies.h"
 #include "document/files/pipeline/SavePipeline.h"
@@ -32,6 +33,7 @@
 #include "platform/graphics/GdiExtras.h"
 #include "platform/controls/Controls.h"
 #include "platform/input/App.h"
+#include "platform/system/Clipboard.h"
 #include "ui/commands/customize/CustomizeToolbars.h"
 #include "ui/commands/docbar/DocBar.h"
 #include "foundation/seams/SeamRegistry.h"
@@ -42,7 +44,9 @@
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/mainwindow/MainCommandHost.h"
 #include "ui/commands/mainwindow/SideBySide.h"
+#include "ui/commands/mainwindow/VedovoRudaWindow.h"
 #include "ui/commands/statusbar/StatusBar.h"
 #include "ui/commands/statusbar/StatusBarServices.h"
 #include "ui/commands/statusbar/WordCounts.h"
@@ -121,6 +125,30 @@ void CollectClipboard() {
   if (!PendingWork(pwClipboardChanged)) return;
   TClipboardManager& clipboard = GetClipboardManager();
   if (!clipboard.ChangePending() || clipboard.IdleCollect()) PendingWork(pwClipboardChanged) = 0;
+}
+
+// A change of the clipboard that no notification told of (the listener
+// was lost): once the sequence number has moved and 5 s passed without a
+// notification, the main window listens anew and the change is looked at
+// as if it had been heard of.
+constexpr uint32_t kUnheardClipboardChangeMs = 5000;
+
+void ClipboardWatch(THandle mainWindow) {
+  TClipboardManager& clipboard = GetClipboardManager();
+  const uint32_t sequence = GetClipboardSequenceNumber();
+  uint32_t& tick = ClipboardChangeTick();
+  if (sequence != clipboard.SequenceNumber) {
+    clipboard.SequenceNumber = sequence;
+    tick = std::max<uint32_t>(1, GetTickCount31());
+  }
+  if (tick == 0 || Since(tick) <= kUnheardClipboardChangeMs) return;
+  tick = 0;
+  PendingWork(pwViewerRegistration) = 1;
+  RemoveClipboardFormatListener(mainWindow);
+  AddClipboardFormatListener(mainWindow);
+  PendingWork(pwViewerRegistration) = 0;
+  PendingWork(pwClipboardChanged) = 1;
+  clipboard.ClipboardChanged();
 }
 
 bool IsMaximized(TDoc* doc) {
@@ -241,8 +269,10 @@ void TMainForm::AppIdle() {
   if (!Application || Application->Terminated() || Application->MainForm != this || StartingUp() || HandlingException())
     return;
   if (FirstIdleTick == 0) FirstIdleTick = std::max<uint32_t>(1, GetTickCount31());
-  // The clipboard history and the Vedovo Ruda's collection.
+  // The clipboard history and the Vedovo Ruda's collection, and the watch
+  // for changes nobody told of.
   CollectClipboard();
+  ClipboardWatch(Handle());
   DocumentDeferredWork();
   // The interface refresh; changed command bars refresh while the band
   // shows, and an auto-hiding band comes and goes with the pointer.
@@ -256,6 +286,8 @@ void TMainForm::AppIdle() {
     if (!FClosing) ArrangeSideBySideWhenIdle();
   }
   if (SideBySideOn()) FollowSyncScrolling();
+  // The Vedovo Ruda's window, shown at the last exit.
+  ShowVedovoRudaWhenIdle();
   if (gFindPaneStep) gFindPaneStep();
   OccurrenceScanStep();
   NavigationIndicatorStep();
@@ -469,6 +501,17 @@ void TMainForm::SafeCopies() {
       throw;
     } catch (const std::exception&) {
       // The next pass tries again; the other documents still get theirs.
+    }
+  }
+  // The Vedovo Ruda keeps no safe copy: what it collected goes to its own
+  // file (a failure is tried again by the next pass and at exit).
+  if (ClipboardManagerExists() && GetClipboardManager().VedovoRudaLoaded()) {
+    TVedovoRuda& bank = GetClipboardManager().GetVedovoRuda();
+    try {
+      if (bank.Modified() && !bank.ClipDoc().Mode(mfSaving)) (void)bank.Save();
+    } catch (const EAbort&) {
+      throw;
+    } catch (const std::exception&) {
     }
   }
 }

@@ -26,6 +26,7 @@
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/mainwindow/SideBySide.h"
+#include "ui/commands/mainwindow/VedovoRudaWindow.h"
 #include "ui/commands/manager/CommandHost.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/manager/CommandState.h"
@@ -206,11 +207,7 @@ class TMainCommandHost : public TCommandHost {
       }
       case TCommandQuery::SelectedDocsDeletable:
         return DocDispatcherExists() && !DeletableDocuments(GetDocDispatcher().SelectedDocuments).empty();
-      case TCommandQuery::VedovoRudaVisible: {
-        TDoc* bank = LoadedVedovoRuda();
-        TDocForm* form = bank ? DocFormOf(bank) : nullptr;
-        return form && form->Visible();
-      }
+      case TCommandQuery::VedovoRudaVisible: return VedovoRudaWindowShown();
       case TCommandQuery::ListPaneListAllSelected:
       case TCommandQuery::SelectionInListPaneList: {
         TDoc* doc = GetCommandTargetDoc();
@@ -290,8 +287,16 @@ void UnregisterMainCommandHost() {
   if (&GetCommandHost() == &g_host) SetCommandHost(nullptr);
 }
 
+uint32_t& ClipboardChangeTick() {
+  static uint32_t tick = 0;
+  return tick;
+}
+
 void NoteClipboardChanged() {
   if (HandlingException()) return;
+  // Heard of: the watch has nothing to make up for.
+  GetClipboardManager().SequenceNumber = GetClipboardSequenceNumber();
+  ClipboardChangeTick() = 0;
   CommandStateFlags() |= csfClipboardChanged;
   if (!PendingWork(pwViewerRegistration)) {
     PendingWork(pwClipboardChanged) = 1;

@@ -23,6 +23,8 @@
 #include "tests/support/TestFont.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/IdleSteps.h"
+#include "document/editing/clipboard/ClipboardManager.h"
+#include "ui/commands/mainwindow/MainCommandHost.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -84,6 +86,46 @@ TEST_F(IdleSteps, AClipboardChangeReachesThePasteRuleAndIsCollectedOnceTheUserRe
   Clock.Clock.Advance(60);
   Form->AppIdle();
   EXPECT_EQ(PendingWork(pwClipboardChanged), 0);
+}
+
+// The watch makes up for a lost listener: a change nobody told of is looked
+// at once 5 s have passed, and the main window listens again; a change the
+// listener heard of is never looked at a second time.
+TEST_F(IdleSteps, AClipboardChangeNobodyToldOfIsLookedAtAfterFiveSeconds) {
+  GetClipboardManager().SequenceNumber = GetClipboardSequenceNumber();
+  ClipboardChangeTick() = 0;
+  RemoveClipboardFormatListener(Form->Handle());
+  Clipboard().SetAsText(u"unheard");
+  Application->ProcessMessages();
+  EXPECT_EQ(PendingWork(pwClipboardChanged), 0) << "nobody heard of it";
+  Form->AppIdle();
+  Clock.Clock.Advance(5000);
+  Form->AppIdle();
+  EXPECT_EQ(PendingWork(pwClipboardChanged), 0) << "not before 5 s";
+  Clock.Clock.Advance(1);
+  Form->AppIdle();
+  EXPECT_EQ(PendingWork(pwClipboardChanged), 1);
+  EXPECT_TRUE(GetClipboardManager().ChangePending());
+  EXPECT_EQ(PendingWork(pwViewerRegistration), 0);
+  // Listening again: the next change is heard at once.
+  CommandStateFlags() &= ~csfClipboardChanged;
+  Clipboard().SetAsText(u"heard");
+  Application->ProcessMessages();
+  EXPECT_TRUE(CommandStateFlags() & csfClipboardChanged);
+}
+
+TEST_F(IdleSteps, AClipboardChangeTheListenerHeardIsLookedAtOnce) {
+  Clipboard().SetAsText(u"heard");
+  Application->ProcessMessages();
+  ASSERT_EQ(PendingWork(pwClipboardChanged), 1);
+  Clock.Clock.Advance(60);
+  Form->AppIdle();
+  ASSERT_EQ(PendingWork(pwClipboardChanged), 0);
+  Clock.Clock.Advance(6000);
+  Form->AppIdle();
+  Form->AppIdle();
+  EXPECT_EQ(PendingWork(pwClipboardChanged), 0);
+  EXPECT_EQ(ClipboardChangeTick(), 0u);
 }
 
 TEST_F(IdleSteps, AScheduledRepaintRunsWhenItIsDue) {
