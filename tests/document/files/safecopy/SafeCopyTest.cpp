@@ -2,9 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "document/files/pipeline/FormatDetection.h"
 #include "document/files/pipeline/OpeningOptions.h"
@@ -199,6 +201,15 @@ TEST_F(SafeCopies, RewriteFailingHalfWayKeepsTheEarlierCopy) {
 
 TEST_F(SafeCopies, FirstCopyFailingLeavesNone) {
   TEditedDoc edited(Temp.Path("long.rtf"), LongRtf("first"));
+  // Other tests may leave copies in the shared temp folder; only new ones count.
+  const auto copies = [] {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(GetTempFolder()))
+      if (e.path().extension() == ".kad") found.push_back(e.path());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  const std::vector<fs::path> before = copies();
   BytesLeft = 1000;
   SetSaveWriteFunction(FailingWrite);
   TMessageBoxScript::Instance().Begin({idCancel});
@@ -206,7 +217,7 @@ TEST_F(SafeCopies, FirstCopyFailingLeavesNone) {
   SetSaveWriteFunction(nullptr);
   EXPECT_TRUE(edited.Doc().SafeCopyPath.empty());
   EXPECT_FALSE(edited.Doc().SafeCopyExists);
-  for (const auto& e : fs::directory_iterator(GetTempFolder())) EXPECT_NE(e.path().extension(), ".kad") << e.path();
+  EXPECT_EQ(copies(), before);
 }
 
 TEST_F(SafeCopies, EncryptedDocumentsStayEncrypted) {
