@@ -686,6 +686,16 @@ void TCommandBar::HideOverflow() {
   FOverflowHover = FOverflowLeave = 0;
 }
 
+void TCommandBar::ResizeOverflow(int32_t width, int32_t height) {
+  TCommandBar* ob = OverflowBar();
+  if (!ob) return;
+  ob->SetBounds(ob->Left(), ob->Top(), std::max(0, width), std::max(0, height));
+  if (!FOverflowShown) return;
+  // Opened again in place: the window is placed for its new size.
+  FOverflowShown = false;
+  ShowOverflow();
+}
+
 bool TCommandBar::HasFocusedControl() const {
   for (TControl* c : FControls)
     if (auto* w = dynamic_cast<TWinControl*>(c); w && w->Focused()) return true;
