@@ -391,6 +391,25 @@ TEST(DocBar, InsideTheToolBandTheOverflowWindowHoldsTheTabsWithoutRoom) {
     kdr.Idle();
     EXPECT_FALSE(doc->Modified);
     EXPECT_NE(kdr.ReadDocumentText(paths.back()).find("Changed Text."), std::string::npos);
+    // Dragged from the second bar before the first tab of the band's bar,
+    // the document moves to the front, and the bars follow the new order.
+    ASSERT_TRUE(band->OverflowShown());
+    tab = second->Tabs().back();
+    TDocBarButton* front = bar->Tabs()[0];
+    const TPoint target = tab->ScreenToClient(front->ClientToScreen(TPoint{3, front->Height() / 2}));
+    SimulateMouseDown(tab, TMouseButton::mbLeft, 5, 5);
+    SimulateMouseMove(tab, 10, 5, ssLeft);
+    SimulateMouseMove(tab, target.X, target.Y, ssLeft);
+    EXPECT_GT(bar->DropMarker().Height(), 0);
+    EXPECT_EQ(second->DropMarker().Height(), 0);
+    SimulateMouseUp(tab, TMouseButton::mbLeft, target.X, target.Y);
+    kdr.Idle();
+    ASSERT_EQ(kdr.OpenDocs().front(), doc);
+    ASSERT_EQ(bar->Tabs().size(), onMain);
+    EXPECT_EQ(bar->Tabs()[0]->Doc(), doc);
+    ASSERT_FALSE(second->Tabs().empty());
+    EXPECT_EQ(second->Tabs()[0]->Path(), paths[onMain - 1]);
+    EXPECT_EQ(kdr.ActiveDoc(), doc);
     // The pointer gone, the window closes after its leave time.
     SimulateMouseLeave(band);
     EXPECT_TRUE(kdr.WaitFor([&] { return !band->OverflowShown(); }, 3000));
