@@ -656,7 +656,8 @@ void TDocBar::Update(bool show) {
   if (!show || (embedded && !band)) {
     if (Visible()) Hide();
     CancelTabDrag();
-    if (FPartner) FPartner->CancelTabDrag();
+    // The second bar keeps no tabs while the bar is off.
+    DropOverflow();
     return;
   }
   if (PendingWork(pwDocBarRebuild) || Align != AlignOf(GetDocBarPosition()) || !TabsMatchOpenDocuments() ||
