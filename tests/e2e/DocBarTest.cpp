@@ -424,6 +424,49 @@ TEST(DocBar, InsideTheToolBandTheOverflowWindowHoldsTheTabsWithoutRoom) {
   }));
 }
 
+// With the tool band at the right edge the second bar holds two columns of
+// tabs when many documents are left over, and its window, at the band's
+// left, is as wide as they are.
+TEST(DocBar, WithTheToolBandAtTheSideTheOverflowWindowTakesTwoColumnsOfTabs) {
+  TTempFolders tmp;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 12; ++i) paths.push_back(Write(tmp, "doc" + std::to_string(i) + ".rtf", "Text."));
+  EXPECT_TRUE(RunKdr(tmp, paths, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    kdr.Command(6077);  // tool band at the right
+    kdr.Command(6120);  // Embedded in Toolbars
+    kdr.Idle();
+    TDocBar* bar = GetDocBar();
+    ASSERT_NE(bar, nullptr);
+    auto* band = dynamic_cast<TCommandBar*>(bar->Parent());
+    ASSERT_NE(band, nullptr);
+    ASSERT_TRUE(band->Showing());
+    TDocBar* second = bar->OverflowDocBar();
+    ASSERT_NE(second, nullptr);
+    const size_t onMain = bar->Tabs().size();
+    ASSERT_EQ(onMain + second->Tabs().size(), paths.size());
+    ASSERT_GE(second->Tabs().size(), 2 * onMain);
+    // Two tabs side by side in the first row of the second bar.
+    ASSERT_GE(second->Tabs().size(), 2u);
+    EXPECT_EQ(second->Tabs()[1]->Top(), second->Tabs()[0]->Top());
+    EXPECT_GT(second->Tabs()[1]->Left(), second->Tabs()[0]->Left());
+    EXPECT_GT(second->Width(), band->Width());
+    SimulateMouseMove(bar->Tabs()[0], 5, 5);
+    ASSERT_TRUE(kdr.WaitFor([&] { return band->OverflowShown(); }, 3000));
+    TWinControl* window = band->OverflowWindow();
+    EXPECT_GE(window->Width(), second->Left() + second->Width());
+    EXPECT_GE(window->Height(), second->Top() + second->Height());
+    // It opens to the left of the band.
+    EXPECT_LE(window->Left() + window->Width(), band->ClientToScreen(TPoint{1, 0}).X);
+    // A tab of its second column activates its document.
+    TDocBarButton* tab = second->Tabs()[1];
+    SimulateClick(tab, 5, 5);
+    kdr.Idle();
+    EXPECT_EQ(kdr.ActiveDoc(), tab->Doc());
+    EXPECT_EQ(tab->State, btDown);
+  }));
+}
+
 // Pixels of a clear green, as the collecting picture's arrow has.
 int32_t GreenPixels(const TBitmap& b) {
   int32_t n = 0;
