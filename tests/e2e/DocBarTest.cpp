@@ -25,6 +25,8 @@
 #include "platform/controls/StdCtrls.h"
 #include "ui/commands/docbar/DocBar.h"
 #include "ui/commands/statusbar/StatusBar.h"
+#include "ui/commands/toolbars/CommandBar.h"
+#include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/commands/viewforms/DocListForm.h"
 #include "ui/commands/viewforms/ZoomForm.h"
 #include "ui/dialogs/settings/SmallSettingsDialogs.h"
@@ -296,9 +298,14 @@ TEST(DocBar, InsideTheToolBandTheTabsStandInItsBarAndMoreListsTheRest) {
     EXPECT_STREQ(bar->Parent()->ClassName(), "TCommandBar");
     ASSERT_FALSE(bar->Tabs().empty());
     EXPECT_EQ(bar->Tabs()[0]->DisplayName(), "doc0");
-    // Forty documents do not fit: "More..." lists them all.
+    // Forty documents do not fit on both bars: "More..." on the second
+    // one lists them all.
     ASSERT_LT(bar->Tabs().size(), kdr.OpenDocs().size());
-    ASSERT_NE(bar->MoreButton(), nullptr);
+    EXPECT_EQ(bar->MoreButton(), nullptr);
+    TDocBar* second = bar->OverflowDocBar();
+    ASSERT_NE(second, nullptr);
+    ASSERT_LT(bar->Tabs().size() + second->Tabs().size(), kdr.OpenDocs().size());
+    ASSERT_NE(second->MoreButton(), nullptr);
     TModalDriver driver;
     int32_t listed = 0;
     driver.Then([&] {
@@ -307,14 +314,156 @@ TEST(DocBar, InsideTheToolBandTheTabsStandInItsBarAndMoreListsTheRest) {
       listed = form->LstBx()->Count();
       form->SetModalResult(mrCancel);
     });
-    SimulateClick(bar->MoreButton(), 5, 5);
+    SimulateClick(second->MoreButton(), 5, 5);
     kdr.Idle();
     EXPECT_EQ(listed, 40);
     kdr.Command(6122);  // back to the bottom edge
     kdr.Idle();
     EXPECT_EQ(bar->Parent(), main);
     EXPECT_EQ(bar->Tabs().size(), 40u);
-    EXPECT_EQ(bar->MoreButton(), nullptr);
+    EXPECT_TRUE(second->Tabs().empty());
+    EXPECT_EQ(second->MoreButton(), nullptr);
+  }));
+}
+
+// Inside the tool band the documents the band's bar has no room for get
+// their tabs on a second bar in its overflow window: resting the pointer
+// on the bar opens the window, and its tabs act as the main bar's do.
+TEST(DocBar, InsideTheToolBandTheOverflowWindowHoldsTheTabsWithoutRoom) {
+  TTempFolders tmp;
+  std::vector<std::string> paths;
+  // The band's bar has room for six tabs (three rows of two).
+  for (int i = 0; i < 10; ++i) paths.push_back(Write(tmp, "doc" + std::to_string(i) + ".rtf", "Text."));
+  EXPECT_TRUE(RunKdr(tmp, paths, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    kdr.Command(6120);  // Embedded in Toolbars
+    kdr.Idle();
+    TDocBar* bar = GetDocBar();
+    ASSERT_NE(bar, nullptr);
+    auto* band = dynamic_cast<TCommandBar*>(bar->Parent());
+    ASSERT_NE(band, nullptr);
+    TDocBar* second = bar->OverflowDocBar();
+    ASSERT_NE(second, nullptr);
+    // The first documents stand on the band's bar, the rest in order on
+    // the second bar; every one has a tab, so there is no "More...".
+    const size_t onMain = bar->Tabs().size();
+    ASSERT_GE(onMain, 1u);
+    ASSERT_EQ(onMain + second->Tabs().size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+      EXPECT_EQ((i < onMain ? bar->Tabs()[i] : second->Tabs()[i - onMain])->Path(), paths[i]);
+    EXPECT_EQ(second->MoreButton(), nullptr);
+    EXPECT_FALSE(second->Showing());
+    // The window is too narrow for every bar of the band: its forward
+    // arrow brings the document bar, the last one, into view.
+    TCommandBarBand* toolBand = CommandBarBand();
+    ASSERT_NE(toolBand, nullptr);
+    for (int i = 0; i < 40 && !band->Visible(); ++i) {
+      ASSERT_TRUE(toolBand->Scrolling());
+      SimulateClick(toolBand->ScrollForwardButton(), 3, 3);
+      kdr.Idle();
+    }
+    ASSERT_TRUE(band->Showing());
+    // The pointer resting on a tab of the band's bar opens the window under
+    // the bar.
+    SimulateMouseMove(bar->Tabs()[0], 5, 5);
+    ASSERT_TRUE(kdr.WaitFor([&] { return band->OverflowShown(); }, 3000));
+    EXPECT_TRUE(second->Showing());
+    const TPoint under = band->ClientToScreen(TPoint{0, band->Height()});
+    const TPoint window = second->ClientToScreen(TPoint{0, 0});
+    EXPECT_GE(window.Y, under.Y);
+    EXPECT_GE(band->OverflowWindow()->Height(), second->Top() + second->Height());
+    // Picking the last document makes it active; its tab looks pressed.
+    TDocBarButton* tab = second->Tabs().back();
+    TDoc* doc = tab->Doc();
+    SimulateMouseMove(tab, 5, 5);
+    SimulateClick(tab, 5, 5);
+    kdr.Idle();
+    ASSERT_EQ(kdr.ActiveDoc(), doc);
+    EXPECT_EQ(doc->FilePath, paths.back());
+    EXPECT_EQ(bar->FindDocButton(doc), tab);
+    EXPECT_EQ(tab->State, btDown);
+    for (TDocBarButton* other : bar->Tabs()) EXPECT_EQ(other->State, btNormal);
+    // A double click on it saves its changes, as on the band's bar.
+    kdr.Type("Changed ");
+    kdr.Idle();
+    ASSERT_TRUE(doc->Modified);
+    SimulateDblClick(tab, 5, 5);
+    kdr.Idle();
+    EXPECT_FALSE(doc->Modified);
+    EXPECT_NE(kdr.ReadDocumentText(paths.back()).find("Changed Text."), std::string::npos);
+    // Dragged from the second bar before the first tab of the band's bar,
+    // the document moves to the front, and the bars follow the new order.
+    ASSERT_TRUE(band->OverflowShown());
+    tab = second->Tabs().back();
+    TDocBarButton* front = bar->Tabs()[0];
+    const TPoint target = tab->ScreenToClient(front->ClientToScreen(TPoint{3, front->Height() / 2}));
+    SimulateMouseDown(tab, TMouseButton::mbLeft, 5, 5);
+    SimulateMouseMove(tab, 10, 5, ssLeft);
+    SimulateMouseMove(tab, target.X, target.Y, ssLeft);
+    EXPECT_GT(bar->DropMarker().Height(), 0);
+    EXPECT_EQ(second->DropMarker().Height(), 0);
+    SimulateMouseUp(tab, TMouseButton::mbLeft, target.X, target.Y);
+    kdr.Idle();
+    ASSERT_EQ(kdr.OpenDocs().front(), doc);
+    ASSERT_EQ(bar->Tabs().size(), onMain);
+    EXPECT_EQ(bar->Tabs()[0]->Doc(), doc);
+    ASSERT_FALSE(second->Tabs().empty());
+    EXPECT_EQ(second->Tabs()[0]->Path(), paths[onMain - 1]);
+    EXPECT_EQ(kdr.ActiveDoc(), doc);
+    // The pointer gone, the window closes after its leave time.
+    SimulateMouseLeave(band);
+    EXPECT_TRUE(kdr.WaitFor([&] { return !band->OverflowShown(); }, 3000));
+    EXPECT_FALSE(second->Showing());
+    // Closing documents until all fit empties the second bar.
+    while (kdr.OpenDocs().size() > onMain) {
+      kdr.Command(140);
+      kdr.Idle();
+    }
+    EXPECT_TRUE(second->Tabs().empty());
+    EXPECT_EQ(bar->Tabs().size(), onMain);
+  }));
+}
+
+// With the tool band at the right edge the second bar holds two columns of
+// tabs when many documents are left over, and its window, at the band's
+// left, is as wide as they are.
+TEST(DocBar, WithTheToolBandAtTheSideTheOverflowWindowTakesTwoColumnsOfTabs) {
+  TTempFolders tmp;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 12; ++i) paths.push_back(Write(tmp, "doc" + std::to_string(i) + ".rtf", "Text."));
+  EXPECT_TRUE(RunKdr(tmp, paths, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    kdr.Command(6077);  // tool band at the right
+    kdr.Command(6120);  // Embedded in Toolbars
+    kdr.Idle();
+    TDocBar* bar = GetDocBar();
+    ASSERT_NE(bar, nullptr);
+    auto* band = dynamic_cast<TCommandBar*>(bar->Parent());
+    ASSERT_NE(band, nullptr);
+    ASSERT_TRUE(band->Showing());
+    TDocBar* second = bar->OverflowDocBar();
+    ASSERT_NE(second, nullptr);
+    const size_t onMain = bar->Tabs().size();
+    ASSERT_EQ(onMain + second->Tabs().size(), paths.size());
+    ASSERT_GE(second->Tabs().size(), 2 * onMain);
+    // Two tabs side by side in the first row of the second bar.
+    ASSERT_GE(second->Tabs().size(), 2u);
+    EXPECT_EQ(second->Tabs()[1]->Top(), second->Tabs()[0]->Top());
+    EXPECT_GT(second->Tabs()[1]->Left(), second->Tabs()[0]->Left());
+    EXPECT_GT(second->Width(), band->Width());
+    SimulateMouseMove(bar->Tabs()[0], 5, 5);
+    ASSERT_TRUE(kdr.WaitFor([&] { return band->OverflowShown(); }, 3000));
+    TWinControl* window = band->OverflowWindow();
+    EXPECT_GE(window->Width(), second->Left() + second->Width());
+    EXPECT_GE(window->Height(), second->Top() + second->Height());
+    // It opens to the left of the band.
+    EXPECT_LE(window->Left() + window->Width(), band->ClientToScreen(TPoint{1, 0}).X);
+    // A tab of its second column activates its document.
+    TDocBarButton* tab = second->Tabs()[1];
+    SimulateClick(tab, 5, 5);
+    kdr.Idle();
+    EXPECT_EQ(kdr.ActiveDoc(), tab->Doc());
+    EXPECT_EQ(tab->State, btDown);
   }));
 }
 

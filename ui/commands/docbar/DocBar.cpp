@@ -17,6 +17,7 @@
 #include "platform/controls/DragDrop.h"
 #include "platform/system/Desktop.h"
 #include "platform/system/FileIcons.h"
+#include "foundation/controls/ScreenMetrics.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/MainWindowLayout.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
@@ -281,6 +282,7 @@ void TDocBarButton::MouseDown(TMouseButton button, TShiftState shift, int32_t x,
 
 void TDocBarButton::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TTabHandlerScope scope(*FBar);
+  FBar->NotePointerOver();
   if (ToolbarState().Customising) return;
   const TPoint onBar{Left() + x, Top() + y};
   if (FLeftDown && (shift & ssLeft)) {
@@ -336,7 +338,13 @@ void TDocBarButton::DblClick() {
 
 // ---------------------------------------------------------------- bar
 
-TDocBar::TDocBar(TComponent* owner) : TCustomControl(owner) {
+TDocBar::TDocBar(TComponent* owner, TDocBar* mainBar) : TCustomControl(owner) {
+  if (mainBar) {
+    FIsOverflow = true;
+    FPartner = mainBar;
+    mainBar->FPartner = this;
+    FPosition = dpEmbedded;
+  }
   TabStop = false;
   SetFocusable(false);
   const TToolbarMetrics& tm = ToolbarMetrics();
@@ -388,6 +396,7 @@ TDocBar::TDocBar(TComponent* owner) : TCustomControl(owner) {
   };
   FClose->OnClick = [this](TControl*) { CloseButtonClick(); };
   FClose->OnMouseMove = [this](TControl*, TShiftState, int32_t, int32_t) {
+    NotePointerOver();
     if (!FClose->Hover) FClose->SetHover(true);
   };
   FMore = makeButton(cmdActivateDocument);
@@ -399,7 +408,9 @@ TDocBar::TDocBar(TComponent* owner) : TCustomControl(owner) {
     const std::string text = "More...";
     c.TextOut(r.Left + (r.Width() - c.TextWidth(text)) / 2, r.Top + (r.Height() - c.TextHeight(text)) / 2, text);
   };
-  FMore->OnClick = [](TControl*) { ExecuteCommand(cmdActivateDocument); };
+  // Runs its tag as any toolbar button runs its command.
+  FMore->OnClick = [](TControl* c) { GetToolbarManager().CommandClick(c); };
+  FMore->OnMouseMove = [this](TControl*, TShiftState, int32_t, int32_t) { NotePointerOver(); };
   FMarker = new TCustomControl(this);
   FMarker->SetParent(this);
   FMarker->SetColor(clBlack);
@@ -409,7 +420,7 @@ TDocBar::TDocBar(TComponent* owner) : TCustomControl(owner) {
     marker->Canvas().FillRect(TRect{0, 0, c->Width(), c->Height()});
   };
   FMarker->Hide();
-  Align = TAlign::alBottom;
+  Align = FIsOverflow ? TAlign::alNone : TAlign::alBottom;
   SetBounds(0, 0, FMetrics.TW, FMetrics.RH);
   Hide();
   SetDropTarget(true);
@@ -420,6 +431,11 @@ TDocBar::~TDocBar() {
   KillTimer(Handle(), kHotTabTimer);
   KillTimer(Handle(), kDropHoverTimer);
   if (gBar == this) gBar = nullptr;
+  if (FIsOverflow) {
+    if (FPartner) FPartner->FPartner = nullptr;
+  } else {
+    delete FPartner;  // its destructor forgets this bar
+  }
 }
 
 const TBitmap* TDocBar::IconFor(const std::string& path) {
@@ -445,7 +461,12 @@ int32_t TDocBar::IndexOfDocument(const TDoc* doc) const {
 
 TDocBarButton* TDocBar::FindDocButton(const TDoc* doc) const {
   const int32_t i = IndexOfDocument(doc);
-  return i < 0 ? nullptr : FTabs[static_cast<size_t>(i)];
+  if (i >= 0) return FTabs[static_cast<size_t>(i)];
+  if (TDocBar* ob = OverflowDocBar(); ob && FPosition == dpEmbedded) {
+    const int32_t j = ob->IndexOfDocument(doc);
+    if (j >= 0) return ob->FTabs[static_cast<size_t>(j)];
+  }
+  return nullptr;
 }
 
 void TDocBar::AddDocButton(const std::string& path, TDoc* doc) {
@@ -482,35 +503,62 @@ TCommandBar* TDocBar::BandBar() const {
   return band->Bar(tbDocumentBar);
 }
 
-// Rows of the band times tabs per row; one place goes to "More..." when
-// not every document has one.
-size_t TDocBar::EmbeddedCapacity(size_t documents) const {
+void TDocBar::NotePointerOver() {
+  // The tabs cover the band's bar: it learns from them that the pointer is
+  // over it (or over its open overflow window).
+  if (FPosition != dpEmbedded) return;
+  if (TCommandBar* bar = BandBar()) bar->SetPointerOver(true);
+}
+
+TDocBarSplit TDocBar::ComputeSplit(size_t documents) const {
   const TCommandBar* bar = BandBar();
-  if (!bar) return 0;
-  const int32_t width = Parent() == bar ? Width() : bar->Width() - 4 * FMetrics.B;
-  const int32_t n = std::max(1, width / FMetrics.EmbeddedRoom);
+  if (!bar) return TDocBarSplit{};
   const TToolbarSettings& layout = GetToolbarManager().GetActiveSettings();
-  const int32_t rows = std::max(
-      1, ToolbarState().Vertical() ? layout.BarRowCount(tbDocumentBar) : static_cast<int32_t>(layout.CommandRows));
-  const size_t room = static_cast<size_t>(rows * n);
-  return documents <= room ? documents : room - 1;
+  TDocBarSplitInput in;
+  in.Open = static_cast<int32_t>(std::min<size_t>(documents, 1u << 20));
+  in.BandBarWidth = bar->Width();
+  in.VerticalBand = ToolbarState().Vertical();
+  in.Rows = in.VerticalBand ? layout.BarRowCount(tbDocumentBar) : static_cast<int32_t>(layout.CommandRows);
+  const TRect& monitor = ScreenMetrics().MonitorRect;
+  in.MonitorWidth = monitor.Width();
+  in.MonitorHeight = monitor.Height();
+  return SplitEmbeddedDocBar(in, FMetrics);
 }
 
 std::vector<TDoc*> TDocBar::TabDocuments() const {
   std::vector<TDoc*> docs = OpenDocs();
-  if (GetDocBarPosition() == dpEmbedded) docs.resize(std::min(docs.size(), EmbeddedCapacity(docs.size())));
+  if (GetDocBarPosition() == dpEmbedded)
+    docs.resize(std::min(docs.size(), static_cast<size_t>(ComputeSplit(docs.size()).Main)));
   return docs;
 }
 
+std::vector<TDoc*> TDocBar::OverflowDocuments() const {
+  if (GetDocBarPosition() != dpEmbedded) return {};
+  const std::vector<TDoc*> open = OpenDocs();
+  const TDocBarSplit split = ComputeSplit(open.size());
+  const size_t from = std::min(open.size(), static_cast<size_t>(split.Main));
+  const size_t to = std::min(open.size(), from + static_cast<size_t>(split.Overflow));
+  return std::vector<TDoc*>(open.begin() + static_cast<std::ptrdiff_t>(from),
+                            open.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
 bool TDocBar::TabsMatchOpenDocuments() const {
-  const std::vector<TDoc*> open = TabDocuments();
-  if (open.size() != FTabs.size()) return false;
-  for (size_t i = 0; i < open.size(); ++i)
-    if (FTabs[i]->Doc() != open[i] || FTabs[i]->Path() != open[i]->FilePath) return false;
-  return true;
+  if (FIsOverflow) return FPartner ? FPartner->TabsMatchOpenDocuments() : true;
+  auto same = [](const std::vector<TDoc*>& docs, const std::vector<TDocBarButton*>& tabs) {
+    if (docs.size() != tabs.size()) return false;
+    for (size_t i = 0; i < docs.size(); ++i)
+      if (tabs[i]->Doc() != docs[i] || tabs[i]->Path() != docs[i]->FilePath) return false;
+    return true;
+  };
+  static const std::vector<TDocBarButton*> kNone;
+  return same(TabDocuments(), FTabs) && same(OverflowDocuments(), FPartner ? FPartner->FTabs : kNone);
 }
 
 void TDocBar::Rebuild() {
+  if (FIsOverflow) {
+    if (FPartner) FPartner->Rebuild();
+    return;
+  }
   if (SortedTabs() && DocDispatcherExists()) GetDocDispatcher().SortOpenDocumentsByName();
   ClearTabs();
   FPosition = GetDocBarPosition();
@@ -536,13 +584,58 @@ void TDocBar::Rebuild() {
   } else if (TMainForm* main = GetMainForm(); main && Parent() != main) {
     SetParent(main);
   }
+  FSplit = FPosition == dpEmbedded ? ComputeSplit(OpenDocs().size()) : TDocBarSplit{};
   for (TDoc* doc : TabDocuments()) AddDocButton(doc->FilePath, doc);
   FActive = IndexOfDocument(GetActiveDoc());
   Arrange(false);
+  if (FPosition == dpEmbedded)
+    RebuildOverflow();
+  else
+    DropOverflow();
   Invalidate();
 }
 
+void TDocBar::RebuildOverflow() {
+  TCommandBar* band = BandBar();
+  TCommandBar* container = band ? band->OverflowBar() : nullptr;
+  const std::vector<TDoc*> docs = OverflowDocuments();
+  if (docs.empty() || !container) {
+    DropOverflow();
+    return;
+  }
+  if (!FPartner) FPartner = new TDocBar(this, this);
+  TDocBar* ob = FPartner;
+  ob->ClearTabs();
+  ob->FPosition = dpEmbedded;
+  ob->FPerRow = FSplit.OverflowPerRow;
+  if (ob->Parent() != container) ob->SetParent(container);
+  for (TDoc* doc : docs) ob->AddDocButton(doc->FilePath, doc);
+  ob->FActive = ob->IndexOfDocument(GetActiveDoc());
+  const int32_t b = FMetrics.B;
+  const bool vertical = ToolbarState().Vertical();
+  const int32_t top = vertical ? 2 * b : 0;
+  ob->SetBounds(2 * b, top, std::max(1, FSplit.OverflowWidth), std::max(1, ob->Height()));
+  ob->Arrange(false);
+  ob->Show();
+  ob->Invalidate();
+  // The window holds the bar and its borders; an open one takes the size.
+  band->ResizeOverflow(ob->Left() + ob->Width() + 2 * b, ob->Top() + ob->Height() + 2 * b);
+}
+
+void TDocBar::DropOverflow() {
+  if (!FPartner || FIsOverflow) return;
+  FPartner->CancelTabDrag();
+  FPartner->ClearTabs();
+  FPartner->FMore->Hide();
+  FPartner->Hide();
+  FPartner->SetBounds(FPartner->Left(), FPartner->Top(), FPartner->Width(), 0);
+  // An overflow window with nothing to show has no height.
+  if (auto* container = dynamic_cast<TCommandBar*>(FPartner->Parent()))
+    if (container->OwnerBar) container->OwnerBar->ResizeOverflow(container->Width(), 0);
+}
+
 void TDocBar::ForgetClosedDocuments() {
+  if (!FIsOverflow && FPartner) FPartner->ForgetClosedDocuments();
   const std::vector<TDoc*> open = OpenDocs();
   bool changed = false;
   for (size_t i = FTabs.size(); i-- > 0;)
@@ -557,11 +650,14 @@ void TDocBar::ForgetClosedDocuments() {
 }
 
 void TDocBar::Update(bool show) {
+  if (FIsOverflow) return;  // the main bar updates both
   const bool embedded = GetDocBarPosition() == dpEmbedded;
   TCommandBar* band = embedded ? BandBar() : nullptr;
   if (!show || (embedded && !band)) {
     if (Visible()) Hide();
     CancelTabDrag();
+    // The second bar keeps no tabs while the bar is off.
+    DropOverflow();
     return;
   }
   if (PendingWork(pwDocBarRebuild) || Align != AlignOf(GetDocBarPosition()) || !TabsMatchOpenDocuments() ||
@@ -584,12 +680,13 @@ void TDocBar::Update(bool show) {
 void TDocBar::SetActiveDocument(TDoc* doc, bool scrollToActive) {
   FActive = IndexOfDocument(doc);
   Arrange(scrollToActive);
+  if (!FIsOverflow && FPartner && FPosition == dpEmbedded) FPartner->SetActiveDocument(doc, scrollToActive);
 }
 
 void TDocBar::Arrange(bool scrollToActive) {
   if (FArranging || Width() < 1) return;
   FArranging = true;
-  FPosition = GetDocBarPosition();
+  FPosition = FIsOverflow ? dpEmbedded : GetDocBarPosition();
   TDocBarArrangeInput in;
   in.Position = FPosition;
   in.Vertical = IsVertical(FPosition);
@@ -604,11 +701,14 @@ void TDocBar::Arrange(bool scrollToActive) {
     in.Width = std::clamp(stored, FMetrics.MinSize, most);
   }
   in.Count = static_cast<int32_t>(FTabs.size());
-  const bool more = FPosition == dpEmbedded && FTabs.size() < OpenDocs().size();
+  // "More..." stands on the overflow bar when neither bar has room for
+  // every document.
+  const bool more = FIsOverflow && FPartner && FTabs.size() + FPartner->FTabs.size() < OpenDocs().size();
   if (FPosition == dpEmbedded) {
-    in.EmbeddedPerRow = std::max(1, Width() / FMetrics.EmbeddedRoom);
+    in.EmbeddedPerRow = FIsOverflow ? FPerRow : std::max(1, Width() / FMetrics.EmbeddedRoom);
     in.VerticalBand = ToolbarState().Vertical();
-    if (more) ++in.Count;
+    in.OverflowBar = FIsOverflow;
+    in.More = more;
   }
   in.First = FFirst;
   in.Active = FActive;
@@ -616,13 +716,13 @@ void TDocBar::Arrange(bool scrollToActive) {
   FArranged = ArrangeDocBar(in, FMetrics);
   FMore->SetVisible(more);
   if (more) {
-    // The last place goes to "More...", which lists every document.
-    const TRect r = FArranged.Tabs.back();
-    FArranged.Tabs.pop_back();
+    const TRect& r = FArranged.More;
     FMore->SetBounds(r.Left, r.Top, r.Width(), r.Height());
   }
   FFirst = FArranged.First;
-  if (FPosition != dpEmbedded && (FArranged.Width != Width() || FArranged.Height != Height())) {
+  if (FIsOverflow) {
+    if (FArranged.Height != Height()) SetBounds(Left(), Top(), Width(), FArranged.Height);
+  } else if (FPosition != dpEmbedded && (FArranged.Width != Width() || FArranged.Height != Height())) {
     const int32_t bottom = Top() + Height();
     if (FPosition == dpBottom)
       SetBounds(Left(), bottom - FArranged.Height, FArranged.Width, FArranged.Height);
@@ -670,11 +770,14 @@ void TDocBar::Paint() {
   const TToolbarColors& colours = ToolbarColors();
   c.Brush = TBrushSpec{colours.Background};
   c.FillRect(ClientRectOf(*this));
-  c.Brush = TBrushSpec{colours.BorderColor};
-  const int32_t b = FMetrics.B, w = Width(), h = Height();
-  c.FillRect(TRect{0, 0, w, b});
-  if (Left() > 0) c.FillRect(TRect{0, 0, b, h});
-  if (FPosition == dpLeft) c.FillRect(TRect{w - b, 0, w, h});
+  // Inside the tool band the band's bar draws the borders.
+  if (FPosition != dpEmbedded) {
+    c.Brush = TBrushSpec{colours.BorderColor};
+    const int32_t b = FMetrics.B, w = Width(), h = Height();
+    c.FillRect(TRect{0, 0, w, b});
+    if (Left() > 0) c.FillRect(TRect{0, 0, b, h});
+    if (FPosition == dpLeft) c.FillRect(TRect{w - b, 0, w, h});
+  }
   DrawPersonalizeHighlight(phDocBar, *this, *this, c);
 }
 
@@ -709,6 +812,7 @@ void TDocBar::SetHotTab(TDocBarButton* tab) {
 }
 
 void TDocBar::CheckHotTab() {
+  if (TDocBar* ob = OverflowDocBar()) ob->CheckHotTab();
   if (!FHotTab) return;
   const TPoint p = FHotTab->ScreenToClient(GetCursorPos());
   if (p.X >= 0 && p.Y >= 0 && p.X < FHotTab->Width() && p.Y < FHotTab->Height()) return;
@@ -774,12 +878,13 @@ void TDocBar::TabContextMenu(TDocBarButton& tab) {
 
 // ---------------------------------------------------------------- dragging tabs
 
-TDocBarDropSlot TDocBar::FindDropSlot(TPoint point) const {
+TDocBarDropSlot TDocBar::FindDropSlot(TPoint point, bool searchPartner) const {
   TDocBarSlotInput in;
   in.Point = point;
   in.Client = ClientRectOf(*this);
   in.Position = FPosition;
   in.Vertical = IsVertical(FPosition);
+  in.OverflowBar = FIsOverflow;
   in.Rows = DocBarRows();
   in.Arranged = FArranged;
   const std::vector<TDoc*> open = OpenDocs();
@@ -791,7 +896,22 @@ TDocBarDropSlot TDocBar::FindDropSlot(TPoint point) const {
   // Hidden tabs take no part: they are beyond the page shown.
   for (size_t i = 0; i < FTabs.size(); ++i)
     if (!FTabs[i]->Visible()) in.Arranged.Tabs[i] = TRect{};
-  return FindDocBarDropSlot(in, FMetrics);
+  TDocBarDropSlot slot = FindDocBarDropSlot(in, FMetrics);
+  if (slot.Slot >= 0 || FPosition != dpEmbedded || !FPartner || !FPartner->Showing()) return slot;
+  // Inside the tool band the other bar's tabs are slots as well, and a
+  // point near it is not off the bar.
+  const TPoint there = FPartner->ScreenToClient(ClientToScreen(point));
+  if (searchPartner) {
+    TDocBarDropSlot other = FPartner->FindDropSlot(there, false);
+    if (other.Slot >= 0) {
+      other.InPartner = true;
+      return other;
+    }
+  }
+  const int32_t d = 2 * in.DragDistance;
+  if (there.X >= -d && there.Y >= -d && there.X < FPartner->Width() + d && there.Y < FPartner->Height() + d)
+    slot.Outside = false;
+  return slot;
 }
 
 void TDocBar::BeginTabDrag(TDocBarButton& tab) {
@@ -811,30 +931,35 @@ void TDocBar::TabDragMove(TDocBarButton& tab, TPoint point) {
   const auto it = std::find(open.begin(), open.end(), tab.Doc());
   const int32_t openIndex = it == open.end() ? -1 : static_cast<int32_t>(it - open.begin());
   (void)own;
+  FMarker->Hide();
+  if (FPartner) FPartner->FMarker->Hide();
   if (slot.Slot < 0) {
-    FMarker->Hide();
     tab.SetCursor(slot.Outside ? TCursor::crDrag : TCursor::crNoDrop);
     return;
   }
   if (!SortedTabs() && slot.Target != openIndex && slot.Target != openIndex + 1) {
-    const int32_t l = FMetrics.L;
-    const bool column = FPosition == dpLeft || FPosition == dpRight;
-    // A line along the slot's boundary, as long as the dragged tab.
-    if (column)
-      FMarker->SetBounds(slot.Marker.X, slot.Marker.Y - l / 2, tab.Width(), l);
-    else
-      FMarker->SetBounds(slot.Marker.X - l / 2, slot.Marker.Y, l, tab.Height());
-    FMarker->Show();
-    FMarker->BringToFront();
+    (slot.InPartner && FPartner ? FPartner : this)->ShowDropMarker(slot, tab);
     tab.SetCursor(TCursor::crDrag);
   } else {
-    FMarker->Hide();
     tab.SetCursor(TCursor::crNoDrop);
   }
 }
 
+void TDocBar::ShowDropMarker(const TDocBarDropSlot& slot, const TDocBarButton& tab) {
+  const int32_t l = FMetrics.L;
+  const bool column = FPosition == dpLeft || FPosition == dpRight;
+  // A line along the slot's boundary, as long as the dragged tab.
+  if (column)
+    FMarker->SetBounds(slot.Marker.X, slot.Marker.Y - l / 2, tab.Width(), l);
+  else
+    FMarker->SetBounds(slot.Marker.X - l / 2, slot.Marker.Y, l, tab.Height());
+  FMarker->Show();
+  FMarker->BringToFront();
+}
+
 void TDocBar::CancelTabDrag() {
   FMarker->Hide();
+  if (FPartner) FPartner->FMarker->Hide();
   for (TDocBarButton* tab : FTabs)
     if (tab->FDragging) {
       tab->FDragging = false;
@@ -872,6 +997,12 @@ void TDocBar::EndTabDrag(TDocBarButton& tab, TPoint point) {
     --index;
   }
   GetDocDispatcher().MoveOpenDocument(*doc, static_cast<size_t>(std::max(0, target)));
+  if (FPosition == dpEmbedded) {
+    // The documents may change bars: both are made again.
+    PendingWork(pwDocBarRebuild) = 1;
+    UpdateUiNow();
+    return;
+  }
   const int32_t from = IndexOfDocument(doc);
   if (from >= 0) {
     FTabs.erase(FTabs.begin() + from);
@@ -910,6 +1041,7 @@ void TDocBar::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32
 }
 
 void TDocBar::MouseMove(TShiftState shift, int32_t x, int32_t y) {
+  NotePointerOver();
   const bool across = FPosition == dpLeft || FPosition == dpRight;
   SetCursor(FSizing || RowSizingZone(x, y) ? (across ? TCursor::crSizeWE : TCursor::crSizeNS) : TCursor::crDefault);
   if (!FSizing) {
@@ -1061,9 +1193,10 @@ TDocBarPanelImpl gPanel;
 TDocBar* GetDocBar() { return gBar; }
 
 void ReloadVedovoRudaTabIcon() {
-  if (!gBar) return;
-  for (TDocBarButton* tab : gBar->Tabs())
-    if (IsVedovoRudaTab(tab->Doc())) tab->ReloadIcon();
+  for (TDocBar* bar : {gBar, gBar ? gBar->OverflowDocBar() : nullptr})
+    if (bar)
+      for (TDocBarButton* tab : bar->Tabs())
+        if (IsVedovoRudaTab(tab->Doc())) tab->ReloadIcon();
 }
 
 void RegisterDocBar() { SetDocBarPanel(&gPanel); }

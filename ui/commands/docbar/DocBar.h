@@ -70,7 +70,9 @@ class TDocBarButton : public TCommandBarButton {
 
 class TDocBar : public TCustomControl {
  public:
-  explicit TDocBar(TComponent* owner);
+  // With mainBar: the second bar, in the tool band's overflow window, for
+  // the documents that mainBar has no room for.
+  explicit TDocBar(TComponent* owner, TDocBar* mainBar = nullptr);
   ~TDocBar() override;
   const char* ClassName() const override { return "TDocBar"; }
 
@@ -86,7 +88,20 @@ class TDocBar : public TCustomControl {
   void ForgetClosedDocuments();
 
   int32_t IndexOfDocument(const TDoc* doc) const;
+  // The tab of the document, on this bar or, inside the tool band, on the
+  // overflow bar.
   TDocBarButton* FindDocButton(const TDoc* doc) const;
+
+  // Inside the tool band the main bar and the overflow bar name each other
+  // as partners; what happens on the overflow bar's tabs acts as it does
+  // on the main bar's.
+  bool IsOverflowBar() const { return FIsOverflow; }
+  TDocBar* Partner() const { return FPartner; }
+  // On the main bar: the overflow bar (null until the band needs one).
+  TDocBar* OverflowDocBar() const { return FIsOverflow ? nullptr : FPartner; }
+  // The pointer is over the bar: the band bar's overflow window opens
+  // after its hover time.
+  void NotePointerOver();
   const std::vector<TDocBarButton*>& Tabs() const { return FTabs; }
   const TDocBarArrangement& Arrangement() const { return FArranged; }
   const TDocBarMetrics& Metrics() const { return FMetrics; }
@@ -101,8 +116,8 @@ class TDocBar : public TCustomControl {
   void SetHotTab(TDocBarButton* tab);
   TDocBarButton* HotTab() const { return FHotTab; }
   TCommandBarButton* CloseButton() const { return FClose; }
-  // Inside the tool band, when not every document has room: the button
-  // that opens the list of all documents (null otherwise).
+  // On the overflow bar, when not every document has a tab on either bar:
+  // the button that opens the list of all documents (null otherwise).
   TCommandBarButton* MoreButton() const { return FMore && FMore->Visible() ? FMore : nullptr; }
   void CloseButtonClick();
   // Forgets the hot tab once the pointer left it (the idle check).
@@ -114,8 +129,9 @@ class TDocBar : public TCustomControl {
   void TabMiddleClicked(TDocBarButton& tab);
   void TabContextMenu(TDocBarButton& tab);
 
-  // Dragging a tab, in the bar's client coordinates.
-  TDocBarDropSlot FindDropSlot(TPoint point) const;
+  // Dragging a tab, in the bar's client coordinates; inside the tool band
+  // the partner's tabs are slots too.
+  TDocBarDropSlot FindDropSlot(TPoint point, bool searchPartner = true) const;
   void BeginTabDrag(TDocBarButton& tab);
   void TabDragMove(TDocBarButton& tab, TPoint point);
   void EndTabDrag(TDocBarButton& tab, TPoint point);
@@ -144,15 +160,23 @@ class TDocBar : public TCustomControl {
   void WndProc(TMessage& msg) override;
 
  private:
+  // The documents of the main bar and of the overflow bar.
+  TDocBarSplit ComputeSplit(size_t documents) const;
+  std::vector<TDoc*> OverflowDocuments() const;
+  // Fills the overflow bar with the documents after the main bar's, or
+  // empties it when every document has room.
+  void RebuildOverflow();
+  void DropOverflow();
+  void ShowDropMarker(const TDocBarDropSlot& slot, const TDocBarButton& tab);
   void AddDocButton(const std::string& path, TDoc* doc);
   void DeleteDocButton(size_t index);
   void ClearTabs();
   bool TabsMatchOpenDocuments() const;
   bool RowSizingZone(int32_t x, int32_t y) const;
   // Inside the tool band: its bar for the document bar (null when the band
-  // does not show it), and the tabs it has room for.
+  // does not show it).
   TCommandBar* BandBar() const;
-  size_t EmbeddedCapacity(size_t documents) const;
+  // The documents with a tab on the main bar.
   std::vector<TDoc*> TabDocuments() const;
   void StopDropHover();
 
@@ -180,6 +204,11 @@ class TDocBar : public TCustomControl {
   bool FSizing = false;
   bool FArranging = false;
   uint8_t FPosition = dpBottom;
+  bool FIsOverflow = false;
+  TDocBar* FPartner = nullptr;
+  TDocBarSplit FSplit;
+  // Tabs per row of an overflow bar (the main bar's follow its width).
+  int32_t FPerRow = 1;
 };
 
 // The selected documents after a click with Shift (the range from the

@@ -154,9 +154,39 @@ TDocBarArrangement ArrangeDocBar(const TDocBarArrangeInput& in, const TDocBarMet
       out.Visible = count;
       for (int32_t i = 0; i < count; ++i)
         out.Tabs[static_cast<size_t>(i)] = Bounds(inset + (i % n) * w, (i / n) * (m.BS + m.P) + top, w, m.BS);
+      if (in.OverflowBar) {
+        // The overflow bar is as high as its rows (and "More..." under them).
+        const int32_t used = CeilDiv(count, n);
+        if (in.More) out.More = Bounds(inset, used * (m.BS + m.P) + top, std::max(0, out.Width - 2 * inset), m.BS);
+        out.Height = (used + (in.More ? 1 : 0)) * (m.BS + m.P) - 2 * m.B + (in.VerticalBand ? m.P - 2 * m.B : 0);
+        out.Height = std::max(0, out.Height);
+      }
       break;
     }
   }
+  return out;
+}
+
+TDocBarSplit SplitEmbeddedDocBar(const TDocBarSplitInput& in, const TDocBarMetrics& m) {
+  TDocBarSplit out;
+  const int32_t open = std::max(0, in.Open);
+  const int32_t width = std::max(0, in.BandBarWidth - 4 * m.B);
+  const int32_t n = std::max(1, width / std::max(1, m.EmbeddedRoom));
+  out.PerRow = n;
+  out.Main = std::min(std::max(1, in.Rows) * n, open);
+  out.OverflowPerRow = n;
+  out.OverflowWidth = width;
+  const int32_t remaining = open - out.Main;
+  if (remaining <= 0) return out;
+  // A side band's overflow bar grows to two columns of tabs for many
+  // documents, while it stays within a third of the monitor.
+  if (in.VerticalBand && remaining >= 2 * out.Main && width < in.MonitorWidth / 3) {
+    out.OverflowPerRow *= 2;
+    out.OverflowWidth *= 2;
+  }
+  const int32_t rows = std::min(15, (in.MonitorHeight / 2) / std::max(1, m.BS + m.P));
+  out.Overflow = std::min(remaining, out.OverflowPerRow * std::max(0, rows));
+  out.More = out.Main + out.Overflow < open;
   return out;
 }
 

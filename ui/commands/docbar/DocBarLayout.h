@@ -45,11 +45,14 @@ struct TDocBarArrangeInput {
   int32_t First = 0;  // the first visible tab before arranging
   int32_t Active = -1;
   bool ScrollToActive = false;
-  // Inside the tool band: tabs per row, and whether this is the overflow
-  // bar of a horizontal band.
+  // Inside the tool band: tabs per row, whether this is the overflow bar
+  // (in the band's overflow window) and whether the band stands at a side.
   int32_t EmbeddedPerRow = 1;
   bool OverflowBar = false;
   bool VerticalBand = false;
+  // The overflow bar shows "More..." under its tabs: some documents have
+  // no tab on either bar.
+  bool More = false;
 };
 
 struct TDocBarArrangement {
@@ -64,8 +67,32 @@ struct TDocBarArrangement {
   bool BackEnabled = false, ForwardEnabled = false;
   // One rectangle per tab; empty for a hidden tab.
   std::vector<TRect> Tabs;
+  // "More..." across the overflow bar under its last row (empty without).
+  TRect More;
 };
 TDocBarArrangement ArrangeDocBar(const TDocBarArrangeInput& in, const TDocBarMetrics& m);
+
+// Inside the tool band the documents share two bars: the band's bar for
+// the document bar takes the first rows-full, the second bar in that bar's
+// overflow window the next ones (at most 15 rows, and no more than half
+// the monitor's height), and "More..." lists every document when even that
+// is full.
+struct TDocBarSplitInput {
+  int32_t Open = 0;          // open documents
+  int32_t BandBarWidth = 0;  // the band's bar that holds the document bar
+  int32_t Rows = 1;          // its rows
+  bool VerticalBand = false;
+  int32_t MonitorWidth = 0, MonitorHeight = 0;
+};
+struct TDocBarSplit {
+  int32_t PerRow = 1;  // tabs per row of the main bar
+  int32_t Main = 0;    // the first documents: tabs on the main bar
+  int32_t OverflowPerRow = 1;
+  int32_t OverflowWidth = 0;
+  int32_t Overflow = 0;  // the next ones: tabs on the overflow bar
+  bool More = false;     // the rest have no tab
+};
+TDocBarSplit SplitEmbeddedDocBar(const TDocBarSplitInput& in, const TDocBarMetrics& m);
 
 // The first visible tab after a scroll button's click (direction -1 or +1):
 // one page minus one tab further, so the last tab of the old page stays.
@@ -88,6 +115,8 @@ struct TDocBarDropSlot {
   int32_t Target = -1;  // index in the open list
   TPoint Marker;
   bool Outside = false;  // well away from the bar: releasing closes
+  // The slot is on the partner bar (the marker in its coordinates).
+  bool InPartner = false;
 };
 TDocBarDropSlot FindDocBarDropSlot(const TDocBarSlotInput& in, const TDocBarMetrics& m);
 

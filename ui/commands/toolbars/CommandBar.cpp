@@ -306,8 +306,10 @@ TControl* TCommandBar::FindCommandControl(int32_t id) const {
 TCommandBar* TCommandBar::OverflowBar() const { return FOverflow ? FOverflow->Bar() : nullptr; }
 
 bool TCommandBar::OverflowEmpty() const {
+  // Empty: no command and no height (the document bar's second bar holds
+  // no commands but has the height of its tabs).
   const TCommandBar* ob = OverflowBar();
-  return !ob || ob->FControls.empty();
+  return !ob || (ob->FControls.empty() && ob->Height() <= 0);
 }
 
 std::string TCommandBar::BriefHint(int32_t command) const {
@@ -656,7 +658,7 @@ void TCommandBar::ShowOverflow() {
   int32_t w = ob->Width();
   if (!st.Vertical())
     w = Width();
-  else if (ob->FControls.empty() && layout.ToolbarNames)
+  else if (OverflowEmpty() && layout.ToolbarNames)
     w = Canvas().TextWidth(ToolbarName(FBarIndex)) + 50;
   const int32_t h = ob->Height();
   const TPoint origin = ClientToScreen(TPoint{0, 0});
@@ -684,6 +686,16 @@ void TCommandBar::HideOverflow() {
   }
   CancelHover();
   FOverflowHover = FOverflowLeave = 0;
+}
+
+void TCommandBar::ResizeOverflow(int32_t width, int32_t height) {
+  TCommandBar* ob = OverflowBar();
+  if (!ob) return;
+  ob->SetBounds(ob->Left(), ob->Top(), std::max(0, width), std::max(0, height));
+  if (!FOverflowShown) return;
+  // Opened again in place: the window is placed for its new size.
+  FOverflowShown = false;
+  ShowOverflow();
 }
 
 bool TCommandBar::HasFocusedControl() const {

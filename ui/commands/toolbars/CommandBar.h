@@ -138,6 +138,9 @@ class TCommandBar : public TCustomControl {
   void CheckOverflow();
   void ShowOverflow();
   void HideOverflow();
+  // Sizes the overflow bar for what another control placed in it (the
+  // document bar's second bar); an open window takes the new size.
+  void ResizeOverflow(int32_t width, int32_t height);
   // The pointer over the bar or its overflow window (kept from the mouse
   // events of the bar, its controls and its overflow window).
   void SetPointerOver(bool over);

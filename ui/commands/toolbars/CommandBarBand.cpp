@@ -163,7 +163,15 @@ void TCommandBarBand::BuildBars() {
       bar->Hide();
     }
     bar->HintMode = i == tbHelp ? hmBrief : layout.TooltipMode;
-    if (i == tbDocumentBar) continue;  // the document bar itself lives there
+    // The document bar itself lives in bar 31: it has no commands, only its
+    // size and the overflow window that takes the documents without room.
+    if (i == tbDocumentBar) {
+      if (st.Vertical())
+        bar->BuildControls({}, 0, 0, i, layout.BarRowCount(i), layout.VerticalBandWidth());
+      else
+        bar->BuildControls({}, 0, 0, i, layout.CommandRows, layout.BarWidth(i));
+      continue;
+    }
     if (st.Vertical())
       bar->BuildControls(layout.Contents(i), 0, 0, i, layout.BarRowCount(i), layout.VerticalBandWidth());
     else

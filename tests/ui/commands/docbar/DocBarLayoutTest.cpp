@@ -147,6 +147,86 @@ TEST(DocBarArrange, EmbeddedTabsStandInToolbarRows) {
   EXPECT_EQ(ArrangeDocBar(in, M).Tabs[0].Top, 0);
 }
 
+// Which documents get a tab on the band's bar, which on the second bar in
+// its overflow window, and when "More..." has to list the rest.
+TEST(DocBarSplit, TheBandBarTakesItsRowsTheOverflowBarTheNextAndMoreTheRest) {
+  struct Case {
+    const char* what;
+    int32_t open, bandWidth, rows;
+    bool vertical;
+    int32_t monitorWidth, monitorHeight;
+    int32_t perRow, main, overflowPerRow, overflowWidth, overflow;
+    bool more;
+  };
+  // 96 dpi: 120 pixels per tab, bars 4 border pixels narrower than the
+  // band's bar, toolbar rows of BS + P = 32.
+  const Case cases[] = {
+      {"no documents", 0, 364, 1, false, 1280, 1024, 3, 0, 3, 360, 0, false},
+      {"all fit one row", 3, 364, 1, false, 1280, 1024, 3, 3, 3, 360, 0, false},
+      {"one more than fits", 4, 364, 1, false, 1280, 1024, 3, 3, 3, 360, 1, false},
+      {"two rows hold six", 10, 364, 2, false, 1280, 1024, 3, 6, 3, 360, 4, false},
+      {"too narrow for one still has one", 5, 100, 1, false, 1280, 1024, 1, 1, 1, 96, 4, false},
+      // Half of 400 pixels holds 6 rows of 2: 2 + 12 of 100 have a tab.
+      {"a low monitor limits the rows", 100, 244, 1, false, 1280, 400, 2, 2, 2, 240, 12, true},
+      // Never more than 15 rows, however high the monitor.
+      {"at most fifteen rows", 100, 244, 1, false, 1280, 4000, 2, 2, 2, 240, 30, true},
+      // A side band doubles the overflow bar for many documents...
+      {"side band doubles", 10, 104, 2, true, 1280, 1024, 1, 2, 2, 200, 8, false},
+      // ...not when fewer than twice the main bar's remain...
+      {"side band few remain", 5, 104, 2, true, 1280, 1024, 1, 2, 1, 100, 3, false},
+      // ...nor when the bar is not below a third of the monitor's width.
+      {"side band wide bar", 10, 104, 2, true, 300, 1024, 1, 2, 1, 100, 8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TDocBarSplitInput in;
+    in.Open = c.open;
+    in.BandBarWidth = c.bandWidth;
+    in.Rows = c.rows;
+    in.VerticalBand = c.vertical;
+    in.MonitorWidth = c.monitorWidth;
+    in.MonitorHeight = c.monitorHeight;
+    const TDocBarSplit s = SplitEmbeddedDocBar(in, M);
+    EXPECT_EQ(s.PerRow, c.perRow);
+    EXPECT_EQ(s.Main, c.main);
+    EXPECT_EQ(s.OverflowPerRow, c.overflowPerRow);
+    EXPECT_EQ(s.OverflowWidth, c.overflowWidth);
+    EXPECT_EQ(s.Overflow, c.overflow);
+    EXPECT_EQ(s.More, c.more);
+  }
+}
+
+// The overflow bar is as high as its rows; "More..." takes a row of its own
+// across the bar under the tabs.
+TEST(DocBarArrange, TheOverflowBarFitsItsRowsAndPutsMoreUnderThem) {
+  TDocBarArrangeInput in = Bar(dpEmbedded, 1, 244, 1, 3);
+  in.EmbeddedPerRow = 2;
+  in.OverflowBar = true;
+  const int32_t inset = M.P - M.B, row = M.BS + M.P;
+  TDocBarArrangement a = ArrangeDocBar(in, M);
+  EXPECT_EQ(a.Tabs[2], Bounds(inset, row, (244 - 2 * inset) / 2, M.BS));
+  EXPECT_EQ(a.Height, 2 * row - 2 * M.B);
+  EXPECT_EQ(a.More, TRect{});
+  in.More = true;
+  a = ArrangeDocBar(in, M);
+  EXPECT_EQ(a.More, Bounds(inset, 2 * row, 244 - 2 * inset, M.BS));
+  EXPECT_EQ(a.Height, 3 * row - 2 * M.B);
+  // In a side band the rows start lower and the bar ends lower.
+  TDocBarMetrics wide = M;
+  wide.P = 4;
+  in.VerticalBand = true;
+  const int32_t top = wide.P - 2 * wide.B, wideRow = wide.BS + wide.P;
+  a = ArrangeDocBar(in, wide);
+  EXPECT_EQ(a.Tabs[0].Top, top);
+  EXPECT_EQ(a.More.Top, top + 2 * wideRow);
+  EXPECT_EQ(a.Height, 3 * wideRow - 2 * wide.B + wide.P - 2 * wide.B);
+  // Only "More...": no tab has room, the bar is one row high.
+  in.Count = 0;
+  a = ArrangeDocBar(in, wide);
+  EXPECT_EQ(a.More.Top, top);
+  EXPECT_EQ(a.Height, wideRow - 2 * wide.B + wide.P - 2 * wide.B);
+}
+
 TEST(DocBarDropSlot, TheSlotIsBeforeTheFirstTabWhoseMiddleLiesBeyondThePoint) {
   TDocBarSlotInput in;
   in.Client = TRect{0, 0, 1000, 2 * M.RH + 2 * M.S + M.B};
