@@ -27,7 +27,7 @@
 #include "ui/commands/manager/CommandHost.h"
 #include "ui/commands/manager/CommandState.h"
 #include "ui/commands/manager/CommandTable.h"
-#include "ui/commands/manager/DialogCommands.h"
+#include "ui/commands/manager/OpenDialogCommands.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "foundation/seams/DialogCommandBars.h"
 #include "ui/commands/manager/CommandManager.h"
-#include "ui/commands/manager/DialogCommands.h"
+#include "ui/commands/manager/OpenDialogCommands.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
 

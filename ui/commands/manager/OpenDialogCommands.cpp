@@ -1,4 +1,4 @@
-#include "ui/commands/manager/DialogCommands.h"
+#include "ui/commands/manager/OpenDialogCommands.h"
 
 #include <algorithm>
 #include <vector>
