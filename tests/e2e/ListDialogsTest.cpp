@@ -230,6 +230,13 @@ TEST(ListDialogs, TheGalleryBarSetsTheDefaultAndLoadsTheHighlightedFormat) {
       ASSERT_NE(form->GalleryBar(), nullptr);
       EXPECT_TRUE(form->GalleryBar()->Visible());
       EXPECT_FALSE(form->AddBar()->Visible()) << "no list is edited yet";
+      // Beside the list box, right-aligned and as tall as it.
+      const TControl& bar = *form->GalleryBar();
+      const TListBox& box = *form->GalleryBox();
+      EXPECT_EQ(bar.Top(), box.Top());
+      EXPECT_EQ(bar.Height(), box.Height());
+      EXPECT_LT(box.Left() + box.Width(), bar.Left());
+      EXPECT_EQ(bar.Left() + bar.Width(), form->PreviewBox()->Left() + form->PreviewBox()->Width());
       TControl* load = form->CommandButton(lfcLoad);
       TControl* setDefault = form->CommandButton(lfcSetDefault);
       ASSERT_NE(load, nullptr);

@@ -855,7 +855,7 @@ void TListForm::MakeCommandBars() {
   int32_t barLeft = right;
   for (TControl* bar : {FGalleryBar, FStyleBar})
     if (bar) {
-      bar->SetLeft(right - bar->Width());
+      bar->SetBounds(right - bar->Width(), FGallery->Top(), bar->Width(), std::max(bar->Height(), FGallery->Height()));
       barLeft = std::min(barLeft, bar->Left());
     }
   if (barLeft < right) FGallery->SetWidth(std::max(40, barLeft - ScaleByDpi(6) - FGallery->Left()));
