@@ -12,6 +12,7 @@
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -127,7 +128,9 @@ TEST(ListDialogs, AFormatAddedToTheGalleryIsThereAfterARestart) {
       SimulateClick(form->Find<TRadioButton>("NumKindRadBtn"), 3, 3);
       Choose(form->NumStyleBox(), StyleIndex(ntUpperRoman));
       form->StartEdit()->SetText("IV");
-      SimulateClick(form->Find<TButton>("AddBtn"), 3, 3);
+      ASSERT_NE(form->CommandButton(lfcAddToGallery), nullptr);
+      EXPECT_TRUE(form->AddBar()->Visible());
+      SimulateClick(form->CommandButton(lfcAddToGallery), 3, 3);
       Press(*form, dbkCancel);
     });
     ASSERT_TRUE(kdr.ClickMenu(cmdList));
@@ -147,7 +150,7 @@ TEST(ListDialogs, AFormatAddedToTheGalleryIsThereAfterARestart) {
   }));
 }
 
-// Format > List... > Change... edits the highlighted gallery format in a
+// Format > List... > "Edit highlighted list format" edits the highlighted gallery format in a
 // nested dialog; the edit stays after a restart.
 TEST(ListDialogs, AGalleryFormatChangedInTheNestedDialogStaysAfterARestart) {
   TTempFolders tmp;
@@ -179,7 +182,8 @@ TEST(ListDialogs, AGalleryFormatChangedInTheNestedDialogStaysAfterARestart) {
         Press(*edit, dbkOK);
         nested = true;
       });
-      SimulateClick(form->Find<TButton>("EditBtn"), 3, 3);
+      ASSERT_NE(form->CommandButton(lfcEdit), nullptr);
+      SimulateClick(form->CommandButton(lfcEdit), 3, 3);
       EXPECT_TRUE(inner.Done()) << "the nested dialog did not open";
       Press(*form, dbkCancel);
     });
@@ -198,6 +202,91 @@ TEST(ListDialogs, AGalleryFormatChangedInTheNestedDialogStaysAfterARestart) {
     EXPECT_EQ(numbered.front()->Levels[0].NumberType, ntLowerLetter);
     EXPECT_EQ(numbered.front()->Levels[0].StartNumber, 3);
     EXPECT_TRUE(IsListGalleryCustomized());
+  }));
+}
+
+// The gallery's command bar in the running program: Format > List..., a
+// click on a numbered gallery format, "Set highlighted list format as
+// default" and "Load highlighted list format" on the bar, OK: the
+// paragraphs take the format, the saved file keeps it, and the gallery's
+// default numbered list is the chosen one.
+TEST(ListDialogs, TheGalleryBarSetsTheDefaultAndLoadsTheHighlightedFormat) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/bar.rtf");
+  WriteFileBytes(path, MakeRtf({"First", "Second"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    doc->SetSelection(0, 0, 1, 6, 0);
+    kdr.Idle();
+    GetListGallery();
+    // The fifth numbered format: lower-case letters with a parenthesis.
+    TAutoList* letters = GalleryKindLists(lkSimpleNumbered)[4];
+    ASSERT_EQ(letters->Levels[0].NumberType, ntLowerLetter);
+    TModalDriver driver;
+    driver.Then([&] {
+      TListForm* form = TListForm::Running();
+      ASSERT_NE(form, nullptr);
+      ASSERT_NE(form->GalleryBar(), nullptr);
+      EXPECT_TRUE(form->GalleryBar()->Visible());
+      EXPECT_FALSE(form->AddBar()->Visible()) << "no list is edited yet";
+      // Beside the list box, right-aligned and as tall as it.
+      const TControl& bar = *form->GalleryBar();
+      const TListBox& box = *form->GalleryBox();
+      EXPECT_EQ(bar.Top(), box.Top());
+      EXPECT_EQ(bar.Height(), box.Height());
+      EXPECT_LT(box.Left() + box.Width(), bar.Left());
+      EXPECT_EQ(bar.Left() + bar.Width(), form->PreviewBox()->Left() + form->PreviewBox()->Width());
+      TControl* load = form->CommandButton(lfcLoad);
+      TControl* setDefault = form->CommandButton(lfcSetDefault);
+      ASSERT_NE(load, nullptr);
+      ASSERT_NE(setDefault, nullptr);
+      EXPECT_FALSE(load->Enabled()) << "nothing highlighted";
+      EXPECT_FALSE(form->CommandButton(lfcRestoreGallery)->Enabled()) << "the built-in gallery";
+      // A click on the format in the list box highlights it.
+      TListBox* gallery = form->GalleryBox();
+      int row = -1;
+      for (int i = 0; i < gallery->Count(); ++i)
+        if (gallery->Items().Objects(i) == letters) row = i;
+      ASSERT_GE(row, 0);
+      gallery->SetTopIndex(row);
+      const TRect cell = gallery->ItemRect(row);
+      SimulateClick(gallery, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+      ASSERT_EQ(form->HighlightedGalleryList(), letters);
+      EXPECT_TRUE(load->Enabled());
+      EXPECT_TRUE(setDefault->Enabled());
+      EXPECT_EQ(setDefault->Hint, "Set as default simple numbered list format");
+      SimulateClick(setDefault, 3, 3);
+      EXPECT_FALSE(setDefault->Enabled()) << "it is the default now";
+      EXPECT_TRUE(form->CommandButton(lfcRestoreGallery)->Enabled());
+      EXPECT_EQ(form->DlgButtons()->Button(dbkCancel)->Caption(), "Close");
+      SimulateClick(load, 3, 3);
+      ASSERT_NE(form->Edited(), nullptr);
+      EXPECT_EQ(form->Edited()->Levels[0].NumberType, ntLowerLetter);
+      EXPECT_TRUE(form->AddBar()->Visible());
+      Press(*form, dbkOK);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdList));
+    kdr.Idle();
+    ASSERT_TRUE(driver.Done()) << "the dialog did not open";
+    EXPECT_EQ(GalleryDefaultList(lkSimpleNumbered), letters);
+    EXPECT_TRUE(IsListGalleryCustomized());
+    TAutoList* list = doc->GetParList(0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(doc->GetParList(1), list);
+    EXPECT_EQ(list->Levels[0].NumberType, ntLowerLetter);
+    const std::string saved = SaveAndRead(kdr, *doc);
+    EXPECT_NE(saved.find("\\levelnfc4"), std::string::npos);
+    EXPECT_TRUE(kdr.CloseMainWindow());
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    doc->RenumberListLabels();
+    EXPECT_EQ(doc->GetListLabelText(0).substr(0, 2), u"a)");
+    EXPECT_EQ(doc->GetListLabelText(1).substr(0, 2), u"b)");
+    GetListGallery();
+    EXPECT_EQ(GalleryDefaultIndex(lkSimpleNumbered), 4) << "the default survives the restart";
   }));
 }
 
@@ -454,7 +543,12 @@ TEST(ListDialogs, AStyleAssociatedWithAnotherStylesListFormatSharesItAfterASave)
       form->GalleryBox()->SetItemIndex(0);
       form->GalleryBox()->OnSelect(form->GalleryBox());
       kdr.Answer({idOK});
-      SimulateClick(form->AssociateButton(), 3, 3);
+      TControl* associate = form->CommandButton(lfcAssociate);
+      ASSERT_NE(associate, nullptr);
+      EXPECT_TRUE(form->StyleBar()->Visible());
+      EXPECT_FALSE(form->GalleryBar()->Visible());
+      EXPECT_EQ(associate->Hint, "Associate style \"Substeps\" with highlighted list format");
+      SimulateClick(associate, 3, 3);
       ASSERT_NE(form->Edited(), nullptr);
       EXPECT_EQ(form->Edited()->Levels[0].NumberType, ntArabic);
       Press(*form, dbkOK);

@@ -29,6 +29,7 @@
 #include "ui/commands/statusbar/StatusFacts.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
+#include "ui/commands/toolbars/DialogCommandBars.h"
 #include "ui/commands/toolbars/FloatingToolbar.h"
 #include "ui/commands/statusbar/WordCounts.h"
 #include "ui/docwindow/form/DocForm.h"
@@ -121,6 +122,7 @@ TMainForm::TMainForm() : TCommandForm(nullptr) {
   RegisterMainCommandHost();
   RegisterToolbarUi();
   RegisterEnlargedPreviewHost();
+  RegisterDialogCommandBarHost();
   RegisterMainWindowPlacement();
   SetInstanceRequestHandler(this);
   StartInstanceListener();
@@ -153,6 +155,7 @@ TMainForm::~TMainForm() {
   UnregisterMainCommandHost();
   UnregisterToolbarUi();
   UnregisterEnlargedPreviewHost();
+  UnregisterDialogCommandBarHost();
   UnregisterMainWindowPlacement();
   if (Application) {
     Application->OnIdle = nullptr;

@@ -10,6 +10,7 @@
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/TextFormat.h"
+#include "foundation/seams/DialogCommandBars.h"
 #include "foundation/seams/DocColorService.h"
 #include "foundation/files/ProgramLocation.h"
 #include "foundation/seams/HotKeyService.h"
@@ -26,6 +27,7 @@
 #include "ui/commands/manager/CommandHost.h"
 #include "ui/commands/manager/CommandState.h"
 #include "ui/commands/manager/CommandTable.h"
+#include "ui/commands/manager/OpenDialogCommands.h"
 
 namespace {
 
@@ -370,6 +372,13 @@ bool IsCommandEnabled(TCommandId id) {
   // While the toolbars are customised only their own settings are asked.
   if (GetCommandHost().IsCustomizingToolbars() && !InRange(id, 1500, 1506)) return false;
   TReasonLevel level;
+  // An open dialog's commands follow the dialog's own rules, whatever the
+  // document's state.
+  if (const TDialogCommands* dialog = FindDialogCommands(id)) {
+    const bool enabled = !dialog->Enabled || dialog->Enabled(id);
+    if (!enabled) SetUnavailableReason(urNotAvailable);
+    return enabled;
+  }
   // The document's lists of what the selection touches are brought up to
   // date by the rules that read them.
   bool enabled = id >= 200000 ? IsDropDownCommandEnabled(id) : IsRangeCommandEnabled(id);
@@ -390,6 +399,8 @@ bool IsCommandEnabled(TCommandId id) {
 }
 
 int GetCommandChecked(TCommandId id) {
+  if (const TDialogCommands* dialog = FindDialogCommands(id))
+    return dialog->Checked && dialog->Checked(id) ? csChecked : csUnchecked;
   TDoc* doc = GetCommandTargetDoc();
   if (IsFormatBrushOn() && IsFormatBrushCommand(id)) {
     const TFormatBrush& brush = GetFormatBrush();

@@ -20,6 +20,7 @@
 #include "foundation/forms/FileDialogs.h"
 #include "foundation/forms/FormParts.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/DialogCommandBars.h"
 #include "foundation/seams/EnlargedPreviews.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
@@ -188,20 +189,10 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
   FPicSize = FormPart<TButton>(this, "PicSizeBtn");
   FApplyToLbl = FormPart<TLabel>(this, "ApplyToLbl");
   FApplyTo = FormPart<TComboBox>(this, "ApplyToCmbBx");
+  FStyleHint = FormPart<TLabel>(this, "StyleHintLbl");
   FGallery = FormPart<TListBox>(this, "LstBx");
-  FLoad = FormPart<TButton>(this, "LoadBtn");
-  FAdd = FormPart<TButton>(this, "AddBtn");
-  FNew = FormPart<TButton>(this, "NewBtn");
-  FEdit = FormPart<TButton>(this, "EditBtn");
-  FDelete = FormPart<TButton>(this, "DelBtn");
-  FDefault = FormPart<TButton>(this, "DefBtn");
-  FLeft = FormPart<TButton>(this, "LeftBtn");
-  FRight = FormPart<TButton>(this, "RightBtn");
-  FRestore = FormPart<TButton>(this, "RestoreBtn");
   FGalleryTab = FormPart<TRadioButton>(this, "GalleryTabRadBtn");
   FStyleTabBtn = FormPart<TRadioButton>(this, "StyleTabRadBtn");
-  FAssoc = FormPart<TButton>(this, "AssocBtn");
-  FDissoc = FormPart<TButton>(this, "DissocBtn");
 
   // The level text editor takes the place between the start and the
   // insert-level-number rows.
@@ -331,37 +322,24 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
   FStyleTabBtn->OnClick = [this](TControl*) {
     if (!FUpdating) ShowStyleTab(true);
   };
-  FAssoc->OnClick = [this](TControl*) { AssociateStyle(); };
-  FDissoc->OnClick = [this](TControl*) { DissociateStyle(); };
-  FLoad->OnClick = [this](TControl*) { LoadGalleryItem(); };
-  FAdd->OnClick = [this](TControl*) { AddToGallery(); };
-  FNew->OnClick = [this](TControl*) { NewGalleryItem(); };
-  FEdit->OnClick = [this](TControl*) { EditGalleryItem(); };
-  FDelete->OnClick = [this](TControl*) { DeleteGalleryItem(); };
-  FDefault->OnClick = [this](TControl*) { SetGalleryItemDefault(); };
-  FLeft->OnClick = [this](TControl*) { MoveGalleryItem(-1); };
-  FRight->OnClick = [this](TControl*) { MoveGalleryItem(1); };
-  FRestore->OnClick = [this](TControl*) { RestoreGallery(); };
-  FLoad->Hint = Txt(txtListCmdLoad);
-  FAdd->Hint = Txt(txtListCmdAdd);
-  FNew->Hint = Txt(txtListCmdNew);
-  FEdit->Hint = Txt(txtListCmdEdit);
-  FDelete->Hint = Txt(txtListCmdDelete);
-  FLeft->Hint = Txt(txtListCmdLeft);
-  FRight->Hint = Txt(txtListCmdRight);
-  FRestore->Hint = Txt(txtListCmdRestore);
-  for (TButton* b : {FLoad, FAdd, FNew, FEdit, FDelete, FDefault, FLeft, FRight, FRestore, FAssoc, FDissoc})
-    b->ShowHint = true;
+  FStyleHint->SetCaption(Txt(txtListStyleLevelNote));
 
-  // Without the gallery the dialog ends above it.
-  if (!(FFlags & lfdGallery)) {
+  // The commands join the program's while the dialog is open; the bars
+  // show them.
+  FCommands = std::make_unique<TDialogCommands>();
+  FCommands->Ids = {lfcAddToGallery,   lfcLoad,      lfcNew,       lfcEdit,
+                    lfcDelete,         lfcMoveLeft,  lfcMoveRight, lfcSetDefault,
+                    lfcRestoreGallery, lfcAssociate, lfcDissociate};
+  FCommands->Enabled = [this](int32_t id) { return CommandEnabled(id); };
+  FCommands->Execute = [this](int32_t id) { ExecuteCommand(id); };
+  GetDialogCommandBarHost().AddCommands(FCommands.get());
+  if (FFlags & lfdGallery) {
+    MakeCommandBars();
+  } else {
+    // Without the gallery the dialog ends above it.
     const int32_t cut = FGallery->Top() + FGallery->Height() - FormPart<TLabel>(this, "GalleryLbl")->Top();
     for (TControl* c : {static_cast<TControl*>(FGallery), static_cast<TControl*>(FormPart<TLabel>(this, "GalleryLbl")),
-                        static_cast<TControl*>(FLoad), static_cast<TControl*>(FAdd), static_cast<TControl*>(FDelete),
-                        static_cast<TControl*>(FDefault), static_cast<TControl*>(FLeft), static_cast<TControl*>(FRight),
-                        static_cast<TControl*>(FRestore), static_cast<TControl*>(FNew), static_cast<TControl*>(FEdit),
-                        static_cast<TControl*>(FormPart<TPanel>(this, "LowerTabPanel")), static_cast<TControl*>(FAssoc),
-                        static_cast<TControl*>(FDissoc)})
+                        static_cast<TControl*>(FormPart<TPanel>(this, "LowerTabPanel"))})
       c->SetVisible(false);
     SetClientSize(ClientWidth(), ClientHeight() - cut);
     if (TDlgButtons* row = DlgButtons()) row->Rebuild();
@@ -371,6 +349,7 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
 }
 
 TListForm::~TListForm() {
+  GetDialogCommandBarHost().RemoveCommands(FCommands.get());
   GetEnlargedPreviewHost().RemoveProvider(&FSources->Preview);
   GetEnlargedPreviewHost().RemoveProvider(&FSources->Gallery);
   if (gRunning == this) gRunning = FOuter;
@@ -671,18 +650,23 @@ void TListForm::AddToGallery() {
   if (!FEdited || FEdited == UndefinedListMarker() || !ValidateChildEdits()) return;
   const int32_t found = FindInGallery(*FEdited);
   if (found >= 0) {
+    // The equal list is shown and selected first.
     TAutoList* same = ListGalleryDoc()->GetAutoList(found);
     const int index = IndexOfObject(*FGallery, same);
-    if (index >= 0) FGallery->SetItemIndex(index);
+    if (index >= 0) {
+      FGallery->SetItemIndex(index);
+      const int top = FGallery->TopIndex();
+      const int shown = std::max(1, FGallery->Height() / std::max(1, FGallery->ItemHeight()));
+      if (index < top || index >= top + shown) FGallery->SetTopIndex(index);
+      UpdateGalleryButtons();
+    }
     if (ShowMessageBox(Txt(txtListGalleryDuplicate), mkConfirm, mbYesNo) != idYes) return;
   }
   TAutoList* added = AddGalleryList(CopyInto(*FEdited, *ListGalleryDoc()));
-  MarkGalleryChanged();
+  GalleryChanged();
   FillGallery();
   const int index = IndexOfObject(*FGallery, added);
   if (index >= 0) FGallery->SetItemIndex(index);
-  if (TDlgButtons* row = DlgButtons())
-    if (TDlgButton* cancel = row->Button(dbkCancel)) cancel->SetCaption(Txt(txtListDialogClose));
   UpdateGalleryButtons();
 }
 
@@ -744,13 +728,15 @@ void TListForm::DeleteGalleryItem() {
   (void)DeleteGalleryList(list);
   FillGallery();
   FGallery->SetItemIndex(std::min(index, FGallery->Count() - 1));
-  if (TDlgButtons* row = DlgButtons())
-    if (TDlgButton* cancel = row->Button(dbkCancel)) cancel->SetCaption(Txt(txtListDialogClose));
+  GalleryChanged();
   UpdateGalleryButtons();
 }
 
 void TListForm::SetGalleryItemDefault() {
-  if (TAutoList* list = HighlightedGalleryList()) SetGalleryDefault(list);
+  TAutoList* list = HighlightedGalleryList();
+  if (!list) return;
+  SetGalleryDefault(list);
+  GalleryChanged();
   FGallery->Invalidate();
   UpdateGalleryButtons();
 }
@@ -758,6 +744,7 @@ void TListForm::SetGalleryItemDefault() {
 void TListForm::MoveGalleryItem(int step) {
   TAutoList* list = HighlightedGalleryList();
   if (!list || !MoveGalleryList(list, step)) return;
+  GalleryChanged();
   const int top = FGallery->TopIndex();
   FillGallery();
   FGallery->SetTopIndex(top);
@@ -772,6 +759,7 @@ void TListForm::RestoreGallery() {
   RestoreDefaultListGallery();
   if (TDlgButtons* row = DlgButtons())
     if (TDlgButton* cancel = row->Button(dbkCancel)) cancel->SetCaption(Txt(txtListDialogClose));
+  // The lists the dialog showed are gone: the working lists were copies.
   Refresh();
 }
 
@@ -793,30 +781,95 @@ void TListForm::FillGallery() {
   }
 }
 
-void TListForm::UpdateGalleryButtons() {
+bool TListForm::EditsList() const { return FEdited && FEdited != UndefinedListMarker(); }
+
+bool TListForm::CommandEnabled(int32_t id) const {
+  if (!(FFlags & lfdGallery)) return false;
   TAutoList* list = HighlightedGalleryList();
-  if (FStyleTab) {
-    FAssoc->SetEnabled(list != nullptr);
-    FDissoc->SetEnabled(FAssociated != nullptr);
-    return;
+  if (id == lfcAssociate) return FStyleTab && list;
+  if (id == lfcDissociate) return FAssociated != nullptr;
+  if (id == lfcRestoreGallery) return IsListGalleryCustomized();
+  if (FStyleTab) return false;
+  switch (id) {
+    case lfcAddToGallery: return EditsList();
+    case lfcLoad: return FGallery->ItemIndex() >= 0;
+    case lfcNew: return true;
+    case lfcEdit:
+    case lfcDelete: return list != nullptr;
+    case lfcSetDefault: return list && !IsGalleryDefault(list);
+    case lfcMoveLeft:
+    case lfcMoveRight: {
+      if (!list) return false;
+      const auto& kind = GalleryKindLists(list->GetKind());
+      if (kind.empty()) return false;
+      return id == lfcMoveLeft ? kind.front() != list : kind.back() != list;
+    }
+    default: return false;
   }
-  const bool edited = FEdited && FEdited != UndefinedListMarker();
-  FLoad->SetEnabled(FGallery->ItemIndex() >= 0);
-  FAdd->SetEnabled(edited);
-  FDelete->SetEnabled(list != nullptr);
-  FEdit->SetEnabled(list != nullptr);
-  FDefault->SetEnabled(list && !IsGalleryDefault(list));
-  bool first = true, last = true;
-  if (list) {
-    const auto& kind = GalleryKindLists(list->GetKind());
-    first = !kind.empty() && kind.front() == list;
-    last = !kind.empty() && kind.back() == list;
-    const uint16_t names[3] = {txtListKindSimpleBulleted, txtListKindSimpleNumbered, txtListKindOutline};
-    FDefault->Hint = ::Format(Txt(txtListSetDefaultHint), {Txt(names[std::clamp(list->GetKind(), 0, 2)])});
+}
+
+void TListForm::ExecuteCommand(int32_t id) {
+  if (!CommandEnabled(id)) return;
+  switch (id) {
+    case lfcAddToGallery: AddToGallery(); break;
+    case lfcLoad: LoadGalleryItem(); break;
+    case lfcNew: NewGalleryItem(); break;
+    case lfcEdit: EditGalleryItem(); break;
+    case lfcDelete: DeleteGalleryItem(); break;
+    case lfcMoveLeft: MoveGalleryItem(-1); break;
+    case lfcMoveRight: MoveGalleryItem(1); break;
+    case lfcSetDefault: SetGalleryItemDefault(); break;
+    case lfcRestoreGallery: RestoreGallery(); break;
+    case lfcAssociate: AssociateStyle(); break;
+    case lfcDissociate: DissociateStyle(); break;
+    default: return;
   }
-  FLeft->SetEnabled(list && !first);
-  FRight->SetEnabled(list && !last);
-  FRestore->SetEnabled(IsListGalleryCustomized());
+  UpdateGalleryButtons();
+}
+
+TControl* TListForm::CommandButton(int32_t id) const {
+  TDialogCommandBarHost& host = GetDialogCommandBarHost();
+  for (TControl* bar : {FAddBar, FGalleryBar, FStyleBar})
+    if (bar)
+      if (TControl* button = host.BarButton(bar, id)) return button;
+  return nullptr;
+}
+
+void TListForm::MakeCommandBars() {
+  TDialogCommandBarHost& host = GetDialogCommandBarHost();
+  // "Add to List Gallery" at the right end of the kinds' row.
+  const int32_t right = FPreview->Left() + FPreview->Width();
+  FAddBar = host.MakeBar(this, "AddToGalleryBar", {lfcAddToGallery}, 0, 0, 1);
+  if (FAddBar) {
+    const int32_t kindsMiddle = FKinds[0]->Top() + FKinds[0]->Height() / 2;
+    FAddBar->SetBounds(right - FAddBar->Width(), std::max(0, kindsMiddle - FAddBar->Height() / 2), FAddBar->Width(),
+                       FAddBar->Height());
+  }
+  // The gallery's bar and the style tab's, right-aligned beside the list
+  // box, which gives them the room they take.
+  FGalleryBar = host.MakeBar(this, "GalleryBar",
+                             {dcbEmptySlot, lfcLoad, dcbNewRow, lfcNew, lfcEdit, lfcDelete, lfcSetDefault, lfcMoveLeft,
+                              lfcMoveRight, dcbEmptySlot, lfcRestoreGallery},
+                             0, FGallery->Top(), 2);
+  FStyleBar = host.MakeBar(this, "StyleBar", {lfcAssociate, lfcDissociate}, 0, FGallery->Top(), 2);
+  int32_t barLeft = right;
+  for (TControl* bar : {FGalleryBar, FStyleBar})
+    if (bar) {
+      bar->SetBounds(right - bar->Width(), FGallery->Top(), bar->Width(), std::max(bar->Height(), FGallery->Height()));
+      barLeft = std::min(barLeft, bar->Left());
+    }
+  if (barLeft < right) FGallery->SetWidth(std::max(40, barLeft - ScaleByDpi(6) - FGallery->Left()));
+}
+
+void TListForm::UpdateGalleryButtons() {
+  TDialogCommandBarHost& host = GetDialogCommandBarHost();
+  for (TControl* bar : {FAddBar, FGalleryBar, FStyleBar})
+    if (bar && bar->Visible()) host.UpdateBar(bar);
+  if (TControl* button = CommandButton(lfcSetDefault))
+    if (TAutoList* list = HighlightedGalleryList(); list && !FStyleTab) {
+      const uint16_t names[3] = {txtListKindSimpleBulleted, txtListKindSimpleNumbered, txtListKindOutline};
+      button->Hint = ::Format(Txt(txtListSetDefaultHint), {Txt(names[std::clamp(list->GetKind(), 0, 2)])});
+    }
 }
 
 void TListForm::FillLevelControls() {
@@ -890,6 +943,8 @@ void TListForm::Refresh() {
   for (const char* name : {"LvlLbl", "LvlLstBx", "LvlTypePanel"}) Find<TControl>(name)->SetVisible(outline);
   FNumPanel->SetVisible(list && !bullet);
   FBulPanel->SetVisible(list && bullet);
+  // Which level the style takes matters for an outline list.
+  FStyleHint->SetVisible(outline && FStyle >= 0 && !FAssociated);
   if (list) FillLevelControls();
   if (FFlags & lfdGallery) {
     // The lower half: the gallery tab, or the style tab with the
@@ -899,9 +954,9 @@ void TListForm::Refresh() {
     FormPart<TLabel>(this, "GalleryLbl")->SetVisible(!tabs);
     FGalleryTab->SetChecked(!FStyleTab);
     FStyleTabBtn->SetChecked(FStyleTab);
-    for (TButton* b : {FLoad, FAdd, FNew, FEdit, FDelete, FDefault, FLeft, FRight, FRestore}) b->SetVisible(!FStyleTab);
-    FAssoc->SetVisible(FStyleTab);
-    FDissoc->SetVisible(FStyleTab);
+    if (FAddBar) FAddBar->SetVisible(!FStyleTab && list);
+    if (FGalleryBar) FGalleryBar->SetVisible(!FStyleTab);
+    if (FStyleBar) FStyleBar->SetVisible(FStyleTab);
     FillGallery();
     UpdateGalleryButtons();
   }
@@ -984,8 +1039,8 @@ void TListForm::EditStyle(const TStyleList& styles, int32_t style, TAutoList* cu
   FAssociated = FCurrentShared ? FStyleCurrent : nullptr;
   FStyleTab = FCurrentShared;
   const std::string name = Utf16ToUtf8(FStyleName);
-  FAssoc->Hint = ::Format(Txt(txtListCmdAssociate), {name});
-  FDissoc->Hint = ::Format(Txt(txtListCmdDissociate), {name});
+  if (TControl* button = CommandButton(lfcAssociate)) button->Hint = ::Format(Txt(txtListCmdAssociate), {name});
+  if (TControl* button = CommandButton(lfcDissociate)) button->Hint = ::Format(Txt(txtListCmdDissociate), {name});
   Refresh();
 }
 
@@ -1027,12 +1082,7 @@ void TListForm::DissociateStyle() {
   Refresh();
 }
 
-void TListForm::ListBoxCommand() {
-  if (FStyleTab)
-    AssociateStyle();
-  else
-    LoadGalleryItem();
-}
+void TListForm::ListBoxCommand() { ExecuteCommand(FStyleTab ? lfcAssociate : lfcLoad); }
 
 void TListForm::DlgButtonClick(TControl* sender) {
   TStdDlgForm::DlgButtonClick(sender);

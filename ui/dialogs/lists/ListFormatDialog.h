@@ -24,6 +24,7 @@ class TRadioButton;
 class TUpDownEdit;
 class TLevelTextEdit;
 struct TGenerateListPreviewOptions;
+struct TDialogCommands;
 struct TFullPreviewItem;
 class TCanvas;
 class TStyleList;
@@ -33,6 +34,11 @@ class TStyleList;
 constexpr uint32_t lfdGallery = 1, lfdNoneEntry = 2, lfdFixedKind = 4, lfdApplyTo = 8;
 // Apply-to answers: the selected (or current) paragraphs, the whole list.
 constexpr int32_t latSelection = 0, latWholeList = 1;
+
+// The commands of the gallery's command bars and of the style tab's bar.
+constexpr int32_t lfcAddToGallery = 9500, lfcLoad = 9501, lfcNew = 9502, lfcEdit = 9503, lfcDelete = 9504,
+                  lfcMoveLeft = 9505, lfcMoveRight = 9506, lfcSetDefault = 9507, lfcRestoreGallery = 9508,
+                  lfcAssociate = 9520, lfcDissociate = 9521;
 
 // The number styles of the style box: (item text id, numbering type).
 int32_t ListNumberStyleCount();
@@ -112,11 +118,22 @@ class TListForm : public TStdDlgForm {
   void ListBoxCommand();
   void Refresh();
 
+  // The commands of the bars (lfc...): whether one can run now, and
+  // running it (nothing when it cannot).  The bars' buttons run them
+  // through the program's commands while the dialog is open.
+  bool CommandEnabled(int32_t id) const;
+  void ExecuteCommand(int32_t id);
+  // The bar button of a command (nil without a bar) and the bars: "Add to
+  // List Gallery" beside the kinds, the gallery's and the style tab's.
+  TControl* CommandButton(int32_t id) const;
+  TControl* AddBar() const { return FAddBar; }
+  TControl* GalleryBar() const { return FGalleryBar; }
+  TControl* StyleBar() const { return FStyleBar; }
+
   void DlgButtonClick(TControl* sender) override;
 
   TListBox* GalleryBox() const { return FGallery; }
-  TButton* AssociateButton() const { return FAssoc; }
-  TButton* DissociateButton() const { return FDissoc; }
+  TLabel* StyleHintLabel() const { return FStyleHint; }
   TPaintBox* PreviewBox() const { return FPreview; }
   TComboBox* NumStyleBox() const { return FNumStyle; }
   TUpDownEdit* StartEdit() const { return FStart; }
@@ -130,6 +147,8 @@ class TListForm : public TStdDlgForm {
   void FillLevelControls();
   void FillGallery();
   void UpdateGalleryButtons();
+  void MakeCommandBars();
+  bool EditsList() const;
   void Repaint();
   void PaintPreview();
   void PaintBullet();
@@ -183,20 +202,14 @@ class TListForm : public TStdDlgForm {
   TButton* FPicSize;
   TLabel* FApplyToLbl;
   TComboBox* FApplyTo;
+  TLabel* FStyleHint;
   TListBox* FGallery;
-  TButton* FLoad;
-  TButton* FAdd;
-  TButton* FNew;
-  TButton* FEdit;
-  TButton* FDelete;
-  TButton* FDefault;
-  TButton* FLeft;
-  TButton* FRight;
-  TButton* FRestore;
   TRadioButton* FGalleryTab;
   TRadioButton* FStyleTabBtn;
-  TButton* FAssoc;
-  TButton* FDissoc;
+  std::unique_ptr<TDialogCommands> FCommands;
+  TControl* FAddBar = nullptr;
+  TControl* FGalleryBar = nullptr;
+  TControl* FStyleBar = nullptr;
 
   // The edited style: its index (-1 none), name, the list it used at
   // opening and whether another style shares that list.

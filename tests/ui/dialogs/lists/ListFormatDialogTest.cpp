@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -261,9 +263,6 @@ TEST_F(ListFormatDialogTest, ACutPreviewOrGalleryCellOffersTheWholeListEnlarged)
   SetEnlargedPreviewHost(nullptr);
 }
 
-// "Change..." (edit the highlighted format) and "Create..." (a new format)
-// run a nested dialog on the gallery; OK changes the gallery at once, and
-// Cancel leaves it as it was.
 // Styles 1 and 4 share a numbered list, style 2 has an outline list of its
 // own, style 3 has none.
 class StyleListFormatsTest : public ListFormatDialogTest {
@@ -311,16 +310,14 @@ TEST_F(StyleListFormatsTest, AStyleWithoutAListIsAssociatedWithAnotherStylesForm
   EXPECT_FALSE(form->StyleTabShown());
   EXPECT_NE(form->NoListLabel()->Caption().find("in three ways"), std::string::npos) << form->NoListLabel()->Caption();
   EXPECT_TRUE(form->Find<TControl>("LowerTabPanel")->Visible());
-  EXPECT_FALSE(form->AssociateButton()->Visible());
-  EXPECT_EQ(form->AssociateButton()->Hint, "Associate style \"Plain\" with highlighted list format");
+  EXPECT_TRUE(form->CommandEnabled(lfcNew));
 
   SimulateClick(form->Find<TRadioButton>("StyleTabRadBtn"), 3, 3);
   ASSERT_TRUE(form->StyleTabShown());
   EXPECT_EQ(form->GalleryBox()->Count(), 2);
-  EXPECT_TRUE(form->AssociateButton()->Visible());
-  EXPECT_FALSE(form->Find<TButton>("LoadBtn")->Visible());
-  EXPECT_FALSE(form->AssociateButton()->Enabled()) << "nothing highlighted";
-  EXPECT_FALSE(form->DissociateButton()->Enabled()) << "nothing associated";
+  EXPECT_FALSE(form->CommandEnabled(lfcNew)) << "the gallery's commands rest on the style tab";
+  EXPECT_FALSE(form->CommandEnabled(lfcAssociate)) << "nothing highlighted";
+  EXPECT_FALSE(form->CommandEnabled(lfcDissociate)) << "nothing associated";
 
   // A double-click associates: the outline format becomes the edited list
   // (a copy) and the caution names the style.
@@ -336,10 +333,10 @@ TEST_F(StyleListFormatsTest, AStyleWithoutAListIsAssociatedWithAnotherStylesForm
   EXPECT_NE(form->Edited(), Outline);
   EXPECT_EQ(form->Edited()->GetKind(), lkOutline);
   EXPECT_EQ(form->ResultTarget(), Outline);
-  EXPECT_TRUE(form->DissociateButton()->Enabled());
+  EXPECT_TRUE(form->CommandEnabled(lfcDissociate));
 
   // Dissociating keeps the edited copy, which becomes a list of its own.
-  SimulateClick(form->DissociateButton(), 3, 3);
+  form->ExecuteCommand(lfcDissociate);
   EXPECT_EQ(form->Associated(), nullptr);
   EXPECT_FALSE(form->StyleTabShown());
   EXPECT_EQ(form->ResultTarget(), nullptr);
@@ -357,7 +354,7 @@ TEST_F(StyleListFormatsTest, TheListAStyleSharesOpensAssociatedAndItsOwnListIsKe
   EXPECT_EQ(shared->ResultTarget(), Shared);
   // Dissociated, the style's definition goes into a new list so that style
   // 4 keeps the old one.
-  SimulateClick(shared->DissociateButton(), 3, 3);
+  shared->ExecuteCommand(lfcDissociate);
   EXPECT_EQ(shared->ResultTarget(), nullptr);
   // Choosing "(None)" in the gallery also ends the association.
   shared = Open(1, Shared);
@@ -386,14 +383,40 @@ TEST_F(StyleListFormatsTest, WithoutOtherStylesListsThereIsNoStyleTab) {
   EXPECT_FALSE(form->StyleTabShown());
 }
 
+// The note on the level shows for a style's own outline list only: not for
+// a simple list, not while the style takes an associated format, not
+// without a style.
+TEST_F(StyleListFormatsTest, TheLevelNoteShowsForAStylesOwnOutlineList) {
+  std::unique_ptr<TListForm> own = Open(2, Outline);
+  EXPECT_TRUE(own->StyleHintLabel()->Visible());
+  EXPECT_EQ(own->StyleHintLabel()->Caption().rfind("Note: It is of paramount importance to specify which level", 0), 0u)
+      << own->StyleHintLabel()->Caption();
+  EXPECT_FALSE(Open(1, Shared)->StyleHintLabel()->Visible()) << "a simple list";
+  // Associated with the outline format: the level comes with it.
+  std::unique_ptr<TListForm> plain = Open(3, nullptr);
+  EXPECT_FALSE(plain->StyleHintLabel()->Visible()) << "no list";
+  plain->ShowStyleTab(true);
+  Pick(*plain, Outline);
+  TMessageBoxScript::Instance().Begin({idOK});
+  plain->ExecuteCommand(lfcAssociate);
+  TMessageBoxScript::Instance().End();
+  ASSERT_EQ(plain->Associated(), Outline);
+  EXPECT_FALSE(plain->StyleHintLabel()->Visible());
+  plain->ExecuteCommand(lfcDissociate);
+  EXPECT_TRUE(plain->StyleHintLabel()->Visible()) << "dissociated, the outline list is the style's own";
+  // No style edited.
+  std::unique_ptr<TAutoList> outline = CloneAutoList(*Outline);
+  TListForm list(nullptr, T.Doc(), outline.get(), 0, "List", lfdGallery);
+  EXPECT_FALSE(list.StyleHintLabel()->Visible());
+}
+
+// "Edit highlighted list format" and "Add new list format" run a nested
+// dialog on the gallery; OK changes the gallery at once, and Cancel leaves
+// it as it was.
 TEST_F(ListFormatDialogTest, GalleryFormatsAreEditedAndMadeInANestedDialog) {
   GetListGallery();
   TListForm form(nullptr, T.Doc(), nullptr, 0, "List", lfdGallery | lfdNoneEntry);
-  auto* edit = form.Find<TButton>("EditBtn");
-  auto* create = form.Find<TButton>("NewBtn");
-  ASSERT_NE(edit, nullptr);
-  ASSERT_NE(create, nullptr);
-  EXPECT_FALSE(edit->Enabled()) << "no highlighted format";
+  EXPECT_FALSE(form.CommandEnabled(lfcEdit)) << "no highlighted format";
   TAutoList* numbered = GalleryKindLists(lkSimpleNumbered).front();
   int row = -1;
   for (int i = 0; i < form.GalleryBox()->Count(); ++i)
@@ -401,7 +424,7 @@ TEST_F(ListFormatDialogTest, GalleryFormatsAreEditedAndMadeInANestedDialog) {
   ASSERT_GE(row, 0);
   form.GalleryBox()->SetItemIndex(row);
   form.GalleryBox()->OnSelect(form.GalleryBox());
-  EXPECT_TRUE(edit->Enabled());
+  EXPECT_TRUE(form.CommandEnabled(lfcEdit));
 
   auto press = [](TListForm& dialog, uint8_t kind) { SimulateClick(dialog.DlgButtons()->Button(kind), 3, 3); };
   // Cancel: nothing changes.
@@ -414,7 +437,7 @@ TEST_F(ListFormatDialogTest, GalleryFormatsAreEditedAndMadeInANestedDialog) {
     nested->StartEdit()->SetText("9");
     press(*nested, dbkCancel);
   });
-  SimulateClick(edit, 3, 3);
+  form.ExecuteCommand(lfcEdit);
   EXPECT_TRUE(cancel.Done());
   EXPECT_EQ(numbered->Levels[0].StartNumber, 1);
   EXPECT_FALSE(IsListGalleryCustomized());
@@ -431,7 +454,7 @@ TEST_F(ListFormatDialogTest, GalleryFormatsAreEditedAndMadeInANestedDialog) {
     nested->StartEdit()->SetText("3");
     press(*nested, dbkOK);
   });
-  SimulateClick(edit, 3, 3);
+  form.ExecuteCommand(lfcEdit);
   EXPECT_TRUE(ok.Done());
   EXPECT_EQ(numbered->Levels[0].StartNumber, 3);
   EXPECT_EQ(GalleryKindLists(lkSimpleNumbered).front(), numbered);
@@ -450,7 +473,7 @@ TEST_F(ListFormatDialogTest, GalleryFormatsAreEditedAndMadeInANestedDialog) {
     nested->Edited()->Levels[0].LevelText = u"*";
     press(*nested, dbkOK);
   });
-  SimulateClick(create, 3, 3);
+  form.ExecuteCommand(lfcNew);
   EXPECT_TRUE(made.Done());
   ASSERT_EQ(GalleryKindLists(lkSimpleBulleted).size(), bulleted + 1);
   bool found = false;
@@ -458,6 +481,200 @@ TEST_F(ListFormatDialogTest, GalleryFormatsAreEditedAndMadeInANestedDialog) {
   EXPECT_TRUE(found);
   ASSERT_NE(form.HighlightedGalleryList(), nullptr);
   EXPECT_EQ(form.HighlightedGalleryList()->Levels[0].LevelText, u"*");
+}
+
+// The gallery's commands, each on a dialog that edits a copy of the default
+// numbered list (the gallery list box shows the seven numbered lists):
+// what it does to the gallery, the questions it asks and the state the
+// commands are left in.
+TEST_F(ListFormatDialogTest, EachGalleryCommandChangesTheGalleryAsItSays) {
+  using TLists = std::vector<TAutoList*>;
+  const auto numbered = [] { return GalleryKindLists(lkSimpleNumbered); };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Setup;
+    int Highlight;  // index among the numbered lists, -1 none
+    int32_t Command;
+    std::deque<int32_t> Answers;
+    std::function<void(TListForm&, const TLists& before, const std::vector<TShownMessage>& shown)> Check;
+  };
+  const TCase cases[] = {
+      {"set as default",
+       nullptr,
+       2,
+       lfcSetDefault,
+       {},
+       [&](TListForm& form, const TLists& before, const auto&) {
+         EXPECT_EQ(GalleryDefaultList(lkSimpleNumbered), before[2]);
+         EXPECT_EQ(GalleryDefaultIndex(lkSimpleNumbered), 2);
+         EXPECT_FALSE(form.CommandEnabled(lfcSetDefault)) << "it is the default now";
+       }},
+      {"move left",
+       nullptr,
+       2,
+       lfcMoveLeft,
+       {},
+       [&](TListForm& form, const TLists& before, const auto&) {
+         EXPECT_EQ(numbered()[1], before[2]);
+         EXPECT_EQ(numbered()[2], before[1]);
+         EXPECT_EQ(form.HighlightedGalleryList(), before[2]) << "the moved list stays highlighted";
+       }},
+      {"move right keeps the default on its list",
+       [&] { SetGalleryDefault(numbered()[3]); },
+       2,
+       lfcMoveRight,
+       {},
+       [&](TListForm&, const TLists& before, const auto&) {
+         EXPECT_EQ(numbered()[3], before[2]);
+         EXPECT_EQ(GalleryDefaultList(lkSimpleNumbered), before[3]);
+         EXPECT_EQ(GalleryDefaultIndex(lkSimpleNumbered), 2);
+       }},
+      {"deleting the default is refused",
+       nullptr,
+       0,
+       lfcDelete,
+       {idOK},
+       [&](TListForm&, const TLists& before, const auto& shown) {
+         ASSERT_EQ(shown.size(), 1u);
+         EXPECT_NE(shown[0].Text.find("default simple numbered list"), std::string::npos) << shown[0].Text;
+         EXPECT_EQ(numbered(), before);
+       }},
+      {"delete, declined",
+       nullptr,
+       3,
+       lfcDelete,
+       {idNo},
+       [&](TListForm&, const TLists& before, const auto& shown) {
+         EXPECT_EQ(shown.size(), 1u);
+         EXPECT_EQ(numbered(), before);
+       }},
+      {"delete before the default",
+       [&] { SetGalleryDefault(numbered()[4]); },
+       3,
+       lfcDelete,
+       {idYes},
+       [&](TListForm& form, const TLists& before, const auto& shown) {
+         EXPECT_EQ(shown.size(), 1u);
+         ASSERT_EQ(numbered().size(), 6u);
+         const TLists now = numbered();
+         EXPECT_EQ(std::find(now.begin(), now.end(), before[3]), now.end());
+         EXPECT_EQ(GalleryDefaultList(lkSimpleNumbered), before[4]) << "the same list stays default";
+         EXPECT_EQ(form.HighlightedGalleryList(), before[4]) << "the next list is highlighted";
+       }},
+      {"delete the last",
+       nullptr,
+       6,
+       lfcDelete,
+       {idYes},
+       [&](TListForm& form, const TLists& before, const auto&) {
+         EXPECT_EQ(form.HighlightedGalleryList(), before[5]) << "the one before it is highlighted";
+       }},
+      {"an equal list added, declined",
+       nullptr,
+       -1,
+       lfcAddToGallery,
+       {idNo},
+       [&](TListForm& form, const TLists& before, const auto& shown) {
+         ASSERT_EQ(shown.size(), 1u);
+         EXPECT_NE(shown[0].Text.find("identical formatting"), std::string::npos);
+         EXPECT_EQ(numbered(), before);
+         EXPECT_EQ(form.HighlightedGalleryList(), before[0]) << "the equal list is shown";
+       }},
+      {"an equal list added, confirmed",
+       nullptr,
+       -1,
+       lfcAddToGallery,
+       {idYes},
+       [&](TListForm& form, const TLists& before, const auto&) {
+         ASSERT_EQ(numbered().size(), before.size() + 1);
+         EXPECT_EQ(form.HighlightedGalleryList(), numbered().back());
+         EXPECT_EQ(numbered().back()->Document, ListGalleryDoc()) << "the gallery owns its copy";
+         EXPECT_NE(numbered().back(), form.Edited());
+       }},
+      {"restore the built-in gallery",
+       [&] { (void)DeleteGalleryList(numbered()[5]); },
+       -1,
+       lfcRestoreGallery,
+       {idYes},
+       [&](TListForm& form, const TLists&, const auto& shown) {
+         EXPECT_EQ(shown.size(), 1u);
+         EXPECT_EQ(GalleryKindLists(lkSimpleBulleted).size(), 8u);
+         EXPECT_EQ(numbered().size(), 7u);
+         EXPECT_EQ(GalleryKindLists(lkOutline).size(), 5u);
+         EXPECT_FALSE(IsListGalleryCustomized());
+         EXPECT_FALSE(form.CommandEnabled(lfcRestoreGallery));
+         EXPECT_EQ(form.GalleryBox()->Count(), 7);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FreeListGallery();
+    GeneralOptions.Flags &= ~goListGalleryCustomized;
+    for (int kind = 0; kind < 3; ++kind) GalleryDefaultIndex(kind) = 0;
+    GetListGallery();
+    if (c.Setup) c.Setup();
+    const bool customised = IsListGalleryCustomized();
+    std::unique_ptr<TAutoList> edited = CloneAutoList(*GalleryDefaultList(lkSimpleNumbered));
+    TListForm form(nullptr, T.Doc(), edited.get(), 0, "List", lfdGallery);
+    ASSERT_EQ(form.GalleryBox()->Count(), static_cast<int>(numbered().size()));
+    const TLists before = numbered();
+    if (c.Highlight >= 0) {
+      form.GalleryBox()->SetItemIndex(c.Highlight);
+      form.GalleryBox()->OnSelect(form.GalleryBox());
+      ASSERT_EQ(form.HighlightedGalleryList(), before[static_cast<size_t>(c.Highlight)]);
+    }
+    ASSERT_TRUE(form.CommandEnabled(c.Command));
+    TMessageBoxScript& boxes = TMessageBoxScript::Instance();
+    boxes.Begin(c.Answers);
+    form.ExecuteCommand(c.Command);
+    const std::vector<TShownMessage> shown = boxes.Shown();
+    EXPECT_EQ(boxes.Remaining(), 0u);
+    boxes.End();
+    c.Check(form, before, shown);
+    // A change leaves the gallery customised and the dialog's Cancel is
+    // "Close"; a refused or declined command changes neither.
+    const bool changed =
+        numbered() != before || GalleryDefaultList(lkSimpleNumbered) != before[0] || c.Command == lfcRestoreGallery;
+    EXPECT_EQ(IsListGalleryCustomized(), changed ? c.Command != lfcRestoreGallery : customised);
+    EXPECT_EQ(form.DlgButtons()->Button(dbkCancel)->Caption(), changed ? "Close" : "Cancel");
+  }
+}
+
+TEST_F(ListFormatDialogTest, TheGalleryCommandsFollowTheHighlightAndRestWithoutTheGallery) {
+  GetListGallery();
+  TListForm form(nullptr, T.Doc(), nullptr, 0, "List", lfdGallery | lfdNoneEntry);
+  // Nothing highlighted, "(None)", then gallery lists.
+  struct TState {
+    int Row;
+    std::vector<int32_t> Enabled;
+  } states[] = {
+      {-1, {lfcNew}},
+      {0, {lfcLoad, lfcNew}},
+      {1, {lfcLoad, lfcNew, lfcEdit, lfcDelete, lfcMoveRight}},                // the first bulleted list, the default
+      {8, {lfcLoad, lfcNew, lfcEdit, lfcDelete, lfcSetDefault, lfcMoveLeft}},  // the last bulleted list
+      {9, {lfcLoad, lfcNew, lfcEdit, lfcDelete, lfcMoveRight}},                // the first numbered list
+  };
+  const int32_t all[] = {lfcAddToGallery,   lfcLoad,      lfcNew,       lfcEdit,
+                         lfcDelete,         lfcMoveLeft,  lfcMoveRight, lfcSetDefault,
+                         lfcRestoreGallery, lfcAssociate, lfcDissociate};
+  for (const TState& state : states) {
+    form.GalleryBox()->SetItemIndex(state.Row);
+    form.GalleryBox()->OnSelect(form.GalleryBox());
+    for (int32_t id : all)
+      EXPECT_EQ(form.CommandEnabled(id),
+                std::find(state.Enabled.begin(), state.Enabled.end(), id) != state.Enabled.end())
+          << "row " << state.Row << ", command " << id;
+  }
+  // Running a command that cannot run does nothing.
+  form.GalleryBox()->SetItemIndex(1);
+  TAutoList* first = GalleryKindLists(lkSimpleBulleted).front();
+  form.ExecuteCommand(lfcMoveLeft);
+  EXPECT_EQ(GalleryKindLists(lkSimpleBulleted).front(), first);
+  EXPECT_FALSE(IsListGalleryCustomized());
+  // Without the gallery none of them runs.
+  const auto list = Numbered(ntArabic, P0 + u".");
+  TListForm plain(nullptr, T.Doc(), list.get(), 0, "List", 0);
+  for (int32_t id : all) EXPECT_FALSE(plain.CommandEnabled(id)) << id;
 }
 
 class LevelTextEditorTest : public ListFormatDialogTest {
