@@ -485,14 +485,14 @@ TEST(Fonts, BlendedPixelsFollowTheirOwnBackgroundAndColour) {
 // of when the fonts are flushed or the glyph images outgrow their cache: the
 // same font object draws the same pixels afterwards.
 TEST(Fonts, DrawingIsUnchangedAfterTheFontAndGlyphCachesAreEmptied) {
-  TFontSpec spec;
-  spec.Name = "Liberation Sans";
-  spec.EmPixels = 21.75;
+  TFontSpec font;
+  font.Name = "Liberation Sans";
+  font.EmPixels = 21.75;
   auto draw = [&] {
     TBitmap b(200, 40);
     b.Fill(0xE0FFFF);
     TCanvas& k = b.Canvas();
-    k.Font = spec;
+    k.Font = font;
     k.GlyphRunOut(2.5, 28, u"Quartz caf\u00E9 \u00BFy\u00FE? \u2603", nullptr);
     k.Font.Antialiased = false;
     k.ExtTextOut(2, 0, u"mono \u00C5", nullptr);
