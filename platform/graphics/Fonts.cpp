@@ -307,6 +307,53 @@ std::map<std::tuple<std::string, bool, bool, char32_t>, std::shared_ptr<TFace>>&
 
 // ---------------------------------------------------------------- fonts
 
+namespace {
+
+struct TGlyphImage;
+// Bumped whenever the glyph cache is emptied: pointers into it from before
+// are stale then.
+uint64_t gGlyphCacheGeneration = 0;
+
+// A background pixel blended with the text colour by every coverage (0
+// for not yet made: a blend is opaque, never 0; the background itself for
+// no coverage).
+struct TBlendMemo {
+  uint32_t Color = 0;  // the opaque text colour; 0 for none yet
+  uint32_t Below = 0;
+  int32_t Misses = 0;  // pixels on another background since the last hit
+  uint32_t Pixel[256] = {};
+  void Reset(uint32_t below) {
+    Below = below;
+    Misses = 0;
+    std::fill(Pixel, Pixel + 256, 0u);
+    Pixel[0] = below;
+  }
+};
+
+// What drawing needs of the characters below 256 of one font, found once:
+// the face and glyph that draw a character, its exact advance, and its
+// glyph images in the glyph cache (the four sub-pixel phases anti-aliased,
+// then the whole-pixel one), for upright text.  Valid while the fonts, the
+// fallback switch and the glyph cache stay as they were when it was filled.
+struct TDrawTable {
+  static constexpr int Size = 256;
+  static constexpr int Images = 5;
+  struct TChar {
+    TFace* Face = nullptr;
+    uint32_t Glyph = 0;
+    double Advance = 0;
+    bool Known = false;
+  };
+  uint64_t FontGeneration = 0;
+  bool Fallback = true;
+  uint64_t GlyphGeneration = 0;
+  TChar Chars[Size];
+  const TGlyphImage* Image[Size][Images] = {};
+  TBlendMemo Memo;
+};
+
+}  // namespace
+
 struct TPlatformFont::TImpl {
   TFontRequest Request;
   std::shared_ptr<TFace> Face;
@@ -315,6 +362,25 @@ struct TPlatformFont::TImpl {
   bool SyntheticBold = false;
   bool SyntheticItalic = false;
   ::TTextMetric Metric;
+  // Made on the first drawing with the font.
+  std::unique_ptr<TDrawTable> Draw;
+
+  // The draw table, emptied first when what it holds may have gone stale.
+  TDrawTable& DrawTable() {
+    if (!Draw) Draw = std::make_unique<TDrawTable>();
+    TDrawTable& t = *Draw;
+    if (t.FontGeneration != gFontGeneration || t.Fallback != gSystemFallback) {
+      t = TDrawTable{};
+      t.FontGeneration = gFontGeneration;
+      t.Fallback = gSystemFallback;
+      t.GlyphGeneration = gGlyphCacheGeneration;
+    }
+    if (t.GlyphGeneration != gGlyphCacheGeneration) {
+      std::fill(&t.Image[0][0], &t.Image[0][0] + TDrawTable::Size * TDrawTable::Images, nullptr);
+      t.GlyphGeneration = gGlyphCacheGeneration;
+    }
+    return t;
+  }
 
   // The face that draws c and its glyph there.
   std::pair<TFace*, uint32_t> FaceFor(char32_t c) const {
@@ -635,6 +701,9 @@ struct TGlyphKeyHash {
 struct TGlyphImage {
   int32_t Left = 0, Top = 0, Width = 0, Rows = 0;
   std::vector<uint8_t> Coverage;  // 0..255, Width x Rows
+  // Each row's first and last column with coverage (Width and -1 for an
+  // empty row).
+  std::vector<int32_t> RowFirst, RowLast;
 };
 
 std::unordered_map<TGlyphKey, TGlyphImage, TGlyphKeyHash>& GlyphCache() {
@@ -646,7 +715,10 @@ const TGlyphImage& RenderGlyph(const TGlyphKey& key, FT_Face face) {
   auto& cache = GlyphCache();
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
-  if (cache.size() > 8192) cache.clear();
+  if (cache.size() > 8192) {
+    cache.clear();
+    ++gGlyphCacheGeneration;
+  }
   TGlyphImage img;
   const bool mono = key.Flags & 1;
   FT_Set_Char_Size(face, 0, key.Size26, 72, 72);
@@ -687,16 +759,33 @@ const TGlyphImage& RenderGlyph(const TGlyphKey& key, FT_Face face) {
       }
     }
   }
+  img.RowFirst.assign(size_t(img.Rows), img.Width);
+  img.RowLast.assign(size_t(img.Rows), -1);
+  for (int32_t y = 0; y < img.Rows; ++y)
+    for (int32_t x = 0; x < img.Width; ++x)
+      if (img.Coverage[size_t(y) * img.Width + x]) {
+        if (img.RowFirst[size_t(y)] == img.Width) img.RowFirst[size_t(y)] = x;
+        img.RowLast[size_t(y)] = x;
+      }
   FT_Set_Transform(face, nullptr, nullptr);
   return cache.emplace(key, std::move(img)).first->second;
 }
 
-void FlushGlyphCache() { GlyphCache().clear(); }
+void FlushGlyphCache() {
+  GlyphCache().clear();
+  ++gGlyphCacheGeneration;
+}
 
 // Background channel d moved towards the text channel f by coverage a/255.
 uint32_t Blend(uint32_t d, uint32_t f, uint32_t a) {
   const int32_t diff = int32_t(f) - int32_t(d);
   return uint32_t(int32_t(d) + (diff * int32_t(a) + (diff >= 0 ? 127 : -127)) / 255);
+}
+
+// A pixel moved towards the text colour by coverage a/255; always opaque.
+uint32_t BlendPixel(uint32_t d, uint32_t fr, uint32_t fg, uint32_t fb, uint32_t a) {
+  const uint32_t r = Blend((d >> 16) & 0xFF, fr, a), g = Blend((d >> 8) & 0xFF, fg, a), b = Blend(d & 0xFF, fb, a);
+  return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
 }  // namespace
@@ -716,8 +805,25 @@ TRect RenderText(TBitmap& target, const TRect* clip, const TPlatformFont& font, 
   if (lim.Width() <= 0 || lim.Height() <= 0 || text.empty()) return Rect(0, 0, 0, 0);
   const uint32_t fr = GetRValue(color), fg = GetGValue(color), fb = GetBValue(color);
   const uint32_t solid = 0xFF000000u | (fr << 16) | (fg << 8) | fb;
+
   const double angle = orientation * std::numbers::pi / 1800.0;
   const double ca = std::cos(angle), sa = std::sin(angle);
+  // The characters below 256 of upright text find their face, glyph,
+  // advance and glyph image in the font's draw table.
+  TDrawTable& table = const_cast<TPlatformFont::TImpl&>(impl).DrawTable();
+  const bool upright = orientation == 0;
+  const int32_t size26 = int32_t(std::lround(impl.Ppem * 64));
+  const int32_t xscale16 = int32_t(std::lround(impl.XScale * 65536));
+  const uint8_t flags = uint8_t((antialiased ? 0 : 1) | (impl.SyntheticBold ? 2 : 0) | (impl.SyntheticItalic ? 4 : 0));
+  // The pixels of a glyph mostly lie on one background: its blends by
+  // coverage are kept while the text colour stays.
+  TBlendMemo& memo = table.Memo;
+  if (memo.Color != solid) {
+    memo.Color = solid;
+    const auto px = int32_t(std::clamp(x, double(lim.Left), double(lim.Right - 1)));
+    const auto py = int32_t(std::clamp(baseline, double(lim.Top), double(lim.Bottom - 1)));
+    memo.Reset(target.ScanLine(py)[px]);
+  }
   double pen = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t ch = text[i];
@@ -727,9 +833,22 @@ TRect RenderText(TBitmap& target, const TRect* clip, const TPlatformFont& font, 
       ++i;
     }
     const double offset = positions ? positions[at] : pen;
-    pen = offset + impl.ExactAdvance(ch);
+    TDrawTable::TChar* known = nullptr;
+    if (ch < TDrawTable::Size) {
+      known = &table.Chars[ch];
+      if (!known->Known) {
+        const auto [face, glyph] = impl.FaceFor(ch);
+        known->Face = face;
+        known->Glyph = glyph;
+        known->Advance = impl.ExactAdvance(ch);
+        known->Known = true;
+      }
+      pen = offset + known->Advance;
+    } else {
+      pen = offset + impl.ExactAdvance(ch);
+    }
     if (ch < 0x20) continue;
-    auto [face, glyph] = impl.FaceFor(ch);
+    const auto [face, glyph] = known ? std::pair<TFace*, uint32_t>{known->Face, known->Glyph} : impl.FaceFor(ch);
     if (!face->Face) continue;
     double gx = x + offset * ca, gy = baseline - offset * sa;
     if (!antialiased) {
@@ -738,34 +857,62 @@ TRect RenderText(TBitmap& target, const TRect* clip, const TPlatformFont& font, 
     }
     const double fx = std::floor(gx);
     const int32_t ix = int32_t(fx), iy = int32_t(std::lround(gy));
-    TGlyphKey key{face, glyph, int32_t(std::lround(impl.Ppem * 64)), int32_t(std::lround(impl.XScale * 65536)),
-                  orientation, uint8_t(antialiased ? std::min(3, int(std::floor((gx - fx) * 4))) : 0),
-                  uint8_t((antialiased ? 0 : 1) | (impl.SyntheticBold ? 2 : 0) | (impl.SyntheticItalic ? 4 : 0))};
-    const TGlyphImage& img = RenderGlyph(key, face->Face);
+    const uint8_t phase = uint8_t(antialiased ? std::min(3, int(std::floor((gx - fx) * 4))) : 0);
+    const TGlyphImage* image = nullptr;
+    const TGlyphImage** slot = known && upright ? &table.Image[ch][antialiased ? phase : 4] : nullptr;
+    if (slot && *slot) {
+      image = *slot;
+    } else {
+      const TGlyphKey key{face, glyph, size26, xscale16, orientation, phase, flags};
+      image = &RenderGlyph(key, face->Face);
+      // Filling the cache may have emptied it: the table was emptied with it.
+      if (slot && table.GlyphGeneration != gGlyphCacheGeneration) {
+        std::fill(&table.Image[0][0], &table.Image[0][0] + TDrawTable::Size * TDrawTable::Images, nullptr);
+        table.GlyphGeneration = gGlyphCacheGeneration;
+      }
+      if (slot) *slot = image;
+    }
+    const TGlyphImage& img = *image;
     const int32_t left = ix + img.Left, top = iy - img.Top;
     // The rows and columns of the glyph inside the limits.
     const int32_t y0 = std::max(0, lim.Top - top), y1 = std::min(img.Rows, lim.Bottom - top);
     const int32_t x0 = std::max(0, lim.Left - left), x1 = std::min(img.Width, lim.Right - left);
+    // The pixels below the glyph are asked for all at once: they are mostly
+    // outside the processor's caches, and one at a time they wait in turn.
+    for (int32_t y = y0; y < y1 && x0 < x1; ++y) {
+      const uint32_t* line = target.ScanLine(top + y) + left;
+      __builtin_prefetch(line + x0, 1);
+      __builtin_prefetch(line + x1 - 1, 1);
+    }
     for (int32_t y = y0; y < y1; ++y) {
+      // The row's ink within the limits.
+      const int32_t from = std::max(x0, img.RowFirst[size_t(y)]);
+      const int32_t to = std::min(x1, img.RowLast[size_t(y)] + 1);
+      if (from >= to) continue;
       const int32_t py = top + y;
       uint32_t* line = target.ScanLine(py) + left;
       const uint8_t* coverage = img.Coverage.data() + size_t(y) * img.Width;
-      int32_t first = -1, last = -1;
-      for (int32_t xx = x0; xx < x1; ++xx) {
+      for (int32_t xx = from; xx < to; ++xx) {
         const uint32_t a = coverage[xx];
-        if (!a) continue;
-        if (first < 0) first = xx;
-        last = xx;
-        if (a == 255) {
-          // Full coverage blends to the text colour whatever lies below.
-          line[xx] = solid;
+        const uint32_t d = line[xx];
+        if (d == memo.Below) {
+          uint32_t blended = memo.Pixel[a];
+          if (!blended && a) blended = memo.Pixel[a] = BlendPixel(d, fr, fg, fb, a);
+          line[xx] = blended;
+          memo.Misses = 0;
           continue;
         }
-        const uint32_t d = line[xx];
-        const uint32_t r = Blend((d >> 16) & 0xFF, fr, a), g = Blend((d >> 8) & 0xFF, fg, a), b = Blend(d & 0xFF, fb, a);
-        line[xx] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        if (!a) continue;
+        // Full coverage blends to the text colour whatever lies below.
+        line[xx] = a == 255 ? solid : BlendPixel(d, fr, fg, fb, a);
+        // Another background from here on: its blends are kept instead.
+        if (++memo.Misses >= 16) memo.Reset(d);
       }
-      if (first < 0) continue;
+      // The first and last inked pixels (those of the row unless clipped).
+      int32_t first = from, last = to - 1;
+      while (first < to && !coverage[first]) ++first;
+      if (first == to) continue;
+      while (!coverage[last]) --last;
       area.Left = std::min(area.Left, left + first);
       area.Top = std::min(area.Top, py);
       area.Right = std::max(area.Right, left + last + 1);

@@ -4,6 +4,8 @@
 // one step.  Preview and sample documents paint straight into the device
 // context they are given.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
@@ -67,6 +69,53 @@ struct TPaintScope {
   }
 };
 
+// The canvas rectangle of a page in the service bitmap.
+TRect PageRect(const TDoc& doc, const TPage& page, TPoint offset) {
+  return Bounds(page.Pixels.Left + offset.X - doc.ViewOrigin.X, page.Pixels.Top + offset.Y - doc.ViewOrigin.Y,
+                page.Pixels.Right - page.Pixels.Left, page.Pixels.Bottom - page.Pixels.Top);
+}
+
+// The desk of the print layout: the area around the pages, which fill
+// their own rectangles.  When every page of the window is already built,
+// only what lies outside them is filled; otherwise everything.
+void FillDesk(TDoc& doc, TServiceBitmap& sb, const TRect& clip, TPoint offset, int32_t first, int32_t last,
+              TColor desk) {
+  std::vector<TRect> pages;
+  for (int32_t i = first; i <= last; ++i) {
+    const TPage* page = GetPage(doc, i);
+    if (!page) {
+      sb.FillRect(clip, desk);
+      return;
+    }
+    const TRect r = Intersect(PageRect(doc, *page, offset), clip);
+    if (!IsEmptyRect(r)) pages.push_back(r);
+  }
+  // Band by band between the pages' top and bottom edges, the stretches of
+  // each band that no page covers.
+  std::vector<int32_t> edges{clip.Top, clip.Bottom};
+  for (const TRect& r : pages) {
+    edges.push_back(r.Top);
+    edges.push_back(r.Bottom);
+  }
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::vector<std::pair<int32_t, int32_t>> covered;
+  for (size_t k = 0; k + 1 < edges.size(); ++k) {
+    const int32_t top = edges[k], bottom = edges[k + 1];
+    if (top < clip.Top || bottom > clip.Bottom) continue;
+    covered.clear();
+    for (const TRect& r : pages)
+      if (r.Top <= top && r.Bottom >= bottom) covered.emplace_back(r.Left, r.Right);
+    std::sort(covered.begin(), covered.end());
+    int32_t x = clip.Left;
+    for (const auto& [left, right] : covered) {
+      if (left > x) sb.FillArea(x, top, left, bottom, desk);
+      x = std::max(x, right);
+    }
+    if (x < clip.Right) sb.FillArea(x, top, clip.Right, bottom, desk);
+  }
+}
+
 }  // namespace
 
 void TDoc::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
@@ -104,11 +153,15 @@ void TDoc::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
   const TColor desk = PaletteColor(csInterpageSpace, 0x808080);
   const TColor pageColor = PaletteColor(csPageBackground, clWhite);
   const bool pageBackground = !print;
+  const int32_t first = GetFirstVisiblePage();
+  int32_t last = Mode(mfFirstVisiblePageOnly) ? first : GetLastVisiblePage();
   if (!fragment) {
     if (preview)
       FillDc(*dc, clip, pageBackground ? pageColor : desk);
+    else if (pageBackground)
+      sb->FillRect(clip, pageColor);
     else
-      sb->FillRect(clip, pageBackground ? pageColor : desk);
+      FillDesk(*this, *sb, clip, offset, first, last, desk);
   } else {
     if (sb && !print) sb->FillRect(clip, pageColor);
     g.UpdateRects.clear();
@@ -118,8 +171,6 @@ void TDoc::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
   TPushedMode noRefresh(*this, mfInterfaceRefresh, false);
   TCanvas& target = preview ? *dc : sb->Canvas();
   const int32_t pagesBefore = GetPageCount(*this);
-  const int32_t first = GetFirstVisiblePage();
-  int32_t last = Mode(mfFirstVisiblePageOnly) ? first : GetLastVisiblePage();
   for (int32_t i = first; i <= last; ++i) {
     TPage* page = GetPage(*this, i);
     if (!page) {
@@ -130,8 +181,7 @@ void TDoc::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
       page = GetPage(*this, i);
       if (!page) break;
     }
-    const TRect r = Bounds(page->Pixels.Left + offset.X - ViewOrigin.X, page->Pixels.Top + offset.Y - ViewOrigin.Y,
-                           page->Pixels.Right - page->Pixels.Left, page->Pixels.Bottom - page->Pixels.Top);
+    const TRect r = PageRect(*this, *page, offset);
     if (IsEmptyRect(r)) continue;
     if (!pageBackground) {
       if (preview)

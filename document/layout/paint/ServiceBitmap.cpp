@@ -1,6 +1,7 @@
 #include "document/layout/paint/ServiceBitmap.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/graphics/Graphics.h"
 
@@ -45,8 +46,13 @@ void TServiceBitmap::FillArea(int32_t left, int32_t top, int32_t right, int32_t 
   bottom = std::min({bottom, Clip.Bottom, FBitmap->Height()});
   if (left >= right || top >= bottom) return;
   const uint32_t pixel = ColorToPixel(color & 0xFFFFFF);
-  for (int32_t y = bottom - 1; y >= top; --y)
-    std::fill(FBitmap->ScanLine(y) + left, FBitmap->ScanLine(y) + right, pixel);
+  // One row is filled pixel by pixel; the others are copies of it, which
+  // the library makes in wide steps.  From the bottom up: the top rows,
+  // which are painted over first, are then the ones still in the caches.
+  const uint32_t* row = FBitmap->ScanLine(bottom - 1) + left;
+  std::fill(FBitmap->ScanLine(bottom - 1) + left, FBitmap->ScanLine(bottom - 1) + right, pixel);
+  const size_t bytes = static_cast<size_t>(right - left) * sizeof(uint32_t);
+  for (int32_t y = bottom - 2; y >= top; --y) std::memcpy(FBitmap->ScanLine(y) + left, row, bytes);
 }
 
 void TServiceBitmap::FrameArea(int32_t left, int32_t top, int32_t right, int32_t bottom, TColor color) {

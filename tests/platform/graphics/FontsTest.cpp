@@ -420,6 +420,107 @@ TEST(Fonts, ClippedTextMatchesTheUnclippedDrawingInsideTheClip) {
   EXPECT_GT(blended, 20);
 }
 
+// Text over several backgrounds, in several colours one after the other:
+// every pixel is the one its coverage gives (read from the same text drawn
+// black on white) blended with what lay beneath, whichever background and
+// colour came before.
+TEST(Fonts, BlendedPixelsFollowTheirOwnBackgroundAndColour) {
+  // Glyphs apart, so that no pixel is blended twice.
+  const std::u16string text = u"Wgj@Bxy";
+  const double apart[] = {0, 24, 46, 66, 96, 118, 138};
+  auto draw = [&](TBitmap& b, TColor ink, double x) {
+    TCanvas& k = b.Canvas();
+    k.Font.Name = "Liberation Serif";
+    k.Font.EmPixels = 27.5;
+    k.Font.Color = ink;
+    k.GlyphRunOut(x, 34, text, apart);
+  };
+  // Coverage by pixel, at the four sub-pixel phases.
+  const double starts[] = {3.0, 3.25, 3.5, 3.75};
+  std::vector<TBitmap> coverage;
+  for (double x : starts) {
+    coverage.emplace_back(160, 48);
+    coverage.back().Fill(clWhite);
+    draw(coverage.back(), clBlack, x);
+  }
+  // One plain background, then bands of plain colours, one of them a
+  // gradient whose pixels all differ.
+  bool banded = false;
+  auto beneath = [&banded](int32_t x, int32_t y) -> TColor {
+    if (!banded || y >= 26) return x < 80 || !banded ? 0x2050A0 : 0xFFFFFF;
+    if (y < 16) return 0xF0F0F0;
+    return RGBColor(uint8_t(x), uint8_t(255 - x), uint8_t(x * 3 + y));
+  };
+  auto expected = [](TColor d, TColor f, int a) {
+    auto channel = [a](int dc, int fc) {
+      const int diff = fc - dc;
+      return uint8_t(dc + (diff * a + (diff >= 0 ? 127 : -127)) / 255);
+    };
+    return RGBColor(channel(GetRValue(d), GetRValue(f)), channel(GetGValue(d), GetGValue(f)),
+                    channel(GetBValue(d), GetBValue(f)));
+  };
+  int blended = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (TColor ink : {TColor(0x102050), TColor(clBlack), TColor(0x00C0FF), TColor(0x102050)})
+      for (size_t phase = 0; phase < 4; ++phase) {
+        banded = pass == 1;
+        TBitmap b(160, 48);
+        for (int32_t y = 0; y < b.Height(); ++y)
+          for (int32_t x = 0; x < b.Width(); ++x) b.SetPixel(x, y, beneath(x, y));
+        draw(b, ink, starts[phase]);
+        int wrong = 0;
+        for (int32_t y = 0; y < b.Height(); ++y)
+          for (int32_t x = 0; x < b.Width(); ++x) {
+            const int a = 255 - GetRValue(coverage[phase].Pixel(x, y));
+            const TColor want = a == 0 ? beneath(x, y) : expected(beneath(x, y), ink, a);
+            wrong += b.Pixel(x, y) != want;
+            blended += a > 0 && a < 255;
+          }
+        EXPECT_EQ(wrong, 0) << std::hex << ink << " phase " << phase << (banded ? " banded" : " plain");
+      }
+  EXPECT_GT(blended, 500);
+}
+
+// What drawing keeps of a font (faces, glyphs, the glyph images) is let go
+// of when the fonts are flushed or the glyph images outgrow their cache: the
+// same font object draws the same pixels afterwards.
+TEST(Fonts, DrawingIsUnchangedAfterTheFontAndGlyphCachesAreEmptied) {
+  TFontSpec font;
+  font.Name = "Liberation Sans";
+  font.EmPixels = 21.75;
+  auto draw = [&] {
+    TBitmap b(200, 40);
+    b.Fill(0xE0FFFF);
+    TCanvas& k = b.Canvas();
+    k.Font = font;
+    k.GlyphRunOut(2.5, 28, u"Quartz caf\u00E9 \u00BFy\u00FE? \u2603", nullptr);
+    k.Font.Antialiased = false;
+    k.ExtTextOut(2, 0, u"mono \u00C5", nullptr);
+    return b;
+  };
+  auto same = [](const TBitmap& a, const TBitmap& b) {
+    for (int32_t y = 0; y < a.Height(); ++y)
+      for (int32_t x = 0; x < a.Width(); ++x)
+        if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+    return true;
+  };
+  const TBitmap first = draw();
+  EXPECT_TRUE(same(first, draw()));
+  FlushFontCaches();
+  EXPECT_TRUE(same(first, draw()));
+  // Enough other glyph images to empty the cache on the way.
+  TBitmap scratch(400, 400);
+  TCanvas& k = scratch.Canvas();
+  k.Font.Name = "Liberation Sans";
+  std::u16string letters;
+  for (char16_t c = u'!'; c < u'~'; ++c) letters += c;
+  for (int size = 0; size < 100; ++size) {
+    k.Font.EmPixels = 8 + size * 0.25;
+    k.GlyphRunOut(0, 30, letters, nullptr);
+  }
+  EXPECT_TRUE(same(first, draw()));
+}
+
 TEST(Fonts, MeasuringAndDrawingAgreeOnTheCell) {
   TBitmap b(300, 60);
   b.Fill(clWhite);

@@ -93,6 +93,28 @@ TEST_F(DocumentPaintingTest, ThePrintLayoutFramesEachPageOnTheDesk) {
   EXPECT_EQ(CountColor(b, Rect(0, 0, 240, 140), Marker), 0) << "the whole window is copied";
 }
 
+// The desk around the pages is painted afresh wherever the pages moved
+// away from: a view scrolled to after another paint looks as it does
+// painted into a fresh service bitmap.
+TEST_F(DocumentPaintingTest, AScrolledViewLeavesNothingOfTheLastPaintOnTheDesk) {
+  TDoc& doc = Build("aa{page}\nbb{page}\ncc{page}\ndd{page}\nee", 240, 140);
+  Arrange(doc, 50);
+  const TPoint origins[] = {{0, 0}, {37, 53}, {-20, 0}, {0, 250}, {110, 4}};
+  for (const TPoint& origin : origins) {
+    doc.ViewOrigin = origins[0];
+    (void)Paint(doc);
+    doc.ViewOrigin = origin;
+    const TBitmap after = Paint(doc);
+    CreateServiceBitmap(400, 300);
+    const TBitmap fresh = Paint(doc);
+    int differing = 0;
+    for (int32_t y = 0; y < fresh.Height(); ++y)
+      for (int32_t x = 0; x < fresh.Width(); ++x) differing += after.Pixel(x, y) != fresh.Pixel(x, y);
+    EXPECT_EQ(differing, 0) << origin.X << "," << origin.Y;
+    EXPECT_EQ(CountColor(after, Rect(0, 0, 240, 140), Marker), 0);
+  }
+}
+
 TEST_F(DocumentPaintingTest, APartialRepaintCopiesOnlyTheBandsOfTheChangedLines) {
   std::string text;
   for (int i = 0; i < 8; ++i) text += "line" + std::to_string(i) + "\n";
