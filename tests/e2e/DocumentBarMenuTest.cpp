@@ -3,6 +3,7 @@
 // the selection as a document project, closing and deleting the selection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,8 @@
 namespace {
 
 constexpr int32_t cmdUndo = 3840, cmdCombine = 1425, cmdSelectAll = 1420, cmdDeselectAll = 1421, cmdWordCount = 1426,
-                  cmdClose = 1427, cmdSaveAsProject = 1428, cmdCloseAndDelete = 1429, cmdReadOnly = 1430;
+                  cmdClose = 1427, cmdSaveAsProject = 1428, cmdCloseAndDelete = 1429, cmdReadOnly = 1430,
+                  cmdSelectionSubmenu = 150340;
 
 std::string Write(TTempFolders& tmp, const std::string& name, const std::vector<std::string>& pars) {
   const std::string path = tmp.Path("documents/" + name);
@@ -56,6 +58,23 @@ bool ChooseFromTabMenu(TKdrSession& kdr, TDoc* doc, int32_t command) {
 
 std::vector<TDoc*> Selected() { return GetDocDispatcher().SelectedDocuments; }
 
+// The caption of an item of the bar's menu as its opening shows it.
+std::string TabMenuCaption(TKdrSession& kdr, TDoc* doc, int32_t command) {
+  TDocBarButton* tab = TabOf(doc);
+  if (!tab) return "(no tab)";
+  SimulateMouseDown(tab, TMouseButton::mbRight, 5, 5);
+  SimulateMouseUp(tab, TMouseButton::mbRight, 5, 5);
+  kdr.Idle();
+  TPopupMenu* menu = MainWindowMenus().DocumentBar;
+  if (!menu || !menu->IsOpen()) return "(no menu)";
+  TMenuItem* item = FindMenuItemByCommand(*menu, command);
+  std::string caption = item ? item->Caption() : "(no item)";
+  if (item && !item->Visible()) caption += " (hidden)";
+  menu->CloseUp();
+  kdr.Idle();
+  return caption;
+}
+
 TEST(DocumentBarMenu, SelectAllThenReadOnlyThenWordCountThenDeselect) {
   TTempFolders tmp;
   const std::string first = Write(tmp, "first.rtf", {"One two three."});
@@ -70,6 +89,10 @@ TEST(DocumentBarMenu, SelectAllThenReadOnlyThenWordCountThenDeselect) {
     EXPECT_FALSE(ChooseFromTabMenu(kdr, docs[0], cmdReadOnly));
     ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdSelectAll));
     ASSERT_EQ(Selected().size(), 2u);
+    // The submenu of the selection is named with its count.
+    std::string caption = TabMenuCaption(kdr, docs[0], cmdSelectionSubmenu);
+    caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
+    EXPECT_EQ(caption, "Selected Documents (2)");
 
     // Read-only for both, then writable again.
     ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdReadOnly));

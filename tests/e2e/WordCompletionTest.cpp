@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -217,6 +219,9 @@ TEST(WordCompletion, OverusedWordsNextSelectsTheRepeatedPhrasesAndListsTheFreque
     TOverusedWordsForm* form = GetOverusedWordsForm();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->Visible());
+    // The number boxes show whole words, as stored.
+    EXPECT_EQ(FormPart<TUpDownEdit>(form, "DistEdt")->Text(), "15");
+    EXPECT_EQ(FormPart<TUpDownEdit>(form, "SentEdt")->Text(), "25");
     // "a, a" is one of English's ignored pairs: the phrase does not grow
     // back over it.
     SimulateClick(FormPart<TButton>(form, "RepNextBtn"), 3, 3);
@@ -240,6 +245,11 @@ TEST(WordCompletion, OverusedWordsNextSelectsTheRepeatedPhrasesAndListsTheFreque
     kdr.Idle();
     ASSERT_FALSE(form->Aborted());
     EXPECT_NE(form->FrequencyText().find("wonderful\t2"), std::string::npos) << form->FrequencyText();
+    // A typed distance is that many words.
+    TUpDownEdit* distance = FormPart<TUpDownEdit>(form, "DistEdt");
+    distance->SetText("4");
+    EXPECT_TRUE(distance->Validate());
+    EXPECT_EQ(distance->Value(), 4);
     SimulateClick(FormPart<TButton>(form, "CloseBtn"), 3, 3);
     EXPECT_FALSE(form->Visible());
   }));
@@ -468,5 +478,37 @@ TEST(WordCompletion, TheFrequencyListsButtonsSortWithoutCountingAgainAndTheListi
     EXPECT_FALSE(has("wonderful day") || has("!wonderful day")) << form->FrequencyText();
     EXPECT_EQ(form->CountRuns(), runs);
     EXPECT_EQ(form->FrequencyList()->Count(), static_cast<int>(form->ListedItems().size()));
+  }));
+}
+
+// Words differing only in case are one entry, counted together; the
+// document's first word is listed like any other.
+TEST(WordCompletion, TheFrequencyListCountsWordsWithoutRegardToCase) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/dogs.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1033 Rain fell.", "\\lang1033 Big dogs bark at big DOGS."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TOverusedWordsForm* form = ShowFrequencies(kdr);
+    ASSERT_NE(form, nullptr);
+    std::map<std::string, int> counts;  // lower-cased text: count, summed
+    std::vector<std::string> texts;
+    std::string text = form->FrequencyText() + "\r\n";
+    for (size_t at = 0; (at = text.find("\r\n")) != std::string::npos; text.erase(0, at + 2)) {
+      const std::string line = text.substr(0, at);
+      std::string word = line.substr(0, line.find('\t'));
+      texts.push_back(word);
+      std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::tolower(c); });
+      counts[word] += std::stoi(line.substr(line.find('\t') + 1));
+    }
+    EXPECT_EQ(texts.size(), counts.size()) << "one entry per word: " << form->FrequencyText();
+    EXPECT_EQ(counts["rain"], 1) << form->FrequencyText();
+    EXPECT_EQ(counts["fell"], 1);
+    EXPECT_EQ(counts["big"], 2);
+    EXPECT_EQ(counts["dogs"], 2);
+    EXPECT_EQ(counts["big dogs"], 2);
+    // The entry is written as the text writes the word most often, lower
+    // case on a tie.
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "big"), texts.end()) << form->FrequencyText();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Rain"), texts.end()) << form->FrequencyText();
   }));
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/base/SysUtils.h"
+#include "platform/base/TextCompare.h"
 
 namespace {
 
@@ -115,27 +118,45 @@ class TFrequencyBuilder {
     return true;
   }
 
-  // Equal texts gathered into runs of occurrences.
+  // Texts equal but for case gathered into runs of occurrences.  The entry
+  // is written as the text writes it most often (lower case on a tie).
   void Gather() {
+    Keys.reserve(Texts.size());
+    for (const std::string& text : Texts) Keys.push_back(FoldedKey(text));
     std::vector<size_t> order(Texts.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return Texts[a] < Texts[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return Keys[a] != Keys[b] ? Keys[a] < Keys[b] : Texts[a] < Texts[b]; });
     Window.SetProgress(kProgressSorted);
     TStringList& entries = Cache->Entries;
     entries.CaseSensitive = true;
     for (size_t k = 0; k < order.size();) {
       size_t end = k + 1;
-      while (end < order.size() && Texts[order[end]] == Texts[order[k]]) ++end;
+      while (end < order.size() && Keys[order[end]] == Keys[order[k]]) ++end;
       const auto run = static_cast<int32_t>(Cache->Occurrences.size());
       for (size_t j = k; j < end; ++j) Cache->Occurrences.push_back({Records[order[j]], 0});
       Cache->Occurrences[static_cast<size_t>(run)].Count = static_cast<int32_t>(end - k);
       Runs.push_back(run);
-      entries.Add(Texts[order[k]], reinterpret_cast<void*>(static_cast<intptr_t>(run)));
+      // Equal spellings lie next to each other in the run.
+      size_t best = k, bestCount = 0;
+      for (size_t j = k; j < end;) {
+        size_t same = j + 1;
+        while (same < end && Texts[order[same]] == Texts[order[j]]) ++same;
+        if (same - j >= bestCount) {
+          best = j;
+          bestCount = same - j;
+        }
+        j = same;
+      }
+      entries.Add(Texts[order[best]], reinterpret_cast<void*>(static_cast<intptr_t>(run)));
       k = end;
     }
     entries.SetSorted(true);
+    for (int i = 0; i < entries.Count(); ++i) EntryOfKey.emplace(FoldedKey(entries[i]), i);
     Dropped.assign(static_cast<size_t>(entries.Count()), false);
   }
+
+  static std::string FoldedKey(const std::string& text) { return Utf16ToUtf8(FoldCaseText(Utf8ToUtf16(text))); }
 
   int32_t RunOf(int entry) const {
     return static_cast<int32_t>(reinterpret_cast<intptr_t>(Cache->Entries.Objects(entry)));
@@ -183,6 +204,7 @@ class TFrequencyBuilder {
   // phrase wherever the phrase occurs.
   bool IsCovered(int entry) {
     const std::string& text = Cache->Entries[entry];
+    const std::string key = FoldedKey(text);
     const TWordRecord& at = FirstOf(entry).Word;
     TPar& par = *Doc.GetPar(at.Par);
     if (!par.WordList) return false;
@@ -191,7 +213,7 @@ class TFrequencyBuilder {
     int own = -1;
     for (int k = 0; k < n && own < 0; ++k) {
       const TWordRecord& r = list.Records[static_cast<size_t>(k)];
-      if (r.First == at.First && r.End == at.End && r.Phrase && list.Words[k] == text) own = k;
+      if (r.First == at.First && r.End == at.End && r.Phrase && FoldedKey(list.Words[k]) == key) own = k;
     }
     if (own < 0) return false;
     const void* sentence = list.Words.Objects(own);
@@ -207,8 +229,9 @@ class TFrequencyBuilder {
   }
 
   bool CoversEveryOccurrence(int entry, const std::string& longer) {
-    int candidate = 0;
-    if (!Cache->Entries.Find(longer, candidate) || Cache->Entries[candidate] != longer) return false;
+    const auto found = EntryOfKey.find(FoldedKey(longer));
+    if (found == EntryOfKey.end()) return false;
+    const int candidate = found->second;
     if (Dropped[static_cast<size_t>(candidate)]) return false;
     const int32_t count = FirstOf(entry).Count;
     if (FirstOf(candidate).Count < count) return false;
@@ -228,6 +251,8 @@ class TFrequencyBuilder {
   TWordFrequencyCache* Cache = nullptr;
   const TOverusedWords_LangData* Overused = nullptr;
   std::vector<std::string> Texts;
+  std::vector<std::string> Keys;  // the texts case-folded
+  std::map<std::string, int> EntryOfKey;
   std::vector<TWordRecord> Records;
   std::vector<int32_t> Runs;
   std::vector<bool> Dropped;

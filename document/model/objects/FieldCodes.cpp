@@ -267,9 +267,20 @@ void ParseSymbolField(std::u16string_view code, int32_t& charCode, std::u16strin
   const size_t f = code.find(u"\\f ");
   if (f != std::u16string_view::npos) {
     size_t i = f + 3;
-    while (i < code.size() && (IsBlank(code[i]) || code[i] == u'"')) ++i;
-    size_t e = code.find(u'"', i);
-    if (e == std::u16string_view::npos) e = code.size();
+    while (i < code.size() && IsBlank(code[i])) ++i;
+    size_t e = code.size();
+    if (i < code.size() && code[i] == u'"') {
+      // A quoted name ends at its closing quote: "" is no name, and the
+      // switches after it are not part of it.
+      ++i;
+      e = code.find(u'"', i);
+      if (e == std::u16string_view::npos) e = code.size();
+    } else {
+      // An unquoted name (blanks allowed) ends at a quote or the next switch.
+      e = std::min(code.find(u'"', i), code.size());
+      const size_t nextSwitch = code.find(u" \\", i);
+      if (nextSwitch != std::u16string_view::npos) e = std::min(e, nextSwitch);
+    }
     fontName = Trim(code.substr(i, e - i));
   }
   if (charCode > 0xEFFF && isSymbolFont && isSymbolFont(fontName)) charCode -= 0xF000;

@@ -89,10 +89,14 @@ void ApplyBuiltInRules(TMenuItemRefresh& r) {
       r.Checked = CommandChecked(id);
       r.Visible = GetCommandHost().Query(TCommandQuery::SystemTellsThemes);
       break;
-    case 150340:
-      // The selected documents of the document bar.
-      r.Visible = GetCommandHost().DocumentBarSelectionCount() > 1;
+    case 150340: {
+      // The selected documents of the document bar, with their count.
+      const int selected = GetCommandHost().DocumentBarSelectionCount();
+      r.Visible = selected > 1;
+      r.Caption = Format(Txt(txtMenuSelectedDocuments), {selected});
+      r.FixedCaption = true;
       break;
+    }
     case 340:
     case 345:
     case 351: r.Visible = !(GeneralOptions.FlagsDOff & 0x100); break;

@@ -314,7 +314,7 @@ void RenderInactivePane(TDoc& doc) {
   doc.PopMode();
   PopSwitchModes(doc);
   doc.PopMode();
-  if (form->InactivePane) form->InactivePane->Invalidate();
+  if (form->InactivePane && !form->InactivePane->Painting()) form->InactivePane->Invalidate();
   if (doc.Mode(mfInterfaceRefresh) && form->HasFocus) form->RequestShowCaret();
   doc.SetMode(mfInactivePaneStale, false);
 }
@@ -350,10 +350,12 @@ void TSVInactivePane::Paint() {
   TDoc* doc = FForm.Doc();
   TCanvas& c = Canvas();
   if (!doc || doc->Mode(mfPaneSwitch)) return;
+  // A stale picture is made again and shown by this same paint: asking for
+  // another paint from here would be lost (or paint for ever).
   if (doc->Mode(mfInactivePaneStale) && FForm.IsSplit()) {
+    FPainting = true;
     RenderInactivePane(*doc);
-    Invalidate();
-    return;
+    FPainting = false;
   }
   const TSplitViewState& s = FForm.Split();
   if (!s.Bitmap) return;

@@ -64,9 +64,12 @@ class TSVInactivePane : public TCustomControl {
   // goes on over the document window; nothing is ever dropped here.
   void DragOver(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect) override;
   void DragDrop(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect) override;
+  // True while the pane paints: a picture made then is shown by that paint.
+  bool Painting() const { return FPainting; }
 
  private:
   TDocForm& FForm;
+  bool FPainting = false;
 };
 
 // The splitter between the panes.

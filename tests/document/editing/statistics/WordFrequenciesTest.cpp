@@ -93,6 +93,22 @@ TEST_F(WordFrequencyTable, FixtureCountedByHand) {
   EXPECT_EQ(Progress.Positions.front(), 0);
 }
 
+// Spellings that differ only in case are one entry, written as the text
+// writes it most often, lower case on a tie; a longer phrase covers a
+// shorter one in any case.
+TEST_F(WordFrequencyTable, CaseDoesNotSplitEntries) {
+  TUndoTestDoc d("Big dogs bark. Big DOGS run.\nBig dogs bark at big dogs.");
+  TDoc& doc = d.Doc();
+  ASSERT_TRUE(WordFrequencies(doc));
+  const std::map<std::string, int32_t> expected = {{"Big", 4}, {"dogs", 4},     {"bark", 2},         {"run", 1},
+                                                   {"at", 1},  {"Big dogs", 4}, {"Big dogs bark", 2}};
+  EXPECT_EQ(Table(doc), expected);
+  // "dogs bark" lies inside "Big dogs bark" wherever it occurs: it goes.
+  TUndoTestDoc tie("Dogs bark. dogs run.");
+  ASSERT_TRUE(WordFrequencies(tie.Doc()));
+  EXPECT_EQ(Table(tie.Doc()), (std::map<std::string, int32_t>{{"dogs", 2}, {"bark", 1}, {"run", 1}}));
+}
+
 TEST_F(WordFrequencyTable, EnglishFillerWordsEndPhrases) {
   struct TCase {
     const char* Text;

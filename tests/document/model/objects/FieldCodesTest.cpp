@@ -125,6 +125,30 @@ TEST(FieldCodes, IndexEntriesIndexesSymbolsAndReferences) {
   EXPECT_EQ(CaseSwitchOf(u"DATE \\* FirstCap"), 3);
 }
 
+// The font of a SYMBOL field: quoted, unquoted or empty, followed by
+// other switches or not.
+TEST(FieldCodes, SymbolFontNameEndsWhereItsArgumentEnds) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"SYMBOL 65 \\f \"\" \\s 10", ""},
+      {"SYMBOL 65 \\f \"\"", ""},
+      {"SYMBOL 65 \\f \"\" \\h", ""},
+      {"SYMBOL 65 \\f \"Times New Roman\" \\s 10", "Times New Roman"},
+      {"SYMBOL 65 \\f   \" Wingdings \"", "Wingdings"},
+      {"SYMBOL 65 \\f Wingdings \\s 10", "Wingdings"},
+      {"SYMBOL 65 \\f Times New Roman", "Times New Roman"},
+      {"SYMBOL 65 \\f \"Symbol", "Symbol"},
+      {"SYMBOL 65 \\s 10", ""},
+  };
+  for (const auto& [code, name] : cases) {
+    SCOPED_TRACE(code);
+    int32_t ch = 0;
+    std::u16string font = u"stale";
+    ParseSymbolField(U16(code), ch, font);
+    EXPECT_EQ(ch, 65);
+    EXPECT_EQ(U8(font), name);
+  }
+}
+
 TEST(FieldCodes, NumbersAsText) {
   const std::vector<std::tuple<int32_t, int32_t, std::string>> styles = {
       {28, 3, "BB"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -227,6 +228,14 @@ TEST_F(MenuRefreshing, SettingsDecideWhichItemsShow) {
   RefreshMenu(docbar);
   EXPECT_TRUE(FindMenuItemByCommand(modes, 8139)->Visible());
   EXPECT_TRUE(FindMenuItemByCommand(docbar, 150340)->Visible());
+  // Its caption comes from the count, never the "?" of the resource (the
+  // access key may move to a free letter).
+  std::string selectedCaption = FindMenuItemByCommand(docbar, 150340)->Caption();
+  selectedCaption.erase(std::remove(selectedCaption.begin(), selectedCaption.end(), '&'), selectedCaption.end());
+  EXPECT_EQ(selectedCaption, "Selected Documents (2)");
+  host.Selected = 3;
+  RefreshMenu(docbar);
+  EXPECT_NE(FindMenuItemByCommand(docbar, 150340)->Caption().find("(3)"), std::string::npos);
   SetCommandHost(nullptr);
 
   GeneralOptions.FlagsDOff = flags;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "document/editing/formatting/CopiedFormats.h"
 #include "document/model/doc/Document.h"
 #include "document/model/managers/FontManager.h"
@@ -14,6 +17,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
+#include "platform/testing/WindowImage.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/Graphics.h"
 #include "tests/support/ModalDriver.h"
@@ -371,4 +375,72 @@ TEST(FontFormatDialog, PreviewShowsEveryVisibleProperty) {
   coloured[cpUnderlineColor] = 0x0000FF;
   EXPECT_FALSE(SamePixels(PreviewOf(coloured), singleLine)) << "underline colour";
   FontPreviewText.clear();
+}
+
+// The closed Underline style box shows the chosen kind: a line sample in
+// the text colour for the line kinds, the kind's name for the others; the
+// list is never left open.
+TEST(FontFormatDialog, ClosedUnderlineBoxShowsTheChosenKind) {
+  TFontFormatForm d(nullptr, Fixture(), 0, 9000);
+  TComboBox* box = Combo(d, "UStyleCmbBx");
+  ASSERT_NE(box, nullptr);
+  // The area of the chosen item, inside the frame and left of the button.
+  struct TInk {
+    int32_t Pixels = 0;   // pixels that are not the background
+    int32_t LongRun = 0;  // the longest run of them in one row
+  };
+  auto closedBox = [&](int index, TBitmap& image) {
+    Choose(box, index);
+    EXPECT_FALSE(box->DroppedDown());
+    GrabWindowImage(*box, image);
+  };
+  auto inkOf = [&](const TBitmap& image) {
+    TInk ink;
+    const TRect edit = box->EditRect();
+    EXPECT_GE(image.Width(), edit.Right);
+    EXPECT_GE(image.Height(), edit.Bottom);
+    const TColor background = image.Pixel(edit.Left, edit.Top) & 0xFFFFFF;
+    for (int32_t y = edit.Top; y < std::min(edit.Bottom, image.Height()); ++y) {
+      int32_t run = 0;
+      for (int32_t x = edit.Left; x < std::min(edit.Right, image.Width()); ++x) {
+        const bool inked = (image.Pixel(x, y) & 0xFFFFFF) != background;
+        ink.Pixels += inked;
+        run = inked ? run + 1 : 0;
+        ink.LongRun = std::max(ink.LongRun, run);
+      }
+    }
+    return ink;
+  };
+  const int32_t width = box->EditRect().Right - box->EditRect().Left;
+  struct TCase {
+    int Index;
+    int32_t Kind;
+    bool Solid;  // a line across the whole item
+  };
+  const TCase cases[] = {{2, 1, true},  {3, 3, true},   {4, 6, true},    {5, 4, false},
+                         {7, 7, false}, {11, 9, false}, {15, 11, false}, {17, 43, false}};
+  TBitmap single;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("underline kind " + std::to_string(c.Kind));
+    TBitmap image;
+    closedBox(c.Index, image);
+    ASSERT_EQ(static_cast<int32_t>(reinterpret_cast<intptr_t>(box->Items().Objects(box->ItemIndex()))), c.Kind);
+    const TInk ink = inkOf(image);
+    EXPECT_GE(ink.Pixels, width / 3) << "the closed box is blank";
+    if (c.Solid) {
+      EXPECT_GE(ink.LongRun, width * 3 / 4);
+    }
+    if (c.Kind == 1) single = image;
+  }
+  // Single and double differ; "(none)" shows its name, not a line.
+  TBitmap doubled, none;
+  closedBox(3, doubled);
+  closedBox(0, none);
+  EXPECT_GT(inkOf(none).Pixels, 0);
+  EXPECT_LT(inkOf(none).LongRun, width * 3 / 4);
+  bool differ = false;
+  for (int32_t y = 0; y < std::min(single.Height(), doubled.Height()) && !differ; ++y)
+    for (int32_t x = 0; x < std::min(single.Width(), doubled.Width()) && !differ; ++x)
+      differ = single.Pixel(x, y) != doubled.Pixel(x, y);
+  EXPECT_TRUE(differ);
 }

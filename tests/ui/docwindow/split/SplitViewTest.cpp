@@ -298,3 +298,29 @@ TEST_F(SplitViewTest, AStaleInactivePictureIsRenderedOnceTheUserRests) {
 }
 
 }  // namespace
+
+// A pane whose picture went stale is painted with a new picture by the
+// paint that finds it stale, without asking for another paint from there
+// (which the windowing system may drop, leaving the old picture shown).
+TEST_F(SplitViewTest, AStaleInactivePaneIsShownNewByItsOwnPaint) {
+  ViewOptions.Flags |= vfDimInactivePane;
+  TDoc& doc = Open(Lines(10), 604, 300);
+  ToggleSplitView(doc);
+  ASSERT_TRUE(Form->IsSplit());
+  const TRect pane = Form->InactivePaneRect;
+  // The picture is blanked, as if it were out of date.
+  Form->Split().Bitmap->Fill(0x0000FF);
+  doc.SetMode(mfInactivePaneStale, true);
+  TCountedAssertions assertions;
+  TBitmap image;
+  GrabWindowImage(*Form->InactivePane, image);
+  EXPECT_EQ(assertions.Count(), 0) << "the pane asked for a paint from its own paint";
+  EXPECT_FALSE(doc.Mode(mfInactivePaneStale));
+  // The shown pixels are the new, dimmed picture's.
+  const TRect& page = GetPage(doc, 0)->Pixels;
+  const TPoint p{page.Left - doc.ViewOrigin.X + 5, page.Top - doc.ViewOrigin.Y + 5};
+  ASSERT_LT(p.X, image.Width());
+  ASSERT_LT(p.Y, image.Height());
+  EXPECT_EQ(image.Pixel(p.X, p.Y) & 0xFFFFFF, 0xD4D4D4u);
+  EXPECT_EQ(image.Pixel(p.X, p.Y) & 0xFFFFFF, Form->Split().Bitmap->Pixel(pane.Left + p.X, p.Y) & 0xFFFFFF);
+}
