@@ -17,7 +17,9 @@
 #include "services/sounds/SoundSetup.h"
 #include "services/update/UpdateCheck.h"
 #include "proofing/spelling/SpellcheckManager.h"
+#include "platform/base/SysUtils.h"
 #include "ui/commands/statusbar/StatusBarServices.h"
+#include "ui/proofing/findpane/FindPanel.h"
 
 namespace {
 
@@ -84,6 +86,8 @@ void RegisterServices() {
   SetStatusBarServices(&statusBar);
   InstallNotificationIdleSteps();
   InstallNotificationStripWindow();
+  // Link 1100 of the missing-fonts entry.
+  SetFontFragmentFinder([](const std::string& font) { (void)ShowFontFragments(Utf8ToUtf16(font)); });
   TProgramHooks& h = ProgramHooks();
   h.SyncInstalledPublicFiles = SyncInstalledPublicFiles;
   h.ReadUpdateList = ReadUpdateList;

@@ -4,11 +4,15 @@
 
 #include "document/files/backup/BackupCopies.h"
 #include "document/files/dispatcher/DocDispatcher.h"
+#include "document/model/doc/Document.h"
+#include "document/model/managers/FontManager.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/base/SysUtils.h"
 #include "platform/system/Folders.h"
 #include "services/download/ProofingModules.h"
 #include "services/notifications/Notifications.h"
@@ -61,14 +65,30 @@ void PostDeniedFiles() {
   denied.clear();
 }
 
+// Fonts the open documents use that this system lacks, once the active
+// document is laid out (its paragraphs note their fonts as they are).
+void UpdateMissingFonts() {
+  if (!IsOptionalMessageEnabled(NotificationOptionalMessage(nkFontsMissing))) return;
+  if (const TDoc* active = GetActiveDoc(); active && !active->Mode(mfPaginationComplete)) return;
+  std::vector<int32_t> open;
+  for (const TDoc* doc : GetDocDispatcher().OpenDocuments()) open.push_back(doc->Serial);
+  std::vector<std::string> missing;
+  for (const std::u16string& font : UnavailableFontsInUse(open)) missing.push_back(Utf16ToUtf8(font));
+  UpdateMissingFontsNotification(missing);
+}
+
 }  // namespace
 
 void NotificationStateIdleStep() {
-  // A test copy run on default settings offers nothing.
-  if (SettingsSwitches().DontLoad) return;
-  UpdateNotification(nkBackupsOff, NotificationOptionalMessage(nkBackupsOff), (LoadSaveOptions.Flags & lsBackups) != 0);
-  UpdateNotification(nkSchemeAvailable, NotificationOptionalMessage(nkSchemeAvailable), StandardSchemeInUse());
+  // A test copy run on default settings offers nothing; what went wrong
+  // with the user's files and fonts is told all the same.
+  if (!SettingsSwitches().DontLoad) {
+    UpdateNotification(nkBackupsOff, NotificationOptionalMessage(nkBackupsOff),
+                       (LoadSaveOptions.Flags & lsBackups) != 0);
+    UpdateNotification(nkSchemeAvailable, NotificationOptionalMessage(nkSchemeAvailable), StandardSchemeInUse());
+  }
   PostDeniedFiles();
+  UpdateMissingFonts();
 }
 
 void NotificationIdlePass(uint32_t msSinceFirstIdle) {

@@ -61,6 +61,11 @@ struct TState {
   // The texts the font links stand for, by their link number (rebuilt
   // with the strip's text).
   std::vector<std::string> LinkTexts;
+  // Missing fonts: those reported now, those announced since the program
+  // started, and those the user dismissed (not reported again this run).
+  std::vector<std::string> ReportedFonts;
+  std::vector<std::string> AnnouncedFonts;
+  std::vector<std::string> DismissedFonts;
 };
 
 TState& S() {
@@ -352,10 +357,33 @@ void DismissNotification(uint32_t serial) {
   for (size_t i = 0; i < shown.size(); ++i) {
     if (shown[i]->Serial != serial) continue;
     if (shown[i]->Kind == nkNews) AddUnique(S().SeenNews, shown[i]->NewsId);
+    if (shown[i]->Kind == nkFontsMissing)
+      for (const std::string& font : S().AnnouncedFonts) AddUnique(S().DismissedFonts, font);
     FreeEntry(shown, i);
     return;
   }
 }
+
+void UpdateMissingFontsNotification(const std::vector<std::string>& missing) {
+  TState& s = S();
+  std::vector<std::string> fonts;
+  for (const std::string& font : missing)
+    if (std::find(s.DismissedFonts.begin(), s.DismissedFonts.end(), font) == s.DismissedFonts.end())
+      AddUnique(fonts, font);
+  std::sort(fonts.begin(), fonts.end());
+  if (fonts == s.ReportedFonts) return;
+  WithdrawNotifications(nkFontsMissing);
+  s.ReportedFonts = fonts;
+  if (fonts.empty()) return;
+  TNotification* entry = PostNotification(nkFontsMissing, std::string());
+  entry->Fonts = fonts;
+  entry->Seen = std::all_of(fonts.begin(), fonts.end(), [&s](const std::string& font) {
+    return std::find(s.AnnouncedFonts.begin(), s.AnnouncedFonts.end(), font) != s.AnnouncedFonts.end();
+  });
+  for (const std::string& font : fonts) AddUnique(s.AnnouncedFonts, font);
+}
+
+const std::vector<std::string>& ReportedMissingFonts() { return S().ReportedFonts; }
 
 const std::vector<std::unique_ptr<TNotification>>& ShownNotifications() { return S().Shown; }
 const std::vector<std::unique_ptr<TNotification>>& PendingNotifications() { return S().Pending; }

@@ -66,6 +66,13 @@ void UpdateNotification(uint8_t kind, uint8_t optMsgId, bool conditionGone);
 void WithdrawNotifications(uint8_t kind, std::optional<uint32_t> key = std::nullopt);
 void FlushPendingNotifications();
 void DismissNotification(uint32_t serial);
+// Missing fonts (kind 9), from the idle handler: the fonts the open
+// documents use that this system lacks.  When the list, without the fonts
+// the user dismissed, differs from the one reported, the entry is
+// withdrawn and, unless the list is empty, posted again (already seen when
+// every font in it was announced before).
+void UpdateMissingFontsNotification(const std::vector<std::string>& missing);
+const std::vector<std::string>& ReportedMissingFonts();
 
 // The shown entries in list order (the strip shows them last first), and
 // the pending queue.

@@ -33,74 +33,23 @@ constexpr int32_t kKeystroke = 12000;
 
 // Keystroke first, then the events in the order of their numbers.
 constexpr TSoundEventTitle kTitles[] = {
-    {12000, "Keystroke"},
-    {200, "Program start"},
-    {220, "Program exit"},
-    {400, "Drop of a toolbar menu"},
-    {410, "Drop of a toolbar list box"},
-    {900, "Notification"},
-    {1000, "Warning message"},
-    {1001, "Error message"},
-    {1002, "Information dialog"},
-    {1003, "Confirmation message"},
-    {2000, "Creating a new document"},
-    {2020, "Opening a document"},
-    {2040, "Closing a document"},
-    {2060, "Saving a document"},
-    {2065, "Safeguard of a document"},
-    {2070, "Found safeguarded documents"},
-    {2075, "Restored safeguarded documents"},
-    {2080, "Print document command"},
-    {2100, "Toggling Preview mode"},
-    {2120, "Send document by email"},
-    {2160, "Word count command"},
-    {2180, "Possible misspelling"},
-    {2190, "Vizav Eriz suggestion"},
-    {2200, "AutoCorrect"},
-    {2300, "Deletion"},
-    {2320, "Copy of a selection"},
-    {2340, "Pasting from the clipboard"},
-    {2360, "Cutting to the clipboard"},
-    {2380, "Appending to Vedovo Ruda"},
-    {2385, "Cutting to Vedovo Ruda"},
-    {2400, "Clearing the Vedovo Ruda"},
-    {2420, "Pasting from Vedovo Ruda"},
-    {2460, "Inserting date / time"},
-    {2500, "Found text"},
-    {2520, "Toggling Insert/Overwrite mode"},
-    {2540, "Undo last action"},
-    {2560, "Redo last action"},
-    {2660, "Calculate command"},
-    {3020, "Toggling Full Screen mode"},
-    {4000, "Left alignment command"},
-    {4001, "Centered alignment command"},
-    {4002, "Right alignment command"},
-    {4003, "Justified alignment command"},
-    {4100, "Adding bullets to a selection"},
-    {4200, "Applying the bold attribute"},
-    {4220, "Applying italics"},
-    {4240, "Applying underline"},
-    {4400, "Document window activation"},
-    {8300, "Showing Help"},
-    {9000, "Displaying the About dialog"},
-    {10000, "Start of a dragging operation"},
-    {10020, "Drop after a dragging operation"},
-    {10040, "Easy Hand capture"},
-    {10060, "Easy Hand release"},
-    {10080, "Application of the Format Brush"},
-    {10100, "Magnifying Glass - Shrink"},
-    {10120, "Magnifying Glass - Enlarge"},
-    {10140, "Clicking of a hyperlink"},
-    {11000, "Ruler - clicking the tab switch"},
-    {11020, "Ruler - resizing the margin"},
-    {11040, "Ruler - moving the drag box"},
-    {11060, "Ruler - placing a tab stop"},
-    {11080, "Ruler - dragging a tab stop"},
-    {12460, "Overtyping text"},
-    {12470, "Caps & Num Lock warning"},
-    {12500, "Margin bell"},
-    {13000, "Mouse click"},
-    {15000, "Writing target reached"},
+    {12000, txtSoundEvent12000}, {200, txtSoundEvent200},     {220, txtSoundEvent220},     {400, txtSoundEvent400},
+    {410, txtSoundEvent410},     {900, txtSoundEvent900},     {1000, txtSoundEvent1000},   {1001, txtSoundEvent1001},
+    {1002, txtSoundEvent1002},   {1003, txtSoundEvent1003},   {2000, txtSoundEvent2000},   {2020, txtSoundEvent2020},
+    {2040, txtSoundEvent2040},   {2060, txtSoundEvent2060},   {2065, txtSoundEvent2065},   {2070, txtSoundEvent2070},
+    {2075, txtSoundEvent2075},   {2080, txtSoundEvent2080},   {2100, txtSoundEvent2100},   {2120, txtSoundEvent2120},
+    {2160, txtSoundEvent2160},   {2180, txtSoundEvent2180},   {2190, txtSoundEvent2190},   {2200, txtSoundEvent2200},
+    {2300, txtSoundEvent2300},   {2320, txtSoundEvent2320},   {2340, txtSoundEvent2340},   {2360, txtSoundEvent2360},
+    {2380, txtSoundEvent2380},   {2385, txtSoundEvent2385},   {2400, txtSoundEvent2400},   {2420, txtSoundEvent2420},
+    {2460, txtSoundEvent2460},   {2500, txtSoundEvent2500},   {2520, txtSoundEvent2520},   {2540, txtSoundEvent2540},
+    {2560, txtSoundEvent2560},   {2660, txtSoundEvent2660},   {3020, txtSoundEvent3020},   {4000, txtSoundEvent4000},
+    {4001, txtSoundEvent4001},   {4002, txtSoundEvent4002},   {4003, txtSoundEvent4003},   {4100, txtSoundEvent4100},
+    {4200, txtSoundEvent4200},   {4220, txtSoundEvent4220},   {4240, txtSoundEvent4240},   {4400, txtSoundEvent4400},
+    {8300, txtSoundEvent8300},   {9000, txtSoundEvent9000},   {10000, txtSoundEvent10000}, {10020, txtSoundEvent10020},
+    {10040, txtSoundEvent10040}, {10060, txtSoundEvent10060}, {10080, txtSoundEvent10080}, {10100, txtSoundEvent10100},
+    {10120, txtSoundEvent10120}, {10140, txtSoundEvent10140}, {11000, txtSoundEvent11000}, {11020, txtSoundEvent11020},
+    {11040, txtSoundEvent11040}, {11060, txtSoundEvent11060}, {11080, txtSoundEvent11080}, {12460, txtSoundEvent12460},
+    {12470, txtSoundEvent12470}, {12500, txtSoundEvent12500}, {13000, txtSoundEvent13000}, {15000, txtSoundEvent15000},
 };
 
 TSoundSettingsForm2* gRunning = nullptr;
@@ -140,6 +89,13 @@ std::string ChooseFile(const std::string& title, const std::string& filter, cons
 int SoundEventTitleCount() { return static_cast<int>(std::size(kTitles)); }
 const TSoundEventTitle& SoundEventTitle(int index) { return kTitles[index]; }
 
+std::string SoundEventDisplayName(const TSoundEventTitle& title) {
+  const TTranslatedNameList& list = LoadNameList(nlEvents);
+  const auto it = std::lower_bound(list.Ids.begin(), list.Ids.end(), title.Id);
+  if (it != list.Ids.end() && *it == title.Id) return list.Texts[static_cast<size_t>(it - list.Ids.begin())];
+  return Txt(title.Text);
+}
+
 TSoundSettingsForm2::TSoundSettingsForm2(TComponent* owner, TSoundManager& manager)
     : TStdDlgForm(owner, Chain()), FManager(manager), FKept(manager.Settings) {
   gRunning = this;
@@ -160,7 +116,7 @@ TSoundSettingsForm2::TSoundSettingsForm2(TComponent* owner, TSoundManager& manag
   FEvents->Style = TListBoxStyle::lbOwnerDrawFixed;
   FEvents->SetItemHeight(std::max(FEvents->ItemHeight(), ScaleByUiFont(18)));
   for (const TSoundEventTitle& t : kTitles)
-    FEvents->AddItem(t.Title, reinterpret_cast<void*>(static_cast<intptr_t>(t.Id)));
+    FEvents->AddItem(SoundEventDisplayName(t), reinterpret_cast<void*>(static_cast<intptr_t>(t.Id)));
   FEvents->OnDrawItem = [this](TListBox*, int index, const TRect& rect, uint32_t) { DrawEvent(index, rect); };
   FEvents->SetItemIndex(0);
   FVolume->SetParams(FManager.Settings.Volume, 1, 10);

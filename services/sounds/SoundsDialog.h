@@ -90,10 +90,14 @@ void FillTypewriterBox(TComboBox& box, TSoundManager& manager);
 
 // Runs the dialog on the program's sound manager (command 641).
 bool ShowSoundsDialog();
-// The events the dialog lists and their names, in the dialog's order.
+// The events the dialog lists and their names (interface texts), in the
+// dialog's order.
 struct TSoundEventTitle {
   int32_t Id;
-  const char* Title;
+  uint16_t Text;
 };
 int SoundEventTitleCount();
 const TSoundEventTitle& SoundEventTitle(int index);
+// The name the dialog shows for an event it lists: the language pack's
+// event-name list gives it when it has the event, else the interface text.
+std::string SoundEventDisplayName(const TSoundEventTitle& title);

@@ -1,11 +1,13 @@
 // TDoc::LoadDocument: the one way a document is filled from a file or a
 // memory block.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <limits>
 
 #include "document/editing/text/TextEditing.h"
+#include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/FormatDetection.h"
 #include "document/files/pipeline/OpeningOptions.h"
@@ -93,6 +95,16 @@ bool CopyFileInUse(TDoc& doc, const std::string& path, TOpenedSource& source) {
   return MakeTempCopyOfSource(path, source);
 }
 
+// A file opened read-only because writing it was refused although the file
+// itself is not read-only: the user is told later which files the program
+// was denied (security software may be holding them).
+void NoteDeniedFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !(st.st_mode & S_IWUSR)) return;
+  std::vector<std::string>& denied = GetDocDispatcher().DeniedFiles;
+  if (std::find(denied.begin(), denied.end(), path) == denied.end()) denied.push_back(path);
+}
+
 bool OpenSourceFile(TDoc& doc, const std::string& path, TOpenedSource& source) {
   const bool readOnly = (DocDispFlags() & ddfOpenReadOnly) != 0;
   for (;;) {
@@ -111,6 +123,7 @@ bool OpenSourceFile(TDoc& doc, const std::string& path, TOpenedSource& source) {
       if (result == TFileOpenResult::Opened) {
         source.OpenedPath = path;
         source.ReadOnly = true;
+        NoteDeniedFile(path);
         return true;
       }
       if (result == TFileOpenResult::SharingViolation) {

@@ -114,6 +114,20 @@ TRegFont* RegFontFromHandle(int32_t handle) {
   return Handles()[static_cast<size_t>(handle)];
 }
 
+std::vector<std::u16string> UnavailableFontsInUse(const std::vector<int32_t>& openDocs) {
+  std::vector<std::u16string> names;
+  for (int i = 0; i < RegisteredNames().Count(); ++i) {
+    auto* f = static_cast<TRegFont*>(RegisteredNames().Objects(i));
+    TList* docs = f->UnavailableDocs;
+    if (!docs) continue;
+    for (int d = docs->Count(); d-- > 0;)
+      if (std::find(openDocs.begin(), openDocs.end(), docs->IntItem(d)) == openDocs.end()) docs->Delete(d);
+    if (docs->Count() > 0 && !f->Available) names.push_back(f->Name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TRegFont* FindFontByName(const std::u16string& name, uint8_t charset) {
   if (TRegFont* f = LookUp(name)) return f;
   for (std::u16string_view suffix : {u" Baltic", u" Tur", u" Greek", u" Cyr", u" CE"}) {

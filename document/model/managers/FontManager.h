@@ -212,6 +212,10 @@ void DestroyFontManager();
 // The registered font of a name (without case; a script suffix such as
 // " CE" or " Cyr" falls back to the base name), registering it when new.
 TRegFont* FindFontByName(const std::u16string& name, uint8_t charset);
+// The fonts that documents still open use while the fonts are unavailable,
+// by name in name order.  Each font first forgets the documents that are
+// not in openDocs (serial numbers).
+std::vector<std::u16string> UnavailableFontsInUse(const std::vector<int32_t>& openDocs);
 // The handles of the fonts made at start-up.
 int32_t ArialFontHandle();
 int32_t TimesNewRomanFontHandle();

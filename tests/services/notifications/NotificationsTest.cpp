@@ -239,6 +239,62 @@ TEST_F(NotificationsTest, KindTextsNameLanguagesBreakNewsLinesAndListMissingFont
   EXPECT_EQ(NotificationLinkData(nlSearchFont, 7), "");
 }
 
+// Kind 9 follows the missing fonts: a changed list replaces the entry, an
+// entry listing only fonts announced before comes already seen, and fonts
+// the user dismissed are not reported again.
+TEST_F(NotificationsTest, MissingFontsEntryFollowsTheListAndDismissedFontsStayAway) {
+  struct TStep {
+    const char* Name;
+    std::vector<std::string> Missing;
+    bool DismissFirst;                // "Dismiss for now" on the shown entry before the step
+    std::vector<std::string> Listed;  // the kind 9 entry's fonts (empty: none)
+    bool Seen;
+    bool Replaced;  // a new entry (else the one before stays)
+  };
+  const TStep steps[] = {
+      {"first fonts, in name order", {"Zeta", "Alpha", "Zeta"}, false, {"Alpha", "Zeta"}, false, true},
+      {"the same list again", {"Alpha", "Zeta"}, false, {"Alpha", "Zeta"}, false, false},
+      {"a font fewer: known fonts only", {"Zeta"}, false, {"Zeta"}, true, true},
+      {"a new font", {"Zeta", "Beta"}, false, {"Beta", "Zeta"}, false, true},
+      {"none missing", {}, false, {}, false, true},
+      {"known fonts again", {"Alpha"}, false, {"Alpha"}, true, true},
+      {"dismissed, the same fonts", {"Alpha"}, true, {}, false, true},
+      {"dismissed fonts and a new one", {"Alpha", "Beta", "Gamma"}, false, {"Gamma"}, false, true},
+  };
+  uint32_t serial = 0;
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    if (step.DismissFirst)
+      for (const auto& e : ShownNotifications())
+        if (e->Kind == nkFontsMissing) {
+          HandleNotificationLink(nlDismiss, e->Serial);
+          RunNotificationAction();
+          break;
+        }
+    UpdateMissingFontsNotification(step.Missing);
+    FlushPendingNotifications();
+    const TNotification* entry = nullptr;
+    int entries = 0;
+    for (const auto& e : ShownNotifications())
+      if (e->Kind == nkFontsMissing) {
+        entry = e.get();
+        ++entries;
+      }
+    EXPECT_LE(entries, 1);
+    if (step.Listed.empty()) {
+      EXPECT_EQ(entry, nullptr);
+      EXPECT_TRUE(ReportedMissingFonts().empty());
+      continue;
+    }
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Fonts, step.Listed);
+    EXPECT_EQ(ReportedMissingFonts(), step.Listed);
+    EXPECT_EQ(entry->Seen, step.Seen);
+    EXPECT_EQ(entry->Serial != serial, step.Replaced);
+    serial = entry->Serial;
+  }
+}
+
 struct TRecordingCommands : TCommandExecutor {
   std::vector<TCommandId> Ran;
   bool Handles(TCommandId id) const override { return id == 123 || id == 641; }

@@ -4,9 +4,13 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/texts/LanguagePack.h"
+#include "foundation/texts/TextLocalization.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ListBox.h"
@@ -17,6 +21,7 @@
 #include "services/sounds/SoundsDialog.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TestZip.h"
 
 namespace {
 
@@ -212,3 +217,64 @@ TEST_F(SoundsDialog, TheTypewriterBoxShowsTheChosenTypewriterWithinTheScheme) {
   EXPECT_EQ(box.Count(), 1) << "without a scheme one typewriter is offered";
   EXPECT_FALSE(box.Enabled());
 }
+
+namespace {
+
+// The list shows every event by its interface text: "Keystroke" first, the
+// others in the order of their numbers, each name once.
+TEST_F(SoundsDialog, ListsEveryEventByItsName) {
+  const std::pair<int32_t, const char*> names[] = {{12000, "Keystroke"},
+                                                   {200, "Program start"},
+                                                   {2190, "Vizav Eriz suggestion"},
+                                                   {10100, "Magnifying Glass - Shrink"},
+                                                   {12470, "Caps & Num Lock warning"},
+                                                   {15000, "Writing target reached"}};
+  EXPECT_FALSE(Run([&](TSoundSettingsForm2& form) {
+    ASSERT_EQ(form.Events()->Count(), 68);
+    std::set<std::string> seen;
+    for (int row = 0; row < form.Events()->Count(); ++row) {
+      const std::string name = form.Events()->Items()[row];
+      EXPECT_FALSE(name.empty()) << form.EventAt(row);
+      EXPECT_TRUE(seen.insert(name).second) << name;
+      if (row > 1) {
+        EXPECT_LT(form.EventAt(row - 1), form.EventAt(row)) << row;
+      }
+    }
+    for (auto [id, name] : names) {
+      ASSERT_TRUE(form.SelectEvent(id)) << id;
+      EXPECT_EQ(form.Events()->Items()[form.Events()->ItemIndex()], name);
+    }
+  }));
+}
+
+// A language pack translates the names: its event-name list first, then
+// its interface texts; what it leaves out stays English.
+TEST_F(SoundsDialog, EventNamesFollowTheLanguagePack) {
+  const std::string opening = std::string("Dokument ") + "\xC3\xB6" + "ffnen";
+  TTestZip pack;
+  pack.Add("General.txt", std::to_string(txtSoundEvent2020) + " " + opening + "\n\n" +
+                              std::to_string(txtSoundEvent12000) + " Taste (Text)\n")
+      .Add("Events.txt", "12000 ~ Tastenanschlag\n");
+  std::filesystem::create_directories(LanguagePackFolder());
+  WriteFileBytes(LanguagePackFolder() + "de.zip", pack.Bytes());
+  struct TEnglishAfter {
+    ~TEnglishAfter() {
+      CloseLanguagePack();
+      SetInterfaceLanguageCode("");
+      ResetTxts();
+      ResetNameLists();
+    }
+  } english;
+  SetInterfaceLanguageCode("de");
+  LoadLanguagePack();
+  EXPECT_FALSE(Run([&](TSoundSettingsForm2& form) {
+    const std::pair<int32_t, std::string> names[] = {
+        {12000, "Tastenanschlag"}, {2020, opening}, {2040, "Closing a document"}};
+    for (auto [id, name] : names) {
+      ASSERT_TRUE(form.SelectEvent(id)) << id;
+      EXPECT_EQ(form.Events()->Items()[form.Events()->ItemIndex()], name);
+    }
+  }));
+}
+
+}  // namespace

@@ -49,6 +49,9 @@
 #include "ui/commands/toolbars/CommandBar.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
+#include "document/model/managers/FontManager.h"
+#include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/mainwindow/MainWindowLayout.h"
 
 namespace {
 
@@ -1152,6 +1155,35 @@ bool ShowFindPane() {
   if (!panel) return false;
   panel->Refresh();
   panel->FocusFindBox();
+  return true;
+}
+
+bool ShowFontFragments(const std::u16string& font) {
+  if (font.empty()) return false;
+  TFindReplaceForm* form = GetFindReplaceForm();
+  if (form && form->Visible()) form->Close();
+  // Full screen would hide the board.
+  if (TMainForm* main = GetMainForm(); main && main->IsFullScreen() && !(ViewOptions.FS_GUI & fsKeepControlBoard))
+    main->SetFullScreen(false);
+  // A search for the format alone: no text, only the font.
+  GetFindReplace().FindText.clear();
+  FindFormat().Clear();
+  FindFormat().CharFormat[cpFont] = FindFontByName(font, DEFAULT_CHARSET)->Handle;
+  if (form) {
+    const bool ready = form->Ready;
+    form->Ready = false;
+    form->Expanded = 1;
+    form->FindBox()->SetCaption(std::string());
+    form->FindFormatBox()->SetChecked(true);
+    form->UpdateControls(false);
+    form->Ready = ready;
+  }
+  if (!ShowFindPane()) return false;
+  TFindPanel* panel = GetFindPanel();
+  if (!panel->ShowsReplace()) panel->ToggleReplace();
+  panel->FormatBox(0)->SetChecked(true);
+  ClearSearchHighlights();
+  panel->Refresh();
   return true;
 }
 

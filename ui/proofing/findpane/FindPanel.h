@@ -164,6 +164,12 @@ TFindPanel* GetFindPanel();
 // Shows the Find pane (the board switched on, the pane selected) with the
 // focus in its find box; false when the pane cannot be shown.
 bool ShowFindPane();
+// Shows in the Find pane every fragment of the open documents set in the
+// font: the Find window hidden, full screen left when it hides the board,
+// the pane shown with its replace part, the find text emptied and the find
+// format only the font, its Format box ticked.  False when the pane cannot
+// be shown.
+bool ShowFontFragments(const std::u16string& font);
 // True when the find commands use the pane instead of the window.
 bool FindPaneReplacesDialog();
 // The pane shows its hits for the document (the pane is the board's

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/pipeline/PostLoad.h"
@@ -182,6 +183,49 @@ TEST(OpenPipeline, FileWithoutWriteAccessOpensReadOnlyWithoutAQuestion) {
   EXPECT_TRUE(doc.Mode(mfReadOnly));
   EXPECT_EQ(doc.FileHandle, nullptr);
   EXPECT_EQ(ReadFileBytes(path), "fixed");
+}
+
+// A file whose writing is refused opens read-only; only a file that is not
+// read-only itself is listed as denied (once, however often it is opened).
+TEST(OpenPipeline, FilesOpenedReadOnlyForLackOfRightsAreListedAsDenied) {
+  struct TCase {
+    const char* Name;
+    mode_t Mode;
+    bool Listed;
+  };
+  const TCase cases[] = {{"writable but refused", 0644, true}, {"read-only itself", 0444, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolders folders;
+    const std::string path = folders.Path("held.txt");
+    WriteFileBytes(path, "held");
+    ::chmod(path.c_str(), c.Mode);
+    TImmutableFile immutable(path);
+    if (!immutable.Usable()) GTEST_SKIP() << "files cannot be made immutable here";
+    std::vector<std::string>& denied = GetDocDispatcher().DeniedFiles;
+    denied.clear();
+    TMessageBoxScript::Instance().Begin();
+    for (int i = 0; i < 2; ++i) {
+      TDoc doc;
+      EXPECT_TRUE(LoadFile(doc, path));
+      EXPECT_TRUE(doc.Mode(mfReadOnly));
+    }
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(denied, c.Listed ? std::vector<std::string>{path} : std::vector<std::string>{});
+    denied.clear();
+  }
+}
+
+TEST(OpenPipeline, FilesOpenedReadOnlyOnRequestAreNotDenied) {
+  TTempFolders folders;
+  const std::string path = folders.Path("plain.txt");
+  WriteFileBytes(path, "plain");
+  GetDocDispatcher().DeniedFiles.clear();
+  TDocDispFlagsScope readOnly(ddfOpenReadOnly);
+  TDoc doc;
+  EXPECT_TRUE(LoadFile(doc, path));
+  EXPECT_TRUE(doc.Mode(mfReadOnly));
+  EXPECT_TRUE(GetDocDispatcher().DeniedFiles.empty());
 }
 
 TEST(OpenPipeline, GivenFormatThatDoesNotMatch) {

@@ -79,6 +79,33 @@ TEST_F(FontManagerTest, NamesAreRegisteredOnceAndScriptSuffixesFallBack) {
   EXPECT_EQ(Codes(*xy->UnavailableDocs), (std::vector<int32_t>{3, 7}));
 }
 
+// The fonts in use that are missing: only fonts still used by an open
+// document, in name order; a closed document's uses are dropped.
+TEST_F(FontManagerTest, UnavailableFontsInUseFollowTheOpenDocuments) {
+  TRegFont* zed = FindFontByName(u"Zz Missing In Use", 0);
+  TRegFont* alpha = FindFontByName(u"Aa Missing In Use", 0);
+  ASSERT_FALSE(zed->Available);
+  ASSERT_FALSE(alpha->Available);
+  zed->NoteUnavailableUse(901);
+  zed->NoteUnavailableUse(902);
+  alpha->NoteUnavailableUse(902);
+  // An installed font listed by a document is not missing.
+  TRegFont* sans = FindFontByName(u"Liberation Sans", 0);
+  sans->NoteUnavailableUse(901);
+  const auto listed = [](const std::vector<std::u16string>& names) {
+    std::vector<std::u16string> ours;
+    for (const std::u16string& n : names)
+      if (n.find(u"Missing In Use") != std::u16string::npos || n == u"Liberation Sans") ours.push_back(n);
+    return ours;
+  };
+  EXPECT_EQ(listed(UnavailableFontsInUse({901, 902})),
+            (std::vector<std::u16string>{u"Aa Missing In Use", u"Zz Missing In Use"}));
+  EXPECT_EQ(listed(UnavailableFontsInUse({901})), std::vector<std::u16string>{u"Zz Missing In Use"});
+  EXPECT_EQ(Codes(*alpha->UnavailableDocs), std::vector<int32_t>{});
+  EXPECT_TRUE(listed(UnavailableFontsInUse({})).empty());
+  for (TRegFont* f : {zed, alpha, sans}) f->FreeOwned();
+}
+
 TEST_F(FontManagerTest, SharedFontsAreCachedByFormatAndHeight) {
   const int32_t before = Manager->SharedFontCount();
   TSharedFont* a = Manager->SelectSharedFont(Format(u"Arial"), -192);

@@ -1,0 +1,152 @@
+// Notices of the status bar's indicator about the user's documents.  A
+// document naming a font this system lacks: once the program has rested,
+// the indicator announces the missing font; the strip lists it, and its
+// link shows the text set in that font in the Find pane.  A document whose
+// writing is refused opens read-only and is named as denied.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
+#include "document/model/managers/FontManager.h"
+#include "foundation/controls/HyperBox.h"
+#include "platform/base/SysUtils.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/StdCtrls.h"
+#include "proofing/search/FindReplace.h"
+#include "proofing/search/SearchEngine.h"
+#include "services/notifications/NotificationStrip.h"
+#include "services/notifications/Notifications.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/TestSupport.h"
+#include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/statusbar/StatusBar.h"
+#include "ui/proofing/findpane/FindPanel.h"
+
+namespace {
+
+constexpr const char* kMissing = "Kestrane Absent Serif";
+
+std::string DocumentWithMissingFont() {
+  return std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}{\\f1\\froman ") + kMissing +
+         ";}}\\f0\\fs24 Plain words, {\\f1 words set in the absent font}, and plain again.\\par\n"
+         "Only plain text here.}";
+}
+
+const THyperBoxHLink* StripLink(int32_t code) {
+  TNotificationForm* strip = NotificationStripWindow();
+  if (!strip) return nullptr;
+  for (const THyperBoxHLink& link : strip->Box()->Links())
+    if (link.Id1 == code) return &link;
+  return nullptr;
+}
+
+TEST(MissingFonts, TheStripNamesTheFontAndItsLinkFindsTheTextSetInIt) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/fonts.rtf");
+  WriteFileBytes(path, DocumentWithMissingFont());
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    const TNotification* entry = nullptr;
+    ASSERT_TRUE(kdr.WaitFor(
+        [&] {
+          entry = nullptr;
+          for (const auto& e : ShownNotifications())
+            if (e->Kind == nkFontsMissing) entry = e.get();
+          return entry != nullptr;
+        },
+        15000));
+    EXPECT_EQ(entry->Fonts, std::vector<std::string>{kMissing});
+    EXPECT_EQ(NotificationIndicator(), 2);
+
+    // The indicator opens the strip; it names the font as a link with its hint.
+    TStatusBar& bar = *kdr.Main().StatusBar();
+    kdr.Idle();
+    bar.ClickField(sbNotifications);
+    kdr.Idle();
+    TNotificationForm* strip = NotificationStripWindow();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_NE(strip->Box()->Text.find(Utf8ToUtf16(kMissing)), std::u16string::npos);
+    const THyperBoxHLink* link = StripLink(nlShowFontFragments);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(NotificationLinkHint(link->Id1, NotificationLinkData(link->Id1, static_cast<uint32_t>(link->Id2))),
+              std::string("Show document fragments formatted with the \"") + kMissing + "\" font");
+
+    // A click on the font: the strip closes and, at the next idle pass, the
+    // Find pane searches for that font alone and lists the one fragment.
+    ASSERT_TRUE(strip->Box()->OnLinkClick);
+    strip->Box()->OnLinkClick(strip->Box(), *link, TPoint{0, 0}, false);
+    kdr.Idle();
+    EXPECT_EQ(NotificationStripWindow(), nullptr);
+    TFindPanel* panel = GetFindPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->Visible());
+    EXPECT_TRUE(panel->FindBox()->Caption().empty());
+    EXPECT_TRUE(panel->FormatBox(0)->Checked());
+    EXPECT_EQ(FindFormat().CharFormat[cpFont], FindFontByName(Utf8ToUtf16(kMissing), 0)->Handle);
+    EXPECT_TRUE(GetFindReplace().FindText.empty());
+    ASSERT_TRUE(kdr.WaitFor([&] { return panel->ResultsLabel()->Caption() == "Results (1):"; }))
+        << panel->ResultsLabel()->Caption();
+    EXPECT_NE(panel->ResultList()->Text.find(u"words set in the absent font"), std::u16string::npos)
+        << Utf16ToUtf8(panel->ResultList()->Text);
+    // The entry stays until the user dismisses it.
+    bool stays = false;
+    for (const auto& e : ShownNotifications()) stays |= e->Kind == nkFontsMissing;
+    EXPECT_TRUE(stays);
+  }));
+}
+
+// Sets or clears the immutable flag of a file (refused where the system
+// does not allow it).
+bool SetImmutable(const std::string& path, bool on) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return ok;
+}
+
+TEST(DeniedFiles, ADocumentWhoseWritingIsRefusedOpensReadOnlyAndIsNamed) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/held.rtf");
+  WriteFileBytes(path, MakeRtf({"Held text."}));
+  ::chmod(path.c_str(), 0644);
+  if (!SetImmutable(path, true)) GTEST_SKIP() << "files cannot be made immutable here";
+  struct TRelease {
+    std::string Path;
+    ~TRelease() { SetImmutable(Path, false); }
+  } release{path};
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    EXPECT_TRUE(kdr.ActiveDoc()->Mode(mfReadOnly));
+    const TNotification* entry = nullptr;
+    ASSERT_TRUE(kdr.WaitFor(
+        [&] {
+          entry = nullptr;
+          for (const auto& e : ShownNotifications())
+            if (e->Kind == nkAccessDenied) entry = e.get();
+          return entry != nullptr;
+        },
+        15000));
+    EXPECT_NE(entry->Text.find(path), std::string::npos) << entry->Text;
+    TStatusBar& bar = *kdr.Main().StatusBar();
+    kdr.Idle();
+    bar.ClickField(sbNotifications);
+    kdr.Idle();
+    TNotificationForm* strip = NotificationStripWindow();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_NE(strip->Box()->Text.find(Utf8ToUtf16(path)), std::u16string::npos);
+  }));
+}
+
+}  // namespace
