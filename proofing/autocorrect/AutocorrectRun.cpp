@@ -145,7 +145,9 @@ class TRun {
           if (gRuleStates[rule] == 2) continue;
           if (!TryRule(p, x, rule)) return false;
         }
-        // On to the next word.
+        // On to the next word (a rule's change may have dropped the text
+        // from the cache).
+        CacheParText(FDoc.GetPar(p));
         if (x >= LastOffset(p)) {
           ++x;
           continue;

@@ -1,6 +1,6 @@
 // The document benchmark: opening, laying out, painting, editing and saving
-// documents of 10, 100 and 500 pages, measured on RTF files that it writes
-// itself into a private temporary folder.
+// documents of 10, 100, 500 and 2,000 pages, measured on RTF files that it
+// writes itself into a private temporary folder.
 //
 //   bench_document [--json] [--cpu-time] [--pages N,N,...] [--kinds plain,mixed]
 //                  [--runs N] [--keystrokes N] [--keep-documents DIR]
@@ -18,7 +18,10 @@
 // paginate every page, paint every page into the service bitmap, save as
 // RTF (to a file, flushed and renamed like every save; and to memory, the
 // writer alone).  A figure's median and spread (slowest less fastest run)
-// are printed.  On the largest document of each kind one character at a
+// are printed, and for every size the figures per page (median over the
+// page count), which stay about the same from size to size while the costs
+// grow linearly with the document.  On the largest document of each kind
+// of at most 500 pages (the smallest when all are larger) one character at a
 // time is typed in the middle, --keystrokes times (1000 by default), each a
 // typing operation of the edit dispatcher in a document with a window, which
 // re-lays out and repaints through the post-edit work: its median, 99th
@@ -642,7 +645,7 @@ bool MeasureMemory(const std::string& path, long& baseline, long& peak) {
 // ---- Options
 
 struct TOptions {
-  std::vector<int> Pages{10, 100, 500};
+  std::vector<int> Pages{10, 100, 500, 2000};
   std::vector<TKind> Kinds{kPlain, kMixed};
   int Runs = 5;
   int Keystrokes = 1000;
@@ -784,6 +787,9 @@ int Run(const TOptions& o) {
   for (TKind kind : o.Kinds) {
     const std::string k = KindName(kind);
     double perPage = 0;
+    size_t typingSize = 0;
+    for (size_t s = 0; s < o.Pages.size(); ++s)
+      if (o.Pages[s] <= 500) typingSize = s;
     for (size_t s = 0; s < o.Pages.size(); ++s) {
       const int pages = o.Pages[s];
       const std::string path = folder + "/" + k + "-" + std::to_string(pages) + ".rtf";
@@ -832,8 +838,17 @@ int Run(const TOptions& o) {
         Report("rss_start_" + name, static_cast<double>(baseline) / 1024, "MB");
         Report("rss_peak_" + name, static_cast<double>(peak) / 1024, "MB");
       }
+      if (pageCount > 0) {
+        const double n = pageCount;
+        Report("open_per_page_" + name, Median(open) / n, "ms");
+        Report("paginate_per_page_" + name, Median(paginate) / n, "ms");
+        Report("open_paginate_per_page_" + name, Median(openPaginate) / n, "ms");
+        Report("paint_per_page_" + name, Median(paint) / n, "ms");
+        Report("save_per_page_" + name, Median(save) / n, "ms");
+        if (peak > baseline) Report("rss_per_page_" + name, static_cast<double>(peak - baseline) / n, "kB");
+      }
 
-      if (s + 1 == o.Pages.size() && o.Keystrokes > 0) {
+      if (s == typingSize && o.Keystrokes > 0) {
         for (const bool fullPage : {false, true}) {
           std::unique_ptr<TDoc> doc = Open(path);
           if (!doc) return Fail(LoadError);

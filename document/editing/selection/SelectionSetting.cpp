@@ -93,7 +93,11 @@ TCharFormat TDoc::GetParCharFormat(int32_t par, int32_t offset) {
   // a field mark here the field index is not asked (asking tidies the
   // paragraph's codes, which a read must not do).
   {
-    const TMemory& text = *GetPar(par)->Text;
+    // A tidied paragraph says whether it holds field marks; another is
+    // looked through.
+    const TPar& holder = *GetPar(par);
+    if ((holder.Flags & pfNormalized) && !(holder.Flags & pfFieldMarks)) return format;
+    const TMemory& text = *holder.Text;
     const uint8_t* p = text.Data();
     const uint8_t* e = p + text.Length();
     bool marks = false;

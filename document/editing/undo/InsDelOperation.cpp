@@ -333,7 +333,9 @@ void TInsDelOperation::RemoveWithinPar() {
   FCutBytes.assign(reinterpret_cast<const char*>(cut->Data()), static_cast<size_t>(cut->Length()));
   FFirstLength = text.Length();
   delete cut;
-  par.CharCount -= CountChars(*Stored);
+  const int32_t removed = CountChars(*Stored);
+  par.CharCount -= removed;
+  SpliceParTextCache(par, Start.Offset, removed, nullptr);
   ReformatChangedPar(*Doc, Start.Par, HoldsPageOrColumnBreak(*Stored));
   Doc->UnlistSectionsOfText(Stored->Data(), Stored->Length(), false);
 }
@@ -376,6 +378,7 @@ void TInsDelOperation::InsertWithinPar() {
   FEndByte = at + lead + Stored->Length();
   FCutCodes = 0;
   FFirstLength = text.Length();
+  SpliceParTextCache(par, Start.Offset, 0, Stored);
   ReformatChangedPar(*Doc, Start.Par, false);
 }
 

@@ -164,6 +164,9 @@ void TFormatFontOperation::Redo() {
     for (auto& [offset, length] : change.Inserted) offset += codes->Length();
     change.Inserted.insert(change.Inserted.begin(), {startAt, codes->Length()});
     delete codes;
+    // Only format codes moved: the paragraph's plain text, when cached,
+    // stays as it is.
+    SpliceParTextCache(par, 0, 0, nullptr);
     TouchPar(par);
     FChanges.push_back(std::move(change));
   }

@@ -21,7 +21,10 @@
 
 bool AnyFieldStart(TDoc& doc, const std::function<bool(const TField&)>& wanted) {
   for (int32_t p = 0; p < doc.ParCount(); ++p) {
-    const TMemory& text = *doc.GetPar(p)->Text;
+    const TPar& par = *doc.GetPar(p);
+    // A normalised paragraph without the field-marks flag holds no mark.
+    if ((par.Flags & pfNormalized) && !(par.Flags & pfFieldMarks)) continue;
+    const TMemory& text = *par.Text;
     const uint8_t* data = text.Data();
     for (int32_t at = 0; at < text.Length(); at += ItemSizeAt(data + at)) {
       if (!IsCodeAt(data + at) || CodeAt(data + at) != icFieldStart) continue;

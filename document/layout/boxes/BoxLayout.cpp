@@ -1039,7 +1039,15 @@ TTableBox* FindPreviousPortion(TTableBox& table) {
   TDoc& doc = *table.Doc;
   for (int32_t k = std::min(table.Page->PageIndex, GetPageCount(doc)) - 1; k >= 0 && !found; --k) {
     TPage* page = GetPage(doc, k);
-    if (page && page != table.Page) scan(*page);
+    if (!page || page == table.Page) continue;
+    scan(*page);
+    // The main text runs forward from page to page: a page whose text ends
+    // before the table's first paragraph, and every page before it, holds
+    // no part of the table (so a table that begins is not looked for on
+    // every earlier page of the document).
+    if (found || table.AreaKind != akMain) continue;
+    const TLine* last = page->GetLastLine(AreaBit(akMain));
+    if (last && last->Par && last->Par->GetIndex() < table.FirstPar) break;
   }
   return found;
 }
@@ -1202,8 +1210,13 @@ uint32_t LayoutTable(TBox& box, TTextRange& range, bool& stop) {
           findBegin(c);
       }
     };
-    for (int32_t k = 0; k < GetPageCount(doc) && !firstPortion; ++k) findBegin(*GetPage(doc, k));
+    // Looked for from the page before this one backwards: the table began
+    // a few pages before, not near the document's start.
+    for (int32_t k = std::min(page.PageIndex, GetPageCount(doc)) - 1; k >= 0 && !firstPortion; --k)
+      if (TPage* earlier = GetPage(doc, k); earlier && earlier != &page) findBegin(*earlier);
     if (!firstPortion) findBegin(page);
+    for (int32_t k = std::max(page.PageIndex, 0); k < GetPageCount(doc) && !firstPortion; ++k)
+      if (TPage* later = GetPage(doc, k); later && later != &page) findBegin(*later);
   }
 
   int32_t rowsPlaced = 0;

@@ -27,6 +27,9 @@ struct TTextRing {
   TPar* CachedPar = nullptr;
   TMemory* Cache = nullptr;
   bool FillingCache = false;
+  // The paragraph whose cached text an edit mended, until its next
+  // TextChanged (which keeps the cache once).
+  const TPar* Spliced = nullptr;
   // Counts the times the cache was filled: what is kept beside the cached
   // text is valid while the count and the paragraph are the same.
   uint64_t Serial = 0;
@@ -93,7 +96,7 @@ int32_t CodeBefore(const TMemory& text, int32_t q) {
 TPar::TPar(TDoc* doc) : Doc(doc), Format(GetDefaultParFormat()), Text(NewMemory()) {}
 
 TPar::~TPar() {
-  if (Ring().CachedPar == this) ClearParTextCache();
+  if (Ring().CachedPar == this || Ring().Spliced == this) ClearParTextCache();
   FreeLines();
   if (!(Flags & pfListLabel)) delete ListLabel;
   delete FloatingShapes;
@@ -104,7 +107,12 @@ void TPar::TextChanged() {
   Flags &= ~(pfNormalized | pfLaidOut);
   // Spelling results of the old text are stale.
   SpellGeneration = INT32_MIN;
-  if (Ring().CachedPar == this) ClearParTextCache();
+  TTextRing& ring = Ring();
+  if (ring.Spliced == this) {
+    ring.Spliced = nullptr;
+    return;
+  }
+  if (ring.CachedPar == this) ClearParTextCache();
 }
 
 void TPar::AppendCode(uint8_t code, int32_t value) {
@@ -355,11 +363,44 @@ void CacheParText(TPar* par) {
   ring.FillingCache = true;
   par->GetText();
   ring.CachedPar = par;
+  ring.Spliced = nullptr;
   ring.FillingCache = false;
   ++ring.Serial;
 }
 
-void ClearParTextCache() { Ring().CachedPar = nullptr; }
+void ClearParTextCache() {
+  Ring().CachedPar = nullptr;
+  Ring().Spliced = nullptr;
+}
+
+void SpliceParTextCache(TPar& par, int32_t index, int32_t removed, const TMemory* inserted) {
+  TTextRing& ring = Ring();
+  if (ring.CachedPar != &par || !ring.Cache) return;
+  TMemory& cache = *ring.Cache;
+  // The cache holds the old characters and a terminating zero.
+  const int32_t oldCount = cache.Length() / 2 - 1;
+  TMemory* plain = nullptr;
+  int32_t added = 0;
+  if (inserted && inserted->Length() > 0) {
+    plain = NewMemory();
+    int32_t chars = 0;
+    const uint8_t* p = inserted->Data();
+    for (const uint8_t* end = p + inserted->Length(); p < end; p += ItemSizeAt(p))
+      if (!IsCodeAt(p) || IsObjectCode(CodeAt(p))) ++chars;
+    FillPlainText(*plain, *inserted, chars);
+    added = chars;
+  }
+  if (index < 0 || removed < 0 || index + removed > oldCount || oldCount - removed + added != par.CharCount) {
+    delete plain;
+    ClearParTextCache();
+    return;
+  }
+  if (removed) cache.DeleteBytes(index * 2, removed * 2);
+  if (added) cache.InsertBytes(plain->Data(), index * 2, added * 2);
+  delete plain;
+  ++ring.Serial;
+  ring.Spliced = &par;
+}
 
 TPar* CachedTextPar() { return Ring().CachedPar; }
 

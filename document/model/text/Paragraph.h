@@ -257,3 +257,10 @@ TPar* CachedTextPar();
 // Rises each time the cache takes a paragraph's text: facts derived from the
 // cached paragraph hold while CachedTextPar and this number are unchanged.
 uint64_t ParTextCacheSerial();
+// An edit within the cached paragraph took removed characters out at index
+// and put the coded text inserted (nil: none) there, and the paragraph's
+// CharCount says so already: the cached text is mended in place rather than
+// made again from the whole paragraph, and the paragraph's next
+// TextChanged keeps it (a later one drops it as usual).  Nothing when the
+// paragraph is not the cached one or the numbers do not fit.
+void SpliceParTextCache(TPar& par, int32_t index, int32_t removed, const TMemory* inserted);

@@ -1,4 +1,5 @@
 #include "document/editing/undo/InsDelOperation.h"
+#include "document/editing/undo/UndoRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -235,3 +236,75 @@ TEST(InsDelRecord, SectionBreaksTakeTheirSectionsOutAndBackWithTheirSettings) {
 }
 
 }  // namespace
+
+// An edit within the paragraph whose plain text is cached mends the cached
+// text in place (the cache keeps the paragraph), and so do undo and redo;
+// the text always equals the one made afresh from the paragraph's codes.
+// A change of character format keeps the plain text as it is.
+TEST(InsDelRecord, TheCachedTextOfTheEditedParagraphIsMendedInPlace) {
+  auto fresh = [](TPar& par) {
+    ClearParTextCache();
+    TParText text(par);
+    const std::u16string out(text.Text, static_cast<size_t>(par.CharCount));
+    CacheParText(&par);
+    return out;
+  };
+  auto cached = [](TPar& par) {
+    EXPECT_EQ(CachedTextPar(), &par);
+    TParText text(par);
+    return std::u16string(text.Text, static_cast<size_t>(par.CharCount));
+  };
+  const struct {
+    const char* Name;
+    const char* Doc;
+    TTextPos Start, End;  // a removal when End is after Start
+    const char* Text;     // else an insertion
+  } cases[] = {
+      {"typed inside", "abcdef", Pos(0, 3), Pos(0, 3), "XY"},
+      {"inserted with codes at the start", "{i}abc", Pos(0, 0), Pos(0, 0), "{b}Z{/b}"},
+      {"inserted before the mark", "abc", Pos(0, 3), Pos(0, 3), "tail"},
+      {"removed inside", "abcdef\nnext", Pos(0, 1), Pos(0, 4), ""},
+      {"removed with codes inside", "ab{b}cd{/b}ef", Pos(0, 1), Pos(0, 5), ""},
+      {"removed from the start", "{b}bo{/b}ld plain", Pos(0, 0), Pos(0, 2), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUndoTestDoc d(c.Doc);
+    TDoc& doc = d.Doc();
+    TPar& par = *doc.GetPar(0);
+    const std::u16string before = fresh(par);
+    std::unique_ptr<TMemory> text = d.Text(c.Text);
+    RunOperation(doc, [&] {
+      if (c.End.Offset > c.Start.Offset)
+        Record(new TInsDelOperation(doc, stMain, c.Start, c.End));
+      else
+        Record(new TInsDelOperation(doc, stMain, c.Start, *text));
+    });
+    const std::u16string after = cached(par);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, fresh(par));
+    doc.Undo();
+    EXPECT_EQ(cached(par), before);
+    EXPECT_EQ(fresh(par), before);
+    doc.Redo();
+    EXPECT_EQ(cached(par), after);
+    EXPECT_EQ(fresh(par), after);
+  }
+  {
+    SCOPED_TRACE("character format");
+    TUndoTestDoc d("abcdef");
+    TDoc& doc = d.Doc();
+    TPar& par = *doc.GetPar(0);
+    const std::u16string before = fresh(par);
+    TCharFormat change = UndefinedCharFormat();
+    change[cpBold] = 1;
+    RunOperation(doc, [&] { Record(new TFormatFontOperation(doc, Pos(0, 1), Pos(0, 3), change)); });
+    EXPECT_EQ(d.T().DescribeAll(), "a{b}bc{/b}def");
+    EXPECT_EQ(cached(par), before);
+    // Typing afterwards still finds the text it changes.
+    RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, Pos(0, 6), *d.Text("!"))); });
+    EXPECT_EQ(cached(par), fresh(par));
+    EXPECT_EQ(fresh(par), u"abcdef!\x02");
+  }
+  ClearParTextCache();
+}

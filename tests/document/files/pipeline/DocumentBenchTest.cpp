@@ -148,9 +148,18 @@ TEST(DocumentBench, WritesDocumentsOfThePagesAskedAndReportsEveryFigure) {
       }
       EXPECT_GT(figures.at("rss_peak_" + name).Value, figures.at("rss_start_" + name).Value) << name;
       EXPECT_EQ(figures.at("rss_peak_" + name).Unit, "MB");
+      // The figures per page: the medians over the pages laid out.
+      for (const std::string step : {"open", "paginate", "open_paginate", "paint", "save"}) {
+        const TFigureValue& perPage = figures.at(step + "_per_page_" + name);
+        EXPECT_EQ(perPage.Unit, "ms");
+        EXPECT_NEAR(perPage.Value, figures.at(step + "_" + name + "_median").Value / std::stod(size), 0.002)
+            << step << " " << name;
+      }
+      EXPECT_GT(figures.at("rss_per_page_" + name).Value, 0) << name;
+      EXPECT_EQ(figures.at("rss_per_page_" + name).Unit, "kB");
     }
-    // Typing is measured on the largest size only, repainting the lines
-    // that changed and repainting the whole page.
+    // Typing is measured on the largest size of at most 500 pages only,
+    // repainting the lines that changed and repainting the whole page.
     EXPECT_EQ(figures.count("keystroke_" + kind + "_1_median"), 0u);
     for (const std::string repaint : {"keystroke_", "keystroke_full_page_"}) {
       const std::string typing = repaint + kind + "_3";
