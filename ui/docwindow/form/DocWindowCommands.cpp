@@ -49,6 +49,10 @@ bool DocWindowCommandEnabled(int32_t command) { return Query().Enabled && Query(
 
 bool DocWindowCommandChecked(int32_t command) { return Query().Checked && Query().Checked(command); }
 
+std::string DocWindowCommandCaption(int32_t command) {
+  return Query().Caption ? Query().Caption(command) : std::string();
+}
+
 void SetPickFormatHandler(TPickFormatHandler handler) { PickFormat() = std::move(handler); }
 KST_SEAM("PickFormatHandler", [] { return !PickFormat(); });
 
