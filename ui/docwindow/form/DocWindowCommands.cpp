@@ -26,6 +26,11 @@ TDocWindowCommandQuery& Query() {
   return query;
 }
 
+TDocWindowCaptionSource& CaptionSource() {
+  static TDocWindowCaptionSource source;
+  return source;
+}
+
 }  // namespace
 
 void SetDocWindowCommandRunner(TDocWindowCommandRunner runner) { Runner() = std::move(runner); }
@@ -49,9 +54,10 @@ bool DocWindowCommandEnabled(int32_t command) { return Query().Enabled && Query(
 
 bool DocWindowCommandChecked(int32_t command) { return Query().Checked && Query().Checked(command); }
 
-std::string DocWindowCommandCaption(int32_t command) {
-  return Query().Caption ? Query().Caption(command) : std::string();
-}
+void SetDocWindowCaptionSource(TDocWindowCaptionSource source) { CaptionSource() = std::move(source); }
+KST_SEAM("DocWindowCaptionSource", [] { return !CaptionSource(); });
+
+std::string DocWindowCommandCaption(int32_t command) { return CaptionSource() ? CaptionSource()(command) : ""; }
 
 void SetPickFormatHandler(TPickFormatHandler handler) { PickFormat() = std::move(handler); }
 KST_SEAM("PickFormatHandler", [] { return !PickFormat(); });

@@ -17,17 +17,20 @@ using TDocWindowParamRunner = std::function<void(int32_t command, const void* va
 void SetDocWindowParamRunner(TDocWindowParamRunner runner);
 void RunDocWindowParamCommand(int32_t command, const void* value);
 
-// Whether a command is enabled, whether it is checked (a mode that is on),
-// and its caption with its hot key (the browse buttons' hints), as the
-// command layer answers; false and "" until it registers.
+// Whether a command is enabled, and whether it is checked (a mode that is
+// on), as the command layer answers; false until it registers.
 struct TDocWindowCommandQuery {
   std::function<bool(int32_t command)> Enabled;
   std::function<bool(int32_t command)> Checked;
-  std::function<std::string(int32_t command)> Caption;
 };
 void SetDocWindowCommandQuery(TDocWindowCommandQuery query);
 bool DocWindowCommandEnabled(int32_t command);
 bool DocWindowCommandChecked(int32_t command);
+
+// A command's caption with its hot key (the browse buttons' hints), as the
+// command layer answers; "" until it registers.
+using TDocWindowCaptionSource = std::function<std::string(int32_t command)>;
+void SetDocWindowCaptionSource(TDocWindowCaptionSource source);
 std::string DocWindowCommandCaption(int32_t command);
 
 // The pointer tool "Pick new format from document": the character format
