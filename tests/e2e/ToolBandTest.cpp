@@ -320,7 +320,9 @@ TEST(ToolBand, EditQuickTablesShowsTheTablesFolderAndANewTableJoinsTheDropDown) 
     WriteFileBytes(tables + "Prices.rtf", "{\\rtf1\\ansi\\trowd\\cellx2000\\pard\\intbl Pen\\cell\\row\\pard\\par}");
     // The board hidden by the user first.
     kdr.Idle();
-    if (ViewOptions.ControlBoard[0]) ASSERT_TRUE(kdr.ClickMenu(6500));
+    if (ViewOptions.ControlBoard[0]) {
+      ASSERT_TRUE(kdr.ClickMenu(6500));
+    }
     kdr.Idle();
     ASSERT_FALSE(ViewOptions.ControlBoard[0]);
     TCommandBarButton* arrow = ArrowOf(15900);

@@ -89,7 +89,9 @@ TEST_F(QuickTables, BringsUpTheBoardAndThePaneOnlyWhereNeeded) {
     TMessageBoxScript::Instance().Begin({1});
     ShowQuickTables();
     EXPECT_EQ(Calls.Run, c.Expected) << c.Name;
-    if (!c.PaneOff) EXPECT_EQ(BoardActivePane(ViewOptions, 0), kClipLibraryPane) << c.Name;
+    if (!c.PaneOff) {
+      EXPECT_EQ(BoardActivePane(ViewOptions, 0), kClipLibraryPane) << c.Name;
+    }
     ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u) << c.Name;
   }
 }
