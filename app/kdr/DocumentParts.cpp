@@ -122,6 +122,9 @@ void RegisterDocumentParts() {
   SetDocWindowCommandQuery(
       {[](int32_t command) { return IsCommandEnabled(static_cast<TCommandId>(command)); },
        [](int32_t command) { return GetCommandChecked(static_cast<TCommandId>(command)) == csChecked; }});
+  SetDocWindowCaptionSource([](int32_t command) {
+    return GetCommandManager().GetCommandCaption(static_cast<TCommandId>(command), ccWithHotKey);
+  });
   // The format picked up by the "Pick new format" pointer tool goes to the
   // format palette.
   SetPickFormatHandler([](const TCharFormat& format) { AddPaletteFormat(&format); });

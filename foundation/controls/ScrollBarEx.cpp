@@ -5,6 +5,7 @@
 
 #include "foundation/controls/InterfaceColors.h"
 #include "foundation/controls/UiMetrics.h"
+#include "platform/controls/HintWindow.h"
 #include "platform/input/App.h"
 
 namespace {
@@ -13,6 +14,9 @@ constexpr uint32_t kRepeatTimer = 1;
 constexpr uint32_t kRepeatInterval = 50;
 // Ticks of the repeat timer before holding a button starts repeating.
 constexpr int32_t kRepeatDelayTicks = 10;
+// An extra button's hint goes this long after the pointer left the button.
+constexpr uint32_t kHintTimer = 2;
+constexpr uint32_t kHintHideDelay = 200;
 
 // Half way towards white.
 TColor LightenHalf(TColor c) {
@@ -60,7 +64,49 @@ TScrollBarEx::TScrollBarEx(TComponent* owner) : TCustomControl(owner) {
   SetFocusable(false);
 }
 
-TScrollBarEx::~TScrollBarEx() { KillTimer(Handle(), kRepeatTimer); }
+TScrollBarEx::~TScrollBarEx() {
+  KillTimer(Handle(), kRepeatTimer);
+  KillTimer(Handle(), kHintTimer);
+}
+
+std::string TScrollBarEx::HintShown() const {
+  return FHint && FHint->Visible() && FHintPart != sbpNone ? FHint->Caption() : std::string();
+}
+
+void TScrollBarEx::HideHint() {
+  KillTimer(Handle(), kHintTimer);
+  FHintPart = sbpNone;
+  if (FHint) FHint->Hide();
+}
+
+void TScrollBarEx::UpdateHint(uint8_t part) {
+  const bool extra = part >= sbpExtra1 && part <= sbpExtra3 && PartVisible(part);
+  if (!extra || !OnPartHint || FPressed != sbpNone) {
+    // Off the buttons the hint stays a moment before it goes.
+    if (FHintPart != sbpNone) SetTimer(Handle(), kHintTimer, kHintHideDelay);
+    return;
+  }
+  KillTimer(Handle(), kHintTimer);
+  if (part == FHintPart && FHint && FHint->Visible()) return;
+  const std::string text = OnPartHint(part);
+  if (text.empty()) {
+    HideHint();
+    return;
+  }
+  if (!FHint) FHint = std::make_unique<THintWindow>(nullptr);
+  FHintPart = part;
+  FHint->SetCaption(text);
+  TCanvas& c = FHint->Canvas();
+  c.Font = FHint->Font();
+  const int32_t width = c.TextWidth(text) + 6, height = c.TextHeight(text) + 6;
+  // Beside the button, on the document's side of a vertical bar and below
+  // a horizontal one; never off the screen's left edge.
+  const TRect r = PartRect(part);
+  TPoint at = Vertical ? ClientToScreen(TPoint{r.Left, r.Top}) : ClientToScreen(TPoint{r.Left, r.Bottom});
+  if (Vertical) at.X -= width;
+  at.X = std::max(at.X, 0);
+  FHint->ActivateHint(TRect{at.X, at.Y, at.X + width, at.Y + height});
+}
 
 int32_t TScrollBarEx::Thickness() const { return Vertical ? UiMetrics.VScrollWidth : UiMetrics.HScrollHeight; }
 
@@ -170,9 +216,7 @@ void TScrollBarEx::Step() {
   switch (part) {
     case sbpFirstArrow: step = -SmallChange; break;
     case sbpSecondArrow: step = SmallChange; break;
-    case sbpTrack:
-      step = Along(FPointer.X, FPointer.Y) < PartStart(sbpThumb) ? -LargeChange : LargeChange;
-      break;
+    case sbpTrack: step = Along(FPointer.X, FPointer.Y) < PartStart(sbpThumb) ? -LargeChange : LargeChange; break;
     default: break;
   }
   if (step) SetPosition(Position + step);
@@ -183,6 +227,7 @@ void TScrollBarEx::MouseDown(TMouseButton button, TShiftState shift, int32_t x, 
   if (button != TMouseButton::mbLeft) return;
   const uint8_t part = PartAt(x, y);
   if (part == sbpNone || part == sbpFiller) return;
+  HideHint();
   FPointer = {x, y};
   FHot = sbpNone;
   FPressed = part;
@@ -206,10 +251,10 @@ void TScrollBarEx::MouseMove(TShiftState shift, int32_t x, int32_t y) {
     FHot = part;
     Invalidate();
   }
+  UpdateHint(part);
   // A thumb that fills its track has no travel: nothing to drag.
   if (FPressed == sbpThumb && Along(x, y) != FDragOrigin && FTravel > 0) {
-    const int32_t v =
-        Min + MulDiv(Along(x, y) - PartStart(sbpTrack) - FGrabOffset, Max - Min - Page, FTravel);
+    const int32_t v = Min + MulDiv(Along(x, y) - PartStart(sbpTrack) - FGrabOffset, Max - Min - Page, FTravel);
     if (v != Position) {
       const int32_t old = Position;
       SetPosition(v);
@@ -239,6 +284,7 @@ void TScrollBarEx::CancelMode() {
 }
 
 void TScrollBarEx::MouseLeave() {
+  UpdateHint(sbpNone);
   if (FHot != sbpNone) {
     FHot = sbpNone;
     Invalidate();
@@ -251,6 +297,10 @@ void TScrollBarEx::Resize() {
 }
 
 void TScrollBarEx::WndProc(TMessage& msg) {
+  if (msg.Msg == WM_TIMER && msg.WParam == kHintTimer) {
+    HideHint();
+    return;
+  }
   if (msg.Msg == WM_TIMER && msg.WParam == kRepeatTimer) {
     if (FPressed == sbpNone) {
       KillTimer(Handle(), kRepeatTimer);

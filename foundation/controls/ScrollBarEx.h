@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "platform/controls/Controls.h"
 
@@ -23,6 +25,8 @@ enum : uint8_t {
 constexpr uint8_t sbBasicParts = 0x0F;
 // The three extra buttons as a set.
 constexpr uint8_t sbExtraButtons = 0x70;
+
+class THintWindow;
 
 class TScrollBarEx : public TCustomControl {
  public:
@@ -70,6 +74,16 @@ class TScrollBarEx : public TCustomControl {
   std::function<void(TScrollBarEx*, uint8_t part)> OnPartClick;
   // A press ended.
   std::function<void(TScrollBarEx*)> OnRelease;
+  // The hint of an extra button (sbpExtra1 to 3; "" for none), asked each
+  // time the pointer comes onto one.  The hint shows at once beside the
+  // bar, stays while the pointer is on the button and goes 200 ms after it
+  // left; a press takes it away.  The other parts have no hint.
+  std::function<std::string(uint8_t part)> OnPartHint;
+  // The extra button whose hint is shown and the text (sbpNone and "": none).
+  uint8_t HintPart() const { return FHintPart; }
+  std::string HintShown() const;
+  // Hides the hint at once.
+  void HideHint();
 
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
@@ -85,6 +99,10 @@ class TScrollBarEx : public TCustomControl {
   int32_t PartEnd(uint8_t part) const { return Vertical ? FParts[part].Bottom : FParts[part].Right; }
   void Step();
   void PaintPart(TCanvas& c, uint8_t part);
+  void UpdateHint(uint8_t part);
+
+  std::unique_ptr<THintWindow> FHint;
+  uint8_t FHintPart = sbpNone;
 
   uint8_t FVisible = 0;
   TRect FParts[8]{};

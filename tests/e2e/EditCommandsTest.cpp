@@ -350,6 +350,53 @@ TEST(EditCommandsBrowse, TheScrollBarsChooserPicksTableForCtrlPageDown) {
   }));
 }
 
+// Resting the pointer on a browse button shows its command's caption with
+// the hot key at once; the previous and next buttons name the object the
+// chooser picked.
+TEST(EditCommandsBrowse, TheBrowseButtonsHintTheirCommandsNamingTheObject) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/hints.rtf");
+  WriteFileBytes(path, "{\\rtf1\\ansi one\\par two\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(form, nullptr);
+    kdr.Idle();
+    TScrollBarEx* bar = form->VertScrollBar;
+    ASSERT_TRUE(bar->PartVisible(sbpExtra1) && bar->PartVisible(sbpExtra2) && bar->PartVisible(sbpExtra3));
+    auto hover = [&](uint8_t part) {
+      const TRect r = bar->PartRect(part);
+      SimulateMouseMove(bar, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+      return bar->HintShown();
+    };
+    const std::string previousKey = GetCommandManager().GetCommandHotKeyText(4225);
+    const std::string nextKey = GetCommandManager().GetCommandHotKeyText(4226);
+    ASSERT_FALSE(previousKey.empty());
+    ASSERT_FALSE(nextKey.empty());
+    const TRect track = bar->PartRect(sbpTrack);
+    SimulateMouseMove(bar, (track.Left + track.Right) / 2, track.Top + 1);
+    EXPECT_EQ(bar->HintShown(), "") << "the track has no hint";
+    EXPECT_EQ(hover(sbpExtra1), GetCommandManager().GetCommandCaption(4225) + " (" + previousKey + ")");
+    EXPECT_EQ(hover(sbpExtra2), "Select browse object");
+
+    const TRect button = bar->PartRect(sbpExtra2);
+    SimulateClick(bar, (button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2);
+    kdr.Idle();
+    EXPECT_EQ(bar->HintShown(), "") << "the press took the hint away";
+    TFloatingToolbar* chooser = FloatingToolbarWindow();
+    ASSERT_NE(chooser, nullptr);
+    TControl* table = nullptr;
+    for (TControl* c : chooser->Bar()->CommandControls())
+      if (c->Tag == 4242) table = c;
+    ASSERT_NE(table, nullptr);
+    SimulateClick(table, table->Width() / 2, table->Height() / 2);
+    kdr.Idle();
+    EXPECT_EQ(hover(sbpExtra3), "Next table (" + nextKey + ")");
+    EXPECT_EQ(hover(sbpExtra1), "Previous table (" + previousKey + ")");
+    SimulateMouseLeave(bar);
+    EXPECT_TRUE(kdr.WaitFor([&] { return bar->HintShown().empty(); }, 2000)) << "gone soon after the pointer left";
+  }));
+}
+
 }  // namespace
 
 TEST(EditCommands, ShowMoreSelectionsBringsTheSelectionOutOfSightIntoView) {

@@ -11,6 +11,7 @@
 #include "document/editing/cliplibrary/ClipLibrary.h"
 #include "document/model/doc/Document.h"
 #include "platform/testing/TestInput.h"
+#include "platform/controls/FileDialog.h"
 #include "platform/controls/Menus.h"
 #include "platform/input/Keys.h"
 #include "tests/e2e/E2eHarness.h"
@@ -21,6 +22,10 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/ModalDriver.h"
+#include "foundation/controls/TreeView.h"
+#include "foundation/settings/Options.h"
+#include "ui/commands/board/ControlBoard.h"
+#include "ui/commands/cliplibrary/ClipLibPanel.h"
 #include "ui/commands/customize/CustomizeToolbars.h"
 #include "ui/commands/customize/HotKeyDialogs.h"
 #include "ui/commands/hotkeys/HotKeys.h"
@@ -296,6 +301,82 @@ TEST(ToolBand, ATableChosenFromTheTemplatesDropDownIsInserted) {
     SimulateClick(arrow, 3, 3);
     kdr.Idle();
     EXPECT_NE(DropDownItem("(Empty)"), nullptr);
+  }));
+}
+
+// "Edit Quick Tables..." of the table-template drop-down opens the Clip
+// Library pane on its "Tables" folder and says where quick tables live; a
+// table the user then files there from the pane's own button is in the
+// drop-down the next time it opens.
+TEST(ToolBand, EditQuickTablesShowsTheTablesFolderAndANewTableJoinsTheDropDown) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/compass.rtf");
+  WriteFileBytes(path,
+                 MakeRtf({"Above.", "\\trowd\\cellx2000\\cellx4000\\intbl North\\cell South\\cell\\row", "Below."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    const std::string tables = GetClipLibrary().RootPath() + "Tables/";
+    std::filesystem::create_directories(tables);
+    WriteFileBytes(tables + "Prices.rtf", "{\\rtf1\\ansi\\trowd\\cellx2000\\pard\\intbl Pen\\cell\\row\\pard\\par}");
+    // The board hidden by the user first.
+    kdr.Idle();
+    if (ViewOptions.ControlBoard[0]) {
+      ASSERT_TRUE(kdr.ClickMenu(6500));
+    }
+    kdr.Idle();
+    ASSERT_FALSE(ViewOptions.ControlBoard[0]);
+    TCommandBarButton* arrow = ArrowOf(15900);
+    ASSERT_NE(arrow, nullptr);
+    SimulateClick(arrow, 3, 3);
+    kdr.Idle();
+    TMenuItem* edit = DropDownItem("Edit Quick Tables...");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(NativeMenuItemState(edit).Enabled);
+    kdr.Answer({1});
+    SimulateMenuChoice(edit);
+    kdr.Idle();
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_EQ(kdr.Shown()[0].Text.rfind("Quick Tables are stored under the \"Tables\" folder", 0), 0u)
+        << kdr.Shown()[0].Text;
+    EXPECT_TRUE(ViewOptions.ControlBoard[0]) << "the board is shown";
+    TClipLibPanel* panel = GetClipLibPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->Showing());
+    EXPECT_EQ(panel->CurrentFolder(), tables);
+    EXPECT_EQ(panel->ListedClips(), std::vector<std::string>{"Prices.rtf"});
+    EXPECT_TRUE(panel->Tree()->Focused()) << "the folder tree has the focus";
+
+    // The cells filed from the pane's "Add document selection" button.
+    doc.SetSelection(1, 0, 2, 5, 0);
+    ASSERT_TRUE(doc.IsCellSelection(*doc.Selection));
+    TFileDialogScript& script = TFileDialogScript::Instance();
+    if (!script.Active()) script.Begin();
+    std::string folder;
+    script.Push([&](TRunningFileDialog& d) {
+      folder = d.CurrentFolder();
+      d.SelectFiles({"Compass.rtf"});
+      d.Accept();
+    });
+    TControlBoard* board = GetBoardOfPane(10);
+    ASSERT_NE(board, nullptr);
+    TPaneCommandStrip* strip = board->PaneCommandBar();
+    const std::vector<int32_t>& ids = strip->Commands();
+    const auto add = std::find(ids.begin(), ids.end(), 5250);
+    ASSERT_NE(add, ids.end());
+    strip->UpdateState();
+    const TRect r = strip->ButtonRect(static_cast<size_t>(add - ids.begin()));
+    SimulateClick(strip, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    kdr.Idle();
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    EXPECT_EQ(folder + "/", tables) << "a table is filed under Tables";
+    ASSERT_TRUE(std::filesystem::exists(tables + "Compass.rtf"));
+
+    SimulateClick(arrow, 3, 3);
+    kdr.Idle();
+    EXPECT_NE(DropDownItem("Prices"), nullptr);
+    TMenuItem* compass = DropDownItem("Compass");
+    ASSERT_NE(compass, nullptr) << "the new table is in the drop-down";
+    EXPECT_NE(compass->Picture, nullptr);
   }));
 }
 

@@ -206,4 +206,68 @@ TEST_F(ScrollBarExTest, ExtraButtonsClickOnReleaseOverThemAndHotPartFollowsThePo
   Bar->Repaint();  // paints every part without trouble
 }
 
+// The extra buttons' hints: at once on the button, the next button's when
+// the pointer moves on, kept a moment after the pointer left (200 ms), gone
+// at once on a press; a button whose hint is empty and the other parts
+// show none.
+TEST_F(ScrollBarExTest, ExtraButtonHintsShowAtOnceAndGoSoonAfterThePointerLeft) {
+  TScopedManualClock clock;
+  Vertical100(0, 99, 10);
+  Bar->SetBounds(0, 0, 17, 200);
+  Bar->WantedParts = 0x7F;
+  Bar->UpdateLayout();
+  ASSERT_EQ(Bar->VisibleParts() & sbExtraButtons, sbExtraButtons);
+  int asked = 0;
+  Bar->OnPartHint = [&](uint8_t part) {
+    ++asked;
+    return part == sbpExtra1 ? std::string("Previous Page") : part == sbpExtra3 ? "Next Page" : "";
+  };
+  auto centre = [&](uint8_t part) {
+    const TRect r = Bar->PartRect(part);
+    return TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  };
+  auto moveTo = [&](uint8_t part) { SimulateMouseMove(Bar, centre(part).X, centre(part).Y); };
+  auto wait = [&](uint32_t ms) {
+    clock.Clock.Advance(ms);
+    Application->ProcessMessages();
+  };
+
+  moveTo(sbpTrack);
+  moveTo(sbpThumb);
+  EXPECT_EQ(Bar->HintShown(), "");
+  EXPECT_EQ(asked, 0) << "the other parts are never asked";
+  moveTo(sbpExtra1);
+  EXPECT_EQ(Bar->HintShown(), "Previous Page") << "at once";
+  EXPECT_EQ(Bar->HintPart(), sbpExtra1);
+  SimulateMouseMove(Bar, centre(sbpExtra1).X, centre(sbpExtra1).Y + 1);
+  EXPECT_EQ(asked, 1) << "asked once while the pointer stays on the button";
+  wait(5000);
+  EXPECT_EQ(Bar->HintShown(), "Previous Page") << "kept while on the button";
+  moveTo(sbpExtra3);
+  EXPECT_EQ(Bar->HintShown(), "Next Page");
+  moveTo(sbpExtra2);
+  EXPECT_EQ(Bar->HintShown(), "") << "no text, no hint";
+
+  moveTo(sbpExtra1);
+  moveTo(sbpTrack);
+  wait(150);
+  EXPECT_EQ(Bar->HintShown(), "Previous Page") << "kept a moment";
+  moveTo(sbpExtra1);
+  wait(150);
+  EXPECT_EQ(Bar->HintShown(), "Previous Page") << "back on the button before it went";
+  SimulateMouseLeave(Bar);
+  wait(199);
+  EXPECT_EQ(Bar->HintShown(), "Previous Page");
+  wait(1);
+  EXPECT_EQ(Bar->HintShown(), "");
+  EXPECT_EQ(Bar->HintPart(), sbpNone);
+
+  moveTo(sbpExtra3);
+  ASSERT_EQ(Bar->HintShown(), "Next Page");
+  SimulateMouseDown(Bar, TMouseButton::mbLeft, centre(sbpExtra3).X, centre(sbpExtra3).Y);
+  EXPECT_EQ(Bar->HintShown(), "") << "a press takes it away";
+  SimulateMouseUp(Bar, TMouseButton::mbLeft, centre(sbpExtra3).X, centre(sbpExtra3).Y);
+  EXPECT_EQ(Log, (std::vector<std::string>{"part 6", "release"}));
+}
+
 }  // namespace

@@ -19,13 +19,14 @@
 #include "ui/commands/cliplibrary/ClipCompletion.h"
 #include "ui/commands/cliplibrary/ClipLibPanel.h"
 #include "ui/commands/cliplibrary/ClipOptionsForm.h"
+#include "ui/commands/cliplibrary/QuickTables.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/docwindow/form/DocForm.h"
 
 namespace {
 
-constexpr TCommandId cmdInsertClip = 5200, cmdClipLibraryOptions = 5215;
+constexpr TCommandId cmdInsertClip = 5200, cmdClipLibraryOptions = 5215, cmdQuickTables = 5260;
 // The name of an Insert Clip step in the undo list.
 constexpr uint8_t opnInsertClip = 55;
 // Edit "Flags": smart spacing around cut and pasted words.
@@ -55,10 +56,16 @@ void Refuse(uint16_t text, const std::string& path) {
 
 class TClipCommands : public TCommandExecutor {
  public:
-  bool Handles(TCommandId id) const override { return id == cmdInsertClip || id == cmdClipLibraryOptions; }
+  bool Handles(TCommandId id) const override {
+    return id == cmdInsertClip || id == cmdClipLibraryOptions || id == cmdQuickTables;
+  }
   void Execute(TCommandId id, const void*) override {
     if (id == cmdClipLibraryOptions) {
       ShowClipLibraryOptions();
+      return;
+    }
+    if (id == cmdQuickTables) {
+      ShowQuickTables();
       return;
     }
     TDoc* doc = GetActiveDoc();

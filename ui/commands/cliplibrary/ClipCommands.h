@@ -1,6 +1,7 @@
 // The Clip Library's commands: Insert Clip (5200) puts the selected clip in
 // at the caret through the paste path, Clip Library Options (5215) runs the
-// options dialog.  The selected clip is the "ClipLib" setting "RecentClip";
+// options dialog, Edit Quick Tables (5260) shows the table clips in the
+// pane (QuickTables.h).  The selected clip is the "ClipLib" setting "RecentClip";
 // the pane and the clip-name completion set it.
 #pragma once
 #include <string>

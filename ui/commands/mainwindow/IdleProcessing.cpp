@@ -50,6 +50,7 @@
 #include "ui/commands/statusbar/StatusBar.h"
 #include "ui/commands/statusbar/StatusBarServices.h"
 #include "ui/commands/statusbar/WordCounts.h"
+#include "ui/docwindow/form/DeferredWork.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/split/SplitView.h"
 
@@ -157,18 +158,25 @@ bool IsMaximized(TDoc* doc) {
 }
 
 // The deferred work of each open document, from the last to the first: the
-// caret a window asked to show, the next step of a range preview and the
-// inactive pane's picture of a split window.
+// window's relayout, scroll bars and caret scrolling it was asked for, the
+// caret a window asked to show, the next step of a range preview, the
+// inactive pane's picture of a split window and a caret placement asked
+// for.  The caret is scrolled only in the active document, or in any while
+// the active window is not maximised.
 void DocumentDeferredWork() {
   const std::vector<TDoc*> docs = GetOpenDocumentsService().OpenDocuments();
+  TDoc* active = GetActiveDoc();
+  const bool activeMaximized = IsMaximized(active);
   for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
     TDoc& doc = **it;
+    ServeWindowRelayoutAndScrolling(doc, &doc == active || !activeMaximized);
     if (TDocForm* form = DocFormOf(&doc); form && (form->Flags & dfCaretWanted) && form->WantsCaret())
       form->ShowCaretNow();
     if (doc.FormatRuns && doc.FormatRuns->PreviewState != 0 &&
         Since(doc.FormatRuns->PreviewStamp) > kRangePreviewStepMs)
       doc.StepRangePreview();
     RenderStaleInactivePane(doc);
+    ServeDeferredCaretPlacement(doc);
   }
 }
 

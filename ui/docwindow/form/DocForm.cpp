@@ -40,6 +40,11 @@ constexpr int32_t MinWindowSize = 100;
 constexpr uint32_t gdoBrowseButtons = 1u << 9;
 constexpr int32_t cmdBrowsePrevious = 4225, cmdBrowseNext = 4226, cmdSelectBrowseObject = 4227;
 
+// The browse buttons: previous object, choose the object, next object.
+int32_t BrowseButtonCommand(uint8_t part) {
+  return part == sbpExtra1 ? cmdBrowsePrevious : part == sbpExtra2 ? cmdSelectBrowseObject : cmdBrowseNext;
+}
+
 TSyncScrollPartnerSource g_partnerSource = nullptr;
 KST_SEAM("SyncScrollPartnerSource", [] { return g_partnerSource == nullptr; });
 
@@ -97,12 +102,10 @@ TDocForm::TDocForm(TDoc& doc) : TCommandForm(nullptr), FDoc(&doc), FView(std::ma
   VertScrollBar->OnChange = [this](TScrollBarEx* bar) { ScrollBarScroll(bar); };
   VertScrollBar->OnThumb = [this](TScrollBarEx* bar) { ThumbTrack(bar->Position); };
   VertScrollBar->OnRelease = [this](TScrollBarEx*) { ThumbTrackEnd(); };
-  // The browse buttons: previous object, choose the object, next object.
-  VertScrollBar->OnPartClick = [](TScrollBarEx*, uint8_t part) {
-    RunDocWindowCommand(part == sbpExtra1   ? cmdBrowsePrevious
-                        : part == sbpExtra2 ? cmdSelectBrowseObject
-                                            : cmdBrowseNext);
-  };
+  VertScrollBar->OnPartClick = [](TScrollBarEx*, uint8_t part) { RunDocWindowCommand(BrowseButtonCommand(part)); };
+  // Each button's hint is its command's caption with the hot key; the
+  // previous and next captions name the current browse object.
+  VertScrollBar->OnPartHint = [](uint8_t part) { return DocWindowCommandCaption(BrowseButtonCommand(part)); };
   HorzScrollBar = new TScrollBarEx(this);
   HorzScrollBar->SmallChange = ScrollLineStep;
   HorzScrollBar->SetFocusable(false);

@@ -473,6 +473,15 @@ class TDocForm : public TCommandForm {
 
   // The window flag word.
   uint32_t Flags = 0;
+  // Work left for the main window's idle pass (form/DeferredWork.h): a
+  // relayout, a refresh of both scroll bars, the requests to scroll the
+  // caret into view (served one a pass) and a caret placement (paragraph
+  // -1: none).
+  bool RelayoutPending = false;
+  bool ScrollBarsPending = false;
+  int32_t CaretScrollRequests = 0;
+  int32_t DeferredCaretPar = -1;
+  int32_t DeferredCaretOffset = 0;
   // Client pixels: the document area and the panes.
   TRect DocArea{};
   int32_t DocAreaWidth = 0;

@@ -26,6 +26,11 @@ TDocWindowCommandQuery& Query() {
   return query;
 }
 
+TDocWindowCaptionSource& CaptionSource() {
+  static TDocWindowCaptionSource source;
+  return source;
+}
+
 }  // namespace
 
 void SetDocWindowCommandRunner(TDocWindowCommandRunner runner) { Runner() = std::move(runner); }
@@ -48,6 +53,11 @@ KST_SEAM("DocWindowCommandQuery", [] { return !Query().Enabled; });
 bool DocWindowCommandEnabled(int32_t command) { return Query().Enabled && Query().Enabled(command); }
 
 bool DocWindowCommandChecked(int32_t command) { return Query().Checked && Query().Checked(command); }
+
+void SetDocWindowCaptionSource(TDocWindowCaptionSource source) { CaptionSource() = std::move(source); }
+KST_SEAM("DocWindowCaptionSource", [] { return !CaptionSource(); });
+
+std::string DocWindowCommandCaption(int32_t command) { return CaptionSource() ? CaptionSource()(command) : ""; }
 
 void SetPickFormatHandler(TPickFormatHandler handler) { PickFormat() = std::move(handler); }
 KST_SEAM("PickFormatHandler", [] { return !PickFormat(); });

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 struct TCharFormat;
 
@@ -25,6 +26,12 @@ struct TDocWindowCommandQuery {
 void SetDocWindowCommandQuery(TDocWindowCommandQuery query);
 bool DocWindowCommandEnabled(int32_t command);
 bool DocWindowCommandChecked(int32_t command);
+
+// A command's caption with its hot key (the browse buttons' hints), as the
+// command layer answers; "" until it registers.
+using TDocWindowCaptionSource = std::function<std::string(int32_t command)>;
+void SetDocWindowCaptionSource(TDocWindowCaptionSource source);
+std::string DocWindowCommandCaption(int32_t command);
 
 // The pointer tool "Pick new format from document": the character format
 // of the clicked place becomes a new format of the format palette, which
