@@ -29,6 +29,9 @@ struct AppTest : ::testing::Test {
   TScopedManualClock Clock;
   int IdleCount = 0;
   void SetUp() override {
+    // The toolkit's own start-up events, when this runs first, are not ours.
+    while (Application->ProcessMessage()) {
+    }
     Application->OnIdle = [this](bool&) { ++IdleCount; };
   }
   void TearDown() override { Application->OnIdle = nullptr; }
