@@ -129,6 +129,8 @@ void TComboBox::SetCaption(const std::string& s) {
   if (FEdit) {
     FSettingText = true;
     FEdit->Edit->setText(QString::fromStdString(s));
+    // Text set by the program shows from its start, as a user reads it.
+    FEdit->Edit->setCursorPosition(0);
     FSettingText = false;
     return;
   }
@@ -159,6 +161,7 @@ void TComboBox::DoSetEditText(const std::string& text) {
   if (!FEdit) return;
   FSettingText = true;
   FEdit->Edit->setText(QString::fromStdString(text));
+  FEdit->Edit->setCursorPosition(0);
   FSettingText = false;
 }
 

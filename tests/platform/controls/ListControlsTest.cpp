@@ -7,7 +7,9 @@
 #include "platform/controls/Forms.h"
 #include "platform/input/Keys.h"
 #include "platform/controls/ListBox.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/testing/TestInput.h"
+#include "platform/testing/WindowImage.h"
 
 namespace {
 
@@ -154,6 +156,25 @@ TEST_F(ComboBoxTest, KeysOfAClosedComboStepThroughTheItemsAndTheEditFollows) {
   Combo->SetCaption("typed");
   EXPECT_EQ(Combo->Caption(), "typed");
   EXPECT_EQ(Combo->ItemIndex(), 0);
+}
+
+TEST_F(ComboBoxTest, TextTooWideForTheEditShowsFromItsStart) {
+  Combo->SetStyle(TComboBoxStyle::csDropDown);
+  Combo->SetBounds(10, 10, 70, 24);
+  // The same start, once short and once far wider than the field: the
+  // field's left part must look the same both times.
+  const auto leftPart = [this](const std::string& text) {
+    Combo->SetCaption(text);
+    TBitmap image;
+    GrabWindowImage(*Combo, image);
+    std::vector<TColor> pixels;
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < 30; ++x) pixels.push_back(image.Pixel(x, y));
+    return pixels;
+  };
+  const std::vector<TColor> shortText = leftPart("Wide");
+  EXPECT_EQ(leftPart("Wide Wide Wide Wide Wide Wide"), shortText);
+  EXPECT_EQ(Combo->Caption(), "Wide Wide Wide Wide Wide Wide");
 }
 
 }  // namespace
