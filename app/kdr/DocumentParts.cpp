@@ -15,6 +15,7 @@
 #include "ui/commands/formatpanes/FormatPalettePane.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/mainwindow/SideBySide.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/menus/MenuRefresh.h"
 #include "ui/docwindow/form/DocForm.h"
@@ -95,6 +96,18 @@ class TWindowDispatcherHost : public TDocDispatcherHost {
     if (TDocForm* form = DocFormOf(&doc); form && width > 0 && height > 0)
       SetDocWindowNormalPlace(*form, Bounds(left, top, width, height));
   }
+  bool GetWindowBounds(TDoc& doc, int32_t& left, int32_t& top, int32_t& width, int32_t& height) override {
+    const TDocForm* form = DocFormOf(&doc);
+    if (!form) return false;
+    const TRect place = DocWindowNormalPlace(*form);
+    if (place.Width() <= 0 || place.Height() <= 0) return false;
+    left = place.Left;
+    top = place.Top;
+    width = place.Width();
+    height = place.Height();
+    return true;
+  }
+  bool SideBySideOn() override { return ::SideBySideOn(); }
   bool Terminating() override { return GetMainWindowService().Closing(); }
   // The Vedovo Ruda's window shows once the main window is idle (after the
   // start-up documents).
@@ -131,10 +144,8 @@ void RegisterDocumentParts() {
   SetOpenDocumentsService(&g_documents);
   SetMenuDocumentSource(&g_menuDocuments);
   TProgramHooks& h = ProgramHooks();
-  h.CreateDocDispatcher = [] {
-    CreateDocDispatcher();
-    GetDocDispatcher().TakeReloadSettings();
-  };
+  // The documents to reopen are taken once the settings were read.
+  h.CreateDocDispatcher = CreateDocDispatcher;
   h.FreeDocDispatcher = FreeDocDispatcher;
   h.FindSafeCopies = [] { return GetDocDispatcher().FindSafeCopies(); };
   h.HasDocumentsToReload = [] { return GetDocDispatcher().HasDocumentsToReload(); };

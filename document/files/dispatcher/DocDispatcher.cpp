@@ -99,6 +99,7 @@ void InstallDocumentDispatcher() {
   // The pictures of the open documents share one memory budget.
   SetPictureDocumentsProvider(
       [] { return DocDispatcherExists() ? GetDocDispatcher().OpenDocuments() : std::vector<TDoc*>{}; });
+  RegisterReloadSettings();
 }
 
 TDocDispatcher::~TDocDispatcher() {

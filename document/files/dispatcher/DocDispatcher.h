@@ -43,6 +43,14 @@ class TDocDispatcherHost {
   virtual void RestoreWindow(TDoc& /*doc*/) {}
   virtual void SetWindowBounds(TDoc& /*doc*/, int32_t /*left*/, int32_t /*top*/, int32_t /*width*/,
                                int32_t /*height*/) {}
+  // The normal (restored) place of the document's window; false when it
+  // has none.
+  virtual bool GetWindowBounds(TDoc& /*doc*/, int32_t& /*left*/, int32_t& /*top*/, int32_t& /*width*/,
+                               int32_t& /*height*/) {
+    return false;
+  }
+  // Two documents are being viewed side by side.
+  virtual bool SideBySideOn() { return false; }
   // Runs a command with the document as its target; false when it did not
   // run.
   virtual bool ExecuteCommand(int32_t /*id*/, TDoc* /*target*/) { return false; }
@@ -146,6 +154,17 @@ class TDocDispatcher {
   // Takes the documents to reopen, the one to activate and the window
   // placements from the settings when reopening is on.
   void TakeReloadSettings();
+  // The other way, before the settings are written: the open documents go
+  // into the load/save options as the documents to reopen at the next
+  // start (or only the open project), with the active one and the places
+  // of the windows when they are neither maximised nor side by side.  With
+  // reopening off the three are emptied; in a print run and while the
+  // start-up documents are being opened they are left as they are.
+  void StoreReloadSettings();
+  // The state of the active document's window is the one new documents
+  // take (maximised or not); left alone while the start-up documents are
+  // being opened and in a print run.
+  void StoreNewDocumentWindowState();
 
   // Documents created or opened since start.
   int32_t OpenedCount = 0;
@@ -203,8 +222,12 @@ void CreateDocDispatcher();
 void FreeDocDispatcher();
 // True when a dispatcher exists.
 bool DocDispatcherExists();
-// The pictures of the open documents share one memory budget (start-up).
+// The pictures of the open documents share one memory budget, and the
+// open documents go into the settings as the ones to reopen (start-up).
 void InstallDocumentDispatcher();
+// Only the latter (tests).
+void RegisterReloadSettings();
+void UnregisterReloadSettings();
 
 // The active document is the model's (GetActiveDoc).
 

@@ -39,6 +39,23 @@ struct TRecordingDispatcherHost : TDocDispatcherHost {
     return true;
   }
   void QuitAfterStartup() override { Quit = true; }
+  // The windows as a test sets them: maximised (all of them), side by side,
+  // and the normal places of some.
+  bool Maximized = false, SideBySide = false;
+  std::vector<TBounds> Places;
+  bool IsWindowMaximized(TDoc&) override { return Maximized; }
+  bool SideBySideOn() override { return SideBySide; }
+  bool GetWindowBounds(TDoc& doc, int32_t& l, int32_t& t, int32_t& w, int32_t& h) override {
+    for (const TBounds& place : Places) {
+      if (place.Doc != &doc) continue;
+      l = place.Left;
+      t = place.Top;
+      w = place.Width;
+      h = place.Height;
+      return true;
+    }
+    return false;
+  }
 };
 
 struct DispatcherTest : TFolderFixture {
@@ -46,6 +63,7 @@ struct DispatcherTest : TFolderFixture {
   uint32_t SavedGeneralFlags = 0, SavedLoadSaveFlags = 0, SavedViewFlags = 0;
   TDefDocTemplates SavedTemplates;
   uint8_t SavedViewMode = 0, SavedViewModeTxt = 0;
+  int32_t SavedNewDocMaximize = 0;
 
   void SetUp() override {
     TFolderFixture::SetUp();
@@ -58,6 +76,8 @@ struct DispatcherTest : TFolderFixture {
     SavedTemplates = LiveOptions().DefDocTemplates;
     SavedViewMode = LiveOptions().NewDocViewMode;
     SavedViewModeTxt = LiveOptions().NewDocViewModeTxt;
+    SavedNewDocMaximize = LiveOptions().NewDocMaximize;
+    ClearReloadSettings();
     GeneralOptions.Flags = 1;
     LoadSaveOptions.Flags = 0;
     ViewOptions.Flags = 0;
@@ -83,9 +103,17 @@ struct DispatcherTest : TFolderFixture {
     LiveOptions().DefDocTemplates = SavedTemplates;
     LiveOptions().NewDocViewMode = SavedViewMode;
     LiveOptions().NewDocViewModeTxt = SavedViewModeTxt;
+    LiveOptions().NewDocMaximize = SavedNewDocMaximize;
+    ClearReloadSettings();
     DocDispFlags() = 0;
     ParseCommandLine({"kdr"});
     TFolderFixture::TearDown();
+  }
+
+  static void ClearReloadSettings() {
+    LoadSaveOptions.DocsToReload.clear();
+    LoadSaveOptions.ReloadDocToActivate.clear();
+    LoadSaveOptions.DocWndPlacement.Clear();
   }
 
   // A file of the test tree holding an RTF document with one paragraph.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/files/PortablePaths.h"
 #include "foundation/files/TempFiles.h"
@@ -174,6 +175,199 @@ TEST_F(StartupDocuments, AMissingLastFolderGivesWayToItsDefault) {
   EXPECT_EQ(folders[2], data + "Documents/");
   EXPECT_EQ(folders[3], kept + "/");
   folders = saved;
+}
+
+// ---- What the next start reopens, as the settings keep it at exit
+
+// One open document marked as the Vedovo Ruda's.
+struct TBankHost : NullDocumentHost {
+  const TDoc* Bank = nullptr;
+  TBankHost() { SetDocumentHost(this); }
+  ~TBankHost() override { SetDocumentHost(nullptr); }
+  bool IsVedovoRuda(const TDoc& doc) override { return &doc == Bank; }
+};
+
+TDoc* OpenFile(const std::string& path, bool readOnly = false) {
+  TDocDispatcher& d = GetDocDispatcher();
+  if (readOnly) {
+    const TDocDispFlagsScope scope(ddfOpenReadOnly);
+    EXPECT_TRUE(d.OpenPath(path)) << path;
+  } else {
+    EXPECT_TRUE(d.OpenPath(path)) << path;
+  }
+  return d.FindOpenDocument(path, false);
+}
+
+TEST_F(StartupDocuments, TheOpenDocumentsWithFilesAreListedForTheNextStart) {
+  LoadSaveOptions.Flags = 0x40;
+  TBankHost bankHost;
+  enum TKind { kPlain, kReadOnlyByChoice, kReadOnlyFile, kUntitled, kVedovoRuda, kGone, kSemicolon };
+  struct TCase {
+    TKind Kind;
+    const char* Name;
+    const char* Entry;  // behind the path; nil: left out
+  };
+  const TCase cases[] = {
+      {kPlain, "work/a.rtf", ""},
+      {kReadOnlyByChoice, "work/b.rtf", "!r"},
+      {kUntitled, nullptr, nullptr},
+      {kReadOnlyFile, "work/c.rtf", ""},  // read-only, but the user did not ask for it
+      {kVedovoRuda, "work/bank.rtf", nullptr},
+      {kGone, "work/gone.rtf", nullptr},      // its file was deleted meanwhile
+      {kSemicolon, "work/x;y.rtf", nullptr},  // would read as two entries
+      {kPlain, "work/z.txt", ""},
+  };
+  std::string expected;
+  TDoc* first = nullptr;
+  TDoc* untitled = nullptr;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name ? c.Name : "untitled");
+    TDoc* doc = nullptr;
+    if (c.Kind == kUntitled) {
+      ASSERT_TRUE(D().NewDocument(std::string(), fmtRtf, false));
+      doc = untitled = GetActiveDoc();
+    } else {
+      const std::string path = WriteRtf(c.Name, "text");
+      doc = OpenFile(path, c.Kind == kReadOnlyByChoice);
+      ASSERT_NE(doc, nullptr);
+      if (c.Kind == kReadOnlyFile) doc->SetMode(mfReadOnly, true);
+      if (c.Kind == kVedovoRuda) bankHost.Bank = doc;
+      if (c.Kind == kGone) std::filesystem::remove(path);
+      if (c.Entry) expected += EncodePortablePath(path) + c.Entry + ";";
+    }
+    if (!first) first = doc;
+  }
+  ASSERT_EQ(D().OpenDocuments().size(), std::size(cases));
+  ASSERT_TRUE(D().OpenDocuments()[1]->ReadOnlyByChoice);
+
+  D().ActivateDocument(*first);
+  D().StoreReloadSettings();
+  EXPECT_EQ(Utf16ToUtf8(LoadSaveOptions.DocsToReload), expected);
+  EXPECT_EQ(LoadSaveOptions.ReloadDocToActivate, first->FilePath);
+
+  // An untitled active document has nothing to activate at the next start.
+  D().ActivateDocument(*untitled);
+  D().StoreReloadSettings();
+  EXPECT_EQ(Utf16ToUtf8(LoadSaveOptions.DocsToReload), expected);
+  EXPECT_TRUE(LoadSaveOptions.ReloadDocToActivate.empty());
+}
+
+TEST_F(StartupDocuments, AnOpenProjectIsListedInsteadOfItsDocuments) {
+  LoadSaveOptions.Flags = 0x40;
+  const std::string a = WriteRtf("work/a.rtf", "A");
+  WriteRtf("work/b.rtf", "B");
+  const std::string project = Folders.Path("work/Set.kdpr");
+  WriteFileBytes(project, a + "\r\n*b.rtf!r");
+  ASSERT_TRUE(D().OpenPath(project));
+  ASSERT_EQ(D().OpenDocuments().size(), 2u);
+  D().StoreReloadSettings();
+  EXPECT_EQ(Utf16ToUtf8(LoadSaveOptions.DocsToReload), EncodePortablePath(project) + ";");
+  EXPECT_EQ(LoadSaveOptions.ReloadDocToActivate, Folders.Path("work/b.rtf"));
+}
+
+TEST_F(StartupDocuments, WindowPlacementsOnlyForWindowsWithPlacesOfTheirOwn) {
+  LoadSaveOptions.Flags = 0x40;
+  struct TCase {
+    bool Maximized, SideBySide;
+    bool Placements;
+  };
+  const TCase cases[] = {{false, false, true}, {true, false, false}, {false, true, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Maximized << c.SideBySide);
+    FreeDocDispatcher();
+    Host.Places.clear();
+    const std::string a = WriteRtf("work/a.rtf", "A");
+    const std::string b = WriteRtf("work/b.rtf", "B");
+    TDoc* docA = OpenFile(a);
+    ASSERT_TRUE(D().NewDocument(std::string(), fmtRtf, false));
+    TDoc* untitled = GetActiveDoc();
+    TDoc* docB = OpenFile(b);
+    ASSERT_TRUE(docA && docB);
+    Host.Places = {{docA, 10, 20, 300, 400}, {untitled, 1, 2, 3, 4}, {docB, -5, 0, 640, 480}};
+    Host.Maximized = c.Maximized;
+    Host.SideBySide = c.SideBySide;
+    LiveOptions().NewDocMaximize = c.Maximized ? 0 : 1;
+    D().StoreNewDocumentWindowState();
+    D().StoreReloadSettings();
+    // New documents open as the active window was.
+    EXPECT_EQ(LiveOptions().NewDocMaximize, c.Maximized ? 1 : 0);
+    std::vector<std::string> lines;
+    for (int i = 0; i < LoadSaveOptions.DocWndPlacement.Count(); ++i)
+      lines.push_back(LoadSaveOptions.DocWndPlacement[i]);
+    if (c.Placements)
+      EXPECT_EQ(lines, (std::vector<std::string>{a, "10", "20", "300", "400", b, "-5", "0", "640", "480"}));
+    else
+      EXPECT_TRUE(lines.empty());
+  }
+}
+
+TEST_F(StartupDocuments, WhatIsStoredAtExitReopensAtTheNextStart) {
+  LoadSaveOptions.Flags = 0x40;
+  const std::string a = WriteRtf("work/a.rtf", "A");
+  const std::string b = WriteRtf("work/b.rtf", "B");
+  TDoc* docA = OpenFile(a);
+  TDoc* docB = OpenFile(b, true);
+  ASSERT_TRUE(docA && docB);
+  Host.Places = {{docA, 10, 20, 300, 400}, {docB, 30, 40, 500, 250}};
+  D().ActivateDocument(*docA);
+  D().StoreReloadSettings();
+
+  // The next run.
+  FreeDocDispatcher();
+  Host.Places.clear();
+  D().TakeReloadSettings();
+  ASSERT_TRUE(D().HasDocumentsToReload());
+  D().OpenStartupDocuments();
+  ASSERT_EQ(D().OpenDocuments().size(), 2u);
+  TDoc* reA = D().OpenDocuments()[0];
+  TDoc* reB = D().OpenDocuments()[1];
+  EXPECT_EQ(reA->FilePath, a);
+  EXPECT_EQ(reB->FilePath, b);
+  EXPECT_FALSE(reA->Mode(mfReadOnly));
+  EXPECT_TRUE(reB->Mode(mfReadOnly));
+  EXPECT_TRUE(reB->ReadOnlyByChoice);
+  EXPECT_EQ(GetActiveDoc(), reA);
+  ASSERT_EQ(Host.Bounds.size(), 2u);
+  // The last document first.
+  EXPECT_EQ(Host.Bounds[0].Doc, reB);
+  EXPECT_EQ(Host.Bounds[0].Left, 30);
+  EXPECT_EQ(Host.Bounds[0].Height, 250);
+  EXPECT_EQ(Host.Bounds[1].Doc, reA);
+  EXPECT_EQ(Host.Bounds[1].Width, 300);
+}
+
+TEST_F(StartupDocuments, TheStoredDocumentsWhenReopeningIsOffOrNotNow) {
+  const std::string a = WriteRtf("work/a.rtf", "A");
+  const std::string stale = EncodePortablePath(Folders.Path("work/old.rtf")) + ";";
+  enum TWhen { kOptionOff, kPrintRun, kDuringStartup };
+  struct TCase {
+    TWhen When;
+    bool Kept;  // what was read at start stays
+  };
+  const TCase cases[] = {{kOptionOff, false}, {kPrintRun, true}, {kDuringStartup, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.When));
+    FreeDocDispatcher();
+    ParseCommandLine({"kdr"});
+    DocDispFlags() = 0;
+    ASSERT_NE(OpenFile(a), nullptr);
+    LoadSaveOptions.Flags = c.When == kOptionOff ? 0 : 0x40;
+    LoadSaveOptions.DocsToReload = Utf8ToUtf16(stale);
+    LoadSaveOptions.ReloadDocToActivate = Folders.Path("work/old.rtf");
+    LoadSaveOptions.DocWndPlacement.Clear();
+    LoadSaveOptions.DocWndPlacement.Add("x");
+    LiveOptions().NewDocMaximize = 1;
+    Host.Places = {{GetActiveDoc(), 1, 2, 3, 4}};
+    if (c.When == kPrintRun) ParseCommandLine({"kdr", "-p", a});
+    if (c.When == kDuringStartup) DocDispFlags() = ddfStartupDocuments;
+    D().StoreNewDocumentWindowState();
+    D().StoreReloadSettings();
+    EXPECT_EQ(Utf16ToUtf8(LoadSaveOptions.DocsToReload), c.Kept ? stale : "");
+    EXPECT_EQ(LoadSaveOptions.ReloadDocToActivate.empty(), !c.Kept);
+    EXPECT_EQ(LoadSaveOptions.DocWndPlacement.Count(), c.Kept ? 1 : 0);
+    EXPECT_EQ(LiveOptions().NewDocMaximize, c.Kept ? 1 : 0);
+    DocDispFlags() = 0;
+  }
 }
 
 }  // namespace
