@@ -40,6 +40,20 @@ std::string DocumentWithMissingFont() {
          "Only plain text here.}";
 }
 
+// Waits until the program has posted an entry of the kind; null when none came.
+const TNotification* WaitForEntry(TKdrSession& kdr, int kind) {
+  const TNotification* entry = nullptr;
+  kdr.WaitFor(
+      [&] {
+        entry = nullptr;
+        for (const auto& e : ShownNotifications())
+          if (e->Kind == kind) entry = e.get();
+        return entry != nullptr;
+      },
+      15000);
+  return entry;
+}
+
 const THyperBoxHLink* StripLink(int32_t code) {
   TNotificationForm* strip = NotificationStripWindow();
   if (!strip) return nullptr;
@@ -54,15 +68,8 @@ TEST(MissingFonts, TheStripNamesTheFontAndItsLinkFindsTheTextSetInIt) {
   WriteFileBytes(path, DocumentWithMissingFont());
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
-    const TNotification* entry = nullptr;
-    ASSERT_TRUE(kdr.WaitFor(
-        [&] {
-          entry = nullptr;
-          for (const auto& e : ShownNotifications())
-            if (e->Kind == nkFontsMissing) entry = e.get();
-          return entry != nullptr;
-        },
-        15000));
+    const TNotification* entry = WaitForEntry(kdr, nkFontsMissing);
+    ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->Fonts, std::vector<std::string>{kMissing});
     EXPECT_EQ(NotificationIndicator(), 2);
 
@@ -129,15 +136,8 @@ TEST(DeniedFiles, ADocumentWhoseWritingIsRefusedOpensReadOnlyAndIsNamed) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     EXPECT_TRUE(kdr.ActiveDoc()->Mode(mfReadOnly));
-    const TNotification* entry = nullptr;
-    ASSERT_TRUE(kdr.WaitFor(
-        [&] {
-          entry = nullptr;
-          for (const auto& e : ShownNotifications())
-            if (e->Kind == nkAccessDenied) entry = e.get();
-          return entry != nullptr;
-        },
-        15000));
+    const TNotification* entry = WaitForEntry(kdr, nkAccessDenied);
+    ASSERT_NE(entry, nullptr);
     EXPECT_NE(entry->Text.find(path), std::string::npos) << entry->Text;
     TStatusBar& bar = *kdr.Main().StatusBar();
     kdr.Idle();
