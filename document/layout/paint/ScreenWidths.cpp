@@ -48,64 +48,54 @@ void InvalidateParLines(TPar& par) {
     static_cast<TLine*>(par.Lines->Items(i))->Flags &= ~lfScreenWidthsValid;
 }
 
-// The line measured at the zoom: x positions in whole pixels.
-std::vector<int32_t> MeasureZoomed(TLine& line) {
+// The line measured at the zoom: x positions in whole pixels, into x.  The
+// tab stops of the paragraph were expanded by the caller.
+void MeasureZoomed(TLine& line, const char16_t* parText, std::vector<int32_t>& x) {
   TPar& par = *line.Par;
   TDoc& doc = *par.Doc;
   TLine scratch;
   CopyLinePlace(line, scratch);
-  std::vector<int32_t> x;
   {
     const bool fixed = doc.FixedMeasuring, zoomed = doc.ZoomedMeasuring;
     doc.FixedMeasuring = doc.ZoomedMeasuring = true;
     SetLayoutFormat(doc, doc.GetCharFormat(line.StartFormat));
-    GetTabManager().ForgetLastExpansion();
-    GetTabManager().ExpandTabs(par);
     ForgetLayoutFonts();
     SelectLayoutFont();
     {
-      TParText text(par);
       const int32_t length = std::min(line.ByteLength, par.Text->Length() - line.ByteOffset);
       TLineCursor cursor{par.Text->Data() + line.ByteOffset, std::max(length, 0)};
-      scratch.Layout(cursor, text.Text);
-      scratch.ComputeMetrics(text.Text);
+      scratch.Layout(cursor, parText);
+      scratch.ComputeMetrics(parText);
     }
     doc.FixedMeasuring = fixed;
     doc.ZoomedMeasuring = zoomed;
     // The fonts selected were made at the zoom.
     ForgetLayoutFonts();
-    GetTabManager().ForgetLastExpansion();
   }
-  for (int32_t k = 0; k <= scratch.Count; ++k) x.push_back(scratch.XBefore(k));
-  return x;
+  x.resize(static_cast<size_t>(std::max(scratch.Count, 0)) + 1);
+  for (int32_t k = 0; k <= scratch.Count; ++k) x[static_cast<size_t>(k)] = scratch.XBefore(k);
 }
 
-}  // namespace
+// Scratch arrays of the fitting, kept between lines.
+struct TFitBuffers {
+  std::vector<int32_t> Zoomed, Widths, Starts;
+};
 
-int32_t ScreenZoomKey(const TDoc& doc) { return (doc.Zoom & 0xFFFF) | (doc.SecondZoom << 16); }
-
-void FitScreenWidths(TLine& line) {
-  if (!line.Par || !line.Par->Doc) return;
+// Fits one line whose widths are not valid (the paragraph's width array is
+// sized, its tab stops expanded).
+void FitLine(TLine& line, const char16_t* parText, TFitBuffers& b) {
   TPar& par = *line.Par;
   TDoc& doc = *par.Doc;
-  const int32_t key = ScreenZoomKey(doc);
-  if (par.ScreenWidthKey != key) {
-    par.ScreenWidthKey = key;
-    InvalidateParLines(par);
-  }
-  if (par.ScreenWidths.size() < static_cast<size_t>(par.CharCount) + 1) {
-    par.ScreenWidths.resize(static_cast<size_t>(par.CharCount) + 1);
-    InvalidateParLines(par);
-  }
-  if (line.Flags & lfScreenWidthsValid) return;
   if (line.Count <= 0 || !line.XArray) {
     line.Flags |= lfScreenWidthsValid;
     return;
   }
 
-  const std::vector<int32_t> zoomed = MeasureZoomed(line);
+  MeasureZoomed(line, parText, b.Zoomed);
+  const std::vector<int32_t>& zoomed = b.Zoomed;
   const int32_t count = line.Count;
-  std::vector<int32_t> w(static_cast<size_t>(count), 0);
+  std::vector<int32_t>& w = b.Widths;
+  w.assign(static_cast<size_t>(count), 0);
   for (int32_t i = 0; i < count && i + 1 < static_cast<int32_t>(zoomed.size()); ++i)
     w[static_cast<size_t>(i)] = zoomed[static_cast<size_t>(i) + 1] - zoomed[static_cast<size_t>(i)];
 
@@ -124,9 +114,9 @@ void FitScreenWidths(TLine& line) {
   const bool noBreakStretch = GeneralOptions.FlagsDOn & jfStretchNoBreakSpaces;
   int32_t g = ScaleRound(x1, z);
   const int64_t e0 = int64_t(g) * 1600 - int64_t(x1) * z;
-  std::vector<int32_t> starts(static_cast<size_t>(count) + 1, 0);
-  TParText text(par);
-  const char16_t* t = text.Text + line.FirstChar;
+  std::vector<int32_t>& starts = b.Starts;
+  starts.assign(static_cast<size_t>(count) + 1, 0);
+  const char16_t* t = parText + line.FirstChar;
   for (int32_t i = 1; i <= count; ++i) {
     const char16_t c = t[i - 1];
     const int32_t xi = line.XArray[i + 1];
@@ -156,6 +146,32 @@ void FitScreenWidths(TLine& line) {
     par.ScreenWidths[static_cast<size_t>(line.FirstChar + i)] = static_cast<uint16_t>(std::min(width, 0xFFFF));
   }
   line.Flags |= lfScreenWidthsValid;
+}
+
+}  // namespace
+
+int32_t ScreenZoomKey(const TDoc& doc) { return (doc.Zoom & 0xFFFF) | (doc.SecondZoom << 16); }
+
+void FitScreenWidths(TLine& line) {
+  if (!line.Par || !line.Par->Doc) return;
+  TPar& par = *line.Par;
+  TDoc& doc = *par.Doc;
+  const int32_t key = ScreenZoomKey(doc);
+  if (par.ScreenWidthKey != key) {
+    par.ScreenWidthKey = key;
+    InvalidateParLines(par);
+  }
+  if (par.ScreenWidths.size() < static_cast<size_t>(par.CharCount) + 1) {
+    par.ScreenWidths.resize(static_cast<size_t>(par.CharCount) + 1);
+    InvalidateParLines(par);
+  }
+  if (line.Flags & lfScreenWidthsValid) return;
+  // The tab stops are expanded again only when the paragraph's table,
+  // interval or limit differ from the last expansion, as in the layout.
+  static TFitBuffers buffers;
+  TParText text(par);
+  GetTabManager().ExpandTabs(par);
+  FitLine(line, text.Text, buffers);
 }
 
 int32_t ScreenWidthOf(TLine& line, int32_t n) {
