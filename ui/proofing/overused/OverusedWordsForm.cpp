@@ -564,15 +564,16 @@ bool WordListEntryValid(const std::string& entry, int kind) {
   return kind == owlIgnoredPairs ? words.size() == 2 : words.size() >= 2;
 }
 
-std::string TidyWordListLine(const std::string& line) {
+std::string TidyWordListLine(const std::string& line, int kind) {
   std::vector<std::u16string> words;
   for (const std::string& word : SplitAtCommas(Trim(line)))
     if (const std::string w = Trim(word); !w.empty()) words.push_back(Utf8ToUtf16(w));
   std::stable_sort(words.begin(), words.end(),
                    [](const std::u16string& a, const std::u16string& b) { return CompareNoCase(a, b) < 0; });
-  words.erase(std::unique(words.begin(), words.end(),
-                          [](const std::u16string& a, const std::u16string& b) { return CompareNoCase(a, b) == 0; }),
-              words.end());
+  if (kind != owlIgnoredPairs)
+    words.erase(std::unique(words.begin(), words.end(),
+                            [](const std::u16string& a, const std::u16string& b) { return CompareNoCase(a, b) == 0; }),
+                words.end());
   if (words.size() < 2) return std::string();
   std::string out;
   for (const std::u16string& word : words) out += (out.empty() ? "" : ",") + Utf16ToUtf8(word);
@@ -610,7 +611,8 @@ void TOverusedWordsForm::EditWordList(int kind) {
     return;
   target.Clear();
   for (int i = 0; i < list.Count(); ++i)
-    if (const std::string line = TidyWordListLine(list[i]); !line.empty() && target.IndexOf(line) < 0) target.Add(line);
+    if (const std::string line = TidyWordListLine(list[i], kind); !line.empty() && target.IndexOf(line) < 0)
+      target.Add(line);
   data->BuildLookupData();
   // The groups of the frequency list may have changed with them.
   if (kind == owlInflectedForms) FKeyValid = false;

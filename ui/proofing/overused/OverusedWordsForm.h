@@ -129,9 +129,10 @@ enum TOwWordList : int { owlIgnoredPairs = 0, owlInflectedForms = 1, owlHomophon
 // word, and two words (ignored pairs) or at least two (the others).
 bool WordListEntryValid(const std::string& entry, int kind);
 // A line as the list keeps it: the words trimmed, sorted ignoring case
-// and without duplicates, joined by commas; empty when fewer than two
-// words are left.
-std::string TidyWordListLine(const std::string& line);
+// and joined by commas; empty when fewer than two words are left.  A set
+// of forms loses its repeated words; an ignored pair keeps them ("the,the"
+// ignores a word repeated).
+std::string TidyWordListLine(const std::string& line, int kind);
 
 // One row of the frequency list: the text left-aligned and cut with an
 // ellipsis where it would meet the count, the count (grouped by thousands)

@@ -124,16 +124,28 @@ TEST(OverusedWordLists, EntriesNeedTwoWordsOrAtLeastTwoAndNoEmptyOne) {
   }
 }
 
-TEST(OverusedWordLists, LinesAreTrimmedSortedWithoutDuplicatesAndDroppedBelowTwoWords) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"  worst , bad,worse ", "bad,worse,worst"},
-      {"Eye,I", "Eye,I"},
-      {"I,eye,EYE", "eye,I"},  // a duplicate differing in case goes
-      {"same,Same", ""},       // one word left
-      {"alone", ""},
-      {"b,a,b,c", "a,b,c"},
+// Sets of forms lose repeated words; an ignored pair of one word repeated
+// ("the,the", as the built-in pairs have it) stays as it is.
+TEST(OverusedWordLists, LinesAreTrimmedSortedAndDroppedBelowTwoWords) {
+  struct Case {
+    const char* line;
+    const char* set;
+    const char* pair;
   };
-  for (const auto& [line, tidy] : cases) EXPECT_EQ(TidyWordListLine(line), tidy) << '"' << line << '"';
+  const Case cases[] = {
+      {"  worst , bad,worse ", "bad,worse,worst", "bad,worse,worst"},
+      {"Eye,I", "Eye,I", "Eye,I"},
+      {"I,eye,EYE", "eye,I", "eye,EYE,I"},
+      {"the,the", "", "the,the"},
+      {"alone", "", ""},
+      {" , ", "", ""},
+      {"b,a,b,c", "a,b,c", "a,b,b,c"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TidyWordListLine(c.line, owlInflectedForms), c.set) << '"' << c.line << '"';
+    EXPECT_EQ(TidyWordListLine(c.line, owlHomophones), c.set) << '"' << c.line << '"';
+    EXPECT_EQ(TidyWordListLine(c.line, owlIgnoredPairs), c.pair) << '"' << c.line << '"';
+  }
 }
 
 namespace {
@@ -240,4 +252,21 @@ TEST_F(OverusedWordListEditor, CancelKeepsTheList) {
   Form->EditWordList(owlHomophones);
   ASSERT_EQ(Data->UserGroups2.Count(), 1);
   EXPECT_EQ(Data->UserGroups2[0], "I,eye");
+}
+
+// OK on the ignored pairs as they are keeps the pairs of one word repeated
+// (English's own "a,a" and "the,the").
+TEST_F(OverusedWordListEditor, PairsOfOneWordRepeatedSurviveAnOk) {
+  Data->UserWords1.Clear();
+  Data->UserWords1.Add("a,a");
+  Data->UserWords1.Add("the,the");
+  Driver.Then([&] {
+    TStrLstEditForm* dialog = TStrLstEditForm::Running();
+    ASSERT_NE(dialog, nullptr);
+    SimulateClick(dialog->DlgButtons()->Button(dbkOK), 3, 3);
+  });
+  Form->EditWordList(owlIgnoredPairs);
+  ASSERT_EQ(Data->UserWords1.Count(), 2);
+  EXPECT_EQ(Data->UserWords1[0], "a,a");
+  EXPECT_EQ(Data->UserWords1[1], "the,the");
 }
