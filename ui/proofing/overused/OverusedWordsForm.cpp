@@ -462,8 +462,8 @@ bool TOverusedWordsForm::FindRepetition(bool forward) {
   TRepetition found;
   const TRepetitionRules rules = [&] {
     TRepetitionRules r = Rules();
-    r.IgnoredPair = [](const std::u16string& a, const std::u16string& b) {
-      TOverusedWords_LangData* data = LangData(GetActiveDoc() ? GetActiveDoc()->GetDominantLanguage() : 1033);
+    r.IgnoredPair = [](const std::u16string& a, const std::u16string& b, int32_t language) {
+      TOverusedWords_LangData* data = LangData(language);
       return data && PairListed(*data, a, b);
     };
     return r;
