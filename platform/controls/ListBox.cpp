@@ -22,7 +22,7 @@ TListBox::TListBox(TComponent* owner) : TCustomControl(owner) {
   FBar->Bar->setFocusPolicy(Qt::NoFocus);
   QObject::connect(FBar->Bar, &QScrollBar::valueChanged, [this](int v) {
     CallProtected([&] {
-      if (!FSyncingBar) SetTopIndex(v);
+      if (!FSyncingBar) SetTopIndex(MultiColumn() ? v * ColumnRows() : v);
     });
   });
   FItemHeight = std::max(16, Canvas().TextMetrics().Height + 2);
@@ -70,6 +70,8 @@ void TListBox::SetItems(const TStringList& items) {
 
 void TListBox::ItemsChanged() {
   if (FItemIndex >= FItems.Count()) FItemIndex = -1;
+  // The rows of a multi-column list depend on whether its bar shows.
+  if (MultiColumn()) UpdateScrollBar();
   SetTopIndex(FTopIndex);
   UpdateScrollBar();
   Invalidate();
@@ -77,14 +79,38 @@ void TListBox::ItemsChanged() {
 
 TRect TListBox::ItemsRect() const {
   TRect r = Rect(1, 1, Width() - 1, Height() - 1);
-  if (!FBar->Bar->isHidden()) r.Right -= FBar->Bar->width();
+  if (!FBar->Bar->isHidden()) {
+    if (MultiColumn())
+      r.Bottom -= FBar->Bar->height();
+    else
+      r.Right -= FBar->Bar->width();
+  }
   return r;
 }
 
 int TListBox::VisibleRows() const { return std::max(0, ItemsRect().Height() / std::max(1, FItemHeight)); }
 
+int TListBox::ColumnRows() const { return std::max(1, VisibleRows()); }
+
+int32_t TListBox::ColumnWidth() const { return ItemsRect().Width() / std::max(1, Columns); }
+
+int TListBox::VisibleItemCount() const { return MultiColumn() ? ColumnRows() * Columns : VisibleRows(); }
+
+int32_t TListBox::HeightForRows(int rows) const {
+  int32_t height = 2 + std::max(0, rows) * FItemHeight;
+  if (MultiColumn()) height += Host()->Widget->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  return height;
+}
+
 TRect TListBox::ItemRect(int index) const {
   const TRect a = ItemsRect();
+  if (MultiColumn()) {
+    const int rows = ColumnRows(), from = index - FTopIndex;
+    const int column = from >= 0 ? from / rows : -((rows - 1 - from) / rows);
+    const int32_t width = ColumnWidth(), left = a.Left + column * width;
+    const int32_t top = a.Top + (from - column * rows) * FItemHeight;
+    return Rect(left, top, left + width, top + FItemHeight);
+  }
   const int32_t top = a.Top + (index - FTopIndex) * FItemHeight;
   return Rect(a.Left, top, a.Right, top + FItemHeight);
 }
@@ -92,6 +118,13 @@ TRect TListBox::ItemRect(int index) const {
 int TListBox::ItemAtPos(int32_t x, int32_t y) const {
   const TRect a = ItemsRect();
   if (x < a.Left || x >= a.Right || y < a.Top || y >= a.Bottom) return -1;
+  if (MultiColumn()) {
+    const int rows = ColumnRows(), column = (x - a.Left) / std::max(1, ColumnWidth());
+    const int row = (y - a.Top) / std::max(1, FItemHeight);
+    if (column >= Columns || row >= rows) return -1;
+    const int i = FTopIndex + column * rows + row;
+    return i < FItems.Count() ? i : -1;
+  }
   const int i = FTopIndex + (y - a.Top) / std::max(1, FItemHeight);
   return i < FItems.Count() ? i : -1;
 }
@@ -105,7 +138,13 @@ void TListBox::SetItemIndex(int i) {
 }
 
 void TListBox::SetTopIndex(int i) {
-  i = std::clamp(i, 0, std::max(0, FItems.Count() - std::max(1, VisibleRows())));
+  if (MultiColumn()) {
+    // The first item of a column, the last columns filling the list.
+    const int rows = ColumnRows(), columns = (FItems.Count() + rows - 1) / rows;
+    i = std::clamp(i / rows, 0, std::max(0, columns - Columns)) * rows;
+  } else {
+    i = std::clamp(i, 0, std::max(0, FItems.Count() - std::max(1, VisibleRows())));
+  }
   if (i == FTopIndex) return;
   FTopIndex = i;
   UpdateScrollBar();
@@ -125,6 +164,14 @@ void TListBox::SetScrollBarShown(bool v) {
 
 void TListBox::MakeVisible(int index) {
   if (index < 0) return;
+  if (MultiColumn()) {
+    const int rows = ColumnRows(), column = index / rows, first = FTopIndex / rows;
+    if (column < first)
+      SetTopIndex(column * rows);
+    else if (column >= first + Columns)
+      SetTopIndex((column - Columns + 1) * rows);
+    return;
+  }
   const int rows = std::max(1, VisibleRows());
   if (index < FTopIndex)
     SetTopIndex(index);
@@ -136,9 +183,29 @@ void TListBox::UpdateScrollBar() {
   QScrollBar* bar = FBar->Bar;
   const int extent = Host()->Widget->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   const int rowsWithout = std::max(0, (Height() - 2) / std::max(1, FItemHeight));
-  const bool need = FShowScrollBar && Columns <= 1 && FItems.Count() > rowsWithout;
   FSyncingBar = true;
+  if (MultiColumn()) {
+    // Columns beyond those that fit: a horizontal bar under the items,
+    // whose room the rows give up.
+    const bool need = FShowScrollBar && FItems.Count() > std::max(1, rowsWithout) * Columns;
+    if (need) {
+      const int rows = std::max(1, (Height() - 2 - extent) / std::max(1, FItemHeight));
+      const int columns = (FItems.Count() + rows - 1) / rows;
+      bar->setOrientation(Qt::Horizontal);
+      bar->setGeometry(1, Height() - 1 - extent, std::max(0, Width() - 2), extent);
+      bar->setRange(0, std::max(0, columns - Columns));
+      bar->setPageStep(Columns);
+      bar->setValue(FTopIndex / rows);
+      bar->show();
+    } else {
+      bar->hide();
+    }
+    FSyncingBar = false;
+    return;
+  }
+  const bool need = FShowScrollBar && FItems.Count() > rowsWithout;
   if (need) {
+    bar->setOrientation(Qt::Vertical);
     bar->setGeometry(Width() - 1 - extent, 1, extent, std::max(0, Height() - 2));
     const int rows = std::max(1, (Height() - 2) / std::max(1, FItemHeight));
     bar->setRange(0, std::max(0, FItems.Count() - rows));
@@ -182,7 +249,8 @@ void TListBox::Paint() {
   EraseBackground(c);
   const TRect area = ItemsRect();
   c.SetClipRect(area);
-  for (int i = FTopIndex; i < FItems.Count(); ++i) {
+  const int shown = MultiColumn() ? FTopIndex + VisibleItemCount() : FItems.Count();
+  for (int i = FTopIndex; i < std::min(shown, FItems.Count()); ++i) {
     const TRect r = ItemRect(i);
     if (r.Top >= area.Bottom) break;
     uint32_t state = 0;
@@ -223,11 +291,17 @@ void TListBox::KeyDown(uint16_t& key, TShiftState shift) {
   TCustomControl::KeyDown(key, shift);
   const int count = FItems.Count();
   if (!key || count == 0) return;
-  const int rows = std::max(1, VisibleRows());
+  const int rows = MultiColumn() ? VisibleItemCount() : std::max(1, VisibleRows());
   int i = FItemIndex;
   switch (key) {
     case VK_UP: i = std::max(0, i - 1); break;
     case VK_DOWN: i = std::min(count - 1, i + 1); break;
+    case VK_LEFT:
+    case VK_RIGHT:
+      // Across the columns of a multi-column list.
+      if (!MultiColumn()) return;
+      i = key == VK_LEFT ? std::max(0, i - ColumnRows()) : std::min(count - 1, std::max(i, 0) + ColumnRows());
+      break;
     case VK_HOME: i = 0; break;
     case VK_END: i = count - 1; break;
     case VK_PRIOR: i = std::max(0, i - (rows - 1 > 0 ? rows - 1 : 1)); break;
@@ -257,7 +331,7 @@ void TListBox::KeyPress(char16_t& ch) {
 
 bool TListBox::MouseWheel(TShiftState shift, int32_t delta, TPoint pos) {
   if (TCustomControl::MouseWheel(shift, delta, pos)) return true;
-  SetTopIndex(FTopIndex - delta / 120 * 3);
+  SetTopIndex(FTopIndex - delta / 120 * (MultiColumn() ? ColumnRows() : 3));
   return true;
 }
 

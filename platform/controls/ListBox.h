@@ -43,7 +43,12 @@ class TListBox : public TCustomControl {
   int ItemHeight() const { return FItemHeight; }
   void SetItemHeight(int h);
   TListBoxStyle Style = TListBoxStyle::lbStandard;
+  // More than one: the items run down each of that many columns of equal
+  // width, one column after the other, and a horizontal scroll bar moves
+  // through the columns (the top index is then the first item of the first
+  // column shown).
   int Columns = 0;
+  bool MultiColumn() const { return Columns > 1; }
   // Whether the system scroll bar shows when the items do not fit.
   bool ScrollBarShown() const { return FShowScrollBar; }
   void SetScrollBarShown(bool v);
@@ -52,6 +57,12 @@ class TListBox : public TCustomControl {
   TRect ItemsRect() const;
   // Whole rows that fit in the items area.
   int VisibleRows() const;
+  // The items shown at once: the rows, times the columns of a multi-column
+  // list.
+  int VisibleItemCount() const;
+  // The height that shows rows whole rows with the frame (and, for a
+  // multi-column list, its scroll bar).
+  int32_t HeightForRows(int rows) const;
   TRect ItemRect(int index) const;
   // The item under a point, or -1.
   int ItemAtPos(int32_t x, int32_t y) const;
@@ -88,6 +99,9 @@ class TListBox : public TCustomControl {
 
  private:
   void UpdateScrollBar();
+  // The rows of a multi-column list (at least one) and its column width.
+  int ColumnRows() const;
+  int32_t ColumnWidth() const;
   TStringList FItems;
   int FItemIndex = -1;
   int FTopIndex = 0;

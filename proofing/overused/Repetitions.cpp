@@ -84,6 +84,8 @@ std::vector<TTextWord> CollectTextWords(TDoc& doc) {
 TRepetition ExtendRepeatedPhrase(const std::vector<TTextWord>& words, size_t w1, size_t w2,
                                  const TRepetitionRules& rules) {
   TRepetition r{w1, w1, w2, w2};
+  // The ignored pairs are those of the first word's language.
+  const int32_t language = words[w1].Language;
   // Backwards: a trailing run of marked steps (a number first, an ignored
   // pair) is taken back at the end.
   {
@@ -96,8 +98,8 @@ TRepetition ExtendRepeatedPhrase(const std::vector<TTextWord>& words, size_t w1,
         break;
       if (words[p2].Par == words[r.Last1].Par && p2 <= r.Last1) break;
       if (!rules.Related(words[p1], words[p2])) break;
-      const bool mark =
-          IsAllDigits(words[p1].Text) || (rules.IgnoredPair && rules.IgnoredPair(words[p1].Text, words[p2].Text));
+      const bool mark = IsAllDigits(words[p1].Text) ||
+                        (rules.IgnoredPair && rules.IgnoredPair(words[p1].Text, words[p2].Text, language));
       if (mark && !marked) remembered = r;
       marked = mark;
       r.First1 = p1;
@@ -115,8 +117,8 @@ TRepetition ExtendRepeatedPhrase(const std::vector<TTextWord>& words, size_t w1,
         break;
       if (words[n1].Par == words[r.First2].Par && n1 >= r.First2) break;
       if (!rules.Related(words[n1], words[n2])) break;
-      const bool mark =
-          IsAllDigits(words[n1].Text) || (rules.IgnoredPair && rules.IgnoredPair(words[n1].Text, words[n2].Text));
+      const bool mark = IsAllDigits(words[n1].Text) ||
+                        (rules.IgnoredPair && rules.IgnoredPair(words[n1].Text, words[n2].Text, language));
       if (mark && !marked) remembered = r;
       marked = mark;
       r.Last1 = n1;
@@ -139,11 +141,11 @@ bool FindRepetition(const std::vector<TTextWord>& words, size_t from, bool forwa
       const TTextWord& w2 = words[j];
       if (w2.Text.empty()) continue;
       ++examined;
-      if (!rules.Related(w1, w2) || (rules.IgnoredPair && rules.IgnoredPair(w1.Text, w2.Text))) continue;
+      if (!rules.Related(w1, w2) || (rules.IgnoredPair && rules.IgnoredPair(w1.Text, w2.Text, w1.Language))) continue;
       const TRepetition r = ExtendRepeatedPhrase(words, i, j, rules);
       const bool widened = r.First1 != r.Last1;
       if (!widened || !rules.IgnoredPair ||
-          !rules.IgnoredPair(PhraseText(words, r.First1, r.Last1), PhraseText(words, r.First2, r.Last2))) {
+          !rules.IgnoredPair(PhraseText(words, r.First1, r.Last1), PhraseText(words, r.First2, r.Last2), w1.Language)) {
         found = r;
         return true;
       }

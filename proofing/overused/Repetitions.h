@@ -31,7 +31,9 @@ struct TRepetition {
 // What decides relatedness and the ignored pairs (the language data).
 struct TRepetitionRules {
   std::function<bool(const TTextWord& a, const TTextWord& b)> Related;
-  std::function<bool(const std::u16string& a, const std::u16string& b)> IgnoredPair;
+  // Whether the two texts are an ignored pair of the language (that of the
+  // first word of the pair being looked at).
+  std::function<bool(const std::u16string& a, const std::u16string& b, int32_t language)> IgnoredPair;
   int32_t MinDistance = 15;
 };
 

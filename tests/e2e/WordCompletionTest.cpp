@@ -26,12 +26,14 @@
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/FormParts.h"
 #include "foundation/forms/DlgButtons.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "foundation/forms/StrEditForms.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Menus.h"
 #include "platform/system/Clipboard.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
+#include "platform/testing/TestSeams.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 #include "ui/proofing/completion/WordCompletionPopup.h"
@@ -331,6 +333,98 @@ TEST(WordCompletion, UnwantedWordsEditedInThePanelStayAcrossARestart) {
     SimulateClick(FormPart<TButton>(form, "RemoveUnwantedBtn"), 3, 3);
     const std::vector<std::string> after = form->ListedItems();
     EXPECT_EQ(std::count(after.begin(), after.end(), "!night"), 0);
+  }));
+}
+
+namespace {
+
+// Opens a word list of the Repetitions tab through its button, checks the
+// editor's title, adds the entry and closes with OK (or Cancel when the
+// entry is empty).
+void EditRepetitionList(TKdrSession& kdr, TOverusedWordsForm* form, const char* button, const std::string& title,
+                        const std::string& entry) {
+  TModalDriver driver;
+  bool ran = false;
+  std::function<void()> step = [&] {
+    TStrLstEditForm* dialog = TStrLstEditForm::Running();
+    if (!dialog) return driver.Then(step);
+    ran = true;
+    EXPECT_EQ(dialog->Caption().rfind(title, 0), 0u) << dialog->Caption();
+    if (entry.empty()) return SimulateClick(dialog->DlgButtons()->Button(dbkCancel), 3, 3);
+    dialog->StrEdt()->SetText(entry);
+    SimulateClick(dialog->AddBtn(), 3, 3);
+    dialog->StrEdt()->SetText("");
+    SimulateClick(dialog->DlgButtons()->Button(dbkOK), 3, 3);
+  };
+  driver.Then(step);
+  TButton* control = FormPart<TButton>(form, button);
+  ASSERT_NE(control, nullptr) << button;
+  EXPECT_TRUE(control->Visible() && control->Parent()->Visible()) << button;
+  SimulateClick(control, 3, 3);
+  kdr.Idle();
+  EXPECT_TRUE(ran) << button << " opened no editor";
+}
+
+// Next from the start of the document: the pair found, or "" after the
+// message that there is none (expected when none is).
+std::string NextRepetitionFromStart(TKdrSession& kdr, TOverusedWordsForm* form, bool none) {
+  TDoc& doc = *kdr.ActiveDoc();
+  kdr.Key(VK_HOME, ssCtrl);
+  kdr.Idle();
+  const size_t shown = kdr.Shown().size();
+  if (none) kdr.Answer({idOK});
+  SimulateClick(FormPart<TButton>(form, "RepNextBtn"), 3, 3);
+  kdr.Idle();
+  if (kdr.Shown().size() > shown) {
+    EXPECT_EQ(kdr.Shown().back().Text, "No word repetitions.");
+    return "";
+  }
+  return SelectedTexts(doc);
+}
+
+}  // namespace
+
+TEST(WordCompletion, TheRepetitionsListsRelateAndIgnoreWordsAndStayAcrossARestart) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/dog.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1033 A dog barked while one hound slept."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    ASSERT_TRUE(kdr.ClickMenu(cmdOverusedWords));
+    TOverusedWordsForm* form = GetOverusedWordsForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(NextRepetitionFromStart(kdr, form, true), "");
+    // A custom set of inflected forms relates the two words.
+    EditRepetitionList(kdr, form, "InflCustomBtn", "Inflected forms: ", "hound, dog");
+    EXPECT_EQ(NextRepetitionFromStart(kdr, form, false), "dog|hound");
+    // Ignored, the pair is not reported again.
+    EditRepetitionList(kdr, form, "IgnoreListBtn", "Words to ignore: ", "hound,dog");
+    EXPECT_EQ(NextRepetitionFromStart(kdr, form, true), "");
+    EditRepetitionList(kdr, form, "HomCustomBtn", "Homophones: ", "");
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TOverusedWords_LangData* data = GetOptionsHolder()->GetOverusedWordsData(1033);
+    ASSERT_NE(data, nullptr);
+    EXPECT_GE(data->UserGroups1.IndexOf("dog,hound"), 0);
+    EXPECT_GE(data->UserWords1.IndexOf("dog,hound"), 0);
+    kdr.Idle();
+    ASSERT_TRUE(kdr.ClickMenu(cmdOverusedWords));
+    TOverusedWordsForm* form = GetOverusedWordsForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(NextRepetitionFromStart(kdr, form, true), "");
+    // Taken off the ignored pairs, the pair is found again.
+    TModalDriver driver;
+    driver.Then([&] {
+      TStrLstEditForm* dialog = TStrLstEditForm::Running();
+      ASSERT_NE(dialog, nullptr);
+      dialog->StrEdt()->SetText("dog,hound");
+      SimulateClick(dialog->DeleteBtn(), 3, 3);
+      dialog->StrEdt()->SetText("");
+      SimulateClick(dialog->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    SimulateClick(FormPart<TButton>(form, "IgnoreListBtn"), 3, 3);
+    kdr.Idle();
+    EXPECT_EQ(NextRepetitionFromStart(kdr, form, false), "dog|hound");
   }));
 }
 

@@ -75,6 +75,65 @@ TEST_F(ListBoxTest, OwnerDrawingAndAHiddenScrollBar) {
   EXPECT_EQ(List->TopIndex(), 0);
 }
 
+// Three columns of two rows: the items run down each column, the bar under
+// them moves a column at a time, and clicks, keys and the drawing follow.
+TEST_F(ListBoxTest, AMultiColumnListRunsDownItsColumnsAndScrollsSideways) {
+  List->Columns = 3;
+  List->SetHeight(List->HeightForRows(2));
+  List->ItemsChanged();
+  EXPECT_EQ(List->VisibleRows(), 2);
+  EXPECT_EQ(List->VisibleItemCount(), 6);
+  const TRect area = List->ItemsRect();
+  EXPECT_EQ(area.Right, 149) << "the bar takes no width";
+  EXPECT_EQ(area.Bottom, 1 + 2 * 20) << "the bar lies under the rows";
+  const int32_t w = area.Width() / 3;
+  struct Cell {
+    int index;
+    int32_t left, top;
+  };
+  for (const Cell& c : {Cell{0, 1, 1}, Cell{1, 1, 21}, Cell{2, 1 + w, 1}, Cell{5, 1 + 2 * w, 21}}) {
+    const TRect r = List->ItemRect(c.index);
+    EXPECT_EQ(r.Left, c.left) << c.index;
+    EXPECT_EQ(r.Top, c.top) << c.index;
+    EXPECT_EQ(r.Width(), w) << c.index;
+    EXPECT_EQ(r.Height(), 20) << c.index;
+    EXPECT_EQ(List->ItemAtPos(r.Left + w / 2, r.Top + 10), c.index) << c.index;
+  }
+  EXPECT_EQ(List->ItemAtPos(1 + 3 * w + 1, 5), -1) << "right of the last column";
+
+  // The top index is a column's first item, the last columns fill the list.
+  struct Top {
+    int asked, shown;
+  };
+  for (const Top& t : {Top{3, 2}, Top{11, 6}, Top{-4, 0}}) {
+    List->SetTopIndex(t.asked);
+    EXPECT_EQ(List->TopIndex(), t.shown) << t.asked;
+  }
+  List->SetTopIndex(0);
+  List->SetItemIndex(7);  // the fourth column comes into view
+  EXPECT_EQ(List->TopIndex(), 2);
+  EXPECT_EQ(List->ItemRect(7).Left, 1 + 2 * w);
+  SimulateKey(List, VK_LEFT);
+  EXPECT_EQ(List->ItemIndex(), 5);
+  SimulateKey(List, VK_RIGHT);
+  SimulateKey(List, VK_RIGHT);
+  EXPECT_EQ(List->ItemIndex(), 9);
+  EXPECT_EQ(List->TopIndex(), 4);
+  SimulateClick(List, 1 + w / 2, 21 + 5);
+  EXPECT_EQ(List->ItemIndex(), 5);
+
+  std::vector<int> drawn;
+  List->Style = TListBoxStyle::lbOwnerDrawFixed;
+  List->OnDrawItem = [&](TListBox*, int i, const TRect&, uint32_t) { drawn.push_back(i); };
+  List->Repaint();
+  EXPECT_EQ(drawn, (std::vector<int>{4, 5, 6, 7, 8, 9}));
+
+  // Items that all fit need no bar, and the rows take its room.
+  while (List->Count() > 4) List->DeleteItem(List->Count() - 1);
+  EXPECT_EQ(List->TopIndex(), 0);
+  EXPECT_GT(List->ItemsRect().Bottom, 1 + 2 * 20);
+}
+
 // Records the notifications of the combo box in their order.
 class TLoggingCombo : public TComboBox {
  public:

@@ -18,7 +18,7 @@ TRepetitionRules SameWords(int32_t minDistance, std::vector<std::string> ignored
   TRepetitionRules rules;
   rules.MinDistance = minDistance;
   rules.Related = [](const TTextWord& a, const TTextWord& b) { return SameNoCase(a.Text, b.Text); };
-  rules.IgnoredPair = [ignored](const std::u16string& a, const std::u16string& b) {
+  rules.IgnoredPair = [ignored](const std::u16string& a, const std::u16string& b, int32_t) {
     for (const std::string& pair : ignored)
       if (pair == Utf16ToUtf8(a) + "," + Utf16ToUtf8(b) || pair == Utf16ToUtf8(b) + "," + Utf16ToUtf8(a)) return true;
     return false;
@@ -72,6 +72,28 @@ TEST(Repetitions, IgnoredPairsAndPreviousSearches) {
   // Previous from the end finds the last pair first.
   EXPECT_EQ(Find("sun sun moon x moon", 15, false), "moon | moon");
   EXPECT_EQ(Find("sun sun moon x moon", 15, true), "sun | sun");
+}
+
+// The ignored pairs asked for are those of the first word's language, not
+// of another language of the document.
+TEST(Repetitions, IgnoredPairsAreThoseOfTheFirstWordsLanguage) {
+  InitCharClasses();
+  TTestDoc t("{lang=1033}One two.\n{lang=1031}Hund und Katze und Hund");
+  const std::vector<TTextWord> words = CollectTextWords(t.Doc());
+  const struct {
+    int32_t Language;  // whose list holds "Hund,Hund" and "und,und"
+    const char* Found;
+  } cases[] = {{1033, "Hund | Hund"}, {1031, "none"}};
+  for (const auto& c : cases) {
+    TRepetitionRules rules = SameWords(15);
+    rules.IgnoredPair = [&c](const std::u16string& a, const std::u16string& b, int32_t language) {
+      return language == c.Language && a == b && (a == u"Hund" || a == u"und");
+    };
+    TRepetition r;
+    const bool found = FindRepetition(words, 0, true, rules, r);
+    EXPECT_EQ(found ? Utf16ToUtf8(words[r.First1].Text) + " | " + Utf16ToUtf8(words[r.First2].Text) : "none", c.Found)
+        << c.Language;
+  }
 }
 
 TEST(OverlongSentences, ASentenceOfExactlyTheSizeIsOverlong) {

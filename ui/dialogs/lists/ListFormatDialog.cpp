@@ -41,6 +41,8 @@ namespace {
 
 constexpr uint32_t kHelpContext = 15010, kFontHelpContext = 9000, kFontOptions = 5;
 constexpr int32_t kMaxStart = 32767;
+// The gallery list box shows this many lists side by side.
+constexpr int32_t kGalleryColumns = 4;
 // The optional caution shown when a style is associated with a format.
 constexpr uint8_t kOptMsgStyleListCaution = 29;
 // Placeholder colours of levels 1 to 9 (red in the low byte).
@@ -310,7 +312,17 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
   FPreview->OnPaint = [this](TControl*) { PaintPreview(); };
   FBulBox->OnPaint = [this](TControl*) { PaintBullet(); };
   FGallery->Style = TListBoxStyle::lbOwnerDrawFixed;
-  FGallery->SetItemHeight(std::max(40, FGallery->Height() / 2));
+  // The gallery shows its lists side by side in four columns, each cell as
+  // tall as the preview box; the list box and the dialog grow by what that
+  // takes.
+  FGallery->Columns = kGalleryColumns;
+  FGallery->SetItemHeight(FPreview->Height());
+  if (FFlags & lfdGallery) {
+    const int32_t grow = std::max(0, FGallery->HeightForRows(1) - FGallery->Height());
+    FGallery->SetHeight(FGallery->Height() + grow);
+    SetClientSize(ClientWidth(), ClientHeight() + grow);
+    if (TDlgButtons* row = DlgButtons()) row->Rebuild();
+  }
   FGallery->OnDrawItem = [this](TListBox*, int index, const TRect& rect, uint32_t state) {
     PaintGalleryItem(index, rect, state);
   };
@@ -656,7 +668,7 @@ void TListForm::AddToGallery() {
     if (index >= 0) {
       FGallery->SetItemIndex(index);
       const int top = FGallery->TopIndex();
-      const int shown = std::max(1, FGallery->Height() / std::max(1, FGallery->ItemHeight()));
+      const int shown = std::max(1, FGallery->VisibleItemCount());
       if (index < top || index >= top + shown) FGallery->SetTopIndex(index);
       UpdateGalleryButtons();
     }

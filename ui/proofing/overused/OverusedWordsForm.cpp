@@ -314,6 +314,12 @@ TOverusedWordsForm::TOverusedWordsForm(TComponent* owner) : TFloatingNonModalFor
   FormPart<TButton>(this, "RepPrevBtn")->OnClick = [this](TControl*) { FindRepetition(false); };
   FormPart<TButton>(this, "RepNextBtn")->OnClick = [this](TControl*) { FindRepetition(true); };
   FIgnore->OnClick = [this](TControl*) { IgnorePair(); };
+  FIgnoreList = FormPart<TButton>(this, "IgnoreListBtn");
+  FInflCustom = FormPart<TButton>(this, "InflCustomBtn");
+  FHomCustom = FormPart<TButton>(this, "HomCustomBtn");
+  FIgnoreList->OnClick = [this](TControl*) { EditWordList(owlIgnoredPairs); };
+  FInflCustom->OnClick = [this](TControl*) { EditWordList(owlInflectedForms); };
+  FHomCustom->OnClick = [this](TControl*) { EditWordList(owlHomophones); };
   FormPart<TButton>(this, "LongPrevBtn")->OnClick = [this](TControl*) { FindOverlongSentence(false); };
   FormPart<TButton>(this, "LongNextBtn")->OnClick = [this](TControl*) { FindOverlongSentence(true); };
   FResume->OnClick = [this](TControl*) {
@@ -456,8 +462,8 @@ bool TOverusedWordsForm::FindRepetition(bool forward) {
   TRepetition found;
   const TRepetitionRules rules = [&] {
     TRepetitionRules r = Rules();
-    r.IgnoredPair = [](const std::u16string& a, const std::u16string& b) {
-      TOverusedWords_LangData* data = LangData(GetActiveDoc() ? GetActiveDoc()->GetDominantLanguage() : 1033);
+    r.IgnoredPair = [](const std::u16string& a, const std::u16string& b, int32_t language) {
+      TOverusedWords_LangData* data = LangData(language);
       return data && PairListed(*data, a, b);
     };
     return r;
@@ -501,6 +507,115 @@ void TOverusedWordsForm::IgnorePair() {
   if (TDoc* doc = GetActiveDoc())
     doc->SetSelection(doc->Caret.Pos.Par, doc->Caret.Pos.Offset, doc->Caret.Pos.Par, doc->Caret.Pos.Offset, 2);
   FPairShown = false;
+  UpdateControls();
+}
+
+namespace {
+
+// The words of a list line (split at commas, not trimmed).
+std::vector<std::string> SplitAtCommas(const std::string& line) {
+  std::vector<std::string> words;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = line.find(',', start);
+    words.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) return words;
+    start = comma + 1;
+  }
+}
+
+// The help text under the editor's edit line: the controls below it move
+// down to make room, and the dialog grows by as much.
+void AddWordListHelp(TStrLstEditForm* dialog, const std::string& text) {
+  auto* help = new TLabel(dialog);
+  help->Name = "HelpLbl";
+  help->SetParent(dialog);
+  help->SetCaption(text);
+  TBitmap scratch(4, 4);
+  TCanvas& canvas = scratch.Canvas();
+  canvas.Font = help->Font();
+  int32_t lines = 1, widest = 0;
+  for (size_t from = 0;;) {
+    const size_t end = text.find('\r', from);
+    widest = std::max(widest, canvas.TextWidth(std::string_view(text).substr(from, end - from)));
+    if (end == std::string::npos) break;
+    ++lines;
+    from = end + 1;
+  }
+  TControl* edit = dialog->StrEdt();
+  const int32_t below = edit->Top() + edit->Height(), top = below + 4;
+  const int32_t height = lines * canvas.TextHeight("Ag") + 2;
+  const int32_t shift = height + 8;
+  for (int i = 0; i < dialog->ControlCount(); ++i)
+    if (TControl* c = dialog->Controls(i); c != help && c->Top() >= below)
+      c->SetBounds(c->Left(), c->Top() + shift, c->Width(), c->Height());
+  help->SetBounds(edit->Left(), top, std::max(widest + 4, dialog->ClientWidth() - 2 * edit->Left()), height);
+  dialog->SetClientSize(std::max(dialog->ClientWidth(), edit->Left() + widest + 8), dialog->ClientHeight() + shift);
+}
+
+}  // namespace
+
+bool WordListEntryValid(const std::string& entry, int kind) {
+  const std::string line = Trim(entry);
+  if (line.empty() || line.back() == ',') return false;
+  const std::vector<std::string> words = SplitAtCommas(line);
+  for (const std::string& word : words)
+    if (Trim(word).empty()) return false;
+  return kind == owlIgnoredPairs ? words.size() == 2 : words.size() >= 2;
+}
+
+std::string TidyWordListLine(const std::string& line, int kind) {
+  std::vector<std::u16string> words;
+  for (const std::string& word : SplitAtCommas(Trim(line)))
+    if (const std::string w = Trim(word); !w.empty()) words.push_back(Utf8ToUtf16(w));
+  std::stable_sort(words.begin(), words.end(),
+                   [](const std::u16string& a, const std::u16string& b) { return CompareNoCase(a, b) < 0; });
+  if (kind != owlIgnoredPairs)
+    words.erase(std::unique(words.begin(), words.end(),
+                            [](const std::u16string& a, const std::u16string& b) { return CompareNoCase(a, b) == 0; }),
+                words.end());
+  if (words.size() < 2) return std::string();
+  std::string out;
+  for (const std::u16string& word : words) out += (out.empty() ? "" : ",") + Utf16ToUtf8(word);
+  return out;
+}
+
+int32_t TOverusedWordsForm::WordListLanguage() const {
+  if (FPairShown && FPairLanguage > 0) return FPairLanguage;
+  TDoc* doc = GetActiveDoc();
+  if (!doc) return 1033;
+  int32_t language = doc->TypingFormat[cpLanguage];
+  if (language == UndefinedProp || language <= 0)
+    language = doc->GetLanguageAt(doc->Caret.Pos.Par, std::max(0, doc->Caret.Pos.Offset - 1));
+  return language > 0 ? language : 1033;
+}
+
+void TOverusedWordsForm::EditWordList(int kind) {
+  if (kind < owlIgnoredPairs || kind > owlHomophones) return;
+  const int32_t language = WordListLanguage();
+  TOverusedWords_LangData* data = LangData(language);
+  if (!data) return;
+  TStringList& target = kind == owlIgnoredPairs     ? data->UserWords1
+                        : kind == owlInflectedForms ? data->UserGroups1
+                                                    : data->UserGroups2;
+  constexpr uint16_t helps[3] = {txtOwIgnoredPairsHelp, txtOwInflectedFormsHelp, txtOwHomophonesHelp};
+  const size_t k = static_cast<size_t>(kind);
+  TStringList list;
+  list.Assign(target);
+  const std::string caption = Format(TextPart(Txt(txtOwWordListCaptions), k), {CompletionLanguageName(language)});
+  const std::string help = Txt(helps[k]);
+  if (!TStrLstEditForm::Execute(
+          list, nullptr, caption, TextPart(Txt(txtOwWordListLabels), k), kHelpContext, false,
+          [kind](const std::string& text) { return WordListEntryValid(text, kind); }, nullptr,
+          [&help](TStrLstEditForm* dialog) { AddWordListHelp(dialog, help); }))
+    return;
+  target.Clear();
+  for (int i = 0; i < list.Count(); ++i)
+    if (const std::string line = TidyWordListLine(list[i], kind); !line.empty() && target.IndexOf(line) < 0)
+      target.Add(line);
+  data->BuildLookupData();
+  // The groups of the frequency list may have changed with them.
+  if (kind == owlInflectedForms) FKeyValid = false;
   UpdateControls();
 }
 

@@ -35,6 +35,12 @@ class TOverusedWordsForm : public TFloatingNonModalForm {
   bool FindRepetition(bool forward);
   // Adds the shown pair to the ignored pairs of its language.
   void IgnorePair();
+  // The language whose word lists the list buttons edit: that of the pair
+  // shown, else the typing format's.
+  int32_t WordListLanguage() const;
+  // Edits one word list of that language (TOwWordList) in the list editor;
+  // the lines are tidied and the lookups rebuilt after OK.
+  void EditWordList(int kind);
   bool FindOverlongSentence(bool forward);
   // Brings the frequency list up to date: counted again when the document
   // changed or the listing options did (the count may be cancelled by
@@ -91,7 +97,8 @@ class TOverusedWordsForm : public TFloatingNonModalForm {
   TPanel* FPanels[3] = {};
   TCheckBox *FInflected, *FHomophones;
   TUpDownEdit *FDistance, *FSentSize;
-  TButton *FIgnore, *FResume, *FPrevOcc, *FNextOcc, *FSelAll, *FUnwantedBtn, *FAddUnwanted, *FRemoveUnwanted;
+  TButton *FIgnore, *FIgnoreList, *FInflCustom, *FHomCustom, *FResume, *FPrevOcc, *FNextOcc, *FSelAll, *FUnwantedBtn,
+      *FAddUnwanted, *FRemoveUnwanted;
   TPopupMenu* FListMenu = nullptr;
   TListBox* FFreqList;
   TLabel* FAbortLbl;
@@ -115,6 +122,17 @@ class TOverusedWordsForm : public TFloatingNonModalForm {
   std::vector<TWordRecord> SelectedPlaces() const;
   void FillList(const std::string& keep);
 };
+
+// The word lists of a language the Repetitions tab edits.
+enum TOwWordList : int { owlIgnoredPairs = 0, owlInflectedForms = 1, owlHomophones = 2 };
+// Whether a typed line may join the list: no comma at its end, no empty
+// word, and two words (ignored pairs) or at least two (the others).
+bool WordListEntryValid(const std::string& entry, int kind);
+// A line as the list keeps it: the words trimmed, sorted ignoring case
+// and joined by commas; empty when fewer than two words are left.  A set
+// of forms loses its repeated words; an ignored pair keeps them ("the,the"
+// ignores a word repeated).
+std::string TidyWordListLine(const std::string& line, int kind);
 
 // One row of the frequency list: the text left-aligned and cut with an
 // ellipsis where it would meet the count, the count (grouped by thousands)

@@ -263,6 +263,46 @@ TEST_F(ListFormatDialogTest, ACutPreviewOrGalleryCellOffersTheWholeListEnlarged)
   SetEnlargedPreviewHost(nullptr);
 }
 
+// The gallery's lists stand side by side in four cells as tall as the
+// preview box, one row of them; the dialog grows by what the row takes, and
+// a list chosen beyond the fourth scrolls the row.
+TEST_F(ListFormatDialogTest, TheGalleryShowsFourCellsAsTallAsThePreviewInOneRow) {
+  std::unique_ptr<TAutoList> simple = Numbered(ntArabic, P0 + u".");
+  TListForm with(nullptr, T.Doc(), simple.get(), 0, "List", lfdGallery);
+  TListForm without(nullptr, T.Doc(), simple.get(), 0, "List", 0);
+  TListBox& box = *with.GalleryBox();
+  ASSERT_GT(box.Count(), 4);
+  EXPECT_EQ(box.VisibleRows(), 1);
+  EXPECT_EQ(box.VisibleItemCount(), 4);
+  const TRect area = box.ItemsRect();
+  const int32_t height = with.PreviewBox()->Height(), width = area.Width() / 4;
+  for (int i = 0; i < 4; ++i) {
+    const TRect r = box.ItemRect(i);
+    EXPECT_EQ(r.Top, area.Top) << i;
+    EXPECT_EQ(r.Height(), height) << i;
+    EXPECT_EQ(r.Left, area.Left + i * width) << i;
+    EXPECT_EQ(r.Width(), width) << i;
+  }
+  EXPECT_LE(area.Bottom, box.Height()) << "the row shows whole";
+  // The list, its command bar and the buttons below it: the dialog grew by
+  // as much as the list did.
+  const TControl* label = dynamic_cast<TControl*>(with.FindComponent("GalleryLbl"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(with.ClientHeight() - without.ClientHeight(), box.Top() + box.Height() - label->Top());
+  const TControl* ok = with.DlgButtons()->Button(dbkOK);
+  EXPECT_GT(ok->Top(), box.Top() + box.Height());
+  EXPECT_LE(ok->Top() + ok->Height(), with.ClientHeight());
+  if (const auto* bar = dynamic_cast<TControl*>(with.FindComponent("GalleryBar"))) {
+    EXPECT_EQ(bar->Top(), box.Top());
+    EXPECT_GE(bar->Height(), box.Height());
+  }
+  // The sixth list scrolls the row by two cells.
+  box.SetItemIndex(5);
+  EXPECT_EQ(box.TopIndex(), 2);
+  EXPECT_EQ(box.ItemRect(5).Left, area.Left + 3 * width);
+  EXPECT_EQ(box.ItemAtPos(area.Left + width / 2, area.Top + height / 2), 2);
+}
+
 // Styles 1 and 4 share a numbered list, style 2 has an outline list of its
 // own, style 3 has none.
 class StyleListFormatsTest : public ListFormatDialogTest {
