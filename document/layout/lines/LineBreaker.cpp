@@ -35,6 +35,7 @@ namespace {
 // hyphen, 0x0F optional hyphen.
 
 bool IsSpaceChar(char16_t c) {
+  if (c < 0x1680) return c == 0x20 || c == 0x0B || c == 0xA0;
   return c == 0x0B || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F ||
          c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
