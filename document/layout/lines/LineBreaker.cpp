@@ -976,10 +976,11 @@ void TLine::ComputeMetrics(const char16_t* text) {
       for (int32_t k = start; k < n - 1; ++k)
         if (isGap(k)) ++gaps;
       if (gaps > 0) {
-        int32_t m = 0;
+        // The shift changes only at a gap.
+        int32_t m = 0, shift = 0;
         for (int32_t k = start; k < Count; ++k) {
-          if (k < n - 1 && isGap(k)) ++m;
-          XArray[2 + k] += static_cast<int32_t>(std::nearbyint(double(m) * room / gaps));
+          if (k < n - 1 && isGap(k)) shift = static_cast<int32_t>(std::nearbyint(double(++m) * room / gaps));
+          XArray[2 + k] += shift;
         }
       }
     }
