@@ -247,6 +247,20 @@ TEST_F(PostLoad, BookmarkNamesAreMadeValidAndKeptApartFromTheTargets) {
   }
 }
 
+// The look for a field start skips the text when no registered field is
+// of the kind wanted; a field of that kind in another document must not
+// make it report one here, nor may a document's own mark be missed.
+TEST_F(PostLoad, AFieldStartIsFoundOnlyInTheDocumentThatHoldsIt) {
+  TDoc marked, plain;
+  ASSERT_TRUE(Load(marked, "{\\rtf1\\ansi Before {\\*\\bkmkstart Intro}Place{\\*\\bkmkend Intro}\\par}", dfRtf));
+  ASSERT_TRUE(Load(plain, "{\\rtf1\\ansi Nothing marked\\par Second\\par}", dfRtf));
+  const auto bookmark = [](const TField& f) { return f.Kind == fkBookmark; };
+  const auto hyperlink = [](const TField& f) { return f.Kind == fkField && f.TypeId == ftHyperlink; };
+  EXPECT_TRUE(AnyFieldStart(marked, bookmark));
+  EXPECT_FALSE(AnyFieldStart(plain, bookmark));
+  EXPECT_FALSE(AnyFieldStart(marked, hyperlink));
+}
+
 // Tables from a file end in one form: border sides in range, a vertical
 // merge drawn as one cell, the first row's paddings everywhere, solid
 // shading as the background.

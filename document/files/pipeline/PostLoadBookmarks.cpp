@@ -12,6 +12,7 @@
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/objects/FieldIndex.h"
+#include "document/model/objects/ObjectHandles.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -20,6 +21,9 @@
 #include "platform/base/TextCompare.h"
 
 bool AnyFieldStart(TDoc& doc, const std::function<bool(const TField&)>& wanted) {
+  // A mark stands for a registered field: when none is wanted, no text
+  // need be walked.
+  if (!THandleTable<TField>::Any([&](const TField& f) { return wanted(f); })) return false;
   for (int32_t p = 0; p < doc.ParCount(); ++p) {
     const TPar& par = *doc.GetPar(p);
     // A normalised paragraph without the field-marks flag holds no mark.

@@ -149,10 +149,21 @@ void TRtfReader::Parse(size_t stopDepth) {
       case '\\': Backslash(); break;
       case '\r':
       case '\n': FIn.Skip(1); break;
-      default:
-        FIn.Skip(1);
-        if (c >= 0x20 || c == '\t') AddTextByte(static_cast<uint8_t>(c));
+      default: {
+        // A run of plain text bytes is taken at once.
+        const uint8_t* p = FIn.Data() + FIn.Position();
+        const size_t left = FIn.Left();
+        size_t n = 0;
+        while (n < left && p[n] >= 0x20 && p[n] != '{' && p[n] != '}' && p[n] != '\\') ++n;
+        if (n == 0) {
+          FIn.Skip(1);
+          if (c == '\t') AddTextByte(static_cast<uint8_t>(c));
+          break;
+        }
+        if (!SkipText()) FPendingBytes.append(reinterpret_cast<const char*>(p), n);
+        FIn.Skip(n);
         break;
+      }
     }
   }
 }

@@ -20,6 +20,7 @@
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/controls/ScreenUnits.h"
+#include "foundation/controls/UiMetrics.h"
 #include "foundation/core/List.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/CharCase.h"
@@ -34,6 +35,7 @@ namespace {
 // hyphen, 0x0F optional hyphen.
 
 bool IsSpaceChar(char16_t c) {
+  if (c < 0x1680) return c == 0x20 || c == 0x0B || c == 0xA0;
   return c == 0x0B || c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F ||
          c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
@@ -216,7 +218,10 @@ class TBreaker {
 
   TSharedFont* Font() { return SelectLayoutFont(); }
   int32_t HyphenWidth() { return Font()->GetCharWidth(u'-'); }
-  bool Overflows(int32_t endX) const { return L.AvailableWidth < DocUnitsToTwips(endX, &D); }
+  // True when a line ending at endX is wider than the line's width: asked
+  // for every item offered, so answered from the widest end within the
+  // width, found once for a width (FitWithin).
+  bool Overflows(int32_t endX) const;
   // The wrap fit: true when the line's place can reach endX in its row.
   bool WrapFit(int32_t endX, int32_t ascent, int32_t textAscent, int32_t descent);
   // The row may break as a line without shapes would: it was not moved,
@@ -279,6 +284,37 @@ class TBreaker {
   THyphenatedWord Word;
   THyphenationSettings Hyph;
 };
+
+// The widest line end within the width last asked for (LastDocUnitsWithin
+// up to FitLimit, about 7,000 inches): the lines of a paragraph, and of most
+// paragraphs, share their width.
+struct TFitWithin {
+  bool Known = false;
+  bool Usable = false;
+  int32_t Width = 0;
+  int32_t Dpi = 0;
+  int32_t Last = 0;
+};
+constexpr int32_t FitLimit = 1 << 26;
+
+TFitWithin& FitWithin() {
+  static TFitWithin fit;
+  return fit;
+}
+
+bool TBreaker::Overflows(int32_t endX) const {
+  if (!D.ZoomedMeasuring && endX >= 0 && endX <= FitLimit) {
+    TFitWithin& fit = FitWithin();
+    if (!fit.Known || fit.Width != L.AvailableWidth || fit.Dpi != UiMetrics.Dpi) {
+      fit.Known = true;
+      fit.Width = L.AvailableWidth;
+      fit.Dpi = UiMetrics.Dpi;
+      fit.Usable = LastDocUnitsWithin(fit.Width, FitLimit, fit.Last);
+    }
+    if (fit.Usable) return endX > fit.Last;
+  }
+  return L.AvailableWidth < DocUnitsToTwips(endX, &D);
+}
 
 void TBreaker::Reserve(int32_t bytes) {
   const int32_t capacity = L.XArray ? L.XArray[0] : 0;
@@ -438,8 +474,8 @@ TVerdict TBreaker::Offer(char16_t kind, int32_t width, int32_t ascent, int32_t t
   if (IsBlank(kind)) ascent = textAscent = descent = 0;
   // 4. Raised and lowered text.
   const int32_t offset = LayoutFormat()[cpOffset];
-  const bool exact = PropOr(P.Format, ppLineRule, 1) == 0 && PropOr(P.Format, ppLineSpacing, 240) < 0;
-  if (offset != 0 && offset != UndefinedProp && !(L.Flags & lfDropCap) && !exact) {
+  const auto exact = [&] { return PropOr(P.Format, ppLineRule, 1) == 0 && PropOr(P.Format, ppLineSpacing, 240) < 0; };
+  if (offset != 0 && offset != UndefinedProp && !(L.Flags & lfDropCap) && !exact()) {
     const int32_t r = TwipsToDocUnits(offset * 20, &D);
     ascent = std::max(ascent + r, 0);
     descent = std::max(descent - r, 0);
@@ -940,10 +976,11 @@ void TLine::ComputeMetrics(const char16_t* text) {
       for (int32_t k = start; k < n - 1; ++k)
         if (isGap(k)) ++gaps;
       if (gaps > 0) {
-        int32_t m = 0;
+        // The shift changes only at a gap.
+        int32_t m = 0, shift = 0;
         for (int32_t k = start; k < Count; ++k) {
-          if (k < n - 1 && isGap(k)) ++m;
-          XArray[2 + k] += static_cast<int32_t>(std::nearbyint(double(m) * room / gaps));
+          if (k < n - 1 && isGap(k)) shift = static_cast<int32_t>(std::nearbyint(double(++m) * room / gaps));
+          XArray[2 + k] += shift;
         }
       }
     }

@@ -1,6 +1,7 @@
 #include "document/layout/units/LayoutUnits.h"
 
 #include "foundation/controls/ScreenUnits.h"
+#include "foundation/controls/UiMetrics.h"
 
 namespace {
 
@@ -34,6 +35,27 @@ int32_t LineXToPixels(int32_t x, int32_t zoom) { return DivideRounded(int64_t(x)
 
 int32_t TwipsToDocUnits(int32_t twips, const TDocZoom* doc) { return TwipsToPixels(ToDocUnits2(twips, doc)); }
 int32_t DocUnitsToTwips(int32_t x, const TDocZoom* doc) { return FromDocUnits2(PixelsToTwips(x), doc); }
+
+bool LastDocUnitsWithin(int32_t twips, int32_t limit, int32_t& last) {
+  // PixelsToTwips gives -1 once its result leaves 32 bits; below that both
+  // steps round divisions by positive numbers and so never decrease.
+  if (limit < 0 || UiMetrics.Dpi <= 0 || PixelsToTwips(limit) < 0) return false;
+  if (DocUnitsToTwips(limit) <= twips) {
+    last = limit;
+    return true;
+  }
+  int32_t lo = -1, hi = limit;  // lo is within (or -1), hi is not
+  while (hi - lo > 1) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (DocUnitsToTwips(mid) <= twips)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  last = lo;
+  return true;
+}
+
 int32_t LayoutFontHeight(int32_t halfPoints, const TDocZoom* doc) {
   return HalfPointsToFontHeight(ToDocUnits(halfPoints, doc));
 }

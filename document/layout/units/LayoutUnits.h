@@ -37,6 +37,13 @@ int32_t LineXToPixels(int32_t x, int32_t zoom);
 int32_t TwipsToDocUnits(int32_t twips, const TDocZoom* doc = nullptr);
 // a line coordinate as twips, FromDocUnits2(PixelsToTwips(x));
 int32_t DocUnitsToTwips(int32_t x, const TDocZoom* doc = nullptr);
+// The widest line coordinate within a width: the largest x of [0, limit]
+// whose DocUnitsToTwips(x) (not measuring zoomed) is at most twips, -1 when
+// not even 0 is.  The conversion never decreases as x grows, so an x of
+// [0, limit] is within the width exactly when it is at most the result.
+// False when that cannot be relied on at the screen resolution (the
+// conversion would leave 32 bits below limit): then convert x by x.
+bool LastDocUnitsWithin(int32_t twips, int32_t limit, int32_t& last);
 // the height of a layout font of h half-points,
 // HalfPointsToFontHeight(ToDocUnits(h)): 16 times the nominal height, or the
 // zoomed height while measuring zoomed.

@@ -119,14 +119,24 @@ class TChecker {
       TMemory& text = *par.Text;
       std::vector<int32_t> inner;
       int32_t pendingMark = -1;
-      for (int32_t q = 0; q < text.Length();) {
-        const uint8_t* p = text.Data() + q;
+      const uint8_t* data = text.Data();
+      const int32_t length = text.Length();
+      for (int32_t q = 0; q < length;) {
+        const uint8_t* p = data + q;
         const bool code = IsCodeAt(p);
-        if (!code || IsObjectCode(CodeAt(p))) {
+        if (!code) {
           if (pendingMark >= 0) inner.push_back(pendingMark);
-          pendingMark = code && IsEndMark(p) ? q : -1;
+          pendingMark = -1;
+          // The characters that follow change nothing.
+          q += 2;
+          while (q < length && !IsCodeAt(data + q)) q += 2;
+          continue;
         }
-        q += code ? InlineCodeSize : 2;
+        if (IsObjectCode(CodeAt(p))) {
+          if (pendingMark >= 0) inner.push_back(pendingMark);
+          pendingMark = IsEndMark(p) ? q : -1;
+        }
+        q += InlineCodeSize;
       }
       if (inner.empty()) continue;
       if (!Found(At(i) + "a paragraph end inside the paragraph")) continue;

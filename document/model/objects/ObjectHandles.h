@@ -22,6 +22,13 @@ class THandleTable {
     const std::vector<T*>& items = Items();
     return handle < items.size() ? items[handle] : nullptr;
   }
+  // Whether fn(object) holds for any object registered now.
+  template <typename Fn>
+  static bool Any(Fn fn) {
+    for (const T* object : Items())
+      if (object && fn(*object)) return true;
+    return false;
+  }
 
  private:
   // Never destroyed: objects held by static documents unregister here

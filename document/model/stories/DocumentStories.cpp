@@ -9,6 +9,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
+#include "document/model/objects/ObjectHandles.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
@@ -109,6 +110,9 @@ void TDoc::ListNoteReferences(std::vector<TField*>& list) {
 
 bool TDoc::RenumberNotes() {
   UpdateSectionTable();
+  // Only note references are numbered: without one registered, no text
+  // need be walked.
+  if (!THandleTable<TField>::Any([](const TField& f) { return f.Kind == fkNoteReference && f.Link; })) return false;
   // The note-number fields of each body, from the note stories.
   std::map<TField*, std::vector<TField*>> numbers;
   if (StoryCounts[stFootnotes] > 0 || StoryCounts[stEndnotes] > 0) {

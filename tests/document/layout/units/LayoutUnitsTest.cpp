@@ -120,4 +120,31 @@ TEST(Units, TwipsAndFontHeightsComposeWithoutAnIntermediatePixelRounding) {
   EXPECT_EQ(LayoutFontHeight(24), -256);
 }
 
+// The line breaker answers "does a line end at x overflow the width?" from
+// the widest end found once: every x must get the answer the conversion
+// gives, at several resolutions and widths (negative, none, one twip, the
+// widths of pages, one beyond the limit).
+TEST(Units, TheWidestEndWithinAWidthSplitsTheCoordinatesAsTheConversionDoes) {
+  constexpr int32_t limit = 1 << 17;
+  for (int32_t resolution : {96, 72, 120, 144, 101}) {
+    TDpi dpi(resolution);
+    for (int32_t twips : {-100, -1, 0, 1, 14, 15, 16, 8640, 9361, 12240, DocUnitsToTwips(limit), 1 << 30}) {
+      SCOPED_TRACE(testing::Message() << resolution << " dpi, " << twips << " twips");
+      int32_t last = -2;
+      ASSERT_TRUE(LastDocUnitsWithin(twips, limit, last));
+      ASSERT_GE(last, -1);
+      ASSERT_LE(last, limit);
+      int32_t wrong = 0;
+      for (int32_t x = 0; x <= limit; ++x)
+        if ((DocUnitsToTwips(x) <= twips) != (x <= last)) ++wrong;
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+  // A limit whose conversion leaves 32 bits cannot be relied on.
+  TDpi dpi(96);
+  int32_t last = 0;
+  EXPECT_FALSE(LastDocUnitsWithin(100, INT32_MAX, last));
+  EXPECT_FALSE(LastDocUnitsWithin(100, -1, last));
+}
+
 }  // namespace

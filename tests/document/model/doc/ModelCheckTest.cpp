@@ -84,6 +84,18 @@ TEST(ModelCheck, TablesAreMendedIntoRowsThatEndWithARowEnd) {
   EXPECT_EQ(GetParEndChar(*doc.GetPar(64)), chCellEnd);
 }
 
+// Paragraph ends side by side and before a format code, with runs of
+// characters between them: each inner end goes, the code and text stay.
+TEST(ModelCheck, EveryInnerParagraphEndIsFoundAmongCodesAndRuns) {
+  TTestDoc built("a{par}{par}b{par}{b}cd{cell}\n{row 0 2000}");
+  TDoc& doc = built.Doc();
+  const TModelCheckReport mended = Repair(doc);
+  ASSERT_TRUE(mended.Sound()) << mended.Describe();
+  ASSERT_FALSE(mended.Repaired.empty());
+  EXPECT_EQ(mended.Repaired[0], "paragraph 0: a paragraph end inside the paragraph");
+  EXPECT_EQ(DumpDocument(doc), "[table=1]ab{b}cd{cell}\n[table=1]{row}");
+}
+
 TEST(ModelCheck, RowDefinitionsFollowTheRowsCells) {
   TTestDoc built("a{cell}\nb{cell}\n{row:R 0 1000 2000 3000}\nc{cell}\nd{cell}\n{row:S 0 1500}");
   TDoc& doc = built.Doc();
