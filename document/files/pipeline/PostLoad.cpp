@@ -338,6 +338,8 @@ void NormalizeTable(std::vector<TTableRow*>& rows) {
         for (int s = 0; s < 4; ++s) cell->Borders[s] = head.Borders[s];
     }
   }
+  // Readers fill a row's cells in place; keep only the memory they use.
+  for (TTableRow* row : rows) row->Def.Cells.Compact();
 }
 
 }  // namespace
