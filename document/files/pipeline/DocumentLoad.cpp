@@ -353,6 +353,7 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
     HasTables = true;
     NormalizeTablesAfterLoad(context);
   }
+  FitParagraphTexts(*this);
   // A document read in part is never saved over its file unknowingly:
   // saving asks for a name, and a window tells the user.
   LoadIncomplete = context.Incomplete;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -338,9 +339,23 @@ void NormalizeTable(std::vector<TTableRow*>& rows) {
         for (int s = 0; s < 4; ++s) cell->Borders[s] = head.Borders[s];
     }
   }
+  // Readers fill a row's cells in place; keep only the memory they use.
+  for (TTableRow* row : rows) row->Def.Cells.Compact();
 }
 
 }  // namespace
+
+void FitParagraphTexts(TDoc& doc) {
+  for (int32_t p = 0; p < doc.ParCount(); ++p) {
+    TMemory* text = doc.GetPar(p)->Text;
+    if (!text || text->Length() <= 0 || text->Capacity() <= text->Length()) continue;
+    const auto n = static_cast<size_t>(text->Length());
+    void* block = std::malloc(n);
+    if (!block) continue;  // the roomier buffer stays
+    std::memcpy(block, text->Data(), n);
+    text->Attach(block, text->Length());
+  }
+}
 
 void NormalizeTablesAfterLoad(TReaderContext& context) {
   TDoc& doc = context.Doc;

@@ -9,6 +9,7 @@
 
 #include "document/files/pipeline/DocFormats.h"
 
+class TDoc;
 class TReaderContext;
 struct TBorderSide;
 
@@ -40,6 +41,10 @@ void ClampLoadedCaret(TReaderContext& context, int32_t& par, int32_t& offset);
 // its pattern colour as the background; a row as wide as the first takes
 // its preferred width.  Runs on a document whose tables are sound.
 void NormalizeTablesAfterLoad(TReaderContext& context);
+
+// Each paragraph's text keeps only the memory its bytes take (readers grow
+// the texts by doubling as they append).
+void FitParagraphTexts(TDoc& doc);
 
 // Levels of the document's lists whose first-line or left indent the file
 // left undefined get 0.

@@ -410,6 +410,7 @@ void TRtfReader::EndRow() {
   par.AppendCode(icRowEnd, static_cast<int32_t>(FRow->Handle()));
   auto next = std::make_unique<TTableRow>();
   next->Def = FRow->Def;
+  FRow->Def.Cells.Compact();  // the finished row keeps only its own cells
   FContext.Doc.ReaderOwnedObjects.push_back(std::move(FRow));
   FRow = std::move(next);
   FCellCount = 0;

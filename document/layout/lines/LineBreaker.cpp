@@ -917,8 +917,11 @@ bool TBreaker::WrapFit(int32_t endX, int32_t ascent, int32_t textAscent, int32_t
 
 void TLine::Layout(TLineCursor& cursor, const char16_t* text, TWrapContext* wrap) {
   assert(Par && Par->Doc);
-  TBreaker breaker(*this, cursor, text, wrap);
-  breaker.Run();
+  {
+    TBreaker breaker(*this, cursor, text, wrap);
+    breaker.Run();
+  }
+  FitXArray(*this);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,23 +1,9 @@
 #include "document/model/tables/RowDefinitionSwap.h"
 
 #include <cassert>
-#include <cstring>
 
 #include "document/model/doc/Document.h"
 #include "document/model/formats/TableRow.h"
-
-namespace {
-
-constexpr int32_t DefinitionWords = sizeof(TRowDefinition) / 4;
-static_assert(sizeof(TRowDefinition) % 4 == 0);
-
-uint32_t WordOf(const TRowDefinition& d, int32_t i) {
-  uint32_t w;
-  std::memcpy(&w, reinterpret_cast<const uint8_t*>(&d) + 4 * i, 4);
-  return w;
-}
-
-}  // namespace
 
 bool TRowDefinitionSwap::Capture(const std::vector<TTableRow*>& rows, const std::vector<TRowDefinition>& defs) {
   assert(rows.size() == defs.size());
@@ -28,9 +14,9 @@ bool TRowDefinitionSwap::Capture(const std::vector<TTableRow*>& rows, const std:
       return false;
     }
     TRowWords entry{rows[k], {}};
-    for (int32_t i = 0; i < DefinitionWords; ++i) {
-      const uint32_t w = WordOf(defs[k], i);
-      if (w != WordOf(rows[k]->Def, i)) entry.Words.push_back({i, w});
+    for (int32_t i = 0; i < TRowDefinition::WordCount; ++i) {
+      const uint32_t w = defs[k].Word(i);
+      if (w != rows[k]->Def.Word(i)) entry.Words.push_back({i, w});
     }
     if (!entry.Words.empty()) FRows.push_back(std::move(entry));
   }
@@ -41,11 +27,10 @@ void TRowDefinitionSwap::Exchange(TDoc& doc) {
   for (TRowWords& entry : FRows) {
     // Both definitions were valid, so the cell count stays within its
     // limit whichever way the words go.
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(&entry.Row->Def);
+    TRowDefinition& def = entry.Row->Def;
     for (TWord& word : entry.Words) {
-      uint32_t old;
-      std::memcpy(&old, bytes + 4 * word.Index, 4);
-      std::memcpy(bytes + 4 * word.Index, &word.Value, 4);
+      const uint32_t old = def.Word(word.Index);
+      def.SetWord(word.Index, word.Value);
       word.Value = old;
     }
   }

@@ -1,5 +1,6 @@
 #include "document/model/text/Line.h"
 
+#include <cstring>
 #include <vector>
 
 #include "document/model/formats/Sections.h"
@@ -51,6 +52,17 @@ TLine* AcquireLine() {
   TLine* line = pool.back();
   pool.pop_back();
   return line;
+}
+
+void FitXArray(TLine& line) {
+  if (!line.XArray || line.Count < 0) return;
+  const int32_t words = line.Count + 2;
+  if (line.XArray[0] <= words * 4) return;
+  auto* fitted = new int32_t[static_cast<size_t>(words)];
+  std::memcpy(fitted + 1, line.XArray + 1, static_cast<size_t>(words - 1) * 4);
+  fitted[0] = words * 4;
+  delete[] line.XArray;
+  line.XArray = fitted;
 }
 
 void ReleaseLine(TLine* line) {

@@ -127,6 +127,9 @@ class TLine : public TObject {
 // frees its x array and keeps it for reuse.  TrimLinePool destroys the
 // lines kept.
 TLine* AcquireLine();
+// Gives the line's x array exactly the room of its characters (the breaker
+// grows it by half while it lays the line out).
+void FitXArray(TLine& line);
 void ReleaseLine(TLine* line);
 void TrimLinePool();
 int32_t LinePoolCount();

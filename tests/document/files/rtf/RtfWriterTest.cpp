@@ -195,7 +195,7 @@ TEST(RtfWriter, RoundTripKeepsEveryPropertyGroup) {
     const std::vector<const TTableRow*> rows1 = RowsOf(*first.Doc), rows2 = RowsOf(*second.Doc);
     ASSERT_EQ(rows2.size(), rows1.size());
     for (size_t i = 0; i < rows1.size(); ++i)
-      EXPECT_EQ(std::memcmp(&rows1[i]->Def, &rows2[i]->Def, sizeof(TRowDefinition)), 0) << "row " << i << "\n" << rtf;
+      EXPECT_TRUE(RowDefinitionsEqual(rows1[i]->Def, rows2[i]->Def)) << "row " << i << "\n" << rtf;
     // Both normalised, the document read back writes the same RTF.
     EXPECT_EQ(WriteToMemory(*second.Doc), WriteToMemory(*first.Doc));
   }
