@@ -8,6 +8,7 @@
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/managers/FontManager.h"
 #include "platform/graphics/Graphics.h"
 #include "ui/docwindow/form/DocForm.h"
 
@@ -30,6 +31,8 @@ void PaintSamplePage(TDoc& sample, TBitmap& picture) {
   canvas.Brush.Color = clWhite;
   canvas.Brush.Style = TBrushStyle::bsSolid;
   canvas.FillRect(TRect{0, 0, width, height});
+  // Text is laid out with the program's fonts; without them the page stays blank.
+  if (!FontManager()) return;
   sample.ClearSelection(0);
   sample.Caret = TCaretPos{MakePos(0, 0), 0, 0};
   sample.SetMode(mfInterfaceRefresh, false);
