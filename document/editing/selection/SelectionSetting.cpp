@@ -22,8 +22,13 @@ namespace {
 constexpr int32_t NoHighlight = AutoColor;
 
 // The format of the character before the offset (of the first character at
-// offset 0), the codes of the paragraph followed from the default.
-TCharFormat RawFormatAt(TDoc& doc, int32_t par, int32_t offset) {
+// offset 0), the codes of the paragraph followed from the default.  With
+// walk, where the walk stopped and whether it passed a field mark.
+struct TFormatWalk {
+  const uint8_t* Stop = nullptr;
+  bool Marks = false;
+};
+TCharFormat RawFormatAt(TDoc& doc, int32_t par, int32_t offset, TFormatWalk* walk = nullptr) {
   const TCharFormat defaults = GetDefaultCharFormat();
   TCharFormat format = defaults;
   if (par < 0 || par >= doc.ParCount()) return format;
@@ -31,10 +36,12 @@ TCharFormat RawFormatAt(TDoc& doc, int32_t par, int32_t offset) {
   const int32_t target = std::max(0, offset - 1);
   const uint8_t* q = text.Data();
   const uint8_t* end = q + text.Length();
+  bool marks = false;
   for (int32_t c = 0; q < end;) {
     if (IsCodeAt(q)) {
       const uint8_t code = CodeAt(q);
       if (IsFormatCode(code)) format[code] = CodeValueAt(q) == UndefinedProp ? defaults[code] : CodeValueAt(q);
+      marks = marks || IsFieldMark(code);
       if (IsObjectCode(code)) {
         if (c == target) break;
         ++c;
@@ -46,6 +53,7 @@ TCharFormat RawFormatAt(TDoc& doc, int32_t par, int32_t offset) {
     ++c;
     q += 2;
   }
+  if (walk) *walk = TFormatWalk{q, marks};
   return format;
 }
 
@@ -87,20 +95,21 @@ void MarksAfterChar(TDoc& doc, int32_t par, int32_t offset, std::vector<std::pai
 }  // namespace
 
 TCharFormat TDoc::GetParCharFormat(int32_t par, int32_t offset) {
-  TCharFormat format = RawFormatAt(*this, par, offset);
+  TFormatWalk walk;
+  TCharFormat format = RawFormatAt(*this, par, offset, &walk);
   if (Mode(mfIgnoreFieldResults) || par < 0 || par >= ParCount()) return format;
   // The rule concerns fields that start or end in this paragraph; without
   // a field mark here the field index is not asked (asking tidies the
   // paragraph's codes, which a read must not do).
   {
     // A tidied paragraph says whether it holds field marks; another is
-    // looked through.
+    // looked through (the part before the offset was on the way there).
     const TPar& holder = *GetPar(par);
     if ((holder.Flags & pfNormalized) && !(holder.Flags & pfFieldMarks)) return format;
     const TMemory& text = *holder.Text;
-    const uint8_t* p = text.Data();
-    const uint8_t* e = p + text.Length();
-    bool marks = false;
+    const uint8_t* p = walk.Stop ? walk.Stop : text.Data();
+    const uint8_t* e = text.Data() + text.Length();
+    bool marks = walk.Marks;
     for (; p < e && !marks; p += ItemSizeAt(p)) marks = IsCodeAt(p) && IsFieldMark(CodeAt(p));
     if (!marks) return format;
   }
@@ -229,12 +238,15 @@ void TDoc::GetSelCharFormat(const TCompoundFragment* fragment, const TTextRange&
       if (IsRowEndPar(p)) continue;
       TPar& par = *GetPar(p);
       const TMemory& text = *par.Text;
-      const int32_t startByte = p == r.Start.Pos.Par ? par.CharToOffset(r.Start.Pos.Offset) : 0;
-      int32_t endByte = text.Length();
-      if (p == r.End.Pos.Par) {
-        if (r.End.Pos.Offset <= 0 && p > r.Start.Pos.Par) continue;
+      const bool startHere = p == r.Start.Pos.Par, endHere = p == r.End.Pos.Par;
+      if (endHere && r.End.Pos.Offset <= 0 && p > r.Start.Pos.Par) continue;
+      int32_t startByte = 0, endByte = text.Length();
+      if (startHere && endHere)
+        par.CharsToOffsets(r.Start.Pos.Offset, std::max(0, r.End.Pos.Offset - 1), startByte, endByte);
+      else if (startHere)
+        startByte = par.CharToOffset(r.Start.Pos.Offset);
+      else if (endHere)
         endByte = par.CharToOffset(std::max(0, r.End.Pos.Offset - 1));
-      }
       TCharFormat record = defaults;
       const uint8_t* q = text.Data();
       for (int32_t at = 0; at < startByte && at < text.Length(); at += ItemSizeAt(q + at))

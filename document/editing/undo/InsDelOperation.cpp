@@ -309,12 +309,13 @@ void TInsDelOperation::RemoveWithinPar() {
   const int32_t from = valid ? FStartByte : noted ? InsertionByte() : CharStartByte(text, Start.Offset);
   const int32_t to = valid ? FEndByte : CharEndByte(text, End.Offset);
   Stored->AppendBytes(text.Data() + from, to - from);
-  FStartFormat = CharFormatAtByte(text, from);
+  // The formats at both ends, read in one walk of the paragraph.
+  TCharFormat at, behind;
+  CharFormatsAtBytes(text, from, to, at, behind);
+  FStartFormat = at;
   FHasStartFormat = true;
   TMemory* cut = NewMemory();
   if (FFromDocument) {
-    const TCharFormat behind = CharFormatAtByte(text, to);
-    const TCharFormat at = CharFormatAtByte(text, from);
     AppendCharFormatCodes(*cut, behind, &at);
   } else if (!valid || FTakenFromTidied) {
     // Typed or pasted text taken back from a paragraph tidied since, or
@@ -322,8 +323,7 @@ void TInsDelOperation::RemoveWithinPar() {
     // the codes that ended the text before it into the stretch's own, so
     // the text behind keeps its format with codes at the cut.
     FTakenFromTidied = true;
-    const TCharFormat at = CharFormatAtByte(text, from);
-    AppendCharFormatCodes(*cut, UnlessSetAt(text, to, CharFormatAtByte(text, to), at), &at);
+    AppendCharFormatCodes(*cut, UnlessSetAt(text, to, behind, at), &at);
   }
   text.DeleteBytes(from, to - from);
   if (cut->Length()) text.InsertBytes(cut->Data(), from, cut->Length());
@@ -365,7 +365,9 @@ void TInsDelOperation::InsertWithinPar() {
   if (keepTailFormat) {
     // The codes put at the cut, or those that closed the stretch, may be
     // gone: the text behind the stretch gets its own format back.
-    const TCharFormat end = CharFormatAtByte(text, at + lead + Stored->Length());
+    // The text before the insertion point is as it was: the walk goes on
+    // from there.
+    const TCharFormat end = FollowCharFormat(text, tail, at, at + lead + Stored->Length());
     TMemory* fix = NewMemory();
     AppendCharFormatCodes(*fix, tail, &end);
     if (fix->Length()) text.InsertBytes(fix->Data(), at + lead + Stored->Length(), fix->Length());

@@ -65,6 +65,20 @@ void MergeSectionProps(TSectionProps& into, const TSectionProps& other) {
   if (into.EqualWidth != other.EqualWidth) into.EqualWidth = INT32_MIN;
 }
 
+// Whether a drop cap's field starts among the codes before the first
+// character (or object) of the text, where tidying sets the drop-cap flag.
+bool LeadingCodesHoldDropCap(const TMemory& text) {
+  const uint8_t* p = text.Data();
+  for (const uint8_t* end = p + text.Length(); p + InlineCodeSize <= end && IsCodeAt(p); p += InlineCodeSize) {
+    const uint8_t code = CodeAt(p);
+    if (IsObjectCode(code)) return false;
+    if (code != icFieldStart) continue;
+    const TField* field = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p)));
+    if (field && field->Kind == fkDropCap) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int32_t TDoc::SectionCount() const { return Sections->Count(); }
@@ -237,6 +251,10 @@ TSection* TDoc::GetSectionOfPar(int32_t par) {
 TField* TDoc::GetDropCapField(int32_t par) {
   if (par < 0 || par >= ParCount()) return nullptr;
   TPar& p = *GetPar(par);
+  // A drop cap's field starts before the paragraph's first character: an
+  // untidy paragraph without such a mark among its leading codes has none,
+  // and is not tidied (a whole walk of a long paragraph) just to say so.
+  if (!(p.Flags & pfNormalized) && !LeadingCodesHoldDropCap(*p.Text)) return nullptr;
   p.Normalize();
   if (!(p.Flags & pfDropCap)) return nullptr;
   for (const TMark& m : FieldMarksOf(p)) {

@@ -1,5 +1,7 @@
 #include "document/model/text/InlineCodes.h"
 
+#include <algorithm>
+
 #include "foundation/core/Memory.h"
 
 namespace {
@@ -71,10 +73,36 @@ void AppendParBreakWithFormat(TMemory& buffer, const TParFormat& format) {
   buffer.AppendBytes(format.Bytes, sizeof format.Bytes);
 }
 
+namespace {
+
+// Follows the format codes from byte at up to upTo; the byte reached.
+int32_t FollowFormatCodes(const TMemory& text, int32_t at, int32_t upTo, TCharFormat& f) {
+  const uint8_t* p = text.Data();
+  for (; at < upTo && at < text.Length(); at += ItemSizeAt(p + at))
+    if (IsCodeAt(p + at) && IsFormatCode(CodeAt(p + at))) f[CodeAt(p + at)] = CodeValueAt(p + at);
+  return at;
+}
+
+}  // namespace
+
 TCharFormat CharFormatAtByte(const TMemory& text, int32_t upTo) {
   TCharFormat f = GetDefaultCharFormat();
-  const uint8_t* p = text.Data();
-  for (int32_t at = 0; at < upTo && at < text.Length(); at += ItemSizeAt(p + at))
-    if (IsCodeAt(p + at) && IsFormatCode(CodeAt(p + at))) f[CodeAt(p + at)] = CodeValueAt(p + at);
+  FollowFormatCodes(text, 0, upTo, f);
   return f;
+}
+
+TCharFormat FollowCharFormat(const TMemory& text, TCharFormat format, int32_t from, int32_t upTo) {
+  FollowFormatCodes(text, std::max(from, 0), upTo, format);
+  return format;
+}
+
+void CharFormatsAtBytes(const TMemory& text, int32_t first, int32_t second, TCharFormat& atFirst,
+                        TCharFormat& atSecond) {
+  TCharFormat f = GetDefaultCharFormat();
+  const int32_t reached = FollowFormatCodes(text, 0, first, f);
+  atFirst = f;
+  // A first byte inside an item leaves the walk behind it, as a walk of its
+  // own to the second byte would go.
+  FollowFormatCodes(text, reached, second, f);
+  atSecond = f;
 }

@@ -82,6 +82,13 @@ void WriteInlineCode(uint8_t* p, uint8_t code, int32_t value);
 // The character format in force at a byte of a paragraph's text: the
 // default followed through the format codes before it.
 TCharFormat CharFormatAtByte(const TMemory& text, int32_t upTo);
+// The formats at two bytes (first not behind second) in one walk, as
+// CharFormatAtByte gives each.
+// The format at byte upTo, given the format at the item boundary from
+// before it: the format codes between them followed.
+TCharFormat FollowCharFormat(const TMemory& text, TCharFormat format, int32_t from, int32_t upTo);
+void CharFormatsAtBytes(const TMemory& text, int32_t first, int32_t second, TCharFormat& atFirst,
+                        TCharFormat& atSecond);
 void AppendFormatCode(TMemory& buffer, uint8_t code, int32_t value);
 void InsertFormatCode(TMemory& buffer, int32_t offset, uint8_t code, int32_t value);
 // Codes 0 to 22 for every defined property, in property order; with a base,

@@ -446,6 +446,29 @@ int32_t TPar::CharToOffset(int32_t index) const {
   return lastChar;
 }
 
+void TPar::CharsToOffsets(int32_t first, int32_t second, int32_t& firstOffset, int32_t& secondOffset) const {
+  first = std::max(first, 0);
+  second = std::max(second, 0);
+  const int32_t last = std::max(first, second);
+  const uint8_t* data = Text->Data();
+  const int32_t length = Text->Length();
+  int32_t n = 0, lastChar = 0;
+  bool firstFound = false, secondFound = false;
+  for (int32_t pos = 0; pos < length && n <= last;) {
+    const uint8_t* p = data + pos;
+    const bool code = IsCodeAt(p);
+    if (!code || IsObjectCode(CodeAt(p))) {
+      if (n == first) firstOffset = pos, firstFound = true;
+      if (n == second) secondOffset = pos, secondFound = true;
+      ++n;
+      lastChar = pos;
+    }
+    pos += code ? InlineCodeSize : 2;
+  }
+  if (!firstFound) firstOffset = lastChar;
+  if (!secondFound) secondOffset = lastChar;
+}
+
 int32_t TPar::OffsetAfterChar(int32_t index) const {
   const int32_t offset = CharToOffset(index);
   return offset < Text->Length() ? offset + ItemSizeAt(Text->Data() + offset) : offset;

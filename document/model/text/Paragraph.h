@@ -102,6 +102,9 @@ class TPar : public TObject {
   // Byte offset of a character in the buffer (codes before it skipped); a
   // negative index counts as 0, one past the end as the last character.
   int32_t CharToOffset(int32_t index) const;
+  // The byte offsets of two characters as CharToOffset gives them, in one
+  // walk of the buffer.
+  void CharsToOffsets(int32_t first, int32_t second, int32_t& firstOffset, int32_t& secondOffset) const;
   // Byte offset just behind that character.
   int32_t OffsetAfterChar(int32_t index) const;
 

@@ -441,6 +441,32 @@ TEST(SectionTable, TheDropCapFieldStandsAtTheParagraphStart) {
   EXPECT_EQ(doc.GetDropCapField(7), nullptr);
 }
 
+// Untidy paragraphs are read from their leading codes: the answer is the
+// tidied paragraph's, and a paragraph without a drop cap is not tidied.
+TEST(SectionTable, TheDropCapFieldOfAnUntidyParagraph) {
+  const struct {
+    const char* Text;
+    bool DropCap;
+  } cases[] = {
+      {"{<d:8}W{>d}ords", true},        // at the start
+      {"{b}{i}{<d:8}W{>d}ords", true},  // after format codes
+      {"{<e:1}{<d:8}W{>d}{>e}", true},  // after a bookmark's mark
+      {"{b}{b}{<d:8}W{>d}", true},      // redundant codes that tidying removes
+      {"{tab}{<d:8}W{>d}", false},      // after an object
+      {"x{<d:8}Y{>d}", false},          // after a character
+      {"{<e:1}Y{>e}ords", false},       // another field
+      {"plain", false},                 // no field
+  };
+  for (const auto& c : cases) {
+    TTestDoc t(c.Text);
+    TPar& par = t.Par(0);
+    par.TextChanged();
+    ASSERT_FALSE(par.Flags & pfNormalized) << c.Text;
+    EXPECT_EQ(t.Doc().GetDropCapField(0), c.DropCap ? &t.Field("d") : nullptr) << c.Text;
+    EXPECT_EQ((par.Flags & pfNormalized) != 0, c.DropCap) << c.Text;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Scopes
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "document/model/formats/Sections.h"
 #include "document/model/doc/Document.h"
@@ -285,6 +286,37 @@ TEST(ParCodes, CharactersAndOffsetsSkipFormatCodesAndFieldMarks) {
   EXPECT_EQ(par.GetChar(6), u'e');
   EXPECT_EQ(par.GetChar(7), 0);
   ClearParTextCache();
+}
+
+// The one-walk forms answer what the separate walks answer, for every pair
+// of places of a paragraph with format codes, field marks and an object.
+TEST(ParCodes, OneWalkOffsetsAndFormatsMatchTheSeparateWalks) {
+  TTestDoc doc("{b}ab{i}c{<f:1}{/b}{tab}d{>f}{ul=1}e");
+  TPar& par = doc.Par(0);
+  for (int32_t a = -2; a <= par.CharCount + 2; ++a)
+    for (int32_t b = -2; b <= par.CharCount + 2; ++b) {
+      int32_t first = -7, second = -7;
+      par.CharsToOffsets(a, b, first, second);
+      EXPECT_EQ(first, par.CharToOffset(a)) << a << " " << b;
+      EXPECT_EQ(second, par.CharToOffset(b)) << a << " " << b;
+    }
+  const TMemory& text = *par.Text;
+  std::vector<int32_t> bytes;  // every item boundary, the end and one byte inside an item
+  for (int32_t at = 0; at < text.Length(); at += ItemSizeAt(text.Data() + at)) bytes.push_back(at);
+  bytes.push_back(text.Length());
+  bytes.push_back(text.Length() + 5);
+  bytes.push_back(3);
+  for (int32_t a : bytes)
+    for (int32_t b : bytes) {
+      if (a > b) continue;
+      TCharFormat atA{}, atB{};
+      CharFormatsAtBytes(text, a, b, atA, atB);
+      EXPECT_TRUE(CharFormatsEqual(atA, CharFormatAtByte(text, a))) << a << " " << b;
+      EXPECT_TRUE(CharFormatsEqual(atB, CharFormatAtByte(text, b))) << a << " " << b;
+      if (a == 3) continue;  // inside an item: no place to go on from
+      EXPECT_TRUE(CharFormatsEqual(FollowCharFormat(text, CharFormatAtByte(text, a), a, b), CharFormatAtByte(text, b)))
+          << a << " " << b;
+    }
 }
 
 TEST(ParCodes, InsertingAtACharacterOffset) {
