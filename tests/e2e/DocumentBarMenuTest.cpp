@@ -37,25 +37,6 @@ std::string Write(TTempFolders& tmp, const std::string& name, const std::vector<
 
 TDocBarButton* TabOf(TDoc* doc) { return GetDocBar() ? GetDocBar()->FindDocButton(doc) : nullptr; }
 
-// A right click on the document's tab opens the bar's menu; the item of the
-// command is chosen when it is there and enabled.
-bool ChooseFromTabMenu(TKdrSession& kdr, TDoc* doc, int32_t command) {
-  TDocBarButton* tab = TabOf(doc);
-  if (!tab) return false;
-  SimulateMouseDown(tab, TMouseButton::mbRight, 5, 5);
-  SimulateMouseUp(tab, TMouseButton::mbRight, 5, 5);
-  kdr.Idle();
-  TPopupMenu* menu = MainWindowMenus().DocumentBar;
-  if (!menu || !menu->IsOpen()) return false;
-  RefreshMenu(*menu);
-  TMenuItem* item = FindMenuItemByCommand(*menu, command);
-  const bool usable = item && item->Enabled();
-  if (usable) SimulateMenuChoice(item);
-  menu->CloseUp();
-  kdr.Idle();
-  return usable;
-}
-
 std::vector<TDoc*> Selected() { return GetDocDispatcher().SelectedDocuments; }
 
 // The caption of an item of the bar's menu as its opening shows it.

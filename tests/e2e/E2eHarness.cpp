@@ -30,11 +30,13 @@
 #include "platform/system/Signals.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
+#include "services/notifications/NotificationStrip.h"
 #include "services/update/UpdateCheck.h"
 #include "tests/support/TestSupport.h"
 #include "foundation/settings/Options.h"
 #include "ui/commands/board/BoardState.h"
 #include "ui/commands/board/ControlBoard.h"
+#include "ui/commands/docbar/DocBar.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -398,6 +400,31 @@ int32_t ChangedPixels(const TBitmap& before, const TBitmap& after, const TRect& 
     for (int32_t x = r.Left; x < r.Right; ++x)
       if ((before.Pixel(x, y) & 0xFFFFFF) != (after.Pixel(x, y) & 0xFFFFFF)) ++changed;
   return changed;
+}
+
+TNotificationForm* OpenNotificationStrip(TKdrSession& kdr) {
+  TStatusBar& bar = *kdr.Main().StatusBar();
+  kdr.Idle();
+  bar.ClickField(sbNotifications);
+  kdr.Idle();
+  return NotificationStripWindow();
+}
+
+bool ChooseFromTabMenu(TKdrSession& kdr, TDoc* doc, int32_t command) {
+  TDocBarButton* tab = GetDocBar() ? GetDocBar()->FindDocButton(doc) : nullptr;
+  if (!tab) return false;
+  SimulateMouseDown(tab, TMouseButton::mbRight, 5, 5);
+  SimulateMouseUp(tab, TMouseButton::mbRight, 5, 5);
+  kdr.Idle();
+  TPopupMenu* menu = MainWindowMenus().DocumentBar;
+  if (!menu || !menu->IsOpen()) return false;
+  RefreshMenu(*menu);
+  TMenuItem* item = FindMenuItemByCommand(*menu, command);
+  const bool usable = item && item->Enabled();
+  if (usable) SimulateMenuChoice(item);
+  menu->CloseUp();
+  kdr.Idle();
+  return usable;
 }
 
 TRect ShapeClientRect(TDoc& doc, TDocForm& form, TShape& shape) {

@@ -20,6 +20,7 @@ class TDoc;
 class TDocForm;
 class TMainForm;
 class TMenuItem;
+class TNotificationForm;
 class TShape;
 class TTempFolders;
 struct TShownMessage;
@@ -127,6 +128,14 @@ int32_t ChangedPixels(const TBitmap& before, const TBitmap& after, const TRect& 
 // The client rectangle of a floating shape on its page (empty when no
 // page holds it).
 TRect ShapeClientRect(TDoc& doc, TDocForm& form, TShape& shape);
+
+// A click on the status bar's notification indicator; the strip it opens
+// (null when none opened).
+TNotificationForm* OpenNotificationStrip(TKdrSession& kdr);
+// A right click on the document's tab opens the document bar's menu; the
+// item of the command is chosen when it is there and enabled (false when
+// it is not).
+bool ChooseFromTabMenu(TKdrSession& kdr, TDoc* doc, int32_t command);
 
 // Saves the document and gives the file's bytes without the information
 // group, whose save count and times change with every save.

@@ -74,11 +74,7 @@ TEST(MissingFonts, TheStripNamesTheFontAndItsLinkFindsTheTextSetInIt) {
     EXPECT_EQ(NotificationIndicator(), 2);
 
     // The indicator opens the strip; it names the font as a link with its hint.
-    TStatusBar& bar = *kdr.Main().StatusBar();
-    kdr.Idle();
-    bar.ClickField(sbNotifications);
-    kdr.Idle();
-    TNotificationForm* strip = NotificationStripWindow();
+    TNotificationForm* strip = OpenNotificationStrip(kdr);
     ASSERT_NE(strip, nullptr);
     EXPECT_NE(strip->Box()->Text.find(Utf8ToUtf16(kMissing)), std::u16string::npos);
     const THyperBoxHLink* link = StripLink(nlShowFontFragments);
@@ -139,11 +135,7 @@ TEST(DeniedFiles, ADocumentWhoseWritingIsRefusedOpensReadOnlyAndIsNamed) {
     const TNotification* entry = WaitForEntry(kdr, nkAccessDenied);
     ASSERT_NE(entry, nullptr);
     EXPECT_NE(entry->Text.find(path), std::string::npos) << entry->Text;
-    TStatusBar& bar = *kdr.Main().StatusBar();
-    kdr.Idle();
-    bar.ClickField(sbNotifications);
-    kdr.Idle();
-    TNotificationForm* strip = NotificationStripWindow();
+    TNotificationForm* strip = OpenNotificationStrip(kdr);
     ASSERT_NE(strip, nullptr);
     EXPECT_NE(strip->Box()->Text.find(Utf8ToUtf16(path)), std::u16string::npos);
   }));

@@ -50,25 +50,6 @@ void SetReloadOption(TKdrSession& kdr, bool on) {
   EXPECT_EQ((LoadSaveOptions.Flags & lsReloadDocuments) != 0, on);
 }
 
-// A right click on the document's tab opens the document bar's menu; the
-// item of the command is chosen when it is there and enabled.
-bool ChooseFromTabMenu(TKdrSession& kdr, TDoc* doc, int32_t command) {
-  TDocBarButton* tab = GetDocBar() ? GetDocBar()->FindDocButton(doc) : nullptr;
-  if (!tab) return false;
-  SimulateMouseDown(tab, TMouseButton::mbRight, 5, 5);
-  SimulateMouseUp(tab, TMouseButton::mbRight, 5, 5);
-  kdr.Idle();
-  TPopupMenu* menu = MainWindowMenus().DocumentBar;
-  if (!menu || !menu->IsOpen()) return false;
-  RefreshMenu(*menu);
-  TMenuItem* item = FindMenuItemByCommand(*menu, command);
-  const bool usable = item && item->Enabled();
-  if (usable) SimulateMenuChoice(item);
-  menu->CloseUp();
-  kdr.Idle();
-  return usable;
-}
-
 TDoc* OpenDoc(TKdrSession& kdr, const std::string& path) {
   for (TDoc* doc : kdr.OpenDocs())
     if (doc->FilePath == path) return doc;

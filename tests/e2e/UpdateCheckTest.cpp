@@ -139,12 +139,9 @@ TEST(UpdateCheck, AutomaticCheckAnnouncesNewsAndDismissingItRemembersItsId) {
     ASSERT_TRUE(kdr.WaitFor([] { return NotificationIndicator() == 2; }, 10000));
     EXPECT_GT(NotificationBlinkCounter(), 0);
     // A click on the indicator opens the strip above it.
-    TStatusBar& bar = *kdr.Main().StatusBar();
-    kdr.Idle();
-    bar.ClickField(sbNotifications);
-    kdr.Idle();
-    TNotificationForm* strip = NotificationStripWindow();
+    TNotificationForm* strip = OpenNotificationStrip(kdr);
     ASSERT_NE(strip, nullptr);
+    TStatusBar& bar = *kdr.Main().StatusBar();
     const TRect item = bar.GetFieldRect(sbNotifications);
     const TPoint itemTop = bar.ClientToScreen(TPoint{item.Left, item.Top});
     EXPECT_LT(strip->Top() + strip->Height(), itemTop.Y + 1);
@@ -188,11 +185,7 @@ TEST(UpdateCheck, TheBackupToolOffIsAnnouncedAndItsLinkOpensTheBackupOptions) {
     }
     ASSERT_NE(backups, 0u);
     EXPECT_TRUE(scheme);
-    TStatusBar& bar = *kdr.Main().StatusBar();
-    kdr.Idle();
-    bar.ClickField(sbNotifications);
-    kdr.Idle();
-    ASSERT_NE(NotificationStripWindow(), nullptr);
+    ASSERT_NE(OpenNotificationStrip(kdr), nullptr);
     // The link closes the strip; its action runs at the next idle pass.
     HandleNotificationLink(nlBackupOptions, backups);
     TModalDriver driver;
