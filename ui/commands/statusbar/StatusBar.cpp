@@ -376,7 +376,7 @@ void TStatusBar::SetProgress(int32_t position) {
   if (changed) Invalidate();
 }
 
-void TStatusBar::FitFields() {
+void TStatusBar::FitFields(bool inPaint) {
   const int32_t g = LineWidth();
   uint32_t hidden = 0;
   int32_t required = EdgeLines() * g;
@@ -395,7 +395,7 @@ void TStatusBar::FitFields() {
       required -= FFields[static_cast<size_t>(k)].Width + g;
     }
   }
-  if (hidden != FAutoHidden) Invalidate();
+  if (hidden != FAutoHidden && !inPaint) Invalidate();
   FAutoHidden = hidden;
 }
 
@@ -601,7 +601,8 @@ void TStatusBar::Paint() {
     c.Brush.Style = TBrushStyle::bsSolid;
     return;
   }
-  FitFields();
+  // This paint draws the fields as they now fit.
+  FitFields(true);
   for (int k = 0; k < sbFieldCount; ++k) {
     if (!FieldVisible(k) || (!FFacts.HasDocument && k != sbColorMode && k != sbNotifications)) continue;
     const TRect r = GetFieldRect(k);

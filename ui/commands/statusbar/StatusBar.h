@@ -162,7 +162,9 @@ class TStatusBar : public TCustomControl {
   int32_t ProgressSegments(int32_t position) const;
 
   // Layout.
-  void FitFields();
+  // Works out which fields the width has no room for; repaints the bar
+  // when that changes, unless called from the bar's own paint.
+  void FitFields(bool inPaint = false);
   uint32_t AutoHidden() const { return FAutoHidden; }
   bool FieldVisible(int kind) const;
   TRect GetFieldRect(int kind);
