@@ -40,6 +40,7 @@
 #include "services/printing/SheetLayout.h"
 #include "ui/commands/manager/CommandExecutors.h"
 #include "ui/commands/manager/CommandFamilies.h"
+#include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/mainwindow/ViewCommands.h"
 #include "ui/dialogs/page/PageSettingsDialog.h"
@@ -545,6 +546,9 @@ void PrintDocument(TDoc& doc) {
     uint8_t Mode;
     bool WhiteSpace;
     ~TRestoreView() {
+      // The session may have ended, closing the document, while a dialog of
+      // the print was up: there is nothing left to restore.
+      if (!IsOpenDocument(&Doc)) return;
       if (WhiteSpace && IsCommandEnabled(cmdHideWhiteSpace)) ExecuteCommand(cmdHideWhiteSpace);
       if (Doc.ViewMode != Mode) Doc.SetViewMode(Mode);
       // The document window takes the keys again.
