@@ -25,6 +25,7 @@
 #include "services/notifications/NotificationStrip.h"
 #include "services/notifications/Notifications.h"
 #include "tests/e2e/E2eHarness.h"
+#include "tests/support/ImmutableFile.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/statusbar/StatusBar.h"
@@ -106,29 +107,13 @@ TEST(MissingFonts, TheStripNamesTheFontAndItsLinkFindsTheTextSetInIt) {
   }));
 }
 
-// Sets or clears the immutable flag of a file (refused where the system
-// does not allow it).
-bool SetImmutable(const std::string& path, bool on) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  ::close(fd);
-  return ok;
-}
-
 TEST(DeniedFiles, ADocumentWhoseWritingIsRefusedOpensReadOnlyAndIsNamed) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/held.rtf");
   WriteFileBytes(path, MakeRtf({"Held text."}));
   ::chmod(path.c_str(), 0644);
-  if (!SetImmutable(path, true)) GTEST_SKIP() << "files cannot be made immutable here";
-  struct TRelease {
-    std::string Path;
-    ~TRelease() { SetImmutable(Path, false); }
-  } release{path};
+  TImmutableFile immutable(path);
+  if (!immutable.Usable()) GTEST_SKIP() << "files cannot be made immutable here";
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     EXPECT_TRUE(kdr.ActiveDoc()->Mode(mfReadOnly));

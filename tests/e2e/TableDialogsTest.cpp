@@ -33,6 +33,7 @@
 #include "platform/testing/TestSeams.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/ImmutableFile.h"
 #include "tests/support/TestSupport.h"
 #include "platform/controls/Menus.h"
 #include "ui/commands/menus/MenuLoader.h"
@@ -62,27 +63,6 @@ int32_t FirstTablePar(TDoc& doc) {
     if (doc.IsTablePar(p)) return p;
   return -1;
 }
-
-// A file that nothing may replace or change while the guard lives.
-class TImmutableFile {
- public:
-  explicit TImmutableFile(const std::string& path) : FFd(::open(path.c_str(), O_RDONLY)) { Set(true); }
-  ~TImmutableFile() {
-    if (FUsable) Set(false);
-    if (FFd >= 0) ::close(FFd);
-  }
-  bool Usable() const { return FUsable; }
-
- private:
-  void Set(bool on) {
-    int flags = 0;
-    if (FFd < 0 || ::ioctl(FFd, FS_IOC_GETFLAGS, &flags) != 0) return;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    if (::ioctl(FFd, FS_IOC_SETFLAGS, &flags) == 0) FUsable = on;
-  }
-  int FFd;
-  bool FUsable = false;
-};
 
 void Press(TStdDlgForm& form, uint8_t kind) { SimulateClick(form.DlgButtons()->Button(kind), 3, 3); }
 

@@ -28,6 +28,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/base/Streams.h"
 #include "platform/testing/TestSeams.h"
+#include "tests/support/ImmutableFile.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TestZip.h"
 
@@ -57,32 +58,6 @@ int TempCopiesLeft() {
     if (entry.path().extension() == ".tmp") ++n;
   return n;
 }
-
-// Marks a file immutable for the life of the object (even the superuser
-// cannot open it for writing then); Usable() is false where the system
-// does not allow it.
-class TImmutableFile {
- public:
-  explicit TImmutableFile(const std::string& path) : FPath(path) { FUsable = SetFlag(true); }
-  ~TImmutableFile() {
-    if (FUsable) SetFlag(false);
-  }
-  bool Usable() const { return FUsable; }
-
- private:
-  bool SetFlag(bool on) {
-    const int fd = ::open(FPath.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return ok;
-  }
-  std::string FPath;
-  bool FUsable = false;
-};
 
 TEST(OpenPipeline, FileLockedByAnotherCopy) {
   TTempFolders folders;
