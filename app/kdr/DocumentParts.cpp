@@ -9,13 +9,16 @@
 #include "foundation/core/TextFormat.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/MainWindowService.h"
+#include "foundation/settings/SettingsFile.h"
 #include "foundation/startup/Startup.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/input/App.h"
 #include "document/model/formats/FormatRecords.h"
 #include "ui/commands/formatpanes/FormatPalettePane.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/mainwindow/SideBySide.h"
+#include "ui/commands/manager/CommandExecutors.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/menus/MenuRefresh.h"
 #include "ui/docwindow/form/DocForm.h"
@@ -108,6 +111,24 @@ class TWindowDispatcherHost : public TDocDispatcherHost {
     return true;
   }
   bool SideBySideOn() override { return ::SideBySideOn(); }
+  // A command of the start-up (printing the command line's documents) runs
+  // on the given document, as a menu command would on the active one.
+  bool ExecuteCommand(int32_t id, TDoc* target) override {
+    const auto command = static_cast<TCommandId>(id);
+    if (!FindCommandExecutor(command)) return false;
+    PushCommandTargetDoc(target);
+    struct TPop {
+      ~TPop() { PopCommandTargetDoc(); }
+    } pop;
+    ::ExecuteCommand(command);
+    return true;
+  }
+  // Started to print: the documents are printed; the program ends without
+  // writing its settings, so a print run leaves the user's settings alone.
+  void QuitAfterStartup() override {
+    SettingsSwitches().DontSave = true;
+    if (Application) Application->Terminate();
+  }
   bool Terminating() override { return GetMainWindowService().Closing(); }
   // The Vedovo Ruda's window shows once the main window is idle (after the
   // start-up documents).

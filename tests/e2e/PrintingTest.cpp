@@ -9,6 +9,7 @@
 
 #include "document/model/doc/Document.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/SettingsFile.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
@@ -323,4 +324,43 @@ TEST(Printing, PrintingShowsThePrintTimeInPrintDateFieldsAndUpdatesTheMainTextsF
     EXPECT_EQ(text.find("99"), std::string::npos) << text;
     EXPECT_NE(doc->Properties.Auto.Printed, 0.0);
   }));
+}
+
+// Started to print: the command line's document is printed on the printer
+// it names, or on the default one through a dialog confirmed at once; the
+// program then ends by itself and leaves the settings file unwritten.  The
+// next, ordinary start finds no settings file and writes one at its end,
+// which shows the check looks at the right file.
+TEST(Printing, StartedToPrintPrintsTheDocumentAndEndsWithoutWritingSettings) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Args;  // the document goes after the first
+  };
+  const TCase cases[] = {
+      {"named printer", {"/pt", "", "Office"}},
+      {"default printer, dialog confirmed", {"/p", "/npd", ""}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolders tmp;
+    const std::string path = tmp.Path("documents/three.rtf");
+    WriteFileBytes(path, ThreePageRtf());
+    const std::string pdf = tmp.Path("documents/printed.pdf");
+    TFakePrinters::Instance().Begin({TFakePrinter{"Office", true, {}, {}, pdf}});
+    TKdrRunOptions options;
+    for (const std::string& arg : c.Args) options.Args.push_back(arg.empty() ? path : arg);
+    options.ScenarioRuns = false;
+    EXPECT_TRUE(RunKdr(tmp, options, [](TKdrSession&) { ADD_FAILURE() << "the print run waited for the user"; }));
+    TFakePrinters::Instance().End();
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    if (pdfcheck::HaveTool("pdfinfo")) {
+      EXPECT_EQ(pdfcheck::Info(pdf).Pages, 3);
+    }
+    const std::string settingsNote = tmp.Path("documents/settings-path.txt");
+    EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession&) {
+      EXPECT_FALSE(std::filesystem::exists(SettingsFilePath())) << SettingsFilePath();
+      WriteFileBytes(settingsNote, SettingsFilePath());
+    }));
+    EXPECT_TRUE(std::filesystem::exists(ReadFileBytes(settingsNote)));
+  }
 }
