@@ -1,10 +1,12 @@
 #include "proofing/autocorrect/AutocorrectTyping.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "document/editing/autocorrect/AutoCorrectService.h"
+#include "document/editing/text/EditFlags.h"
 #include "document/editing/words/WordsAndSentences.h"
 #include "document/model/doc/Document.h"
 #include "document/model/shapes/DocGraphic.h"
@@ -1315,6 +1317,45 @@ class TAutocorrectSentenceExceptions : public TSentenceExceptions {
 };
 TAutocorrectSentenceExceptions gSentenceExceptions;
 
+// The spacing rules of a document's languages are the AutoCorrect options'
+// own: the characters after and before which no space belongs, the quote
+// style and the double space between sentences.  A language's rules are
+// made again whenever its options changed since they were last asked for.
+class TAutocorrectPunctuationRules : public TPunctuationRulesSource {
+ public:
+  const TPunctuationRules* RulesOf(int32_t language) override {
+    const TAutocorrectLangOptions& o = OptionsOf(ListLanguage(language));
+    TEntry& e = FRules[o.Language];
+    const bool doubleSpace = (o.Flags2 & af2DoubleSpace) != 0;
+    if (!e.Made || e.After != o.NoSpaceAfter || e.Before != o.NoSpaceBefore || e.Rules.QuoteStyle != o.Quotes ||
+        e.Rules.AllowDoubleSpace != doubleSpace) {
+      e.After = o.NoSpaceAfter;
+      e.Before = o.NoSpaceBefore;
+      e.Rules.Opening.Assign(SetOf(e.After));
+      e.Rules.Closing.Assign(SetOf(e.Before));
+      e.Rules.QuoteStyle = o.Quotes;
+      e.Rules.AllowDoubleSpace = doubleSpace;
+      e.Made = true;
+    }
+    return &e.Rules;
+  }
+
+ private:
+  struct TEntry {
+    bool Made = false;
+    std::u16string After, Before;
+    TPunctuationRules Rules;
+  };
+  static TCharSetW SetOf(const std::u16string& chars) {
+    std::vector<uint16_t> codes(chars.begin(), chars.end());
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    return TCharSetW(codes.data(), static_cast<int>(codes.size()));
+  }
+  std::map<int32_t, TEntry> FRules;
+};
+TAutocorrectPunctuationRules gPunctuationRules;
+
 // The options of every language read this session go back to their
 // sections when the settings are written.
 class TAutocorrectSettingsClient : public TSettingsClient {
@@ -1333,6 +1374,7 @@ TAutocorrectSettingsClient gSettingsClient;
 void InstallAutocorrect() {
   SetAutoCorrectService(&gTyping);
   SetSentenceExceptions(&gSentenceExceptions);
+  SetPunctuationRulesSource(&gPunctuationRules);
   ProgramHooks().CreateAutocorrectManager = CreateAutocorrectManager;
   UnregisterSettingsClient(&gSettingsClient);
   RegisterSettingsClient(TSettingsSlot::Autocorrect, &gSettingsClient);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document/editing/text/EditFlags.h"
 #include "document/editing/autocorrect/AutoCorrectService.h"
 #include "document/editing/clipboard/ClipboardIo.h"
 #include "document/model/doc/ModeFlags.h"
@@ -345,6 +346,7 @@ class AutocorrectTyping : public ::testing::Test {
   void TearDown() override {
     AutocorrectSettings.Flags = FSavedFlags;
     SetAutoCorrectService(nullptr);
+    SetPunctuationRulesSource(nullptr);
     FreeAutocorrectManager();
   }
   // The text typed, then operation 25 for its last character.
@@ -1057,6 +1059,23 @@ TEST_F(AutocorrectTyping, SpacingRulesOfTheDocumentRun) {
   off.Doc().DoRangeOperation(ocAutoCorrectRange, &request, nullptr);
   EXPECT_EQ(off.Describe(0), "word,word");
 }
+// Smart spacing around an edit follows the AutoCorrect options of the
+// text's language, and a change of the options at once.
+TEST_F(AutocorrectTyping, SmartSpacingOfEditsFollowsTheLanguagesOptions) {
+  CreateAutocorrectManager();
+  TAutocorrectLangOptions& en = AutocorrectManager()->GetLangOptions(1033);
+  for (bool allow : {true, false, true}) {
+    SCOPED_TRACE(allow);
+    if (allow)
+      en.Flags2 |= af2DoubleSpace;
+    else
+      en.Flags2 &= static_cast<uint8_t>(~af2DoubleSpace);
+    TTestDoc t("End.  x Next");
+    t.Doc().DeleteSelection(nullptr, MakePos(0, 6), MakePos(0, 8), ifSmartSpaces);
+    EXPECT_EQ(t.Describe(0), allow ? "End.  Next" : "End. Next");
+  }
+}
+
 TEST_F(AutocorrectTyping, TheCaretStaysAfterATabTypedByItsCommand) {
   // The tab command looks back from before the tab; "teh" is corrected and
   // the caret stays after the tab.
