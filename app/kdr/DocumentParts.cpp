@@ -8,11 +8,14 @@
 #include "document/model/doc/Document.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/HyperlinkServices.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/startup/Startup.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/base/SysUtils.h"
 #include "platform/input/App.h"
+#include "platform/system/Clipboard.h"
 #include "document/model/formats/FormatRecords.h"
 #include "ui/commands/formatpanes/FormatPalettePane.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
@@ -143,11 +146,32 @@ class TWindowDispatcherHost : public TDocDispatcherHost {
 
 TWindowDispatcherHost g_dispatcherHost;
 
+// Following a link to a local file: a document open already comes to the
+// front, a document or picture opens in the program when the options say
+// so; an address the browser could not take goes to the clipboard.
+class THyperlinkDocuments : public THyperlinkServices {
+ public:
+  bool ActivateOpenDocument(const std::string& path) override {
+    TDocDispatcher& dispatcher = GetDocDispatcher();
+    TDoc* doc = dispatcher.FindOpenDocument(path, true);
+    if (!doc) return false;
+    dispatcher.ActivateDocument(*doc);
+    return true;
+  }
+  bool OpenDocumentPath(const std::string& path) override {
+    return GetDocDispatcher().OpenPath(MakeAbsolutePath(path));
+  }
+  void SetClipboardText(const std::string& text) override { Clipboard().SetAsText(Utf8ToUtf16(text)); }
+};
+
+THyperlinkDocuments g_hyperlinks;
+
 }  // namespace
 
 void RegisterDocumentParts() {
   InstallDocumentDispatcher();
   SetDocDispatcherHost(&g_dispatcherHost);
+  RegisterHyperlinkServices(&g_hyperlinks);
   // The commands a document window runs by id (zoom by the wheel) go to the
   // command manager.
   SetDocWindowCommandRunner([](int32_t command) { ExecuteCommand(static_cast<TCommandId>(command)); });

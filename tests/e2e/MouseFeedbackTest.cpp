@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document/files/dispatcher/DocDispatcher.h"
 #include "document/layout/boxes/Box.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
@@ -15,6 +16,7 @@
 #include "document/model/text/Paragraph.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/settings/Options.h"
+#include "foundation/settings/SettingsFile.h"
 #include "platform/base/Clock.h"
 #include "platform/controls/DragDrop.h"
 #include "platform/input/Keys.h"
@@ -144,6 +146,52 @@ TEST(MouseFeedback, AClickedLinkOpensItsAddressAndTheOptionAsksForCtrl) {
     EXPECT_EQ(kdr.DocText(*doc), "Visit our site today.\r\nOr see www.example.com/page now.");
   }));
   EXPECT_EQ(ReadFileBytes(path), MakeRtf({kLinkParagraph, "Or see www.example.com/page now."}));
+}
+
+// A link to another document of the user: with "Open hyperlinks to
+// supported documents" on it opens in the program; once open, following it
+// again only brings it to the front, also with the option off, and nothing
+// goes to the desktop.
+TEST(MouseFeedback, ALinkToADocumentOpensItInTheProgramAndThenActivatesIt) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/links.rtf");
+  const std::string other = tmp.Path("documents/other.rtf");
+  WriteFileBytes(path, MakeRtf({"See {\\field{\\*\\fldinst HYPERLINK \"other.rtf\"}{\\fldrslt the other}} file."}));
+  WriteFileBytes(other, MakeRtf({"The other document."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    TShellScript& shell = TShellScript::Instance();
+    shell.Begin({true, true});
+    const uint32_t saved = LoadSaveOptions.Flags;
+    LoadSaveOptions.Flags |= 0x100;
+    ApplySettingsToUi();
+    TPoint link;
+    ASSERT_TRUE(PointOver(*form, 0, 6, link));
+    Click(kdr, form, link, ssCtrl);
+    ASSERT_EQ(kdr.OpenDocs().size(), 2u);
+    ASSERT_NE(kdr.ActiveDoc(), doc);
+    EXPECT_EQ(kdr.ActiveDoc()->GetFilePath(), other);
+    EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "The other document.");
+    for (bool option : {true, false}) {
+      SCOPED_TRACE(option);
+      LoadSaveOptions.Flags = option ? (saved | 0x100) : (saved & ~0x100u);
+      ApplySettingsToUi();
+      GetDocDispatcher().ActivateDocument(*doc);
+      kdr.Idle();
+      ASSERT_EQ(kdr.ActiveDoc(), doc);
+      Click(kdr, form, link, ssCtrl);
+      EXPECT_EQ(kdr.OpenDocs().size(), 2u);
+      EXPECT_EQ(kdr.ActiveDoc()->GetFilePath(), other);
+    }
+    EXPECT_TRUE(shell.Requests().empty());
+    EXPECT_TRUE(kdr.Shown().empty());
+    shell.End();
+    LoadSaveOptions.Flags = saved;
+    ApplySettingsToUi();
+  }));
 }
 
 TEST(MouseFeedback, TheMiddleButtonScrollsTheViewTowardsThePointer) {
