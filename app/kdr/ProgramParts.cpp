@@ -48,6 +48,7 @@
 #include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/docwindow/form/DocWindowParts.h"
 #include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandState.h"
 #include "ui/commands/menus/MenuLoader.h"
@@ -196,6 +197,9 @@ void RegisterProgramParts() {
   h.RepaintToolBand = [] {
     if (TCommandBarBand* band = CommandBarBand()) band->Repaint();
   };
+  // The full-screen switch of the command line: the start-up runs the
+  // command with sounds held back.
+  h.RunFullScreen = [] { ExecuteCommand(7000); };
   // Proofing: the spellcheck manager at start-up, the spelling marks of the
   // painter, the pending word of typing, the spellcheckers' word forms.
   InstallSpelling();

@@ -202,6 +202,24 @@ TEST(Keys, EscapeEndsASelectionDragAndLeavesFullScreen) {
   }));
 }
 
+// Started with the full-screen switch, the program comes up in full screen
+// with the command line's document, and Escape leaves it.
+TEST(Keys, TheFullScreenSwitchStartsInFullScreenAndEscapeLeavesIt) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/plain.rtf");
+  WriteFileBytes(path, MakeRtf({"Shown in full screen"}));
+  EXPECT_TRUE(RunKdr(tmp, {"/fs", path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    EXPECT_EQ(kdr.ActiveDoc()->GetFilePath(), path);
+    kdr.Idle();
+    EXPECT_TRUE(kdr.Main().IsFullScreen());
+    EXPECT_EQ(GetCommandChecked(cmdFullScreen), csChecked);
+    kdr.Key(VK_ESCAPE);
+    kdr.Idle();
+    EXPECT_FALSE(kdr.Main().IsFullScreen());
+  }));
+}
+
 TEST(Keys, AnEnterDuringADeadKeyRunsAtItsKeyUp) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/plain.rtf");
