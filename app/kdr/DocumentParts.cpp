@@ -17,6 +17,9 @@
 #include "platform/input/App.h"
 #include "platform/system/Clipboard.h"
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/managers/FontManager.h"
+#include "services/notifications/Notifications.h"
+#include "ui/docwindow/symbols/SymbolWindowHost.h"
 #include "ui/commands/formatpanes/FormatPalettePane.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -166,12 +169,25 @@ class THyperlinkDocuments : public THyperlinkServices {
 
 THyperlinkDocuments g_hyperlinks;
 
+// After the installed fonts changed: the notice of missing fonts is made
+// again by the idle handler, every open document is laid out anew and the
+// symbol window lists the fonts there are now.
+class TFontRefresh : public TFontRefreshHost {
+ public:
+  void WithdrawFontNotifications() override { WithdrawNotifications(nkFontsMissing); }
+  void RefreshDocumentLayouts() override { GetDocDispatcher().RefreshAllLayouts(); }
+  void RefreshSymbolFontList() override { SymbolWindowService().FontsChanged(); }
+};
+
+TFontRefresh g_fontRefresh;
+
 }  // namespace
 
 void RegisterDocumentParts() {
   InstallDocumentDispatcher();
   SetDocDispatcherHost(&g_dispatcherHost);
   RegisterHyperlinkServices(&g_hyperlinks);
+  SetFontRefreshHost(&g_fontRefresh);
   // The commands a document window runs by id (zoom by the wheel) go to the
   // command manager.
   SetDocWindowCommandRunner([](int32_t command) { ExecuteCommand(static_cast<TCommandId>(command)); });

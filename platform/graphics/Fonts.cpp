@@ -664,6 +664,17 @@ void RemovePrivateFontFiles() {
   FlushFontCaches();
 }
 
+bool InstalledFontsChanged() {
+  if (FcConfigUptoDate(Config())) return false;
+  // Nothing may keep a pattern of the configuration that goes.
+  FlushFontCaches();
+  if (!FcInitReinitialize()) return false;
+  for (const std::string& file : PrivateFiles())
+    FcConfigAppFontAddFile(Config(), reinterpret_cast<const FcChar8*>(file.c_str()));
+  FlushFontCaches();
+  return true;
+}
+
 std::vector<std::string> FontFolders() {
   std::vector<std::string> out;
   FcStrList* list = FcConfigGetFontDirs(Config());

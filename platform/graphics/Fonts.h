@@ -168,6 +168,11 @@ void RemovePrivateFontFiles();
 std::vector<std::string> FontFolders();
 // Forgets every resolved and opened font (after the installed fonts changed).
 void FlushFontCaches();
+// True when the fonts of the system changed since the last look (font files
+// added to or taken from the font folders, or the font configuration
+// edited).  The font lists are then read again, private font files
+// included, and every resolved and opened font is forgotten.
+bool InstalledFontsChanged();
 // Whether a character the chosen face lacks is measured and drawn in another
 // installed face that has it (the default) or as the face's missing-glyph
 // box.  Tests that measure text turn it off, so that their results do not

@@ -18,6 +18,7 @@
 #include "document/model/managers/FontManager.h"
 #include "foundation/controls/HyperBox.h"
 #include "platform/base/SysUtils.h"
+#include "platform/graphics/Fonts.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "proofing/search/FindReplace.h"
@@ -26,6 +27,7 @@
 #include "services/notifications/Notifications.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ImmutableFile.h"
+#include "tests/support/TestFont.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/statusbar/StatusBar.h"
@@ -42,7 +44,7 @@ std::string DocumentWithMissingFont() {
 }
 
 // Waits until the program has posted an entry of the kind; null when none came.
-const TNotification* WaitForEntry(TKdrSession& kdr, int kind) {
+const TNotification* WaitForEntry(TKdrSession& kdr, int kind, int32_t timeout = 15000) {
   const TNotification* entry = nullptr;
   kdr.WaitFor(
       [&] {
@@ -51,7 +53,7 @@ const TNotification* WaitForEntry(TKdrSession& kdr, int kind) {
           if (e->Kind == kind) entry = e.get();
         return entry != nullptr;
       },
-      15000);
+      timeout);
   return entry;
 }
 
@@ -104,6 +106,47 @@ TEST(MissingFonts, TheStripNamesTheFontAndItsLinkFindsTheTextSetInIt) {
     bool stays = false;
     for (const auto& e : ShownNotifications()) stays |= e->Kind == nkFontsMissing;
     EXPECT_TRUE(stays);
+  }));
+}
+
+// A font installed while the program runs: once the fonts are read again
+// (the main window's font timer does so when the system's fonts change),
+// the notice of the missing font goes and the text set in it is laid out
+// in it.
+TEST(MissingFonts, AFontInstalledMeanwhileEndsItsNoticeAndTheTextTakesIt) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/fonts.rtf");
+  WriteFileBytes(path, std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}{\\f1\\fmodern ") +
+                           TestFontFamily + ";}}\\f0\\fs24 {\\f1 iiiiiiiiii}\\par}");
+  const std::string fontFile = tmp.Path("documents/KestraneTestFixed.ttf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    const TNotification* entry = WaitForEntry(kdr, nkFontsMissing);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Fonts, std::vector<std::string>{TestFontFamily});
+    // The width of the ten narrow letters, from the caret at their end.
+    auto width = [&] {
+      doc->SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 0);
+      kdr.Idle();
+      const int32_t start = doc->CaretX;
+      doc->SetCaret(TCaretPos{MakePos(0, 10), 0, 0}, 0);
+      kdr.Idle();
+      return doc->CaretX - start;
+    };
+    const int32_t before = width();
+    WriteFileBytes(fontFile, TestFontBytes());
+    ASSERT_TRUE(AddPrivateFontFile(fontFile));
+    ASSERT_NE(FontManager(), nullptr);
+    FontManager()->RefreshFonts();
+    kdr.Idle();
+    bool shown = false;
+    for (const auto& e : ShownNotifications()) shown |= e->Kind == nkFontsMissing;
+    EXPECT_FALSE(shown);
+    // Fixed-pitch letters are wider than the substitute's narrow "i".
+    EXPECT_GT(width(), before);
+    // The rested program does not announce the font again.
+    EXPECT_EQ(WaitForEntry(kdr, nkFontsMissing, 1500), nullptr);
   }));
 }
 

@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "platform/graphics/FontTables.h"
 #include "platform/graphics/Fonts.h"
 #include "platform/graphics/Graphics.h"
+#include "tests/support/TestFont.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -147,6 +155,39 @@ TEST(Fonts, EnumerationListsTheInstalledFamiliesWithTheirFaces) {
     if (f.Family == "Liberation Mono") mono = (f.PitchAndFamily & 0x0F) == FIXED_PITCH;
   EXPECT_TRUE(mono);
   EXPECT_FALSE(FontFolders().empty());
+}
+
+// A font put into a font folder while the program runs is seen at the next
+// look, and only once.  The look runs in a fresh copy of the test program
+// whose font configuration knows only an empty folder of its own.
+void LookForANewFont(const std::string& folder) {
+  if (!ResolveFontFamily(TestFontFamily).empty()) _exit(1);
+  if (InstalledFontsChanged()) _exit(2);
+  // Font folders are compared by their time in whole seconds.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  WriteFileBytes(folder + "/KestraneTestFixed.ttf", TestFontBytes());
+  if (!InstalledFontsChanged()) _exit(3);
+  if (ResolveFontFamily(TestFontFamily) != TestFontFamily) _exit(4);
+  if (InstalledFontsChanged()) _exit(5);
+  _exit(0);
+}
+
+TEST(Fonts, AFontAddedToAFontFolderIsSeenAtTheNextLook) {
+  TTempFolders tmp;
+  const std::string folder = tmp.Path("fonts");
+  std::filesystem::create_directories(folder);
+  const std::string conf = tmp.Path("fonts.conf");
+  WriteFileBytes(conf, "<?xml version=\"1.0\"?><fontconfig><dir>" + folder + "</dir><cachedir>" + tmp.Path("cache") +
+                           "</cachedir></fontconfig>");
+  const char* old = std::getenv("FONTCONFIG_FILE");
+  const std::string saved = old ? old : "";
+  setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(LookForANewFont(folder), ::testing::ExitedWithCode(0), "");
+  if (old)
+    setenv("FONTCONFIG_FILE", saved.c_str(), 1);
+  else
+    unsetenv("FONTCONFIG_FILE");
 }
 
 // ---------------------------------------------------------------- tables

@@ -28,6 +28,7 @@
 #include "foundation/startup/Startup.h"
 #include "foundation/startup/UserActivity.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/graphics/Fonts.h"
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
 #include "platform/graphics/GdiExtras.h"
@@ -392,7 +393,12 @@ void TMainForm::TimerStep(uint32_t id) {
       }
       break;
     case mtFontCache:
-      if (TFontManager* fonts = FontManager()) fonts->TrimSharedFonts(128);
+      if (TFontManager* fonts = FontManager()) {
+        // Fonts installed or removed meanwhile: the lists, the layouts and
+        // the notices follow.
+        if (InstalledFontsChanged()) fonts->RefreshFonts();
+        fonts->TrimSharedFonts(128);
+      }
       break;
     case mtSpelling:
       BlinkWritingTarget();
