@@ -102,8 +102,9 @@ std::u16string CodePageToUtf16(std::string_view bytes, int codePage) {
   if (bytes.empty()) return out;
   if (!IsDoubleByteCodePage(codePage)) {
     const TByteTable& table = ByteTable(IsKnownCodePage(codePage) ? codePage : 1252);
-    out.reserve(bytes.size());
-    for (const char c : bytes) out += table[static_cast<uint8_t>(c)];
+    out.resize(bytes.size());
+    char16_t* dest = out.data();
+    for (const char c : bytes) *dest++ = table[static_cast<uint8_t>(c)];
     return out;
   }
   if (!ConvertToUtf16(bytes, codePage, out)) return CodePageToUtf16(bytes, 1252);
