@@ -295,9 +295,10 @@ class TBreaker {
   THyphenationSettings Hyph;
 };
 
-// The widest line end within the width last asked for (LastDocUnitsWithin
-// up to FitLimit, about 7,000 inches): the lines of a paragraph, and of most
-// paragraphs, share their width.
+// The widest line end within a width (LastDocUnitsWithin up to FitLimit,
+// about 7,000 inches), for the last few widths asked for: the lines of a
+// paragraph, and of most paragraphs, share their width, and the body's
+// width comes back after every table's cells.
 struct TFitWithin {
   bool Known = false;
   bool Usable = false;
@@ -307,21 +308,45 @@ struct TFitWithin {
 };
 constexpr int32_t FitLimit = 1 << 26;
 
-TFitWithin& FitWithin() {
-  static TFitWithin fit;
-  return fit;
+struct TFitCache {
+  TFitWithin Entries[4];
+  int Current = 0;
+  int Next = 0;
+};
+
+TFitCache& FitCache() {
+  static TFitCache cache;
+  return cache;
+}
+
+// The entry of the width last refreshed.
+const TFitWithin& FitWithin() {
+  const TFitCache& cache = FitCache();
+  return cache.Entries[cache.Current];
 }
 
 bool TBreaker::RefreshFit() const {
   if (D.ZoomedMeasuring) return false;
-  TFitWithin& fit = FitWithin();
-  if (!fit.Known || fit.Width != L.AvailableWidth || fit.Dpi != UiMetrics.Dpi) {
-    fit.Known = true;
-    fit.Width = L.AvailableWidth;
-    fit.Dpi = UiMetrics.Dpi;
-    fit.Usable = LastDocUnitsWithin(fit.Width, FitLimit, fit.Last);
+  TFitCache& cache = FitCache();
+  const auto matches = [&](const TFitWithin& fit) {
+    return fit.Known && fit.Width == L.AvailableWidth && fit.Dpi == UiMetrics.Dpi;
+  };
+  if (!matches(cache.Entries[cache.Current])) {
+    int found = -1;
+    for (int i = 0; i < 4 && found < 0; ++i)
+      if (matches(cache.Entries[i])) found = i;
+    if (found < 0) {
+      found = cache.Next;
+      cache.Next = (cache.Next + 1) % 4;
+      TFitWithin& fit = cache.Entries[found];
+      fit.Known = true;
+      fit.Width = L.AvailableWidth;
+      fit.Dpi = UiMetrics.Dpi;
+      fit.Usable = LastDocUnitsWithin(fit.Width, FitLimit, fit.Last);
+    }
+    cache.Current = found;
   }
-  return fit.Usable;
+  return cache.Entries[cache.Current].Usable;
 }
 
 bool TBreaker::Overflows(int32_t endX) const {
@@ -1074,6 +1099,7 @@ void TLine::ComputeMetrics(const char16_t* text) {
       for (int32_t k = start; k < n; ++k)
         if (t[k] == chTab) start = k + 1;
       auto isGap = [&](int32_t k) {
+        if (t[k] > 0x20 && t[k] < 0x7F) return false;  // printable ASCII: no space
         if (IsBreakingSpace(t[k])) return true;
         return stretchNoBreak && IsNoBreakSpace(t[k]) && !NoStretchAfter(t[k + 1]);
       };
