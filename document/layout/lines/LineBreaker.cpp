@@ -660,8 +660,30 @@ int32_t TBreaker::PlainCharacters() {
   const int32_t first = L.Count;
   int32_t count = first;
   int32_t* xs = L.XArray;
+  int32_t room = xs[0] / 4 - 3;  // the most characters the x array holds
   int32_t x = xs[1 + count];
+  // An end of [0, last] fits at once; any other end is tested as Overflows
+  // does.
+  const bool someFit = quick && last >= 0;
+  const uint32_t fitLast = someFit ? static_cast<uint32_t>(last) : 0;
+  // The heights characters add are taken into the line's at each break
+  // opportunity and at the end (the same maxima, taken fewer times): ink
+  // adds the font's, a blank nothing above zero.
   int32_t lineAscent = L.Ascent, lineTextAscent = L.TextAscent, lineDescent = L.Descent;
+  bool ink = false, blank = false;
+  const auto takeHeights = [&] {
+    if (ink) {
+      lineAscent = std::max(lineAscent, ascent);
+      lineTextAscent = std::max(lineTextAscent, ascent);
+      lineDescent = std::max(lineDescent, descent);
+    }
+    if (blank) {
+      lineAscent = std::max(lineAscent, 0);
+      lineTextAscent = std::max(lineTextAscent, 0);
+      lineDescent = std::max(lineDescent, 0);
+    }
+    ink = blank = false;
+  };
   bool formatSaved = false;
   char16_t previous = 0;
   while (pos < end && !IsCodeAt(data + pos)) {
@@ -669,11 +691,14 @@ int32_t TBreaker::PlainCharacters() {
     const int32_t known = c < 256 ? font->Widths[c] : int32_t(0x80000000);
     const int32_t width = (known != int32_t(0x80000000) ? known : font->GetCharWidth(c)) + spacing;
     const int32_t endX = x + width;
-    if (quick && endX >= 0 && endX <= FitLimit ? endX > last : Overflows(endX)) break;
-    if (xs[0] < (count + 3) * 4) {
+    if (!(someFit && static_cast<uint32_t>(endX) <= fitLast) &&
+        (quick && endX >= 0 && endX <= FitLimit ? endX > last : Overflows(endX)))
+      break;
+    if (count > room) {
       L.Count = count;
       Reserve((count + 3) * 4);
       xs = L.XArray;
+      room = xs[0] / 4 - 3;
     }
     x += width < 0 || c == chOptionalHyphen ? 0 : width;
     xs[2 + count] = x;
@@ -681,18 +706,14 @@ int32_t TBreaker::PlainCharacters() {
     bool opportunity;
     if (c > 0x20 && c < 0x7F) {
       // Printable ASCII: never a blank; the hyphen-minus is the one break.
-      lineAscent = std::max(lineAscent, ascent);
-      lineTextAscent = std::max(lineTextAscent, ascent);
-      lineDescent = std::max(lineDescent, descent);
+      ink = true;
       opportunity = c == u'-';
     } else {
-      const bool blank = IsBlank(c);
-      lineAscent = std::max(lineAscent, blank ? 0 : ascent);
-      lineTextAscent = std::max(lineTextAscent, blank ? 0 : ascent);
-      lineDescent = std::max(lineDescent, blank ? 0 : descent);
+      (IsBlank(c) ? blank : ink) = true;
       opportunity = IsBreakingBlank(c) || (IsDashChar(c) && c != chNonBreakingHyphen) || IsCJK(c);
     }
     if (opportunity) {
+      takeHeights();
       LastBreak = count;
       if (!formatSaved) {
         AtBreak.Format = LayoutFormat();
@@ -709,6 +730,7 @@ int32_t TBreaker::PlainCharacters() {
     previous = c;
     pos += 2;
   }
+  takeHeights();
   const int32_t placed = count - first;
   L.Count = count;
   L.Ascent = lineAscent;
