@@ -64,6 +64,11 @@ bool ConvertToUtf16(std::string_view bytes, int codePage, std::u16string& out) {
 using TByteTable = std::array<char16_t, 256>;
 
 const TByteTable& ByteTable(int codePage) {
+  // Text comes in many short runs of one page: the table of the last page
+  // asked for on this thread is kept at hand (tables live until the end).
+  thread_local int lastPage = 0;
+  thread_local const TByteTable* last = nullptr;
+  if (last && lastPage == codePage) return *last;
   static std::mutex lock;
   static std::map<int, std::unique_ptr<TByteTable>> tables;
   std::lock_guard<std::mutex> guard(lock);
@@ -76,6 +81,8 @@ const TByteTable& ByteTable(int codePage) {
       (*t)[b] = ConvertToUtf16(std::string_view(&c, 1), codePage, one) && one.size() == 1 ? one[0] : char16_t(0xFFFD);
     }
   }
+  lastPage = codePage;
+  last = t.get();
   return *t;
 }
 
@@ -101,13 +108,22 @@ std::u16string CodePageToUtf16(std::string_view bytes, int codePage) {
   std::u16string out;
   if (bytes.empty()) return out;
   if (!IsDoubleByteCodePage(codePage)) {
-    const TByteTable& table = ByteTable(IsKnownCodePage(codePage) ? codePage : 1252);
-    out.reserve(bytes.size());
-    for (const char c : bytes) out += table[static_cast<uint8_t>(c)];
+    CodePageToUtf16(bytes, codePage, out);
     return out;
   }
   if (!ConvertToUtf16(bytes, codePage, out)) return CodePageToUtf16(bytes, 1252);
   return out;
+}
+
+void CodePageToUtf16(std::string_view bytes, int codePage, std::u16string& out) {
+  if (bytes.empty() || IsDoubleByteCodePage(codePage)) {
+    out = CodePageToUtf16(bytes, codePage);
+    return;
+  }
+  const TByteTable& table = ByteTable(IsKnownCodePage(codePage) ? codePage : 1252);
+  out.resize(bytes.size());
+  char16_t* dest = out.data();
+  for (const char c : bytes) *dest++ = table[static_cast<uint8_t>(c)];
 }
 
 int CodePageOfCharset(int charset) {

@@ -14,6 +14,9 @@ std::string CodePageToUtf8(std::string_view bytes, int codePage);
 // byte make one character; a lead byte without its trail byte at the end of
 // the bytes becomes U+FFFD.
 std::u16string CodePageToUtf16(std::string_view bytes, int codePage);
+// The same into out, whose room is used again (for a reader that decodes
+// many short runs).
+void CodePageToUtf16(std::string_view bytes, int codePage, std::u16string& out);
 // True for the code pages the functions above decode as themselves.
 bool IsKnownCodePage(int codePage);
 bool IsDoubleByteCodePage(int codePage);

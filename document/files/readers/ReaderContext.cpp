@@ -9,8 +9,11 @@
 namespace {
 
 std::vector<uint8_t> PaddedCopy(std::string_view input) {
-  std::vector<uint8_t> copy(input.size() + ReaderInputPadding, 0);
-  if (!input.empty()) std::memcpy(copy.data(), input.data(), input.size());
+  // Copied, then padded with zeros: the input is not cleared first.
+  std::vector<uint8_t> copy;
+  copy.reserve(input.size() + ReaderInputPadding);
+  copy.assign(input.begin(), input.end());
+  copy.resize(input.size() + ReaderInputPadding, 0);
   return copy;
 }
 

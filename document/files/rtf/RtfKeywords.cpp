@@ -119,29 +119,33 @@ int LookupRtfKeyword(std::string_view word) {
 
 void ScanRtfControlWord(TBoundedReader& in, TRtfToken& token) {
   token = TRtfToken();
-  int c;
-  while ((c = in.Peek()) >= 0 && IsAsciiLetter(c)) {
-    if (token.Length < MaxRtfWordLength) token.Name[token.Length] = static_cast<char>(c | 0x20);
+  // Scanned in place and taken from the reader at once.
+  const uint8_t* data = in.Data();
+  const size_t size = in.Size();
+  size_t pos = in.Position();
+  while (pos < size && IsAsciiLetter(data[pos])) {
+    if (token.Length < MaxRtfWordLength) token.Name[token.Length] = static_cast<char>(data[pos] | 0x20);
     ++token.Length;
-    in.Skip(1);
+    ++pos;
   }
   if (token.Length <= MaxRtfWordLength) token.Name[token.Length] = 0;
   token.Index = token.Length <= MaxRtfWordLength ? LookupRtfKeyword(token.Word()) : -1;
   bool negative = false;
-  if (in.Peek() == '-') {
+  if (pos < size && data[pos] == '-') {
     negative = true;
     token.ParamDigits = 1;
-    in.Skip(1);
+    ++pos;
   }
   int64_t value = 0;
-  while ((c = in.Peek()) >= '0' && c <= '9') {
-    if (value <= MaxRtfParam) value = value * 10 + (c - '0');
+  while (pos < size && data[pos] >= '0' && data[pos] <= '9') {
+    if (value <= MaxRtfParam) value = value * 10 + (data[pos] - '0');
     ++token.ParamDigits;
-    in.Skip(1);
+    ++pos;
   }
   if (value > MaxRtfParam) value = MaxRtfParam;
   token.Param = static_cast<int32_t>(negative ? -value : value);
-  if (in.Peek() == ' ') in.Skip(1);
+  if (pos < size && data[pos] == ' ') ++pos;
+  in.Skip(pos - in.Position());
 }
 
 int HexDigitValue(int c) {

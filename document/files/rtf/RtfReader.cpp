@@ -467,11 +467,13 @@ void TRtfReader::AddTextByte(uint8_t b) {
 // whether they came as escapes or as bytes.
 void TRtfReader::FlushText() {
   if (FPendingBytes.empty()) return;
-  const std::u16string text = CodePageToUtf16(FPendingBytes, TextCodePage());
+  CodePageToUtf16(FPendingBytes, TextCodePage(), FPendingText);
   FPendingBytes.clear();
+  const std::u16string_view text = FPendingText;
   size_t runStart = 0;
+  // A run holds no control character: it goes into the paragraph as it is.
   auto flushRun = [&](size_t end) {
-    if (end > runStart) AppendTextToParagraph(FContext, std::u16string_view(text).substr(runStart, end - runStart));
+    if (end > runStart) FContext.CurrentPar->AppendText(text.substr(runStart, end - runStart));
   };
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];

@@ -293,6 +293,7 @@ class TRtfReader {
   std::vector<TRtfFontEntry> FFonts;
   int32_t FFirstFontNumber = -1;  // the first number the font table gave
   std::string FPendingBytes;
+  std::u16string FPendingText;  // the bytes decoded, room kept between runs
   // Shading words: paragraph \shading and \cfpat, character \chshdng and
   // \chcfpat.
   int32_t FParShading = 0, FParPattern = AutoColor, FCharShading = 0, FCharPattern = AutoColor;

@@ -67,6 +67,9 @@ TCompoundFragment* CopyOrNil(const TCompoundFragment* f) { return f ? CloneFragm
 
 void TPage::PushSnapshot() {
   auto s = std::make_unique<TPageSnapshot>();
+  // The tree has grown little since the last snapshot, if any: its size
+  // spares the record list most of its growing.
+  if (!Snapshots.empty()) s->Boxes.reserve(Snapshots.back()->Boxes.size() + 16);
   for (int i = 0; i < Count(); ++i) Record(*Child(i), *s);
   s->NextFootnote = NextFootnote;
   s->NextEndnote = NextEndnote;

@@ -163,6 +163,12 @@ char16_t LayoutDecimalSeparator() {
   return sep.empty() ? u'.' : sep[0];
 }
 
+namespace {
+bool PlainRunSteps = true;
+}  // namespace
+
+void SetPlainRunSteps(bool on) { PlainRunSteps = on; }
+
 int32_t PlainRunLength(const uint8_t* buffer, int32_t byteCount) {
   const int32_t n = byteCount / 2;
   for (int32_t i = 0; i < n; ++i)
@@ -222,6 +228,9 @@ class TBreaker {
   // for every item offered, so answered from the widest end within the
   // width, found once for a width (FitWithin).
   bool Overflows(int32_t endX) const;
+  // Brings the widest end within the line's width up to date; false when
+  // the overflow test cannot use it (zoomed measuring, or no such end).
+  bool RefreshFit() const;
   // The wrap fit: true when the line's place can reach endX in its row.
   bool WrapFit(int32_t endX, int32_t ascent, int32_t textAscent, int32_t descent);
   // The row may break as a line without shapes would: it was not moved,
@@ -242,6 +251,7 @@ class TBreaker {
   void CutBackToOpportunity();
 
   void ResolvePendingTab();
+  int32_t PlainCharacters();
   TVerdict Character(char16_t c);
   TVerdict Special(char16_t kind, int32_t valueOffset);
   TVerdict Tab(int32_t valueOffset);
@@ -285,9 +295,10 @@ class TBreaker {
   THyphenationSettings Hyph;
 };
 
-// The widest line end within the width last asked for (LastDocUnitsWithin
-// up to FitLimit, about 7,000 inches): the lines of a paragraph, and of most
-// paragraphs, share their width.
+// The widest line end within a width (LastDocUnitsWithin up to FitLimit,
+// about 7,000 inches), for the last few widths asked for: the lines of a
+// paragraph, and of most paragraphs, share their width, and the body's
+// width comes back after every table's cells.
 struct TFitWithin {
   bool Known = false;
   bool Usable = false;
@@ -297,22 +308,49 @@ struct TFitWithin {
 };
 constexpr int32_t FitLimit = 1 << 26;
 
-TFitWithin& FitWithin() {
-  static TFitWithin fit;
-  return fit;
+struct TFitCache {
+  TFitWithin Entries[4];
+  int Current = 0;
+  int Next = 0;
+};
+
+TFitCache& FitCache() {
+  static TFitCache cache;
+  return cache;
 }
 
-bool TBreaker::Overflows(int32_t endX) const {
-  if (!D.ZoomedMeasuring && endX >= 0 && endX <= FitLimit) {
-    TFitWithin& fit = FitWithin();
-    if (!fit.Known || fit.Width != L.AvailableWidth || fit.Dpi != UiMetrics.Dpi) {
+// The entry of the width last refreshed.
+const TFitWithin& FitWithin() {
+  const TFitCache& cache = FitCache();
+  return cache.Entries[cache.Current];
+}
+
+bool TBreaker::RefreshFit() const {
+  if (D.ZoomedMeasuring) return false;
+  TFitCache& cache = FitCache();
+  const auto matches = [&](const TFitWithin& fit) {
+    return fit.Known && fit.Width == L.AvailableWidth && fit.Dpi == UiMetrics.Dpi;
+  };
+  if (!matches(cache.Entries[cache.Current])) {
+    int found = -1;
+    for (int i = 0; i < 4 && found < 0; ++i)
+      if (matches(cache.Entries[i])) found = i;
+    if (found < 0) {
+      found = cache.Next;
+      cache.Next = (cache.Next + 1) % 4;
+      TFitWithin& fit = cache.Entries[found];
       fit.Known = true;
       fit.Width = L.AvailableWidth;
       fit.Dpi = UiMetrics.Dpi;
       fit.Usable = LastDocUnitsWithin(fit.Width, FitLimit, fit.Last);
     }
-    if (fit.Usable) return endX > fit.Last;
+    cache.Current = found;
   }
+  return cache.Entries[cache.Current].Usable;
+}
+
+bool TBreaker::Overflows(int32_t endX) const {
+  if (endX >= 0 && endX <= FitLimit && RefreshFit()) return endX > FitWithin().Last;
   return L.AvailableWidth < DocUnitsToTwips(endX, &D);
 }
 
@@ -394,6 +432,7 @@ void TBreaker::Run() {
     ItemPos = Pos;
     TVerdict v = vPlaced;
     if (!IsCodeAt(p)) {
+      if (PlainCharacters() > 0) continue;
       v = Character(CharAt(p));
       if (v == vPlaced) Pos += 2;
     } else {
@@ -594,6 +633,116 @@ TVerdict TBreaker::BreakAtOpportunity() {
 }
 
 // ---- items
+
+// Places the plain characters from Pos on that fit on the line, each exactly
+// as Character, Offer and Place would, while only their widths count: no
+// wrapping around shapes, no re-scan for hyphenation, no kerning, capitals,
+// raised or lowered text or symbol font, nothing that stands alone on its
+// line.  Stops at a code and before a character that overflows, which the
+// steps above then handle; returns the characters placed.
+int32_t TBreaker::PlainCharacters() {
+  if (!PlainRunSteps || Wrap || Rescanning || D.FixedMeasuring || RuleOnLine || ScaledShapeOnLine || SymbolFont)
+    return 0;
+  TSharedFont* font = Font();
+  const TLayoutState& s = State();
+  const TCharFormat& f = s.Format;
+  if (s.Pairs || FlagOn(f[cpAllCaps]) || FlagOn(f[cpSmallCaps])) return 0;
+  if (f[cpOffset] != 0 && f[cpOffset] != UndefinedProp) return 0;
+  const int32_t spacing = f[cpSpacing] != 0 && f[cpSpacing] != UndefinedProp ? TwipsToDocUnits(f[cpSpacing], &D) : 0;
+  const bool quick = RefreshFit();
+  const int32_t last = FitWithin().Last;
+  const int32_t ascent = font->Ascent, descent = font->Descent;
+  // The line's state is kept in locals over the run and written back at its
+  // end; the format stays the same, so a break opportunity saves it once.
+  const uint8_t* data = C.P;
+  const int32_t end = C.Remaining;
+  int32_t pos = Pos;
+  const int32_t first = L.Count;
+  int32_t count = first;
+  int32_t* xs = L.XArray;
+  int32_t room = xs[0] / 4 - 3;  // the most characters the x array holds
+  int32_t x = xs[1 + count];
+  // An end of [0, last] fits at once; any other end is tested as Overflows
+  // does.
+  const bool someFit = quick && last >= 0;
+  const uint32_t fitLast = someFit ? static_cast<uint32_t>(last) : 0;
+  // The heights characters add are taken into the line's at each break
+  // opportunity and at the end (the same maxima, taken fewer times): ink
+  // adds the font's, a blank nothing above zero.
+  int32_t lineAscent = L.Ascent, lineTextAscent = L.TextAscent, lineDescent = L.Descent;
+  bool ink = false, blank = false;
+  const auto takeHeights = [&] {
+    if (ink) {
+      lineAscent = std::max(lineAscent, ascent);
+      lineTextAscent = std::max(lineTextAscent, ascent);
+      lineDescent = std::max(lineDescent, descent);
+    }
+    if (blank) {
+      lineAscent = std::max(lineAscent, 0);
+      lineTextAscent = std::max(lineTextAscent, 0);
+      lineDescent = std::max(lineDescent, 0);
+    }
+    ink = blank = false;
+  };
+  bool formatSaved = false;
+  char16_t previous = 0;
+  while (pos < end && !IsCodeAt(data + pos)) {
+    const char16_t c = CharAt(data + pos);
+    const int32_t known = c < 256 ? font->Widths[c] : int32_t(0x80000000);
+    const int32_t width = (known != int32_t(0x80000000) ? known : font->GetCharWidth(c)) + spacing;
+    const int32_t endX = x + width;
+    if (!(someFit && static_cast<uint32_t>(endX) <= fitLast) &&
+        (quick && endX >= 0 && endX <= FitLimit ? endX > last : Overflows(endX)))
+      break;
+    if (count > room) {
+      L.Count = count;
+      Reserve((count + 3) * 4);
+      xs = L.XArray;
+      room = xs[0] / 4 - 3;
+    }
+    x += width < 0 || c == chOptionalHyphen ? 0 : width;
+    xs[2 + count] = x;
+    ++count;
+    bool opportunity;
+    if (c > 0x20 && c < 0x7F) {
+      // Printable ASCII: never a blank; the hyphen-minus is the one break.
+      ink = true;
+      opportunity = c == u'-';
+    } else {
+      (IsBlank(c) ? blank : ink) = true;
+      opportunity = IsBreakingBlank(c) || (IsDashChar(c) && c != chNonBreakingHyphen) || IsCJK(c);
+    }
+    if (opportunity) {
+      takeHeights();
+      LastBreak = count;
+      if (!formatSaved) {
+        AtBreak.Format = LayoutFormat();
+        AtBreak.FootnoteRef = L.FootnoteRef;
+        AtBreak.EndnoteRef = L.EndnoteRef;
+        formatSaved = true;
+      }
+      AtBreak.Ascent = lineAscent;
+      AtBreak.TextAscent = lineTextAscent;
+      AtBreak.Descent = lineDescent;
+      L.ByteLength = pos + 2;
+      L.Flags &= ~lfHyphenated;
+    }
+    previous = c;
+    pos += 2;
+  }
+  takeHeights();
+  const int32_t placed = count - first;
+  L.Count = count;
+  L.Ascent = lineAscent;
+  L.TextAscent = lineTextAscent;
+  L.Descent = lineDescent;
+  if (placed > 0) {
+    PrevChar = previous;
+    ItemPos = pos - 2;
+    Pos = pos;
+  }
+  return placed;
+}
 
 TVerdict TBreaker::Character(char16_t c) {
   TSharedFont* font = Font();
@@ -972,6 +1121,7 @@ void TLine::ComputeMetrics(const char16_t* text) {
       for (int32_t k = start; k < n; ++k)
         if (t[k] == chTab) start = k + 1;
       auto isGap = [&](int32_t k) {
+        if (t[k] > 0x20 && t[k] < 0x7F) return false;  // printable ASCII: no space
         if (IsBreakingSpace(t[k])) return true;
         return stretchNoBreak && IsNoBreakSpace(t[k]) && !NoStretchAfter(t[k + 1]);
       };

@@ -75,6 +75,11 @@ void ForgetLayoutFonts();
 // The user locale's decimal separator that decimal tabs align on.
 char16_t LayoutDecimalSeparator();
 
+// The breaker places a run of plain characters that only their widths
+// concern in one step (on by default); off, every character goes through
+// the general steps, which give the same lines (tests compare the two).
+void SetPlainRunSteps(bool on);
+
 // Bits of the general option flags "FlagsDOn" that justification reads:
 // non-breaking spaces stretch too (0x1); lines ending with a line break are
 // justified (0x2).

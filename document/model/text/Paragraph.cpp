@@ -59,10 +59,14 @@ const char16_t* FillPlainText(TMemory& out, const TMemory& text, int32_t count) 
       const uint8_t code = CodeAt(p);
       if (IsObjectCode(code)) dest[n++] = ObjectCodeChar(code, CodeValueAt(p));
       p += InlineCodeSize;
-    } else {
+      continue;
+    }
+    // The characters up to the next code, the end or the room, at once.
+    const uint8_t* stop = p + 2 * std::min<ptrdiff_t>((end - p + 1) / 2, room - n);
+    do {
       dest[n++] = CharAt(p);
       p += 2;
-    }
+    } while (p < stop && !IsCodeAt(p));
   }
   dest[n] = 0;
   return dest;

@@ -720,3 +720,112 @@ TEST_F(LineBreakerTest, LinesCoverEveryParagraphExactlyAtAnyWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hyphenator that offers a point after every other letter of any word.
+class TEveryOtherLetterHyphenator : public THyphenator {
+ public:
+  THyphenationSettings Settings(TDoc&) override {
+    THyphenationSettings s;
+    s.Automatic = true;
+    return s;
+  }
+  bool HyphenateWordAt(TDoc&, TPar& par, int32_t, int32_t start, THyphenatedWord& word) override {
+    int32_t end = start;
+    while (end < par.CharCount && par.GetChar(end) > u' ') ++end;
+    word.Start = start;
+    word.End = end;
+    for (int32_t k = start + 1; k + 1 < end; k += 2) word.Points.push_back(k);
+    return true;
+  }
+};
+
+}  // namespace
+
+// A run of plain characters is placed in one step: the lines must be those
+// of the step by step breaker, whatever the fonts, formats, widths and
+// break opportunities around and inside the run.
+TEST_F(LineBreakerTest, PlainRunsGiveTheLinesOfTheCharacterSteps) {
+  struct TRestore {
+    ~TRestore() {
+      SetPlainRunSteps(true);
+      SetHyphenator(nullptr);
+    }
+  } restore;
+  const std::string arial = "{font=" + std::to_string(FindFontByName(u"Arial", DEFAULT_CHARSET)->Handle) + "}";
+  const std::string times =
+      "{font=" + std::to_string(FindFontByName(u"Times New Roman", DEFAULT_CHARSET)->Handle) + "}";
+  const std::vector<std::string> items = {"The ",
+                                          "quick",
+                                          " ",
+                                          "  ",
+                                          "AVAWAY",
+                                          "wavy-lines",
+                                          "\\u2014",
+                                          "\\u00A0",
+                                          "{nbsp}",
+                                          "{opthy}",
+                                          "{nbhy}",
+                                          "{tab}",
+                                          "\\u4E00\\u3002",
+                                          "\\u0416\\u00E9",
+                                          "{size=18}",
+                                          "{size=24}",
+                                          "{b}",
+                                          "{/b}",
+                                          "{i}",
+                                          "{/i}",
+                                          "{spacing=30}",
+                                          "{spacing=-20}",
+                                          "{spacing=0}",
+                                          "{kern=2}",
+                                          "{kern=0}",
+                                          "{caps}",
+                                          "{/caps}",
+                                          "{offset=3}",
+                                          "{offset=0}",
+                                          "{br}",
+                                          arial,
+                                          times,
+                                          "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"};
+  const std::vector<std::string> formats = {"", "[align=1]", "[align=3]", "[left=200][first=-100]"};
+  const int32_t widths[] = {-500, 0, 1, 400, 900, 1500, 2400, 6000};
+  TEveryOtherLetterHyphenator hyphenator;
+  uint32_t seed = 11;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string text = next() % 2 ? arial : times;
+    const int n = 1 + int(next() % 40);
+    for (int i = 0; i < n; ++i) text += items[next() % items.size()];
+    const std::string format = formats[next() % formats.size()];
+    const int32_t width = widths[next() % 8];
+    SetHyphenator(next() % 3 == 0 ? &hyphenator : nullptr);
+    std::vector<std::vector<TLineView>> views;
+    std::vector<std::vector<int32_t>> bytes;
+    for (const bool runs : {false, true}) {
+      SetPlainRunSteps(runs);
+      TPar& par = Build(format, text, width);
+      views.push_back(Lines(par));
+      bytes.emplace_back();
+      for (int i = 0; i < par.GetLineCount(); ++i)
+        bytes.back().push_back(static_cast<const TLine*>(par.Lines->Items(i))->ByteLength);
+    }
+    const std::string what = format + text + " at " + std::to_string(width);
+    ASSERT_EQ(views[0].size(), views[1].size()) << what;
+    EXPECT_EQ(bytes[0], bytes[1]) << what;
+    for (size_t i = 0; i < views[0].size(); ++i) {
+      const TLineView &a = views[0][i], &b = views[1][i];
+      EXPECT_EQ(a.First, b.First) << what << " line " << i;
+      EXPECT_EQ(a.Count, b.Count) << what << " line " << i;
+      EXPECT_EQ(a.X, b.X) << what << " line " << i;
+      EXPECT_EQ(a.Ascent, b.Ascent) << what << " line " << i;
+      EXPECT_EQ(a.Descent, b.Descent) << what << " line " << i;
+      EXPECT_EQ(a.Height, b.Height) << what << " line " << i;
+      EXPECT_EQ(a.Flags, b.Flags) << what << " line " << i;
+    }
+  }
+}
