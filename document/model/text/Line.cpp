@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "document/model/formats/Sections.h"
@@ -18,6 +19,13 @@ namespace {
 std::vector<TLine*>& FreeLinePool() {
   static auto* pool = new std::vector<TLine*>;
   return *pool;
+}
+
+// The background spans of the lines being painted.  Never destroyed, like
+// the pool.
+std::unordered_map<const TLine*, TMemory*>& SpanTable() {
+  static auto* table = new std::unordered_map<const TLine*, TMemory*>;
+  return *table;
 }
 
 // The widest spread of x positions a packed array holds.
@@ -118,7 +126,31 @@ void TXPositions::Assign(const int32_t* xs, int32_t count) {
 
 // ---- TLine
 
-TLine::~TLine() { delete BackgroundSpans; }
+static_assert(sizeof(void*) != 8 || sizeof(TLine) <= 120, "a line record grew past 120 bytes");
+
+TLine::~TLine() { FreeBackgroundSpans(); }
+
+TMemory& TLine::MakeBackgroundSpans() {
+  TMemory*& spans = SpanTable()[this];
+  if (!spans) spans = new TMemory;
+  return *spans;
+}
+
+const TMemory* TLine::GetBackgroundSpans() const {
+  const auto& table = SpanTable();
+  if (table.empty()) return nullptr;
+  const auto found = table.find(this);
+  return found == table.end() ? nullptr : found->second;
+}
+
+void TLine::FreeBackgroundSpans() {
+  auto& table = SpanTable();
+  if (table.empty()) return;
+  const auto found = table.find(this);
+  if (found == table.end()) return;
+  delete found->second;
+  table.erase(found);
+}
 
 bool TLine::EndsWithBreak() const {
   if (!Par || Count <= 0) return false;
@@ -158,8 +190,7 @@ void ReleaseLine(TLine* line) {
   // Nothing of the old line survives but the object: a reused line starts
   // as a new one.
   line->XArray.Clear();
-  delete line->BackgroundSpans;
-  line->BackgroundSpans = nullptr;
+  line->FreeBackgroundSpans();
   line->StartPixel = 0;
   line->Par = nullptr;
   line->AvailableWidth = 0;

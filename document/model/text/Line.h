@@ -152,8 +152,23 @@ class TLine : public TObject {
   // end on the line, merging a range that directly follows the previous.
   void CollectNoteRanges(bool endnotes, TCompoundFragment& fragment);
 
-  int32_t StartPixel = 0;
+  // The paint's background spans, kept from its background pass for its
+  // text pass and freed by its overlay pass (a table beside the lines: few
+  // lines hold them at a time).
+  TMemory& MakeBackgroundSpans();
+  const TMemory* GetBackgroundSpans() const;
+  void FreeBackgroundSpans();
+
+  // Ordered without padding: the record is 120 bytes (a line is made for
+  // every line of a laid-out document).
   TPar* Par = nullptr;
+  // The box that holds the line, nil while not placed.
+  void* Box = nullptr;
+  void* FootnoteRef = nullptr;
+  void* EndnoteRef = nullptr;
+  // Element 1 the line's start x, element k + 1 the x after character k.
+  TXPositions XArray;
+  int32_t StartPixel = 0;
   int32_t AvailableWidth = 0;
   // Index into the document's character-format table.  Every measure below
   // is 32 bits: a 1638-point character is more than 32767 document units
@@ -168,18 +183,11 @@ class TLine : public TObject {
   int32_t Y = 0;
   int32_t FirstChar = 0;
   int32_t Count = 0;
-  // The box that holds the line, nil while not placed.
-  void* Box = nullptr;
   int32_t Index = 0;
-  uint16_t IndexInBox = 0;
   uint32_t Flags = 0;
   int32_t VisualRow = 0;
   int32_t LineNumber = 0;
-  void* FootnoteRef = nullptr;
-  void* EndnoteRef = nullptr;
-  // Element 1 the line's start x, element k + 1 the x after character k.
-  TXPositions XArray;
-  TMemory* BackgroundSpans = nullptr;
+  uint16_t IndexInBox = 0;
 };
 
 // The line pool.  AcquireLine gives a free line (made new when the pool is

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/model/text/Line.h"
+#include "foundation/core/Memory.h"
 
 namespace {
 
@@ -79,12 +80,24 @@ TEST(XPositionsTest, ChangesKeepThePackedFormWhileTheyFitAndWidenWhenTheyLeaveIt
       {"the first moved below the lowest", 0, 0, -10, -1, 0, {990, 1100, 1200, 1300}, false},
       {"the end set within the range", 0, 3, 0, 3, 66535, {1000, 1100, 1200, 66535}, true},
       {"the end set one past the range", 0, 3, 0, 3, 66536, {1000, 1100, 1200, 66536}, false},
-      {"all moved near the top of 32 bits", 0, 3, Max32 - 67000, -1, 0,
-       {Max32 - 66000, Max32 - 65900, Max32 - 65800, Max32 - 65700}, true},
+      {"all moved near the top of 32 bits",
+       0,
+       3,
+       Max32 - 67000,
+       -1,
+       0,
+       {Max32 - 66000, Max32 - 65900, Max32 - 65800, Max32 - 65700},
+       true},
       // Its lowest moved too close to the top for 16 bits above it: each
       // position moved on its own.
-      {"all moved to the top of 32 bits", 0, 3, Max32 - 1300, -1, 0,
-       {Max32 - 300, Max32 - 200, Max32 - 100, Max32}, false},
+      {"all moved to the top of 32 bits",
+       0,
+       3,
+       Max32 - 1300,
+       -1,
+       0,
+       {Max32 - 300, Max32 - 200, Max32 - 100, Max32},
+       false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -124,6 +137,32 @@ TEST(XPositionsTest, ReserveUnpacksWhatItKeepsAndGrowsByHalf) {
   x.Clear();
   EXPECT_FALSE(x);
   EXPECT_EQ(x.Bytes(3), 0);
+}
+
+// The paint's background spans live beside the lines: a line given back
+// to the pool and taken again (the same object) starts without the spans
+// of its earlier paint, and freeing them touches no other line's.
+TEST(LineStorageTest, BackgroundSpansGoWithTheLineThatWasPainted) {
+  TrimLinePool();
+  TLine* first = AcquireLine();
+  TLine* second = AcquireLine();
+  EXPECT_EQ(first->GetBackgroundSpans(), nullptr);
+  first->MakeBackgroundSpans().SetLength(12);
+  second->MakeBackgroundSpans().SetLength(24);
+  EXPECT_EQ(&first->MakeBackgroundSpans(), first->GetBackgroundSpans());
+  ASSERT_NE(first->GetBackgroundSpans(), nullptr);
+  EXPECT_EQ(first->GetBackgroundSpans()->Length(), 12);
+  first->FreeBackgroundSpans();
+  EXPECT_EQ(first->GetBackgroundSpans(), nullptr);
+  ASSERT_NE(second->GetBackgroundSpans(), nullptr);
+  EXPECT_EQ(second->GetBackgroundSpans()->Length(), 24);
+  ReleaseLine(second);
+  TLine* again = AcquireLine();
+  ASSERT_EQ(again, second);
+  EXPECT_EQ(again->GetBackgroundSpans(), nullptr);
+  ReleaseLine(again);
+  ReleaseLine(first);
+  TrimLinePool();
 }
 
 }  // namespace
