@@ -439,11 +439,13 @@ void JoinLine(TDoc& doc, TLine& before, TLine& line) {
   before.Flags |= lfSharedY;
   line.Flags |= lfSharedY;
   if (!before.XArray || !line.XArray) return;
-  const int32_t shift = before.XArray[1 + before.Count] - line.XArray[1];
-  for (int32_t k = 1; k <= line.Count + 1; ++k) line.XArray[k] += shift;
+  line.ShiftX(0, line.Count, before.XBefore(before.Count) - line.XBefore(0));
   const int32_t least = TwipsToDocUnits(JoinedMarkWidth, &doc);
-  int32_t& end = line.XArray[1 + line.Count];
-  end = std::max(end, line.XArray[1] + least);
+  const int32_t end = std::max(line.XBefore(line.Count), line.XBefore(0) + least);
+  if (end != line.XBefore(line.Count)) {
+    line.SetXBefore(line.Count, end);
+    FitXArray(line);
+  }
 }
 
 }  // namespace

@@ -217,7 +217,7 @@ class TBreaker {
 
  private:
   void Start();
-  int32_t& LastX() { return L.XArray[1 + L.Count]; }
+  int32_t& LastX() { return L.XArray.Wide()[1 + L.Count]; }
   void Reserve(int32_t bytes);
   void PushX(int32_t x);
   int32_t TotalParChars() const { return P.CharCount; }
@@ -354,20 +354,11 @@ bool TBreaker::Overflows(int32_t endX) const {
   return L.AvailableWidth < DocUnitsToTwips(endX, &D);
 }
 
-void TBreaker::Reserve(int32_t bytes) {
-  const int32_t capacity = L.XArray ? L.XArray[0] : 0;
-  if (capacity >= bytes) return;
-  int32_t size = bytes <= 320 ? 320 : (std::max(bytes, capacity + capacity / 2) + 31) / 32 * 32;
-  auto* grown = new int32_t[static_cast<size_t>(size / 4)];
-  if (L.XArray) std::memcpy(grown + 1, L.XArray + 1, static_cast<size_t>(L.Count + 1) * 4);
-  delete[] L.XArray;
-  L.XArray = grown;
-  L.XArray[0] = size;
-}
+void TBreaker::Reserve(int32_t bytes) { L.XArray.Reserve(bytes, L.Count + 1); }
 
 void TBreaker::PushX(int32_t x) {
   Reserve((L.Count + 3) * 4);
-  L.XArray[2 + L.Count] = x;
+  L.XArray.Wide()[2 + L.Count] = x;
   ++L.Count;
 }
 
@@ -410,7 +401,7 @@ void TBreaker::Start() {
     const int32_t placeX = TwipsToDocUnits(Wrap->LinePlaces.back().Left, &D);
     x = (L.Flags & lfRowStart) ? std::max(x, placeX) : placeX;
   }
-  L.XArray[1] = x;
+  L.XArray.Wide()[1] = x;
   L.Ascent = L.TextAscent = L.Descent = 0;
   if (Wrap && !(L.Flags & lfRowStart) && L.Index > 0 && P.Lines && L.Index - 1 < P.Lines->Count()) {
     const TLine& previous = *static_cast<const TLine*>(P.Lines->Items(L.Index - 1));
@@ -878,7 +869,8 @@ void TBreaker::ResolvePendingTab() {
       break;
   }
   if (shift <= 0) return;
-  for (int32_t k = Pending.Index; k < L.Count; ++k) L.XArray[2 + k] += shift;
+  int32_t* xs = L.XArray.Wide();
+  for (int32_t k = Pending.Index; k < L.Count; ++k) xs[2 + k] += shift;
 }
 
 TVerdict TBreaker::Shape(uint32_t shape) {
@@ -1112,7 +1104,7 @@ void TLine::ComputeMetrics(const char16_t* text) {
     const int32_t room = std::max(ToDocUnits2(TwipsToPixels(AvailableWidth), &doc) - XArray[1 + n], 0);
     if ((align == 1 || align == 2) && room > 0) {
       const int32_t shift = align == 1 ? room / 2 : room;
-      for (int32_t k = 1; k <= Count + 1; ++k) XArray[k] += shift;
+      ShiftX(0, Count, shift);
     } else if (align == 3 && room > 0 && !lastLine &&
                (t[Count - 1] != chLineBreak || (GeneralOptions.FlagsDOn & jfJustifyLineBreaks))) {
       const bool stretchNoBreak = GeneralOptions.FlagsDOn & jfStretchNoBreakSpaces;
@@ -1133,8 +1125,10 @@ void TLine::ComputeMetrics(const char16_t* text) {
         int32_t m = 0, shift = 0;
         for (int32_t k = start; k < Count; ++k) {
           if (k < n - 1 && isGap(k)) shift = static_cast<int32_t>(std::nearbyint(double(++m) * room / gaps));
-          XArray[2 + k] += shift;
+          if (shift) SetXBefore(1 + k, XBefore(1 + k) + shift);
         }
+        // Packed again when the stretch widened it.
+        if (!XArray.Packed()) FitXArray(*this);
       }
     }
   }

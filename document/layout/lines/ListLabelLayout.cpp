@@ -83,14 +83,15 @@ void LayOutListLabel(TAutoListPar& label) {
   const int32_t width = (tab ? line->XBefore(n - 1) : line->XBefore(n)) - line->XBefore(0);
   const int32_t shift = label.LabelAlignment == laCentre ? width / 2 : width;
   if (!tab) {
-    for (int32_t k = 0; k <= n; ++k) line->XArray[1 + k] -= shift;
+    line->ShiftX(0, n, -shift);
   } else {
     const int32_t raise = label.LabelAlignment == laCentre ? DocUnitsToTwips(shift, label.Doc) : 0;
     const int32_t tabWidth = LoneTabWidth(label, raise);
     line = FirstLine(label);
     if (!line || line->Count != n) return;
-    for (int32_t k = 0; k < n; ++k) line->XArray[1 + k] -= shift;
-    line->XArray[1 + n] = line->XArray[n] + tabWidth;
+    line->ShiftX(0, n - 1, -shift);
+    line->SetXBefore(n, line->XBefore(n - 1) + tabWidth);
+    FitXArray(*line);
   }
   label.LabelShift = shift;
 }

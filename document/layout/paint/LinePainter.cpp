@@ -1205,8 +1205,7 @@ void MakeShownText(TLinePaint& p) {
 // The background spans of the line: made in the background pass, read by
 // the text pass for readable colours, freed by the overlay pass.
 void SaveSpans(TLinePaint& p) {
-  if (!p.Line.BackgroundSpans) p.Line.BackgroundSpans = new TMemory;
-  TMemory& m = *p.Line.BackgroundSpans;
+  TMemory& m = p.Line.MakeBackgroundSpans();
   m.SetLength(0);
   for (const TLinePaint::TSpan& s : p.Spans) {
     const int32_t record[3] = {s.From, s.To, static_cast<int32_t>(s.Color)};
@@ -1217,8 +1216,9 @@ void SaveSpans(TLinePaint& p) {
 }
 
 void LoadSpans(TLinePaint& p) {
-  if (!p.Line.BackgroundSpans) return;
-  const TMemory& m = *p.Line.BackgroundSpans;
+  const TMemory* spans = p.Line.GetBackgroundSpans();
+  if (!spans) return;
+  const TMemory& m = *spans;
   for (int32_t at = 0; at + 12 <= m.Length(); at += 12) {
     int32_t record[3];
     std::memcpy(record, m.Data() + at, 12);
@@ -1369,10 +1369,7 @@ void TLine::Paint(TCanvas& dc, int32_t x, uint8_t mode, int32_t y) {
     PaintUnderlines(p);
     PaintSpellingMarks(p);
     PaintBorders(p);
-    if (BackgroundSpans) {
-      delete BackgroundSpans;
-      BackgroundSpans = nullptr;
-    }
+    FreeBackgroundSpans();
   }
   Flags &= ~lfPainting;
 }

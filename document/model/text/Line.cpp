@@ -1,6 +1,9 @@
 #include "document/model/text/Line.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "document/model/formats/Sections.h"
@@ -18,11 +21,135 @@ std::vector<TLine*>& FreeLinePool() {
   return *pool;
 }
 
+// The background spans of the lines being painted.  Never destroyed, like
+// the pool.
+std::unordered_map<const TLine*, TMemory*>& SpanTable() {
+  static auto* table = new std::unordered_map<const TLine*, TMemory*>;
+  return *table;
+}
+
+// The widest spread of x positions a packed array holds.
+constexpr int64_t PackedSpan = 0xFFFF;
+
 }  // namespace
 
-TLine::~TLine() {
-  delete[] XArray;
-  delete BackgroundSpans;
+// ---- TXPositions
+
+void TXPositions::Clear() {
+  if (Packed())
+    delete[] reinterpret_cast<uint16_t*>(Bits - 1);
+  else
+    delete[] reinterpret_cast<int32_t*>(Bits);
+  Bits = 0;
+}
+
+int32_t TXPositions::Bytes(int32_t count) const {
+  if (!Bits) return 0;
+  return Packed() ? (2 + count) * 2 : Room();
+}
+
+void TXPositions::Reserve(int32_t bytes, int32_t kept) {
+  const int32_t room = Room();
+  if (Bits && !Packed() && room >= bytes) return;
+  const int32_t size = bytes <= 320 ? 320 : (std::max(bytes, room + room / 2) + 31) / 32 * 32;
+  auto* grown = new int32_t[static_cast<size_t>(size / 4)];
+  for (int32_t k = 1; Bits && k <= kept; ++k) grown[k] = (*this)[k];
+  Clear();
+  grown[0] = size;
+  Bits = reinterpret_cast<uintptr_t>(grown);
+}
+
+void TXPositions::Widen(int32_t count) {
+  auto* wide = new int32_t[static_cast<size_t>(count + 1)];
+  for (int32_t k = 1; k <= count; ++k) wide[k] = (*this)[k];
+  Clear();
+  wide[0] = (count + 1) * 4;
+  Bits = reinterpret_cast<uintptr_t>(wide);
+}
+
+void TXPositions::Fit(int32_t count) {
+  if (!Bits || Packed() || count < 1) return;
+  const int32_t* x = reinterpret_cast<const int32_t*>(Bits);
+  int32_t lowest = x[1], highest = x[1];
+  for (int32_t k = 2; k <= count; ++k) {
+    lowest = std::min(lowest, x[k]);
+    highest = std::max(highest, x[k]);
+  }
+  if (int64_t(highest) - lowest <= PackedSpan) {
+    auto* packed = new uint16_t[static_cast<size_t>(count + 2)];
+    packed[0] = static_cast<uint16_t>(uint32_t(lowest) & 0xFFFF);
+    packed[1] = static_cast<uint16_t>(uint32_t(lowest) >> 16);
+    for (int32_t k = 1; k <= count; ++k) packed[1 + k] = static_cast<uint16_t>(int64_t(x[k]) - lowest);
+    Clear();
+    Bits = reinterpret_cast<uintptr_t>(packed) | 1;
+  } else if (x[0] > (count + 1) * 4) {
+    Widen(count);
+  }
+}
+
+void TXPositions::Set(int32_t n, int32_t x, int32_t count) {
+  assert(Bits && n >= 0 && n < count);
+  if (Packed()) {
+    auto* p = reinterpret_cast<uint16_t*>(Bits - 1);
+    const int64_t distance = int64_t(x) - static_cast<int32_t>(p[0] | uint32_t(p[1]) << 16);
+    if (distance >= 0 && distance <= PackedSpan) {
+      p[2 + n] = static_cast<uint16_t>(distance);
+      return;
+    }
+    Widen(count);
+  }
+  reinterpret_cast<int32_t*>(Bits)[1 + n] = x;
+}
+
+void TXPositions::Shift(int32_t first, int32_t last, int32_t delta, int32_t count) {
+  if (!Bits || delta == 0) return;
+  if (Packed() && first <= 0 && last >= count - 1) {
+    auto* p = reinterpret_cast<uint16_t*>(Bits - 1);
+    const int64_t lowest = int64_t(static_cast<int32_t>(p[0] | uint32_t(p[1]) << 16)) + delta;
+    if (lowest >= std::numeric_limits<int32_t>::min() && lowest <= std::numeric_limits<int32_t>::max() - PackedSpan) {
+      p[0] = static_cast<uint16_t>(uint32_t(lowest) & 0xFFFF);
+      p[1] = static_cast<uint16_t>(uint32_t(lowest) >> 16);
+      return;
+    }
+  }
+  for (int32_t n = std::max(first, 0); n <= std::min(last, count - 1); ++n) Set(n, (*this)[1 + n] + delta, count);
+}
+
+void TXPositions::Assign(const int32_t* xs, int32_t count) {
+  Clear();
+  auto* wide = new int32_t[static_cast<size_t>(count + 1)];
+  std::memcpy(wide + 1, xs, static_cast<size_t>(count) * 4);
+  wide[0] = (count + 1) * 4;
+  Bits = reinterpret_cast<uintptr_t>(wide);
+  Fit(count);
+}
+
+// ---- TLine
+
+static_assert(sizeof(void*) != 8 || sizeof(TLine) <= 120, "a line record grew past 120 bytes");
+
+TLine::~TLine() { FreeBackgroundSpans(); }
+
+TMemory& TLine::MakeBackgroundSpans() {
+  TMemory*& spans = SpanTable()[this];
+  if (!spans) spans = new TMemory;
+  return *spans;
+}
+
+const TMemory* TLine::GetBackgroundSpans() const {
+  const auto& table = SpanTable();
+  if (table.empty()) return nullptr;
+  const auto found = table.find(this);
+  return found == table.end() ? nullptr : found->second;
+}
+
+void TLine::FreeBackgroundSpans() {
+  auto& table = SpanTable();
+  if (table.empty()) return;
+  const auto found = table.find(this);
+  if (found == table.end()) return;
+  delete found->second;
+  table.erase(found);
 }
 
 bool TLine::EndsWithBreak() const {
@@ -55,24 +182,15 @@ TLine* AcquireLine() {
 }
 
 void FitXArray(TLine& line) {
-  if (!line.XArray || line.Count < 0) return;
-  const int32_t words = line.Count + 2;
-  if (line.XArray[0] <= words * 4) return;
-  auto* fitted = new int32_t[static_cast<size_t>(words)];
-  std::memcpy(fitted + 1, line.XArray + 1, static_cast<size_t>(words - 1) * 4);
-  fitted[0] = words * 4;
-  delete[] line.XArray;
-  line.XArray = fitted;
+  if (line.Count >= 0) line.XArray.Fit(line.Count + 1);
 }
 
 void ReleaseLine(TLine* line) {
   if (!line) return;
   // Nothing of the old line survives but the object: a reused line starts
   // as a new one.
-  delete[] line->XArray;
-  line->XArray = nullptr;
-  delete line->BackgroundSpans;
-  line->BackgroundSpans = nullptr;
+  line->XArray.Clear();
+  line->FreeBackgroundSpans();
   line->StartPixel = 0;
   line->Par = nullptr;
   line->AvailableWidth = 0;

@@ -1,6 +1,7 @@
 // One laid-out line of a paragraph.  Paragraphs own their lines; the line
 // breaker fills them and the box layout places them.
 #pragma once
+#include <cassert>
 #include <cstdint>
 
 #include "platform/base/Object.h"
@@ -32,6 +33,62 @@ constexpr uint32_t lfEndsWithPageBreak = 0x4000;
 constexpr uint32_t lfScreenWidthsValid = 0x8000;
 constexpr uint32_t lfDropCap = 0x10000;
 
+// The x positions of a line: element 1 + n the x where character n begins
+// (n = 0 the line's start, n = the line's count its end), document units.
+// While the breaker fills them they are 32 bits with element 0 the room in
+// bytes (Wide); Fit then packs them as 16-bit distances from the lowest, kept
+// beside them, when every one lies within 65,535 units of it (most lines:
+// half the memory), and otherwise cuts the 32-bit array to size.  A change
+// that leaves the packed range widens the array again.  The line passes its
+// count of positions (Count + 1) to what changes them.
+class TXPositions {
+ public:
+  TXPositions() = default;
+  ~TXPositions() { Clear(); }
+  TXPositions(const TXPositions&) = delete;
+  TXPositions& operator=(const TXPositions&) = delete;
+
+  explicit operator bool() const { return Bits != 0; }
+  bool Packed() const { return (Bits & 1) != 0; }
+  // Element k (k >= 1 once packed).
+  int32_t operator[](int32_t k) const {
+    if (!Packed()) return reinterpret_cast<const int32_t*>(Bits)[k];
+    assert(k >= 1);
+    const auto* p = reinterpret_cast<const uint16_t*>(Bits - 1);
+    return static_cast<int32_t>(p[0] | uint32_t(p[1]) << 16) + p[1 + k];
+  }
+  // The 32-bit elements, to write while the array is not packed.
+  int32_t* Wide() {
+    assert(Bits && !Packed());
+    return reinterpret_cast<int32_t*>(Bits);
+  }
+  // Room in bytes of the 32-bit elements, 0 when packed or absent.
+  int32_t Room() const { return Bits && !Packed() ? reinterpret_cast<const int32_t*>(Bits)[0] : 0; }
+  // Makes the array 32 bits with room for at least `bytes` (element 0
+  // included), keeping the first `kept` positions: at least 320 bytes, and
+  // grown by half at a time.
+  void Reserve(int32_t bytes, int32_t kept);
+  // Packs the `count` positions, or cuts 32-bit ones to exactly their room.
+  void Fit(int32_t count);
+  // Position n of `count` set to x / moved by delta for n in [first, last];
+  // moving all of a packed array moves its lowest only.
+  void Set(int32_t n, int32_t x, int32_t count);
+  void Shift(int32_t first, int32_t last, int32_t delta, int32_t count);
+  // Replaced by `count` positions.
+  void Assign(const int32_t* xs, int32_t count);
+  void Clear();
+  // Bytes allocated for `count` positions.
+  int32_t Bytes(int32_t count) const;
+
+ private:
+  // Unpacks into exactly `count` 32-bit positions.
+  void Widen(int32_t count);
+
+  // The 32-bit array, or the packed one (uint16_t: the lowest in elements
+  // 0 and 1, low half first, then the distances) with bit 0 set.
+  uintptr_t Bits = 0;
+};
+
 class TLine : public TObject {
  public:
   TLine() = default;
@@ -51,6 +108,10 @@ class TLine : public TObject {
   // The x where character n of the line begins (n = 0 the line's start,
   // n = Count its end), document units.
   int32_t XBefore(int32_t n) const { return XArray ? XArray[1 + n] : 0; }
+  // Sets or moves the x before character n (first..last), keeping the
+  // array's form when the result fits it.
+  void SetXBefore(int32_t n, int32_t x) { XArray.Set(n, x, Count + 1); }
+  void ShiftX(int32_t first, int32_t last, int32_t delta) { XArray.Shift(first, last, delta, Count + 1); }
 
   // Defined by the layout (document/layout/lines/): breaks one line from
   // the cursor, which it advances past the line; the caller has set the
@@ -91,8 +152,23 @@ class TLine : public TObject {
   // end on the line, merging a range that directly follows the previous.
   void CollectNoteRanges(bool endnotes, TCompoundFragment& fragment);
 
-  int32_t StartPixel = 0;
+  // The paint's background spans, kept from its background pass for its
+  // text pass and freed by its overlay pass (a table beside the lines: few
+  // lines hold them at a time).
+  TMemory& MakeBackgroundSpans();
+  const TMemory* GetBackgroundSpans() const;
+  void FreeBackgroundSpans();
+
+  // Ordered without padding: the record is 120 bytes (a line is made for
+  // every line of a laid-out document).
   TPar* Par = nullptr;
+  // The box that holds the line, nil while not placed.
+  void* Box = nullptr;
+  void* FootnoteRef = nullptr;
+  void* EndnoteRef = nullptr;
+  // Element 1 the line's start x, element k + 1 the x after character k.
+  TXPositions XArray;
+  int32_t StartPixel = 0;
   int32_t AvailableWidth = 0;
   // Index into the document's character-format table.  Every measure below
   // is 32 bits: a 1638-point character is more than 32767 document units
@@ -107,19 +183,11 @@ class TLine : public TObject {
   int32_t Y = 0;
   int32_t FirstChar = 0;
   int32_t Count = 0;
-  // The box that holds the line, nil while not placed.
-  void* Box = nullptr;
   int32_t Index = 0;
-  uint16_t IndexInBox = 0;
   uint32_t Flags = 0;
   int32_t VisualRow = 0;
   int32_t LineNumber = 0;
-  void* FootnoteRef = nullptr;
-  void* EndnoteRef = nullptr;
-  // Element 0 the capacity in bytes, element 1 the line's start x, element
-  // k + 1 the x after character k; allocated with new[], owned.
-  int32_t* XArray = nullptr;
-  TMemory* BackgroundSpans = nullptr;
+  uint16_t IndexInBox = 0;
 };
 
 // The line pool.  AcquireLine gives a free line (made new when the pool is
@@ -127,8 +195,8 @@ class TLine : public TObject {
 // frees its x array and keeps it for reuse.  TrimLinePool destroys the
 // lines kept.
 TLine* AcquireLine();
-// Gives the line's x array exactly the room of its characters (the breaker
-// grows it by half while it lays the line out).
+// Gives the line's x array exactly the room of its characters, packed when
+// it fits (the breaker grows it by half while it lays the line out).
 void FitXArray(TLine& line);
 void ReleaseLine(TLine* line);
 void TrimLinePool();

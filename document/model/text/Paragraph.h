@@ -221,14 +221,16 @@ class TPar : public TObject {
   int32_t SpellCheckedEnd = 0;
   uint32_t SpellHeader = 0;
   uint32_t SpellData = 0;
+  // The zoom key the painter's screen widths below were fitted for (here,
+  // where it fills a gap: a paragraph record is made for every paragraph).
+  int32_t ScreenWidthKey = 0;
   std::vector<TSpellError> SpellArray;
   std::unique_ptr<TObject> SpellCache;
   // The words and phrases, made by BuildWordList (flag pfWordList while
   // current).
   std::unique_ptr<TParWordList> WordList;
-  // The painter's screen widths: the zoom key they were fitted for and one
-  // width in pixels per character (made on first paint).
-  int32_t ScreenWidthKey = 0;
+  // The painter's screen widths: one width in pixels per character (made
+  // on first paint), fitted for ScreenWidthKey.
   std::vector<uint16_t> ScreenWidths;
 };
 

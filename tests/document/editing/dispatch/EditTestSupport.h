@@ -67,9 +67,9 @@ class TLineLayoutService : public TFakeViewService {
       line->Ascent = 180;
       line->Descent = 60;
       line->Box = this;
-      line->XArray = new int32_t[line->Count + 2];
-      line->XArray[0] = (line->Count + 2) * 4;
-      for (int32_t k = 0; k <= line->Count; ++k) line->XArray[1 + k] = 100 * k;
+      std::vector<int32_t> xs;
+      for (int32_t k = 0; k <= line->Count; ++k) xs.push_back(100 * k);
+      line->XArray.Assign(xs.data(), line->Count + 1);
       p.Lines->Add(line);
       ++number;
       if (p.CharCount == 0) break;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -453,6 +455,44 @@ class TFakeHyphenator : public THyphenator {
   }
   int Calls = 0;
 };
+
+// Lines keep their x positions in 16 bits from the lowest when they fit;
+// a line wider than that (a very wide page, or a stretch that carries it
+// past) keeps 32 bits, and every position reads back the same.
+TEST_F(LineBreakerTest, LinesWiderThan16BitsOfPositionsKeepEveryPosition) {
+  // 600 characters of 128 units: 76,800 units.
+  const std::string wide(600, 'a');
+  TPar& left = Build("", wide, 700 * CharTwips);
+  std::vector<TLineView> lines = Lines(left);
+  ASSERT_EQ(lines.size(), 1u);
+  for (int32_t k = 0; k <= 600; ++k) ASSERT_EQ(lines[0].X[static_cast<size_t>(k)], k * W) << k;
+  EXPECT_FALSE(static_cast<const TLine*>(left.Lines->Items(0))->XArray.Packed());
+
+  TPar& centre = Build("[align=1]", wide, 700 * CharTwips);
+  lines = Lines(centre);
+  for (int32_t k = 0; k <= 600; ++k) ASSERT_EQ(lines[0].X[static_cast<size_t>(k)], 50 * W + k * W) << k;
+
+  // 100 words of four characters (63,872 units, packed as broken) justified
+  // to 600 characters: the stretch carries the line's end past 16 bits.
+  std::string words;
+  for (int i = 0; i < 100; ++i) words += "aaaa ";
+  words += std::string(200, 'b');
+  TPar& justified = Build("[align=3]", words, 600 * CharTwips);
+  lines = Lines(justified);
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines[0].Count, 500);
+  const int32_t room = 101 * W;
+  for (int32_t k = 0; k < 500; ++k) {
+    const int32_t gapsBefore = std::min(k / 5, 99);
+    const int32_t stretch = static_cast<int32_t>(std::nearbyint(double(gapsBefore) * room / 99));
+    ASSERT_EQ(lines[0].X[static_cast<size_t>(k)], k * W + stretch) << k;
+  }
+  EXPECT_EQ(lines[0].X[499], 600 * W);
+  EXPECT_FALSE(static_cast<const TLine*>(justified.Lines->Items(0))->XArray.Packed());
+  // The second line fits 16 bits.
+  EXPECT_EQ(lines[1].X[200], 200 * W);
+  EXPECT_TRUE(static_cast<const TLine*>(justified.Lines->Items(1))->XArray.Packed());
+}
 
 TEST_F(LineBreakerTest, HyphenationPointsComeFromTheHyphenator) {
   // Without a hyphenator the word moves to the next line.

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "document/model/text/Line.h"
+#include "foundation/core/Memory.h"
+
+namespace {
+
+constexpr int32_t Max32 = std::numeric_limits<int32_t>::max();
+constexpr int32_t Min32 = std::numeric_limits<int32_t>::min();
+
+std::vector<int32_t> Read(const TXPositions& x, int32_t count) {
+  std::vector<int32_t> out;
+  for (int32_t n = 0; n < count; ++n) out.push_back(x[1 + n]);
+  return out;
+}
+
+int32_t Count(const std::vector<int32_t>& xs) { return static_cast<int32_t>(xs.size()); }
+
+// Positions as the breaker leaves them, packed or cut to size by Fit: read
+// back unchanged either way, packed when every one lies within 65,535 of
+// the lowest (which need not be the first, nor positive).
+TEST(XPositionsTest, FitPacksPositionsWithin16BitsOfTheLowestAndKeepsTheRestWide) {
+  struct TCase {
+    const char* Name;
+    std::vector<int32_t> Xs;
+    bool Packed;
+  };
+  const TCase cases[] = {
+      {"a line's start only", {1440}, true},
+      {"rising from an indent", {720, 848, 976, 1104}, true},
+      {"spread of exactly 65,535", {100, 65635}, true},
+      {"spread of 65,536", {100, 65636}, false},
+      {"wider than 16 bits, as at a big zoom", {0, 40000, 80000, 120000}, false},
+      {"negative start and a position before it", {-500, -700, 100, 64835}, true},
+      {"lowest not first, spread one too many", {0, -1, 65535}, false},
+      {"near the top of 32 bits", {Max32 - 65535, Max32, Max32 - 1}, true},
+      {"near the bottom of 32 bits", {Min32, Min32 + 65535, Min32 + 7}, true},
+      {"both ends of 32 bits", {Min32, Max32}, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int32_t count = Count(c.Xs);
+    TXPositions x;
+    x.Reserve((count + 1) * 4, 0);
+    for (int32_t n = 0; n < count; ++n) x.Wide()[1 + n] = c.Xs[static_cast<size_t>(n)];
+    x.Fit(count);
+    EXPECT_EQ(x.Packed(), c.Packed);
+    EXPECT_EQ(Read(x, count), c.Xs);
+    // Packed: 16 bits a position and 32 for the lowest; wide: cut to size.
+    EXPECT_EQ(x.Bytes(count), c.Packed ? 4 + 2 * count : 4 + 4 * count);
+    // Assigning the same positions gives the same form.
+    TXPositions assigned;
+    assigned.Assign(c.Xs.data(), count);
+    EXPECT_EQ(assigned.Packed(), c.Packed);
+    EXPECT_EQ(Read(assigned, count), c.Xs);
+  }
+}
+
+// Changes after the layout (alignment, justification, joined rows, list
+// labels) stay packed while they fit and widen the array when they leave
+// its range, every other position kept.
+TEST(XPositionsTest, ChangesKeepThePackedFormWhileTheyFitAndWidenWhenTheyLeaveIt) {
+  const std::vector<int32_t> start = {1000, 1100, 1200, 1300};
+  struct TCase {
+    const char* Name;
+    int32_t First, Last, Delta;  // a shift of positions First..Last
+    int32_t SetAt, SetTo;        // then position SetAt set (-1 none)
+    std::vector<int32_t> Expected;
+    bool Packed;
+  };
+  const TCase cases[] = {
+      {"all moved right", 0, 3, 5000, -1, 0, {6000, 6100, 6200, 6300}, true},
+      {"all moved to negative x", 0, 3, -3000, -1, 0, {-2000, -1900, -1800, -1700}, true},
+      {"a stretch within the range", 2, 3, 40, -1, 0, {1000, 1100, 1240, 1340}, true},
+      {"a stretch past the range", 3, 3, 70000, -1, 0, {1000, 1100, 1200, 71300}, false},
+      {"the first moved below the lowest", 0, 0, -10, -1, 0, {990, 1100, 1200, 1300}, false},
+      {"the end set within the range", 0, 3, 0, 3, 66535, {1000, 1100, 1200, 66535}, true},
+      {"the end set one past the range", 0, 3, 0, 3, 66536, {1000, 1100, 1200, 66536}, false},
+      {"all moved near the top of 32 bits",
+       0,
+       3,
+       Max32 - 67000,
+       -1,
+       0,
+       {Max32 - 66000, Max32 - 65900, Max32 - 65800, Max32 - 65700},
+       true},
+      // Its lowest moved too close to the top for 16 bits above it: each
+      // position moved on its own.
+      {"all moved to the top of 32 bits",
+       0,
+       3,
+       Max32 - 1300,
+       -1,
+       0,
+       {Max32 - 300, Max32 - 200, Max32 - 100, Max32},
+       false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXPositions x;
+    x.Assign(start.data(), Count(start));
+    ASSERT_TRUE(x.Packed());
+    x.Shift(c.First, c.Last, c.Delta, Count(start));
+    if (c.SetAt >= 0) x.Set(c.SetAt, c.SetTo, Count(start));
+    EXPECT_EQ(Read(x, Count(start)), c.Expected);
+    EXPECT_EQ(x.Packed(), c.Packed);
+    // A widened array packs again once its positions fit.
+    for (int32_t n = 0; n < Count(start); ++n) x.Set(n, start[static_cast<size_t>(n)], Count(start));
+    x.Fit(Count(start));
+    EXPECT_TRUE(x.Packed());
+    EXPECT_EQ(Read(x, Count(start)), start);
+  }
+}
+
+// A line laid out again starts from its packed positions: Reserve gives
+// 32-bit room and keeps the positions asked for; the room grows by half.
+TEST(XPositionsTest, ReserveUnpacksWhatItKeepsAndGrowsByHalf) {
+  const std::vector<int32_t> xs = {-20, 300, 65000};
+  TXPositions x;
+  x.Assign(xs.data(), Count(xs));
+  ASSERT_TRUE(x.Packed());
+  EXPECT_EQ(x.Room(), 0);
+  x.Reserve(8, 2);
+  EXPECT_FALSE(x.Packed());
+  EXPECT_EQ(x.Room(), 320);
+  EXPECT_EQ(x[1], -20);
+  EXPECT_EQ(x[2], 300);
+  x.Reserve(324, 2);
+  EXPECT_EQ(x.Room(), 480);
+  EXPECT_EQ(x[2], 300);
+  x.Reserve(480, 2);
+  EXPECT_EQ(x.Room(), 480);
+  x.Clear();
+  EXPECT_FALSE(x);
+  EXPECT_EQ(x.Bytes(3), 0);
+}
+
+// The paint's background spans live beside the lines: a line given back
+// to the pool and taken again (the same object) starts without the spans
+// of its earlier paint, and freeing them touches no other line's.
+TEST(LineStorageTest, BackgroundSpansGoWithTheLineThatWasPainted) {
+  TrimLinePool();
+  TLine* first = AcquireLine();
+  TLine* second = AcquireLine();
+  EXPECT_EQ(first->GetBackgroundSpans(), nullptr);
+  first->MakeBackgroundSpans().SetLength(12);
+  second->MakeBackgroundSpans().SetLength(24);
+  EXPECT_EQ(&first->MakeBackgroundSpans(), first->GetBackgroundSpans());
+  ASSERT_NE(first->GetBackgroundSpans(), nullptr);
+  EXPECT_EQ(first->GetBackgroundSpans()->Length(), 12);
+  first->FreeBackgroundSpans();
+  EXPECT_EQ(first->GetBackgroundSpans(), nullptr);
+  ASSERT_NE(second->GetBackgroundSpans(), nullptr);
+  EXPECT_EQ(second->GetBackgroundSpans()->Length(), 24);
+  ReleaseLine(second);
+  TLine* again = AcquireLine();
+  ASSERT_EQ(again, second);
+  EXPECT_EQ(again->GetBackgroundSpans(), nullptr);
+  ReleaseLine(again);
+  ReleaseLine(first);
+  TrimLinePool();
+}
+
+}  // namespace
