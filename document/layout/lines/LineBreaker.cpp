@@ -650,7 +650,7 @@ int32_t TBreaker::PlainCharacters() {
   int32_t pos = Pos;
   const int32_t first = L.Count;
   int32_t count = first;
-  int32_t* xs = L.XArray;
+  int32_t* xs = L.XArray.Wide();
   int32_t room = xs[0] / 4 - 3;  // the most characters the x array holds
   int32_t x = xs[1 + count];
   // An end of [0, last] fits at once; any other end is tested as Overflows
@@ -688,7 +688,7 @@ int32_t TBreaker::PlainCharacters() {
     if (count > room) {
       L.Count = count;
       Reserve((count + 3) * 4);
-      xs = L.XArray;
+      xs = L.XArray.Wide();
       room = xs[0] / 4 - 3;
     }
     x += width < 0 || c == chOptionalHyphen ? 0 : width;
