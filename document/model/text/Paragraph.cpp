@@ -1,6 +1,7 @@
 #include "document/model/text/Paragraph.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cassert>
 
 #include "document/model/doc/Document.h"
@@ -205,7 +206,13 @@ void TPar::Normalize() {
     const uint8_t* p = Text->ConstData() + pos;
     if (!IsCodeAt(p)) {
       const int32_t length = Text->Length();
-      while (pos < length && !IsCodeAt(Text->ConstData() + pos)) {
+      const uint8_t* data = Text->ConstData();
+      // Four characters at a time while none of them is 0 (a code).
+      for (uint64_t four; pos + 8 <= length; pos += 8, charIndex += 4) {
+        std::memcpy(&four, data + pos, 8);
+        if ((four - 0x0001000100010001u) & ~four & 0x8000800080008000u) break;
+      }
+      while (pos < length && !IsCodeAt(data + pos)) {
         pos += 2;
         ++charIndex;
       }
