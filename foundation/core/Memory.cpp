@@ -1,5 +1,7 @@
 #include "foundation/core/Memory.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -29,7 +31,11 @@ bool PointsInto(const TMemory& m, const void* p) {
   return m.Capacity() > 0 && b >= m.Data() && b < m.Data() + m.Capacity();
 }
 
+std::atomic<uint64_t> LastMemoryId{0};
+
 }  // namespace
+
+TMemory::TMemory() : FId(LastMemoryId.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 TMemory::~TMemory() {
   if (FCapacity > 0) std::free(FData);
@@ -37,13 +43,21 @@ TMemory::~TMemory() {
 
 TMemory* TMemory::SetLength(int32_t n) {
   if (n == FLength) return this;
+  const int32_t old = FLength;
+  Resize(n);
+  NoteWrite(std::min(old, n), 0);
+  return this;
+}
+
+void TMemory::Resize(int32_t n) {
+  if (n == FLength) return;
   if (n < 0 || n > MaxLength) throw EOutOfMemory();
   if (n == 0) {
     if (FCapacity > 0) std::free(FData);
     FData = nullptr;
     FCapacity = 0;
     FLength = 0;
-    return this;
+    return;
   }
   if (n > FCapacity) {
     int32_t c = 64;
@@ -56,7 +70,6 @@ TMemory* TMemory::SetLength(int32_t n) {
     FCapacity = c;
   }
   FLength = n;
-  return this;
 }
 
 void TMemory::EnsureLength(int32_t n) {
@@ -70,6 +83,7 @@ uint8_t* TMemory::Reserve(int32_t n) {
 }
 
 void TMemory::Attach(void* block, int32_t size) {
+  NoteWrite(0, 0);
   if (FCapacity > 0) std::free(FData);
   FData = nullptr;
   FLength = FCapacity = 0;
@@ -104,6 +118,7 @@ void TMemory::AssignWideString(std::u16string_view s) {
 }
 
 void TMemory::AssignBytes(const void* source, int32_t count) {
+  NoteWrite(0, 0);
   if (count > 0 && PointsInto(*this, source)) {
     // The source lies in this buffer: keep the bytes in place.
     const auto offset = static_cast<size_t>(static_cast<const uint8_t*>(source) - FData);
@@ -117,6 +132,7 @@ void TMemory::AssignBytes(const void* source, int32_t count) {
 
 void TMemory::AppendByte(uint8_t b) {
   if (FLength < FCapacity) {
+    NoteWrite(FLength, 0);
     FData[FLength++] = b;
     return;
   }
@@ -127,6 +143,7 @@ void TMemory::AppendByte(uint8_t b) {
 void TMemory::AppendWord(uint16_t w) {
   const uint8_t bytes[2] = {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)};
   if (FLength + 2 <= FCapacity) {
+    NoteWrite(FLength, 0);
     std::memcpy(FData + FLength, bytes, 2);
     FLength += 2;
     return;
@@ -139,6 +156,7 @@ void TMemory::AppendDword(uint32_t d) {
   const uint8_t bytes[4] = {static_cast<uint8_t>(d), static_cast<uint8_t>(d >> 8), static_cast<uint8_t>(d >> 16),
                             static_cast<uint8_t>(d >> 24)};
   if (FLength + 4 <= FCapacity) {
+    NoteWrite(FLength, 0);
     std::memcpy(FData + FLength, bytes, 4);
     FLength += 4;
     return;
@@ -209,7 +227,8 @@ void TMemory::InsertBytes(const void* source, int32_t position, int32_t count) {
     return;
   }
   const int32_t old = FLength;
-  SetLength(GrownLength(old, count));
+  Resize(GrownLength(old, count));
+  NoteWrite(position, std::max(0, old - position));
   if (position < old)
     std::memmove(FData + position + count, FData + position, static_cast<size_t>(old - position));
   std::memcpy(FData + position, source, static_cast<size_t>(count));
@@ -218,8 +237,9 @@ void TMemory::InsertBytes(const void* source, int32_t position, int32_t count) {
 void TMemory::DeleteBytes(int32_t position, int32_t count) {
   if (count <= 0) return;
   const int32_t tail = FLength - position - count;
+  NoteWrite(position, std::max(0, tail));
   if (tail > 0) std::memmove(FData + position, FData + position + count, static_cast<size_t>(tail));
-  SetLength(FLength - count);
+  Resize(FLength - count);
 }
 
 void TMemory::LoadFromFile(const std::string& path) {
@@ -227,6 +247,7 @@ void TMemory::LoadFromFile(const std::string& path) {
   const int64_t size = file.Size();
   if (size < 0 || size > MaxLength) throw EOutOfMemory();
   SetLength(static_cast<int32_t>(size));
+  NoteWrite(0, 0);
   if (size > 0) file.ReadBuffer(FData, static_cast<size_t>(size));
 }
 
@@ -282,6 +303,7 @@ TMemory* AcquirePooledMemory() {
     m = fresh.release();
   }
   m->FLength = 0;
+  m->NoteWrite(0, 0);
   return m;
 }
 
@@ -293,6 +315,7 @@ TMemory* AcquirePooledMemorySized(int32_t n) {
     if (m->Capacity() >= n) {
       pool.Delete(i);
       m->FLength = n;
+      m->NoteWrite(0, 0);
       return m;
     }
   }

@@ -3,6 +3,11 @@
 // grows in powers of two of at least 64 bytes and never shrinks except to
 // nothing when the length becomes 0.  Bytes added by growing are undefined.
 // Multi-byte values are appended little-endian and unaligned.
+//
+// Every write moves the buffer's version, and a change window records
+// which bytes may differ since it was started, so that an index kept
+// beside a buffer (the checkpoint tables of paragraph texts, for one) is
+// never used for another content and can be mended rather than made again.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -17,14 +22,21 @@ class TMemory : public TObject {
  public:
   static constexpr int32_t MaxLength = 1 << 30;
 
-  TMemory() = default;
+  TMemory();
   ~TMemory() override;
   TMemory(const TMemory&) = delete;
   TMemory& operator=(const TMemory&) = delete;
 
-  // The bytes; null while the buffer owns no block (capacity 0).
-  uint8_t* Data() { return FData; }
+  // The bytes; null while the buffer owns no block (capacity 0).  The
+  // writable pointer counts as a write of every byte: read through a const
+  // buffer (or ConstData), and write through the pointer before anything
+  // derived from the buffer is asked again.
+  uint8_t* Data() {
+    NoteWrite(0, 0);
+    return FData;
+  }
   const uint8_t* Data() const { return FData; }
+  const uint8_t* ConstData() const { return FData; }
   int32_t Length() const { return FLength; }
   int32_t Capacity() const { return FCapacity; }
   std::string_view AsStringView() const {
@@ -77,12 +89,46 @@ class TMemory : public TObject {
   // written (the old file then stays as it was).
   void SaveToFile(const std::string& path) const;
 
+  // ---- Change tracking.  The id is the buffer's own for the life of the
+  // process (never 0); every member that may change a byte or the length
+  // moves the version.
+  uint64_t Id() const { return FId; }
+  uint64_t Version() const { return FVersion; }
+  // Since the version Since: the first From bytes and the last KeptTail
+  // bytes (moved with the length) are as they were then.
+  struct TChangeWindow {
+    uint64_t Since;
+    int32_t From;
+    int32_t KeptTail;
+  };
+  TChangeWindow ChangeWindow() const { return TChangeWindow{FWindowSince, FChangedFrom, FKeptTail}; }
+  // Starts a window at the present version.  The content does not change:
+  // a reader keeping an index does this when the index is current.
+  void StartChangeWindow() const {
+    FWindowSince = FVersion;
+    FChangedFrom = FKeptTail = MaxLength;
+  }
+
  private:
   friend TMemory* AcquirePooledMemory();
   friend TMemory* AcquirePooledMemorySized(int32_t n);
+  // Any byte from `from` on may change, except the last keptTail bytes,
+  // which move with the length.
+  void NoteWrite(int32_t from, int32_t keptTail) {
+    ++FVersion;
+    if (from < FChangedFrom) FChangedFrom = from;
+    if (keptTail < FKeptTail) FKeptTail = keptTail;
+  }
+  // SetLength without noting a write.
+  void Resize(int32_t n);
   uint8_t* FData = nullptr;
   int32_t FLength = 0;
   int32_t FCapacity = 0;
+  uint64_t FId;
+  uint64_t FVersion = 0;
+  mutable uint64_t FWindowSince = 0;
+  mutable int32_t FChangedFrom = MaxLength;
+  mutable int32_t FKeptTail = MaxLength;
 };
 
 TMemory* NewMemory();

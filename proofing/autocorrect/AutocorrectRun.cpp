@@ -61,51 +61,6 @@ class TRunScope {
   TAutoCorrectPromptHost& FHost;
 };
 
-// The language of the text before each offset of one paragraph, read in
-// one walk of its codes instead of one walk per question.  A paragraph with
-// field marks asks the document at each offset (at a field's edges the
-// format outside the field counts).
-class TLanguageMap {
- public:
-  void Forget() { FPar = -1; }
-  int32_t At(TDoc& doc, int32_t par, int32_t offset) {
-    if (par != FPar) Build(doc, par);
-    if (FFields) return doc.GetLanguageAt(par, offset);
-    const size_t i = static_cast<size_t>(std::max(0, offset - 1));
-    return i < FLanguages.size() ? FLanguages[i] : FLast;
-  }
-
- private:
-  void Build(TDoc& doc, int32_t par) {
-    FPar = par;
-    FLanguages.clear();
-    FFields = false;
-    const int32_t standard = GetDefaultCharFormat()[cpLanguage];
-    int32_t language = standard;
-    const TMemory& text = *doc.GetPar(par)->Text;
-    const uint8_t* q = text.Data();
-    for (const uint8_t* end = q + text.Length(); q < end; q += ItemSizeAt(q)) {
-      if (!IsCodeAt(q)) {
-        FLanguages.push_back(language);
-        continue;
-      }
-      const uint8_t code = CodeAt(q);
-      if (code == cpLanguage)
-        language = CodeValueAt(q) == UndefinedProp ? standard : CodeValueAt(q);
-      else if (IsObjectCode(code))
-        FLanguages.push_back(language);
-      else if (IsFieldMark(code))
-        FFields = true;
-    }
-    FLast = language;
-  }
-
-  int32_t FPar = -1;
-  std::vector<int32_t> FLanguages;
-  int32_t FLast = 0;
-  bool FFields = false;
-};
-
 class TRun {
  public:
   TRun(TDoc& doc, TAutoCorrectPromptHost& host) : FDoc(doc), FHost(host) {}
@@ -118,7 +73,6 @@ class TRun {
   // False when the run was cancelled.
   bool Paragraph(int32_t p) {
     GetMainWindowService().SetProgress(Done++);
-    FLanguages.Forget();
     for (int pass = 0; pass < 2 && !Result.Cancelled; ++pass) {
       CacheParText(FDoc.GetPar(p));
       int32_t x = std::min(WordEnd(p, 0) + 1, LastOffset(p));
@@ -190,7 +144,7 @@ class TRun {
   // Runs one rule at x as its own operation and decides about what it
   // changed; false when the run was cancelled.
   bool TryRule(int32_t p, int32_t& x, int rule) {
-    const int32_t language = FLanguages.At(FDoc, p, std::max(0, x - 1));
+    const int32_t language = FDoc.GetLanguageAt(p, std::max(0, x - 1));
     TAutoCorrectRangeRequest request;
     request.Pos = MakePos(p, x);
     request.Rule = rule;
@@ -205,8 +159,6 @@ class TRun {
       }
     }
     if (!FDoc.Mode(mfLastOperationHadRecords)) return true;
-    // Accepted or undone, the paragraph's codes are not the ones read.
-    FLanguages.Forget();
     Recorded = true;
     const auto decision = gDecisions.find({language & 0x3FF, request.Key});
     const uint8_t keyDecision = rule == 0 && decision != gDecisions.end() ? decision->second : 0;
@@ -290,7 +242,6 @@ class TRun {
   TDoc& FDoc;
   TAutoCorrectPromptHost& FHost;
   bool FAutomatic = false;
-  TLanguageMap FLanguages;
 };
 
 // The paragraphs to visit, as inclusive pairs: the selected paragraphs

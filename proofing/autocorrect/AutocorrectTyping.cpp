@@ -560,7 +560,7 @@ TCharFormat FirstCharOwnFormat(TDoc& doc, int32_t par) {
   TCharFormat own;
   CharFormatClear(own);
   const TPar& p = *doc.GetPar(par);
-  const uint8_t* b = p.Text->Data();
+  const uint8_t* b = p.Text->ConstData();
   for (int32_t at = 0; at < p.Text->Length() && IsCodeAt(b + at); at += InlineCodeSize) {
     const uint8_t code = CodeAt(b + at);
     if (IsFormatCode(code) && CodeValueAt(b + at) != def[code]) own[code] = CodeValueAt(b + at);
@@ -632,7 +632,7 @@ std::unique_ptr<TAutoList> PictureBulletList(TRun& run, std::u16string_view t, i
   if (next >= t.size() || !IsAlnum(t[next]) || static_cast<int32_t>(next) >= run.Pos.Offset) return nullptr;
   // The shape of the first character.
   const TPar& p = *doc.GetPar(run.Pos.Par);
-  const uint8_t* b = p.Text->Data();
+  const uint8_t* b = p.Text->ConstData();
   TShape* shape = nullptr;
   for (int32_t at = 0; at < p.Text->Length() && IsCodeAt(b + at); at += InlineCodeSize) {
     if (CodeAt(b + at) == icShape) shape = TShape::FromHandle(static_cast<uint32_t>(CodeValueAt(b + at)));

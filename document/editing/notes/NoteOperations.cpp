@@ -18,6 +18,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
+#include "document/model/text/TextCheckpoints.h"
 #include "foundation/core/Memory.h"
 
 namespace {
@@ -32,10 +33,10 @@ int NoteStoryOf(const TField& body) { return body.NoteClass == 1 ? stEndnotes : 
 // goes: behind the character before it and the field marks there.
 int32_t InsertionByteOf(const TMemory& text, int32_t offset) {
   const uint8_t* p = text.Data();
-  int32_t at = 0, chars = 0;
-  while (at < text.Length() && chars < offset) {
-    if (!IsCodeAt(p + at) || IsObjectCode(CodeAt(p + at))) ++chars;
-    at += ItemSizeAt(p + at);
+  int32_t at = 0;
+  if (offset > 0) {
+    at = FindCharPlace(text, offset - 1).Byte;
+    if (at < text.Length()) at += ItemSizeAt(p + at);
   }
   while (at + InlineCodeSize <= text.Length() && IsCodeAt(p + at) && IsFieldMark(CodeAt(p + at))) at += InlineCodeSize;
   return at;

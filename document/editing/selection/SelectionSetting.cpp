@@ -14,6 +14,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
+#include "document/model/text/TextCheckpoints.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
 
@@ -22,38 +23,13 @@ namespace {
 constexpr int32_t NoHighlight = AutoColor;
 
 // The format of the character before the offset (of the first character at
-// offset 0), the codes of the paragraph followed from the default.  With
-// walk, where the walk stopped and whether it passed a field mark.
-struct TFormatWalk {
-  const uint8_t* Stop = nullptr;
-  bool Marks = false;
-};
-TCharFormat RawFormatAt(TDoc& doc, int32_t par, int32_t offset, TFormatWalk* walk = nullptr) {
+// offset 0), the codes of the paragraph followed from the default.
+TCharFormat RawFormatAt(TDoc& doc, int32_t par, int32_t offset) {
   const TCharFormat defaults = GetDefaultCharFormat();
-  TCharFormat format = defaults;
-  if (par < 0 || par >= doc.ParCount()) return format;
-  const TMemory& text = *doc.GetPar(par)->Text;
-  const int32_t target = std::max(0, offset - 1);
-  const uint8_t* q = text.Data();
-  const uint8_t* end = q + text.Length();
-  bool marks = false;
-  for (int32_t c = 0; q < end;) {
-    if (IsCodeAt(q)) {
-      const uint8_t code = CodeAt(q);
-      if (IsFormatCode(code)) format[code] = CodeValueAt(q) == UndefinedProp ? defaults[code] : CodeValueAt(q);
-      marks = marks || IsFieldMark(code);
-      if (IsObjectCode(code)) {
-        if (c == target) break;
-        ++c;
-      }
-      q += InlineCodeSize;
-      continue;
-    }
-    if (c == target) break;
-    ++c;
-    q += 2;
-  }
-  if (walk) *walk = TFormatWalk{q, marks};
+  if (par < 0 || par >= doc.ParCount()) return defaults;
+  TCharFormat format = FindCharPlace(*doc.GetPar(par)->Text, std::max(0, offset - 1)).Format;
+  for (int n = 0; n < CharPropCount; ++n)
+    if (format[n] == UndefinedProp) format[n] = defaults[n];
   return format;
 }
 
@@ -83,10 +59,11 @@ std::vector<TTextRange> RangesOf(const TCompoundFragment* fragment, const TTextR
 void MarksAfterChar(TDoc& doc, int32_t par, int32_t offset, std::vector<std::pair<uint8_t, TField*>>& marks) {
   const TMemory& text = *doc.GetPar(par)->Text;
   const uint8_t* p = text.Data();
-  int32_t at = 0, chars = 0;
-  while (at < text.Length() && chars < offset) {
-    if (!IsCodeAt(p + at) || IsObjectCode(CodeAt(p + at))) ++chars;
-    at += ItemSizeAt(p + at);
+  // Behind the character before the offset.
+  int32_t at = 0;
+  if (offset > 0) {
+    at = FindCharPlace(text, offset - 1).Byte;
+    if (at < text.Length()) at += ItemSizeAt(p + at);
   }
   for (; at + InlineCodeSize <= text.Length() && IsCodeAt(p + at) && IsFieldMark(CodeAt(p + at)); at += InlineCodeSize)
     marks.emplace_back(CodeAt(p + at), TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p + at))));
@@ -95,23 +72,17 @@ void MarksAfterChar(TDoc& doc, int32_t par, int32_t offset, std::vector<std::pai
 }  // namespace
 
 TCharFormat TDoc::GetParCharFormat(int32_t par, int32_t offset) {
-  TFormatWalk walk;
-  TCharFormat format = RawFormatAt(*this, par, offset, &walk);
+  TCharFormat format = RawFormatAt(*this, par, offset);
   if (Mode(mfIgnoreFieldResults) || par < 0 || par >= ParCount()) return format;
   // The rule concerns fields that start or end in this paragraph; without
   // a field mark here the field index is not asked (asking tidies the
   // paragraph's codes, which a read must not do).
   {
     // A tidied paragraph says whether it holds field marks; another is
-    // looked through (the part before the offset was on the way there).
+    // counted.
     const TPar& holder = *GetPar(par);
     if ((holder.Flags & pfNormalized) && !(holder.Flags & pfFieldMarks)) return format;
-    const TMemory& text = *holder.Text;
-    const uint8_t* p = walk.Stop ? walk.Stop : text.Data();
-    const uint8_t* e = text.Data() + text.Length();
-    bool marks = walk.Marks;
-    for (; p < e && !marks; p += ItemSizeAt(p)) marks = IsCodeAt(p) && IsFieldMark(CodeAt(p));
-    if (!marks) return format;
+    if (CountTextItems(*holder.Text).FieldMarks == 0) return format;
   }
   TTextRange range;
   TField* field = FieldHolding(*this, par, offset > 0 ? offset - 1 : 0, range);
@@ -163,49 +134,9 @@ TCharFormat TDoc::GetParCharFormat(int32_t par, int32_t offset) {
 
 TCharFormat TDoc::GetCharFormatAt(const TTextPos& pos) { return GetParCharFormat(pos.Par, pos.Offset); }
 
-// The language before each character of the paragraph whose text is
-// cached, read in one walk of its codes: spelling and the other word tools
-// ask it for every word of a paragraph.  A change of the paragraph's text
-// drops it from the cache, and with it this table.
-struct TLanguageTable {
-  const TPar* Par = nullptr;
-  uint64_t Serial = 0;
-  std::vector<int32_t> Languages;
-  int32_t Last = 0;
-
-  void Build(const TPar& par) {
-    Par = &par;
-    Serial = ParTextCacheSerial();
-    Languages.clear();
-    const int32_t standard = GetDefaultCharFormat()[cpLanguage];
-    int32_t language = standard;
-    const uint8_t* q = par.Text->Data();
-    for (const uint8_t* end = q + par.Text->Length(); q < end; q += ItemSizeAt(q)) {
-      if (!IsCodeAt(q)) {
-        Languages.push_back(language);
-        continue;
-      }
-      const uint8_t code = CodeAt(q);
-      if (code == cpLanguage)
-        language = CodeValueAt(q) == UndefinedProp ? standard : CodeValueAt(q);
-      else if (IsObjectCode(code))
-        Languages.push_back(language);
-    }
-    Last = language;
-  }
-};
-
 // Field results take some formats from outside the field, never the
 // language: the raw format's language is the answer.
-int32_t TDoc::GetLanguageAt(int32_t par, int32_t offset) {
-  if (par < 0 || par >= ParCount()) return GetDefaultCharFormat()[cpLanguage];
-  const TPar* p = GetPar(par);
-  if (CachedTextPar() != p) return RawFormatAt(*this, par, offset)[cpLanguage];
-  static TLanguageTable table;
-  if (table.Par != p || table.Serial != ParTextCacheSerial()) table.Build(*p);
-  const size_t i = static_cast<size_t>(std::max(0, offset - 1));
-  return i < table.Languages.size() ? table.Languages[i] : table.Last;
-}
+int32_t TDoc::GetLanguageAt(int32_t par, int32_t offset) { return RawFormatAt(*this, par, offset)[cpLanguage]; }
 
 void TDoc::GetRangeEdgeFormats(const TTextRange& range) {
   TPushedMode raw(*this, mfIgnoreFieldResults);
@@ -247,12 +178,10 @@ void TDoc::GetSelCharFormat(const TCompoundFragment* fragment, const TTextRange&
         startByte = par.CharToOffset(r.Start.Pos.Offset);
       else if (endHere)
         endByte = par.CharToOffset(std::max(0, r.End.Pos.Offset - 1));
-      TCharFormat record = defaults;
+      TCharFormat record = FindFormatAtByte(text, startByte);
+      for (int n = 0; n < CharPropCount; ++n)
+        if (record[n] == UndefinedProp) record[n] = defaults[n];
       const uint8_t* q = text.Data();
-      for (int32_t at = 0; at < startByte && at < text.Length(); at += ItemSizeAt(q + at))
-        if (IsCodeAt(q + at) && IsFormatCode(CodeAt(q + at)))
-          record[CodeAt(q + at)] =
-              CodeValueAt(q + at) == UndefinedProp ? defaults[CodeAt(q + at)] : CodeValueAt(q + at);
       for (int32_t at = startByte; at < endByte && at < text.Length(); at += ItemSizeAt(q + at))
         if (IsCodeAt(q + at) && IsFormatCode(CodeAt(q + at)) && record[CodeAt(q + at)] != CodeValueAt(q + at))
           record[CodeAt(q + at)] = UndefinedProp;

@@ -25,6 +25,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
+#include "document/model/text/TextCheckpoints.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/Memory.h"
 #include "foundation/seams/SeamRegistry.h"
@@ -252,17 +253,16 @@ TTypingState& TypingStateOf(TDoc& doc) {
 
 int32_t InsertionByteOf(const TMemory& text, int32_t offset) {
   const uint8_t* p = text.Data();
-  int32_t at = 0, chars = 0;
+  int32_t at = 0;
   if (offset <= 0) {
     // Behind the codes before the first character.
     while (at + InlineCodeSize <= text.Length() && IsCodeAt(p + at) && !IsObjectCode(CodeAt(p + at)))
       at += InlineCodeSize;
     return at;
   }
-  while (at < text.Length() && chars < offset) {
-    if (!IsCodeAt(p + at) || IsObjectCode(CodeAt(p + at))) ++chars;
-    at += ItemSizeAt(p + at);
-  }
+  // Behind the character before the offset.
+  at = FindCharPlace(text, offset - 1).Byte;
+  if (at < text.Length()) at += ItemSizeAt(p + at);
   while (at + InlineCodeSize <= text.Length() && IsCodeAt(p + at) && IsFieldMark(CodeAt(p + at))) at += InlineCodeSize;
   return at;
 }

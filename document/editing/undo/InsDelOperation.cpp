@@ -10,6 +10,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
+#include "document/model/text/TextCheckpoints.h"
 #include "foundation/core/List.h"
 #include "foundation/core/Memory.h"
 
@@ -19,39 +20,13 @@ constexpr int32_t ParFormatSize = static_cast<int32_t>(sizeof(TParFormat));
 
 // The byte at which character n begins (the codes before it stepped over);
 // the text's length when there are not that many characters.
-int32_t CharStartByte(const TMemory& text, int32_t n) {
-  const uint8_t* data = text.Data();
-  int32_t at = 0, chars = 0;
-  const int32_t length = text.Length();
-  while (at < length) {
-    if (IsCodeAt(data + at)) {
-      if (IsObjectCode(CodeAt(data + at))) {
-        if (chars == n) return at;
-        ++chars;
-      }
-      at += InlineCodeSize;
-    } else {
-      if (chars == n) return at;
-      ++chars;
-      at += 2;
-    }
-  }
-  return length;
-}
+int32_t CharStartByte(const TMemory& text, int32_t n) { return FindCharPlace(text, n).Byte; }
 
 // The byte just behind character n - 1 (0 for n = 0).
 int32_t CharEndByte(const TMemory& text, int32_t n) {
   if (n <= 0) return 0;
-  const uint8_t* data = text.Data();
-  int32_t at = 0, chars = 0;
-  const int32_t length = text.Length();
-  while (at < length) {
-    const bool code = IsCodeAt(data + at);
-    const bool counts = !code || IsObjectCode(CodeAt(data + at));
-    at += code ? InlineCodeSize : 2;
-    if (counts && ++chars == n) return at;
-  }
-  return length;
+  const int32_t at = FindCharPlace(text, n - 1).Byte;
+  return at < text.Length() ? at + ItemSizeAt(text.Data() + at) : text.Length();
 }
 
 int32_t CountChars(const uint8_t* p, int32_t length) {
@@ -308,8 +283,8 @@ void TInsDelOperation::RemoveWithinPar() {
   const bool noted = FEndByte >= 0, valid = noted && text.Length() == FFirstLength;
   const int32_t from = valid ? FStartByte : noted ? InsertionByte() : CharStartByte(text, Start.Offset);
   const int32_t to = valid ? FEndByte : CharEndByte(text, End.Offset);
-  Stored->AppendBytes(text.Data() + from, to - from);
-  // The formats at both ends, read in one walk of the paragraph.
+  Stored->AppendBytes(text.ConstData() + from, to - from);
+  // The formats at both ends.
   TCharFormat at, behind;
   CharFormatsAtBytes(text, from, to, at, behind);
   FStartFormat = at;

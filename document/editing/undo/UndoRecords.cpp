@@ -11,6 +11,7 @@
 #include "document/model/objects/Field.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
+#include "document/model/text/TextCheckpoints.h"
 #include "foundation/core/List.h"
 #include "foundation/core/Memory.h"
 #include "foundation/seams/MainWindowService.h"
@@ -38,19 +39,7 @@ void TouchPar(TPar& par) {
 
 // The byte at which character n of a paragraph begins (codes before it
 // stepped over); the length when there are not that many.
-int32_t CharStartByte(const TMemory& text, int32_t n) {
-  const uint8_t* data = text.Data();
-  int32_t at = 0, chars = 0;
-  while (at < text.Length()) {
-    const bool code = IsCodeAt(data + at);
-    if (!code || IsObjectCode(CodeAt(data + at))) {
-      if (chars == n) return at;
-      ++chars;
-    }
-    at += code ? InlineCodeSize : 2;
-  }
-  return text.Length();
-}
+int32_t CharStartByte(const TMemory& text, int32_t n) { return FindCharPlace(text, n).Byte; }
 
 }  // namespace
 
@@ -119,29 +108,22 @@ void TFormatFontOperation::Redo() {
     if (to <= from || (par.CharCount == 1 && GetParEndChar(par) == chRowEnd)) continue;
     TParChange change{p, {}, {}, {}};
     TMemory& text = *par.Text;
-    change.Before.assign(text.Data(), text.Data() + text.Length());
-    // The codes of changed properties that stand inside the part go; the
-    // running format follows every code up to the part's end.
-    TCharFormat running = GetDefaultCharFormat();
-    int32_t chars = 0, at = 0, endByte = -1;
-    while (at < text.Length()) {
-      const uint8_t* item = text.Data() + at;
-      if (!IsCodeAt(item)) {
-        if (chars == to && endByte < 0) endByte = at;
-        ++chars;
-        at += 2;
-        continue;
-      }
-      const uint8_t code = CodeAt(item);
-      if (IsObjectCode(code)) {
-        if (chars == to && endByte < 0) endByte = at;
-        ++chars;
-      } else if (IsFormatCode(code) && chars <= to) {
-        if (chars < to) running[code] = CodeValueAt(item);
-        if (chars >= from && chars < to && Change[code] != UndefinedProp)
-          change.Cut.push_back({at, code, CodeValueAt(item)});
-      }
-      at += InlineCodeSize;
+    const uint8_t* data = text.ConstData();
+    change.Before.assign(data, data + text.Length());
+    // The codes of changed properties that stand inside the part (from
+    // behind the character before it up to its last character) go; the
+    // running format is the one at the part's last character.
+    const TCharPlace last = FindCharPlace(text, to - 1);
+    const TCharFormat running = last.Format;
+    int32_t at = 0;
+    if (from > 0) {
+      at = FindCharPlace(text, from - 1).Byte;
+      if (at < text.Length()) at += ItemSizeAt(data + at);
+    }
+    for (; at < last.Byte && at < text.Length(); at += ItemSizeAt(data + at)) {
+      const uint8_t* item = data + at;
+      if (IsCodeAt(item) && IsFormatCode(CodeAt(item)) && Change[CodeAt(item)] != UndefinedProp)
+        change.Cut.push_back({at, CodeAt(item), CodeValueAt(item)});
     }
     for (auto cut = change.Cut.rbegin(); cut != change.Cut.rend(); ++cut) text.DeleteBytes(cut->Offset, InlineCodeSize);
     // The new values stand right before the part's first character; the
@@ -151,7 +133,8 @@ void TFormatFontOperation::Redo() {
     if (to < par.CharCount) {
       for (int n = 0; n < CharPropCount; ++n)
         if (Change[n] != UndefinedProp) AppendFormatCode(*codes, static_cast<uint8_t>(n), running[n]);
-      const int32_t restoreAt = CharStartByte(text, to - 1) + ItemSizeAt(text.Data() + CharStartByte(text, to - 1));
+      const int32_t lastStart = CharStartByte(text, to - 1);
+      const int32_t restoreAt = lastStart + ItemSizeAt(text.ConstData() + lastStart);
       text.InsertBytes(codes->Data(), restoreAt, codes->Length());
       change.Inserted.push_back({restoreAt, codes->Length()});
     }

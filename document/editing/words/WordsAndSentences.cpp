@@ -9,6 +9,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
+#include "document/model/text/TextCheckpoints.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/Memory.h"
@@ -111,21 +112,8 @@ void SetRun(TTextRun& run, int32_t par, int32_t offset, int32_t length) {
 // The language of the character at an offset: the last language code
 // before it, else the paragraph's default.
 int32_t LanguageAt(TPar& par, int32_t offset) {
-  int32_t language = GetDefaultCharFormat()[cpLanguage];
-  const uint8_t* p = par.Text->Data();
-  const uint8_t* end = p + par.Text->Length();
-  int32_t index = 0;
-  while (p < end && index <= offset) {
-    if (IsCodeAt(p)) {
-      const uint8_t code = CodeAt(p);
-      if (code == cpLanguage) language = CodeValueAt(p);
-      if (IsObjectCode(code)) ++index;
-    } else {
-      ++index;
-    }
-    p += ItemSizeAt(p);
-  }
-  return language;
+  if (offset < 0) return GetDefaultCharFormat()[cpLanguage];
+  return FindCharPlace(*par.Text, offset).Format[cpLanguage];
 }
 
 bool IsInitials(std::u16string_view s) {

@@ -14,6 +14,7 @@
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
+#include "document/model/text/TextCheckpoints.h"
 #include "foundation/core/Memory.h"
 
 namespace {
@@ -24,7 +25,7 @@ constexpr uint8_t kAutoNumbered = 1;
 // field exists, in text order.
 template <typename Fn>
 void ForEachFieldMark(const TPar& par, Fn fn) {
-  const uint8_t* p = par.Text->Data();
+  const uint8_t* p = par.Text->ConstData();
   const uint8_t* end = p + par.Text->Length();
   while (p < end) {
     if (IsCodeAt(p) && IsFieldMark(CodeAt(p)))
@@ -36,7 +37,7 @@ void ForEachFieldMark(const TPar& par, Fn fn) {
 // The same, with the index of the character that follows each mark.
 template <typename Fn>
 void ForEachFieldMarkAt(const TPar& par, Fn fn) {
-  const uint8_t* p = par.Text->Data();
+  const uint8_t* p = par.Text->ConstData();
   const uint8_t* end = p + par.Text->Length();
   int32_t chars = 0;
   for (; p < end; p += ItemSizeAt(p)) {
@@ -102,6 +103,7 @@ void TDoc::ListNoteReferences(std::vector<TField*>& list) {
   for (int32_t p = 0; p <= last; ++p) {
     const TPar& par = *GetPar(p);
     if (!(par.Flags & pfFieldMarks) && (par.Flags & pfNormalized)) continue;
+    if (CountTextItems(*par.Text).FieldMarks == 0) continue;
     ForEachFieldMark(par, [&](TField* f, bool isStart) {
       if (isStart && f->Kind == fkNoteReference) list.push_back(f);
     });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/model/text/TextCheckpoints.h"
 #include "foundation/core/Memory.h"
 
 namespace {
@@ -85,11 +86,7 @@ int32_t FollowFormatCodes(const TMemory& text, int32_t at, int32_t upTo, TCharFo
 
 }  // namespace
 
-TCharFormat CharFormatAtByte(const TMemory& text, int32_t upTo) {
-  TCharFormat f = GetDefaultCharFormat();
-  FollowFormatCodes(text, 0, upTo, f);
-  return f;
-}
+TCharFormat CharFormatAtByte(const TMemory& text, int32_t upTo) { return FindFormatAtByte(text, upTo); }
 
 TCharFormat FollowCharFormat(const TMemory& text, TCharFormat format, int32_t from, int32_t upTo) {
   FollowFormatCodes(text, std::max(from, 0), upTo, format);
@@ -98,11 +95,8 @@ TCharFormat FollowCharFormat(const TMemory& text, TCharFormat format, int32_t fr
 
 void CharFormatsAtBytes(const TMemory& text, int32_t first, int32_t second, TCharFormat& atFirst,
                         TCharFormat& atSecond) {
-  TCharFormat f = GetDefaultCharFormat();
-  const int32_t reached = FollowFormatCodes(text, 0, first, f);
-  atFirst = f;
-  // A first byte inside an item leaves the walk behind it, as a walk of its
-  // own to the second byte would go.
-  FollowFormatCodes(text, reached, second, f);
-  atSecond = f;
+  // A first byte inside an item takes that item in, and so does a second
+  // byte behind it; a second byte before the first has the first's format.
+  atFirst = FindFormatAtByte(text, first);
+  atSecond = second > first ? FindFormatAtByte(text, second) : atFirst;
 }

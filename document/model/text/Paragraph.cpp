@@ -1,6 +1,7 @@
 #include "document/model/text/Paragraph.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cassert>
 
 #include "document/model/doc/Document.h"
@@ -9,6 +10,7 @@
 #include "document/model/formats/Borders.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
+#include "document/model/text/TextCheckpoints.h"
 #include "document/model/text/WordListServices.h"
 #include "document/model/objects/ObjectHandles.h"
 #include "document/model/objects/ParObjectServices.h"
@@ -146,7 +148,7 @@ TStyle* TPar::GetStyle() const {
 }
 
 bool TPar::CheckText() const {
-  const uint8_t* data = Text->Data();
+  const uint8_t* data = Text->ConstData();
   const int32_t length = Text->Length();
   int32_t chars = 0;
   for (int32_t pos = 0; pos < length;) {
@@ -203,11 +205,18 @@ void TPar::Normalize() {
 
   int32_t charIndex = 0;
   int32_t pos = 0;
+  bool marks = false;
   while (pos < Text->Length()) {
-    const uint8_t* p = Text->Data() + pos;
+    const uint8_t* p = Text->ConstData() + pos;
     if (!IsCodeAt(p)) {
       const int32_t length = Text->Length();
-      while (pos < length && !IsCodeAt(Text->Data() + pos)) {
+      const uint8_t* data = Text->ConstData();
+      // Four characters at a time while none of them is 0 (a code).
+      for (uint64_t four; pos + 8 <= length; pos += 8, charIndex += 4) {
+        std::memcpy(&four, data + pos, 8);
+        if ((four - 0x0001000100010001u) & ~four & 0x8000800080008000u) break;
+      }
+      while (pos < length && !IsCodeAt(data + pos)) {
         pos += 2;
         ++charIndex;
       }
@@ -264,6 +273,7 @@ void TPar::Normalize() {
       continue;
     }
     if (IsFieldMark(code)) {
+      marks = true;
       TField* field = TField::FromHandle(static_cast<uint32_t>(value));
       if (field && code == icFieldStart) {
         if (field->Kind == fkField && field->TypeId == ftSymbol) Flags |= pfSymbolFont | pfProgramText;
@@ -285,10 +295,11 @@ void TPar::Normalize() {
 
   // Field marks go before the format codes at their place; among themselves
   // only the marks of note fields, bookmarks and index entries are
-  // reordered.  A mark never passes text or an object.
-  pos = 0;
+  // reordered.  A mark never passes text or an object.  Without a mark
+  // the text is not walked again.
+  pos = marks ? 0 : Text->Length();
   while (pos < Text->Length()) {
-    uint8_t* data = Text->Data();
+    const uint8_t* data = Text->ConstData();
     if (!IsCodeAt(data + pos)) {
       pos += 2;
       continue;
@@ -306,10 +317,11 @@ void TPar::Normalize() {
           pass = MarkMayPass(mStart, m, previous == icFieldStart,
                              TField::FromHandle(static_cast<uint32_t>(CodeValueAt(data + before))));
         if (!pass) break;
+        uint8_t* bytes = Text->Data();
         uint8_t swap[InlineCodeSize];
-        std::memcpy(swap, data + before, InlineCodeSize);
-        std::memmove(data + before, data + q, InlineCodeSize);
-        std::memcpy(data + q, swap, InlineCodeSize);
+        std::memcpy(swap, bytes + before, InlineCodeSize);
+        std::memmove(bytes + before, bytes + q, InlineCodeSize);
+        std::memcpy(bytes + q, swap, InlineCodeSize);
       }
     }
     pos += InlineCodeSize;
@@ -320,7 +332,7 @@ void TPar::Normalize() {
     const int32_t length = Text->Length();
     if (length <= 17) break;
     const int32_t last = CodeBefore(*Text, length);
-    if (last < 0 || !IsFormatCode(CodeAt(Text->Data() + last))) break;
+    if (last < 0 || !IsFormatCode(CodeAt(Text->ConstData() + last))) break;
     Text->DeleteBytes(last, InlineCodeSize);
   }
   Flags |= pfNormalized;
@@ -417,65 +429,28 @@ char16_t TPar::GetChar(int32_t index) const {
   const TTextRing& ring = Ring();
   if (ring.CachedPar == this && ring.Cache && index < CharCount && (index + 1) * 2 <= ring.Cache->Length())
     return reinterpret_cast<const char16_t*>(ring.Cache->Data())[index];
-  const uint8_t* p = Text->Data();
-  const uint8_t* end = p + Text->Length();
-  int32_t n = 0;
-  while (p < end) {
-    if (IsCodeAt(p)) {
-      const uint8_t code = CodeAt(p);
-      if (IsObjectCode(code) && n++ == index) return ObjectCodeChar(code, CodeValueAt(p));
-      p += InlineCodeSize;
-    } else {
-      if (n++ == index) return CharAt(p);
-      p += 2;
-    }
-  }
-  return 0;
+  const int32_t at = FindCharPlace(*Text, index).Byte;
+  if (at >= Text->Length()) return 0;
+  const uint8_t* p = Text->ConstData() + at;
+  return IsCodeAt(p) ? ObjectCodeChar(CodeAt(p), CodeValueAt(p)) : CharAt(p);
 }
 
 int32_t TPar::CharToOffset(int32_t index) const {
-  index = std::max(index, 0);
-  const uint8_t* data = Text->Data();
-  const int32_t length = Text->Length();
-  int32_t n = 0, lastChar = 0;
-  for (int32_t pos = 0; pos < length;) {
-    const uint8_t* p = data + pos;
-    const bool code = IsCodeAt(p);
-    if (!code || IsObjectCode(CodeAt(p))) {
-      if (n++ == index) return pos;
-      lastChar = pos;
-    }
-    pos += code ? InlineCodeSize : 2;
-  }
-  return lastChar;
+  const int32_t at = FindCharPlace(*Text, std::max(index, 0)).Byte;
+  if (at < Text->Length()) return at;
+  // Past the end: the last character's offset (0 without one).
+  const int32_t count = CountTextItems(*Text).Chars;
+  return count > 0 ? FindCharPlace(*Text, count - 1).Byte : 0;
 }
 
 void TPar::CharsToOffsets(int32_t first, int32_t second, int32_t& firstOffset, int32_t& secondOffset) const {
-  first = std::max(first, 0);
-  second = std::max(second, 0);
-  const int32_t last = std::max(first, second);
-  const uint8_t* data = Text->Data();
-  const int32_t length = Text->Length();
-  int32_t n = 0, lastChar = 0;
-  bool firstFound = false, secondFound = false;
-  for (int32_t pos = 0; pos < length && n <= last;) {
-    const uint8_t* p = data + pos;
-    const bool code = IsCodeAt(p);
-    if (!code || IsObjectCode(CodeAt(p))) {
-      if (n == first) firstOffset = pos, firstFound = true;
-      if (n == second) secondOffset = pos, secondFound = true;
-      ++n;
-      lastChar = pos;
-    }
-    pos += code ? InlineCodeSize : 2;
-  }
-  if (!firstFound) firstOffset = lastChar;
-  if (!secondFound) secondOffset = lastChar;
+  firstOffset = CharToOffset(first);
+  secondOffset = CharToOffset(second);
 }
 
 int32_t TPar::OffsetAfterChar(int32_t index) const {
   const int32_t offset = CharToOffset(index);
-  return offset < Text->Length() ? offset + ItemSizeAt(Text->Data() + offset) : offset;
+  return offset < Text->Length() ? offset + ItemSizeAt(Text->ConstData() + offset) : offset;
 }
 
 char16_t GetParEndChar(const TPar& par) {
@@ -526,7 +501,7 @@ TList* TPar::GetSymbolFontChars() {
   bool symbol = services.IsSymbolCharsetFont(GetDefaultCharFormat()[cpFont]);
   int symbolFields = 0;
   int32_t n = 0;
-  const uint8_t* p = Text->Data();
+  const uint8_t* p = Text->ConstData();
   const uint8_t* end = p + Text->Length();
   while (p < end) {
     if (!IsCodeAt(p)) {
@@ -558,7 +533,7 @@ TList* TPar::GetSymbolFontChars() {
 TSection* TPar::GetEndingSection() const {
   int32_t q = Text->Length();
   for (int32_t code; (code = CodeBefore(*Text, q)) >= 0; q = code) {
-    const uint8_t* p = Text->Data() + code;
+    const uint8_t* p = Text->ConstData() + code;
     if (IsFieldMark(CodeAt(p))) continue;
     if (CodeAt(p) == icSectionBreak) return THandleTable<TSection>::Get(static_cast<uint32_t>(CodeValueAt(p)));
     break;
@@ -588,12 +563,7 @@ void ForEachChar(const TMemory& text, F f) {
 }  // namespace
 
 bool TPar::HasPageOrColumnBreak(bool includeSectionBreak) const {
-  bool found = false;
-  ForEachChar(*Text, [&](char16_t c, bool object) {
-    found = object && (c == chColumnBreak || c == chPageBreak);
-    return !found;
-  });
-  return found || (includeSectionBreak && GetParEndChar(*this) == chSectionBreak);
+  return CountTextItems(*Text).Breaks > 0 || (includeSectionBreak && GetParEndChar(*this) == chSectionBreak);
 }
 
 bool TPar::StartsWithBreaksOnly(int32_t n) const {
@@ -607,14 +577,7 @@ bool TPar::StartsWithBreaksOnly(int32_t n) const {
   return ok && seen == n;
 }
 
-bool TPar::HasNoteReference() const {
-  bool found = false;
-  ForEachChar(*Text, [&](char16_t c, bool object) {
-    found = object && c == chNoteReference;
-    return !found;
-  });
-  return found;
-}
+bool TPar::HasNoteReference() const { return CountTextItems(*Text).NoteReferences > 0; }
 
 bool TPar::IsPlaced() const {
   const TListView<TLine> lines(Lines);

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -371,3 +372,74 @@ TEST_F(MemoryPool, PrefersAPooledBufferThatIsLargeEnough) {
 }
 
 }  // namespace
+
+// Every member that may change the bytes moves the version, and the change
+// window since the version before holds every changed byte: the bytes
+// before From and the last KeptTail bytes are those of before.  Edits in
+// place keep the window to what they touched.
+TEST(Memory, EveryWriteMovesTheVersionAndTheWindowHoldsTheChange) {
+  const struct {
+    const char* Name;
+    std::function<void(TMemory&)> Write;
+    int32_t From;      // -1: not checked exactly
+    int32_t KeptTail;  // -1: not checked exactly
+  } cases[] = {
+      {"insert", [](TMemory& m) { m.InsertBytes("xy", 40, 2); }, 40, 60},
+      {"insert at the end", [](TMemory& m) { m.InsertBytes("xy", 100, 2); }, 100, 0},
+      {"delete", [](TMemory& m) { m.DeleteBytes(30, 5); }, 30, 65},
+      {"append byte", [](TMemory& m) { m.AppendByte(7); }, 100, 0},
+      {"append word", [](TMemory& m) { m.AppendWord(7); }, 100, 0},
+      {"append dword", [](TMemory& m) { m.AppendDword(7); }, 100, 0},
+      {"append bytes", [](TMemory& m) { m.AppendBytes("abc", 3); }, 100, 0},
+      {"append own bytes", [](TMemory& m) { m.AppendBytes(m.Data() + 10, 20); }, -1, -1},
+      {"reserve", [](TMemory& m) { m.Reserve(5)[0] = 1; }, 100, 0},
+      {"shorter", [](TMemory& m) { m.SetLength(60); }, 60, 0},
+      {"ensure length", [](TMemory& m) { m.EnsureLength(130); }, 100, 0},
+      {"assign", [](TMemory& m) { m.AssignString("hello"); }, 0, 0},
+      {"assign other",
+       [](TMemory& m) {
+         TMemory other;
+         other.AppendString("0123");
+         m.Assign(other);
+       },
+       0, 0},
+      {"attach", [](TMemory& m) { m.Attach(std::calloc(8, 1), 8); }, 0, 0},
+      {"written through the pointer", [](TMemory& m) { m.Data()[55] = 0xEE; }, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TMemory m;
+    for (int i = 0; i < 100; ++i) m.AppendByte(static_cast<uint8_t>(i));
+    const std::vector<uint8_t> before(m.ConstData(), m.ConstData() + m.Length());
+    m.StartChangeWindow();
+    const uint64_t version = m.Version();
+    c.Write(m);
+    EXPECT_GT(m.Version(), version);
+    const TMemory::TChangeWindow w = m.ChangeWindow();
+    EXPECT_EQ(w.Since, version);
+    if (c.From >= 0) {
+      EXPECT_EQ(w.From, c.From);
+    }
+    if (c.KeptTail >= 0) {
+      EXPECT_EQ(w.KeptTail, c.KeptTail);
+    }
+    const int32_t length = m.Length(), old = static_cast<int32_t>(before.size());
+    for (int32_t i = 0; i < std::min({w.From, length, old}); ++i) ASSERT_EQ(m.ConstData()[i], before[i]) << i;
+    for (int32_t i = 1; i <= std::min({w.KeptTail, length, old}); ++i)
+      ASSERT_EQ(m.ConstData()[length - i], before[old - i]) << i;
+  }
+}
+
+// Reading through a const buffer is no write; buffers never share an id.
+TEST(Memory, ReadsKeepTheVersionAndIdsDiffer) {
+  TMemory a, b;
+  a.AppendString("text");
+  const uint64_t version = a.Version();
+  const TMemory& view = a;
+  EXPECT_EQ(view.Data()[0], 't');
+  EXPECT_EQ(a.ConstData()[1], 'e');
+  EXPECT_EQ(std::unique_ptr<TMemory>(a.Clone())->Length(), 4);
+  EXPECT_EQ(a.Version(), version);
+  EXPECT_NE(a.Id(), b.Id());
+  EXPECT_NE(a.Id(), 0u);
+}
