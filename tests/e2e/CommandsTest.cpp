@@ -55,13 +55,15 @@ TEST(Commands, TheWindowMenuListsTheOpenDocumentsAndBringsOneBack) {
     ASSERT_EQ(kdr.OpenDocs().size(), 2u);
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     EXPECT_EQ(kdr.ActiveDoc()->FilePath, second);
+    // Each look refreshes the menu, which lists the windows again: an item
+    // is read before the next look.
     TMenuItem* one = kdr.MenuItem(cmdFirstWindow);
-    TMenuItem* two = kdr.MenuItem(cmdFirstWindow + 1);
     ASSERT_NE(one, nullptr);
-    ASSERT_NE(two, nullptr);
     EXPECT_EQ(one->Caption(), "&1 first.rtf");
-    EXPECT_EQ(two->Caption(), "&2 second.rtf");
     EXPECT_FALSE(one->Checked());
+    TMenuItem* two = kdr.MenuItem(cmdFirstWindow + 1);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->Caption(), "&2 second.rtf");
     EXPECT_TRUE(two->Checked());
     EXPECT_EQ(kdr.MenuItem(cmdFirstWindow + 2), nullptr);
     ASSERT_TRUE(kdr.ClickMenu(cmdFirstWindow));

@@ -52,7 +52,8 @@ class TKdrSession {
   // The main menu opens (its items refreshed) and the item of the command is
   // clicked; false when the menu has no visible, enabled item for it.
   bool ClickMenu(int32_t id);
-  // The item of the command in the main menu after a refresh (null: none).
+  // The item of the command in the main menu after a refresh (null: none);
+  // the next refresh may replace the listed items (windows, recent files).
   TMenuItem* MenuItem(int32_t id);
   bool MenuEnabled(int32_t id);
 

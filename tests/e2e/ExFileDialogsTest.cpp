@@ -89,7 +89,7 @@ TEST(ExFileDialogsE2e, FileOpenPreviewsTheSelectedDocumentAndOpensTheChosenFile)
   const std::string path = folder + "letter.rtf";
   fs::create_directories(folder);
   WriteFileBytes(path, MakeRtf({"Dear reader, this is the letter."}));
-  WriteFileBytes(folder + "broken.docx", std::string("PK\x03\x04 not really a package", 31));
+  WriteFileBytes(folder + "broken.docx", std::string("PK\x03\x04 not really a package"));
   EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
     bool extended = false, previewed = false, brokenShowsNone = false, rowListsEdit = false;
     TFileDialogScript::Instance().Begin();

@@ -114,7 +114,8 @@ TEST(Payload, BombStopsAtTheRecordedSize) {
   } catch (const EBadPayload& e) {
     EXPECT_NE(e.Message.find("more than its recorded size"), std::string::npos) << e.Message;
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  // The sanitizer build runs everything several times slower.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(kAddressSanitizer ? 30 : 5));
 }
 
 // The built payload carries every file of the payload folder, in its

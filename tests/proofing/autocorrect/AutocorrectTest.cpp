@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -481,16 +482,21 @@ class AutocorrectLists : public AutocorrectTyping {
  protected:
   void SetUp() override {
     AutocorrectTyping::SetUp();
+    // The labels of the lists made are laid out, as in the program, with
+    // its fonts.
+    if (!FontManager()) FFonts = std::make_unique<TFontManager>();
     FSavedBullets = AutocorrectSettings.AutoBullets;
     AutocorrectSettings.AutoBullets = 0x1F;
   }
   void TearDown() override {
     AutocorrectSettings.AutoBullets = FSavedBullets;
     SetParObjectServices(nullptr);
+    FFonts.reset();
     AutocorrectTyping::TearDown();
   }
 
  private:
+  std::unique_ptr<TFontManager> FFonts;
   uint32_t FSavedBullets = 0;
 };
 

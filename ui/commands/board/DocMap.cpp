@@ -47,6 +47,9 @@ constexpr uint32_t kAutoScrollTimer = 7, kAutoScrollInterval = 200;
 // The map must stand this far from the screen's left edge for a heading
 // that starts left of it to get a hint.
 constexpr int32_t kHintLeftRoom = 10;
+// Forgets the list of a document that is no longer active, after a paint
+// that found it so.
+constexpr uint32_t kForgetListMessage = WM_USER + 0x2B1;
 
 bool LargerFonts() { return (GeneralOptions.FlagsDOn & gfMapLargerFonts) != 0; }
 
@@ -71,15 +74,20 @@ TDocMap::~TDocMap() {
   if (gMap == this) gMap = nullptr;
 }
 
+bool TDocMap::ListIsCurrent() const {
+  const TDoc* doc = GetActiveDoc();
+  return FList && doc && doc->Serial == FSerial;
+}
+
 TDoc* TDocMap::MapDoc() {
-  TDoc* doc = GetActiveDoc();
   if (!FList) return nullptr;
   // The list of a document that closed or is no longer active is never
   // read again.
-  if (!doc || doc->Serial != FSerial) {
+  if (!ListIsCurrent()) {
     ForgetList();
     return nullptr;
   }
+  TDoc* doc = GetActiveDoc();
   FList->Doc = doc;
   return doc;
 }
@@ -283,7 +291,14 @@ TRect TDocMap::RowTextRect(int32_t row) const {
 }
 
 void TDocMap::Paint() {
-  (void)MapDoc();
+  // A list the paint finds stale is drawn as none and forgotten after the
+  // paint: forgetting it asks for another paint and changes the scroll bars.
+  const bool stale = FList && !ListIsCurrent();
+  if (stale) {
+    PostMessage(Handle(), kForgetListMessage);
+  } else if (FList) {
+    FList->Doc = GetActiveDoc();
+  }
   TCanvas& c = Canvas();
   const TRect all = ClientRect();
   c.Brush.Color = InterfaceColors.Panel;
@@ -293,16 +308,16 @@ void TDocMap::Paint() {
   const TRect content{2, 2, all.Right - (FVertShown ? FVert->Thickness() : 0) - 2,
                       all.Bottom - (FHorzShown ? FHorz->Thickness() : 0) - 2};
   c.SetClipRect(content);
-  PaintRows(c, content);
+  PaintRows(c, content, stale);
   c.ClearClip();
 }
 
-void TDocMap::PaintRows(TCanvas& c, const TRect& all) {
-  if (!FList || FRows.empty()) {
+void TDocMap::PaintRows(TCanvas& c, const TRect& all, bool stale) {
+  if (!FList || FRows.empty() || stale) {
     c.Font = LevelFont(8);
     c.Font.Color = InterfaceColors.Dimmed;
     c.Brush.Style = TBrushStyle::bsClear;
-    c.TextOut(ScaleByDpi(kTop) - (FList ? FList->HorzPos : 0), ScaleByDpi(kTop), Txt(txtNoHeadingInDocument));
+    c.TextOut(ScaleByDpi(kTop) - (FList && !stale ? FList->HorzPos : 0), ScaleByDpi(kTop), Txt(txtNoHeadingInDocument));
     c.Brush.Style = TBrushStyle::bsSolid;
     return;
   }
@@ -703,6 +718,10 @@ void TDocMap::MouseLeave() {
 }
 
 void TDocMap::WndProc(TMessage& msg) {
+  if (msg.Msg == kForgetListMessage) {
+    if (FList && !ListIsCurrent()) ForgetList();
+    return;
+  }
   if (msg.Msg == WM_TIMER && msg.WParam == kAutoScrollTimer) {
     if (FDrag != TDrag::Move || !FList) {
       StopAutoScroll();

@@ -82,6 +82,10 @@ class TDocMap : public TCustomControl {
   void WndProc(TMessage& msg) override;
 
  private:
+  // The list is of the active document.
+  bool ListIsCurrent() const;
+  // The active document when the list is of it; else null, and a list of
+  // another document is forgotten.
   TDoc* MapDoc();
   void Layout();
   void KeepCurrentInView();
@@ -91,7 +95,7 @@ class TDocMap : public TCustomControl {
   int32_t IndentStep() const;
   int32_t TextLeft(int32_t level) const;
   int32_t PageRows() const;
-  void PaintRows(TCanvas& c, const TRect& area);
+  void PaintRows(TCanvas& c, const TRect& area, bool stale);
   void ScrollBarChanged(TScrollBarEx* bar);
   void StopAutoScroll();
   void UpdateCutOffHint(int32_t x, int32_t y);

@@ -75,7 +75,10 @@ TCharMap::TCharMap(TComponent* owner) : TCustomControl(owner) {
   UpdateRows();
 }
 
-TCharMap::~TCharMap() = default;
+TCharMap::~TCharMap() {
+  // A grid that goes with the focus takes its tick back.
+  if (FTicking) SymbolWindowHost().SetTickHook(nullptr);
+}
 
 void TCharMap::UpdateSize() {
   const int32_t bar = FBar->Thickness();
@@ -409,11 +412,13 @@ void TCharMap::DoEnter() {
   Invalidate();
   // While the grid has the focus the main window's tick scrolls a drag.
   SymbolWindowHost().SetTickHook([this] { Tick(ScreenToClient(GetCursorPos()).Y); });
+  FTicking = true;
   if (!Chars.empty() && OnActivate) OnActivate(this);
 }
 
 void TCharMap::DoExit() {
   SymbolWindowHost().SetTickHook(nullptr);
+  FTicking = false;
   CancelMode();
   FPreview = false;
   UpdatePreview();

@@ -150,6 +150,8 @@ class TCharMap : public TCustomControl {
   bool FPreview = false;
   bool FHasUnicodeMap = false;
   bool FDragging = false;
+  // The main window's tick hook is this grid's (set while it has the focus).
+  bool FTicking = false;
   uint32_t FButtonDownTime = 0;
 };
 

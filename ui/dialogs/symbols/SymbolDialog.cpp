@@ -222,6 +222,16 @@ TInsertSymbolForm::TInsertSymbolForm(TComponent* owner, bool window, int32_t cod
 
 TInsertSymbolForm::~TInsertSymbolForm() {
   if (FMap->Focused() || FFav->Focused()) SymbolWindowHost().SetTickHook(nullptr);
+  // The grids outlive this part of the form: the focus leaving or entering
+  // them while the form's window goes calls nothing of the form.
+  for (TCharMap* grid : {FMap, FFav}) {
+    grid->OnCurrentChanged = nullptr;
+    grid->OnRefresh = nullptr;
+    grid->OnActivate = nullptr;
+    grid->OnInsert = nullptr;
+    grid->OnPreview = nullptr;
+    grid->IsHighlighted = nullptr;
+  }
   if (gWindow == this) gWindow = nullptr;
   if (gPicker == this) gPicker = nullptr;
 }

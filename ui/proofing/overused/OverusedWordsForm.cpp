@@ -771,8 +771,11 @@ std::vector<TWordRecord> TOverusedWordsForm::SelectedPlaces() const {
   const auto& occ = doc->WordFrequencyCache->Occurrences;
   for (int32_t run : FItems[static_cast<size_t>(index)].Runs) {
     if (run < 0 || static_cast<size_t>(run) >= occ.size()) continue;
+    // The records are packed: the count is read by value, never bound to a
+    // reference.
+    const int32_t count = occ[static_cast<size_t>(run)].Count;
     const size_t begin = static_cast<size_t>(run),
-                 end = std::min(occ.size(), begin + static_cast<size_t>(std::max(occ[begin].Count, 1)));
+                 end = std::min(occ.size(), begin + static_cast<size_t>(std::max(count, 1)));
     for (size_t i = begin; i < end; ++i) places.push_back(occ[i].Word);
   }
   std::sort(places.begin(), places.end(), [](const TWordRecord& a, const TWordRecord& b) {

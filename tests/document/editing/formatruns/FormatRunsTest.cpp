@@ -15,6 +15,7 @@
 #include "platform/testing/TestSeams.h"
 #include "tests/document/editing/dispatch/EditTestSupport.h"
 #include "tests/support/ScopedSeam.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -366,8 +367,9 @@ TEST_F(FormatRuns, ThousandsOfDistinctFormatsEachGetOneEntry) {
   ASSERT_NE(chars.Find(cpSpacing, kFormats), nullptr);
   EXPECT_EQ(chars.Find(cpSpacing, kFormats + 1), nullptr);
   // A linear search per run takes over ten seconds here; the index a small
-  // part of one, with room for a slow, busy machine.
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 6000);
+  // part of one, with room for a slow, busy machine (ten times that in the
+  // sanitizer build, which runs everything several times slower).
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), kAddressSanitizer ? 60000 : 6000);
 }
 
 }  // namespace

@@ -16,8 +16,10 @@
 #include "platform/controls/Forms.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/HintWindow.h"
+#include "platform/input/App.h"
 #include "platform/testing/TestInput.h"
 #include "tests/support/DocWindowFixture.h"
+#include "tests/support/TestSupport.h"
 #include "ui/commands/board/BoardState.h"
 #include "ui/commands/board/DocMapHint.h"
 
@@ -108,6 +110,25 @@ TEST_F(DocMapWindow, AWideHeadingGetsAHorizontalBarThatShiftsTheRows) {
   EXPECT_FALSE(map.HorzBar()->Visible());
   EXPECT_EQ(map.List()->HorzPos, 0);
   EXPECT_EQ(map.RowTextRect(0).Left, left);
+}
+
+// When another document becomes active, the next paint shows no headings
+// without asking to be painted again from inside the paint, and the list
+// and its scroll bars go right after it.
+TEST_F(DocMapWindow, APaintAfterTheDocumentChangedForgetsTheListOnlyAfterThePaint) {
+  TDocMap& map = MapOf(Headings(30), 300, 150);
+  ASSERT_TRUE(map.VertBar()->Visible());
+  ASSERT_FALSE(map.Rows().empty());
+  OpenInto("Another", 300, 150, Doc2, Form2);
+  SetActiveDoc(Doc2 ? &Doc2->Doc() : nullptr);
+  TCountedAssertions assertions;
+  map.Repaint();
+  EXPECT_EQ(assertions.Count(), 0) << "the paint asked for another paint";
+  Application->ProcessMessages();
+  EXPECT_TRUE(map.Rows().empty());
+  EXPECT_EQ(map.List(), nullptr);
+  EXPECT_FALSE(map.VertBar()->Visible());
+  EXPECT_EQ(assertions.Count(), 0);
 }
 
 TEST_F(DocMapWindow, AMoveDragOutsideTheMapScrollsByTheTimerAndStopsInside) {

@@ -793,7 +793,11 @@ TEST_F(RevealPane, TheWholeDocumentLeavesOutTextUnderCollapsedHeadings) {
   EXPECT_EQ(Section("Font formatting").find("bold"), std::string::npos) << Shown();
   // Expanded, the bold word is described again.
   ParFormatSetProp(doc.GetPar(0)->Format, ppCollapsed, 0);
-  FormatRunState(doc).Recorded = nullptr;
+  // The recorded fragment is let go (it is the state's own) so that the
+  // runs are collected again.
+  TFormatRunState& state = FormatRunState(doc);
+  ReleaseFragment(state.Recorded);
+  state.Recorded = nullptr;
   Panel->Refresh();
   EXPECT_NE(Section("Font formatting").find("bold"), std::string::npos) << Shown();
 }

@@ -92,14 +92,17 @@ TEST_F(HotKeyTargets, AltXAndAltCodesTypeAtTheCaret) {
 TEST_F(HotKeyTargets, AStyleShortcutAndASymbolKeyChangeTheDocument) {
   TDoc& doc = OpenActive("Some text");
   ASSERT_TRUE(doc.Styles);
-  const int32_t style = doc.Styles->AddStyle(doc.Styles->Style(0));
+  // Two styles of its own (the fixture document has none): the paragraph
+  // gets the first by its key, the second's key is refused.
+  const int32_t style = doc.Styles->AddStyle();
+  const int32_t other = doc.Styles->AddStyle();
   constexpr uint32_t kStyleKey = 0x004806;  // Ctrl+Alt+H
   doc.Styles->Style(style)->Shortcut = static_cast<int32_t>(kStyleKey);
   EXPECT_TRUE(Keys().ExecuteKey(kStyleKey));
   EXPECT_EQ(doc.GetPar(0)->GetStyle(), doc.Styles->Style(style));
   // The check of the style command decides: refused, the key is taken and
   // nothing changes.
-  doc.Styles->Style(0)->Shortcut = 0x004A06;
+  doc.Styles->Style(other)->Shortcut = 0x004A06;
   Commands.Refused = {209050};
   EXPECT_TRUE(Keys().ExecuteKey(0x004A06));
   EXPECT_EQ(doc.GetPar(0)->GetStyle(), doc.Styles->Style(style));

@@ -12,11 +12,13 @@
 #include "document/editing/cliplibrary/ClipLibrary.h"
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Graphics.h"
+#include "tests/support/DocWindowFixture.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/cliplibrary/ClipCommands.h"
 #include "ui/commands/menus/CommandCalls.h"
 #include "ui/commands/toolbars/ToolbarMenus.h"
+#include "ui/docwindow/form/DocForm.h"
 
 namespace fs = std::filesystem;
 
@@ -39,9 +41,17 @@ const char* const kTable =
     "{\\rtf1\\ansi\\trowd\\cellx2000\\cellx4000\\pard\\intbl Price\\cell Item\\cell\\row"
     "\\trowd\\cellx2000\\cellx4000\\pard\\intbl 12\\cell Pen\\cell\\row\\pard\\par}";
 
-class TableTemplateMenu : public ::testing::Test {
+// The program's document windows for the life of the object.
+struct TDocWindows {
+  TDocWindows() { RegisterDocWindowFactory(); }
+  ~TDocWindows() { SetDocWindowFactory(nullptr); }
+};
+
+// With the fonts, view and service bitmap of the document windows.
+class TableTemplateMenu : public TDocWindowTest {
  protected:
   void SetUp() override {
+    TDocWindowTest::SetUp();
     Kept = GetClipLibrary().RootOverride;
     KeptClip = SelectedClip();
     GetClipLibrary().RootOverride = Folders.Path("Clip Library/");
@@ -53,6 +63,7 @@ class TableTemplateMenu : public ::testing::Test {
     FreeTableTemplatePreviews();
     GetClipLibrary().RootOverride = Kept;
     SetSelectedClip(KeptClip);
+    TDocWindowTest::TearDown();
   }
   std::string Tables() const { return Folders.Path("Clip Library/Tables/"); }
   TTempFolders Folders;
@@ -95,6 +106,9 @@ TEST_F(TableTemplateMenu, TooManyTemplatesLeaveRoomForMore) {
 }
 
 TEST_F(TableTemplateMenu, EachTemplateIsAPictureAndAChoiceInsertsItAsTheClip) {
+  // The previews lay the tables out and paint them in document windows, as
+  // the running program does.
+  const TDocWindows windows;
   Write(Tables() + "Price & List.rtf", kTable);
   Write(Tables() + "Grid.rtf", kTable);
   TTestDoc t("Text");
@@ -108,10 +122,10 @@ TEST_F(TableTemplateMenu, EachTemplateIsAPictureAndAChoiceInsertsItAsTheClip) {
     ASSERT_NE(item->Picture, nullptr);
     ASSERT_NE(item->HighlightedPicture, nullptr);
     EXPECT_NE(item->Picture->Pixel(0, 0), item->HighlightedPicture->Pixel(0, 0)) << "the frame shows the highlight";
-    // The table's text is drawn inside the frame.
+    // The table's text is drawn inside the frame, above the caption.
     int32_t inked = 0;
     const TColor paper = item->Picture->Pixel(item->Picture->Width() / 2, 2);
-    for (int32_t y = 2; y < item->Picture->Height() - 2; ++y)
+    for (int32_t y = 2; y < item->Picture->Height() / 2; ++y)
       for (int32_t x = 2; x < item->Picture->Width() - 2; ++x) inked += item->Picture->Pixel(x, y) != paper;
     EXPECT_GT(inked, 50);
   }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/input/App.h"
 #include "platform/graphics/Fonts.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/ModalDriver.h"
@@ -49,6 +51,8 @@ class TFakeHost : public TSymbolWindowHost {
   bool CanRunCommands() override { return true; }
   void ExecuteCommand(int32_t id, TDoc* target) override { Commands.emplace_back(id, target); }
   TDoc* ActiveDocument() override { return Doc; }
+  void SetTickHook(std::function<void()> hook) override { Tick = std::move(hook); }
+  std::function<void()> Tick;
 };
 
 // A copy of the test font whose family name ends in "m" and whose only
@@ -118,6 +122,24 @@ class SymbolWindow : public testing::Test {
 };
 
 }  // namespace
+
+// Closing the window while a grid has the focus: the focus moving between
+// its controls as they go calls nothing of the closing window, and the
+// main window's tick is not left calling a freed grid.
+TEST_F(SymbolWindow, ClosingWithAGridFocusedLeavesNoCallsIntoTheClosedWindow) {
+  for (const bool favourites : {false, true}) {
+    SCOPED_TRACE(favourites ? "favourites" : "characters");
+    TInsertSymbolForm& w = Window('A');
+    TCharMap* grid = favourites ? w.FavCharMap() : w.CharMap();
+    grid->SetFocus();
+    Application->ProcessMessages();
+    ASSERT_TRUE(grid->Focused());
+    ASSERT_TRUE(Host.Tick);
+    FreeSymbolDialog();
+    Application->ProcessMessages();
+    EXPECT_FALSE(Host.Tick);
+  }
+}
 
 TEST_F(SymbolWindow, TheCodeSwitchesBetweenDecimalAndHexadecimal) {
   TInsertSymbolForm& w = Window(169);
