@@ -311,7 +311,8 @@ TEST_F(RtfDestinations, FieldsWithInstructionsAndResults) {
       {"{\\field{\\*\\fldinst XE \"a\"}{\\fldrslt }}", "[XE \"a\"|]"},
       // A MACROBUTTON written with no result (another word processor's
       // placeholder) shows the text after the macro's name.
-      {"{\\field{\\*\\fldinst MACROBUTTON  None Enter your text here }}", "[MACROBUTTON  None Enter your text here|Enter your text here]"},
+      {"{\\field{\\*\\fldinst MACROBUTTON  None Enter your text here }}",
+       "[MACROBUTTON  None Enter your text here|Enter your text here]"},
       {"{\\field{\\*\\fldinst MACROBUTTON Go}{\\fldrslt }}", "[MACROBUTTON Go|?]"},
       // A private field without result vanishes, and so does an empty link.
       {"x{\\field{\\*\\fldinst PRIVATE data}{\\fldrslt }}y", "xy"},
