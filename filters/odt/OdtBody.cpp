@@ -412,7 +412,19 @@ void TOdtReader::ReadChild(TXML* child) {
     case OdfKw("text:paragraph-count"):
     case OdfKw("text:table-count"):
     case OdfKw("text:image-count"):
-    case OdfKw("text:object-count"): ReadElement(child); return;
+    case OdfKw("text:object-count"):
+    // Fields whose shown text is their content (the placeholders of
+    // templates, variables), annotated text and the base text of ruby.
+    case OdfKw("text:placeholder"):
+    case OdfKw("text:variable-set"):
+    case OdfKw("text:variable-get"):
+    case OdfKw("text:variable-input"):
+    case OdfKw("text:user-field-input"):
+    case OdfKw("text:expression"):
+    case OdfKw("text:meta"):
+    case OdfKw("text:meta-field"):
+    case OdfKw("text:ruby"):
+    case OdfKw("text:ruby-base"): ReadElement(child); return;
     default: return;  // annotations, tracked changes, forms, declarations: skipped with their content
   }
 }

@@ -712,6 +712,37 @@ TEST_F(OdtReader, FramePicturesBecomeInlinePicturesScaledToTheFrame) {
   EXPECT_NE(shapes[2], nullptr);
 }
 
+// Elements that show their content: a template's placeholders, variables
+// and expressions, annotated text, the base of ruby text (not its
+// annotation); comments and tracked deletions stay out.
+TEST_F(OdtReader, PlaceholdersVariablesAndMetadataShowTheirText) {
+  const struct {
+    const char* Body;
+    const char16_t* Text;
+  } cases[] = {
+      {"<text:p>Dear <text:placeholder text:placeholder-type=\"text\" text:description=\"d\">&lt;Name&gt;"
+       "</text:placeholder>,</text:p>",
+       u"Dear <Name>,\u0002"},
+      {"<text:p><text:variable-set text:name=\"v\" office:value-type=\"string\">set</text:variable-set> "
+       "<text:variable-get text:name=\"v\">got</text:variable-get> <text:variable-input text:name=\"v\">in"
+       "</text:variable-input> <text:user-field-input text:name=\"u\">user</text:user-field-input> "
+       "<text:expression text:formula=\"ooow:1+1\">2</text:expression></text:p>",
+       u"set got in user 2\u0002"},
+      {"<text:p>a <text:meta xml:id=\"m1\">annotated</text:meta> <text:meta-field xml:id=\"m2\">field</text:meta-field>"
+       " <text:ruby><text:ruby-base>base</text:ruby-base><text:ruby-text>above</text:ruby-text></text:ruby>"
+       "<office:annotation><text:p>comment</text:p></office:annotation></text:p>",
+       u"a annotated field base\u0002"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Body);
+    TOdtTestPackage p;
+    p.Body = c.Body;
+    TOdtLoad load(Tmp, p.Bytes());
+    ASSERT_TRUE(load.Loaded);
+    EXPECT_EQ(StoryText(*load.Doc, stMain), c.Text);
+  }
+}
+
 TEST_F(OdtReader, TablesAreReadAsTheParagraphsOfTheirCells) {
   TOdtTestPackage p;
   p.Body =
