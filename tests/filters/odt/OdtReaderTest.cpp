@@ -187,6 +187,23 @@ TOdtTestPackage StyledPackage() {
 
 }  // namespace
 
+// A paragraph's background colour shades it; "transparent" and the
+// background of text leave it unshaded.
+TEST_F(OdtReader, ParagraphBackgroundsShadeTheParagraph) {
+  TOdtTestPackage p;
+  p.AutomaticStyles =
+      "<style:style style:name=\"P1\" style:family=\"paragraph\"><style:paragraph-properties"
+      " fo:background-color=\"#0000ff\"/></style:style>"
+      "<style:style style:name=\"P2\" style:family=\"paragraph\"><style:paragraph-properties"
+      " fo:background-color=\"transparent\"/><style:text-properties fo:background-color=\"#00ff00\"/></style:style>";
+  p.Body = "<text:p text:style-name=\"P1\">blue</text:p><text:p text:style-name=\"P2\">clear</text:p>";
+  TOdtLoad load(Tmp, p.Bytes());
+  ASSERT_TRUE(load.Loaded);
+  EXPECT_EQ(ParFormatGetProp(load.Doc->GetPar(0)->Format, ppShading), 0xFF0000);
+  const int32_t clear = ParFormatGetProp(load.Doc->GetPar(1)->Format, ppShading);
+  EXPECT_TRUE(clear == UndefinedProp || clear == AutoColor) << clear;
+}
+
 TEST_F(OdtReader, StylesInheritAndAutomaticStylesOfEachPartStayApart) {
   TOdtTestPackage p = StyledPackage();
   p.Body =
