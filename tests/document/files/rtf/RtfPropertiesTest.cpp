@@ -275,6 +275,22 @@ TEST(RtfTables, ACellEndWithoutIntblIsACellOfItsRow) {
   }
 }
 
+// A table in a header or a note is read as its cells' paragraphs, with no
+// cell or row marks left for the model check to mend.
+TEST(RtfTables, TablesOfHeadersAndNotesGiveParagraphs) {
+  for (const char* story : {"\\header", "\\footnote"}) {
+    SCOPED_TRACE(story);
+    TRtfRead read(
+        std::string("{\\rtf1\\sectd body{") + story +
+        "\\trowd\\cellx2000\\cellx4000\\pard\\intbl A\\cell\\pard\\plain\n\\cell\\row\\pard Last\\par}\\par}");
+    ASSERT_TRUE(read.Ok) << read.Context->Error;
+    EXPECT_TRUE(CheckDocumentModel(*read.Doc).Sound()) << CheckDocumentModel(*read.Doc).Describe();
+    EXPECT_NE(read.Dump().find("A{par}"), std::string::npos) << read.Dump();
+    EXPECT_EQ(read.Dump().find("{cell}"), std::string::npos) << read.Dump();
+    EXPECT_EQ(read.Dump().find("{row}"), std::string::npos) << read.Dump();
+  }
+}
+
 TEST(RtfTables, FlattenedTablesGiveParagraphs) {
   TDoc doc;
   doc.SetMode(mfFlattenTables, true);
