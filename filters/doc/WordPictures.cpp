@@ -211,12 +211,15 @@ void TReader::ReadDrawnObject(int32_t cp) {
   TShapeProps props;
   props.SetProp(spShapeType, ShapeTypePictureFrame);
   int32_t pib = 0, textBox = -1, zOrder = 0;
-  bool found = false;
-  // The shape of the anchor: an FSP of a picture frame with the anchor's
-  // shape id, then the OPT records after it.
+  bool found = false, pictureFrame = false;
+  // The shape of the anchor: an FSP with the anchor's shape id, then the
+  // OPT records after it.  A picture frame shows its picture; a shape of
+  // another type (a text box, a rectangle) gives only the text of its
+  // text box.
   std::vector<const TEscherRecord*> walk;
   for (uint32_t spid : {Get32(fspa, 0), Get32(fspa, 0) >= 1025 ? Get32(fspa, 0) - 1024 : 0u}) {
     if (spid == 0 || found) continue;
+    const bool exactId = spid == Get32(fspa, 0);
     int32_t shapesSeen = 0;
     walk.assign({FDrawings.get()});
     // Depth first, through every container; the tree was read with its
@@ -232,9 +235,11 @@ void TReader::ReadDrawnObject(int32_t cp) {
         const TEscherRecord& child = *node->Child(i);
         if (child.Type == ertSp) {
           ++shapesSeen;
-          matched = Get32(child.Body, 0) == spid && child.Instance() == ShapeTypePictureFrame;
+          // Only a picture frame is taken by the id less 1024.
+          matched = Get32(child.Body, 0) == spid && (exactId || child.Instance() == ShapeTypePictureFrame);
           if (matched) {
             found = true;
+            pictureFrame = child.Instance() == ShapeTypePictureFrame;
             zOrder = shapesSeen - 1;
           }
         } else if (matched && (child.Type == ertOpt || child.Type == 0xF121 || child.Type == ertTertiaryOpt)) {
@@ -244,7 +249,7 @@ void TReader::ReadDrawnObject(int32_t cp) {
     }
   }
   if (!found) return;
-  if (pib < 1 || static_cast<size_t>(pib) > pictures.size()) {
+  if (!pictureFrame || pib < 1 || static_cast<size_t>(pib) > pictures.size()) {
     if (textBox >= 0) FlowTextBox(textBox);
     return;
   }

@@ -217,6 +217,26 @@ bool EndsWithMark(TPar& par, uint8_t code, char16_t kind) {
   return IsCodeAt(p) && CodeAt(p) == code && (code != icSpecialChar || (CodeValueAt(p) & 0xFF) == kind);
 }
 
+// The text of a text box: in VML, the w:txbxContent of the v:textbox of
+// any shape of a w:pict (v:shape, v:rect, v:roundrect...); in DrawingML,
+// that of the wps:txbx of a wp:inline or wp:anchor's shape.  The empty
+// node when there is none.
+TXML* VmlTextBoxContent(TXML* pict) {
+  for (int i = 0; i < pict->Count(); ++i) {
+    TXML* content = pict->Child(i)->FindChild("v:textbox")->FindChild("w:txbxContent");
+    if (content != EmptyXmlNode()) return content;
+  }
+  return EmptyXmlNode();
+}
+
+TXML* DrawingTextBoxContent(TXML* frame) {
+  return frame->FindChild("a:graphic")
+      ->FindChild("a:graphicData")
+      ->FindChild("wps:wsp")
+      ->FindChild("wps:txbx")
+      ->FindChild("w:txbxContent");
+}
+
 }  // namespace
 
 // Fills the undefined properties from another format; two tab tables are
@@ -529,11 +549,12 @@ void TDocxReader::ReadRun(TXML* r) {
       case wmlObject: ReadVml(c); break;
       default:
         if (c->Name == "mc:AlternateContent") {
-          TXML* content = c->FindChild("mc:Fallback")
-                              ->FindChild("w:pict")
-                              ->FindChild("v:shape")
-                              ->FindChild("v:textbox")
-                              ->FindChild("w:txbxContent");
+          TXML* content = VmlTextBoxContent(c->FindChild("mc:Fallback")->FindChild("w:pict"));
+          if (content == EmptyXmlNode()) {
+            TXML* drawing = c->FindChild("mc:Choice")->FindChild("w:drawing");
+            content = DrawingTextBoxContent(drawing->FindChild("wp:anchor"));
+            if (content == EmptyXmlNode()) content = DrawingTextBoxContent(drawing->FindChild("wp:inline"));
+          }
           if (content != EmptyXmlNode()) {
             ReadTextBox(content);
             break;
@@ -1070,6 +1091,11 @@ void TDocxReader::ReadDrawing(TXML* node) {
                    ->FindChild("pic:pic")
                    ->FindChild("pic:blipFill")
                    ->FindChild("a:blip");
+  if (blip == EmptyXmlNode()) {
+    // A text box shape: its text.
+    if (TXML* content = DrawingTextBoxContent(frame); content != EmptyXmlNode()) ReadTextBox(content);
+    return;
+  }
   if (!ReadPicture(blip, picture)) return;
   TXML* locks = frame->FindChild("wp:cNvGraphicFramePr")->FindChild("a:graphicFrameLocks");
   picture.LockAspectRatio = AttrOn(locks, "noChangeAspect");
@@ -1145,6 +1171,10 @@ void TDocxReader::ReadDrawing(TXML* node) {
 }
 
 void TDocxReader::ReadVml(TXML* node) {
+  if (TXML* content = VmlTextBoxContent(node); content != EmptyXmlNode()) {
+    ReadTextBox(content);
+    return;
+  }
   TXML* shape = node->FindChild("v:shape");
   if (shape == EmptyXmlNode()) shape = node->FindChild("v:rect");
   if (shape == EmptyXmlNode()) return;

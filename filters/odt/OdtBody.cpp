@@ -8,6 +8,7 @@
 #include "document/files/readers/ReaderHelpers.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/formats/TableRow.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
@@ -412,7 +413,19 @@ void TOdtReader::ReadChild(TXML* child) {
     case OdfKw("text:paragraph-count"):
     case OdfKw("text:table-count"):
     case OdfKw("text:image-count"):
-    case OdfKw("text:object-count"): ReadElement(child); return;
+    case OdfKw("text:object-count"):
+    // Fields whose shown text is their content (the placeholders of
+    // templates, variables), annotated text and the base text of ruby.
+    case OdfKw("text:placeholder"):
+    case OdfKw("text:variable-set"):
+    case OdfKw("text:variable-get"):
+    case OdfKw("text:variable-input"):
+    case OdfKw("text:user-field-input"):
+    case OdfKw("text:expression"):
+    case OdfKw("text:meta"):
+    case OdfKw("text:meta-field"):
+    case OdfKw("text:ruby"):
+    case OdfKw("text:ruby-base"): ReadElement(child); return;
     default: return;  // annotations, tracked changes, forms, declarations: skipped with their content
   }
 }
@@ -486,8 +499,6 @@ void TOdtReader::ReadParagraph(TXML* node, bool heading) {
     ListItemFlag = false;
     return;
   }
-  TParFormat& format = C.CurrentPar->Format;
-  ParFormatClear(format);
   int32_t level = heading ? 0 : 9;
   if (HasAttr(node, "text:outline-level")) level = AttrInt(node, "text:outline-level", 10) - 1;
   level = std::clamp(level, 0, 9);
@@ -507,6 +518,16 @@ void TOdtReader::ReadParagraph(TXML* node, bool heading) {
   } else {
     style = &ParStyles.Items[0];
   }
+  // A paragraph right after a table that starts a new page style: the
+  // section before it ends at an empty paragraph of its own, since a
+  // section cannot end at a row's end.
+  if (Phase == odtBody && !BoundForOtherStory() && !Target && !InTableStructure && FirstParagraphSeen &&
+      PreviousEndsRow() &&
+      (HasPendingMaster || style->HasMasterPage ||
+       (ParFormatGetProp(style->EffPar, ppPageBreakBefore) == 1 && SectionHasMaster)))
+    EndParagraph();
+  TParFormat& format = C.CurrentPar->Format;
+  ParFormatClear(format);
   format = style->EffPar;
   ParFormatSetProp(format, ppOutlineLevel, level);
   ParRunDefaults = style->EffChar;
@@ -550,8 +571,11 @@ void TOdtReader::ReadParagraph(TXML* node, bool heading) {
     HasSavedMark = false;
     SpaceState = 0;
   }
-  // Master pages.
-  if (Phase == odtBody && !BoundForOtherStory()) {
+  // Master pages (in a table, only before its first paragraph: a section
+  // cannot end inside a row).
+  const bool tableAllowsMaster = !InTableStructure || !TableParagraphSeen;
+  if (InTableStructure) TableParagraphSeen = true;
+  if (Phase == odtBody && !BoundForOtherStory() && tableAllowsMaster) {
     const bool first = !FirstParagraphSeen;
     FirstParagraphSeen = true;
     if (!HasPendingMaster) {
@@ -1028,9 +1052,24 @@ std::string TOdtReader::ExtractPicture(std::u16string_view href) {
 }
 
 void TOdtReader::ReadSection(TXML* node) {
-  if (InSection || Phase != odtBody || BoundForOtherStory() || InParagraph) {
+  if (InSection || Phase != odtBody || BoundForOtherStory() || InParagraph || InTableStructure) {
     ReadElement(node);
     return;
+  }
+  // Columns of the section's style.
+  TXML* style = Content->FindChild("office:automatic-styles")
+                    ->FindChildWithAttrW("style:style", "style:name", Attr(node, "text:style-name"));
+  TXML* columns = style->FindChild("style:section-properties")->FindChild("style:columns");
+  const bool multiColumn = !IsEmptyNode(columns) && AttrInt(columns, "fo:column-count", 1) > 1;
+  // A section's start and end are marks of paragraphs: right after a
+  // table, an empty paragraph carries the start of a section with columns;
+  // one without them is read as the text around it.
+  if (PreviousEndsRow()) {
+    if (!multiColumn) {
+      ReadElement(node);
+      return;
+    }
+    EndParagraph();
   }
   const int32_t firstPar = Doc.ParCount() - 1;
   const int32_t sectionsBefore = Doc.SectionCount();
@@ -1039,6 +1078,9 @@ void TOdtReader::ReadSection(TXML* node) {
   InSection = true;
   ReadElement(node);
   InSection = false;
+  // Content with columns ending with a table: an empty paragraph carries
+  // the end.
+  if (multiColumn && Doc.ParCount() - 1 > firstPar && PreviousEndsRow()) EndParagraph();
   const int32_t lastPar = Doc.ParCount() - 2;  // the last paragraph the content finished
   if (lastPar < firstPar) return;
   // The paragraph before the content ends the section before it.
@@ -1056,10 +1098,6 @@ void TOdtReader::ReadSection(TXML* node) {
       holding = content;
     }
   }
-  // Columns of the section's style.
-  TXML* style = Content->FindChild("office:automatic-styles")
-                    ->FindChildWithAttrW("style:style", "style:name", Attr(node, "text:style-name"));
-  TXML* columns = style->FindChild("style:section-properties")->FindChild("style:columns");
   if (!IsEmptyNode(columns)) ReadColumns(columns, *holding);
   // The content's last paragraph ends the section; the text after it
   // continues in the layout from before.
@@ -1087,7 +1125,214 @@ void TOdtReader::ReadTableElement(TXML* node) {
       HasPendingMaster = true;
     }
   }
+  if (node->Name == "table:table" && CanReadTableStructure()) {
+    ReadTable(node);
+    return;
+  }
   ReadElement(node);
+}
+
+// The widest table edge the reader gives: 22 inches.
+constexpr int32_t OdtMaxTableTwips = 31680;
+
+// Tables of the main text outside paragraphs, frames and other tables;
+// the others are read as their cells' paragraphs.
+bool TOdtReader::CanReadTableStructure() const {
+  return Phase == odtBody && !BoundForOtherStory() && !Target && !InParagraph && !InTableStructure &&
+         !Doc.Mode(mfFlattenTables) && Depth < OdtMaxElementDepth;
+}
+
+TXML* TOdtReader::AutomaticStyleProps(TXML* node, const char* props) const {
+  std::u16string name;
+  if (!node->GetAttrW("table:style-name", name)) return EmptyXmlNode();
+  return Content->FindChild("office:automatic-styles")
+      ->FindChildWithAttrW("style:style", "style:name", name)
+      ->FindChild(props);
+}
+
+void TOdtReader::ReadTable(TXML* table) {
+  // The right edges of the columns, from the columns' widths; columns
+  // without one share what the table's width leaves.
+  std::vector<int32_t> widths;
+  std::vector<TXML*> columnParents{table};
+  for (size_t k = 0; k < columnParents.size() && k < 8; ++k) {
+    TXML* parent = columnParents[k];
+    for (int i = 0; i < parent->Count(); ++i) {
+      TXML* c = parent->Child(i);
+      if (c->Name == "table:table-columns" || c->Name == "table:table-header-columns" ||
+          c->Name == "table:table-column-group") {
+        columnParents.push_back(c);
+        continue;
+      }
+      if (c->Name != "table:table-column") continue;
+      const int32_t repeat = std::clamp(AttrInt(c, "table:number-columns-repeated", 1), 1, MaxRowCells);
+      const int32_t width =
+          OdfLengthToTwips(Attr(AutomaticStyleProps(c, "style:table-column-properties"), "style:column-width"));
+      for (int32_t r = 0; r < repeat && static_cast<int32_t>(widths.size()) < MaxRowCells; ++r)
+        widths.push_back(std::clamp(width, 0, OdtMaxTableTwips));
+    }
+  }
+  int32_t tableWidth = OdfLengthToTwips(Attr(AutomaticStyleProps(table, "style:table-properties"), "style:width"));
+  if (tableWidth <= 0 || tableWidth > OdtMaxTableTwips) tableWidth = 9638;
+  if (widths.empty()) widths.push_back(tableWidth);
+  int32_t known = 0, unknown = 0;
+  for (int32_t w : widths) (w > 0 ? known : unknown) += w > 0 ? w : 1;
+  const int32_t share = unknown > 0 ? std::max(144, (tableWidth - known) / unknown) : 0;
+  std::vector<int32_t> edges{0};
+  for (int32_t w : widths) edges.push_back(std::min(edges.back() + (w > 0 ? w : share), OdtMaxTableTwips));
+
+  const bool savedIn = InTableStructure, savedSeen = TableParagraphSeen;
+  InTableStructure = true;
+  TableParagraphSeen = false;
+  ++Depth;
+  ReadTableRows(table, edges, false, 0);
+  --Depth;
+  InTableStructure = savedIn;
+  TableParagraphSeen = savedSeen;
+}
+
+// Whether the paragraph before the open one (of the main text) is a row's
+// end.
+bool TOdtReader::PreviousEndsRow() const {
+  const int32_t count = Doc.ParCount();
+  return !Target && count >= 2 && GetParEndChar(*Doc.GetPar(count - 2)) == chRowEnd;
+}
+
+bool TOdtReader::TakeRepeat(TXML* element) {
+  // The element's weight: itself and what it holds, counted up to the
+  // budget that is left.
+  int64_t weight = 0;
+  std::vector<TXML*> walk{element};
+  while (!walk.empty() && weight <= TableRepeatsLeft) {
+    TXML* node = walk.back();
+    walk.pop_back();
+    ++weight;
+    for (int i = 0; i < node->Count(); ++i) walk.push_back(node->Child(i));
+  }
+  if (weight > TableRepeatsLeft) {
+    TableRepeatsLeft = 0;
+    return false;
+  }
+  TableRepeatsLeft -= weight;
+  return true;
+}
+
+void TOdtReader::ReadTableRows(TXML* parent, const std::vector<int32_t>& edges, bool header, int depth) {
+  for (int i = 0; i < parent->Count(); ++i) {
+    TXML* c = parent->Child(i);
+    if (c->Name == "table:table-row") {
+      // Repeated rows (the other program writes runs of empty rows so),
+      // a bounded number of times.
+      const int32_t repeat = std::clamp(AttrInt(c, "table:number-rows-repeated", 1), 1, 64);
+      for (int32_t r = 0; r < repeat && (r == 0 || TakeRepeat(c)); ++r) ReadTableRow(c, edges, header);
+    } else if (depth < 8 && (c->Name == "table:table-header-rows" || c->Name == "table:table-rows" ||
+                             c->Name == "table:table-row-group")) {
+      ReadTableRows(c, edges, header || c->Name == "table:table-header-rows", depth + 1);
+    }
+  }
+}
+
+void TOdtReader::ReadTableRow(TXML* row, const std::vector<int32_t>& edges, bool header) {
+  auto made = std::make_unique<TTableRow>();
+  TRowDefinition& def = made->Def;
+  def.BgColor = AutoColor;
+  def.PatternColor = UndefinedProp;
+  def.Shading = UndefinedProp;
+  def.Header = header ? 1 : 0;
+  auto edge = [&](int32_t column) {
+    const int32_t last = static_cast<int32_t>(edges.size()) - 1;
+    if (column <= last) return edges[static_cast<size_t>(column)];
+    return std::min(edges.back() + (column - last) * 1440, OdtMaxTableTwips);
+  };
+  int32_t column = 0, covered = 0;
+  for (int i = 0; i < row->Count(); ++i) {
+    TXML* c = row->Child(i);
+    const bool isCovered = c->Name == "table:covered-table-cell";
+    if (!isCovered && c->Name != "table:table-cell") continue;
+    const int32_t repeat = std::clamp(AttrInt(c, "table:number-columns-repeated", 1), 1, MaxRowCells);
+    for (int32_t r = 0; r < repeat && (r == 0 || TakeRepeat(c)); ++r) {
+      // Covered cells of a cell that spans columns are part of it.
+      if (isCovered && covered > 0) {
+        --covered;
+        continue;
+      }
+      if (def.CellCount() >= MaxRowCells) {
+        // Beyond the cells a row can hold: the text as paragraphs.
+        if (!isCovered) ReadElement(c);
+        continue;
+      }
+      const int32_t span = isCovered ? 1 : std::clamp(AttrInt(c, "table:number-columns-spanned", 1), 1, MaxRowCells);
+      TTableCell cell;
+      ResetCellDefinition(cell);
+      cell.RightEdge = std::max(edge(column + span), edge(column) + 1);
+      if (isCovered) {
+        cell.Merged = 1;  // below a cell that spans rows
+      } else if (AttrInt(c, "table:number-rows-spanned", 1) > 1) {
+        cell.MergeFirst = cell.Merged = 1;
+      }
+      TXML* props = AutomaticStyleProps(c, "style:table-cell-properties");
+      const std::u16string background = Attr(props, "fo:background-color");
+      if (!background.empty() && background != u"transparent") cell.BgColor = ReadOdfColor(background);
+      static const char* const kSides[4] = {"fo:border-left", "fo:border-top", "fo:border-right", "fo:border-bottom"};
+      for (int side = 0; side < 4; ++side) {
+        std::u16string border = Attr(props, kSides[side]);
+        if (border.empty()) border = Attr(props, "fo:border");
+        if (border.empty() || border.find(u"none") != std::u16string::npos ||
+            border.find(u"hidden") != std::u16string::npos)
+          continue;
+        const size_t space = border.find(u' ');
+        const int32_t width = OdfLengthToTwips(border.substr(0, space));
+        if (width <= 0) continue;
+        cell.Borders[side].Style = BorderSingle;
+        cell.Borders[side].Width = std::clamp(width, 1, 120);
+        const size_t hash = border.find(u'#');
+        cell.Borders[side].Color = hash == std::u16string::npos ? 0 : ReadOdfColor(border.substr(hash));
+      }
+      if (!def.AddCell(cell)) break;
+      ReadTableCell(isCovered ? nullptr : c);
+      column += span;
+      covered = span - 1;
+    }
+  }
+  if (def.CellCount() == 0) return;
+  // The row-end paragraph.
+  TPar& par = *C.CurrentPar;
+  par.Text->SetLength(0);
+  par.CharCount = 0;
+  par.TextChanged();
+  ParFormatSetProp(par.Format, ppTableLevel, 1);
+  par.AppendCode(icRowEnd, static_cast<int32_t>(made->Handle()));
+  Doc.ReaderOwnedObjects.push_back(std::move(made));
+  C.Settings.HasTables = true;
+  NewParagraph();
+  ParFormatSetProp(C.CurrentPar->Format, ppTableLevel, 0);
+}
+
+// A cell's content (none for a covered cell): its paragraphs, the last
+// ending with a cell end; tables nested in it give their cells'
+// paragraphs.
+void TOdtReader::ReadTableCell(TXML* cell) {
+  const int32_t first = Doc.ParCount() - 1;  // the open paragraph
+  if (cell) ReadElement(cell);
+  const int32_t open = Doc.ParCount() - 1;
+  if (open == first) {
+    // Nothing ended in the cell: the open paragraph is the empty cell.
+    TPar& par = *C.CurrentPar;
+    par.Text->SetLength(0);
+    par.CharCount = 0;
+    par.TextChanged();
+    par.AppendCode(icCellEnd, 0);
+    ParFormatSetProp(par.Format, ppTableLevel, 1);
+    NewParagraph();
+    return;
+  }
+  for (int32_t i = first; i < open; ++i) ParFormatSetProp(Doc.GetPar(i)->Format, ppTableLevel, 1);
+  TPar& last = *Doc.GetPar(open - 1);
+  const int32_t mark = FinalMarkOffset(last);
+  if (mark >= 0) {
+    WriteInlineCode(last.Text->Data() + mark, icCellEnd, 0);
+    last.TextChanged();
+  }
 }
 
 void TOdtReader::ReadToc(TXML* node) {

@@ -322,6 +322,10 @@ void TOdtReader::ReadProperties(TXML* props, TParFormat* par, TCharFormat* chr) 
         case OdfKw("fo:orphans"):
         case OdfKw("fo:widows"): ParFormatSetProp(*par, ppWidowControl, length.Valid && length.Value != 0); continue;
         case OdfKw("fo:hyphenate"): ParFormatSetProp(*par, ppNoHyphenation, valueKey != OdfKw("true")); continue;
+        case OdfKw("fo:background-color"):
+          // The paragraph's background ("transparent" gives none).
+          if (const int32_t color = ReadOdfColor(value); color != AutoColor) ParFormatSetProp(*par, ppShading, color);
+          continue;
         case OdfKw("style:tab-stop-distance"):
           if (twips > 0) Doc.SetDefaultTabInterval(twips);
           continue;

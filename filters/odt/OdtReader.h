@@ -3,8 +3,10 @@
 // document of a load.  Text with its character and paragraph formats,
 // named and automatic styles, sections with their page layouts, columns,
 // headers and footers, footnotes and endnotes, fields, bookmarks and
-// hyperlinks are built in the document; tables are read as their cells'
-// paragraphs.  Lists and pictures are read into the structures below and
+// hyperlinks are built in the document; tables of the main text are read
+// as tables (column widths, spans, header rows, cell borders and
+// backgrounds), tables nested in them and tables of other stories as their
+// cells' paragraphs.  Lists and pictures are read into the structures below and
 // handed to the sinks that the lists and shapes subsystems register.
 //
 // Outside input: members are read through the zip reader (names that are

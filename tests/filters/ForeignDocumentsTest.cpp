@@ -3,8 +3,8 @@
 // its text is the text that program exports for it, word for word and in
 // order.  The files hold tables (one nested in a cell), lists with levels,
 // notes, headers and footers, two sections with different page setups,
-// fields, a bookmark, pictures, tabs, and text in Hebrew, Chinese and
-// characters beyond the basic plane.
+// fields, a bookmark, pictures, tabs, text in Hebrew, Chinese and
+// characters beyond the basic plane, template placeholders and text frames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,18 +89,30 @@ TEST_F(ForeignDocuments, OpenWithTheTextTheirProgramFindsInThem) {
     // The page-setup sections of the file (0: not compared).
     int Sections;
     // Header, footer and note texts are read into the text by a reader
-    // that has no stories for them (web pages): the expected words come
-    // in order, with others between them.
+    // that has no stories for them (web pages), and the text of frames,
+    // which their program's export leaves out, is read into ours: the
+    // expected words come in order, with others between them.
     bool Exact;
+    // Words the file shows that their program's export leaves out (the
+    // text of frames), which must be read too; space-separated.
+    const char* Also;
   } cases[] = {
-      {"features.doc", "features.expected", 2, true},
-      {"features.docx", "features.expected", 2, true},
-      {"features.rtf", "features.expected", 2, true},
-      {"features.odt", "features.expected", 2, true},
-      {"features.html", "features.expected", 0, false},
-      {"web.doc", "web.expected", 0, true},
-      {"web.docx", "web.expected", 0, true},
-      {"web.rtf", "web.expected", 0, true},
+      {"features.doc", "features.expected", 2, true, ""},
+      {"features.docx", "features.expected", 2, true, ""},
+      {"features.rtf", "features.expected", 2, true, ""},
+      {"features.odt", "features.expected", 2, true, ""},
+      {"features.html", "features.expected", 0, false, ""},
+      {"web.doc", "web.expected", 0, true, ""},
+      {"web.docx", "web.expected", 0, true, ""},
+      {"web.rtf", "web.expected", 0, true, ""},
+      // Template placeholders (fields the other program writes with no
+      // result in RTF), a text frame (a text box shape in Word files),
+      // table cells written without \intbl in RTF.
+      {"frames.doc", "frames.expected", 0, false, "Boxed reminder text"},
+      {"frames.docx", "frames.expected", 0, false, "Boxed reminder text"},
+      {"frames.rtf", "frames.expected", 0, false, "Boxed reminder text"},
+      {"frames.odt", "frames.expected", 0, false, "Boxed reminder text"},
+      {"letter-template.odt", "letter-template.expected", 0, false, "Put your LOGO here"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
@@ -127,6 +139,8 @@ TEST_F(ForeignDocuments, OpenWithTheTextTheirProgramFindsInThem) {
       EXPECT_EQ(found, want.size()) << "missing from \"" << (found < want.size() ? want[found] : "") << "\" on in "
                                     << text;
     }
+    for (const std::string& w : Words(c.Also))
+      EXPECT_NE(std::find(got.begin(), got.end(), w), got.end()) << "missing \"" << w << "\" in " << text;
     if (c.Sections > 0) {
       // The list levels keep their indents.
       for (const auto& [start, indent] :

@@ -30,7 +30,8 @@ namespace {
 // Plain groups nest this deep inside an index entry at most; deeper ones
 // are stepped over.
 constexpr int MaxIndexEntryNesting = 16;
-constexpr uint8_t ftXE = 4, ftToc = 13, ftFormula = 34, ftIncludePicture = 67, ftPrivate = 77, ftShape = 95;
+constexpr uint8_t ftXE = 4, ftToc = 13, ftFormula = 34, ftMacroButton = 51, ftIncludePicture = 67, ftPrivate = 77,
+                  ftShape = 95;
 
 char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
@@ -196,6 +197,23 @@ bool MovePictureIntoLink(TPar& par) {
   return false;
 }
 
+// The text a MACROBUTTON field shows: its instruction after the field's
+// and the macro's names ("MACROBUTTON None Click here" shows "Click here").
+std::u16string MacroButtonText(std::u16string_view code) {
+  size_t at = 0;
+  auto skipSpaces = [&] {
+    while (at < code.size() && code[at] <= u' ') ++at;
+  };
+  for (int word = 0; word < 2; ++word) {
+    skipSpaces();
+    while (at < code.size() && code[at] > u' ') ++at;
+  }
+  skipSpaces();
+  size_t end = code.size();
+  while (end > at && code[end - 1] <= u' ') --end;
+  return std::u16string(code.substr(at, end - at));
+}
+
 }  // namespace
 
 void TRtfReader::FinishField() {
@@ -233,6 +251,13 @@ void TRtfReader::FinishField() {
         source.Bytes = std::string_view(reinterpret_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
         source.WidthTwips = source.HeightTwips = 1440;
         AppendPictureToParagraph(FContext, source);
+        break;
+      }
+      case ftMacroButton: {
+        // Written with no result (as another word processor writes its
+        // placeholders): the field shows the text of its instruction.
+        const std::u16string text = MacroButtonText(field->Code);
+        AppendTextToParagraph(FContext, text.empty() ? std::u16string_view(u"?") : std::u16string_view(text));
         break;
       }
       case ftPrivate:

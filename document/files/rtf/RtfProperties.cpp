@@ -382,6 +382,13 @@ void TRtfReader::EndCell() {
   if (FContext.Doc.Mode(mfFlattenTables) || FCellCount >= MaxRowCells) {
     AppendSpecialChar(FContext, chParMark);
   } else {
+    // A cell end puts its paragraph in the row defined before it, also
+    // where the writer left out \intbl (another word processor writes an
+    // empty cell as "\pard\plain \cell").
+    if (!InTable() && FRow->Def.CellCount() > 0) {
+      SetParProp(ppTableLevel, 1);
+      FContext.Settings.HasTables = true;
+    }
     FContext.CurrentPar->AppendCode(icCellEnd, 0);
     ++FCellCount;
   }

@@ -282,6 +282,9 @@ std::vector<TPar*> TRtfReader::ParseStory(uint16_t flag) {
   doc.StoryCounts[stMain] = 1;
   FContext.CurrentPar = first;
   FFlags |= flag;
+  // The story's tables are read as their cells' paragraphs (a header,
+  // footer or note holds no rows).
+  TPushedMode flat(doc, mfFlattenTables);
   std::vector<TPar*> pars;
   const size_t depth = FStack.size();
   try {

@@ -147,6 +147,14 @@ class TOdtReader {
   std::string ExtractPicture(std::u16string_view href);
   void ReadSection(TXML* node);
   void ReadTableElement(TXML* node);
+  // A table of the main text: its rows and cells as the model's table
+  // (rows of cells, each ending with a cell end, and a row-end paragraph).
+  bool CanReadTableStructure() const;
+  void ReadTable(TXML* table);
+  void ReadTableRows(TXML* parent, const std::vector<int32_t>& edges, bool header, int depth);
+  void ReadTableRow(TXML* row, const std::vector<int32_t>& edges, bool header);
+  void ReadTableCell(TXML* cell);
+  TXML* AutomaticStyleProps(TXML* node, const char* props) const;
   void ReadToc(TXML* node);
   void ReadBookmark(TXML* node, int which);
   void ReadField(uint8_t type, std::u16string code, TXML* node);
@@ -221,6 +229,16 @@ class TOdtReader {
   int32_t TocLevel = 9;
   bool InToc = false;
   bool InSection = false;
+  // Inside a table read with its structure; whether a paragraph of it was
+  // read already (only the first may start a new page style).
+  bool InTableStructure = false;
+  bool TableParagraphSeen = false;
+  // Repeated rows and cells are read again for each repetition, each
+  // costing its number of elements from this budget for the document;
+  // repetitions beyond it are left out.
+  int64_t TableRepeatsLeft = int64_t(1) << 16;
+  bool TakeRepeat(TXML* element);
+  bool PreviousEndsRow() const;
   bool ChapterSeen = false;
   int32_t CurrentParOutline = 9;
   // Where paragraphs go: the main text (nil) or a list of a note or a

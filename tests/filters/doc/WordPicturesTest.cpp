@@ -289,9 +289,9 @@ TEST_F(WordPictures, FloatingPicturesAreFoundByTheirShapeId) {
 
 TEST_F(WordPictures, ATextBoxWithoutPictureFlowsIntoTheText) {
   // The text box's story follows the main text; its plex has 22-byte
-  // entries.  A shape of another type than the picture frame is not
-  // matched and its text stays out.
-  for (uint16_t type : {uint16_t(75), uint16_t(202)}) {
+  // entries.  The shape may be a picture frame, a text box (as another
+  // word processor writes its frames) or a rectangle.
+  for (uint16_t type : {uint16_t(75), uint16_t(202), uint16_t(1)}) {
     SCOPED_TRACE(type);
     TWordTestFile f = FloatingFile(1026, 2 << 5, Rec(0x000F, 0xF004, Fsp(1026, type) + Opt({{128, 1u << 16}})));
     f.Text += u"Box one\rBox two\r";
@@ -308,7 +308,7 @@ TEST_F(WordPictures, ATextBoxWithoutPictureFlowsIntoTheText) {
     std::u16string text = DocumentText(*r.Doc);
     for (char16_t& c : text)
       if (c == chParMark) c = u'\n';
-    EXPECT_EQ(text, type == 75 ? u"xBox one\nBox two\ny\n" : u"xy\n");
+    EXPECT_EQ(text, u"xBox one\nBox two\ny\n");
   }
 }
 

@@ -722,6 +722,35 @@ TEST_F(DocxReader, DropCapsTextBoxesAndNestedFields) {
   EXPECT_NE(const_cast<TDoc&>(doc).GetDropCapField(0), nullptr);
 }
 
+// Text boxes in every form writers give them keep their text: another word
+// processor's frames as a VML rectangle, a text box shape with no VML
+// fallback, and VML or DrawingML text boxes outside any alternative.
+TEST_F(DocxReader, TextBoxesOfEveryShapeKeepTheirText) {
+  const std::string mc = "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+  const std::string wps = "<wps:wsp><wps:txbx><w:txbxContent>" + Par("box") + "</w:txbxContent></wps:txbx></wps:wsp>";
+  const std::string inDrawing = "<w:drawing><wp:anchor><wp:extent cx=\"10\" cy=\"10\"/><a:graphic><a:graphicData>" +
+                                wps + "</a:graphicData></a:graphic></wp:anchor></w:drawing>";
+  const std::string cases[] = {
+      "<mc:AlternateContent " + mc + "><mc:Choice Requires=\"wps\">" + inDrawing +
+          "</mc:Choice><mc:Fallback><w:pict><v:rect><v:textbox><w:txbxContent>" + Par("box") +
+          "</w:txbxContent></v:textbox></v:rect></w:pict></mc:Fallback></mc:AlternateContent>",
+      "<mc:AlternateContent " + mc + "><mc:Choice Requires=\"wps\">" + inDrawing + "</mc:Choice></mc:AlternateContent>",
+      "<w:pict><v:roundrect><v:textbox><w:txbxContent>" + Par("box") +
+          "</w:txbxContent></v:textbox></v:roundrect></w:pict>",
+      "<w:drawing><wp:inline><wp:extent cx=\"10\" cy=\"10\"/><a:graphic><a:graphicData>" + wps +
+          "</a:graphicData></a:graphic></wp:inline></w:drawing>",
+  };
+  for (const std::string& run : cases) {
+    SCOPED_TRACE(run);
+    TDocxPackage pkg;
+    pkg.Body = "<w:p><w:r><w:t xml:space=\"preserve\">before </w:t></w:r><w:r>" + run +
+               "</w:r><w:r><w:t>after</w:t></w:r></w:p>";
+    TDocxRead r(pkg.Bytes());
+    ASSERT_TRUE(r.Ok) << r.Context->Error;
+    EXPECT_EQ(StoryText(*r.Doc, stMain), u"before box|after|");
+  }
+}
+
 TEST_F(DocxReader, TableStylesAndConditionalFormats) {
   TDocxPackage pkg;
   pkg.Styles =

@@ -17,6 +17,9 @@
 #include "document/model/lists/ListLabels.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/objects/Field.h"
+#include "document/model/doc/ModelCheck.h"
+#include "document/model/formats/Borders.h"
+#include "document/model/formats/TableRow.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -183,6 +186,23 @@ TOdtTestPackage StyledPackage() {
 }
 
 }  // namespace
+
+// A paragraph's background colour shades it; "transparent" and the
+// background of text leave it unshaded.
+TEST_F(OdtReader, ParagraphBackgroundsShadeTheParagraph) {
+  TOdtTestPackage p;
+  p.AutomaticStyles =
+      "<style:style style:name=\"P1\" style:family=\"paragraph\"><style:paragraph-properties"
+      " fo:background-color=\"#0000ff\"/></style:style>"
+      "<style:style style:name=\"P2\" style:family=\"paragraph\"><style:paragraph-properties"
+      " fo:background-color=\"transparent\"/><style:text-properties fo:background-color=\"#00ff00\"/></style:style>";
+  p.Body = "<text:p text:style-name=\"P1\">blue</text:p><text:p text:style-name=\"P2\">clear</text:p>";
+  TOdtLoad load(Tmp, p.Bytes());
+  ASSERT_TRUE(load.Loaded);
+  EXPECT_EQ(ParFormatGetProp(load.Doc->GetPar(0)->Format, ppShading), 0xFF0000);
+  const int32_t clear = ParFormatGetProp(load.Doc->GetPar(1)->Format, ppShading);
+  EXPECT_TRUE(clear == UndefinedProp || clear == AutoColor) << clear;
+}
 
 TEST_F(OdtReader, StylesInheritAndAutomaticStylesOfEachPartStayApart) {
   TOdtTestPackage p = StyledPackage();
@@ -712,17 +732,167 @@ TEST_F(OdtReader, FramePicturesBecomeInlinePicturesScaledToTheFrame) {
   EXPECT_NE(shapes[2], nullptr);
 }
 
-TEST_F(OdtReader, TablesAreReadAsTheParagraphsOfTheirCells) {
+// Elements that show their content: a template's placeholders, variables
+// and expressions, annotated text, the base of ruby text (not its
+// annotation); comments and tracked deletions stay out.
+TEST_F(OdtReader, PlaceholdersVariablesAndMetadataShowTheirText) {
+  const struct {
+    const char* Body;
+    const char16_t* Text;
+  } cases[] = {
+      {"<text:p>Dear <text:placeholder text:placeholder-type=\"text\" text:description=\"d\">&lt;Name&gt;"
+       "</text:placeholder>,</text:p>",
+       u"Dear <Name>,\u0002"},
+      {"<text:p><text:variable-set text:name=\"v\" office:value-type=\"string\">set</text:variable-set> "
+       "<text:variable-get text:name=\"v\">got</text:variable-get> <text:variable-input text:name=\"v\">in"
+       "</text:variable-input> <text:user-field-input text:name=\"u\">user</text:user-field-input> "
+       "<text:expression text:formula=\"ooow:1+1\">2</text:expression></text:p>",
+       u"set got in user 2\u0002"},
+      {"<text:p>a <text:meta xml:id=\"m1\">annotated</text:meta> <text:meta-field xml:id=\"m2\">field</text:meta-field>"
+       " <text:ruby><text:ruby-base>base</text:ruby-base><text:ruby-text>above</text:ruby-text></text:ruby>"
+       "<office:annotation><text:p>comment</text:p></office:annotation></text:p>",
+       u"a annotated field base\u0002"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Body);
+    TOdtTestPackage p;
+    p.Body = c.Body;
+    TOdtLoad load(Tmp, p.Bytes());
+    ASSERT_TRUE(load.Loaded);
+    EXPECT_EQ(StoryText(*load.Doc, stMain), c.Text);
+  }
+}
+
+// A table of the main text is a table: its columns' widths give the cells'
+// edges, a cell spanning columns covers the cells after it, one spanning
+// rows starts a vertical merge that the covered cells below continue,
+// header rows repeat, cell borders and backgrounds are kept, an empty cell
+// is an empty paragraph of its own.  A table nested in a cell and one in a
+// header are read as their cells' paragraphs.
+TEST_F(OdtReader, TablesOfTheMainTextAreReadAsTables) {
   TOdtTestPackage p;
+  p.AutomaticStyles =
+      "<style:style style:name=\"T.A\" style:family=\"table-column\"><style:table-column-properties"
+      " style:column-width=\"1in\"/></style:style>"
+      "<style:style style:name=\"T.B\" style:family=\"table-column\"><style:table-column-properties"
+      " style:column-width=\"2in\"/></style:style>"
+      "<style:style style:name=\"T.C\" style:family=\"table-cell\"><style:table-cell-properties"
+      " fo:background-color=\"#ff0000\" fo:border=\"1pt solid #0000ff\" fo:border-top=\"none\"/></style:style>";
+  p.MasterStyles =
+      "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"><style:header>"
+      "<table:table><table:table-column/><table:table-row><table:table-cell><text:p>hc</text:p></table:table-cell>"
+      "</table:table-row></table:table><text:p>Head</text:p></style:header></style:master-page>";
   p.Body =
-      "<table:table table:name=\"T\"><table:table-column table:number-columns-repeated=\"2\"/>"
-      "<table:table-header-rows><table:table-row><table:table-cell><text:p>h1</text:p></table:table-cell>"
-      "<table:table-cell><text:p>h2</text:p></table:table-cell></table:table-row></table:table-header-rows>"
-      "<table:table-row><table:table-cell><text:p>a</text:p><text:p>a2</text:p></table:table-cell>"
-      "<table:table-cell><text:p>b</text:p></table:table-cell></table:table-row></table:table><text:p>after</text:p>";
+      "<text:p>before</text:p>"
+      "<table:table table:name=\"T\"><table:table-column table:style-name=\"T.A\"/>"
+      "<table:table-column table:style-name=\"T.B\" table:number-columns-repeated=\"2\"/>"
+      "<table:table-header-rows><table:table-row><table:table-cell table:style-name=\"T.C\"><text:p>h1</text:p>"
+      "</table:table-cell><table:table-cell table:number-columns-spanned=\"2\"><text:p>h2</text:p></table:table-cell>"
+      "<table:covered-table-cell/></table:table-row></table:table-header-rows>"
+      "<table:table-row><table:table-cell table:number-rows-spanned=\"2\"><text:p>a</text:p><text:p>a2</text:p>"
+      "</table:table-cell><table:table-cell/><table:table-cell><table:table><table:table-column/><table:table-row>"
+      "<table:table-cell><text:p>in</text:p></table:table-cell></table:table-row></table:table></table:table-cell>"
+      "</table:table-row>"
+      "<table:table-row><table:covered-table-cell/><table:table-cell table:number-columns-repeated=\"2\">"
+      "<text:p>r</text:p></table:table-cell></table:table-row></table:table><text:p>after</text:p>";
   TOdtLoad load(Tmp, p.Bytes());
   ASSERT_TRUE(load.Loaded);
-  EXPECT_EQ(StoryText(*load.Doc, stMain), u"h1\u0002h2\u0002a\u0002a2\u0002b\u0002after\u0002");
+  TDoc& doc = *load.Doc;
+  EXPECT_EQ(StoryText(doc, stMain),
+            u"before\u0002h1\u0004h2\u0004\u0005a\u0002a2\u0004\u0004in\u0004\u0005\u0004r\u0004r\u0004\u0005"
+            u"after\u0002");
+  EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
+  // The rows' definitions.
+  std::vector<const TTableRow*> rows;
+  for (int32_t i = 0; i < doc.StoryCounts[stMain]; ++i)
+    for (const auto& [code, value] : CodesOf(*doc.GetPar(i)))
+      if (code == icRowEnd) rows.push_back(TTableRow::FromHandle(static_cast<uint32_t>(value)));
+  ASSERT_EQ(rows.size(), 3u);
+  for (const TTableRow* row : rows) ASSERT_NE(row, nullptr);
+  const TRowDefinition& head = rows[0]->Def;
+  ASSERT_EQ(head.CellCount(), 2);
+  EXPECT_EQ(head.Header, 1);
+  EXPECT_EQ(head.Cells[0].RightEdge, 1440);
+  EXPECT_EQ(head.Cells[1].RightEdge, 1440 + 2 * 2880);
+  EXPECT_EQ(head.Cells[0].BgColor, 0x0000FF);
+  EXPECT_EQ(head.Cells[0].Borders[bsLeft].Style, BorderSingle);
+  EXPECT_EQ(head.Cells[0].Borders[bsLeft].Width, 20);
+  EXPECT_EQ(head.Cells[0].Borders[bsLeft].Color, 0xFF0000);
+  EXPECT_EQ(head.Cells[0].Borders[bsTop].Style, BorderNone);
+  const TRowDefinition& middle = rows[1]->Def;
+  ASSERT_EQ(middle.CellCount(), 3);
+  EXPECT_EQ(middle.Header, 0);
+  EXPECT_EQ(middle.Cells[0].MergeFirst, 1);
+  EXPECT_EQ(middle.Cells[2].RightEdge, 1440 + 2 * 2880);
+  const TRowDefinition& last = rows[2]->Def;
+  ASSERT_EQ(last.CellCount(), 3);
+  EXPECT_EQ(last.Cells[0].MergeFirst, 0);
+  EXPECT_EQ(last.Cells[0].Merged, 1);
+  // The header's table: paragraphs.
+  EXPECT_EQ(StoryText(doc, stHeadersFooters), u"hc\u0002Head\u0002");
+
+  // Repeated rows and cells are read again, within a budget: a large cell
+  // repeated across a row that is repeated does not multiply without end.
+  TOdtTestPackage big;
+  std::string spans;
+  for (int i = 0; i < 5000; ++i) spans += "<text:span>x</text:span>";
+  big.Body =
+      "<table:table><table:table-column/><table:table-row table:number-rows-repeated=\"64\">"
+      "<table:table-cell table:number-columns-repeated=\"63\"><text:p>" +
+      spans + "</text:p></table:table-cell></table:table-row></table:table>";
+  TOdtLoad bounded(Tmp, big.Bytes(), "big.odt");
+  ASSERT_TRUE(bounded.Loaded);
+  EXPECT_LT(bounded.Doc->ParCount(), 100);
+  EXPECT_TRUE(CheckDocumentModel(*bounded.Doc).Sound());
+}
+
+// A section cannot end at a row's end: a section with columns that starts
+// or ends with a table gets an empty paragraph to carry the break, and the
+// text before it keeps its single column; one without columns is read as
+// the text around it.
+TEST_F(OdtReader, SectionsNextToTablesKeepTheirColumnsToThemselves) {
+  const std::string table =
+      "<table:table><table:table-column/><table:table-row><table:table-cell><text:p>c</text:p>"
+      "</table:table-cell></table:table-row></table:table>";
+  const struct {
+    std::string Body;
+    const char16_t* Text;
+    std::vector<int32_t> Columns;  // of each section
+  } cases[] = {
+      {table +
+           "<text:section text:style-name=\"S2\" text:name=\"a\"><text:p>two</text:p></text:section><text:p>x</text:p>",
+       u"c\u0004\u0005\u0003two\u0003x\u0002",
+       {1, 2, 1}},
+      {"<text:p>x</text:p><text:section text:style-name=\"S2\" text:name=\"a\">" + table +
+           "</text:section><text:p>y</text:p>",
+       u"x\u0003c\u0004\u0005\u0003y\u0002",
+       {1, 2, 1}},
+      {table + "<text:section text:name=\"a\"><text:p>plain</text:p></text:section>", u"c\u0004\u0005plain\u0002", {1}},
+      // A new page style after a table.
+      {table + "<text:p text:style-name=\"P2\">wide</text:p>", u"c\u0004\u0005\u0003wide\u0002", {1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Body);
+    TOdtTestPackage p = StyledPackage();
+    p.StylesAutomatic +=
+        "<style:page-layout style:name=\"pm2\"><style:page-layout-properties fo:page-width=\"29.7cm\""
+        " fo:page-height=\"21cm\"/></style:page-layout>";
+    p.MasterStyles += "<style:master-page style:name=\"Landscape\" style:page-layout-name=\"pm2\"/>";
+    p.AutomaticStyles +=
+        "<style:style style:name=\"P2\" style:family=\"paragraph\" style:master-page-name=\"Landscape\"/>"
+        "<style:style style:name=\"S2\" style:family=\"section\"><style:section-properties><style:columns"
+        " fo:column-count=\"2\" fo:column-gap=\"0.5cm\"/></style:section-properties></style:style>";
+    p.Body = c.Body;
+    TOdtLoad load(Tmp, p.Bytes());
+    ASSERT_TRUE(load.Loaded);
+    TDoc& doc = *load.Doc;
+    std::u16string text = StoryText(doc, stMain);
+    EXPECT_EQ(text, c.Text);
+    EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
+    std::vector<int32_t> columns;
+    for (int32_t i = 0; i < doc.SectionCount(); ++i) columns.push_back(doc.GetSection(i)->Props.ColumnCount);
+    EXPECT_EQ(columns, c.Columns);
+  }
 }
 
 namespace {
@@ -918,7 +1088,9 @@ TEST_F(OdtReader, ReadsPackagesLibreOfficeWritesWithItsText) {
   std::string ours;
   for (int32_t i = 0; i < load.Doc->StoryCounts[stMain]; ++i) {
     std::u16string text = TParText(*load.Doc->GetPar(i)).Text;
-    if (!text.empty() && (text.back() == chParMark || text.back() == chSectionBreak)) text.pop_back();
+    if (text.size() == 1 && text[0] == chRowEnd) continue;  // a row's end is no line of text
+    if (!text.empty() && (text.back() == chParMark || text.back() == chSectionBreak || text.back() == chCellEnd))
+      text.pop_back();
     ours += Utf16ToUtf8(text) + "\n";
   }
   std::vector<std::string> expected = SplitLines(ReadFileBytes(txt));

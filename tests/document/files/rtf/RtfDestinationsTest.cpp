@@ -309,6 +309,11 @@ TEST_F(RtfDestinations, FieldsWithInstructionsAndResults) {
       // An empty result: a question mark, nothing for XE.
       {"{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt }}", "[NUMPAGES|?]"},
       {"{\\field{\\*\\fldinst XE \"a\"}{\\fldrslt }}", "[XE \"a\"|]"},
+      // A MACROBUTTON written with no result (another word processor's
+      // placeholder) shows the text after the macro's name.
+      {"{\\field{\\*\\fldinst MACROBUTTON  None Enter your text here }}",
+       "[MACROBUTTON  None Enter your text here|Enter your text here]"},
+      {"{\\field{\\*\\fldinst MACROBUTTON Go}{\\fldrslt }}", "[MACROBUTTON Go|?]"},
       // A private field without result vanishes, and so does an empty link.
       {"x{\\field{\\*\\fldinst PRIVATE data}{\\fldrslt }}y", "xy"},
       {"x{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt }}y", "xy"},

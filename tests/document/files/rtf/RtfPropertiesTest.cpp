@@ -3,6 +3,7 @@
 #include <string>
 
 #include "document/files/rtf/RtfReader.h"
+#include "document/model/doc/ModelCheck.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
@@ -250,6 +251,44 @@ TEST(RtfTables, NestedTablesAreReadFlatInTheirCell) {
   ASSERT_TRUE(read.Ok) << read.Context->Error;
   EXPECT_EQ(read.Dump(),
             "[table=1]A{cell}\n[table=1]in1{par}\n[table=1]in2{par}\n[table=1]B{cell}\n[table=1]{row}\nafter{par}\n");
+}
+
+// Another word processor writes an empty cell as "\pard\plain \cell", with no
+// \intbl: the cell end still puts the paragraph in its row.  A cell end
+// with no row defined before it stays a paragraph of its own.
+TEST(RtfTables, ACellEndWithoutIntblIsACellOfItsRow) {
+  const struct {
+    const char* Rtf;
+    const char* Dump;
+  } cases[] = {
+      {"{\\rtf1\\trowd\\cellx2000\\cellx4000\\pard\n\\cell\\pard\\intbl B\\cell\\row\\pard after\\par}",
+       "[table=1]{cell}\n[table=1]B{cell}\n[table=1]{row}\nafter{par}\n"},
+      {"{\\rtf1\\trowd\\cellx2000\\cellx4000\\pard\\intbl A\\cell\\pard \\cell\\row\\pard after\\par}",
+       "[table=1]A{cell}\n[table=1]{cell}\n[table=1]{row}\nafter{par}\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Rtf);
+    TRtfRead read(c.Rtf);
+    ASSERT_TRUE(read.Ok) << read.Context->Error;
+    EXPECT_EQ(read.Dump(), c.Dump);
+    EXPECT_TRUE(CheckDocumentModel(*read.Doc).Sound()) << CheckDocumentModel(*read.Doc).Describe();
+  }
+}
+
+// A table in a header or a note is read as its cells' paragraphs, with no
+// cell or row marks left for the model check to mend.
+TEST(RtfTables, TablesOfHeadersAndNotesGiveParagraphs) {
+  for (const char* story : {"\\header", "\\footnote"}) {
+    SCOPED_TRACE(story);
+    TRtfRead read(
+        std::string("{\\rtf1\\sectd body{") + story +
+        "\\trowd\\cellx2000\\cellx4000\\pard\\intbl A\\cell\\pard\\plain\n\\cell\\row\\pard Last\\par}\\par}");
+    ASSERT_TRUE(read.Ok) << read.Context->Error;
+    EXPECT_TRUE(CheckDocumentModel(*read.Doc).Sound()) << CheckDocumentModel(*read.Doc).Describe();
+    EXPECT_NE(read.Dump().find("A{par}"), std::string::npos) << read.Dump();
+    EXPECT_EQ(read.Dump().find("{cell}"), std::string::npos) << read.Dump();
+    EXPECT_EQ(read.Dump().find("{row}"), std::string::npos) << read.Dump();
+  }
 }
 
 TEST(RtfTables, FlattenedTablesGiveParagraphs) {
