@@ -97,7 +97,10 @@ class TRun {
         }
         for (int rule : rules) {
           if (gRuleStates[rule] == 2) continue;
-          if (!TryRule(p, x, rule)) return false;
+          if (!TryRule(p, x, rule)) {
+            ShowChanges();
+            return false;
+          }
         }
         // On to the next word (a rule's change may have dropped the text
         // from the cache).
@@ -115,6 +118,7 @@ class TRun {
         }
       }
     }
+    ShowChanges();
     return !Result.Cancelled;
   }
 
@@ -150,19 +154,21 @@ class TRun {
     request.Rule = rule;
     request.Language = language;
     {
+      // The window is brought up to date once per paragraph, or when the
+      // prompt next asks, not after every correction: painting the window
+      // per correction made a long paragraph take minutes.
       TPushedMode keepLanguage(FDoc, mfKeepLanguage);
-      if (FAutomatic) {
-        TPushedMode keepView(FDoc, mfKeepView);
-        FDoc.DoRangeOperation(ocAutoCorrectRange, &request, nullptr);
-      } else {
-        FDoc.DoRangeOperation(ocAutoCorrectRange, &request, nullptr);
-      }
+      TPushedMode noPaint(FDoc, mfNoPaintAfterEdit);
+      TPushedMode keepView(FDoc, mfKeepView);
+      FDoc.DoRangeOperation(ocAutoCorrectRange, &request, nullptr);
     }
     if (!FDoc.Mode(mfLastOperationHadRecords)) return true;
+    FPaintDue = true;
     Recorded = true;
     const auto decision = gDecisions.find({language & 0x3FF, request.Key});
     const uint8_t keyDecision = rule == 0 && decision != gDecisions.end() ? decision->second : 0;
     bool accept = false;
+    bool asked = false;
     if (FAutomatic) {
       accept = rule == 0 ? keyDecision != 2 : gRuleStates[rule] == 1;
     } else if (gRuleStates[rule] == 1) {
@@ -170,12 +176,16 @@ class TRun {
     } else if (rule == 0 && keyDecision != 0) {
       accept = keyDecision == 1;
     } else {
+      // The correction the prompt asks about is shown in the window.
       FDoc.ScrollCaretIntoView(0);
+      FDoc.Repaint();
+      FPaintDue = false;
       const std::u16string replacement = ReplacementOf(language, request.Key);
       const uint8_t answer =
           FHost.Ask(FDoc, AutoCorrectQuestion(rule, request.Key, replacement, language, request.Word), request.Word,
                     language, false);
       Result.Asked = true;
+      asked = true;
       switch (answer) {
         case aaAccept: accept = true; break;
         case aaAcceptAll:
@@ -212,7 +222,8 @@ class TRun {
       if (Result.Changes > 0) MarkLastOperation(FDoc, ofChained);
       ++Result.Changes;
     } else {
-      if (FAutomatic) {
+      TPushedMode noPaint(FDoc, mfNoPaintAfterEdit);
+      if (FAutomatic || !asked) {
         TPushedMode keepView(FDoc, mfKeepView);
         FDoc.Undo();
       } else {
@@ -224,8 +235,19 @@ class TRun {
       TPushedMode quiet(FDoc, mfQuietSelection);
       FDoc.ClearSelection(1);
     }
-    FDoc.Repaint();
+    // After an answer the window shows it at once; corrections decided
+    // without a question wait for the paragraph's end.
+    if (asked) ShowChanges();
     return true;
+  }
+
+  // The window after corrections made without a question: the caret in
+  // view and one repaint.
+  void ShowChanges() {
+    if (!FPaintDue) return;
+    FPaintDue = false;
+    FDoc.ScrollCaretIntoView(0);
+    FDoc.Repaint();
   }
 
   static std::u16string ReplacementOf(int32_t language, const std::u16string& key) {
@@ -242,6 +264,8 @@ class TRun {
   TDoc& FDoc;
   TAutoCorrectPromptHost& FHost;
   bool FAutomatic = false;
+  // Corrections were made since the window was last painted.
+  bool FPaintDue = false;
 };
 
 // The paragraphs to visit, as inclusive pairs: the selected paragraphs

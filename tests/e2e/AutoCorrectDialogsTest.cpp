@@ -83,6 +83,48 @@ TEST(AutoCorrectDialogs, TheRunAsksAndOneUndoTakesItBack) {
   }));
 }
 
+// AutoCorrect All on the first question of a long paragraph: every later
+// correction is made without a question, the paragraph comes out whole
+// and one Undo puts back the text as it was.
+TEST(AutoCorrectDialogs, AutoCorrectAllOverALongParagraph) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/long.rtf");
+  const int units = 250;
+  std::string typed = "So ", corrected = "So ";
+  for (int i = 0; i < units; ++i) {
+    typed += "teh cat and teh dog, ";
+    corrected += "the cat and the dog, ";
+  }
+  typed += "end.";
+  corrected += "end.";
+  WriteFileBytes(path, MakeRtf({"First teh line.", typed}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    const std::string before = kdr.DocText(*doc);
+    int asked = 0;
+    TModalDriver driver;
+    std::function<void()> answer = [&] {
+      TAutocorrectForm* prompt = TAutocorrectForm::Instance();
+      if (!prompt || !prompt->Asking()) return driver.Then(answer);
+      ++asked;
+      SimulateClick(prompt->Button(aaAutoAll), 3, 3);
+    };
+    driver.Then(answer);
+    kdr.Answer({1});
+    ASSERT_TRUE(kdr.ClickMenu(cmdAutocorrect));
+    kdr.Idle();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_EQ(kdr.Shown()[0].Text, "AutoCorrect complete.\r" + std::to_string(2 * units + 1) + " change(s) made.");
+    EXPECT_TRUE(kdr.Main().Enabled());
+    EXPECT_EQ(kdr.DocText(*doc), "First the line.\r\n" + corrected);
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(kdr.DocText(*doc), before);
+  }));
+}
+
 TEST(AutoCorrectDialogs, AReplacementAddedInTheOptionsIsTypedAndSaved) {
   TTempFolders tmp;
   EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
