@@ -7,6 +7,7 @@
 
 #include "document/editing/autocorrect/AutoCorrectService.h"
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/Operation.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
@@ -47,6 +48,11 @@ class TRunScope {
     FDoc.PushModeOn(mfNoSpellRestart);
   }
   ~TRunScope() {
+    // Layout left queued by an error on the way is carried out.
+    try {
+      FlushHeldPostActions(FDoc);
+    } catch (...) {
+    }
     FDoc.PopMode();
     GetMainWindowService().EndProgress(!Cancelled);
     FHost.EndRun(FDoc);
@@ -155,11 +161,12 @@ class TRun {
     request.Language = language;
     {
       // The window is brought up to date once per paragraph, or when the
-      // prompt next asks, not after every correction: painting the window
-      // per correction made a long paragraph take minutes.
+      // prompt next asks, not after every correction: laying out and
+      // painting a long paragraph per correction made the run quadratic.
       TPushedMode keepLanguage(FDoc, mfKeepLanguage);
       TPushedMode noPaint(FDoc, mfNoPaintAfterEdit);
       TPushedMode keepView(FDoc, mfKeepView);
+      TPostActionsHold hold(FDoc);
       FDoc.DoRangeOperation(ocAutoCorrectRange, &request, nullptr);
     }
     if (!FDoc.Mode(mfLastOperationHadRecords)) return true;
@@ -177,9 +184,8 @@ class TRun {
       accept = keyDecision == 1;
     } else {
       // The correction the prompt asks about is shown in the window.
-      FDoc.ScrollCaretIntoView(0);
-      FDoc.Repaint();
-      FPaintDue = false;
+      FPaintDue = true;
+      ShowChanges();
       const std::u16string replacement = ReplacementOf(language, request.Key);
       const uint8_t answer =
           FHost.Ask(FDoc, AutoCorrectQuestion(rule, request.Key, replacement, language, request.Word), request.Word,
@@ -223,6 +229,7 @@ class TRun {
       ++Result.Changes;
     } else {
       TPushedMode noPaint(FDoc, mfNoPaintAfterEdit);
+      LayOutHeldChanges();
       if (FAutomatic || !asked) {
         TPushedMode keepView(FDoc, mfKeepView);
         FDoc.Undo();
@@ -246,8 +253,18 @@ class TRun {
   void ShowChanges() {
     if (!FPaintDue) return;
     FPaintDue = false;
+    {
+      TPushedMode noPaint(FDoc, mfNoPaintAfterEdit);
+      LayOutHeldChanges();
+    }
     FDoc.ScrollCaretIntoView(0);
     FDoc.Repaint();
+  }
+
+  // The layout the corrections made without a question left queued.
+  void LayOutHeldChanges() {
+    TPushedMode keepView(FDoc, mfKeepView);
+    FlushHeldPostActions(FDoc);
   }
 
   static std::u16string ReplacementOf(int32_t language, const std::u16string& key) {

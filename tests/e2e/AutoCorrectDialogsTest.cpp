@@ -10,6 +10,8 @@
 #include <string>
 
 #include "document/model/doc/Document.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/settings/SettingsStorage.h"
@@ -120,6 +122,58 @@ TEST(AutoCorrectDialogs, AutoCorrectAllOverALongParagraph) {
     EXPECT_EQ(kdr.Shown()[0].Text, "AutoCorrect complete.\r" + std::to_string(2 * units + 1) + " change(s) made.");
     EXPECT_TRUE(kdr.Main().Enabled());
     EXPECT_EQ(kdr.DocText(*doc), "First the line.\r\n" + corrected);
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(kdr.DocText(*doc), before);
+  }));
+}
+
+// Accept All on a replacement, then a question at the end of a long
+// paragraph after many corrections made without one: when the prompt asks,
+// the paragraph is laid out on its page with the correction selected and
+// the caret in view.
+TEST(AutoCorrectDialogs, AQuestionAfterSilentCorrectionsShowsItsCorrection) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/later.rtf");
+  std::string typed = "So ", corrected = "So ";
+  for (int i = 0; i < 250; ++i) {
+    typed += "teh cat and teh dog, ";
+    corrected += "the cat and the dog, ";
+  }
+  WriteFileBytes(path, MakeRtf({"First teh line.", typed + "the 1st end."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    const std::string before = kdr.DocText(*doc);
+    std::vector<int32_t> answers{aaAcceptAll, aaAccept};
+    std::string textAsked;
+    bool placed = false, selected = false, inView = false;
+    TModalDriver driver;
+    std::function<void()> answer = [&] {
+      TAutocorrectForm* prompt = TAutocorrectForm::Instance();
+      if (!prompt || !prompt->Asking()) return driver.Then(answer);
+      if (answers.size() == 1) {
+        textAsked = kdr.DocText(*doc);
+        const TPar* par = doc->GetPar(1);
+        placed = par->IsPlaced() && par->GetLineCount() > 1;
+        selected = doc->HasSelection() && doc->Selection->GetItem(0)->Start.Pos.Par == 1;
+        inView = doc->IsCaretRectInView();
+      }
+      SimulateClick(prompt->Button(answers.front()), 3, 3);
+      answers.erase(answers.begin());
+      if (!answers.empty()) driver.Then(answer);
+    };
+    driver.Then(answer);
+    kdr.Answer({1});
+    ASSERT_TRUE(kdr.ClickMenu(cmdAutocorrect));
+    kdr.Idle();
+    ASSERT_TRUE(answers.empty());
+    EXPECT_EQ(textAsked, "First the line.\r\n" + corrected + "the 1st end.");
+    EXPECT_TRUE(placed);
+    EXPECT_TRUE(selected);
+    EXPECT_TRUE(inView);
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_EQ(kdr.Shown()[0].Text, "AutoCorrect complete.\r502 change(s) made.");
     kdr.Key('Z', ssCtrl);
     EXPECT_EQ(kdr.DocText(*doc), before);
   }));

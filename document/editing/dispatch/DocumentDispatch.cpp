@@ -480,7 +480,7 @@ void TDoc::DoOperation(uint8_t code, void* data, const void* first, const void* 
       CommitOperation(operation);
     else
       delete operation;
-    if (PostActions) PostActions->Reset();
+    if (PostActions) ResetPostActions(*this);
     SetMode(mfOperationRunning, false);
     SetMode(mfPaintSkipped, false);
     SetMode(mfNoRepaint, false);
@@ -495,7 +495,10 @@ void TDoc::DoOperation(uint8_t code, void* data, const void* first, const void* 
     const bool keepView = code == ocChangePageParams || code == ocShrinkPageCount || code == ocUpdateStyle;
     if (keepView) PushModeOn(mfKeepView);
     try {
-      ApplyPostActions();
+      if (PostActions && PostActions->HoldCount > 0)
+        HoldPostActions(*this);
+      else
+        ApplyPostActions();
     } catch (...) {
       if (keepView) PopMode();
       CommitOperation(operation);
@@ -518,7 +521,7 @@ void TDoc::DoOperation(uint8_t code, void* data, const void* first, const void* 
     // no undo step; work queued for the window is dropped.
     delete operation;
     OperationNameOverride = 255;
-    if (PostActions) PostActions->Reset();
+    if (PostActions) ResetPostActions(*this);
   }
   LeaveEmergencyScope();
   SetMode(mfOperationRunning, false);

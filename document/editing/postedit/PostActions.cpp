@@ -358,6 +358,7 @@ void TDoc::ApplyPostActions() {
   }
   // 14
   post.Reset();
+  post.HeldWork = false;
   PopModes(4);
   // 15: the caret is stored without scrolling when the view stays.
   if (!scrollCaret) {
@@ -376,4 +377,56 @@ void TDoc::ApplyPostActions() {
   SetMode(mfKeepSelectedShapes, false);
   SetMode(mfInactivePaneStale, true);
   SetMode(mfApplyingPostActions, false);
+}
+
+// A document without a window has nothing to hold (and no notes until an
+// edit needs them).
+TPostActionsHold::TPostActionsHold(TDoc& doc) : FPost(nullptr) {
+  if (!doc.Window) return;
+  EnsurePostActions(doc);
+  FPost = doc.PostActions.get();
+  ++FPost->HoldCount;
+}
+
+TPostActionsHold::~TPostActionsHold() {
+  if (FPost) --FPost->HoldCount;
+}
+
+void HoldPostActions(TDoc& doc) {
+  EnsurePostActions(doc);
+  TPostActions& post = *doc.PostActions;
+  MarkChangedPagesDirty(doc);
+  doc.Caret = post.Caret;
+  if (doc.Caret.Pos.Par >= doc.ParCount()) doc.Caret.Pos = MakePos(doc.ParCount() - 1, 0);
+  doc.Selection->Assign(*post.Selection);
+  post.HeldWork = true;
+  ResetPostActions(doc);
+}
+
+void ResetPostActions(TDoc& doc) {
+  EnsurePostActions(doc);
+  TPostActions& post = *doc.PostActions;
+  if (!post.HeldWork) {
+    post.Reset();
+    return;
+  }
+  const int32_t firstPage = post.FirstPage;
+  const TTextRange repaint = post.RepaintRange;
+  post.Reset();
+  post.FirstPage = firstPage;
+  post.RepaintRange = repaint;
+}
+
+void FlushHeldPostActions(TDoc& doc) {
+  if (!doc.PostActions || !doc.PostActions->HeldWork) return;
+  TPostActions& post = *doc.PostActions;
+  if (!doc.Window) {
+    post.HeldWork = false;
+    return;
+  }
+  // The held operations took their caret and selection already: the window
+  // is brought up to date around the ones the document has now.
+  post.Caret = doc.Caret;
+  post.Selection->Assign(*doc.Selection);
+  doc.ApplyPostActions();
 }

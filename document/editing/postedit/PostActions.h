@@ -53,6 +53,13 @@ class TPostActions {
   // (mfTypingFormatChosen): an edit that leaves the caret there keeps the
   // format.  Reset leaves it.
   TTextPos TypingFormatChosenAt{};
+  // While above 0 (TPostActionsHold), an operation of a windowed document
+  // takes its caret and selection but leaves its pagination, scrolling and
+  // painting queued here, so that a run of many small edits to one long
+  // paragraph lays it out once (FlushHeldPostActions) instead of per edit.
+  int32_t HoldCount = 0;
+  // A held operation left work queued; Reset leaves it.
+  bool HeldWork = false;
 };
 
 class TDoc;
@@ -71,3 +78,27 @@ void MarkChangedPagesDirty(TDoc& doc);
 // breaks, columns, headers and footers or note settings): pagination is
 // queued from its page and the sections pane is asked to read them again.
 void NoteSectionsChanged(TDoc& doc, int32_t par);
+
+// Keeps the window work of the operations run while it lives queued (see
+// TPostActions::HoldCount); whoever holds it calls FlushHeldPostActions
+// before the window must show the edits (a question, the end of the run)
+// and before an undo.
+class TPostActionsHold {
+ public:
+  explicit TPostActionsHold(TDoc& doc);
+  ~TPostActionsHold();
+  TPostActionsHold(const TPostActionsHold&) = delete;
+  TPostActionsHold& operator=(const TPostActionsHold&) = delete;
+
+ private:
+  TPostActions* FPost;
+};
+
+// What an operation does instead of TDoc::ApplyPostActions while held: the
+// caret and the selection it queued are taken, the rest stays queued.
+void HoldPostActions(TDoc& doc);
+// Empties the notes as TPostActions::Reset, keeping the queued pages and
+// repaint range while held work waits.
+void ResetPostActions(TDoc& doc);
+// Carries out the held work (TDoc::ApplyPostActions); nothing when none.
+void FlushHeldPostActions(TDoc& doc);

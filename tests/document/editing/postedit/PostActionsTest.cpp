@@ -114,6 +114,50 @@ TEST_F(PostActions, ChangedListLabelsRepaginateFromTheirPage) {
   EXPECT_NE(std::find(log.Flags.begin(), log.Flags.end(), PendingWorkListsPane), log.Flags.end());
 }
 
+// While held, each operation takes its caret and is its own undo step,
+// but the pagination and the painting wait, also across an operation that
+// changed nothing, for one flush.
+TEST_F(PostActions, HeldOperationsAreLaidOutOnceWhenFlushed) {
+  TTestDoc t(TwelveParagraphs("", ""));
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  for (int32_t par = 0; par < doc.ParCount(); ++par) View.LayOut(doc, par);
+  doc.Selection->Reset();
+  MakeEmptyRange(*doc.Selection->GetItem(0), 9, 2);
+  doc.Caret.Pos = MakePos(9, 2);
+  View.Paginations.clear();
+  const int repaints = View.Repaints;
+  const int32_t undoBefore = doc.UndoIndex;
+  {
+    TPostActionsHold hold(doc);
+    std::u16string typed = u"ab";
+    doc.DoDataOperation(ocTypeText, &typed);
+    EXPECT_EQ(doc.Caret.Pos, MakePos(9, 4));
+    const TTextRange none{{MakePos(3, 0), 0}, {MakePos(3, 0), 0}};
+    const TCharFormat nothing = UndefinedCharFormat();
+    doc.DoOperation(ocFormatFont, nullptr, &none, &nothing, nullptr, nullptr);
+    typed = u"c";
+    doc.DoDataOperation(ocTypeText, &typed);
+    EXPECT_EQ(doc.Caret.Pos, MakePos(9, 5));
+    EXPECT_EQ(doc.UndoIndex, undoBefore + 2);
+    EXPECT_TRUE(View.Paginations.empty());
+    EXPECT_EQ(View.Repaints, repaints);
+    EXPECT_TRUE(doc.GetPostActions().HeldWork);
+    FlushHeldPostActions(doc);
+  }
+  ASSERT_EQ(View.Paginations.size(), 1u);
+  EXPECT_EQ(View.Paginations[0].substr(0, 2), "1-");
+  EXPECT_EQ(View.Repaints, repaints + 1);
+  EXPECT_EQ(doc.Caret.Pos, MakePos(9, 5));
+  EXPECT_FALSE(doc.GetPostActions().HeldWork);
+  EXPECT_EQ(doc.GetPostActions().HoldCount, 0);
+  // Without a hold an operation is carried out at once.
+  std::u16string typed = u"d";
+  doc.DoDataOperation(ocTypeText, &typed);
+  EXPECT_EQ(View.Paginations.size(), 2u);
+  EXPECT_EQ(doc.ModeStackDepth(), 0);
+}
+
 TEST_F(PostActions, NothingIsQueuedWhilePagesMayNotBeMarkedOrRecordingIsSuspended) {
   TTestDoc t(TwelveParagraphs("", ""));
   TDoc& doc = t.Doc();
