@@ -171,6 +171,9 @@ class TRun {
     }
     if (!FDoc.Mode(mfLastOperationHadRecords)) return true;
     FPaintDue = true;
+    // The view was kept only for the deferred painting: outside automatic
+    // mode the correction's undo still brings the caret into view.
+    if (!FAutomatic) MarkLastOperation(FDoc, ofViewNotKept);
     Recorded = true;
     const auto decision = gDecisions.find({language & 0x3FF, request.Key});
     const uint8_t keyDecision = rule == 0 && decision != gDecisions.end() ? decision->second : 0;
