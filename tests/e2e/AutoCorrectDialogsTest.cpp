@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "document/model/doc/Document.h"
 #include "document/model/text/CompoundFragment.h"
@@ -35,6 +37,31 @@ constexpr int32_t cmdAutocorrect = 850, cmdAutocorrectOptions = 860;
 
 void Press(TStdDlgForm& form, uint8_t kind) { SimulateClick(form.DlgButtons()->Button(kind), 3, 3); }
 
+// Answers the run's prompt from inside it, as a user would: each time it
+// asks, Look (when given) sees it first, then the next answer is clicked.
+// Lives until the run is over; Answers holds those not given.
+class TPromptAnswers {
+ public:
+  TPromptAnswers(TModalDriver& driver, std::vector<int32_t> answers,
+                 std::function<void(TAutocorrectForm&)> look = nullptr)
+      : Answers(std::move(answers)), FDriver(driver), FLook(std::move(look)) {
+    FDriver.Then([this] { Step(); });
+  }
+  std::vector<int32_t> Answers;
+
+ private:
+  void Step() {
+    TAutocorrectForm* prompt = TAutocorrectForm::Instance();
+    if (!prompt || !prompt->Asking()) return FDriver.Then([this] { Step(); });
+    if (FLook) FLook(*prompt);
+    SimulateClick(prompt->Button(Answers.front()), 3, 3);
+    Answers.erase(Answers.begin());
+    if (!Answers.empty()) FDriver.Then([this] { Step(); });
+  }
+  TModalDriver& FDriver;
+  std::function<void(TAutocorrectForm&)> FLook;
+};
+
 TEST(AutoCorrectDialogs, TheRunAsksAndOneUndoTakesItBack) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/run.rtf");
@@ -46,24 +73,17 @@ TEST(AutoCorrectDialogs, TheRunAsksAndOneUndoTakesItBack) {
     const std::string before = kdr.DocText(*doc);
     // The prompt is answered as a user would: Accept All on the first
     // replacement, Accept on the ordinal.
-    std::vector<int32_t> answers{aaAcceptAll, aaAccept};
     std::vector<std::string> questions;
     bool otherWindowsDisabled = false;
     TModalDriver driver;
-    std::function<void()> answer = [&] {
-      TAutocorrectForm* prompt = TAutocorrectForm::Instance();
-      if (!prompt || !prompt->Asking()) return driver.Then(answer);
-      questions.push_back(prompt->Question()->Caption());
+    TPromptAnswers prompt(driver, {aaAcceptAll, aaAccept}, [&](TAutocorrectForm& form) {
+      questions.push_back(form.Question()->Caption());
       otherWindowsDisabled = !kdr.Main().Enabled();
-      SimulateClick(prompt->Button(answers.front()), 3, 3);
-      answers.erase(answers.begin());
-      if (!answers.empty()) driver.Then(answer);
-    };
-    driver.Then(answer);
+    });
     kdr.Answer({1});
     ASSERT_TRUE(kdr.ClickMenu(cmdAutocorrect));
     kdr.Idle();
-    ASSERT_TRUE(answers.empty()) << "the prompt did not ask twice";
+    ASSERT_TRUE(prompt.Answers.empty()) << "the prompt did not ask twice";
     ASSERT_EQ(questions.size(), 2u);
     EXPECT_EQ(questions[0], "Replace\n\"teh\" with\n\"the\"");
     EXPECT_EQ(questions[1], "Format ordinals with superscript");
@@ -107,13 +127,7 @@ TEST(AutoCorrectDialogs, AutoCorrectAllOverALongParagraph) {
     const std::string before = kdr.DocText(*doc);
     int asked = 0;
     TModalDriver driver;
-    std::function<void()> answer = [&] {
-      TAutocorrectForm* prompt = TAutocorrectForm::Instance();
-      if (!prompt || !prompt->Asking()) return driver.Then(answer);
-      ++asked;
-      SimulateClick(prompt->Button(aaAutoAll), 3, 3);
-    };
-    driver.Then(answer);
+    TPromptAnswers prompt(driver, {aaAutoAll}, [&](TAutocorrectForm&) { ++asked; });
     kdr.Answer({1});
     ASSERT_TRUE(kdr.ClickMenu(cmdAutocorrect));
     kdr.Idle();
@@ -145,29 +159,22 @@ TEST(AutoCorrectDialogs, AQuestionAfterSilentCorrectionsShowsItsCorrection) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
     const std::string before = kdr.DocText(*doc);
-    std::vector<int32_t> answers{aaAcceptAll, aaAccept};
     std::string textAsked;
     bool placed = false, selected = false, inView = false;
+    int asked = 0;
     TModalDriver driver;
-    std::function<void()> answer = [&] {
-      TAutocorrectForm* prompt = TAutocorrectForm::Instance();
-      if (!prompt || !prompt->Asking()) return driver.Then(answer);
-      if (answers.size() == 1) {
-        textAsked = kdr.DocText(*doc);
-        const TPar* par = doc->GetPar(1);
-        placed = par->IsPlaced() && par->GetLineCount() > 1;
-        selected = doc->HasSelection() && doc->Selection->GetItem(0)->Start.Pos.Par == 1;
-        inView = doc->IsCaretRectInView();
-      }
-      SimulateClick(prompt->Button(answers.front()), 3, 3);
-      answers.erase(answers.begin());
-      if (!answers.empty()) driver.Then(answer);
-    };
-    driver.Then(answer);
+    TPromptAnswers prompt(driver, {aaAcceptAll, aaAccept}, [&](TAutocorrectForm&) {
+      if (++asked != 2) return;
+      textAsked = kdr.DocText(*doc);
+      const TPar* par = doc->GetPar(1);
+      placed = par->IsPlaced() && par->GetLineCount() > 1;
+      selected = doc->HasSelection() && doc->Selection->GetItem(0)->Start.Pos.Par == 1;
+      inView = doc->IsCaretRectInView();
+    });
     kdr.Answer({1});
     ASSERT_TRUE(kdr.ClickMenu(cmdAutocorrect));
     kdr.Idle();
-    ASSERT_TRUE(answers.empty());
+    ASSERT_TRUE(prompt.Answers.empty());
     EXPECT_EQ(textAsked, "First the line.\r\n" + corrected + "the 1st end.");
     EXPECT_TRUE(placed);
     EXPECT_TRUE(selected);

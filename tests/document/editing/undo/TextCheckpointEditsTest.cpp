@@ -3,7 +3,6 @@
 // paragraph's checkpoint table equals what a walk of the text answers.
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <random>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/TextCheckpoints.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
+#include "tests/document/model/text/TextCheckpointTestSupport.h"
 
 namespace {
 
@@ -31,24 +31,9 @@ std::string Answers(TDoc& doc, const std::vector<int32_t>& offsets) {
   return out;
 }
 
-std::string Walked(TDoc& doc, const std::vector<int32_t>& offsets) {
-  const int32_t saved = TextCheckpointMinLength();
-  SetTextCheckpointMinLength(std::numeric_limits<int32_t>::max());
-  std::string out = Answers(doc, offsets);
-  SetTextCheckpointMinLength(saved);
-  return out;
+std::string WalkedAnswers(TDoc& doc, const std::vector<int32_t>& offsets) {
+  return Walked([&] { return Answers(doc, offsets); });
 }
-
-class TAllTables {
- public:
-  TAllTables() : FSaved(TextCheckpointMinLength()) { SetTextCheckpointMinLength(0); }
-  ~TAllTables() { SetTextCheckpointMinLength(FSaved); }
-  TAllTables(const TAllTables&) = delete;
-  TAllTables& operator=(const TAllTables&) = delete;
-
- private:
-  int32_t FSaved;
-};
 
 }  // namespace
 
@@ -110,7 +95,7 @@ TEST(TextCheckpointEdits, AnswersEqualTheWalkAfterRandomEditsUndoAndRedo) {
                                       doc.GetPar(0)->CharCount,
                                       doc.GetPar(0)->CharCount + 3};
       for (int i = 0; i < 20; ++i) offsets.push_back(static_cast<int32_t>(random() % (length + 2)));
-      ASSERT_EQ(Answers(doc, offsets), Walked(doc, offsets)) << "step " << step << ": " << what;
+      ASSERT_EQ(Answers(doc, offsets), WalkedAnswers(doc, offsets)) << "step " << step << ": " << what;
     }
   }
 }

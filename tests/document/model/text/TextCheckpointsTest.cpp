@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -15,30 +14,9 @@
 
 #include "document/model/text/InlineCodes.h"
 #include "foundation/core/Memory.h"
+#include "tests/document/model/text/TextCheckpointTestSupport.h"
 
 namespace {
-
-// Every buffer gets a table while one lives; the tests ask the walk by
-// raising the limit for a moment.
-class TAllTables {
- public:
-  TAllTables() : FSaved(TextCheckpointMinLength()) { SetTextCheckpointMinLength(0); }
-  ~TAllTables() { SetTextCheckpointMinLength(FSaved); }
-  TAllTables(const TAllTables&) = delete;
-  TAllTables& operator=(const TAllTables&) = delete;
-
- private:
-  int32_t FSaved;
-};
-
-template <class F>
-auto Walked(F f) {
-  const int32_t saved = TextCheckpointMinLength();
-  SetTextCheckpointMinLength(std::numeric_limits<int32_t>::max());
-  auto result = f();
-  SetTextCheckpointMinLength(saved);
-  return result;
-}
 
 // The byte offsets of the items of a buffer, and its length at the end.
 std::vector<int32_t> ItemStarts(const TMemory& text) {
