@@ -11,7 +11,7 @@
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/TextCheckpoints.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
-#include "tests/document/model/text/TextCheckpointTestSupport.h"
+#include "tests/support/TextCheckpointScope.h"
 
 namespace {
 

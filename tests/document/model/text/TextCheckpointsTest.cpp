@@ -14,7 +14,7 @@
 
 #include "document/model/text/InlineCodes.h"
 #include "foundation/core/Memory.h"
-#include "tests/document/model/text/TextCheckpointTestSupport.h"
+#include "tests/support/TextCheckpointScope.h"
 
 namespace {
 
