@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <unordered_set>
 
 #include "document/model/doc/Document.h"
@@ -66,56 +65,31 @@ TCharFormat FormatAtParEnd(const TPar& par) {
 
 int32_t PrimaryLanguageAtEnd(const TPar& par) { return FormatAtParEnd(par)[cpLanguage] & 0x3FF; }
 
+// The bullet font of the office suites' own lists (also under its older
+// names) by 8-bit code, with the Unicode characters its bullets stand for:
+// that font draws Unicode characters, not these codes, and a substitute
+// would show a letter or a missing-glyph box.
 struct TSymbolBullet {
   uint8_t Code;
   char16_t Unicode;
 };
-
-// The bullets of the symbol fonts that other programs put in their lists,
-// by 8-bit code, with their Unicode characters.
-constexpr TSymbolBullet SymbolFontBullets[] = {
-    {0x2A, u'\u2217'}, {0xA7, u'\u2663'}, {0xA8, u'\u2666'}, {0xA9, u'\u2665'}, {0xAA, u'\u2660'},
-    {0xAB, u'\u2194'}, {0xAC, u'\u2190'}, {0xAD, u'\u2191'}, {0xAE, u'\u2192'}, {0xAF, u'\u2193'},
-    {0xB7, u'\u2022'}, {0xD7, u'\u22C5'}, {0xDE, u'\u21D2'}, {0xE0, u'\u25CA'},
-};
-constexpr TSymbolBullet WingdingsBullets[] = {
-    {0x6C, u'\u25CF'}, {0x6E, u'\u25A0'}, {0x6F, u'\u25A1'}, {0x71, u'\u2751'}, {0x75, u'\u25C6'},
-    {0x76, u'\u2756'}, {0xA7, u'\u25AA'}, {0xA8, u'\u25FB'}, {0xD8, u'\u27A2'}, {0xFB, u'\u2717'},
-    {0xFC, u'\u2714'}, {0xFD, u'\u2612'}, {0xFE, u'\u2611'},
-};
-// The bullet font of the office suites' own lists (also under its older
-// names), whose 8-bit codes are not those of Symbol.
 constexpr TSymbolBullet StarBulletFontBullets[] = {
     {0x21, u'\u263A'}, {0x22, u'\u25CF'}, {0x23, u'\u274D'}, {0x24, u'\u25A0'}, {0x25, u'\u25A1'}, {0x27, u'\u2751'},
     {0x28, u'\u2752'}, {0x2C, u'\u2756'}, {0x2F, u'\u27A2'}, {0x31, u'\u2794'}, {0x32, u'\u2713'}, {0x35, u'\u27B2'},
     {0x36, u'\u261B'}, {0x3A, u'\u2714'}, {0x95, u'\u2022'}, {0x96, u'\u2013'}, {0x97, u'\u2014'}, {0xB5, u'\u2192'},
 };
 
-enum TBulletFontKind { bfOther, bfSymbol, bfWingdings, bfStarBullets };
-
-TBulletFontKind BulletFontKind(const std::u16string& name) {
+bool IsStarBulletFont(const std::u16string& name) {
   std::u16string key;
   for (char16_t c : name)
     if (c != u' ') key += c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-  if (key == u"symbol") return bfSymbol;
-  if (key == u"wingdings") return bfWingdings;
-  if (key == u"opensymbol" || key == u"starsymbol" || key == u"starbats") return bfStarBullets;
-  return bfOther;
+  return key == u"opensymbol" || key == u"starsymbol" || key == u"starbats";
 }
 
-// The Unicode character of a bullet at a symbol-font code, 0 when the font
-// or the code is not one of those known.
-char16_t UnicodeBullet(TBulletFontKind kind, char16_t code) {
-  const TSymbolBullet* first = nullptr;
-  size_t count = 0;
-  switch (kind) {
-    case bfSymbol: first = SymbolFontBullets, count = std::size(SymbolFontBullets); break;
-    case bfWingdings: first = WingdingsBullets, count = std::size(WingdingsBullets); break;
-    case bfStarBullets: first = StarBulletFontBullets, count = std::size(StarBulletFontBullets); break;
-    case bfOther: return 0;
-  }
-  for (size_t i = 0; i < count; ++i)
-    if (first[i].Code == (code & 0xFF)) return first[i].Unicode;
+// The Unicode character of a bullet of that font, 0 for other codes.
+char16_t StarFontBullet(char16_t code) {
+  for (const TSymbolBullet& b : StarBulletFontBullets)
+    if (b.Code == (code & 0xFF)) return b.Unicode;
   return 0;
 }
 
@@ -124,27 +98,19 @@ char16_t UnicodeBullet(TBulletFontKind kind, char16_t code) {
 // font is drawn with.  That holds for a symbol font, for a font that is
 // not installed (its substitute maps no symbol-font codes), and for a font
 // that does not have the character at its symbol-font code; a text font
-// with characters of its own there keeps them.  A known bullet of Symbol or
-// Wingdings not installed under its name shows as its Unicode character instead
-// (the substitute would draw a letter or a missing-glyph box at the 8-bit
-// code); so does one of the office suites' bullet font, installed or not,
-// as that font draws Unicode characters and not its old 8-bit codes.
+// with characters of its own there keeps them.  A known bullet of the
+// office suites' bullet font shows as its Unicode character instead,
+// installed or not.
 void LowerSymbolFontCodes(std::u16string& text, int32_t font) {
   TParObjectServices& fonts = GetParObjectServices();
-  const bool available = fonts.IsFontAvailable(font);
-  const bool symbol = fonts.IsSymbolCharsetFont(font) || !available;
+  const bool symbol = fonts.IsSymbolCharsetFont(font) || !fonts.IsFontAvailable(font);
   TFontManager* manager = FontManager();
   const TRegFont* reg = RegFontFromHandle(font);
-  TBulletFontKind kind = reg ? BulletFontKind(reg->Name) : bfOther;
-  // A name that is only an alias of another installed family (a
-  // configuration may send "Symbol" to a font with other 8-bit codes) counts
-  // as missing.
-  const bool ownFace = available && (!manager || !reg || reg->Enumerated);
-  if (ownFace && kind != bfStarBullets) kind = bfOther;
+  const bool starFont = reg && IsStarBulletFont(reg->Name);
   for (char16_t& c : text) {
     if (c < 0xF020 || c > 0xF0FF) continue;
     if (!symbol && !(manager && reg && !manager->FontHasChar(reg->Name, c))) continue;
-    const char16_t bullet = UnicodeBullet(kind, c);
+    const char16_t bullet = starFont ? StarFontBullet(c) : 0;
     c = bullet ? bullet : static_cast<char16_t>(c - 0xF000);
   }
 }

@@ -273,11 +273,9 @@ TEST(ListLabels, SymbolFontBulletsShowAsBodyTextInThatFontDoes) {
   // that is not installed is drawn in a substitute.
   // "Symbol" may resolve to an installed face that has the character at its
   // own code (OpenSymbol does, once the fonts' coverage is known): it is
-  // shown as it is then; installed without it, it takes the 8-bit code; not
-  // installed, the Unicode bullet.
+  // shown as it is then; otherwise it takes the 8-bit code.
   const std::u16string symbol = BulletLabel(FindFontByName(u"Symbol", SYMBOL_CHARSET)->Handle);
-  EXPECT_TRUE(symbol == u"\u00B7" || symbol == u"\uF0B7" || symbol == u"\u2022")
-      << static_cast<int>(symbol.empty() ? 0 : symbol[0]);
+  EXPECT_TRUE(symbol == u"\u00B7" || symbol == u"\uF0B7") << static_cast<int>(symbol.empty() ? 0 : symbol[0]);
   EXPECT_EQ(BulletLabel(FindFontByName(u"Kestrane No Such Face", DEFAULT_CHARSET)->Handle), u"\u00B7");
   const int32_t text = FindFontByName(u"DejaVu Sans", DEFAULT_CHARSET)->Handle;
   EXPECT_EQ(BulletLabel(text), u"\uF0B7");
@@ -291,10 +289,10 @@ TEST(ListLabels, SymbolFontBulletsShowAsBodyTextInThatFontDoes) {
   SetParObjectServices(nullptr);
 }
 
-TEST(ListLabels, KnownSymbolFontBulletsOfMissingFontsShowAsUnicodeCharacters) {
-  // The substitute of a missing symbol font would draw the 8-bit code: a
-  // middle dot for Symbol's bullet, a section sign for Wingdings' square,
-  // a missing-glyph box for the C1 code of the office suites' bullet.
+TEST(ListLabels, BulletsOfTheOfficeSuitesBulletFontShowAsUnicodeCharacters) {
+  // Lowered to its 8-bit code the suites' usual bullet U+F095 would be a
+  // C1 control code: a missing-glyph box.  Symbol and Wingdings keep the
+  // 8-bit codes that body text in them shows.
   TFakeParServices services;
   const int32_t symbol = FindFontByName(u"Symbol", SYMBOL_CHARSET)->Handle;
   const int32_t wingdings = FindFontByName(u"Wingdings", SYMBOL_CHARSET)->Handle;
@@ -309,31 +307,22 @@ TEST(ListLabels, KnownSymbolFontBulletsOfMissingFontsShowAsUnicodeCharacters) {
     const char16_t* Shown;
   };
   const TCase missing[] = {
-      {symbol, u"\uF0B7", u"\u2022"},
-      {symbol, u"\uF0A8", u"\u2666"},
-      {wingdings, u"\uF0A7", u"\u25AA"},
-      {wingdings, u"\uF0D8", u"\u27A2"},
-      {wingdings, u"\uF0FC", u"\u2714"},
       {starBats, u"\uF095", u"\u2022"},
       {openSymbol, u"\uF095", u"\u2022"},
       {starSymbol, u"\uF0B5", u"\u2192"},
+      {openSymbol, u"\uF024\uF095", u"\u25A0\u2022"},
       // Codes without a known bullet, and other fonts, keep the 8-bit code;
       // text outside the symbol-font codes is left alone.
-      {symbol, u"\uF041", u"A"},
       {openSymbol, u"\uF0F0", u"\u00F0"},
       {other, u"\uF095", u"\u0095"},
+      {symbol, u"\uF0B7", u"\u00B7"},
+      {wingdings, u"\uF0A7", u"\u00A7"},
       {openSymbol, u"\u2022", u"\u2022"},
-      {symbol, u"\uF0B7\uF0B7", u"\u2022\u2022"},
   };
   for (const TCase& c : missing)
     EXPECT_EQ(BulletLabel(c.Font, c.Bullet), c.Shown) << c.Font << " " << static_cast<int>(c.Bullet[0]);
-  // An installed symbol font draws its own codes.
+  // Installed, and even taken for a symbol font, it draws no 8-bit codes.
   services.UnavailableFonts = {};
-  services.SymbolFonts = {symbol, wingdings};
-  EXPECT_EQ(BulletLabel(symbol), u"\u00B7");
-  EXPECT_EQ(BulletLabel(wingdings, u"\uF0A7"), u"\u00A7");
-  // An installed bullet font of the office suites' that is treated as a
-  // symbol font still shows the Unicode character: it has no 8-bit codes.
   services.SymbolFonts = {openSymbol};
   EXPECT_EQ(BulletLabel(openSymbol, u"\uF095"), u"\u2022");
 }
