@@ -170,11 +170,18 @@ void TReader::FieldEnd() {
   }
   if (!open.Field || FCodeLevels > 0) return;
   const bool indexEntry = open.Field->TypeId == ftIndexEntry;
-  // An empty result shows one space.
-  if (!indexEntry && open.Par == FContext.CurrentPar && open.Offset == FContext.CurrentPar->CharCount) AppendText(u' ');
+  // An empty result shows one space; SET shows none.
+  const bool noResult = indexEntry || open.Field->TypeId == ftSet;
+  const bool inStartPar = open.Par == FContext.CurrentPar;
+  if (!noResult && inStartPar && open.Offset == FContext.CurrentPar->CharCount) AppendText(u' ');
   const TDoc& doc = FContext.Doc;
   const bool only = !FStoryPars && doc.ParCount() == 1;
-  PlaceEndMark(*open.Field, indexEntry || only);
+  PlaceEndMark(*open.Field, indexEntry || only || (noResult && inStartPar));
+}
+
+bool TReader::InHiddenFieldResult() const {
+  return std::any_of(FFields.begin(), FFields.end(),
+                     [](const TOpenField& f) { return f.Field && !f.InCode && f.Field->TypeId == ftSet; });
 }
 
 void TReader::CloseOpenFields() {

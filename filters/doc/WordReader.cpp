@@ -641,6 +641,8 @@ void TReader::HandleChar(char16_t c, bool special, int32_t cp) {
     AddCodeChar(c);
     return;
   }
+  // Other programs keep the value of a SET as its result; it is not shown.
+  if ((c >= 32 || c == 9 || c == 30 || c == 31) && InHiddenFieldResult()) return;
   const bool pasteOutside = FStoryPars || doc.Mode(mfPasteOutsideMain) || doc.Mode(mfPasteIntoTable);
   const int32_t tableLevel = ParFormatGetProp(FParFormat, ppTableLevel);
   const bool inTable = tableLevel != UndefinedProp && tableLevel > 0;

@@ -201,6 +201,8 @@ class TReader {
   void FieldBegin(int32_t cp);
   void FieldSeparator();
   void FieldEnd();
+  // Within the result of a field that shows none (SET): its text is not read.
+  bool InHiddenFieldResult() const;
   // Adds a character of a field's code; false when no code is being read.
   bool AddCodeChar(char16_t c);
   // The field of a code: its type from the story's plex, else from the

@@ -363,11 +363,18 @@ void TDocxReader::ReadElement(TXML* node) {
   ReadChildren(node);
 }
 
+bool TDocxReader::InHiddenFieldResult() const {
+  return std::any_of(FieldStack.begin(), FieldStack.end(),
+                     [](const TDocxOpenField& f) { return f.Field && f.Field->TypeId == ftSet; });
+}
+
 void TDocxReader::ReadText(TXML* t) {
   // The result of a field nested in another field's instruction is part of
   // that instruction, not text of the document.
   for (size_t k = 0; k + 1 < InInstr.size(); ++k)
     if (InInstr[k]) return;
+  // Other programs keep the value of a SET as its result; it is not shown.
+  if (InHiddenFieldResult()) return;
   std::u16string run;
   auto flush = [&] {
     if (!run.empty()) AppendTextToParagraph(C, run);
@@ -524,11 +531,15 @@ void TDocxReader::ReadRun(TXML* r) {
         ApplyRunFormat();
         break;
       case wmlTab:
-      case wmlPtab: AppendSpecial(chTab); break;
+      case wmlPtab:
+        if (!InHiddenFieldResult()) AppendSpecial(chTab);
+        break;
       case wmlBr: ReadBreak(c); break;
       case wmlNoBreakHyphen: AppendSpecial(chNonBreakingHyphen); break;
       case wmlSoftHyphen: AppendSpecial(chOptionalHyphen); break;
-      case wmlSym: ReadSymbol(c); break;
+      case wmlSym:
+        if (!InHiddenFieldResult()) ReadSymbol(c);
+        break;
       case wmlFootnoteRef:
       case wmlEndnoteRef: AppendSpecial(chNoteReference); break;
       case wmlFootnoteReference: ReadNote(c, false); break;
@@ -962,7 +973,7 @@ void TDocxReader::ReadSimpleField(TXML* node) {
   ReadChildren(node);
   if (field) {
     FieldStack.pop_back();
-    EndField(open, true);
+    EndField(open, field->TypeId != ftSet);
   }
 }
 
@@ -1003,7 +1014,7 @@ void TDocxReader::ReadFieldChar(TXML* node) {
         if (TField* field = CreateFieldFromCode(InstrTexts.back()))
           top = {StartField(field), C.CurrentPar, C.CurrentPar->CharCount, 0};
       }
-      if (top.Field) EndField(top, top.Field->TypeId != ftIndexEntry);
+      if (top.Field) EndField(top, top.Field->TypeId != ftIndexEntry && top.Field->TypeId != ftSet);
     }
     FieldStack.pop_back();
     InstrTexts.pop_back();

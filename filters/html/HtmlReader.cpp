@@ -11,6 +11,7 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
 #include "document/model/doc/Document.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/lists/AutoList.h"
@@ -215,6 +216,14 @@ class THtmlConverter {
         if (gPasteTarget->BaseFormat[n] != UndefinedProp) FBase[n] = gPasteTarget->BaseFormat[n];
       FTextWidth = std::max(gPasteTarget->TextWidth, 720);
       FTextHeight = std::max(gPasteTarget->TextHeight, 720);
+    } else if (FDoc.SectionCount() > 0) {
+      // An opened page fills the text area of the document's pages (tables
+      // without widths share it), not the whole page width.
+      const TPageParams& page = FDoc.GetSection(0)->PageParams;
+      const int64_t width = int64_t(page.PageWidth) - page.LeftMargin - page.RightMargin;
+      const int64_t height = int64_t(page.PageHeight) - page.TopMargin - page.BottomMargin;
+      if (page.PageWidth > 0 && width >= 720 && width <= 31680) FTextWidth = static_cast<int32_t>(width);
+      if (page.PageHeight > 0 && height >= 720 && height <= 31680) FTextHeight = static_cast<int32_t>(height);
     }
     if (FBase[cpSize] == UndefinedProp || FBase[cpSize] < 2) FBase[cpSize] = 24;
     FRootSize = FBase[cpSize];

@@ -9,6 +9,7 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
 #include "document/model/doc/Document.h"
+#include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
@@ -87,6 +88,39 @@ std::u16string UnescapeStyleName(std::u16string_view name) {
     out += name[i];
   }
   return out;
+}
+
+// A side of a paragraph border from an fo:border value: width, line style
+// and colour in any order ("0.5pt solid #000000"); false for "none",
+// "hidden" or no width.
+bool ReadOdfBorder(std::u16string_view value, TBorderSide& side) {
+  side.Style = BorderSingle;
+  side.Width = 0;
+  side.Color = AutoColor;
+  size_t at = 0;
+  while (at < value.size()) {
+    size_t end = value.find(u' ', at);
+    if (end == std::u16string_view::npos) end = value.size();
+    const std::u16string_view word = value.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (word == u"none" || word == u"hidden") return false;
+    if (word[0] == u'#') {
+      side.Color = ReadOdfColor(word);
+    } else if (word == u"double") {
+      side.Style = 3;
+    } else if (word == u"dotted") {
+      side.Style = 6;
+    } else if (word == u"dashed") {
+      side.Style = 7;
+    } else if (word == u"thin" || word == u"medium" || word == u"thick") {
+      side.Width = word == u"thin" ? 10 : word == u"medium" ? 30 : 60;
+    } else if (const TOdfLength length = ParseOdfLength(word); length.Valid && length.Unit != ouNone) {
+      // Down to a hairline, which other programs write as 0.05pt.
+      if (length.Value > 0) side.Width = std::clamp(OdfLengthToTwips(length), 1, 120);
+    }
+  }
+  return side.Width > 0;
 }
 
 }  // namespace
@@ -273,9 +307,27 @@ void TOdtReader::ReadProperties(TXML* props, TParFormat* par, TCharFormat* chr) 
     if (par && !IsEmptyNode(props)) ReadTabStops(props, *par);
     return;
   }
+  // Paragraph borders and their padding: all four sides (index 4) or one.
+  static const char* const kBorderNames[5] = {"fo:border-left", "fo:border-top", "fo:border-right", "fo:border-bottom",
+                                              "fo:border"};
+  static const char* const kPaddingNames[5] = {"fo:padding-left", "fo:padding-top", "fo:padding-right",
+                                               "fo:padding-bottom", "fo:padding"};
+  std::u16string borders[5];
+  int32_t paddings[5] = {-1, -1, -1, -1, -1};
+  bool hasBorder = false;
   for (int32_t a = props->FirstAttr; a <= props->LastAttr && a < XmlAttrCount(); ++a) {
     const std::string name = XmlAttrName(a);
     const std::u16string value(XmlAttrValueView(a));
+    if (par && (name.starts_with("fo:border") || name.starts_with("fo:padding"))) {
+      for (int k = 0; k < 5; ++k) {
+        if (name == kBorderNames[k]) {
+          borders[k] = value;
+          hasBorder = true;
+        }
+        if (name == kPaddingNames[k]) paddings[k] = std::clamp(OdfLengthToTwips(value), 0, MaxBorderSpacing);
+      }
+      continue;
+    }
     const int key = LookupOdfKeyword(name);
     const int valueKey = LookupOdfKeyword(Narrow(value));
     const TOdfLength length = ParseOdfLength(value);
@@ -440,6 +492,24 @@ void TOdtReader::ReadProperties(TXML* props, TParFormat* par, TCharFormat* chr) 
       }
       default: break;
     }
+  }
+  if (par && hasBorder) {
+    // A side names its own border or takes that of all four; with none
+    // left the paragraph has no border (over one its style gives).
+    TBorderSet set;
+    ClearBorderSet(set);
+    bool any = false;
+    for (int k = 0; k < 4; ++k) {
+      const std::u16string& value = borders[k].empty() ? borders[4] : borders[k];
+      TBorderSide& side = set.Sides[k];
+      if (value.empty() || !ReadOdfBorder(value, side)) {
+        side = set.Sides[bsBetween];
+        continue;
+      }
+      side.Spacing = paddings[k] >= 0 ? paddings[k] : std::max(paddings[4], 0);
+      any = true;
+    }
+    ParFormatSetProp(*par, ppBorderSet, any ? InternBorderSet(set) : 0);
   }
   if (par) ReadTabStops(props, *par);
 }

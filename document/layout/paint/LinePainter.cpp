@@ -1236,10 +1236,13 @@ void PaintListLabel(TLinePaint& p) {
   label->Format = f;
   void* box = ll.Box;
   const int32_t index = ll.Index, ascent = ll.Ascent, descent = ll.Descent, height = ll.Height;
+  // The label stands on the text's baseline: below the space and border
+  // above the owner's first line, which the label's own line does not have.
+  const int32_t topSpace = p.Line.GetTopSpace();
   ll.Box = p.Line.Box;
   ll.Ascent = p.Line.Ascent;
   ll.Descent = p.Line.Descent;
-  ll.Height = p.Line.Height;
+  ll.Height = p.Line.Height - topSpace;
   const int32_t width = ll.GetCharX(ll.Count) - ll.GetCharX(0);
   const int32_t x = p.X - p.Box.PixelLeft + p.Doc.ApplyZoom(p.Line.GetCharX(0) - width - ll.GetCharX(0));
   if (ListItemsSelected(p.Doc) && p.Pass(pmBackground) && p.Doc.Selection) {
@@ -1249,7 +1252,7 @@ void PaintListLabel(TLinePaint& p) {
       p.Doc.AddHighlightRect(Rect(l, p.Y, l + p.Doc.ApplyZoom(width), p.Y + p.H));
     }
   }
-  ll.Paint(p.Dc, x, p.Mode, p.Y);
+  ll.Paint(p.Dc, x, p.Mode, p.Y + p.Doc.TwipsToPixelsY(topSpace));
   ll.Box = box;
   ll.Index = index;
   ll.Ascent = ascent;

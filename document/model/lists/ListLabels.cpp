@@ -65,20 +65,53 @@ TCharFormat FormatAtParEnd(const TPar& par) {
 
 int32_t PrimaryLanguageAtEnd(const TPar& par) { return FormatAtParEnd(par)[cpLanguage] & 0x3FF; }
 
+// The bullet font of the office suites' own lists (also under its older
+// names) by 8-bit code, with the Unicode characters its bullets stand for:
+// that font draws Unicode characters, not these codes, and a substitute
+// would show a letter or a missing-glyph box.
+struct TSymbolBullet {
+  uint8_t Code;
+  char16_t Unicode;
+};
+constexpr TSymbolBullet StarBulletFontBullets[] = {
+    {0x21, u'\u263A'}, {0x22, u'\u25CF'}, {0x23, u'\u274D'}, {0x24, u'\u25A0'}, {0x25, u'\u25A1'}, {0x27, u'\u2751'},
+    {0x28, u'\u2752'}, {0x2C, u'\u2756'}, {0x2F, u'\u27A2'}, {0x31, u'\u2794'}, {0x32, u'\u2713'}, {0x35, u'\u27B2'},
+    {0x36, u'\u261B'}, {0x3A, u'\u2714'}, {0x95, u'\u2022'}, {0x96, u'\u2013'}, {0x97, u'\u2014'}, {0xB5, u'\u2192'},
+};
+
+bool IsStarBulletFont(const std::u16string& name) {
+  std::u16string key;
+  for (char16_t c : name)
+    if (c != u' ') key += c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+  return key == u"opensymbol" || key == u"starsymbol" || key == u"starbats";
+}
+
+// The Unicode character of a bullet of that font, 0 for other codes.
+char16_t StarFontBullet(char16_t code) {
+  for (const TSymbolBullet& b : StarBulletFontBullets)
+    if (b.Code == (code & 0xFF)) return b.Unicode;
+  return 0;
+}
+
 // A label shows symbol-font codes (U+F020 to U+F0FF; the usual bullet is
 // U+F0B7) as body text in a symbol font is read: as the 8-bit codes the
 // font is drawn with.  That holds for a symbol font, for a font that is
 // not installed (its substitute maps no symbol-font codes), and for a font
 // that does not have the character at its symbol-font code; a text font
-// with characters of its own there keeps them.
+// with characters of its own there keeps them.  A known bullet of the
+// office suites' bullet font shows as its Unicode character instead,
+// installed or not.
 void LowerSymbolFontCodes(std::u16string& text, int32_t font) {
   TParObjectServices& fonts = GetParObjectServices();
   const bool symbol = fonts.IsSymbolCharsetFont(font) || !fonts.IsFontAvailable(font);
   TFontManager* manager = FontManager();
   const TRegFont* reg = RegFontFromHandle(font);
+  const bool starFont = reg && IsStarBulletFont(reg->Name);
   for (char16_t& c : text) {
     if (c < 0xF020 || c > 0xF0FF) continue;
-    if (symbol || (manager && reg && !manager->FontHasChar(reg->Name, c))) c = static_cast<char16_t>(c - 0xF000);
+    if (!symbol && !(manager && reg && !manager->FontHasChar(reg->Name, c))) continue;
+    const char16_t bullet = starFont ? StarFontBullet(c) : 0;
+    c = bullet ? bullet : static_cast<char16_t>(c - 0xF000);
   }
 }
 

@@ -16,6 +16,9 @@ class TStyleList;
 // digits, without regard to case; "=" names a formula), 0 when unknown.
 uint8_t FieldTypeOfCode(std::u16string_view code);
 
+// SET: it gives a bookmark a value and shows no result of its own.
+constexpr uint8_t ftSet = 6;
+
 // The arguments after the instruction's keyword; quotes (straight or
 // curly) group blanks, a backslash takes a quote or backslash literally.
 std::vector<std::u16string> TokenizeFieldCode(std::u16string_view code);

@@ -121,6 +121,8 @@ class TDocxReader {
   void ReadParagraph(TXML* p);
   void ReadRun(TXML* r);
   void ReadText(TXML* t);
+  // Within the result of a field that shows none (SET): its text is not read.
+  bool InHiddenFieldResult() const;
   void ReadParProps(TParFormat& f, TXML* pPr, bool mergeList);
   void ReadRunProps(TCharFormat& f, TXML* rPr);
   int32_t OnOff(TXML* node, bool charProp) const;

@@ -122,6 +122,14 @@ TEST_F(WordFields, FieldsTakeTheirCodeAndTypeAndMarkTheirResult) {
        {7, 59},
        "{<F0}yes{>F0}",
        {{7, u"IF v = \"v\" yes"}}},
+      // A SET shows no result: other programs keep the value there, and a
+      // REF after it would show it twice.  Its code keeps the value.
+      {"set and ref",
+       u"a\x13 SET v \"val\" \x14val\tue\x15\x13 REF v \x14val\x15z\r",
+       {6, 3},
+       "a{<F0}{>F0}{<F1}val{>F1}z",
+       {{6, u"SET v \"val\""}, {3, u"REF v"}}},
+      {"set first in its paragraph", u"\x13 SET v \"x\" \x14x\x15\rz\r", {6}, "{<F0}{>F0}{par}", {{6, u"SET v \"x\""}}},
       // A field of an unknown type leaves its result as text.
       {"unknown", u"\x13 NOSUCHFIELD \x14kept\x15\r", {}, "kept", {}},
   };

@@ -503,6 +503,29 @@ TEST_F(DocxReader, FieldsHyperlinksAndBookmarks) {
   EXPECT_EQ(bookmarks, 1);
 }
 
+TEST_F(DocxReader, ASetFieldShowsNoResult) {
+  // As another program writes a variable: its value as the SET's result,
+  // in a bookmark, then a REF showing it.  Only the REF shows it.
+  TDocxPackage pkg;
+  pkg.Body =
+      "<w:p><w:r><w:t xml:space=\"preserve\">Before </w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+      "<w:r><w:instrText xml:space=\"preserve\"> SET myvar &quot;varvalue&quot; </w:instrText></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:bookmarkStart w:id=\"0\" w:name=\"myvar\"/>"
+      "<w:r><w:t>var</w:t><w:tab/><w:t>value</w:t></w:r><w:bookmarkEnd w:id=\"0\"/>"
+      "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> REF &quot;myvar&quot; </w:instrText></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>varvalue</w:t></w:r>"
+      "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:t xml:space=\"preserve\"> after</w:t></w:r></w:p>"
+      "<w:p><w:fldSimple w:instr=\" SET other 2 \"><w:r><w:t>2</w:t></w:r></w:fldSimple><w:r><w:t>z</w:t></w:r></w:p>";
+  TDocxRead r(pkg.Bytes());
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  EXPECT_EQ(StoryText(*r.Doc, stMain), u"Before varvalue after|z|");
+  std::vector<std::u16string> codes;
+  for (TField* f : Fields(*r.Doc))
+    if (f->Kind == fkField) codes.push_back(f->Code);
+  EXPECT_EQ(codes, (std::vector<std::u16string>{u"SET myvar \"varvalue\"", u"REF \"myvar\"", u"SET other 2"}));
+}
+
 namespace {
 
 class TRecordingInserter : public TDocxPictureInserter {

@@ -12,6 +12,7 @@
 #include "document/files/pipeline/ReaderTable.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/model/doc/Document.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/lists/AutoList.h"
@@ -50,7 +51,9 @@ struct THtmlRead {
   std::unique_ptr<TDoc> Doc = std::make_unique<TDoc>();
   std::unique_ptr<TReaderContext> Context;
   bool Ok = false;
-  explicit THtmlRead(std::string_view page, bool wrap = true) {
+  // prepare sets up the document before the read (its page, say).
+  explicit THtmlRead(std::string_view page, bool wrap = true, void (*prepare)(TDoc&) = nullptr) {
+    if (prepare) prepare(*Doc);
     Context = std::make_unique<TReaderContext>(*Doc, wrap ? HtmlFormatFromHtml(page) : std::string(page));
     Ok = ReadHtml(*Context);
   }
@@ -354,6 +357,36 @@ TEST_F(HtmlReader, TablesWithSpansAndWidths) {
   EXPECT_TRUE(r.Doc->HasTables);
   EXPECT_EQ(ParFormatGetProp(r.ParWith(u"a")->Format, ppTableLevel), 1);
   EXPECT_EQ(ParFormatGetProp(r.ParWith(u"after")->Format, ppTableLevel), 0);
+}
+
+// An opened page's tables fit the text area of the document's own pages
+// (here A4 with 2 cm margins), not the width of a whole page: columns
+// without widths share it, wider asks are cut to it.
+TEST_F(HtmlReader, TablesFitTheTextAreaOfTheDocumentsPages) {
+  struct TCase {
+    const char* Table;
+    int32_t LastEdge;
+  };
+  const TCase cases[] = {
+      {"<table><tr><td>a</td><td>b</td><td>c</td><td>d</td></tr></table>", 9636},
+      {"<table style=\"width: 100%\"><tr><td>a</td><td>b</td></tr></table>", 9638},
+      {"<table style=\"width: 20in\"><tr><td>a</td><td>b</td></tr></table>", 9638},
+      {"<table style=\"width: 4in\"><tr><td>a</td><td>b</td></tr></table>", 5760},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Table);
+    THtmlRead r(c.Table, true, [](TDoc& doc) {
+      TPageParams& page = doc.GetSection(0)->PageParams;
+      page.PageWidth = 11906;
+      page.LeftMargin = page.RightMargin = 1134;
+    });
+    ASSERT_TRUE(r.Ok);
+    const std::vector<TTableRow*> rows = r.Rows();
+    ASSERT_EQ(rows.size(), 1u);
+    const TRowDefinition& def = rows[0]->Def;
+    ASSERT_GT(def.CellCount(), 0);
+    EXPECT_EQ(def.Cells[def.CellCount() - 1].RightEdge, c.LastEdge);
+  }
 }
 
 TEST_F(HtmlReader, TableStructureThatCannotBeKeptBecomesParagraphs) {

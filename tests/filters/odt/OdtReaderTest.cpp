@@ -204,6 +204,57 @@ TEST_F(OdtReader, ParagraphBackgroundsShadeTheParagraph) {
   EXPECT_TRUE(clear == UndefinedProp || clear == AutoColor) << clear;
 }
 
+// Borders of all four sides or of one, with their padding; "none" and a
+// style's border taken away by the paragraph's own style.
+TEST_F(OdtReader, ParagraphBordersAndPaddingAreRead) {
+  TOdtTestPackage p;
+  p.Styles =
+      "<style:style style:name=\"Boxed\" style:family=\"paragraph\"><style:paragraph-properties"
+      " fo:border=\"1pt solid #ff0000\"/></style:style>";
+  p.AutomaticStyles =
+      "<style:style style:name=\"P1\" style:family=\"paragraph\"><style:paragraph-properties"
+      " fo:padding=\"0.1in\" fo:border=\"0.06pt solid #000000\"/></style:style>"
+      "<style:style style:name=\"P2\" style:family=\"paragraph\"><style:paragraph-properties"
+      " fo:border-top=\"#0000ff double 2pt\" fo:border-bottom=\"thin dashed\" fo:border-left=\"none\""
+      " fo:padding-top=\"3pt\"/></style:style>"
+      "<style:style style:name=\"P3\" style:family=\"paragraph\" style:parent-style-name=\"Boxed\">"
+      "<style:paragraph-properties fo:border=\"none\"/></style:style>";
+  p.Body =
+      "<text:p text:style-name=\"P1\">box</text:p><text:p text:style-name=\"P2\">sides</text:p>"
+      "<text:p text:style-name=\"P3\">none</text:p><text:p text:style-name=\"Boxed\">styled</text:p>";
+  TOdtLoad load(Tmp, p.Bytes());
+  ASSERT_TRUE(load.Loaded);
+  auto sides = [&](int par) -> const TBorderSet* {
+    const int32_t index = ParFormatGetProp(load.Doc->GetPar(par)->Format, ppBorderSet);
+    return index == UndefinedProp || index <= 0 ? nullptr : GetBorderSet(index);
+  };
+  const TBorderSet* box = sides(0);
+  ASSERT_NE(box, nullptr);
+  for (int k : {bsLeft, bsTop, bsRight, bsBottom}) {
+    EXPECT_EQ(box->Sides[k].Style, BorderSingle) << k;
+    EXPECT_EQ(box->Sides[k].Width, 1) << "a hairline stays visible";
+    EXPECT_EQ(box->Sides[k].Color, 0) << k;
+    EXPECT_EQ(box->Sides[k].Spacing, 144) << k;
+  }
+  EXPECT_EQ(box->Sides[bsBetween].Style, BorderNone);
+  const TBorderSet* some = sides(1);
+  ASSERT_NE(some, nullptr);
+  EXPECT_EQ(some->Sides[bsTop].Style, 3);
+  EXPECT_EQ(some->Sides[bsTop].Width, 40);
+  EXPECT_EQ(some->Sides[bsTop].Color, 0xFF0000);
+  EXPECT_EQ(some->Sides[bsTop].Spacing, 60);
+  EXPECT_EQ(some->Sides[bsBottom].Style, 7);
+  EXPECT_EQ(some->Sides[bsBottom].Width, 10);
+  EXPECT_EQ(some->Sides[bsBottom].Spacing, 0);
+  EXPECT_EQ(some->Sides[bsLeft].Style, BorderNone);
+  EXPECT_EQ(some->Sides[bsRight].Style, BorderNone);
+  EXPECT_EQ(sides(2), nullptr);
+  const TBorderSet* styled = sides(3);
+  ASSERT_NE(styled, nullptr);
+  EXPECT_EQ(styled->Sides[bsLeft].Width, 20);
+  EXPECT_EQ(styled->Sides[bsLeft].Color, 0x0000FF);
+}
+
 TEST_F(OdtReader, StylesInheritAndAutomaticStylesOfEachPartStayApart) {
   TOdtTestPackage p = StyledPackage();
   p.Body =

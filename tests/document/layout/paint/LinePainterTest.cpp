@@ -441,6 +441,46 @@ TEST_F(LinePainterTest, ListLabelsLineNumbersAndBookmarksPaintBesideTheText) {
   EXPECT_GT(marked, 5);
 }
 
+// A paragraph with space above it (an HTML item holding a paragraph, the
+// first on its page): the label stands on the text's baseline, not above
+// the text in the space.
+TEST_F(LinePainterTest, AListLabelStandsBesideTheTextBelowTheSpaceBefore) {
+  for (int16_t before : {480, 0}) {
+    SCOPED_TRACE(before);
+    ServiceBitmap()->FillArea(0, 0, 500, 500, clWhite);
+    TDoc& doc = Build("[left=720 first=-360]Listed");
+    // The space the page layout gives the paragraph.
+    Doc->Par(0).SpaceBefore = before;
+    TAutoList* list = doc.AddAutoList(NewAutoList());
+    list->Simple = 1;
+    list->Levels[0].LevelText = u"X";
+    list->Levels[0].NumberType = ntBullet;
+    doc.SetParList(0, list, 0);
+    Doc->Par(0).Relayout(true, 4320);
+    UpdateListLabels(doc);
+    TLine& line = Line(0, 0);
+    ASSERT_TRUE(line.HasListLabel());
+    const int32_t x = 100, top = 4, bottom = top + line.GetPixelHeight();
+    line.Paint(ServiceBitmap()->Canvas(), x, pmAll, top);
+    const int32_t textLeft = x + line.GetCharX(0);
+    // The first and last rows with ink of the label and of the text's "L".
+    auto rows = [&](int32_t left, int32_t right) {
+      std::pair<int32_t, int32_t> r{-1, -1};
+      for (int32_t y = top; y < bottom; ++y)
+        if (CountPixels(Rect(left, y, right, y + 1), NotWhite) > 0) {
+          if (r.first < 0) r.first = y;
+          r.second = y;
+        }
+      return r;
+    };
+    const auto label = rows(x, textLeft - 1), text = rows(textLeft, textLeft + 8);
+    ASSERT_GE(label.first, 0);
+    ASSERT_GE(text.first, 0);
+    EXPECT_NEAR(label.first, text.first, 1);
+    EXPECT_NEAR(label.second, text.second, 1);
+  }
+}
+
 // A picture bullet at three times the size its label's font would give it
 // (a fixed size): the first line grows to hold it and the whole picture is
 // drawn inside the line, at the size it was laid out with.

@@ -16,6 +16,7 @@
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
 #include "platform/base/SysUtils.h"
+#include "tests/support/FakeParServices.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestPictures.h"
 #include "tests/support/TestSupport.h"
@@ -246,14 +247,15 @@ TEST(ListLabels, LabelFormatFollowsTheParagraphMarkAndTheLevel) {
   EXPECT_EQ(d.DescribeText(*label->Text), "{i}{size=30}o{/i} ");
 }
 
-// The text of the first paragraph's label for a bullet U+F0B7 in a font.
-std::u16string BulletLabel(int32_t font) {
+// The text of the first paragraph's label for a bullet (U+F0B7 unless
+// given) in a font.
+std::u16string BulletLabel(int32_t font, const char16_t* bullet = u"\uF0B7") {
   TTestDoc d("x{par}");
   TDoc& doc = d.Doc();
   TAutoList* list = doc.AddAutoList(NewAutoList());
   list->Simple = 1;
   list->Levels[0].NumberType = ntBullet;
-  list->Levels[0].LevelText = u"\uF0B7";
+  list->Levels[0].LevelText = bullet;
   list->Levels[0].Follow = lfNothing;
   list->Levels[0].CharFormat[cpFont] = font;
   doc.SetParList(0, list, 0);
@@ -285,6 +287,44 @@ TEST(ListLabels, SymbolFontBulletsShowAsBodyTextInThatFontDoes) {
   }
   SetDefaultFormatFonts(0, 0);
   SetParObjectServices(nullptr);
+}
+
+TEST(ListLabels, BulletsOfTheOfficeSuitesBulletFontShowAsUnicodeCharacters) {
+  // Lowered to its 8-bit code the suites' usual bullet U+F095 would be a
+  // C1 control code: a missing-glyph box.  Symbol and Wingdings keep the
+  // 8-bit codes that body text in them shows.
+  TFakeParServices services;
+  const int32_t symbol = FindFontByName(u"Symbol", SYMBOL_CHARSET)->Handle;
+  const int32_t wingdings = FindFontByName(u"Wingdings", SYMBOL_CHARSET)->Handle;
+  const int32_t starBats = FindFontByName(u"StarBats", SYMBOL_CHARSET)->Handle;
+  const int32_t openSymbol = FindFontByName(u"OpenSymbol", DEFAULT_CHARSET)->Handle;
+  const int32_t starSymbol = FindFontByName(u"Star Symbol", DEFAULT_CHARSET)->Handle;
+  const int32_t other = FindFontByName(u"Kestrane No Such Face", DEFAULT_CHARSET)->Handle;
+  services.UnavailableFonts = {symbol, wingdings, starBats, openSymbol, starSymbol, other};
+  struct TCase {
+    int32_t Font;
+    const char16_t* Bullet;
+    const char16_t* Shown;
+  };
+  const TCase missing[] = {
+      {starBats, u"\uF095", u"\u2022"},
+      {openSymbol, u"\uF095", u"\u2022"},
+      {starSymbol, u"\uF0B5", u"\u2192"},
+      {openSymbol, u"\uF024\uF095", u"\u25A0\u2022"},
+      // Codes without a known bullet, and other fonts, keep the 8-bit code;
+      // text outside the symbol-font codes is left alone.
+      {openSymbol, u"\uF0F0", u"\u00F0"},
+      {other, u"\uF095", u"\u0095"},
+      {symbol, u"\uF0B7", u"\u00B7"},
+      {wingdings, u"\uF0A7", u"\u00A7"},
+      {openSymbol, u"\u2022", u"\u2022"},
+  };
+  for (const TCase& c : missing)
+    EXPECT_EQ(BulletLabel(c.Font, c.Bullet), c.Shown) << c.Font << " " << static_cast<int>(c.Bullet[0]);
+  // Installed, and even taken for a symbol font, it draws no 8-bit codes.
+  services.UnavailableFonts = {};
+  services.SymbolFonts = {openSymbol};
+  EXPECT_EQ(BulletLabel(openSymbol, u"\uF095"), u"\u2022");
 }
 
 TEST(ListLabels, UnchangedLabelIsLeftAloneAndIndentsOrTextChangeIt) {
