@@ -58,6 +58,15 @@ std::vector<TField*> Fields(const TDoc& doc) {
   return out;
 }
 
+// The codes of the document's fields (bookmarks and other marks aside), in
+// reading order.
+std::vector<std::u16string> FieldCodes(const TDoc& doc) {
+  std::vector<std::u16string> out;
+  for (TField* f : Fields(doc))
+    if (f->Kind == fkField) out.push_back(f->Code);
+  return out;
+}
+
 std::vector<TTableRow*> Rows(const TDoc& doc) {
   std::vector<TTableRow*> out;
   for (const auto& object : doc.ReaderOwnedObjects)
@@ -489,12 +498,10 @@ TEST_F(DocxReader, FieldsHyperlinksAndBookmarks) {
   TDocxRead r(pkg.Bytes());
   ASSERT_TRUE(r.Ok) << r.Context->Error;
   EXPECT_EQ(StoryText(*r.Doc, stMain), u"3 in5kept|");
-  std::vector<std::u16string> codes;
+  const std::vector<std::u16string> codes = FieldCodes(*r.Doc);
   int bookmarks = 0;
-  for (TField* f : Fields(*r.Doc)) {
-    if (f->Kind == fkField) codes.push_back(f->Code);
+  for (TField* f : Fields(*r.Doc))
     if (f->Kind == fkBookmark) ++bookmarks;
-  }
   ASSERT_EQ(codes.size(), 3u);
   EXPECT_EQ(codes[0], u"PAGEREF x");
   EXPECT_NE(codes[1].find(u"https://example.org/a"), std::u16string::npos);
@@ -520,10 +527,8 @@ TEST_F(DocxReader, ASetFieldShowsNoResult) {
   TDocxRead r(pkg.Bytes());
   ASSERT_TRUE(r.Ok) << r.Context->Error;
   EXPECT_EQ(StoryText(*r.Doc, stMain), u"Before varvalue after|z|");
-  std::vector<std::u16string> codes;
-  for (TField* f : Fields(*r.Doc))
-    if (f->Kind == fkField) codes.push_back(f->Code);
-  EXPECT_EQ(codes, (std::vector<std::u16string>{u"SET myvar \"varvalue\"", u"REF \"myvar\"", u"SET other 2"}));
+  EXPECT_EQ(FieldCodes(*r.Doc),
+            (std::vector<std::u16string>{u"SET myvar \"varvalue\"", u"REF \"myvar\"", u"SET other 2"}));
 }
 
 namespace {
@@ -734,14 +739,11 @@ TEST_F(DocxReader, DropCapsTextBoxesAndNestedFields) {
   // The nested field's result lies inside the outer instruction: it is not
   // text of the document.
   EXPECT_EQ(StoryText(doc, stMain), u"Drop cap|before box one|box two|after|once|yes|");
-  std::vector<std::u16string> codes;
   int dropCaps = 0;
-  for (TField* f : Fields(doc)) {
+  for (TField* f : Fields(doc))
     if (f->Kind == fkDropCap) ++dropCaps;
-    if (f->Kind == fkField) codes.push_back(f->Code);
-  }
   EXPECT_EQ(dropCaps, 1);
-  EXPECT_EQ(codes, std::vector<std::u16string>{u"IF  = 2 yes"});
+  EXPECT_EQ(FieldCodes(doc), std::vector<std::u16string>{u"IF  = 2 yes"});
   EXPECT_NE(const_cast<TDoc&>(doc).GetDropCapField(0), nullptr);
 }
 
