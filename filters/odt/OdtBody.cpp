@@ -496,6 +496,7 @@ std::u16string TOdtReader::DateFormatPicture(std::u16string_view dataStyle) cons
 void TOdtReader::ReadParagraph(TXML* node, bool heading) {
   if (InParagraph) {
     Deferred.push_back(node);
+    if (FrameDepth > 0) FrameContent.insert(node);
     ListItemFlag = false;
     return;
   }
@@ -529,6 +530,7 @@ void TOdtReader::ReadParagraph(TXML* node, bool heading) {
   TParFormat& format = C.CurrentPar->Format;
   ParFormatClear(format);
   format = style->EffPar;
+  if (FrameDepth > 0) ParFormatSetProp(format, ppPageBreakBefore, 0);
   ParFormatSetProp(format, ppOutlineLevel, level);
   ParRunDefaults = style->EffChar;
   // Lists: the item's first paragraph gets the list and the level's
@@ -575,7 +577,7 @@ void TOdtReader::ReadParagraph(TXML* node, bool heading) {
   // cannot end inside a row).
   const bool tableAllowsMaster = !InTableStructure || !TableParagraphSeen;
   if (InTableStructure) TableParagraphSeen = true;
-  if (Phase == odtBody && !BoundForOtherStory() && tableAllowsMaster) {
+  if (Phase == odtBody && !BoundForOtherStory() && tableAllowsMaster && FrameDepth == 0) {
     const bool first = !FirstParagraphSeen;
     FirstParagraphSeen = true;
     if (!HasPendingMaster) {
@@ -626,11 +628,14 @@ void TOdtReader::RunDeferred() {
   for (size_t i = 0; i < Deferred.size(); ++i) {
     TXML* node = Deferred[i];
     const int key = LookupOdfKeyword(node->Name);
+    const int frame = FrameContent.erase(node) > 0 ? 1 : 0;
+    FrameDepth += frame;
     if (key == OdfKw("text:p") || key == OdfKw("text:h")) {
       ReadParagraph(node, key == OdfKw("text:h"));
     } else if (key == OdfKw("text:list")) {
       ReadList(node);
     }
+    FrameDepth -= frame;
   }
   Deferred.clear();
   CurrentList = list;
@@ -826,6 +831,7 @@ void TOdtReader::ReadListLevels(TXML* listStyle, TOdtList& list) {
 void TOdtReader::ReadList(TXML* node) {
   if (InParagraph) {
     Deferred.push_back(node);
+    if (FrameDepth > 0) FrameContent.insert(node);
     return;
   }
   TOdtList* previous = CurrentList;
@@ -1033,7 +1039,10 @@ void TOdtReader::ReadFrame(TXML* node) {
     }
   }
   TXML* box = node->FindChild("draw:text-box");
-  if (!IsEmptyNode(box)) ReadElement(box);
+  if (IsEmptyNode(box)) return;
+  ++FrameDepth;
+  ReadElement(box);
+  --FrameDepth;
 }
 
 std::string TOdtReader::ExtractPicture(std::u16string_view href) {
@@ -1114,7 +1123,7 @@ void TOdtReader::ReadSection(TXML* node) {
 
 void TOdtReader::ReadTableElement(TXML* node) {
   std::u16string name;
-  if (node->GetAttrW("table:style-name", name) && Phase == odtBody) {
+  if (node->GetAttrW("table:style-name", name) && Phase == odtBody && FrameDepth == 0) {
     TXML* style = Content->FindChild("office:automatic-styles")->FindChildWithAttrW("style:style", "style:name", name);
     std::u16string master;
     if (style->GetAttrW("style:master-page-name", master) && !master.empty()) {

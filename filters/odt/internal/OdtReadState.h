@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "document/model/formats/FormatRecords.h"
@@ -224,6 +225,12 @@ class TOdtReader {
   bool InParagraph = false;
   std::vector<TXML*> Deferred;
   bool RunningDeferred = false;
+  // Inside the text box of a frame (its text flows in at the anchor): no
+  // page breaks or new page styles, which a frame cannot start.  The
+  // paragraphs and lists of frames left for after their anchor's paragraph
+  // are kept in FrameContent.
+  int FrameDepth = 0;
+  std::unordered_set<const TXML*> FrameContent;
   std::u16string PendingMaster;
   bool HasPendingMaster = false;
   int32_t TocLevel = 9;

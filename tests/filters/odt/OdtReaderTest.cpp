@@ -744,6 +744,46 @@ TEST_F(OdtReader, FramesGiveTheirPictureAndTheirTextAfterTheParagraph) {
   EXPECT_FALSE(std::filesystem::exists(file));  // removed when the reader ended
 }
 
+// A frame cannot break a page: page breaks and page styles of the text in
+// its text box (a table's or a paragraph's, as the other suite's business
+// card has) stay out of the text that flows in at the anchor, whether the
+// frame stands at the page or in a paragraph.
+TEST_F(OdtReader, FrameTextStartsNoPageOrPageStyle) {
+  TOdtTestPackage p = StyledPackage();
+  p.StylesAutomatic +=
+      "<style:page-layout style:name=\"pm2\"><style:page-layout-properties fo:page-width=\"29.7cm\""
+      " fo:page-height=\"21cm\" style:print-orientation=\"landscape\"/></style:page-layout>";
+  p.MasterStyles += "<style:master-page style:name=\"Landscape\" style:page-layout-name=\"pm2\"/>";
+  p.AutomaticStyles +=
+      "<style:style style:name=\"PB\" style:family=\"paragraph\"><style:paragraph-properties"
+      " fo:break-before=\"page\"/></style:style>"
+      "<style:style style:name=\"PL\" style:family=\"paragraph\" style:master-page-name=\"Landscape\"/>"
+      "<style:style style:name=\"TB\" style:family=\"table\"><style:table-properties"
+      " fo:break-before=\"page\"/></style:style>";
+  p.Body =
+      "<draw:frame text:anchor-type=\"page\"><draw:text-box><text:p text:style-name=\"PB\">Card</text:p>"
+      "</draw:text-box></draw:frame>"
+      "<text:p>Body<draw:frame text:anchor-type=\"as-char\"><draw:text-box><text:section text:name=\"S\">"
+      "<table:table table:style-name=\"TB\"><table:table-row><table:table-cell><text:p>Cell</text:p>"
+      "</table:table-cell></table:table-row></table:table></text:section><text:p text:style-name=\"PL\">Wide</text:p>"
+      "<text:p text:style-name=\"PB\">Break</text:p></draw:text-box></draw:frame></text:p><text:p>After</text:p>";
+  TOdtLoad load(Tmp, p.Bytes());
+  ASSERT_TRUE(load.Loaded);
+  const TDoc& doc = *load.Doc;
+  EXPECT_EQ(StoryText(doc, stMain), u"Card\u0002Body\u0002Cell\u0002Wide\u0002Break\u0002After\u0002");
+  EXPECT_EQ(doc.SectionCount(), 1);
+  EXPECT_EQ(doc.GetSection(0)->PageParams.Orientation, 0);
+  for (int32_t i = 0; i < doc.ParCount(); ++i)
+    EXPECT_NE(ParFormatGetProp(doc.GetPar(i)->Format, ppPageBreakBefore), 1) << i;
+  // Outside frames the same styles still break.
+  TOdtTestPackage plain = p;
+  plain.Body = "<text:p>A</text:p><text:p text:style-name=\"PL\">B</text:p>";
+  TOdtLoad wide(Tmp, plain.Bytes());
+  ASSERT_TRUE(wide.Loaded);
+  ASSERT_EQ(wide.Doc->SectionCount(), 2);
+  EXPECT_EQ(wide.Doc->GetSection(1)->PageParams.Orientation, 1);
+}
+
 TEST_F(OdtReader, FramePicturesBecomeInlinePicturesScaledToTheFrame) {
   TOdtModelPictureInserter inserter;
   SetOdtPictureInserter(&inserter);
