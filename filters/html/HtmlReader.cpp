@@ -183,6 +183,8 @@ struct TFrame {
 struct TRowState {
   TTableRow* Row = nullptr;
   std::vector<int32_t> ColSpan, RowSpan, Width;
+  // Per cell, the sides (bits 1 << side) its own style sets.
+  std::vector<uint8_t> OwnSides;
 };
 
 class THtmlConverter {
@@ -382,6 +384,7 @@ class THtmlConverter {
 
     // 6. and 7. The element's entries.
     AddDefaultEntries(node, frame);
+    FAfterDefaults = FProps.size();
     AddStyleSheetEntries(node);
     AddAttributeEntries(node, frame);
     node->LastProp = static_cast<int32_t>(FProps.size()) - 1;
@@ -410,7 +413,10 @@ class THtmlConverter {
       case htHr: HorizontalLine(node); break;
       case htImg: Picture(node); break;
       case htTable:
-        if (structured) TableWidth(node, FTableWidth);
+        if (structured) {
+          TableWidth(node, FTableWidth);
+          TableBorders(node);
+        }
         break;
       case htTd:
       case htTh:
@@ -469,14 +475,18 @@ class THtmlConverter {
 
   int32_t Level() const { return std::clamp(FLevel, 0, HtmlListLevels - 1); }
 
-  static void SetBullet(THtmlListLevel& level, int index) {
+  // The bullets of a page's lists ("disc", "circle", "square") are the
+  // Unicode characters a browser draws, in the item's own font: the codes of
+  // a symbol font showed as a middle dot, a degree sign and a section sign
+  // wherever that font is not the one a browser has.
+  enum TBulletKind { bkDisc, bkCircle, bkSquare };
+  static void SetBulletKind(THtmlListLevel& level, TBulletKind kind) {
+    static constexpr const char16_t* kBullets[] = {u"\u2022", u"\u25E6", u"\u25AA"};
     level.NumberType = HtmlNumberBullet;
-    switch (index % 3) {
-      case 0: level.LevelText = u"\u00B7", level.Font = u"Symbol"; break;
-      case 1: level.LevelText = u"\u00B0", level.Font = u"Symbol"; break;
-      default: level.LevelText = u"\u00A7", level.Font = u"Wingdings"; break;
-    }
+    level.LevelText = kBullets[kind];
+    level.Font.clear();
   }
+  static void SetBullet(THtmlListLevel& level, int index) { SetBulletKind(level, static_cast<TBulletKind>(index % 3)); }
   static void SetNumber(THtmlListLevel& level, int index, int32_t type) {
     level.NumberType = type;
     level.LevelText = std::u16string(1, static_cast<char16_t>(index)) + u".";
@@ -542,9 +552,7 @@ class THtmlConverter {
       for (const std::u16string& w : SplitCssValue(LowerCssText(e.Value))) {
         const std::string word = Narrow(w);
         if (word == "circle" || word == "disc" || word == "square") {
-          level.NumberType = HtmlNumberBullet;
-          level.LevelText = word == "circle" ? u"\u00B0" : word == "disc" ? u"\u00B7" : u"\u00A7";
-          level.Font = word == "square" ? u"Wingdings" : u"Symbol";
+          SetBulletKind(level, word == "circle" ? bkCircle : word == "disc" ? bkDisc : bkSquare);
         } else if (word == "decimal") {
           SetNumber(level, Level(), 0);
         } else if (word == "decimal-leading-zero") {
@@ -595,6 +603,8 @@ class THtmlConverter {
         if (count > 1 && FDoc.IsTablePar(count - 2)) FinishParagraph();
         FRows.clear();
         FTableWidth = -100;
+        FTableCellSide = NoBorder();
+        for (TBorderSide& side : FTableFrame) side = NoBorder();
         break;
       }
       case htTd:
@@ -605,11 +615,9 @@ class THtmlConverter {
         }
         if (FRow) {
           ResetCellDefinition(FCell);
-          TBorderSide none;
-          none.Style = 255;
-          none.Color = AutoColor;
-          none.Width = 0;
-          for (TBorderSide& side : FCell.Borders) side = none;
+          // A table with a border attribute draws every cell's sides.
+          for (TBorderSide& side : FCell.Borders) side = FTableCellSide;
+          FCellOwnSides = 0;
           FColSpan = FRowSpan = 0;
           FCellWidth = NoValue;
           FillSpannedCells();
@@ -649,12 +657,21 @@ class THtmlConverter {
   }
 
   // Adds a cell to the row being built; false when the row is full.
-  bool AddCell(const TTableCell& cell, int32_t colSpan, int32_t rowSpan, int32_t width) {
+  bool AddCell(const TTableCell& cell, int32_t colSpan, int32_t rowSpan, int32_t width, uint8_t ownSides = 0) {
     if (!FRow->Row->Def.AddCell(cell)) return false;
     FRow->ColSpan.push_back(colSpan);
     FRow->RowSpan.push_back(rowSpan);
     FRow->Width.push_back(width);
+    FRow->OwnSides.push_back(ownSides);
     return true;
+  }
+
+  static TBorderSide NoBorder() {
+    TBorderSide none;
+    none.Style = 255;
+    none.Color = AutoColor;
+    none.Width = 0;
+    return none;
   }
 
   void WriteCellEnd() {
@@ -689,10 +706,13 @@ class THtmlConverter {
         side.Style = 255;
         side.Width = 0;
       }
+      // The merge's sides go on down beside it; its top stays inside.
+      cell.Borders[bsLeft] = above.Borders[bsLeft];
+      cell.Borders[bsRight] = above.Borders[bsRight];
       cell.Borders[bsBottom] = above.Borders[bsBottom];
       cell.Merged = 1;
       cell.MergeFirst = 0;
-      if (!AddCell(cell, prev.ColSpan[found], prev.RowSpan[found] - 1, prev.Width[found])) return;
+      if (!AddCell(cell, prev.ColSpan[found], prev.RowSpan[found] - 1, prev.Width[found], prev.OwnSides[found])) return;
       WriteCellEnd();
     }
   }
@@ -707,7 +727,7 @@ class THtmlConverter {
       FCell.Merged = 1;
       FCell.MergeFirst = 1;
     }
-    if (!AddCell(FCell, FColSpan, FRowSpan, FCellWidth)) return;
+    if (!AddCell(FCell, FColSpan, FRowSpan, FCellWidth, FCellOwnSides)) return;
     WriteCellEnd();
   }
 
@@ -732,6 +752,7 @@ class THtmlConverter {
 
   void EndTable() {
     if (FRows.empty()) return;
+    ApplyTableFrame();
     int64_t width = FTableWidth;
     if (width < 1) {
       width = std::min<int64_t>(-width, 100) * FTextWidth / 100;
@@ -777,6 +798,54 @@ class THtmlConverter {
     }
     FRows.clear();
     FRow = nullptr;
+  }
+
+  // The table's own border: its "border" attribute (a number of pixels,
+  // present without one 1) draws a frame that wide around the table and a
+  // one-pixel line around each cell; its own CSS border entries draw the
+  // frame alone.
+  void TableBorders(TXML* node) {
+    std::u16string value;
+    if (node->GetAttrW("border", value)) {
+      const std::string text = TrimAscii(LowerNarrow(value));
+      int64_t pixels = text.empty() ? 1 : 0;
+      size_t i = 0;
+      for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        pixels = std::min<int64_t>(pixels * 10 + (text[i] - '0'), 96);
+      if (i == 0 && !text.empty()) pixels = 1;
+      if (pixels > 0) {
+        TBorderSide line = NoBorder();
+        line.Style = 1;
+        line.Width = 15;
+        FTableCellSide = line;
+        line.Width = static_cast<int32_t>(pixels * 15);
+        for (TBorderSide& side : FTableFrame) side = line;
+      }
+    } else {
+      for (TBorderSide& side : FTableFrame) side.Width = 45;  // CSS's medium width
+    }
+    uint8_t own = 0;
+    for (int32_t i = node->FirstProp; i <= node->LastProp; ++i) ApplyBorderEntry(FProps[i], FTableFrame, own);
+  }
+
+  // The table's frame on the outer sides of its edge cells, where the cell
+  // sets no border of its own there.
+  void ApplyTableFrame() {
+    auto apply = [&](TRowState& row, size_t cell, int side) {
+      if (FTableFrame[side].Style == 255 || (row.OwnSides[cell] & (1 << side))) return;
+      row.Row->Def.Cells[cell].Borders[side] = FTableFrame[side];
+    };
+    for (size_t r = 0; r < FRows.size(); ++r) {
+      TRowState& row = FRows[r];
+      const size_t count = std::min<size_t>(row.OwnSides.size(), static_cast<size_t>(row.Row->Def.CellCount()));
+      if (count == 0) continue;
+      apply(row, 0, bsLeft);
+      apply(row, count - 1, bsRight);
+      for (size_t c = 0; c < count; ++c) {
+        if (r == 0) apply(row, c, bsTop);
+        if (r + 1 == FRows.size()) apply(row, c, bsBottom);
+      }
+    }
   }
 
   // The width a table or cell asks for: the last valid "width" entry of
@@ -1286,33 +1355,53 @@ class THtmlConverter {
           if (v == "bottom") FCell.VertAlign = 2;
           break;
         }
-        case cssBorder:
-          for (const std::u16string& w : SplitCssValue(lower))
-            for (int side = 0; side < 4; ++side) ApplyBorderWord(Narrow(w), FCell.Borders[side]);
-          break;
-        case cssBorderTop:
-        case cssBorderRight:
-        case cssBorderBottom:
-        case cssBorderLeft: {
-          const int side = e.Prop == cssBorderTop      ? bsTop
-                           : e.Prop == cssBorderRight  ? bsRight
-                           : e.Prop == cssBorderBottom ? bsBottom
-                                                       : bsLeft;
-          for (const std::u16string& w : SplitCssValue(lower)) ApplyBorderWord(Narrow(w), FCell.Borders[side]);
+        default: {
+          // The defaults every cell has are not the cell's own choice; in a
+          // table with a border attribute the cells' one-pixel lines stand
+          // in for them.
+          const bool byDefault = static_cast<size_t>(i) < FAfterDefaults;
+          if (byDefault && FTableCellSide.Style != 255) break;
+          uint8_t own = 0;
+          ApplyBorderEntry(e, FCell.Borders, own);
+          if (!byDefault) FCellOwnSides |= own;
           break;
         }
-        default:
-          if (e.Prop >= cssBorder && e.Prop <= cssBorderWidth) {
-            // Every other border property is read as the four-side form.
-            const std::vector<std::u16string> words = SplitCssValue(lower);
-            if (words.empty() || words.size() > 4) break;
-            static constexpr int kWhich[5][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 2, 1}, {0, 1, 2, 3}};
-            static constexpr int kSide[4] = {bsTop, bsRight, bsBottom, bsLeft};
-            for (int k = 0; k < 4; ++k)
-              ApplyBorderWord(Narrow(words[kWhich[words.size()][k]]), FCell.Borders[kSide[k]]);
-          }
-          break;
       }
+    }
+  }
+
+  // A border entry applied to four sides (bsLeft...), with the bits of the
+  // sides it sets added to own.
+  void ApplyBorderEntry(const TCssEntry& e, TBorderSide* sides, uint8_t& own) {
+    switch (e.Prop) {
+      case cssBorder:
+        for (const std::u16string& w : SplitCssValue(e.Lower))
+          for (int side = 0; side < 4; ++side) ApplyBorderWord(Narrow(w), sides[side]);
+        own |= 0xF;
+        break;
+      case cssBorderTop:
+      case cssBorderRight:
+      case cssBorderBottom:
+      case cssBorderLeft: {
+        const int side = e.Prop == cssBorderTop      ? bsTop
+                         : e.Prop == cssBorderRight  ? bsRight
+                         : e.Prop == cssBorderBottom ? bsBottom
+                                                     : bsLeft;
+        for (const std::u16string& w : SplitCssValue(e.Lower)) ApplyBorderWord(Narrow(w), sides[side]);
+        own |= static_cast<uint8_t>(1 << side);
+        break;
+      }
+      default:
+        if (e.Prop >= cssBorder && e.Prop <= cssBorderWidth) {
+          // Every other border property is read as the four-side form.
+          const std::vector<std::u16string> words = SplitCssValue(e.Lower);
+          if (words.empty() || words.size() > 4) break;
+          static constexpr int kWhich[5][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 2, 1}, {0, 1, 2, 3}};
+          static constexpr int kSide[4] = {bsTop, bsRight, bsBottom, bsLeft};
+          for (int k = 0; k < 4; ++k) ApplyBorderWord(Narrow(words[kWhich[words.size()][k]]), sides[kSide[k]]);
+          own |= 0xF;
+        }
+        break;
     }
   }
 
@@ -1539,6 +1628,11 @@ class THtmlConverter {
   int32_t FTableWidth = -100;
   TTableCell FCell{};
   int32_t FColSpan = 0, FRowSpan = 0, FCellWidth = NoValue;
+  uint8_t FCellOwnSides = 0;  // the sides the cell being built sets itself
+  // The table's border attribute: the sides of its cells, and its frame.
+  TBorderSide FTableCellSide = NoBorder();
+  TBorderSide FTableFrame[4] = {NoBorder(), NoBorder(), NoBorder(), NoBorder()};
+  size_t FAfterDefaults = 0;  // where the entries of the element past its defaults begin
 };
 
 // UTF-16 (with its byte order) to UTF-8; unpaired surrogates become

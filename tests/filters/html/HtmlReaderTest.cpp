@@ -300,10 +300,12 @@ TEST_F(HtmlReader, NestedListsKeepLevelsIndentsAndNumberTypes) {
   ASSERT_EQ(sink.Lists.size(), 3u);
   const THtmlList& bullets = sink.Lists[1];
   EXPECT_EQ(bullets.Levels[0].NumberType, HtmlNumberBullet);
-  EXPECT_EQ(bullets.Levels[0].LevelText, u"\u00B7");
-  EXPECT_EQ(bullets.Levels[1].LevelText, u"\u00A7");  // square
-  EXPECT_EQ(bullets.Levels[1].Font, u"Wingdings");
-  EXPECT_EQ(bullets.Levels[2].LevelText, u"\u00A7");  // level 2's default bullet
+  // Bullets are the Unicode characters a browser draws, in the item's font.
+  EXPECT_EQ(bullets.Levels[0].LevelText, u"\u2022");
+  EXPECT_EQ(bullets.Levels[0].Font, u"");
+  EXPECT_EQ(bullets.Levels[1].LevelText, u"\u25AA");  // square
+  EXPECT_EQ(bullets.Levels[1].Font, u"");
+  EXPECT_EQ(bullets.Levels[2].LevelText, u"\u25AA");  // level 2's default bullet
   // A numbered list in a bulleted item is a list of its own, one level in.
   EXPECT_EQ(sink.Lists[2].Levels[1].NumberType, 0);
   EXPECT_EQ(sink.Lists[2].Levels[1].LevelText, std::u16string(u"\u0001."));
@@ -324,7 +326,7 @@ TEST_F(HtmlReader, ListsBecomeTheDocumentsOwnLists) {
   ASSERT_NE(bullets, nullptr);
   ASSERT_NE(bullets, list);
   EXPECT_EQ(bullets->Levels[1].NumberType, ntBullet);
-  EXPECT_EQ(bullets->Levels[1].LevelText, u"\u00B0");
+  EXPECT_EQ(bullets->Levels[1].LevelText, u"\u25E6");
   EXPECT_EQ(ParFormatGetProp(r.ParWith(u"dot")->Format, ppListLevel), 1);
 }
 
@@ -357,6 +359,65 @@ TEST_F(HtmlReader, TablesWithSpansAndWidths) {
   EXPECT_TRUE(r.Doc->HasTables);
   EXPECT_EQ(ParFormatGetProp(r.ParWith(u"a")->Format, ppTableLevel), 1);
   EXPECT_EQ(ParFormatGetProp(r.ParWith(u"after")->Format, ppTableLevel), 0);
+}
+
+// A table's border attribute draws a one-pixel line round every cell and
+// its own width round the table; a table's CSS border draws only that
+// frame; a cell's own border wins on its sides; a row-spanned cell's sides
+// go on down beside it.
+TEST_F(HtmlReader, TableBordersFromTheBorderAttributeAndTheTablesCss) {
+  struct TCase {
+    const char* Table;
+    int32_t InnerWidth, OuterWidth;  // 0: no line
+  };
+  const TCase cases[] = {
+      {"<table border=1>", 15, 15},
+      {"<table border>", 15, 15},
+      {"<table border=\"3\">", 15, 45},
+      {"<table border=0>", 0, 0},
+      {"<table>", 0, 0},
+      {"<table style=\"border: 2px solid\">", 0, 30},
+      {"<table border=1 style=\"border: 2px solid\">", 15, 30},
+      {"<table border=2 style=\"border-style: none\">", 15, 15},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Table);
+    THtmlRead r(std::string(c.Table) + "<tr><td>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>");
+    ASSERT_TRUE(r.Ok);
+    const std::vector<TTableRow*> rows = r.Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    auto width = [](const TBorderSide& side) { return side.Style == 255 ? 0 : side.Width; };
+    // Top-left cell: the frame above and to the left, the cell lines inside.
+    const TTableCell& a = rows[0]->Def.Cells[0];
+    EXPECT_EQ(width(a.Borders[bsTop]), c.OuterWidth);
+    EXPECT_EQ(width(a.Borders[bsLeft]), c.OuterWidth);
+    EXPECT_EQ(width(a.Borders[bsRight]), c.InnerWidth);
+    EXPECT_EQ(width(a.Borders[bsBottom]), c.InnerWidth);
+    const TTableCell& d = rows[1]->Def.Cells[1];
+    EXPECT_EQ(width(d.Borders[bsBottom]), c.OuterWidth);
+    EXPECT_EQ(width(d.Borders[bsRight]), c.OuterWidth);
+    EXPECT_EQ(width(d.Borders[bsTop]), c.InnerWidth);
+  }
+  // A cell's own border stands against the attribute and the frame; the
+  // sides of a cell spanning two rows go on in the row below.
+  THtmlRead r(
+      "<table border=2><tr><td style=\"border-left: none; border-top: 4px solid\">a</td><td rowspan=2>b</td></tr>"
+      "<tr><td style=\"border-style: dotted\">c</td></tr></table>");
+  ASSERT_TRUE(r.Ok);
+  const std::vector<TTableRow*> rows = r.Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  const TTableCell& a = rows[0]->Def.Cells[0];
+  EXPECT_EQ(a.Borders[bsLeft].Style, 255);
+  EXPECT_EQ(a.Borders[bsTop].Width, 60);
+  EXPECT_EQ(a.Borders[bsRight].Width, 15);
+  EXPECT_EQ(rows[1]->Def.Cells[0].Borders[bsLeft].Width, 15);  // dotted, at the attribute's cell width
+  ASSERT_EQ(rows[1]->Def.CellCount(), 2);
+  const TTableCell& below = rows[1]->Def.Cells[1];
+  EXPECT_TRUE(below.Merged && !below.MergeFirst);
+  EXPECT_EQ(below.Borders[bsLeft].Width, 15);
+  EXPECT_EQ(below.Borders[bsRight].Width, 30);
+  EXPECT_EQ(below.Borders[bsBottom].Width, 30);
+  EXPECT_EQ(below.Borders[bsTop].Style, 255);
 }
 
 // An opened page's tables fit the text area of the document's own pages
