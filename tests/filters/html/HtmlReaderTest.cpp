@@ -136,7 +136,7 @@ TEST_F(HtmlReader, PagesBecomeParagraphsAndText) {
       {"<h1>Title</h1>text", "Title\ntext"},
       {"<p>a<br>b</p>", "a^b"},
       // Entities and white space.
-      {"<p>Fish &amp; chips &lt;3&gt; &#8364;&nbsp;5 &copy;</p>", "Fish & chips <3> \u20AC~5 &copy;"},
+      {"<p>Fish &amp; chips &lt;3&gt; &#8364;&nbsp;5 &copy;</p>", "Fish & chips <3> \u20AC~5 \u00A9"},
       {"<p>  several   spaces\r\n  and lines </p>", "several spaces and lines"},
       {"<pre>keep  this\r\nline</pre>", "keep  this\nline"},
       // Broken markup: implied ends, stray end tags, unclosed elements.

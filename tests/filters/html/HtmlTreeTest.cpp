@@ -92,6 +92,12 @@ TEST_F(HtmlTree, CharacterReferencesAreDecodedOnce) {
       {u"&quot;&apos;&lt;&gt;&nbsp;", u"\"'<>\u00A0"},
       {u"&#xD800; &#; &#x;", u"&#xD800; &#; &#x;"},
       {u"a&b&&c;", u"a&b&&c;"},
+      // The names of HTML 4, with their case; numbers of C1 codes as the
+      // Windows Western code page has them, as browsers read them.
+      {u"&bull;&middot;&copy;&mdash;&eacute;&Eacute;&euro;&AElig;&zwnj;",
+       u"\u2022\u00B7\u00A9\u2014\u00E9\u00C9\u20AC\u00C6\u200C"},
+      {u"&Bull; &middot &nosuch;", u"&Bull; &middot &nosuch;"},
+      {u"&#150;&#x93;&#147;&#129;", u"\u2013\u201C\u201C\u0081"},
   };
   for (const auto& [text, decoded] : cases) EXPECT_EQ(DecodeHtmlReferences(text), decoded) << Utf16ToUtf8(text);
 }
