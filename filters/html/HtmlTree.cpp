@@ -670,14 +670,6 @@ constexpr TNamedReference NamedReferences[] = {
 static_assert(std::is_sorted(std::begin(NamedReferences), std::end(NamedReferences),
                              [](const TNamedReference& a, const TNamedReference& b) { return a.Name < b.Name; }));
 
-// What a numeric reference to a C1 control code stands for, as browsers
-// read it: the character of the Windows Western code page at that code
-// (pages written on Windows name dashes and quotes so).
-constexpr char16_t C1References[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 int64_t NamedReference(std::string_view name) {
   const auto* end = std::end(NamedReferences);
   const auto* it = std::lower_bound(std::begin(NamedReferences), end, name,
@@ -734,7 +726,10 @@ std::u16string DecodeHtmlReferences(std::u16string_view text) {
       } else {
         value = NamedReference(ascii);
       }
-      if (value >= 0x80 && value < 0xA0) value = C1References[value - 0x80];
+      // A number of a C1 control code stands, as browsers read it, for the
+      // character of the Windows Western code page there (pages written on
+      // Windows name dashes and quotes so).
+      if (value >= 0x80 && value < 0xA0 && kCp1252High[value - 0x80]) value = kCp1252High[value - 0x80];
     }
     if (value >= 32 && value <= 0xFFFF && !(value >= 0xD800 && value <= 0xDFFF)) {
       out.push_back(static_cast<char16_t>(value));
