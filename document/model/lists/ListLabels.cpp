@@ -13,6 +13,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "foundation/core/Memory.h"
+#include "platform/base/SysUtils.h"
 
 TAutoListPar::TAutoListPar(TPar& owner) : TPar(owner.Doc), Owner(&owner) {
   Flags |= pfListLabel;
@@ -103,7 +104,9 @@ char16_t StarFontBullet(char16_t code) {
 // installed or not.
 void LowerSymbolFontCodes(std::u16string& text, int32_t font) {
   TParObjectServices& fonts = GetParObjectServices();
-  const bool symbol = fonts.IsSymbolCharsetFont(font) || !fonts.IsFontAvailable(font);
+  const bool available = fonts.IsFontAvailable(font);
+  const bool symbolCharset = fonts.IsSymbolCharsetFont(font);
+  const bool symbol = symbolCharset || !available;
   TFontManager* manager = FontManager();
   const TRegFont* reg = RegFontFromHandle(font);
   const bool starFont = reg && IsStarBulletFont(reg->Name);
@@ -112,6 +115,11 @@ void LowerSymbolFontCodes(std::u16string& text, int32_t font) {
     if (!symbol && !(manager && reg && !manager->FontHasChar(reg->Name, c))) continue;
     const char16_t bullet = starFont ? StarFontBullet(c) : 0;
     c = bullet ? bullet : static_cast<char16_t>(c - 0xF000);
+    // Only an installed symbol font draws anything at a C1 control code: in
+    // a text font or a substitute the code shows as the Windows Western
+    // character there (the office suites' bullet U+F095 in a font their RTF
+    // leaves out of its font table is a bullet, not an empty label).
+    if (!(symbolCharset && available) && c >= 0x80 && c < 0xA0 && kCp1252High[c - 0x80]) c = kCp1252High[c - 0x80];
   }
 }
 

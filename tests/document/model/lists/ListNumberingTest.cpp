@@ -314,7 +314,11 @@ TEST(ListLabels, BulletsOfTheOfficeSuitesBulletFontShowAsUnicodeCharacters) {
       // Codes without a known bullet, and other fonts, keep the 8-bit code;
       // text outside the symbol-font codes is left alone.
       {openSymbol, u"\uF0F0", u"\u00F0"},
-      {other, u"\uF095", u"\u0095"},
+      // ...except for C1 control codes, which a substitute draws as nothing:
+      // the Windows Western character there.
+      {other, u"\uF095", u"\u2022"},
+      {other, u"\uF096\uF081", u"\u2013\u0081"},
+      {symbol, u"\uF080", u"\u20AC"},
       {symbol, u"\uF0B7", u"\u00B7"},
       {wingdings, u"\uF0A7", u"\u00A7"},
       {openSymbol, u"\u2022", u"\u2022"},
@@ -325,6 +329,10 @@ TEST(ListLabels, BulletsOfTheOfficeSuitesBulletFontShowAsUnicodeCharacters) {
   services.UnavailableFonts = {};
   services.SymbolFonts = {openSymbol};
   EXPECT_EQ(BulletLabel(openSymbol, u"\uF095"), u"\u2022");
+  // An installed symbol font draws its own C1 codes; a text font without
+  // the character at its symbol-font code does not.
+  services.SymbolFonts = {wingdings};
+  EXPECT_EQ(BulletLabel(wingdings, u"\uF095"), u"\u0095");
 }
 
 TEST(ListLabels, UnchangedLabelIsLeftAloneAndIndentsOrTextChangeIt) {
