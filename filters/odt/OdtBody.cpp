@@ -1163,6 +1163,8 @@ void TOdtReader::ReadTable(TXML* table) {
   // The right edges of the columns, from the columns' widths; columns
   // without one share what the table's width leaves.
   std::vector<int32_t> widths;
+  // Relative widths ("18597*"), for columns that give no width of their own.
+  std::vector<double> relative;
   std::vector<TXML*> columnParents{table};
   for (size_t k = 0; k < columnParents.size() && k < 8; ++k) {
     TXML* parent = columnParents[k];
@@ -1175,20 +1177,48 @@ void TOdtReader::ReadTable(TXML* table) {
       }
       if (c->Name != "table:table-column") continue;
       const int32_t repeat = std::clamp(AttrInt(c, "table:number-columns-repeated", 1), 1, MaxRowCells);
-      const int32_t width =
-          OdfLengthToTwips(Attr(AutomaticStyleProps(c, "style:table-column-properties"), "style:column-width"));
-      for (int32_t r = 0; r < repeat && static_cast<int32_t>(widths.size()) < MaxRowCells; ++r)
+      TXML* props = AutomaticStyleProps(c, "style:table-column-properties");
+      const int32_t width = OdfLengthToTwips(Attr(props, "style:column-width"));
+      std::u16string rel = Attr(props, "style:rel-column-width");
+      if (!rel.empty() && rel.back() == u'*') rel.pop_back();
+      const TOdfLength n = ParseOdfLength(rel);
+      const double share = n.Valid && n.Unit == ouNone && n.Value > 0 && n.Value < 1e9 ? n.Value : 0;
+      for (int32_t r = 0; r < repeat && static_cast<int32_t>(widths.size()) < MaxRowCells; ++r) {
         widths.push_back(std::clamp(width, 0, OdtMaxTableTwips));
+        relative.push_back(share);
+      }
     }
   }
   int32_t tableWidth = OdfLengthToTwips(Attr(AutomaticStyleProps(table, "style:table-properties"), "style:width"));
-  if (tableWidth <= 0 || tableWidth > OdtMaxTableTwips) tableWidth = 9638;
+  if (tableWidth <= 0 || tableWidth > OdtMaxTableTwips) {
+    // No width of its own: the text width of its pages.
+    tableWidth = 9638;
+    if (FirstParagraphSeen) {
+      const TPageParams& g = Doc.GetSection(Doc.SectionCount() - 1)->PageParams;
+      const int64_t text = int64_t(g.PageWidth) - g.LeftMargin - g.RightMargin;
+      if (text >= 144 && text <= OdtMaxTableTwips) tableWidth = static_cast<int32_t>(text);
+    }
+  }
   if (widths.empty()) widths.push_back(tableWidth);
   int32_t known = 0, unknown = 0;
-  for (int32_t w : widths) (w > 0 ? known : unknown) += w > 0 ? w : 1;
-  const int32_t share = unknown > 0 ? std::max(144, (tableWidth - known) / unknown) : 0;
+  double relativeSum = 0;
+  for (size_t i = 0; i < widths.size(); ++i) {
+    (widths[i] > 0 ? known : unknown) += widths[i] > 0 ? widths[i] : 1;
+    if (widths[i] <= 0) relativeSum += i < relative.size() ? relative[i] : 0;
+  }
+  const int32_t left = std::max(tableWidth - known, 0);
+  const int32_t share = unknown > 0 ? std::max(144, left / unknown) : 0;
+  // Columns without a width share what is left by their relative widths
+  // when every one of them has one, else equally.
+  bool byRelative = relativeSum > 0;
+  for (size_t i = 0; i < widths.size() && byRelative; ++i)
+    if (widths[i] <= 0 && (i >= relative.size() || relative[i] <= 0)) byRelative = false;
   std::vector<int32_t> edges{0};
-  for (int32_t w : widths) edges.push_back(std::min(edges.back() + (w > 0 ? w : share), OdtMaxTableTwips));
+  for (size_t i = 0; i < widths.size(); ++i) {
+    int32_t w = widths[i];
+    if (w <= 0) w = byRelative ? std::max(144, static_cast<int32_t>(left * (relative[i] / relativeSum))) : share;
+    edges.push_back(std::min(edges.back() + w, OdtMaxTableTwips));
+  }
 
   const bool savedIn = InTableStructure, savedSeen = TableParagraphSeen;
   InTableStructure = true;

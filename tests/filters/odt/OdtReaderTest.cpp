@@ -941,6 +941,48 @@ TEST_F(OdtReader, TablesOfTheMainTextAreReadAsTables) {
 // or ends with a table gets an empty paragraph to carry the break, and the
 // text before it keeps its single column; one without columns is read as
 // the text around it.
+// A table with no width of its own spans its pages' text width, and
+// columns that give only relative widths (as the other suite's templates
+// have them) share it by those, not equally.
+TEST_F(OdtReader, TablesWithoutWidthsFillTheTextWidthByRelativeColumnWidths) {
+  TOdtTestPackage p;
+  p.StylesAutomatic =
+      "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"8in\""
+      " fo:page-height=\"11in\" fo:margin-left=\"1in\" fo:margin-right=\"1in\"/></style:page-layout>";
+  p.MasterStyles = "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>";
+  p.AutomaticStyles =
+      "<style:style style:name=\"T.A\" style:family=\"table-column\"><style:table-column-properties"
+      " style:rel-column-width=\"1000*\"/></style:style>"
+      "<style:style style:name=\"T.B\" style:family=\"table-column\"><style:table-column-properties"
+      " style:rel-column-width=\"3000*\"/></style:style>";
+  const std::string row =
+      "<table:table-row><table:table-cell><text:p>a</text:p></table:table-cell><table:table-cell><text:p>b</text:p>"
+      "</table:table-cell></table:table-row>";
+  struct TCase {
+    std::string Columns;
+    int32_t FirstEdge;
+  };
+  const TCase cases[] = {
+      {"<table:table-column table:style-name=\"T.A\"/><table:table-column table:style-name=\"T.B\"/>", 2160},
+      // A column without even a relative width: both share equally.
+      {"<table:table-column table:style-name=\"T.A\"/><table:table-column/>", 4320},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Columns);
+    p.Body = "<text:p>before</text:p><table:table>" + c.Columns + row + "</table:table>";
+    TOdtLoad load(Tmp, p.Bytes());
+    ASSERT_TRUE(load.Loaded);
+    const TTableRow* table = nullptr;
+    for (int32_t i = 0; i < load.Doc->StoryCounts[stMain] && !table; ++i)
+      for (const auto& [code, value] : CodesOf(*load.Doc->GetPar(i)))
+        if (code == icRowEnd) table = TTableRow::FromHandle(static_cast<uint32_t>(value));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->Def.CellCount(), 2);
+    EXPECT_EQ(table->Def.Cells[0].RightEdge, c.FirstEdge);
+    EXPECT_EQ(table->Def.Cells[1].RightEdge, 8640);  // 6 in of text
+  }
+}
+
 TEST_F(OdtReader, SectionsNextToTablesKeepTheirColumnsToThemselves) {
   const std::string table =
       "<table:table><table:table-column/><table:table-row><table:table-cell><text:p>c</text:p>"
