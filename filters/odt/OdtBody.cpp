@@ -1061,7 +1061,7 @@ std::string TOdtReader::ExtractPicture(std::u16string_view href) {
 }
 
 void TOdtReader::ReadSection(TXML* node) {
-  if (InSection || Phase != odtBody || BoundForOtherStory() || InParagraph || InTableStructure) {
+  if (InSection || Phase != odtBody || BoundForOtherStory() || InParagraph || InTableStructure || FrameDepth > 0) {
     ReadElement(node);
     return;
   }

@@ -744,10 +744,11 @@ TEST_F(OdtReader, FramesGiveTheirPictureAndTheirTextAfterTheParagraph) {
   EXPECT_FALSE(std::filesystem::exists(file));  // removed when the reader ended
 }
 
-// A frame cannot break a page: page breaks and page styles of the text in
-// its text box (a table's or a paragraph's, as the other suite's business
-// card has) stay out of the text that flows in at the anchor, whether the
-// frame stands at the page or in a paragraph.
+// A frame cannot break a page: page breaks, page styles and sections of
+// the text in its text box (a table's or a paragraph's break, as the other
+// suite's business card has; a section, as its letters have) stay out of
+// the text that flows in at the anchor, whether the frame stands at the page
+// or in a paragraph.
 TEST_F(OdtReader, FrameTextStartsNoPageOrPageStyle) {
   TOdtTestPackage p = StyledPackage();
   p.StylesAutomatic +=
@@ -759,10 +760,12 @@ TEST_F(OdtReader, FrameTextStartsNoPageOrPageStyle) {
       " fo:break-before=\"page\"/></style:style>"
       "<style:style style:name=\"PL\" style:family=\"paragraph\" style:master-page-name=\"Landscape\"/>"
       "<style:style style:name=\"TB\" style:family=\"table\"><style:table-properties"
-      " fo:break-before=\"page\"/></style:style>";
+      " fo:break-before=\"page\"/></style:style>"
+      "<style:style style:name=\"SC\" style:family=\"section\"><style:section-properties><style:columns"
+      " fo:column-count=\"2\"/></style:section-properties></style:style>";
   p.Body =
-      "<draw:frame text:anchor-type=\"page\"><draw:text-box><text:p text:style-name=\"PB\">Card</text:p>"
-      "</draw:text-box></draw:frame>"
+      "<draw:frame text:anchor-type=\"page\"><draw:text-box><text:section text:style-name=\"SC\" text:name=\"C\">"
+      "<text:p text:style-name=\"PB\">Card</text:p></text:section></draw:text-box></draw:frame>"
       "<text:p>Body<draw:frame text:anchor-type=\"as-char\"><draw:text-box><text:section text:name=\"S\">"
       "<table:table table:style-name=\"TB\"><table:table-row><table:table-cell><text:p>Cell</text:p>"
       "</table:table-cell></table:table-row></table:table></text:section><text:p text:style-name=\"PL\">Wide</text:p>"
