@@ -3,6 +3,8 @@
 // and footers.
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
@@ -59,6 +61,33 @@ std::u16string NumFormatName(std::u16string_view format) {
   if (format == u"i") return u"roman";
   if (format == u"I") return u"ROMAN";
   return u"Arabic";
+}
+
+// Whether a frame's text box shows anything: text other than spaces, or
+// any element besides paragraphs, spans, sections, lists, tables and
+// bookmarks (a picture, a field, a note...).  A box of empty paragraphs (the
+// other suite's letters draw their fold marks so) adds only blank lines
+// where its text flows in.
+bool TextBoxShowsContent(TXML* box) {
+  static constexpr std::string_view kStructure =
+      " text:p text:h text:span text:section text:soft-page-break text:list text:list-item text:list-header"
+      " text:bookmark text:bookmark-start text:bookmark-end text:s text:tab text:line-break table:table"
+      " table:table-column table:table-columns table:table-row table:table-header-rows table:table-cell"
+      " table:covered-table-cell ";
+  std::vector<std::pair<TXML*, int>> walk{{box, 0}};
+  size_t visited = 0;
+  while (!walk.empty()) {
+    const auto [node, depth] = walk.back();
+    walk.pop_back();
+    // A box too large or deep to look through counts as showing something.
+    if (++visited > 100000 || depth > OdtMaxElementDepth) return true;
+    for (char16_t c : node->Text)
+      if (!IsOdfSpace(c)) return true;
+    if (node != box && node->Name != "content:kdr" && kStructure.find(" " + node->Name + " ") == std::string_view::npos)
+      return true;
+    for (int i = 0; i < node->Count(); ++i) walk.emplace_back(node->Child(i), depth + 1);
+  }
+  return false;
 }
 
 }  // namespace
@@ -1039,7 +1068,7 @@ void TOdtReader::ReadFrame(TXML* node) {
     }
   }
   TXML* box = node->FindChild("draw:text-box");
-  if (IsEmptyNode(box)) return;
+  if (IsEmptyNode(box) || !TextBoxShowsContent(box)) return;
   ++FrameDepth;
   ReadElement(box);
   --FrameDepth;

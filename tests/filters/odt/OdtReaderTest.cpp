@@ -787,6 +787,27 @@ TEST_F(OdtReader, FrameTextStartsNoPageOrPageStyle) {
   EXPECT_EQ(wide.Doc->GetSection(1)->PageParams.Orientation, 1);
 }
 
+// A text box of empty paragraphs (fold marks drawn as paragraph borders)
+// flows in as nothing, not as blank lines; one with text or a field does.
+TEST_F(OdtReader, TextBoxesWithNothingToShowAddNoBlankParagraphs) {
+  const std::pair<std::string, std::u16string> cases[] = {
+      {"<text:p/><text:p> <text:s/></text:p><text:section text:name=\"M\"><text:p><text:span/></text:p></text:section>"
+       "<table:table><table:table-row><table:table-cell><text:p/></table:table-cell></table:table-row></table:table>",
+       u"A\u0002B\u0002"},
+      {"<text:p/><text:p>x</text:p>", u"\u0002x\u0002A\u0002B\u0002"},
+      {"<text:p><text:page-number>1</text:page-number></text:p>", u"1\u0002A\u0002B\u0002"},
+  };
+  for (const auto& [box, text] : cases) {
+    SCOPED_TRACE(box);
+    TOdtTestPackage p;
+    p.Body = "<draw:frame text:anchor-type=\"page\"><draw:text-box>" + box +
+             "</draw:text-box></draw:frame><text:p>A</text:p><text:p>B</text:p>";
+    TOdtLoad load(Tmp, p.Bytes());
+    ASSERT_TRUE(load.Loaded);
+    EXPECT_EQ(StoryText(*load.Doc, stMain), text);
+  }
+}
+
 TEST_F(OdtReader, FramePicturesBecomeInlinePicturesScaledToTheFrame) {
   TOdtModelPictureInserter inserter;
   SetOdtPictureInserter(&inserter);
