@@ -1218,16 +1218,36 @@ void TOdtReader::ReadTable(TXML* table) {
       }
     }
   }
-  int32_t tableWidth = OdfLengthToTwips(Attr(AutomaticStyleProps(table, "style:table-properties"), "style:width"));
-  if (tableWidth <= 0 || tableWidth > OdtMaxTableTwips) {
-    // No width of its own: the text width of its pages.
-    tableWidth = 9638;
-    if (FirstParagraphSeen) {
-      const TPageParams& g = Doc.GetSection(Doc.SectionCount() - 1)->PageParams;
-      const int64_t text = int64_t(g.PageWidth) - g.LeftMargin - g.RightMargin;
-      if (text >= 144 && text <= OdtMaxTableTwips) tableWidth = static_cast<int32_t>(text);
-    }
+  // The text width of its pages.
+  int32_t textWidth = 9638;
+  if (FirstParagraphSeen) {
+    const TPageParams& g = Doc.GetSection(Doc.SectionCount() - 1)->PageParams;
+    const int64_t text = int64_t(g.PageWidth) - g.LeftMargin - g.RightMargin;
+    if (text >= 144 && text <= OdtMaxTableTwips) textWidth = static_cast<int32_t>(text);
   }
+  TXML* tableProps = AutomaticStyleProps(table, "style:table-properties");
+  int32_t tableWidth = OdfLengthToTwips(Attr(tableProps, "style:width"));
+  if (tableWidth <= 0 || tableWidth > OdtMaxTableTwips) {
+    // No width of its own: a share of the text width ("94%"), or all of it.
+    tableWidth = textWidth;
+    std::u16string share = Attr(tableProps, "style:rel-width");
+    if (!share.empty() && share.back() == u'%') share.pop_back();
+    const TOdfLength n = ParseOdfLength(share);
+    if (n.Valid && n.Unit == ouNone && n.Value > 0 && n.Value <= 100)
+      tableWidth = std::max(144, static_cast<int32_t>(textWidth * n.Value / 100));
+  }
+  // Its place: at the right or in the middle of the text width, or from the
+  // left margin by its own left margin.
+  const std::u16string align = Attr(tableProps, "table:align");
+  int32_t offset = 0;
+  if (align == u"right") {
+    offset = textWidth - tableWidth;
+  } else if (align == u"center") {
+    offset = (textWidth - tableWidth) / 2;
+  } else if (align == u"left" || align == u"margins") {
+    offset = OdfLengthToTwips(Attr(tableProps, "fo:margin-left"));
+  }
+  offset = std::clamp(offset, 0, OdtMaxTableTwips / 2);
   if (widths.empty()) widths.push_back(tableWidth);
   int32_t known = 0, unknown = 0;
   double relativeSum = 0;
@@ -1242,7 +1262,7 @@ void TOdtReader::ReadTable(TXML* table) {
   bool byRelative = relativeSum > 0;
   for (size_t i = 0; i < widths.size() && byRelative; ++i)
     if (widths[i] <= 0 && (i >= relative.size() || relative[i] <= 0)) byRelative = false;
-  std::vector<int32_t> edges{0};
+  std::vector<int32_t> edges{offset};
   for (size_t i = 0; i < widths.size(); ++i) {
     int32_t w = widths[i];
     if (w <= 0) w = byRelative ? std::max(144, static_cast<int32_t>(left * (relative[i] / relativeSum))) : share;
@@ -1307,6 +1327,7 @@ void TOdtReader::ReadTableRow(TXML* row, const std::vector<int32_t>& edges, bool
   def.PatternColor = UndefinedProp;
   def.Shading = UndefinedProp;
   def.Header = header ? 1 : 0;
+  def.Left = edges.front();
   auto edge = [&](int32_t column) {
     const int32_t last = static_cast<int32_t>(edges.size()) - 1;
     if (column <= last) return edges[static_cast<size_t>(column)];

@@ -965,16 +965,17 @@ TEST_F(OdtReader, TablesOfTheMainTextAreReadAsTables) {
 // or ends with a table gets an empty paragraph to carry the break, and the
 // text before it keeps its single column; one without columns is read as
 // the text around it.
-// A table with no width of its own spans its pages' text width, and
-// columns that give only relative widths (as the other suite's templates
-// have them) share it by those, not equally.
+// A table with no width of its own spans its pages' text width or the share
+// of it that it asks for, placed as it asks; columns that give only relative
+// widths (as the other suite's templates have them) share it by those, not
+// equally.
 TEST_F(OdtReader, TablesWithoutWidthsFillTheTextWidthByRelativeColumnWidths) {
   TOdtTestPackage p;
   p.StylesAutomatic =
       "<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"8in\""
       " fo:page-height=\"11in\" fo:margin-left=\"1in\" fo:margin-right=\"1in\"/></style:page-layout>";
   p.MasterStyles = "<style:master-page style:name=\"Standard\" style:page-layout-name=\"pm1\"/>";
-  p.AutomaticStyles =
+  const std::string columnStyles =
       "<style:style style:name=\"T.A\" style:family=\"table-column\"><style:table-column-properties"
       " style:rel-column-width=\"1000*\"/></style:style>"
       "<style:style style:name=\"T.B\" style:family=\"table-column\"><style:table-column-properties"
@@ -983,17 +984,26 @@ TEST_F(OdtReader, TablesWithoutWidthsFillTheTextWidthByRelativeColumnWidths) {
       "<table:table-row><table:table-cell><text:p>a</text:p></table:table-cell><table:table-cell><text:p>b</text:p>"
       "</table:table-cell></table:table-row>";
   struct TCase {
-    std::string Columns;
-    int32_t FirstEdge;
+    std::string Table, Columns;
+    int32_t Left, FirstEdge, LastEdge;
   };
+  const std::string relative =
+      "<table:table-column table:style-name=\"T.A\"/><table:table-column table:style-name=\"T.B\"/>";
   const TCase cases[] = {
-      {"<table:table-column table:style-name=\"T.A\"/><table:table-column table:style-name=\"T.B\"/>", 2160},
+      {"", relative, 0, 2160, 8640},
       // A column without even a relative width: both share equally.
-      {"<table:table-column table:style-name=\"T.A\"/><table:table-column/>", 4320},
+      {"", "<table:table-column table:style-name=\"T.A\"/><table:table-column/>", 0, 4320, 8640},
+      // A share of the text width, placed at the right, in the middle, or
+      // by its left margin.
+      {"style:rel-width=\"50%\" table:align=\"right\"", relative, 4320, 4320 + 1080, 8640},
+      {"style:rel-width=\"50%\" table:align=\"center\"", relative, 2160, 2160 + 1080, 2160 + 4320},
+      {"style:width=\"3in\" table:align=\"left\" fo:margin-left=\"0.5in\"", relative, 720, 720 + 1080, 720 + 4320},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Columns);
-    p.Body = "<text:p>before</text:p><table:table>" + c.Columns + row + "</table:table>";
+    SCOPED_TRACE(c.Table + c.Columns);
+    p.AutomaticStyles = columnStyles + "<style:style style:name=\"T\" style:family=\"table\"><style:table-properties " +
+                        c.Table + "/></style:style>";
+    p.Body = "<text:p>before</text:p><table:table table:style-name=\"T\">" + c.Columns + row + "</table:table>";
     TOdtLoad load(Tmp, p.Bytes());
     ASSERT_TRUE(load.Loaded);
     const TTableRow* table = nullptr;
@@ -1002,8 +1012,9 @@ TEST_F(OdtReader, TablesWithoutWidthsFillTheTextWidthByRelativeColumnWidths) {
         if (code == icRowEnd) table = TTableRow::FromHandle(static_cast<uint32_t>(value));
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->Def.CellCount(), 2);
+    EXPECT_EQ(table->Def.Left, c.Left);
     EXPECT_EQ(table->Def.Cells[0].RightEdge, c.FirstEdge);
-    EXPECT_EQ(table->Def.Cells[1].RightEdge, 8640);  // 6 in of text
+    EXPECT_EQ(table->Def.Cells[1].RightEdge, c.LastEdge);  // 6 in of text
   }
 }
 
