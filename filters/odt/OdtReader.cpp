@@ -754,7 +754,11 @@ void TOdtReader::ReadOutlineStyle() {
     const TOdtListLevel& l = list->Levels[static_cast<size_t>(level)];
     if (!l.Defined) continue;
     TStyle& style = *Doc.Styles->Style(info.DocIndex);
-    if (list->Handle != 0) {
+    // A level without a number or any text (the other suite's headings by
+    // default) shows no label: as a list its empty label's tab pushed the
+    // heading's text in to a tab stop.
+    const bool noLabel = l.NumberingType == 255 && l.LevelText.empty() && l.PictureFile.empty();
+    if (list->Handle != 0 && !noLabel) {
       ParFormatSetProp(style.ParFormat, ppList, list->Handle);
       ParFormatSetProp(style.ParFormat, ppListLevel, level);
       ParFormatSetProp(info.EffPar, ppList, list->Handle);

@@ -526,6 +526,42 @@ TEST_F(OdtReader, ListsBecomeDocumentListsWithTheirLevelsAndLabels) {
   }
 }
 
+// The other suite's headings carry an outline level with no number: they
+// show no label, and no empty label's tab pushes their text in; a numbered
+// level still makes a list.
+TEST_F(OdtReader, OutlineLevelsWithoutANumberGiveHeadingsNoLabel) {
+  TOdtModelListSink sink;
+  SetOdtListSink(&sink);
+  TOdtTestPackage p;
+  const std::string level =
+      "<style:list-level-properties text:list-level-position-and-space-mode=\"label-alignment\">"
+      "<style:list-level-label-alignment text:label-followed-by=\"listtab\"/></style:list-level-properties>";
+  p.Styles =
+      "<style:style style:name=\"Heading_20_1\" style:display-name=\"Heading 1\" style:family=\"paragraph\""
+      " style:default-outline-level=\"1\"/>"
+      "<style:style style:name=\"Heading_20_2\" style:display-name=\"Heading 2\" style:family=\"paragraph\""
+      " style:default-outline-level=\"2\"/>"
+      "<text:outline-style style:name=\"Outline\"><text:outline-level-style text:level=\"1\" style:num-format=\"\">" +
+      level + "</text:outline-level-style><text:outline-level-style text:level=\"2\" style:num-format=\"1\"" +
+      " style:num-suffix=\".\">" + level + "</text:outline-level-style></text:outline-style>";
+  p.Body =
+      "<text:h text:style-name=\"Heading_20_1\" text:outline-level=\"1\">Plain</text:h>"
+      "<text:h text:style-name=\"Heading_20_2\" text:outline-level=\"2\">Numbered</text:h>";
+  TOdtLoad load(Tmp, p.Bytes());
+  SetOdtListSink(nullptr);
+  ASSERT_TRUE(load.Loaded);
+  const TDoc& doc = *load.Doc;
+  ASSERT_EQ(StoryText(doc, stMain), u"Plain\u0002Numbered\u0002");
+  auto list = [&](int32_t par) {
+    const int32_t own = ParFormatGetProp(doc.GetPar(par)->Format, ppList);
+    const int32_t style =
+        ParFormatGetProp(doc.Styles->Style(ParFormatGetProp(doc.GetPar(par)->Format, ppStyle))->ParFormat, ppList);
+    return own > 0 ? own : style > 0 ? style : 0;
+  };
+  EXPECT_EQ(list(0), 0);
+  EXPECT_NE(list(1), 0);
+}
+
 TEST_F(OdtReader, NotesGoToTheirStoriesWithBalancedFields) {
   TOdtTestPackage p;
   p.Body =
