@@ -1,9 +1,11 @@
 // Documents from other programs open in the running program as they read:
-// a Write file whose page count its writer left 0, and a list whose bullet
-// is the usual symbol-font code.
+// a Write file whose page count its writer left 0, a list whose bullet is
+// the usual symbol-font code, and a web page's bullets and table borders.
 #include <gtest/gtest.h>
 
 #include "document/model/doc/Document.h"
+#include "document/model/formats/Borders.h"
+#include "document/model/formats/TableRow.h"
 #include "document/model/lists/ListLabels.h"
 #include "document/model/text/Paragraph.h"
 #include "tests/e2e/E2eHarness.h"
@@ -45,6 +47,31 @@ TEST(Readers, ASymbolFontBulletShowsAsTheBodyTextOfThatFont) {
     ASSERT_FALSE(bullet.empty());
     EXPECT_EQ(bullet[0], u'\u00B7');
     EXPECT_EQ(body.substr(0, 6), u"Body \u00B7");
+  }));
+}
+
+// A web page's own bullets show as the bullet a browser draws, and a table
+// with a border attribute has lines round its cells.
+TEST(Readers, AWebPagesBulletsAndTableBordersShowAsInABrowser) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/page.html");
+  WriteFileBytes(path,
+                 "<html><body><ul><li>Item</li></ul><table border=1><tr><td>a</td><td>b</td></tr></table>"
+                 "<p>after</p></body></html>");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    TAutoListPar* label = GetListLabelPar(*doc->GetPar(0));
+    ASSERT_NE(label, nullptr);
+    TParText shown(*label);
+    ASSERT_FALSE(std::u16string(shown.Text).empty());
+    EXPECT_EQ(shown.Text[0], u'\u2022');
+    const TTableRow* row = nullptr;
+    for (int32_t i = 0; i < doc->ParCount() && !row; ++i)
+      if (doc->IsTablePar(i)) row = doc->GetTableRow(i);
+    ASSERT_NE(row, nullptr) << kdr.DocText(*doc);
+    ASSERT_EQ(row->Def.CellCount(), 2);
+    for (const TBorderSide& side : row->Def.Cells[1].Borders) EXPECT_NE(side.Style, 255);
   }));
 }
 
