@@ -7,6 +7,7 @@
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/model/doc/Document.h"
+#include "foundation/files/FileUtils.h"
 #include "platform/testing/TestSeams.h"
 
 // Writes "<tool>: <message>" on one line of standard error; exit status 2.
@@ -42,7 +43,9 @@ inline bool LoadQuietly(TDoc& doc, const std::string& path, std::string& error) 
   doc.NoSharingQuestion = true;
   doc.NoFormatQuestion = true;
   TDocOpeningOptions options;
-  options.FileName = path;
+  // Absolute, as the program's command line makes it (a web page finds its
+  // pictures beside it through it).
+  options.FileName = CanonicalPath(path);
   const bool loaded = doc.LoadDocument(options);
   if (!loaded) error = FirstLoadMessage(path);
   TMessageBoxScript::Instance().End();

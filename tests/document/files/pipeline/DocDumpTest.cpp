@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/PngBuilder.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -20,7 +21,7 @@ struct TDocDumpRun {
   std::string Out, Err;
 };
 
-TDocDumpRun RunDocDump(const TTempFolders& tmp, std::vector<std::string> args) {
+TDocDumpRun RunDocDump(const TTempFolders& tmp, std::vector<std::string> args, const std::string& folder = "") {
   const std::string exe = BuildDir() + "/tools/docdump/docdump";
   EXPECT_EQ(access(exe.c_str(), X_OK), 0) << exe;
   const std::string out = tmp.Path("docdump.out"), err = tmp.Path("docdump.err");
@@ -32,6 +33,7 @@ TDocDumpRun RunDocDump(const TTempFolders& tmp, std::vector<std::string> args) {
   if (pid == 0) {
     setenv("TMPDIR", tmp.Path("temp").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", tmp.Path("runtime").c_str(), 1);
+    if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(125);
     const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
@@ -118,6 +120,18 @@ TEST(DocDump, SavesInTheFormatsThatHaveWriters) {
   save = RunDocDump(tmp, {"--save", "epub", tmp.Path("a.rtf"), tmp.Path("a.epub")});
   EXPECT_EQ(save.Status, 0) << save.Err;
   EXPECT_EQ(ReadFileBytes(tmp.Path("a.epub")).substr(30, 28), "mimetypeapplication/epub+zip");
+}
+
+// A file named relative to the working folder is read as the program reads
+// it, by its absolute name: a web page finds the picture beside it.
+TEST(DocDump, AWebPageNamedRelativelyFindsThePictureBesideIt) {
+  TTempFolders tmp;
+  std::filesystem::create_directories(tmp.Path("site"));
+  WriteFileBytes(tmp.Path("site/dot.png"), pngtest::Build(pngtest::Noise(4, 3, 8, 2), false));
+  WriteFileBytes(tmp.Path("site/page.html"), "<html><body><p>A <img src=\"dot.png\"> B</p></body></html>");
+  const TDocDumpRun save = RunDocDump(tmp, {"--save", "rtf", "site/page.html", tmp.Path("page.rtf")}, tmp.Path(""));
+  EXPECT_EQ(save.Status, 0) << save.Err;
+  EXPECT_NE(ReadFileBytes(tmp.Path("page.rtf")).find("\\pict"), std::string::npos);
 }
 
 TEST(DocDump, FilesThatCannotBeReadAndWrongRequests) {
