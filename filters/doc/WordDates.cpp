@@ -35,6 +35,10 @@ uint8_t WordNfcToPageNumberFormat(int32_t nfc) {
   }
 }
 
+uint8_t WordNfcToNoteNumberFormat(int32_t nfc) {
+  return (nfc >= 0 && nfc <= 4) || nfc == 9 ? static_cast<uint8_t>(nfc) : 0;
+}
+
 int32_t PageNumberFormatToWordNfc(int32_t format) {
   return format >= 1 && format <= 4 ? WordNfcToPageNumberFormat(format) : 0;
 }

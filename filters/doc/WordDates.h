@@ -19,6 +19,9 @@ uint32_t DateTimeToDttm(TDateTime value);
 // upper letter, 3 lower roman, 4 upper roman.  Anything else maps to 0.
 uint8_t WordNfcToPageNumberFormat(int32_t nfc);
 int32_t PageNumberFormatToWordNfc(int32_t format);
+// Notes number in the nfc scale itself (with 9, the footnote symbols);
+// anything else maps to 0.
+uint8_t WordNfcToNoteNumberFormat(int32_t nfc);
 
 // The section values of a Word file where its section properties say
 // nothing, in twips.

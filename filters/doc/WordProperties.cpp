@@ -1303,7 +1303,7 @@ void TReader::ApplySectionState(TSection& section, const TSectionState& s) {
   }
   auto notes = [](TNoteSettings& n, int32_t position, int32_t format, int32_t start, int32_t restart) {
     if (position != UndefinedProp) n.Position = static_cast<uint8_t>(std::clamp(position, 0, 3));
-    if (format != UndefinedProp) n.NumberFormat = WordNfcToPageNumberFormat(format);
+    if (format != UndefinedProp) n.NumberFormat = WordNfcToNoteNumberFormat(format);
     if (start != UndefinedProp) n.StartNumber = std::clamp(start, 1, 16383);
     if (restart != UndefinedProp) n.Restart = static_cast<uint8_t>(std::clamp(restart, 0, 2));
   };

@@ -69,12 +69,12 @@ void TReader::ReadDop() {
   doc.FitMode = fits[(view >> 12) & 3];
   if (FFib.Word97) {
     FContext.Settings.CharsWithSpaces = static_cast<int32_t>(std::min<uint32_t>(Get32(p + 0x1AA), INT32_MAX));
-    first.Footnotes.NumberFormat = WordNfcToPageNumberFormat(static_cast<int16_t>(Get16(p + 0x1EC)));
-    first.Endnotes.NumberFormat = WordNfcToPageNumberFormat(static_cast<int16_t>(Get16(p + 0x1EE)));
+    first.Footnotes.NumberFormat = WordNfcToNoteNumberFormat(static_cast<int16_t>(Get16(p + 0x1EC)));
+    first.Endnotes.NumberFormat = WordNfcToNoteNumberFormat(static_cast<int16_t>(Get16(p + 0x1EE)));
   } else {
     const uint16_t v = Get16(p + 0x36);
-    first.Footnotes.NumberFormat = WordNfcToPageNumberFormat(v >> 2 & 0xF);
-    first.Endnotes.NumberFormat = WordNfcToPageNumberFormat(v >> 6 & 0xF);
+    first.Footnotes.NumberFormat = WordNfcToNoteNumberFormat(v >> 2 & 0xF);
+    first.Endnotes.NumberFormat = WordNfcToNoteNumberFormat(v >> 6 & 0xF);
   }
 }
 

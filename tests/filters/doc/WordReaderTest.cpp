@@ -11,6 +11,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/objects/FieldCodes.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/InlineCodes.h"
 #include "filters/doc/WordDates.h"
@@ -381,13 +382,21 @@ TEST_F(WordReader, SectionsSetTheirOwnNoteOptions) {
   ASSERT_TRUE(r.Ok) << r.Context->Error;
   const TSection& first = *r.Doc->GetSection(0);
   const TSection& second = *r.Doc->GetSection(1);
-  EXPECT_EQ(second.Footnotes.NumberFormat, WordNfcToPageNumberFormat(2));
+  EXPECT_EQ(second.Footnotes.NumberFormat, 2);  // lower roman: notes number in the file's own scale
   EXPECT_NE(second.Footnotes.NumberFormat, first.Footnotes.NumberFormat);
   EXPECT_EQ(second.Footnotes.StartNumber, 5);
   EXPECT_EQ(second.Footnotes.Restart, 1);
   EXPECT_EQ(second.Footnotes.Position, first.Footnotes.Position);
   EXPECT_EQ(second.Endnotes.StartNumber, 3);
   EXPECT_EQ(first.Footnotes.StartNumber, 1);
+  // Every number format of notes, and one they do not have.
+  for (const auto& [nfc, shown] : {std::pair{1, u"IV"}, {2, u"iv"}, {3, u"D"}, {4, u"d"}, {9, u"\u00A7"}, {22, u"4"}}) {
+    const TWordTestFile g =
+        SectionFile(u"first\x0Csecond\r", {0, 6, 13}, {"", Sprm(0x5042, {static_cast<uint8_t>(nfc), 0})});
+    TWordRead read(g.Build());
+    ASSERT_TRUE(read.Ok) << read.Context->Error;
+    EXPECT_EQ(FormatNumberInStyle(4, read.Doc->GetSection(1)->Endnotes.NumberFormat), shown) << nfc;
+  }
 }
 
 TEST_F(WordReader, AFinalSectionBreakBeforeAnEmptyParagraphBecomesAParagraphMark) {
