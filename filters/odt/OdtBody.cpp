@@ -1377,6 +1377,20 @@ void TOdtReader::ReadTableRow(TXML* row, const std::vector<int32_t>& edges, bool
         const size_t hash = border.find(u'#');
         cell.Borders[side].Color = hash == std::u16string::npos ? 0 : ReadOdfColor(border.substr(hash));
       }
+      // Padding (the cell's top, left, right, bottom) and the vertical
+      // alignment of its text.
+      static const char* const kPadding[4] = {"fo:padding-top", "fo:padding-left", "fo:padding-right",
+                                              "fo:padding-bottom"};
+      for (int side = 0; side < 4; ++side) {
+        std::u16string padding = Attr(props, kPadding[side]);
+        if (padding.empty()) padding = Attr(props, "fo:padding");
+        if (padding.empty()) continue;
+        const int32_t twips = OdfLengthToTwips(padding);
+        if (twips >= 0) cell.Padding[side] = std::min(twips, 1440);
+      }
+      const std::u16string valign = Attr(props, "style:vertical-align");
+      if (valign == u"middle") cell.VertAlign = 1;
+      if (valign == u"bottom") cell.VertAlign = 2;
       if (!def.AddCell(cell)) break;
       ReadTableCell(isCovered ? nullptr : c);
       column += span;

@@ -1054,6 +1054,40 @@ TEST_F(OdtReader, TablesWithoutWidthsFillTheTextWidthByRelativeColumnWidths) {
   }
 }
 
+// Cells keep their padding (the four sides or each of its own) and the
+// vertical place of their text; a cell that sets none takes the row's.
+TEST_F(OdtReader, TableCellsKeepTheirPaddingAndVerticalAlignment) {
+  TOdtTestPackage p;
+  p.AutomaticStyles =
+      "<style:style style:name=\"T.A\" style:family=\"table-cell\"><style:table-cell-properties fo:padding=\"0.1in\""
+      " fo:padding-left=\"0.2in\" style:vertical-align=\"middle\"/></style:style>"
+      "<style:style style:name=\"T.B\" style:family=\"table-cell\"><style:table-cell-properties"
+      " fo:padding-bottom=\"2pt\" style:vertical-align=\"bottom\"/></style:style>";
+  p.Body =
+      "<table:table><table:table-column table:number-columns-repeated=\"3\"/><table:table-row>"
+      "<table:table-cell table:style-name=\"T.A\"><text:p>a</text:p></table:table-cell>"
+      "<table:table-cell table:style-name=\"T.B\"><text:p>b</text:p></table:table-cell>"
+      "<table:table-cell><text:p>c</text:p></table:table-cell></table:table-row></table:table>";
+  TOdtLoad load(Tmp, p.Bytes());
+  ASSERT_TRUE(load.Loaded);
+  const TTableRow* row = nullptr;
+  for (int32_t i = 0; i < load.Doc->StoryCounts[stMain] && !row; ++i)
+    for (const auto& [code, value] : CodesOf(*load.Doc->GetPar(i)))
+      if (code == icRowEnd) row = TTableRow::FromHandle(static_cast<uint32_t>(value));
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(row->Def.CellCount(), 3);
+  const TTableCell& a = row->Def.Cells[0];
+  const TTableCell& b = row->Def.Cells[1];
+  const TTableCell& c = row->Def.Cells[2];
+  EXPECT_EQ(std::vector<int32_t>(a.Padding, a.Padding + 4), (std::vector<int32_t>{144, 288, 144, 144}));
+  EXPECT_EQ(a.VertAlign, 1);
+  EXPECT_EQ(std::vector<int32_t>(b.Padding, b.Padding + 4),
+            (std::vector<int32_t>{UndefinedProp, UndefinedProp, UndefinedProp, 40}));
+  EXPECT_EQ(b.VertAlign, 2);
+  for (int32_t side : c.Padding) EXPECT_EQ(side, UndefinedProp);
+  EXPECT_EQ(c.VertAlign, 0);
+}
+
 TEST_F(OdtReader, SectionsNextToTablesKeepTheirColumnsToThemselves) {
   const std::string table =
       "<table:table><table:table-column/><table:table-row><table:table-cell><text:p>c</text:p>"
