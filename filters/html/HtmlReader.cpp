@@ -604,6 +604,7 @@ class THtmlConverter {
         FRows.clear();
         FTableWidth = -100;
         FTableCellSide = NoBorder();
+        FTableCellPadding = NoValue;
         for (TBorderSide& side : FTableFrame) side = NoBorder();
         break;
       }
@@ -723,6 +724,9 @@ class THtmlConverter {
     FCell.Padding[1] = FPadding[0];  // left
     FCell.Padding[2] = FPadding[2];  // right
     FCell.Padding[3] = FPadding[3];  // bottom
+    // The table's cellpadding where the cell's style gives none.
+    for (int32_t& side : FCell.Padding)
+      if (side == NoValue) side = FTableCellPadding;
     if (FRowSpan > 1) {
       FCell.Merged = 1;
       FCell.MergeFirst = 1;
@@ -806,6 +810,12 @@ class THtmlConverter {
   // frame alone.
   void TableBorders(TXML* node) {
     std::u16string value;
+    FTableCellPadding = NoValue;
+    if (node->GetAttrW("cellpadding", value)) {
+      const TCSS_NumAttrVal v = ParseCssNumber(TrimAscii(LowerNarrow(value)), FCur[cpSize], FRootSize);
+      if (v.Valid && v.UnitIndex != cuPercent && v.Twips != NoValue && v.Twips >= 0)
+        FTableCellPadding = std::min(v.Twips, 1440);
+    }
     if (node->GetAttrW("border", value)) {
       const std::string text = TrimAscii(LowerNarrow(value));
       int64_t pixels = text.empty() ? 1 : 0;
@@ -1632,7 +1642,8 @@ class THtmlConverter {
   // The table's border attribute: the sides of its cells, and its frame.
   TBorderSide FTableCellSide = NoBorder();
   TBorderSide FTableFrame[4] = {NoBorder(), NoBorder(), NoBorder(), NoBorder()};
-  size_t FAfterDefaults = 0;  // where the entries of the element past its defaults begin
+  size_t FAfterDefaults = 0;            // where the entries of the element past its defaults begin
+  int32_t FTableCellPadding = NoValue;  // the table's cellpadding attribute, twips
 };
 
 // UTF-16 (with its byte order) to UTF-8; unpaired surrogates become

@@ -420,6 +420,21 @@ TEST_F(HtmlReader, TableBordersFromTheBorderAttributeAndTheTablesCss) {
   EXPECT_EQ(below.Borders[bsTop].Style, 255);
 }
 
+// A table's cellpadding pads its cells where their own style does not.
+TEST_F(HtmlReader, TableCellPaddingFromTheTableAndTheCells) {
+  THtmlRead r(
+      "<table border=1 cellpadding=4><tr><td>a</td><td style=\"padding: 0 10px\">b</td></tr></table>"
+      "<table><tr><td>c</td></tr></table>");
+  ASSERT_TRUE(r.Ok);
+  const std::vector<TTableRow*> rows = r.Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  for (int32_t side : rows[0]->Def.Cells[0].Padding) EXPECT_EQ(side, 60);
+  const TTableCell& b = rows[0]->Def.Cells[1];
+  EXPECT_EQ(std::vector<int32_t>(b.Padding, b.Padding + 4), (std::vector<int32_t>{0, 150, 150, 0}));
+  // A table without it leaves the cells as they were.
+  EXPECT_NE(rows[1]->Def.Cells[0].Padding[1], 60);
+}
+
 // An opened page's tables fit the text area of the document's own pages
 // (here A4 with 2 cm margins), not the width of a whole page: columns
 // without widths share it, wider asks are cut to it.
