@@ -7,6 +7,7 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/objects/ParObjectServices.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "document/model/text/TextCheckpoints.h"
@@ -43,9 +44,17 @@ bool IsFileNameEdge(char16_t c) {
 }
 
 // A paragraph's plain text with its symbol-font characters, for one query.
+// The symbol-font characters are looked for only when the query asks about
+// one (the web address and e-mail queries read the characters alone).  In
+// a paragraph without field marks and inline shapes (tidying places them),
+// whose default font is no symbol font, they are the text characters where
+// the font in force is one: the format at a character (from the text's
+// checkpoints) answers without tidying and walking the whole paragraph,
+// which after every correction of an AutoCorrect run over a long paragraph
+// was most of its work.  Otherwise the paragraph's list of them answers.
 class TParView {
  public:
-  TParView(TDoc& doc, int32_t par) : FPar(*doc.GetPar(par)), FText(FPar), FSymbols(FPar.GetSymbolFontChars()) {}
+  TParView(TDoc& doc, int32_t par) : FPar(*doc.GetPar(par)), FText(FPar) {}
   ~TParView() {
     if (FSymbols) ReleaseList(FSymbols);
   }
@@ -55,7 +64,22 @@ class TParView {
   int32_t Count() const { return FPar.CharCount; }
   // The character at i; 0 outside the text.
   char16_t At(int32_t i) const { return i >= 0 && i < Count() ? FText.Text[i] : 0; }
-  bool IsSymbol(int32_t i) const { return FSymbols && FSymbols->IndexOfInt(i) >= 0; }
+  bool IsSymbol(int32_t i) const {
+    if (!FSymbolsRead) {
+      FSymbolsRead = true;
+      const TTextCounts counts = CountTextItems(*FPar.Text);
+      FByFont = !GetParObjectServices().IsSymbolCharsetFont(GetDefaultCharFormat()[cpFont]) && counts.FieldMarks == 0 &&
+                counts.Shapes == 0;
+      if (!FByFont) FSymbols = FPar.GetSymbolFontChars();
+    }
+    if (FByFont) {
+      if (i < 0 || i >= Count()) return false;
+      const TCharPlace place = FindCharPlace(*FPar.Text, i);
+      return place.Byte < FPar.Text->Length() && !IsCodeAt(FPar.Text->ConstData() + place.Byte) &&
+             GetParObjectServices().IsSymbolCharsetFont(place.Format[cpFont]);
+    }
+    return FSymbols && FSymbols->IndexOfInt(i) >= 0;
+  }
   bool IsDelim(int32_t i) const { return IsWordDelimiter(At(i)) || IsSymbol(i); }
   bool IsDelimNotSpace(int32_t i) const { return (IsWordDelimiter(At(i)) && !IsWhite(At(i))) || IsSymbol(i); }
   std::u16string_view Text() const { return std::u16string_view(FText.Text, Count()); }
@@ -64,7 +88,9 @@ class TParView {
  private:
   TPar& FPar;
   TParText FText;
-  TList* FSymbols;
+  mutable TList* FSymbols = nullptr;
+  mutable bool FSymbolsRead = false;
+  mutable bool FByFont = false;
 };
 
 // Makes the characters word characters for a scope.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,9 @@
 #include "foundation/core/CharClasses.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
+#include "tests/support/FakeParServices.h"
 #include "tests/support/TestDocBuilder.h"
+#include "tests/support/TextCheckpointScope.h"
 
 namespace {
 
@@ -77,6 +80,52 @@ TEST_F(WordsTest, WordWiseMovementStopsWhereTheCaretShould) {
   EXPECT_EQ(Next(doc, 1, 11), 12);
   EXPECT_EQ(Next(doc, 1, 12), 12);
   EXPECT_EQ(Prev(doc, 0, 0), 0);
+}
+
+// Characters in a symbol font end words.  Without field marks and shapes
+// the font in force at a character tells (nothing is tidied), otherwise
+// the tidied paragraph's list: a paragraph as typed (redundant and
+// replaced font codes, a tab in the symbol font), the same paragraph tidied
+// and one with a bookmark give the same stops at every offset, with the
+// checkpoint tables and without.
+TEST_F(WordsTest, SymbolFontCharactersEndWordsWhetherTheParagraphIsTidiedOrNot) {
+  TFakeParServices services;
+  services.SymbolFonts = {77};
+  const auto stops = [](TDoc& doc) {
+    std::string out;
+    for (int32_t o = 0; o <= doc.GetParLength(0); ++o) {
+      TTextRun run;
+      doc.GetWordAt(MakePos(0, o), run);
+      out += std::to_string(o) + ":" + std::to_string(run.Start.Pos.Offset) + "+" + std::to_string(run.Length) + "<" +
+             std::to_string(Prev(doc, 0, o)) + ">" + std::to_string(Next(doc, 0, o)) + " ";
+    }
+    return out;
+  };
+  const char* const cases[] = {
+      "ab{font=77}cd{font=3}ef gh",
+      "{font=77}{font=3}ab{font=77}{font=77}c{tab}d{font=3} e{font=77}",
+      "x{font=77}{b}y{font=3}{/b}{font=77}z{font=3}w{font=77}",
+      "one{font=77}{font=3} two{font=77}\u2022{font=3}three",
+      "ab{font=77}{opthy}{noteref}{nbhy}{font=3}cd",  // objects are never symbol characters
+  };
+  for (const bool tables : {false, true}) {
+    const std::unique_ptr<TAllTables> scope(tables ? new TAllTables : nullptr);
+    for (const char* c : cases) {
+      SCOPED_TRACE(std::string(c) + (tables ? " with tables" : ""));
+      TTestDoc asTyped(c), tidied(c), marked(std::string("{<m}{>m}") + c);
+      tidied.Par(0).Normalize();
+      const std::string want = stops(tidied.Doc());
+      EXPECT_EQ(stops(asTyped.Doc()), want);
+      EXPECT_EQ(stops(marked.Doc()), want);
+    }
+    // The symbol characters end the word: "ab", not "abcdef".
+    TTestDoc doc(cases[0]);
+    TTextRun run;
+    doc.Doc().GetWordAt(MakePos(0, 0), run);
+    EXPECT_EQ(run.Length, 2);
+    doc.Doc().GetWordAt(MakePos(0, 5), run);
+    EXPECT_EQ(run.Start.Pos.Offset, 4);
+  }
 }
 
 TEST_F(WordsTest, ApostrophesFollowTheirDelimiterClass) {
