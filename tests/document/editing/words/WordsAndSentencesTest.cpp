@@ -99,12 +99,12 @@ TEST_F(WordsTest, WordWiseMovementStopsWhereTheCaretShould) {
   EXPECT_EQ(Prev(doc, 0, 0), 0);
 }
 
-// Characters in a symbol font end words.  Without field marks and shapes
+// Characters in a symbol font end words.  In a long paragraph (here every
+// paragraph, with the checkpoint tables) without field marks and shapes
 // the font in force at a character tells (nothing is tidied), otherwise
 // the tidied paragraph's list: a paragraph as typed (redundant and
-// replaced font codes, a tab in the symbol font), the same paragraph tidied
-// and one with a bookmark give the same stops at every offset, with the
-// checkpoint tables and without.
+// replaced font codes, objects in the symbol font), the same paragraph
+// tidied and one with a bookmark give the same stops at every offset.
 TEST_F(WordsTest, SymbolFontCharactersEndWordsWhetherTheParagraphIsTidiedOrNot) {
   TFakeParServices services;
   services.SymbolFonts = {77};
@@ -143,11 +143,12 @@ TEST_F(WordsTest, SymbolFontStopsAfterRandomEditsEqualThoseOfTheTidiedParagraph)
   services.SymbolFonts = {77};
   const char* const pieces[] = {
       "ab ", "x", "{font=77}s", "{font=77}{font=3}q", "{b}t{/b}", "{tab}", "{font=77}{br}w", "{font=3}", "{font=77}"};
-  // With and without checkpoint tables; with a field the paragraph's list
-  // answers, without one the font in force.
+  // The font in force answers where the paragraph counts as long (every
+  // paragraph has a checkpoint table) and holds no field; the tidied
+  // paragraph's list with a field or without tables.
   for (const unsigned seed : {3u, 17u, 98u, 100u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const std::unique_ptr<TAllTables> scope(seed % 2 ? new TAllTables : nullptr);
+    const std::unique_ptr<TAllTables> scope(seed != 98 ? new TAllTables : nullptr);
     std::mt19937 random(seed);
     TUndoTestDoc d(seed % 3 ? "one {font=77}sym{font=3} two three{font=77} four{font=3} five{font=77}\nnext"
                             : "one {font=77}sym{font=3} two {<m}three{font=77} four{>m}{font=3} five\nnext");
