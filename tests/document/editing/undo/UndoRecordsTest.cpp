@@ -134,7 +134,9 @@ TEST(UndoRecords, CharacterFormatComesBackAfterTheCodesWereTidied) {
       }
       doc.Undo();
       EXPECT_TRUE(formats(doc) == before);
-      if (field) EXPECT_EQ(Range(*doc.GetFieldRangePtr(&d.T().Field("m"))), range);
+      if (field) {
+        EXPECT_EQ(Range(*doc.GetFieldRangePtr(&d.T().Field("m"))), range);
+      }
       tidy(doc);
       EXPECT_TRUE(formats(doc) == before);
       doc.Redo();
