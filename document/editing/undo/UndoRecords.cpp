@@ -99,6 +99,24 @@ void TFormatParsOperation::Undo() {
 // ---------------------------------------------------------------------------
 // Character format
 
+namespace {
+
+// The bytes of a paragraph's text that a character format change over the
+// characters first to last - 1 may touch: from behind the character before
+// the first (the start of the text for the first character) up to the
+// first byte of the character behind the last (the end of the text when
+// there is none), so the code groups on both edges belong to it whole.
+std::pair<int32_t, int32_t> FormatChangeBytes(const TMemory& text, int32_t first, int32_t last) {
+  int32_t from = 0;
+  if (first > 0) {
+    from = FindCharPlace(text, first - 1).Byte;
+    if (from < text.Length()) from += ItemSizeAt(text.ConstData() + from);
+  }
+  return {from, std::max(from, FindCharPlace(text, last).Byte)};
+}
+
+}  // namespace
+
 void TFormatFontOperation::Redo() {
   FChanges.clear();
   for (int32_t p = Start.Par; p <= End.Par; ++p) {
@@ -106,26 +124,23 @@ void TFormatFontOperation::Redo() {
     const int32_t from = p == Start.Par ? Start.Offset : 0;
     const int32_t to = p == End.Par ? std::min(End.Offset, par.CharCount) : par.CharCount;
     if (to <= from || (par.CharCount == 1 && GetParEndChar(par) == chRowEnd)) continue;
-    TParChange change{p, {}, {}, {}};
+    TParChange change{p, from, to, {}};
     TMemory& text = *par.Text;
     const uint8_t* data = text.ConstData();
-    change.Before.assign(data, data + text.Length());
+    // Everything below happens between the edges of the part's bytes.
+    const auto [first, last] = FormatChangeBytes(text, from, to);
+    change.Before.assign(data + first, data + last);
     // The codes of changed properties that stand inside the part (from
     // behind the character before it up to its last character) go; the
     // running format is the one at the part's last character.
-    const TCharPlace last = FindCharPlace(text, to - 1);
-    const TCharFormat running = last.Format;
-    int32_t at = 0;
-    if (from > 0) {
-      at = FindCharPlace(text, from - 1).Byte;
-      if (at < text.Length()) at += ItemSizeAt(data + at);
-    }
-    for (; at < last.Byte && at < text.Length(); at += ItemSizeAt(data + at)) {
+    const TCharPlace lastChar = FindCharPlace(text, to - 1);
+    const TCharFormat running = lastChar.Format;
+    std::vector<int32_t> cut;
+    for (int32_t at = first; at < lastChar.Byte && at < text.Length(); at += ItemSizeAt(data + at)) {
       const uint8_t* item = data + at;
-      if (IsCodeAt(item) && IsFormatCode(CodeAt(item)) && Change[CodeAt(item)] != UndefinedProp)
-        change.Cut.push_back({at, CodeAt(item), CodeValueAt(item)});
+      if (IsCodeAt(item) && IsFormatCode(CodeAt(item)) && Change[CodeAt(item)] != UndefinedProp) cut.push_back(at);
     }
-    for (auto cut = change.Cut.rbegin(); cut != change.Cut.rend(); ++cut) text.DeleteBytes(cut->Offset, InlineCodeSize);
+    for (auto at = cut.rbegin(); at != cut.rend(); ++at) text.DeleteBytes(*at, InlineCodeSize);
     // The new values stand right before the part's first character; the
     // restoring ones right behind its last, before the codes standing
     // there.
@@ -136,16 +151,11 @@ void TFormatFontOperation::Redo() {
       const int32_t lastStart = CharStartByte(text, to - 1);
       const int32_t restoreAt = lastStart + ItemSizeAt(text.ConstData() + lastStart);
       text.InsertBytes(codes->Data(), restoreAt, codes->Length());
-      change.Inserted.push_back({restoreAt, codes->Length()});
     }
     codes->SetLength(0);
     for (int n = 0; n < CharPropCount; ++n)
       if (Change[n] != UndefinedProp) AppendFormatCode(*codes, static_cast<uint8_t>(n), Change[n]);
-    const int32_t startAt = CharStartByte(text, from);
-    text.InsertBytes(codes->Data(), startAt, codes->Length());
-    // The restoring group lies behind the new one.
-    for (auto& [offset, length] : change.Inserted) offset += codes->Length();
-    change.Inserted.insert(change.Inserted.begin(), {startAt, codes->Length()});
+    text.InsertBytes(codes->Data(), CharStartByte(text, from), codes->Length());
     delete codes;
     // Only format codes moved: the paragraph's plain text, when cached,
     // stays as it is.
@@ -157,13 +167,18 @@ void TFormatFontOperation::Redo() {
 }
 
 void TFormatFontOperation::Undo() {
-  // Each paragraph gets its text back as it was: the codes the execution
-  // put in may have been tidied since (normalising drops codes that repeat
-  // a value), so byte offsets of then no longer hold.
+  // Each paragraph gets the bytes of the part back as they were.  The
+  // codes the execution put in may have been tidied since (normalising
+  // drops codes that repeat a value), so the part is found again by its
+  // characters, which no format change moves: tidying keeps the format of
+  // every character, and it never moves a code past one, so the part's
+  // old bytes give each character its old format again.
   for (auto change = FChanges.rbegin(); change != FChanges.rend(); ++change) {
     TPar& par = *Doc->GetPar(change->Par);
-    par.Text->SetLength(0);
-    par.Text->AppendBytes(change->Before.data(), static_cast<int32_t>(change->Before.size()));
+    TMemory& text = *par.Text;
+    const auto [first, last] = FormatChangeBytes(text, change->First, change->Last);
+    text.DeleteBytes(first, last - first);
+    text.InsertBytes(change->Before.data(), first, static_cast<int32_t>(change->Before.size()));
     TouchPar(par);
   }
   FChanges.clear();

@@ -47,8 +47,10 @@ class TFormatParsOperation : public TSubOperation {
 // paragraph skipped).  Executing it forward cuts the codes of those
 // properties out of the range, puts codes with the new values at its start
 // and codes restoring the values in effect behind it at its end; executing
-// it backward gives each paragraph the text it had before, so the text
-// comes back byte for byte even when its codes were tidied in between.
+// it backward gives the bytes of the part back, from behind the character
+// before it to the character behind it, so each character gets its format
+// back even when the codes were tidied in between (and the text comes back
+// byte for byte when they were not).
 class TFormatFontOperation : public TSubOperation {
  public:
   TFormatFontOperation(TDoc& doc, const TTextPos& start, const TTextPos& end, const TCharFormat& change)
@@ -60,19 +62,14 @@ class TFormatFontOperation : public TSubOperation {
   TCharFormat Change;
 
  private:
-  // What one forward execution did to one paragraph: the codes it cut out
-  // (byte offsets in the text as it was) and the code groups it put in
-  // (byte offsets in the text as it became).
-  struct TCutCode {
-    int32_t Offset;
-    uint8_t Code;
-    int32_t Value;
-  };
+  // What one forward execution did to one paragraph: the characters of
+  // the part (first to last - 1) and the bytes from behind the character
+  // before it up to the character behind it as they were.
   struct TParChange {
     int32_t Par;
-    std::vector<TCutCode> Cut;
-    std::vector<std::pair<int32_t, int32_t>> Inserted;  // offset, length
-    std::vector<uint8_t> Before;                        // the text as it was
+    int32_t First;
+    int32_t Last;
+    std::vector<uint8_t> Before;
   };
   std::vector<TParChange> FChanges;
 };

@@ -3,10 +3,13 @@
 #include "document/editing/words/WordsAndSentences.h"
 #include "foundation/seams/SeamRegistry.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/objects/ParObjectServices.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "document/model/text/TextCheckpoints.h"
@@ -43,9 +46,19 @@ bool IsFileNameEdge(char16_t c) {
 }
 
 // A paragraph's plain text with its symbol-font characters, for one query.
+// The symbol-font characters are looked for only when the query asks about
+// one (the web address and e-mail queries read the characters alone).  In
+// a long paragraph edited since it was tidied, without field marks and
+// inline shapes (tidying places them) and whose default font is no symbol
+// font, they are the text characters where the font in force is one: the
+// format at a character (from the text's checkpoints) answers for a few
+// dozen characters round it without tidying and walking the whole
+// paragraph, which after every correction of an AutoCorrect run over a
+// long paragraph was most of its work.  Otherwise the tidied paragraph's
+// list of them answers.
 class TParView {
  public:
-  TParView(TDoc& doc, int32_t par) : FPar(*doc.GetPar(par)), FText(FPar), FSymbols(FPar.GetSymbolFontChars()) {}
+  TParView(TDoc& doc, int32_t par) : FPar(*doc.GetPar(par)), FText(FPar) {}
   ~TParView() {
     if (FSymbols) ReleaseList(FSymbols);
   }
@@ -55,7 +68,21 @@ class TParView {
   int32_t Count() const { return FPar.CharCount; }
   // The character at i; 0 outside the text.
   char16_t At(int32_t i) const { return i >= 0 && i < Count() ? FText.Text[i] : 0; }
-  bool IsSymbol(int32_t i) const { return FSymbols && FSymbols->IndexOfInt(i) >= 0; }
+  bool IsSymbol(int32_t i) const {
+    if (!FSymbolsRead) {
+      FSymbolsRead = true;
+      if (!(FPar.Flags & pfNormalized) && FPar.Text->Length() >= TextCheckpointMinLength() &&
+          !GetParObjectServices().IsSymbolCharsetFont(GetDefaultCharFormat()[cpFont])) {
+        const TTextCounts counts = CountTextItems(*FPar.Text);
+        FByFont = counts.FieldMarks == 0 && counts.Shapes == 0;
+      }
+      if (!FByFont) FSymbols = FPar.GetSymbolFontChars();
+    }
+    if (!FByFont) return FSymbols && FSymbols->IndexOfInt(i) >= 0;
+    if (i < 0 || i >= Count()) return false;
+    if (i < FBlockFirst || i >= FBlockFirst + static_cast<int32_t>(FBlock.size())) ReadBlock(i);
+    return FBlock[static_cast<size_t>(i - FBlockFirst)];
+  }
   bool IsDelim(int32_t i) const { return IsWordDelimiter(At(i)) || IsSymbol(i); }
   bool IsDelimNotSpace(int32_t i) const { return (IsWordDelimiter(At(i)) && !IsWhite(At(i))) || IsSymbol(i); }
   std::u16string_view Text() const { return std::u16string_view(FText.Text, Count()); }
@@ -64,7 +91,39 @@ class TParView {
  private:
   TPar& FPar;
   TParText FText;
-  TList* FSymbols;
+  mutable TList* FSymbols = nullptr;
+  mutable bool FSymbolsRead = false;
+  mutable bool FByFont = false;
+  // Whether each of the characters from FBlockFirst on is a symbol-font
+  // character, read from the font in force.
+  mutable int32_t FBlockFirst = 0;
+  mutable std::vector<bool> FBlock;
+
+  // Reads the characters round i (i among them) into the block.
+  void ReadBlock(int32_t i) const {
+    constexpr int32_t kBlock = 64;
+    FBlockFirst = std::max(0, i - kBlock / 2);
+    FBlock.clear();
+    TParObjectServices& services = GetParObjectServices();
+    const TMemory& text = *FPar.Text;
+    const TCharPlace place = FindCharPlace(text, FBlockFirst);
+    int32_t font = place.Format[cpFont];
+    bool symbol = services.IsSymbolCharsetFont(font);
+    const uint8_t* p = text.ConstData() + place.Byte;
+    const uint8_t* end = text.ConstData() + text.Length();
+    for (; p < end && static_cast<int32_t>(FBlock.size()) < kBlock; p += ItemSizeAt(p)) {
+      if (!IsCodeAt(p)) {
+        FBlock.push_back(symbol);
+      } else if (IsObjectCode(CodeAt(p))) {
+        FBlock.push_back(false);
+      } else if (CodeAt(p) == icFont && CodeValueAt(p) != font) {
+        font = CodeValueAt(p);
+        symbol = services.IsSymbolCharsetFont(font);
+      }
+    }
+    // Past the end of the text (a malformed one): no symbol characters.
+    if (FBlockFirst + static_cast<int32_t>(FBlock.size()) <= i) FBlock.resize(static_cast<size_t>(i - FBlockFirst + 1));
+  }
 };
 
 // Makes the characters word characters for a scope.

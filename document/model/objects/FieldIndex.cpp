@@ -7,6 +7,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
+#include "document/model/text/TextCheckpoints.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/Memory.h"
@@ -98,6 +99,16 @@ void TDoc::RebuildFieldIndex() {
   std::vector<TField*> fields, bookmarks, locked;
   for (int32_t i = first; i <= last; ++i) {
     TPar& par = *GetPar(i);
+    // A long paragraph edited since it was tidied is tidied here only when
+    // it holds a field mark or an inline shape (which tidying places; its
+    // checkpoint table counts both): after every edit of a paragraph of
+    // 100,000 characters the index is asked about, and tidying it whole
+    // each time would be most of the edit's work.  A short one is tidied
+    // at once, so that later rebuilds find it tidy.
+    if (!(par.Flags & pfNormalized) && par.Text->Length() >= TextCheckpointMinLength()) {
+      const TTextCounts counts = CountTextItems(*par.Text);
+      if (counts.FieldMarks == 0 && counts.Shapes == 0) continue;
+    }
     par.Normalize();
     if (!(par.Flags & pfFieldMarks)) continue;
     ForEachMark(par, i, [&](TField* f, bool isStart, const TTextPos& pos) {

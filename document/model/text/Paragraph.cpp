@@ -301,7 +301,13 @@ void TPar::Normalize() {
   while (pos < Text->Length()) {
     const uint8_t* data = Text->ConstData();
     if (!IsCodeAt(data + pos)) {
-      pos += 2;
+      // The characters up to the next code, four at a time as above.
+      const int32_t length = Text->Length();
+      for (uint64_t four; pos + 8 <= length; pos += 8) {
+        std::memcpy(&four, data + pos, 8);
+        if ((four - 0x0001000100010001u) & ~four & 0x8000800080008000u) break;
+      }
+      while (pos < length && !IsCodeAt(data + pos)) pos += 2;
       continue;
     }
     const uint8_t code = CodeAt(data + pos);

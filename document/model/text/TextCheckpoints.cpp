@@ -25,6 +25,7 @@ struct TPoint {
   int32_t Notes = 0;
   int32_t Breaks = 0;
   int32_t Marks = 0;
+  int32_t Shapes = 0;
   TCharFormat Format{};
 };
 
@@ -71,6 +72,7 @@ void Step(const uint8_t* data, TPoint& s) {
     const char16_t c = ObjectCodeChar(code, CodeValueAt(p));
     if (c == chNoteReference) ++s.Notes;
     if (c == chPageBreak || c == chColumnBreak) ++s.Breaks;
+    if (code == icShape) ++s.Shapes;
   } else if (IsFieldMark(code)) {
     ++s.Marks;
   }
@@ -144,14 +146,16 @@ void Mend(TTable& t, const TMemory& text, const TMemory::TChangeWindow& window) 
       break;
     }
     if (s.Byte == target && CharFormatsEqual(s.Format, old[k].Format)) {
-      const TPoint moved{s.Char - old[k].Char,   delta, s.Notes - old[k].Notes, s.Breaks - old[k].Breaks,
-                         s.Marks - old[k].Marks, {}};
+      const TPoint& at = old[k];
+      const TPoint moved{s.Char - at.Char,     delta, s.Notes - at.Notes, s.Breaks - at.Breaks, s.Marks - at.Marks,
+                         s.Shapes - at.Shapes, {}};
       for (size_t j = k; j < old.size(); ++j) {
         old[j].Char += moved.Char;
         old[j].Byte += moved.Byte;
         old[j].Notes += moved.Notes;
         old[j].Breaks += moved.Breaks;
         old[j].Marks += moved.Marks;
+        old[j].Shapes += moved.Shapes;
       }
       old.erase(old.begin() + static_cast<ptrdiff_t>(keep) + 1, old.begin() + static_cast<ptrdiff_t>(k));
       break;
@@ -250,7 +254,7 @@ TTextCounts CountTextItems(const TMemory& text) {
     const uint8_t* data = text.Data();
     while (s.Byte < text.Length()) Step(data, s);
   }
-  return TTextCounts{s.Char, s.Notes, s.Breaks, s.Marks};
+  return TTextCounts{s.Char, s.Notes, s.Breaks, s.Marks, s.Shapes};
 }
 
 void SetTextCheckpointMinLength(int32_t bytes) { MinLength = std::max(0, bytes); }

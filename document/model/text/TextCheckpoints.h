@@ -1,7 +1,8 @@
 // Answers about a paragraph's text buffer (see InlineCodes.h) that would
 // otherwise walk it from its start: where a character begins, the
 // character format in force at a byte, and how many characters, note
-// references, page or column breaks and field marks it holds.  A long buffer gets a table of
+// references, page or column breaks, field marks and inline shapes it
+// holds.  A long buffer gets a table of
 // checkpoints (every few hundred characters: the byte, the counts before
 // it and the format in force there), kept per thread for the few buffers
 // asked about last.  The table belongs to one version of its buffer
@@ -36,6 +37,7 @@ struct TTextCounts {
   int32_t NoteReferences = 0;  // special characters of kind 16
   int32_t Breaks = 0;          // page and column breaks
   int32_t FieldMarks = 0;
+  int32_t Shapes = 0;  // inline shapes (code 27)
 };
 TTextCounts CountTextItems(const TMemory& text);
 

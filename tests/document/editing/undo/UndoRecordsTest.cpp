@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 
 #include "document/model/objects/Field.h"
 #include "document/model/text/InlineCodes.h"
+#include "document/editing/undo/InsDelOperation.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
+#include "tests/support/TextCheckpointScope.h"
 
 namespace {
+
+std::string Range(const TTextRange& r) {
+  return std::to_string(r.Start.Pos.Par) + "," + std::to_string(r.Start.Pos.Offset) + "-" +
+         std::to_string(r.End.Pos.Par) + "," + std::to_string(r.End.Pos.Offset);
+}
 
 // Runs a record as one operation and checks the result, then that undo
 // gives back every byte and redo the result.
@@ -66,6 +74,74 @@ TEST(UndoRecords, CharacterFormatComesBackWithTheExactCodes) {
     if (std::string(c.Props) == "/b") change[cpBold] = 0;
     if (std::string(c.Props) == "size") change[cpSize] = 20;
     ExpectSwap(d, new TFormatFontOperation(d.Doc(), c.Start, c.End, change), c.After);
+  }
+}
+
+// Tidying between a character format change and its undo drops codes the
+// change put in (and others that repeat a value): the undo finds the part
+// again by its characters and gives every character its format back, the
+// fields their ranges, and the redo the changed formats, however the part
+// lies (at the start or end of the paragraph, codes and marks on its
+// edges, over paragraphs, in a paragraph with a checkpoint table and with
+// typing after the change).
+TEST(UndoRecords, CharacterFormatComesBackAfterTheCodesWereTidied) {
+  const auto formats = [](TDoc& doc) {
+    std::string out;
+    for (int32_t p = 0; p < doc.ParCount(); ++p)
+      for (int32_t o = 0; o < doc.GetParLength(p); ++o) AppendRaw(out, doc.GetCharFormatAt(MakePos(p, o)));
+    return out;
+  };
+  const auto tidy = [](TDoc& doc) {
+    for (int32_t p = 0; p < doc.ParCount(); ++p) doc.GetPar(p)->Normalize();
+  };
+  std::string longText;
+  for (int i = 0; i < 300; ++i) longText += i % 7 ? "word " : "{size=30}big{size=24} ";
+  const struct {
+    const char* Name;
+    std::string Doc;
+    TTextPos Start, End;
+    uint8_t Prop;
+    int32_t Value;
+    bool TypeAfter;
+  } cases[] = {
+      {"codes inside cut", "a{b}bcd{/b}e{b}{b}f", {0, 1}, {0, 4}, cpBold, 0, false},
+      {"from the start, repeated codes before", "{size=30}{size=30}abc{size=30}d", {0, 0}, {0, 2}, cpSize, 20, false},
+      {"up to the end", "ab{i}cd{i}", {0, 1}, {0, 5}, cpItalic, 0, false},
+      {"marks on both edges", "a{<m}{i}bc{>m}{/i}d{i}e", {0, 1}, {0, 3}, cpItalic, 0, false},
+      {"over paragraphs", "ab{size=30}cd\nef{size=30}\ngh", {0, 1}, {2, 1}, cpSize, 20, false},
+      {"a long paragraph, typing after", longText, {0, 600}, {0, 900}, cpSize, 20, true},
+  };
+  for (const bool tables : {false, true}) {
+    const std::unique_ptr<TAllTables> scope(tables ? new TAllTables : nullptr);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (tables ? " with tables" : ""));
+      TUndoTestDoc d(c.Doc);
+      TDoc& doc = d.Doc();
+      const std::string before = formats(doc);
+      const bool field = c.Doc.find("{<m}") != std::string::npos;
+      const std::string range = field ? Range(*doc.GetFieldRangePtr(&d.T().Field("m"))) : "";
+      TCharFormat change = UndefinedCharFormat();
+      change[c.Prop] = c.Value;
+      RunOperation(doc, [&] { Record(new TFormatFontOperation(doc, c.Start, c.End, change)); });
+      tidy(doc);
+      const std::string changed = formats(doc);
+      EXPECT_TRUE(changed != before);
+      if (c.TypeAfter) {
+        RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, MakePos(0, 950), *d.Text("xyz"))); });
+        tidy(doc);
+        doc.Undo();
+        tidy(doc);
+      }
+      doc.Undo();
+      EXPECT_TRUE(formats(doc) == before);
+      if (field) {
+        EXPECT_EQ(Range(*doc.GetFieldRangePtr(&d.T().Field("m"))), range);
+      }
+      tidy(doc);
+      EXPECT_TRUE(formats(doc) == before);
+      doc.Redo();
+      EXPECT_TRUE(formats(doc) == changed);
+    }
   }
 }
 

@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/words/WordsAndSentences.h"
 #include "document/model/lists/AutoList.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
+#include "tests/document/editing/undo/UndoTestSupport.h"
+#include "tests/support/FakeParServices.h"
 #include "tests/support/TestDocBuilder.h"
+#include "tests/support/TextCheckpointScope.h"
 
 namespace {
 
@@ -50,6 +57,19 @@ int32_t Next(TDoc& doc, int32_t par, int32_t offset) {
   return t.Par == par ? t.Offset : -1000 - t.Par;
 }
 
+// The word at every offset of paragraph 0 and the stops of word-wise
+// movement from there.
+std::string SymbolStops(TDoc& doc) {
+  std::string out;
+  for (int32_t o = 0; o <= doc.GetParLength(0); ++o) {
+    TTextRun run;
+    doc.GetWordAt(MakePos(0, o), run);
+    out += std::to_string(o) + ":" + std::to_string(run.Start.Pos.Offset) + "+" + std::to_string(run.Length) + "<" +
+           std::to_string(Prev(doc, 0, o)) + ">" + std::to_string(Next(doc, 0, o)) + " ";
+  }
+  return out;
+}
+
 }  // namespace
 
 TEST_F(WordsTest, WordWiseMovementStopsWhereTheCaretShould) {
@@ -77,6 +97,85 @@ TEST_F(WordsTest, WordWiseMovementStopsWhereTheCaretShould) {
   EXPECT_EQ(Next(doc, 1, 11), 12);
   EXPECT_EQ(Next(doc, 1, 12), 12);
   EXPECT_EQ(Prev(doc, 0, 0), 0);
+}
+
+// Characters in a symbol font end words.  In a long paragraph (here every
+// paragraph, with the checkpoint tables) without field marks and shapes
+// the font in force at a character tells (nothing is tidied), otherwise
+// the tidied paragraph's list: a paragraph as typed (redundant and
+// replaced font codes, objects in the symbol font), the same paragraph
+// tidied and one with a bookmark give the same stops at every offset.
+TEST_F(WordsTest, SymbolFontCharactersEndWordsWhetherTheParagraphIsTidiedOrNot) {
+  TFakeParServices services;
+  services.SymbolFonts = {77};
+  const char* const cases[] = {
+      "ab{font=77}cd{font=3}ef gh",
+      "{font=77}{font=3}ab{font=77}{font=77}c{tab}d{font=3} e{font=77}",
+      "x{font=77}{b}y{font=3}{/b}{font=77}z{font=3}w{font=77}",
+      "one{font=77}{font=3} two{font=77}\u2022{font=3}three",
+      "ab{font=77}{opthy}{noteref}{nbhy}{font=3}cd",  // objects are never symbol characters
+  };
+  for (const bool tables : {false, true}) {
+    const std::unique_ptr<TAllTables> scope(tables ? new TAllTables : nullptr);
+    for (const char* c : cases) {
+      SCOPED_TRACE(std::string(c) + (tables ? " with tables" : ""));
+      TTestDoc asTyped(c), tidied(c), marked(std::string("{<m}{>m}") + c);
+      tidied.Par(0).Normalize();
+      const std::string want = SymbolStops(tidied.Doc());
+      EXPECT_EQ(SymbolStops(asTyped.Doc()), want);
+      EXPECT_EQ(SymbolStops(marked.Doc()), want);
+    }
+    // The symbol characters end the word: "ab", not "abcdef".
+    TTestDoc doc(cases[0]);
+    TTextRun run;
+    doc.Doc().GetWordAt(MakePos(0, 0), run);
+    EXPECT_EQ(run.Length, 2);
+    doc.Doc().GetWordAt(MakePos(0, 5), run);
+    EXPECT_EQ(run.Start.Pos.Offset, 4);
+  }
+}
+
+// Edits that make codes meet, cut fields, put in tabs, breaks and text in
+// a symbol font, and undo them: after each the word stops of the paragraph
+// as edited equal those of the paragraph tidied.
+TEST_F(WordsTest, SymbolFontStopsAfterRandomEditsEqualThoseOfTheTidiedParagraph) {
+  TFakeParServices services;
+  services.SymbolFonts = {77};
+  const char* const pieces[] = {
+      "ab ", "x", "{font=77}s", "{font=77}{font=3}q", "{b}t{/b}", "{tab}", "{font=77}{br}w", "{font=3}", "{font=77}"};
+  // The font in force answers where the paragraph counts as long (every
+  // paragraph has a checkpoint table) and holds no field; the tidied
+  // paragraph's list with a field or without tables.
+  for (const unsigned seed : {3u, 17u, 98u, 100u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::unique_ptr<TAllTables> scope(seed != 98 ? new TAllTables : nullptr);
+    std::mt19937 random(seed);
+    TUndoTestDoc d(seed % 3 ? "one {font=77}sym{font=3} two three{font=77} four{font=3} five{font=77}\nnext"
+                            : "one {font=77}sym{font=3} two {<m}three{font=77} four{>m}{font=3} five\nnext");
+    TDoc& doc = d.Doc();
+    for (int step = 0; step < 80 && !testing::Test::HasFailure(); ++step) {
+      const int32_t length = doc.GetParLength(0);
+      const int32_t a = static_cast<int32_t>(random() % static_cast<unsigned>(length));
+      const int32_t b = std::min(length - 1, a + 1 + static_cast<int32_t>(random() % 4));
+      switch (random() % 5) {
+        case 0:
+        case 1: {
+          const auto text = d.Text(pieces[random() % std::size(pieces)]);
+          RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, MakePos(0, a), *text)); });
+          break;
+        }
+        case 2:
+        case 3:
+          if (b > a)
+            RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, MakePos(0, a), MakePos(0, b))); });
+          break;
+        default: doc.Undo(); break;
+      }
+      const std::string edited = SymbolStops(doc);
+      doc.GetPar(0)->Normalize();
+      ASSERT_EQ(edited, SymbolStops(doc)) << "step " << step << ": " << d.T().Describe(0);
+    }
+  }
 }
 
 TEST_F(WordsTest, ApostrophesFollowTheirDelimiterClass) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "document/model/objects/Field.h"
@@ -8,7 +9,9 @@
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/Memory.h"
 #include "foundation/settings/Options.h"
+#include "tests/support/FakeParServices.h"
 #include "tests/support/TestDocBuilder.h"
+#include "tests/support/TextCheckpointScope.h"
 
 namespace {
 
@@ -153,4 +156,33 @@ TEST_F(FieldIndexTest, APartialUpdateDoesNotNarrowALaterWholeRebuild) {
   par.TextChanged();
   doc.SetMode(mfFieldIndexDirty, true);
   EXPECT_EQ(Range(*doc.GetFieldRangePtr(&T->Field("xe"))), "2,2-2,2");
+}
+
+// Paragraphs edited since they were tidied: one without marks or shapes is
+// left as it is (with its checkpoint table it need not be walked), one with
+// marks or an inline shape is tidied, so the marks' positions and the
+// shape's place follow the edit.
+TEST(FieldIndexEdits, EditedParagraphsWithMarksOrShapesAreTidiedBeforeTheyAreRead) {
+  InitCharClasses();
+  TAllTables tables;
+  TFakeParServices services;
+  TTestDoc t("ab{<m}cd{>m}\nplain{b}{b} text\nx{shape=5}y");
+  TDoc& doc = t.Doc();
+  for (int i = 0; i < 3; ++i) t.Par(i).Normalize();
+  const auto typeAt = [&](int par, int32_t byte) {
+    t.Par(par).Text->InsertBytes(u"zz", byte, 4);
+    t.Par(par).CharCount += 2;
+    t.Par(par).TextChanged();
+  };
+  typeAt(0, 0);
+  typeAt(1, 0);
+  typeAt(2, 0);
+  services.Placed.clear();
+  doc.MarkFieldPositionsDirty(0, 2);
+  EXPECT_EQ(Range(*doc.GetFieldRangePtr(&t.Field("m"))), "0,4-0,6");
+  EXPECT_TRUE(t.Par(0).Flags & pfNormalized);
+  EXPECT_FALSE(t.Par(1).Flags & pfNormalized);
+  EXPECT_TRUE(t.Par(2).Flags & pfNormalized);
+  ASSERT_EQ(services.Placed.size(), 1u);
+  EXPECT_EQ(std::get<2>(services.Placed[0]), 3);
 }

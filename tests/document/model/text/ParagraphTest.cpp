@@ -67,6 +67,10 @@ TEST(ParNormalize, PutsFieldMarksBeforeTheFormatCodesAtTheirPlace) {
       // Marks never pass text or objects.
       {"x{<f:1}y{>f}", "x{<f}y{>f}"},
       {"{<f:1}x{tab}{>f}", "{<f}x{tab}{>f}"},
+      // Longer runs of text between them (read several characters at a time).
+      {"abcdefghi{b}{<f:1}jklmnopq{>f}", "abcdefghi{<f}{b}jklmnopq{>f}"},
+      {"abcde{b}{<f:1}fghijkl{i}{>f}mnopqrs{/b}{/i}{<g:1}tuvwxyzab{>g}",
+       "abcde{<f}{b}fghijkl{>f}{i}mnopqrs{<g}{/b}{/i}tuvwxyzab{>g}"},
   };
   for (const TCase& c : cases) EXPECT_EQ(Normalized(c.Before), c.After) << c.Before;
 }

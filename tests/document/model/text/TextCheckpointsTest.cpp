@@ -27,7 +27,8 @@ std::vector<int32_t> ItemStarts(const TMemory& text) {
 }
 
 // Random items: mostly letters, some format codes with few values (so that
-// some are redundant), objects (notes, breaks, tabs) and field marks.
+// some are redundant), objects (notes, breaks, tabs, shapes) and field
+// marks.
 void AppendRandomItems(TMemory& out, std::mt19937& random, int count) {
   for (int i = 0; i < count; ++i) {
     const int kind = static_cast<int>(random() % 20);
@@ -39,7 +40,10 @@ void AppendRandomItems(TMemory& out, std::mt19937& random, int count) {
       AppendFormatCode(out, props[random() % 6], value);
     } else if (kind < 18) {
       const char16_t kinds[] = {chNoteReference, chPageBreak, chColumnBreak, chTab, chLineBreak};
-      AppendFormatCode(out, icSpecialChar, kinds[random() % 5]);
+      if (random() % 6 == 0)
+        AppendFormatCode(out, icShape, static_cast<int32_t>(random() % 5));
+      else
+        AppendFormatCode(out, icSpecialChar, kinds[random() % 5]);
     } else {
       AppendFormatCode(out, random() % 2 ? icFieldStart : icFieldEnd, static_cast<int32_t>(random() % 5));
     }
@@ -57,6 +61,7 @@ void ExpectSameAnswers(const TMemory& text, std::mt19937& random, const std::str
   EXPECT_EQ(counts.NoteReferences, walkedCounts.NoteReferences);
   EXPECT_EQ(counts.Breaks, walkedCounts.Breaks);
   EXPECT_EQ(counts.FieldMarks, walkedCounts.FieldMarks);
+  EXPECT_EQ(counts.Shapes, walkedCounts.Shapes);
   std::vector<int32_t> chars = {-1, 0, 1, counts.Chars - 1, counts.Chars, counts.Chars + 5};
   for (int i = 0; i < 40; ++i) chars.push_back(static_cast<int32_t>(random() % (counts.Chars + 1)));
   for (int32_t c : chars) {
