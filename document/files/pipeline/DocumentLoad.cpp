@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "document/editing/text/TextEditing.h"
 #include "document/files/dispatcher/DocDispatcher.h"
@@ -134,14 +136,17 @@ bool OpenSourceFile(TDoc& doc, const std::string& path, TOpenedSource& source) {
   }
 }
 
-// Reads the whole file; false (after the message) when a read fails.
-bool ReadSourceBytes(TFileStream& file, const std::string& name, std::string& bytes) {
+// Reads the whole file into a buffer with room for the reader's padding
+// after it (so the reader takes it without a copy); false (after the
+// message) when a read fails.
+bool ReadSourceBytes(TFileStream& file, const std::string& name, std::vector<uint8_t>& bytes, size_t& size) {
   try {
-    const int64_t size = file.Size();
-    if (size < 0 || size > std::numeric_limits<int32_t>::max()) throw EReadError("file too large");
-    bytes.resize(static_cast<size_t>(size));
+    const int64_t length = file.Size();
+    if (length < 0 || length > std::numeric_limits<int32_t>::max()) throw EReadError("file too large");
+    size = static_cast<size_t>(length);
+    bytes.assign(size + ReaderInputPadding, 0);
     file.SetPosition(0);
-    file.ReadBuffer(bytes.data(), bytes.size());
+    file.ReadBuffer(bytes.data(), size);
     return true;
   } catch (...) {
     ShowMessageBoxFmt(Txt(txtErrorReadingFile), name, mkError, mbOK);
@@ -242,17 +247,20 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
   if (Window) WholeDocument = true;
   const bool fromFile = options.Source == osFile;
   TOpenedSource source;
-  std::string bytes;
+  std::vector<uint8_t> bytes;
+  size_t size = 0;
   if (fromFile) {
     if (!OpenSourceFile(*this, options.FileName, source)) return false;
-    if (!ReadSourceBytes(*source.File, options.FileName, bytes)) return false;
+    if (!ReadSourceBytes(*source.File, options.FileName, bytes, size)) return false;
   } else {
     if (options.Size < 0 || (options.Size > 0 && !options.Data)) return false;
-    bytes.assign(reinterpret_cast<const char*>(options.Data), static_cast<size_t>(options.Size));
+    size = static_cast<size_t>(options.Size);
+    const uint8_t* data = options.Data;
+    bytes.reserve(size + ReaderInputPadding);
+    bytes.assign(data, data + size);
   }
 
-  TReaderContext context(*this, bytes);
-  bytes = std::string();
+  TReaderContext context(*this, std::move(bytes), size);
   context.Options = &options;
   // Collapsed headings come back from a file only when the user has them
   // saved in documents (the writers write them under the same condition).

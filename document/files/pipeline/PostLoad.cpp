@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "document/files/pipeline/PostLoadBookmarks.h"
 #include "document/files/pipeline/PostLoadFixes.h"
 #include "document/files/readers/ReaderContext.h"
+#include "document/files/readers/ReaderHelpers.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
@@ -346,15 +346,7 @@ void NormalizeTable(std::vector<TTableRow*>& rows) {
 }  // namespace
 
 void FitParagraphTexts(TDoc& doc) {
-  for (int32_t p = 0; p < doc.ParCount(); ++p) {
-    TMemory* text = doc.GetPar(p)->Text;
-    if (!text || text->Length() <= 0 || text->Capacity() <= text->Length()) continue;
-    const auto n = static_cast<size_t>(text->Length());
-    void* block = std::malloc(n);
-    if (!block) continue;  // the roomier buffer stays
-    std::memcpy(block, text->Data(), n);
-    text->Attach(block, text->Length());
-  }
+  for (int32_t p = 0; p < doc.ParCount(); ++p) FitParagraphText(*doc.GetPar(p));
 }
 
 void NormalizeTablesAfterLoad(TReaderContext& context) {

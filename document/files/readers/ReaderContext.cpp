@@ -1,6 +1,9 @@
 #include "document/files/readers/ReaderContext.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "document/model/doc/Document.h"
 #include "foundation/files/ZipReader.h"
@@ -27,6 +30,21 @@ TReaderContext::TReaderContext(TDoc& doc, std::string_view input)
       FInput(PaddedCopy(input)),
       FSize(input.size()) {
   In = TBoundedReader(FInput.data(), input.size());
+  ClearBorderSet(PendingBorders);
+}
+
+TReaderContext::TReaderContext(TDoc& doc, std::vector<uint8_t>&& paddedInput, size_t size)
+    : Doc(doc),
+      CurrentPar(doc.GetPar(doc.ParCount() - 1)),
+      DefaultCharFormat(GetDefaultCharFormat()),
+      DefaultParFormat(GetDefaultParFormat()),
+      FInput(std::move(paddedInput)),
+      FSize(size) {
+  // A buffer too short for its padding gets it here (the bytes past the
+  // input are zeros either way).
+  if (FInput.size() < size + ReaderInputPadding) FInput.resize(size + ReaderInputPadding, 0);
+  std::fill(FInput.begin() + static_cast<std::ptrdiff_t>(size), FInput.end(), 0);
+  In = TBoundedReader(FInput.data(), size);
   ClearBorderSet(PendingBorders);
 }
 

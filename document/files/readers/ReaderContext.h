@@ -53,6 +53,9 @@ class TReaderContext {
   // The input is copied (followed by ReaderInputPadding zero bytes); the
   // bounded reader covers the input only.
   TReaderContext(TDoc& doc, std::string_view input);
+  // Takes a buffer that already holds the input of the size given followed
+  // by ReaderInputPadding zero bytes (a file read into it), without a copy.
+  TReaderContext(TDoc& doc, std::vector<uint8_t>&& paddedInput, size_t size);
   ~TReaderContext();
   TReaderContext(const TReaderContext&) = delete;
   TReaderContext& operator=(const TReaderContext&) = delete;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <unordered_map>
@@ -33,8 +35,22 @@ void AppendTextToParagraph(TReaderContext& context, std::u16string_view text) {
 
 void AppendSpecialChar(TReaderContext& context, char16_t kind) { context.CurrentPar->AppendCode(icSpecialChar, kind); }
 
+void FitParagraphText(TPar& par) {
+  TMemory* text = par.Text;
+  if (!text || text->Length() <= 0 || text->Capacity() <= text->Length()) return;
+  const auto n = static_cast<size_t>(text->Length());
+  void* block = std::malloc(n);
+  if (!block) return;
+  std::memcpy(block, text->ConstData(), n);
+  text->Attach(block, text->Length());
+}
+
 void AppendReaderParagraph(TReaderContext& context) {
   TDoc& doc = context.Doc;
+  // Fitted while its bytes are still in the cache: after loading, the walk
+  // over every paragraph finds little left to fit, which on a long document
+  // cost a cache miss or two per paragraph and a copy from memory.
+  if (context.CurrentPar) FitParagraphText(*context.CurrentPar);
   TPar* par = doc.NewPar();
   par->Format = context.CurrentPar->Format;
   doc.Pars->Add(par);

@@ -30,8 +30,13 @@ void AppendTextToParagraph(TReaderContext& context, std::u16string_view text);
 // space, 12 non-breaking hyphen, 15 optional hyphen, 16 note reference.
 void AppendSpecialChar(TReaderContext& context, char16_t kind);
 // Appends a new empty paragraph with the given format to the main text and
-// makes it the current paragraph.
+// makes it the current paragraph.  The paragraph it ends keeps only the
+// memory its text takes.
 void AppendReaderParagraph(TReaderContext& context);
+// Cuts a paragraph's text block to its bytes (readers grow texts by
+// doubling as they append); a text whose smaller block cannot be had keeps
+// the roomier one.
+void FitParagraphText(TPar& par);
 
 // 0 gives the user's default language, 1 to 255 the primary language with
 // its default sublanguage (n + 1024), any other value the larger of n and

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
@@ -59,13 +63,20 @@ class TChecker {
  public:
   TChecker(TDoc& doc, const TModelCheckOptions& options) : FDoc(doc), FOptions(options) {}
 
+  // The paragraphs are walked once for their ends, their references and
+  // what the table check asks of them (each paragraph's end character and
+  // whether it lies in a table, kept in small tables), so that a long
+  // document is read from memory once rather than once for each check.
+  // The findings keep the order of the checks: ends, tables, styles,
+  // references, anchors.
   TModelCheckReport Run() {
     if (!CheckStories()) return FReport;
     bool tablesChanged = CheckParagraphEnds();
     for (int s = 0; s < StoryCount; ++s) tablesChanged = CheckTables(s) || tablesChanged;
     if (tablesChanged) FDoc.ClearTableCaches();
     CheckStyles();
-    CheckParagraphReferences();
+    for (std::string& what : FReferences.Repaired) FReport.Repaired.push_back(std::move(what));
+    for (std::string& what : FReferences.Faults) FReport.Faults.push_back(std::move(what));
     CheckAnchors();
     return FReport;
   }
@@ -74,10 +85,10 @@ class TChecker {
   // A finding: mended when repairing and a mend exists, else a fault.
   bool Found(const std::string& what, bool mendable = true) {
     if (FOptions.Repair && mendable) {
-      FReport.Repaired.push_back(what);
+      FInto->Repaired.push_back(what);
       return true;
     }
-    FReport.Faults.push_back(what);
+    FInto->Faults.push_back(what);
     return false;
   }
   static std::string At(int32_t par) { return "paragraph " + std::to_string(par) + ": "; }
@@ -114,8 +125,12 @@ class TChecker {
   // text goes (the text stays).
   bool CheckParagraphEnds() {
     bool changed = false;
+    const auto count = static_cast<size_t>(FDoc.ParCount());
+    FEnds.assign(count, 0);
+    FInTable.assign(count, 0);
     for (int32_t i = 0; i < FDoc.ParCount(); ++i) {
       TPar& par = *FDoc.GetPar(i);
+      NoteParagraph(i, par);
       TMemory& text = *par.Text;
       std::vector<int32_t> inner;
       int32_t pendingMark = -1;
@@ -145,10 +160,22 @@ class TChecker {
         --par.CharCount;
       }
       par.TextChanged();
+      FEnds[static_cast<size_t>(i)] = GetParEndChar(par);
       changed = true;
     }
     return changed;
   }
+
+  // What the table check asks of a paragraph, and its references checked
+  // (their findings are reported after those of the tables and styles).
+  void NoteParagraph(int32_t i, TPar& par) {
+    FEnds[static_cast<size_t>(i)] = GetParEndChar(par);
+    FInTable[static_cast<size_t>(i)] = IsTable(par) ? 1 : 0;
+    FInto = &FReferences;
+    CheckParagraphReferences(i, par.Format);
+    FInto = &FReport;
+  }
+  char16_t EndOf(int32_t par) const { return FEnds[static_cast<size_t>(par)]; }
 
   // The paragraph's end mark becomes a paragraph mark (its text stays).
   void EndWithParMark(int32_t par) {
@@ -157,6 +184,7 @@ class TChecker {
     if (at < 0) return;
     WriteInlineCode(p.Text->Data() + at, icSpecialChar, chParMark);
     p.TextChanged();
+    FEnds[static_cast<size_t>(par)] = GetParEndChar(p);
   }
 
   void EndWithCellEnd(int32_t par) {
@@ -168,6 +196,7 @@ class TChecker {
       WriteInlineCode(p.Text->Data() + at, icCellEnd, 0);
     }
     p.TextChanged();
+    FEnds[static_cast<size_t>(par)] = GetParEndChar(p);
   }
 
   // Paragraphs first..last leave the table: ordinary paragraphs.
@@ -175,7 +204,8 @@ class TChecker {
     for (int32_t i = first; i <= last; ++i) {
       TPar& p = *FDoc.GetPar(i);
       ParFormatSetProp(p.Format, ppTableLevel, 0);
-      const char16_t end = GetParEndChar(p);
+      FInTable[static_cast<size_t>(i)] = 0;
+      const char16_t end = EndOf(i);
       if (end == chCellEnd || end == chRowEnd) EndWithParMark(i);
     }
   }
@@ -190,9 +220,8 @@ class TChecker {
     int32_t rowStart = -1;
     std::vector<int32_t> cellEnds;
     for (int32_t i = first; i <= last; ++i) {
-      TPar& par = *FDoc.GetPar(i);
-      const char16_t end = GetParEndChar(par);
-      if (!IsTable(par)) {
+      const char16_t end = EndOf(i);
+      if (!FInTable[static_cast<size_t>(i)]) {
         if (rowStart >= 0) {
           // A row that the table's end left open.
           if (!Found(At(rowStart) + "a table row without a row end")) return changed;
@@ -212,7 +241,7 @@ class TChecker {
         cellEnds.clear();
       }
       if (end == chRowEnd) {
-        TTableRow* row = RowOf(par);
+        TTableRow* row = RowOf(*FDoc.GetPar(i));
         if (!row) {
           if (!Found(At(i) + "a row end without its row")) return changed;
           // The mark becomes a paragraph mark; the row stays open.
@@ -220,7 +249,7 @@ class TChecker {
           changed = true;
           continue;
         }
-        if (i > rowStart && GetParEndChar(*FDoc.GetPar(i - 1)) != chCellEnd) {
+        if (i > rowStart && EndOf(i - 1) != chCellEnd) {
           if (!Found(At(i - 1) + "the last cell of a row is not closed")) return changed;
           EndWithCellEnd(i - 1);
           cellEnds.push_back(i - 1);
@@ -295,33 +324,39 @@ class TChecker {
     }
   }
 
-  void CheckParagraphReferences() {
+  void CheckParagraphReferences(int32_t i, TParFormat& f) {
     const int32_t styleCount = FDoc.Styles ? FDoc.Styles->Count() : 0;
-    for (int32_t i = 0; i < FDoc.ParCount(); ++i) {
-      TParFormat& f = FDoc.GetPar(i)->Format;
-      const int32_t style = ParFormatGetProp(f, ppStyle);
-      if (style != UndefinedProp && style != 0 && (style < 0 || style >= styleCount)) {
-        if (Found(At(i) + "a style that does not exist")) ParFormatSetProp(f, ppStyle, 0);
+    const int32_t style = ParFormatGetProp(f, ppStyle);
+    if (style != UndefinedProp && style != 0 && (style < 0 || style >= styleCount)) {
+      if (Found(At(i) + "a style that does not exist")) ParFormatSetProp(f, ppStyle, 0);
+    }
+    const int32_t list = ParFormatGetProp(f, ppList);
+    if (list != UndefinedProp && list != 0) {
+      // A handle of no list reads as no list; a list of another document
+      // would number this one's paragraphs with that one's labels.
+      TAutoList* found = TAutoList::FromHandle(static_cast<uint32_t>(list));
+      if (!found) return;
+      if (!IsDocumentList(found)) {
+        if (Found(At(i) + "a list that is not the document's")) {
+          ParFormatSetProp(f, ppList, 0);
+          ParFormatClearProp(f, ppListLevel);
+        }
+        return;
       }
-      const int32_t list = ParFormatGetProp(f, ppList);
-      if (list != UndefinedProp && list != 0) {
-        // A handle of no list reads as no list; a list of another document
-        // would number this one's paragraphs with that one's labels.
-        TAutoList* found = TAutoList::FromHandle(static_cast<uint32_t>(list));
-        if (!found) continue;
-        if (FDoc.IndexOfAutoList(found) < 0) {
-          if (Found(At(i) + "a list that is not the document's")) {
-            ParFormatSetProp(f, ppList, 0);
-            ParFormatClearProp(f, ppListLevel);
-          }
-          continue;
-        }
-        const int32_t level = ParFormatGetProp(f, ppListLevel);
-        if (level != UndefinedProp && (level < 0 || level > 8)) {
-          if (Found(At(i) + "a list level out of range")) ParFormatSetProp(f, ppListLevel, std::clamp(level, 0, 8));
-        }
+      const int32_t level = ParFormatGetProp(f, ppListLevel);
+      if (level != UndefinedProp && (level < 0 || level > 8)) {
+        if (Found(At(i) + "a list level out of range")) ParFormatSetProp(f, ppListLevel, std::clamp(level, 0, 8));
       }
     }
+  }
+
+  // The document's lists, gathered once (a document may hold many).
+  bool IsDocumentList(const TAutoList* list) {
+    if (!FListsGathered) {
+      for (int32_t i = 0; i < FDoc.AutoListCount(); ++i) FLists.insert(FDoc.GetAutoList(i));
+      FListsGathered = true;
+    }
+    return FLists.count(list) > 0;
   }
 
   void CheckAnchors() {
@@ -347,6 +382,14 @@ class TChecker {
   TDoc& FDoc;
   TModelCheckOptions FOptions;
   TModelCheckReport FReport;
+  // The findings of the references, reported after those of the styles.
+  TModelCheckReport FReferences;
+  TModelCheckReport* FInto = &FReport;
+  // Each paragraph's end character and whether it lies in a table.
+  std::vector<char16_t> FEnds;
+  std::vector<uint8_t> FInTable;
+  std::unordered_set<const TAutoList*> FLists;
+  bool FListsGathered = false;
 };
 
 }  // namespace

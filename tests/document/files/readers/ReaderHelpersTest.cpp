@@ -2,7 +2,10 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "document/files/pipeline/PostLoad.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
 #include "document/model/doc/Document.h"
@@ -10,6 +13,7 @@
 #include "document/model/formats/TableRow.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/core/Memory.h"
 
 namespace {
 
@@ -90,6 +94,43 @@ TEST(ReaderHelpers, CellDefinitionAndText) {
   TParText first(*doc.GetPar(0));
   EXPECT_EQ(std::u16string(first.Text), u"abc\t");
   EXPECT_EQ(context.CurrentPar, doc.GetPar(1));
+}
+
+// An ended paragraph keeps only the memory its text takes; its text and
+// the next paragraph's stay whole.
+TEST(ReaderHelpers, EndedParagraphTextIsFitted) {
+  TDoc doc;
+  TReaderContext context(doc, "");
+  const std::u16string words(150, u'w');
+  AppendTextToParagraph(context, words);
+  TPar& ended = *context.CurrentPar;
+  ASSERT_GT(ended.Text->Capacity(), ended.Text->Length());
+  AppendReaderParagraph(context);
+  EXPECT_EQ(ended.Text->Capacity(), ended.Text->Length());
+  AppendTextToParagraph(context, u"next");
+  FitParagraphTexts(doc);
+  ASSERT_EQ(doc.ParCount(), 2);
+  EXPECT_EQ(std::u16string(TParText(*doc.GetPar(0)).Text), words);
+  EXPECT_EQ(std::u16string(TParText(*doc.GetPar(1)).Text), u"next");
+  EXPECT_EQ(doc.GetPar(1)->Text->Capacity(), doc.GetPar(1)->Text->Length());
+}
+
+// A reader context takes a read buffer as its input: the bounded reader
+// covers the input only, and zeros follow it whatever the buffer held
+// there or however short it was.
+TEST(ReaderHelpers, ContextTakesAPaddedBuffer) {
+  const std::string input = "{\\rtf1 abc}";
+  for (const size_t extra : {size_t(0), size_t(3), ReaderInputPadding, ReaderInputPadding + 5}) {
+    SCOPED_TRACE(extra);
+    std::vector<uint8_t> buffer(input.begin(), input.end());
+    buffer.resize(input.size() + extra, 0xEE);
+    TDoc doc;
+    TReaderContext context(doc, std::move(buffer), input.size());
+    EXPECT_EQ(context.Input(), input);
+    EXPECT_EQ(context.In.Size(), input.size());
+    const char* after = context.Input().data() + input.size();
+    for (size_t i = 0; i < ReaderInputPadding; ++i) EXPECT_EQ(after[i], 0) << i;
+  }
 }
 
 TEST(ReaderHelpers, StyleNumbersBecomeIndexes) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
@@ -142,6 +143,43 @@ TEST(ModelCheck, StyleListAndAnchorReferencesResolve) {
   TAutoList* list = doc.AddAutoList(std::make_unique<TAutoList>());
   doc.SetParList(0, list, 3);
   EXPECT_TRUE(CheckDocumentModel(doc).Sound());
+}
+
+// The paragraphs are walked once for every check, yet the findings keep
+// the order of the checks (paragraph ends, tables, styles, references),
+// found or mended, and a mend of one check is seen by the next.
+TEST(ModelCheck, FindingsKeepTheOrderOfTheChecks) {
+  const std::string description = "[style=7]a{par}b\n[table=0]c{cell}\n[table=1]d{cell}\ne\n[style=9]f";
+  const std::vector<std::string> findings = {
+      "paragraph 0: a paragraph end inside the paragraph", "paragraph 1: a cell or row end outside a table",
+      "paragraph 2: a table row without a row end",        "style 0: followed by a style that does not exist",
+      "paragraph 0: a style that does not exist",          "paragraph 3: a list that is not the document's",
+      "paragraph 4: a style that does not exist"};
+  for (const bool repair : {false, true}) {
+    SCOPED_TRACE(repair);
+    TTestDoc built(description);
+    TDoc& doc = built.Doc();
+    doc.Styles->Append(doc.Styles->NewStyle());
+    doc.Styles->Style(0)->Next = 9;
+    // Lists of the document pass whichever of them a paragraph names; one
+    // of another document does not.
+    TDoc other;
+    const TAutoList* foreign = other.AddAutoList(std::make_unique<TAutoList>());
+    doc.AddAutoList(std::make_unique<TAutoList>());
+    TAutoList* second = doc.AddAutoList(std::make_unique<TAutoList>());
+    doc.SetParList(2, second, 1);
+    ParFormatSetProp(doc.GetPar(3)->Format, ppList, static_cast<int32_t>(foreign->Handle()));
+    TModelCheckOptions options;
+    options.Repair = repair;
+    const TModelCheckReport report = CheckDocumentModel(doc, options);
+    EXPECT_EQ(repair ? report.Repaired : report.Faults, findings);
+    if (!repair) continue;
+    EXPECT_TRUE(report.Sound()) << report.Describe();
+    EXPECT_TRUE(CheckDocumentModel(doc).Sound());
+    EXPECT_EQ(DumpDocument(doc), "ab\nc{par}\n[list=" + std::to_string(second->Handle()) +
+                                     " listlevel=1]d{par}\n[listlevel=0x80000000]e{par}\nf{par}");
+    EXPECT_EQ(doc.GetParList(2), second);
+  }
 }
 
 // Stories that do not add up to the paragraphs cannot be mended.
