@@ -5,8 +5,11 @@
 
 #include "document/layout/lines/LineBreaker.h"
 #include "document/layout/paint/LinePainter.h"
+#include "document/layout/units/LayoutUnits.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Tabs.h"
+#include "document/model/managers/FontManager.h"
+#include "document/model/objects/Field.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
@@ -15,6 +18,8 @@
 #include "foundation/settings/Options.h"
 
 namespace {
+
+bool PlainMeasuring = true;
 
 // x * z / 1600 rounded to the nearest (halves away from zero).
 int32_t ScaleRound(int64_t x, int32_t z) {
@@ -48,11 +53,111 @@ void InvalidateParLines(TPar& par) {
     static_cast<TLine*>(par.Lines->Items(i))->Flags &= ~lfScreenWidthsValid;
 }
 
+// Spaces from U+1680 on that justification may stretch and the fitting does
+// not take as spaces.
+bool IsWideSpace(char16_t c) {
+  return c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+}
+
+// The format measures each character by its width alone: no kerning pairs,
+// no capitals.
+bool PlainFormat(const TCharFormat& f) {
+  const auto on = [](int32_t v) { return v != 0 && v != UndefinedProp; };
+  return !on(f[cpKerning]) && !on(f[cpAllCaps]) && !on(f[cpSmallCaps]);
+}
+
+// The line measured at the zoom without the breaker, for a line of plain
+// characters, format codes, field marks, non-breaking spaces and optional
+// hyphens, ended by its paragraph or cell mark or not: each character as
+// wide as the breaker makes it when it measures at the zoom (its font's
+// width plus the spacing, none below zero, an optional hyphen none), and the
+// widths the breaker's justification would change only at spaces the
+// fitting sets by their layout position anyway.  False when the line holds
+// anything else (tabs, breaks, shapes, symbol fields, kerning or capitals,
+// a drop cap); the layout format is then left to the caller to set again.
+// The measuring flags of the document are on.
+bool MeasurePlainZoomed(const TLine& line, std::vector<int32_t>& x) {
+  if (line.Flags & lfDropCap) return false;
+  TPar& par = *line.Par;
+  TDoc& doc = *par.Doc;
+  const bool justified = ParFormatGetProp(par.Format, ppAlignment) == 3;
+  const int32_t length = std::min(line.ByteLength, par.Text->Length() - line.ByteOffset);
+  const uint8_t* p = par.Text->Data() + line.ByteOffset;
+  const uint8_t* const end = p + std::max(length, 0);
+  SetLayoutFormat(doc, doc.GetCharFormat(line.StartFormat));
+  ForgetLayoutFonts();
+  TSharedFont* font = SelectLayoutFont();
+  int32_t spacing = 0;
+  const auto takeFormat = [&] {
+    const TCharFormat& f = LayoutFormat();
+    if (!PlainFormat(f)) return false;
+    font = SelectLayoutFont();
+    spacing = f[cpSpacing] != 0 && f[cpSpacing] != UndefinedProp ? TwipsToDocUnits(f[cpSpacing], &doc) : 0;
+    return true;
+  };
+  if (!takeFormat()) return false;
+  x.clear();
+  int32_t at = 0;
+  x.push_back(at);
+  const auto push = [&](int32_t width) {
+    at += std::max(width, 0);
+    x.push_back(at);
+  };
+  while (p < end) {
+    if (!IsCodeAt(p)) {
+      const char16_t c = CharAt(p);
+      if (justified && IsWideSpace(c)) return false;
+      const int32_t known = c < 256 ? font->Widths[c] : int32_t(0x80000000);
+      const int32_t width = (known != int32_t(0x80000000) ? known : font->GetCharWidth(c)) + spacing;
+      push(c == chOptionalHyphen ? 0 : width);
+      p += 2;
+      continue;
+    }
+    const uint8_t code = CodeAt(p);
+    const int32_t value = CodeValueAt(p);
+    if (IsFormatCode(code)) {
+      ApplyLayoutFormatCodes(doc, p, p + InlineCodeSize);
+      if (!takeFormat()) return false;
+    } else if (code == icSpecialChar) {
+      const char16_t kind = static_cast<char16_t>(value & 0xFF);
+      if (kind == chParMark) {
+        x.push_back(at + font->GetCharWidth(char16_t(0xB6)));
+        return true;
+      }
+      if (kind == chNonBreakingSpace)
+        push(font->GetCharWidth(u' ') + spacing);
+      else if (kind == chOptionalHyphen)
+        push(0);
+      else
+        return false;
+    } else if (code == icCellEnd || code == icRowEnd) {
+      x.push_back(at + font->GetCharWidth(char16_t(0xA4)));
+      return true;
+    } else if (code == icFieldStart) {
+      const TField* field = TField::FromHandle(static_cast<uint32_t>(value));
+      if (field && field->Kind == fkField && field->TypeId == ftSymbol) return false;
+    } else if (code != icFieldEnd) {
+      return false;
+    }
+    p += InlineCodeSize;
+  }
+  return true;
+}
+
 // The line measured at the zoom: x positions in whole pixels, into x.  The
 // tab stops of the paragraph were expanded by the caller.
 void MeasureZoomed(TLine& line, const char16_t* parText, std::vector<int32_t>& x) {
   TPar& par = *line.Par;
   TDoc& doc = *par.Doc;
+  if (PlainMeasuring) {
+    const bool fixed = doc.FixedMeasuring, zoomed = doc.ZoomedMeasuring;
+    doc.FixedMeasuring = doc.ZoomedMeasuring = true;
+    const bool done = MeasurePlainZoomed(line, x);
+    doc.FixedMeasuring = fixed;
+    doc.ZoomedMeasuring = zoomed;
+    ForgetLayoutFonts();
+    if (done) return;
+  }
   TLine scratch;
   CopyLinePlace(line, scratch);
   {
@@ -149,6 +254,8 @@ void FitLine(TLine& line, const char16_t* parText, TFitBuffers& b) {
 }
 
 }  // namespace
+
+void SetPlainScreenMeasuring(bool on) { PlainMeasuring = on; }
 
 int32_t ScreenZoomKey(const TDoc& doc) { return (doc.Zoom & 0xFFFF) | (doc.SecondZoom << 16); }
 

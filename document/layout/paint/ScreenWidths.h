@@ -10,6 +10,10 @@
 class TDoc;
 class TLine;
 
+// Lines of plain characters are measured at the zoom without the line
+// breaker (on by default); off, every line goes through the breaker, which
+// gives the same widths (tests compare the two).
+void SetPlainScreenMeasuring(bool on);
 // The zoom key of the cached widths: zoom | (second zoom << 16).
 int32_t ScreenZoomKey(const TDoc& doc);
 // Makes the line's screen widths valid (nothing when they are).

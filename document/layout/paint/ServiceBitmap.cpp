@@ -49,10 +49,17 @@ void TServiceBitmap::FillArea(int32_t left, int32_t top, int32_t right, int32_t 
   // One row is filled pixel by pixel; the others are copies of it, which
   // the library makes in wide steps.  From the bottom up: the top rows,
   // which are painted over first, are then the ones still in the caches.
+  // A wide row that already holds the colour (a page's margins and the
+  // room between its lines, painted the same a moment ago) is only read: a
+  // row written leaves the cache to be written back to memory.
   const uint32_t* row = FBitmap->ScanLine(bottom - 1) + left;
   std::fill(FBitmap->ScanLine(bottom - 1) + left, FBitmap->ScanLine(bottom - 1) + right, pixel);
   const size_t bytes = static_cast<size_t>(right - left) * sizeof(uint32_t);
-  for (int32_t y = bottom - 2; y >= top; --y) std::memcpy(FBitmap->ScanLine(y) + left, row, bytes);
+  const bool wide = right - left >= 64;
+  for (int32_t y = bottom - 2; y >= top; --y) {
+    uint32_t* line = FBitmap->ScanLine(y) + left;
+    if (!wide || std::memcmp(line, row, bytes) != 0) std::memcpy(line, row, bytes);
+  }
 }
 
 void TServiceBitmap::FrameArea(int32_t left, int32_t top, int32_t right, int32_t bottom, TColor color) {

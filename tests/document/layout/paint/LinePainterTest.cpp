@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "document/layout/lines/LineBreaker.h"
 #include "document/layout/paint/DocumentPaint.h"
 #include "document/layout/paint/LinePainter.h"
 #include "document/layout/paint/ScreenWidths.h"
@@ -173,6 +174,108 @@ TEST_F(LinePainterTest, JustifiedSpacesEndExactlyAtTheirLayoutPositions) {
     }
   }
   EXPECT_GT(spaces, 3);
+}
+
+// Lines of plain characters are measured at the zoom without the line
+// breaker: the fitted widths must be those the breaker's measuring gives,
+// whatever the fonts, formats, alignments, zooms and the characters that
+// send a line back to the breaker.
+TEST_F(LinePainterTest, PlainLinesFitTheWidthsOfTheBreakersMeasuring) {
+  struct TRestore {
+    ~TRestore() { SetPlainScreenMeasuring(true); }
+  } restore;
+  const std::string times =
+      "{font=" + std::to_string(FindFontByName(u"Times New Roman", DEFAULT_CHARSET)->Handle) + "}";
+  const std::string arial = "{font=" + std::to_string(Arial) + "}";
+  const std::vector<std::string> items = {"The ",
+                                          "quick",
+                                          " ",
+                                          "  ",
+                                          "AVAWAY",
+                                          "wavy-lines",
+                                          "lilliputian",
+                                          "\\u2014",
+                                          "\\u00A0",
+                                          "\\u2003",
+                                          "\\u202F",
+                                          "\\u000F",
+                                          "{nbsp}",
+                                          "{opthy}",
+                                          "{nbhy}",
+                                          "{tab}",
+                                          "\\u4E00\\u3002",
+                                          "\\u0416\\u00E9",
+                                          "{size=18}",
+                                          "{size=31}",
+                                          "{b}",
+                                          "{/b}",
+                                          "{i}",
+                                          "{/i}",
+                                          "{spacing=30}",
+                                          "{spacing=-300}",
+                                          "{spacing=0}",
+                                          "{kern=2}",
+                                          "{kern=0}",
+                                          "{caps}",
+                                          "{/caps}",
+                                          "{smallcaps}",
+                                          "{/smallcaps}",
+                                          "{offset=3}",
+                                          "{offset=0}",
+                                          "{script=1}",
+                                          "{script=0}",
+                                          "{br}",
+                                          "{<mark}",
+                                          "{>mark}",
+                                          arial,
+                                          times,
+                                          "xxxxxxxxxxxxxxxxxxxxxxxx"};
+  const std::vector<std::string> formats = {"", "[align=1]", "[align=2]", "[align=3]", "[left=200 first=-100]"};
+  const int32_t widths[] = {1, 900, 2400, 6000};
+  uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  // Justified lines stretch wide spaces, which the fitting takes at their
+  // measured width; then random paragraphs.
+  const std::vector<std::string> fixed = {
+      "[align=3]Wide\\u2003spaces\\u2003stretch\\u2003in\\u2003justified\\u2003lines\\u2003too, "
+      "narrow\\u202Fones\\u202Fas\\u202Fwell.",
+      "[align=3]No{nbsp}break{nbsp}spaces{nbsp}stretch{nbsp}on{nbsp}request{nbsp}only, "
+      "and\\u00A0these\\u00A0as\\u00A0well."};
+  for (int round = 0; round < 120; ++round) {
+    std::string description = round < 2 ? fixed[size_t(round)] : "";
+    const int pars = round < 2 ? 0 : 1 + int(next() % 3);
+    for (int k = 0; k < pars; ++k) {
+      description += formats[next() % formats.size()];
+      const int n = 1 + int(next() % 30);
+      for (int i = 0; i < n; ++i) description += items[next() % items.size()];
+      if (description.find("{<mark}") != std::string::npos && description.find("{>mark}") == std::string::npos)
+        description += "{>mark}";
+      if (k + 1 < pars) description += "\n";
+    }
+    GeneralOptions.FlagsDOn = round == 1 || next() % 2 ? jfStretchNoBreakSpaces : 0;
+    TDoc& doc = Build(description, round < 2 ? 2400 : widths[next() % 4]);
+    for (const int32_t zoom : {75, 100, 150, 200}) {
+      doc.Zoom = doc.SecondZoom = zoom;
+      std::vector<int32_t> fitted[2];
+      for (const bool plain : {false, true}) {
+        SetPlainScreenMeasuring(plain);
+        for (int i = 0; i < Doc->ParCount(); ++i) {
+          TPar& par = Doc->Par(i);
+          for (int k = 0; k < par.GetLineCount(); ++k) {
+            TLine& line = Line(i, k);
+            line.Flags &= ~lfScreenWidthsValid;
+            FitScreenWidths(line);
+            fitted[plain].push_back(line.StartPixel);
+            for (int32_t n = 0; n < line.Count; ++n) fitted[plain].push_back(ScreenWidthOf(line, n));
+          }
+        }
+      }
+      EXPECT_EQ(fitted[0], fitted[1]) << description << " at " << zoom << " %";
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

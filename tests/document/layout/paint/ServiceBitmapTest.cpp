@@ -49,6 +49,35 @@ TEST_F(ServiceBitmapTest, FillsStayInsideTheClipRectangle) {
   EXPECT_EQ(Count(clBlue), 1);
 }
 
+// A wide fill reads a row first and leaves it alone when it already holds
+// the colour: a single pixel of another colour anywhere inside must still
+// be filled, and nothing beside the area.
+TEST_F(ServiceBitmapTest, AWideFillOverwritesEveryOddPixelOfRowsThatMostlyHoldItsColour) {
+  TServiceBitmap wide(100, 0);  // 132 x 32
+  wide.AllocateDib();
+  struct TStray {
+    int32_t X, Y;
+  };
+  // The fill is [2, 130) x [1, 31): its first and last columns and rows,
+  // the middle, and the pixels just outside.
+  const TStray inside[] = {{2, 5}, {129, 6}, {66, 7}, {3, 1}, {100, 30}, {2, 29}, {129, 29}};
+  const TStray outside[] = {{1, 5}, {130, 6}, {66, 0}, {66, 31}};
+  for (const TColor base : {clWhite, clBlue}) {
+    wide.FillArea(0, 0, 132, 32, base);
+    for (const TStray& s : inside) wide.SetPixel(s.X, s.Y, clRed);
+    for (const TStray& s : outside) wide.SetPixel(s.X, s.Y, clRed);
+    wide.FillArea(2, 1, 130, 31, base);
+    for (const TStray& s : inside) EXPECT_EQ(wide.GetPixel(s.X, s.Y), base) << s.X << "," << s.Y;
+    for (const TStray& s : outside) EXPECT_EQ(wide.GetPixel(s.X, s.Y), clRed) << s.X << "," << s.Y;
+    // A fill of another colour over rows of the old one changes them all.
+    wide.FillArea(2, 1, 130, 31, clGreen);
+    int green = 0;
+    for (int32_t y = 0; y < 32; ++y)
+      for (int32_t x = 0; x < 132; ++x) green += wide.GetPixel(x, y) == clGreen;
+    EXPECT_EQ(green, 128 * 30);
+  }
+}
+
 TEST_F(ServiceBitmapTest, FramesAreOnePixelInsideTheRectangle) {
   Bitmap.FrameRect(Rect(2, 2, 7, 6), clBlue);
   EXPECT_EQ(Row(2, clBlue, 0, 9), "..#####..");
