@@ -31,14 +31,29 @@ bool PointsInto(const TMemory& m, const void* p) {
   return m.Capacity() > 0 && b >= m.Data() && b < m.Data() + m.Capacity();
 }
 
-std::atomic<uint64_t> LastMemoryId{0};
+std::atomic<uint64_t> LastVersion{0};
 
 }  // namespace
 
-TMemory::TMemory() : FId(LastMemoryId.fetch_add(1, std::memory_order_relaxed) + 1) {}
+// A buffer with its 24 bytes of block and lengths, its version and its
+// window fits malloc's 48-byte chunk: documents hold one per paragraph.
+static_assert(sizeof(TMemory) <= 40);
+
+TMemory::TMemory() = default;
 
 TMemory::~TMemory() {
   if (FCapacity > 0) std::free(FData);
+  delete FWindow;
+}
+
+uint64_t TMemory::DrawVersion() const {
+  FVersion = LastVersion.fetch_add(1, std::memory_order_relaxed) + 1;
+  return FVersion;
+}
+
+void TMemory::StartChangeWindow() const {
+  if (!FWindow) FWindow = new TChangeWindow{};
+  *FWindow = TChangeWindow{Version(), MaxLength, MaxLength};
 }
 
 TMemory* TMemory::SetLength(int32_t n) {

@@ -4,10 +4,12 @@
 // nothing when the length becomes 0.  Bytes added by growing are undefined.
 // Multi-byte values are appended little-endian and unaligned.
 //
-// Every write moves the buffer's version, and a change window records
-// which bytes may differ since it was started, so that an index kept
-// beside a buffer (the checkpoint tables of paragraph texts, for one) is
-// never used for another content and can be mended rather than made again.
+// Every write moves the buffer's version, unique in the process, and a
+// change window, once a reader starts one, records which bytes may differ
+// since it was started, so that an index kept beside a buffer (the
+// checkpoint tables of paragraph texts, for one) is never used for another
+// content and can be mended rather than made again.  A buffer is used by
+// one thread at a time (asking for its version may draw one).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -89,25 +91,25 @@ class TMemory : public TObject {
   // written (the old file then stays as it was).
   void SaveToFile(const std::string& path) const;
 
-  // ---- Change tracking.  The id is the buffer's own for the life of the
-  // process (never 0); every member that may change a byte or the length
-  // moves the version.
-  uint64_t Id() const { return FId; }
-  uint64_t Version() const { return FVersion; }
+  // ---- Change tracking.  The version names the content: every member
+  // that may change a byte or the length moves it, and no two contents of
+  // any buffers of the process ever have the same version (never 0).  A
+  // version is drawn when it is asked for after a write, so writes cost a
+  // store and buffers nobody asks about draw none.
+  uint64_t Version() const { return FVersion ? FVersion : DrawVersion(); }
   // Since the version Since: the first From bytes and the last KeptTail
-  // bytes (moved with the length) are as they were then.
+  // bytes (moved with the length) are as they were then.  A buffer keeps a
+  // window only once a reader started one; before that Since is 0 and
+  // nothing is known to be kept.
   struct TChangeWindow {
     uint64_t Since;
     int32_t From;
     int32_t KeptTail;
   };
-  TChangeWindow ChangeWindow() const { return TChangeWindow{FWindowSince, FChangedFrom, FKeptTail}; }
+  TChangeWindow ChangeWindow() const { return FWindow ? *FWindow : TChangeWindow{0, 0, 0}; }
   // Starts a window at the present version.  The content does not change:
   // a reader keeping an index does this when the index is current.
-  void StartChangeWindow() const {
-    FWindowSince = FVersion;
-    FChangedFrom = FKeptTail = MaxLength;
-  }
+  void StartChangeWindow() const;
 
  private:
   friend TMemory* AcquirePooledMemory();
@@ -115,20 +117,21 @@ class TMemory : public TObject {
   // Any byte from `from` on may change, except the last keptTail bytes,
   // which move with the length.
   void NoteWrite(int32_t from, int32_t keptTail) {
-    ++FVersion;
-    if (from < FChangedFrom) FChangedFrom = from;
-    if (keptTail < FKeptTail) FKeptTail = keptTail;
+    FVersion = 0;
+    if (FWindow) {
+      if (from < FWindow->From) FWindow->From = from;
+      if (keptTail < FWindow->KeptTail) FWindow->KeptTail = keptTail;
+    }
   }
+  uint64_t DrawVersion() const;
   // SetLength without noting a write.
   void Resize(int32_t n);
   uint8_t* FData = nullptr;
   int32_t FLength = 0;
   int32_t FCapacity = 0;
-  uint64_t FId;
-  uint64_t FVersion = 0;
-  mutable uint64_t FWindowSince = 0;
-  mutable int32_t FChangedFrom = MaxLength;
-  mutable int32_t FKeptTail = MaxLength;
+  // 0 after a write, until the next version is drawn.
+  mutable uint64_t FVersion = 0;
+  mutable TChangeWindow* FWindow = nullptr;
 };
 
 TMemory* NewMemory();

@@ -347,7 +347,7 @@ uint32_t LineBreakFlags(const TDoc& doc, const TLine& line) {
 // The footnote bodies whose references end in the line, in text order.
 std::vector<TField*> FootnotesOfLine(const TLine& line) {
   std::vector<TField*> out;
-  if (!line.FootnoteRef || !line.Par->Text) return out;
+  if (!line.FootnoteRef() || !line.Par->Text) return out;
   const uint8_t* p = line.Par->Text->Data() + line.ByteOffset;
   const uint8_t* end = p + std::min(line.ByteLength, line.Par->Text->Length() - line.ByteOffset);
   while (p < end) {
@@ -784,8 +784,8 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
     }
     ++placedInCall;
     if (lb.AreaKind == akMain) {
-      if (line.FootnoteRef) page.NextFootnote = static_cast<TField*>(line.FootnoteRef)->Number + 1;
-      if (line.EndnoteRef) page.NextEndnote = static_cast<TField*>(line.EndnoteRef)->Number + 1;
+      if (line.FootnoteRef()) page.NextFootnote = static_cast<TField*>(line.FootnoteRef())->Number + 1;
+      if (line.EndnoteRef()) page.NextEndnote = static_cast<TField*>(line.EndnoteRef())->Number + 1;
     }
     range.Start.Pos.Par = p;
     range.Start.Pos.Offset = line.FirstChar + line.Count;

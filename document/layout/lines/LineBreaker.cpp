@@ -367,8 +367,8 @@ void TBreaker::SaveScan(TSavedScan& s) const {
   s.Ascent = L.Ascent;
   s.TextAscent = L.TextAscent;
   s.Descent = L.Descent;
-  s.FootnoteRef = L.FootnoteRef;
-  s.EndnoteRef = L.EndnoteRef;
+  s.FootnoteRef = L.FootnoteRef();
+  s.EndnoteRef = L.EndnoteRef();
 }
 
 void TBreaker::RestoreScan(const TSavedScan& s) {
@@ -376,8 +376,8 @@ void TBreaker::RestoreScan(const TSavedScan& s) {
   L.Ascent = s.Ascent;
   L.TextAscent = s.TextAscent;
   L.Descent = s.Descent;
-  L.FootnoteRef = s.FootnoteRef;
-  L.EndnoteRef = s.EndnoteRef;
+  L.SetFootnoteRef(s.FootnoteRef);
+  L.SetEndnoteRef(s.EndnoteRef);
 }
 
 void TBreaker::Start() {
@@ -456,9 +456,9 @@ void TBreaker::Run() {
           const TField* field = TField::FromHandle(static_cast<uint32_t>(value));
           if (field && field->Kind == fkNoteReference) {
             if (field->Link && field->Link->NoteClass == 1)
-              L.EndnoteRef = const_cast<TField*>(field);
+              L.SetEndnoteRef(const_cast<TField*>(field));
             else
-              L.FootnoteRef = const_cast<TField*>(field);
+              L.SetFootnoteRef(const_cast<TField*>(field));
           }
           break;
         }
@@ -708,8 +708,8 @@ int32_t TBreaker::PlainCharacters() {
       LastBreak = count;
       if (!formatSaved) {
         AtBreak.Format = LayoutFormat();
-        AtBreak.FootnoteRef = L.FootnoteRef;
-        AtBreak.EndnoteRef = L.EndnoteRef;
+        AtBreak.FootnoteRef = L.FootnoteRef();
+        AtBreak.EndnoteRef = L.EndnoteRef();
         formatSaved = true;
       }
       AtBreak.Ascent = lineAscent;

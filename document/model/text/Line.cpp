@@ -126,9 +126,17 @@ void TXPositions::Assign(const int32_t* xs, int32_t count) {
 
 // ---- TLine
 
-static_assert(sizeof(void*) != 8 || sizeof(TLine) <= 120, "a line record grew past 120 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(TLine) <= 104, "a line record grew past 104 bytes");
 
-TLine::~TLine() { FreeBackgroundSpans(); }
+TLine::~TLine() {
+  FreeBackgroundSpans();
+  FreeNoteRefs();
+}
+
+void TLine::FreeNoteRefs() {
+  delete Notes;
+  Notes = nullptr;
+}
 
 TMemory& TLine::MakeBackgroundSpans() {
   TMemory*& spans = SpanTable()[this];
@@ -205,7 +213,7 @@ void ReleaseLine(TLine* line) {
   line->Flags = 0;
   line->VisualRow = 0;
   line->LineNumber = 0;
-  line->FootnoteRef = line->EndnoteRef = nullptr;
+  line->FreeNoteRefs();
   FreeLinePool().push_back(line);
 }
 

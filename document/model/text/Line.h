@@ -89,10 +89,13 @@ class TXPositions {
   uintptr_t Bits = 0;
 };
 
-class TLine : public TObject {
+// Not a TObject: lines live in the line pool and in lists of lines, never
+// destroyed through a base (a line is made for every line of a laid-out
+// document, so the record stays small).
+class TLine {
  public:
   TLine() = default;
-  ~TLine() override;
+  ~TLine();
   TLine(const TLine&) = delete;
   TLine& operator=(const TLine&) = delete;
 
@@ -159,13 +162,23 @@ class TLine : public TObject {
   const TMemory* GetBackgroundSpans() const;
   void FreeBackgroundSpans();
 
-  // Ordered without padding: the record is 120 bytes (a line is made for
-  // every line of a laid-out document).
+  // The fields of the last footnote and endnote references that end in the
+  // line, nil when none (kept beside the line: few lines have one).
+  void* FootnoteRef() const { return Notes ? Notes->Footnote : nullptr; }
+  void* EndnoteRef() const { return Notes ? Notes->Endnote : nullptr; }
+  void SetFootnoteRef(void* field) {
+    if (field || Notes) MakeNotes().Footnote = field;
+  }
+  void SetEndnoteRef(void* field) {
+    if (field || Notes) MakeNotes().Endnote = field;
+  }
+  void FreeNoteRefs();
+
+  // Ordered without padding: the record is 104 bytes, which malloc serves
+  // in 112 (a line is made for every line of a laid-out document).
   TPar* Par = nullptr;
   // The box that holds the line, nil while not placed.
   void* Box = nullptr;
-  void* FootnoteRef = nullptr;
-  void* EndnoteRef = nullptr;
   // Element 1 the line's start x, element k + 1 the x after character k.
   TXPositions XArray;
   int32_t StartPixel = 0;
@@ -188,6 +201,17 @@ class TLine : public TObject {
   int32_t VisualRow = 0;
   int32_t LineNumber = 0;
   uint16_t IndexInBox = 0;
+
+ private:
+  struct TNoteRefs {
+    void* Footnote = nullptr;
+    void* Endnote = nullptr;
+  };
+  TNoteRefs& MakeNotes() {
+    if (!Notes) Notes = new TNoteRefs;
+    return *Notes;
+  }
+  TNoteRefs* Notes = nullptr;
 };
 
 // The line pool.  AcquireLine gives a free line (made new when the pool is

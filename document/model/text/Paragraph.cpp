@@ -99,6 +99,10 @@ int32_t CodeBefore(const TMemory& text, int32_t q) {
 
 // ---------------------------------------------------------------------------
 
+// A paragraph record is made for every paragraph (and list label): at 184
+// bytes malloc serves it in 192.
+static_assert(sizeof(void*) != 8 || sizeof(TPar) <= 184, "a paragraph record grew past 184 bytes");
+
 TPar::TPar(TDoc* doc) : Doc(doc), Format(GetDefaultParFormat()), Text(NewMemory()) {}
 
 TPar::~TPar() {

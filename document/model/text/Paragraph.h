@@ -214,8 +214,9 @@ class TPar : public TObject {
   TList* FloatingShapes = nullptr;  // handles of the shapes anchored here
   // Spelling state: the manager's generation it was made in, the one
   // contiguous range already checked, the misspellings (up to three packed
-  // into header and data, see AddSpellError, else in the array) and a
-  // block of the spellchecker's own, dropped with the state.
+  // into header and data, see AddSpellError, else in the array, made only
+  // then: few paragraphs have more) and a block of the spellchecker's own,
+  // dropped with the state.
   int32_t SpellGeneration = 0;
   int32_t SpellCheckedFirst = 0;
   int32_t SpellCheckedEnd = 0;
@@ -224,7 +225,7 @@ class TPar : public TObject {
   // The zoom key the painter's screen widths below were fitted for (here,
   // where it fills a gap: a paragraph record is made for every paragraph).
   int32_t ScreenWidthKey = 0;
-  std::vector<TSpellError> SpellArray;
+  std::unique_ptr<std::vector<TSpellError>> SpellArray;
   std::unique_ptr<TObject> SpellCache;
   // The words and phrases, made by BuildWordList (flag pfWordList while
   // current).

@@ -39,8 +39,7 @@ void TPar::ResetSpellStateIfStale() {
   if (generation == SpellGeneration) return;
   SpellGeneration = generation;
   SpellCheckedFirst = SpellCheckedEnd = 0;
-  SpellArray.clear();
-  SpellArray.shrink_to_fit();
+  SpellArray.reset();
   SpellHeader = SpellData = 0;
   SpellCache.reset();
   if (Doc && Doc->FirstSpellPendingPar < 0) Doc->FirstSpellPendingPar = GetIndex();
@@ -90,19 +89,20 @@ void TPar::AddSpellError(int32_t offset, int32_t length, bool noChecker) {
     SpellHeader = (SpellHeader & 0xFFFF) | sePacked | noCheckerBit | (uint32_t(count + 1) << PackedCountShift);
     return;
   }
+  if (!SpellArray) SpellArray = std::make_unique<std::vector<TSpellError>>();
   if (SpellHeader & sePacked) {
-    SpellArray.assign(current.Entries, current.Entries + count);
+    SpellArray->assign(current.Entries, current.Entries + count);
     SpellData = 0;
   }
-  SpellArray.push_back({offset, static_cast<int16_t>(length)});
-  SpellHeader = noCheckerBit | (uint32_t(SpellArray.size()) & seArrayCountMask);
+  SpellArray->push_back({offset, static_cast<int16_t>(length)});
+  SpellHeader = noCheckerBit | (uint32_t(SpellArray->size()) & seArrayCountMask);
 }
 
 void TPar::GetSpellErrors(TSpellErrors& out) {
   out.Count = ErrorCount(SpellHeader);
   out.NoChecker = SpellHeader & seNoChecker;
   if (!(SpellHeader & sePacked)) {
-    out.Entries = SpellArray.empty() ? nullptr : SpellArray.data();
+    out.Entries = SpellArray && !SpellArray->empty() ? SpellArray->data() : nullptr;
     return;
   }
   const uint32_t values[3] = {SpellHeader & 0xFFFF, SpellData & 0xFFFF, SpellData >> 16};

@@ -33,8 +33,7 @@ struct TPoint {
 // the buffer, those between at the first byte of a character, about
 // kSpacing characters apart.  Char and Byte never decrease.
 struct TTable {
-  uint64_t Id = 0;  // no buffer has id 0
-  uint64_t Version = 0;
+  uint64_t Version = 0;  // of the content the table was made for; 0: none
   int32_t Length = 0;
   uint64_t LastUse = 0;
   TCharFormat Defaults{};
@@ -171,31 +170,35 @@ const TTable* TableFor(const TMemory& text) {
   if (text.Length() < MinLength) return nullptr;
   TTables& tables = Tables();
   const TCharFormat defaults = GetDefaultCharFormat();
+  // Versions never repeat: the table of this content has its version, and
+  // the table of the buffer's earlier content the version its window
+  // started at.
+  const uint64_t version = text.Version();
+  const TMemory::TChangeWindow window = text.ChangeWindow();
   TTable* table = nullptr;
   TTable* oldest = &tables.Slots[0];
   for (TTable& slot : tables.Slots) {
-    if (slot.Id == text.Id()) {
+    if (slot.Version != 0 && slot.Version == version) {
       table = &slot;
       break;
     }
+    if (slot.Version != 0 && slot.Version == window.Since) table = &slot;
     if (slot.LastUse < oldest->LastUse) oldest = &slot;
   }
   const bool sameDefaults = table && CharFormatsEqual(table->Defaults, defaults);
-  if (!table || !sameDefaults || table->Version != text.Version()) {
-    const TMemory::TChangeWindow window = text.ChangeWindow();
+  if (!table || !sameDefaults || table->Version != version) {
     if (table && sameDefaults && window.Since == table->Version) {
       Mend(*table, text, window);
     } else {
       if (!table) table = oldest;
-      table->Id = text.Id();
       table->Defaults = defaults;
       Build(*table, text);
     }
-    table->Version = text.Version();
+    table->Version = version;
     table->Length = text.Length();
     text.StartChangeWindow();
     if (!table->WellFormed) {
-      table->Id = 0;
+      table->Version = 0;
       return nullptr;
     }
   }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -430,8 +431,9 @@ TEST(Memory, EveryWriteMovesTheVersionAndTheWindowHoldsTheChange) {
   }
 }
 
-// Reading through a const buffer is no write; buffers never share an id.
-TEST(Memory, ReadsKeepTheVersionAndIdsDiffer) {
+// Reading through a const buffer is no write; no two contents of any
+// buffers share a version, the same bytes in two buffers included.
+TEST(Memory, ReadsKeepTheVersionAndVersionsNeverRepeat) {
   TMemory a, b;
   a.AppendString("text");
   const uint64_t version = a.Version();
@@ -440,6 +442,39 @@ TEST(Memory, ReadsKeepTheVersionAndIdsDiffer) {
   EXPECT_EQ(a.ConstData()[1], 'e');
   EXPECT_EQ(std::unique_ptr<TMemory>(a.Clone())->Length(), 4);
   EXPECT_EQ(a.Version(), version);
-  EXPECT_NE(a.Id(), b.Id());
-  EXPECT_NE(a.Id(), 0u);
+
+  std::set<uint64_t> seen{a.Version()};
+  EXPECT_NE(a.Version(), 0u);
+  EXPECT_TRUE(seen.insert(b.Version()).second) << "an empty buffer";
+  b.AppendString("text");
+  EXPECT_TRUE(seen.insert(b.Version()).second) << "the same bytes as another buffer";
+  a.AppendByte('s');
+  a.SetLength(4);
+  EXPECT_TRUE(seen.insert(a.Version()).second) << "the same bytes again";
+  for (int i = 0; i < 3; ++i) {
+    auto fresh = std::make_unique<TMemory>();
+    fresh->AppendString("text");
+    EXPECT_TRUE(seen.insert(fresh->Version()).second) << "a buffer where a freed one was, round " << i;
+  }
+}
+
+// A buffer keeps a window only once it is started: before that nothing is
+// known to be kept, whatever was written.
+TEST(Memory, AWindowTellsNothingUntilStarted) {
+  TMemory m;
+  m.AppendString("0123456789");
+  m.InsertBytes("x", 5, 1);
+  TMemory::TChangeWindow w = m.ChangeWindow();
+  EXPECT_EQ(w.Since, 0u);
+  EXPECT_EQ(w.From, 0);
+  EXPECT_EQ(w.KeptTail, 0);
+  m.StartChangeWindow();
+  w = m.ChangeWindow();
+  EXPECT_EQ(w.Since, m.Version());
+  EXPECT_EQ(w.From, TMemory::MaxLength);
+  m.DeleteBytes(5, 1);
+  w = m.ChangeWindow();
+  EXPECT_NE(w.Since, m.Version());
+  EXPECT_EQ(w.From, 5);
+  EXPECT_EQ(w.KeptTail, 5);
 }

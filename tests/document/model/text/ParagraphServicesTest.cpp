@@ -40,7 +40,7 @@ TEST(ParSpellState, UpToThreeSmallMisspellingsArePackedTheRestGoToTheArray) {
   par.AddSpellError(40, 2, true);  // only marks the language without a checker
   par.AddSpellError(7, 1, false);
   EXPECT_TRUE(par.SpellHeader & sePacked);
-  EXPECT_TRUE(par.SpellArray.empty());
+  EXPECT_TRUE(!par.SpellArray || par.SpellArray->empty());
   bool noChecker = false;
   EXPECT_EQ(Errors(par, &noChecker), (TErrors{{3, 5}, {1000, 63}, {7, 1}}));
   EXPECT_TRUE(noChecker);
