@@ -10,6 +10,7 @@
 #include "document/model/formats/TableRow.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/shapes/Shape.h"
+#include "document/model/text/CharRuns.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
@@ -128,8 +129,7 @@ class TChecker {
           if (pendingMark >= 0) inner.push_back(pendingMark);
           pendingMark = -1;
           // The characters that follow change nothing.
-          q += 2;
-          while (q < length && !IsCodeAt(data + q)) q += 2;
+          q = static_cast<int32_t>(SkipCharRun(p, data + length) - data);
           continue;
         }
         if (IsObjectCode(CodeAt(p))) {
