@@ -120,7 +120,8 @@ class TChecker {
       TMemory& text = *par.Text;
       std::vector<int32_t> inner;
       int32_t pendingMark = -1;
-      const uint8_t* data = text.Data();
+      // Read only: the mends below note their own writes.
+      const uint8_t* data = text.ConstData();
       const int32_t length = text.Length();
       for (int32_t q = 0; q < length;) {
         const uint8_t* p = data + q;
