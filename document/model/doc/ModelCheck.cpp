@@ -115,7 +115,18 @@ class TChecker {
   // text goes (the text stays).
   bool CheckParagraphEnds() {
     bool changed = false;
-    for (int32_t i = 0; i < FDoc.ParCount(); ++i) {
+    const int32_t count = FDoc.ParCount();
+    for (int32_t i = 0; i < count; ++i) {
+      // The walk waits on memory (each text is read for the first time
+      // since the reader wrote it), not on its few instructions: the next
+      // paragraphs' records, text records and texts are asked for, a step
+      // each, while this one is walked.
+      if (i + 3 < count) __builtin_prefetch(FDoc.GetPar(i + 3));
+      if (i + 2 < count) __builtin_prefetch(FDoc.GetPar(i + 2)->Text);
+      if (i + 1 < count) {
+        const TMemory& next = *FDoc.GetPar(i + 1)->Text;
+        for (int32_t at = 0; at < std::min(next.Length(), 2048); at += 64) __builtin_prefetch(next.ConstData() + at);
+      }
       TPar& par = *FDoc.GetPar(i);
       TMemory& text = *par.Text;
       std::vector<int32_t> inner;
