@@ -631,7 +631,7 @@ TVerdict TBreaker::BreakAtOpportunity() {
 // raised or lowered text or symbol font, nothing that stands alone on its
 // line.  Stops at a code and before a character that overflows, which the
 // steps above then handle; returns the characters placed.
-int32_t TBreaker::PlainCharacters() {
+[[gnu::noinline]] int32_t TBreaker::PlainCharacters() {
   if (!PlainRunSteps || Wrap || Rescanning || D.FixedMeasuring || RuleOnLine || ScaledShapeOnLine || SymbolFont)
     return 0;
   TSharedFont* font = Font();
@@ -677,9 +677,10 @@ int32_t TBreaker::PlainCharacters() {
   };
   bool formatSaved = false;
   char16_t previous = 0;
+  const int32_t* widths = font->Widths;
   while (pos < end && !IsCodeAt(data + pos)) {
     const char16_t c = CharAt(data + pos);
-    const int32_t known = c < 256 ? font->Widths[c] : int32_t(0x80000000);
+    const int32_t known = c < 256 ? widths[c] : int32_t(0x80000000);
     const int32_t width = (known != int32_t(0x80000000) ? known : font->GetCharWidth(c)) + spacing;
     const int32_t endX = x + width;
     if (!(someFit && static_cast<uint32_t>(endX) <= fitLast) &&
@@ -699,6 +700,9 @@ int32_t TBreaker::PlainCharacters() {
       // Printable ASCII: never a blank; the hyphen-minus is the one break.
       ink = true;
       opportunity = c == u'-';
+    } else if (c == u' ') {
+      blank = true;
+      opportunity = true;
     } else {
       (IsBlank(c) ? blank : ink) = true;
       opportunity = IsBreakingBlank(c) || (IsDashChar(c) && c != chNonBreakingHyphen) || IsCJK(c);

@@ -14,6 +14,7 @@
 #include "document/model/formats/TableRow.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/shapes/Shape.h"
+#include "document/model/text/CharRuns.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
@@ -125,16 +126,27 @@ class TChecker {
   // text goes (the text stays).
   bool CheckParagraphEnds() {
     bool changed = false;
-    const auto count = static_cast<size_t>(FDoc.ParCount());
-    FEnds.assign(count, 0);
-    FInTable.assign(count, 0);
-    for (int32_t i = 0; i < FDoc.ParCount(); ++i) {
+    const int32_t count = FDoc.ParCount();
+    FEnds.assign(static_cast<size_t>(count), 0);
+    FInTable.assign(static_cast<size_t>(count), 0);
+    for (int32_t i = 0; i < count; ++i) {
+      // The walk waits on memory (each text is read for the first time
+      // since the reader wrote it), not on its few instructions: the next
+      // paragraphs' records, text records and texts are asked for, a step
+      // each, while this one is walked.
+      if (i + 3 < count) __builtin_prefetch(FDoc.GetPar(i + 3));
+      if (i + 2 < count) __builtin_prefetch(FDoc.GetPar(i + 2)->Text);
+      if (i + 1 < count) {
+        const TMemory& next = *FDoc.GetPar(i + 1)->Text;
+        for (int32_t at = 0; at < std::min(next.Length(), 2048); at += 64) __builtin_prefetch(next.ConstData() + at);
+      }
       TPar& par = *FDoc.GetPar(i);
       NoteParagraph(i, par);
       TMemory& text = *par.Text;
       std::vector<int32_t> inner;
       int32_t pendingMark = -1;
-      const uint8_t* data = text.Data();
+      // Read only: the mends below note their own writes.
+      const uint8_t* data = text.ConstData();
       const int32_t length = text.Length();
       for (int32_t q = 0; q < length;) {
         const uint8_t* p = data + q;
@@ -143,8 +155,7 @@ class TChecker {
           if (pendingMark >= 0) inner.push_back(pendingMark);
           pendingMark = -1;
           // The characters that follow change nothing.
-          q += 2;
-          while (q < length && !IsCodeAt(data + q)) q += 2;
+          q = static_cast<int32_t>(SkipCharRun(p, data + length) - data);
           continue;
         }
         if (IsObjectCode(CodeAt(p))) {

@@ -276,6 +276,15 @@ void TDoc::RenumberListLabels() {
     par.LabelNumber = list->Levels[own].StartNumber;
     const TListLevel& level = list->Levels[own];
     std::u16string text = level.LevelText;
+    // The format at the paragraph's end (the numbers' language, the label's
+    // format), found once.
+    TCharFormat endFormat{};
+    bool endFormatKnown = false;
+    const auto atEnd = [&]() -> const TCharFormat& {
+      if (!endFormatKnown) endFormat = FormatAtParEnd(par);
+      endFormatKnown = true;
+      return endFormat;
+    };
     for (size_t at = text.size(); at-- > 0;) {
       const int32_t k = text[at];
       if (k > 8) continue;
@@ -287,7 +296,7 @@ void TDoc::RenumberListLabels() {
       } else if (level.Legal && type != ntArabicLeadingZero && !IsBulletNumberType(type)) {
         type = ntArabic;
       }
-      text.replace(at, 1, ListNumberText(i, number, type));
+      text.replace(at, 1, FormatListNumber(number, type, atEnd()[cpLanguage] & 0x3FF));
     }
     if (level.Picture) text.assign(1, PictureStandIn);
 
@@ -305,7 +314,7 @@ void TDoc::RenumberListLabels() {
     int32_t chars = 0;
     int32_t pictureScale = label->PictureScale;
     if (!text.empty() || level.Follow != lfNothing) {
-      TCharFormat mark = FormatAtParEnd(par);
+      TCharFormat mark = atEnd();
       mark[cpUnderline] = 0;
       if (list->IsBulletLevel(own)) {
         for (int n :

@@ -8,6 +8,7 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
 #include "document/model/formats/Borders.h"
+#include "document/model/text/CharRuns.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/TextCheckpoints.h"
@@ -65,10 +66,11 @@ const char16_t* FillPlainText(TMemory& out, const TMemory& text, int32_t count) 
     }
     // The characters up to the next code, the end or the room, at once.
     const uint8_t* stop = p + 2 * std::min<ptrdiff_t>((end - p + 1) / 2, room - n);
-    do {
-      dest[n++] = CharAt(p);
-      p += 2;
-    } while (p < stop && !IsCodeAt(p));
+    const uint8_t* runEnd = SkipCharRun(p, stop);
+    // CharAt copies the bytes as they are: so does the copy of the run.
+    std::memcpy(dest + n, p, static_cast<size_t>(runEnd - p));
+    n += static_cast<int32_t>((runEnd - p) / 2);
+    p = runEnd;
   }
   dest[n] = 0;
   return dest;

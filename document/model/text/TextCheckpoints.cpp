@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "document/model/text/CharRuns.h"
 #include "document/model/text/InlineCodes.h"
 #include "foundation/core/Memory.h"
 
@@ -218,6 +219,16 @@ TCharPlace PlaceFrom(const TMemory& text, TPoint s, int32_t index) {
   const uint8_t* data = text.Data();
   const int32_t length = text.Length();
   while (s.Byte < length) {
+    if (!IsCodeAt(data + s.Byte)) {
+      // A run of characters at once: the format stays, each is one
+      // character on.
+      const int32_t runEnd = static_cast<int32_t>(SkipCharRun(data + s.Byte, data + length) - data);
+      const int32_t chars = (runEnd - s.Byte) / 2;
+      if (index >= s.Char && index - s.Char < chars) return TCharPlace{s.Byte + 2 * (index - s.Char), s.Format};
+      s.Char += chars;
+      s.Byte = runEnd;
+      continue;
+    }
     if (s.Char == index && IsCharItem(data + s.Byte)) return TCharPlace{s.Byte, s.Format};
     Step(data, s);
   }
@@ -227,7 +238,12 @@ TCharPlace PlaceFrom(const TMemory& text, TPoint s, int32_t index) {
 TCharFormat FormatFrom(const TMemory& text, TPoint s, int32_t upTo) {
   const uint8_t* data = text.Data();
   const int32_t end = std::min(upTo, text.Length());
-  while (s.Byte < end) Step(data, s);
+  while (s.Byte < end) {
+    if (IsCodeAt(data + s.Byte))
+      Step(data, s);
+    else
+      s.Byte = static_cast<int32_t>(SkipCharRun(data + s.Byte, data + end) - data);  // characters change no format
+  }
   return s.Format;
 }
 
