@@ -392,8 +392,9 @@ void FlushRun(TLinePaint& p, int32_t first, int32_t count, const TCharFormat* fo
   // The text: capitals upper-cased, small capitals in pieces of equal case.
   std::u16string text = p.Shown.substr(static_cast<size_t>(first), static_cast<size_t>(count));
   const bool allCaps = FlagOn(f[cpAllCaps]);
-  std::vector<bool> small(text.size(), false);
-  if (allCaps || FlagOn(f[cpSmallCaps])) {
+  const bool caps = allCaps || FlagOn(f[cpSmallCaps]);
+  std::vector<bool> small(caps || p.DirectWrite ? text.size() : 0, false);
+  if (caps) {
     for (size_t i = 0; i < text.size(); ++i) {
       const char16_t u = UpperCaseChar16(text[i]);
       small[i] = !allCaps && rf.Small && u != text[i];
@@ -401,8 +402,13 @@ void FlushRun(TLinePaint& p, int32_t first, int32_t count, const TCharFormat* fo
     }
   }
   std::vector<int32_t> advances(text.size());
-  for (size_t i = 0; i < text.size(); ++i) advances[i] = ScreenWidthOf(p.Line, first + int32_t(i));
+  ScreenWidthsOf(p.Line, first, int32_t(text.size()), advances.data());
   NoteAnimatedChar(p, f, *rf.Font, first, textTop, text, advances);
+  if (!caps && !p.DirectWrite) {
+    // One piece in the run's font: the text and widths as they are.
+    if (!text.empty()) DrawWithEffects(p, f, *rf.Font, p.CharX(first), textTop, text, advances, nullptr);
+    return;
+  }
   for (size_t i = 0; i < text.size();) {
     size_t j = i;
     while (j < text.size() && small[j] == small[i]) ++j;

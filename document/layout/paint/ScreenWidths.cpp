@@ -288,6 +288,17 @@ int32_t ScreenWidthOf(TLine& line, int32_t n) {
   return line.Par->ScreenWidths[i];
 }
 
+void ScreenWidthsOf(TLine& line, int32_t first, int32_t count, int32_t* out) {
+  if (count <= 0) return;
+  FitScreenWidths(line);
+  const size_t size = line.Par ? line.Par->ScreenWidths.size() : 0;
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t n = first + k;
+    const size_t i = static_cast<size_t>(line.FirstChar + n);
+    out[k] = n < 0 || n >= line.Count || i >= size ? 0 : line.Par->ScreenWidths[i];
+  }
+}
+
 int32_t TLine::GetCharX(int32_t n) {
   if (!Par || !Par->Doc) return 0;
   const TDoc& doc = *Par->Doc;

@@ -21,3 +21,6 @@ void FitScreenWidths(TLine& line);
 // The fitted width in pixels at the zoom of character n of the line (made
 // valid first).
 int32_t ScreenWidthOf(TLine& line, int32_t n);
+// The fitted widths of characters first .. first + count - 1 of the line into
+// out, as ScreenWidthOf gives them one at a time (the widths made valid once).
+void ScreenWidthsOf(TLine& line, int32_t first, int32_t count, int32_t* out);
