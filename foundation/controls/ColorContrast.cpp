@@ -55,7 +55,19 @@ int32_t ContrastRatio100(TColor colour1, TColor colour2) {
   return static_cast<int32_t>((lighter + 0.05) / (darker + 0.05) * 100);
 }
 
-TColor EnsureContrastColor(TColor colour, TColor background, int32_t step) {
+namespace {
+
+// The last answers of EnsureContrastColor: painting asks the same few
+// questions for every run of text.
+struct TContrastAnswer {
+  TColor Colour, Background, Result;
+  int32_t Step;
+};
+constexpr int kContrastAnswers = 8;
+thread_local TContrastAnswer ContrastAnswers[kContrastAnswers];
+thread_local int ContrastAnswerCount = 0, ContrastAnswerNext = 0;
+
+TColor ComputeContrastColor(TColor colour, TColor background, int32_t step) {
   int32_t best = ContrastRatio100(colour, background);
   if (best >= 350) return colour;
   TColor result = colour, darker = colour, lighter = colour;
@@ -72,5 +84,19 @@ TColor EnsureContrastColor(TColor colour, TColor background, int32_t step) {
     }
     if (best > 500 || ((darker & 0xFFFFFF) == 0 && (lighter & 0xFFFFFF) == 0xFFFFFF)) break;
   }
+  return result;
+}
+
+}  // namespace
+
+TColor EnsureContrastColor(TColor colour, TColor background, int32_t step) {
+  for (int i = 0; i < ContrastAnswerCount; ++i) {
+    const TContrastAnswer& a = ContrastAnswers[i];
+    if (a.Colour == colour && a.Background == background && a.Step == step) return a.Result;
+  }
+  const TColor result = ComputeContrastColor(colour, background, step);
+  ContrastAnswers[ContrastAnswerNext] = {colour, background, result, step};
+  ContrastAnswerNext = (ContrastAnswerNext + 1) % kContrastAnswers;
+  ContrastAnswerCount = std::min(ContrastAnswerCount + 1, kContrastAnswers);
   return result;
 }

@@ -40,9 +40,21 @@ TEST(ColorContrast, EnsureContrastNudgesUntilTheColourReads) {
       {0x404040, clBlack, 32, 0x808080},   // lighter on black
       {0x808080, 0x808080, 16, 0x202020},  // both ways; the darker wins
       {0x00C0FF, clWhite, 40, 0x004887},   // channels stop at 0
+      {0x404040, clWhite, 32, 0x404040},   // the same colour on white reads
+      {0xC0C0C0, clWhite, 8, 0x909090},    // small steps stop after six
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(EnsureContrastColor(c.Colour, c.Background, c.Step), c.Result) << std::hex << c.Colour;
+  // Asked again in the other order, the answers stay those of their own
+  // question (colour, background and step all count).
+  for (int pass = 0; pass < 3; ++pass)
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const auto& c = cases[pass == 1 ? std::size(cases) - 1 - i : i];
+      EXPECT_EQ(EnsureContrastColor(c.Colour, c.Background, c.Step), c.Result) << std::hex << c.Colour;
+    }
+  // More questions than the last answers kept: each answer stays the same.
+  std::vector<TColor> first;
+  for (TColor g = 0; g < 256; g += 8) first.push_back(EnsureContrastColor(g * 0x010101, clWhite, 32));
+  for (TColor g = 256; g > 0; g -= 8)
+    EXPECT_EQ(EnsureContrastColor((g - 8) * 0x010101, clWhite, 32), first[(g - 8) / 8]) << g - 8;
 }
 
 TEST(Geometry, RectanglesPointsAndSegments) {
