@@ -1127,10 +1127,11 @@ void TLine::ComputeMetrics(const char16_t* text) {
       if (gaps > 0) {
         // The shift changes only at a gap.
         int32_t m = 0, shift = 0;
-        for (int32_t k = start; k < Count; ++k) {
+        XArray.ShiftEach(1 + start, Count + 1, [&](int32_t position) {
+          const int32_t k = position - 1;
           if (k < n - 1 && isGap(k)) shift = static_cast<int32_t>(std::nearbyint(double(++m) * room / gaps));
-          if (shift) SetXBefore(1 + k, XBefore(1 + k) + shift);
-        }
+          return shift;
+        });
         // Packed again when the stretch widened it.
         if (!XArray.Packed()) FitXArray(*this);
       }
