@@ -383,8 +383,10 @@ void TBreaker::RestoreScan(const TSavedScan& s) {
 void TBreaker::Start() {
   L.Count = 0;
   L.ByteLength = 0;
+  // Room for the rest of the paragraph up to 253 characters (1 kB, given
+  // back by FitXArray at the line's end): most lines never grow it.
   const int32_t chars = std::max(TotalParChars() - L.FirstChar, 1);
-  Reserve(std::min(chars * 4, 320));
+  Reserve(std::min((chars + 3) * 4, 1024));
   int32_t x = (L.Flags & lfDropCap) ? 0 : P.GetLineIndent(L.FirstChar);
   if (P.HasListLabel() && P.StartsWithBreaksOnly(L.FirstChar)) {
     const char16_t first = P.GetChar(L.FirstChar);
