@@ -383,8 +383,10 @@ void TBreaker::RestoreScan(const TSavedScan& s) {
 void TBreaker::Start() {
   L.Count = 0;
   L.ByteLength = 0;
+  // Room for the rest of the paragraph up to 253 characters (1 kB, given
+  // back by FitXArray at the line's end): most lines never grow it.
   const int32_t chars = std::max(TotalParChars() - L.FirstChar, 1);
-  Reserve(std::min(chars * 4, 320));
+  Reserve(std::min((chars + 3) * 4, 1024));
   int32_t x = (L.Flags & lfDropCap) ? 0 : P.GetLineIndent(L.FirstChar);
   if (P.HasListLabel() && P.StartsWithBreaksOnly(L.FirstChar)) {
     const char16_t first = P.GetChar(L.FirstChar);
@@ -1114,23 +1116,30 @@ void TLine::ComputeMetrics(const char16_t* text) {
       const bool stretchNoBreak = GeneralOptions.FlagsDOn & jfStretchNoBreakSpaces;
       int32_t start = 0;
       while (start < n && IsSpaceChar(t[start])) ++start;
-      for (int32_t k = start; k < n; ++k)
-        if (t[k] == chTab) start = k + 1;
       auto isGap = [&](int32_t k) {
         if (t[k] > 0x20 && t[k] < 0x7F) return false;  // printable ASCII: no space
         if (IsBreakingSpace(t[k])) return true;
         return stretchNoBreak && IsNoBreakSpace(t[k]) && !NoStretchAfter(t[k + 1]);
       };
-      int32_t gaps = 0;
-      for (int32_t k = start; k < n - 1; ++k)
-        if (isGap(k)) ++gaps;
+      // The gaps behind the last tab (a tab is no gap), in one walk; the
+      // characters before the first of them keep their place.
+      int32_t gaps = 0, firstGap = -1;
+      for (int32_t k = start; k < n; ++k) {
+        if (t[k] == chTab) {
+          gaps = 0;
+          firstGap = -1;
+        } else if (k < n - 1 && isGap(k)) {
+          if (gaps++ == 0) firstGap = k;
+        }
+      }
       if (gaps > 0) {
         // The shift changes only at a gap.
         int32_t m = 0, shift = 0;
-        for (int32_t k = start; k < Count; ++k) {
+        XArray.ShiftEach(1 + firstGap, Count + 1, [&](int32_t position) {
+          const int32_t k = position - 1;
           if (k < n - 1 && isGap(k)) shift = static_cast<int32_t>(std::nearbyint(double(++m) * room / gaps));
-          if (shift) SetXBefore(1 + k, XBefore(1 + k) + shift);
-        }
+          return shift;
+        });
         // Packed again when the stretch widened it.
         if (!XArray.Packed()) FitXArray(*this);
       }

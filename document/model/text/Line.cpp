@@ -53,7 +53,10 @@ void TXPositions::Reserve(int32_t bytes, int32_t kept) {
   if (Bits && !Packed() && room >= bytes) return;
   const int32_t size = bytes <= 320 ? 320 : (std::max(bytes, room + room / 2) + 31) / 32 * 32;
   auto* grown = new int32_t[static_cast<size_t>(size / 4)];
-  for (int32_t k = 1; Bits && k <= kept; ++k) grown[k] = (*this)[k];
+  if (Bits && !Packed())
+    std::memcpy(grown + 1, reinterpret_cast<const int32_t*>(Bits) + 1, static_cast<size_t>(std::max(kept, 0)) * 4);
+  else
+    for (int32_t k = 1; Bits && k <= kept; ++k) grown[k] = (*this)[k];
   Clear();
   grown[0] = size;
   Bits = reinterpret_cast<uintptr_t>(grown);

@@ -74,6 +74,12 @@ class TXPositions {
   // moving all of a packed array moves its lowest only.
   void Set(int32_t n, int32_t x, int32_t count);
   void Shift(int32_t first, int32_t last, int32_t delta, int32_t count);
+  // Position n of `count` moved by delta(n) for n from first on, in order,
+  // delta called once for each (Set one by one, without the call and the
+  // form test per position): a packed array is widened at the first
+  // position that leaves its range.
+  template <class F>
+  void ShiftEach(int32_t first, int32_t count, F&& delta);
   // Replaced by `count` positions.
   void Assign(const int32_t* xs, int32_t count);
   void Clear();
@@ -88,6 +94,31 @@ class TXPositions {
   // 0 and 1, low half first, then the distances) with bit 0 set.
   uintptr_t Bits = 0;
 };
+
+template <class F>
+void TXPositions::ShiftEach(int32_t first, int32_t count, F&& delta) {
+  if (!Bits) return;
+  int32_t n = first < 0 ? 0 : first;
+  if (Packed()) {
+    auto* p = reinterpret_cast<uint16_t*>(Bits - 1);
+    const int64_t lowest = static_cast<int32_t>(p[0] | uint32_t(p[1]) << 16);
+    for (; n < count; ++n) {
+      const int32_t d = delta(n);
+      if (d == 0) continue;
+      const int64_t x = lowest + p[2 + n] + d;
+      if (x - lowest < 0 || x - lowest > 0xFFFF) {
+        Widen(count);
+        reinterpret_cast<int32_t*>(Bits)[1 + n] = static_cast<int32_t>(x);
+        ++n;
+        break;
+      }
+      p[2 + n] = static_cast<uint16_t>(x - lowest);
+    }
+    if (Packed()) return;
+  }
+  auto* x = reinterpret_cast<int32_t*>(Bits);
+  for (; n < count; ++n) x[1 + n] += delta(n);
+}
 
 // Not a TObject: lines live in the line pool and in lists of lines, never
 // destroyed through a base (a line is made for every line of a laid-out

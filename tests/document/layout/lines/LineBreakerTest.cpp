@@ -267,6 +267,19 @@ TEST_F(LineBreakerTest, AlignmentAndJustification) {
   TPar& stretched = Build("[align=3]", "aa bb{br}cc", 12 * CharTwips);
   GeneralOptions.FlagsDOn &= ~jfJustifyLineBreaks;
   EXPECT_GT(Lines(stretched)[0].X[3], 3 * W);
+  // Only the gaps behind the line's last tab stretch: the space before the
+  // tab keeps its place, the one gap behind it takes all 128 units.
+  TPar& tabbed = Build("[align=3]", "a b{tab}cc dd ee", 12 * CharTwips);
+  const std::vector<TLineView> tabLines = Lines(tabbed);
+  ASSERT_EQ(tabLines.size(), 2u);
+  EXPECT_EQ(tabLines[0].X, (std::vector<int32_t>{0, W, 2 * W, 3 * W, 6 * W, 7 * W, 8 * W, 9 * W + 128, 10 * W + 128,
+                                                 11 * W + 128, 12 * W + 128}));
+  // Leading spaces are no gaps either.
+  TPar& indented = Build("[align=3]", "  aa bb cc dd", 11 * CharTwips);
+  const std::vector<TLineView> indentedLines = Lines(indented);
+  ASSERT_EQ(indentedLines.size(), 2u);
+  EXPECT_EQ(indentedLines[0].X, (std::vector<int32_t>{0, W, 2 * W, 3 * W, 4 * W, 5 * W + 64, 6 * W + 64, 7 * W + 64,
+                                                      8 * W + 128, 9 * W + 128, 10 * W + 128, 11 * W + 128}));
 }
 
 TEST_F(LineBreakerTest, LineHeightsWithSpacingRulesAndParagraphSpace) {

@@ -116,6 +116,49 @@ TEST(XPositionsTest, ChangesKeepThePackedFormWhileTheyFitAndWidenWhenTheyLeaveIt
   }
 }
 
+// Moving each position by its own amount (justification) gives what
+// setting them one by one gives, in the same form, and asks for each
+// position's amount once, in order.
+TEST(XPositionsTest, ShiftEachMatchesSettingEachPositionInTurn) {
+  struct TCase {
+    const char* Name;
+    std::vector<int32_t> Xs;
+    int32_t First;
+    std::vector<int32_t> Deltas;  // for positions First on
+  };
+  const TCase cases[] = {
+      {"packed, a growing stretch", {720, 800, 880, 960, 1040}, 1, {0, 30, 30, 60}},
+      {"packed, from the start", {720, 800, 880}, 0, {10, 20, 40}},
+      {"packed, the end one past the range", {100, 200, 300, 400}, 1, {0, 500, 65336}},
+      {"packed, the middle past the range", {100, 200, 300, 400}, 1, {0, 65400, 65400}},
+      {"packed, one moved below the lowest", {100, 200, 300}, 0, {-1, 0, 0}},
+      {"wide from the start", {0, 70000, 140000}, 1, {5, 10}},
+      {"no change at all", {100, 200}, 0, {0, 0}},
+      {"first past the end", {100, 200}, 2, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const int32_t count = Count(c.Xs);
+    TXPositions expected, shifted;
+    expected.Assign(c.Xs.data(), count);
+    shifted.Assign(c.Xs.data(), count);
+    for (int32_t n = c.First; n < count; ++n) {
+      const int32_t d = c.Deltas[static_cast<size_t>(n - c.First)];
+      if (d) expected.Set(n, expected[1 + n] + d, count);
+    }
+    std::vector<int32_t> asked;
+    shifted.ShiftEach(c.First, count, [&](int32_t n) {
+      asked.push_back(n);
+      return c.Deltas[static_cast<size_t>(n - c.First)];
+    });
+    EXPECT_EQ(Read(shifted, count), Read(expected, count));
+    EXPECT_EQ(shifted.Packed(), expected.Packed());
+    std::vector<int32_t> all;
+    for (int32_t n = c.First; n < count; ++n) all.push_back(n);
+    EXPECT_EQ(asked, all);
+  }
+}
+
 // A line laid out again starts from its packed positions: Reserve gives
 // 32-bit room and keeps the positions asked for; the room grows by half.
 TEST(XPositionsTest, ReserveUnpacksWhatItKeepsAndGrowsByHalf) {
