@@ -110,6 +110,23 @@ void TMemory::Attach(void* block, int32_t size) {
   FLength = FCapacity = size;
 }
 
+void TMemory::FitPassingBlockTo(TMemory& heir) {
+  if (FCapacity == FLength || heir.FCapacity != 0 || &heir == this) return;
+  void* fitted = nullptr;
+  if (FLength > 0) {
+    fitted = std::malloc(static_cast<size_t>(FLength));
+    if (!fitted) return;
+    std::memcpy(fitted, FData, static_cast<size_t>(FLength));
+  }
+  heir.NoteWrite(0, 0);
+  heir.FData = FData;
+  heir.FCapacity = FCapacity;
+  heir.FLength = 0;
+  NoteWrite(0, 0);
+  FData = static_cast<uint8_t*>(fitted);
+  FCapacity = FLength;
+}
+
 TMemory* TMemory::Clone() const {
   auto* m = new TMemory;
   try {
