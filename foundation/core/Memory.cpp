@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/core/List.h"
@@ -125,6 +126,15 @@ void TMemory::FitPassingBlockTo(TMemory& heir) {
   NoteWrite(0, 0);
   FData = static_cast<uint8_t*>(fitted);
   FCapacity = FLength;
+}
+
+void TMemory::Exchange(TMemory& other) {
+  if (&other == this) return;
+  NoteWrite(0, 0);
+  other.NoteWrite(0, 0);
+  std::swap(FData, other.FData);
+  std::swap(FLength, other.FLength);
+  std::swap(FCapacity, other.FCapacity);
 }
 
 TMemory* TMemory::Clone() const {

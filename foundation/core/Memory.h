@@ -61,6 +61,9 @@ class TMemory : public TObject {
   // owns none.  Nothing happens when the block is already exact, heir owns
   // a block, or the smaller block cannot be had.
   void FitPassingBlockTo(TMemory& heir);
+  // The two buffers exchange their bytes (the blocks change hands); both
+  // count as written.
+  void Exchange(TMemory& other);
   // A new buffer holding a copy of this one.
   TMemory* Clone() const;
 

@@ -199,6 +199,25 @@ TEST(Memory, FitsAndPassesItsBlockOn) {
   EXPECT_EQ(Bytes(owner), "own");
 }
 
+TEST(Memory, ExchangesBlocks) {
+  TMemory a, b;
+  a.AssignString(std::string(100, 'a'));
+  b.AssignString("b");
+  const uint8_t* blockA = a.ConstData();
+  const uint64_t versionA = a.Version(), versionB = b.Version();
+  a.Exchange(b);
+  EXPECT_EQ(Bytes(a), "b");
+  EXPECT_EQ(Bytes(b), std::string(100, 'a'));
+  EXPECT_EQ(b.ConstData(), blockA);
+  EXPECT_EQ(b.Capacity(), 128);
+  EXPECT_NE(a.Version(), versionA);  // both count as written
+  EXPECT_NE(b.Version(), versionB);
+  TMemory none;
+  none.Exchange(a);
+  EXPECT_EQ(Bytes(none), "b");
+  EXPECT_EQ(a.Capacity(), 0);
+}
+
 TEST(Memory, ReplacesItsContents) {
   TMemory m;
   m.AssignString("hello world");
