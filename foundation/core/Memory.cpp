@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/core/List.h"
@@ -108,6 +109,32 @@ void TMemory::Attach(void* block, int32_t size) {
   }
   FData = static_cast<uint8_t*>(block);
   FLength = FCapacity = size;
+}
+
+void TMemory::FitPassingBlockTo(TMemory& heir) {
+  if (FCapacity == FLength || heir.FCapacity != 0 || &heir == this) return;
+  void* fitted = nullptr;
+  if (FLength > 0) {
+    fitted = std::malloc(static_cast<size_t>(FLength));
+    if (!fitted) return;
+    std::memcpy(fitted, FData, static_cast<size_t>(FLength));
+  }
+  heir.NoteWrite(0, 0);
+  heir.FData = FData;
+  heir.FCapacity = FCapacity;
+  heir.FLength = 0;
+  NoteWrite(0, 0);
+  FData = static_cast<uint8_t*>(fitted);
+  FCapacity = FLength;
+}
+
+void TMemory::Exchange(TMemory& other) {
+  if (&other == this) return;
+  NoteWrite(0, 0);
+  other.NoteWrite(0, 0);
+  std::swap(FData, other.FData);
+  std::swap(FLength, other.FLength);
+  std::swap(FCapacity, other.FCapacity);
 }
 
 TMemory* TMemory::Clone() const {

@@ -54,6 +54,16 @@ class TMemory : public TObject {
   uint8_t* Reserve(int32_t n);
   // Takes a block from std::malloc as the data, length = capacity = size.
   void Attach(void* block, int32_t size);
+  // Moves the bytes into a block of exactly their size and gives the
+  // roomier block, emptied, to heir, which must own none: a writer that
+  // fills one buffer after another writes them all in one block instead of
+  // growing each by doubling.  An empty buffer gives its block away and
+  // owns none.  Nothing happens when the block is already exact, heir owns
+  // a block, or the smaller block cannot be had.
+  void FitPassingBlockTo(TMemory& heir);
+  // The two buffers exchange their bytes (the blocks change hands); both
+  // count as written.
+  void Exchange(TMemory& other);
   // A new buffer holding a copy of this one.
   TMemory* Clone() const;
 

@@ -47,14 +47,19 @@ void FitParagraphText(TPar& par) {
 
 void AppendReaderParagraph(TReaderContext& context) {
   TDoc& doc = context.Doc;
-  // Fitted while its bytes are still in the cache: after loading, the walk
-  // over every paragraph finds little left to fit, which on a long document
-  // cost a cache miss or two per paragraph and a copy from memory.
-  if (context.CurrentPar) FitParagraphText(*context.CurrentPar);
   TPar* par = doc.NewPar();
   par->Format = context.CurrentPar->Format;
   doc.Pars->Add(par);
   ++doc.StoryCounts[stMain];
+  // The ended paragraph's text is fitted while its bytes are still in the
+  // cache (after loading, the walk over every paragraph finds little left
+  // to fit), and the block it was written in, emptied, takes the next
+  // paragraph's text: the paragraphs a reader writes one after another
+  // share one block that grows to the longest, instead of each growing its
+  // own by doubling and being copied once more.
+  TMemory& ended = *context.CurrentPar->Text;
+  ended.FitPassingBlockTo(*par->Text);
+  FitParagraphText(*context.CurrentPar);
   context.CurrentPar = par;
 }
 

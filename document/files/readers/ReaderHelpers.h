@@ -31,7 +31,8 @@ void AppendTextToParagraph(TReaderContext& context, std::u16string_view text);
 void AppendSpecialChar(TReaderContext& context, char16_t kind);
 // Appends a new empty paragraph with the given format to the main text and
 // makes it the current paragraph.  The paragraph it ends keeps only the
-// memory its text takes.
+// memory its text takes; the block its text was written in goes on to the
+// new paragraph.
 void AppendReaderParagraph(TReaderContext& context);
 // Cuts a paragraph's text block to its bytes (readers grow texts by
 // doubling as they append); a text whose smaller block cannot be had keeps

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <unordered_set>
 
 #include "document/model/doc/Document.h"
@@ -80,11 +81,25 @@ constexpr TSymbolBullet StarBulletFontBullets[] = {
     {0x36, u'\u261B'}, {0x3A, u'\u2714'}, {0x95, u'\u2022'}, {0x96, u'\u2013'}, {0x97, u'\u2014'}, {0xB5, u'\u2192'},
 };
 
-bool IsStarBulletFont(const std::u16string& name) {
-  std::u16string key;
-  for (char16_t c : name)
-    if (c != u' ') key += c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-  return key == u"opensymbol" || key == u"starsymbol" || key == u"starbats";
+// Compared without spaces and case (and without a copy of the name: every
+// label asks).
+bool IsStarBulletFont(std::u16string_view name) {
+  for (const std::u16string_view key :
+       {std::u16string_view(u"opensymbol"), std::u16string_view(u"starsymbol"), std::u16string_view(u"starbats")}) {
+    size_t k = 0;
+    bool same = true;
+    for (char16_t c : name) {
+      if (c == u' ') continue;
+      const char16_t lower = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+      if (k == key.size() || key[k] != lower) {
+        same = false;
+        break;
+      }
+      ++k;
+    }
+    if (same && k == key.size()) return true;
+  }
+  return false;
 }
 
 // The Unicode character of a bullet of that font, 0 for other codes.
@@ -363,7 +378,8 @@ void TDoc::RenumberListLabels() {
                       sameProp(ppFirstIndent) && sameProp(ppLeftIndent) && sameProp(ppTabTable) &&
                       label->LabelAlignment == level.Alignment && label->PictureScale == pictureScale;
     if (!same) {
-      label->Text->AssignBytes(buffer.Data(), buffer.Length());
+      // The label takes the block the text was made in.
+      label->Text->Exchange(buffer);
       label->CharCount = chars;
       label->LabelAlignment = level.Alignment;
       label->PictureScale = pictureScale;

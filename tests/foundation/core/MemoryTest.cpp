@@ -150,6 +150,74 @@ TEST(Memory, InsertsAndDeletesBytes) {
   EXPECT_EQ(m.Capacity(), 0);
 }
 
+// A chain of buffers written one after another through one block: each
+// keeps its bytes in a block of their size, an empty one passes the block
+// on and owns none.
+TEST(Memory, FitsAndPassesItsBlockOn) {
+  TMemory first, second, third;
+  first.AssignString("hello");
+  const uint8_t* block = first.ConstData();
+  first.FitPassingBlockTo(second);
+  EXPECT_EQ(Bytes(first), "hello");
+  EXPECT_EQ(first.Capacity(), 5);
+  EXPECT_EQ(second.ConstData(), block);
+  EXPECT_EQ(second.Length(), 0);
+  EXPECT_EQ(second.Capacity(), 64);
+  second.AppendString("world");  // written into the block it was given
+  EXPECT_EQ(second.ConstData(), block);
+  EXPECT_EQ(Bytes(second), "world");
+
+  TMemory none;  // owns no block: nothing to give
+  none.FitPassingBlockTo(third);
+  EXPECT_EQ(third.Capacity(), 0);
+
+  // An empty buffer that holds a block gives it on.
+  TMemory giver, taker;
+  giver.AssignString("abc");
+  block = giver.ConstData();
+  giver.FitPassingBlockTo(taker);
+  TMemory next;
+  taker.FitPassingBlockTo(next);
+  EXPECT_EQ(taker.Capacity(), 0);
+  EXPECT_EQ(taker.ConstData(), nullptr);
+  EXPECT_EQ(next.ConstData(), block);
+  EXPECT_EQ(next.Capacity(), 64);
+
+  // Nothing moves when the block is exact already or the heir owns one.
+  TMemory exact, heir;
+  exact.AssignString(std::string(64, 'e'));
+  exact.FitPassingBlockTo(heir);
+  EXPECT_EQ(exact.Capacity(), 64);
+  EXPECT_EQ(heir.Capacity(), 0);
+  TMemory roomy, owner;
+  roomy.AssignString("roomy");
+  owner.AssignString("own");
+  const uint8_t* roomyBlock = roomy.ConstData();
+  roomy.FitPassingBlockTo(owner);
+  EXPECT_EQ(roomy.ConstData(), roomyBlock);
+  EXPECT_EQ(roomy.Capacity(), 64);
+  EXPECT_EQ(Bytes(owner), "own");
+}
+
+TEST(Memory, ExchangesBlocks) {
+  TMemory a, b;
+  a.AssignString(std::string(100, 'a'));
+  b.AssignString("b");
+  const uint8_t* blockA = a.ConstData();
+  const uint64_t versionA = a.Version(), versionB = b.Version();
+  a.Exchange(b);
+  EXPECT_EQ(Bytes(a), "b");
+  EXPECT_EQ(Bytes(b), std::string(100, 'a'));
+  EXPECT_EQ(b.ConstData(), blockA);
+  EXPECT_EQ(b.Capacity(), 128);
+  EXPECT_NE(a.Version(), versionA);  // both count as written
+  EXPECT_NE(b.Version(), versionB);
+  TMemory none;
+  none.Exchange(a);
+  EXPECT_EQ(Bytes(none), "b");
+  EXPECT_EQ(a.Capacity(), 0);
+}
+
 TEST(Memory, ReplacesItsContents) {
   TMemory m;
   m.AssignString("hello world");

@@ -105,9 +105,13 @@ TEST(ReaderHelpers, EndedParagraphTextIsFitted) {
   AppendTextToParagraph(context, words);
   TPar& ended = *context.CurrentPar;
   ASSERT_GT(ended.Text->Capacity(), ended.Text->Length());
+  const uint8_t* block = ended.Text->ConstData();
   AppendReaderParagraph(context);
   EXPECT_EQ(ended.Text->Capacity(), ended.Text->Length());
+  // The next paragraph is written into the block the ended one grew.
+  EXPECT_EQ(context.CurrentPar->Text->ConstData(), block);
   AppendTextToParagraph(context, u"next");
+  EXPECT_EQ(context.CurrentPar->Text->ConstData(), block);
   FitParagraphTexts(doc);
   ASSERT_EQ(doc.ParCount(), 2);
   EXPECT_EQ(std::u16string(TParText(*doc.GetPar(0)).Text), words);
