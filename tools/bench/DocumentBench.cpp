@@ -77,6 +77,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/input/App.h"
 #include "platform/testing/TestSeams.h"
+#include "foundation/files/TempFiles.h"
 
 namespace {
 
@@ -874,6 +875,8 @@ int Run(const TOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The private temporary folder goes when the tool ends, as the program's does.
+  std::atexit([] { CleanTempFiles(); });
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const bool memoryChild = argc == 3 && std::string(argv[1]) == "--memory";
   TOptions options;

@@ -32,6 +32,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/input/App.h"
 #include "platform/testing/TestSeams.h"
+#include "foundation/files/TempFiles.h"
 
 namespace {
 
@@ -117,6 +118,8 @@ int CountPages(const std::string& path, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The private temporary folder goes when the tool ends, as the program's does.
+  std::atexit([] { CleanTempFiles(); });
   if (argc < 2) return Usage();
   RegisterFilterReaders();
   // The program's start-up constants (field names among them), for a 1024-pixel screen at 96 dpi.

@@ -31,6 +31,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/input/App.h"
 #include "platform/testing/TestSeams.h"
+#include "foundation/files/TempFiles.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ bool ParseRange(const std::string& text, int32_t& first, int32_t& last) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The private temporary folder goes when the tool ends, as the program's does.
+  std::atexit([] { CleanTempFiles(); });
   if (argc < 3) return Usage();
   const std::string file = argv[1], folder = argv[2];
   int32_t first = 1, last = INT32_MAX, zoom = 100;
