@@ -64,6 +64,15 @@ std::vector<std::pair<uint8_t, int32_t>> CodesOf(const TPar& par) {
   return codes;
 }
 
+// The row definitions of the main story's tables, in order.
+std::vector<const TTableRow*> MainStoryRows(const TDoc& doc) {
+  std::vector<const TTableRow*> rows;
+  for (int32_t i = 0; i < doc.StoryCounts[stMain]; ++i)
+    for (const auto& [code, value] : CodesOf(*doc.GetPar(i)))
+      if (code == icRowEnd) rows.push_back(TTableRow::FromHandle(static_cast<uint32_t>(value)));
+  return rows;
+}
+
 // Every field mark of the document, checked to come in pairs: each field
 // that starts also ends, after its start.
 bool FieldMarksBalanced(const TDoc& doc, std::string& why) {
@@ -954,10 +963,7 @@ TEST_F(OdtReader, TablesOfTheMainTextAreReadAsTables) {
             u"after\u0002");
   EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
   // The rows' definitions.
-  std::vector<const TTableRow*> rows;
-  for (int32_t i = 0; i < doc.StoryCounts[stMain]; ++i)
-    for (const auto& [code, value] : CodesOf(*doc.GetPar(i)))
-      if (code == icRowEnd) rows.push_back(TTableRow::FromHandle(static_cast<uint32_t>(value)));
+  const std::vector<const TTableRow*> rows = MainStoryRows(doc);
   ASSERT_EQ(rows.size(), 3u);
   for (const TTableRow* row : rows) ASSERT_NE(row, nullptr);
   const TRowDefinition& head = rows[0]->Def;
@@ -1042,10 +1048,9 @@ TEST_F(OdtReader, TablesWithoutWidthsFillTheTextWidthByRelativeColumnWidths) {
     p.Body = "<text:p>before</text:p><table:table table:style-name=\"T\">" + c.Columns + row + "</table:table>";
     TOdtLoad load(Tmp, p.Bytes());
     ASSERT_TRUE(load.Loaded);
-    const TTableRow* table = nullptr;
-    for (int32_t i = 0; i < load.Doc->StoryCounts[stMain] && !table; ++i)
-      for (const auto& [code, value] : CodesOf(*load.Doc->GetPar(i)))
-        if (code == icRowEnd) table = TTableRow::FromHandle(static_cast<uint32_t>(value));
+    const std::vector<const TTableRow*> rows = MainStoryRows(*load.Doc);
+    ASSERT_FALSE(rows.empty());
+    const TTableRow* table = rows.front();
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->Def.CellCount(), 2);
     EXPECT_EQ(table->Def.Left, c.Left);
@@ -1070,10 +1075,9 @@ TEST_F(OdtReader, TableCellsKeepTheirPaddingAndVerticalAlignment) {
       "<table:table-cell><text:p>c</text:p></table:table-cell></table:table-row></table:table>";
   TOdtLoad load(Tmp, p.Bytes());
   ASSERT_TRUE(load.Loaded);
-  const TTableRow* row = nullptr;
-  for (int32_t i = 0; i < load.Doc->StoryCounts[stMain] && !row; ++i)
-    for (const auto& [code, value] : CodesOf(*load.Doc->GetPar(i)))
-      if (code == icRowEnd) row = TTableRow::FromHandle(static_cast<uint32_t>(value));
+  const std::vector<const TTableRow*> rows = MainStoryRows(*load.Doc);
+  ASSERT_FALSE(rows.empty());
+  const TTableRow* row = rows.front();
   ASSERT_NE(row, nullptr);
   ASSERT_EQ(row->Def.CellCount(), 3);
   const TTableCell& a = row->Def.Cells[0];
