@@ -161,7 +161,14 @@ void ReleaseBox(TBox* box) {
     delete p.DeferredShapes;
     p.DeferredShapes = nullptr;
   }
-  Pool(box->Kind).push_back(box);
+  // Beyond what the pool keeps the box is freed, like a line beyond the
+  // line pool's: a closed document's boxes leave no scattered remnants.
+  std::vector<TBox*>& pool = Pool(box->Kind);
+  if (pool.size() >= static_cast<size_t>(KeptFreeBoxes)) {
+    delete box;
+    return;
+  }
+  pool.push_back(box);
 }
 
 void TrimBoxPools() {

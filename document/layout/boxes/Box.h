@@ -259,7 +259,9 @@ TPage* NewPage(TDoc* doc);
 TCellBox* NewCellBox(TBox* parent);
 TTableBox* NewTableBox(TBox* parent);
 // Detaches the box's own lines, releases its children, and stores it in its
-// kind's pool.  The caller removes it from its parent's list.
+// kind's pool, which keeps up to KeptFreeBoxes boxes (a box beyond them is
+// destroyed).  The caller removes it from its parent's list.
+constexpr int32_t KeptFreeBoxes = 1024;
 void ReleaseBox(TBox* box);
 // Releases every child and empties the child list.
 void ReleaseChildren(TBox* box);

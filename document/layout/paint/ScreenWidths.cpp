@@ -281,6 +281,12 @@ void FitScreenWidths(TLine& line) {
   FitLine(line, text.Text, buffers);
 }
 
+void FreeScreenWidths(TPar& par) {
+  std::vector<uint16_t>().swap(par.ScreenWidths);
+  par.ScreenWidthKey = 0;
+  InvalidateParLines(par);
+}
+
 int32_t ScreenWidthOf(TLine& line, int32_t n) {
   FitScreenWidths(line);
   const size_t i = static_cast<size_t>(line.FirstChar + n);

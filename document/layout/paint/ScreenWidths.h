@@ -9,6 +9,7 @@
 
 class TDoc;
 class TLine;
+class TPar;
 
 // Lines of plain characters are measured at the zoom without the line
 // breaker (on by default); off, every line goes through the breaker, which
@@ -18,6 +19,8 @@ void SetPlainScreenMeasuring(bool on);
 int32_t ScreenZoomKey(const TDoc& doc);
 // Makes the line's screen widths valid (nothing when they are).
 void FitScreenWidths(TLine& line);
+// Frees the paragraph's widths; its lines are measured again when painted.
+void FreeScreenWidths(TPar& par);
 // The fitted width in pixels at the zoom of character n of the line (made
 // valid first).
 int32_t ScreenWidthOf(TLine& line, int32_t n);

@@ -198,6 +198,16 @@ void FitXArray(TLine& line) {
 
 void ReleaseLine(TLine* line) {
   if (!line) return;
+  // The pool keeps enough lines for the paragraphs an edit lays out again;
+  // the lines of a whole document closed or laid out anew are freed, so
+  // that they do not stay scattered through the heap between the blocks
+  // of the next document (keeping them made its allocations slower and
+  // spread its records, the more the larger the document).
+  std::vector<TLine*>& pool = FreeLinePool();
+  if (pool.size() >= static_cast<size_t>(KeptFreeLines)) {
+    delete line;
+    return;
+  }
   // Nothing of the old line survives but the object: a reused line starts
   // as a new one.
   line->XArray.Clear();
@@ -217,7 +227,7 @@ void ReleaseLine(TLine* line) {
   line->VisualRow = 0;
   line->LineNumber = 0;
   line->FreeNoteRefs();
-  FreeLinePool().push_back(line);
+  pool.push_back(line);
 }
 
 void TrimLinePool() {

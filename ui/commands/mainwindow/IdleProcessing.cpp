@@ -15,8 +15,11 @@
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
+#include "document/layout/paint/ScreenWidths.h"
 #include "document/layout/view/ViewGeometry.h"
 #include "document/model/managers/FontManager.h"
+#include "filters/xml/XML.h"
+#include "foundation/core/List.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/TempFiles.h"
@@ -35,6 +38,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/input/App.h"
 #include "platform/system/Clipboard.h"
+#include "platform/system/HeapUsage.h"
 #include "ui/commands/customize/CustomizeToolbars.h"
 #include "ui/commands/docbar/DocBar.h"
 #include "foundation/seams/SeamRegistry.h"
@@ -374,10 +378,20 @@ void TMainForm::CountWords() {
   MarkUiDirty();
 }
 
+void TMainForm::MemoryCheck(uint64_t allocated) {
+  if (allocated <= 0x40000000u) return;
+  ReleasePooledLists();
+  TrimDocumentPools();
+  TrimXmlNodePool();
+  for (TDoc* doc : GetOpenDocumentsService().OpenDocuments())
+    for (int32_t i = 0; i < doc->ParCount(); ++i) FreeScreenWidths(*doc->GetPar(i));
+}
+
 void TMainForm::TimerStep(uint32_t id) {
   if ((Application && Application->Terminated()) || HandlingException() || StartingUp()) return;
   switch (id) {
     case mtMain:
+      MemoryCheck(AllocatedHeapBytes());
       Safeguards();
       if (PendingWork(pwSaveSettings) && Enabled()) {
         PendingWork(pwSaveSettings) = 0;

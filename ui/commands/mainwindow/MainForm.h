@@ -123,6 +123,11 @@ class TMainForm : public TCommandForm, public TInstanceRequestHandler, public TM
   void AppIdle();
   // The work of a timer.
   void TimerStep(uint32_t id);
+  // The main timer's memory check: past 1 GiB allocated, the pooled lists,
+  // lines, boxes, fragments and XML nodes are freed, and so are the screen
+  // widths of every open document's paragraphs (measured again when
+  // painted).
+  void MemoryCheck(uint64_t allocated);
   // The error event of the application: an error inside a change of a
   // document gives that document up (after a recovery copy and an offer to
   // save it); any other error is only shown.

@@ -137,6 +137,7 @@ TEST_F(BoxTest, PooledBoxesComeBackReset) {
   box->FillPos = 4;
   TLine* line = Place(*box, 0);
   Column->Remove(box);
+  TrimBoxPools();
   const int32_t pooled = BoxPoolCount(bkBox);
   ReleaseBox(box);
   EXPECT_EQ(line->Box, nullptr);
@@ -153,6 +154,21 @@ TEST_F(BoxTest, PooledBoxesComeBackReset) {
   Column->Add(again);
 }
 
+// The pool keeps a bounded number of boxes: those of a whole document
+// released at once are freed beyond it, and a full pool still serves.
+TEST_F(BoxTest, ThePoolKeepsABoundedNumberOfBoxes) {
+  TrimBoxPools();
+  std::vector<TBox*> made;
+  for (int32_t i = 0; i < KeptFreeBoxes + 20; ++i) made.push_back(NewBox(Column, bkBox));
+  for (TBox* box : made) ReleaseBox(box);
+  EXPECT_EQ(BoxPoolCount(bkBox), KeptFreeBoxes);
+  TBox* again = NewBox(Column, bkBox);
+  EXPECT_EQ(BoxPoolCount(bkBox), KeptFreeBoxes - 1);
+  ReleaseBox(again);
+  TrimBoxPools();
+  EXPECT_EQ(BoxPoolCount(bkBox), 0);
+}
+
 TEST_F(BoxTest, RestoringASnapshotReleasesExactlyTheNewBoxesAndCutsNewLines) {
   TBox* area = Column->GetAreaBox(akMain);
   TBox* lines = Add(*area, bfLineBox, Rect(0, 0, 10000, 300), akMain);
@@ -165,6 +181,7 @@ TEST_F(BoxTest, RestoringASnapshotReleasesExactlyTheNewBoxesAndCutsNewLines) {
   Page->NextFootnote = 7;
   TBox* added = Add(*area, bfLineBox, Rect(0, 600, 10000, 900), akMain);
   TLine* inAdded = Place(*added, 2);
+  TrimBoxPools();
   const int32_t pooled = BoxPoolCount(bkBox);
 
   Page->RestoreSnapshot();

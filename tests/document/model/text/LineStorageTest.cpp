@@ -182,6 +182,27 @@ TEST(XPositionsTest, ReserveUnpacksWhatItKeepsAndGrowsByHalf) {
   EXPECT_EQ(x.Bytes(3), 0);
 }
 
+// The pool keeps a bounded number of lines: the lines of a whole document
+// given back at once are freed beyond it (with their x arrays and spans).
+TEST(LineStorageTest, ThePoolKeepsABoundedNumberOfLines) {
+  TrimLinePool();
+  std::vector<TLine*> lines;
+  for (int32_t i = 0; i < KeptFreeLines + 20; ++i) {
+    lines.push_back(AcquireLine());
+    lines.back()->XArray.Reserve(8, 2);
+    lines.back()->MakeBackgroundSpans().SetLength(4);
+  }
+  for (TLine* line : lines) ReleaseLine(line);
+  EXPECT_EQ(LinePoolCount(), KeptFreeLines);
+  TLine* again = AcquireLine();
+  EXPECT_EQ(LinePoolCount(), KeptFreeLines - 1);
+  EXPECT_EQ(again->GetBackgroundSpans(), nullptr);
+  EXPECT_FALSE(again->XArray);
+  ReleaseLine(again);
+  TrimLinePool();
+  EXPECT_EQ(LinePoolCount(), 0);
+}
+
 // The paint's background spans live beside the lines: a line given back
 // to the pool and taken again (the same object) starts without the spans
 // of its earlier paint, and freeing them touches no other line's.

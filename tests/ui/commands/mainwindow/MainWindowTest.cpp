@@ -17,6 +17,9 @@
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
+#include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/List.h"
 #include "foundation/files/TempFiles.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
@@ -248,6 +251,27 @@ TEST_F(MainWindow, SafeCopiesWaitForIdlenessOrAMinute) {
   Clock.Clock.Advance(31000);
   Form->TimerStep(mtMain);
   EXPECT_EQ(Form->LastSafeguardPass, Clock.Clock.Now);
+}
+
+// Past 1 GiB allocated the main timer gives the pools and the paragraphs'
+// screen widths back; at or below it, nothing.
+TEST_F(MainWindow, TheMemoryCheckFreesPoolsAndScreenWidthsPastOneGiB) {
+  Docs.Open = {&A.Doc()};
+  TPar& par = *A.Doc().GetPar(0);
+  const auto fill = [&] {
+    ReleaseLine(AcquireLine());
+    par.ScreenWidths.assign(4, 7);
+    par.ScreenWidthKey = 100;
+  };
+  fill();
+  Form->MemoryCheck(0x40000000u);
+  EXPECT_GT(LinePoolCount(), 0);
+  EXPECT_EQ(par.ScreenWidths.size(), 4u);
+  Form->MemoryCheck(0x40000001u);
+  EXPECT_EQ(LinePoolCount(), 0);
+  EXPECT_TRUE(par.ScreenWidths.empty());
+  EXPECT_EQ(par.ScreenWidthKey, 0);
+  EXPECT_EQ(PooledListCount(), 0);
 }
 
 TEST_F(MainWindow, NoSafeCopiesWithoutAutoSave) {
