@@ -7,6 +7,7 @@
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/statusbar/StatusBar.h"
 #include "ui/docwindow/form/DocForm.h"
 
 namespace {
@@ -24,6 +25,25 @@ TEST(Startup, ADocumentOnTheCommandLineOpensInTheActiveWindow) {
     EXPECT_EQ(FocusedControl(), kdr.ActiveWindow());
     EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "Dear reader,\r\na second line.");
     EXPECT_EQ(kdr.OpenDocs().size(), 1u);
+  }));
+}
+
+// Typing goes to the new document right after start-up and still after a
+// click on the status bar, which never takes the keyboard.
+TEST(Startup, TypingGoesToTheDocumentFromTheStartAndAfterAStatusBarClick) {
+  TTempFolders tmp;
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    EXPECT_EQ(FocusedControl(), kdr.ActiveWindow());
+    kdr.Type("abc");
+    EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "abc");
+    TStatusBar& bar = *kdr.Main().StatusBar();
+    const TRect slider = bar.GetFieldRect(sbZoomSlider);
+    SimulateClick(&bar, (slider.Left + slider.Right) / 2 + 4, (slider.Top + slider.Bottom) / 2);
+    kdr.Idle();
+    EXPECT_EQ(FocusedControl(), kdr.ActiveWindow());
+    kdr.Type("d");
+    EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "abcd");
   }));
 }
 

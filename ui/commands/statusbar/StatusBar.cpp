@@ -266,6 +266,8 @@ TStatusBar::TStatusBar(TComponent* owner) : TCustomControl(owner) {
   SetHeight(Canvas().TextHeight("Ag") + LineWidth() + 2 * FInsetY);
   Align = TAlign::alBottom;
   ShowHint = true;
+  // A click on a field leaves the keyboard with the document.
+  SetFocusable(false);
   OnCommand = [](int32_t id) { ExecuteCommand(id); };
 }
 
