@@ -21,8 +21,8 @@
 #include "document/model/text/Paragraph.h"
 
 TPageList::~TPageList() {
-  // The document is going: its lines are back in their pool, so the boxes
-  // are simply destroyed.
+  // The document is going (its paragraphs and lines still stand): the
+  // boxes let their lines go and are destroyed.
   for (TPage* page : FPages) delete page;
 }
 

@@ -102,6 +102,8 @@ TDoc::~TDoc() {
   // first.
   FreeListAndItems(UndoList);
   UndoList = nullptr;
+  // The pages let their lines go before the paragraphs free them.
+  PageList.reset();
   Pars->FreeItems();
   delete Pars;
   FreeListAndItems(Sections);

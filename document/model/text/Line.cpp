@@ -199,12 +199,14 @@ void FitXArray(TLine& line) {
 void ReleaseLine(TLine* line) {
   if (!line) return;
   // The pool keeps enough lines for the paragraphs an edit lays out again;
-  // the lines of a whole document closed or laid out anew are freed, so
-  // that they do not stay scattered through the heap between the blocks
-  // of the next document (keeping them made its allocations slower and
-  // spread its records, the more the larger the document).
+  // beyond that, a line that no box holds any more is freed, so that the
+  // lines of a closed document (its pages go first) do not stay scattered
+  // through the heap between the blocks of the next document (keeping them
+  // made its allocations slower and spread its records, the more the larger
+  // the document).  A line still in a box stays a line object: the box
+  // looks at it when it lets its lines go.
   std::vector<TLine*>& pool = FreeLinePool();
-  if (pool.size() >= static_cast<size_t>(KeptFreeLines)) {
+  if (!line->Box && pool.size() >= static_cast<size_t>(KeptFreeLines)) {
     delete line;
     return;
   }

@@ -248,7 +248,8 @@ class TLine {
 // The line pool.  AcquireLine gives a free line (made new when the pool is
 // empty), reset to a fresh state; ReleaseLine detaches a line from its box,
 // frees its x array and keeps it for reuse, up to KeptFreeLines lines (a
-// line beyond them is destroyed).  TrimLinePool destroys the lines kept.
+// line beyond them that no box holds is destroyed).  TrimLinePool destroys
+// the lines kept.
 constexpr int32_t KeptFreeLines = 4096;
 TLine* AcquireLine();
 // Gives the line's x array exactly the room of its characters, packed when

@@ -169,6 +169,25 @@ TEST_F(BoxTest, ThePoolKeepsABoundedNumberOfBoxes) {
   EXPECT_EQ(BoxPoolCount(bkBox), 0);
 }
 
+// A line given back while a box still holds it (its paragraph laid out
+// again before its page) stays a line object even when the pool is full:
+// the box reads it when it lets its lines go.
+TEST_F(BoxTest, ALineABoxStillHoldsOutlivesAFullPool) {
+  TrimLinePool();
+  TBox* box = Add(*Column, bfLineBox, Rect(0, 0, 10000, 300), akMain);
+  TLine* held = Place(*box, 0);
+  Made.pop_back();
+  std::vector<TLine*> spare;
+  for (int32_t i = 0; i < KeptFreeLines; ++i) spare.push_back(AcquireLine());
+  for (TLine* line : spare) ReleaseLine(line);
+  ASSERT_EQ(LinePoolCount(), KeptFreeLines);
+  ReleaseLine(held);
+  EXPECT_EQ(LinePoolCount(), KeptFreeLines + 1);
+  Column->Remove(box);
+  ReleaseBox(box);
+  TrimLinePool();
+}
+
 TEST_F(BoxTest, RestoringASnapshotReleasesExactlyTheNewBoxesAndCutsNewLines) {
   TBox* area = Column->GetAreaBox(akMain);
   TBox* lines = Add(*area, bfLineBox, Rect(0, 0, 10000, 300), akMain);
