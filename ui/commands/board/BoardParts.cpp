@@ -24,11 +24,6 @@ constexpr uint32_t gfMapLargerFonts = 0x200000, gfMapLevel1Bold = 0x100000;
 
 bool InRange(int32_t id, int32_t first, int32_t last) { return id >= first && id <= last; }
 
-void FocusActiveDocument() {
-  if (TDoc* doc = GetActiveDoc())
-    if (TDocForm* form = DocFormOf(doc); form && form->Showing()) form->SetFocus();
-}
-
 void ArrangeBoards() {
   for (TControlBoard* board : {GetControlBoard(), GetSecondControlBoard()})
     if (board && board->Visible()) board->Arrange();
