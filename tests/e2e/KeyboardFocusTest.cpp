@@ -1,5 +1,7 @@
-// Where the keys go in the running program: a box of the tool band gives
-// the keyboard back to the document once it took its value.
+// Where the keys go in the running program: clicks on the tool band, the
+// Control Board's strips and panes and the status bar leave the keyboard
+// with the document; a box of the tool band gives it back once it took its
+// value.  Each step types into the document afterwards.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -29,6 +31,8 @@
 
 namespace {
 
+constexpr int32_t kRevealPane = 6, kFindPane = 8, cmdBold = 12120;
+
 // The first shown bar of the tool band that has the command, and the
 // command's control there.
 TCommandBar* BarWith(int32_t id, TControl** control = nullptr) {
@@ -49,6 +53,90 @@ void ExpectKeysWithTheDocument(TKdrSession& kdr, const std::string& step) {
   TControl* focused = FocusedControl();
   EXPECT_EQ(focused, kdr.ActiveWindow()) << step << ": the keyboard is with "
                                          << (focused ? focused->ClassName() : "nobody");
+}
+
+TEST(KeyboardFocus, ClicksOnTheBandTheBoardAndTheStatusBarLeaveTheKeysWithTheDocument) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/clicks.rtf");
+  WriteFileBytes(path, MakeRtf({"Some text and more text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    ASSERT_TRUE(ClickBoardSelector(kdr, kRevealPane));
+    kdr.Idle();
+    TControlBoard* board = GetControlBoard();
+    ASSERT_NE(board, nullptr);
+    TControl* bold = nullptr;
+    TCommandBar* bar = BarWith(cmdBold, &bold);
+    ASSERT_NE(bar, nullptr);
+    TRevealPanel* reveal = GetRevealPanel();
+    ASSERT_TRUE(reveal && reveal->Showing());
+    struct TCase {
+      const char* What;
+      std::function<TControl*()> Target;
+    };
+    const std::vector<TCase> cases = {
+        {"a tool band bar between its buttons", [&] { return bar; }},
+        {"a tool band button", [&] { return bold; }},
+        {"the board's command strip", [&] { return board->PaneCommandBar(); }},
+        {"the Reveal pane's text", [&] { return reveal->Box(); }},
+    };
+    // The caret stays at the start: what is typed after each click comes
+    // before the text.
+    TDoc& doc = *kdr.ActiveDoc();
+    std::string typed;
+    auto typeAfter = [&](const std::string& step, char ch) {
+      ExpectKeysWithTheDocument(kdr, step);
+      typed += ch;
+      kdr.Type(std::string(1, ch));
+      EXPECT_EQ(kdr.DocText(doc).substr(0, typed.size()), typed) << step;
+    };
+    typeAfter("before any click", '1');
+    char ch = '2';
+    for (const TCase& c : cases) {
+      TControl* target = c.Target();
+      ASSERT_NE(target, nullptr) << c.What;
+      ASSERT_TRUE(target->Showing()) << c.What;
+      SimulateClick(target, 0, 0);
+      typeAfter(c.What, ch++);
+    }
+
+    // The Find pane: its results and the room between its boxes.
+    ASSERT_TRUE(ClickBoardSelector(kdr, kFindPane));
+    TFindPanel* find = GetFindPanel();
+    ASSERT_TRUE(find && find->Showing());
+    kdr.ActiveWindow()->SetFocus();
+    SimulateClick(find, 0, 0);
+    typeAfter("the Find pane between its boxes", ch++);
+    SimulateClick(find->ResultList(), 4, 4);
+    typeAfter("the Find pane's results", ch++);
+  }));
+}
+
+// The status bar's context panel, shown over a word the document has more
+// than once, is no place for the keys either.
+TEST(KeyboardFocus, AClickOnTheStatusBarsContextPanelLeavesTheKeysWithTheDocument) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/context.rtf");
+  WriteFileBytes(path, MakeRtf({"word word word word"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    // A selected word: the program looks for its other instances.
+    doc->SetSelection(0, 0, 0, 4, 0);
+    doc->StartOccurrenceHighlight();
+    TStatusBar& bar = *kdr.Main().StatusBar();
+    ASSERT_TRUE(kdr.WaitFor([&] {
+      kdr.Idle();
+      return bar.ContextPanel() && bar.ContextPanel()->Showing();
+    })) << "the context panel shows";
+    for (TControl* target : std::vector<TControl*>{bar.ContextPanel(), bar.ContextPanel()->Box()}) {
+      SimulateClick(target, 1, 1);
+      kdr.Idle();
+      EXPECT_EQ(FocusedControl(), kdr.ActiveWindow()) << target->ClassName();
+    }
+    kdr.Type("s");
+    EXPECT_EQ(kdr.DocText(*doc), "s word word word");
+  }));
 }
 
 // A value typed into a box of the tool band is taken with Enter, and the

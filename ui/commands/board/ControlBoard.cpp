@@ -487,6 +487,11 @@ const char* CommandSign(int32_t id) {
 }
 }  // namespace
 
+TPaneCommandStrip::TPaneCommandStrip(TComponent* owner) : TCustomControl(owner) {
+  // Its buttons run their commands and leave the keyboard where it was.
+  SetFocusable(false);
+}
+
 void TPaneCommandStrip::SetCommands(std::vector<int32_t> ids) {
   FIds = std::move(ids);
   UpdateState();
