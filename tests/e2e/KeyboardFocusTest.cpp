@@ -1,7 +1,8 @@
 // Where the keys go in the running program: clicks on the tool band, the
 // Control Board's strips and panes and the status bar leave the keyboard
 // with the document; a box of the tool band gives it back once it took its
-// value.  Each step types into the document afterwards.
+// value; a style applied from the Styles pane leaves the keys with the
+// document.  Each step types into the document afterwards.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -31,7 +32,7 @@
 
 namespace {
 
-constexpr int32_t kRevealPane = 6, kFindPane = 8, cmdBold = 12120;
+constexpr int32_t kStylesPane = 4, kRevealPane = 6, kFindPane = 8, cmdBold = 12120;
 
 // The first shown bar of the tool band that has the command, and the
 // command's control there.
@@ -175,6 +176,36 @@ TEST(KeyboardFocus, AToolBandBoxGivesTheKeysBackAfterEnterOrEscape) {
     ExpectKeysWithTheDocument(kdr, "after Escape in the box");
     kdr.Type("y");
     EXPECT_EQ(kdr.DocText(*doc), "xy words.");
+  }));
+}
+
+// A double click on a style in the Styles pane applies it, and typing goes
+// on in the document's paragraph.
+TEST(KeyboardFocus, AStyleAppliedFromTheStylesPaneLeavesTheKeysWithTheDocument) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/styles.rtf");
+  WriteFileBytes(path, MakeRtf({"Title", "Body"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(ClickBoardSelector(kdr, kStylesPane));
+    TStylePanel* panel = GetStylePanel();
+    ASSERT_TRUE(panel && panel->Showing());
+    SimulateClick(panel->ListButton(), 3, 3);
+    kdr.Idle();
+    TListBox& list = *panel->List();
+    int32_t heading = -1;
+    for (int32_t i = 0; i < list.Count(); ++i)
+      if (list.Items()[i] == "Heading 1") heading = i;
+    ASSERT_GE(heading, 0);
+    list.MakeVisible(heading);
+    const TRect r = list.ItemRect(heading);
+    SimulateDblClick(&list, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    kdr.Idle();
+    EXPECT_EQ(doc->GetPar(0)->GetStyle()->BuiltInId, bsHeading1);
+    ExpectKeysWithTheDocument(kdr, "after the style");
+    kdr.Type("z");
+    EXPECT_EQ(kdr.DocText(*doc).substr(0, 6), "zTitle");
   }));
 }
 
