@@ -1,8 +1,9 @@
 // Where the keys go in the running program: clicks on the tool band, the
 // Control Board's strips and panes and the status bar leave the keyboard
 // with the document; a box of the tool band gives it back once it took its
-// value; a style applied from the Styles pane leaves the keys with the
-// document.  Each step types into the document afterwards.
+// value; a style applied from the Styles pane, or a board closed from one
+// of its panes, leaves the keys with the document.  Each step types into
+// the document afterwards.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -206,6 +207,33 @@ TEST(KeyboardFocus, AStyleAppliedFromTheStylesPaneLeavesTheKeysWithTheDocument) 
     ExpectKeysWithTheDocument(kdr, "after the style");
     kdr.Type("z");
     EXPECT_EQ(kdr.DocText(*doc).substr(0, 6), "zTitle");
+  }));
+}
+
+// The board closed with its X while the keyboard is in one of its panes:
+// the keys go back to the document, not to the next control of the window.
+TEST(KeyboardFocus, ClosingTheBoardFromAPaneGivesTheKeysBackToTheDocument) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/board.rtf");
+  WriteFileBytes(path, MakeRtf({"Text"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(ClickBoardSelector(kdr, kFindPane));
+    TFindPanel* find = GetFindPanel();
+    ASSERT_TRUE(find && find->Showing());
+    find->FocusFindBox();
+    kdr.Idle();
+    ASSERT_EQ(FocusedControl(), find->FindBox());
+    TControlBoard* board = GetControlBoard();
+    ASSERT_NE(board, nullptr);
+    const TRect close = board->CloseButtonRect();
+    SimulateClick(board, (close.Left + close.Right) / 2, (close.Top + close.Bottom) / 2);
+    kdr.Idle();
+    ASSERT_FALSE(board->Showing());
+    ExpectKeysWithTheDocument(kdr, "after the board closed");
+    kdr.Type("A");
+    EXPECT_EQ(kdr.DocText(*doc), "AText");
   }));
 }
 
