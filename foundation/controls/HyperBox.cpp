@@ -87,6 +87,9 @@ std::u16string MakeHyperLink2(int32_t id1, int32_t id2, std::u16string_view text
 // ---------------------------------------------------------------- THyperBox
 
 THyperBox::THyperBox(TComponent* owner) : TCustomControl(owner) {
+  // It has no keys of its own: a click on a link leaves the keyboard with
+  // the control that had it (or gives it to a parent that takes it, a tree).
+  SetFocusable(false);
   BackColor = InterfaceColors.Surface;
   TextColor = InterfaceColors.Text;
   FScrollBar = new TScrollBarEx(this);

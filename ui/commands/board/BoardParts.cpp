@@ -24,9 +24,14 @@ constexpr uint32_t gfMapLargerFonts = 0x200000, gfMapLevel1Bold = 0x100000;
 
 bool InRange(int32_t id, int32_t first, int32_t last) { return id >= first && id <= last; }
 
-void FocusActiveDocument() {
-  if (TDoc* doc = GetActiveDoc())
-    if (TDocForm* form = DocFormOf(doc); form && form->Showing()) form->SetFocus();
+// True while the keyboard is in a control of the board (a pane's box or
+// list).
+bool KeyboardIn(const TControlBoard* board) {
+  TMainForm* main = GetMainForm();
+  if (!board || !main) return false;
+  for (TControl* c = main->ActiveControl(); c; c = c->Parent())
+    if (c == board) return true;
+  return false;
 }
 
 void ArrangeBoards() {
@@ -133,8 +138,17 @@ class TBoardCommands : public TCommandExecutor {
           }
           if (map) map->ForgetList();
         } else {
+          // A board that closes with the keyboard in one of its panes
+          // gives it back to the document (else the next control in the
+          // window, a box of the tool band, would take the typing).
+          const TControlBoard* closing = nullptr;
+          if (id == cmdCloseFirstBoard || id == cmdCloseSecondBoard)
+            closing = id == cmdCloseSecondBoard && ViewOptions.ControlBoard[1] == cbBoth ? GetSecondControlBoard()
+                                                                                         : GetControlBoard();
+          const bool keysInBoard = KeyboardIn(closing);
           (void)ApplyBoardCommand(ViewOptions, id);
           ArrangeBoards();
+          if (keysInBoard) FocusActiveDocument();
         }
         break;
     }

@@ -86,11 +86,6 @@ void ShowCaretAfterJump(TDoc& doc) {
   GetDocViewService().Repaint(doc);
 }
 
-void FocusActiveDocument() {
-  if (TDoc* doc = GetActiveDoc())
-    if (TDocForm* form = DocFormOf(doc); form && form->Showing()) form->SetFocus();
-}
-
 }  // namespace
 
 int32_t FindTypedName(const std::vector<std::string>& names, std::string& prefix, char16_t ch) {

@@ -52,11 +52,6 @@ TControlBoard* gBoards[2] = {};
 
 bool Inside(const TRect& r, TPoint p) { return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom; }
 
-void FocusActiveDocument() {
-  if (TDoc* doc = GetActiveDoc())
-    if (TDocForm* form = DocFormOf(doc); form && form->Showing()) form->SetFocus();
-}
-
 // Draws the command's picture of the tool band in the middle of the
 // rectangle, faded for a command that cannot run; false when it has none.
 bool DrawCommandGlyph(TCanvas& c, int32_t id, const TRect& bounds, bool enabled) {
@@ -491,6 +486,11 @@ const char* CommandSign(int32_t id) {
   }
 }
 }  // namespace
+
+TPaneCommandStrip::TPaneCommandStrip(TComponent* owner) : TCustomControl(owner) {
+  // Its buttons run their commands and leave the keyboard where it was.
+  SetFocusable(false);
+}
 
 void TPaneCommandStrip::SetCommands(std::vector<int32_t> ids) {
   FIds = std::move(ids);

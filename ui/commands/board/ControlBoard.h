@@ -76,7 +76,7 @@ class TControlBoard : public TCustomControl {
 // it when clicked.
 class TPaneCommandStrip : public TCustomControl {
  public:
-  explicit TPaneCommandStrip(TComponent* owner) : TCustomControl(owner) {}
+  explicit TPaneCommandStrip(TComponent* owner);
   const char* ClassName() const override { return "TPaneCommandStrip"; }
   void SetCommands(std::vector<int32_t> ids);
   const std::vector<int32_t>& Commands() const { return FIds; }

@@ -41,11 +41,6 @@ constexpr int32_t cmdApplyBrush = 15550, cmdApplyFormat = 15835, cmdLoadIntoBrus
                   cmdFormatBrushTool = 702;
 constexpr int32_t cmdEditFont = 15811, cmdEditParagraph = 15812, cmdEditName = 15813, cmdEditHotKey = 15814;
 
-void FocusDocument() {
-  if (TDoc* doc = GetActiveDoc())
-    if (TDocForm* form = DocFormOf(doc); form && form->Showing()) form->SetFocus();
-}
-
 void PaletteChanged(int32_t highlight) {
   if (TFormatPalManager* pane = GetFormatPalManager()) {
     pane->RebuildList();
@@ -192,7 +187,7 @@ void TFormatPalManager::DrawRow(int32_t index, const TRect& rect, uint32_t state
 
 void TFormatPalManager::DoubleClick() {
   if (Highlighted() == 0) {
-    FocusDocument();
+    FocusActiveDocument();
     return;
   }
   if (GetMouseFormatTool() == mftFormatBrush) return;
@@ -294,7 +289,7 @@ bool ApplyPaletteFormat(TDoc& doc, int32_t item) {
   flags |= csfApplyingPaletteFormat;
   ExecuteCommand(cmdApplyBrush);
   flags &= ~csfApplyingPaletteFormat;
-  FocusDocument();
+  FocusActiveDocument();
   return true;
 }
 
@@ -304,5 +299,5 @@ void LoadPaletteFormatIntoBrush(int32_t item) {
   if (GetMouseFormatTool() != mftFormatBrush) ExecuteCommand(cmdFormatBrushTool);
   palette.LoadIntoBrush(item);
   MarkUiDirty();
-  FocusDocument();
+  FocusActiveDocument();
 }

@@ -64,7 +64,11 @@ class TStyleCommands : public TCommandExecutor {
     int32_t style = panel->HighlightedStyle();
     if (style < 0) return;
     switch (id) {
-      case cmdApplyHighlightedStyle: ApplyStyleToSelection(*doc, style); break;
+      case cmdApplyHighlightedStyle:
+        ApplyStyleToSelection(*doc, style);
+        // A style chosen in the pane: typing goes on in the document.
+        FocusActiveDocument();
+        break;
       case cmdUpdateHighlightedStyle:
         if (doc->CheckReadOnly()) return;
         doc->DoDataOperation(ocUpdateStyle, &style);

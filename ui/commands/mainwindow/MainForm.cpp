@@ -220,8 +220,7 @@ void TMainForm::StartupDone() {
   // The active document was activated while the window was still hidden,
   // when its window could not take the focus: typing goes to it from the
   // start (and the focus comes back to it after the offer).
-  if (TDoc* doc = GetActiveDoc())
-    if (TDocForm* form = DocFormOf(doc); form && form->CanFocus()) form->SetFocus();
+  FocusActiveDocument();
   OfferQuickPersonalization();
 }
 

@@ -14,6 +14,7 @@
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/ToolbarMenus.h"
+#include "ui/docwindow/form/DocForm.h"
 
 namespace {
 
@@ -81,6 +82,8 @@ void TMainToolbarUi::ShowDropDownMenu(TCommandBarButton& button, std::string_vie
 }
 
 void TMainToolbarUi::ShowWarning(const std::string& text) { WarningMsg(text); }
+
+void TMainToolbarUi::FocusDocument() { FocusActiveDocument(); }
 
 std::string TMainToolbarUi::UndoRedoName(bool redo) { return CommandCalls().UndoStepName(redo); }
 

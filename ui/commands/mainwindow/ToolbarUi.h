@@ -20,6 +20,9 @@ class TMainToolbarUi : public TToolbarUiService {
   // bottom-left corner.
   void ShowDropDownMenu(TCommandBarButton& button, std::string_view menu) override;
   void ShowWarning(const std::string& text) override;
+  // After a box of the tool band took its value (or Escape), typing goes
+  // on in the document.
+  void FocusDocument() override;
   std::string UndoRedoName(bool redo) override;
 
   // The shared drop-down menu (null before the first drop-down) and the

@@ -26,6 +26,9 @@ constexpr int32_t cmdHelp = 100000;
 }  // namespace
 
 TContextPanel::TContextPanel(TComponent* owner) : TCustomControl(owner) {
+  // Like the rest of the status bar, a click on it leaves the keyboard with
+  // the document.
+  SetFocusable(false);
   FBox = new THyperBox(this);
   FBox->SetParent(this);
   FBox->BackColor = RGBColor(255, 255, 192);

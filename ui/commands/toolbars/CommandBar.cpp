@@ -268,6 +268,9 @@ TCommandBarComboBox::~TCommandBarComboBox() { SetHotKeyBypass(this, {}); }
 
 TCommandBar::TCommandBar(TComponent* owner) : TCustomControl(owner) {
   TabStop = false;
+  // A click on the bar or on one of its buttons leaves the keyboard where
+  // it was (only its boxes take it).
+  SetFocusable(false);
   SetTimer(Handle(), kTimerId, kTimerInterval);
 }
 

@@ -433,6 +433,11 @@ void ActivateDocWindow(TDoc& doc) {
   GetMainWindowService().MarkUiDirty();
 }
 
+void FocusActiveDocument() {
+  if (TDoc* doc = GetActiveDoc())
+    if (TDocForm* form = DocFormOf(doc); form && form->CanFocus()) form->SetFocus();
+}
+
 void TDocForm::SetVisible(bool v) {
   const bool before = Visible();
   TCommandForm::SetVisible(v);

@@ -147,6 +147,9 @@ void ClearSearchHighlights() {
 
 TFindPanel::TFindPanel(TComponent* owner) : TCustomControl(owner) {
   gPanel = this;
+  // Only its boxes take the keyboard: a click between them or on a hit
+  // leaves it where it was.
+  SetFocusable(false);
   auto combo = [this](const char* name, TComboBoxStyle style) {
     auto* box = new TComboBox(this);
     box->Name = name;
