@@ -94,6 +94,39 @@ TEST(FileCommands, CtrlSSavesTheTypedTextIntoTheDocumentsFile) {
   }));
 }
 
+// The document's file was made read-only while it was open: Ctrl+S says so
+// and leaves the file as it was (a rename used to replace it); the changes
+// stay, and Save As puts them under another name.
+TEST(FileCommands, CtrlSOverAFileMadeReadOnlyKeepsTheFileAndTheChanges) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  const std::string original = MakeRtf({"world."});
+  WriteFileBytes(path, original);
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Type("Hello ");
+    ::chmod(path.c_str(), 0444);
+    kdr.Answer({idOK});
+    kdr.Key('S', ssCtrl);
+    kdr.Idle();
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_NE(kdr.Shown()[0].Text.find("is read-only"), std::string::npos) << kdr.Shown()[0].Text;
+    EXPECT_EQ(ReadFileBytes(path), original);
+    EXPECT_TRUE(doc.Modified);
+    EXPECT_EQ(kdr.DocText(doc), "Hello world.");
+    const std::string copy = tmp.Path("documents/copy.rtf");
+    ChooseFile(copy);
+    kdr.Key(vkF12);
+    kdr.Idle();
+    EXPECT_EQ(doc.FilePath, copy);
+    EXPECT_FALSE(doc.Modified);
+    EXPECT_EQ(kdr.ReadDocumentText(copy), "Hello world.");
+    EXPECT_EQ(ReadFileBytes(path), original);
+  }));
+  ::chmod(path.c_str(), 0644);
+}
+
 TEST(FileCommands, SaveAsWritesEachFormatAndTheFileReadsBack) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/note.rtf");

@@ -3,6 +3,7 @@
 // tables, paragraph joins, notes, sections, field marks and hyperlinks.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,27 @@ bool RangeTakesWholeTables(TDoc& doc, const TTextPos& start, const TTextPos& end
     p = last;
   }
   return true;
+}
+
+// A range's end past a table's last mark is the start of the paragraph
+// after the table.
+TTextPos RangeEndPastTable(TDoc& doc, TTextPos end) {
+  if (end.Par >= 0 && end.Par + 1 < doc.ParCount() && doc.IsTablePar(end.Par) && !doc.IsTablePar(end.Par + 1) &&
+      end.Offset >= ParLength(doc, end.Par))
+    end = MakePos(end.Par + 1, 0);
+  return end;
+}
+
+// A selection kept for typing over that holds tables between ends outside
+// tables takes them whole: its replacement removes them as the Delete key
+// does.
+bool HoldsWholeTables(TDoc& doc, const TTextRange& r) {
+  const TTextPos end = RangeEndPastTable(doc, r.End.Pos);
+  if (r.Start.Pos.Par < 0 || end.Par >= doc.ParCount() || doc.IsTablePar(r.Start.Pos.Par) || doc.IsTablePar(end.Par))
+    return false;
+  for (int32_t p = r.Start.Pos.Par + 1; p < end.Par; ++p)
+    if (doc.IsTablePar(p)) return true;
+  return false;
 }
 
 // The paragraph gets a style: its index and the style's paragraph
@@ -460,7 +482,18 @@ void TDoc::PrepareSelectionForTyping() {
   }
   if (Mode(mfCheckingTable)) return;
   const TTextPos s = first.Start.Pos, e = first.End.Pos;
-  if (!IsTablePar(s.Par) && !IsTablePar(e.Par)) return;
+  // Text that ends with the mark of the paragraph before a table: the mark
+  // stays (else the typed text would begin the table's first cell).
+  if (!IsTablePar(s.Par) && !IsTablePar(e.Par) && e.Par + 1 < ParCount() && IsTablePar(e.Par + 1) &&
+      e.Offset >= ParLength(*this, e.Par)) {
+    const TTextPos end = MakePos(e.Par, ParLength(*this, e.Par) - 1);
+    if (ComparePos(s, end) >= 0)
+      toCaret(end);
+    else
+      SetEditSelection(*this, s, end);
+    return;
+  }
+  if (!IsTablePar(s.Par) && !IsTablePar(RangeEndPastTable(*this, e).Par)) return;
   TTextRange cell;
   GetCellRange(IsTablePar(s.Par) ? s.Par : e.Par, cell);
   const bool withinCell = IsTablePar(s.Par) && IsTablePar(e.Par) && InSameCell(s.Par, e.Par) &&
@@ -477,13 +510,24 @@ void TDoc::PrepareSelectionForTyping() {
     SetEditSelection(*this, s, end);
     return;
   }
-  toCaret(e);
+  // The typed text goes at the end of the selection; one that ends with a
+  // cell's (or a row's) end mark inside the table ends in that cell's text,
+  // not in the cell after it.
+  TTextPos at = e;
+  if (IsTablePar(at.Par) && at.Offset >= ParLength(*this, at.Par) && RangeEndPastTable(*this, at) == at) {
+    at.Offset = ParLength(*this, at.Par) - 1;
+    if (IsRowEndPar(at.Par) && at.Par > s.Par && IsTablePar(at.Par - 1))
+      at = MakePos(at.Par - 1, ParLength(*this, at.Par - 1) - 1);
+  }
+  toCaret(at);
 }
 
 void TDoc::TypeText(std::u16string_view text, uint32_t flags) {
   PrepareSelectionForTyping();
   if (HasSelection()) {
     const TTextRange r = *Selection->GetItem(0);
+    std::optional<TPushedMode> wholeTables;
+    if (HoldsWholeTables(*this, r)) wholeTables.emplace(*this, mfDeleteCellContents);
     ReplaceRange(r.Start.Pos, r.End.Pos, text, flags);
     return;
   }
@@ -531,6 +575,8 @@ void TDoc::TypeFragment(const TMemory& fragment, int32_t parBreakCount, uint32_t
   PrepareSelectionForTyping();
   if (HasSelection()) {
     const TTextRange r = *Selection->GetItem(0);
+    std::optional<TPushedMode> wholeTables;
+    if (HoldsWholeTables(*this, r)) wholeTables.emplace(*this, mfDeleteCellContents);
     ReplaceRangeWithFragment(r.Start.Pos, r.End.Pos, fragment, parBreakCount, flags);
     return;
   }

@@ -15,6 +15,7 @@
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/TempFiles.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/texts/TextLocalization.h"
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
 #include "platform/system/FileAccess.h"
@@ -26,6 +27,14 @@ constexpr size_t OutputBufferSize = 64 * 1024;
 long SystemWrite(int fd, const void* data, size_t count) { return static_cast<long>(::write(fd, data, count)); }
 
 TSaveWriteFunction WriteFunction = &SystemWrite;
+
+// An existing file that its owner may not write (the read-only
+// attribute), or that this user may not write.
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return !(st.st_mode & S_IWUSR) || ::access(path.c_str(), W_OK) != 0;
+}
 
 }  // namespace
 
@@ -106,6 +115,10 @@ TSaveFile::TSaveFile(const std::string& target) : FTarget(ResolveSaveTarget(targ
   const std::string name = FTarget.substr(folder.size());
   struct stat st {};
   const bool exists = ::stat(FTarget.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  // A read-only file is never replaced (a rename would, whatever its
+  // permissions say).
+  if (exists && IsReadOnlyFile(FTarget))
+    throw EFCreateError("Cannot create file \"" + target + "\". " + std::strerror(EACCES));
   // A rename would split a file with other names from them.
   FInPlace = exists && st.st_nlink > 1;
   std::random_device random;
@@ -231,6 +244,11 @@ void TWriterContext::OpenFile() {
       FFile = std::make_unique<TSaveFile>(Options.FileName);
       break;
     } catch (const EFCreateError&) {
+      // A read-only file: the document goes under another name.
+      if (IsReadOnlyFile(ResolveSaveTarget(Options.FileName))) {
+        WarningMsgFmt(Txt(txtFileDialogReadOnly), Options.FileName);
+        throw EAbort();
+      }
       if (ShowFileAccessError(Utf8ToUtf16(Options.FileName), 0) != idRetry) throw EAbort();
     }
   }

@@ -44,7 +44,9 @@ struct TDocSavingOptions {
 
 // The file that a save writes: a new file in the target's folder, created
 // exclusively; Commit flushes it to the disk and renames it over the target.
-// A file not committed is removed, and the target is never touched.
+// A file not committed is removed, and the target is never touched.  A
+// target that is read-only (its owner may not write it, or this user may
+// not) is refused: the save says so and the document keeps its changes.
 //
 // A target reached through symbolic links is the file they lead to: that
 // file is replaced and the links stay.  Two cases keep the target's own
@@ -56,7 +58,8 @@ struct TDocSavingOptions {
 // it overwrites the target; a write that fails puts the old bytes back.
 class TSaveFile {
  public:
-  // Throws EFCreateError when the new file cannot be created.
+  // Throws EFCreateError when the new file cannot be created or the target
+  // is a read-only file.
   explicit TSaveFile(const std::string& target);
   ~TSaveFile();
   TSaveFile(const TSaveFile&) = delete;

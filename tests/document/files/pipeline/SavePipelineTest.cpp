@@ -197,6 +197,35 @@ TEST_F(SavePipeline, FailedSavesLeaveTheOldFileByteIdentical) {
   EXPECT_EQ(FilesInFolder(folder), 1u);
 }
 
+// A file without write permission is never replaced, by a new file renamed
+// over it (its folder takes new files) nor in place (it has other names):
+// the save says the file is read-only and fails, the file and its folder
+// stay as they were.
+TEST_F(SavePipeline, AReadOnlyFileIsNotReplaced) {
+  TRtfRead source("{\\rtf1\\ansi new text\\par}");
+  ASSERT_TRUE(source.Ok);
+  const std::string old = "{\\rtf1 the old file\\par}";
+  for (const bool otherName : {false, true}) {
+    SCOPED_TRACE(otherName ? "with another name" : "alone");
+    TTempFolders temp;
+    fs::create_directories(temp.Path("kept"));
+    const std::string path = temp.Path("kept/fixed.rtf");
+    WriteFileBytes(path, old);
+    if (otherName) fs::create_hard_link(path, temp.Path("kept/other.rtf"));
+    ::chmod(path.c_str(), 0444);
+    source.Doc->SetModified(true);
+    Script().Begin({idOK});
+    EXPECT_EQ(source.Doc->SaveDocument(FileOptions(*source.Doc, path)), srFailed);
+    ASSERT_EQ(Script().Shown().size(), 1u);
+    EXPECT_EQ(Script().Shown()[0].Text, "The file \"" + path + "\" is read-only. Choose another name.");
+    Script().End();
+    EXPECT_EQ(ReadFileBytes(path), old);
+    EXPECT_TRUE(source.Doc->Modified);
+    EXPECT_EQ(FilesInFolder(temp.Path("kept")), otherName ? 2u : 1u);
+    ::chmod(path.c_str(), 0644);
+  }
+}
+
 TEST_F(SavePipeline, RetryAfterAFailedWriteFinishesTheSave) {
   TRtfRead source(LongRtf());
   const std::string path = Path("retry.rtf");
