@@ -878,12 +878,14 @@ void TRtfWriter::WriteFieldEnd(TField& field, int32_t index) {
   PopFormatState();
   if (index < 0) return;
   // A field that began in an earlier section repeats the section of the
-  // text that follows it.
+  // text that follows it: the next paragraph's when the field ends behind
+  // the paragraph's last character; a field that ends before a section
+  // break is followed by the break, which is still its section's.
   int32_t next = index;
   if (next + 1 < FDoc.ParCount() && GetParEndChar(*FDoc.GetPar(next)) != 0) {
     TTextRange r;
     FDoc.GetFieldRange(&field, r);
-    if (r.End.Pos.Par == index && r.End.Pos.Offset >= FDoc.GetParLength(index) - 1) ++next;
+    if (r.End.Pos.Par == index && r.End.Pos.Offset >= FDoc.GetParLength(index)) ++next;
     if (r.Start.Pos.Par < 0 || r.Start.Pos.Par >= FDoc.ParCount()) return;
     const TSection* here = FDoc.GetSectionOfPar(next);
     const TSection* started = FDoc.GetSectionOfPar(r.Start.Pos.Par);
