@@ -329,6 +329,10 @@ void TRtfWriter::WriteNoteSeparators() {
 
 void TRtfWriter::WriteParText(TPar& par, int32_t index, int32_t start, int32_t end) {
   FCurrentPar = &par;
+  // Tidied first: the field index, which the field ends below may rebuild,
+  // tidies the paragraphs it reads, and the walk must not see its buffer
+  // change under it.
+  if (index >= 0) par.Normalize();
   // A range that ends at the paragraph's end (the last paragraph of a
   // whole document) writes it whole, its shape anchors with it.
   const bool whole = start == 0 && (end < 0 || end >= par.CharCount);
