@@ -690,7 +690,11 @@ TEST_F(HtmlReader, HostilePagesReadWithoutCrashing) {
 TEST_F(HtmlReader, FilesAreDetectedAndOpenThroughThePipeline) {
   const std::pair<const char*, bool> sniff[] = {{"<!DOCTYPE html><p>x", true},
                                                 {"\xEF\xBB\xBF  \r\n<HTML lang=en>", true},
-                                                {"<head>", true},
+                                                {"<head><title>Page</title>", true},
+                                                {"<meta charset=utf-8>\n<body>text", true},
+                                                {"<head>", false},
+                                                // Placeholders of a template saved as plain text.
+                                                {"<title>\r\n<date>, <time>, <location>\r\n", false},
                                                 {"<!-- c --><html>", true},
                                                 {"<?xml version=\"1.0\"?>\n<html xmlns=\"x\">", true},
                                                 {"<htmlx>", false},
