@@ -49,6 +49,42 @@ constexpr size_t MaxStyleRules = 4096;
 constexpr int32_t MaxSpan = MaxRowCells;  // column and row spans
 constexpr size_t MaxLocalPictureBytes = HtmlMaxPictureBytes;
 
+bool IsBlankText(std::u16string_view text) {
+  for (const char16_t c : text)
+    if (c > u' ' && c != u'\u00A0') return false;
+  return true;
+}
+
+// A row of zero height whose cells hold nothing: the row that fixes a
+// table's column grid (as this program's pages and those of other word
+// processors end a table), which shows nothing and is no row of the text.
+bool IsColumnGridRow(const TXML& row) {
+  std::string style;
+  if (!row.GetAttr("style", style)) return false;
+  std::string compact;
+  for (const char c : style)
+    if (static_cast<unsigned char>(c) > ' ') compact += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  bool zeroHeight = false;
+  for (size_t at = compact.find("height:0"); at != std::string::npos && !zeroHeight;
+       at = compact.find("height:0", at + 1)) {
+    const bool ownName = at == 0 || compact[at - 1] == ';' || compact[at - 1] == '{';
+    const size_t after = at + 8;
+    const bool zero =
+        after == compact.size() || compact[after] == ';' || (compact[after] >= 'a' && compact[after] <= 'z');
+    zeroHeight = ownName && zero;
+  }
+  if (!zeroHeight || row.Count() == 0) return false;
+  for (int i = 0; i < row.Count(); ++i) {
+    const TXML& cell = *row.Child(i);
+    if (cell.Tag == HtmlTextTag && IsBlankText(cell.Text)) continue;
+    if (cell.Tag != htTd && cell.Tag != htTh) return false;
+    if (!IsBlankText(cell.Text)) return false;
+    for (int k = 0; k < cell.Count(); ++k)
+      if (cell.Child(k)->Tag != HtmlTextTag || !IsBlankText(cell.Child(k)->Text)) return false;
+  }
+  return true;
+}
+
 constexpr int32_t NoValue = INT32_MIN;
 constexpr TColor Unset = 0x80000000;
 
@@ -341,6 +377,7 @@ class THtmlConverter {
     const int32_t tag = node->Tag;
     // 1. Never shown: scripts, and what only describes the page.
     if (tag == htScript || tag == htStyle || tag == htHead || tag == htTitle || tag == htTemplate) return;
+    if (tag == htTr && IsColumnGridRow(*node)) return;
     if (tag == HtmlTextTag) {
       if (node->Text.empty()) return;
       // Text after a block begins a paragraph of its own.

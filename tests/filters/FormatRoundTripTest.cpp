@@ -148,6 +148,30 @@ TEST_F(FormatRoundTrip, SectionsSurviveOpenSaveOpenInEveryWritableFormat) {
   }
 }
 
+// A field that ends a section's text right before the break (a date or a
+// page number at the end of a cover page): each section keeps its own page
+// setup and headers.
+TEST_F(FormatRoundTrip, AFieldRightBeforeASectionBreakStaysInItsSection) {
+  TDoc source;
+  ASSERT_TRUE(Load(source,
+                   "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}"
+                   "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440"
+                   "\\sectd{\\header\\pard Header one\\par}"
+                   "\\pard Cover page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}"
+                   "\\sect\\sectd\\lndscpsxn\\pgwsxn15840\\pghsxn12240\\marglsxn1800\\margtsxn1000\\titlepg"
+                   "{\\header\\pard Header two\\par}{\\headerf\\pard First header two\\par}"
+                   "\\pard Second section\\par}",
+                   dfRtf));
+  const std::string expected = DescribeSections(source);
+  ASSERT_EQ(expected.substr(0, 70), "0 pars 0-0 portrait 12240x15840 margins 1440,1440 break 1 title page 0");
+  for (const TFormatCase& f : kWritableFormats) {
+    SCOPED_TRACE(f.Name);
+    TDoc opened;
+    ASSERT_TRUE(Load(opened, Save(source, f.Format), f.Format));
+    EXPECT_EQ(DescribeSections(opened), expected);
+  }
+}
+
 // The properties the user gives a document and those the program keeps
 // of it that every writer stores, one per line.
 std::string DescribeProperties(const TDoc& doc) {

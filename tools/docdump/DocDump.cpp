@@ -9,6 +9,24 @@
 //                                    eBook titled with the file's name)
 //   docdump --pages FILE             the number of pages in print layout,
 //                                    after the whole document is laid out
+//   docdump --stories FILE           every paragraph of every story on a
+//                                    line of its own: the story's letter
+//                                    (M main text, F footnotes, E endnotes,
+//                                    H headers and footers), a tab, then
+//                                    the text, UTF-8, with the marks and
+//                                    objects of the model as <cell>, <row>,
+//                                    <sect>, <col>, <br>, <page>, <tab>,
+//                                    <obj>, <nbsp>, <nbhy>, <shy>, <note>,
+//                                    a paragraph mark that does not end
+//                                    its paragraph as <par> and other
+//                                    control characters as <uN> (for
+//                                    comparing what a save kept); then
+//                                    for each section a line "S", a tab,
+//                                    the section's number and slot, a tab,
+//                                    and the text of the header or footer
+//                                    it shows there (its paragraphs joined
+//                                    by " / "), for the slots its page
+//                                    setup uses
 // Exit status 0 on success, 2 with a one-line message on standard error when
 // the file cannot be read or the request cannot be served.
 #include <cstdio>
@@ -24,7 +42,12 @@
 #include "foundation/settings/Options.h"
 #include "document/model/doc/Document.h"
 #include "filters/epub/EpubExport.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/objects/Field.h"
+#include "document/model/stories/HeadersFooters.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
 #include "filters/registry/FilterReaders.h"
 #include "tools/common/PrintLayout.h"
 #include "tools/common/QuietLoad.h"
@@ -38,7 +61,7 @@ namespace {
 
 int Fail(const std::string& message) { return FailLine("docdump", message); }
 
-int Usage() { return Fail("usage: docdump --text FILE | --save FORMAT FILE OUT | --pages FILE"); }
+int Usage() { return Fail("usage: docdump --text FILE | --save FORMAT FILE OUT | --pages FILE | --stories FILE"); }
 
 int DumpText(const std::string& path) {
   TDoc doc;
@@ -46,6 +69,100 @@ int DumpText(const std::string& path) {
   if (!LoadQuietly(doc, path, error)) return Fail(error);
   std::string out;
   if (WritePlainText(doc, nullptr, teUtf8, doc.LineBreakStyle, out) != 0) return Fail("cannot write the text");
+  if (doc.LoadIncomplete) std::fprintf(stderr, "docdump: \"%s\" was read only in part\n", path.c_str());
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+    return Fail("cannot write to standard output");
+  return 0;
+}
+
+// True when a character or an object lies between p and e.
+bool ItemFollows(const uint8_t* p, const uint8_t* e) {
+  for (; p < e; p += ItemSizeAt(p))
+    if (!IsCodeAt(p) || IsObjectCode(CodeAt(p))) return true;
+  return false;
+}
+
+// A paragraph's plain text with the model's marks and objects spelled out.
+std::string DescribeParText(TPar& par) {
+  std::u16string plain;
+  std::string out;
+  auto flush = [&] {
+    out += Utf16ToUtf8(plain);
+    plain.clear();
+  };
+  const uint8_t* text = par.Text->ConstData();
+  const int32_t size = par.Text->Length();
+  for (int32_t at = 0; at < size; at += ItemSizeAt(text + at)) {
+    const uint8_t* p = text + at;
+    if (!IsCodeAt(p)) {
+      const char16_t c = CharAt(p);
+      if (c < 32) {
+        flush();
+        out += "<u" + std::to_string(c) + ">";
+      } else {
+        plain += c;
+      }
+      continue;
+    }
+    const uint8_t code = CodeAt(p);
+    if (!IsObjectCode(code)) continue;
+    const char* mark = "<obj>";
+    switch (ObjectCodeChar(code, CodeValueAt(p))) {
+      case chParMark: mark = ItemFollows(text + at + InlineCodeSize, text + size) ? "<par>" : ""; break;
+      case chSectionBreak: mark = "<sect>"; break;
+      case chCellEnd: mark = "<cell>"; break;
+      case chRowEnd: mark = "<row>"; break;
+      case chColumnBreak: mark = "<col>"; break;
+      case chLineBreak: mark = "<br>"; break;
+      case chPageBreak: mark = "<page>"; break;
+      case chTab: mark = "<tab>"; break;
+      case chNonBreakingSpace: mark = "<nbsp>"; break;
+      case chNonBreakingHyphen: mark = "<nbhy>"; break;
+      case chOptionalHyphen: mark = "<shy>"; break;
+      case chNoteReference: mark = "<note>"; break;
+      default: break;
+    }
+    flush();
+    out += mark;
+  }
+  flush();
+  return out;
+}
+
+int DumpStories(const std::string& path) {
+  TDoc doc;
+  std::string error;
+  if (!LoadQuietly(doc, path, error)) return Fail(error);
+  static const char kLetters[StoryCount] = {'M', 'F', 'E', 'H'};
+  std::string out;
+  for (int story = 0; story < StoryCount; ++story)
+    for (int32_t i = doc.StoryStart(story); i <= doc.GetStoryEnd(story); ++i) {
+      out += kLetters[story];
+      out += '\t';
+      out += DescribeParText(*doc.GetPar(i));
+      out += '\n';
+    }
+  static const char* const kSlots[HeaderFooterCount] = {"even header", "header",       "even footer",
+                                                        "footer",      "first header", "first footer"};
+  for (int32_t section = 0; section < doc.SectionCount(); ++section) {
+    const TPageParams& page = doc.GetSection(section)->PageParams;
+    for (int slot = 0; slot < HeaderFooterCount; ++slot) {
+      if ((slot == hfEvenHeader || slot == hfEvenFooter) && page.OddEvenHeaders != 1) continue;
+      if ((slot == hfFirstHeader || slot == hfFirstFooter) && page.TitlePage != 1) continue;
+      std::string text;
+      if (TField* container = doc.GetHeaderFooter(section, slot)) {
+        TTextRange range;
+        doc.GetFieldRange(container, range);
+        int32_t last = range.End.Pos.Par;
+        if (range.End.Pos.Offset == 0 && last > range.Start.Pos.Par) --last;
+        for (int32_t i = range.Start.Pos.Par; i <= last && i < doc.ParCount(); ++i) {
+          if (i > range.Start.Pos.Par) text += " / ";
+          text += DescribeParText(*doc.GetPar(i));
+        }
+      }
+      out += "S\t" + std::to_string(section) + " " + kSlots[slot] + "\t" + text + "\n";
+    }
+  }
   if (doc.LoadIncomplete) std::fprintf(stderr, "docdump: \"%s\" was read only in part\n", path.c_str());
   if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
     return Fail("cannot write to standard output");
@@ -127,6 +244,7 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "--text" && argc == 3) return DumpText(argv[2]);
   if (command == "--save" && argc == 5) return SaveAs(argv[2], argv[3], argv[4]);
+  if (command == "--stories" && argc == 3) return DumpStories(argv[2]);
   if (command == "--pages" && argc == 3) return CountPages(argv[2], argc, argv);
   return Usage();
 }

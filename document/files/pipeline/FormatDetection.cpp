@@ -277,7 +277,15 @@ bool LooksLikeHtml(std::string_view block) {
   for (std::string_view start : {"<!doctype html", "<html", "<head", "<body", "<meta", "<title"}) {
     if (head.compare(0, start.size(), start) != 0) continue;
     const char after = head.size() > start.size() ? head[start.size()] : ' ';
-    if (static_cast<unsigned char>(after) <= 32 || after == '>' || after == '/') return true;
+    if (static_cast<unsigned char>(after) > 32 && after != '>' && after != '/') continue;
+    if (start == "<!doctype html" || start == "<html") return true;
+    // A page that begins with a tag of its head or body closes some tag
+    // soon; plain text that begins with such a word in angle brackets (a
+    // placeholder such as "<title>") does not, and stays text.
+    const std::string first = LowerCaseAscii(block.substr(0, 4096));
+    for (size_t at = first.find("</"); at != std::string::npos; at = first.find("</", at + 2))
+      if (at + 2 < first.size() && first[at + 2] >= 'a' && first[at + 2] <= 'z') return true;
+    return first.find("<html", 1) != std::string::npos || first.find("<body", 1) != std::string::npos;
   }
   if (head.compare(0, 4, "<!--") == 0 || head.compare(0, 5, "<?xml") == 0)
     return LowerCaseAscii(block.substr(0, 4096)).find("<html") != std::string::npos;

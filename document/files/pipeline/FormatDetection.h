@@ -23,9 +23,10 @@ TDocFormat DetectDocumentFormat(TReaderContext& context);
 // but cannot be read.
 bool HasDamagedContainer(TReaderContext& context);
 // True when a file's first bytes look like an HTML page: after a byte order
-// mark and white space, a document type, "<html", "<head", "<body", "<meta"
-// or "<title"; a comment or XML declaration with "<html" in the first
-// 4 KB; or clipboard "HTML Format" data saved to a file.
+// mark and white space, a document type or "<html"; "<head", "<body",
+// "<meta" or "<title" when the first 4 KB also close a tag or open the
+// page's html or body; a comment or XML declaration with "<html" in the
+// first 4 KB; or clipboard "HTML Format" data saved to a file.
 bool LooksLikeHtml(std::string_view firstBlock);
 
 // The format of a file on its own (previews, batch lists): the file is

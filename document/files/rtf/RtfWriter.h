@@ -135,6 +135,10 @@ class TRtfWriter {
   // width, alignment and height, cropping) go with it; a shape's picture
   // has them in the shape.
   void WritePicture(uint32_t handle, bool withProps = true);
+  void WriteShapeFieldPicture(const TShape& shape);
+  void WriteShapeProperties(const TShape& shape);
+  // True when the innermost field open at the place written is a SHAPE field.
+  bool InShapeFieldResult() const;
   bool IsSymbolFont() const;
   // Headers, footers and notes: the paragraphs of a container or note body
   // as a group of the word, the writer's state kept around it.

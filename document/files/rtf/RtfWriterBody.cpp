@@ -329,6 +329,10 @@ void TRtfWriter::WriteNoteSeparators() {
 
 void TRtfWriter::WriteParText(TPar& par, int32_t index, int32_t start, int32_t end) {
   FCurrentPar = &par;
+  // Tidied first: the field index, which the field ends below may rebuild,
+  // tidies the paragraphs it reads, and the walk must not see its buffer
+  // change under it.
+  if (index >= 0) par.Normalize();
   // A range that ends at the paragraph's end (the last paragraph of a
   // whole document) writes it whole, its shape anchors with it.
   const bool whole = start == 0 && (end < 0 || end >= par.CharCount);
@@ -465,7 +469,13 @@ void TRtfWriter::WriteParText(TPar& par, int32_t index, int32_t start, int32_t e
         }
         break;
       case icRowEnd: WriteKeyword(kw_row); break;
-      case icShape: WritePicture(static_cast<uint32_t>(value)); break;
+      case icShape:
+        if (InShapeFieldResult()) {
+          if (const TShape* shape = TShape::FromHandle(static_cast<uint32_t>(value))) WriteShapeFieldPicture(*shape);
+        } else {
+          WritePicture(static_cast<uint32_t>(value));
+        }
+        break;
       default: break;
     }
     if (code == icSpecialChar && FPendingNote && !FInSymbolField) WriteNote();
@@ -832,6 +842,13 @@ void TRtfWriter::WriteFieldMark(uint8_t code, TField& field, TPar& par, int32_t 
   }
 }
 
+bool TRtfWriter::InShapeFieldResult() const {
+  constexpr uint8_t ftShape = 95;
+  for (auto it = FOpenFields.rbegin(); it != FOpenFields.rend(); ++it)
+    if ((*it)->Kind == fkField) return (*it)->TypeId == ftShape;
+  return false;
+}
+
 void TRtfWriter::WriteFieldStart(TField& field, TPar& par, int32_t byteOffset) {
   const TCharFormat outer = CharFormatAtByte(*par.Text, byteOffset);
   WriteCharFormatDiff(outer);
@@ -878,12 +895,14 @@ void TRtfWriter::WriteFieldEnd(TField& field, int32_t index) {
   PopFormatState();
   if (index < 0) return;
   // A field that began in an earlier section repeats the section of the
-  // text that follows it.
+  // text that follows it: the next paragraph's when the field ends behind
+  // the paragraph's last character; a field that ends before a section
+  // break is followed by the break, which is still its section's.
   int32_t next = index;
   if (next + 1 < FDoc.ParCount() && GetParEndChar(*FDoc.GetPar(next)) != 0) {
     TTextRange r;
     FDoc.GetFieldRange(&field, r);
-    if (r.End.Pos.Par == index && r.End.Pos.Offset >= FDoc.GetParLength(index) - 1) ++next;
+    if (r.End.Pos.Par == index && r.End.Pos.Offset >= FDoc.GetParLength(index)) ++next;
     if (r.Start.Pos.Par < 0 || r.Start.Pos.Par >= FDoc.ParCount()) return;
     const TSection* here = FDoc.GetSectionOfPar(next);
     const TSection* started = FDoc.GetSectionOfPar(r.Start.Pos.Par);
@@ -933,6 +952,28 @@ void TRtfWriter::WriteShape(const TShape& shape, int32_t anchorPar) {
   WriteKeywordNum(kw_shpwrk, props.WrapSide);
   WriteKeywordNum(kw_shpz, props.ZOrder);
   WriteWord("\\shpbxignore\\shpbyignore");
+  WriteShapeProperties(shape);
+  WriteText("}}");
+}
+
+// An inline picture in the result of a SHAPE field is the field's shape: a
+// shape group of the picture's size (a bare picture there is the fallback
+// that readers of the field skip).
+void TRtfWriter::WriteShapeFieldPicture(const TShape& shape) {
+  const TSize scale = shape.GetScale();
+  WriteText("{");
+  WriteKeyword(kw_shp);
+  OpenStarGroup(kw_shpinst);
+  WriteKeywordNum(kw_shpleft, 0);
+  WriteKeywordNum(kw_shptop, 0);
+  WriteKeywordNum(kw_shpright, static_cast<int32_t>(int64_t{shape.Props.PictureWidth} * scale.cx / 100));
+  WriteKeywordNum(kw_shpbottom, static_cast<int32_t>(int64_t{shape.Props.PictureHeight} * scale.cy / 100));
+  WriteShapeProperties(shape);
+  WriteText("}}");
+}
+
+void TRtfWriter::WriteShapeProperties(const TShape& shape) {
+  const TShapeProps& props = shape.Props;
   // The picture and the wrap polygon stand at their places in id order.
   std::vector<std::pair<int32_t, int32_t>> pairs = props.Pairs();
   pairs.emplace_back(spPib, 0);
@@ -969,5 +1010,4 @@ void TRtfWriter::WriteShape(const TShape& shape, int32_t anchorPar) {
     }
     WriteText("}");
   }
-  WriteText("}}");
 }

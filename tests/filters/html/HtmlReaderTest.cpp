@@ -482,6 +482,13 @@ TEST_F(HtmlReader, TableStructureThatCannotBeKeptBecomesParagraphs) {
       // Cells without a row, rows without a table.
       {"<td>loose</td><p>p</p>", "loose\np"},
       {"<tr><td>r</td></tr>", "r"},
+      // The row of empty zero-height cells that fixes a saved page's column
+      // grid is no row; a zero-height row with text is one.
+      {"<table><tr><td>a</td><td>b</td></tr><tr style=\"height:0;border:none\">"
+       "<td style=\"width:75pt;border:none\"></td> <td style=\"width:75pt;border:none\"></td></tr></table>",
+       "a|b|#"},
+      {"<table><tr><td>a</td></tr><tr style=\"HEIGHT: 0pt\"><td>c</td></tr></table>", "a|#c|#"},
+      {"<table><tr><td>a</td></tr><tr style=\"line-height:0\"><td></td></tr></table>", "a|#|#"},
       // A row with a huge span still ends.
       {"<table><tr><td colspan=99999 rowspan=99999>s</td></tr><tr><td>t</td></tr></table>", "s|#|t|#"},
   };
@@ -690,7 +697,11 @@ TEST_F(HtmlReader, HostilePagesReadWithoutCrashing) {
 TEST_F(HtmlReader, FilesAreDetectedAndOpenThroughThePipeline) {
   const std::pair<const char*, bool> sniff[] = {{"<!DOCTYPE html><p>x", true},
                                                 {"\xEF\xBB\xBF  \r\n<HTML lang=en>", true},
-                                                {"<head>", true},
+                                                {"<head><title>Page</title>", true},
+                                                {"<meta charset=utf-8>\n<body>text", true},
+                                                {"<head>", false},
+                                                // Placeholders of a template saved as plain text.
+                                                {"<title>\r\n<date>, <time>, <location>\r\n", false},
                                                 {"<!-- c --><html>", true},
                                                 {"<?xml version=\"1.0\"?>\n<html xmlns=\"x\">", true},
                                                 {"<htmlx>", false},

@@ -669,6 +669,14 @@ TEST_F(HtmlWriter, TablesWithFillersSpansAndWidthRows) {
     EXPECT_TRUE(Has(page, "<tr style=\"height:0;border:none\">")) << page;
     EXPECT_EQ(Count(page, "border:none\"></td>"), 2u + 3u) << page;
     EXPECT_EQ(CheckWellFormed(page), "");
+    // Read back, that row is no row of the text: the page opens with the
+    // document's two rows, not a third empty one.
+    TDoc back;
+    TReaderContext context(back, HtmlFormatFromHtml(page));
+    ASSERT_TRUE(ReadHtml(context));
+    int rows = 0;
+    for (int32_t i = 0; i < back.ParCount(); ++i) rows += GetParEndChar(*back.GetPar(i)) == chRowEnd ? 1 : 0;
+    EXPECT_EQ(rows, 2) << page;
   }
   {
     // A cell merged over three rows is written once.

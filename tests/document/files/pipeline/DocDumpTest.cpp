@@ -134,6 +134,24 @@ TEST(DocDump, AWebPageNamedRelativelyFindsThePictureBesideIt) {
   EXPECT_NE(ReadFileBytes(tmp.Path("page.rtf")).find("\\pict"), std::string::npos);
 }
 
+// Every story's paragraphs with the marks spelled out, then what each
+// section shows in the header and footer slots its page setup uses.
+TEST(DocDump, StoriesListEveryParagraphAndTheHeadersOfEachSection) {
+  TTempFolders tmp;
+  WriteFileBytes(tmp.Path("a.rtf"),
+                 "{\\rtf1\\ansi\\sectd{\\header\\pard Head\\par}\\pard Text\\tab x{\\super\\chftn"
+                 "{\\footnote\\pard\\plain {\\super\\chftn} Note}}\\par"
+                 "\\trowd\\cellx2000\\cellx4000\\pard\\intbl A\\cell B\\cell\\row"
+                 "\\pard caf\\u233?\\~end\\sect\\sectd\\titlepg{\\headerf\\pard First\\par}\\pard Two\\par}");
+  const TDocDumpRun run = RunDocDump(tmp, {"--stories", tmp.Path("a.rtf")});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out,
+            "M\tText<tab>x<note>\nM\tA<cell>\nM\tB<cell>\nM\t<row>\nM\tcaf\xC3\xA9<nbsp>end<sect>\nM\tTwo\n"
+            "F\t<note> Note\nH\tHead\nH\tFirst\n"
+            "S\t0 header\tHead\nS\t0 footer\t\nS\t1 header\tHead\nS\t1 footer\t\n"
+            "S\t1 first header\tFirst\nS\t1 first footer\t\n");
+}
+
 TEST(DocDump, FilesThatCannotBeReadAndWrongRequests) {
   TTempFolders tmp;
   WriteFileBytes(tmp.Path("a.rtf"), "{\\rtf1 x}");

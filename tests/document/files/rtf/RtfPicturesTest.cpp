@@ -8,6 +8,7 @@
 #include "document/layout/pictures/JPEG.h"
 #include "document/layout/pictures/PNG.h"
 #include "document/model/shapes/Shape.h"
+#include "foundation/core/Constant.h"
 #include "foundation/core/Memory.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsBlobs.h"
@@ -326,4 +327,28 @@ TEST(RtfPictures, InlinePicturesKeepTheirPropertiesThroughASave) {
     for (const auto& [id, value] : was.Props.Pairs()) EXPECT_EQ(is.Props.GetProp(id), value) << i << " " << id;
   }
   EXPECT_EQ(back.Doc->Shapes[0]->Props.GetProp(spPctHR), 500);
+}
+
+// The picture of a SHAPE field (an inline drawing of a Word file) is the
+// shape group in its result; a bare picture there is the fallback that the
+// reader skips, so the writer gives it its shape group again.
+TEST(RtfPictures, TheInlinePictureOfAShapeFieldSurvivesASave) {
+  TTempFolders folders;
+  InitConstants(1024, 96, 1024);  // the field names
+  TRtfRead first(
+      "{\\rtf1 A{\\field{\\*\\fldinst SHAPE \\\\* MERGEFORMAT}{\\fldrslt{\\shp{\\*\\shpinst\\shpleft0"
+      "\\shptop0\\shpright600\\shpbottom300\\shpwr3{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv "
+      "{\\pict\\pngblip\\picwgoal600\\pichgoal300\\picscalex50\\picscaley50 " +
+      Hex(Png(4, 2)) + "}}}}}}}B\\par}");
+  ASSERT_TRUE(first.Ok) << first.Context->Error;
+  ASSERT_EQ(first.Doc->Shapes.size(), 1u);
+  ASSERT_EQ(first.Doc->Shapes[0]->Props.WrapKind, wkInline);
+  const std::string written = WriteToMemory(*first.Doc);
+  TRtfRead back(written);
+  ASSERT_TRUE(back.Ok) << back.Context->Error;
+  EXPECT_EQ(Pictures(*back.Doc), Pictures(*first.Doc)) << written;
+  EXPECT_EQ(back.Text(), first.Text());
+  // Written again, it stays one picture.
+  TRtfRead again(WriteToMemory(*back.Doc));
+  EXPECT_EQ(Pictures(*again.Doc), Pictures(*first.Doc));
 }

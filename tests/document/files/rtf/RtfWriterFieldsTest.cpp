@@ -7,6 +7,7 @@
 #include "document/files/rtf/RtfWriter.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/DropCaps.h"
+#include "document/model/doc/ModeFlags.h"
 #include "document/model/objects/Field.h"
 #include "foundation/core/Memory.h"
 #include "foundation/settings/Options.h"
@@ -316,4 +317,18 @@ TEST(RtfWriterFields, DropCapWordsMakeADropCapOnlyInTheMainText) {
   TRtfRead note(head + "\\pard x{\\footnote \\pard\\dropcapli3\\dropcapt1 N\\par\\pard note\\par}\\par }");
   ASSERT_TRUE(note.Ok);
   for (int32_t p = 0; p < note.Doc->ParCount(); ++p) EXPECT_EQ(DropCapOf(*note.Doc, p), "none");
+}
+
+// A paragraph not tidied since its last change, with codes that tidying
+// takes out (a size set twice): where a field ends the writer asks for the
+// field's range, whose index tidies the paragraphs it has to read.  The
+// paragraph is written as it is once tidied, each item once.
+TEST(RtfWriterFields, AParagraphIsWrittenOnceWhateverTheFieldIndexTidies) {
+  TTestDoc t("{size=16}{size=44}{<F:0:60}?{>F}{size=16}{size=20} tail\nnext");
+  t.Field("F").Code = u"USERNAME";
+  t.Par(0).Flags &= ~pfNormalized;
+  t.Doc().SetMode(mfFieldIndexDirty, true);
+  TRtfRead back(WriteToMemory(t.Doc()));
+  ASSERT_TRUE(back.Ok) << back.Context->Error;
+  EXPECT_EQ(Utf16ToUtf8(back.Text()), Utf16ToUtf8(u"? tail\x02next\x02")) << back.Dump();
 }
