@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -131,8 +132,17 @@ std::string GetTempFolder() {
     return g_folder;
   }
   g_folder = pattern + "/";
+  // The lock file is made and locked under another name and only then
+  // takes its own: another copy that looks at the folder in between finds
+  // no lock file (a folder starting up) instead of a free one (a folder
+  // whose copy has ended), and never takes this folder for stale.
+  const std::string making = g_folder + kLockName + ".new";
   try {
-    g_lock = std::make_unique<TFileStream>(g_folder + kLockName, fmCreate);
+    g_lock = std::make_unique<TFileStream>(making, fmCreate);
+    if (::rename(making.c_str(), (g_folder + kLockName).c_str()) != 0) {
+      g_lock.reset();
+      ::unlink(making.c_str());
+    }
   } catch (const Exception&) {
     g_lock.reset();
   }

@@ -7,6 +7,7 @@
 
 #include "platform/base/StringList.h"
 #include "platform/base/Streams.h"
+#include "platform/base/SysUtils.h"
 #include "tests/support/FolderFixture.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +81,14 @@ TEST_F(TempFilesTest, CleaningRemovesOwnAndEndedCopiesFoldersOnly) {
   const std::string ended = OtherCopy("~Kst-ended1", nullptr);
   const std::string starting = Folders.Path("temp/~Kst-start1/");
   fs::create_directories(starting);  // no lock file yet
+  // A copy making its lock: the file is free until it takes its name.
+  const std::string locking = Folders.Path("temp/~Kst-start2/");
+  fs::create_directories(locking);
+  WriteFileBytes(locking + ".lock.new", "");
+  // Our own folder's lock file stands under its name, held.
+  EXPECT_TRUE(fs::exists(own + ".lock"));
+  EXPECT_FALSE(fs::exists(own + ".lock.new"));
+  EXPECT_THROW(TFileStream(own + ".lock", fmOpenReadWrite | fmShareExclusive), Exception);
   WriteFileBytes(Folders.Path("temp/unrelated.tmp"), "u");
 
   CleanTempFiles();
@@ -89,6 +98,7 @@ TEST_F(TempFilesTest, CleaningRemovesOwnAndEndedCopiesFoldersOnly) {
   EXPECT_TRUE(fs::exists(live));
   EXPECT_FALSE(fs::exists(ended));
   EXPECT_TRUE(fs::exists(starting));
+  EXPECT_TRUE(fs::exists(locking));
   EXPECT_TRUE(fs::exists(Folders.Path("temp/unrelated.tmp")));
   // The next use makes a new folder.
   EXPECT_NE(GetTempFolder(), own);
