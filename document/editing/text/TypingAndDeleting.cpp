@@ -3,6 +3,7 @@
 // tables, paragraph joins, notes, sections, field marks and hyperlinks.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,23 @@ bool RangeTakesWholeTables(TDoc& doc, const TTextPos& start, const TTextPos& end
     p = last;
   }
   return true;
+}
+
+// A range's end past its paragraph's mark is the start of the next
+// paragraph.
+TTextPos CanonicalRangeEnd(TDoc& doc, TTextPos end) {
+  if (end.Par >= 0 && end.Par + 1 < doc.ParCount() && end.Offset >= ParLength(doc, end.Par))
+    end = MakePos(end.Par + 1, 0);
+  return end;
+}
+
+// A selection kept for typing over whose ends both lie outside tables takes
+// every table between them whole: its replacement removes them as the
+// Delete key does.
+bool EndsOutsideTables(TDoc& doc, const TTextRange& r) {
+  const TTextPos end = CanonicalRangeEnd(doc, r.End.Pos);
+  return r.Start.Pos.Par >= 0 && end.Par < doc.ParCount() && !doc.IsTablePar(r.Start.Pos.Par) &&
+         !doc.IsTablePar(end.Par);
 }
 
 // The paragraph gets a style: its index and the style's paragraph
@@ -459,7 +477,7 @@ void TDoc::PrepareSelectionForTyping() {
     return;
   }
   if (Mode(mfCheckingTable)) return;
-  const TTextPos s = first.Start.Pos, e = first.End.Pos;
+  const TTextPos s = first.Start.Pos, e = CanonicalRangeEnd(*this, first.End.Pos);
   if (!IsTablePar(s.Par) && !IsTablePar(e.Par)) return;
   TTextRange cell;
   GetCellRange(IsTablePar(s.Par) ? s.Par : e.Par, cell);
@@ -477,13 +495,24 @@ void TDoc::PrepareSelectionForTyping() {
     SetEditSelection(*this, s, end);
     return;
   }
-  toCaret(e);
+  // The typed text goes at the end of the selection; one that ends with a
+  // cell's (or a row's) end mark ends in that cell's text, not in the cell
+  // after it.
+  TTextPos at = first.End.Pos;
+  if (IsTablePar(e.Par) && e.Offset == 0 && e.Par > s.Par) {
+    int32_t par = e.Par - 1;
+    if (IsRowEndPar(par) && par > s.Par) --par;
+    if (IsTablePar(par)) at = MakePos(par, ParLength(*this, par) - 1);
+  }
+  toCaret(at);
 }
 
 void TDoc::TypeText(std::u16string_view text, uint32_t flags) {
   PrepareSelectionForTyping();
   if (HasSelection()) {
     const TTextRange r = *Selection->GetItem(0);
+    std::optional<TPushedMode> wholeTables;
+    if (EndsOutsideTables(*this, r)) wholeTables.emplace(*this, mfDeleteCellContents);
     ReplaceRange(r.Start.Pos, r.End.Pos, text, flags);
     return;
   }
@@ -531,6 +560,8 @@ void TDoc::TypeFragment(const TMemory& fragment, int32_t parBreakCount, uint32_t
   PrepareSelectionForTyping();
   if (HasSelection()) {
     const TTextRange r = *Selection->GetItem(0);
+    std::optional<TPushedMode> wholeTables;
+    if (EndsOutsideTables(*this, r)) wholeTables.emplace(*this, mfDeleteCellContents);
     ReplaceRangeWithFragment(r.Start.Pos, r.End.Pos, fragment, parBreakCount, flags);
     return;
   }
