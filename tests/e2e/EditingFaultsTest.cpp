@@ -4,6 +4,7 @@
 // with a table in it left the selection and put the text elsewhere.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "document/editing/clipboard/ClipboardFormats.h"
@@ -155,42 +156,49 @@ TEST(EditingFaults, TypingOrPastingOverTextAndAWholeTableReplacesTheSelection) {
   }));
 }
 
-// Typing over a selection that ends with a whole cell (its end mark
-// included) types at the end of that cell's text, not in the cell after
-// the selection.
-TEST(EditingFaults, TypingOverSelectedCellsStaysInTheLastSelectedCell) {
+// Typing over a selection that ends with a cell's end mark: one cell's
+// text is typed over (the mark stays); over several cells the character
+// goes at the end of the last selected cell's text, never into the cell
+// after the selection.
+TEST(EditingFaults, TypingOverSelectedCellsStaysInTheSelectedCells) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/table.rtf");
   WriteFileBytes(path, kTableBetweenText);
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
-    ASSERT_EQ(ParText(doc, 2), "Pear");
+    ASSERT_EQ(ParText(doc, 1), "Apple");
     ASSERT_EQ(ParText(doc, 4), "Plum");
     const std::string opened = Snapshot(doc, tmp.Path("opened.rtf"));
-    // The first row's two cells.
-    doc.SetSelection(1, 0, 2, doc.GetParLength(2), 0);
-    kdr.Idle();
-    ASSERT_TRUE(doc.HasSelection());
-    kdr.Type("Q");
-    EXPECT_EQ(ParText(doc, 2), "PearQ");
-    EXPECT_EQ(ParText(doc, 4), "Plum");
-    kdr.Key('Z', ssCtrl);
-    kdr.Idle();
-    ASSERT_EQ(Snapshot(doc, tmp.Path("undone.rtf")), opened);
-    // From the middle of the text above into the first row, by the keys.
-    doc.SetSelection(0, 2, 0, 2, 0);
-    doc.SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
-    kdr.Key(VK_DOWN, ssShift);
-    kdr.Idle();
-    ASSERT_TRUE(doc.HasSelection());
-    kdr.Type("Q");
-    EXPECT_EQ(ParText(doc, 0), "before");
-    EXPECT_EQ(ParText(doc, 2), "PearQ");
-    EXPECT_EQ(ParText(doc, 4), "Plum");
-    kdr.Key('Z', ssCtrl);
-    kdr.Idle();
-    EXPECT_EQ(Snapshot(doc, tmp.Path("undone.rtf")), opened);
+    struct TCase {
+      const char* Name;
+      std::function<void()> Select;
+      const char* Cells;  // the row's two cells and the first of the next
+    };
+    const TCase cases[] = {
+        {"text of a cell with its mark (the whole cell is selected)",
+         [&] { doc.SetSelection(1, 3, 1, doc.GetParLength(1), 0); }, "Q|Pear|Plum"},
+        {"the first row's two cells", [&] { doc.SetSelection(1, 0, 2, doc.GetParLength(2), 0); }, "Apple|PearQ|Plum"},
+        {"from the text above into the first row, by the keys",
+         [&] {
+           doc.SetSelection(0, 2, 0, 2, 0);
+           doc.SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
+           kdr.Key(VK_DOWN, ssShift);
+         },
+         "Apple|PearQ|Plum"},
+    };
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Name);
+      c.Select();
+      kdr.Idle();
+      ASSERT_TRUE(doc.HasSelection());
+      kdr.Type("Q");
+      EXPECT_EQ(ParText(doc, 0), "before");
+      EXPECT_EQ(ParText(doc, 1) + "|" + ParText(doc, 2) + "|" + ParText(doc, 4), c.Cells);
+      kdr.Key('Z', ssCtrl);
+      kdr.Idle();
+      ASSERT_EQ(Snapshot(doc, tmp.Path("undone.rtf")), opened);
+    }
   }));
 }
 

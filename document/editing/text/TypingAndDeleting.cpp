@@ -127,21 +127,25 @@ bool RangeTakesWholeTables(TDoc& doc, const TTextPos& start, const TTextPos& end
   return true;
 }
 
-// A range's end past its paragraph's mark is the start of the next
-// paragraph.
-TTextPos CanonicalRangeEnd(TDoc& doc, TTextPos end) {
-  if (end.Par >= 0 && end.Par + 1 < doc.ParCount() && end.Offset >= ParLength(doc, end.Par))
+// A range's end past a table's last mark is the start of the paragraph
+// after the table.
+TTextPos RangeEndPastTable(TDoc& doc, TTextPos end) {
+  if (end.Par >= 0 && end.Par + 1 < doc.ParCount() && doc.IsTablePar(end.Par) && !doc.IsTablePar(end.Par + 1) &&
+      end.Offset >= ParLength(doc, end.Par))
     end = MakePos(end.Par + 1, 0);
   return end;
 }
 
-// A selection kept for typing over whose ends both lie outside tables takes
-// every table between them whole: its replacement removes them as the
-// Delete key does.
-bool EndsOutsideTables(TDoc& doc, const TTextRange& r) {
-  const TTextPos end = CanonicalRangeEnd(doc, r.End.Pos);
-  return r.Start.Pos.Par >= 0 && end.Par < doc.ParCount() && !doc.IsTablePar(r.Start.Pos.Par) &&
-         !doc.IsTablePar(end.Par);
+// A selection kept for typing over that holds tables between ends outside
+// tables takes them whole: its replacement removes them as the Delete key
+// does.
+bool HoldsWholeTables(TDoc& doc, const TTextRange& r) {
+  const TTextPos end = RangeEndPastTable(doc, r.End.Pos);
+  if (r.Start.Pos.Par < 0 || end.Par >= doc.ParCount() || doc.IsTablePar(r.Start.Pos.Par) || doc.IsTablePar(end.Par))
+    return false;
+  for (int32_t p = r.Start.Pos.Par + 1; p < end.Par; ++p)
+    if (doc.IsTablePar(p)) return true;
+  return false;
 }
 
 // The paragraph gets a style: its index and the style's paragraph
@@ -477,8 +481,8 @@ void TDoc::PrepareSelectionForTyping() {
     return;
   }
   if (Mode(mfCheckingTable)) return;
-  const TTextPos s = first.Start.Pos, e = CanonicalRangeEnd(*this, first.End.Pos);
-  if (!IsTablePar(s.Par) && !IsTablePar(e.Par)) return;
+  const TTextPos s = first.Start.Pos, e = first.End.Pos;
+  if (!IsTablePar(s.Par) && !IsTablePar(RangeEndPastTable(*this, e).Par)) return;
   TTextRange cell;
   GetCellRange(IsTablePar(s.Par) ? s.Par : e.Par, cell);
   const bool withinCell = IsTablePar(s.Par) && IsTablePar(e.Par) && InSameCell(s.Par, e.Par) &&
@@ -496,13 +500,13 @@ void TDoc::PrepareSelectionForTyping() {
     return;
   }
   // The typed text goes at the end of the selection; one that ends with a
-  // cell's (or a row's) end mark ends in that cell's text, not in the cell
-  // after it.
-  TTextPos at = first.End.Pos;
-  if (IsTablePar(e.Par) && e.Offset == 0 && e.Par > s.Par) {
-    int32_t par = e.Par - 1;
-    if (IsRowEndPar(par) && par > s.Par) --par;
-    if (IsTablePar(par)) at = MakePos(par, ParLength(*this, par) - 1);
+  // cell's (or a row's) end mark inside the table ends in that cell's text,
+  // not in the cell after it.
+  TTextPos at = e;
+  if (IsTablePar(at.Par) && at.Offset >= ParLength(*this, at.Par) && RangeEndPastTable(*this, at) == at) {
+    at.Offset = ParLength(*this, at.Par) - 1;
+    if (IsRowEndPar(at.Par) && at.Par > s.Par && IsTablePar(at.Par - 1))
+      at = MakePos(at.Par - 1, ParLength(*this, at.Par - 1) - 1);
   }
   toCaret(at);
 }
@@ -512,7 +516,7 @@ void TDoc::TypeText(std::u16string_view text, uint32_t flags) {
   if (HasSelection()) {
     const TTextRange r = *Selection->GetItem(0);
     std::optional<TPushedMode> wholeTables;
-    if (EndsOutsideTables(*this, r)) wholeTables.emplace(*this, mfDeleteCellContents);
+    if (HoldsWholeTables(*this, r)) wholeTables.emplace(*this, mfDeleteCellContents);
     ReplaceRange(r.Start.Pos, r.End.Pos, text, flags);
     return;
   }
@@ -561,7 +565,7 @@ void TDoc::TypeFragment(const TMemory& fragment, int32_t parBreakCount, uint32_t
   if (HasSelection()) {
     const TTextRange r = *Selection->GetItem(0);
     std::optional<TPushedMode> wholeTables;
-    if (EndsOutsideTables(*this, r)) wholeTables.emplace(*this, mfDeleteCellContents);
+    if (HoldsWholeTables(*this, r)) wholeTables.emplace(*this, mfDeleteCellContents);
     ReplaceRangeWithFragment(r.Start.Pos, r.End.Pos, fragment, parBreakCount, flags);
     return;
   }
