@@ -159,7 +159,9 @@ TEST(EditingFaults, TypingOrPastingOverTextAndAWholeTableReplacesTheSelection) {
 // Typing over a selection that ends with a cell's end mark: one cell's
 // text is typed over (the mark stays); over several cells the character
 // goes at the end of the last selected cell's text, never into the cell
-// after the selection.
+// after the selection.  Over the paragraph before the table with its mark,
+// the text is typed over and the mark stays (the character went into the
+// table's first cell).
 TEST(EditingFaults, TypingOverSelectedCellsStaysInTheSelectedCells) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/table.rtf");
@@ -173,19 +175,23 @@ TEST(EditingFaults, TypingOverSelectedCellsStaysInTheSelectedCells) {
     struct TCase {
       const char* Name;
       std::function<void()> Select;
+      const char* Before;
       const char* Cells;  // the row's two cells and the first of the next
     };
     const TCase cases[] = {
         {"text of a cell with its mark (the whole cell is selected)",
-         [&] { doc.SetSelection(1, 3, 1, doc.GetParLength(1), 0); }, "Q|Pear|Plum"},
-        {"the first row's two cells", [&] { doc.SetSelection(1, 0, 2, doc.GetParLength(2), 0); }, "Apple|PearQ|Plum"},
+         [&] { doc.SetSelection(1, 3, 1, doc.GetParLength(1), 0); }, "before", "Q|Pear|Plum"},
+        {"the first row's two cells", [&] { doc.SetSelection(1, 0, 2, doc.GetParLength(2), 0); }, "before",
+         "Apple|PearQ|Plum"},
+        {"the paragraph before the table with its mark", [&] { doc.SetSelection(0, 0, 0, doc.GetParLength(0), 0); },
+         "Q", "Apple|Pear|Plum"},
         {"from the text above into the first row, by the keys",
          [&] {
            doc.SetSelection(0, 2, 0, 2, 0);
            doc.SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
            kdr.Key(VK_DOWN, ssShift);
          },
-         "Apple|PearQ|Plum"},
+         "before", "Apple|PearQ|Plum"},
     };
     for (const TCase& c : cases) {
       SCOPED_TRACE(c.Name);
@@ -193,8 +199,9 @@ TEST(EditingFaults, TypingOverSelectedCellsStaysInTheSelectedCells) {
       kdr.Idle();
       ASSERT_TRUE(doc.HasSelection());
       kdr.Type("Q");
-      EXPECT_EQ(ParText(doc, 0), "before");
+      EXPECT_EQ(ParText(doc, 0), c.Before);
       EXPECT_EQ(ParText(doc, 1) + "|" + ParText(doc, 2) + "|" + ParText(doc, 4), c.Cells);
+      EXPECT_TRUE(doc.IsTablePar(1));
       kdr.Key('Z', ssCtrl);
       kdr.Idle();
       ASSERT_EQ(Snapshot(doc, tmp.Path("undone.rtf")), opened);

@@ -482,6 +482,17 @@ void TDoc::PrepareSelectionForTyping() {
   }
   if (Mode(mfCheckingTable)) return;
   const TTextPos s = first.Start.Pos, e = first.End.Pos;
+  // Text that ends with the mark of the paragraph before a table: the mark
+  // stays (else the typed text would begin the table's first cell).
+  if (!IsTablePar(s.Par) && !IsTablePar(e.Par) && e.Par + 1 < ParCount() && IsTablePar(e.Par + 1) &&
+      e.Offset >= ParLength(*this, e.Par)) {
+    const TTextPos end = MakePos(e.Par, ParLength(*this, e.Par) - 1);
+    if (ComparePos(s, end) >= 0)
+      toCaret(end);
+    else
+      SetEditSelection(*this, s, end);
+    return;
+  }
   if (!IsTablePar(s.Par) && !IsTablePar(RangeEndPastTable(*this, e).Par)) return;
   TTextRange cell;
   GetCellRange(IsTablePar(s.Par) ? s.Par : e.Par, cell);
