@@ -1,8 +1,10 @@
 // Edits in the running program that used to go wrong: copying the cells
 // of a table row crashed it; after Replace All the tool band kept showing
-// the format of text that was gone.
+// the format of text that was gone; typing or pasting over a selection
+// with a table in it left the selection and put the text elsewhere.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "document/editing/clipboard/ClipboardFormats.h"
@@ -10,6 +12,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "platform/input/Keys.h"
 #include "platform/system/Clipboard.h"
+#include "platform/testing/ForeignData.h"
 #include "proofing/search/FindReplace.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
@@ -17,6 +20,31 @@
 namespace {
 
 constexpr int32_t cmdCopy = 3340;
+
+// Text, a table of two rows, text.
+constexpr char kTableBetweenText[] =
+    "{\\rtf1\\ansi before\\par\n"
+    "\\trowd\\cellx1000\\cellx2000\\intbl Apple\\cell Pear\\cell\\row\n"
+    "\\trowd\\cellx1000\\cellx2000\\intbl Plum\\cell Fig\\cell\\row\n"
+    "after\\par last\\par}";
+
+// A paragraph's text without its end mark.
+std::string ParText(TDoc& doc, int32_t par) {
+  std::string text;
+  for (int32_t k = 0; k + 1 < doc.GetParLength(par); ++k) text += static_cast<char>(doc.GetParChar(par, k));
+  return text;
+}
+
+bool HasTable(TDoc& doc) {
+  for (int32_t p = 0; p < doc.ParCount(); ++p)
+    if (doc.IsTablePar(p)) return true;
+  return false;
+}
+
+std::string Snapshot(TDoc& doc, const std::string& path) {
+  EXPECT_EQ(doc.SaveCopyToPath(path, 0), 0);
+  return ReadFileBytes(path);
+}
 
 TEST(EditingFaults, TheCellsOfARowAreCopiedAsAWebPageToo) {
   TTempFolders tmp;
@@ -75,6 +103,109 @@ TEST(EditingFaults, AfterReplaceAllTheToolBandShowsTheFormatAtTheCaret) {
     EXPECT_EQ(kdr.DocText(doc), "xplain");
     EXPECT_EQ(doc.GetParCharFormat(0, 0)[cpBold], 0);
     EXPECT_EQ(doc.GetParCharFormat(0, 0)[cpSize], 24);
+  }));
+}
+
+// A selection from text before a table to text after it takes the table
+// whole: Delete removes it, and a typed character or a paste takes its
+// place the same way (they left the selection and the table where they
+// were and put the text in at the selection's start).  Undo gives the
+// opened document back, Redo the edited one.
+TEST(EditingFaults, TypingOrPastingOverTextAndAWholeTableReplacesTheSelection) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/table.rtf");
+  WriteFileBytes(path, kTableBetweenText);
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    ASSERT_TRUE(doc.IsTablePar(1));
+    const std::string opened = Snapshot(doc, tmp.Path("opened.rtf"));
+    PutForeignClipboard({{"text/plain", "ZZ"}});
+    struct TCase {
+      int32_t StartPar, StartOffset, EndPar, EndOffset;
+      bool Paste;
+      const char* Result;
+    };
+    // "be|fore ... aft|er" and "|before ... |after" (the second as the
+    // selection of whole paragraphs ends, past the table's last mark).
+    for (const TCase& c : {TCase{0, 2, 7, 3, false, "beQer\r\nlast"}, TCase{0, 2, 7, 3, true, "be ZZ er\r\nlast"},
+                           TCase{0, 0, 7, 0, false, "Qafter\r\nlast"}, TCase{0, 0, 7, 0, true, "ZZ after\r\nlast"}}) {
+      SCOPED_TRACE(testing::Message() << c.StartPar << "," << c.StartOffset << " - " << c.EndPar << "," << c.EndOffset
+                                      << (c.Paste ? " paste" : " type"));
+      doc.SetSelection(c.StartPar, c.StartOffset, c.EndPar, c.EndOffset, 0);
+      kdr.Idle();
+      ASSERT_TRUE(doc.HasSelection());
+      if (c.Paste)
+        kdr.Key('V', ssCtrl);
+      else
+        kdr.Type("Q");
+      kdr.Idle();
+      EXPECT_EQ(kdr.DocText(doc), c.Result);
+      EXPECT_FALSE(HasTable(doc));
+      const std::string edited = Snapshot(doc, tmp.Path("edited.rtf"));
+      kdr.Key('Z', ssCtrl);
+      kdr.Idle();
+      EXPECT_EQ(Snapshot(doc, tmp.Path("undone.rtf")), opened);
+      kdr.Key('Y', ssCtrl);
+      kdr.Idle();
+      EXPECT_EQ(Snapshot(doc, tmp.Path("redone.rtf")), edited);
+      kdr.Key('Z', ssCtrl);
+      kdr.Idle();
+      ASSERT_EQ(Snapshot(doc, tmp.Path("undone.rtf")), opened);
+    }
+  }));
+}
+
+// Typing over a selection that ends with a cell's end mark: one cell's
+// text is typed over (the mark stays); over several cells the character
+// goes at the end of the last selected cell's text, never into the cell
+// after the selection.  Over the paragraph before the table with its mark,
+// the text is typed over and the mark stays (the character went into the
+// table's first cell).
+TEST(EditingFaults, TypingOverSelectedCellsStaysInTheSelectedCells) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/table.rtf");
+  WriteFileBytes(path, kTableBetweenText);
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    ASSERT_EQ(ParText(doc, 1), "Apple");
+    ASSERT_EQ(ParText(doc, 4), "Plum");
+    const std::string opened = Snapshot(doc, tmp.Path("opened.rtf"));
+    struct TCase {
+      const char* Name;
+      std::function<void()> Select;
+      const char* Before;
+      const char* Cells;  // the row's two cells and the first of the next
+    };
+    const TCase cases[] = {
+        {"text of a cell with its mark (the whole cell is selected)",
+         [&] { doc.SetSelection(1, 3, 1, doc.GetParLength(1), 0); }, "before", "Q|Pear|Plum"},
+        {"the first row's two cells", [&] { doc.SetSelection(1, 0, 2, doc.GetParLength(2), 0); }, "before",
+         "Apple|PearQ|Plum"},
+        {"the paragraph before the table with its mark", [&] { doc.SetSelection(0, 0, 0, doc.GetParLength(0), 0); },
+         "Q", "Apple|Pear|Plum"},
+        {"from the text above into the first row, by the keys",
+         [&] {
+           doc.SetSelection(0, 2, 0, 2, 0);
+           doc.SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
+           kdr.Key(VK_DOWN, ssShift);
+         },
+         "before", "Apple|PearQ|Plum"},
+    };
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Name);
+      c.Select();
+      kdr.Idle();
+      ASSERT_TRUE(doc.HasSelection());
+      kdr.Type("Q");
+      EXPECT_EQ(ParText(doc, 0), c.Before);
+      EXPECT_EQ(ParText(doc, 1) + "|" + ParText(doc, 2) + "|" + ParText(doc, 4), c.Cells);
+      EXPECT_TRUE(doc.IsTablePar(1));
+      kdr.Key('Z', ssCtrl);
+      kdr.Idle();
+      ASSERT_EQ(Snapshot(doc, tmp.Path("undone.rtf")), opened);
+    }
   }));
 }
 

@@ -3,6 +3,7 @@
 // tables, paragraph joins, notes, sections, field marks and hyperlinks.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,54 @@ bool RangeTakesWholeTables(TDoc& doc, const TTextPos& start, const TTextPos& end
     p = last;
   }
   return true;
+}
+
+// A range's end past a table's last mark is the start of the paragraph
+// after the table.
+TTextPos RangeEndPastTable(TDoc& doc, TTextPos end) {
+  if (end.Par >= 0 && end.Par + 1 < doc.ParCount() && doc.IsTablePar(end.Par) && !doc.IsTablePar(end.Par + 1) &&
+      end.Offset >= ParLength(doc, end.Par))
+    end = MakePos(end.Par + 1, 0);
+  return end;
+}
+
+// A selection kept for typing over that holds tables between ends outside
+// tables takes them whole: its replacement removes them as the Delete key
+// does.
+bool HoldsWholeTables(TDoc& doc, const TTextRange& r) {
+  const TTextPos end = RangeEndPastTable(doc, r.End.Pos);
+  if (r.Start.Pos.Par < 0 || end.Par >= doc.ParCount() || doc.IsTablePar(r.Start.Pos.Par) || doc.IsTablePar(end.Par))
+    return false;
+  for (int32_t p = r.Start.Pos.Par + 1; p < end.Par; ++p)
+    if (doc.IsTablePar(p)) return true;
+  return false;
+}
+
+// The range's end lies past the mark of its table's last row: past the row
+// end itself or past the mark of the row's last cell.
+bool EndsWithTable(TDoc& doc, const TTextPos& end) {
+  if (end.Par < 0 || end.Par >= doc.ParCount() || !doc.IsTablePar(end.Par) || end.Offset < ParLength(doc, end.Par))
+    return false;
+  const int32_t rowEnd = doc.IsRowEndPar(end.Par) ? end.Par : end.Par + 1;
+  return rowEnd < doc.ParCount() && doc.IsRowEndPar(rowEnd) && rowEnd == doc.GetTableEndPar(end.Par);
+}
+
+// The fragment holds a cell or row end: table rows to paste.
+bool FragmentHoldsTableMarks(const TMemory& fragment) {
+  const uint8_t* p = fragment.Data();
+  const int32_t length = fragment.Length();
+  constexpr int32_t formatSize = static_cast<int32_t>(sizeof(TParFormat));
+  for (int32_t at = 0; at + 2 <= length;) {
+    if (IsCodeAt(p + at)) {
+      if (at + InlineCodeSize <= length && (CodeAt(p + at) == icCellEnd || CodeAt(p + at) == icRowEnd)) return true;
+      at += InlineCodeSize;
+      continue;
+    }
+    const bool boundary = CharAt(p + at) == chParSeparator;
+    at += 2;
+    if (boundary && at + 2 + formatSize <= length && CharAt(p + at) == chParFormatFollows) at += 2 + formatSize;
+  }
+  return false;
 }
 
 // The paragraph gets a style: its index and the style's paragraph
@@ -447,43 +496,77 @@ void TDoc::DeleteSelection(const TCompoundFragment* fragment, const TTextPos& st
   }
 }
 
-void TDoc::PrepareSelectionForTyping() {
-  if (!HasSelection()) return;
-  const TTextRange first = *Selection->GetItem(0);
+namespace {
+
+// The selection made ready for text to go in (see PrepareSelectionForTyping);
+// without intoLastCell a selection that ends with a cell's mark keeps its
+// end for the text.
+void PrepareSelectionForInsertion(TDoc& doc, bool intoLastCell) {
+  if (!doc.HasSelection()) return;
+  const TTextRange first = *doc.Selection->GetItem(0);
   auto toCaret = [&](const TTextPos& pos) {
-    SetEditCaret(*this, pos);
-    ClearEditSelection(*this);
+    SetEditCaret(doc, pos);
+    ClearEditSelection(doc);
   };
-  if (Selection->Count() > 1 || RangeSpansNote(first)) {
+  if (doc.Selection->Count() > 1 || doc.RangeSpansNote(first)) {
     toCaret(first.End.Pos);
     return;
   }
-  if (Mode(mfCheckingTable)) return;
+  if (doc.Mode(mfCheckingTable)) return;
   const TTextPos s = first.Start.Pos, e = first.End.Pos;
-  if (!IsTablePar(s.Par) && !IsTablePar(e.Par)) return;
+  // Text that ends with the mark of the paragraph before a table: the mark
+  // stays (else the typed text would begin the table's first cell).
+  if (!doc.IsTablePar(s.Par) && !doc.IsTablePar(e.Par) && e.Par + 1 < doc.ParCount() && doc.IsTablePar(e.Par + 1) &&
+      e.Offset >= ParLength(doc, e.Par)) {
+    const TTextPos end = MakePos(e.Par, ParLength(doc, e.Par) - 1);
+    if (ComparePos(s, end) >= 0)
+      toCaret(end);
+    else
+      SetEditSelection(doc, s, end);
+    return;
+  }
+  if (!doc.IsTablePar(s.Par) && !doc.IsTablePar(RangeEndPastTable(doc, e).Par)) return;
   TTextRange cell;
-  GetCellRange(IsTablePar(s.Par) ? s.Par : e.Par, cell);
-  const bool withinCell = IsTablePar(s.Par) && IsTablePar(e.Par) && InSameCell(s.Par, e.Par) &&
+  doc.GetCellRange(doc.IsTablePar(s.Par) ? s.Par : e.Par, cell);
+  const bool withinCell = doc.IsTablePar(s.Par) && doc.IsTablePar(e.Par) && doc.InSameCell(s.Par, e.Par) &&
                           ComparePos(e, cell.End.Pos) < 0 && ComparePos(s, cell.Start.Pos) >= 0;
   if (withinCell) return;
-  if (IsTablePar(s.Par) && RangesEqual(first, cell)) {
+  if (doc.IsTablePar(s.Par) && RangesEqual(first, cell)) {
     TTextPos end = e;
     --end.Offset;
     if (end == s) {
       toCaret(s);
       return;
     }
-    if (end.Offset == 0 && end.Par > s.Par) end = GetParEndPos(end.Par - 1);
-    SetEditSelection(*this, s, end);
+    if (end.Offset == 0 && end.Par > s.Par) end = doc.GetParEndPos(end.Par - 1);
+    SetEditSelection(doc, s, end);
     return;
   }
-  toCaret(e);
+  // The typed text goes at the end of the selection; one that ends with a
+  // cell's (or a row's) end mark inside the table ends in that cell's text,
+  // not in the cell after it.  Past the table's last row it goes after the
+  // table, and pasted rows go in before the row after the selection.
+  TTextPos at = e;
+  const char16_t endMark = doc.IsTablePar(at.Par) ? GetParEndChar(*doc.GetPar(at.Par)) : 0;
+  if (intoLastCell && (endMark == chCellEnd || endMark == chRowEnd) && at.Offset >= ParLength(doc, at.Par) &&
+      !EndsWithTable(doc, at)) {
+    at.Offset = ParLength(doc, at.Par) - 1;
+    if (doc.IsRowEndPar(at.Par) && at.Par > s.Par && doc.IsTablePar(at.Par - 1))
+      at = MakePos(at.Par - 1, ParLength(doc, at.Par - 1) - 1);
+  }
+  toCaret(at);
 }
+
+}  // namespace
+
+void TDoc::PrepareSelectionForTyping() { PrepareSelectionForInsertion(*this, true); }
 
 void TDoc::TypeText(std::u16string_view text, uint32_t flags) {
   PrepareSelectionForTyping();
   if (HasSelection()) {
     const TTextRange r = *Selection->GetItem(0);
+    std::optional<TPushedMode> wholeTables;
+    if (HoldsWholeTables(*this, r)) wholeTables.emplace(*this, mfDeleteCellContents);
     ReplaceRange(r.Start.Pos, r.End.Pos, text, flags);
     return;
   }
@@ -528,9 +611,11 @@ void TDoc::TypeText(std::u16string_view text, uint32_t flags) {
 }
 
 void TDoc::TypeFragment(const TMemory& fragment, int32_t parBreakCount, uint32_t flags) {
-  PrepareSelectionForTyping();
+  PrepareSelectionForInsertion(*this, !FragmentHoldsTableMarks(fragment));
   if (HasSelection()) {
     const TTextRange r = *Selection->GetItem(0);
+    std::optional<TPushedMode> wholeTables;
+    if (HoldsWholeTables(*this, r)) wholeTables.emplace(*this, mfDeleteCellContents);
     ReplaceRangeWithFragment(r.Start.Pos, r.End.Pos, fragment, parBreakCount, flags);
     return;
   }

@@ -1,7 +1,8 @@
 // Faults that long editing sessions met, each reduced to the few edits
 // that show it: pasting part of a table row into ordinary text, undoing a
 // paste that brought list definitions, undo and redo keeping the formats
-// of paragraph and cell marks and of the text behind a replaced range.
+// of paragraph and cell marks and of the text behind a replaced range,
+// typing or pasting over text and a table row.
 // Documents go through the open pipeline as RTF, as a session's do.
 #include <gtest/gtest.h>
 
@@ -216,6 +217,72 @@ TEST_F(EditFaultsTest, TypingOverWholeCells) {
       doc->Undo();
       EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back";
     }
+}
+
+// Typing or pasting over a selection from text above a table to the end of
+// its first row: typed or pasted text goes at the end of the row's last
+// cell (it went into the first cell of the next row); pasted rows go in
+// before the next row and leave every row matching its definition (they
+// went into the cell and split the row).  Undo and redo give each state
+// back.
+TEST_F(EditFaultsTest, TypingOrPastingOverTextAndATableRow) {
+  const struct {
+    const char* Name;
+    TTextPos CopyStart, CopyEnd;  // equal: "Q" typed
+    const char* Expected;         // '*': any paragraphs
+  } cases[] = {
+      {"a letter typed", MakePos(0, 0), MakePos(0, 0), "before|a|bQ||c|d||after|z||end"},
+      {"text pasted", MakePos(7, 0), MakePos(7, 2), "before|a|baf||c|d||after|z||end"},
+      // (the row's cell may begin with an empty paragraph: a table pasted
+      // behind the start of a paragraph gets a paragraph mark before it)
+      {"a table row pasted", MakePos(8, 0), MakePos(9, 1), "before|a|b||*z||c|d||after|z||end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = Open(
+        "before\na{cell}\nb{cell}\n{row 0 1500 3000}\nc{cell}\nd{cell}\n{row 0 1500 3000}\nafter\n"
+        "z{cell}\n{row 0 3000}\nend");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(doc->IsRowEndPar(3) && doc->IsRowEndPar(9));
+    const std::string before = EditSessionRtf(*doc);
+    std::string rtf;
+    if (!(c.CopyStart == c.CopyEnd)) {
+      rtf = ClipDocumentIo().Write(*doc, TTextRange{{c.CopyStart, 0}, {c.CopyEnd, 0}}, cdRtf, -1, {});
+      ASSERT_FALSE(rtf.empty());
+    }
+    doc->SetSelection(0, 1, 1, 0, 0);  // grows to the end of the first row
+    const TTextRange selected = *doc->Selection->GetItem(0);
+    ASSERT_EQ(selected.End.Pos, MakePos(3, 1));
+    doc->SetCaret(TCaretPos{selected.End.Pos, 0, 0}, 0);
+    if (rtf.empty()) {
+      std::u16string text = u"Q";
+      doc->DoDataOperation(ocTypeText, &text);
+    } else {
+      TMemory memory;
+      memory.AssignString(rtf);
+      TPasteData paste;
+      paste.Source = psRtfBlock;
+      paste.Memory = &memory;
+      doc->DoDataOperation(ocPasteData, &paste);
+    }
+    EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
+    const std::string text = Text(*doc), expected = c.Expected;
+    const size_t any = expected.find('*');
+    if (any == std::string::npos) {
+      EXPECT_EQ(text, expected);
+    } else {
+      EXPECT_EQ(text.substr(0, any), expected.substr(0, any)) << text;
+      const std::string tail = expected.substr(any + 1);
+      EXPECT_TRUE(text.size() >= any + tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
+          << text;
+    }
+    const std::string after = EditSessionRtf(*doc);
+    doc->Undo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back";
+    doc->Redo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the edit back";
+    EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
+  }
 }
 
 // Redo brings back typed or pasted text with the text behind it in its own
