@@ -140,6 +140,10 @@ TEST_F(EditSessionTest, DISABLED_SeedScan) {
         state = state * 1103515245u + 12345u;
         return state >> 8;
       });
+      if (std::getenv("KST_SESSION_TRACE"))
+        session.Trace = [&](int step) {
+          std::fprintf(stderr, "step %d: %s\n", step, session.Log.empty() ? "" : session.Log.back().c_str());
+        };
       const std::string failure = session.Run(steps);
       std::printf("%s %s seed %u%s%s\n", failure.empty() ? "ok" : "FAIL", name.c_str(), seed,
                   failure.empty() ? "" : ": ", failure.c_str());
