@@ -68,10 +68,6 @@ int32_t FindTyped(const std::vector<std::string>& texts, std::string& prefix, ch
   return -1;
 }
 
-void FocusDocument(TDoc* doc) {
-  if (TDocForm* form = doc ? DocFormOf(doc) : nullptr; form && form->Showing()) form->SetFocus();
-}
-
 bool Previewing(TDoc& doc) { return FormatRunState(doc).PreviewState != 0; }
 
 }  // namespace
@@ -242,7 +238,7 @@ void TIndexPanel::Refresh() {
     if (Enabled()) {
       // The list that showed entries until now gives the focus to the
       // document window when it had it.
-      if (Focused() || FDeletePressed) FocusDocument(doc);
+      if (Focused() || FDeletePressed) FocusDocWindow(doc);
       SetEnabled(false);
     }
   }
@@ -410,7 +406,7 @@ void TIndexPanel::GoToEntry() {
   doc->SelectionChanged();
   doc->ScrollCaretIntoView(1);
   GetDocViewService().Repaint(*doc);
-  FocusDocument(doc);
+  FocusDocWindow(doc);
   MarkUiDirty();
 }
 

@@ -23,10 +23,6 @@ constexpr TCommandId cmdSelectList = 9330, cmdIncludeSelection = 9331, cmdNewLis
 // Modes of the list format dialog: the kind may change; it stays.
 constexpr uint32_t kModeAnyKind = 1, kModeFixedKind = 5;
 
-void FocusDocument(TDoc& doc) {
-  if (TDocForm* form = DocFormOf(&doc); form && form->Showing()) form->SetFocus();
-}
-
 uint32_t DialogMode() { return ViewOptions.LstManType == lmfAll ? kModeAnyKind : kModeFixedKind; }
 
 // A new list of the gallery edited in the dialog, applied to the selection.
@@ -82,7 +78,7 @@ class TListPaneCommands : public TCommandExecutor {
       default: return;
     }
     PendingWork(pwListsPane) = 1;
-    FocusDocument(*doc);
+    FocusDocWindow(doc);
     UpdateUiNow();
   }
 };

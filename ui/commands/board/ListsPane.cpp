@@ -43,10 +43,6 @@ constexpr int32_t kMargin = 4, kRowHeight = 150;
 // The selected entry's frame: blue, made to stand out from the window.
 constexpr TColor kSelectedFrame = 0xFF0000;
 
-void FocusDocumentWindow(TDoc* doc) {
-  if (TDocForm* form = doc ? DocFormOf(doc) : nullptr; form && form->Showing()) form->SetFocus();
-}
-
 int32_t Filter() { return std::clamp<int32_t>(ViewOptions.LstManType, lmfBulleted, lmfAll); }
 
 const char* KindText(int kind) {
@@ -244,7 +240,7 @@ void TListManager::FilterChanged() {
   if (FList->Enabled() && FList->Count() > 0)
     FList->SetFocus();
   else
-    FocusDocumentWindow(GetActiveDoc());
+    FocusDocWindow(GetActiveDoc());
 }
 
 void TListManager::Resize() {
@@ -357,7 +353,7 @@ void TListManager::Refresh() {
       FList->SetItems(rows);
       FList->SetEnabled(!entries.empty());
       ++FRebuilds;
-      if (entries.empty() && GetActiveDoc() == doc) FocusDocumentWindow(doc);
+      if (entries.empty() && GetActiveDoc() == doc) FocusDocWindow(doc);
     }
     if (!entries.empty()) {
       FList->SetItemIndex(selected);

@@ -19,5 +19,5 @@ void SelectRangesFromPane(TDoc& doc, TCompoundFragment& ranges) {
   doc.ScrollCaretIntoView(4);
   GetDocViewService().Repaint(doc);
   doc.SnapAnchorToSelection();
-  if (TDocForm* form = DocFormOf(&doc); form && form->Showing()) form->SetFocus();
+  FocusDocWindow(&doc);
 }

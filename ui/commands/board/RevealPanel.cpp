@@ -353,7 +353,7 @@ void TRevealPanel::LinkClick(const THyperBoxHLink& link, bool ctrl) {
   if (id == rlCompareRecord || id == rlCompareEnd || id == rlCompareApply) {
     CompareLink(*doc, id, link.Id2);
     GetMainWindowService().MarkUiDirty();
-    if (TDocForm* form = DocFormOf(doc); form && form->Showing()) form->SetFocus();
+    FocusDocWindow(doc);
     return;
   }
   {
@@ -393,7 +393,7 @@ void TRevealPanel::LinkClick(const THyperBoxHLink& link, bool ctrl) {
     }
   }
   GetMainWindowService().MarkUiDirty();
-  if (TDocForm* form = DocFormOf(doc); form && form->Showing()) form->SetFocus();
+  FocusDocWindow(doc);
 }
 
 void TRevealPanel::CompareLink(TDoc& doc, int32_t id, int32_t param) {

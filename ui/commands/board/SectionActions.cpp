@@ -72,10 +72,6 @@ bool ValidSection(TDoc& doc, int32_t section) {
   return section >= 0 && section < doc.SectionCount();
 }
 
-void FocusDocument(TDoc& doc) {
-  if (TDocForm* form = DocFormOf(&doc); form && form->Showing()) form->SetFocus();
-}
-
 void CloseHeaderFooter(TDoc& doc) {
   if (doc.EditedHeaderFooter) doc.ToggleHeaderFooterEditing(nullptr, 0);
 }
@@ -366,7 +362,7 @@ bool ViewSectionHeaderFooter(TDoc& doc, int32_t section, int kind) {
     doc.EnterHeaderFooter(container, page);
   else
     doc.ToggleHeaderFooterEditing(container, page);
-  FocusDocument(doc);
+  FocusDocWindow(&doc);
   return doc.EditedHeaderFooter == container;
 }
 
@@ -423,7 +419,7 @@ class TSectionCommands : public TCommandExecutor {
       case cmdSectionListClick:
         if (section < 0) return;
         MakeSectionCurrent(*doc, section, id == cmdSectionCaret);
-        FocusDocument(*doc);
+        FocusDocWindow(doc);
         break;
       case cmdSelectSection: {
         if (section < 0) return;
@@ -431,7 +427,7 @@ class TSectionCommands : public TCommandExecutor {
         const TSection& s = *doc->GetSection(section);
         doc->SetSelection(s.FirstPar, 0, s.LastPar, doc->GetParLength(s.LastPar), 0);
         GetDocViewService().Repaint(*doc);
-        FocusDocument(*doc);
+        FocusDocWindow(doc);
         break;
       }
       case cmdMergeWithPrevious:
@@ -447,7 +443,7 @@ class TSectionCommands : public TCommandExecutor {
       }
       case cmdDeleteSection:
         if (section < 0 || !DeleteSection(*doc, section)) return;
-        FocusDocument(*doc);
+        FocusDocWindow(doc);
         break;
       default: return;
     }

@@ -43,10 +43,6 @@ struct TFragmentDeleter {
 };
 using TFragmentPtr = std::unique_ptr<TCompoundFragment, TFragmentDeleter>;
 
-void FocusDocument(TDoc* doc) {
-  if (TDocForm* form = doc ? DocFormOf(doc) : nullptr; form && form->Showing()) form->SetFocus();
-}
-
 }  // namespace
 
 const TCompoundFragment& SelectionPaneFragments(TDoc& doc, bool& locked) {
@@ -258,7 +254,7 @@ void TSelPanel::GoToRow() {
     doc->ScrollCaretIntoView(1);
   }
   GetDocViewService().Repaint(*doc);
-  FocusDocument(doc);
+  FocusDocWindow(doc);
   MarkUiDirty();
 }
 
@@ -317,7 +313,7 @@ void ActOnLockedFragments(TDoc& doc, TCommandId id, const std::vector<TTextRange
   switch (id) {
     case 5353:
       ExecuteCommand(cmdBackspace);
-      FocusDocument(&doc);
+      FocusDocWindow(&doc);
       break;
     case 5354:
       ExecuteCommand(cmdCopy);
@@ -334,7 +330,7 @@ void ActOnLockedFragments(TDoc& doc, TCommandId id, const std::vector<TTextRange
       doc.SelectionChanged();
       doc.ScrollCaretIntoView(1);
       GetDocViewService().Repaint(doc);
-      FocusDocument(&doc);
+      FocusDocWindow(&doc);
       MarkUiDirty();
       break;
     }
@@ -354,7 +350,7 @@ class TSelectionPaneCommands : public TCommandExecutor {
     if (id == 5352) {
       std::vector<TField*> unlock = LockedFieldsIn(*doc, ranges);
       if (!unlock.empty()) doc->DoDataOperation(ocLockSelection, &unlock);
-      FocusDocument(doc);
+      FocusDocWindow(doc);
       MarkUiDirty();
       return;
     }

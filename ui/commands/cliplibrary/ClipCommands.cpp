@@ -73,7 +73,7 @@ class TClipCommands : public TCommandExecutor {
     HideClipNameCompletion();
     // Ctrl held keeps the clip's own paragraph format.
     (void)InsertClip(*doc, SelectedClip(), IsVirtualKeyDown(VK_CONTROL));
-    if (TDocForm* form = DocFormOf(doc); form && form->Showing()) form->SetFocus();
+    FocusDocWindow(doc);
   }
 };
 

@@ -367,8 +367,7 @@ void HideBrowseObjectToolbar() {
   if (TFloatingToolbar* toolbar = FloatingToolbarWindow(); toolbar && toolbar->Visible()) {
     toolbar->Hide();
     ReleaseBrowseButton();
-    if (TDoc* doc = GetActiveDoc())
-      if (TDocForm* form = DocFormOf(doc); form && form->Visible()) form->SetFocus();
+    FocusActiveDocument();
   }
 }
 

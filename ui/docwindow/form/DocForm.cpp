@@ -433,10 +433,11 @@ void ActivateDocWindow(TDoc& doc) {
   GetMainWindowService().MarkUiDirty();
 }
 
-void FocusActiveDocument() {
-  if (TDoc* doc = GetActiveDoc())
-    if (TDocForm* form = DocFormOf(doc); form && form->CanFocus()) form->SetFocus();
+void FocusDocWindow(TDoc* doc) {
+  if (TDocForm* form = doc ? DocFormOf(doc) : nullptr; form && form->CanFocus()) form->SetFocus();
 }
+
+void FocusActiveDocument() { FocusDocWindow(GetActiveDoc()); }
 
 void TDocForm::SetVisible(bool v) {
   const bool before = Visible();

@@ -592,8 +592,9 @@ TDoc* FindDocumentBySerial(int32_t serial);
 // Brings the document's window to the front and makes it the active
 // document's (the view option of a vertical split follows its split side).
 void ActivateDocWindow(TDoc& doc);
-// Gives the keyboard focus to the active document's window (nothing when
-// there is none or it cannot take the focus): typing goes on there.
+// Gives the keyboard focus to the document's window (nothing when there is
+// none or it cannot take the focus): typing goes on there.
+void FocusDocWindow(TDoc* doc);
 void FocusActiveDocument();
 
 // The releases of Ctrl that count toward the fast-navigation pop-up, for

@@ -183,7 +183,7 @@ void TFindReplaceForm::DoClose(TCloseAction& action) {
   for (TDoc* doc : GetDocDispatcher().OpenDocuments()) doc->ResetSelAnchor();
   // The keys go back to the document.
   if (Application && Application->MainForm) Application->MainForm->BringToFront();
-  if (TDocForm* form = DocFormOf(GetActiveDoc()); form && form->CanFocus()) form->SetFocus();
+  FocusActiveDocument();
 }
 
 void TFindReplaceForm::PaintTabs() {

@@ -126,10 +126,6 @@ void EditedDocument(TDoc& doc) {
   state.FindPaneState = 0;
 }
 
-void FocusDocument(TDoc& doc) {
-  if (TDocForm* form = DocFormOf(&doc); form && form->CanFocus()) form->SetFocus();
-}
-
 std::u16string Utf16(const std::string& s) { return Utf8ToUtf16(s); }
 
 }  // namespace
@@ -270,7 +266,7 @@ TFindPanel::TFindPanel(TComponent* owner) : TCustomControl(owner) {
         }
         key = 0;
       } else if (key == VK_ESCAPE) {
-        if (TDoc* doc = GetActiveDoc()) FocusDocument(*doc);
+        FocusActiveDocument();
         key = 0;
       }
     };
@@ -652,7 +648,7 @@ void TFindPanel::SelectHit(TDoc& doc, int32_t hit) {
   state.LastFoundMatch = state.FindPaneMatches[static_cast<size_t>(hit)];
   state.FoundFlag = 1;
   doc.ScheduleRepaint(0);
-  FocusDocument(doc);
+  FocusDocWindow(&doc);
 }
 
 void TFindPanel::LinkClick(const THyperBoxHLink& link) {
