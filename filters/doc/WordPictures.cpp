@@ -9,6 +9,7 @@
 #include "document/files/readers/ReaderPictures.h"
 #include "document/model/doc/Document.h"
 #include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -265,8 +266,9 @@ void TReader::ReadDrawnObject(int32_t cp) {
   source.MetafileHeader[1] = source.WidthTwips;
   source.MetafileHeader[2] = source.HeightTwips;
   const int32_t wrap = (flags >> 5) & 0xF;
-  const bool inShapeField = std::any_of(FFields.begin(), FFields.end(),
-                                        [](const TOpenField& open) { return open.Field && open.Field->TypeId == 95; });
+  const bool inShapeField = std::any_of(FFields.begin(), FFields.end(), [](const TOpenField& open) {
+    return open.Field && open.Field->TypeId == ftShape;
+  });
   const bool floating = wrap != wkInline && wrap <= wkThrough && !inShapeField && !FContext.Doc.Mode(mfPasteIntoNote);
   EmitFormat();
   if (!floating) {
