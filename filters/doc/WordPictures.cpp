@@ -213,23 +213,29 @@ void TReader::ReadDrawnObject(int32_t cp) {
   props.SetProp(spShapeType, ShapeTypePictureFrame);
   int32_t pib = 0, textBox = -1, zOrder = 0;
   bool found = false, pictureFrame = false;
+  // The group the anchor's shape stands for, when it is one.
+  const TEscherRecord* group = nullptr;
   // The shape of the anchor: an FSP with the anchor's shape id, then the
   // OPT records after it.  A picture frame shows its picture; a shape of
   // another type (a text box, a rectangle) gives only the text of its
-  // text box.
-  std::vector<const TEscherRecord*> walk;
+  // text box, a group the texts of the text boxes in it.
+  struct TStep {
+    const TEscherRecord* Node;
+    const TEscherRecord* Parent;
+  };
+  std::vector<TStep> walk;
   for (uint32_t spid : {Get32(fspa, 0), Get32(fspa, 0) >= 1025 ? Get32(fspa, 0) - 1024 : 0u}) {
     if (spid == 0 || found) continue;
     const bool exactId = spid == Get32(fspa, 0);
     int32_t shapesSeen = 0;
-    walk.assign({FDrawings.get()});
+    walk.assign({{FDrawings.get(), nullptr}});
     // Depth first, through every container; the tree was read with its
     // depth limited.
     while (!walk.empty() && !found) {
-      const TEscherRecord* node = walk.back();
+      const auto [node, parent] = walk.back();
       walk.pop_back();
       for (int32_t i = node->ChildCount() - 1; i >= 0; --i)
-        if (node->Child(i)->IsContainer()) walk.push_back(node->Child(i));
+        if (node->Child(i)->IsContainer()) walk.push_back({node->Child(i), node});
       if (node->Type != ertSpContainer) continue;
       bool matched = false;
       for (int32_t i = 0; i < node->ChildCount(); ++i) {
@@ -242,6 +248,11 @@ void TReader::ReadDrawnObject(int32_t cp) {
             found = true;
             pictureFrame = child.Instance() == ShapeTypePictureFrame;
             zOrder = shapesSeen - 1;
+            // A group's own shape is the first of its group container.
+            const bool isGroup = (Get32(child.Body, 4) & 1) != 0;
+            if (isGroup && parent && parent->Type == ertSpgrContainer && parent->ChildCount() > 0 &&
+                parent->Child(0) == node)
+              group = parent;
           }
         } else if (matched && (child.Type == ertOpt || child.Type == 0xF121 || child.Type == ertTertiaryOpt)) {
           ReadOptProperties(child.Body, child.Instance(), true, props, pib, textBox);
@@ -251,7 +262,10 @@ void TReader::ReadDrawnObject(int32_t cp) {
   }
   if (!found) return;
   if (!pictureFrame || pib < 1 || static_cast<size_t>(pib) > pictures.size()) {
-    if (textBox >= 0) FlowTextBox(textBox);
+    if (textBox >= 0)
+      FlowTextBox(textBox);
+    else if (group)
+      FlowGroupTextBoxes(*group);
     return;
   }
   std::string bytes;
@@ -300,6 +314,30 @@ void TReader::ReadDrawnObject(int32_t cp) {
   FContext.CurrentPar->AppendCode(icFieldStart, static_cast<int32_t>(anchor->Handle()));
   FContext.CurrentPar->AppendCode(icFieldEnd, static_cast<int32_t>(anchor->Handle()));
   FParHasText = true;
+}
+
+void TReader::FlowGroupTextBoxes(const TEscherRecord& group) {
+  // The shapes of the group in drawing order, those of groups inside it
+  // too; the group's own shape (the first) has no text.
+  std::vector<const TEscherRecord*> walk;
+  for (int32_t i = group.ChildCount() - 1; i >= 1; --i) walk.push_back(group.Child(i));
+  while (!walk.empty()) {
+    const TEscherRecord* node = walk.back();
+    walk.pop_back();
+    if (node->Type == ertSpgrContainer) {
+      for (int32_t i = node->ChildCount() - 1; i >= 1; --i) walk.push_back(node->Child(i));
+      continue;
+    }
+    if (node->Type != ertSpContainer) continue;
+    TShapeProps ignored;
+    int32_t pib = 0, textBox = -1;
+    for (int32_t i = 0; i < node->ChildCount(); ++i) {
+      const TEscherRecord& child = *node->Child(i);
+      if (child.Type == ertOpt || child.Type == 0xF121 || child.Type == ertTertiaryOpt)
+        ReadOptProperties(child.Body, child.Instance(), true, ignored, pib, textBox);
+    }
+    if (textBox >= 0) FlowTextBox(textBox);
+  }
 }
 
 void TReader::FlowTextBox(int32_t index) {
