@@ -244,9 +244,10 @@ constexpr std::pair<std::string_view, std::string_view> kUnderstoodNamespaces[] 
     {"wps", "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"},
 };
 
-// True when every prefix a branch requires is declared (on the branch, its
-// mc:AlternateContent or the part's root) with a namespace of
-// kUnderstoodNamespaces.
+// True when every prefix a branch requires is one of
+// kUnderstoodNamespaces, declared with its namespace where the declaration
+// is looked for (the branch, its mc:AlternateContent, the part's root) or
+// declared on an element between them.
 bool RequirementsUnderstood(TXML* choice, TXML* alternate, TXML* root) {
   std::string required;
   if (!choice->GetAttr("Requires", required)) return false;
@@ -259,10 +260,11 @@ bool RequirementsUnderstood(TXML* choice, TXML* alternate, TXML* root) {
     if (prefix.empty()) continue;
     std::string uri;
     const std::string declaration = "xmlns:" + prefix;
-    if (!choice->GetAttr(declaration, uri) && !alternate->GetAttr(declaration, uri) && !root->GetAttr(declaration, uri))
-      return false;
-    const bool known = std::any_of(std::begin(kUnderstoodNamespaces), std::end(kUnderstoodNamespaces),
-                                   [&](const auto& ns) { return ns.first == prefix && ns.second == uri; });
+    const bool declared =
+        choice->GetAttr(declaration, uri) || alternate->GetAttr(declaration, uri) || root->GetAttr(declaration, uri);
+    const bool known =
+        std::any_of(std::begin(kUnderstoodNamespaces), std::end(kUnderstoodNamespaces),
+                    [&](const auto& ns) { return ns.first == prefix && (!declared || ns.second == uri); });
     if (!known) return false;
     any = true;
   }

@@ -187,20 +187,11 @@ int DumpShapes(const std::string& path) {
   std::string out;
   for (const auto& owned : doc.Shapes) {
     const TShape& shape = *owned;
-    const TShapeProps& p = shape.Props;
-    int32_t width = 0, height = 0;
-    if (shape.IsFloating()) {
-      width = p.Position.Right - p.Position.Left;
-      height = p.Position.Bottom - p.Position.Top;
-    } else {
-      const TSize scale = shape.GetScale();
-      width = static_cast<int32_t>(int64_t{p.PictureWidth} * scale.cx / 100);
-      height = static_cast<int32_t>(int64_t{p.PictureHeight} * scale.cy / 100);
-    }
+    const TSize size = shape.GetShownSizeTwips();
     const uint8_t kind = shape.Picture ? shape.Picture->Kind : uint8_t{gkNone};
     out += shape.Story < StoryCount ? kLetters[shape.Story] : '?';
-    out += shape.IsFloating() ? "\tfloating " + std::to_string(p.WrapKind) : std::string("\tinline");
-    out += "\t" + std::to_string(width) + " x " + std::to_string(height);
+    out += shape.IsFloating() ? "\tfloating " + std::to_string(shape.Props.WrapKind) : std::string("\tinline");
+    out += "\t" + std::to_string(size.cx) + " x " + std::to_string(size.cy);
     out += "\t";
     out += kind < std::size(kKinds) ? kKinds[kind] : "none";
     out += '\n';
