@@ -14,6 +14,7 @@
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/doc/WordReaderState.h"
+#include "foundation/core/Constant.h"
 #include "foundation/core/Memory.h"
 #include "foundation/settings/SettingsBlobs.h"
 
@@ -302,17 +303,18 @@ void TReader::ReadDrawnObject(int32_t cp) {
   shape->Props.WrapKind = wrap;
   shape->Props.WrapSide = std::clamp<int32_t>((flags >> 9) & 0xF, wsBoth, wsLarger);
   shape->Props.Position = TRect{left, top, right, bottom};
-  shape->Props.SetProp(spPosRelH, (flags >> 1) & 3);
-  shape->Props.SetProp(spPosRelV, (flags >> 3) & 3);
+  // An anchor whose reference is 3 ("ignore") leaves it to the shape's own
+  // properties (read above), as newer writers have it; without one the
+  // drawing's default is the column and the paragraph.
+  for (const auto& [id, bits] : {std::pair{spPosRelH, (flags >> 1) & 3}, std::pair{spPosRelV, (flags >> 3) & 3}}) {
+    if (bits != 3)
+      shape->Props.SetProp(id, bits);
+    else if (shape->Props.GetProp(id) == ShapePropUndefined)
+      shape->Props.SetProp(id, 2);
+  }
   if (flags & 0x4000) shape->Props.SetProp(spBehindDocument, 1);
-  TField* anchor = NewFieldOfKind(fkShapeAnchor);
-  FContext.Doc.ReaderOwnedObjects.emplace_back(anchor);
-  anchor->Object = shape->Handle();
-  shape->AnchorField = anchor;
-  shape->AnchorPar = FContext.CurrentPar;
-  shape->AnchorOffset = FContext.CurrentPar->CharCount;
-  FContext.CurrentPar->AppendCode(icFieldStart, static_cast<int32_t>(anchor->Handle()));
-  FContext.CurrentPar->AppendCode(icFieldEnd, static_cast<int32_t>(anchor->Handle()));
+  // The anchor joins the document's floating shapes, which layout places.
+  AnchorShapeInParagraph(FContext, *shape);
   FParHasText = true;
 }
 

@@ -34,7 +34,7 @@ int32_t BorderPixels(const TBitmap& b, const TRect& r) {
 }
 
 TEST(ForeignPictures, ShowInTheWindowAndSurviveSaveAsWord97) {
-  for (const char* name : {"pictures.docx", "pictures.odt", "pictures.rtf"}) {
+  for (const char* name : {"pictures.docx", "pictures.odt", "pictures.doc", "pictures.rtf"}) {
     SCOPED_TRACE(name);
     TTempFolders tmp;
     const std::string path = tmp.Path(std::string("documents/") + name);

@@ -6,6 +6,7 @@
 // what was saved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -100,6 +101,8 @@ class ForeignPictures : public ::testing::Test {
     EXPECT_EQ(second.IsFloating(), secondFloats);
     if (secondFloats) {
       EXPECT_EQ(second.Props.WrapKind, wkSquare);
+      // Layout places the document's floating shapes.
+      EXPECT_NE(std::find(doc.FloatingShapes.begin(), doc.FloatingShapes.end(), &second), doc.FloatingShapes.end());
     }
     for (const auto& [shape, want] : {std::pair{&first, kInlineSize}, {&second, kFloatingSize}}) {
       const TSize size = shape->GetShownSizeTwips();
