@@ -125,6 +125,7 @@ std::string TDocGraphic::ReadBytes() const {
 
 void TDocGraphic::FreeLoaded() {
   FFaded.reset();
+  FShrunk.reset();
   FPngData.clear();
   FPng.reset();
   FJpeg.reset();
