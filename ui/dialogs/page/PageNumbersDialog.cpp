@@ -166,7 +166,12 @@ void TPgnFmtForm::BtnsClick(TControl* sender) {
   } else if (sender == FStartAt) {
     Start = 1;
     Sync();
-    if (FEdit->Visible() && Visible()) FEdit->SetFocus();
+    // The 1 put in the box is selected, so that the number typed next
+    // takes its place.
+    if (FEdit->Visible() && Visible()) {
+      FEdit->SetFocus();
+      FEdit->SelectAll();
+    }
   }
 }
 
