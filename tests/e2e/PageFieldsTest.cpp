@@ -92,6 +92,51 @@ TEST(PageFields, PageNumbersStartingAtFiveCountEveryPageFromFive) {
 }
 
 
+// Insert Page Number at the start of a document of fifteen pages: the new
+// field shows 1, the number of its page, at once; one further down shows
+// its own page; the count of pages shows 15.
+TEST(PageFields, ANewPageNumberShowsItsOwnPage) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/long.rtf");
+  std::string pages;
+  for (int i = 1; i < 15; ++i) pages += "Page " + std::to_string(i) + "\\page ";
+  WriteFileBytes(path, MakeRtf({pages + "Page 15"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Idle();
+    ASSERT_EQ(GetPageCount(doc), 15);
+    auto fieldText = [&](uint8_t type) {
+      std::vector<std::string> out;
+      for (int32_t i = 0; i < doc.FieldCount(); ++i) {
+        TField* f = doc.GetField(i);
+        if (f->Kind != fkField || f->TypeId != type) continue;
+        std::u16string text;
+        doc.GetRangeText(*doc.GetFieldRangePtr(f), 0, text);
+        out.push_back(Utf16ToUtf8(text));
+      }
+      return out;
+    };
+    kdr.Key(VK_HOME, ssCtrl);
+    kdr.Command(cmdInsertPageNumber);
+    kdr.Idle();
+    EXPECT_EQ(fieldText(ftPage), std::vector<std::string>{"1"});
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(fieldText(ftPage).empty());
+    // On the fourth page, after its text.
+    kdr.Key(VK_NEXT, ssCtrl);
+    kdr.Key(VK_NEXT, ssCtrl);
+    kdr.Key(VK_NEXT, ssCtrl);
+    kdr.Key(VK_END);
+    kdr.Command(cmdInsertPageNumber);
+    kdr.Command(cmdInsertPageCount);
+    kdr.Idle();
+    EXPECT_EQ(fieldText(ftPage), std::vector<std::string>{"4"});
+    EXPECT_EQ(fieldText(ftNumPages), std::vector<std::string>{"15"});
+  }));
+}
+
+
 // Word 97 and DOCX files of another program whose headers and footers hold
 // PAGE and NUMPAGES fields, numbered from 5: they open in the window (the
 // program does not end), and each page shows its own number and the count.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "document/editing/postedit/PostActions.h"
 #include "document/editing/statistics/DocStatistics.h"
 #include "document/editing/undo/UndoRecords.h"
 #include "document/layout/boxes/PageFields.h"
@@ -387,7 +388,13 @@ void UpdateFields(TDoc& doc, const TCompoundFragment* fragment, const TTextRange
   if (doc.FieldCount() == 0) return;
   if ((types & PageDependentFieldTypes()).any() && !doc.Mode(mfUpdatingPageFields) &&
       !doc.Mode(mfRestoringFieldResults)) {
-    GetDocViewService().PaginateToEnd(doc);
+    TDocViewService& view = GetDocViewService();
+    // The pages the running operation changed are laid out again first, so
+    // that a field it has just put in finds the page it is on.
+    MarkChangedPagesDirty(doc);
+    if (doc.PostActions && doc.PostActions->FirstPage != NoPostPage)
+      view.Paginate(doc, doc.PostActions->FirstPage, doc.PostActions->FirstPage);
+    view.PaginateToEnd(doc);
   }
   std::vector<TField*> fields;
   if (fragment || range) {
