@@ -331,7 +331,6 @@ TLineNumForm::TLineNumForm(TComponent* owner, const TLineNumbering& numbering)
     value = 0;
     return true;
   };
-  FMod->SetSepDigits(0);
   FMod->Min = 1;
   FMod->Max = 100;
   FMod->Increment = 1;
