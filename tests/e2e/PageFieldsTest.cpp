@@ -28,18 +28,6 @@ namespace {
 
 constexpr int32_t cmdPageNumbers = 15750, cmdInsertPageNumber = 3570, cmdInsertPageCount = 3571;
 
-// The text of a header or footer container.
-std::string ContainerText(TDoc& doc, TField* container) {
-  if (!container) return "-";
-  TTextRange range;
-  doc.GetFieldRange(container, range);
-  std::u16string text;
-  doc.GetRangeText(range, 0, text);
-  std::string out = Utf16ToUtf8(text);
-  while (!out.empty() && static_cast<unsigned char>(out.back()) <= ' ') out.pop_back();
-  return out;
-}
-
 // What a page shows in its header or footer: painting lays it out again for
 // the page, with its fields brought up to date for it.
 std::string ShownOnPage(TDoc& doc, int32_t n, bool footer) {
@@ -48,7 +36,7 @@ std::string ShownOnPage(TDoc& doc, int32_t n, bool footer) {
   TField* container = footer ? page->FooterShown : page->HeaderShown;
   if (!container) return "-";
   RelayoutHeaderFooter(*page, container);
-  return ContainerText(doc, container);
+  return HeaderFooterText(doc, container);
 }
 
 // Insert > Page Numbers... > Format... > "Start at" 5, OK in both dialogs:

@@ -176,9 +176,11 @@ TEST(ReferenceDialogs, ATableOfContentsAtTheFirstHeadingLeavesNoEmptyHeading) {
     // The title and two entries, then the headings as they were.
     EXPECT_EQ(doc.GetFieldRangePtr(FieldsOfType(doc, ftToc)[0])->Start.Pos, MakePos(0, 0));
     EXPECT_EQ(doc.ParCount(), pars + 3);
-    for (int32_t p = 0; p < doc.ParCount(); ++p)
-      if (ParFormatGetProp(doc.GetPar(p)->Format, ppStyle) == heading)
+    for (int32_t p = 0; p < doc.ParCount(); ++p) {
+      if (ParFormatGetProp(doc.GetPar(p)->Format, ppStyle) == heading) {
         EXPECT_GT(doc.GetParLength(p), 1) << "an empty heading at paragraph " << p;
+      }
+    }
     EXPECT_EQ(kdr.DocText(doc).substr(0, 17), "Table Of Contents");
     // Saved as a Word file: its first paragraph is the table's title.
     const std::string docx = tmp.Path("documents/contents.docx");
