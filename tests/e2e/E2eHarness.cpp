@@ -346,6 +346,17 @@ bool TKdrSession::CloseMainWindow() {
 
 bool TKdrSession::Ending() { return !Application || Application->Terminated(); }
 
+std::string HeaderFooterText(TDoc& doc, TField* container) {
+  if (!container) return "-";
+  TTextRange range;
+  doc.GetFieldRange(container, range);
+  std::u16string text;
+  doc.GetRangeText(range, 0, text);
+  std::string out = Utf16ToUtf8(text);
+  while (!out.empty() && (out.back() == '\r' || out.back() == '\n')) out.pop_back();
+  return out;
+}
+
 std::string SaveAndRead(TKdrSession& kdr, TDoc& doc) {
   EXPECT_EQ(doc.Save(), scSaved);
   kdr.Idle();

@@ -18,6 +18,7 @@
 class TBitmap;
 class TDoc;
 class TDocForm;
+class TField;
 class TMainForm;
 class TMenuItem;
 class TNotificationForm;
@@ -137,6 +138,10 @@ TNotificationForm* OpenNotificationStrip(TKdrSession& kdr);
 // item of the command is chosen when it is there and enabled (false when
 // it is not).
 bool ChooseFromTabMenu(TKdrSession& kdr, TDoc* doc, int32_t command);
+
+// The text of a header or footer container without its last paragraph
+// mark; "-" for none.
+std::string HeaderFooterText(TDoc& doc, TField* container);
 
 // Saves the document and gives the file's bytes without the information
 // group, whose save count and times change with every save.

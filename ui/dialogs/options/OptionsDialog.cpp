@@ -112,7 +112,6 @@ TOptionsForm6::TOptionsForm6(TComponent* owner, TGlobalDynamicOptions& edit, int
   for (uint16_t id = txtUnitCentimeters; id <= txtUnitMillimeters; ++id) FMeasure->AddItem(Txt(id));
   FHistories->Min = 0;
   FHistories->Max = 30;
-  FHistories->SetSepDigits(0);
   FHistories->SetMaxLength(2);
   FMarginBell->UseMeasurementUnitTail();
   FMarginBell->Min = 0;
