@@ -61,6 +61,10 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
   TQtFileDialog(const TFileDialogRequest& req, const TFileDialogEvents& ev) : QFileDialog(nullptr), FReq(req), FEvents(ev) {
     setOption(QFileDialog::DontUseNativeDialog, true);
     setOption(QFileDialog::DontConfirmOverwrite, true);
+    // A type's description already names its masks ("Rich Text Format
+    // (*.rtf)"), as the system's dialogs show it: the masks the toolkit
+    // needs after it are not shown a second time.
+    setOption(QFileDialog::HideNameFilterDetails, true);
     // Saving is handled here too (the toolkit's save mode renames the typed
     // name on its own when the type changes, "*.*" included).
     setAcceptMode(QFileDialog::AcceptOpen);
@@ -144,10 +148,11 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
       QFileDialog::accept();  // enters the folder
       return;
     }
+    if (FReq.Save && files.size() == 1) FollowTypedExtension(files[0]);
     if (FReq.Save && FTypeIndex >= 1 && FTypeIndex <= FExtensions.size()) {
       const QString ext = FExtensions[FTypeIndex - 1];
       for (QString& f : files) {
-        if (ext.isEmpty() || !QFileInfo(f).suffix().isEmpty()) continue;
+        if (ext.isEmpty() || f.endsWith(ext, Qt::CaseInsensitive)) continue;
         // "Report." means no extension of its own: the type's takes the dot.
         while (f.endsWith('.') && !QFileInfo(f).fileName().chopped(1).isEmpty()) f.chop(1);
         f += ext;
@@ -177,6 +182,23 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
     FChosen = files;
     FAccepted = true;
     QFileDialog::accept();
+  }
+
+  // A name typed with the extension of one of the types ("letter.docx")
+  // chooses that type, as the list would; any other extension is part of
+  // the name, and the chosen type's is added after it.
+  void FollowTypedExtension(const QString& file) {
+    const QString suffix = QFileInfo(file).suffix();
+    if (suffix.isEmpty()) return;
+    for (int i = 0; i < FExtensions.size(); ++i) {
+      if (FExtensions[i].isEmpty() || FExtensions[i].compare("." + suffix, Qt::CaseInsensitive) != 0) continue;
+      if (i + 1 != FTypeIndex) {
+        selectNameFilter(FFilters[i]);
+        FTypeIndex = i + 1;
+        if (FEvents.OnTypeChange) FEvents.OnTypeChange(*this);
+      }
+      return;
+    }
   }
 
   void TypeChanged(int index) {

@@ -32,6 +32,7 @@
 #include "platform/testing/TestSeams.h"
 #include "services/notifications/NotificationStrip.h"
 #include "services/update/UpdateCheck.h"
+#include "tests/support/DocumentDump.h"
 #include "tests/support/TestSupport.h"
 #include "foundation/settings/Options.h"
 #include "ui/commands/board/BoardState.h"
@@ -317,19 +318,34 @@ std::string TKdrSession::DocText(TDoc& doc) {
   return out;
 }
 
-std::string TKdrSession::ReadDocumentText(const std::string& path) {
-  TDoc doc;
+namespace {
+
+// A file read through the open pipeline, read-only; false (and a failure)
+// when it cannot be read.
+bool ReadBack(const std::string& path, TDoc& doc) {
   TDocDispFlagsScope flags(ddfOpenReadOnly);
   doc.WholeDocument = true;
   doc.NoSharingQuestion = true;
   doc.NoFormatQuestion = true;
   TDocOpeningOptions options;
   options.FileName = path;
-  if (!doc.LoadDocument(options)) {
-    ADD_FAILURE() << "cannot read " << path;
-    return {};
-  }
-  return DocText(doc);
+  if (doc.LoadDocument(options)) return true;
+  ADD_FAILURE() << "cannot read " << path;
+  return false;
+}
+
+}  // namespace
+
+std::string TKdrSession::ReadDocumentText(const std::string& path) {
+  TDoc doc;
+  return ReadBack(path, doc) ? DocText(doc) : std::string();
+}
+
+std::string TKdrSession::DocDump(TDoc& doc) { return DumpDocument(doc); }
+
+std::string TKdrSession::ReadDocumentDump(const std::string& path) {
+  TDoc doc;
+  return ReadBack(path, doc) ? DumpDocument(doc) : std::string();
 }
 
 void TKdrSession::Answer(std::vector<int32_t> answers) {
