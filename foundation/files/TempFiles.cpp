@@ -76,7 +76,9 @@ std::vector<std::string> SafeCopiesIn(const std::string& folder) {
 // can tell a live folder from one left by a copy that ended.
 class TRunFolder {
  public:
-  explicit TRunFolder(std::string (*base)()) : FBase(base) {}
+  // A folder that takes over safe copies takes those of ended copies when it
+  // is made.
+  TRunFolder(std::string (*base)(), bool takesSafeCopies) : FBase(base), FTakesSafeCopies(takesSafeCopies) {}
 
   std::string Get() {
     if (!FFolder.empty() && OwnFolder(ExcludeTrailingBackslash(FFolder))) return FFolder;
@@ -104,7 +106,7 @@ class TRunFolder {
     } catch (const Exception&) {
       FLock.reset();
     }
-    AdoptSafeCopies(base);
+    if (FTakesSafeCopies) AdoptSafeCopies(base);
     return FFolder;
   }
 
@@ -192,12 +194,13 @@ class TRunFolder {
   }
 
   std::string (*FBase)();
+  bool FTakesSafeCopies;
   std::string FFolder;
   std::unique_ptr<TFileStream> FLock;
 };
 
-TRunFolder g_temp(&TempBase);
-TRunFolder g_safeCopies(&SafeCopyBase);
+TRunFolder g_temp(&TempBase, false);
+TRunFolder g_safeCopies(&SafeCopyBase, true);
 
 }  // namespace
 

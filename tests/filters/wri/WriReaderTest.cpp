@@ -448,7 +448,8 @@ TEST_F(WriReader, FilesWithoutPageCountOrFontTableAreWriteFiles) {
   // A long file of many pages without a page count: its length comes from
   // the file.
   TWriBuilder big;
-  for (int i = 0; i < 400; ++i) big.Text += "Paragraph " + std::to_string(i) + " of a long letter.\r\n";
+  for (int i = 0; i < 400; ++i)
+    big.Text += (i ? "\r\n" : "") + std::string("Paragraph ") + std::to_string(i) + " of a long letter.";
   big.CharRuns = {{128 + static_cast<uint32_t>(big.Text.size()), Chp(false, false, 0, 24, false, 0)}};
   big.ParaRuns = {{128 + static_cast<uint32_t>(big.Text.size()), Pap(0, 0, 0, 0)}};
   big.Fonts = {"Arial"};

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "foundation/forms/MessageBoxes.h"
 #include "platform/system/Folders.h"
+#include "platform/testing/TestSeams.h"
 #include "tests/proofing/spelling/SpellingFixture.h"
 
 namespace fs = std::filesystem;

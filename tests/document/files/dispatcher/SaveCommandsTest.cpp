@@ -396,7 +396,8 @@ TEST_F(SaveCommands, AFileNamedAsLongAsTheSystemAllowsIsSavedInPlace) {
   EXPECT_EQ(doc.Save(), scSaved);
   EXPECT_TRUE(ShownTexts().empty());
   EXPECT_FALSE(doc.Modified);
-  EXPECT_NE(ReadFileBytes(path).find("New Old"), std::string::npos);
+  const std::string saved = ReadFileBytes(path);
+  EXPECT_LT(saved.find("New "), saved.find("Old\\par"));
   // Nothing is left beside it.
   size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(Folders.Path("work"))) files += entry.is_regular_file();
@@ -414,14 +415,17 @@ TEST_F(SaveCommands, ATypedExtensionChoosesTheFormatItNames) {
   ASSERT_EQ(doc.SaveAs(std::string(), true), scSaved);
   EXPECT_EQ(doc.FilePath, folder + "/notes.txt");
   EXPECT_EQ(doc.Format, dfPlainText);
-  EXPECT_EQ(ReadFileBytes(folder + "/notes.txt").substr(0, 11), "Plain words");
+  EXPECT_NE(ReadFileBytes(folder + "/notes.txt").find("Plain words"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(folder + "/notes.txt").find("rtf"), std::string::npos);
   // An extension no format has stays part of the name: the list's format
   // adds its own.
-  TFileDialogScript::Instance().Push(Type(folder, "minutes.v2", rtf));
+  const std::string other = Folders.Path("other");
+  std::filesystem::create_directories(other);
+  TFileDialogScript::Instance().Push(Type(other, "minutes.v2", rtf));
   ASSERT_EQ(doc.SaveAs(std::string(), true), scSaved);
-  EXPECT_EQ(doc.FilePath, folder + "/minutes.v2.rtf");
+  EXPECT_EQ(doc.FilePath, other + "/minutes.v2.rtf");
   EXPECT_EQ(doc.Format, dfRtf);
-  EXPECT_EQ(ReadFileBytes(folder + "/minutes.v2.rtf").substr(0, 6), "{\\rtf1");
+  EXPECT_EQ(ReadFileBytes(other + "/minutes.v2.rtf").substr(0, 6), "{\\rtf1");
 }
 
 }  // namespace

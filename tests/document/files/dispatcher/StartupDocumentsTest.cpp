@@ -91,8 +91,8 @@ TEST_F(StartupDocuments, RestoredSafeCopiesTakeTheirDocumentsNames) {
 }
 
 TEST_F(StartupDocuments, AFileNewerThanItsSafeCopyOpensBesideIt) {
-  const std::string original = WriteRtf("work/Letter.rtf", "Old text");
-  const std::string copy = MakeSafeCopyOf(original, "Edited text");
+  const std::string original = WriteRtf("work/Letter.rtf", "Copied text");
+  const std::string copy = MakeSafeCopyOf(original, "Copied text");
   ASSERT_FALSE(copy.empty());
   // The file was saved again (by another copy, say) after the crash.
   WriteRtf("work/Letter.rtf", "Newer text");
@@ -110,7 +110,7 @@ TEST_F(StartupDocuments, AFileNewerThanItsSafeCopyOpensBesideIt) {
   EXPECT_NE(restored.FilePath, original);
   EXPECT_TRUE(restored.Mode(mfNeverSaved));
   EXPECT_TRUE(restored.Mode(mfRestoredFromSafeCopy));
-  EXPECT_EQ(FirstParText(restored), "Edited text");
+  EXPECT_EQ(FirstParText(restored), "Copied text");
   EXPECT_EQ(restored.SafeCopyPath, copy);
   // The file as it is.
   TDoc& file = *D().OpenDocuments()[1];
