@@ -77,6 +77,10 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
       masks.replace(QChar(';'), QChar(' '));
       filters << Q(desc) + " (" + masks + ")";
       FExtensions << TypeExtension(pattern);
+      QStringList extensions;
+      for (const QString& mask : Q(pattern).split(';', Qt::SkipEmptyParts))
+        if (const QString ext = TypeExtension(S(mask.trimmed())); !ext.isEmpty()) extensions << ext;
+      FTypeExtensions << extensions;
     }
     FFilters = filters;
     if (!filters.isEmpty()) {
@@ -152,7 +156,7 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
     if (FReq.Save && FTypeIndex >= 1 && FTypeIndex <= FExtensions.size()) {
       const QString ext = FExtensions[FTypeIndex - 1];
       for (QString& f : files) {
-        if (ext.isEmpty() || f.endsWith(ext, Qt::CaseInsensitive)) continue;
+        if (ext.isEmpty() || HasTypeExtension(f, FTypeIndex)) continue;
         // "Report." means no extension of its own: the type's takes the dot.
         while (f.endsWith('.') && !QFileInfo(f).fileName().chopped(1).isEmpty()) f.chop(1);
         f += ext;
@@ -188,10 +192,9 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
   // chooses that type, as the list would; any other extension is part of
   // the name, and the chosen type's is added after it.
   void FollowTypedExtension(const QString& file) {
-    const QString suffix = QFileInfo(file).suffix();
-    if (suffix.isEmpty()) return;
-    for (int i = 0; i < FExtensions.size(); ++i) {
-      if (FExtensions[i].isEmpty() || FExtensions[i].compare("." + suffix, Qt::CaseInsensitive) != 0) continue;
+    if (QFileInfo(file).suffix().isEmpty() || HasTypeExtension(file, FTypeIndex)) return;
+    for (int i = 0; i < FTypeExtensions.size(); ++i) {
+      if (!HasTypeExtension(file, i + 1)) continue;
       if (i + 1 != FTypeIndex) {
         selectNameFilter(FFilters[i]);
         FTypeIndex = i + 1;
@@ -199,6 +202,14 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
       }
       return;
     }
+  }
+
+  // True when the name ends in one of the extensions of the type (1-based).
+  bool HasTypeExtension(const QString& file, int type) const {
+    if (type < 1 || type > FTypeExtensions.size()) return false;
+    for (const QString& ext : FTypeExtensions[type - 1])
+      if (file.endsWith(ext, Qt::CaseInsensitive)) return true;
+    return false;
   }
 
   void TypeChanged(int index) {
@@ -279,6 +290,8 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
   TFileDialogEvents FEvents;
   QStringList FFilters;
   QStringList FExtensions;
+  // Every plain extension of each type ("*.htm;*.html": both).
+  QList<QStringList> FTypeExtensions;
   QStringList FChosen;
   int FTypeIndex = 1;
   bool FAccepted = false;
