@@ -221,7 +221,10 @@ TEST(OptionsPages, TheSystemsSpellcheckerCannotBeUninstalled) {
   std::filesystem::create_directories(system);
   for (const char* ext : {".dic", ".aff"})
     WriteFileBytes(system + "en_US" + ext, ReadFileBytes(SourceDir() + "/tests/data/spelling/en_US" + ext));
+  // The child's spelling folder, as it will find it; the folders are found
+  // anew for the tests after this one.
   const std::string spelling = GetProgramFolder(5);
+  ResetProgramFolders();
   WriteFileBytes(spelling + "en_US.ksc",
                  "[General]\nLanguage=1033\nEngine=hunspell\n[Fixed Lexicons]\nCount=1\nLexicon1=en_US.dic\n"
                  "[Editable Lexicons]\nCount=1\nLexicon1=My Dictionary 1.tlx\n");
