@@ -348,8 +348,8 @@ void TOptionsForm6::DlgButtonClick(TControl* sender) {
 TDoc* TOptionsForm6::OpenTemplate(int kind) {
   TTemplateEdit& t = FTemplates[kind];
   if (t.Doc) return t.Doc;
-  int32_t format = kind == 1 ? fmtPlainText : FEdit.DefDocTemplates.DefDocFmt;
-  if (kind == 0 && format == fmtPlainText) format = fmtRtf;
+  int32_t format = kind == 1 ? dfPlainText : FEdit.DefDocTemplates.DefDocFmt;
+  if (kind == 0 && format == dfPlainText) format = dfRtf;
   const std::string path = TemplatePath(TemplateNameOf(FEdit.DefDocTemplates, format));
   if (!FileExists(path)) {
     ErrorMsg(::Format(Txt(txtCannotOpenFile), {path}));
