@@ -23,6 +23,7 @@
 #include "document/layout/view/LayoutViewService.h"
 #include "document/model/managers/FontManager.h"
 #include "filters/registry/FilterReaders.h"
+#include "foundation/core/Constant.h"
 #include "foundation/settings/Options.h"
 #include "tests/support/EditSession.h"
 #include "tests/support/EditSessionFuzzInput.h"
@@ -36,6 +37,9 @@ class EditSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterFilterReaders();
+    // As at the program's start-up (field names among them), whatever test
+    // ran before.
+    InitConstants(1024, 96, 1024);
     InstallTableEditor();
     CreateServiceBitmap(1200, 900);
     SavedEdit = EditOptions;
@@ -60,11 +64,7 @@ class EditSessionTest : public ::testing::Test {
       SCOPED_TRACE(name + " seed " + std::to_string(seed));
       std::unique_ptr<TDoc> doc = OpenEditSessionDocument(bytes, fileName);
       ASSERT_NE(doc, nullptr);
-      uint32_t state = seed * 2654435761u;
-      TEditSession session(*doc, [&](uint32_t) {
-        state = state * 1103515245u + 12345u;
-        return state >> 8;
-      });
+      TEditSession session(*doc, SeededSessionNumbers(seed));
       const std::string failure = session.Run(steps);
       ASSERT_EQ(failure, "");
       ASSERT_FALSE(HasFailure());
@@ -135,18 +135,16 @@ TEST_F(EditSessionTest, DISABLED_SeedScan) {
     for (uint32_t seed = first; seed < first + count; ++seed) {
       std::unique_ptr<TDoc> doc = OpenEditSessionDocument(bytes, bytes.empty() ? DataPath(name) : std::string());
       ASSERT_NE(doc, nullptr);
-      uint32_t state = seed * 2654435761u;
-      TEditSession session(*doc, [&](uint32_t) {
-        state = state * 1103515245u + 12345u;
-        return state >> 8;
-      });
+      TEditSession session(*doc, SeededSessionNumbers(seed));
       if (std::getenv("KST_SESSION_TRACE"))
-        session.Trace = [&](int step) {
-          std::fprintf(stderr, "step %d: %s\n", step, session.Log.empty() ? "" : session.Log.back().c_str());
+        session.Doing = [](int step, const std::string& doing) {
+          std::fprintf(stderr, "step %d: %s\n", step, doing.c_str());
         };
       const std::string failure = session.Run(steps);
+      // A line at a time: a crash later leaves the seeds before it told.
       std::printf("%s %s seed %u%s%s\n", failure.empty() ? "ok" : "FAIL", name.c_str(), seed,
                   failure.empty() ? "" : ": ", failure.c_str());
+      std::fflush(stdout);
     }
   }
 }
