@@ -60,6 +60,9 @@
 namespace {
 
 constexpr int kMaxFrames = 48;
+// The exit status of a child that stops after a failed session, and of
+// one whose document cannot be read.
+constexpr int kExitAfterFailure = 4, kExitUnreadable = 3;
 
 // What a child tells its parent, in memory they share: the session it is
 // in and what it does, the stack of a crash, and the counts of the
@@ -167,7 +170,7 @@ struct TOptions {
     if (!doc) {
       std::printf("FAIL %s: cannot be read\n", file.c_str());
       std::fflush(stdout);
-      std::exit(3);
+      std::exit(kExitUnreadable);
     }
     TEditSession session(*doc, SeededSessionNumbers(seed));
     session.Doing = [&](int step, const std::string& doing) {
@@ -194,6 +197,9 @@ struct TOptions {
     ++g_shared->Counts[static_cast<int>(session.Fault)];
     g_shared->Finished = seed;
     g_shared->FinishedAny = 1;
+    // What a failed session left behind (in the program's caches and
+    // pools) stays out of the next one: a new child takes it.
+    if (!failure.empty() && seed + 1 < options.First + options.Count) std::exit(kExitAfterFailure);
   }
   FreeServiceBitmap();
   SetDocViewService(nullptr);
@@ -232,12 +238,17 @@ std::string ShortPath(const std::string& path) {
   static const std::vector<std::string> tops = [] {
     std::vector<std::string> names;
     std::error_code ec;
-    if (const char* root = std::getenv("KST_SOURCE_DIR"); root && *root)
-      for (const auto& entry : std::filesystem::directory_iterator(root, ec))
+    const char* root = std::getenv("KST_SOURCE_DIR");
+    for (const auto& entry : std::filesystem::directory_iterator(root && *root ? root : KST_SOURCE_TREE, ec))
         if (entry.is_directory(ec)) names.push_back(entry.path().filename().string());
     return names;
   }();
   const std::string normal = std::filesystem::path(path).lexically_normal().string();
+  for (const std::string& root : {std::string(KST_SOURCE_TREE) + "/", std::string()}) {
+    const char* given = std::getenv("KST_SOURCE_DIR");
+    const std::string prefix = root.empty() ? (given && *given ? std::string(given) + "/" : std::string()) : root;
+    if (!prefix.empty() && normal.compare(0, prefix.size(), prefix) == 0) return normal.substr(prefix.size());
+  }
   size_t best = std::string::npos;
   for (const std::string& top : tops) {
     if (normal.compare(0, top.size() + 1, top + "/") == 0) return normal;
@@ -415,9 +426,13 @@ void RunDocument(const std::string& file, const TOptions& options, char* program
     const std::string childErrors = ReadFile(errors);
     std::remove(errors.c_str());
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kExitUnreadable) {
       ++totals.Unreadable;
       return;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kExitAfterFailure) {
+      next = g_shared->Finished + 1;
+      continue;
     }
     // The session that was running went wrong; the next one starts afresh.
     const uint32_t seed = g_shared->Seed;
