@@ -435,8 +435,10 @@ class TEditSession {
         break;
       }
       case 18:
-        // Many paragraphs at once, now and then the whole text.
-        if (Next(4) == 0) {
+        // Many paragraphs at once, once in a long while the whole text
+        // (after which a session goes on from the same empty document
+        // whatever it started from: rare, so that sessions stay apart).
+        if (Next(16) == 0) {
           TTextRange all;
           FDoc.GetStoryRange(stMain, all);
           Note("select all and delete");
@@ -588,7 +590,7 @@ class TEditSession {
     };
     const uint8_t code = kCodes[Next(sizeof kCodes)];
     const std::string selection = SelectInTable(par, code == ocMergeCells);
-    std::string line = "table code " + std::to_string(code) + " " + selection;
+    std::string line = std::string(TableCodeName(code)) + " (" + std::to_string(code) + ") " + selection;
     switch (code) {
       case ocSplitCells: {
         TSplitCellsRequest request;
@@ -622,6 +624,30 @@ class TEditSession {
                                                  : static_cast<int32_t>(Next(2));
     Note(line + " with " + std::to_string(value));
     FDoc.DoOperation(code, &value, nullptr, nullptr, nullptr, nullptr);
+  }
+
+  static const char* TableCodeName(uint8_t code) {
+    switch (code) {
+      case ocInsertRowsAbove: return "insert rows above";
+      case ocInsertRowsBelow: return "insert rows below";
+      case ocInsertColumnsLeft: return "insert columns left";
+      case ocInsertColumnsRight: return "insert columns right";
+      case ocMergeCells: return "merge cells";
+      case ocSplitCells: return "split cells";
+      case ocSplitTable: return "split table";
+      case ocDeleteCells: return "delete cells";
+      case ocInsertCells: return "insert cells";
+      case ocConvertTableToText: return "table to text";
+      case ocNextCellOrNewRow: return "next cell or new row";
+      case ocDistributeRowsEvenly: return "distribute rows";
+      case ocDistributeColumnsEvenly: return "distribute columns";
+      case ocInsertRowAtRowEnd: return "insert row at row end";
+      case ocFormatTableRows: return "format rows";
+      case ocAutoCorrectTable: return "match previous table";
+      case ocDeleteSelection: return "delete in table";
+      case ocTypeText: return "type in table";
+      default: return "table code";
+    }
   }
 
   // The caret in the table paragraph, or a selection there: a block of
