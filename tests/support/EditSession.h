@@ -128,10 +128,11 @@ class TEditSession {
   // Called, when set, after every step and after every undo of the final
   // undoing (step -1), for looking into a failing session.
   std::function<void(int step)> Trace;
-  // Called, when set, before anything that may fail is done: the step (-1
-  // in the final undoing and redoing) and what is done ("type ..." for a
-  // step's edit, "undo of step 12: ..." for the check of its undo).  A
-  // session that crashes has told here where it was.
+  // Called, when set, before anything that may fail is done: the step (in
+  // the final undoing and redoing the step whose edit is undone or redone,
+  // -1 when none is known) and what is done ("type ..." for a step's edit,
+  // "undo of step 12: ..." for the check of its undo, "undoing
+  // everything: ..."). A session that crashes has told here where it was.
   std::function<void(int step, const std::string& doing)> Doing;
 
   // After a failed run: what failed, the step whose edit, undo or redo it
@@ -147,7 +148,8 @@ class TEditSession {
     try {
       return RunSteps(steps);
     } catch (const std::exception& e) {
-      return Fail(TSessionFault::Exception, FStep, std::string("threw \"") + e.what() + "\" while doing " + FDoing);
+      return Fail(TSessionFault::Exception, FDoingStep,
+                  std::string("threw \"") + e.what() + "\" while doing " + FDoing);
     }
   }
 
@@ -160,10 +162,12 @@ class TEditSession {
     const std::string original = State();
     const std::string originalRtf = EditSessionRtf(FDoc);
     const int32_t firstUndo = FDoc.UndoIndex;
-    // The document as each undo index last saw it, and the step that led
-    // there: the undo of everything says which step it did not take back.
-    std::map<int32_t, std::pair<std::string, int>> seen;
-    seen[firstUndo] = {original, -1};
+    // The document as each undo index last saw it, and the step whose edit
+    // made each undo record: the undo of everything says which step it did
+    // not take back.
+    std::map<int32_t, std::string> seen;
+    std::map<int32_t, int> recordOf;
+    seen[firstUndo] = original;
     std::string current = original;
     for (int step = 0; step < steps && !Exhausted; ++step) {
       const int32_t undoIndex = FDoc.UndoIndex;
@@ -171,14 +175,19 @@ class TEditSession {
       FOps.emplace_back("nothing");
       Step();
       const std::string& op = FOps.back();
+      const std::string at = "at step " + std::to_string(step) + ": ";
       std::string fault = CheckNow();
       if (!fault.empty())
         return Fail(TSessionFault::ModelCheck, step, "after step " + std::to_string(step) + ": " + fault);
       std::string after = State();
+      // What changes the document leaves an undo step for it.
+      if (FDoc.UndoIndex == undoIndex && after != current)
+        return Fail(TSessionFault::InexactUndo, step,
+                    at + "the document changed without an undo step: " + Difference(current, after));
       // A new undo step takes back exactly what the edit did, and brings
       // it again.
       if (FDoc.UndoIndex > undoIndex && op != "undo" && op != "redo") {
-        const std::string at = "at step " + std::to_string(step) + ": ";
+        recordOf[FDoc.UndoIndex] = step;
         Announce(step, "undo of step " + std::to_string(step) + ": " + op);
         FDoc.Undo();
         if (!(fault = CheckNow()).empty()) return Fail(TSessionFault::ModelCheck, step, at + "its undo: " + fault);
@@ -193,7 +202,7 @@ class TEditSession {
                       at + "its redo did not give the edit back: " + Difference(after, redone));
       }
       current = std::move(after);
-      seen[FDoc.UndoIndex] = {current, step};
+      seen[FDoc.UndoIndex] = current;
       if (Trace) Trace(step);
     }
     // Undo and redo in the middle may have left a redo tail: it goes, so
@@ -205,8 +214,8 @@ class TEditSession {
     int missStep = -1;
     while (FDoc.UndoIndex > firstUndo) {
       const int32_t from = FDoc.UndoIndex;
-      const int made = StepAt(seen, from);
-      Announce(-1, "undoing everything: the undo of " + StepName(made));
+      const int made = StepAt(recordOf, from);
+      Announce(made, "undoing everything: the undo of " + StepName(made));
       FDoc.Undo();
       if (FDoc.UndoIndex >= from)
         return Fail(TSessionFault::InexactUndo, made, "undoing everything: an undo did nothing");
@@ -216,9 +225,8 @@ class TEditSession {
       if (Trace) Trace(-1);
       const auto known = seen.find(FDoc.UndoIndex);
       if (firstMiss.empty() && known != seen.end())
-        if (const std::string now = State(); now != known->second.first) {
-          firstMiss =
-              ": first at the undo of step " + std::to_string(made) + ", " + Difference(known->second.first, now);
+        if (const std::string now = State(); now != known->second) {
+          firstMiss = ": first at the undo of step " + std::to_string(made) + ", " + Difference(known->second, now);
           missStep = made;
         }
     }
@@ -231,8 +239,8 @@ class TEditSession {
                   "undoing everything did not give the original's RTF back: " + Difference(originalRtf, rtf));
     while (FDoc.UndoList && FDoc.UndoIndex + 1 < FDoc.UndoList->Count()) {
       const int32_t from = FDoc.UndoIndex;
-      const int made = StepAt(seen, from + 1);
-      Announce(-1, "redoing everything: the redo of " + StepName(made));
+      const int made = StepAt(recordOf, from + 1);
+      Announce(made, "redoing everything: the redo of " + StepName(made));
       FDoc.Redo();
       if (FDoc.UndoIndex <= from)
         return Fail(TSessionFault::InexactUndo, made, "redoing everything: a redo did nothing");
@@ -241,10 +249,10 @@ class TEditSession {
                     "redoing everything, the redo of step " + std::to_string(made) + ": " + fault);
       const auto known = seen.find(FDoc.UndoIndex);
       if (known != seen.end())
-        if (const std::string now = State(); now != known->second.first)
+        if (const std::string now = State(); now != known->second)
           return Fail(TSessionFault::InexactUndo, made,
                       "redoing everything: the redo of step " + std::to_string(made) +
-                          " did not give the edit back: " + Difference(known->second.first, now));
+                          " did not give the edit back: " + Difference(known->second, now));
     }
     if (const std::string redone = State(); redone != edited)
       return Fail(TSessionFault::InexactUndo, -1,
@@ -255,10 +263,10 @@ class TEditSession {
     return {};
   }
 
-  // The step that left the undo index (-1: none known).
-  static int StepAt(const std::map<int32_t, std::pair<std::string, int>>& seen, int32_t undoIndex) {
-    const auto it = seen.find(undoIndex);
-    return it == seen.end() ? -1 : it->second.second;
+  // The step whose edit made the undo record (-1: none known).
+  static int StepAt(const std::map<int32_t, int>& recordOf, int32_t undoIndex) {
+    const auto it = recordOf.find(undoIndex);
+    return it == recordOf.end() ? -1 : it->second;
   }
   std::string StepName(int step) const {
     if (step < 0 || step >= static_cast<int>(FOps.size())) return "an unknown step";
@@ -266,6 +274,7 @@ class TEditSession {
   }
 
   void Announce(int step, const std::string& doing) {
+    FDoingStep = step;
     FDoing = doing;
     if (Doing) Doing(step, doing);
   }
@@ -776,5 +785,6 @@ class TEditSession {
   // What each step did, and the step and deed being done.
   std::vector<std::string> FOps;
   int FStep = -1;
+  int FDoingStep = -1;
   std::string FDoing;
 };

@@ -9,10 +9,10 @@
 // it was, and a new child goes on with the next seed.  One line per
 // session on standard output, written at once:
 //   ok FILE seed N
-//   FAIL FILE seed N step S: KIND: what failed | the step's operation
-// (step -1: the final undoing and redoing, no step known), then a summary
-// line.  A crash's stack goes to standard error.  Exit status 0 when every
-// session passed, 1 when one failed, 2 for a wrong command line.
+//   FAIL FILE seed N step S: KIND: what failed | what it was doing
+// (in the final undoing and redoing the step whose edit was undone or
+// redone; -1 when none is known), then a summary line.  A crash's stack goes to standard error.  Exit status 0 when
+// every session passed, 1 when one failed, 2 for a wrong command line.
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <signal.h>
