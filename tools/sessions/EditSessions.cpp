@@ -2,17 +2,20 @@
 // (tests/support/EditSession.h) on documents of any format the open
 // pipeline reads, and says for each session whether it passed.
 //   edit_sessions FILE... [--seeds FIRST:COUNT] [--steps N] [--trace]
-//                 [--timeout SECONDS]
-// Each document's sessions run in a child process; one that dies (a
-// signal, a sanitizer's report) or stops moving for the timeout (default
-// 300 seconds) is reported with the seed and the step it reached and where
-// it was, and a new child goes on with the next seed.  One line per
-// session on standard output, written at once:
+//                 [--shared] [--timeout SECONDS]
+// Each session runs in a child process of its own (with --shared, a
+// document's sessions share one until a session fails, as the tests run
+// them one after another); one that dies (a signal, a sanitizer's report)
+// or stops moving for the timeout (default 300 seconds) is reported with
+// the seed and the step it reached and what it was doing, and the next
+// seed goes on in a new child.  One line per session on standard output,
+// written at once:
 //   ok FILE seed N
 //   FAIL FILE seed N step S: KIND: what failed | what it was doing
 // (in the final undoing and redoing the step whose edit was undone or
-// redone; -1 when none is known), then a summary line.  A crash's stack goes to standard error.  Exit status 0 when
-// every session passed, 1 when one failed, 2 for a wrong command line.
+// redone; -1 when none is known), then a summary line.  A crash's stack
+// goes to standard error.  Exit status 0 when every session passed, 1 when
+// one failed, 2 for a wrong command line.
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <signal.h>
@@ -60,9 +63,9 @@
 namespace {
 
 constexpr int kMaxFrames = 48;
-// The exit status of a child that stops after a failed session, and of
-// one whose document cannot be read.
-constexpr int kExitAfterFailure = 4, kExitUnreadable = 3;
+// The exit status of a child that leaves the next session to a new child,
+// and of one whose document cannot be read.
+constexpr int kExitGoOn = 4, kExitUnreadable = 3;
 
 // What a child tells its parent, in memory they share: the session it is
 // in and what it does, the stack of a crash, and the counts of the
@@ -140,6 +143,7 @@ struct TOptions {
   uint32_t Count = 20;
   int Steps = 500;
   bool Trace = false;
+  bool Shared = false;
   int Timeout = 300;
 };
 
@@ -197,9 +201,10 @@ struct TOptions {
     ++g_shared->Counts[static_cast<int>(session.Fault)];
     g_shared->Finished = seed;
     g_shared->FinishedAny = 1;
-    // What a failed session left behind (in the program's caches and
-    // pools) stays out of the next one: a new child takes it.
-    if (!failure.empty() && seed + 1 < options.First + options.Count) std::exit(kExitAfterFailure);
+    // What a session left behind (in the program's caches and pools) stays
+    // out of the next one, which a new child runs; with --shared only a
+    // failed session's.
+    if ((!options.Shared || !failure.empty()) && seed + 1 < options.First + options.Count) std::exit(kExitGoOn);
   }
   FreeServiceBitmap();
   SetDocViewService(nullptr);
@@ -430,7 +435,7 @@ void RunDocument(const std::string& file, const TOptions& options, char* program
       ++totals.Unreadable;
       return;
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == kExitAfterFailure) {
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kExitGoOn) {
       next = g_shared->Finished + 1;
       continue;
     }
@@ -473,7 +478,8 @@ void RunDocument(const std::string& file, const TOptions& options, char* program
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: edit_sessions FILE... [--seeds FIRST:COUNT] [--steps N] [--trace] [--timeout SECONDS]\n");
+               "usage: edit_sessions FILE... [--seeds FIRST:COUNT] [--steps N] [--trace] [--shared] [--timeout "
+               "SECONDS]\n");
   return 2;
 }
 
@@ -494,6 +500,8 @@ int main(int argc, char** argv) {
       if (options.Timeout < 1) return Usage();
     } else if (a == "--trace") {
       options.Trace = true;
+    } else if (a == "--shared") {
+      options.Shared = true;
     } else if (!a.empty() && a[0] == '-') {
       return Usage();
     } else {

@@ -104,14 +104,21 @@ std::vector<std::string> SessionLines(const TToolRun& run) {
 TEST(EditSessionsTool, EachSessionHasItsLineAndTheSummaryCountsThem) {
   TTempFolders tmp;
   const std::string file = WriteDocument(tmp);
-  const TToolRun run = RunTool(tmp, {file, "--seeds", "4:3", "--steps", "5"});
-  EXPECT_EQ(run.Status, 0) << run.Err;
-  const std::vector<std::string> expected = {"ok " + file + " seed 4", "ok " + file + " seed 5",
-                                             "ok " + file + " seed 6"};
-  EXPECT_EQ(SessionLines(run), expected);
-  ASSERT_FALSE(run.Lines.empty());
-  EXPECT_EQ(run.Lines.back(),
-            "sessions 3: clean 3, inexact undo 0, model check 0, exception 0, crash 0, hang 0; unreadable documents 0");
+  // Each session in a process of its own, or one after another in one.
+  for (const char* shared : {"", "--shared"}) {
+    SCOPED_TRACE(shared);
+    std::vector<std::string> args = {file, "--seeds", "4:3", "--steps", "5"};
+    if (*shared) args.emplace_back(shared);
+    const TToolRun run = RunTool(tmp, args);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    const std::vector<std::string> expected = {"ok " + file + " seed 4", "ok " + file + " seed 5",
+                                               "ok " + file + " seed 6"};
+    EXPECT_EQ(SessionLines(run), expected);
+    ASSERT_FALSE(run.Lines.empty());
+    EXPECT_EQ(
+        run.Lines.back(),
+        "sessions 3: clean 3, inexact undo 0, model check 0, exception 0, crash 0, hang 0; unreadable documents 0");
+  }
 
   const TToolRun missing = RunTool(tmp, {tmp.Path("missing.rtf"), "--steps", "5"});
   EXPECT_EQ(missing.Status, 1);
