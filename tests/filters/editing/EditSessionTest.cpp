@@ -134,6 +134,15 @@ TEST_F(EditSessionTest, DocumentsWithNestedLayoutTables) {
   for (const auto& run : runs) RunSessions(run.Name, {}, DataPath(run.Name), run.Seeds, 25);
 }
 
+// Sessions as long as tools/edit-sessions runs them: seeds that pass
+// today on documents of this program and of another word processor.
+TEST_F(EditSessionTest, LongSessions) {
+  TTestDoc source(kDescribed);
+  RunSessions("described", EditSessionRtf(source.Doc()), {}, {2, 3}, 500);
+  RunSessions("built in 0", EditSessionFixtureRtf(0), {}, {2, 3}, 500);
+  RunSessions("built in 1", EditSessionFixtureRtf(1), {}, {1}, 500);
+}
+
 // Not part of the run: lists which seeds pass and which fail, for picking
 // the seeds above.  KST_SESSION_SEEDS="first:count[:steps]" (default
 // "1:40:25"), KST_SESSION_DOCUMENT the name of one document; run with
