@@ -28,6 +28,9 @@ struct TToolRun {
 
 // The process that the tool started (its running child), 0 when none.
 pid_t ChildOf(pid_t parent) {
+  const std::string id = std::to_string(parent);
+  if (const int child = std::atoi(ReadFileBytes("/proc/" + id + "/task/" + id + "/children").c_str()); child > 0)
+    return child;
   DIR* proc = opendir("/proc");
   if (!proc) return 0;
   pid_t found = 0;
@@ -86,6 +89,20 @@ TToolRun RunTool(const TTempFolders& tmp, std::vector<std::string> args,
   return run;
 }
 
+// A handler of the tool's lines that sends its running child the signal
+// at the first line that begins with the prefix (a step of --trace), and
+// says so in sent.  The session goes on meanwhile: it must have steps
+// enough left to be still running.
+std::function<void(const std::string&, pid_t)> SignalChildAt(const std::string& prefix, int signal, bool& sent) {
+  return [prefix, signal, &sent](const std::string& line, pid_t tool) {
+    if (sent || line.compare(0, prefix.size(), prefix) != 0) return;
+    const pid_t child = ChildOf(tool);
+    ASSERT_GT(child, 0);
+    kill(child, signal);
+    sent = true;
+  };
+}
+
 // A built-in document of the editing sessions, as a file.
 std::string WriteDocument(const TTempFolders& tmp) {
   const std::string path = tmp.Path("document.rtf");
@@ -135,25 +152,19 @@ TEST(EditSessionsTool, ACrashIsReportedWithItsSeedAndStepAndTheNextSeedGoesOn) {
   TTempFolders tmp;
   const std::string file = WriteDocument(tmp);
   bool sent = false;
-  const TToolRun run =
-      RunTool(tmp, {file, "--seeds", "4:3", "--steps", "40", "--trace"}, [&](const std::string& line, pid_t tool) {
-        if (sent || line.compare(0, 16, "  seed 5 step 3:") != 0) return;
-        const pid_t child = ChildOf(tool);
-        ASSERT_GT(child, 0);
-        kill(child, SIGSEGV);
-        sent = true;
-      });
+  const TToolRun run = RunTool(tmp, {file, "--seeds", "5:3", "--steps", "300", "--trace"},
+                               SignalChildAt("  seed 6 step 3:", SIGSEGV, sent));
   ASSERT_TRUE(sent);
   EXPECT_EQ(run.Status, 1);
   const std::vector<std::string> lines = SessionLines(run);
   ASSERT_EQ(lines.size(), 3u) << run.Err;
-  EXPECT_EQ(lines[0].compare(0, file.size() + 10, "ok " + file + " seed 4"), 0) << lines[0];
+  EXPECT_EQ(lines[0], "ok " + file + " seed 5");
   // The step it had reached and what it was doing there.
-  const std::string crashed = "FAIL " + file + " seed 5 step ";
+  const std::string crashed = "FAIL " + file + " seed 6 step ";
   EXPECT_EQ(lines[1].compare(0, crashed.size(), crashed), 0) << lines[1];
   EXPECT_NE(lines[1].find(": crash: signal "), std::string::npos) << lines[1];
   EXPECT_NE(lines[1].find(" | "), std::string::npos) << lines[1];
-  EXPECT_NE(lines[2].find(" seed 6"), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[2], "ok " + file + " seed 7");
   EXPECT_NE(run.Lines.back().find(", crash 1, hang 0;"), std::string::npos) << run.Lines.back();
 }
 
@@ -161,21 +172,15 @@ TEST(EditSessionsTool, AChildThatStopsMovingIsEndedAsAHang) {
   TTempFolders tmp;
   const std::string file = WriteDocument(tmp);
   bool sent = false;
-  const TToolRun run = RunTool(tmp, {file, "--seeds", "4:2", "--steps", "20", "--trace", "--timeout", "1"},
-                               [&](const std::string& line, pid_t tool) {
-                                 if (sent || line.compare(0, 16, "  seed 4 step 2:") != 0) return;
-                                 const pid_t child = ChildOf(tool);
-                                 ASSERT_GT(child, 0);
-                                 kill(child, SIGSTOP);
-                                 sent = true;
-                               });
+  const TToolRun run = RunTool(tmp, {file, "--seeds", "5:2", "--steps", "300", "--trace", "--timeout", "1"},
+                               SignalChildAt("  seed 5 step 2:", SIGSTOP, sent));
   ASSERT_TRUE(sent);
   EXPECT_EQ(run.Status, 1);
   const std::vector<std::string> lines = SessionLines(run);
   ASSERT_EQ(lines.size(), 2u) << run.Err;
-  EXPECT_NE(lines[0].find(" seed 4 step "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(" seed 5 step "), std::string::npos) << lines[0];
   EXPECT_NE(lines[0].find(": hang: no progress for 1 seconds | "), std::string::npos) << lines[0];
-  EXPECT_NE(lines[1].find(" seed 5"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[1], "ok " + file + " seed 6");
   EXPECT_NE(run.Lines.back().find(", hang 1;"), std::string::npos) << run.Lines.back();
 }
 
