@@ -144,11 +144,13 @@ function(kst_test folder)
     endif()
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  # The sanitizer build runs the tests several times slower.
+  # A hang guard, not a speed check: the largest programs (filters, e2e)
+  # take several minutes on a busy two-core machine, and the sanitizer
+  # build runs the tests several times slower.
   if(KST_SANITIZE)
-    set(timeout 2700)
+    set(timeout 3600)
   else()
-    set(timeout 900)
+    set(timeout 1800)
   endif()
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KST_BUILD_DIR=${CMAKE_BINARY_DIR};KST_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
