@@ -253,7 +253,7 @@ void TDoc::ApplyPostActions() {
     Caret.Pos = post.Caret.Pos;
     int32_t last = std::max(post.FirstPage, view.LastVisiblePage(*this));
     if (EditedHeaderFooter) last = std::max(last, EditedPage);
-    if (!((ViewMode == vmDraft || ViewMode == vmDraftWrapped) && Mode(mfHasWrappingShapes))) last += 5;
+    if (!((ViewMode == vmDraft || ViewMode == vmDraftWrapped) && HasFloatingShapes())) last += 5;
     // The status bar keeps the total it showed until the pages after the
     // edit are laid out again; the page limit no longer holds.
     KeepShownPageTotal = true;

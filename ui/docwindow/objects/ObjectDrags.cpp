@@ -114,6 +114,23 @@ void TDocForm::ObjectDragRelease(uint32_t flags, TShiftState shift) {
 // ---------------------------------------------------------------------------
 // Inline pictures
 
+bool TDocForm::SelectInlineObject(const TDocHitInfo& hit, bool scroll) {
+  if (!hit.OnInlineObject || !hit.InlineObject) return false;
+  TDoc& doc = *FDoc;
+  const TTextPos at = hit.ObjectPos.Pos;
+  doc.SelectInPar(at.Par, at.Offset, 1, 0);
+  SelectionAnchor = TCaretPos{at, 0, LineNotLocated};
+  PlaceCaretAt(SelectionAnchor);
+  if (scroll) {
+    const TRect& c = hit.InlineObjectRect;
+    const TPoint tl = ClientToDoc(TPoint{c.Left, c.Top}), br = ClientToDoc(TPoint{c.Right, c.Bottom});
+    // Only as far as it takes: the picture is where the user looks.
+    TPushedMode least(doc, mfNoCaretScroll);
+    doc.ScrollRectIntoView(TRect{tl.X, tl.Y, br.X, br.Y}, 0, false);
+  }
+  return true;
+}
+
 bool TDocForm::PictureHandlePress(const TDocHitInfo& hit, TPoint point) {
   if (!hit.InlineHandle || !hit.InlineObject || hit.InlineObject->IsHorizontalRule()) return false;
   TDoc& doc = *FDoc;

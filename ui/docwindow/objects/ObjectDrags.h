@@ -156,7 +156,7 @@ std::vector<TWrapPoint> PolygonWithDrag(std::vector<TWrapPoint> polygon, int32_t
 // counts as four points; three stay).
 bool CanRemoveWrapVertex(const TShape& shape);
 // The shape that the window edits the wrap points of stops being edited
-// unless it is still the one selected shape and wrapped tight or through.
+// unless it is still selected and wrapped tight or through.
 void ForgetWrapEditShape(TDoc& doc);
 
 // A table's rows moved so that their smallest left edge becomes newLeft

@@ -22,6 +22,7 @@
 #include "document/model/shapes/Shape.h"
 #include "document/model/shapes/ShapePlacement.h"
 #include "document/model/text/Line.h"
+#include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
 #include "foundation/settings/Options.h"
@@ -36,7 +37,7 @@
 namespace {
 
 // "Picture format".
-constexpr int32_t cmdPictureFormat = 15000;
+constexpr int32_t cmdPictureFormat = 15000, cmdHorizontalLineFormat = 15110;
 
 TRect OffsetRect(const TRect& r, int32_t dx, int32_t dy) {
   return TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
@@ -256,10 +257,27 @@ bool TDocForm::ObjectDoubleClick(const TDocHitInfo& hit) {
     // On a cell border nothing more happens; an insertion mark inserts
     // once more.
     if (hit.BorderKind && !hit.InsertMark.Kind) return true;
-    return InsertMarkPress(hit);
+    if (InsertMarkPress(hit)) return true;
+    return InlineObjectDoubleClick(hit);
   }
   if (hit.Shape && !IsSelected(*FDoc, hit.Shape)) FDoc->SelectedShapes = {hit.Shape};
   RunDocWindowCommand(cmdPictureFormat);
+  return true;
+}
+
+bool TDocForm::InlineObjectDoubleClick(const TDocHitInfo& hit) {
+  if (hit.BesideLine || !hit.OnInlineObject || !hit.InlineObject) return false;
+  TDoc& doc = *FDoc;
+  const TTextPos at = hit.ObjectPos.Pos;
+  const TTextRange& only = *doc.Selection->GetItem(0);
+  const bool selected =
+      doc.Selection->Count() == 1 && only.Start.Pos == at && only.End.Pos == MakePos(at.Par, at.Offset + 1);
+  if (!selected) {
+    doc.ClearSelection(0);
+    SelectInlineObject(hit, false);
+  }
+  if (!doc.IsReadOnly())
+    RunDocWindowCommand(hit.InlineObject->IsHorizontalRule() ? cmdHorizontalLineFormat : cmdPictureFormat);
   return true;
 }
 
