@@ -28,8 +28,6 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/customize/CustomizeToolbars.h"
-#include "ui/commands/toolbars/CommandBar.h"
-#include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/dialogs/documents/DocumentDialogs.h"
 #include "ui/dialogs/documents/TextConvDialog.h"
 
@@ -50,15 +48,6 @@ void ChooseFile(const std::string& path) {
 constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdRedo = 3860, cmdDocumentProperties = 240, cmdApplyTemplate = 15500,
                   cmdCustomizeToolbars = 645;
 constexpr int kFirstCustomBar = 7;
-
-// The shown button of the command on a bar of the tool band.
-TControl* BandButtonOf(int bar, int32_t id) {
-  TCommandBarBand* band = CommandBarBand();
-  if (!band || !band->Bar(bar) || !(band->ShownBars() & (1u << bar))) return nullptr;
-  for (TControl* c : band->Bar(bar)->CommandControls())
-    if (c->Tag == id && c->Visible()) return c;
-  return nullptr;
-}
 
 TEST(DocumentDialogs, PropertiesTypedInTheDialogAreSavedAndReadBack) {
   TTempFolders tmp;
@@ -132,7 +121,7 @@ TEST(DocumentDialogs, ATemplatePickedWithPreviewIsAppliedAsOneStep) {
     const std::vector<int32_t> offered = customize->AvailableCommands();
     const auto at = std::find(offered.begin(), offered.end(), cmdApplyTemplate);
     ASSERT_NE(at, offered.end());
-    TListBox* commands = FormPart<TListBox>(customize, "CmdLstBx");
+    TListBox* commands = customize->CommandList();
     const TRect item = commands->ItemRect(static_cast<int>(at - offered.begin()));
     SimulateClick(commands, (item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2);
     SimulateClick(FormPart<TButton>(customize, "AddBtn"), 3, 3);

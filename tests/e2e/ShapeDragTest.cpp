@@ -205,15 +205,14 @@ TRect InlinePictureRect(TDocForm& form, const TShape& picture, TTextPos& at) {
   return TRect{};
 }
 
-// Black pixels (the handles' ink) in a rectangle of a window picture.
-int32_t BlackIn(const TBitmap& picture, const TRect& r) {
-  int32_t black = 0;
+// Pixels of a red picture that its handles darken (the red channel low,
+// whatever the selection colour laid over them).
+int32_t HandleInkIn(const TBitmap& picture, const TRect& r) {
+  int32_t ink = 0;
   for (int32_t y = std::max(r.Top, 0); y < std::min(r.Bottom, picture.Height()); ++y)
-    for (int32_t x = std::max(r.Left, 0); x < std::min(r.Right, picture.Width()); ++x) {
-      const uint32_t c = picture.Pixel(x, y);
-      if (((c >> 16) & 0xFF) < 48 && ((c >> 8) & 0xFF) < 48 && (c & 0xFF) < 48) ++black;
-    }
-  return black;
+    for (int32_t x = std::max(r.Left, 0); x < std::min(r.Right, picture.Width()); ++x)
+      if ((picture.Pixel(x, y) & 0xFF) < 128) ++ink;
+  return ink;
 }
 
 // A click on an inline picture selects it with its handles; a right click
@@ -241,7 +240,7 @@ TEST(ShapeDrag, AClickedPictureIsSelectedWithHandlesAndItsMenuActsOnIt) {
     TBitmap before(1, 1);
     GrabWindowImage(form, before);
     const TRect corner{r.Left, r.Top, r.Left + 6, r.Top + 6};
-    EXPECT_EQ(BlackIn(before, corner), 0);
+    EXPECT_EQ(HandleInkIn(before, corner), 0);
 
     kdr.ClickDocument((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
     kdr.Idle();
@@ -252,9 +251,9 @@ TEST(ShapeDrag, AClickedPictureIsSelectedWithHandlesAndItsMenuActsOnIt) {
     form.HideDocCaret();
     TBitmap selected(1, 1);
     GrabWindowImage(form, selected);
-    EXPECT_GT(BlackIn(selected, corner), 4) << "the top-left handle";
+    EXPECT_GT(HandleInkIn(selected, corner), 4) << "the top-left handle";
     // The other picture shows no handles.
-    EXPECT_EQ(BlackIn(selected, TRect{r2.Left, r2.Top, r2.Left + 6, r2.Top + 6}), 0);
+    EXPECT_EQ(HandleInkIn(selected, TRect{r2.Left, r2.Top, r2.Left + 6, r2.Top + 6}), 0);
     // A press on a handle now scales the picture rather than selecting.
     TDocHitInfo hit;
     form.HitTest(r.Right - 1, r.Bottom - 1, hit);
@@ -281,6 +280,8 @@ TEST(ShapeDrag, AClickedPictureIsSelectedWithHandlesAndItsMenuActsOnIt) {
     EXPECT_NE(saved.find("\\shpwr2"), std::string::npos) << saved;
 
     // A double click on the first picture opens its format.
+    const TRect again = InlinePictureRect(form, first, at);
+    ASSERT_GT(again.Right, again.Left);
     bool shown = false;
     TModalDriver driver;
     driver.Then([&shown] {
@@ -289,7 +290,7 @@ TEST(ShapeDrag, AClickedPictureIsSelectedWithHandlesAndItsMenuActsOnIt) {
       shown = true;
       SimulateClick(dialog->DlgButtons()->Button(dbkCancel), 3, 3);
     });
-    kdr.DoubleClickDocument((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    kdr.DoubleClickDocument((again.Left + again.Right) / 2, (again.Top + again.Bottom) / 2);
     kdr.Idle();
     EXPECT_TRUE(driver.Done());
     EXPECT_TRUE(shown);

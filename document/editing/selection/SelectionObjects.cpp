@@ -20,12 +20,9 @@
 
 namespace {
 
-bool IsEmptyRange(const TTextRange& r) { return r.Start.Pos == r.End.Pos; }
-
 TTextRange RangeOf(TTextPos a, TTextPos b) {
   TTextRange r{};
-  r.Start.Pos = a;
-  r.End.Pos = b;
+  MakeRangeFromPositions(r, a, b);
   return r;
 }
 
@@ -204,7 +201,8 @@ void TDoc::RepaintRanges(const TTextRange* range, const TCompoundFragment* fragm
     ranges.push_back(*range);
   else if (fragment)
     ranges = OrderedRanges(*fragment);
-  ranges.erase(std::remove_if(ranges.begin(), ranges.end(), IsEmptyRange), ranges.end());
+  ranges.erase(std::remove_if(ranges.begin(), ranges.end(), [](const TTextRange& r) { return IsEmptyRange(r); }),
+               ranges.end());
   if (ranges.empty()) return;
   bool whole = IsSpotlightOn();
   if (HasTables && !whole)
