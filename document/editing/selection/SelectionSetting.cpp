@@ -69,12 +69,6 @@ void MarksAfterChar(TDoc& doc, int32_t par, int32_t offset, std::vector<std::pai
     marks.emplace_back(CodeAt(p + at), TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p + at))));
 }
 
-// A range of one inline picture or line.
-bool IsObjectChar(TDoc& doc, const TTextRange& r) {
-  return r.Start.Pos.Par == r.End.Pos.Par && r.End.Pos.Offset == r.Start.Pos.Offset + 1 &&
-         doc.GetShapeAt(r.Start.Pos.Par, r.Start.Pos.Offset) != nullptr;
-}
-
 // Paints what a selection change touched: the difference between one range
 // and the next (the whole new range when it grew out of a selected picture,
 // whose handles go), the old ranges when the selection went, else the span
@@ -85,7 +79,7 @@ void RepaintChange(TDoc& doc, const TCompoundFragment& previous) {
   if (previous.Count() == 1 && now.Count() == 1) {
     const TTextRange before = *previous.GetItem(0);
     const TTextRange& after = *now.GetItem(0);
-    if (hadSelection && doc.HasSelection() && IsObjectChar(doc, before) &&
+    if (hadSelection && doc.HasSelection() && doc.IsObjectRange(before) &&
         ComparePos(after.Start.Pos, before.Start.Pos) <= 0 && ComparePos(before.End.Pos, after.End.Pos) <= 0)
       doc.RepaintSelectionChange(TTextRange{});
     else

@@ -85,6 +85,8 @@ TEST(FileSystemTest, AnAddressOpensOnlyWhenTheDesktopsOpenerTookIt) {
   ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0755), 0);
   const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
   setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  // The desktop itself this time (the fake opener), not the tests' script.
+  TShellScript::Instance().End();
   struct Case {
     const char* exitCode;
     bool opened;

@@ -269,10 +269,7 @@ bool TDocForm::InlineObjectDoubleClick(const TDocHitInfo& hit) {
   if (hit.BesideLine || !hit.OnInlineObject || !hit.InlineObject) return false;
   TDoc& doc = *FDoc;
   const TTextPos at = hit.ObjectPos.Pos;
-  const TTextRange& only = *doc.Selection->GetItem(0);
-  const bool selected =
-      doc.Selection->Count() == 1 && only.Start.Pos == at && only.End.Pos == MakePos(at.Par, at.Offset + 1);
-  if (!selected) {
+  if (!doc.IsSingleObjectSelected() || !(doc.Selection->GetItem(0)->Start.Pos == at)) {
     doc.ClearSelection(0);
     SelectInlineObject(hit, false);
   }

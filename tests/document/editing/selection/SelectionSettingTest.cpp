@@ -237,6 +237,7 @@ TEST_F(SelectionRepaint, SelectedPicturesAndLinesAreCountedByKind) {
   auto* a = new TShape(nullptr);
   auto* rule = new TShape(nullptr);
   auto* b = new TShape(nullptr);
+  rule->Props.SetProp(spHorizRule, 1);
   services.Rules = {rule->Handle()};
   const auto tag = [](TShape* s) { return "{shape=" + std::to_string(s->Handle()) + "}"; };
   TTestDoc t("x" + tag(a) + "y" + tag(rule) + "\nz" + tag(b));
