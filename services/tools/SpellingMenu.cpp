@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/editing/selection/SelectionObjects.h"
 #include "document/model/doc/Document.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
@@ -173,7 +174,7 @@ uint32_t SelectedInlineObjectPart(TDocForm& form, TDoc& doc, TPoint point) {
   TDocHitInfo hit;
   form.HitTest(point.X, point.Y, hit);
   if (!hit.InSelection || !hit.OnInlineObject || !hit.InlineObject) return 0;
-  if (doc.CountSelectedObjects(nullptr, nullptr, 3) == 0) return 0;
+  if (CountSelectedObjects(doc, nullptr, nullptr, 3) == 0) return 0;
   return hit.InlineObject->IsHorizontalRule() ? cpRule : cpObject;
 }
 

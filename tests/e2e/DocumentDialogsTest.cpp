@@ -122,7 +122,10 @@ TEST(DocumentDialogs, ATemplatePickedWithPreviewIsAppliedAsOneStep) {
     const auto at = std::find(offered.begin(), offered.end(), cmdApplyTemplate);
     ASSERT_NE(at, offered.end());
     TListBox* commands = customize->CommandList();
-    const TRect item = commands->ItemRect(static_cast<int>(at - offered.begin()));
+    // Scrolled to, as the user does, and clicked.
+    const int row = static_cast<int>(at - offered.begin());
+    commands->MakeVisible(row);
+    const TRect item = commands->ItemRect(row);
     SimulateClick(commands, (item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2);
     SimulateClick(FormPart<TButton>(customize, "AddBtn"), 3, 3);
     SimulateClick(customize->DlgButtons()->Button(dbkOK), 3, 3);

@@ -304,6 +304,7 @@ TEST(OptionsPages, EachOptionDialogsChoiceIsOnDiskAfterOk) {
         EXPECT_FALSE(d->Encodings()->Enabled());
         SimulateClick(d->AlwaysButton(), 3, 3);
         EXPECT_TRUE(d->Encodings()->Enabled());
+        d->Encodings()->MakeVisible(6);
         const TRect r = d->Encodings()->ItemRect(6);
         SimulateClick(d->Encodings(), (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
         d->LineEnds()->SetItemIndex(2);

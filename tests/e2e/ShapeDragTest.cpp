@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "document/editing/selection/SelectionObjects.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/view/ViewGeometry.h"
@@ -247,7 +248,7 @@ TEST(ShapeDrag, AClickedPictureIsSelectedWithHandlesAndItsMenuActsOnIt) {
     ASSERT_EQ(doc.Selection->Count(), 1);
     EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, at);
     EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(at.Par, at.Offset + 1));
-    EXPECT_EQ(doc.CountSelectedObjects(nullptr, nullptr, 1), 1);
+    EXPECT_EQ(CountSelectedObjects(doc, nullptr, nullptr, 1), 1);
     form.HideDocCaret();
     TBitmap selected(1, 1);
     GrabWindowImage(form, selected);

@@ -2,9 +2,12 @@
 // the floating shapes anchored in it, the shape whose wrap points are being
 // edited, whether its items are in view, and the repaint of what a
 // selection change touched.
+#include "document/editing/selection/SelectionObjects.h"
+
 #include <algorithm>
 #include <vector>
 
+#include "document/editing/text/TextEditing.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/view/ViewGeometry.h"
@@ -95,9 +98,9 @@ void LayOutSelection(TDoc& doc) {
 
 }  // namespace
 
-TShape* TDoc::GetShapeAt(int32_t par, int32_t offset) {
-  if (par < 0 || par >= ParCount() || offset < 0) return nullptr;
-  TPar& p = *GetPar(par);
+TShape* GetShapeAt(TDoc& doc, int32_t par, int32_t offset) {
+  if (par < 0 || par >= doc.ParCount() || offset < 0) return nullptr;
+  TPar& p = *doc.GetPar(par);
   if (offset >= p.CharCount || p.GetChar(offset) != chShape) return nullptr;
   const int32_t at = p.CharToOffset(offset);
   const TMemory& text = *p.Text;
@@ -107,14 +110,14 @@ TShape* TDoc::GetShapeAt(int32_t par, int32_t offset) {
   return TShape::FromHandle(static_cast<uint32_t>(CodeValueAt(q)));
 }
 
-int32_t TDoc::CountSelectedObjects(std::vector<TShape*>* list, TCompoundFragment* fragment, uint8_t kinds) {
+int32_t CountSelectedObjects(TDoc& doc, std::vector<TShape*>* list, TCompoundFragment* fragment, uint8_t kinds) {
   if (list) list->clear();
   int32_t count = 0;
   if (fragment) fragment->SetCount(0);
-  if (HasSelection()) {
-    for (const TTextRange& r : OrderedRanges(*Selection)) {
-      for (int32_t par = r.Start.Pos.Par; par <= r.End.Pos.Par && par < ParCount(); ++par) {
-        TPar& p = *GetPar(par);
+  if (doc.HasSelection()) {
+    for (const TTextRange& r : OrderedRanges(*doc.Selection)) {
+      for (int32_t par = r.Start.Pos.Par; par <= r.End.Pos.Par && par < doc.ParCount(); ++par) {
+        TPar& p = *doc.GetPar(par);
         p.Normalize();
         const bool pictures = (kinds & 1) && (p.Flags & pfPicture);
         const bool rules = (kinds & 2) && (p.Flags & pfHorizontalRule);
@@ -122,7 +125,7 @@ int32_t TDoc::CountSelectedObjects(std::vector<TShape*>* list, TCompoundFragment
         const int32_t from = par == r.Start.Pos.Par ? r.Start.Pos.Offset : 0;
         const int32_t to = par == r.End.Pos.Par ? std::min(r.End.Pos.Offset, p.CharCount) : p.CharCount;
         for (int32_t offset = std::max(from, 0); offset < to; ++offset) {
-          TShape* shape = GetShapeAt(par, offset);
+          TShape* shape = GetShapeAt(doc, par, offset);
           if (!shape || !(shape->IsHorizontalRule() ? rules : pictures)) continue;
           ++count;
           if (list) list->push_back(shape);
@@ -132,34 +135,35 @@ int32_t TDoc::CountSelectedObjects(std::vector<TShape*>* list, TCompoundFragment
     }
   }
   if (kinds & 1) {
-    count += static_cast<int32_t>(SelectedShapes.size() + AnchoredShapes.size());
+    const std::vector<TShape*>& anchored = TypingStateOf(doc).AnchoredShapes;
+    count += static_cast<int32_t>(doc.SelectedShapes.size() + anchored.size());
     if (list) {
-      list->insert(list->end(), SelectedShapes.begin(), SelectedShapes.end());
-      list->insert(list->end(), AnchoredShapes.begin(), AnchoredShapes.end());
+      list->insert(list->end(), doc.SelectedShapes.begin(), doc.SelectedShapes.end());
+      list->insert(list->end(), anchored.begin(), anchored.end());
     }
   }
   return count;
 }
 
-bool TDoc::HasFloatingShapes() {
-  if (!Mode(mfWrappingShapesKnown)) {
-    const bool any =
-        std::any_of(Shapes.begin(), Shapes.end(), [](const auto& shape) { return shape && shape->IsFloating(); });
-    SetMode(mfHasWrappingShapes, any);
-    SetMode(mfWrappingShapesKnown, true);
+bool HasFloatingShapes(TDoc& doc) {
+  if (!doc.Mode(mfWrappingShapesKnown)) {
+    const bool any = std::any_of(doc.Shapes.begin(), doc.Shapes.end(),
+                                 [](const auto& shape) { return shape && shape->IsFloating(); });
+    doc.SetMode(mfHasWrappingShapes, any);
+    doc.SetMode(mfWrappingShapesKnown, true);
   }
-  return Mode(mfHasWrappingShapes);
+  return doc.Mode(mfHasWrappingShapes);
 }
 
-void TDoc::CollectAnchoredShapes(const TCompoundFragment& fragment, std::vector<TShape*>& list) {
+void CollectAnchoredShapes(TDoc& doc, const TCompoundFragment& fragment, std::vector<TShape*>& list) {
   list.clear();
   for (const TTextRange& r : OrderedRanges(fragment)) {
     // A range covers a paragraph with one of its characters at least.
     int32_t first = r.Start.Pos.Par + (r.Start.Pos.Offset > 0 ? 1 : 0);
     if (r.Start.Pos.Offset > 0 && r.Start.Pos.Par == r.End.Pos.Par) first = r.Start.Pos.Par;
     const int32_t last = r.End.Pos.Offset > 0 ? r.End.Pos.Par : r.End.Pos.Par - 1;
-    for (int32_t par = std::max(first, 0); par <= last && par < ParCount(); ++par) {
-      TPar& p = *GetPar(par);
+    for (int32_t par = std::max(first, 0); par <= last && par < doc.ParCount(); ++par) {
+      TPar& p = *doc.GetPar(par);
       p.Normalize();
       if (!(p.Flags & pfAnchors) || !p.FloatingShapes) continue;
       for (int32_t i = 0; i < p.FloatingShapes->Count(); ++i)
@@ -169,71 +173,36 @@ void TDoc::CollectAnchoredShapes(const TCompoundFragment& fragment, std::vector<
   }
 }
 
-void TDoc::DropStaleEditedShape() {
-  TViewGeometry& g = GetGeometry();
+void DropStaleEditedShape(TDoc& doc) {
+  TViewGeometry& g = doc.GetGeometry();
   TShape* shape = g.WrapEditShape;
   if (!shape) return;
-  const bool selected = std::find(SelectedShapes.begin(), SelectedShapes.end(), shape) != SelectedShapes.end();
+  const auto& selected = doc.SelectedShapes;
   const int32_t wrap = shape->Props.WrapKind;
-  if (selected && (wrap == wkTight || wrap == wkThrough)) return;
+  if (std::find(selected.begin(), selected.end(), shape) != selected.end() && (wrap == wkTight || wrap == wkThrough))
+    return;
   g.WrapEditShape = nullptr;
   g.WrapDragVertex = INT32_MIN;
-  ScheduleRepaint(0);
+  doc.ScheduleRepaint(0);
 }
 
-bool TDoc::IsSelectionFullyVisible() {
-  LayOutSelection(*this);
+bool IsSelectionFullyVisible(TDoc& doc) {
+  LayOutSelection(doc);
   int32_t items = 0;
-  const int32_t visible = CountVisibleItems(*this, items);
+  const int32_t visible = CountVisibleItems(doc, items);
   return visible == items;
 }
 
-bool TDoc::IsSelectionOutOfView() {
-  GetDocViewService().PaginateToEnd(*this);
+bool IsSelectionOutOfView(TDoc& doc) {
+  GetDocViewService().PaginateToEnd(doc);
   int32_t items = 0;
-  return CountVisibleItems(*this, items) == 0;
+  return CountVisibleItems(doc, items) == 0;
 }
 
-void TDoc::RepaintRanges(const TTextRange* range, const TCompoundFragment* fragment) {
-  if (Mode(mfNoRepaint) || !Window) return;
-  std::vector<TTextRange> ranges;
-  if (range)
-    ranges.push_back(*range);
-  else if (fragment)
-    ranges = OrderedRanges(*fragment);
-  ranges.erase(std::remove_if(ranges.begin(), ranges.end(), [](const TTextRange& r) { return IsEmptyRange(r); }),
-               ranges.end());
-  if (ranges.empty()) return;
-  bool whole = IsSpotlightOn();
-  if (HasTables && !whole)
-    for (const TTextRange& r : ranges) {
-      // A range that takes the end of a cell or a row changes the cell's
-      // shading: the window is painted whole.
-      for (int32_t par = r.Start.Pos.Par; par <= r.End.Pos.Par && par < ParCount() && !whole; ++par) {
-        const int32_t length = GetParLength(par);
-        if (length <= 0) continue;
-        const char16_t last = GetParChar(par, length - 1);
-        if (last != chCellEnd && last != chRowEnd) continue;
-        const int32_t to = par == r.End.Pos.Par ? r.End.Pos.Offset : length;
-        whole = to >= length;
-      }
-      if (whole) break;
-    }
-  if (whole) {
-    GetDocViewService().Repaint(*this);
-    return;
-  }
-  TCompoundFragment* changed = AcquireFragment();
-  changed->SetCount(0);
-  for (const TTextRange& r : ranges) changed->Insert(changed->Count(), r);
-  GetDocViewService().RepaintRanges(*this, *changed);
-  ReleaseFragment(changed);
-}
-
-void TDoc::RepaintSelectionChange(const TTextRange& previous) {
+std::vector<TTextRange> SelectionDifference(TDoc& doc, const TTextRange& previous) {
   TTextRange now{};
-  if (HasSelection()) {
-    const std::vector<TTextRange> ranges = OrderedRanges(*Selection);
+  if (doc.HasSelection()) {
+    const std::vector<TTextRange> ranges = OrderedRanges(*doc.Selection);
     if (!ranges.empty()) {
       now = ranges.front();
       for (const TTextRange& r : ranges) {
@@ -245,32 +214,81 @@ void TDoc::RepaintSelectionChange(const TTextRange& previous) {
   TTextRange before = previous;
   if (ComparePos(before.End.Pos, before.Start.Pos) < 0) std::swap(before.Start, before.End);
   const bool noBefore = IsEmptyRange(before), noNow = IsEmptyRange(now);
-  if (noBefore && noNow) return;
-  if (!noBefore && !noNow && before.Start.Pos == now.Start.Pos && before.End.Pos == now.End.Pos) return;
-  if (noBefore || noNow) {
-    RepaintRanges(noBefore ? &now : &before, nullptr);
-    return;
-  }
-  // The symmetric difference: one range when the two share an end, else
-  // the two pieces at either side.
+  if (noBefore && noNow) return {};
+  if (noBefore) return {now};
+  if (noNow) return {before};
+  if (before.Start.Pos == now.Start.Pos && before.End.Pos == now.End.Pos) return {};
+  // Apart: both ranges; overlapping: the pieces at either side.
+  if (ComparePos(before.End.Pos, now.Start.Pos) <= 0 || ComparePos(now.End.Pos, before.Start.Pos) <= 0)
+    return {before, now};
   const auto lower = [](TTextPos a, TTextPos b) { return ComparePos(a, b) <= 0 ? a : b; };
   const auto higher = [](TTextPos a, TTextPos b) { return ComparePos(a, b) <= 0 ? b : a; };
+  std::vector<TTextRange> pieces;
   const TTextRange head = RangeOf(lower(before.Start.Pos, now.Start.Pos), higher(before.Start.Pos, now.Start.Pos));
   const TTextRange tail = RangeOf(lower(before.End.Pos, now.End.Pos), higher(before.End.Pos, now.End.Pos));
-  if (ComparePos(before.End.Pos, now.Start.Pos) <= 0 || ComparePos(now.End.Pos, before.Start.Pos) <= 0) {
-    // Apart: both ranges.
-    TCompoundFragment* both = AcquireFragment();
-    both->SetCount(0);
-    both->Insert(0, before);
-    both->Insert(1, now);
-    RepaintRanges(nullptr, both);
-    ReleaseFragment(both);
+  if (!IsEmptyRange(head)) pieces.push_back(head);
+  if (!IsEmptyRange(tail)) pieces.push_back(tail);
+  return pieces;
+}
+
+std::vector<TTextRange> SelectionChangeRanges(TDoc& doc, const TCompoundFragment& previous) {
+  const TCompoundFragment& now = *doc.Selection;
+  const bool hadSelection = !IsCaretFragment(&previous);
+  if (previous.Count() == 1 && now.Count() == 1) {
+    const TTextRange before = *previous.GetItem(0);
+    const TTextRange& after = *now.GetItem(0);
+    if (hadSelection && doc.HasSelection() && doc.IsObjectRange(before) &&
+        ComparePos(after.Start.Pos, before.Start.Pos) <= 0 && ComparePos(before.End.Pos, after.End.Pos) <= 0)
+      return SelectionDifference(doc, TTextRange{});
+    return SelectionDifference(doc, hadSelection ? before : TTextRange{});
+  }
+  if (!doc.HasSelection()) return hadSelection ? OrderedRanges(previous) : std::vector<TTextRange>{};
+  TTextPos low = now.GetItem(0)->Start.Pos, high = low;
+  for (const TCompoundFragment* f : {&now, &previous}) {
+    if (f == &previous && !hadSelection) continue;
+    for (int32_t i = 0; i < f->Count(); ++i) {
+      const TTextRange& r = *f->GetItem(i);
+      for (const TTextPos& p : {r.Start.Pos, r.End.Pos}) {
+        if (ComparePos(p, low) < 0) low = p;
+        if (ComparePos(high, p) < 0) high = p;
+      }
+    }
+  }
+  return {RangeOf(low, high)};
+}
+
+void RepaintRanges(TDoc& doc, const std::vector<TTextRange>& given) {
+  if (doc.Mode(mfNoRepaint) || !doc.Window) return;
+  std::vector<TTextRange> ranges;
+  for (TTextRange r : given) {
+    if (ComparePos(r.End.Pos, r.Start.Pos) < 0) std::swap(r.Start, r.End);
+    if (!IsEmptyRange(r)) ranges.push_back(r);
+  }
+  if (ranges.empty()) return;
+  bool whole = doc.IsSpotlightOn();
+  for (size_t i = 0; i < ranges.size() && doc.HasTables && !whole; ++i) {
+    // A range that takes the end of a cell or a row changes the cell's
+    // shading: the window is painted whole.
+    const TTextRange& r = ranges[i];
+    for (int32_t par = r.Start.Pos.Par; par <= r.End.Pos.Par && par < doc.ParCount() && !whole; ++par) {
+      const int32_t length = doc.GetParLength(par);
+      if (length <= 0) continue;
+      const char16_t last = doc.GetParChar(par, length - 1);
+      if (last != chCellEnd && last != chRowEnd) continue;
+      whole = (par == r.End.Pos.Par ? r.End.Pos.Offset : length) >= length;
+    }
+  }
+  if (whole) {
+    GetDocViewService().Repaint(doc);
     return;
   }
-  TCompoundFragment* pieces = AcquireFragment();
-  pieces->SetCount(0);
-  if (!IsEmptyRange(head)) pieces->Insert(pieces->Count(), head);
-  if (!IsEmptyRange(tail)) pieces->Insert(pieces->Count(), tail);
-  RepaintRanges(nullptr, pieces);
-  ReleaseFragment(pieces);
+  TCompoundFragment* changed = AcquireFragment();
+  changed->SetCount(0);
+  for (const TTextRange& r : ranges) changed->Insert(changed->Count(), r);
+  doc.PaintDocument(nullptr, changed);
+  ReleaseFragment(changed);
+}
+
+void RepaintSelectionChange(TDoc& doc, const TTextRange& previous) {
+  RepaintRanges(doc, SelectionDifference(doc, previous));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/editing/formatruns/FormatRuns.h"
+#include "document/editing/selection/SelectionObjects.h"
 #include "document/editing/text/TextEditing.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
@@ -67,44 +68,6 @@ void MarksAfterChar(TDoc& doc, int32_t par, int32_t offset, std::vector<std::pai
   }
   for (; at + InlineCodeSize <= text.Length() && IsCodeAt(p + at) && IsFieldMark(CodeAt(p + at)); at += InlineCodeSize)
     marks.emplace_back(CodeAt(p + at), TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p + at))));
-}
-
-// Paints what a selection change touched: the difference between one range
-// and the next (the whole new range when it grew out of a selected picture,
-// whose handles go), the old ranges when the selection went, else the span
-// of both.
-void RepaintChange(TDoc& doc, const TCompoundFragment& previous) {
-  const TCompoundFragment& now = *doc.Selection;
-  const bool hadSelection = !IsCaretFragment(&previous);
-  if (previous.Count() == 1 && now.Count() == 1) {
-    const TTextRange before = *previous.GetItem(0);
-    const TTextRange& after = *now.GetItem(0);
-    if (hadSelection && doc.HasSelection() && doc.IsObjectRange(before) &&
-        ComparePos(after.Start.Pos, before.Start.Pos) <= 0 && ComparePos(before.End.Pos, after.End.Pos) <= 0)
-      doc.RepaintSelectionChange(TTextRange{});
-    else
-      doc.RepaintSelectionChange(hadSelection ? before : TTextRange{});
-    return;
-  }
-  if (!doc.HasSelection()) {
-    doc.RepaintRanges(nullptr, &previous);
-    return;
-  }
-  TTextPos low = now.GetItem(0)->Start.Pos, high = low;
-  for (const TCompoundFragment* f : {&now, &previous}) {
-    if (f == &previous && !hadSelection) continue;
-    for (int32_t i = 0; i < f->Count(); ++i) {
-      const TTextRange& r = *f->GetItem(i);
-      for (const TTextPos& p : {r.Start.Pos, r.End.Pos}) {
-        if (ComparePos(p, low) < 0) low = p;
-        if (ComparePos(high, p) < 0) high = p;
-      }
-    }
-  }
-  TTextRange span{};
-  span.Start.Pos = low;
-  span.End.Pos = high;
-  doc.RepaintRanges(&span, nullptr);
 }
 
 }  // namespace
@@ -234,8 +197,8 @@ void TDoc::GetSelCharFormat(const TCompoundFragment* fragment, const TTextRange&
 
 void TDoc::SelectionChanged() {
   TTypingState& state = TypingStateOf(*this);
-  AnchoredShapes.clear();
-  DropStaleEditedShape();
+  state.AnchoredShapes.clear();
+  DropStaleEditedShape(*this);
   StopOccurrenceHighlight();
   state.FullSelection.clear();
   for (int32_t i = 0; i < Selection->Count(); ++i) state.FullSelection.push_back(*Selection->GetItem(i));
@@ -250,7 +213,7 @@ void TDoc::SelectionChanged() {
     SelectionParFormat = GetPar(Caret.Pos.Par)->Format;
     if (!Mode(mfKeepCurrentFormat)) CurrentCharFormat = GetCharFormatAt(Caret.Pos);
   }
-  if (HasSelection() && HasFloatingShapes()) CollectAnchoredShapes(*Selection, AnchoredShapes);
+  if (HasSelection() && HasFloatingShapes(*this)) CollectAnchoredShapes(*this, *Selection, state.AnchoredShapes);
   // Over the selection the pointer shows another shape than over text.
   if (Window) GetMainWindowService().RequestCursorRefresh();
 }
@@ -288,7 +251,8 @@ void TDoc::SetSelection(int32_t startPar, int32_t startOffset, int32_t endPar, i
     ClearRange(*Selection->GetItem(0));
   }
   if (!(flags & 8)) SelectionChanged();
-  if (!Mode(mfQuietSelection) && Window && !Selection->Equals(*previous)) RepaintChange(*this, *previous);
+  if (!Mode(mfQuietSelection) && Window && !Selection->Equals(*previous))
+    RepaintRanges(*this, SelectionChangeRanges(*this, *previous));
   ReleaseFragment(previous);
   if (!(flags & 1)) GetMainWindowService().MarkUiDirty();
 }

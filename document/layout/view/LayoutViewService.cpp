@@ -6,7 +6,6 @@
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/view/ViewGeometry.h"
 #include "document/model/doc/Document.h"
-#include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
@@ -37,11 +36,6 @@ void TLayoutViewService::RelocateCaret(TDoc& doc) {
 bool TLayoutViewService::ScrollCaretPageIntoView(TDoc& /*doc*/) { return false; }
 
 void TLayoutViewService::Repaint(TDoc& doc) { doc.Repaint(); }
-
-void TLayoutViewService::RepaintRanges(TDoc& doc, const TCompoundFragment& fragment) {
-  if (doc.Mode(mfNoRepaint)) return;
-  doc.PaintDocument(nullptr, &fragment);
-}
 
 TSize TLayoutViewService::DocumentExtent(TDoc& doc) { return doc.GetGeometry().Canvas; }
 

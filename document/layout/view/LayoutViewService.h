@@ -19,7 +19,6 @@ class TLayoutViewService : public TDocViewService {
   void RelocateCaret(TDoc& doc) override;
   bool ScrollCaretPageIntoView(TDoc& doc) override;
   void Repaint(TDoc& doc) override;
-  void RepaintRanges(TDoc& doc, const TCompoundFragment& fragment) override;
   TSize DocumentExtent(TDoc& doc) override;
   TPoint PagePosition(TDoc& doc, int32_t page) override;
   int32_t TextLeftOnCaretPage(TDoc& doc) override;

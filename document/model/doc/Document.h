@@ -802,35 +802,6 @@ class TDoc : public TDocZoom {
   // selected range out of sight (below first), or to a range that starts
   // above the window.  The caret stays where it is.
   void ScrollSelectionIntoView();
-  // ---- What the selection holds and shows
-  // (document/editing/selection/SelectionObjects.cpp).
-  // Every selected range and shape is in view, once the document is laid
-  // out as far as they go; none of them is (the document paginated whole).
-  bool IsSelectionFullyVisible();
-  bool IsSelectionOutOfView();
-  // Paints again a range (when given) or the ranges of a fragment; the
-  // whole window when one takes the end of a table cell or row, or with
-  // Spotlight on.
-  void RepaintRanges(const TTextRange* range, const TCompoundFragment* fragment);
-  // Paints what differs between the range and the selection's span.
-  void RepaintSelectionChange(const TTextRange& previous);
-  // The selected inline pictures (kinds bit 0, with the selected and the
-  // anchored floating shapes) and horizontal lines (bit 1): their number;
-  // the shapes go into the list and their characters into the fragment
-  // when given.
-  int32_t CountSelectedObjects(std::vector<TShape*>* list, TCompoundFragment* fragment, uint8_t kinds);
-  // The shape of the inline-object character at a position; nil when the
-  // character there is another.
-  TShape* GetShapeAt(int32_t par, int32_t offset);
-  // Some shape of the document floats (kept until the next post-edit
-  // actions).
-  bool HasFloatingShapes();
-  // The floating shapes anchored in the paragraphs the fragment covers by
-  // a character at least.
-  void CollectAnchoredShapes(const TCompoundFragment& fragment, std::vector<TShape*>& list);
-  // The shape whose wrap points are edited is let go when it is no longer
-  // selected or no longer wraps tightly or through.
-  void DropStaleEditedShape();
   // Bitmap width and height, hot spot x (to the insertion line) and y
   // (height of the upper indicator mark).
   int32_t CaretGeometry[4] = {};
@@ -1434,9 +1405,6 @@ class TDoc : public TDocZoom {
   // RecordShapeSelection records the selected shapes, so that undo and redo
   // bring them back.
   std::vector<TShape*> SelectedShapes;
-  // The floating shapes anchored in the selected paragraphs (filled when
-  // the selection changes).
-  std::vector<TShape*> AnchoredShapes;
   void RemoveShapeFromZOrder(TShape* shape);
   void RecordShapeSelection();
 

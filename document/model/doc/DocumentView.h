@@ -12,7 +12,6 @@
 #include "platform/base/Types.h"
 
 class TCanvas;
-class TCompoundFragment;
 class TDoc;
 class TSection;
 class TLine;
@@ -104,8 +103,6 @@ class TDocViewService {
   // and answers true; otherwise does nothing and answers false.
   virtual bool ScrollCaretPageIntoView(TDoc& doc) = 0;
   virtual void Repaint(TDoc& doc) = 0;
-  // Paints only the lines of the fragment's ranges.
-  virtual void RepaintRanges(TDoc& doc, const TCompoundFragment& /*fragment*/) { Repaint(doc); }
   // The document's extent in pixels at the zoom.
   virtual TSize DocumentExtent(TDoc& doc) = 0;
   // The position of a page in the view, pixels at the zoom.

@@ -412,10 +412,6 @@ class TDocForm : public TCommandForm {
   bool ObjectPress(const TDocHitInfo& hit, TShiftState shift, TPoint point);
   // A press on a handle of the selected inline picture.
   bool PictureHandlePress(const TDocHitInfo& hit, TPoint point);
-  // Selects the inline picture or line under the pointer as its one
-  // character, the caret at its start (scroll: its rectangle comes into
-  // view); false when the pointer is on none.
-  bool SelectInlineObject(const TDocHitInfo& hit, bool scroll);
   // A pointer move while one of the object drags runs.
   void ObjectDragStep(TShiftState shift, int32_t x, int32_t y);
   // The release: what the drag shows goes into the document as one undo
@@ -433,9 +429,6 @@ class TDocForm : public TCommandForm {
   // A double click on a shape, its handle or its anchor mark opens the
   // picture format; false when it is on none of them.
   bool ObjectDoubleClick(const TDocHitInfo& hit);
-  // A double click on an inline picture selects it and opens its format
-  // (the line format for a horizontal line).
-  bool InlineObjectDoubleClick(const TDocHitInfo& hit);
   // A click on a table's insertion mark inserts a row or a column (a row
   // of 63 cells refuses a column with a message); false when the hit is
   // no insertion mark.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "document/editing/selection/SelectionObjects.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/units/LayoutUnits.h"
@@ -531,7 +532,7 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
 
   // Inline objects and their handles.
   if (info.InLineHeight && info.InLineWidth && (keyboardMenu || xAt(objectK) <= target)) {
-    if (TShape* shape = doc.GetShapeAt(parIndex, info.ObjectPos.Pos.Offset)) {
+    if (TShape* shape = GetShapeAt(doc, parIndex, info.ObjectPos.Pos.Offset)) {
       info.OnInlineObject = true;
       info.InlineObject = shape;
       TInlineShapeMetrics m;

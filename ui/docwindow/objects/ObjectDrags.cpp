@@ -114,16 +114,16 @@ void TDocForm::ObjectDragRelease(uint32_t flags, TShiftState shift) {
 // ---------------------------------------------------------------------------
 // Inline pictures
 
-bool TDocForm::SelectInlineObject(const TDocHitInfo& hit, bool scroll) {
-  if (!hit.OnInlineObject || !hit.InlineObject) return false;
-  TDoc& doc = *FDoc;
+bool SelectInlineObject(TDocForm& form, const TDocHitInfo& hit, bool scroll) {
+  if (!hit.OnInlineObject || !hit.InlineObject || !form.Doc()) return false;
+  TDoc& doc = *form.Doc();
   const TTextPos at = hit.ObjectPos.Pos;
   doc.SelectInPar(at.Par, at.Offset, 1, 0);
-  SelectionAnchor = TCaretPos{at, 0, LineNotLocated};
-  PlaceCaretAt(SelectionAnchor);
+  form.SelectionAnchor = TCaretPos{at, 0, LineNotLocated};
+  form.PlaceCaretAt(form.SelectionAnchor);
   if (scroll) {
     const TRect& c = hit.InlineObjectRect;
-    const TPoint tl = ClientToDoc(TPoint{c.Left, c.Top}), br = ClientToDoc(TPoint{c.Right, c.Bottom});
+    const TPoint tl = form.ClientToDoc(TPoint{c.Left, c.Top}), br = form.ClientToDoc(TPoint{c.Right, c.Bottom});
     // Only as far as it takes: the picture is where the user looks.
     TPushedMode least(doc, mfNoCaretScroll);
     doc.ScrollRectIntoView(TRect{tl.X, tl.Y, br.X, br.Y}, 0, false);

@@ -39,6 +39,20 @@ namespace {
 // "Picture format".
 constexpr int32_t cmdPictureFormat = 15000, cmdHorizontalLineFormat = 15110;
 
+// A double click on an inline picture selects it and opens its format (the
+// line format for a horizontal line).
+bool InlineObjectDoubleClick(TDocForm& form, const TDocHitInfo& hit) {
+  if (hit.BesideLine || !hit.OnInlineObject || !hit.InlineObject || !form.Doc()) return false;
+  TDoc& doc = *form.Doc();
+  if (!doc.IsSingleObjectSelected() || !(doc.Selection->GetItem(0)->Start.Pos == hit.ObjectPos.Pos)) {
+    doc.ClearSelection(0);
+    SelectInlineObject(form, hit, false);
+  }
+  if (!doc.IsReadOnly())
+    RunDocWindowCommand(hit.InlineObject->IsHorizontalRule() ? cmdHorizontalLineFormat : cmdPictureFormat);
+  return true;
+}
+
 TRect OffsetRect(const TRect& r, int32_t dx, int32_t dy) {
   return TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
 }
@@ -258,23 +272,10 @@ bool TDocForm::ObjectDoubleClick(const TDocHitInfo& hit) {
     // once more.
     if (hit.BorderKind && !hit.InsertMark.Kind) return true;
     if (InsertMarkPress(hit)) return true;
-    return InlineObjectDoubleClick(hit);
+    return InlineObjectDoubleClick(*this, hit);
   }
   if (hit.Shape && !IsSelected(*FDoc, hit.Shape)) FDoc->SelectedShapes = {hit.Shape};
   RunDocWindowCommand(cmdPictureFormat);
-  return true;
-}
-
-bool TDocForm::InlineObjectDoubleClick(const TDocHitInfo& hit) {
-  if (hit.BesideLine || !hit.OnInlineObject || !hit.InlineObject) return false;
-  TDoc& doc = *FDoc;
-  const TTextPos at = hit.ObjectPos.Pos;
-  if (!doc.IsSingleObjectSelected() || !(doc.Selection->GetItem(0)->Start.Pos == at)) {
-    doc.ClearSelection(0);
-    SelectInlineObject(hit, false);
-  }
-  if (!doc.IsReadOnly())
-    RunDocWindowCommand(hit.InlineObject->IsHorizontalRule() ? cmdHorizontalLineFormat : cmdPictureFormat);
   return true;
 }
 

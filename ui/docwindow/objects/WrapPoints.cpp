@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/selection/SelectionObjects.h"
 #include "document/editing/shapes/ShapeOperations.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
@@ -72,7 +73,7 @@ bool CanRemoveWrapVertex(const TShape& shape) {
   return n < 3 || n > 3;
 }
 
-void ForgetWrapEditShape(TDoc& doc) { doc.DropStaleEditedShape(); }
+void ForgetWrapEditShape(TDoc& doc) { DropStaleEditedShape(doc); }
 
 TPoint TDocForm::PointToPolygonUnits(TPoint point) {
   TDoc& doc = *FDoc;

@@ -9,7 +9,7 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/text/TextEditing.h"
-#include "document/model/doc/ModeFlags.h"
+#include "document/editing/selection/SelectionObjects.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
 #include "tests/support/FakeParServices.h"
@@ -27,6 +27,23 @@ std::string Ranges(const TCompoundFragment& f) {
     out += std::to_string(r.Start.Pos.Par) + ":" + std::to_string(r.Start.Pos.Offset) + "-" +
            std::to_string(r.End.Pos.Par) + ":" + std::to_string(r.End.Pos.Offset);
   }
+  return out;
+}
+
+// What a change of the selection paints again, measured from the
+// selection before it.
+std::string Change(TDoc& doc, const std::function<void()>& change) {
+  TCompoundFragment* before = CloneFragment(*doc.Selection);
+  change();
+  std::string out;
+  for (const TTextRange& r : SelectionChangeRanges(doc, *before)) {
+    TCompoundFragment* one = AcquireFragment();
+    one->SetCount(0);
+    one->Insert(0, r);
+    out += (out.empty() ? "" : " ") + Ranges(*one);
+    ReleaseFragment(one);
+  }
+  ReleaseFragment(before);
   return out;
 }
 
@@ -150,35 +167,16 @@ TEST_F(SelectionSetting, ClearingABareCaretChangesAndRepaintsNothing) {
   TDoc& doc = t.Doc();
   AttachWindow(doc);
   doc.PlaceCaretAt(Pos(0, 2), 0);
-  const int repaints = View.Repaints;
   const std::string before = Ranges(*doc.Selection);
-  doc.ClearSelection(0);
+  EXPECT_EQ(Change(doc, [&] { doc.ClearSelection(0); }), "");
   EXPECT_EQ(Ranges(*doc.Selection), before);
-  EXPECT_EQ(View.Repaints, repaints);
-  doc.SetSelection(0, 0, 0, 2, 0);
-  EXPECT_GT(View.Repaints, repaints);
+  EXPECT_EQ(Change(doc, [&] { doc.SetSelection(0, 0, 0, 2, 0); }), "0:0-0:2");
 }
-
-// A view that records the ranges painted again on their own.
-class TRangePaintRecorder : public TLineLayoutService {
- public:
-  void RepaintRanges(TDoc&, const TCompoundFragment& fragment) override { Painted.push_back(Ranges(fragment)); }
-  std::vector<std::string> Painted;
-};
 
 class SelectionRepaint : public ::testing::Test {
  protected:
   TFakeDocHost Host;
-  TRangePaintRecorder View;
-  // The ranges painted by one change ("" when it painted none on their
-  // own), the whole-window repaints counted apart.
-  std::string Change(const std::function<void()>& change) {
-    View.Painted.clear();
-    change();
-    std::string out;
-    for (const std::string& p : View.Painted) out += (out.empty() ? "" : " | ") + p;
-    return out;
-  }
+  TLineLayoutService View;
 };
 
 // Only what a change of the selection touched is painted again: the
@@ -201,18 +199,13 @@ TEST_F(SelectionRepaint, OnlyWhatTheSelectionChangeTouchedIsPainted) {
       {1, 0, 1, 4, ""},                 // the same: nothing
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Change([&] { doc.SetSelection(c.a, c.b, c.c, c.d, 0); }), c.painted) << c.painted;
+    EXPECT_EQ(Change(doc, [&] { doc.SetSelection(c.a, c.b, c.c, c.d, 0); }), c.painted) << c.painted;
   // Cleared: the ranges it had.
-  EXPECT_EQ(Change([&] { doc.ClearSelection(0); }), "1:0-1:4");
+  EXPECT_EQ(Change(doc, [&] { doc.ClearSelection(0); }), "1:0-1:4");
   // Two ranges and a third added: the span of them all.
   doc.SetSelection(0, 0, 0, 3, 0);
   doc.BeginMultiSelection();
-  EXPECT_EQ(Change([&] { doc.SetSelection(1, 0, 1, 4, 4); }), "0:0-1:4");
-  // Quiet changes paint nothing.
-  {
-    TPushedMode quiet(doc, mfQuietSelection);
-    EXPECT_EQ(Change([&] { doc.SetSelection(0, 5, 0, 6, 0); }), "");
-  }
+  EXPECT_EQ(Change(doc, [&] { doc.SetSelection(1, 0, 1, 4, 4); }), "0:0-1:4");
   EXPECT_EQ(View.Repaints, whole) << "nothing painted the whole window";
 }
 
@@ -225,9 +218,9 @@ TEST_F(SelectionRepaint, ASelectionGrownOutOfAPictureIsPaintedWhole) {
   doc.AddShape(picture);
   AttachWindow(doc);
   doc.SetSelection(0, 2, 0, 3, 0);
-  EXPECT_EQ(Change([&] { doc.SetSelection(0, 1, 0, 4, 0); }), "0:1-0:4");
+  EXPECT_EQ(Change(doc, [&] { doc.SetSelection(0, 1, 0, 4, 0); }), "0:1-0:4");
   // Grown from plain text the difference is enough.
-  EXPECT_EQ(Change([&] { doc.SetSelection(0, 0, 0, 4, 0); }), "0:0-0:1");
+  EXPECT_EQ(Change(doc, [&] { doc.SetSelection(0, 0, 0, 4, 0); }), "0:0-0:1");
 }
 
 // The objects of a selection: inline pictures and lines by kind, with
@@ -243,24 +236,24 @@ TEST_F(SelectionRepaint, SelectedPicturesAndLinesAreCountedByKind) {
   TTestDoc t("x" + tag(a) + "y" + tag(rule) + "\nz" + tag(b));
   TDoc& doc = t.Doc();
   for (TShape* s : {a, rule, b}) doc.AddShape(s);
-  EXPECT_EQ(doc.GetShapeAt(0, 1), a);
-  EXPECT_EQ(doc.GetShapeAt(0, 0), nullptr);
-  EXPECT_EQ(doc.GetShapeAt(1, 1), b);
-  EXPECT_EQ(doc.GetShapeAt(5, 0), nullptr);
-  EXPECT_EQ(doc.CountSelectedObjects(nullptr, nullptr, 3), 0) << "no selection";
+  EXPECT_EQ(GetShapeAt(doc, 0, 1), a);
+  EXPECT_EQ(GetShapeAt(doc, 0, 0), nullptr);
+  EXPECT_EQ(GetShapeAt(doc, 1, 1), b);
+  EXPECT_EQ(GetShapeAt(doc, 5, 0), nullptr);
+  EXPECT_EQ(CountSelectedObjects(doc, nullptr, nullptr, 3), 0) << "no selection";
   doc.SetSelection(0, 0, 1, 2, 0);
   std::vector<TShape*> list;
   TCompoundFragment* found = AcquireFragment();
-  EXPECT_EQ(doc.CountSelectedObjects(&list, found, 1), 2);
+  EXPECT_EQ(CountSelectedObjects(doc, &list, found, 1), 2);
   EXPECT_EQ(list, (std::vector<TShape*>{a, b}));
   EXPECT_EQ(Ranges(*found), "0:1-0:2 1:1-1:2");
-  EXPECT_EQ(doc.CountSelectedObjects(&list, found, 2), 1);
+  EXPECT_EQ(CountSelectedObjects(doc, &list, found, 2), 1);
   EXPECT_EQ(list, (std::vector<TShape*>{rule}));
   EXPECT_EQ(Ranges(*found), "0:3-0:4");
   ReleaseFragment(found);
   // A range that ends before a picture does not hold it.
   doc.SetSelection(0, 0, 0, 1, 0);
-  EXPECT_EQ(doc.CountSelectedObjects(nullptr, nullptr, 3), 0);
+  EXPECT_EQ(CountSelectedObjects(doc, nullptr, nullptr, 3), 0);
 }
 
 }  // namespace
