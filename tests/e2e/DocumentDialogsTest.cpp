@@ -98,18 +98,6 @@ TEST(DocumentDialogs, ATemplatePickedWithPreviewIsAppliedAsOneStep) {
                    "\\paperw10000\\paperh14000\\pard\\s1 Text\\par}");
     GeneralOptions.Flags |= gfApplyTemplatePreview;
     const int32_t steps = doc.UndoList ? doc.UndoList->Count() : 0;
-    TModalDriver driver;
-    driver.Then([] {
-      TApplyTemplateForm* form = TApplyTemplateForm::Running();
-      ASSERT_NE(form, nullptr);
-      EXPECT_TRUE(form->PreviewBox()->Checked());
-      const int row = form->List()->Items().IndexOf("Template \"Letterhead.rtf\"");
-      ASSERT_GE(row, 0);
-      const TRect r = form->List()->ItemRect(row);
-      SimulateClick(form->List(), (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-      EXPECT_TRUE(form->PreviewApplied());
-      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
-    });
     // It is on no menu and no bar of its own: the user puts it on a bar
     // in Customize Toolbars (the File commands of the first custom bar)
     // and clicks the button.
@@ -132,6 +120,18 @@ TEST(DocumentDialogs, ATemplatePickedWithPreviewIsAppliedAsOneStep) {
     kdr.Idle();
     TControl* button = BandButtonOf(kFirstCustomBar, cmdApplyTemplate);
     ASSERT_NE(button, nullptr);
+    TModalDriver driver;
+    driver.Then([] {
+      TApplyTemplateForm* form = TApplyTemplateForm::Running();
+      ASSERT_NE(form, nullptr);
+      EXPECT_TRUE(form->PreviewBox()->Checked());
+      const int row = form->List()->Items().IndexOf("Template \"Letterhead.rtf\"");
+      ASSERT_GE(row, 0);
+      const TRect r = form->List()->ItemRect(row);
+      SimulateClick(form->List(), (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+      EXPECT_TRUE(form->PreviewApplied());
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
     SimulateClick(button, button->Width() / 2, button->Height() / 2);
     kdr.Idle();
     ASSERT_TRUE(driver.Done());

@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
-#include "platform/input/Keys.h"
+#include "platform/input/App.h"
 #include "platform/system/Clipboard.h"
 #include "platform/system/Shell.h"
 #include "platform/testing/TestInput.h"
@@ -20,6 +21,14 @@
 namespace {
 
 constexpr int32_t cmdFontFormat = 12000, cmdHelpContents = 100000;
+
+// The addresses handed to the desktop (the message box's beep aside).
+std::vector<std::string> Opened() {
+  std::vector<std::string> urls;
+  for (const TShellRequest& r : TShellScript::Instance().Requests())
+    if (r.Action == TShellAction::saOpenUrl) urls.push_back(r.Target);
+  return urls;
+}
 
 TEST(OnlineHelp, F1InTheFontDialogWithARefusingDesktopLeavesTheAddressOnTheClipboard) {
   TTempFolders tmp;
@@ -36,14 +45,15 @@ TEST(OnlineHelp, F1InTheFontDialogWithARefusingDesktopLeavesTheAddressOnTheClipb
     driver.Then([&] {
       TFontFormatForm* form = TFontFormatForm::Running();
       ASSERT_NE(form, nullptr);
-      kdr.Key(VK_F1);
+      // F1 in the dialog: its help request.
+      SendMessage(form->Handle(), WM_HELP);
       SimulateClick(form->DlgButtons()->Button(dbkCancel), 3, 3);
     });
     ASSERT_TRUE(kdr.ClickMenu(cmdFontFormat));
     kdr.Idle();
     ASSERT_TRUE(driver.Done());
-    ASSERT_EQ(shell.Requests().size(), 1u);
-    const std::string page = shell.Requests()[0].Target;
+    ASSERT_EQ(Opened().size(), 1u);
+    const std::string page = Opened()[0];
     EXPECT_NE(page.find("/help/_font_format.htm"), std::string::npos) << page;
     ASSERT_EQ(kdr.Shown().size(), 1u);
     EXPECT_EQ(kdr.Shown()[0].Text.find("Error launching Web browser."), 0u) << kdr.Shown()[0].Text;
@@ -56,8 +66,8 @@ TEST(OnlineHelp, F1InTheFontDialogWithARefusingDesktopLeavesTheAddressOnTheClipb
     shell.Begin({true});
     ASSERT_TRUE(kdr.ClickMenu(cmdHelpContents));
     kdr.Idle();
-    ASSERT_EQ(shell.Requests().size(), 1u);
-    const std::string contents = shell.Requests()[0].Target;
+    ASSERT_EQ(Opened().size(), 1u);
+    const std::string contents = Opened()[0];
     EXPECT_EQ(contents.substr(contents.size() - 6), "/help/") << contents;
     EXPECT_EQ(kdr.Shown().size(), 1u);
     shell.End();

@@ -325,7 +325,7 @@ TEST(OptionsPages, EachOptionDialogsChoiceIsOnDiskAfterOk) {
         auto* width = dynamic_cast<TComboBox*>(d->Control("OvrWidthCmbBx"));
         ASSERT_NE(width, nullptr);
         width->SetItemIndex(3);
-        if (width->OnSelect) width->OnSelect(width);
+        if (width->OnChange) width->OnChange(width);
         Press(*d, dbkOK);
       });
       SimulateClick(caret, 3, 3);
@@ -347,7 +347,7 @@ TEST(OptionsPages, EachOptionDialogsChoiceIsOnDiskAfterOk) {
       const int docx = d->DefaultFormat()->Items().IndexOf("MS Word DOCX");
       ASSERT_GE(docx, 0);
       d->DefaultFormat()->SetItemIndex(docx);
-      if (d->DefaultFormat()->OnSelect) d->DefaultFormat()->OnSelect(d->DefaultFormat());
+      if (d->DefaultFormat()->OnChange) d->DefaultFormat()->OnChange(d->DefaultFormat());
       Press(*d, dbkOK);
     });
     ASSERT_TRUE(kdr.ClickMenu(cmdDocFormats));

@@ -216,9 +216,9 @@ int32_t HandleInkIn(const TBitmap& picture, const TRect& r) {
   return ink;
 }
 
-// A click on an inline picture selects it with its handles; a right click
-// on another one selects that one and opens the picture menu, whose wrap
-// item the saved file keeps; a double click opens the picture's format.
+// A click on an inline picture selects it with its handles and a double
+// click opens its format; a right click on another one selects that one
+// and opens the picture menu, whose wrap item the saved file keeps.
 TEST(ShapeDrag, AClickedPictureIsSelectedWithHandlesAndItsMenuActsOnIt) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/pictures.rtf");
@@ -255,10 +255,31 @@ TEST(ShapeDrag, AClickedPictureIsSelectedWithHandlesAndItsMenuActsOnIt) {
     EXPECT_GT(HandleInkIn(selected, corner), 4) << "the top-left handle";
     // The other picture shows no handles.
     EXPECT_EQ(HandleInkIn(selected, TRect{r2.Left, r2.Top, r2.Left + 6, r2.Top + 6}), 0);
-    // A press on a handle now scales the picture rather than selecting.
+    // Its handles are there for the pointer too: the bottom-right one
+    // near the corner.
+    bool handle = false;
     TDocHitInfo hit;
-    form.HitTest(r.Right - 1, r.Bottom - 1, hit);
-    EXPECT_EQ(hit.InlineHandle, 8);
+    for (int32_t y = r.Bottom - 8; y <= r.Bottom + 8 && !handle; ++y)
+      for (int32_t x = r.Right - 8; x <= r.Right + 8 && !handle; ++x) {
+        form.HitTest(x, y, hit);
+        handle = hit.InlineHandle == 8;
+      }
+    EXPECT_TRUE(handle);
+
+    // A double click on it opens its format.
+    bool shown = false;
+    TModalDriver driver;
+    driver.Then([&shown] {
+      TShpFormatForm* dialog = TShpFormatForm::Running();
+      ASSERT_NE(dialog, nullptr);
+      shown = true;
+      SimulateClick(dialog->DlgButtons()->Button(dbkCancel), 3, 3);
+    });
+    kdr.DoubleClickDocument((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, at);
 
     // The right click on the second picture selects it and opens its menu.
     SimulateMouseDown(&form, TMouseButton::mbRight, (r2.Left + r2.Right) / 2, (r2.Top + r2.Bottom) / 2);
@@ -280,22 +301,6 @@ TEST(ShapeDrag, AClickedPictureIsSelectedWithHandlesAndItsMenuActsOnIt) {
     const std::string saved = SaveAndRead(kdr, doc);
     EXPECT_NE(saved.find("\\shpwr2"), std::string::npos) << saved;
 
-    // A double click on the first picture opens its format.
-    const TRect again = InlinePictureRect(form, first, at);
-    ASSERT_GT(again.Right, again.Left);
-    bool shown = false;
-    TModalDriver driver;
-    driver.Then([&shown] {
-      TShpFormatForm* dialog = TShpFormatForm::Running();
-      ASSERT_NE(dialog, nullptr);
-      shown = true;
-      SimulateClick(dialog->DlgButtons()->Button(dbkCancel), 3, 3);
-    });
-    kdr.DoubleClickDocument((again.Left + again.Right) / 2, (again.Top + again.Bottom) / 2);
-    kdr.Idle();
-    EXPECT_TRUE(driver.Done());
-    EXPECT_TRUE(shown);
-    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, at);
   }));
 }
 

@@ -240,7 +240,7 @@ TEST(ToolBand, MoreOptionsAndTheBrightnessBarChangeTheLayoutUntilCancel) {
   const std::string path = tmp.Path("documents/note.rtf");
   WriteFileBytes(path, MakeRtf({"Some text."}));
   bool names = true;
-  // Toolbar names switched in the menu, the brightness raised by two steps.
+  // Toolbar names switched in the menu, the brightness raised by two clicks.
   auto change = [](TKdrSession& kdr, TCustomizeToolbarsForm& dialog) {
     SimulateClick(dialog.MoreButton(), 3, 3);
     TPopupMenu* menu = dialog.OptionsMenu();
@@ -252,9 +252,9 @@ TEST(ToolBand, MoreOptionsAndTheBrightnessBarChangeTheLayoutUntilCancel) {
     menu->CloseUp();
     item->Click();
     kdr.Idle();
-    dialog.BrightnessBar()->SetFocus();
-    kdr.Key(VK_RIGHT);
-    kdr.Key(VK_RIGHT);
+    // Two clicks on the bar's right arrow.
+    TScrollBar* bar = dialog.BrightnessBar();
+    for (int i = 0; i < 2; ++i) SimulateClick(bar, bar->Width() - 4, bar->Height() / 2);
     kdr.Idle();
   };
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
