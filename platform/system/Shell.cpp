@@ -1,6 +1,7 @@
 #include "platform/system/Shell.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
@@ -27,6 +28,10 @@ bool Scripted(TShellAction action, const std::string& target, bool& answer,
   if (chosen && answer) *chosen = r.Target;
   return true;
 }
+
+// How long the desktop's opener may take to say whether it opened an
+// address.
+constexpr int kOpenerWaitMs = 3000;
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -70,7 +75,31 @@ bool DesktopOpenUrl(const std::string& url) {
   bool answer;
   if (Scripted(TShellAction::saOpenUrl, url, answer)) return answer;
   const QUrl u = QUrl(Q(url), QUrl::TolerantMode);
-  return u.isValid() && QDesktopServices::openUrl(u);
+  if (!u.isValid()) return false;
+  // The desktop's opener says whether something took the address: it ends
+  // with an error when no browser or handler could.  Starting it is not
+  // enough.  An opener still running after a while has started the
+  // browser itself and goes on on its own.
+  const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+  if (opener.isEmpty()) return QDesktopServices::openUrl(u);
+  auto* process = new QProcess(QCoreApplication::instance());
+  process->setProgram(opener);
+  process->setArguments({u.toString(QUrl::FullyEncoded)});
+  process->setStandardInputFile(QProcess::nullDevice());
+  process->setStandardOutputFile(QProcess::nullDevice());
+  process->setStandardErrorFile(QProcess::nullDevice());
+  process->start();
+  if (!process->waitForStarted(5000)) {
+    delete process;
+    return false;
+  }
+  if (process->waitForFinished(kOpenerWaitMs)) {
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    delete process;
+    return opened;
+  }
+  QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+  return true;
 }
 
 bool DesktopOpenFile(const std::string& path) {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <iterator>
 
+#include "foundation/files/ShellUtils.h"
 #include "foundation/seams/DownloadService.h"
 #include "foundation/seams/HelpService.h"
 #include "foundation/seams/SoundService.h"
 #include "foundation/texts/LanguagePack.h"
 #include "platform/base/Clock.h"
-#include "platform/system/Shell.h"
 
 namespace {
 
@@ -158,7 +158,9 @@ void THelpManager::OpenHelpContents() { OpenHelpPage(std::string()); }
 void THelpManager::OpenHelpPage(const std::string& page) {
   const uint32_t now = GetTickCount() & 0x7FFFFFFF;
   if (FOpenedOnce && static_cast<int32_t>(now - FLastOpened) < kRepeatWindowMs) return;
-  (void)DesktopOpenUrl(HelpPageAddress(page));
+  // Without a browser the user is told, and finds the address on the
+  // clipboard.
+  OpenHyperlink(HelpPageAddress(page));
   FireSoundEvent(kSoundShowingHelp);
   FLastOpened = now;
   FOpenedOnce = true;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/editing/selection/SelectionObjects.h"
 #include "document/model/doc/Document.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
@@ -166,6 +167,17 @@ bool OnSelectedFloatingShape(TDocForm& form, TDoc& doc, TPoint point) {
          std::find(doc.SelectedShapes.begin(), doc.SelectedShapes.end(), hit.Shape) != doc.SelectedShapes.end();
 }
 
+// A right click on a picture or line inside the selection (the click on
+// one outside it has selected it): the menu is the object's, cpObject or
+// cpRule; 0 when the click was elsewhere or the selection holds no object.
+uint32_t SelectedInlineObjectPart(TDocForm& form, TDoc& doc, TPoint point) {
+  TDocHitInfo hit;
+  form.HitTest(point.X, point.Y, hit);
+  if (!hit.InSelection || !hit.OnInlineObject || !hit.InlineObject) return 0;
+  if (CountSelectedObjects(doc, nullptr, nullptr, 3) == 0) return 0;
+  return hit.InlineObject->IsHorizontalRule() ? cpRule : cpObject;
+}
+
 class TSpellingContextMenu : public TDocContextMenu {
  public:
   bool Show(TDocForm& form, TPoint point) override {
@@ -176,6 +188,17 @@ class TSpellingContextMenu : public TDocContextMenu {
     if (OnSelectedFloatingShape(form, *doc, point)) {
       const TPoint screen = form.ClientToScreen(point);
       ShowTextContextMenu(ObjectMenuParts(*doc, doc->Caret.Pos), screen, nullptr);
+      return true;
+    }
+    if (const uint32_t part = SelectedInlineObjectPart(form, *doc, point)) {
+      const uint32_t parts = (TextMenuParts(*doc, doc->Caret.Pos) & ~(cpText | cpObject | cpRule)) | part;
+      const TPoint screen = form.ClientToScreen(point);
+      if (form.KeyboardMenuRect) {
+        const TRect keepClear = KeepClearRect(form);
+        ShowTextContextMenu(parts, screen, &keepClear);
+      } else {
+        ShowTextContextMenu(parts, screen, nullptr);
+      }
       return true;
     }
     if (!IsCaretOnMisspelling(*doc)) {

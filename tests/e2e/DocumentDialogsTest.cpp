@@ -4,6 +4,7 @@
 // gives the document its page width and styles in one undo step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "foundation/forms/DlgButtons.h"
+#include "foundation/forms/FormParts.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ListBox.h"
@@ -25,6 +27,7 @@
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
+#include "ui/commands/customize/CustomizeToolbars.h"
 #include "ui/dialogs/documents/DocumentDialogs.h"
 #include "ui/dialogs/documents/TextConvDialog.h"
 
@@ -42,7 +45,9 @@ void ChooseFile(const std::string& path) {
   });
 }
 
-constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdRedo = 3860, cmdDocumentProperties = 240, cmdApplyTemplate = 15500;
+constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdRedo = 3860, cmdDocumentProperties = 240, cmdApplyTemplate = 15500,
+                  cmdCustomizeToolbars = 645;
+constexpr int kFirstCustomBar = 7;
 
 TEST(DocumentDialogs, PropertiesTypedInTheDialogAreSavedAndReadBack) {
   TTempFolders tmp;
@@ -93,6 +98,28 @@ TEST(DocumentDialogs, ATemplatePickedWithPreviewIsAppliedAsOneStep) {
                    "\\paperw10000\\paperh14000\\pard\\s1 Text\\par}");
     GeneralOptions.Flags |= gfApplyTemplatePreview;
     const int32_t steps = doc.UndoList ? doc.UndoList->Count() : 0;
+    // It is on no menu and no bar of its own: the user puts it on a bar
+    // in Customize Toolbars (the File commands of the first custom bar)
+    // and clicks the button.
+    kdr.Command(cmdCustomizeToolbars);
+    TCustomizeToolbarsForm* customize = CustomizeToolbarsForm();
+    ASSERT_NE(customize, nullptr);
+    customize->SelectBar(kFirstCustomBar);
+    customize->SetBarShown(true);
+    const std::vector<int32_t> offered = customize->AvailableCommands();
+    const auto at = std::find(offered.begin(), offered.end(), cmdApplyTemplate);
+    ASSERT_NE(at, offered.end());
+    TListBox* commands = customize->CommandList();
+    // Scrolled to, as the user does, and clicked.
+    const int row = static_cast<int>(at - offered.begin());
+    commands->MakeVisible(row);
+    const TRect item = commands->ItemRect(row);
+    SimulateClick(commands, (item.Left + item.Right) / 2, (item.Top + item.Bottom) / 2);
+    SimulateClick(FormPart<TButton>(customize, "AddBtn"), 3, 3);
+    SimulateClick(customize->DlgButtons()->Button(dbkOK), 3, 3);
+    kdr.Idle();
+    TControl* button = BandButtonOf(kFirstCustomBar, cmdApplyTemplate);
+    ASSERT_NE(button, nullptr);
     TModalDriver driver;
     driver.Then([] {
       TApplyTemplateForm* form = TApplyTemplateForm::Running();
@@ -105,8 +132,7 @@ TEST(DocumentDialogs, ATemplatePickedWithPreviewIsAppliedAsOneStep) {
       EXPECT_TRUE(form->PreviewApplied());
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
-    // A tool band button of the file group runs it.
-    kdr.Command(cmdApplyTemplate);
+    SimulateClick(button, button->Width() / 2, button->Height() / 2);
     kdr.Idle();
     ASSERT_TRUE(driver.Done());
     doc.UpdateSectionTable();

@@ -41,6 +41,8 @@
 #include "ui/commands/board/BoardState.h"
 #include "ui/commands/board/ControlBoard.h"
 #include "ui/commands/docbar/DocBar.h"
+#include "ui/commands/toolbars/CommandBar.h"
+#include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -537,4 +539,12 @@ TRect ShapeClientRect(TDoc& doc, TDocForm& form, TShape& shape) {
     return TRect{tl.X, tl.Y, br.X, br.Y};
   }
   return TRect{};
+}
+
+TControl* BandButtonOf(int bar, int32_t id) {
+  TCommandBarBand* band = CommandBarBand();
+  if (!band || !band->Bar(bar) || !(band->ShownBars() & (1u << bar))) return nullptr;
+  for (TControl* c : band->Bar(bar)->CommandControls())
+    if (c->Tag == id && c->Visible()) return c;
+  return nullptr;
 }

@@ -16,6 +16,7 @@
 #include "platform/base/Types.h"
 
 class TBitmap;
+class TControl;
 class TDoc;
 class TDocForm;
 class TField;
@@ -135,6 +136,9 @@ int32_t ChangedPixels(const TBitmap& before, const TBitmap& after, const TRect& 
 // The client rectangle of a floating shape on its page (empty when no
 // page holds it).
 TRect ShapeClientRect(TDoc& doc, TDocForm& form, TShape& shape);
+// The shown button of the command on a bar of the tool band (null when
+// the bar is off or does not hold it).
+TControl* BandButtonOf(int bar, int32_t id);
 
 // A click on the status bar's notification indicator; the strip it opens
 // (null when none opened).

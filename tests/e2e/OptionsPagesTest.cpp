@@ -26,12 +26,15 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/options/OptionsDialog.h"
+#include "ui/dialogs/settings/CaretOptionsDialog.h"
+#include "ui/dialogs/settings/DocFormatsDialog.h"
+#include "ui/dialogs/settings/PlainTextFilesDialog.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/proofing/SpellcheckersDialog.h"
 
 namespace {
 
-constexpr int32_t cmdOptions = 640, cmdMoreSpellingOptions = 831, cmdCustomizeColors = 8143;
+constexpr int32_t cmdDocFormats = 643, cmdOptions = 640, cmdMoreSpellingOptions = 831, cmdCustomizeColors = 8143;
 constexpr uint32_t lsSaveCaret = 1u << 3, scDoubledWords = 1u << 6;
 constexpr TColor kPageColor = 0x3070B0;
 constexpr int32_t csPageBackground = 3;
@@ -270,6 +273,96 @@ TEST(OptionsPages, TheSystemsSpellcheckerCannotBeUninstalled) {
     EXPECT_EQ(ReadFileBytes(system + "en_US" + ext), ReadFileBytes(SourceDir() + "/tests/data/spelling/en_US" + ext));
   EXPECT_TRUE(std::filesystem::exists(spelling + "en_US.ksc"));
   EXPECT_EQ(ReadFileBytes(spelling + "My Dictionary 1.tlx"), "Kestrane");
+}
+
+// The option dialogs behind the buttons of the Options pages and the menu:
+// what the user picks in each is in the settings file after OK, and the
+// next start reads it.  Plain Text Files (Load/Save page): always
+// Windows-1252 with LF only; Text Cursor Options (Accessibility page): a
+// 3-pixel overwrite cursor; Document Formats & Templates (its menu): new
+// documents in DOCX.
+TEST(OptionsPages, EachOptionDialogsChoiceIsOnDiskAfterOk) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Some words here."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TModalDriver options, inner;
+    bool plainShown = false, caretShown = false;
+    options.Then([&] {
+      TOptionsForm6* form = TOptionsForm6::Running();
+      ASSERT_NE(form, nullptr);
+      ShowPage(*form, 3);
+      TControl* plain = form->Control("TxtFilesBtn");
+      ASSERT_TRUE(plain && plain->Visible());
+      inner.Then([&] {
+        TTxtSettingsForm* d = TTxtSettingsForm::Running();
+        ASSERT_NE(d, nullptr);
+        plainShown = true;
+        // Opened on "show the dialog": the choices wait, disabled.
+        EXPECT_TRUE(d->AskButton()->Checked());
+        EXPECT_FALSE(d->Encodings()->Enabled());
+        SimulateClick(d->AlwaysButton(), 3, 3);
+        EXPECT_TRUE(d->Encodings()->Enabled());
+        d->Encodings()->MakeVisible(6);
+        const TRect r = d->Encodings()->ItemRect(6);
+        SimulateClick(d->Encodings(), (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        d->LineEnds()->SetItemIndex(2);
+        Press(*d, dbkOK);
+      });
+      SimulateClick(plain, 3, 3);
+      // The Accessibility page's text cursor button.
+      TControl* caret = nullptr;
+      for (int page = 0; page < 10 && !(caret && caret->Visible()); ++page) {
+        ShowPage(*form, page);
+        caret = form->Control("CaretBtn");
+      }
+      ASSERT_TRUE(caret && caret->Visible());
+      inner.Then([&] {
+        TCaretOptForm2* d = TCaretOptForm2::Running();
+        ASSERT_NE(d, nullptr);
+        caretShown = true;
+        auto* width = dynamic_cast<TComboBox*>(d->Control("OvrWidthCmbBx"));
+        ASSERT_NE(width, nullptr);
+        width->SetItemIndex(3);
+        if (width->OnChange) width->OnChange(width);
+        Press(*d, dbkOK);
+      });
+      SimulateClick(caret, 3, 3);
+      Press(*form, dbkOK);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdOptions));
+    kdr.Idle();
+    ASSERT_TRUE(options.Done());
+    EXPECT_TRUE(plainShown);
+    EXPECT_TRUE(caretShown);
+    EXPECT_EQ(LoadSaveOptions.TxtEncoding, 6);
+    EXPECT_EQ(LoadSaveOptions.TxtLineEnd, 2);
+    EXPECT_EQ(EditOptions.CaretFlags[2], 3);
+
+    TModalDriver formats;
+    formats.Then([&] {
+      TDocFmtAssocForm* d = TDocFmtAssocForm::Running();
+      ASSERT_NE(d, nullptr);
+      const int docx = d->DefaultFormat()->Items().IndexOf("MS Word DOCX");
+      ASSERT_GE(docx, 0);
+      d->DefaultFormat()->SetItemIndex(docx);
+      if (d->DefaultFormat()->OnChange) d->DefaultFormat()->OnChange(d->DefaultFormat());
+      Press(*d, dbkOK);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdDocFormats));
+    kdr.Idle();
+    ASSERT_TRUE(formats.Done());
+    EXPECT_TRUE(kdr.CloseMainWindow());
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    (void)kdr;
+    EXPECT_EQ(IniValue("LoadSave", "TxtEncoding"), "6");
+    EXPECT_EQ(IniValue("LoadSave", "TxtLineEnd"), "2");
+    EXPECT_EQ(IniValue("DefDocTemplates", "DefDocFmt"), DocFormatShortName(2));
+    EXPECT_EQ(LoadSaveOptions.TxtEncoding, 6);
+    EXPECT_EQ(EditOptions.CaretFlags[2], 3);
+  }));
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 // shows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
+#include "document/editing/selection/SelectionObjects.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/view/ViewGeometry.h"
@@ -13,12 +15,21 @@
 #include "document/model/formats/TableRow.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/shapes/ShapeProps.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/forms/DlgButtons.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/Menus.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
+#include "platform/testing/WindowImage.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestPictures.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
+#include "ui/commands/menus/MenuLoader.h"
+#include "ui/commands/menus/TextContextMenu.h"
+#include "ui/dialogs/pictures/PictureDialog.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/statusbar/StatusBar.h"
 #include "ui/docwindow/form/DocForm.h"
@@ -177,6 +188,119 @@ TEST(ShapeDrag, AnInlinePictureScaledByItsHandleKeepsTheSizeTheStatusBarShowed) 
     const int32_t noted = Noted(tmp);
     EXPECT_EQ(doc.Shapes.front()->GetScale().cx, noted / 10000);
     EXPECT_EQ(doc.Shapes.front()->GetScale().cy, noted % 10000);
+  }));
+}
+
+// The client rectangle and text position of an inline picture, from the
+// hit test; an empty rectangle when the window does not show it.
+TRect InlinePictureRect(TDocForm& form, const TShape& picture, TTextPos& at) {
+  TDocHitInfo hit;
+  for (int32_t y = 0; y < form.DocArea.Bottom; y += 3)
+    for (int32_t x = 0; x < form.DocArea.Right; x += 3) {
+      form.HitTest(x, y, hit);
+      if (hit.OnInlineObject && hit.InlineObject == &picture) {
+        at = hit.ObjectPos.Pos;
+        return hit.InlineObjectRect;
+      }
+    }
+  return TRect{};
+}
+
+// Pixels of a red picture that its handles darken (the red channel low,
+// whatever the selection colour laid over them).
+int32_t HandleInkIn(const TBitmap& picture, const TRect& r) {
+  int32_t ink = 0;
+  for (int32_t y = std::max(r.Top, 0); y < std::min(r.Bottom, picture.Height()); ++y)
+    for (int32_t x = std::max(r.Left, 0); x < std::min(r.Right, picture.Width()); ++x)
+      if ((picture.Pixel(x, y) & 0xFF) < 128) ++ink;
+  return ink;
+}
+
+// A click on an inline picture selects it with its handles and a double
+// click opens its format; a right click on another one selects that one
+// and opens the picture menu, whose wrap item the saved file keeps.
+TEST(ShapeDrag, AClickedPictureIsSelectedWithHandlesAndItsMenuActsOnIt) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/pictures.rtf");
+  const std::string pict =
+      "{\\pict\\pngblip\\picw20\\pich20\\picwgoal1440\\pichgoal1440 " + Hex(RedPngBytes(20, 20)) + "}";
+  WriteFileBytes(path, MakeRtf({"One " + pict + " two " + pict + " three.", "Second."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm& form = *kdr.ActiveWindow();
+    ASSERT_EQ(doc.Shapes.size(), 2u);
+    TShape& first = *doc.Shapes[0];
+    TShape& second = *doc.Shapes[1];
+    kdr.Idle();
+    TTextPos at{}, secondAt{};
+    const TRect r = InlinePictureRect(form, first, at);
+    const TRect r2 = InlinePictureRect(form, second, secondAt);
+    ASSERT_GT(r.Right, r.Left);
+    ASSERT_GT(r2.Right, r2.Left);
+    form.HideDocCaret();
+    TBitmap before(1, 1);
+    GrabWindowImage(form, before);
+    const TRect corner{r.Left, r.Top, r.Left + 6, r.Top + 6};
+    EXPECT_EQ(HandleInkIn(before, corner), 0);
+
+    kdr.ClickDocument((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    kdr.Idle();
+    ASSERT_EQ(doc.Selection->Count(), 1);
+    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, at);
+    EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(at.Par, at.Offset + 1));
+    EXPECT_EQ(CountSelectedObjects(doc, nullptr, nullptr, 1), 1);
+    form.HideDocCaret();
+    TBitmap selected(1, 1);
+    GrabWindowImage(form, selected);
+    EXPECT_GT(HandleInkIn(selected, corner), 4) << "the top-left handle";
+    // The other picture shows no handles.
+    EXPECT_EQ(HandleInkIn(selected, TRect{r2.Left, r2.Top, r2.Left + 6, r2.Top + 6}), 0);
+    // Its handles are there for the pointer too: the bottom-right one
+    // near the corner.
+    bool handle = false;
+    TDocHitInfo hit;
+    for (int32_t y = r.Bottom - 8; y <= r.Bottom + 8 && !handle; ++y)
+      for (int32_t x = r.Right - 8; x <= r.Right + 8 && !handle; ++x) {
+        form.HitTest(x, y, hit);
+        handle = hit.InlineHandle == 8;
+      }
+    EXPECT_TRUE(handle);
+
+    // A double click on it opens its format.
+    bool shown = false;
+    TModalDriver driver;
+    driver.Then([&shown] {
+      TShpFormatForm* dialog = TShpFormatForm::Running();
+      ASSERT_NE(dialog, nullptr);
+      shown = true;
+      SimulateClick(dialog->DlgButtons()->Button(dbkCancel), 3, 3);
+    });
+    kdr.DoubleClickDocument((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, at);
+
+    // The right click on the second picture selects it and opens its menu.
+    SimulateMouseDown(&form, TMouseButton::mbRight, (r2.Left + r2.Right) / 2, (r2.Top + r2.Bottom) / 2);
+    SimulateMouseUp(&form, TMouseButton::mbRight, (r2.Left + r2.Right) / 2, (r2.Top + r2.Bottom) / 2);
+    kdr.Idle();
+    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, secondAt);
+    EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(secondAt.Par, secondAt.Offset + 1));
+    ASSERT_NE(TextContextMenu(), nullptr);
+    EXPECT_TRUE(TextContextMenuParts() & cpObject) << TextContextMenuParts();
+    EXPECT_FALSE(TextContextMenuParts() & cpText) << TextContextMenuParts();
+    TMenuItem* square = FindMenuItemByCommand(*TextContextMenu(), 15082);
+    ASSERT_NE(square, nullptr);
+    EXPECT_TRUE(square->Enabled());
+    TextContextMenu()->CloseUp();
+    square->Click();
+    kdr.Idle();
+    EXPECT_TRUE(second.IsFloating());
+    EXPECT_FALSE(first.IsFloating());
+    const std::string saved = SaveAndRead(kdr, doc);
+    EXPECT_NE(saved.find("\\shpwr2"), std::string::npos) << saved;
+
   }));
 }
 

@@ -12,6 +12,7 @@
 #include "document/model/doc/Document.h"
 #include "platform/testing/TestInput.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/controls/ComCtrls.h"
 #include "platform/controls/Menus.h"
 #include "platform/input/Keys.h"
 #include "tests/e2e/E2eHarness.h"
@@ -30,7 +31,9 @@
 #include "ui/commands/customize/HotKeyDialogs.h"
 #include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/mainwindow/ToolbarUi.h"
+#include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/toolbars/ToolbarLayouts.h"
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
@@ -227,6 +230,62 @@ TEST(ToolBand, AButtonAddedToABarIsThereAfterARestart) {
     dialog->DlgButtons()->Button(dbkCancel)->Click();
     kdr.Idle();
     EXPECT_TRUE(barHolds(kCustomBar, added));
+  }));
+}
+
+// The More Options menu and the icon brightness bar edit the layout like the
+// other controls: Cancel puts them back, OK keeps them for the next run.
+TEST(ToolBand, MoreOptionsAndTheBrightnessBarChangeTheLayoutUntilCancel) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Some text."}));
+  bool names = true;
+  // Toolbar names switched in the menu, the brightness raised by two clicks.
+  auto change = [](TKdrSession& kdr, TCustomizeToolbarsForm& dialog) {
+    SimulateClick(dialog.MoreButton(), 3, 3);
+    TPopupMenu* menu = dialog.OptionsMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->IsOpen());
+    TMenuItem* item = FindMenuItemByCommand(*menu, 1501);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Checked(), GetToolbarManager().GetActiveSettings().ToolbarNames);
+    menu->CloseUp();
+    item->Click();
+    kdr.Idle();
+    // Two clicks on the bar's right arrow.
+    TScrollBar* bar = dialog.BrightnessBar();
+    for (int i = 0; i < 2; ++i) SimulateClick(bar, bar->Width() - 4, bar->Height() / 2);
+    kdr.Idle();
+  };
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    const TToolbarSettings& layout = GetToolbarManager().GetActiveSettings();
+    names = layout.ToolbarNames;
+    const int brightness = layout.IconBrightness;
+    kdr.Command(645);
+    TCustomizeToolbarsForm* dialog = CustomizeToolbarsForm();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->BrightnessBar()->Position(), brightness);
+    change(kdr, *dialog);
+    EXPECT_EQ(GetToolbarManager().GetActiveSettings().ToolbarNames, !names);
+    EXPECT_EQ(GetToolbarManager().GetActiveSettings().IconBrightness, brightness + 2);
+    EXPECT_TRUE(dialog->DefaultButton()->Enabled());
+    dialog->DlgButtons()->Button(dbkCancel)->Click();
+    kdr.Idle();
+    EXPECT_EQ(GetToolbarManager().GetActiveSettings().ToolbarNames, names);
+    EXPECT_EQ(GetToolbarManager().GetActiveSettings().IconBrightness, brightness);
+    // Again, kept with OK.
+    kdr.Command(645);
+    dialog = CustomizeToolbarsForm();
+    ASSERT_NE(dialog, nullptr);
+    change(kdr, *dialog);
+    dialog->DlgButtons()->Button(dbkOK)->Click();
+    kdr.Idle();
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    const TToolbarSettings& layout = GetToolbarManager().GetActiveSettings();
+    EXPECT_EQ(layout.ToolbarNames, !names);
+    EXPECT_EQ(layout.IconBrightness, 3);
   }));
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "document/editing/selection/SelectionObjects.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/lines/ListLabelLayout.h"
 #include "document/model/doc/Document.h"
@@ -253,7 +254,7 @@ void TDoc::ApplyPostActions() {
     Caret.Pos = post.Caret.Pos;
     int32_t last = std::max(post.FirstPage, view.LastVisiblePage(*this));
     if (EditedHeaderFooter) last = std::max(last, EditedPage);
-    if (!((ViewMode == vmDraft || ViewMode == vmDraftWrapped) && Mode(mfHasWrappingShapes))) last += 5;
+    if (!((ViewMode == vmDraft || ViewMode == vmDraftWrapped) && HasFloatingShapes(*this))) last += 5;
     // The status bar keeps the total it showed until the pages after the
     // edit are laid out again; the page limit no longer holds.
     KeepShownPageTotal = true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/editing/formatruns/FormatRuns.h"
+#include "document/editing/selection/SelectionObjects.h"
 #include "document/editing/text/TextEditing.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
@@ -196,6 +197,8 @@ void TDoc::GetSelCharFormat(const TCompoundFragment* fragment, const TTextRange&
 
 void TDoc::SelectionChanged() {
   TTypingState& state = TypingStateOf(*this);
+  state.AnchoredShapes.clear();
+  DropStaleEditedShape(*this);
   StopOccurrenceHighlight();
   state.FullSelection.clear();
   for (int32_t i = 0; i < Selection->Count(); ++i) state.FullSelection.push_back(*Selection->GetItem(i));
@@ -210,6 +213,7 @@ void TDoc::SelectionChanged() {
     SelectionParFormat = GetPar(Caret.Pos.Par)->Format;
     if (!Mode(mfKeepCurrentFormat)) CurrentCharFormat = GetCharFormatAt(Caret.Pos);
   }
+  if (HasSelection() && HasFloatingShapes(*this)) CollectAnchoredShapes(*this, *Selection, state.AnchoredShapes);
   // Over the selection the pointer shows another shape than over text.
   if (Window) GetMainWindowService().RequestCursorRefresh();
 }
@@ -247,7 +251,8 @@ void TDoc::SetSelection(int32_t startPar, int32_t startOffset, int32_t endPar, i
     ClearRange(*Selection->GetItem(0));
   }
   if (!(flags & 8)) SelectionChanged();
-  if (!Mode(mfQuietSelection) && Window && !Selection->Equals(*previous)) GetDocViewService().Repaint(*this);
+  if (!Mode(mfQuietSelection) && Window && !Selection->Equals(*previous))
+    RepaintRanges(*this, SelectionChangeRanges(*this, *previous));
   ReleaseFragment(previous);
   if (!(flags & 1)) GetMainWindowService().MarkUiDirty();
 }

@@ -13,6 +13,8 @@ class TDoc;
 class TField;
 class TMemory;
 
+class TShape;
+
 struct TTypingState {
   // The end of a selection that stays put while the other end moves.
   TCaretPos Anchor{};
@@ -20,6 +22,9 @@ struct TTypingState {
   // selection as made (before hidden paragraphs were taken out).
   std::vector<TTextRange> KeptRanges;
   std::vector<TTextRange> FullSelection;
+  // The floating shapes anchored in the selected paragraphs (filled when
+  // the selection changes).
+  std::vector<TShape*> AnchoredShapes;
   // The find start anchor: Start.Pos.Par 0x80000000 while unset.
   TTextRange FindStart{{{INT32_MIN, 0}, 0, 0}, {}};
   // The document's default language, which every new text takes (0:

@@ -103,6 +103,14 @@ struct TUnderlineRecord {
   int32_t Descent = 0;
 };
 
+// The selection is that one character (a picture selected as text shows
+// its frame and handles).
+bool IsOnlySelectedChar(const TDoc& doc, const TTextPos& at) {
+  if (!doc.Selection || doc.Selection->Count() != 1) return false;
+  const TTextRange& r = *doc.Selection->GetItem(0);
+  return r.Start.Pos == at && r.End.Pos == MakePos(at.Par, at.Offset + 1);
+}
+
 // Everything one TLine::Paint call shares with its drawing steps.
 struct TLinePaint {
   TLinePaint(TLine& l, TCanvas& c) : Line(l), Par(*l.Par), Doc(*l.Par->Doc), Dc(c) {}
@@ -1166,6 +1174,8 @@ void ScanRuns(TLinePaint& p) {
         paint.AutoColor = PaletteColor(csAutoText, clBlack);
         paint.Faded = p.Dimmed;
         paint.Printing = p.Doc.PrintPreview != 0;
+        paint.Selected = !p.Preview && !paint.Printing && !p.LabelLine &&
+                         IsOnlySelectedChar(p.Doc, MakePos(p.Par.GetIndex(), p.Line.FirstChar + index));
         shape->Picture->Paint(p.Dc, paint);
         break;
       }

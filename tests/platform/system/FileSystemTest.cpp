@@ -74,4 +74,29 @@ TEST(FileSystemTest, ShellRequestsInTestsAreRecordedNotCarriedOut) {
   EXPECT_EQ(s.Requests()[2].Folder, "Pick");
 }
 
+// The desktop's opener is asked and its answer counts: an opener that finds
+// no browser fails the address, so that the caller can say so.
+TEST(FileSystemTest, AnAddressOpensOnlyWhenTheDesktopsOpenerTookIt) {
+  TTempFolders folders;
+  const std::string bin = folders.Path("bin");
+  std::filesystem::create_directories(bin);
+  const std::string log = folders.Path("opened.txt"), code = folders.Path("code.txt");
+  WriteFileBytes(bin + "/xdg-open", "#!/bin/sh\necho \"$1\" >> '" + log + "'\nexit $(cat '" + code + "')\n");
+  ASSERT_EQ(chmod((bin + "/xdg-open").c_str(), 0755), 0);
+  const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+  // The desktop itself this time (the fake opener), not the tests' script.
+  TShellScript::Instance().End();
+  struct Case {
+    const char* exitCode;
+    bool opened;
+  } cases[] = {{"3", false}, {"4", false}, {"0", true}};
+  for (const Case& c : cases) {
+    WriteFileBytes(code, c.exitCode);
+    EXPECT_EQ(DesktopOpenUrl("https://example.com/help/"), c.opened) << c.exitCode;
+  }
+  setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_EQ(ReadFileBytes(log), "https://example.com/help/\nhttps://example.com/help/\nhttps://example.com/help/\n");
+}
+
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include "foundation/seams/DownloadService.h"
 #include "foundation/seams/SoundService.h"
+#include "foundation/seams/HyperlinkServices.h"
 #include "platform/system/Shell.h"
+#include "platform/testing/TestSeams.h"
 #include "tests/support/ScopedSeam.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,7 +27,7 @@ struct HelpTest : ::testing::Test {
   std::string OldHost = ProgramWebHost();
   void SetUp() override {
     SetProgramWebHost("kestrane.test");
-    TShellScript::Instance().Begin();
+    TShellScript::Instance().Begin({true, true, true, true});
   }
   void TearDown() override {
     SetProgramWebHost(OldHost);
@@ -70,6 +72,28 @@ TEST_F(HelpTest, UnknownIdOpensNothingAndPlaysNothing) {
   help.ShowContextHelp(1);
   EXPECT_TRUE(Opened().empty());
   EXPECT_TRUE(Sounds.Events.empty());
+}
+
+// Without a browser the user learns it, with the address on the clipboard.
+TEST_F(HelpTest, ARefusingDesktopLeavesTheAddressOnTheClipboard) {
+  struct TClipboard : THyperlinkServices {
+    std::string Text;
+    bool ActivateOpenDocument(const std::string&) override { return false; }
+    bool OpenDocumentPath(const std::string&) override { return false; }
+    void SetClipboardText(const std::string& text) override { Text = text; }
+  } clipboard;
+  RegisterHyperlinkServices(&clipboard);
+  TMessageBoxScript& boxes = TMessageBoxScript::Instance();
+  boxes.Begin({1});
+  TShellScript::Instance().Begin({false});
+  THelpManager help;
+  help.ShowContextHelp(9000);
+  RegisterHyperlinkServices(nullptr);
+  EXPECT_EQ(clipboard.Text, "https://kestrane.test/en/help/_font_format.htm");
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_NE(boxes.Shown()[0].Text.find("Error launching Web browser."), std::string::npos);
+  EXPECT_NE(boxes.Shown()[0].Text.find("https://kestrane.test/en/help/_font_format.htm"), std::string::npos);
+  boxes.End();
 }
 
 }  // namespace

@@ -10,13 +10,16 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/controls/ComCtrls.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/App.h"
 #include "platform/system/SystemInfo.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/mainwindow/ViewCommands.h"
+#include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/manager/CommandTable.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/commands/toolbars/ToolbarImages.h"
@@ -27,7 +30,7 @@
 namespace {
 
 TCustomizeToolbarsForm* g_form = nullptr;
-constexpr int32_t cmdSeparator = 150100, cmdNewRow = 150101;
+constexpr int32_t cmdSeparator = 150100, cmdNewRow = 150101, cmdFirstOption = 1500, cmdLastOption = 1506;
 
 const std::vector<std::string>& Chain() {
   RegisterFoundationFormClasses();
@@ -80,6 +83,9 @@ TCustomizeToolbarsForm::TCustomizeToolbarsForm(TComponent* owner) : TStdDlgForm(
   FUpBtn = FormPart<TButton>(this, "UpBtn");
   FDownBtn = FormPart<TButton>(this, "DownBtn");
   FDefBtn = FormPart<TButton>(this, "DefBtn");
+  FMoreBtn = FormPart<TButton>(this, "MoreBtn");
+  FBrightness = FormPart<TScrollBar>(this, "BrightnessTrackBar");
+  FBrightness->SetParams(0, 0, 4);
   SetStayOnTop(true);
   SetHelpContext(38000);
 
@@ -140,6 +146,24 @@ TCustomizeToolbarsForm::TCustomizeToolbarsForm(TComponent* owner) : TStdDlgForm(
   FUpBtn->OnClick = [this](TControl*) { MoveCommand(FBarList->ItemIndex(), -1); };
   FDownBtn->OnClick = [this](TControl*) { MoveCommand(FBarList->ItemIndex(), 1); };
   FDefBtn->OnClick = [this](TControl*) { (void)RestoreDefaults(); };
+  FBrightness->OnChange = [this](TControl*) {
+    if (!FUpdating) SetBrightness(FBrightness->Position());
+  };
+  FMoreBtn->OnClick = [this](TControl*) {
+    // Below the button, at its left.
+    if (!FOptions) {
+      FOptions = new TPopupMenu(this);
+      LoadMenuFromResource(*FOptions, "TBAROPT");
+      for (int i = 0; i < FOptions->Items()->Count(); ++i) {
+        TMenuItem* item = FOptions->Items()->Items(i);
+        const int32_t id = static_cast<int32_t>(item->Tag);
+        if (id >= cmdFirstOption && id <= cmdLastOption) item->OnClick = [this, id](TMenuItem*) { ChooseOption(id); };
+      }
+      FOptions->OnPopup = [this](TMenu*, TMenuItem*) { CheckOptions(); };
+    }
+    const TPoint at = FMoreBtn->ClientToScreen(TPoint{0, FMoreBtn->Height()});
+    FOptions->Popup(at.X, at.Y);
+  };
   Refresh();
 }
 
@@ -201,6 +225,8 @@ void TCustomizeToolbarsForm::Refresh() {
   FSizeBox->SetItemIndex(layout.ButtonSize);
   if (FRows->Text() != std::to_string(layout.CommandRows)) FRows->SetText(std::to_string(layout.CommandRows));
   FRows->SetEnabled(!ToolbarState().Vertical());
+  FBrightness->SetPosition(layout.IconBrightness);
+  CheckOptions();
   FDefBtn->SetEnabled(layout.Changed);
   FUpdating = false;
   FillBarLists();
@@ -300,6 +326,53 @@ bool TCustomizeToolbarsForm::RestoreDefaults() {
   // The defaults are kept as they are: nothing is stored for them.
   Refresh();
   return true;
+}
+
+void TCustomizeToolbarsForm::ChooseOption(int32_t id) {
+  TToolbarSettings& layout = Layout();
+  switch (id) {
+    case 1500:
+      layout.CompactSpacing = !layout.CompactSpacing;
+      // A vertical band stays wide enough for every shown bar.
+      if (layout.BandWidth != 0)
+        for (int bar = 0; bar < ToolbarCount; ++bar)
+          if (!layout.IsHidden(bar)) layout.BandWidth = std::max(layout.BandWidth, layout.MinimumBarWidth(bar));
+      break;
+    case 1501: layout.ToolbarNames = !layout.ToolbarNames; break;
+    case 1502:
+    case 1503:
+    case 1504: layout.TooltipMode = static_cast<uint8_t>(id - 1502); break;
+    case 1505:
+    case 1506: layout.ShowPreviews = !layout.ShowPreviews; break;
+    default: return;
+  }
+  Changed();
+}
+
+void TCustomizeToolbarsForm::CheckOptions() {
+  if (!FOptions) return;
+  const TToolbarSettings& layout = Layout();
+  for (int i = 0; i < FOptions->Items()->Count(); ++i) {
+    TMenuItem* item = FOptions->Items()->Items(i);
+    switch (item->Tag) {
+      case 1500: item->SetChecked(layout.CompactSpacing); break;
+      case 1501: item->SetChecked(layout.ToolbarNames); break;
+      case 1502:
+      case 1503:
+      case 1504: item->SetChecked(layout.TooltipMode == item->Tag - 1502); break;
+      case 1505:
+      case 1506: item->SetChecked(layout.ShowPreviews); break;
+      default: break;
+    }
+  }
+}
+
+void TCustomizeToolbarsForm::SetBrightness(int32_t level) {
+  if (level < 0 || level > 4 || Layout().IconBrightness == level) return;
+  Layout().IconBrightness = static_cast<uint8_t>(level);
+  Layout().Changed = true;
+  RebuildToolbars();
+  FDefBtn->SetEnabled(true);
 }
 
 void TCustomizeToolbarsForm::SetStyle(uint8_t style) {

@@ -1,8 +1,9 @@
 // The Customize Toolbars dialog (commands 645 and 646): a window that stays
 // on top while the program is in customisation mode.  The user picks a bar,
 // switches it on or off, adds commands from the list of its category,
-// removes and moves them, and sets the button size, the rows and the
-// context bars option; every change edits the active toolbar layout and
+// removes and moves them, and sets the button size, the rows, the icon
+// brightness, the context bars option and the options of its More Options
+// menu (spacing, bar names, tooltips, previews); every change edits the active toolbar layout and
 // shows on the band at once.  OK keeps the changes (the settings file
 // stores them), Cancel puts both layouts and the toolbar style back.
 #pragma once
@@ -18,6 +19,8 @@ class TCheckBox;
 class TComboBox;
 class TEdit;
 class TListBox;
+class TPopupMenu;
+class TScrollBar;
 class TRadioButton;
 class TToolbarSettings;
 
@@ -44,12 +47,21 @@ class TCustomizeToolbarsForm : public TStdDlgForm {
   // After the question; false when the user said No.
   bool RestoreDefaults();
   void SetStyle(uint8_t style);
+  // An item of the More Options menu (1500 compact spacing, 1501 toolbar
+  // names, 1502 to 1504 the tooltips, 1505 and 1506 the previews).
+  void ChooseOption(int32_t id);
+  // Icon brightness, 0 to 4.
+  void SetBrightness(int32_t level);
 
   int CustomisedBar() const { return FCustomisedBar; }
   TListBox* EnabledList() const { return FEnabled; }
   TListBox* CommandList() const { return FCommands; }
   TListBox* BarList() const { return FBarList; }
   TButton* DefaultButton() const { return FDefBtn; }
+  TButton* MoreButton() const { return FMoreBtn; }
+  TScrollBar* BrightnessBar() const { return FBrightness; }
+  // The More Options menu (built on the first use of the button).
+  TPopupMenu* OptionsMenu() const { return FOptions; }
   // The commands the available list offers (ids by line).
   std::vector<int32_t> AvailableCommands() const;
 
@@ -64,13 +76,17 @@ class TCustomizeToolbarsForm : public TStdDlgForm {
   std::vector<int32_t>& EditableContents(int bar);
   void Changed();
   void FillBarLists();
+  // The More Options menu's marks from the layout.
+  void CheckOptions();
 
   TRadioButton *FBandBtn, *FClassicBtn;
   TListBox *FEnabled, *FCommands, *FBarList;
   TCheckBox *FShown, *FContextChk;
   TComboBox *FSizeBox, *FCategory;
   TEdit* FRows;
-  TButton *FAddBtn, *FRemoveBtn, *FUpBtn, *FDownBtn, *FDefBtn;
+  TButton *FAddBtn, *FRemoveBtn, *FUpBtn, *FDownBtn, *FDefBtn, *FMoreBtn;
+  TScrollBar* FBrightness;
+  TPopupMenu* FOptions = nullptr;
   std::unique_ptr<TToolbarSettings> FSavedBands, FSavedClassic;
   int32_t FSavedStyle = 0;
   bool FAccepted = false;

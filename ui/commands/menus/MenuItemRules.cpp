@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "document/editing/selection/SelectionObjects.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/objects/Field.h"
@@ -144,7 +145,7 @@ void RegisterMenuItemRules() {
   // Submenus named by how many things of their kind the selection touches.
   SetMenuItemRule(150200, [](TMenuItemRefresh& r) {
     TDoc* doc = GetCommandTargetDoc();
-    Fix(r, Counted(txtMenuPictures, doc ? static_cast<int>(doc->SelectedShapes.size()) : 0));
+    Fix(r, Counted(txtMenuPictures, doc ? CountSelectedObjects(*doc, nullptr, nullptr, 1) : 0));
   });
   SetMenuItemRule(150202, [](TMenuItemRefresh& r) { Fix(r, Counted(txtMenuDropCaps, TouchedCount(fkDropCap, 255))); });
   SetMenuItemRule(150222,

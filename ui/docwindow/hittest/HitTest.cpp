@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "document/editing/selection/SelectionObjects.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/units/LayoutUnits.h"
@@ -53,17 +54,6 @@ TRect DocRect(const TBox& box) {
 // Characters that do not count as text: the marks that end paragraphs,
 // cells, rows and sections.
 bool IsNonTextChar(char16_t c) { return c == chParMark || c == chSectionBreak || c == chCellEnd || c == chRowEnd; }
-
-// The shape of an inline-object character.
-TShape* InlineShapeAt(TPar& par, int32_t index) {
-  if (index < 0 || index >= par.CharCount || par.GetChar(index) != chShape) return nullptr;
-  const int32_t at = par.CharToOffset(index);
-  const TMemory& text = *par.Text;
-  if (at < 0 || at + InlineCodeSize > text.Length()) return nullptr;
-  const uint8_t* p = text.Data() + at;
-  if (!IsCodeAt(p) || CodeAt(p) != icShape) return nullptr;
-  return TShape::FromHandle(static_cast<uint32_t>(CodeValueAt(p)));
-}
 
 bool IsSelectedShape(TDoc& doc, const TShape* shape) {
   const auto& selected = doc.SelectedShapes;
@@ -542,7 +532,7 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
 
   // Inline objects and their handles.
   if (info.InLineHeight && info.InLineWidth && (keyboardMenu || xAt(objectK) <= target)) {
-    if (TShape* shape = InlineShapeAt(par, info.ObjectPos.Pos.Offset)) {
+    if (TShape* shape = GetShapeAt(doc, parIndex, info.ObjectPos.Pos.Offset)) {
       info.OnInlineObject = true;
       info.InlineObject = shape;
       TInlineShapeMetrics m;

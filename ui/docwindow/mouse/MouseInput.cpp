@@ -221,6 +221,9 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
         GetMainWindowService().MarkUiDirty();
         Invalidate();
       }
+    } else if (HasText(hit) && !hit.InSelection && !hit.BesideLine && SelectInlineObject(*this, hit, false)) {
+      // A picture or line: the menu is about it, so it becomes the
+      // selection.
     } else if (HasText(hit) && !hit.InSelection && !hit.BesideLine) {
       FDoc->ClearSelection(0);
       PlaceCaretAt(hit.Caret);
@@ -359,6 +362,9 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
       return;
     }
   }
+  // A picture or line outside the selection becomes the selection, with
+  // its handles.
+  if (!hit.InSelection && SelectInlineObject(*this, hit, true)) return;
   // Elsewhere: the caret goes there and a character selection may follow.
   doc.ClearSelection(0);
   PlaceCaretAt(pos);

@@ -114,6 +114,23 @@ void TDocForm::ObjectDragRelease(uint32_t flags, TShiftState shift) {
 // ---------------------------------------------------------------------------
 // Inline pictures
 
+bool SelectInlineObject(TDocForm& form, const TDocHitInfo& hit, bool scroll) {
+  if (!hit.OnInlineObject || !hit.InlineObject || !form.Doc()) return false;
+  TDoc& doc = *form.Doc();
+  const TTextPos at = hit.ObjectPos.Pos;
+  doc.SelectInPar(at.Par, at.Offset, 1, 0);
+  form.SelectionAnchor = TCaretPos{at, 0, LineNotLocated};
+  form.PlaceCaretAt(form.SelectionAnchor);
+  if (scroll) {
+    const TRect& c = hit.InlineObjectRect;
+    const TPoint tl = form.ClientToDoc(TPoint{c.Left, c.Top}), br = form.ClientToDoc(TPoint{c.Right, c.Bottom});
+    // Only as far as it takes: the picture is where the user looks.
+    TPushedMode least(doc, mfNoCaretScroll);
+    doc.ScrollRectIntoView(TRect{tl.X, tl.Y, br.X, br.Y}, 0, false);
+  }
+  return true;
+}
+
 bool TDocForm::PictureHandlePress(const TDocHitInfo& hit, TPoint point) {
   if (!hit.InlineHandle || !hit.InlineObject || hit.InlineObject->IsHorizontalRule()) return false;
   TDoc& doc = *FDoc;

@@ -12,7 +12,9 @@
 
 class TBox;
 class TDoc;
+class TDocForm;
 class TShape;
+struct TDocHitInfo;
 struct TWrapPoint;
 struct TRowDefinition;
 
@@ -156,8 +158,12 @@ std::vector<TWrapPoint> PolygonWithDrag(std::vector<TWrapPoint> polygon, int32_t
 // counts as four points; three stay).
 bool CanRemoveWrapVertex(const TShape& shape);
 // The shape that the window edits the wrap points of stops being edited
-// unless it is still the one selected shape and wrapped tight or through.
+// unless it is still selected and wrapped tight or through.
 void ForgetWrapEditShape(TDoc& doc);
+// Selects the inline picture or line under the pointer as its one
+// character, the caret at its start (scroll: its rectangle comes into
+// view); false when the pointer is on none.
+bool SelectInlineObject(TDocForm& form, const TDocHitInfo& hit, bool scroll);
 
 // A table's rows moved so that their smallest left edge becomes newLeft
 // (twips); they become left-aligned.

@@ -22,6 +22,7 @@
 #include "document/model/shapes/Shape.h"
 #include "document/model/shapes/ShapePlacement.h"
 #include "document/model/text/Line.h"
+#include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
 #include "foundation/settings/Options.h"
@@ -36,7 +37,21 @@
 namespace {
 
 // "Picture format".
-constexpr int32_t cmdPictureFormat = 15000;
+constexpr int32_t cmdPictureFormat = 15000, cmdHorizontalLineFormat = 15110;
+
+// A double click on an inline picture selects it and opens its format (the
+// line format for a horizontal line).
+bool InlineObjectDoubleClick(TDocForm& form, const TDocHitInfo& hit) {
+  if (hit.BesideLine || !hit.OnInlineObject || !hit.InlineObject || !form.Doc()) return false;
+  TDoc& doc = *form.Doc();
+  if (!doc.IsSingleObjectSelected() || !(doc.Selection->GetItem(0)->Start.Pos == hit.ObjectPos.Pos)) {
+    doc.ClearSelection(0);
+    SelectInlineObject(form, hit, false);
+  }
+  if (!doc.IsReadOnly())
+    RunDocWindowCommand(hit.InlineObject->IsHorizontalRule() ? cmdHorizontalLineFormat : cmdPictureFormat);
+  return true;
+}
 
 TRect OffsetRect(const TRect& r, int32_t dx, int32_t dy) {
   return TRect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
@@ -256,7 +271,8 @@ bool TDocForm::ObjectDoubleClick(const TDocHitInfo& hit) {
     // On a cell border nothing more happens; an insertion mark inserts
     // once more.
     if (hit.BorderKind && !hit.InsertMark.Kind) return true;
-    return InsertMarkPress(hit);
+    if (InsertMarkPress(hit)) return true;
+    return InlineObjectDoubleClick(*this, hit);
   }
   if (hit.Shape && !IsSelected(*FDoc, hit.Shape)) FDoc->SelectedShapes = {hit.Shape};
   RunDocWindowCommand(cmdPictureFormat);

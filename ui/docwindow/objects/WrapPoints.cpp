@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/selection/SelectionObjects.h"
 #include "document/editing/shapes/ShapeOperations.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
@@ -72,15 +73,7 @@ bool CanRemoveWrapVertex(const TShape& shape) {
   return n < 3 || n > 3;
 }
 
-void ForgetWrapEditShape(TDoc& doc) {
-  TViewGeometry& g = doc.GetGeometry();
-  if (!g.WrapEditShape) return;
-  const bool alone = doc.SelectedShapes.size() == 1 && doc.SelectedShapes.front() == g.WrapEditShape;
-  if (alone && (g.WrapEditShape->Props.WrapKind == wkTight || g.WrapEditShape->Props.WrapKind == wkThrough)) return;
-  g.WrapEditShape = nullptr;
-  g.WrapDragVertex = INT32_MIN;
-  doc.ScheduleRepaint(0);
-}
+void ForgetWrapEditShape(TDoc& doc) { DropStaleEditedShape(doc); }
 
 TPoint TDocForm::PointToPolygonUnits(TPoint point) {
   TDoc& doc = *FDoc;

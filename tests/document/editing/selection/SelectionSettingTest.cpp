@@ -3,11 +3,16 @@
 // field boundaries and the typing format.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/text/TextEditing.h"
+#include "document/editing/selection/SelectionObjects.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
+#include "tests/support/FakeParServices.h"
 #include "tests/document/editing/dispatch/EditTestSupport.h"
 
 namespace {
@@ -22,6 +27,23 @@ std::string Ranges(const TCompoundFragment& f) {
     out += std::to_string(r.Start.Pos.Par) + ":" + std::to_string(r.Start.Pos.Offset) + "-" +
            std::to_string(r.End.Pos.Par) + ":" + std::to_string(r.End.Pos.Offset);
   }
+  return out;
+}
+
+// What a change of the selection paints again, measured from the
+// selection before it.
+std::string Change(TDoc& doc, const std::function<void()>& change) {
+  TCompoundFragment* before = CloneFragment(*doc.Selection);
+  change();
+  std::string out;
+  for (const TTextRange& r : SelectionChangeRanges(doc, *before)) {
+    TCompoundFragment* one = AcquireFragment();
+    one->SetCount(0);
+    one->Insert(0, r);
+    out += (out.empty() ? "" : " ") + Ranges(*one);
+    ReleaseFragment(one);
+  }
+  ReleaseFragment(before);
   return out;
 }
 
@@ -145,13 +167,93 @@ TEST_F(SelectionSetting, ClearingABareCaretChangesAndRepaintsNothing) {
   TDoc& doc = t.Doc();
   AttachWindow(doc);
   doc.PlaceCaretAt(Pos(0, 2), 0);
-  const int repaints = View.Repaints;
   const std::string before = Ranges(*doc.Selection);
-  doc.ClearSelection(0);
+  EXPECT_EQ(Change(doc, [&] { doc.ClearSelection(0); }), "");
   EXPECT_EQ(Ranges(*doc.Selection), before);
-  EXPECT_EQ(View.Repaints, repaints);
-  doc.SetSelection(0, 0, 0, 2, 0);
-  EXPECT_GT(View.Repaints, repaints);
+  EXPECT_EQ(Change(doc, [&] { doc.SetSelection(0, 0, 0, 2, 0); }), "0:0-0:2");
+}
+
+class SelectionRepaint : public ::testing::Test {
+ protected:
+  TFakeDocHost Host;
+  TLineLayoutService View;
+};
+
+// Only what a change of the selection touched is painted again: the
+// difference between one range and the next, the old ranges when the
+// selection goes, the span of both for several ranges.
+TEST_F(SelectionRepaint, OnlyWhatTheSelectionChangeTouchedIsPainted) {
+  TTestDoc t("one two three four\nfive six");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  const int whole = View.Repaints;
+  struct Case {
+    int32_t a, b, c, d;
+    const char* painted;
+  } cases[] = {
+      {0, 0, 0, 3, "0:0-0:3"},          // from nothing: the new range
+      {0, 0, 0, 7, "0:3-0:7"},          // grown at its end
+      {0, 4, 0, 7, "0:0-0:4"},          // shrunk at its start
+      {0, 2, 0, 9, "0:2-0:4 0:7-0:9"},  // grown at both ends
+      {1, 0, 1, 4, "0:2-0:9 1:0-1:4"},  // apart: both
+      {1, 0, 1, 4, ""},                 // the same: nothing
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Change(doc, [&] { doc.SetSelection(c.a, c.b, c.c, c.d, 0); }), c.painted) << c.painted;
+  // Cleared: the ranges it had.
+  EXPECT_EQ(Change(doc, [&] { doc.ClearSelection(0); }), "1:0-1:4");
+  // Two ranges and a third added: the span of them all.
+  doc.SetSelection(0, 0, 0, 3, 0);
+  doc.BeginMultiSelection();
+  EXPECT_EQ(Change(doc, [&] { doc.SetSelection(1, 0, 1, 4, 4); }), "0:0-1:4");
+  EXPECT_EQ(View.Repaints, whole) << "nothing painted the whole window";
+}
+
+// A selected picture shows handles: a selection grown out of it is painted
+// whole, so that they go.
+TEST_F(SelectionRepaint, ASelectionGrownOutOfAPictureIsPaintedWhole) {
+  auto* picture = new TShape(nullptr);
+  TTestDoc t("ab{shape=" + std::to_string(picture->Handle()) + "}cd");
+  TDoc& doc = t.Doc();
+  doc.AddShape(picture);
+  AttachWindow(doc);
+  doc.SetSelection(0, 2, 0, 3, 0);
+  EXPECT_EQ(Change(doc, [&] { doc.SetSelection(0, 1, 0, 4, 0); }), "0:1-0:4");
+  // Grown from plain text the difference is enough.
+  EXPECT_EQ(Change(doc, [&] { doc.SetSelection(0, 0, 0, 4, 0); }), "0:0-0:1");
+}
+
+// The objects of a selection: inline pictures and lines by kind, with
+// their one-character ranges, and the character that holds a shape.
+TEST_F(SelectionRepaint, SelectedPicturesAndLinesAreCountedByKind) {
+  TFakeParServices services;
+  auto* a = new TShape(nullptr);
+  auto* rule = new TShape(nullptr);
+  auto* b = new TShape(nullptr);
+  rule->Props.SetProp(spHorizRule, 1);
+  services.Rules = {rule->Handle()};
+  const auto tag = [](TShape* s) { return "{shape=" + std::to_string(s->Handle()) + "}"; };
+  TTestDoc t("x" + tag(a) + "y" + tag(rule) + "\nz" + tag(b));
+  TDoc& doc = t.Doc();
+  for (TShape* s : {a, rule, b}) doc.AddShape(s);
+  EXPECT_EQ(GetShapeAt(doc, 0, 1), a);
+  EXPECT_EQ(GetShapeAt(doc, 0, 0), nullptr);
+  EXPECT_EQ(GetShapeAt(doc, 1, 1), b);
+  EXPECT_EQ(GetShapeAt(doc, 5, 0), nullptr);
+  EXPECT_EQ(CountSelectedObjects(doc, nullptr, nullptr, 3), 0) << "no selection";
+  doc.SetSelection(0, 0, 1, 2, 0);
+  std::vector<TShape*> list;
+  TCompoundFragment* found = AcquireFragment();
+  EXPECT_EQ(CountSelectedObjects(doc, &list, found, 1), 2);
+  EXPECT_EQ(list, (std::vector<TShape*>{a, b}));
+  EXPECT_EQ(Ranges(*found), "0:1-0:2 1:1-1:2");
+  EXPECT_EQ(CountSelectedObjects(doc, &list, found, 2), 1);
+  EXPECT_EQ(list, (std::vector<TShape*>{rule}));
+  EXPECT_EQ(Ranges(*found), "0:3-0:4");
+  ReleaseFragment(found);
+  // A range that ends before a picture does not hold it.
+  doc.SetSelection(0, 0, 0, 1, 0);
+  EXPECT_EQ(CountSelectedObjects(doc, nullptr, nullptr, 3), 0);
 }
 
 }  // namespace
