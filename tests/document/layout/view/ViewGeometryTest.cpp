@@ -74,6 +74,19 @@ TEST_F(ViewGeometryTest, PrintLayoutPlacesPagesInRowsByZoomAndFitMode) {
   }
 }
 
+TEST_F(ViewGeometryTest, ASinglePageOfTheTwoPagesViewShowsAloneInTheMiddle) {
+  // Centred pages, the title page alone: one page takes no slot beside an
+  // empty one; two pages still share a row.
+  GeneralOptions.FlagsDOn = SavedGeneral.FlagsDOn | 0x40 | 0x100;
+  TDoc& one = Build("aa");
+  Arrange(one, 100, vmPrintLayout, zfTwoPages);
+  EXPECT_EQ(PageRects(one), (std::vector<TRect>{Rect(300, 10, 500, 210)}));
+  GeneralOptions.FlagsDOn = (SavedGeneral.FlagsDOn | 0x40) & ~0x100u;
+  TDoc& two = Build("aa{page}\nbb");
+  Arrange(two, 100, vmPrintLayout, zfTwoPages);
+  EXPECT_EQ(PageRects(two), (std::vector<TRect>{Rect(195, 10, 395, 210), Rect(405, 10, 605, 210)}));
+}
+
 TEST_F(ViewGeometryTest, TheTitlePageAloneShiftsTheVisiblePages) {
   GeneralOptions.FlagsDOn |= 0x100;
   TDoc& doc = Build(ThreePages, 800, 150);
