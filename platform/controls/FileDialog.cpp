@@ -92,8 +92,8 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
     // A start folder that is gone (or was never made, as the Documents
     // folder of a new user) gives way to the nearest folder above it that
     // exists, else the home folder: never the process's working folder.
-    {
-      QString folder = req.Folder.empty() ? QString() : QDir::cleanPath(Q(req.Folder));
+    if (!req.Folder.empty()) {
+      QString folder = QDir::cleanPath(Q(req.Folder));
       while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
         const QString up = QFileInfo(folder).path();
         folder = up == folder ? QString() : up;

@@ -193,10 +193,10 @@ TEST_F(ViewGeometryTest, TheCaretScrollModeLeavesRoomAboveAndBelowThePages) {
     int32_t Mode;
     int32_t Top, CanvasHeight;
   } const cases[] = {
-      {3, 10, 430},         // ordinary: the gaps only
-      {0, 10, 430 + 360},   // near the top: nine tenths of the window below
-      {1, 210, 430 + 400},  // centred: half the window above and below
-      {2, 370, 430 + 360},  // near the bottom: nine tenths above
+      {3, 10, 430},        // ordinary: the gaps only
+      {0, 10, 430 + 360},  // near the top: nine tenths of the window below
+      {1, 10, 430 + 200},  // centred: half the window below, none above the first page
+      {2, 10, 430},        // near the bottom: no grey above the first page either
   };
   for (const auto& c : cases) {
     EditOptions.PrefCurPos = c.Mode;
