@@ -66,7 +66,12 @@ void TStdDlgForm::DlgButtonClick(TControl* sender) {
 // ---------------------------------------------------------------- TFloatingNonModalForm
 
 void TFloatingNonModalForm::ShowFloating(TFloatingNonModalForm* form, bool show) {
-  if (!form || form->Visible()) return;
+  if (!form) return;
+  if (form->Visible()) {
+    // Asked for again (its hot key): it comes back above the other windows.
+    if (show) form->BringToFront();
+    return;
+  }
   if (!form->Placed) {
     GetMainWindowService().PlaceFormAtBottom(form, form->BottomOffset);
     form->Placed = true;

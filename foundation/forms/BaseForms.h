@@ -59,8 +59,8 @@ class TFloatingNonModalForm : public TFormEx {
   uint8_t BottomOffset = 0;
   bool Placed = false;
   // Places the form over the bottom of the main window the first time;
-  // shows it and brings it to front when show is set.  Nothing happens
-  // while it is visible.
+  // shows it and brings it to front when show is set; a visible form is
+  // only brought to front.
   static void ShowFloating(TFloatingNonModalForm* form, bool show);
 };
 

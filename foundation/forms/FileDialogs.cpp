@@ -76,6 +76,11 @@ std::string StartFolderOf(const std::string& folder) {
   return folder;
 }
 
+std::string SaveStartFolder(const std::string& otherwise) {
+  const std::string& folder = DialogFolders()[kSaveFolderSlot];
+  return folder.empty() ? otherwise : folder;
+}
+
 // ---------------------------------------------------------------- TOpenDialog
 
 TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}

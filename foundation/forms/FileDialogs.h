@@ -28,6 +28,11 @@ enum TOpenOption : uint32_t {
 // settings), each a folder path or empty.
 constexpr int kFolderSlotCount = 6;
 std::array<std::string, kFolderSlotCount>& DialogFolders();
+// The slot of the folder the user last saved a document in.
+constexpr int8_t kSaveFolderSlot = 2;
+// Where a save dialog starts: the folder the user last saved in, else the
+// given one (the Documents folder).
+std::string SaveStartFolder(const std::string& otherwise);
 
 class TOpenDialog : public TComponent {
  public:

@@ -10,6 +10,10 @@
 
 class TForm;
 
+// What the status bar shows instead of its fields: nothing (the fields
+// come back), a progress bar with a text, or a text alone.
+enum class TStatusMessageKind : uint8_t { None = 0, Progress = 1, Text = 2 };
+
 class TMainWindowService {
  public:
   virtual ~TMainWindowService() = default;
@@ -31,8 +35,9 @@ class TMainWindowService {
   virtual void EndProgress(bool /*fill*/) {}
   // True once the main window has begun to close.
   virtual bool Closing() { return false; }
-  // Sets the status bar's message (kind 0 with no text clears it).
-  virtual void ShowStatusMessage(uint8_t /*kind*/, std::string_view /*text*/) {}
+  // Sets the status bar's message; None, or a text message without text,
+  // ends it and the fields show again.
+  virtual void ShowStatusMessage(TStatusMessageKind /*kind*/, std::string_view /*text*/) {}
   // Sets one of the main window's pending-work flags (the numbers below),
   // whose work the idle handler does.
   virtual void SetPendingWork(int /*flag*/) {}

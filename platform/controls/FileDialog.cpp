@@ -89,7 +89,18 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
       selectNameFilter(filters[i]);
       FTypeIndex = i + 1;
     }
-    if (!req.Folder.empty()) setDirectory(Q(req.Folder));
+    // A start folder that is gone (or was never made, as the Documents
+    // folder of a new user) gives way to the nearest folder above it that
+    // exists, else the home folder: never the process's working folder.
+    if (!req.Folder.empty()) {
+      QString folder = QDir::cleanPath(Q(req.Folder));
+      while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString up = QFileInfo(folder).path();
+        folder = up == folder ? QString() : up;
+      }
+      if (folder.isEmpty() || folder == "." || QFileInfo(folder).isRelative()) folder = QDir::homePath();
+      setDirectory(folder);
+    }
     if (!req.FileName.empty()) selectFile(Q(req.FileName));
 
     auto* grid = qobject_cast<QGridLayout*>(layout());

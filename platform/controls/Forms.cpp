@@ -283,6 +283,13 @@ void TForm::BringToFront() {
   QWidget* w = Host()->Widget;
   w->raise();
   w->activateWindow();
+  // The windows that stay on top stay above the one raised, as a window
+  // manager keeps them (and as nothing else does without one).
+  if (FStayOnTop) return;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top != w && top->isVisible() && (top->windowFlags() & Qt::WindowStaysOnTopHint) &&
+        top->windowType() != Qt::ToolTip && top->windowType() != Qt::Popup)
+      top->raise();
 }
 
 bool TForm::SetProperty(const std::string& name, const TPropValue& v) {

@@ -336,6 +336,9 @@ TSpellRunResult RunSpellcheck(TDoc& doc, TSpellDialogHost& dialog, bool singleWo
     }
   }
   doc.RestartSpelling();
+  // While the run went on, the window was painted without marks (the
+  // background check waits for the run): it is painted again with them.
+  doc.SpellRepaintOnce = true;
   return run.Result;
 }
 

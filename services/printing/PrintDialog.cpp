@@ -8,6 +8,8 @@
 #include "foundation/controls/FormClasses.h"
 #include "foundation/core/MeasurementUnits.h"
 #include "foundation/core/TextFormat.h"
+#include "foundation/files/FileUtils.h"
+#include "foundation/forms/FileDialogs.h"
 #include "foundation/forms/FormParts.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
@@ -333,7 +335,7 @@ bool ShowPrintDialog(TDoc& doc, int32_t pageCount, int32_t envelopes, int32_t cu
   request.Title = Txt(txtPrintPdfTitle);
   request.AcceptLabel = Txt(txtSave);
   request.Types = {{Txt(txtPrintPdfFiles), "*.pdf"}};
-  request.Folder = GetDocumentHost().DocumentsFolder();
+  request.Folder = SaveStartFolder(GetDocumentHost().DocumentsFolder());
   // The document's own name with ".pdf".
   std::string name = doc.FilePath.substr(doc.FilePath.rfind('/') + 1);
   if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
@@ -343,5 +345,6 @@ bool ShowPrintDialog(TDoc& doc, int32_t pageCount, int32_t envelopes, int32_t cu
   const TFileDialogResult result = RunFileDialog(request, {});
   if (!result.Ok || result.Files.empty()) return false;
   choice.PdfPath = result.Files.front();
+  DialogFolders()[kSaveFolderSlot] = FolderOf(choice.PdfPath);
   return true;
 }

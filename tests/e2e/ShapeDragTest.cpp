@@ -21,6 +21,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/Keys.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/WindowImage.h"
 #include "tests/e2e/E2eHarness.h"
@@ -169,6 +170,19 @@ TEST(ShapeDrag, AnInlinePictureScaledByItsHandleKeepsTheSizeTheStatusBarShowed) 
     const std::string shown = kdr.Main().StatusBar()->MessageText();
     SimulateMouseUp(&form, TMouseButton::mbLeft, corner.X + w / 2, corner.Y + h / 4);
     kdr.Idle();
+    // The drag's message gone, the bar shows its fields again.
+    TStatusBar& bar = *kdr.Main().StatusBar();
+    EXPECT_EQ(bar.MessageKind(), TStatusMessageKind::None);
+    EXPECT_EQ(bar.MessageText(), "");
+    EXPECT_FALSE(kdr.StatusField(sbPage).empty());
+    TBitmap painted(1, 1);
+    GrabWindowImage(bar, painted);
+    const TRect field = bar.GetFieldRect(sbPage);
+    const TColor face = painted.Pixel(field.Left + 1, field.Bottom - 2);
+    int32_t ink = 0;
+    for (int32_t y = field.Top + 1; y < field.Bottom - 1; ++y)
+      for (int32_t x = field.Left + 1; x < field.Right - 1; ++x) ink += painted.Pixel(x, y) != face;
+    EXPECT_GT(ink, 20) << "the page field is not painted";
     const int32_t scaleX = picture.Props.ScaleX, scaleY = picture.Props.ScaleY;
     EXPECT_NEAR(scaleX, 150, 3);
     EXPECT_NEAR(scaleY, 125, 3);

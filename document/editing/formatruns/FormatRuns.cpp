@@ -392,7 +392,8 @@ void TDoc::SelectSimilarFormatting(bool byCharacter, bool byParagraph) {
       ScrollCaretIntoView(4);
     }
     GetDocViewService().Repaint(*this);
-    GetMainWindowService().ShowStatusMessage(0, ::Format(Txt(txtSimilarFragmentsFound), {Selection->Count()}));
+    GetMainWindowService().ShowStatusMessage(TStatusMessageKind::Text,
+                                             ::Format(Txt(txtSimilarFragmentsFound), {Selection->Count()}));
   }
   GetMainWindowService().MarkUiDirty();
 }

@@ -338,7 +338,7 @@ bool TDocDispatcher::OpenDocument(const std::string& path, int32_t format, uint8
       IsUntitled(*FOpen.front()) && UndoListEmpty(*FOpen.front()) && !FOpen.front()->Modified)
     CloseDocument(FOpen.front(), true);
   ++OpenedCount;
-  if (!(DocDispFlags() & ddfLeaveStatusText)) GetMainWindowService().ShowStatusMessage(0, {});
+  if (!(DocDispFlags() & ddfLeaveStatusText)) GetMainWindowService().ShowStatusMessage(TStatusMessageKind::None, {});
   if (opened->Window) opened->Window->InvalidateAll();
   return true;
 }
@@ -422,7 +422,7 @@ bool TDocDispatcher::NewDocument(const std::string& templateName, int32_t format
   made->SavedUndoIndex = -1;
   made->SetModified(false);
   ++OpenedCount;
-  GetMainWindowService().ShowStatusMessage(0, {});
+  GetMainWindowService().ShowStatusMessage(TStatusMessageKind::None, {});
   return true;
 }
 

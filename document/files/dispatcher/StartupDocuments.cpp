@@ -173,7 +173,7 @@ void TDocDispatcher::ReopenLastDocuments() {
   } else {
     PathToActivate.clear();
   }
-  GetMainWindowService().ShowStatusMessage(0, {});
+  GetMainWindowService().ShowStatusMessage(TStatusMessageKind::None, {});
 }
 
 void TDocDispatcher::RestoreWindowPlacement(TDoc& doc) {

@@ -97,7 +97,7 @@ int ConvertDocumentsWith(const std::vector<std::string>& files, const std::strin
     const std::string& path = files[static_cast<size_t>(i)];
     if (!FileExists(path) || path.compare(0, source.size(), source) != 0) continue;
     GetMainWindowService().ShowStatusMessage(
-        2, Format(Txt(txtConvertingDocument), {i + 1, count, path.substr(path.rfind('/') + 1)}));
+        TStatusMessageKind::Text, Format(Txt(txtConvertingDocument), {i + 1, count, path.substr(path.rfind('/') + 1)}));
     std::unique_ptr<TDoc> doc(NewHeadlessDoc());
     doc->NoSharingQuestion = true;
     doc->WholeDocument = true;
@@ -129,6 +129,6 @@ int ConvertDocumentsWith(const std::vector<std::string>& files, const std::strin
     if (result == scSaved) ++written;
   }
   GetMainWindowService().MarkUiDirty();
-  GetMainWindowService().ShowStatusMessage(0, {});
+  GetMainWindowService().ShowStatusMessage(TStatusMessageKind::None, {});
   return written;
 }

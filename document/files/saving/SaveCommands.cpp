@@ -47,8 +47,6 @@ TSaveEncodingChooser gEncodingChooser = nullptr;
 constexpr size_t kEncodingSampleChars = 131072;
 // General flag: Save As offers the document's own folder.
 constexpr uint32_t goSaveInDocumentFolder = 0x8000;
-// The dialogs' folder slot of saved documents.
-constexpr int8_t kSaveFolderSlot = 2;
 
 // Opens the document's file again (read and write, others may read),
 // except on a removable drive.
@@ -86,10 +84,7 @@ bool IsInTemporaryFolder(const std::string& path) {
 }
 
 // The start folder of the save dialog's slot (empty: the dialog decides).
-std::string SaveFolder() {
-  const std::string& folder = DialogFolders()[kSaveFolderSlot];
-  return folder.empty() ? GetDocumentHost().DocumentsFolder() : folder;
-}
+std::string SaveFolder() { return SaveStartFolder(GetDocumentHost().DocumentsFolder()); }
 
 // Writes a copy of the document in a format (asking the password of an
 // encrypted one), the document keeping its own format and password; the
@@ -290,18 +285,17 @@ int TDoc::SaveAs(const std::string& proposedPath, bool withDialog) {
       proposal = ChangeFileExtension(proposal, DocFormatExtension(fallback));
     }
     if (Mode(mfNeverSaved) && (LoadSaveOptions.Flags & lsSuggestFileName)) proposal = SuggestFileName(proposal, false);
-    const bool ownFolder = (GeneralOptions.Flags & goSaveInDocumentFolder) != 0;
+    // A document never saved, or a restored safe copy, has no folder of its
+    // own yet: its dialog starts where the user last saved.
+    const bool ownFolder =
+        (GeneralOptions.Flags & goSaveInDocumentFolder) != 0 && !Mode(mfNeverSaved) && !Mode(mfRestoredFromSafeCopy);
     const bool offerMove = FileExists(FilePath) && !Mode(mfReadOnly) && !OpenedAsCopy &&
                            !Mode(mfRestoredFromSafeCopy) && !GetDocumentHost().IsVedovoRuda(*this);
     for (;;) {
       dialog.FileName = Utf8ToUtf16(FileNameOf(proposal));
-      if (ownFolder && !FolderOf(proposal).empty()) {
-        dialog.InitialDir = Utf8ToUtf16(FolderOf(proposal));
-        dialog.FolderSlot = -1;
-      } else {
-        dialog.InitialDir = Utf8ToUtf16(SaveFolder());
-        dialog.FolderSlot = kSaveFolderSlot;
-      }
+      // Where the user saves is where the next save starts.
+      dialog.InitialDir = Utf8ToUtf16(ownFolder && !FolderOf(proposal).empty() ? FolderOf(proposal) : SaveFolder());
+      dialog.FolderSlot = kSaveFolderSlot;
       dialog.CheckBox = offerMove ? 1 : 0;
       dialog.CheckBoxCaption = offerMove ? Txt(txtMoveFile) : std::string();
       // The proposal is the document itself: no preview of it at first.

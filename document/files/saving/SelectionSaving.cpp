@@ -42,17 +42,12 @@ namespace {
 
 // The sound of a document written.
 constexpr uint32_t seSaveDocument = 2060;
-// The dialogs' folder slot of saved documents.
-constexpr int8_t kSaveFolderSlot = 2;
 // The longest clip name proposed from the text.
 constexpr size_t kClipNameChars = 50;
 // The pending work of the main window: the Clip Library is scanned again.
 constexpr int kClipLibraryRescan = 18;
 
-std::string SaveFolder() {
-  const std::string& folder = DialogFolders()[kSaveFolderSlot];
-  return folder.empty() ? GetDocumentHost().DocumentsFolder() : folder;
-}
+std::string SaveFolder() { return SaveStartFolder(GetDocumentHost().DocumentsFolder()); }
 
 // The range with its start before its end.
 TTextRange Ordered(TTextRange range) {

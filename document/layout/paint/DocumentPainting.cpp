@@ -228,6 +228,9 @@ void TDoc::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
     }
   }
 
+  // Set when the Spotlight's re-centring moved the view: this picture is
+  // not shown, the paint is done again at the new place.
+  bool recentred = false;
   if (sb && IsSpotlightOn()) {
     // Spotlight: everything outside the lit text greys (within the update
     // rectangles' rows in a partial repaint).
@@ -235,11 +238,26 @@ void TDoc::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
     const TSpotlightRangeSource source = GetSpotlightRangeSource();
     const uint32_t options = ViewOptions.Spotlight;
     const int level = SpotlightDimLevel(options);
+    const bool recentre = Mode(mfSpotlightRecenter);
     TRect area{};
-    if (source && (level > 0 || (options & soBlur)) && source(*this, range) &&
+    if (source && (level > 0 || (options & soBlur) || recentre) && source(*this, range) &&
         !(range.Start.Pos.Par == range.End.Pos.Par && range.Start.Pos.Offset == range.End.Pos.Offset) &&
         GetSpotlightArea(*this, range, ViewOptions.SpotlightH, area)) {
-      if (fragment) {
+      if (recentre) {
+        // The lit area goes to the middle of the window, as far as the
+        // document lets the view move.
+        SetMode(mfSpotlightRecenter, false);
+        if (IsSpotlightCentered() && Window) {
+          const int32_t middle = offset.Y + ch / 2;
+          const TPoint before = ViewOrigin;
+          TPushedMode quiet(*this, mfNoWindowUpdate);
+          ScrollTo(TPoint{ViewOrigin.X, ViewOrigin.Y + (area.Top + area.Bottom) / 2 - middle});
+          recentred = ViewOrigin != before;
+        }
+      }
+      if (recentred) {
+        // Nothing to grey: this picture is not shown.
+      } else if (fragment) {
         if (!g.UpdateRects.empty()) {
           TRect rows = g.UpdateRects.front();
           for (const TRect& u : g.UpdateRects) {
@@ -266,7 +284,7 @@ void TDoc::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
     // The copy to the window: the update rectangles of a partial repaint,
     // else everything painted.
     TCanvas* out = dc ? dc : (Window ? Window->PaintCanvas() : nullptr);
-    if (out) {
+    if (out && !recentred) {
       if (fragment) {
         for (const TRect& u : g.UpdateRects) out->CopyRect(u, sb->Bitmap(), u);
       } else {
@@ -276,6 +294,12 @@ void TDoc::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
   }
   if (!preview) SetMode(mfPainted, true);
   if (GetPageCount(*this) != pagesBefore && Window) Window->UpdateScrollBars();
+  if (recentred) {
+    // The picture at the view's new place; the caret follows the text.
+    g_painting = false;
+    PaintDocument(dc, nullptr);
+    if (Window) Window->ViewMovedUnderCaret();
+  }
 }
 
 void TDoc::Repaint() {

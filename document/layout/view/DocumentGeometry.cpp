@@ -214,7 +214,13 @@ void TDoc::ArrangePages() {
     else
       perRow = std::max(1, std::min(std::max(built, 1), (cw - gap) / (W + gap)));
   }
-  const int32_t shift = (FitMode == zfTwoPages && print && (GeneralOptions.FlagsDOn & gfdTitlePageAlone)) ? 1 : 0;
+  int32_t shift = (FitMode == zfTwoPages && print && (GeneralOptions.FlagsDOn & gfdTitlePageAlone)) ? 1 : 0;
+  // A document whose pages all fit one row shows them alone in it: a single
+  // page in the middle, not in a slot beside an empty one.
+  if (complete && built >= 1 && built + shift <= perRow) {
+    perRow = built;
+    shift = 0;
+  }
   g.PagesPerRow = perRow;
   g.FirstSlotEmpty = shift;
   const int64_t slots = complete ? int64_t(built) + shift : INT64_MAX;
@@ -224,14 +230,15 @@ void TDoc::ArrangePages() {
   const int32_t sidePx = TwipsToPixelsX(width.SideMargin);
   int32_t canvasWidth = std::max(cw, draft ? draftWidthPx : gap + (W + gap) * perRow);
 
+  // Room above the first page only for the centred Spotlight, whose lit
+  // line is always in the middle: a caret kept in the middle or near the
+  // bottom stays where it is near the start, the first page at the top.
   const int scroll = CaretScrollMode(*this);
   int32_t top = 0;
   if (scroll == 0)
     top = draft ? ch / 10 : 0;
-  else if (scroll == 1)
+  else if (IsSpotlightCentered())
     top = ch / 2;
-  else if (scroll == 2)
-    top = ch * 9 / 10;
 
   TPage* estimate = LastPageWithText(*this);
   const int32_t firstSectionHeight =

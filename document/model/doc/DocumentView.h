@@ -45,6 +45,10 @@ class TDocWindow {
   // the client area (the pages' canvas) begins in it; nil: nothing shows.
   virtual TCanvas* PaintCanvas() { return nullptr; }
   virtual TPoint ClientOffset() { return {}; }
+  // The view moved under the caret without the window scrolling its
+  // contents (a paint that re-centred the Spotlight): the window's caret,
+  // scroll bars and rulers follow.
+  virtual void ViewMovedUnderCaret() {}
   // The window's state flags (its drag and selection states) and whether
   // one of its rulers is being dragged.
   virtual uint32_t StateFlags() { return 0; }

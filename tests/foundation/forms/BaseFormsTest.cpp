@@ -220,7 +220,7 @@ TEST(FloatingForm, IsPlacedOnceAndShown) {
   form.Hide();
   TFloatingNonModalForm::ShowFloating(&form, true);
   EXPECT_TRUE(form.Visible());
-  TFloatingNonModalForm::ShowFloating(&form, true);  // visible: nothing happens
+  TFloatingNonModalForm::ShowFloating(&form, true);  // visible: not placed again
   ASSERT_EQ(main.Placed.size(), 1u);
   EXPECT_EQ(main.Placed[0].second, 2);
   EXPECT_TRUE(form.Placed);

@@ -267,6 +267,10 @@ TClipLibFolder* TClipLibPanel::Folder() const {
 }
 
 void TClipLibPanel::Refresh() {
+  // Every refresh of the interface comes here: only a change lays the pane
+  // out and paints it (a pane that did so each time would keep the
+  // interface, and itself, refreshing without end).
+  const bool first = !FShown;
   FShown = true;
   TClipLibrary& library = GetClipLibrary();
   int result = crNothing;
@@ -286,10 +290,19 @@ void TClipLibPanel::Refresh() {
     if (FolderOf(selected) == FCurrentFolder) ChooseClip(FileOf(selected));
   }
   FBusy = false;
-  FSkipped->SetVisible(!SkippedText().empty());
-  FSkipped->SetCaption(::Format(Txt(txtClipSkipped), {static_cast<int32_t>(library.LastScanReport().Count())}));
-  FSkipped->Hint = SkippedText();
-  ClipSelected();
+  const std::string skipped = SkippedText();
+  const std::string caption = ::Format(Txt(txtClipSkipped), {static_cast<int32_t>(library.LastScanReport().Count())});
+  const bool skippedChanged =
+      FSkipped->Visible() != !skipped.empty() || FSkipped->Caption() != caption || FSkipped->Hint != skipped;
+  if (skippedChanged) {
+    FSkipped->SetVisible(!skipped.empty());
+    FSkipped->SetCaption(caption);
+    FSkipped->Hint = skipped;
+  }
+  const bool previewOption = (ClipLibraryOptions.Flags & clPreview) != 0;
+  if (first || result != crNothing || skippedChanged || ClipPathAt(FList->ItemIndex()) != SelectedClip() ||
+      FShowPreview->Checked() != previewOption)
+    ClipSelected();
 }
 
 std::string TClipLibPanel::SkippedText() const {

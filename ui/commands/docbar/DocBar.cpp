@@ -137,6 +137,42 @@ std::string DocBarDisplayName(const std::string& path, bool withExtension) {
   return WithoutFormatChars(name);
 }
 
+namespace {
+
+// The folders of a path, the innermost first.
+std::vector<std::string> FoldersInward(const std::string& path) {
+  std::vector<std::string> folders;
+  size_t end = path.rfind('/');
+  while (end != std::string::npos && end > 0) {
+    const size_t start = path.rfind('/', end - 1);
+    const size_t from = start == std::string::npos ? 0 : start + 1;
+    if (end > from) folders.push_back(path.substr(from, end - from));
+    if (start == std::string::npos) break;
+    end = start;
+  }
+  return folders;
+}
+
+}  // namespace
+
+std::string DocBarTabName(const std::string& path, bool withExtension, const std::vector<std::string>& others) {
+  const std::string name = DocBarDisplayName(path, withExtension);
+  const std::vector<std::string> own = FoldersInward(path);
+  // The folders needed: enough that every namesake's differ.
+  size_t needed = 0;
+  for (const std::string& other : others) {
+    if (other == path || DocBarDisplayName(other, withExtension) != name) continue;
+    const std::vector<std::string> theirs = FoldersInward(other);
+    size_t k = 0;
+    while (k < own.size() && k < theirs.size() && own[k] == theirs[k]) ++k;
+    needed = std::max(needed, std::min(k + 1, own.size()));
+  }
+  if (needed == 0) return name;
+  std::string folders;
+  for (size_t k = needed; k-- > 0;) folders += (folders.empty() ? "" : "/") + WithoutFormatChars(own[k]);
+  return name + " (" + folders + ")";
+}
+
 std::string FitDocBarCaption(const std::string& name, int32_t width,
                              const std::function<int32_t(const std::string&)>& measure) {
   if (measure(name) <= width) return name;
@@ -178,7 +214,10 @@ TDocBarButton::TDocBarButton(TDocBar* bar, TDoc* doc, const std::string& path)
   Tag = reinterpret_cast<intptr_t>(doc);
   Hint = path;
   ShowHint = true;
-  FDisplayName = DocBarDisplayName(path, (ViewOptions.Flags & vfDocBarFileExtensions) != 0);
+  std::vector<std::string> others;
+  for (TDoc* open : OpenDocs())
+    if (open != doc) others.push_back(open->FilePath);
+  FDisplayName = DocBarTabName(path, (ViewOptions.Flags & vfDocBarFileExtensions) != 0, others);
   LoadIcon();
   CustomGlyphPainter = [this](TCommandBarButton*, TCanvas& canvas, const TRect& area) { PaintGlyph(canvas, area); };
 }

@@ -221,6 +221,10 @@ void UpdateDocBarSelection(std::vector<TDoc*>& selected, const std::vector<TDoc*
 // A tab's name: the file name, without its extension unless extensions
 // are shown; characters that would reorder or hide text are left out.
 std::string DocBarDisplayName(const std::string& path, bool withExtension);
+// The name of a tab among the tabs of the other paths: the display name,
+// followed, when another path has the same display name, by as many of the
+// file's folders as tell the two apart: "Letter (Reports)".
+std::string DocBarTabName(const std::string& path, bool withExtension, const std::vector<std::string>& others);
 // The name shortened from its end until it plus "..." fits the width.
 std::string FitDocBarCaption(const std::string& name, int32_t width,
                              const std::function<int32_t(const std::string&)>& measure);

@@ -45,8 +45,6 @@ namespace {
 
 constexpr uint32_t seSendByEmail = 2120;
 constexpr TCommandId cmdSelectedReadOnly = 1430;
-// The dialogs' folder slot of saved documents.
-constexpr int8_t kSaveFolderSlot = 2;
 
 struct TPreparedFile {
   std::string Path;

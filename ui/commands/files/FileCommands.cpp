@@ -43,7 +43,7 @@ constexpr uint32_t seNewDocument = 2000, seOpenDocument = 2020, seCloseDocument 
 constexpr TCommandId cmdHeaderFooter = 7200;
 
 // The dialogs' folder slot of opened documents.
-constexpr int8_t kOpenFolderSlot = 0, kSaveFolderSlot = 2;
+constexpr int8_t kOpenFolderSlot = 0;
 
 TDoc* Target() { return GetCommandTargetDoc(); }
 

@@ -261,6 +261,19 @@ void NextMisspellingStep() {
   NoteUserActivity();
 }
 
+// With the Spotlight centred, a caret that moved is followed once it has
+// rested: the painter brings its line to the middle of the window.
+constexpr uint32_t kSpotlightFollowMs = 150;
+
+void SpotlightFollowStep() {
+  TDoc* doc = GetActiveDoc();
+  if (!doc || doc->SpotlightMoveStamp == 0 || Since(doc->SpotlightMoveStamp) <= kSpotlightFollowMs) return;
+  doc->SpotlightMoveStamp = 0;
+  if (!doc->IsSpotlightCentered()) return;
+  doc->RequestSpotlightCentering();
+  doc->Repaint();
+}
+
 // The document bar forgets a hot tab the pointer has left without the bar
 // seeing it go.
 void DocBarHotTabStep() {
@@ -302,6 +315,7 @@ void TMainForm::AppIdle() {
   ShowVedovoRudaWhenIdle();
   if (gFindPaneStep) gFindPaneStep();
   OccurrenceScanStep();
+  SpotlightFollowStep();
   NavigationIndicatorStep();
   // Document windows laid out again after a view option changed.
   if (PendingWork(pwRelayoutWindows)) {

@@ -302,18 +302,18 @@ void TMainForm::BeginProgress(int32_t maximum, const char* text) {
   if (!FStatusBar->Visible()) return;
   FStatusBar->SetProgressRange(0, maximum);
   FStatusBar->SetProgress(0);
-  FStatusBar->ShowMessage(1, text ? text : "");
+  FStatusBar->ShowMessage(TStatusMessageKind::Progress, text ? text : "");
   PendingWork(pwProgressShown) = 1;
 }
 
 void TMainForm::EndProgress(bool fill) {
   if (!FStatusBar->Visible()) return;
   if (fill) FStatusBar->SetProgress(FStatusBar->ProgressMaximum());
-  FStatusBar->ShowMessage(0, std::string());
+  FStatusBar->ShowMessage(TStatusMessageKind::None, std::string());
   PendingWork(pwProgressShown) = 0;
 }
 
-void TMainForm::ShowStatusMessage(uint8_t kind, std::string_view text) {
+void TMainForm::ShowStatusMessage(TStatusMessageKind kind, std::string_view text) {
   FStatusBar->ShowMessage(kind, std::string(text));
 }
 
@@ -330,7 +330,7 @@ void TMainForm::ResumeProgress() {
   FProgressSaved = false;
   FStatusBar->SetProgressRange(0, FSavedMaximum);
   FStatusBar->SetProgress(FSavedPosition);
-  FStatusBar->ShowMessage(1, FSavedProgressText);
+  FStatusBar->ShowMessage(TStatusMessageKind::Progress, FSavedProgressText);
   PendingWork(pwProgressShown) = 1;
 }
 

@@ -72,7 +72,7 @@ class TMainForm : public TCommandForm, public TInstanceRequestHandler, public TM
   void RequestCursorRefresh() override;
   void SetPendingWork(int flag) override;
   void EndPendingWork(int flag) override;
-  void ShowStatusMessage(uint8_t kind, std::string_view text) override;
+  void ShowStatusMessage(TStatusMessageKind kind, std::string_view text) override;
 
   // Status-bar message services for nested users.
   void SuspendProgress();
@@ -190,7 +190,7 @@ class TMainForm : public TCommandForm, public TInstanceRequestHandler, public TM
   bool FClosing = false;
   // Saved status message and progress.
   int32_t FStatusNesting = 0;
-  uint8_t FSavedKind = 0;
+  TStatusMessageKind FSavedKind = TStatusMessageKind::None;
   std::string FSavedText;
   bool FProgressSaved = false;
   int32_t FSavedPosition = 0, FSavedMaximum = 0;

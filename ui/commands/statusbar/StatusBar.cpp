@@ -350,12 +350,13 @@ void TStatusBar::UpdateContextPanel() {
   box.Invalidate();
 }
 
-void TStatusBar::ShowMessage(uint8_t kind, const std::string& text) {
-  if (kind == FMessageKind && text == FMessageText) return;
+void TStatusBar::ShowMessage(TStatusMessageKind kind, const std::string& text) {
+  // A text message with nothing to say would leave the bar blank.
+  if (kind == TStatusMessageKind::Text && text.empty()) kind = TStatusMessageKind::None;
+  const std::string& shown = kind == TStatusMessageKind::None ? std::string() : text;
+  if (kind == FMessageKind && shown == FMessageText) return;
   FMessageKind = kind;
-  FMessageText = text;
-  if (kind == 0 && !text.empty()) FMessageKind = 2;
-  if (kind == 0 && text.empty()) FMessageText.clear();
+  FMessageText = shown;
   Invalidate();
 }
 
@@ -581,9 +582,9 @@ void TStatusBar::Paint() {
   c.FillRect(TRect{0, 0, all.Right, g});
   c.Brush.Color = kFaceColor;
   c.FillRect(TRect{0, g, all.Right, all.Bottom});
-  if (FMessageKind != 0) {
+  if (FMessageKind != TStatusMessageKind::None) {
     int32_t x = FInsetX;
-    if (FMessageKind == 1) {
+    if (FMessageKind == TStatusMessageKind::Progress) {
       const int32_t s = (Height() - 1) * 3 / 10 + ((Height() - 1) % 2);
       const int32_t w = 20 * (g + s) + g + 2, h = 2 * g + s + 2;
       const int32_t top = (Height() - h) / 2;

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "foundation/seams/MainWindowService.h"
 #include "platform/controls/Controls.h"
 
 // Field kinds.
@@ -149,10 +150,11 @@ class TStatusBar : public TCustomControl {
   const TStatusFacts& Facts() const { return FFacts; }
   const TStatusField& Field(int kind) const { return FFields[static_cast<size_t>(kind)]; }
 
-  // Message mode: kind 0 none, 1 progress and text, 2 text only; kind 0
-  // with an empty text ends it.  Repaints only when something changed.
-  void ShowMessage(uint8_t kind, const std::string& text);
-  uint8_t MessageKind() const { return FMessageKind; }
+  // Message mode: a progress bar with its text, or a text alone; None, or
+  // a text message without text, ends it.  Repaints only when something
+  // changed.
+  void ShowMessage(TStatusMessageKind kind, const std::string& text);
+  TStatusMessageKind MessageKind() const { return FMessageKind; }
   const std::string& MessageText() const { return FMessageText; }
   void SetProgressRange(int32_t minimum, int32_t maximum);
   void SetProgress(int32_t position);
@@ -232,7 +234,7 @@ class TStatusBar : public TCustomControl {
   TStatusFacts FFacts;
   uint8_t FLastViewMode = 255;
   uint32_t FAutoHidden = 0;
-  uint8_t FMessageKind = 0;
+  TStatusMessageKind FMessageKind = TStatusMessageKind::None;
   std::string FMessageText;
   int32_t FMinimum = 0, FMaximum = 0, FPosition = 0;
   bool FInside = false;

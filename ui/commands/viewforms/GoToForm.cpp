@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/ValidCmp.h"
@@ -211,6 +212,11 @@ void TGoToForm::Jump(int32_t target) {
   // Never past the last item.
   target = std::clamp(target, 0, items.Count() - 1);
   MoveCaretForGoTo(*doc, items.Starts[static_cast<size_t>(target)]);
+  if (kind == gkPage && doc->Caret.Page >= 0) {
+    // The page shows from its top edge, at the top of the window.
+    TDocViewService& view = GetDocViewService();
+    doc->ScrollToY(view.PagePosition(*doc, doc->Caret.Page).Y - view.PageGap());
+  }
   MarkUiDirty();
   UpdateControls();
   if (FNumber->Showing()) FNumber->SetFocus();

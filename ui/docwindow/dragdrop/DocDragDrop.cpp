@@ -222,7 +222,7 @@ void TDocForm::CancelMode() {
   }
   for (TRuler* ruler : {HorzRuler, VertRuler})
     if (ruler) ruler->CancelDrag();
-  if (Flags & dfDragAnnounced) GetMainWindowService().ShowStatusMessage(2, std::string_view());
+  if (Flags & dfDragAnnounced) GetMainWindowService().ShowStatusMessage(TStatusMessageKind::None, std::string_view());
   Flags &= ~(dfPointerOperations | dfOleDragIn | dfDragCopies | dfDragAnnounced | dfClickInSelection | dfSelecting |
              dfLinkClickWaits);
   DropAccepted = false;
@@ -233,7 +233,8 @@ void TDocForm::CancelMode() {
 void TDocForm::ShowDragStatus() {
   Flags |= dfDragAnnounced;
   const bool copy = (Flags & dfOleDragIn) ? DropEffect == deCopy : (Flags & dfDragCopies) != 0;
-  GetMainWindowService().ShowStatusMessage(2, Txt(copy ? txtDragCopyToWhere : txtDragMoveToWhere));
+  GetMainWindowService().ShowStatusMessage(TStatusMessageKind::Text,
+                                           Txt(copy ? txtDragCopyToWhere : txtDragMoveToWhere));
 }
 
 void TDocForm::DragOver(const TDataObject& data, TShiftState shift, TPoint pos, uint32_t& effect) {
@@ -322,7 +323,7 @@ uint32_t TDocForm::StartOleDrag() {
   StopAutoScroll();
   RemoveOverlays();
   Flags = (Flags | dfOleDragSource) & ~dfCaretImage;
-  GetMainWindowService().ShowStatusMessage(2, std::string_view());
+  GetMainWindowService().ShowStatusMessage(TStatusMessageKind::None, std::string_view());
   TDoc& doc = *FDoc;
   const TDataObject data = RenderSelection(doc);
   gDragSource = &doc;

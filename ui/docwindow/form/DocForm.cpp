@@ -72,6 +72,7 @@ class TDocFormView : public TDocWindow {
   }
   TCanvas* PaintCanvas() override { return Form.PaintTarget(); }
   TPoint ClientOffset() override { return TPoint{Form.DocArea.Left, Form.DocArea.Top}; }
+  void ViewMovedUnderCaret() override { Form.ViewMovedUnderCaret(); }
   uint32_t StateFlags() override { return Form.Flags; }
   bool RulerDragging() override { return Form.RulerDragging(); }
   void Release(bool destroy) override {

@@ -128,6 +128,9 @@ class TDocForm : public TCommandForm {
   // ---- Painting and scrolling
   void Paint() override;
   void ScrollContents(int32_t dx, int32_t dy);
+  // The view origin moved without the contents scrolling (the paint that
+  // follows shows it): the caret, the bars and the rulers follow.
+  void ViewMovedUnderCaret();
   // A scroll bar moved by the user.
   void ScrollBarScroll(TScrollBarEx* bar);
   // The wheel: modifiers 1 Shift, 4 Ctrl (Alt not included), the absolute

@@ -211,7 +211,7 @@ void TDocForm::PictureResizeStep(TShiftState /*shift*/, TPoint point) {
   const int32_t wPct = PictureScaleOf(doc.PixelsToTwips(f.Right - f.Left), props.PictureWidth);
   const int32_t hPct = PictureScaleOf(doc.PixelsToTwips(f.Bottom - f.Top), props.PictureHeight);
   Flags |= dfDragAnnounced;
-  GetMainWindowService().ShowStatusMessage(2, Format(Txt(txtPictureSizeStatus), {wPct, hPct}));
+  GetMainWindowService().ShowStatusMessage(TStatusMessageKind::Text, Format(Txt(txtPictureSizeStatus), {wPct, hPct}));
 }
 
 void TDocForm::ApplyPictureResize() {

@@ -101,6 +101,17 @@ void TDocForm::ScrollContents(int32_t dx, int32_t dy) {
     SetCaretPos(DocToClient(TPoint{FDoc->CaretX, FDoc->CaretY}).X, DocToClient(TPoint{FDoc->CaretX, FDoc->CaretY}).Y);
 }
 
+void TDocForm::ViewMovedUnderCaret() {
+  if (!FDoc) return;
+  if (Flags & dfCaretShown) {
+    const TPoint at = DocToClient(TPoint{FDoc->CaretX, FDoc->CaretY});
+    SetCaretPos(at.X, at.Y);
+  }
+  UpdateScrollBars();
+  UpdateRulers();
+  GetMainWindowService().MarkUiDirty();
+}
+
 // ---------------------------------------------------------------------------
 // Scroll bars and the wheel
 

@@ -379,6 +379,24 @@ bool TSVInactivePane::MouseWheel(TShiftState shift, int32_t delta, TPoint pos) {
 // ---------------------------------------------------------------------------
 // The splitter
 
+namespace {
+
+// The line that follows the pointer while the splitter is dragged: a dark
+// halftone, seen on the pages and on the grey around them alike.
+class TSVGuideLine : public TCustomControl {
+ public:
+  explicit TSVGuideLine(TDocForm& form) : TCustomControl(&form) { SetFocusable(false); }
+  const char* ClassName() const override { return "TSVGuideLine"; }
+  void Paint() override {
+    TCanvas& c = Canvas();
+    c.Brush.Style = TBrushStyle::bsSolid;
+    c.Brush.Color = RGBColor(64, 64, 64);
+    c.FillRect(ClientRect());
+  }
+};
+
+}  // namespace
+
 TSVResizer::TSVResizer(TDocForm& form) : TCustomControl(&form), FForm(form) { SetFocusable(false); }
 
 int32_t SplitRatioForOffset(const TDocForm& form, int32_t offset) {
@@ -428,13 +446,19 @@ void TSVResizer::ToggleGuideLine() {
     line.Top += Offset;
     line.Bottom += Offset;
   }
-  FForm.Canvas().InvertRect(line);
-  FForm.Invalidate();
   LineDrawn = !LineDrawn;
   if (!LineDrawn) {
+    if (GuideLine) GuideLine->Hide();
     if (RatioHint) RatioHint->Hide();
     return;
   }
+  if (!GuideLine) {
+    GuideLine = new TSVGuideLine(FForm);
+    GuideLine->SetParent(&FForm);
+  }
+  GuideLine->SetBounds(line.Left, line.Top, line.Right - line.Left, line.Bottom - line.Top);
+  GuideLine->BringToFront();
+  GuideLine->Show();
   if (!RatioHint) RatioHint = std::make_unique<THintWindow>(nullptr);
   const std::string text = SplitRatioText(SplitRatioForOffset(FForm, Offset));
   RatioHint->SetCaption(text);

@@ -83,12 +83,15 @@ class TSVResizer : public TCustomControl {
   void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void DblClick() override;
   void CancelDrag();
-  // Draws the guide line at the offset, or takes it away (inverted on the
-  // window), with the ratio's hint beside it while it shows.
+  // Shows the guide line at the offset, or takes it away, with the ratio's
+  // hint beside it while it shows.
   void ToggleGuideLine();
 
   bool Dragging = false;
   bool LineDrawn = false;
+  // The guide line: a thin control over the panes (made on first use, the
+  // window owns it), so that no paint of the panes covers it.
+  TCustomControl* GuideLine = nullptr;
   // The hint of the ratio at the guide line (made on first use).
   std::unique_ptr<THintWindow> RatioHint;
   // The drag's offset from the splitter's own place and the pointer's x (y)

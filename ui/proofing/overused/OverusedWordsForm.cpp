@@ -643,7 +643,7 @@ bool TOverusedWordsForm::FindOverlongSentence(bool forward) {
     doc->ScrollCaretIntoView(0);
     doc->Window->InvalidateAll();
   }
-  GetMainWindowService().ShowStatusMessage(0, Format(Txt(txtOwWordsInSentence), {s.Words}));
+  GetMainWindowService().ShowStatusMessage(TStatusMessageKind::Text, Format(Txt(txtOwWordsInSentence), {s.Words}));
   MarkUiDirty();
   return true;
 }

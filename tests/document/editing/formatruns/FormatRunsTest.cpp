@@ -42,7 +42,7 @@ void Select(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t endPar, in
 
 class TStatusRecorder : public NullMainWindowService {
  public:
-  void ShowStatusMessage(uint8_t, std::string_view text) override { Messages.emplace_back(text); }
+  void ShowStatusMessage(TStatusMessageKind, std::string_view text) override { Messages.emplace_back(text); }
   std::vector<std::string> Messages;
 };
 

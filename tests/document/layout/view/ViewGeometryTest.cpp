@@ -74,6 +74,19 @@ TEST_F(ViewGeometryTest, PrintLayoutPlacesPagesInRowsByZoomAndFitMode) {
   }
 }
 
+TEST_F(ViewGeometryTest, ASinglePageOfTheTwoPagesViewShowsAloneInTheMiddle) {
+  // Centred pages, the title page alone: one page takes no slot beside an
+  // empty one; two pages still share a row.
+  GeneralOptions.FlagsDOn = SavedGeneral.FlagsDOn | 0x40 | 0x100;
+  TDoc& one = Build("aa");
+  Arrange(one, 100, vmPrintLayout, zfTwoPages);
+  EXPECT_EQ(PageRects(one), (std::vector<TRect>{Rect(300, 10, 500, 210)}));
+  GeneralOptions.FlagsDOn = (SavedGeneral.FlagsDOn | 0x40) & ~0x100u;
+  TDoc& two = Build("aa{page}\nbb");
+  Arrange(two, 100, vmPrintLayout, zfTwoPages);
+  EXPECT_EQ(PageRects(two), (std::vector<TRect>{Rect(195, 10, 395, 210), Rect(405, 10, 605, 210)}));
+}
+
 TEST_F(ViewGeometryTest, TheTitlePageAloneShiftsTheVisiblePages) {
   GeneralOptions.FlagsDOn |= 0x100;
   TDoc& doc = Build(ThreePages, 800, 150);
@@ -180,10 +193,10 @@ TEST_F(ViewGeometryTest, TheCaretScrollModeLeavesRoomAboveAndBelowThePages) {
     int32_t Mode;
     int32_t Top, CanvasHeight;
   } const cases[] = {
-      {3, 10, 430},         // ordinary: the gaps only
-      {0, 10, 430 + 360},   // near the top: nine tenths of the window below
-      {1, 210, 430 + 400},  // centred: half the window above and below
-      {2, 370, 430 + 360},  // near the bottom: nine tenths above
+      {3, 10, 430},        // ordinary: the gaps only
+      {0, 10, 430 + 360},  // near the top: nine tenths of the window below
+      {1, 10, 430 + 200},  // centred: half the window below, none above the first page
+      {2, 10, 430},        // near the bottom: no grey above the first page either
   };
   for (const auto& c : cases) {
     EditOptions.PrefCurPos = c.Mode;

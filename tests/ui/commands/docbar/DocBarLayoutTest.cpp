@@ -329,6 +329,31 @@ TEST(DocBarSelection, ShiftAddsARangeCtrlTogglesAndAListOfOneEmpties) {
   EXPECT_EQ(selected.size(), 2u);
 }
 
+TEST(DocBarNames, NamesakesInOtherFoldersShowAsManyFoldersAsTellThemApart) {
+  struct Case {
+    std::string Path;
+    std::vector<std::string> Others;
+    bool Extension;
+    std::string Name;
+  };
+  const std::vector<Case> cases = {
+      // No namesake, or only the tab itself: the plain name.
+      {"/home/u/Reports/Letter.rtf", {"/home/u/Notes.rtf", "/home/u/Reports/Letter.rtf"}, false, "Letter"},
+      // The parent folders differ: one folder.
+      {"/home/u/Reports/Letter.rtf", {"/home/u/Drafts/Letter.rtf"}, false, "Letter (Reports)"},
+      {"/home/u/Drafts/Letter.rtf", {"/home/u/Reports/Letter.rtf"}, false, "Letter (Drafts)"},
+      // Same parent name in different places: folders until they differ.
+      {"/home/u/2025/Old/Letter.rtf", {"/home/u/2026/Old/Letter.rtf"}, false, "Letter (2025/Old)"},
+      // Another extension is another name only while extensions show.
+      {"/a/Letter.rtf", {"/b/Letter.docx"}, false, "Letter (a)"},
+      {"/a/Letter.rtf", {"/b/Letter.docx"}, true, "Letter.rtf"},
+      // A name in the root against one in a folder: the folder side tells.
+      {"/Letter.rtf", {"/b/Letter.rtf"}, false, "Letter"},
+      {"/b/Letter.rtf", {"/Letter.rtf"}, false, "Letter (b)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DocBarTabName(c.Path, c.Extension, c.Others), c.Name) << c.Path;
+}
+
 TEST(DocBarNames, NamesDropTheExtensionAndHiddenCharactersAndShortenAtTheEnd) {
   EXPECT_EQ(DocBarDisplayName("/home/u/Letter.rtf", false), "Letter");
   EXPECT_EQ(DocBarDisplayName("/home/u/Letter.rtf", true), "Letter.rtf");

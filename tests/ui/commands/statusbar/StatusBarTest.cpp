@@ -305,10 +305,16 @@ TEST_F(StatusBarFixture, ProgressAndMessages) {
   Bar->SetProgress(100);
   EXPECT_EQ(Bar->ProgressPosition(), 40);
   EXPECT_EQ(Bar->ProgressSegments(10), 5);
-  Bar->ShowMessage(1, "Loading");
-  EXPECT_EQ(Bar->MessageKind(), 1);
-  Bar->ShowMessage(0, "");
-  EXPECT_EQ(Bar->MessageKind(), 0);
+  Bar->ShowMessage(TStatusMessageKind::Progress, "Loading");
+  EXPECT_EQ(Bar->MessageKind(), TStatusMessageKind::Progress);
+  Bar->ShowMessage(TStatusMessageKind::None, "");
+  EXPECT_EQ(Bar->MessageKind(), TStatusMessageKind::None);
+  EXPECT_EQ(Bar->MessageText(), "");
+  // A text message without text would blank the bar: the fields show.
+  Bar->ShowMessage(TStatusMessageKind::Text, "Move to where?");
+  EXPECT_EQ(Bar->MessageKind(), TStatusMessageKind::Text);
+  Bar->ShowMessage(TStatusMessageKind::Text, "");
+  EXPECT_EQ(Bar->MessageKind(), TStatusMessageKind::None);
   EXPECT_EQ(Bar->MessageText(), "");
 }
 

@@ -316,7 +316,7 @@ TEST_F(DragDropTest, TheSelectionMovesWithinItsDocumentAsOneStep) {
 
 class TStatusRecorder : public NullMainWindowService {
  public:
-  void ShowStatusMessage(uint8_t, std::string_view text) override { Messages.emplace_back(text); }
+  void ShowStatusMessage(TStatusMessageKind, std::string_view text) override { Messages.emplace_back(text); }
   std::vector<std::string> Messages;
 };
 

@@ -166,10 +166,10 @@ TEST(ObjectDragRules, VerticalMergesLimitTheBorderVariantsAndSelectedSpansNarrow
 // Status messages shown by the window.
 class TStatusRecorder : public NullMainWindowService {
  public:
-  void ShowStatusMessage(uint8_t kind, std::string_view text) override {
-    if (kind != 2) return;
-    if (!text.empty()) Last = std::string(text);
-    Shown = std::string(text);
+  void ShowStatusMessage(TStatusMessageKind kind, std::string_view text) override {
+    if (kind == TStatusMessageKind::Progress) return;
+    if (kind == TStatusMessageKind::Text) Last = std::string(text);
+    Shown = kind == TStatusMessageKind::Text ? std::string(text) : std::string();
   }
   // The last message shown, and what is shown now.
   std::string Last, Shown;
