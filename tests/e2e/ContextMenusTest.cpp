@@ -19,10 +19,13 @@
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "document/model/objects/DropCaps.h"
+#include "document/editing/fields/FieldUpdate.h"
 #include "document/model/objects/Field.h"
 #include "platform/controls/StdCtrls.h"
 #include "ui/dialogs/font/DropCapDialog.h"
+#include "ui/dialogs/references/TocDialog.h"
 #include "foundation/controls/ValidCmp.h"
+#include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/menus/MenuLoader.h"
@@ -487,5 +490,78 @@ TEST(PointerTools, TheMagnifierZoomsByItsStepKeepingTheClickedTextUnderThePointe
       EXPECT_EQ(hit.Caret.Pos.Par, par) << s.Name;
     }
     kdr.Command(700);
+  }));
+}
+
+// Deactivating a table of contents from its menu asks whether the
+// bookmarks it led to go too; Yes removes them, and one Ctrl+Z brings the
+// table and its bookmarks back.
+TEST(ContextMenus, DeactivatingATableOfContentsOffersToRemoveItsBookmarks) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/contents.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+                 "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0 heading 1;}}"
+                 "\\pard\\plain Contents.\\par"
+                 "\\pard\\plain\\s1\\outlinelevel0 Alpha\\par\\pard\\plain Text a.\\par"
+                 "\\pard\\plain\\s1\\outlinelevel0 Beta\\par\\pard\\plain Text b.\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm* form = kdr.ActiveWindow();
+    auto count = [&](uint8_t kind, uint8_t type) {
+      int n = 0;
+      for (int32_t i = 0; i < doc.FieldCount(); ++i)
+        n += doc.GetField(i)->Kind == kind && (kind != fkField || doc.GetField(i)->TypeId == type);
+      return n;
+    };
+    doc.PlaceCaret(0, doc.GetParLength(0) - 1, 0, 4);
+    kdr.Idle();
+    {
+      TModalDriver driver;
+      driver.Then([&] {
+        ASSERT_NE(TTOCForm::Running(), nullptr);
+        SimulateClick(TTOCForm::Running()->DlgButtons()->Button(dbkOK), 3, 3);
+      });
+      ASSERT_TRUE(kdr.ClickMenu(4600));
+      kdr.Idle();
+      ASSERT_TRUE(driver.Done());
+    }
+    ASSERT_EQ(count(fkField, ftToc), 1);
+    const int bookmarks = count(fkBookmark, 0);
+    EXPECT_EQ(bookmarks, 3) << "one per heading and the table's own";
+    // A right click on the first entry: Table Of Contents > Deactivate.
+    TField* toc = nullptr;
+    for (int32_t i = 0; i < doc.FieldCount(); ++i)
+      if (doc.GetField(i)->Kind == fkField && doc.GetField(i)->TypeId == ftToc) toc = doc.GetField(i);
+    ASSERT_NE(toc, nullptr);
+    const int32_t entry = doc.GetFieldRangePtr(toc)->Start.Pos.Par + 1;
+    TPoint point;
+    ASSERT_TRUE(PointOver(*form, entry, 1, point));
+    RightClick(form, point);
+    kdr.Idle();
+    ASSERT_NE(TextContextMenu(), nullptr);
+    TMenuItem* deactivate = FindMenuItemByCommand(*TextContextMenu(), 4650);
+    ASSERT_NE(deactivate, nullptr);
+    ASSERT_TRUE(deactivate->Enabled());
+    TextContextMenu()->CloseUp();
+    kdr.Answer({idYes});
+    deactivate->Click();
+    kdr.Idle();
+    ASSERT_FALSE(kdr.Shown().empty());
+    EXPECT_EQ(kdr.Shown().back().Text,
+              "Kestrane is removing a Table of Contents.\r\rWould you like the corresponding bookmarks to be removed "
+              "too?");
+    EXPECT_EQ(count(fkField, ftToc), 0);
+    EXPECT_EQ(count(fkBookmark, 0), 0);
+    ASSERT_TRUE(kdr.ClickMenu(180));
+    const std::string saved = ReadFileBytes(path);
+    EXPECT_EQ(saved.find("bkmkstart"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Alpha"), std::string::npos) << "the entries stay as text";
+    // One Ctrl+Z: the table and its bookmarks are back.
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(count(fkField, ftToc), 1);
+    EXPECT_EQ(count(fkBookmark, 0), bookmarks);
+    kdr.Answer({idNo});
   }));
 }

@@ -24,6 +24,7 @@
 #include "tests/support/ModalDriver.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/dialogs/font/FontFormatDialog.h"
+#include "ui/dialogs/styles/StyleNameDialog.h"
 #include "ui/dialogs/symbols/SymbolDialog.h"
 #include "ui/proofing/find/FindFormatCommands.h"
 #include "ui/proofing/find/FindReplaceForm.h"
@@ -293,6 +294,74 @@ TEST(FindReplace, TheFontButtonOfTheFormatBarNarrowsTheSearchToBoldText) {
     kdr.Idle();
     EXPECT_TRUE(driver.Done());
     EXPECT_EQ(form->FindBox()->Caption(), "word\u00A7");
+    form->Close();
+  }));
+}
+
+TEST(FindReplace, TheStyleButtonOfTheFormatBarAsksForAStyleByNameAndFindsOnlyItsText) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/quote.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s2 Quote;}}"
+                 "\\pard\\plain a word in plain text\\par\\pard\\plain\\s2 a quoted word\\par"
+                 "\\pard\\plain word again\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    UseFindDialog();
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Key('F', ssCtrl);
+    kdr.Idle();
+    TFindReplaceForm* form = GetFindReplaceForm();
+    ASSERT_NE(form, nullptr);
+    kdr.Type("word");
+    form->MoreLessButton()->Click();
+    kdr.Idle();
+    form->FindFormatBox()->Toggle();
+    kdr.Idle();
+    TControl* style = form->FormatButton(0, cmdFindStyle);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->Hint, "No style specified to search for");
+    // The style button opens the Style name dialog: a name that no style
+    // has is refused with the dialog kept open, the listed one is taken.
+    TModalDriver driver;
+    bool refused = false;
+    driver.Then([&] {
+      TStyleNameForm* d = TStyleNameForm::Running();
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(d->Caption(), "Style");
+      ASSERT_TRUE(d->Edt()->Focused());
+      kdr.Type("Quot");
+      EXPECT_EQ(d->LstBx()->ItemIndex(), -1) << "no style is named so";
+      kdr.Answer({idOK});
+      kdr.Key(VK_RETURN, 0);
+      refused = TStyleNameForm::Running() == d && !kdr.Shown().empty() &&
+                kdr.Shown().back().Text.find("style is not present") != std::string::npos;
+      kdr.Type("e");
+      EXPECT_NE(d->LstBx()->ItemIndex(), -1) << "the typed name selects the listed style";
+      EXPECT_FALSE(d->Memo()->Caption().empty()) << "and shows its description";
+      kdr.Key(VK_RETURN, 0);
+    });
+    style->Click();
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done()) << "the Style name dialog opened";
+    EXPECT_TRUE(refused) << "an unknown name keeps the dialog open with a message";
+    EXPECT_EQ(FindFormat().StyleName, u"Quote");
+    EXPECT_EQ(style->Hint, "Search for \"Quote\" style");
+    // Find & Select All takes only the word of the Quote paragraph.
+    kdr.Answer({idOK});
+    form->Find<TButton>("FindAllBtn")->Click();
+    kdr.Idle();
+    ASSERT_EQ(doc.Selection->Count(), 1);
+    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(1, 9));
+    // Escape in the dialog keeps the criterion.
+    driver.Then([&] {
+      ASSERT_NE(TStyleNameForm::Running(), nullptr);
+      EXPECT_EQ(TStyleNameForm::Running()->Edt()->Text(), "Quote");
+      kdr.Key(VK_ESCAPE, 0);
+    });
+    style->Click();
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(FindFormat().StyleName, u"Quote");
     form->Close();
   }));
 }
