@@ -176,8 +176,10 @@ TTextPos DeleteGeneratedTable(TDoc& doc, TField* table) {
   const int32_t first = r.Start.Pos.Par, last = r.End.Pos.Par;
   const int32_t lastMark = doc.GetParLength(last) - 1;
   const int story = doc.GetStoryOfPar(first);
+  // A table that ends with a section break (an index in columns) goes
+  // with its break: no paragraph before it takes that break over.
   bool behindMark = r.Start.Pos.Offset == 0 && r.End.Pos.Offset >= lastMark && first > doc.StoryStart(story) &&
-                    !doc.IsTablePar(first - 1);
+                    !doc.IsTablePar(first - 1) && !doc.GetPar(last)->GetEndingSection();
   if (behindMark) {
     TParText previous(*doc.GetPar(first - 1));
     behindMark = previous.Text[doc.GetParLength(first - 1) - 1] == chParMark;

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <string>
 
+#include "document/editing/contents/Contents.h"
 #include "document/editing/contents/ContentsBuilder.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Styles.h"
+#include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 
 namespace {
@@ -55,42 +57,42 @@ int32_t FamilyStyle(const TStyleList& styles, const TStyle& style, int32_t from,
 
 }  // namespace
 
-void TDoc::SetOutlineLevel(int32_t first, int32_t last, int32_t level) {
-  if (!Styles || level < 0 || level > kBodyText) return;
+void SetOutlineLevel(TDoc& doc, int32_t first, int32_t last, int32_t level) {
+  if (!doc.Styles || level < 0 || level > kBodyText) return;
   first = std::max(first, 0);
-  last = std::min(last, ParCount() - 1);
+  last = std::min(last, doc.ParCount() - 1);
   if (level < kBodyText) {
     // The heading style of the level, when a Heading paragraph needs it.
     bool heading = false;
     for (int32_t p = first; p <= last && !heading; ++p)
-      if (const TStyle* s = GetPar(p)->GetStyle()) heading = s->IsHeading();
-    if (heading) EnsureStyles({bsHeading1 + level});
+      if (const TStyle* s = doc.GetPar(p)->GetStyle()) heading = s->IsHeading();
+    if (heading) doc.EnsureStyles({bsHeading1 + level});
   }
   for (int32_t p = first; p <= last; ++p) {
-    if (IsTablePar(p) && GetParLength(p) == 1 && GetParEndChar(*GetPar(p)) == chRowEnd) continue;
-    const TStyle* style = GetPar(p)->GetStyle();
+    if (doc.IsTablePar(p) && doc.GetParLength(p) == 1 && GetParEndChar(*doc.GetPar(p)) == chRowEnd) continue;
+    const TStyle* style = doc.GetPar(p)->GetStyle();
     const int32_t styleLevel = style ? StyleOutlineLevel(*style) : kBodyText;
     if (level == kBodyText) {
-      if (styleLevel != kBodyText) GiveStyle(*this, p, std::max(Styles->FindByBuiltInId(bsNormal), 0));
-      SetDirectLevel(*this, p, kBodyText);
+      if (styleLevel != kBodyText) GiveStyle(doc, p, std::max(doc.Styles->FindByBuiltInId(bsNormal), 0));
+      SetDirectLevel(doc, p, kBodyText);
       continue;
     }
     if (style && style->IsHeading()) {
-      const int32_t target = Styles->FindByBuiltInId(bsHeading1 + level);
+      const int32_t target = doc.Styles->FindByBuiltInId(bsHeading1 + level);
       if (target >= 0) {
-        GiveStyle(*this, p, target);
-        SetDirectLevel(*this, p, level);
+        GiveStyle(doc, p, target);
+        SetDirectLevel(doc, p, level);
         continue;
       }
     }
-    if (style && OwnLevel(*this, p) != kBodyText) {
-      const int32_t sibling = FamilyStyle(*Styles, *style, OwnLevel(*this, p), level);
+    if (style && OwnLevel(doc, p) != kBodyText) {
+      const int32_t sibling = FamilyStyle(*doc.Styles, *style, OwnLevel(doc, p), level);
       if (sibling >= 0) {
-        GiveStyle(*this, p, sibling);
-        SetDirectLevel(*this, p, level);
+        GiveStyle(doc, p, sibling);
+        SetDirectLevel(doc, p, level);
         continue;
       }
     }
-    SetDirectLevel(*this, p, level);
+    SetDirectLevel(doc, p, level);
   }
 }

@@ -154,11 +154,11 @@ void TDoc::GenerateTOC(const TTOC_Options& request) {
       // The look the user gave the table stays with its styles, and the
       // page numbers stay as its entries show them.
       const TTextRange old = *GetFieldRangePtr(existing);
-      UpdateTocStyles(old);
+      UpdateTocStyles(*this, old);
       instruction = existing->Code;
       options = ParseTocField(existing->Code);
       options.Update = 1;
-      ReadTocEntryOptions(*GetFieldRangePtr(existing), options);
+      ReadTocEntryOptions(*this, *GetFieldRangePtr(existing), options);
     }
     pos = DeleteGeneratedTable(*this, existing);
   }
@@ -307,60 +307,60 @@ void TDoc::GenerateTOC(const TTOC_Options& request) {
   (void)InsertGeneratedPars(*this, pos, out);
   RebuildFieldIndex();
   // The styles take the entries' tab.
-  if (!headings.empty()) UpdateTocStyles(*GetFieldRangePtr(toc));
+  if (!headings.empty()) UpdateTocStyles(*this, *GetFieldRangePtr(toc));
   if (Selection) Selection->Reset();
   Caret = TCaretPos{GetFieldRangePtr(toc)->End.Pos, 0, 0};
   SaveSelectionToPostActions();
 }
 
-void TDoc::UpdateTocStyles(const TTextRange& range) {
-  if (!Styles || !Selection) return;
+void UpdateTocStyles(TDoc& doc, const TTextRange& range) {
+  if (!doc.Styles || !doc.Selection) return;
   // The selection is borrowed for each redefinition and given back.
-  TPushedMode quiet(*this, mfQuietSelection);
-  const TCaretPos caret = Caret;
+  TPushedMode quiet(doc, mfQuietSelection);
+  const TCaretPos caret = doc.Caret;
   std::vector<TTextRange> kept;
-  for (int32_t i = 0; i < Selection->Count(); ++i) kept.push_back(*Selection->GetItem(i));
+  for (int32_t i = 0; i < doc.Selection->Count(); ++i) kept.push_back(*doc.Selection->GetItem(i));
   std::vector<int32_t> ids{bsTocTitle};
   for (int32_t id = bsToc9; id >= bsToc1; --id) ids.push_back(id);
-  const int32_t last = std::min(range.End.Pos.Par, ParCount() - 1);
+  const int32_t last = std::min(range.End.Pos.Par, doc.ParCount() - 1);
   for (const int32_t id : ids) {
-    const int32_t style = Styles->FindByBuiltInId(id);
+    const int32_t style = doc.Styles->FindByBuiltInId(id);
     if (style < 0) continue;
     for (int32_t p = std::max(range.Start.Pos.Par, 0); p <= last; ++p) {
-      if (ParFormatGetProp(GetPar(p)->Format, ppStyle) != style) continue;
-      Selection->Reset();
-      MakeRange(*Selection->GetItem(0), p, 0, p, std::max(GetParLength(p) - 1, 0));
-      Caret = TCaretPos{MakePos(p, 0), 0, 0};
+      if (ParFormatGetProp(doc.GetPar(p)->Format, ppStyle) != style) continue;
+      doc.Selection->Reset();
+      MakeRange(*doc.Selection->GetItem(0), p, 0, p, std::max(doc.GetParLength(p) - 1, 0));
+      doc.Caret = TCaretPos{MakePos(p, 0), 0, 0};
       // The definition changes; the paragraphs keep their look.
-      UpdateStyle(style, false);
+      doc.UpdateStyle(style, false);
       break;
     }
   }
-  Selection->Reset();
+  doc.Selection->Reset();
   for (size_t i = 0; i < kept.size(); ++i) {
     const TTextRange& r = kept[i];
     if (i == 0)
-      *Selection->GetItem(0) = r;
+      *doc.Selection->GetItem(0) = r;
     else
-      Selection->Add(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset);
+      doc.Selection->Add(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset);
   }
-  Caret = caret;
+  doc.Caret = caret;
 }
 
-void TDoc::ReadTocEntryOptions(const TTextRange& range, TTOC_Options& options) {
-  if (!Styles) return;
-  const int32_t last = std::min(range.End.Pos.Par, ParCount() - 1);
+void ReadTocEntryOptions(TDoc& doc, const TTextRange& range, TTOC_Options& options) {
+  if (!doc.Styles) return;
+  const int32_t last = std::min(range.End.Pos.Par, doc.ParCount() - 1);
   for (int32_t p = std::max(range.Start.Pos.Par, 0); p <= last; ++p) {
-    const TStyle* style = GetPar(p)->GetStyle();
+    const TStyle* style = doc.GetPar(p)->GetStyle();
     if (!style || style->BuiltInId < bsToc1 || style->BuiltInId > bsToc9) continue;
     bool tab = false;
     {
-      TParText text(*GetPar(p));
-      for (int32_t i = 0; i + 1 < GetParLength(p) && !tab; ++i) tab = text.Text[i] == chTab;
+      TParText text(*doc.GetPar(p));
+      for (int32_t i = 0; i + 1 < doc.GetParLength(p) && !tab; ++i) tab = text.Text[i] == chTab;
     }
     if (tab) {
       options.RightAlignedPageNumbers = 0;
-      const int32_t tabs = ParFormatGetProp(GetPar(p)->Format, ppTabTable);
+      const int32_t tabs = ParFormatGetProp(doc.GetPar(p)->Format, ppTabTable);
       if (tabs > 0) {
         const TTabTable& table = GetTabManager().Get(tabs);
         for (int32_t i = table.Count() - 1; i >= 0; --i)
@@ -374,7 +374,7 @@ void TDoc::ReadTocEntryOptions(const TTextRange& range, TTOC_Options& options) {
     break;
   }
   options.PageNumbers = 0;
-  for (TField* f : GetFieldsInRange(range))
+  for (TField* f : doc.GetFieldsInRange(range))
     if (f->Kind == fkField && f->TypeId == ftPageRef) options.PageNumbers = 1;
 }
 

@@ -1599,18 +1599,6 @@ class TDoc : public TDocZoom {
   // A built-in style the document lacks is taken from the built-in styles,
   // as one style-list change.
   void EnsureStyles(const std::vector<int32_t>& builtInIds);
-  // The styles TOC Title and TOC 9 to TOC 1 are redefined each from the
-  // first paragraph of the range that has it (a table whose look the user
-  // changed keeps that look when it is made again).
-  void UpdateTocStyles(const TTextRange& range);
-  // The page-number options a table of contents shows in its first entry
-  // of the range: the right tab and its leader, and whether it has page
-  // references at all.
-  void ReadTocEntryOptions(const TTextRange& range, TTOC_Options& options);
-  // The outline level (0 to 8, 9 body text) of paragraphs first to last:
-  // through the Heading styles, a style of the same family for the level,
-  // or as direct paragraph formatting; inside an open operation.
-  void SetOutlineLevel(int32_t first, int32_t last, int32_t level);
   // The pages the last index generation found its entries on.
   std::shared_ptr<std::vector<TIndexEntryPage>> IndexEntryPages;
   // ---- Clipboard, paste, inserted documents and pictures (the editing

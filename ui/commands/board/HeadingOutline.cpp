@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "document/editing/contents/Contents.h"
 #include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/text/TextEditing.h"
@@ -82,7 +83,7 @@ bool SetParagraphOutlineLevel(TDoc& doc, int32_t first, int32_t last, int32_t le
   if (first > last || level < 0 || level > BodyTextLevel) return false;
   return RunAsOneStep(doc, nameIndex, [&] {
     for (int32_t p = first; p <= last; ++p) NoteParsChanged(doc, p);
-    doc.SetOutlineLevel(first, last, level);
+    SetOutlineLevel(doc, first, last, level);
     doc.SetMode(mfCollapsedRangesDirty, true);
   });
 }
@@ -237,7 +238,7 @@ bool SetHeadingLevels(TDoc& doc, const std::vector<std::pair<int32_t, int32_t>>&
     for (const auto& [par, level] : parLevels) {
       if (par < 0 || par >= doc.ParCount() || ParLevel(doc, par) == level) continue;
       NoteParsChanged(doc, par);
-      doc.SetOutlineLevel(par, par, level);
+      SetOutlineLevel(doc, par, par, level);
     }
     doc.SetMode(mfCollapsedRangesDirty, true);
   });

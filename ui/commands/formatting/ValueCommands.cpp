@@ -7,6 +7,7 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/model/doc/Document.h"
+#include "document/model/text/CompoundFragment.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/managers/FontManager.h"

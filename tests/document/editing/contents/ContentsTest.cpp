@@ -556,7 +556,7 @@ TEST_F(Contents, OutlineLevelsChangeStylesOfHeadingsAndFamiliesElseTheParagraph)
     }
     if (c.StyleBefore == kPart1) ParFormatSetProp(doc.GetPar(0)->Format, ppStyle, parts[0]);
     doc.BeginOperation(5);
-    doc.SetOutlineLevel(0, 0, c.Level);
+    SetOutlineLevel(doc, 0, 0, c.Level);
     doc.EndOperation();
     const int32_t expected = c.StyleAfter == kPart1   ? parts[0]
                              : c.StyleAfter == kPart2 ? parts[1]

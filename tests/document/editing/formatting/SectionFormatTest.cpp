@@ -167,7 +167,7 @@ TEST_F(SectionFormat, PageNumbersOfTheSelectedSections) {
 // The page fields of the section show the new numbering at once, in a
 // step chained to the numbering's, so that one undo takes both back.
 TEST_F(SectionFormat, PageNumbersBringThePageFieldsUpToDate) {
-  TUndoTestDoc t("page {<p:0:33}1{>p}");
+  TTestDoc t("page {<p:0:33}1{>p}");
   t.Field("p").Code = u"PAGE";
   TDoc& doc = t.Doc();
   AttachWindow(doc);
