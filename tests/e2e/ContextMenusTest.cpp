@@ -16,6 +16,7 @@
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "services/tools/SpellingMenu.h"
+#include "platform/testing/TestSeams.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "document/model/objects/DropCaps.h"

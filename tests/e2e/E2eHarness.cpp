@@ -289,8 +289,9 @@ bool TKdrSession::ClickMenu(int32_t id) {
     }
     TMenuItem* opener = parents[depth];
     if (!opener->Visible() || !opener->Enabled()) return false;
+    // The refresh runs as the submenu opens; no message is handled before
+    // the click, which a scripted dialog waits for.
     menu->DoPopup(opener);
-    Idle();
   }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "proofing/search/FindReplace.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "tests/e2e/E2eHarness.h"
 #include "ui/commands/mainwindow/MainWindowLayout.h"
 #include "ui/commands/manager/CommandManager.h"

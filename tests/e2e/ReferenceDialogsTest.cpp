@@ -5,6 +5,7 @@
 #include <string>
 
 #include "document/editing/fields/FieldUpdate.h"
+#include "document/files/pipeline/DocFormats.h"
 #include "document/files/saving/SaveCommands.h"
 #include "document/files/templates/DocumentTemplates.h"
 #include "document/model/doc/Document.h"
@@ -190,7 +191,7 @@ TEST(ReferenceDialogs, ATableOfContentsAtTheFirstHeadingLeavesNoEmptyHeading) {
     // Saved as a Word file: its first paragraph is the table's title.
     const std::string docx = tmp.Path("documents/contents.docx");
     const uint8_t format = doc.Format;
-    doc.Format = fmtDocx;
+    doc.Format = dfDocx;
     ASSERT_EQ(doc.SaveCopyToPath(docx, 0), scSaved);
     doc.Format = format;
     std::string xml;
