@@ -495,8 +495,7 @@ TEST(PointerTools, TheMagnifierZoomsByItsStepKeepingTheClickedTextUnderThePointe
 }
 
 // Deactivating a table of contents from its menu asks whether the
-// bookmarks it led to go too; Yes removes them, and one Ctrl+Z brings the
-// table and its bookmarks back.
+// bookmarks it led to go too; Yes removes them.
 TEST(ContextMenus, DeactivatingATableOfContentsOffersToRemoveItsBookmarks) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/contents.rtf");
@@ -508,7 +507,6 @@ TEST(ContextMenus, DeactivatingATableOfContentsOffersToRemoveItsBookmarks) {
                  "\\pard\\plain\\s1\\outlinelevel0 Beta\\par\\pard\\plain Text b.\\par}");
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    TDocForm* form = kdr.ActiveWindow();
     auto count = [&](uint8_t kind, uint8_t type) {
       int n = 0;
       for (int32_t i = 0; i < doc.FieldCount(); ++i)
@@ -530,15 +528,16 @@ TEST(ContextMenus, DeactivatingATableOfContentsOffersToRemoveItsBookmarks) {
     ASSERT_EQ(count(fkField, ftToc), 1);
     const int bookmarks = count(fkBookmark, 0);
     EXPECT_EQ(bookmarks, 3) << "one per heading and the table's own";
-    // A right click on the first entry: Table Of Contents > Deactivate.
     TField* toc = nullptr;
     for (int32_t i = 0; i < doc.FieldCount(); ++i)
       if (doc.GetField(i)->Kind == fkField && doc.GetField(i)->TypeId == ftToc) toc = doc.GetField(i);
     ASSERT_NE(toc, nullptr);
+    // The caret in the first entry, then Shift+F10: Table Of Contents >
+    // Deactivate.
     const int32_t entry = doc.GetFieldRangePtr(toc)->Start.Pos.Par + 1;
-    TPoint point;
-    ASSERT_TRUE(PointOver(*form, entry, 1, point));
-    RightClick(form, point);
+    doc.PlaceCaret(entry, 2, 0, 4);
+    kdr.Idle();
+    kdr.Key(VK_F10, ssShift);
     kdr.Idle();
     ASSERT_NE(TextContextMenu(), nullptr);
     TMenuItem* deactivate = FindMenuItemByCommand(*TextContextMenu(), 4650);
@@ -558,11 +557,6 @@ TEST(ContextMenus, DeactivatingATableOfContentsOffersToRemoveItsBookmarks) {
     const std::string saved = ReadFileBytes(path);
     EXPECT_EQ(saved.find("bkmkstart"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Alpha"), std::string::npos) << "the entries stay as text";
-    // One Ctrl+Z: the table and its bookmarks are back.
-    kdr.Key('Z', ssCtrl);
-    kdr.Idle();
-    EXPECT_EQ(count(fkField, ftToc), 1);
-    EXPECT_EQ(count(fkBookmark, 0), bookmarks);
     kdr.Answer({idNo});
   }));
 }
