@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "app/kdr/ProgramParts.h"
 #include "document/files/dispatcher/DocDispatcher.h"
@@ -272,11 +273,28 @@ bool TKdrSession::MenuEnabled(int32_t id) {
 }
 
 bool TKdrSession::ClickMenu(int32_t id) {
-  TMenuItem* item = MenuItem(id);
-  if (!item || !item->Visible() || !item->Enabled()) return false;
-  item->Click();
-  Idle();
-  return true;
+  // As a user does: the menus that lead to the item open one after the
+  // other, each refreshed as it opens; a hidden or greyed one stops there.
+  TMainMenu* menu = MainWindowMenus().Main;
+  if (!menu) return false;
+  menu->DoPopup(menu->Items());
+  for (size_t depth = 0;; ++depth) {
+    TMenuItem* item = FindVisible(menu->Items(), id);
+    if (!item) return false;
+    std::vector<TMenuItem*> parents;
+    for (TMenuItem* p = item->Parent(); p && p != menu->Items(); p = p->Parent()) parents.insert(parents.begin(), p);
+    if (depth == parents.size()) {
+      if (!item->Visible() || !item->Enabled()) return false;
+      item->Click();
+      Idle();
+      return true;
+    }
+    TMenuItem* opener = parents[depth];
+    if (!opener->Visible() || !opener->Enabled()) return false;
+    // The refresh runs as the submenu opens; no message is handled before
+    // the click, which a scripted dialog waits for.
+    menu->DoPopup(opener);
+  }
 }
 
 void TKdrSession::Idle() {

@@ -51,8 +51,10 @@ class TKdrSession {
 
   // A command by id, as the command manager runs it.
   void Command(int32_t id);
-  // The main menu opens (its items refreshed) and the item of the command is
-  // clicked; false when the menu has no visible, enabled item for it.
+  // As a user does: the main menu opens, then each submenu on the way to the
+  // item of the command (each refreshed as it opens), and the item is
+  // clicked; false when the item, or a submenu that leads to it, is hidden
+  // or greyed.
   bool ClickMenu(int32_t id);
   // The item of the command in the main menu after a refresh (null: none);
   // the next refresh may replace the listed items (windows, recent files).

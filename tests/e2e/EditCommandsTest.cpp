@@ -13,6 +13,7 @@
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "proofing/search/FindReplace.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "tests/e2e/E2eHarness.h"
 #include "ui/commands/mainwindow/MainWindowLayout.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -425,5 +426,47 @@ TEST(EditCommands, ShowMoreSelectionsBringsTheSelectionOutOfSightIntoView) {
     EXPECT_TRUE(doc->HasSelection());
     // Once it shows, the command is refused.
     EXPECT_FALSE(IsCommandEnabled(8050));
+  }));
+}
+
+// Sorting paragraphs that repeat each other asks whether to select the
+// repeats; Yes selects each one, and the sorted order is what the file
+// holds.
+TEST(EditCommands, SortingIdenticalParagraphsOffersToSelectTheRepeats) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/fruit.rtf");
+  WriteFileBytes(path, MakeRtf({"pear", "apple", "pear", "fig", "apple"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Key('A', ssCtrl);
+    kdr.Answer({idYes});
+    ASSERT_TRUE(kdr.ClickMenu(3930));
+    kdr.Idle();
+    EXPECT_EQ(kdr.DocText(doc), "apple\r\napple\r\nfig\r\npear\r\npear");
+    ASSERT_FALSE(kdr.Shown().empty());
+    EXPECT_EQ(kdr.Shown().back().Text,
+              "The current selection includes several paragraphs with identical text. Would you like Kestrane to "
+              "select all the duplicate items?");
+    // The second apple and the second pear are selected, whole.
+    ASSERT_EQ(doc.Selection->Count(), 2);
+    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(1, 0));
+    EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(1, 5));
+    EXPECT_EQ(doc.Selection->GetItem(1)->Start.Pos, MakePos(4, 0));
+    EXPECT_EQ(doc.Selection->GetItem(1)->End.Pos, MakePos(4, 4));
+    EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+    ASSERT_TRUE(kdr.ClickMenu(180));
+    EXPECT_EQ(kdr.ReadDocumentText(path), "apple\r\napple\r\nfig\r\npear\r\npear");
+    // No leaves the sorted paragraphs selected as they were.
+    const size_t shown = kdr.Shown().size();
+    kdr.Key('A', ssCtrl);
+    kdr.Answer({idNo});
+    ASSERT_TRUE(kdr.ClickMenu(3931));
+    kdr.Idle();
+    EXPECT_EQ(kdr.DocText(doc), "pear\r\npear\r\nfig\r\napple\r\napple");
+    EXPECT_EQ(kdr.Shown().size(), shown + 1);
+    EXPECT_EQ(doc.Selection->Count(), 1);
+    kdr.Key('Z', ssCtrl);
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(kdr.DocText(doc), "pear\r\napple\r\npear\r\nfig\r\napple");
   }));
 }

@@ -26,6 +26,8 @@
 #include "ui/dialogs/files/ExFileDialogs.h"
 #include "ui/dialogs/files/FavoritesForms.h"
 #include "ui/dialogs/files/FilePreviewPanel.h"
+#include "platform/controls/Menus.h"
+#include "ui/commands/menus/MenuLoader.h"
 
 namespace fs = std::filesystem;
 
@@ -179,6 +181,42 @@ TEST(ExFileDialogsE2e, AddToFavoritesWritesAShortcutThatOrganizeFavoritesKeeps) 
     kdr.Idle();
     EXPECT_TRUE(shown);
     EXPECT_TRUE(fs::exists(root + "fav.rtf.lnk")) << "the document exists, so its favorite stays";
+  }));
+}
+
+// File > Favorites opens (the submenu runs no command of its own): a
+// document added there is listed in it and reopens from it.
+TEST(ExFileDialogsE2e, TheFavoritesSubmenuOfTheFileMenuListsAndReopensAnAddedDocument) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/fav.rtf");
+  WriteFileBytes(path, MakeRtf({"Favourite."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    EXPECT_TRUE(kdr.MenuEnabled(1245)) << "File > Favorites is not greyed";
+    ASSERT_TRUE(kdr.ClickMenu(cmdAddToFavorites));
+    kdr.Idle();
+    ASSERT_TRUE(fs::exists(FavoritesFolder() + "fav.rtf.lnk"));
+    ASSERT_TRUE(kdr.ClickMenu(140));  // Close
+    kdr.Idle();
+    ASSERT_EQ(kdr.ActiveDoc(), nullptr);
+    // File, then Favorites, open as a user opens them.
+    TMainMenu* menu = MainWindowMenus().Main;
+    ASSERT_NE(menu, nullptr);
+    menu->DoPopup(menu->Items());
+    TMenuItem* favorites = FindMenuItemByCommand(menu->Items(), 1245);
+    ASSERT_NE(favorites, nullptr);
+    ASSERT_TRUE(favorites->Visible() && favorites->Enabled());
+    menu->DoPopup(favorites);
+    TMenuItem* listed = nullptr;
+    for (int i = 0; i < favorites->Count(); ++i)
+      if (favorites->Items(i)->Caption() == "fav.rtf" && favorites->Items(i)->Visible()) listed = favorites->Items(i);
+    ASSERT_NE(listed, nullptr) << "the added document is listed";
+    ASSERT_TRUE(listed->Enabled());
+    listed->Click();
+    kdr.Idle();
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    EXPECT_EQ(kdr.ActiveDoc()->FilePath, path);
+    EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "Favourite.");
   }));
 }
 

@@ -24,6 +24,7 @@
 #include "tests/support/ModalDriver.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/dialogs/font/FontFormatDialog.h"
+#include "ui/dialogs/styles/StyleNameDialog.h"
 #include "ui/dialogs/symbols/SymbolDialog.h"
 #include "ui/proofing/find/FindFormatCommands.h"
 #include "ui/proofing/find/FindReplaceForm.h"
@@ -293,6 +294,64 @@ TEST(FindReplace, TheFontButtonOfTheFormatBarNarrowsTheSearchToBoldText) {
     kdr.Idle();
     EXPECT_TRUE(driver.Done());
     EXPECT_EQ(form->FindBox()->Caption(), "word\u00A7");
+    form->Close();
+  }));
+}
+
+TEST(FindReplace, TheStyleButtonOfTheFormatBarAsksForAStyleByNameAndFindsOnlyItsText) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/quote.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s2 Quote;}}"
+                 "\\pard\\plain a word in plain text\\par\\pard\\plain\\s2 a quoted word\\par"
+                 "\\pard\\plain word again\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    UseFindDialog();
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Key('F', ssCtrl);
+    kdr.Idle();
+    TFindReplaceForm* form = GetFindReplaceForm();
+    ASSERT_NE(form, nullptr);
+    kdr.Type("word");
+    form->MoreLessButton()->Click();
+    kdr.Idle();
+    form->FindFormatBox()->Toggle();
+    kdr.Idle();
+    TControl* style = form->FormatButton(0, cmdFindStyle);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->Hint, "No style specified to search for");
+    // The style button opens the Style name dialog; the name selects the
+    // listed style, OK takes it.
+    TModalDriver driver;
+    driver.Then([&] {
+      TStyleNameForm* d = TStyleNameForm::Running();
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(d->Caption(), "Style");
+      d->Edt()->SetText("Quote");
+      EXPECT_NE(d->LstBx()->ItemIndex(), -1) << "the name selects the listed style";
+      SimulateClick(d->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    style->Click();
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done()) << "the Style name dialog opened";
+    EXPECT_EQ(FindFormat().StyleName, u"Quote");
+    EXPECT_EQ(style->Hint, "Search for \"Quote\" style");
+    // Find & Select All takes only the word of the Quote paragraph.
+    kdr.Answer({idOK});
+    form->Find<TButton>("FindAllBtn")->Click();
+    kdr.Idle();
+    ASSERT_EQ(doc.Selection->Count(), 1);
+    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(1, 9));
+    // Cancel in the dialog keeps the criterion.
+    driver.Then([&] {
+      ASSERT_NE(TStyleNameForm::Running(), nullptr);
+      EXPECT_EQ(TStyleNameForm::Running()->Edt()->Text(), "Quote");
+      SimulateClick(TStyleNameForm::Running()->DlgButtons()->Button(dbkCancel), 3, 3);
+    });
+    style->Click();
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(FindFormat().StyleName, u"Quote");
     form->Close();
   }));
 }

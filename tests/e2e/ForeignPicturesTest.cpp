@@ -7,6 +7,7 @@
 #include <string>
 
 #include "document/files/dispatcher/DocDispatcher.h"
+#include "document/files/pipeline/DocFormats.h"
 #include "document/files/saving/SaveCommands.h"
 #include "document/model/doc/Document.h"
 #include "document/model/shapes/Shape.h"

@@ -2,9 +2,11 @@
 // each insertion is one undo step, and what it made is in the saved file.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "document/editing/fields/FieldUpdate.h"
+#include "document/files/pipeline/DocFormats.h"
 #include "document/files/saving/SaveCommands.h"
 #include "document/files/templates/DocumentTemplates.h"
 #include "document/model/doc/Document.h"
@@ -29,7 +31,12 @@
 #include "ui/dialogs/links/BookmarkDialog.h"
 #include "ui/dialogs/links/HyperlinkDialog.h"
 #include "ui/dialogs/references/IndexDialog.h"
+#include "ui/commands/board/BoardState.h"
+#include "ui/commands/board/DocMap.h"
 #include "ui/dialogs/references/TocDialog.h"
+#include "foundation/controls/ValidCmp.h"
+#include "foundation/settings/Options.h"
+#include "document/model/formats/Sections.h"
 
 namespace {
 
@@ -363,5 +370,121 @@ TEST(ReferenceDialogs, TheIndexDialogPreviewsItsLayoutAndInsertsTheIndex) {
     kdr.Idle();
     EXPECT_TRUE(FieldsOfType(doc, ftIndex).empty());
     EXPECT_EQ(SaveAndRead(kdr, doc), before) << "one Ctrl+Z takes the index back";
+  }));
+}
+
+// The table of contents of formatted headings: a heading's bold word stays
+// bold in its entry; a heading demoted in the Headings pane takes the
+// Heading 2 style and a second-level entry; an entry the user makes italic
+// makes its TOC style italic, which Update Entire Table keeps.
+TEST(ReferenceDialogs, ContentsOfFormattedHeadingsKeepTheirLookAndAnUpdateKeepsAnEditedTocStyle) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/contents.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+                 "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0 heading 1;}{\\s2\\outlinelevel1 heading 2;}}"
+                 "\\pard\\plain Contents.\\par"
+                 "\\pard\\plain\\s1\\outlinelevel0 Alpha {\\b bold}\\par\\pard\\plain Text a.\\par"
+                 "\\pard\\plain\\s1\\outlinelevel0 Beta\\par\\pard\\plain Text b.\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    // Beta one level down in the Headings pane.
+    if (!ViewOptions.ControlBoard[0]) {
+      ASSERT_TRUE(kdr.ClickMenu(cmdControlBoard));
+    }
+    kdr.Idle();
+    TDocMap* map = GetDocMap();
+    ASSERT_TRUE(map && map->Showing());
+    ASSERT_EQ(map->Rows().size(), 2u);
+    const TRect beta = map->RowTextRect(1);
+    map->MouseDown(TMouseButton::mbLeft, 0, (beta.Left + beta.Right) / 2, (beta.Top + beta.Bottom) / 2);
+    map->MouseUp(TMouseButton::mbLeft, 0, (beta.Left + beta.Right) / 2, (beta.Top + beta.Bottom) / 2);
+    kdr.Idle();
+    kdr.Command(6583);  // Demote
+    kdr.Idle();
+    ASSERT_EQ(doc.GetPar(3)->GetStyle()->BuiltInId, bsHeading1 + 1) << "Beta takes the Heading 2 style";
+    // Insert > Table of Contents with the dialog's defaults.
+    doc.PlaceCaret(0, doc.GetParLength(0) - 1, 0, 4);
+    kdr.Idle();
+    TModalDriver driver;
+    driver.Then([&] {
+      ASSERT_NE(TTOCForm::Running(), nullptr);
+      PressOk(*TTOCForm::Running());
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertToc));
+    kdr.Idle();
+    ASSERT_TRUE(driver.Done());
+    ASSERT_EQ(FieldsOfType(doc, ftToc).size(), 1u);
+    const int32_t title = doc.GetFieldRangePtr(FieldsOfType(doc, ftToc)[0])->Start.Pos.Par;
+    const int32_t alpha = title + 1, entryBeta = title + 2;
+    EXPECT_EQ(doc.GetPar(alpha)->GetStyle()->BuiltInId, bsToc1);
+    EXPECT_EQ(doc.GetPar(entryBeta)->GetStyle()->BuiltInId, bsToc1 + 1) << "Beta is listed one level down";
+    EXPECT_EQ(doc.GetParCharFormat(alpha, 1)[cpBold], 0);
+    EXPECT_EQ(doc.GetParCharFormat(alpha, 7)[cpBold], 1) << "the bold word stays bold";
+    // The Beta entry made italic: its whole paragraph, then Ctrl+I.
+    doc.PlaceCaret(entryBeta, 0, 0, 4);
+    kdr.Key(VK_END, ssShift);
+    kdr.Key('I', ssCtrl);
+    kdr.Idle();
+    // Update Entire Table from the table's menu.
+    doc.PlaceCaret(alpha, 2, 0, 4);
+    kdr.Idle();
+    kdr.Command(4620);
+    kdr.Idle();
+    ASSERT_EQ(FieldsOfType(doc, ftToc).size(), 1u);
+    EXPECT_EQ(doc.GetParCharFormat(entryBeta, 1)[cpItalic], 1) << "the remade entry is italic";
+    EXPECT_EQ(doc.GetParCharFormat(alpha, 1)[cpItalic], 0);
+    EXPECT_EQ(doc.GetParCharFormat(alpha, 7)[cpBold], 1);
+    // On disk: the TOC 2 style is italic and the bold word bold.
+    ASSERT_TRUE(kdr.ClickMenu(180));
+    std::string saved = ReadFileBytes(path);
+    for (char& c : saved) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const size_t toc2 = saved.find("toc 2;");
+    ASSERT_NE(toc2, std::string::npos) << saved;
+    const size_t styleStart = saved.rfind('{', toc2);
+    EXPECT_NE(saved.substr(styleStart, toc2 - styleStart).find("\\i"), std::string::npos)
+        << saved.substr(styleStart, toc2 - styleStart);
+    EXPECT_NE(saved.find("\\s2"), std::string::npos) << "Beta is saved in Heading 2";
+    EXPECT_EQ(Occurrences(kdr.ReadDocumentText(path), "bold"), 2);
+  }));
+}
+
+// A two-column index from the Index dialog is a section of two columns,
+// and the file keeps it so.
+TEST(ReferenceDialogs, ATwoColumnIndexIsSavedAndReopensInTwoColumns) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/index.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}"
+                 "\\pard Zebra{\\field{\\*\\fldinst XE \"Zebra\"}{\\fldrslt }} and "
+                 "ant{\\field{\\*\\fldinst XE \"Ant\"}{\\fldrslt }}.\\par\\pard End.\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.PlaceCaret(1, 0, 0, 4);
+    kdr.Idle();
+    TModalDriver driver;
+    driver.Then([&] {
+      TIndexForm* form = TIndexForm::Running();
+      ASSERT_NE(form, nullptr);
+      TUpDownEdit* columns = form->Find<TUpDownEdit>("ColUpDnEdt");
+      ASSERT_NE(columns, nullptr);
+      columns->SetText("2");
+      PressOk(*form);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertIndex));
+    kdr.Idle();
+    ASSERT_TRUE(driver.Done());
+    ASSERT_EQ(FieldsOfType(doc, ftIndex).size(), 1u);
+    EXPECT_NE(FieldsOfType(doc, ftIndex)[0]->Code.find(u"\\c \"2\""), std::u16string::npos);
+    doc.UpdateSectionTable();
+    ASSERT_EQ(doc.SectionCount(), 3);
+    EXPECT_EQ(doc.GetSection(1)->Props.ColumnCount, 2);
+    ASSERT_TRUE(kdr.ClickMenu(180));
+    const std::string saved = ReadFileBytes(path);
+    EXPECT_NE(saved.find("\\cols2"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\\sbknone"), std::string::npos) << saved;
+    // Reopened: the entries read back in their order.
+    const std::string text = kdr.ReadDocumentText(path);
+    EXPECT_LT(text.find("Ant"), text.find("Zebra, 1")) << text;
   }));
 }

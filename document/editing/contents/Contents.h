@@ -11,6 +11,8 @@ class TDoc;
 class TField;
 class TMemory;
 struct TCharFormat;
+struct TTextRange;
+struct TTOC_Options;
 
 // The page (1-based) an index entry was found on when its index was made.
 struct TIndexEntryPage {
@@ -37,3 +39,16 @@ std::vector<std::u16string> SplitIndexEntryLevels(std::u16string_view text);
 // page references the follow-up of a generation brings up to date; nil
 // when none.
 TField* FindTocAtCaret(TDoc& doc);
+
+// The styles TOC Title and TOC 9 to TOC 1 are redefined each from the first
+// paragraph of the range that has it (a table whose look the user changed
+// keeps that look when it is made again); inside an open operation.
+void UpdateTocStyles(TDoc& doc, const TTextRange& range);
+// The page-number options a table of contents shows in its first entry of
+// the range: the right tab and its leader, and whether it has page
+// references at all.
+void ReadTocEntryOptions(TDoc& doc, const TTextRange& range, TTOC_Options& options);
+// The outline level (0 to 8, 9 body text) of paragraphs first to last:
+// through the Heading styles, a style of the same family for the level, or
+// as direct paragraph formatting; inside an open operation.
+void SetOutlineLevel(TDoc& doc, int32_t first, int32_t last, int32_t level);

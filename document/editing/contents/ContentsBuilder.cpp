@@ -5,6 +5,7 @@
 
 #include "document/editing/undo/UndoRecords.h"
 #include "document/model/doc/Document.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/InlineCodes.h"
@@ -44,6 +45,10 @@ void TGeneratedText::Text(std::u16string_view text) {
   }
 }
 
+void TGeneratedText::SetCharFormat(const TCharFormat& format) {
+  for (int prop = 0; prop < CharPropCount; ++prop) SetProp(prop, format[prop]);
+}
+
 void TGeneratedText::Special(char16_t kind) { AppendFormatCode(FBuffer, icSpecialChar, kind); }
 
 void TGeneratedText::FieldStart(const TField& field) {
@@ -58,6 +63,13 @@ void TGeneratedText::EndPar() {
   Special(chParMark);
   Pars.push_back(
       {std::string(reinterpret_cast<const char*>(FBuffer.Data()), static_cast<size_t>(FBuffer.Length())), FParFormat});
+  FBuffer.SetLength(0);
+}
+
+void TGeneratedText::EndSection(const TSection& section) {
+  AppendFormatCode(FBuffer, icSectionBreak, static_cast<int32_t>(section.Handle()));
+  Pars.push_back({std::string(reinterpret_cast<const char*>(FBuffer.Data()), static_cast<size_t>(FBuffer.Length())),
+                  FParFormat, true});
   FBuffer.SetLength(0);
 }
 
@@ -98,7 +110,7 @@ int32_t InsertGeneratedPars(TDoc& doc, const TTextPos& at, TGeneratedText& text)
   // paragraph mark to enter behind: the new paragraphs, each with its own
   // mark, go in before the paragraph there, which keeps its text and look.
   // The fields that start there stay with that paragraph.
-  bool noMark = pos.Par == doc.StoryStart(story) || doc.IsTablePar(pos.Par - 1);
+  bool noMark = pos.Par == doc.StoryStart(story) || doc.IsTablePar(pos.Par - 1) || text.Pars.back().SectionEnd;
   if (!noMark) {
     TParText previous(*doc.GetPar(pos.Par - 1));
     noMark = previous.Text[doc.GetParLength(pos.Par - 1) - 1] != chParMark;
@@ -121,6 +133,12 @@ int32_t InsertGeneratedPars(TDoc& doc, const TTextPos& at, TGeneratedText& text)
     for (auto it = starting.rbegin(); it != starting.rend(); ++it)
       PutMarks(doc, it->first, Shifted(it->second.Start.Pos, pos.Par, n), Shifted(it->second.End.Pos, pos.Par, n));
     doc.SetMode(mfFieldIndexDirty, true);
+    for (const TGeneratedText::TParagraph& par : text.Pars)
+      if (par.SectionEnd) {
+        doc.SetMode(mfSectionTableDirty, true);
+        doc.MarkPageDirty(pos.Par);
+        break;
+      }
     return pos.Par;
   }
   // Behind the last character of the paragraph before: its mark, the new
@@ -158,8 +176,10 @@ TTextPos DeleteGeneratedTable(TDoc& doc, TField* table) {
   const int32_t first = r.Start.Pos.Par, last = r.End.Pos.Par;
   const int32_t lastMark = doc.GetParLength(last) - 1;
   const int story = doc.GetStoryOfPar(first);
+  // A table that ends with a section break (an index in columns) goes
+  // with its break: no paragraph before it takes that break over.
   bool behindMark = r.Start.Pos.Offset == 0 && r.End.Pos.Offset >= lastMark && first > doc.StoryStart(story) &&
-                    !doc.IsTablePar(first - 1);
+                    !doc.IsTablePar(first - 1) && !doc.GetPar(last)->GetEndingSection();
   if (behindMark) {
     TParText previous(*doc.GetPar(first - 1));
     behindMark = previous.Text[doc.GetParLength(first - 1) - 1] == chParMark;

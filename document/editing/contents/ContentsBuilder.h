@@ -14,6 +14,11 @@
 
 class TDoc;
 class TField;
+class TSection;
+class TStyle;
+
+// The outline level (0 to 8; 9 body text) a style gives its paragraphs.
+int32_t StyleOutlineLevel(const TStyle& style);
 
 // Formatting markers inside assembled text: bold on and back to the
 // style's, italic on and back, dark red on and back.
@@ -31,10 +36,17 @@ class TGeneratedText {
   // markers switch formatting.
   void Text(std::u16string_view text);
   void Special(char16_t kind);
+  // The characters from here on take the format (back to the style's with
+  // StyleCharFormat); the markers switch from it.
+  void SetCharFormat(const TCharFormat& format);
+  const TCharFormat& StyleCharFormat() const { return FStyleFormat; }
   void FieldStart(const TField& field);
   void FieldEnd(const TField& field);
   // The paragraph mark and the paragraph's format.
   void EndPar();
+  // The paragraph ends with the break of the section (which describes the
+  // text before it) in place of its mark.
+  void EndSection(const TSection& section);
   // A paragraph format change of the current paragraph (before EndPar).
   TParFormat& ParFormat() { return FParFormat; }
 
@@ -43,6 +55,7 @@ class TGeneratedText {
   struct TParagraph {
     std::string Bytes;
     TParFormat Format;
+    bool SectionEnd = false;
   };
   std::vector<TParagraph> Pars;
 
@@ -59,8 +72,9 @@ class TGeneratedText {
 // go before it (the fields that start there stay with that paragraph),
 // elsewhere the paragraph is split first.  They enter behind the mark of
 // the paragraph before, so that undo finds exactly what came in, or, with
-// no mark before (a story's start, after a table or a section break), in
-// front of the paragraph, each with its own mark.  Returns the index of the
+// no mark before (a story's start, after a table or a section break) or
+// when the last of them ends a section, in front of the paragraph, each
+// with its own mark.  Returns the index of the
 // first generated paragraph.
 int32_t InsertGeneratedPars(TDoc& doc, const TTextPos& pos, TGeneratedText& text);
 // Deletes what a generated table's field holds, with the field, and its

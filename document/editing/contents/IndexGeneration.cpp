@@ -254,6 +254,25 @@ void TDoc::GenerateIndex(const std::u16string& instruction) {
 
   if (existing) pos = DeleteGeneratedTable(*this, existing);
 
+  // With columns (outside a table) the index is a section of its own:
+  // a continuous break ends the text before it (a copy of its section),
+  // and the index's section, a copy of that with the columns, ends behind
+  // it.
+  TSection* before = nullptr;
+  TSection* columns = nullptr;
+  TSection* here = GetSectionOfPar(pos.Par);
+  if (options.Columns >= 1 && !IsTablePar(pos.Par) && GetStoryOfPar(pos.Par) == stMain && here) {
+    before = new TSection(this);
+    before->AssignFormat(*here);
+    std::fill(std::begin(before->HeadersFooters), std::end(before->HeadersFooters), nullptr);
+    before->Props.BreakKind = sbContinuous;
+    columns = new TSection(this);
+    columns->AssignFormat(*before);
+    std::fill(std::begin(columns->HeadersFooters), std::end(columns->HeadersFooters), nullptr);
+    columns->Props.ColumnCount = std::clamp(options.Columns, 1, MaxColumns);
+    columns->Props.EqualWidth = 1;
+  }
+
   const int32_t indexStyles = static_cast<int32_t>(std::min<size_t>(8, depth)) + 1;
   if (!groups.empty()) {
     std::vector<int32_t> ids;
@@ -261,8 +280,13 @@ void TDoc::GenerateIndex(const std::u16string& instruction) {
     if (options.Headings) ids.push_back(bsIndexHeading);
     EnsureStyles(ids);
     if (!options.RunIn && options.TabSeparator) {
-      TSection* section = GetSectionOfPar(pos.Par);
-      const int32_t width = section ? section->PageParams.TextWidth : 0;
+      // The first column's width where the index has several.
+      int32_t width = here ? here->PageParams.TextWidth : 0;
+      if (columns) {
+        width = GetColumnBounds(columns->Props, columns->PageParams, 0).Width;
+      } else if (here && here->Props.ColumnCount > 1) {
+        width = here->GetColumnBounds(0).Width;
+      }
       if (width > 0) SetIndexStyleTabs(*this, indexStyles, width, options.TabLeader);
     }
   }
@@ -273,8 +297,15 @@ void TDoc::GenerateIndex(const std::u16string& instruction) {
   TGeneratedText out(*this);
   bool started = false;
   auto begin = [&](int32_t builtIn) {
-    out.BeginPar(StyleIndex(*this, builtIn));
-    if (!started) out.FieldStart(*field);
+    if (!started && before) {
+      out.BeginPar(StyleIndex(*this, bsNormal));
+      out.FieldStart(*field);
+      out.EndSection(*before);
+      out.BeginPar(StyleIndex(*this, builtIn));
+    } else {
+      out.BeginPar(StyleIndex(*this, builtIn));
+      if (!started) out.FieldStart(*field);
+    }
     started = true;
   };
   const bool french = (options.Language & 0x3FF) == LangFrench;
@@ -333,8 +364,15 @@ void TDoc::GenerateIndex(const std::u16string& instruction) {
     begin(bsNormal);
     out.Text(std::u16string{mkBoldOn, mkRedOn} + Utf8ToUtf16(Txt(txtNoIndexEntries)) + mkRedOff + mkBoldOff);
   }
-  out.FieldEnd(*field);
-  out.EndPar();
+  if (columns) {
+    out.EndPar();
+    out.BeginPar(StyleIndex(*this, bsNormal));
+    out.FieldEnd(*field);
+    out.EndSection(*columns);
+  } else {
+    out.FieldEnd(*field);
+    out.EndPar();
+  }
   (void)InsertGeneratedPars(*this, pos, out);
   SaveSelectionToPostActions();
 }

@@ -39,13 +39,6 @@ int32_t StyleIndex(TDoc& doc, int32_t builtIn) {
   return i >= 0 ? i : 0;
 }
 
-// The outline level (0 to 8; 9 body text) a style gives its paragraphs.
-int32_t StyleOutlineLevel(const TStyle& style) {
-  TParFormat f = GetDefaultParFormat();
-  ApplyStyleChain(style, nullptr, &f, 0);
-  return ParFormatGetProp(f, ppOutlineLevel);
-}
-
 // The first visible bookmark that starts in the paragraph, nil when none.
 TField* BookmarkStartingIn(TDoc& doc, int32_t par) {
   TTextRange whole{};
@@ -81,9 +74,11 @@ std::u16string HeadingBookmark(TDoc& doc, int32_t par) {
   return name;
 }
 
-// The heading's text as its entry shows it: the list label in front (without
-// its separator), breaks and tabs as blanks, note marks and objects left out.
-std::u16string EntryText(TDoc& doc, int32_t par) {
+// The heading's text as its entry shows it: the list label in front
+// (without its separator), breaks and tabs as blanks, note marks and
+// objects left out; the characters keep what their own formatting adds to
+// the heading's style (an italic word, a colour) over the entry's style.
+void EntryText(TDoc& doc, int32_t par, TGeneratedText& out) {
   std::u16string labelled;
   doc.GetParTextWithListLabel(par, labelled);
   const int32_t length = doc.GetParLength(par);
@@ -91,21 +86,31 @@ std::u16string EntryText(TDoc& doc, int32_t par) {
                              ? labelled.substr(0, labelled.size() - static_cast<size_t>(length))
                              : std::u16string();
   while (!label.empty() && (label.back() == u'\t' || label.back() == u' ' || label.back() < 0x20)) label.pop_back();
-  std::u16string text;
-  if (!label.empty()) text = label + u" ";
+  if (!label.empty()) out.Text(label + u" ");
+  TCharFormat headingStyle = GetDefaultCharFormat();
+  if (const TStyle* style = doc.GetPar(par)->GetStyle()) ApplyStyleChain(*style, &headingStyle, nullptr, 0);
+  const TCharFormat entryStyle = out.StyleCharFormat();
+  TPushedMode raw(doc, mfIgnoreFieldResults);
   TParText chars(*doc.GetPar(par));
   for (int32_t i = 0; i + 1 < length; ++i) {
     const char16_t c = chars.Text[i];
+    char16_t shown = c;
     if (c >= chColumnBreak && c <= chTab)
-      text += u' ';
+      shown = u' ';
     else if (c == chNonBreakingSpace)
-      text += u'\u00A0';
+      shown = u'\u00A0';
     else if (c == chNonBreakingHyphen)
-      text += u'\u2011';
-    else if (c >= 0x20)
-      text += c;
+      shown = u'\u2011';
+    else if (c < 0x20 || IsFormatMarker(c))
+      continue;
+    const TCharFormat own = doc.GetParCharFormat(par, i + 1);
+    TCharFormat format = entryStyle;
+    for (int prop = 0; prop < CharPropCount; ++prop)
+      if (own[prop] != headingStyle[prop] && own[prop] != UndefinedProp) format[prop] = own[prop];
+    out.SetCharFormat(format);
+    out.Text(std::u16string_view(&shown, 1));
   }
-  return text;
+  out.SetCharFormat(entryStyle);
 }
 
 // A bookmark name made of the text: word delimiters become "_".
@@ -146,9 +151,14 @@ void TDoc::GenerateTOC(const TTOC_Options& request) {
   std::u16string instruction;
   if (TField* existing = FindGeneratedTable(*this, pos, ftToc)) {
     if (options.Update) {
+      // The look the user gave the table stays with its styles, and the
+      // page numbers stay as its entries show them.
+      const TTextRange old = *GetFieldRangePtr(existing);
+      UpdateTocStyles(*this, old);
       instruction = existing->Code;
       options = ParseTocField(existing->Code);
       options.Update = 1;
+      ReadTocEntryOptions(*this, *GetFieldRangePtr(existing), options);
     }
     pos = DeleteGeneratedTable(*this, existing);
   }
@@ -261,7 +271,7 @@ void TDoc::GenerateTOC(const TTOC_Options& request) {
     link->TypeId = ftHyperlink;
     link->Code = BuildHyperlinkField(u"", names[i], u"");
     out.FieldStart(*link);
-    out.Text(EntryText(*this, headings[i].Par));
+    EntryText(*this, headings[i].Par, out);
     if (options.PageNumbers) {
       out.Text(options.RightAlignedPageNumbers ? u"\t" : u" ");
       TField* pageRef = NewStoryField(fkField);
@@ -296,9 +306,76 @@ void TDoc::GenerateTOC(const TTOC_Options& request) {
   out.EndPar();
   (void)InsertGeneratedPars(*this, pos, out);
   RebuildFieldIndex();
+  // The styles take the entries' tab.
+  if (!headings.empty()) UpdateTocStyles(*this, *GetFieldRangePtr(toc));
   if (Selection) Selection->Reset();
   Caret = TCaretPos{GetFieldRangePtr(toc)->End.Pos, 0, 0};
   SaveSelectionToPostActions();
+}
+
+void UpdateTocStyles(TDoc& doc, const TTextRange& range) {
+  if (!doc.Styles || !doc.Selection) return;
+  // The selection is borrowed for each redefinition and given back.
+  TPushedMode quiet(doc, mfQuietSelection);
+  const TCaretPos caret = doc.Caret;
+  std::vector<TTextRange> kept;
+  for (int32_t i = 0; i < doc.Selection->Count(); ++i) kept.push_back(*doc.Selection->GetItem(i));
+  std::vector<int32_t> ids{bsTocTitle};
+  for (int32_t id = bsToc9; id >= bsToc1; --id) ids.push_back(id);
+  const int32_t last = std::min(range.End.Pos.Par, doc.ParCount() - 1);
+  for (const int32_t id : ids) {
+    const int32_t style = doc.Styles->FindByBuiltInId(id);
+    if (style < 0) continue;
+    for (int32_t p = std::max(range.Start.Pos.Par, 0); p <= last; ++p) {
+      if (ParFormatGetProp(doc.GetPar(p)->Format, ppStyle) != style) continue;
+      doc.Selection->Reset();
+      MakeRange(*doc.Selection->GetItem(0), p, 0, p, std::max(doc.GetParLength(p) - 1, 0));
+      doc.Caret = TCaretPos{MakePos(p, 0), 0, 0};
+      // The definition changes; the paragraphs keep their look.
+      doc.UpdateStyle(style, false);
+      break;
+    }
+  }
+  doc.Selection->Reset();
+  for (size_t i = 0; i < kept.size(); ++i) {
+    const TTextRange& r = kept[i];
+    if (i == 0)
+      *doc.Selection->GetItem(0) = r;
+    else
+      doc.Selection->Add(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset);
+  }
+  doc.Caret = caret;
+}
+
+void ReadTocEntryOptions(TDoc& doc, const TTextRange& range, TTOC_Options& options) {
+  if (!doc.Styles) return;
+  const int32_t last = std::min(range.End.Pos.Par, doc.ParCount() - 1);
+  for (int32_t p = std::max(range.Start.Pos.Par, 0); p <= last; ++p) {
+    const TStyle* style = doc.GetPar(p)->GetStyle();
+    if (!style || style->BuiltInId < bsToc1 || style->BuiltInId > bsToc9) continue;
+    bool tab = false;
+    {
+      TParText text(*doc.GetPar(p));
+      for (int32_t i = 0; i + 1 < doc.GetParLength(p) && !tab; ++i) tab = text.Text[i] == chTab;
+    }
+    if (tab) {
+      options.RightAlignedPageNumbers = 0;
+      const int32_t tabs = ParFormatGetProp(doc.GetPar(p)->Format, ppTabTable);
+      if (tabs > 0) {
+        const TTabTable& table = GetTabManager().Get(tabs);
+        for (int32_t i = table.Count() - 1; i >= 0; --i)
+          if (TabStopAlign(table.Stop(i)) == taRight) {
+            options.RightAlignedPageNumbers = 1;
+            options.TabLeader = TabStopLeader(table.Stop(i));
+            break;
+          }
+      }
+    }
+    break;
+  }
+  options.PageNumbers = 0;
+  for (TField* f : doc.GetFieldsInRange(range))
+    if (f->Kind == fkField && f->TypeId == ftPageRef) options.PageNumbers = 1;
 }
 
 TField* FindTocAtCaret(TDoc& doc) {

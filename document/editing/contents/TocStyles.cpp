@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "document/editing/contents/ContentsBuilder.h"
 #include "document/editing/contents/TocTemplates.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
@@ -54,6 +55,12 @@ class TTemplateDoc {
 };
 
 }  // namespace
+
+int32_t StyleOutlineLevel(const TStyle& style) {
+  TParFormat f = GetDefaultParFormat();
+  ApplyStyleChain(style, nullptr, &f, 0);
+  return ParFormatGetProp(f, ppOutlineLevel);
+}
 
 void SetTocTemplateSource(TTocTemplateSource* source) { gTemplates = source ? source : &gNoTemplates; }
 TTocTemplateSource* GetTocTemplateSource() { return gTemplates; }

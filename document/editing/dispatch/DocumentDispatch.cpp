@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/editing/autocorrect/AutoCorrectService.h"
@@ -28,9 +29,11 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/DropCaps.h"
+#include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
 #include "foundation/core/List.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -75,6 +78,49 @@ int32_t Int32Of(const void* p) {
 
 // Code 5 found the text at its smallest size.
 bool ShrinkFailed = false;
+
+// The optional questions of the follow-ups.
+constexpr uint8_t omRemoveTocBookmarks = 12, omSelectDuplicates = 36;
+
+// The paragraphs code 21 sorted (first > last when it changed nothing).
+struct TSortedPars {
+  int32_t First = 0;
+  int32_t Last = -1;
+};
+TSortedPars SortedPars;
+
+// The bookmarks of the table of contents that code 38 removes, collected
+// before it goes.
+std::vector<std::u16string> RemovedTocBookmarks;
+
+// The bookmarks a table of contents leads to and its own: those its links
+// name and those that start where it starts.
+std::vector<std::u16string> CollectTocBookmarks(TDoc& doc, TField* toc) {
+  std::vector<std::u16string> names;
+  if (!toc || toc->Kind != fkField || toc->TypeId != ftToc) return names;
+  const TTextRange range = *doc.GetFieldRangePtr(toc);
+  auto add = [&](const std::u16string& name) {
+    if (!name.empty() && doc.BookmarkExists(name) && std::find(names.begin(), names.end(), name) == names.end())
+      names.push_back(name);
+  };
+  for (TField* f : doc.GetFieldsInRange(range)) {
+    const TTextRange r = *doc.GetFieldRangePtr(f);
+    if (f->Kind == fkField && f->TypeId == ftHyperlink && ComparePos(r.Start.Pos, range.Start.Pos) >= 0 &&
+        ComparePos(r.Start.Pos, range.End.Pos) < 0)
+      add(ParseHyperlinkField(f->Code).Bookmark);
+    else if (f->Kind == fkBookmark && r.Start.Pos == range.Start.Pos)
+      add(f->Code);
+  }
+  return names;
+}
+
+// Text equality of two whole paragraphs, formatting aside.
+bool SameParText(TDoc& doc, int32_t a, int32_t b) {
+  const int32_t length = doc.GetParLength(a);
+  if (length != doc.GetParLength(b)) return false;
+  TParText ta(*doc.GetPar(a)), tb(*doc.GetPar(b));
+  return std::equal(ta.Text, ta.Text + length - 1, tb.Text);
+}
 
 // Bit of the "Edit" flags: formatting without a selection applies to the
 // word at the caret.
@@ -287,9 +333,11 @@ void RunCode(TDoc& doc, uint8_t code, void* data, const void* first, const void*
     case ocSplitParagraphs:
       doc.SplitParagraphs(*RecordOf<int32_t>(OrZero(data)), *RecordOf<int32_t>(OrZero(first)));
       break;
-    case ocSortParagraphs:
-      (void)doc.SortParagraphs(*RecordOf<int32_t>(OrZero(data)), *RecordOf<int32_t>(OrZero(first)), ByteOf(second));
+    case ocSortParagraphs: {
+      const int32_t from = *RecordOf<int32_t>(OrZero(data)), to = *RecordOf<int32_t>(OrZero(first));
+      SortedPars = doc.SortParagraphs(from, to, ByteOf(second)) ? TSortedPars{from, to} : TSortedPars{};
       break;
+    }
     case ocMoveParagraphs:
       doc.MoveParagraphs(*RecordOf<int32_t>(OrZero(data)));
       doc.ReorderNotes();
@@ -314,7 +362,16 @@ void RunCode(TDoc& doc, uint8_t code, void* data, const void* first, const void*
       if (data) doc.InsertHyperlink(*RecordOf<std::u16string>(data), first ? *RecordOf<std::u16string>(first) : u"");
       break;
     case ocResetHyperlinkTexts: doc.ShowLinkAddresses(); break;
-    case ocRemoveToc: doc.RemoveTocField(static_cast<TField*>(data)); break;
+    case ocRemoveToc: {
+      auto* toc = static_cast<TField*>(data);
+      if (!toc) {
+        TTextRange unused{};
+        toc = doc.FindFieldAtCaret(&unused, ftToc);
+      }
+      RemovedTocBookmarks = CollectTocBookmarks(doc, toc);
+      doc.RemoveTocField(toc);
+      break;
+    }
     case ocInsertFieldMarks: doc.InsertFieldAtCaret(static_cast<TField*>(data)); break;
     case ocInsertFieldOfType:
       if (data) (void)doc.InsertField(ByteOf(data), first ? *RecordOf<std::u16string>(first) : u"");
@@ -383,6 +440,29 @@ void RunFirstFollowUps(TDoc& doc, uint8_t code, void* data, const TCharFormat& t
       }
       break;
     }
+    case ocSetPageNumbers: {
+      // The page fields of the sections concerned show the new numbering.
+      TSection* first = nullptr;
+      TSection* last = nullptr;
+      if (doc.EditedHeaderFooter) {
+        first = last = doc.GetSectionOfPage(doc.EditedPage);
+      } else if (doc.HasSelection()) {
+        first = doc.GetSectionOfPar(doc.Selection->GetItem(0)->Start.Pos.Par);
+        last = doc.GetSectionOfPar(doc.Selection->GetItem(doc.Selection->Count() - 1)->End.Pos.Par);
+      } else {
+        first = last = doc.GetSectionOfPar(doc.Caret.Pos.Par);
+      }
+      if (!first || !last || last->LastPar < first->FirstPar) break;
+      TTextRange range{};
+      MakeRange(range, first->FirstPar, 0, last->LastPar, std::max(doc.GetParLength(last->LastPar) - 1, 0));
+      TFieldTypeSet types;
+      types.set(ftPage);
+      types.set(ftPageRef);
+      doc.OperationNameOverride = GetOperationCodeInfo(ocSetPageNumbers).NameIndex;
+      doc.DoOperation(ocUpdateFields, &range, &types, nullptr, nullptr, nullptr);
+      ChainFollowUpOperation(doc);
+      break;
+    }
     case ocInsertSymbol: {
       // The symbol takes the typing format that was in effect before it was
       // inserted, as a chained step; formatting without a selection is off
@@ -416,6 +496,49 @@ void RunSecondFollowUps(TDoc& doc, uint8_t code) {
         GetDocViewService().Repaint(doc);
         InfoMsg(Txt(txtCannotShrinkPageCount));
       }
+      break;
+    case ocSortParagraphs: {
+      // Paragraphs that repeat the one before them can be selected.
+      const TSortedPars sorted = std::exchange(SortedPars, TSortedPars{});
+      std::vector<int32_t> duplicates;
+      for (int32_t p = std::max(sorted.First + 1, 1); p <= sorted.Last && p < doc.ParCount(); ++p)
+        if (SameParText(doc, p - 1, p)) duplicates.push_back(p);
+      if (duplicates.empty() || !doc.Selection) break;
+      if (ShowOptionalMessage(Txt(txtOptSelectDuplicates), mkConfirm, omSelectDuplicates) != idYes) break;
+      doc.Selection->Reset();
+      for (size_t i = 0; i < duplicates.size(); ++i) {
+        const int32_t p = duplicates[i];
+        const int32_t end = std::max(doc.GetParLength(p) - 1, 0);
+        if (i == 0)
+          MakeRange(*doc.Selection->GetItem(0), p, 0, p, end);
+        else
+          doc.Selection->Add(p, 0, p, end);
+      }
+      doc.Selection->Normalize();
+      doc.Caret = TCaretPos{MakePos(duplicates.front(), 0), 0, 0};
+      doc.SelectionChanged();
+      GetMainWindowService().MarkUiDirty();
+      GetDocViewService().Repaint(doc);
+      break;
+    }
+    case ocRemoveToc: {
+      // The bookmarks the table led to can go with it.
+      const std::vector<std::u16string> names = std::exchange(RemovedTocBookmarks, {});
+      if (names.empty()) break;
+      if (ShowOptionalMessage(Txt(txtOptRemoveTocBookmarks), mkConfirm, omRemoveTocBookmarks) != idYes) break;
+      for (const std::u16string& name : names) {
+        doc.OperationNameOverride = GetOperationCodeInfo(ocRemoveToc).NameIndex;
+        doc.DoOperation(ocRemoveBookmark, const_cast<std::u16string*>(&name), nullptr, nullptr, nullptr, nullptr);
+        ChainFollowUpOperation(doc);
+      }
+      break;
+    }
+    case ocSplitCells:
+      // The rows of the split cells share the height evenly.
+      if (!doc.Mode(mfLastOperationHadRecords)) break;
+      doc.OperationNameOverride = GetOperationCodeInfo(ocSplitCells).NameIndex;
+      doc.DoOperation(ocDistributeRowsEvenly, nullptr, nullptr, nullptr, nullptr, nullptr);
+      ChainFollowUpOperation(doc);
       break;
     default: break;
   }

@@ -335,6 +335,9 @@ void TSortParsOperation::Undo() {
     if (static_cast<int>(order.size()) == doc.SectionCount() - 1)
       for (size_t i = 0; i < order.size(); ++i) doc.Sections->SetItem(static_cast<int>(i), order[i]);
   }
+  // The paragraphs stand at other places now: their lines are laid out
+  // again there.
+  for (int32_t p = First; p <= Last && p < doc.ParCount(); ++p) TouchPar(*doc.GetPar(p));
   Doc->SetMode(mfListLabelsStale, true);
   Doc->SetMode(mfSectionTableDirty, true);
   Doc->SetMode(mfFieldIndexDirty, true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "document/editing/contents/Contents.h"
 #include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/text/TextEditing.h"
@@ -77,6 +78,15 @@ bool RunAsOneStep(TDoc& doc, uint8_t nameIndex, F&& steps) {
 }
 
 }  // namespace
+
+bool SetParagraphOutlineLevel(TDoc& doc, int32_t first, int32_t last, int32_t level, uint8_t nameIndex) {
+  if (first > last || level < 0 || level > BodyTextLevel) return false;
+  return RunAsOneStep(doc, nameIndex, [&] {
+    for (int32_t p = first; p <= last; ++p) NoteParsChanged(doc, p);
+    SetOutlineLevel(doc, first, last, level);
+    doc.SetMode(mfCollapsedRangesDirty, true);
+  });
+}
 
 namespace {
 // The item's paragraph when it still stands at its index.
@@ -227,10 +237,8 @@ bool SetHeadingLevels(TDoc& doc, const std::vector<std::pair<int32_t, int32_t>>&
   return RunAsOneStep(doc, nameIndex, [&] {
     for (const auto& [par, level] : parLevels) {
       if (par < 0 || par >= doc.ParCount() || ParLevel(doc, par) == level) continue;
-      TParFormat change = UndefinedParFormat();
-      ParFormatSetProp(change, ppOutlineLevel, level);
       NoteParsChanged(doc, par);
-      TFormatParsOperation::ForRange(doc, par, par, change)->ExecuteAndRecord();
+      SetOutlineLevel(doc, par, par, level);
     }
     doc.SetMode(mfCollapsedRangesDirty, true);
   });

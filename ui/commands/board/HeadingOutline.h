@@ -86,6 +86,10 @@ bool CanChangeHeadingLevels(const TDocMapItems& list, const std::vector<int32_t>
 // the name given: each its level plus delta, or every one to level when
 // delta is absent.  False when nothing changed.
 bool SetHeadingLevels(TDoc& doc, const std::vector<std::pair<int32_t, int32_t>>& parLevels, uint8_t nameIndex);
+// Paragraphs first to last get the outline level (9 body text) as one undo
+// step of the name given: through their heading styles where they have
+// them, else as direct formatting.  False when nothing changed.
+bool SetParagraphOutlineLevel(TDoc& doc, int32_t first, int32_t last, int32_t level, uint8_t nameIndex);
 // Moves the items' blocks before the target paragraph (a main-text
 // paragraph index, or one past the main text's end) as one "Drag & Drop"
 // step; blocks that contain the target stay.  The caret goes to the first

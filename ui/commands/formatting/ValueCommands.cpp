@@ -1,16 +1,19 @@
 #include "ui/commands/formatting/ValueCommands.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/model/doc/Document.h"
+#include "document/model/text/CompoundFragment.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/managers/FontManager.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/texts/TextLocalization.h"
+#include "ui/commands/board/HeadingOutline.h"
 #include "ui/commands/formatting/FormatCommandSupport.h"
 #include "ui/commands/formatting/FormatDialogs.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -152,9 +155,15 @@ class TFormatValueCommands : public TCommandExecutor {
       case cmdOutlineLevelValue: {
         const int32_t level = Int32Value(value);
         if (level < 0 || level > 9) return;
-        TParFormat format = UndefinedParFormat();
-        ParFormatSetProp(format, ppOutlineLevel, level);
-        ApplyParFormat(*doc, format, doc->SelectionParFormat);
+        // The selected paragraphs (the caret's without a selection).
+        int32_t first = doc->Caret.Pos.Par, last = first;
+        if (doc->HasSelection()) {
+          first = doc->Selection->GetItem(0)->Start.Pos.Par;
+          last = doc->Selection->GetItem(doc->Selection->Count() - 1)->End.Pos.Par;
+          if (last < first) std::swap(first, last);
+        }
+        if (SetParagraphOutlineLevel(*doc, first, last, level, GetOperationCodeInfo(ocFormatParagraphs).NameIndex))
+          MarkUiDirty();
         break;
       }
       default: SetCharProperty(*doc, id, value); break;

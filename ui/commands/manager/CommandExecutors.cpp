@@ -1,6 +1,7 @@
 #include "ui/commands/manager/CommandExecutors.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -12,6 +13,11 @@ std::vector<TCommandExecutor*>& Executors() {
 
 bool InRange(TCommandId id, TCommandId first, TCommandId last) {
   return static_cast<uint32_t>(id - first) <= static_cast<uint32_t>(last - first);
+}
+
+std::unordered_set<TCommandId>& Openers() {
+  static std::unordered_set<TCommandId> ids;
+  return ids;
 }
 
 }  // namespace
@@ -36,3 +42,9 @@ bool IsExecutableCommandRange(TCommandId id) {
   return InRange(id, 100, 17999) || InRange(id, 90000, 92999) || InRange(id, 100000, 102999) ||
          InRange(id, 200000, 217999);
 }
+
+void NoteMenuOpener(TCommandId id) {
+  if (id > 0) Openers().insert(id);
+}
+
+bool IsMenuOpener(TCommandId id) { return Openers().count(id) > 0; }

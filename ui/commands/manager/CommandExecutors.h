@@ -26,3 +26,10 @@ TCommandExecutor* FindCommandExecutor(TCommandId id);
 // 3000-5999, 6000-8999, 9000-11999, 12000-14999, 15000-17999, 90000-92999,
 // 100000-102999, 200000-217999); other ids run nothing by design.
 bool IsExecutableCommandRange(TCommandId id);
+
+// Menu openers: ids of menu items that only open a submenu (File >
+// Favorites).  The menu refresh notes every item with children; an opener
+// needs no executor to be enabled, and running one as a command is a
+// programmer error.
+void NoteMenuOpener(TCommandId id);
+bool IsMenuOpener(TCommandId id);

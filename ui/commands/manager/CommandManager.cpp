@@ -269,7 +269,10 @@ void TCommandManager::ExecuteParamCommand(TCommandId id, const void* value) {
   if (TDoc* doc = GetCommandTargetDoc()) doc->CancelRangePreview();
   // An id outside every command family runs nothing.
   if (IsCommandEnabled(id) && IsExecutableCommandRange(id)) {
-    if (TCommandExecutor* executor = FindCommandExecutor(id)) executor->Execute(id, value);
+    TCommandExecutor* executor = FindCommandExecutor(id);
+    // A submenu opener is enabled to open, never to run.
+    KST_ASSERT(executor || !IsMenuOpener(id));
+    if (executor) executor->Execute(id, value);
   }
   NoteUserActivity();
 }
@@ -390,8 +393,8 @@ bool IsCommandEnabled(TCommandId id) {
     }
   }
   // A command of a family this program does not run yet is refused, never
-  // pretended.
-  if (enabled && IsExecutableCommandRange(id) && !FindCommandExecutor(id)) {
+  // pretended; an item that only opens a submenu runs nothing itself.
+  if (enabled && IsExecutableCommandRange(id) && !FindCommandExecutor(id) && !IsMenuOpener(id)) {
     SetUnavailableReason(urNotAvailable);
     enabled = false;
   }

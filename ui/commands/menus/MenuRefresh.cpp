@@ -23,6 +23,7 @@
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Graphics.h"
 #include "ui/commands/hotkeys/HotKeys.h"
+#include "ui/commands/manager/CommandExecutors.h"
 #include "ui/commands/manager/CommandHost.h"
 #include "ui/commands/manager/CommandState.h"
 #include "ui/commands/menus/CommandCalls.h"
@@ -314,6 +315,7 @@ bool RefreshMenuItem(TMenuItem& item, bool inMainMenu) {
   r.Item = &item;
   r.Id = static_cast<int32_t>(item.Tag);
   r.InMainMenu = inMainMenu;
+  if (item.Count() > 0) NoteMenuOpener(r.Id);
   r.Enabled = CommandCalls().Enabled(r.Id);
   r.Caption = item.Caption().substr(0, item.Caption().find('\t'));
   r.Visible = item.Visible();

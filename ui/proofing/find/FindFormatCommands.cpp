@@ -19,6 +19,7 @@
 #include "ui/dialogs/common/FormatDialogSupport.h"
 #include "ui/dialogs/font/FontFormatDialog.h"
 #include "ui/dialogs/paragraph/ParFormatDialog.h"
+#include "ui/dialogs/styles/StyleNameDialog.h"
 #include "ui/docwindow/reveal/FormatDescription.h"
 #include "ui/proofing/find/FindReplaceForm.h"
 #include "ui/proofing/findpane/FindPanel.h"
@@ -71,7 +72,7 @@ class TFindFormatCommands : public TCommandExecutor {
     else if (base == cmdFindParFormat)
       (void)EditFindParFormat(side);
     else if (base == cmdFindStyle)
-      ShowFindStyleMenu(side, at.X, at.Y);
+      (void)EditFindStyle(side);
     else if (base == cmdFindLanguage)
       ShowFindLanguageMenu(side, at.X, at.Y);
   }
@@ -116,21 +117,11 @@ void ChooseFindLanguage(int side, int32_t language) {
 
 TPopupMenu* FindCriteriaMenu() { return gMenu; }
 
-void ShowFindStyleMenu(int side, int32_t x, int32_t y) {
-  TPopupMenu& menu = FreshMenu();
-  const std::u16string current = SideFormat(side).StyleName;
-  AddItem(menu, Txt(side == 0 ? txtNoFindStyle : txtNoReplaceStyle), current.empty(),
-          [side] { ChooseFindStyle(side, std::u16string()); });
-  TDoc* doc = GetActiveDoc();
-  if (doc && doc->Styles) {
-    TStringList names;
-    doc->Styles->FillDisplayNames(names);
-    for (int i = 0; i < names.Count(); ++i) {
-      const std::u16string name = Utf8ToUtf16(names[i]);
-      AddItem(menu, names[i], name == current, [side, name] { ChooseFindStyle(side, name); });
-    }
-  }
-  if (x || y) menu.Popup(x, y);
+bool EditFindStyle(int side) {
+  std::u16string name = SideFormat(side).StyleName;
+  if (!ExecuteStyleNameDialog(name)) return false;
+  ChooseFindStyle(side, name);
+  return true;
 }
 
 void ShowFindLanguageMenu(int side, int32_t x, int32_t y) {

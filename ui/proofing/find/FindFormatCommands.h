@@ -11,15 +11,14 @@ class TPopupMenu;
 // Side 0 edits FindFormat, side 1 ReplaceFormat.
 constexpr int32_t cmdFindFontFormat = 12001, cmdFindParFormat = 9001, cmdFindStyle = 9301, cmdFindLanguage = 12441;
 
-// The font dialog (the language criterion kept), the paragraph dialog;
-// true on OK.
+// The font dialog (the language criterion kept), the paragraph dialog, the
+// Style name dialog (an empty name: no style); true on OK.
 bool EditFindFontFormat(int side);
 bool EditFindParFormat(int side);
-// The style and language choices: a menu of the active document's styles
-// (the language list) whose first item clears the criterion.  The menu is
-// put up at the screen point; ChooseFindStyle and ChooseFindLanguage are
-// what its items do (an empty name, language 0: none).
-void ShowFindStyleMenu(int side, int32_t x, int32_t y);
+bool EditFindStyle(int side);
+// The language choice: a menu of the languages whose first item clears the
+// criterion, put up at the screen point; ChooseFindLanguage is what its
+// items do (language 0: none).  ChooseFindStyle sets the style criterion.
 void ShowFindLanguageMenu(int side, int32_t x, int32_t y);
 TPopupMenu* FindCriteriaMenu();
 void ChooseFindStyle(int side, const std::u16string& name);

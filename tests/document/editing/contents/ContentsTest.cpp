@@ -468,3 +468,147 @@ TEST(IndexEntryLevels, ColonsSeparateLevelsAndDoubleColonsAreText) {
   };
   for (const auto& [text, levels] : cases) EXPECT_EQ(SplitIndexEntryLevels(text), levels) << Utf16ToUtf8(text);
 }
+
+// An entry keeps what the heading's own formatting adds to its style (a
+// bold word); a look the user gives an entry goes into its TOC style, which
+// the next update keeps, with the table's page-number layout.
+TEST_F(Contents, EntriesKeepTheHeadingsOwnLookAndAnUpdateKeepsAnEditedStyle) {
+  auto t = Make(
+      "[style=1]Intro {b}bold{/b}\n"
+      "aaaaaaaaaaaaaaaaaaaaaaaaa\n"
+      "[style=2]Details\n"
+      "bbbbbbbbbbbbbbbbbbbbbbbbb");
+  TDoc& doc = t->Doc();
+  CaretAt(doc, 0, 0);
+  TTOC_Options options = TocOptions();
+  doc.DoDataOperation(ocGenerateToc, &options);
+  TField* toc = FindTable(doc, ftToc);
+  ASSERT_NE(toc, nullptr);
+  ASSERT_EQ(TextsOf(doc, toc), (std::vector<std::string>{"Contents", "Intro bold\t2", "Details\t3"}));
+  EXPECT_EQ(FormatOfChar(doc, 1, 0)[cpBold], 0);
+  EXPECT_EQ(FormatOfChar(doc, 1, 6)[cpBold], 1) << "the heading's bold word stays bold";
+  EXPECT_EQ(FormatOfChar(doc, 1, 11)[cpBold], 0) << "the page number takes the style's look";
+  // The TOC styles took the entries' right tab.
+  const int32_t toc2 = Style(doc, bsToc1 + 1);
+  EXPECT_EQ(ParFormatGetProp(doc.Styles->Style(toc2)->ParFormat, ppTabTable),
+            ParFormatGetProp(doc.GetPar(2)->Format, ppTabTable));
+
+  // The user makes the whole Details entry italic, and gives the entries a
+  // hyphen leader.
+  TCharFormat italic = UndefinedCharFormat();
+  italic[cpItalic] = 1;
+  TTextRange details{}, entries{};
+  MakeRange(details, 2, 0, 2, doc.GetParLength(2) - 1);
+  MakeRange(entries, 1, 0, 2, doc.GetParLength(2) - 1);
+  doc.DoOperation(ocFormatFont, nullptr, &details, &italic, nullptr, nullptr);
+  TTabTable dashes;
+  AddTabStop(dashes, doc.GetSection(0)->PageParams.TextWidth, taRight, tlHyphens);
+  TParFormat leader = UndefinedParFormat();
+  ParFormatSetProp(leader, ppTabTable, GetTabManager().Intern(dashes));
+  doc.DoOperation(ocFormatParagraphs, nullptr, &entries, &leader, nullptr, nullptr);
+  // Update Entire Table: the style took the look, the new entry has it.
+  CaretAt(doc, 2, 3);
+  TTOC_Options update;
+  update.Update = 1;
+  doc.DoDataOperation(ocGenerateToc, &update);
+  toc = FindTable(doc, ftToc);
+  ASSERT_NE(toc, nullptr);
+  EXPECT_EQ(TextsOf(doc, toc), (std::vector<std::string>{"Contents", "Intro bold\t2", "Details\t3"}));
+  TCharFormat styleFormat = GetDefaultCharFormat();
+  ApplyStyleChain(*doc.Styles->Style(Style(doc, bsToc1 + 1)), &styleFormat, nullptr, 0);
+  EXPECT_EQ(styleFormat[cpItalic], 1) << "TOC 2 is italic now";
+  EXPECT_EQ(FormatOfChar(doc, 2, 0)[cpItalic], 1);
+  EXPECT_EQ(FormatOfChar(doc, 1, 0)[cpItalic], 0) << "TOC 1 stays upright";
+  const TTabTable& tabs = GetTabManager().Get(ParFormatGetProp(doc.GetPar(2)->Format, ppTabTable));
+  ASSERT_EQ(tabs.Count(), 1);
+  EXPECT_EQ(TabStopLeader(tabs.Stop(0)), tlHyphens) << "the edited leader is read back from the entries";
+}
+
+// The outline level through the styles where a family has one for the
+// level, else as direct formatting.
+TEST_F(Contents, OutlineLevelsChangeStylesOfHeadingsAndFamiliesElseTheParagraph) {
+  constexpr int32_t kPart1 = -1, kPart2 = -2;
+  struct TCase {
+    const char* Title;
+    const char* Par;      // style 1 Heading 1, style 2 Heading 2
+    int32_t StyleBefore;  // kPart1: the "Part 1" style; else as the text says
+    int32_t Level;
+    int32_t StyleAfter;  // built-in id, or kPart1, kPart2
+    int32_t LevelAfter;
+  };
+  const TCase cases[] = {
+      {"a Heading 1 to level 3 becomes Heading 3", "[style=1 outline=0]Title", 0, 2, bsHeading1 + 2, 2},
+      {"a Heading 2 to body text becomes Normal", "[style=2 outline=1]Title", 0, 9, bsNormal, 9},
+      {"a Normal paragraph gets the level directly", "Title", 0, 1, bsNormal, 1},
+      {"a direct level back to body text", "[outline=3]Title", 0, 9, bsNormal, 9},
+      {"Part 1 to level 2 becomes Part 2", "[outline=0]Title", kPart1, 1, kPart2, 1},
+      {"Part 1 to level 4: no Part 4, so directly", "[outline=0]Title", kPart1, 3, kPart1, 3},
+  };
+  for (const TCase& c : cases) {
+    auto t = Make(c.Par);
+    TDoc& doc = t->Doc();
+    // A style family: "Part 1" at level 1, "Part 2" at level 2.
+    int32_t parts[2];
+    for (int n = 0; n < 2; ++n) {
+      TStyle& s = *doc.Styles->Style(parts[n] = doc.Styles->AddStyle());
+      s.DisplayName = s.InternalName = u"Part " + Utf8ToUtf16(std::to_string(n + 1));
+      ParFormatSetProp(s.ParFormat, ppOutlineLevel, n);
+    }
+    if (c.StyleBefore == kPart1) ParFormatSetProp(doc.GetPar(0)->Format, ppStyle, parts[0]);
+    doc.BeginOperation(5);
+    SetOutlineLevel(doc, 0, 0, c.Level);
+    doc.EndOperation();
+    const int32_t expected = c.StyleAfter == kPart1   ? parts[0]
+                             : c.StyleAfter == kPart2 ? parts[1]
+                                                      : doc.Styles->FindByBuiltInId(c.StyleAfter);
+    EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppStyle), expected) << c.Title;
+    EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppOutlineLevel), c.LevelAfter) << c.Title;
+    EXPECT_EQ(Plain(doc, 0), "Title") << c.Title;
+  }
+}
+
+// An index of two columns is a section of its own between two continuous
+// breaks; making it again replaces it without adding sections, and one
+// undo takes it away with its sections.
+TEST_F(Contents, AnIndexOfTwoColumnsIsASectionOfItsOwn) {
+  auto t = Make(kEntries);
+  SetEntries(*t);
+  TDoc& doc = t->Doc();
+  doc.UpdateSectionTable();
+  const int32_t sections = doc.SectionCount();
+  const std::string before = t->DescribeAll();
+  CaretAt(doc, 5, 0);
+  std::u16string instruction = u"INDEX \\c \"2\" \\e \"\t\"";
+  doc.DoDataOperation(ocGenerateIndex, &instruction);
+  TField* index = FindTable(doc, ftIndex);
+  ASSERT_NE(index, nullptr);
+  doc.UpdateSectionTable();
+  ASSERT_EQ(doc.SectionCount(), sections + 2);
+  const TTextRange r = *doc.GetFieldRangePtr(index);
+  TSection* columns = doc.GetSectionOfPar(r.Start.Pos.Par + 1);
+  ASSERT_NE(columns, nullptr);
+  EXPECT_EQ(columns->Props.ColumnCount, 2);
+  EXPECT_EQ(columns->Props.BreakKind, sbContinuous);
+  EXPECT_EQ(doc.GetSectionOfPar(r.Start.Pos.Par)->Props.ColumnCount, 1) << "the text before keeps one column";
+  EXPECT_EQ(doc.GetSectionOfPar(r.End.Pos.Par), columns) << "the closing break ends the index's section";
+  // The entries' right tab stands at the first column's width.
+  const TTabTable& tabs =
+      GetTabManager().Get(ParFormatGetProp(doc.Styles->Style(Style(doc, bsIndex1))->ParFormat, ppTabTable));
+  ASSERT_EQ(tabs.Count(), 1);
+  EXPECT_EQ(TabStopPos(tabs.Stop(0)), columns->GetColumnBounds(0).Width);
+  EXPECT_LT(TabStopPos(tabs.Stop(0)), doc.GetSection(0)->PageParams.TextWidth / 2);
+  std::vector<std::string> texts = TextsOf(doc, index);
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts[1], "Apple");
+  // Again in place: the same sections.
+  CaretAt(doc, r.Start.Pos.Par + 2, 0);
+  doc.DoDataOperation(ocGenerateIndex, &instruction);
+  doc.UpdateSectionTable();
+  EXPECT_EQ(doc.SectionCount(), sections + 2);
+  EXPECT_EQ(CountTables(doc, ftIndex), 1);
+  doc.Undo();
+  doc.Undo();
+  doc.UpdateSectionTable();
+  EXPECT_EQ(t->DescribeAll(), before);
+  EXPECT_EQ(doc.SectionCount(), sections);
+}

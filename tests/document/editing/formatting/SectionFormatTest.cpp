@@ -164,6 +164,26 @@ TEST_F(SectionFormat, PageNumbersOfTheSelectedSections) {
   EXPECT_EQ(doc.GetSection(1)->PageNumberStart, -1);
 }
 
+// The page fields of the section show the new numbering at once, in a
+// step chained to the numbering's, so that one undo takes both back.
+TEST_F(SectionFormat, PageNumbersBringThePageFieldsUpToDate) {
+  TTestDoc t("page {<p:0:33}1{>p}");
+  t.Field("p").Code = u"PAGE";
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  Select(doc, 0, 0, 0, 0);
+  const std::string before = t.DescribeAll();
+  TPageNumberFormat settings{0, 5};
+  doc.DoDataOperation(ocSetPageNumbers, &settings);
+  EXPECT_EQ(doc.GetSection(0)->PageNumberStart, 5);
+  EXPECT_EQ(t.DescribeAll(), "page {<p}5{>p}");
+  ASSERT_EQ(doc.UndoList->Count(), 2);
+  EXPECT_STREQ(LastName(doc), "Page Numbers");
+  doc.Undo();
+  EXPECT_EQ(t.DescribeAll(), before);
+  EXPECT_EQ(doc.GetSection(0)->PageNumberStart, -1);
+}
+
 class Envelopes : public SectionFormat {
  protected:
   TEnvelopeRequest Request() {

@@ -86,7 +86,11 @@ class TableEditing : public ::testing::Test {
       EXPECT_EQ(doc.ModeStackDepth(), 0);
       EXPECT_TRUE(GetOperationCodeInfo(c.Code).Wired);
       ASSERT_NE(doc.UndoList, nullptr);
-      ASSERT_EQ(doc.UndoList->Count(), 1);
+      // One step: split cells has its rows distributed in a chained one.
+      ASSERT_GE(doc.UndoList->Count(), 1);
+      ASSERT_LE(doc.UndoList->Count(), c.Code == ocSplitCells ? 2 : 1);
+      for (int32_t i = 1; i < doc.UndoList->Count(); ++i)
+        EXPECT_TRUE(static_cast<TOperation*>(doc.UndoList->Items(i))->Flags & ofChained);
       EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(),
                    c.Code == ocAutoCorrectTable ? "AutoCorrect" : "format table");
       const std::string after = ContentBytes(doc);

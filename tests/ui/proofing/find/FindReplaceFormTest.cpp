@@ -32,6 +32,7 @@
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/dialogs/font/FontFormatDialog.h"
 #include "ui/proofing/find/FindFormatCommands.h"
+#include "ui/dialogs/styles/StyleNameDialog.h"
 #include "ui/proofing/find/FindReplaceForm.h"
 
 namespace {
@@ -193,18 +194,27 @@ TEST_F(FindReplaceForm, FormatBarsEditTheCriteriaAndTheirHintsDescribeThem) {
   EXPECT_EQ(hint(0, cmdFindFontFormat).rfind("Search for ", 0), 0u) << hint(0, cmdFindFontFormat);
   EXPECT_NE(hint(0, cmdFindLanguage).find("Search for text marked with the \""), std::string::npos);
 
-  // Styles come from a menu whose first item clears the criterion.
+  // The style comes from the Style name dialog; an empty name clears it,
+  // Cancel keeps it.
   TStyle& quote = *Doc->Doc().Styles->Style(Doc->Doc().Styles->AddStyle());
   quote.DisplayName = quote.InternalName = u"Quote";
-  ShowFindStyleMenu(0, 0, 0);
-  TMenuItem* styles = FindCriteriaMenu()->Items();
-  ASSERT_GE(styles->Count(), 2);
-  EXPECT_EQ(styles->Items(0)->Caption(), "No style specified to search for");
-  styles->Items(styles->Count() - 1)->Click();
+  auto answerStyle = [&](const std::string& typed, bool ok) {
+    driver.Then([&, typed, ok] {
+      TStyleNameForm* d = TStyleNameForm::Running();
+      ASSERT_NE(d, nullptr);
+      d->Edt()->SetText(typed);
+      SimulateClick(d->DlgButtons()->Button(ok ? dbkOK : dbkCancel), 3, 3);
+    });
+  };
+  answerStyle("Quote", true);
+  ASSERT_TRUE(EditFindStyle(0));
   EXPECT_EQ(FindFormat().StyleName, u"Quote");
   EXPECT_EQ(hint(0, cmdFindStyle), "Search for \"Quote\" style");
-  ShowFindStyleMenu(0, 0, 0);
-  FindCriteriaMenu()->Items()->Items(0)->Click();
+  answerStyle("", false);
+  EXPECT_FALSE(EditFindStyle(0));
+  EXPECT_EQ(FindFormat().StyleName, u"Quote");
+  answerStyle("", true);
+  ASSERT_TRUE(EditFindStyle(0));
   EXPECT_TRUE(FindFormat().StyleName.empty());
 
   // The replacement side has its own bar and texts.
