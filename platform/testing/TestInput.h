@@ -74,6 +74,13 @@ void ResetSimulatedKeyboardState();
 // none; a character outside the basic plane is one event of two units).
 // False when no window has the focus.
 bool SimulateSystemKey(uint16_t vk, TShiftState shift, std::u16string_view text);
+// AltGr with a key, as the windowing system delivers it: the character of
+// the layout's third level, with the group-switch modifier and neither Ctrl
+// nor Alt (AltGr+e on a German layout gives u"\u20AC").
+bool SimulateSystemAltGrKey(std::u16string_view text);
+// The form's menu bar has the keyboard (a title highlighted, as after Alt
+// or F10) or one of its menus is open.
+bool MenuBarActive(TControl* form);
 // A left click on the index-th title of the form's menu bar, pressed and
 // released there as the windowing system delivers it: that menu opens.
 // False when the form has no bar or the bar no such title.
