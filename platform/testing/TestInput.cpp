@@ -253,6 +253,16 @@ bool SimulateSystemKey(uint16_t vk, TShiftState shift, std::u16string_view text)
   return true;
 }
 
+void SimulateSystemKeyTo(TControl* form, uint16_t vk, TShiftState shift, std::u16string_view text) {
+  QWindow* window = WidgetOf(form)->window()->windowHandle();
+  const QString typed = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+  const int key = vk ? QtKeyFromVirtualKey(vk) : 0;
+  qt_handleKeyEvent(window, QEvent::KeyPress, key, QtFromShift(shift), typed);
+  qt_handleKeyEvent(window, QEvent::KeyRelease, key, QtFromShift(shift), typed);
+}
+
+void DeactivateWindows() { QApplication::setActiveWindow(nullptr); }
+
 bool SimulateSystemAltGrKey(std::u16string_view text) {
   QWindow* window = FocusWindow();
   if (!window || text.empty()) return false;

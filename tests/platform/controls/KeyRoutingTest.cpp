@@ -142,7 +142,11 @@ struct KeyRouting : ::testing::Test {
   std::string Who() {
     Application->ProcessMessages();
     if (MenuBarActive(&Main)) {
-      while (MenuBarActive(&Main)) SimulateSystemKey(VK_ESCAPE, 0, u"\x1b");
+      // The open menu, then the bar (to the main window when no window
+      // has the keyboard).
+      for (int i = 0; i < 4 && MenuBarActive(&Main); ++i)
+        if (!SimulateSystemKey(VK_ESCAPE, 0, u"\x1b")) SimulateSystemKeyTo(&Main, VK_ESCAPE, 0, u"\x1b");
+      if (MenuBarActive(&Main)) return "menu, left open";
       return Log.empty() ? "menu" : "menu, " + Joined(Log);
     }
     // A button pressed by its letter is clicked once its pressed look was
@@ -277,6 +281,18 @@ TEST_F(KeyRouting, DeadKeysAndAltGrCharactersStillType) {
     EXPECT_FALSE(MenuBarActive(&Main));
     EXPECT_EQ(Joined(Log).find("hot keys"), std::string::npos);
   }
+}
+
+// With no window manager a closed dialog leaves no window active; the keys
+// still come to the main window, whose Alt letters open its menus.
+TEST_F(KeyRouting, AltOpensTheMenusOfAWindowThatIsNotTheActiveOne) {
+  FocusOn(Doc);
+  DeactivateWindows();
+  SimulateSystemKeyTo(&Main, 'J', ssAlt, u"j");
+  SimulateSystemKeyTo(&Main, 'F', ssAlt, u"f");
+  EXPECT_EQ(Who(), "menu, document key");
+  EXPECT_EQ(Doc->Typed, u"");
+  EXPECT_EQ(FocusedControl(), Doc) << "Escape gave the keys back to the document";
 }
 
 TEST_F(KeyRouting, AModalDialogKeepsEveryKeyFromTheMenusAndTheHotKeys) {
