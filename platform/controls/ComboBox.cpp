@@ -26,9 +26,15 @@ class TComboEditKeys : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease || e->type() == QEvent::ShortcutOverride)
-      return FHost->HandleEventProtected(e);
-    return QObject::eventFilter(watched, e);
+    if (e->type() == QEvent::ShortcutOverride) return FHost->HandleEventProtected(e);
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return QObject::eventFilter(watched, e);
+    FHost->PassingKey = nullptr;
+    if (FHost->HandleEventProtected(e)) return true;
+    // The field's own handling; a key it leaves as well (Enter, Escape)
+    // goes on up past the combo box, which had it first.
+    static_cast<QObject*>(watched)->event(e);
+    if (!e->isAccepted()) FHost->PassingKey = e;
+    return true;
   }
 
  private:

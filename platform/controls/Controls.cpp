@@ -444,6 +444,10 @@ bool PassingUp(const TControl* control, const TKeyStroke& stroke) {
 }  // namespace
 
 bool TWidgetHost::HandleKey(QEvent* e) {
+  if (e == PassingKey) {
+    PassingKey = nullptr;
+    return false;
+  }
   auto* ke = static_cast<QKeyEvent*>(e);
   TKeyStroke k = StrokeFromQt(*ke);
   if (!k.Up) NoteKeyForCapsLock(ke->key() == Qt::Key_CapsLock, k.Char, (ke->modifiers() & Qt::ShiftModifier) != 0);

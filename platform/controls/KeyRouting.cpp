@@ -17,11 +17,6 @@ namespace {
 bool WithAlt(const TKeyStroke& k) { return (k.Shift & ssAlt) != 0; }
 bool WithCtrl(const TKeyStroke& k) { return (k.Shift & ssCtrl) != 0; }
 
-bool IsLetterOrDigit(char16_t c) {
-  if (c < 128) return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  return UpperCaseChar16(c) != LowerCaseChar16(c);
-}
-
 // Keys that type or edit at a caret: outside a document they stay with the
 // focused control and its window.
 bool EditsAtCaret(const TKeyStroke& k) {
@@ -112,6 +107,11 @@ uint8_t KeyDownSteps(TKeyUse use, bool wanted, bool keepsKeys, bool mainWindow, 
   return hotKeys | ksControl | dialog;
 }
 
+bool IsAccessKeyCharacter(char16_t c) {
+  if (c < 128) return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return UpperCaseChar16(c) != LowerCaseChar16(c);
+}
+
 char16_t AccessKeyOf(std::u16string_view caption) {
   for (size_t i = 0; i + 1 < caption.size(); ++i) {
     if (caption[i] != u'&') continue;
@@ -125,7 +125,7 @@ char16_t AccessKeyOfStroke(const TKeyStroke& k) {
   if ((k.Shift & (ssAlt | ssCtrl | ssShift)) != ssAlt || k.Keypad) return 0;
   if ((k.Key >= 'A' && k.Key <= 'Z') || (k.Key >= '0' && k.Key <= '9')) return static_cast<char16_t>(k.Key);
   // A letter of a layout whose keys have no code of their own here.
-  return IsLetterOrDigit(k.Char) ? UpperCaseChar16(k.Char) : 0;
+  return IsAccessKeyCharacter(k.Char) ? UpperCaseChar16(k.Char) : 0;
 }
 
 bool EnterMenuBar(TForm* form, char16_t accessKey) {

@@ -62,6 +62,9 @@ enum : uint8_t {
 // dropped.
 uint8_t KeyDownSteps(TKeyUse use, bool wanted, bool keepsKeys, bool mainWindow, const TKeyStroke& stroke);
 
+// A character that can be an access key: a letter (of any script that has
+// cases) or an ASCII digit.
+bool IsAccessKeyCharacter(char16_t c);
 // The access key a caption marks: the upper case of the character after its
 // first single "&" ("&&" is a literal ampersand); 0 for none.
 char16_t AccessKeyOf(std::u16string_view caption);

@@ -83,6 +83,10 @@ struct TWidgetHost {
   int32_t PreeditCursor = 0;
   // Adds an area to repaint (null: everything).
   void AddDirty(const TRect* r);
+  // A key event the control routed already at a field of its own (a combo
+  // box's edit field) and that the field left: on its way up it passes the
+  // control untouched, to the control's parents.
+  const QEvent* PassingKey = nullptr;
 
   // Returns true when the event was consumed.
   virtual bool HandleEvent(QEvent* e);

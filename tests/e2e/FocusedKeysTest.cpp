@@ -174,10 +174,11 @@ TEST(FocusedKeys, TheSymbolWindowsCodeBoxKeepsItsKeysAndInsertAddsOneCharacter) 
     // Ctrl+Z in the box undid the box's paste, not the typed "x".
     EXPECT_EQ(kdr.DocText(doc), "xAlpha beta gamma.\r\nDelta alpha epsilon.");
     EXPECT_EQ(SaveAndRead(kdr, doc), before);
-    // Insert puts the one character of the code at the caret.
-    SimulateClick(form->Find<TButton>("InsertBtn"), 5, 5);
-    kdr.Idle();
+    // Enter in the box presses Insert, which puts the one character of the
+    // code at the caret.
+    Press(kdr, VK_RETURN, 0, u"\r");
     EXPECT_EQ(kdr.DocText(doc), "xAAlpha beta gamma.\r\nDelta alpha epsilon.") << "code 65 at the caret";
+    EXPECT_EQ(form->CodeBox()->Text(), "65");
     SimulateClick(form->Find<TButton>("CloseBtn"), 5, 5);
     kdr.Idle();
   });

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/controls/ComboBox.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/KeyRouting.h"
 #include "platform/controls/ListBox.h"
@@ -47,7 +48,8 @@ class TDocument : public TCustomControl {
 };
 
 // The program's main window with a menu bar, its document, a text box, a
-// list and a button, and a tool window of its own beside it with a box, a
+// list, a box with a list to choose from (as the tool band's font box) and
+// a button, and a tool window of its own beside it with a box, a
 // default button "&Go" and a label "&Name:" for the box.  The key hook
 // stands for the hot keys: it takes the keys a document's commands take.
 struct KeyRouting : ::testing::Test {
@@ -55,6 +57,7 @@ struct KeyRouting : ::testing::Test {
   TDocument* Doc = new TDocument(&Main, Log);
   TEdit* Box = new TEdit(&Main);
   TListBox* List = new TListBox(&Main);
+  TComboBox* Combo = new TComboBox(&Main);
   TButton* Button = new TButton(&Main);
   TForm Tool{nullptr};
   TEdit* ToolBox = new TEdit(&Tool);
@@ -80,6 +83,10 @@ struct KeyRouting : ::testing::Test {
     List->SetParent(&Main);
     List->SetBounds(310, 60, 200, 100);
     for (const char* item : {"alpha", "beta", "gamma"}) List->AddItem(item);
+    Combo->SetParent(&Main);
+    Combo->SetBounds(310, 200, 200, 24);
+    for (const char* item : {"Arial", "Courier", "Times"}) Combo->AddItem(item);
+    Combo->SetText("Courier");
     Button->SetParent(&Main);
     Button->SetBounds(310, 170, 80, 24);
     Button->SetCaption("Jump");
@@ -98,6 +105,7 @@ struct KeyRouting : ::testing::Test {
     Box->OnKeyDown = Logger("box key");
     Box->OnKeyPress = TypedLogger("box typed");
     List->OnKeyDown = Logger("list key");
+    Combo->OnKeyDown = Logger("combo key");
     ToolBox->OnKeyDown = Logger("tool box key");
     Button->OnClick = [this](TControl*) { Log.push_back("button"); };
     Go->OnClick = [this](TControl*) { Log.push_back("window"); };
@@ -207,6 +215,18 @@ TEST_F(KeyRouting, EachKeyGoesFirstToTheControlThatUsesItThenTheWindowTheMenusAn
       {"list", VK_DELETE, 0, u"\x7f", "list key"},
       {"list", 'A', ssCtrl, u"\x01", "hot keys"},
       {"list", 'E', ssAlt, u"e", "menu"},
+      // The box of a combo box edits with the text box's keys (End and
+      // Shift+Home choose no item); Up, Down, F4 and Alt+Down choose or
+      // open the list.
+      {"combo", VK_END, 0, u"", "combo key"},
+      {"combo", VK_HOME, ssShift, u"", "combo key"},
+      {"combo", 'A', ssCtrl, u"\x01", "combo key"},
+      {"combo", 'Z', ssCtrl, u"\x1a", "combo key"},
+      {"combo", VK_RETURN, 0, u"\r", "combo key"},
+      {"combo", VK_DOWN, 0, u"", "combo key"},
+      {"combo", VK_F5, 0, u"", "hot keys"},
+      {"combo", 'F', ssAlt, u"f", "menu"},
+      {"combo", 'Q', ssAlt, u"q", "combo key"},  // dropped, never typed
       // A button of the main window: Enter presses it.
       {"button", VK_RETURN, 0, u"\r", "button"},
       {"button", 'J', ssAlt, u"j", "nobody"},
@@ -225,6 +245,7 @@ TEST_F(KeyRouting, EachKeyGoesFirstToTheControlThatUsesItThenTheWindowTheMenusAn
     TWinControl* control = owner == "document" ? static_cast<TWinControl*>(Doc)
                            : owner == "box"    ? Box
                            : owner == "list"   ? static_cast<TWinControl*>(List)
+                           : owner == "combo"  ? static_cast<TWinControl*>(Combo)
                            : owner == "button" ? static_cast<TWinControl*>(Button)
                                                : ToolBox;
     FocusOn(control);
@@ -254,6 +275,18 @@ TEST_F(KeyRouting, TheBoxesEditWithTheirKeysAndAltNeverTypes) {
   SimulateSystemKey(VK_END, ssShift, u"");
   SimulateSystemKey('X', 0, u"x");
   EXPECT_EQ(Box->Text(), "x") << "Shift+End selected what Home left after the caret";
+  EXPECT_EQ(Joined(Log).find("hot keys"), std::string::npos) << Joined(Log);
+  // End and Shift+Home select the text of a combo box's box, and what is
+  // typed replaces it; no item is chosen meanwhile.
+  FocusOn(Combo);
+  const int item = Combo->ItemIndex();
+  SimulateSystemKey(VK_END, 0, u"");
+  SimulateSystemKey(VK_HOME, ssShift, u"");
+  EXPECT_EQ(Combo->ItemIndex(), item);
+  SimulateSystemKey('Q', ssAlt, u"q");
+  SimulateSystemKey('T', ssShift, u"T");
+  EXPECT_EQ(Combo->Text(), "T");
+  EXPECT_EQ(FocusedControl(), Combo);
   EXPECT_EQ(Joined(Log).find("hot keys"), std::string::npos) << Joined(Log);
   // The label's letter focuses its box, the window's button letter presses
   // it; Alt letters of neither are dropped.

@@ -169,11 +169,6 @@ void ApplyBuiltInRules(TMenuItemRefresh& r) {
 
 // ---- access keys
 
-bool IsLetterOrDigit(char16_t c) {
-  if (c < 128) return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  return UpperCaseChar16(c) != LowerCaseChar16(c);
-}
-
 // The caption without its single "&" marks; "&&" pairs stay.
 std::u16string WithoutAccessMarks(const std::u16string& s) {
   std::u16string out;
@@ -360,7 +355,7 @@ void AssignAccessKeys(TMenuItem& item) {
         continue;
       }
       const char16_t upper = UpperCaseChar16(caption[p]);
-      if (IsLetterOrDigit(caption[p]) && std::find(used.begin(), used.end(), upper) == used.end()) {
+      if (IsAccessKeyCharacter(caption[p]) && std::find(used.begin(), used.end(), upper) == used.end()) {
         caption.insert(p, 1, u'&');
         used.push_back(upper);
         break;
