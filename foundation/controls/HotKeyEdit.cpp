@@ -2,6 +2,7 @@
 
 #include "foundation/seams/HotKeyService.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/controls/KeyRouting.h"
 #include "platform/input/Keys.h"
 
 namespace {
@@ -33,6 +34,8 @@ THotKey::THotKey(TComponent* owner) : TEdit(owner) {
   SetReadOnly(true);
   ShowText(NoneText());
 }
+
+TKeyUse THotKey::KeyUse() const { return TKeyUse::kuAllKeys; }
 
 std::string THotKey::NoneText() const { return FNoneTextSet ? FNoneText : Txt(txtNone); }
 

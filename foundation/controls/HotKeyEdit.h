@@ -29,6 +29,8 @@ class THotKey : public TEdit {
   void KeyDown(uint16_t& key, TShiftState shift) override;
   void KeyUp(uint16_t& key, TShiftState shift) override;
   void KeyPress(char16_t& ch) override;
+  // Every key is one to record, Alt with a letter and Tab too.
+  TKeyUse KeyUse() const override;
   void DoExit() override;
 
  private:

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/controls/Forms.h"
+#include "platform/controls/KeyRouting.h"
 #include "platform/input/Keys.h"
 #include "platform/base/SysUtils.h"
 #include "platform/system/SystemInfo.h"
@@ -25,8 +26,15 @@ class TComboEditKeys : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) return FHost->HandleEventProtected(e);
-    return QObject::eventFilter(watched, e);
+    if (e->type() == QEvent::ShortcutOverride) return FHost->HandleEventProtected(e);
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return QObject::eventFilter(watched, e);
+    FHost->PassingKey = nullptr;
+    if (FHost->HandleEventProtected(e)) return true;
+    // The field's own handling; a key it leaves as well (Enter, Escape)
+    // goes on up past the combo box, which had it first.
+    static_cast<QObject*>(watched)->event(e);
+    if (!e->isAccepted()) FHost->PassingKey = e;
+    return true;
   }
 
  private:
@@ -318,11 +326,26 @@ void TComboBox::KeyDown(uint16_t& key, TShiftState shift) {
   switch (key) {
     case VK_UP: StepSelection(FItemIndex < 0 ? 0 : FItemIndex - 1); break;
     case VK_DOWN: StepSelection(FItemIndex + 1); break;
-    case VK_HOME: StepSelection(0); break;
-    case VK_END: StepSelection(FItems.Count() - 1); break;
+    // Home and End move the edit field's caret; without one they choose
+    // the first or last item.
+    case VK_HOME:
+      if (FEdit) return;
+      StepSelection(0);
+      break;
+    case VK_END:
+      if (FEdit) return;
+      StepSelection(FItems.Count() - 1);
+      break;
     default: return;
   }
   key = 0;
+}
+
+bool TComboBox::WantsKey(const TKeyStroke& k) const {
+  const TShiftState mods = k.Shift & (ssShift | ssCtrl | ssAlt);
+  if (k.Key == VK_F4 && mods == 0) return true;
+  if ((k.Key == VK_UP || k.Key == VK_DOWN) && mods == ssAlt) return true;
+  return IsListKey(k) || (FEdit && IsTextBoxKey(k));
 }
 
 bool TComboBox::MouseWheel(TShiftState shift, int32_t delta, TPoint pos) {

@@ -72,6 +72,9 @@ class TComboBox : public TCustomControl {
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void KeyDown(uint16_t& key, TShiftState shift) override;
+  // With an edit field the text box's keys edit; Up, Down, Page Up and
+  // Page Down choose an item, F4 and Alt with Up or Down open the list.
+  bool WantsKey(const TKeyStroke& stroke) const override;
   bool MouseWheel(TShiftState shift, int32_t delta, TPoint pos) override;
   void Resize() override;
   void DoEnter() override;

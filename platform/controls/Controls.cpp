@@ -16,6 +16,7 @@
 
 #include "platform/base/Assert.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/KeyRouting.h"
 #include "platform/input/KeyState.h"
 #include "platform/input/Keys.h"
 #include "platform/base/SysUtils.h"
@@ -408,7 +409,45 @@ bool TWidgetHost::HandleEventProtected(QEvent* e) {
   }
 }
 
+namespace {
+
+// A key a control leaves unhandled goes on to its parents, and each gets
+// it again.  It is routed once, where it arrived first: a stroke equal to
+// the previous one, now at an ancestor of the control that had it, is that
+// key on its way up.
+struct TLastStroke {
+  // The control that had the stroke last and its ancestors, as they were
+  // then (only compared, never followed: a control may be gone since).
+  std::vector<const TControl*> Chain;
+  TKeyStroke Stroke;
+  // The steps the key was routed through.
+  uint8_t Steps = 0;
+};
+TLastStroke gLastStroke;
+
+bool SameStroke(const TKeyStroke& a, const TKeyStroke& b) {
+  return a.Key == b.Key && a.Shift == b.Shift && a.Up == b.Up && a.Repeat == b.Repeat && a.Char == b.Char &&
+         a.Keypad == b.Keypad;
+}
+
+bool PassingUp(const TControl* control, const TKeyStroke& stroke) {
+  TLastStroke& last = gLastStroke;
+  const bool same = !last.Chain.empty() && SameStroke(stroke, last.Stroke);
+  const bool up = same && std::find(last.Chain.begin() + 1, last.Chain.end(), control) != last.Chain.end();
+  if (up) return true;
+  last.Chain.clear();
+  for (const TControl* c = control; c; c = c->Parent()) last.Chain.push_back(c);
+  last.Stroke = stroke;
+  return false;
+}
+
+}  // namespace
+
 bool TWidgetHost::HandleKey(QEvent* e) {
+  if (e == PassingKey) {
+    PassingKey = nullptr;
+    return false;
+  }
   auto* ke = static_cast<QKeyEvent*>(e);
   TKeyStroke k = StrokeFromQt(*ke);
   if (!k.Up) NoteKeyForCapsLock(ke->key() == Qt::Key_CapsLock, k.Char, (ke->modifiers() & Qt::ShiftModifier) != 0);
@@ -418,23 +457,62 @@ bool TWidgetHost::HandleKey(QEvent* e) {
     const TKeyStroke* Outer;
     ~TRestore() { SetCurrentKeyStroke(Outer); }
   } restore{outer};
+  // Keys from the windowing system reach the window that has them even when
+  // the application has no active window (no window manager gave one back
+  // after a dialog closed): that window is the active one, so its menu bar,
+  // shortcuts and focus behave as in an active window.
+  if (e->spontaneous() && !QApplication::activeWindow() && Widget->window()->isVisible())
+    QApplication::setActiveWindow(Widget->window());
   // A dead key only tells the control that a character is on its way.
   if (const char16_t dead = DeadKeyChar(ke->key())) {
     if (!k.Up) SendMessage(Control->Handle(), WM_DEADCHAR, dead);
     return true;
   }
-  if (const TKeyHook& hook = GetKeyHook(); hook && hook(Control, k)) return true;
-  // A form that previews keys sees them before its controls.
+  const std::u16string text = ke->text().toStdU16String();
   TForm* form = GetParentForm(Control);
-  if (form && form != Control && form->KeyPreview && !k.Up && k.Key) {
-    uint16_t key = k.Key;
-    form->KeyDown(key, k.Shift);
-    if (key == 0) return true;
-  }
+  const bool keepsKeys = form && (form->IsModal() || form->Popup());
+  const bool passingUp = PassingUp(Control, k);
+  if (const TKeyHook& system = GetSystemHotKeyHook(); system && !passingUp && system(Control, k)) return true;
+  const TKeyHook& hook = GetKeyHook();
   if (k.Up) {
+    if (!passingUp && !keepsKeys && hook && hook(Control, k)) return true;
     uint16_t key = k.Key;
     Control->KeyUp(key, k.Shift);
     return key == 0 && k.Key != 0;
+  }
+  // Typed text of several units is routed as its first character.
+  TKeyStroke routed = k;
+  if (!routed.Char && text.size() > 1) routed.Char = text[0];
+  uint8_t steps;
+  if (passingUp) {
+    // The control under this one decided the key's way: the parent sees
+    // what the control would have seen last.
+    steps = static_cast<uint8_t>((gLastStroke.Steps & (ksTypes | ksDialog)) | ksControl);
+  } else {
+    TForm* mainForm = Application ? Application->MainForm : nullptr;
+    bool onMainForm = false;
+    for (TControl* c = Control; c && mainForm && !onMainForm; c = c->Parent()) onMainForm = c == mainForm;
+    steps = KeyDownSteps(Control->KeyUse(), Control->WantsKey(routed), keepsKeys, onMainForm, routed);
+    gLastStroke.Steps = steps;
+    if (steps & ksOwn) return DeliverKeyDown(k, text, steps, form);
+    const char16_t access = AccessKeyOfStroke(k);
+    if ((steps & ksAccessKey) && PressAccessKey(form, access)) return true;
+    if ((steps & ksMenu) && EnterMenuBar(mainForm, access)) return true;
+    if ((steps & ksHotKeys) && hook && hook(Control, k)) return true;
+  }
+  bool consumed = DeliverKeyDown(k, text, steps, form);
+  if (!consumed && (steps & ksHotKeysLast) && hook && hook(Control, k)) consumed = true;
+  // An Alt letter that nothing took is dropped: it never types, here or in
+  // a parent.
+  return consumed || AccessKeyOfStroke(k) != 0;
+}
+
+bool TWidgetHost::DeliverKeyDown(const TKeyStroke& k, const std::u16string& text, uint8_t steps, TForm* form) {
+  // A form that previews keys sees them before its controls.
+  if (form && form != Control && form->KeyPreview && k.Key) {
+    uint16_t key = k.Key;
+    form->KeyDown(key, k.Shift);
+    if (key == 0) return true;
   }
   bool consumed = false;
   if (k.Key) {
@@ -442,27 +520,39 @@ bool TWidgetHost::HandleKey(QEvent* e) {
     Control->KeyDown(key, k.Shift);
     consumed = key == 0;
   }
-  if (!consumed && k.Char && !(k.Shift & ssCtrl && k.Char >= 0x20)) {
+  // Control characters (Enter, Tab, Backspace, Escape, Ctrl with a letter)
+  // come as the system sends them; a printable character only where the
+  // route lets it type.
+  const bool alt = (k.Shift & ssAlt) && !(k.Shift & ssCtrl);
+  if (!consumed && k.Char && ((k.Char < 0x20 && !alt) || (steps & ksTypes))) {
     char16_t ch = k.Char;
     Control->KeyPress(ch);
     consumed = ch == 0;
-  } else if (!consumed && !(k.Shift & ssCtrl) && ke->text().size() > 1) {
+  } else if (!consumed && !k.Char && text.size() > 1 && (steps & ksTypes)) {
     // Text of more than one unit: a character beyond the first plane, or
     // what a compose sequence made.
-    Control->TextInput(ke->text().toStdU16String());
+    Control->TextInput(text);
     consumed = true;
   }
   // Enter and Esc that the control left alone go to the form's buttons.
-  if (!consumed && form && (k.Key == VK_RETURN || k.Key == VK_ESCAPE) && !(k.Shift & (ssCtrl | ssAlt)))
-    consumed = form->DialogKey(k.Key);
+  if (!consumed && form && (steps & ksDialog)) consumed = form->DialogKey(k.Key);
   // F1 asks the form for the help of the control's context.
-  if (!consumed && form && k.Key == VK_F1 && !(k.Shift & (ssCtrl | ssAlt | ssShift))) {
+  if (!consumed && form && !(steps & ksOwn) && k.Key == VK_F1 && !(k.Shift & (ssCtrl | ssAlt | ssShift))) {
     uint32_t context = 0;
     for (TControl* c = Control; c && !context; c = c->Parent()) context = c->HelpContext();
     SendMessage(form->Handle(), WM_HELP, 0, static_cast<intptr_t>(context));
     consumed = true;
   }
   return consumed;
+}
+
+bool TWidgetHost::HandleShortcutOverride(QEvent* e) {
+  // The focused control's own keys are no shortcuts: they come to it as
+  // keys (a box that records key combinations gets Alt with a letter too).
+  const TKeyStroke k = StrokeFromQt(*static_cast<QKeyEvent*>(e));
+  if (!Control->WantsKey(k)) return false;
+  e->accept();
+  return true;
 }
 
 bool TWidgetHost::HandleDrag(QEvent* e) {
@@ -513,6 +603,7 @@ bool TWidgetHost::HandleEvent(QEvent* e) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
       return HandleKey(e);
+    case QEvent::ShortcutOverride: return HandleShortcutOverride(e);
     case QEvent::MouseButtonPress: {
       auto* me = static_cast<QMouseEvent*>(e);
       const QPoint p = me->position().toPoint();
@@ -894,6 +985,10 @@ void TControl::KeyUp(uint16_t& key, TShiftState shift) {
 void TControl::KeyPress(char16_t& ch) {
   if (OnKeyPress) OnKeyPress(this, ch);
 }
+
+TKeyUse TControl::KeyUse() const { return TKeyUse::kuNone; }
+
+bool TControl::WantsKey(const TKeyStroke& stroke) const { return KeyUseWants(KeyUse(), stroke); }
 
 void TControl::Resize() {
   if (OnResize) OnResize(this);

@@ -62,6 +62,8 @@ constexpr uint32_t akLeft = 1, akTop = 2, akRight = 4, akBottom = 8;
 
 struct TWidgetHost;
 class TWinControl;
+struct TKeyStroke;
+enum class TKeyUse : uint8_t;
 
 class TControl : public TComponent, public TMessageTarget {
  public:
@@ -167,6 +169,10 @@ class TControl : public TComponent, public TMessageTarget {
   virtual void KeyDown(uint16_t& key, TShiftState shift);
   virtual void KeyUp(uint16_t& key, TShiftState shift);
   virtual void KeyPress(char16_t& ch);
+  // What the control does with keys (platform/controls/KeyRouting.h): the
+  // keys it takes before its window, the menus and the hot keys see them.
+  virtual TKeyUse KeyUse() const;
+  virtual bool WantsKey(const TKeyStroke& stroke) const;
   // Typed text, from a key or committed by the input method; it may hold
   // characters of two UTF-16 units.  By default each unit goes to KeyPress
   // in turn (a high surrogate first, then its low one).

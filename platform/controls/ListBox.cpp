@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/controls/KeyRouting.h"
 #include "platform/input/Keys.h"
 #include "platform/base/SysUtils.h"
 #include "platform/system/SystemInfo.h"
@@ -286,6 +287,8 @@ void TListBox::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   if (!(shift & ssLeft)) FTracking = false;
   if (FTracking) UserSelect(ItemAtPos(x, y));
 }
+
+TKeyUse TListBox::KeyUse() const { return TKeyUse::kuList; }
 
 void TListBox::KeyDown(uint16_t& key, TShiftState shift) {
   TCustomControl::KeyDown(key, shift);

@@ -80,6 +80,7 @@ class TListBox : public TCustomControl {
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void KeyDown(uint16_t& key, TShiftState shift) override;
+  TKeyUse KeyUse() const override;
   void KeyPress(char16_t& ch) override;
   bool MouseWheel(TShiftState shift, int32_t delta, TPoint pos) override;
   void Resize() override;

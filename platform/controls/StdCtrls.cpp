@@ -11,6 +11,7 @@
 #include <QRadioButton>
 
 #include "platform/controls/Forms.h"
+#include "platform/controls/KeyRouting.h"
 #include "platform/base/SysUtils.h"
 #include "platform/qt/Host.h"
 #include "platform/qt/QtGraphics.h"
@@ -203,6 +204,8 @@ void TEdit::SetCaption(const std::string& s) {
   As<QLineEdit>(this)->setText(Q(s));
 }
 
+TKeyUse TEdit::KeyUse() const { return TKeyUse::kuTextBox; }
+
 void TEdit::SelectAll() { As<QLineEdit>(this)->selectAll(); }
 int32_t TEdit::MaxLength() const { return As<QLineEdit>(this)->maxLength(); }
 void TEdit::SetMaxLength(int32_t n) { As<QLineEdit>(this)->setMaxLength(n > 0 ? n : 32767); }
@@ -228,6 +231,8 @@ void TMemo::SetCaption(const std::string& s) {
   FCaption = s;
   As<QPlainTextEdit>(this)->setPlainText(Q(s));
 }
+
+TKeyUse TMemo::KeyUse() const { return TKeyUse::kuTextBox; }
 
 bool TMemo::ReadOnly() const { return As<QPlainTextEdit>(this)->isReadOnly(); }
 void TMemo::SetReadOnly(bool v) { As<QPlainTextEdit>(this)->setReadOnly(v); }

@@ -91,6 +91,7 @@ class TEdit : public TWinControl {
   // Called after every change of the text (typed or set); calls OnChange.
   virtual void Change();
   bool SetProperty(const std::string& name, const TPropValue& value) override;
+  TKeyUse KeyUse() const override;
 };
 
 // A multi-line text box with its own scroll bars; lines wrap at its width.
@@ -103,6 +104,7 @@ class TMemo : public TWinControl {
   bool ReadOnly() const;
   void SetReadOnly(bool v);
   bool SetProperty(const std::string& name, const TPropValue& value) override;
+  TKeyUse KeyUse() const override;
 };
 
 // A plain container, painted in its colour.

@@ -4,6 +4,7 @@
 
 namespace {
 TKeyHook g_hook;
+TKeyHook g_systemHook;
 const TKeyStroke* g_stroke = nullptr;
 }  // namespace
 
@@ -12,6 +13,9 @@ void SetCurrentKeyStroke(const TKeyStroke* stroke) { g_stroke = stroke; }
 
 void SetKeyHook(TKeyHook hook) { g_hook = std::move(hook); }
 const TKeyHook& GetKeyHook() { return g_hook; }
+
+void SetSystemHotKeyHook(TKeyHook hook) { g_systemHook = std::move(hook); }
+const TKeyHook& GetSystemHotKeyHook() { return g_systemHook; }
 
 TShiftState GetModifierState() {
   const auto m = QGuiApplication::queryKeyboardModifiers();

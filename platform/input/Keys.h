@@ -49,12 +49,18 @@ struct TKeyStroke {
   bool Keypad = false;
 };
 
-// Every control offers each key stroke to this hook before it handles the
-// key itself; returning true consumes the stroke.  The hot-key manager
-// installs itself here.
+// The hot keys: the key path (platform/controls/KeyRouting.h) offers a
+// stroke to this hook after the focused control's own keys, its dialog's
+// access keys and the menu bar; returning true consumes the stroke.  The
+// hot-key manager installs itself here.
 using TKeyHook = std::function<bool(TControl* control, const TKeyStroke& stroke)>;
 void SetKeyHook(TKeyHook hook);
 const TKeyHook& GetKeyHook();
+// Keys registered with the system as hot keys (Escape while a long search
+// runs): this hook gets every stroke first, whichever control and window
+// have the keyboard, modal or not.
+void SetSystemHotKeyHook(TKeyHook hook);
+const TKeyHook& GetSystemHotKeyHook();
 
 // The key stroke that a control is handling right now (its character is
 // known before the character reaches the control); null outside key

@@ -6,12 +6,14 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/controls/Controls.h"
 #include "platform/system/Clipboard.h"
 
 struct TWidgetHost;
+class TForm;
 
 // Runs a handler of the program from a toolkit callback (a signal): an
 // error goes to the application's exception handler, never into the
@@ -81,6 +83,10 @@ struct TWidgetHost {
   int32_t PreeditCursor = 0;
   // Adds an area to repaint (null: everything).
   void AddDirty(const TRect* r);
+  // A key event the control routed already at a field of its own (a combo
+  // box's edit field) and that the field left: on its way up it passes the
+  // control untouched, to the control's parents.
+  const QEvent* PassingKey = nullptr;
 
   // Returns true when the event was consumed.
   virtual bool HandleEvent(QEvent* e);
@@ -96,6 +102,11 @@ struct TWidgetHost {
 
  protected:
   bool HandleKey(QEvent* e);
+  bool HandleShortcutOverride(QEvent* e);
+  // The control's own handling of a key-down along the route's steps: the
+  // form's preview, the control's key-down, the character it may type,
+  // Enter or Escape for the form's buttons, F1.  True when consumed.
+  bool DeliverKeyDown(const TKeyStroke& k, const std::u16string& text, uint8_t steps, TForm* form);
   bool HandleDrag(QEvent* e);
 };
 

@@ -253,6 +253,34 @@ bool SimulateSystemKey(uint16_t vk, TShiftState shift, std::u16string_view text)
   return true;
 }
 
+void SimulateSystemKeyTo(TControl* form, uint16_t vk, TShiftState shift, std::u16string_view text) {
+  QWindow* window = WidgetOf(form)->window()->windowHandle();
+  const QString typed = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+  const int key = vk ? QtKeyFromVirtualKey(vk) : 0;
+  qt_handleKeyEvent(window, QEvent::KeyPress, key, QtFromShift(shift), typed);
+  qt_handleKeyEvent(window, QEvent::KeyRelease, key, QtFromShift(shift), typed);
+}
+
+void DeactivateWindows() { QApplication::setActiveWindow(nullptr); }
+
+bool SimulateSystemAltGrKey(std::u16string_view text) {
+  QWindow* window = FocusWindow();
+  if (!window || text.empty()) return false;
+  const QString typed = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+  // The key is the character's own code, as the toolkit names keys of
+  // characters.
+  const int key = typed.at(0).toUpper().unicode();
+  qt_handleKeyEvent(window, QEvent::KeyPress, key, Qt::GroupSwitchModifier, typed);
+  if (QWindow* still = FocusWindow()) qt_handleKeyEvent(still, QEvent::KeyRelease, key, Qt::GroupSwitchModifier, typed);
+  return true;
+}
+
+bool MenuBarActive(TControl* form) {
+  QMenuBar* bar = WidgetOf(form)->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!bar) return false;
+  return bar->hasFocus() || bar->activeAction() != nullptr || QApplication::activePopupWidget() != nullptr;
+}
+
 bool SimulateMenuBarClick(TControl* form, int index) {
   QMenuBar* bar = WidgetOf(form)->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
   if (!bar || index < 0 || index >= bar->actions().size()) return false;

@@ -74,6 +74,19 @@ void ResetSimulatedKeyboardState();
 // none; a character outside the basic plane is one event of two units).
 // False when no window has the focus.
 bool SimulateSystemKey(uint16_t vk, TShiftState shift, std::u16string_view text);
+// The same, to the form's window whether or not it is the active one, as
+// the windowing system delivers keys without a window manager.
+void SimulateSystemKeyTo(TControl* form, uint16_t vk, TShiftState shift, std::u16string_view text);
+// No window of the program is the active one any more (as after a dialog
+// closed with no window manager to give the activation back).
+void DeactivateWindows();
+// AltGr with a key, as the windowing system delivers it: the character of
+// the layout's third level, with the group-switch modifier and neither Ctrl
+// nor Alt (AltGr+e on a German layout gives u"\u20AC").
+bool SimulateSystemAltGrKey(std::u16string_view text);
+// The form's menu bar has the keyboard (a title highlighted, as after Alt
+// or F10) or one of its menus is open.
+bool MenuBarActive(TControl* form);
 // A left click on the index-th title of the form's menu bar, pressed and
 // released there as the windowing system delivers it: that menu opens.
 // False when the form has no bar or the bar no such title.

@@ -297,14 +297,15 @@ void TFindReplace::PollEscape() {
   Polling = false;
 }
 
-TSearchingScope::TSearchingScope(TFindReplace& find) : FFind(find), FPrevious(GetKeyHook()) {
+TSearchingScope::TSearchingScope(TFindReplace& find) : FFind(find), FPrevious(GetSystemHotKeyHook()) {
   TSearchControl& control = SearchControl();
   control.Cancel = false;
   FWasSearching = control.Searching;
   control.Searching = true;
-  // While the search works, Esc cancels it instead of reaching a control.
+  // While the search works, Esc is a system hot key: it cancels the search
+  // instead of reaching a control.
   TKeyHook previous = FPrevious;
-  SetKeyHook([previous](TControl* control, const TKeyStroke& stroke) {
+  SetSystemHotKeyHook([previous](TControl* control, const TKeyStroke& stroke) {
     if (stroke.Key == VK_ESCAPE && !stroke.Up && SearchControl().Searching) {
       SearchControl().Cancel = true;
       return true;
@@ -315,7 +316,7 @@ TSearchingScope::TSearchingScope(TFindReplace& find) : FFind(find), FPrevious(Ge
 }
 
 TSearchingScope::~TSearchingScope() {
-  SetKeyHook(FPrevious);
+  SetSystemHotKeyHook(FPrevious);
   TSearchControl& control = SearchControl();
   control.Searching = FWasSearching;
   control.Cancel = false;

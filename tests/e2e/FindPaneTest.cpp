@@ -291,6 +291,8 @@ TEST(FindPane, SavedSearchesOutliveARestartAndABatchReplacesAsOneStep) {
     EXPECT_EQ(kdr.Shown().back().Text, "Search complete. Replaced 2 occurrence(s).");
     // The search in the boxes is the one before the batch.
     EXPECT_EQ(panel->FindBox()->Caption(), "colour");
+    // Back in the document (the find box keeps its own Ctrl+Z).
+    kdr.Key(VK_ESCAPE);
     kdr.Key('Z', ssCtrl);
     kdr.Idle();
     EXPECT_EQ(kdr.DocText(doc), "The colour of the grey sky");

@@ -104,7 +104,9 @@ TEST(FormReader, MalformedDataFailsWithoutCrashing) {
   EXPECT_FALSE(error.empty());
 }
 
-TEST(Controls, KeyStrokesReachTheHookBeforeTheControl) {
+// A key the control does not use goes to the hook before the control; the
+// keys it types and edits with go to it alone.
+TEST(Controls, KeyStrokesReachTheHookBeforeTheControlUnlessTheControlUsesThem) {
   TForm form(nullptr);
   auto* edit = new TEdit(&form);
   edit->SetParent(&form);
@@ -118,9 +120,10 @@ TEST(Controls, KeyStrokesReachTheHookBeforeTheControl) {
   edit->OnKeyDown = [&](TControl*, uint16_t& key, TShiftState) { log.push_back("down " + std::to_string(key)); };
   SimulateKey(edit, VK_F5, ssCtrl | ssShift);
   SimulateKey(edit, 'A', 0, u'a');
+  SimulateKey(edit, VK_F6, 0);
   SetKeyHook(nullptr);
-  EXPECT_EQ(log, (std::vector<std::string>{"hook 116 5", "hook 65 0", "down 65"}));
-  EXPECT_EQ(edit->Text(), "a");  // the unhandled letter reached the edit
+  EXPECT_EQ(log, (std::vector<std::string>{"hook 116 5", "down 65", "hook 117 0", "down 117"}));
+  EXPECT_EQ(edit->Text(), "a");
 }
 
 // A pop-up menu over the window takes no focus from the control under it:

@@ -28,7 +28,6 @@
 #include "ui/commands/board/PaneAnswers.h"
 #include "ui/commands/board/PaneRegistry.h"
 #include "ui/commands/forms/InputChecks.h"
-#include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandHost.h"
@@ -118,12 +117,9 @@ TBookmarkPanel::TBookmarkPanel(TComponent* owner)
   OnSelect = [this](TListBox*) {
     if (FUserActions) MakeSelectedCurrent();
   };
-  // The list keeps its moving keys, Delete and Enter from the hot keys.
-  SetHotKeyBypass(this, &IsPaneListKey);
 }
 
 TBookmarkPanel::~TBookmarkPanel() {
-  SetHotKeyBypass(this, {});
   if (gPanel == this) gPanel = nullptr;
 }
 

@@ -25,7 +25,6 @@
 #include "ui/commands/board/BoardState.h"
 #include "ui/commands/board/PaneAnswers.h"
 #include "ui/commands/board/PaneRegistry.h"
-#include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandHost.h"
@@ -130,12 +129,9 @@ TIndexPanel::TIndexPanel(TComponent* owner) : TPaneMultiList(owner), FRowHint(st
   Multiple = true;
   SetItemHeight(ScaleByUiFont(kRowHeight));
   OnSelect = [this](TListBox*) { MakeRowCurrent(); };
-  // The list keeps its moving keys, Delete and Enter from the hot keys.
-  SetHotKeyBypass(this, &IsPaneListKey);
 }
 
 TIndexPanel::~TIndexPanel() {
-  SetHotKeyBypass(this, {});
   if (gPanel == this) gPanel = nullptr;
 }
 

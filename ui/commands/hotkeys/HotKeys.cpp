@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <map>
 
 #include "foundation/TextIds.h"
 #include "foundation/core/TextFormat.h"
@@ -19,7 +18,6 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Resources.h"
 #include "platform/base/SysUtils.h"
-#include "platform/controls/Forms.h"
 #include "platform/input/Keys.h"
 #include "ui/commands/menus/CommandCalls.h"
 
@@ -28,45 +26,6 @@ namespace {
 THotKeyTargets g_nullTargets;
 THotKeyTargets* g_targets = &g_nullTargets;
 std::unique_ptr<THotKeyManager> g_manager;
-std::map<const TControl*, THotKeyBypass>& Bypasses() {
-  static std::map<const TControl*, THotKeyBypass> bypasses;
-  return bypasses;
-}
-
-// A key a control leaves unhandled goes on to its parents, and each asks the
-// hook again.  The hook decides once, where the key arrived first: a stroke
-// equal to the previous one, now at an ancestor of the control that had it,
-// is that key on its way up.
-struct TLastStroke {
-  // The control that had the stroke last and its ancestors, as they were
-  // then (only compared, never followed: a control may be gone since).
-  std::vector<const TControl*> Chain;
-  TKeyStroke Stroke;
-};
-TLastStroke g_last;
-
-bool SameStroke(const TKeyStroke& a, const TKeyStroke& b) {
-  return a.Key == b.Key && a.Shift == b.Shift && a.Up == b.Up && a.Repeat == b.Repeat && a.Char == b.Char &&
-         a.Keypad == b.Keypad;
-}
-
-bool PassingUp(const TControl* control, const TKeyStroke& stroke) {
-  const bool same = !g_last.Chain.empty() && SameStroke(stroke, g_last.Stroke);
-  const bool up = same && std::find(g_last.Chain.begin() + 1, g_last.Chain.end(), control) != g_last.Chain.end();
-  g_last.Chain.clear();
-  for (const TControl* c = control; c; c = c->Parent()) g_last.Chain.push_back(c);
-  g_last.Stroke = stroke;
-  return up;
-}
-
-bool Bypassed(const TControl* control, const TKeyStroke& stroke) {
-  auto& bypasses = Bypasses();
-  if (bypasses.empty()) return false;
-  for (const TControl* c = control; c; c = c->Parent())
-    if (auto it = bypasses.find(c); it != bypasses.end() && it->second(stroke)) return true;
-  return false;
-}
-
 constexpr uint32_t kChordPrefixes[] = {0x004B04, 0x004B05, 0x004B03};
 // A stored override buffer larger than this is not the program's.
 constexpr size_t kMaxOverrideBytes = 256 * 1024;
@@ -717,17 +676,9 @@ void LoadHotKeyTable() {
   if (g_manager) return;
   g_manager = std::make_unique<THotKeyManager>();
   SetHotKeyService(g_manager.get());
-  g_last = TLastStroke();
+  // The key path offers a key here after the focused control's own keys,
+  // never from a modal dialog or an open pop-up (platform/controls/KeyRouting.h).
   SetKeyHook([](TControl* control, const TKeyStroke& stroke) {
-    if (PassingUp(control, stroke)) return false;
-    // A modal dialog keeps its keys: its Enter, Tab and edit keys (and the
-    // keys typed into the Hot Keys dialog) must not run commands on the
-    // document behind it.
-    if (const TForm* form = GetParentForm(control); form && form->IsModal()) return false;
-    // So does an open pop-up (a box's drop-down list, a colour palette):
-    // its Enter chooses, its Escape closes.
-    if (const TForm* form = GetParentForm(control); form && form->Popup()) return false;
-    if (Bypassed(control, stroke)) return false;
     if (!stroke.Up && !(stroke.Shift & ssAlt))
       if (const int route = g_targets->KeyBeforeHotKeys(control, stroke)) return route == 1;
     return g_manager && g_manager->HandleStroke(stroke);
@@ -739,47 +690,6 @@ void FreeHotKeyManager() {
   SetKeyHook(nullptr);
   SetHotKeyService(nullptr);
   g_manager.reset();
-}
-
-void SetHotKeyBypass(const TControl* control, THotKeyBypass bypass) {
-  if (bypass)
-    Bypasses()[control] = std::move(bypass);
-  else
-    Bypasses().erase(control);
-}
-
-bool IsTextBoxKey(const TKeyStroke& stroke, bool tabAndSpace) {
-  if (stroke.Shift & (ssCtrl | ssAlt)) return false;
-  switch (stroke.Key) {
-    case VK_RETURN:
-    case VK_ESCAPE:
-    case VK_BACK:
-    case VK_DELETE:
-    case VK_LEFT:
-    case VK_RIGHT:
-    case VK_UP:
-    case VK_DOWN:
-    case VK_HOME:
-    case VK_END: return true;
-    case VK_TAB:
-    case VK_SPACE: return tabAndSpace;
-    default: return false;
-  }
-}
-
-bool IsPaneListKey(const TKeyStroke& stroke) {
-  if (stroke.Shift & (ssCtrl | ssAlt)) return false;
-  switch (stroke.Key) {
-    case VK_RETURN:
-    case VK_DELETE:
-    case VK_PRIOR:
-    case VK_NEXT:
-    case VK_UP:
-    case VK_DOWN:
-    case VK_HOME:
-    case VK_END: return true;
-    default: return false;
-  }
 }
 
 std::string MenuCaptionWithHotKey(int32_t id, const std::string& caption) {

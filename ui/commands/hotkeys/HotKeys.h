@@ -208,26 +208,11 @@ class THotKeyManager : public THotKeyService {
 };
 
 // Made by the start-up routine of the hot keys, which also registers it as
-// the hot-key service and installs the key hook (which leaves the keys of
-// controls on modal dialogs to them); null before.
+// the hot-key service and installs the key hook (which the key path never
+// asks from a modal dialog); null before.
 THotKeyManager* GetHotKeyManager();
 void LoadHotKeyTable();
 void FreeHotKeyManager();
-// A control that keeps some of its keys from the hot keys (a pane's edit box
-// keeps Enter and Delete, a key-entry box keeps every key): the bypass says
-// which strokes go straight to the control.  Strokes of the control's
-// children are asked too.  An empty bypass removes the entry; the owner
-// removes it before the control goes.
-using THotKeyBypass = std::function<bool(const TKeyStroke& stroke)>;
-void SetHotKeyBypass(const TControl* control, THotKeyBypass bypass);
-// The keys a text box edits with and leaves by without Ctrl or Alt: Enter,
-// Escape, Backspace, Delete, the arrows, Home and End; with the second
-// argument also Tab and Space (a box in a dialog that moves between its
-// controls).
-bool IsTextBoxKey(const TKeyStroke& stroke, bool tabAndSpace = false);
-// The keys a pane's list moves and acts with, without Ctrl or Alt: Enter,
-// Delete, Page Up and Down, Up, Down, Home and End.
-bool IsPaneListKey(const TKeyStroke& stroke);
 // The menu caption with the command's key text (the caption alone without a
 // manager).
 std::string MenuCaptionWithHotKey(int32_t id, const std::string& caption);

@@ -20,6 +20,7 @@
 #include "platform/base/CharCase.h"
 #include "platform/base/SysUtils.h"
 #include "platform/base/TextCompare.h"
+#include "platform/controls/KeyRouting.h"
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Graphics.h"
 #include "ui/commands/hotkeys/HotKeys.h"
@@ -168,30 +169,6 @@ void ApplyBuiltInRules(TMenuItemRefresh& r) {
 }
 
 // ---- access keys
-
-bool IsLetterOrDigit(char16_t c) {
-  if (c < 128) return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  return UpperCaseChar16(c) != LowerCaseChar16(c);
-}
-
-// The position of the first single "&" (a "&&" pair is a literal), or npos.
-size_t AccessMark(const std::u16string& s) {
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != u'&') continue;
-    if (i + 1 < s.size() && s[i + 1] == u'&') {
-      ++i;
-      continue;
-    }
-    return i;
-  }
-  return std::u16string::npos;
-}
-
-char16_t AccessKeyOf(const std::u16string& s) {
-  const size_t at = AccessMark(s);
-  if (at == std::u16string::npos || at + 1 >= s.size()) return 0;
-  return UpperCaseChar16(s[at + 1]);
-}
 
 // The caption without its single "&" marks; "&&" pairs stay.
 std::u16string WithoutAccessMarks(const std::u16string& s) {
@@ -380,7 +357,7 @@ void AssignAccessKeys(TMenuItem& item) {
         continue;
       }
       const char16_t upper = UpperCaseChar16(caption[p]);
-      if (IsLetterOrDigit(caption[p]) && std::find(used.begin(), used.end(), upper) == used.end()) {
+      if (IsAccessKeyCharacter(caption[p]) && std::find(used.begin(), used.end(), upper) == used.end()) {
         caption.insert(p, 1, u'&');
         used.push_back(upper);
         break;

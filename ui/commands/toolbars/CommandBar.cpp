@@ -10,7 +10,6 @@
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
 #include "platform/input/Keys.h"
-#include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/manager/CommandState.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
@@ -255,14 +254,7 @@ void TCommandBarButton::MouseUp(TMouseButton button, TShiftState shift, int32_t 
 
 // ---------------------------------------------------------------- combo box
 
-TCommandBarComboBox::TCommandBarComboBox(TComponent* owner) : TAdvComboBox(owner) {
-  TabStop = false;
-  // What is typed into the box stays there: Enter takes the value, Escape
-  // goes back to the document, and the editing keys edit.
-  SetHotKeyBypass(this, [](const TKeyStroke& stroke) { return IsTextBoxKey(stroke, false); });
-}
-
-TCommandBarComboBox::~TCommandBarComboBox() { SetHotKeyBypass(this, {}); }
+TCommandBarComboBox::TCommandBarComboBox(TComponent* owner) : TAdvComboBox(owner) { TabStop = false; }
 
 // ---------------------------------------------------------------- bar
 

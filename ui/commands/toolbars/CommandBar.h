@@ -89,7 +89,6 @@ class TCommandBarButton : public TCustomControl {
 class TCommandBarComboBox : public TAdvComboBox {
  public:
   explicit TCommandBarComboBox(TComponent* owner);
-  ~TCommandBarComboBox() override;
   const char* ClassName() const override { return "TCommandBarComboBox"; }
   int32_t ListIndex = 0;
   int32_t Command() const { return static_cast<int32_t>(Tag); }

@@ -15,7 +15,6 @@
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
-#include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
@@ -103,14 +102,10 @@ TGoToForm::TGoToForm(TComponent* owner) : TFloatingNonModalForm(owner, Chain()) 
   FPrev->OnClick = [this](TControl*) { PrevClick(); };
   FClose->OnClick = [this](TControl*) { Close(); };
   OnActivate = [this](TForm*) { UpdateControls(); };
-  // The keys that edit the number and move between the controls stay in
-  // the window; the other hot keys still run their commands.
-  SetHotKeyBypass(this, [](const TKeyStroke& stroke) { return IsTextBoxKey(stroke, true); });
   FReady = true;
 }
 
 TGoToForm::~TGoToForm() {
-  SetHotKeyBypass(this, {});
   if (gForm == this) gForm = nullptr;
 }
 

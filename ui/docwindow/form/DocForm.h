@@ -181,6 +181,7 @@ class TDocForm : public TCommandForm {
 
   // ---- Keyboard and typing (keyboard/, typing/)
   void KeyDown(uint16_t& key, TShiftState shift) override;
+  TKeyUse KeyUse() const override;
   void KeyUp(uint16_t& key, TShiftState shift) override;
   // The keys the window takes before the hot keys (tables, list items, an
   // Enter during a dead key); the hot-key manager asks first.

@@ -17,6 +17,7 @@
 #include "document/model/text/Paragraph.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
+#include "platform/controls/KeyRouting.h"
 #include "platform/input/Keys.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
@@ -107,6 +108,9 @@ void TDocForm::DocumentEndTarget(bool hadSelection, bool extend, const TTextRang
         last = std::max(last, l->Par->GetIndex());
   target.Pos = parEnd(last >= 0 ? last : story.End.Pos.Par);
 }
+
+// The menus and the hot keys see every key before the window does.
+TKeyUse TDocForm::KeyUse() const { return TKeyUse::kuDocument; }
 
 void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
   // Any other key breaks a run of Ctrl presses.

@@ -23,7 +23,6 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/system/SystemInfo.h"
 #include "proofing/search/SearchPattern.h"
-#include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
 #include "ui/proofing/find/FindFormatCommands.h"
@@ -158,9 +157,6 @@ TFindReplaceForm::TFindReplaceForm(TComponent* owner) : TFloatingNonModalForm(ow
       c->SetEnabled(false);
   };
 
-  // The keys that edit the boxes and move between the controls stay in the
-  // window; the other hot keys (F3, Ctrl+H, ...) still run their commands.
-  SetHotKeyBypass(this, [](const TKeyStroke& stroke) { return IsTextBoxKey(stroke, true); });
   TFindReplace& find = GetFindReplace();
   find.SetUi(this);
   find.LastAction = 4;
@@ -171,7 +167,6 @@ TFindReplaceForm::TFindReplaceForm(TComponent* owner) : TFloatingNonModalForm(ow
 }
 
 TFindReplaceForm::~TFindReplaceForm() {
-  SetHotKeyBypass(this, {});
   TFindReplace& find = GetFindReplace();
   if (find.Ui == this) find.SetUi(nullptr);
   if (gForm == this) gForm = nullptr;

@@ -34,7 +34,6 @@
 #include "ui/commands/board/BoardState.h"
 #include "ui/commands/board/ControlBoard.h"
 #include "ui/commands/board/PaneRegistry.h"
-#include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/mainwindow/IdleSteps.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -238,20 +237,6 @@ TFindPanel::TFindPanel(TComponent* owner) : TCustomControl(owner) {
   // Enter in the find box finds the next match, in the replace box keeps
   // its text in the history; Esc gives the keys back to the document.
   for (TComboBox* box : {FFindBox, FReplaceBox}) {
-    SetHotKeyBypass(box, [](const TKeyStroke& stroke) {
-      if (stroke.Shift & (ssCtrl | ssAlt)) return false;
-      switch (stroke.Key) {
-        case VK_ESCAPE:
-        case VK_BACK:
-        case VK_DELETE:
-        case VK_LEFT:
-        case VK_RIGHT:
-        case VK_HOME:
-        case VK_END:
-        case VK_SPACE: return true;
-        default: return false;
-      }
-    });
     box->OnKeyDown = [this, box](TControl*, uint16_t& key, TShiftState) {
       if (key == VK_RETURN) {
         TFindReplace& find = GetFindReplace();
@@ -275,8 +260,6 @@ TFindPanel::TFindPanel(TComponent* owner) : TCustomControl(owner) {
 }
 
 TFindPanel::~TFindPanel() {
-  SetHotKeyBypass(FFindBox, {});
-  SetHotKeyBypass(FReplaceBox, {});
   if (gPanel == this) gPanel = nullptr;
 }
 

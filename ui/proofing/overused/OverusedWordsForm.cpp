@@ -664,10 +664,11 @@ void TOverusedWordsForm::UpdateFrequencies(bool rebuild) {
   const int was = FFreqList->ItemIndex();
   std::string keep = was >= 0 && was < static_cast<int>(FItems.size()) ? FItems[static_cast<size_t>(was)].Text : "";
   keep = keep.substr(0, keep.find(" / "));
-  // Esc cancels the count while messages are let through.
+  // Esc cancels the count while messages are let through: it is a system
+  // hot key meanwhile.
   CancelRequested = false;
-  const TKeyHook previous = GetKeyHook();
-  SetKeyHook([this, previous](TControl* control, const TKeyStroke& stroke) {
+  const TKeyHook previous = GetSystemHotKeyHook();
+  SetSystemHotKeyHook([this, previous](TControl* control, const TKeyStroke& stroke) {
     if (stroke.Key == VK_ESCAPE && !stroke.Up) {
       CancelRequested = true;
       return true;
@@ -678,7 +679,7 @@ void TOverusedWordsForm::UpdateFrequencies(bool rebuild) {
     if (Application) Application->ProcessMessages();
     return !CancelRequested;
   });
-  SetKeyHook(previous);
+  SetSystemHotKeyHook(previous);
   FItems.clear();
   FFreqList->Clear();
   if (!done || !doc->WordFrequencyCache) {

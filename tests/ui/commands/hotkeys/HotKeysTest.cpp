@@ -13,6 +13,7 @@
 #include "foundation/settings/SettingsStorage.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/KeyRouting.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
@@ -71,10 +72,11 @@ class TFixtureTargets : public THotKeyTargets {
   std::vector<int32_t> Styles;
 };
 
-// A control that records the keys that reach it.
+// A document window that records the keys that reach it.
 class TKeyCatcher : public TCustomControl {
  public:
   using TCustomControl::TCustomControl;
+  TKeyUse KeyUse() const override { return TKeyUse::kuDocument; }
   void KeyDown(uint16_t& key, TShiftState shift) override { Reached.push_back(key); }
   std::vector<uint16_t> Reached;
 };
@@ -238,22 +240,6 @@ TEST_F(HotKeys, ModalDialogsKeepTheirKeys) {
   // The same keys on the main window run their commands.
   Press({{VK_RETURN}, {'S', kCtrl}});
   EXPECT_EQ(Commands.Run, (std::vector<TCommandId>{3000, 180}));
-}
-
-TEST_F(HotKeys, AControlCanKeepSomeKeys) {
-  // A pane's edit keeps Enter and Delete; its other keys still run commands.
-  TKeyCatcher pane(&Form);
-  pane.SetParent(&Form);
-  TKeyCatcher edit(&pane);
-  edit.SetParent(&pane);
-  SetHotKeyBypass(&pane, [](const TKeyStroke& k) { return k.Key == VK_RETURN || k.Key == VK_DELETE; });
-  SimulateKeyDown(&edit, VK_RETURN);
-  SimulateKeyDown(&edit, VK_DELETE);
-  SimulateKeyDown(&edit, 'B', kCtrl);
-  SetHotKeyBypass(&pane, nullptr);
-  SimulateKeyDown(&edit, VK_RETURN);
-  EXPECT_EQ(edit.Reached, (std::vector<uint16_t>{VK_RETURN, VK_DELETE}));
-  EXPECT_EQ(Commands.Run, (std::vector<TCommandId>{12120, 3000}));
 }
 
 TEST_F(HotKeys, KeypadFlagTellsKeypadFromNavigationKeys) {

@@ -1,0 +1,287 @@
+// Keys go to the control that has the keyboard, in the running program:
+// Enter, Ctrl+A, Ctrl+V and Ctrl+Z in a box of the Find pane, the Find and
+// Replace window, the symbol window, the Go To window and the tool band's
+// font box change the box and leave the document as it was on disk; Alt
+// with a letter opens a menu or nothing, also right after a dialog closed,
+// and never types.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "document/model/doc/Document.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/settings/Options.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
+#include "platform/system/Clipboard.h"
+#include "platform/testing/TestInput.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestSupport.h"
+#include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/toolbars/CommandBar.h"
+#include "ui/commands/toolbars/CommandBarBand.h"
+#include "ui/commands/toolbars/ToolbarLayouts.h"
+#include "ui/commands/viewforms/GoToForm.h"
+#include "ui/dialogs/symbols/SymbolDialog.h"
+#include "ui/docwindow/form/DocForm.h"
+#include "ui/proofing/find/FindReplaceForm.h"
+#include "ui/proofing/findpane/FindPanel.h"
+
+namespace {
+
+constexpr int32_t kFindPane = 8, cmdFind = 3640, cmdInsertSymbol = 3580, cmdGoTo = 4500, cmdFontDialog = 12000,
+                  cmdFontNameBox = 212100, kBookmarkKind = 4;
+
+// Two paragraphs, the first word of each marked as a bookmark.
+std::string Document() {
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}}\\f0\\fs24 "
+         "{\\*\\bkmkstart first}Alpha{\\*\\bkmkend first} beta gamma.\\par\n"
+         "{\\*\\bkmkstart second}Delta{\\*\\bkmkend second} alpha epsilon.}";
+}
+
+// Runs the program on the document; the scenario gets the document and its
+// file.
+void RunOnDocument(const std::function<void(TKdrSession&, TDoc&, const std::string&)>& scenario) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/keys.rtf");
+  WriteFileBytes(path, Document());
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    scenario(kdr, *doc, path);
+  }));
+}
+
+// A key as the keyboard sends it, with the text it carries (Ctrl+A comes
+// with its control character, Alt+F with its letter).
+void Press(TKdrSession& kdr, uint16_t vk, TShiftState shift, std::u16string_view text) {
+  EXPECT_TRUE(SimulateSystemKey(vk, shift, text)) << "no window has the keyboard focus";
+  kdr.Idle();
+}
+
+void CtrlA(TKdrSession& kdr) { Press(kdr, 'A', ssCtrl, u"\x01"); }
+void CtrlV(TKdrSession& kdr) { Press(kdr, 'V', ssCtrl, u"\x16"); }
+void CtrlZ(TKdrSession& kdr) { Press(kdr, 'Z', ssCtrl, u"\x1a"); }
+
+// The box's editing keys one after another: Ctrl+A then typing replaces
+// its text, Ctrl+A and Ctrl+V paste over it, Ctrl+Z takes the paste back.
+void EditBox(TKdrSession& kdr, TControl* box, const std::string& typed) {
+  Clipboard().SetAsText(u"pasted");
+  CtrlA(kdr);
+  kdr.Type(typed);
+  EXPECT_EQ(box->Text(), typed);
+  CtrlA(kdr);
+  CtrlV(kdr);
+  EXPECT_EQ(box->Text(), "pasted");
+  CtrlZ(kdr);
+  EXPECT_EQ(box->Text(), typed);
+  EXPECT_EQ(FocusedControl(), box);
+}
+
+// Escape until the menu bar lets the keyboard go (a few at most: the open
+// menu, then the bar).
+void LeaveMenus(TKdrSession& kdr) {
+  for (int i = 0; i < 4 && MenuBarActive(&kdr.Main()); ++i) Press(kdr, VK_ESCAPE, 0, u"\x1b");
+  EXPECT_FALSE(MenuBarActive(&kdr.Main()));
+}
+
+std::string SelectedText(TKdrSession& kdr, TDoc& doc) {
+  const std::string text = kdr.DocText(doc);
+  if (!doc.HasSelection()) return "(nothing)";
+  const TTextRange r = *doc.Selection->GetItem(0);
+  if (r.Start.Pos.Par != r.End.Pos.Par || r.Start.Pos.Par != 0) return "(not in the first paragraph)";
+  return text.substr(static_cast<size_t>(r.Start.Pos.Offset),
+                     static_cast<size_t>(r.End.Pos.Offset - r.Start.Pos.Offset));
+}
+
+TEST(FocusedKeys, TheFindPanesBoxesKeepTheirKeysAndEnterFindsTheNextMatch) {
+  RunOnDocument([](TKdrSession& kdr, TDoc& doc, const std::string& path) {
+    const std::string before = SaveAndRead(kdr, doc);
+    ASSERT_TRUE(ClickBoardSelector(kdr, kFindPane));
+    TFindPanel* pane = GetFindPanel();
+    ASSERT_TRUE(pane && pane->Showing());
+    pane->FocusFindBox();
+    kdr.Idle();
+    ASSERT_EQ(FocusedControl(), pane->FindBox());
+    EditBox(kdr, pane->FindBox(), "gamma");
+    Press(kdr, 'J', ssAlt, u"j");
+    EXPECT_EQ(pane->FindBox()->Text(), "gamma") << "Alt+J typed";
+    EXPECT_EQ(SaveAndRead(kdr, doc), before);
+    // Enter finds the next match: the document's selection moves, its text
+    // stays.
+    Press(kdr, VK_RETURN, 0, u"\r");
+    EXPECT_EQ(SelectedText(kdr, doc), "gamma");
+    // The replacement box keeps its keys as well.
+    if (!pane->ReplaceBox()->Showing()) pane->ToggleReplace();
+    kdr.Idle();
+    pane->ReplaceBox()->SetFocus();
+    kdr.Idle();
+    ASSERT_EQ(FocusedControl(), pane->ReplaceBox());
+    EditBox(kdr, pane->ReplaceBox(), "omega");
+    Press(kdr, VK_RETURN, 0, u"\r");
+    EXPECT_EQ(pane->ReplaceBox()->Text(), "omega");
+    EXPECT_EQ(kdr.DocText(doc), "Alpha beta gamma.\r\nDelta alpha epsilon.");
+    // Escape gives the keys back to the document.
+    Press(kdr, VK_ESCAPE, 0, u"\x1b");
+    EXPECT_EQ(FocusedControl(), kdr.ActiveWindow());
+    doc.SetSelection(0, 0, 0, 0, 0);
+    EXPECT_EQ(SaveAndRead(kdr, doc), before);
+    EXPECT_EQ(kdr.ReadDocumentText(path), "Alpha beta gamma.\r\nDelta alpha epsilon.");
+  });
+}
+
+TEST(FocusedKeys, TheFindWindowsBoxKeepsCtrlAAndItsScopeStaysTheWholeDocument) {
+  RunOnDocument([](TKdrSession& kdr, TDoc& doc, const std::string&) {
+    EditOptions.Flags &= ~efUseFindPane;
+    const std::string before = SaveAndRead(kdr, doc);
+    kdr.Command(cmdFind);
+    kdr.Idle();
+    TFindReplaceForm* form = GetFindReplaceForm();
+    ASSERT_TRUE(form && form->Visible());
+    ASSERT_EQ(FocusedControl(), form->FindBox());
+    EditBox(kdr, form->FindBox(), "delta");
+    EXPECT_FALSE(doc.HasSelection()) << "Ctrl+A selected the document";
+    EXPECT_FALSE(form->SelectionRadio()->Checked()) << "the scope became the selection";
+    EXPECT_EQ(SaveAndRead(kdr, doc), before);
+    // Enter presses Find Next.
+    Press(kdr, VK_RETURN, 0, u"\r");
+    EXPECT_TRUE(doc.HasSelection());
+    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos.Par, 1);
+    EXPECT_EQ(kdr.DocText(doc), "Alpha beta gamma.\r\nDelta alpha epsilon.");
+    form->Hide();
+    kdr.Idle();
+  });
+}
+
+TEST(FocusedKeys, TheSymbolWindowsCodeBoxKeepsItsKeysAndInsertAddsOneCharacter) {
+  RunOnDocument([](TKdrSession& kdr, TDoc& doc, const std::string&) {
+    kdr.Type("x");
+    const std::string before = SaveAndRead(kdr, doc);
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertSymbol));
+    kdr.Idle();
+    TInsertSymbolForm* form = TInsertSymbolForm::Window();
+    ASSERT_TRUE(form && form->Visible());
+    form->CodeBox()->SetFocus();
+    kdr.Idle();
+    ASSERT_EQ(FocusedControl(), form->CodeBox());
+    EditBox(kdr, form->CodeBox(), "65");
+    // Ctrl+Z in the box undid the box's paste, not the typed "x".
+    EXPECT_EQ(kdr.DocText(doc), "xAlpha beta gamma.\r\nDelta alpha epsilon.");
+    EXPECT_EQ(SaveAndRead(kdr, doc), before);
+    // Enter in the box presses Insert, which puts the one character of the
+    // code at the caret.
+    Press(kdr, VK_RETURN, 0, u"\r");
+    EXPECT_EQ(kdr.DocText(doc), "xAAlpha beta gamma.\r\nDelta alpha epsilon.") << "code 65 at the caret";
+    EXPECT_EQ(form->CodeBox()->Text(), "65");
+    SimulateClick(form->Find<TButton>("CloseBtn"), 5, 5);
+    kdr.Idle();
+  });
+}
+
+TEST(FocusedKeys, TheGoToWindowsBookmarkBoxKeepsItsKeysAndEnterGoesToTheBookmark) {
+  RunOnDocument([](TKdrSession& kdr, TDoc& doc, const std::string& path) {
+    kdr.Type("x");
+    const std::string before = SaveAndRead(kdr, doc);
+    kdr.Command(cmdGoTo);
+    kdr.Idle();
+    TGoToForm* form = GetGoToForm();
+    ASSERT_TRUE(form && form->Visible());
+    form->SelectKind(kBookmarkKind);
+    form->NameBox()->SetFocus();
+    kdr.Idle();
+    ASSERT_EQ(FocusedControl(), form->NameBox());
+    EditBox(kdr, form->NameBox(), "second");
+    EXPECT_EQ(kdr.DocText(doc), "xAlpha beta gamma.\r\nDelta alpha epsilon.") << "Ctrl+Z undid the typing";
+    EXPECT_EQ(SaveAndRead(kdr, doc), before);
+    Press(kdr, VK_RETURN, 0, u"\r");
+    EXPECT_EQ(doc.Caret.Pos.Par, 1) << "Enter went to the bookmark";
+    EXPECT_EQ(FocusedControl(), form->NameBox());
+    form->Close();
+    kdr.Idle();
+    EXPECT_EQ(kdr.ReadDocumentText(path), "xAlpha beta gamma.\r\nDelta alpha epsilon.");
+  });
+}
+
+TEST(FocusedKeys, TheFontBoxMovesItsCaretWithHomeAndEndAndTakesTheNameWithEnter) {
+  RunOnDocument([](TKdrSession& kdr, TDoc& doc, const std::string& path) {
+    const std::string before = SaveAndRead(kdr, doc);
+    TCommandBarComboBox* box = nullptr;
+    TCommandBarBand* band = CommandBarBand();
+    for (int j = 0; band && j < ToolbarCount && !box; ++j)
+      if (TCommandBar* bar = band->Bar(j); bar && bar->Showing())
+        box = dynamic_cast<TCommandBarComboBox*>(bar->FindCommandControl(cmdFontNameBox));
+    ASSERT_NE(box, nullptr);
+    box->SetFocus();
+    kdr.Idle();
+    ASSERT_EQ(FocusedControl(), box);
+    const std::string shown = box->Text();
+    // End, then Shift+Home and typing: the name typed replaces the box's
+    // text; no font is taken meanwhile and the keys stay in the box.
+    Press(kdr, VK_END, 0, u"");
+    Press(kdr, VK_HOME, ssShift, u"");
+    EXPECT_EQ(box->Text(), shown);
+    EXPECT_EQ(FocusedControl(), box);
+    kdr.Type("Liberation Sans");
+    EXPECT_EQ(box->Text(), "Liberation Sans");
+    EditBox(kdr, box, "Liberation Mono");
+    EXPECT_EQ(SaveAndRead(kdr, doc), before);
+    // Enter takes the name and gives the keys back to the document.
+    doc.SetSelection(0, 0, 0, 5, 0);
+    kdr.Idle();
+    box->SetFocus();
+    kdr.Idle();
+    Press(kdr, VK_RETURN, 0, u"\r");
+    EXPECT_EQ(FocusedControl(), kdr.ActiveWindow());
+    EXPECT_NE(SaveAndRead(kdr, doc).find("Liberation Mono"), std::string::npos);
+    EXPECT_EQ(kdr.ReadDocumentText(path), "Alpha beta gamma.\r\nDelta alpha epsilon.");
+  });
+}
+
+TEST(FocusedKeys, AltOpensTheMenusAfterADialogClosedAndNeverTypes) {
+  RunOnDocument([](TKdrSession& kdr, TDoc& doc, const std::string&) {
+    TMainForm& main = kdr.Main();
+    // A modal dialog, closed with Escape.
+    TModalDriver driver;
+    bool closed = false;
+    driver.Then([&] {
+      for (TForm* form : AllForms())
+        if (form->IsModal()) {
+          form->BringToFront();
+          kdr.Idle();
+          closed = SimulateSystemKey(VK_ESCAPE, 0, u"\x1b");
+        }
+    });
+    kdr.Command(cmdFontDialog);
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(FocusedControl(), kdr.ActiveWindow());
+    // Alt+F, Alt+E and Alt+V open their menus; Escape closes each.
+    for (const char16_t letter : {u'f', u'e', u'v'}) {
+      SCOPED_TRACE(static_cast<char>(letter));
+      Press(kdr, static_cast<uint16_t>(letter - u'a' + 'A'), ssAlt, std::u16string(1, letter));
+      EXPECT_TRUE(PopupMenuOpen());
+      LeaveMenus(kdr);
+    }
+    // Letters no menu has are dropped.
+    for (const char16_t letter : {u'j', u'q', u'k'})
+      Press(kdr, static_cast<uint16_t>(letter - u'a' + 'A'), ssAlt, std::u16string(1, letter));
+    EXPECT_FALSE(MenuBarActive(&main));
+    // F10 takes the keyboard to the menu bar; Escape gives it back.
+    Press(kdr, VK_F10, 0, u"");
+    EXPECT_TRUE(MenuBarActive(&main));
+    Press(kdr, VK_ESCAPE, 0, u"\x1b");
+    EXPECT_FALSE(MenuBarActive(&main));
+    EXPECT_EQ(FocusedControl(), kdr.ActiveWindow());
+    kdr.Type("x");
+    EXPECT_EQ(kdr.DocText(doc), "xAlpha beta gamma.\r\nDelta alpha epsilon.");
+  });
+}
+
+}  // namespace

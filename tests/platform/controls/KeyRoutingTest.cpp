@@ -1,0 +1,375 @@
+// The key path: which part of the program a key stroke reaches, for every
+// kind of focused control, as the windowing system delivers the stroke.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/KeyRouting.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/Menus.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/base/SysUtils.h"
+#include "platform/input/App.h"
+#include "platform/input/Keys.h"
+#include "platform/system/Clipboard.h"
+#include "platform/testing/TestInput.h"
+#include "tests/support/ModalDriver.h"
+
+namespace {
+
+using TLog = std::vector<std::string>;
+
+std::string Joined(const TLog& log) {
+  std::string s;
+  for (const std::string& e : log) s += (s.empty() ? "" : ", ") + e;
+  return s;
+}
+
+// A document window: it gets what the menus and the hot keys leave.
+class TDocument : public TCustomControl {
+ public:
+  TDocument(TComponent* owner, TLog& log) : TCustomControl(owner), FLog(log) {}
+  TKeyUse KeyUse() const override { return TKeyUse::kuDocument; }
+  void KeyDown(uint16_t& key, TShiftState) override {
+    if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU) FLog.push_back("document key");
+  }
+  void KeyPress(char16_t& ch) override {
+    if (ch >= 0x20) Typed += ch;
+  }
+  std::u16string Typed;
+
+ private:
+  TLog& FLog;
+};
+
+// The program's main window with a menu bar, its document, a text box, a
+// list, a box with a list to choose from (as the tool band's font box) and
+// a button, and a tool window of its own beside it with a box, a
+// default button "&Go" and a label "&Name:" for the box.  The key hook
+// stands for the hot keys: it takes the keys a document's commands take.
+struct KeyRouting : ::testing::Test {
+  TForm Main{nullptr};
+  TDocument* Doc = new TDocument(&Main, Log);
+  TEdit* Box = new TEdit(&Main);
+  TListBox* List = new TListBox(&Main);
+  TComboBox* Combo = new TComboBox(&Main);
+  TButton* Button = new TButton(&Main);
+  TForm Tool{nullptr};
+  TEdit* ToolBox = new TEdit(&Tool);
+  TEdit* NameBox = new TEdit(&Tool);
+  TLabel* NameLabel = new TLabel(&Tool);
+  TButton* Go = new TButton(&Tool);
+  TLog Log;
+
+  void SetUp() override {
+    Application->MainForm = &Main;
+    Main.SetBounds(0, 0, 600, 400);
+    auto* menu = new TMainMenu(&Main);
+    for (const char* title : {"&File", "&Edit"}) {
+      TMenuItem* item = menu->Items()->Add(std::make_unique<TMenuItem>());
+      item->SetCaption(title);
+      item->Add(std::make_unique<TMenuItem>())->SetCaption("&Open...");
+    }
+    menu->AttachTo(&Main);
+    Doc->SetParent(&Main);
+    Doc->SetBounds(0, 30, 300, 200);
+    Box->SetParent(&Main);
+    Box->SetBounds(310, 30, 200, 24);
+    List->SetParent(&Main);
+    List->SetBounds(310, 60, 200, 100);
+    for (const char* item : {"alpha", "beta", "gamma"}) List->AddItem(item);
+    Combo->SetParent(&Main);
+    Combo->SetBounds(310, 200, 200, 24);
+    for (const char* item : {"Arial", "Courier", "Times"}) Combo->AddItem(item);
+    Combo->SetText("Courier");
+    Button->SetParent(&Main);
+    Button->SetBounds(310, 170, 80, 24);
+    Button->SetCaption("Jump");
+    Tool.SetBounds(620, 0, 300, 200);
+    for (TEdit* e : {ToolBox, NameBox}) e->SetParent(&Tool);
+    ToolBox->SetBounds(10, 10, 200, 24);
+    NameLabel->SetParent(&Tool);
+    NameLabel->SetCaption("&Name:");
+    NameLabel->FocusControl = NameBox;
+    NameLabel->SetBounds(10, 40, 60, 20);
+    NameBox->SetBounds(80, 40, 120, 24);
+    Go->SetParent(&Tool);
+    Go->SetCaption("&Go");
+    Go->SetDefault(true);
+    Go->SetBounds(10, 80, 80, 24);
+    Box->OnKeyDown = Logger("box key");
+    Box->OnKeyPress = TypedLogger("box typed");
+    List->OnKeyDown = Logger("list key");
+    Combo->OnKeyDown = Logger("combo key");
+    ToolBox->OnKeyDown = Logger("tool box key");
+    Button->OnClick = [this](TControl*) { Log.push_back("button"); };
+    Go->OnClick = [this](TControl*) { Log.push_back("window"); };
+    SetKeyHook([this](TControl*, const TKeyStroke& k) {
+      if (k.Up) return false;
+      const TShiftState mods = k.Shift & (ssShift | ssCtrl | ssAlt);
+      const bool takes = (mods == ssCtrl && (k.Key == 'A' || k.Key == 'V' || k.Key == 'Z')) ||
+                         (mods == 0 && (k.Key == VK_RETURN || k.Key == VK_TAB || k.Key == VK_BACK ||
+                                        k.Key == VK_DELETE || k.Key == VK_F5 || k.Key == VK_ESCAPE)) ||
+                         (mods == ssAlt && k.Key == 'X');
+      if (takes) Log.push_back("hot keys");
+      return takes;
+    });
+    Main.Show();
+    Tool.Show();
+  }
+  void TearDown() override {
+    SetKeyHook(nullptr);
+    Application->MainForm = nullptr;
+    ResetSimulatedKeyboardState();
+  }
+  std::function<void(TControl*, uint16_t&, TShiftState)> Logger(std::string what) {
+    return [this, what](TControl*, uint16_t& key, TShiftState) {
+      if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU) Log.push_back(what);
+    };
+  }
+  std::function<void(TControl*, char16_t&)> TypedLogger(std::string what) {
+    return [this, what](TControl*, char16_t& ch) {
+      if (ch >= 0x20) Log.push_back(what);
+    };
+  }
+  // Gives the keyboard to a control and clears what happened so far.
+  void FocusOn(TWinControl* control) {
+    TForm* form = GetParentForm(control);
+    form->BringToFront();
+    control->SetFocus();
+    Application->ProcessMessages();
+    Log.clear();
+  }
+  // Who took the stroke: the menu bar when it has the keyboard (it is left
+  // again), else what the log says.
+  std::string Who() {
+    Application->ProcessMessages();
+    if (MenuBarActive(&Main)) {
+      // The open menu, then the bar (to the main window when no window
+      // has the keyboard).
+      for (int i = 0; i < 4 && MenuBarActive(&Main); ++i)
+        if (!SimulateSystemKey(VK_ESCAPE, 0, u"\x1b")) SimulateSystemKeyTo(&Main, VK_ESCAPE, 0, u"\x1b");
+      if (MenuBarActive(&Main)) return "menu, left open";
+      return Log.empty() ? "menu" : "menu, " + Joined(Log);
+    }
+    // A button pressed by its letter is clicked once its pressed look was
+    // shown.
+    for (int i = 0; i < 30 && Log.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      Application->ProcessMessages();
+    }
+    return Log.empty() ? "nobody" : Joined(Log);
+  }
+};
+
+TEST_F(KeyRouting, EachKeyGoesFirstToTheControlThatUsesItThenTheWindowTheMenusAndTheHotKeys) {
+  struct TCase {
+    const char* Owner;
+    uint16_t Key;
+    TShiftState Shift;
+    const char16_t* Text;
+    const char* Who;
+  };
+  const TCase cases[] = {
+      // The document: the menus and the hot keys first, then it types.
+      {"document", 'A', 0, u"a", "document key"},
+      {"document", 'A', ssCtrl, u"\x01", "hot keys"},
+      {"document", VK_RETURN, 0, u"\r", "hot keys"},
+      {"document", 'F', ssAlt, u"f", "menu"},
+      {"document", 'E', ssAlt, u"e", "menu"},
+      {"document", 'J', ssAlt, u"j", "document key"},  // no menu has J: dropped, never typed
+      {"document", 'X', ssAlt, u"x", "hot keys"},
+      {"document", 'F', ssAlt | ssShift, u"F", "document key"},  // no hot key: dropped
+      {"document", VK_F10, 0, u"", "menu"},
+      {"document", VK_F5, 0, u"", "hot keys"},
+      // A text box of the main window keeps its typing and editing keys.
+      {"box", 'A', 0, u"a", "box key, box typed"},
+      {"box", VK_SPACE, 0, u" ", "box key, box typed"},
+      {"box", 'A', ssCtrl, u"\x01", "box key"},
+      {"box", 'V', ssCtrl, u"\x16", "box key"},
+      {"box", 'Z', ssCtrl, u"\x1a", "box key"},
+      {"box", VK_RETURN, 0, u"\r", "box key"},
+      {"box", VK_BACK, 0, u"\b", "box key"},
+      {"box", VK_DELETE, 0, u"\x7f", "box key"},
+      {"box", VK_HOME, ssShift, u"", "box key"},
+      {"box", VK_END, 0, u"", "box key"},
+      {"box", VK_LEFT, ssCtrl | ssShift, u"", "box key"},
+      {"box", VK_TAB, 0, u"\t", "box key"},  // the focus moves on; no tab in the document
+      {"box", VK_F5, 0, u"", "hot keys"},
+      {"box", 'F', ssAlt, u"f", "menu"},
+      {"box", 'J', ssAlt, u"j", "box key"},  // dropped, never typed
+      {"box", VK_F10, 0, u"", "menu"},
+      // Escape: the box and the window first, the hot keys after them.
+      {"box", VK_ESCAPE, 0, u"\x1b", "box key, hot keys"},
+      // A list keeps its moving and choosing keys, and Enter and Delete stay
+      // out of the document; its other keys are hot keys.
+      {"list", VK_DOWN, 0, u"", "list key"},
+      {"list", VK_NEXT, ssShift, u"", "list key"},
+      {"list", 'G', 0, u"g", "list key"},
+      {"list", VK_RETURN, 0, u"\r", "list key"},
+      {"list", VK_DELETE, 0, u"\x7f", "list key"},
+      {"list", 'A', ssCtrl, u"\x01", "hot keys"},
+      {"list", 'E', ssAlt, u"e", "menu"},
+      // The box of a combo box edits with the text box's keys (End and
+      // Shift+Home choose no item); Up, Down, F4 and Alt+Down choose or
+      // open the list.
+      {"combo", VK_END, 0, u"", "combo key"},
+      {"combo", VK_HOME, ssShift, u"", "combo key"},
+      {"combo", 'A', ssCtrl, u"\x01", "combo key"},
+      {"combo", 'Z', ssCtrl, u"\x1a", "combo key"},
+      {"combo", VK_RETURN, 0, u"\r", "combo key"},
+      {"combo", VK_DOWN, 0, u"", "combo key"},
+      {"combo", VK_F5, 0, u"", "hot keys"},
+      {"combo", 'F', ssAlt, u"f", "menu"},
+      {"combo", 'Q', ssAlt, u"q", "combo key"},  // dropped, never typed
+      // A button of the main window: Enter presses it.
+      {"button", VK_RETURN, 0, u"\r", "button"},
+      {"button", 'J', ssAlt, u"j", "nobody"},
+      // A box of a tool window: its own keys, then the window's, then the
+      // hot keys; the main window's menus are not its own.
+      {"tool box", 'A', ssCtrl, u"\x01", "tool box key"},
+      {"tool box", VK_RETURN, 0, u"\r", "tool box key, window"},
+      {"tool box", 'G', ssAlt, u"g", "window"},
+      {"tool box", 'F', ssAlt, u"f", "tool box key"},
+      {"tool box", VK_F10, 0, u"", "tool box key"},
+      {"tool box", VK_F5, 0, u"", "hot keys"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Owner) + " " + std::to_string(c.Key) + " " + std::to_string(c.Shift));
+    const std::string owner = c.Owner;
+    TWinControl* control = owner == "document" ? static_cast<TWinControl*>(Doc)
+                           : owner == "box"    ? Box
+                           : owner == "list"   ? static_cast<TWinControl*>(List)
+                           : owner == "combo"  ? static_cast<TWinControl*>(Combo)
+                           : owner == "button" ? static_cast<TWinControl*>(Button)
+                                               : ToolBox;
+    FocusOn(control);
+    ASSERT_EQ(FocusedControl(), control);
+    Doc->Typed.clear();
+    ASSERT_TRUE(SimulateSystemKey(c.Key, c.Shift, c.Text));
+    EXPECT_EQ(Who(), c.Who);
+    if (control == Doc) {
+      EXPECT_EQ(Doc->Typed, c.Key == 'A' && !c.Shift ? u"a" : u"") << "typed in the document";
+    }
+  }
+}
+
+TEST_F(KeyRouting, TheBoxesEditWithTheirKeysAndAltNeverTypes) {
+  FocusOn(Box);
+  Clipboard().SetAsText(u"pasted");
+  for (const char ch : std::string("abc"))
+    SimulateSystemKey(static_cast<uint16_t>(ch - 'a' + 'A'), 0, std::u16string(1, static_cast<char16_t>(ch)));
+  SimulateSystemKey('J', ssAlt, u"j");
+  EXPECT_EQ(Box->Text(), "abc");
+  SimulateSystemKey('A', ssCtrl, u"\x01");
+  SimulateSystemKey('V', ssCtrl, u"\x16");
+  EXPECT_EQ(Box->Text(), "pasted") << "Ctrl+A selected the box's text, Ctrl+V replaced it";
+  SimulateSystemKey('Z', ssCtrl, u"\x1a");
+  EXPECT_EQ(Box->Text(), "abc") << "Ctrl+Z undid the paste in the box";
+  SimulateSystemKey(VK_HOME, 0, u"");
+  SimulateSystemKey(VK_END, ssShift, u"");
+  SimulateSystemKey('X', 0, u"x");
+  EXPECT_EQ(Box->Text(), "x") << "Shift+End selected what Home left after the caret";
+  EXPECT_EQ(Joined(Log).find("hot keys"), std::string::npos) << Joined(Log);
+  // End and Shift+Home select the text of a combo box's box, and what is
+  // typed replaces it; no item is chosen meanwhile.
+  FocusOn(Combo);
+  const int item = Combo->ItemIndex();
+  SimulateSystemKey(VK_END, 0, u"");
+  SimulateSystemKey(VK_HOME, ssShift, u"");
+  EXPECT_EQ(Combo->ItemIndex(), item);
+  SimulateSystemKey('Q', ssAlt, u"q");
+  SimulateSystemKey('T', ssShift, u"T");
+  EXPECT_EQ(Combo->Text(), "T");
+  EXPECT_EQ(FocusedControl(), Combo);
+  EXPECT_EQ(Joined(Log).find("hot keys"), std::string::npos) << Joined(Log);
+  // The label's letter focuses its box, the window's button letter presses
+  // it; Alt letters of neither are dropped.
+  FocusOn(ToolBox);
+  SimulateSystemKey('N', ssAlt, u"n");
+  EXPECT_EQ(FocusedControl(), NameBox);
+  SimulateSystemKey('Q', ssAlt, u"q");
+  EXPECT_EQ(NameBox->Text(), "");
+  EXPECT_TRUE(Log.empty()) << Joined(Log);
+}
+
+TEST_F(KeyRouting, DeadKeysAndAltGrCharactersStillType) {
+  for (TWinControl* control : {static_cast<TWinControl*>(Doc), static_cast<TWinControl*>(Box)}) {
+    FocusOn(control);
+    Doc->Typed.clear();
+    // A dead key, then the character it made with the next key.
+    SimulateDeadKey(control);
+    ASSERT_TRUE(SimulateSystemKey('E', 0, u"\u00E9"));
+    // AltGr+e on a German layout.
+    ASSERT_TRUE(SimulateSystemAltGrKey(u"\u20AC"));
+    // AltGr+q: "@".
+    ASSERT_TRUE(SimulateSystemAltGrKey(u"@"));
+    const std::u16string typed = control == Doc ? Doc->Typed : Utf8ToUtf16(Box->Text());
+    EXPECT_EQ(typed, u"\u00E9\u20AC@");
+    EXPECT_FALSE(MenuBarActive(&Main));
+    EXPECT_EQ(Joined(Log).find("hot keys"), std::string::npos);
+  }
+}
+
+// With no window manager a closed dialog leaves no window active; the keys
+// still come to the main window, whose Alt letters open its menus.
+TEST_F(KeyRouting, AltOpensTheMenusOfAWindowThatIsNotTheActiveOne) {
+  FocusOn(Doc);
+  DeactivateWindows();
+  SimulateSystemKeyTo(&Main, 'J', ssAlt, u"j");
+  SimulateSystemKeyTo(&Main, 'F', ssAlt, u"f");
+  EXPECT_EQ(Who(), "menu, document key");
+  EXPECT_EQ(Doc->Typed, u"");
+  EXPECT_EQ(FocusedControl(), Doc) << "Escape gave the keys back to the document";
+}
+
+TEST_F(KeyRouting, AModalDialogKeepsEveryKeyFromTheMenusAndTheHotKeys) {
+  TForm dialog(nullptr);
+  auto* edit = new TEdit(&dialog);
+  edit->SetParent(&dialog);
+  edit->OnKeyDown = Logger("dialog box key");
+  TModalDriver driver;
+  driver.Then([&] {
+    edit->SetFocus();
+    Application->ProcessMessages();
+    Log.clear();
+    for (uint16_t key : {static_cast<uint16_t>(VK_F5), static_cast<uint16_t>(VK_F10)}) SimulateSystemKey(key, 0, u"");
+    SimulateSystemKey('A', ssCtrl, u"\x01");
+    SimulateSystemKey('F', ssAlt, u"f");
+    EXPECT_FALSE(MenuBarActive(&Main));
+    dialog.SetModalResult(mrOk);
+  });
+  dialog.ShowModal();
+  EXPECT_TRUE(driver.Done());
+  EXPECT_EQ(Joined(Log), "dialog box key, dialog box key, dialog box key, dialog box key");
+  EXPECT_EQ(edit->Text(), "");
+}
+
+TEST(KeyRoutingSteps, TheOrderOfTheStepsForEachKindOfControl) {
+  const TKeyStroke ctrlA{'A', ssCtrl, false, false, 1, false};
+  const TKeyStroke enter{VK_RETURN, 0, false, false, u'\r', false};
+  const TKeyStroke altF{'F', ssAlt, false, false, u'f', false};
+  const TKeyStroke euro{0, 0, false, false, 0x20AC, false};
+  // The box's own key never reaches the hot keys.
+  EXPECT_EQ(KeyDownSteps(TKeyUse::kuTextBox, true, false, true, ctrlA), ksOwn);
+  EXPECT_EQ(KeyDownSteps(TKeyUse::kuDocument, false, false, true, ctrlA), ksHotKeys | ksControl);
+  // Enter outside a document: the control, then the window's buttons.
+  EXPECT_EQ(KeyDownSteps(TKeyUse::kuNone, false, false, true, enter), ksControl | ksDialog);
+  EXPECT_EQ(KeyDownSteps(TKeyUse::kuDocument, false, false, true, enter), ksHotKeys | ksControl | ksDialog);
+  // Alt+F: the main window's menus, a dialog's access keys; never typed.
+  EXPECT_EQ(KeyDownSteps(TKeyUse::kuDocument, false, false, true, altF), ksMenu | ksHotKeys | ksControl);
+  EXPECT_EQ(KeyDownSteps(TKeyUse::kuNone, false, true, false, altF), ksAccessKey | ksControl);
+  // An AltGr character types wherever a character does.
+  EXPECT_EQ(KeyDownSteps(TKeyUse::kuTextBox, true, false, true, euro), ksOwn | ksTypes);
+  EXPECT_EQ(KeyDownSteps(TKeyUse::kuDocument, false, false, true, euro), ksHotKeys | ksControl | ksTypes);
+  EXPECT_EQ(AccessKeyOf(u"Save &As..."), u'A');
+  EXPECT_EQ(AccessKeyOf(u"Fish && &chips"), u'C');
+  EXPECT_EQ(AccessKeyOf(u"R&&D"), 0);
+}
+
+}  // namespace
