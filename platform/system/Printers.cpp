@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QImage>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -20,8 +19,8 @@
 
 namespace {
 
-// Pages are drawn at this resolution on every device: the layout's zoom
-// follows it and stays within its limits.
+// The coordinates of a sheet's canvas count pixels of this resolution on
+// every device: the layout's zoom follows it and stays within its limits.
 constexpr int32_t kJobDpi = 300;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -128,6 +127,8 @@ class TQtPrintJob : public TPrintJob {
   }
 
   // The device opens with the first sheet, which takes the paper set for it.
+  // The sheet's canvas draws on the device itself: (0, 0) is the corner of
+  // the printable area.
   TCanvas* BeginPage() override {
     if (!FStarted || FInPage) return nullptr;
     if (!FPainter.isActive()) {
@@ -136,23 +137,15 @@ class TQtPrintJob : public TPrintJob {
       return nullptr;
     }
     const TSize size = PhysicalSize();
-    try {
-      FSheet = std::make_unique<TBitmap>(size.cx, size.cy);
-    } catch (...) {
-      return nullptr;
-    }
-    FSheet->Fill(clWhite);
     const TPoint offset = PhysicalOffset();
-    FSheet->Canvas().SetOrigin(TPoint{-offset.X, -offset.Y});
+    FSheet = TDeviceCanvas::Make(FPainter, QRect(-offset.X, -offset.Y, size.cx, size.cy));
     FInPage = true;
-    return &FSheet->Canvas();
+    return FSheet.get();
   }
 
   bool EndPage() override {
     if (!FInPage || !FSheet) return false;
     FInPage = false;
-    const TPoint offset = PhysicalOffset();
-    FPainter.drawImage(QPoint(-offset.X, -offset.Y), WrapBitmapConst(*FSheet));
     FSheet.reset();
     ++FPages;
     return FPrinter.printerState() != QPrinter::Error;
@@ -190,7 +183,7 @@ class TQtPrintJob : public TPrintJob {
   QPrinter FPrinter;
   QPainter FPainter;
   QMarginsF FMinMargins;
-  std::unique_ptr<TBitmap> FSheet;
+  std::unique_ptr<TCanvas> FSheet;
   bool FValid = false;
   bool FStarted = false;
   std::string FPdfPath;

@@ -145,6 +145,63 @@ TEST(Printing, AttachedEnvelopesAreLeftOutOfAllPagesAndOfferedAfterwards) {
   EXPECT_EQ(pdfcheck::Info(pdf).Pages, 2);
 }
 
+// The printed pages are the same whatever the window's zoom; a landscape
+// page printed two a sheet beside a portrait one is turned on its half.
+TEST(Printing, PrintedPagesDoNotFollowTheZoomAndALandscapePageIsTurnedOnItsHalf) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/three.rtf");
+  WriteFileBytes(path, ThreePageRtf());
+  const std::string small = tmp.Path("documents/zoom50.pdf"), large = tmp.Path("documents/zoom200.pdf"),
+                    shared = tmp.Path("documents/shared.pdf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    for (const auto& [zoom, pdf] : {std::make_pair(50, small), std::make_pair(200, large)}) {
+      doc->SetZoom(zoom);
+      kdr.Idle();
+      TModalDriver driver;
+      PrintToFile(driver, pdf, nullptr, nullptr);
+      kdr.Key('P', ssCtrl);
+      kdr.Idle();
+      EXPECT_EQ(doc->Zoom, zoom);
+    }
+    TModalDriver driver;
+    PrintToFile(
+        driver, shared,
+        [](TPrintForm& form) {
+          form.PagesEdt()->SetText("1,3");
+          form.PerSheetBx()->SetItemIndex(1);
+          form.ApplyPagesPerSheetChoice();
+        },
+        nullptr);
+    kdr.Key('P', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(kdr.Shown().empty());
+  }));
+  if (!pdfcheck::HaveTool("pdftoppm")) GTEST_SKIP() << "poppler-utils are not installed";
+  for (int page = 1; page <= 3; ++page) {
+    const pdfcheck::TGreyPage a = pdfcheck::RenderPage(small, page, 50), b = pdfcheck::RenderPage(large, page, 50);
+    ASSERT_GT(a.Width, 0) << page;
+    EXPECT_EQ(a.Pixels, b.Pixels) << page;
+  }
+  // One landscape sheet: page 1 upright on the left half, page 3 turned a
+  // quarter on the right (its words stand taller than wide).
+  ASSERT_EQ(pdfcheck::Info(shared).Sizes, (std::vector<std::pair<int, int>>{{792, 612}}));
+  const pdfcheck::TCrop left{0, 0, 396, 612}, right{396, 0, 396, 612};
+  EXPECT_EQ(pdfcheck::Words(pdfcheck::PageText(shared, 1, &left)), (std::vector<std::string>{"Page", "one", "text."}));
+  EXPECT_EQ(pdfcheck::Words(pdfcheck::PageText(shared, 1, &right)),
+            (std::vector<std::string>{"Page", "three", "text."}));
+  int upright = 0, turned = 0;
+  for (const pdfcheck::TWordBox& w : pdfcheck::WordBoxes(shared, 1)) {
+    const bool tall = w.Bottom - w.Top > w.Right - w.Left;
+    if (w.Text == "one") upright += !tall && w.Right <= 396;
+    if (w.Text == "three") turned += tall && w.Left >= 396;
+  }
+  EXPECT_EQ(upright, 1);
+  EXPECT_EQ(turned, 1);
+}
+
 // The selection prints from a copy of its own: one page for a few words.
 TEST(Printing, TheSelectionPrintsOnItsOwn) {
   TTempFolders tmp;

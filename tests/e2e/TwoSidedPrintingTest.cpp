@@ -193,10 +193,22 @@ TEST(TwoSidedPrinting, ABookletOnATargetDescribedAsDuplexFoldsItsPagesOnFourSide
     EXPECT_FALSE(sides[1].CutLines);
     EXPECT_EQ(sides[0].Pages.size(), 16u);
   }));
-  if (!pdfcheck::HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+  if (!pdfcheck::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
   const pdfcheck::TPdfInfo info = pdfcheck::Info(pdf);
   EXPECT_EQ(info.Pages, 4);
   for (const auto& size : info.Sizes) EXPECT_EQ(size, std::make_pair(792, 612));
+  // The file itself, sheet side by sheet side, half by half: folded, the
+  // sheets read 1 to 8.
+  const pdfcheck::TCrop left{0, 0, 396, 612}, right{396, 0, 396, 612};
+  const int folded[4][2] = {{8, 1}, {2, 7}, {6, 3}, {4, 5}};
+  for (int side = 0; side < 4; ++side) {
+    EXPECT_EQ(pdfcheck::Words(pdfcheck::PageText(pdf, side + 1, &left)),
+              (std::vector<std::string>{"Page", std::to_string(folded[side][0]) + "."}))
+        << "side " << side + 1;
+    EXPECT_EQ(pdfcheck::Words(pdfcheck::PageText(pdf, side + 1, &right)),
+              (std::vector<std::string>{"Page", std::to_string(folded[side][1]) + "."}))
+        << "side " << side + 1;
+  }
 }
 
 // Five pages in booklets of four: the second booklet's last sheet side has
