@@ -9,6 +9,7 @@
 
 #include "document/model/doc/Document.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
@@ -23,12 +24,18 @@
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/PdfCheck.h"
+#include "tests/support/TestPictures.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/MainForm.h"
+#include "ui/docwindow/form/DocForm.h"
 
 namespace {
 
-constexpr int32_t cmdPrint = 280;
+constexpr int32_t cmdPrint = 280, cmdSpecialSymbols = 6000;
+// "FlagsDOn": spaces shown as middle dots with the formatting marks.
+constexpr uint32_t kSpaceDots = 0x4;
+// View option flag: pictures shown as placeholders.
+constexpr uint32_t kPicturesHidden = 0x1;
 
 // Three Letter pages; the third is a landscape section, so the sizes of
 // the printed pages tell which page came first.
@@ -143,6 +150,63 @@ TEST(Printing, AttachedEnvelopesAreLeftOutOfAllPagesAndOfferedAfterwards) {
   }));
   if (!pdfcheck::HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
   EXPECT_EQ(pdfcheck::Info(pdf).Pages, 2);
+}
+
+// View > Special Symbols, spaces as dots: the window shows the marks, the
+// printed page only the text.
+TEST(Printing, FormattingMarksStayOnTheScreen) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/marks.rtf");
+  WriteFileBytes(path, MakeRtf({"Marks stay on screen.", "Nothing but text prints."}));
+  const std::string pdf = tmp.Path("documents/marks.pdf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    GeneralOptions.FlagsDOn |= kSpaceDots;
+    kdr.Idle();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(form, nullptr);
+    const TBitmap plain = form->BackImage();
+    ASSERT_TRUE(kdr.ClickMenu(cmdSpecialSymbols));
+    kdr.Idle();
+    EXPECT_GT(ChangedPixels(plain, form->BackImage(), Rect(0, 0, plain.Width(), plain.Height())), 20);
+    TModalDriver driver;
+    PrintToFile(driver, pdf, nullptr, nullptr);
+    kdr.Key('P', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(kdr.Shown().empty());
+  }));
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  if (!pdfcheck::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  const std::string text = pdfcheck::PageText(pdf, 1);
+  EXPECT_EQ(text.find("\u00B6"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\u00B7"), std::string::npos) << text;
+  EXPECT_EQ(pdfcheck::Words(text),
+            (std::vector<std::string>{"Marks", "stay", "on", "screen.", "Nothing", "but", "text", "prints."}));
+}
+
+// Pictures shown as placeholders in the window print as themselves.
+TEST(Printing, PicturesTheViewHidesArePrinted) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/picture.rtf");
+  WriteFileBytes(path, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\plain\\f0\\fs24 A picture "
+                       "{\\pict\\pngblip\\picw20\\pich20\\picwgoal1440\\pichgoal1440 " +
+                           HexOfBytes(RedPngBytes(20, 20)) + "} here.\\par}");
+  const std::string pdf = tmp.Path("documents/picture.pdf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    ViewOptions.Flags |= kPicturesHidden;
+    kdr.Idle();
+    TModalDriver driver;
+    PrintToFile(driver, pdf, nullptr, nullptr);
+    kdr.Key('P', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(kdr.Shown().empty());
+  }));
+  if (!pdfcheck::HaveTool("pdfimages")) GTEST_SKIP() << "pdfimages (poppler-utils) is not installed";
+  const std::vector<pdfcheck::TPdfImage> images = pdfcheck::Images(pdf);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].Width, 20);
+  EXPECT_EQ(pdfcheck::Words(pdfcheck::PageText(pdf, 1)), (std::vector<std::string>{"A", "picture", "here."}));
 }
 
 // The printed pages are the same whatever the window's zoom; a landscape
