@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "document/layout/boxes/Pagination.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
@@ -20,6 +22,7 @@
 #include "platform/testing/TestInput.h"
 #include "platform/system/Printers.h"
 #include "platform/testing/TestSeams.h"
+#include "services/envelopes/EnvelopeDialog.h"
 #include "services/printing/PrintDialog.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
@@ -27,6 +30,7 @@
 #include "tests/support/TestPictures.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/statusbar/StatusBar.h"
 #include "ui/docwindow/form/DocForm.h"
 
 namespace {
@@ -46,13 +50,15 @@ std::string ThreePageRtf() {
 }
 
 // Four pages: two of text, then two envelope pages the Envelopes command
-// appended (paragraphs in the envelope styles).
+// appended (paragraphs in the envelope styles, on 6 3/4 envelopes).
 std::string EnvelopeRtf() {
   return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}"
          "{\\s1 Envelope Address;}{\\s2 Envelope Return;}}\\paperw12240\\paperh15840"
          "\\pard\\plain\\f0\\fs24 Letter page one.\\par\\page Letter page two.\\par"
-         "\\sect\\sectd\\pard\\plain\\s2\\f0\\fs20 Sender Street 1\\par\\pard\\plain\\s1\\f0\\fs24 Someone Else\\par"
-         "\\sect\\sectd\\pard\\plain\\s2\\f0\\fs20 Sender Street 1\\par\\pard\\plain\\s1\\f0\\fs24 Another One\\par}";
+         "\\sect\\sectd\\lndscpsxn\\pgwsxn9360\\pghsxn5220\\marglsxn720\\margtsxn720"
+         "\\pard\\plain\\s2\\f0\\fs20 Sender Street 1\\par\\pard\\plain\\s1\\f0\\fs24 Someone Else\\par"
+         "\\sect\\sectd\\lndscpsxn\\pgwsxn9360\\pghsxn5220\\marglsxn720\\margtsxn720"
+         "\\pard\\plain\\s2\\f0\\fs20 Sender Street 1\\par\\pard\\plain\\s1\\f0\\fs24 Another One\\par}";
 }
 
 // The Print dialog's steps: the given changes, print to a file, OK; the
@@ -130,6 +136,11 @@ TEST(Printing, CtrlPPrintsARangeIntoAPdfFileAndTwoPagesShareASheet) {
   EXPECT_EQ(two.Sizes[0], std::make_pair(792, 612));
 }
 
+// The words a file prints on a page (from 1); empty without pdftotext.
+std::vector<std::string> PrintedWords(const std::string& pdf, int page) {
+  return pdfcheck::Words(pdfcheck::PageText(pdf, page));
+}
+
 TEST(Printing, AttachedEnvelopesAreLeftOutOfAllPagesAndOfferedAfterwards) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/letter.rtf");
@@ -150,6 +161,73 @@ TEST(Printing, AttachedEnvelopesAreLeftOutOfAllPagesAndOfferedAfterwards) {
   }));
   if (!pdfcheck::HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
   EXPECT_EQ(pdfcheck::Info(pdf).Pages, 2);
+}
+
+// Yes to printing the attached envelopes: the Envelopes command prints the
+// selected envelope pages, and afterwards the window is as it was: every
+// page is there, Ctrl+End shows the last envelope with the status bar
+// naming its page, and typed text lands on it where the user sees it.
+TEST(Printing, PrintingTheAttachedEnvelopesLeavesTheirPagesInTheWindow) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/letter.rtf");
+  WriteFileBytes(path, EnvelopeRtf());
+  const std::string pdf = tmp.Path("documents/letter.pdf"), envelopes = tmp.Path("documents/envelopes.pdf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    const int32_t zoom = doc->Zoom;
+    TModalDriver driver;
+    PrintToFile(driver, pdf, nullptr, nullptr);
+    bool envelopeDialog = false;
+    driver.Then([&envelopeDialog] {
+      TEnvelopeForm* form = TEnvelopeForm::Running();
+      ASSERT_NE(form, nullptr);
+      envelopeDialog = true;
+      EXPECT_TRUE(form->AddresseeRadio(2)->Checked());
+      TButton* print = form->Find<TButton>("PrintBtn");
+      ASSERT_NE(print, nullptr);
+      SimulateClick(print, 3, 3);
+    });
+    driver.Then([envelopes] {
+      TPrintEnvForm* form = TPrintEnvForm::Running();
+      ASSERT_NE(form, nullptr);
+      form->ToFile->SetChecked(true);
+      AnswerFileDialogWith(envelopes);
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    kdr.Answer({idYes});
+    kdr.Key('P', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(envelopeDialog);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(std::filesystem::exists(envelopes));
+    EXPECT_EQ(doc->Zoom, zoom);
+    EXPECT_TRUE(kdr.Main().Enabled());
+    EXPECT_EQ(GetPageCount(*doc), 4);
+    EXPECT_EQ(doc->CountEnvelopePages(), 2);
+
+    kdr.Key(VK_END, ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(GetDocViewService().PageOfPos(*doc, doc->Caret.Pos), 3);
+    EXPECT_EQ(kdr.StatusField(sbPage).rfind("Page 4/4", 0), 0u) << kdr.StatusField(sbPage);
+    EXPECT_LE(doc->GetFirstVisiblePage(), 3);
+    EXPECT_GE(doc->GetLastVisiblePage(), 3);
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(form, nullptr);
+    const TBitmap before = form->BackImage();
+    kdr.Type("Z");
+    kdr.Idle();
+    const std::string text = kdr.DocText(*doc);
+    EXPECT_NE(text.find("Another OneZ"), std::string::npos) << text;
+    EXPECT_GT(ChangedPixels(before, form->BackImage(), Rect(0, 0, before.Width(), before.Height())), 0);
+    EXPECT_EQ(kdr.StatusField(sbPage).rfind("Page 4/4", 0), 0u) << kdr.StatusField(sbPage);
+  }));
+  if (!pdfcheck::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  EXPECT_EQ(pdfcheck::Info(pdf).Pages, 2);
+  ASSERT_EQ(pdfcheck::Info(envelopes).Pages, 2);
+  EXPECT_EQ(PrintedWords(envelopes, 1), (std::vector<std::string>{"Sender", "Street", "1", "Someone", "Else"}));
+  EXPECT_EQ(PrintedWords(envelopes, 2), (std::vector<std::string>{"Sender", "Street", "1", "Another", "One"}));
 }
 
 // View > Special Symbols, spaces as dots: the window shows the marks, the
