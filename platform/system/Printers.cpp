@@ -10,9 +10,12 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "platform/graphics/Graphics.h"
 #include "platform/qt/QtGraphics.h"
@@ -50,6 +53,27 @@ void ApplyChosenSettings(const std::string& printer, QPrinter& target) {
 }
 
 int32_t Thousandths(double inches) { return static_cast<int32_t>(std::lround(inches * 1000.0)); }
+
+// The toolkit's PDF writer takes two buffers of 10 MB for every page it
+// compresses and frees them again.  By default the C library hands that
+// memory back to the system each time and has it mapped again for the next
+// page, which costs more than the rest of the page.  While a job runs,
+// freed memory is kept (it is given back when the job ends).
+class TJobMemory {
+ public:
+  TJobMemory() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  }
+  ~TJobMemory() {
+    // The library's defaults.
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+    mallopt(M_TRIM_THRESHOLD, 128 << 10);
+    malloc_trim(0);
+  }
+  TJobMemory(const TJobMemory&) = delete;
+  TJobMemory& operator=(const TJobMemory&) = delete;
+};
 
 class TQtPrintJob : public TPrintJob {
  public:
@@ -123,6 +147,7 @@ class TQtPrintJob : public TPrintJob {
     FPrinter.setDocName(Q(title));
     FPrinter.setCopyCount(1);
     FStarted = true;
+    FMemory.emplace();
     return true;
   }
 
@@ -162,6 +187,7 @@ class TQtPrintJob : public TPrintJob {
       return true;
     }
     const bool ended = FPainter.end();
+    FMemory.reset();
     return ended && FPrinter.printerState() != QPrinter::Error;
   }
 
@@ -175,6 +201,7 @@ class TQtPrintJob : public TPrintJob {
     if (!FPdfPath.empty()) QFile::remove(Q(FPdfPath));
     FSheet.reset();
     FInPage = false;
+    FMemory.reset();
   }
 
   int32_t PagesPrinted() const override { return FPages; }
@@ -184,6 +211,7 @@ class TQtPrintJob : public TPrintJob {
   QPainter FPainter;
   QMarginsF FMinMargins;
   std::unique_ptr<TCanvas> FSheet;
+  std::optional<TJobMemory> FMemory;
   bool FValid = false;
   bool FStarted = false;
   std::string FPdfPath;
