@@ -32,7 +32,8 @@
 // The same document is printed into a PDF file through the print run of
 // File > Print to a file (laid out in print layout first, as the render
 // tool does), --runs times: the time of the print run and the file's size,
-// also per page.
+// also per page; and its first page alone into a file of its own (the size
+// of one page with its fonts).
 // Peak resident memory after opening and paginating is measured for each
 // size in a process of its own (the program runs itself with --memory).
 //
@@ -81,6 +82,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/input/App.h"
 #include "platform/testing/TestSeams.h"
+#include "services/printing/PageRanges.h"
 #include "services/printing/PrintRun.h"
 #include "tools/common/PrintLayout.h"
 #include "foundation/files/TempFiles.h"
@@ -416,8 +418,9 @@ struct TPrintResult {
 };
 
 // Prints the file's document as File > Print to a file does, laid out in
-// print layout in a window of its own; the print run is timed.
-TPrintResult PrintToPdf(const std::string& path, const std::string& pdf) {
+// print layout in a window of its own; the print run is timed.  With
+// onePage, the first page alone.
+TPrintResult PrintToPdf(const std::string& path, const std::string& pdf, bool onePage = false) {
   TPrintResult r;
   std::unique_ptr<TDoc> doc = Open(path);
   if (!doc) return r;
@@ -426,7 +429,9 @@ TPrintResult PrintToPdf(const std::string& path, const std::string& pdf) {
   LayOutPrintPages(*doc, window);
   TMessageBoxScript::Instance().Begin();
   const double start = NowMs();
-  r.Printed = PrintDocumentToPdf(*doc, pdf, {}) == poPrinted;
+  std::vector<TPageRange> ranges;
+  if (onePage) ranges.push_back(TPageRange{0, 0});
+  r.Printed = PrintDocumentToPdf(*doc, pdf, ranges) == poPrinted;
   r.Ms = MsSince(start);
   TMessageBoxScript::Instance().End();
   EndPrintLayout(*doc);
@@ -899,6 +904,11 @@ int Run(const TOptions& o) {
           Report("print_pdf_per_page_" + name, Median(print) / pageCount, "ms");
           Report("pdf_size_per_page_" + name, bytes / 1024 / pageCount, "kB");
         }
+        // A file of one page of the document: its text and the fonts it
+        // uses, as printing a single page gives.
+        const TPrintResult one = PrintToPdf(path, folder + "/printed-one-" + name + ".pdf", true);
+        if (!one.Printed) return Fail("cannot print a page of \"" + name + "\" into a PDF file");
+        Report("pdf_size_one_page_" + name, one.Bytes / 1024, "kB");
       }
 
       if (s == typingSize && o.Keystrokes > 0) {

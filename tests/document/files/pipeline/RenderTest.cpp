@@ -16,7 +16,7 @@
 #include "platform/base/Streams.h"
 #include "platform/graphics/Graphics.h"
 #include "tests/support/PdfCheck.h"
-#include "tests/support/TestPictures.h"
+#include "tests/support/PrintedReport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -199,55 +199,11 @@ TEST(Render, HeadersShowThePageNumberOfTheirPage) {
   EXPECT_NE(one, three);
 }
 
-// A report of three Letter pages: a header and a footer on each, a note, a
-// table and a picture on the first; its words by where they print.
-struct TReport {
-  std::vector<std::string> Header{"Quarterly", "report", "header"};
-  std::vector<std::string> Footer{"Prepared", "by", "the", "printing", "team"};
-  std::vector<std::vector<std::string>> Body{
-      {"The", "first",   "paragraph", "of",    "the",  "body",  "holds", "plain",   "words.", "A",   "note",
-       "1",   "follows", "here.",     "North", "East", "South", "West",  "Figures", "end",    "the", "page."},
-      {"Second", "page", "text", "in", "bold", "and", "italic."},
-      {"Third", "page", "closes", "the", "report."}};
-  std::vector<std::string> Note{"1", "The", "note", "explains", "the", "figures."};
-
-  std::string Rtf() const {
-    return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}{\\f1 Arial;}}\\paperw12240\\paperh15840"
-           "\\margl1440\\margr1440\\margt1440\\margb1440"
-           "{\\header\\pard\\plain\\f1\\fs20 Quarterly report header\\par}"
-           "{\\footer\\pard\\plain\\f1\\fs20 Prepared by the printing team\\par}"
-           "\\pard\\plain\\f0\\fs24 The first paragraph of the body holds plain words.\\par"
-           " A note {\\super\\chftn{\\footnote\\pard\\plain\\f0\\fs20 {\\super\\chftn} The note explains "
-           "the figures.}} follows here.\\par"
-           "\\trowd\\trgaph108\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\cellx3000"
-           "\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\cellx6000\\pard\\intbl North\\cell East\\cell\\row"
-           "\\trowd\\trgaph108\\cellx3000\\cellx6000\\pard\\intbl South\\cell West\\cell\\row"
-           "\\pard\\plain\\f0\\fs24 Figures {\\pict\\pngblip\\picw64\\pich48\\picwgoal1440\\pichgoal1080 " +
-           HexOfBytes(RedPngBytes(64, 48)) +
-           "} end the page.\\page Second page text in {\\b bold} and {\\i italic}.\\page "
-           "Third page closes the report.\\par}";
-  }
-  // The words page n (from 1) prints, sorted.
-  std::vector<std::string> PageWords(size_t n) const {
-    std::vector<std::string> words = Header;
-    words.insert(words.end(), Body[n - 1].begin(), Body[n - 1].end());
-    if (n == 1) words.insert(words.end(), Note.begin(), Note.end());
-    words.insert(words.end(), Footer.begin(), Footer.end());
-    std::sort(words.begin(), words.end());
-    return words;
-  }
-};
-
-std::vector<std::string> Sorted(std::vector<std::string> words) {
-  std::sort(words.begin(), words.end());
-  return words;
-}
-
 // The printed file holds the document's text page by page, in fonts it
 // embeds, and the picture at its own size; it is small.
 TEST(Render, APdfHoldsTheDocumentsTextInEmbeddedFontsAndThePictureAtItsOwnSize) {
   TTempFolders tmp;
-  const TReport report;
+  const TPrintedReport report;
   WriteFileBytes(tmp.Path("report.rtf"), report.Rtf());
   const std::string pdf = tmp.Path("report.pdf");
   const TRenderRun run = RunRender(tmp, {"--pdf", tmp.Path("report.rtf"), pdf});
@@ -259,15 +215,15 @@ TEST(Render, APdfHoldsTheDocumentsTextInEmbeddedFontsAndThePictureAtItsOwnSize) 
   if (!pdfcheck::HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils are not installed";
   ASSERT_EQ(pdfcheck::Info(pdf).Pages, 3);
   for (size_t page = 1; page <= 3; ++page)
-    EXPECT_EQ(Sorted(pdfcheck::Words(pdfcheck::PageText(pdf, int(page)))), report.PageWords(page)) << page;
+    EXPECT_EQ(SortedWords(pdfcheck::Words(pdfcheck::PageText(pdf, int(page)))), report.PageWords(page)) << page;
   const std::vector<pdfcheck::TPdfFont> fonts = pdfcheck::Fonts(pdf);
   std::vector<std::string> names;
   for (const pdfcheck::TPdfFont& f : fonts) {
     EXPECT_TRUE(f.Embedded) << f.Name;
     names.push_back(f.Name);
   }
-  EXPECT_EQ(Sorted(names), (std::vector<std::string>{"LiberationSans", "LiberationSerif", "LiberationSerif-Bold",
-                                                     "LiberationSerif-Italic"}));
+  EXPECT_EQ(SortedWords(names), (std::vector<std::string>{"LiberationSans", "LiberationSerif", "LiberationSerif-Bold",
+                                                          "LiberationSerif-Italic"}));
   const std::vector<pdfcheck::TPdfImage> images = pdfcheck::Images(pdf);
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(images[0].Page, 1);
@@ -278,7 +234,7 @@ TEST(Render, APdfHoldsTheDocumentsTextInEmbeddedFontsAndThePictureAtItsOwnSize) 
   const std::string second = tmp.Path("second.pdf");
   ASSERT_EQ(RunRender(tmp, {"--pdf", tmp.Path("report.rtf"), second, "--pages", "2"}).Status, 0);
   ASSERT_EQ(pdfcheck::Info(second).Pages, 1);
-  EXPECT_EQ(Sorted(pdfcheck::Words(pdfcheck::PageText(second, 1))), report.PageWords(2));
+  EXPECT_EQ(SortedWords(pdfcheck::Words(pdfcheck::PageText(second, 1))), report.PageWords(2));
 }
 
 // Where ink lies on a page, in squares of eight pixels of a picture at 96
@@ -321,7 +277,7 @@ TInkGrid InkGrid(int width, int height, Grey grey) {
 TEST(Render, APrintedPageLooksAsTheScreensPage) {
   if (!pdfcheck::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
   TTempFolders tmp;
-  std::string rtf = TReport().Rtf();
+  std::string rtf = TPrintedReport().Rtf();
   // Without the header, the footer and the note, whose text or separator
   // the screen shows in grey.
   for (const char* part : {"{\\header", "{\\footer"}) {
