@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "document/files/plaintext/PlainTextWriter.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/stories/HeadersFooters.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
@@ -27,6 +29,7 @@
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/PdfCheck.h"
+#include "tests/support/PrintedReport.h"
 #include "tests/support/TestPictures.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/MainForm.h"
@@ -134,6 +137,58 @@ TEST(Printing, CtrlPPrintsARangeIntoAPdfFileAndTwoPagesShareASheet) {
   EXPECT_EQ(two.Pages, 1);
   ASSERT_EQ(two.Sizes.size(), 1u);
   EXPECT_EQ(two.Sizes[0], std::make_pair(792, 612));
+}
+
+// File > Print into a PDF file: every page holds the document's own text
+// (the main text with its note, the header and the footer on each page,
+// the table's cells), found and copied from the file; the fonts are in it.
+TEST(Printing, FilePrintGivesAPdfFileHoldingTheDocumentsText) {
+  TTempFolders tmp;
+  const TPrintedReport report;
+  const std::string path = tmp.Path("documents/report.rtf");
+  WriteFileBytes(path, report.Rtf());
+  const std::string pdf = tmp.Path("documents/report.pdf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    TModalDriver driver;
+    bool shown = false;
+    PrintToFile(driver, pdf, nullptr, &shown);
+    ASSERT_TRUE(kdr.ClickMenu(cmdPrint));
+    kdr.Idle();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(kdr.Shown().empty());
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const int32_t pages = GetPageCount(*doc);
+    EXPECT_EQ(pages, 3);
+    if (!pdfcheck::HaveTool("pdftotext") || !pdfcheck::HaveTool("pdffonts")) return;
+    ASSERT_EQ(pdfcheck::Info(pdf).Pages, pages);
+    // The document's words: its main text and note (plain text leaves out
+    // the note's number, printed at the reference and before the note),
+    // and the header and footer once a page.
+    std::string text;
+    TTextRange range;
+    doc->GetMainAndNotesRange(range);
+    EXPECT_EQ(WritePlainText(*doc, &range, teUtf8, doc->LineBreakStyle, text, false), 0);
+    std::vector<std::string> expected = pdfcheck::Words(text);
+    expected.insert(expected.end(), {"1", "1"});
+    for (int32_t page = 0; page < pages; ++page)
+      for (const int slot : {hfHeader, hfFooter})
+        for (const std::string& word : pdfcheck::Words(HeaderFooterText(*doc, doc->GetHeaderFooter(0, slot))))
+          expected.push_back(word);
+    std::vector<std::string> printed;
+    for (int page = 1; page <= pages; ++page) {
+      const std::vector<std::string> words = pdfcheck::Words(pdfcheck::PageText(pdf, page));
+      EXPECT_EQ(SortedWords(words), report.PageWords(size_t(page))) << page;
+      printed.insert(printed.end(), words.begin(), words.end());
+    }
+    EXPECT_EQ(SortedWords(printed), SortedWords(expected));
+    const std::vector<pdfcheck::TPdfFont> fonts = pdfcheck::Fonts(pdf);
+    EXPECT_FALSE(fonts.empty());
+    for (const pdfcheck::TPdfFont& f : fonts) EXPECT_TRUE(f.Embedded) << f.Name;
+  }));
 }
 
 // The words a file prints on a page (from 1); empty without pdftotext.

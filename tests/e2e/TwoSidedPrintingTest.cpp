@@ -145,9 +145,19 @@ TEST(TwoSidedPrinting, ByHandThePdfTargetIsDescribedOnceAndEachPassIsAFile) {
     ini.SelectSection("Print");
     EXPECT_EQ(ini.ReadValue("PrnDuplexInfoEx", ""), "PDF file||001");
   }));
-  if (!pdfcheck::HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
-  EXPECT_EQ(pdfcheck::Info(pdf).Pages, 4);
-  EXPECT_EQ(pdfcheck::Info(second).Pages, 2);
+  if (!pdfcheck::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  // The files themselves, side by side: the fronts and a blank side, then
+  // the backs in turned order.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> passes{{pdf, {"1", "3", "5", ""}},
+                                                                             {second, {"4", "2"}}};
+  for (const auto& [file, sides] : passes) {
+    ASSERT_EQ(pdfcheck::Info(file).Pages, int(sides.size())) << file;
+    for (size_t side = 0; side < sides.size(); ++side) {
+      std::vector<std::string> words;
+      if (!sides[side].empty()) words = {"Page", sides[side] + "."};
+      EXPECT_EQ(pdfcheck::Words(pdfcheck::PageText(file, int(side) + 1)), words) << file << " side " << side + 1;
+    }
+  }
 }
 
 TEST(TwoSidedPrinting, ABookletOnATargetDescribedAsDuplexFoldsItsPagesOnFourSides) {
