@@ -787,6 +787,15 @@ void FlushGlyphCache() {
   ++gGlyphCacheGeneration;
 }
 
+// The character that starts at unit i of UTF-16 text (a surrogate pair is
+// one); i moves to its last unit.
+char32_t CodePointAt(std::u16string_view text, size_t& i) {
+  const char32_t c = text[i];
+  if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+    return 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+  return c;
+}
+
 // Background channel d moved towards the text channel f by coverage a/255.
 uint32_t Blend(uint32_t d, uint32_t f, uint32_t a) {
   const int32_t diff = int32_t(f) - int32_t(d);
@@ -837,12 +846,8 @@ TRect RenderText(TBitmap& target, const TRect* clip, const TPlatformFont& font, 
   }
   double pen = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    char32_t ch = text[i];
     const size_t at = i;
-    if (ch >= 0xD800 && ch < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      ch = 0x10000 + ((ch - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    }
+    const char32_t ch = CodePointAt(text, i);
     const double offset = positions ? positions[at] : pen;
     TDrawTable::TChar* known = nullptr;
     if (ch < TDrawTable::Size) {
@@ -932,6 +937,35 @@ TRect RenderText(TBitmap& target, const TRect* clip, const TPlatformFont& font, 
   }
   if (area.Left > area.Right) return Rect(0, 0, 0, 0);
   return area;
+}
+
+std::vector<TFacePiece> FacePiecesOfText(const TPlatformFont& font, std::u16string_view text, const double* positions) {
+  const TPlatformFont::TImpl& impl = *font.F;
+  std::vector<TFacePiece> pieces;
+  const TFace* last = nullptr;
+  double pen = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const size_t at = i;
+    const char32_t ch = CodePointAt(text, i);
+    const double offset = positions ? positions[at] : pen;
+    pen = offset + impl.ExactAdvance(ch);
+    if (ch < 0x20) continue;
+    const auto [face, glyph] = impl.FaceFor(ch);
+    if (!face->Face) continue;
+    if (face != last) {
+      TFacePiece piece;
+      piece.Family = face->Family;
+      piece.File = face->File;
+      piece.Index = face->Index;
+      piece.Symbol = face->Symbol;
+      pieces.push_back(std::move(piece));
+      last = face;
+    }
+    TFacePiece& piece = pieces.back();
+    piece.Text.append(text.substr(at, i + 1 - at));
+    piece.Offsets.push_back(offset);
+  }
+  return pieces;
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "platform/base/Types.h"
 
 class TBitmap;
+struct TFacePiece;
 
 // A font request, after the system's logical font record.
 struct TFontRequest {
@@ -135,6 +136,7 @@ class TPlatformFont {
  private:
   friend TRect RenderText(TBitmap&, const TRect*, const TPlatformFont&, double, double, std::u16string_view,
                           const double*, TColor, bool, int32_t);
+  friend std::vector<TFacePiece> FacePiecesOfText(const TPlatformFont&, std::u16string_view, const double*);
   explicit TPlatformFont(std::unique_ptr<TImpl> impl);
   std::unique_ptr<TImpl> F;
 };
@@ -188,6 +190,24 @@ bool SystemFontFallback();
 TRect RenderText(TBitmap& target, const TRect* clip, const TPlatformFont& font, double x, double baseline,
                  std::u16string_view text, const double* positions, TColor color, bool antialiased,
                  int32_t orientation = 0);
+
+// Text cut into the pieces that one face draws each (the chosen face, or
+// the fallback face of characters it lacks), for devices that keep text as
+// text (print jobs): the face's family, file and index in the file, the
+// characters, and where each starts along the baseline in pixels from the
+// text's start (positions[i] when given, as RenderText places them).
+// Characters below U+0020 are left out; a character no face has stays in
+// the chosen face's piece (drawn as its missing-glyph box, as on screen).
+struct TFacePiece {
+  std::string Family;
+  std::string File;
+  int32_t Index = 0;
+  bool Symbol = false;
+  std::u16string Text;
+  // One per character (a surrogate pair is one character).
+  std::vector<double> Offsets;
+};
+std::vector<TFacePiece> FacePiecesOfText(const TPlatformFont& font, std::u16string_view text, const double* positions);
 
 // Whether the glyph-run renderer (fractional positions, anti-aliased) can be
 // used.  It always can here; tests switch it off to stand for a system

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string_view>
+#include <tuple>
 
 #include "platform/graphics/Fonts.h"
 
@@ -181,6 +183,21 @@ QPainter::CompositionMode ModeFor(TPenMode m) {
   return QPainter::CompositionMode_SourceOver;
 }
 
+// What a raster operation of a colour leaves on white paper, which is all a
+// print device can show of it; false when it leaves the paper white.
+bool PaperColor(TPenMode mode, TColor c, TColor& out) {
+  c = ResolveDrawColor(c) & 0xFFFFFF;
+  switch (mode) {
+    case TPenMode::pmXor: out = c ^ 0xFFFFFF; break;
+    case TPenMode::pmNot: out = clBlack; break;
+    case TPenMode::pmMerge: out = clWhite; break;
+    case TPenMode::pmCopy:
+    case TPenMode::pmNotXor:
+    case TPenMode::pmMask: out = c; break;
+  }
+  return out != clWhite || mode == TPenMode::pmCopy;
+}
+
 Qt::PenStyle QtPenStyle(TPenStyle s) {
   switch (s) {
     case TPenStyle::psDash: return Qt::DashLine;
@@ -215,10 +232,53 @@ struct TCanvas::TPass {
   QPainter Painter;
 };
 
+// A vector device: its painter (active while the canvas lives), its
+// drawing area, and the pictures placed on it so far, each kept by its size
+// and pixels so that a picture drawn again is the same image to the device
+// (which stores it once).
+struct TCanvas::TDevice {
+  QPainter* Painter = nullptr;
+  QRect Bounds;
+  std::map<std::tuple<int32_t, int32_t, size_t>, QImage> Images;
+
+  QImage Placed(const TBitmap& source) {
+    const std::string_view bytes(reinterpret_cast<const char*>(source.ScanLine(0)),
+                                 size_t(source.Width()) * size_t(source.Height()) * 4);
+    const auto key = std::make_tuple(source.Width(), source.Height(), std::hash<std::string_view>{}(bytes));
+    auto it = Images.find(key);
+    if (it == Images.end()) {
+      // Many different pictures: the oldest are let go (the device keeps
+      // what it stored).
+      if (Images.size() >= 64) Images.clear();
+      it = Images.emplace(key, WrapBitmapConst(source).copy()).first;
+    }
+    return it->second;
+  }
+};
+
+std::unique_ptr<TCanvas> TDeviceCanvas::Make(QPainter& painter, const QRect& bounds) {
+  auto device = std::make_unique<TCanvas::TDevice>();
+  device->Painter = &painter;
+  device->Bounds = bounds;
+  return std::unique_ptr<TCanvas>(new TCanvas(std::move(device)));
+}
+
 // The painter for one drawing call: the paint pass's one when a pass is
 // open (its state saved and restored around the call), else one of its own.
 struct TCanvasAccess {
-  TCanvasAccess(TCanvas& c) : Canvas(c) {
+  TCanvasAccess(TCanvas& c, const TRect* extraClip = nullptr) : Canvas(c) {
+    if (c.FDevice) {
+      // A print device: its painter, in the canvas's transform.
+      Painter = c.FDevice->Painter;
+      Painter->save();
+      Shared = true;
+      const TCanvasTransform& t = c.FTransform;
+      QTransform world(t.M11, t.M12, t.M21, t.M22, t.Dx, t.Dy);
+      if (c.FOrigin.X || c.FOrigin.Y) world = QTransform::fromTranslate(-c.FOrigin.X, -c.FOrigin.Y) * world;
+      Painter->setWorldTransform(world);
+      SetClip(extraClip);
+      return;
+    }
     if (c.FPass && c.FPass->Painter.isActive()) {
       Painter = &c.FPass->Painter;
       Painter->save();
@@ -234,8 +294,16 @@ struct TCanvasAccess {
       Painter->translate(-c.FOrigin.X, -c.FOrigin.Y);
     else if (Shared)
       Painter->resetTransform();
+    SetClip(extraClip);
+  }
+  void SetClip(const TRect* extraClip) {
     TRect clip;
-    if (EffectiveClip(c, clip))
+    bool clipped = EffectiveClip(Canvas, clip);
+    if (extraClip) {
+      clip = clipped ? Intersect(clip, *extraClip) : *extraClip;
+      clipped = true;
+    }
+    if (clipped)
       Painter->setClipRect(QRect(clip.Left, clip.Top, std::max(0, clip.Width()), std::max(0, clip.Height())));
     else
       Painter->setClipping(false);
@@ -263,12 +331,28 @@ struct TCanvasAccess {
   bool Ok() const { return Painter != nullptr; }
   void UsePen() {
     const TPenSpec& p = Canvas.Pen;
-    QPen pen(MakeQColor(p.Color), std::max(1, p.Width));
+    TColor color = p.Color;
+    // A print device has no raster operations: the pen leaves what the
+    // operation would on paper.
+    const bool device = Canvas.FDevice != nullptr;
+    if (device && !PaperColor(p.Mode, p.Color, color)) {
+      Painter->setPen(Qt::NoPen);
+      return;
+    }
+    QPen pen(MakeQColor(color), std::max(1, p.Width));
     pen.setStyle(QtPenStyle(p.Style));
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     Painter->setPen(pen);
-    Painter->setCompositionMode(ModeFor(p.Mode));
+    if (!device) Painter->setCompositionMode(ModeFor(p.Mode));
+  }
+  // The pen's colour for a fill standing for a line; false when nothing
+  // shows.
+  bool PenFillColor(QColor& out) const {
+    TColor color = Canvas.Pen.Color;
+    if (Canvas.FDevice && !PaperColor(Canvas.Pen.Mode, color, color)) return false;
+    out = MakeQColor(color);
+    return true;
   }
   void UseBrush() {
     if (Canvas.Brush.Style == TBrushStyle::bsClear)
@@ -278,7 +362,7 @@ struct TCanvasAccess {
   }
   // Raster operations may clear the unused top byte; put it back.
   void FixAlpha(TRect r) {
-    if (Canvas.Pen.Mode == TPenMode::pmCopy) return;
+    if (Canvas.Pen.Mode == TPenMode::pmCopy || !Canvas.FTarget) return;
     TBitmap& b = *Canvas.FTarget;
     r = Normalized(r);
     r = Rect(r.Left - Canvas.FOrigin.X, r.Top - Canvas.FOrigin.Y, r.Right - Canvas.FOrigin.X,
@@ -293,7 +377,13 @@ struct TCanvasAccess {
   // The part of the target that drawing may touch: the bitmap, the
   // canvas's clip rectangle and an extra clip when given.
   static TRect DrawLimit(const TCanvas& c, const TRect* clip) {
-    TRect lim = Bounds(c.FOrigin.X, c.FOrigin.Y, c.FTarget->Width(), c.FTarget->Height());
+    TRect lim;
+    if (c.FDevice) {
+      const QRect& b = c.FDevice->Bounds;
+      lim = Bounds(b.left(), b.top(), b.width(), b.height());
+    } else {
+      lim = Bounds(c.FOrigin.X, c.FOrigin.Y, c.FTarget->Width(), c.FTarget->Height());
+    }
     TRect own;
     if (EffectiveClip(c, own)) lim = Intersect(lim, own);
     if (clip) lim = Intersect(lim, *clip);
@@ -306,8 +396,19 @@ struct TCanvasAccess {
   bool Shared = false;
 };
 
+void PaintOnDevice(TCanvas& canvas, const std::function<void(QPainter&)>& paint) {
+  if (!canvas.IsPrintDevice()) return;
+  TCanvasAccess a(canvas);
+  paint(*a.Painter);
+}
+
 TCanvas::TCanvas(TBitmap* target) : FTarget(target) {}
+TCanvas::TCanvas(std::unique_ptr<TDevice> device) : FTarget(nullptr), FDevice(std::move(device)) {}
 TCanvas::~TCanvas() = default;
+
+void TCanvas::SetTransform(const TCanvasTransform& transform) {
+  if (FDevice) FTransform = transform;
+}
 
 void TCanvas::Changed(const TRect& r) {
   if (OnChanged) OnChanged(r);
@@ -334,7 +435,8 @@ void TCanvas::LineTo(int32_t x, int32_t y) {
         rect = QRect(l - (w - 1) / 2, y0, w, b - t);
       }
       if (Pen.Style == TPenStyle::psSolid || Pen.Style == TPenStyle::psInsideFrame) {
-        a.Painter->fillRect(rect, MakeQColor(Pen.Color));
+        QColor color;
+        if (a.PenFillColor(color)) a.Painter->fillRect(rect, color);
       } else if (Pen.Style != TPenStyle::psClear) {
         a.Painter->drawLine(FPenPos.X, FPenPos.Y, x, y);
       }
@@ -455,6 +557,14 @@ void TCanvas::FrameRect(const TRect& r0) {
 void TCanvas::InvertRect(const TRect& r) { XorRect(r, clWhite); }
 
 void TCanvas::XorRect(const TRect& r0, TColor c) {
+  if (FDevice) {
+    TColor paper;
+    const TRect r = Normalized(r0);
+    if (r.Width() <= 0 || r.Height() <= 0 || !PaperColor(TPenMode::pmXor, c, paper)) return;
+    TCanvasAccess a(*this);
+    a.Painter->fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), MakeQColor(paper));
+    return;
+  }
   TRect r = TCanvasAccess::DrawLimit(*this, nullptr);
   r = Intersect(r, Normalized(r0));
   if (r.Width() <= 0 || r.Height() <= 0) return;
@@ -536,7 +646,7 @@ TRect TCanvas::RenderAt(const TRect& lim, const TPlatformFont& font, double x, d
 }
 
 void TCanvas::ExtTextOut(int32_t x, int32_t y, std::u16string_view text, const int32_t* advances, const TRect* clip) {
-  if (text.empty() || FTarget->Empty()) return;
+  if (text.empty() || (!FDevice && FTarget->Empty())) return;
   const auto font = FontFor(Font);
   const TTextMetric& tm = font->TextMetric();
   std::vector<double> pos(text.size(), 0.0);
@@ -549,10 +659,14 @@ void TCanvas::ExtTextOut(int32_t x, int32_t y, std::u16string_view text, const i
       width += font->CharWidth(c);
     }
   });
-  const TRect lim = TCanvasAccess::DrawLimit(*this, clip);
   const double angle = Font.Orientation * 3.14159265358979323846 / 1800.0;
   const double sa = std::sin(angle), ca = std::cos(angle);
   const double ox = x + tm.tmAscent * sa, baseline = y + tm.tmAscent * ca;
+  if (FDevice) {
+    DeviceTextOut(x, y, width, ox, baseline, text, pos.data(), clip);
+    return;
+  }
+  const TRect lim = TCanvasAccess::DrawLimit(*this, clip);
   TRect changed = Rect(0, 0, 0, 0);
   if (Brush.Style != TBrushStyle::bsClear && Font.Orientation == 0) {
     TRect cell = Rect(std::max(x, lim.Left), std::max(y, lim.Top), std::min(x + width, lim.Right),
@@ -583,9 +697,38 @@ void TCanvas::ExtTextOut(int32_t x, int32_t y, std::u16string_view text, const i
   if (changed.Width() > 0 && changed.Height() > 0) Changed(changed);
 }
 
+void TCanvas::DeviceTextOut(int32_t x, int32_t y, int32_t width, double ox, double baseline, std::u16string_view text,
+                            const double* positions, const TRect* clip) {
+  const auto font = FontFor(Font);
+  TCanvasAccess a(*this, clip);
+  const bool upright = Font.Orientation == 0;
+  const int32_t cell = font->TextMetric().tmHeight;
+  if (Brush.Style != TBrushStyle::bsClear && upright)
+    a.Painter->fillRect(QRect(x, y, width, cell), MakeQColor(Brush.Color));
+  DrawDeviceText(*a.Painter, *font, ox, baseline, text, positions, ResolveDrawColor(Font.Color), Font.Orientation);
+  if ((Font.Style & (fsUnderline | fsStrikeOut)) && upright) {
+    const TOutlineMetrics om = font->OutlineMetrics();
+    const QColor color = MakeQColor(Font.Color);
+    const int32_t base = static_cast<int32_t>(baseline);
+    if (Font.Style & fsUnderline)
+      a.Painter->fillRect(
+          QRect(x, base - om.UnderlinePosition - om.UnderlineThickness / 2, width, std::max(1, om.UnderlineThickness)),
+          color);
+    if (Font.Style & fsStrikeOut)
+      a.Painter->fillRect(QRect(x, base - om.StrikeoutPosition, width, std::max(1, om.StrikeoutSize)), color);
+  }
+}
+
 void TCanvas::GlyphRunOut(double x, double baseline, std::u16string_view text, const double* positions,
                           const TRect* clip) {
-  if (text.empty() || FTarget->Empty()) return;
+  if (text.empty()) return;
+  if (FDevice) {
+    TCanvasAccess a(*this, clip);
+    DrawDeviceText(*a.Painter, *FontFor(Font), x, baseline, text, positions, ResolveDrawColor(Font.Color),
+                   Font.Orientation);
+    return;
+  }
+  if (FTarget->Empty()) return;
   const auto font = FontFor(Font);
   const TRect lim = TCanvasAccess::DrawLimit(*this, clip);
   const TRect changed = RenderAt(lim, *font, x, baseline, text, positions, true);
@@ -641,6 +784,12 @@ void TCanvas::CopyRect(const TRect& dest, const TBitmap& source, const TRect& sr
   {
     TCanvasAccess a(*this);
     if (!a.Ok()) return;
+    if (FDevice) {
+      // The picture at its own resolution, scaled by the device.
+      a.Painter->drawImage(QRectF(dest.Left, dest.Top, dest.Width(), dest.Height()), FDevice->Placed(source),
+                           QRectF(src.Left, src.Top, src.Width(), src.Height()));
+      return;
+    }
     const QImage img = WrapBitmapConst(source);
     a.Painter->setCompositionMode(QPainter::CompositionMode_Source);
     a.Painter->drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), img,
@@ -663,6 +812,7 @@ void TCanvas::ClearClip() { FClipped = false; }
 TRect TCanvas::ClipRect() const {
   if (FClipped) return FClip;
   if (FPaintClipped) return FPaintClip;
+  if (FDevice) return TCanvasAccess::DrawLimit(*this, nullptr);
   return Rect(0, 0, FTarget->Width(), FTarget->Height());
 }
 
@@ -670,6 +820,8 @@ void TCanvas::BeginPaintPass(const TRect* paintClip) {
   EndPaintPass();
   FPaintClipped = paintClip != nullptr;
   if (paintClip) FPaintClip = Normalized(*paintClip);
+  // A print device draws through its own painter all the time.
+  if (FDevice) return;
   FPass = std::make_unique<TPass>();
   FPass->Image = WrapBitmap(*FTarget);
   if (!FPass->Image.isNull()) {

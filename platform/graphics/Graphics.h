@@ -122,12 +122,29 @@ constexpr TColor PixelToColor(uint32_t p) {
   return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
 }
 
+// An affine map of a canvas's coordinates onto its device: the point
+// (x, y) lands on (M11 x + M21 y + Dx, M12 x + M22 y + Dy).
+struct TCanvasTransform {
+  double M11 = 1, M12 = 0, M21 = 0, M22 = 1, Dx = 0, Dy = 0;
+  bool operator==(const TCanvasTransform&) const = default;
+};
+
 // A device context over a bitmap.  Everything drawn goes into the bitmap;
 // OnChanged (when set) learns which area changed, so a window can show it.
+//
+// A print job's sheet has a canvas of its own (made by the job, see
+// Printers.h) over a vector device: text stays text in its fonts, which the
+// device embeds; fills, frames and lines stay shapes; bitmaps are placed at
+// their own resolution, scaled by the device.  It has no pixels: Target()
+// is null, and inverting or exclusive-or drawing leaves on it what the
+// operation gives on white paper.  Its drawing can be moved, scaled and
+// turned by a transform.
 class TCanvas {
  public:
   explicit TCanvas(TBitmap* target);
   ~TCanvas();
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
 
   TPenSpec Pen;
   TBrushSpec Brush;
@@ -135,6 +152,13 @@ class TCanvas {
   std::function<void(const TRect&)> OnChanged;
 
   TBitmap* Target() const { return FTarget; }
+  // A print job's sheet (a vector device, above).
+  bool IsPrintDevice() const { return FDevice != nullptr; }
+  // Where a print device's canvas coordinates land on the sheet (the
+  // identity at first).  A bitmap's canvas is never transformed: it
+  // ignores a transform.
+  void SetTransform(const TCanvasTransform& transform);
+  const TCanvasTransform& Transform() const { return FTransform; }
 
   void MoveTo(int32_t x, int32_t y);
   void LineTo(int32_t x, int32_t y);
@@ -148,9 +172,11 @@ class TCanvas {
   void FillRect(const TRect& r);
   // A one-pixel frame in the brush colour.
   void FrameRect(const TRect& r);
-  // Inverts every pixel of the area (exclusive or with white).
+  // Inverts every pixel of the area (exclusive or with white); on a print
+  // device, fills it black.
   void InvertRect(const TRect& r);
-  // Exclusive or of the area with a colour.
+  // Exclusive or of the area with a colour; on a print device, fills it
+  // with the exclusive or of white and the colour.
   void XorRect(const TRect& r, TColor c);
 
   // Text with its top-left corner at (x, y) in the font colour; the
@@ -185,7 +211,7 @@ class TCanvas {
   void ClearClip();
   bool HasClip() const { return FClipped; }
   // The clip rectangle when one is set; otherwise the area a paint pass
-  // repaints, or the whole bitmap.
+  // repaints, or the whole bitmap (a print device's sheet).
   TRect ClipRect() const;
 
   // The bitmap holds the drawing surface from this point on: drawing at
@@ -205,13 +231,20 @@ class TCanvas {
 
  private:
   friend struct TCanvasAccess;
+  friend struct TDeviceCanvas;
   friend class TBitmap;
   struct TPass;
+  struct TDevice;
+  explicit TCanvas(std::unique_ptr<TDevice> device);
   void Changed(const TRect& r);
   // Text through the font renderer, limited to lim (surface coordinates);
   // gives the changed area in surface coordinates.
   TRect RenderAt(const TRect& lim, const TPlatformFont& font, double x, double baseline, std::u16string_view text,
                  const double* positions, bool antialiased);
+  // Text on a print device: cell (x, y) as wide as width, the glyphs from
+  // (ox, baseline) at positions.
+  void DeviceTextOut(int32_t x, int32_t y, int32_t width, double ox, double baseline, std::u16string_view text,
+                     const double* positions, const TRect* clip);
   // The bitmap's memory moves: a painter of a pass follows it.
   void TargetMoving();
   void TargetMoved();
@@ -223,4 +256,6 @@ class TCanvas {
   bool FPaintClipped = false;
   TRect FPaintClip;
   std::unique_ptr<TPass> FPass;
+  std::unique_ptr<TDevice> FDevice;
+  TCanvasTransform FTransform;
 };

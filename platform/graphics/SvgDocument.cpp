@@ -161,3 +161,10 @@ void TSvgDocument::Render(TBitmap& target, const TRect& dest) const {
   painter.setRenderHint(QPainter::Antialiasing);
   FImpl->Renderer.render(&painter, QRectF(dest.Left, dest.Top, dest.Width(), dest.Height()));
 }
+
+void TSvgDocument::Render(TCanvas& device, const TRect& dest) const {
+  if (!FImpl->Ready || dest.Width() <= 0 || dest.Height() <= 0) return;
+  PaintOnDevice(device, [&](QPainter& painter) {
+    FImpl->Renderer.render(&painter, QRectF(dest.Left, dest.Top, dest.Width(), dest.Height()));
+  });
+}

@@ -13,6 +13,7 @@
 #include "platform/base/Types.h"
 
 class TBitmap;
+class TCanvas;
 
 // True when SVG documents can be drawn: the toolkit's renderer is part of
 // the program.
@@ -41,6 +42,8 @@ class TSvgDocument {
   // Draws the prepared document scaled into dest (pixels of the bitmap),
   // over what is there.
   void Render(TBitmap& target, const TRect& dest) const;
+  // Draws it onto a print device's canvas as shapes, scaled into dest.
+  void Render(TCanvas& device, const TRect& dest) const;
 
  private:
   TSvgDocument();

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QImage>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -11,17 +10,20 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "platform/graphics/Graphics.h"
 #include "platform/qt/QtGraphics.h"
 
 namespace {
 
-// Pages are drawn at this resolution on every device: the layout's zoom
-// follows it and stays within its limits.
+// The coordinates of a sheet's canvas count pixels of this resolution on
+// every device: the layout's zoom follows it and stays within its limits.
 constexpr int32_t kJobDpi = 300;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -51,6 +53,27 @@ void ApplyChosenSettings(const std::string& printer, QPrinter& target) {
 }
 
 int32_t Thousandths(double inches) { return static_cast<int32_t>(std::lround(inches * 1000.0)); }
+
+// The toolkit's PDF writer takes two buffers of 10 MB for every page it
+// compresses and frees them again.  By default the C library hands that
+// memory back to the system each time and has it mapped again for the next
+// page, which costs more than the rest of the page.  While a job runs,
+// freed memory is kept (it is given back when the job ends).
+class TJobMemory {
+ public:
+  TJobMemory() {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  }
+  ~TJobMemory() {
+    // The library's defaults.
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+    mallopt(M_TRIM_THRESHOLD, 128 << 10);
+    malloc_trim(0);
+  }
+  TJobMemory(const TJobMemory&) = delete;
+  TJobMemory& operator=(const TJobMemory&) = delete;
+};
 
 class TQtPrintJob : public TPrintJob {
  public:
@@ -124,10 +147,13 @@ class TQtPrintJob : public TPrintJob {
     FPrinter.setDocName(Q(title));
     FPrinter.setCopyCount(1);
     FStarted = true;
+    FMemory.emplace();
     return true;
   }
 
   // The device opens with the first sheet, which takes the paper set for it.
+  // The sheet's canvas draws on the device itself: (0, 0) is the corner of
+  // the printable area.
   TCanvas* BeginPage() override {
     if (!FStarted || FInPage) return nullptr;
     if (!FPainter.isActive()) {
@@ -136,23 +162,15 @@ class TQtPrintJob : public TPrintJob {
       return nullptr;
     }
     const TSize size = PhysicalSize();
-    try {
-      FSheet = std::make_unique<TBitmap>(size.cx, size.cy);
-    } catch (...) {
-      return nullptr;
-    }
-    FSheet->Fill(clWhite);
     const TPoint offset = PhysicalOffset();
-    FSheet->Canvas().SetOrigin(TPoint{-offset.X, -offset.Y});
+    FSheet = TDeviceCanvas::Make(FPainter, QRect(-offset.X, -offset.Y, size.cx, size.cy));
     FInPage = true;
-    return &FSheet->Canvas();
+    return FSheet.get();
   }
 
   bool EndPage() override {
     if (!FInPage || !FSheet) return false;
     FInPage = false;
-    const TPoint offset = PhysicalOffset();
-    FPainter.drawImage(QPoint(-offset.X, -offset.Y), WrapBitmapConst(*FSheet));
     FSheet.reset();
     ++FPages;
     return FPrinter.printerState() != QPrinter::Error;
@@ -169,6 +187,7 @@ class TQtPrintJob : public TPrintJob {
       return true;
     }
     const bool ended = FPainter.end();
+    FMemory.reset();
     return ended && FPrinter.printerState() != QPrinter::Error;
   }
 
@@ -182,6 +201,7 @@ class TQtPrintJob : public TPrintJob {
     if (!FPdfPath.empty()) QFile::remove(Q(FPdfPath));
     FSheet.reset();
     FInPage = false;
+    FMemory.reset();
   }
 
   int32_t PagesPrinted() const override { return FPages; }
@@ -190,7 +210,8 @@ class TQtPrintJob : public TPrintJob {
   QPrinter FPrinter;
   QPainter FPainter;
   QMarginsF FMinMargins;
-  std::unique_ptr<TBitmap> FSheet;
+  std::unique_ptr<TCanvas> FSheet;
+  std::optional<TJobMemory> FMemory;
   bool FValid = false;
   bool FStarted = false;
   std::string FPdfPath;

@@ -1,9 +1,10 @@
 // The system's printers (through the toolkit's print support, which asks
 // CUPS) and print jobs, on a printer or into a PDF file.  A job prints
 // sheets one at a time: each sheet takes its own paper size and
-// orientation, and is drawn through a canvas at the job's resolution whose
-// point (0, 0) is the corner of the printable area, as on a printer's
-// device context.
+// orientation, and is drawn through a canvas over the device (a vector
+// device: text stays text, see TCanvas) whose coordinates count pixels of
+// the job's resolution from the corner of the printable area, as on a
+// printer's device context.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -16,10 +16,8 @@
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
-#include "document/model/managers/ColorManager.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
-#include "foundation/controls/UiMetrics.h"
 #include "foundation/core/Memory.h"
 #include "foundation/core/MeasurementUnits.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -27,43 +25,16 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/Printers.h"
+#include "services/printing/PrintingView.h"
 
 namespace {
 
 constexpr int32_t kEnvelopeRows = PaperSizeCount - FirstEnvelopeRow;
 
-int32_t ScreenResolution() { return UiMetrics.Dpi > 0 ? UiMetrics.Dpi : 96; }
-
 bool IsEnvelopePar(TDoc& doc, int32_t par) {
   const TStyle* style = doc.GetPar(par)->GetStyle();
   return style && (style->BuiltInId == bsEnvelopeAddress || style->BuiltInId == bsEnvelopeReturn);
 }
-
-// The view a print run borrows and gives back: zoom, mode flags, colours.
-class TEnvelopePrintView {
- public:
-  explicit TEnvelopePrintView(TDoc& doc) : FDoc(doc), FZoom(doc.Zoom) {
-    FDoc.PushModeOn(mfNoWindow);
-    FDoc.PushModeOn(mfPreview);
-    FDoc.PushModeOn(mfNoRepaint);
-    if (TColorManager* colours = ColorManager()) {
-      FStandardColours = colours->StandardPaletteActive();
-      colours->UseStandardPalette();
-    }
-  }
-  ~TEnvelopePrintView() {
-    if (TColorManager* colours = ColorManager(); colours && !FStandardColours) colours->UseUserPalette();
-    if (FDoc.Zoom != FZoom) FDoc.SetZoom(FZoom);
-    FDoc.PopModes(3);
-  }
-  TEnvelopePrintView(const TEnvelopePrintView&) = delete;
-  TEnvelopePrintView& operator=(const TEnvelopePrintView&) = delete;
-
- private:
-  TDoc& FDoc;
-  int32_t FZoom;
-  bool FStandardColours = true;
-};
 
 }  // namespace
 
@@ -213,7 +184,7 @@ bool PrintEnvelopePages(TDoc& doc, const std::vector<int32_t>& pages, const TEnv
     ErrorMsg(Txt(txtCannotInitPrinter));
     return false;
   }
-  TEnvelopePrintView view(doc);
+  TPrintingView view(doc);
   auto fail = [&](bool atStart) {
     job->Abort();
     ErrorMsg(atStart ? Txt(txtCannotInitPrinter) : Txt(txtPrintJobFailed));
@@ -239,7 +210,7 @@ bool PrintEnvelopePages(TDoc& doc, const std::vector<int32_t>& pages, const TEnv
       lastHeight = params.PageHeight;
       job->SetSheet(std::min(lastWidth, lastHeight), std::max(lastWidth, lastHeight), EnvelopeFeedLandscape(method),
                     std::string());
-      const int32_t zoom = static_cast<int32_t>(std::lround(job->DpiY() * 100.0 / ScreenResolution()));
+      const int32_t zoom = PrintingZoom(job->DpiY());
       if (zoom != doc.Zoom) doc.SetZoom(zoom);
     }
     page->Pixels = TRect{};

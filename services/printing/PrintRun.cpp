@@ -19,8 +19,6 @@
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldIndex.h"
 #include "document/model/text/CompoundFragment.h"
-#include "document/model/managers/ColorManager.h"
-#include "foundation/controls/UiMetrics.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -30,19 +28,18 @@
 #include "foundation/startup/CommandLine.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/DateTime.h"
-#include "platform/controls/Forms.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/Printers.h"
 #include "services/printing/MinMargins.h"
 #include "services/printing/PrintDialog.h"
 #include "services/printing/PrintPlan.h"
+#include "services/printing/PrintingView.h"
 #include "services/printing/TwoSidedForms.h"
 #include "services/printing/SheetLayout.h"
 #include "ui/commands/manager/CommandExecutors.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/manager/CommandManager.h"
-#include "ui/commands/mainwindow/ViewCommands.h"
 #include "ui/dialogs/page/PageSettingsDialog.h"
 #include "ui/docwindow/form/DocForm.h"
 
@@ -81,54 +78,10 @@ void UpdatePrintDateFields(TDoc& doc) {
   doc.FinishPageDependentFields(true);
 }
 
-int32_t ScreenResolution() { return UiMetrics.Dpi > 0 ? UiMetrics.Dpi : 96; }
-
 std::string DocumentTitle(const TDoc& doc) {
   std::string name = doc.FilePath.substr(doc.FilePath.rfind('/') + 1);
   return name.empty() ? std::string("Document") : name;
 }
-
-// The view the run borrows and gives back on every way out: zoom, mode
-// flags, colours, the main window's input.
-class TPrintingView {
- public:
-  explicit TPrintingView(TDoc& doc) : FDoc(doc), FZoom(doc.Zoom) {
-    FDoc.PushModeOn(mfNoWindow);
-    FDoc.PushModeOn(mfPreview);
-    FDoc.PushModeOn(mfNoRepaint);
-    if (TColorManager* colours = ColorManager()) {
-      FStandardColours = colours->StandardPaletteActive();
-      colours->UseStandardPalette();
-    }
-    FMain = GetMainWindowService().GetMainForm();
-    if (FMain && FMain->Enabled()) {
-      FMain->SetEnabled(false);
-      FMainDisabled = true;
-    }
-  }
-  ~TPrintingView() {
-    if (TColorManager* colours = ColorManager(); colours && !FStandardColours) colours->UseUserPalette();
-    if (FDoc.Zoom != FZoom) FDoc.SetZoom(FZoom);
-    FDoc.PopModes(3);
-    if (FMainDisabled) {
-      // Disabled, the window lost its activation; it takes it back.
-      FMain->SetEnabled(true);
-      FMain->BringToFront();
-    }
-    FDoc.PushModeOn(mfRelayoutAll);
-    RelayoutDocumentWindows();
-    FDoc.PopMode();
-  }
-  TPrintingView(const TPrintingView&) = delete;
-  TPrintingView& operator=(const TPrintingView&) = delete;
-
- private:
-  TDoc& FDoc;
-  int32_t FZoom;
-  bool FStandardColours = true;
-  TForm* FMain = nullptr;
-  bool FMainDisabled = false;
-};
 
 // The file of job n of a run: the first takes the chosen name, later ones
 // "name-2.pdf" onwards, passing over files that exist already.
@@ -339,25 +292,27 @@ class TPrintRun {
     if (!FFailed) EndSheetSide();
   }
 
-  // Dotted lines between the spreads of a booklet side, every third pixel
-  // of them, on the grid as shrunk by the fit factor.
+  // Dotted lines between the spreads of a booklet side, a dot every third
+  // pixel of the job, on the grid as shrunk by the fit factor.
   void DrawCutLines() {
-    TBitmap* paper = FCanvas ? FCanvas->Target() : nullptr;
-    if (!paper || !FHaveSheet) return;
+    if (!FCanvas || !FHaveSheet) return;
     const double sheetW = double(FSheet.Width) * FJob->DpiX() / 1440,
                  sheetH = double(FSheet.Height) * FJob->DpiY() / 1440;
-    const int32_t left = static_cast<int32_t>(std::lround(sheetW * (1 - FFit) / 2));
-    const int32_t top = static_cast<int32_t>(std::lround(sheetH * (1 - FFit) / 2));
+    // Sheet pixels from the paper's corner; the canvas counts from the
+    // printable area's.
+    const TPoint offset = FJob->PhysicalOffset();
+    const int32_t left = static_cast<int32_t>(std::lround(sheetW * (1 - FFit) / 2)) - offset.X;
+    const int32_t top = static_cast<int32_t>(std::lround(sheetH * (1 - FFit) / 2)) - offset.Y;
     const int32_t right = static_cast<int32_t>(std::lround(left + sheetW * FFit));
     const int32_t bottom = static_cast<int32_t>(std::lround(top + sheetH * FFit));
-    auto vertical = [&](int32_t x) {
-      for (int32_t y = top; y < bottom; ++y)
-        if (y % 3 == 0) paper->SetPixel(x, y, clBlack);
+    FCanvas->SetTransform(TCanvasTransform{});
+    FCanvas->Pen = TPenSpec{clBlack, 1, TPenStyle::psDot, TPenMode::pmCopy};
+    auto line = [this](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+      FCanvas->MoveTo(x0, y0);
+      FCanvas->LineTo(x1, y1);
     };
-    auto horizontal = [&](int32_t y) {
-      for (int32_t x = left; x < right; ++x)
-        if (x % 3 == 0) paper->SetPixel(x, y, clBlack);
-    };
+    auto vertical = [&](int32_t x) { line(x, top, x, bottom); };
+    auto horizontal = [&](int32_t y) { line(left, y, right, y); };
     const int32_t columns = FLayout.Columns, rows = FLayout.Rows;
     for (int32_t m = 1; m <= columns / 2 - 1; ++m) vertical(left + 2 * m * (right - left) / columns);
     for (int32_t m = 1; m <= rows - 1; ++m) horizontal(top + m * (bottom - top) / rows);
@@ -369,6 +324,9 @@ class TPrintRun {
     }
   }
 
+  // Pages are laid out at the job's resolution and placed on the sheet by
+  // the canvas's transform: scaled into their cell (pages per sheet, the
+  // fit factor), turned there when they print turned.
   void PrintPageInSlot(int32_t i) {
     const int32_t pageIndex = FList[static_cast<size_t>(i)];
     TPage* page = GetPage(FDoc, pageIndex);
@@ -378,27 +336,30 @@ class TPrintRun {
     // A sheet change reaches the device between sheet sides only.
     if (!(FHaveSheet && sheet == FSheet) && FPageStarted) EndSheetSide();
     SelectSheetPaper(sheet);
-    const double scale = PageScale(FLayout, sheet, g) * FFit;
-    const int32_t zoom = static_cast<int32_t>(std::lround(FJob->DpiY() * scale * 100.0 / ScreenResolution()));
+    const int32_t zoom = PrintingZoom(FJob->DpiY());
     if (zoom != FDoc.Zoom) FDoc.SetZoom(zoom);
     page->Pixels = TRect{};
     page->UpdatePixelRects();
+    const int32_t pw = page->Pixels.Right - page->Pixels.Left, ph = page->Pixels.Bottom - page->Pixels.Top;
+    if (pw <= 0 || ph <= 0) return;
+    // The laid-out page to its printed size: its size on paper at the
+    // page's scale, along each of its own axes.
+    const double scale = PageScale(FLayout, sheet, g) * FFit;
+    const double sx = scale * page->Width() * FJob->DpiX() / 1440.0 / pw;
+    const double sy = scale * page->Height() * FJob->DpiY() / 1440.0 / ph;
     const bool turned = PageTurned(FLayout, g);
-    int32_t w = page->Pixels.Right - page->Pixels.Left, h = page->Pixels.Bottom - page->Pixels.Top;
-    if (turned) std::swap(w, h);
+    const double w = turned ? ph * sy : pw * sx, h = turned ? pw * sx : ph * sy;
     // The grid, shrunk by the fit factor, is centred on the sheet; the page
     // is centred in its cell.  Coordinates count from the paper's corner.
-    const int32_t sheetW = static_cast<int32_t>(int64_t(sheet.Width) * FJob->DpiX() / 1440);
-    const int32_t sheetH = static_cast<int32_t>(int64_t(sheet.Height) * FJob->DpiY() / 1440);
+    const double sheetW = double(sheet.Width) * FJob->DpiX() / 1440,
+                 sheetH = double(sheet.Height) * FJob->DpiY() / 1440;
     const double gridW = sheetW * FFit, gridH = sheetH * FFit;
     const double cellW = gridW / FLayout.Columns, cellH = gridH / FLayout.Rows;
     const int32_t q = FSlot % FLayout.PerSheet;
     const int32_t column = q % FLayout.Columns, row = q / FLayout.Columns;
     const TPoint offset = FJob->PhysicalOffset();
-    const int32_t x = static_cast<int32_t>(std::lround((sheetW - gridW) / 2 + column * cellW + (cellW - w) / 2)) -
-                      offset.X;
-    const int32_t y = static_cast<int32_t>(std::lround((sheetH - gridH) / 2 + row * cellH + (cellH - h) / 2)) -
-                      offset.Y;
+    const double x = (sheetW - gridW) / 2 + column * cellW + (cellW - w) / 2 - offset.X;
+    const double y = (sheetH - gridH) / 2 + row * cellH + (cellH - h) / 2 - offset.Y;
     if (!FPageStarted) {
       StartSide();
       if (FFailed) return;
@@ -406,22 +367,16 @@ class TPrintRun {
     std::vector<int32_t>& slots = Recorded().Sides.back().Pages;
     while (static_cast<int32_t>(slots.size()) < FSlot % FLayout.PerSheet) slots.push_back(-1);
     slots.push_back(pageIndex);
-    if (turned) {
-      // A quarter turn counter-clockwise: the page's top comes to the left.
-      TBitmap upright(h, w);
-      upright.Fill(clWhite);
-      PaintPageAt(*page, upright.Canvas(), 0, 0);
-      TBitmap turnedPage(w, h);
-      for (int32_t sy = 0; sy < upright.Height(); ++sy) {
-        const uint32_t* line = upright.ScanLine(sy);
-        for (int32_t sx = 0; sx < upright.Width(); ++sx) turnedPage.ScanLine(upright.Width() - 1 - sx)[sy] = line[sx];
-      }
-      FCanvas->Draw(x, y, turnedPage);
-    } else {
-      FCanvas->BeginPaintPass();
-      PaintPageAt(*page, *FCanvas, x, y);
-      FCanvas->EndPaintPass();
-    }
+    // A quarter turn counter-clockwise brings the page's top to the left:
+    // its point (u, v) goes to (v, width - u).
+    FCanvas->SetTransform(turned ? TCanvasTransform{0, -sx, sy, 0, x, y + pw * sx}
+                                 : TCanvasTransform{sx, 0, 0, sy, x, y});
+    // Nothing of the page reaches beyond it into the next cell.
+    const TRect pageArea = Rect(0, 0, pw, ph);
+    FCanvas->BeginPaintPass(&pageArea);
+    PaintPageAt(*page, *FCanvas, 0, 0);
+    FCanvas->EndPaintPass();
+    FCanvas->SetTransform(TCanvasTransform{});
     ++FSlot;
     if (FSlot % FLayout.PerSheet == 0) EndSheetSide();
   }
@@ -538,27 +493,45 @@ TPrintOutcome RunPrintJob(TDoc& doc, const TPrintChoice& choice, int32_t envelop
   return run.Run(BuildPrintPageList(ranges, choice.Subset, choice.Reverse));
 }
 
+namespace {
+
+// What the Print command does around its dialog: white space between pages
+// shown, the main text's fields brought up to date when the options ask for
+// it, the document in print layout and paginated; and the view put back
+// afterwards.
+class TPrintPreparation {
+ public:
+  explicit TPrintPreparation(TDoc& doc)
+      : FDoc(doc),
+        FMode(doc.ViewMode),
+        FWhiteSpace((ViewOptions.Flags & kViewHideWhiteSpace) != 0 && IsCommandEnabled(cmdHideWhiteSpace)) {
+    if (FWhiteSpace) ExecuteCommand(cmdHideWhiteSpace);
+    if (UpdatesFieldsOnPrint(doc)) UpdateMainTextFields(doc);
+    if (doc.ViewMode != vmPrintLayout) doc.SetViewMode(vmPrintLayout);
+    PaginateAll(doc);
+  }
+  ~TPrintPreparation() {
+    // The session may have ended, closing the document, while a dialog of
+    // the print was up: there is nothing left to restore.
+    if (!IsOpenDocument(&FDoc)) return;
+    if (FWhiteSpace && IsCommandEnabled(cmdHideWhiteSpace)) ExecuteCommand(cmdHideWhiteSpace);
+    if (FDoc.ViewMode != FMode) FDoc.SetViewMode(FMode);
+    // The document window takes the keys again.
+    if (TDocForm* form = DocFormOf(&FDoc); form && form->CanFocus()) form->SetFocus();
+  }
+  TPrintPreparation(const TPrintPreparation&) = delete;
+  TPrintPreparation& operator=(const TPrintPreparation&) = delete;
+
+ private:
+  TDoc& FDoc;
+  uint8_t FMode;
+  bool FWhiteSpace;
+};
+
+}  // namespace
+
 void PrintDocument(TDoc& doc) {
-  const uint8_t viewMode = doc.ViewMode;
-  const bool whiteSpaceHidden = (ViewOptions.Flags & kViewHideWhiteSpace) != 0;
-  struct TRestoreView {
-    TDoc& Doc;
-    uint8_t Mode;
-    bool WhiteSpace;
-    ~TRestoreView() {
-      // The session may have ended, closing the document, while a dialog of
-      // the print was up: there is nothing left to restore.
-      if (!IsOpenDocument(&Doc)) return;
-      if (WhiteSpace && IsCommandEnabled(cmdHideWhiteSpace)) ExecuteCommand(cmdHideWhiteSpace);
-      if (Doc.ViewMode != Mode) Doc.SetViewMode(Mode);
-      // The document window takes the keys again.
-      if (TDocForm* form = DocFormOf(&Doc); form && form->CanFocus()) form->SetFocus();
-    }
-  } restore{doc, viewMode, whiteSpaceHidden && IsCommandEnabled(cmdHideWhiteSpace)};
-  if (restore.WhiteSpace) ExecuteCommand(cmdHideWhiteSpace);
-  if (UpdatesFieldsOnPrint(doc)) UpdateMainTextFields(doc);
-  if (doc.ViewMode != vmPrintLayout) doc.SetViewMode(vmPrintLayout);
-  PaginateAll(doc);
+  TPrintPreparation prepared(doc);
   const int32_t count = GetPageCount(doc);
   if (count <= 0) return;
   const int32_t envelopes = doc.CountEnvelopePages();
@@ -582,6 +555,17 @@ void PrintDocument(TDoc& doc) {
   if ((outcome == poPrinted || outcome == poStopped) && envelopes > 0 &&
       ShowOptionalMessage(Txt(txtOptPrintAttachedEnvelopes), mkConfirm, omPrintAttachedEnvelopes) == idYes)
     OfferAttachedEnvelopes(doc, envelopes);
+}
+
+TPrintOutcome PrintDocumentToPdf(TDoc& doc, const std::string& pdfPath, const std::vector<TPageRange>& ranges) {
+  TPrintPreparation prepared(doc);
+  if (GetPageCount(doc) <= 0) return poFailed;
+  TPrintChoice choice;
+  choice.PdfPath = pdfPath;
+  choice.TargetName = pdfPath;
+  choice.Range = ranges.empty() ? prAllPages : prPageRanges;
+  choice.Ranges = ranges;
+  return RunPrintJob(doc, choice, doc.CountEnvelopePages());
 }
 
 void RegisterPrinting() {

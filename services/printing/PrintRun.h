@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "services/printing/PageRanges.h"
+
 class TDoc;
 struct TPrintChoice;
 
@@ -29,6 +31,13 @@ enum TPrintOutcome : uint8_t {
 // The print run with a dialog's choice on a document laid out in print
 // layout; envelopes is the count of attached envelope pages at its end.
 TPrintOutcome RunPrintJob(TDoc& doc, const TPrintChoice& choice, int32_t envelopes);
+
+// Prints the document into a PDF file as the Print command does after its
+// dialog, with the dialog's first choices (one copy, one page per sheet)
+// and the pages of the ranges (none: every page but attached envelopes);
+// for checks without a window.  A failure is reported as the command
+// reports it (a message).
+TPrintOutcome PrintDocumentToPdf(TDoc& doc, const std::string& pdfPath, const std::vector<TPageRange>& ranges);
 
 // What the last print run sent, job by job and sheet side by sheet side:
 // the page index in each slot (-1 a blank slot; no pages, a blank side),

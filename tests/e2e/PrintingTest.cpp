@@ -7,8 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "document/files/plaintext/PlainTextWriter.h"
+#include "document/layout/boxes/Pagination.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/stories/HeadersFooters.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
@@ -19,16 +24,25 @@
 #include "platform/testing/TestInput.h"
 #include "platform/system/Printers.h"
 #include "platform/testing/TestSeams.h"
+#include "services/envelopes/EnvelopeDialog.h"
 #include "services/printing/PrintDialog.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/PdfCheck.h"
+#include "tests/support/PrintedReport.h"
+#include "tests/support/TestPictures.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/statusbar/StatusBar.h"
+#include "ui/docwindow/form/DocForm.h"
 
 namespace {
 
-constexpr int32_t cmdPrint = 280;
+constexpr int32_t cmdPrint = 280, cmdSpecialSymbols = 6000;
+// "FlagsDOn": spaces shown as middle dots with the formatting marks.
+constexpr uint32_t kSpaceDots = 0x4;
+// View option flag: pictures shown as placeholders.
+constexpr uint32_t kPicturesHidden = 0x1;
 
 // Three Letter pages; the third is a landscape section, so the sizes of
 // the printed pages tell which page came first.
@@ -39,13 +53,15 @@ std::string ThreePageRtf() {
 }
 
 // Four pages: two of text, then two envelope pages the Envelopes command
-// appended (paragraphs in the envelope styles).
+// appended (paragraphs in the envelope styles, on 6 3/4 envelopes).
 std::string EnvelopeRtf() {
   return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}"
          "{\\s1 Envelope Address;}{\\s2 Envelope Return;}}\\paperw12240\\paperh15840"
          "\\pard\\plain\\f0\\fs24 Letter page one.\\par\\page Letter page two.\\par"
-         "\\sect\\sectd\\pard\\plain\\s2\\f0\\fs20 Sender Street 1\\par\\pard\\plain\\s1\\f0\\fs24 Someone Else\\par"
-         "\\sect\\sectd\\pard\\plain\\s2\\f0\\fs20 Sender Street 1\\par\\pard\\plain\\s1\\f0\\fs24 Another One\\par}";
+         "\\sect\\sectd\\lndscpsxn\\pgwsxn9360\\pghsxn5220\\marglsxn720\\margtsxn720"
+         "\\pard\\plain\\s2\\f0\\fs20 Sender Street 1\\par\\pard\\plain\\s1\\f0\\fs24 Someone Else\\par"
+         "\\sect\\sectd\\lndscpsxn\\pgwsxn9360\\pghsxn5220\\marglsxn720\\margtsxn720"
+         "\\pard\\plain\\s2\\f0\\fs20 Sender Street 1\\par\\pard\\plain\\s1\\f0\\fs24 Another One\\par}";
 }
 
 // The Print dialog's steps: the given changes, print to a file, OK; the
@@ -123,6 +139,63 @@ TEST(Printing, CtrlPPrintsARangeIntoAPdfFileAndTwoPagesShareASheet) {
   EXPECT_EQ(two.Sizes[0], std::make_pair(792, 612));
 }
 
+// File > Print into a PDF file: every page holds the document's own text
+// (the main text with its note, the header and the footer on each page,
+// the table's cells), found and copied from the file; the fonts are in it.
+TEST(Printing, FilePrintGivesAPdfFileHoldingTheDocumentsText) {
+  TTempFolders tmp;
+  const TPrintedReport report;
+  const std::string path = tmp.Path("documents/report.rtf");
+  WriteFileBytes(path, report.Rtf());
+  const std::string pdf = tmp.Path("documents/report.pdf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    TModalDriver driver;
+    bool shown = false;
+    PrintToFile(driver, pdf, nullptr, &shown);
+    ASSERT_TRUE(kdr.ClickMenu(cmdPrint));
+    kdr.Idle();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(kdr.Shown().empty());
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    const int32_t pages = GetPageCount(*doc);
+    EXPECT_EQ(pages, 3);
+    if (!pdfcheck::HaveTool("pdftotext") || !pdfcheck::HaveTool("pdffonts")) return;
+    ASSERT_EQ(pdfcheck::Info(pdf).Pages, pages);
+    // The document's words: its main text and note (plain text leaves out
+    // the note's number, printed at the reference and before the note),
+    // and the header and footer once a page.
+    std::string text;
+    TTextRange range;
+    doc->GetMainAndNotesRange(range);
+    EXPECT_EQ(WritePlainText(*doc, &range, teUtf8, doc->LineBreakStyle, text, false), 0);
+    std::vector<std::string> expected = pdfcheck::Words(text);
+    expected.insert(expected.end(), {"1", "1"});
+    for (int32_t page = 0; page < pages; ++page)
+      for (const int slot : {hfHeader, hfFooter})
+        for (const std::string& word : pdfcheck::Words(HeaderFooterText(*doc, doc->GetHeaderFooter(0, slot))))
+          expected.push_back(word);
+    std::vector<std::string> printed;
+    for (int page = 1; page <= pages; ++page) {
+      const std::vector<std::string> words = pdfcheck::Words(pdfcheck::PageText(pdf, page));
+      EXPECT_EQ(SortedWords(words), report.PageWords(size_t(page))) << page;
+      printed.insert(printed.end(), words.begin(), words.end());
+    }
+    EXPECT_EQ(SortedWords(printed), SortedWords(expected));
+    const std::vector<pdfcheck::TPdfFont> fonts = pdfcheck::Fonts(pdf);
+    EXPECT_FALSE(fonts.empty());
+    for (const pdfcheck::TPdfFont& f : fonts) EXPECT_TRUE(f.Embedded) << f.Name;
+  }));
+}
+
+// The words a file prints on a page (from 1); empty without pdftotext.
+std::vector<std::string> PrintedWords(const std::string& pdf, int page) {
+  return pdfcheck::Words(pdfcheck::PageText(pdf, page));
+}
+
 TEST(Printing, AttachedEnvelopesAreLeftOutOfAllPagesAndOfferedAfterwards) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/letter.rtf");
@@ -143,6 +216,187 @@ TEST(Printing, AttachedEnvelopesAreLeftOutOfAllPagesAndOfferedAfterwards) {
   }));
   if (!pdfcheck::HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
   EXPECT_EQ(pdfcheck::Info(pdf).Pages, 2);
+}
+
+// Yes to printing the attached envelopes: the Envelopes command prints the
+// selected envelope pages, and afterwards the window is as it was: every
+// page is there, Ctrl+End shows the last envelope with the status bar
+// naming its page, and typed text lands on it where the user sees it.
+TEST(Printing, PrintingTheAttachedEnvelopesLeavesTheirPagesInTheWindow) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/letter.rtf");
+  WriteFileBytes(path, EnvelopeRtf());
+  const std::string pdf = tmp.Path("documents/letter.pdf"), envelopes = tmp.Path("documents/envelopes.pdf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    const int32_t zoom = doc->Zoom;
+    TModalDriver driver;
+    PrintToFile(driver, pdf, nullptr, nullptr);
+    bool envelopeDialog = false;
+    driver.Then([&envelopeDialog] {
+      TEnvelopeForm* form = TEnvelopeForm::Running();
+      ASSERT_NE(form, nullptr);
+      envelopeDialog = true;
+      EXPECT_TRUE(form->AddresseeRadio(2)->Checked());
+      TButton* print = form->Find<TButton>("PrintBtn");
+      ASSERT_NE(print, nullptr);
+      SimulateClick(print, 3, 3);
+    });
+    driver.Then([envelopes] {
+      TPrintEnvForm* form = TPrintEnvForm::Running();
+      ASSERT_NE(form, nullptr);
+      form->ToFile->SetChecked(true);
+      AnswerFileDialogWith(envelopes);
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    kdr.Answer({idYes});
+    kdr.Key('P', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(envelopeDialog);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(std::filesystem::exists(envelopes));
+    EXPECT_EQ(doc->Zoom, zoom);
+    EXPECT_TRUE(kdr.Main().Enabled());
+    EXPECT_EQ(GetPageCount(*doc), 4);
+    EXPECT_EQ(doc->CountEnvelopePages(), 2);
+
+    kdr.Key(VK_END, ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(GetDocViewService().PageOfPos(*doc, doc->Caret.Pos), 3);
+    EXPECT_EQ(kdr.StatusField(sbPage).rfind("Page 4/4", 0), 0u) << kdr.StatusField(sbPage);
+    EXPECT_LE(doc->GetFirstVisiblePage(), 3);
+    EXPECT_GE(doc->GetLastVisiblePage(), 3);
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(form, nullptr);
+    const TBitmap before = form->BackImage();
+    kdr.Type("Z");
+    kdr.Idle();
+    const std::string text = kdr.DocText(*doc);
+    EXPECT_NE(text.find("Another OneZ"), std::string::npos) << text;
+    EXPECT_GT(ChangedPixels(before, form->BackImage(), Rect(0, 0, before.Width(), before.Height())), 0);
+    EXPECT_EQ(kdr.StatusField(sbPage).rfind("Page 4/4", 0), 0u) << kdr.StatusField(sbPage);
+  }));
+  if (!pdfcheck::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  EXPECT_EQ(pdfcheck::Info(pdf).Pages, 2);
+  ASSERT_EQ(pdfcheck::Info(envelopes).Pages, 2);
+  EXPECT_EQ(PrintedWords(envelopes, 1), (std::vector<std::string>{"Sender", "Street", "1", "Someone", "Else"}));
+  EXPECT_EQ(PrintedWords(envelopes, 2), (std::vector<std::string>{"Sender", "Street", "1", "Another", "One"}));
+}
+
+// View > Special Symbols, spaces as dots: the window shows the marks, the
+// printed page only the text.
+TEST(Printing, FormattingMarksStayOnTheScreen) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/marks.rtf");
+  WriteFileBytes(path, MakeRtf({"Marks stay on screen.", "Nothing but text prints."}));
+  const std::string pdf = tmp.Path("documents/marks.pdf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    GeneralOptions.FlagsDOn |= kSpaceDots;
+    kdr.Idle();
+    TDocForm* form = kdr.ActiveWindow();
+    ASSERT_NE(form, nullptr);
+    const TBitmap plain = form->BackImage();
+    ASSERT_TRUE(kdr.ClickMenu(cmdSpecialSymbols));
+    kdr.Idle();
+    EXPECT_GT(ChangedPixels(plain, form->BackImage(), Rect(0, 0, plain.Width(), plain.Height())), 20);
+    TModalDriver driver;
+    PrintToFile(driver, pdf, nullptr, nullptr);
+    kdr.Key('P', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(kdr.Shown().empty());
+  }));
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  if (!pdfcheck::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  const std::string text = pdfcheck::PageText(pdf, 1);
+  EXPECT_EQ(text.find("\u00B6"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\u00B7"), std::string::npos) << text;
+  EXPECT_EQ(pdfcheck::Words(text),
+            (std::vector<std::string>{"Marks", "stay", "on", "screen.", "Nothing", "but", "text", "prints."}));
+}
+
+// Pictures shown as placeholders in the window print as themselves.
+TEST(Printing, PicturesTheViewHidesArePrinted) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/picture.rtf");
+  WriteFileBytes(path, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\plain\\f0\\fs24 A picture "
+                       "{\\pict\\pngblip\\picw20\\pich20\\picwgoal1440\\pichgoal1440 " +
+                           HexOfBytes(RedPngBytes(20, 20)) + "} here.\\par}");
+  const std::string pdf = tmp.Path("documents/picture.pdf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    ViewOptions.Flags |= kPicturesHidden;
+    kdr.Idle();
+    TModalDriver driver;
+    PrintToFile(driver, pdf, nullptr, nullptr);
+    kdr.Key('P', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(kdr.Shown().empty());
+  }));
+  if (!pdfcheck::HaveTool("pdfimages")) GTEST_SKIP() << "pdfimages (poppler-utils) is not installed";
+  const std::vector<pdfcheck::TPdfImage> images = pdfcheck::Images(pdf);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].Width, 20);
+  EXPECT_EQ(pdfcheck::Words(pdfcheck::PageText(pdf, 1)), (std::vector<std::string>{"A", "picture", "here."}));
+}
+
+// The printed pages are the same whatever the window's zoom; a landscape
+// page printed two a sheet beside a portrait one is turned on its half.
+TEST(Printing, PrintedPagesDoNotFollowTheZoomAndALandscapePageIsTurnedOnItsHalf) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/three.rtf");
+  WriteFileBytes(path, ThreePageRtf());
+  const std::string small = tmp.Path("documents/zoom50.pdf"), large = tmp.Path("documents/zoom200.pdf"),
+                    shared = tmp.Path("documents/shared.pdf");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    kdr.Idle();
+    for (const auto& [zoom, pdf] : {std::make_pair(50, small), std::make_pair(200, large)}) {
+      doc->SetZoom(zoom);
+      kdr.Idle();
+      TModalDriver driver;
+      PrintToFile(driver, pdf, nullptr, nullptr);
+      kdr.Key('P', ssCtrl);
+      kdr.Idle();
+      EXPECT_EQ(doc->Zoom, zoom);
+    }
+    TModalDriver driver;
+    PrintToFile(
+        driver, shared,
+        [](TPrintForm& form) {
+          form.PagesEdt()->SetText("1,3");
+          form.PerSheetBx()->SetItemIndex(1);
+          form.ApplyPagesPerSheetChoice();
+        },
+        nullptr);
+    kdr.Key('P', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(kdr.Shown().empty());
+  }));
+  if (!pdfcheck::HaveTool("pdftoppm")) GTEST_SKIP() << "poppler-utils are not installed";
+  for (int page = 1; page <= 3; ++page) {
+    const pdfcheck::TGreyPage a = pdfcheck::RenderPage(small, page, 50), b = pdfcheck::RenderPage(large, page, 50);
+    ASSERT_GT(a.Width, 0) << page;
+    EXPECT_EQ(a.Pixels, b.Pixels) << page;
+  }
+  // One landscape sheet: page 1 upright on the left half, page 3 turned a
+  // quarter on the right (its words stand taller than wide).
+  ASSERT_EQ(pdfcheck::Info(shared).Sizes, (std::vector<std::pair<int, int>>{{792, 612}}));
+  const pdfcheck::TCrop left{0, 0, 396, 612}, right{396, 0, 396, 612};
+  EXPECT_EQ(pdfcheck::Words(pdfcheck::PageText(shared, 1, &left)), (std::vector<std::string>{"Page", "one", "text."}));
+  EXPECT_EQ(pdfcheck::Words(pdfcheck::PageText(shared, 1, &right)),
+            (std::vector<std::string>{"Page", "three", "text."}));
+  int upright = 0, turned = 0;
+  for (const pdfcheck::TWordBox& w : pdfcheck::WordBoxes(shared, 1)) {
+    const bool tall = w.Bottom - w.Top > w.Right - w.Left;
+    if (w.Text == "one") upright += !tall && w.Right <= 396;
+    if (w.Text == "three") turned += tall && w.Left >= 396;
+  }
+  EXPECT_EQ(upright, 1);
+  EXPECT_EQ(turned, 1);
 }
 
 // The selection prints from a copy of its own: one page for a few words.

@@ -145,9 +145,19 @@ TEST(TwoSidedPrinting, ByHandThePdfTargetIsDescribedOnceAndEachPassIsAFile) {
     ini.SelectSection("Print");
     EXPECT_EQ(ini.ReadValue("PrnDuplexInfoEx", ""), "PDF file||001");
   }));
-  if (!pdfcheck::HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
-  EXPECT_EQ(pdfcheck::Info(pdf).Pages, 4);
-  EXPECT_EQ(pdfcheck::Info(second).Pages, 2);
+  if (!pdfcheck::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  // The files themselves, side by side: the fronts and a blank side, then
+  // the backs in turned order.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> passes{{pdf, {"1", "3", "5", ""}},
+                                                                             {second, {"4", "2"}}};
+  for (const auto& [file, sides] : passes) {
+    ASSERT_EQ(pdfcheck::Info(file).Pages, int(sides.size())) << file;
+    for (size_t side = 0; side < sides.size(); ++side) {
+      std::vector<std::string> words;
+      if (!sides[side].empty()) words = {"Page", sides[side] + "."};
+      EXPECT_EQ(pdfcheck::Words(pdfcheck::PageText(file, int(side) + 1)), words) << file << " side " << side + 1;
+    }
+  }
 }
 
 TEST(TwoSidedPrinting, ABookletOnATargetDescribedAsDuplexFoldsItsPagesOnFourSides) {
@@ -193,10 +203,22 @@ TEST(TwoSidedPrinting, ABookletOnATargetDescribedAsDuplexFoldsItsPagesOnFourSide
     EXPECT_FALSE(sides[1].CutLines);
     EXPECT_EQ(sides[0].Pages.size(), 16u);
   }));
-  if (!pdfcheck::HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+  if (!pdfcheck::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
   const pdfcheck::TPdfInfo info = pdfcheck::Info(pdf);
   EXPECT_EQ(info.Pages, 4);
   for (const auto& size : info.Sizes) EXPECT_EQ(size, std::make_pair(792, 612));
+  // The file itself, sheet side by sheet side, half by half: folded, the
+  // sheets read 1 to 8.
+  const pdfcheck::TCrop left{0, 0, 396, 612}, right{396, 0, 396, 612};
+  const int folded[4][2] = {{8, 1}, {2, 7}, {6, 3}, {4, 5}};
+  for (int side = 0; side < 4; ++side) {
+    EXPECT_EQ(pdfcheck::Words(pdfcheck::PageText(pdf, side + 1, &left)),
+              (std::vector<std::string>{"Page", std::to_string(folded[side][0]) + "."}))
+        << "side " << side + 1;
+    EXPECT_EQ(pdfcheck::Words(pdfcheck::PageText(pdf, side + 1, &right)),
+              (std::vector<std::string>{"Page", std::to_string(folded[side][1]) + "."}))
+        << "side " << side + 1;
+  }
 }
 
 // Five pages in booklets of four: the second booklet's last sheet side has

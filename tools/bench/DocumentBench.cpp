@@ -29,6 +29,11 @@
 // pagination and of the painting, once repainting the lines the keystroke
 // changed and once the whole page.  Sentence case is timed once over a
 // paragraph of 10,001 characters.
+// The same document is printed into a PDF file through the print run of
+// File > Print to a file (laid out in print layout first, as the render
+// tool does), --runs times: the time of the print run and the file's size,
+// also per page; and its first page alone into a file of its own (the size
+// of one page with its fonts).
 // Peak resident memory after opening and paginating is measured for each
 // size in a process of its own (the program runs itself with --memory).
 //
@@ -77,6 +82,9 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/input/App.h"
 #include "platform/testing/TestSeams.h"
+#include "services/printing/PageRanges.h"
+#include "services/printing/PrintRun.h"
+#include "tools/common/PrintLayout.h"
 #include "foundation/files/TempFiles.h"
 
 namespace {
@@ -399,6 +407,38 @@ int SaveRtf(TDoc& doc, const std::string& path, TMemory* memory) {
     options.FileName = path;
   }
   return doc.SaveDocument(options);
+}
+
+// ---- Printing into a PDF file
+
+struct TPrintResult {
+  bool Printed = false;
+  double Ms = 0;
+  double Bytes = 0;
+};
+
+// Prints the file's document as File > Print to a file does, laid out in
+// print layout in a window of its own; the print run is timed.  With
+// onePage, the first page alone.
+TPrintResult PrintToPdf(const std::string& path, const std::string& pdf, bool onePage = false) {
+  TPrintResult r;
+  std::unique_ptr<TDoc> doc = Open(path);
+  if (!doc) return r;
+  TPageWindow window;
+  window.Size = TSize{1024, 768};
+  LayOutPrintPages(*doc, window);
+  TMessageBoxScript::Instance().Begin();
+  const double start = NowMs();
+  std::vector<TPageRange> ranges;
+  if (onePage) ranges.push_back(TPageRange{0, 0});
+  r.Printed = PrintDocumentToPdf(*doc, pdf, ranges) == poPrinted;
+  r.Ms = MsSince(start);
+  TMessageBoxScript::Instance().End();
+  EndPrintLayout(*doc);
+  std::error_code error;
+  r.Bytes = static_cast<double>(std::filesystem::file_size(pdf, error));
+  if (error) r.Printed = false;
+  return r;
 }
 
 // ---- Typing: a window and a view service that lays out and paints the way
@@ -847,6 +887,28 @@ int Run(const TOptions& o) {
         Report("paint_per_page_" + name, Median(paint) / n, "ms");
         Report("save_per_page_" + name, Median(save) / n, "ms");
         if (peak > baseline) Report("rss_per_page_" + name, static_cast<double>(peak - baseline) / n, "kB");
+      }
+
+      if (s == typingSize) {
+        std::vector<double> print;
+        double bytes = 0;
+        for (int r = 0; r < o.Runs; ++r) {
+          const TPrintResult printed = PrintToPdf(path, folder + "/printed-" + name + ".pdf");
+          if (!printed.Printed) return Fail("cannot print \"" + name + "\" into a PDF file");
+          print.push_back(printed.Ms);
+          bytes = printed.Bytes;
+        }
+        ReportRuns("print_pdf_" + name, print);
+        Report("pdf_size_" + name, bytes / 1024, "kB");
+        if (pageCount > 0) {
+          Report("print_pdf_per_page_" + name, Median(print) / pageCount, "ms");
+          Report("pdf_size_per_page_" + name, bytes / 1024 / pageCount, "kB");
+        }
+        // A file of one page of the document: its text and the fonts it
+        // uses, as printing a single page gives.
+        const TPrintResult one = PrintToPdf(path, folder + "/printed-one-" + name + ".pdf", true);
+        if (!one.Printed) return Fail("cannot print a page of \"" + name + "\" into a PDF file");
+        Report("pdf_size_one_page_" + name, one.Bytes / 1024, "kB");
       }
 
       if (s == typingSize && o.Keystrokes > 0) {

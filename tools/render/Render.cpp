@@ -2,9 +2,13 @@
 // as the print layout view shows them, one PNG picture per page.
 //   render FILE OUTDIR [--pages FIRST-LAST] [--zoom PERCENT]
 // writes OUTDIR/page-1.png, ... (page numbers from 1; OUTDIR is made when
-// missing).  Exit status 0 on
-// success, 2 with a one-line message on standard error when the file cannot
-// be read or the pictures cannot be written.
+// missing).
+//   render --pdf FILE OUT.pdf [--pages FIRST-LAST]
+// prints the pages into a PDF file through the print run of File > Print
+// to a file (every page but attached envelopes without --pages).
+// Exit status 0 on success, 2 with a one-line message on standard error
+// when the file cannot be read or the pictures or the PDF file cannot be
+// written.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,13 +35,19 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/input/App.h"
 #include "platform/testing/TestSeams.h"
+#include "services/printing/PageRanges.h"
+#include "services/printing/PrintRun.h"
 #include "foundation/files/TempFiles.h"
 
 namespace {
 
 int Fail(const std::string& message) { return FailLine("render", message); }
 
-int Usage() { return Fail("usage: render FILE OUTDIR [--pages FIRST-LAST] [--zoom PERCENT]"); }
+int Usage() {
+  return Fail(
+      "usage: render FILE OUTDIR [--pages FIRST-LAST] [--zoom PERCENT] | render --pdf FILE OUT.pdf "
+      "[--pages FIRST-LAST]");
+}
 
 bool ParseRange(const std::string& text, int32_t& first, int32_t& last) {
   char* end = nullptr;
@@ -55,19 +65,37 @@ bool ParseRange(const std::string& text, int32_t& first, int32_t& last) {
   return true;
 }
 
+// Prints the laid-out document into the PDF file as File > Print does; the
+// message the print run gave when it failed.
+int PrintToPdf(TDoc& doc, const std::string& pdf, bool ranged, int32_t first, int32_t last) {
+  std::vector<TPageRange> ranges;
+  if (ranged) ranges.push_back(TPageRange{first - 1, std::min(last, GetPageCount(doc)) - 1});
+  if (ranged && ranges[0].First > ranges[0].Last)
+    return Fail("the document has " + std::to_string(GetPageCount(doc)) + " pages");
+  TMessageBoxScript::Instance().Begin();
+  const TPrintOutcome outcome = PrintDocumentToPdf(doc, pdf, ranges);
+  const std::vector<TShownMessage> shown = TMessageBoxScript::Instance().Shown();
+  TMessageBoxScript::Instance().End();
+  if (outcome == poPrinted && shown.empty()) return 0;
+  return Fail(shown.empty() ? "cannot print \"" + pdf + "\"" : shown.front().Text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // The private temporary folder goes when the tool ends, as the program's does.
   std::atexit([] { CleanTempFiles(); });
-  if (argc < 3) return Usage();
-  const std::string file = argv[1], folder = argv[2];
+  const bool pdf = argc > 1 && std::string(argv[1]) == "--pdf";
+  if (argc < (pdf ? 4 : 3)) return Usage();
+  const std::string file = argv[pdf ? 2 : 1], folder = argv[pdf ? 3 : 2];
   int32_t first = 1, last = INT32_MAX, zoom = 100;
-  for (int i = 3; i < argc; ++i) {
+  bool ranged = false;
+  for (int i = pdf ? 4 : 3; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--pages" && i + 1 < argc) {
       if (!ParseRange(argv[++i], first, last)) return Usage();
-    } else if (a == "--zoom" && i + 1 < argc) {
+      ranged = true;
+    } else if (a == "--zoom" && i + 1 < argc && !pdf) {
       zoom = std::atoi(argv[++i]);
       if (zoom < MinZoom || zoom > MaxZoom)
         return Fail("the zoom runs from " + std::to_string(MinZoom) + " to " + std::to_string(MaxZoom));
@@ -87,6 +115,15 @@ int main(int argc, char** argv) {
   if (!LoadQuietly(doc, file, error)) return Fail(error);
   doc.SetMode(mfNoWindow, true);
   doc.SetZoom(zoom);
+  if (pdf) {
+    CreateColorManager();
+    TPageWindow window;
+    window.Size = TSize{1024, 768};
+    LayOutPrintPages(doc, window);
+    const int status = PrintToPdf(doc, folder, ranged, first, last);
+    EndPrintLayout(doc);
+    return status;
+  }
   std::error_code made;
   std::filesystem::create_directories(folder, made);
   if (made) return Fail("cannot make the folder \"" + folder + "\": " + made.message());

@@ -796,7 +796,7 @@ void PaintShapes(TBoxPaint& p, TPage& page, int32_t x, int32_t y, int layer, boo
     paint.Rect = Rect(x + r.Left, y + r.Top, x + r.Right, y + r.Bottom);
     paint.AutoColor = PaletteColor(csAutoText, clBlack);
     paint.Faded = shape->AnchorPar && p.Doc.IsParDimmed(shape->AnchorPar->GetIndex());
-    paint.Printing = p.Doc.PrintPreview != 0;
+    paint.Printing = PaintsAsPrinted(p.Doc, p.Dc);
     shape->Picture->Paint(p.Dc, paint);
   }
 }

@@ -503,7 +503,7 @@ void PaintHighlights(TLinePaint& p) {
 void PaintFieldShading(TLinePaint& p) {
   if (!(p.Line.Flags & lfFieldShading) || p.LabelLine) return;
   const int32_t option = ViewOptions.FldShading;
-  const bool show = option == 2 ? !p.Doc.PrintPreview : option == 1 ? p.Marks : false;
+  const bool show = option == 2 ? !PaintsAsPrinted(p.Doc, p.Dc) : option == 1 ? p.Marks : false;
   if (!show) return;
   p.Line.Flags &= ~lfFieldShading;
   // The fields open at the line's start, then those that start on it.
@@ -1173,7 +1173,7 @@ void ScanRuns(TLinePaint& p) {
         paint.Rect = Rect(x0, baseline - h, x1, baseline);
         paint.AutoColor = PaletteColor(csAutoText, clBlack);
         paint.Faded = p.Dimmed;
-        paint.Printing = p.Doc.PrintPreview != 0;
+        paint.Printing = PaintsAsPrinted(p.Doc, p.Dc);
         paint.Selected = !p.Preview && !paint.Printing && !p.LabelLine &&
                          IsOnlySelectedChar(p.Doc, MakePos(p.Par.GetIndex(), p.Line.FirstChar + index));
         shape->Picture->Paint(p.Dc, paint);
@@ -1283,7 +1283,11 @@ bool UseDirectWrite(const TDoc& doc) {
   return Direct2DAvailable() && (TxtRender() == 3 || TxtRender() == 4) && !doc.Mode(mfPreview);
 }
 
-bool MarksShown(const TDoc& doc) { return (ViewOptions.Flags & vfSpecialSymbols) && !doc.PrintPreview; }
+bool PaintsAsPrinted(const TDoc& doc, const TCanvas& dc) { return doc.PrintPreview || dc.IsPrintDevice(); }
+
+bool MarksShown(const TDoc& doc, const TCanvas& dc) {
+  return (ViewOptions.Flags & vfSpecialSymbols) && !PaintsAsPrinted(doc, dc);
+}
 
 void SetLineBoxQuery(TLineBoxQuery query) { g_boxQuery = query; }
 
@@ -1355,7 +1359,7 @@ void TLine::Paint(TCanvas& dc, int32_t x, uint8_t mode, int32_t y) {
     return;
   }
   p.Dimmed = doc.IsParDimmed(Par->GetIndex());
-  p.Marks = MarksShown(doc);
+  p.Marks = MarksShown(doc, dc);
   p.Format = doc.GetCharFormat(StartFormat);
   p.Highlight = CharPropOr(p.Format, cpHighlight, AutoColor);
   MakeShownText(p);

@@ -27,8 +27,13 @@ constexpr uint32_t vfSpecialSymbols = 0x40;
 // True when the glyph-run renderer is available, the text-rendering setting
 // asks for it (3 or 4) and the document is not a preview or sample.
 bool UseDirectWrite(const TDoc& doc);
-// Formatting marks are shown for the document (never in print preview).
-bool MarksShown(const TDoc& doc);
+// The page is painted as it prints: in print preview, or on a print job's
+// sheet.  Formatting marks and field shading stay off paper, and hidden
+// pictures are drawn.
+bool PaintsAsPrinted(const TDoc& doc, const TCanvas& dc);
+// Formatting marks are shown for the document on the canvas (never as
+// printed).
+bool MarksShown(const TDoc& doc, const TCanvas& dc);
 // One frame of the typed-character animation: the character c in the
 // format at size (half-points) and colour, centred over cell and not above
 // minTop; false (nothing drawn) when it does not fit area.

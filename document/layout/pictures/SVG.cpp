@@ -160,6 +160,12 @@ void TSVGImage::Draw(TCanvas& canvas, const TRect& rect, std::string_view placeh
   canvas.FillRect(rect);
   canvas.Brush = brush;
   if (rect.Width() <= 0 || rect.Height() <= 0) return;
+  if (FDocument && canvas.IsPrintDevice()) {
+    // A printer takes the drawing as it is.
+    FDocument->Render(canvas, rect);
+    ++FRenderCount;
+    return;
+  }
   if (FDocument) {
     TBitmap picture(rect.Width(), rect.Height());
     picture.Fill(clWhite);

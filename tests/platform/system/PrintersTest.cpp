@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/graphics/Graphics.h"
 #include "tests/support/PdfCheck.h"
+#include "tests/support/TestFont.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -103,6 +105,68 @@ TEST(PrintJob, FakePrintersAnswerForTheSystemsPrinters) {
   TFakePrinters::Instance().End();
   EXPECT_TRUE(std::filesystem::exists(tmp.Path("laser.pdf")));
   EXPECT_FALSE(std::filesystem::exists(tmp.Path("ink.pdf")));
+}
+
+// A sheet's canvas draws on the device itself: text stays text in fonts the
+// file embeds (an installed face, a private font file and turned text
+// alike), shapes stay shapes, a picture drawn twice is stored once at its
+// own size, and an inversion leaves black on the paper.
+TEST(PrintJob, ASheetKeepsTextAsTextInEmbeddedFontsAndPicturesAtTheirOwnSize) {
+  TTempFolders tmp;
+  TTestFontScope testFont;
+  const std::string pdf = tmp.Path("vector.pdf");
+  auto job = TPrintJob::Create("", pdf);
+  ASSERT_NE(job, nullptr);
+  job->SetSheet(kLetterW, kLetterH, false, "");
+  ASSERT_TRUE(job->Begin("Vector"));
+  TCanvas* canvas = job->BeginPage();
+  ASSERT_NE(canvas, nullptr);
+  EXPECT_TRUE(canvas->IsPrintDevice());
+  EXPECT_EQ(canvas->Target(), nullptr);
+  canvas->Brush.Style = TBrushStyle::bsClear;
+  canvas->Font.Name = "Arial";
+  canvas->Font.Height = -50;
+  canvas->ExtTextOut(300, 300, u"Printed words", nullptr);
+  canvas->Font.Name = TestFontFamily;
+  const double positions[] = {0, 25, 50, 75, 100};
+  canvas->GlyphRunOut(300, 500, u"Fixed", positions);
+  // Turned a quarter counter-clockwise about (600, 2000).
+  canvas->SetTransform(TCanvasTransform{0, -1, 1, 0, 600, 2000});
+  canvas->Font.Name = "Arial";
+  canvas->TextOut(0, 0, "Turned");
+  canvas->SetTransform(TCanvasTransform{});
+  TBitmap picture(40, 30);
+  picture.Fill(clRed);
+  canvas->StretchDraw(Rect(300, 700, 700, 1000), picture);
+  canvas->StretchDraw(Rect(900, 700, 1000, 775), picture);
+  canvas->InvertRect(Rect(300, 1200, 600, 1500));
+  ASSERT_TRUE(job->EndPage());
+  ASSERT_TRUE(job->End());
+  // A page of a few words and a tiny picture is small: nothing was drawn
+  // as a picture of the sheet.
+  EXPECT_LT(std::filesystem::file_size(pdf), 40000u);
+  if (!pdfcheck::HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils are not installed";
+  const std::vector<std::string> words = pdfcheck::Words(pdfcheck::PageText(pdf, 1));
+  // (The test font's characters share one blank glyph: its text is not
+  // read back, but the font is in the file.)
+  for (const char* w : {"Printed", "words", "Turned"})
+    EXPECT_NE(std::find(words.begin(), words.end(), w), words.end()) << w << " in " << ::testing::PrintToString(words);
+  const std::vector<pdfcheck::TPdfFont> fonts = pdfcheck::Fonts(pdf);
+  ASSERT_EQ(fonts.size(), 2u);
+  for (const pdfcheck::TPdfFont& f : fonts) EXPECT_TRUE(f.Embedded) << f.Name;
+  EXPECT_EQ(fonts[0].Name, "LiberationSans");
+  EXPECT_EQ(fonts[1].Name.rfind("KestraneTest", 0), 0u) << fonts[1].Name;
+  const std::vector<pdfcheck::TPdfImage> images = pdfcheck::Images(pdf);
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[0].Width, 40);
+  EXPECT_EQ(images[0].Height, 30);
+  EXPECT_EQ(images[0].Object, images[1].Object);
+  // The inverted square is black on the paper (30 dots per inch: a tenth of
+  // the job's pixels).
+  const pdfcheck::TGreyPage grey = pdfcheck::RenderPage(pdf, 1, 30);
+  ASSERT_GT(grey.Width, 0);
+  EXPECT_LT(grey.At(45, 135), 20);
+  EXPECT_GT(grey.At(45, 165), 235);
 }
 
 }  // namespace

@@ -1,14 +1,22 @@
 // Envelope sizes from the paper table, the placing of an envelope on the
-// sheet for each feed method, and the packed "Flags" option.
+// sheet for each feed method, the packed "Flags" option, and the envelope
+// print run's giving the document window back.
 #include "services/envelopes/Envelopes.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
 
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
 #include "foundation/settings/Options.h"
+#include "tests/support/DocWindowFixture.h"
+#include "tests/support/PdfCheck.h"
 #include "tests/support/TestDocBuilder.h"
+#include "tests/support/TestSupport.h"
+#include "ui/commands/mainwindow/OpenDocuments.h"
 
 namespace {
 
@@ -116,6 +124,45 @@ TEST(EnvelopesTest, EnvelopeStylesRoundTripThroughTheOptionAndDamagedValuesFallB
     EXPECT_TRUE(EnvelopeOptions.AddrFont.empty());
   }
   EnvelopeOptions = saved;
+}
+
+// The document window of the open document is the one relaid out after
+// the run.
+class TOneOpenDocument : public NullOpenDocumentsService {
+ public:
+  explicit TOneOpenDocument(TDoc* doc) : FDoc(doc) {}
+  std::vector<TDoc*> OpenDocuments() override { return {FDoc}; }
+
+ private:
+  TDoc* FDoc;
+};
+
+class EnvelopePrinting : public TDocWindowTest {};
+
+// An envelope printed from the document is laid out at the printer's zoom
+// meanwhile; afterwards the window shows every page where it stood, at the
+// user's zoom, with the view's modes as they were.
+TEST_F(EnvelopePrinting, TheWindowGetsItsPagesBackWhereTheyStood) {
+  TDoc& doc = Open("Letter{page}{nopar}\nMore{page}{nopar}\nEnvelope");
+  TOneOpenDocument open(&doc);
+  TScopedSeam<TOpenDocumentsService> documents{SetOpenDocumentsService, GetOpenDocumentsService, &open};
+  ASSERT_EQ(GetPageCount(doc), 3);
+  std::vector<TRect> before;
+  for (int32_t i = 0; i < 3; ++i) before.push_back(GetPage(doc, i)->Pixels);
+  const int32_t zoom = doc.Zoom;
+  TTempFolders tmp;
+  TEnvelopePrintTarget target;
+  target.PdfPath = tmp.Path("envelope.pdf");
+  ASSERT_TRUE(PrintEnvelopePages(doc, {2}, target));
+  EXPECT_TRUE(std::filesystem::exists(target.PdfPath));
+  EXPECT_EQ(doc.Zoom, zoom);
+  EXPECT_FALSE(doc.Mode(mfPreview));
+  EXPECT_FALSE(doc.Mode(mfNoWindow));
+  EXPECT_FALSE(doc.Mode(mfNoRepaint));
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(GetPage(doc, i)->Pixels, before[size_t(i)]) << i;
+  if (pdfcheck::HaveTool("pdfinfo")) {
+    EXPECT_EQ(pdfcheck::Info(target.PdfPath).Pages, 1);
+  }
 }
 
 }  // namespace

@@ -158,6 +158,13 @@ TEST(DocumentBench, WritesDocumentsOfThePagesAskedAndReportsEveryFigure) {
       EXPECT_GT(figures.at("rss_per_page_" + name).Value, 0) << name;
       EXPECT_EQ(figures.at("rss_per_page_" + name).Unit, "kB");
     }
+    // Printing into a PDF file too: the print run and the file's size.
+    const std::string printed = kind + "_3";
+    EXPECT_GT(figures.at("print_pdf_" + printed + "_median").Value, 0);
+    EXPECT_EQ(figures.at("print_pdf_per_page_" + printed).Unit, "ms");
+    EXPECT_GT(figures.at("pdf_size_per_page_" + printed).Value, 0);
+    EXPECT_EQ(figures.at("pdf_size_per_page_" + printed).Unit, "kB");
+    EXPECT_EQ(figures.count("print_pdf_" + kind + "_1_median"), 0u);
     // Typing is measured on the largest size of at most 500 pages only,
     // repainting the lines that changed and repainting the whole page.
     EXPECT_EQ(figures.count("keystroke_" + kind + "_1_median"), 0u);

@@ -1,5 +1,6 @@
-// The render program: page pictures of a document, and a one-line message
-// with exit status 2 when the file cannot be read or the request is wrong.
+// The render program: page pictures of a document, the document printed
+// into a PDF file, and a one-line message with exit status 2 when the file
+// cannot be read or the request is wrong.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,8 @@
 #include "document/layout/pictures/PNG.h"
 #include "platform/base/Streams.h"
 #include "platform/graphics/Graphics.h"
+#include "tests/support/PdfCheck.h"
+#include "tests/support/PrintedReport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -123,7 +126,9 @@ TEST(Render, FilesThatCannotBeReadAndWrongRequests) {
   TTempFolders tmp;
   WriteFileBytes(tmp.Path("a.rtf"), ThreePages);
   WriteFileBytes(tmp.Path("file"), "not a folder");
-  const std::string usage = "render: usage: render FILE OUTDIR [--pages FIRST-LAST] [--zoom PERCENT]\n";
+  const std::string usage =
+      "render: usage: render FILE OUTDIR [--pages FIRST-LAST] [--zoom PERCENT] | render --pdf FILE OUT.pdf "
+      "[--pages FIRST-LAST]\n";
   struct {
     std::vector<std::string> Args;
     std::string Err;
@@ -137,6 +142,13 @@ TEST(Render, FilesThatCannotBeReadAndWrongRequests) {
       {{tmp.Path("a.rtf"), tmp.Path("out"), "--pages"}, usage},
       {{tmp.Path("a.rtf"), tmp.Path("out"), "--colour"}, usage},
       {{tmp.Path("a.rtf")}, usage},
+      {{"--pdf", tmp.Path("a.rtf")}, usage},
+      {{"--pdf", tmp.Path("a.rtf"), tmp.Path("out.pdf"), "--zoom", "50"}, usage},
+      {{"--pdf", tmp.Path("a.rtf"), tmp.Path("out.pdf"), "--pages", "4-5"}, "render: the document has 3 pages\n"},
+      {{"--pdf", tmp.Path("missing.rtf"), tmp.Path("out.pdf")},
+       "render: Cannot open file \"" + tmp.Path("missing.rtf") + "\".\n"},
+      {{"--pdf", tmp.Path("a.rtf"), tmp.Path("no/such/out.pdf")},
+       "render: The file \"" + tmp.Path("no/such/out.pdf") + "\" cannot be written. Nothing was printed.\n"},
   };
   for (auto& c : cases) {
     const TRenderRun run = RunRender(tmp, c.Args);
@@ -145,6 +157,7 @@ TEST(Render, FilesThatCannotBeReadAndWrongRequests) {
     EXPECT_EQ(run.Out, "");
   }
   EXPECT_FALSE(std::filesystem::exists(tmp.Path("out")));
+  EXPECT_FALSE(std::filesystem::exists(tmp.Path("out.pdf")));
   // The output folder cannot be made: one line, status 2.
   const TRenderRun run = RunRender(tmp, {tmp.Path("a.rtf"), tmp.Path("file/out")});
   EXPECT_EQ(run.Status, 2);
@@ -184,6 +197,116 @@ TEST(Render, HeadersShowThePageNumberOfTheirPage) {
   EXPECT_NE(one, two);
   EXPECT_NE(two, three);
   EXPECT_NE(one, three);
+}
+
+// The printed file holds the document's text page by page, in fonts it
+// embeds, and the picture at its own size; it is small.
+TEST(Render, APdfHoldsTheDocumentsTextInEmbeddedFontsAndThePictureAtItsOwnSize) {
+  TTempFolders tmp;
+  const TPrintedReport report;
+  WriteFileBytes(tmp.Path("report.rtf"), report.Rtf());
+  const std::string pdf = tmp.Path("report.pdf");
+  const TRenderRun run = RunRender(tmp, {"--pdf", tmp.Path("report.rtf"), pdf});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  // Three pages of text and a small picture, not three pictures of pages.
+  EXPECT_LT(std::filesystem::file_size(pdf), 80000u);
+  if (!pdfcheck::HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils are not installed";
+  ASSERT_EQ(pdfcheck::Info(pdf).Pages, 3);
+  for (size_t page = 1; page <= 3; ++page)
+    EXPECT_EQ(SortedWords(pdfcheck::Words(pdfcheck::PageText(pdf, int(page)))), report.PageWords(page)) << page;
+  const std::vector<pdfcheck::TPdfFont> fonts = pdfcheck::Fonts(pdf);
+  std::vector<std::string> names;
+  for (const pdfcheck::TPdfFont& f : fonts) {
+    EXPECT_TRUE(f.Embedded) << f.Name;
+    names.push_back(f.Name);
+  }
+  EXPECT_EQ(SortedWords(names), (std::vector<std::string>{"LiberationSans", "LiberationSerif", "LiberationSerif-Bold",
+                                                          "LiberationSerif-Italic"}));
+  const std::vector<pdfcheck::TPdfImage> images = pdfcheck::Images(pdf);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].Page, 1);
+  EXPECT_EQ(images[0].Width, 64);
+  EXPECT_EQ(images[0].Height, 48);
+
+  // Pages asked for: the second alone.
+  const std::string second = tmp.Path("second.pdf");
+  ASSERT_EQ(RunRender(tmp, {"--pdf", tmp.Path("report.rtf"), second, "--pages", "2"}).Status, 0);
+  ASSERT_EQ(pdfcheck::Info(second).Pages, 1);
+  EXPECT_EQ(SortedWords(pdfcheck::Words(pdfcheck::PageText(second, 1))), report.PageWords(2));
+}
+
+// Where ink lies on a page, in squares of eight pixels of a picture at 96
+// dots per inch: a square is inked when a pixel of it is darker than mid
+// grey.
+struct TInkGrid {
+  int Columns = 0, Rows = 0;
+  std::vector<bool> Ink;
+  bool At(int c, int r) const { return c >= 0 && r >= 0 && c < Columns && r < Rows && Ink[size_t(r * Columns + c)]; }
+  // Inked squares with no inked square at or beside them in the other.
+  int Unmatched(const TInkGrid& other) const {
+    int n = 0;
+    for (int r = 0; r < Rows; ++r)
+      for (int c = 0; c < Columns; ++c) {
+        if (!At(c, r)) continue;
+        bool near = false;
+        for (int dr = -1; dr <= 1 && !near; ++dr)
+          for (int dc = -1; dc <= 1 && !near; ++dc) near = other.At(c + dc, r + dr);
+        n += near ? 0 : 1;
+      }
+    return n;
+  }
+  int Count() const { return int(std::count(Ink.begin(), Ink.end(), true)); }
+};
+
+template <typename Grey>
+TInkGrid InkGrid(int width, int height, Grey grey) {
+  TInkGrid g;
+  g.Columns = (width + 7) / 8;
+  g.Rows = (height + 7) / 8;
+  g.Ink.assign(size_t(g.Columns * g.Rows), false);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (grey(x, y) < 128) g.Ink[size_t((y / 8) * g.Columns + x / 8)] = true;
+  return g;
+}
+
+// The printed page lies where the screen's page does: its text, the
+// table's borders and the picture, square by square.
+TEST(Render, APrintedPageLooksAsTheScreensPage) {
+  if (!pdfcheck::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  TTempFolders tmp;
+  std::string rtf = TPrintedReport().Rtf();
+  // Without the header, the footer and the note, whose text or separator
+  // the screen shows in grey.
+  for (const char* part : {"{\\header", "{\\footer"}) {
+    const size_t at = rtf.find(part);
+    rtf.erase(at, rtf.find("\\par}", at) + 5 - at);
+  }
+  const size_t note = rtf.find("{\\super\\chftn{\\footnote");
+  rtf.erase(note, rtf.find("figures.}}", note) + 10 - note);
+  WriteFileBytes(tmp.Path("page.rtf"), rtf);
+  ASSERT_EQ(RunRender(tmp, {tmp.Path("page.rtf"), tmp.Path("screen"), "--pages", "1"}).Status, 0);
+  ASSERT_EQ(RunRender(tmp, {"--pdf", tmp.Path("page.rtf"), tmp.Path("page.pdf"), "--pages", "1"}).Status, 0);
+  TPNGImage screen;
+  {
+    TFileStream in(tmp.Path("screen/page-1.png"), fmOpenRead);
+    screen.LoadFromStream(in);
+  }
+  const pdfcheck::TGreyPage paper = pdfcheck::RenderPage(tmp.Path("page.pdf"), 1, 96);
+  ASSERT_EQ(paper.Width, screen.Width());
+  ASSERT_EQ(paper.Height, screen.Height());
+  const TInkGrid onScreen = InkGrid(screen.Width(), screen.Height(), [&](int x, int y) {
+    const TColor c = screen.Pixel(x, y);
+    return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3;
+  });
+  const TInkGrid onPaper = InkGrid(paper.Width, paper.Height, [&](int x, int y) { return paper.At(x, y); });
+  ASSERT_GT(onScreen.Count(), 100);
+  EXPECT_GT(onPaper.Count(), onScreen.Count() * 9 / 10);
+  EXPECT_LT(onPaper.Count(), onScreen.Count() * 11 / 10);
+  EXPECT_EQ(onScreen.Unmatched(onPaper), 0);
+  EXPECT_EQ(onPaper.Unmatched(onScreen), 0);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,8 @@
 #include "platform/base/Streams.h"
 #include "platform/graphics/Fonts.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/system/Printers.h"
+#include "tests/support/PdfCheck.h"
 #include "tests/support/PngBuilder.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/document/layout/paint/ReferencePicture.h"
@@ -305,6 +309,54 @@ TEST_F(LinePainterTest, APageBreakShowsItsLabelOnlyInTheBackgroundPassWithMarksS
   int solid = 0;
   for (int32_t x = x0; x < x0 + 10; ++x) solid += ServiceBitmap()->GetPixel(x, mid) != clWhite;
   EXPECT_EQ(solid, 10);
+}
+
+// The view shows the formatting marks (spaces as dots) and the field
+// shading; a print job's sheet shows the line's text only.
+TEST_F(LinePainterTest, APrintedLineShowsNoFormattingMarksNorFieldShading) {
+  Build("Printed {<F:0:33}field{>F} words");
+  ViewOptions.Flags |= vfSpecialSymbols;
+  GeneralOptions.FlagsDOn |= fdSpaceDots;
+  ViewOptions.FldShading = 2;
+  auto silver = [](TColor c) { return c == 0xC0C0C0; };
+  TLine& line = Line(0, 0);
+  line.Paint(ServiceBitmap()->Canvas(), 4, pmAll, 4);
+  // On screen: the shading behind "field", and more ink with the marks.
+  EXPECT_GT(CountPixels(Rect(0, 0, 400, 40), silver), 50);
+  const int marked = CountPixels(Rect(0, 0, 400, 40), NotWhite);
+  ServiceBitmap()->FillArea(0, 0, 432, 332, clWhite);
+  ViewOptions.Flags &= ~vfSpecialSymbols;
+  line.Paint(ServiceBitmap()->Canvas(), 4, pmAll, 4);
+  EXPECT_LT(CountPixels(Rect(0, 0, 400, 40), NotWhite), marked);
+  ViewOptions.Flags |= vfSpecialSymbols;
+
+  TTempFolders tmp;
+  const std::string pdf = tmp.Path("line.pdf");
+  auto job = TPrintJob::Create("", pdf);
+  ASSERT_NE(job, nullptr);
+  job->SetSheet(12240, 15840, false, "");
+  ASSERT_TRUE(job->Begin("Line"));
+  TCanvas* sheet = job->BeginPage();
+  ASSERT_NE(sheet, nullptr);
+  line.Paint(*sheet, 300, pmAll, 300);
+  ASSERT_TRUE(job->EndPage());
+  ASSERT_TRUE(job->End());
+  if (!pdfcheck::HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils are not installed";
+  const std::string text = pdfcheck::PageText(pdf, 1);
+  EXPECT_EQ(pdfcheck::Words(text), (std::vector<std::string>{"Printed", "field", "words"})) << text;
+  EXPECT_EQ(text.find("\u00B6"), std::string::npos);
+  EXPECT_EQ(text.find("\u00B7"), std::string::npos);
+  // No silver band (at the job's 300 dots per inch the line's pixels are
+  // the sheet's): no run of silver longer than the edges of letters give.
+  const pdfcheck::TGreyPage page = pdfcheck::RenderPage(pdf, 1, 300);
+  ASSERT_GT(page.Width, 0);
+  int longest = 0;
+  for (int y = 300; y < 340; ++y)
+    for (int x = 300, run = 0; x < 700; ++x) {
+      run = page.At(x, y) >= 185 && page.At(x, y) <= 200 ? run + 1 : 0;
+      longest = std::max(longest, run);
+    }
+  EXPECT_LT(longest, 6);
 }
 
 TEST_F(LinePainterTest, PreviewsAlwaysUseWholePixelTextAndAFailedGlyphRunSwitchesToIt) {
