@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/core/Ranges.h"
+
 namespace {
 
 std::vector<TCommandExecutor*>& Executors() {
   static std::vector<TCommandExecutor*> list;
   return list;
-}
-
-bool InRange(TCommandId id, TCommandId first, TCommandId last) {
-  return static_cast<uint32_t>(id - first) <= static_cast<uint32_t>(last - first);
 }
 
 }  // namespace
