@@ -31,10 +31,6 @@ bool StartsWithNoCase(std::u16string_view word, std::u16string_view prefix) {
   return word.size() >= prefix.size() && SameNoCase(word.substr(0, prefix.size()), prefix);
 }
 
-bool EndsWithNoCase(std::u16string_view word, std::u16string_view ending) {
-  return word.size() >= ending.size() && SameNoCase(word.substr(word.size() - ending.size()), ending);
-}
-
 // The letter of `from` written in the case of the letter it replaces.
 char16_t InCaseOf(char16_t from, char16_t like) {
   return IsUpperChar(like) ? UpperCase(std::u16string(1, from))[0] : LowerCase(std::u16string(1, from))[0];

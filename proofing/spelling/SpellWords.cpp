@@ -40,14 +40,6 @@ char16_t NormalizeApostrophes(std::u16string& word) {
   return first ? first : u'\'';
 }
 
-namespace {
-
-bool EndsWithNoCase(std::u16string_view word, std::u16string_view ending) {
-  return word.size() >= ending.size() && SameNoCase(word.substr(word.size() - ending.size()), ending);
-}
-
-}  // namespace
-
 std::u16string NormalizeDictionaryWord(std::u16string_view text, int32_t lang, bool strip) {
   std::u16string word(text);
   NormalizeApostrophes(word);
@@ -184,6 +176,10 @@ int CompareNoCase(std::u16string_view a, std::u16string_view b) {
 }
 
 bool SameNoCase(std::u16string_view a, std::u16string_view b) { return a.size() == b.size() && !CompareNoCase(a, b); }
+
+bool EndsWithNoCase(std::u16string_view word, std::u16string_view ending) {
+  return word.size() >= ending.size() && SameNoCase(word.substr(word.size() - ending.size()), ending);
+}
 
 int32_t RomanValue(std::u16string_view text) {
   if (text.empty() || text.size() > 32) return 0;

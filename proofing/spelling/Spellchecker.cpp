@@ -74,11 +74,6 @@ std::string ToHunspellText(const std::u16string& word, bool utf) { return utf ? 
 
 std::u16string FromHunspellText(const char* text, bool utf) { return utf ? Utf8ToUtf16(text) : FromCp1252(text); }
 
-bool EndsWithNoCase(const std::u16string& word, std::u16string_view ending) {
-  return word.size() >= ending.size() &&
-         SameNoCase(std::u16string_view(word).substr(word.size() - ending.size()), ending);
-}
-
 }  // namespace
 
 TSpellchecker::TSpellchecker(std::string descriptorPath)

@@ -21,7 +21,7 @@
 #include "platform/system/SystemInfo.h"
 #include "services/addressbooks/AddressBookForms.h"
 #include "services/addressbooks/CsvAddresses.h"
-#include "ui/dialogs/common/DialogForms.h"
+#include "foundation/controls/FormClasses.h"
 #include "ui/dialogs/settings/CheckListBox.h"
 
 namespace {
@@ -30,12 +30,6 @@ constexpr uint32_t kManagerHelp = 36500;
 constexpr uint8_t omDeleteAddresses = 16;
 
 bool gManagerOpen = false;
-
-const std::vector<std::string>& Chain(const char* name) {
-  TAddrListBox::Register();
-  TCheckListBox::Register();
-  return DialogFormChain(name);
-}
 
 std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
 
@@ -183,7 +177,8 @@ void TAddrListBox::DrawItem(int index, const TRect& rect, uint32_t state) {
 
 // ---------------------------------------------------------------- manager
 
-TManageAddrBookForm::TManageAddrBookForm(TComponent* owner) : TFormEx(owner, Chain("TManageAddrBookForm")) {
+TManageAddrBookForm::TManageAddrBookForm(TComponent* owner)
+    : TFormEx(owner, (TAddrListBox::Register(), TCheckListBox::Register(), DialogFormChain("TManageAddrBookForm"))) {
   SetHelpContext(kManagerHelp);
   FFolder = FormPart<TEdit>(this, "FldrEdt");
   FList = FormPart<TListBox>(this, "AvailLstBx");
@@ -292,7 +287,8 @@ bool AddressBookManagerOpen() { return gManagerOpen; }
 
 TEditAddrForm::TEditAddrForm(TComponent* owner, const std::u16string& name, const std::u16string& address,
                              bool withBook)
-    : TStdDlgForm(owner, Chain("TEditAddrForm")), FWithBook(withBook) {
+    : TStdDlgForm(owner, (TAddrListBox::Register(), TCheckListBox::Register(), DialogFormChain("TEditAddrForm"))),
+      FWithBook(withBook) {
   SetCaption(Txt(name.empty() ? txtNewAddress : txtModifyAddress));
   FName = FormPart<TEdit>(this, "AddrNameEdt");
   FName->SetMaxLength(static_cast<int32_t>(kMaxAddressNameLength));
@@ -359,7 +355,7 @@ bool EditAddress(std::u16string& name, std::u16string& address, std::string* boo
 
 TEditAddrBookForm::TEditAddrBookForm(TComponent* owner, bool chooseMode, bool multiple, const std::string& book,
                                      const std::string& excluded)
-    : TStdDlgForm(owner, Chain("TEditAddrBookForm")),
+    : TStdDlgForm(owner, (TAddrListBox::Register(), TCheckListBox::Register(), DialogFormChain("TEditAddrBookForm"))),
       FChooseMode(chooseMode),
       FMultiple(multiple),
       FBookPath(book),

@@ -14,7 +14,7 @@
 #include "services/addressbooks/AddressBookDialogs.h"
 #include "services/addressbooks/AddressBookForms.h"
 #include "services/addressbooks/CsvAddresses.h"
-#include "ui/dialogs/common/DialogForms.h"
+#include "foundation/controls/FormClasses.h"
 #include "ui/dialogs/settings/CheckListBox.h"
 
 struct TImportCSVForm::TState {

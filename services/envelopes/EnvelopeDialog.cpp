@@ -32,7 +32,7 @@
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
-#include "ui/dialogs/common/DialogForms.h"
+#include "foundation/controls/FormClasses.h"
 #include "ui/dialogs/font/FontFormatDialog.h"
 #include "ui/dialogs/page/PageSample.h"
 #include "ui/docwindow/preview/DocPreviewer.h"

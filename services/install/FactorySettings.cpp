@@ -11,7 +11,7 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/system/Shell.h"
-#include "ui/dialogs/common/DialogForms.h"
+#include "foundation/controls/FormClasses.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include "platform/system/Folders.h"
 #include "platform/system/Shell.h"
 #include "services/install/InstallCopy.h"
-#include "ui/dialogs/common/DialogForms.h"
+#include "foundation/controls/FormClasses.h"
 
 namespace {
 

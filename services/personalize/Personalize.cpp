@@ -11,6 +11,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/managers/FontManager.h"
 #include "foundation/TextIds.h"
+#include "foundation/controls/FormClasses.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/core/List.h"
 #include "foundation/core/TextFormat.h"
@@ -104,13 +105,6 @@ constexpr const char* kBoardButtons[3] = {"BoardLeftBtn", "BoardRightBtn", "Boar
 TPersonalizeForm2* gRunning = nullptr;
 uint32_t gSeed = 0;
 bool gSeedSet = false;
-
-const std::vector<std::string>& Chain() {
-  TGUIColorPalComboBox::Register();
-  TCheckListBox::Register();
-  static const std::vector<std::string> chain{"TPersonalizeForm2"};
-  return chain;
-}
 
 TGeneralOptions& G() { return GeneralOptions; }
 
@@ -302,7 +296,8 @@ void TPersonalizeSaved::Restore() {
 // ---------------------------------------------------------------- the form
 
 TPersonalizeForm2::TPersonalizeForm2(TComponent* owner, bool firstRun, std::unique_ptr<TPersonalizeSaved> saved)
-    : TStdDlgForm(owner, Chain()),
+    : TStdDlgForm(owner,
+                  (TGUIColorPalComboBox::Register(), TCheckListBox::Register(), DialogFormChain("TPersonalizeForm2"))),
       FFirstRun(firstRun),
       FSaved(saved ? std::move(saved) : std::make_unique<TPersonalizeSaved>()),
       FRandom(gSeedSet ? gSeed : GetTickCount()),

@@ -28,12 +28,6 @@ TPrintForm* gRunning = nullptr;
 std::string gLastPrinter;
 bool gLastToFile = false;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TPrintForm"};
-  return chain;
-}
-
 // The copies edit: a whole number, 1 when it is none.
 int32_t ReadCopies(const std::string& text) {
   const std::string t = text.substr(0, 8);
@@ -49,7 +43,7 @@ constexpr int kLetterCode = 1, kA4Code = 9;
 }  // namespace
 
 TPrintForm::TPrintForm(TComponent* owner, TDoc* doc, int32_t pageCount, int32_t envelopes, int32_t currentPage)
-    : TStdDlgForm(owner, Chain()),
+    : TStdDlgForm(owner, DialogFormChain("TPrintForm")),
       FDoc(doc),
       FPageCount(pageCount),
       FEnvelopes(std::clamp(envelopes, 0, std::max(0, pageCount - 1))),

@@ -21,12 +21,6 @@ namespace {
 TTwoSidePrnOptForm* gWizard = nullptr;
 TTwoSidePrintForm* gPrompt = nullptr;
 
-const std::vector<std::string>& Chain(const char* name) {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> wizard{"TTwoSidePrnOptForm"}, prompt{"TTwoSidePrintForm"};
-  return std::string_view(name) == "TTwoSidePrnOptForm" ? wizard : prompt;
-}
-
 // The choices in the order of TTwoSidePrnOptForm::Choice, their prefixes
 // in the form and the tab each is on.
 constexpr const char* kChoiceRadios[8] = {
@@ -105,7 +99,7 @@ bool ComposeTwoSidedPicture(TBitmap& target, uint8_t bits, const TTwoSidedPictur
 // ---------------------------------------------------------------- wizard
 
 TTwoSidePrnOptForm::TTwoSidePrnOptForm(TComponent* owner, const TTwoSidedCode& code, const std::string& printer)
-    : TFormEx(owner, Chain("TTwoSidePrnOptForm")), FCode(code) {
+    : TFormEx(owner, DialogFormChain("TTwoSidePrnOptForm")), FCode(code) {
   gWizard = this;
   SetCaption(::Format(Txt(txtTwoSidedOptCaption), {printer}));
   FMainLbl = FormPart<TLabel>(this, "MainLbl");
@@ -200,7 +194,7 @@ bool ShowTwoSidedOptionsWizard(TTwoSidedCode& code, const std::string& printer) 
 
 TTwoSidePrintForm::TTwoSidePrintForm(TComponent* owner, const std::string& printer, int32_t sheets, int pass,
                                      const TTwoSidedCode& code)
-    : TStdDlgForm(owner, Chain("TTwoSidePrintForm")) {
+    : TStdDlgForm(owner, DialogFormChain("TTwoSidePrintForm")) {
   gPrompt = this;
   SetCaption(::Format(Txt(txtTwoSidedPromptCaption), {printer}));
   FTabA = FormPart<TPanel>(this, "TabA");

@@ -54,12 +54,6 @@ constexpr TSoundEventTitle kTitles[] = {
 
 TSoundSettingsForm2* gRunning = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TSoundSettingsForm2"};
-  return chain;
-}
-
 std::string BaseName(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -97,7 +91,7 @@ std::string SoundEventDisplayName(const TSoundEventTitle& title) {
 }
 
 TSoundSettingsForm2::TSoundSettingsForm2(TComponent* owner, TSoundManager& manager)
-    : TStdDlgForm(owner, Chain()), FManager(manager), FKept(manager.Settings) {
+    : TStdDlgForm(owner, DialogFormChain("TSoundSettingsForm2")), FManager(manager), FKept(manager.Settings) {
   gRunning = this;
   SetHelpContext(kHelpContext);
   FEvents = FormPart<TListBox>(this, "EventLstBx");

@@ -26,12 +26,6 @@ constexpr int32_t kMargin = 16;
 
 TCheckUpdateForm* gRunning = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TCheckUpdateForm"};
-  return chain;
-}
-
 // The memo shows line breaks as the system writes them.
 std::string MemoText(const std::string& text) {
   std::string out;
@@ -63,7 +57,7 @@ TContactingForm::TContactingForm(TComponent* owner, const std::string& host) : T
 
 std::string TContactingForm::Text() const { return FLabel->Caption(); }
 
-TCheckUpdateForm::TCheckUpdateForm(TComponent* owner) : TFormEx(owner, Chain()) {
+TCheckUpdateForm::TCheckUpdateForm(TComponent* owner) : TFormEx(owner, DialogFormChain("TCheckUpdateForm")) {
   gRunning = this;
   const TNewsData& news = NewsData();
   FPicture = FormPart<TPaintBox>(this, "PictureBox");

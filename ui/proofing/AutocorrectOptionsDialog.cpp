@@ -45,12 +45,6 @@ constexpr uint32_t kUserFirst = 0x20000, kUserBold = 0x40000;
 constexpr uint8_t kCloseWithoutAddingMessage = 35;
 TAutocorrectOptionsForm* gRunning = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TAutocorrectOptionsForm"};
-  return chain;
-}
-
 struct TSwitchBox {
   const char* Name;
   uint32_t Bit;
@@ -79,7 +73,8 @@ std::vector<std::u16string> FromStringList(const TStringList& list) {
 
 TAutocorrectOptionsForm* TAutocorrectOptionsForm::Running() { return gRunning; }
 
-TAutocorrectOptionsForm::TAutocorrectOptionsForm(TComponent* owner) : TStdDlgForm(owner, Chain()) {
+TAutocorrectOptionsForm::TAutocorrectOptionsForm(TComponent* owner)
+    : TStdDlgForm(owner, DialogFormChain("TAutocorrectOptionsForm")) {
   SetHelpContext(kHelpContext);
   FRplcEdt = FormPart<TEdit>(this, "RplcEdt");
   FWithEdt = FormPart<TEdit>(this, "WithEdt");

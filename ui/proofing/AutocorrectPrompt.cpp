@@ -25,17 +25,11 @@ constexpr uint32_t kPromptHelpContext = 20100;
 constexpr int32_t cmdShowSymbols = 6000, cmdAutocorrectOptions = 860;
 TAutocorrectForm* gPrompt = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TAutocorrectForm"};
-  return chain;
-}
-
 }  // namespace
 
 TAutocorrectForm* TAutocorrectForm::Instance() { return gPrompt; }
 
-TAutocorrectForm::TAutocorrectForm(TComponent* owner) : TFormEx(owner, Chain()) {
+TAutocorrectForm::TAutocorrectForm(TComponent* owner) : TFormEx(owner, DialogFormChain("TAutocorrectForm")) {
   gPrompt = this;
   SetStayOnTop(true);
   FQuestion = FormPart<TLabel>(this, "Lbl2");

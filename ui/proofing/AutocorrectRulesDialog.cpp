@@ -11,7 +11,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/controls/StdCtrls.h"
 #include "proofing/autocorrect/AutocorrectOptions.h"
-#include "ui/dialogs/common/DialogForms.h"
+#include "foundation/controls/FormClasses.h"
 #include "ui/dialogs/settings/CheckListBox.h"
 #include "ui/dialogs/symbols/SymbolDialog.h"
 

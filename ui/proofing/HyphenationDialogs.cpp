@@ -39,12 +39,6 @@ constexpr uint8_t kManualQuestion = 22;
 THyphOptForm* gOptions = nullptr;
 TCustomizeHyphForm* gCustomize = nullptr;
 
-const std::vector<std::string>& Chain(const char* name) {
-  RegisterFoundationFormClasses();
-  static std::vector<std::string> options{"THyphOptForm"}, customize{"TCustomizeHyphForm"};
-  return std::string(name) == "THyphOptForm" ? options : customize;
-}
-
 std::u16string KeyOf(const std::u16string& pattern) {
   std::u16string key;
   for (char16_t c : pattern)
@@ -61,7 +55,9 @@ std::string LanguageCaption(int32_t textId, int32_t language) {
 // ---- THyphOptForm
 
 THyphOptForm::THyphOptForm(TComponent* owner, THyphSettings& settings, int32_t language)
-    : TStdDlgForm(owner, Chain("THyphOptForm")), FSettings(settings), FData(GetHyphManager().GetLangData(language)) {
+    : TStdDlgForm(owner, DialogFormChain("THyphOptForm")),
+      FSettings(settings),
+      FData(GetHyphManager().GetLangData(language)) {
   FAuto = FormPart<TCheckBox>(this, "AutoBx");
   FCaps = FormPart<TCheckBox>(this, "CapsBx");
   FZone = FormPart<TUpDownEdit>(this, "HyphZoneEdt");
@@ -149,7 +145,7 @@ int32_t RunHyphOptions(THyphSettings& settings, int32_t language) {
 // ---- TCustomizeHyphForm
 
 TCustomizeHyphForm::TCustomizeHyphForm(TComponent* owner, TLangHyphData& data, const std::u16string& proposed)
-    : TStdDlgForm(owner, Chain("TCustomizeHyphForm")), FData(data) {
+    : TStdDlgForm(owner, DialogFormChain("TCustomizeHyphForm")), FData(data) {
   FEdit = FormPart<TEdit>(this, "PatternEdt");
   FList = FormPart<TListBox>(this, "PatternLstBx");
   FAdd = FormPart<TButton>(this, "AddBtn");

@@ -40,12 +40,6 @@ TManualHyphForm* gRunning = nullptr;
 // Where the dialog stood last: its left edge and its bottom.
 std::optional<int32_t> gLastLeft, gLastBottom;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TManualHyphForm"};
-  return chain;
-}
-
 bool IsQuoteMark(char16_t c) { return c == u'\'' || c == u'\u2019'; }
 
 bool IsWordChar(char16_t c) { return c >= 0x20 && (IsQuoteMark(c) || !IsWordDelimiter(c)); }
@@ -141,7 +135,7 @@ void THyphenationBox::Paint() {
 
 TManualHyphForm::TManualHyphForm(TComponent* owner, const std::u16string& word, int32_t language,
                                  const std::vector<int32_t>& suggestions, int32_t blocked, int32_t fixed)
-    : TFormEx(owner, Chain()), FWord(word), FLanguage(language) {
+    : TFormEx(owner, DialogFormChain("TManualHyphForm")), FWord(word), FLanguage(language) {
   gRunning = this;
   SetHelpContext(kHelpContext);
   SetCaption(Format(Txt(txtManualHyphCaption), {LanguageName(uint32_t(language))}));

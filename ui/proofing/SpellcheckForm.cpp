@@ -32,19 +32,13 @@ constexpr uint32_t kHelpContext = 20000, kLanguageHelpContext = 16000;
 constexpr TCommandId cmdPrintPreview = 290, cmdWhiteSpace = 8110;
 TSpellcheckForm* gRunning = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TSpellcheckForm"};
-  return chain;
-}
-
 std::string FileStem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
 }  // namespace
 
 TSpellcheckForm* TSpellcheckForm::Running() { return gRunning; }
 
-TSpellcheckForm::TSpellcheckForm(TComponent* owner) : TFormEx(owner, Chain()) {
+TSpellcheckForm::TSpellcheckForm(TComponent* owner) : TFormEx(owner, DialogFormChain("TSpellcheckForm")) {
   SetHelpContext(kHelpContext);
   FWordLabel = FormPart<TLabel>(this, "MisspeltWordLbl");
   FWord = FormPart<TEdit>(this, "MisspeltWordEdt");

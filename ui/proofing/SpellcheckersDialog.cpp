@@ -26,12 +26,6 @@ constexpr uint32_t kHelpContext = 30000;
 
 TSpellcheckEditForm* gRunning = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TSpellcheckEditForm"};
-  return chain;
-}
-
 std::string FileNameOnly(const std::string& path) { return fs::path(path).filename().string(); }
 
 // The line of a spellchecker: its language's name, else its file's name.
@@ -59,7 +53,8 @@ std::function<std::string(bool, const std::string&)>& TSpellcheckEditForm::FileC
   return chooser;
 }
 
-TSpellcheckEditForm::TSpellcheckEditForm(TComponent* owner) : TStdDlgForm(owner, Chain()) {
+TSpellcheckEditForm::TSpellcheckEditForm(TComponent* owner)
+    : TStdDlgForm(owner, DialogFormChain("TSpellcheckEditForm")) {
   gRunning = this;
   SetHelpContext(kHelpContext);
   FSystem = FormPart<TListBox>(this, "SystemLstBx");

@@ -11,7 +11,6 @@
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "proofing/spelling/Spellchecker.h"
-#include "ui/dialogs/common/DialogForms.h"
 
 namespace {
 

@@ -35,12 +35,6 @@ constexpr int32_t kMaxSelection = 64;
 
 TThesForm* gRunning = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TThesForm"};
-  return chain;
-}
-
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0; }
 
 std::u16string Trim(std::u16string_view s) {
@@ -162,7 +156,7 @@ std::u16string ThesaurusDefinitions(const TThesData& data, const std::u16string&
 }
 
 TThesForm::TThesForm(TComponent* owner, TThesData& data, const std::u16string& word, int32_t language)
-    : TStdDlgForm(owner, Chain()), FData(data), FOpening(word), FCurrent(word) {
+    : TStdDlgForm(owner, DialogFormChain("TThesForm")), FData(data), FOpening(word), FCurrent(word) {
   FEdit = FormPart<TEdit>(this, "LookupEdt");
   FList = FormPart<TListBox>(this, "LookupBx");
   TLabel* label = FormPart<TLabel>(this, "DefLbl");

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -76,21 +74,6 @@ struct HyperBoxTest : ::testing::Test {
 bool Bluish(TColor c) { return GetBValue(c) > 150 && GetRValue(c) < 110 && GetGValue(c) < 110; }
 bool Reddish(TColor c) { return GetRValue(c) > 150 && GetBValue(c) < 110 && GetGValue(c) < 110; }
 bool Dark(TColor c) { return GetRValue(c) < 110 && GetGValue(c) < 110 && GetBValue(c) < 110; }
-
-// A benchmark, not a check: run with --gtest_also_run_disabled_tests
-// --gtest_filter='*Benchmark*'.  CJK text has thousands of distinct
-// characters, each measured once and then found in the width cache.
-TEST_F(HyperBoxTest, DISABLED_LayoutBenchmark) {
-  for (const bool cjk : {false, true}) {
-    std::u16string text;
-    for (int i = 0; i < 60000; ++i) text += cjk ? char16_t(0x4E00 + i % 20000) : char16_t(u'a' + i % 26);
-    Show(text, 300);  // the font layer finds its fallback faces once
-    const auto start = std::chrono::steady_clock::now();
-    Show(text, 300);
-    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("Hypertext box, 60,000 %s characters: %.1f ms\n", cjk ? "CJK" : "Latin", ms);
-  }
-}
 
 TEST(HyperLinks, MakeAndEscape) {
   EXPECT_EQ(MakeHyperLink(7, u"Go 100%"), U("\x01\x02" "7\x03Go 100%\x01"));

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,20 +51,6 @@ struct RichViewerTest : ::testing::Test {
     return n;
   }
 };
-
-// A benchmark, not a check: run with --gtest_also_run_disabled_tests
-// --gtest_filter='*Benchmark*'.
-TEST_F(RichViewerTest, DISABLED_LayoutBenchmark) {
-  for (const bool cjk : {false, true}) {
-    std::u16string text;
-    for (int i = 0; i < 60000; ++i) text += cjk ? char16_t(0x4E00 + i % 20000) : char16_t(u'a' + i % 26);
-    Viewer->SetText(text);  // the font layer finds its fallback faces once
-    const auto start = std::chrono::steady_clock::now();
-    Viewer->SetText(text);
-    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("Rich viewer, 60,000 %s characters: %.1f ms\n", cjk ? "CJK" : "Latin", ms);
-  }
-}
 
 TEST_F(RichViewerTest, CodesSwitchStylesAndTakeNoRoom) {
   const int32_t plain = WidthOf(u"mmm mmm");

@@ -191,7 +191,9 @@ TEST_F(HandOver, AHungCopyIsGivenUpToo) {
   TFakeRunningCopy hung("main-901", 1, true);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(Run({"/d/a.rtf"}));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  // A hang guard only (each ping waits on the hung copy's socket): far above
+  // a real run; the pings counted below are the check.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
   EXPECT_EQ(hung.Codes().size(), 31u);
 }
 

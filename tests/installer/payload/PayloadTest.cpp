@@ -2,7 +2,6 @@
 
 #include <zlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -107,15 +106,14 @@ TEST(Payload, BombStopsAtTheRecordedSize) {
           : uint64_t{8} << 20;
   const std::string bomb = ZeroBomb(uint64_t{6} << 30);
   ASSERT_GT(bomb.size(), 1000000u);
-  const auto start = std::chrono::steady_clock::now();
   try {
     Exact(bomb, recorded);
     ADD_FAILURE() << "the bomb was taken";
   } catch (const EBadPayload& e) {
     EXPECT_NE(e.Message.find("more than its recorded size"), std::string::npos) << e.Message;
   }
-  // The sanitizer build runs everything several times slower.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(kAddressSanitizer ? 30 : 5));
+  // How soon it is refused, and the memory it takes, is measured by
+  // bench_payload.
 }
 
 // The built payload carries every file of the payload folder, in its

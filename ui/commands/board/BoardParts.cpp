@@ -2,6 +2,7 @@
 
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
+#include "foundation/core/Ranges.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/Forms.h"
@@ -21,8 +22,6 @@ namespace {
 
 // General options of the map.
 constexpr uint32_t gfMapLargerFonts = 0x200000, gfMapLevel1Bold = 0x100000;
-
-bool InRange(int32_t id, int32_t first, int32_t last) { return id >= first && id <= last; }
 
 // True while the keyboard is in a control of the board (a pane's box or
 // list).

@@ -22,15 +22,10 @@ constexpr uint32_t clReplaceAsYouType = 4;
 
 TOrganizeClipLibForm* gRunning = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TOrganizeClipLibForm"};
-  return chain;
-}
-
 }  // namespace
 
-TOrganizeClipLibForm::TOrganizeClipLibForm(TComponent* owner) : TStdDlgForm(owner, Chain()) {
+TOrganizeClipLibForm::TOrganizeClipLibForm(TComponent* owner)
+    : TStdDlgForm(owner, DialogFormChain("TOrganizeClipLibForm")) {
   gRunning = this;
   SetHelpContext(kHelpContext);
   SetCaption(Txt(txtClipOptionsCaption));

@@ -32,12 +32,6 @@ namespace {
 TCustomizeToolbarsForm* g_form = nullptr;
 constexpr int32_t cmdSeparator = 150100, cmdNewRow = 150101, cmdFirstOption = 1500, cmdLastOption = 1506;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TCustomizeToolbarsForm"};
-  return chain;
-}
-
 std::string OneLine(std::string name) {
   std::replace(name.begin(), name.end(), '\r', ' ');
   std::replace(name.begin(), name.end(), '\n', ' ');
@@ -67,7 +61,8 @@ void RebuildToolbars() {
   UpdateUiNow();
 }
 
-TCustomizeToolbarsForm::TCustomizeToolbarsForm(TComponent* owner) : TStdDlgForm(owner, Chain()) {
+TCustomizeToolbarsForm::TCustomizeToolbarsForm(TComponent* owner)
+    : TStdDlgForm(owner, DialogFormChain("TCustomizeToolbarsForm")) {
   FBandBtn = FormPart<TRadioButton>(this, "BandBtn");
   FClassicBtn = FormPart<TRadioButton>(this, "ClassicBtn");
   FEnabled = FormPart<TListBox>(this, "EnabledListBox");

@@ -17,16 +17,10 @@ namespace {
 
 THotKeyForm* gRunning = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain = {"THotKeyForm"};
-  return chain;
-}
-
 }  // namespace
 
 THotKeyForm::THotKeyForm(TComponent* owner, uint32_t key, const std::string& target)
-    : TStdDlgForm(owner, Chain()), FInitial(key), FTarget(target) {
+    : TStdDlgForm(owner, DialogFormChain("THotKeyForm")), FInitial(key), FTarget(target) {
   gRunning = this;
   FKey = FormPart<THotKey>(this, "HotKey");
   FKey->SetHotKey(key);

@@ -63,13 +63,6 @@ std::string SizeText(int32_t halfPoints) {
   return Format(Txt(txtFontSizePoints), {std::string(buffer)});
 }
 
-const std::vector<std::string>& Chain(const char* name) {
-  RegisterFoundationFormClasses();
-  static std::vector<std::vector<std::string>> chains;
-  chains.push_back({name});
-  return chains.back();
-}
-
 void FillList(TListBox& list, const std::vector<uint32_t>& keys) {
   list.Clear();
   for (uint32_t key : keys) list.AddItem(KeyText(key), AsObject(static_cast<intptr_t>(key)));
@@ -91,7 +84,7 @@ THotKeysForm::~THotKeysForm() {
 
 THotKeysForm* THotKeysForm::Running() { return g_running; }
 
-THotKeysForm::THotKeysForm(TComponent* owner) : TStdDlgForm(owner, Chain("THotKeysForm")) {
+THotKeysForm::THotKeysForm(TComponent* owner) : TStdDlgForm(owner, DialogFormChain("THotKeysForm")) {
   g_running = this;
   FCategories = FormPart<TListBox>(this, "CatLstBx");
   FItems = FormPart<TListBox>(this, "CmdLstBx");
@@ -417,7 +410,7 @@ namespace {
 
 class TAssignedHotKeysForm : public TFormEx {
  public:
-  explicit TAssignedHotKeysForm(TComponent* owner) : TFormEx(owner, Chain("TAssignedHotKeysForm")) {
+  explicit TAssignedHotKeysForm(TComponent* owner) : TFormEx(owner, DialogFormChain("TAssignedHotKeysForm")) {
     auto* list = FormPart<TListBox>(this, "LstBx");
     FLines = ListAssignedHotKeys();
     for (const TAssignedHotKey& line : FLines) list->AddItem(line.Line, AsObject(line.Bold));
@@ -439,7 +432,7 @@ class TAssignedHotKeysForm : public TFormEx {
 
 class TChooseHotKeyForm : public TStdDlgForm {
  public:
-  TChooseHotKeyForm(TComponent* owner, bool withChords) : TStdDlgForm(owner, Chain("TChooseHotKeyForm")) {
+  TChooseHotKeyForm(TComponent* owner, bool withChords) : TStdDlgForm(owner, DialogFormChain("TChooseHotKeyForm")) {
     List = FormPart<TListBox>(this, "LstBx");
     std::vector<uint32_t> keys;
     Keys().ListFreeHotKeys(keys, withChords);

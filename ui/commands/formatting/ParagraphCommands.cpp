@@ -10,6 +10,7 @@
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/core/Ranges.h"
 #include "foundation/seams/SoundService.h"
 #include "ui/commands/formatting/FormatCommandSupport.h"
 #include "ui/commands/formatting/FormatDialogs.h"
@@ -43,8 +44,6 @@ int FlagProperty(TCommandId id) {
   static const int props[] = {ppKeepWithNext, ppKeepTogether, ppPageBreakBefore, ppWidowControl, ppNoSpaceSameStyle};
   return props[id - cmdKeepWithNext];
 }
-
-bool InRange(TCommandId id, TCommandId first, TCommandId last) { return id >= first && id <= last; }
 
 // True when one of the selected paragraphs (or the caret's) has a heading
 // style.

@@ -46,12 +46,6 @@ struct TBatchChoices {
   std::string Source, Target;
 } g_choices;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TBatConvForm"};
-  return chain;
-}
-
 bool IsFolder(const std::string& path) {
   std::error_code error;
   return !path.empty() && std::filesystem::is_directory(path, error);
@@ -105,7 +99,7 @@ int WriteBatchEbook(TDoc& doc, const std::string& output, bool& askForConverter)
   return 0;
 }
 
-TBatConvForm::TBatConvForm(TComponent* owner) : TStdDlgForm(owner, Chain()) {
+TBatConvForm::TBatConvForm(TComponent* owner) : TStdDlgForm(owner, DialogFormChain("TBatConvForm")) {
   for (const char* name : kTypeBoxes) FTypes.push_back(FormPart<TCheckBox>(this, name));
   FSource = FormPart<TEdit>(this, "SrcPathEdt");
   FTarget = FormPart<TEdit>(this, "DestPathEdt");

@@ -17,15 +17,9 @@ namespace {
 constexpr uint32_t kHelpContext = 20030;
 constexpr int32_t kMinimum = 10, kMaximum = 1000000;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TTargetForm"};
-  return chain;
-}
-
 }  // namespace
 
-TTargetForm::TTargetForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, Chain()), FDoc(doc) {
+TTargetForm::TTargetForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, DialogFormChain("TTargetForm")), FDoc(doc) {
   FCheck = FormPart<TCheckBox>(this, "ChkBx");
   FEdit = FormPart<TUpDownEdit>(this, "Edt");
   FUnit = FormPart<TComboBox>(this, "CmbBx");

@@ -6,6 +6,7 @@
 #include "document/layout/paint/BoxPainter.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
+#include "foundation/core/Ranges.h"
 #include "foundation/settings/ColorModes.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/Forms.h"
@@ -68,8 +69,6 @@ enum : TCommandId {
 constexpr size_t bsHorzRuler = 0, bsVertRuler = 1, bsScrollBars = 2, bsStatusBar = 3;
 // Spotlight settings: keep the spotlight line in place.
 constexpr uint32_t soKeepLineInPlace = 0x40;
-
-bool InRange(TCommandId id, TCommandId first, TCommandId last) { return id >= first && id <= last; }
 
 std::vector<TDoc*> OpenDocs() { return GetOpenDocumentsService().OpenDocuments(); }
 

@@ -8,6 +8,7 @@
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/shapes/Shape.h"
+#include "foundation/core/Ranges.h"
 #include "foundation/settings/Options.h"
 #include "ui/commands/manager/CommandEnabledRules.h"
 #include "ui/commands/manager/CommandHost.h"
@@ -20,10 +21,6 @@ namespace {
 constexpr uint32_t gfSyncScrolling = 0x1000, gfBookmarksByName = 0x20000, gfIndexAlphabetical = 0x40000,
                    gfSideBySideHorizontal = 0x80000;
 constexpr uint32_t scAsYouType = 0x80, scUnderline = 0x100;
-
-bool InRange(TCommandId id, TCommandId first, TCommandId last) {
-  return static_cast<uint32_t>(id - first) <= static_cast<uint32_t>(last - first);
-}
 
 int Bool(bool value) { return value ? csChecked : csUnchecked; }
 int Bit(uint32_t word, uint32_t bit) { return Bool((word & bit) != 0); }

@@ -14,6 +14,7 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/shapes/Shape.h"
+#include "foundation/core/Ranges.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
 #include "foundation/files/FileUtils.h"
@@ -56,10 +57,6 @@ constexpr uint32_t fsToolbars = 2, fsRulers = 4, fsScrollBars = 8, fsControlBoar
 constexpr uint32_t vfDocBarSingleHidden = 0x100;
 // Edit "Flags": format the word at the caret without a selection.
 constexpr uint32_t efFormatWithoutSelection = 0x80;
-
-bool InRange(TCommandId id, TCommandId first, TCommandId last) {
-  return static_cast<uint32_t>(id - first) <= static_cast<uint32_t>(last - first);
-}
 
 bool Refuse(uint8_t reason) {
   SetUnavailableReason(reason);

@@ -4,15 +4,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "foundation/core/Ranges.h"
+
 namespace {
 
 std::vector<TCommandExecutor*>& Executors() {
   static std::vector<TCommandExecutor*> list;
   return list;
-}
-
-bool InRange(TCommandId id, TCommandId first, TCommandId last) {
-  return static_cast<uint32_t>(id - first) <= static_cast<uint32_t>(last - first);
 }
 
 std::unordered_set<TCommandId>& Openers() {

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "foundation/core/Ranges.h"
 #include "foundation/seams/SeamRegistry.h"
 
 namespace {
@@ -20,10 +21,6 @@ constexpr std::array<TCommandFamilyRange, kCommandFamilyCount> kRanges{{
     {TCommandFamily::DropDown, 200000, 217999, "DropDown"},
 }};
 
-bool InRange(TCommandId id, const TCommandFamilyRange& r) {
-  return static_cast<uint32_t>(id - r.First) <= static_cast<uint32_t>(r.Last - r.First);
-}
-
 // The executor of one family: runs an id when one of the family's parts
 // does.
 class TFamilyExecutor : public TCommandExecutor {
@@ -34,7 +31,8 @@ class TFamilyExecutor : public TCommandExecutor {
     if (TCommandExecutor* part = Part(id)) part->Execute(id, value);
   }
   TCommandExecutor* Part(TCommandId id) const {
-    if (!InRange(id, CommandFamilyRange(FFamily))) return nullptr;
+    const TCommandFamilyRange& range = CommandFamilyRange(FFamily);
+    if (!InRange(id, range.First, range.Last)) return nullptr;
     for (auto it = Parts.rbegin(); it != Parts.rend(); ++it)
       if ((*it)->Handles(id)) return *it;
     return nullptr;
@@ -83,7 +81,7 @@ const TCommandFamilyRange& CommandFamilyRange(TCommandFamily family) { return kR
 
 bool CommandFamilyOf(TCommandId id, TCommandFamily& family) {
   for (const TCommandFamilyRange& r : kRanges)
-    if (InRange(id, r)) {
+    if (InRange(id, r.First, r.Last)) {
       family = r.Family;
       return true;
     }

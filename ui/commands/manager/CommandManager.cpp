@@ -9,6 +9,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
+#include "foundation/core/Ranges.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/seams/DialogCommandBars.h"
 #include "foundation/seams/DocColorService.h"
@@ -61,10 +62,6 @@ TCommandId HotKeyOwner(TCommandId id) {
     case 212200: return 12080;
     default: return id;
   }
-}
-
-bool InRange(TCommandId id, TCommandId first, TCommandId last) {
-  return static_cast<uint32_t>(id - first) <= static_cast<uint32_t>(last - first);
 }
 
 // The character property a font command shows, and its mixed-selection text.

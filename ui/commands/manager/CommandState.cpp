@@ -7,6 +7,7 @@
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/core/Ranges.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Assert.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -51,10 +52,6 @@ TCommandModuleState& State() {
 
 bool InSorted(const TCommandId* begin, const TCommandId* end, TCommandId id) {
   return std::binary_search(begin, end, id);
-}
-
-bool InRange(TCommandId id, TCommandId first, TCommandId last) {
-  return static_cast<uint32_t>(id - first) <= static_cast<uint32_t>(last - first);
 }
 
 // Fact 0: the span from the first to the last selected position holds a

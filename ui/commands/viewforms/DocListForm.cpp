@@ -18,12 +18,6 @@ constexpr int32_t kMinimumWidth = 300, kMinimumRows = 15;
 
 TDocListForm* gRunning = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TDocListForm"};
-  return chain;
-}
-
 }  // namespace
 
 int32_t DocListWidth(int32_t widestCaption, int32_t frame, int32_t minimum, int32_t screenWidth) {
@@ -36,7 +30,7 @@ int32_t DocListRows(int32_t items, int32_t rowHeight, int32_t screenHeight) {
 }
 
 TDocListForm::TDocListForm(TComponent* owner, const std::string& caption, TDoc* excluded, uint32_t helpContext)
-    : TStdDlgForm(owner, Chain()) {
+    : TStdDlgForm(owner, DialogFormChain("TDocListForm")) {
   FList = FormPart<TListBox>(this, "LstBx");
   SetCaption(caption);
   SetHelpContext(helpContext);

@@ -35,12 +35,6 @@ constexpr int32_t kBasicSpacing = 5;
 
 TFastNavForm* g_open = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TFastNavForm"};
-  return chain;
-}
-
 // A digit button: the colour of its mark's state, the digit in bold.
 class TFastNavButton : public TCommandBarButton {
  public:
@@ -66,7 +60,7 @@ class TFastNavButton : public TCommandBarButton {
 
 TFastNavForm* TFastNavForm::Instance() { return g_open; }
 
-TFastNavForm::TFastNavForm(TComponent* owner) : TFormEx(owner, Chain()) {
+TFastNavForm::TFastNavForm(TComponent* owner) : TFormEx(owner, DialogFormChain("TFastNavForm")) {
   g_open = this;
   SetHelpContext(kFastNavHelpContext);
   KeyPreview = true;

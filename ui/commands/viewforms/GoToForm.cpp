@@ -39,12 +39,6 @@ constexpr uint16_t kPrompts[kGoToKinds] = {txtGoToPromptPage,     txtGoToPromptS
 
 TGoToForm* gForm = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TGoToForm"};
-  return chain;
-}
-
 }  // namespace
 
 TGoToForm* GetGoToForm() { return gForm; }
@@ -55,7 +49,7 @@ void FreeGoToForm() {
   delete form;
 }
 
-TGoToForm::TGoToForm(TComponent* owner) : TFloatingNonModalForm(owner, Chain()) {
+TGoToForm::TGoToForm(TComponent* owner) : TFloatingNonModalForm(owner, DialogFormChain("TGoToForm")) {
   gForm = this;
   SetHelpContext(kHelpContext);
   SetStayOnTop(true);

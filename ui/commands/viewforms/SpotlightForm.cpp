@@ -35,12 +35,6 @@ const char* const kNext = "This is the next paragraph. ";
 
 TSpotlightForm* gRunning = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TSpotlightForm"};
-  return chain;
-}
-
 int32_t ScreenHeight() { return DesktopScreens().front().Height(); }
 
 // Words of a text wrapped to the width: the lines' texts.
@@ -66,7 +60,7 @@ std::vector<std::string> Wrap(TCanvas& canvas, const std::string& text, int32_t 
 }  // namespace
 
 TSpotlightForm::TSpotlightForm(TComponent* owner, uint32_t flags, int32_t minHeight)
-    : TStdDlgForm(owner, Chain()), FFlags(flags), FMinHeight(minHeight) {
+    : TStdDlgForm(owner, DialogFormChain("TSpotlightForm")), FFlags(flags), FMinHeight(minHeight) {
   SetHelpContext(kHelpContext);
   PreviewImg = FormPart<TImage>(this, "PreviewImg");
   LineBtn = FormPart<TRadioButton>(this, "LineBtn");

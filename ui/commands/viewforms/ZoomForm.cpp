@@ -21,12 +21,6 @@ TZoomForm* gRunning = nullptr;
 TDefaultZoomEditor gDefaultZoomEditor = nullptr;
 KST_SEAM("DefaultZoomEditor", [] { return gDefaultZoomEditor == nullptr; });
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TZoomForm"};
-  return chain;
-}
-
 void ApplyZoom(TDoc& doc, int32_t value) {
   PushCommandTargetDoc(&doc);
   ExecuteParamCommand(cmdSetZoom, &value);
@@ -35,7 +29,7 @@ void ApplyZoom(TDoc& doc, int32_t value) {
 
 }  // namespace
 
-TZoomForm::TZoomForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, Chain()), FDoc(doc) {
+TZoomForm::TZoomForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, DialogFormChain("TZoomForm")), FDoc(doc) {
   SetHelpContext(kHelpContext);
   FEdit = FormPart<TUpDownEdit>(this, "Edt");
   FEdit->Min = MinZoom;

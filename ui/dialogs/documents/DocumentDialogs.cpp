@@ -23,7 +23,6 @@
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
-#include "ui/dialogs/common/DialogForms.h"
 #include "ui/dialogs/styles/ImportStylesDialog.h"
 
 namespace {

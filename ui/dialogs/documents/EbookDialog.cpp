@@ -41,7 +41,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/system/Shell.h"
 #include "platform/system/SystemInfo.h"
-#include "ui/dialogs/common/DialogForms.h"
+#include "foundation/controls/FormClasses.h"
 #include "ui/dialogs/settings/CheckListBox.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
-#include "ui/dialogs/common/DialogForms.h"
+#include "foundation/controls/FormClasses.h"
 
 namespace {
 

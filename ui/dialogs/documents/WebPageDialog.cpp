@@ -38,7 +38,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/system/Shell.h"
 #include "platform/system/SystemInfo.h"
-#include "ui/dialogs/common/DialogForms.h"
+#include "foundation/controls/FormClasses.h"
 
 namespace fs = std::filesystem;
 

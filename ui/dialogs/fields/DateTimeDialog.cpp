@@ -21,7 +21,6 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
-#include "ui/dialogs/common/DialogForms.h"
 
 namespace {
 
@@ -32,8 +31,6 @@ constexpr int32_t kMaxFormatLength = 100;
 
 TDateTimeForm* gRunning = nullptr;
 TEditDateFmtForm* gEditor = nullptr;
-
-const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
 
 uint32_t IdOf(void* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)); }
 
@@ -100,7 +97,8 @@ std::u16string DatePictureForField(std::u16string_view pattern, uint32_t languag
 
 // ---------------------------------------------------------------- TDateTimeForm
 
-TDateTimeForm::TDateTimeForm(TComponent* owner, uint32_t language) : TStdDlgForm(owner, Chain("TDateTimeForm")) {
+TDateTimeForm::TDateTimeForm(TComponent* owner, uint32_t language)
+    : TStdDlgForm(owner, DialogFormChain("TDateTimeForm")) {
   gRunning = this;
   SetHelpContext(kHelpContext);
   FStore.Assign(DateTimeFormats());
@@ -241,7 +239,7 @@ void TDateTimeForm::DlgButtonClick(TControl* sender) {
 // ---------------------------------------------------------------- TEditDateFmtForm
 
 TEditDateFmtForm::TEditDateFmtForm(TComponent* owner, const std::u16string& pattern, bool isTime, uint32_t language)
-    : TStdDlgForm(owner, Chain("TEditDateFmtForm")), FLanguage(language) {
+    : TStdDlgForm(owner, DialogFormChain("TEditDateFmtForm")), FLanguage(language) {
   gEditor = this;
   FFormat = FormPart<TEdit>(this, "FormatEdt");
   FPreview = FormPart<TEdit>(this, "PreviewEdt");

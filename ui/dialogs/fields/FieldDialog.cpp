@@ -75,12 +75,6 @@ const char16_t* const kNumberSwitches[5] = {u"Arabic", u"alphabetic", u"ALPHABET
 TFieldForm* gRunning = nullptr;
 int gLastRow = 0;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TFieldForm"};
-  return chain;
-}
-
 bool Contains(const std::u16string& code, std::u16string_view what) { return code.find(what) != std::u16string::npos; }
 
 // A code's switches, with its first word (the keyword) left out.
@@ -111,7 +105,7 @@ void SelectText(TListBox* list, const std::string& text) { list->SetItemIndex(li
 
 const TFieldRow& FieldRow(int row) { return kRows[std::clamp(row, 0, kFieldRowCount - 1)]; }
 
-TFieldForm::TFieldForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, Chain()), FDoc(doc) {
+TFieldForm::TFieldForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, DialogFormChain("TFieldForm")), FDoc(doc) {
   gRunning = this;
   SetHelpContext(kHelpContext);
   FRows = FormPart<TListBox>(this, "FieldLstBx");

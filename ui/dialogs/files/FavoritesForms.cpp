@@ -44,13 +44,6 @@ void ListLevel(const std::string& base, const std::string& relative, int depth, 
   }
 }
 
-template <class T>
-const std::vector<std::string>& Chain(const char* name) {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{name};
-  return chain;
-}
-
 }  // namespace
 
 std::vector<std::string> ListFavoritesSubfolders() {
@@ -89,7 +82,7 @@ std::vector<std::string> ListFavoriteEntries() {
 
 // ---------------------------------------------------------------- TAddToFavForm
 
-TAddToFavForm::TAddToFavForm(TComponent* owner) : TStdDlgForm(owner, Chain<TAddToFavForm>("TAddToFavForm")) {
+TAddToFavForm::TAddToFavForm(TComponent* owner) : TStdDlgForm(owner, DialogFormChain("TAddToFavForm")) {
   FList = FormPart<TListBox>(this, "LstBx");
   FList->OnDblClick = [this](TControl* sender) {
     if (FList->ItemIndex() >= 0) DlgButtonClick(sender);
@@ -131,7 +124,7 @@ bool ChooseFavoritesSubfolder() {
 // ---------------------------------------------------------------- TOrgFavForm
 
 TOrgFavForm::TOrgFavForm(TComponent* owner, std::function<void()> changed)
-    : TFormEx(owner, Chain<TOrgFavForm>("TOrgFavForm")), FChanged(std::move(changed)) {
+    : TFormEx(owner, DialogFormChain("TOrgFavForm")), FChanged(std::move(changed)) {
   SetHelpContext(kOrganizeHelpContext);
   FFolder = FormPart<TEdit>(this, "FldrEdt");
   FAdd = FormPart<TButton>(this, "AddBtn");

@@ -20,15 +20,10 @@ constexpr uint32_t kHelpContext = 37400;
 
 TEdtFldrHistoryLstForm* gRunning = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TEdtFldrHistoryLstForm"};
-  return chain;
-}
-
 }  // namespace
 
-TEdtFldrHistoryLstForm::TEdtFldrHistoryLstForm(TComponent* owner) : TStdDlgForm(owner, Chain()) {
+TEdtFldrHistoryLstForm::TEdtFldrHistoryLstForm(TComponent* owner)
+    : TStdDlgForm(owner, DialogFormChain("TEdtFldrHistoryLstForm")) {
   FList = FormPart<TListBox>(this, "LstBx");
   FAddBtn = FormPart<TButton>(this, "AddBtn");
   FDelBtn = FormPart<TButton>(this, "DelBtn");

@@ -16,7 +16,6 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
-#include "ui/dialogs/common/DialogForms.h"
 
 namespace {
 
@@ -26,12 +25,10 @@ const char* const kPictureNames[3] = {"NonePos", "DroppedPos", "MarginPos"};
 TDropCapForm* gDropCap = nullptr;
 TScaleFontForm* gScale = nullptr;
 
-const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
-
 }  // namespace
 
 TDropCapForm::TDropCapForm(TComponent* owner, const TDropCapSettings& settings, const std::u16string& fontName)
-    : TStdDlgForm(owner, Chain("TDropCapForm")), Settings(settings) {
+    : TStdDlgForm(owner, DialogFormChain("TDropCapForm")), Settings(settings) {
   gDropCap = this;
   SetHelpContext(kDropCapHelp);
   for (int k = 0; k < 3; ++k) {
@@ -220,7 +217,7 @@ void TDropCapForm::DlgButtonClick(TControl* sender) {
   if (!FLines->ValidateOrBlank() || !FDistance->ValidateOrBlank()) SetModalResult(mrNone);
 }
 
-TScaleFontForm::TScaleFontForm(TComponent* owner) : TStdDlgForm(owner, Chain("TScaleFontForm")) {
+TScaleFontForm::TScaleFontForm(TComponent* owner) : TStdDlgForm(owner, DialogFormChain("TScaleFontForm")) {
   gScale = this;
   SetHelpContext(kScalingHelp);
   FEdit = FormPart<TUpDownEdit>(this, "ScaleEdt");

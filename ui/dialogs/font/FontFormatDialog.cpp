@@ -46,12 +46,6 @@ constexpr int32_t kPageColor = 0xFFFFFF, kTextColor = 0x000000, kWhite = 0xFFFFF
 int gActivePage = 0;
 TFontFormatForm* gRunning = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TFontFormatForm"};
-  return chain;
-}
-
 int32_t Magnitude(int32_t v) { return v == UndefinedProp ? 0 : std::abs(v); }
 
 void SetupAutoEntry(TColorPalComboBox* box, const char* caption, TColor shown) {
@@ -70,7 +64,7 @@ int32_t KindIndex(int32_t value) {
 }  // namespace
 
 TFontFormatForm::TFontFormatForm(TComponent* owner, const TCharFormat& format, uint32_t options, uint32_t helpContext)
-    : TStdDlgForm(owner, Chain()), Format(format), FOptions(options) {
+    : TStdDlgForm(owner, DialogFormChain("TFontFormatForm")), Format(format), FOptions(options) {
   gRunning = this;
   SetHelpContext(helpContext);
   FFontEdt = FormPart<TEdit>(this, "FontEdt");

@@ -14,7 +14,7 @@
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
-#include "ui/dialogs/common/DialogForms.h"
+#include "foundation/controls/FormClasses.h"
 
 namespace {
 

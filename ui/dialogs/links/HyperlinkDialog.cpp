@@ -44,12 +44,6 @@ TLinkFileChooser gChooser;
 TLinkFileChooser gDocumentChooser;
 TLinkBookmarkChooser gBookmarkChooser;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"THyperlinkForm"};
-  return chain;
-}
-
 bool ChooseWithOpenDialog(std::string& path) {
   TOpenDialog dialog(nullptr);
   dialog.Title = "Link to File";
@@ -125,7 +119,7 @@ std::string RelativeToFolder(const std::string& path, const std::string& folder)
 }
 
 THyperlinkForm::THyperlinkForm(TComponent* owner, TDoc& doc, TField* edited)
-    : TStdDlgForm(owner, Chain()), FDoc(doc), FEdited(edited) {
+    : TStdDlgForm(owner, DialogFormChain("THyperlinkForm")), FDoc(doc), FEdited(edited) {
   gRunning = this;
   SetHelpContext(kHelpContext);
   FText = FormPart<TEdit>(this, "TextEdt");

@@ -10,7 +10,7 @@
 #include "foundation/forms/FormParts.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
-#include "ui/dialogs/common/DialogForms.h"
+#include "foundation/controls/FormClasses.h"
 #include "ui/docwindow/lists/ListPreview.h"
 
 namespace {

@@ -75,12 +75,6 @@ int IndexOfObject(const TListBox& box, const void* object) {
 
 TListForm* gRunning = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TListForm"};
-  return chain;
-}
-
 bool IsAlnum(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c >= 0x80;
 }
@@ -149,7 +143,7 @@ struct TListForm::TPreviewSources {
 
 TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_t level, const std::string& caption,
                      uint32_t flags)
-    : TStdDlgForm(owner, Chain()),
+    : TStdDlgForm(owner, DialogFormChain("TListForm")),
       FDoc(doc),
       FFlags(flags),
       FPreviewOptions(std::make_unique<TGenerateListPreviewOptions>()),

@@ -11,7 +11,6 @@
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
-#include "ui/dialogs/common/DialogForms.h"
 #include "ui/dialogs/common/FormatDialogSupport.h"
 #include "ui/dialogs/font/FontFormatDialog.h"
 
@@ -26,8 +25,6 @@ TFootnoteForm* gFootnote = nullptr;
 TConvertNotesForm* gConvert = nullptr;
 TSymbolPicker gPicker;
 
-const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
-
 int IndexOf(const uint8_t (&values)[2], uint8_t v) { return values[0] == v ? 0 : values[1] == v ? 1 : -1; }
 
 }  // namespace
@@ -36,7 +33,7 @@ void SetSymbolPicker(TSymbolPicker picker) { gPicker = std::move(picker); }
 
 TFootnoteForm::TFootnoteForm(TComponent* owner, TDoc* doc, const TNoteDialogData& data, bool formatOnly,
                              bool noteOptions)
-    : TFormEx(owner, Chain("TFootnoteForm")), Data(data), FFormatOnly(formatOnly), FDoc(doc) {
+    : TFormEx(owner, DialogFormChain("TFootnoteForm")), Data(data), FFormatOnly(formatOnly), FDoc(doc) {
   gFootnote = this;
   SetHelpContext(kHelpContext);
   FFoot = FormPart<TRadioButton>(this, "FootRadBtn");
@@ -217,7 +214,7 @@ void TFootnoteForm::ConvertClick() {
 }
 
 TConvertNotesForm::TConvertNotesForm(TComponent* owner, TDoc& doc)
-    : TStdDlgForm(owner, Chain("TConvertNotesForm")), FDoc(doc) {
+    : TStdDlgForm(owner, DialogFormChain("TConvertNotesForm")), FDoc(doc) {
   gConvert = this;
   const char* names[3] = {"F2ERadBtn", "E2FRadBtn", "SwapRadBtn"};
   const bool foot = doc.StoryCounts[stFootnotes] > 0, end = doc.StoryCounts[stEndnotes] > 0;

@@ -61,13 +61,6 @@ TOptionsDialogHost* gHost = nullptr;
 
 KST_SEAM("OptionsDialogHost", [] { return !gHost; });
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  TGUIColorPalComboBox::Register();
-  static const std::vector<std::string> chain{"TOptionsForm6"};
-  return chain;
-}
-
 int PageRow(int page) {
   const auto pages = OptionPages();
   for (size_t i = 0; i < pages.size(); ++i)
@@ -92,7 +85,7 @@ int LastOptionsPage() { return gLastPage; }
 // ---------------------------------------------------------------- the form
 
 TOptionsForm6::TOptionsForm6(TComponent* owner, TGlobalDynamicOptions& edit, int page)
-    : TStdDlgForm(owner, Chain()), FEdit(edit) {
+    : TStdDlgForm(owner, (TGUIColorPalComboBox::Register(), DialogFormChain("TOptionsForm6"))), FEdit(edit) {
   gRunning = this;
   SetHelpContext(kOptionsHelpContext);
   FCategories = FormPart<TListBox>(this, "CategoryLstBx");

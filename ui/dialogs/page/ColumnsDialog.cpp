@@ -46,13 +46,6 @@ TSectionProps MakePreset(int32_t count, bool equal) {
 TSectionProps gPresets[ColumnPresetCount] = {MakePreset(1, true), MakePreset(2, true), MakePreset(3, true),
                                              MakePreset(2, false), MakePreset(2, false)};
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static std::vector<std::string> chain;
-  chain = {"TColumnEditForm"};
-  return chain;
-}
-
 bool Known(int32_t v) { return v != UndefinedProp; }
 
 // The text width of page parameters, measured when the record lacks it.
@@ -96,7 +89,7 @@ const TSectionProps& ColumnPreset(int index) { return gPresets[std::clamp(index,
 // ---------------------------------------------------------------- TColumnEditForm
 
 TColumnEditForm::TColumnEditForm(TComponent* owner, TDoc& doc, bool oneSection)
-    : TStdDlgForm(owner, Chain()), Columns(doc.GetSelectionSectionProps()) {
+    : TStdDlgForm(owner, DialogFormChain("TColumnEditForm")), Columns(doc.GetSelectionSectionProps()) {
   gRunning = this;
   SetHelpContext(kHelpContext);
   Page = doc.GetSectionOfPar(doc.Caret.Pos.Par)->PageParams;

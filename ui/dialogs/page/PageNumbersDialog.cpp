@@ -16,7 +16,6 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/SystemInfo.h"
-#include "ui/dialogs/common/DialogForms.h"
 #include "ui/dialogs/page/PageSample.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
 
@@ -29,8 +28,6 @@ constexpr int32_t kMaxStart = 32766;
 
 TPageNumForm* gPageNum = nullptr;
 TPgnFmtForm* gPgnFmt = nullptr;
-
-const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
 
 std::string NumberIn(int index, int32_t n) {
   switch (index) {
@@ -53,7 +50,7 @@ std::string PageNumberFormatSample(int index) {
 // ---------------------------------------------------------------- TPageNumForm
 
 TPageNumForm::TPageNumForm(TComponent* owner, TDoc* doc, const TPageNumberPlacement& placement)
-    : TStdDlgForm(owner, Chain("TPageNumForm")), FDoc(doc) {
+    : TStdDlgForm(owner, DialogFormChain("TPageNumForm")), FDoc(doc) {
   gPageNum = this;
   SetHelpContext(kPageNumbersHelp);
   FPosition = FormPart<TComboBox>(this, "PosCmbBx");
@@ -117,7 +114,7 @@ void TPageNumForm::FmtBtnClick() {
 // ---------------------------------------------------------------- TPgnFmtForm
 
 TPgnFmtForm::TPgnFmtForm(TComponent* owner, const TPageNumberFormat& format)
-    : TStdDlgForm(owner, Chain("TPgnFmtForm")), Start(format.Start) {
+    : TStdDlgForm(owner, DialogFormChain("TPgnFmtForm")), Start(format.Start) {
   gPgnFmt = this;
   FFormat = FormPart<TComboBox>(this, "FmtCmbBx");
   FContinue = FormPart<TRadioButton>(this, "ContBtn");

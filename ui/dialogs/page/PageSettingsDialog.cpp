@@ -46,13 +46,6 @@ TPrinterMarginsSource gPrinterMargins;
 
 KST_SEAM("PrinterMarginsSource", [] { return !gPrinterMargins; });
 
-const std::vector<std::string>& Chain(const char* name) {
-  RegisterFoundationFormClasses();
-  static std::vector<std::string> chain;
-  chain = {name};
-  return chain;
-}
-
 int32_t ByteValue(uint8_t b) { return b == UndefinedByteProp ? UndefinedProp : b; }
 uint8_t ToByte(int32_t v) { return v == UndefinedProp ? UndefinedByteProp : static_cast<uint8_t>(v); }
 
@@ -108,7 +101,7 @@ void SetPrinterMarginsSource(TPrinterMarginsSource source) { gPrinterMargins = s
 // ---------------------------------------------------------------- TPageFormatForm
 
 TPageFormatForm::TPageFormatForm(TComponent* owner, TDoc* doc, const TPageParams& params, uint8_t caller)
-    : TStdDlgForm(owner, Chain("TPageFormatForm")), Params(params), FDoc(doc) {
+    : TStdDlgForm(owner, DialogFormChain("TPageFormatForm")), Params(params), FDoc(doc) {
   gPageForm = this;
   SetHelpContext(kHelpContext);
   auto change = [this](TControl* c) { ControlChange(c); };
@@ -326,7 +319,7 @@ void TPageFormatForm::DlgButtonClick(TControl* sender) {
 // ---------------------------------------------------------------- TLineNumForm
 
 TLineNumForm::TLineNumForm(TComponent* owner, const TLineNumbering& numbering)
-    : TStdDlgForm(owner, Chain("TLineNumForm")), Numbering(numbering) {
+    : TStdDlgForm(owner, DialogFormChain("TLineNumForm")), Numbering(numbering) {
   gLineForm = this;
   SetHelpContext(kLineNumbersHelpContext);
   FEnable = FormPart<TCheckBox>(this, "EnableChkBx");

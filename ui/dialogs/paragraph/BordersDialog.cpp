@@ -17,7 +17,6 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
 #include "foundation/controls/UiMetrics.h"
-#include "ui/dialogs/common/DialogForms.h"
 #include "ui/dialogs/common/FormatDialogSupport.h"
 
 const int32_t BorderWidths[BorderWidthCount] = {5, 10, 15, 20, 30, 45, 60, 90, 120};
@@ -45,8 +44,6 @@ TCopiedBorders& Copied() {
   static TCopiedBorders copied;
   return copied;
 }
-
-const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
 
 std::vector<std::string> WidthCaptions() {
   std::vector<std::string> out;
@@ -95,7 +92,7 @@ void FillBorderWidthList(TComboBox& box) {
 // ---------------------------------------------------------------- TBorderForm
 
 TBorderForm::TBorderForm(TComponent* owner, int32_t borderSet, int32_t shading, bool allowUndefined)
-    : TStdDlgForm(owner, Chain("TBorderForm")), Shading(shading), FAllowUndefined(allowUndefined) {
+    : TStdDlgForm(owner, DialogFormChain("TBorderForm")), Shading(shading), FAllowUndefined(allowUndefined) {
   gRunning = this;
   SetHelpContext(kHelpContext);
   if (Undefined(borderSet) || borderSet == 0x8000) {
@@ -428,7 +425,7 @@ void DrawBorderPresetGlyph(TBitmap& bmp, int preset, int32_t size) {
 // ---------------------------------------------------------------- TBorderSpaceForm
 
 TBorderSpaceForm::TBorderSpaceForm(TComponent* owner, const int32_t spacings[4])
-    : TStdDlgForm(owner, Chain("TBorderSpaceForm")) {
+    : TStdDlgForm(owner, DialogFormChain("TBorderSpaceForm")) {
   gSpaceRunning = this;
   const char* names[4] = {"LeftEdt", "TopEdt", "RightEdt", "BottomEdt"};
   for (int i = 0; i < 4; ++i) {

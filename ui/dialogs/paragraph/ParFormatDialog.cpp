@@ -28,12 +28,6 @@ constexpr int kBoxProps[7] = {ppNoSpaceSameStyle, ppKeepWithNext,  ppKeepTogethe
 const char* const kBoxNames[7] = {"ContextBx", "KWNChkBx", "IntactBx", "BreakBx", "WOBx", "HyphBx", "NumBx"};
 TParFormatForm* gRunning = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TParFormatForm"};
-  return chain;
-}
-
 bool Defined(int32_t v) { return v != UndefinedProp; }
 
 // "Auto" for space before and after: -1.00 pt in the edit, -20 twips stored.
@@ -51,7 +45,7 @@ void UseAutoSpacing(TUpDownEdit* edit) {
 }  // namespace
 
 TParFormatForm::TParFormatForm(TComponent* owner, const TParFormat& format, uint32_t options, uint32_t helpContext)
-    : TStdDlgForm(owner, Chain()), Format(format), FOptions(options) {
+    : TStdDlgForm(owner, DialogFormChain("TParFormatForm")), Format(format), FOptions(options) {
   gRunning = this;
   SetHelpContext(helpContext);
   FAlign = FormPart<TComboBox>(this, "AlignBx");

@@ -8,7 +8,6 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
-#include "ui/dialogs/common/DialogForms.h"
 
 namespace {
 
@@ -16,8 +15,6 @@ constexpr uint32_t kHelpContext = 11000;
 constexpr int32_t kMaxTabPos = 31680;
 TEditTabsForm* gTabs = nullptr;
 TEditTabStopForm* gTabStop = nullptr;
-
-const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
 
 void SetMeasureRange(TUpDownEdit* edit, int32_t minTwips, int32_t maxTwips) {
   edit->UseMeasurementUnitTail();
@@ -29,7 +26,7 @@ void SetMeasureRange(TUpDownEdit* edit, int32_t minTwips, int32_t maxTwips) {
 
 TEditTabsForm::TEditTabsForm(TComponent* owner, const TFormatTabsRequest& settings, int32_t preselected,
                              bool hideDefault)
-    : TStdDlgForm(owner, Chain("TEditTabsForm")), Settings(settings), FHideDefault(hideDefault) {
+    : TStdDlgForm(owner, DialogFormChain("TEditTabsForm")), Settings(settings), FHideDefault(hideDefault) {
   gTabs = this;
   SetHelpContext(kHelpContext);
   FList = FormPart<TListBox>(this, "TabStopLstBx");
@@ -160,7 +157,8 @@ void TEditTabsForm::DlgButtonClick(TControl* sender) {
   Settings.TabTable = GetTabManager().Intern(Stops);
 }
 
-TEditTabStopForm::TEditTabStopForm(TComponent* owner, TTabStop stop) : TStdDlgForm(owner, Chain("TEditTabStopForm")) {
+TEditTabStopForm::TEditTabStopForm(TComponent* owner, TTabStop stop)
+    : TStdDlgForm(owner, DialogFormChain("TEditTabStopForm")) {
   gTabStop = this;
   FEdit = FormPart<TUpDownEdit>(this, "PosEdt");
   SetMeasureRange(FEdit, MinTabPos, kMaxTabPos);

@@ -21,13 +21,6 @@ constexpr int32_t kMinPercent = 10, kMaxPercent = 1000;
 
 THRForm* gRunning = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static std::vector<std::string> chain;
-  chain = {"THRForm"};
-  return chain;
-}
-
 // A stored value, 0 for one not stored.
 int32_t Stored(const TShapeProps& props, int32_t id) {
   const int32_t v = props.GetProp(id);
@@ -47,7 +40,7 @@ uint16_t UnitText(uint8_t unit) {
 }  // namespace
 
 THRForm::THRForm(TComponent* owner, TShapeProps& props, int32_t largestWidth)
-    : TStdDlgForm(owner, Chain()), FProps(props), FLargest(std::max(largestWidth, 0)) {
+    : TStdDlgForm(owner, DialogFormChain("THRForm")), FProps(props), FLargest(std::max(largestWidth, 0)) {
   gRunning = this;
   auto change = [this](TControl* c) { ControlChange(c); };
   FWidth = FormPart<TUpDownEdit>(this, "WEdt");

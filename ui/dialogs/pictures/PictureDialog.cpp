@@ -39,13 +39,6 @@ TShpFormatForm* gRunning = nullptr;
 // The page shown at the last OK, for the program's run.
 int gRememberedPage = 0;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static std::vector<std::string> chain;
-  chain = {"TShpFormatForm"};
-  return chain;
-}
-
 std::vector<std::string> SplitBars(const std::string& s) {
   std::vector<std::string> out(1);
   for (char c : s) {
@@ -147,7 +140,7 @@ int WrapStyleOf(const TShapeProps& props) {
 }
 
 TShpFormatForm::TShpFormatForm(TComponent* owner, const std::vector<TShape*>& shapes, std::vector<TShapeProps>& props)
-    : TStdDlgForm(owner, Chain()), FShapes(shapes), FProps(props) {
+    : TStdDlgForm(owner, DialogFormChain("TShpFormatForm")), FShapes(shapes), FProps(props) {
   gRunning = this;
   SetHelpContext(kHelpContext);
   if (FProps.size() > 1) SetCaption(Format(Txt(txtPicDlgCaptionMany), {static_cast<long long>(FProps.size())}));

@@ -29,7 +29,6 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
-#include "ui/dialogs/common/DialogForms.h"
 #include "ui/dialogs/common/SamplePages.h"
 
 namespace {
@@ -42,8 +41,6 @@ constexpr int32_t kPreviewPageHeight = 31680, kPreviewMargin = 144;
 
 TIndexForm* gIndex = nullptr;
 TXEForm* gEntry = nullptr;
-
-const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
 
 std::u16string Trimmed(const std::string& text) { return Utf8ToUtf16(std::string(TrimControlChars(text))); }
 
@@ -74,7 +71,7 @@ std::vector<std::string> IndexEntryIdentifiers(TDoc& doc) {
 // ---------------------------------------------------------------- TIndexForm
 
 TIndexForm::TIndexForm(TComponent* owner, TDoc& doc, const std::u16string& code, bool columnsAllowed)
-    : TStdDlgForm(owner, Chain("TIndexForm")), FDoc(doc), FColumnsAllowed(columnsAllowed) {
+    : TStdDlgForm(owner, DialogFormChain("TIndexForm")), FDoc(doc), FColumnsAllowed(columnsAllowed) {
   gIndex = this;
   SetHelpContext(kIndexHelp);
   FIndented = FormPart<TRadioButton>(this, "IndentedBtn");
@@ -233,7 +230,7 @@ void TIndexForm::DlgButtonClick(TControl* sender) {
 // ---------------------------------------------------------------- TXEForm
 
 TXEForm::TXEForm(TComponent* owner, TDoc& doc, const std::u16string& code, int mode)
-    : TFormEx(owner, Chain("TXEForm")), FDoc(doc) {
+    : TFormEx(owner, DialogFormChain("TXEForm")), FDoc(doc) {
   gEntry = this;
   SetHelpContext(mode == 1 ? kModifyHelp : kMarkHelp);
   SetCaption(Txt(mode == 1 ? txtModifyIndexEntryCaption : txtMarkIndexEntryCaption));

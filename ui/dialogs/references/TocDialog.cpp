@@ -28,7 +28,6 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
-#include "ui/dialogs/common/DialogForms.h"
 #include "ui/dialogs/common/SamplePages.h"
 
 namespace {
@@ -38,8 +37,6 @@ constexpr int32_t kPreviewPageHeight = 31680;
 
 TTOCForm* gRunning = nullptr;
 TTOCEntryForm* gEntries = nullptr;
-
-const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
 
 std::u16string DefaultTitle() { return Utf8ToUtf16(Txt(txtTableOfContents)); }
 
@@ -97,7 +94,7 @@ void CopyStylesAndLists(TDoc& target, TDoc& sample) {
 // ---------------------------------------------------------------- TTOCForm
 
 TTOCForm::TTOCForm(TComponent* owner, TDoc& target, TTOC_Options& options, std::string& templ)
-    : TStdDlgForm(owner, Chain("TTOCForm")),
+    : TStdDlgForm(owner, DialogFormChain("TTOCForm")),
       Options(options),
       Template(templ),
       FTarget(target),
@@ -292,7 +289,7 @@ void TTOCForm::DrawPreview() {
 // ---------------------------------------------------------------- TTOCEntryForm
 
 TTOCEntryForm::TTOCEntryForm(TComponent* owner, TDoc& doc, const TTOC_Options& options)
-    : TStdDlgForm(owner, Chain("TTOCEntryForm")), FDoc(doc) {
+    : TStdDlgForm(owner, DialogFormChain("TTOCEntryForm")), FDoc(doc) {
   gEntries = this;
   SetHelpContext(kEntriesHelpContext);
   FOutline = FormPart<TRadioButton>(this, "OutlStyleRadBtn");

@@ -16,7 +16,7 @@
 #include "platform/base/StringList.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
-#include "ui/dialogs/common/DialogForms.h"
+#include "foundation/controls/FormClasses.h"
 #include "ui/dialogs/settings/CheckListBox.h"
 #include "ui/dialogs/settings/SystemFolderDialog.h"
 
@@ -54,11 +54,6 @@ std::vector<std::string> Lines(const std::string& text) {
 // backups stay, whatever folder the settings name.
 void DeleteAllBackups() { DeleteBackupsOf(BackupBaseNames()); }
 
-const std::vector<std::string>& Chain(const char* name) {
-  TCheckListBox::Register();
-  return DialogFormChain(name);
-}
-
 }  // namespace
 
 void SetBackupViewer(std::function<void()> viewer) { gViewer = std::move(viewer); }
@@ -73,7 +68,7 @@ bool BackupFolderHoldsFiles(const std::string& folder) {
 // ---------------------------------------------------------------- TBackupFilesForm
 
 TBackupFilesForm::TBackupFilesForm(TComponent* owner, const TLoadSaveOptions& options)
-    : TStdDlgForm(owner, Chain("TBackupFilesForm")), FOptions(options) {
+    : TStdDlgForm(owner, (TCheckListBox::Register(), DialogFormChain("TBackupFilesForm"))), FOptions(options) {
   gRunning = this;
   FBackup = FormPart<TCheckBox>(this, "BackupChkBx");
   FInterval = FormPart<TComboBox>(this, "IntervalCmbBx");
@@ -247,7 +242,8 @@ bool ShowBackupFilesDialog(TLoadSaveOptions& options) {
 
 // ---------------------------------------------------------------- TDelBackupFilesForm
 
-TDelBackupFilesForm::TDelBackupFilesForm(TComponent* owner) : TStdDlgForm(owner, Chain("TDelBackupFilesForm")) {
+TDelBackupFilesForm::TDelBackupFilesForm(TComponent* owner)
+    : TStdDlgForm(owner, (TCheckListBox::Register(), DialogFormChain("TDelBackupFilesForm"))) {
   gDelRunning = this;
   FList = FormPart<TCheckListBox>(this, "ChkLstBx");
   DlgButtons()->Button(dbkOK)->SetCaption(Txt(txtBackupDeleteButton));

@@ -12,7 +12,7 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/App.h"
-#include "ui/dialogs/common/DialogForms.h"
+#include "foundation/controls/FormClasses.h"
 
 namespace {
 

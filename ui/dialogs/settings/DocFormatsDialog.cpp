@@ -21,12 +21,6 @@ constexpr int32_t kWritable[] = {dfRtf, dfDoc, dfDocx, dfEncrypted, dfPlainText}
 
 TDocFmtAssocForm* gRunning = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TDocFmtAssocForm"};
-  return chain;
-}
-
 void* FormatObject(int32_t format) { return reinterpret_cast<void*>(static_cast<intptr_t>(format)); }
 
 }  // namespace
@@ -49,7 +43,7 @@ std::string TemplateNameOf(const TDefDocTemplates& templates, int32_t format) {
 }
 
 TDocFmtAssocForm::TDocFmtAssocForm(TComponent* owner, const TDefDocTemplates& templates)
-    : TStdDlgForm(owner, Chain()), Templates(templates) {
+    : TStdDlgForm(owner, DialogFormChain("TDocFmtAssocForm")), Templates(templates) {
   gRunning = this;
   SetHelpContext(kDocFormatsHelp);
   FFormats = FormPart<TListBox>(this, "FormatsLstBx");

@@ -21,7 +21,6 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/system/SystemInfo.h"
-#include "ui/dialogs/common/DialogForms.h"
 #include "ui/dialogs/common/FormatDialogSupport.h"
 #include "ui/dialogs/settings/CheckListBox.h"
 
@@ -33,11 +32,6 @@ TCustomizeStatusBarForm* gStatusBar = nullptr;
 TDefLangForm* gDefLang = nullptr;
 TAboutForm* gAbout = nullptr;
 
-const std::vector<std::string>& Chain(const char* name) {
-  TCheckListBox::Register();
-  return DialogFormChain(name);
-}
-
 void SetStatusBarItems(uint32_t set) {
   ViewOptions.SBarPanels3 = set | kAlwaysShownStatusItem;
   GetMainWindowService().MarkUiDirty();
@@ -48,7 +42,8 @@ void SetStatusBarItems(uint32_t set) {
 // ---------------------------------------------------------------- Status Bar
 
 TCustomizeStatusBarForm::TCustomizeStatusBarForm(TComponent* owner)
-    : TStdDlgForm(owner, Chain("TCustomizeStatusBarForm")), FRemembered(ViewOptions.SBarPanels3) {
+    : TStdDlgForm(owner, (TCheckListBox::Register(), DialogFormChain("TCustomizeStatusBarForm"))),
+      FRemembered(ViewOptions.SBarPanels3) {
   gStatusBar = this;
   SetHelpContext(kStatusBarHelp);
   FItems = FormPart<TCheckListBox>(this, "ItemsLstBx");
@@ -87,7 +82,8 @@ bool ShowStatusBarDialog() {
 
 // ---------------------------------------------------------------- Default Language
 
-TDefLangForm::TDefLangForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, Chain("TDefLangForm")), FDoc(doc) {
+TDefLangForm::TDefLangForm(TComponent* owner, TDoc& doc)
+    : TStdDlgForm(owner, (TCheckListBox::Register(), DialogFormChain("TDefLangForm"))), FDoc(doc) {
   gDefLang = this;
   FAssociate = FormPart<TCheckBox>(this, "LangChkBx");
   FLanguages = FormPart<TComboBox>(this, "LangCmbBx");
@@ -141,7 +137,7 @@ bool ShowDefaultLanguageDialog(TDoc& doc) {
 // ---------------------------------------------------------------- About
 
 TAboutForm::TAboutForm(TComponent* owner, std::string text)
-    : TFormEx(owner, Chain("TAboutForm")), FText(std::move(text)) {
+    : TFormEx(owner, (TCheckListBox::Register(), DialogFormChain("TAboutForm"))), FText(std::move(text)) {
   gAbout = this;
   SetColor(GetSysColor(TSysColor::Window));
   FPaint = FormPart<TPaintBox>(this, "AboutPaint");

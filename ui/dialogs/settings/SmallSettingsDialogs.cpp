@@ -11,7 +11,6 @@
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
-#include "ui/dialogs/common/DialogForms.h"
 #include "ui/dialogs/settings/CheckListBox.h"
 
 namespace {
@@ -24,11 +23,6 @@ constexpr const char* kZoomButtons[7] = {"Btn200",       "Btn100",       "Btn75"
 TDefZoomForm* gZoom = nullptr;
 TFontSizesForm* gSizes = nullptr;
 TOptionalMsgForm* gMessages = nullptr;
-
-const std::vector<std::string>& Chain(const char* name) {
-  TCheckListBox::Register();
-  return DialogFormChain(name);
-}
 
 // The order in which the optional messages are listed.
 constexpr uint8_t kMessageOrder[49] = {0,  45, 3,  4,  8,  1,  2,  44, 46, 47, 20, 19, 18, 13, 5,  11, 42,
@@ -61,7 +55,8 @@ std::string ButtonCaption(uint8_t button) {
 
 // ---------------------------------------------------------------- Default Zoom
 
-TDefZoomForm::TDefZoomForm(TComponent* owner, int32_t zoom) : TStdDlgForm(owner, Chain("TDefZoomForm")), Zoom(zoom) {
+TDefZoomForm::TDefZoomForm(TComponent* owner, int32_t zoom)
+    : TStdDlgForm(owner, (TCheckListBox::Register(), DialogFormChain("TDefZoomForm"))), Zoom(zoom) {
   gZoom = this;
   SetHelpContext(kDefaultZoomHelp);
   FAlways = FormPart<TCheckBox>(this, "AlwaysChkBx");
@@ -140,7 +135,7 @@ const std::vector<int32_t>& DefaultFontSizes() {
 }
 
 TFontSizesForm::TFontSizesForm(TComponent* owner, const std::vector<int32_t>& sizes)
-    : TStdDlgForm(owner, Chain("TFontSizesForm")), Sizes(sizes) {
+    : TStdDlgForm(owner, (TCheckListBox::Register(), DialogFormChain("TFontSizesForm"))), Sizes(sizes) {
   gSizes = this;
   FList = FormPart<TListBox>(this, "LstBx");
   FEdit = FormPart<TValEdit>(this, "Edt");
@@ -208,7 +203,7 @@ bool ShowFontSizesDialog(std::vector<int32_t>& sizes) {
 // ---------------------------------------------------------------- Optional Messages
 
 TOptionalMsgForm::TOptionalMsgForm(TComponent* owner, const TOptionalStates& states)
-    : TStdDlgForm(owner, Chain("TOptionalMsgForm")), States(states) {
+    : TStdDlgForm(owner, (TCheckListBox::Register(), DialogFormChain("TOptionalMsgForm"))), States(states) {
   gMessages = this;
   FList = FormPart<TCheckListBox>(this, "MsgLstBx");
   FAnswerLbl = FormPart<TLabel>(this, "AnswerLbl");

@@ -5,7 +5,7 @@
 #include "foundation/forms/FormParts.h"
 #include "foundation/seams/SystemFolderQuestion.h"
 #include "platform/controls/StdCtrls.h"
-#include "ui/dialogs/common/DialogForms.h"
+#include "foundation/controls/FormClasses.h"
 
 namespace {
 

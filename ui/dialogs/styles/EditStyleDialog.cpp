@@ -29,12 +29,6 @@ namespace {
 
 TEditStyleForm* gRunning = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TEditStyleForm"};
-  return chain;
-}
-
 int32_t ObjectIndex(const TStringList& items, int i) {
   return static_cast<int32_t>(reinterpret_cast<intptr_t>(items.Objects(i)));
 }
@@ -51,7 +45,11 @@ void SelectByObject(TComboBox& box, int32_t value) {
 }  // namespace
 
 TEditStyleForm::TEditStyleForm(TComponent* owner, TStyle& style, bool isNew, TStyleHotKeyMoves* moves)
-    : TStdDlgForm(owner, Chain()), FStyle(style), FNew(isNew), FMoves(moves), FInitialShortcut(style.Shortcut) {
+    : TStdDlgForm(owner, DialogFormChain("TEditStyleForm")),
+      FStyle(style),
+      FNew(isNew),
+      FMoves(moves),
+      FInitialShortcut(style.Shortcut) {
   gRunning = this;
   SetCaption(Txt(isNew ? txtNewStyleCaption : txtEditStyleCaption));
   SetHelpContext(13000);

@@ -24,13 +24,6 @@ namespace {
 
 TImportStylesForm* gRunning = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  TCheckListBox::Register();
-  static const std::vector<std::string> chain{"TImportStylesForm"};
-  return chain;
-}
-
 bool HasSourceExtension(const std::string& path) {
   static const char* const kExtensions[] = {".rtf", ".doc", ".docx", ".cod", ".wri", ".txt"};
   const std::string lower = LowerCaseAscii(path);
@@ -70,7 +63,9 @@ std::vector<std::string> ImportStyleSources(const TDoc* target) {
 }
 
 TImportStylesForm::TImportStylesForm(TComponent* owner, TDoc* target, TImportStylesInfo& info)
-    : TStdDlgForm(owner, Chain()), FTarget(target), FInfo(info) {
+    : TStdDlgForm(owner, (TCheckListBox::Register(), DialogFormChain("TImportStylesForm"))),
+      FTarget(target),
+      FInfo(info) {
   gRunning = this;
   FDocs = FormPart<TListBox>(this, "DocLstBx");
   FStyles = FormPart<TCheckListBox>(this, "StyleLstBx");

@@ -26,19 +26,13 @@ namespace {
 
 TEditStyleListForm* gRunning = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TEditStyleListForm"};
-  return chain;
-}
-
 bool ListView() { return (GeneralOptions.Flags & gfStyleListView) != 0; }
 
 }  // namespace
 
 TEditStyleListForm::TEditStyleListForm(TComponent* owner, TFormatStyleListInfo& info, int32_t current,
                                        TStyleHotKeyMoves& moves)
-    : TStdDlgForm(owner, Chain()), FInfo(info), FMoves(moves), FCurrent(current) {
+    : TStdDlgForm(owner, DialogFormChain("TEditStyleListForm")), FInfo(info), FMoves(moves), FCurrent(current) {
   gRunning = this;
   SetHelpContext(12000);
   DlgButtons()->Buttons = dbsOK | dbsApply | dbsCancel;

@@ -16,16 +16,10 @@ namespace {
 
 TStyleNameForm* gRunning = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TStyleNameForm"};
-  return chain;
-}
-
 }  // namespace
 
 TStyleNameForm::TStyleNameForm(TComponent* owner, TDoc* doc, const std::u16string& name)
-    : TStdDlgForm(owner, Chain()), FDoc(doc) {
+    : TStdDlgForm(owner, DialogFormChain("TStyleNameForm")), FDoc(doc) {
   gRunning = this;
   FEdit = FormPart<TEdit>(this, "Edt");
   FList = FormPart<TListBox>(this, "LstBx");

@@ -40,13 +40,6 @@ constexpr int32_t kCopyCommand = 3340;
 TInsertSymbolForm* gWindow = nullptr;
 TInsertSymbolForm* gPicker = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  RegisterCharMapClass();
-  static const std::vector<std::string> chain = {"TInsertSymbolForm"};
-  return chain;
-}
-
 // The large preview: never takes the activation; its mouse goes to the grid
 // it covers.
 class TSymbolLargePreviewForm : public THintWindow {
@@ -85,7 +78,7 @@ TBitmap FavouriteGlyph(bool add) {
 }  // namespace
 
 TInsertSymbolForm::TInsertSymbolForm(TComponent* owner, bool window, int32_t code, const std::u16string& font)
-    : TFormEx(owner, Chain()) {
+    : TFormEx(owner, (RegisterCharMapClass(), DialogFormChain("TInsertSymbolForm"))) {
   SetHelpContext(kHelpContext);
   FMapTab = FormPart<TRadioButton>(this, "MapTabBtn");
   FSpecTab = FormPart<TRadioButton>(this, "SpecTabBtn");

@@ -13,7 +13,6 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/StdCtrls.h"
-#include "ui/dialogs/common/DialogForms.h"
 
 namespace {
 
@@ -26,8 +25,6 @@ TInsCellsForm* gInsCells = nullptr;
 TDelCellsForm* gDelCells = nullptr;
 TSplitCellsForm* gSplit = nullptr;
 TTableToTextForm* gToText = nullptr;
-
-const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
 
 void SetFlag(uint32_t flag, bool on) {
   if (on)
@@ -44,7 +41,7 @@ int32_t InRange(int32_t v, int32_t fallback) { return v >= 1 && v <= MaxRowCells
 
 TTwoChoiceForm::TTwoChoiceForm(TComponent* owner, const char* formClass, const char* first, const char* second,
                                bool secondOn)
-    : TStdDlgForm(owner, Chain(formClass)) {
+    : TStdDlgForm(owner, DialogFormChain(formClass)) {
   FChoices[0] = FormPart<TRadioButton>(this, first);
   FChoices[1] = FormPart<TRadioButton>(this, second);
   FChoices[secondOn ? 1 : 0]->SetChecked(true);
@@ -83,7 +80,7 @@ bool SplitExceedsRowLimit(TDoc& doc, int32_t columns) {
 }
 
 TSplitCellsForm::TSplitCellsForm(TComponent* owner, TDoc* doc, int32_t columns, int32_t rows)
-    : TStdDlgForm(owner, Chain("TSplitCellsForm")), FDoc(doc) {
+    : TStdDlgForm(owner, DialogFormChain("TSplitCellsForm")), FDoc(doc) {
   gSplit = this;
   FCols = FormPart<TUpDownEdit>(this, "ColEdt");
   FRows = FormPart<TUpDownEdit>(this, "RowEdt");
@@ -117,7 +114,7 @@ void TSplitCellsForm::DlgButtonClick(TControl* sender) {
 // ------------------------------------------------------------ table to text
 
 TTableToTextForm::TTableToTextForm(TComponent* owner, int32_t separator)
-    : TStdDlgForm(owner, Chain("TTableToTextForm")) {
+    : TStdDlgForm(owner, DialogFormChain("TTableToTextForm")) {
   gToText = this;
   const char* const names[4] = {"ParRadBtn", "TabRadBtn", "CommaRadBtn", "OtherRadBtn"};
   for (int i = 0; i < 4; ++i) {

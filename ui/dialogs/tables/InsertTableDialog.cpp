@@ -22,14 +22,11 @@
 #include "platform/base/SysUtils.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
-#include "ui/dialogs/common/DialogForms.h"
 
 namespace {
 
 constexpr int32_t kMaxInsertRows = 0x4000;
 TInsTableForm* gRunning = nullptr;
-
-const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
 
 bool IsSeparator(char16_t c, char16_t separator) {
   if (c == separator) return true;
@@ -95,7 +92,7 @@ int32_t TableColumnsOfText(TDoc& doc, char16_t separator) {
 // ------------------------------------------------------------ the form
 
 TInsTableForm::TInsTableForm(TComponent* owner, TDoc* doc, uint8_t mode)
-    : TStdDlgForm(owner, Chain("TInsTableForm")), Mode(mode), FDoc(doc) {
+    : TStdDlgForm(owner, DialogFormChain("TInsTableForm")), Mode(mode), FDoc(doc) {
   gRunning = this;
   const char* const sepNames[4] = {"ParRadBtn", "TabRadBtn", "CommaRadBtn", "OtherRadBtn"};
   for (int i = 0; i < 4; ++i) {

@@ -24,7 +24,6 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
-#include "ui/dialogs/common/DialogForms.h"
 #include "ui/dialogs/common/FormatDialogSupport.h"
 #include "ui/dialogs/paragraph/BordersDialog.h"
 #include "ui/dialogs/tables/InsertTableDialog.h"
@@ -51,8 +50,6 @@ const char* const kDefMargins[4] = {"DefLMarginEdt", "DefTMarginEdt", "DefRMargi
 // order of margins (top, left, right, bottom).
 const char* const kCellMargins[4] = {"CellLMarginEdt", "CellTMarginEdt", "CellRMarginEdt", "CellBMarginEdt"};
 constexpr int kCellMarginSlot[4] = {1, 0, 2, 3};
-
-const std::vector<std::string>& Chain(const char* name) { return DialogFormChain(name); }
 
 std::string UnitName() {
   const uint8_t unit = CurrentMeasurementUnit();
@@ -95,7 +92,7 @@ void ResetTablePropsMemory() {
 // ------------------------------------------------------------ construction
 
 TTablePropsForm::TTablePropsForm(TComponent* owner, TDoc* doc)
-    : TStdDlgForm(owner, Chain("TTablePropsForm")), FDoc(doc) {
+    : TStdDlgForm(owner, DialogFormChain("TTablePropsForm")), FDoc(doc) {
   gRunning = this;
   SetHelpContext(kHelpContext);
   for (int p = 0; p < tpPageCount; ++p) {

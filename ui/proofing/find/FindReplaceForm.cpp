@@ -41,12 +41,6 @@ const char* const kPageCaptions[2] = {"Find", "Replace"};
 
 TFindReplaceForm* gForm = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain = {"TFindReplaceForm"};
-  return chain;
-}
-
 int32_t Scale(int32_t v) { return ScaleByUiFont(v); }
 
 std::u16string BoxText(TComboBox* box) { return Utf8ToUtf16(box->Caption()); }
@@ -86,7 +80,8 @@ void FreeFindReplaceForm() {
   delete form;
 }
 
-TFindReplaceForm::TFindReplaceForm(TComponent* owner) : TFloatingNonModalForm(owner, Chain()) {
+TFindReplaceForm::TFindReplaceForm(TComponent* owner)
+    : TFloatingNonModalForm(owner, DialogFormChain("TFindReplaceForm")) {
   SetHelpContext(kHelpContext);
   SetStayOnTop(true);
   FTabs = FormPart<TPaintBox>(this, "PageTabs");

@@ -188,12 +188,6 @@ void PaintListGlyph(int index, TCanvas& c, const TRect& r) {
 
 TOverusedWordsForm* gForm = nullptr;
 
-const std::vector<std::string>& Chain() {
-  RegisterFoundationFormClasses();
-  static const std::vector<std::string> chain{"TOverusedWordsForm"};
-  return chain;
-}
-
 // The settings of the analysis (the defaults before the options exist).
 TOverusedWordsSettings& Settings() {
   static TOverusedWordsSettings fallback{0x5B, 15, 25};
@@ -244,7 +238,8 @@ void FreeOverusedWordsForm() {
   delete form;
 }
 
-TOverusedWordsForm::TOverusedWordsForm(TComponent* owner) : TFloatingNonModalForm(owner, Chain()) {
+TOverusedWordsForm::TOverusedWordsForm(TComponent* owner)
+    : TFloatingNonModalForm(owner, DialogFormChain("TOverusedWordsForm")) {
   gForm = this;
   SetHelpContext(kHelpContext);
   SetStayOnTop(true);

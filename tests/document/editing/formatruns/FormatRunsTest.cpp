@@ -2,7 +2,7 @@
 // the Spotlight range and the range preview.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -353,9 +353,7 @@ TEST_F(FormatRuns, ThousandsOfDistinctFormatsEachGetOneEntry) {
   TDoc& doc = t.Doc();
   std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> all(AcquireFragment(), ReleaseFragment);
   doc.GetAllStoryRanges(*all);
-  const auto started = std::chrono::steady_clock::now();
   doc.CollectFormatRuns(*all);
-  const auto took = std::chrono::steady_clock::now() - started;
   TRevealedFormatting& chars = FormatRunState(doc).Tables[frCharacter];
   for (int n : {1, 7777, kFormats - 1}) {
     TRunEntry* e = chars.Find(cpSpacing, n);
@@ -366,10 +364,11 @@ TEST_F(FormatRuns, ThousandsOfDistinctFormatsEachGetOneEntry) {
   // The last run takes in its paragraph's mark.
   ASSERT_NE(chars.Find(cpSpacing, kFormats), nullptr);
   EXPECT_EQ(chars.Find(cpSpacing, kFormats + 1), nullptr);
-  // A linear search per run takes over ten seconds here; the index a small
-  // part of one, with room for a slow, busy machine (ten times that in the
-  // sanitizer build, which runs everything several times slower).
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), kAddressSanitizer ? 60000 : 6000);
+  // One entry per value, none repeated.  The time this takes (a linear
+  // search per run would make it quadratic) is measured by bench_formats.
+  EXPECT_EQ(
+      std::count_if(chars.Entries.begin(), chars.Entries.end(), [](const TRunEntry& e) { return e.Id == cpSpacing; }),
+      kFormats);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "document/files/pipeline/DocFormats.h"
@@ -167,21 +166,19 @@ TEST(RtfHostileInput, CharacterSpacingAndPositionStayInRange) {
   EXPECT_NE(back.Dump().find("{spacing=31680}a{spacing=-31680}b"), std::string::npos) << back.Dump();
 }
 
-// A style sheet of 20,000 chained styles (some 700 KB) reads in moments.
+// A style sheet of 20,000 chained styles (some 700 KB) is read whole; the
+// time it takes is measured by bench_formats.
 TEST(RtfHostileInput, TwentyThousandChainedStylesReadQuickly) {
   std::string rtf = "{\\rtf1\\ansi{\\stylesheet{\\s0 Normal;}";
   for (int i = 1; i <= 20000; ++i)
     rtf +=
         "{\\s" + std::to_string(i) + "\\sbasedon" + std::to_string(i - 1) + "\\b129\\i129 s" + std::to_string(i) + ";}";
   rtf += "}\\pard\\s20000 x\\par}";
-  const auto start = std::chrono::steady_clock::now();
   TDoc doc;
   doc.WholeDocument = true;
   TDocOpeningOptions options;
   InitMemoryOpeningOptions(options, rtf.data(), static_cast<int32_t>(rtf.size()), "styles");
   ASSERT_TRUE(doc.LoadDocument(options));
-  // The sanitizers make every allocation several times dearer.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(kAddressSanitizer ? 120 : 20));
   EXPECT_EQ(DocumentText(doc), u"x\u0002");
   EXPECT_EQ(doc.Styles->Count(), 20001);
 }

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <set>
 
 #include <memory>
@@ -454,23 +452,6 @@ TEST(StyleLists, ThousandsOfUnnamedOrRepeatedNamesAreMadeUnique) {
   EXPECT_EQ(list.Style(2502)->InternalName, u"Style 2503");
   EXPECT_EQ(list.Style(2502)->DisplayName, u"Style 2503");
   EXPECT_EQ(list.MakeNewStyleName(), u"Style 5002");
-}
-
-// A benchmark, not a check: run with --gtest_also_run_disabled_tests
-// --gtest_filter='*Benchmark*'.
-TEST(StyleNamesBenchmark, DISABLED_FixNamesAfterAnImport) {
-  for (const int count : {1000, 10000, 100000}) {
-    TStyleList unnamed, repeated;
-    for (int i = 0; i < count; ++i) {
-      Add(unnamed, u"");
-      Add(repeated, u"Imported");
-    }
-    const auto start = std::chrono::steady_clock::now();
-    unnamed.FixNames();
-    repeated.FixNames();
-    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("FixNames: %d unnamed and %d repeated styles: %.1f ms\n", count, count, ms);
-  }
 }
 
 TEST(StyleLists, Lookups) {

@@ -17,7 +17,7 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
 #include "tests/support/TestFont.h"
-#include "ui/dialogs/common/DialogForms.h"
+#include "foundation/controls/FormClasses.h"
 
 namespace {
 

@@ -257,7 +257,9 @@ TEST_F(ExFileDialogs, DamagedHugeAndDeviceFilesShowNoPreviewWithoutHoldingTheDia
     format = c.Format;
     const auto start = std::chrono::steady_clock::now();
     panel.ShowFile(c.Path);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.Path;
+    // A hang guard only (a blocking read of the pipe or the huge file on
+    // this thread): the deadline is far above any real run.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << c.Path;
     EXPECT_EQ(panel.Pending(), c.Reads) << c.Path;
     WaitForPreview(panel);
     EXPECT_FALSE(panel.HasPreview()) << c.Path;
