@@ -150,6 +150,9 @@ class TDocViewService {
   // The origin of the box that holds a placed line, document pixels at the
   // zoom.
   virtual TPoint LineBoxOrigin(TDoc& /*doc*/, const TLine& /*line*/) { return {}; }
+  // The first page that lists a line which no paragraph of the document
+  // holds there any more; -1 when none does.
+  virtual int32_t FirstPageWithStaleLine(TDoc& /*doc*/) { return -1; }
 };
 
 class NullDocViewService : public TDocViewService {
