@@ -49,6 +49,9 @@ class TDocWindow {
   // one of its rulers is being dragged.
   virtual uint32_t StateFlags() { return 0; }
   virtual bool RulerDragging() { return false; }
+  // The document's caret was placed anew (the end of an edit, an undo or a
+  // redo): the window's caret moves there.
+  virtual void CaretMoved() {}
   // The document lets go of its window: destroy it, or detach and close it.
   // The document does not use the object afterwards.
   virtual void Release(bool destroy) = 0;

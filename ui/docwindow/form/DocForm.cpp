@@ -74,6 +74,7 @@ class TDocFormView : public TDocWindow {
   TPoint ClientOffset() override { return TPoint{Form.DocArea.Left, Form.DocArea.Top}; }
   uint32_t StateFlags() override { return Form.Flags; }
   bool RulerDragging() override { return Form.RulerDragging(); }
+  void CaretMoved() override { Form.RecreateCaret(); }
   void Release(bool destroy) override {
     TDocForm* form = &Form;
     DetachDocWindow(*form);
