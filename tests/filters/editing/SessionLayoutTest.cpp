@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/editing/dispatch/OperationCodes.h"
@@ -21,6 +22,7 @@
 #include "tests/support/EditSession.h"
 #include "tests/support/ScopedSeam.h"
 #include "tests/support/TestDocBuilder.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -84,6 +86,40 @@ TEST_F(SessionLayoutTest, SortedAndMovedParagraphsAreShownInTheirNewOrder) {
   doc->ApplyPostActions();
   EXPECT_EQ(ShownParagraphs(*doc), inOrder);
   EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
+}
+
+// The main-text lines whose boxes reach outside their page, and all of
+// them.
+std::pair<int, int> LinesOutsideThePage(TDoc& doc) {
+  int outside = 0, all = 0;
+  for (int32_t k = 0; k < GetPageCount(doc); ++k) {
+    TPage& page = *GetPage(doc, k);
+    TList* lines = page.GetLines(AreaBit(akMain));
+    for (int i = 0; i < lines->Count(); ++i) {
+      const TBox& box = *static_cast<const TBox*>(static_cast<TLine*>(lines->Items(i))->Box);
+      const TPoint origin = box.GetOriginTwips(TPoint{}, nullptr);
+      ++all;
+      if (origin.X < 0 || origin.X + box.Width() > page.Width()) ++outside;
+    }
+    ReleaseList(lines);
+  }
+  return {outside, all};
+}
+
+// A web page of nested layout tables (nested-tables.html) that another word
+// processor saved as RTF and DOCX (soffice --headless --infilter="HTML
+// (StarWriter)" --convert-to rtf, and --convert-to docx): its centred
+// tables are relative, written as edges of up to 65535 twips in the RTF.
+// Every line of the text stands on the page.
+TEST_F(SessionLayoutTest, NestedWebPageTablesKeepTheirTextOnThePage) {
+  for (const char* name : {"nested-tables-lo.rtf", "nested-tables-lo.docx"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<TDoc> doc = OpenEditSessionDocument({}, SourceDir() + "/tests/data/editing/" + name);
+    ASSERT_NE(doc, nullptr);
+    const auto [outside, all] = LinesOutsideThePage(*doc);
+    EXPECT_GT(all, 60);
+    EXPECT_EQ(outside, 0);
+  }
 }
 
 }  // namespace
