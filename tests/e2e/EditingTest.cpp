@@ -102,4 +102,50 @@ TEST(Editing, OneUndoTakesBackATypedWord) {
   }));
 }
 
+// After Ctrl+Z, Ctrl+Y, a paste and an undo from the menu the window's
+// caret stands where the document's caret went, without waiting for the
+// next key.
+TEST(Editing, TheCaretMovesWithUndoAndRedo) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Hello"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDocForm* window = kdr.ActiveWindow();
+    ASSERT_NE(window, nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.SetCaret(TCaretPos{MakePos(0, 5), 0, 0}, 4);
+    kdr.Type(" big world");
+    kdr.Idle();
+    ASSERT_EQ(kdr.DocText(doc), "Hello big world");
+    const auto drawnAtCaret = [&] { return window->CaretPos() == window->DocToClient(TPoint{doc.CaretX, doc.CaretY}); };
+    EXPECT_TRUE(drawnAtCaret());
+    const TPoint typed = window->CaretPos();
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    ASSERT_EQ(kdr.DocText(doc), "Hello big");
+    EXPECT_TRUE(drawnAtCaret());
+    EXPECT_LT(window->CaretPos().X, typed.X);
+    kdr.Key('Y', ssCtrl);
+    kdr.Idle();
+    ASSERT_EQ(kdr.DocText(doc), "Hello big world");
+    EXPECT_TRUE(drawnAtCaret());
+    EXPECT_EQ(window->CaretPos(), typed);
+    // A paste by its hot key, and its undo from the menu.
+    kdr.Key('A', ssCtrl);
+    kdr.Key('C', ssCtrl);
+    kdr.Key(VK_END, ssCtrl);
+    kdr.Key('V', ssCtrl);
+    kdr.Idle();
+    ASSERT_EQ(kdr.DocText(doc), "Hello big world Hello big world\r\n");
+    EXPECT_TRUE(drawnAtCaret());
+    EXPECT_NE(window->CaretPos(), typed);
+    ASSERT_TRUE(kdr.ClickMenu(cmdUndo));
+    kdr.Idle();
+    ASSERT_EQ(kdr.DocText(doc), "Hello big world");
+    EXPECT_TRUE(drawnAtCaret());
+    EXPECT_EQ(window->CaretPos(), typed);
+  }));
+}
+
 }  // namespace

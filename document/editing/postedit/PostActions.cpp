@@ -369,6 +369,12 @@ void TDoc::ApplyPostActions() {
     SetMode(mfSpotlightRecenter, false);
     PopModes(2);
   }
+  // The window's caret follows the document's: whatever ran the edit (a
+  // key, a command, an undo), it is drawn where the caret now is.
+  if (Window && !Mode(mfNoPaintAfterEdit)) {
+    TPushedMode caretNow(*this, mfNoRepaint, false);
+    Window->CaretMoved();
+  }
   // 16: the final state; spelling as the user types starts again.
   SetMode(mfKeepCurrentFormat, false);
   if (!Mode(mfNoSpellRestart)) RestartSpelling();

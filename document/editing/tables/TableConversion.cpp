@@ -123,7 +123,11 @@ void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator)
     start = MakePos(Caret.Pos.Par, 0);
     end = MakePos(Caret.Pos.Par, std::max(0, GetParLength(Caret.Pos.Par) - 1));
   }
-  if (IsTablePar(start.Par)) return;
+  // Text that holds a table, or begins or ends in one, is not made into a
+  // table: its cells and rows would become cells of the new rows, their
+  // row records lost.
+  for (int32_t p = start.Par; p <= end.Par; ++p)
+    if (IsTablePar(p)) return;
   TPushedMode keepLanguage(*this, mfKeepLanguage);
   const int story = GetStoryOfPar(start.Par);
   if (start.Offset > 0) {

@@ -566,6 +566,10 @@ void PrepareSelectionForInsertion(TDoc& doc, bool intoLastCell) {
     if (doc.IsRowEndPar(at.Par) && at.Par > s.Par && doc.IsTablePar(at.Par - 1))
       at = MakePos(at.Par - 1, ParLength(doc, at.Par - 1) - 1);
   }
+  // Behind the story's last mark there is no paragraph to take the text:
+  // it goes before that mark (not behind it, inside no paragraph).
+  if (at.Par == doc.GetStoryEnd(doc.GetStoryOfPar(at.Par)) && at.Offset >= ParLength(doc, at.Par))
+    at.Offset = ParLength(doc, at.Par) - 1;
   toCaret(at);
 }
 

@@ -260,6 +260,11 @@ TMoveParsOperation* TMoveParsOperation::ToStory(TDoc& doc, int32_t first, int32_
 void TMoveParsOperation::Undo() {
   if (Target >= First && Target <= First + Count && !StoryMove) return;
   TDoc& doc = *Doc;
+  // The pages show the paragraphs in their old order: they are laid out
+  // again from the first place the move changes (found while its lines
+  // still stand there).
+  doc.MarkPageDirty(First);
+  if (Target < doc.ParCount()) doc.MarkPageDirty(Target);
   const int story = StoryMove ? TargetStory : doc.GetStoryOfPar(First);
   TList block;
   doc.DeletePars(First, Count, &block);
@@ -300,6 +305,9 @@ void TSortParsOperation::Exchange(int32_t i, int32_t j) {
 }
 
 void TSortParsOperation::Undo() {
+  // The pages are laid out again from the first sorted paragraph's, which
+  // is found before the paragraphs change places.
+  Doc->MarkPageDirty(First);
   if (Executions == 0) {
     std::vector<std::u16string> texts;
     for (int32_t p = First; p <= Last; ++p) {

@@ -1,6 +1,8 @@
 #include "document/files/pipeline/PostLoad.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -349,6 +351,35 @@ void FitParagraphTexts(TDoc& doc) {
   for (int32_t p = 0; p < doc.ParCount(); ++p) FitParagraphText(*doc.GetPar(p));
 }
 
+namespace {
+
+// A table wider than its page cannot show its text (another word
+// processor writes the edges of its relative tables in 65535ths of the
+// width, which read as twips): without a preferred width of its own it
+// takes the whole width the layout has for it, its cells keeping their
+// proportions.
+void FitTableWiderThanPage(TDoc& doc, int32_t par, const std::vector<TTableRow*>& rows) {
+  const TSection* section = doc.GetSectionOfPar(par);
+  if (!section || rows.empty() || section->PageParams.PageWidth <= 0) return;
+  int32_t left = INT32_MAX, right = INT32_MIN;
+  for (const TTableRow* row : rows) {
+    const TRowDefinition& d = row->Def;
+    if (d.PreferredWidth != 0) return;
+    if (d.Left != UndefinedProp) left = std::min(left, d.Left);
+    for (int32_t c = 0; c < d.CellCount(); ++c)
+      if (d.Cells[c].RightEdge != UndefinedProp) right = std::max(right, d.Cells[c].RightEdge);
+  }
+  if (left == INT32_MAX) left = 0;
+  if (right == INT32_MIN || int64_t(right) - left <= section->PageParams.PageWidth) return;
+  for (TTableRow* row : rows) {
+    row->Def.PreferredWidth = 5000;
+    row->Def.PreferredWidthType = 2;
+    row->Def.WidthsChanged = 1;
+  }
+}
+
+}  // namespace
+
 void NormalizeTablesAfterLoad(TReaderContext& context) {
   TDoc& doc = context.Doc;
   TPushedMode suspended(doc, mfTableCheckSuspended);
@@ -359,6 +390,7 @@ void NormalizeTablesAfterLoad(TReaderContext& context) {
     TTextRange range;
     doc.GetTableRows(p, rows, range);
     NormalizeTable(rows);
+    FitTableWiderThanPage(doc, p, rows);
     p = std::max(p, range.End.Pos.Par);
   }
 }

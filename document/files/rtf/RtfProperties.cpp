@@ -1,6 +1,7 @@
 // The reader's control-word switch: character, paragraph, section, table,
 // row and document words.
 #include <algorithm>
+#include <cmath>
 
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
@@ -19,8 +20,28 @@
 namespace {
 
 constexpr int32_t MaxTwips = 31680;  // 22 inches
+// Cell edges are read up to this far and brought within MaxTwips when the
+// row is complete (another word processor writes the edges of tables whose
+// widths are relative in units of 1/65535 of the width).
+constexpr int32_t MaxReadEdge = 8 * MaxTwips;
 
 int32_t Limit(int32_t v, int32_t lo, int32_t hi) { return std::clamp(v, lo, hi); }
+
+// A row that reaches past MaxTwips is narrowed as a whole, around its left
+// edge, so that its cells keep their proportions (clamping each edge would
+// make the last cells as narrow as nothing).
+void FitRowEdges(TRowDefinition& def) {
+  const int32_t left = def.Left == UndefinedProp ? 0 : def.Left;
+  int32_t right = left;
+  for (int32_t i = 0; i < def.CellCount(); ++i)
+    if (def.Cells[i].RightEdge != UndefinedProp) right = std::max(right, def.Cells[i].RightEdge);
+  if (right <= MaxTwips) return;
+  const double factor = double(MaxTwips - left) / double(right - left);
+  for (int32_t i = 0; i < def.CellCount(); ++i) {
+    int32_t& x = def.Cells[i].RightEdge;
+    if (x != UndefinedProp) x = left + static_cast<int32_t>(std::lround((x - left) * factor));
+  }
+}
 
 // Underline words and their kinds.
 struct TUnderlineWord {
@@ -407,9 +428,10 @@ void TRtfReader::EndRow() {
     TTableCell cell;
     ResetCellDefinition(cell);
     const int32_t last = def.CellCount() > 0 ? def.Cells[def.CellCount() - 1].RightEdge : def.Left;
-    cell.RightEdge = std::min((last == UndefinedProp ? 0 : last) + 720, MaxTwips);
+    cell.RightEdge = std::min((last == UndefinedProp ? 0 : last) + 720, MaxReadEdge);
     if (!def.AddCell(cell)) break;
   }
+  FitRowEdges(def);
   TPar& par = *FContext.CurrentPar;
   par.Text->SetLength(0);
   par.CharCount = 0;
@@ -489,7 +511,7 @@ bool TRtfReader::TableWord(const TRtfToken& token) {
       return true;
     case kw_cellx:
       if (!FContext.Doc.Mode(mfFlattenTables)) {
-        FCell.RightEdge = std::min(n, MaxTwips);
+        FCell.RightEdge = std::min(n, MaxReadEdge);
         if (def.AddCell(FCell)) ResetCellDefinition(FCell);
       }
       FBorderArmed = 0;

@@ -1539,12 +1539,18 @@ uint32_t LayoutBox(TBox& box, TTextRange& range) {
     if (range.End.Pos.Par != p) sub.End.Pos = TTextPos{p, doc.GetParLength(p)};
     const uint32_t f = FillLineBox(*lb, sub);
     const uint32_t breaks = f & lrBreaks;
+    // A keep-with-next chain is this flow's to drop or roll back only when
+    // the flow began it: the chain of a table row that a cell's paragraphs
+    // flow in belongs to the table's box, and the table layout settles it
+    // (rolling it back from inside a cell would release the cell box being
+    // filled).
+    const bool ownChain = State().Chain.Active && State().Chain.Owner == &box;
     if (f & lrNothingPlaced) {
       if (f & lrRetry) retry = true;
       uint32_t saved = flags;
       if (pushed) RestoreLayoutState(lsLineBox, saved, retry);
       TKeepChain& c = State().Chain;
-      if (c.Active) {
+      if (c.Active && ownChain) {
         // A retry lays the whole page out again: the chain goes with it.
         if (c.AtPageTop || (breaks & lrPageBreak) || retry)
           DropKeepChain();
@@ -1558,12 +1564,12 @@ uint32_t LayoutBox(TBox& box, TTextRange& range) {
     if (pushed) DropLayoutState(lsLineBox);
     range.Start = sub.Start;
     NormalizeStart(doc, range);
-    if (KeepChainSatisfied(range)) DropKeepChain();
+    if (ownChain && KeepChainSatisfied(range)) DropKeepChain();
     if (f & lrBoxFull) {
       TKeepChain& c = State().Chain;
-      if (c.Active && !c.AtPageTop)
+      if (ownChain && c.Active && !c.AtPageTop)
         RestoreKeepChain(range, flags);
-      else
+      else if (ownChain)
         DropKeepChain();
       flags = (flags & ~lrUsedUp) | lrBoxFull | breaks;
       break;
@@ -1574,7 +1580,7 @@ uint32_t LayoutBox(TBox& box, TTextRange& range) {
       flags = (flags & ~lrUsedUp) | lrBoxFull | breaks;
       if (box.AreaKind == akMain && range.Start.Pos.Offset == 0 && range.Start.Pos.Par == p + 1) {
         const uint32_t skipped = SkipCollapsedRange(doc, p, range);
-        if (skipped) DropKeepChain();
+        if (skipped && ownChain) DropKeepChain();
         if (skipped & lrUsedUp) flags = (flags & ~lrBoxFull) | lrUsedUp;
         if (skipped & lrSectionBreak) {
           flags |= lrSectionBreak;
@@ -1583,7 +1589,7 @@ uint32_t LayoutBox(TBox& box, TTextRange& range) {
       }
     }
     if (breaks) {
-      DropKeepChain();
+      if (ownChain) DropKeepChain();
       break;
     }
   }

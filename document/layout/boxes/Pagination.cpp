@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_set>
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/BoxLayout.h"
@@ -148,6 +149,36 @@ int32_t PageOfPar(TDoc& doc, int32_t par) {
     const TLine& line = *static_cast<const TLine*>(p.Lines->Items(i));
     if (line.Box) return PageOfLine(line);
   }
+  return -1;
+}
+
+namespace {
+
+// Every line the box and its children list is a line of a paragraph of the
+// document that names this box as its place.  The paragraphs are looked up
+// before a line's paragraph is read: a paragraph that was freed is read no
+// further.
+bool HoldsOnlyLiveLines(const TBox& box, const std::unordered_set<const TPar*>& pars) {
+  for (int i = 0; i < box.LineCount(); ++i) {
+    const TLine* line = box.Line(i);
+    if (!line || line->Box != &box || !pars.count(line->Par)) return false;
+    const TList* own = line->Par->Lines;
+    if (!own || line->Index < 0 || line->Index >= own->Count() || own->Items(line->Index) != line) return false;
+  }
+  for (int i = 0; i < box.ChildCount(); ++i)
+    if (!HoldsOnlyLiveLines(*box.Child(i), pars)) return false;
+  return true;
+}
+
+}  // namespace
+
+int32_t FirstPageWithStaleLine(TDoc& doc) {
+  if (GetPageCount(doc) == 0) return -1;
+  std::unordered_set<const TPar*> pars;
+  pars.reserve(static_cast<size_t>(doc.ParCount()));
+  for (int32_t i = 0; i < doc.ParCount(); ++i) pars.insert(doc.GetPar(i));
+  for (int32_t k = 0; k < GetPageCount(doc); ++k)
+    if (TPage* page = GetPage(doc, k); page && !HoldsOnlyLiveLines(*page, pars)) return k;
   return -1;
 }
 

@@ -66,6 +66,10 @@ int32_t LastPlacedPar(TDoc& doc, const TLine& line);
 int32_t PageOfLine(const TLine& line);
 // The page that holds the first placed line of a paragraph; -1 when none.
 int32_t PageOfPar(TDoc& doc, int32_t par);
+// The first page that lists a line its paragraph no longer holds (a line
+// given back, or taken again by another paragraph, since the page was laid
+// out); -1 when every page holds only the document's own lines.
+int32_t FirstPageWithStaleLine(TDoc& doc);
 
 // Re-breaking an edited paragraph whose lines still hold their places (the
 // text changed, the lines not yet freed).  It may keep its places when it

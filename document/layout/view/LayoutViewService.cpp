@@ -130,3 +130,5 @@ TLayoutViewService& LayoutViewService() {
   static TLayoutViewService service;
   return service;
 }
+
+int32_t TLayoutViewService::FirstPageWithStaleLine(TDoc& doc) { return ::FirstPageWithStaleLine(doc); }

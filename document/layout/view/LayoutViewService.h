@@ -37,6 +37,7 @@ class TLayoutViewService : public TDocViewService {
   int32_t LastVisiblePage(TDoc& doc) override;
   int32_t PageOfLine(TDoc& doc, const TLine& line) override;
   TPoint LineBoxOrigin(TDoc& doc, const TLine& line) override;
+  int32_t FirstPageWithStaleLine(TDoc& doc) override;
 };
 
 // The service the program registers at start-up (one object for all

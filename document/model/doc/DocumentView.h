@@ -53,6 +53,9 @@ class TDocWindow {
   // one of its rulers is being dragged.
   virtual uint32_t StateFlags() { return 0; }
   virtual bool RulerDragging() { return false; }
+  // The document's caret was placed anew (the end of an edit, an undo or a
+  // redo): the window's caret moves there.
+  virtual void CaretMoved() {}
   // The document lets go of its window: destroy it, or detach and close it.
   // The document does not use the object afterwards.
   virtual void Release(bool destroy) = 0;
@@ -154,6 +157,9 @@ class TDocViewService {
   // The origin of the box that holds a placed line, document pixels at the
   // zoom.
   virtual TPoint LineBoxOrigin(TDoc& /*doc*/, const TLine& /*line*/) { return {}; }
+  // The first page that lists a line which no paragraph of the document
+  // holds there any more; -1 when none does.
+  virtual int32_t FirstPageWithStaleLine(TDoc& /*doc*/) { return -1; }
 };
 
 class NullDocViewService : public TDocViewService {

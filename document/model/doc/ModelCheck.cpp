@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentView.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
@@ -79,6 +80,7 @@ class TChecker {
     for (std::string& what : FReferences.Repaired) FReport.Repaired.push_back(std::move(what));
     for (std::string& what : FReferences.Faults) FReport.Faults.push_back(std::move(what));
     CheckAnchors();
+    CheckPlacedLines();
     return FReport;
   }
 
@@ -388,6 +390,16 @@ class TChecker {
           shape->AnchorOffset = std::clamp(shape->AnchorOffset, 0, std::max(count - 1, 0));
       }
     }
+  }
+
+  // The pages list only lines that their paragraphs hold: a page laid out
+  // before its paragraphs changed is laid out again before anything reads
+  // it.  The repair lets every page and line go.
+  void CheckPlacedLines() {
+    TDocViewService& view = GetDocViewService();
+    const int32_t page = view.FirstPageWithStaleLine(FDoc);
+    if (page < 0) return;
+    if (Found("page " + std::to_string(page) + ": a line that no paragraph holds there")) view.DropLinesAndPages(FDoc);
   }
 
   TDoc& FDoc;

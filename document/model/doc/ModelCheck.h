@@ -2,8 +2,9 @@
 // granted, checked on a whole document: stories that add up to the
 // paragraph list, table runs cut into rows that each end with a row-end
 // paragraph carrying its row record, rows of 1 to 63 cells with as many
-// cell definitions, style and list references that resolve, and anchors
-// and the caret inside their stories.  Every reader's result passes it
+// cell definitions, style and list references that resolve, anchors and
+// the caret inside their stories, and pages that list only lines their
+// paragraphs hold (asked of the view service).  Every reader's result passes it
 // before the first layout, repaired where a repair keeps the text; in the
 // test programs it also runs, without repairing, after every operation.
 #pragma once

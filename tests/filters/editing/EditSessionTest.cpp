@@ -86,8 +86,12 @@ constexpr const char* kDescribed =
     "between\n"
     "x{cell}\n{row 0 2000}\n"
     "[align=1]the end";
-// Documents written by another word processor.
-constexpr const char* kForeign[] = {"report-lo.rtf", "report-lo.doc", "report-lo.docx"};
+// Documents written by another word processor: a report, and a web page of
+// nested layout tables (nested-tables.html saved as RTF and DOCX by soffice
+// --headless --infilter="HTML (StarWriter)" --convert-to rtf, or docx).
+constexpr const char* kForeign[] = {"report-lo.rtf", "report-lo.doc", "report-lo.docx", "nested-tables-lo.rtf"};
+// Scanned too, not yet part of the run (their undo is not yet exact).
+constexpr const char* kScannedOnly[] = {"nested-tables-lo.docx"};
 
 std::string DataPath(const std::string& name) { return SourceDir() + "/tests/data/editing/" + name; }
 
@@ -149,7 +153,8 @@ TEST_F(EditSessionTest, LongSessions) {
 
 // Not part of the run: lists which seeds pass and which fail, for picking
 // the seeds above.  KST_SESSION_SEEDS="first:count[:steps]" (default
-// "1:40:25"), KST_SESSION_DOCUMENT the name of one document; run with
+// "1:40:25"), KST_SESSION_DOCUMENT the name of one document (or the path of
+// any document); each result line is flushed at once; run with
 // --gtest_also_run_disabled_tests.
 TEST_F(EditSessionTest, DISABLED_SeedScan) {
   uint32_t first = 1, count = 40;
@@ -163,10 +168,14 @@ TEST_F(EditSessionTest, DISABLED_SeedScan) {
                                                                 {"built in 1", EditSessionFixtureRtf(1)},
                                                                 {"built in 2", EditSessionFixtureRtf(2)}};
   for (const char* name : kForeign) documents.emplace_back(name, "");
+  for (const char* name : kScannedOnly) documents.emplace_back(name, "");
+  // A path names a document of its own.
+  if (only && std::string(only).find('/') != std::string::npos) documents = {{only, ""}};
   for (const auto& [name, bytes] : documents) {
     if (only && name != only) continue;
     for (uint32_t seed = first; seed < first + count; ++seed) {
-      std::unique_ptr<TDoc> doc = OpenEditSessionDocument(bytes, bytes.empty() ? DataPath(name) : std::string());
+      const std::string path = name.find('/') != std::string::npos ? name : DataPath(name);
+      std::unique_ptr<TDoc> doc = OpenEditSessionDocument(bytes, bytes.empty() ? path : std::string());
       ASSERT_NE(doc, nullptr);
       TEditSession session(*doc, SeededSessionNumbers(seed));
       if (std::getenv("KST_SESSION_TRACE"))

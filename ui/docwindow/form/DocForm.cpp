@@ -75,6 +75,7 @@ class TDocFormView : public TDocWindow {
   void ViewMovedUnderCaret() override { Form.ViewMovedUnderCaret(); }
   uint32_t StateFlags() override { return Form.Flags; }
   bool RulerDragging() override { return Form.RulerDragging(); }
+  void CaretMoved() override { Form.RecreateCaret(); }
   void Release(bool destroy) override {
     TDocForm* form = &Form;
     DetachDocWindow(*form);

@@ -255,6 +255,12 @@ TEST_F(TableEditing, TextToTable) {
       {"column and page breaks become line breaks", "a{page}b{col}c,d\nafter",
        [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocConvertTextToTable, &commas,
        Cell("a{br}b{br}c") + Cell("d") + Cell("") + Row("0 ? ? ?") + "after"},
+      // Its rows would become cells of rows without their records, and
+      // the undo would leave paragraphs the layout cannot place.
+      {"text holding a table is refused", "\n" + Cell("x") + Row("0 2000") + "\n",
+       [](TTestDoc& t) { Select(t.Doc(), 0, 0, 3, 0); }, ocConvertTextToTable, &pars, ""},
+      {"text ending in a table is refused", "a\n" + Cell("x") + Row("0 2000") + "b",
+       [](TTestDoc& t) { Select(t.Doc(), 0, 0, 1, 1); }, ocConvertTextToTable, &commas, ""},
   });
 }
 

@@ -187,6 +187,12 @@ TEST_F(TextEditing, TypingAndDeletingAtCellEnds) {
        [](TUndoTestDoc& d) { TypeAt(d, Pos(1, 0), u"X\rY"); }, "[table=1]ab{cell}\n[table=1]{row}\nX\nYafter"},
       {"typing at the row end that ends the story goes into the last cell", "x\nab{cell}\n{row 0 1000}",
        [](TUndoTestDoc& d) { TypeAt(d, Pos(2, 0), u"X\rY"); }, "x\n[table=1]abX\n[table=1]Y{cell}\n[table=1]{row}"},
+      {"typing over a selection from a table to behind the story's last mark goes before that mark", Cell,
+       [](TUndoTestDoc& d) {
+         d.Doc().SetSelection(1, 0, 2, 6, 0);
+         d.Doc().TypeText(u"X", 0);
+       },
+       "[table=1]ab{cell}\n[table=1]{row}\nafterX"},
       {"Delete over a cell's end mark takes nothing", Cell, [](TUndoTestDoc& d) { Delete(d, Pos(0, 2), Pos(0, 3)); },
        "[table=1]ab{cell}\n[table=1]{row}\nafter"},
       {"a range from a cell into the next cell takes nothing", TwoCells,

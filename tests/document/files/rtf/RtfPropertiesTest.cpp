@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "document/files/rtf/RtfReader.h"
 #include "document/model/doc/ModelCheck.h"
@@ -237,6 +238,34 @@ TEST(RtfTables, MoreCellsThanDefinitionsAndTheCellLimit) {
   const TTableRow* big = TTableRow::FromHandle(static_cast<uint32_t>(CodeValueAt(many.Doc->GetPar(64)->Text->Data())));
   ASSERT_NE(big, nullptr);
   EXPECT_EQ(big->Def.CellCount(), MaxRowCells);
+}
+
+// Another word processor writes the edges of a table of relative width in
+// 65535ths of the width: a row reaching past 22 inches is narrowed as a
+// whole, its cells keeping their proportions (each edge cut at 22 inches
+// made the last cells empty strips), and so are cells the row adds.
+TEST(RtfTables, ARowWiderThanTwentyTwoInchesKeepsItsProportions) {
+  const struct {
+    const char* Rtf;
+    std::vector<int32_t> Edges;
+  } cases[] = {
+      {"{\\rtf1\\trowd\\trqc\\cellx25697\\cellx63254\\cellx65533\\pard\\intbl a\\cell b\\cell c\\cell\\row}",
+       {12422, 30578, 31680}},
+      {"{\\rtf1\\trowd\\trleft1000\\cellx33000\\cellx63360\\pard\\intbl a\\cell b\\cell c\\cell\\row}",
+       {16564, 31330, 31680}},
+      {"{\\rtf1\\trowd\\cellx20000\\cellx31680\\pard\\intbl a\\cell b\\cell\\row}", {20000, 31680}},
+  };
+  for (const auto& c : cases) {
+    TRtfRead read(c.Rtf);
+    ASSERT_TRUE(read.Ok) << c.Rtf;
+    const int32_t rowEnd = read.Doc->ParCount() - 1;
+    const TTableRow* row =
+        TTableRow::FromHandle(static_cast<uint32_t>(CodeValueAt(read.Doc->GetPar(rowEnd)->Text->Data())));
+    ASSERT_NE(row, nullptr) << c.Rtf;
+    std::vector<int32_t> edges;
+    for (int32_t i = 0; i < row->Def.CellCount(); ++i) edges.push_back(row->Def.Cells[i].RightEdge);
+    EXPECT_EQ(edges, c.Edges) << c.Rtf;
+  }
 }
 
 // A table nested in a cell, as word processors write it: its cells become

@@ -13,6 +13,7 @@
 #include "document/layout/view/LayoutViewService.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/doc/ModelCheck.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/managers/FontManager.h"
@@ -613,6 +614,61 @@ TEST_F(PaginationTest, ARowTallerThanAPageContinuesOnTheNext) {
     EXPECT_TRUE(t.Child(1)->IsEmpty()) << c.Name;
     EXPECT_EQ(t.Child(1)->Height(), cont.Height()) << c.Name;
   }
+}
+
+// Every line that a paragraph has placed is listed by a box of the page
+// trees, and the pages list no other line.
+bool PlacedLinesAreOnThePages(TDoc& doc) {
+  int32_t placed = 0, listed = 0;
+  for (int32_t p = 0; p < doc.ParCount(); ++p) {
+    const TPar& par = *doc.GetPar(p);
+    for (int32_t i = 0; i < par.GetLineCount(); ++i)
+      if (static_cast<const TLine*>(par.Lines->Items(i))->Box) ++placed;
+  }
+  for (int32_t k = 0; k < GetPageCount(doc); ++k) {
+    TList* lines = GetPage(doc, k)->GetLines(0xff);
+    listed += lines->Count();
+    ReleaseList(lines);
+  }
+  return placed == listed && FirstPageWithStaleLine(doc) < 0;
+}
+
+// A row that keeps with the next (one of its paragraphs keeps with the
+// next) and is taller than the page: the cells' paragraphs flow on over the
+// pages, and the row after it follows, as for any row that may break.  The
+// chain belongs to the table: filling a cell never rolls it back.
+TEST_F(PaginationTest, ARowThatKeepsWithTheNextAndIsTallerThanAPage) {
+  std::string cell;
+  for (int i = 0; i < 10; ++i) cell += "[p20=1 keepnext=1]" + std::to_string(i) + "\n";
+  TDoc& doc =
+      Build("intro\n" + cell + "x{cell}\ny{cell}\n{row:R 0 1200 2400}\na{cell}\nb{cell}\n{row:S 0 1200 2400}\nend");
+  Paginate(doc, 0, INT32_MAX);
+  EXPECT_EQ(PageLines(doc),
+            (TPages{"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800 6.0@2100 7.0@2400 12.0@600 13.0@600",
+                    "8.0@300 9.0@600 10.0@900 11.0@1200 14.0@1500 15.0@1500 16.0@1500 17.0@1800"}));
+  EXPECT_TRUE(PlacedLinesAreOnThePages(doc));
+}
+
+// The model check knows a page that still lists a line its paragraph gave
+// back; repairing lets the pages go, and they are laid out again.
+TEST_F(PaginationTest, TheModelCheckFindsPagesThatListLinesGivenBack) {
+  TScopedSeam<TDocViewService> view(SetDocViewService, GetDocViewService, &LayoutViewService());
+  TDoc& doc = Build("one\n" + Words(40) + "\nthree");
+  Paginate(doc, 0, INT32_MAX);
+  ASSERT_EQ(GetPageCount(doc), 2);
+  EXPECT_TRUE(CheckDocumentModel(doc).Sound());
+  // The paragraph of the second page gives its lines back without its page.
+  doc.GetPar(2)->FreeLines();
+  EXPECT_EQ(FirstPageWithStaleLine(doc), 1);
+  EXPECT_EQ(CheckDocumentModel(doc).Describe(), "page 1: a line that no paragraph holds there\n");
+  TModelCheckOptions repair;
+  repair.Repair = true;
+  EXPECT_EQ(CheckDocumentModel(doc, repair).Repaired,
+            std::vector<std::string>{"page 1: a line that no paragraph holds there"});
+  EXPECT_EQ(GetPageCount(doc), 0);
+  Paginate(doc, 0, INT32_MAX);
+  EXPECT_TRUE(CheckDocumentModel(doc).Sound());
+  EXPECT_TRUE(PlacedLinesAreOnThePages(doc));
 }
 
 TEST_F(PaginationTest, AVerticallyMergedCellContinuesOnTheNextPage) {

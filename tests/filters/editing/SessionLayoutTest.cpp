@@ -1,0 +1,125 @@
+// The pages that long editing sessions leave: after every edit, undo and
+// redo the pages list only the lines of the document's paragraphs, in the
+// order of the text, so that the layout of the next pages starts where
+// the text on the pages before them ends.  Documents go through the open
+// pipeline as a session's do.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/tables/TableOperations.h"
+#include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/layout/paint/ServiceBitmap.h"
+#include "document/layout/view/LayoutViewService.h"
+#include "document/model/managers/FontManager.h"
+#include "document/model/text/Line.h"
+#include "filters/registry/FilterReaders.h"
+#include "tests/support/EditSession.h"
+#include "tests/support/ScopedSeam.h"
+#include "tests/support/TestDocBuilder.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+class SessionLayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterFilterReaders();
+    InstallTableEditor();
+    CreateServiceBitmap(1200, 900);
+  }
+  void TearDown() override {
+    SetTableEditor(nullptr);
+    FreeServiceBitmap();
+  }
+
+  // A described document written as RTF and opened as a session opens it.
+  static std::unique_ptr<TDoc> Open(const std::string& description) {
+    TTestDoc source(description);
+    return OpenEditSessionDocument(EditSessionRtf(source.Doc()));
+  }
+
+  TFontManager Fonts;
+  TScopedSeam<TDocViewService> View{SetDocViewService, GetDocViewService, &LayoutViewService()};
+};
+
+// The paragraphs whose main-text lines the pages show, in the order they
+// show them (a paragraph once for each of its lines).
+std::vector<int32_t> ShownParagraphs(TDoc& doc) {
+  std::vector<int32_t> shown;
+  for (int32_t k = 0; k < GetPageCount(doc); ++k) {
+    TList* lines = GetPage(doc, k)->GetLines(AreaBit(akMain));
+    for (int i = 0; i < lines->Count(); ++i) shown.push_back(static_cast<TLine*>(lines->Items(i))->Par->GetIndex());
+    ReleaseList(lines);
+  }
+  return shown;
+}
+
+// Sorting and moving paragraphs, and their undo and redo, lay the pages
+// out again from the first paragraph they move: the pages never show the
+// paragraphs in their old order (the next page would begin after the
+// wrong paragraph and place one a second time).
+TEST_F(SessionLayoutTest, SortedAndMovedParagraphsAreShownInTheirNewOrder) {
+  std::unique_ptr<TDoc> doc = Open("cherry\nbanana\napple\ndate");
+  ASSERT_NE(doc, nullptr);
+  const std::vector<int32_t> inOrder{0, 1, 2, 3};
+  ASSERT_EQ(ShownParagraphs(*doc), inOrder);
+  int32_t first = 0, last = 2;
+  uint8_t order = 0;
+  doc->DoOperation(ocSortParagraphs, &first, &last, &order, nullptr, nullptr);
+  ASSERT_EQ(doc->GetParChar(0, 0), u'a');
+  EXPECT_EQ(ShownParagraphs(*doc), inOrder);
+  doc->Undo();
+  ASSERT_EQ(doc->GetParChar(0, 0), u'c');
+  EXPECT_EQ(ShownParagraphs(*doc), inOrder);
+  doc->Redo();
+  ASSERT_EQ(doc->GetParChar(0, 0), u'a');
+  EXPECT_EQ(ShownParagraphs(*doc), inOrder);
+  // The last paragraph moved to the front.
+  doc->MovePars(3, 3, 0);
+  ASSERT_EQ(doc->GetParChar(0, 0), u'd');
+  doc->ApplyPostActions();
+  EXPECT_EQ(ShownParagraphs(*doc), inOrder);
+  EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
+}
+
+// The main-text lines whose boxes reach outside their page, and all of
+// them.
+std::pair<int, int> LinesOutsideThePage(TDoc& doc) {
+  int outside = 0, all = 0;
+  for (int32_t k = 0; k < GetPageCount(doc); ++k) {
+    TPage& page = *GetPage(doc, k);
+    TList* lines = page.GetLines(AreaBit(akMain));
+    for (int i = 0; i < lines->Count(); ++i) {
+      const TBox& box = *static_cast<const TBox*>(static_cast<TLine*>(lines->Items(i))->Box);
+      const TPoint origin = box.GetOriginTwips(TPoint{}, nullptr);
+      ++all;
+      if (origin.X < 0 || origin.X + box.Width() > page.Width()) ++outside;
+    }
+    ReleaseList(lines);
+  }
+  return {outside, all};
+}
+
+// A web page of nested layout tables (nested-tables.html) that another word
+// processor saved as RTF and DOCX (soffice --headless --infilter="HTML
+// (StarWriter)" --convert-to rtf, and --convert-to docx): its centred
+// tables are relative, written as edges of up to 65535 twips in the RTF.
+// Every line of the text stands on the page.
+TEST_F(SessionLayoutTest, NestedWebPageTablesKeepTheirTextOnThePage) {
+  for (const char* name : {"nested-tables-lo.rtf", "nested-tables-lo.docx"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<TDoc> doc = OpenEditSessionDocument({}, SourceDir() + "/tests/data/editing/" + name);
+    ASSERT_NE(doc, nullptr);
+    const auto [outside, all] = LinesOutsideThePage(*doc);
+    EXPECT_GT(all, 60);
+    EXPECT_EQ(outside, 0);
+  }
+}
+
+}  // namespace
