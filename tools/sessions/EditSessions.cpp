@@ -96,7 +96,7 @@ void CopyText(char* to, size_t size, const std::string& text) {
 
 // In the child: the stack of a fatal signal into the shared memory, then
 // the signal's own ending.
-void OnFatalSignal(int signal) {
+[[maybe_unused]] void OnFatalSignal(int signal) {
   void* frames[kMaxFrames];
   const int count = backtrace(frames, kMaxFrames);
   g_shared->Signal = signal;

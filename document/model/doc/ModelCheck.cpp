@@ -80,7 +80,7 @@ class TChecker {
     for (std::string& what : FReferences.Repaired) FReport.Repaired.push_back(std::move(what));
     for (std::string& what : FReferences.Faults) FReport.Faults.push_back(std::move(what));
     CheckAnchors();
-    CheckPlacedLines();
+    if (FOptions.PlacedLines) CheckPlacedLines();
     return FReport;
   }
 
@@ -434,6 +434,8 @@ TModelCheckHandler OperationModelCheck() { return Handler(); }
 void CheckModelAfterOperation(TDoc& doc, int operationCode) {
   TModelCheckHandler handler = Handler();
   if (!handler) return;
-  const TModelCheckReport report = CheckDocumentModel(doc);
+  TModelCheckOptions options;
+  options.PlacedLines = false;
+  const TModelCheckReport report = CheckDocumentModel(doc, options);
   if (!report.Sound()) handler(doc, report, operationCode);
 }

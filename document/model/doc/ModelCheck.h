@@ -19,6 +19,10 @@ struct TModelCheckOptions {
   // Content read to go into another document may end inside a row: its
   // last cells are pasted into the cells of a table.
   bool OpenFinalRow = false;
+  // Whether the pages list only lines their paragraphs hold.  Left out of
+  // the check after each operation: a run that edits between its prompts
+  // (the autocorrect run) lays its pages out again only when it ends.
+  bool PlacedLines = true;
 };
 
 struct TModelCheckReport {
