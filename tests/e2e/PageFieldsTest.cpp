@@ -92,6 +92,8 @@ TEST(PageFields, ANewPageNumberShowsItsOwnPage) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     kdr.Idle();
+    // Pages are laid out in idle time, a part at a time on a busy machine.
+    kdr.WaitFor([&] { return GetPageCount(doc) == 15; });
     ASSERT_EQ(GetPageCount(doc), 15);
     auto fieldText = [&](uint8_t type) {
       std::vector<std::string> out;
