@@ -306,6 +306,19 @@ void TComboBox::Paint() {
   c.Polygon({{cx - 3, cy - 1}, {cx + 3, cy - 1}, {cx, cy + 2}});
 }
 
+std::string TComboBox::HintAt(int32_t x, int32_t y, TRect& bound) {
+  const std::string text = Caption();
+  if (!text.empty() && FStyle != TComboBoxStyle::csOwnerDrawFixed) {
+    TCanvas& c = Canvas();
+    c.Font = Font();
+    if (c.TextExtentW(Utf8ToUtf16(text)).cx + 4 > EditRect().Width()) {
+      bound = ClientRect();
+      return text;
+    }
+  }
+  return TCustomControl::HintAt(x, y, bound);
+}
+
 void TComboBox::DrawEditArea(TCanvas& c, const TRect& edit, uint32_t state) {
   // The brush and font come set for the state, as for the items of the
   // list.

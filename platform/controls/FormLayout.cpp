@@ -13,16 +13,26 @@
 #include <vector>
 
 #include "platform/controls/ComCtrls.h"
+#include "platform/controls/ComboBox.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/ListBox.h"
+#include "platform/base/SysUtils.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/qt/Host.h"
 
 namespace {
 
-enum class TCaptionKind { None, Label, CheckBox, RadioButton, Button };
+enum class TCaptionKind { None, Label, CheckBox, RadioButton, Button, List, Choice };
 
 TCaptionKind KindOf(const TControl& c) {
   if (dynamic_cast<const TLabel*>(&c)) return TCaptionKind::Label;
+  // The items of a list it draws itself in one column are its captions.
+  if (const auto* list = dynamic_cast<const TListBox*>(&c))
+    return list->Style == TListBoxStyle::lbStandard && !list->MultiColumn() ? TCaptionKind::List : TCaptionKind::None;
+  // So is the chosen item of a box that draws it and offers nothing else.
+  if (const auto* box = dynamic_cast<const TComboBox*>(&c))
+    return box->Style() == TComboBoxStyle::csDropDownList ? TCaptionKind::Choice : TCaptionKind::None;
   if (dynamic_cast<const TCheckBox*>(&c)) return TCaptionKind::CheckBox;
   if (dynamic_cast<const TRadioButton*>(&c)) return TCaptionKind::RadioButton;
   if (dynamic_cast<const TButton*>(&c)) return TCaptionKind::Button;
@@ -34,6 +44,7 @@ TCaptionKind KindOf(const TControl& c) {
 QString ShownText(const TControl& c, TCaptionKind kind) {
   QWidget* w = WidgetOf(&c);
   if (kind == TCaptionKind::Label) return static_cast<QLabel*>(w)->text();
+  if (kind != TCaptionKind::CheckBox && kind != TCaptionKind::RadioButton && kind != TCaptionKind::Button) return {};
   QString text = static_cast<QAbstractButton*>(w)->text();
   // "&&" is one ampersand, a single "&" marks the next character.
   QString out;
@@ -276,6 +287,28 @@ int32_t CaptionChromeWidth(const TControl& control) { return ChromeWidth(control
 int32_t CaptionWidth(const TControl& control) {
   const TCaptionKind kind = KindOf(control);
   if (kind == TCaptionKind::None) return 0;
+  if (kind == TCaptionKind::List) {
+    // The widest item as the list draws it (2 pixels in from the items'
+    // left), with the frame and the scroll bar beside the items.
+    const auto& list = static_cast<const TListBox&>(control);
+    TBitmap scratch(1, 1);
+    TCanvas& c = scratch.Canvas();
+    c.Font = list.Font();
+    int32_t widest = 0;
+    for (int i = 0; i < list.Count(); ++i) widest = std::max(widest, c.TextExtentW(Utf8ToUtf16(list.Items()[i])).cx);
+    return widest == 0 ? 0 : widest + 4 + list.Width() - list.ItemsRect().Width();
+  }
+  if (kind == TCaptionKind::Choice) {
+    // The chosen item as the box draws it (2 pixels in), with the frame and
+    // the button.
+    const auto& box = static_cast<const TComboBox&>(control);
+    if (box.ItemIndex() < 0) return 0;
+    TBitmap scratch(1, 1);
+    TCanvas& c = scratch.Canvas();
+    c.Font = box.Font();
+    const int32_t text = c.TextExtentW(Utf8ToUtf16(box.Items()[box.ItemIndex()])).cx;
+    return text == 0 ? 0 : text + 4 + box.Width() - box.EditRect().Width();
+  }
   const QString text = ShownText(control, kind);
   if (text.isEmpty()) return 0;
   return TextWidth(control, text) + ChromeWidth(control, kind);

@@ -8,6 +8,7 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FormLayout.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 
 namespace {
@@ -142,4 +143,31 @@ TEST_F(FormLayout, AHiddenPageThatGrowsIsHeldAndOtherHiddenControlsAreLeftAlone)
   EXPECT_TRUE(CaptionFits(*wide));
   EXPECT_LE(Right(second), Form.ClientWidth()) << "the grown page fits the window when chosen";
   EXPECT_LT(Form.ClientHeight(), 400) << "the parked control is the code's business";
+}
+
+TEST_F(FormLayout, AListGrowsToShowItsWidestItemWhole) {
+  auto* list = Put<TListBox>(&Form, "List", Bounds(10, 10, 100, 120));
+  for (const char* item : {"Document Title", "Document Filename (including path)", "Page Count"}) list->AddItem(item);
+  auto* beside = Put<TLabel>(&Form, "Beside", Bounds(120, 10, 100, 15), "Description");
+  EXPECT_FALSE(CaptionFits(*list));
+  FitControlsToCaptions(&Form, 4);
+  EXPECT_TRUE(CaptionFits(*list));
+  EXPECT_GE(beside->Left(), Right(list) + 4);
+  // A list its owner draws is the owner's to measure.
+  auto* drawn = Put<TListBox>(&Form, "Drawn", Bounds(10, 140, 30, 40));
+  drawn->Style = TListBoxStyle::lbOwnerDrawFixed;
+  drawn->AddItem("An item much wider than the list");
+  EXPECT_TRUE(CaptionFits(*drawn));
+}
+
+TEST_F(FormLayout, ADropDownListShowsItsChosenItemWhole) {
+  auto* box = Put<TComboBox>(&Form, "Align", Bounds(10, 10, 60, 21));
+  box->SetStyle(TComboBoxStyle::csDropDownList);
+  for (const char* item : {"Number left-aligned at:", "Number centred at:"}) box->AddItem(item);
+  box->SetItemIndex(0);
+  auto* next = Put<TEdit>(&Form, "At", Bounds(74, 10, 60, 21));
+  EXPECT_FALSE(CaptionFits(*box));
+  FitControlsToCaptions(&Form, 4);
+  EXPECT_TRUE(CaptionFits(*box));
+  EXPECT_GE(next->Left(), Right(box) + 4);
 }
