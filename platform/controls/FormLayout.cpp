@@ -299,15 +299,16 @@ int32_t CaptionWidth(const TControl& control) {
     return widest == 0 ? 0 : widest + 4 + list.Width() - list.ItemsRect().Width();
   }
   if (kind == TCaptionKind::Choice) {
-    // The chosen item as the box draws it (2 pixels in), with the frame and
-    // the button.
+    // Any item may come to be chosen (also once the window shows): the
+    // widest as the box draws it (2 pixels in), with the frame and the
+    // button.
     const auto& box = static_cast<const TComboBox&>(control);
-    if (box.ItemIndex() < 0) return 0;
     TBitmap scratch(1, 1);
     TCanvas& c = scratch.Canvas();
     c.Font = box.Font();
-    const int32_t text = c.TextExtentW(Utf8ToUtf16(box.Items()[box.ItemIndex()])).cx;
-    return text == 0 ? 0 : text + 4 + box.Width() - box.EditRect().Width();
+    int32_t widest = 0;
+    for (int i = 0; i < box.Count(); ++i) widest = std::max(widest, c.TextExtentW(Utf8ToUtf16(box.Items()[i])).cx);
+    return widest == 0 ? 0 : widest + 4 + box.Width() - box.EditRect().Width();
   }
   const QString text = ShownText(control, kind);
   if (text.isEmpty()) return 0;

@@ -10,7 +10,8 @@
 // control's font and what the control draws beside it (the box of a check
 // box, the dot of a radio button, the frame of a button); for a list that
 // draws its own items, the widest item with the frame and scroll bar; for
-// a drop-down list, its chosen item with the frame and button; 0 for a
+// a drop-down list, its widest item (any may come to be chosen) with the
+// frame and button; 0 for a
 // control that shows no caption of its own or an empty one.
 int32_t CaptionWidth(const TControl& control);
 // What the control draws beside its caption, in width (0 for a label).

@@ -330,7 +330,14 @@ void CheckEveryForm(TKdrSession& kdr, int32_t percent) {
       {"TLineNumForm", Make<TLineNumForm>(TLineNumbering{})},
       {"TListForm",
        [&](TKdrSession&) {
-         return std::make_unique<TListForm>(nullptr, doc, &numbers, 0, std::string("List"), lfdGallery);
+         return std::make_unique<TListForm>(nullptr, doc, nullptr, 0, std::string("List"), lfdGallery);
+       },
+       // Opened on text without a list, as from the menu; then the bulleted,
+       // numbered and outline lists, each chosen once the window shows.
+       [](TForm& form, int i) {
+         if (i > 2) return false;
+         static_cast<TListForm&>(form).SelectKind(i);
+         return true;
        }},
       {"TManageAddrBookForm", Make<TManageAddrBookForm>()},
       {"TManualHyphForm",

@@ -160,14 +160,15 @@ TEST_F(FormLayout, AListGrowsToShowItsWidestItemWhole) {
   EXPECT_TRUE(CaptionFits(*drawn));
 }
 
-TEST_F(FormLayout, ADropDownListShowsItsChosenItemWhole) {
+TEST_F(FormLayout, ADropDownListShowsEachItemWholeAlsoOneChosenLater) {
   auto* box = Put<TComboBox>(&Form, "Align", Bounds(10, 10, 60, 21));
   box->SetStyle(TComboBoxStyle::csDropDownList);
-  for (const char* item : {"Number left-aligned at:", "Number centred at:"}) box->AddItem(item);
-  box->SetItemIndex(0);
+  for (const char* item : {"Number centred at:", "Number left-aligned at:"}) box->AddItem(item);
+  // Nothing chosen yet when the window fits itself.
   auto* next = Put<TEdit>(&Form, "At", Bounds(74, 10, 60, 21));
   EXPECT_FALSE(CaptionFits(*box));
   FitControlsToCaptions(&Form, 4);
+  box->SetItemIndex(1);
   EXPECT_TRUE(CaptionFits(*box));
   EXPECT_GE(next->Left(), Right(box) + 4);
 }
