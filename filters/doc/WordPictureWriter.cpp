@@ -27,6 +27,10 @@ constexpr int32_t MaxGoal = 31680;
 // The part of a picture entry before its picture, and the part of a
 // picture record before the image (identifier and tag).
 constexpr uint32_t FbseSize = 36, BlipPrefix = 17;
+// The shape ids of inline pictures start here, clear of the drawings' ids
+// (1024 on in the main text's, 2048 on in the headers'): a picture whose
+// shape has no id is drawn at its picture's own size by other readers.
+constexpr uint32_t FirstInlineShapeId = 3072;
 
 void SetHasPicture(TWordWriteContext& c) {
   const uint32_t flags = c.Fib[10] | uint32_t(c.Fib[11]) << 8;
@@ -105,7 +109,7 @@ void NumberPictureBullets(TWordWriteContext& c) {
   }
 }
 
-std::string BuildInlinePictureRecord(TShape& shape) {
+std::string BuildInlinePictureRecord(TShape& shape, uint32_t shapeId) {
   const TShapeProps& props = shape.Props;
   const bool rule = shape.IsHorizontalRule();
   const bool fit = props.UniformScaleFlag != 0 && props.UniformScale != 0;
@@ -135,7 +139,7 @@ std::string BuildInlinePictureRecord(TShape& shape) {
   // The shape and its properties.
   TEscherRecord shapeRecord(0x000F, ertSpContainer);
   TEscherRecord* fsp = shapeRecord.AddChild(static_cast<uint16_t>(2 | (rule ? 1 : ShapeTypePictureFrame) << 4), ertSp);
-  Put32(fsp->Body, 0);
+  Put32(fsp->Body, shapeId);
   Put32(fsp->Body, 0x0A00);
   TEscherRecord* primary = shapeRecord.AddChild(3, ertOpt);
   TEscherRecord tertiary(3, ertTertiaryOpt);
@@ -191,7 +195,7 @@ void WriteInlinePicture(TWordWriteContext& c, TShape& shape) {
     Put8(sprms, 1);
   }
   AddCharRunWith(c, c.Running, sprms);
-  c.Data += BuildInlinePictureRecord(shape);
+  c.Data += BuildInlinePictureRecord(shape, FirstInlineShapeId + c.InlinePictures++);
   SetHasPicture(c);
 }
 

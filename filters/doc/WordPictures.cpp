@@ -9,10 +9,12 @@
 #include "document/files/readers/ReaderPictures.h"
 #include "document/model/doc/Document.h"
 #include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/doc/WordReaderState.h"
+#include "foundation/core/Constant.h"
 #include "foundation/core/Memory.h"
 #include "foundation/settings/SettingsBlobs.h"
 
@@ -212,23 +214,29 @@ void TReader::ReadDrawnObject(int32_t cp) {
   props.SetProp(spShapeType, ShapeTypePictureFrame);
   int32_t pib = 0, textBox = -1, zOrder = 0;
   bool found = false, pictureFrame = false;
+  // The group the anchor's shape stands for, when it is one.
+  const TEscherRecord* group = nullptr;
   // The shape of the anchor: an FSP with the anchor's shape id, then the
   // OPT records after it.  A picture frame shows its picture; a shape of
   // another type (a text box, a rectangle) gives only the text of its
-  // text box.
-  std::vector<const TEscherRecord*> walk;
+  // text box, a group the texts of the text boxes in it.
+  struct TStep {
+    const TEscherRecord* Node;
+    const TEscherRecord* Parent;
+  };
+  std::vector<TStep> walk;
   for (uint32_t spid : {Get32(fspa, 0), Get32(fspa, 0) >= 1025 ? Get32(fspa, 0) - 1024 : 0u}) {
     if (spid == 0 || found) continue;
     const bool exactId = spid == Get32(fspa, 0);
     int32_t shapesSeen = 0;
-    walk.assign({FDrawings.get()});
+    walk.assign({{FDrawings.get(), nullptr}});
     // Depth first, through every container; the tree was read with its
     // depth limited.
     while (!walk.empty() && !found) {
-      const TEscherRecord* node = walk.back();
+      const auto [node, parent] = walk.back();
       walk.pop_back();
       for (int32_t i = node->ChildCount() - 1; i >= 0; --i)
-        if (node->Child(i)->IsContainer()) walk.push_back(node->Child(i));
+        if (node->Child(i)->IsContainer()) walk.push_back({node->Child(i), node});
       if (node->Type != ertSpContainer) continue;
       bool matched = false;
       for (int32_t i = 0; i < node->ChildCount(); ++i) {
@@ -241,6 +249,11 @@ void TReader::ReadDrawnObject(int32_t cp) {
             found = true;
             pictureFrame = child.Instance() == ShapeTypePictureFrame;
             zOrder = shapesSeen - 1;
+            // A group's own shape is the first of its group container.
+            const bool isGroup = (Get32(child.Body, 4) & 1) != 0;
+            if (isGroup && parent && parent->Type == ertSpgrContainer && parent->ChildCount() > 0 &&
+                parent->Child(0) == node)
+              group = parent;
           }
         } else if (matched && (child.Type == ertOpt || child.Type == 0xF121 || child.Type == ertTertiaryOpt)) {
           ReadOptProperties(child.Body, child.Instance(), true, props, pib, textBox);
@@ -250,7 +263,10 @@ void TReader::ReadDrawnObject(int32_t cp) {
   }
   if (!found) return;
   if (!pictureFrame || pib < 1 || static_cast<size_t>(pib) > pictures.size()) {
-    if (textBox >= 0) FlowTextBox(textBox);
+    if (textBox >= 0)
+      FlowTextBox(textBox);
+    else if (group)
+      FlowGroupTextBoxes(*group);
     return;
   }
   std::string bytes;
@@ -265,8 +281,9 @@ void TReader::ReadDrawnObject(int32_t cp) {
   source.MetafileHeader[1] = source.WidthTwips;
   source.MetafileHeader[2] = source.HeightTwips;
   const int32_t wrap = (flags >> 5) & 0xF;
-  const bool inShapeField = std::any_of(FFields.begin(), FFields.end(),
-                                        [](const TOpenField& open) { return open.Field && open.Field->TypeId == 95; });
+  const bool inShapeField = std::any_of(FFields.begin(), FFields.end(), [](const TOpenField& open) {
+    return open.Field && open.Field->TypeId == ftShape;
+  });
   const bool floating = wrap != wkInline && wrap <= wkThrough && !inShapeField && !FContext.Doc.Mode(mfPasteIntoNote);
   EmitFormat();
   if (!floating) {
@@ -286,18 +303,43 @@ void TReader::ReadDrawnObject(int32_t cp) {
   shape->Props.WrapKind = wrap;
   shape->Props.WrapSide = std::clamp<int32_t>((flags >> 9) & 0xF, wsBoth, wsLarger);
   shape->Props.Position = TRect{left, top, right, bottom};
-  shape->Props.SetProp(spPosRelH, (flags >> 1) & 3);
-  shape->Props.SetProp(spPosRelV, (flags >> 3) & 3);
+  // An anchor whose reference is 3 ("ignore") leaves it to the shape's own
+  // properties (read above), as newer writers have it; without one the
+  // drawing's default is the column and the paragraph.
+  for (const auto& [id, bits] : {std::pair{spPosRelH, (flags >> 1) & 3}, std::pair{spPosRelV, (flags >> 3) & 3}}) {
+    if (bits != 3)
+      shape->Props.SetProp(id, bits);
+    else if (shape->Props.GetProp(id) == ShapePropUndefined)
+      shape->Props.SetProp(id, 2);
+  }
   if (flags & 0x4000) shape->Props.SetProp(spBehindDocument, 1);
-  TField* anchor = NewFieldOfKind(fkShapeAnchor);
-  FContext.Doc.ReaderOwnedObjects.emplace_back(anchor);
-  anchor->Object = shape->Handle();
-  shape->AnchorField = anchor;
-  shape->AnchorPar = FContext.CurrentPar;
-  shape->AnchorOffset = FContext.CurrentPar->CharCount;
-  FContext.CurrentPar->AppendCode(icFieldStart, static_cast<int32_t>(anchor->Handle()));
-  FContext.CurrentPar->AppendCode(icFieldEnd, static_cast<int32_t>(anchor->Handle()));
+  // The anchor joins the document's floating shapes, which layout places.
+  AnchorShapeInParagraph(FContext, *shape);
   FParHasText = true;
+}
+
+void TReader::FlowGroupTextBoxes(const TEscherRecord& group) {
+  // The shapes of the group in drawing order, those of groups inside it
+  // too; the group's own shape (the first) has no text.
+  std::vector<const TEscherRecord*> walk;
+  for (int32_t i = group.ChildCount() - 1; i >= 1; --i) walk.push_back(group.Child(i));
+  while (!walk.empty()) {
+    const TEscherRecord* node = walk.back();
+    walk.pop_back();
+    if (node->Type == ertSpgrContainer) {
+      for (int32_t i = node->ChildCount() - 1; i >= 1; --i) walk.push_back(node->Child(i));
+      continue;
+    }
+    if (node->Type != ertSpContainer) continue;
+    TShapeProps ignored;
+    int32_t pib = 0, textBox = -1;
+    for (int32_t i = 0; i < node->ChildCount(); ++i) {
+      const TEscherRecord& child = *node->Child(i);
+      if (child.Type == ertOpt || child.Type == 0xF121 || child.Type == ertTertiaryOpt)
+        ReadOptProperties(child.Body, child.Instance(), true, ignored, pib, textBox);
+    }
+    if (textBox >= 0) FlowTextBox(textBox);
+  }
 }
 
 void TReader::FlowTextBox(int32_t index) {

@@ -230,6 +230,8 @@ class TReader {
   // The paragraphs of a text box (its index in the main or header text-box
   // story) flowed into the text at the anchor.
   void FlowTextBox(int32_t index);
+  // The text boxes of the shapes of a group container, one after another.
+  void FlowGroupTextBoxes(const TEscherRecord& group);
   char16_t Decode8(uint8_t b);
 
   // ---- Properties (WordProperties.cpp)

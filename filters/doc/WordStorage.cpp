@@ -16,6 +16,7 @@
 #include <mutex>
 
 #include "platform/base/DiagnosticLog.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 
@@ -110,9 +111,25 @@ bool TWordStorage::Open(std::string_view bytes) {
   return true;
 }
 
+namespace {
+
+// The top-level child of that name; names in a compound file compare
+// without regard to case ("worddocument" is the main stream too).  Null
+// when there is none.
+GsfInput* ChildByName(GsfInfile* infile, const char* name) {
+  const int count = gsf_infile_num_children(infile);
+  for (int i = 0; i < count; ++i) {
+    const char* child = gsf_infile_name_by_index(infile, i);
+    if (child && SameText(child, name)) return gsf_infile_child_by_index(infile, i);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 bool TWordStorage::HasStream(const char* name) const {
   if (!FInfile) return false;
-  GsfInput* child = gsf_infile_child_by_name(Infile(FInfile), name);
+  GsfInput* child = ChildByName(Infile(FInfile), name);
   if (!child) return false;
   g_object_unref(child);
   return true;
@@ -121,7 +138,7 @@ bool TWordStorage::HasStream(const char* name) const {
 bool TWordStorage::ReadStream(const char* name, std::string& out) const {
   out.clear();
   if (!FInfile) return false;
-  TGRef<GsfInput> child(gsf_infile_child_by_name(Infile(FInfile), name));
+  TGRef<GsfInput> child(ChildByName(Infile(FInfile), name));
   if (!child.P) return false;
   const gsf_off_t size = gsf_input_size(child.P);
   if (size < 0 || static_cast<uint64_t>(size) > FSize) return false;
@@ -143,7 +160,7 @@ bool TWordStorage::ReadSummary(TWordSummaryInfo& info) const {
   TGRef<GsfDocMetaData> meta(gsf_doc_meta_data_new());
   bool any = false;
   for (const char* name : {"\005SummaryInformation", "\005DocumentSummaryInformation"}) {
-    TGRef<GsfInput> child(gsf_infile_child_by_name(Infile(FInfile), name));
+    TGRef<GsfInput> child(ChildByName(Infile(FInfile), name));
     if (!child.P) continue;
     if (GError* error = gsf_doc_meta_data_read_from_msole(meta.P, child.P)) {
       g_error_free(error);

@@ -32,7 +32,8 @@ class TWordStorage {
   // False when the bytes are not a readable compound file.
   [[nodiscard]] bool Open(std::string_view bytes);
   bool IsOpen() const { return FInfile != nullptr; }
-  // Reads a top-level stream whole.  False when there is no such stream or
+  // Reads a top-level stream whole (names compare without regard to
+  // case).  False when there is no such stream or
   // it cannot be read; a stream that claims to be larger than the file
   // itself counts as unreadable.
   [[nodiscard]] bool ReadStream(const char* name, std::string& out) const;

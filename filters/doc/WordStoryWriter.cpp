@@ -11,6 +11,7 @@
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/InlineCodes.h"
@@ -118,7 +119,13 @@ void WritePlc(TWordWriteContext& c, int pair, const std::vector<uint32_t>& cps, 
 
 }  // namespace
 
+// A SHAPE field is written as its result alone: Word's readers look for a
+// drawn object (character 8) in that result and take an inline picture
+// (character 1) there for no picture at all.
+bool WrittenAsResultOnly(const TField& field) { return field.Kind == fkField && field.TypeId == ftShape; }
+
 void HandleFieldMark(TWordWriteContext& c, TField& field, bool isStart) {
+  if (WrittenAsResultOnly(field)) return;
   if (isStart) {
     c.OpenFields.push_back(&field);
     switch (field.Kind) {

@@ -195,6 +195,8 @@ struct TWordWriteContext {
   TDrawing Drawings[2];
   // The id each floating shape has in its drawing.
   std::map<const TShape*, uint32_t> ShapeIds;
+  // Inline pictures written so far (their shapes take ids of their own).
+  uint32_t InlinePictures = 0;
   std::vector<TShape*> PictureBullets;
   // Picture-bullet number of each list level that has one.
   std::map<const TListLevel*, int32_t> PictureBulletNumbers;
@@ -307,8 +309,9 @@ void WriteInlinePicture(TWordWriteContext& c, TShape& shape);
 void WriteShapeAnchor(TWordWriteContext& c, TShape& shape);
 void WriteDrawings(TWordWriteContext& c);
 void WriteShapeAnchors(TWordWriteContext& c);
-// The picture record of an inline picture, as put into the Data stream.
-std::string BuildInlinePictureRecord(TShape& shape);
+// The picture record of an inline picture, as put into the Data stream,
+// with the id its shape has.
+std::string BuildInlinePictureRecord(TShape& shape, uint32_t shapeId);
 
 // ---- Document properties (WordDocProperties.cpp)
 void WriteDop(TWordWriteContext& c);

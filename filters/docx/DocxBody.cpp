@@ -237,6 +237,86 @@ TXML* DrawingTextBoxContent(TXML* frame) {
       ->FindChild("w:txbxContent");
 }
 
+// The namespaces whose markup this reader reads (with the prefix Word and
+// other programs give them): a branch of mc:AlternateContent that requires
+// only these can be read instead of its fallback.
+constexpr std::pair<std::string_view, std::string_view> kUnderstoodNamespaces[] = {
+    {"wps", "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"},
+};
+
+// True when every prefix a branch requires is one of
+// kUnderstoodNamespaces, declared with its namespace where the declaration
+// is looked for (the branch, its mc:AlternateContent, the part's root) or
+// declared on an element between them.
+bool RequirementsUnderstood(TXML* choice, TXML* alternate, TXML* root) {
+  std::string required;
+  if (!choice->GetAttr("Requires", required)) return false;
+  bool any = false;
+  size_t at = 0;
+  while (at < required.size()) {
+    const size_t end = std::min(required.find_first_of(" \t\r\n", at), required.size());
+    const std::string prefix = required.substr(at, end - at);
+    at = end + 1;
+    if (prefix.empty()) continue;
+    std::string uri;
+    const std::string declaration = "xmlns:" + prefix;
+    const bool declared =
+        choice->GetAttr(declaration, uri) || alternate->GetAttr(declaration, uri) || root->GetAttr(declaration, uri);
+    const bool known =
+        std::any_of(std::begin(kUnderstoodNamespaces), std::end(kUnderstoodNamespaces),
+                    [&](const auto& ns) { return ns.first == prefix && (!declared || ns.second == uri); });
+    if (!known) return false;
+    any = true;
+  }
+  return any;
+}
+
+// True when a w:drawing or w:pict holds a picture or a text box.
+bool HoldsPictureOrTextBox(TXML* node) {
+  if (node->Name == "w:drawing") {
+    for (TXML* frame : {node->FindChild("wp:inline"), node->FindChild("wp:anchor")}) {
+      TXML* data = frame->FindChild("a:graphic")->FindChild("a:graphicData");
+      if (data->FindChild("pic:pic")->FindChild("pic:blipFill")->FindChild("a:blip") != EmptyXmlNode()) return true;
+      if (DrawingTextBoxContent(frame) != EmptyXmlNode()) return true;
+    }
+    return false;
+  }
+  if (node->Name != "w:pict") return false;
+  if (VmlTextBoxContent(node) != EmptyXmlNode()) return true;
+  for (int i = 0; i < node->Count(); ++i)
+    if (node->Child(i)->FindChild("v:imagedata") != EmptyXmlNode()) return true;
+  return false;
+}
+
+// True when a branch holds a picture or a text box, in its children or
+// in the children of its runs.
+bool BranchHoldsPictureOrTextBox(TXML* branch) {
+  for (int i = 0; i < branch->Count(); ++i) {
+    TXML* c = branch->Child(i);
+    if (HoldsPictureOrTextBox(c)) return true;
+    if (c->Name == "w:r")
+      for (int k = 0; k < c->Count(); ++k)
+        if (HoldsPictureOrTextBox(c->Child(k))) return true;
+  }
+  return false;
+}
+
+// The branch of an mc:AlternateContent to read: the first mc:Choice whose
+// requirements are understood and that holds a picture or a text box,
+// else the mc:Fallback, else the first understood mc:Choice (the empty
+// node when there is none).
+TXML* ChooseAlternative(TXML* alternate, TXML* root) {
+  TXML* understood = EmptyXmlNode();
+  for (int i = 0; i < alternate->Count(); ++i) {
+    TXML* c = alternate->Child(i);
+    if (c->Name != "mc:Choice" || !RequirementsUnderstood(c, alternate, root)) continue;
+    if (BranchHoldsPictureOrTextBox(c)) return c;
+    if (understood == EmptyXmlNode()) understood = c;
+  }
+  TXML* fallback = alternate->FindChild("mc:Fallback");
+  return fallback != EmptyXmlNode() ? fallback : understood;
+}
+
 }  // namespace
 
 // Fills the undefined properties from another format; two tab tables are
@@ -354,10 +434,8 @@ void TDocxReader::ReadElement(TXML* node) {
   // outside a run hold nothing the body shows.
   if (node->Name == "w:del" || node->Name == "w:moveFrom") return;
   if (node->Name == "mc:AlternateContent") {
-    // The branches are alternatives of one content: one of them is read,
-    // the fallback when there is one.
-    TXML* fallback = node->FindChild("mc:Fallback");
-    ReadChildren(fallback != EmptyXmlNode() ? fallback : node->FindChild("mc:Choice"));
+    // The branches are alternatives of one content: one of them is read.
+    ReadChildren(ChooseAlternative(node, Current));
     return;
   }
   ReadChildren(node);
@@ -518,62 +596,61 @@ void TDocxReader::ReadRun(TXML* r) {
     for (auto e = entries.rbegin(); e != entries.rend(); ++e) ReadRunProps(RunFormat, *e);
   }
   ApplyRunFormat();
-  for (int i = 0; i < r->Count(); ++i) {
-    TXML* c = r->Child(i);
-    switch (LookupWmlElement(c)) {
-      case wmlRPr:
-        CharFormatClear(RunFormat);
-        if (TableDepth > 0) {
-          const std::vector<TXML*> entries = ConditionalEntries("w:rPr");
-          for (auto e = entries.rbegin(); e != entries.rend(); ++e) ReadRunProps(RunFormat, *e);
-        }
-        ReadRunProps(RunFormat, c);
-        ApplyRunFormat();
-        break;
-      case wmlTab:
-      case wmlPtab:
-        if (!InHiddenFieldResult()) AppendSpecial(chTab);
-        break;
-      case wmlBr: ReadBreak(c); break;
-      case wmlNoBreakHyphen: AppendSpecial(chNonBreakingHyphen); break;
-      case wmlSoftHyphen: AppendSpecial(chOptionalHyphen); break;
-      case wmlSym:
-        if (!InHiddenFieldResult()) ReadSymbol(c);
-        break;
-      case wmlFootnoteRef:
-      case wmlEndnoteRef: AppendSpecial(chNoteReference); break;
-      case wmlFootnoteReference: ReadNote(c, false); break;
-      case wmlEndnoteReference: ReadNote(c, true); break;
-      case wmlFldChar: ReadFieldChar(c); break;
-      case wmlInstrText:
-        if (!InInstr.empty() && InInstr.back()) InstrTexts.back() += c->Text;
-        break;
-      case wmlPgNum: {
-        TDocxOpenField open{StartField(NewFieldOfType(ftPage)), C.CurrentPar, C.CurrentPar->CharCount, 0};
-        open.Field->Code = u"PAGE";
-        AppendChar(u'1');
-        EndField(open, false);
+  for (int i = 0; i < r->Count(); ++i) ReadRunChild(r->Child(i));
+}
+
+void TDocxReader::ReadRunChild(TXML* c) {
+  switch (LookupWmlElement(c)) {
+    case wmlRPr:
+      CharFormatClear(RunFormat);
+      if (TableDepth > 0) {
+        const std::vector<TXML*> entries = ConditionalEntries("w:rPr");
+        for (auto e = entries.rbegin(); e != entries.rend(); ++e) ReadRunProps(RunFormat, *e);
+      }
+      ReadRunProps(RunFormat, c);
+      ApplyRunFormat();
+      break;
+    case wmlTab:
+    case wmlPtab:
+      if (!InHiddenFieldResult()) AppendSpecial(chTab);
+      break;
+    case wmlBr: ReadBreak(c); break;
+    case wmlNoBreakHyphen: AppendSpecial(chNonBreakingHyphen); break;
+    case wmlSoftHyphen: AppendSpecial(chOptionalHyphen); break;
+    case wmlSym:
+      if (!InHiddenFieldResult()) ReadSymbol(c);
+      break;
+    case wmlFootnoteRef:
+    case wmlEndnoteRef: AppendSpecial(chNoteReference); break;
+    case wmlFootnoteReference: ReadNote(c, false); break;
+    case wmlEndnoteReference: ReadNote(c, true); break;
+    case wmlFldChar: ReadFieldChar(c); break;
+    case wmlInstrText:
+      if (!InInstr.empty() && InInstr.back()) InstrTexts.back() += c->Text;
+      break;
+    case wmlPgNum: {
+      TDocxOpenField open{StartField(NewFieldOfType(ftPage)), C.CurrentPar, C.CurrentPar->CharCount, 0};
+      open.Field->Code = u"PAGE";
+      AppendChar(u'1');
+      EndField(open, false);
+      break;
+    }
+    case wmlDrawing: ReadDrawing(c); break;
+    case wmlPict:
+    case wmlObject: ReadVml(c); break;
+    default:
+      if (c->Name == "mc:AlternateContent") {
+        // One branch is read, its children as the run's own; nested
+        // alternatives count against the depth of elements.
+        if (ElementDepth >= MaxDocxElementDepth) break;
+        ++ElementDepth;
+        TXML* branch = ChooseAlternative(c, Current);
+        for (int k = 0; k < branch->Count(); ++k) ReadRunChild(branch->Child(k));
+        --ElementDepth;
         break;
       }
-      case wmlDrawing: ReadDrawing(c); break;
-      case wmlPict:
-      case wmlObject: ReadVml(c); break;
-      default:
-        if (c->Name == "mc:AlternateContent") {
-          TXML* content = VmlTextBoxContent(c->FindChild("mc:Fallback")->FindChild("w:pict"));
-          if (content == EmptyXmlNode()) {
-            TXML* drawing = c->FindChild("mc:Choice")->FindChild("w:drawing");
-            content = DrawingTextBoxContent(drawing->FindChild("wp:anchor"));
-            if (content == EmptyXmlNode()) content = DrawingTextBoxContent(drawing->FindChild("wp:inline"));
-          }
-          if (content != EmptyXmlNode()) {
-            ReadTextBox(content);
-            break;
-          }
-        }
-        ReadElement(c);
-        break;
-    }
+      ReadElement(c);
+      break;
   }
 }
 

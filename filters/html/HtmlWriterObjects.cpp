@@ -49,8 +49,8 @@ int32_t FindColumnEdge(const std::vector<TColumnEdge>& edges, int32_t x) {
 
 std::string Int(int64_t v) { return std::to_string(v); }
 
-// Twips as CSS pixels (96 a inch).
-int32_t TwipsToCssPx(int64_t twips) { return static_cast<int32_t>(twips * 96 / 1440); }
+// Twips as CSS pixels (96 a inch), to the nearest pixel.
+int32_t TwipsToCssPx(int64_t twips) { return static_cast<int32_t>((twips * 96 + (twips < 0 ? -720 : 720)) / 1440); }
 
 // The wrap distance of a shape (stored in EMU) as CSS points.
 std::string WrapDistance(const TShape& shape, int32_t id) { return TwipsToCssPt(shape.Props.GetProp(id) / EmuPerTwip); }
@@ -342,10 +342,8 @@ void THtmlWriter::WriteShape(TShape& shape, int32_t /*par*/, bool /*inTable*/, b
   FlushRun();
   Html += "<img alt=\"\" src=\"" + HtmlAttrValue8(PictureSource(name)) + "\"";
   if (!shape.IsFloating() || inLabel) {
-    const TSize scale = shape.GetScale();
-    const int64_t w = int64_t(props.PictureWidth) * scale.cx / 100;
-    const int64_t h = int64_t(props.PictureHeight) * scale.cy / 100;
-    Html += " width=\"" + Int(TwipsToCssPx(w)) + "\" height=\"" + Int(TwipsToCssPx(h)) + "\">";
+    const TSize size = shape.GetShownSizeTwips();
+    Html += " width=\"" + Int(TwipsToCssPx(size.cx)) + "\" height=\"" + Int(TwipsToCssPx(size.cy)) + "\">";
     return;
   }
   const int32_t position = props.GetProp(spPosH);  // 1 left, 2 centre, 3 right
@@ -366,9 +364,9 @@ void THtmlWriter::WriteShape(TShape& shape, int32_t /*par*/, bool /*inTable*/, b
   int64_t w = shape.Rectangle.Right - shape.Rectangle.Left;
   int64_t h = shape.Rectangle.Bottom - shape.Rectangle.Top;
   if (w <= 0 || h <= 0) {
-    const TSize scale = shape.GetScale();
-    w = int64_t(props.PictureWidth) * scale.cx / 100;
-    h = int64_t(props.PictureHeight) * scale.cy / 100;
+    const TSize size = shape.GetShownSizeTwips();
+    w = size.cx;
+    h = size.cy;
   }
   Html += " style=\"" + style + "\" width=\"" + Int(TwipsToCssPx(w)) + "\" height=\"" + Int(TwipsToCssPx(h)) + "\">";
 }

@@ -14,6 +14,7 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
+#include "document/model/shapes/ShapeProps.h"
 #include "document/model/stories/StoryBuilder.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -1050,6 +1051,72 @@ void TOdtReader::ReadHeaderFooter(TXML* element, TSection& section, int32_t sect
 // ---------------------------------------------------------------------------
 // Frames, sections, tables, tables of contents
 
+// A property of a graphic style's "style:graphic-properties", from the
+// style or the styles it inherits from (automatic styles of the content
+// and the styles part, then the common styles); empty when none gives it.
+std::u16string TOdtReader::GraphicProperty(std::u16string_view style, std::string_view name) const {
+  std::u16string current(style);
+  // Inheritance chains are short; a loop in a damaged file ends here.
+  for (int depth = 0; depth < 16 && !current.empty(); ++depth) {
+    TXML* found = EmptyXmlNode();
+    for (TXML* styles : {Content->FindChild("office:automatic-styles"),
+                         StylesPart->FindChild("office:automatic-styles"), StylesPart->FindChild("office:styles")}) {
+      for (int i = 0; i < styles->Count() && found == EmptyXmlNode(); ++i) {
+        TXML* s = styles->Child(i);
+        if (s->Name == "style:style" && s->AttrEquals("style:family", "graphic") && Attr(s, "style:name") == current)
+          found = s;
+      }
+      if (found != EmptyXmlNode()) break;
+    }
+    if (found == EmptyXmlNode()) break;
+    TXML* props = found->FindChild("style:graphic-properties");
+    if (HasAttr(props, name)) return Attr(props, name);
+    current = Attr(found, "style:parent-style-name");
+  }
+  return {};
+}
+
+// The wrap and place of a frame that floats, from its graphic style.
+void TOdtReader::ReadFramePlacement(TXML* node, TOdtPicture& picture) const {
+  const std::u16string style = Attr(node, "draw:style-name");
+  auto prop = [&](std::string_view name) { return GraphicProperty(style, name); };
+  const std::u16string wrap = prop("style:wrap");
+  picture.WrapKind = wkSquare;
+  if (wrap == u"none") picture.WrapKind = wkTopBottom;
+  if (wrap == u"run-through") picture.WrapKind = wkNone;
+  if (wrap == u"left") picture.WrapSide = wsLeftOnly;
+  if (wrap == u"right") picture.WrapSide = wsRightOnly;
+  if (wrap == u"dynamic") picture.WrapSide = wsLarger;
+  if (picture.WrapKind == wkSquare && prop("style:wrap-contour") == u"true") picture.WrapKind = wkTight;
+  picture.BehindText = wrap == u"run-through" && prop("style:run-through") == u"background";
+  const std::u16string anchor = Attr(node, "text:anchor-type");
+  static const std::pair<std::u16string_view, int32_t> kAlignH[] = {
+      {u"left", 1}, {u"center", 2}, {u"right", 3}, {u"inside", 4}, {u"outside", 5}};
+  static const std::pair<std::u16string_view, int32_t> kAlignV[] = {
+      {u"top", 1}, {u"middle", 2}, {u"center", 2}, {u"bottom", 3}};
+  const std::u16string h = prop("style:horizontal-pos"), v = prop("style:vertical-pos");
+  for (const auto& [text, value] : kAlignH)
+    if (h == text) picture.AlignH = value;
+  for (const auto& [text, value] : kAlignV)
+    if (v == text) picture.AlignV = value;
+  const std::u16string relH = prop("style:horizontal-rel"), relV = prop("style:vertical-rel");
+  picture.RelativeH = relH == u"page" || relH == u"page-start-margin" || relH == u"page-end-margin" ? 1
+                      : relH == u"page-content"                                                     ? 0
+                      : relH == u"char"                                                             ? 3
+                                                                                                    : 2;
+  picture.RelativeV = relV == u"page" ? 1 : relV == u"page-content" ? 0 : relV == u"char" || relV == u"line" ? 3 : 2;
+  if (anchor == u"page") {
+    if (relH.empty()) picture.RelativeH = 1;
+    if (relV.empty()) picture.RelativeV = 1;
+  }
+  if (picture.AlignH == 0) picture.Left = OdfLengthToTwips(Attr(node, "svg:x"));
+  if (picture.AlignV == 0) picture.Top = OdfLengthToTwips(Attr(node, "svg:y"));
+  picture.DistLeft = std::max(OdfLengthToTwips(prop("fo:margin-left")), 0);
+  picture.DistRight = std::max(OdfLengthToTwips(prop("fo:margin-right")), 0);
+  picture.DistTop = std::max(OdfLengthToTwips(prop("fo:margin-top")), 0);
+  picture.DistBottom = std::max(OdfLengthToTwips(prop("fo:margin-bottom")), 0);
+}
+
 void TOdtReader::ReadFrame(TXML* node) {
   TXML* image = node->FindChild("draw:image");
   std::u16string href;
@@ -1063,6 +1130,14 @@ void TOdtReader::ReadFrame(TXML* node) {
         picture.File = file;
         picture.WidthTwips = OdfLengthToTwips(Attr(node, "svg:width"));
         picture.HeightTwips = OdfLengthToTwips(Attr(node, "svg:height"));
+        // A picture in a note or in a text box (whose text flows in) stays
+        // in the line.
+        const std::u16string anchor = Attr(node, "text:anchor-type");
+        picture.Floating = (anchor == u"paragraph" || anchor == u"char" || anchor == u"page") &&
+                           (Phase == odtBody || Phase == odtHeaderFooter) && FrameDepth == 0 &&
+                           !Doc.Mode(mfPasteIntoNote);
+        picture.InHeaderFooter = Phase == odtHeaderFooter;
+        if (picture.Floating) ReadFramePlacement(node, picture);
         inserter->InsertPicture(C, picture);
       }
     }

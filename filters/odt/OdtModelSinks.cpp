@@ -66,26 +66,43 @@ int32_t TOdtModelListSink::AddList(TDoc& doc, const TOdtList& list) {
   return added ? static_cast<int32_t>(added->Handle()) : 0;
 }
 
-namespace {
-
-// The percentage that takes a natural size to a frame's size.
-int32_t FrameScale(int32_t frame, int32_t natural) {
-  if (frame <= 0 || natural <= 0) return 100;
-  return static_cast<int32_t>(std::clamp<int64_t>(int64_t(frame) * 100 / natural, 1, 1000));
-}
-
-}  // namespace
-
 void TOdtModelPictureInserter::InsertPicture(TReaderContext& context, const TOdtPicture& picture) {
   if (!context.CurrentPar) return;
   std::string bytes;
   if (!ReadExtractedFile(picture.File, bytes)) return;
-  TPictureSource source;
-  source.Bytes = bytes;
-  TShape* shape = AppendPictureToParagraph(context, source);
+  if (!picture.Floating) {
+    TPictureSource source;
+    source.Bytes = bytes;
+    TShape* shape = AppendPictureToParagraph(context, source);
+    if (!shape) return;
+    shape->Props.ScaleX = PictureScaleForSize(picture.WidthTwips, shape->Props.PictureWidth);
+    shape->Props.ScaleY = PictureScaleForSize(picture.HeightTwips, shape->Props.PictureHeight);
+    return;
+  }
+  TShape* shape = NewPictureShapeOrNone(context, bytes);
   if (!shape) return;
-  shape->Props.ScaleX = FrameScale(picture.WidthTwips, shape->Props.PictureWidth);
-  shape->Props.ScaleY = FrameScale(picture.HeightTwips, shape->Props.PictureHeight);
+  TShapeProps& props = shape->Props;
+  props.ScaleX = PictureScaleForSize(picture.WidthTwips, props.PictureWidth);
+  props.ScaleY = PictureScaleForSize(picture.HeightTwips, props.PictureHeight);
+  props.WrapKind = std::clamp<int32_t>(picture.WrapKind, wkTopBottom, wkThrough);
+  props.WrapSide = std::clamp<int32_t>(picture.WrapSide, wsBoth, wsLarger);
+  if (picture.BehindText) props.SetProp(spBehindDocument, 1);
+  props.SetProp(spPosH, picture.AlignH);
+  props.SetProp(spPosV, picture.AlignV);
+  props.SetProp(spPosRelH, picture.RelativeH);
+  props.SetProp(spPosRelV, picture.RelativeV);
+  // The drawing records keep the distances in EMU.
+  props.SetProp(spWrapDistLeft, picture.DistLeft * EmuPerTwip);
+  props.SetProp(spWrapDistTop, picture.DistTop * EmuPerTwip);
+  props.SetProp(spWrapDistRight, picture.DistRight * EmuPerTwip);
+  props.SetProp(spWrapDistBottom, picture.DistBottom * EmuPerTwip);
+  const auto far = [](int32_t start, int32_t size) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t(start) + std::max(size, 1), INT32_MIN + 1, INT32_MAX));
+  };
+  props.Position =
+      TRect{picture.Left, picture.Top, far(picture.Left, picture.WidthTwips), far(picture.Top, picture.HeightTwips)};
+  if (picture.InHeaderFooter) shape->Story = stHeadersFooters;
+  AnchorShapeInParagraph(context, *shape);
 }
 
 void RegisterOdtModelSinks() {

@@ -90,11 +90,24 @@ void SetOdtListSink(TOdtListSink* sink);
 // ---- Pictures
 
 // A picture of a frame: the temporary file its member was extracted to
-// (deleted when the reader ends) and the frame's size.
+// (deleted when the reader ends) and the frame's size; a frame anchored to
+// its paragraph, a character or the page floats, with the wrap and place
+// its graphic style gives (in the terms of TShapeProps).
 struct TOdtPicture {
   std::string File;
   int32_t WidthTwips = 0;
   int32_t HeightTwips = 0;
+  bool Floating = false;
+  bool InHeaderFooter = false;
+  int32_t WrapKind = 0, WrapSide = 0;
+  bool BehindText = false;
+  // Alignment (0 by the offset, else 1 left/top, 2 centre, 3 right/bottom)
+  // and what the place counts from (horizontally 0 margin, 1 page, 2 column,
+  // 3 character; vertically 0 margin, 1 page, 2 paragraph, 3 line).
+  int32_t AlignH = 0, AlignV = 0, RelativeH = 2, RelativeV = 2;
+  int32_t Left = 0, Top = 0;  // twips
+  // The distances the text keeps, twips.
+  int32_t DistLeft = 0, DistTop = 0, DistRight = 0, DistBottom = 0;
 };
 
 // The shapes subsystem loads the picture and appends an inline object code

@@ -239,7 +239,11 @@ int32_t TValEdit::GetValueInTwips() const { return FromCurrentUnit(FValue); }
 
 void TValEdit::SetValueInTwips(int32_t twips) { SetValue(ToCurrentUnit(twips)); }
 
-void TValEdit::UseMeasurementUnitTail() { SetTailString(MeasurementUnitText()); }
+void TValEdit::UseMeasurementUnitTail() {
+  // Measures are held in hundredths of the unit.
+  SetSepDigits(2);
+  SetTailString(MeasurementUnitText());
+}
 
 void TValEdit::UpdateText() {
   if (FLoading) return;
@@ -308,6 +312,9 @@ bool TValEdit::SetProperty(const std::string& name, const TPropValue& v) {
 // The button belongs to the edit, so it goes with it and never calls an
 // edit that is gone.
 TUpDownEdit::TUpDownEdit(TComponent* owner) : TValEdit(owner), FUpDown(new TUpDown(this)) {
+  // Counts, numbers and percentages are whole; a box that holds a measure
+  // or a fraction says so.
+  SetSepDigits(0);
   FUpDown->OnArrowClick = [this](TControl*, TUDBtnType b) { Step(b == TUDBtnType::btNext ? Increment : -Increment); };
 }
 

@@ -55,6 +55,7 @@ class TValEdit : public TEdit {
   // Measures: the value in hundredths of the current measurement unit.
   int32_t GetValueInTwips() const;
   void SetValueInTwips(int32_t twips);
+  // Two implied decimals and the current unit's text behind the number.
   void UseMeasurementUnitTail();
 
   std::string FormatValue(int32_t v) const;
@@ -82,6 +83,8 @@ class TValEdit : public TEdit {
   bool FLoaded = false;
 };
 
+// Unlike a plain TValEdit, an up/down box holds whole numbers (SepDigits
+// 0) until told otherwise.
 class TUpDownEdit : public TValEdit {
  public:
   explicit TUpDownEdit(TComponent* owner);

@@ -26,11 +26,9 @@ namespace {
 constexpr const char* kFolderPrefix = "~Kst-";
 constexpr const char* kLockName = ".lock";
 
-std::string g_folder;
-std::unique_ptr<TFileStream> g_lock;
 uint32_t g_counter = 0;
 
-std::string BaseFolder() {
+std::string TempBase() {
   std::string base = IsPortableCopy() ? GetProgramFolder(3) + "Temp/"
                                       : IncludeTrailingBackslash(CanonicalPath(GetSpecialFolder(TSpecialFolder::sfTemp)));
   CreateDirectoryPath(base);
@@ -38,35 +36,21 @@ std::string BaseFolder() {
   return base;
 }
 
+// Safe copies outlive the system's start (which clears its temporary
+// folder): they are kept in the user's state folder, of this profile only,
+// or beside a portable copy.
+std::string SafeCopyBase() {
+  std::string base = IsPortableCopy() ? GetProgramFolder(3) + "Temp/SafeCopies/"
+                                      : GetSpecialFolder(TSpecialFolder::sfState) + "kestrane/safe-copies/";
+  CreateDirectoryPath(base);
+  ::chmod(base.c_str(), 0700);
+  return DirectoryExists(base) ? IncludeTrailingBackslash(CanonicalPath(base)) : TempBase();
+}
+
 // A folder of ours: a real folder (not a link) owned by this user.
 bool OwnFolder(const std::string& path) {
   struct stat st{};
   return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
-}
-
-// The folders of other copies of this user whose lock is free: those
-// copies have ended.  A folder without a lock file may be starting up and
-// is left alone.
-std::vector<std::string> StaleFolders(const std::string& base) {
-  std::vector<std::string> stale;
-  DIR* d = ::opendir(base.c_str());
-  if (!d) return stale;
-  while (dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.rfind(kFolderPrefix, 0) != 0) continue;
-    const std::string folder = base + name + "/";
-    if (folder == g_folder || !OwnFolder(base + name)) continue;
-    struct stat st{};
-    if (::lstat((folder + kLockName).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    try {
-      TFileStream probe(folder + kLockName, fmOpenReadWrite | fmShareExclusive);
-      stale.push_back(folder);
-    } catch (const Exception&) {
-      // Locked: that copy still runs.
-    }
-  }
-  ::closedir(d);
-  return stale;
 }
 
 // The safe copies (".kad" files) in a folder: regular files of this user
@@ -87,77 +71,149 @@ std::vector<std::string> SafeCopiesIn(const std::string& folder) {
   return names;
 }
 
-// Moves the safe copies of ended copies into our folder under new names.
-void AdoptSafeCopies(const std::string& base) {
-  for (const std::string& folder : StaleFolders(base)) {
-    for (const std::string& name : SafeCopiesIn(folder)) {
-      for (int tries = 0; tries < 100000; ++tries) {
-        const std::string target = g_folder + "~Kst" + std::to_string(g_counter++) + ".kad";
-        if (::link((folder + name).c_str(), target.c_str()) == 0) {
-          ::unlink((folder + name).c_str());
-          break;
+// A folder of the running copy inside a base folder ("~Kst-" and six random
+// characters, mode 0700), locked while the copy runs so that other copies
+// can tell a live folder from one left by a copy that ended.
+class TRunFolder {
+ public:
+  // A folder that takes over safe copies takes those of ended copies when it
+  // is made.
+  TRunFolder(std::string (*base)(), bool takesSafeCopies) : FBase(base), FTakesSafeCopies(takesSafeCopies) {}
+
+  std::string Get() {
+    if (!FFolder.empty() && OwnFolder(ExcludeTrailingBackslash(FFolder))) return FFolder;
+    FLock.reset();
+    const std::string base = FBase();
+    std::string pattern = base + kFolderPrefix + "XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+      // No private folder can be made: the base folder serves, with names
+      // that are still created exclusively.
+      FFolder = base;
+      return FFolder;
+    }
+    FFolder = pattern + "/";
+    // The lock file is made and locked under another name and only then
+    // takes its own: another copy that looks at the folder in between finds
+    // no lock file (a folder starting up) instead of a free one (a folder
+    // whose copy has ended), and never takes this folder for stale.
+    const std::string making = FFolder + kLockName + ".new";
+    try {
+      FLock = std::make_unique<TFileStream>(making, fmCreate);
+      if (::rename(making.c_str(), (FFolder + kLockName).c_str()) != 0) {
+        FLock.reset();
+        ::unlink(making.c_str());
+      }
+    } catch (const Exception&) {
+      FLock.reset();
+    }
+    if (FTakesSafeCopies) AdoptSafeCopies(base);
+    return FFolder;
+  }
+
+  // A new file "<prefix><n><extension>" in the folder, created empty and
+  // exclusively.
+  std::string MakeName(const char* prefix, const std::string& extension) {
+    const std::string folder = Get();
+    std::string name;
+    for (int tries = 0; tries < 100000; ++tries) {
+      name = folder + prefix + std::to_string(g_counter++) + extension;
+      const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        ::close(fd);
+        return name;
+      }
+      if (errno != EEXIST) break;
+    }
+    return name;  // the caller's attempt to write it reports the failure
+  }
+
+  // Removes the folder with everything in it but the safe copies it holds
+  // (they wait for the next start, which takes them over once the lock is
+  // free), and the folders of ended copies that hold none.
+  void Clean() {
+    std::error_code ec;
+    const std::string base = FBase();
+    if (!FFolder.empty() && FFolder != base && OwnFolder(ExcludeTrailingBackslash(FFolder))) {
+      const std::vector<std::string> kept = SafeCopiesIn(FFolder);
+      if (kept.empty()) {
+        fs::remove_all(fs::path(ExcludeTrailingBackslash(FFolder)), ec);
+      } else {
+        for (const auto& entry : fs::directory_iterator(fs::path(FFolder), ec)) {
+          const std::string name = entry.path().filename().string();
+          if (name == kLockName || std::find(kept.begin(), kept.end(), name) != kept.end()) continue;
+          fs::remove_all(entry.path(), ec);
         }
-        if (errno != EEXIST) break;
+      }
+    }
+    FLock.reset();
+    FFolder.clear();
+    for (const std::string& folder : StaleFolders(base))
+      if (SafeCopiesIn(folder).empty()) fs::remove_all(fs::path(ExcludeTrailingBackslash(folder)), ec);
+  }
+
+ private:
+  // The folders of other copies of this user whose lock is free: those
+  // copies have ended.  A folder without a lock file may be starting up and
+  // is left alone.
+  std::vector<std::string> StaleFolders(const std::string& base) const {
+    std::vector<std::string> stale;
+    DIR* d = ::opendir(base.c_str());
+    if (!d) return stale;
+    while (dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name.rfind(kFolderPrefix, 0) != 0) continue;
+      const std::string folder = base + name + "/";
+      if (folder == FFolder || !OwnFolder(base + name)) continue;
+      struct stat st {};
+      if (::lstat((folder + kLockName).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      try {
+        TFileStream probe(folder + kLockName, fmOpenReadWrite | fmShareExclusive);
+        stale.push_back(folder);
+      } catch (const Exception&) {
+        // Locked: that copy still runs.
+      }
+    }
+    ::closedir(d);
+    return stale;
+  }
+
+  // Moves the safe copies of ended copies into this folder under new names.
+  void AdoptSafeCopies(const std::string& base) {
+    for (const std::string& folder : StaleFolders(base)) {
+      for (const std::string& name : SafeCopiesIn(folder)) {
+        for (int tries = 0; tries < 100000; ++tries) {
+          const std::string target = FFolder + "~Kst" + std::to_string(g_counter++) + ".kad";
+          if (::link((folder + name).c_str(), target.c_str()) == 0) {
+            ::unlink((folder + name).c_str());
+            break;
+          }
+          if (errno != EEXIST) break;
+        }
       }
     }
   }
-}
 
-std::string MakeName(const char* prefix, const std::string& extension) {
-  const std::string folder = GetTempFolder();
-  std::string name;
-  for (int tries = 0; tries < 100000; ++tries) {
-    name = folder + prefix + std::to_string(g_counter++) + extension;
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return name;
-    }
-    if (errno != EEXIST) break;
-  }
-  return name;  // the caller's attempt to write it reports the failure
-}
+  std::string (*FBase)();
+  bool FTakesSafeCopies;
+  std::string FFolder;
+  std::unique_ptr<TFileStream> FLock;
+};
+
+TRunFolder g_temp(&TempBase, false);
+TRunFolder g_safeCopies(&SafeCopyBase, true);
 
 }  // namespace
 
-std::string GetTempFolder() {
-  if (!g_folder.empty() && OwnFolder(ExcludeTrailingBackslash(g_folder))) return g_folder;
-  g_lock.reset();
-  const std::string base = BaseFolder();
-  std::string pattern = base + kFolderPrefix + "XXXXXX";
-  if (!::mkdtemp(pattern.data())) {
-    // No private folder can be made: the base folder serves, with names
-    // that are still created exclusively.
-    g_folder = base;
-    return g_folder;
-  }
-  g_folder = pattern + "/";
-  // The lock file is made and locked under another name and only then
-  // takes its own: another copy that looks at the folder in between finds
-  // no lock file (a folder starting up) instead of a free one (a folder
-  // whose copy has ended), and never takes this folder for stale.
-  const std::string making = g_folder + kLockName + ".new";
-  try {
-    g_lock = std::make_unique<TFileStream>(making, fmCreate);
-    if (::rename(making.c_str(), (g_folder + kLockName).c_str()) != 0) {
-      g_lock.reset();
-      ::unlink(making.c_str());
-    }
-  } catch (const Exception&) {
-    g_lock.reset();
-  }
-  AdoptSafeCopies(base);
-  return g_folder;
-}
+std::string GetTempFolder() { return g_temp.Get(); }
 
-std::string MakeTempFileNameExt(const std::string& extension) { return MakeName("~Kst", extension); }
+std::string MakeTempFileNameExt(const std::string& extension) { return g_temp.MakeName("~Kst", extension); }
 
 std::string MakeTempFileName(int32_t index) {
   static const char* const kExtensions[] = {".tmp", ".kad", ".rtf", ".bmp"};
   return MakeTempFileNameExt(index >= 0 && index <= 3 ? kExtensions[index] : ".tmp");
 }
 
-std::string MakeTempFileNameNoTilde(const std::string& extension) { return MakeName("Kst", extension); }
+std::string MakeTempFileNameNoTilde(const std::string& extension) { return g_temp.MakeName("Kst", extension); }
 
 std::string MakeTempFolder() {
   const std::string folder = GetTempFolder();
@@ -168,29 +224,13 @@ std::string MakeTempFolder() {
   }
 }
 
+std::string GetSafeCopyFolder() { return g_safeCopies.Get(); }
+
+std::string MakeSafeCopyFileName() { return g_safeCopies.MakeName("~Kst", ".kad"); }
+
 void CleanTempFiles() {
-  std::error_code ec;
-  const std::string base = BaseFolder();
-  if (!g_folder.empty() && g_folder != base && OwnFolder(ExcludeTrailingBackslash(g_folder))) {
-    if (SafeCopiesIn(g_folder).empty()) {
-      fs::remove_all(fs::path(ExcludeTrailingBackslash(g_folder)), ec);
-    } else {
-      // Safe copies kept at the end of a session wait for the next start,
-      // which takes them over once the lock is free; the rest goes.
-      const std::vector<std::string> kept = SafeCopiesIn(g_folder);
-      for (const auto& entry : fs::directory_iterator(fs::path(g_folder), ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name == kLockName || std::find(kept.begin(), kept.end(), name) != kept.end()) continue;
-        fs::remove_all(entry.path(), ec);
-      }
-    }
-  }
-  g_lock.reset();
-  g_folder.clear();
-  // Folders of ended copies go, unless they still hold safe copies: those
-  // wait for the next start to take them over.
-  for (const std::string& folder : StaleFolders(base))
-    if (SafeCopiesIn(folder).empty()) fs::remove_all(fs::path(ExcludeTrailingBackslash(folder)), ec);
+  g_temp.Clean();
+  g_safeCopies.Clean();
 }
 
 bool TempFileUsable(const std::string& name) {

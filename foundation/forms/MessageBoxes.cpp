@@ -285,13 +285,15 @@ uint16_t ShowOptionalMessageFmt(std::string_view fmt, std::initializer_list<TFor
   return ShowOptionalMessage(FormatMessage(fmt, args), kind, id);
 }
 
-uint16_t ShowFileAccessError(std::u16string_view path, uint8_t which) {
+uint16_t ShowFileAccessError(std::u16string_view path, uint8_t which, std::string_view reason) {
   static constexpr uint16_t kFirstLines[4] = {txtCannotCreateFile, txtErrorWritingFile, txtCannotCreateFolder,
                                               txtErrorMovingFile};
   which &= 3;
   const std::string first = FormatMessage(Txt(kFirstLines[which]), {Utf16ToUtf8(path)});
-  const std::string text =
-      FormatMessage(Txt(txtFileAccessAdvice), {first, GetSpecialFolder(TSpecialFolder::sfProgram), ProgramPath()});
+  const std::string text = !reason.empty()
+                               ? first + "\r\r" + std::string(reason)
+                               : FormatMessage(Txt(txtFileAccessAdvice),
+                                               {first, GetSpecialFolder(TSpecialFolder::sfProgram), ProgramPath()});
   return ShowMessageBox(text, mkError, which <= 1 ? mbRetryCancel : mbOK);
 }
 

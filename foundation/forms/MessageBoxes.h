@@ -108,8 +108,10 @@ uint16_t ShowOptionalMessageFmt(std::string_view fmt, std::initializer_list<TFor
 
 // The file-access error: which 0 cannot create file, 1 error writing file,
 // 2 cannot create folder, 3 error moving file.  0 and 1 offer Retry and
-// Cancel (callers retry while the result is 4), 2 and 3 OK.
-uint16_t ShowFileAccessError(std::u16string_view path, uint8_t which);
+// Cancel (callers retry while the result is 4), 2 and 3 OK.  With the
+// system's reason ("File name too long") the message gives it in place of
+// the advice about security software.
+uint16_t ShowFileAccessError(std::u16string_view path, uint8_t which, std::string_view reason = {});
 uint16_t ShowValueCannotBeBlank();
 
 // The window of a message box, laid out from MessageDlgInfo.

@@ -1,5 +1,6 @@
 #include "foundation/settings/Options.h"
 
+#include "foundation/files/DocFormatIds.h"
 #include "platform/base/SysUtils.h"
 
 TGeneralOptions GeneralOptions;
@@ -155,5 +156,5 @@ int32_t DocFormatFromShortName(std::string_view name) {
 const char* DocFormatShortName(int32_t format) { return format >= 0 && format < 7 ? kFormatNames[format] : "RTF"; }
 
 bool IsWritableDocFormat(int32_t format) {
-  return format == 0 || format == 1 || format == 2 || format == 4 || format == 6;
+  return format == dfRtf || format == dfDoc || format == dfDocx || format == dfEncrypted || format == dfPlainText;
 }

@@ -61,6 +61,10 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
   TQtFileDialog(const TFileDialogRequest& req, const TFileDialogEvents& ev) : QFileDialog(nullptr), FReq(req), FEvents(ev) {
     setOption(QFileDialog::DontUseNativeDialog, true);
     setOption(QFileDialog::DontConfirmOverwrite, true);
+    // A type's description already names its masks ("Rich Text Format
+    // (*.rtf)"), as the system's dialogs show it: the masks the toolkit
+    // needs after it are not shown a second time.
+    setOption(QFileDialog::HideNameFilterDetails, true);
     // Saving is handled here too (the toolkit's save mode renames the typed
     // name on its own when the type changes, "*.*" included).
     setAcceptMode(QFileDialog::AcceptOpen);
@@ -73,6 +77,10 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
       masks.replace(QChar(';'), QChar(' '));
       filters << Q(desc) + " (" + masks + ")";
       FExtensions << TypeExtension(pattern);
+      QStringList extensions;
+      for (const QString& mask : Q(pattern).split(';', Qt::SkipEmptyParts))
+        if (const QString ext = TypeExtension(S(mask.trimmed())); !ext.isEmpty()) extensions << ext;
+      FTypeExtensions << extensions;
     }
     FFilters = filters;
     if (!filters.isEmpty()) {
@@ -144,10 +152,11 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
       QFileDialog::accept();  // enters the folder
       return;
     }
+    if (FReq.Save && files.size() == 1) FollowTypedExtension(files[0]);
     if (FReq.Save && FTypeIndex >= 1 && FTypeIndex <= FExtensions.size()) {
       const QString ext = FExtensions[FTypeIndex - 1];
       for (QString& f : files) {
-        if (ext.isEmpty() || !QFileInfo(f).suffix().isEmpty()) continue;
+        if (ext.isEmpty() || HasTypeExtension(f, FTypeIndex)) continue;
         // "Report." means no extension of its own: the type's takes the dot.
         while (f.endsWith('.') && !QFileInfo(f).fileName().chopped(1).isEmpty()) f.chop(1);
         f += ext;
@@ -177,6 +186,30 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
     FChosen = files;
     FAccepted = true;
     QFileDialog::accept();
+  }
+
+  // A name typed with the extension of one of the types ("letter.docx")
+  // chooses that type, as the list would; any other extension is part of
+  // the name, and the chosen type's is added after it.
+  void FollowTypedExtension(const QString& file) {
+    if (QFileInfo(file).suffix().isEmpty() || HasTypeExtension(file, FTypeIndex)) return;
+    for (int i = 0; i < FTypeExtensions.size(); ++i) {
+      if (!HasTypeExtension(file, i + 1)) continue;
+      if (i + 1 != FTypeIndex) {
+        selectNameFilter(FFilters[i]);
+        FTypeIndex = i + 1;
+        if (FEvents.OnTypeChange) FEvents.OnTypeChange(*this);
+      }
+      return;
+    }
+  }
+
+  // True when the name ends in one of the extensions of the type (1-based).
+  bool HasTypeExtension(const QString& file, int type) const {
+    if (type < 1 || type > FTypeExtensions.size()) return false;
+    for (const QString& ext : FTypeExtensions[type - 1])
+      if (file.endsWith(ext, Qt::CaseInsensitive)) return true;
+    return false;
   }
 
   void TypeChanged(int index) {
@@ -257,6 +290,8 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
   TFileDialogEvents FEvents;
   QStringList FFilters;
   QStringList FExtensions;
+  // Every plain extension of each type ("*.htm;*.html": both).
+  QList<QStringList> FTypeExtensions;
   QStringList FChosen;
   int FTypeIndex = 1;
   bool FAccepted = false;

@@ -85,8 +85,10 @@ struct TFileDialogEvents {
 // Runs the dialog modally.  The main button checks the options: a missing
 // file or folder, a read-only file, and the overwrite question of a save
 // dialog go through message boxes (answered by the message-box script in
-// tests).  A saved name without an extension gets the chosen type's (a name
-// typed with a trailing "." gets it in place of the dot).
+// tests).  A saved name typed with the extension of one of the types
+// chooses that type; any other name gets the chosen type's extension after
+// it (a name typed with a trailing "." gets it in place of the dot).  The
+// types show their descriptions as given.
 TFileDialogResult RunFileDialog(const TFileDialogRequest& request, const TFileDialogEvents& events);
 
 // While active, a file dialog is built but not shown: the next scripted

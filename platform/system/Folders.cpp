@@ -121,6 +121,10 @@ std::string GetSpecialFolder(TSpecialFolder folder) {
       p = Env("XDG_CACHE_HOME");
       if (p.empty() || p[0] != '/') p = Home() + "/.cache";
       break;
+    case TSpecialFolder::sfState:
+      p = Env("XDG_STATE_HOME");
+      if (p.empty() || p[0] != '/') p = Home() + "/.local/state";
+      break;
     case TSpecialFolder::sfCommonData: {
       const std::string dirs = Env("XDG_DATA_DIRS");
       p = dirs.substr(0, dirs.find(':'));

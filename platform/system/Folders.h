@@ -6,17 +6,18 @@
 #include <vector>
 
 enum class TSpecialFolder {
-  sfProgram,    // the folder of the running program
-  sfAppData,    // per-user data ($XDG_DATA_HOME, ~/.local/share)
-  sfConfig,     // per-user settings ($XDG_CONFIG_HOME, ~/.config)
-  sfDocuments,  // the user's documents (XDG_DOCUMENTS_DIR, ~/Documents)
-  sfDesktop,    // the user's desktop (XDG_DESKTOP_DIR, ~/Desktop)
-  sfTemp,       // temporary files ($TMPDIR, /tmp)
-  sfRuntime,    // per-user runtime files ($XDG_RUNTIME_DIR, else the temporary folder)
-  sfHome,       // the home folder
-  sfPictures,   // the user's pictures (XDG_PICTURES_DIR, ~/Pictures)
-  sfCache,      // per-user cached data ($XDG_CACHE_HOME, ~/.cache)
-  sfCommonData, // data shared by all users (the first of $XDG_DATA_DIRS, /usr/local/share)
+  sfProgram,     // the folder of the running program
+  sfAppData,     // per-user data ($XDG_DATA_HOME, ~/.local/share)
+  sfConfig,      // per-user settings ($XDG_CONFIG_HOME, ~/.config)
+  sfDocuments,   // the user's documents (XDG_DOCUMENTS_DIR, ~/Documents)
+  sfDesktop,     // the user's desktop (XDG_DESKTOP_DIR, ~/Desktop)
+  sfTemp,        // temporary files ($TMPDIR, /tmp)
+  sfRuntime,     // per-user runtime files ($XDG_RUNTIME_DIR, else the temporary folder)
+  sfHome,        // the home folder
+  sfPictures,    // the user's pictures (XDG_PICTURES_DIR, ~/Pictures)
+  sfCache,       // per-user cached data ($XDG_CACHE_HOME, ~/.cache)
+  sfState,       // per-user state that outlives a restart ($XDG_STATE_HOME, ~/.local/state)
+  sfCommonData,  // data shared by all users (the first of $XDG_DATA_DIRS, /usr/local/share)
 };
 
 std::string GetSpecialFolder(TSpecialFolder folder);

@@ -353,7 +353,7 @@ TCompletionResult UpdateVizavErizSuggestions(TDoc& doc, TTextRun& prefix) {
 void CollectTypedWord(TDoc& doc, const TTextRun& run, TSpellchecker& checker) {
   // Whatever the option says, nothing typed in an encrypted document reaches
   // the cache, which is not encrypted.
-  if (!checker.VizavErizCollects || doc.Format == fmtEncrypted || run.Length < 3) return;
+  if (!checker.VizavErizCollects || doc.Format == dfEncrypted || run.Length < 3) return;
   const int32_t par = run.Start.Pos.Par;
   if (par < 0 || par >= doc.ParCount()) return;
   const std::u16string text = TParText(*doc.GetPar(par)).Text;

@@ -269,6 +269,13 @@ std::unique_ptr<TSpellcheckLexicon> LoadLexiconFile(const std::string& path, boo
       bytes.resize(static_cast<size_t>(size));
       in.read(bytes.data(), size);
       if (!in) throw ELexiconError("lexicon file cannot be read");
+    } else {
+      // A missing file is an empty list; one that is there but cannot be
+      // opened (no right to read it, a loop of links) is an error, never
+      // taken for empty: a user dictionary read so would be written over.
+      std::error_code error;
+      const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+      if (status.type() != std::filesystem::file_type::not_found) throw ELexiconError("lexicon file cannot be opened");
     }
   }
   auto lexicon = ReadLexicon(bytes, hunspellEntry);

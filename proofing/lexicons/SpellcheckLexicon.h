@@ -105,8 +105,9 @@ class TSpellcheckLexicon {
 // its header says, or a word list that is not text (a zero byte), raises
 // ELexiconError.
 std::unique_ptr<TSpellcheckLexicon> ReadLexicon(std::string_view bytes, bool hunspellEntry);
-// The same from a file; a file that cannot be opened reads as an empty word
-// list; a file above MaxLexiconFileSize raises ELexiconError.
+// The same from a file; a missing file reads as an empty word list; a file
+// that is there but cannot be opened or read, or one above
+// MaxLexiconFileSize, raises ELexiconError.
 std::unique_ptr<TSpellcheckLexicon> LoadLexiconFile(const std::string& path, bool hunspellEntry);
 // The ".zlx" file of a list of entries ("word" or "word\tcorrection..."):
 // for tests and tools that make lexicons.

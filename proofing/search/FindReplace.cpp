@@ -852,9 +852,24 @@ bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count
   std::vector<TTextRange> matches;
   bool tooMany = false;
   int32_t replacedInPass = 0;
+  // Where the first pass began, kept as a distance from the end of the
+  // document when the pass runs backward (its replacements lie before it).
+  // A pass from the other end stops there: beyond it lies what the first
+  // pass replaced, whose replacements may hold the found text again.
+  const TTextPos firstStart = start;
+  const int32_t parsAfterFirstStart = doc.ParCount() - firstStart.Par;
+  const int32_t charsAfterFirstStart = doc.GetParLength(firstStart.Par) - firstStart.Offset;
+  bool fromOtherEnd = false;
+  TTextPos stopAt{};
+  // A backward pass that has reached the start of the document.
+  bool atDocumentStart = false;
   for (;;) {
     TSearchResult result;
-    SearchFrom(doc, start, result, 0, limit);
+    if (!atDocumentStart) SearchFrom(doc, start, result, 0, limit);
+    atDocumentStart = false;
+    if (result.Found && fromOtherEnd &&
+        (forward ? ComparePos(result.Start, stopAt) >= 0 : ComparePos(result.Start, stopAt) < 0))
+      result.Found = false;
     if (result.Found && !control.Cancel) {
       const TTextRange whole = LastMatchExtent();
       TTextRange match;
@@ -883,7 +898,7 @@ bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count
       }
       if (!forward) {
         limit = start;
-        if (!StepBack(doc, start)) break;
+        atDocumentStart = !StepBack(doc, start);
       }
       continue;
     }
@@ -899,7 +914,17 @@ bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count
       delete operation;
     }
     operation = nullptr;
-    if ((atEdge && state.ScopeState == 0) || silent || !AskToContinue(doc, start)) break;
+    const bool wholeDocument = state.ScopeState == 0;
+    if ((atEdge && wholeDocument) || silent || !AskToContinue(doc, start)) break;
+    if (wholeDocument) {
+      fromOtherEnd = true;
+      if (forward) {
+        stopAt = firstStart;
+      } else {
+        const int32_t par = std::clamp(doc.ParCount() - parsAfterFirstStart, 0, doc.ParCount() - 1);
+        stopAt = MakePos(par, std::clamp(doc.GetParLength(par) - charsAfterFirstStart, 0, doc.GetParLength(par)));
+      }
+    }
     operation = doc.BeginOperation(opnFindReplace);
     // Undone and redone with the pass before it.
     if (firstCommitted) operation->Flags |= ofChained;

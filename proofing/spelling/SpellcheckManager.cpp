@@ -212,7 +212,8 @@ void TSpellcheckManager::DisableSpellchecker(size_t index, bool unreadable) {
                                ? Spellcheckers[index]->DescriptorPath
                                : Spellcheckers[index]->SystemDictionary;
   std::error_code ec;
-  if (unreadable) fs::rename(path, ReplaceExtension(path, "._sc"), ec);
+  // Only a descriptor of the spelling folder is put aside.
+  if (unreadable && IsInSpellFolder(path)) fs::rename(path, ReplaceExtension(path, "._sc"), ec);
   Spellcheckers[index]->Changed = false;  // nothing is written back
   if (Forced == Spellcheckers[index].get()) Forced = nullptr;
   Spellcheckers.erase(Spellcheckers.begin() + std::ptrdiff_t(index));
@@ -222,13 +223,16 @@ void TSpellcheckManager::DisableSpellchecker(size_t index, bool unreadable) {
 void TSpellcheckManager::RemoveSpellchecker(size_t index) {
   if (index >= Spellcheckers.size()) return;
   TSpellchecker& doomed = *Spellcheckers[index];
+  if (doomed.UsesSystemFiles()) return;
   doomed.LoadDescriptor();
   doomed.Finalize();
   // Into the desktop's trash, so that the user can get a file back; gone
   // for good only when it cannot go there.
   auto discard = [](const std::string& path) {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return;
+    // Only the program's own files: never a system dictionary that a
+    // descriptor names.
+    if (!IsInSpellFolder(path) || !fs::is_regular_file(path, ec)) return;
     if (!MoveToTrash(path)) fs::remove(path, ec);
   };
   discard(doomed.DescriptorPath);

@@ -71,7 +71,9 @@ class TSpellcheckManager {
   void DisableSpellchecker(size_t index, bool unreadable = true);
   // Deletes an installed spellchecker's files (its descriptor, the lexicon
   // files no other spellchecker lists, the Hunspell ".aff", its ".cache"
-  // and ".hyph" files) and drops it.
+  // and ".hyph" files) and drops it.  Files outside the spelling folder are
+  // never touched, and a spellchecker of the system's dictionaries
+  // (TSpellchecker::UsesSystemFiles) is not removed.
   void RemoveSpellchecker(size_t index);
   // A dictionary, lexicon or option changed: every result is stale.
   void InvalidateResults();

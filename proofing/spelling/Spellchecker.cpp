@@ -101,6 +101,15 @@ TVizavErizData& TSpellchecker::EnsureVizavErizData() {
 
 std::string TSpellchecker::VizavErizCachePath() const { return ReplaceExtension(DescriptorPath, ".cache"); }
 
+bool TSpellchecker::UsesSystemFiles() {
+  if (!SystemDictionary.empty()) return true;
+  if (!LoadDescriptor()) return false;
+  for (const auto* list : {&FixedLexicons, &EditableLexicons})
+    for (const std::string& path : *list)
+      if (!IsInSpellFolder(path)) return true;
+  return false;
+}
+
 bool TSpellchecker::LoadDescriptor() {
   if (DescriptorLoaded) return true;
   if (!SystemDictionary.empty() && !fs::exists(DescriptorPath)) {
@@ -293,7 +302,8 @@ bool TSpellchecker::LoadLexicon(bool editable, size_t index) {
     } catch (const std::exception&) {
       loaded.reset();
     }
-    if (!loaded && editable && !fs::exists(path)) {
+    std::error_code missing;
+    if (!loaded && editable && fs::symlink_status(path, missing).type() == fs::file_type::not_found) {
       loaded = std::make_unique<TSpellcheckLexicon>();
       loaded->Path = path;
       loaded->Dirty = true;

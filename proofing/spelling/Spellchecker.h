@@ -101,6 +101,12 @@ class TSpellchecker {
   TVizavErizData& EnsureVizavErizData();
   // The ".cache" beside the descriptor.
   std::string VizavErizCachePath() const;
+  // A spellchecker of the system's dictionaries: one offered without a
+  // descriptor, or one whose descriptor names a dictionary outside the
+  // spelling folder (a system dictionary that got user dictionaries).  It
+  // cannot be uninstalled: the program never removes a file it did not
+  // install.
+  bool UsesSystemFiles();
 
   // The lexicon lookups of the suggestion generator.
   void DirectLookUp(const std::u16string& candidate, TLookupContext& context);

@@ -108,3 +108,9 @@ std::string FindHunspellFile(const std::string& fileName) {
     if (fs::is_regular_file(folder + fileName, ec)) return folder + fileName;
   return {};
 }
+
+bool IsInSpellFolder(const std::string& path) {
+  const std::string folder = GetProgramFolder(5);
+  return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         path.find("/../", folder.size() - 1) == std::string::npos;
+}

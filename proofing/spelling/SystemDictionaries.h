@@ -33,6 +33,9 @@ bool IsUsableHunspellPair(const std::string& dicPath);
 // that language (en_GB for the United Kingdom's English over en_AU), else
 // the first by folder precedence and name.
 std::vector<TSystemDictionary> FindSystemDictionaries();
+// True for a file of the spelling folder (the program's own); the files of
+// the system's dictionaries are never removed, moved or written.
+bool IsInSpellFolder(const std::string& path);
 // A Hunspell dictionary named by a descriptor: the spelling folder's file,
 // else the first system folder's; empty when there is none.
 std::string FindHunspellFile(const std::string& fileName);

@@ -2,9 +2,9 @@
 // reach the document, closing asks about the changes, and an end the
 // system asks for keeps them in a safe copy that the next start offers.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -12,17 +12,18 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/e2e/E2eHarness.h"
+#include "platform/system/Folders.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The safe copies in the test's temporary folders.
-int CountSafeCopies(const TTempFolders& tmp) {
+// The safe copies in a folder of the test's tree.
+int CountSafeCopies(const TTempFolders& tmp, const char* folder = "state") {
   int n = 0;
   std::error_code ec;
-  for (const auto& e : fs::recursive_directory_iterator(tmp.Path("temp"), ec))
+  for (const auto& e : fs::recursive_directory_iterator(tmp.Path(folder), ec))
     if (e.path().extension() == ".kad" && fs::file_size(e.path(), ec) > 0) ++n;
   return n;
 }
@@ -120,6 +121,22 @@ TEST(Closing, TheSystemsRequestToEndKeepsTheChangesForTheNextStart) {
     EXPECT_TRUE(kdr.Shown().empty());
   }));
   EXPECT_EQ(ReadFileBytes(path), original);
+  // Kept in the profile's state folder, which the system's start leaves
+  // alone; the temporary folder, which it clears, holds none.
+  EXPECT_EQ(CountSafeCopies(tmp), 1);
+  EXPECT_EQ(CountSafeCopies(tmp, "temp"), 0);
+  fs::remove_all(tmp.Path("temp"));
+  fs::create_directories(tmp.Path("temp"));
+  {
+    // Another profile of the same user (another home folder) sharing the
+    // temporary folder is offered nothing.
+    TTempFolders other;
+    SetSpecialFolderOverride(TSpecialFolder::sfTemp, tmp.Path("temp"));
+    EXPECT_TRUE(RunKdr(other, std::vector<std::string>{}, [&](TKdrSession& kdr) {
+      EXPECT_TRUE(kdr.Shown().empty());
+      EXPECT_TRUE(kdr.OpenDocs().size() <= 1u);
+    }));
+  }
   EXPECT_EQ(CountSafeCopies(tmp), 1);
   // The next start offers the copy; restored, it holds the typed text.
   TKdrRunOptions restart;
@@ -128,7 +145,32 @@ TEST(Closing, TheSystemsRequestToEndKeepsTheChangesForTheNextStart) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "Unsaved Draft.");
     EXPECT_TRUE(kdr.ActiveDoc()->Modified);
+    EXPECT_EQ(kdr.ActiveDoc()->FilePath, path);
+    // Ended again by the system, the changes are kept once more.
+    ::raise(SIGTERM);
+    EXPECT_TRUE(kdr.WaitFor([&] { return kdr.Ending(); }));
   }));
+  EXPECT_EQ(CountSafeCopies(tmp), 1);
+  // The file is saved anew (by another program) after the copy was made:
+  // the copy does not silently take its place.  Both open, and the user is
+  // told.
+  const std::string newer = MakeRtf({"Saved elsewhere."});
+  WriteFileBytes(path, newer);
+  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::hours(1));
+  restart.StartupAnswers = {idYes, idOK};
+  EXPECT_TRUE(RunKdr(tmp, restart, [&](TKdrSession& kdr) {
+    std::vector<TDoc*> docs = kdr.OpenDocs();
+    ASSERT_EQ(docs.size(), 2u);
+    TDoc* restored = docs[0]->FilePath == path ? docs[1] : docs[0];
+    TDoc* file = docs[0]->FilePath == path ? docs[0] : docs[1];
+    EXPECT_EQ(file->FilePath, path);
+    EXPECT_EQ(kdr.DocText(*file), "Saved elsewhere.");
+    EXPECT_FALSE(file->Modified);
+    EXPECT_NE(restored->FilePath, path);
+    EXPECT_EQ(kdr.DocText(*restored), "Unsaved Draft.");
+    EXPECT_TRUE(restored->Modified);
+  }));
+  EXPECT_EQ(ReadFileBytes(path), newer);
 }
 
 }  // namespace

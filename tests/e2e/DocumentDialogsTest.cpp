@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "document/files/plaintext/TextEncodings.h"
 #include "document/files/templates/DocumentTemplates.h"
 #include "document/model/doc/DocProps.h"
 #include "document/model/doc/Document.h"
@@ -19,6 +20,7 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
@@ -199,8 +201,14 @@ TEST(DocumentDialogs, TheFileConversionDialogAsksOnOpeningUtf16AndOnSavingPlainT
       ASSERT_NE(form, nullptr) << "saving as plain text asks";
       form->List()->SetItemIndex(teCp1252);
       form->ControlChange();
-      form->LineBreaks()->SetItemIndex(lbLf);
-      form->ControlChange();
+      // "LF only" chosen as a user does: the box lists the four styles,
+      // and Down twice goes from "CR / LF" to it.
+      ASSERT_EQ(form->LineBreaks()->Items().Count(), LineBreakStyleCount);
+      form->LineBreaks()->SetFocus();
+      SimulateKey(form->LineBreaks(), VK_DOWN);
+      SimulateKey(form->LineBreaks(), VK_DOWN);
+      EXPECT_EQ(form->LineBreaks()->ItemIndex(), lbLf);
+      EXPECT_EQ(form->LineBreaks()->Items()[lbLf], "LF only");
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
     ChooseFile(saved);

@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <thread>
 
 #include "app/kdr/ProgramParts.h"
@@ -32,6 +35,7 @@
 #include "platform/testing/TestSeams.h"
 #include "services/notifications/NotificationStrip.h"
 #include "services/update/UpdateCheck.h"
+#include "tests/support/DocumentDump.h"
 #include "tests/support/TestSupport.h"
 #include "foundation/settings/Options.h"
 #include "ui/commands/board/BoardState.h"
@@ -317,19 +321,104 @@ std::string TKdrSession::DocText(TDoc& doc) {
   return out;
 }
 
-std::string TKdrSession::ReadDocumentText(const std::string& path) {
-  TDoc doc;
+namespace {
+
+// A file read through the open pipeline, read-only; false (and a failure)
+// when it cannot be read.
+bool ReadBack(const std::string& path, TDoc& doc) {
   TDocDispFlagsScope flags(ddfOpenReadOnly);
   doc.WholeDocument = true;
   doc.NoSharingQuestion = true;
   doc.NoFormatQuestion = true;
   TDocOpeningOptions options;
   options.FileName = path;
-  if (!doc.LoadDocument(options)) {
-    ADD_FAILURE() << "cannot read " << path;
-    return {};
+  if (doc.LoadDocument(options)) return true;
+  ADD_FAILURE() << "cannot read " << path;
+  return false;
+}
+
+}  // namespace
+
+std::string TKdrSession::ReadDocumentText(const std::string& path) {
+  TDoc doc;
+  return ReadBack(path, doc) ? DocText(doc) : std::string();
+}
+
+// The dump of a document with its redundant format codes left out, as the
+// layout leaves every paragraph: a reader may give the same formats through
+// other codes.
+static std::string NormalizedDump(TDoc& doc) {
+  for (int32_t i = 0; i < doc.ParCount(); ++i) doc.GetPar(i)->Normalize();
+  const std::string dump = DumpDocument(doc);
+  // Handles of fields and lists are numbered in their order of first use
+  // (each document numbers its own), and the codes that stand together are
+  // sorted (their order does not matter).
+  std::map<std::string, int> numbers;
+  auto renumber = [&](const std::string& kind, const std::string& handle) {
+    auto [it, added] = numbers.try_emplace(kind + handle, 0);
+    if (added) {
+      int count = 0;
+      for (const auto& [key, n] : numbers)
+        if (key.compare(0, kind.size(), kind) == 0 && n > 0) ++count;
+      it->second = count + 1;
+    }
+    return std::to_string(it->second);
+  };
+  std::string out, codes;
+  std::vector<std::string> run;
+  auto flush = [&] {
+    std::sort(run.begin(), run.end());
+    for (const std::string& code : run) out += code;
+    run.clear();
+  };
+  for (size_t i = 0; i < dump.size();) {
+    if (dump[i] != '{') {
+      flush();
+      out += dump[i++];
+      continue;
+    }
+    const size_t end = dump.find('}', i);
+    if (end == std::string::npos) {
+      flush();
+      out += dump.substr(i);
+      break;
+    }
+    std::string code = dump.substr(i, end + 1 - i);
+    i = end + 1;
+    const size_t hash = code.find('#');
+    if (hash != std::string::npos)
+      code = code.substr(0, hash + 1) + renumber("#", code.substr(hash + 1, code.size() - hash - 2)) + "}";
+    // Field marks keep their place; only format codes are sorted.
+    if (code.size() > 1 && (code[1] == '<' || code[1] == '>' || code == "{par}" || code == "{cell}" ||
+                            code == "{row}" || code == "{tab}")) {
+      flush();
+      out += code;
+    } else {
+      run.push_back(code);
+    }
   }
-  return DocText(doc);
+  flush();
+  // List handles in paragraph formats.
+  std::string result;
+  for (size_t i = 0; i < out.size();) {
+    const size_t at = out.find("list=", i);
+    if (at == std::string::npos) {
+      result += out.substr(i);
+      break;
+    }
+    size_t digits = at + 5;
+    while (digits < out.size() && std::isdigit(static_cast<unsigned char>(out[digits]))) ++digits;
+    result += out.substr(i, at + 5 - i) + renumber("list=", out.substr(at + 5, digits - at - 5));
+    i = digits;
+  }
+  return result;
+}
+
+std::string TKdrSession::DocDump(TDoc& doc) { return NormalizedDump(doc); }
+
+std::string TKdrSession::ReadDocumentDump(const std::string& path) {
+  TDoc doc;
+  return ReadBack(path, doc) ? NormalizedDump(doc) : std::string();
 }
 
 void TKdrSession::Answer(std::vector<int32_t> answers) {
@@ -345,6 +434,17 @@ bool TKdrSession::CloseMainWindow() {
 }
 
 bool TKdrSession::Ending() { return !Application || Application->Terminated(); }
+
+std::string HeaderFooterText(TDoc& doc, TField* container) {
+  if (!container) return "-";
+  TTextRange range;
+  doc.GetFieldRange(container, range);
+  std::u16string text;
+  doc.GetRangeText(range, 0, text);
+  std::string out = Utf16ToUtf8(text);
+  while (!out.empty() && (out.back() == '\r' || out.back() == '\n')) out.pop_back();
+  return out;
+}
 
 std::string SaveAndRead(TKdrSession& kdr, TDoc& doc) {
   EXPECT_EQ(doc.Save(), scSaved);

@@ -18,6 +18,7 @@
 class TBitmap;
 class TDoc;
 class TDocForm;
+class TField;
 class TMainForm;
 class TMenuItem;
 class TNotificationForm;
@@ -74,6 +75,11 @@ class TKdrSession {
   // A file read back through the open pipeline, as plain UTF-8 text; empty
   // with a failure recorded when it cannot be read.
   std::string ReadDocumentText(const std::string& path);
+  // The whole document (every paragraph's formats, text and codes, as
+  // DumpDocument gives them) in the window, and as a file reads back, so
+  // that a saved file is compared with the document it came from.
+  std::string DocDump(TDoc& doc);
+  std::string ReadDocumentDump(const std::string& path);
 
   // Message boxes: the answers the next boxes get, in order (IDYES 6, IDNO
   // 7, IDCANCEL 2, IDOK 1), and the boxes shown so far.  A box without an
@@ -137,6 +143,10 @@ TNotificationForm* OpenNotificationStrip(TKdrSession& kdr);
 // item of the command is chosen when it is there and enabled (false when
 // it is not).
 bool ChooseFromTabMenu(TKdrSession& kdr, TDoc* doc, int32_t command);
+
+// The text of a header or footer container without its last paragraph
+// mark; "-" for none.
+std::string HeaderFooterText(TDoc& doc, TField* container);
 
 // Saves the document and gives the file's bytes without the information
 // group, whose save count and times change with every save.

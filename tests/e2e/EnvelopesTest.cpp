@@ -176,7 +176,9 @@ TEST(Envelopes, ABookMadeInTheManagerGivesTheAddressOfAnEnvelopeSavedWithTheLett
   }));
 }
 
-TEST(Envelopes, ATypedAddressGoesIntoABookAndThreeAddressesPrintAsThreeEnvelopes) {
+// Two copies typed into the print dialog's copies box (which shows 1 at
+// first, a whole number) print each of the three envelopes twice.
+TEST(Envelopes, ATypedAddressGoesIntoABookAndThreeAddressesPrintTwoCopiesOfThreeEnvelopes) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/note.rtf");
   WriteFileBytes(path, MakeRtf({"A note."}));
@@ -245,6 +247,8 @@ TEST(Envelopes, ATypedAddressGoesIntoABookAndThreeAddressesPrintAsThreeEnvelopes
     print.Then([pdf] {
       TPrintEnvForm* form = TPrintEnvForm::Running();
       ASSERT_NE(form, nullptr);
+      EXPECT_EQ(form->Copies->Text(), "1");
+      form->Copies->SetText("2");
       form->ToFile->SetChecked(true);
       TFileDialogScript::Instance().Begin({[pdf](TRunningFileDialog& d) {
         d.SetFolder(pdf.substr(0, pdf.rfind('/')));
@@ -264,7 +268,7 @@ TEST(Envelopes, ATypedAddressGoesIntoABookAndThreeAddressesPrintAsThreeEnvelopes
   if (!pdfcheck::HaveTool("pdfinfo") || !pdfcheck::HaveTool("pdftoppm"))
     GTEST_SKIP() << "pdfinfo and pdftoppm (poppler-utils) are not installed";
   const pdfcheck::TPdfInfo info = pdfcheck::Info(pdf);
-  EXPECT_EQ(info.Pages, 3);
+  EXPECT_EQ(info.Pages, 6);
   // Each a landscape 6 3/4 envelope (9360 x 5220 twips) on its own sheet.
   for (const auto& size : info.Sizes) EXPECT_EQ(size, std::make_pair(468, 261));
   // The pages are pictures: each holds ink, and each differs from the

@@ -137,7 +137,7 @@ TEST(FileCommands, SaveAsWritesEachFormatAndTheFileReadsBack) {
     int32_t Type;
     int32_t Format;
   };
-  const TCase cases[] = {{"as.doc", 2, fmtDoc}, {"as.docx", 3, fmtDocx}, {"as.txt", 5, fmtPlainText}};
+  const TCase cases[] = {{"as.doc", 2, dfDoc}, {"as.docx", 3, dfDocx}, {"as.txt", 5, dfPlainText}};
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
@@ -146,7 +146,7 @@ TEST(FileCommands, SaveAsWritesEachFormatAndTheFileReadsBack) {
       ChooseFile(target, c.Type);
       // Plain text asks its encoding while the default encoding is "ask".
       TModalDriver encoding;
-      if (c.Format == fmtPlainText)
+      if (c.Format == dfPlainText)
         encoding.Then([] {
           TTextConvForm* form = TTextConvForm::Running();
           ASSERT_NE(form, nullptr);
@@ -154,7 +154,7 @@ TEST(FileCommands, SaveAsWritesEachFormatAndTheFileReadsBack) {
         });
       kdr.Key(vkF12);
       kdr.Idle();
-      if (c.Format == fmtPlainText) {
+      if (c.Format == dfPlainText) {
         EXPECT_TRUE(encoding.Done());
       }
       EXPECT_EQ(doc->FilePath, target) << c.Name;
@@ -179,7 +179,7 @@ TEST(FileCommands, SaveAsWritesEachFormatAndTheFileReadsBack) {
     ChooseFile(tmp.Path("documents/as.docx"));
     ASSERT_TRUE(kdr.ClickMenu(cmdOpen));
     ASSERT_EQ(kdr.OpenDocs().size(), 2u);
-    EXPECT_EQ(kdr.ActiveDoc()->Format, fmtDocx);
+    EXPECT_EQ(kdr.ActiveDoc()->Format, dfDocx);
     EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "Round trip.");
     EXPECT_TRUE(kdr.Shown().empty());
   }));

@@ -109,6 +109,39 @@ TEST(FindReplace, CtrlHReplaceAllChangesEveryMatchSaysHowManyAndTheFileKeepsIt) 
   }));
 }
 
+// Replace All with the caret in the middle, Yes to going on from the top:
+// the second pass stops where the first began, so the replacement, which
+// holds the found text, is not replaced again.
+TEST(FindReplace, ReplaceAllFromTheMiddleReplacesEachMatchOnce) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/dogs.rtf");
+  WriteFileBytes(path, MakeRtf({"dog the dog"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    UseFindDialog();
+    TDoc& doc = *kdr.ActiveDoc();
+    doc.SetCaret(TCaretPos{MakePos(0, 4), 0, 0}, 4);
+    kdr.Key('H', ssCtrl);
+    TFindReplaceForm* form = GetFindReplaceForm();
+    ASSERT_NE(form, nullptr);
+    kdr.Type("dog");
+    kdr.Key(VK_TAB);
+    kdr.Type("dogs");
+    kdr.Answer({idYes, idOK});
+    form->Find<TButton>("RplcAllBtn")->Click();
+    kdr.Idle();
+    ASSERT_EQ(kdr.Shown().size(), 2u);
+    EXPECT_NE(kdr.Shown()[1].Text.find("Replaced 2 occurrence(s)"), std::string::npos) << kdr.Shown()[1].Text;
+    EXPECT_EQ(kdr.DocText(doc), "dogs the dogs");
+    form->Close();
+    kdr.Key('S', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(kdr.ReadDocumentText(path), "dogs the dogs");
+    // One Ctrl+Z takes both passes back.
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(kdr.DocText(doc), "dog the dog");
+  }));
+}
+
 }  // namespace
 
 namespace {

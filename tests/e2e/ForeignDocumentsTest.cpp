@@ -39,7 +39,7 @@ TEST(ForeignDocuments, OpenWithTheirTextAndKeepItWhenSavedAsRtf) {
         EXPECT_NE(shown.find(text), std::string::npos) << text << " in " << shown;
       // Save As, the RTF type chosen in the dialog.
       TFileDialogScript::Instance().Begin({[&](TRunningFileDialog& dialog) {
-        dialog.SelectType(FormatToSaveFilterIndex(fmtRtf));
+        dialog.SelectType(FormatToSaveFilterIndex(dfRtf));
         dialog.SetFileNameText(saved);
         dialog.Accept();
       }});
@@ -57,7 +57,7 @@ TEST(ForeignDocuments, OpenWithTheirTextAndKeepItWhenSavedAsRtf) {
     EXPECT_TRUE(RunKdr(tmp, {saved}, [&](TKdrSession& kdr) {
       TDoc* doc = kdr.ActiveDoc();
       ASSERT_NE(doc, nullptr);
-      EXPECT_EQ(doc->Format, fmtRtf);
+      EXPECT_EQ(doc->Format, dfRtf);
       EXPECT_EQ(kdr.DocText(*doc), ReadFileBytes(shownFile));
     }));
   }

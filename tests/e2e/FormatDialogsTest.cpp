@@ -9,13 +9,17 @@
 
 #include "document/files/saving/SaveCommands.h"
 #include "document/model/doc/Document.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/text/Paragraph.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/MeasurementUnits.h"
+#include "foundation/forms/MessageBoxes.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
+#include "platform/testing/TestSeams.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
@@ -207,6 +211,66 @@ TEST(FormatDialogs, PageSettingsA4LandscapeAndAFootnote) {
                       EXPECT_LT(body.find("A page"), note);
                       EXPECT_LT(note, body.find(" of text"));
                     }});
+  }));
+}
+
+// Margins that leave the text less than half an inch of an A4 page (left
+// 15 cm and right 10 cm) are refused with a warning and the dialog stays
+// open.  Narrow but possible margins are taken; Ctrl+Z brings the margins
+// back and lays the text out again at its old width.
+TEST(FormatDialogs, PageSettingsRefuseMarginsWiderThanThePageAndUndoLaysOutAgain) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/margins.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\paperw11906\\paperh16838"
+                 "\\margl1134\\margr1134\\f0\\fs24 A paragraph long enough to wrap over more lines as the text "
+                 "gets narrower, with plenty of ordinary words in it.\\par"
+                 "\\trowd\\cellx3000\\cellx6000\\intbl One\\cell\\intbl Two\\cell\\row\\pard End\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Idle();
+    const int32_t lines = doc.GetPar(0)->GetLineCount();
+    const std::string before = SaveAndRead(kdr, doc);
+    auto setMargins = [](TPageFormatForm& form, int32_t left, int32_t right) {
+      form.Find<TUpDownEdit>("LMEdt")->SetText(FormatMeasurement(left));
+      form.Find<TUpDownEdit>("RMEdt")->SetText(FormatMeasurement(right));
+    };
+    TModalDriver driver;
+    bool stayedOpen = false;
+    driver.Then([&] {
+      TPageFormatForm* form = TPageFormatForm::Running();
+      ASSERT_NE(form, nullptr);
+      setMargins(*form, 8505, 5670);
+      kdr.Answer({idOK});
+      Press(*form, dbkOK);
+      stayedOpen = TPageFormatForm::Running() == form && form->ModalResult() == mrNone;
+      Press(*form, dbkCancel);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdPageSettings));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(stayedOpen) << "OK with margins wider than the page closed the dialog";
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_NE(kdr.Shown()[0].Text.find("too little of the page for the text"), std::string::npos)
+        << kdr.Shown()[0].Text;
+    EXPECT_EQ(SaveAndRead(kdr, doc), before);
+
+    driver.Then([&] {
+      TPageFormatForm* form = TPageFormatForm::Running();
+      ASSERT_NE(form, nullptr);
+      setMargins(*form, 4000, 4000);
+      Press(*form, dbkOK);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdPageSettings));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_NEAR(doc.GetSection(0)->PageParams.LeftMargin, 4000, 10);  // through the unit shown
+    EXPECT_GT(doc.GetPar(0)->GetLineCount(), lines);
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(doc.GetSection(0)->PageParams.LeftMargin, 1134);
+    EXPECT_EQ(doc.GetPar(0)->GetLineCount(), lines) << "the text is laid out again at its old width";
+    EXPECT_EQ(SaveAndRead(kdr, doc), before);
   }));
 }
 

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
 
 #include "foundation/controls/ColorPal.h"
+#include "foundation/files/FolderUtils.h"
 #include "foundation/settings/ColorModes.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
@@ -207,6 +209,67 @@ TEST(OptionsPages, TheSpellcheckPageOpensTheDictionariesDialog) {
     EXPECT_TRUE(driver.Done());
     EXPECT_EQ(TOptionsForm6::Running(), nullptr);
   }));
+}
+
+// A system dictionary that got user words has a descriptor of its own in
+// the spelling folder that names the system's file: its spellchecker
+// cannot be uninstalled from the dictionaries dialog, and the system's
+// files stay where they are.
+TEST(OptionsPages, TheSystemsSpellcheckerCannotBeUninstalled) {
+  TTempFolders tmp;
+  const std::string system = tmp.Path("common/hunspell/");
+  std::filesystem::create_directories(system);
+  for (const char* ext : {".dic", ".aff"})
+    WriteFileBytes(system + "en_US" + ext, ReadFileBytes(SourceDir() + "/tests/data/spelling/en_US" + ext));
+  // The child's spelling folder, as it will find it; the folders are found
+  // anew for the tests after this one.
+  const std::string spelling = GetProgramFolder(5);
+  ResetProgramFolders();
+  WriteFileBytes(spelling + "en_US.ksc",
+                 "[General]\nLanguage=1033\nEngine=hunspell\n[Fixed Lexicons]\nCount=1\nLexicon1=en_US.dic\n"
+                 "[Editable Lexicons]\nCount=1\nLexicon1=My Dictionary 1.tlx\n");
+  WriteFileBytes(spelling + "My Dictionary 1.tlx", "Kestrane");
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Some words here."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    bool listed = false, uninstallEnabled = true;
+    TModalDriver driver;
+    driver.Then([&] {
+      TOptionsForm6* form = TOptionsForm6::Running();
+      ASSERT_NE(form, nullptr);
+      ShowPage(*form, 5);
+      driver.Then([&] {
+        TSpellcheckEditForm* dictionaries = TSpellcheckEditForm::Running();
+        driver.Then([&] {
+          if (TOptionsForm6* options = TOptionsForm6::Running()) Press(*options, dbkCancel);
+        });
+        ASSERT_NE(dictionaries, nullptr);
+        TListBox* list = dictionaries->Spellcheckers();
+        for (int i = 0; i < list->Count(); ++i) {
+          SimulateClick(list, 3, list->ItemHeight() * i + 3);
+          if (list->ItemIndex() != i || dictionaries->MainDictionaries()->Count() != 1 ||
+              dictionaries->MainDictionaries()->Items()[0] != "en_US.dic")
+            continue;
+          listed = true;
+          uninstallEnabled = dictionaries->UninstallButton()->Enabled();
+          // A click on it does nothing.
+          SimulateClick(dictionaries->UninstallButton(), 3, 3);
+        }
+        Press(*dictionaries, dbkCancel);
+      });
+      SimulateClick(form->Control("DictionariesBtn"), 3, 3);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdOptions));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(listed);
+    EXPECT_FALSE(uninstallEnabled);
+    EXPECT_TRUE(kdr.Shown().empty());
+  }));
+  for (const char* ext : {".dic", ".aff"})
+    EXPECT_EQ(ReadFileBytes(system + "en_US" + ext), ReadFileBytes(SourceDir() + "/tests/data/spelling/en_US" + ext));
+  EXPECT_TRUE(std::filesystem::exists(spelling + "en_US.ksc"));
+  EXPECT_EQ(ReadFileBytes(spelling + "My Dictionary 1.tlx"), "Kestrane");
 }
 
 }  // namespace

@@ -5,11 +5,16 @@
 #include <string>
 
 #include "document/editing/fields/FieldUpdate.h"
+#include "document/files/saving/SaveCommands.h"
 #include "document/files/templates/DocumentTemplates.h"
 #include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/files/ZipReader.h"
 #include "foundation/forms/DlgButtons.h"
+#include "platform/base/Streams.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
@@ -139,6 +144,61 @@ TEST(ReferenceDialogs, TheTableOfContentsDialogInsertsTheDefaultTable) {
     kdr.Idle();
     EXPECT_TRUE(FieldsOfType(doc, ftToc).empty());
     EXPECT_EQ(SaveAndRead(kdr, doc), before) << "one Ctrl+Z takes the table back";
+  }));
+}
+
+// A table of contents inserted with the caret at the start of the first
+// heading goes in before the heading with no empty paragraph above it: no
+// heading without text is left for the Headings pane, and a saved Word file
+// begins with the table.
+TEST(ReferenceDialogs, ATableOfContentsAtTheFirstHeadingLeavesNoEmptyHeading) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/contents.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+                 "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0 heading 1;}}"
+                 "\\pard\\plain\\s1\\outlinelevel0 Alpha\\par\\pard\\plain Text a.\\par"
+                 "\\pard\\plain\\s1\\outlinelevel0 Beta\\par\\pard\\plain Text b.\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Key(VK_HOME, ssCtrl);
+    const int32_t heading = ParFormatGetProp(doc.GetPar(0)->Format, ppStyle);
+    const int32_t pars = doc.ParCount();
+    TModalDriver driver;
+    driver.Then([&] {
+      ASSERT_NE(TTOCForm::Running(), nullptr);
+      PressOk(*TTOCForm::Running());
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertToc));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done()) << "the dialog did not open";
+    ASSERT_EQ(FieldsOfType(doc, ftToc).size(), 1u);
+    // The title and two entries, then the headings as they were.
+    EXPECT_EQ(doc.GetFieldRangePtr(FieldsOfType(doc, ftToc)[0])->Start.Pos, MakePos(0, 0));
+    EXPECT_EQ(doc.ParCount(), pars + 3);
+    for (int32_t p = 0; p < doc.ParCount(); ++p) {
+      if (ParFormatGetProp(doc.GetPar(p)->Format, ppStyle) == heading) {
+        EXPECT_GT(doc.GetParLength(p), 1) << "an empty heading at paragraph " << p;
+      }
+    }
+    EXPECT_EQ(kdr.DocText(doc).substr(0, 17), "Table Of Contents");
+    // Saved as a Word file: its first paragraph is the table's title.
+    const std::string docx = tmp.Path("documents/contents.docx");
+    const uint8_t format = doc.Format;
+    doc.Format = fmtDocx;
+    ASSERT_EQ(doc.SaveCopyToPath(docx, 0), scSaved);
+    doc.Format = format;
+    std::string xml;
+    {
+      TFileStream file(docx, fmOpenRead);
+      TUnpackedZip zip(file, "/");
+      ASSERT_TRUE(zip.ExtractToMemory("/word/document.xml", xml));
+    }
+    const size_t body = xml.find("<w:body>");
+    ASSERT_NE(body, std::string::npos) << xml;
+    const size_t firstText = xml.find("<w:t", body);
+    const size_t firstParEnd = xml.find("</w:p>", body);
+    EXPECT_LT(firstText, firstParEnd) << "the first paragraph is empty: " << xml.substr(body, 400);
   }));
 }
 

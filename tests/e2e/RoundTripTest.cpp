@@ -27,15 +27,7 @@ constexpr const char* kTwoSections =
 
 // The text of a section's own header, "-" when it has none.
 std::string HeaderText(TDoc& doc, int section) {
-  TField* container = doc.GetSection(section)->HeadersFooters[hfHeader];
-  if (!container) return "-";
-  TTextRange range;
-  doc.GetFieldRange(container, range);
-  std::u16string text;
-  doc.GetRangeText(range, 0, text);
-  std::string out = Utf16ToUtf8(text);
-  while (!out.empty() && (out.back() == '\r' || out.back() == '\n')) out.pop_back();
-  return out;
+  return HeaderFooterText(doc, doc.GetSection(section)->HeadersFooters[hfHeader]);
 }
 
 TEST(RoundTrip, ASavedDocumentKeepsItsSecondSectionsHeaderAndPageSetup) {

@@ -92,7 +92,7 @@ bool PointOver(TDocForm& form, int32_t par, int32_t offset, TPoint& point) {
   return false;
 }
 
-constexpr int32_t cmdOverusedWords = 890;
+constexpr int32_t cmdOverusedWords = 890, cmdVizavErizOptions = 863;
 
 }  // namespace
 
@@ -140,6 +140,36 @@ TEST(WordCompletion, AWordTypedBeforeIsOfferedAndEnterCompletesIt) {
   EXPECT_NE(CollectedWords(tmp.Root()).find("wonderful=2 "), std::string::npos) << CollectedWords(tmp.Root());
   EXPECT_TRUE(
       RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) { EXPECT_EQ(kdr.ReadDocumentText(path), typed); }));
+}
+
+// The word-completion options' "longer by" box holds whole characters: it
+// shows the setting (2 at first) and a typed 5 is kept as 5.
+TEST(WordCompletion, TheLengthBoxOfTheOptionsHoldsWholeCharacters) {
+  TTempFolders tmp;
+  InstallDictionary(tmp);
+  const std::string path = tmp.Path("documents/day.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1033 Start."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    EditOptions.Flags |= efVizavErizOn;
+    kdr.Idle();
+    TModalDriver driver;
+    std::string shown;
+    driver.Then([&] {
+      TStrLstEditForm* form = TStrLstEditForm::Running();
+      ASSERT_NE(form, nullptr);
+      TUpDownEdit* length = nullptr;
+      for (int i = 0; i < form->ControlCount() && !length; ++i) length = dynamic_cast<TUpDownEdit*>(form->Controls(i));
+      ASSERT_NE(length, nullptr);
+      shown = length->Text();
+      length->SetText("5");
+      SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
+    });
+    kdr.Command(cmdVizavErizOptions);
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done()) << "the dialog did not open";
+    EXPECT_EQ(shown, "2");
+    EXPECT_EQ(EditOptions.VizavErizSuggAddedLength, 5);
+  }));
 }
 
 TEST(WordCompletion, TheListStandsUnderTheWordInAViewScrolledSideways) {

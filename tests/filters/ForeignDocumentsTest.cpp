@@ -13,18 +13,24 @@
 #include <utility>
 #include <vector>
 
+#include "document/editing/fields/FieldUpdate.h"
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/plaintext/PlainTextWriter.h"
+#include "document/layout/boxes/PageFields.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/layout/view/LayoutViewService.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModelCheck.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/managers/FontManager.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/registry/FilterReaders.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/Constant.h"
 #include "platform/base/SysUtils.h"
 #include "platform/testing/TestSeams.h"
+#include "tests/support/FakeDocServices.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -190,6 +196,61 @@ TEST_F(ForeignDocuments, RtfCutShortOpensMarkedAsReadInPart) {
     ASSERT_GE(got.size(), 3u);
     ASSERT_LE(got.size(), all.size());
     EXPECT_TRUE(std::equal(got.begin(), got.begin() + 3, all.begin())) << text;
+  }
+}
+
+// Keeps the text of each header and footer as the pagination lays it out
+// for a page: the fields are brought up to date for the page first.
+class TPageFieldRecorder : public TPageFieldService {
+ public:
+  TPageFieldRecorder() { SetPageFieldService(this); }
+  ~TPageFieldRecorder() override { SetPageFieldService(nullptr); }
+  void UpdatePageFields(TDoc& doc, int32_t page, TTextRange& range) override {
+    UpdatePageFieldsForLayout(doc, page, range);
+    std::u16string text;
+    doc.GetMultiParText(range, 0, text);
+    while (!text.empty() && text.back() <= u' ') text.pop_back();
+    Texts.push_back(std::to_string(page + 1) + ": " + Utf16ToUtf8(text));
+  }
+  std::vector<std::string> Texts;
+};
+
+// Headers and footers with PAGE and NUMPAGES fields over four pages that
+// their section numbers from 5: each page shows its own number, and the
+// footers the count of pages once the pagination is finished.
+TEST_F(ForeignDocuments, PageFieldsOfHeadersAndFootersShowTheirPage) {
+  for (const char* name : {"page-fields.doc", "page-fields.docx"}) {
+    SCOPED_TRACE(name);
+    struct TDefaultFontsBack {
+      ~TDefaultFontsBack() { SetDefaultFormatFonts(0, 0); }
+    } fontsBack;
+    TFontManager fonts;
+    TDoc doc;
+    std::string text;
+    ASSERT_TRUE(Open(doc, Folder() + name, text));
+    TFakeDocWindow window;
+    window.Width = 800;
+    window.Height = 600;
+    doc.Window = &window;
+    doc.SetMode(mfNoWindow, false);
+    doc.ViewMode = vmPrintLayout;
+    SetDocViewService(&LayoutViewService());
+    TPageFieldRecorder recorder;
+    PaginateAll(doc);
+    const int32_t pages = GetPageCount(doc);
+    EXPECT_EQ(pages, 4);
+    recorder.Texts.clear();
+    doc.SetMode(mfPagesChangedSinceFieldUpdate, true);
+    doc.FinishPageDependentFields(true);
+    std::vector<std::string> want;
+    for (int32_t page = 1; page <= pages; ++page) {
+      const std::string n = std::to_string(page + 4);
+      want.push_back(std::to_string(page) + ": Page field fixture, page " + n);
+      want.push_back(std::to_string(page) + ": Page " + n + " of " + std::to_string(pages));
+    }
+    EXPECT_EQ(recorder.Texts, want);
+    doc.Window = nullptr;
+    SetDocViewService(nullptr);
   }
 }
 

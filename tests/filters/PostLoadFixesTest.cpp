@@ -262,7 +262,7 @@ TEST_F(PostLoadFixes, ShapePropertiesAgreeWithTheirWrap) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TDoc doc;
-    doc.Format = fmtDocx;
+    doc.Format = dfDocx;
     TShape* shape = NewPictureShape(doc, TPictureSource{RedPngBytes(4, 4)});
     shape->Props.WrapKind = c.Wrap;
     if (c.Polygon) shape->Props.WrapPolygon = {{0, 0}, {0, 0}, {100, 0}, {100, 100}, {0, 0}};
@@ -285,7 +285,7 @@ TEST_F(PostLoadFixes, ShapePropertiesAgreeWithTheirWrap) {
     EXPECT_FALSE(shape->Props.HasProp(spLockAspectRatio));
   }
   TDoc rtf;
-  rtf.Format = fmtRtf;
+  rtf.Format = dfRtf;
   TShape* shape = NewPictureShape(rtf, TPictureSource{RedPngBytes(4, 4)});
   TReaderContext context(rtf, "");
   FixShapesAfterLoad(context);

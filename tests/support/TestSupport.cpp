@@ -21,7 +21,8 @@ TTempFolders::TTempFolders() {
   std::string pattern = (fs::temp_directory_path() / "kst-test-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
   FRoot = pattern + "/";
-  for (const char* sub : {"data", "config", "documents", "desktop", "temp", "runtime", "program", "home", "pictures", "cache", "common"})
+  for (const char* sub : {"data", "config", "documents", "desktop", "temp", "runtime", "program", "home", "pictures",
+                          "cache", "state", "common"})
     fs::create_directories(FRoot + sub);
   fs::permissions(FRoot + "runtime", fs::perms::owner_all, fs::perm_options::replace);
   SetSpecialFolderOverride(TSpecialFolder::sfAppData, FRoot + "data");
@@ -34,6 +35,7 @@ TTempFolders::TTempFolders() {
   SetSpecialFolderOverride(TSpecialFolder::sfHome, FRoot + "home");
   SetSpecialFolderOverride(TSpecialFolder::sfPictures, FRoot + "pictures");
   SetSpecialFolderOverride(TSpecialFolder::sfCache, FRoot + "cache");
+  SetSpecialFolderOverride(TSpecialFolder::sfState, FRoot + "state");
   SetSpecialFolderOverride(TSpecialFolder::sfCommonData, FRoot + "common");
 }
 
@@ -42,15 +44,16 @@ void UseFoldersAsEnvironment(const TTempFolders& tmp) {
   setenv("XDG_RUNTIME_DIR", tmp.Path("runtime").c_str(), 1);
   setenv("XDG_DATA_HOME", tmp.Path("data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", tmp.Path("config").c_str(), 1);
+  setenv("XDG_STATE_HOME", tmp.Path("state").c_str(), 1);
   setenv("XDG_DATA_DIRS", tmp.Path("common").c_str(), 1);
   setenv("TMPDIR", tmp.Path("temp").c_str(), 1);
 }
 
 TTempFolders::~TTempFolders() {
-  for (auto f : {TSpecialFolder::sfAppData, TSpecialFolder::sfConfig, TSpecialFolder::sfDocuments,
-                 TSpecialFolder::sfDesktop, TSpecialFolder::sfTemp, TSpecialFolder::sfRuntime,
-                 TSpecialFolder::sfProgram, TSpecialFolder::sfHome, TSpecialFolder::sfPictures,
-                 TSpecialFolder::sfCache, TSpecialFolder::sfCommonData})
+  for (auto f :
+       {TSpecialFolder::sfAppData, TSpecialFolder::sfConfig, TSpecialFolder::sfDocuments, TSpecialFolder::sfDesktop,
+        TSpecialFolder::sfTemp, TSpecialFolder::sfRuntime, TSpecialFolder::sfProgram, TSpecialFolder::sfHome,
+        TSpecialFolder::sfPictures, TSpecialFolder::sfCache, TSpecialFolder::sfState, TSpecialFolder::sfCommonData})
     SetSpecialFolderOverride(f, "");
   std::error_code ec;
   // Make read-only test folders writable again so they can go.

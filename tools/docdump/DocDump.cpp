@@ -27,6 +27,11 @@
 //                                    it shows there (its paragraphs joined
 //                                    by " / "), for the slots its page
 //                                    setup uses
+//   docdump --shapes FILE            every picture shape on a line of its
+//                                    own: its story letter, "inline" or
+//                                    "floating" with the wrap kind, the
+//                                    size it shows at in twips (width x
+//                                    height) and its picture's kind
 // Exit status 0 on success, 2 with a one-line message on standard error when
 // the file cannot be read or the request cannot be served.
 #include <cstdio>
@@ -45,6 +50,8 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
+#include "document/model/shapes/DocGraphic.h"
+#include "document/model/shapes/Shape.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -61,7 +68,9 @@ namespace {
 
 int Fail(const std::string& message) { return FailLine("docdump", message); }
 
-int Usage() { return Fail("usage: docdump --text FILE | --save FORMAT FILE OUT | --pages FILE | --stories FILE"); }
+int Usage() {
+  return Fail("usage: docdump --text FILE | --save FORMAT FILE OUT | --pages FILE | --stories FILE | --shapes FILE");
+}
 
 int DumpText(const std::string& path) {
   TDoc doc;
@@ -169,6 +178,29 @@ int DumpStories(const std::string& path) {
   return 0;
 }
 
+int DumpShapes(const std::string& path) {
+  TDoc doc;
+  std::string error;
+  if (!LoadQuietly(doc, path, error)) return Fail(error);
+  static const char kLetters[StoryCount] = {'M', 'F', 'E', 'H'};
+  static const char* const kKinds[] = {"metafile", "png", "jpeg", "svg"};
+  std::string out;
+  for (const auto& owned : doc.Shapes) {
+    const TShape& shape = *owned;
+    const TSize size = shape.GetShownSizeTwips();
+    const uint8_t kind = shape.Picture ? shape.Picture->Kind : uint8_t{gkNone};
+    out += shape.Story < StoryCount ? kLetters[shape.Story] : '?';
+    out += shape.IsFloating() ? "\tfloating " + std::to_string(shape.Props.WrapKind) : std::string("\tinline");
+    out += "\t" + std::to_string(size.cx) + " x " + std::to_string(size.cy);
+    out += "\t";
+    out += kind < std::size(kKinds) ? kKinds[kind] : "none";
+    out += '\n';
+  }
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+    return Fail("cannot write to standard output");
+  return 0;
+}
+
 // The document as an eBook with the default eBook options, titled with its
 // file name.
 int SaveAsEpub(const std::string& path, const std::string& target) {
@@ -245,6 +277,7 @@ int main(int argc, char** argv) {
   if (command == "--text" && argc == 3) return DumpText(argv[2]);
   if (command == "--save" && argc == 5) return SaveAs(argv[2], argv[3], argv[4]);
   if (command == "--stories" && argc == 3) return DumpStories(argv[2]);
+  if (command == "--shapes" && argc == 3) return DumpShapes(argv[2]);
   if (command == "--pages" && argc == 3) return CountPages(argv[2], argc, argv);
   return Usage();
 }

@@ -77,7 +77,6 @@ THyphOptForm::THyphOptForm(TComponent* owner, THyphSettings& settings, int32_t l
   FZone->Min = ToCurrentUnit(kMinZone);
   FZone->Max = ToCurrentUnit(kMaxZone);
   FZone->SetValueInTwips(std::clamp(settings.Zone, kMinZone, kMaxZone));
-  FLimit->SetSepDigits(0);
   FLimit->Min = 0;
   FLimit->Max = kMaxLimit;
   FLimit->Increment = 1;

@@ -98,7 +98,7 @@ void TSpellcheckEditForm::FillLists() {
   if (checker && !checker->Initialized) (void)checker->Initialize();
   FSystem->SetItemIndex(checker ? FSelected : -1);
   // A spellchecker of the system's dictionaries goes with them.
-  const bool system = checker && !checker->SystemDictionary.empty();
+  const bool system = checker && checker->UsesSystemFiles();
   FUninstall->SetEnabled(checker && !system);
   FUninstall->Hint = system ? Txt(txtSpellSystemUninstallHint) : std::string();
   FUninstall->ShowHint = system;
@@ -142,7 +142,7 @@ void TSpellcheckEditForm::UninstallClick() {
   TSpellcheckManager& manager = GetSpellcheckManager();
   if (FSelected < 0 || FSelected >= int32_t(manager.Spellcheckers.size())) return;
   TSpellchecker& checker = *manager.Spellcheckers[size_t(FSelected)];
-  if (!checker.SystemDictionary.empty()) return;
+  if (checker.UsesSystemFiles()) return;
   if (ShowMessageBoxFmt(Txt(txtSpellUninstallConfirm), SpellcheckerLine(checker), mkConfirm, mbYesNo) != idYes) return;
   if (!MayChange()) return;
   manager.RemoveSpellchecker(size_t(FSelected));

@@ -107,7 +107,7 @@ TVedovoRuda::TVedovoRuda(TDoc* source) : FSource(source), FClip(NewWindowedDoc()
     }
   }
   // Whatever the file was, the Vedovo Ruda is RTF.
-  FClip->Format = fmtRtf;
+  FClip->Format = dfRtf;
   FClip->FilePath = Txt(txtVedovoRudaName);
   FClip->SavedUndoIndex = FClip->UndoIndex;
 }

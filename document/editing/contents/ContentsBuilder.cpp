@@ -95,26 +95,33 @@ int32_t InsertGeneratedPars(TDoc& doc, const TTextPos& at, TGeneratedText& text)
     pos = MakePos(pos.Par + 1, 0);
   }
   // At the story's start, or after a table or a section break, there is no
-  // paragraph mark to enter behind: an empty paragraph is made before the
-  // new ones.  The fields that start there stay with the paragraph that
-  // follows.
+  // paragraph mark to enter behind: the new paragraphs, each with its own
+  // mark, go in before the paragraph there, which keeps its text and look.
+  // The fields that start there stay with that paragraph.
   bool noMark = pos.Par == doc.StoryStart(story) || doc.IsTablePar(pos.Par - 1);
   if (!noMark) {
     TParText previous(*doc.GetPar(pos.Par - 1));
     noMark = previous.Text[doc.GetParLength(pos.Par - 1) - 1] != chParMark;
   }
-  const TTextPos target = pos;
-  std::vector<std::pair<TField*, TTextRange>> starting;
   if (noMark) {
     TTextRange point{};
     MakeRangeFromPositions(point, pos, pos);
+    std::vector<std::pair<TField*, TTextRange>> starting;
     for (TField* f : doc.GetFieldsInRange(point)) {
       const TTextRange r = *doc.GetFieldRangePtr(f);
       if (r.Start.Pos == pos && f->Kind != fkHeaderFooter && f->Kind != fkNoteBody) starting.emplace_back(f, r);
     }
     for (auto it = starting.rbegin(); it != starting.rend(); ++it) doc.RemoveField(it->first);
-    insertBreak(pos);
-    pos = MakePos(pos.Par + 1, 0);
+    TMemory fragment;
+    for (const TGeneratedText::TParagraph& par : text.Pars) {
+      fragment.AppendBytes(par.Bytes.data(), static_cast<int32_t>(par.Bytes.size()));
+      AppendParBreakWithFormat(fragment, par.Format);
+    }
+    doc.InsertFragment(fragment, pos, n, story, 0);
+    for (auto it = starting.rbegin(); it != starting.rend(); ++it)
+      PutMarks(doc, it->first, Shifted(it->second.Start.Pos, pos.Par, n), Shifted(it->second.End.Pos, pos.Par, n));
+    doc.SetMode(mfFieldIndexDirty, true);
+    return pos.Par;
   }
   // Behind the last character of the paragraph before: its mark, the new
   // paragraphs, and the last one takes that paragraph's mark over.
@@ -133,9 +140,6 @@ int32_t InsertGeneratedPars(TDoc& doc, const TTextPos& at, TGeneratedText& text)
   }
   doc.InsertFragment(fragment, MakePos(before, doc.GetParLength(before) - 1), n, story, 0);
   TFormatParsOperation::ForRange(doc, before + n, before + n, text.Pars.back().Format)->ExecuteAndRecord();
-  for (auto it = starting.rbegin(); it != starting.rend(); ++it)
-    PutMarks(doc, it->first, Shifted(it->second.Start.Pos, target.Par, n + 1),
-             Shifted(it->second.End.Pos, target.Par, n + 1));
   doc.SetMode(mfFieldIndexDirty, true);
   return before + 1;
 }

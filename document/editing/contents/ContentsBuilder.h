@@ -58,8 +58,10 @@ class TGeneratedText {
 // Inserts generated paragraphs at a position: at a paragraph's start they
 // go before it (the fields that start there stay with that paragraph),
 // elsewhere the paragraph is split first.  They enter behind the mark of
-// the paragraph before, so that undo finds exactly what came in.  Returns
-// the index of the first generated paragraph.
+// the paragraph before, so that undo finds exactly what came in, or, with
+// no mark before (a story's start, after a table or a section break), in
+// front of the paragraph, each with its own mark.  Returns the index of the
+// first generated paragraph.
 int32_t InsertGeneratedPars(TDoc& doc, const TTextPos& pos, TGeneratedText& text);
 // Deletes what a generated table's field holds, with the field, and its
 // whole paragraphs when it starts a paragraph; returns where the table

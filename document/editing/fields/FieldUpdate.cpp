@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "document/editing/postedit/PostActions.h"
 #include "document/editing/statistics/DocStatistics.h"
 #include "document/editing/undo/UndoRecords.h"
 #include "document/layout/boxes/PageFields.h"
@@ -36,6 +37,10 @@ struct TPageContext {
   TSection* Section = nullptr;
 };
 TPageContext PageContext;
+
+// True while the fields of a page's header or footer are brought up to date
+// for that page.
+bool InPageUpdate(TDoc& doc) { return doc.Mode(mfUpdatingPageFields) && PageContext.Page > 0; }
 
 std::u16string Text16(const char* text) { return Utf8ToUtf16(text); }
 
@@ -75,7 +80,9 @@ int32_t NumberedPage(TDoc& doc, TSection* section, int32_t page) {
   TSection* restart = doc.GetSection(index);
   if (restart->PageNumberStart == -1) return page;
   const int32_t first = PageOfPosition(doc, MakePos(restart->FirstPar, 0));
-  const int32_t firstIndex = first > 0 ? first - 1 : PageCountOf(doc);
+  // While a page's header or footer is laid out, a section whose text is
+  // not placed yet starts on that page.
+  const int32_t firstIndex = first > 0 ? first - 1 : InPageUpdate(doc) ? PageContext.Page - 1 : PageCountOf(doc);
   return restart->PageNumberStart + page - 1 - firstIndex;
 }
 
@@ -190,7 +197,7 @@ std::u16string ComputeResult(TDoc& doc, TField& field, TRunCounts* counts) {
   const TTextRange range = *doc.GetFieldRangePtr(&field);
   const TDocProps& props = doc.Properties;
   const int32_t language = doc.GetLanguageAt(range.Start.Pos.Par, range.Start.Pos.Offset);
-  const bool pageUpdate = doc.Mode(mfUpdatingPageFields) && PageContext.Page > 0;
+  const bool pageUpdate = InPageUpdate(doc);
   TSection* section = pageUpdate && PageContext.Section ? PageContext.Section : SectionOf(doc, range.Start.Pos.Par);
   // While the pages are laid out again after pagination, the counts are
   // the ones stored before, not those of the pages made so far.
@@ -212,7 +219,7 @@ std::u16string ComputeResult(TDoc& doc, TField& field, TRunCounts* counts) {
     case 21: result = field.FormatDateResult(language, props.Auto.Created); break;
     case 22: result = field.FormatDateResult(language, props.Auto.Modified); break;
     case 23: result = field.FormatDateResult(language, props.Auto.Printed); break;
-    case 26: result = field.FormatNumberResult(stored ? doc.StoredPageCount : PageCountOf(doc), 0); break;
+    case ftNumPages: result = field.FormatNumberResult(stored ? doc.StoredPageCount : PageCountOf(doc), 0); break;
     case ftNumWords:
       result = field.FormatNumberResult(stored ? doc.StoredWordCount : Statistic(doc, counts, true), 0);
       break;
@@ -380,8 +387,15 @@ void ReplaceFieldResult(TDoc& doc, TField* field, const std::u16string& text, co
 void UpdateFields(TDoc& doc, const TCompoundFragment* fragment, const TTextRange* range, const TFieldTypeSet& types) {
   if (doc.FieldCount() == 0) return;
   if ((types & PageDependentFieldTypes()).any() && !doc.Mode(mfUpdatingPageFields) &&
-      !doc.Mode(mfRestoringFieldResults))
-    GetDocViewService().PaginateToEnd(doc);
+      !doc.Mode(mfRestoringFieldResults)) {
+    TDocViewService& view = GetDocViewService();
+    // The pages the running operation changed are laid out again first, so
+    // that a field it has just put in finds the page it is on.
+    MarkChangedPagesDirty(doc);
+    if (doc.PostActions && doc.PostActions->FirstPage != NoPostPage)
+      view.Paginate(doc, doc.PostActions->FirstPage, doc.PostActions->FirstPage);
+    view.PaginateToEnd(doc);
+  }
   std::vector<TField*> fields;
   if (fragment || range) {
     doc.CollectFields(fragment, range, fields, 255, fkField);

@@ -15,6 +15,7 @@ class TField;
 constexpr uint8_t ftIndex = 8;
 constexpr uint8_t ftStyleRef = 10;
 constexpr uint8_t ftToc = 13;
+constexpr uint8_t ftNumPages = 26;
 constexpr uint8_t ftNumWords = 27;
 constexpr uint8_t ftPage = 33;
 constexpr uint8_t ftPageRef = 37;

@@ -140,7 +140,6 @@ void TDoc::ChangePageParams(const TPageParams& changes, const TTextRange* range)
     return;
   }
   record->ExecuteAndRecord();
-  MarkPageDirty(0);
   GetPostActions().Caret = Caret;
   GetPostActions().Selection->Assign(*Selection);
 }

@@ -275,7 +275,7 @@ void BuildStatisticsReport(TDoc& doc, std::string& text, std::string& caption) {
   // Format and size.
   std::string format =
       s.FormatIndex >= 0 && s.FormatIndex <= 6 ? Txt(static_cast<uint16_t>(txtFormatNameRtf + s.FormatIndex)) : "";
-  if (s.FormatIndex == fmtPlainText && doc.TextEncoding < 12)
+  if (s.FormatIndex == dfPlainText && doc.TextEncoding < 12)
     format = Format(Txt(txtStatisticsFormatEncoding),
                     {format, std::string(Txt(static_cast<uint16_t>(txtEncodingUtf8 + doc.TextEncoding)))});
   const bool unsaved = doc.Mode(mfNeverSaved) || doc.Mode(mfRestoredFromSafeCopy);
@@ -305,7 +305,7 @@ void BuildStatisticsReport(TDoc& doc, std::string& text, std::string& caption) {
   }
   if (a.Printed != 0) dates.push_back(Format(Txt(txtStatisticsLastPrinted), {FormatReportDate(a.Printed)}));
   for (size_t i = 0; i < dates.size(); ++i) text += (i == 0 ? "\r\r" : "\r") + dates[i];
-  if (s.FormatIndex != fmtPlainText && a.Revision > 0) text += "\r" + Format(Txt(txtStatisticsRevision), {a.Revision});
+  if (s.FormatIndex != dfPlainText && a.Revision > 0) text += "\r" + Format(Txt(txtStatisticsRevision), {a.Revision});
   caption = doc.HasSelection()       ? Txt(txtSelectionStatistics)
             : doc.EditedHeaderFooter ? Txt(txtHeaderFooterStatistics)
                                      : Txt(txtDocumentStatistics);

@@ -393,6 +393,8 @@ void TChangePageParamsOperation::Undo() {
   }
   Doc->SetMode(mfSectionTableDirty, true);
   Doc->SetMode(mfFitColumnWidths, true);
+  // Every page is laid out again, whichever way the record runs.
+  NoteSectionsChanged(*Doc, 0);
 }
 
 void TExchangeSectFormattingOperation::Undo() {

@@ -244,7 +244,9 @@ bool CreateBackupCopy(TDoc* doc, const std::string& path, uint32_t flags) {
   bool wanted = !cleanUpOnly && !source.empty() && LastWriteTime(source, sourceTime);
   const std::string identity = (flags & bcOwnName) || !doc || doc->GetFilePath().empty() ? source : doc->GetFilePath();
   std::string baseName(FileNameOf(identity));
-  if (!(flags & bcOwnName) && doc && (doc->Format == fmtOdt || doc->Format == fmtWri))
+  // A document of a format that is not written (ODT, Write, a web page) is
+  // backed up as RTF.
+  if (!(flags & bcOwnName) && doc && !IsWritableDocFormat(doc->Format))
     baseName = baseName.substr(0, ExtensionStart(baseName)) + ".rtf";
   const int32_t kept = BackupKeptCopies(o.BackupMaxFiles);
   const bool subfolder = (o.Flags & lsBackupSubfolders) && o.BackupMaxFiles > 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <filesystem>
 
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/clipboard/Paste.h"
@@ -306,7 +307,12 @@ bool TDocDispatcher::OpenDocument(const std::string& path, int32_t format, uint8
     doc->FileHandle.reset();
     doc->SafeCopyExists = true;
     doc->SafeCopyUndoIndex = -1;
-    if (doc->FilePath == full || doc->FilePath.empty()) {
+    // A file that changed after its safe copy was made never gives way to
+    // the older copy unseen: the copy opens as a new document, and the file
+    // beside it (RestoreSafeCopies).
+    const bool newerFile = !doc->FilePath.empty() && doc->FilePath != full && IsNewerFile(doc->FilePath, full);
+    if (newerFile) FilesNewerThanSafeCopies.push_back(doc->FilePath);
+    if (doc->FilePath == full || doc->FilePath.empty() || newerFile) {
       // No name recorded in the copy: the document is new.
       doc->FilePath = doc->MakeUntitledName();
       doc->SetMode(mfNeverSaved, true);
@@ -374,9 +380,9 @@ bool TDocDispatcher::ReadTemplateInto(TDoc& doc, const std::string& templateName
   InitMemoryOpeningOptions(opening, rtf.Data(), rtf.Length(), source->FilePath);
   if (!doc.LoadDocument(opening)) return false;
   if (!explicitTemplate)
-    doc.Format = static_cast<uint8_t>(format);
+    doc.Format = format;
   else
-    doc.Format = static_cast<uint8_t>(IsWritableFormat(source->Format) ? source->Format : DefaultDocumentFormat());
+    doc.Format = IsWritableFormat(source->Format) ? source->Format : DefaultDocumentFormat();
   doc.FilePath = doc.MakeUntitledName();
   // A template named by its path lends the new document its extension.
   if (explicitTemplate && SameText(source->FilePath, TemplatePath(templateName))) {
@@ -393,9 +399,9 @@ bool TDocDispatcher::NewDocument(const std::string& templateName, int32_t format
   std::unique_ptr<TDoc> doc;
   try {
     doc.reset(NewWindowedDoc());
-    doc->ViewMode = InitialViewMode(format == fmtPlainText);
+    doc->ViewMode = InitialViewMode(format == dfPlainText);
     if (!ReadTemplateInto(*doc, templateName, format, explicitTemplate)) return false;
-    if (doc->Format == fmtEncrypted) {
+    if (doc->Format == dfEncrypted) {
       TSecretText password;
       if (!AskPasswordForSaving(password)) return false;
       doc->Password = GetEncryptionManager().Scramble(password.View());
@@ -518,9 +524,7 @@ void TDocDispatcher::CloseDocument(TDoc* doc, bool freeWindowNow) {
 
 // ---------------------------------------------------------------- helpers
 
-bool IsWritableFormat(int32_t format) {
-  return format == fmtRtf || format == fmtDoc || format == fmtDocx || format == fmtEncrypted || format == fmtPlainText;
-}
+bool IsWritableFormat(int32_t format) { return IsWritableDocFormat(format); }
 
 int32_t FormatToSaveFilterIndex(int32_t format) {
   int32_t index = 1;
@@ -532,7 +536,7 @@ int32_t FormatToSaveFilterIndex(int32_t format) {
 int32_t SaveFilterIndexToFormat(int32_t index) {
   for (int32_t id = 0; id < DocFormatCount; ++id)
     if (IsWritableFormat(id) && FormatToSaveFilterIndex(id) == index) return id;
-  return fmtRtf;
+  return dfRtf;
 }
 
 int32_t FormatFromShortName(const std::string& name) {
@@ -552,6 +556,14 @@ bool IsSafeFileType(const std::string& path) {
 }
 
 bool IsProjectFile(const std::string& path) { return LowerExtensionOf(path) == ".kdpr"; }
+
+bool IsNewerFile(const std::string& path, const std::string& than) {
+  std::error_code error, otherError;
+  if (!std::filesystem::is_regular_file(path, error)) return false;
+  const auto time = std::filesystem::last_write_time(path, error);
+  const auto otherTime = std::filesystem::last_write_time(than, otherError);
+  return !error && !otherError && time > otherTime;
+}
 
 bool IsFileLocked(const std::string& path) {
   // Our running copies hold their files with advisory locks: a file whose

@@ -172,6 +172,9 @@ class TDocDispatcher {
   // entries); the document to activate after start-up; the placement
   // lines of the document windows (path, left, top, width, height).
   std::vector<std::string> FoundSafeCopies;
+  // The files that changed after the safe copies restored from them were
+  // made: opened beside the restored documents.
+  std::vector<std::string> FilesNewerThanSafeCopies;
   std::string DocsToReload;
   std::string PathToActivate;
   std::vector<std::string> WindowPlacements;
@@ -233,6 +236,9 @@ void UnregisterReloadSettings();
 
 // Format helpers.
 bool IsWritableFormat(int32_t format);
+// True when the file at path is a regular file written later than the file
+// at than.
+bool IsNewerFile(const std::string& path, const std::string& than);
 // 1 + the number of writable formats below the format.
 int32_t FormatToSaveFilterIndex(int32_t format);
 int32_t SaveFilterIndexToFormat(int32_t index);

@@ -106,7 +106,7 @@ std::string DefaultDocumentsFolder(int slot) {
 
 bool TDocDispatcher::FindSafeCopies() {
   FoundSafeCopies.clear();
-  const std::string folder = GetTempFolder();
+  const std::string folder = GetSafeCopyFolder();
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
@@ -140,9 +140,18 @@ void TDocDispatcher::TakeReloadSettings() {
 }
 
 void TDocDispatcher::RestoreSafeCopies() {
+  FilesNewerThanSafeCopies.clear();
   bool last = false;
   for (const std::string& path : FoundSafeCopies) last = OpenDocument(path, dfDetect, odRestoredSafeCopy);
   if (last) FireSoundEvent(RestoredSafeCopiesSound);
+  // A file newer than its safe copy opens as it is, beside the copy, and
+  // the user is told.
+  const std::vector<std::string> newer = std::move(FilesNewerThanSafeCopies);
+  FilesNewerThanSafeCopies.clear();
+  for (const std::string& path : newer) {
+    (void)OpenDocument(path, dfDetect, 0);
+    InfoMsgFmt(Txt(txtSafeCopyOlderThanFile), path);
+  }
 }
 
 void TDocDispatcher::ReopenLastDocuments() {

@@ -4,15 +4,13 @@
 
 namespace {
 
-const char* const kExtensions[DocFormatCount] = {".rtf", ".doc", ".docx", ".odt", ".cod", ".wri", ".txt"};
 const uint16_t kInterfaceNames[DocFormatCount] = {txtFormatNameRtf,      txtFormatNameDoc,       txtFormatNameDocx,
                                                   txtFormatNameOdt,      txtFormatNameEncrypted, txtFormatNameWri,
                                                   txtFormatNamePlainText};
 
 }  // namespace
 
-const char* DocFormatExtension(TDocFormat format) { return IsNamedDocFormat(format) ? kExtensions[format] : ""; }
-
 std::string DocFormatInterfaceName(TDocFormat format) {
+  if (format == dfHtml) return Txt(txtFormatNameHtml);
   return IsNamedDocFormat(format) ? Txt(kInterfaceNames[format]) : std::string();
 }

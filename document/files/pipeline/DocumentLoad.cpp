@@ -274,7 +274,7 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
     options.Format = format;
     if (format == dfRefused) return false;
   }
-  if (IsNamedDocFormat(format)) Format = static_cast<uint8_t>(format);
+  if (IsDocumentFormat(format)) Format = format;
   if (source.ReadOnly) SetMode(mfReadOnly, true);
   OpenedAsCopy = source.AsCopy;
 

@@ -111,7 +111,9 @@ TWordStart ReadWordDocumentStart(std::string_view data, size_t count, std::strin
       const uint16_t nameLength = Word16(data, e + 0x40);
       if (data[e + 0x42] != 2 || nameLength != (kName.size() + 1) * 2) continue;
       bool same = true;
-      for (size_t k = 0; k < kName.size() && same; ++k) same = Word16(data, e + 2 * k) == kName[k];
+      // Names compare without regard to case.
+      auto upper = [](uint16_t c) { return c >= u'a' && c <= u'z' ? static_cast<uint16_t>(c - 32) : c; };
+      for (size_t k = 0; k < kName.size() && same; ++k) same = upper(Word16(data, e + 2 * k)) == upper(kName[k]);
       if (!same) continue;
       start = Word32(data, e + 0x74);
       size = Word32(data, e + 0x78);
@@ -233,12 +235,22 @@ bool IsWriHeader(std::string_view bytes) {
   if (size == 0 || size % 128 != 0) return false;
   if ((Word16(bytes, 0) != 0xBE31 && Word16(bytes, 0) != 0xBE32) || Word16(bytes, 4) != 0xAB00) return false;
   if (Word16(bytes, 0x60) != 0) return true;
-  // No page count: the text, the character pages, the paragraph pages and
-  // the font table must follow each other inside the file.
+  // No page count (as Word for DOS, whose layout Write shares, leaves it):
+  // the text, the character pages, the paragraph pages and the tables
+  // after them (footnotes, section, section table, page table, fonts; an
+  // absent one has the next one's page) must follow each other inside the
+  // file.  A font table at the file's end is absent.
   const uint32_t textEnd = Word32(bytes, 0x0E);
   const size_t charPage = (size_t(textEnd) + 127) / 128;
-  const size_t paraPage = Word16(bytes, 0x12), fontPage = Word16(bytes, 0x1C);
-  return textEnd >= 128 && paraPage > charPage && fontPage > paraPage && fontPage < size / 128;
+  size_t page = Word16(bytes, 0x12);
+  if (textEnd < 128 || page <= charPage) return false;
+  for (size_t at = 0x14; at <= 0x1C; at += 2) {
+    const size_t next = Word16(bytes, at);
+    // The paragraph pages take one page at least.
+    if (next < page + (at == 0x14 ? 1 : 0)) return false;
+    page = next;
+  }
+  return page <= size / 128;
 }
 
 bool HasDamagedContainer(TReaderContext& context) {

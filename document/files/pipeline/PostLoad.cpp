@@ -257,8 +257,8 @@ void NormalizeAfterLoad(TReaderContext& context, TDocFormat format) {
     FixListsAfterLoad(context);
   ZeroUndefinedListIndents(context);
   FixPictureAndLinkFields(context);
-  if (context.RecordedFormat != INT32_MIN && IsNamedDocFormat(context.RecordedFormat))
-    doc.Format = static_cast<uint8_t>(context.RecordedFormat);
+  if (context.RecordedFormat != INT32_MIN && IsDocumentFormat(context.RecordedFormat))
+    doc.Format = context.RecordedFormat;
   FixNoteReferenceStyles(context);
   FixShapesAfterLoad(context);
   // The labels of the lists the reader made.

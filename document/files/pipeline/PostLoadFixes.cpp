@@ -324,7 +324,7 @@ bool HasUndefinedCoordinate(const TRect& r) {
 
 void FixShapesAfterLoad(TReaderContext& context) {
   TDoc& doc = context.Doc;
-  const bool rtf = doc.Format == fmtRtf || doc.Format == fmtEncrypted;
+  const bool rtf = doc.Format == dfRtf || doc.Format == dfEncrypted;
   for (const auto& owned : doc.Shapes) {
     TShapeProps& props = owned->Props;
     if (!props.HasProp(spShapeType)) props.SetProp(spShapeType, ShapeTypePictureFrame);

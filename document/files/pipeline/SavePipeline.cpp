@@ -336,7 +336,7 @@ int TDoc::SaveDocument(const TDocSavingOptions& options) {
     return result;
   }
   if (!(o.Flags & sfCopy) && format != dfHtml) {
-    Format = static_cast<uint8_t>(format);
+    Format = format;
     // Unless undo reaches back past saves, a save starts a new history.
     if (!(EditOptions.Flags & UndoAfterSave)) ClearUndoList();
     SavedUndoIndex = UndoIndex;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -112,19 +113,21 @@ std::string ResolveSaveTarget(const std::string& path) {
 
 TSaveFile::TSaveFile(const std::string& target) : FTarget(ResolveSaveTarget(target)) {
   const std::string folder = FolderPart(FTarget);
-  const std::string name = FTarget.substr(folder.size());
   struct stat st {};
   const bool exists = ::stat(FTarget.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   // A read-only file is never replaced (a rename would, whatever its
   // permissions say).
   if (exists && IsReadOnlyFile(FTarget))
-    throw EFCreateError("Cannot create file \"" + target + "\". " + std::strerror(EACCES));
+    throw ESaveFileError("Cannot create file \"" + target + "\".", std::strerror(EACCES));
   // A rename would split a file with other names from them.
   FInPlace = exists && st.st_nlink > 1;
   std::random_device random;
   int error = 0;
   for (int attempt = 0; !FInPlace && attempt < 100 && FFd < 0; ++attempt) {
-    FTemp = folder + "." + name + ".saving" + std::to_string(random() % 1000000);
+    char name[32];
+    std::snprintf(name, sizeof name, ".kst%08x.saving%06u", static_cast<unsigned>(random()),
+                  static_cast<unsigned>(random() % 1000000));
+    FTemp = folder + name;
     FFd = ::open(FTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     error = errno;
     if (FFd < 0 && error != EEXIST) break;
@@ -141,7 +144,7 @@ TSaveFile::TSaveFile(const std::string& target) : FTarget(ResolveSaveTarget(targ
   }
   if (FFd < 0) {
     FTemp.clear();
-    throw EFCreateError("Cannot create file \"" + target + "\". " + std::strerror(error));
+    throw ESaveFileError("Cannot create file \"" + target + "\".", std::strerror(error));
   }
   // The new file keeps the permissions of the file it replaces.
   if (exists && !FInPlace) (void)::fchmod(FFd, st.st_mode & 07777);
@@ -243,13 +246,13 @@ void TWriterContext::OpenFile() {
     try {
       FFile = std::make_unique<TSaveFile>(Options.FileName);
       break;
-    } catch (const EFCreateError&) {
+    } catch (const ESaveFileError& e) {
       // A read-only file: the document goes under another name.
       if (IsReadOnlyFile(ResolveSaveTarget(Options.FileName))) {
         WarningMsgFmt(Txt(txtFileDialogReadOnly), Options.FileName);
         throw EAbort();
       }
-      if (ShowFileAccessError(Utf8ToUtf16(Options.FileName), 0) != idRetry) throw EAbort();
+      if (ShowFileAccessError(Utf8ToUtf16(Options.FileName), 0, e.Reason) != idRetry) throw EAbort();
     }
   }
   Buffer.resize(OutputBufferSize);
@@ -313,7 +316,7 @@ void TWriterContext::OutputFlush() {
       done += static_cast<size_t>(n);
       continue;
     }
-    if (ShowFileAccessError(Utf8ToUtf16(Options.FileName), 1) != idRetry) throw EAbort();
+    if (ShowFileAccessError(Utf8ToUtf16(Options.FileName), 1, std::strerror(errno)) != idRetry) throw EAbort();
   }
   Written += static_cast<int64_t>(Pending);
   Pending = 0;

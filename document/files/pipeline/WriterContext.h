@@ -14,6 +14,7 @@
 
 #include "document/files/pipeline/DocFormats.h"
 #include "document/model/text/TextPositions.h"
+#include "platform/base/SysUtils.h"
 
 class TDoc;
 class TMemory;
@@ -56,9 +57,21 @@ struct TDocSavingOptions {
 // Then the new bytes go to a private temporary file first, and Commit
 // copies the target's old bytes aside (checked against the target) before
 // it overwrites the target; a write that fails puts the old bytes back.
+// A file of the save that could not be made or written, with the system's
+// reason ("File name too long").
+class ESaveFileError : public EFCreateError {
+ public:
+  ESaveFileError(const std::string& message, std::string reason)
+      : EFCreateError(message + " " + reason), Reason(std::move(reason)) {}
+  std::string Reason;
+};
+
+// The new file is made beside the target under a short random name
+// (".kst<8 hex digits>.saving<digits>"), so that a target whose name is as
+// long as the file system allows can be saved too.
 class TSaveFile {
  public:
-  // Throws EFCreateError when the new file cannot be created or the target
+  // Throws ESaveFileError when the new file cannot be created or the target
   // is a read-only file.
   explicit TSaveFile(const std::string& target);
   ~TSaveFile();
@@ -90,7 +103,8 @@ class TSaveFile {
 std::string ResolveSaveTarget(const std::string& path);
 
 // Files a save left behind when the program ended during it: hidden
-// ".<name>.saving<digits>" files beside documents.  Removes those in the
+// ".<name>.saving<digits>" files beside documents (the name, of earlier
+// versions, is the document's).  Removes those in the
 // folder that are regular files of the user and older than the age in
 // seconds; anything else is left alone.  The number removed.
 int RemoveSaveLeftovers(const std::string& folder, int64_t minimumAgeSeconds);

@@ -130,6 +130,19 @@ std::string TextEncodingName(TTextEncoding e) {
   return e >= 0 && e < TextEncodingCount ? Txt(kEncodingNames[e]) : std::string();
 }
 
+std::string LineBreakStyleName(int style) {
+  const std::string names = Txt(txtLineBreakStyles);
+  size_t start = 0;
+  for (int index = 0; start <= names.size(); ++index) {
+    size_t end = names.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = names.size();
+    if (index == style)
+      return style >= 0 && style < LineBreakStyleCount ? names.substr(start, end - start) : std::string();
+    start = end + 1;
+  }
+  return {};
+}
+
 std::string_view ByteOrderMark(TTextEncoding e) {
   switch (e) {
     case teUtf8Bom: return "\xEF\xBB\xBF";

@@ -29,6 +29,9 @@ inline int CodePageOfEncoding(TTextEncoding e) { return e + 1246; }
 // The interface name of an encoding ("UTF-8 (without BOM)", ...), empty
 // for other values.
 std::string TextEncodingName(TTextEncoding e);
+// The interface name of a line-break style ("CR / LF", "LF only", ...):
+// its line of the interface text of the four; "" for another value.
+std::string LineBreakStyleName(int style);
 // The byte order mark written for an encoding (none for 0 and 4 to 11).
 std::string_view ByteOrderMark(TTextEncoding e);
 

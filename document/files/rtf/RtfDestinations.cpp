@@ -97,7 +97,7 @@ void TRtfReader::Destination(int index) {
     case kw_autosavedorigfmt: {
       const std::string name = ReadGroupText8();
       if (doc.SafeCopyRestore) {
-        const int32_t format = DocFormatFromShortName(name);
+        const int32_t format = SameText(name, HtmlFormatShortName) ? dfHtml : DocFormatFromShortName(name);
         FContext.RecordedFormat = format >= 0 ? format : static_cast<int32_t>(0x80000000u);
       }
       return;

@@ -129,8 +129,17 @@ void TRtfReader::FinishShape() {
   shape->AnchorPar = &par;
   shape->AnchorOffset = par.CharCount;
   if (InShapeField()) {
-    // Inside a SHAPE field the picture stands in the line.
+    // Inside a SHAPE field the picture stands in the line, at the size of
+    // the shape's frame when it has one (a picture may give only its
+    // pixels).
     props.WrapKind = wkInline;
+    const TRect& box = props.Position;
+    if (box.Left != INT32_MIN && box.Top != INT32_MIN && box.Right != INT32_MIN && box.Bottom != INT32_MIN &&
+        box.Right > box.Left && box.Bottom > box.Top) {
+      props.ScaleX = PictureScaleForSize(int64_t{box.Right} - box.Left, props.PictureWidth);
+      props.ScaleY = PictureScaleForSize(int64_t{box.Bottom} - box.Top, props.PictureHeight);
+      props.UniformScaleFlag = 0;
+    }
     par.AppendCode(icShape, static_cast<int32_t>(shape->Handle()));
     return;
   }

@@ -476,7 +476,7 @@ void TRtfWriter::WriteInfo() {
       WriteEscaped(Utf8ToUtf16(path));
       WriteText("}");
     }
-    if (const char* format = DocFormatShortName(FDoc.Format)) {
+    if (const char* format = FDoc.Format == dfHtml ? HtmlFormatShortName : DocFormatShortName(FDoc.Format)) {
       OpenStarGroup(kw_autosavedorigfmt);
       WriteText(" ");
       WriteText(format);

@@ -19,6 +19,7 @@
 #include "foundation/core/Constant.h"
 #include "document/model/objects/DropCaps.h"
 #include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/managers/FontManager.h"
@@ -843,7 +844,6 @@ void TRtfWriter::WriteFieldMark(uint8_t code, TField& field, TPar& par, int32_t 
 }
 
 bool TRtfWriter::InShapeFieldResult() const {
-  constexpr uint8_t ftShape = 95;
   for (auto it = FOpenFields.rbegin(); it != FOpenFields.rend(); ++it)
     if ((*it)->Kind == fkField) return (*it)->TypeId == ftShape;
   return false;

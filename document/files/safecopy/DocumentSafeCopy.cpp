@@ -1,6 +1,6 @@
 // Safe copies: the crash-recovery copy of a modified document, in the
-// running copy's private temporary folder (mode 0700), created exclusively
-// with mode 0600.  Every rewrite goes to a new file that replaces the
+// running copy's private safe-copy folder (mode 0700) of the user's state
+// folder, created exclusively with mode 0600.  Every rewrite goes to a new file that replaces the
 // earlier copy only once it was written whole, so a failed rewrite keeps
 // the earlier copy.
 #include <unistd.h>
@@ -46,7 +46,7 @@ class TSafeCopyScope {
 bool MakeSafeCopyFile(std::string& path) {
   for (;;) {
     try {
-      path = MakeTempFileNameExt(".kad");
+      path = MakeSafeCopyFileName();
     } catch (const Exception&) {
       path.clear();
     }
@@ -76,7 +76,7 @@ void TDoc::WriteSafeCopy() {
   options.Destination = sdFile;
   options.FileName = SafeCopyPath;
   options.Range = MainTextRange(*this);
-  options.Format = Format == fmtEncrypted && !Password.empty() ? dfEncrypted : dfRtf;
+  options.Format = Format == dfEncrypted && !Password.empty() ? dfEncrypted : dfRtf;
   options.Flags = sfCopy;
   int result = srFailed;
   {

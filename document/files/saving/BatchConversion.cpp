@@ -71,7 +71,7 @@ int ConvertDocuments(const std::vector<std::string>& files, const std::string& s
   std::string password;
   bool askedPassword = false;
   const TBatchWriter writer = [&](TDoc& doc, const std::string& output) {
-    if (format == fmtEncrypted) {
+    if (format == dfEncrypted) {
       if (!askedPassword) {
         TSecretText typed;
         if (!AskPasswordForSaving(typed)) return scCancelled;
@@ -80,7 +80,7 @@ int ConvertDocuments(const std::vector<std::string>& files, const std::string& s
       }
       doc.Password = password;
     }
-    doc.Format = static_cast<uint8_t>(format);
+    doc.Format = format;
     return doc.SaveAs(output, false);
   };
   return ConvertDocumentsWith(files, sourceFolder, targetFolder, LowerCaseAscii(DocFormatShortName(format)), writer);

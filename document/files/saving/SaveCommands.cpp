@@ -95,7 +95,7 @@ std::string SaveFolder() {
 // encrypted one), the document keeping its own format and password; the
 // copy enters the recent files.
 int SaveCopyInFormat(TDoc& doc, const std::string& target, int32_t format) {
-  const uint8_t oldFormat = doc.Format;
+  const TDocFormat oldFormat = doc.Format;
   const std::string oldPassword = doc.Password;
   const auto oldEncoding = doc.TextEncoding;
   const auto oldLineBreaks = doc.LineBreakStyle;
@@ -105,16 +105,16 @@ int SaveCopyInFormat(TDoc& doc, const std::string& target, int32_t format) {
     doc.TextEncoding = oldEncoding;
     doc.LineBreakStyle = oldLineBreaks;
   };
-  if (format == fmtEncrypted) {
+  if (format == dfEncrypted) {
     TSecretText typed;
     if (!AskPasswordForSaving(typed)) return scCancelled;
     doc.Password = GetEncryptionManager().Scramble(typed.View());
   }
-  if (format == fmtPlainText && !ChooseSaveEncoding(doc)) {
+  if (format == dfPlainText && !ChooseSaveEncoding(doc)) {
     restore();
     return scCancelled;
   }
-  doc.Format = static_cast<uint8_t>(format);
+  doc.Format = format;
   int result = scCancelled;
   try {
     result = doc.SaveCopyToPath(target, 0);
@@ -354,7 +354,7 @@ int TDoc::SaveAs(const std::string& proposedPath, bool withDialog) {
     return result;
   }
 
-  if (format == fmtPlainText && !BatchConversionMode() && !ChooseSaveEncoding(*this)) return scCancelled;
+  if (format == dfPlainText && !BatchConversionMode() && !ChooseSaveEncoding(*this)) return scCancelled;
 
   // The batch conversion shows no progress and asks nothing about lost
   // formatting.
@@ -367,7 +367,7 @@ int TDoc::SaveAs(const std::string& proposedPath, bool withDialog) {
   }
   if (!BatchConversionMode() && FileExists(target) && !CreateBackupCopy(this, target, bcOwnName)) return scCancelled;
   std::string password = Password;
-  if (format == fmtEncrypted && withDialog && !(Format == fmtEncrypted && !Mode(mfNeverSaved) && !Password.empty())) {
+  if (format == dfEncrypted && withDialog && !(Format == dfEncrypted && !Mode(mfNeverSaved) && !Password.empty())) {
     TSecretText typed;
     if (!AskPasswordForSaving(typed)) return scCancelled;
     password = GetEncryptionManager().Scramble(typed.View());
@@ -468,7 +468,7 @@ int SaveAsTemplate(TDoc& doc) {
 
 int TDoc::SaveCopyToPath(const std::string& path, uint8_t options) {
   const bool web = (options & 0x01) != 0;
-  const int result = WriteDocument(*this, path, web ? fmtPlainText : Format, web ? sfCopy | sfHtml : sfCopy);
+  const int result = WriteDocument(*this, path, web ? dfPlainText : Format, web ? sfCopy | sfHtml : sfCopy);
   if (result == srWritten) return scSaved;
   return result == srFailed ? scNotCreated : result;
 }

@@ -92,16 +92,16 @@ void EnsureDefaultTemplates() {
 
 int32_t DefaultDocumentFormat() {
   const int32_t format = LiveOptions().DefDocTemplates.DefDocFmt;
-  return IsWritableDocFormat(format) ? format : fmtRtf;
+  return IsWritableDocFormat(format) ? format : dfRtf;
 }
 
 std::string GetDefaultTemplateName(int32_t format) {
   int slot = 0;
   switch (format) {
-    case fmtDoc: slot = 1; break;
-    case fmtDocx: slot = 2; break;
-    case fmtEncrypted: slot = 3; break;
-    case fmtPlainText: slot = 4; break;
+    case dfDoc: slot = 1; break;
+    case dfDocx: slot = 2; break;
+    case dfEncrypted: slot = 3; break;
+    case dfPlainText: slot = 4; break;
     default: break;
   }
   const std::u16string& name = LiveOptions().DefDocTemplates.Templates[slot];

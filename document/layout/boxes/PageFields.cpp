@@ -20,5 +20,6 @@ KST_SEAM("PageFieldService", [] { return Service == &NullService; });
 
 void UpdatePageFields(TDoc& doc, int32_t page, TTextRange& range) {
   TPushedMode noDirtyPages(doc, mfNoPageDirty);
+  TPushedMode updating(doc, mfUpdatingPageFields);
   Service->UpdatePageFields(doc, page, range);
 }

@@ -21,5 +21,5 @@ class TPageFieldService {
 // Nil puts the default back.
 void SetPageFieldService(TPageFieldService* service);
 // Updates the range's page fields for the page, with pages kept from being
-// marked dirty meanwhile.
+// marked dirty meanwhile and no pagination started (mfUpdatingPageFields).
 void UpdatePageFields(TDoc& doc, int32_t page, TTextRange& range);

@@ -706,6 +706,9 @@ void LayoutPageWithShapes(TPage& page) {
 }  // namespace
 
 void Paginate(TDoc& doc, int32_t fromPage, int32_t toPage) {
+  // A header or footer being laid out for a page belongs to a pagination
+  // under way: what its fields ask about pages never starts another one.
+  if (doc.Mode(mfUpdatingPageFields)) return;
   TPageList& list = Pages(doc);
   doc.UpdateSectionTable();
   fromPage = std::clamp(fromPage, 0, list.Count());

@@ -27,6 +27,7 @@
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/tables/TableState.h"
 #include "document/model/text/TextPositions.h"
+#include "foundation/files/DocFormatIds.h"
 #include "platform/base/Object.h"
 #include "platform/base/Types.h"
 
@@ -99,14 +100,10 @@ using TFieldTypeSet = std::bitset<96>;
 // The undo markers' value for none.
 constexpr int32_t NoUndoIndex = INT32_MIN;
 
-// View modes, fit modes and document formats.
+// View modes and fit modes.
 constexpr uint8_t vmPrintLayout = 0, vmDraft = 1, vmDraftWrapped = 2;
 constexpr uint8_t zfNone = 0, zfPageWidth = 1, zfTextWidth = 2, zfWholePage = 3, zfTwoPages = 4;
-constexpr uint8_t fmtRtf = 0, fmtDoc = 1, fmtDocx = 2, fmtOdt = 3, fmtEncrypted = 4, fmtWri = 5, fmtPlainText = 6;
 constexpr int32_t MinZoom = 10, MaxZoom = 500;
-// The default extension of a document format (".rtf"); ".rtf" for an
-// unknown one.
-const char* DefaultExtensionOfFormat(uint8_t format);
 
 // Scopes of page, column and note settings.
 constexpr uint8_t scWholeDocument = 0, scThisPointForward = 1, scSelectedText = 2, scThisSection = 3,
@@ -536,7 +533,9 @@ class TDoc : public TDocZoom {
   uint32_t SpotlightMoveStamp = 0;
   // File.
   std::string FilePath;
-  uint8_t Format = fmtRtf;
+  // The format the document was read in or last saved in (dfHtml for a web
+  // page).
+  TDocFormat Format = dfRtf;
   uint8_t TextEncoding = 1;
   uint8_t LineBreakStyle = 0;
   // Document information.

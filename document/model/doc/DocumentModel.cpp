@@ -48,11 +48,6 @@ class TModelActiveDocService : public TActiveDocService {
 
 }  // namespace
 
-const char* DefaultExtensionOfFormat(uint8_t format) {
-  static const char* const extensions[] = {".rtf", ".doc", ".docx", ".odt", ".cod", ".wri", ".txt"};
-  return format < 7 ? extensions[format] : extensions[0];
-}
-
 TDoc::TDoc(bool makeWindow)
     : Serial(++DocumentCounter),
       Pars(NewList()),

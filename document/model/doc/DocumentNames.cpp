@@ -157,7 +157,7 @@ std::u16string MakeNameSafe(std::u16string_view name, bool forFileName) {
 std::string TDoc::MakeUntitledName() const {
   std::string folder = GetDocumentHost().DocumentsFolder();
   if (!folder.empty() && folder.back() != '/') folder += '/';
-  const std::string extension = DefaultExtensionOfFormat(Format);
+  const std::string extension = DocFormatExtension(IsNamedDocFormat(Format) ? Format : dfRtf);
   for (int32_t attempt = 1;; ++attempt) {
     const int32_t number = attempt <= 100 ? UntitledNameCounter : attempt;
     UntitledNameCounter = UntitledNameCounter >= 99 ? 1 : UntitledNameCounter + 1;

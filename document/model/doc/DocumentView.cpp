@@ -245,7 +245,7 @@ void TDoc::SetViewMode(uint8_t mode) {
   if (mode == ViewMode) return;
   ViewMode = mode;
   TDocumentHost& host = GetDocumentHost();
-  if (host.RememberViewModePerKind()) host.StoreViewModeOfKind(Format == fmtPlainText, mode);
+  if (host.RememberViewModePerKind()) host.StoreViewModeOfKind(Format == dfPlainText, mode);
   PushModesOn(mfNoWindowUpdate, mfKeepScrollState);
   PushModeOn(mfNoZoomRepaint);
   if (Window) Window->Relayout();

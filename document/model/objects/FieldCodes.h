@@ -18,6 +18,8 @@ uint8_t FieldTypeOfCode(std::u16string_view code);
 
 // SET: it gives a bookmark a value and shows no result of its own.
 constexpr uint8_t ftSet = 6;
+// SHAPE: its result holds a drawn object or a picture standing in the line.
+constexpr uint8_t ftShape = 95;
 
 // The arguments after the instruction's keyword; quotes (straight or
 // curly) group blanks, a backslash takes a quote or backslash literally.

@@ -26,7 +26,7 @@ int64_t gPictureMemoryTotal = 0;
 int64_t gPictureMemoryBudget = DefaultPictureMemoryBudget;
 
 bool DocumentIsEncrypted(const TShape* shape) {
-  return shape && shape->Document && shape->Document->Format == fmtEncrypted;
+  return shape && shape->Document && shape->Document->Format == dfEncrypted;
 }
 
 }  // namespace
@@ -125,6 +125,7 @@ std::string TDocGraphic::ReadBytes() const {
 
 void TDocGraphic::FreeLoaded() {
   FFaded.reset();
+  FShrunk.reset();
   FPngData.clear();
   FPng.reset();
   FJpeg.reset();

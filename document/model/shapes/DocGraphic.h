@@ -167,5 +167,8 @@ class TDocGraphic {
   std::unique_ptr<TSVGImage> FSvg;
   std::unique_ptr<TMetafile> FMetafile;
   std::unique_ptr<TBitmap> FFaded;
+  // The bitmap filtered down to the size it was last shown at, when that
+  // is smaller than its pixels.
+  std::unique_ptr<TBitmap> FShrunk;
   std::string FPngData;
 };

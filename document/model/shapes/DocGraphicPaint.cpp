@@ -13,6 +13,7 @@
 #include "foundation/core/Constant.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/graphics/GdiExtras.h"
 #include "platform/graphics/Graphics.h"
 
 namespace {
@@ -82,10 +83,18 @@ void TDocGraphic::Paint(TCanvas& canvas, const TPicturePaint& paint) {
         FMetafile->Play(played, TRect{0, 0, r.Width(), r.Height()});
         canvas.Draw(r.Left, r.Top, played);
       } else if (const TBitmap* bitmap = GetBitmap()) {
-        if (bitmap->Width() == r.Width() && bitmap->Height() == r.Height())
+        const bool smaller = r.Width() <= bitmap->Width() && r.Height() <= bitmap->Height();
+        if (bitmap->Width() == r.Width() && bitmap->Height() == r.Height()) {
           canvas.Draw(r.Left, r.Top, *bitmap);
-        else
+        } else if (smaller && !bitmap->Transparent && !paint.Printing) {
+          // Shown smaller than its pixels, a picture is filtered down (fine
+          // lines and letters stay readable), once for each size.
+          if (!FShrunk || FShrunk->Width() != r.Width() || FShrunk->Height() != r.Height())
+            FShrunk = std::make_unique<TBitmap>(SmoothResizeBitmap(*bitmap, r.Width(), r.Height()));
+          canvas.Draw(r.Left, r.Top, *FShrunk);
+        } else {
           canvas.StretchDraw(r, *bitmap);
+        }
       }
       ++UseCount;
       if (Shape) {

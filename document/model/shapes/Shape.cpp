@@ -31,6 +31,19 @@ TSize TShape::GetScale() const {
   return TSize{Props.ScaleX, Props.ScaleY};
 }
 
+TSize TShape::GetShownSizeTwips() const {
+  const TSize scale = GetScale();
+  const TRect& r = Props.Position;
+  // A floating shape's rectangle gives each side it defines.
+  const auto side = [&](int32_t from, int32_t to, int32_t natural, int32_t percent) {
+    if (IsFloating() && from != INT32_MIN && to != INT32_MIN)
+      return static_cast<int32_t>(std::clamp<int64_t>(int64_t{to} - from, 0, INT32_MAX));
+    return static_cast<int32_t>(int64_t{natural} * percent / 100);
+  };
+  return TSize{side(r.Left, r.Right, Props.PictureWidth, scale.cx),
+               side(r.Top, r.Bottom, Props.PictureHeight, scale.cy)};
+}
+
 void TShape::ShrinkToFit(int32_t widthTwips, int32_t heightTwips, bool forced) {
   constexpr uint32_t FitLargePictures = 1u << 16;
   if (!forced && !(GeneralOptions.FlagsDOn & FitLargePictures)) return;

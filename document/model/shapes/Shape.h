@@ -47,6 +47,10 @@ class TShape {
   // picture width, height x 100 / picture height) when that is below the
   // horizontal scale.
   void ShrinkToFit(int32_t widthTwips, int32_t heightTwips, bool forced);
+  // The size the shape is shown at, twips: a floating shape's stored
+  // rectangle (where it defines a side), else the natural size at the
+  // scales.
+  TSize GetShownSizeTwips() const;
   // The picture size in pixels of the measuring device (twips / 15), each
   // at most MaxPictureDeviceSize.
   TSize GetPictureDeviceSize() const;

@@ -120,6 +120,9 @@ class TDocxReader {
   void ReadElement(TXML* node);
   void ReadParagraph(TXML* p);
   void ReadRun(TXML* r);
+  // One child of a run (or of the chosen branch of an mc:AlternateContent
+  // inside a run).
+  void ReadRunChild(TXML* c);
   void ReadText(TXML* t);
   // Within the result of a field that shows none (SET): its text is not read.
   bool InHiddenFieldResult() const;

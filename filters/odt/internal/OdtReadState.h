@@ -130,6 +130,8 @@ class TOdtReader {
 
   // ---- Body (OdtBody.cpp)
   void ReadElement(TXML* element);
+  std::u16string GraphicProperty(std::u16string_view style, std::string_view name) const;
+  void ReadFramePlacement(TXML* node, TOdtPicture& picture) const;
   void ReadChild(TXML* child);
   void ReadParagraph(TXML* node, bool heading);
   void ReadList(TXML* node);

@@ -286,7 +286,7 @@ TEST_F(VedovoRudaTest, TheDocumentIsKeptInItsFileAcrossANewStart) {
   FreeClipboardManager();
   { std::ofstream(Host.File, std::ios::trunc) << "plain words"; }
   EXPECT_EQ(Text(Bank()), "plain words");
-  EXPECT_EQ(Bank().Format, fmtRtf);
+  EXPECT_EQ(Bank().Format, dfRtf);
   // A file that is not a document leaves an empty Vedovo Ruda.
   FreeClipboardManager();
   fs::resize_file(Host.File, 0);

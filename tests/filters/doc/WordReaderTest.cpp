@@ -16,6 +16,7 @@
 #include "document/model/text/InlineCodes.h"
 #include "filters/doc/WordDates.h"
 #include "filters/doc/WordReader.h"
+#include "filters/doc/WordStorage.h"
 #include "filters/registry/FilterReaders.h"
 #include "foundation/core/CharClasses.h"
 #include "platform/base/DateTime.h"
@@ -522,6 +523,58 @@ TEST_F(WordReader, OpensThroughTheOpenPipelineOnceRegistered) {
     EXPECT_EQ(DocumentText(doc).substr(0, 11), u"Dear reader") << path;
   }
   RegisterDocumentReader(dfDoc, nullptr);
+}
+
+// The compound file with a stream's name written otherwise (the names in
+// its directory are UTF-16).
+std::string RenameStream(std::string bytes, std::string_view from, std::string_view to) {
+  auto wide = [](std::string_view name) {
+    std::string out;
+    for (char c : name) out += std::string{c, '\0'};
+    return out;
+  };
+  const size_t at = bytes.find(wide(from));
+  if (at != std::string::npos) bytes.replace(at, from.size() * 2, wide(to));
+  return bytes;
+}
+
+TEST_F(WordReader, StreamNamesCompareWithoutRegardToCase) {
+  TTempFolders tmp;
+  RegisterFilterReaders();
+  for (const char* main : {"worddocument", "WORDDOCUMENT"}) {
+    TWordTestFile f;
+    f.Text = u"Dear reader\r";
+    f.PadDocumentStream = true;
+    const std::string bytes = RenameStream(RenameStream(f.Build(), "WordDocument", main), "1Table", "1TABLE");
+    ASSERT_NE(bytes.find(std::string("1\0T\0A\0B\0L\0E\0", 12)), std::string::npos);
+    const std::string path = tmp.Path(std::string(main) + ".doc");
+    WriteFileBytes(path, bytes);
+    TMessageBoxScript::Instance().Begin();
+    TDoc doc;
+    doc.NoSharingQuestion = true;
+    doc.NoFormatQuestion = true;
+    TDocOpeningOptions options;
+    options.FileName = path;
+    const bool loaded = doc.LoadDocument(options);
+    TMessageBoxScript::Instance().End();
+    ASSERT_TRUE(loaded) << main;
+    EXPECT_EQ(doc.Format, dfDoc) << main;
+    EXPECT_EQ(DocumentText(doc).substr(0, 11), u"Dear reader") << main;
+  }
+  RegisterDocumentReader(dfDoc, nullptr);
+  // The summary streams and "Data" too.
+  TWordSummaryInfo info;
+  info.Title = "Minutes";
+  const std::string file =
+      WriteCompoundFile({{"\005SUMMARYINFORMATION", WriteSummaryPropertySet(info, false)}, {"data", "picture bytes"}});
+  TWordStorage storage;
+  ASSERT_TRUE(storage.Open(file));
+  TWordSummaryInfo read;
+  ASSERT_TRUE(storage.ReadSummary(read));
+  EXPECT_EQ(read.Title, "Minutes");
+  std::string data;
+  ASSERT_TRUE(storage.ReadStream("Data", data));
+  EXPECT_EQ(data, "picture bytes");
 }
 
 }  // namespace

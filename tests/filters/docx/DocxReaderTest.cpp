@@ -843,6 +843,63 @@ namespace {
 // A 40 x 20 pixel PNG: a natural size of 600 x 300 twips.
 std::string SmallPng() { return pngtest::Build(pngtest::Noise(40, 20, 8, 2), false); }
 
+// A picture wrapped in alternatives (as another word processor writes
+// every picture) is read from one branch: the DrawingML choice when the
+// namespaces it requires are understood and it holds the picture (which
+// then floats as its anchor says), else the VML fallback (in the line).
+TEST_F(DocxReader, PicturesInAlternativesAreReadFromOneBranch) {
+  RegisterFilterReaders();
+  const std::string mc = "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
+  const std::string wpsNamespace = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape";
+  const std::string anchored =
+      "<w:drawing><wp:anchor behindDoc=\"0\"><wp:positionH relativeFrom=\"column\"><wp:align>right</wp:align>"
+      "</wp:positionH><wp:extent cx=\"762000\" cy=\"381000\"/><wp:wrapSquare wrapText=\"bothSides\"/><a:graphic>"
+      "<a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"rIdPic\"/></pic:blipFill></pic:pic></a:graphicData>"
+      "</a:graphic></wp:anchor></w:drawing>";
+  const std::string vml =
+      "<w:pict><v:shapetype/><v:shape style=\"width:60pt;height:30pt\"><v:imagedata r:id=\"rIdPic\"/></v:shape>"
+      "</w:pict>";
+  auto alternatives = [&](const std::string& choice, const std::string& fallback) {
+    return "<mc:AlternateContent " + mc + ">" + choice +
+           (fallback.empty() ? "" : "<mc:Fallback>" + fallback + "</mc:Fallback>") + "</mc:AlternateContent>";
+  };
+  const struct {
+    std::string Run;
+    size_t Pictures;
+    bool Floating;
+  } cases[] = {
+      {alternatives("<mc:Choice Requires=\"wps\" xmlns:wps=\"" + wpsNamespace + "\">" + anchored + "</mc:Choice>", vml),
+       1, true},
+      // Declared on an element the reader does not look at.
+      {alternatives("<mc:Choice Requires=\"wps\">" + anchored + "</mc:Choice>", vml), 1, true},
+      {alternatives("<mc:Choice Requires=\"wps\">" + anchored + "</mc:Choice>", ""), 1, true},
+      // A prefix of another namespace, one not understood, a choice
+      // without the picture: the fallback.
+      {alternatives("<mc:Choice Requires=\"wps\" xmlns:wps=\"urn:other\">" + anchored + "</mc:Choice>", vml), 1, false},
+      {alternatives("<mc:Choice Requires=\"wps w99\">" + anchored + "</mc:Choice>", vml), 1, false},
+      {alternatives("<mc:Choice Requires=\"wps\"><w:drawing/></mc:Choice>", vml), 1, false},
+      {alternatives("<mc:Choice Requires=\"w99\">" + anchored + "</mc:Choice>", ""), 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Run);
+    TDocxPackage pkg;
+    pkg.Rels = {{"rIdPic", "image", "media/image1.png"}};
+    pkg.Members.push_back({"word/media/image1.png", SmallPng()});
+    pkg.Body = "<w:p><w:r><w:t xml:space=\"preserve\">before </w:t></w:r><w:r>" + c.Run +
+               "</w:r><w:r><w:t>after</w:t></w:r></w:p>";
+    TDocxRead r(pkg.Bytes());
+    ASSERT_TRUE(r.Ok) << r.Context->Error;
+    ASSERT_EQ(r.Doc->Shapes.size(), c.Pictures);
+    if (c.Pictures == 0) continue;
+    const TShape& shape = *r.Doc->Shapes[0];
+    EXPECT_EQ(shape.IsFloating(), c.Floating);
+    EXPECT_EQ(shape.GetShownSizeTwips(), (TSize{1200, 600}));
+    if (c.Floating) {
+      EXPECT_EQ(shape.Props.WrapKind, wkSquare);
+    }
+  }
+}
+
 std::vector<TShape*> ShapesOf(const TPar& par) {
   std::vector<TShape*> shapes;
   const uint8_t* p = par.Text->Data();

@@ -789,6 +789,69 @@ TEST_F(OdtReader, FramesGiveTheirPictureAndTheirTextAfterTheParagraph) {
   EXPECT_FALSE(std::filesystem::exists(file));  // removed when the reader ended
 }
 
+// A frame anchored to its paragraph, a character or the page floats with
+// the wrap and place of its graphic style (its own or one it inherits
+// from); a frame in the line stays there.
+TEST_F(OdtReader, FramesAnchoredOutsideTheLineFloatAsTheirStylesSay) {
+  TRecordingPictureInserter pictures;
+  TOdtTestPackage p;
+  p.Extra = {{"Pictures/p.png", "picture bytes"}};
+  p.Styles =
+      "<style:style style:name=\"Graphics\" style:family=\"graphic\"><style:graphic-properties"
+      " style:wrap=\"parallel\" style:horizontal-pos=\"center\" style:horizontal-rel=\"paragraph\""
+      " fo:margin-left=\"0.1in\"/></style:style>";
+  p.AutomaticStyles =
+      "<style:style style:name=\"none\" style:family=\"graphic\"><style:graphic-properties style:wrap=\"none\""
+      " style:vertical-pos=\"from-top\" style:vertical-rel=\"page\"/></style:style>"
+      "<style:style style:name=\"left\" style:family=\"graphic\"><style:graphic-properties"
+      " style:wrap=\"left\"/></style:style>"
+      "<style:style style:name=\"dynamic\" style:family=\"graphic\"><style:graphic-properties"
+      " style:wrap=\"dynamic\" style:wrap-contour=\"true\"/></style:style>"
+      "<style:style style:name=\"behind\" style:family=\"graphic\"><style:graphic-properties"
+      " style:wrap=\"run-through\" style:run-through=\"background\"/></style:style>"
+      "<style:style style:name=\"inherits\" style:family=\"graphic\" style:parent-style-name=\"Graphics\"/>";
+  const struct {
+    const char* Style;
+    const char* Anchor;
+    bool Floating;
+    int32_t WrapKind, WrapSide;
+    bool Behind;
+    int32_t AlignH, RelativeH, RelativeV, Left, Top, DistLeft;
+  } cases[] = {
+      {"none", "paragraph", true, wkTopBottom, wsBoth, false, 0, 2, 1, 720, 1440, 0},
+      {"left", "char", true, wkSquare, wsLeftOnly, false, 0, 2, 2, 720, 1440, 0},
+      {"dynamic", "paragraph", true, wkTight, wsLarger, false, 0, 2, 2, 720, 1440, 0},
+      {"behind", "page", true, wkNone, wsBoth, true, 0, 1, 1, 720, 1440, 0},
+      {"inherits", "paragraph", true, wkSquare, wsBoth, false, 2, 2, 2, 0, 1440, 144},
+      {"none", "as-char", false, 0, 0, false, 0, 2, 2, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    p.Body += std::string("<text:p><draw:frame draw:style-name=\"") + c.Style + "\" text:anchor-type=\"" + c.Anchor +
+              "\" svg:x=\"0.5in\" svg:y=\"1in\" svg:width=\"1in\" svg:height=\"0.5in\">"
+              "<draw:image xlink:href=\"Pictures/p.png\"/></draw:frame>Text</text:p>";
+  }
+  TOdtLoad load(Tmp, p.Bytes());
+  ASSERT_TRUE(load.Loaded);
+  ASSERT_EQ(pictures.Pictures.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const TOdtPicture& got = pictures.Pictures[i];
+    SCOPED_TRACE(std::string(c.Style) + " " + c.Anchor);
+    EXPECT_EQ(got.Floating, c.Floating);
+    EXPECT_EQ(got.WidthTwips, 1440);
+    if (!c.Floating) continue;
+    EXPECT_EQ(got.WrapKind, c.WrapKind);
+    EXPECT_EQ(got.WrapSide, c.WrapSide);
+    EXPECT_EQ(got.BehindText, c.Behind);
+    EXPECT_EQ(got.AlignH, c.AlignH);
+    EXPECT_EQ(got.RelativeH, c.RelativeH);
+    EXPECT_EQ(got.RelativeV, c.RelativeV);
+    EXPECT_EQ(got.Left, c.Left);
+    EXPECT_EQ(got.Top, c.Top);
+    EXPECT_EQ(got.DistLeft, c.DistLeft);
+  }
+}
+
 // A frame cannot break a page: page breaks, page styles and sections of
 // the text in its text box (a table's or a paragraph's break, as the other
 // suite's business card has; a section, as its letters have) stay out of

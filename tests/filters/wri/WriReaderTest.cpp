@@ -34,6 +34,9 @@ struct TWriBuilder {
     s[at] = static_cast<char>(v & 0xFF);
     s[at + 1] = static_cast<char>(v >> 8 & 0xFF);
   }
+  static uint32_t Get16(const std::string& s, size_t at) {
+    return static_cast<uint8_t>(s[at]) | static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 8;
+  }
   static void Put32(std::string& s, size_t at, uint32_t v) {
     Put16(s, at, v & 0xFFFF);
     Put16(s, at + 2, v >> 16);
@@ -408,4 +411,54 @@ TEST_F(WriReader, ReadsFilesLaidOutAsTheProgramLaysThemOut) {
   bad = WriteLaidOutFile(0);
   TWriBuilder::Put16(bad, 0x12, 2);
   EXPECT_FALSE(IsWriDocument(bad));
+}
+
+TEST_F(WriReader, FilesWithoutPageCountOrFontTableAreWriteFiles) {
+  // The file's length in pages as its font page: no font table (as a
+  // 1,536-byte file of the wild has it); the text comes in the default
+  // font.
+  std::string noFonts = WriteLaidOutFile(0);
+  TWriBuilder::Put16(noFonts, 0x1C, 12);
+  // Tables out of their order, or past the file's end, stay refused.
+  std::string sectionBeforeFootnotes = WriteLaidOutFile(0);
+  TWriBuilder::Put16(sectionBeforeFootnotes, 0x16, 6);
+  std::string fontsPastEnd = WriteLaidOutFile(0);
+  TWriBuilder::Put16(fontsPastEnd, 0x1C, 13);
+  std::string noParagraphPage = WriteLaidOutFile(0);
+  TWriBuilder::Put16(noParagraphPage, 0x14, 6);
+  const struct {
+    const char* Name;
+    const std::string& Bytes;
+    bool Write;
+  } cases[] = {{"no font table", noFonts, true},
+               {"section before footnotes", sectionBeforeFootnotes, false},
+               {"fonts past the end", fontsPastEnd, false},
+               {"no paragraph page", noParagraphPage, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsWriDocument(c.Bytes), c.Write) << c.Name;
+    TDoc probe;
+    TReaderContext detect(probe, c.Bytes);
+    EXPECT_EQ(DetectDocumentFormat(detect) == dfWri, c.Write) << c.Name;
+  }
+  TWriRead r(noFonts);
+  ASSERT_TRUE(r.Ok) << r.Context->Error;
+  EXPECT_EQ(DocumentText(*r.Doc).substr(0, 22), u"Minutes of the meeting");
+  EXPECT_EQ(DumpDocument(*r.Doc).find("Times New Roman"), std::string::npos);
+
+  // A long file of many pages without a page count: its length comes from
+  // the file.
+  TWriBuilder big;
+  for (int i = 0; i < 400; ++i)
+    big.Text += (i ? "\r\n" : "") + std::string("Paragraph ") + std::to_string(i) + " of a long letter.";
+  big.CharRuns = {{128 + static_cast<uint32_t>(big.Text.size()), Chp(false, false, 0, 24, false, 0)}};
+  big.ParaRuns = {{128 + static_cast<uint32_t>(big.Text.size()), Pap(0, 0, 0, 0)}};
+  big.Fonts = {"Arial"};
+  std::string bigFile = big.Build();
+  TWriBuilder::Put16(bigFile, 0x60, 0);
+  for (size_t at = 0x14; at < 0x1C; at += 2) TWriBuilder::Put16(bigFile, at, TWriBuilder::Get16(bigFile, 0x1C));
+  ASSERT_TRUE(IsWriDocument(bigFile));
+  TWriRead longRead(bigFile);
+  ASSERT_TRUE(longRead.Ok) << longRead.Context->Error;
+  EXPECT_EQ(longRead.Doc->ParCount(), 400);
+  EXPECT_NE(DocumentText(*longRead.Doc).find(u"Paragraph 399 of a long letter."), std::u16string::npos);
 }

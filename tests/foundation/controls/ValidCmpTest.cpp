@@ -251,6 +251,41 @@ class UpDownEdits : public NumberEdits {
   }
 };
 
+// An up/down box holds whole numbers unless it is given decimals: 1 shows
+// as "1" and a typed 3 is 3 (a copies box once read "1" as 100).  A measure
+// box takes two decimals with its unit; a plain number edit keeps two.
+TEST_F(UpDownEdits, WholeNumbersUnlessAMeasure) {
+  auto* count = new TUpDownEdit(&Form);
+  count->SetParent(&Form);
+  count->Min = 1;
+  count->Max = 9999;
+  count->Loaded();
+  count->SetValue(1);
+  EXPECT_EQ(count->SepDigits(), 0);
+  EXPECT_EQ(count->Text(), "1");
+  const std::pair<const char*, int32_t> typed[] = {{"3", 3}, {"100", 100}};
+  for (auto [text, value] : typed) {
+    count->SetText(text);
+    EXPECT_TRUE(count->IsValid()) << text;
+    EXPECT_EQ(count->Value(), value) << text;
+  }
+  count->SetText("2.5");
+  EXPECT_FALSE(count->IsValid());
+
+  auto* measure = new TUpDownEdit(&Form);
+  measure->SetParent(&Form);
+  measure->Max = 100000;
+  measure->Loaded();
+  measure->UseMeasurementUnitTail();
+  measure->SetValueInTwips(1440);
+  EXPECT_EQ(measure->Text(), "2.54 cm");
+  measure->SetText("1.5 cm");
+  EXPECT_EQ(measure->GetValueInTwips(), 850);
+
+  EXPECT_EQ(MakeEdit(2)->SepDigits(), 2);
+  EXPECT_EQ(TValEdit(&Form).SepDigits(), 2);
+}
+
 TEST_F(UpDownEdits, StepsCutToTheStepThenAddItAndClamp) {
   const struct {
     int32_t Min, From, Delta, To;
@@ -308,7 +343,7 @@ TEST_F(UpDownEdits, FormDataMakesALoadedEditWithItsButton) {
       "object F: TForm\n"
       "  object Size: TUpDownEdit\n"
       "    Left = 10\n    Top = 5\n    Width = 60\n    Height = 22\n"
-      "    Max = 5000\n    Value = 250\n    TailString = ' pt'\n    Increment = 50\n"
+      "    Max = 5000\n    SepDigits = 2\n    Value = 250\n    TailString = ' pt'\n    Increment = 50\n"
       "  end\n"
       "end\n";
   std::vector<uint8_t> data;

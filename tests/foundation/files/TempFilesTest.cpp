@@ -17,8 +17,9 @@ namespace {
 struct TempFilesTest : TFolderFixture {
   // The folder of another running copy: its lock is held while the stream
   // lives.
-  std::string OtherCopy(const std::string& name, std::unique_ptr<TFileStream>* lock) {
-    const std::string folder = Folders.Path("temp/" + name + "/");
+  std::string OtherCopy(const std::string& name, std::unique_ptr<TFileStream>* lock,
+                        const std::string& base = "temp/") {
+    const std::string folder = Folders.Path(base + name + "/");
     fs::create_directories(folder);
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
     if (lock) *lock = std::make_unique<TFileStream>(folder + ".lock", fmCreate);
@@ -104,28 +105,50 @@ TEST_F(TempFilesTest, CleaningRemovesOwnAndEndedCopiesFoldersOnly) {
   EXPECT_NE(GetTempFolder(), own);
 }
 
+// Safe copies live in the state folder of the profile, which the system's
+// start leaves alone: each running copy has a private folder there.
+constexpr const char* kSafeCopies = "state/kestrane/safe-copies/";
+
+TEST_F(TempFilesTest, SafeCopiesLiveInTheProfilesStateFolder) {
+  const std::string own = GetSafeCopyFolder();
+  EXPECT_EQ(own.rfind(Folders.Path(std::string(kSafeCopies) + "~Kst-"), 0), 0u) << own;
+  struct stat st {};
+  ASSERT_EQ(::stat(own.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  const std::string copy = MakeSafeCopyFileName();
+  EXPECT_EQ(copy.rfind(own + "~Kst", 0), 0u);
+  EXPECT_EQ(fs::path(copy).extension(), ".kad");
+  EXPECT_NE(GetTempFolder(), own);
+}
+
 TEST_F(TempFilesTest, SafeCopiesOfAnEndedCopyAreTakenOverNotLost) {
-  const std::string ended = OtherCopy("~Kst-ended2", nullptr);
+  const std::string ended = OtherCopy("~Kst-ended2", nullptr, kSafeCopies);
   WriteFileBytes(ended + "~Kst3.kad", "unsaved work");
   WriteFileBytes(ended + "~Kst4.tmp", "scratch");
   std::unique_ptr<TFileStream> liveLock;
-  const std::string live = OtherCopy("~Kst-live02", &liveLock);
+  const std::string live = OtherCopy("~Kst-live02", &liveLock, kSafeCopies);
   WriteFileBytes(live + "~Kst0.kad", "in use");
+  // The shared temporary folder may hold the copies of another profile of
+  // the same user (another home folder): never taken.
+  const std::string otherProfile = OtherCopy("~Kst-other1", nullptr);
+  WriteFileBytes(otherProfile + "~Kst7.kad", "someone else's session");
 
-  const std::string own = GetTempFolder();
+  const std::string own = GetSafeCopyFolder();
   TStringList found;
   ListFiles(own, ".kad", found);
   ASSERT_EQ(found.Count(), 1);
   EXPECT_EQ(ReadFileBytes(found[0]), "unsaved work");
   EXPECT_TRUE(fs::exists(live + "~Kst0.kad"));  // a running copy keeps its own
-  EXPECT_NE(MakeTempFileName(1), found[0]);      // new names do not clash with it
+  EXPECT_NE(MakeSafeCopyFileName(), found[0]);  // new names do not clash with it
+  GetTempFolder();
+  EXPECT_EQ(ReadFileBytes(otherProfile + "~Kst7.kad"), "someone else's session");
   CleanTempFiles();
   EXPECT_FALSE(fs::exists(ended));
 }
 
 TEST_F(TempFilesTest, AnEndedCopysSafeCopiesWaitForTheNextStart) {
-  GetTempFolder();
-  const std::string ended = OtherCopy("~Kst-ended3", nullptr);  // ended after this copy started
+  GetSafeCopyFolder();
+  const std::string ended = OtherCopy("~Kst-ended3", nullptr, kSafeCopies);  // ended after this copy started
   WriteFileBytes(ended + "~Kst1.kad", "work");
   CleanTempFiles();
   EXPECT_EQ(ReadFileBytes(ended + "~Kst1.kad"), "work");
@@ -134,15 +157,17 @@ TEST_F(TempFilesTest, AnEndedCopysSafeCopiesWaitForTheNextStart) {
 // A session that ended with changes kept them in safe copies of this copy's
 // own folder: they stay (the rest goes) and the next start takes them over.
 TEST_F(TempFilesTest, OwnSafeCopiesOutliveTheEndForTheNextStart) {
-  const std::string own = GetTempFolder();
+  const std::string own = GetSafeCopyFolder();
   WriteFileBytes(own + "~Kst2.kad", "typed, never saved");
   WriteFileBytes(own + "~Kst3.tmp", "scratch");
   fs::create_directories(own + "~Kst0");
+  const std::string temp = GetTempFolder();
   CleanTempFiles();
+  EXPECT_FALSE(fs::exists(temp));
   EXPECT_EQ(ReadFileBytes(own + "~Kst2.kad"), "typed, never saved");
   EXPECT_FALSE(fs::exists(own + "~Kst3.tmp"));
   EXPECT_FALSE(fs::exists(own + "~Kst0"));
-  const std::string next = GetTempFolder();
+  const std::string next = GetSafeCopyFolder();
   ASSERT_NE(next, own);
   TStringList found;
   ListFiles(next, ".kad", found);

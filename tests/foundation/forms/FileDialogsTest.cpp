@@ -59,6 +59,18 @@ TEST_F(FileDialogs, ASavedNameWithoutExtensionGetsTheChosenTypes) {
   });
   ASSERT_TRUE(dlg.Execute());
   EXPECT_EQ(dlg.Files, (std::vector<std::string>{Folder() + "Report.txt"}));
+  // The extension of a listed type chooses that type.
+  EXPECT_EQ(dlg.FilterIndex, 2);
+
+  // Any other extension is part of the name: the chosen type's follows.
+  dlg.FilterIndex = 1;
+  dlg.InitialDir = Utf8ToUtf16(Folder());
+  Then([](TRunningFileDialog& d) {
+    d.SetFileNameText("Report.v2");
+    d.Accept();
+  });
+  ASSERT_TRUE(dlg.Execute());
+  EXPECT_EQ(dlg.Files, (std::vector<std::string>{Folder() + "Report.v2.rtf"}));
   EXPECT_EQ(dlg.FilterIndex, 1);
 
   // A name typed with a trailing dot gets the extension in its place.

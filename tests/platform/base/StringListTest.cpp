@@ -80,7 +80,7 @@ TEST(StringListFiles, FailedSaveRaisesAndLeavesNothingBehind) {
   EXPECT_THROW(l.SaveToFile(tmp.Path("busy")), EWriteError);
   int entries = 0;
   for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(tmp.Root())) ++entries;
-  EXPECT_EQ(entries, 12);  // the eleven test folders and "busy"
+  EXPECT_EQ(entries, 13);  // the twelve test folders and "busy"
 }
 
 TEST(StringList, SortedListsNamesAndDelimitedText) {

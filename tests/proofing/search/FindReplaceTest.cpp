@@ -229,6 +229,46 @@ TEST_F(FindReplace, ReplaceAllOverTwoPassesUndoesInOneStep) {
   EXPECT_EQ(Text(), "y1 y2 y3");
 }
 
+// Replace All from the middle, answered Yes to going on from the other
+// end: the second pass ends where the first began, so a replacement that
+// holds the found text is not replaced again.
+TEST_F(FindReplace, ASecondPassEndsWhereTheFirstBegan) {
+  const struct {
+    const char* Title;
+    const char* Document;
+    int32_t Caret;
+    bool Backward;
+    const char* After;
+  } cases[] = {
+      {"forward from between the words", "dog the dog", 4, false, "dogs the dogs"},
+      {"forward from inside the first word", "dog the dog", 1, false, "dogs the dogs"},
+      {"backward from between the words", "dog the dog", 4, true, "dogs the dogs"},
+      {"backward from inside the last word", "dog the dog", 9, true, "dogs the dogs"},
+      {"over paragraphs", "dog\nthe dog\ndog", 6, false, "dogs\nthe dogs\ndogs"},
+      {"backward over paragraphs", "dog\nthe dog\ndog", 6, true, "dogs\nthe dogs\ndogs"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TMessageBoxScript::Instance().End();
+    TMessageBoxScript::Instance().Begin();
+    Open(c.Document);
+    int32_t par = 0, offset = c.Caret;
+    while (offset >= D().GetParLength(par)) offset -= D().GetParLength(par++);
+    Select(par, offset, par, offset);
+    F = TFindReplace{};
+    F.FindText = u"dog";
+    F.ReplaceText = u"dogs";
+    if (c.Backward) F.Options |= soBackward;
+    Answer(idYes);
+    int32_t count = 0;
+    EXPECT_TRUE(F.FindAllOrReplaceAll(true, false, &count));
+    EXPECT_EQ(Text(), c.After);
+    const int32_t dogs = c.After == std::string("dogs the dogs") ? 2 : 3;
+    EXPECT_EQ(count, dogs);
+    EXPECT_EQ(Messages().back(), "Search complete. Replaced " + std::to_string(dogs) + " occurrence(s).");
+  }
+}
+
 TEST_F(FindReplace, ReplacementFormatAloneFormatsEachMatch) {
   Open("red and red");
   F.FindText = u"red";

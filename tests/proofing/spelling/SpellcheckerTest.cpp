@@ -273,6 +273,25 @@ TEST_F(Spellchecker, DamagedUserDictionaryIsReportedAndNeverOverwritten) {
   EXPECT_EQ(descriptor.find("Count=0", section), descriptor.find("Count=", section)) << descriptor;
 }
 
+TEST_F(Spellchecker, DictionariesThatCannotBeOpenedAreReported) {
+  // A user dictionary and a main word list that are there but cannot be
+  // opened (a loop of links here; a file without the right to read it
+  // fails the same way): each is reported once, and neither is taken for
+  // empty or written.
+  std::filesystem::create_symlink(Folder + "My Dictionary 1.tlx", Folder + "My Dictionary 1.tlx");
+  std::filesystem::create_symlink(Folder + "main.txt", Folder + "main.txt");
+  WriteDescriptor("english.ksc", 1033, {"main.txt"}, {"My Dictionary 1.tlx"});
+  TScriptedBoxes boxes({int32_t(idYes), int32_t(idYes)});
+  TSpellchecker* en = GetSpellcheckManager().GetSpellchecker(1033, true, false);
+  ASSERT_NE(en, nullptr);
+  ASSERT_EQ(boxes.Shown().size(), 2u);
+  EXPECT_NE(boxes.Shown()[0].Text.find("Error loading spellcheck dictionary"), std::string::npos);
+  EXPECT_NE(boxes.Shown()[0].Text.find(Folder + "main.txt"), std::string::npos);
+  EXPECT_NE(boxes.Shown()[1].Text.find(Folder + "My Dictionary 1.tlx"), std::string::npos);
+  EXPECT_FALSE(en->AddToUserDictionary(u"Zorgon", 0));
+  EXPECT_TRUE(std::filesystem::is_symlink(Folder + "My Dictionary 1.tlx"));
+}
+
 TEST_F(Spellchecker, ZlxLexiconOfTheOwnEngine) {
   WriteFileBytes(Folder + "words.zlx", BuildZlx({"colour", "neighbour", "teh\tthe\tten", "Ypres"}, true));
   WriteDescriptor("uk.ksc", 2057, {"words.zlx"});

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "foundation/forms/MessageBoxes.h"
 #include "platform/system/Folders.h"
+#include "platform/testing/TestSeams.h"
 #include "tests/proofing/spelling/SpellingFixture.h"
 
 namespace fs = std::filesystem;
@@ -125,4 +127,41 @@ TEST_F(SystemDictionaries, FirstChangeWritesTheDescriptorToTheSpellingFolder) {
   EXPECT_EQ(en->FixedLexicons[0], System + "en_US.dic");
   EXPECT_EQ(en->CheckWord(u"Kestrane", nullptr, false, nullptr, 1033), wcCorrect);
   EXPECT_EQ(en->CheckWord(u"tset", nullptr, false, nullptr, 1033), wcMisspelt);
+}
+
+TEST_F(SystemDictionaries, TheSystemsFilesAreNeverRemovedOrPutAside) {
+  InstallTiny("en_US");
+  const std::string dic = ReadFileBytes(System + "en_US.dic");
+  {
+    TSpellchecker* en = GetSpellcheckManager().GetSpellchecker(1033, true, false);
+    ASSERT_NE(en, nullptr);
+    EXPECT_TRUE(en->UsesSystemFiles());
+    ASSERT_TRUE(en->AddToUserDictionary(u"Kestrane", -1));
+  }
+  FreeSpellcheckManager();
+  // Its descriptor, written at the first user word, names the system's
+  // dictionary: the spellchecker is still the system's, and uninstalling
+  // it removes nothing.
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  ASSERT_EQ(manager.Spellcheckers.size(), 1u);
+  ASSERT_TRUE(manager.Spellcheckers[0]->SystemDictionary.empty());
+  EXPECT_TRUE(manager.Spellcheckers[0]->UsesSystemFiles());
+  manager.RemoveSpellchecker(0);
+  EXPECT_EQ(manager.Spellcheckers.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(System + "en_US.dic"), dic);
+  EXPECT_TRUE(fs::exists(System + "en_US.aff"));
+  EXPECT_TRUE(fs::exists(Folder + "en_US.ksc"));
+  EXPECT_TRUE(fs::exists(Folder + "My Dictionary 1.tlx"));
+}
+
+TEST_F(SystemDictionaries, ASystemSpellcheckerSwitchedOffKeepsTheSystemsFile) {
+  InstallTiny("en_US");
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  ASSERT_EQ(manager.Spellcheckers.size(), 1u);
+  TMessageBoxScript::Instance().Begin({idOK});
+  manager.DisableSpellchecker(0, true);
+  TMessageBoxScript::Instance().End();
+  EXPECT_TRUE(manager.Spellcheckers.empty());
+  EXPECT_TRUE(fs::exists(System + "en_US.dic"));
+  EXPECT_FALSE(fs::exists(System + "en_US._sc"));
 }

@@ -6,6 +6,7 @@
 
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/fields/FieldUpdate.h"
 #include "document/editing/text/EditFlags.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
@@ -33,9 +34,6 @@ constexpr TCommandId cmdPageBreak = 3002, cmdColumnBreak = 3022, cmdFirstChar = 
                      cmdInsertPictures = 204500;
 // The picture dialog's line of every picture type.
 constexpr int32_t kAllPicturesFilter = 7;
-// The PAGE and NUMPAGES field types.
-constexpr uint8_t ftPage = 33, ftNumPages = 26;
-
 // The characters of the ids 3004 to 3027 (0: none, the break ids).
 constexpr char16_t kCommandChars[] = {
     0x00A9, 0x00AE, 0x2122, 0x00A0, 0x2011, 0x00AD, 0x2026, 0x2014, 0x2013, 0x0027, 0x2018, 0x2019,

@@ -32,7 +32,6 @@ TTargetForm::TTargetForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, Chai
   SetHelpContext(kHelpContext);
   FEdit->Min = kMinimum;
   FEdit->Max = kMaximum;
-  FEdit->SetSepDigits(0);
   if (FUnit->Count() < 3) {
     FUnit->Items().Clear();
     for (const char* item : {"characters (without spaces)", "characters (with spaces)", "words"}) FUnit->AddItem(item);

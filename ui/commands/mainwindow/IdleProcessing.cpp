@@ -102,10 +102,9 @@ class TFlagScope {
 // The format a backup of the document is written in: its own when it can
 // be written, else RTF.
 TDocFormat BackupFormat(const TDoc& doc) {
-  if (doc.Format == fmtEncrypted) return doc.Password.empty() ? dfRtf : dfEncrypted;
-  const bool writable =
-      doc.Format == fmtRtf || doc.Format == fmtDoc || doc.Format == fmtDocx || doc.Format == fmtPlainText;
-  return writable && IsSaveFormatAvailable(doc.Format) ? static_cast<TDocFormat>(doc.Format) : dfRtf;
+  if (doc.Format == dfEncrypted) return doc.Password.empty() ? dfRtf : dfEncrypted;
+  const bool writable = IsWritableDocFormat(doc.Format);
+  return writable && IsSaveFormatAvailable(doc.Format) ? doc.Format : dfRtf;
 }
 
 bool IsEmptyDocument(TDoc& doc) { return doc.ParCount() <= 1 && doc.GetParLength(0) == 0; }

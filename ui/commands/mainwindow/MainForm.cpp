@@ -41,46 +41,12 @@ TMainForm* g_mainForm = nullptr;
 // Commands of the clipboard messages.
 constexpr int32_t cmdCut = 3420, cmdCopy = 3340, cmdPaste = 3360, cmdClear = 3200;
 
-// Decodes one UTF-8 sequence; false for a malformed one.
-bool NextCodePoint(const std::string& s, size_t& i, uint32_t& cp) {
-  const auto b = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
-  const uint8_t c = b(i);
-  size_t n = 0;
-  if (c < 0x80) {
-    cp = c;
-  } else if ((c & 0xE0) == 0xC0) {
-    cp = c & 0x1F, n = 1;
-  } else if ((c & 0xF0) == 0xE0) {
-    cp = c & 0x0F, n = 2;
-  } else if ((c & 0xF8) == 0xF0) {
-    cp = c & 0x07, n = 3;
-  } else {
-    return false;
-  }
-  if (i + n >= s.size()) return false;
-  for (size_t k = 1; k <= n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  // Overlong forms, surrogates and values past the last code point.
-  static constexpr uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[n] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
-  i += n + 1;
-  return true;
-}
-
 }  // namespace
 
 bool IsAcceptableRequestPath(const std::string& path) {
-  if (path.empty() || path[0] != '/') return false;
-  size_t count = 0;
-  for (size_t i = 0; i < path.size();) {
-    uint32_t cp = 0;
-    if (!NextCodePoint(path, i, cp) || cp < 0x20 || cp == 0x7F) return false;
-    count += cp >= 0x10000 ? 2 : 1;
-    if (count > kMaxRequestPathLength) return false;
-  }
-  return true;
+  // A file name may hold any byte but NUL (line breaks and bytes that are
+  // no UTF-8 included): every name the system can open is carried.
+  return !path.empty() && path[0] == '/' && path.size() <= kMaxRequestPathBytes && path.find('\0') == std::string::npos;
 }
 
 TMainForm* GetMainForm() { return g_mainForm; }

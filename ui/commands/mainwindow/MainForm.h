@@ -35,10 +35,11 @@ struct TInstanceRequest {
   bool operator==(const TInstanceRequest&) const = default;
 };
 
-// The longest path another copy may hand over, in characters.
-constexpr size_t kMaxRequestPathLength = 1024;
-// True for a request path this copy takes: absolute, valid UTF-8 without
-// control characters, at most kMaxRequestPathLength characters.
+// The longest path another copy may hand over, in bytes (the system's
+// limit).
+constexpr size_t kMaxRequestPathBytes = 4095;
+// True for a request path this copy takes: absolute, without NUL, at most
+// kMaxRequestPathBytes bytes.
 bool IsAcceptableRequestPath(const std::string& path);
 
 class TMainForm : public TCommandForm, public TInstanceRequestHandler, public TMainWindowService {

@@ -99,7 +99,7 @@ uint8_t StatusIcons(TDoc& doc) {
   uint8_t icons = 0;
   if (doc.SafeCopyExists && !doc.Mode(mfChangedSinceSafeCopy)) icons |= siSafeCopy;
   if (doc.Mode(mfRestoredFromSafeCopy)) icons |= siRestored;
-  if (doc.Format == fmtEncrypted) icons |= siEncrypted;
+  if (doc.Format == dfEncrypted) icons |= siEncrypted;
   return icons;
 }
 

@@ -72,7 +72,6 @@ TGoToForm::TGoToForm(TComponent* owner) : TFloatingNonModalForm(owner, Chain()) 
   FNumber->Min = 1;
   FNumber->Max = 1;
   FNumber->RangeCheck = false;
-  FNumber->SetSepDigits(0);
   FNumber->SetBlank(true);
   FNumber->SetCaption("");
   for (int32_t kind = 0; kind < kGoToKinds; ++kind) {

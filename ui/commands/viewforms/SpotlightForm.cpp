@@ -85,7 +85,6 @@ TSpotlightForm::TSpotlightForm(TComponent* owner, uint32_t flags, int32_t minHei
   DimBox2->SetItemIndex(2);
   HEdit->Min = kLeastHeight;
   HEdit->Max = std::max(kLeastHeight, ScreenHeight());
-  HEdit->SetSepDigits(0);
   HEdit->SetValue(ScaleToolbarPixels(kDefaultHeight));
   for (TControl* c : std::initializer_list<TControl*>{LineBtn, ParBtn, BlurBox, DimBox, CenterBox, HBox, CursorBox})
     c->OnClick = [this](TControl* sender) { ControlChange(sender); };

@@ -40,7 +40,6 @@ TZoomForm::TZoomForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, Chain())
   FEdit = FormPart<TUpDownEdit>(this, "Edt");
   FEdit->Min = MinZoom;
   FEdit->Max = MaxZoom;
-  FEdit->SetSepDigits(0);
   for (int i = 0; i < kChoices; ++i) {
     FChoices[i] = FormPart<TRadioButton>(this, kChoiceNames[i]);
     FChoices[i]->OnClick = [this](TControl* sender) { Preview(sender); };

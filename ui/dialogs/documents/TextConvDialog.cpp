@@ -1,7 +1,6 @@
 #include "ui/dialogs/documents/TextConvDialog.h"
 
 #include "foundation/TextIds.h"
-#include "foundation/core/TextFormat.h"
 #include "foundation/forms/FormParts.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/SysUtils.h"
@@ -74,7 +73,7 @@ TTextConvForm::TTextConvForm(TComponent* owner, const TTextConversion& conversio
   FLineBreaks = FormPart<TComboBox>(this, "CRLFCmbBx");
   FPreview = FormPart<TMemo>(this, "PreviewMemo");
   for (TTextEncoding e = 0; e < TextEncodingCount; ++e) FList->AddItem(TextEncodingName(e), nullptr);
-  for (int i = 0; i < LineBreakStyleCount; ++i) FLineBreaks->AddItem(TextPart(Txt(txtLineBreakStyles), i));
+  for (int i = 0; i < LineBreakStyleCount; ++i) FLineBreaks->AddItem(LineBreakStyleName(i));
   FormPart<TLabel>(this, "CRLFLbl")->SetVisible(writing);
   FLineBreaks->SetVisible(writing);
   FUpdating = true;

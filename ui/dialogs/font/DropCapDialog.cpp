@@ -67,7 +67,6 @@ TDropCapForm::TDropCapForm(TComponent* owner, const TDropCapSettings& settings, 
   FLines = FormPart<TUpDownEdit>(this, "LineEdt");
   FDistance = FormPart<TUpDownEdit>(this, "DistEdt");
   FFont = FormPart<TComboBox>(this, "FntBx");
-  FLines->SetSepDigits(0);
   FLines->Min = 1;
   FLines->Max = dcMaxLines;
   FLines->Increment = 1;
@@ -225,7 +224,6 @@ TScaleFontForm::TScaleFontForm(TComponent* owner) : TStdDlgForm(owner, Chain("TS
   gScale = this;
   SetHelpContext(kScalingHelp);
   FEdit = FormPart<TUpDownEdit>(this, "ScaleEdt");
-  FEdit->SetSepDigits(0);
   FEdit->SetTailString("%");
   FEdit->Min = 1;
   FEdit->Max = 1000;

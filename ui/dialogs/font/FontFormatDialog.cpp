@@ -170,15 +170,15 @@ TFontFormatForm::TFontFormatForm(TComponent* owner, const TCharFormat& format, u
   FSizeEdt->SetSepDigits(1);
   FSizeEdt->Min = 10;
   FSizeEdt->Max = 10000;
-  FScale->SetSepDigits(0);
   FScale->Min = 1;
   FScale->Max = 600;
   FScale->SetTailString("%");
+  // Hundredths of a point.
+  FSpacing->SetSepDigits(2);
   FSpacing->Min = -100000;
   FSpacing->Max = 100000;
   FSpacing->Increment = 100;
   FSpacing->SetTailString(" pt");
-  FLocation->SetSepDigits(0);
   FLocation->Min = -1000;
   FLocation->Max = 1000;
   FLocation->Increment = 1;

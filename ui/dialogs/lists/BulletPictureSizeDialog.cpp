@@ -43,7 +43,6 @@ TBulPicSizeForm::TBulPicSizeForm(TComponent* owner, TAutoList& list, int32_t lev
   FFixed = FormPart<TRadioButton>(this, "FixedBtn");
   FSize = FormPart<TUpDownEdit>(this, "SizeEdt");
   FPreview = FormPart<TPaintBox>(this, "PreviewPntBx");
-  FSize->SetSepDigits(0);
   FSize->SetTailString(" pt");
   FSize->Min = MinPictureBulletPoints;
   FSize->Max = MaxPictureBulletPoints;

@@ -241,7 +241,6 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
   FStart->Min = 0;
   FStart->Max = kMaxStart;
   FStart->Increment = 1;
-  FStart->SetSepDigits(0);
 
   // Apply-to.
   const bool realList = list && list != UndefinedListMarker();

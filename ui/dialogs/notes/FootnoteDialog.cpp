@@ -62,7 +62,6 @@ TFootnoteForm::TFootnoteForm(TComponent* owner, TDoc* doc, const TNoteDialogData
     for (int n = 1; n <= 7; ++n) sample += FormatNumberInStyle(n, format) + u", ";
     FNumberFormat->AddItem(Utf16ToUtf8(sample) + "...");
   }
-  FStart->SetSepDigits(0);
   FStart->Min = 1;
   FStart->Max = 16383;
   FStart->Increment = 1;

@@ -112,7 +112,6 @@ TOptionsForm6::TOptionsForm6(TComponent* owner, TGlobalDynamicOptions& edit, int
   for (uint16_t id = txtUnitCentimeters; id <= txtUnitMillimeters; ++id) FMeasure->AddItem(Txt(id));
   FHistories->Min = 0;
   FHistories->Max = 30;
-  FHistories->SetSepDigits(0);
   FHistories->SetMaxLength(2);
   FMarginBell->UseMeasurementUnitTail();
   FMarginBell->Min = 0;
@@ -349,8 +348,8 @@ void TOptionsForm6::DlgButtonClick(TControl* sender) {
 TDoc* TOptionsForm6::OpenTemplate(int kind) {
   TTemplateEdit& t = FTemplates[kind];
   if (t.Doc) return t.Doc;
-  int32_t format = kind == 1 ? fmtPlainText : FEdit.DefDocTemplates.DefDocFmt;
-  if (kind == 0 && format == fmtPlainText) format = fmtRtf;
+  int32_t format = kind == 1 ? dfPlainText : FEdit.DefDocTemplates.DefDocFmt;
+  if (kind == 0 && format == dfPlainText) format = dfRtf;
   const std::string path = TemplatePath(TemplateNameOf(FEdit.DefDocTemplates, format));
   if (!FileExists(path)) {
     ErrorMsg(::Format(Txt(txtCannotOpenFile), {path}));

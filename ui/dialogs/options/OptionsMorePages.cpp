@@ -126,7 +126,6 @@ TOptionsMorePages::TOptionsMorePages(TOptionsForm6& form, TGlobalDynamicOptions&
   // Load/Save.
   FSafeguard->Min = 0;
   FSafeguard->Max = 120;
-  FSafeguard->SetSepDigits(0);
   FSafeguard->SetMaxLength(3);
   if (IsPortableCopy()) form.Find<TButton>("BrowseBtn")->SetEnabled(false);
 

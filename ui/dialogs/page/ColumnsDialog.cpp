@@ -120,7 +120,6 @@ TColumnEditForm::TColumnEditForm(TComponent* owner, TDoc& doc, bool oneSection)
     if (TLabel* l = Find<TLabel>(label.c_str())) l->OnClick = [this, i](TControl*) { ControlChange(FPresets[i]); };
   }
   FCount = FormPart<TUpDownEdit>(this, "CountEdt");
-  FCount->SetSepDigits(0);
   FCount->Min = 1;
   FCount->Max = MaxColumns;
   FCount->Increment = 1;

@@ -127,7 +127,6 @@ TPgnFmtForm::TPgnFmtForm(TComponent* owner, const TPageNumberFormat& format)
   for (int i = 0; i <= 4; ++i) FFormat->AddItem(PageNumberFormatSample(i));
   const int index = format.Format & 0xFF;
   FFormat->SetItemIndex(index <= 4 ? index : 0);
-  FEdit->SetSepDigits(0);
   FEdit->Min = 0;
   FEdit->Max = kMaxStart;
   FEdit->Increment = 1;
@@ -166,7 +165,12 @@ void TPgnFmtForm::BtnsClick(TControl* sender) {
   } else if (sender == FStartAt) {
     Start = 1;
     Sync();
-    if (FEdit->Visible() && Visible()) FEdit->SetFocus();
+    // The 1 put in the box is selected, so that the number typed next
+    // takes its place.
+    if (FEdit->Visible() && Visible()) {
+      FEdit->SetFocus();
+      FEdit->SelectAll();
+    }
   }
 }
 

@@ -24,6 +24,9 @@ namespace {
 
 constexpr uint32_t kHelpContext = 4000, kLineNumbersHelpContext = 207100;
 constexpr int32_t kMaxMeasure = 31680, kMinPageSide = 1440;
+// The least room the margins must leave for the text, across and down:
+// half an inch, a few words a line and a few lines a page.
+constexpr int32_t kMinTextExtent = 720;
 constexpr uint8_t kMarginsOptionalMessage = 18;
 // The edits in field order: top, bottom, left, right, header, footer,
 // width, height.
@@ -259,6 +262,22 @@ void TPageFormatForm::ControlChange(TControl* sender) {
   FillControls(keepCause ? sender : nullptr);
 }
 
+bool TPageFormatForm::TextAreaFits() {
+  auto tooNarrow = [](int32_t size, int32_t low, int32_t high) {
+    return size != UndefinedProp && low != UndefinedProp && high != UndefinedProp &&
+           static_cast<int64_t>(size) - low - high < kMinTextExtent;
+  };
+  TUpDownEdit* culprit = nullptr;
+  if (tooNarrow(Params.PageWidth, Params.LeftMargin, Params.RightMargin))
+    culprit = FEdits[2];
+  else if (tooNarrow(Params.PageHeight, Params.TopMargin, Params.BottomMargin))
+    culprit = FEdits[0];
+  if (!culprit) return true;
+  SetActiveControl(culprit);
+  WarningMsg(Format(Txt(txtFmtDlgMarginsTooWide), {FormatMeasurement(kMinTextExtent)}));
+  return false;
+}
+
 bool TPageFormatForm::MarginsPrintable() {
   TPrinterMargins min{};
   if (!gPrinterMargins || !gPrinterMargins(Params.PageWidth, Params.PageHeight, Params.Orientation, min)) return true;
@@ -301,7 +320,7 @@ bool TPageFormatForm::MarginsPrintable() {
 void TPageFormatForm::DlgButtonClick(TControl* sender) {
   TStdDlgForm::DlgButtonClick(sender);
   if (ModalResult() != mrOk) return;
-  if (!ValidateChildEdits() || !MarginsPrintable()) SetModalResult(mrNone);
+  if (!ValidateChildEdits() || !TextAreaFits() || !MarginsPrintable()) SetModalResult(mrNone);
 }
 
 // ---------------------------------------------------------------- TLineNumForm
@@ -331,7 +350,6 @@ TLineNumForm::TLineNumForm(TComponent* owner, const TLineNumbering& numbering)
     value = 0;
     return true;
   };
-  FMod->SetSepDigits(0);
   FMod->Min = 1;
   FMod->Max = 100;
   FMod->Increment = 1;

@@ -53,14 +53,18 @@ class TPageFormatForm : public TStdDlgForm {
   TPageParams Params;
   void FillControls(const TControl* cause = nullptr);
   void ControlChange(TControl* sender);
-  // The edits, then the margins against the printer (the question may
-  // raise them and keep the dialog open).
+  // The edits, then the room the margins leave for the text, then the
+  // margins against the printer (the question may raise them and keep the
+  // dialog open).
   void DlgButtonClick(TControl* sender) override;
   // The chosen scope (scWholeDocument .. scSelectedSections).
   uint8_t Scope() const;
   TImage* Preview() const { return FPreview; }
 
  private:
+  // False, with a warning and the focus on the left or top margin, when
+  // the margins leave too little of the page for the text.
+  bool TextAreaFits();
   bool MarginsPrintable();
   bool FUpdating = false;
   TDoc* FDoc;

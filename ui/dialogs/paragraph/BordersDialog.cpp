@@ -437,6 +437,8 @@ TBorderSpaceForm::TBorderSpaceForm(TComponent* owner, const int32_t spacings[4])
   for (int i = 0; i < 4; ++i) {
     Spacings[i] = spacings[i];
     auto* e = FormPart<TUpDownEdit>(this, names[i]);
+    // Hundredths of a point.
+    e->SetSepDigits(2);
     e->SetTailString(" pt");
     e->Increment = 100;
     e->Min = 0;

@@ -74,6 +74,8 @@ TParFormatForm::TParFormatForm(TComponent* owner, const TParFormat& format, uint
   FLeft->Max = FRight->Max = FFirst->Max = ToCurrentUnit(kMaxIndent);
   FFirst->Min = 0;
   for (TUpDownEdit* e : {FBefore, FAfter}) {
+    // Hundredths of a point.
+    e->SetSepDigits(2);
     e->SetTailString(" pt");
     e->Increment = 100;
     e->Min = -100;

@@ -100,6 +100,8 @@ void THRForm::LoadControls(const TControl* cause) {
   }
   if (cause != FWidth) {
     if (FPercent) {
+      // Hundredths of a percent.
+      FWidth->SetSepDigits(2);
       FWidth->SetTailString("%");
       FWidth->Min = kMinPercent * 10;
       FWidth->Max = kMaxPercent * 10;
@@ -120,6 +122,8 @@ void THRForm::LoadControls(const TControl* cause) {
     FProps.SetProp(spHeightHR, height);
   }
   if (cause != FHeight) {
+    // Hundredths of a point.
+    FHeight->SetSepDigits(2);
     FHeight->SetTailString(std::string(" ") + Txt(txtPointsTail));
     FHeight->Min = 10;
     FHeight->Max = kMaxMeasure * 5;

@@ -230,7 +230,6 @@ TShpFormatForm::TShpFormatForm(TComponent* owner, const std::vector<TShape*>& sh
     edit->OnChange = change;
   }
   for (TUpDownEdit* e : {FScaleX, FScaleY}) {
-    e->SetSepDigits(0);
     e->SetTailString("%");
     e->Min = kMinScale;
     e->Max = kMaxScale;

@@ -91,7 +91,6 @@ TIndexForm::TIndexForm(TComponent* owner, TDoc& doc, const std::u16string& code,
   FPreviewBox->OnPaint = [this](TControl*) { FPreviewBox->Canvas().Draw(0, 0, *FPreview); };
 
   // "Auto" is no column count of its own: 0.
-  FColumns->SetSepDigits(0);
   FColumns->Min = 0;
   FColumns->Max = kMaxColumns;
   FColumns->Increment = 1;

@@ -116,7 +116,7 @@ TTOCForm::TTOCForm(TComponent* owner, TDoc& target, TTOC_Options& options, std::
   FPreviewBox->OnPaint = [this](TControl*) { FPreviewBox->Canvas().Draw(0, 0, FPreview); };
 
   // The default template stays loaded for the previews.
-  FDefaultTemplateDoc = LoadTemplateDocument(GetDefaultTemplateName(fmtRtf));
+  FDefaultTemplateDoc = LoadTemplateDocument(GetDefaultTemplateName(dfRtf));
   FTemplates = TocTemplates();
   if (std::find(FTemplates.begin(), FTemplates.end(), Template) == FTemplates.end()) Template.clear();
   FFormat->Clear();

@@ -92,7 +92,6 @@ TBackupFilesForm::TBackupFilesForm(TComponent* owner, const TLoadSaveOptions& op
   FLimit->AddItem(Txt(txtBackupMaxCopies));
   FAutoRemoveDays->Min = kMinDays;
   FAutoRemoveDays->Max = kMaxDays;
-  FAutoRemoveDays->SetSepDigits(0);
   FAutoRemoveDays->SetMaxLength(4);
   FOptions.BackupMinDiff = std::clamp(FOptions.BackupMinDiff, 0, kIntervalCount - 1);
   FOptions.BackupMaxFiles = std::clamp(FOptions.BackupMaxFiles, 0, kLimitCount - 1);

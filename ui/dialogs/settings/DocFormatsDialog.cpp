@@ -17,7 +17,7 @@ namespace {
 
 constexpr uint32_t kDocFormatsHelp = 2500;
 // The formats that can be saved, in the order they are offered.
-constexpr int32_t kWritable[] = {fmtRtf, fmtDoc, fmtDocx, fmtEncrypted, fmtPlainText};
+constexpr int32_t kWritable[] = {dfRtf, dfDoc, dfDocx, dfEncrypted, dfPlainText};
 
 TDocFmtAssocForm* gRunning = nullptr;
 
@@ -33,10 +33,10 @@ void* FormatObject(int32_t format) { return reinterpret_cast<void*>(static_cast<
 
 int TemplateSlotOfFormat(int32_t format) {
   switch (format) {
-    case fmtDoc: return 1;
-    case fmtDocx: return 2;
-    case fmtEncrypted: return 3;
-    case fmtPlainText: return 4;
+    case dfDoc: return 1;
+    case dfDocx: return 2;
+    case dfEncrypted: return 3;
+    case dfPlainText: return 4;
     default: return 0;
   }
 }
@@ -86,7 +86,7 @@ TDocFmtAssocForm* TDocFmtAssocForm::Running() { return gRunning; }
 
 int32_t TDocFmtAssocForm::SelectedFormat() const {
   const int i = FFormats->ItemIndex();
-  return i >= 0 ? static_cast<int32_t>(reinterpret_cast<intptr_t>(FFormats->Items().Objects(i))) : fmtRtf;
+  return i >= 0 ? static_cast<int32_t>(reinterpret_cast<intptr_t>(FFormats->Items().Objects(i))) : dfRtf;
 }
 
 void TDocFmtAssocForm::ShowFormat() {

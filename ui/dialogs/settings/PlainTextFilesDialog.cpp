@@ -27,15 +27,7 @@ TTxtSettingsForm::TTxtSettingsForm(TComponent* owner, int32_t encoding, int32_t 
   FLineEnds = FormPart<TComboBox>(this, "LineEndCmbBx");
   FPanel = FormPart<TPanel>(this, "OptionsPnl");
   for (int e = 0; e < TextEncodingCount; ++e) FEncodings->AddItem(TextEncodingName(static_cast<TTextEncoding>(e)));
-  // One style a line of the text.
-  const std::string styles = Txt(txtLineBreakStyles);
-  size_t start = 0;
-  while (start <= styles.size()) {
-    size_t end = styles.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = styles.size();
-    if (end > start) FLineEnds->AddItem(styles.substr(start, end - start));
-    start = end + 1;
-  }
+  for (int style = 0; style < LineBreakStyleCount; ++style) FLineEnds->AddItem(LineBreakStyleName(style));
   const bool ask = encoding < 0 || encoding >= TextEncodingCount;
   FAsk->SetChecked(ask);
   FAlways->SetChecked(!ask);

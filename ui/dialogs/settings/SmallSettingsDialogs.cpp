@@ -68,7 +68,6 @@ TDefZoomForm::TDefZoomForm(TComponent* owner, int32_t zoom) : TStdDlgForm(owner,
   FEdit = FormPart<TUpDownEdit>(this, "Edt");
   FEdit->Min = 10;
   FEdit->Max = 500;
-  FEdit->SetSepDigits(0);
   FEdit->SetTailString("%");
   for (int i = 0; i < 7; ++i) {
     FButtons[i] = FormPart<TRadioButton>(this, kZoomButtons[i]);

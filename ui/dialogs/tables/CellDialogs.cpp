@@ -88,7 +88,6 @@ TSplitCellsForm::TSplitCellsForm(TComponent* owner, TDoc* doc, int32_t columns, 
   FCols = FormPart<TUpDownEdit>(this, "ColEdt");
   FRows = FormPart<TUpDownEdit>(this, "RowEdt");
   for (TUpDownEdit* e : {FCols, FRows}) {
-    e->SetSepDigits(0);
     e->Min = 1;
     e->Max = MaxRowCells;
     e->Increment = 1;

@@ -108,7 +108,6 @@ TInsTableForm::TInsTableForm(TComponent* owner, TDoc* doc, uint8_t mode)
   FCols = FormPart<TUpDownEdit>(this, "ColEdt");
   FRows = FormPart<TUpDownEdit>(this, "RowEdt");
   for (TUpDownEdit* e : {FCols, FRows}) {
-    e->SetSepDigits(0);
     e->Min = 1;
     e->Increment = 1;
   }

@@ -107,7 +107,6 @@ TTablePropsForm::TTablePropsForm(TComponent* owner, TDoc* doc)
   auto measure = [this](const char* name, int32_t low) {
     TUpDownEdit* e = FormPart<TUpDownEdit>(this, name);
     e->UseMeasurementUnitTail();
-    e->SetSepDigits(2);
     e->Min = ToCurrentUnit(low);
     e->Max = ToCurrentUnit(kMaxLength);
     e->OnChange = [this](TControl* c) { ControlChange(c); };
@@ -547,7 +546,6 @@ void TTablePropsForm::SetWidthUnit(TUpDownEdit* edit, bool percent, bool table) 
     edit->Max = table ? kTableMaxTenths : kCellMaxTenths;
   } else {
     edit->UseMeasurementUnitTail();
-    edit->SetSepDigits(2);
     edit->Min = ToCurrentUnit(MinCellWidth);
     edit->Max = ToCurrentUnit(kMaxLength);
   }

@@ -117,6 +117,9 @@ class TVizavErizOptionsPanel {
     FLength->Increment = 1;
     FLength->SetValue(std::clamp(EditOptions.VizavErizSuggAddedLength, 1, 20));
     FLength->SetBounds(left + 226, y + 4, 44, 24);
+    // Made here rather than read from form data: what the user types is
+    // read into the value from now on.
+    FLength->Loaded();
     auto* chars = new TLabel(dialog);
     chars->SetParent(dialog);
     chars->SetCaption(Txt(txtVizavErizCharacters));

@@ -292,12 +292,10 @@ TOverusedWordsForm::TOverusedWordsForm(TComponent* owner) : TFloatingNonModalFor
   FAbortLbl = FormPart<TLabel>(this, "AbortLbl");
   TOverusedWordsSettings& settings = Settings();
   // Whole numbers of words: no implied decimals.
-  FDistance->SetSepDigits(0);
   FDistance->Min = 1;
   FDistance->Max = 500;
   FDistance->Increment = 1;
   FDistance->SetValue(std::clamp(settings.MinDistance, 1, 500));
-  FSentSize->SetSepDigits(0);
   FSentSize->Min = 2;
   FSentSize->Max = 500;
   FSentSize->Increment = 1;

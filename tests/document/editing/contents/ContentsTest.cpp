@@ -129,24 +129,32 @@ TEST_F(Contents, ATableOfContentsListsTheHeadingsWithTheirPagesAndUndoesInOneSte
   auto t = Make(kHeadings);
   TDoc& doc = t->Doc();
   const std::string before = t->DescribeAll();
+  const int32_t parsBefore = doc.ParCount();
   CaretAt(doc, 0, 0);
   TTOC_Options options = TocOptions();
   doc.DoDataOperation(ocGenerateToc, &options);
   TField* toc = FindTable(doc, ftToc);
   ASSERT_NE(toc, nullptr);
-  // At the document's start an empty paragraph stands before the table.
-  // With it the table takes lines 0 to 6 (the entry of "Fine print" two of
-  // them), so the headings lie on lines 7, 11, 15 and 18: pages 2 to 5.
-  EXPECT_EQ(Plain(doc, 0), "");
+  // At the document's start the table stands before the first heading,
+  // with no empty paragraph above it.  It takes lines 0 to 5 (the entry of
+  // "Fine print" two of them), so the headings lie on lines 6, 10, 14 and
+  // 17: pages 2 to 5.
+  EXPECT_EQ(doc.GetFieldRangePtr(toc)->Start.Pos, MakePos(0, 0));
   EXPECT_EQ(TextsOf(doc, toc),
             (std::vector<std::string>{"Contents", "Intro\t2", "Details\t3", "Fine print\t4", "Summary\t5"}));
-  EXPECT_EQ(Plain(doc, 6), "Intro");  // the first heading follows the table
+  EXPECT_EQ(Plain(doc, 5), "Intro");  // the first heading follows the table
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(5)->Format, ppStyle), 1);
+  EXPECT_EQ(doc.ParCount(), parsBefore + 5);
+  // The heading's bookmark, which started where the table went in, stays
+  // with the heading.
+  ASSERT_NE(doc.FindBookmark(u"Intro"), nullptr);
+  EXPECT_EQ(doc.GetFieldRangePtr(doc.FindBookmark(u"Intro"))->Start.Pos.Par, 5);
   // Styles: the title and the entries by level, a right tab at the text
   // width with dots.
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppStyle), Style(doc, bsTocTitle));
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(3)->Format, ppStyle), Style(doc, bsToc1 + 1));
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(4)->Format, ppStyle), Style(doc, bsToc1 + 2));
-  const TTabTable& tabs = GetTabManager().Get(ParFormatGetProp(doc.GetPar(2)->Format, ppTabTable));
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppStyle), Style(doc, bsTocTitle));
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(2)->Format, ppStyle), Style(doc, bsToc1 + 1));
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(3)->Format, ppStyle), Style(doc, bsToc1 + 2));
+  const TTabTable& tabs = GetTabManager().Get(ParFormatGetProp(doc.GetPar(1)->Format, ppTabTable));
   ASSERT_EQ(tabs.Count(), 1);
   EXPECT_EQ(TabStopAlign(tabs.Stop(0)), taRight);
   EXPECT_EQ(TabStopLeader(tabs.Stop(0)), tlDots);
@@ -155,10 +163,10 @@ TEST_F(Contents, ATableOfContentsListsTheHeadingsWithTheirPagesAndUndoesInOneSte
   // page; the table has a bookmark of its own.
   EXPECT_EQ(BookmarkNames(doc),
             (std::vector<std::string>{"_Table_Of_Contents", "Intro", "Details", "Fine_print", "Summary"}));
-  TField* link = doc.FindFieldOfTypeAt(MakePos(3, 1), ftHyperlink);
+  TField* link = doc.FindFieldOfTypeAt(MakePos(2, 1), ftHyperlink);
   ASSERT_NE(link, nullptr);
   EXPECT_EQ(Utf16ToUtf8(link->Code), "HYPERLINK \\l \"Details\"");
-  TField* pageRef = doc.FindFieldOfTypeAt(MakePos(3, 8), ftPageRef);
+  TField* pageRef = doc.FindFieldOfTypeAt(MakePos(2, 8), ftPageRef);
   ASSERT_NE(pageRef, nullptr);
   EXPECT_EQ(Utf16ToUtf8(pageRef->Code), "PAGEREF Details");
   // The caret stands at the table's end; generation and page numbers are

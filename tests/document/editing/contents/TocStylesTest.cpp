@@ -108,8 +108,8 @@ TEST_F(TocStyles, TheTemplatesStylesComeWithTheTableAndLeaveWithItsUndo) {
   EXPECT_EQ(StyleOf(doc, bsToc1)->CharFormat[cpBold], 1);
   EXPECT_EQ(StyleOf(doc, bsToc1)->CharFormat[cpSize], 28);
   EXPECT_EQ(Utf16ToUtf8(StyleOf(doc, bsToc1)->DisplayName), "TOC 1");
-  // The first entry (after the empty paragraph and the title) has it.
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(2)->Format, ppStyle), doc.Styles->FindByBuiltInId(bsToc1));
+  // The first entry (after the title) has it.
+  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppStyle), doc.Styles->FindByBuiltInId(bsToc1));
   EXPECT_EQ(Templates.Loads, 1) << "the template has them all: no default template read";
   EXPECT_EQ(Templates.Frees, Templates.Loads);
   // One step takes back the table and the styles.

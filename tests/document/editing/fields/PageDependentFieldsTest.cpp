@@ -221,35 +221,56 @@ class TFooterRecorder : public TPageFieldService {
 
 }  // namespace
 
-TEST(PageDependentFieldsLaidOut, EveryPageOfTheRealPaginationShowsThePageCount) {
-  TTestFontScope fontFile;
-  TFontManager fonts;
-  const std::string font =
-      "{font=" + std::to_string(FindFontByName(u"Kestrane Test Fixed", DEFAULT_CHARSET)->Handle) + "}";
-  // Pages of 3000 twips with margins of 300: 8 lines of the test font a
-  // page, so 20 paragraphs make 3 pages.
-  std::string d;
-  for (int i = 0; i < 20; ++i) d += font + "p" + std::to_string(i) + "\n";
-  TTestDoc t(d + "#headers\n" + font + "{<f:5}Page {<p:0:33}x{>p} of {<n:0:26}x{>n}{>f}");
-  TDoc& doc = t.Doc();
-  TSection& s = *doc.GetSection(0);
-  s.PageParams.PageWidth = s.PageParams.PageHeight = 3000;
-  s.PageParams.LeftMargin = s.PageParams.RightMargin = s.PageParams.TopMargin = s.PageParams.BottomMargin = 300;
-  s.PageParams.HeaderDistance = s.PageParams.FooterDistance = 150;
-  s.PageParams.TextWidth = 2400;
-  s.HeadersFooters[hfFooter] = &t.Field("f");
-  SetDocViewService(&LayoutViewService());
-  TFooterRecorder recorder(t);
-  Paginate(doc, 0, INT32_MAX);
-  ASSERT_EQ(GetPageCount(doc), 3);
-  // Made one by one, each page counted only the pages before it.
-  EXPECT_EQ(recorder.Footers, (std::vector<std::string>{"1: Page 1 of 1", "2: Page 2 of 2", "3: Page 3 of 3"}));
+// The real pagination of three pages whose footer reads "Page {PAGE} of
+// {NUMPAGES}": made one by one, each page counts only the pages before it;
+// laid out again once pagination is finished, every page shows the count.
+// A section that numbers its pages from 5 asks, for each footer laid out
+// while the pagination is under way, for the page the section starts on
+// (the page being made, for the first one): no new pagination starts from
+// there, which would lay the same footer out again without end.
+TEST(PageDependentFieldsLaidOut, EveryPageOfTheRealPaginationShowsItsNumberAndThePageCount) {
+  const struct {
+    int32_t Start;  // -1: the numbering continues
+    std::vector<std::string> WhilePaginating, Finished;
+  } cases[] = {
+      {-1,
+       {"1: Page 1 of 1", "2: Page 2 of 2", "3: Page 3 of 3"},
+       {"1: Page 1 of 3", "2: Page 2 of 3", "3: Page 3 of 3"}},
+      {5,
+       {"1: Page 5 of 1", "2: Page 6 of 2", "3: Page 7 of 3"},
+       {"1: Page 5 of 3", "2: Page 6 of 3", "3: Page 7 of 3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Start);
+    TTestFontScope fontFile;
+    TFontManager fonts;
+    const std::string font =
+        "{font=" + std::to_string(FindFontByName(u"Kestrane Test Fixed", DEFAULT_CHARSET)->Handle) + "}";
+    // Pages of 3000 twips with margins of 300: 8 lines of the test font a
+    // page, so 20 paragraphs make 3 pages.
+    std::string d;
+    for (int i = 0; i < 20; ++i) d += font + "p" + std::to_string(i) + "\n";
+    TTestDoc t(d + "#headers\n" + font + "{<f:5}Page {<p:0:33}x{>p} of {<n:0:26}x{>n}{>f}");
+    TDoc& doc = t.Doc();
+    TSection& s = *doc.GetSection(0);
+    s.PageParams.PageWidth = s.PageParams.PageHeight = 3000;
+    s.PageParams.LeftMargin = s.PageParams.RightMargin = s.PageParams.TopMargin = s.PageParams.BottomMargin = 300;
+    s.PageParams.HeaderDistance = s.PageParams.FooterDistance = 150;
+    s.PageParams.TextWidth = 2400;
+    s.PageNumberStart = c.Start;
+    s.HeadersFooters[hfFooter] = &t.Field("f");
+    SetDocViewService(&LayoutViewService());
+    TFooterRecorder recorder(t);
+    Paginate(doc, 0, INT32_MAX);
+    ASSERT_EQ(GetPageCount(doc), 3);
+    EXPECT_EQ(recorder.Footers, c.WhilePaginating);
 
-  recorder.Footers.clear();
-  doc.SetMode(mfPagesChangedSinceFieldUpdate, true);
-  doc.FinishPageDependentFields(false);
-  SetDocViewService(nullptr);
-  EXPECT_EQ(GetPageCount(doc), 3);
-  EXPECT_EQ(recorder.Footers, (std::vector<std::string>{"1: Page 1 of 3", "2: Page 2 of 3", "3: Page 3 of 3"}));
-  SetDefaultFormatFonts(0, 0);
+    recorder.Footers.clear();
+    doc.SetMode(mfPagesChangedSinceFieldUpdate, true);
+    doc.FinishPageDependentFields(false);
+    SetDocViewService(nullptr);
+    EXPECT_EQ(GetPageCount(doc), 3);
+    EXPECT_EQ(recorder.Footers, c.Finished);
+    SetDefaultFormatFonts(0, 0);
+  }
 }

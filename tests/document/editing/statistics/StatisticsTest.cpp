@@ -159,12 +159,12 @@ TEST_F(Statistics, TheReportListsTheCountsFormatAndSize) {
   doc.SetMode(mfNeverSaved, false);
   doc.Properties.Auto.FileSize = 12345;
   doc.Properties.Auto.Revision = 3;
-  doc.Format = fmtPlainText;
+  doc.Format = dfPlainText;
   doc.TextEncoding = 0;
   BuildStatisticsReport(doc, text, caption);
   EXPECT_NE(text.find("File size: 12 345 bytes\rFormat: Plain Text / UTF-8 (without BOM)"), std::string::npos) << text;
   EXPECT_EQ(text.find("Revision"), std::string::npos);
-  doc.Format = fmtRtf;
+  doc.Format = dfRtf;
   BuildStatisticsReport(doc, text, caption);
   EXPECT_NE(text.find("\rRevision number: 3"), std::string::npos) << text;
 }

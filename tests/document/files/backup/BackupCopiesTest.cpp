@@ -259,7 +259,7 @@ TEST_F(BackupCopies, NamesAndPlaces) {
   const std::string odt = Document("docs/Report.odt", March5);
   TDoc doc;
   doc.FilePath = odt;
-  doc.Format = fmtOdt;
+  doc.Format = dfOdt;
   doc.UndoIndex = 7;
   ASSERT_TRUE(CreateBackupCopy(&doc, std::string(), 0));
   EXPECT_EQ(BackupsOf(odt), std::vector<std::string>{"Report 24-03-05 1407.rtf"});

@@ -141,12 +141,12 @@ TEST_F(Dispatcher, AChangedStartupDocumentStays) {
 }
 
 TEST_F(Dispatcher, NoMoreThanAHundredDocuments) {
-  for (int i = 0; i < MaxOpenDocuments; ++i) ASSERT_TRUE(D().NewDocument(std::string(), fmtRtf, false)) << i;
+  for (int i = 0; i < MaxOpenDocuments; ++i) ASSERT_TRUE(D().NewDocument(std::string(), dfRtf, false)) << i;
   const std::string a = WriteRtf("work/a.rtf", "Alpha");
   TMessageBoxScript::Instance().Push(idOK);
   EXPECT_FALSE(D().OpenDocument(a, dfDetect, 0));
   TMessageBoxScript::Instance().Push(idOK);
-  EXPECT_FALSE(D().NewDocument(std::string(), fmtRtf, false));
+  EXPECT_FALSE(D().NewDocument(std::string(), dfRtf, false));
   TMessageBoxScript::Instance().Push(idOK);
   EXPECT_FALSE(D().OpenPath(a));
   ASSERT_EQ(ShownTexts().size(), 3u);
@@ -157,13 +157,13 @@ TEST_F(Dispatcher, NoMoreThanAHundredDocuments) {
   EXPECT_TRUE(D().OpenDocument(a, dfDetect, odRestoredSafeCopy));
   {
     const TDocDispFlagsScope lifted(ddfNoDocumentLimit);
-    EXPECT_TRUE(D().NewDocument(std::string(), fmtRtf, false));
+    EXPECT_TRUE(D().NewDocument(std::string(), dfRtf, false));
   }
   EXPECT_EQ(D().OpenDocuments().size(), 102u);
 }
 
 TEST_F(Dispatcher, ClosingAChangedDocumentAsks) {
-  ASSERT_TRUE(D().NewDocument(std::string(), fmtRtf, false));
+  ASSERT_TRUE(D().NewDocument(std::string(), dfRtf, false));
   TDoc* doc = D().OpenDocuments()[0];
   // Unchanged: closes without a question.
   EXPECT_TRUE(D().QueryCloseDocument(*doc));
@@ -208,15 +208,15 @@ TEST_F(Dispatcher, FindingDocuments) {
 }
 
 TEST_F(Dispatcher, FormatHelpers) {
-  EXPECT_EQ(FormatToSaveFilterIndex(fmtRtf), 1);
-  EXPECT_EQ(FormatToSaveFilterIndex(fmtDocx), 3);
-  EXPECT_EQ(FormatToSaveFilterIndex(fmtEncrypted), 4);
-  EXPECT_EQ(FormatToSaveFilterIndex(fmtPlainText), 5);
-  for (int32_t format : {fmtRtf, fmtDoc, fmtDocx, fmtEncrypted, fmtPlainText})
+  EXPECT_EQ(FormatToSaveFilterIndex(dfRtf), 1);
+  EXPECT_EQ(FormatToSaveFilterIndex(dfDocx), 3);
+  EXPECT_EQ(FormatToSaveFilterIndex(dfEncrypted), 4);
+  EXPECT_EQ(FormatToSaveFilterIndex(dfPlainText), 5);
+  for (int32_t format : {dfRtf, dfDoc, dfDocx, dfEncrypted, dfPlainText})
     EXPECT_EQ(SaveFilterIndexToFormat(FormatToSaveFilterIndex(format)), format);
-  EXPECT_FALSE(IsWritableFormat(fmtOdt));
-  EXPECT_FALSE(IsWritableFormat(fmtWri));
-  EXPECT_EQ(FormatFromShortName("DOCX"), fmtDocx);
+  EXPECT_FALSE(IsWritableFormat(dfOdt));
+  EXPECT_FALSE(IsWritableFormat(dfWri));
+  EXPECT_EQ(FormatFromShortName("DOCX"), dfDocx);
   EXPECT_EQ(FormatFromShortName("docx"), static_cast<int32_t>(0x80000000u));
   struct TCase {
     const char* Path;
@@ -275,7 +275,7 @@ TEST_F(Dispatcher, TheDocumentBarMovesAndSortsTheOpenListAndClosingLeavesTheSele
 namespace {
 
 TEST_F(Dispatcher, DroppedFilesOpenUpToTheLimit) {
-  for (int i = 0; i < MaxOpenDocuments - 1; ++i) ASSERT_TRUE(D().NewDocument(std::string(), fmtRtf, false));
+  for (int i = 0; i < MaxOpenDocuments - 1; ++i) ASSERT_TRUE(D().NewDocument(std::string(), dfRtf, false));
   const std::string a = WriteRtf("work/a.rtf", "A");
   const std::string b = WriteRtf("work/b.rtf", "B");
   const std::string c = WriteRtf("work/c.rtf", "C");

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "document/model/doc/DocProps.h"
@@ -38,7 +40,7 @@ TFileDialogScript::TStep Cancel() {
 }
 
 TEST_F(SaveCommands, SaveAsGivesAnUntitledDocumentItsFile) {
-  ASSERT_TRUE(D().NewDocument(std::string(), fmtRtf, false));
+  ASSERT_TRUE(D().NewDocument(std::string(), dfRtf, false));
   TDoc& doc = *D().OpenDocuments()[0];
   doc.SetModified(true);
   const std::string target = Folders.Path("work/Report.rtf");
@@ -57,7 +59,7 @@ TEST_F(SaveCommands, AnOpenDocumentsFileIsNotOverwritten) {
   const std::string other = WriteRtf("work/other.rtf", "Other");
   const std::string before = ReadFileBytes(other);
   ASSERT_TRUE(D().OpenDocument(other, dfDetect, 0));
-  ASSERT_TRUE(D().NewDocument(std::string(), fmtRtf, false));
+  ASSERT_TRUE(D().NewDocument(std::string(), dfRtf, false));
   TDoc& doc = *D().OpenDocuments()[1];
   const std::string path = doc.FilePath;
   // The dialog's own question about replacing the file, then the refusal.
@@ -169,13 +171,17 @@ TEST_F(SaveCommands, ACopyLeavesTheDocumentAsItWas) {
 }
 
 TEST_F(SaveCommands, AFailedWriteKeepsTheOldName) {
-  ASSERT_TRUE(D().NewDocument(std::string(), fmtRtf, false));
+  ASSERT_TRUE(D().NewDocument(std::string(), dfRtf, false));
   TDoc& doc = *D().OpenDocuments()[0];
   const std::string path = doc.FilePath;
   doc.SetModified(true);
-  // The folder does not exist: the writer asks, Cancel gives up.
+  // The folder does not exist: the writer asks, Cancel gives up.  The
+  // message says why.
   TMessageBoxScript::Instance().Push(idCancel);
   EXPECT_EQ(doc.SaveAs(Folders.Path("nowhere/x.rtf"), false), scNotCreated);
+  ASSERT_EQ(ShownTexts().size(), 1u);
+  EXPECT_NE(ShownTexts()[0].find(std::strerror(ENOENT)), std::string::npos) << ShownTexts()[0];
+  EXPECT_EQ(ShownTexts()[0].find("security software"), std::string::npos) << ShownTexts()[0];
   EXPECT_EQ(doc.FilePath, path);
   EXPECT_TRUE(doc.Mode(mfNeverSaved));
   EXPECT_TRUE(doc.Modified);
@@ -195,7 +201,7 @@ TEST_F(SaveCommands, BatchConversionKeepsTheFolderTree) {
   EXPECT_EQ(files, (std::vector<std::string>{a, deep}));
   EXPECT_EQ(GatherBatchFiles(Folders.Path("source"), {".rtf", ".doc"}, false), std::vector<std::string>{a});
 
-  EXPECT_EQ(ConvertDocuments(files, Folders.Path("source"), Folders.Path("target"), fmtRtf), 2);
+  EXPECT_EQ(ConvertDocuments(files, Folders.Path("source"), Folders.Path("target"), dfRtf), 2);
   const std::string converted = Folders.Path("target/one/two/deep.rtf");
   ASSERT_TRUE(std::filesystem::exists(converted));
   EXPECT_NE(ReadFileBytes(converted).find("Deep"), std::string::npos);
@@ -215,7 +221,7 @@ TEST_F(SaveCommands, BatchConversionAsksBeforeReplacingAConvertedFile) {
   for (const char* name : {"target/a.rtf", "target/b.rtf"}) WriteRtf(name, "Old");
   const std::string oldBytes = ReadFileBytes(Folders.Path("target/a.rtf"));
   TMessageBoxScript::Instance().Begin({idNo, idYes});
-  EXPECT_EQ(ConvertDocuments({a, b, c}, Folders.Path("source"), Folders.Path("target"), fmtRtf), 2);
+  EXPECT_EQ(ConvertDocuments({a, b, c}, Folders.Path("source"), Folders.Path("target"), dfRtf), 2);
   EXPECT_EQ(ShownTexts().size(), 2u);
   EXPECT_EQ(ReadFileBytes(Folders.Path("target/a.rtf")), oldBytes);
   EXPECT_NE(ReadFileBytes(Folders.Path("target/b.rtf")).find("B"), std::string::npos);
@@ -223,14 +229,14 @@ TEST_F(SaveCommands, BatchConversionAsksBeforeReplacingAConvertedFile) {
   // Cancel: nothing after it is written.
   std::filesystem::remove(Folders.Path("target/c.rtf"));
   TMessageBoxScript::Instance().Begin({idCancel});
-  EXPECT_EQ(ConvertDocuments({a, c}, Folders.Path("source"), Folders.Path("target"), fmtRtf), 0);
+  EXPECT_EQ(ConvertDocuments({a, c}, Folders.Path("source"), Folders.Path("target"), dfRtf), 0);
   EXPECT_FALSE(std::filesystem::exists(Folders.Path("target/c.rtf")));
 }
 
 TEST_F(SaveCommands, ACancelledPasswordStopsTheBatchBeforeWriting) {
   const std::string a = WriteRtf("source/a.rtf", "A");
   // The password dialog answers Cancel (no dialog is registered).
-  EXPECT_EQ(ConvertDocuments({a}, Folders.Path("source"), Folders.Path("target"), fmtEncrypted), 0);
+  EXPECT_EQ(ConvertDocuments({a}, Folders.Path("source"), Folders.Path("target"), dfEncrypted), 0);
   EXPECT_FALSE(std::filesystem::exists(Folders.Path("target/a.cod")));
 }
 
@@ -281,7 +287,7 @@ TEST_F(SaveCommands, SaveAsOffersThePropertiesFirstWhenTheOptionIsOn) {
     return answer;
   });
   const uint32_t savedFlags = LoadSaveOptions.Flags;
-  ASSERT_TRUE(D().NewDocument(std::string(), fmtRtf, false));
+  ASSERT_TRUE(D().NewDocument(std::string(), dfRtf, false));
   TDoc& doc = *D().OpenDocuments()[0];
   doc.SetModified(true);
   struct TCase {
@@ -291,10 +297,10 @@ TEST_F(SaveCommands, SaveAsOffersThePropertiesFirstWhenTheOptionIsOn) {
     int Offers;
     int Result;
   };
-  const TCase cases[] = {{false, fmtRtf, true, 0, scCancelled},
+  const TCase cases[] = {{false, dfRtf, true, 0, scCancelled},
                          {true, 6, true, 0, scCancelled},
-                         {true, fmtRtf, false, 1, scCancelled},
-                         {true, fmtRtf, true, 1, scSaved}};
+                         {true, dfRtf, false, 1, scCancelled},
+                         {true, dfRtf, true, 1, scSaved}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Offers * 10 + c.Result);
     offers = 0;
@@ -335,6 +341,91 @@ TEST_F(SaveCommands, SaveAsTemplateWritesACopyInsideTheTemplatesFolderOnly) {
   // Cancel writes nothing.
   TFileDialogScript::Instance().Push(Cancel());
   EXPECT_EQ(SaveAsTemplate(doc), scCancelled);
+}
+
+}  // namespace
+
+namespace {
+
+TFileDialogScript::TStep Type(const std::string& folder, const std::string& name, int32_t type) {
+  return [folder, name, type](TRunningFileDialog& d) {
+    d.SetFolder(folder);
+    d.SelectType(type);
+    d.SetFileNameText(name);
+    d.Accept();
+  };
+}
+
+TEST_F(SaveCommands, FormatsThatCannotBeWrittenInPlaceGoToSaveAs) {
+  // A web page, an OpenDocument file and a Write file are read, never
+  // written: Save says so and offers Save As in the default format, and
+  // the file stays as it was.
+  for (const TDocFormat format : {dfHtml, dfOdt, dfWri}) {
+    const std::string path = WriteRtf("work/page" + std::to_string(format) + DocFormatExtension(format), "Page");
+    const std::string before = ReadFileBytes(path);
+    ASSERT_TRUE(D().OpenDocument(path, dfDetect, 0));
+    TDoc& doc = *D().FindOpenDocument(path, false);
+    doc.Format = format;
+    doc.SetModified(true);
+    std::string proposed;
+    TMessageBoxScript::Instance().Begin({idOK});
+    TFileDialogScript::Instance().Push([&](TRunningFileDialog& d) {
+      proposed = d.FileNameText();
+      d.Reject();
+    });
+    EXPECT_EQ(doc.Save(), scCancelled) << format;
+    ASSERT_EQ(ShownTexts().size(), 1u) << format;
+    EXPECT_EQ(ShownTexts()[0], Format(Txt(txtSaveFormatNotSupported), {DocFormatInterfaceName(format)})) << format;
+    EXPECT_EQ(proposed, "page" + std::to_string(format) + ".rtf") << format;
+    EXPECT_EQ(ReadFileBytes(path), before) << format;
+    EXPECT_EQ(doc.Format, format);
+    TMessageBoxScript::Instance().End();
+  }
+  EXPECT_EQ(DocFormatInterfaceName(dfHtml), "Web Page (HTML)");
+}
+
+TEST_F(SaveCommands, AFileNamedAsLongAsTheSystemAllowsIsSavedInPlace) {
+  const std::string name = std::string(251, 'n') + ".rtf";
+  ASSERT_EQ(name.size(), 255u);
+  const std::string path = WriteRtf("work/" + name, "Old");
+  ASSERT_TRUE(D().OpenDocument(path, dfDetect, 0));
+  TDoc& doc = *D().FindOpenDocument(path, false);
+  doc.InsertPlainText(u"New ", TTextPos{0, 0}, 0);
+  doc.SetModified(true);
+  ASSERT_TRUE(doc.Modified);
+  EXPECT_EQ(doc.Save(), scSaved);
+  EXPECT_TRUE(ShownTexts().empty());
+  EXPECT_FALSE(doc.Modified);
+  const std::string saved = ReadFileBytes(path);
+  EXPECT_LT(saved.find("New "), saved.find("Old\\par"));
+  // Nothing is left beside it.
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Folders.Path("work"))) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1u);
+}
+
+TEST_F(SaveCommands, ATypedExtensionChoosesTheFormatItNames) {
+  ASSERT_TRUE(D().NewDocument(std::string(), dfRtf, false));
+  TDoc& doc = *D().OpenDocuments()[0];
+  doc.InsertPlainText(u"Plain words", TTextPos{0, 0}, 0);
+  const std::string folder = Folders.Path("work");
+  const int32_t rtf = FormatToSaveFilterIndex(dfRtf);
+  // "notes.txt" with the list at RTF: plain text, the list following.
+  TFileDialogScript::Instance().Push(Type(folder, "notes.txt", rtf));
+  ASSERT_EQ(doc.SaveAs(std::string(), true), scSaved);
+  EXPECT_EQ(doc.FilePath, folder + "/notes.txt");
+  EXPECT_EQ(doc.Format, dfPlainText);
+  EXPECT_NE(ReadFileBytes(folder + "/notes.txt").find("Plain words"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(folder + "/notes.txt").find("rtf"), std::string::npos);
+  // An extension no format has stays part of the name: the list's format
+  // adds its own.
+  const std::string other = Folders.Path("other");
+  std::filesystem::create_directories(other);
+  TFileDialogScript::Instance().Push(Type(other, "minutes.v2", rtf));
+  ASSERT_EQ(doc.SaveAs(std::string(), true), scSaved);
+  EXPECT_EQ(doc.FilePath, other + "/minutes.v2.rtf");
+  EXPECT_EQ(doc.Format, dfRtf);
+  EXPECT_EQ(ReadFileBytes(other + "/minutes.v2.rtf").substr(0, 6), "{\\rtf1");
 }
 
 }  // namespace

@@ -7,11 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/files/PortablePaths.h"
 #include "foundation/files/TempFiles.h"
 #include "foundation/forms/FileDialogs.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/texts/TextLocalization.h"
 #include "tests/document/files/dispatcher/DispatcherTestSupport.h"
 
 namespace {
@@ -37,7 +42,7 @@ std::string MakeSafeCopyOf(const std::string& path, const std::string& text) {
 }
 
 TEST_F(StartupDocuments, FindsTheSafeCopiesNoRunningCopyHolds) {
-  const std::string temp = GetTempFolder();
+  const std::string temp = GetSafeCopyFolder();
   WriteFileBytes(temp + "~Kst1.kad", "{\\rtf1 a\\par}");
   WriteFileBytes(temp + "~Kst2.KAD", "{\\rtf1 b\\par}");
   WriteFileBytes(temp + "~Kst3.kad", "");
@@ -83,6 +88,35 @@ TEST_F(StartupDocuments, RestoredSafeCopiesTakeTheirDocumentsNames) {
   // Closing the restored document removes its safe copy.
   D().CloseDocument(&doc, true);
   EXPECT_FALSE(std::filesystem::exists(copy));
+}
+
+TEST_F(StartupDocuments, AFileNewerThanItsSafeCopyOpensBesideIt) {
+  const std::string original = WriteRtf("work/Letter.rtf", "Copied text");
+  const std::string copy = MakeSafeCopyOf(original, "Copied text");
+  ASSERT_FALSE(copy.empty());
+  // The file was saved again (by another copy, say) after the crash.
+  WriteRtf("work/Letter.rtf", "Newer text");
+  std::filesystem::last_write_time(original, std::filesystem::last_write_time(copy) + std::chrono::hours(1));
+  ASSERT_TRUE(D().FindSafeCopies());
+
+  TMessageBoxScript::Instance().Begin({idYes, idOK});
+  D().OpenStartupDocuments();
+  ASSERT_EQ(ShownTexts().size(), 2u);
+  EXPECT_EQ(ShownTexts()[1], Format(Txt(txtSafeCopyOlderThanFile), {original}));
+  ASSERT_EQ(D().OpenDocuments().size(), 2u);
+  // The safe copy under a new name: saving it never replaces the file
+  // unasked.
+  TDoc& restored = *D().OpenDocuments()[0];
+  EXPECT_NE(restored.FilePath, original);
+  EXPECT_TRUE(restored.Mode(mfNeverSaved));
+  EXPECT_TRUE(restored.Mode(mfRestoredFromSafeCopy));
+  EXPECT_EQ(FirstParText(restored), "Copied text");
+  EXPECT_EQ(restored.SafeCopyPath, copy);
+  // The file as it is.
+  TDoc& file = *D().OpenDocuments()[1];
+  EXPECT_EQ(file.FilePath, original);
+  EXPECT_FALSE(file.Modified);
+  EXPECT_EQ(FirstParText(file), "Newer text");
 }
 
 TEST_F(StartupDocuments, DecliningTheOfferDeletesTheSafeCopies) {
@@ -224,7 +258,7 @@ TEST_F(StartupDocuments, TheOpenDocumentsWithFilesAreListedForTheNextStart) {
     SCOPED_TRACE(c.Name ? c.Name : "untitled");
     TDoc* doc = nullptr;
     if (c.Kind == kUntitled) {
-      ASSERT_TRUE(D().NewDocument(std::string(), fmtRtf, false));
+      ASSERT_TRUE(D().NewDocument(std::string(), dfRtf, false));
       doc = untitled = GetActiveDoc();
     } else {
       const std::string path = WriteRtf(c.Name, "text");
@@ -279,7 +313,7 @@ TEST_F(StartupDocuments, WindowPlacementsOnlyForWindowsWithPlacesOfTheirOwn) {
     const std::string a = WriteRtf("work/a.rtf", "A");
     const std::string b = WriteRtf("work/b.rtf", "B");
     TDoc* docA = OpenFile(a);
-    ASSERT_TRUE(D().NewDocument(std::string(), fmtRtf, false));
+    ASSERT_TRUE(D().NewDocument(std::string(), dfRtf, false));
     TDoc* untitled = GetActiveDoc();
     TDoc* docB = OpenFile(b);
     ASSERT_TRUE(docA && docB);

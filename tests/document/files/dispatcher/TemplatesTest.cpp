@@ -56,8 +56,8 @@ TEST_F(Templates, NothingIsWrittenWhenSettingsAreNotSaved) {
 TEST_F(Templates, TheDefaultTemplateOfEachFormat) {
   TDefDocTemplates& t = LiveOptions().DefDocTemplates;
   // Unset names are the built-in ones.
-  EXPECT_EQ(GetDefaultTemplateName(fmtRtf), "Normal.rtf");
-  EXPECT_EQ(GetDefaultTemplateName(fmtPlainText), "Plain.rtf");
+  EXPECT_EQ(GetDefaultTemplateName(dfRtf), "Normal.rtf");
+  EXPECT_EQ(GetDefaultTemplateName(dfPlainText), "Plain.rtf");
   t.Templates[0] = u"General.rtf";
   t.Templates[1] = u"Word.doc";
   t.Templates[2] = u"sub/Word.docx";
@@ -67,9 +67,9 @@ TEST_F(Templates, TheDefaultTemplateOfEachFormat) {
     int32_t Format;
     const char* Name;
   };
-  const TCase cases[] = {{fmtRtf, "General.rtf"},    {fmtDoc, "Word.doc"},         {fmtDocx, "sub/Word.docx"},
-                         {fmtOdt, "General.rtf"},    {fmtEncrypted, "Secret.rtf"}, {fmtWri, "General.rtf"},
-                         {fmtPlainText, "Text.txt"}, {dfDetect, "General.rtf"}};
+  const TCase cases[] = {{dfRtf, "General.rtf"},    {dfDoc, "Word.doc"},         {dfDocx, "sub/Word.docx"},
+                         {dfOdt, "General.rtf"},    {dfEncrypted, "Secret.rtf"}, {dfWri, "General.rtf"},
+                         {dfPlainText, "Text.txt"}, {dfDetect, "General.rtf"}};
   for (const TCase& c : cases) EXPECT_EQ(GetDefaultTemplateName(c.Format), c.Name) << c.Format;
 }
 
@@ -110,7 +110,7 @@ TEST_F(Templates, ListedWithTheBuiltInOnesSorted) {
 
 TEST_F(Templates, ANewDocumentWithoutNormalRtfHasTheBuiltInStyles) {
   ASSERT_FALSE(std::filesystem::exists(GetTemplatesFolder() + "Normal.rtf"));
-  ASSERT_TRUE(D().NewDocument(std::string(), fmtRtf, false));
+  ASSERT_TRUE(D().NewDocument(std::string(), dfRtf, false));
   TDoc& doc = *D().OpenDocuments()[0];
   EXPECT_TRUE(HasStyle(doc, u"heading 1"));
   EXPECT_TRUE(HasStyle(doc, u"heading 3"));
@@ -126,7 +126,7 @@ TEST_F(Templates, ANewDocumentTakesTheTemplatesText) {
   std::filesystem::create_directories(folder + "sub");
   WriteFileBytes(folder + "sub/Letter.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Dear Sir,\\par}");
   LiveOptions().DefDocTemplates.Templates[0] = u"sub/Letter.rtf";
-  ASSERT_TRUE(D().NewDocument(std::string(), fmtRtf, false));
+  ASSERT_TRUE(D().NewDocument(std::string(), dfRtf, false));
   TDoc& doc = *D().OpenDocuments()[0];
   EXPECT_EQ(FirstParText(doc), "Dear Sir,");
   // The template file is not the new document's.
@@ -139,9 +139,9 @@ TEST_F(Templates, AnExplicitTemplateLendsItsFormatAndExtension) {
   std::filesystem::create_directories(folder);
   // A plain text template.
   WriteFileBytes(folder + "Notes.txt", "Remember\n");
-  ASSERT_TRUE(D().NewDocument("Notes.txt", fmtRtf, true));
+  ASSERT_TRUE(D().NewDocument("Notes.txt", dfRtf, true));
   TDoc& doc = *D().OpenDocuments()[0];
-  EXPECT_EQ(doc.Format, fmtPlainText);
+  EXPECT_EQ(doc.Format, dfPlainText);
   EXPECT_EQ(doc.FilePath.substr(doc.FilePath.size() - 4), ".txt");
   EXPECT_EQ(FirstParText(doc), "Remember");
 }

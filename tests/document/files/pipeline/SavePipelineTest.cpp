@@ -86,7 +86,7 @@ TEST_F(SavePipeline, FileSaveReadsBackAndReplacesALongerFile) {
   ASSERT_TRUE(source.Ok);
   const std::string path = Path("doc.rtf");
   WriteFileBytes(path, std::string(200000, 'x'));
-  source.Doc->Format = fmtDoc;
+  source.Doc->Format = dfDoc;
   source.Doc->SetModified(true);
   ASSERT_EQ(source.Doc->SaveDocument(FileOptions(*source.Doc, path)), srWritten);
   const std::string saved = ReadFileBytes(path);
@@ -98,19 +98,19 @@ TEST_F(SavePipeline, FileSaveReadsBackAndReplacesALongerFile) {
   ASSERT_TRUE(back.Ok);
   EXPECT_EQ(NormalizedDump(back), NormalizedDump(source));
   // A save records the saved state; nothing but the file is left behind.
-  EXPECT_EQ(source.Doc->Format, fmtRtf);
+  EXPECT_EQ(source.Doc->Format, dfRtf);
   EXPECT_FALSE(source.Doc->Modified);
   EXPECT_EQ(FilesInFolder(Root), 1u);
 }
 
 TEST_F(SavePipeline, ACopyLeavesTheSavedStateAlone) {
   TRtfRead source("{\\rtf1 copy\\par}");
-  source.Doc->Format = fmtDoc;
+  source.Doc->Format = dfDoc;
   source.Doc->SetModified(true);
   TDocSavingOptions options = FileOptions(*source.Doc, Path("copy.rtf"));
   options.Flags = sfCopy;
   ASSERT_EQ(source.Doc->SaveDocument(options), srWritten);
-  EXPECT_EQ(source.Doc->Format, fmtDoc);
+  EXPECT_EQ(source.Doc->Format, dfDoc);
   EXPECT_TRUE(source.Doc->Modified);
 }
 

@@ -352,3 +352,26 @@ TEST(RtfPictures, TheInlinePictureOfAShapeFieldSurvivesASave) {
   TRtfRead again(WriteToMemory(*back.Doc));
   EXPECT_EQ(Pictures(*again.Doc), Pictures(*first.Doc));
 }
+
+// A picture in a shape inside a SHAPE field that gives only its pixels
+// (as another word processor writes it) takes the size of the shape's
+// frame; without a frame it keeps the size its pixels give.
+TEST(RtfPictures, APictureInAShapeFieldTakesTheFramesSize) {
+  TTempFolders folders;
+  InitConstants(1024, 96, 1024);  // the field names
+  auto read = [](const std::string& frame) {
+    return "{\\rtf1 A{\\field{\\*\\fldinst SHAPE }{\\fldrslt{\\shp{\\*\\shpinst" + frame +
+           "\\shpwr3{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip\\picw40\\pich20 " +
+           Hex(Png(40, 20)) + "}}}}}}}B\\par}";
+  };
+  TRtfRead framed(read("\\shpleft0\\shptop-150\\shpright300\\shpbottom0"));
+  ASSERT_TRUE(framed.Ok) << framed.Context->Error;
+  ASSERT_EQ(framed.Doc->Shapes.size(), 1u);
+  const TShape& shape = *framed.Doc->Shapes[0];
+  EXPECT_EQ(shape.Props.WrapKind, wkInline);
+  EXPECT_EQ(shape.Props.PictureWidth, 600);
+  EXPECT_EQ(shape.GetShownSizeTwips(), (TSize{300, 150}));
+  TRtfRead bare(read(""));
+  ASSERT_EQ(bare.Doc->Shapes.size(), 1u);
+  EXPECT_EQ(bare.Doc->Shapes[0]->GetShownSizeTwips(), (TSize{600, 300}));
+}

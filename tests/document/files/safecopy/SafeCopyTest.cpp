@@ -82,7 +82,7 @@ TEST_F(SafeCopies, WrittenWhenDueAndPrivate) {
   }
   TEditedDoc edited(path);
   TDoc& doc = edited.Doc();
-  doc.Format = fmtDocx;
+  doc.Format = dfDocx;
   doc.WriteSafeCopy();
   const std::string copy = doc.SafeCopyPath;
   ASSERT_FALSE(copy.empty());
@@ -92,11 +92,11 @@ TEST_F(SafeCopies, WrittenWhenDueAndPrivate) {
   // A copy only: the document stays modified and keeps its name and format.
   EXPECT_TRUE(doc.IsModifiedOrNew());
   EXPECT_EQ(doc.FilePath, path);
-  EXPECT_EQ(doc.Format, fmtDocx);
+  EXPECT_EQ(doc.Format, dfDocx);
   // In the running copy's private folder, for this user alone.
-  EXPECT_EQ(copy.rfind(GetTempFolder() + "~Kst", 0), 0u);
+  EXPECT_EQ(copy.rfind(GetSafeCopyFolder() + "~Kst", 0), 0u);
   EXPECT_EQ(fs::path(copy).extension(), ".kad");
-  EXPECT_EQ(ModeOf(GetTempFolder()), 0700u);
+  EXPECT_EQ(ModeOf(GetSafeCopyFolder()), 0700u);
   EXPECT_EQ(ModeOf(copy), 0600u);
 
   // The copy names the document and its format, for restoring.
@@ -204,7 +204,7 @@ TEST_F(SafeCopies, FirstCopyFailingLeavesNone) {
   // Other tests may leave copies in the shared temp folder; only new ones count.
   const auto copies = [] {
     std::vector<fs::path> found;
-    for (const auto& e : fs::directory_iterator(GetTempFolder()))
+    for (const auto& e : fs::directory_iterator(GetSafeCopyFolder()))
       if (e.path().extension() == ".kad") found.push_back(e.path());
     std::sort(found.begin(), found.end());
     return found;
@@ -223,7 +223,7 @@ TEST_F(SafeCopies, FirstCopyFailingLeavesNone) {
 TEST_F(SafeCopies, EncryptedDocumentsStayEncrypted) {
   TEditedDoc edited(Temp.Path("secret.cod"), "{\\rtf1 secret words\\par}");
   TDoc& doc = edited.Doc();
-  doc.Format = fmtEncrypted;
+  doc.Format = dfEncrypted;
   // Without a password there is nothing to encrypt with: plain RTF.
   doc.WriteSafeCopy();
   EXPECT_EQ(ReadFileBytes(doc.SafeCopyPath).rfind("{\\rtf1", 0), 0u);

@@ -117,7 +117,7 @@ TEST_F(EncryptedDocuments, RoundTripKeepsTheDocumentAndHidesItsText) {
   TDoc doc;
   ASSERT_TRUE(Load(doc, path));
   EXPECT_EQ(Prompt.Asked, 1);
-  EXPECT_EQ(doc.Format, fmtEncrypted);
+  EXPECT_EQ(doc.Format, dfEncrypted);
   EXPECT_EQ(DumpDocument(doc), DumpDocument(expected));
   // The document keeps its password, scrambled only.
   EXPECT_FALSE(doc.Password.empty());

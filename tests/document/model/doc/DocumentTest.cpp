@@ -383,7 +383,7 @@ TEST(DocNames, UntitledNamesSkipExistingFilesAndWrapAfter99) {
   UntitledNameCounter = 1;
   EXPECT_EQ(doc.MakeUntitledName(), host.Documents + "Doc03.rtf");
   EXPECT_EQ(UntitledNameCounter, 4);
-  doc.Format = fmtPlainText;
+  doc.Format = dfPlainText;
   UntitledNameCounter = 99;
   EXPECT_EQ(doc.MakeUntitledName(), host.Documents + "Doc99.txt");
   EXPECT_EQ(UntitledNameCounter, 1);

@@ -222,7 +222,7 @@ TEST(Pictures, EncryptedDocumentsKeepPictureBytesOffTheDisk) {
   {
     // Pictures that arrive in an encrypted document never get a file.
     TDoc doc;
-    doc.Format = fmtEncrypted;
+    doc.Format = dfEncrypted;
     TShape* shape = NewPictureShape(doc, source);
     EXPECT_TRUE(shape->Picture->InMemory());
     EXPECT_TRUE(shape->Picture->FileName.empty());
@@ -236,7 +236,7 @@ TEST(Pictures, EncryptedDocumentsKeepPictureBytesOffTheDisk) {
   const std::string file = shape->Picture->FileName;
   ASSERT_TRUE(std::filesystem::exists(file));
   doc.MakePicturesPrivate();
-  doc.Format = fmtEncrypted;
+  doc.Format = dfEncrypted;
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_EQ(FilesIn(folders.Path("temp")), 0);
   ASSERT_NE(shape->Picture->GetBitmap(), nullptr);

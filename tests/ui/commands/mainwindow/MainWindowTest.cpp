@@ -175,18 +175,19 @@ TEST_F(MainWindow, RequestsOfOtherCopiesAreCheckedBeforeTheyAreQueued) {
       {irPrintFile, "/d/b.rtf", 1},
       {irOpenFile, "relative.rtf", 0},
       {irOpenFile, "", 0},
-      {irOpenFile, "/d/line\nbreak.rtf", 0},
       {irOpenFile, std::string("/d/nul\0x", 8), 0},
-      {irOpenFile, "/d/bad\xC3(.rtf", 0},
-      {irOpenFile, "/" + std::string(1024, 'x'), 0},
-      {irOpenFile, "/" + std::string(1023, 'x'), 1},
+      {irOpenFile, "/" + std::string(4095, 'x'), 0},
+      {irOpenFile, "/" + std::string(4094, 'x'), 1},
+      // Any name the system allows is carried.
+      {irOpenFile, "/d/line\nbreak.rtf", 1},
+      {irOpenFile, "/d/bad\xC3(.rtf", 1},
       {irOpenFile, "/d/\xC3\xA9t\xC3\xA9.rtf", 1},
       {7, "/d/a.rtf", 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Form->HandleInstanceRequest(c.Code, c.Path), c.Answer) << c.Code << " " << c.Path;
   std::vector<TInstanceRequest> queued(Form->PendingRequests().begin(), Form->PendingRequests().end());
-  ASSERT_EQ(queued.size(), 4u);
+  ASSERT_EQ(queued.size(), 6u);
   EXPECT_EQ(queued[0], (TInstanceRequest{irOpenFile, "/d/a.rtf"}));
   EXPECT_EQ(queued[1], (TInstanceRequest{irPrintFile, "/d/b.rtf"}));
   // While an error is being handled nothing is taken.

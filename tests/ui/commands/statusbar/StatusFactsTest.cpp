@@ -134,7 +134,7 @@ TEST_F(StatusFacts, LanguageSpellingAndIconsOfTheDocument) {
   EXPECT_EQ(Gather().Icons, 0);
   doc.SafeCopyExists = true;
   doc.SetMode(mfChangedSinceSafeCopy, false);
-  doc.Format = fmtEncrypted;
+  doc.Format = dfEncrypted;
   EXPECT_EQ(Gather().Icons, siSafeCopy | siEncrypted);
   // A change after the safe copy takes its icon away.
   doc.SetMode(mfChangedSinceSafeCopy, true);

@@ -77,6 +77,12 @@ TEST(TextConversion, OkHandsBackTheEncodingAndWhenSavingTheLineBreaks) {
     TTextConvForm* form = TTextConvForm::Running();
     EXPECT_TRUE(form->LineBreaks()->Visible());
     EXPECT_EQ(form->Find<TLabel>("MainLbl")->Caption(), "Choose the &encoding to save the document in:");
+    // One item a style, not one item holding them all.
+    const TStringList& styles = form->LineBreaks()->Items();
+    ASSERT_EQ(styles.Count(), 4);
+    EXPECT_EQ(styles[0], "CR / LF");
+    EXPECT_EQ(styles[2], "LF only");
+    EXPECT_EQ(styles[3], "LF / CR");
     form->LineBreaks()->SetItemIndex(lbLf);
     form->ControlChange();
     form->List()->SetItemIndex(teUtf16BE);

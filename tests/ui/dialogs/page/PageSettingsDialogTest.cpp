@@ -183,6 +183,46 @@ TEST(PageSettingsDialog, MarginsOutsideThePrintableAreaAreRaisedOnYes) {
   EXPECT_EQ(no.Params.LeftMargin, 360);
 }
 
+// Margins must leave at least half an inch (720 twips) of the page for the
+// text, across and down; otherwise OK warns, puts the focus on the left or
+// top margin and keeps the dialog open.  A size or margin left undefined
+// (mixed sections) is not judged.
+TEST(PageSettingsDialog, MarginsThatLeaveTooLittleRoomForTheTextAreRefused) {
+  const struct {
+    const char* Title;
+    int32_t Left, Right, Top, Bottom;
+    const char* Focus;  // nil: accepted
+  } cases[] = {
+      {"left and right wider than the page", 8505, 5670, 1440, 1440, "LMEdt"},
+      {"less than half an inch across", 5800, 5721, 1440, 1440, "LMEdt"},
+      {"exactly half an inch across", 5760, 5760, 1440, 1440, nullptr},
+      {"less than half an inch down", 1440, 1440, 7600, 7600, "TMEdt"},
+      {"an undefined margin", UndefinedProp, 11000, 1440, 1440, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    TMessageBoxScript::Instance().Begin();
+    TPageParams p = LetterPage();
+    p.LeftMargin = c.Left;
+    p.RightMargin = c.Right;
+    p.TopMargin = c.Top;
+    p.BottomMargin = c.Bottom;
+    TPageFormatForm d(nullptr, nullptr, p, pscSelection);
+    d.SetActiveControl(Edit(d, "WEdt"));
+    if (c.Focus) TMessageBoxScript::Instance().Push(idOK);
+    EXPECT_EQ(Ok(d), c.Focus == nullptr);
+    if (c.Focus) {
+      EXPECT_EQ(d.ActiveControl(), Edit(d, c.Focus));
+      ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
+      EXPECT_EQ(TMessageBoxScript::Instance().Shown()[0].Text,
+                "The margins leave too little of the page for the text. At least 1.27 cm must stay between the left "
+                "and right margins, and between the top and bottom margins.");
+    } else {
+      EXPECT_TRUE(TMessageBoxScript::Instance().Shown().empty());
+    }
+  }
+}
+
 TEST(PageSettingsDialog, TheOrientationCaptionsFitAndTheIconSitsInItsGroup) {
   TPageFormatForm d(nullptr, nullptr, LetterPage(), pscSelection);
   auto formRect = [&](TControl* c) {

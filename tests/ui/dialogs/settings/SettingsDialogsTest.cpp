@@ -156,7 +156,7 @@ class SettingsDialogsFolders : public TFolderFixture {
 
 TEST_F(SettingsDialogsFolders, ADeletedTemplateIsNamedWithItsFullPathAndKept) {
   TDefDocTemplates templates;
-  templates.DefDocFmt = fmtDocx;
+  templates.DefDocFmt = dfDocx;
   templates.Templates[1] = u"Letters/Gone.doc";
   TMessageBoxScript::Instance().Begin({idOK});
   TModalDriver driver;
@@ -176,7 +176,7 @@ TEST_F(SettingsDialogsFolders, ADeletedTemplateIsNamedWithItsFullPathAndKept) {
   EXPECT_EQ(TMessageBoxScript::Instance().Shown()[0].Text,
             "Cannot open file \"" + GetTemplatesFolder() + "Letters/Gone.doc\".");
   EXPECT_EQ(templates.Templates[1], u"Letters/Gone.doc");
-  EXPECT_EQ(templates.DefDocFmt, fmtDocx) << "Cancel keeps the record";
+  EXPECT_EQ(templates.DefDocFmt, dfDocx) << "Cancel keeps the record";
 }
 
 TEST(StatusBarDialog, TicksChangeTheBarAtOnceCancelPutsThemBackNotificationsStay) {
