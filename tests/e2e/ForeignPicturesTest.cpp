@@ -59,7 +59,7 @@ TEST(ForeignPictures, ShowInTheWindowAndSurviveSaveAsWord97) {
         EXPECT_GT(BorderPixels(form->BackImage(), r), r.Width());
       }
       TFileDialogScript::Instance().Begin({[&](TRunningFileDialog& dialog) {
-        dialog.SelectType(FormatToSaveFilterIndex(fmtDoc));
+        dialog.SelectType(FormatToSaveFilterIndex(dfDoc));
         dialog.SetFileNameText(saved);
         dialog.Accept();
       }});
@@ -75,7 +75,7 @@ TEST(ForeignPictures, ShowInTheWindowAndSurviveSaveAsWord97) {
     EXPECT_TRUE(RunKdr(tmp, {saved}, [&](TKdrSession& kdr) {
       TDoc* doc = kdr.ActiveDoc();
       ASSERT_NE(doc, nullptr);
-      EXPECT_EQ(doc->Format, fmtDoc);
+      EXPECT_EQ(doc->Format, dfDoc);
       ASSERT_EQ(doc->Shapes.size(), 2u);
       EXPECT_FALSE(doc->Shapes[0]->IsFloating());
       EXPECT_EQ(doc->Shapes[1]->IsFloating(), floats);

@@ -185,7 +185,7 @@ TEST(ReferenceDialogs, ATableOfContentsAtTheFirstHeadingLeavesNoEmptyHeading) {
     // Saved as a Word file: its first paragraph is the table's title.
     const std::string docx = tmp.Path("documents/contents.docx");
     const uint8_t format = doc.Format;
-    doc.Format = fmtDocx;
+    doc.Format = dfDocx;
     ASSERT_EQ(doc.SaveCopyToPath(docx, 0), scSaved);
     doc.Format = format;
     std::string xml;

@@ -5,6 +5,7 @@
 
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/tables/TableOperations.h"
+#include "document/editing/text/TextEditing.h"
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/UndoRecords.h"
 #include "document/model/doc/Document.h"
@@ -50,7 +51,7 @@ void RecordInsertText(TDoc& doc, const TTextPos& pos, const TMemory& text) {
 void RecordDeleteText(TDoc& doc, const TTextPos& start, const TTextPos& end) {
   if (ComparePos(start, end) >= 0) return;
   doc.MarkPageDirty(start.Par);
-  (new TInsDelOperation(doc, doc.GetStoryOfPar(start.Par), start, end))->ExecuteAndRecord();
+  DeleteTextKeepingFields(doc, doc.GetStoryOfPar(start.Par), start, end);
   doc.ClearTableCaches();
 }
 

@@ -9,6 +9,7 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/tables/TableEditing.h"
+#include "document/editing/text/TextEditing.h"
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/UndoRecords.h"
 #include "document/model/doc/Document.h"
@@ -32,7 +33,7 @@ bool TEditingTableEditor::DeleteParagraphs(TDoc& doc, int32_t first, int32_t las
   const int story = doc.GetStoryOfPar(first);
   if (doc.GetStoryOfPar(last) != story) return false;
   doc.MarkPageDirty(first);
-  (new TInsDelOperation(doc, story, MakePos(first, 0), MakePos(last + 1, 0)))->ExecuteAndRecord();
+  DeleteTextKeepingFields(doc, story, MakePos(first, 0), MakePos(last + 1, 0));
   doc.ClearTableCaches();
   return true;
 }

@@ -39,6 +39,11 @@ bool IsWhiteSpaceChar(char16_t c);
 // offset goes: behind the character before it and the field marks there.
 int32_t InsertionByteOf(const TMemory& text, int32_t offset);
 
+// Deletes start..end of a story as one record, the fields kept whole as
+// the Delete key keeps them: a field whose whole text goes loses both its
+// marks, one that the range cuts keeps the mark inside it at the start.
+void DeleteTextKeepingFields(TDoc& doc, int story, const TTextPos& start, const TTextPos& end);
+
 // The caret an edit leaves: the document's caret and the post-edit caret.
 void SetEditCaret(TDoc& doc, const TTextPos& pos);
 // No selection after the edit: the post-edit selection (and the

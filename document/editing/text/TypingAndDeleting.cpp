@@ -103,6 +103,18 @@ void ReattachMarks(TDoc& doc, const std::vector<TMovedMark>& moved, const TTextP
   doc.SetMode(mfFieldIndexDirty, true);
 }
 
+}  // namespace
+
+void DeleteTextKeepingFields(TDoc& doc, int story, const TTextPos& start, const TTextPos& end) {
+  std::vector<TMovedMark> moved;
+  if (!doc.Mode(mfFieldEdgesDetached)) moved = DetachCutMarks(doc, start, end);
+  (new TInsDelOperation(doc, story, start, end))->ExecuteAndRecord();
+  doc.SetMode(mfFieldIndexDirty, true);
+  if (!moved.empty()) ReattachMarks(doc, moved, start);
+}
+
+namespace {
+
 // A cell-end or row-end mark lies in start..end.
 bool RangeHoldsCellMarks(TDoc& doc, const TTextPos& start, const TTextPos& end) {
   for (int32_t p = start.Par; p <= end.Par && p < doc.ParCount(); ++p) {

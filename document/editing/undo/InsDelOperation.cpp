@@ -1,5 +1,6 @@
 #include "document/editing/undo/InsDelOperation.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <vector>
@@ -27,6 +28,28 @@ int32_t CharEndByte(const TMemory& text, int32_t n) {
   if (n <= 0) return 0;
   const int32_t at = FindCharPlace(text, n - 1).Byte;
   return at < text.Length() ? at + ItemSizeAt(text.Data() + at) : text.Length();
+}
+
+// The field marks among the codes from byte from up to byte to.
+int32_t MarksBetween(const TMemory& text, int32_t from, int32_t to) {
+  int32_t marks = 0;
+  for (int32_t at = from; at + InlineCodeSize <= to && IsCodeAt(text.Data() + at); at += InlineCodeSize)
+    if (IsFieldMark(CodeAt(text.Data() + at))) ++marks;
+  return marks;
+}
+
+// The byte behind the first marks field marks that stand between
+// character n - 1 and character n (just behind character n - 1 for none).
+int32_t ByteBehindMarks(const TMemory& text, int32_t n, int32_t marks) {
+  int32_t at = CharEndByte(text, n);
+  for (int32_t q = at, seen = 0; seen < marks && q + InlineCodeSize <= text.Length() && IsCodeAt(text.Data() + q) &&
+                                 !IsObjectCode(CodeAt(text.Data() + q));
+       q += InlineCodeSize)
+    if (IsFieldMark(CodeAt(text.Data() + q))) {
+      ++seen;
+      at = q + InlineCodeSize;
+    }
+  return at;
 }
 
 int32_t CountChars(const uint8_t* p, int32_t length) {
@@ -261,6 +284,15 @@ int32_t TInsDelOperation::InsertionByte() const {
   return at;
 }
 
+int32_t TInsDelOperation::StartByteByMarks(const TMemory& text, int32_t fallback) const {
+  return FStartMarks < 0 ? fallback : ByteBehindMarks(text, Start.Offset, FStartMarks);
+}
+
+void TInsDelOperation::NoteMarks(const TMemory& first, int32_t from, const TMemory& last, int32_t to) {
+  FStartMarks = MarksBetween(first, CharEndByte(first, Start.Offset), from);
+  FEndMarks = MarksBetween(last, CharEndByte(last, End.Offset), to);
+}
+
 bool TInsDelOperation::HoldsCutCodes(const TMemory& text) const {
   return FCutCodes == 0 || (FStartByte + FCutCodes <= text.Length() &&
                             std::memcmp(text.Data() + FStartByte, FCutBytes.data(), FCutBytes.size()) == 0);
@@ -281,8 +313,12 @@ void TInsDelOperation::RemoveWithinPar() {
   TPar& par = *Doc->GetPar(Start.Par);
   TMemory& text = *par.Text;
   const bool noted = FEndByte >= 0, valid = noted && text.Length() == FFirstLength;
-  const int32_t from = valid ? FStartByte : noted ? InsertionByte() : CharStartByte(text, Start.Offset);
-  const int32_t to = valid ? FEndByte : CharEndByte(text, End.Offset);
+  const int32_t from = valid   ? FStartByte
+                       : noted ? StartByteByMarks(text, InsertionByte())
+                               : CharStartByte(text, Start.Offset);
+  const int32_t to = valid || !noted || FEndMarks < 0 ? (valid ? FEndByte : CharEndByte(text, End.Offset))
+                                                      : std::max(from, ByteBehindMarks(text, End.Offset, FEndMarks));
+  NoteMarks(text, from, text, to);
   Stored->AppendBytes(text.ConstData() + from, to - from);
   // The formats at both ends.
   TCharFormat at, behind;
@@ -319,7 +355,7 @@ void TInsDelOperation::InsertWithinPar() {
   TPar& par = *Doc->GetPar(Start.Par);
   TMemory& text = *par.Text;
   const bool valid = FStartByte >= 0 && text.Length() == FFirstLength && HoldsCutCodes(text);
-  const int32_t at = valid ? FStartByte : InsertionByte();
+  const int32_t at = valid ? FStartByte : StartByteByMarks(text, InsertionByte());
   Doc->ListSectionsOfText(Stored->Data(), Stored->Length(), Start.Par);
   if (valid && FCutCodes) text.DeleteBytes(at, FCutCodes);
   const TCharFormat tail = CharFormatAtByte(text, at);
@@ -355,6 +391,7 @@ void TInsDelOperation::InsertWithinPar() {
   FEndByte = at + lead + Stored->Length();
   FCutCodes = 0;
   FFirstLength = text.Length();
+  NoteMarks(text, FStartByte, text, FEndByte);
   SpliceParTextCache(par, Start.Offset, 0, Stored);
   ReformatChangedPar(*Doc, Start.Par, false);
 }
@@ -369,8 +406,12 @@ void TInsDelOperation::RemoveAcrossPars() {
   // Paragraphs this record put in begin at the byte where it split the
   // first paragraph: at its start, before the codes that format the new
   // text's first characters, which go with it.
-  const int32_t from = valid ? FStartByte : noted ? SplitByte() : CharStartByte(*first.Text, Start.Offset);
-  const int32_t to = valid ? FEndByte : CharEndByte(*last.Text, End.Offset);
+  const int32_t from = valid   ? FStartByte
+                       : noted ? StartByteByMarks(*first.Text, SplitByte())
+                               : CharStartByte(*first.Text, Start.Offset);
+  const int32_t to = valid || !noted || FEndMarks < 0 ? (valid ? FEndByte : CharEndByte(*last.Text, End.Offset))
+                                                      : ByteBehindMarks(*last.Text, End.Offset, FEndMarks);
+  NoteMarks(*first.Text, from, *last.Text, to);
   // The tail of the first paragraph with its format, the paragraphs
   // between, the head of the last one.
   Stored->AppendBytes(first.Text->Data() + from, first.Text->Length() - from);
@@ -422,7 +463,7 @@ void TInsDelOperation::InsertAcrossPars() {
   NoteParsChanged(doc, FirstChangedPar(doc, Story, Start.Par, !SectionsOfStored(*Stored).empty()));
   TPar& first = *doc.GetPar(Start.Par);
   const bool valid = FStartByte >= 0 && first.Text->Length() == FFirstLength && HoldsCutCodes(*first.Text);
-  const int32_t at = valid ? FStartByte : SplitByte();
+  const int32_t at = valid ? FStartByte : StartByteByMarks(*first.Text, SplitByte());
   // The sections enter while the section of the insertion point can still
   // be found.
   doc.ListSectionsOfText(Stored->Data(), Stored->Length(), Start.Par);
@@ -479,6 +520,7 @@ void TInsDelOperation::InsertAcrossPars() {
       par->Format = firstFormat;
       FEndByte = par->Text->Length();
       End = MakePos(Start.Par + breaks, CountChars(*par->Text));
+      FEndMarks = MarksBetween(*par->Text, CharEndByte(*par->Text, End.Offset), FEndByte);
       if (keepTailFormat) {
         const TCharFormat reached = CharFormatAtByte(*par->Text, par->Text->Length());
         AppendCharFormatCodes(*par->Text, UnlessSetAt(*tail, 0, tailFormat, reached), &reached);
@@ -492,6 +534,7 @@ void TInsDelOperation::InsertAcrossPars() {
   delete tail;
   doc.InsertPars(Start.Par + 1, Story, made.data(), breaks);
   Breaks = breaks;
+  FStartMarks = MarksBetween(*first.Text, CharEndByte(*first.Text, Start.Offset), at);
   FStartByte = at;
   FCutCodes = 0;
   FFirstLength = first.Text->Length();

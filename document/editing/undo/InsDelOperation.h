@@ -71,6 +71,11 @@ class TInsDelOperation : public TSubOperation {
   // above, except at offset 0, where the text keeps the codes before its
   // first character.
   int32_t SplitByte() const;
+  // The byte behind the field marks counted into the stretch's start (or
+  // the old fallback when none were counted yet).
+  int32_t StartByteByMarks(const TMemory& text, int32_t fallback) const;
+  // Notes the field marks at the stretch's ends from its bytes.
+  void NoteMarks(const TMemory& first, int32_t from, const TMemory& last, int32_t to);
   // The codes this record put at the cut stand there still.
   bool HoldsCutCodes(const TMemory& text) const;
 
@@ -93,7 +98,17 @@ class TInsDelOperation : public TSubOperation {
   // when the codes at the cut are no longer those put there (another
   // record may leave codes of the same length in another order there).
   int32_t FFirstLength = -1;
-  std::string FCutBytes;  // The character format in force where a stretch within one paragraph was
+  std::string FCutBytes;
+  // The field marks standing between the character before the stretch
+  // and the stretch itself, and between the stretch's last character and
+  // its end (-1 until an execution finds them).  Tidying moves field marks
+  // only among the codes between two characters and keeps their order:
+  // when the noted bytes no longer match, these counts find the stretch's
+  // ends again, so that marks that came with the stretch go with it and
+  // those of the text around it stay.
+  int32_t FStartMarks = -1;
+  int32_t FEndMarks = -1;
+  // The character format in force where a stretch within one paragraph was
   // taken out: when the paragraph was tidied since, the stretch goes back
   // in with it.
   TCharFormat FStartFormat{};

@@ -23,6 +23,7 @@
 #include "document/layout/view/LayoutViewService.h"
 #include "document/model/managers/FontManager.h"
 #include "filters/registry/FilterReaders.h"
+#include "foundation/core/Constant.h"
 #include "foundation/settings/Options.h"
 #include "tests/support/EditSession.h"
 #include "tests/support/EditSessionFuzzInput.h"
@@ -36,6 +37,9 @@ class EditSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterFilterReaders();
+    // As at the program's start-up (field names among them), whatever test
+    // ran before.
+    InitConstants(1024, 96, 1024);
     InstallTableEditor();
     CreateServiceBitmap(1200, 900);
     SavedEdit = EditOptions;
@@ -60,11 +64,7 @@ class EditSessionTest : public ::testing::Test {
       SCOPED_TRACE(name + " seed " + std::to_string(seed));
       std::unique_ptr<TDoc> doc = OpenEditSessionDocument(bytes, fileName);
       ASSERT_NE(doc, nullptr);
-      uint32_t state = seed * 2654435761u;
-      TEditSession session(*doc, [&](uint32_t) {
-        state = state * 1103515245u + 12345u;
-        return state >> 8;
-      });
+      TEditSession session(*doc, SeededSessionNumbers(seed));
       const std::string failure = session.Run(steps);
       ASSERT_EQ(failure, "");
       ASSERT_FALSE(HasFailure());
@@ -114,6 +114,39 @@ TEST_F(EditSessionTest, DocumentsWrittenByAnotherWordProcessor) {
   for (const char* name : kForeign) RunSessions(name, {}, DataPath(name), ShortRun(), 25);
 }
 
+// Web pages of nested layout tables as another word processor writes them
+// (tests/data/editing/README.md).  Most sessions on them still fail (an
+// undo leaves a field's mark behind, table layout meets paragraphs that
+// are gone: tools/edit-sessions lists them), and some that pass leave the
+// next document's table layout a paragraph that is gone (seeds 22, 29 and
+// 54 of nested-page-lo.rtf, 1 and 5 of nested-page-lo.docx); the seeds
+// below pass and leave nothing behind.
+TEST_F(EditSessionTest, DocumentsWithNestedLayoutTables) {
+  const struct {
+    const char* Name;
+    std::vector<uint32_t> Seeds;
+  } runs[] = {
+      {"nested-page-lo.rtf", {4, 6, 7, 9, 11, 13, 15, 17, 18, 19, 31, 32, 35, 38, 43, 44, 47, 48, 52, 53}},
+      {"nested-page-lo.docx", {9, 12, 13, 15, 17, 20, 21, 24, 26, 29, 32, 35, 38, 39, 41, 43, 44, 49, 51, 53}},
+      {"nested-api-lo.rtf", {15, 20, 27, 42, 58, 59, 61, 63, 64, 68, 75, 81, 82, 84, 85, 96, 98}},
+      {"nested-api-lo.docx", {11, 16, 19, 23, 35, 44, 47, 59, 63, 75, 77, 85}},
+  };
+  for (const auto& run : runs) RunSessions(run.Name, {}, DataPath(run.Name), run.Seeds, 25);
+}
+
+// Sessions as long as tools/edit-sessions runs them: seeds that pass
+// today on documents of this program and of another word processor, with
+// and without nested tables.
+TEST_F(EditSessionTest, LongSessions) {
+  TTestDoc source(kDescribed);
+  RunSessions("described", EditSessionRtf(source.Doc()), {}, {2}, 500);
+  RunSessions("built in 0", EditSessionFixtureRtf(0), {}, {2}, 500);
+  RunSessions("built in 1", EditSessionFixtureRtf(1), {}, {1}, 500);
+  RunSessions("report-lo.rtf", {}, DataPath("report-lo.rtf"), {3}, 500);
+  RunSessions("nested-page-lo.docx", {}, DataPath("nested-page-lo.docx"), {15}, 500);
+  RunSessions("nested-api-lo.docx", {}, DataPath("nested-api-lo.docx"), {11}, 500);
+}
+
 // Not part of the run: lists which seeds pass and which fail, for picking
 // the seeds above.  KST_SESSION_SEEDS="first:count[:steps]" (default
 // "1:40:25"), KST_SESSION_DOCUMENT the name of one document; run with
@@ -135,18 +168,16 @@ TEST_F(EditSessionTest, DISABLED_SeedScan) {
     for (uint32_t seed = first; seed < first + count; ++seed) {
       std::unique_ptr<TDoc> doc = OpenEditSessionDocument(bytes, bytes.empty() ? DataPath(name) : std::string());
       ASSERT_NE(doc, nullptr);
-      uint32_t state = seed * 2654435761u;
-      TEditSession session(*doc, [&](uint32_t) {
-        state = state * 1103515245u + 12345u;
-        return state >> 8;
-      });
+      TEditSession session(*doc, SeededSessionNumbers(seed));
       if (std::getenv("KST_SESSION_TRACE"))
-        session.Trace = [&](int step) {
-          std::fprintf(stderr, "step %d: %s\n", step, session.Log.empty() ? "" : session.Log.back().c_str());
+        session.Doing = [](int step, const std::string& doing) {
+          std::fprintf(stderr, "step %d: %s\n", step, doing.c_str());
         };
       const std::string failure = session.Run(steps);
+      // A line at a time: a crash later leaves the seeds before it told.
       std::printf("%s %s seed %u%s%s\n", failure.empty() ? "ok" : "FAIL", name.c_str(), seed,
                   failure.empty() ? "" : ": ", failure.c_str());
+      std::fflush(stdout);
     }
   }
 }

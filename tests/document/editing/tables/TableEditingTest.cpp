@@ -318,6 +318,21 @@ TEST_F(TableEditing, MatchPreviousTable) {
   });
 }
 
+// Rows and cells that go take the fields of their text whole: a field that
+// began at a deleted row's first character lost its end mark with the row
+// and kept its start mark in the paragraph behind, where later edits and
+// their undo went astray.
+TEST_F(TableEditing, DeletedRowsTakeTheirFieldsWhole) {
+  const std::string grid = "before\n" + Cell("{<h:0:88}A{>h}") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") +
+                           Cell("D") + Cell("{<k:0:88}E{>k}") + Cell("F") + Row("0 1000 2000 3000") + "after";
+  Run({
+      {"the first row", grid, [](TTestDoc& t) { Select(t.Doc(), 1, 0, 4, 1); }, ocDeleteCells, nullptr,
+       "before\n" + Cell("D") + Cell("{<k}E{>k}") + Cell("F") + Row("0 1000 2000 3000") + "after"},
+      {"the last row", grid, [](TTestDoc& t) { Select(t.Doc(), 5, 0, 8, 1); }, ocDeleteCells, nullptr,
+       "before\n" + Cell("{<h}A{>h}") + Cell("B") + Cell("C") + Row("0 1000 2000 3000") + "after"},
+  });
+}
+
 TEST_F(TableEditing, MergeCells) {
   const std::string row2 = Cell("D") + Cell("E") + Cell("F") + Row("0 1000 2000 3000");
   Run({

@@ -132,6 +132,51 @@ TEST(InsDelRecord, ParagraphsRemovedFromTheirFirstCharacterComeBackWithTheirForm
   }
 }
 
+// Tidying a paragraph moves its field marks before the format codes
+// beside them and drops redundant codes, so the bytes a record noted no
+// longer match: the field marks at the stretch's ends still go with it
+// (a pasted field's end mark, a joined paragraph's hyperlink start) and
+// those of the text around it stay.
+TEST(InsDelRecord, FieldMarksAtTheEndsOfAStretchGoWithItAfterTidying) {
+  const struct {
+    const char* Name;
+    const char* Doc;
+    TTextPos Start, End;  // a removal; an insertion at Start when Text is set
+    const char* Text;
+  } cases[] = {
+      {"join before a paragraph that starts with a field", "{b}{<m}ab{>m}\n{<n}cd{>n}", Pos(0, 2), Pos(1, 0), nullptr},
+      {"inserted text that ends with a field's end", "{i}xy z", Pos(0, 2), Pos(0, 2), "{i}A{<k}B{>k}"},
+      {"inserted paragraphs whose last ends with a field's end", "{i}xy z", Pos(0, 2), Pos(0, 2), "{i}A\nB{<k}C{>k}"},
+      {"inserted text with a field's start behind another's end", "{<m}xy{>m} z", Pos(0, 2), Pos(0, 2),
+       "{<k}{b}{b}AB{/b}{>k}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUndoTestDoc d(c.Doc);
+    TDoc& doc = d.Doc();
+    auto tidy = [&] {
+      for (int32_t p = 0; p < doc.ParCount(); ++p) doc.GetPar(p)->Normalize();
+    };
+    tidy();
+    const std::string described = d.T().DescribeAll();
+    std::unique_ptr<TMemory> text = c.Text ? d.Text(c.Text) : nullptr;
+    RunOperation(doc, [&] {
+      Record(text ? new TInsDelOperation(doc, stMain, c.Start, *text)
+                  : new TInsDelOperation(doc, stMain, c.Start, c.End));
+    });
+    tidy();
+    const std::string edited = d.T().DescribeAll();
+    for (int round = 0; round < 2; ++round) {
+      doc.Undo();
+      tidy();
+      EXPECT_EQ(d.T().DescribeAll(), described);
+      doc.Redo();
+      tidy();
+      EXPECT_EQ(d.T().DescribeAll(), edited);
+    }
+  }
+}
+
 TEST(InsDelRecord, InsertionsUndoAndRedoByteForByte) {
   const struct {
     const char* Name;
