@@ -19,6 +19,11 @@ struct TUiMetrics {
 
 extern TUiMetrics UiMetrics;
 
+// The interface's pixels per inch (the screen's times the interface scale):
+// Dpi, the interface font height that follows it (13 at 96) and the font
+// controls start with.
+void SetInterfaceDpi(int32_t dpi);
+
 // A length in pixels at 96 dpi scaled to the screen (truncated).
 int32_t ScaleByDpi(int32_t value);
 // A length in pixels for the standard interface font scaled to the

@@ -1,11 +1,14 @@
 #include "foundation/forms/BaseForms.h"
 
+#include <algorithm>
+
 #include "foundation/seams/HelpService.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/texts/TextLocalization.h"
 #include "foundation/controls/ScreenMetrics.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/controls/ValidCmp.h"
+#include "platform/controls/FormLayout.h"
 #include "platform/system/SystemInfo.h"
 
 // ---------------------------------------------------------------- TFormEx
@@ -37,6 +40,8 @@ bool TFormEx::CloseQuery() {
   return TForm::CloseQuery();
 }
 
+void TFormEx::FitToControls() { FitControlsToCaptions(this, ScaleByDpi(4)); }
+
 void TFormEx::WndProc(TMessage& msg) {
   if (msg.Msg == WM_HELP) {
     // F1 names the context of the control it was pressed in.
@@ -61,6 +66,30 @@ TStdDlgForm::TStdDlgForm(TComponent* owner, const std::vector<std::string>& clas
 
 void TStdDlgForm::DlgButtonClick(TControl* sender) {
   if (!dynamic_cast<TDlgButton*>(sender)) SetModalResult(mrOk);
+}
+
+void TStdDlgForm::FitToControls() {
+  TFormEx::FitToControls();
+  TDlgButtons& row = *FDlgButtons;
+  row.PlaceButtons();
+  const TRect buttons = row.RowRect();
+  if (buttons.Width() <= 0) return;
+  // The row's band: from the left of its first button (and the spacing
+  // before it) to the right edge, from above its top to the bottom.
+  const TRect band = Rect(buttons.Left - row.Spacing, buttons.Top - row.Spacing, ClientWidth(), ClientHeight());
+  int32_t grow = 0;
+  for (int i = 0; i < ControlCount(); ++i) {
+    const TControl* c = Controls(i);
+    // Controls kept at the bottom edge move down with it.
+    if (!c->Visible() || c->Align != TAlign::alNone || (c->Anchors & akBottom) || dynamic_cast<const TDlgButton*>(c))
+      continue;
+    const TRect r = c->BoundsRect();
+    if (r.Left < band.Right && band.Left < r.Right && r.Top < band.Bottom && band.Top < r.Bottom)
+      grow = std::max(grow, r.Bottom - band.Top);
+  }
+  if (grow <= 0) return;
+  SetClientSize(ClientWidth(), ClientHeight() + grow);
+  row.PlaceButtons();
 }
 
 // ---------------------------------------------------------------- TFloatingNonModalForm

@@ -35,6 +35,9 @@ class TFormEx : public TForm {
   // Cancel button goes through that button's handling, which may refuse it.
   bool CloseQuery() override;
   void WndProc(TMessage& msg) override;
+  // Every caption shows whole (controls widen, or grow taller where they
+  // wrap) and the client area holds every control.
+  void FitToControls() override;
 };
 
 class TStdDlgForm : public TFormEx {
@@ -46,6 +49,9 @@ class TStdDlgForm : public TFormEx {
   // to stay open.  The base closes with OK when the sender is not a row
   // button (a double click, for example).
   virtual void DlgButtonClick(TControl* sender);
+  // As TFormEx, then nothing lies under the button row: the client area
+  // grows until the row stands below every control it would cover.
+  void FitToControls() override;
 
  private:
   TDlgButtons* FDlgButtons;

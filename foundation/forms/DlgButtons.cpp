@@ -1,5 +1,7 @@
 #include "foundation/forms/DlgButtons.h"
 
+#include <algorithm>
+
 #include "foundation/texts/TextLocalization.h"
 #include "foundation/controls/UiMetrics.h"
 #include "platform/controls/Forms.h"
@@ -45,11 +47,37 @@ void TDlgButtons::Rebuild() {
         break;
     }
     b->OnClick = [this, b](TControl*) { ButtonClick(b); };
+    FButtons[kind] = b;
+  }
+  PlaceButtons();
+}
+
+void TDlgButtons::PlaceButtons() {
+  int n = 0;
+  for (TDlgButton* b : FButtons)
+    if (b) ++n;
+  int k = 0;
+  for (TDlgButton* b : FButtons) {
+    if (!b) continue;
+    ++k;
     const int32_t left = FDialog->ClientWidth() - (n - k + 1) * ButtonWidth - (n - k) * Spacing - RightMargin;
     const int32_t top = FDialog->ClientHeight() - BottomMargin - ButtonHeight;
     b->SetBounds(left, top, ButtonWidth, ButtonHeight);
-    FButtons[kind] = b;
   }
+}
+
+TRect TDlgButtons::RowRect() const {
+  TRect row;
+  bool any = false;
+  for (TDlgButton* b : FButtons) {
+    if (!b) continue;
+    const TRect r = b->BoundsRect();
+    row = any ? Rect(std::min(row.Left, r.Left), std::min(row.Top, r.Top), std::max(row.Right, r.Right),
+                     std::max(row.Bottom, r.Bottom))
+              : r;
+    any = true;
+  }
+  return row;
 }
 
 void TDlgButtons::ButtonClick(TDlgButton* button) {

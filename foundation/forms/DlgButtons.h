@@ -42,6 +42,11 @@ class TDlgButtons : public TComponent {
   void ScaleMetrics();
   // Recreates the buttons of the set at the bottom right of the dialog.
   void Rebuild();
+  // Puts the buttons at the bottom right of the dialog's client area as it
+  // is now.
+  void PlaceButtons();
+  // The area of the row's buttons (empty when the set is empty).
+  TRect RowRect() const;
   // Click handler of every button of the row.
   void ButtonClick(TDlgButton* button);
 

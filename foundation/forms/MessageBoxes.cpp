@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "foundation/files/FileUtils.h"
 #include "foundation/seams/ActiveDocService.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/seams/SoundService.h"
@@ -13,6 +14,7 @@
 #include "platform/controls/ExtCtrls.h"
 #include "platform/system/Folders.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/graphics/TextFit.h"
 #include "platform/base/SysUtils.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/testing/TestSeams.h"
@@ -326,8 +328,18 @@ TMessageDlgForm::TMessageDlgForm(TComponent* owner) : TForm(owner) {
   }
   const TRect monitor = ScreenMetrics().MonitorRect;
   const int32_t wrapWidth = std::min(ScaleByDpi(450), monitor.Width() / 2);
+  // A word longer than a line (a long file name) breaks too, so the box
+  // never grows wider than that.
+  shown = WrapTextToWidth(font, shown, wrapWidth);
   const TSize textSize = MeasureWrappedText(font, shown, wrapWidth);
   int32_t textW = textSize.cx, textH = textSize.cy;
+  // A text taller than the screen holds scrolls in a box of its own.
+  const int32_t tallest = std::max(ScaleByDpi(60), ScreenMetrics().WorkArea.Height() - 3 * T - H - ScaleByDpi(120));
+  const bool scrolls = textH > tallest;
+  if (scrolls) {
+    textH = tallest;
+    textW += UiMetrics.VScrollWidth + ScaleByDpi(8);
+  }
   TRect textRect = Rect(0, 0, textW, textH);
   int32_t blockW = textW;
   if (info.Kind <= mkConfirm) {
@@ -380,12 +392,21 @@ TMessageDlgForm::TMessageDlgForm(TComponent* owner) : TForm(owner) {
   SetBounds(monitor.Left + (monitor.Width() - Width()) / 2, monitor.Top + (monitor.Height() - Height()) / 2, Width(),
             Height());
 
-  FLabel = new TLabel(this);
-  FLabel->SetParent(this);
-  FLabel->SetFont(font);
-  FLabel->SetWordWrap(true);
-  FLabel->SetCaption(info.Text);
-  FLabel->SetBounds(textRect.Left, textRect.Top, textRect.Width() + 1, textRect.Height());
+  if (scrolls) {
+    FTextBox = new TMemo(this);
+    FTextBox->SetParent(this);
+    FTextBox->SetFont(font);
+    FTextBox->SetReadOnly(true);
+    FTextBox->SetCaption(shown);
+    FTextBox->SetBounds(textRect.Left, textRect.Top, textRect.Width() + 1, textRect.Height());
+  } else {
+    FLabel = new TLabel(this);
+    FLabel->SetParent(this);
+    FLabel->SetFont(font);
+    FLabel->SetWordWrap(true);
+    FLabel->SetCaption(EscapeMenuCaption(shown));
+    FLabel->SetBounds(textRect.Left, textRect.Top, textRect.Width() + 1, textRect.Height());
+  }
 
   // Default and Esc buttons.
   const uint8_t def = DefaultButtonOf(info.DefaultButton, FButtonSet);

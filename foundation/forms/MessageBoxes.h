@@ -15,6 +15,7 @@
 class TButton;
 class TCheckBox;
 class TLabel;
+class TMemo;
 class TImage;
 class TBevel;
 
@@ -127,7 +128,10 @@ class TMessageDlgForm : public TForm {
 
   TButton* Button(uint8_t index) const { return index < kMessageButtonCount ? FButtons[index] : nullptr; }
   TCheckBox* CheckBox() const { return FCheckBox; }
+  // The text: a label, or for a text taller than the screen holds a box
+  // that scrolls it (the other one is null).
   TLabel* TextLabel() const { return FLabel; }
+  TMemo* TextBox() const { return FTextBox; }
   TImage* Icon() const { return FIcon; }
   TLabel* Hint() const { return FHint; }
   TBevel* HintBevel() const { return FBevel; }
@@ -140,6 +144,7 @@ class TMessageDlgForm : public TForm {
   uint8_t FOptionalId = 255;
   std::array<TButton*, kMessageButtonCount> FButtons{};
   TLabel* FLabel = nullptr;
+  TMemo* FTextBox = nullptr;
   TImage* FIcon = nullptr;
   TCheckBox* FCheckBox = nullptr;
   TLabel* FHint = nullptr;

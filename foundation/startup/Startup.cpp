@@ -82,7 +82,7 @@ void RunTimeSetUp() {
 
 void ListPoolSetUp() { g_mainThread = std::this_thread::get_id(); }
 
-void GraphicsSetUp() { UiMetrics.Dpi = MulDiv(GetScreenDpi(), GetUiScalePercent(), 100); }
+void GraphicsSetUp() { SetInterfaceDpi(MulDiv(GetScreenDpi(), GetUiScalePercent(), 100)); }
 
 void SettingsObjectsSetUp() {
   InitSettingsObjects();

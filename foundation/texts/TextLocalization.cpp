@@ -7,6 +7,7 @@
 
 #include "foundation/texts/FormText.h"
 #include "foundation/texts/LanguagePack.h"
+#include "foundation/controls/UiMetrics.h"
 #include "foundation/core/TextFormat.h"
 #include "platform/controls/FormReader.h"
 #include "platform/controls/Forms.h"
@@ -369,6 +370,7 @@ bool LocalizeFormOnCreate(TForm* form, const std::vector<std::string>& classChai
     found = true;
     TFormReadOptions own;
     own.ReadList = &read;
+    own.PixelsPerInch = UiMetrics.Dpi;
     if (res.Size >= 4 && std::memcmp(res.Data, "TPF0", 4) == 0) {
       ReadComponentData(form, res.Data, res.Size, own);
     } else {
@@ -382,6 +384,7 @@ bool LocalizeFormOnCreate(TForm* form, const std::vector<std::string>& classChai
       pack.ExistingOnly = true;
       pack.Filter = TranslatedPropertyFilter;
       pack.ReadList = &again;
+      pack.PixelsPerInch = UiMetrics.Dpi;
       ReadComponentData(form, translated.data(), translated.size(), pack);
     }
   }

@@ -23,7 +23,7 @@ void TUpDown::ArrowClick(TUDBtnType button) {
 
 void TUpDown::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TCustomControl::MouseDown(button, shift, x, y);
-  if (button == TMouseButton::mbLeft && Enabled()) ArrowClick(y < Height() / 2 ? TUDBtnType::btNext : TUDBtnType::btPrev);
+  if (button == TMouseButton::mbLeft) ArrowClick(y < Height() / 2 ? TUDBtnType::btNext : TUDBtnType::btPrev);
 }
 
 void TUpDown::Paint() {
@@ -35,7 +35,7 @@ void TUpDown::Paint() {
   c.Pen.Color = GetSysColor(TSysColor::BtnShadow);
   c.FrameRect(Rect(0, 0, w, half));
   c.FrameRect(Rect(0, half, w, h));
-  c.Brush.Color = Enabled() ? GetSysColor(TSysColor::BtnText) : GetSysColor(TSysColor::GrayText);
+  c.Brush.Color = EnabledWithParents() ? GetSysColor(TSysColor::BtnText) : GetSysColor(TSysColor::GrayText);
   c.Pen.Color = c.Brush.Color;
   const int32_t cx = w / 2, a = std::max(2, std::min(w, half) / 4);
   c.Polygon({{cx - a, half / 2 + a / 2}, {cx + a, half / 2 + a / 2}, {cx, half / 2 - a / 2}});

@@ -1,6 +1,10 @@
 #include "platform/controls/ComboBox.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -231,8 +235,21 @@ void TComboBox::DropDown() {
   FList->SetItemHeight(FItemHeight);
   FList->SetItemIndex(FItemIndex);
   const int rows = std::max(1, std::min(FItems.Count(), DropDownCount));
-  const int32_t width = std::max(Width(), DropDownWidth);
-  const TPoint p = ClientToScreen(TPoint{0, Height()});
+  int32_t width = std::max(Width(), DropDownWidth);
+  // The open list shows its items whole (within half the screen), also
+  // when the box is narrower than its longest item.
+  QRect screen(0, 0, 1024, 768);
+  if (QScreen* s = QGuiApplication::primaryScreen()) screen = s->availableGeometry();
+  if (FStyle != TComboBoxStyle::csOwnerDrawFixed) {
+    TCanvas& c = FList->Canvas();
+    c.Font = Font();
+    int32_t widest = 0;
+    for (int i = 0; i < FItems.Count(); ++i) widest = std::max(widest, c.TextExtentW(Utf8ToUtf16(FItems[i])).cx);
+    const int32_t bar = FItems.Count() > rows ? QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    width = std::max(width, std::min<int32_t>(widest + 8 + bar, screen.width() / 2));
+  }
+  TPoint p = ClientToScreen(TPoint{0, Height()});
+  if (p.X + width > screen.right() + 1) p.X = std::max<int32_t>(screen.left(), screen.right() + 1 - width);
   FPopup->SetBounds(p.X, p.Y, width, rows * FItemHeight + 2);
   FList->SetBounds(0, 0, width, rows * FItemHeight + 2);
   FDropIndex = FItemIndex;
@@ -270,36 +287,59 @@ void TComboBox::CloseUp(bool choose) {
 
 void TComboBox::Paint() {
   TCanvas& c = Canvas();
+  const bool enabled = EnabledWithParents();
   c.Brush = TBrushSpec{GetSysColor(TSysColor::WindowFrame)};
   c.FrameRect(ClientRect());
-  c.Brush = TBrushSpec{Color() == clDefault ? GetSysColor(TSysColor::Window) : Color()};
+  // Disabled: the face colour behind grey text and a grey arrow.
+  const TColor back = !enabled               ? GetSysColor(TSysColor::BtnFace)
+                      : Color() == clDefault ? GetSysColor(TSysColor::Window)
+                                             : Color();
+  c.Brush = TBrushSpec{back};
   c.FillRect(Rect(1, 1, Width() - 1, Height() - 1));
   const TRect edit = EditRect();
   if (!FEdit) {
     c.Font = Font();
-    DrawEditArea(c, edit, odComboBoxEdit | (Focused() ? odFocused | odSelected : 0));
+    if (!enabled) c.Font.Color = GetSysColor(TSysColor::GrayText);
+    const uint32_t state = !enabled ? odDisabled : Focused() ? odFocused | odSelected : 0;
+    DrawEditArea(c, edit, odComboBoxEdit | state);
   }
   // The button with its arrow.
   const TRect b = Rect(edit.Right, 1, Width() - 1, Height() - 1);
   c.Brush = TBrushSpec{GetSysColor(TSysColor::BtnFace)};
   c.FillRect(b);
   const int32_t cx = (b.Left + b.Right) / 2, cy = (b.Top + b.Bottom) / 2;
-  c.Pen = TPenSpec{0x000000};
-  c.Brush = TBrushSpec{0x000000};
+  const TColor arrow = enabled ? GetSysColor(TSysColor::BtnText) : GetSysColor(TSysColor::GrayText);
+  c.Pen = TPenSpec{arrow};
+  c.Brush = TBrushSpec{arrow};
   c.Polygon({{cx - 3, cy - 1}, {cx + 3, cy - 1}, {cx, cy + 2}});
 }
 
+std::string TComboBox::HintAt(int32_t x, int32_t y, TRect& bound) {
+  const std::string text = Caption();
+  if (!text.empty() && FStyle != TComboBoxStyle::csOwnerDrawFixed) {
+    TCanvas& c = Canvas();
+    c.Font = Font();
+    if (c.TextExtentW(Utf8ToUtf16(text)).cx + 4 > EditRect().Width()) {
+      bound = ClientRect();
+      return text;
+    }
+  }
+  return TCustomControl::HintAt(x, y, bound);
+}
+
 void TComboBox::DrawEditArea(TCanvas& c, const TRect& edit, uint32_t state) {
+  // The brush and font come set for the state, as for the items of the
+  // list.
+  if (state & odSelected) {
+    c.Brush = TBrushSpec{GetSysColor(TSysColor::Highlight)};
+    c.Font.Color = GetSysColor(TSysColor::HighlightText);
+  }
   if (FStyle == TComboBoxStyle::csOwnerDrawFixed && OnDrawItem) {
     OnDrawItem(this, c, FItemIndex, edit, state);
     return;
   }
   if (FItemIndex < 0) return;
-  if (state & odSelected) {
-    c.Brush = TBrushSpec{GetSysColor(TSysColor::Highlight)};
-    c.FillRect(edit);
-    c.Font.Color = 0xFFFFFF;
-  }
+  if (state & odSelected) c.FillRect(edit);
   const std::u16string text = Utf8ToUtf16(FItems[FItemIndex]);
   c.Brush.Style = TBrushStyle::bsClear;
   c.TextOutW(edit.Left + 2, (edit.Top + edit.Bottom - c.TextExtentW(text).cy) / 2, text);

@@ -69,6 +69,9 @@ class TComboBox : public TCustomControl {
   std::function<void(TComboBox*, TCanvas& canvas, int index, const TRect& rect, uint32_t state)> OnDrawItem;
 
   bool SetProperty(const std::string& name, const TPropValue& value) override;
+  // A text too wide for the box shows whole as its hint; otherwise the
+  // control's own hint.
+  std::string HintAt(int32_t x, int32_t y, TRect& bound) override;
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
   void KeyDown(uint16_t& key, TShiftState shift) override;

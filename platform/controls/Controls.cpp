@@ -593,9 +593,38 @@ bool TWidgetHost::HandleDrag(QEvent* e) {
   return true;
 }
 
+namespace {
+// Events of the user's input: a disabled control (or one inside a disabled
+// window) takes none of them.
+bool IsInputEvent(QEvent::Type t) {
+  switch (t) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::InputMethod: return true;
+    default: return false;
+  }
+}
+}  // namespace
+
 bool TWidgetHost::HandleEvent(QEvent* e) {
   if (!Control) return false;
+  if (!Widget->isEnabled() && IsInputEvent(e->type())) return false;
   switch (e->type()) {
+    case QEvent::EnabledChange:
+      // The disabled look, also when a parent changed.
+      if (SelfPainted) {
+        AddDirty(nullptr);
+        Widget->update();
+      }
+      return false;
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::DragLeave:
@@ -708,9 +737,35 @@ bool TWidgetHost::HandleEvent(QEvent* e) {
 
 // ---------------------------------------------------------------- TControl
 
-TControl::TControl(TComponent* owner, std::unique_ptr<TWidgetHost> host) : TComponent(owner), FHost(std::move(host)) {
+namespace {
+TFontSpec FontForDpi(int32_t dpi) {
+  TFontSpec f;
+  f.Name = "DejaVu Sans";
+  f.Height = -std::max(1, (12 * dpi + 48) / 96);
+  return f;
+}
+
+TFontSpec& ControlFontDefault() {
+  static TFontSpec font = FontForDpi(96);
+  return font;
+}
+}  // namespace
+
+const TFontSpec& DefaultControlFont() { return ControlFontDefault(); }
+
+void SetControlFontDpi(int32_t dpi) {
+  ControlFontDefault() = FontForDpi(dpi > 0 ? dpi : 96);
+  // What the toolkit draws by itself (menus, tool tips) follows it too.
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::setFont(MakeQFont(ControlFontDefault()));
+}
+
+TControl::TControl(TComponent* owner, std::unique_ptr<TWidgetHost> host)
+    : TComponent(owner), FHost(std::move(host)), FFont(DefaultControlFont()) {
+  FHost->Widget->setFont(MakeQFont(FFont));
   FHost->Attach(this);
 }
+
+bool TControl::EnabledWithParents() const { return FHost->Widget->isEnabled(); }
 
 TControl::~TControl() {
   if (FParent) std::erase(FParent->FControls, this);

@@ -99,6 +99,9 @@ class TControl : public TComponent, public TMessageTarget {
   bool Showing() const;
   bool Enabled() const { return FEnabled; }
   virtual void SetEnabled(bool v);
+  // Enabled, and so is every parent: only then does the control take the
+  // mouse and keys, and it looks disabled otherwise.
+  bool EnabledWithParents() const;
 
   // The control's text: caption of buttons and labels, content of edits.
   virtual std::string Caption() const { return FCaption; }
@@ -215,6 +218,12 @@ class TControl : public TComponent, public TMessageTarget {
   bool FAnchored = false;
   void RememberAnchorPlace();
 };
+
+// The font controls start with: the interface font, 12 pixels high on a
+// screen of 96 pixels per inch; start-up sets it for the screen and the
+// interface scale.
+const TFontSpec& DefaultControlFont();
+void SetControlFontDpi(int32_t dpi);
 
 // Drop effects of drag and drop.
 constexpr uint32_t deNone = 0, deCopy = 1, deMove = 2, deLink = 4;

@@ -218,6 +218,7 @@ class TReader {
       if (prop.empty()) break;
       TPropValue v;
       if (!Value(v, depth)) return false;
+      ScaleLength(prop, v);
       if (instance && (!Options.Filter || Options.Filter(instance, prop, v))) instance->SetProperty(prop, v);
     }
     // Nested objects.
@@ -229,6 +230,26 @@ class TReader {
       }
       if (!Object(root, instance, depth + 1)) return false;
     }
+  }
+
+  // A length of the data for the screen read for.
+  void ScaleLength(std::string& prop, TPropValue& v) const {
+    if (v.Kind != TPropValue::vkInteger) return;
+    const int64_t ppi = Options.PixelsPerInch > 0 ? Options.PixelsPerInch : 96;
+    if (SameText(prop, "Font.Size")) {
+      // Points to the negative pixel height of a font request.
+      prop = "Font.Height";
+      v.Int = -((v.Int * ppi + 36) / 72);
+      return;
+    }
+    static const char* const kLengths[] = {"Left",        "Top",          "Width",       "Height",
+                                           "ClientWidth", "ClientHeight", "Font.Height", "ItemHeight"};
+    if (ppi == 96) return;
+    for (const char* name : kLengths)
+      if (SameText(prop, name)) {
+        v.Int = v.Int * ppi / 96;
+        return;
+      }
   }
 
   const uint8_t* D;

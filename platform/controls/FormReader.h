@@ -36,6 +36,10 @@ struct TFormReadOptions {
   // When set, the components read are appended here instead of getting
   // Loaded(), which is then the caller's to call.
   std::vector<TComponent*>* ReadList = nullptr;
+  // Lengths in form data are pixels of a 96 dpi screen; they are read for a
+  // screen of this many pixels per inch (places, sizes, font and item
+  // heights).  A font size in points becomes a font height for it.
+  int32_t PixelsPerInch = 96;
 };
 bool ReadComponentData(TComponent* root, const uint8_t* data, size_t size, const TFormReadOptions& options,
                        std::string* error = nullptr);

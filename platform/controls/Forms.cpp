@@ -104,6 +104,7 @@ void TForm::SetVisible(bool v) {
     return;
   }
   if (v) {
+    FitToControls();
     if (Position == TPosition::poScreenCenter || Position == TPosition::poMainFormCenter ||
         Position == TPosition::poOwnerFormCenter) {
       QRect area;
@@ -312,6 +313,17 @@ bool TForm::SetProperty(const std::string& name, const TPropValue& v) {
     return false;
   }
   if (SameText(name, "KeyPreview") && v.Kind == TPropValue::vkBoolean) return KeyPreview = v.Bool, true;
+  // Form text writes an ampersand of a caption as "&&", as for its
+  // controls; a window title shows it once.
+  if (SameText(name, "Caption") && v.Kind == TPropValue::vkString) {
+    std::string title;
+    for (size_t i = 0; i < v.Str.size(); ++i) {
+      title += v.Str[i];
+      if (v.Str[i] == '&' && i + 1 < v.Str.size() && v.Str[i + 1] == '&') ++i;
+    }
+    SetCaption(title);
+    return true;
+  }
   // A form's Visible in form data never shows it while it is being read.
   if (SameText(name, "Visible")) return true;
   return TCustomControl::SetProperty(name, v);

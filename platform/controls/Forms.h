@@ -18,6 +18,11 @@ class TForm : public TCustomControl {
   void SetCaption(const std::string& s) override;
   void SetVisible(bool v) override;
 
+  // Makes room for the form's controls; runs each time before the form
+  // shows, and a form that changes its layout while shown calls it again.
+  // The base does nothing.
+  virtual void FitToControls() {}
+
   // Shows the form and runs a modal loop until ModalResult is set (or the
   // application terminates, which gives mrCancel); the form is hidden again.
   virtual TModalResult ShowModal();

@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 #include "platform/base/SysUtils.h"
+#include "platform/graphics/TextFit.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/qt/Host.h"
 
@@ -34,6 +37,17 @@ void THintWindow::SetVisible(bool v) {
 
 void THintWindow::SetPointerPassesThrough(bool v) { Host()->Widget->setWindowFlag(Qt::WindowTransparentForInput, v); }
 
+TSize THintWindow::CalcHintSize(const std::string& text, int32_t maxTextWidth) {
+  TBitmap scratch(1, 1);
+  TCanvas& c = scratch.Canvas();
+  c.Font = Font();
+  const int32_t lineHeight = c.TextMetrics().Height;
+  int32_t widest = 0;
+  const std::vector<std::string> lines = WrapTextLines(c, text, maxTextWidth);
+  for (const std::string& line : lines) widest = std::max(widest, c.TextWidth(line));
+  return TSize{widest + 2 * Border, static_cast<int32_t>(lines.size()) * lineHeight + 2 * Border};
+}
+
 void THintWindow::Paint() {
   TCanvas& c = Canvas();
   c.Brush = TBrushSpec{Color() == clDefault ? GetSysColor(TSysColor::InfoBk) : Color()};
@@ -44,6 +58,11 @@ void THintWindow::Paint() {
   }
   c.Font = Font();
   c.Brush.Style = TBrushStyle::bsClear;
-  c.TextOutW(2, 2, Utf8ToUtf16(Caption()));
+  const int32_t lineHeight = c.TextMetrics().Height;
+  int32_t y = Border;
+  for (const std::string& line : WrapTextLines(c, Caption(), ClientWidth() - 2 * Border)) {
+    c.TextOut(Border, y, line);
+    y += lineHeight;
+  }
   c.Brush.Style = TBrushStyle::bsSolid;
 }

@@ -250,6 +250,7 @@ void TListBox::Paint() {
   EraseBackground(c);
   const TRect area = ItemsRect();
   c.SetClipRect(area);
+  const bool enabled = EnabledWithParents();
   const int shown = MultiColumn() ? FTopIndex + VisibleItemCount() : FItems.Count();
   for (int i = FTopIndex; i < std::min(shown, FItems.Count()); ++i) {
     const TRect r = ItemRect(i);
@@ -257,11 +258,16 @@ void TListBox::Paint() {
     uint32_t state = 0;
     if (i == FItemIndex) state |= odSelected;
     if (i == FItemIndex && Focused()) state |= odFocused;
-    if (!Enabled()) state |= odDisabled;
-    c.Brush = TBrushSpec{state & odSelected ? GetSysColor(TSysColor::Highlight) : BackgroundColor()};
+    if (!enabled) state |= odDisabled;
+    // Disabled: grey text, the selection only a face-coloured bar.
+    const TColor selected = enabled ? GetSysColor(TSysColor::Highlight) : GetSysColor(TSysColor::BtnFace);
+    c.Brush = TBrushSpec{state & odSelected ? selected : BackgroundColor()};
     c.Pen = TPenSpec{};
     c.Font = Font();
-    if (state & odSelected) c.Font.Color = GetSysColor(TSysColor::HighlightText);
+    if (!enabled)
+      c.Font.Color = GetSysColor(TSysColor::GrayText);
+    else if (state & odSelected)
+      c.Font.Color = GetSysColor(TSysColor::HighlightText);
     DrawItem(i, r, state);
   }
   c.ClearClip();

@@ -9,9 +9,12 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include "platform/controls/Forms.h"
+#include "platform/controls/FormLayout.h"
 #include "platform/controls/KeyRouting.h"
+#include "platform/graphics/TextFit.h"
 #include "platform/base/SysUtils.h"
 #include "platform/qt/Host.h"
 #include "platform/qt/QtGraphics.h"
@@ -20,6 +23,31 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 template <class W>
 W* As(const TControl* c) { return static_cast<W*>(c->Host()->Widget); }
+
+// The caption of a check box or radio button as it shows: the lines written
+// in it as lines, and in a button at least two lines high, wrapped at its
+// width.
+void ShowButtonCaption(const TControl& c, const std::string& caption) {
+  auto* b = As<QAbstractButton>(&c);
+  QString text = Q(caption);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(u'\r', u'\n');
+  const QFontMetrics fm = b->fontMetrics();
+  if (c.Height() >= 2 * fm.height()) {
+    const int32_t width = c.Width() - CaptionChromeWidth(c);
+    // Accelerator marks take no room.
+    const auto measure = [&fm](std::u16string_view s) {
+      QString t = QString::fromStdU16String(std::u16string(s));
+      t.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+      return static_cast<int32_t>(fm.horizontalAdvance(t));
+    };
+    QStringList lines;
+    for (const std::u16string& line : WrapTextLines(text.toStdU16String(), width, measure))
+      lines << QString::fromStdU16String(line);
+    text = lines.join(u'\n');
+  }
+  if (b->text() != text) b->setText(text);
+}
 }  // namespace
 
 // ---------------------------------------------------------------- TLabel
@@ -142,7 +170,12 @@ void TCheckBox::Toggle() {
 
 void TCheckBox::SetCaption(const std::string& s) {
   FCaption = s;
-  As<QCheckBox>(this)->setText(Q(s));
+  ShowButtonCaption(*this, s);
+}
+
+void TCheckBox::Resize() {
+  ShowButtonCaption(*this, FCaption);
+  TWinControl::Resize();
 }
 
 bool TCheckBox::Checked() const { return As<QCheckBox>(this)->isChecked(); }
@@ -162,10 +195,12 @@ TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner, MakeHost<QRad
 
 void TRadioButton::SetCaption(const std::string& s) {
   FCaption = s;
-  // A caption written in lines ("\r" between them) shows them as lines.
-  std::string shown = s;
-  std::replace(shown.begin(), shown.end(), '\r', '\n');
-  As<QRadioButton>(this)->setText(Q(shown));
+  ShowButtonCaption(*this, s);
+}
+
+void TRadioButton::Resize() {
+  ShowButtonCaption(*this, FCaption);
+  TWinControl::Resize();
 }
 
 bool TRadioButton::Checked() const { return As<QRadioButton>(this)->isChecked(); }

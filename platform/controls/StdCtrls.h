@@ -37,6 +37,10 @@ class TButton : public TWinControl {
   bool FHasGlyph = false;
 };
 
+// Check boxes and radio buttons show the lines written in their captions
+// ("\r") as lines; one at least two lines high wraps its caption at its
+// width.
+
 // The three states of a check box; cbGrayed is reachable by a click only
 // while AllowGrayed is set.
 enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
@@ -55,6 +59,7 @@ class TCheckBox : public TWinControl {
   void SetAllowGrayed(bool v);
   // What a click does: unchecked, checked, grayed (when allowed) in turn.
   void Toggle();
+  void Resize() override;
   bool SetProperty(const std::string& name, const TPropValue& value) override;
 
  private:
@@ -70,6 +75,7 @@ class TRadioButton : public TWinControl {
   bool Checked() const;
   // False unchecks this button only (none of the group may be checked).
   void SetChecked(bool v);
+  void Resize() override;
   bool SetProperty(const std::string& name, const TPropValue& value) override;
 };
 

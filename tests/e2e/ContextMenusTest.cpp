@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "tests/support/TestPictures.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/menus/TextContextMenu.h"
@@ -40,11 +42,12 @@ namespace {
 
 // A small English dictionary as the system's en_US: the tests' affix file
 // and the words of these scenarios.
-void InstallDictionary(const TTempFolders& tmp) {
+void InstallDictionary(const TTempFolders& tmp,
+                       const std::string& words = "8\nwe\nreceive\nletters\nfirst\nsecond\nline\nof\ntext\n") {
   const std::string folder = tmp.Path("common/hunspell/");
   fs::create_directories(folder);
   fs::copy_file(SourceDir() + "/tests/data/spelling/en_US.aff", folder + "en_US.aff");
-  WriteFileBytes(folder + "en_US.dic", "8\nwe\nreceive\nletters\nfirst\nsecond\nline\nof\ntext\n");
+  WriteFileBytes(folder + "en_US.dic", words);
 }
 
 // A client point over the character at an offset of a paragraph, inside
@@ -166,6 +169,61 @@ TEST(ContextMenus, TheSpellingMenuOfAMisspeltWordInABulletedListEndsWithTheListM
     kdr.Idle();
     EXPECT_EQ(doc->GetParList(0), nullptr);
   }));
+}
+
+TEST(ContextMenus, TheListHeadingAndPictureSubmenusAreNamedForWhatIsThere) {
+  const std::string pict =
+      "{\\pict\\pngblip\\picw20\\pich20\\picwgoal600\\pichgoal600 " + HexOfBytes(RedPngBytes(20, 20)) + "}";
+  // Where the caret goes (the keys a user presses) and the submenu the
+  // menu key then shows.
+  struct TCase {
+    const char* Name;
+    std::function<void(TKdrSession&, TDoc&)> Place;
+    int32_t Submenu;
+    const char* Caption;
+  };
+  const TCase cases[] = {
+      {"heading", [](TKdrSession&, TDoc&) {}, 150350, "Heading"},
+      {"numbered list",
+       [](TKdrSession& kdr, TDoc& doc) {
+         doc.PlaceCaret(2, 0, 0, 4);
+         kdr.Command(9321);  // Numbering
+       },
+       150211, "Numbered List"},
+      // The picture selected as a character: from the end of its line,
+      // Left past " after." and Shift+Left over it.
+      {"picture",
+       [](TKdrSession& kdr, TDoc&) {
+         kdr.Key(VK_END, ssCtrl);
+         for (int i = 0; i < 7; ++i) kdr.Key(VK_LEFT);
+         kdr.Key(VK_LEFT, ssShift);
+       },
+       150200, "Picture"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolders tmp;
+    // Every word is known: the menu key opens the text menu.
+    InstallDictionary(tmp, "7\ntitle\nbody\ntext\nnumbered\nitem\nbefore\nafter\n");
+    const std::string path = tmp.Path("documents/parts.rtf");
+    WriteFileBytes(path, MakeRtf({"\\lang1033\\outlinelevel0 Title", "\\pard\\lang1033 Body text.", "Numbered item.",
+                                  "Before " + pict + " after."}));
+    EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+      TDoc& doc = *kdr.ActiveDoc();
+      kdr.Idle();
+      c.Place(kdr, doc);
+      kdr.Idle();
+      kdr.Key(VK_APPS);
+      kdr.Idle();
+      ASSERT_NE(TextContextMenu(), nullptr);
+      TMenuItem* item = FindMenuItemByCommand(*TextContextMenu(), c.Submenu);
+      ASSERT_NE(item, nullptr) << c.Submenu;
+      std::string caption = item->Caption();
+      std::erase(caption, '&');
+      EXPECT_EQ(caption, c.Caption);
+      TextContextMenu()->CloseUp();
+    }));
+  }
 }
 
 TEST(ContextMenus, DeleteDoubledWordOfTheSpellingMenuLeavesOneWord) {

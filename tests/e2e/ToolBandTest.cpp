@@ -430,6 +430,10 @@ TEST(ToolBand, EditQuickTablesShowsTheTablesFolderAndANewTableJoinsTheDropDown) 
     EXPECT_EQ(folder + "/", tables) << "a table is filed under Tables";
     ASSERT_TRUE(std::filesystem::exists(tables + "Compass.rtf"));
 
+    // No table goes into a selection of cells, so the drop-down is opened
+    // from the start of the text.
+    doc.SetSelection(0, 0, 0, 0, 0);
+    kdr.Idle();
     SimulateClick(arrow, 3, 3);
     kdr.Idle();
     EXPECT_NE(DropDownItem("Prices"), nullptr);

@@ -216,7 +216,8 @@ TEST_F(CustomizeTest, DeletingMovesTheSelectionAndEmptyingDisablesTheButtons) {
   Driver.Then([&] {
     ASSERT_NE(Dlg(), nullptr);
     EXPECT_EQ(Dlg()->Caption(), "Customize Colors");
-    EXPECT_EQ(Dlg()->ClientWidth(), 272);
+    // As designed, or wider where a caption needs it.
+    EXPECT_GE(Dlg()->ClientWidth(), 272);
     EXPECT_EQ(Dlg()->NewButton()->Caption(), "&New...");
     EXPECT_EQ(Dlg()->List()->Items()[0], "Red");
     EXPECT_EQ(Dlg()->List()->ItemIndex(), 2);  // the last entry

@@ -29,6 +29,8 @@ struct HyperBoxTest : ::testing::Test {
     Box = new THyperBox(&Form);
     Box->SetParent(&Form);
     Box->SetBounds(0, 0, 300, 200);
+    // The widths below are those of Arial (Liberation Sans) at 13 pixels.
+    Box->SetFont(TFontSpec{});
     Box->BackColor = 0xFFFFFF;
     Box->TextColor = 0x000000;
     Form.Show();

@@ -9,6 +9,8 @@
 #include "foundation/controls/ScreenMetrics.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/controls/ValidCmp.h"
+#include "platform/controls/FormLayout.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/testing/TestInput.h"
@@ -77,6 +79,43 @@ TEST(DlgButtons, MetricsScaleWithTheInterfaceFont) {
   EXPECT_EQ(dlg.DlgButtons()->ButtonHeight, 44);
   EXPECT_EQ(dlg.DlgButtons()->Spacing, 12);
   EXPECT_EQ(dlg.DlgButtons()->Button(dbkCancel)->Width(), 148);
+}
+
+TEST(DlgButtons, ADialogGrowsUntilNothingLiesUnderItsRowAndItsCaptionsFit) {
+  // Insert Cells as its form data had it: the second choice under OK and
+  // Cancel, a caption longer than its button.
+  TStdDlgForm dlg(nullptr);
+  dlg.SetClientSize(220, 80);
+  TDlgButtons* row = dlg.DlgButtons();
+  row->Rebuild();
+  TDlgButton* ok = row->Button(dbkOK);
+  auto* first = new TRadioButton(&dlg);
+  first->SetParent(&dlg);
+  first->SetBounds(16, 12, 190, 19);
+  first->SetCaption("Shift cells &right");
+  auto* second = new TRadioButton(&dlg);
+  second->SetParent(&dlg);
+  second->SetBounds(16, 40, 190, 19);
+  second->SetCaption("Shift cells &down and a caption longer than the dialog is wide");
+  // Beside the row, left of its buttons: it may stay there.
+  auto* beside = new TCheckBox(&dlg);
+  beside->SetParent(&dlg);
+  beside->SetBounds(4, 60, 30, 19);
+  dlg.FitToControls();
+  EXPECT_TRUE(CaptionFits(*second));
+  EXPECT_LE(second->Left() + second->Width(), dlg.ClientWidth());
+  // The row moved down below the choices, to the bottom right.
+  EXPECT_EQ(row->Button(dbkOK), ok) << "the same buttons, moved";
+  EXPECT_GE(ok->Top(), second->Top() + second->Height() + row->Spacing);
+  EXPECT_EQ(row->RowRect().Bottom, dlg.ClientHeight() - row->BottomMargin);
+  EXPECT_EQ(row->RowRect().Right, dlg.ClientWidth() - row->RightMargin);
+  EXPECT_EQ(beside->Top(), 60);
+  // Shown again, nothing moves.
+  const TRect before = ok->BoundsRect();
+  const int32_t height = dlg.ClientHeight();
+  dlg.FitToControls();
+  EXPECT_EQ(ok->BoundsRect(), before);
+  EXPECT_EQ(dlg.ClientHeight(), height);
 }
 
 class StdDialogs : public ::testing::Test {

@@ -337,6 +337,40 @@ TEST_F(MessageBoxWindow, LongTextsWrapAtHalfTheMonitorOr450) {
   ScreenMetrics().MonitorRect = saved;
 }
 
+TEST_F(MessageBoxWindow, ALongFileNameBreaksAndATallTextScrollsWithinTheScreen) {
+  const TRect monitor = ScreenMetrics().MonitorRect, work = ScreenMetrics().WorkArea;
+  ScreenMetrics().MonitorRect = ScreenMetrics().WorkArea = Rect(0, 0, 1024, 768);
+  // A path of 240 characters without a blank: it breaks where it meets the
+  // width, and the box keeps the width of wrapped text.
+  std::string path = "/home/user";
+  while (path.size() < 240) path += "/Folder_" + std::to_string(path.size());
+  MessageDlgInfo.Text = "Cannot open \"" + path + "\" && more.";
+  MessageDlgInfo.Kind = mkError;
+  MessageDlgInfo.Buttons = mbOK;
+  TMessageDlgForm named(nullptr);
+  ASSERT_NE(named.TextLabel(), nullptr);
+  EXPECT_LE(named.TextLabel()->Width(), 450 + 1);
+  EXPECT_LE(named.Width(), 1024 / 2 + 200);
+  const std::string shown = LabelShownText(*named.TextLabel());
+  EXPECT_NE(shown.find('\n'), std::string::npos) << "the name is broken into lines";
+  std::string joined = shown;
+  std::erase(joined, '\n');
+  EXPECT_NE(joined.find(path), std::string::npos) << "every character of the name shows";
+  EXPECT_NE(joined.find("& more"), std::string::npos) << "an ampersand shows once";
+  // Three hundred lines: the text scrolls in a box, the window stays on the
+  // screen.
+  std::string tall;
+  for (int i = 0; i < 300; ++i) tall += "Line " + std::to_string(i) + "\r";
+  MessageDlgInfo.Text = tall;
+  TMessageDlgForm scrolled(nullptr);
+  EXPECT_EQ(scrolled.TextLabel(), nullptr);
+  ASSERT_NE(scrolled.TextBox(), nullptr);
+  EXPECT_NE(scrolled.TextBox()->Text().find("Line 299"), std::string::npos);
+  EXPECT_LE(scrolled.Height(), 768);
+  ScreenMetrics().MonitorRect = monitor;
+  ScreenMetrics().WorkArea = work;
+}
+
 TEST_F(MessageBoxWindow, CheckBoxCaptionAndHintDependOnTheButtons) {
   MessageDlgInfo.Text = "Notice";
   MessageDlgInfo.Kind = mkInformation;

@@ -236,4 +236,27 @@ TEST_F(ComboBoxTest, TextTooWideForTheEditShowsFromItsStart) {
   EXPECT_EQ(Combo->Caption(), "Wide Wide Wide Wide Wide Wide");
 }
 
+TEST_F(ComboBoxTest, ANameTooWideForTheBoxShowsWholeInTheHintAndTheOpenList) {
+  // As the font box of a tool band: narrow, typed into, the names long.
+  Combo->SetStyle(TComboBoxStyle::csDropDown);
+  Combo->SetBounds(10, 10, 70, 24);
+  Combo->Hint = "Font";
+  Combo->ShowHint = true;
+  const std::string name = "Liberation Sans Narrow Condensed";
+  Combo->AddItem(name);
+  TRect bound;
+  Combo->SetCaption("Arial");
+  EXPECT_EQ(Combo->HintAt(5, 5, bound), "Font") << "a name that fits keeps the box's own hint";
+  Combo->SetCaption(name);
+  EXPECT_EQ(Combo->HintAt(5, 5, bound), name);
+  EXPECT_EQ(bound.Width(), Combo->Width());
+  // The open list is as wide as its longest item.
+  Combo->DropDown();
+  TListBox* list = Combo->DropDownList();
+  TCanvas& c = list->Canvas();
+  c.Font = Combo->Font();
+  EXPECT_GE(list->ItemsRect().Width(), c.TextWidth(name) + 4);
+  Combo->CloseUp(false);
+}
+
 }  // namespace

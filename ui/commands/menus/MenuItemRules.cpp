@@ -4,21 +4,25 @@
 #include <string>
 #include <vector>
 
-#include "document/editing/selection/SelectionObjects.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
+#include "document/model/objects/FieldCodes.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/ProgramLocation.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/base/SysUtils.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandEnabledRules.h"
 #include "ui/commands/manager/CommandHost.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/menus/CommandCalls.h"
 #include "ui/commands/menus/MenuRefresh.h"
+#include "ui/commands/menus/TextContextMenu.h"
+#include "ui/commands/objects/PictureTargets.h"
 
 namespace {
 
@@ -64,6 +68,22 @@ bool CaretInNoteText(uint8_t noteClass) {
 int32_t SelectionSpacing(int prop) {
   TDoc* doc = GetCommandTargetDoc();
   return doc ? ParFormatGetProp(doc->SelectionParFormat, prop) : 0;
+}
+
+// A field's name in its submenu's caption: its display name, for STYLEREF
+// with the style it refers to, for PAGEREF with the bookmark.
+std::string FieldMenuName(const TField& field) {
+  constexpr uint8_t ftStyleRef = 10, ftPageRef = 37;
+  std::u16string target;
+  if (field.TypeId == ftStyleRef) {
+    const std::vector<std::u16string> args = TokenizeFieldCode(field.Code);
+    if (!args.empty() && !args.front().empty() && args.front()[0] != u'\\') target = args.front();
+  } else if (field.TypeId == ftPageRef) {
+    target = ParsePageRefSwitches(field.Code).Bookmark;
+  }
+  std::string name = Utf16ToUtf8(field.GetDisplayName());
+  if (!target.empty()) name = Format(Txt(txtMenuFieldTarget), {name, Utf16ToUtf8(target)});
+  return EscapeMenuCaption(name);
 }
 
 int TouchedCount(uint8_t kind, uint8_t type) {
@@ -143,9 +163,38 @@ void RegisterMenuItemRules() {
     Fix(r, TextPart(texts, 2));
   });
   // Submenus named by how many things of their kind the selection touches.
+  // The pictures and lines a picture command works on: the selected shapes,
+  // or the inline ones in the selected text or before the caret.
   SetMenuItemRule(150200, [](TMenuItemRefresh& r) {
     TDoc* doc = GetCommandTargetDoc();
-    Fix(r, Counted(txtMenuPictures, doc ? CountSelectedObjects(*doc, nullptr, nullptr, 1) : 0));
+    Fix(r, Counted(txtMenuPictures, doc ? static_cast<int>(TargetPictures(*doc, false).size()) : 0));
+  });
+  SetMenuItemRule(150201, [](TMenuItemRefresh& r) {
+    TDoc* doc = GetCommandTargetDoc();
+    Fix(r, Counted(txtMenuHorizontalLines, doc ? static_cast<int>(TargetPictures(*doc, true).size()) : 0));
+  });
+  // The list submenus: a single-level list or an outline list.
+  const TMenuItemRule listMenu = [](TMenuItemRefresh& r) {
+    TDoc* doc = GetCommandTargetDoc();
+    const TAutoList* list = doc ? SelectionList(*doc, doc->Caret.Pos) : nullptr;
+    Fix(r,
+        TextPart(Txt(r.Id == 150210 ? txtMenuBulletedList : txtMenuNumberedList), list && !list->IsSimple() ? 1 : 0));
+  };
+  SetMenuItemRule(150210, listMenu);
+  SetMenuItemRule(150211, listMenu);
+  SetMenuItemRule(150350, [](TMenuItemRefresh& r) {
+    TDoc* doc = GetCommandTargetDoc();
+    Fix(r, Counted(txtMenuHeadings, doc ? TouchedHeadingCount(*doc, doc->Caret.Pos) : 0));
+  });
+  // The field submenu: the first touched field's name, with the count of
+  // several.
+  SetMenuItemRule(150220, [](TMenuItemRefresh& r) {
+    TDoc* doc = GetCommandTargetDoc();
+    const std::vector<TField*> fields = doc ? TouchedFields(*doc, fkField, 255) : std::vector<TField*>();
+    const std::string name = fields.empty() ? std::string() : FieldMenuName(*fields.front());
+    const int count = static_cast<int>(fields.size());
+    Fix(r, count == 1 ? Format(TextPart(Txt(txtMenuFields), 0), {name})
+                      : Format(TextPart(Txt(txtMenuFields), 1), {name, count}));
   });
   SetMenuItemRule(150202, [](TMenuItemRefresh& r) { Fix(r, Counted(txtMenuDropCaps, TouchedCount(fkDropCap, 255))); });
   SetMenuItemRule(150222,

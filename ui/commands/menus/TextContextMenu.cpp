@@ -103,16 +103,28 @@ uint32_t ObjectMenuParts(TDoc& doc, const TTextPos& at) {
   return parts;
 }
 
-uint32_t TextMenuParts(TDoc& doc, const TTextPos& at) {
-  uint32_t parts = ObjectMenuParts(doc, at) | cpText;
-  // The list common to the selected paragraphs.
+int TouchedHeadingCount(TDoc& doc, const TTextPos& at) {
+  int count = 0;
+  for (const TTextRange& range : MenuRanges(doc, at))
+    for (int32_t par = range.Start.Pos.Par; par <= range.End.Pos.Par && par < doc.ParCount(); ++par)
+      if (CanCollapseHeading(doc, par) || IsCollapsedHeading(doc, par)) ++count;
+  return count;
+}
+
+TAutoList* SelectionList(TDoc& doc, const TTextPos& at) {
   const std::vector<TTextRange> ranges = MenuRanges(doc, at);
-  const int32_t firstPar = ranges.front().Start.Pos.Par;
-  TAutoList* list = doc.GetParList(firstPar);
+  TAutoList* list = doc.GetParList(ranges.front().Start.Pos.Par);
   for (const TTextRange& range : ranges)
     for (int32_t par = range.Start.Pos.Par; list && par <= range.End.Pos.Par && par < doc.ParCount(); ++par)
       if (doc.GetParList(par) != list) list = nullptr;
-  if (list) parts |= list->IsBulletLevel(doc.GetParListLevel(firstPar)) ? cpBulletList : cpNumberedList;
+  return list;
+}
+
+uint32_t TextMenuParts(TDoc& doc, const TTextPos& at) {
+  uint32_t parts = ObjectMenuParts(doc, at) | cpText;
+  const int32_t firstPar = MenuRanges(doc, at).front().Start.Pos.Par;
+  if (TAutoList* list = SelectionList(doc, at))
+    parts |= list->IsBulletLevel(doc.GetParListLevel(firstPar)) ? cpBulletList : cpNumberedList;
   if (doc.SelectionWithinOneTable()) parts |= cpTable;
   return parts;
 }

@@ -9,6 +9,7 @@
 #include "document/model/text/TextPositions.h"
 #include "platform/base/Types.h"
 
+class TAutoList;
 class TDoc;
 class TPopupMenu;
 
@@ -42,6 +43,12 @@ uint32_t ObjectMenuParts(TDoc& doc, const TTextPos& at);
 // part, the list part of the selection's common list and the table part
 // when the selection lies in one table.
 uint32_t TextMenuParts(TDoc& doc, const TTextPos& at);
+// The headings the selection touches (without a selection: the one at the
+// position).
+int TouchedHeadingCount(TDoc& doc, const TTextPos& at);
+// The list common to the selected paragraphs (without a selection: the
+// position's); null when they have none or not the same.
+TAutoList* SelectionList(TDoc& doc, const TTextPos& at);
 // Fills an empty menu with the items of the parts, in the order of their
 // bits, a separator between parts (none in front of the hyperlink part
 // after the field part, nor in front of the tables-of-contents part after

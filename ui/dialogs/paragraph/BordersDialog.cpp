@@ -72,7 +72,10 @@ void FillBorderWidthList(TComboBox& box) {
   box.Clear();
   for (const std::string& caption : WidthCaptions()) box.AddItem(caption);
   box.DropDownCount = BorderWidthCount;
-  box.OnDrawItem = [](TComboBox* box, TCanvas& c, int index, const TRect& r, uint32_t) {
+  box.OnDrawItem = [](TComboBox* box, TCanvas& c, int index, const TRect& r, uint32_t state) {
+    // The brush and font come set for the item's state: a selected item
+    // shows on the highlight, its line in the highlight's text colour.
+    c.FillRect(r);
     if (index < 0 || index >= box->Count()) return;
     int32_t column = 0;
     for (int i = 0; i < box->Count(); ++i) column = std::max(column, c.TextWidth(box->Items()[i]));
@@ -84,7 +87,7 @@ void FillBorderWidthList(TComboBox& box) {
     const int32_t h = std::max<int32_t>(1, BorderWidths[index] * 96 / 1440);
     const int32_t top = r.Top + (r.Bottom - r.Top - h) / 2;
     c.Brush.Style = TBrushStyle::bsSolid;
-    c.Brush.Color = PaletteColor(0, 0x000000);
+    c.Brush.Color = state & (odSelected | odDisabled) ? c.Font.Color : PaletteColor(0, 0x000000);
     c.FillRect(TRect{r.Left + column + 15, top, r.Right - 10, top + h});
   };
 }

@@ -142,6 +142,45 @@ TAboutForm::TAboutForm(TComponent* owner, std::string text)
   SetColor(GetSysColor(TSysColor::Window));
   FPaint = FormPart<TPaintBox>(this, "AboutPaint");
   FPaint->OnPaint = [this](TControl*) { PaintBox(); };
+  // The text right of the picture, wrapped at the box's width; what does not
+  // fit scrolls (the credits and the notices their licences ask for are
+  // read whole).
+  const int32_t margin = ScaleByUiFont(12);
+  int32_t left = margin;
+  if (const TBitmap* picture = Picture()) left += ScaleByDpi(picture->Width()) + margin;
+  FTextBox = new TMemo(this);
+  FTextBox->Name = "AboutText";
+  FTextBox->SetParent(FPaint);
+  FTextBox->SetReadOnly(true);
+  FTextBox->SetColor(GetSysColor(TSysColor::Window));
+  TFontSpec font = GetMessageFont();
+  font.Style |= fsBold;
+  font.Color = GetSysColor(TSysColor::WindowText);
+  FTextBox->SetFont(font);
+  FTextBox->SetBounds(left, margin, std::max(1, FPaint->Width() - left - margin),
+                      std::max(1, FPaint->Height() - 2 * margin));
+  std::string shown = FText;
+  for (size_t at = 0; (at = shown.find('\r', at)) != std::string::npos;)
+    shown.replace(at, at + 1 < shown.size() && shown[at + 1] == '\n' ? 2 : 1, "\n");
+  FTextBox->SetCaption(shown);
+  if (TButton* ok = Find<TButton>("OkBtn")) SetActiveControl(ok);
+}
+
+const TBitmap* TAboutForm::Picture() {
+  if (!FPictureRead) {
+    FPictureRead = true;
+    if (const TResourceData data = FindResource("PNG", "ABOUT")) {
+      try {
+        TPointerStream stream(data.Data, data.Size);
+        auto png = CreatePngImage();
+        png->LoadFromStream(stream);
+        FPicture = std::move(png);
+      } catch (const Exception&) {
+        // A damaged picture leaves the text alone.
+      }
+    }
+  }
+  return FPicture.get();
 }
 
 TAboutForm::~TAboutForm() {
@@ -160,35 +199,10 @@ void TAboutForm::PaintBox() {
   c.Brush = TBrushSpec{GetSysColor(TSysColor::Window)};
   c.FillRect(FPaint->ClientRect());
   const int32_t margin = ScaleByUiFont(12);
-  int32_t left = margin;
-  if (const TResourceData data = FindResource("PNG", "ABOUT")) {
-    try {
-      TPointerStream stream(data.Data, data.Size);
-      auto png = CreatePngImage();
-      png->LoadFromStream(stream);
-      const int32_t w = ScaleByDpi(png->Width()), h = ScaleByDpi(png->Height());
-      c.StretchDraw(TRect{margin, margin, margin + w, margin + h}, *png);
-      left += w + margin;
-    } catch (const Exception&) {
-      // A damaged picture leaves the text alone.
-    }
+  if (const TBitmap* picture = Picture()) {
+    const int32_t w = ScaleByDpi(picture->Width()), h = ScaleByDpi(picture->Height());
+    c.StretchDraw(TRect{margin, margin, margin + w, margin + h}, *picture);
   }
-  c.Font = GetMessageFont();
-  c.Font.Style |= fsBold;
-  c.Font.Color = GetSysColor(TSysColor::WindowText);
-  c.Brush.Style = TBrushStyle::bsClear;
-  int32_t y = margin;
-  size_t start = 0;
-  while (start <= FText.size()) {
-    size_t end = FText.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = FText.size();
-    const std::u16string line = Utf8ToUtf16(FText.substr(start, end - start));
-    c.TextOutW(left, y, line);
-    y += std::max<int32_t>(c.TextExtentW(u"Ag").cy, 1);
-    if (end < FText.size() && FText[end] == '\r' && end + 1 < FText.size() && FText[end + 1] == '\n') ++end;
-    start = end + 1;
-  }
-  c.Brush.Style = TBrushStyle::bsSolid;
 }
 
 void ShowAboutForm(const std::string& text) {

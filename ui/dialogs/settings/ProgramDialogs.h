@@ -2,6 +2,7 @@
 // default language of a document's new text, and the About box.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/forms/BaseForms.h"
@@ -10,7 +11,10 @@ class TButton;
 class TCheckBox;
 class TCheckListBox;
 class TComboBox;
+class TBitmap;
 class TDoc;
+class TMemo;
+class TPNGImage;
 class TPaintBox;
 
 // ---- Status Bar: which items the main window's status bar shows ("View"
@@ -67,9 +71,17 @@ class TAboutForm : public TFormEx {
   // The text's last line (the portable-copy note, or empty).
   std::string LastLine() const;
 
+  // The box that shows the text.
+  TMemo* TextBox() const { return FTextBox; }
+
  private:
   void PaintBox();
+  // The product picture (null when missing or damaged).
+  const TBitmap* Picture();
   std::string FText;
   TPaintBox* FPaint;
+  TMemo* FTextBox = nullptr;
+  bool FPictureRead = false;
+  std::unique_ptr<TPNGImage> FPicture;
 };
 void ShowAboutForm(const std::string& text);

@@ -13,6 +13,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/controls/ScreenMetrics.h"
 #include "foundation/controls/ScrollBarEx.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/core/List.h"
@@ -20,6 +21,7 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/HintWindow.h"
+#include "platform/graphics/TextFit.h"
 #include "ui/docwindow/form/DocForm.h"
 
 namespace {
@@ -145,24 +147,29 @@ void TDocForm::ThumbTrack(int32_t position) {
     ThumbHintWindow->Hide();
     return;
   }
-  std::string shown = text;
-  std::replace(shown.begin(), shown.end(), '\r', '\n');
-  ThumbHintWindow->SetCaption(shown);
-  int32_t lines = 1 + static_cast<int32_t>(std::count(shown.begin(), shown.end(), '\n'));
-  size_t longest = 0, start = 0;
-  while (start <= shown.size()) {
-    const size_t end = std::min(shown.find('\n', start), shown.size());
-    longest = std::max(longest, end - start);
+  // Each line shortened to 2/5 of the screen in the hint's font.
+  THintWindow& hint = *ThumbHintWindow;
+  hint.Border = ScaleByDpi(4);
+  TBitmap scratch(1, 1);
+  TCanvas& canvas = scratch.Canvas();
+  canvas.Font = hint.Font();
+  const int32_t limit = ScreenMetrics().MonitorRect.Width() * 2 / 5 - 6;
+  std::string shown;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find('\r', start), text.size());
+    if (start > 0) shown += '\n';
+    shown += FitWithEllipsis(canvas, text.substr(start, end - start), limit);
     start = end + 1;
   }
-  const int32_t border = ScaleByDpi(4);
-  const int32_t width = static_cast<int32_t>(longest) * UiMetrics.UiFontHeight * 6 / 10 + 2 * border + 2;
-  ThumbHintWidth = std::max(ThumbHintWidth, width);
-  const int32_t height = lines * (UiMetrics.UiFontHeight + 2) + 2 * border + 2;
+  hint.SetCaption(shown);
+  const TSize size = hint.CalcHintSize(shown, 0);
+  ThumbHintWidth = std::max(ThumbHintWidth, size.cx + 2);
+  const int32_t height = size.cy + 2;
   const TPoint barTop = VertScrollBar->ClientToScreen(TPoint{0, 0});
   const int32_t left = std::max(barTop.X - ThumbHintWidth, 0);
   const int32_t top = barTop.Y + ScaleByDpi(5);
-  ThumbHintWindow->ActivateHint(TRect{left, top, left + ThumbHintWidth, top + height});
+  hint.ActivateHint(TRect{left, top, left + ThumbHintWidth, top + height});
 }
 
 void TDocForm::ThumbTrackEnd() {

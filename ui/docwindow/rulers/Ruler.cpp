@@ -1193,8 +1193,9 @@ void TRuler::ShowFeedback(int32_t pos, const std::string& text) {
   if (!FHint) FHint = std::make_unique<THintWindow>(nullptr);
   FHint->SetCaption(text);
   const int32_t margin = ScaleByDpi(4);
-  const int32_t width = static_cast<int32_t>(text.size()) * UiMetrics.UiFontHeight * 6 / 10 + 2 * margin;
-  const int32_t height = UiMetrics.UiFontHeight + 2 * margin;
+  FHint->Border = margin;
+  const TSize size = FHint->CalcHintSize(text, 0);
+  const int32_t width = size.cx, height = size.cy;
   const int32_t past = ScaleByDpi(20);
   const TPoint at = Vertical                   ? ClientToScreen(TPoint{Width() + past, pos + 1})
                     : DragState == rdColumnGap ? ClientToScreen(TPoint{pos - width / 2, Height() + past})

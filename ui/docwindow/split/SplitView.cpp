@@ -463,8 +463,9 @@ void TSVResizer::ToggleGuideLine() {
   const std::string text = SplitRatioText(SplitRatioForOffset(FForm, Offset));
   RatioHint->SetCaption(text);
   const int32_t margin = ScaleByDpi(4);
-  const int32_t width = static_cast<int32_t>(text.size()) * UiMetrics.UiFontHeight * 6 / 10 + 2 * margin;
-  const int32_t height = UiMetrics.UiFontHeight + 2 * margin;
+  RatioHint->Border = margin;
+  const TSize size = RatioHint->CalcHintSize(text, 0);
+  const int32_t width = size.cx, height = size.cy;
   // Right of the line's middle (below it for a split one above the other).
   const TPoint at = FForm.ClientToScreen(vertical ? TPoint{line.Right + margin, (line.Top + line.Bottom) / 2}
                                                   : TPoint{(line.Left + line.Right) / 2, line.Bottom + margin});

@@ -19,6 +19,7 @@
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Menus.h"
+#include "platform/controls/FormLayout.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/SystemInfo.h"
@@ -287,7 +288,8 @@ void TFindReplaceForm::UpdateControls(bool resize) {
     TComboBox* box = side == 0 ? FFindBox : FReplaceBox;
     TButton* button = FSymbolBtns[side];
     const int32_t size = box->Height() + 2;
-    button->SetBounds(box->Left() + box->Width() + Scale(4), box->Top() - 1, size, size);
+    button->SetBounds(box->Left() + box->Width() + Scale(4), box->Top() - 1, std::max(size, CaptionWidth(*button)),
+                      size);
     button->SetVisible(side == 0 || replacePage);
     // The format criteria under the symbol button, right-aligned with it.
     TCheckBox* check = side == 0 ? FFindFmt : FRplcFmt;
@@ -337,16 +339,19 @@ void TFindReplaceForm::UpdateControls(bool resize) {
   }
   FReplace->SetVisible(replacePage);
   FReplaceAll->SetVisible(replacePage);
-  if (resize) {
+  // The Replace page has a row more than the Find page: the window takes
+  // the height of the page shown.
+  const int32_t wanted = buttonsTop + FFindNext->Height() + Scale(10);
+  if (resize || wanted != ClientHeight()) {
     const int32_t before = Height();
-    SetClientSize(ClientWidth(), buttonsTop + FFindNext->Height() + Scale(10));
-    // Expanded, the window stays within the main window's height; collapsed
+    SetClientSize(ClientWidth(), wanted);
+    // Grown, the window stays within the main window's height; shrunk
     // again, it goes back down.
     if (Application && Application->MainForm && Placed) {
       const TRect main = Application->MainForm->BoundsRect();
-      if (Expanded && Top() + Height() > main.Bottom)
+      if (Top() + Height() > main.Bottom)
         SetTop(std::max(main.Top, main.Bottom - Height()));
-      else if (!Expanded && Top() + before >= main.Bottom)
+      else if (Height() < before && Top() + before >= main.Bottom)
         SetTop(Top() + before - Height());
     }
   }

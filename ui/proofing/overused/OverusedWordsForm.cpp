@@ -26,6 +26,7 @@
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/graphics/TextFit.h"
 #include "platform/input/App.h"
 #include "platform/input/Keys.h"
 #include "platform/system/Clipboard.h"
@@ -880,14 +881,6 @@ void TOverusedWordsForm::SetSelectedUnwanted(bool unwanted) {
     FFreqList->SetItemIndex(std::min(index, static_cast<int>(FItems.size()) - 1));
   }
   ResortFrequencies();
-}
-
-std::string FitWithEllipsis(TCanvas& canvas, const std::string& text, int32_t width) {
-  if (canvas.TextWidth(text) <= width) return text;
-  const std::string ellipsis = "\u2026";
-  std::u16string cut = Utf8ToUtf16(text);
-  while (!cut.empty() && canvas.TextWidth(Utf16ToUtf8(cut) + ellipsis) > width) cut.pop_back();
-  return Utf16ToUtf8(cut) + ellipsis;
 }
 
 void DrawFrequencyRow(TCanvas& canvas, const TRect& rect, const std::string& text, int32_t count, bool unwanted,

@@ -140,8 +140,6 @@ std::string TidyWordListLine(const std::string& line, int kind);
 // font come set for the row's state.
 void DrawFrequencyRow(TCanvas& canvas, const TRect& rect, const std::string& text, int32_t count, bool unwanted,
                       bool selected);
-// The text cut to the width with an ellipsis (the whole text when it fits).
-std::string FitWithEllipsis(TCanvas& canvas, const std::string& text, int32_t width);
 
 TOverusedWordsForm* GetOverusedWordsForm();
 void FreeOverusedWordsForm();

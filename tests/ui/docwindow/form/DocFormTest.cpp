@@ -13,7 +13,11 @@
 #include "foundation/controls/UiMetrics.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/controls/ScreenMetrics.h"
+#include "platform/controls/HintWindow.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/system/SystemInfo.h"
+#include "platform/testing/WindowImage.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
@@ -389,6 +393,54 @@ TEST_F(DocFormTest, TheThumbHintNamesThePageAndTheHeadingPath) {
   PaginateAll(doc);
   doc.ArrangePages();
   EXPECT_EQ(ThumbHintText(doc, 1, 0).rfind("Page", 0), std::string::npos);
+}
+
+TEST_F(DocFormTest, TheThumbHintShowsEveryLineOfThePathWholeAndCutsALongHeading) {
+  // A heading wider than 2/5 of a 600-pixel screen is cut with an ellipsis.
+  const TRect monitor = ScreenMetrics().MonitorRect;
+  ScreenMetrics().MonitorRect = Rect(0, 0, 600, 800);
+  const std::string longHeading(60, 'W');
+  std::string text = "[p16=0]Intro";
+  for (int i = 1; i < 8; ++i) text += "\nbody" + std::to_string(i);
+  text += "\n[p16=1]" + longHeading + "\nbody\n[p16=2]Deep";
+  for (int i = 0; i < 10; ++i) text += "\nmore" + std::to_string(i);
+  TDoc& doc = Open(text);
+  Form->ThumbTrack(GetPage(doc, 1)->Pixels.Top + 100 - Form->DocAreaHeight / 2);
+  ScreenMetrics().MonitorRect = monitor;
+  ASSERT_NE(Form->ThumbHintWindow, nullptr);
+  THintWindow& hint = *Form->ThumbHintWindow;
+  const std::string shown = hint.Caption();
+  std::vector<std::string> lines;
+  for (size_t from = 0; from <= shown.size();) {
+    const size_t end = std::min(shown.find('\n', from), shown.size());
+    lines.push_back(shown.substr(from, end - from));
+    from = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 4u) << shown;
+  EXPECT_EQ(lines[0], "Page 2");
+  EXPECT_EQ(lines[3], "              Deep");
+  EXPECT_EQ(lines[2].find(longHeading), std::string::npos) << "the long heading is cut";
+  EXPECT_EQ(lines[2].substr(lines[2].size() - 3), "\u2026");
+  // Measured in the hint's font: every line fits its width, and its height
+  // holds the four lines inside the border.
+  TBitmap scratch(1, 1);
+  TCanvas& c = scratch.Canvas();
+  c.Font = hint.Font();
+  int32_t widest = 0;
+  for (const std::string& line : lines) widest = std::max(widest, c.TextWidth(line));
+  EXPECT_LE(widest, 600 * 2 / 5 - 6);
+  EXPECT_GE(hint.Width(), widest + 2 * hint.Border);
+  EXPECT_GE(hint.Height(), 4 * c.TextMetrics().Height + 2 * hint.Border);
+  // The last line is drawn: ink in the lowest quarter of the window.
+  TBitmap picture;
+  GrabWindowImage(hint, picture);
+  const uint32_t back = ColorToPixel(GetSysColor(TSysColor::InfoBk)) & 0xFFFFFF;
+  int ink = 0;
+  for (int32_t y = picture.Height() * 3 / 4; y < picture.Height() - hint.Border; ++y)
+    for (int32_t x = 0; x < picture.Width(); ++x)
+      if ((picture.ScanLine(y)[x] & 0xFFFFFF) != back) ++ink;
+  EXPECT_GT(ink, 0) << "the last line of the path is drawn";
+  Form->ThumbTrackEnd();
 }
 
 TEST_F(DocFormTest, TheThumbHintShowsOnlyForSeveralPages) {

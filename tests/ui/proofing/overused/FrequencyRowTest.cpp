@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/TextFit.h"
 #include "tests/support/TestFont.h"
 #include "ui/proofing/overused/OverusedWordsForm.h"
 
