@@ -13,6 +13,7 @@
 #include "foundation/settings/SettingsStorage.h"
 #include "platform/controls/ListBox.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/WindowImage.h"
 #include "tests/e2e/E2eHarness.h"
@@ -120,6 +121,29 @@ TEST(BandCustomising, ButtonsDraggedAlongAndOffTheBarAreBackAfterCancel) {
     const std::vector<int32_t> shown = BarCommands(tbFile);
     ASSERT_EQ(shown.size(), before.size());
     EXPECT_TRUE(std::equal(shown.begin(), shown.end(), moved.begin()));
+
+    // Esc while a button is held over a new place: no change, the dialog
+    // stays open.
+    {
+      TControl* held = BandButtonOf(tbFile, moved[0]);
+      ASSERT_NE(held, nullptr);
+      const TPoint to = Centre(*BandButtonOf(tbFile, moved[3]));
+      SimulateMouseDown(held, TMouseButton::mbLeft, 4, 4);
+      for (const TPoint s : {Centre(*held), to}) {
+        const TPoint p = held->ScreenToClient(s);
+        SimulateMouseMove(held, p.X, p.Y, ssLeft);
+      }
+      ASSERT_TRUE(CommandDragStarted());
+      SimulateKeyDown(dialog->CommandList(), VK_ESCAPE);
+      SimulateKeyUp(dialog->CommandList(), VK_ESCAPE);
+      EXPECT_FALSE(CommandDragStarted());
+      EXPECT_EQ(bar->DropCaret.Width(), 0);
+      const TPoint p = held->ScreenToClient(to);
+      SimulateMouseUp(held, TMouseButton::mbLeft, p.X, p.Y);
+      kdr.Idle();
+      EXPECT_EQ(CustomizeToolbarsForm(), dialog);
+      EXPECT_EQ(GetToolbarManager().GetActiveSettings().Contents(tbFile), moved);
+    }
 
     // Dropped onto its own place: nothing changes.
     TControl* second = BandButtonOf(tbFile, moved[1]);
