@@ -134,8 +134,8 @@ TEST(BandCustomising, ButtonsDraggedAlongAndOffTheBarAreBackAfterCancel) {
         SimulateMouseMove(held, p.X, p.Y, ssLeft);
       }
       ASSERT_TRUE(CommandDragStarted());
-      SimulateKeyDown(dialog->CommandList(), VK_ESCAPE);
-      SimulateKeyUp(dialog->CommandList(), VK_ESCAPE);
+      // The keyboard is where it was (the document), not on the band.
+      kdr.Key(VK_ESCAPE);
       EXPECT_FALSE(CommandDragStarted());
       EXPECT_EQ(bar->DropCaret.Width(), 0);
       const TPoint p = held->ScreenToClient(to);

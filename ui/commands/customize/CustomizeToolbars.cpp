@@ -16,7 +16,6 @@
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/App.h"
-#include "platform/input/Keys.h"
 #include "platform/system/SystemInfo.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/mainwindow/ViewCommands.h"
@@ -436,14 +435,6 @@ void TCustomizeToolbarsForm::DlgButtonClick(TControl* sender) {
   FAccepted = result == mrOk;
   SetModalResult(mrNone);
   Close();
-}
-
-bool TCustomizeToolbarsForm::DialogKey(uint16_t key) {
-  if (key == VK_ESCAPE && CommandDragSource()) {
-    CancelCommandDrag();
-    return true;
-  }
-  return TStdDlgForm::DialogKey(key);
 }
 
 void TCustomizeToolbarsForm::DoClose(TCloseAction& action) {

@@ -68,8 +68,6 @@ class TCustomizeToolbarsForm : public TStdDlgForm {
   std::vector<int32_t> AvailableCommands() const;
 
   void DlgButtonClick(TControl* sender) override;
-  // Esc during a drag on the band ends the drag and leaves the dialog open.
-  bool DialogKey(uint16_t key) override;
 
  protected:
   void DoClose(TCloseAction& action) override;

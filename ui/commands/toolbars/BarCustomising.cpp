@@ -8,6 +8,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/controls/Cursors.h"
 #include "platform/controls/DragDrop.h"
+#include "platform/input/Keys.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/commands/toolbars/ToolbarLayouts.h"
@@ -88,11 +89,44 @@ TDropAt DropAt(TPoint screen) {
   return at;
 }
 
+// Esc ends a drag wherever the keyboard is (the document, the dialog):
+// the hook is in place while a drag is armed.
+TKeyHook gPreviousKeyHook;
+bool gKeyHooked = false, gInKeyHook = false;
+
+void EndDrag();
+
+void HookEscape() {
+  if (gKeyHooked) return;
+  gPreviousKeyHook = GetSystemHotKeyHook();
+  gKeyHooked = true;
+  SetSystemHotKeyHook([](TControl* control, const TKeyStroke& stroke) {
+    if (gDrag.Source && stroke.Key == VK_ESCAPE) {
+      if (!stroke.Up) {
+        gInKeyHook = true;
+        EndDrag();
+        gInKeyHook = false;
+      }
+      return true;
+    }
+    return gPreviousKeyHook ? gPreviousKeyHook(control, stroke) : false;
+  });
+}
+
+void UnhookEscape() {
+  // Not from inside the hook itself: the next drag event takes it away.
+  if (!gKeyHooked || gInKeyHook) return;
+  gKeyHooked = false;
+  SetSystemHotKeyHook(gPreviousKeyHook);
+  gPreviousKeyHook = nullptr;
+}
+
 void EndDrag() {
   ShowCaret(nullptr, TRect{});
   MarkSource(false);
   if (gDrag.Source && gDrag.Started) gDrag.Source->SetCursor(TCursor::crDefault);
   gDrag = TCommandDrag{};
+  UnhookEscape();
 }
 
 }  // namespace
@@ -259,10 +293,14 @@ void ArmCommandDrag(TControl& source, int32_t command, int32_t from, TPoint scre
   gDrag.Command = command;
   gDrag.From = from;
   gDrag.Start = screen;
+  HookEscape();
 }
 
 bool CommandDragMove(TPoint screen) {
-  if (!gDrag.Source) return false;
+  if (!gDrag.Source) {
+    UnhookEscape();
+    return false;
+  }
   if (!CustomisedBandBar()) {
     EndDrag();
     return false;
@@ -280,7 +318,10 @@ bool CommandDragMove(TPoint screen) {
 }
 
 bool CommandDragRelease(TPoint screen) {
-  if (!gDrag.Source) return false;
+  if (!gDrag.Source) {
+    UnhookEscape();
+    return false;
+  }
   const bool started = gDrag.Started;
   TBarEdit edit;
   bool report = false;

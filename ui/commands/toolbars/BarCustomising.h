@@ -77,8 +77,8 @@ void ArmCommandDrag(TControl& source, int32_t command, int32_t from, TPoint scre
 // (the event belongs to it).
 bool CommandDragMove(TPoint screen);
 bool CommandDragRelease(TPoint screen);
-// Ends the drag without a change (Escape, the dialog closing, a control
-// going away).
+// Ends the drag without a change (the dialog closing, a control going
+// away); Esc, wherever the keyboard is, does the same.
 void CancelCommandDrag();
 bool CommandDragStarted();
 // The control a drag is armed on (painted as dragged once started), or
