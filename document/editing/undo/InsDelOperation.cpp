@@ -452,6 +452,14 @@ void TInsDelOperation::RemoveAcrossPars() {
   const int32_t to = valid || !noted || FEndMarks < 0 ? (valid ? FEndByte : CharEndByte(*last.Text, End.Offset))
                                                       : ByteBehindMarks(*last.Text, End.Offset, FEndMarks);
   NoteMarks(*first.Text, from, *last.Text, to);
+  FTailCodesLeft = noted && !valid;
+  if (FTailCodesLeft) {
+    int32_t q = to;
+    while (q + InlineCodeSize <= last.Text->Length() && IsCodeAt(last.Text->Data() + q) &&
+           IsFormatCode(CodeAt(last.Text->Data() + q)))
+      q += InlineCodeSize;
+    FLeftTailFormat = CharFormatAtByte(*last.Text, q);
+  }
   // The tail of the first paragraph with its format, the paragraphs
   // between, the head of the last one.
   Stored->AppendBytes(first.Text->Data() + from, first.Text->Length() - from);
@@ -520,6 +528,13 @@ void TInsDelOperation::InsertAcrossPars() {
     FTailFormat = CharFormatAtByte(*first.Text, q);
     FHasTailFormat = true;
   }
+  // A removed stretch comes back without the cut codes to take back (the
+  // paragraph was normalised since): the tail keeps the character format it
+  // has here, and since a paragraph's codes start from the default, the last
+  // new paragraph gets codes for it.  So does typed or pasted text that a
+  // redo brings back.
+  const bool keepTailFormat = !valid && (FFromDocument || FStartByte >= 0);
+  const TCharFormat tailFormat = keepTailFormat ? CharFormatAtByte(*first.Text, at) : TCharFormat{};
   if (valid && FCutCodes) first.Text->DeleteBytes(at, FCutCodes);
   const std::vector<TPart> parts = SplitStored(*Stored);
   const int32_t breaks = static_cast<int32_t>(parts.size()) - 1;
@@ -528,13 +543,6 @@ void TInsDelOperation::InsertAcrossPars() {
   // The first paragraph is cut at the insertion byte; its tail goes to the
   // last new paragraph, which takes its format.
   const TParFormat firstFormat = first.Format;
-  // A removed stretch comes back without the cut codes to take back (the
-  // paragraph was normalised since): the tail keeps the character format it
-  // has here, and since a paragraph's codes start from the default, the last
-  // new paragraph gets codes for it.  So does typed or pasted text that a
-  // redo brings back.
-  const bool keepTailFormat = !valid && (FFromDocument || FStartByte >= 0);
-  const TCharFormat tailFormat = keepTailFormat ? CharFormatAtByte(*first.Text, at) : TCharFormat{};
   TMemory* tail = NewMemory();
   tail->AppendBytes(first.Text->Data() + at, first.Text->Length() - at);
   first.Text->SetLength(at);
@@ -562,9 +570,13 @@ void TInsDelOperation::InsertAcrossPars() {
       FEndByte = par->Text->Length();
       End = MakePos(Start.Par + breaks, CountChars(*par->Text));
       FEndMarks = MarksBetween(*par->Text, CharEndByte(*par->Text, End.Offset), FEndByte);
-      if (keepTailFormat) {
+      if (keepTailFormat || FTailCodesLeft) {
+        // A stretch last taken out by its characters left the codes that
+        // closed it with the text behind it, and tidying may have dropped
+        // them since: the text behind gets the format it had beside it.
         const TCharFormat reached = CharFormatAtByte(*par->Text, par->Text->Length());
-        AppendCharFormatCodes(*par->Text, UnlessSetAt(*tail, 0, tailFormat, reached), &reached);
+        const TCharFormat& wanted = keepTailFormat ? tailFormat : FLeftTailFormat;
+        AppendCharFormatCodes(*par->Text, UnlessSetAt(*tail, 0, wanted, reached), &reached);
       }
       par->Text->AppendMemory(*tail);
       NoteText(*par->Text, FEndByte, false, FLastLength, FLastCodes);

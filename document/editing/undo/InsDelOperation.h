@@ -128,4 +128,10 @@ class TInsDelOperation : public TSubOperation {
   // from the default, and tidying may have dropped the codes that said so).
   TCharFormat FTailFormat{};
   bool FHasTailFormat = false;
+  // The stretch was last taken out across paragraphs by its characters,
+  // not by the bytes noted: format codes behind its last character stayed
+  // in the document with the text behind it, which had the format noted
+  // here.
+  bool FTailCodesLeft = false;
+  TCharFormat FLeftTailFormat{};
 };
