@@ -22,10 +22,14 @@ bool LayOutTableToEnd(TDoc& doc, int32_t tablePar) {
   if (rows.empty()) return false;
   const TPar& end = *doc.GetPar(rows.back().RowEnd);
   while (!end.IsPlaced() && !IsPaginationComplete(doc)) {
-    // One page more each time: what is placed already stays.
+    // One page more each time: what is placed already stays.  A page that
+    // places nothing ends the walk, as it ends a pagination: the next one
+    // would place nothing either, and pages would be made without end.
     const int32_t pages = GetPageCount(doc);
     Paginate(doc, pages, pages);
     if (GetPageCount(doc) == pages) break;
+    const TPage* added = GetPage(doc, GetPageCount(doc) - 1);
+    if (!added || !added->GetFirstLine(asMainAndNotes)) break;
   }
   return end.IsPlaced();
 }

@@ -68,6 +68,44 @@ int32_t CountChars(const uint8_t* p, int32_t length) {
 
 int32_t CountChars(const TMemory& text) { return CountChars(text.Data(), text.Length()); }
 
+// The inline codes (objects aside) that stand together with byte at
+// between the characters or objects on either side: those before it
+// (ahead), or those from it on, after the number of bytes before it.
+std::string CodesBeside(const TMemory& text, int32_t at, bool ahead) {
+  const uint8_t* d = text.ConstData();
+  const int32_t length = text.Length();
+  int32_t begin = 0;
+  for (int32_t q = 0; q < at && q < length;) {
+    const int32_t size = ItemSizeAt(d + q);
+    if (!IsCodeAt(d + q) || IsObjectCode(CodeAt(d + q))) begin = q + size;
+    q += size;
+  }
+  int32_t end = std::clamp(at, begin, length);
+  if (!ahead) {
+    begin = end;
+    while (end + InlineCodeSize <= length && IsCodeAt(d + end) && !IsObjectCode(CodeAt(d + end))) end += InlineCodeSize;
+  }
+  std::string codes(reinterpret_cast<const char*>(&begin), sizeof begin);
+  codes.append(reinterpret_cast<const char*>(d + begin), static_cast<size_t>(end - begin));
+  return codes;
+}
+
+// Notes a paragraph's text as a record left it: its length, and the codes
+// of the text around the stretch beside the byte the record keeps (ahead
+// of the stretch's start, behind its end).
+void NoteText(const TMemory& text, int32_t at, bool ahead, int32_t& length, std::string& codes) {
+  length = text.Length();
+  codes = CodesBeside(text, at, ahead);
+}
+
+// The paragraph's text is still as noted.  Its length alone does not say
+// so: tidying, and other records, may leave the codes of the text around
+// the stretch and the stretch's own in another order (which of the
+// stretch's own codes alone is harmless).
+bool Unchanged(const TMemory& text, int32_t at, bool ahead, int32_t length, const std::string& codes) {
+  return text.Length() == length && CodesBeside(text, at, ahead) == codes;
+}
+
 // One paragraph's part of a stored text: its bytes and, when given, its
 // format.  The last part is the text behind the last boundary.
 struct TPart {
@@ -312,7 +350,7 @@ int32_t TInsDelOperation::SplitByte() const {
 void TInsDelOperation::RemoveWithinPar() {
   TPar& par = *Doc->GetPar(Start.Par);
   TMemory& text = *par.Text;
-  const bool noted = FEndByte >= 0, valid = noted && text.Length() == FFirstLength;
+  const bool noted = FEndByte >= 0, valid = noted && Unchanged(text, FStartByte, true, FFirstLength, FFirstCodes);
   const int32_t from = valid   ? FStartByte
                        : noted ? StartByteByMarks(text, InsertionByte())
                                : CharStartByte(text, Start.Offset);
@@ -342,7 +380,7 @@ void TInsDelOperation::RemoveWithinPar() {
   FEndByte = -1;
   FCutCodes = cut->Length();
   FCutBytes.assign(reinterpret_cast<const char*>(cut->Data()), static_cast<size_t>(cut->Length()));
-  FFirstLength = text.Length();
+  NoteText(text, FStartByte, true, FFirstLength, FFirstCodes);
   delete cut;
   const int32_t removed = CountChars(*Stored);
   par.CharCount -= removed;
@@ -354,7 +392,8 @@ void TInsDelOperation::RemoveWithinPar() {
 void TInsDelOperation::InsertWithinPar() {
   TPar& par = *Doc->GetPar(Start.Par);
   TMemory& text = *par.Text;
-  const bool valid = FStartByte >= 0 && text.Length() == FFirstLength && HoldsCutCodes(text);
+  const bool valid =
+      FStartByte >= 0 && Unchanged(text, FStartByte, true, FFirstLength, FFirstCodes) && HoldsCutCodes(text);
   const int32_t at = valid ? FStartByte : StartByteByMarks(text, InsertionByte());
   Doc->ListSectionsOfText(Stored->Data(), Stored->Length(), Start.Par);
   if (valid && FCutCodes) text.DeleteBytes(at, FCutCodes);
@@ -390,7 +429,7 @@ void TInsDelOperation::InsertWithinPar() {
   FStartByte = at;
   FEndByte = at + lead + Stored->Length();
   FCutCodes = 0;
-  FFirstLength = text.Length();
+  NoteText(text, FStartByte, true, FFirstLength, FFirstCodes);
   NoteMarks(text, FStartByte, text, FEndByte);
   SpliceParTextCache(par, Start.Offset, 0, Stored);
   ReformatChangedPar(*Doc, Start.Par, false);
@@ -402,7 +441,8 @@ void TInsDelOperation::RemoveAcrossPars() {
   TPar& first = *doc.GetPar(Start.Par);
   TPar& last = *doc.GetPar(End.Par);
   const bool noted = FEndByte >= 0;
-  const bool valid = noted && first.Text->Length() == FFirstLength && last.Text->Length() == FLastLength;
+  const bool valid = noted && Unchanged(*first.Text, FStartByte, true, FFirstLength, FFirstCodes) &&
+                     Unchanged(*last.Text, FEndByte, false, FLastLength, FLastCodes);
   // Paragraphs this record put in begin at the byte where it split the
   // first paragraph: at its start, before the codes that format the new
   // text's first characters, which go with it.
@@ -412,6 +452,14 @@ void TInsDelOperation::RemoveAcrossPars() {
   const int32_t to = valid || !noted || FEndMarks < 0 ? (valid ? FEndByte : CharEndByte(*last.Text, End.Offset))
                                                       : ByteBehindMarks(*last.Text, End.Offset, FEndMarks);
   NoteMarks(*first.Text, from, *last.Text, to);
+  FTailCodesLeft = noted && !valid;
+  if (FTailCodesLeft) {
+    int32_t q = to;
+    while (q + InlineCodeSize <= last.Text->Length() && IsCodeAt(last.Text->Data() + q) &&
+           IsFormatCode(CodeAt(last.Text->Data() + q)))
+      q += InlineCodeSize;
+    FLeftTailFormat = CharFormatAtByte(*last.Text, q);
+  }
   // The tail of the first paragraph with its format, the paragraphs
   // between, the head of the last one.
   Stored->AppendBytes(first.Text->Data() + from, first.Text->Length() - from);
@@ -446,7 +494,7 @@ void TInsDelOperation::RemoveAcrossPars() {
   FEndByte = -1;
   FCutCodes = cut->Length();
   FCutBytes.assign(reinterpret_cast<const char*>(cut->Data()), static_cast<size_t>(cut->Length()));
-  FFirstLength = first.Text->Length();
+  NoteText(*first.Text, FStartByte, true, FFirstLength, FFirstCodes);
   delete cut;
   TouchPar(first);
   TList gone;
@@ -462,7 +510,8 @@ void TInsDelOperation::InsertAcrossPars() {
   TDoc& doc = *Doc;
   NoteParsChanged(doc, FirstChangedPar(doc, Story, Start.Par, !SectionsOfStored(*Stored).empty()));
   TPar& first = *doc.GetPar(Start.Par);
-  const bool valid = FStartByte >= 0 && first.Text->Length() == FFirstLength && HoldsCutCodes(*first.Text);
+  const bool valid = FStartByte >= 0 && Unchanged(*first.Text, FStartByte, true, FFirstLength, FFirstCodes) &&
+                     HoldsCutCodes(*first.Text);
   const int32_t at = valid ? FStartByte : StartByteByMarks(*first.Text, SplitByte());
   // The sections enter while the section of the insertion point can still
   // be found.
@@ -479,6 +528,13 @@ void TInsDelOperation::InsertAcrossPars() {
     FTailFormat = CharFormatAtByte(*first.Text, q);
     FHasTailFormat = true;
   }
+  // A removed stretch comes back without the cut codes to take back (the
+  // paragraph was normalised since): the tail keeps the character format it
+  // has here, and since a paragraph's codes start from the default, the last
+  // new paragraph gets codes for it.  So does typed or pasted text that a
+  // redo brings back.
+  const bool keepTailFormat = !valid && (FFromDocument || FStartByte >= 0);
+  const TCharFormat tailFormat = keepTailFormat ? CharFormatAtByte(*first.Text, at) : TCharFormat{};
   if (valid && FCutCodes) first.Text->DeleteBytes(at, FCutCodes);
   const std::vector<TPart> parts = SplitStored(*Stored);
   const int32_t breaks = static_cast<int32_t>(parts.size()) - 1;
@@ -487,13 +543,6 @@ void TInsDelOperation::InsertAcrossPars() {
   // The first paragraph is cut at the insertion byte; its tail goes to the
   // last new paragraph, which takes its format.
   const TParFormat firstFormat = first.Format;
-  // A removed stretch comes back without the cut codes to take back (the
-  // paragraph was normalised since): the tail keeps the character format it
-  // has here, and since a paragraph's codes start from the default, the last
-  // new paragraph gets codes for it.  So does typed or pasted text that a
-  // redo brings back.
-  const bool keepTailFormat = !valid && (FFromDocument || FStartByte >= 0);
-  const TCharFormat tailFormat = keepTailFormat ? CharFormatAtByte(*first.Text, at) : TCharFormat{};
   TMemory* tail = NewMemory();
   tail->AppendBytes(first.Text->Data() + at, first.Text->Length() - at);
   first.Text->SetLength(at);
@@ -521,12 +570,16 @@ void TInsDelOperation::InsertAcrossPars() {
       FEndByte = par->Text->Length();
       End = MakePos(Start.Par + breaks, CountChars(*par->Text));
       FEndMarks = MarksBetween(*par->Text, CharEndByte(*par->Text, End.Offset), FEndByte);
-      if (keepTailFormat) {
+      if (keepTailFormat || FTailCodesLeft) {
+        // A stretch last taken out by its characters left the codes that
+        // closed it with the text behind it, and tidying may have dropped
+        // them since: the text behind gets the format it had beside it.
         const TCharFormat reached = CharFormatAtByte(*par->Text, par->Text->Length());
-        AppendCharFormatCodes(*par->Text, UnlessSetAt(*tail, 0, tailFormat, reached), &reached);
+        const TCharFormat& wanted = keepTailFormat ? tailFormat : FLeftTailFormat;
+        AppendCharFormatCodes(*par->Text, UnlessSetAt(*tail, 0, wanted, reached), &reached);
       }
       par->Text->AppendMemory(*tail);
-      FLastLength = par->Text->Length();
+      NoteText(*par->Text, FEndByte, false, FLastLength, FLastCodes);
     }
     par->CharCount = CountChars(*par->Text);
     made.push_back(par);
@@ -537,7 +590,7 @@ void TInsDelOperation::InsertAcrossPars() {
   FStartMarks = MarksBetween(*first.Text, CharEndByte(*first.Text, Start.Offset), at);
   FStartByte = at;
   FCutCodes = 0;
-  FFirstLength = first.Text->Length();
+  NoteText(*first.Text, FStartByte, true, FFirstLength, FFirstCodes);
   doc.SetMode(mfListLabelsStale, true);
   doc.SetMode(mfCollapsedRangesDirty, true);
 }

@@ -92,12 +92,15 @@ class TInsDelOperation : public TSubOperation {
   int32_t FEndByte = -1;
   int32_t FCutCodes = 0;
   // The lengths of the start and end paragraphs' texts when those bytes
-  // were noted.  A paragraph normalised since then (its redundant format
-  // codes removed) no longer matches them: the stretch is then found again
+  // were noted, and the codes standing at the stretch's start and end
+  // then.  A paragraph normalised since then (its redundant format codes
+  // removed, or those at the stretch put in another order) no longer
+  // matches them: the stretch is then found again
   // by its characters, and codes that were put at the cut stay.  So it is
   // when the codes at the cut are no longer those put there (another
   // record may leave codes of the same length in another order there).
   int32_t FFirstLength = -1;
+  std::string FFirstCodes;
   std::string FCutBytes;
   // The field marks standing between the character before the stretch
   // and the stretch itself, and between the stretch's last character and
@@ -118,10 +121,17 @@ class TInsDelOperation : public TSubOperation {
   // the text behind it from then on.
   bool FTakenFromTidied = false;
   int32_t FLastLength = -1;
+  std::string FLastCodes;
   // The format of the first character behind a stretch put in across
   // paragraphs, as it was before the stretch came in: taking the stretch
   // out gives it that format again (the new last paragraph's codes count
   // from the default, and tidying may have dropped the codes that said so).
   TCharFormat FTailFormat{};
   bool FHasTailFormat = false;
+  // The stretch was last taken out across paragraphs by its characters,
+  // not by the bytes noted: format codes behind its last character stayed
+  // in the document with the text behind it, which had the format noted
+  // here.
+  bool FTailCodesLeft = false;
+  TCharFormat FLeftTailFormat{};
 };

@@ -1462,7 +1462,8 @@ uint32_t LayoutTable(TBox& box, TTextRange& range, bool& stop) {
   // Outcome.
   if (rowsPlaced == 0 || t.IsEmpty()) {
     uint32_t saved = flags;
-    RestoreLayoutState(lsTable, saved, false);
+    // A shape that a cell placed stays on the page for the retry.
+    RestoreLayoutState(lsTable, saved, retry);
     TKeepChain& c = State().Chain;
     if (c.Active && !c.AtPageTop)
       RestoreKeepChain(range, flags);

@@ -19,6 +19,7 @@
 #include "tests/support/EditSession.h"
 #include "tests/support/ScopedSeam.h"
 #include "tests/support/TestDocBuilder.h"
+#include "tests/support/TestPictures.h"
 
 namespace {
 
@@ -608,6 +609,44 @@ TEST_F(EditFaultsTest, TextsMovedFromCellToCellKeepTheirFormats) {
     doc->Redo();
     EXPECT_TRUE(EditSessionRtf(*doc) == after) << "the redo did not give the edit back:\n" << DumpDocument(*doc);
   }
+}
+
+// A floating picture anchored in a table cell: placing it makes the page
+// be laid out again, which must keep the picture on the page even when
+// the row it came from did not stay.  It once lost it, and placed it again
+// without end: no page placed any text, and Merge Cells, which lays the
+// table out to its end to measure it, made empty pages without end.
+TEST_F(EditFaultsTest, AFloatingPictureInATableCell) {
+  std::string hex;
+  for (const unsigned char c : RedPngBytes(2, 2)) {
+    static const char kHex[] = "0123456789abcdef";
+    hex += kHex[c >> 4];
+    hex += kHex[c & 15];
+  }
+  const std::string rtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\pard one\\par\n"
+      "\\trowd\\cellx9638\\pard\\intbl{\\shp{\\*\\shpinst\\shpleft6066\\shptop113\\shpright9467"
+      "\\shpbottom2380\\shpwr2{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " +
+      hex +
+      "}}}}}x\\cell\\row\n"
+      "\\trowd\\cellx9638\\pard\\intbl y\\cell\\row\n"
+      "\\pard two\\par}";
+  std::unique_ptr<TDoc> doc = OpenEditSessionDocument(rtf);
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->FloatingShapes.size(), 1u);
+  ASSERT_EQ(Text(*doc), "one|x||y||two");
+  EXPECT_TRUE(IsPaginationComplete(*doc));
+  for (int32_t p = 0; p < doc->ParCount(); ++p) EXPECT_TRUE(doc->GetPar(p)->IsPlaced()) << "paragraph " << p;
+  // The two rows' cells, merged: one row of both texts.
+  TTextRange second;
+  doc->GetCellRange(3, second);
+  doc->SetSelection(1, 0, second.End.Pos.Par, second.End.Pos.Offset, 0);
+  doc->SetCaret(TCaretPos{doc->Selection->GetItem(0)->End.Pos, 0, 0}, 0);
+  doc->DoOperation(ocMergeCells, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(Text(*doc), "one|x|y||two");
+  PaginateAll(*doc);
+  EXPECT_TRUE(IsPaginationComplete(*doc));
+  EXPECT_LE(GetPageCount(*doc), 1);
 }
 
 }  // namespace

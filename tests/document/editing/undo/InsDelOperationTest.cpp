@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "document/model/formats/Sections.h"
+#include "document/model/text/InlineCodes.h"
+#include "document/model/text/TextCheckpoints.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 
 namespace {
@@ -174,6 +180,39 @@ TEST(InsDelRecord, FieldMarksAtTheEndsOfAStretchGoWithItAfterTidying) {
       tidy();
       EXPECT_EQ(d.T().DescribeAll(), edited);
     }
+  }
+}
+
+// A deletion of a paragraph's whole text leaves the codes that began it
+// beside those of the text behind it.  Tidying, or the records of a paste
+// that came and went there, may leave those codes of the same length but
+// in another order: the text that comes back keeps its own format, not the
+// format of what stood behind it.
+TEST(InsDelRecord, TextComesBackInItsFormatWhenTheCodesAtItsPlaceWereReordered) {
+  // The text of the paragraph, each character with its format.
+  auto formatted = [](TDoc& doc) {
+    const TMemory& text = *doc.GetPar(0)->Text;
+    std::vector<std::pair<char16_t, std::vector<int32_t>>> out;
+    for (int32_t n = 0; n + 1 < doc.GetParLength(0); ++n) {
+      const int32_t byte = FindCharPlace(text, n).Byte;
+      const TCharFormat f = CharFormatAtByte(text, byte);
+      out.emplace_back(doc.GetParChar(0, n), std::vector<int32_t>(f.Props, f.Props + CharPropCount));
+    }
+    return out;
+  };
+  for (const char* original : {"{ul=1}oth{b}x", "{i}{size=30}oth{b}{strike}x"}) {
+    SCOPED_TRACE(original);
+    TUndoTestDoc d(original);
+    TDoc& doc = d.Doc();
+    const auto before = formatted(doc);
+    RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, Pos(0, 0), Pos(0, 3))); });
+    // The first and the last code at the place change places.
+    TMemory& text = *doc.GetPar(0)->Text;
+    const int32_t last = FindCharPlace(text, 0).Byte - InlineCodeSize;
+    ASSERT_GT(last, 0);
+    std::swap_ranges(text.Data(), text.Data() + InlineCodeSize, text.Data() + last);
+    doc.Undo();
+    EXPECT_TRUE(formatted(doc) == before) << d.T().DescribeAll();
   }
 }
 
