@@ -234,7 +234,9 @@ void ResetSimulatedKeyboardState() {
 
 namespace {
 QWindow* FocusWindow() {
-  if (QWindow* w = QGuiApplication::focusWindow()) return w;
+  // The offscreen platform leaves the focus on a pop-up menu that the
+  // keyboard opened after it hid; a desktop gives it back to the window.
+  if (QWindow* w = QGuiApplication::focusWindow(); w && w->isVisible()) return w;
   if (QWidget* active = QApplication::activeWindow()) return active->windowHandle();
   return nullptr;
 }

@@ -611,6 +611,14 @@ TEST(ContextMenus, DeactivatingATableOfContentsOffersToRemoveItsBookmarks) {
               "too?");
     EXPECT_EQ(count(fkField, ftToc), 0);
     EXPECT_EQ(count(fkBookmark, 0), 0);
+    // One Ctrl+Z brings the table and its bookmarks back; Ctrl+Y takes
+    // both away again.
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(count(fkField, ftToc), 1);
+    EXPECT_EQ(count(fkBookmark, 0), bookmarks);
+    kdr.Key('Y', ssCtrl);
+    EXPECT_EQ(count(fkField, ftToc), 0);
+    EXPECT_EQ(count(fkBookmark, 0), 0);
     ASSERT_TRUE(kdr.ClickMenu(180));
     const std::string saved = ReadFileBytes(path);
     EXPECT_EQ(saved.find("bkmkstart"), std::string::npos) << saved;
