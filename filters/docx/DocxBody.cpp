@@ -1577,7 +1577,9 @@ void TDocxReader::ReadTableProps(TXML* tblPr, int depth) {
     width->GetWAttr("type", type);
     if (type == "pct") {
       def.PreferredWidthType = 2;
-      def.PreferredWidth = std::clamp(WInt(width, "w", 0), 0, 5000);
+      // Fiftieths of a percent; a table may be wider than its column
+      // (another word processor goes up to 600 percent).
+      def.PreferredWidth = std::clamp(WInt(width, "w", 0), 0, 30000);
     } else {
       def.PreferredWidthType = 0;
       def.PreferredWidth = 0;

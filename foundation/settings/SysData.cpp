@@ -165,8 +165,10 @@ void CheckUserFolderChange(bool uninstallSwitch) {
     if (FolderHasNoFiles(from) || from == to) {
       accept = true;
     } else {
-      int32_t action = 2;
-      bool overwrite = true;
+      // As for the backup folder: the files stay and nothing is
+      // overwritten unless the user chooses otherwise.
+      int32_t action = 0;
+      bool overwrite = false;
       if (GetSystemFolderQuestion().AskSystemFolderMove(action, overwrite, Txt(txtChangingUserFolder))) {
         if (action == 0) {
           accept = true;

@@ -234,7 +234,13 @@ void ResetSimulatedKeyboardState() {
 
 namespace {
 QWindow* FocusWindow() {
-  if (QWindow* w = QGuiApplication::focusWindow()) return w;
+  QWindow* focus = QGuiApplication::focusWindow();
+  // The offscreen platform leaves the focus on a pop-up menu that the
+  // keyboard opened after it hid; a desktop gives it back to the active
+  // window.
+  if (focus && !focus->isVisible())
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active->windowHandle();
+  if (focus) return focus;
   if (QWidget* active = QApplication::activeWindow()) return active->windowHandle();
   return nullptr;
 }

@@ -173,7 +173,13 @@ TEST(BackupFiles, ANewBackupFolderTakesTheCopiesAlongWhenAsked) {
     driver.Then([] {
       TChangeSysFolderForm* form = TChangeSysFolderForm::Running();
       ASSERT_NE(form, nullptr);
+      // The question starts on Ignore with overwriting off and greyed.
+      EXPECT_EQ(form->Caption(), "Changing Backup Folder");
+      EXPECT_TRUE(form->ActionButton(0)->Checked());
+      EXPECT_FALSE(form->Overwrite()->Checked());
+      EXPECT_FALSE(form->Overwrite()->Enabled());
       SimulateClick(form->ActionButton(2), 3, 3);  // move
+      EXPECT_TRUE(form->Overwrite()->Enabled());
       Press(*form, dbkOK);
     });
     driver.Then([] {

@@ -552,69 +552,95 @@ TEST(PointerTools, TheMagnifierZoomsByItsStepKeepingTheClickedTextUnderThePointe
   }));
 }
 
-// Deactivating a table of contents from its menu asks whether the
-// bookmarks it led to go too; Yes removes them.
-TEST(ContextMenus, DeactivatingATableOfContentsOffersToRemoveItsBookmarks) {
-  TTempFolders tmp;
-  const std::string path = tmp.Path("documents/contents.rtf");
-  WriteFileBytes(path,
-                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
-                 "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0 heading 1;}}"
-                 "\\pard\\plain Contents.\\par"
-                 "\\pard\\plain\\s1\\outlinelevel0 Alpha\\par\\pard\\plain Text a.\\par"
-                 "\\pard\\plain\\s1\\outlinelevel0 Beta\\par\\pard\\plain Text b.\\par}");
-  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
-    TDoc& doc = *kdr.ActiveDoc();
-    auto count = [&](uint8_t kind, uint8_t type) {
-      int n = 0;
-      for (int32_t i = 0; i < doc.FieldCount(); ++i)
-        n += doc.GetField(i)->Kind == kind && (kind != fkField || doc.GetField(i)->TypeId == type);
-      return n;
-    };
-    doc.PlaceCaret(0, doc.GetParLength(0) - 1, 0, 4);
-    kdr.Idle();
-    {
-      TModalDriver driver;
-      driver.Then([&] {
-        ASSERT_NE(TTOCForm::Running(), nullptr);
-        SimulateClick(TTOCForm::Running()->DlgButtons()->Button(dbkOK), 3, 3);
-      });
-      ASSERT_TRUE(kdr.ClickMenu(4600));
+// Deactivating or deleting a table of contents from its menu asks whether
+// the bookmarks it led to go too; Yes removes them, deactivating keeps the
+// entries as text, deleting takes them away; one Ctrl+Z brings the table
+// and its bookmarks back.
+TEST(ContextMenus, DeactivatingOrDeletingATableOfContentsOffersToRemoveItsBookmarks) {
+  struct Case {
+    const char* Name;
+    int32_t Command;
+    const char* TextAfter;  // the document's text after the command
+  } cases[] = {
+      {"deactivate", 4650,
+       "Contents.\r\nTable Of Contents\r\nAlpha\t1\r\nBeta\t1\r\n\r\nAlpha\r\nText a.\r\nBeta\r\nText b."},
+      {"delete", 4655, "Contents.\r\n\r\n\r\nAlpha\r\nText a.\r\nBeta\r\nText b."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolders tmp;
+    const std::string path = tmp.Path("documents/contents.rtf");
+    WriteFileBytes(path,
+                   "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+                   "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0 heading 1;}}"
+                   "\\pard\\plain Contents.\\par"
+                   "\\pard\\plain\\s1\\outlinelevel0 Alpha\\par\\pard\\plain Text a.\\par"
+                   "\\pard\\plain\\s1\\outlinelevel0 Beta\\par\\pard\\plain Text b.\\par}");
+    EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+      TDoc& doc = *kdr.ActiveDoc();
+      auto count = [&](uint8_t kind, uint8_t type) {
+        int n = 0;
+        for (int32_t i = 0; i < doc.FieldCount(); ++i)
+          n += doc.GetField(i)->Kind == kind && (kind != fkField || doc.GetField(i)->TypeId == type);
+        return n;
+      };
+      doc.PlaceCaret(0, doc.GetParLength(0) - 1, 0, 4);
       kdr.Idle();
-      ASSERT_TRUE(driver.Done());
-    }
-    ASSERT_EQ(count(fkField, ftToc), 1);
-    const int bookmarks = count(fkBookmark, 0);
-    EXPECT_EQ(bookmarks, 3) << "one per heading and the table's own";
-    TField* toc = nullptr;
-    for (int32_t i = 0; i < doc.FieldCount(); ++i)
-      if (doc.GetField(i)->Kind == fkField && doc.GetField(i)->TypeId == ftToc) toc = doc.GetField(i);
-    ASSERT_NE(toc, nullptr);
-    // The caret in the first entry, then Shift+F10: Table Of Contents >
-    // Deactivate.
-    const int32_t entry = doc.GetFieldRangePtr(toc)->Start.Pos.Par + 1;
-    doc.PlaceCaret(entry, 2, 0, 4);
-    kdr.Idle();
-    kdr.Key(VK_F10, ssShift);
-    kdr.Idle();
-    ASSERT_NE(TextContextMenu(), nullptr);
-    TMenuItem* deactivate = FindMenuItemByCommand(*TextContextMenu(), 4650);
-    ASSERT_NE(deactivate, nullptr);
-    ASSERT_TRUE(deactivate->Enabled());
-    TextContextMenu()->CloseUp();
-    kdr.Answer({idYes});
-    deactivate->Click();
-    kdr.Idle();
-    ASSERT_FALSE(kdr.Shown().empty());
-    EXPECT_EQ(kdr.Shown().back().Text,
-              "Kestrane is removing a Table of Contents.\r\rWould you like the corresponding bookmarks to be removed "
-              "too?");
-    EXPECT_EQ(count(fkField, ftToc), 0);
-    EXPECT_EQ(count(fkBookmark, 0), 0);
-    ASSERT_TRUE(kdr.ClickMenu(180));
-    const std::string saved = ReadFileBytes(path);
-    EXPECT_EQ(saved.find("bkmkstart"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("Alpha"), std::string::npos) << "the entries stay as text";
-    kdr.Answer({idNo});
-  }));
+      {
+        TModalDriver driver;
+        driver.Then([&] {
+          ASSERT_NE(TTOCForm::Running(), nullptr);
+          SimulateClick(TTOCForm::Running()->DlgButtons()->Button(dbkOK), 3, 3);
+        });
+        ASSERT_TRUE(kdr.ClickMenu(4600));
+        kdr.Idle();
+        ASSERT_TRUE(driver.Done());
+      }
+      ASSERT_EQ(count(fkField, ftToc), 1);
+      const int bookmarks = count(fkBookmark, 0);
+      EXPECT_EQ(bookmarks, 3) << "one per heading and the table's own";
+      const std::string withTable = kdr.DocText(doc);
+      TField* toc = nullptr;
+      for (int32_t i = 0; i < doc.FieldCount(); ++i)
+        if (doc.GetField(i)->Kind == fkField && doc.GetField(i)->TypeId == ftToc) toc = doc.GetField(i);
+      ASSERT_NE(toc, nullptr);
+      // The caret in the first entry, then Shift+F10: Table Of Contents >
+      // Deactivate or Delete.
+      const int32_t entry = doc.GetFieldRangePtr(toc)->Start.Pos.Par + 1;
+      doc.PlaceCaret(entry, 2, 0, 4);
+      kdr.Idle();
+      kdr.Key(VK_F10, ssShift);
+      kdr.Idle();
+      ASSERT_NE(TextContextMenu(), nullptr);
+      TMenuItem* item = FindMenuItemByCommand(*TextContextMenu(), c.Command);
+      ASSERT_NE(item, nullptr);
+      ASSERT_TRUE(item->Enabled());
+      TextContextMenu()->CloseUp();
+      kdr.Answer({idYes});
+      item->Click();
+      kdr.Idle();
+      ASSERT_EQ(kdr.Shown().size(), 1u);
+      EXPECT_EQ(kdr.Shown().back().Text,
+                "Kestrane is removing a Table of Contents.\r\rWould you like the corresponding bookmarks to be "
+                "removed too?");
+      EXPECT_EQ(count(fkField, ftToc), 0);
+      EXPECT_EQ(count(fkBookmark, 0), 0);
+      EXPECT_EQ(kdr.DocText(doc), c.TextAfter);
+      // One Ctrl+Z brings the table and its bookmarks back; Ctrl+Y takes
+      // both away again.
+      kdr.Key('Z', ssCtrl);
+      EXPECT_EQ(count(fkField, ftToc), 1);
+      EXPECT_EQ(count(fkBookmark, 0), bookmarks);
+      EXPECT_EQ(kdr.DocText(doc), withTable);
+      kdr.Key('Y', ssCtrl);
+      EXPECT_EQ(count(fkField, ftToc), 0);
+      EXPECT_EQ(count(fkBookmark, 0), 0);
+      EXPECT_EQ(kdr.DocText(doc), c.TextAfter);
+      ASSERT_TRUE(kdr.ClickMenu(180));
+      const std::string saved = ReadFileBytes(path);
+      EXPECT_EQ(saved.find("bkmkstart"), std::string::npos) << saved;
+      EXPECT_EQ(kdr.ReadDocumentText(path), c.TextAfter);
+      kdr.Answer({idNo});
+    }));
+  }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "document/editing/selection/SelectionObjects.h"
 #include "document/layout/boxes/Box.h"
@@ -125,6 +126,35 @@ TEST(ShapeDrag, AFloatingShapeMovesAndResizesEachInOneUndoStepThatTheFileKeeps) 
     std::ifstream(tmp.Path("noted.txt")) >> resized.Left >> resized.Top >> resized.Right >> resized.Bottom;
     EXPECT_EQ(doc.Shapes.front()->Props.Position, resized);
     EXPECT_NE(resized, (TRect{1440, 720, 2880, 1440}));
+  }));
+}
+
+// A floating picture clicked is selected on its own; a new selection lets
+// it go: Select All leaves it to the text that carries it.
+TEST(ShapeDrag, ANewSelectionLetsTheSelectedFloatingPictureGo) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/floating.rtf");
+  const std::string shape =
+      "{\\shp{\\*\\shpinst\\shpleft1440\\shptop720\\shpright2880\\shpbottom1440\\shpwr3\\shpz1"
+      "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn posrelh}{\\sv 0}}{\\sp{\\sn posrelv}{\\sv 0}}"
+      "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " +
+      Hex(RedPngBytes(20, 20)) + "}}}}}";
+  WriteFileBytes(path, MakeRtf({"Anchor " + shape + " paragraph.", "Second paragraph."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm& form = *kdr.ActiveWindow();
+    ASSERT_EQ(doc.Shapes.size(), 1u);
+    TShape& s = *doc.Shapes.front();
+    const TRect r = ShapeClientRect(doc, form, s);
+    ASSERT_GT(r.Right, r.Left);
+    kdr.ClickDocument((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    ASSERT_EQ(doc.SelectedShapes, (std::vector<TShape*>{&s}));
+    // Edit > Select All selects the text: the picture is no longer selected
+    // on its own (its handles go), it is carried by the selected text.
+    ASSERT_TRUE(kdr.ClickMenu(3740));
+    EXPECT_TRUE(doc.HasSelection());
+    EXPECT_TRUE(doc.SelectedShapes.empty());
+    EXPECT_EQ(CountSelectedObjects(doc, nullptr, nullptr, 1), 1) << "the anchored picture";
   }));
 }
 

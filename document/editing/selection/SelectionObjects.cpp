@@ -186,6 +186,19 @@ void DropStaleEditedShape(TDoc& doc) {
   doc.ScheduleRepaint(0);
 }
 
+void DropDeselectedShapes(TDoc& doc) {
+  std::vector<TShape*>& selected = doc.SelectedShapes;
+  if (selected.empty()) return;
+  if (!doc.Mode(mfKeepSelectedShapes)) {
+    selected.clear();
+    doc.ScheduleRepaint(0);
+    return;
+  }
+  std::erase_if(selected, [&](const TShape* shape) {
+    return shape->AnchorPar && doc.IsWholeParSelected(shape->AnchorPar->GetIndex());
+  });
+}
+
 bool IsSelectionFullyVisible(TDoc& doc) {
   LayOutSelection(doc);
   int32_t items = 0;

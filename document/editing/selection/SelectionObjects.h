@@ -29,6 +29,11 @@ void CollectAnchoredShapes(TDoc& doc, const TCompoundFragment& fragment, std::ve
 // The shape whose wrap points are edited is let go when it is no longer
 // selected or no longer wraps tightly or through.
 void DropStaleEditedShape(TDoc& doc);
+// After a selection change: the selected shapes go (their handles with
+// them) unless the change keeps them (mode flag mfKeepSelectedShapes); a
+// kept shape whose anchor paragraph is wholly selected goes too, as the
+// selected text now carries it.
+void DropDeselectedShapes(TDoc& doc);
 
 // Every selected range and shape is in view, once the document is laid out
 // as far as they go; none of them is (the document paginated whole).

@@ -197,6 +197,7 @@ void TDoc::GetSelCharFormat(const TCompoundFragment* fragment, const TTextRange&
 
 void TDoc::SelectionChanged() {
   TTypingState& state = TypingStateOf(*this);
+  DropDeselectedShapes(*this);
   state.AnchoredShapes.clear();
   DropStaleEditedShape(*this);
   StopOccurrenceHighlight();

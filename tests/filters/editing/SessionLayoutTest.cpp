@@ -5,7 +5,9 @@
 // pipeline as a session's do.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +19,9 @@
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/view/LayoutViewService.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/text/Line.h"
+#include "document/model/text/Paragraph.h"
 #include "filters/registry/FilterReaders.h"
 #include "tests/support/EditSession.h"
 #include "tests/support/ScopedSeam.h"
@@ -120,6 +124,59 @@ TEST_F(SessionLayoutTest, NestedWebPageTablesKeepTheirTextOnThePage) {
     EXPECT_GT(all, 60);
     EXPECT_EQ(outside, 0);
   }
+}
+
+// A DOCX of two centred tables (written by hand, percent-tables.docx): the
+// first 100 percent of the text width, the second 113 percent with an
+// indent of -900 twips that a centred table does not use.  Both run over
+// several pages; on each, a table keeps its width and stays centred on the
+// text column, the wider one reaching past both margins by the same amount
+// (as another word processor shows it).
+TEST_F(SessionLayoutTest, CentredPercentTablesKeepTheirWidthOnEveryPage) {
+  std::unique_ptr<TDoc> doc = OpenEditSessionDocument({}, SourceDir() + "/tests/data/editing/percent-tables.docx");
+  ASSERT_NE(doc, nullptr);
+  const TSection& section = *doc->GetSectionOfPar(0);
+  const int32_t left = section.PageParams.LeftMargin;
+  const int32_t text = section.PageParams.PageWidth - left - section.PageParams.RightMargin;
+  ASSERT_EQ(text, 9072);
+  // Per table and page: the leftmost and rightmost extent of its lines.
+  struct TExtent {
+    int32_t Left = INT32_MAX, Right = INT32_MIN;
+  };
+  std::map<std::pair<char, int32_t>, TExtent> extents;
+  for (int32_t k = 0; k < GetPageCount(*doc); ++k) {
+    TPage& page = *GetPage(*doc, k);
+    TList* lines = page.GetLines(AreaBit(akMain));
+    for (int i = 0; i < lines->Count(); ++i) {
+      TLine* line = static_cast<TLine*>(lines->Items(i));
+      if (!doc->IsTablePar(line->Par->GetIndex())) continue;
+      // A cell's paragraph names its table ("T1R0C0 ..."); row ends do not.
+      const TParText par(*line->Par);
+      if (par.Text[0] != u'T') continue;
+      const char table = static_cast<char>(par.Text[1]);
+      const TBox& box = *static_cast<const TBox*>(line->Box);
+      const TPoint origin = box.GetOriginTwips(TPoint{}, nullptr);
+      TExtent& e = extents[{table, k}];
+      e.Left = std::min(e.Left, origin.X);
+      e.Right = std::max(e.Right, origin.X + box.Width());
+    }
+    ReleaseList(lines);
+  }
+  ASSERT_FALSE(extents.empty());
+  std::set<char> seen;
+  for (const auto& [key, e] : extents) {
+    const auto [table, page] = key;
+    SCOPED_TRACE(std::string("table ") + table + " page " + std::to_string(page + 1));
+    seen.insert(table);
+    const int32_t width = table == '1' ? text : text * 113 / 100;
+    const int32_t overhang = (width - text) / 2;
+    // The lines lie inside their cells: within a cell margin or two of the
+    // table's edges.
+    EXPECT_NEAR(e.Left, left - overhang, 250);
+    EXPECT_NEAR(e.Right, left + text + overhang, 250);
+    EXPECT_NEAR((e.Left + e.Right) / 2, left + text / 2, 40) << "centred on the text column";
+  }
+  EXPECT_EQ(seen.size(), 2u);
 }
 
 }  // namespace

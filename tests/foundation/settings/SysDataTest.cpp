@@ -192,8 +192,9 @@ TEST_F(UserFolderChangeTest, MovingCarriesTheFilesOverAndRecordsTheNewFolder) {
   Request(Old, New);
   CheckUserFolderChange();
   EXPECT_EQ(Question.Asked, 1);
-  EXPECT_EQ(Question.OfferedAction, 2);  // move, overwriting, is offered
-  EXPECT_TRUE(Question.OfferedOverwrite);
+  // The question starts on leaving the files, overwriting nothing.
+  EXPECT_EQ(Question.OfferedAction, 0);
+  EXPECT_FALSE(Question.OfferedOverwrite);
   EXPECT_EQ(Question.Caption, Txt(txtChangingUserFolder));
   EXPECT_EQ(ReadFileBytes(New + "/Templates/Normal.rtf"), "normal");
   EXPECT_FALSE(fs::exists(Old + "/Templates/Normal.rtf"));

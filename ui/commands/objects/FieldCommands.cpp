@@ -114,9 +114,10 @@ void OpenHyperlinks(TDoc& doc) {
   MarkUiDirty();
 }
 
-// Deleting a table of contents: its whole range goes, and the fields in it
-// with it, as one step.
-void DeleteTablesOfContents(TDoc& doc) { DeleteFieldRanges(doc, FieldsOfSelection(doc, fkField, ftToc)); }
+// Deleting a table of contents: each table is taken out as a deactivation
+// does (which offers to remove its bookmarks), then its whole range goes;
+// one undo brings all back.
+void DeleteTablesOfContents(TDoc& doc) { DeleteFieldRanges(doc, FieldsOfSelection(doc, fkField, ftToc), ocRemoveToc); }
 
 // Fields become plain text: every field of the list, as one step.
 void FieldsToText(TDoc& doc, const std::vector<TField*>& fields, uint8_t code) {

@@ -69,7 +69,7 @@ void CopyFieldRanges(TDoc& doc, const std::vector<TField*>& fields) {
   MarkUiDirty();
 }
 
-void DeleteFieldRanges(TDoc& doc, const std::vector<TField*>& fields) {
+void DeleteFieldRanges(TDoc& doc, const std::vector<TField*>& fields, uint8_t toTextCode) {
   if (fields.empty()) return;
   {
     TPushedMode quiet(doc, mfQuietSelection);
@@ -82,7 +82,21 @@ void DeleteFieldRanges(TDoc& doc, const std::vector<TField*>& fields) {
     }
   // A field whose whole range is deleted goes with its text.
   std::vector<std::function<void()>> steps;
-  steps.push_back([&doc] {
+  // Taking a field out leaves its text where it was, no longer selected:
+  // the delete selects it again.
+  TFragmentPtr ranges(CloneFragment(*doc.Selection));
+  if (toTextCode != 0)
+    for (TField* field : fields)
+      steps.push_back([&doc, field, toTextCode] {
+        doc.OperationNameOverride = 20;
+        doc.DoDataOperation(toTextCode, field);
+      });
+  steps.push_back([&doc, &ranges, toTextCode] {
+    if (toTextCode != 0) {
+      TPushedMode quiet(doc, mfQuietSelection);
+      doc.Selection->Assign(*ranges);
+      doc.SelectionChanged();
+    }
     doc.OperationNameOverride = 20;
     doc.DoDataOperation(ocDeleteSelection, doc.Selection);
   });

@@ -17,9 +17,11 @@ void SelectFieldRanges(TDoc& doc, const std::vector<TField*>& fields);
 // The fields are selected quietly, copied, and the old selection comes back.
 void CopyFieldRanges(TDoc& doc, const std::vector<TField*>& fields);
 // The fields are selected, turned into text and the text deleted, as one
-// undo step.  A selection that holds the end of a note text is refused
-// with the note message.
-void DeleteFieldRanges(TDoc& doc, const std::vector<TField*>& fields);
+// undo step.  With a code, each field is first taken out by that
+// operation (and the questions that follow it); without, the fields go
+// with their text.  A selection that holds the end of a note text is
+// refused with the note message.
+void DeleteFieldRanges(TDoc& doc, const std::vector<TField*>& fields, uint8_t toTextCode = 0);
 
 // Runs steps that each dispatch an operation: every step that records
 // something after an earlier one recorded is chained to it, so that one

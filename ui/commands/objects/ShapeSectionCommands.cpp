@@ -168,7 +168,10 @@ bool SelectObjects(TDoc& doc, bool horizontalLines) {
   }
   doc.NormalizeFragment(*fragment);
   doc.Selection->Assign(*fragment);
-  doc.SelectionChanged();
+  {
+    TPushedMode keepShapes(doc, mfKeepSelectedShapes);
+    doc.SelectionChanged();
+  }
   if (!doc.IsPosInSelection(doc.Caret.Pos)) doc.PlaceCaretAt(doc.Selection->GetItem(0)->Start.Pos, 0);
   if (!doc.IsRangeVisible(*doc.Selection->GetItem(0))) doc.ScrollCaretIntoView(4);
   doc.Repaint();
@@ -185,6 +188,7 @@ void CopyObjects(TDoc& doc) {
   if (SelectObjects(doc, false)) ExecuteCommand(cmdCopy);
   doc.Selection->Assign(*saved);
   doc.SelectedShapes = shapes;
+  TPushedMode keepShapes(doc, mfKeepSelectedShapes);
   doc.RestoreCaret(caret, 0);
   doc.SelectionChanged();
 }

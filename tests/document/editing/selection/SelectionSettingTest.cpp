@@ -10,6 +10,8 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/text/TextEditing.h"
 #include "document/editing/selection/SelectionObjects.h"
+#include "document/layout/view/ViewGeometry.h"
+#include "document/model/doc/ModeFlags.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
 #include "tests/support/FakeParServices.h"
@@ -257,6 +259,54 @@ TEST_F(SelectionRepaint, SelectedPicturesAndLinesAreCountedByKind) {
 }
 
 }  // namespace
+
+// A selection change lets the selected floating shapes go unless the
+// change keeps them; a kept shape whose anchor paragraph is now selected
+// whole goes as well (the text carries it), one anchored elsewhere stays.
+TEST_F(SelectionSetting, ASelectionChangeDropsTheSelectedShapesUnlessItKeepsThem) {
+  TTestDoc t("first\nsecond\nthird");
+  TDoc& doc = t.Doc();
+  auto floating = [&](int32_t par) {
+    auto* shape = new TShape(&doc);
+    shape->Props.WrapKind = wkSquare;
+    shape->AnchorPar = doc.GetPar(par);
+    doc.AddShape(shape);
+    return shape;
+  };
+  TShape* onFirst = floating(0);
+  TShape* onThird = floating(2);
+  const std::vector<TShape*> both{onFirst, onThird};
+  struct Case {
+    const char* Name;
+    bool Keep;
+    int32_t StartPar, StartOffset, EndPar, EndOffset;
+    std::vector<TShape*> Left;
+  } cases[] = {
+      {"a caret move", false, 1, 2, 1, 2, {}},
+      {"a range elsewhere", false, 1, 0, 1, 3, {}},
+      {"kept, a caret move", true, 1, 2, 1, 2, both},
+      {"kept, part of an anchor paragraph", true, 0, 1, 0, 3, both},
+      {"kept, an anchor paragraph whole", true, 0, 0, 1, 0, {onThird}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    doc.ClearSelection(0);
+    doc.SelectedShapes = both;
+    if (c.Keep) {
+      TPushedMode keep(doc, mfKeepSelectedShapes);
+      doc.SetSelection(c.StartPar, c.StartOffset, c.EndPar, c.EndOffset, 0);
+    } else {
+      doc.SetSelection(c.StartPar, c.StartOffset, c.EndPar, c.EndOffset, 0);
+    }
+    EXPECT_EQ(doc.SelectedShapes, c.Left);
+  }
+  // The shape whose wrap points were edited goes with the selection.
+  doc.SelectedShapes = both;
+  onFirst->Props.WrapKind = wkTight;
+  doc.GetGeometry().WrapEditShape = onFirst;
+  doc.SetSelection(1, 1, 1, 1, 0);
+  EXPECT_EQ(doc.GetGeometry().WrapEditShape, nullptr);
+}
 
 TEST_F(SelectionSetting, TheLanguageOfTheCachedParagraphIsTheOneItsCodesGive) {
   TTestDoc t("{lang=1033}ab{lang=1036}c{shape}d{<L:1:38}e{>L}{lang=1031}f{lang=1036}");
