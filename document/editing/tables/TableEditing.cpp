@@ -1,6 +1,7 @@
 #include "document/editing/tables/TableEditing.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "document/editing/postedit/PostActions.h"
@@ -13,6 +14,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
+#include "document/model/text/TextCheckpoints.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/Memory.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -55,12 +57,72 @@ void RecordDeleteText(TDoc& doc, const TTextPos& start, const TTextPos& end) {
   doc.ClearTableCaches();
 }
 
+namespace {
+
+// The byte of a cell's text at which its text starts (startSide) or just
+// behind which it ends, with the codes at that end (before its first
+// character, or behind its last up to the cell's end mark) when field marks
+// stand among them and each of their fields lies in the cell whole; -1 when
+// no field mark stands there, or one of a field that reaches out of the
+// cell.
+int32_t CellTextEdgeByMarks(TDoc& doc, int32_t first, int32_t last, bool startSide) {
+  // Each field's marks in the cell: +1 for a start, +2 for an end.
+  std::map<int32_t, int> marks;
+  for (int32_t p = first; p <= last; ++p) {
+    const TMemory& text = *doc.GetPar(p)->Text;
+    for (int32_t at = 0; at < text.Length(); at += ItemSizeAt(text.Data() + at))
+      if (IsCodeAt(text.Data() + at) && IsFieldMark(CodeAt(text.Data() + at)))
+        marks[CodeValueAt(text.Data() + at)] |= CodeAt(text.Data() + at) == icFieldStart ? 1 : 2;
+  }
+  const TMemory& text = *doc.GetPar(startSide ? first : last)->Text;
+  const uint8_t* d = text.Data();
+  // The codes at that end: before the first character, or between the
+  // last character and the cell's end mark.
+  int32_t from = 0, to = 0;
+  if (startSide) {
+    while (to + InlineCodeSize <= text.Length() && IsCodeAt(d + to) && !IsObjectCode(CodeAt(d + to)))
+      to += InlineCodeSize;
+  } else {
+    // The cell's end mark: the last object code.
+    to = text.Length();
+    while (to >= InlineCodeSize && CodeEndsAt(d + to) && !IsObjectCode(CodeAt(d + to - InlineCodeSize)))
+      to -= InlineCodeSize;
+    to -= InlineCodeSize;
+    from = to;
+    while (from >= InlineCodeSize && CodeEndsAt(d + from) && !IsObjectCode(CodeAt(d + from - InlineCodeSize)))
+      from -= InlineCodeSize;
+  }
+  // All those codes go, with the format codes among them.
+  bool taken = false;
+  for (int32_t at = from; at < to; at += InlineCodeSize) {
+    if (!IsFieldMark(CodeAt(d + at))) continue;
+    if (marks[CodeValueAt(d + at)] != 3) return -1;
+    taken = true;
+  }
+  return !taken ? -1 : startSide ? from : to;
+}
+
+}  // namespace
+
 int32_t TakeCellText(TDoc& doc, int32_t first, std::unique_ptr<TMemory>* text) {
   const int32_t last = doc.GetCellEndPar(first);
   const int32_t end = doc.GetParLength(last) - 1;
   if (last == first && end <= 0) return 0;
   doc.MarkPageDirty(first);
   auto* record = new TInsDelOperation(doc, doc.GetStoryOfPar(first), MakePos(first, 0), MakePos(last, end));
+  // The fields around the text, or at its ends, go with it.
+  const int32_t startByte = CellTextEdgeByMarks(doc, first, last, true);
+  const int32_t endByte = CellTextEdgeByMarks(doc, first, last, false);
+  if (startByte >= 0 || endByte >= 0) {
+    const TMemory& head = *doc.GetPar(first)->Text;
+    const TMemory& tail = *doc.GetPar(last)->Text;
+    int32_t behindLast = 0;
+    if (end > 0) {
+      behindLast = FindCharPlace(tail, end - 1).Byte;
+      behindLast += ItemSizeAt(tail.Data() + behindLast);
+    }
+    record->TakeBytes(startByte >= 0 ? startByte : FindCharPlace(head, 0).Byte, endByte >= 0 ? endByte : behindLast);
+  }
   record->ExecuteAndRecord();
   if (text) text->reset(record->Stored->Clone());
   doc.ClearTableCaches();

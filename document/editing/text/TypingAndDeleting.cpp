@@ -57,8 +57,10 @@ struct TMovedMark {
 // The fields of which exactly one mark lies inside start..end (strictly:
 // marks at the range's ends stay in the text) lose that mark before the
 // deletion; it comes back at the start afterwards, so that no field is
-// left with one mark.
-std::vector<TMovedMark> DetachCutMarks(TDoc& doc, const TTextPos& start, const TTextPos& end) {
+// left with one mark.  When the range's edges are kept (text typed over a
+// selection goes into a field whose marks stand at its ends), a field
+// whose text goes whole stays unless one of its marks lies inside.
+std::vector<TMovedMark> DetachCutMarks(TDoc& doc, const TTextPos& start, const TTextPos& end, bool edgesKept) {
   std::vector<TMovedMark> moved;
   TTextRange range;
   MakeRangeFromPositions(range, start, end);
@@ -68,7 +70,8 @@ std::vector<TMovedMark> DetachCutMarks(TDoc& doc, const TTextPos& start, const T
     // A field whose whole text goes is destroyed (a bookmark stays, empty;
     // note texts and header and footer containers are never taken).
     const bool destroyed = f->Kind != fkBookmark && f->Kind != fkNoteBody && f->Kind != fkHeaderFooter &&
-                           ComparePos(a, b) < 0 && ComparePos(a, start) >= 0 && ComparePos(b, end) <= 0;
+                           ComparePos(a, b) < 0 && ComparePos(a, start) >= 0 && ComparePos(b, end) <= 0 &&
+                           (!edgesKept || inside(a) || inside(b));
     if (destroyed && !(inside(a) && inside(b))) {
       auto* record = new TInsDelFieldOperation(doc, 1, f);
       record->StartPos = a;
@@ -106,8 +109,7 @@ void ReattachMarks(TDoc& doc, const std::vector<TMovedMark>& moved, const TTextP
 }  // namespace
 
 void DeleteTextKeepingFields(TDoc& doc, int story, const TTextPos& start, const TTextPos& end) {
-  std::vector<TMovedMark> moved;
-  if (!doc.Mode(mfFieldEdgesDetached)) moved = DetachCutMarks(doc, start, end);
+  const std::vector<TMovedMark> moved = DetachCutMarks(doc, start, end, doc.Mode(mfFieldEdgesDetached));
   (new TInsDelOperation(doc, story, start, end))->ExecuteAndRecord();
   doc.SetMode(mfFieldIndexDirty, true);
   if (!moved.empty()) ReattachMarks(doc, moved, start);
@@ -345,8 +347,7 @@ void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
     for (int32_t i = 0; i < doc.SectionCount(); ++i) sectionsBefore.push_back(doc.GetSection(i));
   }
   // 12: fields cut by the range keep both marks.
-  std::vector<TMovedMark> moved;
-  if (!doc.Mode(mfFieldEdgesDetached)) moved = DetachCutMarks(doc, start, end);
+  const std::vector<TMovedMark> moved = DetachCutMarks(doc, start, end, doc.Mode(mfFieldEdgesDetached));
   // 14: the formats the deletion leaves behind, then the deletion.
   doc.DeletedCharFormat = doc.GetParCharFormat(start.Par, start.Offset + 1);
   doc.DeletionPointFormat = doc.GetParCharFormat(start.Par, start.Offset);

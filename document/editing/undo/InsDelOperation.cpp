@@ -271,6 +271,13 @@ TInsDelOperation::~TInsDelOperation() {
   delete Stored;
 }
 
+void TInsDelOperation::TakeBytes(int32_t startByte, int32_t endByte) {
+  FStartByte = startByte;
+  FEndByte = endByte;
+  FFirstLength = Doc->GetPar(Start.Par)->Text->Length();
+  FLastLength = Doc->GetPar(End.Par)->Text->Length();
+}
+
 void TInsDelOperation::Undo() {
   // A step that records its place forgets its place before the step.
   const bool track = Doc->Mode(mfTrackEditPosition);

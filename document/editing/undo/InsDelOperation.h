@@ -39,6 +39,13 @@ class TInsDelOperation : public TSubOperation {
   // While the stretch is parked, frees the sections it holds.
   ~TInsDelOperation() override;
 
+  // A deletion whose first execution takes exactly the bytes from
+  // startByte of the start paragraph up to endByte of the end paragraph
+  // (before it is executed; the bytes must lie before the stretch's first
+  // character and behind its last one): the field marks that stand at its
+  // ends go with it.
+  void TakeBytes(int32_t startByte, int32_t endByte);
+
   // One execution: moves the stretch across.
   void Undo() override;
 

@@ -343,6 +343,31 @@ TEST_F(TableEditing, DeletedRowsTakeTheirFieldsWhole) {
   });
 }
 
+// Text that moves from cell to cell (Insert Cells shifting down, Delete
+// Cells shifting up) takes the fields around it and at its ends along:
+// they stayed behind, empty, in the cell it left, and undo put the text
+// back behind both marks.  A field that reaches out of the cell keeps its
+// mark where it is.
+TEST_F(TableEditing, MovedCellTextTakesItsFieldsAlong) {
+  uint8_t down = 1, up = dcdShiftUp;
+  const std::string row = Row("0 1000 2000 3000");
+  const std::string grid = "before\n" + Cell("A") + Cell("{<h:0:88}B{b}b{>h}{/b}") + Cell("C") + row + Cell("D") +
+                           Cell("{<k:0:88}E{>k}") + Cell("F") + row + "after";
+  Run({
+      {"insert cells, shifting down", grid, [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocInsertCells, &down,
+       "before\n" + Cell("A") + Cell("") + Cell("C") + row + Cell("D") + Cell("{<h}B{b}b{>h}{/b}") + Cell("F") + row +
+           Cell("") + Cell("{<k}E{>k}") + Cell("") + row + "after"},
+      {"delete cells, shifting up", grid, [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocDeleteCells, &up,
+       "before\n" + Cell("A") + Cell("{<k}E{>k}") + Cell("C") + row + Cell("D") + Cell("") + Cell("F") + row +
+           "after"},
+      {"a field that goes on into the next cell", "before\n" + Cell("A") + Cell("{<h:0:88}B") + Cell("C{>h}") + row +
+           Cell("D") + Cell("E") + Cell("F") + row + "after",
+       [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocInsertCells, &down,
+       "before\n" + Cell("A") + Cell("{<h}") + Cell("C{>h}") + row + Cell("D") + Cell("B") + Cell("F") + row +
+           Cell("") + Cell("E") + Cell("") + row + "after"},
+  });
+}
+
 TEST_F(TableEditing, MergeCells) {
   const std::string row2 = Cell("D") + Cell("E") + Cell("F") + Row("0 1000 2000 3000");
   Run({

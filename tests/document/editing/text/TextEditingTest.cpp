@@ -231,6 +231,13 @@ TEST_F(TextEditing, TypingAndDeletingAtFieldMarks) {
        [](TUndoTestDoc& d) { Delete(d, Pos(0, 1), Pos(0, 3)); }, "a{<k}{>k}d"},
       {"a field whose text goes goes too", "a{<f:0:32}bc{>f}d",
        [](TUndoTestDoc& d) { Delete(d, Pos(0, 1), Pos(0, 3)); }, "ad"},
+      // Typing over a selection: a field that it cuts keeps both marks, and
+      // one whose text goes whole goes, as by the Delete key (it lost the
+      // mark inside the selection and kept the one at its edge).
+      {"typing over a field's end", "a{<f:0:32}bc{>f}de",
+       [](TUndoTestDoc& d) { d.Doc().ReplaceRange(Pos(0, 2), Pos(0, 4), u"X", 0); }, "a{<f}b{>f}Xe"},
+      {"typing over fields from the start of one to the end of the next", "{<f:0:32}ab{>f}\n{<g:0:32}cd{>g}e",
+       [](TUndoTestDoc& d) { d.Doc().ReplaceRange(Pos(0, 0), Pos(1, 2), u"X", 0); }, "Xe"},
   });
 }
 

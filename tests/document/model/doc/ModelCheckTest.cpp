@@ -11,6 +11,8 @@
 #include "document/model/lists/AutoList.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/core/Memory.h"
 #include "tests/support/DocumentDump.h"
 #include "tests/support/TestDocBuilder.h"
 
@@ -180,6 +182,27 @@ TEST(ModelCheck, FindingsKeepTheOrderOfTheChecks) {
                                      " listlevel=1]d{par}\n[listlevel=0x80000000]e{par}\nf{par}");
     EXPECT_EQ(doc.GetParList(2), second);
   }
+}
+
+// A field with one of its marks only (the other lost by an edit or never
+// written) is found, and loses the mark that is left; its text stays, and
+// fields with both marks, across paragraphs too, stay as they are.
+TEST(ModelCheck, AFieldWithOneMarkLosesIt) {
+  TTestDoc built("{<h:0:88}ab\nc{<k:0:88}d{<s:0:88}e\nf{>s}g{>k}\n{<e:0:88}h{>e}i");
+  TDoc& doc = built.Doc();
+  // The start mark of e goes: its end is left alone.
+  TMemory& text = *doc.GetPar(3)->Text;
+  ASSERT_TRUE(IsCodeAt(text.Data()) && CodeAt(text.Data()) == icFieldStart);
+  text.DeleteBytes(0, InlineCodeSize);
+  doc.GetPar(3)->TextChanged();
+  const std::vector<std::string> findings = {"paragraph 0: a field with only its start mark",
+                                             "paragraph 3: a field with only its end mark"};
+  EXPECT_EQ(CheckDocumentModel(doc).Faults, findings);
+  const TModelCheckReport mended = Repair(doc);
+  EXPECT_TRUE(mended.Sound()) << mended.Describe();
+  EXPECT_EQ(mended.Repaired, findings);
+  EXPECT_TRUE(CheckDocumentModel(doc).Sound());
+  EXPECT_EQ(built.DescribeAll(), "ab\nc{<k}d{<s}e\nf{>s}g{>k}\nhi");
 }
 
 // Stories that do not add up to the paragraphs cannot be mended.
