@@ -108,7 +108,7 @@ TRowDefinition DefaultRow(int32_t columns, const std::vector<TTemplateRow>& temp
 
 }  // namespace
 
-void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator) {
+void TDocTables::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator) {
   if (columns < 1 || rows < 1) return;
   if (columns > MaxRowCells) {
     ShowColumnLimitMessage();
@@ -116,12 +116,12 @@ void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator)
   }
   if (DashChars.Contains(separator)) separator = u'-';
   TTextPos start, end;
-  if (HasSelection()) {
-    start = Selection->GetItem(0)->Start.Pos;
-    end = Selection->Last()->End.Pos;
+  if (Doc().HasSelection()) {
+    start = Doc().Selection->GetItem(0)->Start.Pos;
+    end = Doc().Selection->Last()->End.Pos;
   } else {
-    start = MakePos(Caret.Pos.Par, 0);
-    end = MakePos(Caret.Pos.Par, std::max(0, GetParLength(Caret.Pos.Par) - 1));
+    start = MakePos(Doc().Caret.Pos.Par, 0);
+    end = MakePos(Doc().Caret.Pos.Par, std::max(0, GetParLength(Doc().Caret.Pos.Par) - 1));
   }
   // Text that holds a table, or begins or ends in one, is not made into a
   // table: its cells and rows would become cells of the new rows, their
@@ -131,7 +131,7 @@ void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator)
   TPushedMode keepLanguage(*this, mfKeepLanguage);
   const int story = GetStoryOfPar(start.Par);
   if (start.Offset > 0) {
-    RecordParBreak(*this, start, GetPar(start.Par)->Format);
+    RecordParBreak(Doc(), start, GetPar(start.Par)->Format);
     if (end.Par == start.Par) end.Offset -= start.Offset;
     ++end.Par;
     start = MakePos(start.Par + 1, 0);
@@ -140,10 +140,10 @@ void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator)
   if (end.Offset == 0 && end.Par > start.Par) {
     lastPar = end.Par - 1;
   } else if (end.Offset > 0 && end.Offset < GetParLength(end.Par) - 1) {
-    RecordParBreak(*this, end, GetPar(end.Par)->Format);
+    RecordParBreak(Doc(), end, GetPar(end.Par)->Format);
   } else if (end.Par == GetStoryEnd(story)) {
     // A paragraph outside the table always follows it.
-    RecordParBreak(*this, MakePos(end.Par, std::max(0, GetParLength(end.Par) - 1)), GetPar(end.Par)->Format);
+    RecordParBreak(Doc(), MakePos(end.Par, std::max(0, GetParLength(end.Par) - 1)), GetPar(end.Par)->Format);
   }
   if (lastPar < start.Par) return;
   const int32_t firstPar = start.Par;
@@ -153,14 +153,14 @@ void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator)
   for (int32_t p = lastPar; p >= firstPar; --p) {
     const TPar& par = *GetPar(p);
     if (GetParEndChar(par) == chSectionBreak) {
-      UpdateSectionTable();
+      Doc().UpdateSectionTable();
       TSection* section = GetPar(p)->GetEndingSection();
-      TSection* next = GetSectionOfPar(p + 1);
-      if (section && next && section != next) RemoveSectionBreak(next, section);
+      TSection* next = Doc().GetSectionOfPar(p + 1);
+      if (section && next && section != next) Doc().RemoveSectionBreak(next, section);
     }
     const std::u16string chars = CharsOf(*GetPar(p));
     for (int32_t k = static_cast<int32_t>(chars.size()) - 1; k >= 0; --k)
-      if (chars[k] == chColumnBreak || chars[k] == chPageBreak) RecordBreakKindChange(p, k, chLineBreak);
+      if (chars[k] == chColumnBreak || chars[k] == chPageBreak) Doc().RecordBreakKindChange(p, k, chLineBreak);
   }
 
   // The row template: the table right above the text, else right below it.
@@ -181,7 +181,7 @@ void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator)
       int32_t cells = 0;
       if (separator == chParMark) {
         while (cells < columns && p <= lastPar) {
-          RecordEndKind(*this, p, chCellEnd);
+          RecordEndKind(Doc(), p, chCellEnd);
           ++p;
           ++cells;
         }
@@ -193,8 +193,8 @@ void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator)
           if (chars[k] == separator) cuts.push_back(k);
         const TParFormat format = GetPar(p)->Format;
         for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) {
-          RecordDeleteText(*this, MakePos(p, *it), MakePos(p, *it + 1));
-          RecordParBreak(*this, MakePos(p, *it), format);
+          RecordDeleteText(Doc(), MakePos(p, *it), MakePos(p, *it + 1));
+          RecordParBreak(Doc(), MakePos(p, *it), format);
         }
         const int32_t parts = static_cast<int32_t>(cuts.size()) + 1;
         if (separator == chTab) {
@@ -203,9 +203,9 @@ void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator)
           const std::u16string rest = CharsOf(*GetPar(last));
           int32_t n = 0;
           while (n + 1 < static_cast<int32_t>(rest.size()) && rest[n] == chTab) ++n;
-          if (n > 0) RecordDeleteText(*this, MakePos(last, 0), MakePos(last, n));
+          if (n > 0) RecordDeleteText(Doc(), MakePos(last, 0), MakePos(last, n));
         }
-        for (int32_t k = 0; k < parts; ++k) RecordEndKind(*this, p + k, chCellEnd);
+        for (int32_t k = 0; k < parts; ++k) RecordEndKind(Doc(), p + k, chCellEnd);
         lastPar += parts - 1;
         p += parts;
         cells = parts;
@@ -219,24 +219,24 @@ void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator)
           MakeNewTableParFormat(GetPar(cells > 0 ? rowFirst : std::min(p, ParCount() - 1))->Format);
       std::unique_ptr<TMemory> text(NewMemory());
       const TTextPos at = MakePos(p, 0);
-      const TCharFormat charFormat =
-          cells > 0 ? GetParCharFormat(p - 1, std::max(0, GetParLength(p - 1) - 1)) : GetParCharFormat(p, 0);
+      const TCharFormat charFormat = cells > 0 ? Doc().GetParCharFormat(p - 1, std::max(0, GetParLength(p - 1) - 1))
+                                               : Doc().GetParCharFormat(p, 0);
       for (int32_t c = cells; c < columns; ++c) AppendEmptyCell(*text, rowFormat, charFormat);
       AppendFormatCode(*text, icRowEnd, static_cast<int32_t>(row->Handle()));
       AppendParBreakWithFormat(*text, rowFormat);
-      RecordInsertText(*this, at, *text);
+      RecordInsertText(Doc(), at, *text);
       const int32_t added = columns - cells + 1;
       p += added;
       lastPar += added;
-      RecordParFormat(*this, rowFirst, p - 1, TableLevelChange(1));
+      RecordParFormat(Doc(), rowFirst, p - 1, TableLevelChange(1));
     }
     // The table ends at the last row end; text beyond the rows stays text.
     const int32_t tableEnd = p - 1;
     PopMode();
     CheckTable(firstPar);
     // Drop caps cannot stand in a table.
-    for (int32_t k = tableEnd; k >= firstPar; --k) CheckDropCaps(k);
-    QueueTableSelection(*this, MakePos(firstPar, 0), MakePos(tableEnd, GetParLength(tableEnd)));
+    for (int32_t k = tableEnd; k >= firstPar; --k) Doc().CheckDropCaps(k);
+    QueueTableSelection(Doc(), MakePos(firstPar, 0), MakePos(tableEnd, GetParLength(tableEnd)));
     return;
   } catch (...) {
     PopMode();
@@ -244,17 +244,17 @@ void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator)
   }
 }
 
-void TDoc::ConvertTableToText(char16_t separator) {
-  const int32_t anchor = HasSelection() ? Selection->GetItem(0)->Start.Pos.Par : Caret.Pos.Par;
+void TDocTables::ConvertTableToText(char16_t separator) {
+  const int32_t anchor = Doc().HasSelection() ? Doc().Selection->GetItem(0)->Start.Pos.Par : Doc().Caret.Pos.Par;
   if (!IsTablePar(anchor)) return;
-  std::vector<TRowInfo> rows = CollectTableRows(*this, anchor);
+  std::vector<TRowInfo> rows = CollectTableRows(Doc(), anchor);
   if (rows.empty()) return;
   // Whole selected rows, else every row of the table.
   std::vector<TRowInfo> chosen;
-  if (HasSelection() && GetTableSelectionType() == 2) {
+  if (Doc().HasSelection() && GetTableSelectionType() == 2) {
     for (const TRowInfo& r : rows)
-      for (int32_t i = 0; i < Selection->Count(); ++i) {
-        const TTextRange& s = *Selection->GetItem(i);
+      for (int32_t i = 0; i < Doc().Selection->Count(); ++i) {
+        const TTextRange& s = *Doc().Selection->GetItem(i);
         if (s.Start.Pos.Par <= r.RowEnd && s.End.Pos.Par >= r.First) {
           chosen.push_back(r);
           break;
@@ -281,25 +281,25 @@ void TDoc::ConvertTableToText(char16_t separator) {
       TPushedMode checkSuspended(*this, mfTableCheckSuspended);
       {
         TPushedMode noRowEnd(*this, mfNoRowEndFormat);
-        RecordParFormat(*this, r.First, r.RowEnd, change);
+        RecordParFormat(Doc(), r.First, r.RowEnd, change);
       }
-      RecordDeleteText(*this, MakePos(r.RowEnd, 0), MakePos(r.RowEnd + 1, 0));
+      RecordDeleteText(Doc(), MakePos(r.RowEnd, 0), MakePos(r.RowEnd + 1, 0));
       const int32_t cells = static_cast<int32_t>(r.CellEnds.size());
       for (int32_t c = cells - 1; c >= 0; --c) {
         const int32_t p = r.CellEnds[c];
         if (separator == chParMark || c == cells - 1) {
-          RecordEndKind(*this, p, chParMark);
+          RecordEndKind(Doc(), p, chParMark);
         } else {
           // The cell end joins the cell with the next one, with the
           // separator between them.
           const int32_t at = GetParLength(p) - 1;
-          RecordDeleteText(*this, MakePos(p, at), MakePos(p + 1, 0));
+          RecordDeleteText(Doc(), MakePos(p, at), MakePos(p + 1, 0));
           std::unique_ptr<TMemory> sep(NewMemory());
           if (separator < 32)
             AppendFormatCode(*sep, icSpecialChar, separator);
           else
             sep->AppendBytes(&separator, 2);
-          RecordInsertText(*this, MakePos(p, at), *sep);
+          RecordInsertText(Doc(), MakePos(p, at), *sep);
           ++removed;
         }
       }
@@ -311,18 +311,18 @@ void TDoc::ConvertTableToText(char16_t separator) {
     const int32_t after = r.RowEnd - removed;
     if (after < ParCount() && IsTablePar(after)) CheckTable(after);
   }
-  TPostActions& post = GetPostActions();
+  TPostActions& post = Doc().GetPostActions();
   post.Selection->SetCount(0);
   for (const auto& [first, last] : converted) post.Selection->Add(first, 0, last, GetParLength(last));
   post.Selection->Normalize();
   post.Caret = TCaretPos{MakePos(converted.front().first, 0), 0, LineNotLocated};
-  Selection->Assign(*post.Selection);
-  Caret = post.Caret;
+  Doc().Selection->Assign(*post.Selection);
+  Doc().Caret = post.Caret;
 }
 
-void TDoc::MatchPreviousTable(int32_t par) {
+void TDocTables::MatchPreviousTable(int32_t par) {
   if (!IsTablePar(par) || par <= 0 || !IsRowEndPar(par - 1) || !InSameTable(par, par - 1)) return;
-  std::vector<TRowInfo> rows = CollectTableRows(*this, par);
+  std::vector<TRowInfo> rows = CollectTableRows(Doc(), par);
   const int32_t k = RowIndexOf(rows, par);
   if (k <= 0) return;
   const TRowDefinition& upper = rows[k - 1].Row->Def;
@@ -358,7 +358,7 @@ void TDoc::MatchPreviousTable(int32_t par) {
     changed.push_back(rows[j].Row);
     defs.push_back(d);
   }
-  SaveSelectionToPostActions();
+  Doc().SaveSelectionToPostActions();
   SnapRowDefinitions(par, defs);
-  (void)RecordRowDefinitions(*this, changed, defs);
+  (void)RecordRowDefinitions(Doc(), changed, defs);
 }

@@ -130,15 +130,15 @@ std::set<int32_t> RowsToDistribute(TDoc& doc, const std::vector<TRowInfo>& rows)
 
 }  // namespace
 
-void TDoc::DistributeRows() {
-  const int32_t anchor = HasSelection() ? Selection->GetItem(0)->Start.Pos.Par : Caret.Pos.Par;
+void TDocTables::DistributeRows() {
+  const int32_t anchor = Doc().HasSelection() ? Doc().Selection->GetItem(0)->Start.Pos.Par : Doc().Caret.Pos.Par;
   if (!IsTablePar(anchor)) return;
   const int32_t tablePar = GetTableStartPar(anchor);
-  const std::vector<TRowInfo> rows = CollectTableRows(*this, tablePar);
-  const std::set<int32_t> chosen = RowsToDistribute(*this, rows);
+  const std::vector<TRowInfo> rows = CollectTableRows(Doc(), tablePar);
+  const std::set<int32_t> chosen = RowsToDistribute(Doc(), rows);
   if (chosen.empty()) return;
-  (void)LayOutTableToEnd(*this, tablePar);
-  const std::map<const TTableRow*, TRowMeasure> measures = MeasureRows(*this, tablePar);
+  (void)LayOutTableToEnd(Doc(), tablePar);
+  const std::map<const TTableRow*, TRowMeasure> measures = MeasureRows(Doc(), tablePar);
   int64_t heights = 0, content = 0;
   bool measured = false;
   for (int32_t k : chosen) {
@@ -163,6 +163,6 @@ void TDoc::DistributeRows() {
     changed.push_back(rows[static_cast<size_t>(k)].Row);
     defs.push_back(d);
   }
-  SaveSelectionToPostActions();
-  if (RecordRowDefinitions(*this, changed, defs)) MarkPageDirty(tablePar);
+  Doc().SaveSelectionToPostActions();
+  if (RecordRowDefinitions(Doc(), changed, defs)) Doc().MarkPageDirty(tablePar);
 }

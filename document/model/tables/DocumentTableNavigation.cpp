@@ -23,7 +23,7 @@ void CellTarget(TDoc& doc, int32_t cellPar, TTextRange& target) {
 
 }  // namespace
 
-void TDoc::FindCellMove(int32_t par, bool forward, TCellMove& move) {
+void TDocTables::FindCellMove(int32_t par, bool forward, TCellMove& move) {
   move = TCellMove{};
   if (!IsTablePar(par)) return;
   const int32_t tableStart = GetTableStartPar(par);
@@ -67,18 +67,18 @@ void TDoc::FindCellMove(int32_t par, bool forward, TCellMove& move) {
       next = first;
     }
     move.Kind = TCellMove::cmMove;
-    CellTarget(*this, next, move.Target);
+    CellTarget(Doc(), next, move.Target);
     return;
   }
 }
 
-bool TDoc::BuildAppendedRowText(int32_t par, TMemory& text) {
+bool TDocTables::BuildAppendedRowText(int32_t par, TMemory& text) {
   const TTableRow* row = GetTableRow(par);
   if (!row) return false;
   TRowDefinition def = row->Def;
   for (int32_t c = 0; c < def.CellCount(); ++c) def.Cells[c].MergeFirst = def.Cells[c].Merged = 0;
   const int32_t cellPar = GetCellStartPar(par);
   TMemory codes;
-  AppendLeadingFormatCodes(*this, cellPar, codes);
-  return AppendRowText(*this, text, def, GetPar(cellPar)->Format, GetPar(GetRowEndPar(par))->Format, &codes);
+  AppendLeadingFormatCodes(Doc(), cellPar, codes);
+  return AppendRowText(Doc(), text, def, GetPar(cellPar)->Format, GetPar(GetRowEndPar(par))->Format, &codes);
 }
