@@ -106,34 +106,36 @@ std::string ResolveLinkTarget(const std::string& target, const std::string& docu
 }
 
 TField* TDocFields::AddBookmark(const std::u16string& name) {
+  TDoc& doc = Doc();
   if (name.empty()) return nullptr;
   if (TField* old = FindBookmark(name)) RemoveField(old);
   TField* first = nullptr;
   int number = 2;
-  for (const TTextRange& range : SelectedRanges(Doc())) {
+  for (const TTextRange& range : SelectedRanges(doc)) {
     std::u16string fieldName = name;
     if (first) {
       while (BookmarkExists(name + u"_" + Utf8ToUtf16(std::to_string(number)))) ++number;
       fieldName = name + u"_" + Utf8ToUtf16(std::to_string(number++));
     }
-    TField* field = Doc().NewStoryField(fkBookmark);
+    TField* field = doc.NewStoryField(fkBookmark);
     field->Code = fieldName;
-    InsertFieldMarks(Doc(), field, range.Start.Pos, 0, range.End.Pos, INT_MAX);
+    InsertFieldMarks(doc, field, range.Start.Pos, 0, range.End.Pos, INT_MAX);
     if (!first) first = field;
   }
-  Doc().SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
   return first;
 }
 
 void TDocFields::RemoveField(TField* field) {
-  if (!field || !IsInText(Doc(), field)) return;
+  TDoc& doc = Doc();
+  if (!field || !IsInText(doc, field)) return;
   const TTextRange* range = GetFieldRangePtr(field);
-  auto* record = new TInsDelFieldOperation(Doc(), 1, field);
+  auto* record = new TInsDelFieldOperation(doc, 1, field);
   record->StartPos = range->Start.Pos;
   record->EndPos = range->End.Pos;
   record->ExecuteAndRecord();
   SetMode(mfFieldIndexDirty, true);
-  if (Doc().CurrentBookmark == field) Doc().CurrentBookmark = nullptr;
+  if (doc.CurrentBookmark == field) doc.CurrentBookmark = nullptr;
 }
 
 void TDocFields::RemoveBookmark(std::u16string_view name) { RemoveField(FindBookmark(name)); }
@@ -150,17 +152,18 @@ void TDocFields::EditFieldCode(TField* field, const std::u16string& code) {
 }
 
 bool TDocFields::GoToBookmark(std::u16string_view name, bool select, TField* link) {
+  TDoc& doc = Doc();
   TField* bookmark = FindBookmark(name);
   if (!bookmark) return false;
-  if (Doc().EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(Doc());
+  if (doc.EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(doc);
   const TTextRange range = *GetFieldRangePtr(bookmark);
-  if (Doc().Selection) {
-    Doc().Selection->Reset();
-    if (select) *Doc().Selection->GetItem(0) = range;
+  if (doc.Selection) {
+    doc.Selection->Reset();
+    if (select) *doc.Selection->GetItem(0) = range;
   }
-  Doc().Caret = TCaretPos{range.Start.Pos, 0, 0};
+  doc.Caret = TCaretPos{range.Start.Pos, 0, 0};
   if (link) PushLinkHistory(link);
-  Doc().CurrentBookmark = bookmark;
+  doc.CurrentBookmark = bookmark;
   return true;
 }
 
@@ -230,18 +233,20 @@ void TDocFields::ForgetField(TField* field) {
 }
 
 void TDocFields::LinkHistoryBack() {
-  while (LinkHistoryIndex >= 0 && !IsInText(Doc(), LinkHistory[LinkHistoryIndex])) --LinkHistoryIndex;
+  TDoc& doc = Doc();
+  while (LinkHistoryIndex >= 0 && !IsInText(doc, LinkHistory[LinkHistoryIndex])) --LinkHistoryIndex;
   if (LinkHistoryIndex < 0) return;
   const TTextRange range = *GetFieldRangePtr(LinkHistory[LinkHistoryIndex]);
-  if (Doc().Selection) Doc().Selection->Reset();
-  Doc().Caret = TCaretPos{range.Start.Pos, 0, 0};
+  if (doc.Selection) doc.Selection->Reset();
+  doc.Caret = TCaretPos{range.Start.Pos, 0, 0};
   --LinkHistoryIndex;
 }
 
 void TDocFields::LinkHistoryForward() {
+  TDoc& doc = Doc();
   const int32_t count = static_cast<int32_t>(LinkHistory.size());
   int32_t next = LinkHistoryIndex + 1;
-  while (next < count && !IsInText(Doc(), LinkHistory[next])) ++next;
+  while (next < count && !IsInText(doc, LinkHistory[next])) ++next;
   if (next >= count) return;
   LinkHistoryIndex = next - 1;
   if (Mode(mfFollowingLinkHistory)) {
@@ -249,10 +254,10 @@ void TDocFields::LinkHistoryForward() {
     if (entry->Kind == fkField && entry->TypeId == ftPageRef && entry->HasHyperlinkSwitch()) {
       GoToBookmark(ParsePageRefSwitches(entry->Code).Bookmark, false, nullptr);
     } else if (entry->Kind == fkField && entry->TypeId == ftNoteRef && entry->HasHyperlinkSwitch()) {
-      if (TField* reference = FindReferencedNote(Doc(), *entry); reference && reference->Link) {
-        if (Doc().EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(Doc());
-        if (Doc().Selection) Doc().Selection->Reset();
-        Doc().Caret = TCaretPos{GetFieldRangePtr(reference->Link)->Start.Pos, 0, 0};
+      if (TField* reference = FindReferencedNote(doc, *entry); reference && reference->Link) {
+        if (doc.EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(doc);
+        if (doc.Selection) doc.Selection->Reset();
+        doc.Caret = TCaretPos{GetFieldRangePtr(reference->Link)->Start.Pos, 0, 0};
       }
     } else {
       FollowHyperlink(entry);
@@ -311,17 +316,19 @@ TField* NewIndexEntry(TDoc& doc, const std::u16string& instruction) {
 }  // namespace
 
 void TDocFields::MarkIndexEntry(const std::u16string& instruction) {
+  TDoc& doc = Doc();
   if (instruction.empty()) return;
-  const std::vector<TTextRange> ranges = SelectedRanges(Doc());
+  const std::vector<TTextRange> ranges = SelectedRanges(doc);
   for (auto it = ranges.rbegin(); it != ranges.rend(); ++it)
-    InsertFieldMarks(Doc(), NewIndexEntry(Doc(), instruction), it->Start.Pos, 0, it->Start.Pos, INT_MAX);
-  Doc().SaveSelectionToPostActions();
+    InsertFieldMarks(doc, NewIndexEntry(doc, instruction), it->Start.Pos, 0, it->Start.Pos, INT_MAX);
+  doc.SaveSelectionToPostActions();
 }
 
 void TDocFields::MarkAllIndexEntries(const std::vector<std::u16string>& texts,
                                      const std::vector<std::u16string>& instructions) {
+  TDoc& doc = Doc();
   TTextRange scope{};
-  Doc().GetMainAndNotesRange(scope);
+  doc.GetMainAndNotesRange(scope);
   const size_t count = std::min(texts.size(), instructions.size());
   for (size_t k = 0; k < count; ++k) {
     const std::u16string& word = texts[k];
@@ -329,7 +336,7 @@ void TDocFields::MarkAllIndexEntries(const std::vector<std::u16string>& texts,
     const int32_t n = static_cast<int32_t>(word.size());
     const bool letterFirst = IsLetterOrDigit(word.front()), letterLast = IsLetterOrDigit(word.back());
     for (int32_t par = scope.Start.Pos.Par; par <= scope.End.Pos.Par && par < ParCount(); ++par) {
-      const std::u16string text = ParChars(Doc(), par);
+      const std::u16string text = ParChars(doc, par);
       const int32_t length = static_cast<int32_t>(text.size());
       if (length <= n) continue;
       for (int32_t i = 0; i + n < length; ++i) {
@@ -337,45 +344,47 @@ void TDocFields::MarkAllIndexEntries(const std::vector<std::u16string>& texts,
         if (letterFirst && i > 0 && IsLetterOrDigit(text[i - 1])) continue;
         if (letterLast && IsLetterOrDigit(text[i + n])) continue;
         const TTextPos at = MakePos(par, i);
-        if (!IndexEntryBlocked(Doc(), at, instructions[k]))
-          InsertFieldMarks(Doc(), NewIndexEntry(Doc(), instructions[k]), at, 0, at, INT_MAX);
+        if (!IndexEntryBlocked(doc, at, instructions[k]))
+          InsertFieldMarks(doc, NewIndexEntry(doc, instructions[k]), at, 0, at, INT_MAX);
         break;
       }
     }
   }
-  Doc().SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
 }
 
 void TDocFields::InsertFieldAtCaret(TField* field) {
+  TDoc& doc = Doc();
   if (!field) return;
   // Both marks behind the codes at the caret: the start mark is the last
   // of them, so the end mark follows it at once.
-  InsertFieldMarks(Doc(), field, Doc().Caret.Pos, INT_MAX, Doc().Caret.Pos, INT_MAX);
-  Doc().SaveSelectionToPostActions();
+  InsertFieldMarks(doc, field, doc.Caret.Pos, INT_MAX, doc.Caret.Pos, INT_MAX);
+  doc.SaveSelectionToPostActions();
 }
 
 TField* TDocFields::InsertField(uint8_t typeId, const std::u16string& arguments) {
+  TDoc& doc = Doc();
   if (typeId >= 96) return nullptr;
   const std::u16string placeholder = typeId == ftNumWords ? u"a" : u"?";
-  if (Doc().HasSelection())
-    Doc().DeleteSelection(nullptr, Doc().Selection->GetItem(0)->Start.Pos, Doc().Selection->GetItem(0)->End.Pos, 0);
-  Doc().GetTypingFormat(Doc().Caret.Pos, true);
-  Doc().InsertPlainText(placeholder, Doc().Caret.Pos, 0);
-  if (Doc().Selection) Doc().Selection->Reset();
-  const TTextPos end = Doc().Caret.Pos;
+  if (doc.HasSelection())
+    doc.DeleteSelection(nullptr, doc.Selection->GetItem(0)->Start.Pos, doc.Selection->GetItem(0)->End.Pos, 0);
+  doc.GetTypingFormat(doc.Caret.Pos, true);
+  doc.InsertPlainText(placeholder, doc.Caret.Pos, 0);
+  if (doc.Selection) doc.Selection->Reset();
+  const TTextPos end = doc.Caret.Pos;
   const TTextPos start = MakePos(end.Par, end.Offset - 1);
-  TField* field = Doc().NewStoryField(fkField);
+  TField* field = doc.NewStoryField(fkField);
   field->TypeId = typeId;
   field->Code = KeywordOfType(typeId);
   if (!arguments.empty()) field->Code += u" " + arguments;
-  InsertFieldMarks(Doc(), field, start, INT_MAX, end, 0);
+  InsertFieldMarks(doc, field, start, INT_MAX, end, 0);
   TTextRange range{};
   MakeRangeFromPositions(range, start, end);
   TFieldTypeSet types;
   types.set(typeId);
-  UpdateFields(Doc(), nullptr, &range, types);
-  Doc().Caret = TCaretPos{GetFieldRangePtr(field)->End.Pos, 0, 0};
-  Doc().SaveSelectionToPostActions();
+  UpdateFields(doc, nullptr, &range, types);
+  doc.Caret = TCaretPos{GetFieldRangePtr(field)->End.Pos, 0, 0};
+  doc.SaveSelectionToPostActions();
   return field;
 }
 
@@ -397,14 +406,15 @@ void TDocFields::RemoveTocField(TField* toc) {
 }
 
 TField* TDocFields::FindFieldAtCaret(TTextRange* range, uint8_t typeId) {
-  TTextPos pos = Doc().Caret.Pos;
-  if (Doc().Selection && Doc().Selection->Count() > 0 && !IsEmptyRange(*Doc().Selection->GetItem(0))) {
+  TDoc& doc = Doc();
+  TTextPos pos = doc.Caret.Pos;
+  if (doc.Selection && doc.Selection->Count() > 0 && !IsEmptyRange(*doc.Selection->GetItem(0))) {
     bool inside = false;
-    for (int32_t i = 0; i < Doc().Selection->Count() && !inside; ++i) {
-      const TTextRange& r = *Doc().Selection->GetItem(i);
+    for (int32_t i = 0; i < doc.Selection->Count() && !inside; ++i) {
+      const TTextRange& r = *doc.Selection->GetItem(i);
       inside = ComparePos(r.Start.Pos, pos) <= 0 && ComparePos(pos, r.End.Pos) <= 0;
     }
-    if (!inside) pos = Doc().Selection->GetItem(0)->Start.Pos;
+    if (!inside) pos = doc.Selection->GetItem(0)->Start.Pos;
   }
   TField* field = FindFieldAt(pos, range, nullptr, typeId, fkField);
   if (!field) {
@@ -466,24 +476,25 @@ std::vector<TTextRange> SelectionRanges(TDoc& doc) {
 }  // namespace
 
 void TDocFields::RemoveHyperlink(TField* link) {
+  TDoc& doc = Doc();
   if (!link) {
     TTextRange unused{};
     link = FindFieldAtCaret(&unused, ftHyperlink);
   }
-  if (!link || link->Kind != fkField || link->TypeId != ftHyperlink || !IsInText(Doc(), link)) return;
+  if (!link || link->Kind != fkField || link->TypeId != ftHyperlink || !IsInText(doc, link)) return;
   const TTextRange range = *GetFieldRangePtr(link);
-  const TCharFormat around = SurroundingLinkFormat(Doc(), range);
+  const TCharFormat around = SurroundingLinkFormat(doc, range);
   RemoveField(link);
   if (!IsEmptyRange(range)) {
     TCharFormat change = UndefinedCharFormat();
     change[cpUnderline] = around[cpUnderline];
     change[cpColor] = around[cpColor];
-    const TCaretPos caret = Doc().Caret;
-    const std::vector<TTextRange> ranges = SelectionRanges(Doc());
-    Doc().FormatFont(nullptr, &range, change, 0);
-    RestoreSelection(Doc(), caret, ranges);
+    const TCaretPos caret = doc.Caret;
+    const std::vector<TTextRange> ranges = SelectionRanges(doc);
+    doc.FormatFont(nullptr, &range, change, 0);
+    RestoreSelection(doc, caret, ranges);
   }
-  Doc().SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
 }
 
 void TDocFields::RemoveSelectedHyperlinks() {
@@ -492,9 +503,10 @@ void TDocFields::RemoveSelectedHyperlinks() {
 }
 
 void TDocFields::InsertHyperlink(const std::u16string& instruction, const std::u16string& shownText) {
+  TDoc& doc = Doc();
   if (instruction.empty()) return;
-  for (TField* link : SelectedHyperlinks(Doc())) RemoveField(link);
-  std::vector<TTextRange> ranges = SelectedRanges(Doc());
+  for (TField* link : SelectedHyperlinks(doc)) RemoveField(link);
+  std::vector<TTextRange> ranges = SelectedRanges(doc);
   TCharFormat linkFormat = UndefinedCharFormat();
   linkFormat[cpUnderline] = static_cast<int32_t>(EditOptions.HLinkULine);
   linkFormat[cpColor] = static_cast<int32_t>(EditOptions.HLinkColor & 0xFFFFFF);
@@ -506,33 +518,34 @@ void TDocFields::InsertHyperlink(const std::u16string& instruction, const std::u
       const std::u16string text = shownText.empty() ? instruction : shownText;
       TPushedMode keepMarks(*this, mfKeepBookmarksOnDelete);
       TScopedOptionBits noAutoFormat(EditOptions.Flags, 0, 0x20);
-      Doc().ReplaceRange(target.Start.Pos, target.End.Pos, text, 0);
-      target.End.Pos = Doc().Caret.Pos;
+      doc.ReplaceRange(target.Start.Pos, target.End.Pos, text, 0);
+      target.End.Pos = doc.Caret.Pos;
     }
-    TField* field = Doc().NewStoryField(fkField);
+    TField* field = doc.NewStoryField(fkField);
     field->TypeId = ftHyperlink;
     field->Code = instruction;
-    InsertFieldMarks(Doc(), field, target.Start.Pos, INT_MAX, target.End.Pos, INT_MAX);
-    if (!IsEmptyRange(target)) Doc().FormatFont(nullptr, &target, linkFormat, 0);
+    InsertFieldMarks(doc, field, target.Start.Pos, INT_MAX, target.End.Pos, INT_MAX);
+    if (!IsEmptyRange(target)) doc.FormatFont(nullptr, &target, linkFormat, 0);
     if (first) lastEnd = GetFieldRangePtr(field)->End.Pos;
     first = false;
   }
-  if (Doc().Selection) Doc().Selection->Reset();
-  Doc().Caret = TCaretPos{lastEnd, 0, 0};
-  Doc().SaveSelectionToPostActions();
+  if (doc.Selection) doc.Selection->Reset();
+  doc.Caret = TCaretPos{lastEnd, 0, 0};
+  doc.SaveSelectionToPostActions();
 }
 
 void TDocFields::ShowLinkAddresses() {
-  const std::vector<TField*> links = SelectedHyperlinks(Doc());
-  const TCaretPos caret = Doc().Caret;
-  const std::vector<TTextRange> ranges = SelectionRanges(Doc());
+  TDoc& doc = Doc();
+  const std::vector<TField*> links = SelectedHyperlinks(doc);
+  const TCaretPos caret = doc.Caret;
+  const std::vector<TTextRange> ranges = SelectionRanges(doc);
   for (auto it = links.rbegin(); it != links.rend(); ++it) {
     TField* link = *it;
     const TTextRange range = *GetFieldRangePtr(link);
     const THyperlinkParts parts = ParseHyperlinkField(link->Code);
     const std::u16string address = AppendBookmarkAnchor(parts.Address, parts.Bookmark);
     std::u16string shown;
-    Doc().GetMultiParText(range, 0, shown);
+    doc.GetMultiParText(range, 0, shown);
     if (shown == address || address.empty()) continue;
     const int story = GetStoryOfPar(range.End.Pos.Par);
     TField* body =
@@ -545,13 +558,14 @@ void TDocFields::ShowLinkAddresses() {
     TPushedMode keepLanguage(*this, mfKeepLanguage);
     TPushedMode keepLink(*this, mfKeepHyperlinkOnReplace);
     TPushedMode keepMarks(*this, mfKeepBookmarksOnDelete);
-    ReplaceFieldResult(Doc(), link, address);
+    ReplaceFieldResult(doc, link, address);
   }
-  RestoreSelection(Doc(), caret, ranges);
-  Doc().SaveSelectionToPostActions();
+  RestoreSelection(doc, caret, ranges);
+  doc.SaveSelectionToPostActions();
 }
 
 std::vector<TField*> TDocFields::CheckBrokenLinks() {
+  TDoc& doc = Doc();
   RebuildFieldIndex();
   std::vector<TField*> broken;
   const int32_t footerStart = StoryStart(stHeadersFooters);
@@ -563,23 +577,23 @@ std::vector<TField*> TDocFields::CheckBrokenLinks() {
   }
   if (broken.empty()) return broken;
   if (ShowOptionalMessage(Txt(txtOptSelectBrokenHyperlinks), mkConfirm, 31) != idYes) return broken;
-  if (Doc().EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(Doc());
-  if (Doc().Selection) {
-    Doc().Selection->Reset();
+  if (doc.EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(doc);
+  if (doc.Selection) {
+    doc.Selection->Reset();
     for (size_t i = 0; i < broken.size(); ++i) {
       const TTextRange& r = *GetFieldRangePtr(broken[i]);
       if (i == 0)
-        *Doc().Selection->GetItem(0) = r;
+        *doc.Selection->GetItem(0) = r;
       else
-        Doc().Selection->Add(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset);
+        doc.Selection->Add(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset);
     }
-    Doc().Selection->Normalize();
+    doc.Selection->Normalize();
   }
   {
     TPushedMode noWindowUpdate(*this, mfNoWindowUpdate);
-    Doc().Caret = TCaretPos{GetFieldRangePtr(broken.front())->Start.Pos, 0, 0};
+    doc.Caret = TCaretPos{GetFieldRangePtr(broken.front())->Start.Pos, 0, 0};
   }
-  Doc().ScrollCaretIntoView(0);
+  doc.ScrollCaretIntoView(0);
   return broken;
 }
 

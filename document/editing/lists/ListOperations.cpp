@@ -372,10 +372,11 @@ bool TDocLists::IsStyleList(const TAutoList* list) const {
 }
 
 bool TDocLists::IsListSelected(const TAutoList* list, int32_t level) {
-  const std::vector<int32_t> pars = ListPars(Doc(), list, -1);
+  TDoc& doc = Doc();
+  const std::vector<int32_t> pars = ListPars(doc, list, -1);
   if (pars.empty()) return false;
-  TFragmentRef selection = Hold(Doc().GetSelectionOrCaretPar());
-  const std::vector<int32_t> selected = ParsOfFragment(Doc(), *selection);
+  TFragmentRef selection = Hold(doc.GetSelectionOrCaretPar());
+  const std::vector<int32_t> selected = ParsOfFragment(doc, *selection);
   const bool anyLevel = list->IsSimple() || level < 0 || level == UndefinedProp;
   for (int32_t p : pars) {
     if (!anyLevel && GetParListLevel(p) != level) continue;
@@ -431,9 +432,10 @@ TAutoList* TDocLists::FindListToContinue(const TAutoList* list, const TCompoundF
 // Operations
 
 void TDocLists::ApplyList(TAutoList* list) {
+  TDoc& doc = Doc();
   if (!list) return;
-  TFragmentRef selection = Hold(Doc().GetSelectionOrCaretPar());
-  const std::vector<int32_t> pars = ParsOfFragment(Doc(), *selection);
+  TFragmentRef selection = Hold(doc.GetSelectionOrCaretPar());
+  const std::vector<int32_t> pars = ParsOfFragment(doc, *selection);
   bool anyText = false;
   for (int32_t p : pars) anyText = anyText || GetParLength(p) > 1;
   auto takesPart = [&](int32_t p) { return !anyText || GetParLength(p) > 1 || GetParList(p) != nullptr; };
@@ -442,7 +444,7 @@ void TDocLists::ApplyList(TAutoList* list) {
   if (!list->IsSimple()) {
     std::vector<int32_t> candidates, positions;
     for (int32_t p : pars)
-      if (takesPart(p) && !GetParList(p) && !StyleNamesList(Doc(), p)) {
+      if (takesPart(p) && !GetParList(p) && !StyleNamesList(doc, p)) {
         candidates.push_back(p);
         const TParFormat& f = GetPar(p)->Format;
         positions.push_back(PropOr(f, ppLeftIndent, 0) + PropOr(f, ppFirstIndent, 0));
@@ -456,21 +458,21 @@ void TDocLists::ApplyList(TAutoList* list) {
         ParFormatClear(change);
         const auto rank = std::lower_bound(distinct.begin(), distinct.end(), positions[k]) - distinct.begin();
         ParFormatSetProp(change, ppListLevel, static_cast<int32_t>(rank));
-        RecordParFormat(Doc(), candidates[k], candidates[k], change);
+        RecordParFormat(doc, candidates[k], candidates[k], change);
       }
   }
 
   size_t i = 0;
   while (i < pars.size()) {
     const int32_t first = pars[i];
-    if (!takesPart(first) || StyleNamesList(Doc(), first)) {
+    if (!takesPart(first) || StyleNamesList(doc, first)) {
       ++i;
       continue;
     }
     const int32_t level = GetParListLevel(first);
     size_t j = i + 1;
     while (j < pars.size() && pars[j] == pars[j - 1] + 1 && takesPart(pars[j]) &&
-           StyleOf(Doc(), pars[j]) == StyleOf(Doc(), first) && (list->IsSimple() || GetParListLevel(pars[j]) == level))
+           StyleOf(doc, pars[j]) == StyleOf(doc, first) && (list->IsSimple() || GetParListLevel(pars[j]) == level))
       ++j;
     const int32_t last = pars[j - 1];
 
@@ -480,7 +482,7 @@ void TDocLists::ApplyList(TAutoList* list) {
     ParFormatClear(change);
     ParFormatSetProp(change, ppList, static_cast<int32_t>(list->Handle()));
     int32_t storyFirst, storyLast;
-    StoryBounds(Doc(), first, storyFirst, storyLast);
+    StoryBounds(doc, first, storyFirst, storyLast);
     bool found = false, differ = false;
     int32_t sharedFirst = 0, sharedLeft = 0;
     for (int32_t q = storyFirst; q <= storyLast && !differ; ++q) {
@@ -501,29 +503,31 @@ void TDocLists::ApplyList(TAutoList* list) {
       ParFormatCopyProp(change, own, ppLeftIndent);
     }
 
-    for (int32_t q = first; q <= last; ++q) RemoveTypedLabel(Doc(), q);
-    RecordParFormat(Doc(), first, last, change);
+    for (int32_t q = first; q <= last; ++q) RemoveTypedLabel(doc, q);
+    RecordParFormat(doc, first, last, change);
     i = j;
   }
-  Doc().SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
 }
 
 void TDocLists::RemoveListFromSelection() {
-  TFragmentRef selection = Hold(Doc().GetSelectionOrCaretPar());
+  TDoc& doc = Doc();
+  TFragmentRef selection = Hold(doc.GetSelectionOrCaretPar());
   for (int32_t i = 0; i < selection->Count(); ++i) {
     std::vector<int32_t> pars;
-    ParsOfRange(Doc(), *selection->GetItem(i), pars);
-    RemoveListFromPars(Doc(), pars);
+    ParsOfRange(doc, *selection->GetItem(i), pars);
+    RemoveListFromPars(doc, pars);
   }
-  Doc().SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
 }
 
 void TDocLists::RemoveList(TAutoList* list) {
+  TDoc& doc = Doc();
   if (!list) return;
   // The styles that name the list lose it, as one style-list change.
   const int32_t handle = static_cast<int32_t>(list->Handle());
-  auto* styles = new TStyleList(&Doc());
-  styles->Assign(*Doc().Styles);
+  auto* styles = new TStyleList(&doc);
+  styles->Assign(*doc.Styles);
   auto* info = new TFormatStyleListInfo(styles);
   for (int32_t i = 0; i < styles->Count(); ++i) {
     TParFormat& f = styles->Style(i)->ParFormat;
@@ -535,42 +539,44 @@ void TDocLists::RemoveList(TAutoList* list) {
     delete info->Styles;
     delete info;
   } else {
-    Doc().ApplyStyleListChanges(nullptr, nullptr, info);
+    doc.ApplyStyleListChanges(nullptr, nullptr, info);
   }
-  RemoveListFromPars(Doc(), ListPars(Doc(), list, 3));
-  const std::vector<int32_t> pars = ListPars(Doc(), list, 0);
-  RemoveListFromPars(Doc(), pars);
-  Doc().SaveSelectionToPostActions();
-  if (!pars.empty()) Doc().GetPostActions().Caret.Pos = TTextPos{pars.front(), 0};
+  RemoveListFromPars(doc, ListPars(doc, list, 3));
+  const std::vector<int32_t> pars = ListPars(doc, list, 0);
+  RemoveListFromPars(doc, pars);
+  doc.SaveSelectionToPostActions();
+  if (!pars.empty()) doc.GetPostActions().Caret.Pos = TTextPos{pars.front(), 0};
 }
 
 void TDocLists::StartNewList(TAutoList* list) {
+  TDoc& doc = Doc();
   if (!list) return;
   TParFormat parFormats[ListLevelCount];
   TCharFormat charFormats[ListLevelCount];
   GetListLevelFormats(list, parFormats, charFormats);
-  TAutoList* copy = RecordAddAutoList(Doc(), CloneAutoList(*list));
+  TAutoList* copy = RecordAddAutoList(doc, CloneAutoList(*list));
   ApplyList(copy);
   for (int32_t n = copy->HighestLevelInUse(); n >= 0; --n)
-    for (int32_t p : ListPars(Doc(), copy, 0)) {
+    for (int32_t p : ListPars(doc, copy, 0)) {
       if (GetParListLevel(p) != n) continue;
-      RecordParFormat(Doc(), p, p, parFormats[n]);
+      RecordParFormat(doc, p, p, parFormats[n]);
       const int32_t length = GetParLength(p);
       if (!CharFormatIsEmpty(charFormats[n]) && length > 0)
-        (new TFormatFontOperation(Doc(), TTextPos{p, length - 1}, TTextPos{p, length}, charFormats[n]))
+        (new TFormatFontOperation(doc, TTextPos{p, length - 1}, TTextPos{p, length}, charFormats[n]))
             ->ExecuteAndRecord();
     }
-  Doc().SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
 }
 
 void TDocLists::ConvertToManualList(TAutoList* list) {
+  TDoc& doc = Doc();
   if (!list) return;
   if (Mode(mfListLabelsStale)) RenumberListLabels();
-  TTextPos caret = Doc().Caret.Pos;
-  const std::vector<int32_t> pars = ListPars(Doc(), list, -1);
+  TTextPos caret = doc.Caret.Pos;
+  const std::vector<int32_t> pars = ListPars(doc, list, -1);
   for (auto it = pars.rbegin(); it != pars.rend(); ++it) {
     const int32_t p = *it;
-    if (Doc().IsTablePar(p) && Doc().IsMergedCellContinuation(p)) continue;
+    if (doc.IsTablePar(p) && doc.IsMergedCellContinuation(p)) continue;
     const TAutoListPar* label = GetListLabelPar(*GetPar(p));
     if (!label || label->CharCount == 0) continue;
     TMemory text;
@@ -583,7 +589,7 @@ void TDocLists::ConvertToManualList(TAutoList* list) {
         // The text gets a picture of its own, drawn at the label's scale;
         // without one the picture has nothing to leave in the text.
         const TPictureBullet* picture = GetLabelPicture(*label);
-        TShape* shape = picture ? TShape::FromHandle(CopyPictureBulletShape(Doc(), *picture)) : nullptr;
+        TShape* shape = picture ? TShape::FromHandle(CopyPictureBulletShape(doc, *picture)) : nullptr;
         if (!shape) continue;
         const int64_t scale = label->PictureScale > 0 ? label->PictureScale : 100;
         shape->Props.ScaleX = static_cast<int32_t>(std::clamp<int64_t>(shape->Props.ScaleX * scale / 100, 1, 10000));
@@ -596,7 +602,7 @@ void TDocLists::ConvertToManualList(TAutoList* list) {
       if (!code || IsObjectCode(CodeAt(b + at))) ++chars;
     }
     if (chars == 0) continue;
-    (new TInsDelOperation(Doc(), GetStoryOfPar(p), TTextPos{p, 0}, text))->ExecuteAndRecord();
+    (new TInsDelOperation(doc, GetStoryOfPar(p), TTextPos{p, 0}, text))->ExecuteAndRecord();
     if (p == caret.Par) caret.Offset += chars;
   }
   {
@@ -604,17 +610,18 @@ void TDocLists::ConvertToManualList(TAutoList* list) {
     RemoveList(list);
   }
   // The caret stays before the same text, now behind its typed label.
-  Doc().Caret.Pos = caret;
-  Doc().Selection->Reset();
-  MakeEmptyRange(*Doc().Selection->GetItem(0), caret.Par, caret.Offset);
-  Doc().SaveSelectionToPostActions();
+  doc.Caret.Pos = caret;
+  doc.Selection->Reset();
+  MakeEmptyRange(*doc.Selection->GetItem(0), caret.Par, caret.Offset);
+  doc.SaveSelectionToPostActions();
 }
 
 bool TDocLists::ChangeLabelSize(bool larger, bool record) {
+  TDoc& doc = Doc();
   for (const auto& list : AutoLists)
     for (TListLevel& level : list->Levels) level.Mark = 0;
-  TFragmentRef selection = Hold(Doc().GetSelectionOrCaretPar());
-  for (int32_t p : ParsOfFragment(Doc(), *selection))
+  TFragmentRef selection = Hold(doc.GetSelectionOrCaretPar());
+  for (int32_t p : ParsOfFragment(doc, *selection))
     if (TAutoList* list = GetParList(p)) list->Level(GetParListLevel(p)).Mark = 1;
   bool changed = false;
   for (const auto& list : AutoLists)
@@ -625,7 +632,7 @@ bool TDocLists::ChangeLabelSize(bool larger, bool record) {
       if (size == UndefinedProp) {
         // The smallest (largest) paragraph-mark size of the level's
         // paragraphs.
-        for (int32_t p : ListPars(Doc(), list.get(), -1)) {
+        for (int32_t p : ListPars(doc, list.get(), -1)) {
           if (list->MapLevel(GetParListLevel(p)) != n) continue;
           TCharFormat text, mark;
           bool hasText;
@@ -643,21 +650,22 @@ bool TDocLists::ChangeLabelSize(bool larger, bool record) {
       if (record) {
         TCharFormat format = level.CharFormat;
         format[cpSize] = resized;
-        (new TFormatListLevelOperation(Doc(), list.get(), n, format))->ExecuteAndRecord();
+        (new TFormatListLevelOperation(doc, list.get(), n, format))->ExecuteAndRecord();
       }
     }
-  if (record) Doc().SaveSelectionToPostActions();
+  if (record) doc.SaveSelectionToPostActions();
   return changed;
 }
 
 void TDocLists::FormatAutoList(TAutoList* list, TAutoList& definition) {
+  TDoc& doc = Doc();
   if (!list) return;
   std::unique_ptr<TAutoList> old = CloneAutoList(*list);
-  (new TFormatAutoListOperation(Doc(), list, CloneAutoList(definition)))->ExecuteAndRecord();
+  (new TFormatAutoListOperation(doc, list, CloneAutoList(definition)))->ExecuteAndRecord();
   definition.Assign(*old);
-  const std::vector<int32_t> pars = ListPars(Doc(), list, -1);
+  const std::vector<int32_t> pars = ListPars(doc, list, -1);
   if (!pars.empty()) {
-    TSelectedPars selected(Doc(), pars);
+    TSelectedPars selected(doc, pars);
     ApplyList(list);
   }
   const bool kindChanged = old->Simple != list->Simple;
@@ -667,20 +675,21 @@ void TDocLists::FormatAutoList(TAutoList* list, TAutoList& definition) {
     const bool indentsChanged = ParFormatGetProp(now, ppFirstIndent) != ParFormatGetProp(before, ppFirstIndent) ||
                                 ParFormatGetProp(now, ppLeftIndent) != ParFormatGetProp(before, ppLeftIndent);
     if (!kindChanged && !indentsChanged) continue;
-    for (int32_t p : ListPars(Doc(), list, -1))
-      if (list->IsSimple() || GetParListLevel(p) == n) RecordParFormat(Doc(), p, p, now);
+    for (int32_t p : ListPars(doc, list, -1))
+      if (list->IsSimple() || GetParListLevel(p) == n) RecordParFormat(doc, p, p, now);
   }
-  Doc().SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
 }
 
 void TDocLists::MergePastedLists() {
+  TDoc& doc = Doc();
   const std::unordered_set<const TAutoList*> pasted(PastedLists.begin(), PastedLists.end());
   std::vector<std::pair<TAutoList*, TAutoList*>> partners;
   TTextRange edited;
-  const bool inHeaderFooter = Doc().GetHeaderFooterRange(edited);
+  const bool inHeaderFooter = doc.GetHeaderFooterRange(edited);
   for (TAutoList* list : PastedLists) {
     std::vector<int32_t> pars;
-    for (int32_t p : ListPars(Doc(), list, -1)) {
+    for (int32_t p : ListPars(doc, list, -1)) {
       const bool inside =
           inHeaderFooter ? p >= edited.Start.Pos.Par && p <= edited.End.Pos.Par : GetStoryOfPar(p) == stMain;
       if (inside) pars.push_back(p);
@@ -689,31 +698,33 @@ void TDocLists::MergePastedLists() {
     TFragmentRef f = Hold(AcquireFragment());
     f->SetCount(0);
     for (int32_t p : pars) f->Add(p, 0, p, GetParLength(p));
-    if (TAutoList* partner = FindListToContinueExcept(Doc(), list, *f, pasted)) partners.emplace_back(list, partner);
+    if (TAutoList* partner = FindListToContinueExcept(doc, list, *f, pasted)) partners.emplace_back(list, partner);
   }
   for (const auto& [list, partner] : partners) {
-    TSelectedPars selected(Doc(), ListPars(Doc(), list, -1));
+    TSelectedPars selected(doc, ListPars(doc, list, -1));
     ApplyList(partner);
   }
   PastedLists.clear();
 }
 
 bool TDocLists::CheckListNotStyleControlled() {
-  TFragmentRef selection = Hold(Doc().GetSelectionOrCaretPar());
-  const std::vector<int32_t> pars = ParsOfFragment(Doc(), *selection);
+  TDoc& doc = Doc();
+  TFragmentRef selection = Hold(doc.GetSelectionOrCaretPar());
+  const std::vector<int32_t> pars = ParsOfFragment(doc, *selection);
   if (pars.empty()) return true;
-  const int32_t style = StyleOf(Doc(), pars.front());
+  const int32_t style = StyleOf(doc, pars.front());
   for (int32_t p : pars)
-    if (StyleOf(Doc(), p) != style) return true;
-  if (!StyleNamesList(Doc(), pars.front())) return true;
+    if (StyleOf(doc, p) != style) return true;
+  if (!StyleNamesList(doc, pars.front())) return true;
   const std::u16string name = GetPar(pars.front())->GetStyle()->DisplayName;
   if (ShowMessageBoxFmtW(Txt(txtListStyleControlled), name, mkConfirm, mbYesNo) == idYes) EditStyleListFormat(style);
   return false;
 }
 
 void TDocLists::EditStyleListFormat(int32_t style) {
-  if (!Doc().Styles->IsValidIndex(style)) return;
-  const TStyle& s = *Doc().Styles->Style(style);
+  TDoc& doc = Doc();
+  if (!doc.Styles->IsValidIndex(style)) return;
+  const TStyle& s = *doc.Styles->Style(style);
   // The level shown: the style's list level, a heading's number less one,
   // the style's outline level, else the first.
   int32_t level = ParFormatGetProp(s.ParFormat, ppListLevel);
@@ -732,7 +743,7 @@ void TDocLists::EditStyleListFormat(int32_t style) {
   std::unique_ptr<TAutoList> edited = current ? CloneAutoList(*current) : nullptr;
   const std::string caption = ::Format(Txt(txtStyleListFormatCaption), {Utf16ToUtf8(s.DisplayName)});
   TAutoList* target = current;
-  if (!ListFormatDialog || !ListFormatDialog(Doc(), edited, level, caption, Doc().Styles, style, target)) return;
+  if (!ListFormatDialog || !ListFormatDialog(doc, edited, level, caption, doc.Styles, style, target)) return;
   // The chosen definition: the list the dialog names takes it, or it joins
   // the document's lists; the saved copies tell the change what to record.
   if (target && IndexOfAutoList(target) < 0) target = nullptr;
@@ -743,8 +754,8 @@ void TDocLists::EditStyleListFormat(int32_t style) {
   } else if (edited) {
     chosen = AddAutoList(std::move(edited));
   }
-  auto* styles = new TStyleList(&Doc());
-  styles->Assign(*Doc().Styles);
+  auto* styles = new TStyleList(&doc);
+  styles->Assign(*doc.Styles);
   TParFormat& format = styles->Style(style)->ParFormat;
   ParFormatSetProp(format, ppList, chosen ? static_cast<int32_t>(chosen->Handle()) : 0);
   if (chosen)
@@ -754,5 +765,5 @@ void TDocLists::EditStyleListFormat(int32_t style) {
   auto* info = new TFormatStyleListInfo(styles);
   info->MarkStyleAndDerived(style);
   info->Lists = std::move(saved);
-  Doc().DoOperation(ocApplyStyleListChanges, info, nullptr, nullptr, nullptr, nullptr);
+  doc.DoOperation(ocApplyStyleListChanges, info, nullptr, nullptr, nullptr, nullptr);
 }

@@ -271,11 +271,12 @@ void TDocNotes::InsertNote(const TInsertNote_Options& options) {
 }
 
 void TDocNotes::DeleteNote(TField* reference) {
+  TDoc& doc = Doc();
   if (!reference || reference->Kind != fkNoteReference || !reference->Link) return;
   TField* body = reference->Link;
-  Doc().RebuildFieldIndex();
+  doc.RebuildFieldIndex();
   TTextRange r;
-  Doc().GetFieldRange(reference, r);
+  doc.GetFieldRange(reference, r);
   const int32_t refPar = r.Start.Pos.Par;
   if (refPar < 0 || refPar != r.End.Pos.Par || GetStoryOfPar(refPar) != stMain) return;
   // The reference goes out with its marks and the format codes around it;
@@ -295,31 +296,32 @@ void TDocNotes::DeleteNote(TField* reference) {
   const TCharFormat before = CharFormatAtByte(text, from), behind = CharFormatAtByte(text, to);
   std::unique_ptr<TMemory> codes(NewMemory());
   AppendCharFormatCodes(*codes, behind, &before);
-  (new TRenumberNotesOperation(Doc()))->ExecuteAndRecord();
+  (new TRenumberNotesOperation(doc))->ExecuteAndRecord();
   (new TReplaceBytesOperation(
-       Doc(), refPar, from, to - from,
+       doc, refPar, from, to - from,
        std::string(reinterpret_cast<const char*>(codes->Data()), static_cast<size_t>(codes->Length()))))
       ->ExecuteAndRecord();
   int32_t count = 0;
-  const int32_t first = BlockStart(Doc(), body, &count);
-  if (first >= 0) DeleteBlock(Doc(), NoteStoryOf(*body), first, count);
-  (new TRenumberNotesOperation(Doc()))->ExecuteAndRecord();
+  const int32_t first = BlockStart(doc, body, &count);
+  if (first >= 0) DeleteBlock(doc, NoteStoryOf(*body), first, count);
+  (new TRenumberNotesOperation(doc))->ExecuteAndRecord();
 }
 
 void TDocNotes::ConvertNotes(const std::vector<TField*>& bodies) {
+  TDoc& doc = Doc();
   if (bodies.empty()) return;
-  (new TRenumberNotesOperation(Doc()))->ExecuteAndRecord();
+  (new TRenumberNotesOperation(doc))->ExecuteAndRecord();
   for (size_t i = bodies.size(); i-- > 0;) {
     TField* body = bodies[i];
     const int from = NoteStoryOf(*body);
     const int to = from == stFootnotes ? stEndnotes : stFootnotes;
     int32_t count = 0;
-    const int32_t first = BlockStart(Doc(), body, &count);
+    const int32_t first = BlockStart(doc, body, &count);
     if (first < 0) continue;
     // The paragraphs take the other kind's note style, then go to the end
     // of the other story: taken out of this one and put in there whole.
     std::unique_ptr<TMemory> text(NewMemory());
-    const TParFormat style = NoteParFormat(NoteTextStyle(Doc(), to));
+    const TParFormat style = NoteParFormat(NoteTextStyle(doc, to));
     for (int32_t p = first; p < first + count; ++p) {
       const TPar& par = *GetPar(p);
       text->AppendMemory(*par.Text);
@@ -327,27 +329,28 @@ void TDocNotes::ConvertNotes(const std::vector<TField*>& bodies) {
       ParFormatSetProp(f, ppStyle, ParFormatGetProp(style, ppStyle));
       AppendParBreakWithFormat(*text, f);
     }
-    DeleteBlock(Doc(), from, first, count);
+    DeleteBlock(doc, from, first, count);
     const int32_t end = StoryStart(to) + StoryCounts[to];
-    (new TInsDelOperation(Doc(), to, MakePos(end, 0), *text))->ExecuteAndRecord();
+    (new TInsDelOperation(doc, to, MakePos(end, 0), *text))->ExecuteAndRecord();
   }
-  (new TConvertNotesOperation(Doc(), bodies))->ExecuteAndRecord();
+  (new TConvertNotesOperation(doc, bodies))->ExecuteAndRecord();
   SortNoteBodies();
-  (new TRenumberNotesOperation(Doc()))->ExecuteAndRecord();
+  (new TRenumberNotesOperation(doc))->ExecuteAndRecord();
   if (bodies.front()->Link) {
-    Doc().RebuildFieldIndex();
-    Doc().Caret = TCaretPos{};
-    Doc().Caret.Pos = bodies.front()->Link->Range.Start.Pos;
-    Doc().Caret.Line = LineNotLocated;
-    Doc().Selection->Reset();
-    MakeEmptyRange(*Doc().Selection->GetItem(0), Doc().Caret.Pos.Par, Doc().Caret.Pos.Offset);
+    doc.RebuildFieldIndex();
+    doc.Caret = TCaretPos{};
+    doc.Caret.Pos = bodies.front()->Link->Range.Start.Pos;
+    doc.Caret.Line = LineNotLocated;
+    doc.Selection->Reset();
+    MakeEmptyRange(*doc.Selection->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
   }
-  Doc().SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
 }
 
 void TDocNotes::FormatNotes(const TTextRange& range, const TNoteSettings& footnotes, const TNoteSettings& endnotes,
                             const TCharFormat& footnoteFormat, const TCharFormat& endnoteFormat) {
-  Doc().UpdateSectionTable();
+  TDoc& doc = Doc();
+  doc.UpdateSectionTable();
   // References and note numbers of a kind whose format changes take the
   // new one.
   const TCharFormat* formats[2] = {&footnoteFormat, &endnoteFormat};
@@ -355,14 +358,14 @@ void TDocNotes::FormatNotes(const TTextRange& range, const TNoteSettings& footno
   for (int k = 0; k < 2; ++k) {
     if (CharFormatsEqual(*formats[k], NoteReferenceFormats[k])) continue;
     formatsChange = true;
-    Doc().RebuildFieldIndex();
+    doc.RebuildFieldIndex();
     std::vector<TField*> references;
     ListNoteReferences(references);
     for (TField* r : references) {
       if (!r->Link || (r->Link->NoteClass == 1) != (k == 1)) continue;
       TTextRange fr;
-      Doc().GetFieldRange(r, fr);
-      (new TFormatFontOperation(Doc(), fr.Start.Pos, fr.End.Pos, *formats[k]))->ExecuteAndRecord();
+      doc.GetFieldRange(r, fr);
+      (new TFormatFontOperation(doc, fr.Start.Pos, fr.End.Pos, *formats[k]))->ExecuteAndRecord();
     }
     const int story = k == 1 ? stEndnotes : stFootnotes;
     std::vector<TField*> numbers;
@@ -375,15 +378,15 @@ void TDocNotes::FormatNotes(const TTextRange& range, const TNoteSettings& footno
     }
     for (TField* n : numbers) {
       TTextRange fr;
-      Doc().GetFieldRange(n, fr);
-      (new TFormatFontOperation(Doc(), fr.Start.Pos, fr.End.Pos, *formats[k]))->ExecuteAndRecord();
+      doc.GetFieldRange(n, fr);
+      (new TFormatFontOperation(doc, fr.Start.Pos, fr.End.Pos, *formats[k]))->ExecuteAndRecord();
     }
   }
   const int32_t first = std::max(0, std::min(range.Start.Pos.Par, GetStoryEnd(stMain)));
   const int32_t last = std::max(first, std::min(range.End.Pos.Par, GetStoryEnd(stMain)));
-  auto* record = new TFormatNotesOperation(Doc(), first, last);
-  for (int i = 0; i < Doc().SectionCount(); ++i) {
-    const TSection& section = *Doc().GetSection(i);
+  auto* record = new TFormatNotesOperation(doc, first, last);
+  for (int i = 0; i < doc.SectionCount(); ++i) {
+    const TSection& section = *doc.GetSection(i);
     if (section.LastPar < first || section.FirstPar > last) continue;
     record->Footnotes.push_back(footnotes);
     record->Endnotes.push_back(endnotes);
@@ -397,9 +400,9 @@ void TDocNotes::FormatNotes(const TTextRange& range, const TNoteSettings& footno
   }
   // Executed once already: recorded as it stands, so that undo swaps back;
   // undo renumbers once the settings are back.
-  Doc().AddSubOperation(new TRenumberNotesOperation(Doc()));
-  Doc().AddSubOperation(record);
-  (new TRenumberNotesOperation(Doc()))->ExecuteAndRecord();
+  doc.AddSubOperation(new TRenumberNotesOperation(doc));
+  doc.AddSubOperation(record);
+  (new TRenumberNotesOperation(doc))->ExecuteAndRecord();
 }
 
 void TDocNotes::SetNoteSeparators(uint8_t flags) {

@@ -131,14 +131,15 @@ std::set<int32_t> RowsToDistribute(TDoc& doc, const std::vector<TRowInfo>& rows)
 }  // namespace
 
 void TDocTables::DistributeRows() {
-  const int32_t anchor = Doc().HasSelection() ? Doc().Selection->GetItem(0)->Start.Pos.Par : Doc().Caret.Pos.Par;
+  TDoc& doc = Doc();
+  const int32_t anchor = doc.HasSelection() ? doc.Selection->GetItem(0)->Start.Pos.Par : doc.Caret.Pos.Par;
   if (!IsTablePar(anchor)) return;
   const int32_t tablePar = GetTableStartPar(anchor);
-  const std::vector<TRowInfo> rows = CollectTableRows(Doc(), tablePar);
-  const std::set<int32_t> chosen = RowsToDistribute(Doc(), rows);
+  const std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
+  const std::set<int32_t> chosen = RowsToDistribute(doc, rows);
   if (chosen.empty()) return;
-  (void)LayOutTableToEnd(Doc(), tablePar);
-  const std::map<const TTableRow*, TRowMeasure> measures = MeasureRows(Doc(), tablePar);
+  (void)LayOutTableToEnd(doc, tablePar);
+  const std::map<const TTableRow*, TRowMeasure> measures = MeasureRows(doc, tablePar);
   int64_t heights = 0, content = 0;
   bool measured = false;
   for (int32_t k : chosen) {
@@ -163,6 +164,6 @@ void TDocTables::DistributeRows() {
     changed.push_back(rows[static_cast<size_t>(k)].Row);
     defs.push_back(d);
   }
-  Doc().SaveSelectionToPostActions();
-  if (RecordRowDefinitions(Doc(), changed, defs)) Doc().MarkPageDirty(tablePar);
+  doc.SaveSelectionToPostActions();
+  if (RecordRowDefinitions(doc, changed, defs)) doc.MarkPageDirty(tablePar);
 }

@@ -4,14 +4,19 @@
 // the format tables, styles, sections, the mode flags, the selection and the
 // view state; a document the user sees also has a window.
 //
-// The implementation is spread over files by role: DocumentModel.cpp
+// TDoc is composed of facets (document/model/doc/facets/: tables, lists,
+// fields, notes), each a base class that declares one role's methods and
+// owns its state, over the core of DocumentCore.h (the paragraph store, the
+// character formats, the mode flags); a unit that uses one facet includes
+// that facet's header.  What has no facet yet is declared here.  The
+// implementation is spread over files by role: DocumentModel.cpp
 // (creation, paragraphs, formats), DocumentModes.cpp (mode flags),
 // DocumentView.cpp (zoom, units, scrolling, view modes), DocumentNames.cpp
 // (names and queries), DocumentSections.cpp (the section table).  Changes
 // that can be undone (DoOperation and the operations it runs, such as
-// ApplySectionFormat) belong to the editing layer, which declares them in
-// this class and defines them in its own files; model code never calls
-// them.
+// ApplySectionFormat) belong to the editing layer, which declares them here
+// or in the facet of their role and defines them in its own files; model
+// code never calls them.
 #pragma once
 #include <bitset>
 #include <cstdint>

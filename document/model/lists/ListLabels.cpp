@@ -224,9 +224,9 @@ std::u16string TDocLists::ListNumberText(int32_t par, int32_t number, int32_t ty
 
 void TDocLists::ExpandLevelSample(const TAutoList& list, int32_t levelOrRow, std::u16string& text,
                                   std::vector<std::pair<std::u16string, int32_t>>* numbers) const {
-  const int32_t languagePar = Doc().Selection && Doc().Selection->Count() > 0
-                                  ? Doc().Selection->GetItem(0)->Start.Pos.Par
-                                  : Doc().Caret.Pos.Par;
+  const TDoc& doc = Doc();
+  const int32_t languagePar =
+      doc.Selection && doc.Selection->Count() > 0 ? doc.Selection->GetItem(0)->Start.Pos.Par : doc.Caret.Pos.Par;
   const bool simple = list.IsSimple();
   const int32_t shown = simple ? 0 : std::clamp<int32_t>(levelOrRow, 0, ListLevelCount - 1);
   const TListLevel& level = list.Levels[shown];

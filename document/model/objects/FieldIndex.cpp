@@ -327,13 +327,14 @@ TField* TDocFields::FindBookmark(std::u16string_view name) {
 bool TDocFields::BookmarkExists(std::u16string_view name) { return FindBookmark(name) != nullptr; }
 
 void TDocFields::SuggestBookmarkName(const TTextRange& range, std::u16string& name) {
+  TDoc& doc = Doc();
   TTextRange r = range;
   if (IsEmptyRange(r)) {
-    r.Start = Doc().Caret;
-    r.End = Doc().Caret;
-    TParText text(*GetPar(Doc().Caret.Pos.Par));
-    int32_t e = Doc().Caret.Pos.Offset;
-    const int32_t mark = GetParLength(Doc().Caret.Pos.Par) - 1;
+    r.Start = doc.Caret;
+    r.End = doc.Caret;
+    TParText text(*GetPar(doc.Caret.Pos.Par));
+    int32_t e = doc.Caret.Pos.Offset;
+    const int32_t mark = GetParLength(doc.Caret.Pos.Par) - 1;
     while (e < mark && !IsWordDelimiter(text.Text[e])) ++e;
     r.End.Pos.Offset = e;
   }

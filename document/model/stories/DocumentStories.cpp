@@ -111,7 +111,8 @@ void TDocNotes::ListNoteReferences(std::vector<TField*>& list) {
 }
 
 bool TDocNotes::RenumberNotes() {
-  Doc().UpdateSectionTable();
+  TDoc& doc = Doc();
+  doc.UpdateSectionTable();
   // Only note references are numbered: without one registered, no text
   // need be walked.
   if (!THandleTable<TField>::Any([](const TField& f) { return f.Kind == fkNoteReference && f.Link; })) return false;
@@ -133,12 +134,12 @@ bool TDocNotes::RenumberNotes() {
   // In print layout, footnotes that restart on each page follow the pages
   // as far as they are laid out (the pagination numbers the rest).
   int32_t footnotePage = -1;
-  const bool byPage = Doc().ViewMode == vmPrintLayout;
+  const bool byPage = doc.ViewMode == vmPrintLayout;
   const int32_t mainEnd = GetStoryEnd(stMain);
   int32_t sectionIndex = 0;
   for (int32_t p = 0; p <= mainEnd; ++p) {
-    while (sectionIndex < Doc().SectionCount() - 1 && Doc().GetSection(sectionIndex)->LastPar < p) ++sectionIndex;
-    TSection& section = *Doc().GetSection(sectionIndex);
+    while (sectionIndex < doc.SectionCount() - 1 && doc.GetSection(sectionIndex)->LastPar < p) ++sectionIndex;
+    TSection& section = *doc.GetSection(sectionIndex);
     if (sectionIndex != sectionOfCounters) {
       // Counters start at the first section and restart where a section
       // asks for it; endnotes restart only by section.
@@ -152,7 +153,7 @@ bool TDocNotes::RenumberNotes() {
       const int k = reference->Link->NoteClass == 1 ? 1 : 0;
       int32_t& counter = counters[k];
       if (k == 0 && byPage && section.Footnotes.Restart == 2) {
-        const int32_t page = PageOfChar(Doc(), p, at);
+        const int32_t page = PageOfChar(doc, p, at);
         if (page >= 0 && page != footnotePage) counter = section.Footnotes.StartNumber;
         if (page >= 0) footnotePage = page;
       }

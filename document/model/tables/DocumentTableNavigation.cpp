@@ -1,6 +1,6 @@
 // Moving between the cells of a table with Tab and Shift+Tab, and the row
 // that Tab appends after the last cell.
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/tables/TableText.h"
 #include "document/model/text/Paragraph.h"
@@ -10,7 +10,7 @@ namespace {
 
 // The cell's text without its cell end, or a caret in a cell of one empty
 // paragraph.
-void CellTarget(TDoc& doc, int32_t cellPar, TTextRange& target) {
+void CellTarget(TDocTables& doc, int32_t cellPar, TTextRange& target) {
   TTextRange cell;
   doc.GetCellRange(cellPar, cell);
   const int32_t first = cell.Start.Pos.Par, last = cell.End.Pos.Par;
@@ -67,7 +67,7 @@ void TDocTables::FindCellMove(int32_t par, bool forward, TCellMove& move) {
       next = first;
     }
     move.Kind = TCellMove::cmMove;
-    CellTarget(Doc(), next, move.Target);
+    CellTarget(*this, next, move.Target);
     return;
   }
 }
@@ -79,6 +79,6 @@ bool TDocTables::BuildAppendedRowText(int32_t par, TMemory& text) {
   for (int32_t c = 0; c < def.CellCount(); ++c) def.Cells[c].MergeFirst = def.Cells[c].Merged = 0;
   const int32_t cellPar = GetCellStartPar(par);
   TMemory codes;
-  AppendLeadingFormatCodes(Doc(), cellPar, codes);
-  return AppendRowText(Doc(), text, def, GetPar(cellPar)->Format, GetPar(GetRowEndPar(par))->Format, &codes);
+  AppendLeadingFormatCodes(*this, cellPar, codes);
+  return AppendRowText(*this, text, def, GetPar(cellPar)->Format, GetPar(GetRowEndPar(par))->Format, &codes);
 }
