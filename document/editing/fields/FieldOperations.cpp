@@ -105,70 +105,73 @@ std::string ResolveLinkTarget(const std::string& target, const std::string& docu
   return documentPath.substr(0, slash + 1) + relative;
 }
 
-TField* TDoc::AddBookmark(const std::u16string& name) {
+TField* TDocFields::AddBookmark(const std::u16string& name) {
+  TDoc& doc = Doc();
   if (name.empty()) return nullptr;
   if (TField* old = FindBookmark(name)) RemoveField(old);
   TField* first = nullptr;
   int number = 2;
-  for (const TTextRange& range : SelectedRanges(*this)) {
+  for (const TTextRange& range : SelectedRanges(doc)) {
     std::u16string fieldName = name;
     if (first) {
       while (BookmarkExists(name + u"_" + Utf8ToUtf16(std::to_string(number)))) ++number;
       fieldName = name + u"_" + Utf8ToUtf16(std::to_string(number++));
     }
-    TField* field = NewStoryField(fkBookmark);
+    TField* field = doc.NewStoryField(fkBookmark);
     field->Code = fieldName;
-    InsertFieldMarks(*this, field, range.Start.Pos, 0, range.End.Pos, INT_MAX);
+    InsertFieldMarks(doc, field, range.Start.Pos, 0, range.End.Pos, INT_MAX);
     if (!first) first = field;
   }
-  SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
   return first;
 }
 
-void TDoc::RemoveField(TField* field) {
-  if (!field || !IsInText(*this, field)) return;
+void TDocFields::RemoveField(TField* field) {
+  TDoc& doc = Doc();
+  if (!field || !IsInText(doc, field)) return;
   const TTextRange* range = GetFieldRangePtr(field);
-  auto* record = new TInsDelFieldOperation(*this, 1, field);
+  auto* record = new TInsDelFieldOperation(doc, 1, field);
   record->StartPos = range->Start.Pos;
   record->EndPos = range->End.Pos;
   record->ExecuteAndRecord();
   SetMode(mfFieldIndexDirty, true);
-  if (CurrentBookmark == field) CurrentBookmark = nullptr;
+  if (doc.CurrentBookmark == field) doc.CurrentBookmark = nullptr;
 }
 
-void TDoc::RemoveBookmark(std::u16string_view name) { RemoveField(FindBookmark(name)); }
+void TDocFields::RemoveBookmark(std::u16string_view name) { RemoveField(FindBookmark(name)); }
 
-void TDoc::EditFieldCode(TField* field, const std::u16string& code) {
+void TDocFields::EditFieldCode(TField* field, const std::u16string& code) {
   if (!field || field->Code == code) return;
   if (field->Kind == fkBookmark) {
     if (code.empty()) return;
     TField* other = FindBookmark(code);
     if (other && other != field) RemoveField(other);
   }
-  (new TEditFieldOperation(*this, field, code))->ExecuteAndRecord();
+  (new TEditFieldOperation(Doc(), field, code))->ExecuteAndRecord();
   SetMode(mfFieldIndexDirty, true);
 }
 
-bool TDoc::GoToBookmark(std::u16string_view name, bool select, TField* link) {
+bool TDocFields::GoToBookmark(std::u16string_view name, bool select, TField* link) {
+  TDoc& doc = Doc();
   TField* bookmark = FindBookmark(name);
   if (!bookmark) return false;
-  if (EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(*this);
+  if (doc.EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(doc);
   const TTextRange range = *GetFieldRangePtr(bookmark);
-  if (Selection) {
-    Selection->Reset();
-    if (select) *Selection->GetItem(0) = range;
+  if (doc.Selection) {
+    doc.Selection->Reset();
+    if (select) *doc.Selection->GetItem(0) = range;
   }
-  Caret = TCaretPos{range.Start.Pos, 0, 0};
+  doc.Caret = TCaretPos{range.Start.Pos, 0, 0};
   if (link) PushLinkHistory(link);
-  CurrentBookmark = bookmark;
+  doc.CurrentBookmark = bookmark;
   return true;
 }
 
-void TDoc::GoToNextBookmark() {
+void TDocFields::GoToNextBookmark() {
   RebuildFieldIndex();
   const std::vector<TField*>& marks = FieldIndex->Bookmarks;
   if (marks.empty()) return;
-  const std::vector<TTextRange> ranges = SelectedRanges(*this);
+  const std::vector<TTextRange> ranges = SelectedRanges(Doc());
   const TTextPos from = ranges.front().End.Pos;
   TField* target = marks.front();
   for (TField* mark : marks)
@@ -179,11 +182,11 @@ void TDoc::GoToNextBookmark() {
   GoToBookmark(target->Code, false, nullptr);
 }
 
-void TDoc::GoToPreviousBookmark() {
+void TDocFields::GoToPreviousBookmark() {
   RebuildFieldIndex();
   const std::vector<TField*>& marks = FieldIndex->Bookmarks;
   if (marks.empty()) return;
-  const std::vector<TTextRange> ranges = SelectedRanges(*this);
+  const std::vector<TTextRange> ranges = SelectedRanges(Doc());
   const TTextPos from = ranges.front().Start.Pos;
   TField* target = marks.back();
   for (auto it = marks.rbegin(); it != marks.rend(); ++it)
@@ -194,7 +197,7 @@ void TDoc::GoToPreviousBookmark() {
   GoToBookmark(target->Code, false, nullptr);
 }
 
-void TDoc::FollowHyperlink(TField* field) {
+void TDocFields::FollowHyperlink(TField* field) {
   if (!field) return;
   const THyperlinkParts parts = ParseHyperlinkField(field->Code);
   if (parts.Address.empty()) {
@@ -205,13 +208,13 @@ void TDoc::FollowHyperlink(TField* field) {
   if (!IsWebAddress(address) || IsDotRelative(address) || StartsWithNoCaseAscii(address, "file:")) {
     // Local targets: relative ones against the document's folder, never
     // through the process's current folder.
-    OpenTarget(ResolveLinkTarget(address, FilePath));
+    OpenTarget(ResolveLinkTarget(address, Doc().FilePath));
     return;
   }
   OpenTarget(Utf16ToUtf8(AppendBookmarkAnchor(parts.Address, parts.Bookmark)));
 }
 
-void TDoc::PushLinkHistory(TField* field) {
+void TDocFields::PushLinkHistory(TField* field) {
   if (!field || Mode(mfFollowingLinkHistory)) return;
   if (LinkHistoryIndex >= 0 && LinkHistoryIndex < static_cast<int32_t>(LinkHistory.size()) &&
       LinkHistory[LinkHistoryIndex] == field)
@@ -221,7 +224,7 @@ void TDoc::PushLinkHistory(TField* field) {
   LinkHistory.push_back(field);
 }
 
-void TDoc::ForgetField(TField* field) {
+void TDocFields::ForgetField(TField* field) {
   for (int32_t i = static_cast<int32_t>(LinkHistory.size()) - 1; i >= 0; --i)
     if (LinkHistory[i] == field) {
       LinkHistory.erase(LinkHistory.begin() + i);
@@ -229,19 +232,21 @@ void TDoc::ForgetField(TField* field) {
     }
 }
 
-void TDoc::LinkHistoryBack() {
-  while (LinkHistoryIndex >= 0 && !IsInText(*this, LinkHistory[LinkHistoryIndex])) --LinkHistoryIndex;
+void TDocFields::LinkHistoryBack() {
+  TDoc& doc = Doc();
+  while (LinkHistoryIndex >= 0 && !IsInText(doc, LinkHistory[LinkHistoryIndex])) --LinkHistoryIndex;
   if (LinkHistoryIndex < 0) return;
   const TTextRange range = *GetFieldRangePtr(LinkHistory[LinkHistoryIndex]);
-  if (Selection) Selection->Reset();
-  Caret = TCaretPos{range.Start.Pos, 0, 0};
+  if (doc.Selection) doc.Selection->Reset();
+  doc.Caret = TCaretPos{range.Start.Pos, 0, 0};
   --LinkHistoryIndex;
 }
 
-void TDoc::LinkHistoryForward() {
+void TDocFields::LinkHistoryForward() {
+  TDoc& doc = Doc();
   const int32_t count = static_cast<int32_t>(LinkHistory.size());
   int32_t next = LinkHistoryIndex + 1;
-  while (next < count && !IsInText(*this, LinkHistory[next])) ++next;
+  while (next < count && !IsInText(doc, LinkHistory[next])) ++next;
   if (next >= count) return;
   LinkHistoryIndex = next - 1;
   if (Mode(mfFollowingLinkHistory)) {
@@ -249,10 +254,10 @@ void TDoc::LinkHistoryForward() {
     if (entry->Kind == fkField && entry->TypeId == ftPageRef && entry->HasHyperlinkSwitch()) {
       GoToBookmark(ParsePageRefSwitches(entry->Code).Bookmark, false, nullptr);
     } else if (entry->Kind == fkField && entry->TypeId == ftNoteRef && entry->HasHyperlinkSwitch()) {
-      if (TField* reference = FindReferencedNote(*this, *entry); reference && reference->Link) {
-        if (EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(*this);
-        if (Selection) Selection->Reset();
-        Caret = TCaretPos{GetFieldRangePtr(reference->Link)->Start.Pos, 0, 0};
+      if (TField* reference = FindReferencedNote(doc, *entry); reference && reference->Link) {
+        if (doc.EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(doc);
+        if (doc.Selection) doc.Selection->Reset();
+        doc.Caret = TCaretPos{GetFieldRangePtr(reference->Link)->Start.Pos, 0, 0};
       }
     } else {
       FollowHyperlink(entry);
@@ -310,18 +315,20 @@ TField* NewIndexEntry(TDoc& doc, const std::u16string& instruction) {
 
 }  // namespace
 
-void TDoc::MarkIndexEntry(const std::u16string& instruction) {
+void TDocFields::MarkIndexEntry(const std::u16string& instruction) {
+  TDoc& doc = Doc();
   if (instruction.empty()) return;
-  const std::vector<TTextRange> ranges = SelectedRanges(*this);
+  const std::vector<TTextRange> ranges = SelectedRanges(doc);
   for (auto it = ranges.rbegin(); it != ranges.rend(); ++it)
-    InsertFieldMarks(*this, NewIndexEntry(*this, instruction), it->Start.Pos, 0, it->Start.Pos, INT_MAX);
-  SaveSelectionToPostActions();
+    InsertFieldMarks(doc, NewIndexEntry(doc, instruction), it->Start.Pos, 0, it->Start.Pos, INT_MAX);
+  doc.SaveSelectionToPostActions();
 }
 
-void TDoc::MarkAllIndexEntries(const std::vector<std::u16string>& texts,
-                               const std::vector<std::u16string>& instructions) {
+void TDocFields::MarkAllIndexEntries(const std::vector<std::u16string>& texts,
+                                     const std::vector<std::u16string>& instructions) {
+  TDoc& doc = Doc();
   TTextRange scope{};
-  GetMainAndNotesRange(scope);
+  doc.GetMainAndNotesRange(scope);
   const size_t count = std::min(texts.size(), instructions.size());
   for (size_t k = 0; k < count; ++k) {
     const std::u16string& word = texts[k];
@@ -329,7 +336,7 @@ void TDoc::MarkAllIndexEntries(const std::vector<std::u16string>& texts,
     const int32_t n = static_cast<int32_t>(word.size());
     const bool letterFirst = IsLetterOrDigit(word.front()), letterLast = IsLetterOrDigit(word.back());
     for (int32_t par = scope.Start.Pos.Par; par <= scope.End.Pos.Par && par < ParCount(); ++par) {
-      const std::u16string text = ParChars(*this, par);
+      const std::u16string text = ParChars(doc, par);
       const int32_t length = static_cast<int32_t>(text.size());
       if (length <= n) continue;
       for (int32_t i = 0; i + n < length; ++i) {
@@ -337,53 +344,56 @@ void TDoc::MarkAllIndexEntries(const std::vector<std::u16string>& texts,
         if (letterFirst && i > 0 && IsLetterOrDigit(text[i - 1])) continue;
         if (letterLast && IsLetterOrDigit(text[i + n])) continue;
         const TTextPos at = MakePos(par, i);
-        if (!IndexEntryBlocked(*this, at, instructions[k]))
-          InsertFieldMarks(*this, NewIndexEntry(*this, instructions[k]), at, 0, at, INT_MAX);
+        if (!IndexEntryBlocked(doc, at, instructions[k]))
+          InsertFieldMarks(doc, NewIndexEntry(doc, instructions[k]), at, 0, at, INT_MAX);
         break;
       }
     }
   }
-  SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
 }
 
-void TDoc::InsertFieldAtCaret(TField* field) {
+void TDocFields::InsertFieldAtCaret(TField* field) {
+  TDoc& doc = Doc();
   if (!field) return;
   // Both marks behind the codes at the caret: the start mark is the last
   // of them, so the end mark follows it at once.
-  InsertFieldMarks(*this, field, Caret.Pos, INT_MAX, Caret.Pos, INT_MAX);
-  SaveSelectionToPostActions();
+  InsertFieldMarks(doc, field, doc.Caret.Pos, INT_MAX, doc.Caret.Pos, INT_MAX);
+  doc.SaveSelectionToPostActions();
 }
 
-TField* TDoc::InsertField(uint8_t typeId, const std::u16string& arguments) {
+TField* TDocFields::InsertField(uint8_t typeId, const std::u16string& arguments) {
+  TDoc& doc = Doc();
   if (typeId >= 96) return nullptr;
   const std::u16string placeholder = typeId == ftNumWords ? u"a" : u"?";
-  if (HasSelection()) DeleteSelection(nullptr, Selection->GetItem(0)->Start.Pos, Selection->GetItem(0)->End.Pos, 0);
-  GetTypingFormat(Caret.Pos, true);
-  InsertPlainText(placeholder, Caret.Pos, 0);
-  if (Selection) Selection->Reset();
-  const TTextPos end = Caret.Pos;
+  if (doc.HasSelection())
+    doc.DeleteSelection(nullptr, doc.Selection->GetItem(0)->Start.Pos, doc.Selection->GetItem(0)->End.Pos, 0);
+  doc.GetTypingFormat(doc.Caret.Pos, true);
+  doc.InsertPlainText(placeholder, doc.Caret.Pos, 0);
+  if (doc.Selection) doc.Selection->Reset();
+  const TTextPos end = doc.Caret.Pos;
   const TTextPos start = MakePos(end.Par, end.Offset - 1);
-  TField* field = NewStoryField(fkField);
+  TField* field = doc.NewStoryField(fkField);
   field->TypeId = typeId;
   field->Code = KeywordOfType(typeId);
   if (!arguments.empty()) field->Code += u" " + arguments;
-  InsertFieldMarks(*this, field, start, INT_MAX, end, 0);
+  InsertFieldMarks(doc, field, start, INT_MAX, end, 0);
   TTextRange range{};
   MakeRangeFromPositions(range, start, end);
   TFieldTypeSet types;
   types.set(typeId);
-  UpdateFields(*this, nullptr, &range, types);
-  Caret = TCaretPos{GetFieldRangePtr(field)->End.Pos, 0, 0};
-  SaveSelectionToPostActions();
+  UpdateFields(doc, nullptr, &range, types);
+  doc.Caret = TCaretPos{GetFieldRangePtr(field)->End.Pos, 0, 0};
+  doc.SaveSelectionToPostActions();
   return field;
 }
 
-void TDoc::RemoveTocField(TField* toc) {
+void TDocFields::RemoveTocField(TField* toc) {
   if (!toc) {
     TTextRange unused{};
     toc = FindFieldAtCaret(&unused, ftToc);
   }
-  if (!toc || toc->Kind != fkField || toc->TypeId != ftToc || !IsInText(*this, toc)) return;
+  if (!toc || toc->Kind != fkField || toc->TypeId != ftToc || !IsInText(Doc(), toc)) return;
   const TTextRange range = *GetFieldRangePtr(toc);
   std::vector<TField*> inside;
   for (TField* f : GetFieldsInRange(range))
@@ -392,18 +402,19 @@ void TDoc::RemoveTocField(TField* toc) {
       inside.push_back(f);
   for (auto it = inside.rbegin(); it != inside.rend(); ++it) RemoveField(*it);
   RemoveField(toc);
-  SaveSelectionToPostActions();
+  Doc().SaveSelectionToPostActions();
 }
 
-TField* TDoc::FindFieldAtCaret(TTextRange* range, uint8_t typeId) {
-  TTextPos pos = Caret.Pos;
-  if (Selection && Selection->Count() > 0 && !IsEmptyRange(*Selection->GetItem(0))) {
+TField* TDocFields::FindFieldAtCaret(TTextRange* range, uint8_t typeId) {
+  TDoc& doc = Doc();
+  TTextPos pos = doc.Caret.Pos;
+  if (doc.Selection && doc.Selection->Count() > 0 && !IsEmptyRange(*doc.Selection->GetItem(0))) {
     bool inside = false;
-    for (int32_t i = 0; i < Selection->Count() && !inside; ++i) {
-      const TTextRange& r = *Selection->GetItem(i);
+    for (int32_t i = 0; i < doc.Selection->Count() && !inside; ++i) {
+      const TTextRange& r = *doc.Selection->GetItem(i);
       inside = ComparePos(r.Start.Pos, pos) <= 0 && ComparePos(pos, r.End.Pos) <= 0;
     }
-    if (!inside) pos = Selection->GetItem(0)->Start.Pos;
+    if (!inside) pos = doc.Selection->GetItem(0)->Start.Pos;
   }
   TField* field = FindFieldAt(pos, range, nullptr, typeId, fkField);
   if (!field) {
@@ -464,36 +475,38 @@ std::vector<TTextRange> SelectionRanges(TDoc& doc) {
 
 }  // namespace
 
-void TDoc::RemoveHyperlink(TField* link) {
+void TDocFields::RemoveHyperlink(TField* link) {
+  TDoc& doc = Doc();
   if (!link) {
     TTextRange unused{};
     link = FindFieldAtCaret(&unused, ftHyperlink);
   }
-  if (!link || link->Kind != fkField || link->TypeId != ftHyperlink || !IsInText(*this, link)) return;
+  if (!link || link->Kind != fkField || link->TypeId != ftHyperlink || !IsInText(doc, link)) return;
   const TTextRange range = *GetFieldRangePtr(link);
-  const TCharFormat around = SurroundingLinkFormat(*this, range);
+  const TCharFormat around = SurroundingLinkFormat(doc, range);
   RemoveField(link);
   if (!IsEmptyRange(range)) {
     TCharFormat change = UndefinedCharFormat();
     change[cpUnderline] = around[cpUnderline];
     change[cpColor] = around[cpColor];
-    const TCaretPos caret = Caret;
-    const std::vector<TTextRange> ranges = SelectionRanges(*this);
-    FormatFont(nullptr, &range, change, 0);
-    RestoreSelection(*this, caret, ranges);
+    const TCaretPos caret = doc.Caret;
+    const std::vector<TTextRange> ranges = SelectionRanges(doc);
+    doc.FormatFont(nullptr, &range, change, 0);
+    RestoreSelection(doc, caret, ranges);
   }
-  SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
 }
 
-void TDoc::RemoveSelectedHyperlinks() {
-  const std::vector<TField*> links = SelectedHyperlinks(*this);
+void TDocFields::RemoveSelectedHyperlinks() {
+  const std::vector<TField*> links = SelectedHyperlinks(Doc());
   for (auto it = links.rbegin(); it != links.rend(); ++it) RemoveHyperlink(*it);
 }
 
-void TDoc::InsertHyperlink(const std::u16string& instruction, const std::u16string& shownText) {
+void TDocFields::InsertHyperlink(const std::u16string& instruction, const std::u16string& shownText) {
+  TDoc& doc = Doc();
   if (instruction.empty()) return;
-  for (TField* link : SelectedHyperlinks(*this)) RemoveField(link);
-  std::vector<TTextRange> ranges = SelectedRanges(*this);
+  for (TField* link : SelectedHyperlinks(doc)) RemoveField(link);
+  std::vector<TTextRange> ranges = SelectedRanges(doc);
   TCharFormat linkFormat = UndefinedCharFormat();
   linkFormat[cpUnderline] = static_cast<int32_t>(EditOptions.HLinkULine);
   linkFormat[cpColor] = static_cast<int32_t>(EditOptions.HLinkColor & 0xFFFFFF);
@@ -505,33 +518,34 @@ void TDoc::InsertHyperlink(const std::u16string& instruction, const std::u16stri
       const std::u16string text = shownText.empty() ? instruction : shownText;
       TPushedMode keepMarks(*this, mfKeepBookmarksOnDelete);
       TScopedOptionBits noAutoFormat(EditOptions.Flags, 0, 0x20);
-      ReplaceRange(target.Start.Pos, target.End.Pos, text, 0);
-      target.End.Pos = Caret.Pos;
+      doc.ReplaceRange(target.Start.Pos, target.End.Pos, text, 0);
+      target.End.Pos = doc.Caret.Pos;
     }
-    TField* field = NewStoryField(fkField);
+    TField* field = doc.NewStoryField(fkField);
     field->TypeId = ftHyperlink;
     field->Code = instruction;
-    InsertFieldMarks(*this, field, target.Start.Pos, INT_MAX, target.End.Pos, INT_MAX);
-    if (!IsEmptyRange(target)) FormatFont(nullptr, &target, linkFormat, 0);
+    InsertFieldMarks(doc, field, target.Start.Pos, INT_MAX, target.End.Pos, INT_MAX);
+    if (!IsEmptyRange(target)) doc.FormatFont(nullptr, &target, linkFormat, 0);
     if (first) lastEnd = GetFieldRangePtr(field)->End.Pos;
     first = false;
   }
-  if (Selection) Selection->Reset();
-  Caret = TCaretPos{lastEnd, 0, 0};
-  SaveSelectionToPostActions();
+  if (doc.Selection) doc.Selection->Reset();
+  doc.Caret = TCaretPos{lastEnd, 0, 0};
+  doc.SaveSelectionToPostActions();
 }
 
-void TDoc::ShowLinkAddresses() {
-  const std::vector<TField*> links = SelectedHyperlinks(*this);
-  const TCaretPos caret = Caret;
-  const std::vector<TTextRange> ranges = SelectionRanges(*this);
+void TDocFields::ShowLinkAddresses() {
+  TDoc& doc = Doc();
+  const std::vector<TField*> links = SelectedHyperlinks(doc);
+  const TCaretPos caret = doc.Caret;
+  const std::vector<TTextRange> ranges = SelectionRanges(doc);
   for (auto it = links.rbegin(); it != links.rend(); ++it) {
     TField* link = *it;
     const TTextRange range = *GetFieldRangePtr(link);
     const THyperlinkParts parts = ParseHyperlinkField(link->Code);
     const std::u16string address = AppendBookmarkAnchor(parts.Address, parts.Bookmark);
     std::u16string shown;
-    GetMultiParText(range, 0, shown);
+    doc.GetMultiParText(range, 0, shown);
     if (shown == address || address.empty()) continue;
     const int story = GetStoryOfPar(range.End.Pos.Par);
     TField* body =
@@ -544,13 +558,14 @@ void TDoc::ShowLinkAddresses() {
     TPushedMode keepLanguage(*this, mfKeepLanguage);
     TPushedMode keepLink(*this, mfKeepHyperlinkOnReplace);
     TPushedMode keepMarks(*this, mfKeepBookmarksOnDelete);
-    ReplaceFieldResult(*this, link, address);
+    ReplaceFieldResult(doc, link, address);
   }
-  RestoreSelection(*this, caret, ranges);
-  SaveSelectionToPostActions();
+  RestoreSelection(doc, caret, ranges);
+  doc.SaveSelectionToPostActions();
 }
 
-std::vector<TField*> TDoc::CheckBrokenLinks() {
+std::vector<TField*> TDocFields::CheckBrokenLinks() {
+  TDoc& doc = Doc();
   RebuildFieldIndex();
   std::vector<TField*> broken;
   const int32_t footerStart = StoryStart(stHeadersFooters);
@@ -562,23 +577,23 @@ std::vector<TField*> TDoc::CheckBrokenLinks() {
   }
   if (broken.empty()) return broken;
   if (ShowOptionalMessage(Txt(txtOptSelectBrokenHyperlinks), mkConfirm, 31) != idYes) return broken;
-  if (EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(*this);
-  if (Selection) {
-    Selection->Reset();
+  if (doc.EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(doc);
+  if (doc.Selection) {
+    doc.Selection->Reset();
     for (size_t i = 0; i < broken.size(); ++i) {
       const TTextRange& r = *GetFieldRangePtr(broken[i]);
       if (i == 0)
-        *Selection->GetItem(0) = r;
+        *doc.Selection->GetItem(0) = r;
       else
-        Selection->Add(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset);
+        doc.Selection->Add(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset);
     }
-    Selection->Normalize();
+    doc.Selection->Normalize();
   }
   {
     TPushedMode noWindowUpdate(*this, mfNoWindowUpdate);
-    Caret = TCaretPos{GetFieldRangePtr(broken.front())->Start.Pos, 0, 0};
+    doc.Caret = TCaretPos{GetFieldRangePtr(broken.front())->Start.Pos, 0, 0};
   }
-  ScrollCaretIntoView(0);
+  doc.ScrollCaretIntoView(0);
   return broken;
 }
 

@@ -356,25 +356,27 @@ KST_SEAM("ListFormatDialog", [] { return ListFormatDialog == nullptr; });
 // ---------------------------------------------------------------------------
 // Helpers
 
-TCompoundFragment* TDoc::GetListParagraphs(const TAutoList* list, int scope) {
+TCompoundFragment* TDocLists::GetListParagraphs(const TAutoList* list, int scope) {
   TCompoundFragment* f = AcquireFragment();
   f->SetCount(0);
-  for (int32_t p : ListPars(*this, list, scope)) f->Add(p, 0, p, GetParLength(p));
+  for (int32_t p : ListPars(Doc(), list, scope)) f->Add(p, 0, p, GetParLength(p));
   return f;
 }
 
-bool TDoc::IsStyleList(const TAutoList* list) const {
+bool TDocLists::IsStyleList(const TAutoList* list) const {
   if (!list) return false;
-  for (int32_t i = 0; i < Styles->Count(); ++i)
-    if (ParFormatGetProp(Styles->Style(i)->ParFormat, ppList) == static_cast<int32_t>(list->Handle())) return true;
+  for (int32_t i = 0; i < Doc().Styles->Count(); ++i)
+    if (ParFormatGetProp(Doc().Styles->Style(i)->ParFormat, ppList) == static_cast<int32_t>(list->Handle()))
+      return true;
   return false;
 }
 
-bool TDoc::IsListSelected(const TAutoList* list, int32_t level) {
-  const std::vector<int32_t> pars = ListPars(*this, list, -1);
+bool TDocLists::IsListSelected(const TAutoList* list, int32_t level) {
+  TDoc& doc = Doc();
+  const std::vector<int32_t> pars = ListPars(doc, list, -1);
   if (pars.empty()) return false;
-  TFragmentRef selection = Hold(GetSelectionOrCaretPar());
-  const std::vector<int32_t> selected = ParsOfFragment(*this, *selection);
+  TFragmentRef selection = Hold(doc.GetSelectionOrCaretPar());
+  const std::vector<int32_t> selected = ParsOfFragment(doc, *selection);
   const bool anyLevel = list->IsSimple() || level < 0 || level == UndefinedProp;
   for (int32_t p : pars) {
     if (!anyLevel && GetParListLevel(p) != level) continue;
@@ -383,20 +385,20 @@ bool TDoc::IsListSelected(const TAutoList* list, int32_t level) {
   return true;
 }
 
-bool TDoc::InSameList(int32_t a, int32_t b) const {
+bool TDocLists::InSameList(int32_t a, int32_t b) const {
   if (a < 0 || b < 0 || a >= ParCount() || b >= ParCount()) return false;
   const TAutoList* list = GetParList(a);
   return list && list == GetParList(b);
 }
 
-void TDoc::GetListLevelFormats(const TAutoList* list, TParFormat (&parFormats)[ListLevelCount],
-                               TCharFormat (&charFormats)[ListLevelCount]) {
+void TDocLists::GetListLevelFormats(const TAutoList* list, TParFormat (&parFormats)[ListLevelCount],
+                                    TCharFormat (&charFormats)[ListLevelCount]) {
   bool parSeen[ListLevelCount] = {}, charSeen[ListLevelCount] = {};
   for (int n = 0; n < ListLevelCount; ++n) {
     ParFormatClear(parFormats[n]);
     CharFormatClear(charFormats[n]);
   }
-  for (int32_t p : ListPars(*this, list, -1)) {
+  for (int32_t p : ListPars(Doc(), list, -1)) {
     const TPar& par = *GetPar(p);
     const int32_t n = list->MapLevel(GetParListLevel(p));
     TParFormat f = par.Format;
@@ -421,18 +423,19 @@ void TDoc::GetListLevelFormats(const TAutoList* list, TParFormat (&parFormats)[L
   }
 }
 
-TAutoList* TDoc::FindListToContinue(const TAutoList* list, const TCompoundFragment& fragment) {
+TAutoList* TDocLists::FindListToContinue(const TAutoList* list, const TCompoundFragment& fragment) {
   if (!list) return nullptr;
-  return FindListToContinueExcept(*this, list, fragment, {});
+  return FindListToContinueExcept(Doc(), list, fragment, {});
 }
 
 // ---------------------------------------------------------------------------
 // Operations
 
-void TDoc::ApplyList(TAutoList* list) {
+void TDocLists::ApplyList(TAutoList* list) {
+  TDoc& doc = Doc();
   if (!list) return;
-  TFragmentRef selection = Hold(GetSelectionOrCaretPar());
-  const std::vector<int32_t> pars = ParsOfFragment(*this, *selection);
+  TFragmentRef selection = Hold(doc.GetSelectionOrCaretPar());
+  const std::vector<int32_t> pars = ParsOfFragment(doc, *selection);
   bool anyText = false;
   for (int32_t p : pars) anyText = anyText || GetParLength(p) > 1;
   auto takesPart = [&](int32_t p) { return !anyText || GetParLength(p) > 1 || GetParList(p) != nullptr; };
@@ -441,7 +444,7 @@ void TDoc::ApplyList(TAutoList* list) {
   if (!list->IsSimple()) {
     std::vector<int32_t> candidates, positions;
     for (int32_t p : pars)
-      if (takesPart(p) && !GetParList(p) && !StyleNamesList(*this, p)) {
+      if (takesPart(p) && !GetParList(p) && !StyleNamesList(doc, p)) {
         candidates.push_back(p);
         const TParFormat& f = GetPar(p)->Format;
         positions.push_back(PropOr(f, ppLeftIndent, 0) + PropOr(f, ppFirstIndent, 0));
@@ -455,21 +458,21 @@ void TDoc::ApplyList(TAutoList* list) {
         ParFormatClear(change);
         const auto rank = std::lower_bound(distinct.begin(), distinct.end(), positions[k]) - distinct.begin();
         ParFormatSetProp(change, ppListLevel, static_cast<int32_t>(rank));
-        RecordParFormat(*this, candidates[k], candidates[k], change);
+        RecordParFormat(doc, candidates[k], candidates[k], change);
       }
   }
 
   size_t i = 0;
   while (i < pars.size()) {
     const int32_t first = pars[i];
-    if (!takesPart(first) || StyleNamesList(*this, first)) {
+    if (!takesPart(first) || StyleNamesList(doc, first)) {
       ++i;
       continue;
     }
     const int32_t level = GetParListLevel(first);
     size_t j = i + 1;
     while (j < pars.size() && pars[j] == pars[j - 1] + 1 && takesPart(pars[j]) &&
-           StyleOf(*this, pars[j]) == StyleOf(*this, first) && (list->IsSimple() || GetParListLevel(pars[j]) == level))
+           StyleOf(doc, pars[j]) == StyleOf(doc, first) && (list->IsSimple() || GetParListLevel(pars[j]) == level))
       ++j;
     const int32_t last = pars[j - 1];
 
@@ -479,7 +482,7 @@ void TDoc::ApplyList(TAutoList* list) {
     ParFormatClear(change);
     ParFormatSetProp(change, ppList, static_cast<int32_t>(list->Handle()));
     int32_t storyFirst, storyLast;
-    StoryBounds(*this, first, storyFirst, storyLast);
+    StoryBounds(doc, first, storyFirst, storyLast);
     bool found = false, differ = false;
     int32_t sharedFirst = 0, sharedLeft = 0;
     for (int32_t q = storyFirst; q <= storyLast && !differ; ++q) {
@@ -500,29 +503,31 @@ void TDoc::ApplyList(TAutoList* list) {
       ParFormatCopyProp(change, own, ppLeftIndent);
     }
 
-    for (int32_t q = first; q <= last; ++q) RemoveTypedLabel(*this, q);
-    RecordParFormat(*this, first, last, change);
+    for (int32_t q = first; q <= last; ++q) RemoveTypedLabel(doc, q);
+    RecordParFormat(doc, first, last, change);
     i = j;
   }
-  SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
 }
 
-void TDoc::RemoveListFromSelection() {
-  TFragmentRef selection = Hold(GetSelectionOrCaretPar());
+void TDocLists::RemoveListFromSelection() {
+  TDoc& doc = Doc();
+  TFragmentRef selection = Hold(doc.GetSelectionOrCaretPar());
   for (int32_t i = 0; i < selection->Count(); ++i) {
     std::vector<int32_t> pars;
-    ParsOfRange(*this, *selection->GetItem(i), pars);
-    RemoveListFromPars(*this, pars);
+    ParsOfRange(doc, *selection->GetItem(i), pars);
+    RemoveListFromPars(doc, pars);
   }
-  SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
 }
 
-void TDoc::RemoveList(TAutoList* list) {
+void TDocLists::RemoveList(TAutoList* list) {
+  TDoc& doc = Doc();
   if (!list) return;
   // The styles that name the list lose it, as one style-list change.
   const int32_t handle = static_cast<int32_t>(list->Handle());
-  auto* styles = new TStyleList(this);
-  styles->Assign(*Styles);
+  auto* styles = new TStyleList(&doc);
+  styles->Assign(*doc.Styles);
   auto* info = new TFormatStyleListInfo(styles);
   for (int32_t i = 0; i < styles->Count(); ++i) {
     TParFormat& f = styles->Style(i)->ParFormat;
@@ -534,42 +539,44 @@ void TDoc::RemoveList(TAutoList* list) {
     delete info->Styles;
     delete info;
   } else {
-    ApplyStyleListChanges(nullptr, nullptr, info);
+    doc.ApplyStyleListChanges(nullptr, nullptr, info);
   }
-  RemoveListFromPars(*this, ListPars(*this, list, 3));
-  const std::vector<int32_t> pars = ListPars(*this, list, 0);
-  RemoveListFromPars(*this, pars);
-  SaveSelectionToPostActions();
-  if (!pars.empty()) GetPostActions().Caret.Pos = TTextPos{pars.front(), 0};
+  RemoveListFromPars(doc, ListPars(doc, list, 3));
+  const std::vector<int32_t> pars = ListPars(doc, list, 0);
+  RemoveListFromPars(doc, pars);
+  doc.SaveSelectionToPostActions();
+  if (!pars.empty()) doc.GetPostActions().Caret.Pos = TTextPos{pars.front(), 0};
 }
 
-void TDoc::StartNewList(TAutoList* list) {
+void TDocLists::StartNewList(TAutoList* list) {
+  TDoc& doc = Doc();
   if (!list) return;
   TParFormat parFormats[ListLevelCount];
   TCharFormat charFormats[ListLevelCount];
   GetListLevelFormats(list, parFormats, charFormats);
-  TAutoList* copy = RecordAddAutoList(*this, CloneAutoList(*list));
+  TAutoList* copy = RecordAddAutoList(doc, CloneAutoList(*list));
   ApplyList(copy);
   for (int32_t n = copy->HighestLevelInUse(); n >= 0; --n)
-    for (int32_t p : ListPars(*this, copy, 0)) {
+    for (int32_t p : ListPars(doc, copy, 0)) {
       if (GetParListLevel(p) != n) continue;
-      RecordParFormat(*this, p, p, parFormats[n]);
+      RecordParFormat(doc, p, p, parFormats[n]);
       const int32_t length = GetParLength(p);
       if (!CharFormatIsEmpty(charFormats[n]) && length > 0)
-        (new TFormatFontOperation(*this, TTextPos{p, length - 1}, TTextPos{p, length}, charFormats[n]))
+        (new TFormatFontOperation(doc, TTextPos{p, length - 1}, TTextPos{p, length}, charFormats[n]))
             ->ExecuteAndRecord();
     }
-  SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
 }
 
-void TDoc::ConvertToManualList(TAutoList* list) {
+void TDocLists::ConvertToManualList(TAutoList* list) {
+  TDoc& doc = Doc();
   if (!list) return;
   if (Mode(mfListLabelsStale)) RenumberListLabels();
-  TTextPos caret = Caret.Pos;
-  const std::vector<int32_t> pars = ListPars(*this, list, -1);
+  TTextPos caret = doc.Caret.Pos;
+  const std::vector<int32_t> pars = ListPars(doc, list, -1);
   for (auto it = pars.rbegin(); it != pars.rend(); ++it) {
     const int32_t p = *it;
-    if (IsTablePar(p) && IsMergedCellContinuation(p)) continue;
+    if (doc.IsTablePar(p) && doc.IsMergedCellContinuation(p)) continue;
     const TAutoListPar* label = GetListLabelPar(*GetPar(p));
     if (!label || label->CharCount == 0) continue;
     TMemory text;
@@ -582,7 +589,7 @@ void TDoc::ConvertToManualList(TAutoList* list) {
         // The text gets a picture of its own, drawn at the label's scale;
         // without one the picture has nothing to leave in the text.
         const TPictureBullet* picture = GetLabelPicture(*label);
-        TShape* shape = picture ? TShape::FromHandle(CopyPictureBulletShape(*this, *picture)) : nullptr;
+        TShape* shape = picture ? TShape::FromHandle(CopyPictureBulletShape(doc, *picture)) : nullptr;
         if (!shape) continue;
         const int64_t scale = label->PictureScale > 0 ? label->PictureScale : 100;
         shape->Props.ScaleX = static_cast<int32_t>(std::clamp<int64_t>(shape->Props.ScaleX * scale / 100, 1, 10000));
@@ -595,7 +602,7 @@ void TDoc::ConvertToManualList(TAutoList* list) {
       if (!code || IsObjectCode(CodeAt(b + at))) ++chars;
     }
     if (chars == 0) continue;
-    (new TInsDelOperation(*this, GetStoryOfPar(p), TTextPos{p, 0}, text))->ExecuteAndRecord();
+    (new TInsDelOperation(doc, GetStoryOfPar(p), TTextPos{p, 0}, text))->ExecuteAndRecord();
     if (p == caret.Par) caret.Offset += chars;
   }
   {
@@ -603,17 +610,18 @@ void TDoc::ConvertToManualList(TAutoList* list) {
     RemoveList(list);
   }
   // The caret stays before the same text, now behind its typed label.
-  Caret.Pos = caret;
-  Selection->Reset();
-  MakeEmptyRange(*Selection->GetItem(0), caret.Par, caret.Offset);
-  SaveSelectionToPostActions();
+  doc.Caret.Pos = caret;
+  doc.Selection->Reset();
+  MakeEmptyRange(*doc.Selection->GetItem(0), caret.Par, caret.Offset);
+  doc.SaveSelectionToPostActions();
 }
 
-bool TDoc::ChangeLabelSize(bool larger, bool record) {
+bool TDocLists::ChangeLabelSize(bool larger, bool record) {
+  TDoc& doc = Doc();
   for (const auto& list : AutoLists)
     for (TListLevel& level : list->Levels) level.Mark = 0;
-  TFragmentRef selection = Hold(GetSelectionOrCaretPar());
-  for (int32_t p : ParsOfFragment(*this, *selection))
+  TFragmentRef selection = Hold(doc.GetSelectionOrCaretPar());
+  for (int32_t p : ParsOfFragment(doc, *selection))
     if (TAutoList* list = GetParList(p)) list->Level(GetParListLevel(p)).Mark = 1;
   bool changed = false;
   for (const auto& list : AutoLists)
@@ -624,7 +632,7 @@ bool TDoc::ChangeLabelSize(bool larger, bool record) {
       if (size == UndefinedProp) {
         // The smallest (largest) paragraph-mark size of the level's
         // paragraphs.
-        for (int32_t p : ListPars(*this, list.get(), -1)) {
+        for (int32_t p : ListPars(doc, list.get(), -1)) {
           if (list->MapLevel(GetParListLevel(p)) != n) continue;
           TCharFormat text, mark;
           bool hasText;
@@ -642,21 +650,22 @@ bool TDoc::ChangeLabelSize(bool larger, bool record) {
       if (record) {
         TCharFormat format = level.CharFormat;
         format[cpSize] = resized;
-        (new TFormatListLevelOperation(*this, list.get(), n, format))->ExecuteAndRecord();
+        (new TFormatListLevelOperation(doc, list.get(), n, format))->ExecuteAndRecord();
       }
     }
-  if (record) SaveSelectionToPostActions();
+  if (record) doc.SaveSelectionToPostActions();
   return changed;
 }
 
-void TDoc::FormatAutoList(TAutoList* list, TAutoList& definition) {
+void TDocLists::FormatAutoList(TAutoList* list, TAutoList& definition) {
+  TDoc& doc = Doc();
   if (!list) return;
   std::unique_ptr<TAutoList> old = CloneAutoList(*list);
-  (new TFormatAutoListOperation(*this, list, CloneAutoList(definition)))->ExecuteAndRecord();
+  (new TFormatAutoListOperation(doc, list, CloneAutoList(definition)))->ExecuteAndRecord();
   definition.Assign(*old);
-  const std::vector<int32_t> pars = ListPars(*this, list, -1);
+  const std::vector<int32_t> pars = ListPars(doc, list, -1);
   if (!pars.empty()) {
-    TSelectedPars selected(*this, pars);
+    TSelectedPars selected(doc, pars);
     ApplyList(list);
   }
   const bool kindChanged = old->Simple != list->Simple;
@@ -666,20 +675,21 @@ void TDoc::FormatAutoList(TAutoList* list, TAutoList& definition) {
     const bool indentsChanged = ParFormatGetProp(now, ppFirstIndent) != ParFormatGetProp(before, ppFirstIndent) ||
                                 ParFormatGetProp(now, ppLeftIndent) != ParFormatGetProp(before, ppLeftIndent);
     if (!kindChanged && !indentsChanged) continue;
-    for (int32_t p : ListPars(*this, list, -1))
-      if (list->IsSimple() || GetParListLevel(p) == n) RecordParFormat(*this, p, p, now);
+    for (int32_t p : ListPars(doc, list, -1))
+      if (list->IsSimple() || GetParListLevel(p) == n) RecordParFormat(doc, p, p, now);
   }
-  SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
 }
 
-void TDoc::MergePastedLists() {
+void TDocLists::MergePastedLists() {
+  TDoc& doc = Doc();
   const std::unordered_set<const TAutoList*> pasted(PastedLists.begin(), PastedLists.end());
   std::vector<std::pair<TAutoList*, TAutoList*>> partners;
   TTextRange edited;
-  const bool inHeaderFooter = GetHeaderFooterRange(edited);
+  const bool inHeaderFooter = doc.GetHeaderFooterRange(edited);
   for (TAutoList* list : PastedLists) {
     std::vector<int32_t> pars;
-    for (int32_t p : ListPars(*this, list, -1)) {
+    for (int32_t p : ListPars(doc, list, -1)) {
       const bool inside =
           inHeaderFooter ? p >= edited.Start.Pos.Par && p <= edited.End.Pos.Par : GetStoryOfPar(p) == stMain;
       if (inside) pars.push_back(p);
@@ -688,31 +698,33 @@ void TDoc::MergePastedLists() {
     TFragmentRef f = Hold(AcquireFragment());
     f->SetCount(0);
     for (int32_t p : pars) f->Add(p, 0, p, GetParLength(p));
-    if (TAutoList* partner = FindListToContinueExcept(*this, list, *f, pasted)) partners.emplace_back(list, partner);
+    if (TAutoList* partner = FindListToContinueExcept(doc, list, *f, pasted)) partners.emplace_back(list, partner);
   }
   for (const auto& [list, partner] : partners) {
-    TSelectedPars selected(*this, ListPars(*this, list, -1));
+    TSelectedPars selected(doc, ListPars(doc, list, -1));
     ApplyList(partner);
   }
   PastedLists.clear();
 }
 
-bool TDoc::CheckListNotStyleControlled() {
-  TFragmentRef selection = Hold(GetSelectionOrCaretPar());
-  const std::vector<int32_t> pars = ParsOfFragment(*this, *selection);
+bool TDocLists::CheckListNotStyleControlled() {
+  TDoc& doc = Doc();
+  TFragmentRef selection = Hold(doc.GetSelectionOrCaretPar());
+  const std::vector<int32_t> pars = ParsOfFragment(doc, *selection);
   if (pars.empty()) return true;
-  const int32_t style = StyleOf(*this, pars.front());
+  const int32_t style = StyleOf(doc, pars.front());
   for (int32_t p : pars)
-    if (StyleOf(*this, p) != style) return true;
-  if (!StyleNamesList(*this, pars.front())) return true;
+    if (StyleOf(doc, p) != style) return true;
+  if (!StyleNamesList(doc, pars.front())) return true;
   const std::u16string name = GetPar(pars.front())->GetStyle()->DisplayName;
   if (ShowMessageBoxFmtW(Txt(txtListStyleControlled), name, mkConfirm, mbYesNo) == idYes) EditStyleListFormat(style);
   return false;
 }
 
-void TDoc::EditStyleListFormat(int32_t style) {
-  if (!Styles->IsValidIndex(style)) return;
-  const TStyle& s = *Styles->Style(style);
+void TDocLists::EditStyleListFormat(int32_t style) {
+  TDoc& doc = Doc();
+  if (!doc.Styles->IsValidIndex(style)) return;
+  const TStyle& s = *doc.Styles->Style(style);
   // The level shown: the style's list level, a heading's number less one,
   // the style's outline level, else the first.
   int32_t level = ParFormatGetProp(s.ParFormat, ppListLevel);
@@ -731,7 +743,7 @@ void TDoc::EditStyleListFormat(int32_t style) {
   std::unique_ptr<TAutoList> edited = current ? CloneAutoList(*current) : nullptr;
   const std::string caption = ::Format(Txt(txtStyleListFormatCaption), {Utf16ToUtf8(s.DisplayName)});
   TAutoList* target = current;
-  if (!ListFormatDialog || !ListFormatDialog(*this, edited, level, caption, Styles, style, target)) return;
+  if (!ListFormatDialog || !ListFormatDialog(doc, edited, level, caption, doc.Styles, style, target)) return;
   // The chosen definition: the list the dialog names takes it, or it joins
   // the document's lists; the saved copies tell the change what to record.
   if (target && IndexOfAutoList(target) < 0) target = nullptr;
@@ -742,8 +754,8 @@ void TDoc::EditStyleListFormat(int32_t style) {
   } else if (edited) {
     chosen = AddAutoList(std::move(edited));
   }
-  auto* styles = new TStyleList(this);
-  styles->Assign(*Styles);
+  auto* styles = new TStyleList(&doc);
+  styles->Assign(*doc.Styles);
   TParFormat& format = styles->Style(style)->ParFormat;
   ParFormatSetProp(format, ppList, chosen ? static_cast<int32_t>(chosen->Handle()) : 0);
   if (chosen)
@@ -753,5 +765,5 @@ void TDoc::EditStyleListFormat(int32_t style) {
   auto* info = new TFormatStyleListInfo(styles);
   info->MarkStyleAndDerived(style);
   info->Lists = std::move(saved);
-  DoOperation(ocApplyStyleListChanges, info, nullptr, nullptr, nullptr, nullptr);
+  doc.DoOperation(ocApplyStyleListChanges, info, nullptr, nullptr, nullptr, nullptr);
 }

@@ -170,13 +170,13 @@ TCharFormat NoteCharFormat(TDoc& doc, int32_t style) {
 
 }  // namespace
 
-void TDoc::SortNoteBodies() {
+void TDocNotes::SortNoteBodies() {
   if (Mode(mfNoNoteReorder)) return;
   std::vector<TField*> references;
   ListNoteReferences(references);
   for (int story : {stFootnotes, stEndnotes}) {
     if (StoryCounts[story] <= 0) continue;
-    std::vector<TNoteBlock> blocks = NoteBlocks(*this, story);
+    std::vector<TNoteBlock> blocks = NoteBlocks(Doc(), story);
     // The wanted order: bodies by their references, then the rest.
     std::vector<TField*> wanted;
     for (TField* r : references)
@@ -190,7 +190,7 @@ void TDoc::SortNoteBodies() {
       int32_t target = storyStart, source = storyStart;
       for (size_t k = 0; k < t; ++k) target += blocks[k].Count;
       for (size_t k = 0; k < from; ++k) source += blocks[k].Count;
-      (new TMoveParsOperation(*this, source, blocks[from].Count, target))->ExecuteAndRecord();
+      (new TMoveParsOperation(Doc(), source, blocks[from].Count, target))->ExecuteAndRecord();
       const TNoteBlock moved = blocks[from];
       blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(from));
       blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(t), moved);
@@ -198,25 +198,26 @@ void TDoc::SortNoteBodies() {
   }
 }
 
-void TDoc::InsertNote(const TInsertNote_Options& options) {
-  TTextPos at = Caret.Pos;
-  if (HasSelection()) {
-    const TTextRange& r = *Selection->GetItem(0);
-    if (Selection->Count() != 1 || GetStoryOfPar(r.Start.Pos.Par) != stMain || GetStoryOfPar(r.End.Pos.Par) != stMain)
+void TDocNotes::InsertNote(const TInsertNote_Options& options) {
+  TTextPos at = Doc().Caret.Pos;
+  if (Doc().HasSelection()) {
+    const TTextRange& r = *Doc().Selection->GetItem(0);
+    if (Doc().Selection->Count() != 1 || GetStoryOfPar(r.Start.Pos.Par) != stMain ||
+        GetStoryOfPar(r.End.Pos.Par) != stMain)
       return;
     at = r.Start.Pos;
   }
   if (GetStoryOfPar(at.Par) != stMain) return;
-  (new TRenumberNotesOperation(*this))->ExecuteAndRecord();
-  if (HasSelection()) {
-    const TTextRange r = *Selection->GetItem(0);
-    (new TInsDelOperation(*this, stMain, r.Start.Pos, r.End.Pos))->ExecuteAndRecord();
-    Selection->Reset();
+  (new TRenumberNotesOperation(Doc()))->ExecuteAndRecord();
+  if (Doc().HasSelection()) {
+    const TTextRange r = *Doc().Selection->GetItem(0);
+    (new TInsDelOperation(Doc(), stMain, r.Start.Pos, r.End.Pos))->ExecuteAndRecord();
+    Doc().Selection->Reset();
   }
   const int story = options.Story == 2 ? stEndnotes : stFootnotes;
-  TField* reference = NewStoryField(fkNoteReference);
-  TField* body = NewStoryField(fkNoteBody);
-  TField* number = NewStoryField(fkNoteNumber);
+  TField* reference = Doc().NewStoryField(fkNoteReference);
+  TField* body = Doc().NewStoryField(fkNoteBody);
+  TField* number = Doc().NewStoryField(fkNoteNumber);
   reference->Link = body;
   body->Link = reference;
   body->NoteClass = story == stEndnotes ? 1 : 0;
@@ -231,23 +232,23 @@ void TDoc::InsertNote(const TInsertNote_Options& options) {
   std::unique_ptr<TMemory> text(NewMemory());
   AppendFormatCode(*text, icFieldStart, static_cast<int32_t>(reference->Handle()));
   AppendCharFormatCodes(*text, marked, &point);
-  AppendMark(*this, *text, options, marked);
+  AppendMark(Doc(), *text, options, marked);
   AppendFormatCode(*text, icFieldEnd, static_cast<int32_t>(reference->Handle()));
   AppendCharFormatCodes(*text, point, &marked);
-  (new TInsDelOperation(*this, stMain, at, *text))->ExecuteAndRecord();
+  (new TInsDelOperation(Doc(), stMain, at, *text))->ExecuteAndRecord();
 
   // The body: the note number in the reference format, a space, one
   // paragraph in the note style, at the end of its story and then in the
   // order of the references.
-  const int32_t style = NoteTextStyle(*this, story);
+  const int32_t style = NoteTextStyle(Doc(), story);
   const TCharFormat defaults = GetDefaultCharFormat();
-  const TCharFormat base = NoteCharFormat(*this, style);
+  const TCharFormat base = NoteCharFormat(Doc(), style);
   const TCharFormat numbered = Overlay(base, noteFormat);
   text->SetLength(0);
   AppendFormatCode(*text, icFieldStart, static_cast<int32_t>(body->Handle()));
   AppendFormatCode(*text, icFieldStart, static_cast<int32_t>(number->Handle()));
   AppendCharFormatCodes(*text, numbered, &defaults);
-  AppendMark(*this, *text, options, numbered);
+  AppendMark(Doc(), *text, options, numbered);
   AppendFormatCode(*text, icFieldEnd, static_cast<int32_t>(number->Handle()));
   AppendCharFormatCodes(*text, base, &numbered);
   text->AppendWideString(u" ");
@@ -255,26 +256,27 @@ void TDoc::InsertNote(const TInsertNote_Options& options) {
   AppendFormatCode(*text, icFieldEnd, static_cast<int32_t>(body->Handle()));
   AppendParBreakWithFormat(*text, NoteParFormat(style));
   const int32_t end = StoryStart(story) + StoryCounts[story];
-  (new TInsDelOperation(*this, story, MakePos(end, 0), *text))->ExecuteAndRecord();
+  (new TInsDelOperation(Doc(), story, MakePos(end, 0), *text))->ExecuteAndRecord();
   SortNoteBodies();
-  (new TRenumberNotesOperation(*this))->ExecuteAndRecord();
+  (new TRenumberNotesOperation(Doc()))->ExecuteAndRecord();
 
-  const int32_t bodyPar = BlockStart(*this, body);
-  Caret = TCaretPos{};
-  Caret.Pos = MakePos(bodyPar, std::max<int32_t>(1, static_cast<int32_t>(options.CustomMark.size())) + 1);
-  Caret.Line = LineNotLocated;
-  Selection->Reset();
-  MakeEmptyRange(*Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
-  SaveSelectionToPostActions();
+  const int32_t bodyPar = BlockStart(Doc(), body);
+  Doc().Caret = TCaretPos{};
+  Doc().Caret.Pos = MakePos(bodyPar, std::max<int32_t>(1, static_cast<int32_t>(options.CustomMark.size())) + 1);
+  Doc().Caret.Line = LineNotLocated;
+  Doc().Selection->Reset();
+  MakeEmptyRange(*Doc().Selection->GetItem(0), Doc().Caret.Pos.Par, Doc().Caret.Pos.Offset);
+  Doc().SaveSelectionToPostActions();
   SetMode(mfFieldIndexDirty, true);
 }
 
-void TDoc::DeleteNote(TField* reference) {
+void TDocNotes::DeleteNote(TField* reference) {
+  TDoc& doc = Doc();
   if (!reference || reference->Kind != fkNoteReference || !reference->Link) return;
   TField* body = reference->Link;
-  RebuildFieldIndex();
+  doc.RebuildFieldIndex();
   TTextRange r;
-  GetFieldRange(reference, r);
+  doc.GetFieldRange(reference, r);
   const int32_t refPar = r.Start.Pos.Par;
   if (refPar < 0 || refPar != r.End.Pos.Par || GetStoryOfPar(refPar) != stMain) return;
   // The reference goes out with its marks and the format codes around it;
@@ -294,31 +296,32 @@ void TDoc::DeleteNote(TField* reference) {
   const TCharFormat before = CharFormatAtByte(text, from), behind = CharFormatAtByte(text, to);
   std::unique_ptr<TMemory> codes(NewMemory());
   AppendCharFormatCodes(*codes, behind, &before);
-  (new TRenumberNotesOperation(*this))->ExecuteAndRecord();
+  (new TRenumberNotesOperation(doc))->ExecuteAndRecord();
   (new TReplaceBytesOperation(
-       *this, refPar, from, to - from,
+       doc, refPar, from, to - from,
        std::string(reinterpret_cast<const char*>(codes->Data()), static_cast<size_t>(codes->Length()))))
       ->ExecuteAndRecord();
   int32_t count = 0;
-  const int32_t first = BlockStart(*this, body, &count);
-  if (first >= 0) DeleteBlock(*this, NoteStoryOf(*body), first, count);
-  (new TRenumberNotesOperation(*this))->ExecuteAndRecord();
+  const int32_t first = BlockStart(doc, body, &count);
+  if (first >= 0) DeleteBlock(doc, NoteStoryOf(*body), first, count);
+  (new TRenumberNotesOperation(doc))->ExecuteAndRecord();
 }
 
-void TDoc::ConvertNotes(const std::vector<TField*>& bodies) {
+void TDocNotes::ConvertNotes(const std::vector<TField*>& bodies) {
+  TDoc& doc = Doc();
   if (bodies.empty()) return;
-  (new TRenumberNotesOperation(*this))->ExecuteAndRecord();
+  (new TRenumberNotesOperation(doc))->ExecuteAndRecord();
   for (size_t i = bodies.size(); i-- > 0;) {
     TField* body = bodies[i];
     const int from = NoteStoryOf(*body);
     const int to = from == stFootnotes ? stEndnotes : stFootnotes;
     int32_t count = 0;
-    const int32_t first = BlockStart(*this, body, &count);
+    const int32_t first = BlockStart(doc, body, &count);
     if (first < 0) continue;
     // The paragraphs take the other kind's note style, then go to the end
     // of the other story: taken out of this one and put in there whole.
     std::unique_ptr<TMemory> text(NewMemory());
-    const TParFormat style = NoteParFormat(NoteTextStyle(*this, to));
+    const TParFormat style = NoteParFormat(NoteTextStyle(doc, to));
     for (int32_t p = first; p < first + count; ++p) {
       const TPar& par = *GetPar(p);
       text->AppendMemory(*par.Text);
@@ -326,27 +329,28 @@ void TDoc::ConvertNotes(const std::vector<TField*>& bodies) {
       ParFormatSetProp(f, ppStyle, ParFormatGetProp(style, ppStyle));
       AppendParBreakWithFormat(*text, f);
     }
-    DeleteBlock(*this, from, first, count);
+    DeleteBlock(doc, from, first, count);
     const int32_t end = StoryStart(to) + StoryCounts[to];
-    (new TInsDelOperation(*this, to, MakePos(end, 0), *text))->ExecuteAndRecord();
+    (new TInsDelOperation(doc, to, MakePos(end, 0), *text))->ExecuteAndRecord();
   }
-  (new TConvertNotesOperation(*this, bodies))->ExecuteAndRecord();
+  (new TConvertNotesOperation(doc, bodies))->ExecuteAndRecord();
   SortNoteBodies();
-  (new TRenumberNotesOperation(*this))->ExecuteAndRecord();
+  (new TRenumberNotesOperation(doc))->ExecuteAndRecord();
   if (bodies.front()->Link) {
-    RebuildFieldIndex();
-    Caret = TCaretPos{};
-    Caret.Pos = bodies.front()->Link->Range.Start.Pos;
-    Caret.Line = LineNotLocated;
-    Selection->Reset();
-    MakeEmptyRange(*Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
+    doc.RebuildFieldIndex();
+    doc.Caret = TCaretPos{};
+    doc.Caret.Pos = bodies.front()->Link->Range.Start.Pos;
+    doc.Caret.Line = LineNotLocated;
+    doc.Selection->Reset();
+    MakeEmptyRange(*doc.Selection->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
   }
-  SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
 }
 
-void TDoc::FormatNotes(const TTextRange& range, const TNoteSettings& footnotes, const TNoteSettings& endnotes,
-                       const TCharFormat& footnoteFormat, const TCharFormat& endnoteFormat) {
-  UpdateSectionTable();
+void TDocNotes::FormatNotes(const TTextRange& range, const TNoteSettings& footnotes, const TNoteSettings& endnotes,
+                            const TCharFormat& footnoteFormat, const TCharFormat& endnoteFormat) {
+  TDoc& doc = Doc();
+  doc.UpdateSectionTable();
   // References and note numbers of a kind whose format changes take the
   // new one.
   const TCharFormat* formats[2] = {&footnoteFormat, &endnoteFormat};
@@ -354,14 +358,14 @@ void TDoc::FormatNotes(const TTextRange& range, const TNoteSettings& footnotes, 
   for (int k = 0; k < 2; ++k) {
     if (CharFormatsEqual(*formats[k], NoteReferenceFormats[k])) continue;
     formatsChange = true;
-    RebuildFieldIndex();
+    doc.RebuildFieldIndex();
     std::vector<TField*> references;
     ListNoteReferences(references);
     for (TField* r : references) {
       if (!r->Link || (r->Link->NoteClass == 1) != (k == 1)) continue;
       TTextRange fr;
-      GetFieldRange(r, fr);
-      (new TFormatFontOperation(*this, fr.Start.Pos, fr.End.Pos, *formats[k]))->ExecuteAndRecord();
+      doc.GetFieldRange(r, fr);
+      (new TFormatFontOperation(doc, fr.Start.Pos, fr.End.Pos, *formats[k]))->ExecuteAndRecord();
     }
     const int story = k == 1 ? stEndnotes : stFootnotes;
     std::vector<TField*> numbers;
@@ -374,15 +378,15 @@ void TDoc::FormatNotes(const TTextRange& range, const TNoteSettings& footnotes, 
     }
     for (TField* n : numbers) {
       TTextRange fr;
-      GetFieldRange(n, fr);
-      (new TFormatFontOperation(*this, fr.Start.Pos, fr.End.Pos, *formats[k]))->ExecuteAndRecord();
+      doc.GetFieldRange(n, fr);
+      (new TFormatFontOperation(doc, fr.Start.Pos, fr.End.Pos, *formats[k]))->ExecuteAndRecord();
     }
   }
   const int32_t first = std::max(0, std::min(range.Start.Pos.Par, GetStoryEnd(stMain)));
   const int32_t last = std::max(first, std::min(range.End.Pos.Par, GetStoryEnd(stMain)));
-  auto* record = new TFormatNotesOperation(*this, first, last);
-  for (int i = 0; i < SectionCount(); ++i) {
-    const TSection& section = *GetSection(i);
+  auto* record = new TFormatNotesOperation(doc, first, last);
+  for (int i = 0; i < doc.SectionCount(); ++i) {
+    const TSection& section = *doc.GetSection(i);
     if (section.LastPar < first || section.FirstPar > last) continue;
     record->Footnotes.push_back(footnotes);
     record->Endnotes.push_back(endnotes);
@@ -396,13 +400,13 @@ void TDoc::FormatNotes(const TTextRange& range, const TNoteSettings& footnotes, 
   }
   // Executed once already: recorded as it stands, so that undo swaps back;
   // undo renumbers once the settings are back.
-  AddSubOperation(new TRenumberNotesOperation(*this));
-  AddSubOperation(record);
-  (new TRenumberNotesOperation(*this))->ExecuteAndRecord();
+  doc.AddSubOperation(new TRenumberNotesOperation(doc));
+  doc.AddSubOperation(record);
+  (new TRenumberNotesOperation(doc))->ExecuteAndRecord();
 }
 
-void TDoc::SetNoteSeparators(uint8_t flags) {
+void TDocNotes::SetNoteSeparators(uint8_t flags) {
   if (flags == NoteSeparators) return;
-  (new TNoteSeparatorOperation(*this, flags))->ExecuteAndRecord();
-  SaveSelectionToPostActions();
+  (new TNoteSeparatorOperation(Doc(), flags))->ExecuteAndRecord();
+  Doc().SaveSelectionToPostActions();
 }

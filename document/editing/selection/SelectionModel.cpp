@@ -458,13 +458,13 @@ bool TDoc::RangeCutsField(const TTextRange& range, bool strict) {
   return false;
 }
 
-bool TDoc::RangeSpansNote(const TTextRange& range) {
+bool TDocNotes::RangeSpansNote(const TTextRange& range) {
   auto inNotes = [&](int32_t par) {
     const int story = GetStoryOfPar(par);
     return story == stFootnotes || story == stEndnotes;
   };
   if (!inNotes(range.Start.Pos.Par) && !inNotes(range.End.Pos.Par)) return false;
-  for (TField* f : GetFieldsInRange(range)) {
+  for (TField* f : Doc().GetFieldsInRange(range)) {
     if (f->Kind != fkNoteBody) continue;
     const TTextPos last = MakePos(f->Range.End.Pos.Par, f->Range.End.Pos.Offset - 1);
     if (last.Offset >= 0 && PosInRange(last, range)) return true;
@@ -472,37 +472,38 @@ bool TDoc::RangeSpansNote(const TTextRange& range) {
   return false;
 }
 
-bool TDoc::SelectionSpansNote() {
-  for (int32_t i = 0; i < Selection->Count(); ++i)
-    if (RangeSpansNote(*Selection->GetItem(i))) return true;
+bool TDocNotes::SelectionSpansNote() {
+  for (int32_t i = 0; i < Doc().Selection->Count(); ++i)
+    if (RangeSpansNote(*Doc().Selection->GetItem(i))) return true;
   return false;
 }
 
-bool TDoc::RangeCrossesNotes(const TTextRange& range) {
+bool TDocNotes::RangeCrossesNotes(const TTextRange& range) {
   const int story = GetStoryOfPar(range.Start.Pos.Par);
   if (story != stFootnotes && story != stEndnotes) return false;
-  return FindFieldOfKindAt(range.Start.Pos, fkNoteBody) != FindFieldOfKindAt(MakePos(range.End.Pos.Par, 0), fkNoteBody);
+  return Doc().FindFieldOfKindAt(range.Start.Pos, fkNoteBody) !=
+         Doc().FindFieldOfKindAt(MakePos(range.End.Pos.Par, 0), fkNoteBody);
 }
 
-bool TDoc::SelectionCrossesNotes() {
-  for (int32_t i = 0; i < Selection->Count(); ++i)
-    if (RangeCrossesNotes(*Selection->GetItem(i))) return true;
+bool TDocNotes::SelectionCrossesNotes() {
+  for (int32_t i = 0; i < Doc().Selection->Count(); ++i)
+    if (RangeCrossesNotes(*Doc().Selection->GetItem(i))) return true;
   return false;
 }
 
-bool TDoc::IsAtNoteEnd(const TTextPos& pos) {
+bool TDocNotes::IsAtNoteEnd(const TTextPos& pos) {
   if (StoryCounts[stFootnotes] <= 0 && StoryCounts[stEndnotes] <= 0) return false;
-  TField* note = FindFieldOfKindAt(pos, fkNoteBody);
+  TField* note = Doc().FindFieldOfKindAt(pos, fkNoteBody);
   return note && note->Range.End.Pos == MakePos(pos.Par, pos.Offset + 1);
 }
 
-void TDoc::ListNotes(std::vector<TField*>& list, int story) {
+void TDocNotes::ListNotes(std::vector<TField*>& list, int story) {
   list.clear();
   if ((story != stFootnotes && story != stEndnotes) || StoryCounts[story] <= 0) return;
   const int32_t last = GetStoryEnd(story);
   int32_t par = StoryStart(story);
   while (par <= last) {
-    TField* note = FindFieldOfKindAt(MakePos(par, 0), fkNoteBody);
+    TField* note = Doc().FindFieldOfKindAt(MakePos(par, 0), fkNoteBody);
     if (!note) break;
     list.push_back(note);
     par = note->Range.End.Pos.Par + 1;

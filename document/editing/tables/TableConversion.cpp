@@ -108,7 +108,8 @@ TRowDefinition DefaultRow(int32_t columns, const std::vector<TTemplateRow>& temp
 
 }  // namespace
 
-void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator) {
+void TDocTables::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator) {
+  TDoc& doc = Doc();
   if (columns < 1 || rows < 1) return;
   if (columns > MaxRowCells) {
     ShowColumnLimitMessage();
@@ -116,12 +117,12 @@ void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator)
   }
   if (DashChars.Contains(separator)) separator = u'-';
   TTextPos start, end;
-  if (HasSelection()) {
-    start = Selection->GetItem(0)->Start.Pos;
-    end = Selection->Last()->End.Pos;
+  if (doc.HasSelection()) {
+    start = doc.Selection->GetItem(0)->Start.Pos;
+    end = doc.Selection->Last()->End.Pos;
   } else {
-    start = MakePos(Caret.Pos.Par, 0);
-    end = MakePos(Caret.Pos.Par, std::max(0, GetParLength(Caret.Pos.Par) - 1));
+    start = MakePos(doc.Caret.Pos.Par, 0);
+    end = MakePos(doc.Caret.Pos.Par, std::max(0, GetParLength(doc.Caret.Pos.Par) - 1));
   }
   // Text that holds a table, or begins or ends in one, is not made into a
   // table: its cells and rows would become cells of the new rows, their
@@ -131,7 +132,7 @@ void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator)
   TPushedMode keepLanguage(*this, mfKeepLanguage);
   const int story = GetStoryOfPar(start.Par);
   if (start.Offset > 0) {
-    RecordParBreak(*this, start, GetPar(start.Par)->Format);
+    RecordParBreak(doc, start, GetPar(start.Par)->Format);
     if (end.Par == start.Par) end.Offset -= start.Offset;
     ++end.Par;
     start = MakePos(start.Par + 1, 0);
@@ -140,10 +141,10 @@ void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator)
   if (end.Offset == 0 && end.Par > start.Par) {
     lastPar = end.Par - 1;
   } else if (end.Offset > 0 && end.Offset < GetParLength(end.Par) - 1) {
-    RecordParBreak(*this, end, GetPar(end.Par)->Format);
+    RecordParBreak(doc, end, GetPar(end.Par)->Format);
   } else if (end.Par == GetStoryEnd(story)) {
     // A paragraph outside the table always follows it.
-    RecordParBreak(*this, MakePos(end.Par, std::max(0, GetParLength(end.Par) - 1)), GetPar(end.Par)->Format);
+    RecordParBreak(doc, MakePos(end.Par, std::max(0, GetParLength(end.Par) - 1)), GetPar(end.Par)->Format);
   }
   if (lastPar < start.Par) return;
   const int32_t firstPar = start.Par;
@@ -153,14 +154,14 @@ void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator)
   for (int32_t p = lastPar; p >= firstPar; --p) {
     const TPar& par = *GetPar(p);
     if (GetParEndChar(par) == chSectionBreak) {
-      UpdateSectionTable();
+      doc.UpdateSectionTable();
       TSection* section = GetPar(p)->GetEndingSection();
-      TSection* next = GetSectionOfPar(p + 1);
-      if (section && next && section != next) RemoveSectionBreak(next, section);
+      TSection* next = doc.GetSectionOfPar(p + 1);
+      if (section && next && section != next) doc.RemoveSectionBreak(next, section);
     }
     const std::u16string chars = CharsOf(*GetPar(p));
     for (int32_t k = static_cast<int32_t>(chars.size()) - 1; k >= 0; --k)
-      if (chars[k] == chColumnBreak || chars[k] == chPageBreak) RecordBreakKindChange(p, k, chLineBreak);
+      if (chars[k] == chColumnBreak || chars[k] == chPageBreak) doc.RecordBreakKindChange(p, k, chLineBreak);
   }
 
   // The row template: the table right above the text, else right below it.
@@ -181,7 +182,7 @@ void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator)
       int32_t cells = 0;
       if (separator == chParMark) {
         while (cells < columns && p <= lastPar) {
-          RecordEndKind(*this, p, chCellEnd);
+          RecordEndKind(doc, p, chCellEnd);
           ++p;
           ++cells;
         }
@@ -193,8 +194,8 @@ void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator)
           if (chars[k] == separator) cuts.push_back(k);
         const TParFormat format = GetPar(p)->Format;
         for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) {
-          RecordDeleteText(*this, MakePos(p, *it), MakePos(p, *it + 1));
-          RecordParBreak(*this, MakePos(p, *it), format);
+          RecordDeleteText(doc, MakePos(p, *it), MakePos(p, *it + 1));
+          RecordParBreak(doc, MakePos(p, *it), format);
         }
         const int32_t parts = static_cast<int32_t>(cuts.size()) + 1;
         if (separator == chTab) {
@@ -203,9 +204,9 @@ void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator)
           const std::u16string rest = CharsOf(*GetPar(last));
           int32_t n = 0;
           while (n + 1 < static_cast<int32_t>(rest.size()) && rest[n] == chTab) ++n;
-          if (n > 0) RecordDeleteText(*this, MakePos(last, 0), MakePos(last, n));
+          if (n > 0) RecordDeleteText(doc, MakePos(last, 0), MakePos(last, n));
         }
-        for (int32_t k = 0; k < parts; ++k) RecordEndKind(*this, p + k, chCellEnd);
+        for (int32_t k = 0; k < parts; ++k) RecordEndKind(doc, p + k, chCellEnd);
         lastPar += parts - 1;
         p += parts;
         cells = parts;
@@ -220,23 +221,23 @@ void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator)
       std::unique_ptr<TMemory> text(NewMemory());
       const TTextPos at = MakePos(p, 0);
       const TCharFormat charFormat =
-          cells > 0 ? GetParCharFormat(p - 1, std::max(0, GetParLength(p - 1) - 1)) : GetParCharFormat(p, 0);
+          cells > 0 ? doc.GetParCharFormat(p - 1, std::max(0, GetParLength(p - 1) - 1)) : doc.GetParCharFormat(p, 0);
       for (int32_t c = cells; c < columns; ++c) AppendEmptyCell(*text, rowFormat, charFormat);
       AppendFormatCode(*text, icRowEnd, static_cast<int32_t>(row->Handle()));
       AppendParBreakWithFormat(*text, rowFormat);
-      RecordInsertText(*this, at, *text);
+      RecordInsertText(doc, at, *text);
       const int32_t added = columns - cells + 1;
       p += added;
       lastPar += added;
-      RecordParFormat(*this, rowFirst, p - 1, TableLevelChange(1));
+      RecordParFormat(doc, rowFirst, p - 1, TableLevelChange(1));
     }
     // The table ends at the last row end; text beyond the rows stays text.
     const int32_t tableEnd = p - 1;
     PopMode();
     CheckTable(firstPar);
     // Drop caps cannot stand in a table.
-    for (int32_t k = tableEnd; k >= firstPar; --k) CheckDropCaps(k);
-    QueueTableSelection(*this, MakePos(firstPar, 0), MakePos(tableEnd, GetParLength(tableEnd)));
+    for (int32_t k = tableEnd; k >= firstPar; --k) doc.CheckDropCaps(k);
+    QueueTableSelection(doc, MakePos(firstPar, 0), MakePos(tableEnd, GetParLength(tableEnd)));
     return;
   } catch (...) {
     PopMode();
@@ -244,17 +245,18 @@ void TDoc::ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator)
   }
 }
 
-void TDoc::ConvertTableToText(char16_t separator) {
-  const int32_t anchor = HasSelection() ? Selection->GetItem(0)->Start.Pos.Par : Caret.Pos.Par;
+void TDocTables::ConvertTableToText(char16_t separator) {
+  TDoc& doc = Doc();
+  const int32_t anchor = doc.HasSelection() ? doc.Selection->GetItem(0)->Start.Pos.Par : doc.Caret.Pos.Par;
   if (!IsTablePar(anchor)) return;
-  std::vector<TRowInfo> rows = CollectTableRows(*this, anchor);
+  std::vector<TRowInfo> rows = CollectTableRows(doc, anchor);
   if (rows.empty()) return;
   // Whole selected rows, else every row of the table.
   std::vector<TRowInfo> chosen;
-  if (HasSelection() && GetTableSelectionType() == 2) {
+  if (doc.HasSelection() && GetTableSelectionType() == 2) {
     for (const TRowInfo& r : rows)
-      for (int32_t i = 0; i < Selection->Count(); ++i) {
-        const TTextRange& s = *Selection->GetItem(i);
+      for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+        const TTextRange& s = *doc.Selection->GetItem(i);
         if (s.Start.Pos.Par <= r.RowEnd && s.End.Pos.Par >= r.First) {
           chosen.push_back(r);
           break;
@@ -281,25 +283,25 @@ void TDoc::ConvertTableToText(char16_t separator) {
       TPushedMode checkSuspended(*this, mfTableCheckSuspended);
       {
         TPushedMode noRowEnd(*this, mfNoRowEndFormat);
-        RecordParFormat(*this, r.First, r.RowEnd, change);
+        RecordParFormat(doc, r.First, r.RowEnd, change);
       }
-      RecordDeleteText(*this, MakePos(r.RowEnd, 0), MakePos(r.RowEnd + 1, 0));
+      RecordDeleteText(doc, MakePos(r.RowEnd, 0), MakePos(r.RowEnd + 1, 0));
       const int32_t cells = static_cast<int32_t>(r.CellEnds.size());
       for (int32_t c = cells - 1; c >= 0; --c) {
         const int32_t p = r.CellEnds[c];
         if (separator == chParMark || c == cells - 1) {
-          RecordEndKind(*this, p, chParMark);
+          RecordEndKind(doc, p, chParMark);
         } else {
           // The cell end joins the cell with the next one, with the
           // separator between them.
           const int32_t at = GetParLength(p) - 1;
-          RecordDeleteText(*this, MakePos(p, at), MakePos(p + 1, 0));
+          RecordDeleteText(doc, MakePos(p, at), MakePos(p + 1, 0));
           std::unique_ptr<TMemory> sep(NewMemory());
           if (separator < 32)
             AppendFormatCode(*sep, icSpecialChar, separator);
           else
             sep->AppendBytes(&separator, 2);
-          RecordInsertText(*this, MakePos(p, at), *sep);
+          RecordInsertText(doc, MakePos(p, at), *sep);
           ++removed;
         }
       }
@@ -311,18 +313,19 @@ void TDoc::ConvertTableToText(char16_t separator) {
     const int32_t after = r.RowEnd - removed;
     if (after < ParCount() && IsTablePar(after)) CheckTable(after);
   }
-  TPostActions& post = GetPostActions();
+  TPostActions& post = doc.GetPostActions();
   post.Selection->SetCount(0);
   for (const auto& [first, last] : converted) post.Selection->Add(first, 0, last, GetParLength(last));
   post.Selection->Normalize();
   post.Caret = TCaretPos{MakePos(converted.front().first, 0), 0, LineNotLocated};
-  Selection->Assign(*post.Selection);
-  Caret = post.Caret;
+  doc.Selection->Assign(*post.Selection);
+  doc.Caret = post.Caret;
 }
 
-void TDoc::MatchPreviousTable(int32_t par) {
+void TDocTables::MatchPreviousTable(int32_t par) {
+  TDoc& doc = Doc();
   if (!IsTablePar(par) || par <= 0 || !IsRowEndPar(par - 1) || !InSameTable(par, par - 1)) return;
-  std::vector<TRowInfo> rows = CollectTableRows(*this, par);
+  std::vector<TRowInfo> rows = CollectTableRows(doc, par);
   const int32_t k = RowIndexOf(rows, par);
   if (k <= 0) return;
   const TRowDefinition& upper = rows[k - 1].Row->Def;
@@ -358,7 +361,7 @@ void TDoc::MatchPreviousTable(int32_t par) {
     changed.push_back(rows[j].Row);
     defs.push_back(d);
   }
-  SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
   SnapRowDefinitions(par, defs);
-  (void)RecordRowDefinitions(*this, changed, defs);
+  (void)RecordRowDefinitions(doc, changed, defs);
 }

@@ -81,7 +81,9 @@ bool InsertCellsInRow(TDoc& doc, const TRowInfo& row, TRowDefinition& def, int32
 
 }  // namespace
 
-void TDoc::InsertTable(int32_t rows, int32_t columns, bool afterTable, const std::vector<TRowDefinition>* templates) {
+void TDocTables::InsertTable(int32_t rows, int32_t columns, bool afterTable,
+                             const std::vector<TRowDefinition>* templates) {
+  TDoc& doc = Doc();
   if (templates && !templates->empty()) {
     rows = static_cast<int32_t>(templates->size());
     columns = templates->front().CellCount();
@@ -91,7 +93,7 @@ void TDoc::InsertTable(int32_t rows, int32_t columns, bool afterTable, const std
     ShowColumnLimitMessage();
     return;
   }
-  TTextPos point = HasSelection() ? Selection->Last()->End.Pos : Caret.Pos;
+  TTextPos point = doc.HasSelection() ? doc.Selection->Last()->End.Pos : doc.Caret.Pos;
   point.Par = std::clamp(point.Par, 0, ParCount() - 1);
   const int story = GetStoryOfPar(point.Par);
   if (point.Offset >= GetParLength(point.Par)) point = MakePos(point.Par + 1, 0);
@@ -104,38 +106,39 @@ void TDoc::InsertTable(int32_t rows, int32_t columns, bool afterTable, const std
     // Past the story's last paragraph: before its mark, with a break.
     const int32_t last = GetStoryEnd(story);
     point = MakePos(last, std::max(0, GetParLength(last) - 1));
-    RecordParBreak(*this, point, GetPar(last)->Format);
+    RecordParBreak(doc, point, GetPar(last)->Format);
     point = MakePos(last + 1, 0);
   } else if (point.Offset > 0 || (!afterTable && point.Par > StoryStart(story) && IsTablePar(point.Par - 1))) {
-    RecordParBreak(*this, point, GetPar(point.Par)->Format);
+    RecordParBreak(doc, point, GetPar(point.Par)->Format);
     point = MakePos(point.Par + 1, 0);
   }
   const TParFormat format = MakeNewTableParFormat(GetPar(point.Par)->Format);
   std::unique_ptr<TMemory> codes(NewMemory());
-  AppendCharCodesAt(*this, point, *codes);
+  AppendCharCodesAt(doc, point, *codes);
   std::unique_ptr<TMemory> text(NewMemory());
   bool built;
   if (templates && !templates->empty()) {
-    built = AppendTableText(*this, *text, rows, columns, format, codes.get(), templates);
+    built = AppendTableText(doc, *text, rows, columns, format, codes.get(), templates);
   } else {
     const std::vector<TTemplateRow> templ = ReadDefaultTableTemplate();
-    built = templ.empty() ? AppendTableText(*this, *text, rows, columns, format, codes.get())
-                          : AppendTableTextFromTemplate(*this, *text, rows, columns, format, codes.get(), templ);
+    built = templ.empty() ? AppendTableText(doc, *text, rows, columns, format, codes.get())
+                          : AppendTableTextFromTemplate(doc, *text, rows, columns, format, codes.get(), templ);
   }
   if (!built) return;
   // The text after the table goes on in the format it had: the codes at
   // the insertion point start it again after the last row.
   text->AppendMemory(*codes);
-  RecordInsertText(*this, point, *text);
-  QueueTableCaret(*this, point);
+  RecordInsertText(doc, point, *text);
+  QueueTableCaret(doc, point);
 }
 
-void TDoc::InsertRows(bool above) {
+void TDocTables::InsertRows(bool above) {
+  TDoc& doc = Doc();
   std::set<int32_t> rowStarts;
-  for (const auto& [rowStart, cells] : SelectedCellsByRow(*this)) rowStarts.insert(rowStart);
+  for (const auto& [rowStart, cells] : SelectedCellsByRow(doc)) rowStarts.insert(rowStart);
   if (rowStarts.empty()) return;
   const int32_t tablePar = GetTableStartPar(*rowStarts.begin());
-  std::vector<TRowInfo> rows = CollectTableRows(*this, tablePar);
+  std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
   // Runs of consecutive rows (indexes into rows).
   std::vector<std::pair<int32_t, int32_t>> runs;
   for (int32_t start : rowStarts) {
@@ -162,17 +165,18 @@ void TDoc::InsertRows(bool above) {
         spot.BeforeRow = it->second + 1 < static_cast<int32_t>(rows.size()) ? rows[it->second + 1].Row : nullptr;
       }
       for (int32_t n = it->first; n <= it->second; ++n) InsertAtHotSpot();
-      caret = GetPostActions().Caret.Pos;
+      caret = doc.GetPostActions().Caret.Pos;
     }
   }
   CheckTable(tablePar);
-  if (caret.Par >= 0) QueueTableCaret(*this, caret);
+  if (caret.Par >= 0) QueueTableCaret(doc, caret);
 }
 
-void TDoc::InsertAtHotSpot() {
+void TDocTables::InsertAtHotSpot() {
+  TDoc& doc = Doc();
   const TTableHotSpot spot = Tables.HotSpot;
   if (!IsTablePar(spot.TablePar)) return;
-  std::vector<TRowInfo> rows = CollectTableRows(*this, spot.TablePar);
+  std::vector<TRowInfo> rows = CollectTableRows(doc, spot.TablePar);
   if (rows.empty()) return;
   if (spot.Kind == 1) {
     int32_t ref = -1, before = -1;
@@ -191,16 +195,16 @@ void TDoc::InsertAtHotSpot() {
     row->Def = def;
     std::unique_ptr<TMemory> text(NewMemory());
     for (int32_t c = 0; c < static_cast<int32_t>(r.CellStarts.size()); ++c)
-      AppendEmptyCell(*text, GetPar(r.CellStarts[c])->Format, GetParCharFormat(r.CellStarts[c], 0));
+      AppendEmptyCell(*text, GetPar(r.CellStarts[c])->Format, doc.GetParCharFormat(r.CellStarts[c], 0));
     {
       const TCharFormat base = GetDefaultCharFormat();
-      AppendCharFormatCodes(*text, GetParCharFormat(r.RowEnd, 0), &base);
+      AppendCharFormatCodes(*text, doc.GetParCharFormat(r.RowEnd, 0), &base);
     }
     AppendFormatCode(*text, icRowEnd, static_cast<int32_t>(row->Handle()));
     AppendParBreakWithFormat(*text, GetPar(r.RowEnd)->Format);
     const TTextPos at = before >= 0 ? MakePos(rows[before].First, 0) : MakePos(rows.back().RowEnd + 1, 0);
-    RecordInsertText(*this, at, *text);
-    QueueTableCaret(*this, at);
+    RecordInsertText(doc, at, *text);
+    QueueTableCaret(doc, at);
     return;
   }
   // A column at the hot spot's edge.
@@ -298,7 +302,7 @@ void TDoc::InsertAtHotSpot() {
         }
         std::unique_ptr<TMemory> text(NewMemory());
         TTextPos pos;
-        if (!InsertCellsInRow(*this, r, d, at, 1, at == 0 ? 0 : at - 1, width, *text, pos)) continue;
+        if (!InsertCellsInRow(doc, r, d, at, 1, at == 0 ? 0 : at - 1, width, *text, pos)) continue;
         if (caret.Par < 0) caret = pos;
         texts.emplace_back(pos, std::move(text));
       }
@@ -306,19 +310,19 @@ void TDoc::InsertAtHotSpot() {
     changed.push_back(r.Row);
     defs.push_back(d);
   }
-  (void)RecordRowDefinitions(*this, changed, defs);
-  for (auto it = texts.rbegin(); it != texts.rend(); ++it) RecordInsertText(*this, it->first, *it->second);
+  (void)RecordRowDefinitions(doc, changed, defs);
+  for (auto it = texts.rbegin(); it != texts.rend(); ++it) RecordInsertText(doc, it->first, *it->second);
   if (caret.Par >= 0) {
     // The new cell of the topmost row that got one: its position moved by
     // nothing above it.
-    QueueTableCaret(*this, caret);
+    QueueTableCaret(doc, caret);
   }
 }
 
-bool TDoc::CanAddColumn() {
+bool TDocTables::CanAddColumn() {
   const TTableHotSpot& spot = Tables.HotSpot;
   if (!IsTablePar(spot.TablePar)) return false;
-  for (const TRowInfo& r : CollectTableRows(*this, spot.TablePar)) {
+  for (const TRowInfo& r : CollectTableRows(Doc(), spot.TablePar)) {
     const TRowDefinition& d = r.Row->Def;
     const bool hasEdge = (d.Left != UndefinedProp && NearlyEqualTwips(d.Left, spot.X)) || CellEndingAt(d, spot.X) >= 0;
     if (hasEdge && d.CellCount() >= MaxRowCells) return false;
@@ -432,26 +436,28 @@ bool InsertColumnsAt(TDoc& doc, int32_t rowStart, const std::vector<int32_t>& ce
 
 }  // namespace
 
-bool TDoc::InsertColumns(bool left, bool testOnly) {
-  const auto byRow = SelectedCellsByRow(*this);
+bool TDocTables::InsertColumns(bool left, bool testOnly) {
+  TDoc& doc = Doc();
+  const auto byRow = SelectedCellsByRow(doc);
   if (byRow.empty()) return false;
   const auto& [rowStart, cells] = *byRow.begin();
   TTextPos caret = MakePos(-1, 0);
-  if (!InsertColumnsAt(*this, rowStart, cells, left, testOnly, false, &caret)) return false;
+  if (!InsertColumnsAt(doc, rowStart, cells, left, testOnly, false, &caret)) return false;
   if (testOnly) return true;
   CheckTable(rowStart);
-  if (caret.Par >= 0) QueueTableCaret(*this, caret);
+  if (caret.Par >= 0) QueueTableCaret(doc, caret);
   return true;
 }
 
-void TDoc::InsertCells(bool shiftDown) {
-  const auto byRow = SelectedCellsByRow(*this);
+void TDocTables::InsertCells(bool shiftDown) {
+  TDoc& doc = Doc();
+  const auto byRow = SelectedCellsByRow(doc);
   if (byRow.empty()) return;
-  if (IsAtRowEnd()) shiftDown = false;
+  if (doc.IsAtRowEnd()) shiftDown = false;
   const int32_t tablePar = GetTableStartPar(byRow.begin()->first);
   if (!shiftDown) {
     for (const auto& [rowStart, cells] : byRow)
-      if (!InsertColumnsAt(*this, rowStart, cells, true, true, true, nullptr)) {
+      if (!InsertColumnsAt(doc, rowStart, cells, true, true, true, nullptr)) {
         ShowColumnLimitMessage();
         return;
       }
@@ -460,15 +466,15 @@ void TDoc::InsertCells(bool shiftDown) {
       TPushedMode checkSuspended(*this, mfTableCheckSuspended);
       // Last row first, so the rows above keep their places.
       for (auto it = byRow.rbegin(); it != byRow.rend(); ++it)
-        (void)InsertColumnsAt(*this, it->first, it->second, true, false, true, &caret);
+        (void)InsertColumnsAt(doc, it->first, it->second, true, false, true, &caret);
     }
     CheckTable(tablePar);
-    if (caret.Par >= 0) QueueTableCaret(*this, caret);
+    if (caret.Par >= 0) QueueTableCaret(doc, caret);
     return;
   }
   // Shift down: the selected cells by (row, cell index), continuation cells
   // and row ends left out.
-  std::vector<TRowInfo> rows = CollectTableRows(*this, tablePar);
+  std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
   struct TColumn {
     int32_t Left, Right, Index, TopRow;
   };
@@ -510,7 +516,7 @@ void TDoc::InsertCells(bool shiftDown) {
     spot.TablePar = tablePar;
     spot.RefRow = rows.back().Row;
     for (int32_t n = 0; n < L; ++n) InsertAtHotSpot();
-    rows = CollectTableRows(*this, tablePar);
+    rows = CollectTableRows(doc, tablePar);
     for (const TColumn& col : columns) {
       // (row, cell) of the column from its top row down.
       std::vector<std::pair<int32_t, int32_t>> cells;
@@ -532,25 +538,25 @@ void TDoc::InsertCells(bool shiftDown) {
       // the appended rows, empty); then each goes L cells further down.
       std::vector<std::unique_ptr<TMemory>> texts(m);
       for (int32_t i = m - 1; i >= 0; --i) {
-        const TRowInfo r = CollectTableRows(*this, tablePar)[cells[i].first];
-        (void)TakeCellText(*this, r.CellStarts[cells[i].second], &texts[i]);
+        const TRowInfo r = CollectTableRows(doc, tablePar)[cells[i].first];
+        (void)TakeCellText(doc, r.CellStarts[cells[i].second], &texts[i]);
       }
       for (int32_t i = m - 1; i >= L; --i) {
         const std::unique_ptr<TMemory>& text = texts[i - L];
         if (!text || text->Length() == 0) continue;
-        const TRowInfo r = CollectTableRows(*this, tablePar)[cells[i].first];
-        RecordInsertCellText(*this, r.CellStarts[cells[i].second], *text);
+        const TRowInfo r = CollectTableRows(doc, tablePar)[cells[i].first];
+        RecordInsertCellText(doc, r.CellStarts[cells[i].second], *text);
       }
-      rows = CollectTableRows(*this, tablePar);
+      rows = CollectTableRows(doc, tablePar);
     }
   }
   CheckTable(tablePar);
   // The empty cells at the selected places.
-  rows = CollectTableRows(*this, tablePar);
+  rows = CollectTableRows(doc, tablePar);
   const int32_t top = *selectedRows.begin();
   if (top < static_cast<int32_t>(rows.size())) {
     const TRowInfo& r = rows[top];
-    QueueTableCaret(*this, MakePos(r.CellStarts.empty() ? r.First : r.CellStarts.front(), 0));
+    QueueTableCaret(doc, MakePos(r.CellStarts.empty() ? r.First : r.CellStarts.front(), 0));
     int32_t firstCell = INT32_MAX, lastCell = -1;
     for (const TColumn& col : columns)
       for (int32_t k = col.TopRow; k < col.TopRow + L && k < static_cast<int32_t>(rows.size()); ++k) {
@@ -563,6 +569,6 @@ void TDoc::InsertCells(bool shiftDown) {
             lastCell = std::max(lastCell, rows[k].CellEnds[c]);
           }
       }
-    if (lastCell >= 0) QueueTableSelection(*this, MakePos(firstCell, 0), MakePos(lastCell, GetParLength(lastCell)));
+    if (lastCell >= 0) QueueTableSelection(doc, MakePos(firstCell, 0), MakePos(lastCell, GetParLength(lastCell)));
   }
 }

@@ -134,15 +134,16 @@ std::set<int32_t> RowsToDistribute(TDoc& doc, const std::vector<TRowInfo>& rows)
 
 }  // namespace
 
-void TDoc::DistributeRows() {
-  const int32_t anchor = HasSelection() ? Selection->GetItem(0)->Start.Pos.Par : Caret.Pos.Par;
+void TDocTables::DistributeRows() {
+  TDoc& doc = Doc();
+  const int32_t anchor = doc.HasSelection() ? doc.Selection->GetItem(0)->Start.Pos.Par : doc.Caret.Pos.Par;
   if (!IsTablePar(anchor)) return;
   const int32_t tablePar = GetTableStartPar(anchor);
-  const std::vector<TRowInfo> rows = CollectTableRows(*this, tablePar);
-  const std::set<int32_t> chosen = RowsToDistribute(*this, rows);
+  const std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
+  const std::set<int32_t> chosen = RowsToDistribute(doc, rows);
   if (chosen.empty()) return;
-  (void)LayOutTableToEnd(*this, tablePar);
-  const std::map<const TTableRow*, TRowMeasure> measures = MeasureRows(*this, tablePar);
+  (void)LayOutTableToEnd(doc, tablePar);
+  const std::map<const TTableRow*, TRowMeasure> measures = MeasureRows(doc, tablePar);
   int64_t heights = 0, content = 0;
   bool measured = false;
   for (int32_t k : chosen) {
@@ -167,6 +168,6 @@ void TDoc::DistributeRows() {
     changed.push_back(rows[static_cast<size_t>(k)].Row);
     defs.push_back(d);
   }
-  SaveSelectionToPostActions();
-  if (RecordRowDefinitions(*this, changed, defs)) MarkPageDirty(tablePar);
+  doc.SaveSelectionToPostActions();
+  if (RecordRowDefinitions(doc, changed, defs)) doc.MarkPageDirty(tablePar);
 }

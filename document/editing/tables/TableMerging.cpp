@@ -139,12 +139,13 @@ int32_t MergedRowHeight(TDoc& doc, int32_t tablePar, const TRowInfo& row, const 
 
 }  // namespace
 
-void TDoc::MergeCells() {
-  const int32_t anchor = HasSelection() ? Selection->GetItem(0)->Start.Pos.Par : Caret.Pos.Par;
+void TDocTables::MergeCells() {
+  TDoc& doc = Doc();
+  const int32_t anchor = doc.HasSelection() ? doc.Selection->GetItem(0)->Start.Pos.Par : doc.Caret.Pos.Par;
   if (!IsTablePar(anchor)) return;
   const int32_t tablePar = GetTableStartPar(anchor);
-  std::vector<TRowInfo> rows = CollectTableRows(*this, tablePar);
-  const std::vector<TBlockRun> runs = MergeBlock(*this, rows);
+  std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
+  const std::vector<TBlockRun> runs = MergeBlock(doc, rows);
   if (runs.empty()) return;
   // The new definitions, top to bottom.
   std::vector<TTableRow*> changed;
@@ -154,8 +155,7 @@ void TDoc::MergeCells() {
     const TBlockRun& r = runs[i];
     TRowDefinition d = rows[r.Row].Row->Def;
     if (runs.size() > 1)
-      if (const int32_t height = MergedRowHeight(*this, tablePar, rows[r.Row], r, laidOut); height > 0)
-        d.Height = height;
+      if (const int32_t height = MergedRowHeight(doc, tablePar, rows[r.Row], r, laidOut); height > 0) d.Height = height;
     TTableCell& joined = d.Cells[r.First];
     joined.RightEdge = d.Cells[r.Last].RightEdge;
     if (i == 0) joined.Borders[bsRight] = d.Cells[r.Last].Borders[bsRight];
@@ -175,54 +175,55 @@ void TDoc::MergeCells() {
     // last become paragraph marks.
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
       if (it->Last == it->First) continue;
-      const TRowInfo row = CollectTableRows(*this, tablePar)[it->Row];
+      const TRowInfo row = CollectTableRows(doc, tablePar)[it->Row];
       bool keptLater = false;
       for (int32_t c = it->Last; c >= it->First; --c) {
         const int32_t first = row.CellStarts[c], last = row.CellEnds[c];
-        if (IsBareCell(*this, first, last) && (c != it->First || keptLater)) {
-          RecordDeleteText(*this, MakePos(first, 0), MakePos(last + 1, 0));
+        if (IsBareCell(doc, first, last) && (c != it->First || keptLater)) {
+          RecordDeleteText(doc, MakePos(first, 0), MakePos(last + 1, 0));
           continue;
         }
-        if (keptLater) RecordEndKind(*this, last, chParMark);
+        if (keptLater) RecordEndKind(doc, last, chParMark);
         keptLater = true;
       }
     }
-    (void)RecordRowDefinitions(*this, changed, defs);
+    (void)RecordRowDefinitions(doc, changed, defs);
     // The later rows' contents move into the first row's cell.
     for (size_t i = 1; i < runs.size(); ++i) {
-      rows = CollectTableRows(*this, tablePar);
+      rows = CollectTableRows(doc, tablePar);
       const int32_t topFirst = rows[runs[0].Row].CellStarts[runs[0].First];
       const int32_t topLast = rows[runs[0].Row].CellEnds[runs[0].First];
       const int32_t from = rows[runs[i].Row].CellStarts[runs[i].First];
       const int32_t to = rows[runs[i].Row].CellEnds[runs[i].First];
-      if (IsEmptyCell(*this, from, to)) continue;
-      if (IsEmptyCell(*this, topFirst, topLast)) {
+      if (IsEmptyCell(doc, from, to)) continue;
+      if (IsEmptyCell(doc, topFirst, topLast)) {
         // The moved paragraphs take the empty paragraph's place, which goes
         // to the later row.
-        RecordMovePars(*this, from, to, topFirst);
-        RecordMovePars(*this, topFirst + (to - from + 1), topFirst + (to - from + 1), to + 1);
+        RecordMovePars(doc, from, to, topFirst);
+        RecordMovePars(doc, topFirst + (to - from + 1), topFirst + (to - from + 1), to + 1);
       } else {
-        RecordEndKind(*this, topLast, chParMark);
-        RecordParBreak(*this, MakePos(from, 0), GetPar(from)->Format);
-        RecordEndKind(*this, from, chCellEnd);
-        RecordMovePars(*this, from + 1, to + 1, topLast + 1);
+        RecordEndKind(doc, topLast, chParMark);
+        RecordParBreak(doc, MakePos(from, 0), GetPar(from)->Format);
+        RecordEndKind(doc, from, chCellEnd);
+        RecordMovePars(doc, from + 1, to + 1, topLast + 1);
       }
     }
   }
   CheckTable(tablePar);
-  rows = CollectTableRows(*this, tablePar);
+  rows = CollectTableRows(doc, tablePar);
   if (runs[0].Row < static_cast<int32_t>(rows.size())) {
     const TRowInfo& r = rows[runs[0].Row];
     const int32_t first = r.CellStarts[runs[0].First], last = r.CellEnds[runs[0].First];
-    QueueTableSelection(*this, MakePos(first, 0), MakePos(last, std::max(0, GetParLength(last) - 1)));
+    QueueTableSelection(doc, MakePos(first, 0), MakePos(last, std::max(0, GetParLength(last) - 1)));
   }
 }
 
-void TDoc::SplitTable() {
-  const int32_t anchor = HasSelection() ? Selection->GetItem(0)->Start.Pos.Par : Caret.Pos.Par;
+void TDocTables::SplitTable() {
+  TDoc& doc = Doc();
+  const int32_t anchor = doc.HasSelection() ? doc.Selection->GetItem(0)->Start.Pos.Par : doc.Caret.Pos.Par;
   if (!IsTablePar(anchor)) return;
   const int32_t tablePar = GetTableStartPar(anchor);
-  std::vector<TRowInfo> rows = CollectTableRows(*this, tablePar);
+  std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
   const int32_t k = RowIndexOf(rows, anchor);
   if (k < 0) return;
   // Continuation cells of the row start merges of their own with a copy of
@@ -244,23 +245,24 @@ void TDoc::SplitTable() {
     }
     d.Cells[c].MergeFirst = d.Cells[c].Merged = 1;
   }
-  if (RecordRowDefinitions(*this, {rows[k].Row}, {d})) CheckTable(tablePar);
-  rows = CollectTableRows(*this, tablePar);
+  if (RecordRowDefinitions(doc, {rows[k].Row}, {d})) CheckTable(tablePar);
+  rows = CollectTableRows(doc, tablePar);
   const int32_t rowStart = rows[k].First;
   TParFormat format = GetPar(rowStart)->Format;
   ParFormatSetProp(format, ppTableLevel, 0);
-  RecordParBreak(*this, MakePos(rowStart, 0), format);
-  QueueTableCaret(*this, MakePos(rowStart, 0));
+  RecordParBreak(doc, MakePos(rowStart, 0), format);
+  QueueTableCaret(doc, MakePos(rowStart, 0));
 }
 
-void TDoc::DistributeColumns() {
-  const int32_t anchor = HasSelection() ? Selection->GetItem(0)->Start.Pos.Par : Caret.Pos.Par;
+void TDocTables::DistributeColumns() {
+  TDoc& doc = Doc();
+  const int32_t anchor = doc.HasSelection() ? doc.Selection->GetItem(0)->Start.Pos.Par : doc.Caret.Pos.Par;
   if (!IsTablePar(anchor)) return;
   const int32_t tablePar = GetTableStartPar(anchor);
-  std::vector<TRowInfo> rows = CollectTableRows(*this, tablePar);
+  std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
   std::vector<TBlockRun> runs;
-  if (HasSelection()) {
-    runs = MergeBlock(*this, rows, true);
+  if (doc.HasSelection()) {
+    runs = MergeBlock(doc, rows, true);
     if (runs.empty()) return;
   } else {
     for (size_t k = 0; k < rows.size(); ++k)
@@ -275,10 +277,10 @@ void TDoc::DistributeColumns() {
     changed.push_back(rows[r.Row].Row);
     defs.push_back(d);
   }
-  SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
   SnapRowDefinitions(tablePar, defs);
-  if (RecordRowDefinitions(*this, changed, defs)) {
-    MarkPageDirty(tablePar);
+  if (RecordRowDefinitions(doc, changed, defs)) {
+    doc.MarkPageDirty(tablePar);
     CheckTable(tablePar);
   }
 }
@@ -450,14 +452,15 @@ void SplitCellColumns(TDoc& doc, int32_t tablePar, int32_t rowIndex, int32_t cel
 
 }  // namespace
 
-void TDoc::SplitCells(int32_t columns, int32_t rowCount) {
+void TDocTables::SplitCells(int32_t columns, int32_t rowCount) {
+  TDoc& doc = Doc();
   columns = std::clamp(columns, 1, MaxRowCells);
   rowCount = std::clamp(rowCount, 1, MaxRowCells);
   if (columns == 1 && rowCount == 1) return;
-  const int32_t anchor = HasSelection() ? Selection->GetItem(0)->Start.Pos.Par : Caret.Pos.Par;
+  const int32_t anchor = doc.HasSelection() ? doc.Selection->GetItem(0)->Start.Pos.Par : doc.Caret.Pos.Par;
   if (!IsTablePar(anchor)) return;
   const int32_t tablePar = GetTableStartPar(anchor);
-  std::vector<TRowInfo> rows = CollectTableRows(*this, tablePar);
+  std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
   // The selected cells (row, cell), continuation cells left out.
   std::vector<std::pair<int32_t, int32_t>> cells;
   for (int32_t p : GetSelectedCellStarts()) {
@@ -490,22 +493,22 @@ void TDoc::SplitCells(int32_t columns, int32_t rowCount) {
     TPushedMode checkSuspended(*this, mfTableCheckSuspended);
     for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
       std::vector<int32_t> partRows{it->first};
-      if (rowCount > 1) partRows = SplitCellRows(*this, tablePar, it->first, it->second, rowCount);
+      if (rowCount > 1) partRows = SplitCellRows(doc, tablePar, it->first, it->second, rowCount);
       if (columns > 1) {
-        rows = CollectTableRows(*this, tablePar);
+        rows = CollectTableRows(doc, tablePar);
         const int32_t right = rows[static_cast<size_t>(it->first)].Row->Def.Cells[it->second].RightEdge;
         for (auto r = partRows.rbegin(); r != partRows.rend(); ++r) {
-          rows = CollectTableRows(*this, tablePar);
+          rows = CollectTableRows(doc, tablePar);
           const int32_t c =
               right == UndefinedProp ? it->second : CellEndingAt(rows[static_cast<size_t>(*r)].Row->Def, right);
-          if (c >= 0) SplitCellColumns(*this, tablePar, *r, c, columns);
+          if (c >= 0) SplitCellColumns(doc, tablePar, *r, c, columns);
         }
       }
     }
   }
   CheckTable(tablePar);
-  rows = CollectTableRows(*this, tablePar);
+  rows = CollectTableRows(doc, tablePar);
   const auto& [k, c] = cells.front();
   if (k < static_cast<int32_t>(rows.size()) && c < static_cast<int32_t>(rows[static_cast<size_t>(k)].CellStarts.size()))
-    QueueTableCaret(*this, MakePos(rows[static_cast<size_t>(k)].CellStarts[static_cast<size_t>(c)], 0));
+    QueueTableCaret(doc, MakePos(rows[static_cast<size_t>(k)].CellStarts[static_cast<size_t>(c)], 0));
 }

@@ -97,15 +97,16 @@ void DeleteCellsShiftUp(TDoc& doc) {
 
 void InstallTableEditor() { SetTableEditor(&Editor); }
 
-void TDoc::NextCellOrNewRow(int32_t par) {
+void TDocTables::NextCellOrNewRow(int32_t par) {
+  TDoc& doc = Doc();
   TCellMove move;
   FindCellMove(par, true, move);
   if (move.Kind == TCellMove::cmMove) {
     // Nothing is recorded: the cell's text is selected (or the caret put in
     // an empty cell) at once.
-    Selection->Reset();
-    *Selection->GetItem(0) = move.Target;
-    SetCaret(TCaretPos{move.Target.End.Pos, 0, LineNotLocated}, 0);
+    doc.Selection->Reset();
+    *doc.Selection->GetItem(0) = move.Target;
+    doc.SetCaret(TCaretPos{move.Target.End.Pos, 0, LineNotLocated}, 0);
     return;
   }
   if (move.Kind != TCellMove::cmAppendRow) return;
@@ -113,33 +114,35 @@ void TDoc::NextCellOrNewRow(int32_t par) {
   if (!BuildAppendedRowText(move.RowEndPar, *text)) return;
   const int story = GetStoryOfPar(move.RowEndPar);
   const int32_t newRow = move.RowEndPar + 1;
-  MarkPageDirty(move.RowEndPar);
-  (new TInsDelOperation(*this, story, MakePos(newRow, 0), *text))->ExecuteAndRecord();
+  doc.MarkPageDirty(move.RowEndPar);
+  (new TInsDelOperation(doc, story, MakePos(newRow, 0), *text))->ExecuteAndRecord();
   ClearTableCaches();
-  QueueCaret(*this, MakePos(newRow, 0));
+  QueueCaret(doc, MakePos(newRow, 0));
 }
 
-void TDoc::PreviousCell() {
+void TDocTables::PreviousCell() {
+  TDoc& doc = Doc();
   TCellMove move;
-  FindCellMove(Caret.Pos.Par, false, move);
+  FindCellMove(doc.Caret.Pos.Par, false, move);
   if (move.Kind != TCellMove::cmMove) return;
-  Selection->Reset();
-  *Selection->GetItem(0) = move.Target;
-  SetCaret(TCaretPos{move.Target.End.Pos, 0, LineNotLocated}, 0);
+  doc.Selection->Reset();
+  *doc.Selection->GetItem(0) = move.Target;
+  doc.SetCaret(TCaretPos{move.Target.End.Pos, 0, LineNotLocated}, 0);
 }
 
-bool TDoc::MoveCaretPastRowEnd() {
-  if (!IsRowEndPar(Caret.Pos.Par)) return false;
-  const TTextPos pos = GetPosPastRowEnd(Caret.Pos);
-  if (pos == Caret.Pos) return false;
-  Selection->Reset();
-  MakeEmptyRange(*Selection->GetItem(0), pos.Par, pos.Offset);
-  SetCaret(TCaretPos{pos, 0, LineNotLocated}, 0);
-  SelectionChanged();
+bool TDocTables::MoveCaretPastRowEnd() {
+  TDoc& doc = Doc();
+  if (!IsRowEndPar(doc.Caret.Pos.Par)) return false;
+  const TTextPos pos = GetPosPastRowEnd(doc.Caret.Pos);
+  if (pos == doc.Caret.Pos) return false;
+  doc.Selection->Reset();
+  MakeEmptyRange(*doc.Selection->GetItem(0), pos.Par, pos.Offset);
+  doc.SetCaret(TCaretPos{pos, 0, LineNotLocated}, 0);
+  doc.SelectionChanged();
   return false;
 }
 
-void TDoc::SetRowDefinition(TTableRow* row, int32_t par, const TRowDefinition& definition) {
+void TDocTables::SetRowDefinition(TTableRow* row, int32_t par, const TRowDefinition& definition) {
   TRowsFormatRequest request;
   request.Rows = {row};
   request.Defs = {definition};
@@ -147,9 +150,10 @@ void TDoc::SetRowDefinition(TTableRow* row, int32_t par, const TRowDefinition& d
   FormatTableRows(request);
 }
 
-void TDoc::FormatTableRows(const TRowsFormatRequest& request) {
+void TDocTables::FormatTableRows(const TRowsFormatRequest& request) {
+  TDoc& doc = Doc();
   if (request.Rows.empty() || request.Rows.size() != request.Defs.size() || !IsTablePar(request.Par)) return;
-  SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
   if (request.Alignment >= 0) {
     // The selected cells (or the caret's) and every row end of the table
     // take the alignment.
@@ -164,36 +168,37 @@ void TDoc::FormatTableRows(const TRowsFormatRequest& request) {
     ParFormatSetProp(change, ppAlignment, request.Alignment);
     for (int32_t p : pars)
       if (ParFormatGetProp(GetPar(p)->Format, ppAlignment) != request.Alignment) {
-        MarkPageDirty(p);
-        TFormatParsOperation::ForRange(*this, p, p, change)->ExecuteAndRecord();
+        doc.MarkPageDirty(p);
+        TFormatParsOperation::ForRange(doc, p, p, change)->ExecuteAndRecord();
       }
   }
   std::vector<TRowDefinition> defs = request.Defs;
   SnapRowDefinitions(request.Par, defs);
-  auto record = std::make_unique<TFormatRowsOperation>(*this);
+  auto record = std::make_unique<TFormatRowsOperation>(doc);
   if (record->Swap.Capture(request.Rows, defs)) {
-    MarkPageDirty(GetTableStartPar(request.Par));
+    doc.MarkPageDirty(GetTableStartPar(request.Par));
     record.release()->ExecuteAndRecord();
   }
-  if (request.RestorePos.Par != INT32_MIN) QueueCaret(*this, request.RestorePos);
+  if (request.RestorePos.Par != INT32_MIN) QueueCaret(doc, request.RestorePos);
 }
 
-void TDoc::DeleteCells(int mode) {
+void TDocTables::DeleteCells(int mode) {
+  TDoc& doc = Doc();
   const int selectionType = GetTableSelectionType();
   if (selectionType >= dcShiftLeft && selectionType <= dcTable) mode = selectionType;
   if (mode == dcShiftUp) {
-    if (!IsTablePar(GetSelStartPar())) return;
-    const TTextPos caret = MakePos(GetCellStartPar(GetSelStartPar()), 0);
+    if (!IsTablePar(doc.GetSelStartPar())) return;
+    const TTextPos caret = MakePos(GetCellStartPar(doc.GetSelStartPar()), 0);
     PushModesOn(mfTableCheckSuspended, mfCheckingTable);
     try {
-      DeleteCellsShiftUp(*this);
+      DeleteCellsShiftUp(doc);
     } catch (...) {
       PopModes(2);
       throw;
     }
     PopModes(2);
     if (IsTablePar(caret.Par)) CheckTable(caret.Par);
-    QueueCaret(*this, caret);
+    QueueCaret(doc, caret);
     return;
   }
   TDeleteCellsPlan plan;
@@ -202,5 +207,5 @@ void TDoc::DeleteCells(int mode) {
   int32_t first = plan.DeletedPars.front().First;
   for (const TParSpan& s : plan.DeletedPars) first = std::min(first, s.First);
   CarryOutDeleteCells(plan);
-  QueueCaret(*this, MakePos(first, 0));
+  QueueCaret(doc, MakePos(first, 0));
 }

@@ -419,7 +419,7 @@ void TDoc::FixSpacesAt(const TTextPos& pos, TSpaceFixResult& result) {
   }
 }
 
-void TDoc::ReorderNotes() { SortNoteBodies(); }
+void TDocNotes::ReorderNotes() { SortNoteBodies(); }
 
 namespace {
 

@@ -4,14 +4,19 @@
 // the format tables, styles, sections, the mode flags, the selection and the
 // view state; a document the user sees also has a window.
 //
-// The implementation is spread over files by role: DocumentModel.cpp
+// TDoc is composed of facets (document/model/doc/facets/: tables, lists,
+// fields, notes), each a base class that declares one role's methods and
+// owns its state, over the core of DocumentCore.h (the paragraph store, the
+// character formats, the mode flags); a unit that uses one facet includes
+// that facet's header.  What has no facet yet is declared here.  The
+// implementation is spread over files by role: DocumentModel.cpp
 // (creation, paragraphs, formats), DocumentModes.cpp (mode flags),
 // DocumentView.cpp (zoom, units, scrolling, view modes), DocumentNames.cpp
 // (names and queries), DocumentSections.cpp (the section table).  Changes
 // that can be undone (DoOperation and the operations it runs, such as
-// ApplySectionFormat) belong to the editing layer, which declares them in
-// this class and defines them in its own files; model code never calls
-// them.
+// ApplySectionFormat) belong to the editing layer, which declares them here
+// or in the facet of their role and defines them in its own files; model
+// code never calls them.
 #pragma once
 #include <bitset>
 #include <cstdint>
@@ -21,6 +26,11 @@
 
 #include "document/model/doc/DocProps.h"
 #include "document/model/doc/DocZoom.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocLists.h"
 #include "document/model/doc/HyphSettings.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/lists/AutoList.h"
@@ -92,11 +102,6 @@ struct TFormatFont;
 struct TPasteData;
 struct TDocSearchState;
 
-enum TStory : int { stMain = 0, stFootnotes = 1, stEndnotes = 2, stHeadersFooters = 3 };
-constexpr int StoryCount = 4;
-// A set of field type ids (0 to 95).
-using TFieldTypeSet = std::bitset<96>;
-
 // The undo markers' value for none.
 constexpr int32_t NoUndoIndex = INT32_MIN;
 
@@ -131,7 +136,12 @@ struct TZoomAnchor {
 
 // The zoom and the second zoom (and the zoomed-measuring flag of the layout)
 // come from TDocZoom, which the unit conversions of the layout read.
-class TDoc : public TDocZoom {
+class TDoc final : public TDocZoom,
+                   public virtual TDocCore,
+                   public TDocLists,
+                   public TDocTables,
+                   public TDocFields,
+                   public TDocNotes {
  public:
   // A document with one empty paragraph (no paragraph mark yet) in the main
   // story and section 0 with default settings; with makeWindow, and a
@@ -141,40 +151,6 @@ class TDoc : public TDocZoom {
   TDoc(const TDoc&) = delete;
   TDoc& operator=(const TDoc&) = delete;
 
-  // ---- Paragraphs and stories
-  // A new empty paragraph of this document, not yet in its list.
-  TPar* NewPar();
-  TPar* GetPar(int32_t index) const;
-  int32_t ParCount() const;
-  // Character count of a paragraph.
-  int32_t GetParLength(int32_t index) const;
-  char16_t GetParChar(int32_t index, int32_t charIndex) const;
-  TLine* GetLine(int32_t parIndex, int32_t lineIndex) const;
-  // Index of the first paragraph of a story.
-  int32_t StoryStart(int story) const;
-  int32_t GetStoryStart(int story) const { return StoryStart(story); }
-  // Index of the last paragraph of a story (first - 1 when it is empty).
-  int32_t GetStoryEnd(int story) const;
-  // The story of a paragraph index; indexes beyond the four stories count
-  // as story 3.
-  int GetStoryOfPar(int32_t par) const;
-  bool IsNoteStoryPar(int32_t par) const;
-
-  // ---- Structural changes of the paragraph list
-  // Inserts count paragraphs that lie in no list at index, into a story:
-  // index runs from the story's first paragraph to one past its last.  The
-  // story's count grows; for the main story the sections of the section
-  // breaks they carry (sections of this document that are not listed) enter
-  // the section list in text order.  Indexes behind the insertion are
-  // renumbered lazily, at the next index query.
-  void InsertPars(int32_t index, int story, TPar* const* pars, int32_t count);
-  // Takes count paragraphs out of the list from index (they may span
-  // stories, whose counts drop).  The sections whose breaks they carry leave
-  // the section list (the last section stays: it takes the rest).  Without
-  // a list the paragraphs and those sections are freed; with one the
-  // paragraphs are appended to it and the caller owns them and the
-  // sections (reached through the breaks' handles).
-  void DeletePars(int32_t index, int32_t count, TList* into = nullptr);
   // The section list for text that enters or leaves the document (a text
   // buffer in paragraph or fragment form): listing puts the unlisted
   // sections of this document whose breaks the text carries into the list,
@@ -183,38 +159,6 @@ class TDoc : public TDocZoom {
   // ones out (never the last), freeing them when asked.
   void ListSectionsOfText(const uint8_t* text, int32_t length, int32_t beforePar);
   void UnlistSectionsOfText(const uint8_t* text, int32_t length, bool free);
-  // The index of a paragraph of this document, -1 when it is in no list.
-  // Stale indexes behind a structural change are renumbered once, in one
-  // pass; so is the whole list after a change made by hand.
-  int32_t IndexOfPar(TPar* par);
-  // The stored paragraph indexes below this one are known to be right.
-  int32_t ParIndexesValidBelow() const { return FParIndexesValidBelow; }
-  // Marks the stored indexes from a paragraph on as stale.
-  void InvalidateParIndexes(int32_t from);
-
-  // ---- Character formats
-  // The table of the character formats in use, in layout units (size and
-  // kerning times 16).  Entries are appended and never change; the result
-  // is the index of an equal entry or of the new one.
-  int32_t InternCharFormat(const TCharFormat& format);
-  // Entry n with size and kerning back in half-points.
-  TCharFormat GetCharFormat(int32_t index) const;
-  int32_t CharFormatCount() const;
-
-  // ---- Mode flags
-  bool Mode(int n) const { return ModeFlags[n] != 0; }
-  void SetMode(int n, bool on) { ModeFlags[n] = on ? 1 : 0; }
-  // Pushes the flag's current value and switches it on (off).  Every push
-  // is undone by exactly one PopMode, in reverse order; a pop without a
-  // push is ignored (debug builds assert).
-  void PushModeOn(int n);
-  void PushModeOff(int n);
-  void PushModesOn(int first, int second);
-  void PopMode();
-  void PopModes(int n);
-  int ModeStackDepth() const { return FModeStackLength / 2; }
-  // Bytes reserved for the stack (32 at creation, doubled when full).
-  int ModeStackCapacity() const { return FModeStackCapacity; }
 
   // ---- State and queries
   void SetModified(bool modified);
@@ -402,14 +346,6 @@ class TDoc : public TDocZoom {
   bool IsCellSelection(const TCompoundFragment& fragment);
   // A field over several paragraphs that the range cuts.
   bool RangeCutsField(const TTextRange& range, bool strict);
-  // Notes: footnote and endnote texts are note-body fields.
-  bool RangeSpansNote(const TTextRange& range);
-  bool SelectionSpansNote();
-  bool RangeCrossesNotes(const TTextRange& range);
-  bool SelectionCrossesNotes();
-  bool IsAtNoteEnd(const TTextPos& pos);
-  // The note-body fields of story 1 (footnotes) or 2 (endnotes) in order.
-  void ListNotes(std::vector<TField*>& list, int story);
   void SetPosBeforeParMark(TTextPos& pos, int32_t par) const;
   void SetPosAtParEnd(TTextPos& pos, int32_t par) const;
   void GetAllStoryRanges(TCompoundFragment& fragment) const;
@@ -430,31 +366,6 @@ class TDoc : public TDocZoom {
   void ExtendOverCollapsed(TCompoundFragment& fragment);
   // Selects what the selection leaves out of the current story.
   void InvertSelection();
-
-  // ---- Field index (document/model/objects/FieldIndex.cpp).  Where the
-  // fields are is read from their marks; the index is rebuilt lazily
-  // (mfFieldIndexDirty) and every query rebuilds it first.
-  void RebuildFieldIndex();
-  // Rebuilds only the positions of the paragraphs first..last (last
-  // INT32_MAX: to the end) at the next query, when no mark was added or
-  // removed.
-  void MarkFieldPositionsDirty(int32_t first, int32_t last);
-  const TTextRange* GetFieldRangePtr(TField* field);
-  void GetFieldRange(TField* field, TTextRange& range);
-  int32_t FieldCount();
-  TField* GetField(int32_t index);
-  // The fields overlapping the range and those open around its ends.
-  std::vector<TField*> GetFieldsInRange(const TTextRange& range);
-  // The innermost field at the position (kind 255: fields, note marks and
-  // anchors; type 255: any type); range, when given, receives its range.
-  TField* FindFieldAt(const TTextPos& pos, TTextRange* range, const TFieldTypeSet* excluded, uint8_t typeId,
-                      uint8_t kind);
-  TField* FindFieldOfTypeAt(const TTextPos& pos, uint8_t typeId);
-  TField* FindFieldOfKindAt(const TTextPos& pos, uint8_t kind);
-  // Adds each field of the kind and type overlapping any range, once.
-  void CollectFields(const TCompoundFragment* fragment, const TTextRange* range, std::vector<TField*>& list,
-                     uint8_t typeId, uint8_t kind);
-  bool HeaderFooterHasFieldOf(const TFieldTypeSet& types);
 
   // ---- The page total the status bar shows.  Background pagination stops
   // at its page limit (PageLimitReached, cleared by the next edit).  While
@@ -477,27 +388,10 @@ class TDoc : public TDocZoom {
   // the user to be idle.
   void FinishPageDependentFields(bool forced);
 
-  // The XE fields in document order (or sorted by instruction when the
-  // general options ask).
-  const std::vector<TField*>& GetIndexEntries();
-  // Bookmarks: the names in document order (alphabetical when the general
-  // options ask), lookups without regard to case.
-  std::vector<std::u16string> GetBookmarkNames();
-  TField* FindBookmark(std::u16string_view name);
-  bool BookmarkExists(std::u16string_view name);
-  // A free bookmark name made from the text of the range.
-  void SuggestBookmarkName(const TTextRange& range, std::u16string& name);
-  // The ranges of the locked fields, normalised.
-  const TCompoundFragment& GetLockedRanges();
-
   // ---- Data
-  uint8_t ModeFlags[ModeFlagCount] = {};
   uint8_t Modified = 0;
   // The number of documents created so far in this run, this one included.
   int32_t Serial;
-  TList* Pars;
-  int32_t StoryCounts[StoryCount] = {0, 0, 0, 0};
-  TMemory* CharFormats;
   TStyleList* Styles;
   // Sections in document order, and sorted by first paragraph for lookup.
   TList* Sections;
@@ -506,7 +400,6 @@ class TDoc : public TDocZoom {
   // Caret and selection.
   TCaretPos Caret{};
   TCompoundFragment* Selection;
-  std::unique_ptr<TFieldIndexState> FieldIndex;
   // The header or footer container being edited (nil: none) and its page.
   TField* EditedHeaderFooter = nullptr;
   int32_t EditedPage = 0;
@@ -545,9 +438,6 @@ class TDoc : public TDocZoom {
   double LastSaveTime = 0;
   int32_t DefaultTabInterval = 720;
   THyphSettings HyphSettings;
-  // Character formats of the "Footnote Reference" and "Endnote Reference"
-  // styles.
-  TCharFormat NoteReferenceFormats[2];
   // Targets of the next and previous commands; a cached index is marked
   // stale by storing its complement.
   TField* CurrentBookmark = nullptr;
@@ -659,15 +549,7 @@ class TDoc : public TDocZoom {
   TViewGeometry& GetGeometry();
 
  private:
-  void PushMode(int n, uint8_t value);
   void ReleaseWindow();
-
-  void RenumberParIndexes(int32_t from);
-
-  int32_t FParIndexesValidBelow = 0;
-  uint16_t* FModeStack = nullptr;
-  int FModeStackLength = 0;    // bytes
-  int FModeStackCapacity = 0;  // bytes
 
  public:
   // ---- Operations and undo (the editing layer: document/editing/undo/)
@@ -730,41 +612,6 @@ class TDoc : public TDocZoom {
   }
   // When not 255 after a routine ran, the name index of its operation.
   uint8_t OperationNameOverride = 255;
-  // Table operations of the dispatcher.
-  void NextCellOrNewRow(int32_t par);
-  void FormatTableRows(const TRowsFormatRequest& request);
-  void DeleteCells(int mode);
-  // Table editing (document/editing/tables/): inserting tables, rows,
-  // columns and cells, merging, splitting and distributing, conversions
-  // between tables and text.  Each runs inside an open operation.
-  void InsertTable(int32_t rows, int32_t columns, bool afterTable, const std::vector<TRowDefinition>* templates);
-  void InsertRows(bool above);
-  void InsertAtHotSpot();
-  // False when a row would get more than 63 cells (with a message unless
-  // testOnly); in test mode nothing changes either way.
-  bool InsertColumns(bool left, bool testOnly);
-  void InsertCells(bool shiftDown);
-  // The column handle may add a column to the table of the hot spot.
-  bool CanAddColumn();
-  void MergeCells();
-  void SplitCells(int32_t columns, int32_t rows);
-  void SplitTable();
-  // Rows evenly high, measured in the layout (laid out first as far as the
-  // table's end).
-  void DistributeRows();
-  void DistributeColumns();
-  void ConvertTextToTable(int32_t columns, int32_t rows, char16_t separator);
-  void ConvertTableToText(char16_t separator);
-  void MatchPreviousTable(int32_t par);
-  // Shift+Tab: the previous cell's text selected (a caret in an empty
-  // cell); nothing at the table's first cell.  Records nothing.
-  void PreviousCell();
-  // A caret in a row-end paragraph moves to the start of the next
-  // paragraph, past continuation cells; always false.
-  bool MoveCaretPastRowEnd();
-  // One row's new definition, without paragraph alignment.
-  void SetRowDefinition(TTableRow* row, int32_t par, const TRowDefinition& definition);
-
   // Post-edit actions: the work an edit queues, done once per operation.
   // The queue in use (the suspended one while recording is suspended).
   TPostActions& GetPostActions();
@@ -862,223 +709,6 @@ class TDoc : public TDocZoom {
   bool ConfirmSaveLoss(const TTextRange* range, int32_t format);
   bool LossQuestionAsked = false;
 
-  // ---- Tables (document/model/tables/DocumentTables.cpp).  A table is a run
-  // of table paragraphs of one story, cut into cells by cell-end marks and
-  // into rows by one-character row-end paragraphs whose mark carries the
-  // row's TTableRow.  The queries take paragraph indexes and, unless told,
-  // expect a table paragraph; their caches hold until ClearTableCaches,
-  // which every change of paragraphs or rows must call.
- public:
-  // Table level non-zero (any index).
-  bool IsTablePar(int32_t par) const;
-  // A table paragraph of one character, a row end.
-  bool IsRowEndPar(int32_t par) const;
-  // Index of the paragraph's cell in its row; a row-end paragraph gives the
-  // row's cell count.
-  int32_t GetCellIndex(int32_t par);
-  // From offset 0 of the cell's first paragraph to the end of its last; a
-  // row-end paragraph is a cell of its own.
-  void GetCellRange(int32_t par, TTextRange& range);
-  // The n-th cell after the cell that starts at par (0: that cell).
-  void GetNthCellRange(int32_t par, int32_t n, TTextRange& range);
-  int32_t GetCellStartPar(int32_t par);
-  int32_t GetCellEndPar(int32_t par);
-  bool InSameCell(int32_t a, int32_t b);
-  // From the row's first paragraph to offset 1 of its row-end paragraph.
-  void GetRowRange(int32_t par, TTextRange& range);
-  int32_t GetRowStartPar(int32_t par);
-  int32_t GetRowEndPar(int32_t par);
-  // The record of the paragraph's row; nil when the row-end mark carries
-  // none.
-  TTableRow* GetTableRow(int32_t par);
-  // The x extent of the paragraph's cell in twips; TableEndX for both
-  // edges of a row-end paragraph.
-  void GetCellXBounds(int32_t par, int32_t& left, int32_t& right);
-  // The whole table; never crosses a story boundary.
-  void GetTableRange(int32_t par, TTextRange& range);
-  // The table's range, and its rows appended to the list.
-  void GetTableRows(int32_t par, std::vector<TTableRow*>& rows, TTextRange& range);
-  // The same for the table of the selection's first range, or of the caret.
-  void GetSelectionTableRows(std::vector<TTableRow*>& rows, TTextRange& range);
-  int32_t GetTableStartPar(int32_t par);
-  int32_t GetTableEndPar(int32_t par);
-  // Both are table paragraphs of one table.
-  bool InSameTable(int32_t a, int32_t b);
-  // The paragraph lies in a cell whose space belongs to a vertically merged
-  // cell above it (false outside tables).
-  bool IsMergedCellContinuation(int32_t par);
-  // The first paragraph of the merge's first cell for a paragraph of a
-  // continuation cell; the paragraph itself otherwise.
-  int32_t GetMergedCellFirstPar(int32_t par);
-  // The sorted distinct x edges of the rows (the table's rows when nil),
-  // with their counts; with mergeNear, of two neighbouring edges within 3
-  // twips the less frequent one is dropped.
-  std::vector<TColumnEdge> GetColumnEdges(int32_t par, const std::vector<TTableRow*>* rows, bool mergeNear);
-  // The cells of the rows in the range whose x extent meets [x0, x1], in
-  // order, as an acquired fragment (give it back with ReleaseFragment).
-  // With lowestRow other than UndefinedProp only rows whose layout row
-  // number lies in [lowestRow, highestRow] count.  The row-end pseudo-cell
-  // is taken only for x0 == TableEndX; cells whose edges are still
-  // undefined are not.  When no cell meets, the fragment is a caret.
-  TCompoundFragment* GetColumnCells(const TTextRange& rows, int32_t lowestRow, int32_t highestRow, int32_t x0,
-                                    int32_t x1);
-  // The position the caret takes when it stands in a row-end paragraph:
-  // the start of the next paragraph, past continuation cells; the position
-  // itself otherwise.
-  TTextPos GetPosPastRowEnd(const TTextPos& pos);
-  void ClearTableCaches();
-  // A new zero-filled row owned by this document.
-  TTableRow* NewTableRow();
-
-  // The repairs the table of the paragraph needs after a structural change:
-  // rows of continuation cells only go; edges snap to the column edges;
-  // paddings follow the first row; vertical merges, merge borders, heights
-  // of fully merged rows and the run of header rows are put right.
-  void PlanTableCheck(int32_t par, TTableCheckPlan& plan);
-  // Carries the repairs out through the table editor (GetTableEditor) with
-  // mfTableCheckSuspended and mfCheckingTable pushed; does nothing while
-  // mfTableCheckSuspended is set.  Returns TableCheckRowsDeleted when rows
-  // were deleted.
-  int CheckTable(int32_t par);
-  // Tab (forward) and Shift+Tab from the cell of the paragraph: the next
-  // cell of the row or the first of the next row, a row to append after the
-  // last cell of the table, nothing before its first cell.  A continuation
-  // cell leads to its merge's first cell, and the next Tab from there goes
-  // on to the right of the continuation cell passed.
-  void FindCellMove(int32_t par, bool forward, TCellMove& move);
-  // The text of the row that Tab appends after the row of the paragraph: its
-  // definition without merges, each cell one paragraph in the format of the
-  // cell's first paragraph and with the character formats at its start.
-  [[nodiscard]] bool BuildAppendedRowText(int32_t par, TMemory& text);
-  // Selection helpers of the table operations.  A normalised copy of the
-  // fragment (acquired: give it back with ReleaseFragment) in which a range
-  // over several rows is cut into one range per row, each part ending
-  // before its row-end paragraph.
-  TCompoundFragment* SplitRangesByRow(const TCompoundFragment& fragment);
-  // A copy in which table ranges are widened to whole cells, one range per
-  // cell; a range in the cell of the range before it adds nothing.
-  TCompoundFragment* ExpandRangesToCells(const TCompoundFragment& fragment);
-  // For a cell that starts a vertical merge, the index of the continuation
-  // cell in each row below it, up to the first row without one.
-  std::vector<int32_t> GetContinuationColumns(int32_t par);
-  // 0 no table selection or a partial one, 1 whole columns, 2 whole rows
-  // (also a caret in a table of one-cell rows), 3 the whole table (also a
-  // caret in a table of one cell).
-  int GetTableSelectionType();
-  // The first paragraph of every selected cell, or of the caret's cell.
-  std::vector<int32_t> GetSelectedCellStarts();
-  // What deleting the selected cells (or the caret's) changes: the table
-  // (dcTable), every selected row with its row end (dcRows), or the cells
-  // with the cells after them moving left by their width (dcShiftLeft; a
-  // merge started in a selected cell takes its continuation cells along, a
-  // row whose every cell is selected goes as a whole).  False for dcShiftUp,
-  // which moves cell contents and is the editing layer's, and when nothing
-  // is selected in a table.
-  [[nodiscard]] bool PlanDeleteCells(int mode, TDeleteCellsPlan& plan);
-  // For deleting a cell with shift up: the first paragraphs of the cells
-  // below it in its column, top to bottom (in each lower row the cell with
-  // exactly its left edge and its right edge within the tolerance;
-  // continuation cells and rows without such a cell are passed over).
-  std::vector<int32_t> GetColumnBelow(int32_t par);
-  // Carries a plan out through the table editor with mfTableCheckSuspended
-  // and mfCheckingTable pushed, then checks the table unless it went.
-  void CarryOutDeleteCells(const TDeleteCellsPlan& plan);
-  // Snaps the left position and the right edges of new definitions of the
-  // table's rows to its column edges (near ones merged).
-  void SnapRowDefinitions(int32_t par, std::vector<TRowDefinition>& defs);
-
-  // ---- Lists (document/model/lists/): the list definitions of the
-  // document, the list of a paragraph and the numbering of list labels.
-  // Takes a definition into the document's lists (its document becomes
-  // this one); returns it.
-  TAutoList* AddAutoList(std::unique_ptr<TAutoList> list);
-  int32_t AutoListCount() const { return static_cast<int32_t>(AutoLists.size()); }
-  TAutoList* GetAutoList(int32_t index) const;
-  // -1 when the definition is not one of this document's.
-  int32_t IndexOfAutoList(const TAutoList* list) const;
-  // The list a paragraph belongs to (nil: none) and its list level (0 when
-  // undefined).
-  TAutoList* GetParList(int32_t par) const;
-  int32_t GetParListLevel(int32_t par) const;
-  // Puts a paragraph into a list at a level, or out of any list (nil), as a
-  // reader does: not undoable; the labels become out of date.
-  void SetParList(int32_t par, TAutoList* list, int32_t level);
-  // The text of one number in a number type, ordinals and words in the
-  // language of the paragraph's end.
-  std::u16string ListNumberText(int32_t par, int32_t number, int32_t type) const;
-  // The sample label of a level (multi-level list) or of row n of a simple
-  // list, as the list dialogs draw it; numbers, when given, receives each
-  // number text with the level it stands for.
-  void ExpandLevelSample(const TAutoList& list, int32_t levelOrRow, std::u16string& text,
-                         std::vector<std::pair<std::u16string, int32_t>>* numbers = nullptr) const;
-  // Copies of every definition, in order, and their return: each copy is
-  // assigned back to the definition at its index.
-  std::vector<std::unique_ptr<TAutoList>> SaveAutoLists() const;
-  void RestoreAutoLists(std::vector<std::unique_ptr<TAutoList>> saved);
-  // The numbering pass of the model: every paragraph of every story gets
-  // its label level, label number and label text; label paragraphs whose
-  // text or indents changed lose their layout (the layout's
-  // UpdateListLabels lays them out again).  Clears mfListLabelsStale.
-  void RenumberListLabels();
-  // A paragraph's label text as other text shows it: its numbered label
-  // without the follow character, and a space when the paragraph holds
-  // text; empty for bullets and paragraphs without a list.
-  std::u16string GetListLabelText(int32_t par);
-
-  // List operations (the editing layer: document/editing/lists/).  The
-  // routines of operation codes 51 to 58 run inside an open operation and
-  // change paragraphs, text and definitions only through recorded undo
-  // records.  Working sets are the selection, or the caret's paragraph.
-  // The paragraphs of a list in index order (scope 3: the header and
-  // footer story only; 0: the stories before it; else all): one
-  // whole-paragraph range each; no range when it has none.  Acquired:
-  // give it back with ReleaseFragment.
-  TCompoundFragment* GetListParagraphs(const TAutoList* list, int scope);
-  // Some style's paragraph format names the list.
-  bool IsStyleList(const TAutoList* list) const;
-  // The list has paragraphs and each of them (at the level, unless the list
-  // is simple or the level negative) lies in the selection.
-  bool IsListSelected(const TAutoList* list, int32_t level);
-  bool InSameList(int32_t a, int32_t b) const;
-  // For each level: the paragraph format common to the list's paragraphs
-  // of that level (style, list and level undefined) and the properties of
-  // their paragraph marks that differ from a uniform value of their text.
-  void GetListLevelFormats(const TAutoList* list, TParFormat (&parFormats)[ListLevelCount],
-                           TCharFormat (&charFormats)[ListLevelCount]);
-  // A list near the fragment's paragraphs, equal to the list, that they
-  // should join instead; nil when there is none.
-  TAutoList* FindListToContinue(const TAutoList* list, const TCompoundFragment& fragment);
-  void ApplyList(TAutoList* list);            // code 51
-  void RemoveListFromSelection();             // code 52
-  void RemoveList(TAutoList* list);           // code 53
-  void StartNewList(TAutoList* list);         // code 54
-  void ConvertToManualList(TAutoList* list);  // code 55
-  // Code 57; true when some selected level's label size would change
-  // (recorded only with record).
-  bool ChangeLabelSize(bool larger, bool record);
-  // Code 58: the list takes the new definition's contents, which receives
-  // the old ones.
-  void FormatAutoList(TAutoList* list, TAutoList& definition);
-  // After a paste: every list the paste added whose paragraphs belong with
-  // an equal list near by joins it.
-  void MergePastedLists();
-  // False, after asking, when the selection's common paragraph style names
-  // a list (direct list formatting cannot override it); a Yes lets the
-  // style's list format be edited (EditStyleListFormat).  True otherwise.
-  bool CheckListNotStyleControlled();
-  // Edits the list format of a style in the list format dialog the dialogs
-  // register (SetListFormatDialog); on OK the style takes the chosen list
-  // and level (or loses its list) as one style-list change.
-  void EditStyleListFormat(int32_t style);
-
-  std::vector<std::unique_ptr<TAutoList>> AutoLists;
-  // Definitions that the last paste added.
-  std::vector<TAutoList*> PastedLists;
-  // Some label paragraph lost its layout in the numbering pass.
-  bool ListLabelsNeedLayout = false;
-
-  TTableState Tables;
-
   // ---- Headers, footers and notes (document/model/stories/).  Header and
   // footer containers, note references, note bodies and note numbers are
   // fields that the document owns from their making to its end, so undo
@@ -1102,19 +732,7 @@ class TDoc : public TDocZoom {
   // longer shows it.
   void RevalidateHeaderFooter();
   std::shared_ptr<THeaderFooterSession> HeaderFooterSession;
-  // The note references (kind 3) of the main text in text order.
-  void ListNoteReferences(std::vector<TField*>& list);
-  // Numbers the notes: every automatically numbered reference of a kind
-  // gets the next number of its kind, formatted by its section's note
-  // settings (start number, number format; restarting in sections that ask
-  // for it), and the note-number fields of its body show the same text; a
-  // reference with a custom mark keeps its text and the number before it.
-  // True when a text changed.
-  bool RenumberNotes();
   std::vector<std::unique_ptr<TObject>> StoryFields;
-  // The note-separator flags: 1 shows the line above the footnotes of a
-  // page, 2 the one above endnotes.
-  uint8_t NoteSeparators = 3;
   // The document's properties; DocPropsChanged tells the page fields that
   // show them to update.
   TDocProps Properties;
@@ -1161,91 +779,6 @@ class TDoc : public TDocZoom {
   // made of the type's field name, a space and its argument text (the bare
   // name for an empty text).
   void ChangeFieldProps(const std::vector<TField*>& fields, uint8_t type, const std::vector<std::u16string>& arguments);
-  // A new note at the caret (a selection is deleted first) in the main
-  // text: the reference, in the note kind's reference format, and a body of
-  // one paragraph (its note number and a space) in the footnote or endnote
-  // story, in the order of the references; the caret goes behind the space.
-  // Nothing happens outside the main text.
-  void InsertNote(const TInsertNote_Options& options);
-  // The bodies (and their references) change kind: footnotes become
-  // endnotes and endnotes footnotes, moving to the other note story.
-  void ConvertNotes(const std::vector<TField*>& bodies);
-  // The note settings of the sections the range reaches and the two
-  // reference formats; the references and note numbers of a kind whose
-  // format changes take the new one.  Records nothing when nothing
-  // changes.
-  void FormatNotes(const TTextRange& range, const TNoteSettings& footnotes, const TNoteSettings& endnotes,
-                   const TCharFormat& footnoteFormat, const TCharFormat& endnoteFormat);
-  void SetNoteSeparators(uint8_t flags);
-  // Deletes a note: its reference with the mark and its body.
-  void DeleteNote(TField* reference);
-  // Moves the bodies of each note story into the order of their references.
-  void SortNoteBodies();
-
-  // ---- Bookmark, field and hyperlink operations and the link history (the
-  // editing layer: document/editing/fields/).  The changes run inside an
-  // open operation and record their marks and instructions there.
-  // A bookmark of the name over every selected range (a point bookmark at
-  // the caret without a selection), after removing the bookmark that bears
-  // the name already: the first range takes the name, each further range
-  // the name and "_2", "_3", ... (the first free number).  Start marks go
-  // before the marks already at their place, end marks after them.
-  // Returns the first new bookmark (nil for an empty name).
-  TField* AddBookmark(const std::u16string& name);
-  // Takes a field's marks out of the text (its text stays).
-  void RemoveField(TField* field);
-  // Removes the bookmark of the name; nothing for an unknown name.
-  void RemoveBookmark(std::u16string_view name);
-  // A field's new instruction; for a bookmark a new name, which takes the
-  // place of another bookmark that bore it.
-  void EditFieldCode(TField* field, const std::u16string& code);
-  // Moves the caret to the bookmark's start, selecting its range when
-  // asked; a field given is recorded in the link history.  The bookmark
-  // becomes the current one.  False for an unknown name.
-  bool GoToBookmark(std::u16string_view name, bool select, TField* link);
-  // The first bookmark after the selection (or caret), the last before
-  // it; both wrap round and do nothing without bookmarks.
-  void GoToNextBookmark();
-  void GoToPreviousBookmark();
-  // A link without an address goes to its bookmark; an address opens
-  // through the hyperlink opener, a relative one resolved against the
-  // document's folder, a web address with "#" and the bookmark appended.
-  void FollowHyperlink(TField* field);
-  void PushLinkHistory(TField* field);
-  void ForgetField(TField* field);
-  void LinkHistoryBack();
-  // Steps forward through the history to the next entry that is still in
-  // the document; with mfFollowingLinkHistory set it is followed.
-  void LinkHistoryForward();
-  // Index entries: code 30 puts an empty XE field of the instruction at the
-  // start of every selected range (or the caret); code 31 marks the first
-  // whole-word occurrence of each text in every paragraph of the main text
-  // and the notes with the matching instruction.
-  void MarkIndexEntry(const std::u16string& instruction);
-  void MarkAllIndexEntries(const std::vector<std::u16string>& texts, const std::vector<std::u16string>& instructions);
-  // Code 39: an empty field at the caret, innermost among the marks there.
-  void InsertFieldAtCaret(TField* field);
-  // Code 40: a field of the type (its keyword, a blank and the arguments
-  // when given) around a placeholder typed at the caret, then updated.
-  TField* InsertField(uint8_t typeId, const std::u16string& arguments);
-  // Code 38: the table of contents field and the PAGEREF and HYPERLINK
-  // fields that start inside it lose their marks (their text stays).
-  void RemoveTocField(TField* toc);
-  // The innermost field of the type at the caret (at the first selected
-  // range's start when the caret lies outside the selection).
-  TField* FindFieldAtCaret(TTextRange* range, uint8_t typeId);
-  // Hyperlinks: code 33 removes one (its text takes the underline and the
-  // colour around it), 34 every one of the selection, 35 makes links over
-  // the selected ranges (or a typed text), 36 shows their addresses.
-  void RemoveHyperlink(TField* link);
-  void RemoveSelectedHyperlinks();
-  void InsertHyperlink(const std::u16string& instruction, const std::u16string& shownText);
-  void ShowLinkAddresses();
-  // Links without an address whose bookmark no longer exists; with the
-  // user's consent they become the selection.
-  std::vector<TField*> CheckBrokenLinks();
-  std::vector<TField*> LinkHistory;
-  int32_t LinkHistoryIndex = -1;
 
   // ---- Statistics, editing time and the dominant language (the editing
   // layer: document/editing/statistics/).
@@ -1489,9 +1022,6 @@ class TDoc : public TDocZoom {
   TPunctuationContext GetPunctuationContext(int32_t par, int32_t offset, std::u16string_view text,
                                             const TPunctuationRules* rules);
   void FixSpacesAt(const TTextPos& pos, TSpaceFixResult& result);
-  // Puts the note texts of both note stories in the order of their
-  // references.
-  void ReorderNotes();
   // A font that has the character, trying the given font, the document's
   // fonts, the favourites, common fonts and every registered font; empty
   // when none has it.  A symbol font may take a U+F0xx character, which is
@@ -1627,18 +1157,6 @@ class TDoc : public TDocZoom {
   // ---- Pages (the layout: document/layout/boxes/): the box trees of the
   // pages laid out so far, in page order; made and freed by the layout.
   std::shared_ptr<TPageList> PageList;
-};
-
-// Pushes a mode flag on (or off) for the life of the object.
-class TPushedMode {
- public:
-  TPushedMode(TDoc& doc, int n, bool on = true) : FDoc(doc) { on ? doc.PushModeOn(n) : doc.PushModeOff(n); }
-  ~TPushedMode() { FDoc.PopMode(); }
-  TPushedMode(const TPushedMode&) = delete;
-  TPushedMode& operator=(const TPushedMode&) = delete;
-
- private:
-  TDoc& FDoc;
 };
 
 // Documents with and without a window.

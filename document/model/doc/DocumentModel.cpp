@@ -48,20 +48,21 @@ class TModelActiveDocService : public TActiveDocService {
 
 }  // namespace
 
+TDocCore::TDocCore() : Pars(NewList()), CharFormats(NewMemory()) {
+  FModeStackCapacity = 32;
+  FModeStack = static_cast<uint16_t*>(std::malloc(FModeStackCapacity));
+}
+
 TDoc::TDoc(bool makeWindow)
     : Serial(++DocumentCounter),
-      Pars(NewList()),
-      CharFormats(NewMemory()),
       Styles(new TStyleList(this)),
       Sections(NewList()),
       SortedSections(NewList()),
-      Selection(AcquireFragment()),
-      FieldIndex(std::make_unique<TFieldIndexState>()) {
+      Selection(AcquireFragment()) {
+  FDoc = this;
   TDocumentHost& host = GetDocumentHost();
   TextEncoding = host.TextEncoding() < 1 ? 1 : host.TextEncoding();
   LineBreakStyle = host.LineBreakStyle();
-  FModeStackCapacity = 32;
-  FModeStack = static_cast<uint16_t*>(std::malloc(FModeStackCapacity));
 
   TPar* par = NewPar();
   Pars->Add(par);
@@ -116,31 +117,31 @@ void TDoc::ReleaseWindow() {
   window->Release(Mode(mfDestroyWindow));
 }
 
-TPar* TDoc::NewPar() { return new TPar(this); }
+TPar* TDocCore::NewPar() { return new TPar(&Doc()); }
 
-TPar* TDoc::GetPar(int32_t index) const { return static_cast<TPar*>(Pars->Items(index)); }
+TPar* TDocCore::GetPar(int32_t index) const { return static_cast<TPar*>(Pars->Items(index)); }
 
-int32_t TDoc::ParCount() const { return Pars->Count(); }
+int32_t TDocCore::ParCount() const { return Pars->Count(); }
 
-int32_t TDoc::GetParLength(int32_t index) const { return GetPar(index)->CharCount; }
+int32_t TDocCore::GetParLength(int32_t index) const { return GetPar(index)->CharCount; }
 
-char16_t TDoc::GetParChar(int32_t index, int32_t charIndex) const { return GetPar(index)->GetChar(charIndex); }
+char16_t TDocCore::GetParChar(int32_t index, int32_t charIndex) const { return GetPar(index)->GetChar(charIndex); }
 
-TLine* TDoc::GetLine(int32_t parIndex, int32_t lineIndex) const {
+TLine* TDocCore::GetLine(int32_t parIndex, int32_t lineIndex) const {
   return static_cast<TLine*>(GetPar(parIndex)->Lines->Items(lineIndex));
 }
 
-int32_t TDoc::StoryStart(int story) const {
+int32_t TDocCore::StoryStart(int story) const {
   int32_t start = 0;
   for (int s = 0; s < story && s < StoryCount; ++s) start += StoryCounts[s];
   return start;
 }
 
-int32_t TDoc::GetStoryEnd(int story) const {
+int32_t TDocCore::GetStoryEnd(int story) const {
   return StoryStart(story) + (story >= 0 && story < StoryCount ? StoryCounts[story] : 0) - 1;
 }
 
-int TDoc::GetStoryOfPar(int32_t par) const {
+int TDocCore::GetStoryOfPar(int32_t par) const {
   for (int s = 0; s < StoryCount - 1; ++s) {
     par -= StoryCounts[s];
     if (par < 0) return s;
@@ -148,12 +149,12 @@ int TDoc::GetStoryOfPar(int32_t par) const {
   return stHeadersFooters;
 }
 
-bool TDoc::IsNoteStoryPar(int32_t par) const {
+bool TDocCore::IsNoteStoryPar(int32_t par) const {
   const int story = GetStoryOfPar(par);
   return story == stFootnotes || story == stEndnotes;
 }
 
-int32_t TDoc::InternCharFormat(const TCharFormat& format) {
+int32_t TDocCore::InternCharFormat(const TCharFormat& format) {
   const int32_t count = CharFormatCount();
   const uint8_t* entries = CharFormats->Data();
   for (int32_t i = count - 1; i >= 0; --i)
@@ -162,7 +163,7 @@ int32_t TDoc::InternCharFormat(const TCharFormat& format) {
   return count;
 }
 
-TCharFormat TDoc::GetCharFormat(int32_t index) const {
+TCharFormat TDocCore::GetCharFormat(int32_t index) const {
   TCharFormat f;
   std::memcpy(&f, CharFormats->Data() + index * sizeof(TCharFormat), sizeof(TCharFormat));
   f[cpSize] = FromLayoutUnits(f[cpSize]);
@@ -170,7 +171,7 @@ TCharFormat TDoc::GetCharFormat(int32_t index) const {
   return f;
 }
 
-int32_t TDoc::CharFormatCount() const { return CharFormats->Length() / static_cast<int32_t>(sizeof(TCharFormat)); }
+int32_t TDocCore::CharFormatCount() const { return CharFormats->Length() / static_cast<int32_t>(sizeof(TCharFormat)); }
 
 void TDoc::SetDefaultTabInterval(int32_t twips) { DefaultTabInterval = twips < 1 ? 720 : twips; }
 

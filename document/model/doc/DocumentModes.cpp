@@ -6,7 +6,7 @@
 #include "platform/base/Assert.h"
 #include "platform/base/SysUtils.h"
 
-void TDoc::PushMode(int n, uint8_t value) {
+void TDocCore::PushMode(int n, uint8_t value) {
   if (FModeStackLength == FModeStackCapacity) {
     const int capacity = FModeStackCapacity * 2;
     void* block = std::realloc(FModeStack, static_cast<size_t>(capacity));
@@ -23,16 +23,16 @@ void TDoc::PushMode(int n, uint8_t value) {
   if (valid) ModeFlags[n] = value;
 }
 
-void TDoc::PushModeOn(int n) { PushMode(n, 1); }
+void TDocCore::PushModeOn(int n) { PushMode(n, 1); }
 
-void TDoc::PushModeOff(int n) { PushMode(n, 0); }
+void TDocCore::PushModeOff(int n) { PushMode(n, 0); }
 
-void TDoc::PushModesOn(int first, int second) {
+void TDocCore::PushModesOn(int first, int second) {
   PushMode(first, 1);
   PushMode(second, 1);
 }
 
-void TDoc::PopMode() {
+void TDocCore::PopMode() {
   // A pop without its push is a fault of the caller (asserted in debug
   // builds); the flags stay as they are rather than reading before the stack.
   KST_ASSERT(FModeStackLength > 0);
@@ -43,6 +43,6 @@ void TDoc::PopMode() {
   if (n < ModeFlagCount) ModeFlags[n] = static_cast<uint8_t>(entry >> 15);
 }
 
-void TDoc::PopModes(int n) {
+void TDocCore::PopModes(int n) {
   for (int i = 0; i < n; ++i) PopMode();
 }

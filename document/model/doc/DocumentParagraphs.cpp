@@ -60,17 +60,17 @@ void ListSections(TDoc& doc, const std::vector<TSection*>& sections, int32_t bef
 
 }  // namespace
 
-void TDoc::InvalidateParIndexes(int32_t from) {
+void TDocCore::InvalidateParIndexes(int32_t from) {
   if (from < FParIndexesValidBelow) FParIndexesValidBelow = from < 0 ? 0 : from;
 }
 
-void TDoc::RenumberParIndexes(int32_t from) {
+void TDocCore::RenumberParIndexes(int32_t from) {
   const int32_t count = Pars->Count();
   for (int32_t i = from < 0 ? 0 : from; i < count; ++i) static_cast<TPar*>(Pars->Items(i))->Index = i;
   FParIndexesValidBelow = count;
 }
 
-int32_t TDoc::IndexOfPar(TPar* par) {
+int32_t TDocCore::IndexOfPar(TPar* par) {
   // A list label's paragraph is never in the list: asking for it must not
   // renumber every paragraph (the painter asks for each label it draws).
   if (par->Flags & pfListLabel) return -1;
@@ -84,7 +84,7 @@ int32_t TDoc::IndexOfPar(TPar* par) {
   return i >= 0 && i < count && Pars->Items(i) == par ? i : -1;
 }
 
-void TDoc::InsertPars(int32_t index, int story, TPar* const* pars, int32_t count) {
+void TDocCore::InsertPars(int32_t index, int story, TPar* const* pars, int32_t count) {
   assert(story >= 0 && story < StoryCount);
   assert(index >= StoryStart(story) && index <= StoryStart(story) + StoryCounts[story]);
   if (count <= 0) return;
@@ -96,14 +96,14 @@ void TDoc::InsertPars(int32_t index, int story, TPar* const* pars, int32_t count
       const std::vector<TSection*> own = SectionsOfText(pars[i]->Text->Data(), pars[i]->Text->Length());
       sections.insert(sections.end(), own.begin(), own.end());
     }
-    ListSections(*this, sections, index);
+    ListSections(Doc(), sections, index);
   }
   // Indexes up to the insertion point stay right; the new paragraphs get
   // theirs now, the ones behind them at the next query.
   const bool append = index == Pars->Count() && FParIndexesValidBelow >= index;
   Pars->InsertGap(index, count);
   for (int32_t i = 0; i < count; ++i) {
-    pars[i]->Doc = this;
+    pars[i]->Doc = &Doc();
     pars[i]->Index = index + i;
     Pars->SetItem(index + i, pars[i]);
   }
@@ -114,10 +114,10 @@ void TDoc::InsertPars(int32_t index, int story, TPar* const* pars, int32_t count
     InvalidateParIndexes(index);
   if (story == stMain) SetMode(mfSectionTableDirty, true);
   // The table caches hold paragraph indexes, which moved.
-  ClearTableCaches();
+  Doc().ClearTableCaches();
 }
 
-void TDoc::DeletePars(int32_t index, int32_t count, TList* into) {
+void TDocCore::DeletePars(int32_t index, int32_t count, TList* into) {
   assert(index >= 0 && count >= 0 && index + count <= Pars->Count());
   if (count <= 0) return;
   // The story counts drop by the overlap of each story with the range.
@@ -131,7 +131,7 @@ void TDoc::DeletePars(int32_t index, int32_t count, TList* into) {
   }
   for (int32_t i = 0; i < count; ++i) {
     TPar* par = static_cast<TPar*>(Pars->Items(index + i));
-    UnlistSectionsOfText(par->Text->Data(), par->Text->Length(), into == nullptr);
+    Doc().UnlistSectionsOfText(par->Text->Data(), par->Text->Length(), into == nullptr);
     par->Index = -1;
     if (into)
       into->Add(par);
@@ -141,7 +141,7 @@ void TDoc::DeletePars(int32_t index, int32_t count, TList* into) {
   Pars->DeleteRange(index, count);
   InvalidateParIndexes(index);
   SetMode(mfSectionTableDirty, true);
-  ClearTableCaches();
+  Doc().ClearTableCaches();
 }
 
 void TDoc::ListSectionsOfText(const uint8_t* text, int32_t length, int32_t beforePar) {

@@ -176,24 +176,24 @@ constexpr char16_t PictureStandIn = 0xFFFC;
 // ---------------------------------------------------------------------------
 // Definitions and paragraphs
 
-TAutoList* TDoc::AddAutoList(std::unique_ptr<TAutoList> list) {
-  list->Document = this;
+TAutoList* TDocLists::AddAutoList(std::unique_ptr<TAutoList> list) {
+  list->Document = &Doc();
   AutoLists.push_back(std::move(list));
   return AutoLists.back().get();
 }
 
-TAutoList* TDoc::GetAutoList(int32_t index) const {
+TAutoList* TDocLists::GetAutoList(int32_t index) const {
   if (index < 0 || index >= AutoListCount()) return nullptr;
   return AutoLists[static_cast<size_t>(index)].get();
 }
 
-int32_t TDoc::IndexOfAutoList(const TAutoList* list) const {
+int32_t TDocLists::IndexOfAutoList(const TAutoList* list) const {
   for (size_t i = 0; i < AutoLists.size(); ++i)
     if (AutoLists[i].get() == list) return static_cast<int32_t>(i);
   return -1;
 }
 
-TAutoList* TDoc::GetParList(int32_t par) const {
+TAutoList* TDocLists::GetParList(int32_t par) const {
   const TPar* p = GetPar(par);
   if (!p) return nullptr;
   const int32_t handle = ParFormatGetProp(p->Format, ppList);
@@ -201,14 +201,14 @@ TAutoList* TDoc::GetParList(int32_t par) const {
   return TAutoList::FromHandle(static_cast<uint32_t>(handle));
 }
 
-int32_t TDoc::GetParListLevel(int32_t par) const {
+int32_t TDocLists::GetParListLevel(int32_t par) const {
   const TPar* p = GetPar(par);
   if (!p) return 0;
   const int32_t level = ParFormatGetProp(p->Format, ppListLevel);
   return level == UndefinedProp ? 0 : std::clamp<int32_t>(level, 0, ListLevelCount - 1);
 }
 
-void TDoc::SetParList(int32_t par, TAutoList* list, int32_t level) {
+void TDocLists::SetParList(int32_t par, TAutoList* list, int32_t level) {
   TPar* p = GetPar(par);
   if (!p) return;
   ParFormatSetProp(p->Format, ppList, list ? static_cast<int32_t>(list->Handle()) : 0);
@@ -216,16 +216,17 @@ void TDoc::SetParList(int32_t par, TAutoList* list, int32_t level) {
   SetMode(mfListLabelsStale, true);
 }
 
-std::u16string TDoc::ListNumberText(int32_t par, int32_t number, int32_t type) const {
+std::u16string TDocLists::ListNumberText(int32_t par, int32_t number, int32_t type) const {
   const TPar* p = GetPar(par);
   const int32_t language = p ? PrimaryLanguageAtEnd(*p) : GetDefaultCharFormat()[cpLanguage] & 0x3FF;
   return FormatListNumber(number, type, language);
 }
 
-void TDoc::ExpandLevelSample(const TAutoList& list, int32_t levelOrRow, std::u16string& text,
-                             std::vector<std::pair<std::u16string, int32_t>>* numbers) const {
+void TDocLists::ExpandLevelSample(const TAutoList& list, int32_t levelOrRow, std::u16string& text,
+                                  std::vector<std::pair<std::u16string, int32_t>>* numbers) const {
+  const TDoc& doc = Doc();
   const int32_t languagePar =
-      Selection && Selection->Count() > 0 ? Selection->GetItem(0)->Start.Pos.Par : Caret.Pos.Par;
+      doc.Selection && doc.Selection->Count() > 0 ? doc.Selection->GetItem(0)->Start.Pos.Par : doc.Caret.Pos.Par;
   const bool simple = list.IsSimple();
   const int32_t shown = simple ? 0 : std::clamp<int32_t>(levelOrRow, 0, ListLevelCount - 1);
   const TListLevel& level = list.Levels[shown];
@@ -250,14 +251,14 @@ void TDoc::ExpandLevelSample(const TAutoList& list, int32_t levelOrRow, std::u16
   }
 }
 
-std::vector<std::unique_ptr<TAutoList>> TDoc::SaveAutoLists() const {
+std::vector<std::unique_ptr<TAutoList>> TDocLists::SaveAutoLists() const {
   std::vector<std::unique_ptr<TAutoList>> saved;
   saved.reserve(AutoLists.size());
   for (const auto& list : AutoLists) saved.push_back(CloneAutoList(*list));
   return saved;
 }
 
-void TDoc::RestoreAutoLists(std::vector<std::unique_ptr<TAutoList>> saved) {
+void TDocLists::RestoreAutoLists(std::vector<std::unique_ptr<TAutoList>> saved) {
   const size_t n = std::min(saved.size(), AutoLists.size());
   for (size_t i = 0; i < n; ++i) AutoLists[i]->Assign(*saved[i]);
   SetMode(mfListLabelsStale, true);
@@ -266,14 +267,14 @@ void TDoc::RestoreAutoLists(std::vector<std::unique_ptr<TAutoList>> saved) {
 // ---------------------------------------------------------------------------
 // The numbering pass
 
-void TDoc::RenumberListLabels() {
+void TDocLists::RenumberListLabels() {
   std::unordered_set<TAutoList*> met;
   const int32_t count = ParCount();
   for (int32_t i = 0; i < count; ++i) {
     TPar& par = *GetPar(i);
     TAutoList* list = GetParList(i);
     if (list && met.insert(list).second) list->SequenceCount = 0;
-    if (!list || par.CharCount == 0 || (IsTablePar(i) && IsMergedCellContinuation(i))) {
+    if (!list || par.CharCount == 0 || (Doc().IsTablePar(i) && Doc().IsMergedCellContinuation(i))) {
       TAutoListPar* label = GetListLabelPar(par);
       if (label && (label->CharCount > 0 || label->Text->Length() > 0)) {
         label->Text->SetLength(0);
@@ -401,7 +402,7 @@ void TDoc::RenumberListLabels() {
   SetMode(mfListLabelsStale, false);
 }
 
-std::u16string TDoc::GetListLabelText(int32_t par) {
+std::u16string TDocLists::GetListLabelText(int32_t par) {
   TAutoList* list = GetParList(par);
   if (!list || list->IsBulletLevel(GetParListLevel(par))) return {};
   if (Mode(mfListLabelsStale)) RenumberListLabels();

@@ -69,7 +69,11 @@ TFieldIndexState::~TFieldIndexState() {
   ReleaseFragment(NormalizedLockedRanges);
 }
 
-void TDoc::MarkFieldPositionsDirty(int32_t first, int32_t last) {
+TDocFields::TDocFields() : FieldIndex(std::make_unique<TFieldIndexState>()) {}
+
+TDocFields::~TDocFields() = default;
+
+void TDocFields::MarkFieldPositionsDirty(int32_t first, int32_t last) {
   TFieldIndexState& x = *FieldIndex;
   if (Mode(mfFieldIndexDirty)) {
     // A whole rebuild is due anyway; a partial one only widens.
@@ -89,7 +93,7 @@ void TDoc::MarkFieldPositionsDirty(int32_t first, int32_t last) {
   RebuildFieldIndex();
 }
 
-void TDoc::RebuildFieldIndex() {
+void TDocFields::RebuildFieldIndex() {
   if (!Mode(mfFieldIndexDirty)) return;
   TFieldIndexState& x = *FieldIndex;
   const bool full = x.PartialFirst == INT32_MIN;
@@ -161,24 +165,24 @@ void TDoc::RebuildFieldIndex() {
   SetMode(mfIndexEntryListValid, false);
 }
 
-const TTextRange* TDoc::GetFieldRangePtr(TField* field) {
+const TTextRange* TDocFields::GetFieldRangePtr(TField* field) {
   RebuildFieldIndex();
   return &field->Range;
 }
 
-void TDoc::GetFieldRange(TField* field, TTextRange& range) { range = *GetFieldRangePtr(field); }
+void TDocFields::GetFieldRange(TField* field, TTextRange& range) { range = *GetFieldRangePtr(field); }
 
-int32_t TDoc::FieldCount() {
+int32_t TDocFields::FieldCount() {
   RebuildFieldIndex();
   return static_cast<int32_t>(FieldIndex->Fields.size());
 }
 
-TField* TDoc::GetField(int32_t index) {
+TField* TDocFields::GetField(int32_t index) {
   RebuildFieldIndex();
   return FieldIndex->Fields[static_cast<size_t>(index)];
 }
 
-std::vector<TField*> TDoc::GetFieldsInRange(const TTextRange& range) {
+std::vector<TField*> TDocFields::GetFieldsInRange(const TTextRange& range) {
   RebuildFieldIndex();
   const std::vector<TField*>& all = FieldIndex->Fields;
   std::vector<TField*> out;
@@ -230,8 +234,8 @@ std::vector<TField*> TDoc::GetFieldsInRange(const TTextRange& range) {
   return out;
 }
 
-TField* TDoc::FindFieldAt(const TTextPos& pos, TTextRange* range, const TFieldTypeSet* excluded, uint8_t typeId,
-                          uint8_t kind) {
+TField* TDocFields::FindFieldAt(const TTextPos& pos, TTextRange* range, const TFieldTypeSet* excluded, uint8_t typeId,
+                                uint8_t kind) {
   TTextRange at;
   MakeRangeFromPositions(at, pos, pos);
   TField* best = nullptr;
@@ -255,16 +259,16 @@ TField* TDoc::FindFieldAt(const TTextPos& pos, TTextRange* range, const TFieldTy
   return best;
 }
 
-TField* TDoc::FindFieldOfTypeAt(const TTextPos& pos, uint8_t typeId) {
+TField* TDocFields::FindFieldOfTypeAt(const TTextPos& pos, uint8_t typeId) {
   return FindFieldAt(pos, nullptr, nullptr, typeId, fkField);
 }
 
-TField* TDoc::FindFieldOfKindAt(const TTextPos& pos, uint8_t kind) {
+TField* TDocFields::FindFieldOfKindAt(const TTextPos& pos, uint8_t kind) {
   return FindFieldAt(pos, nullptr, nullptr, 255, kind);
 }
 
-void TDoc::CollectFields(const TCompoundFragment* fragment, const TTextRange* range, std::vector<TField*>& list,
-                         uint8_t typeId, uint8_t kind) {
+void TDocFields::CollectFields(const TCompoundFragment* fragment, const TTextRange* range, std::vector<TField*>& list,
+                               uint8_t typeId, uint8_t kind) {
   auto collect = [&](const TTextRange& r) {
     for (TField* f : GetFieldsInRange(r)) {
       if (kind != 255 && f->Kind != kind) continue;
@@ -279,7 +283,7 @@ void TDoc::CollectFields(const TCompoundFragment* fragment, const TTextRange* ra
     collect(*range);
 }
 
-bool TDoc::HeaderFooterHasFieldOf(const TFieldTypeSet& types) {
+bool TDocFields::HeaderFooterHasFieldOf(const TFieldTypeSet& types) {
   if (StoryCounts[stHeadersFooters] <= 0) return false;
   const int32_t first = StoryStart(stHeadersFooters);
   RebuildFieldIndex();
@@ -288,7 +292,7 @@ bool TDoc::HeaderFooterHasFieldOf(const TFieldTypeSet& types) {
   return false;
 }
 
-const std::vector<TField*>& TDoc::GetIndexEntries() {
+const std::vector<TField*>& TDocFields::GetIndexEntries() {
   RebuildFieldIndex();
   TFieldIndexState& x = *FieldIndex;
   if (!Mode(mfIndexEntryListValid)) {
@@ -304,7 +308,7 @@ const std::vector<TField*>& TDoc::GetIndexEntries() {
   return x.IndexEntries;
 }
 
-std::vector<std::u16string> TDoc::GetBookmarkNames() {
+std::vector<std::u16string> TDocFields::GetBookmarkNames() {
   RebuildFieldIndex();
   const auto& list = (GeneralOptions.Flags & gfSortBookmarks) ? FieldIndex->SortedBookmarks : FieldIndex->Bookmarks;
   std::vector<std::u16string> names;
@@ -312,7 +316,7 @@ std::vector<std::u16string> TDoc::GetBookmarkNames() {
   return names;
 }
 
-TField* TDoc::FindBookmark(std::u16string_view name) {
+TField* TDocFields::FindBookmark(std::u16string_view name) {
   if (!Mode(mfNoBookmarkIndexRebuild)) RebuildFieldIndex();
   const auto& sorted = FieldIndex->SortedBookmarks;
   const auto it = std::lower_bound(sorted.begin(), sorted.end(), name,
@@ -320,16 +324,17 @@ TField* TDoc::FindBookmark(std::u16string_view name) {
   return it != sorted.end() && CompareNames((*it)->Code, name) == 0 ? *it : nullptr;
 }
 
-bool TDoc::BookmarkExists(std::u16string_view name) { return FindBookmark(name) != nullptr; }
+bool TDocFields::BookmarkExists(std::u16string_view name) { return FindBookmark(name) != nullptr; }
 
-void TDoc::SuggestBookmarkName(const TTextRange& range, std::u16string& name) {
+void TDocFields::SuggestBookmarkName(const TTextRange& range, std::u16string& name) {
+  TDoc& doc = Doc();
   TTextRange r = range;
   if (IsEmptyRange(r)) {
-    r.Start = Caret;
-    r.End = Caret;
-    TParText text(*GetPar(Caret.Pos.Par));
-    int32_t e = Caret.Pos.Offset;
-    const int32_t mark = GetParLength(Caret.Pos.Par) - 1;
+    r.Start = doc.Caret;
+    r.End = doc.Caret;
+    TParText text(*GetPar(doc.Caret.Pos.Par));
+    int32_t e = doc.Caret.Pos.Offset;
+    const int32_t mark = GetParLength(doc.Caret.Pos.Par) - 1;
     while (e < mark && !IsWordDelimiter(text.Text[e])) ++e;
     r.End.Pos.Offset = e;
   }
@@ -358,7 +363,7 @@ void TDoc::SuggestBookmarkName(const TTextRange& range, std::u16string& name) {
   }
 }
 
-const TCompoundFragment& TDoc::GetLockedRanges() {
+const TCompoundFragment& TDocFields::GetLockedRanges() {
   RebuildFieldIndex();
   return *FieldIndex->NormalizedLockedRanges;
 }

@@ -97,7 +97,7 @@ TField* TDoc::GetHeaderFooter(int32_t section, int slot, int32_t* sectionOut) {
   return nullptr;
 }
 
-void TDoc::ListNoteReferences(std::vector<TField*>& list) {
+void TDocNotes::ListNoteReferences(std::vector<TField*>& list) {
   list.clear();
   const int32_t last = GetStoryEnd(stMain);
   for (int32_t p = 0; p <= last; ++p) {
@@ -110,8 +110,9 @@ void TDoc::ListNoteReferences(std::vector<TField*>& list) {
   }
 }
 
-bool TDoc::RenumberNotes() {
-  UpdateSectionTable();
+bool TDocNotes::RenumberNotes() {
+  TDoc& doc = Doc();
+  doc.UpdateSectionTable();
   // Only note references are numbered: without one registered, no text
   // need be walked.
   if (!THandleTable<TField>::Any([](const TField& f) { return f.Kind == fkNoteReference && f.Link; })) return false;
@@ -133,12 +134,12 @@ bool TDoc::RenumberNotes() {
   // In print layout, footnotes that restart on each page follow the pages
   // as far as they are laid out (the pagination numbers the rest).
   int32_t footnotePage = -1;
-  const bool byPage = ViewMode == vmPrintLayout;
+  const bool byPage = doc.ViewMode == vmPrintLayout;
   const int32_t mainEnd = GetStoryEnd(stMain);
   int32_t sectionIndex = 0;
   for (int32_t p = 0; p <= mainEnd; ++p) {
-    while (sectionIndex < SectionCount() - 1 && GetSection(sectionIndex)->LastPar < p) ++sectionIndex;
-    TSection& section = *GetSection(sectionIndex);
+    while (sectionIndex < doc.SectionCount() - 1 && doc.GetSection(sectionIndex)->LastPar < p) ++sectionIndex;
+    TSection& section = *doc.GetSection(sectionIndex);
     if (sectionIndex != sectionOfCounters) {
       // Counters start at the first section and restart where a section
       // asks for it; endnotes restart only by section.
@@ -152,7 +153,7 @@ bool TDoc::RenumberNotes() {
       const int k = reference->Link->NoteClass == 1 ? 1 : 0;
       int32_t& counter = counters[k];
       if (k == 0 && byPage && section.Footnotes.Restart == 2) {
-        const int32_t page = PageOfChar(*this, p, at);
+        const int32_t page = PageOfChar(doc, p, at);
         if (page >= 0 && page != footnotePage) counter = section.Footnotes.StartNumber;
         if (page >= 0) footnotePage = page;
       }

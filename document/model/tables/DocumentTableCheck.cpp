@@ -60,12 +60,12 @@ struct TCheckedRow {
 
 }  // namespace
 
-void TDoc::SnapRowDefinitions(int32_t par, std::vector<TRowDefinition>& defs) {
+void TDocTables::SnapRowDefinitions(int32_t par, std::vector<TRowDefinition>& defs) {
   const std::vector<TColumnEdge> edges = GetColumnEdges(par, nullptr, true);
   for (TRowDefinition& d : defs) SnapDefinition(d, edges);
 }
 
-void TDoc::PlanTableCheck(int32_t par, TTableCheckPlan& plan) {
+void TDocTables::PlanTableCheck(int32_t par, TTableCheckPlan& plan) {
   plan = TTableCheckPlan{};
   if (!IsTablePar(par)) return;
   TTextRange table;
@@ -159,7 +159,7 @@ void TDoc::PlanTableCheck(int32_t par, TTableCheckPlan& plan) {
   }
 }
 
-int TDoc::CheckTable(int32_t par) {
+int TDocTables::CheckTable(int32_t par) {
   if (Mode(mfTableCheckSuspended)) return 0;
   PushModesOn(mfTableCheckSuspended, mfCheckingTable);
   int result = 0;
@@ -168,8 +168,8 @@ int TDoc::CheckTable(int32_t par) {
     PlanTableCheck(par, plan);
     TTableEditor& editor = GetTableEditor();
     for (const TParSpan& rows : plan.DeletedRows)
-      if (editor.DeleteParagraphs(*this, rows.First, rows.Last)) result |= TableCheckRowsDeleted;
-    if (!plan.Rows.empty()) (void)editor.SetRowDefinitions(*this, plan.Rows, plan.Defs);
+      if (editor.DeleteParagraphs(Doc(), rows.First, rows.Last)) result |= TableCheckRowsDeleted;
+    if (!plan.Rows.empty()) (void)editor.SetRowDefinitions(Doc(), plan.Rows, plan.Defs);
   } catch (...) {
     ClearTableCaches();
     PopModes(2);

@@ -18,7 +18,7 @@ void SortLastFirst(std::vector<TParSpan>& spans) {
 
 }  // namespace
 
-bool TDoc::PlanDeleteCells(int mode, TDeleteCellsPlan& plan) {
+bool TDocTables::PlanDeleteCells(int mode, TDeleteCellsPlan& plan) {
   plan = TDeleteCellsPlan{};
   std::vector<int32_t> cells = GetSelectedCellStarts();
   if (cells.empty() || !IsTablePar(cells.front())) return false;
@@ -83,7 +83,7 @@ bool TDoc::PlanDeleteCells(int mode, TDeleteCellsPlan& plan) {
   return true;
 }
 
-std::vector<int32_t> TDoc::GetColumnBelow(int32_t par) {
+std::vector<int32_t> TDocTables::GetColumnBelow(int32_t par) {
   std::vector<int32_t> cells;
   if (!IsTablePar(par) || IsRowEndPar(par)) return cells;
   int32_t left, right;
@@ -108,12 +108,12 @@ std::vector<int32_t> TDoc::GetColumnBelow(int32_t par) {
   return cells;
 }
 
-void TDoc::CarryOutDeleteCells(const TDeleteCellsPlan& plan) {
+void TDocTables::CarryOutDeleteCells(const TDeleteCellsPlan& plan) {
   TTableEditor& editor = GetTableEditor();
   PushModesOn(mfTableCheckSuspended, mfCheckingTable);
   try {
-    if (!plan.Rows.empty()) (void)editor.SetRowDefinitions(*this, plan.Rows, plan.Defs);
-    for (const TParSpan& s : plan.DeletedPars) (void)editor.DeleteParagraphs(*this, s.First, s.Last);
+    if (!plan.Rows.empty()) (void)editor.SetRowDefinitions(Doc(), plan.Rows, plan.Defs);
+    for (const TParSpan& s : plan.DeletedPars) (void)editor.DeleteParagraphs(Doc(), s.First, s.Last);
   } catch (...) {
     ClearTableCaches();
     PopModes(2);

@@ -1,6 +1,6 @@
 // Moving between the cells of a table with Tab and Shift+Tab, and the row
 // that Tab appends after the last cell.
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/tables/TableText.h"
 #include "document/model/text/Paragraph.h"
@@ -10,7 +10,7 @@ namespace {
 
 // The cell's text without its cell end, or a caret in a cell of one empty
 // paragraph.
-void CellTarget(TDoc& doc, int32_t cellPar, TTextRange& target) {
+void CellTarget(TDocTables& doc, int32_t cellPar, TTextRange& target) {
   TTextRange cell;
   doc.GetCellRange(cellPar, cell);
   const int32_t first = cell.Start.Pos.Par, last = cell.End.Pos.Par;
@@ -23,7 +23,7 @@ void CellTarget(TDoc& doc, int32_t cellPar, TTextRange& target) {
 
 }  // namespace
 
-void TDoc::FindCellMove(int32_t par, bool forward, TCellMove& move) {
+void TDocTables::FindCellMove(int32_t par, bool forward, TCellMove& move) {
   move = TCellMove{};
   if (!IsTablePar(par)) return;
   const int32_t tableStart = GetTableStartPar(par);
@@ -72,7 +72,7 @@ void TDoc::FindCellMove(int32_t par, bool forward, TCellMove& move) {
   }
 }
 
-bool TDoc::BuildAppendedRowText(int32_t par, TMemory& text) {
+bool TDocTables::BuildAppendedRowText(int32_t par, TMemory& text) {
   const TTableRow* row = GetTableRow(par);
   if (!row) return false;
   TRowDefinition def = row->Def;

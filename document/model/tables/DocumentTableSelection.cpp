@@ -31,7 +31,7 @@ TCompoundFragment* SelectionOrCaret(TDoc& doc) {
 
 }  // namespace
 
-TCompoundFragment* TDoc::SplitRangesByRow(const TCompoundFragment& fragment) {
+TCompoundFragment* TDocTables::SplitRangesByRow(const TCompoundFragment& fragment) {
   TCompoundFragment* source = CloneFragment(fragment);
   source->Normalize();
   TCompoundFragment* result = AcquireFragment();
@@ -74,7 +74,7 @@ TCompoundFragment* TDoc::SplitRangesByRow(const TCompoundFragment& fragment) {
   return result;
 }
 
-TCompoundFragment* TDoc::ExpandRangesToCells(const TCompoundFragment& fragment) {
+TCompoundFragment* TDocTables::ExpandRangesToCells(const TCompoundFragment& fragment) {
   TCompoundFragment* result = AcquireFragment();
   result->SetCount(0);
   for (int32_t i = 0; i < fragment.Count(); ++i) {
@@ -99,7 +99,7 @@ TCompoundFragment* TDoc::ExpandRangesToCells(const TCompoundFragment& fragment) 
   return result;
 }
 
-std::vector<int32_t> TDoc::GetContinuationColumns(int32_t par) {
+std::vector<int32_t> TDocTables::GetContinuationColumns(int32_t par) {
   std::vector<int32_t> columns;
   const TTableRow* row = GetTableRow(par);
   const int32_t c = GetCellIndex(par);
@@ -122,9 +122,9 @@ std::vector<int32_t> TDoc::GetContinuationColumns(int32_t par) {
   return columns;
 }
 
-std::vector<int32_t> TDoc::GetSelectedCellStarts() {
+std::vector<int32_t> TDocTables::GetSelectedCellStarts() {
   std::vector<int32_t> starts;
-  TCompoundFragment* source = SelectionOrCaret(*this);
+  TCompoundFragment* source = SelectionOrCaret(Doc());
   TCompoundFragment* cells = ExpandRangesToCells(*source);
   for (int32_t i = 0; i < cells->Count(); ++i) {
     const int32_t p = cells->GetItem(i)->Start.Pos.Par;
@@ -135,9 +135,9 @@ std::vector<int32_t> TDoc::GetSelectedCellStarts() {
   return starts;
 }
 
-int TDoc::GetTableSelectionType() {
-  if (IsCaretFragment(Selection)) {
-    const int32_t par = Caret.Pos.Par;
+int TDocTables::GetTableSelectionType() {
+  if (IsCaretFragment(Doc().Selection)) {
+    const int32_t par = Doc().Caret.Pos.Par;
     if (!IsTablePar(par)) return 0;
     std::vector<TTableRow*> rows;
     TTextRange table;
@@ -147,10 +147,10 @@ int TDoc::GetTableSelectionType() {
     return rows.size() == 1 ? 3 : rows.size() > 1 ? 2 : 0;
   }
   // Every range must lie in one table.
-  const int32_t first = Selection->GetItem(0)->Start.Pos.Par;
+  const int32_t first = Doc().Selection->GetItem(0)->Start.Pos.Par;
   if (!IsTablePar(first)) return 0;
-  for (int32_t i = 0; i < Selection->Count(); ++i) {
-    const TTextRange& r = *Selection->GetItem(i);
+  for (int32_t i = 0; i < Doc().Selection->Count(); ++i) {
+    const TTextRange& r = *Doc().Selection->GetItem(i);
     if (!InSameTable(first, r.Start.Pos.Par) || !InSameTable(first, LastCoveredPar(r))) return 0;
   }
   // The selected cells, widened over vertical merges.

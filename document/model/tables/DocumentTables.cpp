@@ -70,27 +70,27 @@ void SetRange(TTextRange& range, int32_t firstPar, int32_t lastPar, int32_t endO
 
 }  // namespace
 
-bool TDoc::IsTablePar(int32_t par) const {
+bool TDocTables::IsTablePar(int32_t par) const {
   if (par < 0 || par >= ParCount()) return false;
   const int32_t level = ParFormatGetProp(GetPar(par)->Format, ppTableLevel);
   return level != 0 && level != UndefinedProp;
 }
 
-bool TDoc::IsRowEndPar(int32_t par) const {
-  return IsTablePar(par) && GetPar(par)->CharCount == 1 && EndCharOf(*this, par) == chRowEnd;
+bool TDocTables::IsRowEndPar(int32_t par) const {
+  return IsTablePar(par) && GetPar(par)->CharCount == 1 && EndCharOf(Doc(), par) == chRowEnd;
 }
 
-int32_t TDoc::GetCellIndex(int32_t par) {
+int32_t TDocTables::GetCellIndex(int32_t par) {
   for (const TCellSpan& s : Tables.LongCellIndexes)
     if (s.First <= par && par <= s.Last) return s.CellIndex;
   const int32_t storyStart = StoryStart(GetStoryOfPar(par));
   int32_t n = 0;
   for (int32_t p = par - 1; p >= storyStart && IsTablePar(p) && !IsRowEndPar(p); --p)
-    if (EndCharOf(*this, p) == chCellEnd) ++n;
+    if (EndCharOf(Doc(), p) == chCellEnd) ++n;
   return n;
 }
 
-void TDoc::GetCellRange(int32_t par, TTextRange& range) {
+void TDocTables::GetCellRange(int32_t par, TTextRange& range) {
   for (const TParSpan& s : Tables.LongCells)
     if (s.First <= par && par <= s.Last) return SetRange(range, s.First, s.Last, GetParLength(s.Last));
   int32_t first = par, last = par;
@@ -98,8 +98,8 @@ void TDoc::GetCellRange(int32_t par, TTextRange& range) {
     const int story = GetStoryOfPar(par);
     const int32_t storyStart = StoryStart(story);
     const int32_t storyEnd = GetStoryEnd(story);
-    while (first > storyStart && IsTablePar(first - 1) && !EndsCellOrRow(*this, first - 1)) --first;
-    while (last < storyEnd && !EndsCellOrRow(*this, last) && IsTablePar(last + 1)) ++last;
+    while (first > storyStart && IsTablePar(first - 1) && !EndsCellOrRow(Doc(), first - 1)) --first;
+    while (last < storyEnd && !EndsCellOrRow(Doc(), last) && IsTablePar(last + 1)) ++last;
   }
   SetRange(range, first, last, GetParLength(last));
   if (last - first + 1 > TableCacheMinPars) {
@@ -109,30 +109,30 @@ void TDoc::GetCellRange(int32_t par, TTextRange& range) {
   }
 }
 
-void TDoc::GetNthCellRange(int32_t par, int32_t n, TTextRange& range) {
+void TDocTables::GetNthCellRange(int32_t par, int32_t n, TTextRange& range) {
   GetCellRange(par, range);
   for (int32_t k = 0; k < n && range.End.Pos.Par + 1 < ParCount(); ++k) GetCellRange(range.End.Pos.Par + 1, range);
 }
 
-int32_t TDoc::GetCellStartPar(int32_t par) {
+int32_t TDocTables::GetCellStartPar(int32_t par) {
   TTextRange range;
   GetCellRange(par, range);
   return range.Start.Pos.Par;
 }
 
-int32_t TDoc::GetCellEndPar(int32_t par) {
+int32_t TDocTables::GetCellEndPar(int32_t par) {
   TTextRange range;
   GetCellRange(par, range);
   return range.End.Pos.Par;
 }
 
-bool TDoc::InSameCell(int32_t a, int32_t b) {
+bool TDocTables::InSameCell(int32_t a, int32_t b) {
   TTextRange range;
   GetCellRange(a, range);
   return range.Start.Pos.Par <= b && b <= range.End.Pos.Par;
 }
 
-void TDoc::GetRowRange(int32_t par, TTextRange& range) {
+void TDocTables::GetRowRange(int32_t par, TTextRange& range) {
   for (const TParSpan& s : Tables.LongRows)
     if (s.First <= par && par <= s.Last) return SetRange(range, s.First, s.Last, GetParLength(s.Last));
   const int story = GetStoryOfPar(par);
@@ -145,24 +145,24 @@ void TDoc::GetRowRange(int32_t par, TTextRange& range) {
   if (last - first + 1 > TableCacheMinPars) Tables.LongRows.push_back({first, last});
 }
 
-int32_t TDoc::GetRowStartPar(int32_t par) {
+int32_t TDocTables::GetRowStartPar(int32_t par) {
   TTextRange range;
   GetRowRange(par, range);
   return range.Start.Pos.Par;
 }
 
-int32_t TDoc::GetRowEndPar(int32_t par) {
+int32_t TDocTables::GetRowEndPar(int32_t par) {
   TTextRange range;
   GetRowRange(par, range);
   return range.End.Pos.Par;
 }
 
-TTableRow* TDoc::GetTableRow(int32_t par) {
+TTableRow* TDocTables::GetTableRow(int32_t par) {
   const int32_t end = GetRowEndPar(par);
   return IsRowEndPar(end) ? RowOfRowEndPar(*GetPar(end)) : nullptr;
 }
 
-void TDoc::GetCellXBounds(int32_t par, int32_t& left, int32_t& right) {
+void TDocTables::GetCellXBounds(int32_t par, int32_t& left, int32_t& right) {
   const int32_t c = GetCellIndex(par);
   const TTableRow* row = GetTableRow(par);
   if (!row || c >= row->Def.CellCount()) {
@@ -173,37 +173,38 @@ void TDoc::GetCellXBounds(int32_t par, int32_t& left, int32_t& right) {
   right = row->Def.Cells[c].RightEdge;
 }
 
-void TDoc::GetTableRange(int32_t par, TTextRange& range) {
+void TDocTables::GetTableRange(int32_t par, TTextRange& range) {
   if (!IsTablePar(par)) return SetRange(range, par, par, GetParLength(par));
-  range = Tables.TableRanges[TableCacheIndex(*this, par)];
+  range = Tables.TableRanges[TableCacheIndex(Doc(), par)];
 }
 
-void TDoc::GetTableRows(int32_t par, std::vector<TTableRow*>& rows, TTextRange& range) {
+void TDocTables::GetTableRows(int32_t par, std::vector<TTableRow*>& rows, TTextRange& range) {
   if (!IsTablePar(par)) return SetRange(range, par, par, GetParLength(par));
-  const size_t k = TableCacheIndex(*this, par);
+  const size_t k = TableCacheIndex(Doc(), par);
   range = Tables.TableRanges[k];
   const std::vector<TTableRow*>& cached = Tables.TableRows[k];
   rows.insert(rows.end(), cached.begin(), cached.end());
 }
 
-void TDoc::GetSelectionTableRows(std::vector<TTableRow*>& rows, TTextRange& range) {
-  const int32_t par = IsCaretFragment(Selection) ? Caret.Pos.Par : Selection->GetItem(0)->Start.Pos.Par;
+void TDocTables::GetSelectionTableRows(std::vector<TTableRow*>& rows, TTextRange& range) {
+  const int32_t par =
+      IsCaretFragment(Doc().Selection) ? Doc().Caret.Pos.Par : Doc().Selection->GetItem(0)->Start.Pos.Par;
   GetTableRows(par, rows, range);
 }
 
-int32_t TDoc::GetTableStartPar(int32_t par) {
+int32_t TDocTables::GetTableStartPar(int32_t par) {
   TTextRange range;
   GetTableRange(par, range);
   return range.Start.Pos.Par;
 }
 
-int32_t TDoc::GetTableEndPar(int32_t par) {
+int32_t TDocTables::GetTableEndPar(int32_t par) {
   TTextRange range;
   GetTableRange(par, range);
   return range.End.Pos.Par;
 }
 
-bool TDoc::InSameTable(int32_t a, int32_t b) {
+bool TDocTables::InSameTable(int32_t a, int32_t b) {
   return IsTablePar(a) && IsTablePar(b) && GetTableStartPar(a) == GetTableStartPar(b);
 }
 
@@ -222,10 +223,10 @@ bool PlacedCellOf(TDoc& doc, int32_t par, TPlacedCell& cell) {
 
 }  // namespace
 
-bool TDoc::IsMergedCellContinuation(int32_t par) {
+bool TDocTables::IsMergedCellContinuation(int32_t par) {
   // The laid-out cell box decides when there is one; else the row record.
   if (!IsTablePar(par)) return false;
-  if (TPlacedCell placed; PlacedCellOf(*this, par, placed)) return placed.MergedContinuation;
+  if (TPlacedCell placed; PlacedCellOf(Doc(), par, placed)) return placed.MergedContinuation;
   const TTableRow* row = GetTableRow(par);
   const int32_t c = GetCellIndex(par);
   if (!row || c >= row->Def.CellCount()) return false;
@@ -233,9 +234,9 @@ bool TDoc::IsMergedCellContinuation(int32_t par) {
   return cell.Merged && !cell.MergeFirst;
 }
 
-int32_t TDoc::GetMergedCellFirstPar(int32_t par) {
+int32_t TDocTables::GetMergedCellFirstPar(int32_t par) {
   if (!IsMergedCellContinuation(par)) return par;
-  if (TPlacedCell placed; PlacedCellOf(*this, par, placed) && placed.MergeFirstPar >= 0) return placed.MergeFirstPar;
+  if (TPlacedCell placed; PlacedCellOf(Doc(), par, placed) && placed.MergeFirstPar >= 0) return placed.MergeFirstPar;
   int32_t left, right;
   GetCellXBounds(par, left, right);
   if (right == UndefinedProp) return par;
@@ -262,7 +263,7 @@ int32_t TDoc::GetMergedCellFirstPar(int32_t par) {
   return par;
 }
 
-std::vector<TColumnEdge> TDoc::GetColumnEdges(int32_t par, const std::vector<TTableRow*>* rows, bool mergeNear) {
+std::vector<TColumnEdge> TDocTables::GetColumnEdges(int32_t par, const std::vector<TTableRow*>* rows, bool mergeNear) {
   std::vector<TTableRow*> own;
   if (!rows) {
     TTextRange range;
@@ -294,8 +295,8 @@ std::vector<TColumnEdge> TDoc::GetColumnEdges(int32_t par, const std::vector<TTa
   return edges;
 }
 
-TCompoundFragment* TDoc::GetColumnCells(const TTextRange& rows, int32_t lowestRow, int32_t highestRow, int32_t x0,
-                                        int32_t x1) {
+TCompoundFragment* TDocTables::GetColumnCells(const TTextRange& rows, int32_t lowestRow, int32_t highestRow, int32_t x0,
+                                              int32_t x1) {
   TCompoundFragment* cells = AcquireFragment();
   cells->SetCount(0);
   const int32_t last = std::min(rows.End.Pos.Par, ParCount() - 1);
@@ -329,13 +330,13 @@ TCompoundFragment* TDoc::GetColumnCells(const TTextRange& rows, int32_t lowestRo
   return cells;
 }
 
-TTextPos TDoc::GetPosPastRowEnd(const TTextPos& pos) {
+TTextPos TDocTables::GetPosPastRowEnd(const TTextPos& pos) {
   if (!IsRowEndPar(pos.Par)) return pos;
   int32_t p = pos.Par + 1;
   while (p < ParCount() && (IsRowEndPar(p) || IsMergedCellContinuation(p))) p = GetCellEndPar(p) + 1;
   return p < ParCount() ? MakeParStartPos(p) : pos;
 }
 
-void TDoc::ClearTableCaches() { Tables.ClearCaches(); }
+void TDocTables::ClearTableCaches() { Tables.ClearCaches(); }
 
-TTableRow* TDoc::NewTableRow() { return Tables.NewRow(); }
+TTableRow* TDocTables::NewTableRow() { return Tables.NewRow(); }

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/TableRow.h"
 
 bool TRowDefinitionSwap::Capture(const std::vector<TTableRow*>& rows, const std::vector<TRowDefinition>& defs) {
@@ -23,7 +23,7 @@ bool TRowDefinitionSwap::Capture(const std::vector<TTableRow*>& rows, const std:
   return !FRows.empty();
 }
 
-void TRowDefinitionSwap::Exchange(TDoc& doc) {
+void TRowDefinitionSwap::Exchange(TDocTables& doc) {
   for (TRowWords& entry : FRows) {
     // Both definitions were valid, so the cell count stays within its
     // limit whichever way the words go.

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-class TDoc;
+class TDocTables;
 class TTableRow;
 struct TRowDefinition;
 
@@ -18,7 +18,7 @@ class TRowDefinitionSwap {
   [[nodiscard]] bool Capture(const std::vector<TTableRow*>& rows, const std::vector<TRowDefinition>& defs);
   // Swaps the kept words with the rows' words and empties the document's
   // table caches.
-  void Exchange(TDoc& doc);
+  void Exchange(TDocTables& doc);
   // The row is one of those whose words are kept.
   bool Holds(const TTableRow* row) const;
   // The number of words kept, over all rows.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
@@ -36,7 +36,7 @@ TParFormat MakeNewTableParFormat(const TParFormat& pointFormat) {
   return f;
 }
 
-bool AppendRowText(TDoc& doc, TMemory& text, const TRowDefinition& def, const TParFormat& cellFormat,
+bool AppendRowText(TDocTables& doc, TMemory& text, const TRowDefinition& def, const TParFormat& cellFormat,
                    const TParFormat& rowEndFormat, const TMemory* charCodes) {
   if (def.CellCount() < 1) return false;
   for (int32_t c = 0; c < def.CellCount(); ++c) {
@@ -51,7 +51,7 @@ bool AppendRowText(TDoc& doc, TMemory& text, const TRowDefinition& def, const TP
   return true;
 }
 
-bool AppendTableText(TDoc& doc, TMemory& text, int32_t rows, int32_t columns, const TParFormat& format,
+bool AppendTableText(TDocTables& doc, TMemory& text, int32_t rows, int32_t columns, const TParFormat& format,
                      const TMemory* charCodes, const std::vector<TRowDefinition>* templates) {
   if (rows < 1 || columns < 1 || columns > MaxRowCells) return false;
   if (templates) {
@@ -75,8 +75,9 @@ int32_t TemplateIndexFor(int32_t k, int32_t n, int32_t count) {
   return std::max(0, std::min(k, count - 2));
 }
 
-bool AppendTableTextFromTemplate(TDoc& doc, TMemory& text, int32_t rows, int32_t columns, const TParFormat& format,
-                                 const TMemory* charCodes, const std::vector<TTemplateRow>& templ) {
+bool AppendTableTextFromTemplate(TDocTables& doc, TMemory& text, int32_t rows, int32_t columns,
+                                 const TParFormat& format, const TMemory* charCodes,
+                                 const std::vector<TTemplateRow>& templ) {
   if (rows < 1 || columns < 1 || columns > MaxRowCells || templ.empty()) return false;
   for (const TTemplateRow& t : templ)
     if (t.Def.CellCount() < 1) return false;
@@ -128,7 +129,7 @@ bool AppendTableTextFromTemplate(TDoc& doc, TMemory& text, int32_t rows, int32_t
   return true;
 }
 
-void AppendLeadingFormatCodes(const TDoc& doc, int32_t par, TMemory& codes) {
+void AppendLeadingFormatCodes(const TDocTables& doc, int32_t par, TMemory& codes) {
   const TMemory& text = *doc.GetPar(par)->Text;
   const uint8_t* p = text.Data();
   const uint8_t* end = p + text.Length();

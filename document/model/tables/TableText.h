@@ -9,7 +9,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/TableRow.h"
 
-class TDoc;
+class TDocTables;
 class TMemory;
 
 // The definition of a new row of n cells (1 to 63): left aligned at 0,
@@ -29,16 +29,18 @@ TParFormat MakeNewTableParFormat(const TParFormat& pointFormat);
 // new row of the document with the definition, and a paragraph break with
 // the row-end format.  Refused (false, nothing appended) when the
 // definition has no cell.
-[[nodiscard]] bool AppendRowText(TDoc& doc, TMemory& text, const TRowDefinition& def, const TParFormat& cellFormat,
-                                 const TParFormat& rowEndFormat, const TMemory* charCodes);
+[[nodiscard]] bool AppendRowText(TDocTables& doc, TMemory& text, const TRowDefinition& def,
+                                 const TParFormat& cellFormat, const TParFormat& rowEndFormat,
+                                 const TMemory* charCodes);
 
 // Appends a table of rows x columns (columns 1 to 63, rows at least 1):
 // every row takes the default definition, or with templates the template
 // of its index (the last one for rows beyond them).  Refused (false,
 // nothing appended) for sizes outside those limits or a template whose
 // cell count is not the column count.
-[[nodiscard]] bool AppendTableText(TDoc& doc, TMemory& text, int32_t rows, int32_t columns, const TParFormat& format,
-                                   const TMemory* charCodes, const std::vector<TRowDefinition>* templates = nullptr);
+[[nodiscard]] bool AppendTableText(TDocTables& doc, TMemory& text, int32_t rows, int32_t columns,
+                                   const TParFormat& format, const TMemory* charCodes,
+                                   const std::vector<TRowDefinition>* templates = nullptr);
 
 // A row of a table template: its definition and, per cell, the formats of
 // the cell's first paragraph.
@@ -63,10 +65,10 @@ int32_t TemplateIndexFor(int32_t k, int32_t n, int32_t count);
 // its character properties but font, size, character style and language.
 // Refused (false, nothing appended) for sizes outside the limits or an
 // empty template.
-[[nodiscard]] bool AppendTableTextFromTemplate(TDoc& doc, TMemory& text, int32_t rows, int32_t columns,
+[[nodiscard]] bool AppendTableTextFromTemplate(TDocTables& doc, TMemory& text, int32_t rows, int32_t columns,
                                                const TParFormat& format, const TMemory* charCodes,
                                                const std::vector<TTemplateRow>& templ);
 
 // The character-format codes at the start of a paragraph, before its first
 // character, appended to codes.
-void AppendLeadingFormatCodes(const TDoc& doc, int32_t par, TMemory& codes);
+void AppendLeadingFormatCodes(const TDocTables& doc, int32_t par, TMemory& codes);
