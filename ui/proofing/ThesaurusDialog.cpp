@@ -7,6 +7,7 @@
 #include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/HyperBox.h"
+#include "foundation/core/TextCase.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/FormParts.h"
