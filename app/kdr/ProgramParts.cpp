@@ -31,6 +31,7 @@
 #include "filters/docx/DocxKeywords.h"
 #include "filters/registry/FilterReaders.h"
 #include "filters/xml/XML.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/DrawUtils.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/startup/Startup.h"
@@ -51,6 +52,7 @@
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandState.h"
+#include "ui/commands/menus/CommandCoverage.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/commands/toolbars/ToolbarImages.h"
@@ -199,7 +201,7 @@ void RegisterProgramParts() {
   };
   // The full-screen switch of the command line: the start-up runs the
   // command with sounds held back.
-  h.RunFullScreen = [] { ExecuteCommand(7000); };
+  h.RunFullScreen = [] { ExecuteCommand(cmdFullScreen); };
   // Proofing: the spellcheck manager at start-up, the spelling marks of the
   // painter, the pending word of typing, the spellcheckers' word forms.
   InstallSpelling();
@@ -207,4 +209,7 @@ void RegisterProgramParts() {
   InstallAutocorrect();
   // Proofing: word completion's pop-up as the user types.
   InstallWordCompletion();
+  // Debug builds: every command a menu, toolbar or menu rule offers has
+  // something that runs it or a submenu that opens.
+  CheckCommandCoverage();
 }
