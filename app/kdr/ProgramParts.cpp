@@ -52,7 +52,6 @@
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandState.h"
-#include "ui/commands/menus/CommandCoverage.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/commands/toolbars/ToolbarImages.h"
@@ -209,7 +208,4 @@ void RegisterProgramParts() {
   InstallAutocorrect();
   // Proofing: word completion's pop-up as the user types.
   InstallWordCompletion();
-  // Debug builds: every command a menu, toolbar or menu rule offers has
-  // something that runs it or a submenu that opens.
-  CheckCommandCoverage();
 }

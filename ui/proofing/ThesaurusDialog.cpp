@@ -51,8 +51,6 @@ std::u16string Lower(std::u16string_view s) {
   return out;
 }
 
-bool SameNoCase(std::u16string_view a, std::u16string_view b) { return Lower(a) == Lower(b); }
-
 }  // namespace
 
 std::vector<int32_t> SimilarThesaurusEntries(const TThesData& data, const std::u16string& word) {

@@ -2,8 +2,7 @@
 // toolbar or a menu item rule names, inside the ranges of the command
 // families, is run by a registered executor or opens a submenu; every
 // submenu opens on at least one item, and every id outside those ranges that
-// a rule names is a submenu.  A debug build checks this at start-up, once
-// the program's parts are registered.
+// a rule names is a submenu.  tests/app runs it over kdr's resources.
 #pragma once
 #include <string>
 #include <vector>
