@@ -5,6 +5,7 @@
 #include "document/files/plaintext/PlainTextReader.h"
 #include "document/files/saving/SaveCommands.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -16,9 +17,6 @@
 #include "ui/commands/viewforms/ZoomForm.h"
 
 namespace {
-
-constexpr TCommandId cmdDocumentProperties = 240, cmdApplyDocumentTemplate = 15500, cmdSaveAsWebPage = 230,
-                     cmdSaveAsEbook = 231;
 
 // One executor serves both ids; it is registered with the family of each.
 class TDocumentDialogCommands : public TCommandExecutor {

@@ -7,6 +7,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/ModeFlags.h"
+#include "foundation/CommandIds.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
@@ -21,9 +22,6 @@
 #include "ui/dialogs/settings/BackupFilesDialogs.h"
 
 namespace {
-
-constexpr TCommandId cmdViewBackups = 122, cmdBackupOptions = 123;
-constexpr TCommandId cmdAddToFavorites = 1260, cmdOrganizeFavorites = 1270, cmdWriteFavorite = 200600;
 
 // The value of command 200600: the document to add and the subfolder of
 // the Favorites folder ("" for the folder itself).

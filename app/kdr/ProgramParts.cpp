@@ -31,6 +31,7 @@
 #include "filters/docx/DocxKeywords.h"
 #include "filters/registry/FilterReaders.h"
 #include "filters/xml/XML.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/DrawUtils.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/startup/Startup.h"
@@ -199,7 +200,7 @@ void RegisterProgramParts() {
   };
   // The full-screen switch of the command line: the start-up runs the
   // command with sounds held back.
-  h.RunFullScreen = [] { ExecuteCommand(7000); };
+  h.RunFullScreen = [] { ExecuteCommand(cmdFullScreen); };
   // Proofing: the spellcheck manager at start-up, the spelling marks of the
   // painter, the pending word of typing, the spellcheckers' word forms.
   InstallSpelling();

@@ -1,5 +1,6 @@
 #include "app/kdr/SymbolParts.h"
 
+#include "foundation/CommandIds.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/startup/Startup.h"
@@ -15,8 +16,6 @@
 #include "ui/docwindow/symbols/SymbolWindowHost.h"
 
 namespace {
-
-constexpr TCommandId cmdInsertSymbol = 3580;
 
 class TProgramSymbolHost : public TSymbolWindowHost {
  public:

@@ -34,7 +34,7 @@ namespace {
 
 constexpr int32_t CharToggle = 129;
 constexpr int32_t ParToggle = 127;
-constexpr uint8_t ftToc = 13, ftPage = 33, ftIncludePicture = 67;
+constexpr uint8_t ftIncludePicture = 67;
 constexpr int32_t GridFallbackWidth = 180;
 
 std::u16string WVal(TXML* node) {

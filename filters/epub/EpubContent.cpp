@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr uint8_t ftPageRef = 37, ftNoteRef = 72;
 const char* const Nbsp = "\xC2\xA0";
 
 void AppendUtf8(std::string& out, char32_t c) {

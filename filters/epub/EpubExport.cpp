@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr uint8_t ftToc = 13;
 constexpr int32_t FirstPassLimit = 245000;
 constexpr int64_t LargestAllowed = 250000;
 

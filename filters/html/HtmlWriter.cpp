@@ -39,9 +39,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint8_t ftToc = 13;
-constexpr uint8_t ftPageRef = 37;
-constexpr uint8_t ftNoteRef = 72;
 constexpr int32_t AutoSpacing = -20;
 constexpr uint32_t NoPageColor = 0x80000000;
 // A bookmark the program keeps for itself (caret, writing target).

@@ -6,6 +6,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
+#include "foundation/core/TextCase.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/Clock.h"
 #include "proofing/completion/VizavErizData.h"
@@ -21,10 +22,6 @@ constexpr size_t WindowLength = 63;
 bool IsWordChar(char16_t c) { return c && (IsApostrophe(c) || !IsWordDelimiter(c)); }
 
 bool IsSpaceChar(char16_t c) { return c == u' ' || c == 0xA0 || c == u'\t'; }
-
-bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
-  return text.size() >= prefix.size() && SameNoCase(text.substr(0, prefix.size()), prefix);
-}
 
 // The words before a position: the word, then its separators, backwards.
 // Gives the start of the previous word (npos when there is none) and sets

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "foundation/core/TextCase.h"
 #include "platform/base/SysUtils.h"
 #include "proofing/autocorrect/AutocorrectOptions.h"
 #include "proofing/completion/VizavErizData.h"

@@ -11,6 +11,7 @@
 
 #include "foundation/TextIds.h"
 #include "foundation/core/BoundedReader.h"
+#include "foundation/core/TextCase.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/texts/TextLocalization.h"
 #include "foundation/settings/SettingsBlobs.h"

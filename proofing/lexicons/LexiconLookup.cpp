@@ -4,6 +4,7 @@
 // generator (every known word that has some letter at one position).
 #include <algorithm>
 
+#include "foundation/core/TextCase.h"
 #include "proofing/autocorrect/AutocorrectOptions.h"
 #include "proofing/lexicons/SpellcheckLexicon.h"
 #include "proofing/spelling/SpellWords.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "foundation/core/TextCase.h"
 #include "foundation/settings/SettingsBlobs.h"
 #include "platform/base/Streams.h"
 #include "proofing/spelling/SpellWords.h"

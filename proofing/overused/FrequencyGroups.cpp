@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "foundation/core/TextCase.h"
 #include "proofing/spelling/SpellWords.h"
 #include "proofing/spelling/WordForms.h"
 

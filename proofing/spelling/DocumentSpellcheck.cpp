@@ -7,6 +7,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/core/TextCase.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/Clock.h"
 #include "proofing/spelling/SpellWords.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "foundation/core/TextCase.h"
 #include "foundation/settings/Options.h"
 #include "proofing/autocorrect/AutocorrectOptions.h"
 #include "proofing/completion/SuggestionRanking.h"
@@ -25,10 +26,6 @@ constexpr std::u16string_view kAccentedCapitals[5] = {u"A\u00C0\u00C1\u00C2", u"
 
 void AddIfNew(TSuggestions& list, const std::u16string& item) {
   if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
-}
-
-bool StartsWithNoCase(std::u16string_view word, std::u16string_view prefix) {
-  return word.size() >= prefix.size() && SameNoCase(word.substr(0, prefix.size()), prefix);
 }
 
 // The letter of `from` written in the case of the letter it replaces.

@@ -5,6 +5,7 @@
 
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/NumberFormat.h"
+#include "foundation/core/TextCase.h"
 #include "platform/base/CharCase.h"
 #include "platform/base/SysUtils.h"
 
@@ -164,21 +165,6 @@ std::u16string Capitalize(std::u16string_view word) {
   std::u16string out(word);
   if (!out.empty()) out[0] = UpperCaseChar16(out[0]);
   return out;
-}
-
-int CompareNoCase(std::u16string_view a, std::u16string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const char16_t x = LowerCaseChar16(a[i]), y = LowerCaseChar16(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-bool SameNoCase(std::u16string_view a, std::u16string_view b) { return a.size() == b.size() && !CompareNoCase(a, b); }
-
-bool EndsWithNoCase(std::u16string_view word, std::u16string_view ending) {
-  return word.size() >= ending.size() && SameNoCase(word.substr(word.size() - ending.size()), ending);
 }
 
 int32_t RomanValue(std::u16string_view text) {

@@ -46,12 +46,6 @@ bool IsCapitalized(std::u16string_view word);
 bool HasMixedCase(std::u16string_view word);
 // The first character uppercased.
 std::u16string Capitalize(std::u16string_view word);
-// Case-insensitive comparison of UTF-16 texts, code unit by code unit of the
-// lowercase forms (the order of the lexicons).
-int CompareNoCase(std::u16string_view a, std::u16string_view b);
-bool SameNoCase(std::u16string_view a, std::u16string_view b);
-// Whether a word ends with an ending, case-insensitively as above.
-bool EndsWithNoCase(std::u16string_view word, std::u16string_view ending);
 // The value of a Roman numeral in capitals (I V X L C D M), 0 when the text
 // is not one.
 int32_t RomanValue(std::u16string_view text);

@@ -8,6 +8,7 @@
 #include "document/model/objects/Field.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/CharClasses.h"
+#include "foundation/core/TextCase.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/SpellcheckService.h"

@@ -10,6 +10,7 @@
 #include "document/model/doc/Document.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/CharClasses.h"
+#include "foundation/core/TextCase.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/forms/MessageBoxes.h"

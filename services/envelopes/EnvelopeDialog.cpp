@@ -12,6 +12,7 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/model/formats/Styles.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/MeasurementUnits.h"
@@ -41,7 +42,6 @@
 namespace {
 
 constexpr uint32_t kEnvelopesHelp = 37000, kPrintEnvelopesHelp = 36000, kFontFormatHelp = 9000;
-constexpr TCommandId cmdNewDocument = 100, cmdEnvelopes = 1200, cmdInsertAddresses = 5100, cmdAddressBooks = 5105;
 constexpr size_t kMaxReturnLength = 512;
 // The glyph of the buttons that open a full-size preview.
 constexpr int32_t kFullPreviewGlyph = 1000000024;
@@ -346,7 +346,7 @@ void TEnvelopeForm::AddToDocument() {
   StoreReturnAddress();
   if (!ValidateInput()) return;
   if (!FDoc || FDoc != GetActiveDoc()) {
-    if (!GetActiveDoc() && IsCommandEnabled(cmdNewDocument)) ExecuteCommand(cmdNewDocument);
+    if (!GetActiveDoc() && IsCommandEnabled(cmdNew)) ExecuteCommand(cmdNew);
     FDoc = GetActiveDoc();
   }
   if (!FDoc) return;

@@ -1,5 +1,6 @@
 #include "services/help/HelpCommands.h"
 
+#include "foundation/CommandIds.h"
 #include "foundation/files/ShellUtils.h"
 #include "foundation/seams/DownloadService.h"
 #include "foundation/seams/SoundService.h"
@@ -9,17 +10,6 @@
 #include "ui/commands/manager/CommandFamilies.h"
 
 namespace {
-
-enum : TCommandId {
-  cmdHelpContents = 100000,
-  cmdFirstTopic = 100060,
-  cmdLastTopic = 101000,
-  cmdSupport = 100090,
-  cmdFirstWebPage = 101120,
-  cmdLastWebPage = 101125,
-  cmdCheckForUpdates = 101210,
-  cmdAbout = 101220,
-};
 
 constexpr uint32_t kSoundAbout = 9000;
 
@@ -71,8 +61,8 @@ THelpCommands g_help;
 std::string HelpWebPageOf(int32_t id) {
   const std::string site = "https://" + ProgramWebHost() + "/";
   if (id == cmdSupport) return site + "support/";
-  if (id < cmdFirstWebPage || id > cmdLastWebPage) return std::string();
-  const int index = id - cmdFirstWebPage;
+  if (id < cmdHomeSite || id > cmdLastWebPage) return std::string();
+  const int index = id - cmdHomeSite;
   if (const char* page = kWebPages[index]) return site + page;
   return kChannelPages[index - 2];
 }

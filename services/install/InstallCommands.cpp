@@ -1,13 +1,12 @@
 #include "services/install/InstallCommands.h"
 
+#include "foundation/CommandIds.h"
 #include "services/install/FactorySettings.h"
 #include "services/install/InstallDialog.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
 
 namespace {
-
-constexpr TCommandId cmdFactorySettings = 647, cmdInstallCopy = 660;
 
 class TInstallCommands : public TCommandExecutor {
  public:

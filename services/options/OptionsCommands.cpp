@@ -2,6 +2,7 @@
 
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/Forms.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr TCommandId cmdOptions = 640, cmdDocFormats = 643, cmdStatusBar = 644, cmdDefaultLanguage = 12445,
-                     cmdFullScreen = 7000, cmdMoreSpellingOptions = 831, cmdCustomizeColors = 8143;
 // The pages these commands open.
 constexpr int kColorsPage = 4, kSpellcheckPage = 5;
 // "Edit" "Flags": editing by drag and drop, which also takes dropped files.
@@ -70,14 +69,14 @@ class TOptionsHost : public TOptionsDialogHost {
 class TFileFamilyPart : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
-    return id == cmdOptions || id == cmdDocFormats || id == cmdStatusBar || id == cmdMoreSpellingOptions;
+    return id == cmdOptions || id == cmdDocFormats || id == cmdCustomizeStatusBar || id == cmdMoreSpellingOptions;
   }
   void Execute(TCommandId id, const void*) override {
     switch (id) {
       case cmdOptions: ShowOptionsDialog(LastOptionsPage()); return;
       case cmdMoreSpellingOptions: ShowOptionsDialog(kSpellcheckPage); return;
       case cmdDocFormats: ShowDocFormatsDialog(LiveOptions().DefDocTemplates); return;
-      case cmdStatusBar: ShowStatusBarDialog(); return;
+      case cmdCustomizeStatusBar: ShowStatusBarDialog(); return;
       default: return;
     }
   }

@@ -10,6 +10,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/managers/FontManager.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/UiMetrics.h"
@@ -61,20 +62,6 @@ const std::array<int32_t, 30> PersonalizeLanguages{0x0402, 0x0405, 0x0406, 0x041
 
 namespace {
 
-enum : int32_t {
-  cmdQuickPersonalization = 620,
-  cmdBackupOptions = 123,
-  cmdPrintPreview = 290,
-  cmdHorzRuler = 6060,
-  cmdVertRuler = 6065,
-  cmdToolBands = 6078,
-  cmdDocBarEmbedded = 6120,
-  cmdBoardLeft = 6505,
-  cmdFullScreen = 7000,
-  cmdDraftView = 8100,
-  cmdPrintLayoutView = 8101,
-  cmdDraftWrapView = 8102,
-};
 constexpr int32_t kTypewriterEvent = 12000;
 // "SCFlags": spelling as you type; "Edit" "Flags": Vizav Eriz.
 constexpr uint32_t scAsYouType = 1u << 7, efVizavEriz = 0x1000;

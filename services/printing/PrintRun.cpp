@@ -19,6 +19,7 @@
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldIndex.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -45,7 +46,6 @@
 
 namespace {
 
-constexpr TCommandId cmdPrintDocument = 280, cmdEnvelopes = 1200, cmdHideWhiteSpace = 8110;
 constexpr uint32_t sePrintDocument = 2080;
 constexpr uint8_t omPrintAttachedEnvelopes = 13, omSectionMarginsOutside = 19, omMarginsTooSmall = 20;
 constexpr uint32_t kViewHideWhiteSpace = 0x08;
@@ -504,8 +504,8 @@ class TPrintPreparation {
   explicit TPrintPreparation(TDoc& doc)
       : FDoc(doc),
         FMode(doc.ViewMode),
-        FWhiteSpace((ViewOptions.Flags & kViewHideWhiteSpace) != 0 && IsCommandEnabled(cmdHideWhiteSpace)) {
-    if (FWhiteSpace) ExecuteCommand(cmdHideWhiteSpace);
+        FWhiteSpace((ViewOptions.Flags & kViewHideWhiteSpace) != 0 && IsCommandEnabled(cmdWhiteSpace)) {
+    if (FWhiteSpace) ExecuteCommand(cmdWhiteSpace);
     if (UpdatesFieldsOnPrint(doc)) UpdateMainTextFields(doc);
     if (doc.ViewMode != vmPrintLayout) doc.SetViewMode(vmPrintLayout);
     PaginateAll(doc);
@@ -514,7 +514,7 @@ class TPrintPreparation {
     // The session may have ended, closing the document, while a dialog of
     // the print was up: there is nothing left to restore.
     if (!IsOpenDocument(&FDoc)) return;
-    if (FWhiteSpace && IsCommandEnabled(cmdHideWhiteSpace)) ExecuteCommand(cmdHideWhiteSpace);
+    if (FWhiteSpace && IsCommandEnabled(cmdWhiteSpace)) ExecuteCommand(cmdWhiteSpace);
     if (FDoc.ViewMode != FMode) FDoc.SetViewMode(FMode);
     // The document window takes the keys again.
     if (TDocForm* form = DocFormOf(&FDoc); form && form->CanFocus()) form->SetFocus();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "foundation/CommandIds.h"
 #include "foundation/seams/SoundService.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/settings/SettingsStorage.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr int32_t kExitSound = 220;
-constexpr TCommandId cmdSounds = 641;
 
 std::unique_ptr<TMixingOutput> gOutput;
 std::unique_ptr<TSoundManager> gProgramManager;

@@ -8,6 +8,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/LangManager.h"
@@ -29,8 +30,6 @@
 namespace {
 
 constexpr uint32_t scAsYouType = 0x80, scUnderline = 0x100;
-constexpr intptr_t cmdNoSpellchecker = 811, cmdSuggestionsEnd = 812, cmdAddToDictionary = 816, cmdEditDictionary = 817,
-                   cmdAutoCorrectEnd = 818, cmdLanguagesEnd = 820;
 // The clipboard commands a selection adds to the menu.
 constexpr intptr_t kClipboardCommands[] = {3420, 3340, 3360, 3200};
 // The recent languages the menu offers at most.

@@ -3,6 +3,7 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/statistics/DocStatistics.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
@@ -18,18 +19,6 @@
 #include "ui/commands/manager/CommandManager.h"
 
 namespace {
-
-enum : TCommandId {
-  cmdWordCount = 600,
-  cmdDownloadSpellchecker = 811,
-  cmdIgnoreAll = 813,
-  cmdClearIgnored = 814,
-  cmdAddToDictionary = 816,
-  cmdDeleteDoubledWord = 840,
-  cmdSpellAsYouType = 825,
-  cmdUnderlineMisspellings = 828,
-  cmdNextMisspelling = 845,
-};
 
 // "SCFlags" and [Edit] "Flags" bits.
 constexpr uint32_t scAsYouType = 0x80, scUnderline = 0x100;
@@ -109,7 +98,7 @@ class TToolsCommands : public TCommandExecutor {
   bool Handles(TCommandId id) const override {
     switch (id) {
       case cmdWordCount:
-      case cmdDownloadSpellchecker:
+      case cmdNoSpellchecker:
       case cmdIgnoreAll:
       case cmdClearIgnored:
       case cmdAddToDictionary:
@@ -141,7 +130,7 @@ class TToolsCommands : public TCommandExecutor {
         break;
       }
       case cmdAddToDictionary: AddToDictionary(); break;
-      case cmdDownloadSpellchecker: {
+      case cmdNoSpellchecker: {
         // The language of the word the spelling menu is about.
         const TMisspeltWordAtCaret& record = GetSpellcheckManager().WordAtCaret;
         if (record.NoSpellchecker && DownloadProofingModuleFor(static_cast<uint32_t>(record.Language)))

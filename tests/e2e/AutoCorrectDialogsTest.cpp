@@ -14,6 +14,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/settings/SettingsStorage.h"
@@ -32,8 +33,6 @@
 #include "ui/dialogs/settings/CheckListBox.h"
 
 namespace {
-
-constexpr int32_t cmdAutocorrect = 850, cmdAutocorrectOptions = 860;
 
 void Press(TStdDlgForm& form, uint8_t kind) { SimulateClick(form.DlgButtons()->Button(kind), 3, 3); }
 

@@ -10,14 +10,13 @@
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
+#include "foundation/CommandIds.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-constexpr int32_t cmdNew = 100, cmdUndo = 3840;
 
 TEST(AutoCorrect, TypingErrorIsCorrectedAndOneUndoGivesItBack) {
   TTempFolders tmp;

@@ -11,6 +11,7 @@
 
 #include "document/files/backup/BackupCopies.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
@@ -31,8 +32,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int32_t cmdBackupOptions = 123, cmdOptions = 640;
 
 void Press(TStdDlgForm& form, uint8_t kind) { SimulateClick(form.DlgButtons()->Button(kind), 3, 3); }
 

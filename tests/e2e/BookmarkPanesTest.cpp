@@ -8,6 +8,7 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/objects/Field.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/StrEditForms.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdGoTo = 4500, cmdRenameBookmark = 4532;
 constexpr int32_t idYes = 6, idNo = 7;
 
 // Paragraphs "Intro text.", "Middle.", "Later text." with the bookmarks

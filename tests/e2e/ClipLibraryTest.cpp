@@ -12,6 +12,7 @@
 #include "document/editing/cliplibrary/ClipLibrary.h"
 #include "document/editing/undo/Operation.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/TreeView.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/Forms.h"
@@ -34,7 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdRedo = 3860, cmdClipLibraryOptions = 5215, kClipLibraryPane = 10;
+constexpr int32_t kClipLibraryPane = 10;
 
 void Write(const std::string& path, const std::string& bytes) {
   fs::create_directories(fs::path(path).parent_path());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "platform/controls/Menus.h"
 #include "platform/input/Keys.h"
 #include "platform/system/Clipboard.h"
@@ -14,8 +15,6 @@
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-constexpr int32_t cmdHotKeysHelp = 100070, cmdCopy = 3340, cmdPaste = 3360, cmdFirstWindow = 90105;
 
 TEST(Commands, PasteIsAvailableOnceTextIsOnTheClipboardAndPastesIt) {
   TTempFolders tmp;

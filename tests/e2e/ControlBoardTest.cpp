@@ -7,6 +7,7 @@
 #include <string>
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
@@ -24,8 +25,6 @@
 #include "ui/commands/manager/CommandManager.h"
 
 namespace {
-
-constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdDemote = 6583;
 
 // Three level-1 headings, each with a body paragraph.
 std::string OutlineRtf() {
@@ -96,8 +95,8 @@ TEST(ControlBoard, HeadingsPaneNavigatesMovesAndRelevels) {
     // Demoting Beta makes it a level-2 heading.
     ClickRow(*map, 2);
     kdr.Idle();
-    ASSERT_TRUE(IsCommandEnabled(cmdDemote));
-    kdr.Command(cmdDemote);
+    ASSERT_TRUE(IsCommandEnabled(cmdDemoteHeadings));
+    kdr.Command(cmdDemoteHeadings);
     kdr.Idle();
     EXPECT_EQ(map->List()->Items[2].Level, 1);
     kdr.Command(cmdSave);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/forms/BaseForms.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
@@ -37,9 +38,6 @@
 #include "ui/proofing/findpane/FindPanel.h"
 
 namespace {
-
-constexpr int32_t cmdInsertCells = 15930, cmdSplitCells = 16111, cmdDeleteCells = 16150, cmdTableToText = 16160,
-                  cmdSymbol = 3580, cmdIndex = 5295, cmdBorders = 9285, cmdAbout = 101220;
 
 // Every visible control of the form lies inside it and above the button
 // row, and shows its caption whole.
@@ -174,7 +172,7 @@ TEST(DialogLayout, TheAboutBoxShowsEveryCreditWholeAndTheSymbolsTitleOneAmpersan
     kdr.Idle();
     EXPECT_TRUE(about.Done());
 
-    kdr.Command(cmdSymbol);
+    kdr.Command(cmdInsertSymbol);
     kdr.Idle();
     TInsertSymbolForm* symbols = TInsertSymbolForm::Window();
     ASSERT_NE(symbols, nullptr);
@@ -208,7 +206,7 @@ TEST(DialogLayout, ADisabledBoxOfTheIndexDialogIgnoresClicksAndKeys) {
       EXPECT_EQ(leader->ItemIndex(), before);
       form->SetModalResult(mrCancel);
     });
-    ASSERT_TRUE(kdr.ClickMenu(cmdIndex));
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertIndex));
     kdr.Idle();
     EXPECT_TRUE(driver.Done());
   }));

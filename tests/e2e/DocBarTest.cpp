@@ -11,6 +11,7 @@
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/clipboard/VedovoRuda.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/controls/Menus.h"
 #include "platform/testing/TestInput.h"
@@ -33,8 +34,6 @@
 #include "foundation/forms/DlgButtons.h"
 
 namespace {
-
-constexpr int32_t cmdFirstWindow = 90105, cmdZoomDialog = 6200, cmdActivateDocument = 90100;
 
 std::string Write(TTempFolders& tmp, const std::string& name, const std::string& text) {
   const std::string path = tmp.Path("documents/" + name);

@@ -11,6 +11,7 @@
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/testing/TestSeams.h"
@@ -25,8 +26,6 @@
 #include "platform/testing/TestInput.h"
 
 namespace {
-
-constexpr int32_t cmdSave = 180;
 
 // Characters of the main text that stand for pictures.
 int32_t PictureCount(TDoc& doc) {
@@ -140,7 +139,6 @@ TEST(DocWindow, APictureFileDroppedFromTheFileManagerIsSavedWithTheDocumentAndTh
 }
 
 TEST(DocWindow, ASplitWindowKeepsTheInterfaceRefreshingAfterAPaneSwitchAndRendersItsOtherPaneWhenIdle) {
-  constexpr int32_t cmdSplit = 8125, cmdSwitchPane = 8133;
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/split.rtf");
   WriteFileBytes(path, MakeRtf({"First line.", "Second line."}));

@@ -21,6 +21,7 @@
 #include "document/model/managers/FontManager.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/FileDialogs.h"
 #include "foundation/settings/Options.h"
@@ -50,8 +51,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t cmdSave = 180, cmdNew = 100, cmdPrintPreview = 290, cmdGoTo = 4500, cmdSplit = 8125,
-                  cmdSpotlight = 8120, cmdFindPaneInsteadOfWindow = 3675, kClipLibraryPane = 10;
+constexpr int32_t kClipLibraryPane = 10;
 
 // Numbered paragraphs long enough for many pages; every tenth a heading.
 std::string LongRtf(int count, bool headings = false) {
@@ -348,7 +348,7 @@ TEST(DocWindowView, CtrlHBringsTheFindAndReplaceWindowBackToTheFront) {
     if (!form || !form->Visible()) {
       // The Control Board's find pane took the key: the user asks for the
       // window instead.
-      kdr.Command(cmdFindPaneInsteadOfWindow);
+      kdr.Command(cmdUseFindPane);
       kdr.ActiveWindow()->SetFocus();
       kdr.Key('H', ssCtrl);
       kdr.Idle();

@@ -10,6 +10,7 @@
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
+#include "foundation/CommandIds.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/PortablePaths.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -24,10 +25,6 @@
 #include "ui/commands/manager/CommandManager.h"
 
 namespace {
-
-constexpr int32_t cmdUndo = 3840, cmdCombine = 1425, cmdSelectAll = 1420, cmdDeselectAll = 1421, cmdWordCount = 1426,
-                  cmdClose = 1427, cmdSaveAsProject = 1428, cmdCloseAndDelete = 1429, cmdReadOnly = 1430,
-                  cmdSelectionSubmenu = 150340;
 
 std::string Write(TTempFolders& tmp, const std::string& name, const std::vector<std::string>& pars) {
   const std::string path = tmp.Path("documents/" + name);
@@ -67,8 +64,8 @@ TEST(DocumentBarMenu, SelectAllThenReadOnlyThenWordCountThenDeselect) {
     const std::vector<TDoc*> docs = kdr.OpenDocs();
     ASSERT_EQ(docs.size(), 2u);
     // Nothing selected: the selection commands are not offered.
-    EXPECT_FALSE(ChooseFromTabMenu(kdr, docs[0], cmdReadOnly));
-    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdSelectAll));
+    EXPECT_FALSE(ChooseFromTabMenu(kdr, docs[0], cmdDocumentsReadOnly));
+    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdSelectAllDocuments));
     ASSERT_EQ(Selected().size(), 2u);
     // The submenu of the selection is named with its count.
     std::string caption = TabMenuCaption(kdr, docs[0], cmdSelectionSubmenu);
@@ -76,16 +73,16 @@ TEST(DocumentBarMenu, SelectAllThenReadOnlyThenWordCountThenDeselect) {
     EXPECT_EQ(caption, "Selected Documents (2)");
 
     // Read-only for both, then writable again.
-    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdReadOnly));
+    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdDocumentsReadOnly));
     EXPECT_TRUE(docs[0]->IsReadOnly());
     EXPECT_TRUE(docs[1]->IsReadOnly());
-    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[1], cmdReadOnly));
+    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[1], cmdDocumentsReadOnly));
     EXPECT_FALSE(docs[0]->IsReadOnly());
     EXPECT_FALSE(docs[1]->IsReadOnly());
 
     // The word count sums both documents in a box of its own caption.
     kdr.Answer({idOK});
-    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdWordCount));
+    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdDocumentsWordCount));
     ASSERT_FALSE(kdr.Shown().empty());
     const TShownMessage& box = kdr.Shown().back();
     EXPECT_EQ(box.Caption, "Selected Documents Statistics");
@@ -153,19 +150,19 @@ TEST(DocumentBarMenu, CloseAndDeleteOffersOnlyWhatCanBeDeletedAndTrashesIt) {
     docs[0]->SetMode(mfReadOnly, true);
     docs[1]->SetMode(mfReadOnly, true);
     docs[2]->SetMode(mfReadOnly, true);
-    EXPECT_FALSE(ChooseFromTabMenu(kdr, docs[0], cmdCloseAndDelete));
+    EXPECT_FALSE(ChooseFromTabMenu(kdr, docs[0], cmdDocumentsCloseAndDelete));
     docs[0]->SetMode(mfReadOnly, false);
     docs[1]->SetMode(mfReadOnly, false);
     // The question names the deletable files; No keeps everything.
     kdr.Answer({idNo});
-    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdCloseAndDelete));
+    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdDocumentsCloseAndDelete));
     ASSERT_FALSE(kdr.Shown().empty());
     EXPECT_NE(kdr.Shown().back().Text.find(first), std::string::npos);
     EXPECT_NE(kdr.Shown().back().Text.find(second), std::string::npos);
     EXPECT_EQ(kdr.Shown().back().Text.find(kept), std::string::npos);
     EXPECT_EQ(kdr.OpenDocs().size(), 3u);
     kdr.Answer({idYes});
-    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdCloseAndDelete));
+    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdDocumentsCloseAndDelete));
     ASSERT_EQ(kdr.OpenDocs().size(), 1u);
     EXPECT_EQ(kdr.OpenDocs()[0]->FilePath, kept);
     EXPECT_FALSE(FileExists(first));
@@ -182,7 +179,7 @@ TEST(DocumentBarMenu, CombiningMakesANewDocumentOfTheSelectedTextsWithoutUndoSte
     kdr.Idle();
     const std::vector<TDoc*> docs = kdr.OpenDocs();
     ASSERT_EQ(docs.size(), 2u);
-    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[1], cmdSelectAll));
+    ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[1], cmdSelectAllDocuments));
     ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[1], cmdCombine));
     ASSERT_EQ(kdr.OpenDocs().size(), 3u);
     TDoc* combined = kdr.ActiveDoc();

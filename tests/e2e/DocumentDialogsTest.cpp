@@ -14,6 +14,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
+#include "foundation/CommandIds.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/FormParts.h"
 #include "foundation/settings/Options.h"
@@ -45,8 +46,6 @@ void ChooseFile(const std::string& path) {
   });
 }
 
-constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdRedo = 3860, cmdDocumentProperties = 240, cmdApplyTemplate = 15500,
-                  cmdCustomizeToolbars = 645;
 constexpr int kFirstCustomBar = 7;
 
 TEST(DocumentDialogs, PropertiesTypedInTheDialogAreSavedAndReadBack) {
@@ -107,7 +106,7 @@ TEST(DocumentDialogs, ATemplatePickedWithPreviewIsAppliedAsOneStep) {
     customize->SelectBar(kFirstCustomBar);
     customize->SetBarShown(true);
     const std::vector<int32_t> offered = customize->AvailableCommands();
-    const auto at = std::find(offered.begin(), offered.end(), cmdApplyTemplate);
+    const auto at = std::find(offered.begin(), offered.end(), cmdApplyDocumentTemplate);
     ASSERT_NE(at, offered.end());
     TListBox* commands = customize->CommandList();
     // Scrolled to, as the user does, and clicked.
@@ -118,7 +117,7 @@ TEST(DocumentDialogs, ATemplatePickedWithPreviewIsAppliedAsOneStep) {
     SimulateClick(FormPart<TButton>(customize, "AddBtn"), 3, 3);
     SimulateClick(customize->DlgButtons()->Button(dbkOK), 3, 3);
     kdr.Idle();
-    TControl* button = BandButtonOf(kFirstCustomBar, cmdApplyTemplate);
+    TControl* button = BandButtonOf(kFirstCustomBar, cmdApplyDocumentTemplate);
     ASSERT_NE(button, nullptr);
     TModalDriver driver;
     driver.Then([] {

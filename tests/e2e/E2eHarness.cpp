@@ -23,6 +23,7 @@
 #include "document/layout/boxes/Pagination.h"
 #include "document/model/doc/Document.h"
 #include "document/model/shapes/Shape.h"
+#include "foundation/CommandIds.h"
 #include "foundation/startup/Startup.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/controls/FileDialog.h"

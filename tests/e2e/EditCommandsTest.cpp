@@ -5,6 +5,7 @@
 #include <string>
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/ScrollBarEx.h"
 #include "platform/input/Keys.h"
 #include "document/model/formats/FormatRecords.h"
@@ -23,8 +24,6 @@
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-constexpr int32_t cmdUndo = 3840, cmdSelectAll = 3740;
 
 TEST(EditCommands, EnterSplitsBackspaceJoinsAndEachStepUndoesAndRedoes) {
   TTempFolders tmp;
@@ -98,8 +97,6 @@ TEST(EditCommands, SelectAllDeleteAndOneUndoBringsEverythingBack) {
 }  // namespace
 
 namespace {
-
-constexpr int32_t cmdPaste = 3360;
 
 TEST(EditCommandsClipboard, ACopiedBoldWordPastesBoldAndOtherProgramsGetRtfHtmlAndText) {
   TTempFolders tmp;

@@ -10,6 +10,7 @@
 #include "document/editing/clipboard/ClipboardFormats.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
+#include "foundation/CommandIds.h"
 #include "platform/input/Keys.h"
 #include "platform/system/Clipboard.h"
 #include "platform/testing/ForeignData.h"
@@ -18,8 +19,6 @@
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-constexpr int32_t cmdCopy = 3340;
 
 // Text, a table of two rows, text.
 constexpr char kTableBetweenText[] =

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/WindowImage.h"
@@ -13,8 +14,6 @@
 #include "ui/docwindow/form/DocForm.h"
 
 namespace {
-
-constexpr int32_t cmdUndo = 3840, cmdRedo = 3860;
 
 TEST(Editing, TypedTextShowsInTheDocumentWindow) {
   TTempFolders tmp;

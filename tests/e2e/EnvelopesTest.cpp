@@ -16,6 +16,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
@@ -35,8 +36,6 @@
 #include "ui/dialogs/font/FontFormatDialog.h"
 
 namespace {
-
-constexpr int32_t cmdEnvelopes = 1200, cmdAddressBooks = 5105;
 
 void Click(TForm* form, const char* name) {
   ASSERT_NE(form, nullptr) << name;

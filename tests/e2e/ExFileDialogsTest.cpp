@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/FileList.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/files/ShellUtils.h"
@@ -32,8 +33,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int32_t cmdOpen = 120, cmdSaveAs = 200, cmdAddToFavorites = 1260, cmdOrganizeFavorites = 1270;
 
 void WaitForPreview(const TFilePreviewPanel& panel) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -14,6 +14,7 @@
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/projects/DocumentProjects.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/ZipReader.h"
 #include "foundation/forms/DlgButtons.h"
@@ -41,9 +42,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t cmdOpen = 120, cmdCloseAndDelete = 170, cmdSaveAs = 200, cmdSaveAllAsZip = 225,
-                  cmdSaveAsWebPage = 230, cmdSendByEmail = 300, cmdCloseAll = 160, cmdNewProject = 1311,
-                  cmdSaveProject = 1313, cmdCloseProject = 1315, cmdBatchConversion = 233;
 constexpr uint16_t vkF4 = 0x73, vkF12 = 0x7B;
 
 // The next file dialog goes to the folder of the path and takes its name,

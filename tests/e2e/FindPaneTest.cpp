@@ -11,6 +11,7 @@
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/HyperBox.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
@@ -42,9 +43,6 @@
 #include "ui/proofing/findpane/FindPanel.h"
 
 namespace {
-
-constexpr int32_t cmdSave = 180;
-constexpr int32_t cmdSaveSearch = 3678, cmdSavedSearchesEnd = 3677, cmdBatchesEnd = 3681;
 
 // Save Current Search... with the name typed into its box.
 void SaveSearchAs(TKdrSession& kdr, const std::string& name) {
@@ -366,7 +364,6 @@ const THyperBoxHLink* LinkNumbered(TFindPanel& panel, int32_t id1) {
 }
 
 constexpr int32_t lkCollapsedParts = 12000, lkExpandCollapsed = 12001;
-constexpr int32_t cmdDraftView = 8100;
 
 }  // namespace
 

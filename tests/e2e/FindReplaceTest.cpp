@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "document/model/formats/FormatRecords.h"

@@ -12,6 +12,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FormList.h"
@@ -35,8 +36,7 @@
 
 namespace {
 
-constexpr int32_t kFindPane = 8, cmdFind = 3640, cmdInsertSymbol = 3580, cmdGoTo = 4500, cmdFontDialog = 12000,
-                  cmdFontNameBox = 212100, kBookmarkKind = 4;
+constexpr int32_t kFindPane = 8, kBookmarkKind = 4;
 
 // Two paragraphs, the first word of each marked as a bookmark.
 std::string Document() {
@@ -257,7 +257,7 @@ TEST(FocusedKeys, AltOpensTheMenusAfterADialogClosedAndNeverTypes) {
           closed = SimulateSystemKey(VK_ESCAPE, 0, u"\x1b");
         }
     });
-    kdr.Command(cmdFontDialog);
+    kdr.Command(cmdFontFormat);
     kdr.Idle();
     EXPECT_TRUE(driver.Done());
     EXPECT_TRUE(closed);

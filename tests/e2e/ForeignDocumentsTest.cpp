@@ -8,14 +8,13 @@
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/saving/SaveCommands.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "platform/controls/FileDialog.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/manager/CommandExecutors.h"
 
 namespace {
-
-constexpr int32_t cmdSaveAs = 200;
 
 TEST(ForeignDocuments, OpenWithTheirTextAndKeepItWhenSavedAsRtf) {
   for (const char* name : {"features.docx", "features.doc", "features.odt"}) {

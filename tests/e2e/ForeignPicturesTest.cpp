@@ -11,6 +11,7 @@
 #include "document/files/saving/SaveCommands.h"
 #include "document/model/doc/Document.h"
 #include "document/model/shapes/Shape.h"
+#include "foundation/CommandIds.h"
 #include "platform/controls/FileDialog.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
@@ -18,8 +19,6 @@
 #include "ui/docwindow/form/DocForm.h"
 
 namespace {
-
-constexpr int32_t cmdSaveAs = 200;
 
 // Pixels of the picture's red border (200, 30, 30) within a rectangle of
 // the window's picture.

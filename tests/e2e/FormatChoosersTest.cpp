@@ -13,6 +13,7 @@
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/HotKeyEdit.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/seams/HotKeyService.h"
@@ -40,7 +41,7 @@
 
 namespace {
 
-constexpr int32_t cmdSave = 180, cmdUndo = 3840, kStylesPane = 4, kPalettePane = 9;
+constexpr int32_t kStylesPane = 4, kPalettePane = 9;
 
 void ShowPane(TKdrSession& kdr, int32_t pane) {
   kdr.Idle();

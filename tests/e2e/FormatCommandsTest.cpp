@@ -13,6 +13,7 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "platform/base/SysUtils.h"
 #include "platform/input/Keys.h"
 #include "platform/controls/Menus.h"
@@ -32,8 +33,6 @@
 #include "ui/commands/mainwindow/MainForm.h"
 
 namespace {
-
-constexpr int32_t cmdUndo = 3840, cmdBullets = 9320, cmdDemote = 9341;
 
 // A box of the tool band (on a bar or in its overflow), null when no shown
 // bar has it.
@@ -87,7 +86,7 @@ TEST(FormatCommands, HotKeysAndTheSizeBoxFormatAWordThatKeepsItsFormatsInTheFile
     kdr.Idle();
     ASSERT_NE(ToolBandBox(cmdFontSizeBox), nullptr);
     EXPECT_EQ(ToolBandBox(cmdFontSizeBox)->Caption(), "12");
-    EXPECT_NE(ToolBandBox(cmdFontBox)->Caption(), "");
+    EXPECT_NE(ToolBandBox(cmdFontNameBox)->Caption(), "");
     std::vector<std::string> saved{SaveAndRead(kdr, *doc)};
     doc->SetSelection(0, 6, 0, 10, 0);  // "bold"
     kdr.Idle();

@@ -11,6 +11,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/MeasurementUnits.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -31,9 +32,6 @@
 #include "ui/dialogs/paragraph/TabsDialog.h"
 
 namespace {
-
-constexpr int32_t cmdPageSettings = 260, cmdDropCap = 3595, cmdNotes = 5050, cmdParFormat = 9000, cmdTabs = 9280,
-                  cmdFontFormat = 12000;
 
 // The body of a saved file: what follows the document's settings.
 std::string Body(const std::string& saved) {
@@ -282,7 +280,7 @@ TEST(FormatDialogs, ADroppedCapOfThreeLinesIsThereWhenTheFileIsOpenedAgain) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
     RunThroughMenu(kdr, *doc,
-                   {cmdDropCap,
+                   {cmdInsertDropCap,
                     [](bool ok) {
                       TDropCapForm* form = TDropCapForm::Running();
                       ASSERT_NE(form, nullptr);
@@ -302,7 +300,7 @@ TEST(FormatDialogs, ADroppedCapOfThreeLinesIsThereWhenTheFileIsOpenedAgain) {
       form->Find<TUpDownEdit>("LineEdt")->SetText("3");
       Press(*form, dbkOK);
     });
-    ASSERT_TRUE(kdr.ClickMenu(cmdDropCap));
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertDropCap));
     kdr.Idle();
     (void)SaveAndRead(kdr, *doc);
   }));

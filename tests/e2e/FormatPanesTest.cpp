@@ -10,6 +10,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdStylesPane = 4, cmdPalettePane = 9;
+constexpr int32_t kStylesPane = 4, kPalettePane = 9;
 
 // Clicks the board's selector of a pane (the board shown first).
 void ShowPane(TKdrSession& kdr, int32_t pane) {
@@ -78,7 +79,7 @@ TEST(FormatPanes, StylesPaneAppliesTheClickedStyleToTheCaretParagraph) {
   const std::string path = tmp.Path("documents/styles.rtf");
   WriteFileBytes(path, MakeRtf({"First paragraph", "Second paragraph"}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
-    ShowPane(kdr, cmdStylesPane);
+    ShowPane(kdr, kStylesPane);
     TStylePanel* panel = GetStylePanel();
     ASSERT_NE(panel, nullptr);
     // Every style in sight: the pane's list view.
@@ -122,7 +123,7 @@ TEST(FormatPanes, AStyleGoesOnTheParagraphTheCaretMovedTo) {
   const std::string path = tmp.Path("documents/moved.rtf");
   WriteFileBytes(path, MakeRtf({"First paragraph", "Second paragraph", "Third paragraph"}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
-    ShowPane(kdr, cmdStylesPane);
+    ShowPane(kdr, kStylesPane);
     TStylePanel* panel = GetStylePanel();
     ASSERT_NE(panel, nullptr);
     // Every style in sight: the pane's list view.
@@ -154,7 +155,7 @@ TEST(FormatPanes, PaletteBoldGoesOnTheSelectedWord) {
   const std::string path = tmp.Path("documents/palette.rtf");
   WriteFileBytes(path, MakeRtf({"plain strong plain"}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
-    ShowPane(kdr, cmdPalettePane);
+    ShowPane(kdr, kPalettePane);
     TFormatPalManager* pane = GetFormatPalManager();
     ASSERT_NE(pane, nullptr);
     TListBox& list = *pane->List();
@@ -180,7 +181,7 @@ TEST(FormatPanes, AnAddedFormatSurvivesARestart) {
   const std::string path = tmp.Path("documents/restart.rtf");
   WriteFileBytes(path, MakeRtf({"one two three"}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
-    ShowPane(kdr, cmdPalettePane);
+    ShowPane(kdr, kPalettePane);
     TFormatPalManager* pane = GetFormatPalManager();
     ASSERT_NE(pane, nullptr);
     ASSERT_TRUE(kdr.MenuEnabled(15800) || IsCommandEnabled(15800));
@@ -197,7 +198,7 @@ TEST(FormatPanes, AnAddedFormatSurvivesARestart) {
     EXPECT_TRUE(IsCommandEnabled(15825)) << "the changed palette can be restored";
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
-    ShowPane(kdr, cmdPalettePane);
+    ShowPane(kdr, kPalettePane);
     TFormatPalManager* pane = GetFormatPalManager();
     ASSERT_NE(pane, nullptr);
     TListBox& list = *pane->List();

@@ -18,6 +18,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/WindowImage.h"
@@ -27,8 +28,6 @@
 #include "ui/docwindow/form/DocForm.h"
 
 namespace {
-
-constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdHeaderFooter = 7200, cmdShowHideDocumentText = 7300;
 
 // Enough paragraphs for three pages.
 std::vector<std::string> LongText() {

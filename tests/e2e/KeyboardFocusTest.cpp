@@ -13,6 +13,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/HyperBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr int32_t kStylesPane = 4, kRevealPane = 6, kFindPane = 8, cmdBold = 12120;
+constexpr int32_t kStylesPane = 4, kRevealPane = 6, kFindPane = 8;
 
 // The first shown bar of the tool band that has the command, and the
 // command's control there.

@@ -12,6 +12,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
 #include "platform/input/Keys.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr int32_t cmdBullets = 9320, cmdPrintPreview = 290, cmdFullScreen = 7000;
 constexpr uint32_t efListKeys = 0x400;
 
 int32_t TableRowCount(TDoc& doc, int32_t par) {

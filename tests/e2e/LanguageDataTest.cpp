@@ -12,6 +12,7 @@
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/HyperBox.h"
 #include "foundation/core/List.h"
 #include "foundation/forms/DlgButtons.h"
@@ -32,7 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t cmdHyphenation = 870, cmdToggleAutoHyphenation = 875;
 const char* const SystemThesaurus = "/usr/share/mythes/th_en_US_v2.dat";
 
 // The tests' English dictionary as the system's, and hyphenation patterns

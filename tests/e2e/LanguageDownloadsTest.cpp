@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "foundation/CommandIds.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/DownloadService.h"
@@ -46,7 +47,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t cmdOptions = 640, cmdDownloadSpellchecker = 811;
 constexpr int kAccessibilityPage = 7;
 
 std::string Sha256Of(const TTempFolders& tmp, const std::string& bytes) {
@@ -180,7 +180,7 @@ TEST(LanguageDownloads, TheSpellingMenuOfAWordWithoutSpellcheckerInstallsItsLang
     kdr.Idle();
     TPopupMenu* menu = RightClickWord(kdr, 5);
     ASSERT_NE(menu, nullptr) << "no spelling menu opened";
-    TMenuItem* download = FindMenuItemByCommand(*menu, cmdDownloadSpellchecker);
+    TMenuItem* download = FindMenuItemByCommand(*menu, cmdNoSpellchecker);
     ASSERT_NE(download, nullptr) << "the menu offers no download";
     EXPECT_NE(download->Caption().find("German"), std::string::npos) << download->Caption();
     ASSERT_TRUE(download->Enabled());
@@ -195,7 +195,7 @@ TEST(LanguageDownloads, TheSpellingMenuOfAWordWithoutSpellcheckerInstallsItsLang
     kdr.Idle();
     menu = RightClickWord(kdr, 14);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(FindMenuItemByCommand(*menu, cmdDownloadSpellchecker), nullptr);
+    EXPECT_EQ(FindMenuItemByCommand(*menu, cmdNoSpellchecker), nullptr);
     EXPECT_TRUE(GetSpellcheckManager().WordAtCaret.Misspelt);
     menu->CloseUp();
     menu = RightClickWord(kdr, 5);

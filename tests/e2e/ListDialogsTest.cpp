@@ -9,6 +9,7 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/lists/AutoList.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/controls/ComboBox.h"
@@ -31,8 +32,6 @@
 #include "ui/docwindow/lists/ListGalleryDoc.h"
 
 namespace {
-
-constexpr int32_t cmdList = 9315, cmdEditNumberList = 9561;
 
 void Choose(TComboBox* box, int index) {
   ASSERT_NE(box, nullptr);

@@ -13,6 +13,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/FormList.h"
@@ -30,8 +31,7 @@
 
 namespace {
 
-constexpr int32_t cmdSave = 180, cmdUndo = 3840, kListsPane = 5;
-constexpr int32_t cmdSelectList = 9330, cmdIncludeSelection = 9331, cmdUseAsTemplate = 9333, cmdRemoveList = 9335;
+constexpr int32_t kListsPane = 5;
 
 // Bullets on "Apple" and "Pear", numbers on "One" and "Two", then a plain
 // paragraph.
@@ -134,7 +134,7 @@ TEST(ListsPane, ADoubleClickSelectsAListAndTheRemoveCommandActsOnTheHighlightedO
     doc.SetSelection(4, 0, 4, 0, 0);
     kdr.Idle();
     ASSERT_EQ(pane->HighlightedList(), numbers);
-    kdr.Command(cmdSelectList);
+    kdr.Command(cmdSelectListInDocument);
     kdr.Idle();
     EXPECT_EQ(SelectedPars(doc), (std::vector<int32_t>{2, 3}));
 

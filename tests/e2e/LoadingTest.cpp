@@ -14,6 +14,7 @@
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/Memory.h"
 #include "platform/base/SysUtils.h"
 #include "tests/e2e/E2eHarness.h"
@@ -21,8 +22,6 @@
 #include "ui/commands/manager/CommandExecutors.h"
 
 namespace {
-
-constexpr int32_t cmdSave = 180;
 
 // A table with a vertically merged first column, thin double borders and a
 // bookmark whose name begins with a digit, as other word processors write

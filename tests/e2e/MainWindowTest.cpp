@@ -7,6 +7,7 @@
 #include <string>
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/testing/WindowImage.h"
@@ -18,8 +19,6 @@
 #include "ui/docwindow/form/DocForm.h"
 
 namespace {
-
-constexpr int32_t cmdFirstWindow = 90105;
 
 bool Overlap(const TRect& a, const TRect& b) {
   return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;

@@ -13,6 +13,7 @@
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
+#include "foundation/CommandIds.h"
 #include "foundation/files/ShellUtils.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/FileList.h"
@@ -37,12 +38,6 @@
 #include "platform/controls/StdCtrls.h"
 
 namespace {
-
-constexpr int32_t cmdPageOrientation = 265, cmdInsertFile = 3620, cmdResetWritingTime = 1400,
-                  cmdResetAllWritingTimes = 1401, cmdPrintPreview = 290, cmdClosePreview = 291, cmdHeaderFooter = 7200,
-                  cmdAddToFavorites = 1260, cmdInsertPicture = 3600, cmdCollapse = 5810, cmdExpand = 5811,
-                  cmdCollapseAll = 5812, cmdExpandAll = 5813, cmdChangeCase = 4040, cmdUppercase = 3980,
-                  cmdIndexAutoMark = 5303;
 
 const TPageParams& PageOf(TDoc& doc) { return doc.GetSection(0)->PageParams; }
 

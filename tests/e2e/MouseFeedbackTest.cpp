@@ -15,6 +15,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/Paragraph.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
 #include "platform/base/Clock.h"
@@ -36,8 +37,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int32_t cmdBullets = 9320, cmdSelectAll = 3740, cmdSave = 180;
 
 // A client point over the character at an offset of a paragraph, inside
 // the line (dx: pixels right of the character's left edge), or on the

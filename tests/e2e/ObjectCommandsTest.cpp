@@ -12,6 +12,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/objects/Field.h"
+#include "foundation/CommandIds.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/StrEditForms.h"
 #include "foundation/settings/Options.h"
@@ -30,11 +31,6 @@
 #include "ui/dialogs/tables/InsertTableDialog.h"
 
 namespace {
-
-constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdRedo = 3860;
-constexpr int32_t cmdInsertTable = 15900, cmdInsertRowsBelow = 15911, cmdMergeCells = 16110;
-constexpr int32_t cmdNewBookmark = 4531, cmdOpenHyperlink = 4545, cmdLinkBack = 4546;
-constexpr int32_t cmdInsertToc = 4600, cmdUpdateToc = 4620;
 
 void Save(TKdrSession& kdr, TDoc& doc) {
   if (FindCommandExecutor(cmdSave))

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/CommandIds.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/input/App.h"
@@ -19,8 +20,6 @@
 #include "ui/dialogs/font/FontFormatDialog.h"
 
 namespace {
-
-constexpr int32_t cmdFontFormat = 12000, cmdHelpContents = 100000;
 
 // The addresses handed to the desktop (the message box's beep aside).
 std::vector<std::string> Opened() {

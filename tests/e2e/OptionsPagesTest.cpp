@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "foundation/CommandIds.h"
 #include "foundation/controls/ColorPal.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/settings/ColorModes.h"
@@ -34,7 +35,6 @@
 
 namespace {
 
-constexpr int32_t cmdDocFormats = 643, cmdOptions = 640, cmdMoreSpellingOptions = 831, cmdCustomizeColors = 8143;
 constexpr uint32_t lsSaveCaret = 1u << 3, scDoubledWords = 1u << 6;
 constexpr TColor kPageColor = 0x3070B0;
 constexpr int32_t csPageBackground = 3;

@@ -13,6 +13,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/FormatRecords.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/settings/SettingsStorage.h"
 #include "platform/controls/ComboBox.h"
@@ -34,8 +35,6 @@
 
 namespace {
 
-constexpr int32_t cmdOptions = 640, cmdDocFormats = 643, cmdStatusBar = 644, cmdDefaultLanguage = 12445,
-                  cmdAbout = 101220;
 constexpr uint32_t vfHideWhiteSpace = 0x08;
 
 // Three pages of text, each ended by a page break.
@@ -173,7 +172,7 @@ TEST(Options, TheSmallSettingsDialogsOpenFromTheirMenus) {
     };
     const TCase cases[] = {
         {cmdDocFormats, [] { return static_cast<TStdDlgForm*>(TDocFmtAssocForm::Running()); }},
-        {cmdStatusBar, [] { return static_cast<TStdDlgForm*>(TCustomizeStatusBarForm::Running()); }},
+        {cmdCustomizeStatusBar, [] { return static_cast<TStdDlgForm*>(TCustomizeStatusBarForm::Running()); }},
         {cmdDefaultLanguage, [] { return static_cast<TStdDlgForm*>(TDefLangForm::Running()); }},
     };
     for (const TCase& c : cases) {
@@ -202,7 +201,7 @@ TEST(Options, TheSmallSettingsDialogsOpenFromTheirMenus) {
       EXPECT_NE(ViewOptions.SBarPanels3 & words, 0u);
       Press(*form, dbkOK);
     });
-    ASSERT_TRUE(kdr.ClickMenu(cmdStatusBar));
+    ASSERT_TRUE(kdr.ClickMenu(cmdCustomizeStatusBar));
     kdr.Idle();
     EXPECT_NE(ViewOptions.SBarPanels3 & words, 0u);
     EXPECT_NE(kdr.StatusField(sbWords).find('3'), std::string::npos) << kdr.StatusField(sbWords);

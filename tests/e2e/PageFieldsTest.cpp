@@ -14,6 +14,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/ValidCmp.h"
 #include "platform/base/SysUtils.h"
 #include "platform/input/Keys.h"
@@ -25,8 +26,6 @@
 #include "ui/dialogs/page/PageNumbersDialog.h"
 
 namespace {
-
-constexpr int32_t cmdPageNumbers = 15750, cmdInsertPageNumber = 3570, cmdInsertPageCount = 3571;
 
 // What a page shows in its header or footer: painting lays it out again for
 // the page, with its fields brought up to date for it.
@@ -67,7 +66,7 @@ TEST(PageFields, PageNumbersStartingAtFiveCountEveryPageFromFive) {
       SimulateClick(form->FormatButton(), 3, 3);
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
-    ASSERT_TRUE(kdr.ClickMenu(cmdPageNumbers));
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertPageNumbers));
     kdr.Idle();
     EXPECT_TRUE(driver.Done());
     EXPECT_TRUE(formatShown);
@@ -78,7 +77,6 @@ TEST(PageFields, PageNumbersStartingAtFiveCountEveryPageFromFive) {
     EXPECT_NE(saved.find("\\pgnstarts5"), std::string::npos) << saved;
   }));
 }
-
 
 // Insert Page Number at the start of a document of fifteen pages: the new
 // field shows 1, the number of its page, at once; one further down shows
@@ -125,7 +123,6 @@ TEST(PageFields, ANewPageNumberShowsItsOwnPage) {
     EXPECT_EQ(fieldText(ftNumPages), std::vector<std::string>{"15"});
   }));
 }
-
 
 // Word 97 and DOCX files of another program whose headers and footers hold
 // PAGE and NUMPAGES fields, numbered from 5: they open in the window (the

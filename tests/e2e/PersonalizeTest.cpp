@@ -17,6 +17,7 @@
 #include "document/files/templates/DocumentTemplates.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/DownloadService.h"
@@ -45,8 +46,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int32_t cmdPersonalize = 620, cmdHorzRuler = 6060, cmdVertRuler = 6065, cmdDraftView = 8100;
 
 TPersonalizeForm2& Wizard() {
   TPersonalizeForm2* form = TPersonalizeForm2::Running();
@@ -87,7 +86,7 @@ bool WasShown(TKdrSession& kdr, uint16_t text) {
 bool RunWizard(TKdrSession& kdr, const std::vector<std::function<void()>>& steps) {
   TModalDriver driver;
   for (const auto& step : steps) driver.Then(step);
-  if (!kdr.ClickMenu(cmdPersonalize)) return false;
+  if (!kdr.ClickMenu(cmdQuickPersonalization)) return false;
   kdr.Idle();
   return driver.Done() && !TPersonalizeForm2::Running();
 }

@@ -9,6 +9,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/shapes/Shape.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/ValidCmp.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
@@ -31,8 +32,6 @@
 #include "ui/dialogs/pictures/PictureDialog.h"
 
 namespace {
-
-constexpr int32_t cmdHorizontalLine = 3590, cmdPictureFormat = 15000, cmdColumns = 15600, cmdPageNumbers = 15750;
 
 void Press(TStdDlgForm& form, uint8_t kind) { SimulateClick(form.DlgButtons()->Button(kind), 3, 3); }
 
@@ -119,7 +118,7 @@ TEST(PictureDialogs, AHalfWidthHorizontalLine) {
     kdr.Idle();
     std::string before;
     RunDialog(
-        kdr, doc, cmdHorizontalLine,
+        kdr, doc, cmdInsertHorizontalLine,
         [] {
           THRForm* form = THRForm::Running();
           ASSERT_NE(form, nullptr);
@@ -278,7 +277,7 @@ TEST(PictureDialogs, PageNumbersGoIntoEveryPagesFooter) {
     kdr.Idle();
     std::string before;
     RunDialog(
-        kdr, doc, cmdPageNumbers,
+        kdr, doc, cmdInsertPageNumbers,
         [] {
           TPageNumForm* form = TPageNumForm::Running();
           ASSERT_NE(form, nullptr);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "document/editing/cliplibrary/ClipLibrary.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/StdCtrls.h"
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t cmdEnvelopes = 1200, kClipLibraryPane = 10;
+constexpr int32_t kClipLibraryPane = 10;
 
 void Write(const std::string& path, const std::string& bytes) {
   fs::create_directories(fs::path(path).parent_path());

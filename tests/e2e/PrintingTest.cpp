@@ -12,6 +12,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/stories/HeadersFooters.h"
+#include "foundation/CommandIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
@@ -38,7 +39,6 @@
 
 namespace {
 
-constexpr int32_t cmdPrint = 280, cmdSpecialSymbols = 6000;
 // "FlagsDOn": spaces shown as middle dots with the formatting marks.
 constexpr uint32_t kSpaceDots = 0x4;
 // View option flag: pictures shown as placeholders.
@@ -88,7 +88,7 @@ TEST(Printing, CtrlPPrintsARangeIntoAPdfFileAndTwoPagesShareASheet) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
     kdr.Idle();
-    EXPECT_TRUE(kdr.MenuEnabled(cmdPrint));
+    EXPECT_TRUE(kdr.MenuEnabled(cmdPrintDocument));
     const int32_t zoom = doc->Zoom;
     TModalDriver driver;
     bool shown = false;
@@ -155,7 +155,7 @@ TEST(Printing, FilePrintGivesAPdfFileHoldingTheDocumentsText) {
     TModalDriver driver;
     bool shown = false;
     PrintToFile(driver, pdf, nullptr, &shown);
-    ASSERT_TRUE(kdr.ClickMenu(cmdPrint));
+    ASSERT_TRUE(kdr.ClickMenu(cmdPrintDocument));
     kdr.Idle();
     EXPECT_TRUE(shown);
     EXPECT_TRUE(driver.Done());
@@ -453,7 +453,7 @@ TEST(Printing, AJobThatCannotStartPrintsNothingAndLeavesTheViewAlone) {
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
     kdr.Answer({idOK});
-    ASSERT_TRUE(kdr.ClickMenu(cmdPrint));
+    ASSERT_TRUE(kdr.ClickMenu(cmdPrintDocument));
     kdr.Idle();
     ASSERT_EQ(kdr.Shown().size(), 1u);
     EXPECT_EQ(kdr.Shown()[0].Text, "Cannot initialize printer.");

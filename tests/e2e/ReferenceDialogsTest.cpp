@@ -14,6 +14,7 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/files/ZipReader.h"
 #include "foundation/forms/DlgButtons.h"
 #include "platform/base/Streams.h"
@@ -39,8 +40,6 @@
 #include "document/model/formats/Sections.h"
 
 namespace {
-
-constexpr int32_t cmdInsertHyperlink = 4540, cmdInsertToc = 4600, cmdInsertIndex = 5295;
 
 std::vector<TField*> FieldsOfType(TDoc& doc, uint8_t type) {
   std::vector<TField*> out;

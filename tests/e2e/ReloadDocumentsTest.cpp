@@ -9,6 +9,7 @@
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Menus.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr int32_t cmdOptions = 640, cmdReadOnly = 121, cmdCascade = 90000;
 constexpr uint32_t lsReloadDocuments = 1u << 6;
 
 // Ticks or clears "Reload open documents at startup" on the Load/Save page

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
 #include "platform/input/Keys.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr int32_t cmdSave = 180, cmdCompareFormatting = 17005, kRevealPane = 6;
+constexpr int32_t kRevealPane = 6;
 
 // A left click in the middle of the first visible item of a link, scrolled
 // into view first; false when the link has no visible item.

@@ -8,14 +8,13 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/stories/HeadersFooters.h"
+#include "foundation/CommandIds.h"
 #include "platform/base/SysUtils.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/manager/CommandExecutors.h"
 
 namespace {
-
-constexpr int32_t cmdSave = 180;
 
 // Two sections: a portrait one and a landscape one, each with a header of
 // its own.

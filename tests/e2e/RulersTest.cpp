@@ -15,6 +15,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/MeasurementUnits.h"
 #include "foundation/settings/Options.h"
 #include "platform/input/Keys.h"
@@ -28,8 +29,6 @@
 
 namespace {
 
-constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdHorzRuler = 6060, cmdVertRuler = 6065, cmdFullScreen = 7000,
-                  cmdCustomizeToolbars = 645, cmdHeaderFooter = 7200;
 constexpr uint32_t fsRulers = 0x04;
 
 int32_t LeftIndent(TDoc& doc, int32_t par) { return ParFormatGetProp(doc.GetPar(par)->Format, ppLeftIndent); }

@@ -12,6 +12,7 @@
 
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/controls/FileDialog.h"
 #include "platform/input/Keys.h"
@@ -22,8 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int32_t cmdSaveAs = 200;
 
 std::string StemOf(const std::string& name) { return name.substr(0, name.rfind('.')); }
 

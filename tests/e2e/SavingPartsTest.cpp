@@ -14,6 +14,7 @@
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
 #include "filters/epub/EbookConverter.h"
+#include "foundation/CommandIds.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/SettingsFile.h"
@@ -37,9 +38,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int32_t cmdSaveSelectionAs = 3680, cmdSavePictureAs = 3700, cmdAddToClipLibrary = 5250,
-                  cmdBatchConversion = 233;
 
 // The next file dialog names a new file: its folder, then the name chosen
 // as the list would (a file of the folder the dialog had selected is let

@@ -12,6 +12,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/HyperBox.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdSelectSection = 15661, cmdDeleteSection = 15664, kSectionsPane = 3;
+constexpr int32_t kSectionsPane = 3;
 
 // A left click in the middle of the first visible item of a link, scrolled
 // into view first; false when the link has no visible item.
@@ -133,8 +134,8 @@ TEST(SectionsPane, TheSecondSectionsColumnsAndFirstPageChangedThroughItsLinksAre
     EXPECT_NE(Shown(*panel).find("[x] Different header and footer on the first page of Section 2"), std::string::npos);
 
     // The pane's command selects the highlighted section's text.
-    EXPECT_TRUE(IsCommandEnabled(cmdSelectSection));
-    kdr.Command(cmdSelectSection);
+    EXPECT_TRUE(IsCommandEnabled(cmdSelectSectionInDocument));
+    kdr.Command(cmdSelectSectionInDocument);
     kdr.Idle();
     ASSERT_TRUE(doc.HasSelection());
     EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos.Par, doc.GetSection(1)->FirstPar);

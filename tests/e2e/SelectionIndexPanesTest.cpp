@@ -10,6 +10,7 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/StdCtrls.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-constexpr int32_t cmdSave = 180, cmdUndo = 3840, cmdEditIndexEntry = 5305, cmdDeleteIndexEntry = 5310,
-                  cmdGoToIndexEntry = 5320, cmdLockSelection = 5350, cmdExcludeLocked = 5352, cmdReselectLocked = 5355;
 constexpr int32_t kIndexPane = 2, kSelectionPane = 7;
 
 // Three paragraphs with an index entry at the end of each; Banana's is

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/CommandIds.h"
 #include "foundation/settings/SettingsFile.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/docwindow/form/DocForm.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int32_t cmdSounds = 641, kKeystroke = 12000;
+constexpr int32_t kKeystroke = 12000;
 
 std::string U16(uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
 std::string U32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }

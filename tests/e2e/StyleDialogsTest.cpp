@@ -10,6 +10,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/TreeView.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-constexpr int32_t cmdStyle = 9300, cmdStylesPane = 4, cmdNewStyle = 9600, cmdDeleteStyle = 9610;
+constexpr int32_t kStylesPane = 4;
 
 // Clicks the board's selector of a pane (the board shown first).
 void ShowPane(TKdrSession& kdr, int32_t pane) {
@@ -71,7 +72,7 @@ TEST(StyleDialogs, ANewItalicStyleAppliedFromTheStyleDialogIsOneStepAndIsSaved) 
     kdr.Idle();
     ASSERT_EQ(doc->Caret.Pos.Par, 1);
     const std::string before = SaveAndRead(kdr, *doc);
-    EXPECT_TRUE(kdr.MenuEnabled(cmdStyle));
+    EXPECT_TRUE(kdr.MenuEnabled(cmdStyleDialog));
     TModalDriver driver;
     driver.Then([] {
       ASSERT_NE(TEditStyleListForm::Running(), nullptr);
@@ -103,7 +104,7 @@ TEST(StyleDialogs, ANewItalicStyleAppliedFromTheStyleDialogIsOneStepAndIsSaved) 
       ASSERT_NE(list, nullptr);
       Press(*list, dbkApply);
     });
-    ASSERT_TRUE(kdr.ClickMenu(cmdStyle));
+    ASSERT_TRUE(kdr.ClickMenu(cmdStyleDialog));
     kdr.Idle();
     EXPECT_TRUE(driver.Done()) << "the dialogs did not run to their end";
     const int32_t quote = doc->Styles->FindByInternalName(u"Quote");
@@ -165,7 +166,7 @@ TEST(StyleDialogs, StylesImportedFromATemplateJoinTheDocument) {
       EXPECT_NE(list->Tree()->Root().FindNode(list->Current()), nullptr);
       Press(*list, dbkOK);
     });
-    ASSERT_TRUE(kdr.ClickMenu(cmdStyle));
+    ASSERT_TRUE(kdr.ClickMenu(cmdStyleDialog));
     kdr.Idle();
     EXPECT_TRUE(driver.Done());
     const int32_t fancy = doc->Styles->FindByInternalName(u"Fancy");
@@ -182,7 +183,7 @@ TEST(StyleDialogs, TheStylesPaneMakesAndDeletesStylesThroughTheSameDialogs) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    ShowPane(kdr, cmdStylesPane);
+    ShowPane(kdr, kStylesPane);
     TStylePanel* panel = GetStylePanel();
     ASSERT_NE(panel, nullptr);
     const int32_t count = doc->Styles->Count();

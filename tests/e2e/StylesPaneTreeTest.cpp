@@ -11,6 +11,7 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr int32_t kStylesPane = 4, cmdSave = 180;
+constexpr int32_t kStylesPane = 4;
 
 // Normal; Alpha based on Normal; Beta based on Alpha; Zeta on its own.  The
 // first paragraph has the style given.

@@ -10,6 +10,7 @@
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/HotKeyEdit.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/seams/HotKeyService.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr int32_t cmdInsertSymbol = 3580, cmdUndo = 3840, cmdFootnote = 5050;
 const std::string kHearts = "\xE2\x99\xA5\xE2\x99\xA5";  // U+2665 twice
 
 int Count(const std::string& text, const std::string& what) {
@@ -157,7 +157,7 @@ TEST(Symbols, TheNoteDialogPicksItsCustomMarkWithThePicker) {
       picked = picker->CharMap()->Current() == 0x2665;
       picker->Find<TButton>("InsertBtn")->Click();
     });
-    ASSERT_TRUE(kdr.ClickMenu(cmdFootnote));
+    ASSERT_TRUE(kdr.ClickMenu(cmdNotes));
     kdr.Idle();
     EXPECT_TRUE(driver.Done());
     EXPECT_EQ(TInsertSymbolForm::Picker(), nullptr);

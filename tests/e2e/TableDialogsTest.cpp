@@ -19,6 +19,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/TableRow.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/ColorPal.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/MeasurementUnits.h"
@@ -43,9 +44,6 @@
 #include "ui/dialogs/tables/TablePropsDialog.h"
 
 namespace {
-
-constexpr int32_t cmdInsertTable = 15900, cmdTableProperties = 16000, cmdSplitCells = 16111, cmdTableToText = 16160,
-                  cmdInsertCells = 15930, cmdDeleteCells = 16150, cmdRedo = 3860;
 
 std::vector<TTableRow*> TableRows(TDoc& doc) {
   std::vector<TTableRow*> rows;

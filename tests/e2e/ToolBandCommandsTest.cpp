@@ -13,6 +13,7 @@
 #include "document/model/formats/TableRow.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/shapes/ShapeProps.h"
+#include "foundation/CommandIds.h"
 #include "platform/controls/Menus.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr int32_t cmdSave = 180, cmdUndo = 3840;
 constexpr int32_t kTableBar = 19, kSectionBreakBar = 25;
 
 // The button of a command on a bar of the band (nil when the bar is hidden

@@ -10,6 +10,7 @@
 
 #include "document/editing/cliplibrary/ClipLibrary.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "platform/testing/TestInput.h"
 #include "platform/controls/FileDialog.h"
 #include "platform/controls/ComCtrls.h"
@@ -125,7 +126,6 @@ TEST(ToolBand, AHotKeyAssignedInTheDialogWorksAfterARestart) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/note.rtf");
   WriteFileBytes(path, MakeRtf({"Some text."}));
-  constexpr int32_t cmdBold = 12120;
   constexpr uint32_t kCtrlAltK = 0x004B06, kCtrlF4 = 0x007304;
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TModalDriver driver;

@@ -13,6 +13,7 @@
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/clipboard/VedovoRuda.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/files/FileUtils.h"
 #include "platform/controls/Menus.h"
 #include "platform/input/Keys.h"
@@ -25,8 +26,6 @@
 #include "ui/docwindow/form/DocForm.h"
 
 namespace {
-
-constexpr int32_t cmdVedovoRuda = 6400, cmdCollects = 3485;
 
 TDoc* Bank() {
   TClipboardManager& clipboard = GetClipboardManager();
@@ -154,9 +153,9 @@ TEST(VedovoRudaWindow, WhileItCollectsCopiesFromOtherDocumentsAndProgramsAreAppe
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* note = kdr.ActiveDoc();
     ASSERT_NE(note, nullptr);
-    ASSERT_TRUE(kdr.ClickMenu(cmdCollects));
+    ASSERT_TRUE(kdr.ClickMenu(cmdBankCollects));
     kdr.Idle();
-    EXPECT_TRUE(kdr.MenuItem(cmdCollects)->Checked());
+    EXPECT_TRUE(kdr.MenuItem(cmdBankCollects)->Checked());
 
     // A copy in the note reaches the bank once the user rests.
     kdr.Key('A', ssCtrl);
@@ -181,7 +180,7 @@ TEST(VedovoRudaWindow, WhileItCollectsCopiesFromOtherDocumentsAndProgramsAreAppe
     kdr.Wait(300);
     EXPECT_EQ(kdr.DocText(*bank), collected);
     // Switched off, nothing more is collected.
-    ASSERT_TRUE(kdr.ClickMenu(cmdCollects));
+    ASSERT_TRUE(kdr.ClickMenu(cmdBankCollects));
     PutForeignClipboard({{"text/plain", "Not wanted"}});
     kdr.Wait(300);
     EXPECT_FALSE(Contains(kdr.DocText(*bank), "Not wanted"));

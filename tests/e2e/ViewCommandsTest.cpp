@@ -7,6 +7,7 @@
 #include <string>
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/Menus.h"
@@ -31,9 +32,6 @@
 
 namespace {
 
-constexpr int32_t cmdSpecialSymbols = 6000, cmdHorzScrollBar = 6080, cmdStatusBar = 6140, cmdFullScreen = 7000,
-                  cmdDraftView = 8100, cmdPrintLayoutView = 8101, cmdWhiteSpace = 8110;
-constexpr int32_t cmdFirstWindow = 90105, cmdHotKeysHelp = 100070, cmdHomeSite = 101120, cmdAbout = 101220;
 constexpr uint32_t vfSpecialSymbols = 0x40;
 
 bool StatusBarShown(TKdrSession& kdr) {

@@ -16,6 +16,7 @@
 #include "document/editing/clipboard/ClipboardFormats.h"
 #include "document/model/doc/Document.h"
 #include "filters/epub/EbookConverter.h"
+#include "foundation/CommandIds.h"
 #include "foundation/forms/DlgButtons.h"
 #include "platform/controls/FileDialog.h"
 #include "platform/controls/StdCtrls.h"
@@ -35,8 +36,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int32_t cmdSaveAsWebPage = 230, cmdSaveAsEbook = 231, cmdCopy = 3340;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

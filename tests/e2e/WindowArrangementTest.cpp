@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Menus.h"
@@ -23,11 +24,6 @@
 #include "ui/docwindow/form/DocumentArea.h"
 
 namespace {
-
-constexpr int32_t cmdCascade = 90000, cmdTileHorizontal = 90020, cmdTileVertical = 90040, cmdMinimizeAll = 90060,
-                  cmdUndoMinimizeAll = 90080, cmdRestoreWindow = 90160, cmdMinimizeWindow = 90161,
-                  cmdMaximizeWindow = 90162, cmdSideBySide = 90400, cmdSyncScrolling = 90401,
-                  cmdSideBySideHorizontal = 90402, cmdSwapWindows = 90406, cmdCloseSideBySide = 90407;
 
 // Pages of plain paragraphs.
 std::string LongRtf(const std::string& word) {

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
+#include "foundation/core/TextCase.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
 #include "platform/input/Keys.h"
@@ -91,8 +93,6 @@ bool PointOver(TDocForm& form, int32_t par, int32_t offset, TPoint& point) {
     }
   return false;
 }
-
-constexpr int32_t cmdOverusedWords = 890, cmdVizavErizOptions = 863;
 
 }  // namespace
 

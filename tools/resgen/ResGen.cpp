@@ -10,8 +10,8 @@ namespace {
 const TResGenEntry kConverters[] = {
     {"texts", RunTexts, "texts <out header> <out source> <text files...>"},
     {"commands", RunCommands,
-     "commands <out COMMANDS> <out COMMANDHINTS> <out COMMANDGROUPS> <Commands.txt> <CommandHints.txt> "
-     "<CommandGroups.txt>"},
+     "commands <out COMMANDS> <out COMMANDHINTS> <out COMMANDGROUPS> <out CommandIds.h> <Commands.txt> "
+     "<CommandHints.txt> <CommandGroups.txt>"},
     {"menus", RunMenus, "menus <out folder> <menu texts...>"},
     {"hotkeys", RunHotKeys, "hotkeys <out file> <table text>"},
 };

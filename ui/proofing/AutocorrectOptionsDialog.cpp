@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/core/TextFormat.h"
@@ -496,15 +497,6 @@ bool ShowAutocorrectOptions(int32_t language, const std::u16string& replaceText)
 // ---------------------------------------------------------------- commands
 
 namespace {
-
-enum : TCommandId {
-  cmdAddToAutocorrect = 819,
-  cmdAutocorrect = 850,
-  cmdAutocorrectOptions = 860,
-  cmdUserFirst = 861,
-  cmdUserBold = 862,
-  cmdChangeAllAdds = 865,
-};
 
 int32_t TypingLanguage(TDoc* doc) {
   if (!doc) return 1033;

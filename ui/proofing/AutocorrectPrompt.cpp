@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/core/TextFormat.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr uint32_t kPromptHelpContext = 20100;
-constexpr int32_t cmdShowSymbols = 6000, cmdAutocorrectOptions = 860;
 TAutocorrectForm* gPrompt = nullptr;
 
 }  // namespace
@@ -141,9 +141,9 @@ void TAutocorrectPromptHost::BeginRun(TDoc& doc) {
     FDisabled.push_back(form);
   }
   FSymbolsSwitchedOn = false;
-  if (GetCommandChecked(cmdShowSymbols) == 0 && IsCommandEnabled(cmdShowSymbols)) {
-    ExecuteCommand(cmdShowSymbols);
-    FSymbolsSwitchedOn = GetCommandChecked(cmdShowSymbols) != 0;
+  if (GetCommandChecked(cmdSpecialSymbols) == 0 && IsCommandEnabled(cmdSpecialSymbols)) {
+    ExecuteCommand(cmdSpecialSymbols);
+    FSymbolsSwitchedOn = GetCommandChecked(cmdSpecialSymbols) != 0;
   }
   (void)doc;
 }
@@ -157,7 +157,7 @@ void TAutocorrectPromptHost::EndRun(TDoc& doc) {
   for (TForm* form : FDisabled)
     if (std::find(live.begin(), live.end(), form) != live.end()) form->SetEnabled(true);
   FDisabled.clear();
-  if (FSymbolsSwitchedOn && GetCommandChecked(cmdShowSymbols) != 0) ExecuteCommand(cmdShowSymbols);
+  if (FSymbolsSwitchedOn && GetCommandChecked(cmdSpecialSymbols) != 0) ExecuteCommand(cmdSpecialSymbols);
   FSymbolsSwitchedOn = false;
   if (DocFormOf(&doc)) ActivateDocWindow(doc);
 }

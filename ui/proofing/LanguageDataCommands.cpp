@@ -1,6 +1,7 @@
 #include "ui/proofing/LanguageDataCommands.h"
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/startup/Startup.h"
 #include "proofing/hyphenation/DocHyphenator.h"
 #include "proofing/hyphenation/HyphPatterns.h"
@@ -20,13 +21,6 @@
 
 namespace {
 
-enum : TCommandId {
-  cmdHyphenation = 870,
-  cmdToggleAutoHyphenation = 875,
-  cmdThesaurus = 880,
-  cmdLanguage = 12440,
-  cmdClearLanguageHistory = 12600
-};
 constexpr uint32_t kLanguageHelpContext = 16000;
 
 // The language of the selection (of the caret without one); undefined when

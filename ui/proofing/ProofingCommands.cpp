@@ -1,6 +1,7 @@
 #include "ui/proofing/ProofingCommands.h"
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/forms/StrEditForms.h"
@@ -16,8 +17,6 @@
 #include "ui/proofing/SpellingDialogs.h"
 
 namespace {
-
-enum : TCommandId { cmdSpellcheck = 800, cmdEditDictionary = 817, cmdCorrectWord = 822 };
 
 // The spellchecker of the word at the caret, with a user dictionary
 // (offered to be made when there is none); null when there is none.

@@ -5,6 +5,7 @@
 
 #include "document/layout/paint/BoxPainter.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/core/TextFormat.h"
@@ -29,7 +30,6 @@
 namespace {
 
 constexpr uint32_t kHelpContext = 20000, kLanguageHelpContext = 16000;
-constexpr TCommandId cmdPrintPreview = 290, cmdWhiteSpace = 8110;
 TSpellcheckForm* gRunning = nullptr;
 
 std::string FileStem(const std::string& path) { return std::filesystem::path(path).stem().string(); }

@@ -7,6 +7,7 @@
 #include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/HyperBox.h"
+#include "foundation/core/TextCase.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/FormParts.h"
@@ -49,8 +50,6 @@ std::u16string Lower(std::u16string_view s) {
   for (char16_t& c : out) c = LowerCaseChar16(c);
   return out;
 }
-
-bool SameNoCase(std::u16string_view a, std::u16string_view b) { return Lower(a) == Lower(b); }
 
 }  // namespace
 

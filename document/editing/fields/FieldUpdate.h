@@ -7,19 +7,10 @@
 #include <string>
 
 #include "document/model/doc/Document.h"
+#include "document/model/objects/Field.h"
 
 class TCompoundFragment;
 class TField;
-
-// Type ids that the field operations and results tell apart.
-constexpr uint8_t ftIndex = 8;
-constexpr uint8_t ftStyleRef = 10;
-constexpr uint8_t ftToc = 13;
-constexpr uint8_t ftNumPages = 26;
-constexpr uint8_t ftNumWords = 27;
-constexpr uint8_t ftPage = 33;
-constexpr uint8_t ftPageRef = 37;
-constexpr uint8_t ftNoteRef = 72;
 
 // The types whose results are computed, those that depend on pages, and
 // the counting ones.

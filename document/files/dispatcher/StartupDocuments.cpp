@@ -17,6 +17,7 @@
 #include "document/files/pipeline/WriterContext.h"
 #include "document/files/templates/DocumentTemplates.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/FolderUtils.h"
@@ -61,8 +62,6 @@ constexpr uint32_t lsReloadDocuments = 0x40;
 constexpr uint32_t goNewDocAtStartup = 0x1000000;
 // "View" flag: the Vedovo Ruda was shown at exit.
 constexpr uint32_t vfShowVedovoRuda = 0x10;
-// The print command.
-constexpr int32_t cmdPrintDocument = 280;
 
 bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;

@@ -41,9 +41,6 @@ bool AnyFieldStart(TDoc& doc, const std::function<bool(const TField&)>& wanted) 
 
 namespace {
 
-constexpr uint8_t ftPageRef = 37;
-constexpr uint8_t ftNoteRef = 72;
-
 // Every field of the document in the order of their starts, from a full
 // rebuild of the index (marks were added or removed since the last one).
 const std::vector<TField*>& AllFields(TDoc& doc) {

@@ -30,7 +30,7 @@ namespace {
 // Plain groups nest this deep inside an index entry at most; deeper ones
 // are stepped over.
 constexpr int MaxIndexEntryNesting = 16;
-constexpr uint8_t ftXE = 4, ftToc = 13, ftFormula = 34, ftMacroButton = 51, ftIncludePicture = 67, ftPrivate = 77;
+constexpr uint8_t ftXE = 4, ftFormula = 34, ftMacroButton = 51, ftIncludePicture = 67, ftPrivate = 77;
 
 char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 

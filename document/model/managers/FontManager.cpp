@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "foundation/core/List.h"
+#include "foundation/core/TextCase.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
@@ -53,17 +54,6 @@ TList& SharedFonts() {
 TSharedFont* gCurrent = nullptr;
 TCanvas* gSelectedInto = nullptr;
 TKerningPairs* gCurrentPairs = nullptr;
-
-bool EndsWithNoCase(const std::u16string& s, std::u16string_view suffix) {
-  if (s.size() < suffix.size()) return false;
-  for (size_t i = 0; i < suffix.size(); ++i) {
-    char16_t a = s[s.size() - suffix.size() + i], b = suffix[i];
-    if (a >= 'A' && a <= 'Z') a = char16_t(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = char16_t(b - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
-}
 
 TRegFont* LookUp(const std::u16string& name) {
   int index = 0;

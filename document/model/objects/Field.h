@@ -22,10 +22,19 @@ enum TFieldKind : uint8_t {
   fkDropCap = 8,
 };
 
-// Field type ids (Word's numbering) that the paragraph code tells apart.
+// Field type ids (Word's numbering) that the paragraph code, the field
+// operations and their results tell apart.
 constexpr uint8_t ftIndexEntry = 4;  // XE
+constexpr uint8_t ftIndex = 8;
+constexpr uint8_t ftStyleRef = 10;
+constexpr uint8_t ftToc = 13;
+constexpr uint8_t ftNumPages = 26;
+constexpr uint8_t ftNumWords = 27;
 constexpr uint8_t ftTime = 32;
+constexpr uint8_t ftPage = 33;
+constexpr uint8_t ftPageRef = 37;
 constexpr uint8_t ftSymbol = 57;
+constexpr uint8_t ftNoteRef = 72;
 constexpr uint8_t ftHyperlink = 88;
 
 // The display names of the field types (interface texts), empty for types

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/core/CharClasses.h"
+#include "foundation/core/TextCase.h"
 #include "platform/base/SysUtils.h"
 #include "proofing/overused/Repetitions.h"
 #include "proofing/spelling/SpellWords.h"

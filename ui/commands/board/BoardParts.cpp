@@ -2,6 +2,7 @@
 
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/Ranges.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 
 namespace {

@@ -7,9 +7,6 @@
 
 struct TViewOptions;
 
-constexpr int32_t cmdControlBoard = 6500, cmdCloseFirstBoard = 6501, cmdCloseSecondBoard = 6502,
-                  cmdBoardLeft = 6505, cmdBoardRight = 6506, cmdBoardBoth = 6507, cmdHoverPreviews = 6510,
-                  cmdSwapBoards = 6511, cmdFirstBoardPane = 6420, cmdSecondBoardPane = 6450, cmdPaneSelector = 150230;
 // View "Flags": the panes preview the item under the pointer.
 constexpr uint32_t vfHoverPreviews = 0x200;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/InterfaceColors.h"
 #include "foundation/controls/ScreenUnits.h"
@@ -39,7 +40,6 @@ constexpr int32_t kGrip = 4;
 // The board's help page, and the command whose caption is the help
 // button's hint.
 constexpr uint32_t kBoardHelpContext = 222100;
-constexpr int32_t cmdHelpTopics = 100000;
 
 // Two letters of the pane's caption stand for its glyph.
 std::string SelectorLabel(int32_t pane) {
@@ -460,7 +460,7 @@ std::string TControlBoard::HintAt(int32_t x, int32_t y, TRect& bound) {
   }
   if (Inside(HelpButtonRect(), p)) {
     bound = HelpButtonRect();
-    std::string caption = GetCommandManager().GetCommandCaption(cmdHelpTopics);
+    std::string caption = GetCommandManager().GetCommandCaption(cmdHelpContents);
     std::erase(caption, '&');
     return caption;
   }

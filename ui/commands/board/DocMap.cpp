@@ -10,6 +10,7 @@
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/InterfaceColors.h"
 #include "foundation/controls/ScrollBarEx.h"
@@ -40,8 +41,6 @@ constexpr int32_t kTop = 3, kBox = 9;
 constexpr uint8_t opnFormatParagraph = 5;
 // General options: larger fonts (on by default), level 1 in bold.
 constexpr uint32_t gfMapLargerFonts = 0x200000, gfMapLevel1Bold = 0x100000;
-// The header-and-footer command, which leaves header editing.
-constexpr int32_t cmdHeaderFooter = 7200;
 // A move drag with the pointer above or below the map scrolls a row a tick.
 constexpr uint32_t kAutoScrollTimer = 7, kAutoScrollInterval = 200;
 // The map must stand this far from the screen's left edge for a heading

@@ -7,6 +7,7 @@
 #include "document/editing/formatruns/FormatRuns.h"
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/ListRowHint.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
@@ -44,7 +45,6 @@ constexpr int32_t kRowHeight = 18, kMargin = 2;
 constexpr uint32_t gfSortIndexEntries = 1u << 18;
 // The undo name of a deletion of entries ("index").
 constexpr uint8_t kIndexOperationName = 63;
-constexpr TCommandId cmdHeaderFooter = 7200, cmdDeleteIndexEntry = 5310;
 
 std::u16string U16(const std::string& s) { return Utf8ToUtf16(s); }
 

@@ -5,6 +5,7 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
 #include "document/model/lists/AutoList.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr TCommandId cmdSelectList = 9330, cmdIncludeSelection = 9331, cmdNewList = 9332, cmdUseAsTemplate = 9333,
-                     cmdEditList = 9334, cmdRemoveList = 9335;
 // Modes of the list format dialog: the kind may change; it stays.
 constexpr uint32_t kModeAnyKind = 1, kModeFixedKind = 5;
 
@@ -48,17 +47,17 @@ void EditList(TDoc& doc, TAutoList& list) {
 class TListPaneCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
-    if (id < cmdSelectList || id > cmdRemoveList) return false;
+    if (id < cmdSelectListInDocument || id > cmdRemoveList) return false;
     if (id == cmdNewList || id == cmdEditList) return GetListPaneDialogs().Present();
     return true;
   }
   void Execute(TCommandId id, const void*) override {
-    TDoc* doc = BeginDocumentCommand(id != cmdSelectList);
+    TDoc* doc = BeginDocumentCommand(id != cmdSelectListInDocument);
     if (!doc) return;
     TAutoList* list = ListPaneTargetList(*doc);
     if (!list && id != cmdNewList) return;
     switch (id) {
-      case cmdSelectList: (void)SelectListInDocument(*doc, list); return;
+      case cmdSelectListInDocument: (void)SelectListInDocument(*doc, list); return;
       case cmdIncludeSelection:
         if (!doc->CheckListNotStyleControlled()) return;
         if (doc->IsStyleList(list)) {

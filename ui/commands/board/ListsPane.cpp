@@ -7,6 +7,7 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/ColorContrast.h"
 #include "foundation/controls/InterfaceColors.h"
@@ -37,7 +38,6 @@ TListPaneDialogs g_none;
 TListPaneDialogs* g_dialogs = &g_none;
 KST_SEAM("ListPaneDialogs", [] { return g_dialogs == &g_none; });
 
-constexpr TCommandId cmdSelectListInDocument = 9330;
 // Sizes, pixels at 96 dpi: the small margin, the height of one preview row.
 constexpr int32_t kMargin = 4, kRowHeight = 150;
 // The selected entry's frame: blue, made to stand out from the window.

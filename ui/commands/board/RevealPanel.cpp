@@ -13,6 +13,7 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/InterfaceColors.h"
 #include "foundation/controls/ScreenUnits.h"
@@ -84,7 +85,6 @@ void ShowChanged(TDoc& doc, const TCompoundFragment& target) {
   doc.ScrollCaretIntoView(4);
 }
 
-constexpr TCommandId cmdStyleDialog = 9300, cmdSelectPicture = 15045;
 constexpr uint32_t kFontHelp = 9000, kParHelp = 10000, kLanguageHelp = 16000;
 
 bool IsSelectLink(int32_t id) {

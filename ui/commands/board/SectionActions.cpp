@@ -25,6 +25,7 @@
 #include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/Memory.h"
 #include "foundation/core/TextFormat.h"
@@ -53,10 +54,6 @@ constexpr uint8_t opnFormatSections = 41;
 // The undo name "delete section".
 constexpr uint8_t opnDeleteSection = 20;
 constexpr uint32_t sndSectionDeleted = 2300;
-constexpr TCommandId cmdPageNumberFormat = 15700, cmdWhiteSpace = 8110, cmdSectionProperties = 15643,
-                     cmdSectionCaret = 15660, cmdSelectSection = 15661, cmdMergeWithPrevious = 15662,
-                     cmdMergeWithNext = 15663, cmdDeleteSection = 15664, cmdSectionListClick = 15675,
-                     cmdExpandAll = 6590, cmdCollapseAll = 6591;
 constexpr int32_t kSectionsPane = 3;
 // The answer of the note dialog that changes nothing.
 constexpr int kNoteDialogCancel = 1;
@@ -395,7 +392,7 @@ class TSectionCommands : public TCommandExecutor {
     switch (id) {
       case cmdSectionProperties: return GetCommandTargetDoc() != nullptr;
       case cmdSectionCaret:
-      case cmdSelectSection:
+      case cmdSelectSectionInDocument:
       case cmdMergeWithPrevious:
       case cmdMergeWithNext:
       case cmdDeleteSection:
@@ -421,7 +418,7 @@ class TSectionCommands : public TCommandExecutor {
         MakeSectionCurrent(*doc, section, id == cmdSectionCaret);
         FocusDocWindow(doc);
         break;
-      case cmdSelectSection: {
+      case cmdSelectSectionInDocument: {
         if (section < 0) return;
         MakeSectionCurrent(*doc, section, false);
         const TSection& s = *doc->GetSection(section);
@@ -455,11 +452,11 @@ class TSectionCommands : public TCommandExecutor {
 class TSectionMenuCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
-    return (id == cmdExpandAll || id == cmdCollapseAll) && gMenuFromSections && GetSectionPanel();
+    return (id == cmdExpandAllSections || id == cmdCollapseAllSections) && gMenuFromSections && GetSectionPanel();
   }
   void Execute(TCommandId id, const void*) override {
     gMenuFromSections = false;
-    if (TSectionPanel* panel = GetSectionPanel()) panel->ExpandAll(id == cmdExpandAll);
+    if (TSectionPanel* panel = GetSectionPanel()) panel->ExpandAll(id == cmdExpandAllSections);
   }
 };
 

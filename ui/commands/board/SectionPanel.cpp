@@ -8,6 +8,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/InterfaceColors.h"
 #include "foundation/controls/UiMetrics.h"
@@ -46,9 +47,6 @@ std::map<int32_t, uint32_t>& Chosen() {
 
 // Sizes, pixels at 96 dpi.
 constexpr int32_t kMargin = 4, kTitle = 20, kRow = 18, kMinBox = 60;
-// The command of a double click on the list: the highlighted section
-// becomes the current one.
-constexpr TCommandId cmdSectionListClick = 15675;
 
 int32_t IndexOfSection(TDoc& doc, const TSection* section) {
   if (!section) return -1;

@@ -10,6 +10,7 @@
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/InterfaceColors.h"
 #include "foundation/controls/UiMetrics.h"
@@ -36,7 +37,6 @@ constexpr int32_t kSelectionPane = 7;
 constexpr int32_t kMargin = 4, kCaptionRow = 17, kRow = 18;
 // The longest text a row takes from its range.
 constexpr int32_t kRowChars = 100;
-constexpr TCommandId cmdHeaderFooter = 7200, cmdBackspace = 3220, cmdCopy = 3340;
 
 struct TFragmentDeleter {
   void operator()(TCompoundFragment* f) const { ReleaseFragment(f); }

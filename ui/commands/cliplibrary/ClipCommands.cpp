@@ -8,6 +8,7 @@
 #include "document/editing/undo/Operation.h"
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr TCommandId cmdInsertClip = 5200, cmdClipLibraryOptions = 5215, cmdQuickTables = 5260;
 // The name of an Insert Clip step in the undo list.
 constexpr uint8_t opnInsertClip = 55;
 // Edit "Flags": smart spacing around cut and pasted words.

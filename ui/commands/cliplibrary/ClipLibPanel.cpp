@@ -8,6 +8,7 @@
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/cliplibrary/ClipLibrary.h"
 #include "document/editing/cliplibrary/InlinePreviewCache.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/InterfaceColors.h"
 #include "foundation/controls/ScreenUnits.h"
@@ -36,7 +37,6 @@ namespace {
 TClipLibPanel* gPanel = nullptr;
 
 constexpr int32_t kClipLibraryPane = 10;
-constexpr TCommandId cmdInsertClip = 5200, cmdDeleteClip = 5205;
 // The glyph of the buttons that open a full-size preview.
 constexpr int32_t kFullPreviewGlyph = 1000000024;
 // "ClipLib" flags: thumbnails, the preview.

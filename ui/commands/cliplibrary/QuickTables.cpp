@@ -1,6 +1,7 @@
 #include "ui/commands/cliplibrary/QuickTables.h"
 
 #include "document/editing/cliplibrary/ClipLibrary.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/TreeView.h"
 #include "foundation/files/FolderUtils.h"

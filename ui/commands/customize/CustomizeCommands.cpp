@@ -1,12 +1,11 @@
 #include "ui/commands/customize/CustomizeCommands.h"
 
+#include "foundation/CommandIds.h"
 #include "ui/commands/customize/CustomizeToolbars.h"
 #include "ui/commands/customize/HotKeyDialogs.h"
 #include "ui/commands/manager/CommandFamilies.h"
 
 namespace {
-
-constexpr TCommandId cmdHotKeys = 642, cmdCustomizeToolbars = 645, cmdCustomizeToolbars2 = 646;
 
 class TCustomizeCommands : public TCommandExecutor {
  public:

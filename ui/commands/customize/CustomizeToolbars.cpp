@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/controls/FormClasses.h"
@@ -32,7 +33,6 @@
 namespace {
 
 TCustomizeToolbarsForm* g_form = nullptr;
-constexpr int32_t cmdSeparator = 150100, cmdNewRow = 150101, cmdFirstOption = 1500, cmdLastOption = 1506;
 
 std::string OneLine(std::string name) {
   std::replace(name.begin(), name.end(), '\r', ' ');
@@ -41,7 +41,8 @@ std::string OneLine(std::string name) {
 }
 
 std::string CommandText(int32_t id) {
-  if (id == cmdSeparator || id == cmdNewRow) return TextPart(Txt(txtToolbarLayoutItems), id == cmdSeparator ? 0 : 1);
+  if (id == cmdToolbarSeparator || id == cmdToolbarRowBreak)
+    return TextPart(Txt(txtToolbarLayoutItems), id == cmdToolbarSeparator ? 0 : 1);
   const std::string caption = CommandTableCaption(id);
   return caption.empty() ? "#" + std::to_string(id) : caption;
 }
@@ -278,8 +279,8 @@ void TCustomizeToolbarsForm::FillBarLists() {
       if (GetGlyphIndex(id) < 0 && !IsDropDownBoxCommand(id)) continue;
       FAvailable.push_back(id);
     }
-    FAvailable.push_back(cmdSeparator);
-    FAvailable.push_back(cmdNewRow);
+    FAvailable.push_back(cmdToolbarSeparator);
+    FAvailable.push_back(cmdToolbarRowBreak);
     for (int32_t id : FAvailable) FCommands->AddItem(CommandText(id), AsObject(id));
     for (int32_t id : contents) FBarList->AddItem(CommandText(id), AsObject(id));
   }

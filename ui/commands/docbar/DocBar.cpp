@@ -7,6 +7,7 @@
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
+#include "foundation/CommandIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/SoundService.h"
 #include "foundation/settings/Options.h"
@@ -35,7 +36,6 @@
 
 namespace {
 
-constexpr TCommandId cmdCloseActive = 140, cmdSave = 180, cmdActivateDocument = 90100;
 // The Vedovo Ruda tab's picture; the next one is the collecting state.
 constexpr int32_t kVedovoRudaGlyph = 1000000022;
 // The bar's own timer: the hot tab is checked while the pointer rests.

@@ -12,6 +12,7 @@
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/ScreenMetrics.h"
 #include "foundation/controls/ScrollBarEx.h"
 #include "foundation/core/List.h"
@@ -41,11 +42,6 @@ void SetFindCommandService(TFindCommandService* service) { gFind = service ? ser
 
 namespace {
 
-constexpr TCommandId cmdFind = 3640, cmdReplace = 3641, cmdFindDialog = 3676;
-constexpr TCommandId cmdFindNext = 3645, cmdReplaceNext = 3646, cmdRepeatFind = 3647, cmdReplaceAll = 3648,
-                     cmdClearHistory = 3669, cmdWholeWords = 3670, cmdExactMatch = 3671, cmdWildcards = 3672,
-                     cmdBrowsePrevious = 4225, cmdBrowseNext = 4226, cmdSelectBrowseObject = 4227,
-                     cmdFirstBrowseKind = 4230, cmdLastBrowseKind = 4242;
 // The browse object kinds.
 constexpr int32_t boFind = 0, boGraphic = 1, boHeading = 2, boSection = 3, boPage = 4, boField = 5, boHyperlink = 6,
                   boBookmark = 7, boFootnote = 8, boEndnote = 9, boTable = 12;

@@ -9,6 +9,7 @@
 #include "document/editing/undo/Operation.h"
 #include "document/model/doc/Document.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/List.h"
 #include "foundation/seams/SoundService.h"
 #include "foundation/settings/Options.h"
@@ -20,11 +21,6 @@
 
 namespace {
 
-constexpr TCommandId cmdPasteSpecial = 3400, cmdAppendToBank = 3440, cmdCutToBank = 3445, cmdEmptyBank = 3460,
-                     cmdPasteFromBank = 3480, cmdBankCollects = 3485, cmdBankPlainText = 3486, cmdDuplicate = 3500,
-                     cmdCopyAllFormatting = 3510, cmdPasteAllFormatting = 3511;
-constexpr TCommandId cmdCopyParFormat = 9020, cmdCopyFontFormat = 12020, cmdPasteParFormat = 9040,
-                     cmdPasteFontFormat = 12040;
 constexpr uint32_t sndAppendToBank = 2380, sndCutToBank = 2385, sndEmptyBank = 2400, sndPasteFromBank = 2420;
 // "Edit" flags bit 9: the Vedovo Ruda collects plain text only.
 constexpr uint32_t efCollectPlainText = 0x200;

@@ -9,6 +9,7 @@
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/seams/SoundService.h"
 #include "ui/commands/editing/EditCommandSupport.h"
@@ -18,9 +19,6 @@
 
 namespace {
 
-constexpr TCommandId cmdDelete = 3200, cmdBackspace = 3220, cmdDeletePrevWord = 3240, cmdDeleteNextWord = 3260,
-                     cmdDeleteLine = 3280, cmdDeleteToLineStart = 3300, cmdDeleteToLineEnd = 3320, cmdCut = 3420,
-                     cmdDeleteCells = 16150;
 constexpr uint32_t sndDelete = 2300, sndCut = 2360;
 
 // The undo flags of a keyboard deletion of one character: blanks and line

@@ -4,13 +4,12 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/docwindow/collapse/CollapsedHeadings.h"
 
 namespace {
-
-constexpr TCommandId cmdCollapse = 5810, cmdExpand = 5811, cmdCollapseAll = 5812, cmdExpandAll = 5813;
 
 class THeadingCommands : public TCommandExecutor {
  public:

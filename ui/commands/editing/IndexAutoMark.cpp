@@ -13,6 +13,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/forms/FileDialogs.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -24,8 +25,6 @@
 #include "ui/commands/mainwindow/PendingWork.h"
 
 namespace {
-
-constexpr TCommandId cmdIndexAutoMark = 5303;
 
 int CountIndexEntries(TDoc& doc) {
   int n = 0;

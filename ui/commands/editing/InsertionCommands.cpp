@@ -15,6 +15,7 @@
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/pipeline/DocFormats.h"
 #include "document/files/saving/SelectionSaving.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/Memory.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/forms/FileDialogs.h"
@@ -28,10 +29,6 @@
 
 namespace {
 
-constexpr TCommandId cmdPageBreak = 3002, cmdColumnBreak = 3022, cmdFirstChar = 3004, cmdLastChar = 3027,
-                     cmdFirstSectionBreak = 3080, cmdLastSectionBreak = 3083, cmdPageNumber = 3570, cmdPageCount = 3571,
-                     cmdSplitTable = 16112, cmdInsertFile = 3620, cmdInsertPicture = 3600, cmdClipartGallery = 3605,
-                     cmdInsertPictures = 204500;
 // The picture dialog's line of every picture type.
 constexpr int32_t kAllPicturesFilter = 7;
 // The characters of the ids 3004 to 3027 (0: none, the break ids).
@@ -176,8 +173,8 @@ class TInsertionCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
     return id == cmdPageBreak || id == cmdColumnBreak || (id >= cmdFirstChar && id <= cmdLastChar) ||
-           (id >= cmdFirstSectionBreak && id <= cmdLastSectionBreak) || id == cmdPageNumber || id == cmdPageCount ||
-           id == cmdInsertFile || id == cmdInsertPicture || id == cmdClipartGallery;
+           (id >= cmdFirstSectionBreak && id <= cmdLastSectionBreak) || id == cmdInsertPageNumber ||
+           id == cmdInsertPageCount || id == cmdInsertFile || id == cmdInsertPicture || id == cmdClipartGallery;
   }
   void Execute(TCommandId id, const void*) override {
     TDoc* doc = BeginDocumentCommand(true);
@@ -193,8 +190,8 @@ class TInsertionCommands : public TCommandExecutor {
       InsertBreak(*doc, id);
     } else if (id >= cmdFirstSectionBreak && id <= cmdLastSectionBreak) {
       InsertSectionBreak(*doc, id);
-    } else if (id == cmdPageNumber || id == cmdPageCount) {
-      InsertPageField(*doc, id == cmdPageNumber ? ftPage : ftNumPages);
+    } else if (id == cmdInsertPageNumber || id == cmdInsertPageCount) {
+      InsertPageField(*doc, id == cmdInsertPageNumber ? ftPage : ftNumPages);
     } else {
       InsertCharacter(*doc, kCommandChars[id - cmdFirstChar]);
     }

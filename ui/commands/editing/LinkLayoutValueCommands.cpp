@@ -5,6 +5,7 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/CaseConversion.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "platform/base/SysUtils.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"

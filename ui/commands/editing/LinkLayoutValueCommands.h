@@ -5,8 +5,6 @@
 #pragma once
 #include <cstdint>
 
-constexpr int32_t cmdOpenLinkValue = 202500, cmdConvertLayoutValue = 204000;
-
 // Adds them to the drop-down family (start-up) and takes them away.
 void RegisterLinkLayoutValueCommands();
 void UnregisterLinkLayoutValueCommands();

@@ -7,6 +7,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/Paragraph.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "ui/commands/formatting/FormatCommandSupport.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandExecutors.h"
@@ -15,8 +16,6 @@
 #include "ui/commands/manager/CommandState.h"
 
 namespace {
-
-constexpr TCommandId cmdNormalPointer = 700, cmdLastTool = 706;
 
 // Some selected range spans paragraphs or takes in a paragraph mark.
 bool SelectionReachesParagraphEnd(TDoc& doc) {

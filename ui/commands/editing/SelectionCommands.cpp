@@ -8,6 +8,7 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/seams/SoundService.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
@@ -16,9 +17,6 @@
 
 namespace {
 
-constexpr TCommandId cmdToggleOvertype = 3720, cmdSelectAll = 3740, cmdInvertSelection = 3745, cmdSelectWord = 3760,
-                     cmdSelectLine = 3780, cmdSelectSentence = 3785, cmdSelectParagraph = 3800, cmdSelectPage = 3805,
-                     cmdSelectSection = 3810, cmdLastEdit = 3820, cmdCenterHorizontally = 4220;
 constexpr uint32_t sndOvertype = 2520;
 
 const TLine* LineAt(const TPar& par, int32_t index) {

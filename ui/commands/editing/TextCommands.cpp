@@ -8,6 +8,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/TextIds.h"
 #include "foundation/texts/TextLocalization.h"
@@ -16,11 +17,6 @@
 #include "ui/commands/manager/CommandManager.h"
 
 namespace {
-
-constexpr TCommandId cmdJoin = 3920, cmdSplit = 3925, cmdSortUp = 3930, cmdSortDown = 3931, cmdMoveUp = 3935,
-                     cmdMoveDown = 3936, cmdNextLayout = 3940, cmdBetweenLayouts = 3960, cmdUpper = 3980,
-                     cmdLower = 4000, cmdInvert = 4020, cmdSentence = 4025, cmdHeading = 4030, cmdCycleCase = 4035,
-                     cmdCalculate = 4120;
 
 // The selection, normalised; its first range (the caret's paragraph when
 // nothing is selected).
@@ -48,7 +44,7 @@ void ParagraphOperation(TDoc& doc, TCommandId id) {
   ParsOf(FirstRange(doc), first, last);
   switch (id) {
     case cmdJoin: doc.DoRangeOperation(ocJoinParagraphs, &first, &last); break;
-    case cmdSplit: doc.DoRangeOperation(ocSplitParagraphs, &first, &last); break;
+    case cmdSplitParagraphs: doc.DoRangeOperation(ocSplitParagraphs, &first, &last); break;
     default: {
       const uint8_t order = id == cmdSortUp ? 0 : 1;
       doc.DoValueRangeOperation(ocSortParagraphs, &first, &last, &order);
@@ -121,15 +117,15 @@ class TTextCommands : public TCommandExecutor {
   bool Handles(TCommandId id) const override {
     switch (id) {
       case cmdJoin:
-      case cmdSplit:
+      case cmdSplitParagraphs:
       case cmdSortUp:
       case cmdSortDown:
       case cmdMoveUp:
       case cmdMoveDown:
       case cmdNextLayout:
       case cmdBetweenLayouts:
-      case cmdUpper:
-      case cmdLower:
+      case cmdUppercase:
+      case cmdLowercase:
       case cmdInvert:
       case cmdSentence:
       case cmdHeading:
@@ -143,15 +139,15 @@ class TTextCommands : public TCommandExecutor {
     if (!doc) return;
     switch (id) {
       case cmdJoin:
-      case cmdSplit:
+      case cmdSplitParagraphs:
       case cmdSortUp:
       case cmdSortDown: ParagraphOperation(*doc, id); break;
       case cmdMoveUp: MoveParagraphs(*doc, -1); break;
       case cmdMoveDown: MoveParagraphs(*doc, 1); break;
       case cmdNextLayout:
       case cmdBetweenLayouts: ConvertLayout(*doc, id == cmdBetweenLayouts); break;
-      case cmdUpper: ChangeCase(*doc, cmUpper); break;
-      case cmdLower: ChangeCase(*doc, cmLower); break;
+      case cmdUppercase: ChangeCase(*doc, cmUpper); break;
+      case cmdLowercase: ChangeCase(*doc, cmLower); break;
       case cmdInvert: ChangeCase(*doc, cmInvert); break;
       case cmdSentence: ChangeCase(*doc, cmSentence); break;
       case cmdHeading: ChangeCase(*doc, cmHeading); break;

@@ -4,6 +4,7 @@
 
 #include "document/editing/autocorrect/AutoCorrectService.h"
 #include "document/editing/dispatch/OperationCodes.h"
+#include "foundation/CommandIds.h"
 #include "foundation/seams/SoundService.h"
 #include "foundation/settings/Options.h"
 #include "document/model/doc/Document.h"
@@ -13,9 +14,6 @@
 #include "ui/commands/manager/CommandManager.h"
 
 namespace {
-
-// "Insert paragraph end mark", "Insert line break", "Insert tab".
-constexpr TCommandId cmdParagraphEnd = 3000, cmdLineBreak = 3001, cmdTab = 3003, cmdSplitTable = 16112;
 
 // The caret, without a selection, at offset 0 of a table's first paragraph.
 bool AtTableStart(TDoc& doc) {

@@ -1,13 +1,13 @@
 #include "ui/commands/editing/UndoCommands.h"
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/seams/SoundService.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
 
 namespace {
 
-constexpr TCommandId cmdUndo = 3840, cmdRedo = 3860, cmdUndoAll = 3880, cmdRedoAll = 3900;
 constexpr uint32_t sndUndo = 2540, sndRedo = 2560;
 
 class TUndoCommands : public TCommandExecutor {

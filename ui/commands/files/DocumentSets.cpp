@@ -22,6 +22,7 @@
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/ModeFlags.h"
 #include "filters/zip/ZipWriter.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/Memory.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/FolderUtils.h"
@@ -44,7 +45,6 @@
 namespace {
 
 constexpr uint32_t seSendByEmail = 2120;
-constexpr TCommandId cmdSelectedReadOnly = 1430;
 
 struct TPreparedFile {
   std::string Path;
@@ -248,7 +248,7 @@ TDocumentSetCommands g_documentSets;
 // The document bar's selection made read-only, or writable when every
 // selected document is read-only already; special documents keep theirs.
 void SwitchSelectedReadOnly(const std::vector<TDoc*>& selected) {
-  const bool readOnly = GetCommandChecked(cmdSelectedReadOnly) != 1;
+  const bool readOnly = GetCommandChecked(cmdDocumentsReadOnly) != 1;
   for (TDoc* doc : selected) {
     if (GetDocumentHost().IsVedovoRuda(*doc) || doc->Mode(mfReadOnly) == readOnly) continue;
     SetDocumentReadOnly(*doc, readOnly);

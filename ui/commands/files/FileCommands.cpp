@@ -17,6 +17,7 @@
 #include "document/files/templates/DocumentTemplates.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
+#include "foundation/CommandIds.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/files/ShellUtils.h"
@@ -40,7 +41,6 @@ namespace {
 // Sound events of the file commands.
 constexpr uint32_t seNewDocument = 2000, seOpenDocument = 2020, seCloseDocument = 2040, seSaveDocument = 2060,
                    sePrintPreview = 2100;
-constexpr TCommandId cmdHeaderFooter = 7200;
 
 // The dialogs' folder slot of opened documents.
 constexpr int8_t kOpenFolderSlot = 0;

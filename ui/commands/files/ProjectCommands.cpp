@@ -10,6 +10,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/ModeFlags.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/forms/FileDialogs.h"
@@ -24,8 +25,6 @@
 #include "ui/commands/manager/CommandManager.h"
 
 namespace {
-
-constexpr TCommandId cmdCloseProject = 1315;
 
 // The folder remembered for documents, with its trailing "/".
 std::string DocumentsFolder() {

@@ -3,6 +3,7 @@
 // Edit family.
 #include "document/files/saving/SelectionSaving.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "ui/commands/cliplibrary/ClipCommands.h"
 #include "ui/commands/files/internal/FileCommandParts.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -11,8 +12,6 @@
 #include "ui/commands/manager/CommandManager.h"
 
 namespace {
-
-constexpr TCommandId cmdSaveSelectionAs = 3680, cmdSavePictureAs = 3700, cmdAddToClipLibrary = 5250;
 
 class TSelectionSaveCommands : public TCommandExecutor {
  public:

@@ -4,6 +4,7 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/HotKeyEdit.h"
 #include "foundation/controls/InterfaceColors.h"
@@ -37,9 +38,6 @@ constexpr uint32_t gfPaletteDescriptions = 0x400;
 // The command state flag raised while a palette format is applied: the
 // brush's apply leaves the selection as it is.
 constexpr uint32_t csfApplyingPaletteFormat = 0x10000;
-constexpr int32_t cmdApplyBrush = 15550, cmdApplyFormat = 15835, cmdLoadIntoBrush = 15830, cmdNormalTool = 700,
-                  cmdFormatBrushTool = 702;
-constexpr int32_t cmdEditFont = 15811, cmdEditParagraph = 15812, cmdEditName = 15813, cmdEditHotKey = 15814;
 
 void PaletteChanged(int32_t highlight) {
   if (TFormatPalManager* pane = GetFormatPalManager()) {
@@ -192,7 +190,7 @@ void TFormatPalManager::DoubleClick() {
   }
   if (GetMouseFormatTool() == mftFormatBrush) return;
   TDoc* doc = GetActiveDoc();
-  ExecuteCommand(doc && doc->HasSelection() ? cmdApplyFormat : cmdLoadIntoBrush);
+  ExecuteCommand(doc && doc->HasSelection() ? cmdApplyPaletteItem : cmdLoadIntoBrush);
 }
 
 // ---------------------------------------------------------------- operations

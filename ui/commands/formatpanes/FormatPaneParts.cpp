@@ -9,6 +9,7 @@
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/startup/Startup.h"
@@ -46,8 +47,6 @@ class TSimplePane : public TBoardPane {
  private:
   TControlClass* FControl;
 };
-
-constexpr TCommandId cmdUpdateHighlightedStyle = 9609, cmdApplyHighlightedStyle = 9615, cmdSelectStyleParagraphs = 9620;
 
 // 9615: the highlighted style on the selection's paragraphs; 9609: the
 // highlighted style takes the selection's formatting (one undo step); 9620:

@@ -9,6 +9,7 @@
 #include "document/editing/formatruns/FormatRuns.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/InterfaceColors.h"
 #include "foundation/controls/ListBoxEx.h"
@@ -38,8 +39,6 @@ constexpr int32_t kIndentStep = 14, kMaxIndentDepth = 8, kBox = 9;
 // General "Flags": popup descriptions over the styles; the list, not the
 // tree (shared with the Style dialog).
 constexpr uint32_t gfStyleDescriptions = 0x800, gfStyleList = 0x10000;
-// The command of a double click: apply the highlighted style.
-constexpr int32_t cmdApplyHighlightedStyle = 9615;
 
 bool LessIgnoringCase(const std::u16string& a, const std::u16string& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),

@@ -10,6 +10,7 @@
 #include "document/model/objects/Field.h"
 #include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/List.h"
 #include "platform/base/StringList.h"
 #include "foundation/settings/Options.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr TCommandId cmdPageSettings = 260, cmdPageOrientation = 265, cmdInsertDropCap = 3595, cmdNotes = 5050,
-                     cmdNoteOptions = 5074, cmdDropCapFormat = 15130;
 constexpr int32_t kNoteDialogCancel = 1, kNoteDialogInsert = 0;
 
 // A field of the page settings made undefined where another section

@@ -4,6 +4,7 @@
 #include "document/editing/formatting/CopiedFormats.h"
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/seams/SoundService.h"
 #include "ui/commands/formatting/FormatCommandSupport.h"
 #include "ui/commands/formatting/FormatDialogs.h"
@@ -17,14 +18,6 @@
 
 namespace {
 
-constexpr TCommandId cmdFontFormat = 12000, cmdCopyFontFormat = 12020, cmdPasteFontFormat = 12040,
-                     cmdOpenFontBox = 12060, cmdOpenFontSizeBox = 12080, cmdBold = 12120, cmdItalic = 12140,
-                     cmdUnderline = 12160, cmdLastUnderline = 12169, cmdStrike = 12170, cmdDoubleStrike = 12171,
-                     cmdSuperscript = 12180, cmdSubscript = 12200, cmdSmallCaps = 12210, cmdAllCaps = 12215,
-                     cmdShrink = 12220, cmdGrow = 12240, cmdShrinkToListed = 12260, cmdGrowToListed = 12280,
-                     cmdShadow = 12285, cmdFontScaling = 12300, cmdShrinkPageCount = 12310, cmdResetFont = 12320,
-                     cmdCompress = 12340, cmdExpand = 12360, cmdRaise = 12380, cmdLower = 12400,
-                     cmdApplyHighlight = 12500, cmdApplyFontColor = 12520, cmdLeaveHeaderFooter = 7200;
 constexpr uint32_t sndBold = 4200, sndItalic = 4220, sndUnderline = 4240;
 
 // The toggled property of a command; -1 for the others.
@@ -50,9 +43,9 @@ bool SteppedProperty(TCommandId id, int& property, int32_t& step) {
     case cmdShrinkToListed: property = cpSize, step = NextSmallerSize; return true;
     case cmdGrowToListed: property = cpSize, step = NextLargerSize; return true;
     case cmdCompress: property = cpSpacing, step = -2; return true;
-    case cmdExpand: property = cpSpacing, step = 2; return true;
+    case cmdExpandText: property = cpSpacing, step = 2; return true;
     case cmdRaise: property = cpOffset, step = 1; return true;
-    case cmdLower: property = cpOffset, step = -1; return true;
+    case cmdOffsetDown: property = cpOffset, step = -1; return true;
     default: return false;
   }
 }
@@ -180,12 +173,12 @@ class TFontCommands : public TCommandExecutor {
           PendingWork(pwPaletteReread) = 1;
           return;
         case cmdPasteFontFormat: format = GetFormatBrush().CharFormat; break;
-        case cmdOpenFontBox: OpenToolBandBox(cmdFontBox); return;
+        case cmdOpenFontBox: OpenToolBandBox(cmdFontNameBox); return;
         case cmdOpenFontSizeBox: OpenToolBandBox(cmdFontSizeBox); return;
         case cmdSuperscript:
         case cmdSubscript: ToggleScript(id == cmdSuperscript ? 1 : 2, current, brush, format); break;
         case cmdShrinkPageCount:
-          if (doc.EditedHeaderFooter) ExecuteCommand(cmdLeaveHeaderFooter);
+          if (doc.EditedHeaderFooter) ExecuteCommand(cmdHeaderFooter);
           doc.DoSimpleOperation(ocShrinkPageCount);
           return;
         case cmdResetFont: {

@@ -8,6 +8,7 @@
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/Memory.h"
 #include "document/model/text/Paragraph.h"
 #include "ui/commands/formatting/FormatDialogs.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr TCommandId cmdList = 9315, cmdEditBulletList = 9560, cmdEditNumberList = 9561, cmdBulletSymbol = 9530,
-                     cmdBulletPicture = 9531, cmdCopyBulletPicture = 9532, cmdCopy = 3340;
 // The undo name of a picture put into a document.
 constexpr uint8_t kInsertPictureName = 17;
 

@@ -10,6 +10,7 @@
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/Ranges.h"
 #include "foundation/seams/SoundService.h"
 #include "ui/commands/formatting/FormatCommandSupport.h"
@@ -24,18 +25,6 @@
 
 namespace {
 
-constexpr TCommandId cmdParFormat = 9000, cmdCopyParFormat = 9020, cmdPasteParFormat = 9040, cmdOpenStyleBox = 9060,
-                     cmdAlignLeft = 9080, cmdJustify = 9083, cmdMoreIndent = 9100, cmdLessIndent = 9120,
-                     cmdMoreOutdent = 9140, cmdLessOutdent = 9160, cmdFirstLineIndent = 9170, cmdSingleSpacing = 9180,
-                     cmdOneAndHalfSpacing = 9200, cmdDoubleSpacing = 9220, cmdSpaceBefore = 9240, cmdSpaceAfter = 9243,
-                     cmdSpaceAround = 9246, cmdLessSpaceBefore = 9250, cmdMoreSpaceBefore = 9251,
-                     cmdLessSpaceAfter = 9255, cmdMoreSpaceAfter = 9256, cmdResetParFormat = 9260,
-                     cmdKeepWithNext = 9270, cmdNoSpaceSameStyle = 9274, cmdTabs = 9280, cmdBorders = 9285,
-                     cmdUpdateStyle = 9310, cmdBullets = 9320, cmdOutlineList = 9322, cmdPromote = 9340,
-                     cmdDemote = 9341, cmdPromote2 = 9342, cmdDemote2 = 9343, cmdStartList = 9350, cmdResumeList = 9351,
-                     cmdSmallerBullet = 9370, cmdLargerNumber = 9373, cmdToManualList = 9380, cmdToManualList2 = 9381,
-                     cmdRemoveBullets = 9535, cmdRemoveNumbering = 9536, cmdSelectList = 9562, cmdSelectList2 = 9563,
-                     cmdSelectLevel = 9564, cmdSelectLevel2 = 9565;
 constexpr uint32_t sndAlignLeft = 4000;
 constexpr int32_t kIndentStep = 360, kSpaceStep = 240;
 
@@ -172,7 +161,7 @@ class TParagraphCommands : public TCommandExecutor {
       case cmdRemoveNumbering:
       case cmdStartList:
       case cmdResumeList:
-      case cmdSelectList:
+      case cmdSelectBulletedList:
       case cmdSelectList2:
       case cmdSelectLevel:
       case cmdSelectLevel2: return true;
@@ -314,7 +303,7 @@ class TParagraphCommands : public TCommandExecutor {
         case cmdRemoveNumbering: ListCommand(doc, [&] { doc.DoSimpleOperation(ocRemoveList); }); return;
         case cmdStartList:
         case cmdResumeList: StartOrResumeList(doc, id == cmdResumeList); return;
-        case cmdSelectList:
+        case cmdSelectBulletedList:
         case cmdSelectList2:
         case cmdSelectLevel:
         case cmdSelectLevel2: {

@@ -11,6 +11,7 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/managers/FontManager.h"
+#include "foundation/CommandIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/texts/TextLocalization.h"
 #include "ui/commands/board/HeadingOutline.h"
@@ -105,20 +106,20 @@ void SetCharProperty(TDoc& doc, TCommandId id, const void* value) {
   const bool brush = IsFormatBrushOn() && IsFormatBrushCommand(id);
   TCharFormat format = brush ? GetFormatBrush().CharFormat : UndefinedCharFormat();
   switch (id) {
-    case cmdFontNameValue: {
+    case cmdFontNameBox: {
       const std::u16string name = NameValue(value);
       format[cpFont] = UndefinedProp;
       if (!name.empty())
         if (TRegFont* font = FindFontByName(name, DEFAULT_CHARSET)) format[cpFont] = font->Handle;
       break;
     }
-    case cmdFontSizeValue: {
+    case cmdFontSizeBox: {
       const int32_t size = Int32Value(value);
       format[cpSize] = size >= 2 && size <= 2000 ? size : UndefinedProp;
       break;
     }
     default: {
-      const int prop = id == cmdFontColorValue ? cpColor : id == cmdUnderlineKindValue ? cpUnderline : cpUnderlineColor;
+      const int prop = id == cmdFontColorValue ? cpColor : id == cmdUnderlineKindBox ? cpUnderline : cpUnderlineColor;
       const int32_t v = Int32Value(value);
       format[prop] = v == -1 ? UndefinedProp : v;
       break;
@@ -136,12 +137,12 @@ class TFormatValueCommands : public TCommandExecutor {
   bool Handles(TCommandId id) const override {
     switch (id) {
       case cmdTabsValue: return GetFormatDialogs().Has(TFormatDialog::Tabs);
-      case cmdApplyStyleByName:
-      case cmdOutlineLevelValue:
-      case cmdFontNameValue:
-      case cmdFontSizeValue:
+      case cmdStyleBox:
+      case cmdOutlineLevelBox:
+      case cmdFontNameBox:
+      case cmdFontSizeBox:
       case cmdFontColorValue:
-      case cmdUnderlineKindValue:
+      case cmdUnderlineKindBox:
       case cmdUnderlineColorValue: return true;
       default: return false;
     }
@@ -150,9 +151,9 @@ class TFormatValueCommands : public TCommandExecutor {
     TDoc* doc = BeginDocumentCommand();
     if (!doc) return;
     switch (id) {
-      case cmdApplyStyleByName: ApplyStyleByName(*doc, NameValue(value)); break;
+      case cmdStyleBox: ApplyStyleByName(*doc, NameValue(value)); break;
       case cmdTabsValue: EditTabs(*doc, Int32Value(value)); break;
-      case cmdOutlineLevelValue: {
+      case cmdOutlineLevelBox: {
         const int32_t level = Int32Value(value);
         if (level < 0 || level > 9) return;
         // The selected paragraphs (the caret's without a selection).

@@ -9,10 +9,6 @@
 #pragma once
 #include <cstdint>
 
-constexpr int32_t cmdApplyStyleByName = 209050, cmdTabsValue = 209100, cmdOutlineLevelValue = 209150,
-                  cmdFontNameValue = 212100, cmdFontSizeValue = 212200, cmdFontColorValue = 212300,
-                  cmdUnderlineKindValue = 212400, cmdUnderlineColorValue = 212500;
-
 // Optional message of the question whether an unknown style name becomes a
 // new style.
 constexpr uint8_t kOptMsgAddAbsentStyle = 6;

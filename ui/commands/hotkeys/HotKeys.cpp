@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -32,10 +33,6 @@ constexpr size_t kMaxOverrideBytes = 256 * 1024;
 // Commands whose refusal is not explained (close, save, save all, undo,
 // redo, browse back and forward).
 constexpr int32_t kSilentIds[] = {140, 180, 220, 3840, 3860, 4225, 4226};
-constexpr int32_t cmdFullScreen = 7000, cmdInsertSymbol = 3580, cmdApplyStyle = 209050;
-constexpr int32_t cmdFontName = 212100, cmdFontSize = 212200;
-constexpr int32_t cmdApplyFontColor = 12520, cmdFontColorTool = 705, cmdApplyHighlight = 12500, cmdHighlightTool = 704;
-constexpr int32_t cmdApplyPaletteItem = 15835, cmdPaletteBrush = 15830;
 constexpr uint8_t kOptMsgCommandUnavailable = 43;
 
 uint32_t Word(const uint8_t* p) {
@@ -394,7 +391,7 @@ bool THotKeyManager::RunDocumentKeys(uint32_t key) {
   THotKeyTargets& t = *g_targets;
   // A style's shortcut.
   if (const int32_t style = t.FindStyleByShortcut(key); style >= 0) {
-    if (Available(cmdApplyStyle)) t.ApplyStyle(style);
+    if (Available(cmdStyleBox)) t.ApplyStyle(style);
     return true;
   }
   // A symbol key: malformed lines met on the way go.
@@ -417,10 +414,10 @@ bool THotKeyManager::RunDocumentKeys(uint32_t key) {
     switch (kind) {
       case hkcFont:
         // The font box's record is the name, the size box's the size.
-        if (Available(cmdFontName)) CommandCalls().ExecuteParam(cmdFontName, &value.Text);
+        if (Available(cmdFontNameBox)) CommandCalls().ExecuteParam(cmdFontNameBox, &value.Text);
         break;
       case hkcFontSize:
-        if (Available(cmdFontSize)) CommandCalls().ExecuteParam(cmdFontSize, &value.Number);
+        if (Available(cmdFontSizeBox)) CommandCalls().ExecuteParam(cmdFontSizeBox, &value.Number);
         break;
       case hkcFontColor:
         t.SetCurrentFontColor(static_cast<uint32_t>(value.Number));
@@ -445,7 +442,7 @@ bool THotKeyManager::RunDocumentKeys(uint32_t key) {
   if (const int32_t item = t.FindFormatPaletteItem(key); item >= 0) {
     if (t.ActiveDocumentHasSelection() && t.MouseToolMode() != 2) {
       if (Available(cmdApplyPaletteItem)) t.ApplyFormatPaletteItem(item);
-    } else if (Available(cmdPaletteBrush)) {
+    } else if (Available(cmdLoadIntoBrush)) {
       t.StartFormatBrushWith(item);
     }
     return true;

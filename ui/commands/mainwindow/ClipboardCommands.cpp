@@ -4,6 +4,7 @@
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/seams/SoundService.h"
 #include "ui/commands/editing/EditCommandSupport.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr TCommandId cmdCopy = 3340, cmdPaste = 3360, cmdPasteFirstMode = 3380, cmdPasteLastMode = 3384;
 constexpr uint32_t sndCopy = 2320;
 // How long Copy waits for the clipboard.
 constexpr uint32_t kCopyWaitMs = 10000;

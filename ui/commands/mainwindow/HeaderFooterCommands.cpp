@@ -7,6 +7,7 @@
 #include "document/layout/paint/BoxPainter.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
@@ -17,18 +18,6 @@
 #include "ui/docwindow/form/DocForm.h"
 
 namespace {
-
-enum : TCommandId {
-  cmdPrintPreview = 290,
-  cmdHeaderFooter = 7200,
-  cmdShowHideDocumentText = 7300,
-  cmdSameAsPrevious = 7340,
-  cmdSwitchHeaderFooter = 7350,
-  cmdShowPrevious = 7400,
-  cmdShowNext = 7401,
-  cmdCloseHeaderFooter = 7410,
-  cmdWhiteSpace = 8110,
-};
 
 // Optional message: "Do you want to remove this header/footer and use that
 // of the previous section instead?"

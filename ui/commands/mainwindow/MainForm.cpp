@@ -1,4 +1,5 @@
 #include "ui/commands/mainwindow/MainForm.h"
+#include "foundation/CommandIds.h"
 #include "ui/commands/mainwindow/MainWindowPlacement.h"
 
 #include <algorithm>
@@ -37,9 +38,6 @@
 namespace {
 
 TMainForm* g_mainForm = nullptr;
-
-// Commands of the clipboard messages.
-constexpr int32_t cmdCut = 3420, cmdCopy = 3340, cmdPaste = 3360, cmdClear = 3200;
 
 }  // namespace
 
@@ -289,7 +287,7 @@ void TMainForm::HandleClipboardMessage(TMessage& msg) {
     case WM_CUT: id = cmdCut; break;
     case WM_COPY: id = cmdCopy; break;
     case WM_PASTE: id = cmdPaste; break;
-    case WM_CLEAR: id = cmdClear; break;
+    case WM_CLEAR: id = cmdDelete; break;
     default: return;
   }
   ExecuteCommand(id);

@@ -11,6 +11,7 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentHost.h"
+#include "foundation/CommandIds.h"
 #include "foundation/startup/Startup.h"
 #include "platform/input/App.h"
 #include "ui/commands/mainwindow/MainForm.h"
@@ -20,9 +21,6 @@
 #include "ui/commands/manager/CommandFamilies.h"
 
 namespace {
-
-// The command that prints the active document, and "Exit".
-constexpr TCommandId cmdPrintDocument = 280, cmdExit = 360;
 
 class TExitCommand : public TCommandExecutor {
  public:

@@ -5,6 +5,7 @@
 
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -13,8 +14,6 @@
 #include "ui/docwindow/form/DocumentArea.h"
 
 namespace {
-
-constexpr TCommandId cmdSetZoom = 206100;
 
 struct TMember {
   TDoc* Doc = nullptr;
@@ -40,7 +39,7 @@ void ApplyZoom(TDoc& doc, int32_t zoom, uint8_t fit) {
   std::memcpy(record, &percent, sizeof percent);
   record[2] = fit;
   PushCommandTargetDoc(&doc);
-  ExecuteParamCommand(cmdSetZoom, record);
+  ExecuteParamCommand(cmdZoomBox, record);
   PopCommandTargetDoc();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/CommandIds.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/texts/TextLocalization.h"
@@ -19,8 +20,6 @@
 namespace {
 
 std::unique_ptr<TMainToolbarUi> g_toolbarUi;
-
-constexpr int32_t cmdInsertFile = 3620;
 
 // Fills the menu from the named drop-down menu (left empty for a menu this
 // program does not build).

@@ -7,6 +7,7 @@
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/pipeline/DocFormats.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/seams/SoundService.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr TCommandId cmdVedovoRuda = 6400;
 // "View" flag: the Vedovo Ruda's window is shown (read at start-up).
 constexpr uint32_t vfVedovoRudaShown = 0x10;
 

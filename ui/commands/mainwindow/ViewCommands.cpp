@@ -6,6 +6,7 @@
 #include "document/layout/paint/BoxPainter.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/Ranges.h"
 #include "foundation/settings/ColorModes.h"
 #include "foundation/settings/Options.h"
@@ -20,50 +21,6 @@
 #include "ui/docwindow/split/SplitView.h"
 
 namespace {
-
-enum : TCommandId {
-  cmdSpecialSymbols = 6000,
-  cmdMarginBorders = 6020,
-  cmdHorzRuler = 6060,
-  cmdVertRuler = 6065,
-  cmdHideToolbars = 6070,
-  cmdAutoHideToolbars = 6072,
-  cmdToolbarsTop = 6075,
-  cmdToolbarsRight = 6077,
-  cmdToolBands = 6078,
-  cmdClassicToolbars = 6079,
-  cmdHorzScrollBar = 6080,
-  cmdVertScrollBar = 6081,
-  cmdDocBar = 6100,
-  cmdDocBarEmbedded = 6120,
-  cmdDocBarRight = 6124,
-  cmdDocBarExtensions = 6131,
-  cmdDocBarSort = 6132,
-  cmdDocBarVertical = 6133,
-  cmdDocBarCentred = 6134,
-  cmdDocBarMaxWidth = 6135,
-  cmdStatusBar = 6140,
-  cmdStatusBarMaxWidth = 6141,
-  cmdFullScreen = 7000,
-  cmdDraftView = 8100,
-  cmdPrintLayoutView = 8101,
-  cmdDraftWrapView = 8102,
-  cmdWhiteSpace = 8110,
-  cmdSpotlight = 8120,
-  cmdCloseSpotlight = 8122,
-  cmdSplit = 8125,
-  cmdSwapPanes = 8126,
-  cmdCloseSplit = 8128,
-  cmdSplitHorizontally = 8129,
-  cmdSplitVertically = 8130,
-  cmdDimInactivePane = 8131,
-  cmdFollowLinks = 8132,
-  cmdShowMoreSelections = 8050,
-  cmdSwitchPane = 8133,
-  cmdAutoColorMode = 8139,
-  cmdLightColorMode = 8140,
-  cmdCustomColorMode = 8142,
-};
 
 // Bar-set bytes (TBarSet).
 constexpr size_t bsHorzRuler = 0, bsVertRuler = 1, bsScrollBars = 2, bsStatusBar = 3;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -13,12 +14,6 @@
 #include "ui/docwindow/form/DocumentArea.h"
 
 namespace {
-
-constexpr TCommandId cmdCascade = 90000, cmdTileHorizontal = 90020, cmdTileVertical = 90040, cmdMinimizeAll = 90060,
-                     cmdUndoMinimizeAll = 90080, cmdActivateFirst = 90105, cmdActivateLast = 90113,
-                     cmdRestoreWindow = 90160, cmdMaximizeWindow = 90162, cmdSideBySide = 90400,
-                     cmdSyncScrolling = 90401, cmdSideBySideHorizontal = 90402, cmdSideBySideVertical = 90403,
-                     cmdRestoreSideBySide = 90405, cmdSwapWindows = 90406, cmdCloseSideBySide = 90407;
 
 // "View Side by Side" and "Close Side by Side": ends it when it is on;
 // otherwise pairs the target with the other of two documents, or with the
@@ -50,8 +45,7 @@ class TWindowCommands : public TCommandExecutor {
       case cmdMinimizeAll:
       case cmdUndoMinimizeAll: return true;
       default:
-        return (id >= cmdActivateFirst && id <= cmdActivateLast) ||
-               (id >= cmdRestoreWindow && id <= cmdMaximizeWindow) ||
+        return (id >= cmdFirstWindow && id <= cmdLastWindow) || (id >= cmdRestoreWindow && id <= cmdMaximizeWindow) ||
                (id >= cmdSideBySide && id <= cmdCloseSideBySide && id != 90404);
     }
   }
@@ -96,7 +90,7 @@ class TWindowCommands : public TCommandExecutor {
     }
     // The n-th document of the open list, counted from 0.
     const std::vector<TDoc*> docs = GetOpenDocumentsService().OpenDocuments();
-    const size_t index = static_cast<size_t>(id - cmdActivateFirst);
+    const size_t index = static_cast<size_t>(id - cmdFirstWindow);
     if (index < docs.size() && docs[index]) GetOpenDocumentsService().ActivateDocument(*docs[index]);
   }
 };

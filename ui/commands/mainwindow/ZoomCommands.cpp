@@ -5,6 +5,7 @@
 
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/mainwindow/SideBySide.h"
@@ -15,9 +16,6 @@
 #include "ui/docwindow/form/ZoomStep.h"
 
 namespace {
-
-constexpr TCommandId cmdZoomPageWidth = 6170, cmdZoom100 = 6174, cmdZoomOut = 6195, cmdZoomIn = 6196,
-                     cmdOpenZoomList = 6160, cmdZoomDialog = 6200, cmdZoomBox = 206100;
 
 // The tool band's zoom list drops down; without a band showing one, the
 // Zoom dialog opens instead.
@@ -59,7 +57,7 @@ void SetZoomValue(int32_t value) {
         record[2] = doc->FitMode;
         DocDispFlags() &= static_cast<uint16_t>(~ddfSideBySide);
         PushCommandTargetDoc(other);
-        ExecuteParamCommand(cmdSetZoom, record);
+        ExecuteParamCommand(cmdZoomBox, record);
         PopCommandTargetDoc();
         DocDispFlags() |= ddfSideBySide;
       }
@@ -94,7 +92,7 @@ void ZoomStep(const TZoomStepRecord& record) {
     const auto percent = static_cast<uint16_t>(doc->Zoom);
     std::memcpy(value, &percent, sizeof percent);
     value[2] = doc->FitMode;
-    ExecuteParamCommand(cmdSetZoom, value);
+    ExecuteParamCommand(cmdZoomBox, value);
   }
   UpdateUiNow();
 }
@@ -120,13 +118,13 @@ class TViewZoomCommands : public TCommandExecutor {
     } else if (id != cmdZoom100) {
       value = (id - cmdZoomPageWidth + 1) << 16;
     }
-    ExecuteParamCommand(cmdSetZoom, &value);
+    ExecuteParamCommand(cmdZoomBox, &value);
   }
 };
 
 class TZoomValueCommand : public TCommandExecutor {
  public:
-  bool Handles(TCommandId id) const override { return id == cmdSetZoom || id == cmdZoomStep; }
+  bool Handles(TCommandId id) const override { return id == cmdZoomBox || id == cmdZoomStep; }
   void Execute(TCommandId id, const void* value) override {
     if (!value) return;
     if (id == cmdZoomStep) {

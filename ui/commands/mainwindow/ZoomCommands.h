@@ -7,7 +7,6 @@
 #pragma once
 #include <cstdint>
 
-constexpr int32_t cmdSetZoom = 206100;
 // The step of 6195 and 6196, in percent points.
 constexpr int32_t kZoomCommandStep = 10;
 

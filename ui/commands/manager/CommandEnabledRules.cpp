@@ -14,6 +14,7 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/shapes/Shape.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/Ranges.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
@@ -49,7 +50,6 @@ std::vector<TTableRow*> SelectedTableRows(TDoc& doc) {
 namespace {
 
 // Field type ids of tables of contents and indexes.
-constexpr uint8_t ftIndex = 8, ftToc = 13;
 // "FS_GUI" bits: what full-screen mode keeps.
 constexpr uint32_t fsToolbars = 2, fsRulers = 4, fsScrollBars = 8, fsControlBoard = 0x10, fsDocumentBar = 0x20,
                    fsStatusBar = 0x40;

@@ -11,12 +11,6 @@ class TStringList;
 
 using TCommandId = int32_t;
 
-// Pseudo-ids of toolbar lists: a separator and a row break (always disabled).
-constexpr TCommandId cmdToolbarSeparator = 150100;
-constexpr TCommandId cmdToolbarRowBreak = 150101;
-// Drop-down commands with a value start here (six blocks of 3000 ids).
-constexpr TCommandId cmdFirstDropDown = 200000;
-
 // Flags of GetCommandCaption.
 constexpr uint8_t ccWithHotKey = 1;      // append " (hot key)" when the command has one
 constexpr uint8_t ccEmptyIfUnknown = 2;  // "" instead of "Unknown command"

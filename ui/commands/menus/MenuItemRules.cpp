@@ -73,7 +73,6 @@ int32_t SelectionSpacing(int prop) {
 // A field's name in its submenu's caption: its display name, for STYLEREF
 // with the style it refers to, for PAGEREF with the bookmark.
 std::string FieldMenuName(const TField& field) {
-  constexpr uint8_t ftStyleRef = 10, ftPageRef = 37;
   std::u16string target;
   if (field.TypeId == ftStyleRef) {
     const std::vector<std::u16string> args = TokenizeFieldCode(field.Code);

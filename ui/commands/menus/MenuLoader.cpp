@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/startup/Startup.h"
 #include "foundation/texts/LanguagePack.h"

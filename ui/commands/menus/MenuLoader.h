@@ -17,9 +17,6 @@ class TMenu;
 class TMenuItem;
 class TPopupMenu;
 
-constexpr int32_t cmdPasteOptionsMenu = 3370;
-constexpr int32_t cmdCellAlignmentMenu = 16119;
-
 // The records of a menu: the pack's translation when it has a valid one,
 // else the built-in resource; empty when neither exists or the built-in
 // records are damaged.

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
@@ -284,6 +285,12 @@ void SetMenuItemRule(int32_t id, TMenuItemRule rule) {
 
 void ClearMenuItemRules() { Rules().clear(); }
 
+std::vector<int32_t> MenuItemRuleIds() {
+  std::vector<int32_t> ids;
+  for (const auto& [id, rule] : Rules()) ids.push_back(id);
+  return ids;
+}
+
 bool RefreshMenuItem(TMenuItem& item, bool inMainMenu) {
   // Items without a command, the entries of the dynamic lists and the
   // folders of the Favorites tree stay.
@@ -443,7 +450,7 @@ void ListOpenWindows(TMenuItem& item, int index) {
     entry->OnClick = HandleMenuClick;
   }
   if (captions.size() > 9) {
-    TMenuItem* other = item.Insert(at++, NewItem(item, Txt(txtMenuOtherWindows), cmdOtherWindows));
+    TMenuItem* other = item.Insert(at++, NewItem(item, Txt(txtMenuOtherWindows), cmdActivateDocument));
     other->SetChecked(active >= 9);
     other->OnClick = HandleMenuClick;
   }

@@ -43,6 +43,8 @@ struct TMenuItemRefresh {
 using TMenuItemRule = std::function<void(TMenuItemRefresh&)>;
 void SetMenuItemRule(int32_t id, TMenuItemRule rule);
 void ClearMenuItemRules();
+// The ids that have a rule, ascending.
+std::vector<int32_t> MenuItemRuleIds();
 
 // Refreshes one item (not its children).  True when its caption or
 // visibility changed.
@@ -93,10 +95,3 @@ void OpenRecentDocument(TMenuItem* item);
 void ListFavorites(TMenuItem& item, int index);
 void MarkFavoritesStale();
 void OpenFavorite(TMenuItem* item);
-
-// Menu ids of this part.
-constexpr int32_t cmdRecentDocsStart = 1300, cmdRecentDocsEnd = 1301, cmdRecentlyClosed = 1302;
-constexpr int32_t cmdFavoritesStart = 1250, cmdFavoritesEnd = 1251;
-constexpr int32_t cmdWindowsStart = 90300, cmdWindowsEnd = 90301;
-constexpr int32_t cmdRemoveObsoleteRecent = 340, cmdRemoveAllRecent = 343;
-constexpr int32_t cmdOtherWindows = 90100, cmdFirstWindow = 90105, cmdLastWindow = 90113;

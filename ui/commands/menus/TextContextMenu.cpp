@@ -22,7 +22,6 @@ namespace {
 constexpr const char* kPartMenus[16] = {"CLIPBRD", "TXTFMT",   "PIC",     "HR",          "FIELD", "HLINK",
                                         "TOC",     "FOOTNOTE", "ENDNOTE", "FOOTENDNOTE", "BLIST", "NLIST",
                                         "TABLE",   "INDEX",    "HEADING", "DROPCAP"};
-constexpr uint8_t ftIndex = 8, ftToc = 13;
 
 TPopupMenu* g_menu = nullptr;
 TForm* g_owner = nullptr;

@@ -8,6 +8,7 @@
 #include "document/model/doc/DocumentView.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/texts/TextLocalization.h"
@@ -17,8 +18,6 @@
 #include "ui/commands/manager/CommandManager.h"
 
 namespace {
-
-constexpr TCommandId cmdCopy = 3340;
 
 struct TFragmentDeleter {
   void operator()(TCompoundFragment* f) const { ReleaseFragment(f); }

@@ -12,6 +12,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/shapes/Shape.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/List.h"
 #include "foundation/core/Memory.h"
@@ -28,9 +29,6 @@
 
 namespace {
 
-constexpr TCommandId cmdInsertHorizontalLine = 3590, cmdPictureFormat = 15000, cmdPictureLayout = 15001,
-                     cmdHorizontalLineFormat = 15110, cmdColumns = 15600, cmdPageNumberFormat = 15700,
-                     cmdInsertPageNumbers = 15750;
 // General flag: horizontal lines are made without the dialog.
 constexpr uint32_t kNoHorizontalLineDialog = 0x8;
 constexpr const char* kDefaultHRProps = "{\\sp{\\sn fillColor}{\\sv 8421504}}{\\sp{\\sn alignHR}{\\sv 1}}";

@@ -18,6 +18,7 @@
 #include "document/model/shapes/ShapePlacement.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/seams/SoundService.h"
 #include "ui/commands/board/RevealText.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -31,7 +32,6 @@
 namespace {
 
 constexpr uint32_t sndFormatBrush = 10080;
-constexpr TCommandId cmdCopy = 3340;
 
 // The selected pictures (horizontal lines left out).
 std::vector<TShape*> SelectedPictures(TDoc& doc) {

@@ -18,6 +18,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "document/model/objects/Field.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/settings/SettingsFile.h"
@@ -38,8 +39,6 @@ namespace {
 constexpr uint32_t gfInsertCellsDown = 0x4000, gfDeleteCellsLeft = 0x2000;
 // The [View] flag that shows table gridlines.
 constexpr uint32_t vfGridlines = 0x04;
-// The drop-down value command of cell shading: a 32-bit colour.
-constexpr TCommandId cmdCellShadingValue = 215100;
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high, int32_t fallback) {
   return value < low || value > high ? fallback : value;

@@ -3,6 +3,7 @@
 #include "document/editing/formatruns/FormatRuns.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/HyperBox.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/seams/HelpService.h"
@@ -21,7 +22,6 @@ namespace {
 constexpr uint32_t efEnterSelectsInstances = 1u << 18;
 constexpr uint32_t efNoHoverPreview = 1u << 19;
 constexpr uint32_t kInstancesHelpTopic = 234000;
-constexpr int32_t cmdHelp = 100000;
 
 }  // namespace
 
@@ -78,7 +78,7 @@ std::string TContextPanel::LinkHint(int32_t id) {
       return hint;
     }
     case 2: return Txt(txtCpHintOptions);
-    case 3: return GetCommandManager().GetCommandCaption(cmdHelp, ccEmptyIfUnknown);
+    case 3: return GetCommandManager().GetCommandCaption(cmdHelpContents, ccEmptyIfUnknown);
     default: return Txt(txtCpHintClose);
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "foundation/CommandIds.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/core/NumberFormat.h"
 #include "foundation/core/TextFormat.h"
@@ -30,11 +31,6 @@ constexpr int32_t kDefaultWidths[sbFieldCount] = {40, 40, 40,  20, 53, 50, 33,  
                                                   50, 50, 100, 24, 24, 24, 150, 40, 22, 22};
 // The kinds that act on a click.
 constexpr uint32_t kClickSet = 0x1DE7EF;
-// Commands of the fields.
-constexpr int32_t cmdGoTo = 203600, cmdDocumentsWordCount = 1426;
-constexpr int32_t cmdSave = 180, cmdWordCount = 600, cmdZoomDialog = 6200, cmdDraftView = 8100,
-                  cmdPrintLayoutView = 8101, cmdDraftWrapView = 8102, cmdToggleInsert = 3720, cmdLanguage = 12440,
-                  cmdZoom = 206100;
 
 constexpr TColor kTextColor = RGBColor(0, 0, 0);
 constexpr TColor kWarningColor = RGBColor(255, 0, 0);
@@ -646,7 +642,7 @@ std::string TStatusBar::HintAt(int32_t x, int32_t y, TRect& bound) {
 int32_t TStatusBar::FieldCommand(int kind) {
   switch (kind) {
     case sbModified: return cmdSave;
-    case sbInsert: return cmdToggleInsert;
+    case sbInsert: return cmdToggleOvertype;
     case sbLanguage: return cmdLanguage;
     case sbCharsNoSpaces:
     case sbChars:
@@ -698,10 +694,10 @@ void TStatusBar::ClickField(int kind, TShiftState shift, int32_t x) {
       const TRect r = GetFieldRect(sbPage);
       const bool page =
           FFacts.PrintLayout && ((x >= 0 && x - r.Left < (r.Right - r.Left) / 2) || FFacts.SectionCount <= 1);
-      RunParamCommand(cmdGoTo, page ? 0 : 1);
+      RunParamCommand(cmdGoToKind, page ? 0 : 1);
       return;
     }
-    case sbLine: RunParamCommand(cmdGoTo, 3); return;
+    case sbLine: RunParamCommand(cmdGoToKind, 3); return;
     case sbLanguage:
       if (doc && doc->CheckReadOnly()) return;
       RunCommand(cmdLanguage);
@@ -812,7 +808,7 @@ void TStatusBar::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int3
       FRepeatStepped = false;
     } else if (part == 1 && pressedZoom == sbNone) {
       const int32_t zoom = ZoomAt(x);
-      if (zoom != FFacts.Zoom) RunParamCommand(cmdZoom, zoom);
+      if (zoom != FFacts.Zoom) RunParamCommand(cmdZoomBox, zoom);
     } else if (part == 2 && pressedZoom == 2) {
       // A second release on the thumb within the double-click time opens
       // the Zoom dialog.
@@ -849,7 +845,7 @@ void TStatusBar::ZoomButtonStep() {
   if (FPressedZoom != 0 && FPressedZoom != 3) return;
   const int32_t zoom = FPressedZoom == 0 ? std::max(10, FFacts.Zoom - 10) : std::min(500, FFacts.Zoom + 10);
   if (zoom != FFacts.Zoom) {
-    RunParamCommand(cmdZoom, zoom);
+    RunParamCommand(cmdZoomBox, zoom);
     // The next step starts from the new value even before the refresh.
     FFacts.Zoom = zoom;
   }
@@ -877,7 +873,7 @@ void TStatusBar::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   if (FPressedZoom == 2 && FFacts.HasDocument) {
     const int32_t zoom = ZoomAt(x);
     if (zoom != FFacts.Zoom) {
-      RunParamCommand(cmdZoom, zoom);
+      RunParamCommand(cmdZoomBox, zoom);
       FFacts.Zoom = zoom;
       Invalidate();
     }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "foundation/CommandIds.h"
 #include "foundation/controls/RichViewer.h"
 #include "foundation/controls/ScreenMetrics.h"
 #include "foundation/controls/UiMetrics.h"

@@ -1,11 +1,10 @@
 #include "ui/commands/toolbars/MenuButtonCommands.h"
 
+#include "foundation/CommandIds.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
 
 namespace {
-
-constexpr TCommandId cmdChangeCase = 4040, cmdSplitSettings = 8127;
 
 class TMenuButtonCommands : public TCommandExecutor {
  public:

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "document/editing/cliplibrary/ClipLibrary.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/InterfaceColors.h"
 #include "foundation/controls/UiMetrics.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr int32_t cmdInsertClip = 5200, cmdQuickTables = 5260;
 // The preview of a table, pixels at 96 dpi: its width, its tallest height
 // and the rows that fade out at the bottom of a cut preview.
 constexpr int32_t kPreviewWidth = 250, kPreviewHeight = 100, kFadeRows = 40;

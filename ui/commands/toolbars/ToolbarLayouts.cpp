@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/CommandIds.h"
 #include "foundation/controls/ScreenMetrics.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/settings/SettingsFile.h"
@@ -107,7 +108,8 @@ bool IsHexText(std::string_view s) {
 }  // namespace
 
 bool IsDropDownBoxCommand(int32_t id) {
-  return id == cmdZoomBox || id == cmdStyleBox || id == cmdOutlineLevelBox || id == cmdFontBox || id == cmdFontSizeBox;
+  return id == cmdZoomBox || id == cmdStyleBox || id == cmdOutlineLevelBox || id == cmdFontNameBox ||
+         id == cmdFontSizeBox;
 }
 
 const TToolbarInfo& ToolbarInfo(int bar) { return kBars[std::clamp(bar, 0, ToolbarCount - 1)]; }

@@ -20,9 +20,6 @@ constexpr int ToolbarCount = 32;
 constexpr int tbFile = 0, tbCustom1 = 7, tbClassicMain = 7, tbFirstContext = 10, tbDocumentProject = 14,
               tbLastContext = 29, tbHelp = 30, tbDocumentBar = 31;
 
-// The five drop-down box commands.
-constexpr int32_t cmdZoomBox = 206100, cmdStyleBox = 209050, cmdOutlineLevelBox = 209150, cmdFontBox = 212100,
-                  cmdFontSizeBox = 212200;
 bool IsDropDownBoxCommand(int32_t id);
 
 // Button sizes and toolbar styles.

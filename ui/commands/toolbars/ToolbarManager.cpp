@@ -9,6 +9,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/ColorPal.h"
 #include "foundation/controls/ScreenMetrics.h"
 #include "foundation/core/TextFormat.h"
@@ -349,7 +350,7 @@ void TToolbarManager::PrepareDropDownBox(TCommandBarComboBox& box, TCommandBar& 
       for (int32_t size : GeneralOptions.FontSizes)
         box.AddItem(TrimmedSize(size), reinterpret_cast<void*>(intptr_t{size}));
       break;
-    case cmdFontBox: {
+    case cmdFontNameBox: {
       std::set<std::string> names;
       for (const TInstalledFont& f : EnumerateInstalledFonts())
         if (!f.Family.empty() && f.Family[0] != '.') names.insert(f.Family);
@@ -402,12 +403,12 @@ void TToolbarManager::RefreshDropDownBox(TCommandBarComboBox& box) {
     if (box.ItemIndex() != index) box.SetItemIndex(index);
     return;
   }
-  if (box.Command() == cmdFontBox || box.Command() == cmdFontSizeBox) {
+  if (box.Command() == cmdFontNameBox || box.Command() == cmdFontSizeBox) {
     // The selection's font and size; empty when they differ or objects are
     // selected as objects.
     std::string text;
     if (doc && !AreObjectsSelected()) {
-      const int32_t value = doc->CurrentCharFormat.Props[box.Command() == cmdFontBox ? cpFont : cpSize];
+      const int32_t value = doc->CurrentCharFormat.Props[box.Command() == cmdFontNameBox ? cpFont : cpSize];
       if (value != UndefinedProp) {
         if (box.Command() == cmdFontSizeBox) {
           text = TrimmedSize(value);
@@ -465,7 +466,7 @@ void TToolbarManager::DropDownClick(TCommandBarComboBox& box) {
       break;
     }
     case cmdStyleBox:
-    case cmdFontBox: {
+    case cmdFontNameBox: {
       const std::u16string name = Utf8ToUtf16(text);
       ExecuteParamCommand(id, &name);
       break;

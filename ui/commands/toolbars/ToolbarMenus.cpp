@@ -11,6 +11,7 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/lists/AutoList.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/TextFormat.h"
@@ -39,8 +40,6 @@ const int32_t kUnderlineMenuKinds[18] = {0, 2, 1, 3, 6, 4, 20, 7, 23, 39, 55, 9,
 
 namespace {
 
-constexpr int32_t cmdUnderlineKind = 212400, cmdFirstDateTimeFormat = 4260;
-
 TMenuItem* AddItem(TMenu& menu, const std::string& caption, std::function<void(TMenuItem*)> click) {
   auto item = std::make_unique<TMenuItem>(menu.Kind());
   item->SetCaption(caption);
@@ -55,7 +54,7 @@ void FillUnderline(TMenu& menu) {
     AddItem(menu, TextPart(names, i), [kind](TMenuItem*) {
       TVarCommandParam value;
       value.Number = kind;
-      CommandCalls().ExecuteParam(cmdUnderlineKind, &value.Number);
+      CommandCalls().ExecuteParam(cmdUnderlineKindBox, &value.Number);
     });
   }
 }

@@ -4,6 +4,7 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/ValidCmp.h"
@@ -23,10 +24,6 @@
 namespace {
 
 constexpr uint32_t kHelpContext = 6100;
-// The header-and-footer command, which leaves header editing.
-constexpr int32_t cmdHeaderFooter = 7200;
-// The drop-down command that opens the window on a kind.
-constexpr TCommandId cmdGoToKind = 203600;
 // The general flag that sorts bookmarks by name.
 constexpr uint32_t gfSortBookmarksByName = 1u << 17;
 

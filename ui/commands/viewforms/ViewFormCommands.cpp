@@ -2,6 +2,7 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr TCommandId cmdActivateDocument = 90100, cmdZoomDialog = 6200, cmdSpotlightSettings = 8121;
 constexpr uint32_t kActivateHelpContext = 35000;
 
 class TDocumentListCommand : public TCommandExecutor {

@@ -1,6 +1,7 @@
 #include "ui/commands/viewforms/ZoomForm.h"
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/FormParts.h"
@@ -23,7 +24,7 @@ KST_SEAM("DefaultZoomEditor", [] { return gDefaultZoomEditor == nullptr; });
 
 void ApplyZoom(TDoc& doc, int32_t value) {
   PushCommandTargetDoc(&doc);
-  ExecuteParamCommand(cmdSetZoom, &value);
+  ExecuteParamCommand(cmdZoomBox, &value);
   PopCommandTargetDoc();
 }
 

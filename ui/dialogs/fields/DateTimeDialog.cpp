@@ -6,6 +6,7 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/model/doc/Document.h"
+#include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
@@ -26,7 +27,7 @@ namespace {
 
 constexpr uint32_t kHelpContext = 8000;
 constexpr uint32_t kInsertDateTimeSound = 2460;
-constexpr uint8_t ftDate = 31, ftTime = 32;
+constexpr uint8_t ftDate = 31;
 constexpr int32_t kMaxFormatLength = 100;
 
 TDateTimeForm* gRunning = nullptr;

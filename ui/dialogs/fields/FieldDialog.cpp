@@ -25,7 +25,7 @@ namespace {
 constexpr uint32_t kHelpContext = 8050;
 // The operation name "insert field".
 constexpr uint8_t opnInsertField = 46;
-constexpr uint8_t ftPage = 33, ftPageRef = 37, ftNoteRef = 72, ftFileName = 29, ftFileSize = 69, ftStyleRef = 10;
+constexpr uint8_t ftFileName = 29, ftFileSize = 69;
 constexpr size_t kNoteTextLength = 24;
 
 const TFieldRow kRows[kFieldRowCount] = {

@@ -8,6 +8,7 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
 #include "document/model/managers/FontManager.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/ColorPal.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/ValidCmp.h"
@@ -43,7 +44,6 @@
 
 namespace {
 
-constexpr int32_t cmdPageSettings = 260, cmdParFormat = 9000, cmdFontFormat = 12000;
 constexpr uint32_t kFontHelp = 9000, kParHelp = 10000;
 // "Edit" "ColH": collapsible headings disabled.
 constexpr int32_t kHeadingsDisabled = 2;

@@ -22,6 +22,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
@@ -49,9 +50,6 @@ bool DragDropEditing() { return (EditOptions.Flags & efDragDropEditing) != 0; }
 
 // Ctrl without Shift copies; everything else moves.
 bool WantsCopy(TShiftState shift) { return (shift & ssCtrl) && !(shift & ssShift); }
-
-// Insert Clip: the selected clip of the Clip Library pane.
-constexpr int32_t cmdInsertClip = 5200;
 
 TOperation* LastStep(TDoc& doc) {
   if (!doc.UndoList || doc.UndoIndex < 0 || doc.UndoIndex >= doc.UndoList->Count()) return nullptr;

@@ -10,6 +10,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/ScrollBarEx.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/seams/MainWindowService.h"
@@ -38,7 +39,6 @@ constexpr int32_t MinWindowSize = 100;
 
 // General "FlagsDOn": the vertical bar shows the browse buttons.
 constexpr uint32_t gdoBrowseButtons = 1u << 9;
-constexpr int32_t cmdBrowsePrevious = 4225, cmdBrowseNext = 4226, cmdSelectBrowseObject = 4227;
 
 // The browse buttons: previous object, choose the object, next object.
 int32_t BrowseButtonCommand(uint8_t part) {

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 
-constexpr int32_t cmdZoomStep = 206200;
 constexpr int32_t kZoomStepNoPage = static_cast<int32_t>(0x80000000u);
 
 struct TZoomStepRecord {

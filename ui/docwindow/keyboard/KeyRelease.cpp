@@ -2,6 +2,7 @@
 // runs now, three quick Ctrl releases open the fast-navigation pop-up) and
 // the Escape chain.
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/seams/HotKeyService.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/seams/SeamRegistry.h"
@@ -14,12 +15,6 @@
 #include "ui/docwindow/objects/ObjectDrags.h"
 
 namespace {
-
-// "Edit Wrap Points", the tools ("Normal", then the Easy Hand, Format
-// Brush, Magnifying Glass, highlighter, font-colour pen and format picker),
-// "Full Screen", "Print Preview".
-constexpr int32_t cmdEditWrapPoints = 15088, cmdNormalTool = 700, cmdLastTool = 706, cmdFullScreen = 7000,
-                  cmdPrintPreview = 290;
 
 bool IsModifier(uint16_t key) { return key >= VK_SHIFT && key <= VK_MENU; }
 
@@ -99,13 +94,13 @@ void TDocForm::EscapeChain() {
   TDoc& doc = *FDoc;
   if (!(Flags & dfKeyboardState)) {
     bool tool = false;
-    for (int32_t id = cmdNormalTool + 1; id <= cmdLastTool && !tool; ++id) tool = DocWindowCommandChecked(id);
+    for (int32_t id = cmdNormalPointer + 1; id <= cmdLastTool && !tool; ++id) tool = DocWindowCommandChecked(id);
     if (DocWindowCommandChecked(cmdEditWrapPoints))
       RunDocWindowCommand(cmdEditWrapPoints);
     else if (doc.IsWindowBusy() || (Flags & (dfPointerOperations | dfSelecting)))
       CancelMode();
     else if (tool)
-      RunDocWindowCommand(cmdNormalTool);
+      RunDocWindowCommand(cmdNormalPointer);
     else if (DocWindowCommandChecked(cmdFullScreen))
       RunDocWindowCommand(cmdFullScreen);
     else if (doc.PrintPreview)

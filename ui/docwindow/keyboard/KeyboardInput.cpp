@@ -15,6 +15,7 @@
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/KeyRouting.h"
@@ -30,7 +31,7 @@ constexpr int32_t NoColumn = static_cast<int32_t>(0x80000000);
 // start and end first.
 constexpr uint32_t gdoCtrlHomeEndInStory = 0x800;
 // Paging in the whole-page fits runs the browse commands by page.
-constexpr int32_t cmdBrowsePrevious = 4225, cmdBrowseNext = 4226, BrowseByPage = 4;
+constexpr int32_t BrowseByPage = 4;
 
 bool IsMovementKey(uint16_t key) { return key >= VK_PRIOR && key <= VK_DOWN; }
 

@@ -5,6 +5,7 @@
 // key-up.
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "platform/input/Keys.h"
 #include "ui/docwindow/form/ClipCompletionHook.h"
@@ -17,8 +18,6 @@ namespace {
 // Edit "Flags": Tab and Backspace at the start of a list item change its
 // level.
 constexpr uint32_t efListKeys = 0x400;
-// "Promote list item", "Demote list item".
-constexpr int32_t cmdPromote = 9340, cmdDemote = 9341;
 
 bool CaretAtParStart(const TDoc& doc) { return !doc.HasSelection() && doc.Caret.Pos.Offset == 0; }
 

@@ -7,6 +7,7 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
+#include "foundation/CommandIds.h"
 #include "foundation/seams/SoundService.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr uint32_t sndMagnifierShrink = 10100, sndMagnifierEnlarge = 10120;
-constexpr int32_t cmdNormalPointer = 700, cmdApplyBrush = 15550, cmdHighlight = 12500, cmdFontColor = 12520;
 constexpr uint8_t ptEasyHand = 1, ptBrush = 2, ptMagnifier = 3, ptHighlight = 4, ptFontColor = 5, ptPickFormat = 6,
                   ptLast = 6;
 
@@ -114,7 +114,7 @@ void TDocForm::ApplyToolAtRelease() {
       // where the drag ended, the colour left on the text.
       const TCaretPos caret = doc.Caret;
       doc.OperationNameOverride = tool == ptHighlight ? 11 : 12;
-      RunDocWindowCommand(tool == ptHighlight ? cmdHighlight : cmdFontColor);
+      RunDocWindowCommand(tool == ptHighlight ? cmdApplyHighlight : cmdApplyFontColor);
       doc.ClearSelection(0);
       PlaceCaretAt(caret);
       break;

@@ -24,6 +24,7 @@
 #include "document/model/text/Line.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/Memory.h"
 #include "foundation/settings/Options.h"
 #include "foundation/seams/MainWindowService.h"
@@ -35,9 +36,6 @@
 #include "ui/docwindow/objects/ObjectDrags.h"
 
 namespace {
-
-// "Picture format".
-constexpr int32_t cmdPictureFormat = 15000, cmdHorizontalLineFormat = 15110;
 
 // A double click on an inline picture selects it and opens its format (the
 // line format for a horizontal line).

@@ -19,6 +19,7 @@
 #include "document/layout/view/ViewGeometry.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/core/MeasurementUnits.h"
 #include "foundation/core/TextFormat.h"
@@ -35,8 +36,6 @@
 
 namespace {
 
-constexpr int32_t cmdPageSettings = 260, cmdParagraph = 9000, cmdColumns = 15600, cmdTableProperties = 16000,
-                  cmdTabsValue = 209100;
 constexpr uint32_t sndTabSwitch = 11000, sndMargin = 11020, sndIndent = 11040, sndPlaceTab = 11060, sndDragTab = 11080;
 // Which margin a margin drag changes: the four margins, then the header and
 // footer distances.
@@ -848,7 +847,7 @@ void TRuler::DoubleClick(const TRulerHit& hit) {
     case reFirstLine:
     case reHanging:
     case reLeftBox:
-    case reRightIndent: services.RunCommand(cmdParagraph); return;
+    case reRightIndent: services.RunCommand(cmdParFormat); return;
     case reColumnGap:
     case reGapLeftEdge:
     case reGapCentre:

@@ -5,7 +5,9 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
+#include "foundation/core/TextCase.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/forms/StrEditForms.h"
@@ -26,7 +28,6 @@
 
 namespace {
 
-enum : TCommandId { cmdVizavErizOptions = 863, cmdAddToVizavEriz = 864 };
 // The longest text word completion keeps.
 constexpr size_t MaxEntryLength = 63;
 // The optional question that offers to switch spelling as you type on.

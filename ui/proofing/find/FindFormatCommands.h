@@ -9,7 +9,6 @@
 class TPopupMenu;
 
 // Side 0 edits FindFormat, side 1 ReplaceFormat.
-constexpr int32_t cmdFindFontFormat = 12001, cmdFindParFormat = 9001, cmdFindStyle = 9301, cmdFindLanguage = 12441;
 
 // The font dialog (the language criterion kept), the paragraph dialog, the
 // Style name dialog (an empty name: no style); true on OK.

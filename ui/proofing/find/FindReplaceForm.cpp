@@ -1,5 +1,6 @@
 #include "ui/proofing/find/FindReplaceForm.h"
 
+#include "foundation/CommandIds.h"
 #include "ui/proofing/find/MoreLessGlyph.h"
 
 #include <algorithm>

@@ -8,6 +8,7 @@
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/HyperBox.h"
 #include "foundation/controls/InterfaceColors.h"
 #include "foundation/controls/UiMetrics.h"
@@ -55,9 +56,6 @@
 namespace {
 
 constexpr int32_t kFindPane = 8;
-constexpr TCommandId cmdUseFindPane = 3675;
-constexpr TCommandId cmdSavedSearchesEnd = 3677, cmdSaveSearch = 3678, cmdEditSavedSearches = 3679,
-                     cmdBatchesEnd = 3681, cmdEditBatches = 3682;
 // Link numbers: the expander of a document, a hit (plus the document's place
 // in the open documents) and its "Replace".
 constexpr int32_t lkExpander = 50, lkHit = 1000, lkReplace = 10000;

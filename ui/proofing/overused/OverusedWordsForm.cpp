@@ -10,9 +10,11 @@
 #include "document/model/doc/DocumentView.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/WordListServices.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/ValidCmp.h"
+#include "foundation/core/TextCase.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/forms/FormParts.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -44,7 +46,6 @@
 
 namespace {
 
-enum : TCommandId { cmdOverusedWords = 890 };
 constexpr uint32_t kHelpContext = 20030;
 // Bits of the "Flags" setting the frequency list uses.
 constexpr uint32_t owAlphabetical = 0x04, owUnwantedToTop = 0x08, owGroupForms = 0x10, owNumerals = 0x20,

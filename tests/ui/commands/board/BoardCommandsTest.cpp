@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/StdCtrls.h"
 #include "ui/commands/board/BoardParts.h"

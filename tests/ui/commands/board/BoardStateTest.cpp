@@ -2,6 +2,7 @@
 // normalisation, and the balanced rows of selector buttons.
 #include <gtest/gtest.h>
 
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "ui/commands/board/BoardState.h"
 

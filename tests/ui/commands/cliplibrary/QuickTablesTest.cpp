@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/editing/cliplibrary/ClipLibrary.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/TestSupport.h"

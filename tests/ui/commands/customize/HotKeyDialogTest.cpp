@@ -1,5 +1,6 @@
 // The "Hot Key" dialog: a key taken from its holder only after a question,
 // a reserved key refused, the key handed back on OK.
+#include "foundation/CommandIds.h"
 #include "ui/commands/customize/HotKeyDialog.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int32_t cmdSave = 180;
 constexpr uint32_t kCtrlS = 0x005304;
 
 class HotKeyDialog : public ::testing::Test {

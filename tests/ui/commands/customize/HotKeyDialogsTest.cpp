@@ -1,6 +1,7 @@
 // The Hot Keys dialog on the manager's tables: removing, restoring and
 // reassigning keys, value keys, the questions it asks, and the list of every
 // assigned key.
+#include "foundation/CommandIds.h"
 #include "ui/commands/customize/HotKeyDialogs.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t cmdSave = 180, cmdNew = 100, cmdNextMisspelling = 845;
 constexpr uint32_t kCtrlS = 0x005304, kF2 = 0x007100, kCtrlAltK = 0x004B06;
 
 class HotKeyDialogs : public ::testing::Test {

@@ -1,6 +1,7 @@
 // The edit family's commands on a document in a window: deletions by key,
 // word and line with their undo steps, the note mark that stays, the unit
 // selections and the special characters.
+#include "foundation/CommandIds.h"
 #include "ui/commands/editing/EditCommands.h"
 
 #include <gtest/gtest.h>
@@ -27,10 +28,6 @@
 #include "ui/commands/manager/CommandManager.h"
 
 namespace {
-
-constexpr TCommandId cmdDelete = 3200, cmdBackspace = 3220, cmdDeletePrevWord = 3240, cmdDeleteNextWord = 3260,
-                     cmdDeleteLine = 3280, cmdDeleteToLineStart = 3300, cmdDeleteToLineEnd = 3320, cmdUndo = 3840,
-                     cmdSelectWord = 3760, cmdSelectParagraph = 3800, cmdSelectSection = 3810;
 
 class EditCommandsTest : public TDocWindowTest {
  protected:

@@ -16,6 +16,7 @@
 #include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
@@ -258,7 +259,7 @@ TEST_F(FormatCommands, AStyleByNameIsAppliedAndAnUnknownNameAsksBeforeItBecomesA
   const int32_t styles = doc.Styles->Count();
   const std::u16string heading = doc.Styles->Style(doc.Styles->FindByBuiltInId(bsHeading1))->DisplayName;
   TMessageBoxScript::Instance().Begin({});
-  ExecuteParamCommand(cmdApplyStyleByName, &heading);
+  ExecuteParamCommand(cmdStyleBox, &heading);
   EXPECT_TRUE(TMessageBoxScript::Instance().Shown().empty());
   EXPECT_EQ(doc.GetPar(0)->GetStyle()->BuiltInId, bsHeading1);
   EXPECT_NE(doc.GetPar(1)->GetStyle()->BuiltInId, bsHeading1);
@@ -268,9 +269,9 @@ TEST_F(FormatCommands, AStyleByNameIsAppliedAndAnUnknownNameAsksBeforeItBecomesA
   const std::u16string name = u"Remark";
   doc.SetSelection(1, 0, 1, 2, 0);
   TMessageBoxScript::Instance().Begin({idNo, idYes});
-  ExecuteParamCommand(cmdApplyStyleByName, &name);
+  ExecuteParamCommand(cmdStyleBox, &name);
   EXPECT_EQ(doc.Styles->Count(), styles);
-  ExecuteParamCommand(cmdApplyStyleByName, &name);
+  ExecuteParamCommand(cmdStyleBox, &name);
   EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 2u);
   TMessageBoxScript::Instance().End();
   ASSERT_EQ(doc.Styles->Count(), styles + 1);
@@ -279,7 +280,7 @@ TEST_F(FormatCommands, AStyleByNameIsAppliedAndAnUnknownNameAsksBeforeItBecomesA
   // A blank name with one style selected is refused with a message.
   const std::u16string blank;
   TMessageBoxScript::Instance().Begin({idOK});
-  ExecuteParamCommand(cmdApplyStyleByName, &blank);
+  ExecuteParamCommand(cmdStyleBox, &blank);
   EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
   TMessageBoxScript::Instance().End();
   EXPECT_EQ(doc.GetPar(1)->GetStyle()->DisplayName, name);
@@ -288,7 +289,7 @@ TEST_F(FormatCommands, AStyleByNameIsAppliedAndAnUnknownNameAsksBeforeItBecomesA
 TEST_F(FormatCommands, TheBoxesValuesSetOneCharacterPropertyAndMinusOneLeavesIt) {
   TDoc& doc = Make("{color=0xFF}abc{color=0xFF000000}def", 0, 0, 0, 6);
   const int32_t size = 36, keep = -1, green = 0x00FF00;
-  ExecuteParamCommand(cmdFontSizeValue, &size);
+  ExecuteParamCommand(cmdFontSizeBox, &size);
   ExecuteParamCommand(cmdFontColorValue, &keep);
   EXPECT_EQ(doc.GetParCharFormat(0, 1)[cpSize], 36);
   EXPECT_EQ(doc.GetParCharFormat(0, 1)[cpColor], 0xFF);
@@ -297,10 +298,10 @@ TEST_F(FormatCommands, TheBoxesValuesSetOneCharacterPropertyAndMinusOneLeavesIt)
   EXPECT_EQ(doc.GetParCharFormat(0, 1)[cpColor], green);
   EXPECT_EQ(doc.GetParCharFormat(0, 4)[cpColor], green);
   const std::u16string arial = u"Arial";
-  ExecuteParamCommand(cmdFontNameValue, &arial);
+  ExecuteParamCommand(cmdFontNameBox, &arial);
   EXPECT_EQ(doc.GetParCharFormat(0, 1)[cpFont], FindFontByName(u"Arial", DEFAULT_CHARSET)->Handle);
   const int32_t level = 2;
-  ExecuteParamCommand(cmdOutlineLevelValue, &level);
+  ExecuteParamCommand(cmdOutlineLevelBox, &level);
   EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppOutlineLevel), 2);
 }
 

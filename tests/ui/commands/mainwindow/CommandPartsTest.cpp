@@ -10,6 +10,7 @@
 
 #include "document/model/doc/Document.h"
 #include "filters/registry/FilterReaders.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "platform/system/Clipboard.h"
 #include "tests/support/DocumentDump.h"
@@ -188,13 +189,13 @@ TEST_F(CommandParts, ZoomCommandsAndTheZoomValue) {
   } values[] = {{5, 10}, {900, 500}, {250, 250}, {100, 100}};
   for (const auto& v : values) {
     int32_t value = v.Value;
-    ExecuteParamCommand(cmdSetZoom, &value);
+    ExecuteParamCommand(cmdZoomBox, &value);
     EXPECT_EQ(doc.Zoom, v.Zoom) << v.Value;
     EXPECT_EQ(doc.FitMode, zfNone);
   }
   // At the limit a step changes nothing.
   int32_t most = 500;
-  ExecuteParamCommand(cmdSetZoom, &most);
+  ExecuteParamCommand(cmdZoomBox, &most);
   ExecuteCommand(6196);
   EXPECT_EQ(doc.Zoom, 500);
   // 6174 is 100 %.
@@ -202,7 +203,7 @@ TEST_F(CommandParts, ZoomCommandsAndTheZoomValue) {
   EXPECT_EQ(doc.Zoom, 100);
   // A fit kind in the high half.
   int32_t wholePage = zfWholePage << 16;
-  ExecuteParamCommand(cmdSetZoom, &wholePage);
+  ExecuteParamCommand(cmdZoomBox, &wholePage);
   EXPECT_EQ(doc.FitMode, zfWholePage);
 }
 

@@ -11,6 +11,7 @@
 #include "document/editing/cliplibrary/ClipLibrary.h"
 #include "document/editing/undo/Operation.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/List.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/controls/Forms.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/files/ProgramLocation.h"
 #include "foundation/seams/HotKeyService.h"
 #include "foundation/settings/Options.h"

@@ -9,6 +9,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/managers/FontManager.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/ColorPal.h"
 #include "platform/base/Streams.h"
 #include "platform/controls/Forms.h"
@@ -387,7 +388,7 @@ TEST_F(CommandBars, TheFontBoxesShowTheSelectionsFontAndSize) {
   doc.CurrentCharFormat.Props[cpSize] = 21;
   doc.CurrentCharFormat.Props[cpFont] = FindFontByName(u"Arial", 0)->Handle;
   PushCommandTargetDoc(&doc);
-  Bar->BuildControls({cmdFontBox, cmdFontSizeBox}, 0, 0, 0, INT32_MAX, 800);
+  Bar->BuildControls({cmdFontNameBox, cmdFontSizeBox}, 0, 0, 0, INT32_MAX, 800);
   Bar->UpdateState();
   auto controls = Bar->CommandControls();
   ASSERT_EQ(controls.size(), 2u);

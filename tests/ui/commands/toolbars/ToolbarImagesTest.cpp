@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/LanguagePack.h"
 #include "platform/graphics/Graphics.h"

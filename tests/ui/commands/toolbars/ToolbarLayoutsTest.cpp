@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "foundation/CommandIds.h"
 #include "foundation/controls/ScreenMetrics.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
@@ -282,14 +283,14 @@ TEST_F(ToolbarLayouts, DropDownWidthsAreTheLastRecordClampedElseTheTable) {
   TToolbarSettings layout(tsToolBands);
   layout.ButtonSize = tbsSmall;
   layout.CompactSpacing = false;
-  EXPECT_EQ(layout.DropDownWidth(2, cmdFontBox), 88);
-  layout.LoadFromBytes(Record(110, {3, cmdFontBox, 150, 3, cmdFontBox, 160, 3, cmdFontBox, 1}));
+  EXPECT_EQ(layout.DropDownWidth(2, cmdFontNameBox), 88);
+  layout.LoadFromBytes(Record(110, {3, cmdFontNameBox, 150, 3, cmdFontNameBox, 160, 3, cmdFontNameBox, 1}));
   // The last record counts, raised to two scroll-bar widths.
-  EXPECT_EQ(layout.DropDownWidth(2, cmdFontBox), 34);
-  layout.SetDropDownWidth(2, cmdFontBox, 5000);
+  EXPECT_EQ(layout.DropDownWidth(2, cmdFontNameBox), 34);
+  layout.SetDropDownWidth(2, cmdFontNameBox, 5000);
   ASSERT_EQ(layout.DropDownWidths.size(), 1u);
-  EXPECT_EQ(layout.DropDownWidth(2, cmdFontBox), ScreenMetrics().MonitorRect.Width() / 4);
-  layout.SetDropDownWidth(2, cmdFontBox, 0);
+  EXPECT_EQ(layout.DropDownWidth(2, cmdFontNameBox), ScreenMetrics().MonitorRect.Width() / 4);
+  layout.SetDropDownWidth(2, cmdFontNameBox, 0);
   EXPECT_TRUE(layout.DropDownWidths.empty());
   EXPECT_EQ(layout.DropDownWidth(4, cmdFontSizeBox), 44);
 }

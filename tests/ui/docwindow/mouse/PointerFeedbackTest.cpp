@@ -18,6 +18,7 @@
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/seams/SoundService.h"
 #include "platform/testing/TestInput.h"

@@ -9,6 +9,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/text/CompoundFragment.h"
 #include "filters/clipboard/ClipboardIo.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/List.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
