@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/CommandIds.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/settings/SettingsStorage.h"
@@ -28,8 +29,6 @@
 #include "ui/commands/toolbars/ToolbarMetrics.h"
 
 namespace {
-
-constexpr int32_t cmdCustomizeToolbars = 645, cmdToolbarsLeft = 6076;
 
 // The commands a bar shows, in order (arrow parts left out).
 std::vector<int32_t> BarCommands(int bar) {
