@@ -274,8 +274,8 @@ TInsDelOperation::~TInsDelOperation() {
 void TInsDelOperation::TakeBytes(int32_t startByte, int32_t endByte) {
   FStartByte = startByte;
   FEndByte = endByte;
-  FFirstLength = Doc->GetPar(Start.Par)->Text->Length();
-  FLastLength = Doc->GetPar(End.Par)->Text->Length();
+  NoteText(*Doc->GetPar(Start.Par)->Text, FStartByte, true, FFirstLength, FFirstCodes);
+  NoteText(*Doc->GetPar(End.Par)->Text, FEndByte, false, FLastLength, FLastCodes);
 }
 
 void TInsDelOperation::Undo() {
