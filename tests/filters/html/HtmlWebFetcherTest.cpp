@@ -105,7 +105,9 @@ class HtmlWebFetch : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     ASSERT_EQ(posix_spawnp(&Server, "python3", &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
-    for (int i = 0; i < 200 && !std::filesystem::exists(portFile); ++i)
+    // A guard against a server that never starts, not a speed check: a
+    // loaded machine may take many seconds to start python.
+    for (int i = 0; i < 1200 && !std::filesystem::exists(portFile); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(std::filesystem::exists(portFile)) << "the test server did not start";
     Base = "http://127.0.0.1:" + ReadFileBytes(portFile);

@@ -21,6 +21,8 @@
 #include "ui/commands/mainwindow/ViewCommands.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/manager/CommandTable.h"
+#include "ui/commands/toolbars/BarCustomising.h"
+#include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/commands/toolbars/ToolbarImages.h"
 #include "ui/commands/toolbars/ToolbarLayouts.h"
@@ -159,11 +161,34 @@ TCustomizeToolbarsForm::TCustomizeToolbarsForm(TComponent* owner)
     const TPoint at = FMoreBtn->ClientToScreen(TPoint{0, FMoreBtn->Height()});
     FOptions->Popup(at.X, at.Y);
   };
+  // Commands dragged from the list of available commands onto the bar.
+  FCommands->OnMouseDown = [this](TControl*, TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+    const int i = FCommands->ItemAtPos(x, y);
+    if (button != TMouseButton::mbLeft || (shift & ssDouble) || i < 0 || i >= static_cast<int>(FAvailable.size()))
+      return;
+    ArmCommandDrag(*FCommands, FAvailable[static_cast<size_t>(i)], -1, FCommands->ClientToScreen(TPoint{x, y}));
+  };
+  FCommands->OnMouseMove = [this](TControl*, TShiftState shift, int32_t x, int32_t y) {
+    if (shift & ssLeft) (void)CommandDragMove(FCommands->ClientToScreen(TPoint{x, y}));
+  };
+  FCommands->OnMouseUp = [this](TControl*, TMouseButton button, TShiftState, int32_t x, int32_t y) {
+    if (button == TMouseButton::mbLeft) (void)CommandDragRelease(FCommands->ClientToScreen(TPoint{x, y}));
+  };
+  // What the user does on the band itself.
+  SetBarEditHandler([this](const TBarEdit& edit) { ApplyBandEdit(edit); });
   Refresh();
 }
 
 TCustomizeToolbarsForm::~TCustomizeToolbarsForm() {
   if (g_form == this) g_form = nullptr;
+}
+
+void TCustomizeToolbarsForm::ApplyBandEdit(const TBarEdit& edit) {
+  if (edit.Bar < 0 || edit.Bar != FCustomisedBar) return;
+  if (ApplyBarEdit(Layout(), edit, ToolbarState().Vertical())) FContentsChanged = true;
+  // The bars are rebuilt at the next idle step, never inside the mouse
+  // event of a control that the rebuild deletes.
+  FBarsChanged = true;
 }
 
 TToolbarSettings& TCustomizeToolbarsForm::Layout() { return GetToolbarManager().GetActiveSettings(); }
@@ -214,8 +239,15 @@ void TCustomizeToolbarsForm::Refresh() {
   const int bar = select >= 0 ? ObjectOf(FEnabled->Items(), select) : -1;
   FShown->SetChecked(bar >= 0 && (!layout.IsHidden(bar) || (classic && bar == tbClassicMain)));
   FShown->SetEnabled(bar >= 0 && !(classic && bar == tbClassicMain));
-  FCustomisedBar = bar >= 0 && FShown->Checked() ? bar : -1;
-  ToolbarState().CustomisedBar = FCustomisedBar;
+  const int customised = bar >= 0 && FShown->Checked() ? bar : -1;
+  if (customised != ToolbarState().CustomisedBar) {
+    // The newly customised bar is built for dragging, in view.
+    FCustomisedBar = customised;
+    ToolbarState().CustomisedBar = customised;
+    if (TCommandBarBand* band = CommandBarBand(); band && customised >= 0) band->RequestBarInView(customised);
+    RebuildToolbars();
+  }
+  FCustomisedBar = customised;
   FContextChk->SetChecked(layout.CustomiseContextBars);
   FSizeBox->SetItemIndex(layout.ButtonSize);
   if (FRows->Text() != std::to_string(layout.CommandRows)) FRows->SetText(std::to_string(layout.CommandRows));
@@ -378,6 +410,18 @@ void TCustomizeToolbarsForm::SetStyle(uint8_t style) {
 }
 
 void TCustomizeToolbarsForm::Poll() {
+  if (FBarsChanged) {
+    FBarsChanged = false;
+    if (FContentsChanged) {
+      FContentsChanged = false;
+      if (TCommandBarBand* band = CommandBarBand(); band && FCustomisedBar >= 0) band->RequestBarInView(FCustomisedBar);
+      RebuildToolbars();
+      Refresh();
+    } else if (TCommandBarBand* band = CommandBarBand()) {
+      // A gesture that changed nothing: the bar goes back to its place.
+      band->Layout();
+    }
+  }
   const int clicked = ToolbarState().ClickedBar;
   if (clicked < 0) return;
   ToolbarState().ClickedBar = -1;
@@ -395,6 +439,9 @@ void TCustomizeToolbarsForm::DlgButtonClick(TControl* sender) {
 
 void TCustomizeToolbarsForm::DoClose(TCloseAction& action) {
   TStdDlgForm::DoClose(action);
+  CancelCommandDrag();
+  if (TCommandBar* bar = CustomisedBandBar()) bar->CancelCustomisingGrip();
+  SetBarEditHandler(nullptr);
   ToolbarState().Customising = false;
   RelayoutDocumentWindows();
   ToolbarState().CustomisedBar = -1;

@@ -23,6 +23,7 @@ class TPopupMenu;
 class TScrollBar;
 class TRadioButton;
 class TToolbarSettings;
+struct TBarEdit;
 
 class TCustomizeToolbarsForm : public TStdDlgForm {
  public:
@@ -32,8 +33,9 @@ class TCustomizeToolbarsForm : public TStdDlgForm {
 
   // Brings every control in line with the active layout.
   void Refresh();
-  // The idle step while customising: a bar clicked on the band becomes the
-  // selected one.
+  // The idle step while customising: the bars rebuilt after a drag on the
+  // band changed the layout; a bar clicked on the band becomes the selected
+  // one.
   void Poll();
 
   // ---- what the controls do (also the tests' entry points)
@@ -75,6 +77,8 @@ class TCustomizeToolbarsForm : public TStdDlgForm {
   // The bar's contents to edit (its defaults copied in on the first change).
   std::vector<int32_t>& EditableContents(int bar);
   void Changed();
+  // A drag on the band: applied to the layout, the bars rebuilt by Poll.
+  void ApplyBandEdit(const TBarEdit& edit);
   void FillBarLists();
   // The More Options menu's marks from the layout.
   void CheckOptions();
@@ -91,6 +95,7 @@ class TCustomizeToolbarsForm : public TStdDlgForm {
   int32_t FSavedStyle = 0;
   bool FAccepted = false;
   bool FUpdating = false;
+  bool FBarsChanged = false, FContentsChanged = false;
   int FCustomisedBar = -1;
   std::vector<int32_t> FAvailable;
 };

@@ -12,6 +12,7 @@
 #include "platform/input/Keys.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/manager/CommandState.h"
+#include "ui/commands/toolbars/BarCustomising.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/commands/toolbars/ToolbarImages.h"
 #include "ui/commands/toolbars/ToolbarLayouts.h"
@@ -120,7 +121,7 @@ TButtonLook TCommandBarButton::Look() const {
   look.Hot = Hover && st.ApplicationActive;
   look.Captured = Pressed;
   look.Framed = Framed;
-  look.State = State;
+  look.State = Dragged ? btDown : State;
   look.IconBrightness = GetToolbarManager().GetActiveSettings().IconBrightness;
   return look;
 }
@@ -179,7 +180,7 @@ void TCommandBarButton::PaintTo(TBitmap& bmp) {
     const TColor grey = GreyFrame ? RGBColor(176, 176, 176) : ToolbarColors().Background;
     bool draw = true;
     TColor frame = grey;
-    if (Pressed)
+    if (Pressed || Dragged)
       frame = RGBColor(0, 0, 139);
     else if (look.Lit && look.Hot)
       frame = st.MouseCaptured ? grey : ToolbarColors().Set[tcHotFrame];
@@ -222,6 +223,7 @@ std::string TCommandBarButton::HintAt(int32_t x, int32_t y, TRect& bound) {
 
 void TCommandBarButton::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TCustomControl::MouseMove(shift, x, y);
+  if ((shift & ssLeft) && CommandDragMove(ClientToScreen(TPoint{x, y}))) return;
   SetHover(true);
 }
 
@@ -234,13 +236,23 @@ void TCommandBarButton::MouseDown(TMouseButton button, TShiftState shift, int32_
   if (button == TMouseButton::mbLeft && !(shift & ssDouble)) {
     Pressed = true;
     Invalidate();
-    if (TCommandBar* bar = ParentBar()) bar->CancelHover();
+    if (TCommandBar* bar = ParentBar()) {
+      bar->CancelHover();
+      // Customising: the press may start a drag of the command.
+      if (bar->Design() && bar->BandBar && IsCustomisedBar(bar))
+        ArmCommandDrag(*this, Command(), ListIndex, ClientToScreen(TPoint{x, y}));
+    }
   }
   TCustomControl::MouseDown(button, shift, x, y);
 }
 
 void TCommandBarButton::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   Invalidate();
+  if (button == TMouseButton::mbLeft && CommandDragRelease(ClientToScreen(TPoint{x, y}))) {
+    Pressed = false;
+    TCustomControl::MouseUp(button, shift, x, y);
+    return;
+  }
   const bool inside = x >= 0 && y >= 0 && x < Width() && y < Height();
   const bool wasPressed = Pressed;
   Pressed = false;
@@ -256,6 +268,77 @@ void TCommandBarButton::MouseUp(TMouseButton button, TShiftState shift, int32_t 
 // ---------------------------------------------------------------- combo box
 
 TCommandBarComboBox::TCommandBarComboBox(TComponent* owner) : TAdvComboBox(owner) { TabStop = false; }
+
+void TCommandBarComboBox::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  auto* bar = dynamic_cast<TCommandBar*>(Parent());
+  if (!bar || !bar->Design() || !bar->BandBar || !IsCustomisedBar(bar)) {
+    TAdvComboBox::MouseDown(button, shift, x, y);
+    return;
+  }
+  // Customising: no list drops down; the right edge resizes the box, the
+  // rest drags its command.
+  TControl::MouseDown(button, shift, x, y);
+  if (button != TMouseButton::mbLeft || (shift & ssDouble)) return;
+  if (x >= Width() - CustomisingGrip() - 1) {
+    FResizing = true;
+    FResizeStartX = ClientToScreen(TPoint{x, y}).X;
+    FResizeStartWidth = Width();
+    SetMouseCapture(true);
+    return;
+  }
+  ArmCommandDrag(*this, Command(), ListIndex, ClientToScreen(TPoint{x, y}));
+}
+
+void TCommandBarComboBox::MouseMove(TShiftState shift, int32_t x, int32_t y) {
+  TAdvComboBox::MouseMove(shift, x, y);
+  const TPoint screen = ClientToScreen(TPoint{x, y});
+  if (FResizing) {
+    int32_t low, high;
+    BoxWidthLimits(low, high);
+    SetWidth(std::clamp(FResizeStartWidth + screen.X - FResizeStartX, low, high));
+    return;
+  }
+  if (shift & ssLeft) {
+    (void)CommandDragMove(screen);
+    return;
+  }
+  auto* bar = dynamic_cast<TCommandBar*>(Parent());
+  const bool edge =
+      bar && bar->Design() && bar->BandBar && IsCustomisedBar(bar) && x >= Width() - CustomisingGrip() - 1;
+  SetCursor(edge ? TCursor::crSizeWE : TCursor::crDefault);
+}
+
+void TCommandBarComboBox::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  if (FResizing) {
+    FResizing = false;
+    SetMouseCapture(false);
+    if (Width() != FResizeStartWidth)
+      if (auto* bar = dynamic_cast<TCommandBar*>(Parent())) {
+        TBarEdit edit;
+        edit.Kind = TBarEditKind::BoxWidth;
+        edit.Bar = static_cast<int>(bar->Tag);
+        edit.Command = Command();
+        edit.Value = Width();
+        ReportBarEdit(edit);
+      }
+    TControl::MouseUp(button, shift, x, y);
+    return;
+  }
+  if (button == TMouseButton::mbLeft) (void)CommandDragRelease(ClientToScreen(TPoint{x, y}));
+  TAdvComboBox::MouseUp(button, shift, x, y);
+}
+
+void TCommandBarComboBox::Paint() {
+  TAdvComboBox::Paint();
+  // The box being dragged takes the highlight.
+  if (CommandDragStarted() && CommandDragSource() == this) Canvas().InvertRect(ClientRect());
+}
+
+int32_t CommandListIndex(const TControl& control) {
+  if (const auto* b = dynamic_cast<const TCommandBarButton*>(&control)) return b->ListIndex;
+  if (const auto* box = dynamic_cast<const TCommandBarComboBox*>(&control)) return box->ListIndex;
+  return -1;
+}
 
 // ---------------------------------------------------------------- bar
 
@@ -287,6 +370,8 @@ void TCommandBar::WndProc(TMessage& msg) {
 
 void TCommandBar::ClearControls() {
   FHoverControl = nullptr;
+  for (TControl* c : FControls)
+    if (c == CommandDragSource()) CancelCommandDrag();
   for (TControl* c : FControls) delete c;
   FControls.clear();
 }
@@ -325,7 +410,9 @@ void TCommandBar::BuildControls(const std::vector<int32_t>& ids, size_t i0, uint
   const bool vertical = st.Vertical();
   const bool classicMain = layout.Style == tsClassic && barIndex == tbClassicMain && BandBar;
   const bool design = (BandBar && st.Customising && st.CustomisedBar == barIndex) || (flags & bcListMode);
-  (void)design;
+  FDesign = design;
+  FListSize = static_cast<int32_t>(ids.size());
+  DropCaret = TRect{};
   if (CanOverflow && !FOverflow) FOverflow = new TExtCommandBarForm(this);
   if (TCommandBar* ob = OverflowBar()) {
     ob->BorderFlags = bfLeft | bfRight | bfBottom | (vertical ? bfTop : 0);
@@ -706,9 +793,108 @@ bool TCommandBar::HasFocusedControl() const {
 void TCommandBar::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TCustomControl::MouseMove(shift, x, y);
   SetPointerOver(true);
+  if (!ToolbarState().Customising || !BandBar) return;
+  const TToolbarMetrics& m = ToolbarMetrics();
+  if (FGrip == TBarGrip::Rows) {
+    // The bottom follows the pointer in whole rows.
+    const int32_t rows = RowsForGripY(y, FGrabOffset);
+    BringToFront();
+    SetHeight(m.P + rows * (m.S + m.P) + 2 * m.B);
+    return;
+  }
+  if (FGrip == TBarGrip::Edge) {
+    int32_t low, high;
+    BarWidthLimits(FBarIndex, low, high);
+    const int32_t dx = ClientToScreen(TPoint{x, y}).X - FGripStart;
+    const int32_t width = std::clamp(FGripStartSize + (StartEdge ? -dx : dx), low, high);
+    BringToFront();
+    if (StartEdge)
+      SetBounds(Left() + Width() - width, Top(), width, Height());
+    else
+      SetWidth(width);
+    return;
+  }
+  const TPoint p{x, y};
+  SetCursor(OnBarRowGrip(*this, p) ? TCursor::crSizeNS
+                                   : (OnBarResizeEdge(*this, p) ? TCursor::crSizeWE : TCursor::crDefault));
 }
 
 void TCommandBar::MouseLeave() { SetPointerOver(false); }
+
+void TCommandBar::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TCustomControl::MouseDown(button, shift, x, y);
+  const TToolbarState& st = ToolbarState();
+  if (!st.Customising || !BandBar || button != TMouseButton::mbLeft) return;
+  const TPoint p{x, y};
+  if (OnBarRowGrip(*this, p)) {
+    if (shift & ssDouble) {
+      // Back to the bar's own number of rows.
+      FGrip = TBarGrip::None;
+      TBarEdit edit;
+      edit.Kind = TBarEditKind::DefaultRows;
+      edit.Bar = FBarIndex;
+      ReportBarEdit(edit);
+      return;
+    }
+    FGrip = TBarGrip::Rows;
+    FGrabOffset = Height() - y;
+    FGripStartSize = Height();
+    SetMouseCapture(true);
+    return;
+  }
+  if (OnBarResizeEdge(*this, p)) {
+    FGrip = TBarGrip::Edge;
+    FGripStart = ClientToScreen(p).X;
+    FGripStartSize = Width();
+    SetMouseCapture(true);
+    return;
+  }
+  // A click on the bar picks it for customising.
+  ToolbarState().ClickedBar = static_cast<int>((IsOverflowBar && OwnerBar ? OwnerBar : this)->Tag);
+}
+
+void TCommandBar::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+  TCustomControl::MouseUp(button, shift, x, y);
+  if (FGrip == TBarGrip::None) return;
+  const TBarGrip grip = FGrip;
+  FGrip = TBarGrip::None;
+  SetMouseCapture(false);
+  TBarEdit edit;
+  edit.Bar = FBarIndex;
+  bool changed;
+  if (grip == TBarGrip::Rows) {
+    edit.Kind = TBarEditKind::Rows;
+    edit.Value = RowsForGripY(y, FGrabOffset);
+    changed = edit.Value != GetToolbarManager().GetActiveSettings().BarRowCount(FBarIndex);
+  } else {
+    edit.Kind = TBarEditKind::BarWidth;
+    edit.Value = Width();
+    changed = edit.Value != FGripStartSize;
+  }
+  // The bar shows its new size once the dialog has rebuilt the bars.
+  if (grip == TBarGrip::Rows) SetHeight(FGripStartSize);
+  if (grip == TBarGrip::Edge) {
+    if (StartEdge)
+      SetBounds(Left() + Width() - FGripStartSize, Top(), FGripStartSize, Height());
+    else
+      SetWidth(FGripStartSize);
+  }
+  // A press and release in place stores nothing.
+  if (changed) ReportBarEdit(edit);
+}
+
+void TCommandBar::CancelCustomisingGrip() {
+  if (FGrip == TBarGrip::None) return;
+  const TBarGrip grip = FGrip;
+  FGrip = TBarGrip::None;
+  SetMouseCapture(false);
+  if (grip == TBarGrip::Rows)
+    SetHeight(FGripStartSize);
+  else if (StartEdge)
+    SetBounds(Left() + Width() - FGripStartSize, Top(), FGripStartSize, Height());
+  else
+    SetWidth(FGripStartSize);
+}
 
 // ---------------------------------------------------------------- painting
 
@@ -748,8 +934,36 @@ void TCommandBar::Paint() {
                      RGBColor(255, 0, 0));
     }
   }
+  if (st.Customising && BandBar && !IsOverflowBar && IsCustomisedBar(this)) PaintCustomisingFrame(c);
+  if (DropCaret.Width() > 0) c.InvertRect(DropCaret);
   // The wizard's frame lies around the whole band.
   if (TWinControl* band = Parent()) DrawPersonalizeHighlight(phToolbar, *band, *this, c);
+}
+
+void TCommandBar::PaintCustomisingFrame(TCanvas& c) {
+  // Blue on the sides with border lines, red on the side that resizes: the
+  // right (left with the start-edge flag) of a horizontal band's bar, none
+  // for the Help bar; the bottom of a vertical band's bar.
+  const TToolbarMetrics& m = ToolbarMetrics();
+  const bool vertical = ToolbarState().Vertical();
+  const int32_t t = std::max(2, 3 * m.B / 2);
+  uint8_t red = 0;
+  if (vertical)
+    red = bfBottom;
+  else if (FBarIndex != tbHelp)
+    red = StartEdge ? bfLeft : bfRight;
+  const uint8_t sides = static_cast<uint8_t>(BorderFlags | red | (vertical ? 0 : bfTop | bfBottom));
+  const TRect r = ClientRect();
+  const TRect edges[4] = {TRect{r.Left, r.Top, r.Left + t, r.Bottom}, TRect{r.Right - t, r.Top, r.Right, r.Bottom},
+                          TRect{r.Left, r.Top, r.Right, r.Top + t}, TRect{r.Left, r.Bottom - t, r.Right, r.Bottom}};
+  const uint8_t flags[4] = {bfLeft, bfRight, bfTop, bfBottom};
+  // Blue first, so that the red side lies over the corners.
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < 4; ++i) {
+      if (!(sides & flags[i]) || ((red & flags[i]) != 0) != (pass == 1)) continue;
+      c.Brush = TBrushSpec{pass == 1 ? RGBColor(255, 0, 0) : RGBColor(0, 0, 255)};
+      c.FillRect(edges[i]);
+    }
 }
 
 // ---------------------------------------------------------------- overflow window

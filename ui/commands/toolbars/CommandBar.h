@@ -63,6 +63,8 @@ class TCommandBarButton : public TCustomControl {
   TCommandBarButton* Twin = nullptr;
   bool HasArrow = false;
   bool IsArrow = false;
+  // The button (or its twin) is being dragged while the bars are customised.
+  bool Dragged = false;
   // Opens when the button is pressed (a drop-down menu); set by the owner.
   std::function<void(TCommandBarButton*)> OnDropDown;
 
@@ -94,7 +96,21 @@ class TCommandBarComboBox : public TAdvComboBox {
   const char* ClassName() const override { return "TCommandBarComboBox"; }
   int32_t ListIndex = 0;
   int32_t Command() const { return static_cast<int32_t>(Tag); }
+  // While the bars are customised a press drags the box's command, or at
+  // its right edge its width.
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void Paint() override;
+
+ private:
+  bool FResizing = false;
+  int32_t FResizeStartX = 0, FResizeStartWidth = 0;
 };
+
+// The position in its bar's id list of a button or box (-1 for anything
+// else).
+int32_t CommandListIndex(const TControl& control);
 
 class TCommandBar : public TCustomControl {
  public:
@@ -114,6 +130,14 @@ class TCommandBar : public TCustomControl {
   void StartHover(TControl* control);
 
   int32_t RowsUsed() const { return FRowsUsed; }
+  // The length of the id list the bar was last built from.
+  int32_t ListSize() const { return FListSize; }
+  // The bar's controls are dragged and resized (the customised band bar
+  // and its overflow bar, or a list-mode bar).
+  bool Design() const { return FDesign; }
+  // Where a dragged command would be dropped (empty: nowhere); painted
+  // inverted over the bar.
+  TRect DropCaret{};
   // Buttons and boxes in building order.
   std::vector<TControl*> CommandControls() const;
   // The first control with the command (on this bar only), or null.
@@ -154,6 +178,11 @@ class TCommandBar : public TCustomControl {
   void WndProc(TMessage& msg) override;
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void MouseLeave() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+
+  // Ends a drag of the bar's edge or row grip without a change.
+  void CancelCustomisingGrip();
 
   // A control of the bar has the keyboard focus.
   bool HasFocusedControl() const;
@@ -165,12 +194,18 @@ class TCommandBar : public TCustomControl {
   friend class TCommandBarBand;
   void ClearControls();
   void ShowExtendedHint();
+  void PaintCustomisingFrame(TCanvas& c);
   TCommandBar* HoverTarget();
 
   TControl* FHoverControl = nullptr;
   int32_t FHoverCommand = 0;
   uint32_t FHoverStart = 0;
   int32_t FRowsUsed = 0;
+  int32_t FListSize = 0;
+  bool FDesign = false;
+  // Customising: the edge or the row grip being dragged.
+  enum class TBarGrip : uint8_t { None, Edge, Rows } FGrip = TBarGrip::None;
+  int32_t FGripStart = 0, FGripStartSize = 0, FGrabOffset = 0, FRowLine = -1;
   uint32_t FOverflowHover = 0;
   uint32_t FOverflowLeave = 0;
   bool FOverflowShown = false;

@@ -74,6 +74,8 @@ class TCommandBarBand : public TCustomControl {
   void Fill(int32_t availableHeight = -1);
   // Builds every bar again at the next Fill.
   void RequestRebuild() { FBuilt = false; }
+  // The next layout scrolls the bar into view (when the band scrolls).
+  void RequestBarInView(int bar) { FBarToShow = bar; }
   void Layout();
   void UpdateState();
   void CloseAllOverflows();
