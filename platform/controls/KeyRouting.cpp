@@ -48,6 +48,21 @@ QMenuBar* MenuBarOf(TForm* form) {
   return w ? w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+// The box a label without a focus control names: the first control after
+// it among its parent's controls that can take the focus and has no letter
+// of its own (a button, check box or radio button has), before the next
+// label; null when there is none.
+TWinControl* BoxAfterLabel(TWinControl* parent, int index) {
+  for (int i = index + 1; i < parent->ControlCount(); ++i) {
+    auto* c = dynamic_cast<TWinControl*>(parent->Controls(i));
+    if (!c) continue;
+    if (dynamic_cast<TLabel*>(c)) return nullptr;
+    if (!c->Showing() || !c->Enabled() || qobject_cast<QAbstractButton*>(WidgetOf(c))) continue;
+    if (c->CanFocus()) return c;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool TypesCharacter(const TKeyStroke& k) { return k.Char >= 0x20 && k.Char != 0x7F && !(k.Shift & (ssCtrl | ssAlt)); }
@@ -172,7 +187,7 @@ bool PressAccessKey(TForm* form, char16_t accessKey) {
       auto* c = dynamic_cast<TWinControl*>(parent->Controls(i));
       if (!c || !c->Showing() || !c->Enabled()) continue;
       if (auto* label = dynamic_cast<TLabel*>(c)) {
-        TWinControl* target = label->FocusControl;
+        TWinControl* target = label->FocusControl ? label->FocusControl : BoxAfterLabel(parent, i);
         if (target && target->CanFocus() && AccessKeyOf(Utf8ToUtf16(label->Caption())) == accessKey) {
           target->SetFocus();
           return true;

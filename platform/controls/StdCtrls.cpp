@@ -85,7 +85,15 @@ void TLabel::SetWordWrap(bool v) { As<QLabel>(this)->setWordWrap(v); }
 
 bool TLabel::SetProperty(const std::string& name, const TPropValue& v) {
   if (SameText(name, "WordWrap") && v.Kind == TPropValue::vkBoolean) return SetWordWrap(v.Bool), true;
+  if (SameText(name, "FocusControl") && v.Kind == TPropValue::vkIdent) return FFocusControlName = v.Str, true;
   return TWinControl::SetProperty(name, v);
+}
+
+void TLabel::Loaded() {
+  TWinControl::Loaded();
+  if (!FocusControl && !FFocusControlName.empty() && Owner())
+    FocusControl = dynamic_cast<TWinControl*>(Owner()->FindComponent(FFocusControlName));
+  FFocusControlName.clear();
 }
 
 // ---------------------------------------------------------------- TButton

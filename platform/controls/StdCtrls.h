@@ -9,9 +9,16 @@ class TLabel : public TWinControl {
   void SetCaption(const std::string& s) override;
   bool WordWrap() const;
   void SetWordWrap(bool v);
-  // The control that an accelerator ("&x") in the caption focuses.
+  // The control that an accelerator ("&x") in the caption focuses (form
+  // data names it by "FocusControl"; it is found when the form is loaded).
+  // Without one, the letter focuses the box that follows the label among
+  // its parent's controls (PressAccessKey).
   TWinControl* FocusControl = nullptr;
   bool SetProperty(const std::string& name, const TPropValue& value) override;
+  void Loaded() override;
+
+ private:
+  std::string FFocusControlName;
 };
 // ---- for tests: the text the label shows (UTF-8).
 std::string LabelShownText(const TLabel& label);

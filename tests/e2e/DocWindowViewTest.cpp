@@ -331,6 +331,7 @@ TEST(DocWindowView, ASaveDialogStartsWhereTheUserLastSaved) {
       while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
       return folder;
     };
+    EXPECT_EQ(bare(starts[0]), bare(tmp.Path("documents"))) << "a new user's first save starts in Documents";
     EXPECT_EQ(bare(starts[1]), bare(elsewhere));
     kdr.Answer({7});  // the unsaved second document is not saved at the end
   }));
@@ -385,5 +386,65 @@ TEST(DocWindowView, TheFirstWordTypedAfterTheFirstStartQuestionArrives) {
     kdr.Type("Dear John,");
     kdr.Idle();
     EXPECT_EQ(kdr.DocText(doc), "Dear John,");
+  }));
+}
+
+TEST(DocWindowView, FoldingAHeadingFarDownKeepsItWhereItIsOnScreen) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/parts.rtf");
+  WriteFileBytes(path, LongRtf(300, true));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm& form = *kdr.ActiveWindow();
+    kdr.Idle();
+    TDocViewService& view = GetDocViewService();
+    // A heading on page 5, brought to the middle of the window.
+    int32_t heading = -1;
+    for (int32_t par = 0; par < 300 && heading < 0; par += 10) {
+      view.EnsureParLaidOut(doc, par);
+      if (view.PageOfPos(doc, TTextPos{par, 0}) == 4) heading = par;
+    }
+    ASSERT_GE(heading, 0) << "no heading on page 5";
+    doc.PlaceCaret(heading + 3, 0, LineNotLocated, 4);
+    kdr.Idle();
+    const int32_t middle = (form.DocArea.Top + form.DocArea.Bottom) / 2;
+    doc.ScrollToY(doc.ViewOrigin.Y + LineTopInWindow(doc, form, heading) - middle);
+    kdr.Idle();
+    ASSERT_GT(doc.ViewOrigin.Y, 0);
+    const int32_t top = LineTopInWindow(doc, form, heading);
+    ASSERT_GT(top, form.DocArea.Top);
+    ASSERT_LT(top, form.DocArea.Bottom);
+    const int32_t height = doc.TwipsToPixelsY(doc.GetLine(heading, 0)->Height);
+    // The heading's line as the user sees it, right of its button and
+    // caret.
+    auto headingInk = [&](TBitmap& picture) {
+      kdr.Idle();
+      GrabWindowImage(form, picture);
+    };
+    for (const bool fold : {true, false}) {
+      SCOPED_TRACE(fold ? "fold" : "unfold");
+      TRect button;
+      ASSERT_TRUE(form.CollapseButtonRect(heading, button));
+      const TPoint at{(button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2};
+      SimulateMouseMove(&form, at.X + 40, at.Y);
+      SimulateMouseMove(&form, at.X, at.Y);
+      kdr.Idle();
+      TBitmap before(1, 1), after(1, 1);
+      headingInk(before);
+      SimulateMouseDown(&form, TMouseButton::mbLeft, at.X, at.Y);
+      SimulateMouseUp(&form, TMouseButton::mbLeft, at.X, at.Y);
+      kdr.Idle();
+      kdr.Wait(200);
+      EXPECT_EQ(doc.IsParHidden(heading + 1), fold);
+      EXPECT_EQ(LineTopInWindow(doc, form, heading), top) << "the view moved to origin " << doc.ViewOrigin.Y;
+      headingInk(after);
+      const TPoint caret = form.DocToClient(TPoint{doc.CaretX, doc.CaretY});
+      const TRect line{std::max(button.Right, caret.X) + 6, top, form.DocArea.Right, top + height};
+      EXPECT_EQ(ChangedPixels(before, after, line), 0) << "the heading's line is not where it was";
+      // The next heading now follows it (folded) or its body does.
+      const int32_t next = LineTopInWindow(doc, form, fold ? heading + 10 : heading + 1);
+      EXPECT_GT(next, top);
+      EXPECT_LT(next, top + 3 * height);
+    }
   }));
 }

@@ -6,6 +6,7 @@
 
 #include "document/model/doc/Document.h"
 #include "foundation/CommandIds.h"
+#include "foundation/core/List.h"
 #include "foundation/controls/ScrollBarEx.h"
 #include "platform/input/Keys.h"
 #include "document/model/formats/FormatRecords.h"
@@ -13,9 +14,12 @@
 #include "platform/testing/ForeignData.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
+#include "platform/testing/WindowImage.h"
+#include "platform/graphics/Graphics.h"
 #include "proofing/search/FindReplace.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "tests/e2e/E2eHarness.h"
+#include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/MainWindowLayout.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/toolbars/CommandBar.h"
@@ -465,5 +469,37 @@ TEST(EditCommands, SortingIdenticalParagraphsOffersToSelectTheRepeats) {
     kdr.Key('Z', ssCtrl);
     kdr.Key('Z', ssCtrl);
     EXPECT_EQ(kdr.DocText(doc), "pear\r\napple\r\npear\r\nfig\r\napple");
+  }));
+}
+
+TEST(EditCommands, ADocumentJustOpenedHasNothingToUndo) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/letter.rtf");
+  WriteFileBytes(path, MakeRtf({"\\b Dear John,", "\\b0 The letter's text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Idle();
+    EXPECT_EQ(doc.UndoIndex, -1) << "recorded on opening: " << (doc.UndoList ? doc.UndoList->Count() : 0);
+    EXPECT_FALSE(kdr.MenuEnabled(cmdUndo));
+    // Nor does the tool band's button offer it.
+    auto undoButton = [] {
+      for (int bar = 0; bar < 32; ++bar)
+        if (TControl* button = BandButtonOf(bar, cmdUndo)) return button;
+      return static_cast<TControl*>(nullptr);
+    };
+    auto* button = dynamic_cast<TCommandBarButton*>(undoButton());
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->Enabled());
+    // ... and looks it: not painted lit as while the program started.
+    TBitmap band(1, 1);
+    GrabWindowImage(kdr.Main(), band);
+    EXPECT_FALSE(button->PaintedLit);
+    EXPECT_EQ(doc.Modified, 0);
+    // The first thing typed is the first step to undo.
+    kdr.Type("X");
+    EXPECT_TRUE(kdr.MenuEnabled(cmdUndo));
+    kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(kdr.DocText(doc), "Dear John,\r\nThe letter's text.");
+    EXPECT_FALSE(kdr.MenuEnabled(cmdUndo));
   }));
 }

@@ -11,6 +11,7 @@
 #include "document/files/saving/SaveCommands.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
 #include "foundation/CommandIds.h"
 #include "foundation/forms/DlgButtons.h"
@@ -331,3 +332,53 @@ TEST(ObjectCommands, ATableOfContentsListsTheHeadingsAndTakesInANewOneWhenUpdate
 }
 
 }  // namespace
+
+TEST(ObjectCommands, RowsAddedToATableTakeTheFontsOfTheRowTheyComeFrom) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/arial.rtf");
+  // An Arial 11 document: the table's cells and the text after it.
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}{\\f1\\fswiss Arial;}}"
+                 "\\trowd\\cellx2000\\cellx4000\\pard\\intbl\\f1\\fs22 One\\cell\\f1\\fs22 Two\\cell\\row"
+                 "\\pard\\f1\\fs22 After\\par}");
+  // The font name and size (half-points) of a paragraph's first character.
+  auto fontOf = [](TDoc& doc, int32_t par) {
+    const TCharFormat f = doc.GetParCharFormat(par, 0);
+    const TRegFont* font = RegFontFromHandle(f[cpFont]);
+    return (font ? Utf16ToUtf8(font->Name) : std::string("?")) + " " + std::to_string(f[cpSize]);
+  };
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Idle();
+    ASSERT_EQ(fontOf(doc, 1), "Arial 22");
+    // Tab in the last cell: a row is added and typed into.
+    doc.PlaceCaret(1, 3, 0, 4);
+    kdr.Idle();
+    kdr.Key(VK_TAB);
+    kdr.Type("Three");
+    ASSERT_EQ(TableRows(doc, 0).size(), 2u);
+    // A row above the first, and one below the old first row.
+    ToCell(kdr, doc, 0, 0);
+    kdr.Command(cmdInsertRowsAbove);
+    kdr.Type("Four");
+    ToCell(kdr, doc, 0, 3);  // the first cell of the old first row
+    kdr.Command(cmdInsertRowsBelow);
+    kdr.Type("Five");
+    ASSERT_EQ(TableRows(doc, 0).size(), 4u);
+    Save(kdr, doc);
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    kdr.Idle();
+    // Every cell of the saved table, the added rows' too, is Arial 11.
+    int32_t cells = 0;
+    for (int32_t p = 0; p < doc.ParCount() && doc.IsTablePar(p); ++p) {
+      if (doc.IsRowEndPar(p)) continue;
+      ++cells;
+      EXPECT_EQ(fontOf(doc, p), "Arial 22") << "paragraph " << p;
+    }
+    EXPECT_EQ(cells, 8);
+    const std::string text = kdr.DocText(doc);
+    for (const char* word : {"Three", "Four", "Five"}) EXPECT_NE(text.find(word), std::string::npos) << word;
+  }));
+}

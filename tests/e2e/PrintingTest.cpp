@@ -618,3 +618,56 @@ TEST(Printing, StartedToPrintPrintsTheDocumentAndEndsWithoutWritingSettings) {
     EXPECT_TRUE(std::filesystem::exists(ReadFileBytes(settingsNote)));
   }
 }
+
+TEST(Printing, TheLabelsLettersInThePrintDialogFocusTheirBoxes) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/three.rtf");
+  WriteFileBytes(path, ThreePageRtf());
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TFakePrinters::Instance().Begin({TFakePrinter{"Office", true, {}, {}, tmp.Path("documents/unused.pdf")}});
+    kdr.Idle();
+    TModalDriver driver;
+    driver.Then([] {
+      TPrintForm* form = TPrintForm::Running();
+      ASSERT_NE(form, nullptr);
+      form->PagesEdt()->SetFocus();
+      Application->ProcessMessages();
+      ASSERT_EQ(FocusedControl(), form->PagesEdt());
+      auto altLetter = [](char16_t letter) {
+        const char16_t lower[2] = {static_cast<char16_t>(letter - 'A' + 'a'), 0};
+        EXPECT_TRUE(SimulateSystemKey(letter, ssAlt, lower));
+        Application->ProcessMessages();
+      };
+      // "Number of &copies:": the box takes the focus and what is typed.
+      altLetter('C');
+      EXPECT_EQ(FocusedControl(), form->CopiesEdt());
+      EXPECT_TRUE(SimulateSystemKey('A', ssCtrl, u"\x01"));
+      EXPECT_TRUE(SimulateSystemKey('3', 0, u"3"));
+      EXPECT_EQ(form->CopiesEdt()->Text(), "3");
+      // "Pr&int:", "Pages per s&heet:", "Actual paper si&ze:".
+      altLetter('I');
+      EXPECT_EQ(FocusedControl(), form->SubsetBx());
+      altLetter('H');
+      EXPECT_EQ(FocusedControl(), form->PerSheetBx());
+      altLetter('Z');
+      EXPECT_EQ(FocusedControl(), form->PaperBx());
+      // "pages per boo&klet" names the booklet size (form data says so),
+      // which takes the focus once booklets are ticked.
+      form->BookletChk()->SetChecked(true);
+      form->BookletsClicked();
+      Application->ProcessMessages();
+      if (form->BookletBx()->Enabled()) {
+        altLetter('K');
+        EXPECT_EQ(FocusedControl(), form->BookletBx());
+      }
+      // The buttons keep their letters: Alt+G picks "Pa&ges:".
+      altLetter('G');
+      EXPECT_TRUE(form->PagesRb()->Checked());
+      form->SetModalResult(mrCancel);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdPrint));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    TFakePrinters::Instance().End();
+  }));
+}

@@ -191,17 +191,8 @@ void TDocTables::InsertAtHotSpot() {
     // none; elsewhere a merge across the insertion point goes on.
     if (before < 0)
       for (int32_t c = 0; c < def.CellCount(); ++c) def.Cells[c].MergeFirst = def.Cells[c].Merged = 0;
-    TTableRow* row = NewTableRow();
-    row->Def = def;
     std::unique_ptr<TMemory> text(NewMemory());
-    for (int32_t c = 0; c < static_cast<int32_t>(r.CellStarts.size()); ++c)
-      AppendEmptyCell(*text, GetPar(r.CellStarts[c])->Format, doc.GetParCharFormat(r.CellStarts[c], 0));
-    {
-      const TCharFormat base = GetDefaultCharFormat();
-      AppendCharFormatCodes(*text, doc.GetParCharFormat(r.RowEnd, 0), &base);
-    }
-    AppendFormatCode(*text, icRowEnd, static_cast<int32_t>(row->Handle()));
-    AppendParBreakWithFormat(*text, GetPar(r.RowEnd)->Format);
+    AppendEmptyRowLike(*this, r.First, def, *text);
     const TTextPos at = before >= 0 ? MakePos(rows[before].First, 0) : MakePos(rows.back().RowEnd + 1, 0);
     RecordInsertText(doc, at, *text);
     QueueTableCaret(doc, at);

@@ -77,8 +77,7 @@ bool TDocTables::BuildAppendedRowText(int32_t par, TMemory& text) {
   if (!row) return false;
   TRowDefinition def = row->Def;
   for (int32_t c = 0; c < def.CellCount(); ++c) def.Cells[c].MergeFirst = def.Cells[c].Merged = 0;
-  const int32_t cellPar = GetCellStartPar(par);
-  TMemory codes;
-  AppendLeadingFormatCodes(*this, cellPar, codes);
-  return AppendRowText(*this, text, def, GetPar(cellPar)->Format, GetPar(GetRowEndPar(par))->Format, &codes);
+  if (def.CellCount() < 1) return false;
+  AppendEmptyRowLike(*this, par, def, text);
+  return true;
 }

@@ -51,6 +51,35 @@ bool AppendRowText(TDocTables& doc, TMemory& text, const TRowDefinition& def, co
   return true;
 }
 
+namespace {
+
+// The character format of a paragraph's first character: the codes before
+// it followed.
+TCharFormat LeadingCharFormat(const TDocTables& doc, int32_t par) {
+  const TMemory& text = *doc.GetPar(par)->Text;
+  const uint8_t* p = text.Data();
+  int32_t at = 0;
+  while (at < text.Length() && IsCodeAt(p + at)) at += InlineCodeSize;
+  return CharFormatAtByte(text, at);
+}
+
+}  // namespace
+
+void AppendEmptyRowLike(TDocTables& doc, int32_t par, const TRowDefinition& def, TMemory& text) {
+  const TCharFormat base = GetDefaultCharFormat();
+  const int32_t rowEnd = doc.GetRowEndPar(par);
+  for (int32_t cell = doc.GetRowStartPar(par); cell < rowEnd; cell = doc.GetCellEndPar(cell) + 1) {
+    AppendCharFormatCodes(text, LeadingCharFormat(doc, cell), &base);
+    AppendFormatCode(text, icCellEnd, 0);
+    AppendParBreakWithFormat(text, doc.GetPar(cell)->Format);
+  }
+  AppendCharFormatCodes(text, LeadingCharFormat(doc, rowEnd), &base);
+  TTableRow* row = doc.NewTableRow();
+  row->Def = def;
+  AppendFormatCode(text, icRowEnd, static_cast<int32_t>(row->Handle()));
+  AppendParBreakWithFormat(text, doc.GetPar(rowEnd)->Format);
+}
+
 bool AppendTableText(TDocTables& doc, TMemory& text, int32_t rows, int32_t columns, const TParFormat& format,
                      const TMemory* charCodes, const std::vector<TRowDefinition>* templates) {
   if (rows < 1 || columns < 1 || columns > MaxRowCells) return false;

@@ -33,6 +33,12 @@ TParFormat MakeNewTableParFormat(const TParFormat& pointFormat);
                                  const TParFormat& cellFormat, const TParFormat& rowEndFormat,
                                  const TMemory* charCodes);
 
+// Appends an empty row like the row of paragraph par: each cell takes the
+// paragraph format and the character format (as codes of what differs from
+// the default format) of the first paragraph of its cell in that row, the
+// row end those of the row end; the new row carries a copy of def.
+void AppendEmptyRowLike(TDocTables& doc, int32_t par, const TRowDefinition& def, TMemory& text);
+
 // Appends a table of rows x columns (columns 1 to 63, rows at least 1):
 // every row takes the default definition, or with templates the template
 // of its index (the last one for rows beyond them).  Refused (false,

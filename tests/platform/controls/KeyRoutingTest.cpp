@@ -350,6 +350,65 @@ TEST_F(KeyRouting, AModalDialogKeepsEveryKeyFromTheMenusAndTheHotKeys) {
   EXPECT_EQ(edit->Text(), "");
 }
 
+// A label's letter in a dialog: its focus control (also as form data names
+// it), else the box that follows it; a label followed by nothing but
+// controls with letters of their own, up to the next label, names none.
+TEST_F(KeyRouting, ALabelsLetterFocusesTheBoxItNames) {
+  TForm dialog(nullptr);
+  auto label = [&](const char* caption) {
+    auto* l = new TLabel(&dialog);
+    l->SetParent(&dialog);
+    l->SetCaption(caption);
+    return l;
+  };
+  auto box = [&] {
+    auto* e = new TEdit(&dialog);
+    e->SetParent(&dialog);
+    return e;
+  };
+  TEdit* first = box();
+  label("&City:");
+  TEdit* city = box();
+  TLabel* named = label("&Booklet size");
+  auto* check = new TCheckBox(&dialog);
+  check->SetParent(&dialog);
+  check->SetCaption("Cut lines");
+  label("Pages:");
+  TEdit* pages = box();
+  label("&Zip:");
+  auto* zipCheck = new TCheckBox(&dialog);
+  zipCheck->SetParent(&dialog);
+  zipCheck->SetCaption("Abroad");
+  // Form data names the focus control; the name is found once loaded.
+  named->Name = "BookletLbl";
+  pages->Name = "PagesEdt";
+  TPropValue ident;
+  ident.Kind = TPropValue::vkIdent;
+  ident.Str = "PagesEdt";
+  ASSERT_TRUE(named->SetProperty("FocusControl", ident));
+  EXPECT_EQ(named->FocusControl, nullptr);
+  named->Loaded();
+  EXPECT_EQ(named->FocusControl, pages);
+  TModalDriver driver;
+  driver.Then([&] {
+    first->SetFocus();
+    Application->ProcessMessages();
+    SimulateSystemKey('C', ssAlt, u"c");
+    EXPECT_EQ(FocusedControl(), city);
+    SimulateSystemKey('B', ssAlt, u"b");
+    EXPECT_EQ(FocusedControl(), pages);
+    SimulateSystemKey('Z', ssAlt, u"z");
+    EXPECT_EQ(FocusedControl(), pages) << "the check box after the label has its own letter";
+    EXPECT_FALSE(zipCheck->Checked());
+    SimulateSystemKey('X', 0, u"x");
+    EXPECT_EQ(pages->Text(), "x");
+    dialog.SetModalResult(mrOk);
+  });
+  dialog.ShowModal();
+  EXPECT_TRUE(driver.Done());
+  EXPECT_EQ(city->Text(), "");
+}
+
 TEST(KeyRoutingSteps, TheOrderOfTheStepsForEachKindOfControl) {
   const TKeyStroke ctrlA{'A', ssCtrl, false, false, 1, false};
   const TKeyStroke enter{VK_RETURN, 0, false, false, u'\r', false};

@@ -131,6 +131,7 @@ void TCommandBarButton::PaintTo(TBitmap& bmp) {
   const TToolbarMetrics& m = ToolbarMetrics();
   const TToolbarState& st = ToolbarState();
   const TButtonLook look = Look();
+  PaintedLit = look.Lit;
   const int32_t w = std::max(0, Width()), h = std::max(0, Height());
   bmp.SetSize(w, h);
   bmp.Fill(clWhite);
@@ -589,6 +590,9 @@ void TCommandBar::UpdateState() {
       if (en != b->Enabled() || state != b->State) {
         b->SetEnabled(en);
         b->State = state;
+        b->Invalidate();
+      } else if (b->Look().Lit != b->PaintedLit) {
+        // Painted lit while the program was starting, disabled all along.
         b->Invalidate();
       }
       if ((id == kUndo || id == kRedo) && !b->IsArrow) {

@@ -55,6 +55,8 @@ class TCommandBarButton : public TCustomControl {
   bool Pressed = false;
   bool Framed = true;
   bool GreyFrame = false;
+  // Whether the button was last painted lit (as enabled).
+  bool PaintedLit = true;
   int32_t GlyphWidth = 0;
   int32_t GlyphHeight = 0;
   std::function<void(TCommandBarButton*, TCanvas&, const TRect&)> CustomGlyphPainter;

@@ -1,6 +1,7 @@
 #include "ui/docwindow/collapse/CollapsedHeadings.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 
 #include "document/editing/undo/Operation.h"
@@ -9,6 +10,7 @@
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
@@ -42,17 +44,44 @@ void SetCollapsedMarks(TDoc& doc, const std::vector<std::pair<int32_t, bool>>& m
   doc.SetMode(mfCollapsedRangesDirty, true);
 }
 
-// The pages are laid out again, the caret put at the paragraph and the
-// window painted.
-void LayOutAgain(TDoc& doc, int32_t par) {
+// The top of a paragraph's first line, document pixels; INT32_MIN when the
+// line is not placed on a page.
+int32_t LineTop(TDoc& doc, int32_t par) {
+  if (par < 0 || par >= doc.ParCount()) return INT32_MIN;
+  const TPar& p = *doc.GetPar(par);
+  if (!p.Lines || p.Lines->Count() == 0) return INT32_MIN;
+  const TLine& line = *static_cast<const TLine*>(p.Lines->Items(0));
+  if (!line.Box) return INT32_MIN;
+  return GetDocViewService().LineBoxOrigin(doc, line).Y + doc.TwipsToPixelsY(line.Y);
+}
+
+// The pages are laid out again from the page of the first heading that
+// changed on, the caret put at the paragraph and the window painted; the
+// paragraph stays where it was in the window.
+void LayOutAgain(TDoc& doc, int32_t par, int32_t firstChanged) {
   doc.ClearSelection(0);
   TDocViewService& view = GetDocViewService();
+  const int32_t before = LineTop(doc, par);
+  const int32_t shownAt = before == INT32_MIN ? INT32_MIN : before - doc.ViewOrigin.Y;
+  const int32_t page = view.PageOfPos(doc, TTextPos{std::min(par, firstChanged), 0});
   {
     TPushedMode quiet(doc, mfInterfaceRefresh, false);
-    view.DropLinesAndPages(doc);
+    if (page >= 0) {
+      TPushedMode keepScroll(doc, mfKeepScrollState);
+      view.Paginate(doc, page, std::max(page, view.PageCount(doc) - 1));
+    } else {
+      view.DropLinesAndPages(doc);
+    }
     doc.Caret = TCaretPos{TTextPos{par, 0}, 0, LineNotLocated};
     view.RelocateCaret(doc);
-    doc.SetCaret(doc.Caret, 0);
+    const int32_t after = LineTop(doc, par);
+    if (shownAt != INT32_MIN && after != INT32_MIN) doc.ScrollToY(after - shownAt);
+    {
+      // The view stays where the heading was put.
+      TPushedMode keepView(doc, mfKeepView);
+      TPushedMode noScroll(doc, mfNoCaretScroll);
+      doc.SetCaret(doc.Caret, 0);
+    }
     view.Repaint(doc);
   }
   if (TDocForm* form = DocFormOf(&doc)) form->RecreateCaret();
@@ -116,7 +145,7 @@ const TCollapsedRanges& CollapsedRangesOf(TDoc& doc) {
 void ToggleCollapsedHeading(TDoc& doc, int32_t par) {
   if (par < 0 || par >= doc.ParCount()) return;
   SetCollapsedMarks(doc, {{par, !Collapsed(doc, par)}});
-  LayOutAgain(doc, par);
+  LayOutAgain(doc, par, par);
 }
 
 bool SetHeadingsCollapsed(TDoc& doc, bool collapse, int32_t first, int32_t last) {
@@ -129,7 +158,8 @@ bool SetHeadingsCollapsed(TDoc& doc, bool collapse, int32_t first, int32_t last)
   if (marks.empty()) return false;
   const int32_t caret = doc.Caret.Pos.Par;
   SetCollapsedMarks(doc, marks);
-  LayOutAgain(doc, DocWindowViewService().VisibleParIndex(doc, caret));
+  // The marks run from the last heading back.
+  LayOutAgain(doc, DocWindowViewService().VisibleParIndex(doc, caret), marks.back().first);
   return true;
 }
 
@@ -153,7 +183,7 @@ bool ExpandCollapsedFor(TDoc& doc, const TCompoundFragment& fragment) {
   }
   if (marks.empty()) return false;
   SetCollapsedMarks(doc, marks);
-  LayOutAgain(doc, firstHeading);
+  LayOutAgain(doc, firstHeading, firstHeading);
   return true;
 }
 

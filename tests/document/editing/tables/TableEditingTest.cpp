@@ -201,6 +201,41 @@ TEST_F(TableEditing, InsertRows) {
   });
 }
 
+// A new row takes, cell by cell, the character and paragraph formats of the
+// row it comes from, however it is added.
+TEST_F(TableEditing, ANewRowTakesTheFormatsOfItsSourceRowCellByCell) {
+  // Each cell its own font, size, weight and alignment.
+  const std::string formatted =
+      "before\n[table=1 align=1]{font=3}{size=22}A{cell}\n"
+      "[table=1 align=2]{font=4}{size=18}{b}B{cell}\n" +
+      Row("0 1000 2000") + "after";
+  struct TWay {
+    const char* Title;
+    uint8_t Code;
+    int32_t CaretPar;
+    int32_t NewRow, SourceRow;  // first paragraphs after the operation
+  };
+  for (const TWay& way :
+       {TWay{"insert rows above", ocInsertRowsAbove, 1, 1, 4}, TWay{"insert rows below", ocInsertRowsBelow, 1, 4, 1},
+        TWay{"Tab in the last cell", ocNextCellOrNewRow, 2, 4, 1}}) {
+    SCOPED_TRACE(way.Title);
+    TTestDoc t(formatted);
+    TDoc& doc = t.Doc();
+    AttachWindow(doc);
+    CaretAt(doc, way.CaretPar, 0);
+    doc.DoSimpleOperation(way.Code);
+    ASSERT_TRUE(doc.IsTablePar(way.NewRow + 2) && doc.IsRowEndPar(way.NewRow + 2)) << t.DescribeAll();
+    for (int32_t c = 0; c < 2; ++c) {
+      const TCharFormat want = doc.GetParCharFormat(way.SourceRow + c, 0);
+      const TCharFormat got = doc.GetParCharFormat(way.NewRow + c, 0);
+      for (int n : {cpFont, cpSize, cpBold}) EXPECT_EQ(got[n], want[n]) << "cell " << c << " property " << n;
+      EXPECT_EQ(ParFormatGetProp(doc.GetPar(way.NewRow + c)->Format, ppAlignment), c + 1) << "cell " << c;
+      // The cell is empty: what the user types there comes in its format.
+      EXPECT_EQ(doc.GetParLength(way.NewRow + c), 1) << "cell " << c;
+    }
+  }
+}
+
 TEST_F(TableEditing, UndoAndRedoLeaveNoStaleTableRanges) {
   TTestDoc t(Grid);
   TDoc& doc = t.Doc();

@@ -231,11 +231,14 @@ TEST(TableText, TheAppendedRowCopiesTheCurrentRowWithoutMerges) {
       "{row 0 1440^ 2880}");
   TMemory text;
   ASSERT_TRUE(t.Doc().BuildAppendedRowText(3, text));
-  // From the first cell of the second row: each cell takes the format of the
-  // current cell's first paragraph and the character codes at its start.
-  const std::string cell = "[left=100 table=1]{i}{cell}\n";
+  // Each cell takes the paragraph format of its cell in that row and the
+  // character codes at that cell's start.
   t.ShowRowDefinitions = true;
-  EXPECT_EQ(t.DescribeBuffer(text), cell + cell + "[table=1]{row 0 1440 2880}");
+  EXPECT_EQ(t.DescribeBuffer(text), "[left=100 table=1]{i}{cell}\n[table=1]{cell}\n[table=1]{row 0 1440 2880}");
+  // From the row end (Tab in the last cell), the same row.
+  TMemory fromEnd;
+  ASSERT_TRUE(t.Doc().BuildAppendedRowText(5, fromEnd));
+  EXPECT_EQ(t.DescribeBuffer(fromEnd), t.DescribeBuffer(text));
 }
 
 }  // namespace
