@@ -13,6 +13,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/CompoundFragment.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/Menus.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -576,8 +577,8 @@ TEST(ContextMenus, DeactivatingATableOfContentsOffersToRemoveItsBookmarks) {
     {
       TModalDriver driver;
       driver.Then([&] {
-        ASSERT_NE(TTOCForm::Running(), nullptr);
-        SimulateClick(TTOCForm::Running()->DlgButtons()->Button(dbkOK), 3, 3);
+        ASSERT_NE(FindOpenForm<TTOCForm>(), nullptr);
+        SimulateClick(FindOpenForm<TTOCForm>()->DlgButtons()->Button(dbkOK), 3, 3);
       });
       ASSERT_TRUE(kdr.ClickMenu(4600));
       kdr.Idle();

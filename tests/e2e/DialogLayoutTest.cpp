@@ -14,6 +14,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FormLayout.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
@@ -191,7 +192,7 @@ TEST(DialogLayout, ADisabledBoxOfTheIndexDialogIgnoresClicksAndKeys) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TModalDriver driver;
     driver.Then([] {
-      TIndexForm* form = TIndexForm::Running();
+      TIndexForm* form = FindOpenForm<TIndexForm>();
       ASSERT_NE(form, nullptr);
       auto* align = form->Find<TCheckBox>("AlignNumChkBx");
       auto* leader = form->Find<TComboBox>("TabLeaderCmbBx");

@@ -16,6 +16,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -184,7 +185,7 @@ TEST(FormatDialogs, PageSettingsA4LandscapeAndAFootnote) {
     RunThroughMenu(kdr, *doc,
                    {cmdPageSettings,
                     [](bool ok) {
-                      TPageFormatForm* form = TPageFormatForm::Running();
+                      TPageFormatForm* form = FindOpenForm<TPageFormatForm>();
                       ASSERT_NE(form, nullptr);
                       Choose(form->Find<TComboBox>("PaperCmbBx"), FindPaperSize(11905, 16838));
                       Check(form->Find<TRadioButton>("LandBtn"));
@@ -238,12 +239,12 @@ TEST(FormatDialogs, PageSettingsRefuseMarginsWiderThanThePageAndUndoLaysOutAgain
     TModalDriver driver;
     bool stayedOpen = false;
     driver.Then([&] {
-      TPageFormatForm* form = TPageFormatForm::Running();
+      TPageFormatForm* form = FindOpenForm<TPageFormatForm>();
       ASSERT_NE(form, nullptr);
       setMargins(*form, 8505, 5670);
       kdr.Answer({idOK});
       Press(*form, dbkOK);
-      stayedOpen = TPageFormatForm::Running() == form && form->ModalResult() == mrNone;
+      stayedOpen = FindOpenForm<TPageFormatForm>() == form && form->ModalResult() == mrNone;
       Press(*form, dbkCancel);
     });
     ASSERT_TRUE(kdr.ClickMenu(cmdPageSettings));
@@ -256,7 +257,7 @@ TEST(FormatDialogs, PageSettingsRefuseMarginsWiderThanThePageAndUndoLaysOutAgain
     EXPECT_EQ(SaveAndRead(kdr, doc), before);
 
     driver.Then([&] {
-      TPageFormatForm* form = TPageFormatForm::Running();
+      TPageFormatForm* form = FindOpenForm<TPageFormatForm>();
       ASSERT_NE(form, nullptr);
       setMargins(*form, 4000, 4000);
       Press(*form, dbkOK);

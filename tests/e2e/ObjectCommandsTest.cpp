@@ -16,6 +16,7 @@
 #include "foundation/forms/StrEditForms.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -309,7 +310,7 @@ TEST(ObjectCommands, ATableOfContentsListsTheHeadingsAndTakesInANewOneWhenUpdate
     doc.PlaceCaret(0, doc.GetParLength(0) - 1, 0, 4);
     kdr.Idle();
     TModalDriver driver;
-    driver.Then([] { SimulateClick(TTOCForm::Running()->DlgButtons()->Button(dbkOK), 3, 3); });
+    driver.Then([] { SimulateClick(FindOpenForm<TTOCForm>()->DlgButtons()->Button(dbkOK), 3, 3); });
     ASSERT_TRUE(kdr.ClickMenu(cmdInsertToc));
     ASSERT_TRUE(HasToc(doc));
     for (const char* h : {"Alpha", "Beta", "Gamma"}) EXPECT_EQ(Occurrences(kdr, doc, h), 2) << h;

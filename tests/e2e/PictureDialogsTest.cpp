@@ -12,6 +12,7 @@
 #include "foundation/controls/ValidCmp.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -88,7 +89,7 @@ TEST(PictureDialogs, TwoColumnsFromTheColumnsDialog) {
     RunDialog(
         kdr, doc, cmdColumns,
         [] {
-          TColumnEditForm* form = TColumnEditForm::Running();
+          TColumnEditForm* form = FindOpenForm<TColumnEditForm>();
           ASSERT_NE(form, nullptr);
           SimulateClick(form->PresetBox(1), 5, 5);  // "Two"
           EXPECT_EQ(form->CountEdit()->Text(), "2");
@@ -280,7 +281,7 @@ TEST(PictureDialogs, PageNumbersGoIntoEveryPagesFooter) {
     RunDialog(
         kdr, doc, cmdPageNumbers,
         [] {
-          TPageNumForm* form = TPageNumForm::Running();
+          TPageNumForm* form = FindOpenForm<TPageNumForm>();
           ASSERT_NE(form, nullptr);
           Press(*form, dbkOK);
         },

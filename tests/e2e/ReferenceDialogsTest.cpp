@@ -20,6 +20,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
@@ -129,7 +130,7 @@ TEST(ReferenceDialogs, TheTableOfContentsDialogInsertsTheDefaultTable) {
     const std::string before = SaveAndRead(kdr, doc);
     TModalDriver driver;
     driver.Then([&] {
-      TTOCForm* form = TTOCForm::Running();
+      TTOCForm* form = FindOpenForm<TTOCForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_TRUE(form->Find<TCheckBox>("ShowTitleChkBx")->Checked());
       EXPECT_TRUE(form->Find<TCheckBox>("RightAlignChkBx")->Checked());
@@ -173,8 +174,8 @@ TEST(ReferenceDialogs, ATableOfContentsAtTheFirstHeadingLeavesNoEmptyHeading) {
     const int32_t pars = doc.ParCount();
     TModalDriver driver;
     driver.Then([&] {
-      ASSERT_NE(TTOCForm::Running(), nullptr);
-      PressOk(*TTOCForm::Running());
+      ASSERT_NE(FindOpenForm<TTOCForm>(), nullptr);
+      PressOk(*FindOpenForm<TTOCForm>());
     });
     ASSERT_TRUE(kdr.ClickMenu(cmdInsertToc));
     kdr.Idle();
@@ -230,7 +231,7 @@ TEST(ReferenceDialogs, TheTableOfContentsTakesItsStylesFromTheChosenTemplate) {
     kdr.Idle();
     TModalDriver driver;
     driver.Then([&] {
-      TTOCForm* form = TTOCForm::Running();
+      TTOCForm* form = FindOpenForm<TTOCForm>();
       ASSERT_NE(form, nullptr);
       TComboBox* format = form->Find<TComboBox>("FormatCmbBx");
       const std::vector<int32_t> before = Ink(form->Preview());
@@ -347,7 +348,7 @@ TEST(ReferenceDialogs, TheIndexDialogPreviewsItsLayoutAndInsertsTheIndex) {
     const std::string before = SaveAndRead(kdr, doc);
     TModalDriver driver;
     driver.Then([&] {
-      TIndexForm* form = TIndexForm::Running();
+      TIndexForm* form = FindOpenForm<TIndexForm>();
       ASSERT_NE(form, nullptr);
       const std::vector<int32_t> indented = Ink(form->Preview());
       EXPECT_GT(indented.size(), 50u) << "the sample index is drawn";
@@ -408,8 +409,8 @@ TEST(ReferenceDialogs, ContentsOfFormattedHeadingsKeepTheirLookAndAnUpdateKeepsA
     kdr.Idle();
     TModalDriver driver;
     driver.Then([&] {
-      ASSERT_NE(TTOCForm::Running(), nullptr);
-      PressOk(*TTOCForm::Running());
+      ASSERT_NE(FindOpenForm<TTOCForm>(), nullptr);
+      PressOk(*FindOpenForm<TTOCForm>());
     });
     ASSERT_TRUE(kdr.ClickMenu(cmdInsertToc));
     kdr.Idle();
@@ -464,7 +465,7 @@ TEST(ReferenceDialogs, ATwoColumnIndexIsSavedAndReopensInTwoColumns) {
     kdr.Idle();
     TModalDriver driver;
     driver.Then([&] {
-      TIndexForm* form = TIndexForm::Running();
+      TIndexForm* form = FindOpenForm<TIndexForm>();
       ASSERT_NE(form, nullptr);
       TUpDownEdit* columns = form->Find<TUpDownEdit>("ColUpDnEdt");
       ASSERT_NE(columns, nullptr);

@@ -12,6 +12,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "tests/e2e/E2eHarness.h"
@@ -78,7 +79,7 @@ TEST(SelectionIndexPanes, TheIndexPaneGoesToEditsAndDeletesEntriesAndTheFileKeep
     // Edit: the entry dialog in its modify mode gives Cherry italics.
     TModalDriver driver;
     driver.Then([] {
-      TXEForm* form = TXEForm::Running();
+      TXEForm* form = FindOpenForm<TXEForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->Caption(), "Modify Index Entry");
       form->Find<TCheckBox>("IChkBx")->SetChecked(true);
