@@ -16,6 +16,7 @@
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/settings/SettingsStorage.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/system/Shell.h"
@@ -99,7 +100,7 @@ TEST(BackupFiles, SavingTwiceKeepsACopyThatTheDialogsShowAndDelete) {
     // Options > Load/Save > "Backup Files..." > "Delete Backup Files...".
     TModalDriver options;
     options.Then([] {
-      TOptionsForm6* form = TOptionsForm6::Running();
+      TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
       form->Categories()->SetItemIndex(3);
       if (form->Categories()->OnSelect) form->Categories()->OnSelect(form->Categories());
@@ -129,7 +130,7 @@ TEST(BackupFiles, SavingTwiceKeepsACopyThatTheDialogsShowAndDelete) {
       Press(*form, dbkOK);
     });
     options.Then([] {
-      TOptionsForm6* form = TOptionsForm6::Running();
+      TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
       Press(*form, dbkOK);
     });

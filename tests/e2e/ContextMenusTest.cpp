@@ -300,7 +300,7 @@ TEST(ContextMenus, TheDropCapsFormatItemOpensTheDropCapDialogAndChangesTheFile) 
     // A drop cap of three lines through Insert > Drop Cap...
     auto dialog = [](const char* lines) {
       return [lines] {
-        TDropCapForm* d = TDropCapForm::Running();
+        TDropCapForm* d = FindOpenForm<TDropCapForm>();
         ASSERT_NE(d, nullptr) << lines;
         d->ChooseKind(dcDropped);
         d->Find<TUpDownEdit>("LineEdt")->SetText(lines);

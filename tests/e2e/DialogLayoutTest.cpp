@@ -88,26 +88,26 @@ TEST(DialogLayout, TheCellDialogsShowEveryChoiceAboveTheirButtons) {
     doc.PlaceCaret(1, 0, 0, 4);
     kdr.Idle();
     FromTableMenu(kdr, cmdInsertCells, [] {
-      TInsCellsForm* form = TInsCellsForm::Running();
+      TInsCellsForm* form = FindOpenForm<TInsCellsForm>();
       ASSERT_NE(form, nullptr);
       ExpectAllShown(*form);
       // Esc, as a user would, leaves the table alone.
       SimulateKey(form->DlgButtons()->Button(dbkOK), VK_ESCAPE);
     });
     FromTableMenu(kdr, cmdDeleteCells, [] {
-      TDelCellsForm* form = TDelCellsForm::Running();
+      TDelCellsForm* form = FindOpenForm<TDelCellsForm>();
       ASSERT_NE(form, nullptr);
       ExpectAllShown(*form);
       form->SetModalResult(mrCancel);
     });
     FromTableMenu(kdr, cmdSplitCells, [] {
-      TSplitCellsForm* form = TSplitCellsForm::Running();
+      TSplitCellsForm* form = FindOpenForm<TSplitCellsForm>();
       ASSERT_NE(form, nullptr);
       ExpectAllShown(*form);
       form->SetModalResult(mrCancel);
     });
     FromTableMenu(kdr, cmdTableToText, [] {
-      TTableToTextForm* form = TTableToTextForm::Running();
+      TTableToTextForm* form = FindOpenForm<TTableToTextForm>();
       ASSERT_NE(form, nullptr);
       ExpectAllShown(*form);
       // The Other box stands clear of the buttons: a click reaches it.
@@ -222,7 +222,7 @@ TEST(DialogLayout, TheSelectedBorderWidthShowsInTheOpenList) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TModalDriver driver;
     driver.Then([&] {
-      TBorderForm* form = TBorderForm::Running();
+      TBorderForm* form = FindOpenForm<TBorderForm>();
       ASSERT_NE(form, nullptr);
       auto* width = form->Find<TComboBox>("WidthCmbBx");
       ASSERT_NE(width, nullptr);

@@ -22,6 +22,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
@@ -142,7 +143,7 @@ TEST(Envelopes, ABookMadeInTheManagerGivesTheAddressOfAnEnvelopeSavedWithTheLett
       Click(form, "FontBtn");
     });
     envelope.Then([] {
-      TFontFormatForm* font = TFontFormatForm::Running();
+      TFontFormatForm* font = FindOpenForm<TFontFormatForm>();
       ASSERT_NE(font, nullptr);
       EXPECT_EQ(font->HelpContext(), 9000u);
       font->Find<TValEdit>("FontSizeEdt")->SetText("16");

@@ -12,6 +12,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -251,7 +252,7 @@ TEST(FindReplace, TheFontButtonOfTheFormatBarNarrowsTheSearchToBoldText) {
     // The bar's font button opens the font dialog; bold is asked for.
     TModalDriver driver;
     driver.Then([&] {
-      TFontFormatForm* d = TFontFormatForm::Running();
+      TFontFormatForm* d = FindOpenForm<TFontFormatForm>();
       ASSERT_NE(d, nullptr);
       TCheckBox* bold = d->Find<TCheckBox>("BChkBx");
       bold->SetState(TCheckBoxState::cbChecked);

@@ -102,7 +102,7 @@ TEST(FormatDialogs, FontSmallCapsGoToTheSelectedWordOnly) {
     RunThroughMenu(kdr, *doc,
                    {cmdFontFormat,
                     [](bool ok) {
-                      TFontFormatForm* form = TFontFormatForm::Running();
+                      TFontFormatForm* form = FindOpenForm<TFontFormatForm>();
                       ASSERT_NE(form, nullptr);
                       Check(form->Find<TCheckBox>("SmallCapsChkBx"));
                       Press(*form, ok ? dbkOK : dbkCancel);
@@ -129,7 +129,7 @@ TEST(FormatDialogs, ParagraphAlignmentAndTabStopsFromTheirDialogs) {
     RunThroughMenu(kdr, *doc,
                    {cmdParFormat,
                     [](bool ok) {
-                      TParFormatForm* form = TParFormatForm::Running();
+                      TParFormatForm* form = FindOpenForm<TParFormatForm>();
                       ASSERT_NE(form, nullptr);
                       Choose(form->Find<TComboBox>("AlignBx"), 1);  // Centered
                       Press(*form, ok ? dbkOK : dbkCancel);
@@ -146,14 +146,14 @@ TEST(FormatDialogs, ParagraphAlignmentAndTabStopsFromTheirDialogs) {
     RunThroughMenu(kdr, *doc,
                    {cmdTabs,
                     [&](bool ok) {
-                      TEditTabsForm* form = TEditTabsForm::Running();
+                      TEditTabsForm* form = FindOpenForm<TEditTabsForm>();
                       ASSERT_NE(form, nullptr);
                       // The position dialog is modal inside this step: its
                       // steps are queued before it opens.
                       static TModalDriver inner;
                       nested = &inner;
                       inner.Then([] {
-                        TEditTabStopForm* stop = TEditTabStopForm::Running();
+                        TEditTabStopForm* stop = FindOpenForm<TEditTabStopForm>();
                         ASSERT_NE(stop, nullptr);
                         stop->Find<TUpDownEdit>("PosEdt")->SetText("5");
                         Press(*stop, dbkOK);
@@ -200,7 +200,7 @@ TEST(FormatDialogs, PageSettingsA4LandscapeAndAFootnote) {
     RunThroughMenu(kdr, *doc,
                    {cmdNotes,
                     [](bool ok) {
-                      TFootnoteForm* form = TFootnoteForm::Running();
+                      TFootnoteForm* form = FindOpenForm<TFootnoteForm>();
                       ASSERT_NE(form, nullptr);
                       Check(form->Find<TRadioButton>("FootRadBtn"));
                       SimulateClick(form->Find<TButton>(ok ? "InsertBtn" : "CancelBtn"), 3, 3);
@@ -285,7 +285,7 @@ TEST(FormatDialogs, ADroppedCapOfThreeLinesIsThereWhenTheFileIsOpenedAgain) {
     RunThroughMenu(kdr, *doc,
                    {cmdDropCap,
                     [](bool ok) {
-                      TDropCapForm* form = TDropCapForm::Running();
+                      TDropCapForm* form = FindOpenForm<TDropCapForm>();
                       ASSERT_NE(form, nullptr);
                       form->ChooseKind(dcDropped);
                       form->Find<TUpDownEdit>("LineEdt")->SetText("3");
@@ -297,7 +297,7 @@ TEST(FormatDialogs, ADroppedCapOfThreeLinesIsThereWhenTheFileIsOpenedAgain) {
     // Made again and saved, the drop cap comes back with the file.
     TModalDriver driver;
     driver.Then([] {
-      TDropCapForm* form = TDropCapForm::Running();
+      TDropCapForm* form = FindOpenForm<TDropCapForm>();
       ASSERT_NE(form, nullptr);
       form->ChooseKind(dcDropped);
       form->Find<TUpDownEdit>("LineEdt")->SetText("3");

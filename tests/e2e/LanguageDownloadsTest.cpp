@@ -19,6 +19,7 @@
 #include "foundation/texts/LanguagePack.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
@@ -136,7 +137,7 @@ TEST(LanguageDownloads, TheAccessibilityPageDownloadsAPackThatTheNextStartUses) 
     TModalDriver driver;
     std::string edited, shown;
     driver.Then([&] {
-      TOptionsForm6* form = TOptionsForm6::Running();
+      TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
       form->Categories()->SetItemIndex(kAccessibilityPage);
       if (form->Categories()->OnSelect) form->Categories()->OnSelect(form->Categories());

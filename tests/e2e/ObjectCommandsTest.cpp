@@ -88,7 +88,7 @@ TEST(ObjectCommands, ATableIsInsertedFilledGrownMergedSavedAndReadAgain) {
     // The Insert Table dialog proposes the remembered counts.
     TModalDriver driver;
     driver.Then([] {
-      TInsTableForm* form = TInsTableForm::Running();
+      TInsTableForm* form = FindOpenForm<TInsTableForm>();
       ASSERT_NE(form, nullptr);
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
@@ -205,7 +205,7 @@ TEST(ObjectCommands, TheFootnoteAndEndnoteDialogInsertsTheKindChosenInIt) {
     kdr.Idle();
     TModalDriver driver;
     driver.Then([&] {
-      TFootnoteForm* form = TFootnoteForm::Running();
+      TFootnoteForm* form = FindOpenForm<TFootnoteForm>();
       ASSERT_NE(form, nullptr);
       form->Data.Options.Story = 2;  // endnote
       form->FillControls();

@@ -16,6 +16,7 @@
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/settings/SettingsStorage.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
@@ -78,7 +79,7 @@ TEST(Options, HidingTheSpaceBetweenPagesShowsAtOnceAndIsSavedAtExit) {
     bool ticked = false;
     TModalDriver driver;
     driver.Then([&] {
-      TOptionsForm6* form = TOptionsForm6::Running();
+      TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
       ShowPage(*form, 1);
       EXPECT_EQ(form->HelpContext(), 24001u);
@@ -126,20 +127,20 @@ TEST(Options, CancelUndoesADefaultParagraphFormatInTheOpenTemplate) {
     TModalDriver driver;
     std::function<void()> cancelOptions = [&] {
       // Once the paragraph dialog has closed, the Options dialog is cancelled.
-      if (TParFormatForm::Running()) return driver.Then(cancelOptions);
-      TOptionsForm6* form = TOptionsForm6::Running();
+      if (FindOpenForm<TParFormatForm>()) return driver.Then(cancelOptions);
+      TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
       EXPECT_NE(doc->UndoIndex, undo) << "the template was changed";
       Press(*form, dbkCancel);
     };
     driver.Then([&] {
-      TOptionsForm6* form = TOptionsForm6::Running();
+      TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
       ShowPage(*form, 0);
       SimulateClick(form->Find<TButton>("ParFmtBtn"), 3, 3);
     });
     driver.Then([&] {
-      TParFormatForm* par = TParFormatForm::Running();
+      TParFormatForm* par = FindOpenForm<TParFormatForm>();
       ASSERT_NE(par, nullptr);
       EXPECT_EQ(par->HelpContext(), 10000u);
       auto* align = par->Find<TComboBox>("AlignBx");

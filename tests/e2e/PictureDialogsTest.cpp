@@ -122,7 +122,7 @@ TEST(PictureDialogs, AHalfWidthHorizontalLine) {
     RunDialog(
         kdr, doc, cmdHorizontalLine,
         [] {
-          THRForm* form = THRForm::Running();
+          THRForm* form = FindOpenForm<THRForm>();
           ASSERT_NE(form, nullptr);
           form->WidthEdit()->SetText("50");
           Press(*form, dbkOK);
@@ -170,7 +170,7 @@ TEST(PictureDialogs, AnInlinePictureBecomesSquareWrapped) {
     RunDialog(
         kdr, doc, cmdPictureFormat,
         [] {
-          TShpFormatForm* form = TShpFormatForm::Running();
+          TShpFormatForm* form = FindOpenForm<TShpFormatForm>();
           ASSERT_NE(form, nullptr);
           SimulateClick(form->StyleBox(1), 5, 5);  // "Square"
           EXPECT_EQ(form->SelectedStyle(), 1);
@@ -217,7 +217,7 @@ TEST(PictureDialogs, AnAbsolutePositionKeepsACentredPictureWhereItStands) {
     auto edit = [&](const std::function<void(TShpFormatForm&)>& change) {
       TModalDriver driver;
       driver.Then([&] {
-        TShpFormatForm* form = TShpFormatForm::Running();
+        TShpFormatForm* form = FindOpenForm<TShpFormatForm>();
         ASSERT_NE(form, nullptr);
         change(*form);
         Press(*form, dbkOK);

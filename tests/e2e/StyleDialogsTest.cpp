@@ -13,6 +13,7 @@
 #include "foundation/controls/TreeView.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
@@ -84,7 +85,7 @@ TEST(StyleDialogs, ANewItalicStyleAppliedFromTheStyleDialogIsOneStepAndIsSaved) 
       edit->FontClick();
     });
     driver.Then([] {
-      TFontFormatForm* font = TFontFormatForm::Running();
+      TFontFormatForm* font = FindOpenForm<TFontFormatForm>();
       ASSERT_NE(font, nullptr);
       TCheckBox* italic = font->Find<TCheckBox>("IChkBx");
       ASSERT_NE(italic, nullptr);

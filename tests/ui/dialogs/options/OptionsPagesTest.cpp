@@ -20,6 +20,7 @@
 #include "platform/base/Streams.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
@@ -79,7 +80,7 @@ class OptionsPagesTest : public TFolderFixture {
 
   bool Run(int page, const std::function<void(TOptionsForm6&)>& drive) {
     Driver.Then([&] {
-      TOptionsForm6* form = TOptionsForm6::Running();
+      TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
       drive(*form);
     });

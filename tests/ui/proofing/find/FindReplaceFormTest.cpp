@@ -15,6 +15,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/App.h"
@@ -180,7 +181,7 @@ TEST_F(FindReplaceForm, FormatBarsEditTheCriteriaAndTheirHintsDescribeThem) {
   FindFormat().CharFormat[cpLanguage] = 0x409;
   TModalDriver driver;
   driver.Then([&] {
-    TFontFormatForm* d = TFontFormatForm::Running();
+    TFontFormatForm* d = FindOpenForm<TFontFormatForm>();
     ASSERT_NE(d, nullptr);
     TCheckBox* bold = d->Find<TCheckBox>("BChkBx");
     bold->SetState(TCheckBoxState::cbChecked);
