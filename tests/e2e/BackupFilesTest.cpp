@@ -63,7 +63,7 @@ TEST(BackupFiles, SavingTwiceKeepsACopyThatTheDialogsShowAndDelete) {
     // File > Backup Options...: backups on, every minute.
     TModalDriver driver;
     driver.Then([] {
-      TBackupFilesForm* form = TBackupFilesForm::Running();
+      TBackupFilesForm* form = FindOpenForm<TBackupFilesForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_FALSE(form->DelBtn()->Enabled()) << "no backups yet";
       EXPECT_TRUE(form->ViewBtn()->Enabled());
@@ -109,14 +109,14 @@ TEST(BackupFiles, SavingTwiceKeepsACopyThatTheDialogsShowAndDelete) {
       SimulateClick(button, 3, 3);
     });
     options.Then([] {
-      TBackupFilesForm* form = TBackupFilesForm::Running();
+      TBackupFilesForm* form = FindOpenForm<TBackupFilesForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_TRUE(form->BackupChkBx()->Checked());
       ASSERT_TRUE(form->DelBtn()->Enabled());
       SimulateClick(form->DelBtn(), 3, 3);
     });
     options.Then([] {
-      TDelBackupFilesForm* form = TDelBackupFilesForm::Running();
+      TDelBackupFilesForm* form = FindOpenForm<TDelBackupFilesForm>();
       ASSERT_NE(form, nullptr);
       ASSERT_EQ(form->ChkLstBx()->Count(), 1);
       EXPECT_EQ(form->ChkLstBx()->Items().Strings(0), "note.rtf");
@@ -124,7 +124,7 @@ TEST(BackupFiles, SavingTwiceKeepsACopyThatTheDialogsShowAndDelete) {
       Press(*form, dbkOK);
     });
     options.Then([] {
-      TBackupFilesForm* form = TBackupFilesForm::Running();
+      TBackupFilesForm* form = FindOpenForm<TBackupFilesForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_FALSE(form->DelBtn()->Enabled());
       Press(*form, dbkOK);
@@ -165,20 +165,20 @@ TEST(BackupFiles, ANewBackupFolderTakesTheCopiesAlongWhenAsked) {
     TShellScript::Instance().PushFolder(target);
     TModalDriver driver;
     driver.Then([] {
-      TBackupFilesForm* form = TBackupFilesForm::Running();
+      TBackupFilesForm* form = FindOpenForm<TBackupFilesForm>();
       ASSERT_NE(form, nullptr);
       TButton* choose = form->Find<TButton>("ChooseFldrBtn");
       ASSERT_NE(choose, nullptr);
       SimulateClick(choose, 3, 3);
     });
     driver.Then([] {
-      TChangeSysFolderForm* form = TChangeSysFolderForm::Running();
+      TChangeSysFolderForm* form = FindOpenForm<TChangeSysFolderForm>();
       ASSERT_NE(form, nullptr);
       SimulateClick(form->ActionButton(2), 3, 3);  // move
       Press(*form, dbkOK);
     });
     driver.Then([] {
-      TBackupFilesForm* form = TBackupFilesForm::Running();
+      TBackupFilesForm* form = FindOpenForm<TBackupFilesForm>();
       ASSERT_NE(form, nullptr);
       Press(*form, dbkOK);
     });

@@ -155,7 +155,7 @@ TEST(DialogLayout, TheAboutBoxShowsEveryCreditWholeAndTheSymbolsTitleOneAmpersan
   EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
     TModalDriver about;
     about.Then([] {
-      TAboutForm* form = TAboutForm::Running();
+      TAboutForm* form = FindOpenForm<TAboutForm>();
       ASSERT_NE(form, nullptr);
       ASSERT_NE(form->TextBox(), nullptr);
       // The licence notices read whole: the box holds the text as written,

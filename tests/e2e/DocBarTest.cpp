@@ -12,6 +12,7 @@
 #include "document/editing/clipboard/VedovoRuda.h"
 #include "document/model/doc/Document.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/Menus.h"
 #include "platform/testing/TestInput.h"
 #include "platform/system/Clipboard.h"
@@ -561,7 +562,7 @@ TEST(DocBar, TheZoomDialogsDefaultButtonSetsTheZoomDocumentsOpenAt) {
       SimulateClick(defaultButton, 3, 3);
     });
     driver.Then([&] {
-      TDefZoomForm* form = TDefZoomForm::Running();
+      TDefZoomForm* form = FindOpenForm<TDefZoomForm>();
       ASSERT_NE(form, nullptr);
       SimulateClick(form->Always(), 3, 3);
       form->Edit()->SetText("150");

@@ -22,6 +22,7 @@
 #include "platform/base/Streams.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
@@ -148,7 +149,7 @@ TEST(FileCommands, SaveAsWritesEachFormatAndTheFileReadsBack) {
       TModalDriver encoding;
       if (c.Format == dfPlainText)
         encoding.Then([] {
-          TTextConvForm* form = TTextConvForm::Running();
+          TTextConvForm* form = FindOpenForm<TTextConvForm>();
           ASSERT_NE(form, nullptr);
           SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
         });
@@ -166,7 +167,7 @@ TEST(FileCommands, SaveAsWritesEachFormatAndTheFileReadsBack) {
     ChooseFile(page);
     TModalDriver web;
     web.Then([] {
-      TSaveAsWebForm* form = TSaveAsWebForm::Running();
+      TSaveAsWebForm* form = FindOpenForm<TSaveAsWebForm>();
       ASSERT_NE(form, nullptr);
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });

@@ -325,7 +325,7 @@ TEST(FindReplace, TheStyleButtonOfTheFormatBarAsksForAStyleByNameAndFindsOnlyIts
     // listed style, OK takes it.
     TModalDriver driver;
     driver.Then([&] {
-      TStyleNameForm* d = TStyleNameForm::Running();
+      TStyleNameForm* d = FindOpenForm<TStyleNameForm>();
       ASSERT_NE(d, nullptr);
       EXPECT_EQ(d->Caption(), "Style");
       d->Edt()->SetText("Quote");
@@ -345,9 +345,9 @@ TEST(FindReplace, TheStyleButtonOfTheFormatBarAsksForAStyleByNameAndFindsOnlyIts
     EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(1, 9));
     // Cancel in the dialog keeps the criterion.
     driver.Then([&] {
-      ASSERT_NE(TStyleNameForm::Running(), nullptr);
-      EXPECT_EQ(TStyleNameForm::Running()->Edt()->Text(), "Quote");
-      SimulateClick(TStyleNameForm::Running()->DlgButtons()->Button(dbkCancel), 3, 3);
+      ASSERT_NE(FindOpenForm<TStyleNameForm>(), nullptr);
+      EXPECT_EQ(FindOpenForm<TStyleNameForm>()->Edt()->Text(), "Quote");
+      SimulateClick(FindOpenForm<TStyleNameForm>()->DlgButtons()->Button(dbkCancel), 3, 3);
     });
     style->Click();
     kdr.Idle();

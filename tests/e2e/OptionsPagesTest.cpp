@@ -297,7 +297,7 @@ TEST(OptionsPages, EachOptionDialogsChoiceIsOnDiskAfterOk) {
       TControl* plain = form->Control("TxtFilesBtn");
       ASSERT_TRUE(plain && plain->Visible());
       inner.Then([&] {
-        TTxtSettingsForm* d = TTxtSettingsForm::Running();
+        TTxtSettingsForm* d = FindOpenForm<TTxtSettingsForm>();
         ASSERT_NE(d, nullptr);
         plainShown = true;
         // Opened on "show the dialog": the choices wait, disabled.
@@ -320,7 +320,7 @@ TEST(OptionsPages, EachOptionDialogsChoiceIsOnDiskAfterOk) {
       }
       ASSERT_TRUE(caret && caret->Visible());
       inner.Then([&] {
-        TCaretOptForm2* d = TCaretOptForm2::Running();
+        TCaretOptForm2* d = FindOpenForm<TCaretOptForm2>();
         ASSERT_NE(d, nullptr);
         caretShown = true;
         auto* width = dynamic_cast<TComboBox*>(d->Control("OvrWidthCmbBx"));
@@ -343,7 +343,7 @@ TEST(OptionsPages, EachOptionDialogsChoiceIsOnDiskAfterOk) {
 
     TModalDriver formats;
     formats.Then([&] {
-      TDocFmtAssocForm* d = TDocFmtAssocForm::Running();
+      TDocFmtAssocForm* d = FindOpenForm<TDocFmtAssocForm>();
       ASSERT_NE(d, nullptr);
       const int docx = d->DefaultFormat()->Items().IndexOf("MS Word DOCX");
       ASSERT_GE(docx, 0);

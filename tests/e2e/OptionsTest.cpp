@@ -173,9 +173,9 @@ TEST(Options, TheSmallSettingsDialogsOpenFromTheirMenus) {
       std::function<TStdDlgForm*()> Running;
     };
     const TCase cases[] = {
-        {cmdDocFormats, [] { return static_cast<TStdDlgForm*>(TDocFmtAssocForm::Running()); }},
-        {cmdStatusBar, [] { return static_cast<TStdDlgForm*>(TCustomizeStatusBarForm::Running()); }},
-        {cmdDefaultLanguage, [] { return static_cast<TStdDlgForm*>(TDefLangForm::Running()); }},
+        {cmdDocFormats, [] { return static_cast<TStdDlgForm*>(FindOpenForm<TDocFmtAssocForm>()); }},
+        {cmdStatusBar, [] { return static_cast<TStdDlgForm*>(FindOpenForm<TCustomizeStatusBarForm>()); }},
+        {cmdDefaultLanguage, [] { return static_cast<TStdDlgForm*>(FindOpenForm<TDefLangForm>()); }},
     };
     for (const TCase& c : cases) {
       SCOPED_TRACE(c.Menu);
@@ -197,7 +197,7 @@ TEST(Options, TheSmallSettingsDialogsOpenFromTheirMenus) {
     ASSERT_EQ(ViewOptions.SBarPanels3 & words, 0u);
     TModalDriver driver;
     driver.Then([&] {
-      TCustomizeStatusBarForm* form = TCustomizeStatusBarForm::Running();
+      TCustomizeStatusBarForm* form = FindOpenForm<TCustomizeStatusBarForm>();
       ASSERT_NE(form, nullptr);
       form->Items()->ToggleItem(9);
       EXPECT_NE(ViewOptions.SBarPanels3 & words, 0u);
@@ -211,7 +211,7 @@ TEST(Options, TheSmallSettingsDialogsOpenFromTheirMenus) {
     TModalDriver about;
     std::string last;
     about.Then([&] {
-      TAboutForm* form = TAboutForm::Running();
+      TAboutForm* form = FindOpenForm<TAboutForm>();
       ASSERT_NE(form, nullptr);
       last = form->LastLine();
       form->SetModalResult(mrOk);

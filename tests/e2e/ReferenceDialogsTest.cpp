@@ -69,7 +69,7 @@ void PressOk(TStdDlgForm& form) { SimulateClick(form.DlgButtons()->Button(dbkOK)
 
 // In the Bookmarks chooser that runs now: the row of that name, then OK.
 void ChooseBookmark(const std::string& name) {
-  TBookmarkForm* chooser = TBookmarkForm::Running();
+  TBookmarkForm* chooser = FindOpenForm<TBookmarkForm>();
   ASSERT_NE(chooser, nullptr);
   TListBox* list = chooser->NameList();
   for (int i = 0; i < list->Count(); ++i)
@@ -94,7 +94,7 @@ TEST(ReferenceDialogs, ATypedWebAddressBecomesALinkThroughTheHyperlinkDialog) {
     const std::string before = SaveAndRead(kdr, doc);
     TModalDriver driver;
     driver.Then([&] {
-      THyperlinkForm* form = THyperlinkForm::Running();
+      THyperlinkForm* form = FindOpenForm<THyperlinkForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->Find<TEdit>("URLEdt")->Text(), "www.example.com");
       PressOk(*form);
@@ -282,7 +282,7 @@ TEST(ReferenceDialogs, TheHyperlinkDialogLinksToABookmarkChosenHereOrInAnotherFi
     const std::string before = SaveAndRead(kdr, doc);
     TModalDriver driver;
     driver.Then([&] {
-      THyperlinkForm* form = THyperlinkForm::Running();
+      THyperlinkForm* form = FindOpenForm<THyperlinkForm>();
       ASSERT_NE(form, nullptr);
       TButton* button = form->Find<TButton>("BookmarkBtn");
       ASSERT_TRUE(button->Enabled());
@@ -308,7 +308,7 @@ TEST(ReferenceDialogs, TheHyperlinkDialogLinksToABookmarkChosenHereOrInAnotherFi
       d.Accept();
     });
     driver.Then([&] {
-      THyperlinkForm* form = THyperlinkForm::Running();
+      THyperlinkForm* form = FindOpenForm<THyperlinkForm>();
       ASSERT_NE(form, nullptr);
       SimulateClick(form->Find<TButton>("OtherDocBtn"), 5, 5);
       EXPECT_NE(form->Find<TEdit>("URLEdt")->Text().find("other.rtf#Target"), std::string::npos);

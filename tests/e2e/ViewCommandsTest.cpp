@@ -9,6 +9,7 @@
 #include "document/model/doc/Document.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/Menus.h"
 #include "platform/input/Keys.h"
 #include "platform/system/Shell.h"
@@ -160,7 +161,7 @@ TEST(HelpCommands, F1AndTheHelpMenuHandTheirPagesToTheBrowser) {
     std::string about;
     TModalDriver driver;
     driver.Then([&] {
-      if (TAboutForm* form = TAboutForm::Running()) {
+      if (TAboutForm* form = FindOpenForm<TAboutForm>()) {
         about = form->Text();
         form->SetModalResult(mrOk);
       }

@@ -1,5 +1,6 @@
 // The Bullet Picture Size dialog: the size it offers for a variable
 // picture, and what OK and Cancel leave in the level.
+#include "platform/controls/FormList.h"
 #include "ui/dialogs/lists/BulletPictureSizeDialog.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ class BulletPictureSizeDialog : public ::testing::Test {
   bool Run(TAutoList& list, const std::function<void(TBulPicSizeForm&)>& steps) {
     TModalDriver driver;
     driver.Then([&] {
-      TBulPicSizeForm* d = TBulPicSizeForm::Running();
+      TBulPicSizeForm* d = FindOpenForm<TBulPicSizeForm>();
       ASSERT_NE(d, nullptr);
       steps(*d);
     });
@@ -126,7 +127,7 @@ TEST_F(BulletPictureSizeDialog, CancelKeepsTheSizeAndAFixedSizeOutsideTheRangeKe
     EXPECT_TRUE(Run(*list, [&](TBulPicSizeForm& d) {
       d.SizeEdit()->SetText(bad);
       Ok(d);
-      stayed = TBulPicSizeForm::Running() == &d && d.ModalResult() == mrNone;
+      stayed = FindOpenForm<TBulPicSizeForm>() == &d && d.ModalResult() == mrNone;
       d.SizeEdit()->SetText("2000");
       Ok(d);
     }));

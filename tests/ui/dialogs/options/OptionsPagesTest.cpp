@@ -136,7 +136,7 @@ TEST_F(OptionsPagesTest, SafeguardBoxAndMinutesAndThePlainTextFilesDialog) {
 
     // "Save Plain Text Files As..." edits the edit copy's two values.
     Driver.Then([] {
-      TTxtSettingsForm* txt = TTxtSettingsForm::Running();
+      TTxtSettingsForm* txt = FindOpenForm<TTxtSettingsForm>();
       ASSERT_NE(txt, nullptr);
       SimulateClick(txt->AlwaysButton(), 3, 3);
       txt->LineEnds()->SetItemIndex(2);

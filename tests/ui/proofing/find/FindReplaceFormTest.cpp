@@ -201,7 +201,7 @@ TEST_F(FindReplaceForm, FormatBarsEditTheCriteriaAndTheirHintsDescribeThem) {
   quote.DisplayName = quote.InternalName = u"Quote";
   auto answerStyle = [&](const std::string& typed, bool ok) {
     driver.Then([&, typed, ok] {
-      TStyleNameForm* d = TStyleNameForm::Running();
+      TStyleNameForm* d = FindOpenForm<TStyleNameForm>();
       ASSERT_NE(d, nullptr);
       d->Edt()->SetText(typed);
       SimulateClick(d->DlgButtons()->Button(ok ? dbkOK : dbkCancel), 3, 3);
