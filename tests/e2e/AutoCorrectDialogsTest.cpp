@@ -17,6 +17,7 @@
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/settings/SettingsStorage.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
@@ -277,7 +278,7 @@ TEST(AutoCorrectDialogs, ASmartSpaceRuleChangedInItsDialogIsTypedAndSaved) {
       SimulateClick(form->Btn("RulesBtn"), 3, 3);
     });
     driver.Then([&] {
-      TAutocorrectRulesForm* rules = TAutocorrectRulesForm::Running();
+      TAutocorrectRulesForm* rules = FindOpenForm<TAutocorrectRulesForm>();
       ASSERT_NE(rules, nullptr);
       EXPECT_EQ(rules->Caption(), "Smart Space Management");
       // A space before the closing quote: it joins the BEFORE edit.
@@ -322,7 +323,7 @@ TEST(AutoCorrectDialogs, FrenchMoreOptionsSwitchOnTheThousandsRule) {
       SimulateClick(form->Btn("MoreOptBtn"), 3, 3);
     });
     driver.Then([&] {
-      TLangSpecificFlagsForm* flags = TLangSpecificFlagsForm::Running();
+      TLangSpecificFlagsForm* flags = FindOpenForm<TLangSpecificFlagsForm>();
       ASSERT_NE(flags, nullptr);
       ASSERT_EQ(flags->List()->Count(), 3);
       flags->List()->ToggleItem(1);

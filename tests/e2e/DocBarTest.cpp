@@ -310,7 +310,7 @@ TEST(DocBar, InsideTheToolBandTheTabsStandInItsBarAndMoreListsTheRest) {
     TModalDriver driver;
     int32_t listed = 0;
     driver.Then([&] {
-      TDocListForm* form = TDocListForm::Running();
+      TDocListForm* form = FindOpenForm<TDocListForm>();
       ASSERT_NE(form, nullptr);
       listed = form->LstBx()->Count();
       form->SetModalResult(mrCancel);
@@ -528,7 +528,7 @@ TEST(DocBar, TheZoomDialogSetsAPercentageThatTheStatusBarShows) {
     TModalDriver driver;
     bool ran = false;
     driver.Then([&] {
-      TZoomForm* form = TZoomForm::Running();
+      TZoomForm* form = FindOpenForm<TZoomForm>();
       ASSERT_NE(form, nullptr);
       ran = true;
       EXPECT_TRUE(form->Choice(1)->Checked());
@@ -554,7 +554,7 @@ TEST(DocBar, TheZoomDialogsDefaultButtonSetsTheZoomDocumentsOpenAt) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TModalDriver driver;
     driver.Then([&] {
-      TZoomForm* form = TZoomForm::Running();
+      TZoomForm* form = FindOpenForm<TZoomForm>();
       ASSERT_NE(form, nullptr);
       TButton* defaultButton = form->Find<TButton>("DefBtn");
       ASSERT_NE(defaultButton, nullptr);
@@ -569,7 +569,7 @@ TEST(DocBar, TheZoomDialogsDefaultButtonSetsTheZoomDocumentsOpenAt) {
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
     driver.Then([&] {
-      TZoomForm* form = TZoomForm::Running();
+      TZoomForm* form = FindOpenForm<TZoomForm>();
       ASSERT_NE(form, nullptr);
       SimulateClick(form->DlgButtons()->Button(dbkCancel), 3, 3);
     });
@@ -593,7 +593,7 @@ TEST(DocBar, TheDocumentListActivatesTheChosenDocument) {
     ASSERT_EQ(kdr.ActiveDoc()->FilePath, second);
     TModalDriver driver;
     driver.Then([&] {
-      TDocListForm* form = TDocListForm::Running();
+      TDocListForm* form = FindOpenForm<TDocListForm>();
       ASSERT_NE(form, nullptr);
       ASSERT_EQ(form->LstBx()->Count(), 2);
       EXPECT_EQ(form->LstBx()->ItemIndex(), 1);

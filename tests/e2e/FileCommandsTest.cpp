@@ -385,9 +385,9 @@ TEST(FileCommands, BatchConversionConvertsTheDocumentsOfAFolderTree) {
     TModalDriver driver;
     // No type ticked: the dialog says so and stays.
     kdr.Answer({idOK});
-    driver.Then([&] { SimulateClick(TBatConvForm::Running()->DlgButtons()->Button(dbkOK), 3, 3); });
+    driver.Then([&] { SimulateClick(FindOpenForm<TBatConvForm>()->DlgButtons()->Button(dbkOK), 3, 3); });
     driver.Then([&] {
-      TBatConvForm* form = TBatConvForm::Running();
+      TBatConvForm* form = FindOpenForm<TBatConvForm>();
       ASSERT_NE(form, nullptr);
       form->TypeBox(0)->SetChecked(true);
       form->SrcPathEdt()->SetText(in);

@@ -14,6 +14,7 @@
 #include "foundation/controls/HyperBox.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -304,9 +305,9 @@ TEST(FindPane, SavedSearchesOutliveARestartAndABatchReplacesAsOneStep) {
     ASSERT_EQ(batches.size(), 1u);
     TModalDriver driver;
     driver.Then([&] {
-      ASSERT_NE(TBFRForm::Running(), nullptr);
-      EXPECT_EQ(TBFRForm::Running()->LstBx2()->ItemIndex(), 1);
-      SimulateClick(TBFRForm::Running()->DlgButtons()->Button(dbkCancel), 3, 3);
+      ASSERT_NE(FindOpenForm<TBFRForm>(), nullptr);
+      EXPECT_EQ(FindOpenForm<TBFRForm>()->LstBx2()->ItemIndex(), 1);
+      SimulateClick(FindOpenForm<TBFRForm>()->DlgButtons()->Button(dbkCancel), 3, 3);
     });
     kdr.Answer({idOK});
     batches[0]->Click();

@@ -220,7 +220,7 @@ TEST(LanguageDownloads, F7OnAWordWithoutSpellcheckerOffersItsModuleAndChecksWith
     TModalDriver driver;
     std::string asked;
     driver.Then([&] {
-      TSpellcheckForm* form = TSpellcheckForm::Running();
+      TSpellcheckForm* form = FindOpenForm<TSpellcheckForm>();
       ASSERT_NE(form, nullptr);
       asked = form->MisspeltWordEdt()->Text();
       SimulateClick(form->Button(sbIgnore), 3, 3);

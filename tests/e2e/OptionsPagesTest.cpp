@@ -194,7 +194,7 @@ TEST(OptionsPages, TheSpellcheckPageOpensTheDictionariesDialog) {
       ASSERT_NE(button, nullptr);
       enabled = button->Enabled();
       driver.Then([&] {
-        TSpellcheckEditForm* dictionaries = TSpellcheckEditForm::Running();
+        TSpellcheckEditForm* dictionaries = FindOpenForm<TSpellcheckEditForm>();
         opened = dictionaries != nullptr;
         driver.Then([&] {
           if (TOptionsForm6* options = FindOpenForm<TOptionsForm6>()) Press(*options, dbkCancel);
@@ -243,7 +243,7 @@ TEST(OptionsPages, TheSystemsSpellcheckerCannotBeUninstalled) {
       ASSERT_NE(form, nullptr);
       ShowPage(*form, 5);
       driver.Then([&] {
-        TSpellcheckEditForm* dictionaries = TSpellcheckEditForm::Running();
+        TSpellcheckEditForm* dictionaries = FindOpenForm<TSpellcheckEditForm>();
         driver.Then([&] {
           if (TOptionsForm6* options = FindOpenForm<TOptionsForm6>()) Press(*options, dbkCancel);
         });

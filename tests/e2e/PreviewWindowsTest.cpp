@@ -11,6 +11,7 @@
 #include "document/editing/cliplibrary/ClipLibrary.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/Keys.h"
@@ -60,7 +61,7 @@ struct TSeenWindow {
 // or a click, as a user would.
 std::function<void()> SeeAndClose(TSeenWindow& seen, bool byKey) {
   return [&seen, byKey] {
-    TImagePreviewForm* form = TImagePreviewForm::Running();
+    TImagePreviewForm* form = FindOpenForm<TImagePreviewForm>();
     ASSERT_NE(form, nullptr) << "the preview window is open";
     seen.Open = true;
     seen.Sizable = form->Sizable();
@@ -99,7 +100,7 @@ TEST(PreviewWindows, TheEnvelopeDialogsPreviewShowsTheRenderedEnvelope) {
       form->ReturnMemo()->SetCaption("Milky Way Co.\n1 Star Road");
       kdr.Answer({1});
       SimulateClick(form->PreviewButton(), 3, 3);
-      EXPECT_EQ(TImagePreviewForm::Running(), nullptr);
+      EXPECT_EQ(FindOpenForm<TImagePreviewForm>(), nullptr);
       form->DeliveryMemo()->SetCaption("Tracy T Johnson\n202N 1620 W\nEAST POINT UTAH 84015");
       SimulateClick(form->PreviewButton(), 3, 3);
     });
@@ -165,7 +166,7 @@ TEST(PreviewWindows, TheClipPanesPreviewButtonOpensTheClip) {
     EXPECT_TRUE(document.Open);
     EXPECT_FALSE(document.Sizable);
     EXPECT_GT(document.Ink, 20) << "the clip's text is drawn";
-    EXPECT_EQ(TImagePreviewForm::Running(), nullptr);
+    EXPECT_EQ(FindOpenForm<TImagePreviewForm>(), nullptr);
     if (!wasOn) SimulateClick(panel->PreviewBox(), 3, 3);
   }));
 }

@@ -197,7 +197,7 @@ TEST(Symbols, ChangeGivesTheSymbolAHotKeyThatTypesItInTheDocument) {
     ASSERT_TRUE(change->Enabled());
     TModalDriver driver;
     driver.Then([&] {
-      THotKeyForm* dialog = THotKeyForm::Running();
+      THotKeyForm* dialog = FindOpenForm<THotKeyForm>();
       ASSERT_NE(dialog, nullptr);
       dialog->KeyBox()->SetHotKey(key);
       SimulateClick(dialog->DlgButtons()->Button(dbkOK), 3, 3);

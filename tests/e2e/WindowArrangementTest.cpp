@@ -9,6 +9,7 @@
 
 #include "document/model/doc/Document.h"
 #include "foundation/settings/Options.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Menus.h"
 #include "tests/e2e/E2eHarness.h"
@@ -321,7 +322,7 @@ TEST(WindowArrangement, WithThreeDocumentsSideBySideAsksForThePartner) {
     {
       TModalDriver driver;
       driver.Then([&] {
-        TDocListForm* form = TDocListForm::Running();
+        TDocListForm* form = FindOpenForm<TDocListForm>();
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->Caption(), "View Side by Side With ...");
         form->SetModalResult(mrCancel);
@@ -336,7 +337,7 @@ TEST(WindowArrangement, WithThreeDocumentsSideBySideAsksForThePartner) {
     {
       TModalDriver driver;
       driver.Then([&] {
-        TDocListForm* form = TDocListForm::Running();
+        TDocListForm* form = FindOpenForm<TDocListForm>();
         ASSERT_NE(form, nullptr);
         ASSERT_EQ(form->LstBx()->Count(), 2);
         form->LstBx()->SetItemIndex(0);

@@ -33,8 +33,6 @@ constexpr size_t kMaxSimilar = 128;
 constexpr uint8_t kThesaurusOperationName = 60;
 constexpr int32_t kMaxSelection = 64;
 
-TThesForm* gRunning = nullptr;
-
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0; }
 
 std::u16string Trim(std::u16string_view s) {
@@ -160,7 +158,6 @@ TThesForm::TThesForm(TComponent* owner, TThesData& data, const std::u16string& w
   FEdit = FormPart<TEdit>(this, "LookupEdt");
   FList = FormPart<TListBox>(this, "LookupBx");
   TLabel* label = FormPart<TLabel>(this, "DefLbl");
-  gRunning = this;
   SetHelpContext(kHelpContext);
   SetCaption(Format(Txt(txtThesCaption), {LanguageName(uint32_t(language))}));
   DlgButtons()->Button(dbkOK)->SetCaption(Txt(txtThesInsert));
@@ -181,11 +178,7 @@ TThesForm::TThesForm(TComponent* owner, TThesData& data, const std::u16string& w
   Fill();
 }
 
-TThesForm::~TThesForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TThesForm* TThesForm::Running() { return gRunning; }
+TThesForm::~TThesForm() = default;
 
 bool TThesForm::InsertEnabled() const { return !FCurrent.empty() && FCurrent != FOpening; }
 

@@ -23,8 +23,6 @@ class TThesForm : public TStdDlgForm {
   TThesForm(TComponent* owner, TThesData& data, const std::u16string& word, int32_t language);
   ~TThesForm() override;
   const char* ClassName() const override { return "TThesForm"; }
-  // The dialog being shown, nil when none is.
-  static TThesForm* Running();
 
   // What the dialog shows for the current word.
   void Fill();

@@ -3,6 +3,7 @@
 // is kept only when it matches the checksum the update list publishes for
 // it, arrives under a temporary name, and a module installs only members
 // of the spelling folder's kinds inside that folder.
+#include "platform/controls/FormList.h"
 #include "services/download/VerifiedDownload.h"
 
 #include <gtest/gtest.h>
@@ -451,7 +452,7 @@ TEST_F(ProofingModuleTest, TheThesaurusOffersTheModuleOfALanguageWithoutDataAndO
   std::u16string definitions;
   TModalDriver driver;
   driver.Then([&] {
-    TThesForm* d = TThesForm::Running();
+    TThesForm* d = FindOpenForm<TThesForm>();
     ASSERT_NE(d, nullptr);
     definitions = d->Definitions()->Text;
     SimulateClick(d->DlgButtons()->Button(dbkCancel), 3, 3);

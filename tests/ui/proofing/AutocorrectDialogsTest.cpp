@@ -2,6 +2,7 @@
 // is typed, the display order and Save following it, the key's length, and
 // Cancel putting every change back; the smart-space rules and the
 // language's own options opened from it; the AutoCorrect prompt's blink.
+#include "platform/controls/FormList.h"
 #include "ui/proofing/AutocorrectOptionsDialog.h"
 
 #include <gtest/gtest.h>
@@ -189,7 +190,7 @@ TEST_F(AutocorrectDialogs, RulesDialogListsTheCharactersThatTakeASpace) {
     SimulateClick(form->Btn("RulesBtn"), 3, 3);
   });
   driver.Then([&] {
-    TAutocorrectRulesForm* rules = TAutocorrectRulesForm::Running();
+    TAutocorrectRulesForm* rules = FindOpenForm<TAutocorrectRulesForm>();
     ASSERT_NE(rules, nullptr);
     listed = rules->LEdt()->Text();
     EXPECT_FALSE(rules->Box("ThinNbspBox1")->Visible()) << "thin spaces are French";
@@ -218,7 +219,7 @@ TEST_F(AutocorrectDialogs, RulesDialogListsTheCharactersThatTakeASpace) {
     TModalDriver again;
     again.Then([&] { SimulateClick(TAutocorrectOptionsForm::Running()->Btn("RulesBtn"), 3, 3); });
     again.Then([&] {
-      TAutocorrectRulesForm* rules = TAutocorrectRulesForm::Running();
+      TAutocorrectRulesForm* rules = FindOpenForm<TAutocorrectRulesForm>();
       ASSERT_NE(rules, nullptr);
       rules->REdt()->SetText("");
       rules->LEdt()->SetText("");
@@ -278,7 +279,7 @@ TEST_F(AutocorrectDialogs, MoreOptionsEditTheLanguagesOwnRules) {
       SimulateClick(form->Btn("MoreOptBtn"), 3, 3);
     });
     driver.Then([&] {
-      TLangSpecificFlagsForm* flags = TLangSpecificFlagsForm::Running();
+      TLangSpecificFlagsForm* flags = FindOpenForm<TLangSpecificFlagsForm>();
       ASSERT_NE(flags, nullptr);
       EXPECT_EQ(flags->Caption(), "AutoCorrect - Additional Options");
       TCheckListBox* list = flags->List();

@@ -1,5 +1,6 @@
 // The "Hot Key" dialog: a key taken from its holder only after a question,
 // a reserved key refused, the key handed back on OK.
+#include "platform/controls/FormList.h"
 #include "ui/commands/customize/HotKeyDialog.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ class HotKeyDialog : public ::testing::Test {
   bool Run(uint32_t& key, uint32_t typed) {
     TModalDriver driver;
     driver.Then([typed] {
-      THotKeyForm* form = THotKeyForm::Running();
+      THotKeyForm* form = FindOpenForm<THotKeyForm>();
       ASSERT_NE(form, nullptr);
       form->KeyBox()->SetHotKey(typed);
       form->DlgButtonClick(form);
