@@ -245,7 +245,7 @@ TEST(LanguageDownloads, QuickPersonalizationInstallsTheModulesOfTheTickedLanguag
     ASSERT_EQ(GetSpellcheckManager().GetSpellchecker(0x0407, false, false), nullptr);
     TModalDriver driver;
     driver.Then([&] {
-      TPersonalizeForm2* wizard = TPersonalizeForm2::Running();
+      TPersonalizeForm2* wizard = FindOpenForm<TPersonalizeForm2>();
       ASSERT_NE(wizard, nullptr);
       TCheckListBox* list = wizard->Languages();
       for (int i = 0; i < list->Count(); ++i) list->SetChecked(i, false);

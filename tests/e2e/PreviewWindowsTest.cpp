@@ -92,7 +92,7 @@ TEST(PreviewWindows, TheEnvelopeDialogsPreviewShowsTheRenderedEnvelope) {
     TModalDriver driver;
     // A blank delivery address is refused before anything is rendered.
     driver.Then([&] {
-      TEnvelopeForm* form = TEnvelopeForm::Running();
+      TEnvelopeForm* form = FindOpenForm<TEnvelopeForm>();
       ASSERT_NE(form, nullptr);
       ASSERT_NE(form->PreviewButton(), nullptr);
       EXPECT_TRUE(form->PreviewButton()->Visible());
@@ -106,7 +106,7 @@ TEST(PreviewWindows, TheEnvelopeDialogsPreviewShowsTheRenderedEnvelope) {
     });
     driver.Then(SeeAndClose(seen, true));
     driver.Then([] {
-      TEnvelopeForm* form = TEnvelopeForm::Running();
+      TEnvelopeForm* form = FindOpenForm<TEnvelopeForm>();
       ASSERT_NE(form, nullptr) << "the dialog stays after the preview";
       SimulateClick(form->Find<TButton>("CloseBtn"), 3, 3);
     });

@@ -97,7 +97,7 @@ TEST(UpdateCheck, CheckForUpdatesShowsTheNewVersionAndUpdateSetsTheSetupToRunAtE
     TModalDriver driver;
     std::string label, details;
     driver.Then([&] {
-      TCheckUpdateForm* dialog = TCheckUpdateForm::Running();
+      TCheckUpdateForm* dialog = FindOpenForm<TCheckUpdateForm>();
       ASSERT_NE(dialog, nullptr);
       label = dialog->VersionLabel()->Caption();
       details = dialog->Details()->Caption();

@@ -1,6 +1,7 @@
 // The Install as Portable / Non-Portable dialog driven through its pages on
 // temporary program and data trees, for both kinds of running copy, and the
 // Factory Settings dialog.
+#include "platform/controls/FormList.h"
 #include "services/install/InstallDialog.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ struct InstallDialogTest : TFolderFixture {
     TModalDriver driver;
     for (auto& step : steps)
       driver.Then([step] {
-        TInstallToForm2* dialog = TInstallToForm2::Running();
+        TInstallToForm2* dialog = FindOpenForm<TInstallToForm2>();
         ASSERT_NE(dialog, nullptr);
         step(*dialog);
       });
@@ -297,7 +298,7 @@ struct FactorySettingsTest : TFolderFixture {
   TModalResult Run(std::function<void(TFactSettingsForm&)> step) {
     TModalDriver driver;
     driver.Then([step] {
-      TFactSettingsForm* dialog = TFactSettingsForm::Running();
+      TFactSettingsForm* dialog = FindOpenForm<TFactSettingsForm>();
       ASSERT_NE(dialog, nullptr);
       step(*dialog);
       if (dialog->ModalResult() == mrNone) dialog->SetModalResult(mrOk);
@@ -340,7 +341,7 @@ TEST_F(FactorySettingsTest, SwitchingRestartsOnFactorySettingsOnlyWhenAloneAndCo
   EXPECT_EQ(Run(press), mrYes);
   // The command's side: the restart with the settings file to write anew.
   TModalDriver driver;
-  driver.Then([] { SimulateClick(TFactSettingsForm::Running()->SwitchButton(), 3, 3); });
+  driver.Then([] { SimulateClick(FindOpenForm<TFactSettingsForm>()->SwitchButton(), 3, 3); });
   script.Begin({idYes});
   EXPECT_TRUE(RunFactorySettingsDialog());
   EXPECT_EQ(PendingProgram().Program, Folders.Path("program/kdr"));

@@ -1,5 +1,6 @@
 // The update list as outside input (newer, same, older, damaged; news that
 // expires) and the setup program that runs only with a matching checksum.
+#include "platform/controls/FormList.h"
 #include "services/update/UpdateList.h"
 
 #include <gtest/gtest.h>
@@ -423,7 +424,7 @@ TEST_F(UpdateCheckTest, NewerVersionOpensTheDialogWithWhatsNewNewestFirst) {
   std::string label, details;
   bool updateDefault = false;
   driver.Then([&] {
-    TCheckUpdateForm* dialog = TCheckUpdateForm::Running();
+    TCheckUpdateForm* dialog = FindOpenForm<TCheckUpdateForm>();
     ASSERT_NE(dialog, nullptr);
     label = dialog->VersionLabel()->Caption();
     details = dialog->Details()->Caption();
