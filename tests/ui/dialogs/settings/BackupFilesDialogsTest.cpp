@@ -40,7 +40,7 @@ template <class TFormClass>
 bool RunDialog(const std::function<bool()>& show, const std::function<void(TFormClass&)>& drive) {
   TModalDriver driver;
   driver.Then([&] {
-    TFormClass* form = TFormClass::Running();
+    TFormClass* form = FindOpenForm<TFormClass>();
     ASSERT_NE(form, nullptr);
     drive(*form);
     // A failed expectation must not leave the loop running.
