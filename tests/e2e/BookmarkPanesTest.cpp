@@ -13,6 +13,7 @@
 #include "foundation/forms/StrEditForms.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -80,7 +81,7 @@ void ClickRow(TBookmarkPanel& pane, int row) {
 void RenameHighlighted(TKdrSession& kdr, const std::string& name) {
   TModalDriver driver;
   driver.Then([&] {
-    TStrEditForm* form = TStrEditForm::Running();
+    TStrEditForm* form = FindOpenForm<TStrEditForm>();
     ASSERT_NE(form, nullptr);
     form->Edt()->SetText(name);
     SimulateClick(form->DlgButtons()->Button(0), 3, 3);

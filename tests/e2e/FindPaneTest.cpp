@@ -51,7 +51,7 @@ constexpr int32_t cmdSaveSearch = 3678, cmdSavedSearchesEnd = 3677, cmdBatchesEn
 void SaveSearchAs(TKdrSession& kdr, const std::string& name) {
   TModalDriver driver;
   driver.Then([&] {
-    TStrEditForm* form = TStrEditForm::Running();
+    TStrEditForm* form = FindOpenForm<TStrEditForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Caption(), "Save Search As...");
     form->Edt()->SetText(name);

@@ -236,7 +236,7 @@ TEST(ObjectCommands, AHyperlinkToABookmarkLeadsTheCaretThereAndBack) {
     TModalDriver driver;
     std::string proposed;
     driver.Then([&] {
-      TStrEditForm* form = TStrEditForm::Running();
+      TStrEditForm* form = FindOpenForm<TStrEditForm>();
       ASSERT_NE(form, nullptr);
       proposed = form->Edt()->Text();
       SimulateClick(form->DlgButtons()->Button(0), 3, 3);

@@ -16,6 +16,7 @@
 #include "document/model/doc/Document.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/input/Keys.h"
 #include "proofing/completion/CompletionSuggestions.h"
 #include "proofing/completion/VizavErizData.h"
@@ -155,7 +156,7 @@ TEST(WordCompletion, TheLengthBoxOfTheOptionsHoldsWholeCharacters) {
     TModalDriver driver;
     std::string shown;
     driver.Then([&] {
-      TStrLstEditForm* form = TStrLstEditForm::Running();
+      TStrLstEditForm* form = FindOpenForm<TStrLstEditForm>();
       ASSERT_NE(form, nullptr);
       TUpDownEdit* length = nullptr;
       for (int i = 0; i < form->ControlCount() && !length; ++i) length = dynamic_cast<TUpDownEdit*>(form->Controls(i));
@@ -306,7 +307,7 @@ void EditUnwanted(TKdrSession& kdr, TOverusedWordsForm* form, const std::string&
   TModalDriver driver;
   bool ran = false;
   std::function<void()> step = [&] {
-    TStrLstEditForm* dialog = TStrLstEditForm::Running();
+    TStrLstEditForm* dialog = FindOpenForm<TStrLstEditForm>();
     if (!dialog) return driver.Then(step);
     ran = true;
     EXPECT_EQ(dialog->Caption().rfind("Unwanted words: ", 0), 0u) << dialog->Caption();
@@ -376,7 +377,7 @@ void EditRepetitionList(TKdrSession& kdr, TOverusedWordsForm* form, const char* 
   TModalDriver driver;
   bool ran = false;
   std::function<void()> step = [&] {
-    TStrLstEditForm* dialog = TStrLstEditForm::Running();
+    TStrLstEditForm* dialog = FindOpenForm<TStrLstEditForm>();
     if (!dialog) return driver.Then(step);
     ran = true;
     EXPECT_EQ(dialog->Caption().rfind(title, 0), 0u) << dialog->Caption();
@@ -445,7 +446,7 @@ TEST(WordCompletion, TheRepetitionsListsRelateAndIgnoreWordsAndStayAcrossARestar
     // Taken off the ignored pairs, the pair is found again.
     TModalDriver driver;
     driver.Then([&] {
-      TStrLstEditForm* dialog = TStrLstEditForm::Running();
+      TStrLstEditForm* dialog = FindOpenForm<TStrLstEditForm>();
       ASSERT_NE(dialog, nullptr);
       dialog->StrEdt()->SetText("dog,hound");
       SimulateClick(dialog->DeleteBtn(), 3, 3);

@@ -2,6 +2,7 @@
 // hands the operations, the choices it makes itself (header rows, cell
 // alignment, the remembered split counts, the note it goes to), the steps
 // it chains into one undo, and the links it refuses to follow.
+#include "platform/controls/FormList.h"
 #include "ui/commands/objects/ObjectCommands.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,7 @@ TEST_F(ObjectCommands, NewBookmarkAsksForANameOfAtMostFortyCharactersAndMakesItC
   int32_t maxLength = -1;
   TModalDriver driver;
   driver.Then([&] {
-    TStrEditForm* form = TStrEditForm::Running();
+    TStrEditForm* form = FindOpenForm<TStrEditForm>();
     ASSERT_NE(form, nullptr);
     proposed = form->Edt()->Text();
     maxLength = form->Edt()->MaxLength();
