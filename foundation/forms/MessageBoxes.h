@@ -152,5 +152,3 @@ class TMessageDlgForm : public TForm {
   int32_t FCheckWidth = 0;
 };
 
-// The message box being shown, or null (for tests that drive it).
-TMessageDlgForm* ActiveMessageDlgForm();

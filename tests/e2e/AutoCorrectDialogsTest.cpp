@@ -52,7 +52,7 @@ class TPromptAnswers {
 
  private:
   void Step() {
-    TAutocorrectForm* prompt = TAutocorrectForm::Instance();
+    TAutocorrectForm* prompt = FindOpenForm<TAutocorrectForm>();
     if (!prompt || !prompt->Asking()) return FDriver.Then([this] { Step(); });
     if (FLook) FLook(*prompt);
     SimulateClick(prompt->Button(Answers.front()), 3, 3);
@@ -93,7 +93,7 @@ TEST(AutoCorrectDialogs, TheRunAsksAndOneUndoTakesItBack) {
     EXPECT_EQ(kdr.Shown()[0].Text, "AutoCorrect complete.\r3 change(s) made.");
     // The windows are back and the prompt is gone.
     EXPECT_TRUE(kdr.Main().Enabled());
-    EXPECT_FALSE(TAutocorrectForm::Instance()->Visible());
+    EXPECT_FALSE(FindOpenForm<TAutocorrectForm>()->Visible());
     EXPECT_EQ(kdr.DocText(*doc), "We saw the cat.\r\nThen the dog came 1st.");
 
     kdr.Key('S', ssCtrl);

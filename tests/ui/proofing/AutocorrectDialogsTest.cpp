@@ -320,7 +320,7 @@ TEST_F(AutocorrectDialogs, ThePromptBlinksOnTheClockAndShowsTheCorrectionWhenAns
   // Ticks of 200 ms: the correction goes at the 6th and comes back at the
   // 7th; the answer comes while it is away.
   std::function<void()> watch = [&] {
-    TAutocorrectForm* prompt = TAutocorrectForm::Instance();
+    TAutocorrectForm* prompt = FindOpenForm<TAutocorrectForm>();
     if (!prompt || !prompt->Asking()) return driver.Then(watch);
     for (int tick = 1; tick <= 7; ++tick) {
       clock.Advance(TAutocorrectForm::BlinkPeriodMs);
@@ -345,7 +345,7 @@ TEST_F(AutocorrectDialogs, ThePromptBlinksOnTheClockAndShowsTheCorrectionWhenAns
   EXPECT_EQ(seen.Texts[6], "see the cat") << "back at 0";
   // Answered while blinked away: the correction is there, and stays.
   EXPECT_EQ(t.Describe(0), "see the cat");
-  EXPECT_FALSE(TAutocorrectForm::Instance()->Visible());
+  EXPECT_FALSE(FindOpenForm<TAutocorrectForm>()->Visible());
   doc.Undo();
   EXPECT_EQ(t.Describe(0), "see teh cat");
 }

@@ -2,6 +2,7 @@
 // free digit marks the active document's place and closes the pop-up, a set
 // one is freed and the pop-up stays, the hints tell the page or paragraph of
 // a mark, Escape changes nothing.
+#include "platform/controls/FormList.h"
 #include "ui/commands/viewforms/FastNavForm.h"
 
 #include <gtest/gtest.h>
@@ -43,14 +44,14 @@ class FastNavForm : public TDocWindowTest {
     TModalResult result = mrNone;
     TModalDriver driver;
     driver.Then([&] {
-      TFastNavForm* form = TFastNavForm::Instance();
+      TFastNavForm* form = FindOpenForm<TFastNavForm>();
       ASSERT_NE(form, nullptr);
       steps(*form);
       result = form->ModalResult();
       if (result == mrNone) form->SetModalResult(mrCancel);
     });
     ShowFastNavPopup(*Form);
-    EXPECT_EQ(TFastNavForm::Instance(), nullptr);
+    EXPECT_EQ(FindOpenForm<TFastNavForm>(), nullptr);
     return result;
   }
   void Key(TFastNavForm& form, uint16_t vk) {
