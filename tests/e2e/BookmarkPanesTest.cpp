@@ -196,7 +196,7 @@ std::vector<std::string> NumberedParagraphs(int count) {
 
 // The Go To window's number and button.
 void GoTo(TKdrSession& kdr, int32_t kind, const std::string& number) {
-  TGoToForm* form = GetGoToForm();
+  TGoToForm* form = FindOpenForm<TGoToForm>();
   ASSERT_NE(form, nullptr);
   form->SelectKind(kind);
   form->NumberEdit()->SetText(number);
@@ -213,7 +213,7 @@ TEST(BookmarkPanes, GoToMovesTheCaretToALineAndToAPage) {
     TDoc& doc = *kdr.ActiveDoc();
     kdr.Command(cmdGoTo);
     kdr.Idle();
-    TGoToForm* form = GetGoToForm();
+    TGoToForm* form = FindOpenForm<TGoToForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->Visible());
     EXPECT_EQ(form->Kinds().front(), gkPage);

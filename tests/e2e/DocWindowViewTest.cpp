@@ -173,7 +173,7 @@ TEST(DocWindowView, GoToAPageShowsItFromTheTopAndTheMiddleCaretLeavesNoGreyAbove
     const int32_t gap = GetDocViewService().PageGap();
     ASSERT_TRUE(kdr.ClickMenu(cmdGoTo));
     kdr.Idle();
-    TGoToForm* goTo = GetGoToForm();
+    TGoToForm* goTo = FindOpenForm<TGoToForm>();
     ASSERT_NE(goTo, nullptr);
     goTo->SelectKind(gkPage);
     goTo->NumberEdit()->SetText("3");

@@ -249,7 +249,7 @@ TEST(WordCompletion, OverusedWordsNextSelectsTheRepeatedPhrasesAndListsTheFreque
     kdr.Key(VK_HOME, ssCtrl);
     ASSERT_TRUE(kdr.MenuEnabled(cmdOverusedWords));
     ASSERT_TRUE(kdr.ClickMenu(cmdOverusedWords));
-    TOverusedWordsForm* form = GetOverusedWordsForm();
+    TOverusedWordsForm* form = FindOpenForm<TOverusedWordsForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->Visible());
     // The number boxes show whole words, as stored.
@@ -294,7 +294,7 @@ namespace {
 TOverusedWordsForm* ShowFrequencies(TKdrSession& kdr) {
   kdr.Idle();
   if (!kdr.ClickMenu(cmdOverusedWords)) return nullptr;
-  TOverusedWordsForm* form = GetOverusedWordsForm();
+  TOverusedWordsForm* form = FindOpenForm<TOverusedWordsForm>();
   if (!form) return nullptr;
   SimulateClick(FormPart<TRadioButton>(form, "FreqTabBtn"), 3, 3);
   kdr.Idle();
@@ -422,7 +422,7 @@ TEST(WordCompletion, TheRepetitionsListsRelateAndIgnoreWordsAndStayAcrossARestar
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     kdr.Idle();
     ASSERT_TRUE(kdr.ClickMenu(cmdOverusedWords));
-    TOverusedWordsForm* form = GetOverusedWordsForm();
+    TOverusedWordsForm* form = FindOpenForm<TOverusedWordsForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(NextRepetitionFromStart(kdr, form, true), "");
     // A custom set of inflected forms relates the two words.
@@ -440,7 +440,7 @@ TEST(WordCompletion, TheRepetitionsListsRelateAndIgnoreWordsAndStayAcrossARestar
     EXPECT_GE(data->UserWords1.IndexOf("dog,hound"), 0);
     kdr.Idle();
     ASSERT_TRUE(kdr.ClickMenu(cmdOverusedWords));
-    TOverusedWordsForm* form = GetOverusedWordsForm();
+    TOverusedWordsForm* form = FindOpenForm<TOverusedWordsForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(NextRepetitionFromStart(kdr, form, true), "");
     // Taken off the ignored pairs, the pair is found again.

@@ -231,8 +231,6 @@ TRepetitionRules Rules() {
 
 }  // namespace
 
-TOverusedWordsForm* GetOverusedWordsForm() { return gForm; }
-
 void FreeOverusedWordsForm() {
   TOverusedWordsForm* form = gForm;
   gForm = nullptr;
