@@ -1,7 +1,6 @@
 // The address book windows driven through their modal loops: the manager
 // making a book, the editor's deletions, importing with one book, the
 // chooser's fallback to the first book, the CSV dialog's choice.
-#include "platform/controls/FormList.h"
 #include "services/addressbooks/AddressBookDialogs.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +13,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"

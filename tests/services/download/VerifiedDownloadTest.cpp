@@ -3,7 +3,6 @@
 // is kept only when it matches the checksum the update list publishes for
 // it, arrives under a temporary name, and a module installs only members
 // of the spelling folder's kinds inside that folder.
-#include "platform/controls/FormList.h"
 #include "services/download/VerifiedDownload.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +22,7 @@
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/texts/LanguagePack.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/system/HttpStream.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestHttpsServer.h"

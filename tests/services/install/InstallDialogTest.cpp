@@ -1,7 +1,6 @@
 // The Install as Portable / Non-Portable dialog driven through its pages on
 // temporary program and data trees, for both kinds of running copy, and the
 // Factory Settings dialog.
-#include "platform/controls/FormList.h"
 #include "services/install/InstallDialog.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +23,7 @@
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/startup/InstanceHandOver.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/system/Folders.h"
 #include "platform/system/Shell.h"

@@ -1,6 +1,5 @@
 // The update list as outside input (newer, same, older, damaged; news that
 // expires) and the setup program that runs only with a matching checksum.
-#include "platform/controls/FormList.h"
 #include "services/update/UpdateList.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/DownloadService.h"
 #include "platform/base/DateTime.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/system/HttpStream.h"
 #include "platform/system/Shell.h"

@@ -2,7 +2,6 @@
 // is typed, the display order and Save following it, the key's length, and
 // Cancel putting every change back; the smart-space rules and the
 // language's own options opened from it; the AutoCorrect prompt's blink.
-#include "platform/controls/FormList.h"
 #include "ui/proofing/AutocorrectOptionsDialog.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +17,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/App.h"

@@ -1,6 +1,5 @@
 // The language chooser and the question how a word with capitals is
 // written before it enters a user dictionary.
-#include "platform/controls/FormList.h"
 #include "ui/proofing/SpellingDialogs.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/texts/LangManager.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"

@@ -1,6 +1,5 @@
 // The "Hot Key" dialog: a key taken from its holder only after a question,
 // a reserved key refused, the key handed back on OK.
-#include "platform/controls/FormList.h"
 #include "ui/commands/customize/HotKeyDialog.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include "foundation/controls/HotKeyEdit.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/base/StringList.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/ModalDriver.h"

@@ -2,7 +2,6 @@
 // hands the operations, the choices it makes itself (header rows, cell
 // alignment, the remembered split counts, the note it goes to), the steps
 // it chains into one undo, and the links it refuses to follow.
-#include "platform/controls/FormList.h"
 #include "ui/commands/objects/ObjectCommands.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/forms/StrEditForms.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
 #include "platform/system/Shell.h"

@@ -2,7 +2,6 @@
 // free digit marks the active document's place and closes the pop-up, a set
 // one is freed and the pop-up stays, the hints tell the page or paragraph of
 // a mark, Escape changes nothing.
-#include "platform/controls/FormList.h"
 #include "ui/commands/viewforms/FastNavForm.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +14,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/List.h"
+#include "platform/controls/FormList.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "tests/support/DocWindowFixture.h"

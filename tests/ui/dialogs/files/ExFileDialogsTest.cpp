@@ -3,7 +3,6 @@
 // navigation that keeps the typed name), the preview of the selected file
 // (a good file is drawn; a damaged, huge or device file shows "(None)"
 // without holding up the dialog), the history editor and the Favorites.
-#include "platform/controls/FormList.h"
 #include "ui/dialogs/files/ExFileDialogs.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +25,7 @@
 #include "foundation/settings/SettingsFile.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/App.h"

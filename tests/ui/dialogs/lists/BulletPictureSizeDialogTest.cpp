@@ -1,6 +1,5 @@
 // The Bullet Picture Size dialog: the size it offers for a variable
 // picture, and what OK and Cancel leave in the level.
-#include "platform/controls/FormList.h"
 #include "ui/dialogs/lists/BulletPictureSizeDialog.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"

@@ -1,7 +1,6 @@
 // The full-size picture window: its first size keeps the picture's aspect
 // ratio inside the work area, the borderless window scrolls a larger
 // picture, and a clip that cannot be read opens no window.
-#include "platform/controls/FormList.h"
 #include "ui/docwindow/preview/ImagePreviewForm.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 
 #include "foundation/controls/ScreenMetrics.h"
 #include "platform/controls/ComCtrls.h"
+#include "platform/controls/FormList.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/Keys.h"
 #include "tests/support/ModalDriver.h"
