@@ -306,21 +306,21 @@ TEST_F(FindReplaceForm, EscDuringFindAllStopsItQuietlyAndClearsTheCancelBit) {
   int polls = 0;
   static int* pollCount = nullptr;
   pollCount = &polls;
-  void (*savedPoll)() = SearchControl().Poll;
-  SearchControl().Poll = [] {
+  void (*savedPoll)() = GetFindReplace().Search.Control.Poll;
+  GetFindReplace().Search.Control.Poll = [] {
     if ((*pollCount)++ == 1) SimulateSystemKey(VK_ESCAPE, 0, u"\x1b");
     GetFindReplace().PollEscape();
   };
   GetFindReplace().FindText = u"zeta";
   int32_t count = -1;
   const bool finished = GetFindReplace().FindAllOrReplaceAll(false, false, &count);
-  SearchControl().Poll = savedPoll;
+  GetFindReplace().Search.Control.Poll = savedPoll;
   SetClock(old);
   EXPECT_FALSE(finished);
   EXPECT_GE(polls, 2);
   EXPECT_TRUE(TMessageBoxScript::Instance().Shown().empty());
-  EXPECT_FALSE(SearchControl().Cancel);
-  EXPECT_FALSE(SearchControl().Searching);
+  EXPECT_FALSE(GetFindReplace().Search.Control.Cancel);
+  EXPECT_FALSE(GetFindReplace().Search.Control.Searching);
   // Esc outside a search is the window's again (it closes it).
   Form->Hide();
 }
