@@ -25,6 +25,9 @@
 namespace {
 
 TThesaurusModuleOffer gModuleOffer = nullptr;
+// The thesaurus data the program has read; they live until the program
+// ends or its language data change.
+TThesaurusCache gThesauri;
 KST_SEAM("ThesaurusModuleOffer", [] { return gModuleOffer == nullptr; });
 
 constexpr uint32_t kHelpContext = 228050;
@@ -242,6 +245,8 @@ void TThesForm::LinkClick(const THyperBoxHLink& link) {
 
 void SetThesaurusModuleOffer(TThesaurusModuleOffer offer) { gModuleOffer = offer; }
 
+void FreeThesaurusCache() { gThesauri.Clear(); }
+
 bool ShowThesaurus(const std::u16string& word, int32_t language, std::u16string& replacement) {
   replacement.clear();
   const std::string name = LanguageName(uint32_t(language));
@@ -251,17 +256,17 @@ bool ShowThesaurus(const std::u16string& word, int32_t language, std::u16string&
   }
   // Without data of its own or of the system, the language's module (which
   // brings it) is offered once.
-  std::string path = ThesaurusSourceOf(language);
+  std::string path = gThesauri.SourceOf(language);
   bool fresh = false;
-  TThesData* data = GetThesData(path, &fresh);
+  TThesData* data = gThesauri.Get(path, &fresh);
   if (!data) {
     if (!gModuleOffer) {
       WarningMsgFmt(Txt(txtThesNotAvailable), name);
       return false;
     }
     if (!gModuleOffer(language)) return false;
-    path = ThesaurusSourceOf(language);
-    data = GetThesData(path, &fresh);
+    path = gThesauri.SourceOf(language);
+    data = gThesauri.Get(path, &fresh);
     if (!data) return false;
   }
   if (fresh && data->Invalid) ErrorMsgFmtW(Txt(txtThesInvalidFile), Utf8ToUtf16(path));

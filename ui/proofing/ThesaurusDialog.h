@@ -66,6 +66,9 @@ std::vector<int32_t> SimilarThesaurusEntries(const TThesData& data, const std::u
 // registers it; until then a language without data has no thesaurus.
 using TThesaurusModuleOffer = bool (*)(int32_t language);
 void SetThesaurusModuleOffer(TThesaurusModuleOffer offer);
+// Forgets the thesaurus data the program has read (its language data
+// changed; tests).
+void FreeThesaurusCache();
 
 // Runs the dialog for a word of a language; true with the replacement when
 // the user chose Insert.  Without data the language's module is offered

@@ -31,7 +31,6 @@
 #include "proofing/spelling/InteractiveSpellcheck.h"
 #include "proofing/spelling/ProofingQueue.h"
 #include "proofing/spelling/SpellcheckManager.h"
-#include "proofing/thesaurus/ThesData.h"
 #include "services/download/ProofingModules.h"
 #include "services/notifications/Notifications.h"
 #include "services/update/UpdateList.h"
