@@ -34,7 +34,6 @@ class TEditColPalForm : public TStdDlgForm {
   void RestoreDefault();
   void UpdateButtons();
 
-
  private:
   void AddColor(TColor c);
   TListBox* FList;

@@ -151,4 +151,3 @@ class TMessageDlgForm : public TForm {
   TBevel* FBevel = nullptr;
   int32_t FCheckWidth = 0;
 };
-

@@ -559,8 +559,7 @@ bool CompilePattern(TSearchPatterns& patterns, TToken& token, std::u16string_vie
   return compiler.Compile(token, position, depth);
 }
 
-bool CompileWholePattern(TSearchPatterns& patterns, TToken& token, std::u16string_view text, bool wildcards,
-                         int mode) {
+bool CompileWholePattern(TSearchPatterns& patterns, TToken& token, std::u16string_view text, bool wildcards, int mode) {
   int32_t position = 1;
   return CompilePattern(patterns, token, text, position, wildcards, mode, 0);
 }

@@ -441,8 +441,7 @@ void ShowEnvelopeDialog() {
 
 // ---------------------------------------------------------------- Print Envelopes
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 TPrintEnvForm::TPrintEnvForm(TComponent* owner) : TStdDlgForm(owner, DialogFormChain("TPrintEnvForm")) {
   SetHelpContext(kPrintEnvelopesHelp);

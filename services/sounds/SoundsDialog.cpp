@@ -145,9 +145,7 @@ TSoundSettingsForm2::TSoundSettingsForm2(TComponent* owner, TSoundManager& manag
   SetTimer(Handle(), kTimer, 50);
 }
 
-TSoundSettingsForm2::~TSoundSettingsForm2() {
-  KillTimer(Handle(), kTimer);
-}
+TSoundSettingsForm2::~TSoundSettingsForm2() { KillTimer(Handle(), kTimer); }
 
 int32_t TSoundSettingsForm2::EventGlyph(int32_t id) const {
   const TSoundSettings& s = FManager.Settings;

@@ -36,7 +36,8 @@ inline bool RunSearchFuzzInput(std::string_view input) {
   patterns.HasParCriteria = false;
   FindFormat().Clear();
   if (!CompileWholePattern(patterns, patterns.FindToken, Utf8ToUtf16(lines[0]), options & soWildcards, 0)) return false;
-  if (!CompileWholePattern(patterns, patterns.ReplaceToken, Utf8ToUtf16(lines[1]), options & soWildcards, 1)) return false;
+  if (!CompileWholePattern(patterns, patterns.ReplaceToken, Utf8ToUtf16(lines[1]), options & soWildcards, 1))
+    return false;
 
   auto doc = std::make_unique<TDoc>();
   doc->DeletePars(0, doc->ParCount());

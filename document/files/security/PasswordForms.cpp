@@ -58,16 +58,10 @@ TEncPswdForOpeningForm::TEncPswdForOpeningForm(TComponent* owner)
   FEdit->SetMaxLength(static_cast<int32_t>(MaxPasswordLength));
   FShow->OnClick = [this](TControl*) { FEdit->SetHidden(!FEdit->Hidden()); };
   FMemorize->SetChecked((LoadSaveOptions.ReuseEncPass & ReuseOpening) != 0);
-  OnShow = [this](TForm*) {
-    FEdit->SetFocus();
-  };
-  OnHide = [this](TForm*) {
-  };
+  OnShow = [this](TForm*) { FEdit->SetFocus(); };
 }
 
-TEncPswdForOpeningForm::~TEncPswdForOpeningForm() {
-  ClearEntry(FEdit);
-}
+TEncPswdForOpeningForm::~TEncPswdForOpeningForm() { ClearEntry(FEdit); }
 
 void TEncPswdForOpeningForm::DlgButtonClick(TControl* sender) {
   TStdDlgForm::DlgButtonClick(sender);
@@ -117,11 +111,7 @@ TEncPswdForSavingForm::TEncPswdForSavingForm(TComponent* owner) : TStdDlgForm(ow
       WipeString(text);
     }
   }
-  OnShow = [this](TForm*) {
-    FEdit->SetFocus();
-  };
-  OnHide = [this](TForm*) {
-  };
+  OnShow = [this](TForm*) { FEdit->SetFocus(); };
 }
 
 TEncPswdForSavingForm::~TEncPswdForSavingForm() {

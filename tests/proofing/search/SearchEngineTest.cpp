@@ -16,12 +16,8 @@ using V = std::vector<std::string>;
 
 class SearchEngine : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FindFormat().Clear();
-  }
-  void TearDown() override {
-    FindFormat().Clear();
-  }
+  void SetUp() override { FindFormat().Clear(); }
+  void TearDown() override { FindFormat().Clear(); }
   TSearchContext Search;
 };
 

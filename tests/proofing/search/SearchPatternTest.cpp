@@ -23,9 +23,7 @@ const uint8_t W = soWildcards;
 
 class SearchPattern : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FindFormat().Clear();
-  }
+  void SetUp() override { FindFormat().Clear(); }
   void TearDown() override { FindFormat().Clear(); }
   TSearchContext Search;
 };

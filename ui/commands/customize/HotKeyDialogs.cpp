@@ -74,8 +74,7 @@ void FillList(TListBox& list, const std::vector<uint32_t>& keys) {
 
 // ---------------------------------------------------------------- Hot Keys
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 THotKeysForm::~THotKeysForm() = default;
 

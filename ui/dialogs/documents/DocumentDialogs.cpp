@@ -121,9 +121,7 @@ TApplyTemplateForm::TApplyTemplateForm(TComponent* owner, TDoc& doc)
   UpdatePreview();
 }
 
-TApplyTemplateForm::~TApplyTemplateForm() {
-  FreeImportSource(FSource);
-}
+TApplyTemplateForm::~TApplyTemplateForm() { FreeImportSource(FSource); }
 
 void TApplyTemplateForm::UpdatePreview() {
   FUpdating = true;

@@ -92,9 +92,7 @@ TCaretOptForm2::TCaretOptForm2(TComponent* owner, const TCaretOptions& caret)
   Fill();
 }
 
-TCaretOptForm2::~TCaretOptForm2() {
-  KillTimer(Handle(), kBlinkTimer);
-}
+TCaretOptForm2::~TCaretOptForm2() { KillTimer(Handle(), kBlinkTimer); }
 
 TControl* TCaretOptForm2::Control(const char* name) const {
   return const_cast<TCaretOptForm2*>(this)->Find<TControl>(name);

@@ -80,9 +80,7 @@ TImportStylesForm::TImportStylesForm(TComponent* owner, TDoc* target, TImportSty
   }
 }
 
-TImportStylesForm::~TImportStylesForm() {
-  FreeImportSource(FSource);
-}
+TImportStylesForm::~TImportStylesForm() { FreeImportSource(FSource); }
 
 TDoc* TImportStylesForm::TakeSource() {
   TDoc* source = FSource;

@@ -45,13 +45,11 @@ TTwoChoiceForm::TTwoChoiceForm(TComponent* owner, const char* formClass, const c
 bool TTwoChoiceForm::SecondChosen() const { return FChoices[1]->Checked(); }
 
 TInsCellsForm::TInsCellsForm(TComponent* owner, bool down)
-    : TTwoChoiceForm(owner, "TInsCellsForm", "RightRadBtn", "DnRadBtn", down) {
-}
+    : TTwoChoiceForm(owner, "TInsCellsForm", "RightRadBtn", "DnRadBtn", down) {}
 TInsCellsForm::~TInsCellsForm() = default;
 
 TDelCellsForm::TDelCellsForm(TComponent* owner, bool left)
-    : TTwoChoiceForm(owner, "TDelCellsForm", "LeftRadBtn", "UpRadBtn", !left) {
-}
+    : TTwoChoiceForm(owner, "TDelCellsForm", "LeftRadBtn", "UpRadBtn", !left) {}
 TDelCellsForm::~TDelCellsForm() = default;
 
 // ------------------------------------------------------------ split cells

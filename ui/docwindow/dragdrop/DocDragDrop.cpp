@@ -246,7 +246,7 @@ void TDocForm::DragOver(const TDataObject& data, TShiftState shift, TPoint pos, 
     // The drag enters the window.
     FAutoScroll.Point = TPoint{-1, -1};
     FDrop.Accepted = DragDropEditing() && effect != deNone && !FDoc->IsReadOnly() &&
-                   (data.HasFormat(CF_HDROP) || data.HasFormat(ClipLibraryDragFormat()) || Pasteable(data));
+                     (data.HasFormat(CF_HDROP) || data.HasFormat(ClipLibraryDragFormat()) || Pasteable(data));
     if (FDrop.Accepted) {
       if (FDoc != GetActiveDoc()) ActivateDocWindow(*FDoc);
       HideDocCaret();
