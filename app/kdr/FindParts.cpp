@@ -157,7 +157,7 @@ void RegisterFindParts() {
   UnregisterSettingsClient(&g_findSettings);
   RegisterSettingsClient(TSettingsSlot::FindReplace, &g_findSettings);
   // Esc is seen while a search lets messages through.
-  SearchControl().Poll = [] { GetFindReplace().PollEscape(); };
+  GetFindReplace().Search.Control.Poll = [] { GetFindReplace().PollEscape(); };
   UnregisterFindFormatCommands();
   RegisterFindFormatCommands();
   SetSearchMarksSource(&SearchMarksOf);

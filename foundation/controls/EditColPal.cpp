@@ -12,15 +12,12 @@
 #include "platform/base/SysUtils.h"
 
 namespace {
-TEditColPalForm* g_running = nullptr;
 constexpr int32_t kTextGap = 7;
 
 TColor ItemColor(const TListBox* list, int i) {
   return static_cast<TColor>(TList::ItemToInt(list->Items().Objects(i)));
 }
 }  // namespace
-
-TEditColPalForm* TEditColPalForm::Running() { return g_running; }
 
 TEditColPalForm::TEditColPalForm(TComponent* owner) : TStdDlgForm(owner, {"TEditColPalForm"}) {
   // Built by the form data; made here only when it is missing.
@@ -72,16 +69,10 @@ TEditColPalForm::TEditColPalForm(TComponent* owner) : TStdDlgForm(owner, {"TEdit
   FUp->OnClick = [this](TControl*) { MoveColor(-1); };
   FDown->OnClick = [this](TControl*) { MoveColor(1); };
   FRestore->OnClick = [this](TControl*) { RestoreDefault(); };
-  OnShow = [this](TForm*) { g_running = this; };
-  OnHide = [this](TForm*) {
-    if (g_running == this) g_running = nullptr;
-  };
   UpdateButtons();
 }
 
-TEditColPalForm::~TEditColPalForm() {
-  if (g_running == this) g_running = nullptr;
-}
+TEditColPalForm::~TEditColPalForm() = default;
 
 std::vector<TColor> TEditColPalForm::Colors() const {
   std::vector<TColor> out;

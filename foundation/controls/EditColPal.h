@@ -34,9 +34,6 @@ class TEditColPalForm : public TStdDlgForm {
   void RestoreDefault();
   void UpdateButtons();
 
-  // The dialog running modally, or null.
-  static TEditColPalForm* Running();
-
  private:
   void AddColor(TColor c);
   TListBox* FList;

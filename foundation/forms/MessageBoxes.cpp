@@ -62,8 +62,6 @@ const TOptionalMessageDef kOptionalMessages[kOptionalMessageCount] = {
     {txtOptFontsUnavailable, mbOK},
 };
 
-TMessageDlgForm* gActiveForm = nullptr;
-
 // Doubles every "&" so that a label shows it; a text that is only "-"
 // becomes "- " (a lone "-" would read as a separator).
 std::string EscapeAmpersands(std::string_view text) {
@@ -116,8 +114,6 @@ bool IsOptionalMessageEnabled(uint8_t id) {
   if (id >= kOptionalMessageCount) return true;
   return (OptionalMessageStates()[id] & 0x80) == 0;
 }
-
-TMessageDlgForm* ActiveMessageDlgForm() { return gActiveForm; }
 
 // ---------------------------------------------------------------- ShowMessageBox
 
@@ -198,17 +194,13 @@ uint16_t ExecuteMessageDialog() {
 
   const uint16_t set = info.Buttons;
   TMessageDlgForm* form = new TMessageDlgForm(nullptr);
-  TMessageDlgForm* outer = gActiveForm;
-  gActiveForm = form;
   TModalResult r = mrCancel;
   try {
     r = form->ShowModal();
   } catch (...) {
-    gActiveForm = outer;
     delete form;
     throw;
   }
-  gActiveForm = outer;
   delete form;
   uint16_t result = static_cast<uint16_t>(r);
   // Closed through the close box: a box without Cancel answers No or OK.
@@ -451,9 +443,7 @@ TMessageDlgForm::TMessageDlgForm(TComponent* owner) : TForm(owner) {
   }
 }
 
-TMessageDlgForm::~TMessageDlgForm() {
-  if (gActiveForm == this) gActiveForm = nullptr;
-}
+TMessageDlgForm::~TMessageDlgForm() = default;
 
 std::vector<TButton*> TMessageDlgForm::ButtonRow() const {
   std::vector<TButton*> row;

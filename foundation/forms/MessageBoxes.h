@@ -151,6 +151,3 @@ class TMessageDlgForm : public TForm {
   TBevel* FBevel = nullptr;
   int32_t FCheckWidth = 0;
 };
-
-// The message box being shown, or null (for tests that drive it).
-TMessageDlgForm* ActiveMessageDlgForm();

@@ -23,9 +23,6 @@ constexpr uint8_t kCloseWithoutAddingMessage = 35;
 // "Cannot open file "%s"."
 constexpr uint16_t kTxtCannotOpenFile = 206;
 
-TStrLstEditForm* g_listRunning = nullptr;
-TStrEditForm* g_editRunning = nullptr;
-
 // The classes the form text names, known before the form is read.
 const std::vector<std::string>& Chain(const char* cls) {
   RegisterFoundationFormClasses();
@@ -47,8 +44,6 @@ int32_t& StrEditMaxLength() {
 }
 
 // ---------------------------------------------------------------- TStrLstEditForm
-
-TStrLstEditForm* TStrLstEditForm::Running() { return g_listRunning; }
 
 TStrLstEditForm::TStrLstEditForm(TComponent* owner) : TStdDlgForm(owner, Chain("TStrLstEditForm")) {
   FLabel = FormPart<TLabel>(this, "MainLbl");
@@ -76,15 +71,9 @@ TStrLstEditForm::TStrLstEditForm(TComponent* owner) : TStdDlgForm(owner, Chain("
   FDeleteAll->OnClick = [this](TControl*) { DeleteAll(); };
   FLoad->OnClick = [this](TControl*) { LoadFromFile(); };
   FSave->OnClick = [this](TControl*) { SaveToFile(); };
-  OnShow = [this](TForm*) { g_listRunning = this; };
-  OnHide = [this](TForm*) {
-    if (g_listRunning == this) g_listRunning = nullptr;
-  };
 }
 
-TStrLstEditForm::~TStrLstEditForm() {
-  if (g_listRunning == this) g_listRunning = nullptr;
-}
+TStrLstEditForm::~TStrLstEditForm() = default;
 
 std::string TStrLstEditForm::CurrentText() const {
   if (!FPredefined) return FEdit->Text();
@@ -252,19 +241,11 @@ bool TStrLstEditForm::Execute(TStringList& list, const TStringList* predefined, 
 
 // ---------------------------------------------------------------- TStrEditForm
 
-TStrEditForm* TStrEditForm::Running() { return g_editRunning; }
-
 TStrEditForm::TStrEditForm(TComponent* owner) : TStdDlgForm(owner, Chain("TStrEditForm")) {
   FEdit = FormPart<TEdit>(this, "Edt");
-  OnShow = [this](TForm*) { g_editRunning = this; };
-  OnHide = [this](TForm*) {
-    if (g_editRunning == this) g_editRunning = nullptr;
-  };
 }
 
-TStrEditForm::~TStrEditForm() {
-  if (g_editRunning == this) g_editRunning = nullptr;
-}
+TStrEditForm::~TStrEditForm() = default;
 
 void TStrEditForm::DlgButtonClick(TControl* sender) {
   TStdDlgForm::DlgButtonClick(sender);

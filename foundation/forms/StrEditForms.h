@@ -36,8 +36,6 @@ class TStrLstEditForm : public TStdDlgForm {
   static bool Execute(TStringList& list, const TStringList* predefined, const std::string& caption,
                       const std::string& labelText, uint32_t helpContext, bool showLoadSave,
                       TValidate validate = nullptr, TAccept accept = nullptr, TSetup setup = nullptr);
-  // The dialog running modally, or null.
-  static TStrLstEditForm* Running();
 
   // The edited strings, sorted.
   const TStringList& WorkingCopy() const { return FWork; }
@@ -92,7 +90,6 @@ class TStrEditForm : public TStdDlgForm {
   // True on OK, with the text updated; the validate callback may refuse
   // the text and keep the dialog open.
   static bool Execute(std::string& text, const std::string& caption, TValidate validate = nullptr);
-  static TStrEditForm* Running();
   TEdit* Edt() const { return FEdit; }
   void DlgButtonClick(TControl* sender) override;
 

@@ -72,6 +72,13 @@ std::vector<TForm*>& LiveForms() {
 
 std::vector<TForm*> AllForms() { return LiveForms(); }
 
+TForm* FindOpenForm(std::string_view className) {
+  const std::vector<TForm*>& forms = LiveForms();
+  for (auto it = forms.rbegin(); it != forms.rend(); ++it)
+    if (className == (*it)->ClassName()) return *it;
+  return nullptr;
+}
+
 TForm::TForm(TComponent* owner) : TCustomControl(owner, MakeFormHost()) {
   SetVisible(false);
   Host()->Widget->resize(320, 240);

@@ -143,7 +143,7 @@ std::u16string TFindReplace::EscapeWildcards(std::u16string_view text) const {
 }
 
 bool TFindReplace::CompileFindPattern(bool silent) {
-  TSearchPatterns& p = SearchPatterns();
+  TSearchPatterns& p = Search.Patterns;
   const bool formatWanted = !FindFormat().IsEmpty() && (!Ui->ShowsFormatControls() || Ui->FormatTicked());
   if (FindText.empty() && !formatWanted) {
     Ui->FocusBox(0);
@@ -157,7 +157,7 @@ bool TFindReplace::CompileFindPattern(bool silent) {
   }
   p.WholeWords = Options & soWholeWords;
   p.HasParCriteria = FindFormat().HasParCriteria();
-  if (CompileWholePattern(p.FindToken, FindText, Options & soWildcards, 0)) return true;
+  if (CompileWholePattern(p, p.FindToken, FindText, Options & soWildcards, 0)) return true;
   Ui->FocusBox(0);
   if (!silent) {
     std::string message = Txt(txtFindPatternInvalid);
@@ -168,8 +168,8 @@ bool TFindReplace::CompileFindPattern(bool silent) {
 }
 
 bool TFindReplace::CompileReplacePattern() {
-  TSearchPatterns& p = SearchPatterns();
-  if (!CompileWholePattern(p.ReplaceToken, ReplaceText, Options & soWildcards, 1)) {
+  TSearchPatterns& p = Search.Patterns;
+  if (!CompileWholePattern(p, p.ReplaceToken, ReplaceText, Options & soWildcards, 1)) {
     std::string message = Txt(txtReplacePatternInvalid);
     if (!p.PatternError.empty()) message += "\r\r" + p.PatternError;
     ShowMessageBox(message, mkInformation, mbOK);
@@ -190,7 +190,7 @@ bool TFindReplace::CompileReplacePattern() {
 
 void TFindReplace::SearchFrom(TDoc& doc, TTextPos& start, TSearchResult& result, uint32_t timeLimit,
                               const TTextPos& limit) {
-  ::SearchFrom(doc, start, result, Options, timeLimit, limit);
+  ::SearchFrom(Search, doc, start, result, Options, timeLimit, limit);
 }
 
 uint8_t TFindReplace::ScopeFromSelection(TDoc& doc) {
@@ -247,7 +247,7 @@ void TFindReplace::TakeStoredState(int32_t flags, const std::vector<std::u16stri
 void TFindReplace::HighlightMatchesInPar(TDoc& doc, int32_t par) {
   constexpr uint32_t efInstancesExact = 1u << 17;
   TDocSearchState& state = SearchStateOf(doc);
-  TSearchControl& control = SearchControl();
+  TSearchControl& control = Search.Control;
   if (par < 0 || par >= doc.ParCount() || state.HighlightText.empty()) return;
   const std::u16string& text = state.HighlightText;
   const bool polling = control.PollingOff;
@@ -263,10 +263,10 @@ void TFindReplace::HighlightMatchesInPar(TDoc& doc, int32_t par) {
   state.SearchScope.Reset();
   const int32_t length = doc.GetParLength(par);
   MakeRange(*state.SearchScope.GetItem(0), par, 0, par, length);
-  TSearchPatterns& p = SearchPatterns();
+  TSearchPatterns& p = Search.Patterns;
   p.WholeWords = false;
   p.HasParCriteria = false;
-  if (CompileWholePattern(p.FindToken, text, false, 0)) {
+  if (CompileWholePattern(p, p.FindToken, text, false, 0)) {
     const bool wordStart = IsPatternWordChar(text.front()), wordEnd = IsPatternWordChar(text.back());
     auto separator = [&](int32_t offset) {
       return offset < 0 || offset >= length || !IsCharAlphaNumericW(doc.GetParChar(par, offset));
@@ -298,29 +298,28 @@ void TFindReplace::PollEscape() {
 }
 
 TSearchingScope::TSearchingScope(TFindReplace& find) : FFind(find), FPrevious(GetSystemHotKeyHook()) {
-  TSearchControl& control = SearchControl();
+  TSearchControl& control = FFind.Search.Control;
   control.Cancel = false;
   FWasSearching = control.Searching;
   control.Searching = true;
   // While the search works, Esc is a system hot key: it cancels the search
   // instead of reaching a control.
   TKeyHook previous = FPrevious;
-  SetSystemHotKeyHook([previous](TControl* control, const TKeyStroke& stroke) {
-    if (stroke.Key == VK_ESCAPE && !stroke.Up && SearchControl().Searching) {
-      SearchControl().Cancel = true;
+  SetSystemHotKeyHook([previous, &control](TControl* target, const TKeyStroke& stroke) {
+    if (stroke.Key == VK_ESCAPE && !stroke.Up && control.Searching) {
+      control.Cancel = true;
       return true;
     }
-    return previous ? previous(control, stroke) : false;
+    return previous ? previous(target, stroke) : false;
   });
-  if (!SearchControl().PollingOff && SearchControl().Poll) SearchControl().Poll();
+  if (!control.PollingOff && control.Poll) control.Poll();
 }
 
 TSearchingScope::~TSearchingScope() {
   SetSystemHotKeyHook(FPrevious);
-  TSearchControl& control = SearchControl();
+  TSearchControl& control = FFind.Search.Control;
   control.Searching = FWasSearching;
   control.Cancel = false;
-  (void)FFind;
 }
 
 void TFindReplace::UpdateSearchScope(TDoc& doc) {
@@ -360,7 +359,7 @@ void TFindReplace::SelectMatch(TDoc& doc, const TSearchResult& result) {
 
 bool TFindReplace::AskToContinue(TDoc& doc, TTextPos& start) {
   TDocSearchState& state = SearchStateOf(doc);
-  TSearchControl& control = SearchControl();
+  TSearchControl& control = Search.Control;
   if (AskCount > 15 || Quiet || control.Cancel) return false;
   TTextRange all;
   doc.GetMainAndNotesRange(all);
@@ -411,7 +410,7 @@ bool TFindReplace::FindNext() {
   if (!active) return false;
   TDoc& doc = *active;
   TDocSearchState& state = SearchStateOf(doc);
-  TSearchControl& control = SearchControl();
+  TSearchControl& control = Search.Control;
   control.LastPollTick = GetTickCount();
   TSearchingScope searching(*this);
   doc.EnsureSelAnchor();
@@ -482,7 +481,7 @@ void TFindReplace::Replace(bool noFindNext) {
   if (!active || active->CheckReadOnly()) return;
   TDoc& doc = *active;
   TDocSearchState& state = SearchStateOf(doc);
-  SearchControl().LastPollTick = GetTickCount();
+  Search.Control.LastPollTick = GetTickCount();
   doc.EnsureSelAnchor();
   AskCount = 0;
   AddToHistory(FindHistory, FindText);
@@ -609,7 +608,7 @@ TTextPos CopyAsPlainText(TDoc& doc, const TTextPos& from, const TTextPos& to, co
 }  // namespace
 
 void TFindReplace::ReplaceMatch(TDoc& doc, const TTextRange& range) {
-  TSearchPatterns& p = SearchPatterns();
+  TSearchPatterns& p = Search.Patterns;
   TDocSearchState& state = SearchStateOf(doc);
   doc.EnterEmergencyScope();
   struct TLeave {
@@ -822,7 +821,7 @@ bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count
   TDoc& doc = *active;
   if (replace && doc.CheckReadOnly()) return true;
   TDocSearchState& state = SearchStateOf(doc);
-  TSearchControl& control = SearchControl();
+  TSearchControl& control = Search.Control;
   control.LastPollTick = GetTickCount();
   TSearchingScope searching(*this);
   doc.EnsureSelAnchor();
@@ -872,7 +871,7 @@ bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count
         (forward ? ComparePos(result.Start, stopAt) >= 0 : ComparePos(result.Start, stopAt) < 0))
       result.Found = false;
     if (result.Found && !control.Cancel) {
-      const TTextRange whole = LastMatchExtent();
+      const TTextRange whole = Search.LastMatch;
       TTextRange match;
       MakeRangeFromPositions(match, result.Start, result.End);
       ++total;
@@ -1067,7 +1066,7 @@ std::u16string BuildHitLine(TDoc& doc, const TTextRange& hit) {
 
 void TFindReplace::SearchForFindPane(TDoc& doc, const std::u16string& findBarText) {
   TDocSearchState& state = SearchStateOf(doc);
-  TSearchControl& control = SearchControl();
+  TSearchControl& control = Search.Control;
   if (state.FindPaneNextPar < 0) return;
   const bool polling = control.PollingOff;
   control.PollingOff = true;
@@ -1081,11 +1080,11 @@ void TFindReplace::SearchForFindPane(TDoc& doc, const std::u16string& findBarTex
   state.SearchScope.Reset();
   MakeRange(*state.SearchScope.GetItem(0), state.FindPaneNextPar, 0, last, doc.GetParLength(last));
   doc.RemoveHiddenRanges(state.SearchScope);
-  TSearchPatterns& p = SearchPatterns();
+  TSearchPatterns& p = Search.Patterns;
   p.WholeWords = Options & soWholeWords;
   p.HasParCriteria = FindFormat().HasParCriteria();
   bool done = true;
-  if (state.FindPaneNextPar <= last && CompileWholePattern(p.FindToken, findBarText, Options & soWildcards, 0)) {
+  if (state.FindPaneNextPar <= last && CompileWholePattern(p, p.FindToken, findBarText, Options & soWildcards, 0)) {
     const uint32_t deadline = GetTickCount() + 100;
     TTextPos pos = MakePos(state.FindPaneNextPar, 0);
     for (;;) {
@@ -1100,7 +1099,7 @@ void TFindReplace::SearchForFindPane(TDoc& doc, const std::u16string& findBarTex
       MakeRangeFromPositions(hit, result.Start, result.End);
       if (state.FindPaneMatches.empty()) state.FindPaneHits.SetCount(0);
       state.FindPaneHits.Insert(state.FindPaneHits.Count(), hit);
-      state.FindPaneMatches.push_back(LastMatchExtent());
+      state.FindPaneMatches.push_back(Search.LastMatch);
       const size_t index = state.FindPaneMatches.size() - 1;
       std::u16string line = BuildHitLine(doc, hit);
       if (state.FindPaneLines.size() > index)

@@ -58,6 +58,9 @@ class TFindReplace {
   bool ChainNextReplaceAll = false;
   // The undo steps Replace All has committed so far.
   int32_t CommittedReplaceSteps = 0;
+  // The compiled patterns, the cancelling and the last match of the
+  // program's searches.
+  TSearchContext Search;
   TFindReplaceUi* Ui;
   // Nil puts the do-nothing window back.
   void SetUi(TFindReplaceUi* ui);

@@ -58,7 +58,7 @@ constexpr int MaxNesting = 3000;
 
 class TMatcher {
  public:
-  TMatcher(TDoc& doc, uint8_t options, const TTextPos& limit);
+  TMatcher(TSearchContext& context, TDoc& doc, uint8_t options, const TTextPos& limit);
 
   // Tries the pattern at a position; on success Start and End hold the
   // reported part and the root token its whole extent.
@@ -91,6 +91,7 @@ class TMatcher {
   bool Finish(TTextPos end);
 
   TDoc& FDoc;
+  TSearchControl& FControl;
   TSearchPatterns& FP;
   TToken& FRoot;
   bool FExact;
@@ -116,10 +117,11 @@ class TMatcher {
   uint32_t FPollCounter = 0;
 };
 
-TMatcher::TMatcher(TDoc& doc, uint8_t options, const TTextPos& limit)
+TMatcher::TMatcher(TSearchContext& context, TDoc& doc, uint8_t options, const TTextPos& limit)
     : FDoc(doc),
-      FP(SearchPatterns()),
-      FRoot(SearchPatterns().FindToken),
+      FControl(context.Control),
+      FP(context.Patterns),
+      FRoot(context.Patterns.FindToken),
       FExact(options & soExactMatch),
       FBackward(options & soBackward),
       FLimit(limit),
@@ -140,7 +142,7 @@ TMatcher::TMatcher(TDoc& doc, uint8_t options, const TTextPos& limit)
     else
       ParFormatSetProp(FParFormat, ppStyle, style);
   }
-  FWalkBudget = SearchControl().WalkBudget;
+  FWalkBudget = FControl.WalkBudget;
 }
 
 char16_t TMatcher::CharAt(int32_t par, int32_t offset) {
@@ -179,11 +181,11 @@ bool TMatcher::Spend() {
   if (--FBudget < 0 || --FWalkBudget < 0) {
     if (FWalkBudget < 0) WalkExhausted = true;
     FAborted = true;
-    SearchControl().TooComplex = true;
+    FControl.TooComplex = true;
     return false;
   }
   if ((++FPollCounter & 0xFFF) == 0) {
-    TSearchControl& control = SearchControl();
+    TSearchControl& control = FControl;
     const uint32_t now = GetTickCount();
     if (!control.PollingOff && control.Poll && now - control.LastPollTick >= 1000) {
       control.LastPollTick = now;
@@ -388,7 +390,7 @@ bool TMatcher::MatchSeq(TToken& level, size_t i, TTextPos pos, bool root, bool i
   if (i == level.Children.size()) return k(pos);
   if (FNesting >= MaxNesting) {
     FAborted = true;
-    SearchControl().TooComplex = true;
+    FControl.TooComplex = true;
     return false;
   }
   struct TNest {
@@ -563,14 +565,12 @@ bool TMatcher::Attempt(const TTextPos& start) {
   if (FRoot.Children.empty()) return false;
   FAttemptStart = start;
   FStory = FDoc.GetStoryOfPar(start.Par);
-  FBudget = SearchControl().AttemptBudget;
+  FBudget = FControl.AttemptBudget;
   FAborted = false;
   FNesting = 0;
   auto finish = [&](TTextPos end) -> bool { return Finish(end); };
   return MatchSeq(FRoot, 0, start, true, false, TCont(finish));
 }
-
-TTextRange GLastMatch{};
 
 }  // namespace
 
@@ -601,11 +601,6 @@ TFindFormat& FindFormat() {
 TFindFormat& ReplaceFormat() {
   static TFindFormat format;
   return format;
-}
-
-TSearchControl& SearchControl() {
-  static TSearchControl control;
-  return control;
 }
 
 void TDocSearchState::ResetFindPane() {
@@ -648,13 +643,13 @@ bool InSearchScope(TDoc& doc, const TTextPos& pos) {
   return PosInFragmentInclusive(pos, state.SearchScope);
 }
 
-void SearchFrom(TDoc& doc, TTextPos& start, TSearchResult& result, uint8_t options, uint32_t timeLimit,
-                const TTextPos& limit) {
+void SearchFrom(TSearchContext& context, TDoc& doc, TTextPos& start, TSearchResult& result, uint8_t options,
+                uint32_t timeLimit, const TTextPos& limit) {
   result = TSearchResult{};
-  TSearchControl& control = SearchControl();
+  TSearchControl& control = context.Control;
   control.TooComplex = false;
   TDocSearchState& state = SearchStateOf(doc);
-  TMatcher matcher(doc, options, limit);
+  TMatcher matcher(context, doc, options, limit);
   const bool backward = options & soBackward;
   int32_t firstPar, lastPar;
   if (state.ScopeState == 0) {
@@ -681,8 +676,9 @@ void SearchFrom(TDoc& doc, TTextPos& start, TSearchResult& result, uint8_t optio
         result.Found = true;
         result.Start = matcher.Start;
         result.End = matcher.End;
-        GLastMatch = TTextRange{};
-        MakeRangeFromPositions(GLastMatch, SearchPatterns().FindToken.StartPos, SearchPatterns().FindToken.EndPos);
+        context.LastMatch = TTextRange{};
+        MakeRangeFromPositions(context.LastMatch, context.Patterns.FindToken.StartPos,
+                               context.Patterns.FindToken.EndPos);
         break;
       }
       if (matcher.WalkExhausted) break;
@@ -701,7 +697,5 @@ void SearchFrom(TDoc& doc, TTextPos& start, TSearchResult& result, uint8_t optio
   }
   result.Next = result.Found ? result.End : p;
   start = result.Next;
-  if (result.Found) state.LastFoundMatch = GLastMatch;
+  if (result.Found) state.LastFoundMatch = context.LastMatch;
 }
-
-TTextRange LastMatchExtent() { return GLastMatch; }

@@ -7,7 +7,7 @@
 //
 // The work of one attempt and of one walk is bounded: a pattern whose
 // repetitions would backtrack without end gives up at that place instead of
-// hanging (SearchControl().TooComplex tells the caller).
+// hanging (the context's Control.TooComplex tells the caller).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -16,6 +16,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/TextPositions.h"
+#include "proofing/search/SearchPattern.h"
 
 class TDoc;
 
@@ -103,7 +104,17 @@ struct TSearchControl {
   // The last walk gave up because the pattern needed too much work.
   bool TooComplex = false;
 };
-TSearchControl& SearchControl();
+
+// What one search works with: the compiled patterns, the cancelling and the
+// bounds of the work, and the whole last match.  The program's find and
+// replace (TFindReplace) holds the one its commands use; a tool or a test
+// holds its own.
+struct TSearchContext {
+  TSearchPatterns Patterns;
+  TSearchControl Control;
+  // The whole last match SearchFrom found, context parts included.
+  TTextRange LastMatch{};
+};
 
 // Character comparison of a pattern code with a document character (codes
 // 26 and 27, the note marks, need the document and are not decided here).
@@ -114,10 +125,8 @@ bool CompareChars(char16_t patternCode, char16_t documentChar, bool exact);
 bool InSearchScope(TDoc& doc, const TTextPos& pos);
 
 // Walks from start (forward or backward by the options) and looks for the
-// compiled find pattern.  timeLimit: a tick count at which a forward walk
+// context's compiled find pattern.  timeLimit: a tick count at which a forward walk
 // stops (0: none); limit: a backward walk finds no match that ends after
 // it.  Progress reporting is the caller's.
-void SearchFrom(TDoc& doc, TTextPos& start, TSearchResult& result, uint8_t options, uint32_t timeLimit,
-                const TTextPos& limit);
-// The whole last match of SearchFrom.
-TTextRange LastMatchExtent();
+void SearchFrom(TSearchContext& context, TDoc& doc, TTextPos& start, TSearchResult& result, uint8_t options,
+                uint32_t timeLimit, const TTextPos& limit);

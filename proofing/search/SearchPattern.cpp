@@ -62,13 +62,13 @@ int HexValue(char16_t c) {
 // The compiler of one text.
 class TCompiler {
  public:
-  TCompiler(std::u16string_view text, bool wildcards, int mode)
-      : FText(text), FWildcards(wildcards), FWholeWords(!wildcards), FMode(mode) {}
+  TCompiler(TSearchPatterns& patterns, std::u16string_view text, bool wildcards, int mode)
+      : FPatterns(patterns), FText(text), FWildcards(wildcards), FWholeWords(!wildcards), FMode(mode) {}
 
   bool Compile(TToken& token, int32_t& position, int depth);
 
  private:
-  TSearchPatterns& P() { return SearchPatterns(); }
+  TSearchPatterns& P() { return FPatterns; }
   char16_t At(int32_t pos) const { return pos >= 1 && pos <= Length() ? FText[static_cast<size_t>(pos - 1)] : 0; }
   int32_t Length() const { return static_cast<int32_t>(FText.size()); }
   bool Fail(const std::string& message) {
@@ -84,6 +84,7 @@ class TCompiler {
   bool ParseGroupRef(TToken& level, int32_t& pos);
   int32_t ParseDigits(int32_t& pos, int32_t limit);
 
+  TSearchPatterns& FPatterns;
   std::u16string_view FText;
   bool FWildcards;
   bool FAfterSplit = false;
@@ -552,19 +553,15 @@ void TToken::Reset() {
   Split1 = Split2 = NoSplit;
 }
 
-TSearchPatterns& SearchPatterns() {
-  static TSearchPatterns patterns;
-  return patterns;
-}
-
-bool CompilePattern(TToken& token, std::u16string_view text, int32_t& position, bool wildcards, int mode, int depth) {
-  TCompiler compiler(text, wildcards, mode);
+bool CompilePattern(TSearchPatterns& patterns, TToken& token, std::u16string_view text, int32_t& position,
+                    bool wildcards, int mode, int depth) {
+  TCompiler compiler(patterns, text, wildcards, mode);
   return compiler.Compile(token, position, depth);
 }
 
-bool CompileWholePattern(TToken& token, std::u16string_view text, bool wildcards, int mode) {
+bool CompileWholePattern(TSearchPatterns& patterns, TToken& token, std::u16string_view text, bool wildcards, int mode) {
   int32_t position = 1;
-  return CompilePattern(token, text, position, wildcards, mode, 0);
+  return CompilePattern(patterns, token, text, position, wildcards, mode, 0);
 }
 
 bool IsPatternWordChar(char16_t code) {

@@ -110,16 +110,17 @@ struct TSearchPatterns {
   bool WholeWords = false;
   bool HasParCriteria = false;
 };
-TSearchPatterns& SearchPatterns();
 
 // Compiles text from the 1-based position (left behind the last character
 // read) into token; mode 0 a find pattern, 1 a replacement; depth 0 the
-// whole pattern, 1 the inside of a group (up to its ")").  A replacement
-// is checked against the compiled find pattern.
-[[nodiscard]] bool CompilePattern(TToken& token, std::u16string_view text, int32_t& position, bool wildcards, int mode,
-                                  int depth);
+// whole pattern, 1 the inside of a group (up to its ")").  The compiler
+// reads and sets the rest of patterns (the options, the error), and a
+// replacement is checked against its compiled find pattern.
+[[nodiscard]] bool CompilePattern(TSearchPatterns& patterns, TToken& token, std::u16string_view text, int32_t& position,
+                                  bool wildcards, int mode, int depth);
 // Compiles a whole text at depth 0.
-[[nodiscard]] bool CompileWholePattern(TToken& token, std::u16string_view text, bool wildcards, int mode);
+[[nodiscard]] bool CompileWholePattern(TSearchPatterns& patterns, TToken& token, std::u16string_view text,
+                                       bool wildcards, int mode);
 
 // Codes 20 to 24, and codes above 32 that are letters or digits.
 bool IsPatternWordChar(char16_t code);

@@ -448,8 +448,8 @@ void TSpellchecker::GenerateSuggestions(const std::u16string& word, TLookupConte
       }
     }
     // What the user types often and the language's priority words first.
-    RankSuggestionsByUse(EnsureVizavErizData(), context.Language, list, size_t(std::max(context.Exact, 0)),
-                         size_t(std::max(context.Corrections, 0)));
+    RankSuggestionsByUse(EnsureVizavErizData(), *FPriorityWords, context.Language, list,
+                         size_t(std::max(context.Exact, 0)), size_t(std::max(context.Corrections, 0)));
     const size_t from = std::min(list.size(), size_t(context.Exact));
     for (size_t i = from; i < list.size(); ++i) {
       if (IsAllUpper(word) && word.size() > 1)

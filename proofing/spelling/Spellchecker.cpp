@@ -19,6 +19,7 @@
 #include "foundation/settings/SettingsStorage.h"
 #include "foundation/texts/TextLocalization.h"
 #include "proofing/autocorrect/AutocorrectOptions.h"
+#include "proofing/completion/SuggestionRanking.h"
 #include "proofing/completion/VizavErizData.h"
 #include "proofing/lexicons/SpellcheckLexicon.h"
 #include "proofing/spelling/SpellWords.h"
@@ -78,7 +79,9 @@ std::u16string FromHunspellText(const char* text, bool utf) { return utf ? Utf8T
 }  // namespace
 
 TSpellchecker::TSpellchecker(std::string descriptorPath)
-    : DescriptorPath(std::move(descriptorPath)), FVizavEriz(std::make_unique<TVizavErizData>()) {
+    : DescriptorPath(std::move(descriptorPath)),
+      FVizavEriz(std::make_unique<TVizavErizData>()),
+      FPriorityWords(std::make_unique<TPriorityWords>()) {
   ChangeAllLexicon = std::make_unique<TSpellcheckLexicon>();
   ChangeAllLexicon->CaseSensitive = true;
   AutocorrectLexicon = std::make_unique<TSpellcheckLexicon>();

@@ -14,6 +14,7 @@
 
 class TAutocorrectLangOptions;
 class TDoc;
+class TPriorityWords;
 class TSpellcheckLexicon;
 class TVizavErizData;
 struct TTextRun;
@@ -178,6 +179,8 @@ class TSpellchecker {
   struct THunspell;
   std::unique_ptr<THunspell> FHunspell;
   std::unique_ptr<TVizavErizData> FVizavEriz;
+  // The priority words the suggestions are ranked by.
+  std::unique_ptr<TPriorityWords> FPriorityWords;
 };
 
 // The lookup language of French whose capitals may lack their accents.

@@ -58,11 +58,6 @@ int CodePageOfName(std::string name) {
   return 0;
 }
 
-std::map<std::string, std::unique_ptr<TThesData>>& Cache() {
-  static std::map<std::string, std::unique_ptr<TThesData>> cache;
-  return cache;
-}
-
 }  // namespace
 
 TThesData::TThesData(std::string_view bytes) {
@@ -208,18 +203,18 @@ std::string FindSystemThesaurus(int32_t language) {
   return fallback;
 }
 
-std::string ThesaurusSourceOf(int32_t language) {
+std::string TThesaurusCache::SourceOf(int32_t language) const {
   const std::string own = ThesaurusFileName(language);
   std::error_code ec;
-  if (!own.empty() && (Cache().count(own) || fs::is_regular_file(own, ec))) return own;
+  if (!own.empty() && (FData.count(own) || fs::is_regular_file(own, ec))) return own;
   return FindSystemThesaurus(language);
 }
 
-TThesData* GetThesData(const std::string& path, bool* fresh) {
+TThesData* TThesaurusCache::Get(const std::string& path, bool* fresh) {
   if (fresh) *fresh = false;
   if (path.empty()) return nullptr;
-  auto it = Cache().find(path);
-  if (it != Cache().end()) return it->second.get();
+  auto it = FData.find(path);
+  if (it != FData.end()) return it->second.get();
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return nullptr;
   const uintmax_t size = fs::file_size(path, ec);
@@ -234,7 +229,5 @@ TThesData* GetThesData(const std::string& path, bool* fresh) {
   // A file too large to read is as invalid as a malformed one.
   if (ec || size > MaxThesFileSize) data->Invalid = true;
   if (fresh) *fresh = true;
-  return (Cache()[path] = std::move(data)).get();
+  return (FData[path] = std::move(data)).get();
 }
-
-void FreeThesaurusCache() { Cache().clear(); }

@@ -4,6 +4,7 @@
 // (whose first line names the character set), and kept once loaded.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,12 +48,20 @@ std::string ThesaurusFileName(int32_t language);
 // "mythes" folders; every English takes the United States' data), empty
 // when there is none.
 std::string FindSystemThesaurus(int32_t language);
-// The file a language's thesaurus is read from: its ".thes", else the
-// system's data; empty when there is neither.
-std::string ThesaurusSourceOf(int32_t language);
 
-// The data of a file, loaded once and kept (nil when the file cannot be
-// read at all); fresh tells that this call read it.
-TThesData* GetThesData(const std::string& path, bool* fresh = nullptr);
-// Frees the loaded data (tests, shut-down).
-void FreeThesaurusCache();
+// The thesaurus data read so far, by file: each file is loaded once and
+// kept until Clear.  The thesaurus dialog holds the program's.
+class TThesaurusCache {
+ public:
+  // The file a language's thesaurus is read from: its ".thes" (also one
+  // read before and gone since), else the system's data; empty when there
+  // is neither.
+  std::string SourceOf(int32_t language) const;
+  // The data of a file (nil when the file cannot be read at all); fresh
+  // tells that this call read it.
+  TThesData* Get(const std::string& path, bool* fresh = nullptr);
+  void Clear() { FData.clear(); }
+
+ private:
+  std::map<std::string, std::unique_ptr<TThesData>> FData;
+};

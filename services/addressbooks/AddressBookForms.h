@@ -15,27 +15,6 @@ class TEdit;
 class TMemo;
 class TPopupMenu;
 
-// The form of a class shown last and still open (tests drive it); a form
-// opened from another of its class hides the other until it closes.
-template <class T>
-class TRunningForm {
- public:
-  explicit TRunningForm(T* form) : FForm(form), FPrevious(Current()) { Current() = form; }
-  ~TRunningForm() {
-    if (Current() == FForm) Current() = FPrevious;
-  }
-  TRunningForm(const TRunningForm&) = delete;
-  TRunningForm& operator=(const TRunningForm&) = delete;
-  static T*& Current() {
-    static T* current = nullptr;
-    return current;
-  }
-
- private:
-  T* FForm;
-  T* FPrevious;
-};
-
 // A list box that may hold several selected items: Ctrl+click toggles one,
 // Shift+click takes a range, Ctrl+A takes all.
 class TAddrListBox : public TListBox {
@@ -66,7 +45,6 @@ class TManageAddrBookForm : public TFormEx {
  public:
   explicit TManageAddrBookForm(TComponent* owner);
   const char* ClassName() const override { return "TManageAddrBookForm"; }
-  static TManageAddrBookForm* Running() { return TRunningForm<TManageAddrBookForm>::Current(); }
   // Lists the books again, keeping the selected name (or selecting
   // select); creates the folder when missing.
   void Refresh(const std::string& select = std::string());
@@ -79,7 +57,6 @@ class TManageAddrBookForm : public TFormEx {
   TButton* DeleteButton() const { return FDelete; }
 
  private:
-  TRunningForm<TManageAddrBookForm> FRunning{this};
   TEdit* FFolder;
   TListBox* FList;
   TButton *FEdit, *FDelete;
@@ -90,7 +67,6 @@ class TEditAddrForm : public TStdDlgForm {
  public:
   TEditAddrForm(TComponent* owner, const std::u16string& name, const std::u16string& address, bool withBook);
   const char* ClassName() const override { return "TEditAddrForm"; }
-  static TEditAddrForm* Running() { return TRunningForm<TEditAddrForm>::Current(); }
   void DlgButtonClick(TControl* sender) override;
   void RefreshBooks();
   std::u16string Name() const;
@@ -102,7 +78,6 @@ class TEditAddrForm : public TStdDlgForm {
   TComboBox* BookBox() const { return FBook; }
 
  private:
-  TRunningForm<TEditAddrForm> FRunning{this};
   bool FWithBook;
   TEdit* FName;
   TMemo* FAddress;
@@ -115,7 +90,6 @@ class TEditAddrBookForm : public TStdDlgForm {
   TEditAddrBookForm(TComponent* owner, bool chooseMode, bool multiple, const std::string& book,
                     const std::string& excluded);
   const char* ClassName() const override { return "TEditAddrBookForm"; }
-  static TEditAddrBookForm* Running() { return TRunningForm<TEditAddrBookForm>::Current(); }
   void FillBooks();
   void LoadBook(const std::string& path);
   void ShowEntries(int select = 0, bool rebuild = false);
@@ -134,7 +108,6 @@ class TEditAddrBookForm : public TStdDlgForm {
   TMemo* Memo() const { return FMemo; }
 
  private:
-  TRunningForm<TEditAddrBookForm> FRunning{this};
   std::vector<std::string> ListedBooks() const;
   int IndexOf(const TEnvAddress* entry) const;
   bool FChooseMode, FMultiple;
@@ -154,7 +127,6 @@ class TImportCSVForm : public TStdDlgForm {
  public:
   TImportCSVForm(TComponent* owner, std::vector<std::vector<std::u16string>> rows);
   const char* ClassName() const override { return "TImportCSVForm"; }
-  static TImportCSVForm* Running() { return TRunningForm<TImportCSVForm>::Current(); }
   void DlgButtonClick(TControl* sender) override;
   // Ticks as the user would.
   void Tick(int index, bool on);
@@ -165,7 +137,6 @@ class TImportCSVForm : public TStdDlgForm {
   TMemo* Sample() const { return FSample; }
 
  private:
-  TRunningForm<TImportCSVForm> FRunning{this};
   struct TState;
   std::shared_ptr<TState> FState;
   TMemo* FSample;

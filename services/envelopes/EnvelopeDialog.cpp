@@ -46,8 +46,6 @@ constexpr size_t kMaxReturnLength = 512;
 // The glyph of the buttons that open a full-size preview.
 constexpr int32_t kFullPreviewGlyph = 1000000024;
 
-TEnvelopeForm* gRunning = nullptr;
-
 std::string MemoCaption(const std::u16string& text) {
   std::string out = Utf16ToUtf8(text);
   out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
@@ -74,7 +72,6 @@ bool EditEnvelopeStyleFont(int32_t builtInId) {
 
 TEnvelopeForm::TEnvelopeForm(TComponent* owner, TDoc* doc)
     : TFormEx(owner, DialogFormChain("TEnvelopeForm")), FDoc(doc) {
-  gRunning = this;
   SetHelpContext(kEnvelopesHelp);
   for (int i = 0; i < 3; ++i) {
     FRadios[i] = FormPart<TRadioButton>(this, ("AddresseeRadBtn" + std::to_string(i + 1)).c_str());
@@ -213,11 +210,7 @@ TEnvelopeForm::TEnvelopeForm(TComponent* owner, TDoc* doc)
   if (!found) SetActiveControl(FDelivery);
 }
 
-TEnvelopeForm::~TEnvelopeForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TEnvelopeForm* TEnvelopeForm::Running() { return gRunning; }
+TEnvelopeForm::~TEnvelopeForm() = default;
 
 TEnvelopeForm::TAddresseeMode TEnvelopeForm::Mode() const {
   for (int i = 0; i < 3; ++i)
@@ -448,12 +441,9 @@ void ShowEnvelopeDialog() {
 
 // ---------------------------------------------------------------- Print Envelopes
 
-namespace {
-TPrintEnvForm* gPrintRunning = nullptr;
-}  // namespace
+namespace {}  // namespace
 
 TPrintEnvForm::TPrintEnvForm(TComponent* owner) : TStdDlgForm(owner, DialogFormChain("TPrintEnvForm")) {
-  gPrintRunning = this;
   SetHelpContext(kPrintEnvelopesHelp);
   Printer = FormPart<TComboBox>(this, "PrinterBx");
   ToFile = FormPart<TCheckBox>(this, "FileChk");
@@ -476,11 +466,7 @@ TPrintEnvForm::TPrintEnvForm(TComponent* owner) : TStdDlgForm(owner, DialogFormC
   }
 }
 
-TPrintEnvForm::~TPrintEnvForm() {
-  if (gPrintRunning == this) gPrintRunning = nullptr;
-}
-
-TPrintEnvForm* TPrintEnvForm::Running() { return gPrintRunning; }
+TPrintEnvForm::~TPrintEnvForm() = default;
 
 void TPrintEnvForm::DlgButtonClick(TControl* sender) {
   TStdDlgForm::DlgButtonClick(sender);

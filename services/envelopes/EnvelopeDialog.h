@@ -34,7 +34,6 @@ class TEnvelopeForm : public TFormEx {
   TEnvelopeForm(TComponent* owner, TDoc* doc);
   ~TEnvelopeForm() override;
   const char* ClassName() const override { return "TEnvelopeForm"; }
-  static TEnvelopeForm* Running();
 
   enum TAddresseeMode : uint8_t { amSingle = 0, amMultiple = 1, amDocument = 2 };
   TAddresseeMode Mode() const;
@@ -96,7 +95,6 @@ class TPrintEnvForm : public TStdDlgForm {
   explicit TPrintEnvForm(TComponent* owner);
   ~TPrintEnvForm() override;
   const char* ClassName() const override { return "TPrintEnvForm"; }
-  static TPrintEnvForm* Running();
   void DlgButtonClick(TControl* sender) override;
   TComboBox* Printer;
   TCheckBox *ToFile, *Collate;

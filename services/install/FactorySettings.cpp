@@ -19,8 +19,6 @@ constexpr uint32_t kHelpContext = 233000;
 // FindInstanceWindow: the copy that answers that it runs as a test copy.
 constexpr int32_t kFindTestCopy = 3;
 
-TFactSettingsForm* gRunning = nullptr;
-
 std::string Switch(int32_t index) { return std::string("-") + SwitchName(index); }
 
 }  // namespace
@@ -32,7 +30,6 @@ std::vector<std::string> FactoryRestartArguments(const std::string& settingsFile
 }
 
 TFactSettingsForm::TFactSettingsForm(TComponent* owner) : TFormEx(owner, DialogFormChain("TFactSettingsForm")) {
-  gRunning = this;
   SetHelpContext(kHelpContext);
   FTest = FormPart<TButton>(this, "TestBtn");
   FSwitch = FormPart<TButton>(this, "SwitchBtn");
@@ -40,11 +37,7 @@ TFactSettingsForm::TFactSettingsForm(TComponent* owner) : TFormEx(owner, DialogF
   FSwitch->OnClick = [this](TControl*) { SwitchToFactorySettings(); };
 }
 
-TFactSettingsForm::~TFactSettingsForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TFactSettingsForm* TFactSettingsForm::Running() { return gRunning; }
+TFactSettingsForm::~TFactSettingsForm() = default;
 
 void TFactSettingsForm::LaunchTestCopy() {
   const TInstanceWindow running = FindInstanceWindow(kFindTestCopy);

@@ -14,7 +14,6 @@ class TFactSettingsForm : public TFormEx {
   explicit TFactSettingsForm(TComponent* owner);
   ~TFactSettingsForm() override;
   const char* ClassName() const override { return "TFactSettingsForm"; }
-  static TFactSettingsForm* Running();
   TButton* TestCopyButton() const { return FTest; }
   TButton* SwitchButton() const { return FSwitch; }
   // "Launch a test copy": a running test copy comes to the front, else a

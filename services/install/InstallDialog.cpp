@@ -35,8 +35,6 @@ constexpr uint32_t kHelpContext = 232000;
 constexpr uint32_t kCopyTimer = 1;
 constexpr uint32_t kCopyTimerMs = 50;
 
-TInstallToForm2* gRunning = nullptr;
-
 std::string WithSlash(std::string s) {
   if (s.empty() || s.back() != '/') s += '/';
   return s;
@@ -82,7 +80,6 @@ void DrawPicture(TCanvas& canvas, const char* name, const TRect& area) {
 
 TInstallToForm2::TInstallToForm2(TComponent* owner)
     : TStdDlgForm(owner, DialogFormChain("TInstallToForm2")), FRunningPortable(IsPortableCopy()) {
-  gRunning = this;
   SetHelpContext(kHelpContext);
   SetCaption(Txt(FRunningPortable ? txtInstallNonPortableCaption : txtInstallPortableCaption));
   FPictures = FormPart<TPaintBox>(this, "PicBox");
@@ -109,10 +106,7 @@ TInstallToForm2::~TInstallToForm2() {
   // A worker still running stops here (its question counts as Abort).
   FWorker.reset();
   if (!FSettingsCopy.empty()) std::remove(FSettingsCopy.c_str());
-  if (gRunning == this) gRunning = nullptr;
 }
-
-TInstallToForm2* TInstallToForm2::Running() { return gRunning; }
 
 std::string TInstallToForm2::InstalledSystemDataFolder() {
   std::string folder = GetSpecialFolder(TSpecialFolder::sfAppData);

@@ -20,8 +20,6 @@ class TInstallToForm2 : public TStdDlgForm {
   explicit TInstallToForm2(TComponent* owner);
   ~TInstallToForm2() override;
   const char* ClassName() const override { return "TInstallToForm2"; }
-  // The dialog while it runs (tests drive it).
-  static TInstallToForm2* Running();
 
   // The folders of an installed copy made from a portable one: its system
   // data folder ("Kestrane" in the user's data folder, or in the documents

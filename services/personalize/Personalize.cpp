@@ -89,6 +89,7 @@ constexpr TNamedTag kDocBarButtons[] = {{"DocBarEmbeddedBtn", dbEmbedded},
 constexpr const char* kSizeButtons[3] = {"SmallBtn", "NormalBtn", "LargeBtn"};
 constexpr const char* kBoardButtons[3] = {"BoardLeftBtn", "BoardRightBtn", "BoardBothBtn"};
 
+// The window while it exists: Quick Personalization does not start twice.
 TPersonalizeForm2* gRunning = nullptr;
 uint32_t gSeed = 0;
 bool gSeedSet = false;
@@ -371,8 +372,6 @@ TPersonalizeForm2::~TPersonalizeForm2() {
   if (FTemplate) FreeTemplateDocument(FTemplate);
   if (gRunning == this) gRunning = nullptr;
 }
-
-TPersonalizeForm2* TPersonalizeForm2::Running() { return gRunning; }
 
 TControl* TPersonalizeForm2::Control(const char* name) const {
   return const_cast<TPersonalizeForm2*>(this)->Find<TControl>(name);

@@ -104,7 +104,6 @@ class TPersonalizeForm2 : public TStdDlgForm {
   TPersonalizeForm2(TComponent* owner, bool firstRun, std::unique_ptr<TPersonalizeSaved> saved = nullptr);
   ~TPersonalizeForm2() override;
   const char* ClassName() const override { return "TPersonalizeForm2"; }
-  static TPersonalizeForm2* Running();
 
   // The step shown: its index in the order and its page id.
   int StepIndex() const { return FStep; }

@@ -23,7 +23,6 @@
 
 namespace {
 
-TPrintForm* gRunning = nullptr;
 // The printer chosen last in this run of the program.
 std::string gLastPrinter;
 bool gLastToFile = false;
@@ -48,7 +47,6 @@ TPrintForm::TPrintForm(TComponent* owner, TDoc* doc, int32_t pageCount, int32_t 
       FPageCount(pageCount),
       FEnvelopes(std::clamp(envelopes, 0, std::max(0, pageCount - 1))),
       FCurrentPage(currentPage) {
-  gRunning = this;
   SetHelpContext(kPrintHelp);
   FPrinter = FormPart<TComboBox>(this, "PrinterBx");
   FToFile = FormPart<TCheckBox>(this, "FileChk");
@@ -131,11 +129,7 @@ TPrintForm::TPrintForm(TComponent* owner, TDoc* doc, int32_t pageCount, int32_t 
   FPaper->SetItemIndex(0);
 }
 
-TPrintForm::~TPrintForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TPrintForm* TPrintForm::Running() { return gRunning; }
+TPrintForm::~TPrintForm() = default;
 
 void TPrintForm::FillPerSheet(bool booklets) {
   if (FPerSheetTexts.empty()) {

@@ -53,7 +53,6 @@ class TPrintForm : public TStdDlgForm {
   TPrintForm(TComponent* owner, TDoc* doc, int32_t pageCount, int32_t envelopes, int32_t currentPage);
   ~TPrintForm() override;
   const char* ClassName() const override { return "TPrintForm"; }
-  static TPrintForm* Running();
 
   // OK: the ranges are read (an invalid text keeps the dialog open), then
   // the choice is stored.

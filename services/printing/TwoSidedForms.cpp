@@ -18,9 +18,6 @@
 
 namespace {
 
-TTwoSidePrnOptForm* gWizard = nullptr;
-TTwoSidePrintForm* gPrompt = nullptr;
-
 // The choices in the order of TTwoSidePrnOptForm::Choice, their prefixes
 // in the form and the tab each is on.
 constexpr const char* kChoiceRadios[8] = {
@@ -100,7 +97,6 @@ bool ComposeTwoSidedPicture(TBitmap& target, uint8_t bits, const TTwoSidedPictur
 
 TTwoSidePrnOptForm::TTwoSidePrnOptForm(TComponent* owner, const TTwoSidedCode& code, const std::string& printer)
     : TFormEx(owner, DialogFormChain("TTwoSidePrnOptForm")), FCode(code) {
-  gWizard = this;
   SetCaption(::Format(Txt(txtTwoSidedOptCaption), {printer}));
   FMainLbl = FormPart<TLabel>(this, "MainLbl");
   static constexpr const char* kTabs[4] = {"MainTabSheet", "NonDuplexTabSheet1", "NonDuplexTabSheet2",
@@ -128,11 +124,7 @@ TTwoSidePrnOptForm::TTwoSidePrnOptForm(TComponent* owner, const TTwoSidedCode& c
   Refresh();
 }
 
-TTwoSidePrnOptForm::~TTwoSidePrnOptForm() {
-  if (gWizard == this) gWizard = nullptr;
-}
-
-TTwoSidePrnOptForm* TTwoSidePrnOptForm::Running() { return gWizard; }
+TTwoSidePrnOptForm::~TTwoSidePrnOptForm() = default;
 
 void TTwoSidePrnOptForm::Choose(int index) {
   if (FFilling) return;
@@ -195,7 +187,6 @@ bool ShowTwoSidedOptionsWizard(TTwoSidedCode& code, const std::string& printer) 
 TTwoSidePrintForm::TTwoSidePrintForm(TComponent* owner, const std::string& printer, int32_t sheets, int pass,
                                      const TTwoSidedCode& code)
     : TStdDlgForm(owner, DialogFormChain("TTwoSidePrintForm")) {
-  gPrompt = this;
   SetCaption(::Format(Txt(txtTwoSidedPromptCaption), {printer}));
   FTabA = FormPart<TPanel>(this, "TabA");
   FTabB = FormPart<TPanel>(this, "TabB");
@@ -215,11 +206,7 @@ TTwoSidePrintForm::TTwoSidePrintForm(TComponent* owner, const std::string& print
   if (TWinControl* ok = DlgButtons()->Button(dbkOK)) SetActiveControl(ok);
 }
 
-TTwoSidePrintForm::~TTwoSidePrintForm() {
-  if (gPrompt == this) gPrompt = nullptr;
-}
-
-TTwoSidePrintForm* TTwoSidePrintForm::Running() { return gPrompt; }
+TTwoSidePrintForm::~TTwoSidePrintForm() = default;
 
 bool ShowTwoSidedPrintPrompt(const std::string& printer, int32_t sheets, int pass, const TTwoSidedCode& code) {
   TTwoSidePrintForm form(nullptr, printer, sheets, pass, code);

@@ -23,7 +23,6 @@ class TTwoSidePrnOptForm : public TFormEx {
   TTwoSidePrnOptForm(TComponent* owner, const TTwoSidedCode& code, const std::string& printer);
   ~TTwoSidePrnOptForm() override;
   const char* ClassName() const override { return "TTwoSidePrnOptForm"; }
-  static TTwoSidePrnOptForm* Running();
 
   void Next();
   void Back();
@@ -57,7 +56,6 @@ class TTwoSidePrintForm : public TStdDlgForm {
   TTwoSidePrintForm(TComponent* owner, const std::string& printer, int32_t sheets, int pass, const TTwoSidedCode& code);
   ~TTwoSidePrintForm() override;
   const char* ClassName() const override { return "TTwoSidePrintForm"; }
-  static TTwoSidePrintForm* Running();
   TLabel* Step1Lbl() const { return FStep1; }
   TLabel* Step2Lbl() const { return FStep2; }
   TPanel* TabA() const { return FTabA; }

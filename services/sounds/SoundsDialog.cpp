@@ -52,8 +52,6 @@ constexpr TSoundEventTitle kTitles[] = {
     {12470, txtSoundEvent12470}, {12500, txtSoundEvent12500}, {13000, txtSoundEvent13000}, {15000, txtSoundEvent15000},
 };
 
-TSoundSettingsForm2* gRunning = nullptr;
-
 std::string BaseName(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -92,7 +90,6 @@ std::string SoundEventDisplayName(const TSoundEventTitle& title) {
 
 TSoundSettingsForm2::TSoundSettingsForm2(TComponent* owner, TSoundManager& manager)
     : TStdDlgForm(owner, DialogFormChain("TSoundSettingsForm2")), FManager(manager), FKept(manager.Settings) {
-  gRunning = this;
   SetHelpContext(kHelpContext);
   FEvents = FormPart<TListBox>(this, "EventLstBx");
   FEnabled = FormPart<TCheckBox>(this, "EnabledChk");
@@ -148,12 +145,7 @@ TSoundSettingsForm2::TSoundSettingsForm2(TComponent* owner, TSoundManager& manag
   SetTimer(Handle(), kTimer, 50);
 }
 
-TSoundSettingsForm2::~TSoundSettingsForm2() {
-  KillTimer(Handle(), kTimer);
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TSoundSettingsForm2* TSoundSettingsForm2::Running() { return gRunning; }
+TSoundSettingsForm2::~TSoundSettingsForm2() { KillTimer(Handle(), kTimer); }
 
 int32_t TSoundSettingsForm2::EventGlyph(int32_t id) const {
   const TSoundSettings& s = FManager.Settings;

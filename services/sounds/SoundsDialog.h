@@ -21,7 +21,6 @@ class TSoundSettingsForm2 : public TStdDlgForm {
   TSoundSettingsForm2(TComponent* owner, TSoundManager& manager);
   ~TSoundSettingsForm2() override;
   const char* ClassName() const override { return "TSoundSettingsForm2"; }
-  static TSoundSettingsForm2* Running();
 
   // The listed events in their order ("Keystroke" first).
   int32_t EventAt(int row) const;

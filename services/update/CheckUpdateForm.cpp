@@ -24,8 +24,6 @@ constexpr uint32_t kProgressTimer = 6;
 constexpr uint32_t kProgressMs = 100;
 constexpr int32_t kMargin = 16;
 
-TCheckUpdateForm* gRunning = nullptr;
-
 // The memo shows line breaks as the system writes them.
 std::string MemoText(const std::string& text) {
   std::string out;
@@ -58,7 +56,6 @@ TContactingForm::TContactingForm(TComponent* owner, const std::string& host) : T
 std::string TContactingForm::Text() const { return FLabel->Caption(); }
 
 TCheckUpdateForm::TCheckUpdateForm(TComponent* owner) : TFormEx(owner, DialogFormChain("TCheckUpdateForm")) {
-  gRunning = this;
   const TNewsData& news = NewsData();
   FPicture = FormPart<TPaintBox>(this, "PictureBox");
   FLbl1 = FormPart<TLabel>(this, "Lbl1");
@@ -83,10 +80,7 @@ TCheckUpdateForm::~TCheckUpdateForm() {
   KillTimer(Handle(), kProgressTimer);
   // A download still running stops here and leaves no file.
   FDownload.reset();
-  if (gRunning == this) gRunning = nullptr;
 }
-
-TCheckUpdateForm* TCheckUpdateForm::Running() { return gRunning; }
 
 std::string TCheckUpdateForm::ReleaseNotesAddress() {
   return "https://" + ProgramWebHost() + "/en/news/release_notes.php?v=" + CurrentVersionText;

@@ -31,8 +31,6 @@ class TCheckUpdateForm : public TFormEx {
   explicit TCheckUpdateForm(TComponent* owner);
   ~TCheckUpdateForm() override;
   const char* ClassName() const override { return "TCheckUpdateForm"; }
-  // The dialog while it runs (tests drive it).
-  static TCheckUpdateForm* Running();
 
   TLabel* VersionLabel() const { return FLbl1; }
   TMemo* Details() const { return FDetails; }

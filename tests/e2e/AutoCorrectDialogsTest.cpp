@@ -18,6 +18,7 @@
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/settings/SettingsStorage.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
@@ -50,7 +51,7 @@ class TPromptAnswers {
 
  private:
   void Step() {
-    TAutocorrectForm* prompt = TAutocorrectForm::Instance();
+    TAutocorrectForm* prompt = FindOpenForm<TAutocorrectForm>();
     if (!prompt || !prompt->Asking()) return FDriver.Then([this] { Step(); });
     if (FLook) FLook(*prompt);
     SimulateClick(prompt->Button(Answers.front()), 3, 3);
@@ -91,7 +92,7 @@ TEST(AutoCorrectDialogs, TheRunAsksAndOneUndoTakesItBack) {
     EXPECT_EQ(kdr.Shown()[0].Text, "AutoCorrect complete.\r3 change(s) made.");
     // The windows are back and the prompt is gone.
     EXPECT_TRUE(kdr.Main().Enabled());
-    EXPECT_FALSE(TAutocorrectForm::Instance()->Visible());
+    EXPECT_FALSE(FindOpenForm<TAutocorrectForm>()->Visible());
     EXPECT_EQ(kdr.DocText(*doc), "We saw the cat.\r\nThen the dog came 1st.");
 
     kdr.Key('S', ssCtrl);
@@ -276,7 +277,7 @@ TEST(AutoCorrectDialogs, ASmartSpaceRuleChangedInItsDialogIsTypedAndSaved) {
       SimulateClick(form->Btn("RulesBtn"), 3, 3);
     });
     driver.Then([&] {
-      TAutocorrectRulesForm* rules = TAutocorrectRulesForm::Running();
+      TAutocorrectRulesForm* rules = FindOpenForm<TAutocorrectRulesForm>();
       ASSERT_NE(rules, nullptr);
       EXPECT_EQ(rules->Caption(), "Smart Space Management");
       // A space before the closing quote: it joins the BEFORE edit.
@@ -321,7 +322,7 @@ TEST(AutoCorrectDialogs, FrenchMoreOptionsSwitchOnTheThousandsRule) {
       SimulateClick(form->Btn("MoreOptBtn"), 3, 3);
     });
     driver.Then([&] {
-      TLangSpecificFlagsForm* flags = TLangSpecificFlagsForm::Running();
+      TLangSpecificFlagsForm* flags = FindOpenForm<TLangSpecificFlagsForm>();
       ASSERT_NE(flags, nullptr);
       ASSERT_EQ(flags->List()->Count(), 3);
       flags->List()->ToggleItem(1);

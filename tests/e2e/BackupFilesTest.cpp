@@ -17,6 +17,7 @@
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/settings/SettingsStorage.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/system/Shell.h"
@@ -61,7 +62,7 @@ TEST(BackupFiles, SavingTwiceKeepsACopyThatTheDialogsShowAndDelete) {
     // File > Backup Options...: backups on, every minute.
     TModalDriver driver;
     driver.Then([] {
-      TBackupFilesForm* form = TBackupFilesForm::Running();
+      TBackupFilesForm* form = FindOpenForm<TBackupFilesForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_FALSE(form->DelBtn()->Enabled()) << "no backups yet";
       EXPECT_TRUE(form->ViewBtn()->Enabled());
@@ -98,7 +99,7 @@ TEST(BackupFiles, SavingTwiceKeepsACopyThatTheDialogsShowAndDelete) {
     // Options > Load/Save > "Backup Files..." > "Delete Backup Files...".
     TModalDriver options;
     options.Then([] {
-      TOptionsForm6* form = TOptionsForm6::Running();
+      TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
       form->Categories()->SetItemIndex(3);
       if (form->Categories()->OnSelect) form->Categories()->OnSelect(form->Categories());
@@ -107,14 +108,14 @@ TEST(BackupFiles, SavingTwiceKeepsACopyThatTheDialogsShowAndDelete) {
       SimulateClick(button, 3, 3);
     });
     options.Then([] {
-      TBackupFilesForm* form = TBackupFilesForm::Running();
+      TBackupFilesForm* form = FindOpenForm<TBackupFilesForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_TRUE(form->BackupChkBx()->Checked());
       ASSERT_TRUE(form->DelBtn()->Enabled());
       SimulateClick(form->DelBtn(), 3, 3);
     });
     options.Then([] {
-      TDelBackupFilesForm* form = TDelBackupFilesForm::Running();
+      TDelBackupFilesForm* form = FindOpenForm<TDelBackupFilesForm>();
       ASSERT_NE(form, nullptr);
       ASSERT_EQ(form->ChkLstBx()->Count(), 1);
       EXPECT_EQ(form->ChkLstBx()->Items().Strings(0), "note.rtf");
@@ -122,13 +123,13 @@ TEST(BackupFiles, SavingTwiceKeepsACopyThatTheDialogsShowAndDelete) {
       Press(*form, dbkOK);
     });
     options.Then([] {
-      TBackupFilesForm* form = TBackupFilesForm::Running();
+      TBackupFilesForm* form = FindOpenForm<TBackupFilesForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_FALSE(form->DelBtn()->Enabled());
       Press(*form, dbkOK);
     });
     options.Then([] {
-      TOptionsForm6* form = TOptionsForm6::Running();
+      TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
       Press(*form, dbkOK);
     });
@@ -163,14 +164,14 @@ TEST(BackupFiles, ANewBackupFolderTakesTheCopiesAlongWhenAsked) {
     TShellScript::Instance().PushFolder(target);
     TModalDriver driver;
     driver.Then([] {
-      TBackupFilesForm* form = TBackupFilesForm::Running();
+      TBackupFilesForm* form = FindOpenForm<TBackupFilesForm>();
       ASSERT_NE(form, nullptr);
       TButton* choose = form->Find<TButton>("ChooseFldrBtn");
       ASSERT_NE(choose, nullptr);
       SimulateClick(choose, 3, 3);
     });
     driver.Then([] {
-      TChangeSysFolderForm* form = TChangeSysFolderForm::Running();
+      TChangeSysFolderForm* form = FindOpenForm<TChangeSysFolderForm>();
       ASSERT_NE(form, nullptr);
       // The question starts on Ignore with overwriting off and greyed.
       EXPECT_EQ(form->Caption(), "Changing Backup Folder");
@@ -182,7 +183,7 @@ TEST(BackupFiles, ANewBackupFolderTakesTheCopiesAlongWhenAsked) {
       Press(*form, dbkOK);
     });
     driver.Then([] {
-      TBackupFilesForm* form = TBackupFilesForm::Running();
+      TBackupFilesForm* form = FindOpenForm<TBackupFilesForm>();
       ASSERT_NE(form, nullptr);
       Press(*form, dbkOK);
     });

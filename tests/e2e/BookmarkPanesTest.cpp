@@ -14,6 +14,7 @@
 #include "foundation/forms/StrEditForms.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -80,7 +81,7 @@ void ClickRow(TBookmarkPanel& pane, int row) {
 void RenameHighlighted(TKdrSession& kdr, const std::string& name) {
   TModalDriver driver;
   driver.Then([&] {
-    TStrEditForm* form = TStrEditForm::Running();
+    TStrEditForm* form = FindOpenForm<TStrEditForm>();
     ASSERT_NE(form, nullptr);
     form->Edt()->SetText(name);
     SimulateClick(form->DlgButtons()->Button(0), 3, 3);
@@ -195,7 +196,7 @@ std::vector<std::string> NumberedParagraphs(int count) {
 
 // The Go To window's number and button.
 void GoTo(TKdrSession& kdr, int32_t kind, const std::string& number) {
-  TGoToForm* form = GetGoToForm();
+  TGoToForm* form = FindOpenForm<TGoToForm>();
   ASSERT_NE(form, nullptr);
   form->SelectKind(kind);
   form->NumberEdit()->SetText(number);
@@ -212,7 +213,7 @@ TEST(BookmarkPanes, GoToMovesTheCaretToALineAndToAPage) {
     TDoc& doc = *kdr.ActiveDoc();
     kdr.Command(cmdGoTo);
     kdr.Idle();
-    TGoToForm* form = GetGoToForm();
+    TGoToForm* form = FindOpenForm<TGoToForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->Visible());
     EXPECT_EQ(form->Kinds().front(), gkPage);

@@ -15,6 +15,7 @@
 #include "foundation/CommandIds.h"
 #include "foundation/controls/TreeView.h"
 #include "foundation/settings/Options.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
@@ -214,7 +215,7 @@ TEST(ClipLibrary, TypingAClipsNameAfterAnAsteriskOffersItAndEnterInsertsIt) {
     // Replacing clip names as you type is switched on in the options.
     TModalDriver driver;
     driver.Then([&] {
-      TOrganizeClipLibForm* form = TOrganizeClipLibForm::Running();
+      TOrganizeClipLibForm* form = FindOpenForm<TOrganizeClipLibForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->Location()->Text(), root);
       SimulateClick(form->ReplaceBox(), 6, form->ReplaceBox()->Height() / 2);

@@ -13,6 +13,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/CompoundFragment.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/Menus.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -299,7 +300,7 @@ TEST(ContextMenus, TheDropCapsFormatItemOpensTheDropCapDialogAndChangesTheFile) 
     // A drop cap of three lines through Insert > Drop Cap...
     auto dialog = [](const char* lines) {
       return [lines] {
-        TDropCapForm* d = TDropCapForm::Running();
+        TDropCapForm* d = FindOpenForm<TDropCapForm>();
         ASSERT_NE(d, nullptr) << lines;
         d->ChooseKind(dcDropped);
         d->Find<TUpDownEdit>("LineEdt")->SetText(lines);
@@ -589,8 +590,8 @@ TEST(ContextMenus, DeactivatingOrDeletingATableOfContentsOffersToRemoveItsBookma
       {
         TModalDriver driver;
         driver.Then([&] {
-          ASSERT_NE(TTOCForm::Running(), nullptr);
-          SimulateClick(TTOCForm::Running()->DlgButtons()->Button(dbkOK), 3, 3);
+          ASSERT_NE(FindOpenForm<TTOCForm>(), nullptr);
+          SimulateClick(FindOpenForm<TTOCForm>()->DlgButtons()->Button(dbkOK), 3, 3);
         });
         ASSERT_TRUE(kdr.ClickMenu(4600));
         kdr.Idle();

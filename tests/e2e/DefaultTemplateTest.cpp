@@ -9,6 +9,7 @@
 #include "document/files/templates/DocumentTemplates.h"
 #include "document/model/doc/Document.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
@@ -32,7 +33,7 @@ TEST(DefaultTemplate, TheFontDialogsDefaultButtonMakesTheFormatTheTemplatesAfter
     TModalDriver driver;
     bool shown = false;
     driver.Then([&] {
-      TFontFormatForm* form = TFontFormatForm::Running();
+      TFontFormatForm* form = FindOpenForm<TFontFormatForm>();
       ASSERT_NE(form, nullptr);
       shown = true;
       TButton* def = form->Find<TButton>("DefaultBtn");

@@ -15,6 +15,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FormLayout.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
@@ -85,26 +86,26 @@ TEST(DialogLayout, TheCellDialogsShowEveryChoiceAboveTheirButtons) {
     doc.PlaceCaret(1, 0, 0, 4);
     kdr.Idle();
     FromTableMenu(kdr, cmdInsertCells, [] {
-      TInsCellsForm* form = TInsCellsForm::Running();
+      TInsCellsForm* form = FindOpenForm<TInsCellsForm>();
       ASSERT_NE(form, nullptr);
       ExpectAllShown(*form);
       // Esc, as a user would, leaves the table alone.
       SimulateKey(form->DlgButtons()->Button(dbkOK), VK_ESCAPE);
     });
     FromTableMenu(kdr, cmdDeleteCells, [] {
-      TDelCellsForm* form = TDelCellsForm::Running();
+      TDelCellsForm* form = FindOpenForm<TDelCellsForm>();
       ASSERT_NE(form, nullptr);
       ExpectAllShown(*form);
       form->SetModalResult(mrCancel);
     });
     FromTableMenu(kdr, cmdSplitCells, [] {
-      TSplitCellsForm* form = TSplitCellsForm::Running();
+      TSplitCellsForm* form = FindOpenForm<TSplitCellsForm>();
       ASSERT_NE(form, nullptr);
       ExpectAllShown(*form);
       form->SetModalResult(mrCancel);
     });
     FromTableMenu(kdr, cmdTableToText, [] {
-      TTableToTextForm* form = TTableToTextForm::Running();
+      TTableToTextForm* form = FindOpenForm<TTableToTextForm>();
       ASSERT_NE(form, nullptr);
       ExpectAllShown(*form);
       // The Other box stands clear of the buttons: a click reaches it.
@@ -152,7 +153,7 @@ TEST(DialogLayout, TheAboutBoxShowsEveryCreditWholeAndTheSymbolsTitleOneAmpersan
   EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
     TModalDriver about;
     about.Then([] {
-      TAboutForm* form = TAboutForm::Running();
+      TAboutForm* form = FindOpenForm<TAboutForm>();
       ASSERT_NE(form, nullptr);
       ASSERT_NE(form->TextBox(), nullptr);
       // The licence notices read whole: the box holds the text as written,
@@ -189,7 +190,7 @@ TEST(DialogLayout, ADisabledBoxOfTheIndexDialogIgnoresClicksAndKeys) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TModalDriver driver;
     driver.Then([] {
-      TIndexForm* form = TIndexForm::Running();
+      TIndexForm* form = FindOpenForm<TIndexForm>();
       ASSERT_NE(form, nullptr);
       auto* align = form->Find<TCheckBox>("AlignNumChkBx");
       auto* leader = form->Find<TComboBox>("TabLeaderCmbBx");
@@ -219,7 +220,7 @@ TEST(DialogLayout, TheSelectedBorderWidthShowsInTheOpenList) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TModalDriver driver;
     driver.Then([&] {
-      TBorderForm* form = TBorderForm::Running();
+      TBorderForm* form = FindOpenForm<TBorderForm>();
       ASSERT_NE(form, nullptr);
       auto* width = form->Find<TComboBox>("WidthCmbBx");
       ASSERT_NE(width, nullptr);

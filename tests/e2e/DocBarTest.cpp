@@ -13,6 +13,7 @@
 #include "document/model/doc/Document.h"
 #include "foundation/CommandIds.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/Menus.h"
 #include "platform/testing/TestInput.h"
 #include "platform/system/Clipboard.h"
@@ -308,7 +309,7 @@ TEST(DocBar, InsideTheToolBandTheTabsStandInItsBarAndMoreListsTheRest) {
     TModalDriver driver;
     int32_t listed = 0;
     driver.Then([&] {
-      TDocListForm* form = TDocListForm::Running();
+      TDocListForm* form = FindOpenForm<TDocListForm>();
       ASSERT_NE(form, nullptr);
       listed = form->LstBx()->Count();
       form->SetModalResult(mrCancel);
@@ -526,7 +527,7 @@ TEST(DocBar, TheZoomDialogSetsAPercentageThatTheStatusBarShows) {
     TModalDriver driver;
     bool ran = false;
     driver.Then([&] {
-      TZoomForm* form = TZoomForm::Running();
+      TZoomForm* form = FindOpenForm<TZoomForm>();
       ASSERT_NE(form, nullptr);
       ran = true;
       EXPECT_TRUE(form->Choice(1)->Checked());
@@ -552,7 +553,7 @@ TEST(DocBar, TheZoomDialogsDefaultButtonSetsTheZoomDocumentsOpenAt) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TModalDriver driver;
     driver.Then([&] {
-      TZoomForm* form = TZoomForm::Running();
+      TZoomForm* form = FindOpenForm<TZoomForm>();
       ASSERT_NE(form, nullptr);
       TButton* defaultButton = form->Find<TButton>("DefBtn");
       ASSERT_NE(defaultButton, nullptr);
@@ -560,14 +561,14 @@ TEST(DocBar, TheZoomDialogsDefaultButtonSetsTheZoomDocumentsOpenAt) {
       SimulateClick(defaultButton, 3, 3);
     });
     driver.Then([&] {
-      TDefZoomForm* form = TDefZoomForm::Running();
+      TDefZoomForm* form = FindOpenForm<TDefZoomForm>();
       ASSERT_NE(form, nullptr);
       SimulateClick(form->Always(), 3, 3);
       form->Edit()->SetText("150");
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
     driver.Then([&] {
-      TZoomForm* form = TZoomForm::Running();
+      TZoomForm* form = FindOpenForm<TZoomForm>();
       ASSERT_NE(form, nullptr);
       SimulateClick(form->DlgButtons()->Button(dbkCancel), 3, 3);
     });
@@ -591,7 +592,7 @@ TEST(DocBar, TheDocumentListActivatesTheChosenDocument) {
     ASSERT_EQ(kdr.ActiveDoc()->FilePath, second);
     TModalDriver driver;
     driver.Then([&] {
-      TDocListForm* form = TDocListForm::Running();
+      TDocListForm* form = FindOpenForm<TDocListForm>();
       ASSERT_NE(form, nullptr);
       ASSERT_EQ(form->LstBx()->Count(), 2);
       EXPECT_EQ(form->LstBx()->ItemIndex(), 1);

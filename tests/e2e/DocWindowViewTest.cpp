@@ -28,6 +28,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/controls/Controls.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
@@ -116,7 +117,7 @@ TEST(DocWindowView, MisspellingMarksStayAfterTheSpellcheckDialogCloses) {
     TModalDriver driver;
     for (int32_t tag : {sbIgnore, sbClose})
       driver.Then([tag] {
-        TSpellcheckForm* spell = TSpellcheckForm::Running();
+        TSpellcheckForm* spell = FindOpenForm<TSpellcheckForm>();
         ASSERT_NE(spell, nullptr);
         SimulateClick(spell->Button(tag), 3, 3);
       });
@@ -172,7 +173,7 @@ TEST(DocWindowView, GoToAPageShowsItFromTheTopAndTheMiddleCaretLeavesNoGreyAbove
     const int32_t gap = GetDocViewService().PageGap();
     ASSERT_TRUE(kdr.ClickMenu(cmdGoTo));
     kdr.Idle();
-    TGoToForm* goTo = GetGoToForm();
+    TGoToForm* goTo = FindOpenForm<TGoToForm>();
     ASSERT_NE(goTo, nullptr);
     goTo->SelectKind(gkPage);
     goTo->NumberEdit()->SetText("3");

@@ -19,6 +19,7 @@
 #include "foundation/forms/FormParts.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
@@ -57,7 +58,7 @@ TEST(DocumentDialogs, PropertiesTypedInTheDialogAreSavedAndReadBack) {
     kdr.Idle();
     TModalDriver driver;
     driver.Then([] {
-      TDocPropertiesForm* form = TDocPropertiesForm::Running();
+      TDocPropertiesForm* form = FindOpenForm<TDocPropertiesForm>();
       ASSERT_NE(form, nullptr);
       form->Edit(0)->SetText("Quarterly report");
       form->Edit(2)->SetText("Ann Author");
@@ -121,7 +122,7 @@ TEST(DocumentDialogs, ATemplatePickedWithPreviewIsAppliedAsOneStep) {
     ASSERT_NE(button, nullptr);
     TModalDriver driver;
     driver.Then([] {
-      TApplyTemplateForm* form = TApplyTemplateForm::Running();
+      TApplyTemplateForm* form = FindOpenForm<TApplyTemplateForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_TRUE(form->PreviewBox()->Checked());
       const int row = form->List()->Items().IndexOf("Template \"Letterhead.rtf\"");
@@ -159,7 +160,7 @@ TEST(DocumentDialogs, SaveAsOffersThePropertiesTitledFromTheText) {
     const std::string target = tmp.Path("documents/harvest.rtf");
     TModalDriver driver;
     driver.Then([target] {
-      TDocPropertiesForm* form = TDocPropertiesForm::Running();
+      TDocPropertiesForm* form = FindOpenForm<TDocPropertiesForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->Edit(0)->Text(), "Harvest plan");
       form->Edit(1)->SetText("Farming");
@@ -206,7 +207,7 @@ TEST(DocumentDialogs, TheFileConversionDialogAsksOnOpeningUtf16AndOnSavingPlainT
   EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
     TModalDriver driver;
     driver.Then([] {
-      TTextConvForm* form = TTextConvForm::Running();
+      TTextConvForm* form = FindOpenForm<TTextConvForm>();
       ASSERT_NE(form, nullptr) << "opening a UTF-16 file asks";
       EXPECT_EQ(form->List()->ItemIndex(), teUtf16LE);
       EXPECT_EQ(form->Preview()->Caption(), "caf\xC3\xA9\nx");
@@ -222,7 +223,7 @@ TEST(DocumentDialogs, TheFileConversionDialogAsksOnOpeningUtf16AndOnSavingPlainT
 
     LoadSaveOptions.TxtEncoding = teUndecided;
     driver.Then([] {
-      TTextConvForm* form = TTextConvForm::Running();
+      TTextConvForm* form = FindOpenForm<TTextConvForm>();
       ASSERT_NE(form, nullptr) << "saving as plain text asks";
       form->List()->SetItemIndex(teCp1252);
       form->ControlChange();

@@ -23,6 +23,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
@@ -85,17 +86,17 @@ TEST(Envelopes, ABookMadeInTheManagerGivesTheAddressOfAnEnvelopeSavedWithTheLett
     // The manager: a new book in the proposed name, then its editor.
     driver.Then([] {
       TFileDialogScript::Instance().Begin({[](TRunningFileDialog& d) { d.Accept(); }});
-      Click(TManageAddrBookForm::Running(), "NewBtn");
+      Click(FindOpenForm<TManageAddrBookForm>(), "NewBtn");
       TFileDialogScript::Instance().End();
-      TManageAddrBookForm* manager = TManageAddrBookForm::Running();
+      TManageAddrBookForm* manager = FindOpenForm<TManageAddrBookForm>();
       ASSERT_EQ(manager->List()->Count(), 1);
       EXPECT_EQ(manager->List()->Items()[0], "My Address Book 1");
       EXPECT_TRUE(manager->EditButton()->Enabled());
       Click(manager, "EditBtn");
     });
-    driver.Then([] { Click(TEditAddrBookForm::Running(), "NewBtn"); });
+    driver.Then([] { Click(FindOpenForm<TEditAddrBookForm>(), "NewBtn"); });
     driver.Then([] {
-      TEditAddrForm* form = TEditAddrForm::Running();
+      TEditAddrForm* form = FindOpenForm<TEditAddrForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->Caption(), "New Address");
       EXPECT_FALSE(form->BookBox()->Visible());
@@ -104,12 +105,12 @@ TEST(Envelopes, ABookMadeInTheManagerGivesTheAddressOfAnEnvelopeSavedWithTheLett
       ClickOk(form);
     });
     driver.Then([] {
-      TEditAddrBookForm* editor = TEditAddrBookForm::Running();
+      TEditAddrBookForm* editor = FindOpenForm<TEditAddrBookForm>();
       ASSERT_NE(editor, nullptr);
       EXPECT_EQ(editor->List()->Items()[0], "Home");
       ClickOk(editor);
     });
-    driver.Then([] { Click(TManageAddrBookForm::Running(), "CloseBtn"); });
+    driver.Then([] { Click(FindOpenForm<TManageAddrBookForm>(), "CloseBtn"); });
     kdr.Command(cmdAddressBooks);
     kdr.Idle();
     ASSERT_TRUE(driver.Done());
@@ -120,28 +121,28 @@ TEST(Envelopes, ABookMadeInTheManagerGivesTheAddressOfAnEnvelopeSavedWithTheLett
     // return address, added to the letter.
     TModalDriver envelope;
     envelope.Then([] {
-      TEnvelopeForm* form = TEnvelopeForm::Running();
+      TEnvelopeForm* form = FindOpenForm<TEnvelopeForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_TRUE(form->AddresseeRadio(0)->Checked());
       EXPECT_FALSE(form->AddresseeRadio(2)->Enabled());
       Click(form, "DelivBookBtn");
     });
     envelope.Then([] {
-      TEditAddrBookForm* chooser = TEditAddrBookForm::Running();
+      TEditAddrBookForm* chooser = FindOpenForm<TEditAddrBookForm>();
       ASSERT_NE(chooser, nullptr);
       EXPECT_EQ(chooser->Caption(), "Choose Address From Address Book");
       EXPECT_EQ(chooser->List()->SelCount(), 1);
       ClickOk(chooser);
     });
     envelope.Then([] {
-      TEnvelopeForm* form = TEnvelopeForm::Running();
+      TEnvelopeForm* form = FindOpenForm<TEnvelopeForm>();
       EXPECT_EQ(form->DeliveryMemo()->Caption(), "Tracy T Johnson\n202N 1620 W\nEAST POINT UTAH 84015");
       form->ReturnMemo()->SetCaption("Milky Way Co.\n1 Star Road");
       // The address style in 16 points through "&Font...".
       Click(form, "FontBtn");
     });
     envelope.Then([] {
-      TFontFormatForm* font = TFontFormatForm::Running();
+      TFontFormatForm* font = FindOpenForm<TFontFormatForm>();
       ASSERT_NE(font, nullptr);
       EXPECT_EQ(font->HelpContext(), 9000u);
       font->Find<TValEdit>("FontSizeEdt")->SetText("16");
@@ -149,7 +150,7 @@ TEST(Envelopes, ABookMadeInTheManagerGivesTheAddressOfAnEnvelopeSavedWithTheLett
     });
     envelope.Then([] {
       EXPECT_FALSE(EnvelopeOptions.AddrFont.empty());
-      Click(TEnvelopeForm::Running(), "AddToDocBtn");
+      Click(FindOpenForm<TEnvelopeForm>(), "AddToDocBtn");
     });
     ASSERT_TRUE(kdr.ClickMenu(cmdEnvelopes));
     kdr.Idle();
@@ -194,14 +195,14 @@ TEST(Envelopes, ATypedAddressGoesIntoABookAndThreeAddressesPrintTwoCopiesOfThree
     kdr.Answer({idYes});
     TModalDriver driver;
     driver.Then([] {
-      TEnvelopeForm* form = TEnvelopeForm::Running();
+      TEnvelopeForm* form = FindOpenForm<TEnvelopeForm>();
       ASSERT_NE(form, nullptr);
       form->DeliveryMemo()->SetCaption("Cid Moe\n3 Pine Court");
       form->ReturnMemo()->SetCaption("Me\nMy Street");
       Click(form, "AddToDocBtn");
     });
     driver.Then([] {
-      TEditAddrForm* form = TEditAddrForm::Running();
+      TEditAddrForm* form = FindOpenForm<TEditAddrForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_TRUE(form->BookBox()->Visible());
       EXPECT_EQ(form->BookBox()->Caption(), "Friends");
@@ -222,7 +223,7 @@ TEST(Envelopes, ATypedAddressGoesIntoABookAndThreeAddressesPrintTwoCopiesOfThree
     // addresses of the book are chosen instead and printed.
     TModalDriver print;
     print.Then([] {
-      TEnvelopeForm* form = TEnvelopeForm::Running();
+      TEnvelopeForm* form = FindOpenForm<TEnvelopeForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_TRUE(form->AddresseeRadio(2)->Checked());
       SimulateClick(form->AddresseeRadio(1), 3, 3);
@@ -230,7 +231,7 @@ TEST(Envelopes, ATypedAddressGoesIntoABookAndThreeAddressesPrintTwoCopiesOfThree
       Click(form, "ListBookBtn");
     });
     print.Then([] {
-      TEditAddrBookForm* chooser = TEditAddrBookForm::Running();
+      TEditAddrBookForm* chooser = FindOpenForm<TEditAddrBookForm>();
       ASSERT_NE(chooser, nullptr);
       EXPECT_EQ(chooser->Caption(), "Choose Addresses");
       chooser->List()->SelectAll();
@@ -238,13 +239,13 @@ TEST(Envelopes, ATypedAddressGoesIntoABookAndThreeAddressesPrintTwoCopiesOfThree
       ClickOk(chooser);
     });
     print.Then([] {
-      TEnvelopeForm* form = TEnvelopeForm::Running();
+      TEnvelopeForm* form = FindOpenForm<TEnvelopeForm>();
       EXPECT_EQ(form->ChosenAddresses().size(), 3u);
       EXPECT_EQ(form->ListEdit()->Caption(), "3 address(es) selected");
       Click(form, "PrintBtn");
     });
     print.Then([pdf] {
-      TPrintEnvForm* form = TPrintEnvForm::Running();
+      TPrintEnvForm* form = FindOpenForm<TPrintEnvForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->Copies->Text(), "1");
       form->Copies->SetText("2");

@@ -17,6 +17,7 @@
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/files/ShellUtils.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/controls/FileDialog.h"
 #include "platform/input/App.h"
@@ -170,7 +171,7 @@ TEST(ExFileDialogsE2e, AddToFavoritesWritesAShortcutThatOrganizeFavoritesKeeps) 
     TModalDriver driver;
     bool shown = false;
     driver.Then([&] {
-      TOrgFavForm* form = TOrgFavForm::Running();
+      TOrgFavForm* form = FindOpenForm<TOrgFavForm>();
       shown = form != nullptr;
       if (!form) return;
       form->RmvBtnClick();

@@ -14,6 +14,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/Controls.h"
+#include "platform/controls/FormList.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -35,10 +36,10 @@ void TripleCtrl(TKdrSession& kdr, TModalDriver& driver, const std::function<void
   bool ran = false;
   driver.Then([&] {
     ran = true;
-    TFastNavForm* form = TFastNavForm::Instance();
+    TFastNavForm* form = FindOpenForm<TFastNavForm>();
     ASSERT_NE(form, nullptr) << "three Ctrl presses did not open the pop-up";
     steps(*form);
-    if (TFastNavForm::Instance() == form && form->ModalResult() == mrNone) form->SetModalResult(mrCancel);
+    if (FindOpenForm<TFastNavForm>() == form && form->ModalResult() == mrNone) form->SetModalResult(mrCancel);
   });
   kdr.Key(VK_CONTROL, ssCtrl);
   EXPECT_TRUE(ran);
@@ -68,7 +69,7 @@ TEST(FastNavigation, ADigitMarksAPlaceCtrlDigitComesBackAndF5Returns) {
       SimulateKey(&form, '3', 0, u'3');
     });
     EXPECT_TRUE(shown);
-    EXPECT_EQ(TFastNavForm::Instance(), nullptr) << "a free digit closes the pop-up";
+    EXPECT_EQ(FindOpenForm<TFastNavForm>(), nullptr) << "a free digit closes the pop-up";
     ASSERT_EQ(FastNavSlot(3).Doc, &docB);
     EXPECT_EQ(kdr.DocText(docB), "Beta one\r\nBeta two\r\nBeta three\r\nBeta four") << "nothing was typed";
 
@@ -95,12 +96,12 @@ TEST(FastNavigation, ADigitMarksAPlaceCtrlDigitComesBackAndF5Returns) {
       EXPECT_NE(form.Button(2)->Hint.find("b.rtf (page 1)"), std::string::npos) << form.Button(2)->Hint;
       SimulateClick(form.Button(2), 5, 5);
       kdr.Idle();
-      stayed = TFastNavForm::Instance() == &form && form.Visible();
+      stayed = FindOpenForm<TFastNavForm>() == &form && form.Visible();
       EXPECT_TRUE(form.Button(2)->Hint.empty());
       SimulateKey(&form, VK_ESCAPE);
     });
     EXPECT_TRUE(stayed) << "freeing a digit closed the pop-up";
-    EXPECT_EQ(TFastNavForm::Instance(), nullptr);
+    EXPECT_EQ(FindOpenForm<TFastNavForm>(), nullptr);
     EXPECT_EQ(FastNavSlot(3).Doc, nullptr);
     // Without its mark, Ctrl+3 no longer leaves the document.
     kdr.Key('3', ssCtrl);

@@ -23,6 +23,7 @@
 #include "platform/base/Streams.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
@@ -146,7 +147,7 @@ TEST(FileCommands, SaveAsWritesEachFormatAndTheFileReadsBack) {
       TModalDriver encoding;
       if (c.Format == dfPlainText)
         encoding.Then([] {
-          TTextConvForm* form = TTextConvForm::Running();
+          TTextConvForm* form = FindOpenForm<TTextConvForm>();
           ASSERT_NE(form, nullptr);
           SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
         });
@@ -164,7 +165,7 @@ TEST(FileCommands, SaveAsWritesEachFormatAndTheFileReadsBack) {
     ChooseFile(page);
     TModalDriver web;
     web.Then([] {
-      TSaveAsWebForm* form = TSaveAsWebForm::Running();
+      TSaveAsWebForm* form = FindOpenForm<TSaveAsWebForm>();
       ASSERT_NE(form, nullptr);
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
@@ -382,9 +383,9 @@ TEST(FileCommands, BatchConversionConvertsTheDocumentsOfAFolderTree) {
     TModalDriver driver;
     // No type ticked: the dialog says so and stays.
     kdr.Answer({idOK});
-    driver.Then([&] { SimulateClick(TBatConvForm::Running()->DlgButtons()->Button(dbkOK), 3, 3); });
+    driver.Then([&] { SimulateClick(FindOpenForm<TBatConvForm>()->DlgButtons()->Button(dbkOK), 3, 3); });
     driver.Then([&] {
-      TBatConvForm* form = TBatConvForm::Running();
+      TBatConvForm* form = FindOpenForm<TBatConvForm>();
       ASSERT_NE(form, nullptr);
       form->TypeBox(0)->SetChecked(true);
       form->SrcPathEdt()->SetText(in);

@@ -15,6 +15,7 @@
 #include "foundation/controls/HyperBox.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -48,7 +49,7 @@ namespace {
 void SaveSearchAs(TKdrSession& kdr, const std::string& name) {
   TModalDriver driver;
   driver.Then([&] {
-    TStrEditForm* form = TStrEditForm::Running();
+    TStrEditForm* form = FindOpenForm<TStrEditForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Caption(), "Save Search As...");
     form->Edt()->SetText(name);
@@ -302,9 +303,9 @@ TEST(FindPane, SavedSearchesOutliveARestartAndABatchReplacesAsOneStep) {
     ASSERT_EQ(batches.size(), 1u);
     TModalDriver driver;
     driver.Then([&] {
-      ASSERT_NE(TBFRForm::Running(), nullptr);
-      EXPECT_EQ(TBFRForm::Running()->LstBx2()->ItemIndex(), 1);
-      SimulateClick(TBFRForm::Running()->DlgButtons()->Button(dbkCancel), 3, 3);
+      ASSERT_NE(FindOpenForm<TBFRForm>(), nullptr);
+      EXPECT_EQ(FindOpenForm<TBFRForm>()->LstBx2()->ItemIndex(), 1);
+      SimulateClick(FindOpenForm<TBFRForm>()->DlgButtons()->Button(dbkCancel), 3, 3);
     });
     kdr.Answer({idOK});
     batches[0]->Click();

@@ -13,6 +13,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -252,7 +253,7 @@ TEST(FindReplace, TheFontButtonOfTheFormatBarNarrowsTheSearchToBoldText) {
     // The bar's font button opens the font dialog; bold is asked for.
     TModalDriver driver;
     driver.Then([&] {
-      TFontFormatForm* d = TFontFormatForm::Running();
+      TFontFormatForm* d = FindOpenForm<TFontFormatForm>();
       ASSERT_NE(d, nullptr);
       TCheckBox* bold = d->Find<TCheckBox>("BChkBx");
       bold->SetState(TCheckBoxState::cbChecked);
@@ -325,7 +326,7 @@ TEST(FindReplace, TheStyleButtonOfTheFormatBarAsksForAStyleByNameAndFindsOnlyIts
     // listed style, OK takes it.
     TModalDriver driver;
     driver.Then([&] {
-      TStyleNameForm* d = TStyleNameForm::Running();
+      TStyleNameForm* d = FindOpenForm<TStyleNameForm>();
       ASSERT_NE(d, nullptr);
       EXPECT_EQ(d->Caption(), "Style");
       d->Edt()->SetText("Quote");
@@ -345,9 +346,9 @@ TEST(FindReplace, TheStyleButtonOfTheFormatBarAsksForAStyleByNameAndFindsOnlyIts
     EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(1, 9));
     // Cancel in the dialog keeps the criterion.
     driver.Then([&] {
-      ASSERT_NE(TStyleNameForm::Running(), nullptr);
-      EXPECT_EQ(TStyleNameForm::Running()->Edt()->Text(), "Quote");
-      SimulateClick(TStyleNameForm::Running()->DlgButtons()->Button(dbkCancel), 3, 3);
+      ASSERT_NE(FindOpenForm<TStyleNameForm>(), nullptr);
+      EXPECT_EQ(FindOpenForm<TStyleNameForm>()->Edt()->Text(), "Quote");
+      SimulateClick(FindOpenForm<TStyleNameForm>()->DlgButtons()->Button(dbkCancel), 3, 3);
     });
     style->Click();
     kdr.Idle();

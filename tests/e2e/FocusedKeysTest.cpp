@@ -190,7 +190,7 @@ TEST(FocusedKeys, TheGoToWindowsBookmarkBoxKeepsItsKeysAndEnterGoesToTheBookmark
     const std::string before = SaveAndRead(kdr, doc);
     kdr.Command(cmdGoTo);
     kdr.Idle();
-    TGoToForm* form = GetGoToForm();
+    TGoToForm* form = FindOpenForm<TGoToForm>();
     ASSERT_TRUE(form && form->Visible());
     form->SelectKind(kBookmarkKind);
     form->NameBox()->SetFocus();

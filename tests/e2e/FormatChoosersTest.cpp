@@ -19,6 +19,7 @@
 #include "foundation/seams/HotKeyService.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/LangManager.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
@@ -142,7 +143,7 @@ TEST(FormatChoosers, LanguageFromTheMenuMarksTheSelectionAndTheHistoryCanBeClear
     uint32_t chosen = 0;
     TModalDriver driver;
     driver.Then([&] {
-      TChooseLangForm* form = TChooseLangForm::Running();
+      TChooseLangForm* form = FindOpenForm<TChooseLangForm>();
       ASSERT_NE(form, nullptr);
       TListBox& list = *form->LangLstBx();
       // A language the text does not have yet.
@@ -192,7 +193,7 @@ TEST(FormatChoosers, AFormatPaletteHotKeyChosenInTheHotKeyDialogAppliesTheFormat
     const uint32_t key = (static_cast<uint32_t>(VK_F11) << 8) | hkCtrl | hkAlt | hkShift;
     TModalDriver driver;
     driver.Then([&] {
-      THotKeyForm* form = THotKeyForm::Running();
+      THotKeyForm* form = FindOpenForm<THotKeyForm>();
       ASSERT_NE(form, nullptr);
       form->KeyBox()->SetHotKey(key);
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
@@ -211,7 +212,7 @@ TEST(FormatChoosers, AFormatPaletteHotKeyChosenInTheHotKeyDialogAppliesTheFormat
     // Cancel leaves the key as it is.
     TModalDriver cancel;
     cancel.Then([&] {
-      THotKeyForm* form = THotKeyForm::Running();
+      THotKeyForm* form = FindOpenForm<THotKeyForm>();
       ASSERT_NE(form, nullptr);
       form->KeyBox()->SetHotKey(0);
       SimulateClick(form->DlgButtons()->Button(dbkCancel), 3, 3);

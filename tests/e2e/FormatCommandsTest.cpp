@@ -15,6 +15,7 @@
 #include "document/model/text/Paragraph.h"
 #include "foundation/CommandIds.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/input/Keys.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
@@ -320,7 +321,7 @@ TEST(FormatCommands, TheFontDialogFormatsTheSelectionAndADialogThatIsMissingSays
     TModalDriver driver;
     bool shown = false;
     driver.Then([&] {
-      TFontFormatForm* form = TFontFormatForm::Running();
+      TFontFormatForm* form = FindOpenForm<TFontFormatForm>();
       ASSERT_NE(form, nullptr);
       shown = true;
       form->Find<TCheckBox>("IChkBx")->Toggle();

@@ -17,6 +17,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -99,7 +100,7 @@ TEST(FormatDialogs, FontSmallCapsGoToTheSelectedWordOnly) {
     RunThroughMenu(kdr, *doc,
                    {cmdFontFormat,
                     [](bool ok) {
-                      TFontFormatForm* form = TFontFormatForm::Running();
+                      TFontFormatForm* form = FindOpenForm<TFontFormatForm>();
                       ASSERT_NE(form, nullptr);
                       Check(form->Find<TCheckBox>("SmallCapsChkBx"));
                       Press(*form, ok ? dbkOK : dbkCancel);
@@ -126,7 +127,7 @@ TEST(FormatDialogs, ParagraphAlignmentAndTabStopsFromTheirDialogs) {
     RunThroughMenu(kdr, *doc,
                    {cmdParFormat,
                     [](bool ok) {
-                      TParFormatForm* form = TParFormatForm::Running();
+                      TParFormatForm* form = FindOpenForm<TParFormatForm>();
                       ASSERT_NE(form, nullptr);
                       Choose(form->Find<TComboBox>("AlignBx"), 1);  // Centered
                       Press(*form, ok ? dbkOK : dbkCancel);
@@ -143,14 +144,14 @@ TEST(FormatDialogs, ParagraphAlignmentAndTabStopsFromTheirDialogs) {
     RunThroughMenu(kdr, *doc,
                    {cmdTabs,
                     [&](bool ok) {
-                      TEditTabsForm* form = TEditTabsForm::Running();
+                      TEditTabsForm* form = FindOpenForm<TEditTabsForm>();
                       ASSERT_NE(form, nullptr);
                       // The position dialog is modal inside this step: its
                       // steps are queued before it opens.
                       static TModalDriver inner;
                       nested = &inner;
                       inner.Then([] {
-                        TEditTabStopForm* stop = TEditTabStopForm::Running();
+                        TEditTabStopForm* stop = FindOpenForm<TEditTabStopForm>();
                         ASSERT_NE(stop, nullptr);
                         stop->Find<TUpDownEdit>("PosEdt")->SetText("5");
                         Press(*stop, dbkOK);
@@ -182,7 +183,7 @@ TEST(FormatDialogs, PageSettingsA4LandscapeAndAFootnote) {
     RunThroughMenu(kdr, *doc,
                    {cmdPageSettings,
                     [](bool ok) {
-                      TPageFormatForm* form = TPageFormatForm::Running();
+                      TPageFormatForm* form = FindOpenForm<TPageFormatForm>();
                       ASSERT_NE(form, nullptr);
                       Choose(form->Find<TComboBox>("PaperCmbBx"), FindPaperSize(11905, 16838));
                       Check(form->Find<TRadioButton>("LandBtn"));
@@ -197,7 +198,7 @@ TEST(FormatDialogs, PageSettingsA4LandscapeAndAFootnote) {
     RunThroughMenu(kdr, *doc,
                    {cmdNotes,
                     [](bool ok) {
-                      TFootnoteForm* form = TFootnoteForm::Running();
+                      TFootnoteForm* form = FindOpenForm<TFootnoteForm>();
                       ASSERT_NE(form, nullptr);
                       Check(form->Find<TRadioButton>("FootRadBtn"));
                       SimulateClick(form->Find<TButton>(ok ? "InsertBtn" : "CancelBtn"), 3, 3);
@@ -236,12 +237,12 @@ TEST(FormatDialogs, PageSettingsRefuseMarginsWiderThanThePageAndUndoLaysOutAgain
     TModalDriver driver;
     bool stayedOpen = false;
     driver.Then([&] {
-      TPageFormatForm* form = TPageFormatForm::Running();
+      TPageFormatForm* form = FindOpenForm<TPageFormatForm>();
       ASSERT_NE(form, nullptr);
       setMargins(*form, 8505, 5670);
       kdr.Answer({idOK});
       Press(*form, dbkOK);
-      stayedOpen = TPageFormatForm::Running() == form && form->ModalResult() == mrNone;
+      stayedOpen = FindOpenForm<TPageFormatForm>() == form && form->ModalResult() == mrNone;
       Press(*form, dbkCancel);
     });
     ASSERT_TRUE(kdr.ClickMenu(cmdPageSettings));
@@ -254,7 +255,7 @@ TEST(FormatDialogs, PageSettingsRefuseMarginsWiderThanThePageAndUndoLaysOutAgain
     EXPECT_EQ(SaveAndRead(kdr, doc), before);
 
     driver.Then([&] {
-      TPageFormatForm* form = TPageFormatForm::Running();
+      TPageFormatForm* form = FindOpenForm<TPageFormatForm>();
       ASSERT_NE(form, nullptr);
       setMargins(*form, 4000, 4000);
       Press(*form, dbkOK);
@@ -282,7 +283,7 @@ TEST(FormatDialogs, ADroppedCapOfThreeLinesIsThereWhenTheFileIsOpenedAgain) {
     RunThroughMenu(kdr, *doc,
                    {cmdInsertDropCap,
                     [](bool ok) {
-                      TDropCapForm* form = TDropCapForm::Running();
+                      TDropCapForm* form = FindOpenForm<TDropCapForm>();
                       ASSERT_NE(form, nullptr);
                       form->ChooseKind(dcDropped);
                       form->Find<TUpDownEdit>("LineEdt")->SetText("3");
@@ -294,7 +295,7 @@ TEST(FormatDialogs, ADroppedCapOfThreeLinesIsThereWhenTheFileIsOpenedAgain) {
     // Made again and saved, the drop cap comes back with the file.
     TModalDriver driver;
     driver.Then([] {
-      TDropCapForm* form = TDropCapForm::Running();
+      TDropCapForm* form = FindOpenForm<TDropCapForm>();
       ASSERT_NE(form, nullptr);
       form->ChooseKind(dcDropped);
       form->Find<TUpDownEdit>("LineEdt")->SetText("3");

@@ -15,6 +15,7 @@
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/system/Folders.h"
 #include "platform/testing/TestInput.h"
@@ -54,13 +55,13 @@ TEST(InstallCopy, PortableCopyInstallsANonPortableCopy) {
     std::string caption;
     TModalDriver driver;
     driver.Then([&] {
-      TInstallToForm2* dialog = TInstallToForm2::Running();
+      TInstallToForm2* dialog = FindOpenForm<TInstallToForm2>();
       ASSERT_NE(dialog, nullptr);
       caption = dialog->Caption();
       SimulateClick(dialog->DlgButtons()->Button(dbkOK), 3, 3);  // "Next >"
     });
     driver.Then([&] {
-      TInstallToForm2* dialog = TInstallToForm2::Running();
+      TInstallToForm2* dialog = FindOpenForm<TInstallToForm2>();
       ASSERT_NE(dialog, nullptr);
       dialog->Destination()->SetCaption(dest);
       SimulateClick(dialog->DlgButtons()->Button(dbkOK), 3, 3);  // "Install"
@@ -111,7 +112,7 @@ TEST(FactorySettings, TestCopyAndTheRestartOnFactorySettings) {
     shell.Begin();
     TModalDriver driver;
     driver.Then([&] {
-      TFactSettingsForm* dialog = TFactSettingsForm::Running();
+      TFactSettingsForm* dialog = FindOpenForm<TFactSettingsForm>();
       ASSERT_NE(dialog, nullptr);
       SimulateClick(dialog->TestCopyButton(), 3, 3);
       dialog->SetModalResult(mrOk);  // "Close"
@@ -123,7 +124,7 @@ TEST(FactorySettings, TestCopyAndTheRestartOnFactorySettings) {
     EXPECT_EQ(shell.Requests()[0].Arguments, (std::vector<std::string>{"-dls", "-dss"}));
     shell.End();
 
-    driver.Then([&] { SimulateClick(TFactSettingsForm::Running()->SwitchButton(), 3, 3); });
+    driver.Then([&] { SimulateClick(FindOpenForm<TFactSettingsForm>()->SwitchButton(), 3, 3); });
     kdr.Answer({idYes});
     ASSERT_TRUE(kdr.ClickMenu(kFactorySettings));
     ASSERT_EQ(kdr.Shown().size(), 1u);

@@ -18,6 +18,7 @@
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -87,7 +88,7 @@ TEST(LanguageData, AutomaticHyphenationFromTheDialogBreaksLinesAndIsSaved) {
     EXPECT_EQ(HyphenatedLines(*doc), 0);
     TModalDriver driver;
     driver.Then([&] {
-      THyphOptForm* form = THyphOptForm::Running();
+      THyphOptForm* form = FindOpenForm<THyphOptForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->Caption(), "Hyphenation: English (United States)");
       EXPECT_FALSE(form->AutoBox()->Checked());
@@ -140,7 +141,7 @@ TEST(LanguageData, ShiftF7ShowsSynonymsAndInsertReplacesTheWord) {
     std::u16string chosen;
     TModalDriver driver;
     driver.Then([&] {
-      TThesForm* form = TThesForm::Running();
+      TThesForm* form = FindOpenForm<TThesForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->LookupEdit()->Text(), "happy");
       EXPECT_FALSE(form->DlgButtons()->Button(dbkOK)->Enabled());
@@ -175,10 +176,10 @@ TEST(LanguageData, ManualHyphenationPlacesHyphensThatOneUndoRemoves) {
     TModalDriver driver;
     int asked = 0;
     std::vector<std::string> words;
-    driver.Then([&] { THyphOptForm::Running()->ManualClick(); });
+    driver.Then([&] { FindOpenForm<THyphOptForm>()->ManualClick(); });
     for (int i = 0; i < 12; ++i)
       driver.Then([&] {
-        TManualHyphForm* form = TManualHyphForm::Running();
+        TManualHyphForm* form = FindOpenForm<TManualHyphForm>();
         if (!form) return;
         ++asked;
         // The suggestion nearest the line end is chosen; the part of the

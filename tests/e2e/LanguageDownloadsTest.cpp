@@ -20,6 +20,7 @@
 #include "foundation/texts/LanguagePack.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
@@ -136,7 +137,7 @@ TEST(LanguageDownloads, TheAccessibilityPageDownloadsAPackThatTheNextStartUses) 
     TModalDriver driver;
     std::string edited, shown;
     driver.Then([&] {
-      TOptionsForm6* form = TOptionsForm6::Running();
+      TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
       form->Categories()->SetItemIndex(kAccessibilityPage);
       if (form->Categories()->OnSelect) form->Categories()->OnSelect(form->Categories());
@@ -219,7 +220,7 @@ TEST(LanguageDownloads, F7OnAWordWithoutSpellcheckerOffersItsModuleAndChecksWith
     TModalDriver driver;
     std::string asked;
     driver.Then([&] {
-      TSpellcheckForm* form = TSpellcheckForm::Running();
+      TSpellcheckForm* form = FindOpenForm<TSpellcheckForm>();
       ASSERT_NE(form, nullptr);
       asked = form->MisspeltWordEdt()->Text();
       SimulateClick(form->Button(sbIgnore), 3, 3);
@@ -244,7 +245,7 @@ TEST(LanguageDownloads, QuickPersonalizationInstallsTheModulesOfTheTickedLanguag
     ASSERT_EQ(GetSpellcheckManager().GetSpellchecker(0x0407, false, false), nullptr);
     TModalDriver driver;
     driver.Then([&] {
-      TPersonalizeForm2* wizard = TPersonalizeForm2::Running();
+      TPersonalizeForm2* wizard = FindOpenForm<TPersonalizeForm2>();
       ASSERT_NE(wizard, nullptr);
       TCheckListBox* list = wizard->Languages();
       for (int i = 0; i < list->Count(); ++i) list->SetChecked(i, false);

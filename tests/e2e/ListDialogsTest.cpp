@@ -13,6 +13,7 @@
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
@@ -59,7 +60,7 @@ TEST(ListDialogs, FormatListPutsLettersFromCOnThreeParagraphsInOneUndoStep) {
     kdr.Idle();
     TModalDriver driver;
     driver.Then([] {
-      TListForm* form = TListForm::Running();
+      TListForm* form = FindOpenForm<TListForm>();
       ASSERT_NE(form, nullptr);
       // No list yet: the dialog says so and offers no scope.
       EXPECT_EQ(form->Edited(), nullptr);
@@ -84,7 +85,7 @@ TEST(ListDialogs, FormatListPutsLettersFromCOnThreeParagraphsInOneUndoStep) {
     // The bullet menu's Edit List Format... opens on the list itself.
     TModalDriver again;
     again.Then([] {
-      TListForm* form = TListForm::Running();
+      TListForm* form = FindOpenForm<TListForm>();
       ASSERT_NE(form, nullptr);
       ASSERT_NE(form->Edited(), nullptr);
       EXPECT_EQ(form->Edited()->Levels[0].StartNumber, 3);
@@ -122,7 +123,7 @@ TEST(ListDialogs, AFormatAddedToTheGalleryIsThereAfterARestart) {
     ASSERT_NE(doc, nullptr);
     TModalDriver driver;
     driver.Then([] {
-      TListForm* form = TListForm::Running();
+      TListForm* form = FindOpenForm<TListForm>();
       ASSERT_NE(form, nullptr);
       SimulateClick(form->Find<TRadioButton>("NumKindRadBtn"), 3, 3);
       Choose(form->NumStyleBox(), StyleIndex(ntUpperRoman));
@@ -162,7 +163,7 @@ TEST(ListDialogs, AGalleryFormatChangedInTheNestedDialogStaysAfterARestart) {
     TModalDriver driver;
     bool nested = false;
     driver.Then([&] {
-      TListForm* form = TListForm::Running();
+      TListForm* form = FindOpenForm<TListForm>();
       ASSERT_NE(form, nullptr);
       TListBox* gallery = form->GalleryBox();
       int row = -1;
@@ -173,7 +174,7 @@ TEST(ListDialogs, AGalleryFormatChangedInTheNestedDialogStaysAfterARestart) {
       gallery->OnSelect(gallery);
       TModalDriver inner;
       inner.Then([&] {
-        TListForm* edit = TListForm::Running();
+        TListForm* edit = FindOpenForm<TListForm>();
         ASSERT_NE(edit, nullptr);
         ASSERT_NE(edit, form);
         Choose(edit->NumStyleBox(), StyleIndex(ntLowerLetter));
@@ -224,7 +225,7 @@ TEST(ListDialogs, TheGalleryBarSetsTheDefaultAndLoadsTheHighlightedFormat) {
     ASSERT_EQ(letters->Levels[0].NumberType, ntLowerLetter);
     TModalDriver driver;
     driver.Then([&] {
-      TListForm* form = TListForm::Running();
+      TListForm* form = FindOpenForm<TListForm>();
       ASSERT_NE(form, nullptr);
       ASSERT_NE(form->GalleryBar(), nullptr);
       EXPECT_TRUE(form->GalleryBar()->Visible());
@@ -307,7 +308,7 @@ TEST(ListDialogs, FormatListStartsFromTheIndentsTheListsParagraphsShare) {
     int32_t shown = 0;
     TModalDriver driver;
     driver.Then([&] {
-      TListForm* form = TListForm::Running();
+      TListForm* form = FindOpenForm<TListForm>();
       ASSERT_NE(form, nullptr);
       ASSERT_NE(form->Edited(), nullptr);
       shown = ParFormatGetProp(form->Edited()->Levels[0].ParFormat, ppLeftIndent);
@@ -374,7 +375,7 @@ TEST(ListDialogs, APictureBulletSizedInTheDialogKeepsItsSizeAfterASaveAndAReopen
     TModalDriver driver;
     bool sized = false;
     driver.Then([&] {
-      TListForm* form = TListForm::Running();
+      TListForm* form = FindOpenForm<TListForm>();
       ASSERT_NE(form, nullptr);
       auto* button = form->Find<TButton>("PicSizeBtn");
       ASSERT_NE(button, nullptr);
@@ -382,7 +383,7 @@ TEST(ListDialogs, APictureBulletSizedInTheDialogKeepsItsSizeAfterASaveAndAReopen
       // The size dialog runs inside the list dialog.
       TModalDriver inner;
       inner.Then([&] {
-        TBulPicSizeForm* size = TBulPicSizeForm::Running();
+        TBulPicSizeForm* size = FindOpenForm<TBulPicSizeForm>();
         ASSERT_NE(size, nullptr);
         EXPECT_TRUE(size->VariableButton()->Checked());
         SimulateClick(size->FixedButton(), 3, 3);
@@ -469,7 +470,7 @@ TEST(ListDialogs, TheDialogsCutPreviewOpensInFull) {
     ASSERT_NE(doc, nullptr);
     TModalDriver driver;
     driver.Then([&] {
-      TListForm* form = TListForm::Running();
+      TListForm* form = FindOpenForm<TListForm>();
       ASSERT_NE(form, nullptr);
       SimulateClick(form->Find<TRadioButton>("OutlKindRadBtn"), 3, 3);
       form->SelectLevel(6);
@@ -532,7 +533,7 @@ TEST(ListDialogs, AStyleAssociatedWithAnotherStylesListFormatSharesItAfterASave)
     kdr.Idle();
     TModalDriver driver;
     driver.Then([&] {
-      TListForm* form = TListForm::Running();
+      TListForm* form = FindOpenForm<TListForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_FALSE(form->StyleTabShown()) << "the style's own list is not shared";
       EXPECT_EQ(form->Caption(), "\"Substeps\" Style - List Format");

@@ -18,6 +18,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/FileList.h"
 #include "foundation/settings/SettingsFile.h"
+#include "platform/controls/FormList.h"
 #include "ui/dialogs/files/FavoritesForms.h"
 #include "foundation/settings/Options.h"
 #include "platform/input/Keys.h"
@@ -342,7 +343,7 @@ TEST(MenuAndBandCommands, CtrlKZOpensTheZoomChoiceWhenTheBandHasNoZoomList) {
     TModalDriver driver;
     bool ran = false;
     driver.Then([&] {
-      TZoomForm* form = TZoomForm::Running();
+      TZoomForm* form = FindOpenForm<TZoomForm>();
       ASSERT_NE(form, nullptr);
       ran = true;
       form->Edt()->SetText("130");

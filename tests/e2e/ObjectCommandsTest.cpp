@@ -18,6 +18,7 @@
 #include "foundation/forms/StrEditForms.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -84,7 +85,7 @@ TEST(ObjectCommands, ATableIsInsertedFilledGrownMergedSavedAndReadAgain) {
     // The Insert Table dialog proposes the remembered counts.
     TModalDriver driver;
     driver.Then([] {
-      TInsTableForm* form = TInsTableForm::Running();
+      TInsTableForm* form = FindOpenForm<TInsTableForm>();
       ASSERT_NE(form, nullptr);
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
@@ -201,7 +202,7 @@ TEST(ObjectCommands, TheFootnoteAndEndnoteDialogInsertsTheKindChosenInIt) {
     kdr.Idle();
     TModalDriver driver;
     driver.Then([&] {
-      TFootnoteForm* form = TFootnoteForm::Running();
+      TFootnoteForm* form = FindOpenForm<TFootnoteForm>();
       ASSERT_NE(form, nullptr);
       form->Data.Options.Story = 2;  // endnote
       form->FillControls();
@@ -232,7 +233,7 @@ TEST(ObjectCommands, AHyperlinkToABookmarkLeadsTheCaretThereAndBack) {
     TModalDriver driver;
     std::string proposed;
     driver.Then([&] {
-      TStrEditForm* form = TStrEditForm::Running();
+      TStrEditForm* form = FindOpenForm<TStrEditForm>();
       ASSERT_NE(form, nullptr);
       proposed = form->Edt()->Text();
       SimulateClick(form->DlgButtons()->Button(0), 3, 3);
@@ -306,7 +307,7 @@ TEST(ObjectCommands, ATableOfContentsListsTheHeadingsAndTakesInANewOneWhenUpdate
     doc.PlaceCaret(0, doc.GetParLength(0) - 1, 0, 4);
     kdr.Idle();
     TModalDriver driver;
-    driver.Then([] { SimulateClick(TTOCForm::Running()->DlgButtons()->Button(dbkOK), 3, 3); });
+    driver.Then([] { SimulateClick(FindOpenForm<TTOCForm>()->DlgButtons()->Button(dbkOK), 3, 3); });
     ASSERT_TRUE(kdr.ClickMenu(cmdInsertToc));
     ASSERT_TRUE(HasToc(doc));
     for (const char* h : {"Alpha", "Beta", "Gamma"}) EXPECT_EQ(Occurrences(kdr, doc, h), 2) << h;

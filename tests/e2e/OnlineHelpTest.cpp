@@ -9,6 +9,7 @@
 #include "foundation/CommandIds.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "platform/controls/FormList.h"
 #include "platform/input/App.h"
 #include "platform/system/Clipboard.h"
 #include "platform/system/Shell.h"
@@ -42,7 +43,7 @@ TEST(OnlineHelp, F1InTheFontDialogWithARefusingDesktopLeavesTheAddressOnTheClipb
     kdr.Answer({idOK});
     TModalDriver driver;
     driver.Then([&] {
-      TFontFormatForm* form = TFontFormatForm::Running();
+      TFontFormatForm* form = FindOpenForm<TFontFormatForm>();
       ASSERT_NE(form, nullptr);
       // F1 in the dialog: its help request.
       SendMessage(form->Handle(), WM_HELP);

@@ -18,6 +18,7 @@
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/settings/SettingsStorage.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
@@ -75,7 +76,7 @@ TEST(OptionsPages, LoadSaveAndSpellcheckOptionsReachTheSettingsFileAndTheNextSta
     ASSERT_NE(GeneralOptions.SCFlags & scDoubledWords, 0u);
     TModalDriver driver;
     driver.Then([&] {
-      TOptionsForm6* form = TOptionsForm6::Running();
+      TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
       ShowPage(*form, 3);
       EXPECT_EQ(form->HelpContext(), 24003u);
@@ -108,7 +109,7 @@ TEST(OptionsPages, LoadSaveAndSpellcheckOptionsReachTheSettingsFileAndTheNextSta
     int page = -1;
     TModalDriver driver;
     driver.Then([&] {
-      TOptionsForm6* form = TOptionsForm6::Running();
+      TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
       page = form->Page();
       doubled = Ticked(*form, "DoubledWordsChkBx");
@@ -138,7 +139,7 @@ TEST(OptionsPages, ADarkModeAndAPageColourShowBeforeOkAndAtTheNextStart) {
     ASSERT_EQ(PixelsOf(before, kPageColor), 0);
     TModalDriver driver;
     driver.Then([&] {
-      TOptionsForm6* form = TOptionsForm6::Running();
+      TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->Page(), 4);
       auto* mode = form->Find<TComboBox>("ColorModeCmbBx");
@@ -186,17 +187,17 @@ TEST(OptionsPages, TheSpellcheckPageOpensTheDictionariesDialog) {
     bool enabled = false, opened = false;
     TModalDriver driver;
     driver.Then([&] {
-      TOptionsForm6* form = TOptionsForm6::Running();
+      TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
       ShowPage(*form, 5);
       TControl* button = form->Control("DictionariesBtn");
       ASSERT_NE(button, nullptr);
       enabled = button->Enabled();
       driver.Then([&] {
-        TSpellcheckEditForm* dictionaries = TSpellcheckEditForm::Running();
+        TSpellcheckEditForm* dictionaries = FindOpenForm<TSpellcheckEditForm>();
         opened = dictionaries != nullptr;
         driver.Then([&] {
-          if (TOptionsForm6* options = TOptionsForm6::Running()) Press(*options, dbkCancel);
+          if (TOptionsForm6* options = FindOpenForm<TOptionsForm6>()) Press(*options, dbkCancel);
         });
         if (dictionaries) Press(*dictionaries, dbkCancel);
       });
@@ -210,7 +211,7 @@ TEST(OptionsPages, TheSpellcheckPageOpensTheDictionariesDialog) {
     EXPECT_TRUE(enabled);
     EXPECT_TRUE(opened);
     EXPECT_TRUE(driver.Done());
-    EXPECT_EQ(TOptionsForm6::Running(), nullptr);
+    EXPECT_EQ(FindOpenForm<TOptionsForm6>(), nullptr);
   }));
 }
 
@@ -238,13 +239,13 @@ TEST(OptionsPages, TheSystemsSpellcheckerCannotBeUninstalled) {
     bool listed = false, uninstallEnabled = true;
     TModalDriver driver;
     driver.Then([&] {
-      TOptionsForm6* form = TOptionsForm6::Running();
+      TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
       ShowPage(*form, 5);
       driver.Then([&] {
-        TSpellcheckEditForm* dictionaries = TSpellcheckEditForm::Running();
+        TSpellcheckEditForm* dictionaries = FindOpenForm<TSpellcheckEditForm>();
         driver.Then([&] {
-          if (TOptionsForm6* options = TOptionsForm6::Running()) Press(*options, dbkCancel);
+          if (TOptionsForm6* options = FindOpenForm<TOptionsForm6>()) Press(*options, dbkCancel);
         });
         ASSERT_NE(dictionaries, nullptr);
         TListBox* list = dictionaries->Spellcheckers();
@@ -290,13 +291,13 @@ TEST(OptionsPages, EachOptionDialogsChoiceIsOnDiskAfterOk) {
     TModalDriver options, inner;
     bool plainShown = false, caretShown = false;
     options.Then([&] {
-      TOptionsForm6* form = TOptionsForm6::Running();
+      TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
       ShowPage(*form, 3);
       TControl* plain = form->Control("TxtFilesBtn");
       ASSERT_TRUE(plain && plain->Visible());
       inner.Then([&] {
-        TTxtSettingsForm* d = TTxtSettingsForm::Running();
+        TTxtSettingsForm* d = FindOpenForm<TTxtSettingsForm>();
         ASSERT_NE(d, nullptr);
         plainShown = true;
         // Opened on "show the dialog": the choices wait, disabled.
@@ -319,7 +320,7 @@ TEST(OptionsPages, EachOptionDialogsChoiceIsOnDiskAfterOk) {
       }
       ASSERT_TRUE(caret && caret->Visible());
       inner.Then([&] {
-        TCaretOptForm2* d = TCaretOptForm2::Running();
+        TCaretOptForm2* d = FindOpenForm<TCaretOptForm2>();
         ASSERT_NE(d, nullptr);
         caretShown = true;
         auto* width = dynamic_cast<TComboBox*>(d->Control("OvrWidthCmbBx"));
@@ -342,7 +343,7 @@ TEST(OptionsPages, EachOptionDialogsChoiceIsOnDiskAfterOk) {
 
     TModalDriver formats;
     formats.Then([&] {
-      TDocFmtAssocForm* d = TDocFmtAssocForm::Running();
+      TDocFmtAssocForm* d = FindOpenForm<TDocFmtAssocForm>();
       ASSERT_NE(d, nullptr);
       const int docx = d->DefaultFormat()->Items().IndexOf("MS Word DOCX");
       ASSERT_GE(docx, 0);

@@ -17,6 +17,7 @@
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/settings/SettingsStorage.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
@@ -77,7 +78,7 @@ TEST(Options, HidingTheSpaceBetweenPagesShowsAtOnceAndIsSavedAtExit) {
     bool ticked = false;
     TModalDriver driver;
     driver.Then([&] {
-      TOptionsForm6* form = TOptionsForm6::Running();
+      TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
       ShowPage(*form, 1);
       EXPECT_EQ(form->HelpContext(), 24001u);
@@ -125,20 +126,20 @@ TEST(Options, CancelUndoesADefaultParagraphFormatInTheOpenTemplate) {
     TModalDriver driver;
     std::function<void()> cancelOptions = [&] {
       // Once the paragraph dialog has closed, the Options dialog is cancelled.
-      if (TParFormatForm::Running()) return driver.Then(cancelOptions);
-      TOptionsForm6* form = TOptionsForm6::Running();
+      if (FindOpenForm<TParFormatForm>()) return driver.Then(cancelOptions);
+      TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
       EXPECT_NE(doc->UndoIndex, undo) << "the template was changed";
       Press(*form, dbkCancel);
     };
     driver.Then([&] {
-      TOptionsForm6* form = TOptionsForm6::Running();
+      TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
       ShowPage(*form, 0);
       SimulateClick(form->Find<TButton>("ParFmtBtn"), 3, 3);
     });
     driver.Then([&] {
-      TParFormatForm* par = TParFormatForm::Running();
+      TParFormatForm* par = FindOpenForm<TParFormatForm>();
       ASSERT_NE(par, nullptr);
       EXPECT_EQ(par->HelpContext(), 10000u);
       auto* align = par->Find<TComboBox>("AlignBx");
@@ -171,9 +172,9 @@ TEST(Options, TheSmallSettingsDialogsOpenFromTheirMenus) {
       std::function<TStdDlgForm*()> Running;
     };
     const TCase cases[] = {
-        {cmdDocFormats, [] { return static_cast<TStdDlgForm*>(TDocFmtAssocForm::Running()); }},
-        {cmdCustomizeStatusBar, [] { return static_cast<TStdDlgForm*>(TCustomizeStatusBarForm::Running()); }},
-        {cmdDefaultLanguage, [] { return static_cast<TStdDlgForm*>(TDefLangForm::Running()); }},
+        {cmdDocFormats, [] { return static_cast<TStdDlgForm*>(FindOpenForm<TDocFmtAssocForm>()); }},
+        {cmdCustomizeStatusBar, [] { return static_cast<TStdDlgForm*>(FindOpenForm<TCustomizeStatusBarForm>()); }},
+        {cmdDefaultLanguage, [] { return static_cast<TStdDlgForm*>(FindOpenForm<TDefLangForm>()); }},
     };
     for (const TCase& c : cases) {
       SCOPED_TRACE(c.Menu);
@@ -195,7 +196,7 @@ TEST(Options, TheSmallSettingsDialogsOpenFromTheirMenus) {
     ASSERT_EQ(ViewOptions.SBarPanels3 & words, 0u);
     TModalDriver driver;
     driver.Then([&] {
-      TCustomizeStatusBarForm* form = TCustomizeStatusBarForm::Running();
+      TCustomizeStatusBarForm* form = FindOpenForm<TCustomizeStatusBarForm>();
       ASSERT_NE(form, nullptr);
       form->Items()->ToggleItem(9);
       EXPECT_NE(ViewOptions.SBarPanels3 & words, 0u);
@@ -209,7 +210,7 @@ TEST(Options, TheSmallSettingsDialogsOpenFromTheirMenus) {
     TModalDriver about;
     std::string last;
     about.Then([&] {
-      TAboutForm* form = TAboutForm::Running();
+      TAboutForm* form = FindOpenForm<TAboutForm>();
       ASSERT_NE(form, nullptr);
       last = form->LastLine();
       form->SetModalResult(mrOk);

@@ -17,6 +17,7 @@
 #include "foundation/CommandIds.h"
 #include "foundation/controls/ValidCmp.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
@@ -50,11 +51,11 @@ TEST(PageFields, PageNumbersStartingAtFiveCountEveryPageFromFive) {
     TModalDriver driver;
     bool formatShown = false;
     driver.Then([&] {
-      TPageNumForm* form = TPageNumForm::Running();
+      TPageNumForm* form = FindOpenForm<TPageNumForm>();
       ASSERT_NE(form, nullptr);
       // "&Format...": its dialog takes the next step.
       driver.Then([&] {
-        TPgnFmtForm* format = TPgnFmtForm::Running();
+        TPgnFmtForm* format = FindOpenForm<TPgnFmtForm>();
         ASSERT_NE(format, nullptr);
         formatShown = true;
         // "Start &at:" holds 1 at first; 5 typed over it.

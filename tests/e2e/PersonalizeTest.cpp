@@ -28,6 +28,7 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Clock.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
@@ -48,7 +49,7 @@ namespace fs = std::filesystem;
 namespace {
 
 TPersonalizeForm2& Wizard() {
-  TPersonalizeForm2* form = TPersonalizeForm2::Running();
+  TPersonalizeForm2* form = FindOpenForm<TPersonalizeForm2>();
   if (!form) throw std::runtime_error("the wizard is not open");
   return *form;
 }
@@ -88,7 +89,7 @@ bool RunWizard(TKdrSession& kdr, const std::vector<std::function<void()>>& steps
   for (const auto& step : steps) driver.Then(step);
   if (!kdr.ClickMenu(cmdQuickPersonalization)) return false;
   kdr.Idle();
-  return driver.Done() && !TPersonalizeForm2::Running();
+  return driver.Done() && !FindOpenForm<TPersonalizeForm2>();
 }
 
 }  // namespace
@@ -124,7 +125,7 @@ TEST(Personalize, TheFirstRunOfferLeadsToFinishWhichKeepsTheChoices) {
     kdr.Main().OfferQuickPersonalization();
     kdr.Idle();
     ASSERT_TRUE(driver.Done());
-    EXPECT_EQ(TPersonalizeForm2::Running(), nullptr);
+    EXPECT_EQ(FindOpenForm<TPersonalizeForm2>(), nullptr);
     EXPECT_TRUE(WasShown(kdr, txtPzReady)) << "the first run ends with its message";
     EXPECT_TRUE(std::any_of(kdr.Shown().begin(), kdr.Shown().end(), [](const TShownMessage& m) {
       return m.Text.find("Cannot connect to the remote host 127.0.0.1:9") != std::string::npos;
@@ -215,7 +216,7 @@ TEST(Personalize, TheCloseBoxAsksTheCancelQuestion) {
     };
     const auto closeAndCancel = [&] {
       // No keeps the wizard open with its choice.
-      stayed = TPersonalizeForm2::Running() && ViewOptions.Toolbars[1] == tsClassic;
+      stayed = FindOpenForm<TPersonalizeForm2>() && ViewOptions.Toolbars[1] == tsClassic;
       kdr.Answer({idYes});
       Wizard().Close();
     };

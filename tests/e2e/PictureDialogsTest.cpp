@@ -13,6 +13,7 @@
 #include "foundation/controls/ValidCmp.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -87,7 +88,7 @@ TEST(PictureDialogs, TwoColumnsFromTheColumnsDialog) {
     RunDialog(
         kdr, doc, cmdColumns,
         [] {
-          TColumnEditForm* form = TColumnEditForm::Running();
+          TColumnEditForm* form = FindOpenForm<TColumnEditForm>();
           ASSERT_NE(form, nullptr);
           SimulateClick(form->PresetBox(1), 5, 5);  // "Two"
           EXPECT_EQ(form->CountEdit()->Text(), "2");
@@ -120,7 +121,7 @@ TEST(PictureDialogs, AHalfWidthHorizontalLine) {
     RunDialog(
         kdr, doc, cmdInsertHorizontalLine,
         [] {
-          THRForm* form = THRForm::Running();
+          THRForm* form = FindOpenForm<THRForm>();
           ASSERT_NE(form, nullptr);
           form->WidthEdit()->SetText("50");
           Press(*form, dbkOK);
@@ -168,7 +169,7 @@ TEST(PictureDialogs, AnInlinePictureBecomesSquareWrapped) {
     RunDialog(
         kdr, doc, cmdPictureFormat,
         [] {
-          TShpFormatForm* form = TShpFormatForm::Running();
+          TShpFormatForm* form = FindOpenForm<TShpFormatForm>();
           ASSERT_NE(form, nullptr);
           SimulateClick(form->StyleBox(1), 5, 5);  // "Square"
           EXPECT_EQ(form->SelectedStyle(), 1);
@@ -215,7 +216,7 @@ TEST(PictureDialogs, AnAbsolutePositionKeepsACentredPictureWhereItStands) {
     auto edit = [&](const std::function<void(TShpFormatForm&)>& change) {
       TModalDriver driver;
       driver.Then([&] {
-        TShpFormatForm* form = TShpFormatForm::Running();
+        TShpFormatForm* form = FindOpenForm<TShpFormatForm>();
         ASSERT_NE(form, nullptr);
         change(*form);
         Press(*form, dbkOK);
@@ -279,7 +280,7 @@ TEST(PictureDialogs, PageNumbersGoIntoEveryPagesFooter) {
     RunDialog(
         kdr, doc, cmdInsertPageNumbers,
         [] {
-          TPageNumForm* form = TPageNumForm::Running();
+          TPageNumForm* form = FindOpenForm<TPageNumForm>();
           ASSERT_NE(form, nullptr);
           Press(*form, dbkOK);
         },

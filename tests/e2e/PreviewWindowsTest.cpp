@@ -12,6 +12,7 @@
 #include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/Keys.h"
@@ -61,7 +62,7 @@ struct TSeenWindow {
 // or a click, as a user would.
 std::function<void()> SeeAndClose(TSeenWindow& seen, bool byKey) {
   return [&seen, byKey] {
-    TImagePreviewForm* form = TImagePreviewForm::Running();
+    TImagePreviewForm* form = FindOpenForm<TImagePreviewForm>();
     ASSERT_NE(form, nullptr) << "the preview window is open";
     seen.Open = true;
     seen.Sizable = form->Sizable();
@@ -92,7 +93,7 @@ TEST(PreviewWindows, TheEnvelopeDialogsPreviewShowsTheRenderedEnvelope) {
     TModalDriver driver;
     // A blank delivery address is refused before anything is rendered.
     driver.Then([&] {
-      TEnvelopeForm* form = TEnvelopeForm::Running();
+      TEnvelopeForm* form = FindOpenForm<TEnvelopeForm>();
       ASSERT_NE(form, nullptr);
       ASSERT_NE(form->PreviewButton(), nullptr);
       EXPECT_TRUE(form->PreviewButton()->Visible());
@@ -100,13 +101,13 @@ TEST(PreviewWindows, TheEnvelopeDialogsPreviewShowsTheRenderedEnvelope) {
       form->ReturnMemo()->SetCaption("Milky Way Co.\n1 Star Road");
       kdr.Answer({1});
       SimulateClick(form->PreviewButton(), 3, 3);
-      EXPECT_EQ(TImagePreviewForm::Running(), nullptr);
+      EXPECT_EQ(FindOpenForm<TImagePreviewForm>(), nullptr);
       form->DeliveryMemo()->SetCaption("Tracy T Johnson\n202N 1620 W\nEAST POINT UTAH 84015");
       SimulateClick(form->PreviewButton(), 3, 3);
     });
     driver.Then(SeeAndClose(seen, true));
     driver.Then([] {
-      TEnvelopeForm* form = TEnvelopeForm::Running();
+      TEnvelopeForm* form = FindOpenForm<TEnvelopeForm>();
       ASSERT_NE(form, nullptr) << "the dialog stays after the preview";
       SimulateClick(form->Find<TButton>("CloseBtn"), 3, 3);
     });
@@ -166,7 +167,7 @@ TEST(PreviewWindows, TheClipPanesPreviewButtonOpensTheClip) {
     EXPECT_TRUE(document.Open);
     EXPECT_FALSE(document.Sizable);
     EXPECT_GT(document.Ink, 20) << "the clip's text is drawn";
-    EXPECT_EQ(TImagePreviewForm::Running(), nullptr);
+    EXPECT_EQ(FindOpenForm<TImagePreviewForm>(), nullptr);
     if (!wasOn) SimulateClick(panel->PreviewBox(), 3, 3);
   }));
 }

@@ -19,6 +19,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
@@ -69,7 +70,7 @@ std::string EnvelopeRtf() {
 void PrintToFile(TModalDriver& driver, const std::string& pdf, const std::function<void(TPrintForm&)>& change,
                  bool* shown) {
   driver.Then([&driver, pdf, change, shown] {
-    TPrintForm* form = TPrintForm::Running();
+    TPrintForm* form = FindOpenForm<TPrintForm>();
     ASSERT_NE(form, nullptr);
     if (shown) *shown = true;
     if (change) change(*form);
@@ -236,7 +237,7 @@ TEST(Printing, PrintingTheAttachedEnvelopesLeavesTheirPagesInTheWindow) {
     PrintToFile(driver, pdf, nullptr, nullptr);
     bool envelopeDialog = false;
     driver.Then([&envelopeDialog] {
-      TEnvelopeForm* form = TEnvelopeForm::Running();
+      TEnvelopeForm* form = FindOpenForm<TEnvelopeForm>();
       ASSERT_NE(form, nullptr);
       envelopeDialog = true;
       EXPECT_TRUE(form->AddresseeRadio(2)->Checked());
@@ -245,7 +246,7 @@ TEST(Printing, PrintingTheAttachedEnvelopesLeavesTheirPagesInTheWindow) {
       SimulateClick(print, 3, 3);
     });
     driver.Then([envelopes] {
-      TPrintEnvForm* form = TPrintEnvForm::Running();
+      TPrintEnvForm* form = FindOpenForm<TPrintEnvForm>();
       ASSERT_NE(form, nullptr);
       form->ToFile->SetChecked(true);
       AnswerFileDialogWith(envelopes);
@@ -446,7 +447,7 @@ TEST(Printing, AJobThatCannotStartPrintsNothingAndLeavesTheViewAlone) {
     const int32_t zoom = doc->Zoom;
     TModalDriver driver;
     driver.Then([] {
-      TPrintForm* form = TPrintForm::Running();
+      TPrintForm* form = FindOpenForm<TPrintForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->PrinterBx()->Text(), "Office");
       EXPECT_FALSE(form->FileChk()->Checked());
@@ -499,7 +500,7 @@ TEST(Printing, CopiesAndTheMarginQuestionOnAPrinter) {
       TFakePrinters::Instance().Printers()[0].MinMargins = run.Edges;
       TModalDriver driver;
       driver.Then([&run] {
-        TPrintForm* form = TPrintForm::Running();
+        TPrintForm* form = FindOpenForm<TPrintForm>();
         ASSERT_NE(form, nullptr);
         form->PagesEdt()->SetText("2-3");
         form->CopiesEdt()->SetText(run.Copies);
@@ -536,7 +537,7 @@ TEST(Printing, PropertiesOpenThePrintersOwnSettingsFromThePrintDialog) {
     TModalDriver driver;
     bool enabled = false;
     driver.Then([&] {
-      TPrintForm* form = TPrintForm::Running();
+      TPrintForm* form = FindOpenForm<TPrintForm>();
       ASSERT_NE(form, nullptr);
       if (form->FileChk()->Checked()) SimulateClick(form->FileChk(), 3, 3);
       enabled = form->PropsBtn()->Enabled();
@@ -547,7 +548,7 @@ TEST(Printing, PropertiesOpenThePrintersOwnSettingsFromThePrintDialog) {
     kdr.Idle();
     EXPECT_TRUE(enabled);
     EXPECT_EQ(TFakePrinters::Instance().PropertiesShown, 1);
-    EXPECT_EQ(TPrintForm::Running(), nullptr);
+    EXPECT_EQ(FindOpenForm<TPrintForm>(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(tmp.Path("documents/unused.pdf")));
     TFakePrinters::Instance().End();
   }));
@@ -628,7 +629,7 @@ TEST(Printing, TheLabelsLettersInThePrintDialogFocusTheirBoxes) {
     kdr.Idle();
     TModalDriver driver;
     driver.Then([] {
-      TPrintForm* form = TPrintForm::Running();
+      TPrintForm* form = FindOpenForm<TPrintForm>();
       ASSERT_NE(form, nullptr);
       form->PagesEdt()->SetFocus();
       Application->ProcessMessages();

@@ -21,6 +21,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
@@ -67,7 +68,7 @@ void PressOk(TStdDlgForm& form) { SimulateClick(form.DlgButtons()->Button(dbkOK)
 
 // In the Bookmarks chooser that runs now: the row of that name, then OK.
 void ChooseBookmark(const std::string& name) {
-  TBookmarkForm* chooser = TBookmarkForm::Running();
+  TBookmarkForm* chooser = FindOpenForm<TBookmarkForm>();
   ASSERT_NE(chooser, nullptr);
   TListBox* list = chooser->NameList();
   for (int i = 0; i < list->Count(); ++i)
@@ -92,7 +93,7 @@ TEST(ReferenceDialogs, ATypedWebAddressBecomesALinkThroughTheHyperlinkDialog) {
     const std::string before = SaveAndRead(kdr, doc);
     TModalDriver driver;
     driver.Then([&] {
-      THyperlinkForm* form = THyperlinkForm::Running();
+      THyperlinkForm* form = FindOpenForm<THyperlinkForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->Find<TEdit>("URLEdt")->Text(), "www.example.com");
       PressOk(*form);
@@ -128,7 +129,7 @@ TEST(ReferenceDialogs, TheTableOfContentsDialogInsertsTheDefaultTable) {
     const std::string before = SaveAndRead(kdr, doc);
     TModalDriver driver;
     driver.Then([&] {
-      TTOCForm* form = TTOCForm::Running();
+      TTOCForm* form = FindOpenForm<TTOCForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_TRUE(form->Find<TCheckBox>("ShowTitleChkBx")->Checked());
       EXPECT_TRUE(form->Find<TCheckBox>("RightAlignChkBx")->Checked());
@@ -172,8 +173,8 @@ TEST(ReferenceDialogs, ATableOfContentsAtTheFirstHeadingLeavesNoEmptyHeading) {
     const int32_t pars = doc.ParCount();
     TModalDriver driver;
     driver.Then([&] {
-      ASSERT_NE(TTOCForm::Running(), nullptr);
-      PressOk(*TTOCForm::Running());
+      ASSERT_NE(FindOpenForm<TTOCForm>(), nullptr);
+      PressOk(*FindOpenForm<TTOCForm>());
     });
     ASSERT_TRUE(kdr.ClickMenu(cmdInsertToc));
     kdr.Idle();
@@ -229,7 +230,7 @@ TEST(ReferenceDialogs, TheTableOfContentsTakesItsStylesFromTheChosenTemplate) {
     kdr.Idle();
     TModalDriver driver;
     driver.Then([&] {
-      TTOCForm* form = TTOCForm::Running();
+      TTOCForm* form = FindOpenForm<TTOCForm>();
       ASSERT_NE(form, nullptr);
       TComboBox* format = form->Find<TComboBox>("FormatCmbBx");
       const std::vector<int32_t> before = Ink(form->Preview());
@@ -280,7 +281,7 @@ TEST(ReferenceDialogs, TheHyperlinkDialogLinksToABookmarkChosenHereOrInAnotherFi
     const std::string before = SaveAndRead(kdr, doc);
     TModalDriver driver;
     driver.Then([&] {
-      THyperlinkForm* form = THyperlinkForm::Running();
+      THyperlinkForm* form = FindOpenForm<THyperlinkForm>();
       ASSERT_NE(form, nullptr);
       TButton* button = form->Find<TButton>("BookmarkBtn");
       ASSERT_TRUE(button->Enabled());
@@ -306,7 +307,7 @@ TEST(ReferenceDialogs, TheHyperlinkDialogLinksToABookmarkChosenHereOrInAnotherFi
       d.Accept();
     });
     driver.Then([&] {
-      THyperlinkForm* form = THyperlinkForm::Running();
+      THyperlinkForm* form = FindOpenForm<THyperlinkForm>();
       ASSERT_NE(form, nullptr);
       SimulateClick(form->Find<TButton>("OtherDocBtn"), 5, 5);
       EXPECT_NE(form->Find<TEdit>("URLEdt")->Text().find("other.rtf#Target"), std::string::npos);
@@ -346,7 +347,7 @@ TEST(ReferenceDialogs, TheIndexDialogPreviewsItsLayoutAndInsertsTheIndex) {
     const std::string before = SaveAndRead(kdr, doc);
     TModalDriver driver;
     driver.Then([&] {
-      TIndexForm* form = TIndexForm::Running();
+      TIndexForm* form = FindOpenForm<TIndexForm>();
       ASSERT_NE(form, nullptr);
       const std::vector<int32_t> indented = Ink(form->Preview());
       EXPECT_GT(indented.size(), 50u) << "the sample index is drawn";
@@ -407,8 +408,8 @@ TEST(ReferenceDialogs, ContentsOfFormattedHeadingsKeepTheirLookAndAnUpdateKeepsA
     kdr.Idle();
     TModalDriver driver;
     driver.Then([&] {
-      ASSERT_NE(TTOCForm::Running(), nullptr);
-      PressOk(*TTOCForm::Running());
+      ASSERT_NE(FindOpenForm<TTOCForm>(), nullptr);
+      PressOk(*FindOpenForm<TTOCForm>());
     });
     ASSERT_TRUE(kdr.ClickMenu(cmdInsertToc));
     kdr.Idle();
@@ -463,7 +464,7 @@ TEST(ReferenceDialogs, ATwoColumnIndexIsSavedAndReopensInTwoColumns) {
     kdr.Idle();
     TModalDriver driver;
     driver.Then([&] {
-      TIndexForm* form = TIndexForm::Running();
+      TIndexForm* form = FindOpenForm<TIndexForm>();
       ASSERT_NE(form, nullptr);
       TUpDownEdit* columns = form->Find<TUpDownEdit>("ColUpDnEdt");
       ASSERT_NE(columns, nullptr);

@@ -11,6 +11,7 @@
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
@@ -34,7 +35,7 @@ constexpr uint32_t lsReloadDocuments = 1u << 6;
 void SetReloadOption(TKdrSession& kdr, bool on) {
   TModalDriver driver;
   driver.Then([&] {
-    TOptionsForm6* form = TOptionsForm6::Running();
+    TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
     ASSERT_NE(form, nullptr);
     form->Categories()->SetItemIndex(3);
     if (form->Categories()->OnSelect) form->Categories()->OnSelect(form->Categories());

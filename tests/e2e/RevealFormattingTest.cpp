@@ -12,6 +12,7 @@
 #include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/input/Keys.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
@@ -172,7 +173,7 @@ TEST(RevealFormatting, TheBoldWordsDescriptionOpensTheFontDialogOnThatWordAlone)
     TModalDriver driver;
     bool shown = false;
     driver.Then([&] {
-      TFontFormatForm* form = TFontFormatForm::Running();
+      TFontFormatForm* form = FindOpenForm<TFontFormatForm>();
       ASSERT_NE(form, nullptr);
       shown = true;
       form->Find<TCheckBox>("IChkBx")->Toggle();

@@ -21,6 +21,7 @@
 #include "foundation/settings/SettingsStorage.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
@@ -217,7 +218,7 @@ TEST(SavingParts, BatchConversionMakesEbooksAndStartsTheConverterOnEach) {
     TShellScript::Instance().Begin();
     TModalDriver driver;
     driver.Then([&] {
-      TBatConvForm* form = TBatConvForm::Running();
+      TBatConvForm* form = FindOpenForm<TBatConvForm>();
       ASSERT_NE(form, nullptr);
       form->TypeBox(0)->SetChecked(true);
       form->SrcPathEdt()->SetText(in);
@@ -248,7 +249,7 @@ TEST(SavingParts, BatchConversionMakesEbooksAndStartsTheConverterOnEach) {
     kdr.Answer({idNo, idCancel});
     TModalDriver again;
     again.Then([&] {
-      TBatConvForm* form = TBatConvForm::Running();
+      TBatConvForm* form = FindOpenForm<TBatConvForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->DestFmtCmbBx()->ItemIndex(), 5) << "the last target is kept";
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
@@ -278,7 +279,7 @@ TEST(SavingParts, ABatchOfEbooksAsksForTheConverterOnce) {
     kdr.Answer({idNo});
     TModalDriver driver;
     driver.Then([&] {
-      TBatConvForm* form = TBatConvForm::Running();
+      TBatConvForm* form = FindOpenForm<TBatConvForm>();
       ASSERT_NE(form, nullptr);
       form->TypeBox(0)->SetChecked(true);
       form->SrcPathEdt()->SetText(in);

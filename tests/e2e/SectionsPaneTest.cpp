@@ -109,7 +109,7 @@ TEST(SectionsPane, TheSecondSectionsColumnsAndFirstPageChangedThroughItsLinksAre
     {
       TModalDriver driver;
       driver.Then([] {
-        TColumnEditForm* form = TColumnEditForm::Running();
+        TColumnEditForm* form = FindOpenForm<TColumnEditForm>();
         ASSERT_NE(form, nullptr);
         SimulateClick(form->PresetBox(1), 5, 5);  // "Two"
         ASSERT_EQ(form->CountEdit()->Text(), "2");

@@ -13,6 +13,7 @@
 #include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "tests/e2e/E2eHarness.h"
@@ -77,7 +78,7 @@ TEST(SelectionIndexPanes, TheIndexPaneGoesToEditsAndDeletesEntriesAndTheFileKeep
     // Edit: the entry dialog in its modify mode gives Cherry italics.
     TModalDriver driver;
     driver.Then([] {
-      TXEForm* form = TXEForm::Running();
+      TXEForm* form = FindOpenForm<TXEForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->Caption(), "Modify Index Entry");
       form->Find<TCheckBox>("IChkBx")->SetChecked(true);

@@ -19,6 +19,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/forms/DlgButtons.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/Keys.h"
@@ -314,7 +315,7 @@ TEST(ShapeDrag, AClickedPictureIsSelectedWithHandlesAndItsMenuActsOnIt) {
     bool shown = false;
     TModalDriver driver;
     driver.Then([&shown] {
-      TShpFormatForm* dialog = TShpFormatForm::Running();
+      TShpFormatForm* dialog = FindOpenForm<TShpFormatForm>();
       ASSERT_NE(dialog, nullptr);
       shown = true;
       SimulateClick(dialog->DlgButtons()->Button(dbkCancel), 3, 3);

@@ -10,6 +10,7 @@
 
 #include "foundation/CommandIds.h"
 #include "foundation/settings/SettingsFile.h"
+#include "platform/controls/FormList.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "platform/controls/ListBox.h"
@@ -96,7 +97,7 @@ TEST(Sounds, TypedKeysPlayTheTypewriterUntilTheKeystrokeIsDisabledInTheDialog) {
 
     TModalDriver driver;
     driver.Then([&] {
-      TSoundSettingsForm2* dialog = TSoundSettingsForm2::Running();
+      TSoundSettingsForm2* dialog = FindOpenForm<TSoundSettingsForm2>();
       ASSERT_NE(dialog, nullptr);
       EXPECT_EQ(dialog->SchemeField()->Text(), "Test.ksn");
       ASSERT_EQ(dialog->EventAt(0), kKeystroke);

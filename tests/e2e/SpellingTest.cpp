@@ -14,6 +14,7 @@
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
@@ -60,7 +61,7 @@ std::string SpellingHint(TKdrSession& kdr) {
 }
 
 void ClickButton(int32_t tag) {
-  TSpellcheckForm* form = TSpellcheckForm::Running();
+  TSpellcheckForm* form = FindOpenForm<TSpellcheckForm>();
   ASSERT_NE(form, nullptr);
   SimulateClick(form->Button(tag), 3, 3);
 }
@@ -87,7 +88,7 @@ TEST(Spelling, OpenedDocumentIsMarkedAndF7ChangesTheWords) {
     std::vector<std::string> asked;
     auto step = [&](int32_t tag) {
       driver.Then([&asked, tag] {
-        TSpellcheckForm* form = TSpellcheckForm::Running();
+        TSpellcheckForm* form = FindOpenForm<TSpellcheckForm>();
         ASSERT_NE(form, nullptr);
         asked.push_back(form->MisspeltWordEdt()->Text() + ">" + form->RplcWithEdt()->Text());
         ClickButton(tag);
@@ -123,7 +124,7 @@ TEST(Spelling, AddDocumentWordWritesTheUserDictionary) {
     ASSERT_NE(doc, nullptr);
     TModalDriver driver;
     driver.Then([&] {
-      TSpellcheckForm* form = TSpellcheckForm::Running();
+      TSpellcheckForm* form = FindOpenForm<TSpellcheckForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->MisspeltWordEdt()->Text(), "Kestrane");
       ClickButton(sbAddWord);
@@ -131,7 +132,7 @@ TEST(Spelling, AddDocumentWordWritesTheUserDictionary) {
     // A word with a capital: how it is written is asked; the capitalised
     // form is preselected.
     driver.Then([&] {
-      TAdjustWordCaseForm* form = TAdjustWordCaseForm::Running();
+      TAdjustWordCaseForm* form = FindOpenForm<TAdjustWordCaseForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_TRUE(form->RadBtn(1)->Checked());
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
@@ -163,7 +164,7 @@ TEST(Spelling, F7AsksAboutADoubledWordAndChangeLeavesOne) {
     ASSERT_NE(doc, nullptr);
     TModalDriver driver;
     driver.Then([&] {
-      TSpellcheckForm* form = TSpellcheckForm::Running();
+      TSpellcheckForm* form = FindOpenForm<TSpellcheckForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->MisspeltWordLbl()->Caption(), "&Doubled words:");
       EXPECT_EQ(form->MisspeltWordEdt()->Text(), "is is");
@@ -191,7 +192,7 @@ TEST(Spelling, F7ChecksTheHeaderAfterTheBody) {
     ASSERT_NE(doc, nullptr);
     TModalDriver driver;
     driver.Then([&] {
-      TSpellcheckForm* form = TSpellcheckForm::Running();
+      TSpellcheckForm* form = FindOpenForm<TSpellcheckForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->MisspeltWordEdt()->Text(), "tset");
       EXPECT_NE(doc->EditedHeaderFooter, nullptr) << "the header is shown for editing";
@@ -224,7 +225,7 @@ TEST(Spelling, F7OnTextWithoutLanguageAsksForOneAndChecksAgain) {
     ASSERT_NE(doc, nullptr);
     TModalDriver driver;
     driver.Then([&] {
-      TChooseLangForm* form = TChooseLangForm::Running();
+      TChooseLangForm* form = FindOpenForm<TChooseLangForm>();
       ASSERT_NE(form, nullptr);
       TListBox* list = form->LangLstBx();
       int english = -1;
@@ -235,7 +236,7 @@ TEST(Spelling, F7OnTextWithoutLanguageAsksForOneAndChecksAgain) {
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
     driver.Then([&] {
-      TSpellcheckForm* form = TSpellcheckForm::Running();
+      TSpellcheckForm* form = FindOpenForm<TSpellcheckForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->MisspeltWordEdt()->Text(), "tset");
       ClickButton(sbChange);
@@ -270,7 +271,7 @@ TEST(Spelling, ChangeAllAlsoGivesAutoCorrectAReplacementThatTypingUses) {
     kdr.Key(VK_HOME, ssCtrl);
     TModalDriver driver;
     driver.Then([&] {
-      TSpellcheckForm* form = TSpellcheckForm::Running();
+      TSpellcheckForm* form = FindOpenForm<TSpellcheckForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->MisspeltWordEdt()->Text(), "speling");
       EXPECT_EQ(form->RplcWithEdt()->Text(), "spelling");
@@ -314,7 +315,7 @@ TEST(Spelling, FrenchCapitalsWithoutAccentsPassWhileTheAutoCorrectRuleAcceptsThe
     TModalDriver driver;
     driver.Then([&] { SimulateClick(TAutocorrectOptionsForm::Running()->Btn("MoreOptBtn"), 3, 3); });
     driver.Then([&] {
-      TLangSpecificFlagsForm* flags = TLangSpecificFlagsForm::Running();
+      TLangSpecificFlagsForm* flags = FindOpenForm<TLangSpecificFlagsForm>();
       ASSERT_NE(flags, nullptr);
       ASSERT_EQ(flags->List()->Count(), 3);
       EXPECT_EQ(flags->List()->Items()[2], "Accept unaccented UPPERCASE characters (EDITION)");
@@ -332,7 +333,7 @@ TEST(Spelling, FrenchCapitalsWithoutAccentsPassWhileTheAutoCorrectRuleAcceptsThe
     TModalDriver second;
     for (int i = 0; i < 2; ++i)
       second.Then([&] {
-        TSpellcheckForm* form = TSpellcheckForm::Running();
+        TSpellcheckForm* form = FindOpenForm<TSpellcheckForm>();
         ASSERT_NE(form, nullptr);
         asked.push_back(form->MisspeltWordEdt()->Text());
         ClickButton(sbIgnore);

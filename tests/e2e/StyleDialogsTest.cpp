@@ -14,6 +14,7 @@
 #include "foundation/controls/TreeView.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
@@ -75,17 +76,17 @@ TEST(StyleDialogs, ANewItalicStyleAppliedFromTheStyleDialogIsOneStepAndIsSaved) 
     EXPECT_TRUE(kdr.MenuEnabled(cmdStyleDialog));
     TModalDriver driver;
     driver.Then([] {
-      ASSERT_NE(TEditStyleListForm::Running(), nullptr);
-      TEditStyleListForm::Running()->NewClick();
+      ASSERT_NE(FindOpenForm<TEditStyleListForm>(), nullptr);
+      FindOpenForm<TEditStyleListForm>()->NewClick();
     });
     driver.Then([] {
-      TEditStyleForm* edit = TEditStyleForm::Running();
+      TEditStyleForm* edit = FindOpenForm<TEditStyleForm>();
       ASSERT_NE(edit, nullptr);
       edit->NameEdt()->SetText("Quote");
       edit->FontClick();
     });
     driver.Then([] {
-      TFontFormatForm* font = TFontFormatForm::Running();
+      TFontFormatForm* font = FindOpenForm<TFontFormatForm>();
       ASSERT_NE(font, nullptr);
       TCheckBox* italic = font->Find<TCheckBox>("IChkBx");
       ASSERT_NE(italic, nullptr);
@@ -94,13 +95,13 @@ TEST(StyleDialogs, ANewItalicStyleAppliedFromTheStyleDialogIsOneStepAndIsSaved) 
       Press(*font, dbkOK);
     });
     driver.Then([] {
-      TEditStyleForm* edit = TEditStyleForm::Running();
+      TEditStyleForm* edit = FindOpenForm<TEditStyleForm>();
       ASSERT_NE(edit, nullptr);
       EXPECT_NE(edit->DescLbl()->Caption().find("Normal"), std::string::npos);
       Press(*edit, dbkOK);
     });
     driver.Then([] {
-      TEditStyleListForm* list = TEditStyleListForm::Running();
+      TEditStyleListForm* list = FindOpenForm<TEditStyleListForm>();
       ASSERT_NE(list, nullptr);
       Press(*list, dbkApply);
     });
@@ -146,9 +147,9 @@ TEST(StyleDialogs, StylesImportedFromATemplateJoinTheDocument) {
                    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}"
                    "{\\s1\\sbasedon0\\snext1\\b Fancy;}}\\pard\\s1 Letter\\par}");
     TModalDriver driver;
-    driver.Then([] { TEditStyleListForm::Running()->ImportClick(); });
+    driver.Then([] { FindOpenForm<TEditStyleListForm>()->ImportClick(); });
     driver.Then([] {
-      TImportStylesForm* import = TImportStylesForm::Running();
+      TImportStylesForm* import = FindOpenForm<TImportStylesForm>();
       ASSERT_NE(import, nullptr);
       const int row = import->DocLstBx()->Items().IndexOf("Template \"Letters.rtf\"");
       ASSERT_GE(row, 0);
@@ -160,7 +161,7 @@ TEST(StyleDialogs, StylesImportedFromATemplateJoinTheDocument) {
       Press(*import, dbkOK);
     });
     driver.Then([] {
-      TEditStyleListForm* list = TEditStyleListForm::Running();
+      TEditStyleListForm* list = FindOpenForm<TEditStyleListForm>();
       ASSERT_NE(list, nullptr);
       ASSERT_GE(list->Current(), 0);
       EXPECT_NE(list->Tree()->Root().FindNode(list->Current()), nullptr);
@@ -189,7 +190,7 @@ TEST(StyleDialogs, TheStylesPaneMakesAndDeletesStylesThroughTheSameDialogs) {
     const int32_t count = doc->Styles->Count();
     TModalDriver driver;
     driver.Then([] {
-      TEditStyleForm* edit = TEditStyleForm::Running();
+      TEditStyleForm* edit = FindOpenForm<TEditStyleForm>();
       ASSERT_NE(edit, nullptr);
       EXPECT_EQ(edit->Caption(), "New Style");
       edit->NameEdt()->SetText("Pane Style");

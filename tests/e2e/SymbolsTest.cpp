@@ -17,6 +17,7 @@
 #include "foundation/files/FileUtils.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/system/Clipboard.h"
 #include "platform/testing/TestInput.h"
@@ -139,7 +140,7 @@ TEST(Symbols, TheNoteDialogPicksItsCustomMarkWithThePicker) {
     TModalDriver driver;
     bool picked = false;
     driver.Then([&] {
-      TFootnoteForm* notes = TFootnoteForm::Running();
+      TFootnoteForm* notes = FindOpenForm<TFootnoteForm>();
       ASSERT_NE(notes, nullptr);
       TButton* symbol = notes->Find<TButton>("SymbBtn");
       ASSERT_TRUE(symbol->Visible());
@@ -196,7 +197,7 @@ TEST(Symbols, ChangeGivesTheSymbolAHotKeyThatTypesItInTheDocument) {
     ASSERT_TRUE(change->Enabled());
     TModalDriver driver;
     driver.Then([&] {
-      THotKeyForm* dialog = THotKeyForm::Running();
+      THotKeyForm* dialog = FindOpenForm<THotKeyForm>();
       ASSERT_NE(dialog, nullptr);
       dialog->KeyBox()->SetHotKey(key);
       SimulateClick(dialog->DlgButtons()->Button(dbkOK), 3, 3);

@@ -26,6 +26,7 @@
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -103,7 +104,7 @@ void ThroughMenu(TKdrSession& kdr, int32_t menu, std::function<void()> step) {
 // Insert > Table... with 3 columns and 2 rows.
 void InsertThreeByTwo(TKdrSession& kdr) {
   ThroughMenu(kdr, cmdInsertTable, [] {
-    TInsTableForm* form = TInsTableForm::Running();
+    TInsTableForm* form = FindOpenForm<TInsTableForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Caption(), "Insert Table");
     EXPECT_FALSE(form->Find<TControl>("SepPnl")->Visible());
@@ -161,7 +162,7 @@ TEST(TableDialogs, ConvertTextToTableCutsAtTheGuessedCommas) {
     doc.SetSelection(0, 0, 2, doc.GetParLength(2) - 1, 0);
     kdr.Idle();
     ThroughMenu(kdr, cmdInsertTable, [] {
-      TInsTableForm* form = TInsTableForm::Running();
+      TInsTableForm* form = FindOpenForm<TInsTableForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->Caption(), "Convert Text to Table");
       EXPECT_TRUE(form->SeparatorButton(2)->Checked()) << "commas";
@@ -201,7 +202,7 @@ TEST(TableDialogs, TablePropertiesHeightWidthBordersAndShadingAreOneUndoStepAndK
     for (bool ok : {false, true}) {
       SCOPED_TRACE(ok ? "OK" : "Cancel");
       ThroughMenu(kdr, cmdTableProperties, [ok] {
-        TTablePropsForm* form = TTablePropsForm::Running();
+        TTablePropsForm* form = FindOpenForm<TTablePropsForm>();
         ASSERT_NE(form, nullptr);
         form->ShowPage(tpTable);
         Choose(form->Control<TComboBox>("TableWidthCmbBx"), 0);  // Percent
@@ -271,7 +272,7 @@ TEST(TableDialogs, SplitCellsAndConvertTableToTextTakeTheAnswersOfTheirDialogs) 
     doc.PlaceCaret(FirstTablePar(doc), 0, 0, 4);
     kdr.Idle();
     ThroughMenu(kdr, cmdSplitCells, [] {
-      TSplitCellsForm* form = TSplitCellsForm::Running();
+      TSplitCellsForm* form = FindOpenForm<TSplitCellsForm>();
       ASSERT_NE(form, nullptr);
       form->ColEdt()->SetText("3");
       form->RowEdt()->SetText("1");
@@ -280,7 +281,7 @@ TEST(TableDialogs, SplitCellsAndConvertTableToTextTakeTheAnswersOfTheirDialogs) 
     EXPECT_EQ(TableRows(doc)[0]->Def.CellCount(), 5);
     EXPECT_EQ(GeneralOptions.TblData[1], 3);
     ThroughMenu(kdr, cmdTableToText, [] {
-      TTableToTextForm* form = TTableToTextForm::Running();
+      TTableToTextForm* form = FindOpenForm<TTableToTextForm>();
       ASSERT_NE(form, nullptr);
       Check(form->SeparatorButton(3));
       form->OtherEdt()->SetText(";");
@@ -311,7 +312,7 @@ TEST(TableDialogs, DefaultMakesTheTemplateOfNewTablesAndAFailedWriteKeepsTheOldO
     // the document's table stays as it was.
     auto makeDefault = [&](std::vector<int32_t> answers, bool header) {
       ThroughMenu(kdr, cmdTableProperties, [&] {
-        TTablePropsForm* form = TTablePropsForm::Running();
+        TTablePropsForm* form = FindOpenForm<TTablePropsForm>();
         ASSERT_NE(form, nullptr);
         form->ShowPage(tpRow);
         TCheckBox* box = form->Control<TCheckBox>("HeaderRowChkBx");
@@ -330,7 +331,7 @@ TEST(TableDialogs, DefaultMakesTheTemplateOfNewTablesAndAFailedWriteKeepsTheOldO
     // A new table takes the template's rows.
     doc.PlaceCaret(doc.ParCount() - 1, 0, 0, 4);
     kdr.Idle();
-    ThroughMenu(kdr, cmdInsertTable, [] { Press(*TInsTableForm::Running(), dbkOK); });
+    ThroughMenu(kdr, cmdInsertTable, [] { Press(*FindOpenForm<TInsTableForm>(), dbkOK); });
     const std::vector<TTableRow*> rows = TableRows(doc);
     ASSERT_FALSE(rows.empty());
     int32_t headers = 0;
@@ -363,7 +364,7 @@ TEST(TableDialogs, InsertCellsAndDeleteCellsShiftTheCellsTheirDialogsSay) {
     doc.PlaceCaret(FirstTablePar(doc), 0, 0, 4);
     kdr.Idle();
     ThroughMenu(kdr, cmdInsertCells, [] {
-      TInsCellsForm* form = TInsCellsForm::Running();
+      TInsCellsForm* form = FindOpenForm<TInsCellsForm>();
       ASSERT_NE(form, nullptr);
       Check(form->Choice(0));  // Shift cells right
       Press(*form, dbkOK);
@@ -376,7 +377,7 @@ TEST(TableDialogs, InsertCellsAndDeleteCellsShiftTheCellsTheirDialogsSay) {
     doc.PlaceCaret(FirstTablePar(doc), 0, 0, 4);
     kdr.Idle();
     ThroughMenu(kdr, cmdDeleteCells, [] {
-      TDelCellsForm* form = TDelCellsForm::Running();
+      TDelCellsForm* form = FindOpenForm<TDelCellsForm>();
       ASSERT_NE(form, nullptr);
       Check(form->Choice(0));  // Shift cells left
       Press(*form, dbkOK);

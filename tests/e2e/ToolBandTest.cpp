@@ -11,6 +11,7 @@
 #include "document/editing/cliplibrary/ClipLibrary.h"
 #include "document/model/doc/Document.h"
 #include "foundation/CommandIds.h"
+#include "platform/controls/FormList.h"
 #include "platform/testing/TestInput.h"
 #include "platform/controls/FileDialog.h"
 #include "platform/controls/ComCtrls.h"
@@ -130,7 +131,7 @@ TEST(ToolBand, AHotKeyAssignedInTheDialogWorksAfterARestart) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TModalDriver driver;
     driver.Then([&] {
-      THotKeysForm* dialog = THotKeysForm::Running();
+      THotKeysForm* dialog = FindOpenForm<THotKeysForm>();
       ASSERT_NE(dialog, nullptr);
       ASSERT_TRUE(dialog->SelectCommand(cmdBold));
       // Ctrl+F4 is the system's (it closes the document): refused, and it

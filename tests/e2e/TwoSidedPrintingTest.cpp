@@ -16,6 +16,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/system/Printers.h"
@@ -53,9 +54,9 @@ void WhenUp(TModalDriver& driver, const std::function<bool()>& ready, const std:
 // The Print dialog: the change, then OK; a PDF file when one is named.
 void PrintDialogStep(TModalDriver& driver, const std::string& pdf, const std::function<void(TPrintForm&)>& change) {
   WhenUp(
-      driver, [] { return TPrintForm::Running() != nullptr; },
+      driver, [] { return FindOpenForm<TPrintForm>() != nullptr; },
       [pdf, change] {
-        TPrintForm* form = TPrintForm::Running();
+        TPrintForm* form = FindOpenForm<TPrintForm>();
         ASSERT_NE(form, nullptr);
         if (!pdf.empty()) {
           form->FileChk()->SetChecked(true);
@@ -68,9 +69,9 @@ void PrintDialogStep(TModalDriver& driver, const std::string& pdf, const std::fu
 
 void PromptStep(TModalDriver& driver, std::vector<std::string>& seen) {
   WhenUp(
-      driver, [] { return TTwoSidePrintForm::Running() != nullptr; },
+      driver, [] { return FindOpenForm<TTwoSidePrintForm>() != nullptr; },
       [&seen] {
-        TTwoSidePrintForm* prompt = TTwoSidePrintForm::Running();
+        TTwoSidePrintForm* prompt = FindOpenForm<TTwoSidePrintForm>();
         ASSERT_NE(prompt, nullptr);
         seen.push_back(prompt->Caption() + " | " +
                        (prompt->TabA()->Visible() ? prompt->Step1Lbl()->Caption() : prompt->Step2Lbl()->Caption()));
@@ -100,9 +101,9 @@ TEST(TwoSidedPrinting, ByHandThePdfTargetIsDescribedOnceAndEachPassIsAFile) {
       EXPECT_EQ(form.PerSheetLbl()->Caption(), "Pages per s&heet side:");
     });
     WhenUp(
-        driver, [] { return TTwoSidePrnOptForm::Running() != nullptr; },
+        driver, [] { return FindOpenForm<TTwoSidePrnOptForm>() != nullptr; },
         [&described] {
-          TTwoSidePrnOptForm* wizard = TTwoSidePrnOptForm::Running();
+          TTwoSidePrnOptForm* wizard = FindOpenForm<TTwoSidePrnOptForm>();
           EXPECT_EQ(wizard->Caption(), "Two-sided Printing Options for \"PDF file\"");
           SimulateClick(wizard->Choice(0), 3, 3);  // not a duplex printer
           SimulateClick(wizard->NextBtn(), 3, 3);

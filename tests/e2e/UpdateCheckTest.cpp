@@ -17,6 +17,7 @@
 #include "foundation/seams/DownloadService.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/system/HttpStream.h"
 #include "platform/testing/TestHttpsServer.h"
@@ -96,7 +97,7 @@ TEST(UpdateCheck, CheckForUpdatesShowsTheNewVersionAndUpdateSetsTheSetupToRunAtE
     TModalDriver driver;
     std::string label, details;
     driver.Then([&] {
-      TCheckUpdateForm* dialog = TCheckUpdateForm::Running();
+      TCheckUpdateForm* dialog = FindOpenForm<TCheckUpdateForm>();
       ASSERT_NE(dialog, nullptr);
       label = dialog->VersionLabel()->Caption();
       details = dialog->Details()->Caption();
@@ -191,7 +192,7 @@ TEST(UpdateCheck, TheBackupToolOffIsAnnouncedAndItsLinkOpensTheBackupOptions) {
     TModalDriver driver;
     bool ticked = false;
     driver.Then([&] {
-      TBackupFilesForm* form = TBackupFilesForm::Running();
+      TBackupFilesForm* form = FindOpenForm<TBackupFilesForm>();
       ASSERT_NE(form, nullptr);
       ticked = form->BackupChkBx()->Checked();
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);

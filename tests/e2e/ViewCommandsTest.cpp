@@ -10,6 +10,7 @@
 #include "foundation/CommandIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/Menus.h"
 #include "platform/input/Keys.h"
 #include "platform/system/Shell.h"
@@ -158,7 +159,7 @@ TEST(HelpCommands, F1AndTheHelpMenuHandTheirPagesToTheBrowser) {
     std::string about;
     TModalDriver driver;
     driver.Then([&] {
-      if (TAboutForm* form = TAboutForm::Running()) {
+      if (TAboutForm* form = FindOpenForm<TAboutForm>()) {
         about = form->Text();
         form->SetModalResult(mrOk);
       }

@@ -19,6 +19,7 @@
 #include "foundation/CommandIds.h"
 #include "foundation/forms/DlgButtons.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/system/Clipboard.h"
 #include "platform/system/Shell.h"
@@ -117,7 +118,7 @@ TEST(WebAndEbook, APageAndABookOfADocumentWithAPictureAndANote) {
     ChooseFile(page);
     TModalDriver web;
     web.Then([] {
-      TSaveAsWebForm* form = TSaveAsWebForm::Running();
+      TSaveAsWebForm* form = FindOpenForm<TSaveAsWebForm>();
       ASSERT_NE(form, nullptr);
       form->TitleEdt()->SetCaption("Report");
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
@@ -135,7 +136,7 @@ TEST(WebAndEbook, APageAndABookOfADocumentWithAPictureAndANote) {
     ChooseFile(book);
     TModalDriver ebook;
     ebook.Then([] {
-      TEbookForm* form = TEbookForm::Running();
+      TEbookForm* form = FindOpenForm<TEbookForm>();
       ASSERT_NE(form, nullptr);
       // The title comes from the book's file name.
       EXPECT_EQ(form->Field(0)->Caption(), "Report book");

@@ -10,6 +10,7 @@
 #include "document/model/doc/Document.h"
 #include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Menus.h"
 #include "tests/e2e/E2eHarness.h"
@@ -317,7 +318,7 @@ TEST(WindowArrangement, WithThreeDocumentsSideBySideAsksForThePartner) {
     {
       TModalDriver driver;
       driver.Then([&] {
-        TDocListForm* form = TDocListForm::Running();
+        TDocListForm* form = FindOpenForm<TDocListForm>();
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->Caption(), "View Side by Side With ...");
         form->SetModalResult(mrCancel);
@@ -332,7 +333,7 @@ TEST(WindowArrangement, WithThreeDocumentsSideBySideAsksForThePartner) {
     {
       TModalDriver driver;
       driver.Then([&] {
-        TDocListForm* form = TDocListForm::Running();
+        TDocListForm* form = FindOpenForm<TDocListForm>();
         ASSERT_NE(form, nullptr);
         ASSERT_EQ(form->LstBx()->Count(), 2);
         form->LstBx()->SetItemIndex(0);

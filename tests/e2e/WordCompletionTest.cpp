@@ -18,6 +18,7 @@
 #include "foundation/core/TextCase.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/input/Keys.h"
 #include "proofing/completion/CompletionSuggestions.h"
 #include "proofing/completion/VizavErizData.h"
@@ -155,7 +156,7 @@ TEST(WordCompletion, TheLengthBoxOfTheOptionsHoldsWholeCharacters) {
     TModalDriver driver;
     std::string shown;
     driver.Then([&] {
-      TStrLstEditForm* form = TStrLstEditForm::Running();
+      TStrLstEditForm* form = FindOpenForm<TStrLstEditForm>();
       ASSERT_NE(form, nullptr);
       TUpDownEdit* length = nullptr;
       for (int i = 0; i < form->ControlCount() && !length; ++i) length = dynamic_cast<TUpDownEdit*>(form->Controls(i));
@@ -248,7 +249,7 @@ TEST(WordCompletion, OverusedWordsNextSelectsTheRepeatedPhrasesAndListsTheFreque
     kdr.Key(VK_HOME, ssCtrl);
     ASSERT_TRUE(kdr.MenuEnabled(cmdOverusedWords));
     ASSERT_TRUE(kdr.ClickMenu(cmdOverusedWords));
-    TOverusedWordsForm* form = GetOverusedWordsForm();
+    TOverusedWordsForm* form = FindOpenForm<TOverusedWordsForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->Visible());
     // The number boxes show whole words, as stored.
@@ -293,7 +294,7 @@ namespace {
 TOverusedWordsForm* ShowFrequencies(TKdrSession& kdr) {
   kdr.Idle();
   if (!kdr.ClickMenu(cmdOverusedWords)) return nullptr;
-  TOverusedWordsForm* form = GetOverusedWordsForm();
+  TOverusedWordsForm* form = FindOpenForm<TOverusedWordsForm>();
   if (!form) return nullptr;
   SimulateClick(FormPart<TRadioButton>(form, "FreqTabBtn"), 3, 3);
   kdr.Idle();
@@ -306,7 +307,7 @@ void EditUnwanted(TKdrSession& kdr, TOverusedWordsForm* form, const std::string&
   TModalDriver driver;
   bool ran = false;
   std::function<void()> step = [&] {
-    TStrLstEditForm* dialog = TStrLstEditForm::Running();
+    TStrLstEditForm* dialog = FindOpenForm<TStrLstEditForm>();
     if (!dialog) return driver.Then(step);
     ran = true;
     EXPECT_EQ(dialog->Caption().rfind("Unwanted words: ", 0), 0u) << dialog->Caption();
@@ -376,7 +377,7 @@ void EditRepetitionList(TKdrSession& kdr, TOverusedWordsForm* form, const char* 
   TModalDriver driver;
   bool ran = false;
   std::function<void()> step = [&] {
-    TStrLstEditForm* dialog = TStrLstEditForm::Running();
+    TStrLstEditForm* dialog = FindOpenForm<TStrLstEditForm>();
     if (!dialog) return driver.Then(step);
     ran = true;
     EXPECT_EQ(dialog->Caption().rfind(title, 0), 0u) << dialog->Caption();
@@ -421,7 +422,7 @@ TEST(WordCompletion, TheRepetitionsListsRelateAndIgnoreWordsAndStayAcrossARestar
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     kdr.Idle();
     ASSERT_TRUE(kdr.ClickMenu(cmdOverusedWords));
-    TOverusedWordsForm* form = GetOverusedWordsForm();
+    TOverusedWordsForm* form = FindOpenForm<TOverusedWordsForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(NextRepetitionFromStart(kdr, form, true), "");
     // A custom set of inflected forms relates the two words.
@@ -439,13 +440,13 @@ TEST(WordCompletion, TheRepetitionsListsRelateAndIgnoreWordsAndStayAcrossARestar
     EXPECT_GE(data->UserWords1.IndexOf("dog,hound"), 0);
     kdr.Idle();
     ASSERT_TRUE(kdr.ClickMenu(cmdOverusedWords));
-    TOverusedWordsForm* form = GetOverusedWordsForm();
+    TOverusedWordsForm* form = FindOpenForm<TOverusedWordsForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(NextRepetitionFromStart(kdr, form, true), "");
     // Taken off the ignored pairs, the pair is found again.
     TModalDriver driver;
     driver.Then([&] {
-      TStrLstEditForm* dialog = TStrLstEditForm::Running();
+      TStrLstEditForm* dialog = FindOpenForm<TStrLstEditForm>();
       ASSERT_NE(dialog, nullptr);
       dialog->StrEdt()->SetText("dog,hound");
       SimulateClick(dialog->DeleteBtn(), 3, 3);

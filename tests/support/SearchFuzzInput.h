@@ -30,12 +30,14 @@ inline bool RunSearchFuzzInput(std::string_view input) {
     start = end + 1;
   }
   while (lines.size() < 2) lines.emplace_back();
-  TSearchPatterns& patterns = SearchPatterns();
+  TSearchContext search;
+  TSearchPatterns& patterns = search.Patterns;
   patterns.WholeWords = options & soWholeWords;
   patterns.HasParCriteria = false;
   FindFormat().Clear();
-  if (!CompileWholePattern(patterns.FindToken, Utf8ToUtf16(lines[0]), options & soWildcards, 0)) return false;
-  if (!CompileWholePattern(patterns.ReplaceToken, Utf8ToUtf16(lines[1]), options & soWildcards, 1)) return false;
+  if (!CompileWholePattern(patterns, patterns.FindToken, Utf8ToUtf16(lines[0]), options & soWildcards, 0)) return false;
+  if (!CompileWholePattern(patterns, patterns.ReplaceToken, Utf8ToUtf16(lines[1]), options & soWildcards, 1))
+    return false;
 
   auto doc = std::make_unique<TDoc>();
   doc->DeletePars(0, doc->ParCount());
@@ -51,8 +53,7 @@ inline bool RunSearchFuzzInput(std::string_view input) {
     TPar* raw = par.release();
     doc->InsertPars(doc->ParCount(), stMain, &raw, 1);
   }
-  TSearchControl& control = SearchControl();
-  const TSearchControl saved = control;
+  TSearchControl& control = search.Control;
   control.AttemptBudget = 20'000;
   control.WalkBudget = 400'000;
   auto check = [&](const TSearchResult& r) {
@@ -62,7 +63,7 @@ inline bool RunSearchFuzzInput(std::string_view input) {
   TTextPos pos{};
   for (int n = 0; n < 200; ++n) {
     TSearchResult result;
-    SearchFrom(*doc, pos, result, options, 0, TTextPos{});
+    SearchFrom(search, *doc, pos, result, options, 0, TTextPos{});
     if (!result.Found) break;
     check(result);
     pos = result.End;
@@ -70,8 +71,7 @@ inline bool RunSearchFuzzInput(std::string_view input) {
   const int32_t lastPar = doc->ParCount() - 1;
   pos = MakePos(lastPar, std::max(0, doc->GetParLength(lastPar) - 1));
   TSearchResult result;
-  SearchFrom(*doc, pos, result, options | soBackward, 0, MakePos(lastPar, doc->GetParLength(lastPar)));
+  SearchFrom(search, *doc, pos, result, options | soBackward, 0, MakePos(lastPar, doc->GetParLength(lastPar)));
   if (result.Found) check(result);
-  control = saved;
   return true;
 }

@@ -40,8 +40,9 @@ int main(int argc, char** argv) {
   std::printf("%s\n", path.c_str());
   const long before = ResidentKb();
   auto start = std::chrono::steady_clock::now();
+  TThesaurusCache cache;
   bool fresh = false;
-  TThesData* data = GetThesData(path, &fresh);
+  TThesData* data = cache.Get(path, &fresh);
   const double openMs = MsSince(start);
   if (!data || !fresh) {
     std::fprintf(stderr, "cannot read \"%s\"\n", path.c_str());
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
   Report("rss_growth", static_cast<double>(ResidentKb() - before) / 1024, "MB");
   // The second opening comes from the cache.
   start = std::chrono::steady_clock::now();
-  (void)GetThesData(path);
+  (void)cache.Get(path);
   Report("cached_open", MsSince(start), "ms");
   const std::vector<std::u16string> words = {u"happy", u"House", u"run", u"quickly", u"zzzzqx"};
   constexpr int kRounds = 2000;
@@ -66,6 +67,5 @@ int main(int argc, char** argv) {
     }
   Report("lookup_with_meanings", MsSince(start) * 1000 / (kRounds * words.size()), "us");
   Report("meaning_lines_seen", static_cast<double>(lines) / kRounds, "lines");
-  FreeThesaurusCache();
   return 0;
 }

@@ -27,8 +27,6 @@ TAutocorrectForm* gPrompt = nullptr;
 
 }  // namespace
 
-TAutocorrectForm* TAutocorrectForm::Instance() { return gPrompt; }
-
 TAutocorrectForm::TAutocorrectForm(TComponent* owner) : TFormEx(owner, DialogFormChain("TAutocorrectForm")) {
   gPrompt = this;
   SetStayOnTop(true);

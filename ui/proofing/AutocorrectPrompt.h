@@ -23,8 +23,6 @@ class TAutocorrectForm : public TFormEx {
   explicit TAutocorrectForm(TComponent* owner);
   ~TAutocorrectForm() override;
   const char* ClassName() const override { return "TAutocorrectForm"; }
-  // The prompt once made (it lives until the program ends), or null.
-  static TAutocorrectForm* Instance();
 
   // Shows the question about the correction just made in the document;
   // with cancelOnly only Cancel is active and nothing blinks.

@@ -19,8 +19,6 @@ namespace {
 
 constexpr uint32_t kRulesHelp = 20175;
 constexpr int32_t lgFrench = 12;
-TAutocorrectRulesForm* gRules = nullptr;
-TLangSpecificFlagsForm* gFlags = nullptr;
 
 const char* const kThinBoxes[] = {"ThinNbspBox1", "ThinNbspBox2", "ThinNbspBox3"};
 constexpr uint8_t kThinBits[] = {af2ThinBeforeMarks, af2ThinInGuillemets, af2ThinBeforeColon};
@@ -50,8 +48,6 @@ void SetFromEdit(std::u16string& set, const std::string& text) {
 
 }  // namespace
 
-TAutocorrectRulesForm* TAutocorrectRulesForm::Running() { return gRules; }
-
 TAutocorrectRulesForm::TAutocorrectRulesForm(TComponent* owner)
     : TStdDlgForm(owner, DialogFormChain("TAutocorrectRulesForm")) {
   SetHelpContext(kRulesHelp);
@@ -60,12 +56,9 @@ TAutocorrectRulesForm::TAutocorrectRulesForm(TComponent* owner)
   FormPart<TButton>(this, "RMapBtn")->OnClick = [this](TControl*) { PickInto(FREdt); };
   FormPart<TButton>(this, "LMapBtn")->OnClick = [this](TControl*) { PickInto(FLEdt); };
   Box("NbspBox")->OnClick = [this](TControl*) { NbspBoxClick(); };
-  gRules = this;
 }
 
-TAutocorrectRulesForm::~TAutocorrectRulesForm() {
-  if (gRules == this) gRules = nullptr;
-}
+TAutocorrectRulesForm::~TAutocorrectRulesForm() = default;
 
 TCheckBox* TAutocorrectRulesForm::Box(const char* name) const {
   return FormPart<TCheckBox>(const_cast<TAutocorrectRulesForm*>(this), name);
@@ -130,18 +123,13 @@ bool SmartSpaceRulesDialog(TAutocorrectLangOptions& options) {
 
 // ---------------------------------------------------------------- language flags
 
-TLangSpecificFlagsForm* TLangSpecificFlagsForm::Running() { return gFlags; }
-
 TLangSpecificFlagsForm::TLangSpecificFlagsForm(TComponent* owner)
     : TStdDlgForm(owner, DialogFormChain("TLangFlagsForm")) {
   TCheckListBox::Register();
   FList = FormPart<TCheckListBox>(this, "ChkLstBx");
-  gFlags = this;
 }
 
-TLangSpecificFlagsForm::~TLangSpecificFlagsForm() {
-  if (gFlags == this) gFlags = nullptr;
-}
+TLangSpecificFlagsForm::~TLangSpecificFlagsForm() = default;
 
 bool EditLangSpecificFlags(const char* caption, const TLangRuleRow& row, uint32_t& flags) {
   TCheckListBox::Register();

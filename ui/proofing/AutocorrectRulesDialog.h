@@ -19,8 +19,6 @@ class TAutocorrectRulesForm : public TStdDlgForm {
   explicit TAutocorrectRulesForm(TComponent* owner);
   ~TAutocorrectRulesForm() override;
   const char* ClassName() const override { return "TAutocorrectRulesForm"; }
-  // The dialog while it runs, or null.
-  static TAutocorrectRulesForm* Running();
 
   // Fills the controls from the options.
   void Setup(const TAutocorrectLangOptions& options);
@@ -50,7 +48,6 @@ class TLangSpecificFlagsForm : public TStdDlgForm {
   explicit TLangSpecificFlagsForm(TComponent* owner);
   ~TLangSpecificFlagsForm() override;
   const char* ClassName() const override { return "TLangSpecificFlagsForm"; }
-  static TLangSpecificFlagsForm* Running();
   TCheckListBox* List() const { return FList; }
 
  private:

@@ -36,9 +36,6 @@ constexpr int32_t kMinZone = 144, kMaxZone = 31680, kMaxLimit = 32767;
 // Optional message 22: manual hyphenation switches automatic hyphenation off.
 constexpr uint8_t kManualQuestion = 22;
 
-THyphOptForm* gOptions = nullptr;
-TCustomizeHyphForm* gCustomize = nullptr;
-
 std::u16string KeyOf(const std::u16string& pattern) {
   std::u16string key;
   for (char16_t c : pattern)
@@ -64,7 +61,6 @@ THyphOptForm::THyphOptForm(TComponent* owner, THyphSettings& settings, int32_t l
   FLimit = FormPart<TUpDownEdit>(this, "HyphLimitEdt");
   FCustomize = FormPart<TButton>(this, "CustomizeBtn");
   FManual = FormPart<TButton>(this, "ManBtn");
-  gOptions = this;
   SetHelpContext(kOptionsHelp);
   SetCaption(LanguageCaption(txtHyphOptCaption, language));
   FAuto->SetChecked(settings.Automatic != 0);
@@ -88,11 +84,7 @@ THyphOptForm::THyphOptForm(TComponent* owner, THyphSettings& settings, int32_t l
   FManual->OnClick = [this](TControl*) { ManualClick(); };
 }
 
-THyphOptForm::~THyphOptForm() {
-  if (gOptions == this) gOptions = nullptr;
-}
-
-THyphOptForm* THyphOptForm::Running() { return gOptions; }
+THyphOptForm::~THyphOptForm() = default;
 
 void THyphOptForm::CustomizeClick() { (void)EditHyphExceptions(FData, {}); }
 
@@ -150,7 +142,6 @@ TCustomizeHyphForm::TCustomizeHyphForm(TComponent* owner, TLangHyphData& data, c
   FList = FormPart<TListBox>(this, "PatternLstBx");
   FAdd = FormPart<TButton>(this, "AddBtn");
   FDelete = FormPart<TButton>(this, "DelBtn");
-  gCustomize = this;
   SetHelpContext(kCustomizeHelp);
   SetCaption(LanguageCaption(txtCustomizeHyphCaption, data.Language));
   FKeys = data.ExceptionKeys;
@@ -181,11 +172,7 @@ TCustomizeHyphForm::TCustomizeHyphForm(TComponent* owner, TLangHyphData& data, c
   UpdateState();
 }
 
-TCustomizeHyphForm::~TCustomizeHyphForm() {
-  if (gCustomize == this) gCustomize = nullptr;
-}
-
-TCustomizeHyphForm* TCustomizeHyphForm::Running() { return gCustomize; }
+TCustomizeHyphForm::~TCustomizeHyphForm() = default;
 
 std::u16string TCustomizeHyphForm::Pattern() const {
   std::u16string p;

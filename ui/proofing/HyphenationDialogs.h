@@ -25,8 +25,6 @@ class THyphOptForm : public TStdDlgForm {
   THyphOptForm(TComponent* owner, THyphSettings& settings, int32_t language);
   ~THyphOptForm() override;
   const char* ClassName() const override { return "THyphOptForm"; }
-  // The dialog being shown, nil when none is.
-  static THyphOptForm* Running();
   void DlgButtonClick(TControl* sender) override;
   void CustomizeClick();
   void ManualClick();
@@ -58,7 +56,6 @@ class TCustomizeHyphForm : public TStdDlgForm {
   TCustomizeHyphForm(TComponent* owner, TLangHyphData& data, const std::u16string& proposed);
   ~TCustomizeHyphForm() override;
   const char* ClassName() const override { return "TCustomizeHyphForm"; }
-  static TCustomizeHyphForm* Running();
   void DlgButtonClick(TControl* sender) override;
   void AddClick();
   void DeleteClick();

@@ -5,7 +5,6 @@
 #include "foundation/startup/Startup.h"
 #include "proofing/hyphenation/DocHyphenator.h"
 #include "proofing/hyphenation/HyphPatterns.h"
-#include "proofing/thesaurus/ThesData.h"
 #include "foundation/texts/LangManager.h"
 #include "foundation/TextIds.h"
 #include "foundation/texts/TextLocalization.h"

@@ -36,7 +36,6 @@ constexpr uint32_t kHelpContext = 37520;
 constexpr uint32_t kSpellAsYouType = 0x80;
 constexpr TColor kGrey = 0xC0C0C0, kRed = 0x0000FF, kBlue = 0xFF0000;
 
-TManualHyphForm* gRunning = nullptr;
 // Where the dialog stood last: its left edge and its bottom.
 std::optional<int32_t> gLastLeft, gLastBottom;
 
@@ -136,7 +135,6 @@ void THyphenationBox::Paint() {
 TManualHyphForm::TManualHyphForm(TComponent* owner, const std::u16string& word, int32_t language,
                                  const std::vector<int32_t>& suggestions, int32_t blocked, int32_t fixed)
     : TFormEx(owner, DialogFormChain("TManualHyphForm")), FWord(word), FLanguage(language) {
-  gRunning = this;
   SetHelpContext(kHelpContext);
   SetCaption(Format(Txt(txtManualHyphCaption), {LanguageName(uint32_t(language))}));
   TLabel* lbl1 = FormPart<TLabel>(this, "Lbl1");
@@ -173,11 +171,7 @@ TManualHyphForm::TManualHyphForm(TComponent* owner, const std::u16string& word, 
   }
 }
 
-TManualHyphForm::~TManualHyphForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TManualHyphForm* TManualHyphForm::Running() { return gRunning; }
+TManualHyphForm::~TManualHyphForm() = default;
 
 void TManualHyphForm::Chosen() {
   const bool any = FBox->Chosen() >= 0;

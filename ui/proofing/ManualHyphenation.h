@@ -50,7 +50,6 @@ class TManualHyphForm : public TFormEx {
                   const std::vector<int32_t>& suggestions, int32_t blocked, int32_t fixed);
   ~TManualHyphForm() override;
   const char* ClassName() const override { return "TManualHyphForm"; }
-  static TManualHyphForm* Running();
   void CustomizeClick();
   THyphenationBox* Box() const { return FBox; }
   TButton* YesButton() const { return FYes; }

@@ -30,13 +30,10 @@
 namespace {
 
 constexpr uint32_t kHelpContext = 20000, kLanguageHelpContext = 16000;
-TSpellcheckForm* gRunning = nullptr;
 
 std::string FileStem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
 }  // namespace
-
-TSpellcheckForm* TSpellcheckForm::Running() { return gRunning; }
 
 TSpellcheckForm::TSpellcheckForm(TComponent* owner) : TFormEx(owner, DialogFormChain("TSpellcheckForm")) {
   SetHelpContext(kHelpContext);
@@ -61,9 +58,7 @@ TSpellcheckForm::TSpellcheckForm(TComponent* owner) : TFormEx(owner, DialogFormC
   };
 }
 
-TSpellcheckForm::~TSpellcheckForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
+TSpellcheckForm::~TSpellcheckForm() = default;
 
 void TSpellcheckForm::Setup(TSpellQuestion& question) {
   FQuestion = &question;
@@ -224,9 +219,7 @@ TSpellAnswer TSpellcheckDialogHost::Ask(TSpellQuestion& question) {
     }
   }
   FForm->Setup(question);
-  gRunning = FForm;
   FForm->ShowModal();
-  gRunning = nullptr;
   return FForm->Answer();
 }
 

@@ -33,8 +33,6 @@ class TSpellcheckForm : public TFormEx {
   explicit TSpellcheckForm(TComponent* owner);
   ~TSpellcheckForm() override;
   const char* ClassName() const override { return "TSpellcheckForm"; }
-  // The dialog while it is shown, or null.
-  static TSpellcheckForm* Running();
 
   // Shows the question; the answer after ShowModal.
   void Setup(TSpellQuestion& question);

@@ -24,8 +24,6 @@ namespace {
 
 constexpr uint32_t kHelpContext = 30000;
 
-TSpellcheckEditForm* gRunning = nullptr;
-
 std::string FileNameOnly(const std::string& path) { return fs::path(path).filename().string(); }
 
 // The line of a spellchecker: its language's name, else its file's name.
@@ -55,7 +53,6 @@ std::function<std::string(bool, const std::string&)>& TSpellcheckEditForm::FileC
 
 TSpellcheckEditForm::TSpellcheckEditForm(TComponent* owner)
     : TStdDlgForm(owner, DialogFormChain("TSpellcheckEditForm")) {
-  gRunning = this;
   SetHelpContext(kHelpContext);
   FSystem = FormPart<TListBox>(this, "SystemLstBx");
   FUser = FormPart<TListBox>(this, "UsrLexLstBx");
@@ -75,11 +72,7 @@ TSpellcheckEditForm::TSpellcheckEditForm(TComponent* owner)
   FillLists();
 }
 
-TSpellcheckEditForm::~TSpellcheckEditForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TSpellcheckEditForm* TSpellcheckEditForm::Running() { return gRunning; }
+TSpellcheckEditForm::~TSpellcheckEditForm() = default;
 
 void TSpellcheckEditForm::FillLists() {
   FReady = false;

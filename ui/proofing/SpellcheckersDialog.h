@@ -18,7 +18,6 @@ class TSpellcheckEditForm : public TStdDlgForm {
   explicit TSpellcheckEditForm(TComponent* owner);
   ~TSpellcheckEditForm() override;
   const char* ClassName() const override { return "TSpellcheckEditForm"; }
-  static TSpellcheckEditForm* Running();
 
   // Refills the three lists from the spellcheck manager.
   void FillLists();

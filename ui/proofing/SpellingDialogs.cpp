@@ -14,9 +14,6 @@
 
 namespace {
 
-TChooseLangForm* gChooseLang = nullptr;
-TAdjustWordCaseForm* gAdjustCase = nullptr;
-
 uint32_t ItemLanguage(void* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)); }
 
 std::u16string Upper(const std::u16string& word) {
@@ -36,7 +33,6 @@ std::u16string Lower(const std::u16string& word) {
 // ---------------------------------------------------------------- language
 
 TChooseLangForm::TChooseLangForm(TComponent* owner) : TStdDlgForm(owner, DialogFormChain("TChooseLangForm")) {
-  gChooseLang = this;
   FList = FormPart<TListBox>(this, "LangLstBx");
   FList->Style = TListBoxStyle::lbOwnerDrawFixed;
   FList->OnDrawItem = [this](TListBox* list, int index, const TRect& rect, uint32_t) {
@@ -50,11 +46,7 @@ TChooseLangForm::TChooseLangForm(TComponent* owner) : TStdDlgForm(owner, DialogF
   };
 }
 
-TChooseLangForm::~TChooseLangForm() {
-  if (gChooseLang == this) gChooseLang = nullptr;
-}
-
-TChooseLangForm* TChooseLangForm::Running() { return gChooseLang; }
+TChooseLangForm::~TChooseLangForm() = default;
 
 void TChooseLangForm::Fill(uint32_t language, bool withNone) {
   TStringList names;
@@ -110,7 +102,6 @@ TWordCasePatterns WordCasePatterns(const std::u16string& word, int32_t language)
 
 TAdjustWordCaseForm::TAdjustWordCaseForm(TComponent* owner, const std::u16string& word, int32_t language)
     : TStdDlgForm(owner, DialogFormChain("TAdjustWordCaseForm")), FPatterns(WordCasePatterns(word, language)) {
-  gAdjustCase = this;
   static const char* const radios[3] = {"RadBtn1", "RadBtn2", "RadBtn3"};
   static const char* const labels[3] = {"L1", "L2", "L3"};
   for (int i = 0; i < 3; ++i) {
@@ -128,11 +119,7 @@ TAdjustWordCaseForm::TAdjustWordCaseForm(TComponent* owner, const std::u16string
   FRadio[word == FPatterns.Upper ? 2 : 1]->SetChecked(true);
 }
 
-TAdjustWordCaseForm::~TAdjustWordCaseForm() {
-  if (gAdjustCase == this) gAdjustCase = nullptr;
-}
-
-TAdjustWordCaseForm* TAdjustWordCaseForm::Running() { return gAdjustCase; }
+TAdjustWordCaseForm::~TAdjustWordCaseForm() = default;
 
 std::u16string TAdjustWordCaseForm::Chosen() const {
   if (FRadio[0]->Checked()) return FPatterns.Lower;

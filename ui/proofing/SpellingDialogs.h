@@ -20,7 +20,6 @@ class TChooseLangForm : public TStdDlgForm {
   explicit TChooseLangForm(TComponent* owner);
   ~TChooseLangForm() override;
   const char* ClassName() const override { return "TChooseLangForm"; }
-  static TChooseLangForm* Running();
   void Fill(uint32_t language, bool withNone);
   // The selected language; the undefined marker when none is selected.
   uint32_t Selected() const;
@@ -53,7 +52,6 @@ class TAdjustWordCaseForm : public TStdDlgForm {
   TAdjustWordCaseForm(TComponent* owner, const std::u16string& word, int32_t language);
   ~TAdjustWordCaseForm() override;
   const char* ClassName() const override { return "TAdjustWordCaseForm"; }
-  static TAdjustWordCaseForm* Running();
   // The word as the checked choice writes it.
   std::u16string Chosen() const;
   TRadioButton* RadBtn(int i) const { return FRadio[i]; }

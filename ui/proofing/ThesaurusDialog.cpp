@@ -26,6 +26,9 @@
 namespace {
 
 TThesaurusModuleOffer gModuleOffer = nullptr;
+// The thesaurus data the program has read; they live until the program
+// ends or its language data change.
+TThesaurusCache gThesauri;
 KST_SEAM("ThesaurusModuleOffer", [] { return gModuleOffer == nullptr; });
 
 constexpr uint32_t kHelpContext = 228050;
@@ -33,8 +36,6 @@ constexpr size_t kMaxSimilar = 128;
 // The operation name "thesaurus".
 constexpr uint8_t kThesaurusOperationName = 60;
 constexpr int32_t kMaxSelection = 64;
-
-TThesForm* gRunning = nullptr;
 
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0; }
 
@@ -159,7 +160,6 @@ TThesForm::TThesForm(TComponent* owner, TThesData& data, const std::u16string& w
   FEdit = FormPart<TEdit>(this, "LookupEdt");
   FList = FormPart<TListBox>(this, "LookupBx");
   TLabel* label = FormPart<TLabel>(this, "DefLbl");
-  gRunning = this;
   SetHelpContext(kHelpContext);
   SetCaption(Format(Txt(txtThesCaption), {LanguageName(uint32_t(language))}));
   DlgButtons()->Button(dbkOK)->SetCaption(Txt(txtThesInsert));
@@ -180,11 +180,7 @@ TThesForm::TThesForm(TComponent* owner, TThesData& data, const std::u16string& w
   Fill();
 }
 
-TThesForm::~TThesForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TThesForm* TThesForm::Running() { return gRunning; }
+TThesForm::~TThesForm() = default;
 
 bool TThesForm::InsertEnabled() const { return !FCurrent.empty() && FCurrent != FOpening; }
 
@@ -248,6 +244,8 @@ void TThesForm::LinkClick(const THyperBoxHLink& link) {
 
 void SetThesaurusModuleOffer(TThesaurusModuleOffer offer) { gModuleOffer = offer; }
 
+void FreeThesaurusCache() { gThesauri.Clear(); }
+
 bool ShowThesaurus(const std::u16string& word, int32_t language, std::u16string& replacement) {
   replacement.clear();
   const std::string name = LanguageName(uint32_t(language));
@@ -257,17 +255,17 @@ bool ShowThesaurus(const std::u16string& word, int32_t language, std::u16string&
   }
   // Without data of its own or of the system, the language's module (which
   // brings it) is offered once.
-  std::string path = ThesaurusSourceOf(language);
+  std::string path = gThesauri.SourceOf(language);
   bool fresh = false;
-  TThesData* data = GetThesData(path, &fresh);
+  TThesData* data = gThesauri.Get(path, &fresh);
   if (!data) {
     if (!gModuleOffer) {
       WarningMsgFmt(Txt(txtThesNotAvailable), name);
       return false;
     }
     if (!gModuleOffer(language)) return false;
-    path = ThesaurusSourceOf(language);
-    data = GetThesData(path, &fresh);
+    path = gThesauri.SourceOf(language);
+    data = gThesauri.Get(path, &fresh);
     if (!data) return false;
   }
   if (fresh && data->Invalid) ErrorMsgFmtW(Txt(txtThesInvalidFile), Utf8ToUtf16(path));

@@ -23,8 +23,6 @@ class TThesForm : public TStdDlgForm {
   TThesForm(TComponent* owner, TThesData& data, const std::u16string& word, int32_t language);
   ~TThesForm() override;
   const char* ClassName() const override { return "TThesForm"; }
-  // The dialog being shown, nil when none is.
-  static TThesForm* Running();
 
   // What the dialog shows for the current word.
   void Fill();
@@ -68,6 +66,9 @@ std::vector<int32_t> SimilarThesaurusEntries(const TThesData& data, const std::u
 // registers it; until then a language without data has no thesaurus.
 using TThesaurusModuleOffer = bool (*)(int32_t language);
 void SetThesaurusModuleOffer(TThesaurusModuleOffer offer);
+// Forgets the thesaurus data the program has read (its language data
+// changed; tests).
+void FreeThesaurusCache();
 
 // Runs the dialog for a word of a language; true with the replacement when
 // the user chose Insert.  Without data the language's module is offered

@@ -14,8 +14,6 @@
 
 namespace {
 
-TPasteChoiceForm* gRunning = nullptr;
-
 const std::vector<std::string>& Chain() {
   RegisterFoundationFormClasses();
   static const std::vector<std::string> chain{"TPasteChoiceForm"};
@@ -40,28 +38,23 @@ uint32_t& LastPasteChoiceFormat() {
   return format;
 }
 
-TPasteChoiceForm* TPasteChoiceForm::Running() { return gRunning; }
-
 TPasteChoiceForm::TPasteChoiceForm(TComponent* owner) : TStdDlgForm(owner, Chain()) {
   FLabel = FormPart<TLabel>(this, "Lbl");
   FList = FormPart<TListBox>(this, "LstBx");
   FLabel->FocusControl = FList;
   FList->OnDblClick = [this](TControl* sender) { DlgButtonClick(sender); };
   OnShow = [this](TForm*) {
-    gRunning = this;
     // Every change of the clipboard while the dialog is open fills the
     // list again.
     if (!FListening) FListening = AddClipboardFormatListener(Handle());
   };
   OnHide = [this](TForm*) {
-    if (gRunning == this) gRunning = nullptr;
     if (FListening) RemoveClipboardFormatListener(Handle());
     FListening = false;
   };
 }
 
 TPasteChoiceForm::~TPasteChoiceForm() {
-  if (gRunning == this) gRunning = nullptr;
   if (FListening) RemoveClipboardFormatListener(Handle());
 }
 

@@ -14,8 +14,6 @@ class TPasteChoiceForm : public TStdDlgForm {
   explicit TPasteChoiceForm(TComponent* owner);
   ~TPasteChoiceForm() override;
   const char* ClassName() const override { return "TPasteChoiceForm"; }
-  // The dialog running modally, or null.
-  static TPasteChoiceForm* Running();
 
   // Fills the list with the clipboard's formats (in the order a paste falls
   // back through them), selects the last choice or the first item, and

@@ -13,8 +13,6 @@
 
 namespace {
 
-TChooseKeyLayoutForm* gRunning = nullptr;
-
 const std::vector<std::string>& Chain() {
   RegisterFoundationFormClasses();
   static const std::vector<std::string> chain{"TChooseKeyLayoutForm"};
@@ -22,8 +20,6 @@ const std::vector<std::string>& Chain() {
 }
 
 }  // namespace
-
-TChooseKeyLayoutForm* TChooseKeyLayoutForm::Running() { return gRunning; }
 
 TChooseKeyLayoutForm::TChooseKeyLayoutForm(TComponent* owner) : TStdDlgForm(owner, Chain()) {
   FSourceLabel = FormPart<TLabel>(this, "SrcLbl");
@@ -36,15 +32,9 @@ TChooseKeyLayoutForm::TChooseKeyLayoutForm(TComponent* owner) : TStdDlgForm(owne
   FTarget->OnClick = [this](TControl*) { SelectionChanged(FTarget); };
   FSource->OnDblClick = [this](TControl* sender) { DlgButtonClick(sender); };
   FTarget->OnDblClick = [this](TControl* sender) { DlgButtonClick(sender); };
-  OnShow = [this](TForm*) { gRunning = this; };
-  OnHide = [this](TForm*) {
-    if (gRunning == this) gRunning = nullptr;
-  };
 }
 
-TChooseKeyLayoutForm::~TChooseKeyLayoutForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
+TChooseKeyLayoutForm::~TChooseKeyLayoutForm() = default;
 
 void TChooseKeyLayoutForm::Fill(uint32_t source, uint32_t target) {
   TLayoutManager& layouts = *GetLayoutManager();

@@ -14,8 +14,6 @@ class TChooseKeyLayoutForm : public TStdDlgForm {
   explicit TChooseKeyLayoutForm(TComponent* owner);
   ~TChooseKeyLayoutForm() override;
   const char* ClassName() const override { return "TChooseKeyLayoutForm"; }
-  // The dialog running modally, or null.
-  static TChooseKeyLayoutForm* Running();
 
   // Fills both lists with the languages of the installed layouts and
   // selects the given ones.

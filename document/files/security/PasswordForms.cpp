@@ -11,9 +11,6 @@
 
 namespace {
 
-TEncPswdForOpeningForm* gOpeningRunning = nullptr;
-TEncPswdForSavingForm* gSavingRunning = nullptr;
-
 constexpr int32_t ReuseOpening = 0x01, ReuseSaving = 0x02;
 
 const std::vector<std::string>& Chain(const char* name) {
@@ -51,8 +48,6 @@ class TDialogPasswordPrompt : public TPasswordPrompt {
 // ---------------------------------------------------------------------------
 // Opening
 
-TEncPswdForOpeningForm* TEncPswdForOpeningForm::Running() { return gOpeningRunning; }
-
 TEncPswdForOpeningForm::TEncPswdForOpeningForm(TComponent* owner)
     : TStdDlgForm(owner, Chain("TEncPswdForOpeningForm")) {
   FEdit = FormPart<TEdit>(this, "Edt");
@@ -63,19 +58,10 @@ TEncPswdForOpeningForm::TEncPswdForOpeningForm(TComponent* owner)
   FEdit->SetMaxLength(static_cast<int32_t>(MaxPasswordLength));
   FShow->OnClick = [this](TControl*) { FEdit->SetHidden(!FEdit->Hidden()); };
   FMemorize->SetChecked((LoadSaveOptions.ReuseEncPass & ReuseOpening) != 0);
-  OnShow = [this](TForm*) {
-    gOpeningRunning = this;
-    FEdit->SetFocus();
-  };
-  OnHide = [this](TForm*) {
-    if (gOpeningRunning == this) gOpeningRunning = nullptr;
-  };
+  OnShow = [this](TForm*) { FEdit->SetFocus(); };
 }
 
-TEncPswdForOpeningForm::~TEncPswdForOpeningForm() {
-  ClearEntry(FEdit);
-  if (gOpeningRunning == this) gOpeningRunning = nullptr;
-}
+TEncPswdForOpeningForm::~TEncPswdForOpeningForm() { ClearEntry(FEdit); }
 
 void TEncPswdForOpeningForm::DlgButtonClick(TControl* sender) {
   TStdDlgForm::DlgButtonClick(sender);
@@ -97,8 +83,6 @@ bool TEncPswdForOpeningForm::Execute(TSecretText& password) {
 
 // ---------------------------------------------------------------------------
 // Saving
-
-TEncPswdForSavingForm* TEncPswdForSavingForm::Running() { return gSavingRunning; }
 
 TEncPswdForSavingForm::TEncPswdForSavingForm(TComponent* owner) : TStdDlgForm(owner, Chain("TEncPswdForSavingForm")) {
   FEdit = FormPart<TEdit>(this, "Edt");
@@ -127,19 +111,12 @@ TEncPswdForSavingForm::TEncPswdForSavingForm(TComponent* owner) : TStdDlgForm(ow
       WipeString(text);
     }
   }
-  OnShow = [this](TForm*) {
-    gSavingRunning = this;
-    FEdit->SetFocus();
-  };
-  OnHide = [this](TForm*) {
-    if (gSavingRunning == this) gSavingRunning = nullptr;
-  };
+  OnShow = [this](TForm*) { FEdit->SetFocus(); };
 }
 
 TEncPswdForSavingForm::~TEncPswdForSavingForm() {
   ClearEntry(FEdit);
   ClearEntry(FEdit2);
-  if (gSavingRunning == this) gSavingRunning = nullptr;
 }
 
 void TEncPswdForSavingForm::DlgButtonClick(TControl* sender) {

@@ -15,7 +15,6 @@ class TEncPswdForOpeningForm : public TStdDlgForm {
   explicit TEncPswdForOpeningForm(TComponent* owner);
   ~TEncPswdForOpeningForm() override;
   const char* ClassName() const override { return "TEncPswdForOpeningForm"; }
-  static TEncPswdForOpeningForm* Running();
   // True on OK with the password; keeps "ReuseEncPass" bit 0 and, with the
   // box ticked, the password as the common opening password.
   static bool Execute(TSecretText& password);
@@ -38,7 +37,6 @@ class TEncPswdForSavingForm : public TStdDlgForm {
   explicit TEncPswdForSavingForm(TComponent* owner);
   ~TEncPswdForSavingForm() override;
   const char* ClassName() const override { return "TEncPswdForSavingForm"; }
-  static TEncPswdForSavingForm* Running();
   // True on OK with the password; keeps "ReuseEncPass" bit 1 and, with the
   // box ticked, the password as the suggested saving password.
   static bool Execute(TSecretText& password);

@@ -17,6 +17,7 @@
 #include "filters/registry/FilterReaders.h"
 #include "foundation/forms/DlgButtons.h"
 #include "platform/base/Streams.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/system/Clipboard.h"
 #include "platform/testing/ForeignData.h"
@@ -67,7 +68,7 @@ class PasteChoice : public ::testing::Test {
     LastPasteChoiceFormat() = 0;
     FreeClipboardManager();
   }
-  TPasteChoiceForm* Dlg() { return TPasteChoiceForm::Running(); }
+  TPasteChoiceForm* Dlg() { return FindOpenForm<TPasteChoiceForm>(); }
   void Ok() { SimulateClick(Dlg()->DlgButtons()->Button(dbkOK), 3, 3); }
   void Cancel() { SimulateClick(Dlg()->DlgButtons()->Button(dbkCancel), 3, 3); }
   TModalDriver Driver;

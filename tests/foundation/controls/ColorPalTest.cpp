@@ -10,6 +10,7 @@
 #include "foundation/controls/UiMetrics.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/Forms.h"
 #include "platform/input/Keys.h"
 #include "platform/controls/ListBox.h"
@@ -207,7 +208,7 @@ TEST_F(ColorPalTest, TheComboDropsThePaletteAndShowsTheChosenColour) {
 
 struct CustomizeTest : ColorPalTest {
   TModalDriver Driver;
-  TEditColPalForm* Dlg() { return TEditColPalForm::Running(); }
+  TEditColPalForm* Dlg() { return FindOpenForm<TEditColPalForm>(); }
   void Click(TButton* b) { SimulateClick(b, 3, 3); }
 };
 

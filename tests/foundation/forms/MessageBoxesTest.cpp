@@ -11,6 +11,7 @@
 #include "foundation/seams/SpellcheckService.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/FormList.h"
 #include "platform/system/Folders.h"
 #include "platform/input/Keys.h"
 #include "platform/controls/StdCtrls.h"
@@ -410,21 +411,21 @@ TEST_F(MessageBoxWindow, CheckBoxCaptionAndHintDependOnTheButtons) {
 TEST_F(MessageBoxWindow, ClosingWithTheCloseBoxAnswersNoOrOkUnlessThereIsCancel) {
   const std::pair<uint16_t, uint16_t> cases[] = {{mbYesNo, idNo}, {mbOK, idOK}, {mbYesNoCancel, idCancel}};
   for (auto [buttons, expected] : cases) {
-    Driver.Then([] { ActiveMessageDlgForm()->Close(); });
+    Driver.Then([] { FindOpenForm<TMessageDlgForm>()->Close(); });
     EXPECT_EQ(ShowMessageBox("Close me", mkConfirm, buttons), expected);
-    EXPECT_EQ(ActiveMessageDlgForm(), nullptr);
+    EXPECT_EQ(FindOpenForm<TMessageDlgForm>(), nullptr);
   }
 }
 
 TEST_F(MessageBoxWindow, ClickingAButtonAnswersItsCode) {
-  Driver.Then([] { SimulateClick(ActiveMessageDlgForm()->Button(biRetry), 5, 5); });
+  Driver.Then([] { SimulateClick(FindOpenForm<TMessageDlgForm>()->Button(biRetry), 5, 5); });
   EXPECT_EQ(ShowMessageBox("Again?", mkError, mbRetryCancel), idRetry);
 }
 
 TEST_F(MessageBoxWindow, DoNotAskAgainRemembersTheClickedAnswer) {
   // Ticked, No clicked with the mouse: index 1 is stored and the user is told.
   Driver.Then([this] {
-    TMessageDlgForm* f = ActiveMessageDlgForm();
+    TMessageDlgForm* f = FindOpenForm<TMessageDlgForm>();
     f->CheckBox()->SetChecked(true);
     Script().Begin({1});  // answers the notice about the disabled message
     SimulateClick(f->Button(biNo), 5, 5);
@@ -457,7 +458,7 @@ TEST_F(MessageBoxWindow, CancelAndEscStoreNothingButEnterOnYesDoes) {
     OptionalMessageStates()[c.Id] = 0;
     Script().End();
     Driver.Then([&] {
-      TMessageDlgForm* f = ActiveMessageDlgForm();
+      TMessageDlgForm* f = FindOpenForm<TMessageDlgForm>();
       f->CheckBox()->SetChecked(true);
       Script().Begin({1});
       c.Answer(f);

@@ -6,6 +6,7 @@
 #include "foundation/controls/AdvComboBox.h"
 #include "foundation/forms/StrEditForms.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/controls/FormList.h"
 #include "platform/input/Keys.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
@@ -31,7 +32,7 @@ TStringList MakeList(std::initializer_list<const char*> items) {
 struct StrLstEditTest : ::testing::Test {
   TModalDriver Driver;
   TTempFolders Temp;
-  TStrLstEditForm* Dlg() { return TStrLstEditForm::Running(); }
+  TStrLstEditForm* Dlg() { return FindOpenForm<TStrLstEditForm>(); }
   void Click(TControl* b) { SimulateClick(b, 3, 3); }
   void Ok() { Click(Dlg()->DlgButtons()->Button(0)); }
   void TearDown() override { TFileDialogScript::Instance().End(); }
@@ -170,7 +171,7 @@ TEST(StrEdit, ValidationKeepsTheDialogOpenAndTheLengthLimitAppliesOnce) {
   std::string text = "old";
   StrEditMaxLength() = 5;
   driver.Then([&] {
-    TStrEditForm* d = TStrEditForm::Running();
+    TStrEditForm* d = FindOpenForm<TStrEditForm>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->Edt()->Text(), "old");
     EXPECT_EQ(d->Edt()->MaxLength(), 5);
@@ -179,7 +180,7 @@ TEST(StrEdit, ValidationKeepsTheDialogOpenAndTheLengthLimitAppliesOnce) {
     SimulateClick(d->DlgButtons()->Button(0), 3, 3);  // refused
   });
   driver.Then([&] {
-    TStrEditForm* d = TStrEditForm::Running();
+    TStrEditForm* d = FindOpenForm<TStrEditForm>();
     ASSERT_NE(d, nullptr);
     d->Edt()->SetText("new");
     SimulateClick(d->DlgButtons()->Button(0), 3, 3);
@@ -187,7 +188,7 @@ TEST(StrEdit, ValidationKeepsTheDialogOpenAndTheLengthLimitAppliesOnce) {
   EXPECT_TRUE(TStrEditForm::Execute(text, "Name", [](const std::string& s) { return !s.empty(); }));
   EXPECT_EQ(text, "new");
   EXPECT_EQ(StrEditMaxLength(), 0);
-  driver.Then([&] { SimulateClick(TStrEditForm::Running()->DlgButtons()->Button(2), 3, 3); });
+  driver.Then([&] { SimulateClick(FindOpenForm<TStrEditForm>()->DlgButtons()->Button(2), 3, 3); });
   EXPECT_FALSE(TStrEditForm::Execute(text, "Name"));
   EXPECT_EQ(text, "new");
 }

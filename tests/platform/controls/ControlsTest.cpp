@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
+#include "platform/controls/FormList.h"
 #include "platform/controls/FormReader.h"
 #include "platform/controls/Forms.h"
 #include "platform/input/Keys.h"
@@ -183,4 +185,38 @@ TEST(Controls, ALabelShowsCarriageReturnLineEndsAsLines) {
     EXPECT_EQ(LabelShownText(label), c.Shown) << c.Caption;
     EXPECT_EQ(label.Caption(), c.Caption);
   }
+}
+
+namespace {
+struct TFirstKindForm : TForm {
+  using TForm::TForm;
+  const char* ClassName() const override { return "TFirstKindForm"; }
+};
+struct TDerivedKindForm : TFirstKindForm {
+  using TFirstKindForm::TFirstKindForm;
+  const char* ClassName() const override { return "TDerivedKindForm"; }
+};
+}  // namespace
+
+TEST(FormList, FindsTheOpenFormMadeLastByClassAndByName) {
+  EXPECT_EQ(FindOpenForm<TFirstKindForm>(), nullptr);
+  EXPECT_EQ(FindOpenForm("TFirstKindForm"), nullptr);
+  auto first = std::make_unique<TFirstKindForm>(nullptr);
+  auto other = std::make_unique<TForm>(nullptr);
+  auto second = std::make_unique<TFirstKindForm>(nullptr);
+  EXPECT_EQ(FindOpenForm<TFirstKindForm>(), second.get());
+  EXPECT_EQ(FindOpenForm("TFirstKindForm"), second.get());
+  EXPECT_EQ(FindOpenForm<TDerivedKindForm>(), nullptr);
+  // A derived form answers for its base class but only under its own name.
+  auto derived = std::make_unique<TDerivedKindForm>(nullptr);
+  EXPECT_EQ(FindOpenForm<TFirstKindForm>(), derived.get());
+  EXPECT_EQ(FindOpenForm("TFirstKindForm"), second.get());
+  EXPECT_EQ(FindOpenForm("TDerivedKindForm"), derived.get());
+  derived.reset();
+  // Destroying the last one uncovers the one made before it.
+  second.reset();
+  EXPECT_EQ(FindOpenForm<TFirstKindForm>(), first.get());
+  first.reset();
+  EXPECT_EQ(FindOpenForm<TFirstKindForm>(), nullptr);
+  EXPECT_EQ(FindOpenForm("TFirstKindForm"), nullptr);
 }

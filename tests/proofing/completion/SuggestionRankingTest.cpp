@@ -20,22 +20,18 @@ std::string Join(const std::vector<std::u16string>& list) {
   return out;
 }
 
-struct TPriorityWordsReset {
-  ~TPriorityWordsReset() { ResetPriorityWords(); }
-};
-
 }  // namespace
 
 TEST(SuggestionRanking, UseCountsAndPriorityWordsOrderTheFreeSuggestions) {
-  TPriorityWordsReset reset;
-  SetPriorityWords(1033, {u"mouse"});
+  TPriorityWords priority;
+  priority.Set(1033, {u"mouse"});
   TVizavErizData data;
   data.Collected.Items[data.Collected.Count(u"louse", 0)].Count = 3;
   data.Collected.Items[data.Collected.Count(u"house", 0)].Count = 2;
   data.Accepted.Items[data.Accepted.Count(u"house", 1)].Count = 2;
-  EXPECT_EQ(SuggestionWeight(data, 1033, u"house"), 4);
-  EXPECT_EQ(SuggestionWeight(data, 2057, u"Mouse"), 5);  // the primary language's list, any case
-  EXPECT_EQ(SuggestionWeight(data, 1033, u"rouse"), 0);
+  EXPECT_EQ(SuggestionWeight(data, priority, 1033, u"house"), 4);
+  EXPECT_EQ(SuggestionWeight(data, priority, 2057, u"Mouse"), 5);  // the primary language's list, any case
+  EXPECT_EQ(SuggestionWeight(data, priority, 1033, u"rouse"), 0);
   const struct {
     const char* Name;
     std::vector<std::u16string> List;
@@ -58,7 +54,7 @@ TEST(SuggestionRanking, UseCountsAndPriorityWordsOrderTheFreeSuggestions) {
   };
   for (const auto& c : cases) {
     std::vector<std::u16string> list = c.List;
-    RankSuggestionsByUse(data, 1033, list, c.Exact, c.Corrections);
+    RankSuggestionsByUse(data, priority, 1033, list, c.Exact, c.Corrections);
     EXPECT_EQ(Join(list), c.Ranked) << c.Name;
   }
 }

@@ -23,11 +23,9 @@ const uint8_t W = soWildcards;
 
 class SearchPattern : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FindFormat().Clear();
-    SearchPatterns().WholeWords = false;
-  }
+  void SetUp() override { FindFormat().Clear(); }
   void TearDown() override { FindFormat().Clear(); }
+  TSearchContext Search;
 };
 
 TEST_F(SearchPattern, PatternsFindTheirMatches) {
@@ -93,7 +91,7 @@ TEST_F(SearchPattern, PatternsFindTheirMatches) {
   };
   for (const TMatchCase& c : cases) {
     TTestDoc t(c.Document);
-    EXPECT_EQ(FindAllMatches(t.Doc(), Utf8ToUtf16(c.Pattern), c.Options), c.Matches)
+    EXPECT_EQ(FindAllMatches(Search, t.Doc(), Utf8ToUtf16(c.Pattern), c.Options), c.Matches)
         << c.Pattern << " in " << c.Document;
   }
 }
@@ -154,7 +152,7 @@ TEST_F(SearchPattern, BadPatternsGiveTheirMessage) {
       {"[a\\]", W, "\"\\\" must be followed by a character."},
   };
   for (const TErrorCase& c : cases)
-    EXPECT_EQ(CompileFind(Utf8ToUtf16(c.Pattern), c.Options), std::string("!") + c.Error) << c.Pattern;
+    EXPECT_EQ(CompileFind(Search, Utf8ToUtf16(c.Pattern), c.Options), std::string("!") + c.Error) << c.Pattern;
 }
 
 // Replacement patterns are checked against the compiled find pattern.
@@ -176,9 +174,9 @@ TEST_F(SearchPattern, ReplacementsReferToGroupsOfTheSelectedPart) {
       {"a", "^1", "\"^1\" is not allowed."},
   };
   for (const TCase& c : cases) {
-    ASSERT_EQ(CompileFind(Utf8ToUtf16(c.Find), W), "") << c.Find;
-    TSearchPatterns& p = SearchPatterns();
-    const bool ok = CompileWholePattern(p.ReplaceToken, Utf8ToUtf16(c.Replace), true, 1);
+    ASSERT_EQ(CompileFind(Search, Utf8ToUtf16(c.Find), W), "") << c.Find;
+    TSearchPatterns& p = Search.Patterns;
+    const bool ok = CompileWholePattern(p, p.ReplaceToken, Utf8ToUtf16(c.Replace), true, 1);
     if (c.Error) {
       EXPECT_FALSE(ok) << c.Replace;
       EXPECT_EQ(p.PatternError, c.Error) << c.Replace;
@@ -191,30 +189,30 @@ TEST_F(SearchPattern, ReplacementsReferToGroupsOfTheSelectedPart) {
 // Marks and codes that stand for the same character compile alike; exact
 // comparison follows the way the character was written.
 TEST_F(SearchPattern, MarksAndCodesCompileToTheSameTokens) {
-  TToken& find = SearchPatterns().FindToken;
-  ASSERT_EQ(CompileFind(u"^p", 0), "");
+  TToken& find = Search.Patterns.FindToken;
+  ASSERT_EQ(CompileFind(Search, u"^p", 0), "");
   const char16_t markCode = find.Children[0]->CharCode;
-  ASSERT_EQ(CompileFind(u"^13", 0), "");
+  ASSERT_EQ(CompileFind(Search, u"^13", 0), "");
   EXPECT_EQ(find.Children[0]->CharCode, markCode);
   EXPECT_EQ(markCode, 2);
-  ASSERT_EQ(CompileFind(u"^s", 0), "");
+  ASSERT_EQ(CompileFind(Search, u"^s", 0), "");
   EXPECT_FALSE(find.Children[0]->Exact);
-  ASSERT_EQ(CompileFind(u"^u11", 0), "");  // a value below 32 that is not listed
-  ASSERT_EQ(CompileFind(u"^x0041A", 0), "");
+  ASSERT_EQ(CompileFind(Search, u"^u11", 0), "");  // a value below 32 that is not listed
+  ASSERT_EQ(CompileFind(Search, u"^x0041A", 0), "");
   EXPECT_TRUE(find.Children[0]->Exact);
   EXPECT_FALSE(find.Children[1]->Exact);
   // "^-" looks for optional hyphens, so they are no longer passed over.
-  ASSERT_EQ(CompileFind(u"a", 0), "");
-  EXPECT_TRUE(SearchPatterns().SkipOptionalHyphens);
-  ASSERT_EQ(CompileFind(u"a^-", 0), "");
-  EXPECT_FALSE(SearchPatterns().SkipOptionalHyphens);
+  ASSERT_EQ(CompileFind(Search, u"a", 0), "");
+  EXPECT_TRUE(Search.Patterns.SkipOptionalHyphens);
+  ASSERT_EQ(CompileFind(Search, u"a^-", 0), "");
+  EXPECT_FALSE(Search.Patterns.SkipOptionalHyphens);
 }
 
 TEST_F(SearchPattern, EmptyFindTextWithWholeWordsGetsBoundaries) {
   FindFormat().CharFormat[cpBold] = 1;
-  ASSERT_EQ(CompileFind(u"", soWholeWords), "");
-  const TToken& find = SearchPatterns().FindToken;
-  EXPECT_TRUE(SearchPatterns().FormatOnlySearch);
+  ASSERT_EQ(CompileFind(Search, u"", soWholeWords), "");
+  const TToken& find = Search.Patterns.FindToken;
+  EXPECT_TRUE(Search.Patterns.FormatOnlySearch);
   ASSERT_GE(find.Children.size(), 3u);
   EXPECT_EQ(find.Children.front()->Kind, tkWordStart);
   EXPECT_EQ(find.Children.back()->Kind, tkWordEnd);

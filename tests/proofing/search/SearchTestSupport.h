@@ -32,20 +32,21 @@ inline std::string TextBetween(TDoc& doc, TTextPos from, const TTextPos& to) {
   return Utf16ToUtf8(out);
 }
 
-// Compiles the find pattern; "!" and the message when it fails.
-inline std::string CompileFind(const std::u16string& pattern, uint8_t options) {
-  TSearchPatterns& p = SearchPatterns();
+// Compiles the context's find pattern; "!" and the message when it fails.
+inline std::string CompileFind(TSearchContext& search, const std::u16string& pattern, uint8_t options) {
+  TSearchPatterns& p = search.Patterns;
   p.WholeWords = options & soWholeWords;
   p.HasParCriteria = FindFormat().HasParCriteria();
-  if (!CompileWholePattern(p.FindToken, pattern, options & soWildcards, 0)) return "!" + p.PatternError;
+  if (!CompileWholePattern(p, p.FindToken, pattern, options & soWildcards, 0)) return "!" + p.PatternError;
   return "";
 }
 
 // Every match of a forward walk from the start (or of a backward walk from
 // the end), in walk order.
-inline std::vector<std::string> FindAllMatches(TDoc& doc, const std::u16string& pattern, uint8_t options) {
+inline std::vector<std::string> FindAllMatches(TSearchContext& search, TDoc& doc, const std::u16string& pattern,
+                                               uint8_t options) {
   std::vector<std::string> found;
-  const std::string error = CompileFind(pattern, options);
+  const std::string error = CompileFind(search, pattern, options);
   if (!error.empty()) return {error};
   const bool backward = options & soBackward;
   const int32_t last = doc.ParCount() - 1;
@@ -53,11 +54,11 @@ inline std::vector<std::string> FindAllMatches(TDoc& doc, const std::u16string& 
   TTextPos limit = backward ? MakePos(last, doc.GetParLength(last)) : TTextPos{};
   for (int guard = 0; guard < 1000; ++guard) {
     TSearchResult result;
-    SearchFrom(doc, pos, result, options, 0, limit);
+    SearchFrom(search, doc, pos, result, options, 0, limit);
     if (!result.Found) break;
     found.push_back(TextBetween(doc, result.Start, result.End));
     if (backward) {
-      const TTextRange whole = LastMatchExtent();
+      const TTextRange whole = search.LastMatch;
       limit = whole.Start.Pos;
       pos = whole.Start.Pos;
       if (pos.Offset > 0) {

@@ -30,14 +30,7 @@ std::vector<std::string> MeaningsOf(const TThesData& data, const char* word) {
 
 class Thesaurus : public TSpellingFixture {
  protected:
-  void SetUp() override {
-    TSpellingFixture::SetUp();
-    FreeThesaurusCache();
-  }
-  void TearDown() override {
-    FreeThesaurusCache();
-    TSpellingFixture::TearDown();
-  }
+  TThesaurusCache Cache;
 };
 
 }  // namespace
@@ -106,19 +99,19 @@ TEST_F(Thesaurus, FilesOfTheLanguages) {
   WriteFileBytes(mythes + "th_de_DE_v2.dat",
                  "UTF-8\nfroh|1\n(adj)|gl\xC3\xBC"
                  "cklich\n");
-  EXPECT_EQ(ThesaurusSourceOf(2057), mythes + "th_en_US_v2.dat");
-  EXPECT_EQ(ThesaurusSourceOf(1031), mythes + "th_de_DE_v2.dat");
-  EXPECT_EQ(ThesaurusSourceOf(1036), "");
+  EXPECT_EQ(Cache.SourceOf(2057), mythes + "th_en_US_v2.dat");
+  EXPECT_EQ(Cache.SourceOf(1031), mythes + "th_de_DE_v2.dat");
+  EXPECT_EQ(Cache.SourceOf(1036), "");
   WriteFileBytes(Folder + "English (American).thes", Bom + "sad|1\n(adj)|unhappy\n");
-  EXPECT_EQ(ThesaurusSourceOf(1033), Folder + "English (American).thes");
+  EXPECT_EQ(Cache.SourceOf(1033), Folder + "English (American).thes");
   // Loaded once and kept.
   bool fresh = false;
-  TThesData* data = GetThesData(ThesaurusSourceOf(1033), &fresh);
+  TThesData* data = Cache.Get(Cache.SourceOf(1033), &fresh);
   ASSERT_NE(data, nullptr);
   EXPECT_TRUE(fresh);
-  EXPECT_EQ(GetThesData(ThesaurusSourceOf(1033), &fresh), data);
+  EXPECT_EQ(Cache.Get(Cache.SourceOf(1033), &fresh), data);
   EXPECT_FALSE(fresh);
-  EXPECT_EQ(GetThesData(Folder + "missing.thes"), nullptr);
+  EXPECT_EQ(Cache.Get(Folder + "missing.thes"), nullptr);
 }
 
 TEST_F(Thesaurus, TheSystemsEnglishData) {

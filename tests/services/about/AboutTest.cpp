@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/controls/FormList.h"
 #include "tests/support/FolderFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "ui/dialogs/settings/ProgramDialogs.h"
@@ -24,7 +25,7 @@ TEST_F(AboutBoxTest, APortableCopyEndsWithTheNoteBesideThePicture) {
     std::string last = "unset";
     TModalDriver driver;
     driver.Then([&] {
-      TAboutForm* form = TAboutForm::Running();
+      TAboutForm* form = FindOpenForm<TAboutForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->Caption(), "About Kestrane Word Processor");
       last = form->LastLine();

@@ -13,6 +13,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
@@ -62,23 +63,23 @@ TEST_F(AddressBookDialogs, TheManagerMakesABookAndItsEditorAnEntry) {
   TModalDriver driver;
   driver.Then([] {
     TFileDialogScript::Instance().Begin({[](TRunningFileDialog& d) { d.Accept(); }});
-    Click(TManageAddrBookForm::Running(), "NewBtn");
-    TManageAddrBookForm* manager = TManageAddrBookForm::Running();
+    Click(FindOpenForm<TManageAddrBookForm>(), "NewBtn");
+    TManageAddrBookForm* manager = FindOpenForm<TManageAddrBookForm>();
     ASSERT_EQ(manager->List()->Count(), 1);
     EXPECT_EQ(manager->List()->Items()[0], "My Address Book 1");
     Click(manager, "EditBtn");
   });
-  driver.Then([] { Click(TEditAddrBookForm::Running(), "NewBtn"); });
+  driver.Then([] { Click(FindOpenForm<TEditAddrBookForm>(), "NewBtn"); });
   driver.Then([] {
-    TEditAddrForm* form = TEditAddrForm::Running();
+    TEditAddrForm* form = FindOpenForm<TEditAddrForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Caption(), "New Address");
     form->NameEdit()->SetCaption("Home");
     form->AddressMemo()->SetCaption("Tracy\n\nEAST POINT");
     ClickOk(form);
   });
-  driver.Then([] { ClickOk(TEditAddrBookForm::Running()); });
-  driver.Then([] { Click(TManageAddrBookForm::Running(), "CloseBtn"); });
+  driver.Then([] { ClickOk(FindOpenForm<TEditAddrBookForm>()); });
+  driver.Then([] { Click(FindOpenForm<TManageAddrBookForm>(), "CloseBtn"); });
   ShowAddressBookManager();
   EXPECT_TRUE(driver.Done());
   EXPECT_EQ(ReadFileBytes(AddressBookFolder() + "My Address Book 1.txt"), "Home\r\nTracy\r\n \r\nEAST POINT\r\n");
@@ -94,7 +95,7 @@ TEST_F(AddressBookDialogs, DeletingTheSecondAndFourthOfFiveSelectsTheFormerThird
   const std::string path = Book("Five", kFive);
   TModalDriver driver;
   driver.Then([] {
-    TEditAddrBookForm* editor = TEditAddrBookForm::Running();
+    TEditAddrBookForm* editor = FindOpenForm<TEditAddrBookForm>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->Caption(), "Edit Address Book - Five");
     EXPECT_FALSE(editor->BookBox()->Showing());
@@ -121,7 +122,7 @@ TEST_F(AddressBookDialogs, ImportingFromAnotherBookNeedsASecondBook) {
   const std::string path = Book("Only", kFive);
   TModalDriver driver;
   driver.Then([] {
-    TEditAddrBookForm* editor = TEditAddrBookForm::Running();
+    TEditAddrBookForm* editor = FindOpenForm<TEditAddrBookForm>();
     ASSERT_NE(editor, nullptr);
     TMessageBoxScript::Instance().Push(idOK);
     editor->ImportFromBook();
@@ -142,7 +143,7 @@ TEST_F(AddressBookDialogs, TheChooserFallsBackToTheFirstBookAndRemembersTheChoic
   EnvelopeOptions.LastAddrBook = AddressBookFolder() + "Gone.txt";
   TModalDriver driver;
   driver.Then([&] {
-    TEditAddrBookForm* chooser = TEditAddrBookForm::Running();
+    TEditAddrBookForm* chooser = FindOpenForm<TEditAddrBookForm>();
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->Caption(), "Choose Address From Address Book");
     EXPECT_EQ(chooser->BookBox()->Caption(), "Alpha");
@@ -166,7 +167,7 @@ TEST_F(AddressBookDialogs, TheChooserFallsBackToTheFirstBookAndRemembersTheChoic
 TEST_F(AddressBookDialogs, AnEmptyNameOrAddressIsRefused) {
   TModalDriver driver;
   driver.Then([] {
-    TEditAddrForm* form = TEditAddrForm::Running();
+    TEditAddrForm* form = FindOpenForm<TEditAddrForm>();
     ASSERT_NE(form, nullptr);
     form->AddressMemo()->SetCaption("Street 1");
     TMessageBoxScript::Instance().Push(idOK);
@@ -193,7 +194,7 @@ TEST_F(AddressBookDialogs, CsvImportOffersThePresetAndStoresTheChoice) {
                  "\"Lee, Ann\",ann@example.com,1 Elm St,Springfield,12345,IL,USA\r\n");
   TModalDriver driver;
   driver.Then([] {
-    TImportCSVForm* form = TImportCSVForm::Running();
+    TImportCSVForm* form = FindOpenForm<TImportCSVForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Pattern(), "011223");
     EXPECT_EQ(form->Sample()->Caption(), "Lee, Ann\n1 Elm St Springfield\n12345 IL\nUSA");

@@ -22,6 +22,7 @@
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/texts/LanguagePack.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/system/HttpStream.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestHttpsServer.h"
@@ -30,7 +31,6 @@
 #include "proofing/spelling/InteractiveSpellcheck.h"
 #include "proofing/spelling/ProofingQueue.h"
 #include "proofing/spelling/SpellcheckManager.h"
-#include "proofing/thesaurus/ThesData.h"
 #include "services/download/ProofingModules.h"
 #include "services/notifications/Notifications.h"
 #include "services/update/UpdateList.h"
@@ -451,7 +451,7 @@ TEST_F(ProofingModuleTest, TheThesaurusOffersTheModuleOfALanguageWithoutDataAndO
   std::u16string definitions;
   TModalDriver driver;
   driver.Then([&] {
-    TThesForm* d = TThesForm::Running();
+    TThesForm* d = FindOpenForm<TThesForm>();
     ASSERT_NE(d, nullptr);
     definitions = d->Definitions()->Text;
     SimulateClick(d->DlgButtons()->Button(dbkCancel), 3, 3);

@@ -23,6 +23,7 @@
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/startup/InstanceHandOver.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/system/Folders.h"
 #include "platform/system/Shell.h"
@@ -67,7 +68,7 @@ struct InstallDialogTest : TFolderFixture {
     TModalDriver driver;
     for (auto& step : steps)
       driver.Then([step] {
-        TInstallToForm2* dialog = TInstallToForm2::Running();
+        TInstallToForm2* dialog = FindOpenForm<TInstallToForm2>();
         ASSERT_NE(dialog, nullptr);
         step(*dialog);
       });
@@ -297,7 +298,7 @@ struct FactorySettingsTest : TFolderFixture {
   TModalResult Run(std::function<void(TFactSettingsForm&)> step) {
     TModalDriver driver;
     driver.Then([step] {
-      TFactSettingsForm* dialog = TFactSettingsForm::Running();
+      TFactSettingsForm* dialog = FindOpenForm<TFactSettingsForm>();
       ASSERT_NE(dialog, nullptr);
       step(*dialog);
       if (dialog->ModalResult() == mrNone) dialog->SetModalResult(mrOk);
@@ -340,7 +341,7 @@ TEST_F(FactorySettingsTest, SwitchingRestartsOnFactorySettingsOnlyWhenAloneAndCo
   EXPECT_EQ(Run(press), mrYes);
   // The command's side: the restart with the settings file to write anew.
   TModalDriver driver;
-  driver.Then([] { SimulateClick(TFactSettingsForm::Running()->SwitchButton(), 3, 3); });
+  driver.Then([] { SimulateClick(FindOpenForm<TFactSettingsForm>()->SwitchButton(), 3, 3); });
   script.Begin({idYes});
   EXPECT_TRUE(RunFactorySettingsDialog());
   EXPECT_EQ(PendingProgram().Program, Folders.Path("program/kdr"));

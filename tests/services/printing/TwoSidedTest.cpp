@@ -14,6 +14,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/Printers.h"
@@ -298,7 +299,7 @@ TEST_F(TwoSidedDialog, AnUnknownPrinterRunsTheWizardAndItsCancelKeepsTheDialogOp
   TModalDriver driver;
   std::string caption;
   driver.Then([&] {
-    TTwoSidePrnOptForm* wizard = TTwoSidePrnOptForm::Running();
+    TTwoSidePrnOptForm* wizard = FindOpenForm<TTwoSidePrnOptForm>();
     ASSERT_NE(wizard, nullptr);
     caption = wizard->Caption();
     wizard->Choice(1)->Click();  // duplex
@@ -319,7 +320,7 @@ TEST_F(TwoSidedDialog, AnUnknownPrinterRunsTheWizardAndItsCancelKeepsTheDialogOp
   // Again, answered: a duplex printer with tablet binding.
   TModalDriver again;
   again.Then([&] {
-    TTwoSidePrnOptForm* wizard = TTwoSidePrnOptForm::Running();
+    TTwoSidePrnOptForm* wizard = FindOpenForm<TTwoSidePrnOptForm>();
     ASSERT_NE(wizard, nullptr);
     wizard->Choice(1)->Click();
     wizard->Next();
@@ -392,7 +393,7 @@ TEST(TwoSidedWizard, DuplexSkipsTheOtherTabsAndCancelLeavesTheCode) {
   TTwoSidedCode code{0, 0, 2};
   TModalDriver driver;
   driver.Then([] {
-    TTwoSidePrnOptForm* wizard = TTwoSidePrnOptForm::Running();
+    TTwoSidePrnOptForm* wizard = FindOpenForm<TTwoSidePrnOptForm>();
     ASSERT_NE(wizard, nullptr);
     wizard->Choice(1)->Click();
     SimulateClick(wizard->CancelBtn(), 3, 3);

@@ -13,6 +13,7 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestSeams.h"
@@ -76,7 +77,7 @@ class SoundsDialog : public ::testing::Test {
   bool Run(const std::function<void(TSoundSettingsForm2&)>& steps) {
     TModalDriver driver;
     driver.Then([&] {
-      TSoundSettingsForm2* form = TSoundSettingsForm2::Running();
+      TSoundSettingsForm2* form = FindOpenForm<TSoundSettingsForm2>();
       ASSERT_NE(form, nullptr);
       steps(*form);
       if (form->ModalResult() == mrNone) form->SetModalResult(mrCancel);

@@ -15,6 +15,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/DownloadService.h"
 #include "platform/base/DateTime.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/system/HttpStream.h"
 #include "platform/system/Shell.h"
@@ -423,7 +424,7 @@ TEST_F(UpdateCheckTest, NewerVersionOpensTheDialogWithWhatsNewNewestFirst) {
   std::string label, details;
   bool updateDefault = false;
   driver.Then([&] {
-    TCheckUpdateForm* dialog = TCheckUpdateForm::Running();
+    TCheckUpdateForm* dialog = FindOpenForm<TCheckUpdateForm>();
     ASSERT_NE(dialog, nullptr);
     label = dialog->VersionLabel()->Caption();
     details = dialog->Details()->Caption();

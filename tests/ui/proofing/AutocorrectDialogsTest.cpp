@@ -17,6 +17,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/App.h"
@@ -189,7 +190,7 @@ TEST_F(AutocorrectDialogs, RulesDialogListsTheCharactersThatTakeASpace) {
     SimulateClick(form->Btn("RulesBtn"), 3, 3);
   });
   driver.Then([&] {
-    TAutocorrectRulesForm* rules = TAutocorrectRulesForm::Running();
+    TAutocorrectRulesForm* rules = FindOpenForm<TAutocorrectRulesForm>();
     ASSERT_NE(rules, nullptr);
     listed = rules->LEdt()->Text();
     EXPECT_FALSE(rules->Box("ThinNbspBox1")->Visible()) << "thin spaces are French";
@@ -218,7 +219,7 @@ TEST_F(AutocorrectDialogs, RulesDialogListsTheCharactersThatTakeASpace) {
     TModalDriver again;
     again.Then([&] { SimulateClick(TAutocorrectOptionsForm::Running()->Btn("RulesBtn"), 3, 3); });
     again.Then([&] {
-      TAutocorrectRulesForm* rules = TAutocorrectRulesForm::Running();
+      TAutocorrectRulesForm* rules = FindOpenForm<TAutocorrectRulesForm>();
       ASSERT_NE(rules, nullptr);
       rules->REdt()->SetText("");
       rules->LEdt()->SetText("");
@@ -278,7 +279,7 @@ TEST_F(AutocorrectDialogs, MoreOptionsEditTheLanguagesOwnRules) {
       SimulateClick(form->Btn("MoreOptBtn"), 3, 3);
     });
     driver.Then([&] {
-      TLangSpecificFlagsForm* flags = TLangSpecificFlagsForm::Running();
+      TLangSpecificFlagsForm* flags = FindOpenForm<TLangSpecificFlagsForm>();
       ASSERT_NE(flags, nullptr);
       EXPECT_EQ(flags->Caption(), "AutoCorrect - Additional Options");
       TCheckListBox* list = flags->List();
@@ -319,7 +320,7 @@ TEST_F(AutocorrectDialogs, ThePromptBlinksOnTheClockAndShowsTheCorrectionWhenAns
   // Ticks of 200 ms: the correction goes at the 6th and comes back at the
   // 7th; the answer comes while it is away.
   std::function<void()> watch = [&] {
-    TAutocorrectForm* prompt = TAutocorrectForm::Instance();
+    TAutocorrectForm* prompt = FindOpenForm<TAutocorrectForm>();
     if (!prompt || !prompt->Asking()) return driver.Then(watch);
     for (int tick = 1; tick <= 7; ++tick) {
       clock.Advance(TAutocorrectForm::BlinkPeriodMs);
@@ -344,7 +345,7 @@ TEST_F(AutocorrectDialogs, ThePromptBlinksOnTheClockAndShowsTheCorrectionWhenAns
   EXPECT_EQ(seen.Texts[6], "see the cat") << "back at 0";
   // Answered while blinked away: the correction is there, and stays.
   EXPECT_EQ(t.Describe(0), "see the cat");
-  EXPECT_FALSE(TAutocorrectForm::Instance()->Visible());
+  EXPECT_FALSE(FindOpenForm<TAutocorrectForm>()->Visible());
   doc.Undo();
   EXPECT_EQ(t.Describe(0), "see teh cat");
 }

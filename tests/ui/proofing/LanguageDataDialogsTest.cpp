@@ -13,6 +13,7 @@
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
@@ -80,7 +81,7 @@ TEST_F(LanguageDataDialogs, TheSettingsDialogShowsAndTakesTheSettings) {
   THyphSettings settings{1, 0, 720, 0};
   TModalDriver driver;
   driver.Then([&] {
-    THyphOptForm* d = THyphOptForm::Running();
+    THyphOptForm* d = FindOpenForm<THyphOptForm>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->Caption(), "Hyphenation: English (United States)");
     EXPECT_TRUE(d->AutoBox()->Checked());
@@ -96,7 +97,7 @@ TEST_F(LanguageDataDialogs, TheSettingsDialogShowsAndTakesTheSettings) {
   EXPECT_TRUE(driver.Done());
   EXPECT_EQ(settings, (THyphSettings{1, 1, 720, 3}));
   driver.Then([&] {
-    THyphOptForm* d = THyphOptForm::Running();
+    THyphOptForm* d = FindOpenForm<THyphOptForm>();
     ASSERT_NE(d, nullptr);
     d->LimitEdit()->SetText("No limit");
     SimulateClick(d->DlgButtons()->Button(dbkOK), 3, 3);
@@ -105,13 +106,13 @@ TEST_F(LanguageDataDialogs, TheSettingsDialogShowsAndTakesTheSettings) {
   EXPECT_EQ(settings.Limit, 0);
   // An invalid limit keeps the dialog open; Cancel leaves the settings.
   driver.Then([&] {
-    THyphOptForm* d = THyphOptForm::Running();
+    THyphOptForm* d = FindOpenForm<THyphOptForm>();
     ASSERT_NE(d, nullptr);
     d->LimitEdit()->SetText("99999");
     d->AutoBox()->SetChecked(false);
     TMessageBoxScript::Instance().Push(idOK);
     SimulateClick(d->DlgButtons()->Button(dbkOK), 3, 3);
-    EXPECT_EQ(THyphOptForm::Running(), d);
+    EXPECT_EQ(FindOpenForm<THyphOptForm>(), d);
     SimulateClick(d->DlgButtons()->Button(dbkCancel), 3, 3);
   });
   EXPECT_EQ(RunHyphOptions(settings, 1033), hoCancel);
@@ -150,9 +151,9 @@ TEST_F(LanguageDataDialogs, CustomizeEditsTheExceptionsAndCancelTakesThemBack) {
   data.SetExceptions({u"ta-ble"});
   THyphSettings settings;
   TModalDriver driver;
-  driver.Then([&] { THyphOptForm::Running()->CustomizeClick(); });
+  driver.Then([&] { FindOpenForm<THyphOptForm>()->CustomizeClick(); });
   driver.Then([&] {
-    TCustomizeHyphForm* c = TCustomizeHyphForm::Running();
+    TCustomizeHyphForm* c = FindOpenForm<TCustomizeHyphForm>();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->Caption(), "Customize Hyphenation: English (United States)");
     EXPECT_EQ(Items(c->PatternList()), (std::vector<std::string>{"ta-ble"}));
@@ -179,7 +180,7 @@ TEST_F(LanguageDataDialogs, CustomizeEditsTheExceptionsAndCancelTakesThemBack) {
     std::vector<int32_t> points;
     data.HyphenateWord(u"combination", points);
     EXPECT_EQ(points, (std::vector<int32_t>{3, 5, 7}));
-    SimulateClick(THyphOptForm::Running()->DlgButtons()->Button(dbkCancel), 3, 3);
+    SimulateClick(FindOpenForm<THyphOptForm>()->DlgButtons()->Button(dbkCancel), 3, 3);
   });
   EXPECT_EQ(RunHyphOptions(settings, 1033), hoCancel);
   EXPECT_TRUE(driver.Done());
@@ -248,7 +249,7 @@ TEST_F(LanguageDataDialogs, ThesaurusLinksAndBackAndInsert) {
   std::u16string replacement;
   TModalDriver driver;
   driver.Then([&] {
-    TThesForm* d = TThesForm::Running();
+    TThesForm* d = FindOpenForm<TThesForm>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->Caption().rfind("Thesaurus - English (", 0), 0u);
     EXPECT_EQ(d->DlgButtons()->Button(dbkOK)->Caption(), "Insert");
@@ -299,7 +300,7 @@ TEST_F(LanguageDataDialogs, AMalformedThesaurusIsReportedOnceAndStaysUsable) {
   TModalDriver driver;
   for (int i = 0; i < 2; ++i)
     driver.Then([&] {
-      TThesForm* d = TThesForm::Running();
+      TThesForm* d = FindOpenForm<TThesForm>();
       ASSERT_NE(d, nullptr);
       EXPECT_NE(d->Definitions()->Text.find(u"happy"), std::u16string::npos);
       SimulateClick(d->DlgButtons()->Button(dbkCancel), 3, 3);
@@ -317,7 +318,7 @@ TEST_F(LanguageDataDialogs, TheManualDialogOffersOnlyTheGapsWithRoom) {
   int32_t position = 99;
   TModalDriver driver;
   driver.Then([&] {
-    TManualHyphForm* d = TManualHyphForm::Running();
+    TManualHyphForm* d = FindOpenForm<TManualHyphForm>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->Caption(), "Manual Hyphenation: English (United States)");
     THyphenationBox* box = d->Box();
@@ -339,7 +340,7 @@ TEST_F(LanguageDataDialogs, TheManualDialogOffersOnlyTheGapsWithRoom) {
   EXPECT_EQ(position, 4);
   // Without suggestions: nothing chosen, Hyphenate off; Don't Hyphenate.
   driver.Then([&] {
-    TManualHyphForm* d = TManualHyphForm::Running();
+    TManualHyphForm* d = FindOpenForm<TManualHyphForm>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->Box()->Chosen(), -1);
     EXPECT_FALSE(d->YesButton()->Enabled());
@@ -348,7 +349,7 @@ TEST_F(LanguageDataDialogs, TheManualDialogOffersOnlyTheGapsWithRoom) {
   });
   EXPECT_TRUE(RunManualHyphDialog(u"hyphenation", 1033, {}, position, 5, 0));
   EXPECT_EQ(position, -1);
-  driver.Then([&] { SimulateClick(TManualHyphForm::Running()->CancelButton(), 3, 3); });
+  driver.Then([&] { SimulateClick(FindOpenForm<TManualHyphForm>()->CancelButton(), 3, 3); });
   EXPECT_FALSE(RunManualHyphDialog(u"hyphenation", 1033, suggestions, position, 5, 0));
 }
 
@@ -375,7 +376,7 @@ TEST_F(LanguageDataDialogs, CancelAfterUninstallBringsTheSpellcheckerBack) {
   const std::string descriptor = ReadFileBytes(folder + "us.ksc");
   TModalDriver driver;
   driver.Then([&] {
-    TSpellcheckEditForm* d = TSpellcheckEditForm::Running();
+    TSpellcheckEditForm* d = FindOpenForm<TSpellcheckEditForm>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(Items(d->Spellcheckers()), (std::vector<std::string>{"English (United States)"}));
     EXPECT_EQ(Items(d->MainDictionaries()), (std::vector<std::string>{"own.txt"}));
@@ -414,7 +415,7 @@ TEST_F(LanguageDataDialogs, ANestedDialogKeepsTheOuterBackup) {
   };
   TModalDriver driver;
   driver.Then([&] {
-    TSpellcheckEditForm* d = TSpellcheckEditForm::Running();
+    TSpellcheckEditForm* d = FindOpenForm<TSpellcheckEditForm>();
     ASSERT_NE(d, nullptr);
     SimulateClick(d->NewButton(), 3, 3);
     EXPECT_EQ(Items(d->UserDictionaries()), (std::vector<std::string>{"mine.tlx", "My Dictionary 1.tlx"}));

@@ -11,6 +11,7 @@
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/texts/LangManager.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
@@ -63,7 +64,7 @@ TEST_F(SpellingDialogs, ChoosingALanguageMakesItRecent) {
     uint32_t language = c.Given;
     TModalDriver driver;
     driver.Then([&] {
-      TChooseLangForm* form = TChooseLangForm::Running();
+      TChooseLangForm* form = FindOpenForm<TChooseLangForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->Caption(), "Language");
       EXPECT_EQ(form->Selected(), c.Given) << c.Title << ": the given language is selected";
@@ -128,7 +129,7 @@ TEST_F(SpellingDialogs, AddWordToDictionaryOffersThePatternsAndWritesTheChoice) 
     word = c.Word;
     TModalDriver driver;
     driver.Then([&] {
-      TAdjustWordCaseForm* form = TAdjustWordCaseForm::Running();
+      TAdjustWordCaseForm* form = FindOpenForm<TAdjustWordCaseForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->Caption(), "Add Word To Dictionary");
       for (int i = 0; i < 3; ++i) EXPECT_EQ(form->RadBtn(i)->Checked(), i == c.Preselected) << title << i;

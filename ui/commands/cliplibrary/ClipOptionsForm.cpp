@@ -20,13 +20,10 @@ constexpr uint32_t kHelpContext = 37200;
 // "ClipLib" flags: clip names are replaced as you type.
 constexpr uint32_t clReplaceAsYouType = 4;
 
-TOrganizeClipLibForm* gRunning = nullptr;
-
 }  // namespace
 
 TOrganizeClipLibForm::TOrganizeClipLibForm(TComponent* owner)
     : TStdDlgForm(owner, DialogFormChain("TOrganizeClipLibForm")) {
-  gRunning = this;
   SetHelpContext(kHelpContext);
   SetCaption(Txt(txtClipOptionsCaption));
   FormPart<TLabel>(this, "LocatLbl")->SetCaption(Txt(txtClipOptionsFolder));
@@ -53,11 +50,7 @@ TOrganizeClipLibForm::TOrganizeClipLibForm(TComponent* owner)
   if (TDlgButton* close = DlgButtons()->Button(dbkOK)) close->SetCaption(Txt(txtFmtDlgClose));
 }
 
-TOrganizeClipLibForm::~TOrganizeClipLibForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TOrganizeClipLibForm* TOrganizeClipLibForm::Running() { return gRunning; }
+TOrganizeClipLibForm::~TOrganizeClipLibForm() = default;
 
 void ShowClipLibraryOptions() {
   {

@@ -14,7 +14,6 @@ class TOrganizeClipLibForm : public TStdDlgForm {
   explicit TOrganizeClipLibForm(TComponent* owner);
   ~TOrganizeClipLibForm() override;
   const char* ClassName() const override { return "TOrganizeClipLibForm"; }
-  static TOrganizeClipLibForm* Running();
 
   TEdit* Location() const { return FLocation; }
   TButton* ViewButton() const { return FView; }

@@ -15,13 +15,10 @@
 
 namespace {
 
-THotKeyForm* gRunning = nullptr;
-
 }  // namespace
 
 THotKeyForm::THotKeyForm(TComponent* owner, uint32_t key, const std::string& target)
     : TStdDlgForm(owner, DialogFormChain("THotKeyForm")), FInitial(key), FTarget(target) {
-  gRunning = this;
   FKey = FormPart<THotKey>(this, "HotKey");
   FKey->SetHotKey(key);
   FormPart<TButton>(this, "ChooseBtn")->OnClick = [this](TControl*) {
@@ -32,11 +29,7 @@ THotKeyForm::THotKeyForm(TComponent* owner, uint32_t key, const std::string& tar
   SetActiveControl(FKey);
 }
 
-THotKeyForm::~THotKeyForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-THotKeyForm* THotKeyForm::Running() { return gRunning; }
+THotKeyForm::~THotKeyForm() = default;
 
 void THotKeyForm::DlgButtonClick(TControl* sender) {
   TStdDlgForm::DlgButtonClick(sender);

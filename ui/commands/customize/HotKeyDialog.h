@@ -16,7 +16,6 @@ class THotKeyForm : public TStdDlgForm {
   THotKeyForm(TComponent* owner, uint32_t key, const std::string& target);
   ~THotKeyForm() override;
   const char* ClassName() const override { return "THotKeyForm"; }
-  static THotKeyForm* Running();
   THotKey* KeyBox() const { return FKey; }
   void DlgButtonClick(TControl* sender) override;
 

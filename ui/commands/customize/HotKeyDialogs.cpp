@@ -74,18 +74,11 @@ void FillList(TListBox& list, const std::vector<uint32_t>& keys) {
 
 // ---------------------------------------------------------------- Hot Keys
 
-namespace {
-THotKeysForm* g_running = nullptr;
-}  // namespace
+namespace {}  // namespace
 
-THotKeysForm::~THotKeysForm() {
-  if (g_running == this) g_running = nullptr;
-}
-
-THotKeysForm* THotKeysForm::Running() { return g_running; }
+THotKeysForm::~THotKeysForm() = default;
 
 THotKeysForm::THotKeysForm(TComponent* owner) : TStdDlgForm(owner, DialogFormChain("THotKeysForm")) {
-  g_running = this;
   FCategories = FormPart<TListBox>(this, "CatLstBx");
   FItems = FormPart<TListBox>(this, "CmdLstBx");
   FAssigned = FormPart<TListBox>(this, "AssignedLstBx");

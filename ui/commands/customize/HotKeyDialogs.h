@@ -20,8 +20,6 @@ class THotKeysForm : public TStdDlgForm {
   explicit THotKeysForm(TComponent* owner);
   ~THotKeysForm() override;
   const char* ClassName() const override { return "THotKeysForm"; }
-  // The dialog while it runs; null otherwise.
-  static THotKeysForm* Running();
 
   // ---- what the controls do (also the tests' entry points)
   // Selects a category line (0-based) and then an item of it.

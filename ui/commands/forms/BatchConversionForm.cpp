@@ -37,8 +37,6 @@ constexpr int32_t kTargetFormats[5] = {0, 1, 2, 4, 6};
 constexpr int kEpubItem = 5;
 constexpr const char* kEpubName = "EPUB";
 
-TBatConvForm* g_running = nullptr;
-
 // What the dialog showed last, for the next time in this run.
 struct TBatchChoices {
   bool Made = false;
@@ -118,8 +116,6 @@ TBatConvForm::TBatConvForm(TComponent* owner) : TStdDlgForm(owner, DialogFormCha
   if (LoadSaveOptions.BatConvDestFmt == kEpubName) FFormat->SetItemIndex(kEpubItem);
 }
 
-TBatConvForm* TBatConvForm::Running() { return g_running; }
-
 void TBatConvForm::Browse(TEdit* edit, const char* title) {
   std::string folder = edit->Text();
   if (BrowseForFolder(title, folder)) edit->SetText(folder);
@@ -151,9 +147,7 @@ void TBatConvForm::Run() {
   if (!IsFolder(FSource->Text())) FSource->SetText(DocumentsFolder());
   if (!IsFolder(FTarget->Text())) FTarget->SetText(DocumentsFolder());
   FFiles.clear();
-  g_running = this;
   const TModalResult result = ShowModal();
-  g_running = nullptr;
   if (result != mrOk) return;
   const int item = std::clamp(FFormat->ItemIndex(), 0, kEpubItem);
   if (FSubfolders->Checked())

@@ -20,8 +20,6 @@ class TBatConvForm : public TStdDlgForm {
   explicit TBatConvForm(TComponent* owner);
   const char* ClassName() const override { return "TBatConvForm"; }
   void DlgButtonClick(TControl* sender) override;
-  // The dialog while it runs modally, else nil.
-  static TBatConvForm* Running();
 
   TCheckBox* TypeBox(int index) const { return FTypes[static_cast<size_t>(index)]; }
   TEdit* SrcPathEdt() const { return FSource; }

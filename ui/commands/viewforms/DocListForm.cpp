@@ -16,8 +16,6 @@ namespace {
 
 constexpr int32_t kMinimumWidth = 300, kMinimumRows = 15;
 
-TDocListForm* gRunning = nullptr;
-
 }  // namespace
 
 int32_t DocListWidth(int32_t widestCaption, int32_t frame, int32_t minimum, int32_t screenWidth) {
@@ -57,22 +55,16 @@ TDocListForm::TDocListForm(TComponent* owner, const std::string& caption, TDoc* 
   if (DlgButtons()) DlgButtons()->Rebuild();
 }
 
-TDocListForm::~TDocListForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
+TDocListForm::~TDocListForm() = default;
 
 TDoc* TDocListForm::Selected() const {
   const int i = FList->ItemIndex();
   return i >= 0 && i < FList->Count() ? static_cast<TDoc*>(FList->Items().Objects(i)) : nullptr;
 }
 
-TDocListForm* TDocListForm::Running() { return gRunning; }
-
 TDoc* ChooseOtherDocument(const std::string& caption, TDoc* excluded, uint32_t helpContext) {
   TDocListForm dialog(nullptr, caption, excluded, helpContext);
-  gRunning = &dialog;
   const bool ok = dialog.ShowModal() == mrOk;
-  gRunning = nullptr;
   TDoc* chosen = ok ? dialog.Selected() : nullptr;
   return chosen && IsOpenDocument(chosen) ? chosen : nullptr;
 }

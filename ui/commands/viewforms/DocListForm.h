@@ -18,8 +18,6 @@ class TDocListForm : public TStdDlgForm {
   TListBox* LstBx() const { return FList; }
   // The selected item's document (null: none).
   TDoc* Selected() const;
-  // The dialog while its modal loop runs (tests).
-  static TDocListForm* Running();
 
  private:
   TListBox* FList;

@@ -33,8 +33,6 @@ constexpr uint32_t gfFullPathNames = 0x8000000;
 // The interface's gap unit: twice the basic spacing.
 constexpr int32_t kBasicSpacing = 5;
 
-TFastNavForm* g_open = nullptr;
-
 // A digit button: the colour of its mark's state, the digit in bold.
 class TFastNavButton : public TCommandBarButton {
  public:
@@ -58,10 +56,7 @@ class TFastNavButton : public TCommandBarButton {
 
 }  // namespace
 
-TFastNavForm* TFastNavForm::Instance() { return g_open; }
-
 TFastNavForm::TFastNavForm(TComponent* owner) : TFormEx(owner, DialogFormChain("TFastNavForm")) {
-  g_open = this;
   SetHelpContext(kFastNavHelpContext);
   KeyPreview = true;
   FSize = ScaleByUiFont(40);
@@ -81,9 +76,7 @@ TFastNavForm::TFastNavForm(TComponent* owner) : TFormEx(owner, DialogFormChain("
   RefreshButtons();
 }
 
-TFastNavForm::~TFastNavForm() {
-  if (g_open == this) g_open = nullptr;
-}
+TFastNavForm::~TFastNavForm() = default;
 
 void TFastNavForm::RefreshButtons() {
   for (int32_t i = 9; i >= 0; --i) {

@@ -20,8 +20,6 @@ class TFastNavForm : public TFormEx {
   explicit TFastNavForm(TComponent* owner);
   ~TFastNavForm() override;
   const char* ClassName() const override { return "TFastNavForm"; }
-  // The pop-up while it is open; nil otherwise.
-  static TFastNavForm* Instance();
 
   // Marks the current place with the digit when the digit is free (the
   // pop-up closes), else frees the digit (the pop-up stays).

@@ -38,8 +38,6 @@ TGoToForm* gForm = nullptr;
 
 }  // namespace
 
-TGoToForm* GetGoToForm() { return gForm; }
-
 void FreeGoToForm() {
   TGoToForm* form = gForm;
   gForm = nullptr;

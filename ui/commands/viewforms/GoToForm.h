@@ -57,8 +57,6 @@ class TGoToForm : public TFloatingNonModalForm {
   TButton* FClose;
 };
 
-// The window (null before the first Go To).
-TGoToForm* GetGoToForm();
 // Leaves header or footer editing, makes the window the first time,
 // updates it and shows it (or focuses it); the number edit gets the focus.
 // A kind of 0..7 is selected first.

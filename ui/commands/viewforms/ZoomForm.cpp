@@ -18,7 +18,6 @@ constexpr int32_t kPercentages[3] = {200, 100, 75};
 const char* const kChoiceNames[TZoomForm::kChoices] = {"Btn200",       "Btn100",       "Btn75",      "PageWidthBtn",
                                                        "TextWidthBtn", "WholePageBtn", "TwoPagesBtn"};
 
-TZoomForm* gRunning = nullptr;
 TDefaultZoomEditor gDefaultZoomEditor = nullptr;
 KST_SEAM("DefaultZoomEditor", [] { return gDefaultZoomEditor == nullptr; });
 
@@ -57,11 +56,7 @@ TZoomForm::TZoomForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, DialogFo
   ShowState();
 }
 
-TZoomForm::~TZoomForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TZoomForm* TZoomForm::Running() { return gRunning; }
+TZoomForm::~TZoomForm() = default;
 
 void SetDefaultZoomEditor(TDefaultZoomEditor editor) { gDefaultZoomEditor = editor; }
 
@@ -107,9 +102,7 @@ bool ShowZoomDialog() {
   bool ok = false;
   {
     TZoomForm dialog(nullptr, *doc);
-    gRunning = &dialog;
     ok = dialog.ShowModal() == mrOk;
-    gRunning = nullptr;
   }
   if (!ok) ApplyZoom(*doc, (static_cast<int32_t>(fit) << 16) | zoom);
   return ok;

@@ -27,7 +27,6 @@ class TZoomForm : public TStdDlgForm {
   void ShowState();
   // OK stays open while the edit holds no valid percentage.
   void DlgButtonClick(TControl* sender) override;
-  static TZoomForm* Running();
 
  private:
   TDoc& FDoc;

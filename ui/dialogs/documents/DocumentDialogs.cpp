@@ -30,9 +30,6 @@ namespace {
 // The undo name "apply document template".
 constexpr uint8_t opnApplyDocumentTemplate = 36;
 
-TDocPropertiesForm* gProperties = nullptr;
-TApplyTemplateForm* gApplyTemplate = nullptr;
-
 const char* const kEditNames[7] = {"TitleEdt",    "SubjEdt",     "AuthorEdt",  "ManagerEdt",
                                    "CompanyEdt",  "CategoryEdt", "KeywordsEdt"};
 
@@ -78,7 +75,6 @@ std::string CandidateText(const std::string& path) {
 
 TDocPropertiesForm::TDocPropertiesForm(TComponent* owner, const TDocProps& props)
     : TStdDlgForm(owner, DialogFormChain("TDocPropertiesForm")) {
-  gProperties = this;
   for (int i = 0; i < 7; ++i) {
     FEdits[i] = FormPart<TEdit>(this, kEditNames[i]);
     FEdits[i]->SetText(Utf16ToUtf8(props.*kFields[i]));
@@ -88,11 +84,7 @@ TDocPropertiesForm::TDocPropertiesForm(TComponent* owner, const TDocProps& props
   SetActiveControl(FEdits[0]);
 }
 
-TDocPropertiesForm::~TDocPropertiesForm() {
-  if (gProperties == this) gProperties = nullptr;
-}
-
-TDocPropertiesForm* TDocPropertiesForm::Running() { return gProperties; }
+TDocPropertiesForm::~TDocPropertiesForm() = default;
 
 void TDocPropertiesForm::ReadInto(TDocProps& props) const {
   for (int i = 0; i < 7; ++i) props.*kFields[i] = Utf8ToUtf16(FEdits[i]->Text());
@@ -117,7 +109,6 @@ std::vector<std::string> ApplyTemplateCandidates(const TDoc& doc) {
 
 TApplyTemplateForm::TApplyTemplateForm(TComponent* owner, TDoc& doc)
     : TStdDlgForm(owner, DialogFormChain("TApplyTemplateForm")), FDoc(doc) {
-  gApplyTemplate = this;
   FList = FormPart<TListBox>(this, "LstBx");
   FPreview = FormPart<TCheckBox>(this, "PreviewChkBx");
   FCandidates = ApplyTemplateCandidates(doc);
@@ -130,12 +121,7 @@ TApplyTemplateForm::TApplyTemplateForm(TComponent* owner, TDoc& doc)
   UpdatePreview();
 }
 
-TApplyTemplateForm::~TApplyTemplateForm() {
-  if (gApplyTemplate == this) gApplyTemplate = nullptr;
-  FreeImportSource(FSource);
-}
-
-TApplyTemplateForm* TApplyTemplateForm::Running() { return gApplyTemplate; }
+TApplyTemplateForm::~TApplyTemplateForm() { FreeImportSource(FSource); }
 
 void TApplyTemplateForm::UpdatePreview() {
   FUpdating = true;

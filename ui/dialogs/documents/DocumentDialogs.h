@@ -21,7 +21,6 @@ class TDocPropertiesForm : public TStdDlgForm {
   TDocPropertiesForm(TComponent* owner, const TDocProps& props);
   ~TDocPropertiesForm() override;
   const char* ClassName() const override { return "TDocPropertiesForm"; }
-  static TDocPropertiesForm* Running();
   // The eight edited texts into the record.
   void ReadInto(TDocProps& props) const;
   TEdit* Edit(int index) const { return FEdits[index]; }
@@ -44,7 +43,6 @@ class TApplyTemplateForm : public TStdDlgForm {
   TApplyTemplateForm(TComponent* owner, TDoc& doc);
   ~TApplyTemplateForm() override;
   const char* ClassName() const override { return "TApplyTemplateForm"; }
-  static TApplyTemplateForm* Running();
 
   TListBox* List() const { return FList; }
   TCheckBox* PreviewBox() const { return FPreview; }

@@ -50,10 +50,6 @@ constexpr uint8_t kCoverOperationName = 35;
 constexpr uint32_t kSaveMargins = 0x400, kNotesContinuous = 0x800, kEncloseNoteRefs = 0x1000;
 constexpr uint32_t kManualLists = 0x80, kLimitTopics = 0x4000;
 
-TEbookForm* gRunning = nullptr;
-TEbookPgMargForm* gMargins = nullptr;
-TEbookEmbedForm* gEmbed = nullptr;
-
 const char* const kFieldNames[TEbookForm::FieldCount - 1] = {"TitleEdt", "AuthorEdt", "SubjectEdt",  "DescEdt",
                                                              "PubEdt",   "IdEdt",     "CoverageEdt", "RightsEdt",
                                                              "PriceEdt", "DateEdt"};
@@ -173,7 +169,6 @@ TEbookMetadata InitialEbookMetadata(TDoc& doc, const std::string& bookPath) {
 
 TEbookForm::TEbookForm(TComponent* owner, TDoc& doc, const TEbookMetadata& metadata)
     : TStdDlgForm(owner, DialogFormChain("TEbookForm")), FDoc(doc) {
-  gRunning = this;
   TEbookMetadata m = metadata;
   for (int i = 0; i < FieldCount - 1; ++i) {
     FFields[i] = FormPart<TEdit>(this, kFieldNames[i]);
@@ -239,13 +234,10 @@ TEbookForm::TEbookForm(TComponent* owner, TDoc& doc, const TEbookMetadata& metad
 }
 
 TEbookForm::~TEbookForm() {
-  if (gRunning == this) gRunning = nullptr;
   // Pictures loaded from files only lived for the list.
   for (const auto& item : FCovers)
     if (item && !item->File.empty() && item->Picture) FDoc.DeleteShape(item->Picture);
 }
-
-TEbookForm* TEbookForm::Running() { return gRunning; }
 
 void TEbookForm::MakeThumbnail(TEbookCoverItem& item, TShape& shape) {
   std::unique_ptr<TBitmap> picture = shape.Picture ? shape.Picture->CreateBitmap() : nullptr;
@@ -459,7 +451,6 @@ void TEbookForm::DlgButtonClick(TControl* sender) {
 // ---------------------------------------------------------------- page margins
 
 TEbookPgMargForm::TEbookPgMargForm(TComponent* owner) : TStdDlgForm(owner, DialogFormChain("TEbookPgMargForm")) {
-  gMargins = this;
   FUnit = FormPart<TComboBox>(this, "UnitCmbBx");
   for (const char* unit : {"%", "in", "cm", "em", "pt", "px"}) FUnit->AddItem(unit);
   FUnit->SetItemIndex(std::clamp(LoadSaveOptions.EbookMargUnit, 0, 5));
@@ -472,11 +463,7 @@ TEbookPgMargForm::TEbookPgMargForm(TComponent* owner) : TStdDlgForm(owner, Dialo
   }
 }
 
-TEbookPgMargForm::~TEbookPgMargForm() {
-  if (gMargins == this) gMargins = nullptr;
-}
-
-TEbookPgMargForm* TEbookPgMargForm::Running() { return gMargins; }
+TEbookPgMargForm::~TEbookPgMargForm() = default;
 
 void TEbookPgMargForm::DlgButtonClick(TControl* sender) {
   TStdDlgForm::DlgButtonClick(sender);
@@ -516,7 +503,6 @@ bool EditEbookPageMargins() {
 
 TEbookEmbedForm::TEbookEmbedForm(TComponent* owner)
     : TStdDlgForm(owner, (TCheckListBox::Register(), DialogFormChain("TEbookEmbedForm"))) {
-  gEmbed = this;
   FList = FormPart<TCheckListBox>(this, "LstBx");
   TStringList fonts;
   if (TFontManager* manager = FontManager()) manager->FillFontList(fonts);
@@ -527,11 +513,7 @@ TEbookEmbedForm::TEbookEmbedForm(TComponent* owner)
   }
 }
 
-TEbookEmbedForm::~TEbookEmbedForm() {
-  if (gEmbed == this) gEmbed = nullptr;
-}
-
-TEbookEmbedForm* TEbookEmbedForm::Running() { return gEmbed; }
+TEbookEmbedForm::~TEbookEmbedForm() = default;
 
 std::u16string TEbookEmbedForm::CheckedNames() const {
   std::u16string names;

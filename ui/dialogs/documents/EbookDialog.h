@@ -52,7 +52,6 @@ class TEbookForm : public TStdDlgForm {
   TEbookForm(TComponent* owner, TDoc& doc, const TEbookMetadata& metadata);
   ~TEbookForm() override;
   const char* ClassName() const override { return "TEbookForm"; }
-  static TEbookForm* Running();
 
   // The eleven fields in the order of TEbookMetadata (the last a memo).
   TEdit* Field(int index) const { return index >= 0 && index < FieldCount - 1 ? FFields[index] : nullptr; }
@@ -110,7 +109,6 @@ class TEbookPgMargForm : public TStdDlgForm {
   explicit TEbookPgMargForm(TComponent* owner);
   ~TEbookPgMargForm() override;
   const char* ClassName() const override { return "TEbookPgMargForm"; }
-  static TEbookPgMargForm* Running();
   TComboBox* UnitCmbBx() const { return FUnit; }
   // Top, left, right, bottom.
   TEdit* Margin(int index) const { return index >= 0 && index < 4 ? FEdits[index] : nullptr; }
@@ -128,7 +126,6 @@ class TEbookEmbedForm : public TStdDlgForm {
   explicit TEbookEmbedForm(TComponent* owner);
   ~TEbookEmbedForm() override;
   const char* ClassName() const override { return "TEbookEmbedForm"; }
-  static TEbookEmbedForm* Running();
   TCheckListBox* LstBx() const { return FList; }
   // The checked names joined with "||".
   std::u16string CheckedNames() const;

@@ -13,8 +13,6 @@ namespace {
 
 constexpr size_t kMaxPreviewChars = 64000;
 
-TTextConvForm* gRunning = nullptr;
-
 void AppendCodePoint(std::u16string& out, char32_t ch) {
   if (ch >= 0x10000) {
     ch -= 0x10000;
@@ -66,7 +64,6 @@ std::u16string ConversionPreview(const TTextConversion& conversion) {
 
 TTextConvForm::TTextConvForm(TComponent* owner, const TTextConversion& conversion)
     : TStdDlgForm(owner, DialogFormChain("TTextConvForm")), FConversion(conversion) {
-  gRunning = this;
   const bool writing = conversion.Mode == TTextConversion::Writing;
   FormPart<TLabel>(this, "MainLbl")->SetCaption(Txt(writing ? txtConvChooseSaveEncoding : txtConvChooseReadEncoding));
   FList = FormPart<TListBox>(this, "LstBx");
@@ -89,11 +86,7 @@ TTextConvForm::TTextConvForm(TComponent* owner, const TTextConversion& conversio
   UpdatePreview();
 }
 
-TTextConvForm::~TTextConvForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TTextConvForm* TTextConvForm::Running() { return gRunning; }
+TTextConvForm::~TTextConvForm() = default;
 
 void TTextConvForm::ControlChange() {
   if (FUpdating) return;

@@ -32,7 +32,6 @@ class TTextConvForm : public TStdDlgForm {
   TTextConvForm(TComponent* owner, const TTextConversion& conversion);
   ~TTextConvForm() override;
   const char* ClassName() const override { return "TTextConvForm"; }
-  static TTextConvForm* Running();
 
   TListBox* List() const { return FList; }
   TComboBox* LineBreaks() const { return FLineBreaks; }

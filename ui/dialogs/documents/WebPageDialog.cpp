@@ -44,8 +44,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TSaveAsWebForm* gRunning = nullptr;
-
 // The page texts by document; a document whose file changed starts afresh.
 struct TKeptTexts {
   std::string Path;
@@ -164,7 +162,6 @@ int WriteWebPage(TDoc& doc, const std::string& path) {
 
 TSaveAsWebForm::TSaveAsWebForm(TComponent* owner, TDoc& doc, const std::string& pagePath)
     : TStdDlgForm(owner, DialogFormChain("TSaveAsWebForm")), FDoc(doc), FPagePath(pagePath) {
-  gRunning = this;
   FTitle = FormPart<TEdit>(this, "TitleEdt");
   FKeywords = FormPart<TEdit>(this, "KeywordsEdt");
   FAuthor = FormPart<TEdit>(this, "AuthorEdt");
@@ -214,11 +211,7 @@ TSaveAsWebForm::TSaveAsWebForm(TComponent* owner, TDoc& doc, const std::string& 
   Refresh();
 }
 
-TSaveAsWebForm::~TSaveAsWebForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TSaveAsWebForm* TSaveAsWebForm::Running() { return gRunning; }
+TSaveAsWebForm::~TSaveAsWebForm() = default;
 
 void TSaveAsWebForm::Refresh() {
   FUpdating = true;

@@ -32,7 +32,6 @@ class TSaveAsWebForm : public TStdDlgForm {
   TSaveAsWebForm(TComponent* owner, TDoc& doc, const std::string& pagePath);
   ~TSaveAsWebForm() override;
   const char* ClassName() const override { return "TSaveAsWebForm"; }
-  static TSaveAsWebForm* Running();
 
   TEdit* TitleEdt() const { return FTitle; }
   TEdit* KeywordsEdt() const { return FKeywords; }

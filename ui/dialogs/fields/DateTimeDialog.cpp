@@ -30,9 +30,6 @@ constexpr uint32_t kInsertDateTimeSound = 2460;
 constexpr uint8_t ftDate = 31;
 constexpr int32_t kMaxFormatLength = 100;
 
-TDateTimeForm* gRunning = nullptr;
-TEditDateFmtForm* gEditor = nullptr;
-
 uint32_t IdOf(void* object) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(object)); }
 
 std::string LocaleOf(uint32_t language) { return language ? LanguageTag(language) : std::string(); }
@@ -100,7 +97,6 @@ std::u16string DatePictureForField(std::u16string_view pattern, uint32_t languag
 
 TDateTimeForm::TDateTimeForm(TComponent* owner, uint32_t language)
     : TStdDlgForm(owner, DialogFormChain("TDateTimeForm")) {
-  gRunning = this;
   SetHelpContext(kHelpContext);
   FStore.Assign(DateTimeFormats());
   FList = FormPart<TListBox>(this, "FmtLstBx");
@@ -137,11 +133,7 @@ TDateTimeForm::TDateTimeForm(TComponent* owner, uint32_t language)
   SetActiveControl(FList);
 }
 
-TDateTimeForm::~TDateTimeForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TDateTimeForm* TDateTimeForm::Running() { return gRunning; }
+TDateTimeForm::~TDateTimeForm() = default;
 
 uint32_t TDateTimeForm::Language() const {
   const int i = FLang->ItemIndex();
@@ -241,7 +233,6 @@ void TDateTimeForm::DlgButtonClick(TControl* sender) {
 
 TEditDateFmtForm::TEditDateFmtForm(TComponent* owner, const std::u16string& pattern, bool isTime, uint32_t language)
     : TStdDlgForm(owner, DialogFormChain("TEditDateFmtForm")), FLanguage(language) {
-  gEditor = this;
   FFormat = FormPart<TEdit>(this, "FormatEdt");
   FPreview = FormPart<TEdit>(this, "PreviewEdt");
   FPreview->SetReadOnly(true);
@@ -261,11 +252,7 @@ TEditDateFmtForm::TEditDateFmtForm(TComponent* owner, const std::u16string& patt
   SetActiveControl(FFormat);
 }
 
-TEditDateFmtForm::~TEditDateFmtForm() {
-  if (gEditor == this) gEditor = nullptr;
-}
-
-TEditDateFmtForm* TEditDateFmtForm::Running() { return gEditor; }
+TEditDateFmtForm::~TEditDateFmtForm() = default;
 
 void TEditDateFmtForm::DlgButtonClick(TControl* sender) {
   TStdDlgForm::DlgButtonClick(sender);

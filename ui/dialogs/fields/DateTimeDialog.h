@@ -24,7 +24,6 @@ class TDateTimeForm : public TStdDlgForm {
   TDateTimeForm(TComponent* owner, uint32_t language);
   ~TDateTimeForm() override;
   const char* ClassName() const override { return "TDateTimeForm"; }
-  static TDateTimeForm* Running();
 
   void DlgButtonClick(TControl* sender) override;
   // The private copy of the store the dialog edits.
@@ -54,7 +53,6 @@ class TEditDateFmtForm : public TStdDlgForm {
   TEditDateFmtForm(TComponent* owner, const std::u16string& pattern, bool isTime, uint32_t language);
   ~TEditDateFmtForm() override;
   const char* ClassName() const override { return "TEditDateFmtForm"; }
-  static TEditDateFmtForm* Running();
   void DlgButtonClick(TControl* sender) override;
 
  private:

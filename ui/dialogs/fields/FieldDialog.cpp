@@ -72,7 +72,6 @@ const TFieldRow kRows[kFieldRowCount] = {
 const char16_t* const kCaseSwitches[5] = {u"", u"Upper", u"Lower", u"FirstCap", u"Caps"};
 const char16_t* const kNumberSwitches[5] = {u"Arabic", u"alphabetic", u"ALPHABETIC", u"roman", u"ROMAN"};
 
-TFieldForm* gRunning = nullptr;
 int gLastRow = 0;
 
 bool Contains(const std::u16string& code, std::u16string_view what) { return code.find(what) != std::u16string::npos; }
@@ -106,7 +105,6 @@ void SelectText(TListBox* list, const std::string& text) { list->SetItemIndex(li
 const TFieldRow& FieldRow(int row) { return kRows[std::clamp(row, 0, kFieldRowCount - 1)]; }
 
 TFieldForm::TFieldForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, DialogFormChain("TFieldForm")), FDoc(doc) {
-  gRunning = this;
   SetHelpContext(kHelpContext);
   FRows = FormPart<TListBox>(this, "FieldLstBx");
   FDesc = FormPart<TLabel>(this, "Desc2Lbl");
@@ -199,11 +197,7 @@ TFieldForm::TFieldForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, Dialog
   SetActiveControl(FRows);
 }
 
-TFieldForm::~TFieldForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TFieldForm* TFieldForm::Running() { return gRunning; }
+TFieldForm::~TFieldForm() = default;
 
 int TFieldForm::Row() const { return std::max(FRows->ItemIndex(), 0); }
 

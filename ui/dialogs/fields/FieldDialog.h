@@ -36,7 +36,6 @@ class TFieldForm : public TStdDlgForm {
   TFieldForm(TComponent* owner, TDoc& doc);
   ~TFieldForm() override;
   const char* ClassName() const override { return "TFieldForm"; }
-  static TFieldForm* Running();
 
   // Selects the row and the choices the codes (full codes, keyword first)
   // name.

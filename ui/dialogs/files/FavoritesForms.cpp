@@ -26,9 +26,6 @@ constexpr uint32_t kOrganizeHelpContext = 2700;
 // The deepest subfolder level listed (a loop of links cannot go further).
 constexpr int kMaxDepth = 32;
 
-TAddToFavForm* gPicker = nullptr;
-TOrgFavForm* gOrganizer = nullptr;
-
 std::string Root() { return ExcludeTrailingBackslash(FavoritesFolder()); }
 
 void ListLevel(const std::string& base, const std::string& relative, int depth, std::vector<std::string>& out) {
@@ -89,11 +86,7 @@ TAddToFavForm::TAddToFavForm(TComponent* owner) : TStdDlgForm(owner, DialogFormC
   };
 }
 
-TAddToFavForm::~TAddToFavForm() {
-  if (gPicker == this) gPicker = nullptr;
-}
-
-TAddToFavForm* TAddToFavForm::Running() { return gPicker; }
+TAddToFavForm::~TAddToFavForm() = default;
 
 bool ChooseFavoritesSubfolder() {
   const std::vector<std::string> folders = ListFavoritesSubfolders();
@@ -112,9 +105,7 @@ bool ChooseFavoritesSubfolder() {
   for (size_t i = 1; i < folders.size(); ++i)
     if (folders[i] == remembered) selected = static_cast<int>(i);
   list->SetItemIndex(selected);
-  gPicker = &form;
   const bool ok = form.ShowModal() == mrOk;
-  gPicker = nullptr;
   const int chosen = list->ItemIndex();
   if (!ok || chosen < 0 || static_cast<size_t>(chosen) >= folders.size()) return false;
   GeneralOptions.FavSubfolder = Utf8ToUtf16(folders[static_cast<size_t>(chosen)]);
@@ -137,11 +128,7 @@ TOrgFavForm::TOrgFavForm(TComponent* owner, std::function<void()> changed)
   FRemove->OnClick = [this](TControl*) { RmvBtnClick(); };
 }
 
-TOrgFavForm::~TOrgFavForm() {
-  if (gOrganizer == this) gOrganizer = nullptr;
-}
-
-TOrgFavForm* TOrgFavForm::Running() { return gOrganizer; }
+TOrgFavForm::~TOrgFavForm() = default;
 
 void TOrgFavForm::ViewFldrBtnClick() {
   if (CreateDirectoryPath(Root())) ShellOpen(Root());
@@ -181,7 +168,5 @@ void TOrgFavForm::RmvBtnClick() {
 
 void ShowOrganizeFavorites(std::function<void()> changed) {
   TOrgFavForm form(nullptr, std::move(changed));
-  gOrganizer = &form;
   form.ShowModal();
-  gOrganizer = nullptr;
 }

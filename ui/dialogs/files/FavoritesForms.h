@@ -31,7 +31,6 @@ class TAddToFavForm : public TStdDlgForm {
   explicit TAddToFavForm(TComponent* owner);
   ~TAddToFavForm() override;
   const char* ClassName() const override { return "TAddToFavForm"; }
-  static TAddToFavForm* Running();
   TListBox* LstBx() const { return FList; }
 
  private:
@@ -48,7 +47,6 @@ class TOrgFavForm : public TFormEx {
   TOrgFavForm(TComponent* owner, std::function<void()> changed);
   ~TOrgFavForm() override;
   const char* ClassName() const override { return "TOrgFavForm"; }
-  static TOrgFavForm* Running();
   TEdit* FldrEdt() const { return FFolder; }
   TButton* RmvBtn() const { return FRemove; }
   TButton* AddBtn() const { return FAdd; }

@@ -18,8 +18,6 @@ namespace {
 
 constexpr uint32_t kHelpContext = 37400;
 
-TEdtFldrHistoryLstForm* gRunning = nullptr;
-
 }  // namespace
 
 TEdtFldrHistoryLstForm::TEdtFldrHistoryLstForm(TComponent* owner)
@@ -33,11 +31,7 @@ TEdtFldrHistoryLstForm::TEdtFldrHistoryLstForm(TComponent* owner)
   FDelBtn->OnClick = [this](TControl*) { DelBtnClick(); };
 }
 
-TEdtFldrHistoryLstForm::~TEdtFldrHistoryLstForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TEdtFldrHistoryLstForm* TEdtFldrHistoryLstForm::Running() { return gRunning; }
+TEdtFldrHistoryLstForm::~TEdtFldrHistoryLstForm() = default;
 
 void TEdtFldrHistoryLstForm::AddBtnClick() {
   char cwd[PATH_MAX];
@@ -68,9 +62,7 @@ bool EditFolderHistory(TFileList& history) {
   form.LstBx()->SetItemIndex(history.Count() > 0 ? 0 : -1);
   form.LockChkBx()->SetChecked(history.Locked);
   form.DelBtn()->SetEnabled(history.Count() > 0);
-  gRunning = &form;
   const bool ok = form.ShowModal() == mrOk;
-  gRunning = nullptr;
   if (!ok) return false;
   history.Clear();
   for (int i = 0; i < form.LstBx()->Count(); ++i) history.Add(form.LstBx()->Items()[i]);

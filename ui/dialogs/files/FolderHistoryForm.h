@@ -14,8 +14,6 @@ class TEdtFldrHistoryLstForm : public TStdDlgForm {
   explicit TEdtFldrHistoryLstForm(TComponent* owner);
   ~TEdtFldrHistoryLstForm() override;
   const char* ClassName() const override { return "TEdtFldrHistoryLstForm"; }
-  // The dialog while its modal loop runs (tests).
-  static TEdtFldrHistoryLstForm* Running();
 
   TListBox* LstBx() const { return FList; }
   TButton* AddBtn() const { return FAddBtn; }

@@ -22,14 +22,11 @@ namespace {
 constexpr uint32_t kDropCapHelp = 219500, kScalingHelp = 17000;
 constexpr int32_t kMaxDistance = 31680;
 const char* const kPictureNames[3] = {"NonePos", "DroppedPos", "MarginPos"};
-TDropCapForm* gDropCap = nullptr;
-TScaleFontForm* gScale = nullptr;
 
 }  // namespace
 
 TDropCapForm::TDropCapForm(TComponent* owner, const TDropCapSettings& settings, const std::u16string& fontName)
     : TStdDlgForm(owner, DialogFormChain("TDropCapForm")), Settings(settings) {
-  gDropCap = this;
   SetHelpContext(kDropCapHelp);
   for (int k = 0; k < 3; ++k) {
     FPictures[k] = FormPart<TPaintBox>(this, kPictureNames[k]);
@@ -106,11 +103,7 @@ TDropCapForm::TDropCapForm(TComponent* owner, const TDropCapSettings& settings, 
     SetActiveControl(FLines);
 }
 
-TDropCapForm::~TDropCapForm() {
-  if (gDropCap == this) gDropCap = nullptr;
-}
-
-TDropCapForm* TDropCapForm::Running() { return gDropCap; }
+TDropCapForm::~TDropCapForm() = default;
 
 std::u16string TDropCapForm::FontName() const {
   const int i = FFont->ItemIndex();
@@ -218,7 +211,6 @@ void TDropCapForm::DlgButtonClick(TControl* sender) {
 }
 
 TScaleFontForm::TScaleFontForm(TComponent* owner) : TStdDlgForm(owner, DialogFormChain("TScaleFontForm")) {
-  gScale = this;
   SetHelpContext(kScalingHelp);
   FEdit = FormPart<TUpDownEdit>(this, "ScaleEdt");
   FEdit->SetTailString("%");
@@ -228,11 +220,7 @@ TScaleFontForm::TScaleFontForm(TComponent* owner) : TStdDlgForm(owner, DialogFor
   FEdit->SetValue(last >= 1 && last <= 1000 ? last : 100);
 }
 
-TScaleFontForm::~TScaleFontForm() {
-  if (gScale == this) gScale = nullptr;
-}
-
-TScaleFontForm* TScaleFontForm::Running() { return gScale; }
+TScaleFontForm::~TScaleFontForm() = default;
 
 void TScaleFontForm::DlgButtonClick(TControl* sender) {
   TStdDlgForm::DlgButtonClick(sender);

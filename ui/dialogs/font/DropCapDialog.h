@@ -22,7 +22,6 @@ class TDropCapForm : public TStdDlgForm {
   TDropCapForm(TComponent* owner, const TDropCapSettings& settings, const std::u16string& fontName);
   ~TDropCapForm() override;
   const char* ClassName() const override { return "TDropCapForm"; }
-  static TDropCapForm* Running();
 
   TDropCapSettings Settings;
   // The chosen font; empty for "(current font)".
@@ -54,7 +53,6 @@ class TScaleFontForm : public TStdDlgForm {
   explicit TScaleFontForm(TComponent* owner);
   ~TScaleFontForm() override;
   const char* ClassName() const override { return "TScaleFontForm"; }
-  static TScaleFontForm* Running();
   void DlgButtonClick(TControl* sender) override;
   TUpDownEdit* ScaleEdt() const { return FEdit; }
 

@@ -44,7 +44,6 @@ constexpr int32_t kPageColor = 0xFFFFFF, kTextColor = 0x000000, kWhite = 0xFFFFF
 // The page last closed with OK; the dialog shows every control on one page,
 // so only the index is kept for callers that ask.
 int gActivePage = 0;
-TFontFormatForm* gRunning = nullptr;
 
 int32_t Magnitude(int32_t v) { return v == UndefinedProp ? 0 : std::abs(v); }
 
@@ -65,7 +64,6 @@ int32_t KindIndex(int32_t value) {
 
 TFontFormatForm::TFontFormatForm(TComponent* owner, const TCharFormat& format, uint32_t options, uint32_t helpContext)
     : TStdDlgForm(owner, DialogFormChain("TFontFormatForm")), Format(format), FOptions(options) {
-  gRunning = this;
   SetHelpContext(helpContext);
   FFontEdt = FormPart<TEdit>(this, "FontEdt");
   FFontLst = FormPart<TListBox>(this, "FontLstBx");
@@ -211,11 +209,7 @@ TFontFormatForm::TFontFormatForm(TComponent* owner, const TCharFormat& format, u
   FillControls();
 }
 
-TFontFormatForm::~TFontFormatForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TFontFormatForm* TFontFormatForm::Running() { return gRunning; }
+TFontFormatForm::~TFontFormatForm() = default;
 
 void TFontFormatForm::FillControls(const TControl* cause) {
   FUpdating = true;

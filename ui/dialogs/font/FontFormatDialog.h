@@ -35,8 +35,6 @@ class TFontFormatForm : public TStdDlgForm {
   TFontFormatForm(TComponent* owner, const TCharFormat& format, uint32_t options, uint32_t helpContext);
   ~TFontFormatForm() override;
   const char* ClassName() const override { return "TFontFormatForm"; }
-  // The dialog while one exists (tests reach it from inside its loop).
-  static TFontFormatForm* Running();
 
   // The dialog's copy of the record and the font name shown.
   TCharFormat Format;

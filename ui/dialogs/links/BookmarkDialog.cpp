@@ -21,8 +21,6 @@ namespace {
 // The general flag that lists bookmarks by name (else by location).
 constexpr uint32_t gfSortBookmarksByName = 1u << 17;
 
-TBookmarkForm* gRunning = nullptr;
-
 bool StartsWithIgnoringCase(const std::u16string& text, const std::u16string& prefix) {
   if (prefix.size() > text.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
@@ -34,7 +32,6 @@ bool StartsWithIgnoringCase(const std::u16string& text, const std::u16string& pr
 
 TBookmarkForm::TBookmarkForm(TComponent* owner, TDoc& doc, const std::u16string& name)
     : TStdDlgForm(owner, DialogFormChain("TBookmarkForm")), FDoc(doc) {
-  gRunning = this;
   FName = FormPart<TEdit>(this, "NameEdt");
   FList = FormPart<TListBox>(this, "NameLstBx");
   FByName = FormPart<TRadioButton>(this, "NBtn");
@@ -64,11 +61,7 @@ TBookmarkForm::TBookmarkForm(TComponent* owner, TDoc& doc, const std::u16string&
   SetActiveControl(FName);
 }
 
-TBookmarkForm::~TBookmarkForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TBookmarkForm* TBookmarkForm::Running() { return gRunning; }
+TBookmarkForm::~TBookmarkForm() = default;
 
 void TBookmarkForm::Fill(const std::u16string& select) {
   FFilling = true;

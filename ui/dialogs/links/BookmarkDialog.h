@@ -17,7 +17,6 @@ class TBookmarkForm : public TStdDlgForm {
   TBookmarkForm(TComponent* owner, TDoc& doc, const std::u16string& name);
   ~TBookmarkForm() override;
   const char* ClassName() const override { return "TBookmarkForm"; }
-  static TBookmarkForm* Running();
 
   void DlgButtonClick(TControl* sender) override;
   // The chosen name once the dialog closed with OK.

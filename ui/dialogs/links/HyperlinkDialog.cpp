@@ -39,7 +39,6 @@ constexpr uint8_t opnFormatHyperlinks = 43;
 // The system's colour of button faces, for a text box that shows no text.
 constexpr TColor kButtonFace = 0xF0F0F0;
 
-THyperlinkForm* gRunning = nullptr;
 TLinkFileChooser gChooser;
 TLinkFileChooser gDocumentChooser;
 TLinkBookmarkChooser gBookmarkChooser;
@@ -120,7 +119,6 @@ std::string RelativeToFolder(const std::string& path, const std::string& folder)
 
 THyperlinkForm::THyperlinkForm(TComponent* owner, TDoc& doc, TField* edited)
     : TStdDlgForm(owner, DialogFormChain("THyperlinkForm")), FDoc(doc), FEdited(edited) {
-  gRunning = this;
   SetHelpContext(kHelpContext);
   FText = FormPart<TEdit>(this, "TextEdt");
   FTip = FormPart<TEdit>(this, "TipEdt");
@@ -207,11 +205,7 @@ THyperlinkForm::THyperlinkForm(TComponent* owner, TDoc& doc, TField* edited)
   SetActiveControl(FUrl);
 }
 
-THyperlinkForm::~THyperlinkForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-THyperlinkForm* THyperlinkForm::Running() { return gRunning; }
+THyperlinkForm::~THyperlinkForm() = default;
 
 void THyperlinkForm::FileClick() {
   std::string path;

@@ -37,7 +37,6 @@ class THyperlinkForm : public TStdDlgForm {
   THyperlinkForm(TComponent* owner, TDoc& doc, TField* edited);
   ~THyperlinkForm() override;
   const char* ClassName() const override { return "THyperlinkForm"; }
-  static THyperlinkForm* Running();
 
   void DlgButtonClick(TControl* sender) override;
   // After OK: the field operations, as one undo step.

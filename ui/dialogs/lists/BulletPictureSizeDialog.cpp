@@ -18,8 +18,6 @@ namespace {
 // The list format dialog's topic.
 constexpr uint32_t kHelpContext = 15010;
 
-TBulPicSizeForm* gRunning = nullptr;
-
 }  // namespace
 
 int32_t VariablePictureBulletPoints(const TPictureBullet& picture) {
@@ -37,7 +35,6 @@ TBulPicSizeForm::TBulPicSizeForm(TComponent* owner, TAutoList& list, int32_t lev
       FDoc(doc),
       FOptions(options),
       FPreviewFlags(previewFlags) {
-  gRunning = this;
   SetHelpContext(kHelpContext);
   FVar = FormPart<TRadioButton>(this, "VarBtn");
   FFixed = FormPart<TRadioButton>(this, "FixedBtn");
@@ -80,11 +77,7 @@ TBulPicSizeForm::TBulPicSizeForm(TComponent* owner, TAutoList& list, int32_t lev
   FPreview->OnPaint = [this](TControl*) { PaintPreview(); };
 }
 
-TBulPicSizeForm::~TBulPicSizeForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TBulPicSizeForm* TBulPicSizeForm::Running() { return gRunning; }
+TBulPicSizeForm::~TBulPicSizeForm() = default;
 
 int32_t TBulPicSizeForm::WorkingSize() const { return FFixed->Checked() ? FPoints * 2 : VariablePictureSize; }
 

@@ -27,7 +27,6 @@ class TBulPicSizeForm : public TStdDlgForm {
                   const TGenerateListPreviewOptions* options, uint32_t previewFlags);
   ~TBulPicSizeForm() override;
   const char* ClassName() const override { return "TBulPicSizeForm"; }
-  static TBulPicSizeForm* Running();
 
   TRadioButton* VariableButton() const { return FVar; }
   TRadioButton* FixedButton() const { return FFixed; }

@@ -73,8 +73,6 @@ int IndexOfObject(const TListBox& box, const void* object) {
   return -1;
 }
 
-TListForm* gRunning = nullptr;
-
 bool IsAlnum(char16_t c) {
   return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c >= 0x80;
 }
@@ -148,8 +146,6 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
       FFlags(flags),
       FPreviewOptions(std::make_unique<TGenerateListPreviewOptions>()),
       FSources(std::make_unique<TPreviewSources>()) {
-  FOuter = gRunning;
-  gRunning = this;
   SetHelpContext(kHelpContext);
   if (!caption.empty()) SetCaption(caption);
   GetListGallery();
@@ -357,7 +353,6 @@ TListForm::~TListForm() {
   GetDialogCommandBarHost().RemoveCommands(FCommands.get());
   GetEnlargedPreviewHost().RemoveProvider(&FSources->Preview);
   GetEnlargedPreviewHost().RemoveProvider(&FSources->Gallery);
-  if (gRunning == this) gRunning = FOuter;
 }
 
 namespace {
@@ -438,8 +433,6 @@ void TListForm::PaintFullPreview(TCanvas& canvas, const TFullPreviewItem& item) 
   GenerateListPreview(list, 0, FStyleTab ? &FDoc : ListGalleryDoc(), 0xFFFFFF, nullptr, nullptr,
                       !FStyleTab && IsGalleryDefault(list) ? lpfDefaultMark : 0, kAutoPreviewRows, rect, canvas);
 }
-
-TListForm* TListForm::Running() { return gRunning; }
 
 TListLevel& TListForm::Lvl() { return FEdited->Levels[FEdited->MapLevel(FLevel)]; }
 

@@ -62,7 +62,6 @@ class TListForm : public TStdDlgForm {
             uint32_t flags);
   ~TListForm() override;
   const char* ClassName() const override { return "TListForm"; }
-  static TListForm* Running();
 
   // The edited list: nil, the marker, or one of the working lists.
   TAutoList* Edited() const { return FEdited; }
@@ -164,8 +163,6 @@ class TListForm : public TStdDlgForm {
 
   TDoc& FDoc;
   uint32_t FFlags;
-  // The dialog that ran before this one opened (a nested gallery dialog).
-  TListForm* FOuter = nullptr;
   std::unique_ptr<TAutoList> FWorking[3];
   TAutoList* FEdited = nullptr;
   int32_t FLevel = 0;

@@ -21,8 +21,6 @@ constexpr uint32_t kHelpContext = 37600, kMarkFontHelp = 14000;
 constexpr int32_t kFormats[6] = {0, 1, 2, 3, 4, 9};
 // Placements by list index: footnotes, endnotes.
 constexpr uint8_t kFootPlacements[2] = {1, 2}, kEndPlacements[2] = {0, 3};
-TFootnoteForm* gFootnote = nullptr;
-TConvertNotesForm* gConvert = nullptr;
 TSymbolPicker gPicker;
 
 int IndexOf(const uint8_t (&values)[2], uint8_t v) { return values[0] == v ? 0 : values[1] == v ? 1 : -1; }
@@ -34,7 +32,6 @@ void SetSymbolPicker(TSymbolPicker picker) { gPicker = std::move(picker); }
 TFootnoteForm::TFootnoteForm(TComponent* owner, TDoc* doc, const TNoteDialogData& data, bool formatOnly,
                              bool noteOptions)
     : TFormEx(owner, DialogFormChain("TFootnoteForm")), Data(data), FFormatOnly(formatOnly), FDoc(doc) {
-  gFootnote = this;
   SetHelpContext(kHelpContext);
   FFoot = FormPart<TRadioButton>(this, "FootRadBtn");
   FEnd = FormPart<TRadioButton>(this, "EndRadBtn");
@@ -124,11 +121,7 @@ TFootnoteForm::TFootnoteForm(TComponent* owner, TDoc* doc, const TNoteDialogData
   FillControls();
 }
 
-TFootnoteForm::~TFootnoteForm() {
-  if (gFootnote == this) gFootnote = nullptr;
-}
-
-TFootnoteForm* TFootnoteForm::Running() { return gFootnote; }
+TFootnoteForm::~TFootnoteForm() = default;
 
 void TFootnoteForm::FillControls(const TControl* cause) {
   FUpdating = true;
@@ -215,7 +208,6 @@ void TFootnoteForm::ConvertClick() {
 
 TConvertNotesForm::TConvertNotesForm(TComponent* owner, TDoc& doc)
     : TStdDlgForm(owner, DialogFormChain("TConvertNotesForm")), FDoc(doc) {
-  gConvert = this;
   const char* names[3] = {"F2ERadBtn", "E2FRadBtn", "SwapRadBtn"};
   const bool foot = doc.StoryCounts[stFootnotes] > 0, end = doc.StoryCounts[stEndnotes] > 0;
   const bool enabled[3] = {foot, end, foot && end};
@@ -230,11 +222,7 @@ TConvertNotesForm::TConvertNotesForm(TComponent* owner, TDoc& doc)
     FChoices[1]->SetChecked(true);
 }
 
-TConvertNotesForm::~TConvertNotesForm() {
-  if (gConvert == this) gConvert = nullptr;
-}
-
-TConvertNotesForm* TConvertNotesForm::Running() { return gConvert; }
+TConvertNotesForm::~TConvertNotesForm() = default;
 
 std::vector<TField*> TConvertNotesForm::NotesToConvert() const {
   std::vector<TField*> list, more;

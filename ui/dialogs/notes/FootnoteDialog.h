@@ -39,7 +39,6 @@ class TFootnoteForm : public TFormEx {
   TFootnoteForm(TComponent* owner, TDoc* doc, const TNoteDialogData& data, bool formatOnly, bool noteOptions);
   ~TFootnoteForm() override;
   const char* ClassName() const override { return "TFootnoteForm"; }
-  static TFootnoteForm* Running();
 
   TNoteDialogData Data;
   int Result = ndCancel;
@@ -83,7 +82,6 @@ class TConvertNotesForm : public TStdDlgForm {
   TConvertNotesForm(TComponent* owner, TDoc& doc);
   ~TConvertNotesForm() override;
   const char* ClassName() const override { return "TConvertNotesForm"; }
-  static TConvertNotesForm* Running();
   // The note bodies the checked choice converts.
   std::vector<TField*> NotesToConvert() const;
 

@@ -55,7 +55,6 @@ constexpr uint32_t kNoTrashBit = 1u << 15;
 constexpr int kViewModeItem[3] = {2, 0, 1};
 constexpr uint32_t kMaxMarginBell = 15840;
 
-TOptionsForm6* gRunning = nullptr;
 int gLastPage = 0;
 TOptionsDialogHost* gHost = nullptr;
 
@@ -86,7 +85,6 @@ int LastOptionsPage() { return gLastPage; }
 
 TOptionsForm6::TOptionsForm6(TComponent* owner, TGlobalDynamicOptions& edit, int page)
     : TStdDlgForm(owner, (TGUIColorPalComboBox::Register(), DialogFormChain("TOptionsForm6"))), FEdit(edit) {
-  gRunning = this;
   SetHelpContext(kOptionsHelpContext);
   FCategories = FormPart<TListBox>(this, "CategoryLstBx");
   FMeasure = FormPart<TComboBox>(this, "MeasureCmbBx");
@@ -160,11 +158,7 @@ TOptionsForm6::TOptionsForm6(TComponent* owner, TGlobalDynamicOptions& edit, int
   SelectPage(page);
 }
 
-TOptionsForm6::~TOptionsForm6() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TOptionsForm6* TOptionsForm6::Running() { return gRunning; }
+TOptionsForm6::~TOptionsForm6() = default;
 
 TControl* TOptionsForm6::Control(const char* name) const {
   return const_cast<TOptionsForm6*>(this)->Find<TControl>(name);

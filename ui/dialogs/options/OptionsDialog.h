@@ -84,7 +84,6 @@ class TOptionsForm6 : public TStdDlgForm {
   TOptionsForm6(TComponent* owner, TGlobalDynamicOptions& edit, int page);
   ~TOptionsForm6() override;
   const char* ClassName() const override { return "TOptionsForm6"; }
-  static TOptionsForm6* Running();
 
   // The selected page's number, and selecting one as a click would.
   int Page() const;

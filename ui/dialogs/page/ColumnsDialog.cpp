@@ -32,8 +32,6 @@ constexpr uint32_t kScopes = 29;
 constexpr int32_t kPreviewMargin = 4;
 const char* const kPresetNames[ColumnPresetCount] = {"Preset1Bx", "Preset2Bx", "Preset3Bx", "PresetLBx", "PresetRBx"};
 
-TColumnEditForm* gRunning = nullptr;
-
 TSectionProps MakePreset(int32_t count, bool equal) {
   TSectionProps p = DefaultSectionProps();
   p.ColumnCount = count;
@@ -90,7 +88,6 @@ const TSectionProps& ColumnPreset(int index) { return gPresets[std::clamp(index,
 
 TColumnEditForm::TColumnEditForm(TComponent* owner, TDoc& doc, bool oneSection)
     : TStdDlgForm(owner, DialogFormChain("TColumnEditForm")), Columns(doc.GetSelectionSectionProps()) {
-  gRunning = this;
   SetHelpContext(kHelpContext);
   Page = doc.GetSectionOfPar(doc.Caret.Pos.Par)->PageParams;
   Page.TextWidth = TextWidthOf(Page);
@@ -160,11 +157,7 @@ TColumnEditForm::TColumnEditForm(TComponent* owner, TDoc& doc, bool oneSection)
   UpdateControls();
 }
 
-TColumnEditForm::~TColumnEditForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TColumnEditForm* TColumnEditForm::Running() { return gRunning; }
+TColumnEditForm::~TColumnEditForm() = default;
 
 int32_t TColumnEditForm::TextWidth() const { return Page.TextWidth; }
 

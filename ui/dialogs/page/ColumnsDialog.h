@@ -36,7 +36,6 @@ class TColumnEditForm : public TStdDlgForm {
   TColumnEditForm(TComponent* owner, TDoc& doc, bool oneSection);
   ~TColumnEditForm() override;
   const char* ClassName() const override { return "TColumnEditForm"; }
-  static TColumnEditForm* Running();
 
   TSectionProps Columns;
   TPageParams Page;

@@ -26,9 +26,6 @@ constexpr uint32_t kPageNumbersHelp = 21000;
 constexpr int32_t kSampleRaise = 8;
 constexpr int32_t kMaxStart = 32766;
 
-TPageNumForm* gPageNum = nullptr;
-TPgnFmtForm* gPgnFmt = nullptr;
-
 std::string NumberIn(int index, int32_t n) {
   switch (index) {
     case 1: return LowerCaseAscii(LetterNumber(n));
@@ -51,7 +48,6 @@ std::string PageNumberFormatSample(int index) {
 
 TPageNumForm::TPageNumForm(TComponent* owner, TDoc* doc, const TPageNumberPlacement& placement)
     : TStdDlgForm(owner, DialogFormChain("TPageNumForm")), FDoc(doc) {
-  gPageNum = this;
   SetHelpContext(kPageNumbersHelp);
   FPosition = FormPart<TComboBox>(this, "PosCmbBx");
   FAlignment = FormPart<TComboBox>(this, "AlignCmbBx");
@@ -69,11 +65,7 @@ TPageNumForm::TPageNumForm(TComponent* owner, TDoc* doc, const TPageNumberPlacem
   ControlChange();
 }
 
-TPageNumForm::~TPageNumForm() {
-  if (gPageNum == this) gPageNum = nullptr;
-}
-
-TPageNumForm* TPageNumForm::Running() { return gPageNum; }
+TPageNumForm::~TPageNumForm() = default;
 
 TPageNumberPlacement TPageNumForm::Placement() const {
   TPageNumberPlacement p;
@@ -115,7 +107,6 @@ void TPageNumForm::FmtBtnClick() {
 
 TPgnFmtForm::TPgnFmtForm(TComponent* owner, const TPageNumberFormat& format)
     : TStdDlgForm(owner, DialogFormChain("TPgnFmtForm")), Start(format.Start) {
-  gPgnFmt = this;
   FFormat = FormPart<TComboBox>(this, "FmtCmbBx");
   FContinue = FormPart<TRadioButton>(this, "ContBtn");
   FStartAt = FormPart<TRadioButton>(this, "StartBtn");
@@ -134,11 +125,7 @@ TPgnFmtForm::TPgnFmtForm(TComponent* owner, const TPageNumberFormat& format)
   Sync();
 }
 
-TPgnFmtForm::~TPgnFmtForm() {
-  if (gPgnFmt == this) gPgnFmt = nullptr;
-}
-
-TPgnFmtForm* TPgnFmtForm::Running() { return gPgnFmt; }
+TPgnFmtForm::~TPgnFmtForm() = default;
 
 int32_t TPgnFmtForm::Index() const { return std::max(FFormat->ItemIndex(), 0); }
 

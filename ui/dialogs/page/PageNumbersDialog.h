@@ -27,7 +27,6 @@ class TPageNumForm : public TStdDlgForm {
   TPageNumForm(TComponent* owner, TDoc* doc, const TPageNumberPlacement& placement);
   ~TPageNumForm() override;
   const char* ClassName() const override { return "TPageNumForm"; }
-  static TPageNumForm* Running();
 
   TPageNumberPlacement Placement() const;
   // Redraws the sample (every control's change).
@@ -58,7 +57,6 @@ class TPgnFmtForm : public TStdDlgForm {
   TPgnFmtForm(TComponent* owner, const TPageNumberFormat& format);
   ~TPgnFmtForm() override;
   const char* ClassName() const override { return "TPgnFmtForm"; }
-  static TPgnFmtForm* Running();
 
   // The format index chosen and the start (-1 continues).
   int32_t Index() const;

@@ -38,8 +38,6 @@ const char* const kBoxNames[4] = {"MirrorBx", "OEBx", "FPBx", "SEBx"};
 uint8_t TPageParams::*const kBoxFields[4] = {&TPageParams::MirrorMargins, &TPageParams::OddEvenHeaders,
                                              &TPageParams::TitlePage, &TPageParams::NoEndnotes};
 
-TPageFormatForm* gPageForm = nullptr;
-TLineNumForm* gLineForm = nullptr;
 // Copied with "Copy" for the program's run; a width of 0 means nothing.
 TPageParams gCopied{};
 TPrinterMarginsSource gPrinterMargins;
@@ -102,7 +100,6 @@ void SetPrinterMarginsSource(TPrinterMarginsSource source) { gPrinterMargins = s
 
 TPageFormatForm::TPageFormatForm(TComponent* owner, TDoc* doc, const TPageParams& params, uint8_t caller)
     : TStdDlgForm(owner, DialogFormChain("TPageFormatForm")), Params(params), FDoc(doc) {
-  gPageForm = this;
   SetHelpContext(kHelpContext);
   auto change = [this](TControl* c) { ControlChange(c); };
   for (int i = 0; i < 8; ++i) {
@@ -159,11 +156,7 @@ TPageFormatForm::TPageFormatForm(TComponent* owner, TDoc* doc, const TPageParams
   FillControls();
 }
 
-TPageFormatForm::~TPageFormatForm() {
-  if (gPageForm == this) gPageForm = nullptr;
-}
-
-TPageFormatForm* TPageFormatForm::Running() { return gPageForm; }
+TPageFormatForm::~TPageFormatForm() = default;
 
 uint8_t TPageFormatForm::Scope() const {
   const int i = FApplyTo->ItemIndex();
@@ -320,7 +313,6 @@ void TPageFormatForm::DlgButtonClick(TControl* sender) {
 
 TLineNumForm::TLineNumForm(TComponent* owner, const TLineNumbering& numbering)
     : TStdDlgForm(owner, DialogFormChain("TLineNumForm")), Numbering(numbering) {
-  gLineForm = this;
   SetHelpContext(kLineNumbersHelpContext);
   FEnable = FormPart<TCheckBox>(this, "EnableChkBx");
   FStart = FormPart<TValEdit>(this, "StartEdt");
@@ -352,11 +344,7 @@ TLineNumForm::TLineNumForm(TComponent* owner, const TLineNumbering& numbering)
   FillControls();
 }
 
-TLineNumForm::~TLineNumForm() {
-  if (gLineForm == this) gLineForm = nullptr;
-}
-
-TLineNumForm* TLineNumForm::Running() { return gLineForm; }
+TLineNumForm::~TLineNumForm() = default;
 
 void TLineNumForm::FillControls(const TControl* cause) {
   FUpdating = true;

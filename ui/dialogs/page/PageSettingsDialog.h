@@ -48,7 +48,6 @@ class TPageFormatForm : public TStdDlgForm {
   TPageFormatForm(TComponent* owner, TDoc* doc, const TPageParams& params, uint8_t caller);
   ~TPageFormatForm() override;
   const char* ClassName() const override { return "TPageFormatForm"; }
-  static TPageFormatForm* Running();
 
   TPageParams Params;
   void FillControls(const TControl* cause = nullptr);
@@ -89,7 +88,6 @@ class TLineNumForm : public TStdDlgForm {
   TLineNumForm(TComponent* owner, const TLineNumbering& numbering);
   ~TLineNumForm() override;
   const char* ClassName() const override { return "TLineNumForm"; }
-  static TLineNumForm* Running();
   TLineNumbering Numbering;
   void FillControls(const TControl* cause = nullptr);
   void ControlChange(TControl* sender);

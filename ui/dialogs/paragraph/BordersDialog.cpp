@@ -26,8 +26,6 @@ namespace {
 constexpr uint32_t kHelpContext = 226100;
 constexpr int32_t kSampleMargin = 25, kStrip = 9;
 constexpr uint32_t kPickUpMs = 1000;
-TBorderForm* gRunning = nullptr;
-TBorderSpaceForm* gSpaceRunning = nullptr;
 
 // The copied sides: every byte 0xFF until something is copied, so that
 // every style reads negative.
@@ -96,7 +94,6 @@ void FillBorderWidthList(TComboBox& box) {
 
 TBorderForm::TBorderForm(TComponent* owner, int32_t borderSet, int32_t shading, bool allowUndefined)
     : TStdDlgForm(owner, DialogFormChain("TBorderForm")), Shading(shading), FAllowUndefined(allowUndefined) {
-  gRunning = this;
   SetHelpContext(kHelpContext);
   if (Undefined(borderSet) || borderSet == 0x8000) {
     ClearBorderSet(Borders);
@@ -196,11 +193,7 @@ TBorderForm::TBorderForm(TComponent* owner, int32_t borderSet, int32_t shading, 
   Refresh();
 }
 
-TBorderForm::~TBorderForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TBorderForm* TBorderForm::Running() { return gRunning; }
+TBorderForm::~TBorderForm() = default;
 
 int32_t TBorderForm::SelectedWidth() const {
   const int i = FWidth->ItemIndex();
@@ -429,7 +422,6 @@ void DrawBorderPresetGlyph(TBitmap& bmp, int preset, int32_t size) {
 
 TBorderSpaceForm::TBorderSpaceForm(TComponent* owner, const int32_t spacings[4])
     : TStdDlgForm(owner, DialogFormChain("TBorderSpaceForm")) {
-  gSpaceRunning = this;
   const char* names[4] = {"LeftEdt", "TopEdt", "RightEdt", "BottomEdt"};
   for (int i = 0; i < 4; ++i) {
     Spacings[i] = spacings[i];
@@ -444,11 +436,7 @@ TBorderSpaceForm::TBorderSpaceForm(TComponent* owner, const int32_t spacings[4])
   }
 }
 
-TBorderSpaceForm::~TBorderSpaceForm() {
-  if (gSpaceRunning == this) gSpaceRunning = nullptr;
-}
-
-TBorderSpaceForm* TBorderSpaceForm::Running() { return gSpaceRunning; }
+TBorderSpaceForm::~TBorderSpaceForm() = default;
 
 void TBorderSpaceForm::DlgButtonClick(TControl* sender) {
   TStdDlgForm::DlgButtonClick(sender);

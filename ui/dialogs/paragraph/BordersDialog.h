@@ -32,7 +32,6 @@ class TBorderForm : public TStdDlgForm {
   TBorderForm(TComponent* owner, int32_t borderSet, int32_t shading, bool allowUndefined);
   ~TBorderForm() override;
   const char* ClassName() const override { return "TBorderForm"; }
-  static TBorderForm* Running();
 
   TBorderSet Borders;
   int32_t Shading;
@@ -88,7 +87,6 @@ class TBorderSpaceForm : public TStdDlgForm {
   TBorderSpaceForm(TComponent* owner, const int32_t spacings[4]);
   ~TBorderSpaceForm() override;
   const char* ClassName() const override { return "TBorderSpaceForm"; }
-  static TBorderSpaceForm* Running();
   void DlgButtonClick(TControl* sender) override;
   int32_t Spacings[4];
 };

@@ -26,7 +26,6 @@ constexpr int kSingle = 0, kOneAndHalf = 1, kDouble = 2, kAtLeast = 3, kExactly 
 constexpr int kBoxProps[7] = {ppNoSpaceSameStyle, ppKeepWithNext,  ppKeepTogether, ppPageBreakBefore,
                               ppWidowControl,     ppNoHyphenation, ppNoLineNumbers};
 const char* const kBoxNames[7] = {"ContextBx", "KWNChkBx", "IntactBx", "BreakBx", "WOBx", "HyphBx", "NumBx"};
-TParFormatForm* gRunning = nullptr;
 
 bool Defined(int32_t v) { return v != UndefinedProp; }
 
@@ -46,7 +45,6 @@ void UseAutoSpacing(TUpDownEdit* edit) {
 
 TParFormatForm::TParFormatForm(TComponent* owner, const TParFormat& format, uint32_t options, uint32_t helpContext)
     : TStdDlgForm(owner, DialogFormChain("TParFormatForm")), Format(format), FOptions(options) {
-  gRunning = this;
   SetHelpContext(helpContext);
   FAlign = FormPart<TComboBox>(this, "AlignBx");
   FOutline = FormPart<TComboBox>(this, "OutlineBx");
@@ -127,11 +125,7 @@ TParFormatForm::TParFormatForm(TComponent* owner, const TParFormat& format, uint
   FillControls();
 }
 
-TParFormatForm::~TParFormatForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TParFormatForm* TParFormatForm::Running() { return gRunning; }
+TParFormatForm::~TParFormatForm() = default;
 
 void TParFormatForm::SetLineMode(bool lines) {
   if (lines == FLineMode) return;

@@ -22,7 +22,6 @@ class TParFormatForm : public TStdDlgForm {
   TParFormatForm(TComponent* owner, const TParFormat& format, uint32_t options, uint32_t helpContext);
   ~TParFormatForm() override;
   const char* ClassName() const override { return "TParFormatForm"; }
-  static TParFormatForm* Running();
 
   TParFormat Format;
   int32_t Prop(int n) const { return ParFormatGetProp(Format, n); }

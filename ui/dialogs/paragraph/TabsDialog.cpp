@@ -13,8 +13,6 @@ namespace {
 
 constexpr uint32_t kHelpContext = 11000;
 constexpr int32_t kMaxTabPos = 31680;
-TEditTabsForm* gTabs = nullptr;
-TEditTabStopForm* gTabStop = nullptr;
 
 void SetMeasureRange(TUpDownEdit* edit, int32_t minTwips, int32_t maxTwips) {
   edit->UseMeasurementUnitTail();
@@ -27,7 +25,6 @@ void SetMeasureRange(TUpDownEdit* edit, int32_t minTwips, int32_t maxTwips) {
 TEditTabsForm::TEditTabsForm(TComponent* owner, const TFormatTabsRequest& settings, int32_t preselected,
                              bool hideDefault)
     : TStdDlgForm(owner, DialogFormChain("TEditTabsForm")), Settings(settings), FHideDefault(hideDefault) {
-  gTabs = this;
   SetHelpContext(kHelpContext);
   FList = FormPart<TListBox>(this, "TabStopLstBx");
   FDefault = FormPart<TUpDownEdit>(this, "DefTabStopUpDnEdt");
@@ -55,11 +52,7 @@ TEditTabsForm::TEditTabsForm(TComponent* owner, const TFormatTabsRequest& settin
   UpdateButtons();
 }
 
-TEditTabsForm::~TEditTabsForm() {
-  if (gTabs == this) gTabs = nullptr;
-}
-
-TEditTabsForm* TEditTabsForm::Running() { return gTabs; }
+TEditTabsForm::~TEditTabsForm() = default;
 
 int TEditTabsForm::Selected() const {
   const int i = FList->ItemIndex();
@@ -159,7 +152,6 @@ void TEditTabsForm::DlgButtonClick(TControl* sender) {
 
 TEditTabStopForm::TEditTabStopForm(TComponent* owner, TTabStop stop)
     : TStdDlgForm(owner, DialogFormChain("TEditTabStopForm")) {
-  gTabStop = this;
   FEdit = FormPart<TUpDownEdit>(this, "PosEdt");
   SetMeasureRange(FEdit, MinTabPos, kMaxTabPos);
   if (stop == EmptyTabStop)
@@ -168,11 +160,7 @@ TEditTabStopForm::TEditTabStopForm(TComponent* owner, TTabStop stop)
     FEdit->SetValueInTwips(TabStopPos(stop));
 }
 
-TEditTabStopForm::~TEditTabStopForm() {
-  if (gTabStop == this) gTabStop = nullptr;
-}
-
-TEditTabStopForm* TEditTabStopForm::Running() { return gTabStop; }
+TEditTabStopForm::~TEditTabStopForm() = default;
 
 void TEditTabStopForm::DlgButtonClick(TControl* sender) {
   TStdDlgForm::DlgButtonClick(sender);

@@ -22,7 +22,6 @@ class TEditTabsForm : public TStdDlgForm {
   TEditTabsForm(TComponent* owner, const TFormatTabsRequest& settings, int32_t preselected, bool hideDefault);
   ~TEditTabsForm() override;
   const char* ClassName() const override { return "TEditTabsForm"; }
-  static TEditTabsForm* Running();
 
   // The dialog's own copy of the stops.
   TTabTable Stops;
@@ -55,7 +54,6 @@ class TEditTabStopForm : public TStdDlgForm {
   TEditTabStopForm(TComponent* owner, TTabStop stop);
   ~TEditTabStopForm() override;
   const char* ClassName() const override { return "TEditTabStopForm"; }
-  static TEditTabStopForm* Running();
   TUpDownEdit* PosEdt() const { return FEdit; }
   void DlgButtonClick(TControl* sender) override;
 

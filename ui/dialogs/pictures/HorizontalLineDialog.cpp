@@ -19,8 +19,6 @@ namespace {
 constexpr int32_t kMaxMeasure = 31680, kMinAbsoluteWidth = 316, kDefaultHeight = 30;
 constexpr int32_t kMinPercent = 10, kMaxPercent = 1000;
 
-THRForm* gRunning = nullptr;
-
 // A stored value, 0 for one not stored.
 int32_t Stored(const TShapeProps& props, int32_t id) {
   const int32_t v = props.GetProp(id);
@@ -41,7 +39,6 @@ uint16_t UnitText(uint8_t unit) {
 
 THRForm::THRForm(TComponent* owner, TShapeProps& props, int32_t largestWidth)
     : TStdDlgForm(owner, DialogFormChain("THRForm")), FProps(props), FLargest(std::max(largestWidth, 0)) {
-  gRunning = this;
   auto change = [this](TControl* c) { ControlChange(c); };
   FWidth = FormPart<TUpDownEdit>(this, "WEdt");
   FUnits = FormPart<TComboBox>(this, "WCmbBx");
@@ -70,11 +67,7 @@ THRForm::THRForm(TComponent* owner, TShapeProps& props, int32_t largestWidth)
   LoadControls();
 }
 
-THRForm::~THRForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-THRForm* THRForm::Running() { return gRunning; }
+THRForm::~THRForm() = default;
 
 void THRForm::LoadControls(const TControl* cause) {
   FUpdating = true;

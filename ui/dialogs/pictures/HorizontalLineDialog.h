@@ -25,7 +25,6 @@ class THRForm : public TStdDlgForm {
   THRForm(TComponent* owner, TShapeProps& props, int32_t largestWidth);
   ~THRForm() override;
   const char* ClassName() const override { return "THRForm"; }
-  static THRForm* Running();
 
   bool PercentMode() const { return FPercent; }
   void LoadControls(const TControl* cause = nullptr);

@@ -35,7 +35,6 @@ const int32_t kDistIds[4] = {spWrapDistTop, spWrapDistLeft, spWrapDistRight, spW
 const char* const kDistNames[4] = {"TDistEdt", "LDistEdt", "RDistEdt", "BDistEdt"};
 const char* const kSideNames[4] = {"SideBothBtn", "SideLeftBtn", "SideRightBtn", "SideLargestBtn"};
 
-TShpFormatForm* gRunning = nullptr;
 // The page shown at the last OK, for the program's run.
 int gRememberedPage = 0;
 
@@ -141,7 +140,6 @@ int WrapStyleOf(const TShapeProps& props) {
 
 TShpFormatForm::TShpFormatForm(TComponent* owner, const std::vector<TShape*>& shapes, std::vector<TShapeProps>& props)
     : TStdDlgForm(owner, DialogFormChain("TShpFormatForm")), FShapes(shapes), FProps(props) {
-  gRunning = this;
   SetHelpContext(kHelpContext);
   if (FProps.size() > 1) SetCaption(Format(Txt(txtPicDlgCaptionMany), {static_cast<long long>(FProps.size())}));
   auto change = [this](TControl* c) { ControlChange(c); };
@@ -241,11 +239,7 @@ TShpFormatForm::TShpFormatForm(TComponent* owner, const std::vector<TShape*>& sh
   ShowPage(gRememberedPage);
 }
 
-TShpFormatForm::~TShpFormatForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TShpFormatForm* TShpFormatForm::Running() { return gRunning; }
+TShpFormatForm::~TShpFormatForm() = default;
 
 void TShpFormatForm::ShowPage(int page) {
   FPage = std::clamp(page, 0, 2);

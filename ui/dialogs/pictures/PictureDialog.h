@@ -33,7 +33,6 @@ class TShpFormatForm : public TStdDlgForm {
   TShpFormatForm(TComponent* owner, const std::vector<TShape*>& shapes, std::vector<TShapeProps>& props);
   ~TShpFormatForm() override;
   const char* ClassName() const override { return "TShpFormatForm"; }
-  static TShpFormatForm* Running();
 
   void ControlChange(TControl* sender);
   void UpdateControls(const TControl* sender = nullptr);

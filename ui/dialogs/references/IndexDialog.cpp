@@ -39,9 +39,6 @@ constexpr int32_t kMaxColumns = 4;
 constexpr size_t kMaxPreviewBytes = 64 * 1024;
 constexpr int32_t kPreviewPageHeight = 31680, kPreviewMargin = 144;
 
-TIndexForm* gIndex = nullptr;
-TXEForm* gEntry = nullptr;
-
 std::u16string Trimmed(const std::string& text) { return Utf8ToUtf16(std::string(TrimControlChars(text))); }
 
 void FillBookmarks(TDoc& doc, TComboBox* box) {
@@ -72,7 +69,6 @@ std::vector<std::string> IndexEntryIdentifiers(TDoc& doc) {
 
 TIndexForm::TIndexForm(TComponent* owner, TDoc& doc, const std::u16string& code, bool columnsAllowed)
     : TStdDlgForm(owner, DialogFormChain("TIndexForm")), FDoc(doc), FColumnsAllowed(columnsAllowed) {
-  gIndex = this;
   SetHelpContext(kIndexHelp);
   FIndented = FormPart<TRadioButton>(this, "IndentedBtn");
   FRunIn = FormPart<TRadioButton>(this, "RunInBtn");
@@ -135,11 +131,7 @@ TIndexForm::TIndexForm(TComponent* owner, TDoc& doc, const std::u16string& code,
   Changed();
 }
 
-TIndexForm::~TIndexForm() {
-  if (gIndex == this) gIndex = nullptr;
-}
-
-TIndexForm* TIndexForm::Running() { return gIndex; }
+TIndexForm::~TIndexForm() = default;
 
 void TIndexForm::Enable() {
   FAlign->SetEnabled(FIndented->Checked());
@@ -231,7 +223,6 @@ void TIndexForm::DlgButtonClick(TControl* sender) {
 
 TXEForm::TXEForm(TComponent* owner, TDoc& doc, const std::u16string& code, int mode)
     : TFormEx(owner, DialogFormChain("TXEForm")), FDoc(doc) {
-  gEntry = this;
   SetHelpContext(mode == 1 ? kModifyHelp : kMarkHelp);
   SetCaption(Txt(mode == 1 ? txtModifyIndexEntryCaption : txtMarkIndexEntryCaption));
   FEntry = FormPart<TEdit>(this, "XEEdt");
@@ -286,11 +277,7 @@ TXEForm::TXEForm(TComponent* owner, TDoc& doc, const std::u16string& code, int m
   SetActiveControl(FEntry);
 }
 
-TXEForm::~TXEForm() {
-  if (gEntry == this) gEntry = nullptr;
-}
-
-TXEForm* TXEForm::Running() { return gEntry; }
+TXEForm::~TXEForm() = default;
 
 void TXEForm::MarkClick(bool all) {
   SetModalResult(mrOk);

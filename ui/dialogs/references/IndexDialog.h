@@ -27,7 +27,6 @@ class TIndexForm : public TStdDlgForm {
   TIndexForm(TComponent* owner, TDoc& doc, const std::u16string& code, bool columnsAllowed);
   ~TIndexForm() override;
   const char* ClassName() const override { return "TIndexForm"; }
-  static TIndexForm* Running();
 
   void DlgButtonClick(TControl* sender) override;
   // The code the controls give: for the default (identifier and bookmark
@@ -68,7 +67,6 @@ class TXEForm : public TFormEx {
   TXEForm(TComponent* owner, TDoc& doc, const std::u16string& code, int mode);
   ~TXEForm() override;
   const char* ClassName() const override { return "TXEForm"; }
-  static TXEForm* Running();
 
   // Checks and closes with xeMark or xeMarkAll.
   void MarkClick(bool all);

@@ -35,9 +35,6 @@ namespace {
 constexpr uint32_t kHelpContext = 8200, kEntriesHelpContext = 8210;
 constexpr int32_t kPreviewPageHeight = 31680;
 
-TTOCForm* gRunning = nullptr;
-TTOCEntryForm* gEntries = nullptr;
-
 std::u16string DefaultTitle() { return Utf8ToUtf16(Txt(txtTableOfContents)); }
 
 // A template has a "TOC 1" of its own: a file without a style sheet of
@@ -100,7 +97,6 @@ TTOCForm::TTOCForm(TComponent* owner, TDoc& target, TTOC_Options& options, std::
       FTarget(target),
       FResult(options),
       FResultTemplate(templ) {
-  gRunning = this;
   SetHelpContext(kHelpContext);
   if (Options.Title.empty()) Options.Title = DefaultTitle();
   FShowTitle = FormPart<TCheckBox>(this, "ShowTitleChkBx");
@@ -130,12 +126,9 @@ TTOCForm::TTOCForm(TComponent* owner, TDoc& target, TTOC_Options& options, std::
 }
 
 TTOCForm::~TTOCForm() {
-  if (gRunning == this) gRunning = nullptr;
   if (FTemplateDoc) FreeTemplateDocument(FTemplateDoc);
   if (FDefaultTemplateDoc) FreeTemplateDocument(FDefaultTemplateDoc);
 }
-
-TTOCForm* TTOCForm::Running() { return gRunning; }
 
 void TTOCForm::LoadControls() {
   FLoading = true;
@@ -290,7 +283,6 @@ void TTOCForm::DrawPreview() {
 
 TTOCEntryForm::TTOCEntryForm(TComponent* owner, TDoc& doc, const TTOC_Options& options)
     : TStdDlgForm(owner, DialogFormChain("TTOCEntryForm")), FDoc(doc) {
-  gEntries = this;
   SetHelpContext(kEntriesHelpContext);
   FOutline = FormPart<TRadioButton>(this, "OutlStyleRadBtn");
   FCustom = FormPart<TRadioButton>(this, "CustomRadBtn");
@@ -341,11 +333,7 @@ TTOCEntryForm::TTOCEntryForm(TComponent* owner, TDoc& doc, const TTOC_Options& o
   Enable();
 }
 
-TTOCEntryForm::~TTOCEntryForm() {
-  if (gEntries == this) gEntries = nullptr;
-}
-
-TTOCEntryForm* TTOCEntryForm::Running() { return gEntries; }
+TTOCEntryForm::~TTOCEntryForm() = default;
 
 void TTOCEntryForm::SetLevel(int row, int level) {
   if (row < 0 || row >= static_cast<int>(FLevels.size())) return;

@@ -29,7 +29,6 @@ class TTOCForm : public TStdDlgForm {
   TTOCForm(TComponent* owner, TDoc& target, TTOC_Options& options, std::string& templ);
   ~TTOCForm() override;
   const char* ClassName() const override { return "TTOCForm"; }
-  static TTOCForm* Running();
 
   TTOC_Options Options;
   std::string Template;
@@ -71,7 +70,6 @@ class TTOCEntryForm : public TStdDlgForm {
   TTOCEntryForm(TComponent* owner, TDoc& doc, const TTOC_Options& options);
   ~TTOCEntryForm() override;
   const char* ClassName() const override { return "TTOCEntryForm"; }
-  static TTOCEntryForm* Running();
 
   void DlgButtonClick(TControl* sender) override;
   // The options as the controls give them (after OK).

@@ -26,8 +26,6 @@ constexpr uint32_t kHelpContext = 31000;
 constexpr int32_t kIntervalCount = 17, kLimitCount = 10;
 constexpr int32_t kMinDays = 1, kMaxDays = 3650;
 
-TBackupFilesForm* gRunning = nullptr;
-TDelBackupFilesForm* gDelRunning = nullptr;
 std::function<void()> gViewer;
 
 KST_SEAM("BackupViewer", [] { return !gViewer; });
@@ -69,7 +67,6 @@ bool BackupFolderHoldsFiles(const std::string& folder) {
 
 TBackupFilesForm::TBackupFilesForm(TComponent* owner, const TLoadSaveOptions& options)
     : TStdDlgForm(owner, (TCheckListBox::Register(), DialogFormChain("TBackupFilesForm"))), FOptions(options) {
-  gRunning = this;
   FBackup = FormPart<TCheckBox>(this, "BackupChkBx");
   FInterval = FormPart<TComboBox>(this, "IntervalCmbBx");
   FLocation = FormPart<TEdit>(this, "LocatEdt");
@@ -112,11 +109,7 @@ TBackupFilesForm::TBackupFilesForm(TComponent* owner, const TLoadSaveOptions& op
   ShowOptions();
 }
 
-TBackupFilesForm::~TBackupFilesForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TBackupFilesForm* TBackupFilesForm::Running() { return gRunning; }
+TBackupFilesForm::~TBackupFilesForm() = default;
 
 void TBackupFilesForm::ShowOptions(const TControl* typing) {
   FShowing = true;
@@ -244,7 +237,6 @@ bool ShowBackupFilesDialog(TLoadSaveOptions& options) {
 
 TDelBackupFilesForm::TDelBackupFilesForm(TComponent* owner)
     : TStdDlgForm(owner, (TCheckListBox::Register(), DialogFormChain("TDelBackupFilesForm"))) {
-  gDelRunning = this;
   FList = FormPart<TCheckListBox>(this, "ChkLstBx");
   DlgButtons()->Button(dbkOK)->SetCaption(Txt(txtBackupDeleteButton));
   FNames = BackupBaseNames();
@@ -252,11 +244,7 @@ TDelBackupFilesForm::TDelBackupFilesForm(TComponent* owner)
   if (!FNames.empty()) FList->SetItemIndex(0);
 }
 
-TDelBackupFilesForm::~TDelBackupFilesForm() {
-  if (gDelRunning == this) gDelRunning = nullptr;
-}
-
-TDelBackupFilesForm* TDelBackupFilesForm::Running() { return gDelRunning; }
+TDelBackupFilesForm::~TDelBackupFilesForm() = default;
 
 void TDelBackupFilesForm::DelBtnClick() {
   std::vector<std::string> chosen;

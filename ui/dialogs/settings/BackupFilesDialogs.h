@@ -24,8 +24,6 @@ class TBackupFilesForm : public TStdDlgForm {
   TBackupFilesForm(TComponent* owner, const TLoadSaveOptions& options);
   ~TBackupFilesForm() override;
   const char* ClassName() const override { return "TBackupFilesForm"; }
-  // The dialog while its modal loop runs (tests).
-  static TBackupFilesForm* Running();
 
   const TLoadSaveOptions& Options() const { return FOptions; }
   TCheckBox* BackupChkBx() const { return FBackup; }
@@ -69,7 +67,6 @@ class TDelBackupFilesForm : public TStdDlgForm {
   explicit TDelBackupFilesForm(TComponent* owner);
   ~TDelBackupFilesForm() override;
   const char* ClassName() const override { return "TDelBackupFilesForm"; }
-  static TDelBackupFilesForm* Running();
   TCheckListBox* ChkLstBx() const { return FList; }
   // Sends the copies of the ticked documents to the trash and closes; with
   // none ticked it says so and stays.

@@ -23,8 +23,6 @@ constexpr uint8_t cfIndicator = 1, cfBigCursor = 2, cfCircle = 4;
 constexpr int kMaxWidth = 20;
 constexpr TColor kPreviewGrey = 0x808080, kWhite = 0xFFFFFF;
 
-TCaretOptForm2* gRunning = nullptr;
-
 // A chosen white insert or overwrite cursor is kept as black: drawn with
 // exclusive-or, black shows the inverse of what lies below.
 uint32_t CursorColor(TColor c) { return (c & 0xFFFFFF) == kWhite ? 0 : (c & 0xFFFFFF); }
@@ -61,7 +59,6 @@ uint32_t CaretPreviewBlinkInterval(uint32_t systemBlinkTime) {
 
 TCaretOptForm2::TCaretOptForm2(TComponent* owner, const TCaretOptions& caret)
     : TStdDlgForm(owner, DialogFormChain("TCaretOptForm2")), Caret(caret) {
-  gRunning = this;
   SetHelpContext(kCaretHelp);
   FInsWidth = FormPart<TComboBox>(this, "InsWidthCmbBx");
   FOvrWidth = FormPart<TComboBox>(this, "OvrWidthCmbBx");
@@ -95,12 +92,7 @@ TCaretOptForm2::TCaretOptForm2(TComponent* owner, const TCaretOptions& caret)
   Fill();
 }
 
-TCaretOptForm2::~TCaretOptForm2() {
-  KillTimer(Handle(), kBlinkTimer);
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TCaretOptForm2* TCaretOptForm2::Running() { return gRunning; }
+TCaretOptForm2::~TCaretOptForm2() { KillTimer(Handle(), kBlinkTimer); }
 
 TControl* TCaretOptForm2::Control(const char* name) const {
   return const_cast<TCaretOptForm2*>(this)->Find<TControl>(name);

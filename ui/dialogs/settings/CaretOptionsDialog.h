@@ -32,7 +32,6 @@ class TCaretOptForm2 : public TStdDlgForm {
   TCaretOptForm2(TComponent* owner, const TCaretOptions& caret);
   ~TCaretOptForm2() override;
   const char* ClassName() const override { return "TCaretOptForm2"; }
-  static TCaretOptForm2* Running();
   TCaretOptions Caret;
   TControl* Control(const char* name) const;
   // The blink phase shown (true: the cursors are drawn) and its timer.

@@ -19,8 +19,6 @@ constexpr uint32_t kDocFormatsHelp = 2500;
 // The formats that can be saved, in the order they are offered.
 constexpr int32_t kWritable[] = {dfRtf, dfDoc, dfDocx, dfEncrypted, dfPlainText};
 
-TDocFmtAssocForm* gRunning = nullptr;
-
 void* FormatObject(int32_t format) { return reinterpret_cast<void*>(static_cast<intptr_t>(format)); }
 
 }  // namespace
@@ -44,7 +42,6 @@ std::string TemplateNameOf(const TDefDocTemplates& templates, int32_t format) {
 
 TDocFmtAssocForm::TDocFmtAssocForm(TComponent* owner, const TDefDocTemplates& templates)
     : TStdDlgForm(owner, DialogFormChain("TDocFmtAssocForm")), Templates(templates) {
-  gRunning = this;
   SetHelpContext(kDocFormatsHelp);
   FFormats = FormPart<TListBox>(this, "FormatsLstBx");
   FTemplate = FormPart<TEdit>(this, "TemplateEdt");
@@ -72,11 +69,7 @@ TDocFmtAssocForm::TDocFmtAssocForm(TComponent* owner, const TDefDocTemplates& te
   FTemplate->SetText(TemplateNameOf(Templates, SelectedFormat()));
 }
 
-TDocFmtAssocForm::~TDocFmtAssocForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TDocFmtAssocForm* TDocFmtAssocForm::Running() { return gRunning; }
+TDocFmtAssocForm::~TDocFmtAssocForm() = default;
 
 int32_t TDocFmtAssocForm::SelectedFormat() const {
   const int i = FFormats->ItemIndex();

@@ -22,7 +22,6 @@ class TDocFmtAssocForm : public TStdDlgForm {
   TDocFmtAssocForm(TComponent* owner, const TDefDocTemplates& templates);
   ~TDocFmtAssocForm() override;
   const char* ClassName() const override { return "TDocFmtAssocForm"; }
-  static TDocFmtAssocForm* Running();
   TDefDocTemplates Templates;
   TListBox* Formats() const { return FFormats; }
   TEdit* Template() const { return FTemplate; }

@@ -12,7 +12,6 @@
 
 namespace {
 
-TTxtSettingsForm* gRunning = nullptr;
 // The encoding selected while the File Conversion dialog is asked for.
 constexpr int32_t kSuggestedEncoding = teUtf8Bom;
 
@@ -20,7 +19,6 @@ constexpr int32_t kSuggestedEncoding = teUtf8Bom;
 
 TTxtSettingsForm::TTxtSettingsForm(TComponent* owner, int32_t encoding, int32_t lineEnd)
     : TStdDlgForm(owner, DialogFormChain("TTxtSettingsForm")) {
-  gRunning = this;
   FAsk = FormPart<TRadioButton>(this, "AskBtn");
   FAlways = FormPart<TRadioButton>(this, "AlwaysBtn");
   FEncodings = FormPart<TListBox>(this, "EncodingLstBx");
@@ -38,11 +36,7 @@ TTxtSettingsForm::TTxtSettingsForm(TComponent* owner, int32_t encoding, int32_t 
   UpdatePanel();
 }
 
-TTxtSettingsForm::~TTxtSettingsForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TTxtSettingsForm* TTxtSettingsForm::Running() { return gRunning; }
+TTxtSettingsForm::~TTxtSettingsForm() = default;
 
 void TTxtSettingsForm::UpdatePanel() {
   const bool on = FAlways->Checked();

@@ -17,7 +17,6 @@ class TTxtSettingsForm : public TStdDlgForm {
   TTxtSettingsForm(TComponent* owner, int32_t encoding, int32_t lineEnd);
   ~TTxtSettingsForm() override;
   const char* ClassName() const override { return "TTxtSettingsForm"; }
-  static TTxtSettingsForm* Running();
   TRadioButton* AskButton() const { return FAsk; }
   TRadioButton* AlwaysButton() const { return FAlways; }
   TListBox* Encodings() const { return FEncodings; }

@@ -28,10 +28,6 @@ namespace {
 
 constexpr uint32_t kStatusBarHelp = 223150;
 
-TCustomizeStatusBarForm* gStatusBar = nullptr;
-TDefLangForm* gDefLang = nullptr;
-TAboutForm* gAbout = nullptr;
-
 void SetStatusBarItems(uint32_t set) {
   ViewOptions.SBarPanels3 = set | kAlwaysShownStatusItem;
   GetMainWindowService().MarkUiDirty();
@@ -44,7 +40,6 @@ void SetStatusBarItems(uint32_t set) {
 TCustomizeStatusBarForm::TCustomizeStatusBarForm(TComponent* owner)
     : TStdDlgForm(owner, (TCheckListBox::Register(), DialogFormChain("TCustomizeStatusBarForm"))),
       FRemembered(ViewOptions.SBarPanels3) {
-  gStatusBar = this;
   SetHelpContext(kStatusBarHelp);
   FItems = FormPart<TCheckListBox>(this, "ItemsLstBx");
   FItems->Clear();
@@ -58,11 +53,7 @@ TCustomizeStatusBarForm::TCustomizeStatusBarForm(TComponent* owner)
   FItems->OnClickCheck = [this](TCheckListBox*, int) { CheckClick(); };
 }
 
-TCustomizeStatusBarForm::~TCustomizeStatusBarForm() {
-  if (gStatusBar == this) gStatusBar = nullptr;
-}
-
-TCustomizeStatusBarForm* TCustomizeStatusBarForm::Running() { return gStatusBar; }
+TCustomizeStatusBarForm::~TCustomizeStatusBarForm() = default;
 
 void TCustomizeStatusBarForm::CheckClick() {
   uint32_t set = 0;
@@ -84,7 +75,6 @@ bool ShowStatusBarDialog() {
 
 TDefLangForm::TDefLangForm(TComponent* owner, TDoc& doc)
     : TStdDlgForm(owner, (TCheckListBox::Register(), DialogFormChain("TDefLangForm"))), FDoc(doc) {
-  gDefLang = this;
   FAssociate = FormPart<TCheckBox>(this, "LangChkBx");
   FLanguages = FormPart<TComboBox>(this, "LangCmbBx");
   const int32_t language = TypingStateOf(doc).DefaultLanguage;
@@ -105,11 +95,7 @@ TDefLangForm::TDefLangForm(TComponent* owner, TDoc& doc)
   def->OnClick = [this](TControl*) { DefaultClick(); };
 }
 
-TDefLangForm::~TDefLangForm() {
-  if (gDefLang == this) gDefLang = nullptr;
-}
-
-TDefLangForm* TDefLangForm::Running() { return gDefLang; }
+TDefLangForm::~TDefLangForm() = default;
 
 int32_t TDefLangForm::Chosen() const {
   const int i = FLanguages->ItemIndex();
@@ -138,7 +124,6 @@ bool ShowDefaultLanguageDialog(TDoc& doc) {
 
 TAboutForm::TAboutForm(TComponent* owner, std::string text)
     : TFormEx(owner, (TCheckListBox::Register(), DialogFormChain("TAboutForm"))), FText(std::move(text)) {
-  gAbout = this;
   SetColor(GetSysColor(TSysColor::Window));
   FPaint = FormPart<TPaintBox>(this, "AboutPaint");
   FPaint->OnPaint = [this](TControl*) { PaintBox(); };
@@ -183,11 +168,7 @@ const TBitmap* TAboutForm::Picture() {
   return FPicture.get();
 }
 
-TAboutForm::~TAboutForm() {
-  if (gAbout == this) gAbout = nullptr;
-}
-
-TAboutForm* TAboutForm::Running() { return gAbout; }
+TAboutForm::~TAboutForm() = default;
 
 std::string TAboutForm::LastLine() const {
   const size_t at = FText.find_last_of("\r\n");

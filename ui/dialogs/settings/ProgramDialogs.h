@@ -27,7 +27,6 @@ class TCustomizeStatusBarForm : public TStdDlgForm {
   explicit TCustomizeStatusBarForm(TComponent* owner);
   ~TCustomizeStatusBarForm() override;
   const char* ClassName() const override { return "TCustomizeStatusBarForm"; }
-  static TCustomizeStatusBarForm* Running();
   TCheckListBox* Items() const { return FItems; }
   void CheckClick();
   void DlgButtonClick(TControl* sender) override;
@@ -44,7 +43,6 @@ class TDefLangForm : public TStdDlgForm {
   TDefLangForm(TComponent* owner, TDoc& doc);
   ~TDefLangForm() override;
   const char* ClassName() const override { return "TDefLangForm"; }
-  static TDefLangForm* Running();
   TCheckBox* Associate() const { return FAssociate; }
   TComboBox* Languages() const { return FLanguages; }
   // The chosen language, 0 for none.
@@ -66,7 +64,6 @@ class TAboutForm : public TFormEx {
   TAboutForm(TComponent* owner, std::string text);
   ~TAboutForm() override;
   const char* ClassName() const override { return "TAboutForm"; }
-  static TAboutForm* Running();
   const std::string& Text() const { return FText; }
   // The text's last line (the portable-copy note, or empty).
   std::string LastLine() const;

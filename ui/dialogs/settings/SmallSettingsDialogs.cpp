@@ -20,10 +20,6 @@ constexpr int32_t kZoomValues[7] = {200, 100, 75, -1, -2, -3, -4};
 constexpr const char* kZoomButtons[7] = {"Btn200",       "Btn100",       "Btn75",      "PageWidthBtn",
                                          "TextWidthBtn", "WholePageBtn", "TwoPagesBtn"};
 
-TDefZoomForm* gZoom = nullptr;
-TFontSizesForm* gSizes = nullptr;
-TOptionalMsgForm* gMessages = nullptr;
-
 // The order in which the optional messages are listed.
 constexpr uint8_t kMessageOrder[49] = {0,  45, 3,  4,  8,  1,  2,  44, 46, 47, 20, 19, 18, 13, 5,  11, 42,
                                        26, 31, 38, 12, 29, 6,  7,  48, 27, 17, 14, 30, 10, 23, 24, 25, 32,
@@ -57,7 +53,6 @@ std::string ButtonCaption(uint8_t button) {
 
 TDefZoomForm::TDefZoomForm(TComponent* owner, int32_t zoom)
     : TStdDlgForm(owner, (TCheckListBox::Register(), DialogFormChain("TDefZoomForm"))), Zoom(zoom) {
-  gZoom = this;
   SetHelpContext(kDefaultZoomHelp);
   FAlways = FormPart<TCheckBox>(this, "AlwaysChkBx");
   FEdit = FormPart<TUpDownEdit>(this, "Edt");
@@ -85,11 +80,7 @@ TDefZoomForm::TDefZoomForm(TComponent* owner, int32_t zoom)
   Fill();
 }
 
-TDefZoomForm::~TDefZoomForm() {
-  if (gZoom == this) gZoom = nullptr;
-}
-
-TDefZoomForm* TDefZoomForm::Running() { return gZoom; }
+TDefZoomForm::~TDefZoomForm() = default;
 
 TRadioButton* TDefZoomForm::ButtonOf(int32_t zoom) const {
   for (int i = 0; i < 7; ++i)
@@ -136,7 +127,6 @@ const std::vector<int32_t>& DefaultFontSizes() {
 
 TFontSizesForm::TFontSizesForm(TComponent* owner, const std::vector<int32_t>& sizes)
     : TStdDlgForm(owner, (TCheckListBox::Register(), DialogFormChain("TFontSizesForm"))), Sizes(sizes) {
-  gSizes = this;
   FList = FormPart<TListBox>(this, "LstBx");
   FEdit = FormPart<TValEdit>(this, "Edt");
   FDefault = FormPart<TButton>(this, "DefaultBtn");
@@ -154,11 +144,7 @@ TFontSizesForm::TFontSizesForm(TComponent* owner, const std::vector<int32_t>& si
   Fill(0);
 }
 
-TFontSizesForm::~TFontSizesForm() {
-  if (gSizes == this) gSizes = nullptr;
-}
-
-TFontSizesForm* TFontSizesForm::Running() { return gSizes; }
+TFontSizesForm::~TFontSizesForm() = default;
 
 void TFontSizesForm::Fill(int select) {
   FList->Clear();
@@ -204,7 +190,6 @@ bool ShowFontSizesDialog(std::vector<int32_t>& sizes) {
 
 TOptionalMsgForm::TOptionalMsgForm(TComponent* owner, const TOptionalStates& states)
     : TStdDlgForm(owner, (TCheckListBox::Register(), DialogFormChain("TOptionalMsgForm"))), States(states) {
-  gMessages = this;
   FList = FormPart<TCheckListBox>(this, "MsgLstBx");
   FAnswerLbl = FormPart<TLabel>(this, "AnswerLbl");
   FAnswers = FormPart<TComboBox>(this, "AnswerCmbBx");
@@ -221,11 +206,7 @@ TOptionalMsgForm::TOptionalMsgForm(TComponent* owner, const TOptionalStates& sta
   SelectionChange();
 }
 
-TOptionalMsgForm::~TOptionalMsgForm() {
-  if (gMessages == this) gMessages = nullptr;
-}
-
-TOptionalMsgForm* TOptionalMsgForm::Running() { return gMessages; }
+TOptionalMsgForm::~TOptionalMsgForm() = default;
 
 uint8_t TOptionalMsgForm::IdOfRow(int row) { return row >= 0 && row < 49 ? kMessageOrder[row] : 0; }
 

@@ -24,7 +24,6 @@ class TDefZoomForm : public TStdDlgForm {
  public:
   TDefZoomForm(TComponent* owner, int32_t zoom);
   const char* ClassName() const override { return "TDefZoomForm"; }
-  static TDefZoomForm* Running();
   ~TDefZoomForm() override;
   int32_t Zoom = 0;
   TCheckBox* Always() const { return FAlways; }
@@ -48,7 +47,6 @@ class TFontSizesForm : public TStdDlgForm {
   TFontSizesForm(TComponent* owner, const std::vector<int32_t>& sizes);
   ~TFontSizesForm() override;
   const char* ClassName() const override { return "TFontSizesForm"; }
-  static TFontSizesForm* Running();
   std::vector<int32_t> Sizes;
   TValEdit* Edit() const { return FEdit; }
   TListBox* List() const { return FList; }
@@ -75,7 +73,6 @@ class TOptionalMsgForm : public TStdDlgForm {
   TOptionalMsgForm(TComponent* owner, const TOptionalStates& states);
   ~TOptionalMsgForm() override;
   const char* ClassName() const override { return "TOptionalMsgForm"; }
-  static TOptionalMsgForm* Running();
   TOptionalStates States{};
   TCheckListBox* List() const { return FList; }
   TComboBox* Answers() const { return FAnswers; }

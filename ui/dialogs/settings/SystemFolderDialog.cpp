@@ -9,8 +9,6 @@
 
 namespace {
 
-TChangeSysFolderForm* gRunning = nullptr;
-
 class TSystemFolderDialog : public TSystemFolderQuestion {
  public:
   bool AskSystemFolderMove(int32_t& action, bool& overwrite, const std::string& caption) override {
@@ -23,7 +21,6 @@ class TSystemFolderDialog : public TSystemFolderQuestion {
 TChangeSysFolderForm::TChangeSysFolderForm(TComponent* owner, int32_t action, bool overwrite,
                                            const std::string& caption)
     : TStdDlgForm(owner, DialogFormChain("TChangeSysFolderForm")) {
-  gRunning = this;
   SetCaption(caption);
   const char* names[3] = {"IgnoreBtn", "CopyBtn", "MoveBtn"};
   for (int i = 0; i < 3; ++i) {
@@ -36,11 +33,7 @@ TChangeSysFolderForm::TChangeSysFolderForm(TComponent* owner, int32_t action, bo
   UpdateOverwrite();
 }
 
-TChangeSysFolderForm::~TChangeSysFolderForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TChangeSysFolderForm* TChangeSysFolderForm::Running() { return gRunning; }
+TChangeSysFolderForm::~TChangeSysFolderForm() = default;
 
 int32_t TChangeSysFolderForm::Action() const {
   for (int i = 0; i < 3; ++i)

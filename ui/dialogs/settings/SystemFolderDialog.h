@@ -15,7 +15,6 @@ class TChangeSysFolderForm : public TStdDlgForm {
   TChangeSysFolderForm(TComponent* owner, int32_t action, bool overwrite, const std::string& caption);
   ~TChangeSysFolderForm() override;
   const char* ClassName() const override { return "TChangeSysFolderForm"; }
-  static TChangeSysFolderForm* Running();
   TRadioButton* ActionButton(int action) const { return FActions[action]; }
   TCheckBox* Overwrite() const { return FOverwrite; }
   int32_t Action() const;

@@ -27,8 +27,6 @@
 
 namespace {
 
-TEditStyleForm* gRunning = nullptr;
-
 int32_t ObjectIndex(const TStringList& items, int i) {
   return static_cast<int32_t>(reinterpret_cast<intptr_t>(items.Objects(i)));
 }
@@ -50,7 +48,6 @@ TEditStyleForm::TEditStyleForm(TComponent* owner, TStyle& style, bool isNew, TSt
       FNew(isNew),
       FMoves(moves),
       FInitialShortcut(style.Shortcut) {
-  gRunning = this;
   SetCaption(Txt(isNew ? txtNewStyleCaption : txtEditStyleCaption));
   SetHelpContext(13000);
   if (FStyle.Owner && FStyle.Owner->Doc) FSavedLists = FStyle.Owner->Doc->SaveAutoLists();
@@ -83,13 +80,10 @@ TEditStyleForm::TEditStyleForm(TComponent* owner, TStyle& style, bool isNew, TSt
 }
 
 TEditStyleForm::~TEditStyleForm() {
-  if (gRunning == this) gRunning = nullptr;
   // Cancel puts the document's list definitions back.
   if (ModalResult() != mrOk && FStyle.Owner && FStyle.Owner->Doc && !FSavedLists.empty())
     FStyle.Owner->Doc->RestoreAutoLists(std::move(FSavedLists));
 }
-
-TEditStyleForm* TEditStyleForm::Running() { return gRunning; }
 
 int32_t TEditStyleForm::Index() const {
   const int32_t own = ParFormatGetProp(FStyle.ParFormat, ppStyle);

@@ -30,7 +30,6 @@ class TEditStyleForm : public TStdDlgForm {
   TEditStyleForm(TComponent* owner, TStyle& style, bool isNew, TStyleHotKeyMoves* moves);
   ~TEditStyleForm() override;
   const char* ClassName() const override { return "TEditStyleForm"; }
-  static TEditStyleForm* Running();
 
   TEdit* NameEdt() const { return FName; }
   TComboBox* BasedOnCmbBx() const { return FBasedOn; }

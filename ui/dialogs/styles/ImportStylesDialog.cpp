@@ -22,8 +22,6 @@
 
 namespace {
 
-TImportStylesForm* gRunning = nullptr;
-
 bool HasSourceExtension(const std::string& path) {
   static const char* const kExtensions[] = {".rtf", ".doc", ".docx", ".cod", ".wri", ".txt"};
   const std::string lower = LowerCaseAscii(path);
@@ -66,7 +64,6 @@ TImportStylesForm::TImportStylesForm(TComponent* owner, TDoc* target, TImportSty
     : TStdDlgForm(owner, (TCheckListBox::Register(), DialogFormChain("TImportStylesForm"))),
       FTarget(target),
       FInfo(info) {
-  gRunning = this;
   FDocs = FormPart<TListBox>(this, "DocLstBx");
   FStyles = FormPart<TCheckListBox>(this, "StyleLstBx");
   FStyles->SetItemHeight(FDocs->ItemHeight());
@@ -83,12 +80,7 @@ TImportStylesForm::TImportStylesForm(TComponent* owner, TDoc* target, TImportSty
   }
 }
 
-TImportStylesForm::~TImportStylesForm() {
-  if (gRunning == this) gRunning = nullptr;
-  FreeImportSource(FSource);
-}
-
-TImportStylesForm* TImportStylesForm::Running() { return gRunning; }
+TImportStylesForm::~TImportStylesForm() { FreeImportSource(FSource); }
 
 TDoc* TImportStylesForm::TakeSource() {
   TDoc* source = FSource;

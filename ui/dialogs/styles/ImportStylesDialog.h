@@ -23,7 +23,6 @@ class TImportStylesForm : public TStdDlgForm {
   TImportStylesForm(TComponent* owner, TDoc* target, TImportStylesInfo& info);
   ~TImportStylesForm() override;
   const char* ClassName() const override { return "TImportStylesForm"; }
-  static TImportStylesForm* Running();
 
   TListBox* DocLstBx() const { return FDocs; }
   TCheckListBox* StyleLstBx() const { return FStyles; }

@@ -24,8 +24,6 @@
 
 namespace {
 
-TEditStyleListForm* gRunning = nullptr;
-
 bool ListView() { return (GeneralOptions.Flags & gfStyleListView) != 0; }
 
 }  // namespace
@@ -33,7 +31,6 @@ bool ListView() { return (GeneralOptions.Flags & gfStyleListView) != 0; }
 TEditStyleListForm::TEditStyleListForm(TComponent* owner, TFormatStyleListInfo& info, int32_t current,
                                        TStyleHotKeyMoves& moves)
     : TStdDlgForm(owner, DialogFormChain("TEditStyleListForm")), FInfo(info), FMoves(moves), FCurrent(current) {
-  gRunning = this;
   SetHelpContext(12000);
   DlgButtons()->Buttons = dbsOK | dbsApply | dbsCancel;
   DlgButtons()->Rebuild();
@@ -88,11 +85,7 @@ TEditStyleListForm::TEditStyleListForm(TComponent* owner, TFormatStyleListInfo& 
   Rebuild();
 }
 
-TEditStyleListForm::~TEditStyleListForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TEditStyleListForm* TEditStyleListForm::Running() { return gRunning; }
+TEditStyleListForm::~TEditStyleListForm() = default;
 
 void TEditStyleListForm::Rebuild() {
   const TStyleList* styles = FInfo.Styles;

@@ -26,7 +26,6 @@ class TEditStyleListForm : public TStdDlgForm {
   TEditStyleListForm(TComponent* owner, TFormatStyleListInfo& info, int32_t current, TStyleHotKeyMoves& moves);
   ~TEditStyleListForm() override;
   const char* ClassName() const override { return "TEditStyleListForm"; }
-  static TEditStyleListForm* Running();
 
   TTreeView* Tree() const { return FTree; }
   TLabel* DescLbl2() const { return FDesc; }

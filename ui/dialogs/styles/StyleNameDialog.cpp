@@ -14,13 +14,10 @@
 
 namespace {
 
-TStyleNameForm* gRunning = nullptr;
-
 }  // namespace
 
 TStyleNameForm::TStyleNameForm(TComponent* owner, TDoc* doc, const std::u16string& name)
     : TStdDlgForm(owner, DialogFormChain("TStyleNameForm")), FDoc(doc) {
-  gRunning = this;
   FEdit = FormPart<TEdit>(this, "Edt");
   FList = FormPart<TListBox>(this, "LstBx");
   FMemo = FormPart<TMemo>(this, "Memo");
@@ -39,11 +36,7 @@ TStyleNameForm::TStyleNameForm(TComponent* owner, TDoc* doc, const std::u16strin
   EditChange();
 }
 
-TStyleNameForm::~TStyleNameForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TStyleNameForm* TStyleNameForm::Running() { return gRunning; }
+TStyleNameForm::~TStyleNameForm() = default;
 
 void TStyleNameForm::EditChange() {
   const int i = FList->Items().IndexOf(FEdit->Text());

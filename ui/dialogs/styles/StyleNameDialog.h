@@ -15,7 +15,6 @@ class TStyleNameForm : public TStdDlgForm {
   TStyleNameForm(TComponent* owner, TDoc* doc, const std::u16string& name);
   ~TStyleNameForm() override;
   const char* ClassName() const override { return "TStyleNameForm"; }
-  static TStyleNameForm* Running();
   void EditChange();
   void ListClick();
   void DlgButtonClick(TControl* sender) override;

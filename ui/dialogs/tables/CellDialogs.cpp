@@ -21,11 +21,6 @@ namespace {
 constexpr uint32_t gfInsertCellsDown = 0x4000, gfDeleteCellsLeft = 0x2000;
 constexpr int32_t kSepParagraphs = 2, kSepTab = 9, kSepComma = 44;
 
-TInsCellsForm* gInsCells = nullptr;
-TDelCellsForm* gDelCells = nullptr;
-TSplitCellsForm* gSplit = nullptr;
-TTableToTextForm* gToText = nullptr;
-
 void SetFlag(uint32_t flag, bool on) {
   if (on)
     GeneralOptions.Flags |= flag;
@@ -50,22 +45,12 @@ TTwoChoiceForm::TTwoChoiceForm(TComponent* owner, const char* formClass, const c
 bool TTwoChoiceForm::SecondChosen() const { return FChoices[1]->Checked(); }
 
 TInsCellsForm::TInsCellsForm(TComponent* owner, bool down)
-    : TTwoChoiceForm(owner, "TInsCellsForm", "RightRadBtn", "DnRadBtn", down) {
-  gInsCells = this;
-}
-TInsCellsForm::~TInsCellsForm() {
-  if (gInsCells == this) gInsCells = nullptr;
-}
-TInsCellsForm* TInsCellsForm::Running() { return gInsCells; }
+    : TTwoChoiceForm(owner, "TInsCellsForm", "RightRadBtn", "DnRadBtn", down) {}
+TInsCellsForm::~TInsCellsForm() = default;
 
 TDelCellsForm::TDelCellsForm(TComponent* owner, bool left)
-    : TTwoChoiceForm(owner, "TDelCellsForm", "LeftRadBtn", "UpRadBtn", !left) {
-  gDelCells = this;
-}
-TDelCellsForm::~TDelCellsForm() {
-  if (gDelCells == this) gDelCells = nullptr;
-}
-TDelCellsForm* TDelCellsForm::Running() { return gDelCells; }
+    : TTwoChoiceForm(owner, "TDelCellsForm", "LeftRadBtn", "UpRadBtn", !left) {}
+TDelCellsForm::~TDelCellsForm() = default;
 
 // ------------------------------------------------------------ split cells
 
@@ -81,7 +66,6 @@ bool SplitExceedsRowLimit(TDoc& doc, int32_t columns) {
 
 TSplitCellsForm::TSplitCellsForm(TComponent* owner, TDoc* doc, int32_t columns, int32_t rows)
     : TStdDlgForm(owner, DialogFormChain("TSplitCellsForm")), FDoc(doc) {
-  gSplit = this;
   FCols = FormPart<TUpDownEdit>(this, "ColEdt");
   FRows = FormPart<TUpDownEdit>(this, "RowEdt");
   for (TUpDownEdit* e : {FCols, FRows}) {
@@ -93,10 +77,7 @@ TSplitCellsForm::TSplitCellsForm(TComponent* owner, TDoc* doc, int32_t columns, 
   FRows->SetValue(InRange(rows, 1));
 }
 
-TSplitCellsForm::~TSplitCellsForm() {
-  if (gSplit == this) gSplit = nullptr;
-}
-TSplitCellsForm* TSplitCellsForm::Running() { return gSplit; }
+TSplitCellsForm::~TSplitCellsForm() = default;
 
 void TSplitCellsForm::DlgButtonClick(TControl* sender) {
   TStdDlgForm::DlgButtonClick(sender);
@@ -115,7 +96,6 @@ void TSplitCellsForm::DlgButtonClick(TControl* sender) {
 
 TTableToTextForm::TTableToTextForm(TComponent* owner, int32_t separator)
     : TStdDlgForm(owner, DialogFormChain("TTableToTextForm")) {
-  gToText = this;
   const char* const names[4] = {"ParRadBtn", "TabRadBtn", "CommaRadBtn", "OtherRadBtn"};
   for (int i = 0; i < 4; ++i) {
     FSeps[i] = FormPart<TRadioButton>(this, names[i]);
@@ -136,10 +116,7 @@ TTableToTextForm::TTableToTextForm(TComponent* owner, int32_t separator)
   RadBtnClick(nullptr);
 }
 
-TTableToTextForm::~TTableToTextForm() {
-  if (gToText == this) gToText = nullptr;
-}
-TTableToTextForm* TTableToTextForm::Running() { return gToText; }
+TTableToTextForm::~TTableToTextForm() = default;
 
 void TTableToTextForm::RadBtnClick(TControl* sender) {
   const bool other = FSeps[3]->Checked();

@@ -29,7 +29,6 @@ class TInsCellsForm : public TTwoChoiceForm {
   TInsCellsForm(TComponent* owner, bool down);
   ~TInsCellsForm() override;
   const char* ClassName() const override { return "TInsCellsForm"; }
-  static TInsCellsForm* Running();
 };
 
 class TDelCellsForm : public TTwoChoiceForm {
@@ -38,7 +37,6 @@ class TDelCellsForm : public TTwoChoiceForm {
   TDelCellsForm(TComponent* owner, bool left);
   ~TDelCellsForm() override;
   const char* ClassName() const override { return "TDelCellsForm"; }
-  static TDelCellsForm* Running();
   bool Left() const { return !SecondChosen(); }
 };
 
@@ -47,7 +45,6 @@ class TSplitCellsForm : public TStdDlgForm {
   TSplitCellsForm(TComponent* owner, TDoc* doc, int32_t columns, int32_t rows);
   ~TSplitCellsForm() override;
   const char* ClassName() const override { return "TSplitCellsForm"; }
-  static TSplitCellsForm* Running();
   void DlgButtonClick(TControl* sender) override;
   TUpDownEdit* ColEdt() const { return FCols; }
   TUpDownEdit* RowEdt() const { return FRows; }
@@ -65,7 +62,6 @@ class TTableToTextForm : public TStdDlgForm {
   TTableToTextForm(TComponent* owner, int32_t separator);
   ~TTableToTextForm() override;
   const char* ClassName() const override { return "TTableToTextForm"; }
-  static TTableToTextForm* Running();
   void RadBtnClick(TControl* sender);
   void DlgButtonClick(TControl* sender) override;
   // The chosen code: 2, 9, 44 or the typed character (tabs for a control

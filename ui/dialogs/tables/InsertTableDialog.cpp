@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int32_t kMaxInsertRows = 0x4000;
-TInsTableForm* gRunning = nullptr;
 
 bool IsSeparator(char16_t c, char16_t separator) {
   if (c == separator) return true;
@@ -93,7 +92,6 @@ int32_t TableColumnsOfText(TDoc& doc, char16_t separator) {
 
 TInsTableForm::TInsTableForm(TComponent* owner, TDoc* doc, uint8_t mode)
     : TStdDlgForm(owner, DialogFormChain("TInsTableForm")), Mode(mode), FDoc(doc) {
-  gRunning = this;
   const char* const sepNames[4] = {"ParRadBtn", "TabRadBtn", "CommaRadBtn", "OtherRadBtn"};
   for (int i = 0; i < 4; ++i) {
     FSeps[i] = FormPart<TRadioButton>(this, sepNames[i]);
@@ -140,11 +138,7 @@ TInsTableForm::TInsTableForm(TComponent* owner, TDoc* doc, uint8_t mode)
   FDefMenu->Items()->Items(1)->SetEnabled(FileExists(templatePath));
 }
 
-TInsTableForm::~TInsTableForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TInsTableForm* TInsTableForm::Running() { return gRunning; }
+TInsTableForm::~TInsTableForm() = default;
 
 void TInsTableForm::Prepare() {
   TControl* sepPanel = Find<TControl>("SepPnl");

@@ -32,7 +32,6 @@ class TInsTableForm : public TStdDlgForm {
   TInsTableForm(TComponent* owner, TDoc* doc, uint8_t mode);
   ~TInsTableForm() override;
   const char* ClassName() const override { return "TInsTableForm"; }
-  static TInsTableForm* Running();
 
   const uint8_t Mode;
   // "Edit" of the default properties was chosen.

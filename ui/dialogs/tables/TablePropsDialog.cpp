@@ -35,7 +35,6 @@ constexpr int32_t kMaxLength = 31680;
 // Percent widths in tenths of a percent.
 constexpr int32_t kTableMinTenths = 50, kTableMaxTenths = 2000, kCellMinTenths = 10, kCellMaxTenths = 1000;
 
-TTablePropsForm* gRunning = nullptr;
 // The page of the last OK and the targets of the two target lists, for the
 // program's run.
 int gLastPage = 0;
@@ -93,7 +92,6 @@ void ResetTablePropsMemory() {
 
 TTablePropsForm::TTablePropsForm(TComponent* owner, TDoc* doc)
     : TStdDlgForm(owner, DialogFormChain("TTablePropsForm")), FDoc(doc) {
-  gRunning = this;
   SetHelpContext(kHelpContext);
   for (int p = 0; p < tpPageCount; ++p) {
     FPages[p] = FormPart<TPanel>(this, kPageNames[p]);
@@ -219,11 +217,7 @@ TTablePropsForm::TTablePropsForm(TComponent* owner, TDoc* doc)
   ShowPage(std::min(page, tpPageCount - 1));
 }
 
-TTablePropsForm::~TTablePropsForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TTablePropsForm* TTablePropsForm::Running() { return gRunning; }
+TTablePropsForm::~TTablePropsForm() = default;
 
 void TTablePropsForm::SetRows(const std::vector<TTableRow*>& rows, std::vector<TRowDefinition>* records,
                               int32_t available, int32_t firstPar) {

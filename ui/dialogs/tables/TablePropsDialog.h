@@ -47,7 +47,6 @@ class TTablePropsForm : public TStdDlgForm {
   TTablePropsForm(TComponent* owner, TDoc* doc);
   ~TTablePropsForm() override;
   const char* ClassName() const override { return "TTablePropsForm"; }
-  static TTablePropsForm* Running();
 
   // The table's rows and one record per row, in order (both stay the
   // caller's), and the width the table may fill (0: none known, percent

@@ -223,14 +223,14 @@ void TDocForm::CancelMode() {
   if (Flags & dfDragAnnounced) GetMainWindowService().ShowStatusMessage(TStatusMessageKind::None, std::string_view());
   Flags &= ~(dfPointerOperations | dfOleDragIn | dfDragCopies | dfDragAnnounced | dfClickInSelection | dfSelecting |
              dfLinkClickWaits);
-  DropAccepted = false;
+  FDrop.Accepted = false;
   SetMouseCapture(false);
   EraseScrollOrigin();
 }
 
 void TDocForm::ShowDragStatus() {
   Flags |= dfDragAnnounced;
-  const bool copy = (Flags & dfOleDragIn) ? DropEffect == deCopy : (Flags & dfDragCopies) != 0;
+  const bool copy = (Flags & dfOleDragIn) ? FDrop.Effect == deCopy : (Flags & dfDragCopies) != 0;
   GetMainWindowService().ShowStatusMessage(TStatusMessageKind::Text,
                                            Txt(copy ? txtDragCopyToWhere : txtDragMoveToWhere));
 }
@@ -242,29 +242,29 @@ void TDocForm::DragOver(const TDataObject& data, TShiftState shift, TPoint pos, 
   }
   if (!(Flags & dfOleDragIn)) {
     // The drag enters the window.
-    AutoScrollPoint = TPoint{-1, -1};
-    DropAccepted = DragDropEditing() && effect != deNone && !FDoc->IsReadOnly() &&
-                   (data.HasFormat(CF_HDROP) || data.HasFormat(ClipLibraryDragFormat()) || Pasteable(data));
-    if (DropAccepted) {
+    FAutoScroll.Point = TPoint{-1, -1};
+    FDrop.Accepted = DragDropEditing() && effect != deNone && !FDoc->IsReadOnly() &&
+                     (data.HasFormat(CF_HDROP) || data.HasFormat(ClipLibraryDragFormat()) || Pasteable(data));
+    if (FDrop.Accepted) {
       if (FDoc != GetActiveDoc()) ActivateDocWindow(*FDoc);
       HideDocCaret();
       Flags = (Flags | dfTextDrag | dfOleDragIn) & ~dfDragAnnounced;
     }
   }
-  if (!DropAccepted) {
+  if (!FDrop.Accepted) {
     effect = deNone;
     return;
   }
   TDocHitInfo hit;
   HitTest(pos.X, pos.Y, hit);
   if (hit.Caret.Pos.Par != HitNone)
-    DropPos = hit.Caret;
+    FDrop.Pos = hit.Caret;
   else
-    DropPos = FDoc->Caret;
+    FDrop.Pos = FDoc->Caret;
   // The document gets a copy of dropped files (or links to them): no
   // source deletes what was dragged.
   effect = data.HasFormat(CF_HDROP) || data.HasFormat(ClipLibraryDragFormat()) || WantsCopy(shift) ? deCopy : deMove;
-  DropEffect = effect;
+  FDrop.Effect = effect;
   ShowDragStatus();
 }
 
@@ -275,7 +275,7 @@ void TDocForm::DragDrop(const TDataObject& data, TShiftState shift, TPoint pos, 
   uint32_t answer = effect;
   // A drop without a move over the window first is judged here.
   if (!entered) DragOver(data, shift, pos, answer);
-  const bool accepted = DropAccepted;
+  const bool accepted = FDrop.Accepted;
   CancelMode();
   if (!accepted || !CanEdit() || FDoc->IsReadOnly()) {
     effect = deNone;

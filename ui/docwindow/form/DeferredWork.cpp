@@ -7,51 +7,58 @@
 #include "ui/docwindow/form/DocForm.h"
 
 void RequestWindowRelayout(TDoc& doc) {
-  if (TDocForm* form = DocFormOf(&doc)) form->RelayoutPending = true;
+  if (TDocForm* form = DocFormOf(&doc)) form->Deferred.Relayout = true;
 }
 
 void RequestScrollBarRefresh(TDoc& doc) {
-  if (TDocForm* form = DocFormOf(&doc)) form->ScrollBarsPending = true;
+  if (TDocForm* form = DocFormOf(&doc)) form->Deferred.ScrollBars = true;
 }
 
 void RequestCaretScroll(TDoc& doc) {
-  if (TDocForm* form = DocFormOf(&doc)) ++form->CaretScrollRequests;
+  if (TDocForm* form = DocFormOf(&doc)) ++form->Deferred.CaretScrolls;
 }
 
 void RequestCaretPlacement(TDoc& doc, int32_t par, int32_t offset) {
   TDocForm* form = DocFormOf(&doc);
   if (!form || par < 0) return;
-  form->DeferredCaretPar = par;
-  form->DeferredCaretOffset = std::max(offset, 0);
+  form->Deferred.CaretPar = par;
+  form->Deferred.CaretOffset = std::max(offset, 0);
 }
 
 void ServeWindowRelayoutAndScrolling(TDoc& doc, bool canScrollCaret) {
   TDocForm* form = DocFormOf(&doc);
   if (!form) return;
-  if (form->RelayoutPending) {
-    form->RelayoutPending = false;
+  if (form->Deferred.Relayout) {
+    form->Deferred.Relayout = false;
     form->Relayout();
   }
-  if (form->ScrollBarsPending) {
-    form->ScrollBarsPending = false;
+  if (form->Deferred.ScrollBars) {
+    form->Deferred.ScrollBars = false;
     for (TScrollBarEx* bar : {form->VertScrollBar, form->HorzScrollBar})
       if (bar) {
         bar->UpdateLayout();
         bar->Invalidate();
       }
   }
-  if (form->CaretScrollRequests > 0 && canScrollCaret) {
-    --form->CaretScrollRequests;
+  if (form->Deferred.CaretScrolls > 0 && canScrollCaret) {
+    --form->Deferred.CaretScrolls;
     doc.ScrollCaretIntoView(0);
   }
 }
 
+bool TDeferredWindowWork::TakeCaretPlacement(int32_t& par, int32_t& offset) {
+  if (CaretPar < 0) return false;
+  par = CaretPar;
+  offset = CaretOffset;
+  CaretPar = -1;
+  CaretOffset = 0;
+  return true;
+}
+
 void ServeDeferredCaretPlacement(TDoc& doc) {
   TDocForm* form = DocFormOf(&doc);
-  if (!form || form->DeferredCaretPar < 0) return;
-  int32_t par = form->DeferredCaretPar, offset = form->DeferredCaretOffset;
-  form->DeferredCaretPar = -1;
-  form->DeferredCaretOffset = 0;
+  int32_t par = 0, offset = 0;
+  if (!form || !form->Deferred.TakeCaretPlacement(par, offset)) return;
   // The text may have changed since the request.
   if (doc.ParCount() <= 0) return;
   par = std::min(par, doc.ParCount() - 1);

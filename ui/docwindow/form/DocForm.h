@@ -82,6 +82,76 @@ constexpr uint8_t suCharacters = 0, suSentences = 1, suLines = 2, suParagraphs =
 // The step of the scroll bars' arrows, pixels.
 constexpr int32_t ScrollLineStep = 16;
 
+// Wheel distances below a notch (120) gather until they make one (a
+// touchpad's small steps); a turn the other way, or other keys, start
+// gathering afresh.
+class TWheelGather {
+ public:
+  // Adds a distance turned with the keys (1 Shift, 4 Ctrl); gives the whole
+  // notches gathered (with the distance's sign) and keeps what is left over
+  // for the next turn.
+  int32_t Add(int32_t delta, uint32_t modifiers);
+  int32_t Gathered() const { return FGathered; }
+
+ private:
+  int32_t FGathered = 0;
+  uint32_t FModifiers = 0;
+};
+
+// Automatic scrolling while a drag runs past the document area: the
+// remembered pointer (client pixels), the keys sent with the simulated
+// moves, the tick of the last pointer move, and whether its timer runs.
+struct TAutoScroll {
+  TPoint Point{};
+  TShiftState Keys = 0;
+  uint32_t Tick = 0;
+  bool Running = false;
+  void Remember(TPoint pointer, TShiftState keys, uint32_t tick);
+};
+
+// The page hint while the vertical thumb is dragged: the page and the text
+// shown, the width the hint has grown to, and its window while open.
+struct TThumbHint {
+  static constexpr int32_t NoPage = static_cast<int32_t>(0x80000000);
+  int32_t Page = NoPage;
+  std::string Shown;
+  int32_t Width = 0;
+  std::unique_ptr<THintWindow> Window;
+  TThumbHint();
+  ~TThumbHint();
+  // A new window that shows nothing yet.
+  void Open();
+  void Close();
+};
+
+// Work left for the main window's idle pass (form/DeferredWork.h): a
+// relayout, a refresh of both scroll bars, the requests to scroll the caret
+// into view (served one a pass) and a caret placement (paragraph -1: none).
+struct TDeferredWindowWork {
+  bool Relayout = false;
+  bool ScrollBars = false;
+  int32_t CaretScrolls = 0;
+  int32_t CaretPar = -1;
+  int32_t CaretOffset = 0;
+  // Takes the waiting caret placement and clears it; false when none waits.
+  bool TakeCaretPlacement(int32_t& par, int32_t& offset);
+};
+
+// A block selection made with Alt: the anchor and the current position,
+// and their x in document pixels.
+struct TBlockSelection {
+  TCaretPos Anchor{}, Current{};
+  int32_t AnchorX = 0, CurrentX = 0;
+};
+
+// A drag dropping into the window: the last answer to a drag from outside,
+// whether the drop is accepted, and the text position under the pointer.
+struct TDropTarget {
+  uint32_t Effect = 0;
+  bool Accepted = false;
+  TCaretPos Pos{};
+};
+
 class TDocForm : public TCommandForm {
  public:
   // Made by the document's constructor through the window factory: not shown.
@@ -139,8 +209,7 @@ class TDocForm : public TCommandForm {
   // Wheel distances below a notch (120) gather until they make one (a
   // touchpad's small steps); what is left over waits for the next event.
   bool MouseWheel(TShiftState shift, int32_t delta, TPoint pos) override;
-  int32_t WheelGathered = 0;
-  uint32_t WheelModifiers = 0;
+  const TWheelGather& Wheel() const { return FWheel; }
 
   // Automatic scrolling while a drag runs past the document area: the
   // mouse-move handling reports the pointer (client pixels) and the keys to
@@ -152,20 +221,13 @@ class TDocForm : public TCommandForm {
   // While a table border or handle drags, a new view origin (document
   // pixels) is kept where the guide line stays reachable.
   void LimitBorderDragScroll(TPoint& origin);
-  // The remembered pointer, keys and the tick of the last pointer move.
-  TPoint AutoScrollPoint{};
-  TShiftState AutoScrollKeys = 0;
-  uint32_t AutoScrollTick = 0;
-  bool AutoScrolling = false;
+  const TAutoScroll& AutoScroll() const { return FAutoScroll; }
 
   // ---- The page hint while the vertical thumb is dragged
   // (painting/ThumbHint.cpp).
   void ThumbTrack(int32_t position);
   void ThumbTrackEnd();
-  int32_t ThumbHintPage = static_cast<int32_t>(0x80000000);
-  std::string ThumbHintShown;
-  int32_t ThumbHintWidth = 0;
-  std::unique_ptr<THintWindow> ThumbHintWindow;
+  const TThumbHint& ThumbHint() const { return FThumbHint; }
 
   // ---- Caret
   bool WantsCaret() const;
@@ -235,11 +297,6 @@ class TDocForm : public TCommandForm {
   void CancelMode();
   // The status-bar message of a running text drag: where to move or copy.
   void ShowDragStatus();
-  // The last answer to a drag from outside.
-  uint32_t DropEffect = 0;
-  // The drop that runs: accepted, and the text position under the pointer.
-  bool DropAccepted = false;
-  TCaretPos DropPos{};
 
   // ---- Mouse input (mouse/MouseInput.cpp): the left button places the
   // caret, selects by characters (words after a double click, lines and
@@ -298,7 +355,6 @@ class TDocForm : public TCommandForm {
   // After a selection made with the Format Brush, Highlight or Font color,
   // the tool's format goes on it.
   void ApplyToolAtRelease();
-  TPoint PanOrigin{}, PanPointer{};
 
   // ---- Multi-range and block selections (mouse/MultiSelection.cpp)
   // A press with Ctrl alone outside the selection (or beside the text):
@@ -313,10 +369,6 @@ class TDocForm : public TCommandForm {
   // The running selection drag adds its range to the ranges selected
   // before it (Ctrl).
   bool AddingRange = false;
-  // The block selection: the anchor and the current position, and their
-  // x in document pixels.
-  TCaretPos BlockAnchor{}, BlockCurrent{};
-  int32_t BlockAnchorX = 0, BlockCurrentX = 0;
 
   // ---- List items (mouse/ListItems.cpp): mode 1 a click on a list label
   // (its item; with toggle, that paragraph added to or removed from the
@@ -372,8 +424,6 @@ class TDocForm : public TCommandForm {
   // Ctrl+click on a web address in the text opens it through the link
   // opener; false when the hit is on none.
   bool OpenWebAddressAt(const TDocHitInfo& hit);
-  // Client pixels of the press of a waiting link click (dfLinkClickWaits).
-  TPoint LinkClickPoint{};
 
   // ---- Hints (mouse/Hints.cpp): a link shows its target, a note
   // reference its note's text, the strip above a page top what a double
@@ -394,7 +444,6 @@ class TDocForm : public TCommandForm {
   void DrawScrollOrigin();
   void EraseScrollOrigin();
   void PaintScrollOrigin();
-  TPoint ScrollOrigin{};
 
   // ---- The pointer's shape (mouse/Cursors.cpp): what a click would do.
   // The cursor number for the pointer over the hit (the numbers of
@@ -477,15 +526,7 @@ class TDocForm : public TCommandForm {
 
   // The window flag word.
   uint32_t Flags = 0;
-  // Work left for the main window's idle pass (form/DeferredWork.h): a
-  // relayout, a refresh of both scroll bars, the requests to scroll the
-  // caret into view (served one a pass) and a caret placement (paragraph
-  // -1: none).
-  bool RelayoutPending = false;
-  bool ScrollBarsPending = false;
-  int32_t CaretScrollRequests = 0;
-  int32_t DeferredCaretPar = -1;
-  int32_t DeferredCaretOffset = 0;
+  TDeferredWindowWork Deferred;
   // Client pixels: the document area and the panes.
   TRect DocArea{};
   int32_t DocAreaWidth = 0;
@@ -569,6 +610,17 @@ class TDocForm : public TCommandForm {
   void DocumentStartTarget(bool hadSelection, const TTextRange& story, TCaretPos& target);
   void DocumentEndTarget(bool hadSelection, bool extend, const TTextRange& story, TCaretPos& target);
   TDoc* FDoc;
+  TWheelGather FWheel;
+  TAutoScroll FAutoScroll;
+  TThumbHint FThumbHint;
+  TDropTarget FDrop;
+  TBlockSelection FBlock;
+  // Easy Hand: the view origin and the pointer (client pixels) at the press.
+  TPoint FPanOrigin{}, FPanPointer{};
+  // The middle button's scroll origin (client pixels).
+  TPoint FScrollOrigin{};
+  // Client pixels of the press of a waiting link click (dfLinkClickWaits).
+  TPoint FLinkClickPoint{};
   std::unique_ptr<TDocWindow> FView;
   std::unique_ptr<TSplitViewState> FSplit;
   std::unique_ptr<TObjectDrags> FDrags;

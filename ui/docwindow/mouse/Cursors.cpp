@@ -104,7 +104,7 @@ int32_t TDocForm::ChooseCursor(const TDocHitInfo& hit, TShiftState shift, TPoint
   if (Flags & dfMiddleScrolling) {
     // The arrow of the direction the view scrolls in.
     const int32_t t = ScaleByDpi(kMiddleScrollZone);
-    const int32_t dx = point.X - ScrollOrigin.X, dy = point.Y - ScrollOrigin.Y;
+    const int32_t dx = point.X - FScrollOrigin.X, dy = point.Y - FScrollOrigin.Y;
     const int32_t row = dy < -t ? 0 : dy > t ? 2 : 1;
     const bool across =
         doc.GetGeometry().Canvas.cx > DocAreaWidth && (doc.FitMode < zfPageWidth || doc.FitMode > zfTwoPages);

@@ -44,7 +44,7 @@ bool TDocForm::LinkRelease(const TDocHitInfo& hit, TShiftState shift, TPoint poi
   // A plain click when the option allows one, Ctrl+click always; and only
   // where the press was.
   if ((EditOptions.Flags & efCtrlClickLinks) && !(shift & ssCtrl)) return false;
-  if (point.X != LinkClickPoint.X || point.Y != LinkClickPoint.Y) return false;
+  if (point.X != FLinkClickPoint.X || point.Y != FLinkClickPoint.Y) return false;
   if (Flags & dfPointerOperations || Flags & dfSelecting) CancelMode();
   FollowLink(link);
   return true;

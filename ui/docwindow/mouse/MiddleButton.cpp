@@ -40,7 +40,7 @@ void TDocForm::MiddleButtonDown(int32_t x, int32_t y) {
   if (!HasFocus) SetFocus();
   HideDocCaret();
   Flags |= dfMiddleScrolling;
-  ScrollOrigin = TPoint{x, y};
+  FScrollOrigin = TPoint{x, y};
   SetMouseCapture(true);
   DrawScrollOrigin();
   RefreshCursor();
@@ -60,7 +60,7 @@ void TDocForm::MiddleButtonScrollStep() {
     return;
   }
   TDoc& doc = *FDoc;
-  const TPoint mark = ClientToScreen(ScrollOrigin);
+  const TPoint mark = ClientToScreen(FScrollOrigin);
   const TPoint pointer = GetCursorPos();
   int32_t dx = pointer.X - mark.X, dy = pointer.Y - mark.Y;
   if (std::abs(dx) <= kDeadZone) dx = 0;
@@ -78,22 +78,22 @@ void TDocForm::MiddleButtonScrollStep() {
 void TDocForm::DrawScrollOrigin() {
   if (Flags & dfScrollOriginDrawn) return;
   Flags |= dfScrollOriginDrawn;
-  Invalidate(TRect{ScrollOrigin.X - kOriginMarkHalf, ScrollOrigin.Y - kOriginMarkHalf,
-                   ScrollOrigin.X - kOriginMarkHalf + kOriginMarkSize,
-                   ScrollOrigin.Y - kOriginMarkHalf + kOriginMarkSize});
+  Invalidate(TRect{FScrollOrigin.X - kOriginMarkHalf, FScrollOrigin.Y - kOriginMarkHalf,
+                   FScrollOrigin.X - kOriginMarkHalf + kOriginMarkSize,
+                   FScrollOrigin.Y - kOriginMarkHalf + kOriginMarkSize});
 }
 
 void TDocForm::EraseScrollOrigin() {
   if (!(Flags & dfScrollOriginDrawn)) return;
   Flags &= ~dfScrollOriginDrawn;
-  Invalidate(TRect{ScrollOrigin.X - kOriginMarkHalf, ScrollOrigin.Y - kOriginMarkHalf,
-                   ScrollOrigin.X - kOriginMarkHalf + kOriginMarkSize,
-                   ScrollOrigin.Y - kOriginMarkHalf + kOriginMarkSize});
+  Invalidate(TRect{FScrollOrigin.X - kOriginMarkHalf, FScrollOrigin.Y - kOriginMarkHalf,
+                   FScrollOrigin.X - kOriginMarkHalf + kOriginMarkSize,
+                   FScrollOrigin.Y - kOriginMarkHalf + kOriginMarkSize});
   Update();
 }
 
 void TDocForm::PaintScrollOrigin() {
   if (Flags & dfScrollOriginDrawn)
-    DrawCursorPicture(Canvas(), kOriginCursor, ScrollOrigin.X - kOriginMarkHalf, ScrollOrigin.Y - kOriginMarkHalf,
+    DrawCursorPicture(Canvas(), kOriginCursor, FScrollOrigin.X - kOriginMarkHalf, FScrollOrigin.Y - kOriginMarkHalf,
                       ScaleByDpi(100));
 }

@@ -337,7 +337,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   if (link && !doc.HasSelection()) {
     // A click on a link is followed at the release, at the same point.
     Flags |= dfLinkClickWaits;
-    LinkClickPoint = point;
+    FLinkClickPoint = point;
   }
   if (hit.InSelection) {
     if (third) {
@@ -463,7 +463,7 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
     StartAutoScroll(point, shift);
     TDocHitInfo hit;
     HitTest(x, y, hit);
-    DropPos = HasText(hit) ? hit.Caret : doc.Caret;
+    FDrop.Pos = HasText(hit) ? hit.Caret : doc.Caret;
     Flags |= dfCaretImage;
     ShowDragStatus();
     ShowCursor((Flags & dfDragCopies) ? 13 : 11);
@@ -519,5 +519,5 @@ void TDocForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_
     if (doc.HasSelection()) doc.StartOccurrenceHighlight();
   }
   if ((flags & dfTextDrag) && !(flags & dfClickInSelection) && (flags & dfCaretImage) && doc.HasSelection())
-    DropSelectionAt(DropPos, (flags & dfDragCopies) != 0);
+    DropSelectionAt(FDrop.Pos, (flags & dfDragCopies) != 0);
 }

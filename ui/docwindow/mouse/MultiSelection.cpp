@@ -93,10 +93,10 @@ void TDocForm::StartBlockSelection(const TDocHitInfo& hit) {
   TDoc& doc = *FDoc;
   doc.ClearSelection(0);
   PlaceCaretAt(hit.Caret);
-  BlockAnchor = BlockCurrent = doc.Caret;
-  doc.LocateLine(BlockAnchor, false);
-  BlockCurrent = BlockAnchor;
-  BlockAnchorX = BlockCurrentX = ClientToDoc(PressPoint).X;
+  FBlock.Anchor = FBlock.Current = doc.Caret;
+  doc.LocateLine(FBlock.Anchor, false);
+  FBlock.Current = FBlock.Anchor;
+  FBlock.AnchorX = FBlock.CurrentX = ClientToDoc(PressPoint).X;
   Flags |= dfBlockSelecting;
   SetMouseCapture(true);
 }
@@ -109,20 +109,20 @@ void TDocForm::TrackBlockSelection(int32_t x, int32_t y) {
   const int32_t docX = ClientToDoc(TPoint{x, y}).X;
   TCaretPos current = hit.Caret;
   doc.LocateLine(current, false);
-  if (!InBlockScope(doc, BlockAnchor.Pos.Par, current.Pos.Par)) return;
-  if (current.Pos == BlockCurrent.Pos && current.Line == BlockCurrent.Line && docX == BlockCurrentX) return;
-  BlockCurrent = current;
-  BlockCurrentX = docX;
-  const bool forward = ComparePos(BlockAnchor.Pos, current.Pos) <= 0;
-  const TCaretPos& first = forward ? BlockAnchor : current;
-  const TCaretPos& last = forward ? current : BlockAnchor;
-  const int32_t left = std::min(BlockAnchorX, docX), right = std::max(BlockAnchorX, docX);
+  if (!InBlockScope(doc, FBlock.Anchor.Pos.Par, current.Pos.Par)) return;
+  if (current.Pos == FBlock.Current.Pos && current.Line == FBlock.Current.Line && docX == FBlock.CurrentX) return;
+  FBlock.Current = current;
+  FBlock.CurrentX = docX;
+  const bool forward = ComparePos(FBlock.Anchor.Pos, current.Pos) <= 0;
+  const TCaretPos& first = forward ? FBlock.Anchor : current;
+  const TCaretPos& last = forward ? current : FBlock.Anchor;
+  const int32_t left = std::min(FBlock.AnchorX, docX), right = std::max(FBlock.AnchorX, docX);
   TDocViewService& view = GetDocViewService();
   // Every line between the two: the characters from the left x to the right
   // x, found by testing the line's middle at both.
   std::vector<TTextRange> ranges;
   for (int32_t par = first.Pos.Par; par <= last.Pos.Par; ++par) {
-    if (!InBlockScope(doc, BlockAnchor.Pos.Par, par) || doc.IsParHidden(par)) continue;
+    if (!InBlockScope(doc, FBlock.Anchor.Pos.Par, par) || doc.IsParHidden(par)) continue;
     const TPar* paragraph = doc.GetPar(par);
     const int32_t lines = paragraph ? paragraph->GetLineCount() : 0;
     const int32_t firstLine = par == first.Pos.Par ? std::max(first.Line, 0) : 0;
@@ -150,7 +150,7 @@ void TDocForm::TrackBlockSelection(int32_t x, int32_t y) {
   }
   if (ranges.empty()) {
     doc.ClearSelection(0);
-    PlaceCaretAt(BlockAnchor);
+    PlaceCaretAt(FBlock.Anchor);
   } else {
     doc.ClearSelection(0);
     doc.BeginMultiSelection();

@@ -49,8 +49,8 @@ bool TDocForm::ToolPress(TMouseButton button, TShiftState shift, int32_t x, int3
     return false;
   }
   if (tool == ptEasyHand && button == TMouseButton::mbLeft) {
-    PanOrigin = FDoc->ViewOrigin;
-    PanPointer = TPoint{x, y};
+    FPanOrigin = FDoc->ViewOrigin;
+    FPanPointer = TPoint{x, y};
     Flags |= dfPanning;
     SetMouseCapture(true);
     return true;
@@ -59,9 +59,9 @@ bool TDocForm::ToolPress(TMouseButton button, TShiftState shift, int32_t x, int3
 }
 
 void TDocForm::TrackHandPan(int32_t x, int32_t y) {
-  if (!(Flags & dfPanning) || (x == PanPointer.X && y == PanPointer.Y)) return;
+  if (!(Flags & dfPanning) || (x == FPanPointer.X && y == FPanPointer.Y)) return;
   // The view stops at the document's edges.
-  TPoint origin{PanOrigin.X + PanPointer.X - x, PanOrigin.Y + PanPointer.Y - y};
+  TPoint origin{FPanOrigin.X + FPanPointer.X - x, FPanOrigin.Y + FPanPointer.Y - y};
   FDoc->ClampScrollOrigin(origin);
   if (origin.X == FDoc->ViewOrigin.X && origin.Y == FDoc->ViewOrigin.Y) return;
   FDoc->ScrollTo(origin);

@@ -159,16 +159,26 @@ void TDocForm::DoMouseWheel(uint32_t modifiers, int32_t distance, int32_t linesP
   doc.SpotlightMoveStamp = 0;
 }
 
+int32_t TWheelGather::Add(int32_t delta, uint32_t modifiers) {
+  if (modifiers != FModifiers || (FGathered > 0) != (delta > 0)) FGathered = 0;
+  FModifiers = modifiers;
+  FGathered += delta;
+  const int32_t notches = FGathered / 120;
+  FGathered -= notches * 120;
+  return notches;
+}
+
+void TAutoScroll::Remember(TPoint pointer, TShiftState keys, uint32_t tick) {
+  Point = TPoint{static_cast<int16_t>(pointer.X), static_cast<int16_t>(pointer.Y)};
+  Tick = tick;
+  Keys = keys & (ssLeft | ssCtrl);
+}
+
 bool TDocForm::MouseWheel(TShiftState shift, int32_t delta, TPoint pos) {
   if (TCommandForm::MouseWheel(shift, delta, pos)) return true;
   const uint32_t modifiers = shift & (ssShift | ssCtrl);
-  // A turn the other way, or other keys, start gathering afresh.
-  if (modifiers != WheelModifiers || (WheelGathered > 0) != (delta > 0)) WheelGathered = 0;
-  WheelModifiers = modifiers;
-  WheelGathered += delta;
-  const int32_t notches = WheelGathered / 120;
+  const int32_t notches = FWheel.Add(delta, modifiers);
   if (notches == 0) return true;
-  WheelGathered -= notches * 120;
   const int32_t direction = notches > 0 ? -1 : 1;
   if (modifiers == ssCtrl) {
     // Zoom once per notch.
@@ -205,26 +215,24 @@ void TDocForm::StartAutoScroll(TPoint pointer, TShiftState keys) {
   StopAutoScroll();
   if (!InsideRect(AutoScrollInner(DocArea), pointer)) {
     SetTimer(Handle(), AutoScrollTimer, 1);
-    AutoScrolling = true;
+    FAutoScroll.Running = true;
   }
-  AutoScrollPoint = TPoint{static_cast<int16_t>(pointer.X), static_cast<int16_t>(pointer.Y)};
-  AutoScrollTick = GetTickCount();
-  AutoScrollKeys = keys & (ssLeft | ssCtrl);
+  FAutoScroll.Remember(pointer, keys, GetTickCount());
 }
 
 void TDocForm::StopAutoScroll() {
-  if (AutoScrolling) KillTimer(Handle(), AutoScrollTimer);
-  AutoScrolling = false;
+  if (FAutoScroll.Running) KillTimer(Handle(), AutoScrollTimer);
+  FAutoScroll.Running = false;
 }
 
 void TDocForm::AutoScrollStep() {
   if (!CanEdit()) return;
   TDoc& doc = *FDoc;
-  if ((Flags & (dfTextDrag | dfShapeMove)) && GetTickCount() - AutoScrollTick < AutoScrollDelay) return;
+  if ((Flags & (dfTextDrag | dfShapeMove)) && GetTickCount() - FAutoScroll.Tick < AutoScrollDelay) return;
   const TRect inner = AutoScrollInner(DocArea);
-  const TPoint before = AutoScrollPoint;
+  const TPoint before = FAutoScroll.Point;
   TPoint origin = doc.ViewOrigin;
-  TPoint& p = AutoScrollPoint;
+  TPoint& p = FAutoScroll.Point;
   // While the pointer stays outside, every tick scrolls by 5/9 of the
   // remembered distance and the distance grows as much: the scrolling
   // accelerates.
@@ -252,16 +260,16 @@ void TDocForm::AutoScrollStep() {
   doc.ClampScrollOrigin(origin);
   if (origin == doc.ViewOrigin) {
     // The view cannot move: the remembered distance does not grow.
-    AutoScrollPoint = before;
+    FAutoScroll.Point = before;
     return;
   }
   RemoveOverlays();
   doc.ScrollTo(origin);
   // The drag goes on at the remembered pointer; the simulated move keeps
   // the tick of the last real one.
-  const uint32_t tick = AutoScrollTick;
-  MouseMove(AutoScrollKeys, AutoScrollPoint.X, AutoScrollPoint.Y);
-  AutoScrollTick = tick;
+  const uint32_t tick = FAutoScroll.Tick;
+  MouseMove(FAutoScroll.Keys, FAutoScroll.Point.X, FAutoScroll.Point.Y);
+  FAutoScroll.Tick = tick;
 }
 
 // ---------------------------------------------------------------------------

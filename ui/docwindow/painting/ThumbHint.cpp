@@ -112,6 +112,20 @@ std::string ThumbHintText(TDoc& doc, int32_t page, int32_t middleY) {
   return text;
 }
 
+TThumbHint::TThumbHint() = default;
+TThumbHint::~TThumbHint() = default;
+
+void TThumbHint::Open() {
+  Page = NoPage;
+  Shown.clear();
+  Window = std::make_unique<THintWindow>(nullptr);
+}
+
+void TThumbHint::Close() {
+  Window.reset();
+  Width = 0;
+}
+
 void TDocForm::ThumbTrack(int32_t position) {
   if (!CanEdit()) return;
   TDoc& doc = *FDoc;
@@ -119,9 +133,7 @@ void TDocForm::ThumbTrack(int32_t position) {
   if (count < 2) return;
   if (!(Flags & dfThumbHint)) {
     Flags |= dfThumbHint;
-    ThumbHintPage = static_cast<int32_t>(0x80000000);
-    ThumbHintShown.clear();
-    ThumbHintWindow = std::make_unique<THintWindow>(nullptr);
+    FThumbHint.Open();
   }
   // The page nearest the thumb.
   const int32_t step = std::max(doc.GetGeometry().PagesPerRow, 1);
@@ -138,17 +150,17 @@ void TDocForm::ThumbTrack(int32_t position) {
   }
   best = std::min(best, count - 1);
   while (best > 0 && GetPage(doc, best)->CountLines(asMainAndNotes) == 0) --best;
-  if (doc.ViewMode == vmPrintLayout && best == ThumbHintPage) return;
-  ThumbHintPage = best;
+  if (doc.ViewMode == vmPrintLayout && best == FThumbHint.Page) return;
+  FThumbHint.Page = best;
   const std::string text = ::ThumbHintText(doc, best, centre);
-  if (text == ThumbHintShown) return;
-  ThumbHintShown = text;
+  if (text == FThumbHint.Shown) return;
+  FThumbHint.Shown = text;
   if (text.empty()) {
-    ThumbHintWindow->Hide();
+    FThumbHint.Window->Hide();
     return;
   }
   // Each line shortened to 2/5 of the screen in the hint's font.
-  THintWindow& hint = *ThumbHintWindow;
+  THintWindow& hint = *FThumbHint.Window;
   hint.Border = ScaleByDpi(4);
   TBitmap scratch(1, 1);
   TCanvas& canvas = scratch.Canvas();
@@ -164,17 +176,16 @@ void TDocForm::ThumbTrack(int32_t position) {
   }
   hint.SetCaption(shown);
   const TSize size = hint.CalcHintSize(shown, 0);
-  ThumbHintWidth = std::max(ThumbHintWidth, size.cx + 2);
+  FThumbHint.Width = std::max(FThumbHint.Width, size.cx + 2);
   const int32_t height = size.cy + 2;
   const TPoint barTop = VertScrollBar->ClientToScreen(TPoint{0, 0});
-  const int32_t left = std::max(barTop.X - ThumbHintWidth, 0);
+  const int32_t left = std::max(barTop.X - FThumbHint.Width, 0);
   const int32_t top = barTop.Y + ScaleByDpi(5);
-  hint.ActivateHint(TRect{left, top, left + ThumbHintWidth, top + height});
+  hint.ActivateHint(TRect{left, top, left + FThumbHint.Width, top + height});
 }
 
 void TDocForm::ThumbTrackEnd() {
   if (!(Flags & dfThumbHint)) return;
-  ThumbHintWindow.reset();
+  FThumbHint.Close();
   Flags &= ~dfThumbHint;
-  ThumbHintWidth = 0;
 }

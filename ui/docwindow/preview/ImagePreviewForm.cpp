@@ -23,8 +23,6 @@ constexpr int32_t kFrame = 4, kCaption = 23;
 // Scroll steps of the borderless window (the vertical one doubled).
 constexpr int32_t kLineStep = 16;
 
-TImagePreviewForm* gRunning = nullptr;
-
 }  // namespace
 
 TPictureWindowFit FitPictureWindow(TSize picture, TSize room, int32_t allowance, int32_t minClientWidth) {
@@ -87,11 +85,7 @@ TImagePreviewForm::TImagePreviewForm(const TBitmap& picture, bool sizable)
   PlaceControls();
 }
 
-TImagePreviewForm::~TImagePreviewForm() {
-  if (gRunning == this) gRunning = nullptr;
-}
-
-TImagePreviewForm* TImagePreviewForm::Running() { return gRunning; }
+TImagePreviewForm::~TImagePreviewForm() = default;
 
 TPoint TImagePreviewForm::ScrollOffset() const {
   if (FSizable) return TPoint{0, 0};
@@ -138,14 +132,6 @@ void TImagePreviewForm::Scroll(TScrollBar* bar, int32_t position) {
   if (!bar || !bar->Visible()) return;
   bar->SetPosition(std::clamp(position, bar->Min(), bar->Max()));
   Invalidate();
-}
-
-TModalResult TImagePreviewForm::ShowModal() {
-  TImagePreviewForm* outer = gRunning;
-  gRunning = this;
-  const TModalResult result = TForm::ShowModal();
-  gRunning = outer;
-  return result;
 }
 
 void TImagePreviewForm::Resize() {

@@ -34,8 +34,6 @@ class TImagePreviewForm : public TForm {
   TImagePreviewForm(const TBitmap& picture, bool sizable);
   ~TImagePreviewForm() override;
   const char* ClassName() const override { return "TImagePreviewForm"; }
-  // The window while it is shown (null otherwise).
-  static TImagePreviewForm* Running();
 
   bool Sizable() const { return FSizable; }
   const TBitmap& Picture() const { return FPicture; }
@@ -48,7 +46,6 @@ class TImagePreviewForm : public TForm {
   TScrollBar* HorzBar() const { return FHorz; }
   TScrollBar* VertBar() const { return FVert; }
 
-  TModalResult ShowModal() override;
   void Resize() override;
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;

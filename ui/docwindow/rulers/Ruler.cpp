@@ -869,7 +869,7 @@ void TRuler::MouseMove(TShiftState shift, int32_t x, int32_t y) {
       FForm.StartAutoScroll(
           Vertical ? TPoint{(area.Left + area.Right) / 2, Top() + y} : TPoint{Left() + x, (area.Top + area.Bottom) / 2},
           shift);
-    else if (FForm.AutoScrolling)
+    else if (FForm.AutoScroll().Running)
       FForm.StopAutoScroll();
     return;
   }

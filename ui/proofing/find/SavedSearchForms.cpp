@@ -20,9 +20,6 @@ namespace {
 
 constexpr uint32_t kSavedSearchHelp = 217100, kBatchHelp = 217200;
 
-TEditSavedSearchForm* gSearches = nullptr;
-TBFRForm* gBatches = nullptr;
-
 const std::vector<std::string>& SearchChain() {
   RegisterFoundationFormClasses();
   static const std::vector<std::string> chain{"TEditSavedSearchForm"};
@@ -90,14 +87,9 @@ TEditSavedSearchForm::TEditSavedSearchForm(TComponent* owner, int mode)
       if (FList->ItemIndex() >= 0) SetModalResult(mrOk);
     };
   }
-  gSearches = this;
 }
 
-TEditSavedSearchForm::~TEditSavedSearchForm() {
-  if (gSearches == this) gSearches = nullptr;
-}
-
-TEditSavedSearchForm* TEditSavedSearchForm::Running() { return gSearches; }
+TEditSavedSearchForm::~TEditSavedSearchForm() = default;
 
 void TEditSavedSearchForm::Fill(const std::u16string& name) {
   std::vector<TSavedSearch>& list = SavedSearchList();
@@ -201,14 +193,9 @@ TBFRForm::TBFRForm(TComponent* owner) : TStdDlgForm(owner, BatchChain()) {
     if (!FRefreshing) Refresh();
   };
   FList2->ShowHint = true;
-  gBatches = this;
 }
 
-TBFRForm::~TBFRForm() {
-  if (gBatches == this) gBatches = nullptr;
-}
-
-TBFRForm* TBFRForm::Running() { return gBatches; }
+TBFRForm::~TBFRForm() = default;
 
 int32_t TBFRForm::Selected() const {
   const int index = FList->ItemIndex();

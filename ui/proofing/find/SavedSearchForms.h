@@ -18,7 +18,6 @@ class TEditSavedSearchForm : public TStdDlgForm {
   TEditSavedSearchForm(TComponent* owner, int mode);
   ~TEditSavedSearchForm() override;
   const char* ClassName() const override { return "TEditSavedSearchForm"; }
-  static TEditSavedSearchForm* Running();
 
   // Shows the sorted list with the name (or the first entry) selected.
   void Fill(const std::u16string& name);
@@ -49,7 +48,6 @@ class TBFRForm : public TStdDlgForm {
   explicit TBFRForm(TComponent* owner);
   ~TBFRForm() override;
   const char* ClassName() const override { return "TBFRForm"; }
-  static TBFRForm* Running();
 
   // The working copy of the batch list.
   std::vector<std::u16string> Work;

@@ -359,7 +359,7 @@ void TFindPanel::FocusFindBox() {
 void TFindPanel::CheckPattern() {
   FPatternValid = false;
   FMessage.clear();
-  const TFindReplace& find = GetFindReplace();
+  TFindReplace& find = GetFindReplace();
   const bool formatOnly = ShowsReplace() && FFormatBoxes[0]->Checked() && !FindFormat().IsEmpty();
   if (find.FindText.empty() && !formatOnly) {
     FMessage = !ShowsReplace()              ? u"Please specify text to find."
@@ -369,9 +369,9 @@ void TFindPanel::CheckPattern() {
                                               u"\"Find what\" box and specify a format pattern to search for.";
     return;
   }
-  TSearchPatterns& p = SearchPatterns();
+  TSearchPatterns& p = find.Search.Patterns;
   TToken token;
-  if (CompileWholePattern(token, find.FindText, find.Options & soWildcards, 0)) {
+  if (CompileWholePattern(p, token, find.FindText, find.Options & soWildcards, 0)) {
     FPatternValid = true;
     return;
   }

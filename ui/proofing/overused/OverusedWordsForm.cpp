@@ -232,8 +232,6 @@ TRepetitionRules Rules() {
 
 }  // namespace
 
-TOverusedWordsForm* GetOverusedWordsForm() { return gForm; }
-
 void FreeOverusedWordsForm() {
   TOverusedWordsForm* form = gForm;
   gForm = nullptr;

@@ -141,7 +141,6 @@ std::string TidyWordListLine(const std::string& line, int kind);
 void DrawFrequencyRow(TCanvas& canvas, const TRect& rect, const std::string& text, int32_t count, bool unwanted,
                       bool selected);
 
-TOverusedWordsForm* GetOverusedWordsForm();
 void FreeOverusedWordsForm();
 // Command 890 (and the form's creation on first use).
 void RegisterOverusedWordsCommands();

@@ -15,6 +15,7 @@
 #include "foundation/core/List.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
+#include "platform/controls/FormList.h"
 #include "platform/input/KeyboardLayouts.h"
 #include "platform/controls/ListBox.h"
 #include "platform/testing/TestSeams.h"
@@ -196,7 +197,7 @@ TEST_F(CaseConversion, AskingOffersBothLayoutsAndCancellingStops) {
   TModalDriver driver;
   // Cancelled: nothing changes.
   driver.Then([] {
-    TChooseKeyLayoutForm* dialog = TChooseKeyLayoutForm::Running();
+    TChooseKeyLayoutForm* dialog = FindOpenForm<TChooseKeyLayoutForm>();
     ASSERT_NE(dialog, nullptr);
     dialog->SetModalResult(mrCancel);
   });
@@ -204,7 +205,7 @@ TEST_F(CaseConversion, AskingOffersBothLayoutsAndCancellingStops) {
   // The lists offer the current layout as the wrong one and the one before
   // it as the right one; the user turns them round.
   driver.Then([&] {
-    TChooseKeyLayoutForm* dialog = TChooseKeyLayoutForm::Running();
+    TChooseKeyLayoutForm* dialog = FindOpenForm<TChooseKeyLayoutForm>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->Caption(), "Convert Between Keyboard Layouts");
     EXPECT_EQ(dialog->SrcBx()->Items().Count(), 2);

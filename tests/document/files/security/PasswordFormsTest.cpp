@@ -9,6 +9,7 @@
 #include "document/files/security/EncryptedDocuments.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/ModalDriver.h"
@@ -38,7 +39,7 @@ struct PasswordForms : ::testing::Test {
 TEST_F(PasswordForms, OpeningAsksForAPasswordThatIsNotBlank) {
   TMessageBoxScript::Instance().Begin({idOK});
   Driver.Then([] {
-    TEncPswdForOpeningForm* dialog = TEncPswdForOpeningForm::Running();
+    TEncPswdForOpeningForm* dialog = FindOpenForm<TEncPswdForOpeningForm>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->Caption(), "Specify Password");
     // Hidden, with a button that shows it.
@@ -51,7 +52,7 @@ TEST_F(PasswordForms, OpeningAsksForAPasswordThatIsNotBlank) {
     EXPECT_EQ(dialog->ModalResult(), mrNone);
   });
   Driver.Then([] {
-    TEncPswdForOpeningForm* dialog = TEncPswdForOpeningForm::Running();
+    TEncPswdForOpeningForm* dialog = FindOpenForm<TEncPswdForOpeningForm>();
     ASSERT_NE(dialog, nullptr);
     dialog->Edt()->SetCaption("Open Sesame");
     dialog->MemChkBx()->SetChecked(true);
@@ -65,7 +66,7 @@ TEST_F(PasswordForms, OpeningAsksForAPasswordThatIsNotBlank) {
   EXPECT_EQ(LoadSaveOptions.ReuseEncPass, 1);
 
   // Cancel gives nothing and changes nothing.
-  Driver.Then([] { TEncPswdForOpeningForm::Running()->SetModalResult(mrCancel); });
+  Driver.Then([] { FindOpenForm<TEncPswdForOpeningForm>()->SetModalResult(mrCancel); });
   EXPECT_FALSE(TEncPswdForOpeningForm::Execute(password));
   EXPECT_EQ(LoadSaveOptions.ReuseEncPass, 1);
 }
@@ -90,7 +91,7 @@ TEST_F(PasswordForms, SavingChecksBothEntriesInOrder) {
   TMessageBoxScript::Instance().Begin(answers);
   for (const TStep& s : steps)
     Driver.Then([s] {
-      TEncPswdForSavingForm* dialog = TEncPswdForSavingForm::Running();
+      TEncPswdForSavingForm* dialog = FindOpenForm<TEncPswdForSavingForm>();
       ASSERT_NE(dialog, nullptr);
       EXPECT_TRUE(dialog->Edt()->Hidden() && dialog->Edt2()->Hidden());
       dialog->Edt()->SetCaption(s.First);
@@ -111,7 +112,7 @@ TEST_F(PasswordForms, SavingChecksBothEntriesInOrder) {
   // Ticked, the password is suggested the next time.
   EXPECT_EQ(LoadSaveOptions.ReuseEncPass, 2);
   Driver.Then([] {
-    TEncPswdForSavingForm* dialog = TEncPswdForSavingForm::Running();
+    TEncPswdForSavingForm* dialog = FindOpenForm<TEncPswdForSavingForm>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->Edt()->Caption(), "LongEnough");
     EXPECT_EQ(dialog->Edt2()->Caption(), "LongEnough");

@@ -8,6 +8,7 @@
 #include "foundation/controls/HotKeyEdit.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/base/StringList.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/ModalDriver.h"
@@ -32,7 +33,7 @@ class HotKeyDialog : public ::testing::Test {
   bool Run(uint32_t& key, uint32_t typed) {
     TModalDriver driver;
     driver.Then([typed] {
-      THotKeyForm* form = THotKeyForm::Running();
+      THotKeyForm* form = FindOpenForm<THotKeyForm>();
       ASSERT_NE(form, nullptr);
       form->KeyBox()->SetHotKey(typed);
       form->DlgButtonClick(form);

@@ -14,6 +14,7 @@
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/forms/StrEditForms.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
 #include "platform/system/Shell.h"
@@ -136,7 +137,7 @@ TEST_F(ObjectCommands, NewBookmarkAsksForANameOfAtMostFortyCharactersAndMakesItC
   int32_t maxLength = -1;
   TModalDriver driver;
   driver.Then([&] {
-    TStrEditForm* form = TStrEditForm::Running();
+    TStrEditForm* form = FindOpenForm<TStrEditForm>();
     ASSERT_NE(form, nullptr);
     proposed = form->Edt()->Text();
     maxLength = form->Edt()->MaxLength();

@@ -14,6 +14,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/List.h"
+#include "platform/controls/FormList.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "tests/support/DocWindowFixture.h"
@@ -43,14 +44,14 @@ class FastNavForm : public TDocWindowTest {
     TModalResult result = mrNone;
     TModalDriver driver;
     driver.Then([&] {
-      TFastNavForm* form = TFastNavForm::Instance();
+      TFastNavForm* form = FindOpenForm<TFastNavForm>();
       ASSERT_NE(form, nullptr);
       steps(*form);
       result = form->ModalResult();
       if (result == mrNone) form->SetModalResult(mrCancel);
     });
     ShowFastNavPopup(*Form);
-    EXPECT_EQ(TFastNavForm::Instance(), nullptr);
+    EXPECT_EQ(FindOpenForm<TFastNavForm>(), nullptr);
     return result;
   }
   void Key(TFastNavForm& form, uint16_t vk) {

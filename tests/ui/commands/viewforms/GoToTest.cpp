@@ -7,6 +7,7 @@
 
 #include "document/model/doc/Document.h"
 #include "foundation/controls/ValidCmp.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/DocWindowFixture.h"
@@ -71,7 +72,7 @@ TEST_F(GoToWindow, KindsAndButtonsFollowTheViewAndTheNumber) {
   TDoc& doc = Open("One.\nTwo.\nThree.");
   SetActiveDoc(&doc);
   OpenGoToDialog(gkLine);
-  TGoToForm* form = GetGoToForm();
+  TGoToForm* form = FindOpenForm<TGoToForm>();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->Kinds().front(), gkPage);
   EXPECT_EQ(form->Prompt()->Caption(), "&Enter line number:");
@@ -113,7 +114,7 @@ TEST_F(GoToWindow, AParagraphNumberPastTheCountedOnesIsRefused) {
   TDoc& doc = Open("One.\n\nThree.\nFour.");
   SetActiveDoc(&doc);
   OpenGoToDialog(gkParagraph);
-  TGoToForm* form = GetGoToForm();
+  TGoToForm* form = FindOpenForm<TGoToForm>();
   ASSERT_NE(form, nullptr);
   TMessageBoxScript::Instance().Begin({1});
   // Three counted paragraphs: "3" is the last one, "4" is refused and

@@ -9,6 +9,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestSeams.h"
@@ -53,7 +54,7 @@ class ZoomDialog : public TDocWindowTest {
   bool Run(const std::function<void(TZoomForm&)>& steps) {
     TModalDriver driver;
     driver.Then([&] {
-      TZoomForm* form = TZoomForm::Running();
+      TZoomForm* form = FindOpenForm<TZoomForm>();
       ASSERT_NE(form, nullptr);
       steps(*form);
       if (form->ModalResult() == mrNone) form->SetModalResult(mrCancel);
@@ -299,7 +300,7 @@ TEST_F(DocList, TheOtherDocumentsAreListedWithLongPathsShortenedInTheMiddleAndCa
   }
   TModalDriver driver;
   driver.Then([] {
-    TDocListForm* form = TDocListForm::Running();
+    TDocListForm* form = FindOpenForm<TDocListForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->LstBx()->Count(), 2);
     form->LstBx()->SetItemIndex(1);

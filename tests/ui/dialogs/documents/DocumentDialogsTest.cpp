@@ -15,6 +15,7 @@
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
@@ -38,7 +39,7 @@ TEST(DocumentProperties, OkReadsTheEightTextsBackAndCancelChangesNothing) {
   }
   TModalDriver driver;
   driver.Then([] {
-    TDocPropertiesForm* form = TDocPropertiesForm::Running();
+    TDocPropertiesForm* form = FindOpenForm<TDocPropertiesForm>();
     ASSERT_NE(form, nullptr);
     form->Edit(0)->SetText("New title");
     form->Edit(2)->SetText("Ann Author");
@@ -50,7 +51,7 @@ TEST(DocumentProperties, OkReadsTheEightTextsBackAndCancelChangesNothing) {
   EXPECT_FALSE(ShowDocPropertiesDialog(copy));
   EXPECT_EQ(copy.Title, u"Old title");
   driver.Then([] {
-    TDocPropertiesForm* form = TDocPropertiesForm::Running();
+    TDocPropertiesForm* form = FindOpenForm<TDocPropertiesForm>();
     form->Edit(0)->SetText("New title");
     form->Edit(2)->SetText("Ann Author");
     form->Comments()->SetCaption("first\nsecond");

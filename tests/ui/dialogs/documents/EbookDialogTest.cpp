@@ -23,6 +23,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/system/Shell.h"
 #include "platform/testing/TestInput.h"
@@ -201,7 +202,7 @@ TEST_F(Ebook, CancelPutsEveryOptionBack) {
   ChooseBook(folders.Path("doc.epub"));
   TModalDriver driver;
   driver.Then([] {
-    TEbookForm* form = TEbookForm::Running();
+    TEbookForm* form = FindOpenForm<TEbookForm>();
     ASSERT_NE(form, nullptr);
     form->FntCmbBx()->SetItemIndex(2);
     form->ControlChange(form->FntCmbBx());
@@ -235,7 +236,7 @@ TEST_F(Ebook, SaveWritesTheBookKeepsTheMetadataAndStartsTheConverter) {
   TShellScript::Instance().Begin();
   TModalDriver driver;
   driver.Then([] {
-    TEbookForm* form = TEbookForm::Running();
+    TEbookForm* form = FindOpenForm<TEbookForm>();
     ASSERT_NE(form, nullptr);
     form->Field(4)->SetCaption("Acme");
     SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
@@ -317,13 +318,13 @@ TEST_F(Ebook, PageMarginsMustBeNumbersOfZeroOrMore) {
   TMessageBoxScript::Instance().Begin({idOK, idOK});
   TModalDriver driver;
   driver.Then([] {
-    TEbookPgMargForm* form = TEbookPgMargForm::Running();
+    TEbookPgMargForm* form = FindOpenForm<TEbookPgMargForm>();
     ASSERT_NE(form, nullptr);
     form->UnitCmbBx()->SetItemIndex(4);
     form->Margin(0)->SetCaption("1,5");
     form->Margin(1)->SetCaption("x");
     SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
-    EXPECT_EQ(TEbookPgMargForm::Running(), form);
+    EXPECT_EQ(FindOpenForm<TEbookPgMargForm>(), form);
     form->Margin(1)->SetCaption("-1");
     SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     EXPECT_EQ(LoadSaveOptions.EbookMargT, "0.5");

@@ -8,6 +8,7 @@
 #include "foundation/forms/DlgButtons.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
@@ -60,7 +61,7 @@ TEST(TextConversion, OkHandsBackTheEncodingAndWhenSavingTheLineBreaks) {
   }
   TModalDriver driver;
   driver.Then([] {
-    TTextConvForm* form = TTextConvForm::Running();
+    TTextConvForm* form = FindOpenForm<TTextConvForm>();
     ASSERT_NE(form, nullptr);
     form->List()->SetItemIndex(teCp1252);
     form->ControlChange();
@@ -74,7 +75,7 @@ TEST(TextConversion, OkHandsBackTheEncodingAndWhenSavingTheLineBreaks) {
   saving.Mode = TTextConversion::Writing;
   saving.Text = u"text";
   driver.Then([] {
-    TTextConvForm* form = TTextConvForm::Running();
+    TTextConvForm* form = FindOpenForm<TTextConvForm>();
     EXPECT_TRUE(form->LineBreaks()->Visible());
     EXPECT_EQ(form->Find<TLabel>("MainLbl")->Caption(), "Choose the &encoding to save the document in:");
     // One item a style, not one item holding them all.
@@ -92,7 +93,7 @@ TEST(TextConversion, OkHandsBackTheEncodingAndWhenSavingTheLineBreaks) {
   EXPECT_FALSE(ChooseTextEncoding(saving));
   EXPECT_EQ(saving.Encoding, teUtf8);
   driver.Then([] {
-    TTextConvForm* form = TTextConvForm::Running();
+    TTextConvForm* form = FindOpenForm<TTextConvForm>();
     form->LineBreaks()->SetItemIndex(lbLf);
     form->ControlChange();
     form->List()->SetItemIndex(teUtf16BE);

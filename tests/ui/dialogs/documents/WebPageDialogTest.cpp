@@ -25,6 +25,7 @@
 #include "platform/base/Streams.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/testing/TestInput.h"
@@ -201,7 +202,7 @@ TEST_F(WebPage, TheDocumentIsAsBeforeAfterThePageAndCancelKeepsTextsAndOptions) 
   choose("Report.htm");
   TModalDriver cancel;
   cancel.Then([] {
-    TSaveAsWebForm* form = TSaveAsWebForm::Running();
+    TSaveAsWebForm* form = FindOpenForm<TSaveAsWebForm>();
     ASSERT_NE(form, nullptr);
     form->TitleEdt()->SetCaption("Changed");
     SimulateClick(form->SepFldrChkBx(), 3, 3);
@@ -218,7 +219,7 @@ TEST_F(WebPage, TheDocumentIsAsBeforeAfterThePageAndCancelKeepsTextsAndOptions) 
   choose("Report.htm");
   TModalDriver save;
   save.Then([] {
-    TSaveAsWebForm* form = TSaveAsWebForm::Running();
+    TSaveAsWebForm* form = FindOpenForm<TSaveAsWebForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->TitleEdt()->Caption(), "Kept title");
     form->TitleEdt()->SetCaption("Report & more");

@@ -10,6 +10,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/base/DateFormat.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestSeams.h"
@@ -107,7 +108,7 @@ TEST(DateTimeDialog, UppercaseFieldsAndTimeFormatsGoInAsTheirFields) {
     TTestDoc t{""};
     TModalDriver driver;
     driver.Then([&] {
-      TDateTimeForm* form = TDateTimeForm::Running();
+      TDateTimeForm* form = FindOpenForm<TDateTimeForm>();
       ASSERT_NE(form, nullptr);
       auto* list = form->Find<TListBox>("FmtLstBx");
       TLangDateTimeFormatInfo& info = *form->Store().GetLangInfo(form->Language());

@@ -8,6 +8,7 @@
 #include "document/model/objects/Field.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
@@ -136,7 +137,7 @@ TEST(FieldDialog, ANoteReferenceGetsABookmarkInTheSameStep) {
   t.Doc().RebuildFieldIndex();
   TModalDriver driver;
   driver.Then([] {
-    TFieldForm* form = TFieldForm::Running();
+    TFieldForm* form = FindOpenForm<TFieldForm>();
     ASSERT_NE(form, nullptr);
     ChooseRow(*form, "Note Reference");
     auto* notes = form->Find<TListBox>("FootnoteLstBx");

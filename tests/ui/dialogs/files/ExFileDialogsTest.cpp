@@ -25,6 +25,7 @@
 #include "foundation/settings/SettingsFile.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/App.h"
@@ -322,7 +323,7 @@ TEST_F(ExFileDialogs, TheHistoryEditorAddsOnceRemovesAndOnlyOkReplacesListAndLoc
   TShellScope shell;
   TModalDriver driver;
   driver.Then([&] {
-    TEdtFldrHistoryLstForm* form = TEdtFldrHistoryLstForm::Running();
+    TEdtFldrHistoryLstForm* form = FindOpenForm<TEdtFldrHistoryLstForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->LstBx()->ItemIndex(), 0);
     // A folder already listed is selected, not added again.
@@ -347,7 +348,7 @@ TEST_F(ExFileDialogs, TheHistoryEditorAddsOnceRemovesAndOnlyOkReplacesListAndLoc
 
   const std::string added = Tmp.Path("added");
   driver.Then([&] {
-    TEdtFldrHistoryLstForm* form = TEdtFldrHistoryLstForm::Running();
+    TEdtFldrHistoryLstForm* form = FindOpenForm<TEdtFldrHistoryLstForm>();
     ASSERT_NE(form, nullptr);
     TShellScript::Instance().PushAnswer(true);
     TShellScript::Instance().PushFolder(added);
@@ -388,7 +389,7 @@ TEST_F(Favorites, ThePickerIndentsSubfoldersAndFallsBackToTheFolderItself) {
   std::vector<std::string> shown;
   int selected = -2;
   driver.Then([&] {
-    TAddToFavForm* form = TAddToFavForm::Running();
+    TAddToFavForm* form = FindOpenForm<TAddToFavForm>();
     ASSERT_NE(form, nullptr);
     for (int i = 0; i < form->LstBx()->Count(); ++i) shown.push_back(form->LstBx()->Items()[i]);
     selected = form->LstBx()->ItemIndex();
@@ -416,7 +417,7 @@ TEST_F(Favorites, AddingWritesNamedShortcutsAndRemoveObsoleteKeepsOnlyLiveOnesOn
   TModalDriver driver;
   bool removeEnabledAfter = true;
   driver.Then([&] {
-    TOrgFavForm* form = TOrgFavForm::Running();
+    TOrgFavForm* form = FindOpenForm<TOrgFavForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->FldrEdt()->Caption() + "/", Root);
     form->AddBtnClick();

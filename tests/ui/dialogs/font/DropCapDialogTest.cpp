@@ -6,6 +6,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/App.h"
@@ -28,7 +29,7 @@ TEST(DropCapDialog, NoneDisablesTheSettingsAndMixedLinesStayUndefined) {
   TDropCapSettings mixed{dcDropped, dcUnchangedByte, 100, 77};
   TModalDriver driver;
   driver.Then([&] {
-    TDropCapForm* f = TDropCapForm::Running();
+    TDropCapForm* f = FindOpenForm<TDropCapForm>();
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->Find<TUpDownEdit>("LineEdt")->Text().empty());
     f->Find<TUpDownEdit>("DistEdt")->SetText("0.5");
@@ -62,7 +63,7 @@ TEST(FontScalingDialog, OneHundredPercentChangesNothing) {
   for (const Case& c : {Case{"100", false, 100}, Case{"1000", true, 1000}}) {
     TModalDriver driver;
     driver.Then([&] {
-      TScaleFontForm* f = TScaleFontForm::Running();
+      TScaleFontForm* f = FindOpenForm<TScaleFontForm>();
       ASSERT_NE(f, nullptr);
       f->ScaleEdt()->SetText(c.text);
       SimulateClick(f->DlgButtons()->Button(dbkOK), 3, 3);

@@ -13,6 +13,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
@@ -56,7 +57,7 @@ TEST(FontFormatDialog, FillsTheControlsAndHandsTheEditBackWithoutLanguage) {
   TCharFormat format = Fixture();
   TModalDriver driver;
   driver.Then([&] {
-    TFontFormatForm* d = TFontFormatForm::Running();
+    TFontFormatForm* d = FindOpenForm<TFontFormatForm>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->Caption(), "Font Format");
     EXPECT_EQ(d->Find<TEdit>("FontEdt")->Text(), "Arial");
@@ -88,7 +89,7 @@ TEST(FontFormatDialog, FillsTheControlsAndHandsTheEditBackWithoutLanguage) {
   // Cancel leaves the record as it was.
   const TCharFormat before = format;
   driver.Then([&] {
-    TFontFormatForm* d = TFontFormatForm::Running();
+    TFontFormatForm* d = FindOpenForm<TFontFormatForm>();
     Box(*d, "BChkBx")->Toggle();
     SimulateClick(d->DlgButtons()->Button(dbkCancel), 3, 3);
   });
@@ -206,12 +207,12 @@ TEST(FontFormatDialog, OutOfRangeSizeKeepsTheDialogOpen) {
   TMessageBoxScript::Instance().Push(1);
   TModalDriver driver;
   driver.Then([&] {
-    TFontFormatForm* d = TFontFormatForm::Running();
+    TFontFormatForm* d = FindOpenForm<TFontFormatForm>();
     Edit(*d, "FontSizeEdt")->SetText("2000");
     PressOk(d);
   });
   driver.Then([&] {
-    TFontFormatForm* d = TFontFormatForm::Running();
+    TFontFormatForm* d = FindOpenForm<TFontFormatForm>();
     ASSERT_NE(d, nullptr);  // still open
     ASSERT_FALSE(TMessageBoxScript::Instance().Shown().empty());
     EXPECT_EQ(TMessageBoxScript::Instance().Shown().back().Text, "The number must be between 1 and 1000.");

@@ -10,6 +10,7 @@
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
@@ -42,7 +43,7 @@ class BulletPictureSizeDialog : public ::testing::Test {
   bool Run(TAutoList& list, const std::function<void(TBulPicSizeForm&)>& steps) {
     TModalDriver driver;
     driver.Then([&] {
-      TBulPicSizeForm* d = TBulPicSizeForm::Running();
+      TBulPicSizeForm* d = FindOpenForm<TBulPicSizeForm>();
       ASSERT_NE(d, nullptr);
       steps(*d);
     });
@@ -126,7 +127,7 @@ TEST_F(BulletPictureSizeDialog, CancelKeepsTheSizeAndAFixedSizeOutsideTheRangeKe
     EXPECT_TRUE(Run(*list, [&](TBulPicSizeForm& d) {
       d.SizeEdit()->SetText(bad);
       Ok(d);
-      stayed = TBulPicSizeForm::Running() == &d && d.ModalResult() == mrNone;
+      stayed = FindOpenForm<TBulPicSizeForm>() == &d && d.ModalResult() == mrNone;
       d.SizeEdit()->SetText("2000");
       Ok(d);
     }));

@@ -17,6 +17,7 @@
 #include "foundation/seams/EnlargedPreviews.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
@@ -470,7 +471,7 @@ TEST_F(ListFormatDialogTest, GalleryFormatsAreEditedAndMadeInANestedDialog) {
   // Cancel: nothing changes.
   TModalDriver cancel;
   cancel.Then([&] {
-    TListForm* nested = TListForm::Running();
+    TListForm* nested = FindOpenForm<TListForm>();
     ASSERT_NE(nested, &form);
     ASSERT_NE(nested, nullptr);
     EXPECT_EQ(nested->Caption(), "Edit List Format");
@@ -481,13 +482,13 @@ TEST_F(ListFormatDialogTest, GalleryFormatsAreEditedAndMadeInANestedDialog) {
   EXPECT_TRUE(cancel.Done());
   EXPECT_EQ(numbered->Levels[0].StartNumber, 1);
   EXPECT_FALSE(IsListGalleryCustomized());
-  EXPECT_EQ(TListForm::Running(), &form) << "the outer dialog runs again";
+  EXPECT_EQ(FindOpenForm<TListForm>(), &form) << "the outer dialog runs again";
 
   // OK: the highlighted format takes the edited levels, keeps its kind and
   // place, and the gallery is customised.
   TModalDriver ok;
   ok.Then([&] {
-    TListForm* nested = TListForm::Running();
+    TListForm* nested = FindOpenForm<TListForm>();
     ASSERT_NE(nested, &form);
     ASSERT_NE(nested, nullptr);
     EXPECT_FALSE(nested->Find<TRadioButton>("BulKindRadBtn")->Visible()) << "the kind is fixed";
@@ -506,7 +507,7 @@ TEST_F(ListFormatDialogTest, GalleryFormatsAreEditedAndMadeInANestedDialog) {
   const size_t bulleted = GalleryKindLists(lkSimpleBulleted).size();
   TModalDriver made;
   made.Then([&] {
-    TListForm* nested = TListForm::Running();
+    TListForm* nested = FindOpenForm<TListForm>();
     ASSERT_NE(nested, nullptr);
     EXPECT_EQ(nested->Caption(), "New List Format");
     ASSERT_NE(nested->Edited(), nullptr);

@@ -6,6 +6,7 @@
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
@@ -64,7 +65,7 @@ TEST(FootnoteDialog, InsideAFootnoteOnlyTheSettingsCanBeApplied) {
   TNoteDialogData data = Fixture();
   TModalDriver driver;
   driver.Then([&] {
-    TFootnoteForm* d = TFootnoteForm::Running();
+    TFootnoteForm* d = FindOpenForm<TFootnoteForm>();
     ASSERT_NE(d, nullptr);
     EXPECT_FALSE(d->Find<TButton>("InsertBtn")->Enabled());
     EXPECT_FALSE(d->Find<TEdit>("CustomMarkEdt")->Enabled());
@@ -102,7 +103,7 @@ TEST(FootnoteDialog, FormatOnlyModeAndAnInvalidStartNumber) {
   data.Options.CustomMark = u"kept";
   TModalDriver driver;
   driver.Then([&] {
-    TFootnoteForm* d = TFootnoteForm::Running();
+    TFootnoteForm* d = FindOpenForm<TFootnoteForm>();
     ASSERT_NE(d, nullptr);
     EXPECT_FALSE(d->Find<TButton>("InsertBtn")->Visible());
     EXPECT_FALSE(d->Find<TEdit>("CustomMarkEdt")->Visible());
@@ -112,7 +113,7 @@ TEST(FootnoteDialog, FormatOnlyModeAndAnInvalidStartNumber) {
     d->Find<TButton>("ApplyBtn")->Click();  // refused: stays open
   });
   driver.Then([&] {
-    TFootnoteForm* d = TFootnoteForm::Running();
+    TFootnoteForm* d = FindOpenForm<TFootnoteForm>();
     ASSERT_NE(d, nullptr);
     d->Find<TUpDownEdit>("StartAtUpDnEdt")->SetText("7");
     d->Find<TButton>("ApplyBtn")->Click();
@@ -122,7 +123,7 @@ TEST(FootnoteDialog, FormatOnlyModeAndAnInvalidStartNumber) {
   EXPECT_EQ(data.Options.CustomMark, u"kept");
   // Cancel writes nothing back.
   driver.Then([&] {
-    TFootnoteForm* d = TFootnoteForm::Running();
+    TFootnoteForm* d = FindOpenForm<TFootnoteForm>();
     d->Find<TUpDownEdit>("StartAtUpDnEdt")->SetText("9");
     d->Find<TButton>("CancelBtn")->Click();
   });

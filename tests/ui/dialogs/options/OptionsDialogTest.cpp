@@ -13,6 +13,7 @@
 #include "foundation/settings/SettingsStorage.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
@@ -82,7 +83,7 @@ class OptionsDialogTest : public TFolderFixture {
   bool Run(int page, std::function<void(TOptionsForm6&)> drive) {
     TModalDriver driver;
     driver.Then([&] {
-      TOptionsForm6* form = TOptionsForm6::Running();
+      TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
       drive(*form);
     });

@@ -20,6 +20,7 @@
 #include "platform/base/Streams.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
@@ -79,7 +80,7 @@ class OptionsPagesTest : public TFolderFixture {
 
   bool Run(int page, const std::function<void(TOptionsForm6&)>& drive) {
     Driver.Then([&] {
-      TOptionsForm6* form = TOptionsForm6::Running();
+      TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
       drive(*form);
     });
@@ -135,7 +136,7 @@ TEST_F(OptionsPagesTest, SafeguardBoxAndMinutesAndThePlainTextFilesDialog) {
 
     // "Save Plain Text Files As..." edits the edit copy's two values.
     Driver.Then([] {
-      TTxtSettingsForm* txt = TTxtSettingsForm::Running();
+      TTxtSettingsForm* txt = FindOpenForm<TTxtSettingsForm>();
       ASSERT_NE(txt, nullptr);
       SimulateClick(txt->AlwaysButton(), 3, 3);
       txt->LineEnds()->SetItemIndex(2);

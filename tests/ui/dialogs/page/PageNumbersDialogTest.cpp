@@ -7,6 +7,7 @@
 #include "document/model/formats/Sections.h"
 #include "foundation/controls/ValidCmp.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
 #include "tests/support/ModalDriver.h"
@@ -62,7 +63,7 @@ TEST(PageNumbersDialog, AFormatChangedFromTheDialogStaysAfterCancel) {
   TModalDriver driver;
   std::string cancelCaption;
   driver.Then([&] {
-    TPageNumForm* d = TPageNumForm::Running();
+    TPageNumForm* d = FindOpenForm<TPageNumForm>();
     ASSERT_NE(d, nullptr);
     d->PositionBox()->SetItemIndex(1);
     EXPECT_EQ(d->DlgButtons()->Button(dbkCancel)->Caption(), "Cancel");
@@ -102,7 +103,7 @@ TEST(PageNumberFormatDialog, StartAndFormat) {
   for (bool change : {false, true}) {
     TModalDriver driver;
     driver.Then([&] {
-      TPgnFmtForm* d = TPgnFmtForm::Running();
+      TPgnFmtForm* d = FindOpenForm<TPgnFmtForm>();
       ASSERT_NE(d, nullptr);
       if (change) d->FormatBox()->SetItemIndex(1);
       SimulateClick(d->DlgButtons()->Button(dbkOK), 3, 3);

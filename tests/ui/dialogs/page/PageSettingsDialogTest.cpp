@@ -8,6 +8,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/SystemInfo.h"
@@ -61,7 +62,7 @@ TEST(PageSettingsDialog, FillsFromTheRecordAndHandsBackTheEditAndScope) {
   uint8_t scope = 255;
   TModalDriver driver;
   driver.Then([&] {
-    TPageFormatForm* d = TPageFormatForm::Running();
+    TPageFormatForm* d = FindOpenForm<TPageFormatForm>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->Caption(), "Page Settings");
     EXPECT_EQ(Edit(*d, "WEdt")->Text(), "21.59 cm");
@@ -281,18 +282,18 @@ TEST(PageSettingsDialog, LineNumbersButtonEditsTheRecordsNumbering) {
   params.LineNumberStep = 0;
   TModalDriver driver;
   driver.Then([&] {
-    TPageFormatForm* d = TPageFormatForm::Running();
+    TPageFormatForm* d = FindOpenForm<TPageFormatForm>();
     ASSERT_NE(d, nullptr);
     d->Find<TButton>("LineNumBtn")->Click();
   });
   driver.Then([&] {
-    TLineNumForm* l = TLineNumForm::Running();
+    TLineNumForm* l = FindOpenForm<TLineNumForm>();
     ASSERT_NE(l, nullptr);
     l->Find<TCheckBox>("EnableChkBx")->Toggle();
     l->Find<TUpDownEdit>("ModEdt")->SetText("5");
     SimulateClick(l->DlgButtons()->Button(dbkOK), 3, 3);
   });
-  driver.Then([&] { SimulateClick(TPageFormatForm::Running()->DlgButtons()->Button(dbkOK), 3, 3); });
+  driver.Then([&] { SimulateClick(FindOpenForm<TPageFormatForm>()->DlgButtons()->Button(dbkOK), 3, 3); });
   uint8_t scope = 0;
   ASSERT_TRUE(ExecutePageSettingsDialog(nullptr, params, scope, pscDefaults));
   EXPECT_EQ(params.LineNumberStep, 5);

@@ -7,6 +7,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/testing/TestInput.h"
@@ -119,13 +120,13 @@ TEST_F(BordersDialog, SpacingsThroughTheModalLoops) {
   int32_t shading = UndefinedProp;
   TModalDriver driver;
   driver.Then([&] {
-    TBorderForm* d = TBorderForm::Running();
+    TBorderForm* d = FindOpenForm<TBorderForm>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->Caption(), "Paragraph Borders & Shading");
     d->SpacingClick();
   });
   driver.Then([&] {
-    TBorderSpaceForm* s = TBorderSpaceForm::Running();
+    TBorderSpaceForm* s = FindOpenForm<TBorderSpaceForm>();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->Find<TUpDownEdit>("TopEdt")->Value(), 400);  // 80 twips = 4 pt
     s->Find<TUpDownEdit>("TopEdt")->SetText("32");
@@ -133,14 +134,14 @@ TEST_F(BordersDialog, SpacingsThroughTheModalLoops) {
     SimulateClick(s->DlgButtons()->Button(dbkOK), 3, 3);
   });
   driver.Then([&] {
-    TBorderSpaceForm* s = TBorderSpaceForm::Running();
+    TBorderSpaceForm* s = FindOpenForm<TBorderSpaceForm>();
     ASSERT_NE(s, nullptr);  // 32 pt refused
     EXPECT_EQ(TMessageBoxScript::Instance().Shown().back().Text, "The number must be between 0 pt and 31 pt.");
     s->Find<TUpDownEdit>("TopEdt")->SetText("31");
     SimulateClick(s->DlgButtons()->Button(dbkOK), 3, 3);
   });
   driver.Then([&] {
-    TBorderForm* d = TBorderForm::Running();
+    TBorderForm* d = FindOpenForm<TBorderForm>();
     EXPECT_EQ(d->Borders.Sides[bsTop].Spacing, 620);
     EXPECT_EQ(d->Borders.Sides[bsBetween].Spacing, 620);  // follows the top
     EXPECT_EQ(d->Borders.Sides[bsLeft].Spacing, 80);
@@ -152,7 +153,7 @@ TEST_F(BordersDialog, SpacingsThroughTheModalLoops) {
 
   // Nothing defined counts as Cancel.
   int32_t mixed = UndefinedProp;
-  driver.Then([&] { SimulateClick(TBorderForm::Running()->DlgButtons()->Button(dbkOK), 3, 3); });
+  driver.Then([&] { SimulateClick(FindOpenForm<TBorderForm>()->DlgButtons()->Button(dbkOK), 3, 3); });
   EXPECT_FALSE(ExecuteBordersDialog(mixed, shading, false));
   EXPECT_EQ(mixed, UndefinedProp);
 }

@@ -8,6 +8,7 @@
 #include "foundation/core/MeasurementUnits.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
@@ -140,28 +141,28 @@ TEST(ParFormatDialog, TabsAndOutOfRangeThroughTheModalLoop) {
   TParFormat format = Fixture();
   TModalDriver driver;
   driver.Then([&] {
-    TParFormatForm* d = TParFormatForm::Running();
+    TParFormatForm* d = FindOpenForm<TParFormatForm>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->Caption(), "Paragraph Format");
     EXPECT_EQ(Combo(*d, "OutlineBx")->ItemIndex(), 0);  // body text
     d->TabsClick();
   });
   driver.Then([&] {
-    TEditTabsForm* t = TEditTabsForm::Running();
+    TEditTabsForm* t = FindOpenForm<TEditTabsForm>();
     ASSERT_NE(t, nullptr);
     EXPECT_FALSE(t->Find<TUpDownEdit>("DefTabStopUpDnEdt")->Visible());
     AddTabStop(t->Stops, 1440, taRight, tlDots);
     SimulateClick(t->DlgButtons()->Button(dbkOK), 3, 3);
   });
   driver.Then([&] {
-    TParFormatForm* d = TParFormatForm::Running();
+    TParFormatForm* d = FindOpenForm<TParFormatForm>();
     EXPECT_GT(d->Prop(ppTabTable), 0);
     Edit(*d, "LIEdt")->SetText("60");
     TMessageBoxScript::Instance().Push(idOK);
     SimulateClick(d->DlgButtons()->Button(dbkOK), 3, 3);
   });
   driver.Then([&] {
-    TParFormatForm* d = TParFormatForm::Running();
+    TParFormatForm* d = FindOpenForm<TParFormatForm>();
     ASSERT_NE(d, nullptr);  // refused
     EXPECT_EQ(TMessageBoxScript::Instance().Shown().back().Text, "The number must be between -55.88 cm and 55.88 cm.");
     Edit(*d, "LIEdt")->SetText("1");

@@ -4,6 +4,7 @@
 
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/MeasurementUnits.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
@@ -31,7 +32,7 @@ void Ok(TStdDlgForm* d) { SimulateClick(d->DlgButtons()->Button(dbkOK), 3, 3); }
 // Answers the Tab position dialog with a text, then presses OK there.
 void AnswerPosition(TModalDriver& driver, const char* text) {
   driver.Then([text] {
-    TEditTabStopForm* p = TEditTabStopForm::Running();
+    TEditTabStopForm* p = FindOpenForm<TEditTabStopForm>();
     ASSERT_NE(p, nullptr);
     p->PosEdt()->SetText(text);
     Ok(p);
@@ -46,7 +47,7 @@ TEST(TabsDialog, AddModifyAndAlignmentEditAPrivateCopy) {
   TFormatTabsRequest settings{720, index};
   TModalDriver driver;
   driver.Then([&] {
-    TEditTabsForm* d = TEditTabsForm::Running();
+    TEditTabsForm* d = FindOpenForm<TEditTabsForm>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->Caption(), "Tabs");
     EXPECT_EQ(d->List()->Count(), 3);
@@ -67,14 +68,14 @@ TEST(TabsDialog, AddModifyAndAlignmentEditAPrivateCopy) {
   });
   AnswerPosition(driver, "5.08");
   driver.Then([&] {
-    TEditTabsForm* d = TEditTabsForm::Running();
+    TEditTabsForm* d = FindOpenForm<TEditTabsForm>();
     EXPECT_EQ(d->Stops.Count(), 3);
     EXPECT_EQ(d->List()->ItemIndex(), 2);
     SimulateClick(d->Find<TButton>("AddBtn"), 3, 3);
   });
   AnswerPosition(driver, "3.81");
   driver.Then([&] {
-    TEditTabsForm* d = TEditTabsForm::Running();
+    TEditTabsForm* d = FindOpenForm<TEditTabsForm>();
     EXPECT_EQ(d->Stops.Count(), 4);
     EXPECT_EQ(d->List()->ItemIndex(), 2);
     EXPECT_EQ(d->Stops.Stop(2), PackTabStop(2160, taLeft, tlNone));
@@ -88,7 +89,7 @@ TEST(TabsDialog, AddModifyAndAlignmentEditAPrivateCopy) {
   });
   AnswerPosition(driver, "3.81");
   driver.Then([&] {
-    TEditTabsForm* d = TEditTabsForm::Running();
+    TEditTabsForm* d = FindOpenForm<TEditTabsForm>();
     const std::vector<TTabStop> expected{PackTabStop(720, taLeft, tlNone), PackTabStop(2160, taCenter, tlHyphens),
                                          PackTabStop(2880, taRight, tlDots)};
     EXPECT_EQ(Stops(d->Stops), expected);

@@ -9,6 +9,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/ModalDriver.h"
@@ -170,7 +171,7 @@ TEST(IndexEntryDialog, ModifyModeAndMarkAllCountsTheNewEntries) {
   t.Doc().SetSelection(1, 5, 1, 10, 0);
   TModalDriver driver;
   driver.Then([] {
-    TXEForm* form = TXEForm::Running();
+    TXEForm* form = FindOpenForm<TXEForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Find<TEdit>("XEEdt")->Text(), "bears");
     TMessageBoxScript::Instance().Begin({idOK});

@@ -13,6 +13,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
@@ -57,7 +58,7 @@ TEST(TocDialog, TheDefaultOptionsMakeTheDefaultTableAsOneStep) {
   t.Doc().Caret.Pos = MakePos(0, 5);
   TModalDriver driver;
   driver.Then([] {
-    TTOCForm* form = TTOCForm::Running();
+    TTOCForm* form = FindOpenForm<TTOCForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->Find<TCheckBox>("ShowTitleChkBx")->Checked());
     EXPECT_EQ(form->Find<TEdit>("TitleEdt")->Text(), "Table Of Contents");
@@ -130,7 +131,7 @@ TEST(TocDialog, ModifyingATableKeepsTheProgramWideOptions) {
   ASSERT_NE(toc, nullptr);
   TModalDriver driver;
   driver.Then([] {
-    TTOCForm* form = TTOCForm::Running();
+    TTOCForm* form = FindOpenForm<TTOCForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_FALSE(form->Find<TCheckBox>("PageNumChkBx")->Checked());
     Tick(form->Find<TCheckBox>("PageNumChkBx"), true);
@@ -314,7 +315,7 @@ TEST_F(TocTemplates, TheDialogsTableTakesTheTemplatesStylesInOneStep) {
   t.Doc().Caret.Pos = MakePos(0, 5);
   TModalDriver driver;
   driver.Then([] {
-    TTOCForm* form = TTOCForm::Running();
+    TTOCForm* form = FindOpenForm<TTOCForm>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Find<TComboBox>("FormatCmbBx")->Text(), "Big.rtf");
     Press(*form, dbkOK);

@@ -19,6 +19,7 @@
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/system/Shell.h"
 #include "platform/testing/TestInput.h"
@@ -39,7 +40,7 @@ template <class TFormClass>
 bool RunDialog(const std::function<bool()>& show, const std::function<void(TFormClass&)>& drive) {
   TModalDriver driver;
   driver.Then([&] {
-    TFormClass* form = TFormClass::Running();
+    TFormClass* form = FindOpenForm<TFormClass>();
     ASSERT_NE(form, nullptr);
     drive(*form);
     // A failed expectation must not leave the loop running.
@@ -282,7 +283,7 @@ TEST_F(BackupFilesDialogs, TheCopiesOfTheOldFolderStayOrMoveAsTheUserChooses) {
   auto answer = [](int action, bool ok) {
     TModalDriver* driver = new TModalDriver;
     driver->Then([=] {
-      TChangeSysFolderForm* form = TChangeSysFolderForm::Running();
+      TChangeSysFolderForm* form = FindOpenForm<TChangeSysFolderForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->Caption(), Txt(txtChangingBackupFolder));
       form->ActionButton(action)->SetChecked(true);
@@ -373,19 +374,19 @@ TEST_F(BackupFilesDialogs, TheDeleteButtonOfTheSettingsDialogRunsTheDeletionOnIt
   Fill();
   TModalDriver driver;
   driver.Then([] {
-    TBackupFilesForm* f = TBackupFilesForm::Running();
+    TBackupFilesForm* f = FindOpenForm<TBackupFilesForm>();
     ASSERT_NE(f, nullptr);
     SimulateClick(f->DelBtn(), 3, 3);
   });
   driver.Then([] {
-    TDelBackupFilesForm* d = TDelBackupFilesForm::Running();
+    TDelBackupFilesForm* d = FindOpenForm<TDelBackupFilesForm>();
     ASSERT_NE(d, nullptr);
     d->ChkLstBx()->ToggleItem(0);
     d->ChkLstBx()->ToggleItem(1);
     Press(*d, dbkOK);
   });
   driver.Then([] {
-    TBackupFilesForm* f = TBackupFilesForm::Running();
+    TBackupFilesForm* f = FindOpenForm<TBackupFilesForm>();
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->DelBtn()->Enabled()) << "readme.txt is still there";
     Press(*f, dbkCancel);

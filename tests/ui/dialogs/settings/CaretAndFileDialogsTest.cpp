@@ -8,6 +8,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
@@ -24,7 +25,7 @@ template <class TFormClass>
 bool RunDialog(const std::function<bool()>& show, const std::function<void(TFormClass&)>& drive) {
   TModalDriver driver;
   driver.Then([&] {
-    TFormClass* form = TFormClass::Running();
+    TFormClass* form = FindOpenForm<TFormClass>();
     ASSERT_NE(form, nullptr);
     drive(*form);
   });

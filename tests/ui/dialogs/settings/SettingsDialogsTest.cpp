@@ -12,6 +12,7 @@
 #include "foundation/settings/Options.h"
 #include "foundation/texts/LangManager.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
@@ -51,7 +52,7 @@ TEST(DefaultZoomDialog, TheButtonsTheBoxAndTheTypedPercentage) {
     int32_t zoom = c.Start;
     TModalDriver driver;
     driver.Then([&] {
-      TDefZoomForm* f = TDefZoomForm::Running();
+      TDefZoomForm* f = FindOpenForm<TDefZoomForm>();
       ASSERT_NE(f, nullptr);
       c.Drive(*f);
       Press(*f, dbkOK);
@@ -161,7 +162,7 @@ TEST_F(SettingsDialogsFolders, ADeletedTemplateIsNamedWithItsFullPathAndKept) {
   TMessageBoxScript::Instance().Begin({idOK});
   TModalDriver driver;
   driver.Then([&] {
-    TDocFmtAssocForm* f = TDocFmtAssocForm::Running();
+    TDocFmtAssocForm* f = FindOpenForm<TDocFmtAssocForm>();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->DefaultFormat()->Items()[f->DefaultFormat()->ItemIndex()], "MS Word DOCX");
     f->Formats()->SetItemIndex(1);
@@ -209,7 +210,7 @@ TEST(DefaultLanguageDialog, UntickedSetsNoneAndLeavesTheRecentLanguages) {
   for (int i = 0; i < languages->Recent.Count(); ++i) recent.push_back(languages->Recent[i]);
   TModalDriver driver;
   driver.Then([&] {
-    TDefLangForm* f = TDefLangForm::Running();
+    TDefLangForm* f = FindOpenForm<TDefLangForm>();
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->Associate()->Checked());
     EXPECT_EQ(f->Chosen(), german);

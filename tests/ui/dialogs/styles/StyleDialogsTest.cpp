@@ -20,6 +20,7 @@
 #include "document/files/templates/DocumentTemplates.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
@@ -195,14 +196,14 @@ TEST_F(StyleDialogs, NewThenCancelLeavesNoStyleAndOkWithoutChangesHandsBackAnEmp
   const int32_t count = Doc.Doc().Styles->Count();
   TStyleHotKeyMoves moves;
   TModalDriver driver;
-  driver.Then([&] { TEditStyleListForm::Running()->NewClick(); });
+  driver.Then([&] { FindOpenForm<TEditStyleListForm>()->NewClick(); });
   driver.Then([&] {
-    ASSERT_NE(TEditStyleForm::Running(), nullptr);
-    EXPECT_EQ(TEditStyleForm::Running()->NameEdt()->Text(), "Style 1");
-    SimulateClick(TEditStyleForm::Running()->DlgButtons()->Button(dbkCancel), 3, 3);
+    ASSERT_NE(FindOpenForm<TEditStyleForm>(), nullptr);
+    EXPECT_EQ(FindOpenForm<TEditStyleForm>()->NameEdt()->Text(), "Style 1");
+    SimulateClick(FindOpenForm<TEditStyleForm>()->DlgButtons()->Button(dbkCancel), 3, 3);
   });
   driver.Then([&] {
-    TEditStyleListForm* d = TEditStyleListForm::Running();
+    TEditStyleListForm* d = FindOpenForm<TEditStyleListForm>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->Tree()->Root().FindNode(count), nullptr);
     SimulateClick(d->DlgButtons()->Button(dbkOK), 3, 3);
@@ -220,16 +221,16 @@ TEST_F(StyleDialogs, ApplyHandsBackTheCurrentStyleAndANewStyleIsMarked) {
   TStyleHotKeyMoves moves;
   TModalDriver driver;
   driver.Then([&] {
-    TEditStyleListForm* d = TEditStyleListForm::Running();
+    TEditStyleListForm* d = FindOpenForm<TEditStyleListForm>();
     d->NewClick();
   });
   driver.Then([&] {
-    TEditStyleForm* e = TEditStyleForm::Running();
+    TEditStyleForm* e = FindOpenForm<TEditStyleForm>();
     e->NameEdt()->SetText("Quote");
     SimulateClick(e->DlgButtons()->Button(dbkOK), 3, 3);
   });
   driver.Then([&] {
-    TEditStyleListForm* d = TEditStyleListForm::Running();
+    TEditStyleListForm* d = FindOpenForm<TEditStyleListForm>();
     EXPECT_EQ(d->Current(), Doc.Doc().Styles->Count());
     EXPECT_TRUE(d->EditBtn()->Enabled());
     SimulateClick(d->DlgButtons()->Button(dbkApply), 3, 3);
@@ -250,18 +251,18 @@ TEST_F(StyleDialogs, AKeyTakenFromACommandMovesOnlyWhenTheChangeIsApplied) {
     TMessageBoxScript::Instance().Begin();
     TModalDriver driver;
     driver.Then([&] {
-      TEditStyleListForm* d = TEditStyleListForm::Running();
+      TEditStyleListForm* d = FindOpenForm<TEditStyleListForm>();
       d->SetCurrent(Body);
       d->ModifyClick();
     });
     driver.Then([&] {
-      TEditStyleForm* e = TEditStyleForm::Running();
+      TEditStyleForm* e = FindOpenForm<TEditStyleForm>();
       e->HotKeyBox()->SetHotKey(kCommandKey);
       TMessageBoxScript::Instance().Push(idYes);
       SimulateClick(e->DlgButtons()->Button(dbkOK), 3, 3);
     });
     driver.Then([&] {
-      TEditStyleListForm* d = TEditStyleListForm::Running();
+      TEditStyleListForm* d = FindOpenForm<TEditStyleListForm>();
       SimulateClick(d->DlgButtons()->Button(cancel ? dbkCancel : dbkOK), 3, 3);
     });
     EXPECT_EQ(RunStyleListDialog(Doc.Doc()), !cancel);

@@ -21,6 +21,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/testing/TestInput.h"
@@ -358,7 +359,7 @@ TEST_F(TableDialogs, CancelAfterNavigatingLeavesTheTableAndTheSelectionOnTheVisi
   const TRowDefinition before = t.Doc().GetTableRow(1)->Def;
   TModalDriver driver;
   driver.Then([] {
-    TTablePropsForm* form = TTablePropsForm::Running();
+    TTablePropsForm* form = FindOpenForm<TTablePropsForm>();
     ASSERT_NE(form, nullptr);
     form->ShowPage(tpRow);
     SimulateClick(form->Control<TButton>("RowNextBtn"), 3, 3);

@@ -31,7 +31,7 @@ TEST_F(DeferredWork, RelayoutAndScrollBarsAreDoneOnceWhenAsked) {
   RequestWindowRelayout(doc);
   ServeWindowRelayoutAndScrolling(doc, false);
   EXPECT_EQ(Form->DocAreaWidth, width) << "a relayout waits for nothing";
-  EXPECT_FALSE(Form->RelayoutPending);
+  EXPECT_FALSE(Form->Deferred.Relayout);
 
   TScrollBarEx* bar = Form->VertScrollBar;
   const TRect thumb = bar->PartRect(sbpThumb);
@@ -40,7 +40,7 @@ TEST_F(DeferredWork, RelayoutAndScrollBarsAreDoneOnceWhenAsked) {
   EXPECT_EQ(bar->PartRect(sbpThumb), thumb);
   ServeWindowRelayoutAndScrolling(doc, false);
   EXPECT_LT(bar->PartRect(sbpThumb).Height(), thumb.Height());
-  EXPECT_FALSE(Form->ScrollBarsPending);
+  EXPECT_FALSE(Form->Deferred.ScrollBars);
 }
 
 TEST_F(DeferredWork, CaretScrollsOneRequestAPassAndOnlyWhenAllowed) {
@@ -52,13 +52,13 @@ TEST_F(DeferredWork, CaretScrollsOneRequestAPassAndOnlyWhenAllowed) {
   RequestCaretScroll(doc);
   ServeWindowRelayoutAndScrolling(doc, false);
   EXPECT_FALSE(doc.IsCaretRectInView()) << "behind a maximised active window it waits";
-  EXPECT_EQ(Form->CaretScrollRequests, 2);
+  EXPECT_EQ(Form->Deferred.CaretScrolls, 2);
   ServeWindowRelayoutAndScrolling(doc, true);
   EXPECT_TRUE(doc.IsCaretRectInView());
-  EXPECT_EQ(Form->CaretScrollRequests, 1);
+  EXPECT_EQ(Form->Deferred.CaretScrolls, 1);
   ServeWindowRelayoutAndScrolling(doc, true);
   ServeWindowRelayoutAndScrolling(doc, true);
-  EXPECT_EQ(Form->CaretScrollRequests, 0) << "never below none";
+  EXPECT_EQ(Form->Deferred.CaretScrolls, 0) << "never below none";
 }
 
 TEST_F(DeferredWork, ACaretPlacementIsTakenOnceAndKeptInsideTheText) {
@@ -72,7 +72,7 @@ TEST_F(DeferredWork, ACaretPlacementIsTakenOnceAndKeptInsideTheText) {
     ServeDeferredCaretPlacement(doc);
     EXPECT_EQ(doc.Caret.Pos.Par, c.WantPar) << c.Par << "," << c.Offset;
     EXPECT_EQ(doc.Caret.Pos.Offset, c.WantOffset) << c.Par << "," << c.Offset;
-    EXPECT_EQ(Form->DeferredCaretPar, -1);
+    EXPECT_EQ(Form->Deferred.CaretPar, -1);
   }
   // The later request wins; once taken nothing is placed again.
   RequestCaretPlacement(doc, 1, 1);

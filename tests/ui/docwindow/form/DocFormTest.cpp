@@ -215,7 +215,7 @@ TEST_F(DocFormTest, WheelStepsBelowANotchGatherUntilTheyMakeOne) {
   Form->MouseWheel(0, -100, TPoint{});
   Form->MouseWheel(0, -100, TPoint{});
   EXPECT_EQ(doc.ViewOrigin.Y, 200 + 6 * ScrollLineStep);
-  EXPECT_EQ(Form->WheelGathered, -80);
+  EXPECT_EQ(Form->Wheel().Gathered(), -80);
   // Turning the other way starts afresh.
   Form->MouseWheel(0, 60, TPoint{});
   EXPECT_EQ(doc.ViewOrigin.Y, 200 + 6 * ScrollLineStep);
@@ -342,15 +342,15 @@ TEST_F(DocFormTest, AutomaticScrollingAcceleratesAndWaitsForTextDrags) {
   const int32_t bottom = Form->DocArea.Bottom - ScaleByDpi(16);
   // Inside the area nothing scrolls.
   Form->StartAutoScroll(TPoint{100, 100}, ssLeft);
-  EXPECT_FALSE(Form->AutoScrolling);
+  EXPECT_FALSE(Form->AutoScroll().Running);
   // A selection drag 18 pixels below the inner edge scrolls at once by 5/9
   // of the distance, and the distance grows by as much each tick.
   Form->Flags |= dfSelecting;
   Form->StartAutoScroll(TPoint{100, bottom + 18}, ssLeft);
-  EXPECT_TRUE(Form->AutoScrolling);
+  EXPECT_TRUE(Form->AutoScroll().Running);
   Form->AutoScrollStep();
   EXPECT_EQ(doc.ViewOrigin.Y, 10);
-  EXPECT_EQ(Form->AutoScrollPoint.Y, bottom + 28);
+  EXPECT_EQ(Form->AutoScroll().Point.Y, bottom + 28);
   Form->AutoScrollStep();
   EXPECT_EQ(doc.ViewOrigin.Y, 10 + 16);
   // A text drag waits until the pointer has stayed outside for 200 ms.
@@ -367,7 +367,7 @@ TEST_F(DocFormTest, AutomaticScrollingAcceleratesAndWaitsForTextDrags) {
   doc.ScrollTo(TPoint{0, 0});
   Form->StartAutoScroll(TPoint{2, 3}, ssLeft);
   Form->AutoScrollStep();
-  EXPECT_EQ(Form->AutoScrollPoint, (TPoint{2, 3}));
+  EXPECT_EQ(Form->AutoScroll().Point, (TPoint{2, 3}));
   EXPECT_EQ(doc.ViewOrigin, (TPoint{0, 0}));
   Form->StopAutoScroll();
   Form->Flags = 0;
@@ -407,8 +407,8 @@ TEST_F(DocFormTest, TheThumbHintShowsEveryLineOfThePathWholeAndCutsALongHeading)
   TDoc& doc = Open(text);
   Form->ThumbTrack(GetPage(doc, 1)->Pixels.Top + 100 - Form->DocAreaHeight / 2);
   ScreenMetrics().MonitorRect = monitor;
-  ASSERT_NE(Form->ThumbHintWindow, nullptr);
-  THintWindow& hint = *Form->ThumbHintWindow;
+  ASSERT_NE(Form->ThumbHint().Window, nullptr);
+  THintWindow& hint = *Form->ThumbHint().Window;
   const std::string shown = hint.Caption();
   std::vector<std::string> lines;
   for (size_t from = 0; from <= shown.size();) {
@@ -451,11 +451,11 @@ TEST_F(DocFormTest, TheThumbHintShowsOnlyForSeveralPages) {
   TDoc& doc = Open("plain\n" + Pages(2));
   Form->ThumbTrack(GetPage(doc, 1)->Pixels.Top);
   EXPECT_TRUE(Form->Flags & dfThumbHint);
-  EXPECT_EQ(Form->ThumbHintPage, 1);
-  EXPECT_EQ(Form->ThumbHintShown, "Page 2");
+  EXPECT_EQ(Form->ThumbHint().Page, 1);
+  EXPECT_EQ(Form->ThumbHint().Shown, "Page 2");
   Form->ThumbTrackEnd();
   EXPECT_FALSE(Form->Flags & dfThumbHint);
-  EXPECT_EQ(Form->ThumbHintWindow, nullptr);
+  EXPECT_EQ(Form->ThumbHint().Window, nullptr);
 }
 
 TEST_F(DocFormTest, TheFactoryGivesEveryWindowedDocumentAForm) {

@@ -1018,7 +1018,7 @@ TEST_F(TableBorderTest, AutomaticScrollingKeepsADraggedColumnBorderInReach) {
   // The pointer right of and below the document area: the view follows
   // only as far as the border may go, and only sideways.
   SimulateMouseMove(Form, Form->DocArea.Right + 40, Form->DocArea.Bottom + 40, ssLeft);
-  ASSERT_TRUE(Form->AutoScrolling);
+  ASSERT_TRUE(Form->AutoScroll().Running);
   for (int i = 0; i < 40; ++i) Form->AutoScrollStep();
   EXPECT_EQ(doc.ViewOrigin.Y, start.Y);
   EXPECT_GT(doc.ViewOrigin.X, start.X);
@@ -1027,7 +1027,7 @@ TEST_F(TableBorderTest, AutomaticScrollingKeepsADraggedColumnBorderInReach) {
   doc.ClampScrollOrigin(farthest);
   EXPECT_GT(farthest.X, doc.ViewOrigin.X);
   SimulateMouseDown(Form, TMouseButton::mbRight, 10, 10);
-  EXPECT_FALSE(Form->AutoScrolling);
+  EXPECT_FALSE(Form->AutoScroll().Running);
 }
 
 TEST_F(TableBorderTest, ACellSelectionLimitsTheRowsAndAMergeOutsideThemRefusesGrowing) {

@@ -9,6 +9,7 @@
 
 #include "foundation/controls/ScreenMetrics.h"
 #include "platform/controls/ComCtrls.h"
+#include "platform/controls/FormList.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/Keys.h"
 #include "tests/support/ModalDriver.h"
@@ -142,7 +143,7 @@ TEST_F(ImagePreviewFormTest, ClipsThatCannotBeReadOpenNoWindow) {
   for (const std::string& path : {missing, badPicture, badDocument}) {
     SCOPED_TRACE(path);
     driver.Then([&] {
-      if (TImagePreviewForm* form = TImagePreviewForm::Running()) {
+      if (TImagePreviewForm* form = FindOpenForm<TImagePreviewForm>()) {
         opened = true;
         form->SetModalResult(mrCancel);
       }
@@ -170,7 +171,7 @@ TEST_F(ImagePreviewFormTest, PictureAndDocumentClipsOpenTheirWindows) {
     int32_t width = 0;
     TModalDriver driver;
     driver.Then([&] {
-      TImagePreviewForm* form = TImagePreviewForm::Running();
+      TImagePreviewForm* form = FindOpenForm<TImagePreviewForm>();
       ASSERT_NE(form, nullptr);
       seen = true;
       sizable = form->Sizable();
@@ -186,7 +187,7 @@ TEST_F(ImagePreviewFormTest, PictureAndDocumentClipsOpenTheirWindows) {
       EXPECT_EQ(width, c.Width);
     else
       EXPECT_GE(width, 200);
-    EXPECT_EQ(TImagePreviewForm::Running(), nullptr);
+    EXPECT_EQ(FindOpenForm<TImagePreviewForm>(), nullptr);
   }
 }
 

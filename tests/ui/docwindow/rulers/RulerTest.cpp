@@ -332,11 +332,11 @@ TEST_F(RulerTest, HoveringTheTextAreaPreviewsTheNewStopAndADragPastTheEndScrolls
   const int32_t r = H().TextArea.Right + 1;
   SimulateMouseDown(&H(), TMouseButton::mbLeft, r, MidY());
   SimulateMouseMove(&H(), H().Width() + 30, MidY(), ssLeft);
-  EXPECT_TRUE(Form->AutoScrolling);
-  EXPECT_GT(Form->AutoScrollPoint.Y, Form->DocArea.Top + 20);
-  EXPECT_LT(Form->AutoScrollPoint.Y, Form->DocArea.Bottom - 20);
+  EXPECT_TRUE(Form->AutoScroll().Running);
+  EXPECT_GT(Form->AutoScroll().Point.Y, Form->DocArea.Top + 20);
+  EXPECT_LT(Form->AutoScroll().Point.Y, Form->DocArea.Bottom - 20);
   SimulateMouseMove(&H(), r, MidY(), ssLeft);
-  EXPECT_FALSE(Form->AutoScrolling);
+  EXPECT_FALSE(Form->AutoScroll().Running);
   Form->CancelMode();
 }
 

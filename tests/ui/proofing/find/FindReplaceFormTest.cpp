@@ -16,6 +16,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/App.h"
@@ -181,7 +182,7 @@ TEST_F(FindReplaceForm, FormatBarsEditTheCriteriaAndTheirHintsDescribeThem) {
   FindFormat().CharFormat[cpLanguage] = 0x409;
   TModalDriver driver;
   driver.Then([&] {
-    TFontFormatForm* d = TFontFormatForm::Running();
+    TFontFormatForm* d = FindOpenForm<TFontFormatForm>();
     ASSERT_NE(d, nullptr);
     TCheckBox* bold = d->Find<TCheckBox>("BChkBx");
     bold->SetState(TCheckBoxState::cbChecked);
@@ -201,7 +202,7 @@ TEST_F(FindReplaceForm, FormatBarsEditTheCriteriaAndTheirHintsDescribeThem) {
   quote.DisplayName = quote.InternalName = u"Quote";
   auto answerStyle = [&](const std::string& typed, bool ok) {
     driver.Then([&, typed, ok] {
-      TStyleNameForm* d = TStyleNameForm::Running();
+      TStyleNameForm* d = FindOpenForm<TStyleNameForm>();
       ASSERT_NE(d, nullptr);
       d->Edt()->SetText(typed);
       SimulateClick(d->DlgButtons()->Button(ok ? dbkOK : dbkCancel), 3, 3);
@@ -306,21 +307,21 @@ TEST_F(FindReplaceForm, EscDuringFindAllStopsItQuietlyAndClearsTheCancelBit) {
   int polls = 0;
   static int* pollCount = nullptr;
   pollCount = &polls;
-  void (*savedPoll)() = SearchControl().Poll;
-  SearchControl().Poll = [] {
+  void (*savedPoll)() = GetFindReplace().Search.Control.Poll;
+  GetFindReplace().Search.Control.Poll = [] {
     if ((*pollCount)++ == 1) SimulateSystemKey(VK_ESCAPE, 0, u"\x1b");
     GetFindReplace().PollEscape();
   };
   GetFindReplace().FindText = u"zeta";
   int32_t count = -1;
   const bool finished = GetFindReplace().FindAllOrReplaceAll(false, false, &count);
-  SearchControl().Poll = savedPoll;
+  GetFindReplace().Search.Control.Poll = savedPoll;
   SetClock(old);
   EXPECT_FALSE(finished);
   EXPECT_GE(polls, 2);
   EXPECT_TRUE(TMessageBoxScript::Instance().Shown().empty());
-  EXPECT_FALSE(SearchControl().Cancel);
-  EXPECT_FALSE(SearchControl().Searching);
+  EXPECT_FALSE(GetFindReplace().Search.Control.Cancel);
+  EXPECT_FALSE(GetFindReplace().Search.Control.Searching);
   // Esc outside a search is the window's again (it closes it).
   Form->Hide();
 }

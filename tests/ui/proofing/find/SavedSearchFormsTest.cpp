@@ -10,6 +10,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestInput.h"
@@ -58,7 +59,7 @@ class SavedSearchForms : public ::testing::Test {
 
 TEST_F(SavedSearchForms, RenamingRefusesBlankBarredAndTakenNamesAndCancelGivesTheListBack) {
   Driver.Then([&] {
-    TEditSavedSearchForm* f = TEditSavedSearchForm::Running();
+    TEditSavedSearchForm* f = FindOpenForm<TEditSavedSearchForm>();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->Caption(), "Edit Saved Searches");
     EXPECT_EQ(f->LstBx()->Count(), 3);
@@ -91,7 +92,7 @@ TEST_F(SavedSearchForms, RenamingRefusesBlankBarredAndTakenNamesAndCancelGivesTh
 
   // OK keeps the deletion and stores it.
   Driver.Then([&] {
-    TEditSavedSearchForm* f = TEditSavedSearchForm::Running();
+    TEditSavedSearchForm* f = FindOpenForm<TEditSavedSearchForm>();
     ASSERT_NE(f, nullptr);
     f->LstBx()->SetItemIndex(0);
     f->DeleteClick();
@@ -108,7 +109,7 @@ TEST_F(SavedSearchForms, RenamingRefusesBlankBarredAndTakenNamesAndCancelGivesTh
 
 TEST_F(SavedSearchForms, ChoosingASearchGivesItsPlaceAndChangesNothing) {
   Driver.Then([&] {
-    TEditSavedSearchForm* f = TEditSavedSearchForm::Running();
+    TEditSavedSearchForm* f = FindOpenForm<TEditSavedSearchForm>();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->Caption(), "Choose Saved Search");
     EXPECT_FALSE(f->RenBtn()->Visible());
@@ -125,7 +126,7 @@ TEST_F(SavedSearchForms, ChoosingASearchGivesItsPlaceAndChangesNothing) {
 TEST_F(SavedSearchForms, ABatchNamingAMissingSearchCannotCloseWithOk) {
   GeneralOptions.BFR = {u"Tidy|Alpha|Gone", u"Empty"};
   Driver.Then([&] {
-    TBFRForm* f = TBFRForm::Running();
+    TBFRForm* f = FindOpenForm<TBFRForm>();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->LstBx()->Count(), 2);
     EXPECT_EQ(f->LstBx()->Items()[1], "Tidy");

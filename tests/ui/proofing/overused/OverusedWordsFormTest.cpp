@@ -15,6 +15,7 @@
 #include "foundation/forms/FormParts.h"
 #include "foundation/forms/StrEditForms.h"
 #include "foundation/settings/Options.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
@@ -209,7 +210,7 @@ TEST_F(OverusedWordListEditor, EachButtonEditsItsListWithItsTitleLabelAndHelp) {
     ListOf(c.kind).Clear();
     bool ran = false;
     Driver.Then([&] {
-      TStrLstEditForm* dialog = TStrLstEditForm::Running();
+      TStrLstEditForm* dialog = FindOpenForm<TStrLstEditForm>();
       ASSERT_NE(dialog, nullptr);
       ran = true;
       EXPECT_EQ(dialog->Caption().rfind(c.caption, 0), 0u) << dialog->Caption();
@@ -243,7 +244,7 @@ TEST_F(OverusedWordListEditor, CancelKeepsTheList) {
   Data->UserGroups2.Clear();
   Data->UserGroups2.Add("I,eye");
   Driver.Then([&] {
-    TStrLstEditForm* dialog = TStrLstEditForm::Running();
+    TStrLstEditForm* dialog = FindOpenForm<TStrLstEditForm>();
     ASSERT_NE(dialog, nullptr);
     SimulateClick(dialog->DeleteAllBtn(), 3, 3);
     SimulateClick(dialog->DlgButtons()->Button(dbkCancel), 3, 3);
@@ -261,7 +262,7 @@ TEST_F(OverusedWordListEditor, PairsOfOneWordRepeatedSurviveAnOk) {
   Data->UserWords1.Add("a,a");
   Data->UserWords1.Add("the,the");
   Driver.Then([&] {
-    TStrLstEditForm* dialog = TStrLstEditForm::Running();
+    TStrLstEditForm* dialog = FindOpenForm<TStrLstEditForm>();
     ASSERT_NE(dialog, nullptr);
     SimulateClick(dialog->DlgButtons()->Button(dbkOK), 3, 3);
   });
