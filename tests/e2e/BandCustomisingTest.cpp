@@ -233,12 +233,12 @@ TEST(BandCustomising, ABoxAndItsBarWidenedByTheirEdges) {
     kdr.Idle();
     int fontBar = -1;
     for (int b = 0; b < tbFirstContext && fontBar < 0; ++b)
-      if (BandButtonOf(b, cmdFontBox)) fontBar = b;
+      if (BandButtonOf(b, cmdFontNameBox)) fontBar = b;
     ASSERT_GE(fontBar, 0) << "no bar shows the font box";
     TCustomizeToolbarsForm* dialog = OpenDialog(kdr, fontBar);
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(dialog->CustomisedBar(), fontBar);
-    TControl* box = BandButtonOf(fontBar, cmdFontBox);
+    TControl* box = BandButtonOf(fontBar, cmdFontNameBox);
     ASSERT_NE(box, nullptr);
     const int32_t oldWidth = box->Width();
     // From its right edge, 40 pixels to the right.
@@ -246,11 +246,11 @@ TEST(BandCustomising, ABoxAndItsBarWidenedByTheirEdges) {
     const TPoint from = box->ClientToScreen(edge);
     Drag(*box, edge, {TPoint{from.X + 20, from.Y}, TPoint{from.X + 40, from.Y}});
     kdr.Idle();
-    box = BandButtonOf(fontBar, cmdFontBox);
+    box = BandButtonOf(fontBar, cmdFontNameBox);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->Width(), oldWidth + 40);
     const TToolbarSettings& layout = GetToolbarManager().GetActiveSettings();
-    EXPECT_EQ(layout.DropDownWidth(fontBar, cmdFontBox), oldWidth + 40);
+    EXPECT_EQ(layout.DropDownWidth(fontBar, cmdFontNameBox), oldWidth + 40);
     // Far to the left: no narrower than two scroll-bar widths.
     const TPoint edge2{box->Width() - 1, box->Height() / 2};
     const TPoint from2 = box->ClientToScreen(edge2);
@@ -258,7 +258,7 @@ TEST(BandCustomising, ABoxAndItsBarWidenedByTheirEdges) {
     kdr.Idle();
     int32_t low = 0, high = 0;
     BoxWidthLimits(low, high);
-    EXPECT_EQ(layout.DropDownWidth(fontBar, cmdFontBox), low);
+    EXPECT_EQ(layout.DropDownWidth(fontBar, cmdFontNameBox), low);
 
     // The bar's red edge 60 pixels to the right.
     TCommandBar* bar = CommandBarBand()->Bar(fontBar);
@@ -273,7 +273,7 @@ TEST(BandCustomising, ABoxAndItsBarWidenedByTheirEdges) {
     dialog->DlgButtons()->Button(dbkOK)->Click();
     kdr.Idle();
     EXPECT_EQ(GetToolbarManager().GetActiveSettings().BarWidth(fontBar), barWidth + 60);
-    EXPECT_EQ(GetToolbarManager().GetActiveSettings().DropDownWidth(fontBar, cmdFontBox), low);
+    EXPECT_EQ(GetToolbarManager().GetActiveSettings().DropDownWidth(fontBar, cmdFontNameBox), low);
   }));
 }
 

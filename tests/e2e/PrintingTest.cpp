@@ -666,7 +666,7 @@ TEST(Printing, TheLabelsLettersInThePrintDialogFocusTheirBoxes) {
       EXPECT_TRUE(form->PagesRb()->Checked());
       form->SetModalResult(mrCancel);
     });
-    ASSERT_TRUE(kdr.ClickMenu(cmdPrint));
+    ASSERT_TRUE(kdr.ClickMenu(cmdPrintDocument));
     kdr.Idle();
     EXPECT_TRUE(driver.Done());
     TFakePrinters::Instance().End();

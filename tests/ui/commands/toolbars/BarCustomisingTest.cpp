@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "foundation/CommandIds.h"
 #include "platform/controls/Forms.h"
 #include "ui/commands/toolbars/BarCustomising.h"
 #include "ui/commands/toolbars/CommandBar.h"
@@ -103,7 +104,7 @@ TEST_F(BarCustomising, WidthsAndRowsFollowTheirLimits) {
   constexpr int bar = 2;
   // A narrow stored width grows when a command comes from the list.
   layout.BarWidths[bar] = 10;
-  ASSERT_TRUE(ApplyBarEdit(layout, Edit(TBarEditKind::Insert, bar, cmdFontBox, -1, 0), false));
+  ASSERT_TRUE(ApplyBarEdit(layout, Edit(TBarEditKind::Insert, bar, cmdFontNameBox, -1, 0), false));
   EXPECT_EQ(layout.BarWidths[bar], layout.MinimumBarWidth(bar));
 
   // The default width is not stored; any other is.
@@ -118,8 +119,8 @@ TEST_F(BarCustomising, WidthsAndRowsFollowTheirLimits) {
 
   // A wider box makes a bar that no longer holds it as wide as it needs.
   layout.BarWidths[bar] = layout.MinimumBarWidth(bar);
-  ASSERT_TRUE(ApplyBarEdit(layout, Edit(TBarEditKind::BoxWidth, bar, cmdFontBox, -1, 0, 200), false));
-  EXPECT_EQ(layout.DropDownWidth(bar, cmdFontBox), 200);
+  ASSERT_TRUE(ApplyBarEdit(layout, Edit(TBarEditKind::BoxWidth, bar, cmdFontNameBox, -1, 0, 200), false));
+  EXPECT_EQ(layout.DropDownWidth(bar, cmdFontNameBox), 200);
   EXPECT_GE(layout.BarWidth(bar), 200 + 2 * ToolbarMetrics().P);
   EXPECT_FALSE(ApplyBarEdit(layout, Edit(TBarEditKind::BoxWidth, bar, 180, -1, 0, 200), false)) << "not a box";
 
@@ -134,7 +135,7 @@ TEST_F(BarCustomising, WidthsAndRowsFollowTheirLimits) {
   // The stored layout keeps what the gestures set.
   TToolbarSettings reread(tsToolBands);
   reread.LoadFromBytes(layout.SaveToBytes());
-  EXPECT_EQ(reread.DropDownWidth(bar, cmdFontBox), 200);
+  EXPECT_EQ(reread.DropDownWidth(bar, cmdFontNameBox), 200);
   EXPECT_EQ(reread.BandWidth, 222);
   EXPECT_EQ(reread.Contents(bar), layout.Contents(bar));
 }
@@ -148,7 +149,7 @@ TEST_F(BarCustomising, TheDropPlaceIsTheNearestControlsNearerEdge) {
   // Two buttons, a split button and a box on row one; one button on row two.
   constexpr int32_t kSplit = 15600;
   ASSERT_TRUE(IsSplitButtonCommand(kSplit));
-  const std::vector<int32_t> ids{180, 240, kSplit, cmdFontBox, cbNewRow, 260};
+  const std::vector<int32_t> ids{180, 240, kSplit, cmdFontNameBox, cbNewRow, 260};
   bar->BuildControls(ids, 0, 0, 0, INT32_MAX, 800);
   form.Show();
   ASSERT_EQ(bar->RowsUsed(), 2);
