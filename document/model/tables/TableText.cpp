@@ -157,13 +157,3 @@ bool AppendTableTextFromTemplate(TDocTables& doc, TMemory& text, int32_t rows, i
   }
   return true;
 }
-
-void AppendLeadingFormatCodes(const TDocTables& doc, int32_t par, TMemory& codes) {
-  const TMemory& text = *doc.GetPar(par)->Text;
-  const uint8_t* p = text.Data();
-  const uint8_t* end = p + text.Length();
-  while (p < end && IsCodeAt(p) && IsFormatCode(CodeAt(p))) {
-    codes.AppendBytes(p, InlineCodeSize);
-    p += InlineCodeSize;
-  }
-}

@@ -74,7 +74,3 @@ int32_t TemplateIndexFor(int32_t k, int32_t n, int32_t count);
 [[nodiscard]] bool AppendTableTextFromTemplate(TDocTables& doc, TMemory& text, int32_t rows, int32_t columns,
                                                const TParFormat& format, const TMemory* charCodes,
                                                const std::vector<TTemplateRow>& templ);
-
-// The character-format codes at the start of a paragraph, before its first
-// character, appended to codes.
-void AppendLeadingFormatCodes(const TDocTables& doc, int32_t par, TMemory& codes);
