@@ -425,63 +425,66 @@ void ResumeHeaderFooterOnRedo(TDoc& doc, const TOperation& operation) {
   doc.EditedPage = session.LastPage;
 }
 
-void TDoc::ToggleHeaderFooterEditing(TField* container, int32_t page, const TCaretPos* caret) {
-  FlushDeferredRefresh();
+void TDocSections::ToggleHeaderFooterEditing(TField* container, int32_t page, const TCaretPos* caret) {
+  TDoc& doc = Doc();
+  doc.FlushDeferredRefresh();
   if (EditedHeaderFooter) {
-    Leave(*this, caret);
+    Leave(doc, caret);
     return;
   }
   if (!container) {
-    (void)EditPageHeaderFooter(*this, std::max(Caret.Page, 0), false);
+    (void)EditPageHeaderFooter(doc, std::max(doc.Caret.Page, 0), false);
     return;
   }
-  THeaderFooterSession& session = Session(*this);
-  session.SavedCaret = Caret;
+  THeaderFooterSession& session = Session(doc);
+  session.SavedCaret = doc.Caret;
   session.Created.clear();
   session.CreatedBy = 0;
   EnterHeaderFooter(container, page);
 }
 
-void TDoc::EnterHeaderFooter(TField* container, int32_t page) {
+void TDocSections::EnterHeaderFooter(TField* container, int32_t page) {
+  TDoc& doc = Doc();
   if (!container) {
-    (void)EditPageHeaderFooter(*this, std::max(EditedHeaderFooter ? EditedPage : Caret.Page, 0), false);
+    (void)EditPageHeaderFooter(doc, std::max(EditedHeaderFooter ? EditedPage : doc.Caret.Page, 0), false);
     return;
   }
-  FlushDeferredRefresh();
+  doc.FlushDeferredRefresh();
   TPushedMode quiet(*this, mfInterfaceRefresh, false);
-  if (EditedHeaderFooter) DropEditedLayout(*this);
-  TPage* p = PageAt(*this, page);
+  if (EditedHeaderFooter) DropEditedLayout(doc);
+  TPage* p = PageAt(doc, page);
   if (p && p->HeaderShown != container && p->FooterShown != container) {
     // A container just made: the pages up to this one are laid out again.
-    GetDocViewService().Paginate(*this, 0, page);
-    p = GetPage(*this, page);
+    GetDocViewService().Paginate(doc, 0, page);
+    p = GetPage(doc, page);
   }
   if (!p || (p->HeaderShown != container && p->FooterShown != container)) return;
   ClearFastNavReturn();
   EditedHeaderFooter = container;
   EditedPage = page;
-  Session(*this).LastPage = page;
+  Session(doc).LastPage = page;
   RelayoutHeaderFooter(*p, container);
-  RestartSpelling();
-  RequestSpotlightCentering();
+  doc.RestartSpelling();
+  doc.RequestSpotlightCentering();
   TTextRange r;
-  GetFieldRange(container, r);
-  Caret = TCaretPos{r.Start.Pos, page, 0};
-  ClearSelectionQuietly(*this);
-  PlaceCaret(r.Start.Pos.Par, r.Start.Pos.Offset, 0, 4);
-  Repaint();
+  doc.GetFieldRange(container, r);
+  doc.Caret = TCaretPos{r.Start.Pos, page, 0};
+  ClearSelectionQuietly(doc);
+  doc.PlaceCaret(r.Start.Pos.Par, r.Start.Pos.Offset, 0, 4);
+  doc.Repaint();
   GetMainWindowService().MarkUiDirty();
 }
 
-void TDoc::RevalidateHeaderFooter() {
+void TDocSections::RevalidateHeaderFooter() {
+  TDoc& doc = Doc();
   if (!EditedHeaderFooter) return;
   int32_t section = -1;
   int slot = -1;
-  TPage* page = EditedPage < GetPageCount(*this) ? GetPage(*this, EditedPage) : nullptr;
-  if (!page || !FindContainer(*this, EditedHeaderFooter, section, slot) ||
+  TPage* page = EditedPage < GetPageCount(doc) ? GetPage(doc, EditedPage) : nullptr;
+  if (!page || !FindContainer(doc, EditedHeaderFooter, section, slot) ||
       (page->HeaderShown != EditedHeaderFooter && page->FooterShown != EditedHeaderFooter)) {
     // The page no longer shows it: the editing ends quietly.
-    DropEditedLayout(*this);
+    DropEditedLayout(doc);
     return;
   }
   RelayoutHeaderFooter(*page, EditedHeaderFooter);

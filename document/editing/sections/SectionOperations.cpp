@@ -68,9 +68,9 @@ TField* CloneField(TDoc& doc, const TField& source) {
 
 }  // namespace
 
-void TDoc::FormatSections(const TTextRange& range, const TSectionProps& request) {
+void TDocSections::FormatSections(const TTextRange& range, const TSectionProps& request) {
   TList* sections = GetSectionsOfRange(range);
-  auto* record = new TFormatSectOperation(*this, false);
+  auto* record = new TFormatSectOperation(Doc(), false);
   const bool keepProps = request.ColumnCount == Undefined;
   for (int i = 0; i < sections->Count(); ++i) {
     TSection& section = *static_cast<TSection*>(sections->Items(i));
@@ -99,43 +99,46 @@ void TDoc::FormatSections(const TTextRange& range, const TSectionProps& request)
     return;
   }
   record->ExecuteAndRecord();
-  SaveSelectionToPostActions();
+  Doc().SaveSelectionToPostActions();
 }
 
-void TDoc::ChangeSectBreak(int32_t par, uint8_t kind) {
+void TDocSections::ChangeSectBreak(int32_t par, uint8_t kind) {
+  TDoc& doc = Doc();
   if (par < 0 || par >= ParCount()) return;
   TSection* section = GetPar(par)->GetEndingSection();
   if (!section || section->Props.BreakKind == kind) return;
-  (new TChangeSectBreakOperation(*this, par, kind))->ExecuteAndRecord();
+  (new TChangeSectBreakOperation(doc, par, kind))->ExecuteAndRecord();
   // The caret stays where it was; nothing stays selected.
-  Selection->Reset();
-  MakeEmptyRange(*Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
-  SaveSelectionToPostActions();
+  doc.Selection->Reset();
+  MakeEmptyRange(*doc.Selection->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
+  doc.SaveSelectionToPostActions();
 }
 
-void TDoc::RemoveSectionBreak(TSection* next, TSection* section) {
+void TDocSections::RemoveSectionBreak(TSection* next, TSection* section) {
+  TDoc& doc = Doc();
   UpdateSectionTable();
   const int32_t breakPar = section->LastPar;
   if (breakPar < 0 || breakPar >= GetStoryEnd(stMain) || GetPar(breakPar)->GetEndingSection() != section) return;
-  (new TAssignSectOperation(*this, next, section))->ExecuteAndRecord();
+  (new TAssignSectOperation(doc, next, section))->ExecuteAndRecord();
   // A paragraph break before the break character leaves it alone in the
   // paragraph behind; deleting it up to the next paragraph takes it out.
   TPar& par = *GetPar(breakPar);
   std::unique_ptr<TMemory> text(NewMemory());
   AppendFormatCode(*text, icSpecialChar, chParMark);
   AppendParBreakWithFormat(*text, par.Format);
-  (new TInsDelOperation(*this, stMain, MakePos(breakPar, par.CharCount - 1), *text))->ExecuteAndRecord();
-  (new TInsDelOperation(*this, stMain, MakePos(breakPar + 1, 0), MakePos(breakPar + 2, 0)))->ExecuteAndRecord();
+  (new TInsDelOperation(doc, stMain, MakePos(breakPar, par.CharCount - 1), *text))->ExecuteAndRecord();
+  (new TInsDelOperation(doc, stMain, MakePos(breakPar + 1, 0), MakePos(breakPar + 2, 0)))->ExecuteAndRecord();
   SetMode(mfSectionTableDirty, true);
 }
 
-void TDoc::ChangeSectHeaders(TSection* section, TField* const* containers) {
+void TDocSections::ChangeSectHeaders(TSection* section, TField* const* containers) {
   TField* copy[HeaderFooterCount];
   std::copy(containers, containers + HeaderFooterCount, copy);
-  (new TChangeSectHeadersOperation(*this, section, copy))->ExecuteAndRecord();
+  (new TChangeSectHeadersOperation(Doc(), section, copy))->ExecuteAndRecord();
 }
 
-TField* TDoc::SetSameAsPrevious(int32_t sectionIndex, int slot, bool linked) {
+TField* TDocSections::SetSameAsPrevious(int32_t sectionIndex, int slot, bool linked) {
+  TDoc& doc = Doc();
   UpdateSectionTable();
   if (sectionIndex <= 0 || sectionIndex >= SectionCount() || slot < 0 || slot >= HeaderFooterCount) return nullptr;
   TSection& section = *GetSection(sectionIndex);
@@ -151,19 +154,19 @@ TField* TDoc::SetSameAsPrevious(int32_t sectionIndex, int slot, bool linked) {
     containers[slot] = nullptr;
     ChangeSectHeaders(&section, containers);
     TTextRange r;
-    GetFieldRange(own, r);
+    doc.GetFieldRange(own, r);
     const int32_t count = r.End.Pos.Par - r.Start.Pos.Par + 1;
     const int32_t end = storyStart + StoryCounts[stHeadersFooters];
-    if (r.End.Pos.Par + 1 < end) (new TMoveParsOperation(*this, r.Start.Pos.Par, count, end))->ExecuteAndRecord();
-    (new TInsDelOperation(*this, stHeadersFooters, MakePos(end - count, 0), MakePos(end, 0)))->ExecuteAndRecord();
+    if (r.End.Pos.Par + 1 < end) (new TMoveParsOperation(doc, r.Start.Pos.Par, count, end))->ExecuteAndRecord();
+    (new TInsDelOperation(doc, stHeadersFooters, MakePos(end - count, 0), MakePos(end, 0)))->ExecuteAndRecord();
     if (EditedHeaderFooter == own) EditedHeaderFooter = earlier;
     return earlier;
   }
   // A copy of the text shown, with copies of the fields in it, as a new
   // container at the end of the story.
   TTextRange r;
-  GetFieldRange(earlier, r);
-  TField* copy = NewStoryField(fkHeaderFooter);
+  doc.GetFieldRange(earlier, r);
+  TField* copy = doc.NewStoryField(fkHeaderFooter);
   std::map<uint32_t, TField*> clones;
   clones[earlier->Handle()] = copy;
   std::unique_ptr<TMemory> text(NewMemory());
@@ -177,7 +180,7 @@ TField* TDoc::SetSameAsPrevious(int32_t sectionIndex, int slot, bool linked) {
         TField* field = TField::FromHandle(handle);
         auto found = clones.find(handle);
         if (found == clones.end() && field && field->Kind != fkShapeAnchor)
-          found = clones.emplace(handle, CloneField(*this, *field)).first;
+          found = clones.emplace(handle, CloneField(doc, *field)).first;
         if (found != clones.end()) AppendFormatCode(*text, CodeAt(at), static_cast<int32_t>(found->second->Handle()));
       } else {
         text->AppendBytes(at, ItemSizeAt(at));
@@ -187,14 +190,15 @@ TField* TDoc::SetSameAsPrevious(int32_t sectionIndex, int slot, bool linked) {
     AppendParBreakWithFormat(*text, par.Format);
   }
   const int32_t end = storyStart + StoryCounts[stHeadersFooters];
-  (new TInsDelOperation(*this, stHeadersFooters, MakePos(end, 0), *text))->ExecuteAndRecord();
+  (new TInsDelOperation(doc, stHeadersFooters, MakePos(end, 0), *text))->ExecuteAndRecord();
   containers[slot] = copy;
   ChangeSectHeaders(&section, containers);
   if (EditedHeaderFooter == earlier) EditedHeaderFooter = copy;
   return copy;
 }
 
-void TDoc::ToggleSameAsPrevious() {
+void TDocSections::ToggleSameAsPrevious() {
+  TDoc& doc = Doc();
   if (!EditedHeaderFooter) return;
   TSection* shown = GetSectionOfPage(EditedPage);
   if (!shown) return;
@@ -206,13 +210,13 @@ void TDoc::ToggleSameAsPrevious() {
     if (!now) return;
     EditedHeaderFooter = now;
     TTextRange r;
-    GetFieldRange(now, r);
-    Caret = TCaretPos{};
-    Caret.Pos = r.Start.Pos;
-    Caret.Line = LineNotLocated;
-    Selection->Reset();
-    MakeEmptyRange(*Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
-    SaveSelectionToPostActions();
+    doc.GetFieldRange(now, r);
+    doc.Caret = TCaretPos{};
+    doc.Caret.Pos = r.Start.Pos;
+    doc.Caret.Line = LineNotLocated;
+    doc.Selection->Reset();
+    MakeEmptyRange(*doc.Selection->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
+    doc.SaveSelectionToPostActions();
     return;
   }
 }

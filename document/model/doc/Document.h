@@ -5,8 +5,8 @@
 // view state; a document the user sees also has a window.
 //
 // TDoc is composed of facets (document/model/doc/facets/: tables, lists,
-// fields, notes), each a base class that declares one role's methods and
-// owns its state, over the core of DocumentCore.h (the paragraph store, the
+// fields, notes, sections), each a base class that declares one role's
+// methods and owns its state, over the core of DocumentCore.h (the paragraph store, the
 // character formats, the mode flags); a unit that uses one facet includes
 // that facet's header.  What has no facet yet is declared here.  The
 // implementation is spread over files by role: DocumentModel.cpp
@@ -27,6 +27,7 @@
 #include "document/model/doc/DocProps.h"
 #include "document/model/doc/DocZoom.h"
 #include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocSections.h"
 #include "document/model/doc/facets/DocNotes.h"
 #include "document/model/doc/facets/DocFields.h"
 #include "document/model/doc/facets/DocTables.h"
@@ -110,23 +111,6 @@ constexpr uint8_t vmPrintLayout = 0, vmDraft = 1, vmDraftWrapped = 2;
 constexpr uint8_t zfNone = 0, zfPageWidth = 1, zfTextWidth = 2, zfWholePage = 3, zfTwoPages = 4;
 constexpr int32_t MinZoom = 10, MaxZoom = 500;
 
-// Scopes of page, column and note settings.
-constexpr uint8_t scWholeDocument = 0, scThisPointForward = 1, scSelectedText = 2, scThisSection = 3,
-                  scSelectedSections = 4;
-
-// The largest page measures over the sections that begin a page group.
-struct TPageExtents {
-  int32_t WidestPage;         // twips
-  int32_t WidestText;
-  int32_t TallestPage;
-  int32_t WidestPagePx;       // screen pixels at 100 %
-  int32_t TallestPagePx;
-  int32_t WidestPageZoomed;   // pixels at the zoom
-  int32_t TallestPageZoomed;
-  int32_t WidestTextWidth;    // of the text-width fields
-};
-static_assert(sizeof(TPageExtents) == 32);
-
 // A rectangle to keep in view across a zoom change: pixels at the old zoom,
 // relative to a page when Page is not negative.
 struct TZoomAnchor {
@@ -141,7 +125,8 @@ class TDoc final : public TDocZoom,
                    public TDocLists,
                    public TDocTables,
                    public TDocFields,
-                   public TDocNotes {
+                   public TDocNotes,
+                   public TDocSections {
  public:
   // A document with one empty paragraph (no paragraph mark yet) in the main
   // story and section 0 with default settings; with makeWindow, and a
@@ -150,15 +135,6 @@ class TDoc final : public TDocZoom,
   ~TDoc();
   TDoc(const TDoc&) = delete;
   TDoc& operator=(const TDoc&) = delete;
-
-  // The section list for text that enters or leaves the document (a text
-  // buffer in paragraph or fragment form): listing puts the unlisted
-  // sections of this document whose breaks the text carries into the list,
-  // in text order, before the section that holds paragraph beforePar (the
-  // last one when it lies behind the main story); unlisting takes the listed
-  // ones out (never the last), freeing them when asked.
-  void ListSectionsOfText(const uint8_t* text, int32_t length, int32_t beforePar);
-  void UnlistSectionsOfText(const uint8_t* text, int32_t length, bool free);
 
   // ---- State and queries
   void SetModified(bool modified);
@@ -236,42 +212,8 @@ class TDoc final : public TDocZoom,
   void SetCurrentIndexEntry(TField* entry);
   void ResetNavigationTargets();
 
-  // ---- Sections
-  int32_t SectionCount() const;
-  TSection* GetSection(int32_t index) const;
-  // Appends a section with the format of another (defaults without) and
-  // marks the section table dirty.
-  TSection* AddSection(const TSection* formatFrom = nullptr);
-  // Rebuilds the section table from the break objects when it is dirty.
-  void UpdateSectionTable();
-  // The first and last page of one section or of all (nil).
-  void UpdateSectionPages(TSection* section = nullptr);
-  bool IsParDimmed(int32_t par) const;
-  // The paragraph is main text left out while a header or footer is edited.
-  bool IsParLeftOut(int32_t par) const;
-  // The section of a paragraph of any story.
-  TSection* GetSectionOfPar(int32_t par);
   // The drop-cap field at a paragraph's start, nil when there is none.
   TField* GetDropCapField(int32_t par);
-  // The common section properties of the selection: fields that differ
-  // between the sections it touches are 0x80000000.
-  TSectionProps GetSelectionSectionProps();
-  // The sections a range or the ranges of a fragment touch (a pooled list:
-  // give it back with ReleaseList).
-  TList* GetSectionsOfRange(const TTextRange& range);
-  TList* GetSectionsOfFragment(const TCompoundFragment& fragment);
-  // The first section of the continuous run that holds the paragraph.
-  TSection* GetPageGroupSection(int32_t par);
-  // The section of page n (the first section without pages; n limited to
-  // the last page).
-  TSection* GetSectionOfPage(int32_t page);
-  TPageParams GetCaretPageParams();
-  // The largest page measures, after refreshing the section table.
-  TPageExtents GetMaxPageExtents();
-  // Takes the largest page measures over the sections that begin a page
-  // group (through the section table update when it is dirty).
-  void ComputeMaxPageExtents();
-
   // ---- Words, sentences and run text (editing layer)
   // Paragraphs the window does not show, and the nearest shown paragraph at
   // or before one (the document window decides; every paragraph without).
@@ -393,19 +335,9 @@ class TDoc final : public TDocZoom,
   // The number of documents created so far in this run, this one included.
   int32_t Serial;
   TStyleList* Styles;
-  // Sections in document order, and sorted by first paragraph for lookup.
-  TList* Sections;
-  TList* SortedSections;
-  TPageExtents MaxPageExtents{};
   // Caret and selection.
   TCaretPos Caret{};
   TCompoundFragment* Selection;
-  // The header or footer container being edited (nil: none) and its page.
-  TField* EditedHeaderFooter = nullptr;
-  int32_t EditedPage = 0;
-  // The main text is left out of the pages while a header or footer is
-  // edited (the user's choice, kept until changed).
-  bool MainTextHidden = false;
   // Painted pages leave out what the default printer cannot print (an
   // envelope's preview shows what will come out).
   bool ClipToPrintableArea = false;
@@ -714,63 +646,16 @@ class TDoc final : public TDocZoom,
   // fields that the document owns from their making to its end, so undo
   // records may keep them while their marks are out of the text.
   TField* NewStoryField(uint8_t kind);
-  // The container that section n shows in a slot (hfEvenHeader ..
-  // hfFirstFooter): its own, else that of the nearest earlier section that
-  // has one ("Same as Previous"); nil when none has.  sectionOut, when
-  // given, receives the index of the section that holds it (-1 for none).
-  TField* GetHeaderFooter(int32_t section, int slot, int32_t* sectionOut = nullptr);
-  // Editing a header or footer in place (document/editing/headerfooter/).
-  // Leaves the editing (the caret goes back where it was on entering, or
-  // to `caret` when one is given), or enters it for the container shown on
-  // a page (nil: the header of the caret's page).
-  void ToggleHeaderFooterEditing(TField* container, int32_t page, const TCaretPos* caret = nullptr);
-  // Switches the editing to the container on the page: its page fields
-  // show that page's values and the caret goes to its start.
-  void EnterHeaderFooter(TField* container, int32_t page);
-  // After the pages were laid out again: the edited container is laid out
-  // on its page once more, or the editing ends quietly when the page no
-  // longer shows it.
-  void RevalidateHeaderFooter();
-  std::shared_ptr<THeaderFooterSession> HeaderFooterSession;
   std::vector<std::unique_ptr<TObject>> StoryFields;
   // The document's properties; DocPropsChanged tells the page fields that
   // show them to update.
   TDocProps Properties;
   bool DocPropsChanged = false;
 
-  // Section, header and footer, document and field operations, and the
-  // note operations (the editing layer: document/editing/sections/ and
-  // notes/).  Each runs inside an open operation (DoOperation opens it) and
-  // records its changes there.
-  // Gives the sections the range touches new properties built from the
-  // request: column count 0x80000000 keeps each section's properties (the
-  // flags below still apply), any other count gives the request's whole
-  // properties; equal-width flag 0x80000000 keeps it, -1 makes custom
-  // widths from equal columns unless the section has two or more equal
-  // columns, other values set it; line-between 0x80000000 keeps it; break
-  // kind 255 keeps each section's.
-  void FormatSections(const TTextRange& range, const TSectionProps& request);
-  // The kind of the break that ends at the paragraph; nothing when it has
-  // that kind already.
-  void ChangeSectBreak(int32_t par, uint8_t kind);
-  // Joins a section with the next one: the next takes the section's
-  // formatting (page setup, columns, headers and footers, page numbering,
-  // note settings) and the break between them becomes a paragraph mark.
-  void RemoveSectionBreak(TSection* next, TSection* section);
-  // Exchanges the section's six containers with the given ones.
-  void ChangeSectHeaders(TSection* section, TField* const* containers);
-  // "Same as Previous" for a slot of a section: linked (the slot empty, so
-  // the nearest earlier section's container shows) or given a container of
-  // its own holding a copy of the text it showed.  Linking deletes the
-  // section's own container text; nothing happens when no earlier section
-  // has a container for the slot, or the slot is already so.  Returns the
-  // container the section shows afterwards.
-  TField* SetSameAsPrevious(int32_t section, int slot, bool linked);
-  // The command for the header or footer being edited on EditedPage: links
-  // it when the section has its own container, unlinks it when it shows an
-  // earlier section's; the caret goes to the start of the container edited
-  // afterwards.
-  void ToggleSameAsPrevious();
+  // Document and field operations (the editing layer:
+  // document/editing/sections/; the section and header/footer ones are in
+  // the sections facet).  Each runs inside an open operation (DoOperation
+  // opens it) and records its changes there.
   // The user's part of the properties; the program's part stays.
   void ChangeDocProps(const TDocProps& props);
   // The hyphenation settings (operation "Hyphenation"; HyphRecords.cpp).

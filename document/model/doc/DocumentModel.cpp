@@ -53,12 +53,7 @@ TDocCore::TDocCore() : Pars(NewList()), CharFormats(NewMemory()) {
   FModeStack = static_cast<uint16_t*>(std::malloc(FModeStackCapacity));
 }
 
-TDoc::TDoc(bool makeWindow)
-    : Serial(++DocumentCounter),
-      Styles(new TStyleList(this)),
-      Sections(NewList()),
-      SortedSections(NewList()),
-      Selection(AcquireFragment()) {
+TDoc::TDoc(bool makeWindow) : Serial(++DocumentCounter), Styles(new TStyleList(this)), Selection(AcquireFragment()) {
   FDoc = this;
   TDocumentHost& host = GetDocumentHost();
   TextEncoding = host.TextEncoding() < 1 ? 1 : host.TextEncoding();

@@ -85,6 +85,7 @@ int32_t TDocCore::IndexOfPar(TPar* par) {
 }
 
 void TDocCore::InsertPars(int32_t index, int story, TPar* const* pars, int32_t count) {
+  TDoc& doc = Doc();
   assert(story >= 0 && story < StoryCount);
   assert(index >= StoryStart(story) && index <= StoryStart(story) + StoryCounts[story]);
   if (count <= 0) return;
@@ -96,14 +97,14 @@ void TDocCore::InsertPars(int32_t index, int story, TPar* const* pars, int32_t c
       const std::vector<TSection*> own = SectionsOfText(pars[i]->Text->Data(), pars[i]->Text->Length());
       sections.insert(sections.end(), own.begin(), own.end());
     }
-    ListSections(Doc(), sections, index);
+    ListSections(doc, sections, index);
   }
   // Indexes up to the insertion point stay right; the new paragraphs get
   // theirs now, the ones behind them at the next query.
   const bool append = index == Pars->Count() && FParIndexesValidBelow >= index;
   Pars->InsertGap(index, count);
   for (int32_t i = 0; i < count; ++i) {
-    pars[i]->Doc = &Doc();
+    pars[i]->Doc = &doc;
     pars[i]->Index = index + i;
     Pars->SetItem(index + i, pars[i]);
   }
@@ -114,7 +115,7 @@ void TDocCore::InsertPars(int32_t index, int story, TPar* const* pars, int32_t c
     InvalidateParIndexes(index);
   if (story == stMain) SetMode(mfSectionTableDirty, true);
   // The table caches hold paragraph indexes, which moved.
-  Doc().ClearTableCaches();
+  doc.ClearTableCaches();
 }
 
 void TDocCore::DeletePars(int32_t index, int32_t count, TList* into) {
@@ -144,11 +145,11 @@ void TDocCore::DeletePars(int32_t index, int32_t count, TList* into) {
   Doc().ClearTableCaches();
 }
 
-void TDoc::ListSectionsOfText(const uint8_t* text, int32_t length, int32_t beforePar) {
-  ListSections(*this, SectionsOfText(text, length), beforePar);
+void TDocSections::ListSectionsOfText(const uint8_t* text, int32_t length, int32_t beforePar) {
+  ListSections(Doc(), SectionsOfText(text, length), beforePar);
 }
 
-void TDoc::UnlistSectionsOfText(const uint8_t* text, int32_t length, bool free) {
+void TDocSections::UnlistSectionsOfText(const uint8_t* text, int32_t length, bool free) {
   for (TSection* s : SectionsOfText(text, length)) {
     if (s->Doc != this || Sections->Count() < 2 || s == Sections->Last()) continue;
     const int i = Sections->IndexOf(s);

@@ -81,19 +81,21 @@ bool LeadingCodesHoldDropCap(const TMemory& text) {
 
 }  // namespace
 
-int32_t TDoc::SectionCount() const { return Sections->Count(); }
+TDocSections::TDocSections() : Sections(NewList()), SortedSections(NewList()) {}
 
-TSection* TDoc::GetSection(int32_t index) const { return SectionAt(*Sections, index); }
+int32_t TDocSections::SectionCount() const { return Sections->Count(); }
 
-TSection* TDoc::AddSection(const TSection* formatFrom) {
-  TSection* section = new TSection(this);
+TSection* TDocSections::GetSection(int32_t index) const { return SectionAt(*Sections, index); }
+
+TSection* TDocSections::AddSection(const TSection* formatFrom) {
+  TSection* section = new TSection(&Doc());
   if (formatFrom) section->AssignFormat(*formatFrom);
   Sections->Add(section);
   SetMode(mfSectionTableDirty, true);
   return section;
 }
 
-void TDoc::UpdateSectionTable() {
+void TDocSections::UpdateSectionTable() {
   if (!Mode(mfSectionTableDirty)) return;
   SetMode(mfSectionTableDirty, false);
   const int32_t mainEnd = GetStoryEnd(stMain);
@@ -129,7 +131,7 @@ void TDoc::UpdateSectionTable() {
   ComputeMaxPageExtents();
 }
 
-void TDoc::ComputeMaxPageExtents() {
+void TDocSections::ComputeMaxPageExtents() {
   if (Mode(mfSectionTableDirty)) {
     UpdateSectionTable();
     return;
@@ -151,12 +153,12 @@ void TDoc::ComputeMaxPageExtents() {
   MaxPageExtents = e;
 }
 
-TPageExtents TDoc::GetMaxPageExtents() {
+TPageExtents TDocSections::GetMaxPageExtents() {
   UpdateSectionTable();
   return MaxPageExtents;
 }
 
-void TDoc::UpdateSectionPages(TSection* section) {
+void TDocSections::UpdateSectionPages(TSection* section) {
   std::vector<TSection*> targets;
   const TListView<TSection> all(Sections);
   if (section)
@@ -167,7 +169,7 @@ void TDoc::UpdateSectionPages(TSection* section) {
     s->FirstPage = MaxInt;
     s->LastPage = INT32_MIN;
   }
-  GetDocViewService().ForEachPageTextArea(*this, [&](int32_t page, int32_t par) {
+  GetDocViewService().ForEachPageTextArea(Doc(), [&](int32_t page, int32_t par) {
     for (TSection* s : targets)
       if (par >= s->FirstPar && par <= s->LastPar) {
         s->FirstPage = std::min(s->FirstPage, page);
@@ -176,18 +178,18 @@ void TDoc::UpdateSectionPages(TSection* section) {
   });
 }
 
-bool TDoc::IsParDimmed(int32_t par) const {
-  if (Mode(mfPreview) || PrintPreview || !GetDocumentHost().DimHeadersFooters()) return false;
+bool TDocSections::IsParDimmed(int32_t par) const {
+  if (Mode(mfPreview) || Doc().PrintPreview || !GetDocumentHost().DimHeadersFooters()) return false;
   const bool headerFooter = GetStoryOfPar(par) == stHeadersFooters;
   return EditedHeaderFooter ? !headerFooter : headerFooter;
 }
 
-bool TDoc::IsParLeftOut(int32_t par) const {
-  return MainTextHidden && EditedHeaderFooter && !Mode(mfPreview) && !PrintPreview &&
+bool TDocSections::IsParLeftOut(int32_t par) const {
+  return MainTextHidden && EditedHeaderFooter && !Mode(mfPreview) && !Doc().PrintPreview &&
          GetStoryOfPar(par) != stHeadersFooters;
 }
 
-TSection* TDoc::GetSectionOfPar(int32_t par) {
+TSection* TDocSections::GetSectionOfPar(int32_t par) {
   UpdateSectionTable();
   if (Sections->Count() == 0) return nullptr;
   if (Mode(mfFitColumnWidths)) {
@@ -204,7 +206,7 @@ TSection* TDoc::GetSectionOfPar(int32_t par) {
     const bool atDocumentEnd =
         story == stEndnotes && SectionAt(*Sections, 0)->Endnotes.Position == 3;
     int32_t reference = -1;
-    if (ViewMode == vmPrintLayout && !atDocumentEnd) {
+    if (Doc().ViewMode == vmPrintLayout && !atDocumentEnd) {
       // The note body that is open at the paragraph's start, and the
       // paragraph of its reference mark.
       const int32_t storyStart = GetStoryStart(story);
@@ -226,7 +228,7 @@ TSection* TDoc::GetSectionOfPar(int32_t par) {
         if (!Mode(mfFieldIndexDirty))
           reference = body->Link->Range.Start.Pos.Par;
         else
-          reference = FindFieldStartPar(*this, body->Link->Handle(), 0, mainEnd);
+          reference = FindFieldStartPar(Doc(), body->Link->Handle(), 0, mainEnd);
       }
     }
     par = reference >= 0 && reference <= mainEnd ? reference : mainEnd;
@@ -265,7 +267,7 @@ TField* TDoc::GetDropCapField(int32_t par) {
   return nullptr;
 }
 
-TList* TDoc::GetSectionsOfRange(const TTextRange& range) {
+TList* TDocSections::GetSectionsOfRange(const TTextRange& range) {
   TPooledList list;
   const int32_t startPar = range.Start.Pos.Par;
   int32_t endPar = range.End.Pos.Par;
@@ -284,7 +286,7 @@ TList* TDoc::GetSectionsOfRange(const TTextRange& range) {
   return list.Release();
 }
 
-TList* TDoc::GetSectionsOfFragment(const TCompoundFragment& fragment) {
+TList* TDocSections::GetSectionsOfFragment(const TCompoundFragment& fragment) {
   TPooledList list;
   for (int32_t r = 0; r < fragment.Count(); ++r) {
     const TPooledList part(GetSectionsOfRange(*fragment.GetItem(r)));
@@ -297,9 +299,9 @@ TList* TDoc::GetSectionsOfFragment(const TCompoundFragment& fragment) {
   return list.Release();
 }
 
-TSectionProps TDoc::GetSelectionSectionProps() {
-  if (!HasSelection()) return GetSectionOfPar(Caret.Pos.Par)->Props;
-  const TTextRange& first = *Selection->GetItem(0);
+TSectionProps TDocSections::GetSelectionSectionProps() {
+  if (!Doc().HasSelection()) return GetSectionOfPar(Doc().Caret.Pos.Par)->Props;
+  const TTextRange& first = *Doc().Selection->GetItem(0);
   TPooledList sections;
   if (GetStoryOfPar(first.Start.Pos.Par) == stMain) {
     const TPooledList part(GetSectionsOfRange(first));
@@ -307,8 +309,8 @@ TSectionProps TDoc::GetSelectionSectionProps() {
   } else {
     sections->Add(GetSectionOfPar(first.Start.Pos.Par));
   }
-  for (int32_t r = 1; r < Selection->Count(); ++r) {
-    const TPooledList part(GetSectionsOfRange(*Selection->GetItem(r)));
+  for (int32_t r = 1; r < Doc().Selection->Count(); ++r) {
+    const TPooledList part(GetSectionsOfRange(*Doc().Selection->GetItem(r)));
     for (TSection* s : TListView<TSection>(*part)) sections->AddUnique(s);
   }
   const TListView<TSection> touched(*sections);
@@ -317,21 +319,21 @@ TSectionProps TDoc::GetSelectionSectionProps() {
   return props;
 }
 
-TSection* TDoc::GetPageGroupSection(int32_t par) {
+TSection* TDocSections::GetPageGroupSection(int32_t par) {
   TSection* section = GetSectionOfPar(par);
   int i = Sections->IndexOf(section);
   while (i > 0 && SectionAt(*Sections, i - 1)->Props.BreakKind == sbContinuous) --i;
   return i >= 0 ? SectionAt(*Sections, i) : section;
 }
 
-TSection* TDoc::GetSectionOfPage(int32_t page) {
+TSection* TDocSections::GetSectionOfPage(int32_t page) {
   UpdateSectionTable();
   if (Sections->Count() == 0) return nullptr;
   TDocViewService& view = GetDocViewService();
-  const int32_t count = view.PageCount(*this);
+  const int32_t count = view.PageCount(Doc());
   if (count <= 0) return SectionAt(*Sections, 0);
-  TSection* section = view.SectionOfPage(*this, std::clamp(page, 0, count - 1));
+  TSection* section = view.SectionOfPage(Doc(), std::clamp(page, 0, count - 1));
   return section ? section : SectionAt(*Sections, 0);
 }
 
-TPageParams TDoc::GetCaretPageParams() { return GetPageGroupSection(Caret.Pos.Par)->PageParams; }
+TPageParams TDocSections::GetCaretPageParams() { return GetPageGroupSection(Doc().Caret.Pos.Par)->PageParams; }

@@ -85,7 +85,7 @@ TField* TDoc::NewStoryField(uint8_t kind) {
   return result;
 }
 
-TField* TDoc::GetHeaderFooter(int32_t section, int slot, int32_t* sectionOut) {
+TField* TDocSections::GetHeaderFooter(int32_t section, int slot, int32_t* sectionOut) {
   if (sectionOut) *sectionOut = -1;
   if (slot < 0 || slot >= HeaderFooterCount) return nullptr;
   for (int32_t i = std::min(section, SectionCount() - 1); i >= 0; --i) {
