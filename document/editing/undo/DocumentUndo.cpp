@@ -43,70 +43,73 @@ bool GroupUndo() { return (EditOptions.Flags & efGroupUndo) != 0; }
 // ---------------------------------------------------------------------------
 // Open operations
 
-TOperation* TDoc::BeginOperation(uint8_t nameIndex) {
+TOperation* TDocUndo::BeginOperation(uint8_t nameIndex) {
+  TDoc& doc = Doc();
   // A typed character still animating is put back in place before the edit.
-  FinishTypingAnimation(nullptr);
-  TOperation* operation = new TOperation(*this, nameIndex);
-  if (!IsCaretFragment(Selection)) operation->SelectionBefore = CloneFragment(*Selection);
-  operation->CaretBefore = Caret;
-  operation->HeaderFooterBefore = EditedHeaderFooter;
+  doc.FinishTypingAnimation(nullptr);
+  TOperation* operation = new TOperation(doc, nameIndex);
+  if (!IsCaretFragment(doc.Selection)) operation->SelectionBefore = CloneFragment(*doc.Selection);
+  operation->CaretBefore = doc.Caret;
+  operation->HeaderFooterBefore = doc.EditedHeaderFooter;
   PushOpenOperation(operation);
   return operation;
 }
 
-void TDoc::PushOpenOperation(TOperation* operation) { OpenOperations.push_back(operation); }
+void TDocUndo::PushOpenOperation(TOperation* operation) { OpenOperations.push_back(operation); }
 
-TOperation* TDoc::CurrentOperation() const { return OpenOperations.empty() ? nullptr : OpenOperations.back(); }
+TOperation* TDocUndo::CurrentOperation() const { return OpenOperations.empty() ? nullptr : OpenOperations.back(); }
 
-void TDoc::AddSubOperation(TSubOperation* record) {
+void TDocUndo::AddSubOperation(TSubOperation* record) {
   if (TOperation* operation = CurrentOperation())
     operation->Add(record);
   else
     delete record;
 }
 
-void TDoc::EndOperation() {
+void TDocUndo::EndOperation() {
   if (!OpenOperations.empty()) OpenOperations.pop_back();
 }
 
-void TDoc::CommitOperation(TOperation* operation) {
-  MarkChangedPagesDirty(*this);
+void TDocUndo::CommitOperation(TOperation* operation) {
+  TDoc& doc = Doc();
+  MarkChangedPagesDirty(doc);
   if (operation->Count() == 0) {
     delete operation;
     return;
   }
-  SetModified(true);
-  if (!IsCaretFragment(Selection)) {
+  doc.SetModified(true);
+  if (!IsCaretFragment(doc.Selection)) {
     EnsureFragment(operation->SelectionAfter);
-    operation->SelectionAfter->Assign(*Selection);
+    operation->SelectionAfter->Assign(*doc.Selection);
   }
-  operation->CaretAfter = Caret;
-  operation->HeaderFooterAfter = EditedHeaderFooter;
+  operation->CaretAfter = doc.Caret;
+  operation->HeaderFooterAfter = doc.EditedHeaderFooter;
   if (!Mode(mfKeepView)) operation->Flags |= ofViewNotKept;
   // The states after the index are about to be cut away.
   for (int32_t* marker : {&SavedUndoIndex, &SafeCopyUndoIndex, &BackupUndoIndex})
     if (*marker != NoUndoIndex && *marker > UndoIndex) *marker = NoUndoIndex;
   if (!UndoList) UndoList = NewList();
   ++UndoIndex;
-  FreeOperations(*this, UndoIndex, UndoList->Count());
+  FreeOperations(doc, UndoIndex, UndoList->Count());
   UndoList->Add(operation);
   SetMode(mfChangedSinceSafeCopy, true);
   SetMode(mfKeyboardLayoutSwitched, false);
   GetMainWindowService().MarkUiDirty();
 }
 
-int32_t TDoc::GetLastOperationId() const {
-  return OperationCount(*this) ? OperationAt(*this, OperationCount(*this) - 1)->Id : 0;
+int32_t TDocUndo::GetLastOperationId() const {
+  const TDoc& doc = Doc();
+  return OperationCount(doc) ? OperationAt(doc, OperationCount(doc) - 1)->Id : 0;
 }
 
-int32_t TDoc::GetNextRedoId() const {
-  return UndoIndex + 1 < OperationCount(*this) ? OperationAt(*this, UndoIndex + 1)->Id : 0;
+int32_t TDocUndo::GetNextRedoId() const {
+  return UndoIndex + 1 < OperationCount(Doc()) ? OperationAt(Doc(), UndoIndex + 1)->Id : 0;
 }
 
-int32_t TDoc::CountOperationsAfter(int32_t id) const {
-  const int32_t count = OperationCount(*this);
+int32_t TDocUndo::CountOperationsAfter(int32_t id) const {
+  const int32_t count = OperationCount(Doc());
   for (int32_t i = count - 1; i >= 0; --i)
-    if (OperationAt(*this, i)->Id == id) return count - 1 - i;
+    if (OperationAt(Doc(), i)->Id == id) return count - 1 - i;
   return count;
 }
 
@@ -140,21 +143,22 @@ void ApplyUndoPostActions(TDoc& doc, const TOperation* last, bool apply) {
 
 }  // namespace
 
-void TDoc::Undo(bool applyPostActions) {
-  EnterEmergencyScope();
+void TDocUndo::Undo(bool applyPostActions) {
+  TDoc& doc = Doc();
+  doc.EnterEmergencyScope();
   SetMode(mfUndoRunning, true);
   SetMode(mfUndoRedoRunning, true);
   int undone = 0, separators = 0;
   TOperation* current = nullptr;
   while (UndoIndex >= 0) {
-    current = OperationAt(*this, UndoIndex);
+    current = OperationAt(doc, UndoIndex);
     SetMode(mfKeepSelectedShapes, false);
     current->Undo();
     --UndoIndex;
     ++undone;
     if (current->Flags & ofWordSeparator) ++separators;
     if (UndoIndex < 0) break;
-    const TOperation& previous = *OperationAt(*this, UndoIndex);
+    const TOperation& previous = *OperationAt(doc, UndoIndex);
     if (GroupUndo() && NearTogether(previous, *current)) {
       const uint8_t p = previous.Flags, c = current->Flags;
       // Both typed characters; the separator typed after a word goes with
@@ -167,27 +171,28 @@ void TDoc::Undo(bool applyPostActions) {
     if (!(current->Flags & ofChained)) break;
   }
   if (undone == 1 && current && (current->Flags & (ofTypedChar | ofWordSeparator))) SetMode(mfSingleTypingStep, true);
-  ApplyUndoPostActions(*this, current, applyPostActions);
+  ApplyUndoPostActions(doc, current, applyPostActions);
   SetMode(mfUndoRunning, false);
   SetMode(mfUndoRedoRunning, false);
-  FinishUndoRedo(*this, applyPostActions);
-  LeaveEmergencyScope();
+  FinishUndoRedo(doc, applyPostActions);
+  doc.LeaveEmergencyScope();
 }
 
-void TDoc::Redo() {
-  EnterEmergencyScope();
+void TDocUndo::Redo() {
+  TDoc& doc = Doc();
+  doc.EnterEmergencyScope();
   SetMode(mfUndoRedoRunning, true);
   int redone = 0, separators = 0;
   TOperation* current = nullptr;
-  while (UndoIndex + 1 < OperationCount(*this)) {
-    current = OperationAt(*this, UndoIndex + 1);
+  while (UndoIndex + 1 < OperationCount(doc)) {
+    current = OperationAt(doc, UndoIndex + 1);
     SetMode(mfKeepSelectedShapes, false);
     current->Redo();
     ++UndoIndex;
     ++redone;
     if (current->Flags & ofWordSeparator) ++separators;
-    if (UndoIndex + 1 >= OperationCount(*this)) break;
-    const TOperation& next = *OperationAt(*this, UndoIndex + 1);
+    if (UndoIndex + 1 >= OperationCount(doc)) break;
+    const TOperation& next = *OperationAt(doc, UndoIndex + 1);
     if (GroupUndo() && NearTogether(*current, next)) {
       const uint8_t c = current->Flags, n = next.Flags;
       if (((c & ofTypedChar) && (n & ofTypedChar)) || ((c & ofTypedChar) && (n & ofWordSeparator) && separators == 0) ||
@@ -197,56 +202,58 @@ void TDoc::Redo() {
     if (!(next.Flags & ofChained)) break;
   }
   if (redone == 1 && current && (current->Flags & (ofTypedChar | ofWordSeparator))) SetMode(mfSingleTypingStep, true);
-  if (current) ResumeHeaderFooterOnRedo(*this, *current);
-  ApplyUndoPostActions(*this, current, true);
+  if (current) ResumeHeaderFooterOnRedo(doc, *current);
+  ApplyUndoPostActions(doc, current, true);
   SetMode(mfUndoRedoRunning, false);
-  FinishUndoRedo(*this, true);
-  LeaveEmergencyScope();
+  FinishUndoRedo(doc, true);
+  doc.LeaveEmergencyScope();
 }
 
-void TDoc::UndoAll() {
-  EnterEmergencyScope();
+void TDocUndo::UndoAll() {
+  TDoc& doc = Doc();
+  doc.EnterEmergencyScope();
   SetMode(mfUndoRunning, true);
   SetMode(mfUndoRedoRunning, true);
   TOperation* last = nullptr;
   for (; UndoIndex >= 0; --UndoIndex) {
     SetMode(mfKeepSelectedShapes, false);
-    last = OperationAt(*this, UndoIndex);
+    last = OperationAt(doc, UndoIndex);
     last->Undo();
   }
-  ApplyUndoPostActions(*this, last, true);
+  ApplyUndoPostActions(doc, last, true);
   SetMode(mfUndoRunning, false);
   SetMode(mfUndoRedoRunning, false);
-  FinishUndoRedo(*this, true);
-  LeaveEmergencyScope();
+  FinishUndoRedo(doc, true);
+  doc.LeaveEmergencyScope();
 }
 
-void TDoc::RedoAll() {
-  EnterEmergencyScope();
+void TDocUndo::RedoAll() {
+  TDoc& doc = Doc();
+  doc.EnterEmergencyScope();
   SetMode(mfUndoRedoRunning, true);
   TOperation* last = nullptr;
-  for (; UndoIndex + 1 < OperationCount(*this); ++UndoIndex) {
+  for (; UndoIndex + 1 < OperationCount(doc); ++UndoIndex) {
     SetMode(mfKeepSelectedShapes, false);
-    last = OperationAt(*this, UndoIndex + 1);
+    last = OperationAt(doc, UndoIndex + 1);
     last->Redo();
   }
-  ApplyUndoPostActions(*this, last, true);
+  ApplyUndoPostActions(doc, last, true);
   SetMode(mfUndoRedoRunning, false);
-  FinishUndoRedo(*this, true);
-  LeaveEmergencyScope();
+  FinishUndoRedo(doc, true);
+  doc.LeaveEmergencyScope();
 }
 
-void TDoc::ClearUndoList() {
+void TDocUndo::ClearUndoList() {
   for (int32_t* marker : {&SavedUndoIndex, &SafeCopyUndoIndex, &BackupUndoIndex})
     if (*marker != NoUndoIndex) *marker = *marker > UndoIndex ? *marker - UndoIndex - 1 : NoUndoIndex;
-  if (UndoList) FreeOperations(*this, 0, UndoIndex + 1);
+  if (UndoList) FreeOperations(Doc(), 0, UndoIndex + 1);
   UndoIndex = -1;
   GetMainWindowService().MarkUiDirty();
 }
 
-void TDoc::ClearRedoList() {
+void TDocUndo::ClearRedoList() {
   for (int32_t* marker : {&SavedUndoIndex, &SafeCopyUndoIndex, &BackupUndoIndex})
     if (*marker != NoUndoIndex && *marker > UndoIndex) *marker = NoUndoIndex;
-  if (UndoList) FreeOperations(*this, UndoIndex + 1, UndoList->Count());
+  if (UndoList) FreeOperations(Doc(), UndoIndex + 1, UndoList->Count());
   GetMainWindowService().MarkUiDirty();
 }

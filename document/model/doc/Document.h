@@ -5,18 +5,18 @@
 // view state; a document the user sees also has a window.
 //
 // TDoc is composed of facets (document/model/doc/facets/: tables, lists,
-// fields, notes, sections), each a base class that declares one role's
-// methods and owns its state, over the core of DocumentCore.h (the paragraph store, the
-// character formats, the mode flags); a unit that uses one facet includes
-// that facet's header.  What has no facet yet is declared here.  The
-// implementation is spread over files by role: DocumentModel.cpp
-// (creation, paragraphs, formats), DocumentModes.cpp (mode flags),
-// DocumentView.cpp (zoom, units, scrolling, view modes), DocumentNames.cpp
-// (names and queries), DocumentSections.cpp (the section table).  Changes
-// that can be undone (DoOperation and the operations it runs, such as
-// ApplySectionFormat) belong to the editing layer, which declares them here
-// or in the facet of their role and defines them in its own files; model
-// code never calls them.
+// fields, notes, sections, undo), each a base class that declares one
+// role's methods and owns its state, over the core of DocumentCore.h (the
+// paragraph store, the character formats, the mode flags); a unit that uses
+// one facet includes that facet's header.  What has no facet yet is
+// declared here.  The implementation is spread over files by role:
+// DocumentModel.cpp (creation, paragraphs, formats), DocumentModes.cpp
+// (mode flags), DocumentView.cpp (zoom, units, scrolling, view modes),
+// DocumentNames.cpp (names and queries), DocumentSections.cpp (the section
+// table).  Changes that can be undone (DoOperation and the operations it
+// runs, such as ApplySectionFormat) belong to the editing layer, which
+// declares them here or in the facet of their role and defines them in its
+// own files; model code never calls them.
 #pragma once
 #include <bitset>
 #include <cstdint>
@@ -27,6 +27,7 @@
 #include "document/model/doc/DocProps.h"
 #include "document/model/doc/DocZoom.h"
 #include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/facets/DocSections.h"
 #include "document/model/doc/facets/DocNotes.h"
 #include "document/model/doc/facets/DocFields.h"
@@ -103,9 +104,6 @@ struct TFormatFont;
 struct TPasteData;
 struct TDocSearchState;
 
-// The undo markers' value for none.
-constexpr int32_t NoUndoIndex = INT32_MIN;
-
 // View modes and fit modes.
 constexpr uint8_t vmPrintLayout = 0, vmDraft = 1, vmDraftWrapped = 2;
 constexpr uint8_t zfNone = 0, zfPageWidth = 1, zfTextWidth = 2, zfWholePage = 3, zfTwoPages = 4;
@@ -126,7 +124,8 @@ class TDoc final : public TDocZoom,
                    public TDocTables,
                    public TDocFields,
                    public TDocNotes,
-                   public TDocSections {
+                   public TDocSections,
+                   public TDocUndo {
  public:
   // A document with one empty paragraph (no paragraph mark yet) in the main
   // story and section 0 with default settings; with makeWindow, and a
@@ -484,44 +483,6 @@ class TDoc final : public TDocZoom,
   void ReleaseWindow();
 
  public:
-  // ---- Operations and undo (the editing layer: document/editing/undo/)
-  // Every change to be undone runs inside an operation: BeginOperation, the
-  // records the changes execute (TSubOperation::ExecuteAndRecord), then
-  // EndOperation and CommitOperation.  The document frees the undo list
-  // when it is destroyed.
-  TOperation* BeginOperation(uint8_t nameIndex);
-  // Pushing nil suspends recording until the matching EndOperation.
-  void PushOpenOperation(TOperation* operation);
-  // Appends the record to the current operation, or frees it at once when
-  // recording is suspended or no operation is open.
-  void AddSubOperation(TSubOperation* record);
-  void EndOperation();
-  // The top of the open-operation stack; nil when it is empty or nil.
-  TOperation* CurrentOperation() const;
-  // Appends an ended operation to the undo list, cutting the redo tail; an
-  // operation without records is freed.
-  void CommitOperation(TOperation* operation);
-  int32_t GetLastOperationId() const;
-  int32_t GetNextRedoId() const;
-  int32_t CountOperationsAfter(int32_t id) const;
-  void Undo(bool applyPostActions = true);
-  void Redo();
-  void UndoAll();
-  void RedoAll();
-  void ClearUndoList();
-  void ClearRedoList();
-
-  // Committed operations (TOperation), oldest first; nil until the first.
-  TList* UndoList = nullptr;
-  // The operation that Undo undoes next, -1 for none; the markers are the
-  // index at the last save, safe copy and backup (NoUndoIndex: none).  The
-  // document is modified exactly when UndoIndex differs from SavedUndoIndex.
-  int32_t UndoIndex = -1;
-  int32_t SavedUndoIndex = -1;
-  int32_t SafeCopyUndoIndex = NoUndoIndex;
-  int32_t BackupUndoIndex = NoUndoIndex;
-  std::vector<TOperation*> OpenOperations;
-
   // ---- Edit dispatcher, post-edit actions, caret and formatting runs (the
   // editing layer: document/editing/dispatch, postedit, caret, formatruns)
   // The one entry to change a document: runs the routine of an operation

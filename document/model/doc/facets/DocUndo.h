@@ -1,0 +1,61 @@
+// The undo facet of a document (see DocumentCore.h): the open operations
+// that every change runs inside, the undo list of committed operations with
+// its markers, and undoing and redoing them (the editing layer:
+// document/editing/undo/).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "document/model/doc/DocumentCore.h"
+
+class TList;
+class TOperation;
+class TSubOperation;
+
+// The undo markers' value for none.
+constexpr int32_t NoUndoIndex = INT32_MIN;
+
+class TDocUndo : public virtual TDocCore {
+ public:
+  // ---- Operations and undo (the editing layer: document/editing/undo/)
+  // Every change to be undone runs inside an operation: BeginOperation, the
+  // records the changes execute (TSubOperation::ExecuteAndRecord), then
+  // EndOperation and CommitOperation.  The document frees the undo list
+  // when it is destroyed.
+  TOperation* BeginOperation(uint8_t nameIndex);
+  // Pushing nil suspends recording until the matching EndOperation.
+  void PushOpenOperation(TOperation* operation);
+  // Appends the record to the current operation, or frees it at once when
+  // recording is suspended or no operation is open.
+  void AddSubOperation(TSubOperation* record);
+  void EndOperation();
+  // The top of the open-operation stack; nil when it is empty or nil.
+  TOperation* CurrentOperation() const;
+  // Appends an ended operation to the undo list, cutting the redo tail; an
+  // operation without records is freed.
+  void CommitOperation(TOperation* operation);
+  int32_t GetLastOperationId() const;
+  int32_t GetNextRedoId() const;
+  int32_t CountOperationsAfter(int32_t id) const;
+  void Undo(bool applyPostActions = true);
+  void Redo();
+  void UndoAll();
+  void RedoAll();
+  void ClearUndoList();
+  void ClearRedoList();
+
+  // Committed operations (TOperation), oldest first; nil until the first.
+  TList* UndoList = nullptr;
+  // The operation that Undo undoes next, -1 for none; the markers are the
+  // index at the last save, safe copy and backup (NoUndoIndex: none).  The
+  // document is modified exactly when UndoIndex differs from SavedUndoIndex.
+  int32_t UndoIndex = -1;
+  int32_t SavedUndoIndex = -1;
+  int32_t SafeCopyUndoIndex = NoUndoIndex;
+  int32_t BackupUndoIndex = NoUndoIndex;
+  std::vector<TOperation*> OpenOperations;
+
+ protected:
+  TDocUndo() = default;
+  ~TDocUndo() = default;
+};
