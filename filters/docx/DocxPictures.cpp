@@ -5,7 +5,6 @@
 
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderPictures.h"
-#include "document/model/doc/Document.h"
 #include "document/model/shapes/Shape.h"
 
 namespace {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "document/files/pipeline/WriterContext.h"
-#include "document/model/doc/Document.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
 #include "filters/docx/DocxKeywords.h"

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "document/files/backup/BackupCopies.h"
-#include "document/model/doc/Document.h"
 #include "foundation/CommandIds.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/settings/Options.h"

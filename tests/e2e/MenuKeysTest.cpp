@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "document/model/doc/Document.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"

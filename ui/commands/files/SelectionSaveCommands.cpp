@@ -2,7 +2,6 @@
 // picture menu's Save As (3700) and Add to Clip Library (5250), all of the
 // Edit family.
 #include "document/files/saving/SelectionSaving.h"
-#include "document/model/doc/Document.h"
 #include "foundation/CommandIds.h"
 #include "ui/commands/cliplibrary/ClipCommands.h"
 #include "ui/commands/files/internal/FileCommandParts.h"

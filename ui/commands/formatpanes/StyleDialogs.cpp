@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/seams/HotKeyHolders.h"

@@ -6,7 +6,6 @@
 #include "document/editing/clipboard/VedovoRuda.h"
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/pipeline/DocFormats.h"
-#include "document/model/doc/Document.h"
 #include "foundation/CommandIds.h"
 #include "foundation/seams/SoundService.h"
 #include "foundation/settings/Options.h"

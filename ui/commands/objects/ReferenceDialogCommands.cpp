@@ -2,7 +2,6 @@
 // the field commands, so Insert Table Of Contents and Index open their
 // dialogs once the program has them.
 #include "document/editing/fields/FieldUpdate.h"
-#include "document/model/doc/Document.h"
 #include "document/model/objects/Field.h"
 #include "foundation/seams/SeamRegistry.h"
 #include "ui/commands/mainwindow/PendingWork.h"

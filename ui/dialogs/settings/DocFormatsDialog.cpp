@@ -1,9 +1,9 @@
 #include "ui/dialogs/settings/DocFormatsDialog.h"
 
 #include "document/files/templates/DocumentTemplates.h"
-#include "document/model/doc/Document.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/core/TextFormat.h"
+#include "foundation/files/DocFormatIds.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/forms/FormParts.h"
 #include "foundation/forms/MessageBoxes.h"

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Styles.h"
 #include "foundation/CommandIds.h"
