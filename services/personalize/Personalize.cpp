@@ -487,8 +487,7 @@ void TPersonalizeForm2::RepaintHighlighted(uint8_t bits) {
     for (int board = 0; board < 2; ++board) InvalidateTree(MainWindowPanels().ControlBoard(board));
   if (bits & phRulers)
     if (TDocForm* form = DocFormOf(GetActiveDoc())) {
-      if (form->HorzRuler) form->HorzRuler->Invalidate();
-      if (form->VertRuler) form->VertRuler->Invalidate();
+      form->Rulers.Invalidate();
     }
 }
 

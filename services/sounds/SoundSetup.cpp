@@ -84,7 +84,7 @@ void CreateProgramSoundManager() {
   // Held keys: the active document window counts their key-downs.
   SetKeyRepeatCountSource([] {
     const TDocForm* form = GetActiveDocForm();
-    return form ? form->KeyDownCount : 0;
+    return form ? form->Keys.DownCount : 0;
   });
 }
 

@@ -131,7 +131,7 @@ TEST(ClipLibrary, ThePaneInsertsClipsByDoubleClickAndDragAndRefusesDamagedOnes) 
     at = RowCentre(list, RowOf(*panel, "Greeting.rtf"));
     SimulateClick(list, at.X, at.Y);
     {
-      const TRect area = form->DocArea;
+      const TRect area = form->Areas.Doc;
       TScriptedDrag drag(form, {TPoint{area.Left + 40, area.Top + 40}, TPoint{area.Left + 60, area.Top + 60}});
       SimulateMouseDown(list, TMouseButton::mbLeft, at.X, at.Y);
       SimulateMouseMove(list, at.X + 1, at.Y + 1, ssLeft);

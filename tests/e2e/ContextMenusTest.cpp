@@ -455,7 +455,7 @@ TEST(PointerTools, EasyHandPansTheMagnifierZoomsAndTheHighlighterMarksADraggedWo
     // view stays put.
     kdr.Command(701);
     EXPECT_EQ(form->PointerTool(), 1);
-    const TPoint start{form->DocArea.Left + 100, form->DocArea.Top + 200};
+    const TPoint start{form->Areas.Doc.Left + 100, form->Areas.Doc.Top + 200};
     Drag(kdr, form, start, TPoint{start.X, start.Y + 60}, 0);
     EXPECT_EQ(doc->ViewOrigin.Y, 0);
     Drag(kdr, form, start, TPoint{start.X, start.Y - 60}, 0);

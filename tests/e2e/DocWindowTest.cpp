@@ -115,7 +115,7 @@ TEST(DocWindow, APictureFileDroppedFromTheFileManagerIsSavedWithTheDocumentAndTh
     kdr.Idle();
     // The file manager offers the file as a URI list and as its text.
     const std::string uri = "file://" + png;
-    const TPoint at{form->DocArea.Left + 40, form->DocArea.Top + 40};
+    const TPoint at{form->Areas.Doc.Left + 40, form->Areas.Doc.Top + 40};
     EXPECT_EQ(SimulateForeignDrop(form, at, {{"text/uri-list", uri + "\r\n"}, {"text/plain", uri}}, deCopy | deMove),
               deCopy);
     kdr.Idle();
@@ -161,7 +161,7 @@ TEST(DocWindow, ASplitWindowKeepsTheInterfaceRefreshingAfterAPaneSwitchAndRender
     EXPECT_GT(kdr.Main().RefreshCount(), refreshes);
     // The other pane's picture follows the edit once the user rests.
     EXPECT_TRUE(kdr.WaitFor([&] { return !doc->Mode(mfInactivePaneStale); }, 3000));
-    EXPECT_GT(ChangedPixels(before, *form->Split().Bitmap, form->InactivePaneRect), 0);
+    EXPECT_GT(ChangedPixels(before, *form->Split().Bitmap, form->Areas.InactivePane), 0);
     kdr.Command(cmdSave);
     kdr.Idle();
     EXPECT_NE(kdr.ReadDocumentText(path).find("Typed "), std::string::npos);

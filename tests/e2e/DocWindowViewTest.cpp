@@ -90,7 +90,7 @@ int32_t RedInLine(TDoc& doc, TDocForm& form, int32_t par) {
   GrabWindowImage(form, picture);
   int32_t red = 0;
   for (int32_t y = std::max(top, 0); y < std::min(top + height + 4, picture.Height()); ++y)
-    for (int32_t x = form.DocArea.Left; x < form.DocArea.Right; ++x) {
+    for (int32_t x = form.Areas.Doc.Left; x < form.Areas.Doc.Right; ++x) {
       const TColor c = picture.Pixel(x, y);
       red += GetRValue(c) > 180 && GetGValue(c) < 90 && GetBValue(c) < 90;
     }
@@ -147,9 +147,9 @@ TEST(DocWindowView, TheCentredSpotlightBringsTheCaretsLineToTheMiddleOnceTheCare
     ASSERT_GT(par, 40);
     EXPECT_TRUE(kdr.WaitFor([&] {
       const int32_t top = LineTopInWindow(doc, form, par);
-      return top != INT32_MIN && std::abs(top - (form.DocArea.Top + form.DocArea.Bottom) / 2) < 40;
+      return top != INT32_MIN && std::abs(top - (form.Areas.Doc.Top + form.Areas.Doc.Bottom) / 2) < 40;
     })) << "the caret's line at "
-        << LineTopInWindow(doc, form, par) << " of " << form.DocArea.Bottom;
+        << LineTopInWindow(doc, form, par) << " of " << form.Areas.Doc.Bottom;
     // The caret is drawn where its line is.
     const TPoint caret = form.DocToClient(TPoint{doc.CaretX, doc.CaretY});
     EXPECT_NEAR(caret.Y, LineTopInWindow(doc, form, par), 30);
@@ -157,7 +157,7 @@ TEST(DocWindowView, TheCentredSpotlightBringsTheCaretsLineToTheMiddleOnceTheCare
     kdr.Key(VK_HOME, ssCtrl);
     EXPECT_TRUE(kdr.WaitFor([&] {
       const int32_t top = LineTopInWindow(doc, form, 0);
-      return top != INT32_MIN && std::abs(top - (form.DocArea.Top + form.DocArea.Bottom) / 2) < 40;
+      return top != INT32_MIN && std::abs(top - (form.Areas.Doc.Top + form.Areas.Doc.Bottom) / 2) < 40;
     }));
   }));
 }
@@ -181,7 +181,7 @@ TEST(DocWindowView, GoToAPageShowsItFromTheTopAndTheMiddleCaretLeavesNoGreyAbove
     SimulateClick(goTo->GoButton(), 3, 3);
     kdr.Idle();
     EXPECT_EQ(doc.Caret.Page, 2);
-    EXPECT_EQ(PageTopInWindow(doc, form, 2), form.DocArea.Top + gap) << "page 3 not at the top";
+    EXPECT_EQ(PageTopInWindow(doc, form, 2), form.Areas.Doc.Top + gap) << "page 3 not at the top";
     goTo->Close();
     kdr.Idle();
 
@@ -190,12 +190,12 @@ TEST(DocWindowView, GoToAPageShowsItFromTheTopAndTheMiddleCaretLeavesNoGreyAbove
     doc.PlaceCaret(0, 0, LineNotLocated, 4);
     kdr.Idle();
     EXPECT_EQ(doc.ViewOrigin.Y, 0);
-    EXPECT_EQ(PageTopInWindow(doc, form, 0), form.DocArea.Top + gap);
+    EXPECT_EQ(PageTopInWindow(doc, form, 0), form.Areas.Doc.Top + gap);
     // Further down the caret's line is centred.
     doc.PlaceCaret(80, 0, LineNotLocated, 4);
     kdr.Idle();
     const TPoint caret = form.DocToClient(TPoint{doc.CaretX, doc.CaretY});
-    EXPECT_NEAR(caret.Y, (form.DocArea.Top + form.DocArea.Bottom) / 2, 30);
+    EXPECT_NEAR(caret.Y, (form.Areas.Doc.Top + form.Areas.Doc.Bottom) / 2, 30);
   }));
 }
 
@@ -214,7 +214,7 @@ TEST(DocWindowView, PrintPreviewShowsASinglePageInTheMiddle) {
     (void)extent;
     const TPoint page = form.DocToClient(GetDocViewService().PagePosition(doc, 0));
     const int32_t width = doc.TwipsToPixelsX(doc.GetSection(0)->PageParams.PageWidth);
-    const int32_t middle = (form.DocArea.Left + form.DocArea.Right) / 2;
+    const int32_t middle = (form.Areas.Doc.Left + form.Areas.Doc.Right) / 2;
     EXPECT_NEAR(page.X + width / 2, middle, 12) << "page from " << page.X << " width " << width;
   }));
 }
@@ -242,7 +242,7 @@ TEST(DocWindowView, TheSplittersGuideLineShowsOverThePanesWhileItIsDragged) {
     TBitmap picture(1, 1);
     GrabWindowImage(form, picture);
     // Along the line, away from the splitter: the guide's dark pixels.
-    const TRect s = form.SplitterRect;
+    const TRect s = form.Areas.Splitter;
     const int32_t offset = resizer->Offset;
     ASSERT_NE(offset, 0);
     int32_t dark = 0, seen = 0;
@@ -407,13 +407,13 @@ TEST(DocWindowView, FoldingAHeadingFarDownKeepsItWhereItIsOnScreen) {
     ASSERT_GE(heading, 0) << "no heading on page 5";
     doc.PlaceCaret(heading + 3, 0, LineNotLocated, 4);
     kdr.Idle();
-    const int32_t middle = (form.DocArea.Top + form.DocArea.Bottom) / 2;
+    const int32_t middle = (form.Areas.Doc.Top + form.Areas.Doc.Bottom) / 2;
     doc.ScrollToY(doc.ViewOrigin.Y + LineTopInWindow(doc, form, heading) - middle);
     kdr.Idle();
     ASSERT_GT(doc.ViewOrigin.Y, 0);
     const int32_t top = LineTopInWindow(doc, form, heading);
-    ASSERT_GT(top, form.DocArea.Top);
-    ASSERT_LT(top, form.DocArea.Bottom);
+    ASSERT_GT(top, form.Areas.Doc.Top);
+    ASSERT_LT(top, form.Areas.Doc.Bottom);
     const int32_t height = doc.TwipsToPixelsY(doc.GetLine(heading, 0)->Height);
     // The heading's line as the user sees it, right of its button and
     // caret.
@@ -439,7 +439,7 @@ TEST(DocWindowView, FoldingAHeadingFarDownKeepsItWhereItIsOnScreen) {
       EXPECT_EQ(LineTopInWindow(doc, form, heading), top) << "the view moved to origin " << doc.ViewOrigin.Y;
       headingInk(after);
       const TPoint caret = form.DocToClient(TPoint{doc.CaretX, doc.CaretY});
-      const TRect line{std::max(button.Right, caret.X) + 6, top, form.DocArea.Right, top + height};
+      const TRect line{std::max(button.Right, caret.X) + 6, top, form.Areas.Doc.Right, top + height};
       EXPECT_EQ(ChangedPixels(before, after, line), 0) << "the heading's line is not where it was";
       // The next heading now follows it (folded) or its body does.
       const int32_t next = LineTopInWindow(doc, form, fold ? heading + 10 : heading + 1);

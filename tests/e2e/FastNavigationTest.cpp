@@ -123,7 +123,7 @@ TEST(FastNavigation, TheCaretIsDrawnAtTheMarkAndFollowsTypingAfterAJump) {
     TDoc& doc = *kdr.ActiveDoc();
     TDocForm* form = kdr.ActiveWindow();
     ASSERT_NE(form, nullptr);
-    kdr.ClickDocument(form->DocArea.Left + 40, form->DocArea.Top + 40);
+    kdr.ClickDocument(form->Areas.Doc.Left + 40, form->Areas.Doc.Top + 40);
     kdr.Key(VK_END, ssCtrl);
     kdr.Idle();
     const TTextPos markAt = doc.Caret.Pos;

@@ -180,7 +180,7 @@ TEST(Keys, EscapeEndsASelectionDragAndLeavesFullScreen) {
     TDocForm* window = kdr.ActiveWindow();
     ASSERT_NE(window, nullptr);
     kdr.Idle();
-    const TRect area = window->DocArea;
+    const TRect area = window->Areas.Doc;
     const TPoint origin = window->DocToClient(TPoint{doc.CaretX, doc.CaretY});
     SimulateMouseDown(window, TMouseButton::mbLeft, origin.X + 2, origin.Y + 4);
     SimulateMouseMove(window, origin.X + 120, origin.Y + 4, ssLeft);

@@ -38,11 +38,11 @@ TRuler* ShowRuler(TKdrSession& kdr) {
   GeneralOptions.Measurements = muInches;
   TDocForm* window = kdr.ActiveWindow();
   if (!window) return nullptr;
-  if (!window->HorzRuler->Visible()) {
+  if (!window->Rulers.Horz->Visible()) {
     EXPECT_TRUE(kdr.ClickMenu(cmdHorzRuler));
   }
   kdr.Idle();
-  return window->HorzRuler;
+  return window->Rulers.Horz;
 }
 
 TEST(Rulers, TheMenuShowsTheRulerAboveTheDocumentAreaAndHidesItAgain) {
@@ -53,18 +53,18 @@ TEST(Rulers, TheMenuShowsTheRulerAboveTheDocumentAreaAndHidesItAgain) {
     kdr.Idle();
     TDocForm* window = kdr.ActiveWindow();
     ASSERT_NE(window, nullptr);
-    const int32_t top = window->DocArea.Top;
+    const int32_t top = window->Areas.Doc.Top;
     TRuler* ruler = ShowRuler(kdr);
     ASSERT_TRUE(ruler->Visible());
     // The document area starts below the ruler, and the ruler shows the
     // caret page's text area.
-    EXPECT_EQ(window->DocArea.Top, top + TRuler::Thickness(false));
-    EXPECT_GE(window->DocArea.Top, ruler->Top() + ruler->Height());
+    EXPECT_EQ(window->Areas.Doc.Top, top + TRuler::Thickness(false));
+    EXPECT_GE(window->Areas.Doc.Top, ruler->Top() + ruler->Height());
     EXPECT_TRUE(ruler->HasSnapshot);
     EXPECT_LT(ruler->TextArea.Left, ruler->TextArea.Right);
     EXPECT_TRUE(kdr.ClickMenu(cmdHorzRuler));
     EXPECT_FALSE(ruler->Visible());
-    EXPECT_EQ(window->DocArea.Top, top);
+    EXPECT_EQ(window->Areas.Doc.Top, top);
   }));
 }
 
@@ -140,13 +140,13 @@ TEST(Rulers, FullScreenWithoutItsRulerOptionAndToolbarCustomisationHideTheRulers
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(kdr.ActiveDoc()->ViewMode, vmPrintLayout);
     TRuler* horz = ShowRuler(kdr);
-    if (!window->VertRuler->Visible()) {
+    if (!window->Rulers.Vert->Visible()) {
       EXPECT_TRUE(kdr.ClickMenu(cmdVertRuler));
     }
     kdr.Idle();
     ASSERT_TRUE(horz->Visible());
-    ASSERT_TRUE(window->VertRuler->Visible());
-    const auto shown = [&] { return std::make_pair(horz->Visible(), window->VertRuler->Visible()); };
+    ASSERT_TRUE(window->Rulers.Vert->Visible());
+    const auto shown = [&] { return std::make_pair(horz->Visible(), window->Rulers.Vert->Visible()); };
     const auto rulersShown = std::make_pair(true, true), rulersHidden = std::make_pair(false, false);
     struct TCase {
       const char* Name;
@@ -161,13 +161,13 @@ TEST(Rulers, FullScreenWithoutItsRulerOptionAndToolbarCustomisationHideTheRulers
       EXPECT_EQ(shown(), c.FsOptions ? rulersShown : rulersHidden);
       // The document area starts at the pane's top when the ruler is away.
       if (!c.FsOptions) {
-        EXPECT_LT(window->DocArea.Top, TRuler::Thickness(false));
+        EXPECT_LT(window->Areas.Doc.Top, TRuler::Thickness(false));
       }
       kdr.Command(cmdFullScreen);
       kdr.Idle();
       EXPECT_FALSE(kdr.Main().IsFullScreen());
       EXPECT_EQ(shown(), rulersShown);
-      EXPECT_GE(window->DocArea.Top, TRuler::Thickness(false));
+      EXPECT_GE(window->Areas.Doc.Top, TRuler::Thickness(false));
     }
     // Customising the toolbars: away while the dialog is open.
     kdr.Command(cmdCustomizeToolbars);
@@ -200,11 +200,11 @@ TEST(Rulers, WhileAHeaderOrFooterIsEditedTheVerticalRulerDragsItsDistanceAndTheB
     GeneralOptions.Measurements = muInches;
     // The whole first page in the window, with the vertical ruler.
     doc.SetZoom(40);
-    if (!window.VertRuler->Visible()) {
+    if (!window.Rulers.Vert->Visible()) {
       EXPECT_TRUE(kdr.ClickMenu(cmdVertRuler));
     }
     kdr.Idle();
-    TRuler& v = *window.VertRuler;
+    TRuler& v = *window.Rulers.Vert;
     ASSERT_TRUE(v.Visible());
     const auto params = [&]() -> const TPageParams& { return doc.GetSectionOfPar(0)->PageParams; };
     const int32_t height = params().PageHeight;

@@ -176,8 +176,8 @@ TEST(ShapeDrag, AnInlinePictureScaledByItsHandleKeepsTheSizeTheStatusBarShowed) 
     TDocHitInfo hit;
     TRect r{};
     TTextPos at{};
-    for (int32_t y = 0; y < form.DocArea.Bottom && r.Right == 0; y += 3)
-      for (int32_t x = 0; x < form.DocArea.Right && r.Right == 0; x += 3) {
+    for (int32_t y = 0; y < form.Areas.Doc.Bottom && r.Right == 0; y += 3)
+      for (int32_t x = 0; x < form.Areas.Doc.Right && r.Right == 0; x += 3) {
         form.HitTest(x, y, hit);
         if (hit.OnInlineObject && hit.InlineObject == &picture) r = hit.InlineObjectRect, at = hit.ObjectPos.Pos;
       }
@@ -240,8 +240,8 @@ TEST(ShapeDrag, AnInlinePictureScaledByItsHandleKeepsTheSizeTheStatusBarShowed) 
 // hit test; an empty rectangle when the window does not show it.
 TRect InlinePictureRect(TDocForm& form, const TShape& picture, TTextPos& at) {
   TDocHitInfo hit;
-  for (int32_t y = 0; y < form.DocArea.Bottom; y += 3)
-    for (int32_t x = 0; x < form.DocArea.Right; x += 3) {
+  for (int32_t y = 0; y < form.Areas.Doc.Bottom; y += 3)
+    for (int32_t x = 0; x < form.Areas.Doc.Right; x += 3) {
       form.HitTest(x, y, hit);
       if (hit.OnInlineObject && hit.InlineObject == &picture) {
         at = hit.ObjectPos.Pos;
@@ -370,8 +370,8 @@ TEST(ShapeDrag, AColumnBorderDraggedWidensTheCellInTheSavedFile) {
     ASSERT_EQ(FirstCellEdge(doc), 2000);
     TPoint border{-1, -1};
     TDocHitInfo hit;
-    for (int32_t y = 0; y < form.DocArea.Bottom && border.X < 0; ++y)
-      for (int32_t x = 0; x < form.DocArea.Right && border.X < 0; ++x) {
+    for (int32_t y = 0; y < form.Areas.Doc.Bottom && border.X < 0; ++y)
+      for (int32_t x = 0; x < form.Areas.Doc.Right && border.X < 0; ++x) {
         form.HitTest(x, y, hit);
         if (!hit.BorderCell) continue;
         const int32_t cell = static_cast<TCellBox*>(hit.BorderCell)->EntryIndex;

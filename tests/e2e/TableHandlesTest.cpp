@@ -57,8 +57,8 @@ TDocHitInfo HoverAt(TKdrSession& kdr, TDocForm& form, TPoint overTable, TPoint a
 TPoint Find(TKdrSession& kdr, TDocForm& form, TPoint overTable, const std::function<bool(const TDocHitInfo&)>& test) {
   SimulateMouseMove(&form, overTable.X, overTable.Y);
   TDocHitInfo hit;
-  for (int32_t y = form.DocArea.Top; y < form.DocArea.Bottom; ++y)
-    for (int32_t x = form.DocArea.Left; x < form.DocArea.Right; ++x) {
+  for (int32_t y = form.Areas.Doc.Top; y < form.Areas.Doc.Bottom; ++y)
+    for (int32_t x = form.Areas.Doc.Left; x < form.Areas.Doc.Right; ++x) {
       form.HitTest(x, y, hit);
       if (!test(hit)) continue;
       HoverAt(kdr, form, overTable, {x, y});
@@ -80,8 +80,8 @@ TEST(TableHandles, TheResizeHandleAndTheInsertionMarksChangeTheSavedTable) {
     ASSERT_EQ(LastEdge(doc), 5000);
     TDocHitInfo hit;
     TPoint cell{-1, -1};
-    for (int32_t y = form.DocArea.Top; y < form.DocArea.Bottom && cell.X < 0; y += 2)
-      for (int32_t x = form.DocArea.Left; x < form.DocArea.Right && cell.X < 0; x += 2) {
+    for (int32_t y = form.Areas.Doc.Top; y < form.Areas.Doc.Bottom && cell.X < 0; y += 2)
+      for (int32_t x = form.Areas.Doc.Left; x < form.Areas.Doc.Right && cell.X < 0; x += 2) {
         form.HitTest(x, y, hit);
         if (hit.Table && hit.Cell && !hit.BorderKind && !hit.OnCellStrip) cell = TPoint{x, y};
       }
@@ -154,8 +154,8 @@ TEST(TableHandles, ACentredTableMovesFromWhereItStandsAndItsHandlesGoWithThePoin
     ASSERT_EQ(Rows(doc).front()->Def.Alignment, 1);
     TDocHitInfo hit;
     TPoint cell{-1, -1};
-    for (int32_t y = form.DocArea.Top; y < form.DocArea.Bottom && cell.X < 0; y += 2)
-      for (int32_t x = form.DocArea.Left; x < form.DocArea.Right && cell.X < 0; x += 2) {
+    for (int32_t y = form.Areas.Doc.Top; y < form.Areas.Doc.Bottom && cell.X < 0; y += 2)
+      for (int32_t x = form.Areas.Doc.Left; x < form.Areas.Doc.Right && cell.X < 0; x += 2) {
         form.HitTest(x, y, hit);
         if (hit.Table && hit.Cell && !hit.BorderKind && !hit.OnCellStrip) cell = TPoint{x, y};
       }

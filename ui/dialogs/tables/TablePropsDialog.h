@@ -115,23 +115,35 @@ class TTablePropsForm : public TStdDlgForm {
   }
 
  private:
+  // The refresh and the changes, handed to the pages (TablePropsDialog.cpp).
   void Load(TControl* sender, bool first);
-  void LoadTablePage(TControl* sender, bool first);
-  void LoadRowPage(TControl* sender, bool reload);
-  void LoadWidth(TUpDownEdit* edit, TComboBox* units, const std::vector<TCellRef>& cells, TControl* sender,
-                 bool reload);
-  void LoadCellPage(TControl* sender);
-  void LoadShadingPage(TControl* sender);
   void ApplyChange(TControl* sender);
-  void ApplyTableWidth();
-  void ApplyCellWidth(TUpDownEdit* edit, TComboBox* units, const std::vector<TCellRef>& cells);
-  void SetWidthUnit(TUpDownEdit* edit, bool percent, bool table);
-  void SelectCellsOf(const std::vector<TCellRef>& cells);
+  // The working rows and the selection (TablePropsSelection.cpp).
   std::vector<TCellRef> ColumnCells(const std::vector<int32_t>& columns) const;
   std::vector<TCellRef> WithContinuations(std::vector<TCellRef> cells) const;
   int32_t RowStartPar(int32_t row) const;
   int32_t RowIndexOf(const TTableRow* row) const;
+  // The Table page (TablePropsTablePage.cpp); its change is true when
+  // nothing else can have changed.
+  void LoadTablePage(TControl* sender, bool first);
+  void ApplyTableWidth();
+  bool ApplyTablePageChange(TControl* sender);
+  // The Row page (TablePropsRowPage.cpp).
+  void LoadRowPage(TControl* sender, bool reload);
+  void ApplyRowPageChange(TControl* sender);
+  // The Column and Cell pages (TablePropsCellPages.cpp).
+  void LoadColumnPage(TControl* sender, bool reload);
+  void LoadWidth(TUpDownEdit* edit, TComboBox* units, const std::vector<TCellRef>& cells, TControl* sender,
+                 bool reload);
+  void LoadCellPage(TControl* sender);
+  void ApplyCellWidth(TUpDownEdit* edit, TComboBox* units, const std::vector<TCellRef>& cells);
+  void SetWidthUnit(TUpDownEdit* edit, bool percent, bool table);
+  void ApplyCellPagesChange(TControl* sender);
+  // The Shading page (TablePropsShading.cpp).
   int32_t ShadingTarget() const;
+  void LoadShadingPage(TControl* sender);
+  void ApplyShadingChange(TControl* sender);
+  // The Borders page (TablePropsBorders.cpp).
   int32_t BorderTarget() const;
   void LoadBordersPage(TControl* sender);
   void DrawBorderPreview();

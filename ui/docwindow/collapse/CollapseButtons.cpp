@@ -72,7 +72,8 @@ void TDocForm::PaintCollapseButtons(TCanvas& canvas) {
   canvas.Pen.Mode = TPenMode::pmCopy;
   for (int32_t par : headings) {
     TRect r;
-    if (!CollapseButtonRect(par, r) || r.Bottom <= DocArea.Top || r.Top >= DocArea.Bottom || r.Right <= DocArea.Left)
+    if (!CollapseButtonRect(par, r) || r.Bottom <= Areas.Doc.Top || r.Top >= Areas.Doc.Bottom ||
+        r.Right <= Areas.Doc.Left)
       continue;
     const bool collapsed = ParFormatGetProp(doc.GetPar(par)->Format, ppCollapsed) > 0;
     const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;

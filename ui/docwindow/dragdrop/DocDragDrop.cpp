@@ -218,8 +218,7 @@ void TDocForm::CancelMode() {
     FDoc->GetGeometry().AnchorTargetPar = -1;
     Invalidate();
   }
-  for (TRuler* ruler : {HorzRuler, VertRuler})
-    if (ruler) ruler->CancelDrag();
+  Rulers.CancelDrag();
   if (Flags & dfDragAnnounced) GetMainWindowService().ShowStatusMessage(TStatusMessageKind::None, std::string_view());
   Flags &= ~(dfPointerOperations | dfOleDragIn | dfDragCopies | dfDragAnnounced | dfClickInSelection | dfSelecting |
              dfLinkClickWaits);

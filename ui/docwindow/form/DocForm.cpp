@@ -54,8 +54,8 @@ KST_SEAM("SyncScrollPartnerSource", [] { return g_partnerSource == nullptr; });
 class TDocFormView : public TDocWindow {
  public:
   explicit TDocFormView(TDocForm& form) : Form(form) {}
-  int32_t ClientWidth() override { return Form.DocAreaWidth; }
-  int32_t ClientHeight() override { return Form.DocAreaHeight; }
+  int32_t ClientWidth() override { return Form.Areas.DocWidth; }
+  int32_t ClientHeight() override { return Form.Areas.DocHeight; }
   bool IsSplit() override { return Form.IsSplit(); }
   void CloseSplitView() override {
     if (Form.IsSplit() && Form.Doc()) ToggleSplitView(*Form.Doc());
@@ -71,7 +71,7 @@ class TDocFormView : public TDocWindow {
     return g_partnerSource && Form.Doc() ? g_partnerSource(*Form.Doc(), offset) : nullptr;
   }
   TCanvas* PaintCanvas() override { return Form.PaintTarget(); }
-  TPoint ClientOffset() override { return TPoint{Form.DocArea.Left, Form.DocArea.Top}; }
+  TPoint ClientOffset() override { return TPoint{Form.Areas.Doc.Left, Form.Areas.Doc.Top}; }
   void ViewMovedUnderCaret() override { Form.ViewMovedUnderCaret(); }
   uint32_t StateFlags() override { return Form.Flags; }
   bool RulerDragging() override { return Form.RulerDragging(); }
@@ -119,10 +119,10 @@ TDocForm::TDocForm(TDoc& doc) : TCommandForm(nullptr), FDoc(&doc), FView(std::ma
     bar->OnMouseDown = [bar](TControl*, TMouseButton button, TShiftState, int32_t x, int32_t y) {
       if (button == TMouseButton::mbRight) ShowScrollBarMenu(bar->Vertical, bar->ClientToScreen(TPoint{x, y}));
     };
-  HorzRuler = new TRuler(*this, false);
-  VertRuler = new TRuler(*this, true);
-  HorzRuler->SetVisible(false);
-  VertRuler->SetVisible(false);
+  Rulers.Horz = new TRuler(*this, false);
+  Rulers.Vert = new TRuler(*this, true);
+  Rulers.Horz->SetVisible(false);
+  Rulers.Vert->SetVisible(false);
   if (TForm* main = GetMainWindowService().GetMainForm()) {
     SetParent(DocumentAreaOf(main));
     Align = TAlign::alClient;
@@ -172,8 +172,8 @@ uint8_t ApplyViewModeBars(const TDoc& doc) {
 
 TRect TDocForm::ComputeDocArea(const TRect& client) {
   TRect r = SplitClientRect(client);
-  if (VertRuler && VertRuler->Visible()) r.Left += TRuler::Thickness(true);
-  if (HorzRuler && HorzRuler->Visible()) r.Top += TRuler::Thickness(false);
+  if (Rulers.Vert && Rulers.Vert->Visible()) r.Left += TRuler::Thickness(true);
+  if (Rulers.Horz && Rulers.Horz->Visible()) r.Top += TRuler::Thickness(false);
   if (VertScrollBar && VertScrollBar->Visible()) r.Right -= UiMetrics.VScrollWidth;
   if (HorzScrollBar && HorzScrollBar->Visible()) r.Bottom -= UiMetrics.HScrollHeight;
   r.Right = std::max(r.Right, r.Left);
@@ -194,8 +194,8 @@ void TDocForm::ArrangeControls(const TRect& client) {
   const bool rulers = holder && !GetMainWindowService().HidesRulers();
   const bool horzRuler = rulers && holder->CurrentBars[0] && doc.ViewMode != vmDraftWrapped;
   const bool vertRuler = rulers && holder->CurrentBars[1] && doc.ViewMode == vmPrintLayout;
-  HorzRuler->SetVisible(horzRuler);
-  VertRuler->SetVisible(vertRuler);
+  Rulers.Horz->SetVisible(horzRuler);
+  Rulers.Vert->SetVisible(vertRuler);
   const bool draft = doc.ViewMode != vmPrintLayout;
   bool horz = (bars & 1) && (draft || doc.FitMode < zfPageWidth || doc.FitMode > zfTwoPages);
   if (doc.FieldIndex && doc.Mode(mfFieldIndexDirty)) doc.RebuildFieldIndex();
@@ -212,10 +212,10 @@ void TDocForm::ArrangeControls(const TRect& client) {
     horz = needed > ComputeDocArea(client).Right - ComputeDocArea(client).Left;
   }
   TRect inactive{}, splitter{};
-  ActivePaneRect = SplitClientRect(client, &inactive, &splitter);
-  InactivePaneRect = inactive;
-  SplitterRect = splitter;
-  const TRect& pane = ActivePaneRect;
+  Areas.ActivePane = SplitClientRect(client, &inactive, &splitter);
+  Areas.InactivePane = inactive;
+  Areas.Splitter = splitter;
+  const TRect& pane = Areas.ActivePane;
   const int32_t vw = UiMetrics.VScrollWidth, hh = UiMetrics.HScrollHeight;
   HorzScrollBar->SetVisible(horz);
   if (horz) {
@@ -235,16 +235,14 @@ void TDocForm::ArrangeControls(const TRect& client) {
   {
     const int32_t h = TRuler::Thickness(false), w = TRuler::Thickness(true);
     const int32_t paneWidth = pane.Right - pane.Left - (wantVert ? vw : 0);
-    if (horzRuler) HorzRuler->SetBounds(pane.Left, pane.Top, std::max(paneWidth, 0), h);
+    if (horzRuler) Rulers.Horz->SetBounds(pane.Left, pane.Top, std::max(paneWidth, 0), h);
     const int32_t top = pane.Top + (horzRuler ? h : 0);
-    if (vertRuler) VertRuler->SetBounds(pane.Left, top, w, std::max(pane.Bottom - top - (horz ? hh : 0), 0));
+    if (vertRuler) Rulers.Vert->SetBounds(pane.Left, top, w, std::max(pane.Bottom - top - (horz ? hh : 0), 0));
   }
   LayOutSplitControls(*this);
   // The bars of the active document's view stay the current ones.
   if (TDoc* active = GetActiveDoc(); active && active != &doc) ApplyViewModeBars(*active);
-  DocArea = ComputeDocArea(client);
-  DocAreaWidth = DocArea.Right - DocArea.Left;
-  DocAreaHeight = DocArea.Bottom - DocArea.Top;
+  Areas.SetDoc(ComputeDocArea(client));
   UpdateScrollPages();
 }
 
@@ -260,35 +258,50 @@ void TDocForm::Relayout() {
   RecreateCaret();
 }
 
-void TDocForm::UpdateRulers() {
-  if (!CanEdit()) return;
-  for (TRuler* ruler : {HorzRuler, VertRuler})
+void TDocAreas::SetDoc(const TRect& area) {
+  Doc = area;
+  DocWidth = area.Right - area.Left;
+  DocHeight = area.Bottom - area.Top;
+}
+
+void TFormRulers::Update() {
+  for (TRuler* ruler : {Horz, Vert})
     if (ruler && ruler->Visible()) ruler->UpdateFromDocument();
 }
 
-bool TDocForm::RulerDragging() const {
-  return (HorzRuler && HorzRuler->Dragging()) || (VertRuler && VertRuler->Dragging());
+bool TFormRulers::Dragging() const { return (Horz && Horz->Dragging()) || (Vert && Vert->Dragging()); }
+
+void TFormRulers::Invalidate() {
+  for (TRuler* ruler : {Horz, Vert})
+    if (ruler) ruler->Invalidate();
 }
 
-void TDocForm::SetViewSize(int32_t width, int32_t height) {
-  DocArea = TRect{0, 0, width, height};
-  DocAreaWidth = width;
-  DocAreaHeight = height;
+void TFormRulers::CancelDrag() {
+  for (TRuler* ruler : {Horz, Vert})
+    if (ruler) ruler->CancelDrag();
 }
+
+void TDocForm::UpdateRulers() {
+  if (CanEdit()) Rulers.Update();
+}
+
+bool TDocForm::RulerDragging() const { return Rulers.Dragging(); }
+
+void TDocForm::SetViewSize(int32_t width, int32_t height) { Areas.SetDoc(TRect{0, 0, width, height}); }
 
 bool TDocForm::ClipToDocArea(TRect& r) const {
-  r = TRect{std::max(r.Left, DocArea.Left), std::max(r.Top, DocArea.Top), std::min(r.Right, DocArea.Right),
-            std::min(r.Bottom, DocArea.Bottom)};
+  r = TRect{std::max(r.Left, Areas.Doc.Left), std::max(r.Top, Areas.Doc.Top), std::min(r.Right, Areas.Doc.Right),
+            std::min(r.Bottom, Areas.Doc.Bottom)};
   return r.Left < r.Right && r.Top < r.Bottom;
 }
 
 void TDocForm::UpdateScrollPages() {
-  if (VertScrollBar->Page != DocAreaHeight) {
-    VertScrollBar->Page = DocAreaHeight;
+  if (VertScrollBar->Page != Areas.DocHeight) {
+    VertScrollBar->Page = Areas.DocHeight;
     VertScrollBar->ApplyRange();
   }
-  if (HorzScrollBar->Page != DocAreaWidth) {
-    HorzScrollBar->Page = DocAreaWidth;
+  if (HorzScrollBar->Page != Areas.DocWidth) {
+    HorzScrollBar->Page = Areas.DocWidth;
     HorzScrollBar->ApplyRange();
   }
 }
@@ -300,13 +313,13 @@ void TDocForm::UpdateScrollBars() {
   Flags |= dfSettingScrollBars;
   VertScrollBar->Min = 0;
   VertScrollBar->Max = std::max(g.VScrollMax - 1, 0);
-  VertScrollBar->Page = DocAreaHeight;
+  VertScrollBar->Page = Areas.DocHeight;
   VertScrollBar->LargeChange = std::max(g.VScrollPage, 1);
   VertScrollBar->ApplyRange();
   VertScrollBar->SetPosition(FDoc->ViewOrigin.Y);
   HorzScrollBar->Min = 0;
   HorzScrollBar->Max = std::max(g.HScrollMax - 1, 0);
-  HorzScrollBar->Page = DocAreaWidth;
+  HorzScrollBar->Page = Areas.DocWidth;
   HorzScrollBar->LargeChange = std::max(g.HScrollPage, 1);
   HorzScrollBar->ApplyRange();
   HorzScrollBar->SetPosition(FDoc->ViewOrigin.X);

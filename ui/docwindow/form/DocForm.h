@@ -152,6 +152,75 @@ struct TDropTarget {
   TCaretPos Pos{};
 };
 
+// The last press of the left button and the selection drag it started.
+struct TPointerPress {
+  static constexpr int32_t Moved = static_cast<int32_t>(0x80000000);
+  // Client pixels of the last press (X Moved once a selection drag has
+  // moved the drag distance), of the start of a text drag, and of the
+  // last double click with its tick (0 none).
+  TPoint Point{};
+  TPoint DragStart{};
+  TPoint DoubleClickPoint{};
+  uint32_t DoubleClickTick = 0;
+  // The running selection drag's unit (suCharacters ...), the position of
+  // its press, and the word (or character) of a double click.
+  uint8_t Unit = 0;
+  TCaretPos Pos{};
+  TTextRange AnchorRange{};
+  // The anchor of a selection made with the mouse.
+  TCaretPos Anchor{};
+  // The running selection drag adds its range to the ranges selected
+  // before it (Ctrl).
+  bool AddingRange = false;
+  // The first paragraph of the cell whose strip started the drag.
+  int32_t StripPar = -1;
+};
+
+// The window's client rectangles: the document area with its width and
+// height (set together), the active and inactive panes and the splitter
+// between them (empty without split view).
+struct TDocAreas {
+  TRect Doc{};
+  int32_t DocWidth = 0;
+  int32_t DocHeight = 0;
+  TRect ActivePane{};
+  TRect InactivePane{};
+  TRect Splitter{};
+  void SetDoc(const TRect& area);
+};
+
+// The keys and typing in progress.
+struct TKeyState {
+  static constexpr int32_t NoColumn = static_cast<int32_t>(0x80000000);
+  // The virtual key of the last key-down (0 after a typed character).
+  uint16_t Last = 0;
+  // Key-downs since the last key-up (more than 1: the key repeats).
+  int32_t DownCount = 0;
+  // The keyboard navigation column (NoColumn none).
+  int32_t NavigationColumn = NoColumn;
+  // The first half of a character beyond the first plane, waiting for its
+  // second half (0 none).
+  char16_t PendingHighSurrogate = 0;
+  // The character of a pending dead key (0 none), and an Enter that came
+  // during it: 0x80 with its modifiers (1 Shift, 2 Alt, 4 Ctrl), 0 none.
+  char16_t DeadChar = 0;
+  uint8_t DeferredEnter = 0;
+};
+
+// The rulers of the window (nil while not made): the horizontal one above
+// the document area and the vertical one at its left (print layout).
+struct TFormRulers {
+  TRuler* Horz = nullptr;
+  TRuler* Vert = nullptr;
+  // Refreshes the visible rulers from the document.
+  void Update();
+  // One of them is being dragged.
+  bool Dragging() const;
+  void Invalidate();
+  // Ends a ruler drag without completing it.
+  void CancelDrag();
+};
+
 class TDocForm : public TCommandForm {
  public:
   // Made by the document's constructor through the window factory: not shown.
@@ -249,7 +318,7 @@ class TDocForm : public TCommandForm {
   // Enter during a dead key); the hot-key manager asks first.
   TKeyRoute KeyBeforeHotKeys(uint16_t key, TShiftState shift);
   // A dead key is pending (its character), or none (0).
-  void DeadKey(char16_t ch) { DeadChar = ch; }
+  void DeadKey(char16_t ch) { Keys.DeadChar = ch; }
   // Escape: the first of wrap-point editing, a drag, a mouse tool, full
   // screen and print preview ends.
   void EscapeChain();
@@ -266,8 +335,6 @@ class TDocForm : public TCommandForm {
   // Types the text at every typing point of a multiple selection; false
   // when there are none.
   bool TypeAtTypingPoints(const std::u16string& text);
-  // The virtual key of the last key-down (0 after a typed character).
-  uint16_t LastKey = 0;
   // Types one UTF-16 unit of typed text: a character, or one half of a
   // character beyond the first plane (the halves meet across calls).  False
   // for a control character, which is left to the key handling.
@@ -312,20 +379,8 @@ class TDocForm : public TCommandForm {
   // Extends the selection from the anchor to a position in the running
   // selection unit (characters, or whole words).
   void ExtendSelectionTo(const TCaretPos& pos);
-  // Client pixels of the last press (X 0x80000000 once a selection drag
-  // has moved the drag distance), of the start of a text drag, and of the
-  // last double click with its tick (0 none).
-  TPoint PressPoint{};
-  TPoint DragStartPoint{};
-  TPoint DoubleClickPoint{};
-  uint32_t DoubleClickTick = 0;
-  // The running selection drag's unit (suCharacters ...), the position of
-  // its press, and the word (or character) of a double click.
-  uint8_t SelectionUnit = 0;
-  TCaretPos PressPos{};
-  TTextRange AnchorRange{};
-  // The anchor of a selection made with the mouse.
-  TCaretPos SelectionAnchor{};
+  // The last press and the selection drag it started.
+  TPointerPress Press;
 
   // ---- Context menus (mouse/ContextMenus.cpp)
   // Shift+F10 and the Menu key: the context menu of what lies at the caret
@@ -366,9 +421,6 @@ class TDocForm : public TCommandForm {
   // pointer's x.
   void StartBlockSelection(const TDocHitInfo& hit);
   void TrackBlockSelection(int32_t x, int32_t y);
-  // The running selection drag adds its range to the ranges selected
-  // before it (Ctrl).
-  bool AddingRange = false;
 
   // ---- List items (mouse/ListItems.cpp): mode 1 a click on a list label
   // (its item; with toggle, that paragraph added to or removed from the
@@ -394,8 +446,6 @@ class TDocForm : public TCommandForm {
   // The cells of the columns between two paragraphs' cells become the
   // selection.
   void SelectTableColumns(int32_t stripPar, int32_t pointerPar);
-  // The first paragraph of the cell whose strip started the drag.
-  int32_t StripPar = -1;
 
   // ---- Collapse buttons (collapse/CollapseButtons.cpp): the heading under
   // the pointer (-1 none) and every collapsed heading show one.
@@ -528,30 +578,13 @@ class TDocForm : public TCommandForm {
   uint32_t Flags = 0;
   TDeferredWindowWork Deferred;
   // Client pixels: the document area and the panes.
-  TRect DocArea{};
-  int32_t DocAreaWidth = 0;
-  int32_t DocAreaHeight = 0;
-  TRect ActivePaneRect{};
-  TRect InactivePaneRect{};
-  TRect SplitterRect{};
+  TDocAreas Areas;
   TRect HoverRect{};
-  // The keyboard navigation column (0x80000000 none).
-  int32_t NavigationColumn = static_cast<int32_t>(0x80000000);
-  // The first half of a character beyond the first plane, waiting for its
-  // second half (0 none).
-  char16_t PendingHighSurrogate = 0;
-  // The character of a pending dead key (0 none), and an Enter that came
-  // during it: 0x80 with its modifiers (1 Shift, 2 Alt, 4 Ctrl), 0 none.
-  char16_t DeadChar = 0;
-  uint8_t DeferredEnter = 0;
-  // Key-downs since the last key-up (more than 1: the key repeats).
-  int32_t KeyDownCount = 0;
+  // The keys and typing in progress.
+  TKeyState Keys;
   TScrollBarEx* VertScrollBar = nullptr;
   TScrollBarEx* HorzScrollBar = nullptr;
-  // The horizontal ruler above the document area and the vertical one at
-  // its left (print layout).
-  TRuler* HorzRuler = nullptr;
-  TRuler* VertRuler = nullptr;
+  TFormRulers Rulers;
   TSVInactivePane* InactivePane = nullptr;
   TSVResizer* Resizer = nullptr;
   // While the inactive pane is rendered: the bitmap the paint goes to.

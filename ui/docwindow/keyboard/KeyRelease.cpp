@@ -69,24 +69,24 @@ void TDocForm::CtrlReleased(TShiftState shift) {
 
 void TDocForm::KeyUp(uint16_t& key, TShiftState shift) {
   const uint16_t vk = key;
-  KeyDownCount = 0;
+  Keys.DownCount = 0;
   // Holding a shape key again starts slow.
   Drags().NudgeStart = 0;
   // Another key between the Ctrl releases: no fast-navigation pop-up.
   if (vk != VK_CONTROL) CtrlReleases() = {};
   TCommandForm::KeyUp(key, shift);
   if (!CanEdit()) return;
-  if (DeferredEnter) {
+  if (Keys.DeferredEnter) {
     // The Enter that came during a dead key: the dead key is spent.
-    const uint8_t modifiers = DeferredEnter & 7;
-    DeferredEnter = 0;
-    DeadChar = 0;
+    const uint8_t modifiers = Keys.DeferredEnter & 7;
+    Keys.DeferredEnter = 0;
+    Keys.DeadChar = 0;
     GetHotKeyService().HandleKey(modifiers, VK_RETURN);
     return;
   }
   // A key that gave no character ends a pending dead key too (Qt keeps no
   // dead state past it), so the hot keys are not held back for good.
-  if (vk && !IsModifier(vk)) DeadChar = 0;
+  if (vk && !IsModifier(vk)) Keys.DeadChar = 0;
   if (vk == VK_CONTROL) CtrlReleased(shift);
 }
 

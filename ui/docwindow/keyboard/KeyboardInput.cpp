@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int32_t NoColumn = static_cast<int32_t>(0x80000000);
 // General "FlagsDOn": Ctrl+Home and Ctrl+End go to the current story's
 // start and end first.
 constexpr uint32_t gdoCtrlHomeEndInStory = 0x800;
@@ -127,8 +126,8 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
     // the pointer's shape follows once the keys rest.
     GetMainWindowService().RequestCursorRefresh();
   }
-  if (key && !IsModifierKey(key)) ++KeyDownCount;
-  if (key) LastKey = key;
+  if (key && !IsModifierKey(key)) ++Keys.DownCount;
+  if (key) Keys.Last = key;
   TCommandForm::KeyDown(key, shift);
   if (!key || !CanEdit()) return;
   TDoc& doc = *FDoc;
@@ -157,7 +156,7 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
   // the next other key.
   const bool vertical = key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN;
   if (alt || !vertical) {
-    NavigationColumn = NoColumn;
+    Keys.NavigationColumn = TKeyState::NoColumn;
     HoverRect = TRect{};
   }
   if (!IsMovementKey(key)) return;
@@ -169,7 +168,8 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
     Flags |= dfKeyboardExtend;
   else
     Flags &= ~dfKeyboardExtend;
-  if (vertical && NavigationColumn == NoColumn) NavigationColumn = doc.CaretX + doc.CaretGeometry[2];
+  if (vertical && Keys.NavigationColumn == TKeyState::NoColumn)
+    Keys.NavigationColumn = doc.CaretX + doc.CaretGeometry[2];
   const bool hadSelection = doc.HasSelection();
   if (extend && hadSelection && key >= VK_LEFT && key <= VK_DOWN && CellRectangleKey(key)) {
     Flags &= ~dfKeyboardExtend;
@@ -370,11 +370,11 @@ bool TDocForm::VerticalTarget(bool down, TCaretPos& target) {
   const int32_t bottom = top + std::max(doc.TwipsToPixelsY(line->Height), 1);
   // The line above or below: the first point past the caret line (over
   // page gaps and cell padding) whose hit test finds another line.
-  const int32_t limit = 2 * std::max(DocAreaHeight, 100);
+  const int32_t limit = 2 * std::max(Areas.DocHeight, 100);
   for (int32_t step = 1; step <= limit; step += 2) {
     const int32_t y = down ? bottom - 1 + step : top - step;
     if (y < 0) break;
-    const TPoint p = DocToClient(TPoint{NavigationColumn, y});
+    const TPoint p = DocToClient(TPoint{Keys.NavigationColumn, y});
     TDocHitInfo hit;
     // The point may lie outside the window: the hit test reads the pages
     // around the visible ones.
@@ -393,7 +393,7 @@ bool TDocForm::PagingTarget(bool down, TCaretPos& target) {
   TTextRange story{};
   doc.GetStoryRange(doc.GetStoryOfPar(doc.Caret.Pos.Par), story);
   const TViewGeometry& g = doc.GetGeometry();
-  const int32_t bottom = std::max(g.Canvas.cy - DocAreaHeight, 0);
+  const int32_t bottom = std::max(g.Canvas.cy - Areas.DocHeight, 0);
   // At the top (bottom) the caret goes to the story's start (end).
   if (!down && doc.ViewOrigin.Y <= 0) {
     target.Pos = story.Start.Pos;
@@ -411,12 +411,12 @@ bool TDocForm::PagingTarget(bool down, TCaretPos& target) {
     const TPoint c = DocToClient(TPoint{doc.CaretX, doc.CaretY});
     HoverRect = TRect{c.X, c.Y, c.X + std::max(doc.CaretGeometry[0], 1), c.Y + std::max(doc.CaretGeometry[1], 1)};
     const int32_t h = HoverRect.Bottom - HoverRect.Top;
-    if (HoverRect.Top < DocArea.Top || HoverRect.Bottom > DocArea.Bottom) {
-      HoverRect.Top = down ? DocArea.Bottom - 10 - h : DocArea.Top + 10;
+    if (HoverRect.Top < Areas.Doc.Top || HoverRect.Bottom > Areas.Doc.Bottom) {
+      HoverRect.Top = down ? Areas.Doc.Bottom - 10 - h : Areas.Doc.Top + 10;
       HoverRect.Bottom = HoverRect.Top + h;
     }
   }
-  int32_t distance = DocAreaHeight * 9 / 10;
+  int32_t distance = Areas.DocHeight * 9 / 10;
   distance = down ? std::min(distance, bottom - doc.ViewOrigin.Y) : std::min(distance, doc.ViewOrigin.Y);
   const TPoint centre{(HoverRect.Left + HoverRect.Right) / 2,
                       (HoverRect.Top + HoverRect.Bottom) / 2 + (down ? distance : -distance)};

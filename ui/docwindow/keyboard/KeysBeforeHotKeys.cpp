@@ -27,15 +27,15 @@ TKeyRoute TDocForm::KeyBeforeHotKeys(uint16_t key, TShiftState shift) {
   if (!CanEdit() || !key) return krHotKeys;
   // The clip-name completion's popup takes Enter, Escape and the keys of
   // its list while it is shown.
-  if (!DeadChar && GetClipCompletionHook().Key(*this, key, shift)) return krConsumed;
+  if (!Keys.DeadChar && GetClipCompletionHook().Key(*this, key, shift)) return krConsumed;
   TDoc& doc = *FDoc;
   const bool plainOrShift = (shift & (ssCtrl | ssAlt)) == 0;
   const int32_t par = doc.Caret.Pos.Par;
   // A dead key waits for its character: the hot keys are not looked up, and
   // an Enter runs at the key-up.
-  if (DeadChar) {
+  if (Keys.DeadChar) {
     if (key == VK_RETURN) {
-      DeferredEnter = static_cast<uint8_t>(0x80 | (shift & 7));
+      Keys.DeferredEnter = static_cast<uint8_t>(0x80 | (shift & 7));
       return krConsumed;
     }
     return key >= VK_SHIFT && key <= VK_MENU ? krHotKeys : krControl;

@@ -107,7 +107,7 @@ int32_t TDocForm::ChooseCursor(const TDocHitInfo& hit, TShiftState shift, TPoint
     const int32_t dx = point.X - FScrollOrigin.X, dy = point.Y - FScrollOrigin.Y;
     const int32_t row = dy < -t ? 0 : dy > t ? 2 : 1;
     const bool across =
-        doc.GetGeometry().Canvas.cx > DocAreaWidth && (doc.FitMode < zfPageWidth || doc.FitMode > zfTwoPages);
+        doc.GetGeometry().Canvas.cx > Areas.DocWidth && (doc.FitMode < zfPageWidth || doc.FitMode > zfTwoPages);
     const int32_t column = !across ? 1 : dx < -t ? 0 : dx > t ? 2 : 1;
     return crMiddleScroll + 3 * row + column;
   }

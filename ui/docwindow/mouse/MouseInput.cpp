@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr int32_t PressMoved = static_cast<int32_t>(0x80000000);
 constexpr uint32_t efDragDropEditing = 0x1;
 
 bool HasText(const TDocHitInfo& hit) { return hit.Caret.Pos.Par != HitNone; }
@@ -117,13 +116,13 @@ void TDocForm::PlaceCaretAt(const TCaretPos& pos) {
 
 void TDocForm::ExtendSelectionTo(const TCaretPos& pos) {
   TDoc& doc = *FDoc;
-  const TTextPos a = SelectionAnchor.Pos;
+  const TTextPos a = Press.Anchor.Pos;
   TTextPos p = pos.Pos;
   TTextPos start = a, end = p;
-  const bool words = SelectionUnit == suWords || (EditOptions.Flags & 0x10);
+  const bool words = Press.Unit == suWords || (EditOptions.Flags & 0x10);
   if (words) {
     const bool forward = !PosBefore(p, a);
-    const TTextRange anchorUnit = SelectionUnit == suWords ? AnchorRange : WordAt(doc, a);
+    const TTextRange anchorUnit = Press.Unit == suWords ? Press.AnchorRange : WordAt(doc, a);
     TTextRange pointerUnit = WordAt(doc, p);
     // A pointer at the edge of a word facing away from the anchor takes
     // none of it.
@@ -131,18 +130,18 @@ void TDocForm::ExtendSelectionTo(const TCaretPos& pos) {
     if (forward) {
       start = PosBefore(anchorUnit.Start.Pos, a) ? anchorUnit.Start.Pos : a;
       end = PosBefore(pointerUnit.End.Pos, anchorUnit.End.Pos) ? anchorUnit.End.Pos : pointerUnit.End.Pos;
-      if (SelectionUnit != suWords && anchorUnit.Start.Pos == pointerUnit.Start.Pos) start = a, end = p;
+      if (Press.Unit != suWords && anchorUnit.Start.Pos == pointerUnit.Start.Pos) start = a, end = p;
     } else {
       start = pointerUnit.Start.Pos;
       end = anchorUnit.End.Pos;
-      if (SelectionUnit != suWords && anchorUnit.Start.Pos == pointerUnit.Start.Pos) start = p, end = a;
+      if (Press.Unit != suWords && anchorUnit.Start.Pos == pointerUnit.Start.Pos) start = p, end = a;
     }
-    if (SelectionUnit == suWords) {
-      if (PosBefore(AnchorRange.Start.Pos, start)) start = AnchorRange.Start.Pos;
-      if (PosBefore(end, AnchorRange.End.Pos)) end = AnchorRange.End.Pos;
+    if (Press.Unit == suWords) {
+      if (PosBefore(Press.AnchorRange.Start.Pos, start)) start = Press.AnchorRange.Start.Pos;
+      if (PosBefore(end, Press.AnchorRange.End.Pos)) end = Press.AnchorRange.End.Pos;
     }
     // The caret goes to the end facing the pointer.
-    const uint8_t option = AddingRange ? 4 | 1 : 1;
+    const uint8_t option = Press.AddingRange ? 4 | 1 : 1;
     if (forward) {
       doc.SetSelection(start.Par, start.Offset, end.Par, end.Offset, option);
       p = end;
@@ -151,7 +150,7 @@ void TDocForm::ExtendSelectionTo(const TCaretPos& pos) {
       p = start;
     }
   } else {
-    doc.SetSelection(a.Par, a.Offset, p.Par, p.Offset, AddingRange ? 4 | 1 : 1);
+    doc.SetSelection(a.Par, a.Offset, p.Par, p.Offset, Press.AddingRange ? 4 | 1 : 1);
   }
   PlaceCaretAt(At(doc.HasSelection() ? p : a));
   doc.SelectionChanged();
@@ -241,9 +240,9 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   if (!(shift & ssDouble) && HeaderFooterPress(*this, x, y)) HitTest(x, y, hit);
   if (shift & ssDouble) {
     // The second press of a double click.
-    DoubleClickTick = GetTickCount();
-    if (DoubleClickTick == 0) DoubleClickTick = 1;
-    DoubleClickPoint = point;
+    Press.DoubleClickTick = GetTickCount();
+    if (Press.DoubleClickTick == 0) Press.DoubleClickTick = 1;
+    Press.DoubleClickPoint = point;
     if (HeaderFooterDoubleClick(*this, x, y)) return;
     if (ObjectDoubleClick(hit)) return;
     if (!(shift & ssCtrl) && OpenSymbolFieldAt(doc, hit)) return;
@@ -253,7 +252,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
     TTextRange range;
     if (hit.BesideLine) {
       doc.GetParRange(hit.Caret.Pos.Par, range);
-      SelectionUnit = suParagraphs;
+      Press.Unit = suParagraphs;
     } else {
       // The word when the character under the pointer lies in it, else
       // that one character.
@@ -263,25 +262,25 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
       if (!inWord && under.Par == hit.Caret.Pos.Par && under.Offset >= 0 &&
           under.Offset < TextEnd(doc, under.Par).Offset)
         range = TTextRange{At(under), At(MakePos(under.Par, under.Offset + 1))};
-      SelectionUnit = suWords;
+      Press.Unit = suWords;
     }
-    AnchorRange = range;
-    SelectionAnchor = range.Start;
+    Press.AnchorRange = range;
+    Press.Anchor = range.Start;
     doc.SetSelectionRange(range, 1);
     PlaceCaretAt(CaretAtEnd(doc, range.End.Pos));
     doc.SelectionChanged();
-    PressPoint = point;
+    Press.Point = point;
     Flags = (Flags | dfSelecting) & ~(dfTextDrag | dfClickInSelection);
     SetMouseCapture(true);
     return;
   }
   // A press soon after a double click, near it, is a third click.
-  const bool third = DoubleClickTick != 0 && GetTickCount() - DoubleClickTick <= GetDoubleClickTime() &&
-                     !BeyondDragThreshold(DoubleClickPoint, point);
-  DoubleClickTick = 0;
-  PressPoint = point;
-  NavigationColumn = static_cast<int32_t>(0x80000000);
-  AddingRange = false;
+  const bool third = Press.DoubleClickTick != 0 && GetTickCount() - Press.DoubleClickTick <= GetDoubleClickTime() &&
+                     !BeyondDragThreshold(Press.DoubleClickPoint, point);
+  Press.DoubleClickTick = 0;
+  Press.Point = point;
+  Keys.NavigationColumn = TKeyState::NoColumn;
+  Press.AddingRange = false;
   if (ObjectPress(hit, shift, point)) return;
   if (StripPress(hit, shift & (ssShift | ssCtrl | ssAlt), third, false)) return;
   const TShiftState keys = shift & (ssShift | ssCtrl | ssAlt);
@@ -302,8 +301,8 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   TField* const link = LinkFieldOf(hit);
   if (keys == ssCtrl && !link && !hit.OnListLabel && CtrlPress(hit, third)) return;
   const auto startSelecting = [&](uint8_t unit, const TCaretPos& anchor) {
-    SelectionUnit = unit;
-    SelectionAnchor = anchor;
+    Press.Unit = unit;
+    Press.Anchor = anchor;
     Flags |= dfSelecting;
     SetMouseCapture(true);
   };
@@ -311,10 +310,10 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
     TTextRange story;
     doc.GetCurrentStoryRange(story);
     if (PosBefore(pos.Pos, story.Start.Pos) || PosBefore(story.End.Pos, pos.Pos)) return;
-    if (!doc.HasSelection()) SelectionAnchor = doc.Caret;
-    SelectionUnit = suCharacters;
+    if (!doc.HasSelection()) Press.Anchor = doc.Caret;
+    Press.Unit = suCharacters;
     ExtendSelectionTo(pos);
-    startSelecting(suCharacters, SelectionAnchor);
+    startSelecting(suCharacters, Press.Anchor);
     return;
   }
   if (ListLabelOrCollapseClick(hit, third ? 3 : 1, keys == ssCtrl && !third)) return;
@@ -322,8 +321,8 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
     if (third) {
       // The whole story, the caret at its start.
       doc.SelectAll();
-      SelectionAnchor = doc.Selection->GetItem(0)->Start;
-      PlaceCaretAt(SelectionAnchor);
+      Press.Anchor = doc.Selection->GetItem(0)->Start;
+      PlaceCaretAt(Press.Anchor);
       return;
     }
     TTextPos start, end;
@@ -356,8 +355,8 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
       // the release.
       Flags = (Flags | dfTextDrag) & ~(dfDragAnnounced | dfCaretImage | dfDragCopies | dfClickInSelection);
       Flags |= (shift & ssCtrl) ? dfDragCopies : dfClickInSelection;
-      DragStartPoint = point;
-      PressPos = pos;
+      Press.DragStart = point;
+      Press.Pos = pos;
       SetMouseCapture(true);
       return;
     }
@@ -368,7 +367,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   // Elsewhere: the caret goes there and a character selection may follow.
   doc.ClearSelection(0);
   PlaceCaretAt(pos);
-  PressPos = doc.Caret;
+  Press.Pos = doc.Caret;
   startSelecting(suCharacters, doc.Caret);
 }
 
@@ -380,7 +379,7 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TDoc& doc = *FDoc;
   TPushedMode noCaretScroll(doc, mfNoCaretScroll);
   const TPoint point{x, y};
-  if (DoubleClickTick != 0 && BeyondDragThreshold(DoubleClickPoint, point)) DoubleClickTick = 0;
+  if (Press.DoubleClickTick != 0 && BeyondDragThreshold(Press.DoubleClickPoint, point)) Press.DoubleClickTick = 0;
   if (Flags & dfMiddleScrolling) {
     ShowCursor(ChooseCursor(TDocHitInfo{}, shift, point));
     return;
@@ -403,22 +402,22 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
     return;
   }
   if (Flags & dfSelecting) {
-    if (PressPoint.X != PressMoved) {
-      if (!BeyondDragThreshold(PressPoint, point)) return;
-      PressPoint.X = PressMoved;
+    if (Press.Point.X != TPointerPress::Moved) {
+      if (!BeyondDragThreshold(Press.Point, point)) return;
+      Press.Point.X = TPointerPress::Moved;
     }
     StartAutoScroll(point, shift);
     TDocHitInfo hit;
     HitTest(x, y, hit);
     if (!HasText(hit)) return;
-    if (doc.GetStoryOfPar(hit.Caret.Pos.Par) != doc.GetStoryOfPar(SelectionAnchor.Pos.Par)) return;
-    const TTextPos a = SelectionAnchor.Pos, p = hit.Caret.Pos;
-    switch (SelectionUnit) {
+    if (doc.GetStoryOfPar(hit.Caret.Pos.Par) != doc.GetStoryOfPar(Press.Anchor.Pos.Par)) return;
+    const TTextPos a = Press.Anchor.Pos, p = hit.Caret.Pos;
+    switch (Press.Unit) {
       case suLines:
       case suParagraphs: {
         TTextPos aStart, aEnd, pStart, pEnd;
-        if (SelectionUnit == suLines) {
-          TCaretPos anchor = SelectionAnchor;
+        if (Press.Unit == suLines) {
+          TCaretPos anchor = Press.Anchor;
           doc.LocateLine(anchor, false);
           LineBounds(doc, anchor, aStart, aEnd);
           LineBounds(doc, hit.Caret, pStart, pEnd);
@@ -429,10 +428,10 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
           pEnd = doc.GetParEndPos(p.Par);
         }
         if (PosBefore(p, a)) {
-          doc.SetSelection(aEnd.Par, aEnd.Offset, pStart.Par, pStart.Offset, AddingRange ? 4 | 1 : 1);
+          doc.SetSelection(aEnd.Par, aEnd.Offset, pStart.Par, pStart.Offset, Press.AddingRange ? 4 | 1 : 1);
           PlaceCaretAt(At(pStart));
         } else {
-          doc.SetSelection(aStart.Par, aStart.Offset, pEnd.Par, pEnd.Offset, AddingRange ? 4 | 1 : 1);
+          doc.SetSelection(aStart.Par, aStart.Offset, pEnd.Par, pEnd.Offset, Press.AddingRange ? 4 | 1 : 1);
           PlaceCaretAt(CaretAtEnd(doc, pEnd));
         }
         doc.SelectionChanged();
@@ -442,12 +441,12 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
         if (!StripDragStep(hit)) ExtendSelectionTo(hit.Caret);
         break;
     }
-    NavigationColumn = static_cast<int32_t>(0x80000000);
+    Keys.NavigationColumn = TKeyState::NoColumn;
     ShowCursor(ChooseCursor(hit, shift, point));
     return;
   }
   if (Flags & dfTextDrag) {
-    if (!(EditOptions.Flags & efDragDropEditing) || !BeyondDragThreshold(DragStartPoint, point)) return;
+    if (!(EditOptions.Flags & efDragDropEditing) || !BeyondDragThreshold(Press.DragStart, point)) return;
     // The drag began: no click waits any more.
     Flags &= ~dfClickInSelection;
     const TRect client = ClientRect();
@@ -507,7 +506,7 @@ void TDocForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_
     // A click in the selection without a drag: the caret goes where it
     // was pressed.
     doc.ClearSelection(0);
-    PlaceCaretAt(PressPos);
+    PlaceCaretAt(Press.Pos);
   }
   CancelMode();
   if (flags & dfObjectDrags) {

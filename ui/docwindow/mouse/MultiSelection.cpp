@@ -31,9 +31,9 @@ bool TDocForm::CtrlPress(const TDocHitInfo& hit, bool thirdClick) {
   TDoc& doc = *FDoc;
   const TCaretPos pos = hit.Caret;
   const auto startDrag = [&](uint8_t unit, const TCaretPos& anchor) {
-    SelectionUnit = unit;
-    SelectionAnchor = anchor;
-    AddingRange = true;
+    Press.Unit = unit;
+    Press.Anchor = anchor;
+    Press.AddingRange = true;
     Flags |= dfSelecting;
     SetMouseCapture(true);
   };
@@ -51,8 +51,8 @@ bool TDocForm::CtrlPress(const TDocHitInfo& hit, bool thirdClick) {
     if (!doc.HasSelection()) {
       // Beside the text without a selection: the whole story.
       doc.SelectAll();
-      SelectionAnchor = doc.Selection->GetItem(0)->Start;
-      PlaceCaretAt(SelectionAnchor);
+      Press.Anchor = doc.Selection->GetItem(0)->Start;
+      PlaceCaretAt(Press.Anchor);
       return true;
     }
     TCaretPos located = pos;
@@ -77,14 +77,14 @@ bool TDocForm::CtrlPress(const TDocHitInfo& hit, bool thirdClick) {
     doc.SetSelectionRange(sentence, 1);
     PlaceCaretAt(sentence.End);
     doc.SelectionChanged();
-    PressPos = pos;
+    Press.Pos = pos;
     startDrag(suSentences, sentence.Start);
     return true;
   }
   // The selection stays; a drag from here adds its range to it.
   doc.BeginMultiSelection();
   PlaceCaretAt(pos);
-  PressPos = doc.Caret;
+  Press.Pos = doc.Caret;
   startDrag(suCharacters, doc.Caret);
   return true;
 }
@@ -96,7 +96,7 @@ void TDocForm::StartBlockSelection(const TDocHitInfo& hit) {
   FBlock.Anchor = FBlock.Current = doc.Caret;
   doc.LocateLine(FBlock.Anchor, false);
   FBlock.Current = FBlock.Anchor;
-  FBlock.AnchorX = FBlock.CurrentX = ClientToDoc(PressPoint).X;
+  FBlock.AnchorX = FBlock.CurrentX = ClientToDoc(Press.Point).X;
   Flags |= dfBlockSelecting;
   SetMouseCapture(true);
 }

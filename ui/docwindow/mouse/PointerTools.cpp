@@ -71,13 +71,13 @@ void TDocForm::TrackHandPan(int32_t x, int32_t y) {
 void TDocForm::ZoomAtPoint(int32_t x, int32_t y, bool zoomIn, TShiftState shift) {
   if (x == kZoomStepNoPage) {
     // The middle of the document area.
-    x = DocArea.Left + DocAreaWidth / 2;
-    y = DocArea.Top + DocAreaHeight / 2;
+    x = Areas.Doc.Left + Areas.DocWidth / 2;
+    y = Areas.Doc.Top + Areas.DocHeight / 2;
   }
   TZoomStepRecord record;
   record.ZoomIn = zoomIn ? 1 : 0;
-  record.X = x - DocArea.Left;
-  record.Y = y - DocArea.Top;
+  record.X = x - Areas.Doc.Left;
+  record.Y = y - Areas.Doc.Top;
   const TPoint at = ClientToDoc(TPoint{x, y});
   record.DocX = at.X;
   record.DocY = at.Y;

@@ -33,7 +33,7 @@ void TDocForm::SelectTableColumns(int32_t stripPar, int32_t pointerPar) {
   TCompoundFragment* cells =
       doc.GetColumnCells(table, UndefinedProp, UndefinedProp, std::min(l0, l1), std::max(r0, r1));
   // A drag begun by Ctrl+click keeps what was selected before it.
-  if (AddingRange)
+  if (Press.AddingRange)
     for (const TTextRange& kept : TypingStateOf(doc).KeptRanges) cells->Insert(cells->Count(), kept);
   doc.Selection->Assign(*cells);
   ReleaseFragment(cells);
@@ -68,8 +68,8 @@ bool TDocForm::StripPress(const TDocHitInfo& hit, TShiftState shift, bool third,
     doc.GetTableRange(par, table);
     TPushedMode blocks(doc, mfNoCellBlocks);
     doc.SetSelectionRange(table, 1);
-    SelectionAnchor = doc.Selection->GetItem(0)->Start;
-    PlaceCaretAt(SelectionAnchor);
+    Press.Anchor = doc.Selection->GetItem(0)->Start;
+    PlaceCaretAt(Press.Anchor);
   };
   if (strip != TStrip::Cell && doubleClick) {
     wholeTable();
@@ -78,11 +78,11 @@ bool TDocForm::StripPress(const TDocHitInfo& hit, TShiftState shift, bool third,
   if (strip != TStrip::Cell && third) {
     // A third click on a column or row strip: the whole story.
     doc.SelectAll();
-    SelectionAnchor = doc.Selection->GetItem(0)->Start;
-    PlaceCaretAt(SelectionAnchor);
+    Press.Anchor = doc.Selection->GetItem(0)->Start;
+    PlaceCaretAt(Press.Anchor);
     return true;
   }
-  uint8_t unit = SelectionUnit;
+  uint8_t unit = Press.Unit;
   if (strip == TStrip::Column) {
     SelectTableColumns(par, par);
     unit = suColumns;
@@ -98,11 +98,11 @@ bool TDocForm::StripPress(const TDocHitInfo& hit, TShiftState shift, bool third,
     doc.SetSelectionRange(static_cast<const TCellBox*>(hit.Cell)->CellRange, 1);
     unit = suCells;
   }
-  SelectionUnit = unit;
-  SelectionAnchor = doc.Selection->GetItem(0)->Start;
-  StripPar = par;
-  PlaceCaretAt(SelectionAnchor);
-  PressPoint = TPoint{static_cast<int32_t>(0x80000000), 0};
+  Press.Unit = unit;
+  Press.Anchor = doc.Selection->GetItem(0)->Start;
+  Press.StripPar = par;
+  PlaceCaretAt(Press.Anchor);
+  Press.Point = TPoint{TPointerPress::Moved, 0};
   Flags |= dfSelecting;
   SetMouseCapture(true);
   return true;
@@ -169,18 +169,18 @@ bool TDocForm::CtrlStripPress(const TDocHitInfo& hit, bool third) {
   ReleaseFragment(range);
   if (doc.HasSelection()) {
     doc.ExtendSelectionToCells();
-    SelectionAnchor = doc.Selection->GetItem(0)->Start;
-    PlaceCaretAt(SelectionAnchor);
+    Press.Anchor = doc.Selection->GetItem(0)->Start;
+    PlaceCaretAt(Press.Anchor);
   }
   doc.SelectionChanged();
   doc.Repaint();
   GetMainWindowService().MarkUiDirty();
-  StripPar = par;
+  Press.StripPar = par;
   if (!selected) {
     // A drag from here adds more cells, columns or rows.
-    SelectionUnit = unit;
-    AddingRange = true;
-    PressPoint = TPoint{static_cast<int32_t>(0x80000000), 0};
+    Press.Unit = unit;
+    Press.AddingRange = true;
+    Press.Point = TPoint{TPointerPress::Moved, 0};
     Flags |= dfSelecting;
     SetMouseCapture(true);
   }
@@ -188,24 +188,24 @@ bool TDocForm::CtrlStripPress(const TDocHitInfo& hit, bool third) {
 }
 
 bool TDocForm::StripDragStep(const TDocHitInfo& hit) {
-  if (SelectionUnit != suColumns && SelectionUnit != suRows) return false;
+  if (Press.Unit != suColumns && Press.Unit != suRows) return false;
   TDoc& doc = *FDoc;
   const int32_t p = hit.Caret.Pos.Par;
-  if (StripPar < 0 || StripPar >= doc.ParCount() || !doc.IsTablePar(StripPar)) return false;
-  if (!doc.InSameTable(StripPar, p)) {
+  if (Press.StripPar < 0 || Press.StripPar >= doc.ParCount() || !doc.IsTablePar(Press.StripPar)) return false;
+  if (!doc.InSameTable(Press.StripPar, p)) {
     // Out of the table the drag goes on by characters from the far end.
     return false;
   }
-  if (SelectionUnit == suColumns) {
-    SelectTableColumns(StripPar, p);
+  if (Press.Unit == suColumns) {
+    SelectTableColumns(Press.StripPar, p);
     return true;
   }
-  const int32_t first = std::min(doc.GetRowStartPar(StripPar), doc.GetRowStartPar(p));
-  const int32_t last = std::max(doc.GetRowEndPar(StripPar), doc.GetRowEndPar(p));
+  const int32_t first = std::min(doc.GetRowStartPar(Press.StripPar), doc.GetRowStartPar(p));
+  const int32_t last = std::max(doc.GetRowEndPar(Press.StripPar), doc.GetRowEndPar(p));
   TTextRange a, b;
   doc.GetRowRange(first, a);
   doc.GetRowRange(last, b);
   TPushedMode blocks(doc, mfNoCellBlocks);
-  doc.SetSelection(a.Start.Pos.Par, a.Start.Pos.Offset, b.End.Pos.Par, b.End.Pos.Offset, AddingRange ? 4 | 1 : 1);
+  doc.SetSelection(a.Start.Pos.Par, a.Start.Pos.Offset, b.End.Pos.Par, b.End.Pos.Offset, Press.AddingRange ? 4 | 1 : 1);
   return true;
 }

@@ -180,7 +180,7 @@ bool TDocForm::ObjectPress(const TDocHitInfo& hit, TShiftState shift, TPoint poi
     // The anchor mark: the selected shapes are anchored where it is
     // dropped.
     Drags().Anchor = TAnchorDragState{};
-    DragStartPoint = point;
+    Press.DragStart = point;
     Flags |= dfAnchorDrag;
     SetMouseCapture(true);
     return true;
@@ -200,7 +200,7 @@ bool TDocForm::ObjectPress(const TDocHitInfo& hit, TShiftState shift, TPoint poi
     const uint8_t h = r.Handle;
     r.Offset.X = (h == 1 || h == 4 || h == 6) ? tl.X - point.X : (h == 3 || h == 5 || h == 8) ? br.X - point.X : 0;
     r.Offset.Y = h <= 3 ? tl.Y - point.Y : h >= 6 ? br.Y - point.Y : 0;
-    DragStartPoint = point;
+    Press.DragStart = point;
     Flags |= dfShapeResize;
     SetMouseCapture(true);
     return true;
@@ -258,7 +258,7 @@ bool TDocForm::ObjectPress(const TDocHitInfo& hit, TShiftState shift, TPoint poi
     const TRect pr = shape->GetPixelRect();
     m.Grab = TPoint{d.X - page->Pixels.Left - pr.Left, d.Y - page->Pixels.Top - pr.Top};
   }
-  DragStartPoint = point;
+  Press.DragStart = point;
   Flags = (Flags | dfShapeMove) & ~dfDragAnnounced;
   SetMouseCapture(true);
   return true;
@@ -285,7 +285,7 @@ void TDocForm::ShapeMoveStep(TShiftState shift, TPoint point) {
   TShapeMoveState& m = Drags().Move;
   if (!m.Shape) return;
   if (m.Left == INT_MIN) {
-    if (!BeyondDragThreshold(DragStartPoint, point)) return;
+    if (!BeyondDragThreshold(Press.DragStart, point)) return;
     m.Left = m.Shape->Rectangle.Left;
     m.Top = m.Shape->Rectangle.Top;
   } else {
@@ -380,7 +380,7 @@ void TDocForm::ShapeResizeStep(TShiftState shift, TPoint point) {
   TShapeResizeState& r = Drags().Resize;
   if (!r.Shape) return;
   if (r.Width == INT_MIN) {
-    if (!BeyondDragThreshold(DragStartPoint, point)) return;
+    if (!BeyondDragThreshold(Press.DragStart, point)) return;
     r.StartWidth = r.Width = r.Shape->Rectangle.Width();
     r.StartHeight = r.Height = r.Shape->Rectangle.Height();
   } else {
@@ -510,7 +510,7 @@ void TDocForm::AnchorDragStep(TShiftState shift, TPoint point) {
   TShape* shape = doc.SelectedShapes.empty() ? nullptr : doc.SelectedShapes.front();
   if (!shape || !shape->AnchorPar) return;
   if (!a.Started) {
-    if (!BeyondDragThreshold(DragStartPoint, point)) return;
+    if (!BeyondDragThreshold(Press.DragStart, point)) return;
     a.Started = true;
     a.TargetPar = shape->AnchorPar->GetIndex();
     a.TargetOffset = shape->AnchorOffset;

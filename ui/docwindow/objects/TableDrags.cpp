@@ -485,18 +485,19 @@ bool TDocForm::TableBorderPress(const TDocHitInfo& hit, TPoint point) {
 void TDocForm::LimitBorderDragScroll(TPoint& origin) {
   const TBorderDragState& b = Drags().Border;
   const TPoint now = FDoc->ViewOrigin;
-  origin.X = std::clamp(origin.X, std::min(now.X, b.PlainMinX - 20), std::max(now.X, b.PlainMaxX - DocAreaWidth + 20));
+  origin.X =
+      std::clamp(origin.X, std::min(now.X, b.PlainMinX - 20), std::max(now.X, b.PlainMaxX - Areas.DocWidth + 20));
   // A column border moves sideways only.
   if (!b.Handle && b.BorderKind != 7)
     origin.Y = now.Y;
   else
-    origin.Y = std::clamp(origin.Y, std::min(now.Y, b.MinY - 50), std::max(now.Y, b.MaxY - DocAreaHeight + 50));
+    origin.Y = std::clamp(origin.Y, std::min(now.Y, b.MinY - 50), std::max(now.Y, b.MaxY - Areas.DocHeight + 50));
 }
 
 void TDocForm::InvertBorderLine() {
   TBorderDragState& b = Drags().Border;
   TCanvas& c = Canvas();
-  const TRect area = DocArea;
+  const TRect area = Areas.Doc;
   const TPoint at = DocToClient(b.Line);
   const int32_t thick = std::max(ScaleByDpi(1), 1);
   if (b.Handle) {

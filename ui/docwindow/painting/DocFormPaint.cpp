@@ -39,12 +39,12 @@ const TDocForm* g_painting = nullptr;
 
 TPoint TDocForm::ClientToDoc(TPoint p) const {
   const TPoint origin = FDoc ? FDoc->ViewOrigin : TPoint{};
-  return TPoint{p.X + origin.X - DocArea.Left, p.Y + origin.Y - DocArea.Top};
+  return TPoint{p.X + origin.X - Areas.Doc.Left, p.Y + origin.Y - Areas.Doc.Top};
 }
 
 TPoint TDocForm::DocToClient(TPoint p) const {
   const TPoint origin = FDoc ? FDoc->ViewOrigin : TPoint{};
-  return TPoint{p.X + DocArea.Left - origin.X, p.Y + DocArea.Top - origin.Y};
+  return TPoint{p.X + Areas.Doc.Left - origin.X, p.Y + Areas.Doc.Top - origin.Y};
 }
 
 // ---------------------------------------------------------------------------
@@ -96,7 +96,7 @@ void TDocForm::Paint() {
 
 void TDocForm::ScrollContents(int32_t dx, int32_t dy) {
   const bool caret = (Flags & dfCaretShown) != 0;
-  ScrollBy(dx, dy, &DocArea);
+  ScrollBy(dx, dy, &Areas.Doc);
   if (caret && FDoc)
     SetCaretPos(DocToClient(TPoint{FDoc->CaretX, FDoc->CaretY}).X, DocToClient(TPoint{FDoc->CaretX, FDoc->CaretY}).Y);
 }
@@ -213,7 +213,7 @@ bool InsideRect(const TRect& r, TPoint p) { return p.X >= r.Left && p.X < r.Righ
 
 void TDocForm::StartAutoScroll(TPoint pointer, TShiftState keys) {
   StopAutoScroll();
-  if (!InsideRect(AutoScrollInner(DocArea), pointer)) {
+  if (!InsideRect(AutoScrollInner(Areas.Doc), pointer)) {
     SetTimer(Handle(), AutoScrollTimer, 1);
     FAutoScroll.Running = true;
   }
@@ -229,7 +229,7 @@ void TDocForm::AutoScrollStep() {
   if (!CanEdit()) return;
   TDoc& doc = *FDoc;
   if ((Flags & (dfTextDrag | dfShapeMove)) && GetTickCount() - FAutoScroll.Tick < AutoScrollDelay) return;
-  const TRect inner = AutoScrollInner(DocArea);
+  const TRect inner = AutoScrollInner(Areas.Doc);
   const TPoint before = FAutoScroll.Point;
   TPoint origin = doc.ViewOrigin;
   TPoint& p = FAutoScroll.Point;

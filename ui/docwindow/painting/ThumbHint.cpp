@@ -137,7 +137,7 @@ void TDocForm::ThumbTrack(int32_t position) {
   }
   // The page nearest the thumb.
   const int32_t step = std::max(doc.GetGeometry().PagesPerRow, 1);
-  const int32_t centre = position + DocAreaHeight / 2;
+  const int32_t centre = position + Areas.DocHeight / 2;
   int32_t best = 0;
   int64_t bestDistance = INT64_MAX;
   for (int32_t i = 0; i < count; i += step) {

@@ -177,7 +177,7 @@ TRulerSnapshot TRuler::TakeSnapshot() {
   if (const TRect* r = doc->GetPageScreenRect(std::max(s.Caret.Page, 0))) s.PageRect = *r;
   s.Zoom = doc->Zoom;
   s.Scroll = doc->ViewOrigin;
-  s.DocArea = FForm.DocArea;
+  s.DocArea = FForm.Areas.Doc;
   s.DefaultTab = doc->DefaultTabInterval;
   s.Unit = CurrentMeasurementUnit();
   s.PrintPreview = doc->PrintPreview;
@@ -864,7 +864,7 @@ void TRuler::MouseMove(TShiftState shift, int32_t x, int32_t y) {
     DragTo(Vertical ? y - Grab : x - Grab, Vertical ? x : y);
     // Past the ruler's ends the document scrolls along the ruler (the
     // pointer is taken to the middle of the document area across it).
-    const TRect& area = FForm.DocArea;
+    const TRect& area = FForm.Areas.Doc;
     if (Vertical ? (y < 0 || y >= Height()) : (x < 0 || x >= Width()))
       FForm.StartAutoScroll(
           Vertical ? TPoint{(area.Left + area.Right) / 2, Top() + y} : TPoint{Left() + x, (area.Top + area.Bottom) / 2},
@@ -1164,7 +1164,7 @@ void TRuler::CancelDrag() {
 
 void TRuler::InvertGuide(int32_t pos) {
   TCanvas& c = FForm.Canvas();
-  const TRect area = FForm.DocArea;
+  const TRect area = FForm.Areas.Doc;
   const int32_t thick = std::max(ScaleByDpi(1), 1);
   if (!Vertical) {
     const int32_t x = Left() + pos;

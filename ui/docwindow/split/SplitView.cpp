@@ -94,8 +94,8 @@ void LayOutSplitControls(TDocForm& form) {
     form.Resizer = new TSVResizer(form);
     form.Resizer->SetParent(&form);
   }
-  const TRect& p = form.InactivePaneRect;
-  const TRect& s = form.SplitterRect;
+  const TRect& p = form.Areas.InactivePane;
+  const TRect& s = form.Areas.Splitter;
   form.InactivePane->SetBounds(p.Left, p.Top, p.Right - p.Left, p.Bottom - p.Top);
   form.InactivePane->Show();
   form.Resizer->SetBounds(s.Left, s.Top, s.Right - s.Left, s.Bottom - s.Top);
@@ -285,7 +285,7 @@ void RenderInactivePane(TDoc& doc) {
   doc.PaintDocument(nullptr, nullptr);
   // The pane's rulers paint into the picture too; the active pane's paint
   // completely at their next update.
-  for (TRuler* ruler : {form->HorzRuler, form->VertRuler})
+  for (TRuler* ruler : {form->Rulers.Horz, form->Rulers.Vert})
     if (ruler && ruler->Visible()) {
       ruler->RenderFromDocument();
       ruler->HasSnapshot = false;
@@ -293,7 +293,7 @@ void RenderInactivePane(TDoc& doc) {
   form->RenderTarget = nullptr;
   doc.Spotlight = wasSpotlight;
   ViewOptions.Spotlight = spotlight;
-  const TRect pane = form->ActivePaneRect;
+  const TRect pane = form->Areas.ActivePane;
 
   s.Side ^= 1;
   form->ArrangeControls(client);
@@ -359,7 +359,7 @@ void TSVInactivePane::Paint() {
   }
   const TSplitViewState& s = FForm.Split();
   if (!s.Bitmap) return;
-  const TRect& p = FForm.InactivePaneRect;
+  const TRect& p = FForm.Areas.InactivePane;
   c.CopyRect(TRect{0, 0, p.Right - p.Left, p.Bottom - p.Top}, *s.Bitmap, p);
 }
 
@@ -401,9 +401,9 @@ TSVResizer::TSVResizer(TDocForm& form) : TCustomControl(&form), FForm(form) { Se
 
 int32_t SplitRatioForOffset(const TDocForm& form, int32_t offset) {
   const bool vertical = const_cast<TDocForm&>(form).Split().Orientation == 1;
-  const TRect& a = form.ActivePaneRect;
-  const TRect& b = form.InactivePaneRect;
-  const TRect& s = form.SplitterRect;
+  const TRect& a = form.Areas.ActivePane;
+  const TRect& b = form.Areas.InactivePane;
+  const TRect& s = form.Areas.Splitter;
   const int32_t first = vertical ? std::min(a.Left, b.Left) : std::min(a.Top, b.Top);
   const int32_t span = vertical ? (a.Right - a.Left) + (b.Right - b.Left) : (a.Bottom - a.Top) + (b.Bottom - b.Top);
   if (span <= 0) return 5000;
@@ -438,7 +438,7 @@ std::string SplitRatioText(int32_t ratio) {
 
 void TSVResizer::ToggleGuideLine() {
   const bool vertical = FForm.Split().Orientation == 1;
-  TRect line = FForm.SplitterRect;
+  TRect line = FForm.Areas.Splitter;
   if (vertical) {
     line.Left += Offset;
     line.Right += Offset;
@@ -484,12 +484,12 @@ void TSVResizer::MouseDown(TMouseButton button, TShiftState, int32_t x, int32_t 
 void TSVResizer::MouseMove(TShiftState, int32_t x, int32_t y) {
   if (!Dragging) return;
   const bool vertical = FForm.Split().Orientation == 1;
-  const TRect& a = FForm.ActivePaneRect;
-  const TRect& b = FForm.InactivePaneRect;
+  const TRect& a = FForm.Areas.ActivePane;
+  const TRect& b = FForm.Areas.InactivePane;
   const int32_t ratio = SplitRatioForOffset(FForm, (vertical ? x : y) - Anchor);
   const int32_t first = vertical ? std::min(a.Left, b.Left) : std::min(a.Top, b.Top);
   const int32_t last = vertical ? std::max(a.Right, b.Right) : std::max(a.Bottom, b.Bottom);
-  const int32_t own = vertical ? FForm.SplitterRect.Left : FForm.SplitterRect.Top;
+  const int32_t own = vertical ? FForm.Areas.Splitter.Left : FForm.Areas.Splitter.Top;
   const int32_t offset = MulDivTrunc(last - first - SplitterPixels(), ratio, 10000) + first - own;
   if (offset == Offset) return;
   if (LineDrawn) ToggleGuideLine();

@@ -260,7 +260,7 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
   if (doc.CheckReadOnly()) return;
   // The key whose sound the character makes; outside 32 to 255 it makes
   // none, but the character is typed all the same.
-  const uint32_t soundKey = fromKey ? (LastKey >= 32 ? LastKey : ch) : (ch >= 128 ? 65 : ch);
+  const uint32_t soundKey = fromKey ? (Keys.Last >= 32 ? Keys.Last : ch) : (ch >= 128 ? 65 : ch);
   const bool sounds = soundKey >= 32 && soundKey <= 255;
   TSoundService& sound = GetSoundService();
   bool suspended = false;
@@ -325,7 +325,7 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
     if (!event || !sound.HasSound(event)) event = seKeystroke;
     if (overtypeSound) event = seOvertyping;
     // The same key held down: its sound goes on rather than starting over.
-    const bool repeat = KeyDownCount > 1 && sound.LastTypedKey() == soundKey;
+    const bool repeat = Keys.DownCount > 1 && sound.LastTypedKey() == soundKey;
     sound.SetLastTypedKey(soundKey);
     if (repeat)
       sound.FireRepeatSoundEvent(event);
@@ -348,19 +348,19 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
   // is dropped.
   if (doc.TypingAnimation && (doc.TypingAnimation->State == taArmed || doc.TypingAnimation->State == taPlaced))
     doc.TypingAnimation->State = taIdle;
-  LastKey = 0;
+  Keys.Last = 0;
   RecreateCaret();
   GetClipCompletionHook().CharTyped(*this);
   GetWordCompletionService().CharTyped(*this, ch);
 }
 
 bool TDocForm::TypeUnit(char16_t unit) {
-  const char16_t high = PendingHighSurrogate;
-  PendingHighSurrogate = 0;
+  const char16_t high = Keys.PendingHighSurrogate;
+  Keys.PendingHighSurrogate = 0;
   if (unit >= 0xD800 && unit < 0xDC00) {
     // The second half follows in the next unit (a lone first half before
     // it is dropped).
-    PendingHighSurrogate = unit;
+    Keys.PendingHighSurrogate = unit;
     return true;
   }
   if (unit >= 0xDC00 && unit < 0xE000) {
@@ -374,7 +374,7 @@ bool TDocForm::TypeUnit(char16_t unit) {
 }
 
 void TDocForm::KeyPress(char16_t& ch) {
-  DeadChar = 0;
+  Keys.DeadChar = 0;
   TCommandForm::KeyPress(ch);
   if (!ch || !CanEdit()) return;
   // Control characters (Enter, Tab, Backspace) are the key handling's.
@@ -382,7 +382,7 @@ void TDocForm::KeyPress(char16_t& ch) {
 }
 
 void TDocForm::TextInput(std::u16string_view text) {
-  DeadChar = 0;
+  Keys.DeadChar = 0;
   if (!CanEdit()) {
     TCommandForm::TextInput(text);
     return;

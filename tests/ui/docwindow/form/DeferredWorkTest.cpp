@@ -23,14 +23,14 @@ using DeferredWork = TDocWindowTest;
 TEST_F(DeferredWork, RelayoutAndScrollBarsAreDoneOnceWhenAsked) {
   Open(Lines(40), 400, 200);
   TDoc& doc = *Form->Doc();
-  const int32_t width = Form->DocAreaWidth;
+  const int32_t width = Form->Areas.DocWidth;
   ASSERT_GT(width, 0);
-  Form->DocAreaWidth = 0;  // what a relayout puts right
+  Form->Areas.DocWidth = 0;  // what a relayout puts right
   ServeWindowRelayoutAndScrolling(doc, true);
-  EXPECT_EQ(Form->DocAreaWidth, 0) << "nothing asked, nothing done";
+  EXPECT_EQ(Form->Areas.DocWidth, 0) << "nothing asked, nothing done";
   RequestWindowRelayout(doc);
   ServeWindowRelayoutAndScrolling(doc, false);
-  EXPECT_EQ(Form->DocAreaWidth, width) << "a relayout waits for nothing";
+  EXPECT_EQ(Form->Areas.DocWidth, width) << "a relayout waits for nothing";
   EXPECT_FALSE(Form->Deferred.Relayout);
 
   TScrollBarEx* bar = Form->VertScrollBar;

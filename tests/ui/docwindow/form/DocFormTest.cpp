@@ -83,7 +83,7 @@ TEST_F(DocFormTest, PaintingPutsThePagesWhereTheLayoutSaysAndScrollingMovesThem)
   EXPECT_NE(PixelAt(TPoint{moved.X, moved.Y - 4}), clWhite);
   // Coordinates go both ways through the origin and the document area.
   EXPECT_EQ(Form->ClientToDoc(Form->DocToClient(TPoint{7, 90})), (TPoint{7, 90}));
-  EXPECT_EQ(Form->ClientToDoc(TPoint{Form->DocArea.Left, Form->DocArea.Top}), doc.ViewOrigin);
+  EXPECT_EQ(Form->ClientToDoc(TPoint{Form->Areas.Doc.Left, Form->Areas.Doc.Top}), doc.ViewOrigin);
 }
 
 TEST_F(DocFormTest, APaintDuringAnEditOnlyMarksTheDocument) {
@@ -128,8 +128,8 @@ TEST_F(DocFormTest, TheDocumentAreaLeavesRoomForTheScrollBarsThatShow) {
     EXPECT_EQ(GetOptionsHolder()->CurrentBars[2], c.Bars) << c.Name;
     EXPECT_EQ(Form->VertScrollBar->Visible(), c.Vertical) << c.Name;
     EXPECT_EQ(Form->HorzScrollBar->Visible(), c.Horizontal) << c.Name;
-    EXPECT_EQ(Form->DocAreaWidth, c.Width - (c.Vertical ? UiMetrics.VScrollWidth : 0)) << c.Name;
-    EXPECT_EQ(Form->DocAreaHeight, 300 - (c.Horizontal ? UiMetrics.HScrollHeight : 0)) << c.Name;
+    EXPECT_EQ(Form->Areas.DocWidth, c.Width - (c.Vertical ? UiMetrics.VScrollWidth : 0)) << c.Name;
+    EXPECT_EQ(Form->Areas.DocHeight, 300 - (c.Horizontal ? UiMetrics.HScrollHeight : 0)) << c.Name;
     Close(Form, Doc);
   }
 }
@@ -339,7 +339,7 @@ TEST_F(DocFormTest, APaintOutsideTheWindowsOwnLeavesNoCaretImageBehind) {
 TEST_F(DocFormTest, AutomaticScrollingAcceleratesAndWaitsForTextDrags) {
   TScopedManualClock clock(10000);
   TDoc& doc = Open(Pages(6));
-  const int32_t bottom = Form->DocArea.Bottom - ScaleByDpi(16);
+  const int32_t bottom = Form->Areas.Doc.Bottom - ScaleByDpi(16);
   // Inside the area nothing scrolls.
   Form->StartAutoScroll(TPoint{100, 100}, ssLeft);
   EXPECT_FALSE(Form->AutoScroll().Running);
@@ -405,7 +405,7 @@ TEST_F(DocFormTest, TheThumbHintShowsEveryLineOfThePathWholeAndCutsALongHeading)
   text += "\n[p16=1]" + longHeading + "\nbody\n[p16=2]Deep";
   for (int i = 0; i < 10; ++i) text += "\nmore" + std::to_string(i);
   TDoc& doc = Open(text);
-  Form->ThumbTrack(GetPage(doc, 1)->Pixels.Top + 100 - Form->DocAreaHeight / 2);
+  Form->ThumbTrack(GetPage(doc, 1)->Pixels.Top + 100 - Form->Areas.DocHeight / 2);
   ScreenMetrics().MonitorRect = monitor;
   ASSERT_NE(Form->ThumbHint().Window, nullptr);
   THintWindow& hint = *Form->ThumbHint().Window;

@@ -29,7 +29,7 @@ class KeyboardTest : public TDocWindowTest {
     doc.LocateLine(at, false);
     doc.SetCaret(at, 4);
     doc.UpdateCaretPixelPos();
-    Form->NavigationColumn = static_cast<int32_t>(0x80000000);
+    Form->Keys.NavigationColumn = TKeyState::NoColumn;
   }
 };
 
@@ -98,7 +98,7 @@ TEST_F(KeyboardTest, PagingAtTheEndsGoesToTheStorysEnds) {
   // with it.
   PlaceCaret(doc, 0, 2);
   Press(VK_NEXT);
-  EXPECT_EQ(doc.ViewOrigin.Y, Form->DocAreaHeight * 9 / 10);
+  EXPECT_EQ(doc.ViewOrigin.Y, Form->Areas.DocHeight * 9 / 10);
   EXPECT_GT(doc.Caret.Pos.Par, 5);
   doc.ScrollToY(1 << 30);
   Press(VK_NEXT);

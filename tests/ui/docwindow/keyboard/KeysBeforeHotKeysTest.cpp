@@ -142,20 +142,20 @@ TEST_F(KeysBeforeHotKeysTest, DuringADeadKeyEnterWaitsAndTheHotKeysAreSkipped) {
   TDoc& doc = Open("ab");
   Form->DeadKey(0x00B4);
   EXPECT_EQ(Form->KeyBeforeHotKeys(VK_RETURN, ssShift), krConsumed);
-  EXPECT_EQ(Form->DeferredEnter, 0x80 | ssShift);
+  EXPECT_EQ(Form->Keys.DeferredEnter, 0x80 | ssShift);
   EXPECT_EQ(Form->KeyBeforeHotKeys('B', ssCtrl), krControl);
   EXPECT_EQ(Form->KeyBeforeHotKeys(VK_SHIFT, ssShift), krHotKeys);
   // A typed character spends the dead key.
   char16_t ch = u'e';
   Form->KeyPress(ch);
-  EXPECT_EQ(Form->DeadChar, 0);
+  EXPECT_EQ(Form->Keys.DeadChar, 0);
   EXPECT_EQ(Form->KeyBeforeHotKeys('B', ssCtrl), krHotKeys);
   // So does a key without a character; its key-up runs nothing.
-  Form->DeferredEnter = 0;
+  Form->Keys.DeferredEnter = 0;
   Form->DeadKey(u'^');
   uint16_t key = VK_LEFT;
   Form->KeyUp(key, 0);
-  EXPECT_EQ(Form->DeadChar, 0);
+  EXPECT_EQ(Form->Keys.DeadChar, 0);
   EXPECT_EQ(doc.GetParLength(0), 4);
 }
 

@@ -638,8 +638,8 @@ TEST_F(PointerFeedbackTest, TheMagnifierAsksForAZoomStepAtThePointAndPlaysItsSou
     EXPECT_EQ(runs[0].Command, cmdZoomStep) << c.Name;
     EXPECT_EQ(r.ZoomIn, c.ZoomIn) << c.Name;
     EXPECT_EQ(r.Step, c.Step) << c.Name;
-    EXPECT_EQ(r.X, p.X - Form->DocArea.Left) << c.Name;
-    EXPECT_EQ(r.Y, p.Y - Form->DocArea.Top) << c.Name;
+    EXPECT_EQ(r.X, p.X - Form->Areas.Doc.Left) << c.Name;
+    EXPECT_EQ(r.Y, p.Y - Form->Areas.Doc.Top) << c.Name;
     EXPECT_EQ(r.DocX, at.X) << c.Name;
     EXPECT_EQ(r.DocY, at.Y) << c.Name;
     EXPECT_EQ(sounds.Events, std::vector<uint32_t>{c.Sound}) << c.Name;
@@ -648,6 +648,6 @@ TEST_F(PointerFeedbackTest, TheMagnifierAsksForAZoomStepAtThePointAndPlaysItsSou
   runs.clear();
   Form->ZoomAtPoint(kZoomStepNoPage, 0, true, 0);
   ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(runs[0].Record.X, Form->DocAreaWidth / 2);
-  EXPECT_EQ(runs[0].Record.Y, Form->DocAreaHeight / 2);
+  EXPECT_EQ(runs[0].Record.X, Form->Areas.DocWidth / 2);
+  EXPECT_EQ(runs[0].Record.Y, Form->Areas.DocHeight / 2);
 }

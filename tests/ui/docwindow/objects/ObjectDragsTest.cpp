@@ -1017,12 +1017,12 @@ TEST_F(TableBorderTest, AutomaticScrollingKeepsADraggedColumnBorderInReach) {
   const TPoint start = doc.ViewOrigin;
   // The pointer right of and below the document area: the view follows
   // only as far as the border may go, and only sideways.
-  SimulateMouseMove(Form, Form->DocArea.Right + 40, Form->DocArea.Bottom + 40, ssLeft);
+  SimulateMouseMove(Form, Form->Areas.Doc.Right + 40, Form->Areas.Doc.Bottom + 40, ssLeft);
   ASSERT_TRUE(Form->AutoScroll().Running);
   for (int i = 0; i < 40; ++i) Form->AutoScrollStep();
   EXPECT_EQ(doc.ViewOrigin.Y, start.Y);
   EXPECT_GT(doc.ViewOrigin.X, start.X);
-  EXPECT_LE(doc.ViewOrigin.X, std::max(start.X, Form->Drags().Border.PlainMaxX - Form->DocAreaWidth + 20));
+  EXPECT_LE(doc.ViewOrigin.X, std::max(start.X, Form->Drags().Border.PlainMaxX - Form->Areas.DocWidth + 20));
   TPoint farthest{1 << 20, 1 << 20};
   doc.ClampScrollOrigin(farthest);
   EXPECT_GT(farthest.X, doc.ViewOrigin.X);

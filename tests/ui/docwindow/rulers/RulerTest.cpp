@@ -59,9 +59,9 @@ class RulerTest : public TDocWindowTest {
     Form->UpdateRulers();
     return doc;
   }
-  TRuler& H() { return *Form->HorzRuler; }
+  TRuler& H() { return *Form->Rulers.Horz; }
   int32_t Px(int32_t twips) { return Doc->Doc().TwipsToPixelsX(twips); }
-  TRuler& V() { return *Form->VertRuler; }
+  TRuler& V() { return *Form->Rulers.Vert; }
   int32_t MidY() { return (H().PageArea.Top + H().PageArea.Bottom) / 2; }
   int32_t Undos(TDoc& doc) { return doc.UndoIndex + 1; }
   int32_t LeftIndent(TDoc& doc, int par) { return ParFormatGetProp(doc.GetPar(par)->Format, ppLeftIndent); }
@@ -84,8 +84,8 @@ TEST_F(RulerTest, TheRulersInsetTheDocumentAreaAndOnlyPrintLayoutHasTheVerticalO
   TDoc& doc = OpenWithRulers("Hello");
   EXPECT_TRUE(H().Visible());
   EXPECT_TRUE(V().Visible());
-  EXPECT_EQ(Form->DocArea.Top, TRuler::Thickness(false));
-  EXPECT_EQ(Form->DocArea.Left, TRuler::Thickness(true));
+  EXPECT_EQ(Form->Areas.Doc.Top, TRuler::Thickness(false));
+  EXPECT_EQ(Form->Areas.Doc.Left, TRuler::Thickness(true));
   EXPECT_EQ(V().Top(), H().Height());
   // The text area lies over the page's text on the screen.
   const TPoint textLeft = Form->DocToClient(TPoint{doc.GetPageScreenRect(0)->Left + doc.TwipsToPixelsX(300), 0});
@@ -94,11 +94,11 @@ TEST_F(RulerTest, TheRulersInsetTheDocumentAreaAndOnlyPrintLayoutHasTheVerticalO
   Form->Relayout();
   EXPECT_TRUE(H().Visible());
   EXPECT_FALSE(V().Visible());
-  EXPECT_EQ(Form->DocArea.Left, 0);
+  EXPECT_EQ(Form->Areas.Doc.Left, 0);
   doc.SetViewMode(vmDraftWrapped);
   Form->Relayout();
   EXPECT_FALSE(H().Visible());
-  EXPECT_EQ(Form->DocArea.Top, 0);
+  EXPECT_EQ(Form->Areas.Doc.Top, 0);
 }
 
 TEST_F(RulerTest, HitCodesNameEachElementOfTheHorizontalRuler) {
@@ -333,8 +333,8 @@ TEST_F(RulerTest, HoveringTheTextAreaPreviewsTheNewStopAndADragPastTheEndScrolls
   SimulateMouseDown(&H(), TMouseButton::mbLeft, r, MidY());
   SimulateMouseMove(&H(), H().Width() + 30, MidY(), ssLeft);
   EXPECT_TRUE(Form->AutoScroll().Running);
-  EXPECT_GT(Form->AutoScroll().Point.Y, Form->DocArea.Top + 20);
-  EXPECT_LT(Form->AutoScroll().Point.Y, Form->DocArea.Bottom - 20);
+  EXPECT_GT(Form->AutoScroll().Point.Y, Form->Areas.Doc.Top + 20);
+  EXPECT_LT(Form->AutoScroll().Point.Y, Form->Areas.Doc.Bottom - 20);
   SimulateMouseMove(&H(), r, MidY(), ssLeft);
   EXPECT_FALSE(Form->AutoScroll().Running);
   Form->CancelMode();
@@ -345,12 +345,12 @@ TEST_F(RulerTest, TheTabSwitchCyclesThroughTheFiveKindsOnEveryRuler) {
   OpenInto("two", 500, 400, Doc2, Form2);
   Form2->Relayout();
   Form2->UpdateRulers();
-  const int32_t before = Form2->HorzRuler->RenderCount;
+  const int32_t before = Form2->Rulers.Horz->RenderCount;
   for (uint8_t expected : {taCenter, taRight, taDecimal, taBar, taLeft}) {
     SimulateClick(&H(), 2, 2);
     EXPECT_EQ(TRuler::CurrentTabKind(), expected);
   }
-  EXPECT_EQ(Form2->HorzRuler->RenderCount, before + 5);
+  EXPECT_EQ(Form2->Rulers.Horz->RenderCount, before + 5);
 }
 
 TEST_F(RulerTest, ColumnGapsTradeWidthAndApplyAsOneSectionFormat) {
@@ -443,10 +443,10 @@ TEST_F(RulerTest, TheInactivePaneOfASplitWindowShowsItsOwnRulers) {
   ToggleSplitView(doc);
   Form->UpdateRulers();
   const TBitmap& picture = *Form->Split().Bitmap;
-  const TRect& pane = Form->InactivePaneRect;
+  const TRect& pane = Form->Areas.InactivePane;
   // One pane above the other, both at the same sideways scroll: the
   // inactive pane's ruler shows what the active one does, at its own top.
-  ASSERT_EQ(pane.Left, Form->ActivePaneRect.Left);
+  ASSERT_EQ(pane.Left, Form->Areas.ActivePane.Left);
   const int32_t x = H().TextArea.Left + 30;
   for (const int32_t y : {1, MidY(), H().PageArea.Bottom + 1})
     EXPECT_EQ(picture.Pixel(pane.Left + x, pane.Top + y) & 0xFFFFFF, H().BackImage().Pixel(x, y) & 0xFFFFFF) << y;

@@ -50,10 +50,10 @@ TEST_F(SplitViewTest, SplittingKeepsEachPanesOwnOriginThroughSwitchesAndClosing)
   ASSERT_TRUE(Form->IsSplit());
   // Side by side at 50 %: (604 - 4) / 2 pixels each, the splitter between.
   const int32_t t = SplitterPixels();
-  EXPECT_EQ(Form->ActivePaneRect, (TRect{0, 0, (604 - t) / 2, 300}));
-  EXPECT_EQ(Form->SplitterRect, (TRect{(604 - t) / 2, 0, (604 - t) / 2 + t, 300}));
-  EXPECT_EQ(Form->InactivePaneRect, (TRect{(604 - t) / 2 + t, 0, 604, 300}));
-  EXPECT_EQ(Form->DocAreaWidth, (604 - t) / 2);
+  EXPECT_EQ(Form->Areas.ActivePane, (TRect{0, 0, (604 - t) / 2, 300}));
+  EXPECT_EQ(Form->Areas.Splitter, (TRect{(604 - t) / 2, 0, (604 - t) / 2 + t, 300}));
+  EXPECT_EQ(Form->Areas.InactivePane, (TRect{(604 - t) / 2 + t, 0, 604, 300}));
+  EXPECT_EQ(Form->Areas.DocWidth, (604 - t) / 2);
   EXPECT_FALSE(doc.Mode(mfInactivePaneStale));
   // Both views start at the same place; the active one then scrolls alone.
   EXPECT_EQ(Form->Split().Inactive.Origin.Y, 120);
@@ -64,14 +64,14 @@ TEST_F(SplitViewTest, SplittingKeepsEachPanesOwnOriginThroughSwitchesAndClosing)
   EXPECT_EQ(doc.ViewOrigin.Y, 120);
   EXPECT_EQ(Form->Split().Inactive.Origin.Y, 300);
   EXPECT_EQ(Form->Split().Side, 1);
-  EXPECT_EQ(Form->ActivePaneRect.Right, 604);
+  EXPECT_EQ(Form->Areas.ActivePane.Right, 604);
   SwitchPane(doc, false);
   EXPECT_EQ(doc.ViewOrigin.Y, 300);
   EXPECT_EQ(Form->Split().Inactive.Origin.Y, 120);
   // Closing gives the whole window back to the active view.
   ToggleSplitView(doc);
   EXPECT_FALSE(Form->IsSplit());
-  EXPECT_EQ(Form->DocAreaWidth, 604);
+  EXPECT_EQ(Form->Areas.DocWidth, 604);
   EXPECT_EQ(doc.ViewOrigin.Y, 300);
   EXPECT_FALSE(Form->InactivePane->Visible());
 }
@@ -81,17 +81,17 @@ TEST_F(SplitViewTest, SwappingTwiceRestoresRatioAndSide) {
   ToggleSplitView(doc);
   doc.SplitPosition = 3000;
   Form->Relayout();
-  const TRect active = Form->ActivePaneRect;
+  const TRect active = Form->Areas.ActivePane;
   SwapPanes(doc);
   EXPECT_EQ(doc.SplitPosition, 7000);
   EXPECT_EQ(Form->Split().Side, 1);
   // The panes exchanged places: the active one is as wide as before.
-  EXPECT_EQ(Form->ActivePaneRect.Right - Form->ActivePaneRect.Left, active.Right - active.Left);
-  EXPECT_EQ(Form->ActivePaneRect.Right, 604);
+  EXPECT_EQ(Form->Areas.ActivePane.Right - Form->Areas.ActivePane.Left, active.Right - active.Left);
+  EXPECT_EQ(Form->Areas.ActivePane.Right, 604);
   SwapPanes(doc);
   EXPECT_EQ(doc.SplitPosition, 3000);
   EXPECT_EQ(Form->Split().Side, 0);
-  EXPECT_EQ(Form->ActivePaneRect, active);
+  EXPECT_EQ(Form->Areas.ActivePane, active);
 }
 
 TEST_F(SplitViewTest, TheSplitterGivesMultiplesOf50Between20And80Percent) {
@@ -133,7 +133,7 @@ TEST_F(SplitViewTest, TheDimmedInactivePaneShowsEachChannelAtTenTwelfths) {
   const TBitmap& picture = *Form->Split().Bitmap;
   // A point of the first page's margin, in the inactive pane.
   const TRect& page = GetPage(doc, 0)->Pixels;
-  const TPoint p{Form->InactivePaneRect.Left + page.Left - doc.ViewOrigin.X + 5, page.Top - doc.ViewOrigin.Y + 5};
+  const TPoint p{Form->Areas.InactivePane.Left + page.Left - doc.ViewOrigin.X + 5, page.Top - doc.ViewOrigin.Y + 5};
   EXPECT_EQ(picture.Pixel(p.X, p.Y) & 0xFFFFFF, 0xD4D4D4u);  // 255 * 10 / 12 = 212
 }
 
@@ -157,7 +157,7 @@ TEST_F(SplitViewTest, ASplitWindowShowsBothViews) {
   GrabWindowImage(*Form, image);
   ASSERT_EQ(image.Width(), 604);
   // The inactive pane shows the dimmed desk of its own view.
-  const TRect& pane = Form->InactivePaneRect;
+  const TRect& pane = Form->Areas.InactivePane;
   EXPECT_EQ(image.Pixel(pane.Right - 25, pane.Top + 3) & 0xFFFFFF,
             Form->Split().Bitmap->Pixel(pane.Right - 25, pane.Top + 3) & 0xFFFFFF);
   if (const char* path = std::getenv("KST_DOCWINDOW_PICTURE")) SaveWindowImage(*Form, path);
@@ -307,7 +307,7 @@ TEST_F(SplitViewTest, AStaleInactivePaneIsShownNewByItsOwnPaint) {
   TDoc& doc = Open(Lines(10), 604, 300);
   ToggleSplitView(doc);
   ASSERT_TRUE(Form->IsSplit());
-  const TRect pane = Form->InactivePaneRect;
+  const TRect pane = Form->Areas.InactivePane;
   // The picture is blanked, as if it were out of date.
   Form->Split().Bitmap->Fill(0x0000FF);
   doc.SetMode(mfInactivePaneStale, true);

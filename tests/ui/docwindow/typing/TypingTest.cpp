@@ -316,7 +316,7 @@ TEST_F(TypingTest, TypingSoundsWarnRingOrClick) {
       uint16_t k = c.LockKey;
       Form->KeyDown(k, 0);
     }
-    Form->LastKey = 0;
+    Form->Keys.Last = 0;
     if (c.Key) {
       uint16_t k = c.Key;
       Form->KeyDown(k, 0);
