@@ -98,12 +98,25 @@ void NoteText(const TMemory& text, int32_t at, bool ahead, int32_t& length, std:
   codes = CodesBeside(text, at, ahead);
 }
 
-// The paragraph's text is still as noted.  Its length alone does not say
-// so: tidying, and other records, may leave the codes of the text around
-// the stretch and the stretch's own in another order (which of the
-// stretch's own codes alone is harmless).
-bool Unchanged(const TMemory& text, int32_t at, bool ahead, int32_t length, const std::string& codes) {
-  return text.Length() == length && CodesBeside(text, at, ahead) == codes;
+// Byte at stands between items with chars characters before it.
+bool AtChar(const TMemory& text, int32_t at, int32_t chars) {
+  const uint8_t* d = text.ConstData();
+  int32_t q = 0, seen = 0;
+  while (q < at && q < text.Length()) {
+    if (!IsCodeAt(d + q) || IsObjectCode(CodeAt(d + q))) ++seen;
+    q += ItemSizeAt(d + q);
+  }
+  return q == at && seen == chars;
+}
+
+// The paragraph's text is still as noted, and byte at still stands behind
+// its first chars characters.  Its length alone does not say so: tidying,
+// and other records, may leave the codes of the text around the stretch
+// and the stretch's own in another order (which of the stretch's own codes
+// alone is harmless), or move codes from one side of the stretch to the
+// other, so that the byte noted now stands elsewhere in the text.
+bool Unchanged(const TMemory& text, int32_t at, bool ahead, int32_t length, const std::string& codes, int32_t chars) {
+  return text.Length() == length && CodesBeside(text, at, ahead) == codes && AtChar(text, at, chars);
 }
 
 // One paragraph's part of a stored text: its bytes and, when given, its
@@ -357,7 +370,9 @@ int32_t TInsDelOperation::SplitByte() const {
 void TInsDelOperation::RemoveWithinPar() {
   TPar& par = *Doc->GetPar(Start.Par);
   TMemory& text = *par.Text;
-  const bool noted = FEndByte >= 0, valid = noted && Unchanged(text, FStartByte, true, FFirstLength, FFirstCodes);
+  const bool noted = FEndByte >= 0;
+  const bool valid = noted && Unchanged(text, FStartByte, true, FFirstLength, FFirstCodes, Start.Offset) &&
+                     AtChar(text, FEndByte, End.Offset);
   const int32_t from = valid   ? FStartByte
                        : noted ? StartByteByMarks(text, InsertionByte())
                                : CharStartByte(text, Start.Offset);
@@ -399,8 +414,8 @@ void TInsDelOperation::RemoveWithinPar() {
 void TInsDelOperation::InsertWithinPar() {
   TPar& par = *Doc->GetPar(Start.Par);
   TMemory& text = *par.Text;
-  const bool valid =
-      FStartByte >= 0 && Unchanged(text, FStartByte, true, FFirstLength, FFirstCodes) && HoldsCutCodes(text);
+  const bool valid = FStartByte >= 0 && Unchanged(text, FStartByte, true, FFirstLength, FFirstCodes, Start.Offset) &&
+                     HoldsCutCodes(text);
   const int32_t at = valid ? FStartByte : StartByteByMarks(text, InsertionByte());
   Doc->ListSectionsOfText(Stored->Data(), Stored->Length(), Start.Par);
   if (valid && FCutCodes) text.DeleteBytes(at, FCutCodes);
@@ -448,8 +463,8 @@ void TInsDelOperation::RemoveAcrossPars() {
   TPar& first = *doc.GetPar(Start.Par);
   TPar& last = *doc.GetPar(End.Par);
   const bool noted = FEndByte >= 0;
-  const bool valid = noted && Unchanged(*first.Text, FStartByte, true, FFirstLength, FFirstCodes) &&
-                     Unchanged(*last.Text, FEndByte, false, FLastLength, FLastCodes);
+  const bool valid = noted && Unchanged(*first.Text, FStartByte, true, FFirstLength, FFirstCodes, Start.Offset) &&
+                     Unchanged(*last.Text, FEndByte, false, FLastLength, FLastCodes, End.Offset);
   // Paragraphs this record put in begin at the byte where it split the
   // first paragraph: at its start, before the codes that format the new
   // text's first characters, which go with it.
@@ -517,7 +532,8 @@ void TInsDelOperation::InsertAcrossPars() {
   TDoc& doc = *Doc;
   NoteParsChanged(doc, FirstChangedPar(doc, Story, Start.Par, !SectionsOfStored(*Stored).empty()));
   TPar& first = *doc.GetPar(Start.Par);
-  const bool valid = FStartByte >= 0 && Unchanged(*first.Text, FStartByte, true, FFirstLength, FFirstCodes) &&
+  const bool valid = FStartByte >= 0 &&
+                     Unchanged(*first.Text, FStartByte, true, FFirstLength, FFirstCodes, Start.Offset) &&
                      HoldsCutCodes(*first.Text);
   const int32_t at = valid ? FStartByte : StartByteByMarks(*first.Text, SplitByte());
   // The sections enter while the section of the insertion point can still

@@ -216,6 +216,44 @@ TEST(InsDelRecord, TextComesBackInItsFormatWhenTheCodesAtItsPlaceWereReordered) 
   }
 }
 
+// A record finds its stretch again at the byte it noted only while that
+// byte stands behind the same characters.  Codes that moved from before the
+// stretch to behind it since (the paragraph's length, and the codes beside
+// the byte, the same) leave another character at that byte: the record
+// takes, or puts back, its own characters all the same, and never cuts a
+// code in two.  (A session's redo of a join took eight characters for the
+// one space it had taken, and the join after it left a paragraph mark
+// inside the paragraph, which the painting of the redo then ran past.)
+TEST(InsDelRecord, StretchIsFoundByItsCharactersWhenCodesMovedPastItsByte) {
+  // The codes in front of the text go behind its first eleven characters.
+  auto moveLeadingCodes = [](TDoc& doc) {
+    TMemory& text = *doc.GetPar(0)->Text;
+    const int32_t codes = FindCharPlace(text, 0).Byte;
+    ASSERT_EQ(codes, 2 * InlineCodeSize);
+    const std::vector<uint8_t> taken(text.Data(), text.Data() + codes);
+    text.DeleteBytes(0, codes);
+    text.InsertBytes(taken.data(), FindCharPlace(text, 11).Byte, codes);
+    doc.GetPar(0)->TextChanged();
+  };
+  for (const bool redo : {true, false}) {
+    SCOPED_TRACE(redo ? "the redo of a deletion" : "the undo of a deletion");
+    TUndoTestDoc d("{b}{i}abcdefghijklmno\nnext");
+    TDoc& doc = d.Doc();
+    RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, Pos(0, 2), Pos(0, 3))); });
+    if (redo) doc.Undo();
+    moveLeadingCodes(doc);
+    if (redo) {
+      doc.Redo();
+      EXPECT_EQ(d.T().DescribeAll(), "abdefghijk{b}{i}lmno\nnext");
+    } else {
+      doc.Undo();
+      // The character comes back in its own format.
+      EXPECT_EQ(d.T().DescribeAll(), "ab{b}{i}c{/b}{/i}defghijkl{b}{i}mno\nnext");
+    }
+    EXPECT_EQ(doc.GetPar(0)->CharCount, redo ? 15 : 16);
+  }
+}
+
 TEST(InsDelRecord, InsertionsUndoAndRedoByteForByte) {
   const struct {
     const char* Name;
