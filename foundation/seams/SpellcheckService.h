@@ -36,7 +36,8 @@ class TSpellcheckService {
   // has a proofing module to download.
   virtual bool DownloadableSpellcheckerAtCaret() { return false; }
   // Records the spelling of the word at the active document's caret (the
-  // status bar's refresh asks); an idle document starts checking.
+  // status bar's refresh asks), without suggestions; an idle document
+  // starts checking.
   virtual void UpdateWordAtCaret() {}
 };
 

@@ -152,7 +152,14 @@ bool FrenchInterface() { return State().French; }
 bool LanguageTestMode() { return State().TestMode; }
 const std::string& LanguagePackExtractionFolder() { return State().ExtractionFolder; }
 
+namespace {
+int32_t g_packChanges = 0;
+}  // namespace
+
+int32_t LanguagePackChanges() { return g_packChanges; }
+
 void LoadLanguagePack() {
+  ++g_packChanges;
   TPackState& s = State();
   CloseLanguagePack();
   ResetTxts();
@@ -225,6 +232,7 @@ bool ReadPackFileBytes(const std::string& path, std::string& bytes) {
 }
 
 void CloseLanguagePack() {
+  ++g_packChanges;
   TPackState& s = State();
   s.Archive.reset();
   s.File.reset();

@@ -54,6 +54,9 @@ bool LanguageTestMode();
 // that is missing, cannot be downloaded, is damaged or holds a member whose
 // name would land outside its folder leaves the interface in English.
 void LoadLanguagePack();
+// How many times a pack was loaded or closed in this run: what was made from
+// a pack's members stays valid while this stays the same.
+int32_t LanguagePackChanges();
 // Unpacks one member ("\" or "/" as separators) and gives its path; in test
 // mode the path is the file in "Lang/Test".  False when there is no such
 // member (or file), no pack is open, or the member could not be unpacked.

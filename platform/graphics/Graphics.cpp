@@ -137,12 +137,21 @@ void TBitmap::SetSize(int32_t width, int32_t height, bool keep) {
   if (width == FWidth && height == FHeight) return;
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   if (count > (size_t(1) << 28)) throw EOutOfResources("Bitmap too large");
-  std::vector<uint32_t> bits(count, 0xFFFFFFFFu);
+  // White where nothing is kept; each pixel is written once (a window's
+  // picture is sized again several times while the window is laid out).
+  std::vector<uint32_t> bits;
+  bits.reserve(count);
   if (FCanvas) FCanvas->TargetMoving();
-  if (keep) {
-    const int32_t w = std::min(width, FWidth), h = std::min(height, FHeight);
-    for (int32_t y = 0; y < h; ++y)
-      std::copy_n(FBits.data() + static_cast<size_t>(y) * FWidth, w, bits.data() + static_cast<size_t>(y) * width);
+  const int32_t w = keep ? std::min(width, FWidth) : 0, h = keep ? std::min(height, FHeight) : 0;
+  if (w > 0 && h > 0) {
+    for (int32_t y = 0; y < h; ++y) {
+      const uint32_t* row = FBits.data() + static_cast<size_t>(y) * FWidth;
+      bits.insert(bits.end(), row, row + w);
+      bits.insert(bits.end(), static_cast<size_t>(width - w), 0xFFFFFFFFu);
+    }
+    bits.insert(bits.end(), count - bits.size(), 0xFFFFFFFFu);
+  } else {
+    bits.assign(count, 0xFFFFFFFFu);
   }
   FBits.swap(bits);
   FWidth = width;

@@ -60,7 +60,7 @@ class TManagerService : public TSpellcheckService {
     return Manager && Manager->WordAtCaret.NoSpellchecker && ProofingModuleIndex(Manager->WordAtCaret.Language) >= 0;
   }
   void UpdateWordAtCaret() override {
-    if (Manager) Manager->UpdateMisspeltWordAtCaret();
+    if (Manager) Manager->UpdateMisspeltWordAtCaret(false);
   }
 };
 
@@ -621,7 +621,7 @@ void TSpellcheckManager::CutAtFields(TDoc& doc, TTextRun& run) {
     run.Length = 0;
 }
 
-void TSpellcheckManager::UpdateMisspeltWordAtCaret() {
+void TSpellcheckManager::UpdateMisspeltWordAtCaret(bool suggestions) {
   TMisspeltWordAtCaret& record = WordAtCaret;
   record = TMisspeltWordAtCaret{};
   TDoc* doc = GetActiveDoc();
@@ -658,9 +658,9 @@ void TSpellcheckManager::UpdateMisspeltWordAtCaret() {
   TSpellchecker& checker = *record.Spellchecker;
   checker.CurrentRun = &record.Run.Run;
   checker.CurrentDoc = doc;
-  record.Misspelt =
-      checker.CheckWord(record.Word, nullptr, true, &record.Suggestions, language) == wcMisspelt &&
-      checker.CheckInContext(*doc, record.Run.Run, language, &record.Suggestions, record.Word) == wcMisspelt;
+  TSuggestions* list = suggestions ? &record.Suggestions : nullptr;
+  record.Misspelt = checker.CheckWord(record.Word, nullptr, true, list, language) == wcMisspelt &&
+                    checker.CheckInContext(*doc, record.Run.Run, language, list, record.Word) == wcMisspelt;
   checker.CurrentRun = nullptr;
   checker.CurrentDoc = nullptr;
   // A word that repeats the one before it.

@@ -82,8 +82,10 @@ class TSpellcheckManager {
   // The run to spellcheck at a position and its language; false when there
   // is none.
   bool GetSpellWordAt(TDoc& doc, const TTextPos& pos, TSpellRun& run, int32_t& language);
-  // Fills WordAtCaret for the active document.
-  void UpdateMisspeltWordAtCaret();
+  // Fills WordAtCaret for the active document; without suggestions its
+  // list of suggestions stays empty (the status bar's refresh asks only
+  // whether the word is misspelt, and making suggestions is the slow part).
+  void UpdateMisspeltWordAtCaret(bool suggestions = true);
   // Checks document text (modes cd...): for cdRange the range; returns the
   // number of misspellings recorded.
   // For cdNextMisspelt and cdNextNoChecker, the number of issues found (0

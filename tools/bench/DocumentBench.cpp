@@ -3,7 +3,7 @@
 // writes itself into a private temporary folder.
 //
 //   bench_document [--json] [--cpu-time] [--pages N,N,...] [--kinds plain,mixed]
-//                  [--runs N] [--keystrokes N] [--keep-documents DIR]
+//                  [--runs N] [--keystrokes N] [--keep-documents DIR [--write-documents]]
 //
 // Two kinds of document: "plain" (Letter pages, 12-point Times New Roman,
 // paragraphs of 60 to 140 words with a few bold and italic words) and
@@ -20,14 +20,17 @@
 // writer alone).  A figure's median and spread (slowest less fastest run)
 // are printed, and for every size the figures per page (median over the
 // page count), which stay about the same from size to size while the costs
-// grow linearly with the document.  On the largest document of each kind
+// grow linearly with the document; for each size larger than the one typed
+// in (below), how much each figure per page grew from that size, per cent
+// (growth_*).  On the largest document of each kind
 // of at most 500 pages (the smallest when all are larger) one character at a
 // time is typed in the middle, --keystrokes times (1000 by default), each a
 // typing operation of the edit dispatcher in a document with a window, which
-// re-lays out and repaints through the post-edit work: its median, 99th
-// percentile and maximum are printed, with the mean time of the post-edit
-// pagination and of the painting, once repainting the lines the keystroke
-// changed and once the whole page.  Sentence case is timed once over a
+// re-lays out and repaints through the post-edit work, --runs times on the
+// document opened anew: the median and the spread of the runs' medians and
+// 99th percentiles and the slowest keystroke are printed, with the mean
+// time of the post-edit pagination and of the painting, once repainting the
+// lines the keystroke changed and once the whole page.  Sentence case is timed once over a
 // paragraph of 10,001 characters.
 // The same document is printed into a PDF file through the print run of
 // File > Print to a file (laid out in print layout first, as the render
@@ -35,7 +38,13 @@
 // also per page; and its first page alone into a file of its own (the size
 // of one page with its fonts).
 // Peak resident memory after opening and paginating is measured for each
-// size in a process of its own (the program runs itself with --memory).
+// size in a process of its own (the program runs itself with --memory),
+// --runs times.  The system's load average is printed at the start and the
+// end (load_start, load_end): figures of a loaded machine compare only with
+// figures of the same run conditions.
+// With --write-documents the documents are only written into the folder of
+// --keep-documents, and their page counts printed (bench_start renders
+// them).
 //
 // Output: one line per figure, "name value unit"; with --json the same
 // figures as one JSON object.  Exit status 0, 2 with a message on standard
@@ -54,6 +63,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -84,6 +94,7 @@
 #include "platform/testing/TestSeams.h"
 #include "services/printing/PageRanges.h"
 #include "services/printing/PrintRun.h"
+#include "tools/bench/BenchFigures.h"
 #include "tools/common/PrintLayout.h"
 #include "foundation/files/TempFiles.h"
 
@@ -100,56 +111,6 @@ double NowMs() {
 }
 
 double MsSince(double start) { return NowMs() - start; }
-
-// ---- Figures
-
-struct TFigure {
-  std::string Name;
-  double Value;
-  std::string Unit;
-};
-
-std::vector<TFigure> Figures;
-bool Json = false;
-
-void Report(const std::string& name, double value, const std::string& unit) {
-  Figures.push_back({name, value, unit});
-  if (!Json) {
-    std::printf("%s %.*f %s\n", name.c_str(), unit == "ms" ? 3 : (value == std::floor(value) ? 0 : 1), value,
-                unit.c_str());
-    std::fflush(stdout);
-  }
-}
-
-// The value at a fraction of the sorted samples (nearest rank).
-double Quantile(std::vector<double> samples, double q) {
-  if (samples.empty()) return 0;
-  std::sort(samples.begin(), samples.end());
-  const size_t rank = static_cast<size_t>(std::ceil(q * static_cast<double>(samples.size())));
-  return samples[std::clamp<size_t>(rank, 1, samples.size()) - 1];
-}
-
-double Median(std::vector<double> samples) {
-  if (samples.empty()) return 0;
-  std::sort(samples.begin(), samples.end());
-  const size_t n = samples.size();
-  return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
-}
-
-void ReportRuns(const std::string& name, const std::vector<double>& ms) {
-  Report(name + "_median", Median(ms), "ms");
-  Report(name + "_spread", *std::max_element(ms.begin(), ms.end()) - *std::min_element(ms.begin(), ms.end()), "ms");
-}
-
-void WriteJson() {
-  std::printf("{\n");
-  for (size_t i = 0; i < Figures.size(); ++i) {
-    const TFigure& f = Figures[i];
-    std::printf("  \"%s\": {\"value\": %.6g, \"unit\": \"%s\"}%s\n", f.Name.c_str(), f.Value, f.Unit.c_str(),
-                i + 1 < Figures.size() ? "," : "");
-  }
-  std::printf("}\n");
-}
 
 // ---- The documents
 
@@ -691,6 +652,8 @@ struct TOptions {
   int Runs = 5;
   int Keystrokes = 1000;
   std::string KeepFolder;
+  // Only write the documents (into KeepFolder) and print their page counts.
+  bool WriteOnly = false;
 };
 
 int Fail(const std::string& message) {
@@ -701,7 +664,7 @@ int Fail(const std::string& message) {
 int Usage() {
   return Fail(
       "usage: bench_document [--json] [--cpu-time] [--pages N,N,...] [--kinds plain,mixed] [--runs N] [--keystrokes N] "
-      "[--keep-documents DIR]");
+      "[--keep-documents DIR [--write-documents]]");
 }
 
 bool ParseCount(const std::string& text, int low, int high, int& value) {
@@ -754,11 +717,13 @@ bool ParseOptions(int argc, char** argv, TOptions& o) {
       if (!ParseCount(argv[++i], 0, 1000000, o.Keystrokes)) return false;
     } else if (a == "--keep-documents" && hasValue) {
       o.KeepFolder = argv[++i];
+    } else if (a == "--write-documents") {
+      o.WriteOnly = true;
     } else {
       return false;
     }
   }
-  return true;
+  return !o.WriteOnly || !o.KeepFolder.empty();
 }
 
 // ---- Calibration: paragraphs (units) per page of each kind
@@ -822,6 +787,7 @@ int Run(const TOptions& o) {
   Report("cores", static_cast<double>(sysconf(_SC_NPROCESSORS_ONLN)), "count");
   Report("cores_allowed", CpusAllowed(), "count");
   Report("cpu_time", CpuTime ? 1 : 0, "flag");
+  Report("load_start", LoadAverage(), "load");
   CreateServiceBitmap(1600, 1100);
   ServiceBitmap()->AllocateDib();
 
@@ -829,6 +795,10 @@ int Run(const TOptions& o) {
     const std::string k = KindName(kind);
     double perPage = 0;
     size_t typingSize = 0;
+    struct TPerPage {
+      double Open, Paginate, OpenPaginate, Paint, Save, Rss;
+    };
+    std::map<size_t, TPerPage> perPageAt;
     for (size_t s = 0; s < o.Pages.size(); ++s)
       if (o.Pages[s] <= 500) typingSize = s;
     for (size_t s = 0; s < o.Pages.size(); ++s) {
@@ -839,6 +809,10 @@ int Run(const TOptions& o) {
         return Fail(LoadError.empty() ? "cannot write \"" + path + "\"" : LoadError);
       const std::string name = k + "_" + std::to_string(pages);
       Report(name + "_file_size", static_cast<double>(rtf.size()) / 1024, "kB");
+      if (o.WriteOnly) {
+        Report(name + "_pages", PagesOf(path), "pages");
+        continue;
+      }
 
       std::vector<double> open, paginate, openPaginate, paint, save, saveMemory;
       int32_t pageCount = 0, parCount = 0;
@@ -874,10 +848,20 @@ int Run(const TOptions& o) {
       ReportRuns("save_" + name, save);
       ReportRuns("save_memory_" + name, saveMemory);
 
-      long baseline = 0, peak = 0;
-      if (MeasureMemory(path, baseline, peak)) {
-        Report("rss_start_" + name, static_cast<double>(baseline) / 1024, "MB");
-        Report("rss_peak_" + name, static_cast<double>(peak) / 1024, "MB");
+      // Peak memory in a process of its own for each run: the median and
+      // the spread of the runs.
+      std::vector<double> baselines, peaks, grown;
+      for (int r = 0; r < o.Runs; ++r) {
+        long baseline = 0, peak = 0;
+        if (!MeasureMemory(path, baseline, peak)) continue;
+        baselines.push_back(static_cast<double>(baseline) / 1024);
+        peaks.push_back(static_cast<double>(peak) / 1024);
+        grown.push_back(static_cast<double>(peak - baseline));
+      }
+      if (!peaks.empty()) {
+        Report("rss_start_" + name, Median(baselines), "MB");
+        Report("rss_peak_" + name, Median(peaks), "MB");
+        Report("rss_peak_" + name + "_spread", Spread(peaks), "MB");
       }
       if (pageCount > 0) {
         const double n = pageCount;
@@ -885,8 +869,27 @@ int Run(const TOptions& o) {
         Report("paginate_per_page_" + name, Median(paginate) / n, "ms");
         Report("open_paginate_per_page_" + name, Median(openPaginate) / n, "ms");
         Report("paint_per_page_" + name, Median(paint) / n, "ms");
+        Report("paint_per_page_" + name + "_spread", Spread(paint) / n, "ms");
         Report("save_per_page_" + name, Median(save) / n, "ms");
-        if (peak > baseline) Report("rss_per_page_" + name, static_cast<double>(peak - baseline) / n, "kB");
+        if (!grown.empty() && Median(grown) > 0) Report("rss_per_page_" + name, Median(grown) / n, "kB");
+        // The growth of each per-page figure from the size typed in (at
+        // most 500 pages) to this larger one, per cent.
+        const TPerPage here{Median(open) / n,  Median(paginate) / n, Median(openPaginate) / n,
+                            Median(paint) / n, Median(save) / n,     grown.empty() ? 0 : Median(grown) / n};
+        if (s > typingSize && perPageAt.count(typingSize)) {
+          const TPerPage& small = perPageAt[typingSize];
+          const std::string vs = "_per_page_" + name + "_vs_" + std::to_string(o.Pages[typingSize]);
+          auto growth = [&](const char* step, double a, double b) {
+            if (a > 0) Report(std::string("growth_") + step + vs, (b / a - 1) * 100, "percent");
+          };
+          growth("open", small.Open, here.Open);
+          growth("paginate", small.Paginate, here.Paginate);
+          growth("open_paginate", small.OpenPaginate, here.OpenPaginate);
+          growth("paint", small.Paint, here.Paint);
+          growth("save", small.Save, here.Save);
+          growth("rss", small.Rss, here.Rss);
+        }
+        perPageAt[s] = here;
       }
 
       if (s == typingSize) {
@@ -912,23 +915,40 @@ int Run(const TOptions& o) {
       }
 
       if (s == typingSize && o.Keystrokes > 0) {
+        // Each run types into the document opened anew; the median and
+        // the 99th percentile are those of the runs' own (their median and
+        // spread), the maximum and the means those of all keystrokes.
         for (const bool fullPage : {false, true}) {
-          std::unique_ptr<TDoc> doc = Open(path);
-          if (!doc) return Fail(LoadError);
-          const TTypingResult typing = Type(*doc, o.Keystrokes, fullPage);
-          const double n = static_cast<double>(typing.Keystrokes.size());
+          std::vector<double> medians, p99s;
+          double count = 0, paginateMs = 0, paintMs = 0, slowest = 0;
+          bool relays = false;
+          for (int r = 0; r < o.Runs; ++r) {
+            std::unique_ptr<TDoc> doc = Open(path);
+            if (!doc) return Fail(LoadError);
+            const TTypingResult typing = Type(*doc, o.Keystrokes, fullPage);
+            medians.push_back(Median(typing.Keystrokes));
+            p99s.push_back(Quantile(typing.Keystrokes, 0.99));
+            slowest = std::max(slowest, Quantile(typing.Keystrokes, 1));
+            count += static_cast<double>(typing.Keystrokes.size());
+            paginateMs += typing.PaginateMs;
+            paintMs += typing.PaintMs;
+            relays = typing.EditRelaysOut;
+          }
           const std::string t = (fullPage ? "keystroke_full_page_" : "keystroke_") + name;
-          Report(t + "_median", Median(typing.Keystrokes), "ms");
-          Report(t + "_p99", Quantile(typing.Keystrokes, 0.99), "ms");
-          Report(t + "_max", Quantile(typing.Keystrokes, 1), "ms");
-          Report(t + "_paginate_mean", typing.PaginateMs / n, "ms");
-          Report(t + "_paint_mean", typing.PaintMs / n, "ms");
-          Report(t + "_edit_relays_out", typing.EditRelaysOut ? 1 : 0, "flag");
+          Report(t + "_median", Median(medians), "ms");
+          Report(t + "_median_spread", Spread(medians), "ms");
+          Report(t + "_p99", Median(p99s), "ms");
+          Report(t + "_p99_spread", Spread(p99s), "ms");
+          Report(t + "_max", slowest, "ms");
+          Report(t + "_paginate_mean", paginateMs / count, "ms");
+          Report(t + "_paint_mean", paintMs / count, "ms");
+          Report(t + "_edit_relays_out", relays ? 1 : 0, "flag");
         }
       }
     }
   }
-  Report("sentence_case_10001", SentenceCaseMs(folder), "ms");
+  if (!o.WriteOnly) Report("sentence_case_10001", SentenceCaseMs(folder), "ms");
+  Report("load_end", LoadAverage(), "load");
   FreeServiceBitmap();
   if (Json) WriteJson();
   return 0;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/OpeningOptions.h"
@@ -158,7 +159,7 @@ int main(int argc, char** argv) {
     const std::string out = folder + "/page-" + std::to_string(n) + ".png";
     try {
       TPNGImage png;
-      static_cast<TBitmap&>(png) = bitmap;
+      static_cast<TBitmap&>(png) = std::move(bitmap);
       png.PixelFormat = TPixelFormat::pf24bit;
       TFileStream stream(out, fmCreate);
       png.SaveToStream(stream);

@@ -33,6 +33,9 @@ struct TImages {
   std::vector<int32_t> Commands;
   TBitmap Strip;       // cells of G
   TBitmap FixedStrip;  // cells of F, for the cells that keep the fixed size
+  // What the strips were drawn for: the sizes and the language pack (its
+  // button pictures); -1 before the first drawing.
+  int32_t DrawnG = -1, DrawnF = -1, DrawnPack = -1;
 };
 TImages* gImages = nullptr;
 TBitmap gEmpty;
@@ -123,6 +126,7 @@ void LoadToolbarImages() {
   const TResourceData list = FindResource("TOOLBARS", "TOOLBARIMAGECOMMANDS");
   gImages->Commands = list ? ParseGlyphCommandList(list.AsText()) : std::vector<int32_t>{};
   if (gImages->Commands.empty()) gImages->Commands = {0};
+  gImages->DrawnG = -1;
   SetCurrentToolbarMetrics(ComputeToolbarMetrics(UiMetrics.Dpi, true, 1));
 }
 
@@ -130,6 +134,14 @@ void SetToolbarMetrics(bool compact, uint8_t buttonSize, int32_t dpi) {
   if (!gImages) LoadToolbarImages();
   const TToolbarMetrics m = ComputeToolbarMetrics(dpi > 0 ? dpi : UiMetrics.Dpi, compact, buttonSize);
   SetCurrentToolbarMetrics(m);
+  // The strips are drawn again only for other sizes or another pack (the
+  // start asks twice, before and after the settings are read); a test
+  // folder's pictures may change on disk, so they are always read again.
+  if (m.G == gImages->DrawnG && m.F == gImages->DrawnF && LanguagePackChanges() == gImages->DrawnPack &&
+      !LanguageTestMode()) {
+    UpdateToolbarColors();
+    return;
+  }
   std::unique_ptr<TSvgDocument> svg;
   const TResourceData strip = FindResource("TOOLBARS", "TOOLBARIMAGES");
   if (strip && SvgRendererAvailable()) {
@@ -139,8 +151,12 @@ void SetToolbarMetrics(bool compact, uint8_t buttonSize, int32_t dpi) {
   }
   const size_t n = gImages->Commands.size();
   gImages->Strip = RenderStrip(svg.get(), n, m.G);
-  gImages->FixedStrip = RenderStrip(svg.get(), n, m.F);
+  // The same drawing when the sizes agree (the usual case).
+  gImages->FixedStrip = m.F == m.G ? gImages->Strip : RenderStrip(svg.get(), n, m.F);
   ApplyLanguagePackButtons(svg.get(), m);
+  gImages->DrawnG = m.G;
+  gImages->DrawnF = m.F;
+  gImages->DrawnPack = LanguagePackChanges();
   UpdateToolbarColors();
 }
 

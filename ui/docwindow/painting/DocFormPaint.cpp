@@ -18,6 +18,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/input/App.h"
 #include "platform/input/Keys.h"
+#include "platform/system/StartProbe.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
 
@@ -92,6 +93,7 @@ void TDocForm::Paint() {
   g_painting = outer;
   KeepObjectOverlays(false);
   PaintScrollOrigin();
+  if (!doc.FilePath.empty()) NoteFirstPagePainted();
 }
 
 void TDocForm::ScrollContents(int32_t dx, int32_t dy) {

@@ -156,6 +156,8 @@ TEST(DocumentBench, WritesDocumentsOfThePagesAskedAndReportsEveryFigure) {
             << step << " " << name;
       }
       EXPECT_GT(figures.at("rss_per_page_" + name).Value, 0) << name;
+      EXPECT_GE(figures.at("rss_peak_" + name + "_spread").Value, 0) << name;
+      EXPECT_GE(figures.at("paint_per_page_" + name + "_spread").Value, 0) << name;
       EXPECT_EQ(figures.at("rss_per_page_" + name).Unit, "kB");
     }
     // Printing into a PDF file too: the print run and the file's size.
@@ -173,6 +175,7 @@ TEST(DocumentBench, WritesDocumentsOfThePagesAskedAndReportsEveryFigure) {
       EXPECT_GT(figures.at(typing + "_median").Value, 0);
       EXPECT_GE(figures.at(typing + "_p99").Value, figures.at(typing + "_median").Value);
       EXPECT_GE(figures.at(typing + "_max").Value, figures.at(typing + "_p99").Value);
+      EXPECT_GE(figures.at(typing + "_p99_spread").Value, 0);
       // Every keystroke paints again; the post-edit pagination runs only
       // when the edit moved lines (or always, while edits do not re-lay out
       // their paragraph themselves).
@@ -184,6 +187,20 @@ TEST(DocumentBench, WritesDocumentsOfThePagesAskedAndReportsEveryFigure) {
   }
   EXPECT_GE(figures.at("cores").Value, figures.at("cores_allowed").Value);
   EXPECT_GE(figures.at("cores_allowed").Value, 1);
+  EXPECT_GE(figures.at("load_start").Value, 0);
+  // Per-page growth is reported only from the size typed in to a larger one.
+  for (const auto& [name, value] : figures) EXPECT_NE(name.rfind("growth_", 0), 0u) << name;
+}
+
+TEST(DocumentBench, WritesTheDocumentsOnlyWhenAsked) {
+  TTempFolders tmp;
+  const std::string kept = tmp.Path("documents");
+  TBenchRun run = RunBench(tmp, {"--pages", "2", "--kinds", "plain", "--keep-documents", kept, "--write-documents"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const auto figures = ParseFigures(run.Out);
+  EXPECT_EQ(figures.at("plain_2_pages").Value, 2);
+  EXPECT_EQ(figures.count("open_plain_2_median"), 0u);
+  EXPECT_EQ(ContentsOf(kept + "/plain-2.rtf").Pages, 2);
 }
 
 TEST(DocumentBench, JsonHoldsTheSameFigures) {
@@ -214,8 +231,13 @@ TEST(DocumentBench, JsonHoldsTheSameFigures) {
 
 TEST(DocumentBench, WrongRequestsGiveTheUsage) {
   TTempFolders tmp;
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--pages", "0"}, {"--pages", "10,x"}, {"--kinds", "fancy"}, {"--runs", "0"}, {"--keystrokes"}, {"extra"}}) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--pages", "0"},
+                                                                                    {"--pages", "10,x"},
+                                                                                    {"--kinds", "fancy"},
+                                                                                    {"--runs", "0"},
+                                                                                    {"--keystrokes"},
+                                                                                    {"extra"},
+                                                                                    {"--write-documents"}}) {
     TBenchRun run = RunBench(tmp, args);
     EXPECT_EQ(run.Status, 2) << args[0];
     EXPECT_EQ(run.Out, "") << args[0];
