@@ -70,7 +70,7 @@ class TFindParts : public TFindCommandService {
   }
   bool CanSaveSearch() override {
     const TFindReplace& find = GetFindReplace();
-    return !find.FindText.empty() || !FindFormat().IsEmpty();
+    return !find.FindText.empty() || !find.Search.FindCriteria.IsEmpty();
   }
   // The lists the boxes show and the stored ones.
   void ClearHistory() override {

@@ -144,7 +144,7 @@ std::u16string TFindReplace::EscapeWildcards(std::u16string_view text) const {
 
 bool TFindReplace::CompileFindPattern(bool silent) {
   TSearchPatterns& p = Search.Patterns;
-  const bool formatWanted = !FindFormat().IsEmpty() && (!Ui->ShowsFormatControls() || Ui->FormatTicked());
+  const bool formatWanted = !Search.FindCriteria.IsEmpty() && (!Ui->ShowsFormatControls() || Ui->FormatTicked());
   if (FindText.empty() && !formatWanted) {
     Ui->FocusBox(0);
     if (!silent) {
@@ -156,7 +156,7 @@ bool TFindReplace::CompileFindPattern(bool silent) {
     return false;
   }
   p.WholeWords = Options & soWholeWords;
-  p.HasParCriteria = FindFormat().HasParCriteria();
+  p.HasParCriteria = Search.FindCriteria.HasParCriteria();
   if (CompileWholePattern(p, p.FindToken, FindText, Options & soWildcards, 0)) return true;
   Ui->FocusBox(0);
   if (!silent) {
@@ -252,13 +252,13 @@ void TFindReplace::HighlightMatchesInPar(TDoc& doc, int32_t par) {
   const std::u16string& text = state.HighlightText;
   const bool polling = control.PollingOff;
   const uint8_t options = Options;
-  const TFindFormat findFormat = FindFormat();
+  const TFindFormat findFormat = Search.FindCriteria;
   const uint8_t scopeState = state.ScopeState;
   TCompoundFragment scope;
   scope.Assign(state.SearchScope);
   control.PollingOff = true;
   Options = (EditOptions.Flags & efInstancesExact) ? soExactMatch : 0;
-  FindFormat().Clear();
+  Search.FindCriteria.Clear();
   state.ScopeState = 1;
   state.SearchScope.Reset();
   const int32_t length = doc.GetParLength(par);
@@ -286,7 +286,7 @@ void TFindReplace::HighlightMatchesInPar(TDoc& doc, int32_t par) {
   }
   state.ScopeState = scopeState;
   state.SearchScope.Assign(scope);
-  FindFormat() = findFormat;
+  Search.FindCriteria = findFormat;
   Options = options;
   control.PollingOff = polling;
 }
@@ -463,7 +463,7 @@ bool TFindReplace::FindNext() {
   return found;
 }
 
-bool TFindReplace::IsFormatOnlyReplacement() const { return ReplaceText.empty() && !ReplaceFormat().IsEmpty(); }
+bool TFindReplace::IsFormatOnlyReplacement() const { return ReplaceText.empty() && !Search.ReplaceCriteria.IsEmpty(); }
 
 uint16_t TFindReplace::RefuseReplacement(TDoc& doc, const TTextRange& match) {
   if (IsFormatOnlyReplacement()) return 0;
@@ -616,7 +616,7 @@ void TFindReplace::ReplaceMatch(TDoc& doc, const TTextRange& range) {
     ~TLeave() { D.LeaveEmergencyScope(); }
   } leave{doc};
   TTextPos spanStart = range.Start.Pos, spanEnd = range.End.Pos;
-  const TFindFormat& replaceFormat = ReplaceFormat();
+  const TFindFormat& replaceFormat = Search.ReplaceCriteria;
   if (!p.ReplaceToken.Children.empty() || replaceFormat.IsEmpty()) {
     TPushedMode replacing(doc, mfKeepParFormatsOnReplace);
     // Typed text gets the common character format of the whole match.
@@ -1082,7 +1082,7 @@ void TFindReplace::SearchForFindPane(TDoc& doc, const std::u16string& findBarTex
   doc.RemoveHiddenRanges(state.SearchScope);
   TSearchPatterns& p = Search.Patterns;
   p.WholeWords = Options & soWholeWords;
-  p.HasParCriteria = FindFormat().HasParCriteria();
+  p.HasParCriteria = Search.FindCriteria.HasParCriteria();
   bool done = true;
   if (state.FindPaneNextPar <= last && CompileWholePattern(p, p.FindToken, findBarText, Options & soWildcards, 0)) {
     const uint32_t deadline = GetTickCount() + 100;

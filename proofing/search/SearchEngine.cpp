@@ -130,7 +130,7 @@ TMatcher::TMatcher(TSearchContext& context, TDoc& doc, uint8_t options, const TT
   doc.GetMainAndNotesRange(range);
   FLastPar = range.End.Pos.Par;
   FWholeScope = FState.ScopeState == 0 && doc.UpdateCollapsedRanges() == 0;
-  const TFindFormat& criteria = FindFormat();
+  const TFindFormat& criteria = context.FindCriteria;
   FCharCriteria = criteria.HasCharCriteria();
   FParCriteria = criteria.HasParCriteria();
   FCharFormat = criteria.CharFormat;
@@ -591,16 +591,6 @@ bool TFindFormat::HasParCriteria() const {
   for (int n = 0; n < ParPropCount; ++n)
     if (!ParFormatIsUndefined(ParFormat, n)) return true;
   return false;
-}
-
-TFindFormat& FindFormat() {
-  static TFindFormat format;
-  return format;
-}
-
-TFindFormat& ReplaceFormat() {
-  static TFindFormat format;
-  return format;
 }
 
 void TDocSearchState::ResetFindPane() {

@@ -44,9 +44,6 @@ struct TFindFormat {
   // Paragraph properties or a style.
   bool HasParCriteria() const;
 };
-// The criteria of the search and the format given to replaced text.
-TFindFormat& FindFormat();
-TFindFormat& ReplaceFormat();
 
 struct TSearchResult {
   bool Found = false;
@@ -111,6 +108,10 @@ struct TSearchControl {
 // holds its own.
 struct TSearchContext {
   TSearchPatterns Patterns;
+  // The format criteria of the search and the format given to replaced
+  // text.
+  TFindFormat FindCriteria;
+  TFindFormat ReplaceCriteria;
   TSearchControl Control;
   // The whole last match SearchFrom found, context parts included.
   TTextRange LastMatch{};

@@ -152,14 +152,14 @@ std::vector<std::unique_ptr<TMenuItem>> AutoCorrectItems() {
 // The rectangle a menu at the caret keeps clear: the keyboard menu's, else
 // the caret line; screen pixels.
 TRect KeepClearRect(TDocForm& form) {
-  TRect r = form.KeyboardMenuRect ? *form.KeyboardMenuRect : form.CaretLineRect();
+  TRect r = form.KeyboardMenuRect() ? *form.KeyboardMenuRect() : form.CaretLineRect();
   const TPoint topLeft = form.ClientToScreen(TPoint{r.Left, r.Top});
   const TPoint bottomRight = form.ClientToScreen(TPoint{r.Right, r.Bottom});
   return TRect{topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y};
 }
 
 bool OnSelectedFloatingShape(TDocForm& form, TDoc& doc, TPoint point) {
-  if (doc.SelectedShapes.empty() || form.KeyboardMenuRect) return false;
+  if (doc.SelectedShapes.empty() || form.KeyboardMenuRect()) return false;
   TDocHitInfo hit;
   form.HitTest(point.X, point.Y, hit);
   return hit.Shape && hit.Shape->IsFloating() &&
@@ -192,7 +192,7 @@ class TSpellingContextMenu : public TDocContextMenu {
     if (const uint32_t part = SelectedInlineObjectPart(form, *doc, point)) {
       const uint32_t parts = (TextMenuParts(*doc, doc->Caret.Pos) & ~(cpText | cpObject | cpRule)) | part;
       const TPoint screen = form.ClientToScreen(point);
-      if (form.KeyboardMenuRect) {
+      if (form.KeyboardMenuRect()) {
         const TRect keepClear = KeepClearRect(form);
         ShowTextContextMenu(parts, screen, &keepClear);
       } else {
@@ -203,7 +203,7 @@ class TSpellingContextMenu : public TDocContextMenu {
     if (!IsCaretOnMisspelling(*doc)) {
       // Elsewhere the menu gathers the parts of what lies at the caret.
       const TPoint screen = form.ClientToScreen(point);
-      if (form.KeyboardMenuRect) {
+      if (form.KeyboardMenuRect()) {
         const TRect keepClear = KeepClearRect(form);
         ShowTextContextMenu(TextMenuParts(*doc, doc->Caret.Pos), screen, &keepClear);
       } else {

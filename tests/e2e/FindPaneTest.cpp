@@ -337,7 +337,7 @@ TEST(FindPane, ItsFormatBoxLetsAFormatAloneBeSearchedFor) {
     ASSERT_TRUE(kdr.WaitFor([&] { return panel->ResultList()->Text.find(u"use the buttons") != std::u16string::npos; }))
         << Utf16ToUtf8(panel->ResultList()->Text);
     // Bold alone, no text: the bold word is the one hit.
-    FindFormat().CharFormat[cpBold] = 1;
+    GetFindReplace().Search.FindCriteria.CharFormat[cpBold] = 1;
     ClearSearchHighlights();
     panel->FindTextChanged();
     ASSERT_TRUE(kdr.WaitFor([&] { return panel->ResultsLabel()->Caption() == "Results (1):"; }))
@@ -349,7 +349,7 @@ TEST(FindPane, ItsFormatBoxLetsAFormatAloneBeSearchedFor) {
     // Unticked, the criteria go.
     panel->FormatBox(0)->Toggle();
     kdr.Idle();
-    EXPECT_TRUE(FindFormat().IsEmpty());
+    EXPECT_TRUE(GetFindReplace().Search.FindCriteria.IsEmpty());
   }));
 }
 

@@ -193,7 +193,7 @@ TEST(FindReplace, ReplaceAllOfTheFoundTextKeepsTheFootnotesAndGivesThemTheReplac
     TCharFormat bolded;
     CharFormatClear(bolded);
     bolded[cpBold] = 1;
-    ReplaceFormat().CharFormat = bolded;
+    GetFindReplace().Search.ReplaceCriteria.CharFormat = bolded;
     kdr.Answer({idOK});
     form->Find<TButton>("RplcAllBtn")->Click();
     kdr.Idle();
@@ -263,7 +263,7 @@ TEST(FindReplace, TheFontButtonOfTheFormatBarNarrowsTheSearchToBoldText) {
     font->Click();
     kdr.Idle();
     EXPECT_TRUE(driver.Done());
-    EXPECT_EQ(FindFormat().CharFormat[cpBold], 1);
+    EXPECT_EQ(GetFindReplace().Search.FindCriteria.CharFormat[cpBold], 1);
     EXPECT_EQ(font->Hint.rfind("Search for ", 0), 0u) << font->Hint;
     // Find & Select All takes only the bold word.
     kdr.Answer({idOK});
@@ -336,7 +336,7 @@ TEST(FindReplace, TheStyleButtonOfTheFormatBarAsksForAStyleByNameAndFindsOnlyIts
     style->Click();
     kdr.Idle();
     EXPECT_TRUE(driver.Done()) << "the Style name dialog opened";
-    EXPECT_EQ(FindFormat().StyleName, u"Quote");
+    EXPECT_EQ(GetFindReplace().Search.FindCriteria.StyleName, u"Quote");
     EXPECT_EQ(style->Hint, "Search for \"Quote\" style");
     // Find & Select All takes only the word of the Quote paragraph.
     kdr.Answer({idOK});
@@ -353,7 +353,7 @@ TEST(FindReplace, TheStyleButtonOfTheFormatBarAsksForAStyleByNameAndFindsOnlyIts
     style->Click();
     kdr.Idle();
     EXPECT_TRUE(driver.Done());
-    EXPECT_EQ(FindFormat().StyleName, u"Quote");
+    EXPECT_EQ(GetFindReplace().Search.FindCriteria.StyleName, u"Quote");
     form->Close();
   }));
 }

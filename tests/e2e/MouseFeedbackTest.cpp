@@ -115,9 +115,9 @@ TEST(MouseFeedback, AClickedLinkOpensItsAddressAndTheOptionAsksForCtrl) {
     ASSERT_TRUE(EditOptions.Flags & 0x8000);
     EXPECT_EQ(form->HintTextAt(link.X, link.Y), "https://example.org/news\r\rUse Ctrl+Click to follow hyperlink");
     SimulateMouseMove(form, link.X, link.Y);
-    EXPECT_EQ(form->CursorShown, 9);
+    EXPECT_EQ(form->CursorShown(), 9);
     SimulateMouseMove(form, link.X, link.Y, ssCtrl);
-    EXPECT_EQ(form->CursorShown, 8);
+    EXPECT_EQ(form->CursorShown(), 8);
     Click(kdr, form, link);
     EXPECT_TRUE(shell.Requests().empty());
     Click(kdr, form, link, ssCtrl);
@@ -129,7 +129,7 @@ TEST(MouseFeedback, AClickedLinkOpensItsAddressAndTheOptionAsksForCtrl) {
     EditOptions.Flags &= ~0x8000u;
     EXPECT_EQ(form->HintTextAt(link.X, link.Y), "https://example.org/news");
     SimulateMouseMove(form, link.X, link.Y);
-    EXPECT_EQ(form->CursorShown, 8);
+    EXPECT_EQ(form->CursorShown(), 8);
     Click(kdr, form, link);
     ASSERT_EQ(shell.Requests().size(), 2u);
     EXPECT_EQ(shell.Requests()[1].Target, "https://example.org/news");
@@ -215,7 +215,7 @@ TEST(MouseFeedback, TheMiddleButtonScrollsTheViewTowardsThePointer) {
     // points down.
     SetSimulatedCursorPos(TPoint{screen.X, screen.Y + 120});
     SimulateMouseMove(form, origin.X, origin.Y + 120, ssMiddle);
-    EXPECT_EQ(form->CursorShown, 37);
+    EXPECT_EQ(form->CursorShown(), 37);
     EXPECT_TRUE(kdr.WaitFor([&] { return doc->ViewOrigin.Y > top + 30; }, 5000));
     SimulateMouseUp(form, TMouseButton::mbMiddle, origin.X, origin.Y + 120);
     kdr.Idle();
@@ -244,7 +244,7 @@ TEST(MouseFeedback, ListLabelsSelectTheirItemsAndTheChoiceIsEditedOnDisk) {
     ASSERT_TRUE(PointOver(*form, 1, 0, label1, true));
     ASSERT_TRUE(PointOver(*form, 3, 0, label3, true));
     SimulateMouseMove(form, label1.X, label1.Y);
-    EXPECT_EQ(form->CursorShown, 42);
+    EXPECT_EQ(form->CursorShown(), 42);
     // Away from the selection a click on a label selects its item, and
     // Ctrl+click adds another.
     TPoint text;
@@ -327,12 +327,12 @@ TEST(MouseFeedback, AHeadingsCollapseButtonFoldsItAndTheFoldIsSaved) {
     ASSERT_TRUE(PointOver(*form, 0, 3, heading));
     SimulateMouseMove(form, heading.X, heading.Y);
     kdr.Idle();
-    EXPECT_EQ(form->HoverHeading, 0);
+    EXPECT_EQ(form->HoverHeading(), 0);
     TBitmap shown(1, 1);
     GrabWindowImage(*form, shown);
     EXPECT_GT(ChangedPixels(before, shown, button), 5);
     SimulateMouseMove(form, at.X, at.Y);
-    EXPECT_EQ(form->CursorShown, 1);
+    EXPECT_EQ(form->CursorShown(), 1);
     Click(kdr, form, at);
     EXPECT_TRUE(doc->IsParHidden(1));
     EXPECT_FALSE(doc->IsParHidden(2));
@@ -372,7 +372,7 @@ TEST(MouseFeedback, AColumnStripSelectsTheColumnWhoseCellsAreThenEmptied) {
       }
     ASSERT_GE(strip.X, 0);
     SimulateMouseMove(form, strip.X, strip.Y);
-    EXPECT_EQ(form->CursorShown, 50);
+    EXPECT_EQ(form->CursorShown(), 50);
     Click(kdr, form, strip);
     ASSERT_EQ(doc->Selection->Count(), 2);
     kdr.Key(VK_DELETE);
@@ -421,7 +421,7 @@ TEST(MouseFeedback, TheRowStripSelectsARowCtrlClickAddsAnotherAndBothAreEmptied)
     ASSERT_GE(second.X, 0);
     ASSERT_GE(third.X, 0);
     SimulateMouseMove(form, second.X, second.Y);
-    EXPECT_EQ(form->CursorShown, 12);
+    EXPECT_EQ(form->CursorShown(), 12);
     Click(kdr, form, second);
     ASSERT_TRUE(doc->HasSelection());
     // Ctrl+click adds the third row; Delete empties both rows' cells.
@@ -457,18 +457,18 @@ TEST(MouseFeedback, TheRestingPointerTakesTheShapeOfWhatANewSelectionPutUnderIt)
     ASSERT_TRUE(PointOver(*form, 0, 6, p));
     SetSimulatedCursorPos(form->ClientToScreen(p));
     SimulateMouseMove(form, p.X, p.Y);
-    EXPECT_EQ(form->CursorShown, 9);
+    EXPECT_EQ(form->CursorShown(), 9);
     kdr.Command(cmdSelectAll);
     ASSERT_TRUE(doc->HasSelection());
     SleepMs(80);
     kdr.Idle();
-    EXPECT_EQ(form->CursorShown, 1);
+    EXPECT_EQ(form->CursorShown(), 1);
     // And back to the text cursor when the selection goes.
     kdr.Key(VK_RIGHT);
     ASSERT_FALSE(doc->HasSelection());
     SleepMs(80);
     kdr.Idle();
-    EXPECT_EQ(form->CursorShown, 9);
+    EXPECT_EQ(form->CursorShown(), 9);
   }));
 }
 
@@ -526,11 +526,11 @@ TEST(MouseFeedback, ThePointerTakesTheShapeOfAToolChosenWithoutAMove) {
     SimulateMouseMove(form, word.X, word.Y);
     SetSimulatedCursorPos(form->ClientToScreen(word));
     constexpr int32_t crText = 9, crBrushText = 14;
-    EXPECT_EQ(form->CursorShown, crText);
+    EXPECT_EQ(form->CursorShown(), crText);
     // The shape follows once the user rests a moment.
     kdr.Command(702);  // the Format Brush
-    EXPECT_TRUE(kdr.WaitFor([&] { return form->CursorShown == crBrushText; })) << form->CursorShown;
+    EXPECT_TRUE(kdr.WaitFor([&] { return form->CursorShown() == crBrushText; })) << form->CursorShown();
     kdr.Command(700);  // the normal pointer
-    EXPECT_TRUE(kdr.WaitFor([&] { return form->CursorShown == crText; })) << form->CursorShown;
+    EXPECT_TRUE(kdr.WaitFor([&] { return form->CursorShown() == crText; })) << form->CursorShown();
   }));
 }

@@ -96,7 +96,8 @@ TEST(MissingFonts, TheStripNamesTheFontAndItsLinkFindsTheTextSetInIt) {
     EXPECT_TRUE(panel->Visible());
     EXPECT_TRUE(panel->FindBox()->Caption().empty());
     EXPECT_TRUE(panel->FormatBox(0)->Checked());
-    EXPECT_EQ(FindFormat().CharFormat[cpFont], FindFontByName(Utf8ToUtf16(kMissing), 0)->Handle);
+    EXPECT_EQ(GetFindReplace().Search.FindCriteria.CharFormat[cpFont],
+              FindFontByName(Utf8ToUtf16(kMissing), 0)->Handle);
     EXPECT_TRUE(GetFindReplace().FindText.empty());
     ASSERT_TRUE(kdr.WaitFor([&] { return panel->ResultsLabel()->Caption() == "Results (1):"; }))
         << panel->ResultsLabel()->Caption();

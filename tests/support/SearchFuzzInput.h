@@ -34,7 +34,6 @@ inline bool RunSearchFuzzInput(std::string_view input) {
   TSearchPatterns& patterns = search.Patterns;
   patterns.WholeWords = options & soWholeWords;
   patterns.HasParCriteria = false;
-  FindFormat().Clear();
   if (!CompileWholePattern(patterns, patterns.FindToken, Utf8ToUtf16(lines[0]), options & soWildcards, 0)) return false;
   if (!CompileWholePattern(patterns, patterns.ReplaceToken, Utf8ToUtf16(lines[1]), options & soWildcards, 1))
     return false;

@@ -31,16 +31,12 @@ void AttachWindow(TDoc& doc) {
 class FindReplace : public ::testing::Test {
  protected:
   void SetUp() override {
-    FindFormat().Clear();
-    ReplaceFormat().Clear();
     F = TFindReplace{};
     TMessageBoxScript::Instance().Begin();
   }
   void TearDown() override {
     TMessageBoxScript::Instance().End();
     SetActiveDoc(nullptr);
-    FindFormat().Clear();
-    ReplaceFormat().Clear();
   }
   // A windowed test document made active, the caret at its start.
   TTestDoc& Open(const std::string& description) {
@@ -272,7 +268,7 @@ TEST_F(FindReplace, ASecondPassEndsWhereTheFirstBegan) {
 TEST_F(FindReplace, ReplacementFormatAloneFormatsEachMatch) {
   Open("red and red");
   F.FindText = u"red";
-  ReplaceFormat().CharFormat[cpBold] = 1;
+  F.Search.ReplaceCriteria.CharFormat[cpBold] = 1;
   EXPECT_TRUE(F.FindAllOrReplaceAll(true, true, nullptr));
   EXPECT_EQ(Text(), "{b}red{/b} and {b}red{/b}");
 }
@@ -280,7 +276,7 @@ TEST_F(FindReplace, ReplacementFormatAloneFormatsEachMatch) {
 TEST_F(FindReplace, FormatsAreFoundAndReplaced) {
   Open("a {i}b{/i} a {i}a{/i}");
   F.FindText = u"a";
-  FindFormat().CharFormat[cpItalic] = 1;
+  F.Search.FindCriteria.CharFormat[cpItalic] = 1;
   F.ReplaceText = u"z";
   EXPECT_TRUE(F.FindAllOrReplaceAll(true, true, nullptr));
   EXPECT_EQ(Text(), "a {i}b{/i} a {i}z{/i}");

@@ -16,8 +16,6 @@ using V = std::vector<std::string>;
 
 class SearchEngine : public ::testing::Test {
  protected:
-  void SetUp() override { FindFormat().Clear(); }
-  void TearDown() override { FindFormat().Clear(); }
   TSearchContext Search;
 };
 
@@ -105,7 +103,7 @@ TEST_F(SearchEngine, SelectionScopeLimitsTheMatches) {
 
 TEST_F(SearchEngine, FormatCriteriaAloneFindWholeRuns) {
   TTestDoc t("plain {b}bold text{/b} more {b}x{/b}");
-  FindFormat().CharFormat[cpBold] = 1;
+  Search.FindCriteria.CharFormat[cpBold] = 1;
   EXPECT_EQ(FindAllMatches(Search, t.Doc(), u"", 0), (V{"bold text", "x"}));
   // With text, only where the format holds.
   EXPECT_EQ(FindAllMatches(Search, t.Doc(), u"t", 0), (V{"t", "t"}));
@@ -114,17 +112,17 @@ TEST_F(SearchEngine, FormatCriteriaAloneFindWholeRuns) {
 
 TEST_F(SearchEngine, AnyHighlightFindsEveryHighlightedRun) {
   TTestDoc t("a {highlight=0x00FFFF}lit{highlight=-16777216} b {highlight=0x00FF00}up{highlight=-16777216}");
-  FindFormat().CharFormat[cpHighlight] = AnyHighlight;
+  Search.FindCriteria.CharFormat[cpHighlight] = AnyHighlight;
   EXPECT_EQ(FindAllMatches(Search, t.Doc(), u"", 0), (V{"lit", "up"}));
 }
 
 TEST_F(SearchEngine, ParagraphCriteriaFindWholeParagraphs) {
   TTestDoc t("[align=1]centred one\nleft\n[align=1]centred two");
-  ParFormatSetProp(FindFormat().ParFormat, 5, 1);
+  ParFormatSetProp(Search.FindCriteria.ParFormat, 5, 1);
   EXPECT_EQ(FindAllMatches(Search, t.Doc(), u"", 0), (V{"centred one^p", "centred two^p"}));
   // A style the document lacks matches no paragraph.
-  FindFormat().Clear();
-  FindFormat().StyleName = u"No Such Style";
+  Search.FindCriteria.Clear();
+  Search.FindCriteria.StyleName = u"No Such Style";
   EXPECT_EQ(FindAllMatches(Search, t.Doc(), u"", 0), V{});
 }
 

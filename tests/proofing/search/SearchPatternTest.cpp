@@ -23,8 +23,6 @@ const uint8_t W = soWildcards;
 
 class SearchPattern : public ::testing::Test {
  protected:
-  void SetUp() override { FindFormat().Clear(); }
-  void TearDown() override { FindFormat().Clear(); }
   TSearchContext Search;
 };
 
@@ -209,7 +207,7 @@ TEST_F(SearchPattern, MarksAndCodesCompileToTheSameTokens) {
 }
 
 TEST_F(SearchPattern, EmptyFindTextWithWholeWordsGetsBoundaries) {
-  FindFormat().CharFormat[cpBold] = 1;
+  Search.FindCriteria.CharFormat[cpBold] = 1;
   ASSERT_EQ(CompileFind(Search, u"", soWholeWords), "");
   const TToken& find = Search.Patterns.FindToken;
   EXPECT_TRUE(Search.Patterns.FormatOnlySearch);

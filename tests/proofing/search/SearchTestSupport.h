@@ -36,7 +36,7 @@ inline std::string TextBetween(TDoc& doc, TTextPos from, const TTextPos& to) {
 inline std::string CompileFind(TSearchContext& search, const std::u16string& pattern, uint8_t options) {
   TSearchPatterns& p = search.Patterns;
   p.WholeWords = options & soWholeWords;
-  p.HasParCriteria = FindFormat().HasParCriteria();
+  p.HasParCriteria = search.FindCriteria.HasParCriteria();
   if (!CompileWholePattern(p, p.FindToken, pattern, options & soWildcards, 0)) return "!" + p.PatternError;
   return "";
 }

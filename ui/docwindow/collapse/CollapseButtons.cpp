@@ -45,11 +45,11 @@ bool TDocForm::CollapseButtonRect(int32_t par, TRect& r) {
 }
 
 void TDocForm::SetHoverHeading(int32_t par) {
-  if (par == HoverHeading) return;
+  if (par == FHoverHeading) return;
   TRect r;
-  if (CollapseButtonRect(HoverHeading, r)) Invalidate(r);
-  HoverHeading = par;
-  if (CollapseButtonRect(HoverHeading, r)) Invalidate(r);
+  if (CollapseButtonRect(FHoverHeading, r)) Invalidate(r);
+  FHoverHeading = par;
+  if (CollapseButtonRect(FHoverHeading, r)) Invalidate(r);
 }
 
 void TDocWindowViewService::PaintWindowMarks(TDoc& doc, TCanvas& canvas) {
@@ -60,9 +60,9 @@ void TDocForm::PaintCollapseButtons(TCanvas& canvas) {
   if (!FDoc || FDoc->PrintPreview) return;
   TDoc& doc = *FDoc;
   std::vector<int32_t> headings;
-  if (ShowsCollapseButton(doc, HoverHeading)) headings.push_back(HoverHeading);
+  if (ShowsCollapseButton(doc, FHoverHeading)) headings.push_back(FHoverHeading);
   for (const auto& range : CollapsedRangesOf(doc))
-    if (range.first - 1 != HoverHeading && ShowsCollapseButton(doc, range.first - 1))
+    if (range.first - 1 != FHoverHeading && ShowsCollapseButton(doc, range.first - 1))
       headings.push_back(range.first - 1);
   if (headings.empty()) return;
   canvas.Brush.Color = kButtonColor;

@@ -391,7 +391,7 @@ class TDocForm : public TCommandForm {
   TRect CaretLineRect();
   // While a keyboard menu opens: the rectangle it keeps clear (client
   // pixels); null otherwise.
-  const TRect* KeyboardMenuRect = nullptr;
+  const TRect* KeyboardMenuRect() const { return FKeyboardMenuRect; }
 
   // ---- Pointer tools (mouse/PointerTools.cpp)
   // The tool on (0 normal, 1 Easy Hand, 2 Format Brush, 3 Magnifying Glass,
@@ -449,7 +449,7 @@ class TDocForm : public TCommandForm {
 
   // ---- Collapse buttons (collapse/CollapseButtons.cpp): the heading under
   // the pointer (-1 none) and every collapsed heading show one.
-  int32_t HoverHeading = -1;
+  int32_t HoverHeading() const { return FHoverHeading; }
   void SetHoverHeading(int32_t par);
   // The client rectangle of a heading's button; false when its first line
   // is not laid out.
@@ -503,7 +503,8 @@ class TDocForm : public TCommandForm {
   void ShowCursor(int32_t id);
   // The pointer's shape at the pointer now.
   void RefreshCursor();
-  int32_t CursorShown = 0;
+  // The cursor number shown (0 none yet).
+  int32_t CursorShown() const { return FCursorShown; }
 
   // ---- Shapes, pictures and tables under the mouse and the keys
   // (objects/): a press on a floating shape selects and drags it, on its
@@ -540,7 +541,7 @@ class TDocForm : public TCommandForm {
   // insertion mark that the window shows as hovered.
   void PointerHover(const TDocHitInfo& hit);
   // The pointer shape for an object under the pointer (the numbering of
-  // TDocForm::CursorShown); 0 when none is an object's.
+  // TDocForm::CursorShown()); 0 when none is an object's.
   int32_t ObjectPointerShape(const TDocHitInfo& hit, TShiftState shift);
   // A client point in the units of the edited wrap polygon (0-21600 over
   // the shape's width and height).
@@ -579,7 +580,6 @@ class TDocForm : public TCommandForm {
   TDeferredWindowWork Deferred;
   // Client pixels: the document area and the panes.
   TDocAreas Areas;
-  TRect HoverRect{};
   // The keys and typing in progress.
   TKeyState Keys;
   TScrollBarEx* VertScrollBar = nullptr;
@@ -658,6 +658,12 @@ class TDocForm : public TCommandForm {
   std::unique_ptr<TSplitViewState> FSplit;
   std::unique_ptr<TObjectDrags> FDrags;
   bool FDestroying = false;
+  const TRect* FKeyboardMenuRect = nullptr;
+  int32_t FHoverHeading = -1;
+  int32_t FCursorShown = 0;
+  // PgUp and PgDn: the caret's rectangle (client pixels) the paging keeps
+  // at its height on the screen; empty once another key comes.
+  TRect FPagingRect{};
 };
 
 // The text of the page hint for a page: "Page %d" in print layout, then

@@ -157,7 +157,7 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
   const bool vertical = key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN;
   if (alt || !vertical) {
     Keys.NavigationColumn = TKeyState::NoColumn;
-    HoverRect = TRect{};
+    FPagingRect = TRect{};
   }
   if (!IsMovementKey(key)) return;
   // Paging and arrow keys move the caret's last-edit place with them.
@@ -301,7 +301,7 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
     doc.MoveCaretTo(target, extend ? 0 : 1, key);
     doc.ScrollCaretIntoView(0);
   }
-  if (key != VK_PRIOR && key != VK_NEXT) HoverRect = TRect{};
+  if (key != VK_PRIOR && key != VK_NEXT) FPagingRect = TRect{};
   Flags &= ~dfKeyboardExtend;
   key = 0;
   RecreateCaret();
@@ -407,19 +407,19 @@ bool TDocForm::PagingTarget(bool down, TCaretPos& target) {
   }
   // The caret keeps its place on the screen while the view moves by 90 %
   // of the document area.
-  if (HoverRect.Left >= HoverRect.Right) {
+  if (FPagingRect.Left >= FPagingRect.Right) {
     const TPoint c = DocToClient(TPoint{doc.CaretX, doc.CaretY});
-    HoverRect = TRect{c.X, c.Y, c.X + std::max(doc.CaretGeometry[0], 1), c.Y + std::max(doc.CaretGeometry[1], 1)};
-    const int32_t h = HoverRect.Bottom - HoverRect.Top;
-    if (HoverRect.Top < Areas.Doc.Top || HoverRect.Bottom > Areas.Doc.Bottom) {
-      HoverRect.Top = down ? Areas.Doc.Bottom - 10 - h : Areas.Doc.Top + 10;
-      HoverRect.Bottom = HoverRect.Top + h;
+    FPagingRect = TRect{c.X, c.Y, c.X + std::max(doc.CaretGeometry[0], 1), c.Y + std::max(doc.CaretGeometry[1], 1)};
+    const int32_t h = FPagingRect.Bottom - FPagingRect.Top;
+    if (FPagingRect.Top < Areas.Doc.Top || FPagingRect.Bottom > Areas.Doc.Bottom) {
+      FPagingRect.Top = down ? Areas.Doc.Bottom - 10 - h : Areas.Doc.Top + 10;
+      FPagingRect.Bottom = FPagingRect.Top + h;
     }
   }
   int32_t distance = Areas.DocHeight * 9 / 10;
   distance = down ? std::min(distance, bottom - doc.ViewOrigin.Y) : std::min(distance, doc.ViewOrigin.Y);
-  const TPoint centre{(HoverRect.Left + HoverRect.Right) / 2,
-                      (HoverRect.Top + HoverRect.Bottom) / 2 + (down ? distance : -distance)};
+  const TPoint centre{(FPagingRect.Left + FPagingRect.Right) / 2,
+                      (FPagingRect.Top + FPagingRect.Bottom) / 2 + (down ? distance : -distance)};
   TDocHitInfo hit;
   HitTest(centre.X, centre.Y, hit);
   const int32_t pointY = ClientToDoc(centre).Y;

@@ -27,7 +27,7 @@ void TDocForm::KeyboardContextMenu() {
   const TRect line = CaretLineRect();
   const TPoint at{DocToClient(TPoint{doc.CaretX + doc.CaretGeometry[2], doc.CaretY}).X + 1,
                   line.Top + (line.Bottom - line.Top) / 2};
-  KeyboardMenuRect = &line;
+  FKeyboardMenuRect = &line;
   (void)GetDocContextMenu().Show(*this, at);
-  KeyboardMenuRect = nullptr;
+  FKeyboardMenuRect = nullptr;
 }

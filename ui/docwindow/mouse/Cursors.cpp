@@ -162,7 +162,7 @@ int32_t TDocForm::ChooseCursor(const TDocHitInfo& hit, TShiftState shift, TPoint
 void TDocForm::ShowCursor(int32_t id) {
   // 0: the shape stays as it is.
   if (id <= 0) return;
-  CursorShown = id;
+  FCursorShown = id;
   SetControlCursorId(*this, id, ScaleByDpi(100));
 }
 

@@ -291,7 +291,7 @@ void TDocForm::ShapeMoveStep(TShiftState shift, TPoint point) {
   } else {
     StartAutoScroll(point, shift);
   }
-  if (CursorShown != 59) ShowCursor(59);
+  if (FCursorShown != 59) ShowCursor(59);
   const TPoint d = ClientToDoc(point);
   // The page under the pointer, else the one of the drag.
   int32_t pageIndex = m.Page;
@@ -517,7 +517,7 @@ void TDocForm::AnchorDragStep(TShiftState shift, TPoint point) {
   } else {
     StartAutoScroll(point, shift);
   }
-  if (CursorShown != 60) ShowCursor(60);
+  if (FCursorShown != 60) ShowCursor(60);
   const TPoint d = ClientToDoc(point);
   const int32_t pageIndex = doc.EditedHeaderFooter ? doc.EditedPage : VisiblePageAt(doc, d);
   TPage* page = GetPage(doc, pageIndex);

@@ -116,7 +116,7 @@ bool TDocForm::WrapPointPress(const TDocHitInfo& hit, TShiftState shift) {
 void TDocForm::VertexDragStep(TPoint point) {
   TVertexDragState& v = Drags().Vertex;
   if (!v.Shape) return;
-  if (CursorShown != 63) ShowCursor(63);
+  if (FCursorShown != 63) ShowCursor(63);
   const TPoint units = PointToPolygonUnits(point);
   if (units == v.Point) return;
   v.Point = units;

@@ -12,6 +12,7 @@
 #include "platform/base/StringList.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/Menus.h"
+#include "proofing/search/FindReplace.h"
 #include "proofing/search/SearchEngine.h"
 #include "ui/commands/manager/CommandExecutors.h"
 #include "ui/commands/manager/CommandFamilies.h"
@@ -28,7 +29,10 @@ namespace {
 
 constexpr uint32_t kFontHelp = 12000, kParHelp = 9000;
 
-TFindFormat& SideFormat(int side) { return side == 0 ? FindFormat() : ReplaceFormat(); }
+TFindFormat& SideFormat(int side) {
+  TSearchContext& search = GetFindReplace().Search;
+  return side == 0 ? search.FindCriteria : search.ReplaceCriteria;
+}
 
 TPopupMenu* gMenu = nullptr;
 

@@ -115,8 +115,8 @@ TFindReplaceForm::TFindReplaceForm(TComponent* owner)
     FDirection->AddItem("Backward");
     FDirection->AddItem("Forward");
   }
-  FindFormat().Clear();
-  ReplaceFormat().Clear();
+  GetFindReplace().Search.FindCriteria.Clear();
+  GetFindReplace().Search.ReplaceCriteria.Clear();
 
   FTabs->OnPaint = [this](TControl*) { PaintTabs(); };
   FTabs->OnMouseDown = [this](TControl*, TMouseButton, TShiftState, int32_t x, int32_t) {
@@ -390,14 +390,14 @@ void TFindReplaceForm::ControlChange(TControl* sender) {
       FFindFmt->SetChecked(false);
       FRplcFmt->SetChecked(false);
       Ready = true;
-      FindFormat().Clear();
-      ReplaceFormat().Clear();
+      GetFindReplace().Search.FindCriteria.Clear();
+      GetFindReplace().Search.ReplaceCriteria.Clear();
     }
     UpdateControls(true);
     return;
   }
-  if (sender == FFindFmt && !FFindFmt->Checked()) FindFormat().Clear();
-  if (sender == FRplcFmt && !FRplcFmt->Checked()) ReplaceFormat().Clear();
+  if (sender == FFindFmt && !FFindFmt->Checked()) GetFindReplace().Search.FindCriteria.Clear();
+  if (sender == FRplcFmt && !FRplcFmt->Checked()) GetFindReplace().Search.ReplaceCriteria.Clear();
   auto setBit = [&](uint8_t bit, bool on) {
     find.Options = static_cast<uint8_t>(on ? (find.Options | bit) : (find.Options & ~bit));
   };

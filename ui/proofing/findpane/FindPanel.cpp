@@ -345,7 +345,7 @@ void TFindPanel::FormatBoxClick(int side) {
       form->Ready = ready;
     }
   } else if (!FFormatBoxes[side]->Checked()) {
-    (side == 0 ? FindFormat() : ReplaceFormat()).Clear();
+    (side == 0 ? GetFindReplace().Search.FindCriteria : GetFindReplace().Search.ReplaceCriteria).Clear();
   }
   if (side == 0) ClearSearchHighlights();
   Edited();
@@ -360,7 +360,8 @@ void TFindPanel::CheckPattern() {
   FPatternValid = false;
   FMessage.clear();
   TFindReplace& find = GetFindReplace();
-  const bool formatOnly = ShowsReplace() && FFormatBoxes[0]->Checked() && !FindFormat().IsEmpty();
+  const bool formatOnly =
+      ShowsReplace() && FFormatBoxes[0]->Checked() && !GetFindReplace().Search.FindCriteria.IsEmpty();
   if (find.FindText.empty() && !formatOnly) {
     FMessage = !ShowsReplace()              ? u"Please specify text to find."
                : FFormatBoxes[0]->Checked() ? u"Please either specify text to find, or use the buttons below the "
@@ -820,8 +821,8 @@ bool TFindPanel::ReplaceAllClick() {
 void TFindPanel::CancelClick() {
   TFindReplace& find = GetFindReplace();
   for (TCheckBox* box : FFormatBoxes) box->SetChecked(false);
-  FindFormat().Clear();
-  ReplaceFormat().Clear();
+  GetFindReplace().Search.FindCriteria.Clear();
+  GetFindReplace().Search.ReplaceCriteria.Clear();
   find.FindText.clear();
   find.ReplaceText.clear();
   if (TFindReplaceForm* form = GetFindReplaceForm()) {
@@ -980,10 +981,10 @@ TSavedSearch GetCurrentSearch() {
   search.Expanded = replace ? 1 : 0;
   search.Options = find.Options & (soExactMatch | soWholeWords | soWildcards);
   search.FindText = find.FindText;
-  if (!form || form->FindFormatBox()->Checked()) search.FindCriteria = FindFormat();
+  if (!form || form->FindFormatBox()->Checked()) search.FindCriteria = GetFindReplace().Search.FindCriteria;
   if (replace) {
     search.ReplaceText = find.ReplaceText;
-    if (!form || form->ReplaceFormatBox()->Checked()) search.ReplaceCriteria = ReplaceFormat();
+    if (!form || form->ReplaceFormatBox()->Checked()) search.ReplaceCriteria = GetFindReplace().Search.ReplaceCriteria;
   }
   return search;
 }
@@ -1033,8 +1034,8 @@ void ApplySavedSearch(const TSavedSearch& search) {
   FindReplaceSettings.FindTextFlags = find.Options;
   find.FindText = search.FindText;
   find.ReplaceText = search.ReplaceText;
-  FindFormat() = search.FindCriteria;
-  ReplaceFormat() = search.ReplaceCriteria;
+  GetFindReplace().Search.FindCriteria = search.FindCriteria;
+  GetFindReplace().Search.ReplaceCriteria = search.ReplaceCriteria;
   if (TFindReplaceForm* form = GetFindReplaceForm()) {
     const bool ready = form->Ready;
     form->Ready = false;
@@ -1147,8 +1148,8 @@ bool ShowFontFragments(const std::u16string& font) {
     main->SetFullScreen(false);
   // A search for the format alone: no text, only the font.
   GetFindReplace().FindText.clear();
-  FindFormat().Clear();
-  FindFormat().CharFormat[cpFont] = FindFontByName(font, DEFAULT_CHARSET)->Handle;
+  GetFindReplace().Search.FindCriteria.Clear();
+  GetFindReplace().Search.FindCriteria.CharFormat[cpFont] = FindFontByName(font, DEFAULT_CHARSET)->Handle;
   if (form) {
     const bool ready = form->Ready;
     form->Ready = false;

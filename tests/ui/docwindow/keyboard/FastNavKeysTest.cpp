@@ -92,11 +92,11 @@ TEST_F(FastNavKeysTest, CtrlDuringATextDragSwitchesBetweenCopyAndMove) {
     Form->KeyDown(key, ssCtrl);
     EXPECT_TRUE(Form->Flags & dfDragCopies) << i;
     // The pointer shows the copy at once, and the move again.
-    EXPECT_EQ(Form->CursorShown, 13) << i;
+    EXPECT_EQ(Form->CursorShown(), 13) << i;
     key = VK_CONTROL;
     Form->KeyUp(key, 0);
     EXPECT_FALSE(Form->Flags & dfDragCopies) << i;
-    EXPECT_EQ(Form->CursorShown, 11) << i;
+    EXPECT_EQ(Form->CursorShown(), 11) << i;
   }
   EXPECT_EQ(g_opened, 0);
   Form->Flags &= ~(dfTextDrag | dfCaretImage);

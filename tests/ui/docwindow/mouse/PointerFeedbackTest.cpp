@@ -274,13 +274,13 @@ TEST_F(PointerFeedbackTest, AHeadingsCollapseButtonShowsUnderThePointerAndFoldsT
   EXPECT_EQ(CursorAt(button), 1);
   // The heading under the pointer shows its button; elsewhere none shows.
   Form->MouseMove(0, button.X, button.Y);
-  EXPECT_EQ(Form->HoverHeading, 0);
+  EXPECT_EQ(Form->HoverHeading(), 0);
   Form->MouseMove(0, PointOf(3, 1).X, PointOf(3, 1).Y);
-  EXPECT_EQ(Form->HoverHeading, -1);
+  EXPECT_EQ(Form->HoverHeading(), -1);
   // Nor once the pointer has left the window.
   Form->MouseMove(0, button.X, button.Y);
   SimulateMouseLeave(Form);
-  EXPECT_EQ(Form->HoverHeading, -1);
+  EXPECT_EQ(Form->HoverHeading(), -1);
   Click(button);
   EXPECT_EQ(CollapsedRangesOf(doc), (TCollapsedRanges{{1, 2}}));
   EXPECT_FALSE(doc.HasSelection());

@@ -284,7 +284,7 @@ TEST_F(ObjectDragsTest, WrapPointsDragAddAndGoWithCtrlClickWhileThreeStay) {
   using TPoly = std::vector<TWrapPoint>;
   const auto hover = [&](int32_t x, int32_t y, TShiftState keys = 0) {
     SimulateMouseMove(Form, At(x, y).X, At(x, y).Y, keys);
-    return Form->CursorShown;
+    return Form->CursorShown();
   };
   EXPECT_EQ(hover(100, 60), 63);
   EXPECT_EQ(hover(100, 60, ssCtrl), 62);
@@ -431,7 +431,7 @@ TEST_F(ObjectDragsTest, AMoveSnapsToThePageEdgeReanchorsAndIsOneUndoStep) {
   // snap distance of the page's edge (-75 twips from it) and snaps there;
   // the top goes to the grid (half an inch); the nearest line is par 1's.
   Drag({{50, 40}, {40, 50}, {25, 70}});
-  EXPECT_EQ(Form->CursorShown, 59);  // the moving shape
+  EXPECT_EQ(Form->CursorShown(), 59);  // the moving shape
   EXPECT_EQ(Undos(), 1);
   EXPECT_EQ(A->Props.Position, (TRect{-300, 420, 900, 1020}));  // from the margins
   EXPECT_EQ(A->AnchorPar, doc.GetPar(1));
@@ -772,7 +772,7 @@ TEST_F(TableBorderTest, TheMoveHandleMovesTheTableAcrossThePageAsOneStep) {
   ASSERT_TRUE(FindHit(
       {0, 0, 30, 30}, [](const TDocHitInfo& h) { return h.OnTableMoveHandle; }, handle));
   EXPECT_EQ(doc.GetGeometry().TableUnderMouse, 0);
-  EXPECT_EQ(Form->CursorShown, 56);
+  EXPECT_EQ(Form->CursorShown(), 56);
   EXPECT_LT(handle.X, 20);
   EXPECT_LT(handle.Y, 20);
   // The pointer leaving the window takes the handles away, and coming back
@@ -857,7 +857,7 @@ TEST_F(TableBorderTest, TheResizeHandleScalesWidthsAndHeightsWithinTheirLimits) 
   TPoint handle;
   ASSERT_TRUE(FindHit(
       {150, 40, 200, 100}, [](const TDocHitInfo& h) { return h.OnTableResizeHandle; }, handle));
-  EXPECT_EQ(Form->CursorShown, 4);
+  EXPECT_EQ(Form->CursorShown(), 4);
   struct TCase {
     int32_t Dx, Dy;
     int32_t Width;      // twips, within half a grid step
@@ -912,7 +912,7 @@ TEST_F(TableBorderTest, InsertionMarksAddARowOrAColumnWhereTheyStand) {
   HoverAt(marks[1]);
   EXPECT_EQ(doc.GetGeometry().InsertHoverKind, 1);
   EXPECT_EQ(doc.GetGeometry().InsertMarker, hits[1].InsertMark.Marker);
-  EXPECT_EQ(Form->CursorShown, 1);
+  EXPECT_EQ(Form->CursorShown(), 1);
   struct TCase {
     int32_t Mark;
     int32_t A, D, End;  // paragraphs of "a", "d" and "end" after the click
@@ -999,11 +999,11 @@ TEST_F(TableBorderTest, ThePointerShowsWhatADragWouldMove) {
            {"cell strip", [](const TDocHitInfo& h) { return h.OnCellStrip && !h.BorderKind; }, 46}}) {
     TPoint at;
     ASSERT_TRUE(FindHit({20, 20, 180, 60}, c.Test, at)) << c.What;
-    EXPECT_EQ(Form->CursorShown, c.Shape) << c.What;
+    EXPECT_EQ(Form->CursorShown(), c.Shape) << c.What;
   }
   // Over plain text the text cursor comes back.
   HoverAt({50, 100});
-  EXPECT_EQ(Form->CursorShown, 9);
+  EXPECT_EQ(Form->CursorShown(), 9);
   EXPECT_EQ(Doc->Doc().GetGeometry().TableUnderMouse, -1);
 }
 

@@ -43,8 +43,8 @@ class FindReplaceForm : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallClipboardIo();
-    FindFormat().Clear();
-    ReplaceFormat().Clear();
+    GetFindReplace().Search.FindCriteria.Clear();
+    GetFindReplace().Search.ReplaceCriteria.Clear();
     GetFindReplace() = TFindReplace{};
     SavedHistories = GeneralOptions.Histories;
     GeneralOptions.Histories = 10;
@@ -60,8 +60,8 @@ class FindReplaceForm : public ::testing::Test {
     SetActiveDoc(nullptr);
     GeneralOptions.Histories = SavedHistories;
     FindReplaceSettings.Size = SavedSize;
-    FindFormat().Clear();
-    ReplaceFormat().Clear();
+    GetFindReplace().Search.FindCriteria.Clear();
+    GetFindReplace().Search.ReplaceCriteria.Clear();
     GetFindReplace() = TFindReplace{};
   }
   TDoc& Open(const std::string& description) {
@@ -147,13 +147,13 @@ TEST_F(FindReplaceForm, CollapsingClearsBothFormatCriteria) {
   EXPECT_TRUE(Form->MoreLessButton()->HasGlyph());
   EXPECT_TRUE(Form->FindFormatBox()->Visible());
   Form->FindFormatBox()->Toggle();
-  FindFormat().CharFormat[cpBold] = 1;
-  ReplaceFormat().CharFormat[cpItalic] = 1;
-  EXPECT_FALSE(FindFormat().IsEmpty());
+  GetFindReplace().Search.FindCriteria.CharFormat[cpBold] = 1;
+  GetFindReplace().Search.ReplaceCriteria.CharFormat[cpItalic] = 1;
+  EXPECT_FALSE(GetFindReplace().Search.FindCriteria.IsEmpty());
   Form->MoreLessButton()->Click();
   EXPECT_EQ(Form->Expanded, 0);
-  EXPECT_TRUE(FindFormat().IsEmpty());
-  EXPECT_TRUE(ReplaceFormat().IsEmpty());
+  EXPECT_TRUE(GetFindReplace().Search.FindCriteria.IsEmpty());
+  EXPECT_TRUE(GetFindReplace().Search.ReplaceCriteria.IsEmpty());
   EXPECT_FALSE(Form->FindFormatBox()->Checked());
   EXPECT_FALSE(Form->FindFormatBox()->Visible());
 }
@@ -179,7 +179,7 @@ TEST_F(FindReplaceForm, FormatBarsEditTheCriteriaAndTheirHintsDescribeThem) {
   EXPECT_EQ(hint(0, cmdFindLanguage), "No language specified to search for");
 
   // The font dialog edits every property but the language, which stays.
-  FindFormat().CharFormat[cpLanguage] = 0x409;
+  GetFindReplace().Search.FindCriteria.CharFormat[cpLanguage] = 0x409;
   TModalDriver driver;
   driver.Then([&] {
     TFontFormatForm* d = FindOpenForm<TFontFormatForm>();
@@ -190,9 +190,9 @@ TEST_F(FindReplaceForm, FormatBarsEditTheCriteriaAndTheirHintsDescribeThem) {
     SimulateClick(d->DlgButtons()->Button(dbkOK), 3, 3);
   });
   ASSERT_TRUE(EditFindFontFormat(0));
-  EXPECT_EQ(FindFormat().CharFormat[cpBold], 1);
-  EXPECT_EQ(FindFormat().CharFormat[cpItalic], UndefinedProp);
-  EXPECT_EQ(FindFormat().CharFormat[cpLanguage], 0x409);
+  EXPECT_EQ(GetFindReplace().Search.FindCriteria.CharFormat[cpBold], 1);
+  EXPECT_EQ(GetFindReplace().Search.FindCriteria.CharFormat[cpItalic], UndefinedProp);
+  EXPECT_EQ(GetFindReplace().Search.FindCriteria.CharFormat[cpLanguage], 0x409);
   EXPECT_EQ(hint(0, cmdFindFontFormat).rfind("Search for ", 0), 0u) << hint(0, cmdFindFontFormat);
   EXPECT_NE(hint(0, cmdFindLanguage).find("Search for text marked with the \""), std::string::npos);
 
@@ -210,21 +210,21 @@ TEST_F(FindReplaceForm, FormatBarsEditTheCriteriaAndTheirHintsDescribeThem) {
   };
   answerStyle("Quote", true);
   ASSERT_TRUE(EditFindStyle(0));
-  EXPECT_EQ(FindFormat().StyleName, u"Quote");
+  EXPECT_EQ(GetFindReplace().Search.FindCriteria.StyleName, u"Quote");
   EXPECT_EQ(hint(0, cmdFindStyle), "Search for \"Quote\" style");
   answerStyle("", false);
   EXPECT_FALSE(EditFindStyle(0));
-  EXPECT_EQ(FindFormat().StyleName, u"Quote");
+  EXPECT_EQ(GetFindReplace().Search.FindCriteria.StyleName, u"Quote");
   answerStyle("", true);
   ASSERT_TRUE(EditFindStyle(0));
-  EXPECT_TRUE(FindFormat().StyleName.empty());
+  EXPECT_TRUE(GetFindReplace().Search.FindCriteria.StyleName.empty());
 
   // The replacement side has its own bar and texts.
   Form->ReplaceFormatBox()->Toggle();
   ASSERT_NE(Form->FormatBar(1), nullptr);
   EXPECT_TRUE(Form->FormatBar(1)->Visible());
   ChooseFindStyle(1, u"Quote");
-  EXPECT_EQ(ReplaceFormat().StyleName, u"Quote");
+  EXPECT_EQ(GetFindReplace().Search.ReplaceCriteria.StyleName, u"Quote");
   EXPECT_EQ(hint(1, cmdFindStyle), "Apply \"Quote\" style to found text");
   EXPECT_EQ(hint(1, cmdFindLanguage), "No language specified to mark found text with");
   // The Find page hides the replacement's bar.
@@ -355,8 +355,8 @@ TEST_F(FindReplaceForm, ReplaceAllKeepsTheFieldsAndBookmarksOfWhatTheReplacement
     GetFindReplace().Options = c.Options;
     GetFindReplace().FindText = Utf8ToUtf16(c.Find);
     GetFindReplace().ReplaceText = Utf8ToUtf16(c.Replace);
-    ReplaceFormat().Clear();
-    if (c.Bold) ReplaceFormat().CharFormat[cpBold] = 1;
+    GetFindReplace().Search.ReplaceCriteria.Clear();
+    if (c.Bold) GetFindReplace().Search.ReplaceCriteria.CharFormat[cpBold] = 1;
     int32_t count = 0;
     EXPECT_TRUE(GetFindReplace().FindAllOrReplaceAll(true, true, &count)) << c.Title;
     EXPECT_EQ(count, 1) << c.Title;
