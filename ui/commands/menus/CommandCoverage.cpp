@@ -6,7 +6,6 @@
 #include <set>
 
 #include "foundation/CommandIds.h"
-
 #include "platform/base/Assert.h"
 #include "platform/base/DiagnosticLog.h"
 #include "platform/base/Resources.h"
