@@ -22,7 +22,8 @@ namespace {
 class TDocumentDialogCommands : public TCommandExecutor {
  public:
   explicit TDocumentDialogCommands(TCommandId id) : FId(id) {}
-  bool Handles(TCommandId id) const override { return id == FId && GetCommandTargetDoc() != nullptr; }
+  bool Owns(TCommandId id) const override { return id == FId; }
+  bool Handles(TCommandId id) const override { return Owns(id) && GetCommandTargetDoc() != nullptr; }
   void Execute(TCommandId id, const void*) override {
     TDoc* doc = GetCommandTargetDoc();
     if (!doc) return;
@@ -43,9 +44,8 @@ TDocumentDialogCommands g_properties(cmdDocumentProperties), g_applyTemplate(cmd
 // Save As Web Page (230) and Save As eBook (231).
 class TWebAndEbookCommands : public TCommandExecutor {
  public:
-  bool Handles(TCommandId id) const override {
-    return (id == cmdSaveAsWebPage || id == cmdSaveAsEbook) && GetCommandTargetDoc() != nullptr;
-  }
+  bool Owns(TCommandId id) const override { return id == cmdSaveAsWebPage || id == cmdSaveAsEbook; }
+  bool Handles(TCommandId id) const override { return Owns(id) && GetCommandTargetDoc() != nullptr; }
   void Execute(TCommandId id, const void*) override {
     TDoc* doc = GetCommandTargetDoc();
     if (!doc) return;

@@ -52,6 +52,7 @@
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandState.h"
+#include "ui/commands/menus/CommandCoverage.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/commands/toolbars/ToolbarImages.h"
@@ -208,4 +209,7 @@ void RegisterProgramParts() {
   InstallAutocorrect();
   // Proofing: word completion's pop-up as the user types.
   InstallWordCompletion();
+  // Debug builds: every command a menu, a toolbar or a rule offers has an
+  // executor.
+  CheckCommandCoverage();
 }

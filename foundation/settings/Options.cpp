@@ -1,5 +1,6 @@
 #include "foundation/settings/Options.h"
 
+#include "foundation/CommandIds.h"
 #include "foundation/files/DocFormatIds.h"
 #include "platform/base/SysUtils.h"
 
@@ -44,7 +45,7 @@ void TOptionsHolder::ApplyBarSet(const TBarSet& bars) {
   for (int i = 0; i < 4; ++i) CurrentBars[static_cast<size_t>(i)] = bars[static_cast<size_t>(i)];
   if (bars[4] != CurrentBars[4]) {
     CurrentBars[4] = bars[4];
-    if (gCommandRunner) gCommandRunner(700 + bars[4]);
+    if (gCommandRunner) gCommandRunner(cmdNormalPointer + bars[4]);
   }
 }
 

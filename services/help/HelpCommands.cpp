@@ -30,11 +30,15 @@ constexpr const char* kChannelPages[] = {
 
 class THelpCommands : public TCommandExecutor {
  public:
+  bool Owns(TCommandId id) const override {
+    return id == cmdHelpContents || id == cmdCheckForUpdates || id == cmdAbout || !HelpWebPageOf(id).empty() ||
+           (id >= cmdFirstTopic && id <= cmdLastTopic);
+  }
+  // A topic runs only when the help has a page for it.
   bool Handles(TCommandId id) const override {
-    if (id == cmdHelpContents || id == cmdCheckForUpdates || id == cmdAbout) return true;
-    if (!HelpWebPageOf(id).empty()) return true;
-    // A topic runs only when the help has a page for it.
-    return id >= cmdFirstTopic && id <= cmdLastTopic && !HelpPageOf(static_cast<uint32_t>(id)).empty();
+    if (!Owns(id)) return false;
+    return id < cmdFirstTopic || id > cmdLastTopic || !HelpWebPageOf(id).empty() ||
+           !HelpPageOf(static_cast<uint32_t>(id)).empty();
   }
   void Execute(TCommandId id, const void*) override {
     switch (id) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/files/backup/BackupCopies.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/HyperBox.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/ShellUtils.h"
@@ -37,8 +38,6 @@ constexpr int32_t kRed = 255;
 // The web-search picture of the shared glyph strip.
 constexpr int32_t kWebSearchGlyph = 22;
 // The commands the links run.
-constexpr int32_t kCmdBackupOptions = 123;
-constexpr int32_t kCmdSoundSettings = 641;
 
 struct TState {
   TEntries Shown;
@@ -574,7 +573,7 @@ void RunNotificationAction() {
     case nlCheckUpdates: CheckForUpdates(); break;
     case nlBackupOptions:
       BackupsSuggested = true;
-      ExecuteCommand(kCmdBackupOptions);
+      ExecuteCommand(cmdBackupOptions);
       BackupsSuggested = false;
       break;
     case nlDownloadProofing:
@@ -585,7 +584,7 @@ void RunNotificationAction() {
       break;
     case nlDownloadScheme:
       if (CountInstanceWindows() < 2) {
-        if (DownloadStandardScheme(true)) ExecuteCommand(kCmdSoundSettings);
+        if (DownloadStandardScheme(true)) ExecuteCommand(cmdSounds);
       } else {
         ShowMessageBox(Txt(txtCloseOtherInstances), mkInformation, mbOK);
       }

@@ -31,7 +31,7 @@ namespace {
 
 constexpr uint32_t scAsYouType = 0x80, scUnderline = 0x100;
 // The clipboard commands a selection adds to the menu.
-constexpr intptr_t kClipboardCommands[] = {3420, 3340, 3360, 3200};
+constexpr intptr_t kClipboardCommands[] = {cmdCut, cmdCopy, cmdPaste, cmdDelete};
 // The recent languages the menu offers at most.
 constexpr int kMenuLanguages = 6;
 

@@ -3,14 +3,13 @@
 // resources and the parts kdr registers.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/kdr/ProgramParts.h"
 #include "foundation/CommandIds.h"
 #include "foundation/startup/Startup.h"
+#include "ui/commands/manager/CommandExecutors.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/menus/CommandCoverage.h"
 #include "ui/commands/menus/MenuRefresh.h"
@@ -32,22 +31,23 @@ struct CommandCoverage : ::testing::Test {
   }
 };
 
-// The ids the check names today with only kdr's parts registered (before
-// the start-up's own steps): dynamic-list placeholders, dialog-owned
-// commands and executors that start-up registers later among them; each is
-// to be mended or taught to the check, and its id then leaves this list.  A
-// fault not listed here fails.
-constexpr int32_t kKnownFaults[] = {230,  231,  240,  810,  812,  818,  820,   1250,  1300,  1302,  1500,
-                                    1501, 1502, 1503, 1504, 1506, 1600, 3677,  3681,  6590,  6591,  7200,
-                                    7300, 7340, 7350, 7400, 7401, 7410, 12601, 12602, 15643, 90300, 100070};
+// An executor that owns one id whatever the state and runs it in none.
+class TOwnerOnly : public TCommandExecutor {
+ public:
+  explicit TOwnerOnly(TCommandId id) : FId(id) {}
+  bool Owns(TCommandId id) const override { return id == FId; }
+  bool Handles(TCommandId) const override { return false; }
+  void Execute(TCommandId, const void*) override {}
+
+ private:
+  TCommandId FId;
+};
 
 TEST_F(CommandCoverage, EveryOfferedCommandRunsOrOpensASubmenu) {
-  std::string list;
-  for (const std::string& f : FindCommandCoverageFaults()) {
-    const int32_t id = std::stoi(f);
-    if (std::find(std::begin(kKnownFaults), std::end(kKnownFaults), id) == std::end(kKnownFaults)) list += "\n  " + f;
-  }
-  EXPECT_TRUE(list.empty()) << "commands that nothing runs:" << list;
+  // With no document open: the commands that need one (Header & Footer,
+  // Save as Web Page) count by the executors that own them.
+  const std::vector<std::string> faults = FindCommandCoverageFaults();
+  EXPECT_TRUE(faults.empty()) << "commands that nothing runs:" << ::testing::PrintToString(faults);
 }
 
 TEST_F(CommandCoverage, NamesTheCommandsNothingRuns) {
@@ -62,7 +62,27 @@ TEST_F(CommandCoverage, NamesTheCommandsNothingRuns) {
   EXPECT_TRUE(Names(faults, kNoSuchSubmenu, "no menu opens it")) << ::testing::PrintToString(faults);
   // Submenus need no executor: File > Favorites opens its list.
   EXPECT_FALSE(Names(faults, cmdFavorites, "")) << ::testing::PrintToString(faults);
+  // Marked in the table as no command: the recent documents' place, the
+  // label of the spelling menu; a separator's id marks a place.
+  EXPECT_FALSE(Names(faults, cmdRecentDocsStart, "")) << ::testing::PrintToString(faults);
+  EXPECT_FALSE(Names(faults, cmdNoSuggestions, "")) << ::testing::PrintToString(faults);
+  EXPECT_FALSE(Names(faults, cmdSuggestionsEnd, "")) << ::testing::PrintToString(faults);
   SetMenuItemRule(kNoSuchSubmenu, nullptr);
+}
+
+TEST_F(CommandCoverage, CountsOwnersAndRefusesAnOwnedMarkedId) {
+  UninstallCommandFamilies();
+  // An executor that owns New runs it in no state now: New is covered.
+  TOwnerOnly news(cmdNew), recent(cmdRecentDocsStart);
+  RegisterCommandExecutor(&news);
+  // The table marks the recent documents' place as no command: an executor
+  // that owns it is a fault.
+  RegisterCommandExecutor(&recent);
+  const std::vector<std::string> faults = FindCommandCoverageFaults();
+  UnregisterCommandExecutor(&recent);
+  UnregisterCommandExecutor(&news);
+  EXPECT_FALSE(Names(faults, cmdNew, "")) << ::testing::PrintToString(faults);
+  EXPECT_TRUE(Names(faults, cmdRecentDocsStart, "marks it as no command")) << ::testing::PrintToString(faults);
 }
 
 }  // namespace

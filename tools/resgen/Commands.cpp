@@ -1,15 +1,16 @@
 // The command table: resources/commands/ holds
-//   Commands.txt       lines "<id> [<name>] [<caption>]": the name (cmd + a capital, then letters,
-//                      digits or "_") is the constant the code uses; a line has a name, a caption
-//                      or both
+//   Commands.txt       lines "<id> [<name>] [<mark>] [<caption>]": the name (cmd + a capital, then
+//                      letters, digits or "_") is the constant the code uses; the mark, one of
+//                      [label] [placeholder] [list] [dialog], says that the id names a menu item no
+//                      command runs; a line has a name, a mark, a caption or several
 //   CommandHints.txt   lines "<id> <hint>" (a hint may end with "#<help context>")
 //   CommandGroups.txt  lines "<slot> <id> <id> ..." (a slot may take several lines)
 // ";" at the start of a line makes it a comment.  Out: the binary name tables
 // "COMMANDS" and "COMMANDHINTS" (a 32-bit count n, n ascending ids, n
 // references offset << 10 | length, then the texts, all little-endian) and
 // "COMMANDGROUPS" (32 counts, then the ids of each slot in its order), and the
-// header of named ids "foundation/CommandIds.h" (one constexpr int a name, no
-// includes, so that every unit may include it at no cost).
+// header of named ids "foundation/CommandIds.h" (one constexpr int a name and
+// the marked ids, no includes, so that every unit may include it at no cost).
 // Texts are 7-bit ASCII of at most 1023 bytes; every hint and every grouped
 // id must have a caption.
 #include <cstdint>
@@ -71,10 +72,27 @@ bool IsCommandName(const std::string& word) {
   return true;
 }
 
+// The marks of menu items that run no command: a label, a place the menu
+// refresh fills with a list, a submenu it fills, an item of a menu that a
+// dialog shows and answers itself.
+bool IsMark(const std::string& word) {
+  return word == "[label]" || word == "[placeholder]" || word == "[list]" || word == "[dialog]";
+}
+
+// The first word of a text and the rest after it.
+std::string TakeWord(std::string& text) {
+  const size_t end = text.find_first_of(" \t");
+  const std::string first = text.substr(0, end);
+  const size_t rest = end == std::string::npos ? end : text.find_first_not_of(" \t", end);
+  text = rest == std::string::npos ? std::string() : text.substr(rest);
+  return first;
+}
+
 // Reads "<id> <text>" lines into a map; returns non-zero after an error.
-// With names, a line is "<id> [<name>] [<text>]" and the names go to *names.
+// With names, a line is "<id> [<name>] [<mark>] [<text>]": the names go to
+// *names and the marked ids to *marked.
 int ReadTable(const std::string& path, std::map<int32_t, std::string>& table,
-              std::map<int32_t, std::string>* names = nullptr) {
+              std::map<int32_t, std::string>* names = nullptr, std::set<int32_t>* marked = nullptr) {
   std::map<std::string, int64_t> idOfName;
   std::set<int64_t> seen;
   for (const auto& l : ReadLines(path)) {
@@ -83,18 +101,28 @@ int ReadTable(const std::string& path, std::map<int32_t, std::string>& table,
     if (!SplitNumber(l.Text, id, text)) return SourceError(l.File, l.Line, "expected '<id> <text>'");
     if (!seen.insert(id).second) return SourceError(l.File, l.Line, "id " + std::to_string(id) + " appears twice");
     if (names) {
-      const size_t end = text.find_first_of(" \t");
-      const std::string first = text.substr(0, end);
+      bool named = false;
+      std::string rest = text;
+      const std::string first = TakeWord(rest);
       if (IsCommandName(first)) {
         if (!idOfName.emplace(first, id).second)
           return SourceError(l.File, l.Line, "name " + first + " already names id " + std::to_string(idOfName[first]));
         (*names)[static_cast<int32_t>(id)] = first;
-        const size_t rest = end == std::string::npos ? end : text.find_first_not_of(" \t", end);
-        text = rest == std::string::npos ? std::string() : text.substr(rest);
-        if (text.empty()) continue;
+        text = rest;
+        named = true;
       } else if (first.compare(0, 3, "cmd") == 0) {
         return SourceError(l.File, l.Line, "bad name '" + first + "'");
       }
+      std::string afterMark = text;
+      const std::string mark = TakeWord(afterMark);
+      if (IsMark(mark)) {
+        marked->insert(static_cast<int32_t>(id));
+        text = afterMark;
+        named = true;
+      } else if (!mark.empty() && mark[0] == '[' && mark.back() == ']') {
+        return SourceError(l.File, l.Line, "unknown mark '" + mark + "'");
+      }
+      if (named && text.empty()) continue;
     }
     if (text.empty()) return SourceError(l.File, l.Line, "id " + std::to_string(id) + " has no text");
     if (text.size() > 1023) return SourceError(l.File, l.Line, "text longer than 1023 bytes");
@@ -127,7 +155,8 @@ std::string BuildNameTable(const std::map<int32_t, std::string>& table) {
 int RunCommands(const std::vector<std::string>& args) {
   if (args.size() != 7) return 2;
   std::map<int32_t, std::string> captions, hints, names;
-  if (int rc = ReadTable(args[4], captions, &names)) return rc;
+  std::set<int32_t> marked;
+  if (int rc = ReadTable(args[4], captions, &names, &marked)) return rc;
   if (int rc = ReadTable(args[5], hints)) return rc;
   for (const auto& [id, hint] : hints)
     if (!captions.count(id)) return SourceError(args[5], 0, "hint of id " + std::to_string(id) + " without a caption");
@@ -164,6 +193,9 @@ int RunCommands(const std::vector<std::string>& args) {
   h << "// Generated by the build from resources/commands/Commands.txt: the named command ids.\n"
        "#pragma once\n\n";
   for (const auto& [id, name] : names) h << "constexpr int " << name << " = " << id << ";\n";
+  h << "\n// The menu items that run no command (the marked lines), ascending.\nconstexpr int kNonCommandMenuIds[] = {";
+  for (auto it = marked.begin(); it != marked.end(); ++it) h << (it == marked.begin() ? "" : ", ") << *it;
+  h << "};\n";
   WriteIfChanged(args[3], h.str());
   return 0;
 }

@@ -27,6 +27,7 @@
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/shapes/DocGraphic.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/List.h"
 #include "foundation/core/Memory.h"
 #include "foundation/files/FileUtils.h"
@@ -207,8 +208,8 @@ bool TDocDispatcher::OpenPath(const std::string& path) {
 bool TDocDispatcher::OpenPicture(const std::string& path) {
   TDoc* doc = NewDocumentQuietly();
   if (!doc) return false;
-  g_host->ExecuteCommand(9081, doc);  // centred
-  g_host->ExecuteCommand(4220, doc);  // the document window centred horizontally
+  g_host->ExecuteCommand(cmdAlignCenter, doc);         // centred
+  g_host->ExecuteCommand(cmdCenterHorizontally, doc);  // the document window centred horizontally
   TPasteData paste;
   paste.Source = psFile;
   paste.Options = 0;

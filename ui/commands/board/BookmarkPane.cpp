@@ -13,6 +13,7 @@
 #include "document/model/objects/FieldIndex.h"
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/ListRowHint.h"
 #include "foundation/controls/UiMetrics.h"
@@ -251,7 +252,7 @@ void TBookmarkPanel::KeyDown(uint16_t& key, TShiftState shift) {
     case VK_DELETE:
       FDeletePressed = true;
       key = 0;
-      ExecuteCommand(4533);
+      ExecuteCommand(cmdDeleteBookmark);
       return;
     default: break;
   }

@@ -388,17 +388,22 @@ int32_t HighlightedOfTarget(TDoc*& doc) {
 
 class TSectionCommands : public TCommandExecutor {
  public:
-  bool Handles(TCommandId id) const override {
+  bool Owns(TCommandId id) const override {
     switch (id) {
-      case cmdSectionProperties: return GetCommandTargetDoc() != nullptr;
+      case cmdSectionProperties:
       case cmdSectionCaret:
       case cmdSelectSectionInDocument:
       case cmdMergeWithPrevious:
       case cmdMergeWithNext:
       case cmdDeleteSection:
-      case cmdSectionListClick: return GetSectionPanel() != nullptr;
+      case cmdSectionListClick: return true;
       default: return false;
     }
+  }
+  // Section properties needs a document; the others the Sections pane.
+  bool Handles(TCommandId id) const override {
+    if (!Owns(id)) return false;
+    return id == cmdSectionProperties ? GetCommandTargetDoc() != nullptr : GetSectionPanel() != nullptr;
   }
   void Execute(TCommandId id, const void*) override {
     TDoc* doc = nullptr;
@@ -451,9 +456,8 @@ class TSectionCommands : public TCommandExecutor {
 // Expand All and Collapse All of the "HYPERBOX" menu opened from the pane.
 class TSectionMenuCommands : public TCommandExecutor {
  public:
-  bool Handles(TCommandId id) const override {
-    return (id == cmdExpandAllSections || id == cmdCollapseAllSections) && gMenuFromSections && GetSectionPanel();
-  }
+  bool Owns(TCommandId id) const override { return id == cmdExpandAllSections || id == cmdCollapseAllSections; }
+  bool Handles(TCommandId id) const override { return Owns(id) && gMenuFromSections && GetSectionPanel(); }
   void Execute(TCommandId id, const void*) override {
     gMenuFromSections = false;
     if (TSectionPanel* panel = GetSectionPanel()) panel->ExpandAll(id == cmdExpandAllSections);

@@ -6,6 +6,7 @@
 
 #include "document/model/managers/ColorManager.h"
 #include "document/model/managers/FontManager.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/HotKeyEdit.h"
@@ -32,7 +33,7 @@ namespace {
 // values of the complex kinds 0 to 3.
 constexpr int kAllCommands = 32;
 // The commands registered with the system take no chords.
-constexpr int32_t kSystemHotKeyCommands[] = {845};
+constexpr int32_t kSystemHotKeyCommands[] = {cmdNextMisspelling};
 
 void* AsObject(intptr_t v) { return reinterpret_cast<void*>(v); }
 intptr_t ObjectOf(const TStringList& list, int i) { return reinterpret_cast<intptr_t>(list.Objects(i)); }

@@ -100,7 +100,7 @@ class TPaletteCommands : public TCommandExecutor {
       case 15825: RestoreDefaultPalette(); break;
       case 15830:
         if (GetMouseFormatTool() == mftFormatBrush)
-          ExecuteCommand(700);
+          ExecuteCommand(cmdNormalPointer);
         else
           LoadPaletteFormatIntoBrush(item);
         break;

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "document/model/formats/FormatRecords.h"
+#include "foundation/core/CommandId.h"
 
 class TDoc;
-using TCommandId = int32_t;
 
 // True when the command changes the Format Brush: the brush is the mouse
 // tool and the id is one of the brush's commands.

@@ -32,7 +32,8 @@ constexpr uint32_t kChordPrefixes[] = {0x004B04, 0x004B05, 0x004B03};
 constexpr size_t kMaxOverrideBytes = 256 * 1024;
 // Commands whose refusal is not explained (close, save, save all, undo,
 // redo, browse back and forward).
-constexpr int32_t kSilentIds[] = {140, 180, 220, 3840, 3860, 4225, 4226};
+constexpr int32_t kSilentIds[] = {cmdCloseActive, cmdSave,           cmdSaveAll,   cmdUndo,
+                                  cmdRedo,        cmdBrowsePrevious, cmdBrowseNext};
 constexpr uint8_t kOptMsgCommandUnavailable = 43;
 
 uint32_t Word(const uint8_t* p) {

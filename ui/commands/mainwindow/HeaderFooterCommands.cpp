@@ -52,20 +52,24 @@ void ToggleSameAsPrevious(TDoc& doc) {
 
 class THeaderFooterCommands : public TCommandExecutor {
  public:
-  bool Handles(TCommandId id) const override {
+  bool Owns(TCommandId id) const override {
     switch (id) {
-      case cmdHeaderFooter: return GetCommandTargetDoc() != nullptr;
+      case cmdHeaderFooter:
       case cmdCloseHeaderFooter:
       case cmdShowHideDocumentText:
       case cmdSameAsPrevious:
       case cmdSwitchHeaderFooter:
       case cmdShowPrevious:
-      case cmdShowNext: {
-        TDoc* doc = GetCommandTargetDoc();
-        return doc && doc->EditedHeaderFooter;
-      }
+      case cmdShowNext: return true;
       default: return false;
     }
+  }
+  // Header & Footer needs a document; the others a header or footer being
+  // edited.
+  bool Handles(TCommandId id) const override {
+    if (!Owns(id)) return false;
+    TDoc* doc = GetCommandTargetDoc();
+    return doc && (id == cmdHeaderFooter || doc->EditedHeaderFooter);
   }
 
   void Execute(TCommandId id, const void*) override {

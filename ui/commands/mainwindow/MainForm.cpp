@@ -265,7 +265,7 @@ void TMainForm::ServeInstanceRequest() {
   struct TPop {
     ~TPop() { PopCommandTargetDoc(); }
   } pop;
-  ExecuteCommand(280);
+  ExecuteCommand(cmdPrintDocument);
   if (openedHere && IsOpenDocument(doc)) docs.CloseDocument(*doc, false);
 }
 

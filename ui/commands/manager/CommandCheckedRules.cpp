@@ -8,6 +8,7 @@
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/shapes/Shape.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/Ranges.h"
 #include "foundation/settings/Options.h"
 #include "ui/commands/manager/CommandEnabledRules.h"
@@ -146,7 +147,7 @@ int DocRule(TDoc& doc, TCommandId id, const TCharFormat& cf, const TParFormat& p
     });
   }
   if (id == 16190) {
-    if (!IsCommandEnabled(16190)) return csUnchecked;
+    if (!IsCommandEnabled(cmdRepeatHeaderRows)) return csUnchecked;
     const std::vector<TTableRow*> rows = SelectedTableRows(doc);
     int header = 0;
     for (TTableRow* row : rows) header += row->Def.Header ? 1 : 0;

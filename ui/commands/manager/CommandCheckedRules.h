@@ -3,7 +3,8 @@
 #pragma once
 #include <cstdint>
 
-using TCommandId = int32_t;
+#include "foundation/core/CommandId.h"
+
 struct TCharFormat;
 struct TParFormat;
 

@@ -19,6 +19,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
 #include "foundation/files/FileUtils.h"
+#include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandHost.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/manager/CommandState.h"
@@ -426,8 +427,8 @@ bool FileRule(TCommandId id) {
     case 880:
     case 890: return NeedDoc() && Free();
     case 706: return NotBrush();
-    case 810:
-    case 1600: return false;
+    case cmdNoSuggestions:
+    case cmdAutoBulletsHeading: return false;
     case 811: return Host().Query(TCommandQuery::DownloadableSpellchecker);
     case 816: return NeedDoc() && Free() && (Host().Query(TCommandQuery::MisspeltWordAtCaret) || Refuse(75));
     case 828: return Host().Query(TCommandQuery::SpellcheckAsYouType);
@@ -727,7 +728,7 @@ bool EditRule(TCommandId id) {
 
 // ---------------------------------------------------------------- view
 
-bool ToolbarsShownRule() { return Host().Count(TCommandCount::ViewToolbars) != 0 && IsCommandEnabled(6071); }
+bool ToolbarsShownRule() { return Host().Count(TCommandCount::ViewToolbars) != 0 && IsCommandEnabled(cmdShowToolbars); }
 
 bool DocBarRule(TCommandId id) {
   if (!NeedDoc()) return false;
@@ -1077,26 +1078,32 @@ bool WindowRule(TCommandId id) {
 
 bool IsRangeCommandEnabled(TCommandId id) {
   SetUnavailableReason(urNoDocument);
-  if (InRange(id, 100, 2999)) return FileRule(id);
-  if (InRange(id, 3000, 5999)) return EditRule(id);
-  if (InRange(id, 6000, 8999)) return ViewRule(id);
-  if (InRange(id, 9000, 11999)) return ParagraphRule(id);
-  if (InRange(id, 12000, 14999)) return FontRule(id);
-  if (InRange(id, 15000, 17999)) return ObjectRule(id);
-  if (InRange(id, 90000, 92999)) return WindowRule(id);
-  if (InRange(id, 100000, 102999)) return true;
-  if (id == cmdToolbarSeparator || id == cmdToolbarRowBreak) return false;
-  return true;
+  TCommandFamily family;
+  if (!CommandFamilyOf(id, family)) return id != cmdToolbarSeparator && id != cmdToolbarRowBreak;
+  switch (family) {
+    case TCommandFamily::File: return FileRule(id);
+    case TCommandFamily::Edit: return EditRule(id);
+    case TCommandFamily::View: return ViewRule(id);
+    case TCommandFamily::Paragraph: return ParagraphRule(id);
+    case TCommandFamily::Font: return FontRule(id);
+    case TCommandFamily::Object: return ObjectRule(id);
+    case TCommandFamily::Window: return WindowRule(id);
+    default: return true;
+  }
 }
 
 bool IsDropDownCommandEnabled(TCommandId id) {
   SetUnavailableReason(urNoDocument);
-  if (InRange(id, 200000, 202999)) return true;
-  if (InRange(id, 203000, 205999) || InRange(id, 215000, 217999)) return NeedDoc() && Free();
-  if (InRange(id, 206000, 208999)) return NeedDoc();
-  if (InRange(id, 209000, 214999)) {
-    if (!NeedDoc() || !Free() || !RowEndF8()) return false;
-    return id != 209150 || NotBrush();
+  TCommandFamily family;
+  if (!DropDownTargetFamilyOf(id, family)) return true;
+  switch (family) {
+    case TCommandFamily::Edit:
+    case TCommandFamily::Object: return NeedDoc() && Free();
+    case TCommandFamily::View: return NeedDoc();
+    case TCommandFamily::Paragraph:
+    case TCommandFamily::Font:
+      if (!NeedDoc() || !Free() || !RowEndF8()) return false;
+      return id != cmdOutlineLevelBox || NotBrush();
+    default: return true;
   }
-  return true;
 }

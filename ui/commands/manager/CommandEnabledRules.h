@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-using TCommandId = int32_t;
+#include "foundation/core/CommandId.h"
+
 class TDoc;
 class TTableRow;
 class TField;

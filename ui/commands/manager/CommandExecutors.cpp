@@ -4,8 +4,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "foundation/core/Ranges.h"
-
 namespace {
 
 std::vector<TCommandExecutor*>& Executors() {
@@ -36,13 +34,15 @@ TCommandExecutor* FindCommandExecutor(TCommandId id) {
   return nullptr;
 }
 
-bool IsExecutableCommandRange(TCommandId id) {
-  return InRange(id, 100, 17999) || InRange(id, 90000, 92999) || InRange(id, 100000, 102999) ||
-         InRange(id, 200000, 217999);
-}
-
 void NoteMenuOpener(TCommandId id) {
   if (id > 0) Openers().insert(id);
+}
+
+TCommandExecutor* FindCommandOwner(TCommandId id) {
+  auto& list = Executors();
+  for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if ((*it)->Owns(id)) return *it;
+  return nullptr;
 }
 
 bool IsMenuOpener(TCommandId id) { return Openers().count(id) > 0; }

@@ -5,13 +5,18 @@
 #pragma once
 #include <cstdint>
 
-using TCommandId = int32_t;
+#include "foundation/core/CommandId.h"
 
 class TCommandExecutor {
  public:
   virtual ~TCommandExecutor() = default;
-  // True for the ids this executor runs.
+  // True for the ids this executor runs now.
   virtual bool Handles(TCommandId id) const = 0;
+  // True for the ids this executor is responsible for whatever the
+  // program's state: an executor whose Handles also asks the state (a
+  // target document, an open pane) names its ids here.  What runs each
+  // command (ui/commands/menus/CommandCoverage) asks this.
+  virtual bool Owns(TCommandId id) const { return Handles(id); }
   // Runs an enabled command; value is the drop-down value record (nil for
   // a plain command).
   virtual void Execute(TCommandId id, const void* value) = 0;
@@ -22,10 +27,8 @@ void RegisterCommandExecutor(TCommandExecutor* executor);
 void UnregisterCommandExecutor(TCommandExecutor* executor);
 // The executor that runs an id, nil when none does.
 TCommandExecutor* FindCommandExecutor(TCommandId id);
-// True when the id lies in a range that has an executor family (100-2999,
-// 3000-5999, 6000-8999, 9000-11999, 12000-14999, 15000-17999, 90000-92999,
-// 100000-102999, 200000-217999); other ids run nothing by design.
-bool IsExecutableCommandRange(TCommandId id);
+// The executor responsible for an id in any state, nil when none is.
+TCommandExecutor* FindCommandOwner(TCommandId id);
 
 // Menu openers: ids of menu items that only open a submenu (File >
 // Favorites).  The menu refresh notes every item with children; an opener

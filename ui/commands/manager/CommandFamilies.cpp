@@ -26,15 +26,16 @@ constexpr std::array<TCommandFamilyRange, kCommandFamilyCount> kRanges{{
 class TFamilyExecutor : public TCommandExecutor {
  public:
   explicit TFamilyExecutor(TCommandFamily family) : FFamily(family) {}
-  bool Handles(TCommandId id) const override { return Part(id) != nullptr; }
+  bool Handles(TCommandId id) const override { return Part(id, &TCommandExecutor::Handles) != nullptr; }
+  bool Owns(TCommandId id) const override { return Part(id, &TCommandExecutor::Owns) != nullptr; }
   void Execute(TCommandId id, const void* value) override {
-    if (TCommandExecutor* part = Part(id)) part->Execute(id, value);
+    if (TCommandExecutor* part = Part(id, &TCommandExecutor::Handles)) part->Execute(id, value);
   }
-  TCommandExecutor* Part(TCommandId id) const {
+  TCommandExecutor* Part(TCommandId id, bool (TCommandExecutor::*asks)(TCommandId) const) const {
     const TCommandFamilyRange& range = CommandFamilyRange(FFamily);
     if (!InRange(id, range.First, range.Last)) return nullptr;
     for (auto it = Parts.rbegin(); it != Parts.rend(); ++it)
-      if ((*it)->Handles(id)) return *it;
+      if (((*it)->*asks)(id)) return *it;
     return nullptr;
   }
   std::vector<TCommandExecutor*> Parts;
@@ -86,6 +87,16 @@ bool CommandFamilyOf(TCommandId id, TCommandFamily& family) {
       return true;
     }
   return false;
+}
+
+bool IsExecutableCommandRange(TCommandId id) {
+  TCommandFamily family;
+  return CommandFamilyOf(id, family);
+}
+
+bool DropDownTargetFamilyOf(TCommandId id, TCommandFamily& family) {
+  const TCommandFamilyRange& dropDown = CommandFamilyRange(TCommandFamily::DropDown);
+  return InRange(id, dropDown.First, dropDown.Last) && CommandFamilyOf(id - dropDown.First, family);
 }
 
 void AddCommandFamilyPart(TCommandFamily family, TCommandExecutor* part) {

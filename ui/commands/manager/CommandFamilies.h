@@ -24,6 +24,14 @@ const TCommandFamilyRange& CommandFamilyRange(TCommandFamily family);
 // The family of an id; false for an id outside every family (menu headings,
 // panel ids, toolbar separators).
 bool CommandFamilyOf(TCommandId id, TCommandFamily& family);
+// True when the id lies in a family's range; other ids run nothing by
+// design.
+bool IsExecutableCommandRange(TCommandId id);
+// The family whose command a drop-down value command gives its value to:
+// the drop-down id less the drop-down family's first id lies in that
+// family's range (the font box 212100 is the font family's 12100); false
+// for an id outside the drop-down family or with no such family.
+bool DropDownTargetFamilyOf(TCommandId id, TCommandFamily& family);
 
 // A part of a family: the commands of the family it runs (ids outside the
 // family are never asked).  A family holds any number of parts; the later

@@ -8,6 +8,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/Ranges.h"
 #include "foundation/core/TextFormat.h"
@@ -25,6 +26,7 @@
 #include "ui/commands/manager/CommandCheckedRules.h"
 #include "ui/commands/manager/CommandEnabledRules.h"
 #include "ui/commands/manager/CommandExecutors.h"
+#include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandHost.h"
 #include "ui/commands/manager/CommandState.h"
 #include "ui/commands/manager/CommandTable.h"
@@ -162,7 +164,8 @@ std::string StateExplanation(TCommandId id) {
     if (undefined) s += std::string("^p^p") + Txt(toBrush ? uint16_t{txtHintExcludedFromBrush} : mixed);
     return s;
   }
-  if (id == 16190 && GetCommandChecked(16190) == csMixed) return Txt(txtHintMixedHeaderRows);
+  if (id == cmdRepeatHeaderRows && GetCommandChecked(cmdRepeatHeaderRows) == csMixed)
+    return Txt(txtHintMixedHeaderRows);
   return {};
 }
 
@@ -283,21 +286,21 @@ std::string TCommandManager::GetUnavailableReasonText() {
 }
 
 TCommandId TCommandManager::ChoosePasteCommand() {
-  if (!IsCommandEnabled(3383)) return 3360;
-  if (TablePasteKind == 1 && IsCommandEnabled(3382)) return 3382;
+  if (!IsCommandEnabled(cmdPasteCells)) return cmdPaste;
+  if (TablePasteKind == 1 && IsCommandEnabled(cmdPasteAsNewColumns)) return cmdPasteAsNewColumns;
   TDoc* doc = GetCommandTargetDoc();
   if ((TablePasteKind != 2 && TablePasteKind != 3) ||
       (doc && !doc->HasSelection() && doc->IsRowEndPar(doc->Caret.Pos.Par)))
-    return 3383;
-  return 3381;
+    return cmdPasteCells;
+  return cmdPasteAsNewRows;
 }
 
 bool TCommandManager::HandleClipboardMessage(uint32_t message) {
   switch (message) {
-    case 0x300: ExecuteCommand(3420); return true;
-    case 0x301: ExecuteCommand(3340); return true;
-    case 0x302: ExecuteCommand(3360); return true;
-    case 0x303: ExecuteCommand(3200); return true;
+    case 0x300: ExecuteCommand(cmdCut); return true;
+    case 0x301: ExecuteCommand(cmdCopy); return true;
+    case 0x302: ExecuteCommand(cmdPaste); return true;
+    case 0x303: ExecuteCommand(cmdDelete); return true;
     default: return false;
   }
 }
@@ -325,7 +328,7 @@ void ApplyFormatToolToSelection() {
   TDoc* doc = GetCommandTargetDoc();
   if (!doc || !doc->HasSelection()) return;
   switch (GetMouseFormatTool()) {
-    case mftFormatBrush: ExecuteCommand(15550); break;
+    case mftFormatBrush: ExecuteCommand(cmdApplyBrush); break;
     case mftHighlight:
     case mftFontColor: {
       const bool highlight = GetMouseFormatTool() == mftHighlight;

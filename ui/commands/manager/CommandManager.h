@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/core/CommandId.h"
+
 class TDoc;
 class TStringList;
-
-using TCommandId = int32_t;
 
 // Flags of GetCommandCaption.
 constexpr uint8_t ccWithHotKey = 1;      // append " (hot key)" when the command has one

@@ -10,6 +10,7 @@
 #include "foundation/core/Ranges.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Assert.h"
+#include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
 
 namespace {
@@ -147,8 +148,11 @@ bool IsFormatBrushCommand(TCommandId id) {
 bool IsInReadOnlyList(TCommandId id) { return InSorted(std::begin(kReadOnlyIds), std::end(kReadOnlyIds), id); }
 
 bool IsEditingRangeCommand(TCommandId id) {
-  return InRange(id, 3000, 5999) || InRange(id, 9000, 17999) || InRange(id, 203000, 205999) ||
-         InRange(id, 209000, 217999);
+  TCommandFamily family;
+  if (!CommandFamilyOf(id, family) || (family == TCommandFamily::DropDown && !DropDownTargetFamilyOf(id, family)))
+    return false;
+  return family == TCommandFamily::Edit || family == TCommandFamily::Paragraph || family == TCommandFamily::Font ||
+         family == TCommandFamily::Object;
 }
 
 bool ReadOnlyRefuses(TCommandId id) { return IsInReadOnlyList(id) != IsEditingRangeCommand(id); }

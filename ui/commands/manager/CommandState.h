@@ -5,7 +5,8 @@
 #pragma once
 #include <cstdint>
 
-using TCommandId = int32_t;
+#include "foundation/core/CommandId.h"
+
 class TDoc;
 
 // Reason codes of a refusal: 0 to 110 as the rules give them, and
@@ -48,8 +49,8 @@ bool IsFormatBrushOn();
 bool IsFormatBrushCommand(TCommandId id);
 // True for the ids of the read-only list.
 bool IsInReadOnlyList(TCommandId id);
-// True for ids in the editing ranges (3000-5999, 9000-17999, 203000-205999,
-// 209000-217999).
+// True for the commands of the families that change the document (edit,
+// paragraph, font, object) and the drop-down values they take.
 bool IsEditingRangeCommand(TCommandId id);
 // The read-only rule: true when a read-only document refuses the id.
 bool ReadOnlyRefuses(TCommandId id);

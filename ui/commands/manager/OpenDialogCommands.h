@@ -4,8 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "foundation/core/CommandId.h"
+
 struct TDialogCommands;
-using TCommandId = int32_t;
 
 // The set joins (the one added last is asked first) or leaves the
 // families of its ids; nil is ignored.

@@ -1,13 +1,17 @@
 #include "ui/commands/menus/CommandCoverage.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 
+#include "foundation/CommandIds.h"
 #include "platform/base/Assert.h"
 #include "platform/base/DiagnosticLog.h"
 #include "platform/base/Resources.h"
 #include "platform/controls/Menus.h"
 #include "ui/commands/manager/CommandExecutors.h"
+#include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/menus/MenuRefresh.h"
 #include "ui/commands/toolbars/ToolbarLayouts.h"
@@ -36,10 +40,15 @@ void WalkMenu(const TMenuItem& item, const std::string& menu, TCoverage& c) {
         if (!IsSubmenuWithItems(child)) c.EmptySubmenus.emplace(id, menu);
       }
       WalkMenu(child, menu, c);
-    } else if (id > 0) {
+    } else if (id > 0 && !child.IsLine()) {
+      // A separator's id only marks a place in its menu.
       c.Named[id].insert("menu " + menu);
     }
   }
+}
+
+bool IsNonCommandMenuId(int32_t id) {
+  return std::binary_search(std::begin(kNonCommandMenuIds), std::end(kNonCommandMenuIds), id);
 }
 
 }  // namespace
@@ -64,8 +73,11 @@ std::vector<std::string> FindCommandCoverageFaults() {
   };
   for (const auto& [id, places] : c.Named) {
     if (c.Openers.count(id)) continue;
-    if (IsExecutableCommandRange(id)) {
-      if (!FindCommandExecutor(id)) faults[id] = where(id) + "): no executor runs it and it opens no submenu";
+    if (IsNonCommandMenuId(id)) {
+      if (FindCommandOwner(id))
+        faults[id] = where(id) + "): the command table marks it as no command, but an executor runs it";
+    } else if (IsExecutableCommandRange(id)) {
+      if (!FindCommandOwner(id)) faults[id] = where(id) + "): no executor runs it and it opens no submenu";
     } else if (places.count("menu item rule") && places.size() == 1) {
       faults[id] = where(id) + "): a rule names it, but no menu opens it as a submenu";
     }

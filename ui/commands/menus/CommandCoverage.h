@@ -1,8 +1,11 @@
-// What runs each command the interface offers.  Every id that a menu, a
+// What runs each command the interface offers.  Every id that a menu item, a
 // toolbar or a menu item rule names, inside the ranges of the command
-// families, is run by a registered executor or opens a submenu; every
+// families, is owned by a registered executor (TCommandExecutor::Owns,
+// whatever the state) or opens a submenu, unless the command table marks it
+// as a menu item that runs no command, which no executor may own; every
 // submenu opens on at least one item, and every id outside those ranges that
-// a rule names is a submenu.  tests/app runs it over kdr's resources.
+// a rule names is a submenu.  A separator's id only marks a place.  kdr runs
+// the check at start-up (debug builds) and tests/app over its resources.
 #pragma once
 #include <string>
 #include <vector>

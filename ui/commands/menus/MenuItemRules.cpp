@@ -9,6 +9,7 @@
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
@@ -94,17 +95,19 @@ int TouchedCount(uint8_t kind, uint8_t type) {
 
 void RegisterMenuItemRules() {
   // Install as portable / non-portable, by what this copy is.
-  SetMenuItemRule(
-      660, [](TMenuItemRefresh& r) { Fix(r, Txt(IsPortableCopy() ? txtInstallAsNonPortable : txtInstallAsPortable)); });
+  SetMenuItemRule(cmdInstallCopy, [](TMenuItemRefresh& r) {
+    Fix(r, Txt(IsPortableCopy() ? txtInstallAsNonPortable : txtInstallAsPortable));
+  });
   // Checked while typing inserts.
-  SetMenuItemRule(3720, [](TMenuItemRefresh& r) { r.Checked = GetCommandTargetDoc() && InsertOverwrite() == 0; });
+  SetMenuItemRule(cmdToggleOvertype,
+                  [](TMenuItemRefresh& r) { r.Checked = GetCommandTargetDoc() && InsertOverwrite() == 0; });
   // Previous and next bookmark only when there are bookmarks.
   const TMenuItemRule bookmarks = [](TMenuItemRefresh& r) {
     TDoc* doc = GetCommandTargetDoc();
     r.Visible = doc && !doc->GetBookmarkNames().empty();
   };
-  SetMenuItemRule(4510, bookmarks);
-  SetMenuItemRule(4511, bookmarks);
+  SetMenuItemRule(cmdPreviousBookmark, bookmarks);
+  SetMenuItemRule(cmdNextBookmark, bookmarks);
   // Update field and Modify field properties, for the fields that have them.
   const TMenuItemRule fieldItems = [](TMenuItemRefresh& r) {
     TDoc* doc = GetCommandTargetDoc();
@@ -112,47 +115,49 @@ void RegisterMenuItemRules() {
     r.Visible = !fields.empty() && std::find(std::begin(kEditableFieldTypes), std::end(kEditableFieldTypes),
                                              fields.front()->TypeId) != std::end(kEditableFieldTypes);
   };
-  SetMenuItemRule(4900, fieldItems);
-  SetMenuItemRule(4930, fieldItems);
+  SetMenuItemRule(cmdUpdateField, fieldItems);
+  SetMenuItemRule(cmdModifyFieldProperties, fieldItems);
   // The note commands: plural when two or more notes of their kind are
   // touched.
-  SetMenuItemRule(5057, [](TMenuItemRefresh& r) { NoteCaption(r, txtMenuConvertToFootnote, true); });
-  SetMenuItemRule(5064, [](TMenuItemRefresh& r) { NoteCaption(r, txtMenuDeleteEndnote, true); });
-  SetMenuItemRule(5058, [](TMenuItemRefresh& r) { NoteCaption(r, txtMenuConvertToEndnote, false); });
-  SetMenuItemRule(5063, [](TMenuItemRefresh& r) { NoteCaption(r, txtMenuDeleteFootnote, false); });
-  SetMenuItemRule(5080, [](TMenuItemRefresh& r) { NoteCaption(r, txtMenuSelectFootnoteRef, false); });
-  SetMenuItemRule(5085, [](TMenuItemRefresh& r) { NoteCaption(r, txtMenuSelectFootnote, false); });
-  SetMenuItemRule(5081, [](TMenuItemRefresh& r) { NoteCaption(r, txtMenuSelectEndnoteRef, true); });
-  SetMenuItemRule(5086, [](TMenuItemRefresh& r) { NoteCaption(r, txtMenuSelectEndnote, true); });
+  SetMenuItemRule(cmdConvertToFootnote, [](TMenuItemRefresh& r) { NoteCaption(r, txtMenuConvertToFootnote, true); });
+  SetMenuItemRule(cmdDeleteEndnote, [](TMenuItemRefresh& r) { NoteCaption(r, txtMenuDeleteEndnote, true); });
+  SetMenuItemRule(cmdConvertToEndnote, [](TMenuItemRefresh& r) { NoteCaption(r, txtMenuConvertToEndnote, false); });
+  SetMenuItemRule(cmdDeleteFootnote, [](TMenuItemRefresh& r) { NoteCaption(r, txtMenuDeleteFootnote, false); });
+  SetMenuItemRule(cmdSelectFootnoteReference,
+                  [](TMenuItemRefresh& r) { NoteCaption(r, txtMenuSelectFootnoteRef, false); });
+  SetMenuItemRule(cmdSelectFootnote, [](TMenuItemRefresh& r) { NoteCaption(r, txtMenuSelectFootnote, false); });
+  SetMenuItemRule(cmdSelectEndnoteReference,
+                  [](TMenuItemRefresh& r) { NoteCaption(r, txtMenuSelectEndnoteRef, true); });
+  SetMenuItemRule(cmdSelectEndnote, [](TMenuItemRefresh& r) { NoteCaption(r, txtMenuSelectEndnote, true); });
   // Go to the note, or back to its reference from the note's text.
-  SetMenuItemRule(5075,
+  SetMenuItemRule(cmdGoToFootnote,
                   [](TMenuItemRefresh& r) { Fix(r, TextPart(Txt(txtMenuGoToFootnote), CaretInNoteText(0) ? 1 : 0)); });
-  SetMenuItemRule(5076,
+  SetMenuItemRule(cmdGoToEndnote,
                   [](TMenuItemRefresh& r) { Fix(r, TextPart(Txt(txtMenuGoToEndnote), CaretInNoteText(1) ? 1 : 0)); });
   // Show or hide the Vedovo Ruda's window.
-  SetMenuItemRule(6400, [](TMenuItemRefresh& r) {
+  SetMenuItemRule(cmdVedovoRuda, [](TMenuItemRefresh& r) {
     Fix(r, TextPart(Txt(txtMenuShowHide), GetCommandHost().Query(TCommandQuery::VedovoRudaVisible) ? 1 : 0));
   });
   // The spacing toggles: remove what is there, else add it.
-  SetMenuItemRule(9240, [](TMenuItemRefresh& r) {
+  SetMenuItemRule(cmdSpaceBefore, [](TMenuItemRefresh& r) {
     Fix(r, TextPart(Txt(txtMenuSpacingBefore), SelectionSpacing(ppSpaceBefore) == kToggledSpacing ? 1 : 0));
   });
-  SetMenuItemRule(9243, [](TMenuItemRefresh& r) {
+  SetMenuItemRule(cmdSpaceAfter, [](TMenuItemRefresh& r) {
     Fix(r, TextPart(Txt(txtMenuSpacingAfter), SelectionSpacing(ppSpaceAfter) == kToggledSpacing ? 1 : 0));
   });
-  SetMenuItemRule(9246, [](TMenuItemRefresh& r) {
+  SetMenuItemRule(cmdSpaceAround, [](TMenuItemRefresh& r) {
     const int32_t before = SelectionSpacing(ppSpaceBefore), after = SelectionSpacing(ppSpaceAfter);
     r.Visible = before == after || (before != kToggledSpacing && after != kToggledSpacing);
     Fix(r, TextPart(Txt(txtMenuSpacingBoth), before == kToggledSpacing && after == kToggledSpacing ? 1 : 0));
   });
   // Delete cells, columns, rows or the table, by what is selected.
-  SetMenuItemRule(16150, [](TMenuItemRefresh& r) {
+  SetMenuItemRule(cmdDeleteCells, [](TMenuItemRefresh& r) {
     TDoc* doc = GetCommandTargetDoc();
     const int kind = doc ? std::clamp(doc->GetTableSelectionType(), 0, 3) : 0;
     Fix(r, TextPart(Txt(txtMenuDeleteCells), static_cast<size_t>(kind)));
   });
   // Side by side: closing it, or pairing with the other of two documents.
-  SetMenuItemRule(90400, [](TMenuItemRefresh& r) {
+  SetMenuItemRule(cmdSideBySide, [](TMenuItemRefresh& r) {
     const std::string texts = Txt(txtMenuSideBySide);
     if (GetCommandHost().Query(TCommandQuery::SideBySide)) return Fix(r, TextPart(texts, 0));
     int32_t active = -1;
@@ -164,11 +169,11 @@ void RegisterMenuItemRules() {
   // Submenus named by how many things of their kind the selection touches.
   // The pictures and lines a picture command works on: the selected shapes,
   // or the inline ones in the selected text or before the caret.
-  SetMenuItemRule(150200, [](TMenuItemRefresh& r) {
+  SetMenuItemRule(cmdPicturesMenu, [](TMenuItemRefresh& r) {
     TDoc* doc = GetCommandTargetDoc();
     Fix(r, Counted(txtMenuPictures, doc ? static_cast<int>(TargetPictures(*doc, false).size()) : 0));
   });
-  SetMenuItemRule(150201, [](TMenuItemRefresh& r) {
+  SetMenuItemRule(cmdHorizontalLinesMenu, [](TMenuItemRefresh& r) {
     TDoc* doc = GetCommandTargetDoc();
     Fix(r, Counted(txtMenuHorizontalLines, doc ? static_cast<int>(TargetPictures(*doc, true).size()) : 0));
   });
@@ -176,18 +181,18 @@ void RegisterMenuItemRules() {
   const TMenuItemRule listMenu = [](TMenuItemRefresh& r) {
     TDoc* doc = GetCommandTargetDoc();
     const TAutoList* list = doc ? SelectionList(*doc, doc->Caret.Pos) : nullptr;
-    Fix(r,
-        TextPart(Txt(r.Id == 150210 ? txtMenuBulletedList : txtMenuNumberedList), list && !list->IsSimple() ? 1 : 0));
+    Fix(r, TextPart(Txt(r.Id == cmdBulletedListMenu ? txtMenuBulletedList : txtMenuNumberedList),
+                    list && !list->IsSimple() ? 1 : 0));
   };
-  SetMenuItemRule(150210, listMenu);
-  SetMenuItemRule(150211, listMenu);
-  SetMenuItemRule(150350, [](TMenuItemRefresh& r) {
+  SetMenuItemRule(cmdBulletedListMenu, listMenu);
+  SetMenuItemRule(cmdNumberedListMenu, listMenu);
+  SetMenuItemRule(cmdHeadingsMenu, [](TMenuItemRefresh& r) {
     TDoc* doc = GetCommandTargetDoc();
     Fix(r, Counted(txtMenuHeadings, doc ? TouchedHeadingCount(*doc, doc->Caret.Pos) : 0));
   });
   // The field submenu: the first touched field's name, with the count of
   // several.
-  SetMenuItemRule(150220, [](TMenuItemRefresh& r) {
+  SetMenuItemRule(cmdFieldsMenu, [](TMenuItemRefresh& r) {
     TDoc* doc = GetCommandTargetDoc();
     const std::vector<TField*> fields = doc ? TouchedFields(*doc, fkField, 255) : std::vector<TField*>();
     const std::string name = fields.empty() ? std::string() : FieldMenuName(*fields.front());
@@ -195,20 +200,21 @@ void RegisterMenuItemRules() {
     Fix(r, count == 1 ? Format(TextPart(Txt(txtMenuFields), 0), {name})
                       : Format(TextPart(Txt(txtMenuFields), 1), {name, count}));
   });
-  SetMenuItemRule(150202, [](TMenuItemRefresh& r) { Fix(r, Counted(txtMenuDropCaps, TouchedCount(fkDropCap, 255))); });
-  SetMenuItemRule(150222,
+  SetMenuItemRule(cmdDropCapsMenu,
+                  [](TMenuItemRefresh& r) { Fix(r, Counted(txtMenuDropCaps, TouchedCount(fkDropCap, 255))); });
+  SetMenuItemRule(cmdHyperlinksMenu,
                   [](TMenuItemRefresh& r) { Fix(r, Counted(txtMenuHyperlinks, TouchedCount(fkField, ftHyperlink))); });
-  SetMenuItemRule(150224, [](TMenuItemRefresh& r) {
+  SetMenuItemRule(cmdFootnotesMenu, [](TMenuItemRefresh& r) {
     int footnotes, endnotes;
     NoteCounts(footnotes, endnotes);
     Fix(r, Counted(txtMenuFootnotes, footnotes));
   });
-  SetMenuItemRule(150225, [](TMenuItemRefresh& r) {
+  SetMenuItemRule(cmdEndnotesMenu, [](TMenuItemRefresh& r) {
     int footnotes, endnotes;
     NoteCounts(footnotes, endnotes);
     Fix(r, Counted(txtMenuEndnotes, endnotes));
   });
-  SetMenuItemRule(150226, [](TMenuItemRefresh& r) {
+  SetMenuItemRule(cmdFootnotesEndnotesMenu, [](TMenuItemRefresh& r) {
     int footnotes, endnotes;
     NoteCounts(footnotes, endnotes);
     Fix(r, Format(Txt(txtMenuFootnotesEndnotes), {footnotes, endnotes}));

@@ -109,7 +109,7 @@ void ApplyBuiltInRules(TMenuItemRefresh& r) {
     case cmdRecentDocsEnd:
     case cmdWindowsStart:
     case cmdWindowsEnd: r.Visible = false; break;
-    case 1600:
+    case cmdAutoBulletsHeading:
     case 5200: r.Default = true; break;
     case 3360:
       r.Caption = CommandCalls().ClipboardCaption(CommandCalls().PasteCommand());
@@ -127,15 +127,15 @@ void ApplyBuiltInRules(TMenuItemRefresh& r) {
       break;
     }
     case 880:
-    case 150330: r.Visible = CommandCalls().Enabled(880); break;
+    case 150330: r.Visible = CommandCalls().Enabled(cmdThesaurus); break;
     case 15000: r.Default = !r.InMainMenu && r.Enabled; break;
     case 15100:
     case 15103:
     case 16121:
     case 16122: r.Break = true; break;
-    case 150205: r.Visible = CommandCalls().Enabled(15050); break;
+    case 150205: r.Visible = CommandCalls().Enabled(cmdReduceTo2Colors); break;
     case 150310:
-    case 150311: r.Visible = CommandCalls().Enabled(15650); break;
+    case 150311: r.Visible = CommandCalls().Enabled(cmdSectionBreakContinuous); break;
     default: break;
   }
   switch (id) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "foundation/CommandIds.h"
 #include "foundation/controls/ScreenMetrics.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/seams/SeamRegistry.h"
@@ -42,8 +43,9 @@ void SetToolBandContextSource(std::function<TToolBandContext()> source) { gConte
 TToolBandContext CurrentToolBandContext() {
   TToolBandContext c;
   if (gContextSource) c = gContextSource();
-  c.SectionBreakTypeEnabled = c.SectionBreakTypeEnabled || IsCommandEnabled(15640);
-  c.HyperlinkHistoryEnabled = c.HyperlinkHistoryEnabled || IsCommandEnabled(4546) || IsCommandEnabled(4547);
+  c.SectionBreakTypeEnabled = c.SectionBreakTypeEnabled || IsCommandEnabled(cmdSectionBreakType);
+  c.HyperlinkHistoryEnabled =
+      c.HyperlinkHistoryEnabled || IsCommandEnabled(cmdLinkBack) || IsCommandEnabled(cmdLinkForward);
   return c;
 }
 

@@ -307,12 +307,12 @@ void TToolbarManager::ColorChosen(int32_t command, TColor color) {
   switch (command) {
     case 12150: {
       const int32_t value = color == clAutomatic ? -1 : static_cast<int32_t>(color);
-      ExecuteParamCommand(212500, &value);
+      ExecuteParamCommand(cmdUnderlineColorValue, &value);
       break;
     }
     case 16180: {
       const int32_t value = static_cast<int32_t>(color);
-      ExecuteParamCommand(215100, &value);
+      ExecuteParamCommand(cmdCellShadingValue, &value);
       break;
     }
     case 704:

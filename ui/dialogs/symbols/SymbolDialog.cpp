@@ -7,6 +7,7 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/doc/Document.h"
 #include "document/model/managers/FontManager.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/InterfaceColors.h"
@@ -35,7 +36,6 @@
 namespace {
 
 constexpr uint32_t kHelpContext = 7000;
-constexpr int32_t kCopyCommand = 3340;
 
 TInsertSymbolForm* gWindow = nullptr;
 TInsertSymbolForm* gPicker = nullptr;
@@ -671,7 +671,7 @@ void TInsertSymbolForm::ClipOrCopy(bool clip) {
   if (!clip) {
     doc->SelectInPar(0, 0, 1, 0);
     doc->SelectionChanged();
-    SymbolWindowHost().ExecuteCommand(kCopyCommand, doc.get());
+    SymbolWindowHost().ExecuteCommand(cmdCopy, doc.get());
     return;
   }
   const std::string path = folder + name;

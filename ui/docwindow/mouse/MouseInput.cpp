@@ -17,6 +17,7 @@
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/Clock.h"
@@ -198,7 +199,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
     }
     // A right click puts the hand away (the colour tools and the brush
     // stay).
-    if (PointerTool() == 1) RunDocWindowCommand(700);
+    if (PointerTool() == 1) RunDocWindowCommand(cmdNormalPointer);
     // Outside the selection the caret comes to the pointer first, so that
     // the menu is about what was clicked.
     if (!HasFocus) SetFocus();

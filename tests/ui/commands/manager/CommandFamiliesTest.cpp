@@ -78,6 +78,33 @@ TEST_F(CommandFamilies, EveryIdBelongsToTheFamilyOfItsRange) {
   }
 }
 
+TEST_F(CommandFamilies, ADropDownValueBelongsToTheFamilyOfItsCommand) {
+  const struct {
+    TCommandId Id;
+    bool Found;
+    TCommandFamily Family;
+  } cases[] = {
+      {200600, true, TCommandFamily::File},
+      {203000, true, TCommandFamily::Edit},
+      {206100, true, TCommandFamily::View},
+      {209050, true, TCommandFamily::Paragraph},
+      {212100, true, TCommandFamily::Font},
+      {214999, true, TCommandFamily::Font},
+      {215100, true, TCommandFamily::Object},
+      {217999, true, TCommandFamily::Object},
+      {200050, false, {}},  // below the first family's first id
+      {12100, false, {}},
+      {218000, false, {}},
+  };
+  for (const auto& c : cases) {
+    TCommandFamily family{};
+    EXPECT_EQ(DropDownTargetFamilyOf(c.Id, family), c.Found) << c.Id;
+    if (c.Found) {
+      EXPECT_EQ(family, c.Family) << c.Id;
+    }
+  }
+}
+
 TEST_F(CommandFamilies, AFamilyWithoutCodeRefusesItsCommandsAsNotAvailable) {
   // Help is always enabled by its rule; without code the family refuses.
   EXPECT_FALSE(IsCommandEnabled(100000));
