@@ -1,15 +1,20 @@
 // The tool band as the editing surface of Customize Toolbars: commands
 // dragged along a bar, off it and from the dialog's list onto it, a box and
 // a bar widened by their edges, a vertical band's bar given rows by its
-// grip; Cancel puts the bars back, OK keeps them for the next run.
+// grip, a narrowed bar's overflow window; Cancel puts the bars back, OK
+// keeps them for the next run, and nothing unconfirmed reaches the file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "foundation/CommandIds.h"
+#include "foundation/files/FileUtils.h"
 #include "foundation/forms/DlgButtons.h"
+#include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/settings/SettingsStorage.h"
 #include "platform/controls/ListBox.h"
@@ -21,6 +26,7 @@
 #include "tests/support/TestSupport.h"
 #include "ui/commands/customize/CustomizeToolbars.h"
 #include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/toolbars/BarCustomising.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
@@ -310,5 +316,150 @@ TEST(BandCustomising, AVerticalBandsBarTakesRowsFromItsGrip) {
     EXPECT_EQ(CommandBarBand()->Bar(tbFile)->Height(), height);
     dialog->DlgButtons()->Button(dbkCancel)->Click();
     kdr.Idle();
+  }));
+}
+
+// What is changed while the dialog is open reaches the settings file only
+// after OK: the timed save writes the bars as they were, so that a program
+// that ends abruptly with the dialog open (killed: nothing runs after) starts
+// with them; after OK the next timed save stores the changes.
+TEST(BandCustomising, OnlyOkStoresTheChangesAProgramEndingAbruptlyKeptNone) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Some text."}));
+  const std::vector<int32_t> defaults = TToolbarSettings(tsToolBands).Contents(tbFile);
+  ASSERT_GE(defaults.size(), 2u);
+  // The program's end at once, as when it is killed: no shut-down, no save.
+  const auto endAbruptly = [] {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  };
+  // The timed save of the main window's timer.
+  const auto timedSave = [](TKdrSession& kdr) {
+    PendingWork(pwSaveSettings) = 1;
+    EXPECT_TRUE(kdr.WaitFor([] { return PendingWork(pwSaveSettings) == 0; }));
+    EXPECT_TRUE(FileExists(SettingsFilePath()));
+  };
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    ASSERT_TRUE(kdr.ClickMenu(cmdCustomizeToolbars));
+    kdr.Idle();
+    TCustomizeToolbarsForm* dialog = CustomizeToolbarsForm();
+    ASSERT_NE(dialog, nullptr);
+    dialog->SelectBar(tbFile);
+    dialog->RemoveCommand(0);
+    dialog->SetStyle(tsClassic);
+    kdr.Idle();
+    timedSave(kdr);
+    EXPECT_EQ(StoredToolbars(), "");
+    // The band still shows what is being edited.
+    EXPECT_EQ(ViewOptions.Toolbars[1], tsClassic);
+    EXPECT_EQ(CustomizeToolbarsForm(), dialog);
+    endAbruptly();
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    EXPECT_EQ(ViewOptions.Toolbars[1], tsToolBands);
+    EXPECT_EQ(GetToolbarManager().GetActiveSettings().Contents(tbFile), defaults);
+    ASSERT_FALSE(BarCommands(tbFile).empty());
+    EXPECT_EQ(BarCommands(tbFile)[0], defaults[0]);
+    // Now confirmed with OK, then killed after the next timed save.
+    ASSERT_TRUE(kdr.ClickMenu(cmdCustomizeToolbars));
+    kdr.Idle();
+    TCustomizeToolbarsForm* dialog = CustomizeToolbarsForm();
+    ASSERT_NE(dialog, nullptr);
+    dialog->SelectBar(tbFile);
+    dialog->RemoveCommand(0);
+    dialog->DlgButtons()->Button(dbkOK)->Click();
+    kdr.Idle();
+    EXPECT_EQ(CustomizeToolbarsForm(), nullptr);
+    EXPECT_TRUE(kdr.WaitFor([] { return PendingWork(pwSaveSettings) == 0; }));
+    EXPECT_NE(StoredToolbars(), "");
+    endAbruptly();
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    const std::vector<int32_t> expected(defaults.begin() + 1, defaults.end());
+    EXPECT_EQ(GetToolbarManager().GetActiveSettings().Contents(tbFile), expected);
+    ASSERT_FALSE(BarCommands(tbFile).empty());
+    EXPECT_EQ(BarCommands(tbFile)[0], defaults[1]);
+  }));
+}
+
+// A bar made too narrow for its buttons keeps the rest in its overflow
+// window: while the bar is customised the window opens when the pointer
+// rests on the bar and stays open while the pointer is away, so that a
+// command from the dialog's list can be dropped into it; another bar's
+// does not open.
+TEST(BandCustomising, TheCustomisedBarsOverflowWindowOpensAndTakesACommand) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Some text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TCustomizeToolbarsForm* dialog = OpenDialog(kdr, tbFile);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->CustomisedBar(), tbFile);
+    // The red edge dragged far to the left: the bar at its least width.
+    TCommandBar* bar = CommandBarBand()->Bar(tbFile);
+    const TPoint edge{bar->Width() - 1, bar->Height() / 2};
+    const TPoint from = bar->ClientToScreen(edge);
+    Drag(*bar, edge, {TPoint{from.X - 20, from.Y}, TPoint{from.X - 2000, from.Y}});
+    kdr.Idle();
+    bar = CommandBarBand()->Bar(tbFile);
+    ASSERT_FALSE(bar->OverflowEmpty()) << "every button still fits";
+    TCommandBar* overflow = bar->OverflowBar();
+    ASSERT_NE(overflow, nullptr);
+    EXPECT_FALSE(bar->OverflowShown());
+
+    // Another bar's overflow stays closed while the pointer rests on it.
+    int other = -1;
+    for (int b = 1; b < tbCustom1 && other < 0; ++b)
+      if (CommandBarBand()->Bar(b) && CommandBarBand()->Bar(b)->Showing()) other = b;
+    ASSERT_GE(other, 0);
+    TCommandBar* otherBar = CommandBarBand()->Bar(other);
+    SimulateMouseMove(otherBar, otherBar->Width() / 2, otherBar->Height() / 2);
+    kdr.Wait(800);
+    EXPECT_FALSE(otherBar->OverflowShown());
+    SimulateMouseLeave(otherBar);
+
+    // Resting on the customised bar: its overflow window opens under it.
+    SimulateMouseMove(bar, bar->Width() / 2, bar->Height() - 2);
+    ASSERT_TRUE(kdr.WaitFor([&] { return bar->OverflowShown(); }, 3000));
+    EXPECT_TRUE(overflow->Showing());
+    const TPoint under = bar->ClientToScreen(TPoint{0, bar->Height()});
+    EXPECT_EQ(overflow->ClientToScreen(TPoint{0, 0}).Y, under.Y);
+    // The pointer goes to the dialog: the window stays.
+    SimulateMouseLeave(bar);
+    kdr.Wait(500);
+    ASSERT_TRUE(bar->OverflowShown());
+
+    // A command dragged from the list to the end of the overflow bar.
+    const std::vector<int32_t> offered = dialog->AvailableCommands();
+    ASSERT_GT(offered.size(), 2u);
+    const int32_t added = offered[0];
+    TListBox* list = dialog->CommandList();
+    const TRect item = list->ItemRect(0);
+    const TPoint press{item.Left + 10, (item.Top + item.Bottom) / 2};
+    const TPoint start = list->ClientToScreen(press);
+    const TPoint intoOverflow = overflow->ClientToScreen(TPoint{overflow->Width() - 4, overflow->Height() - 4});
+    Drag(*list, press, {TPoint{start.X + 10, start.Y}, intoOverflow});
+    kdr.Idle();
+    const std::vector<int32_t>& contents = GetToolbarManager().GetActiveSettings().Contents(tbFile);
+    ASSERT_FALSE(contents.empty());
+    EXPECT_EQ(contents.back(), added);
+    // Shown in the overflow window, which is still open.
+    bar = CommandBarBand()->Bar(tbFile);
+    EXPECT_TRUE(bar->OverflowShown());
+    ASSERT_NE(bar->OverflowBar(), nullptr);
+    EXPECT_NE(bar->OverflowBar()->FindCommandControl(added), nullptr);
+    EXPECT_TRUE(bar->OverflowBar()->Showing());
+
+    // Cancel: the bar is back, its window closed.
+    dialog->DlgButtons()->Button(dbkCancel)->Click();
+    kdr.Idle();
+    EXPECT_FALSE(CommandBarBand()->Bar(tbFile)->OverflowShown());
+    const std::vector<int32_t>& back = GetToolbarManager().GetActiveSettings().Contents(tbFile);
+    EXPECT_EQ(std::count(back.begin(), back.end(), added), 0);
   }));
 }

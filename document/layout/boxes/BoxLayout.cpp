@@ -1018,6 +1018,31 @@ void PositionTable(TTableBox& table) {
     table.Page->Flags |= bfRepeatsHeading;
 }
 
+TTableBox* FirstTablePortion(TTableBox& table) {
+  if (table.Flags & bfTableBegins) return &table;
+  if (!table.Page || !table.Doc) return nullptr;
+  TTableBox* found = nullptr;
+  std::function<void(TBox&)> findBegin = [&](TBox& b) {
+    for (int i = 0; i < b.ChildCount() && !found; ++i) {
+      TBox& c = *b.Child(i);
+      if (c.Kind == bkTable && (c.Flags & bfTableBegins) && static_cast<TTableBox&>(c).FirstPar == table.FirstPar)
+        found = static_cast<TTableBox*>(&c);
+      else
+        findBegin(c);
+    }
+  };
+  // Looked for from the page before this one backwards: the table began
+  // a few pages before, not near the document's start.
+  TDoc& doc = *table.Doc;
+  TPage& page = *table.Page;
+  for (int32_t k = std::min(page.PageIndex, GetPageCount(doc)) - 1; k >= 0 && !found; --k)
+    if (TPage* earlier = GetPage(doc, k); earlier && earlier != &page) findBegin(*earlier);
+  if (!found) findBegin(page);
+  for (int32_t k = std::max(page.PageIndex, 0); k < GetPageCount(doc) && !found; ++k)
+    if (TPage* later = GetPage(doc, k); later && later != &page) findBegin(*later);
+  return found;
+}
+
 namespace {
 
 // The part of the same table laid out before this table box: on this page
@@ -1200,26 +1225,8 @@ uint32_t LayoutTable(TBox& box, TTextRange& range, bool& stop) {
 
   TTableBox* first = FindPreviousPortion(t);
   std::vector<TCellBox*> prev = first ? LastRowCells(*first) : std::vector<TCellBox*>{};
-  TTableBox* firstPortion = nullptr;
-  if (first) {
-    // The table's first portion holds the heading rows.
-    std::function<void(TBox&)> findBegin = [&](TBox& b) {
-      for (int i = 0; i < b.ChildCount() && !firstPortion; ++i) {
-        TBox& c = *b.Child(i);
-        if (c.Kind == bkTable && (c.Flags & bfTableBegins) && static_cast<TTableBox&>(c).FirstPar == t.FirstPar)
-          firstPortion = static_cast<TTableBox*>(&c);
-        else
-          findBegin(c);
-      }
-    };
-    // Looked for from the page before this one backwards: the table began
-    // a few pages before, not near the document's start.
-    for (int32_t k = std::min(page.PageIndex, GetPageCount(doc)) - 1; k >= 0 && !firstPortion; --k)
-      if (TPage* earlier = GetPage(doc, k); earlier && earlier != &page) findBegin(*earlier);
-    if (!firstPortion) findBegin(page);
-    for (int32_t k = std::max(page.PageIndex, 0); k < GetPageCount(doc) && !firstPortion; ++k)
-      if (TPage* later = GetPage(doc, k); later && later != &page) findBegin(*later);
-  }
+  // The table's first portion holds the heading rows.
+  TTableBox* firstPortion = first ? FirstTablePortion(t) : nullptr;
 
   int32_t rowsPlaced = 0;
   size_t rowIndex = 0;

@@ -48,6 +48,9 @@ struct TResolvedRow {
 std::vector<TResolvedRow> ResolveTableBorders(int32_t width, const std::vector<TTableRow*>& rows);
 // Aligns the table's cells horizontally and sets its outline.
 void PositionTable(TTableBox& table);
+// The portion of the table where it begins (the table box itself when it
+// begins there), on any page; null when none is laid out.
+TTableBox* FirstTablePortion(TTableBox& table);
 
 // Lays the page's pending notes of the area kind (footnotes or endnotes)
 // out in the column's area of that kind, after the room for the separator

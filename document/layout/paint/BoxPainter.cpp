@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/layout/boxes/Box.h"
+#include "document/layout/boxes/BoxLayout.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/paint/LinePainter.h"
 #include "document/layout/paint/ServiceBitmap.h"
@@ -822,6 +823,49 @@ void PaintChildren(TBoxPaint& p, TBox& box, int32_t x, int32_t y, int depth) {
   }
 }
 
+// A table continued from an earlier page shows its heading rows again above
+// the continued rows, in the room the layout left for them: the heading
+// cells of the table's first portion are lent to this box as its first
+// children for the paint (moved by the difference of the two boxes' left
+// inner margins) and given back afterwards.
+class THeadingCellsLent {
+ public:
+  explicit THeadingCellsLent(TBox& box) : FBox(box) {
+    if (box.Kind != bkTable || box.Is(bfTableBegins)) return;
+    auto& table = static_cast<TTableBox&>(box);
+    if (table.HeadingRows <= 0 || table.HeadingHeight <= 0) return;
+    TTableBox* first = FirstTablePortion(table);
+    if (!first || first == &table) return;
+    FDx = table.Margins.Left - first->Margins.Left;
+    FDxPx = table.MarginsPx.Left - first->MarginsPx.Left;
+    for (int i = 0; i < first->ChildCount(); ++i) {
+      TBox& c = *first->Child(i);
+      if (c.Kind != bkCell || static_cast<TCellBox&>(c).RowRange.Start.Pos.Par > first->HeadingEnd) continue;
+      Move(c, FDx, FDxPx);
+      box.Insert(static_cast<int>(FCells.size()), &c);
+      FCells.push_back(&c);
+    }
+  }
+  ~THeadingCellsLent() {
+    if (FCells.empty()) return;
+    FBox.DeleteRange(0, static_cast<int>(FCells.size()));
+    for (TBox* c : FCells) Move(*c, -FDx, -FDxPx);
+  }
+  THeadingCellsLent(const THeadingCellsLent&) = delete;
+  THeadingCellsLent& operator=(const THeadingCellsLent&) = delete;
+
+ private:
+  static void Move(TBox& c, int32_t dx, int32_t dxPx) {
+    c.Twips.Left += dx;
+    c.Twips.Right += dx;
+    c.Pixels.Left += dxPx;
+    c.Pixels.Right += dxPx;
+  }
+  TBox& FBox;
+  std::vector<TBox*> FCells;
+  int32_t FDx = 0, FDxPx = 0;
+};
+
 void PaintTree(TBoxPaint& p, TBox& box, int32_t x, int32_t y, int depth) {
   TDoc& doc = p.Doc;
   if (box.Is(bfMergedCont)) return;
@@ -916,10 +960,13 @@ void PaintTree(TBoxPaint& p, TBox& box, int32_t x, int32_t y, int depth) {
       }
     }
     if (box.LineCount() > 0) PaintLines(p, box, x, y);
-    PaintChildren(p, box, x, y, depth);
+    {
+      const THeadingCellsLent headings(box);
+      PaintChildren(p, box, x, y, depth);
+      if (box.Kind == bkTable && (doc.PaintPass & pmOverlay)) PaintTableBorders(p, box, x, y);
+    }
     if (laidOutNow) ReleaseChildren(&box);
     for (auto& [par, snapshot] : saved) par->RestoreState(snapshot);
-    if (box.Kind == bkTable && (doc.PaintPass & pmOverlay)) PaintTableBorders(p, box, x, y);
     if ((doc.PaintPass & pmOverlay) && box.Is(bfArea) && box.MarginsPx.Top > 0 &&
         ((box.AreaKind == akFootnotes && (doc.NoteSeparators & 1)) ||
          (box.AreaKind == akEndnotes && (doc.NoteSeparators & 2))))

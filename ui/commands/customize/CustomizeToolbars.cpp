@@ -87,15 +87,9 @@ TCustomizeToolbarsForm::TCustomizeToolbarsForm(TComponent* owner)
   SetStayOnTop(true);
   SetHelpContext(38000);
 
-  // The copies Cancel goes back to.
-  TToolbarManager& manager = GetToolbarManager();
-  FSavedBands = std::make_unique<TToolbarSettings>(tsToolBands);
-  FSavedBands->Assign(manager.ToolBandLayout());
-  FSavedBands->Changed = manager.ToolBandLayout().Changed;
-  FSavedClassic = std::make_unique<TToolbarSettings>(tsClassic);
-  FSavedClassic->Assign(manager.ClassicLayout());
-  FSavedClassic->Changed = manager.ClassicLayout().Changed;
-  FSavedStyle = ViewOptions.Toolbars[1];
+  // The copies Cancel goes back to, and the only ones a settings save
+  // writes until OK.
+  GetToolbarManager().BeginCustomising();
   ToolbarState().Customising = true;
   // The document windows put their rulers away while the bars are edited.
   RelayoutDocumentWindows();
@@ -203,8 +197,17 @@ std::vector<int32_t>& TCustomizeToolbarsForm::EditableContents(int bar) {
 
 void TCustomizeToolbarsForm::Changed() {
   Layout().Changed = true;
-  RebuildToolbars();
+  Rebuild();
   Refresh();
+}
+
+void TCustomizeToolbarsForm::Rebuild() {
+  const TCommandBar* bar = CustomisedBandBar();
+  const bool open = bar && bar->OverflowShown();
+  RebuildToolbars();
+  // The customised bar's open overflow window stays open, in its new place.
+  if (open)
+    if (TCommandBar* rebuilt = CustomisedBandBar(); rebuilt && rebuilt->Showing()) rebuilt->ShowOverflow();
 }
 
 void TCustomizeToolbarsForm::Refresh() {
@@ -399,7 +402,7 @@ void TCustomizeToolbarsForm::SetBrightness(int32_t level) {
   if (level < 0 || level > 4 || Layout().IconBrightness == level) return;
   Layout().IconBrightness = static_cast<uint8_t>(level);
   Layout().Changed = true;
-  RebuildToolbars();
+  Rebuild();
   FDefBtn->SetEnabled(true);
 }
 
@@ -416,7 +419,7 @@ void TCustomizeToolbarsForm::Poll() {
     if (FContentsChanged) {
       FContentsChanged = false;
       if (TCommandBarBand* band = CommandBarBand(); band && FCustomisedBar >= 0) band->RequestBarInView(FCustomisedBar);
-      RebuildToolbars();
+      Rebuild();
       Refresh();
     } else if (TCommandBarBand* band = CommandBarBand()) {
       // A gesture that changed nothing: the bar goes back to its place.
@@ -447,14 +450,9 @@ void TCustomizeToolbarsForm::DoClose(TCloseAction& action) {
   RelayoutDocumentWindows();
   ToolbarState().CustomisedBar = -1;
   ToolbarState().ClickedBar = -1;
-  if (!FAccepted) {
-    TToolbarManager& manager = GetToolbarManager();
-    manager.ToolBandLayout().Assign(*FSavedBands);
-    manager.ToolBandLayout().Changed = FSavedBands->Changed;
-    manager.ClassicLayout().Assign(*FSavedClassic);
-    manager.ClassicLayout().Changed = FSavedClassic->Changed;
-    ViewOptions.Toolbars[1] = static_cast<uint8_t>(FSavedStyle);
-  }
+  GetToolbarManager().EndCustomising(FAccepted);
+  // What OK kept goes to the settings file at the next timer step.
+  if (FAccepted) PendingWork(pwSaveSettings) = 1;
   if (g_form == this) g_form = nullptr;
   RebuildToolbars();
   action = TCloseAction::caFree;

@@ -3,12 +3,13 @@
 // switches it on or off, adds commands from the list of its category,
 // removes and moves them, and sets the button size, the rows, the icon
 // brightness, the context bars option and the options of its More Options
-// menu (spacing, bar names, tooltips, previews); every change edits the active toolbar layout and
-// shows on the band at once.  OK keeps the changes (the settings file
-// stores them), Cancel puts both layouts and the toolbar style back.
+// menu (spacing, bar names, tooltips, previews); every change edits the
+// active toolbar layout and shows on the band at once.  OK keeps the
+// changes (the settings file stores them from then on), Cancel puts both
+// layouts and the toolbar style back; until OK a settings save writes the
+// layouts as they were when the dialog opened.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,8 @@ class TCustomizeToolbarsForm : public TStdDlgForm {
   // The bar's contents to edit (its defaults copied in on the first change).
   std::vector<int32_t>& EditableContents(int bar);
   void Changed();
+  // RebuildToolbars, the customised bar's overflow window kept open.
+  void Rebuild();
   // A drag on the band: applied to the layout, the bars rebuilt by Poll.
   void ApplyBandEdit(const TBarEdit& edit);
   void FillBarLists();
@@ -91,8 +94,6 @@ class TCustomizeToolbarsForm : public TStdDlgForm {
   TButton *FAddBtn, *FRemoveBtn, *FUpBtn, *FDownBtn, *FDefBtn, *FMoreBtn;
   TScrollBar* FBrightness;
   TPopupMenu* FOptions = nullptr;
-  std::unique_ptr<TToolbarSettings> FSavedBands, FSavedClassic;
-  int32_t FSavedStyle = 0;
   bool FAccepted = false;
   bool FUpdating = false;
   bool FBarsChanged = false, FContentsChanged = false;

@@ -706,11 +706,23 @@ void TCommandBar::CheckOverflow() {
     HideOverflow();
     return;
   }
+  const uint32_t now = std::max<uint32_t>(1, GetTickCount());
   if (st.Customising) {
-    if (FBarIndex != st.CustomisedBar) HideOverflow();
+    // Only the customised bar's overflow opens, when the pointer rests on
+    // the bar; it then stays open, in place, for commands dragged into it
+    // from the dialog or out of it.
+    if (FBarIndex != st.CustomisedBar) {
+      HideOverflow();
+      return;
+    }
+    if (FOverflowShown || !FPointerOver) {
+      FOverflowHover = 0;
+      return;
+    }
+    if (FOverflowHover == 0) FOverflowHover = now;
+    if (now - FOverflowHover > 500 && !st.MouseCaptured && !st.DocumentBusy) ShowOverflow();
     return;
   }
-  const uint32_t now = std::max<uint32_t>(1, GetTickCount());
   const bool ownMenu = st.MenuActive && st.MenuOwnerBar == FBarIndex;
   const bool otherMenu = st.MenuActive && st.MenuOwnerBar != FBarIndex;
   if (FPointerOver || ownMenu) {

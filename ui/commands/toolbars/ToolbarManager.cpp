@@ -199,7 +199,19 @@ std::string_view DropDownMenuOf(int32_t id, bool arrowPart) {
 struct TToolbarManager::TSettingsHook : TSettingsClient {
   TToolbarManager* Owner = nullptr;
   void SettingsLoaded(TSettingsStorage&) override { Owner->LoadLayouts(); }
-  void BeforeSettingsSaved(const std::string&, bool) override { Owner->StoreLayouts(); }
+  void BeforeSettingsSaved(const std::string&, bool) override {
+    Owner->StoreLayouts();
+    // While customising the file gets the style as it was before.
+    if (!Owner->FKeptBands) return;
+    Owner->FLiveStyle = ViewOptions.Toolbars[1];
+    ViewOptions.Toolbars[1] = Owner->FKeptStyle;
+    Swapped = true;
+  }
+  void AfterSettingsSaved() override {
+    if (Swapped) ViewOptions.Toolbars[1] = Owner->FLiveStyle;
+    Swapped = false;
+  }
+  bool Swapped = false;
 };
 
 TToolbarManager::TToolbarManager() : FHook(std::make_unique<TSettingsHook>()) {
@@ -221,8 +233,41 @@ void TToolbarManager::LoadLayouts() {
 }
 
 void TToolbarManager::StoreLayouts() {
-  GeneralOptions.Toolbars = FToolBands.SaveToText();
-  GeneralOptions.ToolbarsClassic = FClassic.SaveToText();
+  GeneralOptions.Toolbars = (FKeptBands ? *FKeptBands : FToolBands).SaveToText();
+  GeneralOptions.ToolbarsClassic = (FKeptClassic ? *FKeptClassic : FClassic).SaveToText();
+}
+
+namespace {
+
+std::unique_ptr<TToolbarSettings> CopyOf(const TToolbarSettings& layout) {
+  auto copy = std::make_unique<TToolbarSettings>(layout.Style);
+  copy->Assign(layout);
+  copy->Changed = layout.Changed;
+  return copy;
+}
+
+void PutBack(TToolbarSettings& layout, const TToolbarSettings& copy) {
+  layout.Assign(copy);
+  layout.Changed = copy.Changed;
+}
+
+}  // namespace
+
+void TToolbarManager::BeginCustomising() {
+  FKeptBands = CopyOf(FToolBands);
+  FKeptClassic = CopyOf(FClassic);
+  FKeptStyle = ViewOptions.Toolbars[1];
+}
+
+void TToolbarManager::EndCustomising(bool keep) {
+  if (!FKeptBands) return;
+  if (!keep) {
+    PutBack(FToolBands, *FKeptBands);
+    PutBack(FClassic, *FKeptClassic);
+    ViewOptions.Toolbars[1] = FKeptStyle;
+  }
+  FKeptBands.reset();
+  FKeptClassic.reset();
 }
 
 void TToolbarManager::CloseAllOverflows() {

@@ -85,6 +85,15 @@ class TToolbarManager {
   void LoadLayouts();
   void StoreLayouts();
 
+  // ---- customising (the Customize Toolbars dialog).  Begin keeps copies
+  // of both layouts and the toolbar style; until End the bars show the
+  // edited layouts, but a settings save (on the timer, or any other) writes
+  // the copies, so that the file never holds what was not confirmed.
+  void BeginCustomising();
+  // keep (OK): the edits stand, to be stored by the next save; else both
+  // layouts and the style go back to the copies.
+  void EndCustomising(bool keep);
+
   // ---- what the command bars pass here
   void CommandClick(TControl* control);
   void DropDown(TCommandBarButton* button);
@@ -115,6 +124,10 @@ class TToolbarManager {
   TToolbarSettings FClassic{tsClassic};
   struct TSettingsHook;
   std::unique_ptr<TSettingsHook> FHook;
+  // The copies taken by BeginCustomising (null when not customising), and
+  // the edited style put back after a save wrote the kept one.
+  std::unique_ptr<TToolbarSettings> FKeptBands, FKeptClassic;
+  uint8_t FKeptStyle = 0, FLiveStyle = 0;
   TColorPalForm* FColorDropDown = nullptr;
   int32_t FColorCommand = 0;
 };

@@ -205,3 +205,60 @@ TEST_F(BoxPainterTest, TextStartsAtItsBoxsInnerLeftEdge) {
 }
 
 }  // namespace
+
+// A table continued from an earlier page shows its heading row again above
+// the continued rows: the room the layout leaves for it is painted as on
+// the first page, not left white.
+TEST_F(BoxPainterTest, AContinuedTableRepeatsItsHeadingRow) {
+  const std::string f = "{font=" + std::to_string(Arial) + "}{size=20}";
+  std::string text = f + "Heading{cell}\n" + f + "H{cell}\n{row:H 0 1200 2400}\n";
+  for (int r = 0; r < 14; ++r)
+    text += f + "Row " + std::to_string(r) + "{cell}\n" + f + "x{cell}\n{row:R" + std::to_string(r) + " 0 1200 2400}\n";
+  Doc = std::make_unique<TTestDoc>(text + f + "After");
+  TDoc& doc = Doc->Doc();
+  TPageParams& g = doc.GetSection(0)->PageParams;
+  g.PageWidth = 3000;
+  g.PageHeight = 2000;
+  g.LeftMargin = g.RightMargin = g.TopMargin = g.BottomMargin = 300;
+  g.HeaderDistance = g.FooterDistance = 150;
+  g.TextWidth = 2400;
+  Doc->Row("H").Def.Header = 1;
+  SetBorders("H", Side(15, 0));
+  Doc->Row("H").Def.Cells[1].BgColor = 0xC0E0FF;
+  Paginate(doc, 0, INT32_MAX);
+  ASSERT_GE(GetPageCount(doc), 2);
+
+  // The shading of the heading's second cell, right of its text, and the
+  // heading's first word, on both pages.
+  // Where the heading's cells lie from the table's top left: as the first
+  // page lays them out.
+  std::string look[2];
+  TRect headingAt{}, wordAt{};
+  for (int k = 0; k < 2; ++k) {
+    TPage& page = *GetPage(doc, k);
+    page.Pixels = Rect(0, 0, 0, 0);
+    page.UpdatePixelRects();
+    ServiceBitmap()->FillArea(0, 0, 400, 300, 0x808000);
+    PaintPageAt(page, ServiceBitmap()->Canvas(), 10, 10);
+    if (k == 0) {
+      const TRect h = CellRect(page, 0, 1), w = CellRect(page, 0, 0);
+      headingAt =
+          Rect(h.Left - TableOrigin.X, h.Top - TableOrigin.Y, h.Right - TableOrigin.X, h.Bottom - TableOrigin.Y);
+      wordAt = Rect(w.Left - TableOrigin.X, w.Top - TableOrigin.Y, w.Right - TableOrigin.X, w.Bottom - TableOrigin.Y);
+    } else {
+      (void)CellRect(page, 0, 0);
+    }
+    const TPoint o = TableOrigin;
+    const TRect heading =
+        Rect(o.X + headingAt.Left, o.Y + headingAt.Top, o.X + headingAt.Right, o.Y + headingAt.Bottom);
+    const TRect word = Rect(o.X + wordAt.Left, o.Y + wordAt.Top, o.X + wordAt.Right, o.Y + wordAt.Bottom);
+    const TColor shade = ServiceBitmap()->GetPixel(heading.Right - 5, (heading.Top + heading.Bottom) / 2);
+    EXPECT_NE(shade, clWhite) << k;
+    int dark = 0;
+    for (int32_t y = word.Top + 2; y < word.Bottom - 2; ++y)
+      for (int32_t x = word.Left + 2; x < word.Right - 2; ++x) dark += ServiceBitmap()->GetPixel(x, y) == clBlack;
+    EXPECT_GT(dark, 10) << k;
+    look[k] = std::to_string(shade) + " " + std::to_string(dark);
+  }
+  EXPECT_EQ(look[1], look[0]);
+}

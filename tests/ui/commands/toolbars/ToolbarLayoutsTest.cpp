@@ -251,6 +251,45 @@ TEST_F(ToolbarLayouts, TheManagerKeepsBothLayoutsInTheGeneralSettings) {
   manager.LoadLayouts();
 }
 
+// While customising, what a settings save stores is the layouts as they
+// were before; OK's edits are stored from then on, Cancel's never.
+TEST_F(ToolbarLayouts, WhileCustomisingTheSettingsGetTheLayoutsAsTheyWere) {
+  TToolbarManager& manager = GetToolbarManager();
+  const std::string savedBands = GeneralOptions.Toolbars, savedClassic = GeneralOptions.ToolbarsClassic;
+  const uint8_t savedStyle = ViewOptions.Toolbars[1];
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep);
+    manager.ToolBandLayout().SetDefaults();
+    manager.ClassicLayout().SetDefaults();
+    manager.ClassicLayout().IconBrightness = 4;
+    manager.ClassicLayout().Changed = true;
+    ViewOptions.Toolbars[1] = tsToolBands;
+    manager.StoreLayouts();
+    const std::string classicBefore = GeneralOptions.ToolbarsClassic;
+
+    manager.BeginCustomising();
+    manager.ToolBandLayout().CommandRows = 1;
+    manager.ToolBandLayout().Changed = true;
+    manager.ClassicLayout().SetDefaults();
+    ViewOptions.Toolbars[1] = tsClassic;
+    manager.StoreLayouts();
+    EXPECT_EQ(GeneralOptions.Toolbars, "");
+    EXPECT_EQ(GeneralOptions.ToolbarsClassic, classicBefore);
+
+    manager.EndCustomising(keep);
+    EXPECT_EQ(ViewOptions.Toolbars[1], keep ? tsClassic : tsToolBands);
+    EXPECT_EQ(manager.ToolBandLayout().CommandRows, keep ? 1 : 3);
+    EXPECT_EQ(manager.ClassicLayout().IconBrightness, keep ? TToolbarSettings(tsClassic).IconBrightness : 4);
+    manager.StoreLayouts();
+    EXPECT_EQ(GeneralOptions.Toolbars.empty(), !keep);
+    EXPECT_EQ(GeneralOptions.ToolbarsClassic.empty(), keep);
+  }
+  ViewOptions.Toolbars[1] = savedStyle;
+  GeneralOptions.Toolbars = savedBands;
+  GeneralOptions.ToolbarsClassic = savedClassic;
+  manager.LoadLayouts();
+}
+
 TEST_F(ToolbarLayouts, BarWidthsComeFromTheTableTheStoreAndTheContents) {
   TToolbarSettings layout(tsToolBands);
   layout.ButtonSize = tbsNormal;
