@@ -1,5 +1,6 @@
 #include "platform/controls/FileDialog.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDir>
@@ -249,6 +250,14 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
     return edit ? S(edit->text()) : std::string();
   }
   void SetFileNameText(const std::string& text) override {
+    // The box names the file from now on, as after typing in it: a file
+    // still selected in the list (the proposed name that exists there) no
+    // longer is the choice, or Save would take it over the name in the box
+    // (a type chosen after the proposal wrote over the original).  The
+    // toolkit lets go of the list's selection only while its box has the
+    // keyboard, which a type list or a program setting the text lacks.
+    if (auto* view = findChild<QAbstractItemView*>("listView"); view && view->selectionModel())
+      view->selectionModel()->clearSelection();
     if (auto* edit = findChild<QLineEdit*>("fileNameEdit")) edit->setText(Q(text));
   }
   std::string CurrentFolder() const override { return S(directory().absolutePath()); }

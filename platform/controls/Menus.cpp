@@ -11,7 +11,10 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QWidget>
 #include <QWidgetAction>
 
@@ -337,6 +340,28 @@ class TBarEscape : public QObject {
 };
 }  // namespace
 
+namespace {
+// The bar's title under the keyboard shows as the open one does.  Styles
+// that draw a title highlighted only while its menu is open (or hovered)
+// leave a bar taken with F10 or Alt without a visible title, so the user
+// cannot see where the arrows and Enter will go.
+class TMenuBarStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (element == CE_MenuBarItem && item && widget && widget->hasFocus() && (item->state & State_Selected)) {
+      QStyleOptionMenuItem keyboard = *item;
+      keyboard.state |= State_Sunken;
+      QProxyStyle::drawControl(element, &keyboard, painter, widget);
+      return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+};
+}  // namespace
+
 struct TMainMenu::TBar {
   QPointer<QMenuBar> Bar;
   ~TBar() { delete Bar.data(); }
@@ -379,6 +404,9 @@ void TMainMenu::AttachTo(TForm* form) {
   for (int i = 0; i < root->Count(); ++i) root->NativeChildAdded(i);
   new TBarFollower(w, FBar->Bar, form);
   new TBarEscape(FBar->Bar);
+  auto* style = new TMenuBarStyle(QStyleFactory::create(QApplication::style()->name()));
+  style->setParent(FBar->Bar);
+  FBar->Bar->setStyle(style);
   FBar->Bar->show();
 }
 

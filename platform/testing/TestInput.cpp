@@ -287,6 +287,14 @@ bool MenuBarActive(TControl* form) {
   return bar->hasFocus() || bar->activeAction() != nullptr || QApplication::activePopupWidget() != nullptr;
 }
 
+TRect MenuBarTitleRect(TControl* form, int index) {
+  QMenuBar* bar = WidgetOf(form)->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!bar || index < 0 || index >= bar->actions().size()) return TRect{};
+  const QRect r = bar->actionGeometry(bar->actions().at(index));
+  const QPoint at = bar->mapTo(WidgetOf(form), r.topLeft());
+  return TRect{at.x(), at.y(), at.x() + r.width(), at.y() + r.height()};
+}
+
 bool SimulateMenuBarClick(TControl* form, int index) {
   QMenuBar* bar = WidgetOf(form)->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
   if (!bar || index < 0 || index >= bar->actions().size()) return false;

@@ -91,6 +91,9 @@ bool MenuBarActive(TControl* form);
 // released there as the windowing system delivers it: that menu opens.
 // False when the form has no bar or the bar no such title.
 bool SimulateMenuBarClick(TControl* form, int index);
+// The index-th title of the form's menu bar, in the form's client pixels
+// (empty when there is none).
+TRect MenuBarTitleRect(TControl* form, int index);
 // True while a pop-up menu is open.
 bool PopupMenuOpen();
 // The control that has the keyboard focus; null for none.

@@ -332,6 +332,7 @@ TEST(DocWindowView, ASaveDialogStartsWhereTheUserLastSaved) {
       while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
       return folder;
     };
+    EXPECT_EQ(bare(starts[0]), bare(tmp.Path("documents"))) << "a new user's first save starts in Documents";
     EXPECT_EQ(bare(starts[1]), bare(elsewhere));
     kdr.Answer({7});  // the unsaved second document is not saved at the end
   }));

@@ -20,7 +20,9 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/system/Clipboard.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/testing/TestInput.h"
+#include "platform/testing/WindowImage.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
@@ -273,7 +275,20 @@ TEST(FocusedKeys, AltOpensTheMenusAfterADialogClosedAndNeverTypes) {
     for (const char16_t letter : {u'j', u'q', u'k'})
       Press(kdr, static_cast<uint16_t>(letter - u'a' + 'A'), ssAlt, std::u16string(1, letter));
     EXPECT_FALSE(MenuBarActive(&main));
-    // F10 takes the keyboard to the menu bar; Escape gives it back.
+    // F10 takes the keyboard to the menu bar and shows its first title
+    // highlighted, where Down opens; Escape gives the keyboard back.
+    const TRect file = MenuBarTitleRect(&main, 0);
+    ASSERT_GT(file.Width(), 0);
+    TBitmap before(1, 1), after(1, 1);
+    GrabWindowImage(main, before);
+    Press(kdr, VK_F10, 0, u"");
+    EXPECT_TRUE(MenuBarActive(&main));
+    GrabWindowImage(main, after);
+    EXPECT_GT(ChangedPixels(before, after, file), file.Width() * file.Height() / 2)
+        << "the first title does not show highlighted";
+    Press(kdr, VK_DOWN, 0, u"");
+    EXPECT_TRUE(PopupMenuOpen()) << "Down opens the highlighted title";
+    LeaveMenus(kdr);
     Press(kdr, VK_F10, 0, u"");
     EXPECT_TRUE(MenuBarActive(&main));
     Press(kdr, VK_ESCAPE, 0, u"\x1b");

@@ -15,7 +15,13 @@
 #include "document/model/text/Paragraph.h"
 #include "foundation/CommandIds.h"
 #include "foundation/controls/HyperBox.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/text/Line.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/testing/WindowImage.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
@@ -236,6 +242,75 @@ TEST(KeyboardFocus, ClosingTheBoardFromAPaneGivesTheKeysBackToTheDocument) {
     kdr.Type("A");
     EXPECT_EQ(kdr.DocText(*doc), "AText");
   }));
+}
+
+// Where the keyboard was before the first click in the text, and the
+// words typed after it: the document has the keyboard when the window first
+// shows (after the first-start question), and a first click in its text
+// takes the keyboard wherever it was, another window's box among them.
+// Ctrl+End and every typed word go to the document's end, which the window
+// shows with its caret and the saved file keeps.
+TEST(KeyboardFocus, AFirstClickInTheTextTakesTheKeysWhereverTheyWere) {
+  for (const bool otherWindow : {false, true}) {
+    SCOPED_TRACE(otherWindow ? "another window's box had the keys" : "the window first shows");
+    TTempFolders tmp;
+    const std::string path = tmp.Path("documents/features.docx");
+    WriteFileBytes(path, ReadFileBytes(SourceDir() + "/tests/data/foreign/features.docx"));
+    TKdrRunOptions options;
+    options.Args = {path};
+    options.OfferPersonalization = true;
+    // "No, I will do it later", then the note about where to find it.
+    options.StartupAnswers = {idNo, idOK};
+    EXPECT_TRUE(RunKdr(tmp, options, [&](TKdrSession& kdr) {
+      TDoc& doc = *kdr.ActiveDoc();
+      TDocForm& form = *kdr.ActiveWindow();
+      kdr.Idle();
+      ExpectKeysWithTheDocument(kdr, "as the window first shows");
+      EXPECT_TRUE(form.HasFocus());
+      TForm other(nullptr);
+      TEdit* box = nullptr;
+      if (otherWindow) {
+        other.SetBounds(10, 10, 200, 80);
+        box = new TEdit(&other);
+        box->SetParent(&other);
+        other.Show();
+        other.BringToFront();
+        box->SetFocus();
+        kdr.Idle();
+        ASSERT_EQ(FocusedControl(), box);
+        EXPECT_FALSE(form.HasFocus()) << "the form's idea of the focus follows the real one";
+      }
+      // A click in the middle of the second paragraph's first line.
+      const TLine& line = *doc.GetLine(1, 0);
+      const int32_t y = GetDocViewService().LineBoxOrigin(doc, line).Y + doc.TwipsToPixelsY(line.Y);
+      const TPoint at = form.DocToClient(TPoint{GetDocViewService().LineBoxOrigin(doc, line).X + 60, y + 4});
+      kdr.ClickDocument(at.X, at.Y);
+      ExpectKeysWithTheDocument(kdr, "after the first click");
+      EXPECT_EQ(doc.Caret.Pos.Par, 1) << "the click placed the caret";
+      kdr.Key(VK_END, ssCtrl);
+      kdr.Idle();
+      TBitmap before(1, 1), after(1, 1);
+      GrabWindowImage(form, before);
+      kdr.Type("Hello there");
+      kdr.Idle();
+      GrabWindowImage(form, after);
+      const std::string text = kdr.DocText(doc);
+      EXPECT_NE(text.find("and underline.Hello there"), std::string::npos) << text;
+      EXPECT_EQ(text.rfind("Chapter one", 0), 0u) << "nothing typed at the start: " << text;
+      if (box) {
+        EXPECT_EQ(box->Caption(), "");
+      }
+      // On screen: the words are painted where the caret was, and the caret
+      // shows after them.
+      const TPoint caret = form.DocToClient(TPoint{doc.CaretX, doc.CaretY});
+      const TRect typed{form.DocArea.Left, caret.Y, caret.X + 1, caret.Y + doc.CaretGeometry[1]};
+      EXPECT_GT(ChangedPixels(before, after, typed), 0) << "the typed words do not show";
+      EXPECT_TRUE(form.Flags & dfCaretShown);
+      kdr.Key('S', ssCtrl);
+      kdr.Idle();
+      EXPECT_NE(kdr.ReadDocumentText(path).find("and underline.Hello there"), std::string::npos);
+    }));
+  }
 }
 
 }  // namespace

@@ -176,4 +176,38 @@ TEST(SavingFiles, ATypedExtensionChoosesItsFormatInSaveAs) {
   EXPECT_FALSE(fs::exists(folder + "/letter.docx.rtf"));
 }
 
+// Save As of a document that lies in the folder the dialog starts in: the
+// proposed name is the document's own, which the dialog's list shows
+// selected.  Another type chosen in the list renames the proposal, and Save
+// writes that new file beside the original, which stays as it was, without
+// asking to replace anything.
+TEST(SavingFiles, AnotherTypeChosenInSaveAsSavesANewFileBesideTheOriginal) {
+  TTempFolders tmp;
+  const std::string folder = tmp.Path("documents");
+  const std::string original = folder + "/features.docx";
+  WriteFileBytes(original, ReadFileBytes(SourceDir() + "/tests/data/foreign/features.docx"));
+  const std::string before = ReadFileBytes(original);
+  EXPECT_TRUE(RunKdr(tmp, {original}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    std::string proposed, startFolder;
+    TFileDialogScript::Instance().Begin({[&](TRunningFileDialog& d) {
+      proposed = d.FileNameText();
+      startFolder = d.CurrentFolder();
+      d.SelectType(FormatToSaveFilterIndex(dfRtf));
+      d.Accept();
+    }});
+    ASSERT_TRUE(kdr.ClickMenu(cmdSaveAs));
+    kdr.Idle();
+    TFileDialogScript::Instance().End();
+    EXPECT_EQ(proposed, "features.docx");
+    EXPECT_EQ(startFolder, folder) << "the test needs the dialog to start beside the original";
+    EXPECT_TRUE(kdr.Shown().empty()) << "a question: " << (kdr.Shown().empty() ? "" : kdr.Shown()[0].Text);
+    EXPECT_EQ(doc->FilePath, folder + "/features.rtf");
+    EXPECT_EQ(doc->Format, dfRtf);
+  }));
+  EXPECT_EQ(ReadFileBytes(folder + "/features.rtf").compare(0, 5, "{\\rtf"), 0);
+  EXPECT_EQ(ReadFileBytes(original), before) << "the original was written over";
+}
+
 }  // namespace

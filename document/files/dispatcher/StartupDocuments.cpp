@@ -90,8 +90,11 @@ bool OpenEntry(TDocDispatcher& dispatcher, std::string entry) {
   return dispatcher.OpenPath(path);
 }
 
-// The default folder of a dialog folder slot.
+// The default folder of a dialog folder slot.  The save slot has none: until
+// the user saves somewhere, save dialogs start in the user's Documents
+// (SaveStartFolder).
 std::string DefaultDocumentsFolder(int slot) {
+  if (slot == kSaveFolderSlot) return {};
   const std::string data = IncludeTrailingBackslash(GetProgramFolder(4));
   if (slot == 0) return data;
   if (slot == 5) {

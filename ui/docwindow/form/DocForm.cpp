@@ -362,15 +362,29 @@ void TDocForm::Resize() {
 
 void TDocForm::DoEnter() {
   TCommandForm::DoEnter();
-  HasFocus = true;
+  FFocusTold = true;
   if (!CanEdit()) return;
   if (WantsCaret()) RecreateCaret();
   GetMainWindowService().MarkUiDirty();
 }
 
+bool TDocForm::HasFocus() const { return Showing() ? Focused() : FFocusTold; }
+
+void TDocForm::TakeFocus() {
+  if (HasFocus() || !CanFocus()) return;
+  // The keys go to the active window's focus: a window that is not the
+  // active one (another program's, or none after a message box closed)
+  // gives it up first, or the form would only become its window's focus
+  // for later.
+  TForm* top = this;
+  while (TForm* up = GetParentForm(top->Parent())) top = up;
+  if (top != this && !top->Active()) top->BringToFront();
+  SetFocus();
+}
+
 void TDocForm::DoExit() {
   TCommandForm::DoExit();
-  HasFocus = false;
+  FFocusTold = false;
   HideDocCaret();
   DestroyCaret();
   if (!(Flags & dfOleDragSource))

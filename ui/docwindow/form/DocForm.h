@@ -593,11 +593,16 @@ class TDocForm : public TCommandForm {
   // built until the document marks them dirty.
   std::vector<std::pair<int32_t, int32_t>> Collapsed;
   bool CollapsedBuilt = false;
-  // True while the form has the keyboard focus (kept here so that a window
-  // without a screen can be told it).
-  bool HasFocus = false;
+  // True while the form has the keyboard: the real focus once the window
+  // shows, so that it never differs from where the keys go; a window without
+  // a screen has what DoEnter and DoExit told it.
+  bool HasFocus() const;
+  // Takes the keyboard wherever it was, the window it lies on becoming the
+  // active one (a press in the document, a document activated).
+  void TakeFocus();
 
  private:
+  bool FFocusTold = false;
   friend class TDocFormView;
   void Detach();
   // The caret's target one line down (up) at the navigation column, and a

@@ -37,7 +37,7 @@ THandle TimerTarget(TDocForm& form) {
 
 void TDocForm::MiddleButtonDown(int32_t x, int32_t y) {
   CancelMode();
-  if (!HasFocus) SetFocus();
+  TakeFocus();
   HideDocCaret();
   Flags |= dfMiddleScrolling;
   FScrollOrigin = TPoint{x, y};

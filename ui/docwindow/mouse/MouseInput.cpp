@@ -202,7 +202,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
     if (PointerTool() == 1) RunDocWindowCommand(cmdNormalPointer);
     // Outside the selection the caret comes to the pointer first, so that
     // the menu is about what was clicked.
-    if (!HasFocus) SetFocus();
+    TakeFocus();
     TDocHitInfo hit;
     HitTest(x, y, hit);
     if (hit.Shape && hit.Shape->IsFloating() && !hit.InSelection) {
@@ -234,7 +234,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   if (button != TMouseButton::mbLeft || !CanEdit()) return;
   TDoc& doc = *FDoc;
   const TPoint point{x, y};
-  if (!HasFocus) SetFocus();
+  TakeFocus();
   TDocHitInfo hit;
   HitTest(x, y, hit);
   // A press on another header or footer while one is edited edits that one.

@@ -278,7 +278,7 @@ void TDocForm::AutoScrollStep() {
 // Caret
 
 bool TDocForm::WantsCaret() const {
-  if (!FDoc || !HasFocus) return false;
+  if (!FDoc || !HasFocus()) return false;
   const TDoc& doc = *FDoc;
   if (doc.HasSelection() || doc.Mode(mfPreview) || (Flags & dfPointerOperations)) return false;
   return doc.SelectedShapes.empty();
@@ -309,13 +309,13 @@ void TDocForm::HideDocCaret() {
 void TDocForm::RecreateCaret() {
   if (!CanEdit() || FDoc->Mode(mfNoRepaint)) return;
   TDoc& doc = *FDoc;
-  if (HasFocus) {
+  if (HasFocus()) {
     HideDocCaret();
     DestroyCaret();
   }
   doc.UpdateCaretShape();
   doc.UpdateCaretPixelPos();
-  if (!HasFocus) return;
+  if (!HasFocus()) return;
   CreateCaret(std::max(doc.CaretGeometry[0], 1), std::max(doc.CaretGeometry[1], 1));
   const TPoint at = DocToClient(TPoint{doc.CaretX, doc.CaretY});
   SetCaretPos(at.X, at.Y);

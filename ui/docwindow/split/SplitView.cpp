@@ -315,7 +315,7 @@ void RenderInactivePane(TDoc& doc) {
   PopSwitchModes(doc);
   doc.PopMode();
   if (form->InactivePane && !form->InactivePane->Painting()) form->InactivePane->Invalidate();
-  if (doc.Mode(mfInterfaceRefresh) && form->HasFocus) form->RequestShowCaret();
+  if (doc.Mode(mfInterfaceRefresh) && form->HasFocus()) form->RequestShowCaret();
   doc.SetMode(mfInactivePaneStale, false);
 }
 

@@ -201,12 +201,12 @@ TEST_F(StartupDocuments, AMissingLastFolderGivesWayToItsDefault) {
   std::array<std::string, kFolderSlotCount>& folders = DialogFolders();
   const std::array<std::string, kFolderSlotCount> saved = folders;
   const std::string kept = Folders.Path("work");
-  folders = {kept, Folders.Path("gone"), "", kept + "/", "", ""};
+  folders = {kept, Folders.Path("gone"), Folders.Path("gone"), kept + "/", "", ""};
   D().OpenStartupDocuments();
   const std::string data = GetProgramFolder(4);
   EXPECT_EQ(folders[0], kept + "/");
   EXPECT_EQ(folders[1], data + "Documents/");
-  EXPECT_EQ(folders[2], data + "Documents/");
+  EXPECT_EQ(folders[2], "") << "the save dialogs start in Documents until the user saves";
   EXPECT_EQ(folders[3], kept + "/");
   folders = saved;
 }
