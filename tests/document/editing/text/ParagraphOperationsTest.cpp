@@ -232,9 +232,9 @@ TEST_F(ParagraphOperations, MovingNeverPutsAFieldsEndBeforeItsStart) {
       {"the end mark's paragraph up past the start", link, 2, -1, nullptr},
       {"the start mark's paragraph down past the end", link, 1, 1, nullptr},
       {"a bookmark's end past its start", "a\n{<M}b\nc{>M}\nd", 2, -1, nullptr},
-      {"the start mark's paragraph up, the end stays behind", link, 1, -1, "b{<L:0:88}link\na\ntext{>L}\nd"},
-      {"a paragraph after the field up past its end", link, 3, -1, "a\nb{<L:0:88}link\nd\ntext{>L}"},
-      {"a whole field down", "a\nb{<L:0:88}x{>L}\nc", 1, 1, "a\nc\nb{<L:0:88}x{>L}"},
+      {"the start mark's paragraph up, the end stays behind", link, 1, -1, "b{<L}link\na\ntext{>L}\nd"},
+      {"a paragraph after the field up past its end", link, 3, -1, "a\nb{<L}link\nd\ntext{>L}"},
+      {"a whole field down", "a\nb{<L:0:88}x{>L}\nc", 1, 1, "a\nc\nb{<L}x{>L}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

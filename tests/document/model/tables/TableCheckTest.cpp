@@ -190,8 +190,8 @@ TEST_F(TableCheck, FillingTheWidthsOfATableReachesTheRowsThatWereThere) {
   EXPECT_EQ(Editor.RowChanges, 1);
   t.ShowRowDefinitions = true;
   // Scaled by 9000 / 18000, the widest row; b has no preferred width.
-  EXPECT_EQ(t.DescribeAll(), T + "A{cell}\n" + T + "B{cell}\n" + T + "{row 0 500 1000}\n" + T + "C{cell}\n" + T +
-                                 "{row 0 2000}\n" + T + "D{cell}\n" + T + "{row 0 9000}\nafter");
+  EXPECT_EQ(t.DescribeAll(), T + "A{cell}\n" + T + "B{cell}\n" + T + "{row:a 0 500 1000}\n" + T + "C{cell}\n" + T +
+                                 "{row:b 0 2000}\n" + T + "D{cell}\n" + T + "{row:c 0 9000}\nafter");
   EXPECT_FALSE(RowWidthsNeedFilling({&a.Def, &b.Def, &c.Def}, 9000));
   // Filled once, it is left alone.
   t.Doc().FillTableWidths(0);
