@@ -517,7 +517,18 @@ void TDoc::PasteData(const TPasteData& data) {
     ClearSelection(0);
   }
   const int32_t notes = StoryCounts[stFootnotes] + StoryCounts[stEndnotes];
+  const int32_t from = std::min(Caret.Pos.Par, HasSelection() ? Selection->GetSpan().Start.Pos.Par : Caret.Pos.Par);
   state.Insert();
+  // The tables the pasted rows joined take the widths the layout gives
+  // them, as part of the paste.
+  if (state.HasTables && !state.FlattenTables) {
+    const int32_t last = std::min(ParCount() - 1, std::max(from + state.Result.ParCount, Caret.Pos.Par) + 1);
+    for (int32_t p = std::max(0, from - 1); p <= last; ++p)
+      if (IsTablePar(p)) {
+        FillTableWidths(p);
+        p = GetTableEndPar(p);
+      }
+  }
   if (StoryCounts[stFootnotes] + StoryCounts[stEndnotes] != notes) {
     // Pasted notes: in the order of their references, numbered again.
     SetMode(mfFieldIndexDirty, true);

@@ -13,6 +13,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
@@ -40,6 +41,20 @@ bool IsBlankPar(TDoc& doc, int32_t par) {
 
 bool EndsSection(TDoc& doc, int32_t par) {
   return par >= 0 && par < doc.ParCount() && doc.GetPar(par)->GetEndingSection() != nullptr;
+}
+
+// A field (or bookmark) has one mark in the paragraphs a0..a1 and the other
+// in b0..b1.
+bool FieldsCrossBlocks(TDoc& doc, int32_t a0, int32_t a1, int32_t b0, int32_t b1) {
+  if (a1 < a0 || b1 < b0) return false;
+  TTextRange span;
+  MakeRangeFromPositions(span, MakePos(std::min(a0, b0), 0), doc.GetParEndPos(std::max(a1, b1)));
+  auto in = [](int32_t p, int32_t first, int32_t last) { return p >= first && p <= last; };
+  for (TField* field : doc.GetFieldsInRange(span)) {
+    const int32_t start = field->Range.Start.Pos.Par, end = field->Range.End.Pos.Par;
+    if ((in(start, a0, a1) && in(end, b0, b1)) || (in(start, b0, b1) && in(end, a0, a1))) return true;
+  }
+  return false;
 }
 
 // Clears the selection without repainting or refreshing anything.
@@ -204,6 +219,13 @@ void TDoc::MoveParagraphs(int32_t direction) {
       target = GetRowEndPar(f + n) + 1;
   }
   target = std::clamp(target, s, e + 1);
+  // The block changes places with the paragraphs it passes: a field with
+  // one mark in each would end before it starts.
+  const int32_t passedFirst = direction < 0 ? target : f + n, passedLast = direction < 0 ? f - 1 : target - 1;
+  if (FieldsCrossBlocks(*this, f, f + n - 1, passedFirst, passedLast)) {
+    InfoMsg(Txt(txtTableCutsFields));
+    return;
+  }
   (new TMoveParsOperation(*this, f, n, target))->ExecuteAndRecord();
   ClearTableCaches();
   const int32_t newFirst = direction < 0 ? target : target - n;

@@ -873,17 +873,10 @@ int32_t EdgeWidthAt(const std::vector<TEdge>& edges, int32_t x) {
 }  // namespace
 
 std::vector<TResolvedRow> ResolveTableBorders(int32_t width, const std::vector<TTableRow*>& rows) {
-  bool prepare = false;
-  for (TTableRow* row : rows) {
-    const TRowDefinition& d = row->Def;
-    prepare = prepare || d.FillWidth != width || d.WidthsChanged;
-    for (int i = 0; i < d.CellCount() && !prepare; ++i) prepare = d.Cells[i].RightEdge == UndefinedProp;
-  }
-  if (prepare) {
-    TList list;
-    for (TTableRow* row : rows) list.Add(row);
-    DistributeCellWidths(list, width, false);
-  }
+  std::vector<TRowDefinition*> defs;
+  defs.reserve(rows.size());
+  for (TTableRow* row : rows) defs.push_back(&row->Def);
+  if (RowWidthsNeedFilling({defs.begin(), defs.end()}, width)) DistributeCellWidths(defs, width, false);
   // Vertical edges of all rows.
   std::vector<TEdge> raw;
   for (TTableRow* row : rows) {

@@ -114,11 +114,28 @@ int32_t SnapToKnownEdge(int32_t x, const TList& edges) {
 }
 
 void DistributeCellWidths(const TList& rows, int32_t availableWidth, bool keepWidths) {
+  std::vector<TRowDefinition*> defs;
+  defs.reserve(static_cast<size_t>(rows.Count()));
+  for (int i = 0; i < rows.Count(); ++i) defs.push_back(&static_cast<TTableRow*>(rows.Items(i))->Def);
+  DistributeCellWidths(defs, availableWidth, keepWidths);
+}
+
+bool RowWidthsNeedFilling(const std::vector<const TRowDefinition*>& rows, int32_t availableWidth) {
+  for (const TRowDefinition* d : rows) {
+    if (d->FillWidth != availableWidth || d->WidthsChanged) return true;
+    for (int i = 0; i < d->CellCount(); ++i)
+      if (d->Cells[i].RightEdge == UndefinedProp) return true;
+  }
+  return false;
+}
+
+void DistributeCellWidths(const std::vector<TRowDefinition*>& rows, int32_t availableWidth, bool keepWidths) {
   const int32_t w = availableWidth;
-  auto rowAt = [&](int i) -> TRowDefinition& { return static_cast<TTableRow*>(rows.Items(i))->Def; };
+  const int count = static_cast<int>(rows.size());
+  auto rowAt = [&](int i) -> TRowDefinition& { return *rows[static_cast<size_t>(i)]; };
   auto cellCount = [](const TRowDefinition& d) { return d.CellCount(); };
 
-  for (int i = 0; i < rows.Count(); ++i) {
+  for (int i = 0; i < count; ++i) {
     TRowDefinition& d = rowAt(i);
     const int n = cellCount(d);
     bool undefined = false;
@@ -130,19 +147,19 @@ void DistributeCellWidths(const TList& rows, int32_t availableWidth, bool keepWi
     d.AppliedWidth = w;
   }
 
-  if (!keepWidths && rows.Count() > 0 && rowAt(0).PreferredWidth != 0) {
+  if (!keepWidths && count > 0 && rowAt(0).PreferredWidth != 0) {
     const int32_t target = static_cast<int32_t>(int64_t(w) * rowAt(0).PreferredWidth / 5000);
     // b: the leftmost row start; c: the widest row measured from b.  Rows
     // without cells take no part, and nothing is scaled when no row has a
     // width.
     int32_t b = 0, c = 0;
     bool first = true;
-    for (int i = 0; i < rows.Count(); ++i) {
+    for (int i = 0; i < count; ++i) {
       const TRowDefinition& d = rowAt(i);
       if (first || d.Left < b) b = d.Left;
       first = false;
     }
-    for (int i = 0; i < rows.Count(); ++i) {
+    for (int i = 0; i < count; ++i) {
       const TRowDefinition& d = rowAt(i);
       const int n = cellCount(d);
       if (n > 0) c = std::max(c, d.Cells[n - 1].RightEdge - b);
@@ -153,7 +170,7 @@ void DistributeCellWidths(const TList& rows, int32_t availableWidth, bool keepWi
         const int32_t scaled = b + static_cast<int32_t>(std::lround((x - b) * factor));
         if (!NearlyEqualTwips(scaled, x)) x = scaled;
       };
-      for (int i = 0; i < rows.Count(); ++i) {
+      for (int i = 0; i < count; ++i) {
         TRowDefinition& d = rowAt(i);
         if (d.PreferredWidth == 0 || d.AppliedWidth == target) continue;
         scale(d.Left);
@@ -163,7 +180,7 @@ void DistributeCellWidths(const TList& rows, int32_t availableWidth, bool keepWi
     }
   }
 
-  for (int i = 0; i < rows.Count(); ++i) {
+  for (int i = 0; i < count; ++i) {
     rowAt(i).FillWidth = w;
     rowAt(i).WidthsChanged = 0;
   }

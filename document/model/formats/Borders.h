@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TList;
+struct TRowDefinition;
 struct TTableCell;
 
 // Border style of an absent side.
@@ -80,3 +82,8 @@ int32_t SnapToKnownEdge(int32_t x, const TList& edges);
 // available width and, unless the widths are kept, scales the rows to their
 // preferred width.
 void DistributeCellWidths(const TList& rows, int32_t availableWidth, bool keepWidths);
+void DistributeCellWidths(const std::vector<TRowDefinition*>& rows, int32_t availableWidth, bool keepWidths);
+// Whether the layout fills the widths of a table of these rows again before
+// it places them in the available width: a row filled for another width,
+// one whose widths changed, or an undefined edge.
+bool RowWidthsNeedFilling(const std::vector<const TRowDefinition*>& rows, int32_t availableWidth);

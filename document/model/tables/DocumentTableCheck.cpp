@@ -2,7 +2,10 @@
 // brought back to a consistent state (edges on the column edges, vertical
 // merges that hold together, one padding for the table, header rows as a
 // run from the top).
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Borders.h"
@@ -178,4 +181,28 @@ int TDocTables::CheckTable(int32_t par) {
   ClearTableCaches();
   PopModes(2);
   return result;
+}
+
+void TDocTables::FillTableWidths(int32_t par) {
+  if (!IsTablePar(par)) return;
+  TTextRange table;
+  std::vector<TTableRow*> rows;
+  GetTableRows(par, rows, table);
+  // The width the layout filled the table for: that of most of its rows.
+  std::map<int32_t, int32_t> widths;
+  for (const TTableRow* row : rows)
+    if (row->Def.FillWidth > 0) ++widths[row->Def.FillWidth];
+  if (widths.empty()) return;
+  const int32_t width = std::max_element(widths.begin(), widths.end(), [](const auto& a, const auto& b) {
+                          return a.second < b.second;
+                        })->first;
+  std::vector<TRowDefinition> defs;
+  defs.reserve(rows.size());
+  for (const TTableRow* row : rows) defs.push_back(row->Def);
+  std::vector<TRowDefinition*> filled;
+  for (TRowDefinition& d : defs) filled.push_back(&d);
+  if (!RowWidthsNeedFilling({filled.begin(), filled.end()}, width)) return;
+  DistributeCellWidths(filled, width, false);
+  (void)GetTableEditor().SetRowDefinitions(Doc(), rows, defs);
+  ClearTableCaches();
 }

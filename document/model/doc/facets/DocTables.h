@@ -133,6 +133,13 @@ class TDocTables : public virtual TDocCore {
   // mfTableCheckSuspended is set.  Returns TableCheckRowsDeleted when rows
   // were deleted.
   int CheckTable(int32_t par);
+  // Rows that join a table filled for the page (pasted ones, filled for
+  // another width or never) make the layout fill the widths of the whole
+  // table again, the rows that were there included.  This fills them now,
+  // for the width the table's other rows were filled for, through the
+  // table editor: the change is part of the edit, and undo gives every row
+  // back.  Nothing while no row of the table was filled.
+  void FillTableWidths(int32_t par);
   // Tab (forward) and Shift+Tab from the cell of the paragraph: the next
   // cell of the row or the first of the next row, a row to append after the
   // last cell of the table, nothing before its first cell.  A continuation

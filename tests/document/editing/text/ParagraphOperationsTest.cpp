@@ -216,6 +216,50 @@ TEST_F(ParagraphOperations, MovingRefusesNotesHeadersAndMultipleSelections) {
   }
 }
 
+// A paragraph that changes places with one holding the other mark of a
+// field or bookmark would put the field's end before its start: the move is
+// refused.  Marks that both move, or whose partner stays on the far side,
+// keep their order.
+TEST_F(ParagraphOperations, MovingNeverPutsAFieldsEndBeforeItsStart) {
+  const std::string link = "a\nb{<L:0:88}link\ntext{>L}\nd";
+  const struct {
+    const char* Name;
+    std::string Doc;
+    int32_t Caret;
+    int32_t Direction;
+    const char* After;  // nullptr: refused with the message
+  } cases[] = {
+      {"the end mark's paragraph up past the start", link, 2, -1, nullptr},
+      {"the start mark's paragraph down past the end", link, 1, 1, nullptr},
+      {"a bookmark's end past its start", "a\n{<M}b\nc{>M}\nd", 2, -1, nullptr},
+      {"the start mark's paragraph up, the end stays behind", link, 1, -1, "b{<L}link\na\ntext{>L}\nd"},
+      {"a paragraph after the field up past its end", link, 3, -1, "a\nb{<L}link\nd\ntext{>L}"},
+      {"a whole field down", "a\nb{<L:0:88}x{>L}\nc", 1, 1, "a\nc\nb{<L}x{>L}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUndoTestDoc d(c.Doc);
+    TDoc& doc = d.Doc();
+    doc.PlaceCaretAt(Pos(c.Caret, 0), 0);
+    if (c.After) {
+      Expect(
+          d, [&](TDoc& doc) { doc.MoveParagraphs(c.Direction); }, c.After);
+      continue;
+    }
+    doc.RebuildFieldIndex();
+    TMessageBoxScript& boxes = TMessageBoxScript::Instance();
+    boxes.Begin({idOK});
+    const std::string before = d.T().DescribeAll();
+    EXPECT_EQ(RunOperation(doc, [&] { doc.MoveParagraphs(c.Direction); }), nullptr);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text,
+              "This operation cannot be applied to the current selection because of the contained bookmarks or "
+              "fields.");
+    boxes.End();
+    EXPECT_EQ(d.T().DescribeAll(), before);
+  }
+}
+
 TEST_F(ParagraphOperations, EnterAtTheEndOfAHeadingGivesTheNextStyleAndOnAnEmptyListItemEndsTheList) {
   {
     TUndoTestDoc d("Title");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/tables/RowDefinitionSwap.h"
 #include "document/model/tables/TableCheck.h"
@@ -163,6 +164,38 @@ TEST_F(TableCheck, SuspendedOrWithoutEditorNothingChanges) {
   // 1442 is used by more rows (the deleted one included).
   EXPECT_EQ(plan.Rows[0], t.Doc().GetTableRow(0));
   EXPECT_EQ(plan.Defs[0].Cells[0].RightEdge, 1442);
+}
+
+// Rows pasted into a table laid out for the page make the layout fill the
+// whole table again, and its scaling to the preferred width reaches rows
+// that were there (here row a, filled but never scaled, as when the table
+// began with a row without a preferred width).  Filling at the edit does
+// the same through the table editor, for the width the table was filled
+// for, and leaves the layout nothing to change.
+TEST_F(TableCheck, FillingTheWidthsOfATableReachesTheRowsThatWereThere) {
+  TTestDoc t("A{cell}\nB{cell}\n{row:a 0 1000 2000}\nC{cell}\n{row:b 0 2000}\nD{cell}\n{row:c 0 18000}\nafter");
+  TTableRow& a = t.Row("a");
+  TTableRow& b = t.Row("b");
+  TTableRow& c = t.Row("c");
+  a.Def.PreferredWidth = c.Def.PreferredWidth = 5000;
+  a.Def.FillWidth = b.Def.FillWidth = 9000;
+  // Never filled: the table is left to the layout.
+  TTestDoc fresh("A{cell}\n{row:r 0 18000}");
+  fresh.Row("r").Def.PreferredWidth = 5000;
+  fresh.Doc().FillTableWidths(0);
+  EXPECT_EQ(Editor.RowChanges, 0);
+  EXPECT_EQ(fresh.Row("r").Def.Cells[0].RightEdge, 18000);
+
+  t.Doc().FillTableWidths(3);
+  EXPECT_EQ(Editor.RowChanges, 1);
+  t.ShowRowDefinitions = true;
+  // Scaled by 9000 / 18000, the widest row; b has no preferred width.
+  EXPECT_EQ(t.DescribeAll(), T + "A{cell}\n" + T + "B{cell}\n" + T + "{row:a 0 500 1000}\n" + T + "C{cell}\n" + T +
+                                 "{row:b 0 2000}\n" + T + "D{cell}\n" + T + "{row:c 0 9000}\nafter");
+  EXPECT_FALSE(RowWidthsNeedFilling({&a.Def, &b.Def, &c.Def}, 9000));
+  // Filled once, it is left alone.
+  t.Doc().FillTableWidths(0);
+  EXPECT_EQ(Editor.RowChanges, 1);
 }
 
 TEST(RowDefinitionSwap, KeepsOnlyChangedWordsAndExchangesBothWays) {
