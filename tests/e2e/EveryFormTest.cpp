@@ -244,7 +244,6 @@ void CheckEveryForm(TKdrSession& kdr, int32_t percent) {
   THyphSettings hyph{};
   TLangHyphData hyphData(0x409, "");
   TThesData thesaurus("");
-  const TLangRuleRow* rules = LangRuleRowOf(0x40C);
 
   const std::vector<TFormCase> made = {
       {"TAboutForm", Make<TAboutForm>(std::string("Kestrane Word Processor (version 4)\r\rPortable copy"))},
