@@ -379,6 +379,8 @@ void TInsDelOperation::RemoveWithinPar() {
   const int32_t to = valid || !noted || FEndMarks < 0 ? (valid ? FEndByte : CharEndByte(text, End.Offset))
                                                       : std::max(from, ByteBehindMarks(text, End.Offset, FEndMarks));
   NoteMarks(text, from, text, to);
+  FBehindFormat = FindCharPlace(text, End.Offset).Format;
+  FHasBehindFormat = true;
   Stored->AppendBytes(text.ConstData() + from, to - from);
   // The formats at both ends.
   TCharFormat at, behind;
@@ -444,6 +446,18 @@ void TInsDelOperation::InsertWithinPar() {
     AppendCharFormatCodes(*fix, tail, &end);
     if (fix->Length()) text.InsertBytes(fix->Data(), at + lead + Stored->Length(), fix->Length());
     delete fix;
+  } else if (valid && FHasBehindFormat) {
+    // The stretch's bytes come back where they were, but the codes that
+    // closed it may have gone since with another record's edit while the
+    // cut codes and the codes around them stayed: the character behind
+    // the stretch gets the format it had beside it.
+    const TCharPlace now = FindCharPlace(text, Start.Offset + CountChars(*Stored));
+    if (std::memcmp(&now.Format, &FBehindFormat, sizeof FBehindFormat) != 0) {
+      TMemory* fix = NewMemory();
+      AppendCharFormatCodes(*fix, FBehindFormat, &now.Format);
+      if (fix->Length()) text.InsertBytes(fix->Data(), now.Byte, fix->Length());
+      delete fix;
+    }
   }
   const int32_t chars = CountChars(*Stored);
   par.CharCount += chars;

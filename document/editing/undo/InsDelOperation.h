@@ -123,6 +123,11 @@ class TInsDelOperation : public TSubOperation {
   // in with it.
   TCharFormat FStartFormat{};
   bool FHasStartFormat = false;
+  // The format of the character behind such a stretch while it was in the
+  // paragraph: the stretch's bytes that come back give it that format
+  // again even when the codes that closed the stretch went since.
+  TCharFormat FBehindFormat{};
+  bool FHasBehindFormat = false;
   // Typed or pasted text within one paragraph was once taken out of the
   // paragraph after it was tidied: the stretch may share its codes with
   // the text behind it from then on.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -252,6 +253,29 @@ TEST(InsDelRecord, StretchIsFoundByItsCharactersWhenCodesMovedPastItsByte) {
     }
     EXPECT_EQ(doc.GetPar(0)->CharCount, redo ? 15 : 16);
   }
+}
+
+// Typed text that comes back at the byte it noted brings its own codes;
+// the code that closed it stood behind it, outside the stretch, and went
+// with another edit since while the paragraph kept its length and the
+// codes beside that byte.  The text behind the stretch gets the format it
+// had beside the stretch back.  (A session's redo of a replacement left
+// the text behind the typed space in the space's size.)
+TEST(InsDelRecord, TextBehindARedoneStretchKeepsItsFormatWhenTheClosingCodeWent) {
+  TUndoTestDoc d("{b}a{/b}b\nnext");
+  TDoc& doc = d.Doc();
+  std::unique_ptr<TMemory> typed = d.Text("{b}x");
+  RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, Pos(0, 1), *typed)); });
+  ASSERT_EQ(d.T().DescribeAll(), "{b}a{b}x{/b}b\nnext");
+  doc.Undo();
+  ASSERT_EQ(d.T().DescribeAll(), "{b}a{/b}b\nnext");
+  // The closing code and the opening one change places.
+  TMemory& text = *doc.GetPar(0)->Text;
+  std::swap_ranges(text.Data(), text.Data() + InlineCodeSize, text.Data() + InlineCodeSize + 2);
+  ASSERT_EQ(d.T().DescribeAll(), "{/b}a{b}b\nnext");
+  doc.GetPar(0)->TextChanged();
+  doc.Redo();
+  EXPECT_EQ(d.T().DescribeAll(), "{/b}a{b}x{b}{/b}b\nnext");
 }
 
 TEST(InsDelRecord, InsertionsUndoAndRedoByteForByte) {
