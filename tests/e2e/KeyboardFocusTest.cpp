@@ -303,7 +303,7 @@ TEST(KeyboardFocus, AFirstClickInTheTextTakesTheKeysWhereverTheyWere) {
       // On screen: the words are painted where the caret was, and the caret
       // shows after them.
       const TPoint caret = form.DocToClient(TPoint{doc.CaretX, doc.CaretY});
-      const TRect typed{form.DocArea.Left, caret.Y, caret.X + 1, caret.Y + doc.CaretGeometry[1]};
+      const TRect typed{form.Areas.Doc.Left, caret.Y, caret.X + 1, caret.Y + doc.CaretGeometry[1]};
       EXPECT_GT(ChangedPixels(before, after, typed), 0) << "the typed words do not show";
       EXPECT_TRUE(form.Flags & dfCaretShown);
       kdr.Key('S', ssCtrl);
