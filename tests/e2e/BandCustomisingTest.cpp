@@ -463,3 +463,23 @@ TEST(BandCustomising, TheCustomisedBarsOverflowWindowOpensAndTakesACommand) {
     EXPECT_EQ(std::count(back.begin(), back.end(), added), 0);
   }));
 }
+
+// Opened from the Tools menu the dialog has the keyboard: Escape at once
+// cancels it and the bars stay as they were.
+TEST(BandCustomising, OpenedFromTheMenuItTakesTheKeysAndEscapeCancels) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/note.rtf");
+  WriteFileBytes(path, MakeRtf({"Some text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    const std::vector<int32_t> before = BarCommands(tbFile);
+    ASSERT_TRUE(kdr.ClickMenu(cmdCustomizeToolbars));
+    kdr.Idle();
+    TCustomizeToolbarsForm* dialog = CustomizeToolbarsForm();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->Active());
+    kdr.Key(VK_ESCAPE);
+    kdr.Idle();
+    EXPECT_EQ(CustomizeToolbarsForm(), nullptr);
+    EXPECT_EQ(BarCommands(tbFile), before);
+  }));
+}

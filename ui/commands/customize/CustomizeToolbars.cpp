@@ -467,7 +467,11 @@ void OpenCustomizeToolbars() {
                       std::max(area.Top, area.Bottom - g_form->Height()), g_form->Width(), g_form->Height());
     RebuildToolbars();
   }
+  // It takes the keyboard, as a dialog a command opens does, so Escape and
+  // its Alt letters work at once (a window manager may not activate a window
+  // that shows without a modal loop).
   g_form->Show();
+  g_form->BringToFront();
 }
 
 TCustomizeToolbarsForm* CustomizeToolbarsForm() { return g_form; }
