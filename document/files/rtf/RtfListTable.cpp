@@ -234,15 +234,7 @@ void TRtfReader::ReadListLevel(TListLevel& level, bool nested) {
       case kw_levelpicture:
         if (n >= 0 && static_cast<size_t>(n) < FListPictures.size()) {
           const TShape* shape = TShape::FromHandle(FListPictures[static_cast<size_t>(n)]);
-          if (shape && shape->Picture->HasSource()) {
-            auto bullet = std::make_shared<TPictureBullet>();
-            const std::string bytes = shape->Picture->ReadBytes();
-            bullet->Data.assign(bytes.begin(), bytes.end());
-            bullet->Width = shape->Props.PictureWidth;
-            bullet->Height = shape->Props.PictureHeight;
-            bullet->Shape = shape->Handle();
-            level.Picture = std::move(bullet);
-          }
+          if (shape && shape->Picture->HasSource()) level.Picture = PictureBulletOfShape(*shape);
         }
         break;
       case kw_levelpicturesize: level.PictureSize = BoundPictureBulletSize(n); break;

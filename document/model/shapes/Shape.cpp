@@ -306,3 +306,13 @@ TShape* RegisterPictureBulletShape(TDoc& doc, TPictureBullet& bullet) {
   bullet.Shape = shape->Handle();
   return shape;
 }
+
+std::shared_ptr<TPictureBullet> PictureBulletOfShape(const TShape& shape) {
+  auto bullet = std::make_shared<TPictureBullet>();
+  const std::string bytes = shape.Picture->ReadBytes();
+  bullet->Data.assign(bytes.begin(), bytes.end());
+  bullet->Width = shape.Props.PictureWidth;
+  bullet->Height = shape.Props.PictureHeight;
+  bullet->Shape = shape.Handle();
+  return bullet;
+}

@@ -135,3 +135,6 @@ int32_t PictureScaleForSize(int64_t size, int64_t natural);
 // the bullet's size, whose handle the bullet keeps.  Nil (and the bullet
 // unchanged) when the bytes are no picture.
 TShape* RegisterPictureBulletShape(TDoc& doc, TPictureBullet& bullet);
+// A picture bullet of a picture shape: its picture's bytes, drawn at the
+// picture's own size, the shape kept as the bullet's.
+std::shared_ptr<TPictureBullet> PictureBulletOfShape(const TShape& shape);

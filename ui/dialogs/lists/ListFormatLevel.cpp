@@ -243,13 +243,7 @@ bool ChooseBulletPicture(TDoc& doc, TListLevel& level) {
   GeneralOptions.LastBulPic = path;
   TShape* shape = doc.LoadPictureFile(path, pfkDetect, lpKeepPng);
   if (!shape) return false;
-  auto bullet = std::make_shared<TPictureBullet>();
-  const std::string bytes = shape->Picture->ReadBytes();
-  bullet->Data.assign(bytes.begin(), bytes.end());
-  bullet->Width = shape->Props.PictureWidth;
-  bullet->Height = shape->Props.PictureHeight;
-  bullet->Shape = shape->Handle();
-  level.Picture = std::move(bullet);
+  level.Picture = PictureBulletOfShape(*shape);
   return true;
 }
 

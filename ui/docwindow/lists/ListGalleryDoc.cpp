@@ -92,12 +92,7 @@ void AddClipLibraryBullets(TDoc& doc) {
   for (const TClipFile& file : folder->Files) {
     TShape* shape = doc.LoadPictureFile(folder->Path + file.Name, pfkDetect, lpSilent | lpKeepPng);
     if (!shape) continue;
-    auto bullet = std::make_shared<TPictureBullet>();
-    const std::string bytes = shape->Picture->ReadBytes();
-    bullet->Data.assign(bytes.begin(), bytes.end());
-    bullet->Width = shape->Props.PictureWidth;
-    bullet->Height = shape->Props.PictureHeight;
-    bullet->Shape = shape->Handle();
+    std::shared_ptr<TPictureBullet> bullet = PictureBulletOfShape(*shape);
     std::unique_ptr<TAutoList> list = CloneAutoList(model);
     if (bullet->Data.empty() || bullet->Width <= 0 || !WidenForPicture(list->Levels[0], bullet->Width)) {
       doc.DeleteShape(shape);
