@@ -28,10 +28,10 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/MainForm.h"
+#include "ui/dialogs/settings/CheckListBox.h"
 #include "ui/proofing/AutocorrectOptionsDialog.h"
 #include "ui/proofing/AutocorrectPrompt.h"
 #include "ui/proofing/AutocorrectRulesDialog.h"
-#include "ui/dialogs/settings/CheckListBox.h"
 
 namespace {
 
@@ -189,7 +189,7 @@ TEST(AutoCorrectDialogs, AQuestionAfterSilentCorrectionsShowsItsCorrection) {
 TEST(AutoCorrectDialogs, AReplacementAddedInTheOptionsIsTypedAndSaved) {
   TTempFolders tmp;
   EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
-    kdr.Command(100);
+    kdr.Command(cmdNew);
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
     bool opened = false;
@@ -225,7 +225,7 @@ TEST(AutoCorrectDialogs, AReplacementAddedInTheOptionsIsTypedAndSaved) {
     TIniFile ini(SettingsFilePath(), TIniFile::imRead);
     ini.SelectSection("Autocorrect\\9");
     EXPECT_NE(ini.ReadValue("RplcTxt", "").find("kst\tKestrane"), std::string::npos);
-    kdr.Command(100);
+    kdr.Command(cmdNew);
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
     kdr.Type("kst ");
@@ -236,7 +236,7 @@ TEST(AutoCorrectDialogs, AReplacementAddedInTheOptionsIsTypedAndSaved) {
 TEST(AutoCorrectDialogs, CancelPutsTheListBack) {
   TTempFolders tmp;
   EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
-    kdr.Command(100);
+    kdr.Command(cmdNew);
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
     TModalDriver driver;
@@ -265,7 +265,7 @@ TEST(AutoCorrectDialogs, CancelPutsTheListBack) {
 TEST(AutoCorrectDialogs, ASmartSpaceRuleChangedInItsDialogIsTypedAndSaved) {
   TTempFolders tmp;
   EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
-    kdr.Command(100);
+    kdr.Command(cmdNew);
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
     bool changed = false;

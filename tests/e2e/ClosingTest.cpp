@@ -9,10 +9,11 @@
 #include <string>
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "platform/system/Folders.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/e2e/E2eHarness.h"
-#include "platform/system/Folders.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -65,7 +66,7 @@ TEST(Closing, CloseAndExitAskAndCancelKeepsEverythingOpenAndDontSaveDiscards) {
     EXPECT_TRUE(kdr.ActiveDoc()->Modified);
     // Exit asks the same question; Don't Save ends the program.
     kdr.Answer({idNo});
-    kdr.Command(360);
+    kdr.Command(cmdExit);
     EXPECT_TRUE(kdr.Ending());
     EXPECT_EQ(kdr.Shown().size(), 2u);
   }));

@@ -92,12 +92,12 @@ TEST(Commands, TheZoomCommandsZoomTheActiveDocument) {
   WriteFileBytes(path, MakeRtf({"Text."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
-    kdr.Command(6174);  // Zoom 100%
+    kdr.Command(cmdZoom100);  // Zoom 100%
     EXPECT_EQ(kdr.ActiveDoc()->Zoom, 100);
-    kdr.Command(6196);
+    kdr.Command(cmdZoomIn);
     EXPECT_EQ(kdr.ActiveDoc()->Zoom, 110);
-    kdr.Command(6195);
-    kdr.Command(6195);
+    kdr.Command(cmdZoomOut);
+    kdr.Command(cmdZoomOut);
     EXPECT_EQ(kdr.ActiveDoc()->Zoom, 90);
   }));
 }

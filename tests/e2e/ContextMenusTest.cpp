@@ -10,30 +10,31 @@
 #include <string>
 #include <vector>
 
+#include "document/editing/fields/FieldUpdate.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
-#include "document/model/text/CompoundFragment.h"
-#include "platform/controls/FormList.h"
-#include "platform/controls/Menus.h"
-#include "platform/input/Keys.h"
-#include "platform/testing/TestInput.h"
-#include "services/tools/SpellingMenu.h"
-#include "platform/testing/TestSeams.h"
-#include "tests/e2e/E2eHarness.h"
-#include "tests/support/ModalDriver.h"
 #include "document/model/objects/DropCaps.h"
-#include "document/editing/fields/FieldUpdate.h"
 #include "document/model/objects/Field.h"
-#include "platform/controls/StdCtrls.h"
-#include "ui/dialogs/font/DropCapDialog.h"
-#include "ui/dialogs/references/TocDialog.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "platform/controls/FormList.h"
+#include "platform/controls/Menus.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
+#include "platform/testing/TestSeams.h"
+#include "services/tools/SpellingMenu.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestPictures.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/menus/TextContextMenu.h"
+#include "ui/dialogs/font/DropCapDialog.h"
+#include "ui/dialogs/references/TocDialog.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
@@ -122,7 +123,7 @@ TEST(ContextMenus, TheFirstSuggestionOfARightClickedMisspellingCorrectsTheWordOn
     menu->CloseUp();
     kdr.Idle();
     EXPECT_EQ(kdr.DocText(*doc), "We receive letters.");
-    ASSERT_TRUE(kdr.ClickMenu(180));  // File, Save
+    ASSERT_TRUE(kdr.ClickMenu(cmdSave));  // File, Save
     EXPECT_FALSE(doc->IsModifiedOrNew());
   }));
   EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{},
@@ -142,7 +143,7 @@ TEST(ContextMenus, TheSpellingMenuOfAMisspeltWordInABulletedListEndsWithTheListM
     ASSERT_NE(doc, nullptr);
     kdr.Idle();
     doc->SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
-    kdr.Command(9320);  // Bullets
+    kdr.Command(cmdBullets);  // Bullets
     kdr.Idle();
     ASSERT_NE(doc->GetParList(0), nullptr);
     TPoint point;
@@ -163,7 +164,7 @@ TEST(ContextMenus, TheSpellingMenuOfAMisspeltWordInABulletedListEndsWithTheListM
     TMenuItem* list = menu->Items()->Items(static_cast<int>(bullets));
     TMenuItem* remove = nullptr;
     for (int i = 0; i < list->Count(); ++i)
-      if (list->Items(i)->Tag == 9535) remove = list->Items(i);
+      if (list->Items(i)->Tag == cmdRemoveBullets) remove = list->Items(i);
     ASSERT_NE(remove, nullptr);
     SimulateMenuChoice(remove);
     menu->CloseUp();
@@ -188,7 +189,7 @@ TEST(ContextMenus, TheListHeadingAndPictureSubmenusAreNamedForWhatIsThere) {
       {"numbered list",
        [](TKdrSession& kdr, TDoc& doc) {
          doc.PlaceCaret(2, 0, 0, 4);
-         kdr.Command(9321);  // Numbering
+         kdr.Command(cmdNumbering);  // Numbering
        },
        150211, "Numbered List"},
       // The picture selected as a character: from the end of its line,
@@ -252,7 +253,7 @@ TEST(ContextMenus, DeleteDoubledWordOfTheSpellingMenuLeavesOneWord) {
     menu->CloseUp();
     kdr.Idle();
     EXPECT_EQ(kdr.DocText(*doc), "We receive letters.");
-    ASSERT_TRUE(kdr.ClickMenu(180));  // File, Save
+    ASSERT_TRUE(kdr.ClickMenu(cmdSave));  // File, Save
   }));
   EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{},
                      [&](TKdrSession& kdr) { EXPECT_EQ(kdr.ReadDocumentText(path), "We receive letters."); }));
@@ -310,7 +311,7 @@ TEST(ContextMenus, TheDropCapsFormatItemOpensTheDropCapDialogAndChangesTheFile) 
     {
       TModalDriver driver;
       driver.Then(dialog("3"));
-      ASSERT_TRUE(kdr.ClickMenu(3595));
+      ASSERT_TRUE(kdr.ClickMenu(cmdInsertDropCap));
       kdr.Idle();
     }
     ASSERT_NE(doc->GetDropCapField(0), nullptr);
@@ -334,7 +335,7 @@ TEST(ContextMenus, TheDropCapsFormatItemOpensTheDropCapDialogAndChangesTheFile) 
     ASSERT_TRUE(driver.Done()) << "the Drop Cap dialog opened";
     ASSERT_NE(doc->GetDropCapField(0), nullptr);
     EXPECT_EQ(GetDropCapSettings(*doc->GetDropCapField(0)).Lines, 2);
-    ASSERT_TRUE(kdr.ClickMenu(180));
+    ASSERT_TRUE(kdr.ClickMenu(cmdSave));
     EXPECT_NE(ReadFileBytes(path).find("\\dropcapli2"), std::string::npos);
     // Ctrl+Z brings the three lines back.
     kdr.Key('Z', ssCtrl);
@@ -453,7 +454,7 @@ TEST(PointerTools, EasyHandPansTheMagnifierZoomsAndTheHighlighterMarksADraggedWo
     kdr.Idle();
     // Easy Hand: dragging up moves the view down by as much; at the top the
     // view stays put.
-    kdr.Command(701);
+    kdr.Command(cmdEasyHand);
     EXPECT_EQ(form->PointerTool(), 1);
     const TPoint start{form->Areas.Doc.Left + 100, form->Areas.Doc.Top + 200};
     Drag(kdr, form, start, TPoint{start.X, start.Y + 60}, 0);
@@ -462,14 +463,14 @@ TEST(PointerTools, EasyHandPansTheMagnifierZoomsAndTheHighlighterMarksADraggedWo
     EXPECT_EQ(doc->ViewOrigin.Y, 60);
     EXPECT_EQ(doc->Caret.Pos.Par, 0) << "the hand does not move the caret";
     // Choosing the tool again puts it away.
-    kdr.Command(701);
+    kdr.Command(cmdEasyHand);
     EXPECT_EQ(form->PointerTool(), 0);
     doc->ScrollTo(TPoint{0, 0});
     kdr.Idle();
     // The magnifying glass: a click zooms in by 25, Ctrl by 10, the right
     // button out.
     const int32_t zoom = doc->Zoom;
-    kdr.Command(703);
+    kdr.Command(cmdMagnifyingGlass);
     TPoint p;
     ASSERT_TRUE(PointOver(*form, 0, 2, p));
     kdr.ClickDocument(p.X, p.Y);
@@ -480,13 +481,13 @@ TEST(PointerTools, EasyHandPansTheMagnifierZoomsAndTheHighlighterMarksADraggedWo
     SimulateMouseUp(form, TMouseButton::mbRight, p.X, p.Y);
     kdr.Idle();
     EXPECT_EQ(doc->Zoom, zoom + 10);
-    kdr.Command(700);
+    kdr.Command(cmdNormalPointer);
     EXPECT_EQ(form->PointerTool(), 0);
     // The highlighter: a drag over "this" marks it at the release and
     // leaves the caret there, nothing selected.
     doc->ScrollTo(TPoint{0, 0});
     kdr.Idle();
-    kdr.Command(704);
+    kdr.Command(cmdHighlightTool);
     EXPECT_EQ(form->PointerTool(), 4);
     TPoint from, to;
     ASSERT_TRUE(PointOver(*form, 0, 5, from));
@@ -510,10 +511,10 @@ TEST(PointerTools, TheMagnifierZoomsByItsStepKeepingTheClickedTextUnderThePointe
     TDocForm* form = kdr.ActiveWindow();
     ASSERT_NE(doc, nullptr);
     // Page width first: the glass leaves the fit kind for a plain zoom.
-    kdr.Command(6170);
+    kdr.Command(cmdZoomPageWidth);
     doc->ScrollTo(TPoint{0, 400});
     kdr.Idle();
-    kdr.Command(703);
+    kdr.Command(cmdMagnifyingGlass);
     TPoint p;
     // A line in view, well below the top.
     int32_t par = 10;
@@ -549,7 +550,7 @@ TEST(PointerTools, TheMagnifierZoomsByItsStepKeepingTheClickedTextUnderThePointe
       form->HitTest(p.X, p.Y, hit);
       EXPECT_EQ(hit.Caret.Pos.Par, par) << s.Name;
     }
-    kdr.Command(700);
+    kdr.Command(cmdNormalPointer);
   }));
 }
 
@@ -593,7 +594,7 @@ TEST(ContextMenus, DeactivatingOrDeletingATableOfContentsOffersToRemoveItsBookma
           ASSERT_NE(FindOpenForm<TTOCForm>(), nullptr);
           SimulateClick(FindOpenForm<TTOCForm>()->DlgButtons()->Button(dbkOK), 3, 3);
         });
-        ASSERT_TRUE(kdr.ClickMenu(4600));
+        ASSERT_TRUE(kdr.ClickMenu(cmdInsertToc));
         kdr.Idle();
         ASSERT_TRUE(driver.Done());
       }
@@ -637,7 +638,7 @@ TEST(ContextMenus, DeactivatingOrDeletingATableOfContentsOffersToRemoveItsBookma
       EXPECT_EQ(count(fkField, ftToc), 0);
       EXPECT_EQ(count(fkBookmark, 0), 0);
       EXPECT_EQ(kdr.DocText(doc), c.TextAfter);
-      ASSERT_TRUE(kdr.ClickMenu(180));
+      ASSERT_TRUE(kdr.ClickMenu(cmdSave));
       const std::string saved = ReadFileBytes(path);
       EXPECT_EQ(saved.find("bkmkstart"), std::string::npos) << saved;
       EXPECT_EQ(kdr.ReadDocumentText(path), c.TextAfter);

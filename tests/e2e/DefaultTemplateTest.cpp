@@ -8,6 +8,7 @@
 
 #include "document/files/templates/DocumentTemplates.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
@@ -48,7 +49,7 @@ TEST(DefaultTemplate, TheFontDialogsDefaultButtonMakesTheFormatTheTemplatesAfter
       // The dialog stays open; Cancel leaves the document alone.
       SimulateClick(form->DlgButtons()->Button(dbkCancel), 3, 3);
     });
-    ASSERT_TRUE(kdr.ClickMenu(12000));
+    ASSERT_TRUE(kdr.ClickMenu(cmdFontFormat));
     kdr.Idle();
     EXPECT_TRUE(shown);
     EXPECT_EQ(doc->GetParCharFormat(0, 1)[cpItalic], 0);

@@ -12,27 +12,27 @@
 #include "document/editing/clipboard/VedovoRuda.h"
 #include "document/model/doc/Document.h"
 #include "foundation/CommandIds.h"
+#include "foundation/controls/ValidCmp.h"
+#include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/controls/FormList.h"
+#include "platform/controls/ListBox.h"
 #include "platform/controls/Menus.h"
-#include "platform/testing/TestInput.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/system/Clipboard.h"
+#include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
-#include "ui/commands/mainwindow/MainForm.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
-#include "foundation/controls/ValidCmp.h"
-#include "platform/controls/ListBox.h"
-#include "platform/controls/StdCtrls.h"
 #include "ui/commands/docbar/DocBar.h"
+#include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/statusbar/StatusBar.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/commands/viewforms/DocListForm.h"
 #include "ui/commands/viewforms/ZoomForm.h"
 #include "ui/dialogs/settings/SmallSettingsDialogs.h"
-#include "foundation/forms/DlgButtons.h"
 
 namespace {
 
@@ -218,7 +218,7 @@ TEST(DocBar, SortedTabsFollowTheNamesAndCannotBeReordered) {
     kdr.Idle();
     TDocBar* bar = GetDocBar();
     ASSERT_NE(bar, nullptr);
-    kdr.Command(6132);  // Sort Buttons
+    kdr.Command(cmdDocBarSort);  // Sort Buttons
     kdr.Idle();
     ASSERT_EQ(bar->Tabs().size(), 3u);
     EXPECT_EQ(bar->Tabs()[0]->DisplayName(), "Alpha");
@@ -292,7 +292,7 @@ TEST(DocBar, InsideTheToolBandTheTabsStandInItsBarAndMoreListsTheRest) {
     TDocBar* bar = GetDocBar();
     ASSERT_NE(bar, nullptr);
     TWinControl* main = bar->Parent();
-    kdr.Command(6120);  // Embedded in Toolbars
+    kdr.Command(cmdDocBarEmbedded);  // Embedded in Toolbars
     kdr.Idle();
     ASSERT_NE(bar->Parent(), main);
     EXPECT_STREQ(bar->Parent()->ClassName(), "TCommandBar");
@@ -317,7 +317,7 @@ TEST(DocBar, InsideTheToolBandTheTabsStandInItsBarAndMoreListsTheRest) {
     SimulateClick(second->MoreButton(), 5, 5);
     kdr.Idle();
     EXPECT_EQ(listed, 40);
-    kdr.Command(6122);  // back to the bottom edge
+    kdr.Command(cmdDocBarBottom);  // back to the bottom edge
     kdr.Idle();
     EXPECT_EQ(bar->Parent(), main);
     EXPECT_EQ(bar->Tabs().size(), 40u);
@@ -336,7 +336,7 @@ TEST(DocBar, InsideTheToolBandTheOverflowWindowHoldsTheTabsWithoutRoom) {
   for (int i = 0; i < 10; ++i) paths.push_back(Write(tmp, "doc" + std::to_string(i) + ".rtf", "Text."));
   EXPECT_TRUE(RunKdr(tmp, paths, [&](TKdrSession& kdr) {
     kdr.Idle();
-    kdr.Command(6120);  // Embedded in Toolbars
+    kdr.Command(cmdDocBarEmbedded);  // Embedded in Toolbars
     kdr.Idle();
     TDocBar* bar = GetDocBar();
     ASSERT_NE(bar, nullptr);
@@ -416,7 +416,7 @@ TEST(DocBar, InsideTheToolBandTheOverflowWindowHoldsTheTabsWithoutRoom) {
     EXPECT_FALSE(second->Showing());
     // Closing documents until all fit empties the second bar.
     while (kdr.OpenDocs().size() > onMain) {
-      kdr.Command(140);
+      kdr.Command(cmdCloseActive);
       kdr.Idle();
     }
     EXPECT_TRUE(second->Tabs().empty());
@@ -433,8 +433,8 @@ TEST(DocBar, WithTheToolBandAtTheSideTheOverflowWindowTakesTwoColumnsOfTabs) {
   for (int i = 0; i < 12; ++i) paths.push_back(Write(tmp, "doc" + std::to_string(i) + ".rtf", "Text."));
   EXPECT_TRUE(RunKdr(tmp, paths, [&](TKdrSession& kdr) {
     kdr.Idle();
-    kdr.Command(6077);  // tool band at the right
-    kdr.Command(6120);  // Embedded in Toolbars
+    kdr.Command(cmdToolbarsRight);   // tool band at the right
+    kdr.Command(cmdDocBarEmbedded);  // Embedded in Toolbars
     kdr.Idle();
     TDocBar* bar = GetDocBar();
     ASSERT_NE(bar, nullptr);
@@ -498,14 +498,14 @@ TEST(DocBar, TheVedovoRudaTabShowsWhetherItCollectsTheClipboard) {
     ASSERT_NE(tab.Icon(), nullptr);
     EXPECT_NE(tab.Icon(), bar->Tabs()[0]->Icon()) << "not the icon of its file type";
     const int32_t before = GreenPixels(*tab.Icon());
-    kdr.Command(3485);
+    kdr.Command(cmdBankCollects);
     kdr.Idle();
     ASSERT_NE(clipboard.CollectsClipboard, collected);
     tab.ReloadIcon();
     const int32_t after = GreenPixels(*tab.Icon());
     EXPECT_NE(before > 0, after > 0) << before << " " << after;
     EXPECT_EQ(after > 0, clipboard.CollectsClipboard) << "the green arrow shows while it collects";
-    kdr.Command(3485);
+    kdr.Command(cmdBankCollects);
     kdr.Idle();
     tab.ReloadIcon();
     EXPECT_EQ(GreenPixels(*tab.Icon()), before);
@@ -522,7 +522,7 @@ TEST(DocBar, TheZoomDialogSetsAPercentageThatTheStatusBarShows) {
   const std::string path = Write(tmp, "note.rtf", "Text.");
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
-    kdr.Command(6174);
+    kdr.Command(cmdZoom100);
     ASSERT_EQ(kdr.StatusField(sbZoom), "100%");
     TModalDriver driver;
     bool ran = false;

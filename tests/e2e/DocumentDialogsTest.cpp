@@ -19,10 +19,10 @@
 #include "foundation/forms/FormParts.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
-#include "platform/controls/FormList.h"
-#include "platform/controls/ListBox.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/controls/FormList.h"
+#include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -151,7 +151,7 @@ TEST(DocumentDialogs, ATemplatePickedWithPreviewIsAppliedAsOneStep) {
 TEST(DocumentDialogs, SaveAsOffersThePropertiesTitledFromTheText) {
   TTempFolders tmp;
   EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
-    kdr.Command(100);
+    kdr.Command(cmdNew);
     kdr.Idle();
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
@@ -167,7 +167,7 @@ TEST(DocumentDialogs, SaveAsOffersThePropertiesTitledFromTheText) {
       ChooseFile(target);
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
-    kdr.Command(200);
+    kdr.Command(cmdSaveAs);
     kdr.Idle();
     ASSERT_TRUE(driver.Done());
     EXPECT_EQ(doc->Properties.Subject, u"Farming");
@@ -187,7 +187,7 @@ TEST(DocumentDialogs, SaveAsTemplateWritesACopyIntoTheTemplatesFolder) {
     kdr.Idle();
     const std::string target = GetTemplatesFolder() + "Memo.rtf";
     ChooseFile(target);
-    ASSERT_TRUE(kdr.ClickMenu(205));
+    ASSERT_TRUE(kdr.ClickMenu(cmdSaveDocumentAsTemplate));
     kdr.Idle();
     EXPECT_EQ(doc.FilePath, path);
     EXPECT_EQ(kdr.ReadDocumentText(target), "Memo body");
@@ -214,7 +214,7 @@ TEST(DocumentDialogs, TheFileConversionDialogAsksOnOpeningUtf16AndOnSavingPlainT
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
     ChooseFile(path);
-    kdr.Command(120);
+    kdr.Command(cmdOpen);
     kdr.Idle();
     ASSERT_TRUE(driver.Done());
     TDoc* doc = kdr.ActiveDoc();
@@ -238,7 +238,7 @@ TEST(DocumentDialogs, TheFileConversionDialogAsksOnOpeningUtf16AndOnSavingPlainT
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
     ChooseFile(saved);
-    kdr.Command(200);
+    kdr.Command(cmdSaveAs);
     kdr.Idle();
     ASSERT_TRUE(driver.Done());
     EXPECT_EQ(ReadFileBytes(saved), "caf\xE9\nx");

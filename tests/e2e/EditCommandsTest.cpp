@@ -5,27 +5,27 @@
 #include <string>
 
 #include "document/model/doc/Document.h"
-#include "foundation/CommandIds.h"
-#include "foundation/core/List.h"
-#include "foundation/controls/ScrollBarEx.h"
-#include "platform/input/Keys.h"
 #include "document/model/formats/FormatRecords.h"
+#include "foundation/CommandIds.h"
+#include "foundation/controls/ScrollBarEx.h"
+#include "foundation/core/List.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/Keys.h"
 #include "platform/system/Clipboard.h"
 #include "platform/testing/ForeignData.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "platform/testing/WindowImage.h"
-#include "platform/graphics/Graphics.h"
 #include "proofing/search/FindReplace.h"
-#include "foundation/forms/MessageBoxes.h"
 #include "tests/e2e/E2eHarness.h"
+#include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/MainWindowLayout.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/FloatingToolbar.h"
 #include "ui/docwindow/form/DocForm.h"
-#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -201,7 +201,7 @@ TEST(EditCommandsClipboard, DuplicatePutsACopyBehindTheSelectionAsOneStep) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
     doc.SetSelection(0, 3, 0, 5, 0);
-    kdr.Command(3500);
+    kdr.Command(cmdDuplicate);
     // (Smart paste keeps the words apart.)
     EXPECT_EQ(kdr.DocText(doc), "ab cd cd\r\nlast");
     kdr.Key('Z', ssCtrl);
@@ -209,7 +209,7 @@ TEST(EditCommandsClipboard, DuplicatePutsACopyBehindTheSelectionAsOneStep) {
     // The whole last paragraph: the copy is a paragraph of its own, and
     // no empty one is left behind.
     doc.SetSelection(1, 0, 1, doc.GetParLength(1), 0);
-    kdr.Command(3500);
+    kdr.Command(cmdDuplicate);
     EXPECT_EQ(kdr.DocText(doc), "ab cd\r\nlast\r\nlast");
     kdr.Key('Z', ssCtrl);
     EXPECT_EQ(kdr.DocText(doc), "ab cd\r\nlast");
@@ -259,7 +259,7 @@ TEST(EditCommandsBrowse, NextAndPreviousTableMoveTheCaretToATablesFirstParagraph
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
     doc.SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
-    kdr.Command(4242);  // browse by table
+    kdr.Command(cmdLastBrowseKind);  // browse by table
     kdr.Key(VK_NEXT, ssCtrl);
     EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
     kdr.Key(VK_NEXT, ssCtrl);
@@ -316,7 +316,7 @@ TEST(EditCommandsBrowse, TheScrollBarsChooserPicksTableForCtrlPageDown) {
 
     TControl* table = nullptr;
     for (TControl* c : chooser->Bar()->CommandControls())
-      if (c->Tag == 4242) table = c;
+      if (c->Tag == cmdLastBrowseKind) table = c;
     ASSERT_NE(table, nullptr);
     doc.SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
     SimulateClick(table, table->Width() / 2, table->Height() / 2);
@@ -377,7 +377,7 @@ TEST(EditCommandsBrowse, TheBrowseButtonsHintTheirCommandsNamingTheObject) {
     const TRect track = bar->PartRect(sbpTrack);
     SimulateMouseMove(bar, (track.Left + track.Right) / 2, track.Top + 1);
     EXPECT_EQ(bar->HintShown(), "") << "the track has no hint";
-    EXPECT_EQ(hover(sbpExtra1), GetCommandManager().GetCommandCaption(4225) + " (" + previousKey + ")");
+    EXPECT_EQ(hover(sbpExtra1), GetCommandManager().GetCommandCaption(cmdBrowsePrevious) + " (" + previousKey + ")");
     EXPECT_EQ(hover(sbpExtra2), "Select browse object");
 
     const TRect button = bar->PartRect(sbpExtra2);
@@ -388,7 +388,7 @@ TEST(EditCommandsBrowse, TheBrowseButtonsHintTheirCommandsNamingTheObject) {
     ASSERT_NE(chooser, nullptr);
     TControl* table = nullptr;
     for (TControl* c : chooser->Bar()->CommandControls())
-      if (c->Tag == 4242) table = c;
+      if (c->Tag == cmdLastBrowseKind) table = c;
     ASSERT_NE(table, nullptr);
     SimulateClick(table, table->Width() / 2, table->Height() / 2);
     kdr.Idle();
@@ -412,7 +412,7 @@ TEST(EditCommands, ShowMoreSelectionsBringsTheSelectionOutOfSightIntoView) {
     ASSERT_NE(doc, nullptr);
     kdr.Idle();
     // Nothing selected: refused.
-    EXPECT_FALSE(IsCommandEnabled(8050));
+    EXPECT_FALSE(IsCommandEnabled(cmdShowMoreSelections));
     // A selection far below: the view goes to it, the caret stays.
     doc->SetSelection(120, 0, 120, 4, 0);
     doc->ScrollTo(TPoint{0, 0});
@@ -420,13 +420,13 @@ TEST(EditCommands, ShowMoreSelectionsBringsTheSelectionOutOfSightIntoView) {
     const TTextRange selected = *doc->Selection->GetItem(0);
     ASSERT_FALSE(doc->IsRangeVisible(selected));
     const TCaretPos caret = doc->Caret;
-    EXPECT_TRUE(IsCommandEnabled(8050));
-    kdr.Command(8050);
+    EXPECT_TRUE(IsCommandEnabled(cmdShowMoreSelections));
+    kdr.Command(cmdShowMoreSelections);
     EXPECT_TRUE(doc->IsRangeVisible(selected));
     EXPECT_EQ(doc->Caret.Pos, caret.Pos);
     EXPECT_TRUE(doc->HasSelection());
     // Once it shows, the command is refused.
-    EXPECT_FALSE(IsCommandEnabled(8050));
+    EXPECT_FALSE(IsCommandEnabled(cmdShowMoreSelections));
   }));
 }
 
@@ -441,7 +441,7 @@ TEST(EditCommands, SortingIdenticalParagraphsOffersToSelectTheRepeats) {
     TDoc& doc = *kdr.ActiveDoc();
     kdr.Key('A', ssCtrl);
     kdr.Answer({idYes});
-    ASSERT_TRUE(kdr.ClickMenu(3930));
+    ASSERT_TRUE(kdr.ClickMenu(cmdSortUp));
     kdr.Idle();
     EXPECT_EQ(kdr.DocText(doc), "apple\r\napple\r\nfig\r\npear\r\npear");
     ASSERT_FALSE(kdr.Shown().empty());
@@ -455,13 +455,13 @@ TEST(EditCommands, SortingIdenticalParagraphsOffersToSelectTheRepeats) {
     EXPECT_EQ(doc.Selection->GetItem(1)->Start.Pos, MakePos(4, 0));
     EXPECT_EQ(doc.Selection->GetItem(1)->End.Pos, MakePos(4, 4));
     EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
-    ASSERT_TRUE(kdr.ClickMenu(180));
+    ASSERT_TRUE(kdr.ClickMenu(cmdSave));
     EXPECT_EQ(kdr.ReadDocumentText(path), "apple\r\napple\r\nfig\r\npear\r\npear");
     // No leaves the sorted paragraphs selected as they were.
     const size_t shown = kdr.Shown().size();
     kdr.Key('A', ssCtrl);
     kdr.Answer({idNo});
-    ASSERT_TRUE(kdr.ClickMenu(3931));
+    ASSERT_TRUE(kdr.ClickMenu(cmdSortDown));
     kdr.Idle();
     EXPECT_EQ(kdr.DocText(doc), "pear\r\npear\r\nfig\r\napple\r\napple");
     EXPECT_EQ(kdr.Shown().size(), shown + 1);

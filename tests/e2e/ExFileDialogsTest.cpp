@@ -13,23 +13,23 @@
 
 #include "document/model/doc/Document.h"
 #include "foundation/CommandIds.h"
+#include "foundation/files/ShellUtils.h"
 #include "foundation/settings/FileList.h"
 #include "foundation/settings/SettingsFile.h"
-#include "foundation/files/ShellUtils.h"
 #include "platform/controls/ComboBox.h"
-#include "platform/controls/FormList.h"
-#include "platform/controls/StdCtrls.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/controls/FormList.h"
+#include "platform/controls/Menus.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/input/App.h"
 #include "platform/input/Keys.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
+#include "ui/commands/menus/MenuLoader.h"
 #include "ui/dialogs/files/ExFileDialogs.h"
 #include "ui/dialogs/files/FavoritesForms.h"
 #include "ui/dialogs/files/FilePreviewPanel.h"
-#include "platform/controls/Menus.h"
-#include "ui/commands/menus/MenuLoader.h"
 
 namespace fs = std::filesystem;
 
@@ -135,7 +135,7 @@ TEST(ExFileDialogsE2e, SaveAsRunsTheExtendedSaveDialogAndWritesTheFile) {
   const std::string target = tmp.Path("documents/saved.rtf");
   fs::create_directories(tmp.Path("documents"));
   EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
-    kdr.Command(100);  // a new document
+    kdr.Command(cmdNew);  // a new document
     kdr.Idle();
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     kdr.Type("Written through the extended dialog.");
@@ -196,7 +196,7 @@ TEST(ExFileDialogsE2e, TheFavoritesSubmenuOfTheFileMenuListsAndReopensAnAddedDoc
     ASSERT_TRUE(kdr.ClickMenu(cmdAddToFavorites));
     kdr.Idle();
     ASSERT_TRUE(fs::exists(FavoritesFolder() + "fav.rtf.lnk"));
-    ASSERT_TRUE(kdr.ClickMenu(140));  // Close
+    ASSERT_TRUE(kdr.ClickMenu(cmdCloseActive));  // Close
     kdr.Idle();
     ASSERT_EQ(kdr.ActiveDoc(), nullptr);
     // File, then Favorites, open as a user opens them.

@@ -364,7 +364,7 @@ TEST(FileCommands, ANewProjectIsWrittenWithItsDocumentsAndClosesWithThem) {
     ASSERT_TRUE(kdr.ClickMenu(cmdCloseProject));
     EXPECT_FALSE(kdr.MenuEnabled(cmdCloseProject));
     ChooseFile(project);
-    ASSERT_TRUE(kdr.ClickMenu(1312));
+    ASSERT_TRUE(kdr.ClickMenu(cmdOpenProject));
     ASSERT_EQ(kdr.OpenDocs().size(), 2u);
     EXPECT_EQ(kdr.ActiveDoc()->FilePath, second);
     EXPECT_TRUE(kdr.MenuEnabled(cmdCloseProject));

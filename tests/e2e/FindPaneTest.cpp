@@ -8,39 +8,39 @@
 #include <tuple>
 #include <vector>
 
+#include "document/editing/formatruns/FormatRuns.h"
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/CommandIds.h"
 #include "foundation/controls/HyperBox.h"
-#include "foundation/settings/Options.h"
-#include "platform/controls/ComboBox.h"
-#include "platform/controls/FormList.h"
-#include "platform/controls/StdCtrls.h"
-#include "platform/input/Keys.h"
-#include "platform/testing/TestInput.h"
-#include "tests/e2e/E2eHarness.h"
-#include "tests/support/TestSupport.h"
-#include "ui/commands/mainwindow/OpenDocuments.h"
-#include "ui/proofing/find/FindReplaceForm.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/forms/StrEditForms.h"
-#include "platform/controls/Menus.h"
-#include "platform/testing/TestSeams.h"
+#include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/FormList.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/Menus.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
+#include "platform/testing/TestSeams.h"
 #include "proofing/search/SavedSearches.h"
 #include "proofing/search/SearchEngine.h"
+#include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/TestSupport.h"
 #include "ui/commands/board/BoardState.h"
-#include "ui/docwindow/collapse/CollapsedHeadings.h"
+#include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/toolbars/CommandBar.h"
-#include "platform/controls/ListBox.h"
+#include "ui/docwindow/collapse/CollapsedHeadings.h"
+#include "ui/proofing/find/FindReplaceForm.h"
 #include "ui/proofing/find/MoreLessGlyph.h"
 #include "ui/proofing/find/SavedSearchForms.h"
-#include "document/editing/formatruns/FormatRuns.h"
-#include "platform/graphics/Graphics.h"
 #include "ui/proofing/findpane/FindPanel.h"
 
 namespace {
@@ -99,7 +99,7 @@ TEST(FindPane, TypedWordListsHitsOfAllDocumentsSelectsOneAndReplacesAll) {
     TDoc& one = *kdr.OpenDocs()[0];
     TDoc& two = *kdr.OpenDocs()[1];
     // The option of the pane's menu: Ctrl+F opens the pane.
-    if (!(EditOptions.Flags & efUseFindPane)) kdr.Command(3675);
+    if (!(EditOptions.Flags & efUseFindPane)) kdr.Command(cmdUseFindPane);
     ASSERT_TRUE(EditOptions.Flags & efUseFindPane);
     kdr.Key('F', ssCtrl);
     kdr.Idle();

@@ -87,7 +87,7 @@ TEST(FormatChoosers, TheStylesPaneSelectsItsStyleParagraphsAndUpdatesTheStyleFro
       kdr.Idle();
       ClickRow(list, RowNamed(list, "Heading 1"));
       kdr.Idle();
-      kdr.Command(9615);
+      kdr.Command(cmdApplyHighlightedStyle);
     }
     const int32_t heading = StyleOf(doc, 0);
     ASSERT_EQ(StyleOf(doc, 2), heading);
@@ -97,8 +97,8 @@ TEST(FormatChoosers, TheStylesPaneSelectsItsStyleParagraphsAndUpdatesTheStyleFro
     kdr.Idle();
     ClickRow(list, RowNamed(list, "Heading 1"));
     kdr.Idle();
-    ASSERT_TRUE(IsCommandEnabled(9620)) << GetCommandManager().GetUnavailableReasonText();
-    kdr.Command(9620);
+    ASSERT_TRUE(IsCommandEnabled(cmdSelectStyleParagraphs)) << GetCommandManager().GetUnavailableReasonText();
+    kdr.Command(cmdSelectStyleParagraphs);
     ASSERT_EQ(doc.Selection->Count(), 2);
     EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos.Par, 0);
     EXPECT_EQ(doc.Selection->GetItem(1)->Start.Pos.Par, 2);
@@ -106,27 +106,27 @@ TEST(FormatChoosers, TheStylesPaneSelectsItsStyleParagraphsAndUpdatesTheStyleFro
     // A style nobody uses offers nothing to select.
     ClickRow(list, RowNamed(list, "Heading 3"));
     kdr.Idle();
-    EXPECT_FALSE(IsCommandEnabled(9620));
+    EXPECT_FALSE(IsCommandEnabled(cmdSelectStyleParagraphs));
 
     // The first heading centred, then Heading 1 updated to match it: the
     // style is centred from now on; one undo step takes it back.
     doc.PlaceCaret(0, 1, 0, 4);
     kdr.Idle();
-    kdr.Command(9081);
+    kdr.Command(cmdAlignCenter);
     ClickRow(list, RowNamed(list, "Heading 1"));
     kdr.Idle();
-    ASSERT_TRUE(IsCommandEnabled(9609)) << GetCommandManager().GetUnavailableReasonText();
-    kdr.Command(9609);
+    ASSERT_TRUE(IsCommandEnabled(cmdUpdateHighlightedStyle)) << GetCommandManager().GetUnavailableReasonText();
+    kdr.Command(cmdUpdateHighlightedStyle);
     EXPECT_EQ(ParFormatGetProp(doc.Styles->Style(heading)->ParFormat, ppAlignment), 1);
     kdr.Command(cmdUndo);
     EXPECT_NE(ParFormatGetProp(doc.Styles->Style(heading)->ParFormat, ppAlignment), 1);
-    kdr.Command(3860);
+    kdr.Command(cmdRedo);
     // The updated style centres the paragraph it goes on next.
     doc.PlaceCaret(3, 1, 0, 4);
     kdr.Idle();
     ClickRow(list, RowNamed(list, "Heading 1"));
     kdr.Idle();
-    kdr.Command(9615);
+    kdr.Command(cmdApplyHighlightedStyle);
     EXPECT_EQ(ParFormatGetProp(doc.GetPar(3)->Format, ppAlignment), 1);
   }));
 }
@@ -154,7 +154,7 @@ TEST(FormatChoosers, LanguageFromTheMenuMarksTheSelectionAndTheHistoryCanBeClear
       }
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
-    ASSERT_TRUE(kdr.ClickMenu(12440));
+    ASSERT_TRUE(kdr.ClickMenu(cmdLanguage));
     EXPECT_TRUE(driver.Done());
     ASSERT_NE(chosen, 0u);
     EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 6))[cpLanguage], static_cast<int32_t>(chosen));
@@ -169,8 +169,8 @@ TEST(FormatChoosers, LanguageFromTheMenuMarksTheSelectionAndTheHistoryCanBeClear
     // One undo step; Clear Language History empties the recent list.
     kdr.Command(cmdUndo);
     EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 6))[cpLanguage], before);
-    ASSERT_TRUE(IsCommandEnabled(12600));
-    kdr.Command(12600);
+    ASSERT_TRUE(IsCommandEnabled(cmdClearLanguageHistory));
+    kdr.Command(cmdClearLanguageHistory);
     EXPECT_EQ(languages->Recent.Count(), 0);
   }));
 }
@@ -198,8 +198,8 @@ TEST(FormatChoosers, AFormatPaletteHotKeyChosenInTheHotKeyDialogAppliesTheFormat
       form->KeyBox()->SetHotKey(key);
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
-    ASSERT_TRUE(IsCommandEnabled(15814)) << GetCommandManager().GetUnavailableReasonText();
-    kdr.Command(15814);
+    ASSERT_TRUE(IsCommandEnabled(cmdEditHotKey)) << GetCommandManager().GetUnavailableReasonText();
+    kdr.Command(cmdEditHotKey);
     EXPECT_TRUE(driver.Done());
     EXPECT_EQ(GetFormatPalette().Item(item)->Shortcut, static_cast<int32_t>(key));
     // The key applies the format to the selected word.
@@ -217,7 +217,7 @@ TEST(FormatChoosers, AFormatPaletteHotKeyChosenInTheHotKeyDialogAppliesTheFormat
       form->KeyBox()->SetHotKey(0);
       SimulateClick(form->DlgButtons()->Button(dbkCancel), 3, 3);
     });
-    kdr.Command(15814);
+    kdr.Command(cmdEditHotKey);
     EXPECT_TRUE(cancel.Done());
     EXPECT_EQ(GetFormatPalette().Item(item)->Shortcut, static_cast<int32_t>(key));
   }));
@@ -233,7 +233,7 @@ TEST(FormatChoosers, ABulletPictureFromTheBulletedListBarGoesOnTheWholeList) {
     TDoc& doc = *kdr.ActiveDoc();
     doc.SetSelection(0, 0, 1, 4, 0);
     kdr.Idle();
-    kdr.Command(9320);
+    kdr.Command(cmdBullets);
     TAutoList* list = doc.GetParList(0);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(doc.GetParList(1), list);
@@ -263,8 +263,8 @@ TEST(FormatChoosers, ABulletPictureFromTheBulletedListBarGoesOnTheWholeList) {
     // the document as it was.
     Clipboard().Clear();
     const std::string text = kdr.DocText(doc);
-    ASSERT_TRUE(IsCommandEnabled(9532)) << GetCommandManager().GetUnavailableReasonText();
-    kdr.Command(9532);
+    ASSERT_TRUE(IsCommandEnabled(cmdCopyBulletPicture)) << GetCommandManager().GetUnavailableReasonText();
+    kdr.Command(cmdCopyBulletPicture);
     bool picture = false;
     const TDataObject data = Clipboard().GetDataObject();
     for (uint32_t format : data.Formats()) {
@@ -275,7 +275,7 @@ TEST(FormatChoosers, ABulletPictureFromTheBulletedListBarGoesOnTheWholeList) {
     EXPECT_EQ(kdr.DocText(doc), text);
     kdr.Command(cmdUndo);
     EXPECT_EQ(doc.GetParList(0)->Level(0).Picture, nullptr) << "one undo step";
-    kdr.Command(3860);
+    kdr.Command(cmdRedo);
     kdr.Command(cmdSave);
     kdr.Idle();
     EXPECT_NE(ReadFileBytes(path).find("listpicture"), std::string::npos);

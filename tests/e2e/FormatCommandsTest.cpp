@@ -16,22 +16,22 @@
 #include "foundation/CommandIds.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/FormList.h"
-#include "platform/input/Keys.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
+#include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/statusbar/StatusBar.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
-#include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/commands/toolbars/ToolbarLayouts.h"
+#include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/dialogs/font/FontFormatDialog.h"
 #include "ui/docwindow/form/DocForm.h"
-#include "ui/commands/mainwindow/MainForm.h"
 
 namespace {
 
@@ -91,11 +91,11 @@ TEST(FormatCommands, HotKeysAndTheSizeBoxFormatAWordThatKeepsItsFormatsInTheFile
     std::vector<std::string> saved{SaveAndRead(kdr, *doc)};
     doc->SetSelection(0, 6, 0, 10, 0);  // "bold"
     kdr.Idle();
-    EXPECT_EQ(GetCommandChecked(12120), csUnchecked);
+    EXPECT_EQ(GetCommandChecked(cmdBold), csUnchecked);
     kdr.Key('B', ssCtrl);
     kdr.Idle();
     // Bold shows checked over the bold word.
-    EXPECT_EQ(GetCommandChecked(12120), csChecked);
+    EXPECT_EQ(GetCommandChecked(cmdBold), csChecked);
     saved.push_back(SaveAndRead(kdr, *doc));
     kdr.Key('I', ssCtrl);
     saved.push_back(SaveAndRead(kdr, *doc));
@@ -106,7 +106,7 @@ TEST(FormatCommands, HotKeysAndTheSizeBoxFormatAWordThatKeepsItsFormatsInTheFile
     EXPECT_NE(formatted, saved.back());
     UndoStepByStep(kdr, *doc, saved);
     // Redone and saved with the formats for the next run.
-    for (int i = 0; i < 3; ++i) kdr.Command(3860);
+    for (int i = 0; i < 3; ++i) kdr.Command(cmdRedo);
     EXPECT_EQ(SaveAndRead(kdr, *doc), formatted);
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
@@ -123,8 +123,8 @@ TEST(FormatCommands, HotKeysAndTheSizeBoxFormatAWordThatKeepsItsFormatsInTheFile
     // The checked state and the boxes follow the selection into the word.
     doc->SetSelection(0, 7, 0, 9, 0);
     kdr.Idle();
-    EXPECT_EQ(GetCommandChecked(12120), csChecked);
-    EXPECT_EQ(GetCommandChecked(12140), csChecked);
+    EXPECT_EQ(GetCommandChecked(cmdBold), csChecked);
+    EXPECT_EQ(GetCommandChecked(cmdItalic), csChecked);
     ASSERT_NE(ToolBandBox(cmdFontSizeBox), nullptr);
     EXPECT_EQ(ToolBandBox(cmdFontSizeBox)->Caption(), "14");
   }));
@@ -219,8 +219,8 @@ TEST(FormatCommands, ABulletedListOfTwoLevelsIsSavedAndReadBack) {
     EXPECT_EQ(doc->GetParListLevel(1), 1);
     (void)SaveAndRead(kdr, *doc);
     UndoStepByStep(kdr, *doc, saved);
-    kdr.Command(3860);
-    kdr.Command(3860);
+    kdr.Command(cmdRedo);
+    kdr.Command(cmdRedo);
     (void)SaveAndRead(kdr, *doc);
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
@@ -245,7 +245,7 @@ TEST(FormatCommands, CtrlWheelAndTheZoomBoxChangeTheZoomTheStatusBarShows) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    kdr.Command(6174);  // 100%
+    kdr.Command(cmdZoom100);  // 100%
     kdr.Idle();
     EXPECT_EQ(kdr.StatusField(sbZoom), "100%");
     // A notch away from the user zooms in, a notch towards zooms out.
@@ -288,7 +288,7 @@ TEST(FormatCommands, TheStatusBarsViewButtonsAndZoomSliderRunTheirCommands) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    kdr.Command(6174);
+    kdr.Command(cmdZoom100);
     kdr.Idle();
     TStatusBar& bar = *kdr.Main().StatusBar();
     auto click = [&](const TRect& r) {
@@ -327,7 +327,7 @@ TEST(FormatCommands, TheFontDialogFormatsTheSelectionAndADialogThatIsMissingSays
       form->Find<TCheckBox>("IChkBx")->Toggle();
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
-    ASSERT_TRUE(kdr.ClickMenu(12000));
+    ASSERT_TRUE(kdr.ClickMenu(cmdFontFormat));
     kdr.Idle();
     EXPECT_TRUE(shown);
     EXPECT_EQ(doc->GetParCharFormat(0, 1)[cpItalic], 1);
@@ -337,8 +337,8 @@ TEST(FormatCommands, TheFontDialogFormatsTheSelectionAndADialogThatIsMissingSays
     EXPECT_EQ(doc->GetParCharFormat(0, 1)[cpItalic], 0);
     // The Lists pane was never shown: its new-list command waits for it
     // (Format > List... is there).
-    EXPECT_TRUE(IsCommandEnabled(9315));
-    EXPECT_FALSE(IsCommandEnabled(9332));
+    EXPECT_TRUE(IsCommandEnabled(cmdList));
+    EXPECT_FALSE(IsCommandEnabled(cmdNewList));
   }));
 }
 

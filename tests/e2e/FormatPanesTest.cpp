@@ -14,6 +14,7 @@
 #include "foundation/settings/Options.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
@@ -21,7 +22,6 @@
 #include "ui/commands/board/ControlBoard.h"
 #include "ui/commands/formatpanes/FormatPalette.h"
 #include "ui/commands/formatpanes/FormatPalettePane.h"
-#include "platform/input/Keys.h"
 #include "ui/commands/formatpanes/StylesPane.h"
 #include "ui/commands/manager/CommandManager.h"
 
@@ -96,7 +96,7 @@ TEST(FormatPanes, StylesPaneAppliesTheClickedStyleToTheCaretParagraph) {
     ClickRow(list, heading, false);
     kdr.Idle();
     EXPECT_EQ(panel->HighlightedName(), u"Heading 1");
-    EXPECT_TRUE(IsCommandEnabled(9615)) << GetCommandManager().GetUnavailableReasonText();
+    EXPECT_TRUE(IsCommandEnabled(cmdApplyHighlightedStyle)) << GetCommandManager().GetUnavailableReasonText();
     ClickRow(list, heading, true);
     kdr.Idle();
     const int32_t style = ParFormatGetProp(doc.GetPar(0)->Format, ppStyle);
@@ -108,7 +108,7 @@ TEST(FormatPanes, StylesPaneAppliesTheClickedStyleToTheCaretParagraph) {
     kdr.Command(cmdUndo);
     kdr.Idle();
     EXPECT_NE(ParFormatGetProp(doc.GetPar(0)->Format, ppStyle), style);
-    kdr.Command(9615);
+    kdr.Command(cmdApplyHighlightedStyle);
     kdr.Command(cmdSave);
     kdr.Idle();
     const std::string saved = ReadFileBytes(path);
@@ -164,7 +164,7 @@ TEST(FormatPanes, PaletteBoldGoesOnTheSelectedWord) {
     TDoc& doc = *kdr.ActiveDoc();
     doc.SetSelection(0, 6, 0, 12, 0);
     kdr.Idle();
-    EXPECT_TRUE(IsCommandEnabled(15835)) << GetCommandManager().GetUnavailableReasonText();
+    EXPECT_TRUE(IsCommandEnabled(cmdApplyPaletteItem)) << GetCommandManager().GetUnavailableReasonText();
     ClickRow(list, RowNamed(list, "Bold"), true);
     kdr.Idle();
     EXPECT_TRUE(doc.HasSelection()) << "the selection stays";
@@ -184,8 +184,8 @@ TEST(FormatPanes, AnAddedFormatSurvivesARestart) {
     ShowPane(kdr, kPalettePane);
     TFormatPalManager* pane = GetFormatPalManager();
     ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(kdr.MenuEnabled(15800) || IsCommandEnabled(15800));
-    kdr.Command(15800);
+    ASSERT_TRUE(kdr.MenuEnabled(15800) || IsCommandEnabled(cmdAddNewFormat));
+    kdr.Command(cmdAddNewFormat);
     kdr.Idle();
     ASSERT_EQ(pane->List()->Count(), 23);
     EXPECT_EQ(pane->Highlighted(), 23) << "the new format is highlighted";
@@ -195,7 +195,7 @@ TEST(FormatPanes, AnAddedFormatSurvivesARestart) {
     // The font dialog's answer: bold.
     added->CharFormat[cpBold] = 1;
     GetFormatPalette().MarkModified();
-    EXPECT_TRUE(IsCommandEnabled(15825)) << "the changed palette can be restored";
+    EXPECT_TRUE(IsCommandEnabled(cmdRestoreFormatPalette)) << "the changed palette can be restored";
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ShowPane(kdr, kPalettePane);
@@ -208,7 +208,7 @@ TEST(FormatPanes, AnAddedFormatSurvivesARestart) {
     doc.SetSelection(0, 4, 0, 7, 0);
     kdr.Idle();
     ClickRow(list, 22, false);
-    kdr.Command(15835);
+    kdr.Command(cmdApplyPaletteItem);
     kdr.Command(cmdSave);
     kdr.Idle();
     EXPECT_NE(ReadFileBytes(path).find("\\b two"), std::string::npos);

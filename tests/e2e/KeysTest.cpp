@@ -19,9 +19,9 @@
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
-#include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/mainwindow/PendingWork.h"
+#include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/statusbar/StatusBar.h"
 #include "ui/docwindow/form/DocForm.h"
 
@@ -114,7 +114,7 @@ TEST(Keys, EnterInARowEndMarkAddsARowBelowItAndTabOutsideATableStillTypesATab) {
     EXPECT_EQ(ParText(doc, 7), "C");
     EXPECT_EQ(doc.Caret.Pos.Par, 4);
     // One undo step takes the row away.
-    kdr.Command(3840);
+    kdr.Command(cmdUndo);
     EXPECT_EQ(TableRowCount(doc, 1), 2);
     doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
     kdr.Key(VK_TAB);

@@ -258,7 +258,7 @@ TEST(LanguageDownloads, QuickPersonalizationInstallsTheModulesOfTheTickedLanguag
       SimulateClick(wizard->DlgButtons()->Button(dbkOK), 3, 3);  // Finish
     });
     kdr.Answer({idOK});  // ready to be used
-    ASSERT_TRUE(kdr.ClickMenu(620));
+    ASSERT_TRUE(kdr.ClickMenu(cmdQuickPersonalization));
     kdr.Idle();
     EXPECT_TRUE(driver.Done());
     EXPECT_EQ(host.Requests("/download/spellcheck/de_new.zip"), 1);

@@ -14,29 +14,29 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
 #include "foundation/CommandIds.h"
+#include "foundation/controls/ValidCmp.h"
 #include "foundation/files/ShellUtils.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/FileList.h"
+#include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
 #include "platform/controls/FormList.h"
-#include "ui/dialogs/files/FavoritesForms.h"
-#include "foundation/settings/Options.h"
+#include "platform/controls/Menus.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
+#include "ui/commands/mainwindow/ToolbarUi.h"
 #include "ui/commands/manager/CommandManager.h"
+#include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/commands/toolbars/ToolbarLayouts.h"
-#include "ui/commands/mainwindow/ToolbarUi.h"
-#include "ui/commands/menus/MenuLoader.h"
-#include "platform/controls/Menus.h"
-#include "platform/testing/TestInput.h"
 #include "ui/commands/viewforms/ZoomForm.h"
-#include "tests/support/ModalDriver.h"
-#include "foundation/controls/ValidCmp.h"
-#include "platform/controls/StdCtrls.h"
+#include "ui/dialogs/files/FavoritesForms.h"
 
 namespace {
 
@@ -210,7 +210,7 @@ TEST(MenuAndBandCommands, AddToFavoritesOffersTheOpenProjectAndRefusesANewDocume
     ASSERT_TRUE(kdr.ClickMenu(cmdAddToFavorites));
     EXPECT_EQ(ResolveShortcut(root + "member.rtf.lnk"), path);
     // A new document has no file: No is refused with the reason.
-    kdr.Command(100);
+    kdr.Command(cmdNew);
     ASSERT_NE(kdr.ActiveDoc()->FilePath, path);
     kdr.Answer({idNo, idOK});
     ASSERT_TRUE(kdr.ClickMenu(cmdAddToFavorites));

@@ -13,22 +13,22 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/FormatRecords.h"
-#include "document/model/text/Paragraph.h"
 #include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
 #include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
 #include "platform/base/Clock.h"
 #include "platform/controls/DragDrop.h"
-#include "platform/input/Keys.h"
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/input/Keys.h"
 #include "platform/system/Shell.h"
+#include "platform/testing/TestInput.h"
+#include "platform/testing/WindowImage.h"
 #include "proofing/autocorrect/AutocorrectOptions.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/tools/SpellingMenu.h"
-#include "platform/testing/TestInput.h"
-#include "platform/testing/WindowImage.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 #include "ui/docwindow/form/DocForm.h"
@@ -488,7 +488,7 @@ TEST(MouseFeedback, TheFormatBrushCarriesAParagraphsAlignmentToTheTextDraggedOve
     SimulateDblClick(form, first.X, first.Y);
     Click(kdr, form, first);
     ASSERT_TRUE(doc->HasSelection());
-    kdr.Command(702);
+    kdr.Command(cmdFormatBrushTool);
     EXPECT_EQ(form->PointerTool(), 2);
     // The brush dragged over the second paragraph.
     TPoint from, to;
@@ -528,9 +528,9 @@ TEST(MouseFeedback, ThePointerTakesTheShapeOfAToolChosenWithoutAMove) {
     constexpr int32_t crText = 9, crBrushText = 14;
     EXPECT_EQ(form->CursorShown(), crText);
     // The shape follows once the user rests a moment.
-    kdr.Command(702);  // the Format Brush
+    kdr.Command(cmdFormatBrushTool);  // the Format Brush
     EXPECT_TRUE(kdr.WaitFor([&] { return form->CursorShown() == crBrushText; })) << form->CursorShown();
-    kdr.Command(700);  // the normal pointer
+    kdr.Command(cmdNormalPointer);  // the normal pointer
     EXPECT_TRUE(kdr.WaitFor([&] { return form->CursorShown() == crText; })) << form->CursorShown();
   }));
 }

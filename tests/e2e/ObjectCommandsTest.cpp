@@ -165,7 +165,7 @@ TEST(ObjectCommands, AFootnoteAndAnEndnoteAreInsertedByTheirHotKeysSavedAndReadA
     doc.ListNoteReferences(references);
     ASSERT_EQ(references.size(), 1u);
     doc.PlaceCaretAt(doc.GetFieldRangePtr(references[0])->End.Pos, 4);
-    kdr.Command(5065);  // Go to footnote: from its reference into its text
+    kdr.Command(cmdGoToFootnotes);  // Go to footnote: from its reference into its text
     ASSERT_EQ(doc.GetStoryOfPar(doc.Caret.Pos.Par), stFootnotes);
     kdr.Type("Foot words.");
     // An endnote at the end of the text.
@@ -208,7 +208,7 @@ TEST(ObjectCommands, TheFootnoteAndEndnoteDialogInsertsTheKindChosenInIt) {
       form->FillControls();
       form->InsertClick();
     });
-    ASSERT_TRUE(kdr.ClickMenu(5050));
+    ASSERT_TRUE(kdr.ClickMenu(cmdNotes));
     std::vector<TField*> references;
     doc.ListNoteReferences(references);
     ASSERT_EQ(references.size(), 1u);

@@ -6,9 +6,14 @@
 #include <functional>
 #include <string>
 
+#include "document/editing/fields/FieldUpdate.h"
+#include "document/editing/headerfooter/HeaderFooterMode.h"
+#include "document/layout/boxes/Pagination.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/objects/Field.h"
 #include "document/model/shapes/Shape.h"
+#include "document/model/stories/HeadersFooters.h"
 #include "foundation/CommandIds.h"
 #include "foundation/controls/ValidCmp.h"
 #include "platform/base/SysUtils.h"
@@ -22,11 +27,6 @@
 #include "tests/support/TestPictures.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/menus/TextContextMenu.h"
-#include "document/editing/fields/FieldUpdate.h"
-#include "document/editing/headerfooter/HeaderFooterMode.h"
-#include "document/layout/boxes/Pagination.h"
-#include "document/model/objects/Field.h"
-#include "document/model/stories/HeadersFooters.h"
 #include "ui/dialogs/page/ColumnsDialog.h"
 #include "ui/dialogs/page/PageNumbersDialog.h"
 #include "ui/dialogs/pictures/HorizontalLineDialog.h"
@@ -209,7 +209,7 @@ TEST(PictureDialogs, AnAbsolutePositionKeepsACentredPictureWhereItStands) {
     TShape* shape = doc.Shapes.front().get();
     doc.PlaceCaretAt(TTextPos{0, 13}, 0);
     kdr.Idle();
-    kdr.Command(15082);  // Square wrapping
+    kdr.Command(cmdWrapSquare);  // Square wrapping
     kdr.Idle();
     ASSERT_TRUE(shape->IsFloating());
     doc.SelectedShapes = {shape};

@@ -11,12 +11,15 @@
 #include "document/files/templates/DocumentTemplates.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/CommandIds.h"
+#include "foundation/controls/ValidCmp.h"
 #include "foundation/files/ZipReader.h"
 #include "foundation/forms/DlgButtons.h"
+#include "foundation/settings/Options.h"
 #include "platform/base/Streams.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
@@ -30,15 +33,12 @@
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
+#include "ui/commands/board/BoardState.h"
+#include "ui/commands/board/DocMap.h"
 #include "ui/dialogs/links/BookmarkDialog.h"
 #include "ui/dialogs/links/HyperlinkDialog.h"
 #include "ui/dialogs/references/IndexDialog.h"
-#include "ui/commands/board/BoardState.h"
-#include "ui/commands/board/DocMap.h"
 #include "ui/dialogs/references/TocDialog.h"
-#include "foundation/controls/ValidCmp.h"
-#include "foundation/settings/Options.h"
-#include "document/model/formats/Sections.h"
 
 namespace {
 
@@ -400,7 +400,7 @@ TEST(ReferenceDialogs, ContentsOfFormattedHeadingsKeepTheirLookAndAnUpdateKeepsA
     map->MouseDown(TMouseButton::mbLeft, 0, (beta.Left + beta.Right) / 2, (beta.Top + beta.Bottom) / 2);
     map->MouseUp(TMouseButton::mbLeft, 0, (beta.Left + beta.Right) / 2, (beta.Top + beta.Bottom) / 2);
     kdr.Idle();
-    kdr.Command(6583);  // Demote
+    kdr.Command(cmdDemoteHeadings);  // Demote
     kdr.Idle();
     ASSERT_EQ(doc.GetPar(3)->GetStyle()->BuiltInId, bsHeading1 + 1) << "Beta takes the Heading 2 style";
     // Insert > Table of Contents with the dialog's defaults.
@@ -429,14 +429,14 @@ TEST(ReferenceDialogs, ContentsOfFormattedHeadingsKeepTheirLookAndAnUpdateKeepsA
     // Update Entire Table from the table's menu.
     doc.PlaceCaret(alpha, 2, 0, 4);
     kdr.Idle();
-    kdr.Command(4620);
+    kdr.Command(cmdUpdateToc);
     kdr.Idle();
     ASSERT_EQ(FieldsOfType(doc, ftToc).size(), 1u);
     EXPECT_EQ(doc.GetParCharFormat(entryBeta, 1)[cpItalic], 1) << "the remade entry is italic";
     EXPECT_EQ(doc.GetParCharFormat(alpha, 1)[cpItalic], 0);
     EXPECT_EQ(doc.GetParCharFormat(alpha, 7)[cpBold], 1);
     // On disk: the TOC 2 style is italic and the bold word bold.
-    ASSERT_TRUE(kdr.ClickMenu(180));
+    ASSERT_TRUE(kdr.ClickMenu(cmdSave));
     std::string saved = ReadFileBytes(path);
     for (char& c : saved) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const size_t toc2 = saved.find("toc 2;");
@@ -479,7 +479,7 @@ TEST(ReferenceDialogs, ATwoColumnIndexIsSavedAndReopensInTwoColumns) {
     doc.UpdateSectionTable();
     ASSERT_EQ(doc.SectionCount(), 3);
     EXPECT_EQ(doc.GetSection(1)->Props.ColumnCount, 2);
-    ASSERT_TRUE(kdr.ClickMenu(180));
+    ASSERT_TRUE(kdr.ClickMenu(cmdSave));
     const std::string saved = ReadFileBytes(path);
     EXPECT_NE(saved.find("\\cols2"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\\sbknone"), std::string::npos) << saved;

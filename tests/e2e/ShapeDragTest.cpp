@@ -17,24 +17,25 @@
 #include "document/model/shapes/Shape.h"
 #include "document/model/shapes/ShapeProps.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/forms/DlgButtons.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/FormList.h"
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Graphics.h"
-#include "platform/input/Keys.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/WindowImage.h"
 #include "tests/e2e/E2eHarness.h"
-#include "tests/support/TestPictures.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/TestPictures.h"
 #include "tests/support/TestSupport.h"
+#include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/menus/TextContextMenu.h"
-#include "ui/dialogs/pictures/PictureDialog.h"
-#include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/statusbar/StatusBar.h"
+#include "ui/dialogs/pictures/PictureDialog.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
@@ -152,7 +153,7 @@ TEST(ShapeDrag, ANewSelectionLetsTheSelectedFloatingPictureGo) {
     ASSERT_EQ(doc.SelectedShapes, (std::vector<TShape*>{&s}));
     // Edit > Select All selects the text: the picture is no longer selected
     // on its own (its handles go), it is carried by the selected text.
-    ASSERT_TRUE(kdr.ClickMenu(3740));
+    ASSERT_TRUE(kdr.ClickMenu(cmdSelectAll));
     EXPECT_TRUE(doc.HasSelection());
     EXPECT_TRUE(doc.SelectedShapes.empty());
     EXPECT_EQ(CountSelectedObjects(doc, nullptr, nullptr, 1), 1) << "the anchored picture";
@@ -417,7 +418,7 @@ TEST(ShapeDrag, WrapPointsOfATightlyWrappedPictureAreEditedAndSaved) {
     kdr.ClickDocument((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, ssAlt);
     ASSERT_EQ(doc.SelectedShapes.size(), 1u);
     // Edit Wrap Points shows the default square on the shape's corners.
-    kdr.Command(15088);
+    kdr.Command(cmdEditWrapPoints);
     ASSERT_EQ(doc.GetGeometry().WrapEditShape, &s);
     // Ctrl+click on the bottom-right corner removes that vertex; the
     // top-right one dragged to the middle of the shape.

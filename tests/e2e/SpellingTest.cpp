@@ -10,6 +10,7 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -26,9 +27,9 @@
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/statusbar/StatusBar.h"
+#include "ui/dialogs/settings/CheckListBox.h"
 #include "ui/proofing/AutocorrectOptionsDialog.h"
 #include "ui/proofing/AutocorrectRulesDialog.h"
-#include "ui/dialogs/settings/CheckListBox.h"
 #include "ui/proofing/SpellcheckForm.h"
 #include "ui/proofing/SpellingDialogs.h"
 
@@ -139,7 +140,7 @@ TEST(Spelling, AddDocumentWordWritesTheUserDictionary) {
     });
     // No user dictionary yet: one is offered; then the report.
     kdr.Answer({idYes, idOK});
-    ASSERT_TRUE(kdr.ClickMenu(800));
+    ASSERT_TRUE(kdr.ClickMenu(cmdSpellcheck));
     EXPECT_TRUE(driver.Done());
     ASSERT_EQ(kdr.Shown().size(), 2u);
     EXPECT_EQ(kdr.Shown()[0].Text,
@@ -262,7 +263,7 @@ TEST(Spelling, ChangeAllAlsoGivesAutoCorrectAReplacementThatTypingUses) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
     // The option is a command of the AutoCorrect options.
-    if (!(AutocorrectSettings.Flags & acChangeAllAdds)) kdr.Command(865);
+    if (!(AutocorrectSettings.Flags & acChangeAllAdds)) kdr.Command(cmdChangeAllAdds);
     ASSERT_TRUE(AutocorrectSettings.Flags & acChangeAllAdds);
     // Typed before the run, the misspelling stays as typed.
     kdr.Key(VK_END, ssCtrl);
@@ -326,7 +327,7 @@ TEST(Spelling, FrenchCapitalsWithoutAccentsPassWhileTheAutoCorrectRuleAcceptsThe
       TAutocorrectOptionsForm* form = TAutocorrectOptionsForm::Running();
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
-    ASSERT_TRUE(kdr.ClickMenu(860));
+    ASSERT_TRUE(kdr.ClickMenu(cmdAutocorrectOptions));
     EXPECT_TRUE(driver.Done());
     kdr.Key(VK_HOME, ssCtrl);
     std::vector<std::string> asked;

@@ -112,7 +112,7 @@ TEST(ToolBandCommands, TheSectionBreakBarShowsAtABreakAndChangesItsKind) {
     // Away from the break the bar is hidden.
     doc.PlaceCaret(doc.ParCount() - 1, 0, 0, 4);
     kdr.Idle();
-    EXPECT_FALSE(IsCommandEnabled(15640));
+    EXPECT_FALSE(IsCommandEnabled(cmdSectionBreakType));
     EXPECT_EQ(BandButton(kSectionBreakBar, 15640), nullptr);
     // The paragraph that ends the first section shows it, its drop-down
     // button enabled.
@@ -122,13 +122,13 @@ TEST(ToolBandCommands, TheSectionBreakBarShowsAtABreakAndChangesItsKind) {
     ASSERT_GE(breakPar, 0);
     doc.PlaceCaret(breakPar, 0, 0, 4);
     kdr.Idle();
-    EXPECT_TRUE(IsCommandEnabled(15640)) << GetCommandManager().GetUnavailableReasonText();
+    EXPECT_TRUE(IsCommandEnabled(cmdSectionBreakType)) << GetCommandManager().GetUnavailableReasonText();
     TControl* button = BandButton(kSectionBreakBar, 15640);
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->Enabled());
     // An item of its menu: the second section starts on a new page.
-    ASSERT_TRUE(IsCommandEnabled(15651));
-    kdr.Command(15651);
+    ASSERT_TRUE(IsCommandEnabled(cmdSectionBreakNextPage));
+    kdr.Command(cmdSectionBreakNextPage);
     kdr.Command(cmdSave);
     kdr.Idle();
     EXPECT_EQ(ReadFileBytes(path).find("\\sbknone"), std::string::npos);
@@ -162,7 +162,7 @@ TEST(ToolBandCommands, AClickedPictureMovesWithItsTextAndIsFixedAgainWhereItStan
     ASSERT_EQ(doc.SelectedShapes.size(), 1u);
     EXPECT_EQ(doc.SelectedShapes.front(), &s);
     EXPECT_NE(BandButton(20, 15049), nullptr) << "the picture bar shows";
-    EXPECT_EQ(GetCommandChecked(15096), csChecked) << "fixed on the page";
+    EXPECT_EQ(GetCommandChecked(cmdFixPositionOnPage), csChecked) << "fixed on the page";
     // Its context menu: Move with Text.
     SimulateMouseDown(&form, TMouseButton::mbRight, middle.X, middle.Y);
     SimulateMouseUp(&form, TMouseButton::mbRight, middle.X, middle.Y);
@@ -177,7 +177,7 @@ TEST(ToolBandCommands, AClickedPictureMovesWithItsTextAndIsFixedAgainWhereItStan
     PaginateAll(doc);
     EXPECT_NEAR(s.Rectangle.Top, placed.Top, 20) << "the picture stays where it stood";
     EXPECT_NEAR(s.Rectangle.Left, placed.Left, 20);
-    EXPECT_EQ(GetCommandChecked(15095), csChecked);
+    EXPECT_EQ(GetCommandChecked(cmdMoveWithText), csChecked);
     // Text typed above it now takes it down the page.
     doc.SelectedShapes.clear();
     doc.PlaceCaret(0, 0, 0, 4);
@@ -189,8 +189,8 @@ TEST(ToolBandCommands, AClickedPictureMovesWithItsTextAndIsFixedAgainWhereItStan
     // Fixed on the page again, from the command, where it stands now.
     doc.SelectedShapes = {&s};
     kdr.Idle();
-    ASSERT_TRUE(IsCommandEnabled(15096));
-    kdr.Command(15096);
+    ASSERT_TRUE(IsCommandEnabled(cmdFixPositionOnPage));
+    kdr.Command(cmdFixPositionOnPage);
     EXPECT_EQ(s.Props.GetProp(spPosRelV), 0);
     PaginateAll(doc);
     EXPECT_NEAR(s.Rectangle.Top, moved, 20);

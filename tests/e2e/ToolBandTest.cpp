@@ -11,34 +11,34 @@
 #include "document/editing/cliplibrary/ClipLibrary.h"
 #include "document/model/doc/Document.h"
 #include "foundation/CommandIds.h"
-#include "platform/controls/FormList.h"
-#include "platform/testing/TestInput.h"
-#include "platform/controls/FileDialog.h"
-#include "platform/controls/ComCtrls.h"
-#include "platform/controls/Menus.h"
-#include "platform/input/Keys.h"
-#include "tests/e2e/E2eHarness.h"
-#include "tests/support/TestSupport.h"
+#include "foundation/controls/TreeView.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/MessageBoxes.h"
-#include "platform/controls/ListBox.h"
-#include "platform/controls/StdCtrls.h"
-#include "platform/testing/TestSeams.h"
-#include "tests/support/ModalDriver.h"
-#include "foundation/controls/TreeView.h"
 #include "foundation/settings/Options.h"
+#include "platform/controls/ComCtrls.h"
+#include "platform/controls/FileDialog.h"
+#include "platform/controls/FormList.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/Menus.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
+#include "platform/testing/TestSeams.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestSupport.h"
 #include "ui/commands/board/ControlBoard.h"
 #include "ui/commands/cliplibrary/ClipLibPanel.h"
 #include "ui/commands/customize/CustomizeToolbars.h"
 #include "ui/commands/customize/HotKeyDialogs.h"
 #include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/mainwindow/ToolbarUi.h"
-#include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/manager/CommandManager.h"
-#include "ui/commands/toolbars/ToolbarLayouts.h"
-#include "ui/commands/toolbars/ToolbarManager.h"
+#include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
+#include "ui/commands/toolbars/ToolbarLayouts.h"
+#include "ui/commands/toolbars/ToolbarManager.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ TEST(ToolBand, TheProgramEnablesWhatAnOpenDocumentAllows) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
     kdr.Idle();
-    EXPECT_FALSE(IsCommandEnabled(3840));
+    EXPECT_FALSE(IsCommandEnabled(cmdUndo));
     kdr.Type("Oh, ");
     ASSERT_EQ(kdr.DocText(doc), "Oh, Hello world.");
     doc.SetSelection(0, 0, 0, 2, 0);
@@ -152,7 +152,7 @@ TEST(ToolBand, AHotKeyAssignedInTheDialogWorksAfterARestart) {
       EXPECT_TRUE(dialog->RestoreButton()->Enabled());
       dialog->DlgButtons()->Button(dbkOK)->Click();
     });
-    kdr.Command(642);
+    kdr.Command(cmdHotKeys);
     EXPECT_TRUE(driver.Done());
     EXPECT_EQ(GetHotKeyManager()->FindCommand(kCtrlAltK), cmdBold);
   }));
@@ -184,7 +184,7 @@ TEST(ToolBand, AButtonAddedToABarIsThereAfterARestart) {
     return false;
   };
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
-    kdr.Command(645);
+    kdr.Command(cmdCustomizeToolbars);
     TCustomizeToolbarsForm* dialog = CustomizeToolbarsForm();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->Visible());
@@ -219,7 +219,7 @@ TEST(ToolBand, AButtonAddedToABarIsThereAfterARestart) {
     const int32_t added = stored[0];
     EXPECT_TRUE(barHolds(kCustomBar, added));
     // Removed again and cancelled: the button stays.
-    kdr.Command(645);
+    kdr.Command(cmdCustomizeToolbars);
     TCustomizeToolbarsForm* dialog = CustomizeToolbarsForm();
     ASSERT_NE(dialog, nullptr);
     dialog->SelectBar(kCustomBar);
@@ -262,7 +262,7 @@ TEST(ToolBand, MoreOptionsAndTheBrightnessBarChangeTheLayoutUntilCancel) {
     const TToolbarSettings& layout = GetToolbarManager().GetActiveSettings();
     names = layout.ToolbarNames;
     const int brightness = layout.IconBrightness;
-    kdr.Command(645);
+    kdr.Command(cmdCustomizeToolbars);
     TCustomizeToolbarsForm* dialog = CustomizeToolbarsForm();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->BrightnessBar()->Position(), brightness);
@@ -275,7 +275,7 @@ TEST(ToolBand, MoreOptionsAndTheBrightnessBarChangeTheLayoutUntilCancel) {
     EXPECT_EQ(GetToolbarManager().GetActiveSettings().ToolbarNames, names);
     EXPECT_EQ(GetToolbarManager().GetActiveSettings().IconBrightness, brightness);
     // Again, kept with OK.
-    kdr.Command(645);
+    kdr.Command(cmdCustomizeToolbars);
     dialog = CustomizeToolbarsForm();
     ASSERT_NE(dialog, nullptr);
     change(kdr, *dialog);
@@ -313,7 +313,7 @@ TEST(ToolBand, AFormatChosenFromThePaletteDropDownGoesOnTheSelection) {
     SimulateMenuChoice(bold);
     kdr.Idle();
     EXPECT_TRUE(doc.HasSelection()) << "the selection stays";
-    kdr.Command(180);
+    kdr.Command(cmdSave);
     kdr.Idle();
     const std::string saved = ReadFileBytes(path);
     EXPECT_NE(saved.find("\\b strong"), std::string::npos) << saved;
@@ -381,7 +381,7 @@ TEST(ToolBand, EditQuickTablesShowsTheTablesFolderAndANewTableJoinsTheDropDown) 
     // The board hidden by the user first.
     kdr.Idle();
     if (ViewOptions.ControlBoard[0]) {
-      ASSERT_TRUE(kdr.ClickMenu(6500));
+      ASSERT_TRUE(kdr.ClickMenu(cmdControlBoard));
     }
     kdr.Idle();
     ASSERT_FALSE(ViewOptions.ControlBoard[0]);

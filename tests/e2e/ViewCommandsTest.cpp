@@ -8,6 +8,7 @@
 
 #include "document/model/doc/Document.h"
 #include "foundation/CommandIds.h"
+#include "foundation/files/FolderUtils.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/FormList.h"
@@ -15,19 +16,18 @@
 #include "platform/input/Keys.h"
 #include "platform/system/Shell.h"
 #include "platform/testing/TestInput.h"
+#include "platform/testing/TestSeams.h"
 #include "proofing/spelling/SpellcheckManager.h"
 #include "services/tools/SpellingMenu.h"
-#include "foundation/files/FolderUtils.h"
-#include "platform/testing/TestSeams.h"
 #include "tests/e2e/E2eHarness.h"
-#include "ui/dialogs/settings/ProgramDialogs.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/MainForm.h"
+#include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/statusbar/StatusBar.h"
+#include "ui/dialogs/settings/ProgramDialogs.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/hittest/HitInfo.h"
-#include "ui/commands/menus/MenuLoader.h"
 
 #include <filesystem>
 
@@ -253,7 +253,7 @@ TEST(SpellingMenu, ASuggestionReplacesTheMisspeltWordAndIgnoreAllAndAddToDiction
     kdr.Idle();
     EXPECT_EQ(kdr.DocText(*doc), "We receive letters from freinds.");
     // One undo step brings the word back.
-    kdr.Command(3840);
+    kdr.Command(cmdUndo);
     EXPECT_EQ(kdr.DocText(*doc), "We recieve letters from freinds.");
     // Ignore All from the menu: the word is no longer a misspelling.  (The
     // undo left the word selected; a click puts the caret back in it.)
@@ -308,31 +308,31 @@ TEST(ToolsCommands, SpellingOptionsToggleAndWordCountReports) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     const uint32_t flags = GeneralOptions.SCFlags;
-    kdr.Command(828);
+    kdr.Command(cmdUnderlineMisspellings);
     EXPECT_EQ(GeneralOptions.SCFlags ^ flags, 0x100u);
-    kdr.Command(828);
+    kdr.Command(cmdUnderlineMisspellings);
     EXPECT_EQ(GeneralOptions.SCFlags, flags);
     // Switching spelling as you type off while Vizav Eriz is on asks first;
     // No keeps both.
     EditOptions.Flags |= 0x1000;
     GeneralOptions.SCFlags |= 0x80;
     kdr.Answer({idNo});
-    kdr.Command(825);
+    kdr.Command(cmdSpellAsYouType);
     EXPECT_TRUE(GeneralOptions.SCFlags & 0x80);
     EXPECT_TRUE(EditOptions.Flags & 0x1000);
     kdr.Answer({idYes});
-    kdr.Command(825);
+    kdr.Command(cmdSpellAsYouType);
     EXPECT_FALSE(GeneralOptions.SCFlags & 0x80);
     EXPECT_FALSE(EditOptions.Flags & 0x1000);
     // On again: the offer to switch Vizav Eriz back on.
     kdr.Answer({idYes});
-    kdr.Command(825);
+    kdr.Command(cmdSpellAsYouType);
     EXPECT_TRUE(GeneralOptions.SCFlags & 0x80);
     EXPECT_TRUE(EditOptions.Flags & 0x1000);
     EXPECT_EQ(kdr.Shown().size(), 3u);
     // Word count reports the document's words.
     kdr.Answer({idOK});
-    kdr.Command(600);
+    kdr.Command(cmdWordCount);
     ASSERT_EQ(kdr.Shown().size(), 4u);
     EXPECT_NE(kdr.Shown()[3].Text.find('3'), std::string::npos) << kdr.Shown()[3].Text;
   }));

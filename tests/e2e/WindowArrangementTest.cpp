@@ -13,8 +13,8 @@
 #include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Menus.h"
-#include "tests/e2e/E2eHarness.h"
 #include "platform/testing/TestInput.h"
+#include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/mainwindow/MainForm.h"
@@ -136,7 +136,7 @@ TEST(WindowArrangement, MinimizeAllLeavesCaptionStripsAtTheBottomAndUndoBringsTh
     kdr.Idle();
     // The second normal (tiled), the first maximised over it.
     kdr.Command(cmdTileVertical);
-    kdr.Command(90105);
+    kdr.Command(cmdFirstWindow);
     kdr.Command(cmdMaximizeWindow);
     kdr.Idle();
     ASSERT_EQ(DocWindowState(*first), dwsMaximized);
@@ -153,7 +153,7 @@ TEST(WindowArrangement, MinimizeAllLeavesCaptionStripsAtTheBottomAndUndoBringsTh
 
     // One restored by hand keeps the state it got; the other gets its own
     // back.
-    kdr.Command(90106);
+    kdr.Command(cmdActivateDocument2);
     kdr.Idle();
     EXPECT_EQ(DocWindowState(*second), dwsNormal);
     const TRect place = DocWindowNormalPlace(*second);
@@ -167,7 +167,7 @@ TEST(WindowArrangement, MinimizeAllLeavesCaptionStripsAtTheBottomAndUndoBringsTh
 
     // The strip's minimise button of the active window hands the activity
     // on; its restore button brings the window back where it was.
-    kdr.Command(90106);
+    kdr.Command(cmdActivateDocument2);
     kdr.Idle();
     TPoint button = CaptionStripButton(*second, 2);
     SimulateClick(CaptionStripOf(*second), button.X, button.Y);
@@ -236,7 +236,7 @@ TEST(WindowArrangement, SideBySideScrollsTogetherAndClosingItPutsTheWindowsBack)
     EXPECT_EQ(one.ViewOrigin.Y - two.ViewOrigin.Y, distance);
     // Scrolled another way (the keyboard, the bar): the other follows when
     // the program is idle.
-    kdr.Command(90105);
+    kdr.Command(cmdFirstWindow);
     kdr.Idle();
     ASSERT_EQ(kdr.ActiveDoc(), &one);
     one.ScrollToY(one.ViewOrigin.Y + 300);
@@ -245,7 +245,7 @@ TEST(WindowArrangement, SideBySideScrollsTogetherAndClosingItPutsTheWindowsBack)
 
     // Scrolling together, they zoom together; the zoom is kept for the next
     // side-by-side view.
-    kdr.Command(6196);
+    kdr.Command(cmdZoomIn);
     kdr.Idle();
     EXPECT_EQ(one.FitMode, 0);
     EXPECT_EQ(two.Zoom, one.Zoom);
@@ -287,20 +287,20 @@ TEST(WindowArrangement, ANewWindowTakesTheStateTheLastClosedWindowHad) {
   EXPECT_TRUE(RunKdr(files.Tmp, {files.First}, [&](TKdrSession& kdr) {
     kdr.Idle();
     kdr.Command(cmdCascade);
-    kdr.Command(140);
+    kdr.Command(cmdCloseActive);
     kdr.Idle();
     ASSERT_TRUE(kdr.OpenDocs().empty());
     // A new document: normal, under its strip.
-    kdr.Command(100);
+    kdr.Command(cmdNew);
     kdr.Idle();
     ASSERT_NE(kdr.ActiveWindow(), nullptr);
     EXPECT_EQ(DocWindowState(*kdr.ActiveWindow()), dwsNormal);
     EXPECT_TRUE(CaptionStripOf(*kdr.ActiveWindow())->Visible());
     // Maximised and closed: the next one is maximised.
     kdr.Command(cmdMaximizeWindow);
-    kdr.Command(140);
+    kdr.Command(cmdCloseActive);
     kdr.Idle();
-    kdr.Command(100);
+    kdr.Command(cmdNew);
     kdr.Idle();
     ASSERT_NE(kdr.ActiveWindow(), nullptr);
     EXPECT_EQ(DocWindowState(*kdr.ActiveWindow()), dwsMaximized);
@@ -358,7 +358,7 @@ TEST(WindowArrangement, ClosingOneDocumentOfThePairEndsSideBySideForTheOther) {
     kdr.Idle();
     ASSERT_TRUE(SideBySideOn());
     // Close the active (second) document.
-    kdr.Command(140);
+    kdr.Command(cmdCloseActive);
     kdr.Idle();
     EXPECT_FALSE(SideBySideOn());
     ASSERT_EQ(kdr.OpenDocs().size(), 1u);

@@ -14,36 +14,36 @@
 #include <vector>
 
 #include "document/model/doc/Document.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/WordListServices.h"
 #include "foundation/CommandIds.h"
+#include "foundation/controls/ValidCmp.h"
 #include "foundation/core/TextCase.h"
+#include "foundation/forms/DlgButtons.h"
+#include "foundation/forms/FormParts.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/forms/StrEditForms.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/FormList.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/Menus.h"
+#include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
+#include "platform/system/Clipboard.h"
+#include "platform/testing/TestInput.h"
+#include "platform/testing/TestSeams.h"
 #include "proofing/completion/CompletionSuggestions.h"
 #include "proofing/completion/VizavErizData.h"
+#include "proofing/spelling/SpellWords.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
-#include "document/model/text/CompoundFragment.h"
-#include "foundation/controls/ValidCmp.h"
-#include "foundation/forms/FormParts.h"
-#include "foundation/forms/DlgButtons.h"
-#include "foundation/forms/MessageBoxes.h"
-#include "foundation/forms/StrEditForms.h"
-#include "platform/controls/ListBox.h"
-#include "platform/controls/Menus.h"
-#include "platform/system/Clipboard.h"
-#include "platform/controls/StdCtrls.h"
-#include "platform/testing/TestInput.h"
-#include "platform/testing/TestSeams.h"
+#include "ui/commands/toolbars/CommandBar.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 #include "ui/proofing/completion/WordCompletionPopup.h"
 #include "ui/proofing/overused/OverusedWordsForm.h"
-#include "ui/commands/toolbars/CommandBar.h"
-#include "document/model/text/WordListServices.h"
-#include "proofing/spelling/SpellWords.h"
 
 namespace fs = std::filesystem;
 
@@ -119,7 +119,7 @@ TEST(WordCompletion, AWordTypedBeforeIsOfferedAndEnterCompletesIt) {
     kdr.Key(VK_RETURN, 0);
     EXPECT_FALSE(CompletionListShown());
     EXPECT_EQ(kdr.DocText(doc), typed);
-    ASSERT_TRUE(kdr.ClickMenu(180));  // File, Save
+    ASSERT_TRUE(kdr.ClickMenu(cmdSave));  // File, Save
     EXPECT_FALSE(doc.IsModifiedOrNew());
     // Esc closes the list and leaves the text as typed.
     kdr.Type(" nig");
@@ -184,7 +184,7 @@ TEST(WordCompletion, TheListStandsUnderTheWordInAViewScrolledSideways) {
     ASSERT_NE(form, nullptr);
     EditOptions.Flags |= efVizavErizOn;
     // Zoomed in until the page is wider than the window.
-    for (int i = 0; i < 12 && doc.Zoom < 400; ++i) kdr.Command(6196);
+    for (int i = 0; i < 12 && doc.Zoom < 400; ++i) kdr.Command(cmdZoomIn);
     kdr.Idle();
     kdr.Key(VK_END, ssCtrl);
     kdr.Type(" A wonderful day, a wonderful night. One wonde");
@@ -576,7 +576,7 @@ TEST(WordCompletion, TheFrequencyListsButtonsSortWithoutCountingAgainAndTheListi
     EXPECT_TRUE(has("night"));
     // Undo takes the typed word back: the document changed, so the list is
     // counted again.
-    kdr.Command(3840);
+    kdr.Command(cmdUndo);
     kdr.Idle();
     ASSERT_EQ(kdr.DocText(doc).find("night. zebras"), std::string::npos) << kdr.DocText(doc);
     ASSERT_TRUE(kdr.ClickMenu(cmdOverusedWords));

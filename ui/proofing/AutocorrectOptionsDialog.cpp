@@ -434,7 +434,7 @@ void TAutocorrectOptionsForm::OptionMenu(TButton* button, const char* resource) 
   RefreshMenu(*menu);
   if (TMenuItem* root = menu->Items()) {
     for (int i = 0; i < root->Count(); ++i)
-      if (root->Items(i)->Tag == 861)
+      if (root->Items(i)->Tag == cmdUserFirst)
         root->Items(i)->SetCaption(Format(Txt(txtAcShowUserFirst), {TFormatArg(UserAddedCount())}));
   }
   const TPoint at = button->ClientToScreen(TPoint{-1, button->Height()});

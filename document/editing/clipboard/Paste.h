@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/CommandIds.h"
+
 class TDoc;
 class TMemory;
 
@@ -16,9 +18,9 @@ constexpr uint8_t psClipboard = 0, psFile = 1, psRtfBlock = 2, psCharacter = 3;
 // decision (drag and drop); the data is not one range of whole words.
 constexpr uint8_t poAtCaret = 1, poNotWholeWords = 2;
 // Paste modes: the paste commands' ids and the modes the paste chooses.
-constexpr int32_t pmPaste = 3360, pmPlainText = 3380, pmNewRows = 3381, pmNewColumns = 3382, pmCells = 3383,
-                  pmCellContents = 3384, pmTableOntoCells = 3390, pmTextOntoCells = 3391, pmSeveralRanges = 3392,
-                  pmBlock = 3399;
+constexpr int32_t pmPaste = cmdPaste, pmPlainText = cmdPasteFirstMode, pmNewRows = cmdPasteAsNewRows,
+                  pmNewColumns = cmdPasteAsNewColumns, pmCells = cmdPasteCells, pmCellContents = cmdPasteLastMode,
+                  pmTableOntoCells = 3390, pmTextOntoCells = 3391, pmSeveralRanges = 3392, pmBlock = 3399;
 // The most lines a block paste places line by line; longer content is
 // pasted as a whole.
 constexpr int32_t MaxBlockLines = 10000;

@@ -1180,131 +1180,186 @@ void EqualiseRow(TTableBox& t, const std::vector<TCellBox*>& cells, int32_t rowN
   t.Twips.Bottom = std::max(t.Twips.Bottom, t.Twips.Top + bottom);
 }
 
-uint32_t LayoutTable(TBox& box, TTextRange& range, bool& stop) {
-  TDoc& doc = *box.Doc;
-  TPage& page = *box.Page;
-  const bool print = IsPrint(doc);
-  const bool draft = IsDraft(doc);
-  uint32_t flags = 0;
-  PushLayoutState(page, lsTable, flags);
-  std::vector<TTableRow*> rows;
-  TTextRange tableRange;
-  doc.GetTableRows(range.Start.Pos.Par, rows, tableRange);
-  const bool atTop = box.IsAtPageTop();
-  TTableBox& t = *NewTableBox(&box);
-  t.Flags = bfTable;
-  t.FirstPar = tableRange.Start.Pos.Par;
-  t.AreaKind = box.AreaKind;
-  t.Twips = Rect(0, ContentBottom(box), box.Width(), ContentBottom(box));
-  t.Margins.Left = box.Margins.Left;
-  t.Margins.Right = box.Margins.Right;
-  box.Add(&t);
+// The layout of a table, or of the part of it that fits, into a box: one
+// row after another, each row's cells side by side, until the table ends or
+// a row does not fit.  The phases share this context.
+class TTableLayout {
+ public:
+  TTableLayout(TBox& box, TTextRange& range)
+      : Box(box), Range(range), Doc(*box.Doc), Page(*box.Page), Print(IsPrint(Doc)), Draft(IsDraft(Doc)) {}
 
-  int32_t width = box.Width() - box.Margins.Left - box.Margins.Right;
-  if (draft)
-    if (TSection* s = doc.GetPageGroupSection(t.FirstPar)) width = s->PageParams.TextWidth;
-  const std::vector<TResolvedRow> borders = ResolveTableBorders(width, rows);
-  // Every row's range, walking from the table's start.
-  std::vector<TTextRange> rowRanges(rows.size());
-  {
-    int32_t par = tableRange.Start.Pos.Par;
-    for (size_t i = 0; i < rows.size(); ++i) {
-      rows[i]->RowNumber = static_cast<int32_t>(i);
-      doc.GetRowRange(par, rowRanges[i]);
-      rows[i]->RowRange = rowRanges[i];
-      par = rowRanges[i].End.Pos.Par + 1;
+  uint32_t Run(bool& stop) {
+    Begin();
+    for (;;) {
+      if (!ChooseRow()) break;
+      TRowPass row(Rows[RowIndex], RowRanges[RowIndex], Borders[RowIndex]);
+      PushLayoutState(Page, lsRow, Flags);
+      row.Top = RowTop(row);
+      row.EndPar = Doc.GetRowEndPar(row.Range.Start.Pos.Par);
+      MakeCells(row);
+      MakeRowEnd(row);
+      LayCellsOut(row);
+      if (!SettleRow(row)) break;
+      LastPlacedCells = row.RealCells;
+      if (row.RowEnd) LastPlacedCells.push_back(row.RowEnd);
+      LastRowNumber = static_cast<int32_t>(RowIndex);
+      Prev = row.RealCells;
+      PrevInThisBox = true;
+      if (!row.Complete) break;  // split: the row goes on in the next box
+      const bool reachesEnd = row.EndPar >= Range.End.Pos.Par;
+      if (RowIndex + 1 >= Rows.size() || reachesEnd) {
+        Ended = true;
+        break;
+      }
+      if (State().Chain.Active && State().Chain.LastPar < row.Range.Start.Pos.Par) DropKeepChain();
     }
+    EqualiseLastRow();
+    return Outcome(stop);
   }
 
-  TTableBox* first = FindPreviousPortion(t);
-  std::vector<TCellBox*> prev = first ? LastRowCells(*first) : std::vector<TCellBox*>{};
-  // The table's first portion holds the heading rows.
-  TTableBox* firstPortion = first ? FirstTablePortion(t) : nullptr;
+ private:
+  // One row as it is laid out.
+  struct TRowPass {
+    TRowPass(TTableRow* row, const TTextRange& range, const TResolvedRow& borders)
+        : Row(row), Range(range), Borders(borders), Def(row->Def) {}
+    TTableRow* Row;
+    const TTextRange Range;
+    const TResolvedRow& Borders;
+    const TRowDefinition& Def;
+    int32_t Top = 0;
+    int32_t EndPar = 0;
+    int32_t PrevRight = 0;
+    std::vector<TCellBox*> Cells;
+    std::vector<bool> IsNew;
+    TCellBox* RowEnd = nullptr;
+    std::vector<TCellBox*> RealCells;
+    bool Fits = true;
+    bool Complete = false;
+  };
 
-  int32_t rowsPlaced = 0;
-  size_t rowIndex = 0;
-  bool lastDidNotFit = false;
-  bool retry = false;
-  bool ended = false;
-  bool prevInThisBox = false;
-  std::vector<TCellBox*> lastRowCells;
-  int32_t lastRowNumber = -1;
+  // The table box, the rows with their ranges and borders, and the portion
+  // laid out before this one.
+  void Begin() {
+    PushLayoutState(Page, lsTable, Flags);
+    Doc.GetTableRows(Range.Start.Pos.Par, Rows, TableRange);
+    AtTop = Box.IsAtPageTop();
+    T = NewTableBox(&Box);
+    TTableBox& t = *T;
+    t.Flags = bfTable;
+    t.FirstPar = TableRange.Start.Pos.Par;
+    t.AreaKind = Box.AreaKind;
+    t.Twips = Rect(0, ContentBottom(Box), Box.Width(), ContentBottom(Box));
+    t.Margins.Left = Box.Margins.Left;
+    t.Margins.Right = Box.Margins.Right;
+    Box.Add(&t);
 
-  if (prev.empty()) {
-    t.Flags |= bfTableBegins;
-    BeginKeepChain(box, tableRange.Start.Pos);
-    if (print) {
-      while (static_cast<size_t>(t.HeadingRows) < rows.size() && rows[static_cast<size_t>(t.HeadingRows)]->Def.Header)
-        ++t.HeadingRows;
-      if (t.HeadingRows > 0) t.HeadingEnd = rowRanges[static_cast<size_t>(t.HeadingRows - 1)].End.Pos.Par;
-    }
-    rowIndex = 0;
-  }
-
-  for (;;) {
-    // Choose the row.
-    if (!prev.empty()) {
-      int32_t n = INT32_MIN;
-      for (TCellBox* c : prev)
-        if (c->Row) n = std::max(n, c->Row->RowNumber);
-      if (AllCellsComplete(prev, true)) {
-        if (prevInThisBox) EqualiseRow(t, lastRowCells, n, (t.Flags & bfTableBegins) && rowsPlaced == t.HeadingRows);
-        rowIndex = static_cast<size_t>(n + 1);
-        while (rowIndex < rows.size() && RowFullyPlaced(doc, rowRanges[rowIndex].End.Pos.Par)) ++rowIndex;
-        if (rowIndex >= rows.size()) {
-          ended = true;
-          break;
-        }
-        BeginKeepChain(box, rowRanges[rowIndex].Start.Pos);
-      } else {
-        // A split row: the same row goes on.
-        rowIndex = static_cast<size_t>(std::max(n, 0));
+    int32_t width = Box.Width() - Box.Margins.Left - Box.Margins.Right;
+    if (Draft)
+      if (TSection* s = Doc.GetPageGroupSection(t.FirstPar)) width = s->PageParams.TextWidth;
+    Borders = ResolveTableBorders(width, Rows);
+    // Every row's range, walking from the table's start.
+    RowRanges.resize(Rows.size());
+    {
+      int32_t par = TableRange.Start.Pos.Par;
+      for (size_t i = 0; i < Rows.size(); ++i) {
+        Rows[i]->RowNumber = static_cast<int32_t>(i);
+        Doc.GetRowRange(par, RowRanges[i]);
+        Rows[i]->RowRange = RowRanges[i];
+        par = RowRanges[i].End.Pos.Par + 1;
       }
     }
-    TTableRow* row = rows[rowIndex];
-    const TTextRange rowRange = rowRanges[rowIndex];
-    const TResolvedRow& rb = borders[rowIndex];
-    PushLayoutState(page, lsRow, flags);
 
-    // Cells.
-    std::vector<TCellBox*> cells;
-    std::vector<bool> isNew;
-    const TRowDefinition& def = row->Def;
-    int32_t cellPar = rowRange.Start.Pos.Par;
-    int32_t prevRight = t.Margins.Left + def.Left;
-    int32_t rowTop = 0;
-    if (rowsPlaced > 0 && prevInThisBox) {
-      for (TCellBox* c : lastRowCells)
-        if (!(c->Flags & bfRowEnd) && (!(c->Entry() && c->Entry()->Merged) || c->MergeEnd <= lastRowNumber))
-          rowTop = std::max(rowTop, c->Twips.Bottom);
-    } else if (rowsPlaced == 0 && !(t.Flags & bfTableBegins) && firstPortion && firstPortion->HeadingRows > 0 &&
-               firstPortion->HeadingHeight > 0) {
-      t.HeadingRows = firstPortion->HeadingRows;
-      t.HeadingHeight = firstPortion->HeadingHeight;
-      t.HeadingEnd = firstPortion->HeadingEnd;
-      rowTop = t.HeadingHeight;
-    } else if (print || (t.Flags & bfTableBegins)) {
-      rowTop = rb.Above / 2;
+    TTableBox* first = FindPreviousPortion(t);
+    Prev = first ? LastRowCells(*first) : std::vector<TCellBox*>{};
+    // The table's first portion holds the heading rows.
+    FirstPortion = first ? FirstTablePortion(t) : nullptr;
+
+    if (Prev.empty()) {
+      t.Flags |= bfTableBegins;
+      BeginKeepChain(Box, TableRange.Start.Pos);
+      if (Print) {
+        while (static_cast<size_t>(t.HeadingRows) < Rows.size() && Rows[static_cast<size_t>(t.HeadingRows)]->Def.Header)
+          ++t.HeadingRows;
+        if (t.HeadingRows > 0) t.HeadingEnd = RowRanges[static_cast<size_t>(t.HeadingRows - 1)].End.Pos.Par;
+      }
+      RowIndex = 0;
     }
-    const int32_t rowEndPar = doc.GetRowEndPar(rowRange.Start.Pos.Par);
-    for (int i = 0; i < def.CellCount() && cellPar < rowEndPar; ++i) {
+  }
+
+  // Chooses the row to lay out after the previous one; false when the
+  // table has ended.
+  bool ChooseRow() {
+    if (Prev.empty()) return true;
+    TTableBox& t = *T;
+    int32_t n = INT32_MIN;
+    for (TCellBox* c : Prev)
+      if (c->Row) n = std::max(n, c->Row->RowNumber);
+    if (AllCellsComplete(Prev, true)) {
+      if (PrevInThisBox) EqualiseRow(t, LastPlacedCells, n, (t.Flags & bfTableBegins) && RowsPlaced == t.HeadingRows);
+      RowIndex = static_cast<size_t>(n + 1);
+      while (RowIndex < Rows.size() && RowFullyPlaced(Doc, RowRanges[RowIndex].End.Pos.Par)) ++RowIndex;
+      if (RowIndex >= Rows.size()) {
+        Ended = true;
+        return false;
+      }
+      BeginKeepChain(Box, RowRanges[RowIndex].Start.Pos);
+    } else {
+      // A split row: the same row goes on.
+      RowIndex = static_cast<size_t>(std::max(n, 0));
+    }
+    return true;
+  }
+
+  // Where the row begins in the table box: below the last row placed,
+  // below the repeated heading rows, or below half the border above it.
+  int32_t RowTop(const TRowPass& row) {
+    TTableBox& t = *T;
+    int32_t rowTop = 0;
+    if (RowsPlaced > 0 && PrevInThisBox) {
+      for (TCellBox* c : LastPlacedCells)
+        if (!(c->Flags & bfRowEnd) && (!(c->Entry() && c->Entry()->Merged) || c->MergeEnd <= LastRowNumber))
+          rowTop = std::max(rowTop, c->Twips.Bottom);
+    } else if (RowsPlaced == 0 && !(t.Flags & bfTableBegins) && FirstPortion && FirstPortion->HeadingRows > 0 &&
+               FirstPortion->HeadingHeight > 0) {
+      t.HeadingRows = FirstPortion->HeadingRows;
+      t.HeadingHeight = FirstPortion->HeadingHeight;
+      t.HeadingEnd = FirstPortion->HeadingEnd;
+      rowTop = t.HeadingHeight;
+    } else if (Print || (t.Flags & bfTableBegins)) {
+      rowTop = row.Borders.Above / 2;
+    }
+    return rowTop;
+  }
+
+  // The row's cell boxes, side by side; a continuation of a vertical merge
+  // goes on in the merge's cell above.
+  void MakeCells(TRowPass& row) {
+    TTableBox& t = *T;
+    const TRowDefinition& def = row.Def;
+    const TResolvedRow& rb = row.Borders;
+    const int32_t rowTop = row.Top;
+    int32_t cellPar = row.Range.Start.Pos.Par;
+    row.PrevRight = t.Margins.Left + def.Left;
+    int32_t& prevRight = row.PrevRight;
+    for (int i = 0; i < def.CellCount() && cellPar < row.EndPar; ++i) {
       TTextRange cellRange;
-      doc.GetCellRange(cellPar, cellRange);
+      Doc.GetCellRange(cellPar, cellRange);
       const TTableCell& entry = def.Cells[i];
       const bool continuation = entry.Merged && !entry.MergeFirst;
       TCellBox* above = nullptr;
       if (continuation)
-        for (TCellBox* c : prev)
+        for (TCellBox* c : Prev)
           if (c->Entry() && NearlyEqualTwips(c->Entry()->RightEdge, entry.RightEdge)) above = c;
       if (above && above->Parent == &t) {
-        LayoutMergedContinuationCell(t, row, rowRange, i, cellRange, above->Twips.Left, above->Twips.Right, rowTop);
-        cells.push_back(above);
-        isNew.push_back(false);
+        LayoutMergedContinuationCell(t, row.Row, row.Range, i, cellRange, above->Twips.Left, above->Twips.Right,
+                                     rowTop);
+        row.Cells.push_back(above);
+        row.IsNew.push_back(false);
         prevRight = above->Twips.Right;
       } else {
         TCellBox* cell = NewCellBox(&t);
-        cell->Flags = bfCell | bfArea | (rowsPlaced == 0 ? bfFirstRow : 0);
-        cell->AreaKind = box.AreaKind;
+        cell->Flags = bfCell | bfArea | (RowsPlaced == 0 ? bfFirstRow : 0);
+        cell->AreaKind = Box.AreaKind;
         if (above) {
           cell->CellIndex = above->CellIndex;
           cell->EntryIndex = above->EntryIndex;
@@ -1313,18 +1368,18 @@ uint32_t LayoutTable(TBox& box, TTextRange& range, bool& stop) {
           cell->Row = above->Row;
           cell->RowRange = above->RowRange;
           t.Add(cell);
-          LayoutMergedContinuationCell(t, row, rowRange, i, cellRange, prevRight, t.Margins.Left + entry.RightEdge,
+          LayoutMergedContinuationCell(t, row.Row, row.Range, i, cellRange, prevRight, t.Margins.Left + entry.RightEdge,
                                        rowTop);
         } else {
           cell->CellIndex = cell->EntryIndex = i;
           cell->CellRange = cellRange;
-          cell->Row = row;
-          cell->RowRange = rowRange;
-          cell->MergeEnd = static_cast<int32_t>(rowIndex);
+          cell->Row = row.Row;
+          cell->RowRange = row.Range;
+          cell->MergeEnd = static_cast<int32_t>(RowIndex);
           if (entry.Merged && entry.MergeFirst)
-            for (size_t k = rowIndex + 1; k < rows.size(); ++k) {
+            for (size_t k = RowIndex + 1; k < Rows.size(); ++k) {
               bool cont = false;
-              const TRowDefinition& d = rows[k]->Def;
+              const TRowDefinition& d = Rows[k]->Def;
               for (int j = 0; j < d.CellCount(); ++j)
                 cont = cont || (d.Cells[j].Merged && !d.Cells[j].MergeFirst &&
                                 NearlyEqualTwips(d.Cells[j].RightEdge, entry.RightEdge));
@@ -1341,35 +1396,46 @@ uint32_t LayoutTable(TBox& box, TTextRange& range, bool& stop) {
         cell->SharedBelow = rb.Below;
         cell->Twips = Rect(prevRight, rowTop, t.Margins.Left + entry.RightEdge, rowTop);
         prevRight = cell->Twips.Right;
-        cells.push_back(cell);
-        isNew.push_back(true);
+        row.Cells.push_back(cell);
+        row.IsNew.push_back(true);
       }
       cellPar = cellRange.End.Pos.Par + 1;
     }
-    // The row-end box.
-    TCellBox* rowEnd = nullptr;
-    if (!RowFullyPlaced(doc, rowEndPar)) {
-      rowEnd = NewCellBox(&t);
-      rowEnd->Flags = bfCell | bfArea | bfRowEnd;
-      rowEnd->AreaKind = box.AreaKind;
-      rowEnd->CellIndex = -1;
-      rowEnd->EntryIndex = -1;
-      rowEnd->CellRange = TTextRange{{TTextPos{rowEndPar, 0}, 0}, {TTextPos{rowEndPar, 1}, 0}};
-      rowEnd->Row = row;
-      rowEnd->RowRange = rowRange;
-      const int32_t lastRightBorder = rb.Right.empty() ? 0 : rb.Right.back();
-      rowEnd->Margins.Left = lastRightBorder / 2 + 20;
-      // A provisional width until the mark is measured.
-      rowEnd->Twips = Rect(prevRight, rowTop, prevRight + 720 + rowEnd->Margins.Left, rowTop);
-      t.Add(rowEnd);
-    }
+  }
 
-    // Lay the cells out.
-    bool fits = true;
-    std::vector<TCellBox*> placedPrev = prev;
-    for (size_t k = 0; k < cells.size() && fits; ++k) {
-      TCellBox& cell = *cells[k];
-      if (isNew[k]) {
+  // The box of the row-end mark, after the last cell.
+  void MakeRowEnd(TRowPass& row) {
+    if (RowFullyPlaced(Doc, row.EndPar)) return;
+    TTableBox& t = *T;
+    const int32_t rowEndPar = row.EndPar;
+    const int32_t prevRight = row.PrevRight;
+    TCellBox* rowEnd = NewCellBox(&t);
+    rowEnd->Flags = bfCell | bfArea | bfRowEnd;
+    rowEnd->AreaKind = Box.AreaKind;
+    rowEnd->CellIndex = -1;
+    rowEnd->EntryIndex = -1;
+    rowEnd->CellRange = TTextRange{{TTextPos{rowEndPar, 0}, 0}, {TTextPos{rowEndPar, 1}, 0}};
+    rowEnd->Row = row.Row;
+    rowEnd->RowRange = row.Range;
+    const int32_t lastRightBorder = row.Borders.Right.empty() ? 0 : row.Borders.Right.back();
+    rowEnd->Margins.Left = lastRightBorder / 2 + 20;
+    // A provisional width until the mark is measured.
+    rowEnd->Twips = Rect(prevRight, row.Top, prevRight + 720 + rowEnd->Margins.Left, row.Top);
+    t.Add(rowEnd);
+    row.RowEnd = rowEnd;
+  }
+
+  // Lays the cells' paragraphs out and tells whether the row fits and is
+  // complete in this box.
+  void LayCellsOut(TRowPass& row) {
+    TTableBox& t = *T;
+    const TRowDefinition& def = row.Def;
+    const TResolvedRow& rb = row.Borders;
+    bool& fits = row.Fits;
+    std::vector<TCellBox*> placedPrev = Prev;
+    for (size_t k = 0; k < row.Cells.size() && fits; ++k) {
+      TCellBox& cell = *row.Cells[k];
+      if (row.IsNew[k]) {
         const TTableCell* e = cell.Entry();
         const int32_t defaults[4] = {def.Padding[1], def.Padding[0], def.Padding[2], def.Padding[3]};
         int32_t m[4];  // top, left, right, bottom
@@ -1380,12 +1446,12 @@ uint32_t LayoutTable(TBox& box, TTextRange& range, bool& stop) {
         cell.Margins = Rect(std::max(m[1], cell.BorderLeft / 2), m[0] + rb.Above / 2,
                             std::max(m[2], cell.BorderRight / 2), m[3] + rb.Below / 2);
       }
-      if (!cell.IsEmpty() || cell.Parent != &t || !isNew[k]) continue;
+      if (!cell.IsEmpty() || cell.Parent != &t || !row.IsNew[k]) continue;
       TCellBox* portion = nullptr;
       for (TCellBox* c : placedPrev)
         if (c->CellRange.Start.Pos == cell.CellRange.Start.Pos && c != &cell) portion = c;
       if (!portion) cell.Flags |= bfCellBegins;
-      TTextRange r = portion ? RangeAfter(doc, *portion, cell.CellRange) : cell.CellRange;
+      TTextRange r = portion ? RangeAfter(Doc, *portion, cell.CellRange) : cell.CellRange;
       if (RangeEmpty(r)) {
         // The cell ended in an earlier portion: this one stays empty, and
         // the portions after it have nothing to lay out either.
@@ -1394,112 +1460,140 @@ uint32_t LayoutTable(TBox& box, TTextRange& range, bool& stop) {
       }
       // The cell's paragraphs need room for at least its margins.
       const uint32_t f = LayoutBox(cell, r);
-      if (f & lrRetry) retry = true;
+      if (f & lrRetry) Retry = true;
       if (f & lrNothingPlaced) fits = false;
     }
-    std::vector<TCellBox*> realCells;
-    for (TCellBox* c : cells)
-      if (c->Parent == &t) realCells.push_back(c);
-    const bool complete = fits && AllCellsComplete(realCells, false);
-    if (fits && !complete) {
-      const bool mayNotBreak = def.Keep || draft;
-      const bool firstAtTop = rowsPlaced == 0 && atTop;
+    for (TCellBox* c : row.Cells)
+      if (c->Parent == &t) row.RealCells.push_back(c);
+    row.Complete = fits && AllCellsComplete(row.RealCells, false);
+    if (fits && !row.Complete) {
+      const bool mayNotBreak = def.Keep || Draft;
+      const bool firstAtTop = RowsPlaced == 0 && AtTop;
       bool merged = false;
       for (int i = 0; i < def.CellCount(); ++i) merged = merged || def.Cells[i].Merged;
       if (mayNotBreak && !firstAtTop && !merged) fits = false;
     }
-    if (fits) {
-      if (rowEnd) {
-        int32_t lastBottom = rowTop;
-        for (TCellBox* c : realCells)
-          if (!(c->Entry() && c->Entry()->Merged && c->MergeEnd > static_cast<int32_t>(rowIndex)))
+  }
+
+  // Keeps a row that fits, measuring its row-end mark, or rolls back one
+  // that does not (false).
+  bool SettleRow(TRowPass& row) {
+    if (row.Fits) {
+      if (TCellBox* rowEnd = row.RowEnd) {
+        int32_t lastBottom = row.Top;
+        for (TCellBox* c : row.RealCells)
+          if (!(c->Entry() && c->Entry()->Merged && c->MergeEnd > static_cast<int32_t>(RowIndex)))
             lastBottom = std::max(lastBottom, c->Twips.Bottom);
         rowEnd->Twips.Bottom = std::max(rowEnd->Twips.Bottom, lastBottom);
         rowEnd->HeightLimit = rowEnd->Height();
-        TPushedMode force(doc, mfForceLayout);
+        TPushedMode force(Doc, mfForceLayout);
         TTextRange r = rowEnd->CellRange;
         (void)LayoutBox(*rowEnd, r);
         if (TLine* mark = rowEnd->GetFirstLine(0)) {
-          const int32_t w = DocUnitsToTwips(mark->XBefore(mark->Count) - mark->XBefore(0), &doc);
+          const int32_t w = DocUnitsToTwips(mark->XBefore(mark->Count) - mark->XBefore(0), &Doc);
           rowEnd->Twips.Right = rowEnd->Twips.Left + w * 11 / 10 + rowEnd->Margins.Left + rowEnd->Margins.Right;
           for (int i = 0; i < rowEnd->ChildCount(); ++i) rowEnd->Child(i)->Twips.Right = rowEnd->Width();
         }
       }
-      ++rowsPlaced;
+      ++RowsPlaced;
       DropLayoutState(lsRow);
-    } else {
-      uint32_t saved = flags;
-      if (!retry)
-        RestoreLayoutState(lsRow, saved, false);
-      else
-        DropLayoutState(lsRow);
-      lastDidNotFit = true;
-      break;
+      return true;
     }
-    lastRowCells = realCells;
-    if (rowEnd) lastRowCells.push_back(rowEnd);
-    lastRowNumber = static_cast<int32_t>(rowIndex);
-    prev = realCells;
-    prevInThisBox = true;
-    if (!complete) break;  // split: the row goes on in the next box
-    const bool reachesEnd = rowEndPar >= range.End.Pos.Par;
-    if (rowIndex + 1 >= rows.size() || reachesEnd) {
-      ended = true;
-      break;
-    }
-    if (State().Chain.Active && State().Chain.LastPar < rowRange.Start.Pos.Par) DropKeepChain();
+    uint32_t saved = Flags;
+    if (!Retry)
+      RestoreLayoutState(lsRow, saved, false);
+    else
+      DropLayoutState(lsRow);
+    LastDidNotFit = true;
+    return false;
   }
 
   // The last row placed shares one bottom.
-  if (!lastRowCells.empty()) {
-    std::vector<TCellBox*> own;
-    for (TCellBox* c : lastRowCells)
-      if (c->Parent == &t) own.push_back(c);
-    EqualiseRow(t, own, lastRowNumber, (t.Flags & bfTableBegins) && rowsPlaced == t.HeadingRows);
+  void EqualiseLastRow() {
+    TTableBox& t = *T;
+    if (!LastPlacedCells.empty()) {
+      std::vector<TCellBox*> own;
+      for (TCellBox* c : LastPlacedCells)
+        if (c->Parent == &t) own.push_back(c);
+      EqualiseRow(t, own, LastRowNumber, (t.Flags & bfTableBegins) && RowsPlaced == t.HeadingRows);
+    }
+    if (t.Flags & bfTableBegins && t.HeadingRows > 0 && RowsPlaced < t.HeadingRows) t.HeadingHeight = 0;
   }
-  if (t.Flags & bfTableBegins && t.HeadingRows > 0 && rowsPlaced < t.HeadingRows) t.HeadingHeight = 0;
 
-  // Outcome.
-  if (rowsPlaced == 0 || t.IsEmpty()) {
-    uint32_t saved = flags;
-    // A shape that a cell placed stays on the page for the retry.
-    RestoreLayoutState(lsTable, saved, retry);
-    TKeepChain& c = State().Chain;
-    if (c.Active && !c.AtPageTop)
-      RestoreKeepChain(range, flags);
-    else
-      DropKeepChain();
-    stop = true;
-    return (retry ? lrRetry : 0) | lrNothingPlaced;
-  }
-  DropLayoutState(lsTable);
-  t.Twips.Bottom = std::max(t.Twips.Bottom, t.Twips.Top);
-  if (ended) {
-    t.Flags |= bfTableEnds;
-    const int32_t endPar = tableRange.End.Pos.Par;
-    if (endPar >= range.End.Pos.Par) {
-      range.Start.Pos = range.End.Pos;
-      flags = lrUsedUp;
-    } else {
-      range.Start.Pos = TTextPos{endPar + 1, 0};
-      flags = lrBoxFull;
+  // Keeps or rolls back the table box, moves the range past what was
+  // placed and settles the keep chain.
+  uint32_t Outcome(bool& stop) {
+    TTableBox& t = *T;
+    uint32_t& flags = Flags;
+    if (RowsPlaced == 0 || t.IsEmpty()) {
+      uint32_t saved = flags;
+      // A shape that a cell placed stays on the page for the retry.
+      RestoreLayoutState(lsTable, saved, Retry);
+      TKeepChain& c = State().Chain;
+      if (c.Active && !c.AtPageTop)
+        RestoreKeepChain(Range, flags);
+      else
+        DropKeepChain();
+      stop = true;
+      return (Retry ? lrRetry : 0) | lrNothingPlaced;
+    }
+    DropLayoutState(lsTable);
+    t.Twips.Bottom = std::max(t.Twips.Bottom, t.Twips.Top);
+    if (Ended) {
+      t.Flags |= bfTableEnds;
+      const int32_t endPar = TableRange.End.Pos.Par;
+      if (endPar >= Range.End.Pos.Par) {
+        Range.Start.Pos = Range.End.Pos;
+        flags = lrUsedUp;
+      } else {
+        Range.Start.Pos = TTextPos{endPar + 1, 0};
+        flags = lrBoxFull;
+      }
+      PositionTable(t);
+      if (KeepChainSatisfied(Range)) DropKeepChain();
+      stop = false;
+      return flags | (Retry ? lrRetry : 0);
     }
     PositionTable(t);
-    if (KeepChainSatisfied(range)) DropKeepChain();
-    stop = false;
-    return flags | (retry ? lrRetry : 0);
-  }
-  PositionTable(t);
-  range.Start.Pos = tableRange.Start.Pos;
-  if (lastDidNotFit && !retry) {
-    TKeepChain& c = State().Chain;
-    if (c.Active && !c.AtPageTop) {
-      RestoreKeepChain(range, flags);
+    Range.Start.Pos = TableRange.Start.Pos;
+    if (LastDidNotFit && !Retry) {
+      TKeepChain& c = State().Chain;
+      if (c.Active && !c.AtPageTop) {
+        RestoreKeepChain(Range, flags);
+      }
     }
+    stop = true;
+    return lrBoxFull | (Retry ? lrRetry : 0);
   }
-  stop = true;
-  return lrBoxFull | (retry ? lrRetry : 0);
-}
+
+  TBox& Box;
+  TTextRange& Range;
+  TDoc& Doc;
+  TPage& Page;
+  const bool Print;
+  const bool Draft;
+  uint32_t Flags = 0;
+  TTableBox* T = nullptr;
+  bool AtTop = false;
+  std::vector<TTableRow*> Rows;
+  TTextRange TableRange;
+  std::vector<TResolvedRow> Borders;
+  std::vector<TTextRange> RowRanges;
+  // The cells of the last row of the portion before, or of the last row
+  // placed in this one.
+  std::vector<TCellBox*> Prev;
+  TTableBox* FirstPortion = nullptr;
+  int32_t RowsPlaced = 0;
+  size_t RowIndex = 0;
+  bool LastDidNotFit = false;
+  bool Retry = false;
+  bool Ended = false;
+  bool PrevInThisBox = false;
+  std::vector<TCellBox*> LastPlacedCells;
+  int32_t LastRowNumber = -1;
+};
+
+uint32_t LayoutTable(TBox& box, TTextRange& range, bool& stop) { return TTableLayout(box, range).Run(stop); }
 
 }  // namespace
 

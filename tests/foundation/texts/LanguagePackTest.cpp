@@ -7,17 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "foundation/CommandIds.h"
 #include "foundation/files/TempFiles.h"
-#include "foundation/texts/DialogTemplates.h"
 #include "foundation/seams/DownloadService.h"
+#include "foundation/texts/DialogTemplates.h"
 #include "foundation/texts/LanguagePack.h"
 #include "foundation/texts/TextLocalization.h"
+#include "platform/base/Resources.h"
+#include "platform/base/StringList.h"
 #include "platform/controls/FormReader.h"
 #include "platform/controls/Forms.h"
-#include "platform/graphics/Graphics.h"
-#include "platform/base/Resources.h"
 #include "platform/controls/StdCtrls.h"
-#include "platform/base/StringList.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/graphics/SystemFonts.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TestZip.h"
@@ -483,7 +484,7 @@ TEST_F(LanguagePacks, ButtonPicturesReplaceTheirToolbarCells) {
   Load("de");
   TBitmap strip(24 * 3, 24);
   strip.Fill(clWhite);
-  const auto cell = [](int32_t id) { return id == 100 ? 0 : id == 120 ? 1 : id == 130 ? 2 : -1; };
+  const auto cell = [](int32_t id) { return id == cmdNew ? 0 : id == cmdOpen ? 1 : id == 130 ? 2 : -1; };
   ApplyPackButtonImages(strip, cell);
   EXPECT_EQ(strip.Pixel(24, 0), clRed);
   EXPECT_EQ(strip.Pixel(47, 23), clRed);

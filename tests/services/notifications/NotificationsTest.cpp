@@ -1,5 +1,6 @@
 // Notifications queued, shown and dismissed, with the blinking on the
 // injectable clock.
+#include "foundation/CommandIds.h"
 #include "services/notifications/Notifications.h"
 
 #include <gtest/gtest.h>
@@ -297,7 +298,7 @@ TEST_F(NotificationsTest, MissingFontsEntryFollowsTheListAndDismissedFontsStayAw
 
 struct TRecordingCommands : TCommandExecutor {
   std::vector<TCommandId> Ran;
-  bool Handles(TCommandId id) const override { return id == 123 || id == 641; }
+  bool Handles(TCommandId id) const override { return id == cmdBackupOptions || id == cmdSounds; }
   void Execute(TCommandId id, const void*) override { Ran.push_back(id); }
 };
 

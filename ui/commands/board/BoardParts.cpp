@@ -72,19 +72,19 @@ class TBoardCommands : public TCommandExecutor {
       case cmdBoardBoth:
       case cmdHoverPreviews:
       case cmdSwapBoards:
-      case 6550:
-      case 6551:
-      case 6570:
-      case 6571:
-      case 6575:
-      case 6580:
-      case 6581:
-      case 6582:
-      case 6583:
-      case 6585:
-      case 6586:
-      case 6587: return true;
-      default: return InRange(id, 6520, 6528);
+      case cmdMapExpandAll:
+      case cmdMapCollapseAll:
+      case cmdDeleteHeadings:
+      case cmdDeleteHeadingsAndBody:
+      case cmdHeadingsToBodyText:
+      case cmdSelectHeadings:
+      case cmdSelectHeadingsAndBody:
+      case cmdPromoteHeadings:
+      case cmdDemoteHeadings:
+      case cmdSendMapToClipboard:
+      case cmdMapLargerFonts:
+      case cmdMapLevel1Bold: return true;
+      default: return InRange(id, cmdMapLevels1, cmdMapAllLevels);
     }
   }
 
@@ -97,41 +97,41 @@ class TBoardCommands : public TCommandExecutor {
         if (!ViewOptions.ControlBoard[0]) FocusActiveDocument();
         break;
       case cmdHoverPreviews: ViewOptions.Flags ^= vfHoverPreviews; break;
-      case 6550:
+      case cmdMapExpandAll:
         if (map) map->ExpandAll();
         break;
-      case 6551:
+      case cmdMapCollapseAll:
         if (map) map->CollapseAll();
         break;
-      case 6570:
-      case 6571:
-        if (map) map->DeleteHeadings(id == 6571);
+      case cmdDeleteHeadings:
+      case cmdDeleteHeadingsAndBody:
+        if (map) map->DeleteHeadings(id == cmdDeleteHeadingsAndBody);
         break;
-      case 6575:
+      case cmdHeadingsToBodyText:
         if (map) map->ConvertToBodyText();
         break;
-      case 6580:
-      case 6581:
-        if (map) map->SelectInDocument(id == 6581);
+      case cmdSelectHeadings:
+      case cmdSelectHeadingsAndBody:
+        if (map) map->SelectInDocument(id == cmdSelectHeadingsAndBody);
         break;
-      case 6582:
-      case 6583:
-        if (map) map->ChangeLevel(id == 6582 ? -1 : 1);
+      case cmdPromoteHeadings:
+      case cmdDemoteHeadings:
+        if (map) map->ChangeLevel(id == cmdPromoteHeadings ? -1 : 1);
         break;
-      case 6585:
+      case cmdSendMapToClipboard:
         if (map) map->CopyToClipboard();
         break;
-      case 6586:
+      case cmdMapLargerFonts:
         GeneralOptions.FlagsDOn ^= gfMapLargerFonts;
         if (map) map->ForgetList();
         break;
-      case 6587:
+      case cmdMapLevel1Bold:
         GeneralOptions.FlagsDOff ^= gfMapLevel1Bold;
         if (map) map->ForgetList();
         break;
       default:
-        if (InRange(id, 6520, 6528)) {
-          ViewOptions.DocMapLvls = id - 6520;
+        if (InRange(id, cmdMapLevels1, cmdMapAllLevels)) {
+          ViewOptions.DocMapLvls = id - cmdMapLevels1;
           for (TDoc* doc : GetOpenDocumentsService().OpenDocuments()) {
             TDocMapItems list = BuildHeadingItems(*doc);
             list.ClearSelection();

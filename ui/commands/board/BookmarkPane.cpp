@@ -5,13 +5,13 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatruns/FormatRuns.h"
+#include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/objects/FieldIndex.h"
-#include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
@@ -461,15 +461,17 @@ class TBookmarksPane : public TBoardPane {
 
 class TBookmarkPaneCommands : public TCommandExecutor {
  public:
-  bool Handles(TCommandId id) const override { return id == 4530 || id == 4532 || id == 4533 || id == 4536; }
+  bool Handles(TCommandId id) const override {
+    return id == cmdGoToBookmark || id == cmdRenameBookmark || id == cmdDeleteBookmark || id == cmdLinkToBookmark;
+  }
   void Execute(TCommandId id, const void*) override {
     TBookmarkPanel* panel = GetBookmarkPanel();
     if (!panel) return;
     switch (id) {
-      case 4530: panel->GoToSelected(); break;
-      case 4532: panel->RenameSelected(); break;
-      case 4533: panel->DeleteSelected(); break;
-      case 4536: panel->LinkSelectionToSelected(); break;
+      case cmdGoToBookmark: panel->GoToSelected(); break;
+      case cmdRenameBookmark: panel->RenameSelected(); break;
+      case cmdDeleteBookmark: panel->DeleteSelected(); break;
+      case cmdLinkToBookmark: panel->LinkSelectionToSelected(); break;
       default: break;
     }
   }

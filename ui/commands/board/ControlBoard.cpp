@@ -8,6 +8,8 @@
 #include "foundation/controls/InterfaceColors.h"
 #include "foundation/controls/ScreenUnits.h"
 #include "foundation/controls/UiMetrics.h"
+#include "foundation/seams/HelpService.h"
+#include "foundation/seams/PersonalizeHighlight.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/controls/Menus.h"
@@ -21,19 +23,30 @@
 #include "ui/commands/toolbars/ToolbarImages.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
 #include "ui/docwindow/form/DocForm.h"
-#include "foundation/seams/HelpService.h"
-#include "foundation/seams/PersonalizeHighlight.h"
 
 namespace {
 
 // The commands of each pane's bottom bar (0 ends a list).
 constexpr int32_t kPaneCommands[ControlBoardPaneCount][7] = {
-    {6582, 6583, 6570, 6571, 6575, 6580, 6581},   {4537, 4532, 4533, 4536, 4534, 4535, 4530},
-    {5301, 5305, 5310, 5303, 5315, 5316, 5320},   {15670, 15664, 15662, 15663, 15661, 0, 0},
-    {9600, 9601, 9610, 9609, 9625, 9615, 9620},   {9332, 9333, 9334, 9335, 9331, 9330, 0},
-    {17000, 17001, 17002, 17005, 0, 0, 0},        {5350, 5351, 5352, 5353, 5354, 5355, 0},
-    {0, 0, 0, 0, 0, 0, 0},                        {15800, 706, 15810, 15820, 15835, 15830, 15825},
-    {5200, 5210, 5212, 5205, 5213, 5250, 5215}};
+    {cmdPromoteHeadings, cmdDemoteHeadings, cmdDeleteHeadings, cmdDeleteHeadingsAndBody, cmdHeadingsToBodyText,
+     cmdSelectHeadings, cmdSelectHeadingsAndBody},
+    {cmdNewBookmark2, cmdRenameBookmark, cmdDeleteBookmark, cmdLinkToBookmark, cmdSortBookmarksByName,
+     cmdSortBookmarksByLocation, cmdGoToBookmark},
+    {cmdNewIndexEntry2, cmdEditIndexEntry, cmdDeleteIndexEntry, cmdIndexAutoMark, cmdSortIndexEntriesAlphabetically,
+     cmdSortIndexEntriesByLocation, cmdGoToIndexEntry},
+    {cmdInsertSectionBreak, cmdDeleteSection, cmdMergeWithPrevious, cmdMergeWithNext, cmdSelectSectionInDocument, 0, 0},
+    {cmdNewStyle, cmdModifyStyle, cmdDeleteStyle, cmdUpdateHighlightedStyle, cmdImportStyles, cmdApplyHighlightedStyle,
+     cmdSelectStyleParagraphs},
+    {cmdNewList, cmdUseAsTemplate, cmdEditList, cmdRemoveList, cmdIncludeSelection, cmdSelectListInDocument, 0},
+    {cmdFindSimilarFontFormatting, cmdFindSimilarParagraphFormatting, cmdFindSimilarFormatting, cmdCompareFormatting, 0,
+     0, 0},
+    {cmdLockSelection, cmdIncludeInLockedSelection, cmdExcludeLocked, cmdDeleteLockedFragment, cmdCopyLockedFragment,
+     cmdReselectLocked, 0},
+    {0, 0, 0, 0, 0, 0, 0},
+    {cmdAddNewFormat, cmdLastTool, cmdChangeFormat, cmdDeleteFormat, cmdApplyPaletteItem, cmdLoadIntoBrush,
+     cmdRestoreFormatPalette},
+    {cmdInsertClip, cmdEditClip, cmdRenameClip, cmdDeleteClip, cmdCopyToClipboard, cmdAddToClipLibrary,
+     cmdClipLibraryOptions}};
 
 // The width of the grip at the inner edge, pixels at 96 dpi.
 constexpr int32_t kGrip = 4;
@@ -181,7 +194,7 @@ TPopupMenu* TControlBoard::Menu() {
       while (!stack.empty()) {
         TMenuItem* item = stack.back();
         stack.pop_back();
-        if (item->Tag >= 6420 && item->Tag <= 6449) item->Tag += 30;
+        if (item->Tag >= cmdFirstBoardPane && item->Tag <= 6449) item->Tag += 30;
         for (int i = 0; i < item->Count(); ++i) stack.push_back(item->Items(i));
       }
     }
@@ -475,13 +488,13 @@ namespace {
 // The sign each bottom-bar command shows.
 const char* CommandSign(int32_t id) {
   switch (id) {
-    case 6582: return "\u2190";
-    case 6583: return "\u2192";
-    case 6570: return "\u2715";
-    case 6571: return "\u2715\u00b6";
-    case 6575: return "\u00b6";
-    case 6580: return "\u25ad";
-    case 6581: return "\u25ad\u00b6";
+    case cmdPromoteHeadings: return "\u2190";
+    case cmdDemoteHeadings: return "\u2192";
+    case cmdDeleteHeadings: return "\u2715";
+    case cmdDeleteHeadingsAndBody: return "\u2715\u00b6";
+    case cmdHeadingsToBodyText: return "\u00b6";
+    case cmdSelectHeadings: return "\u25ad";
+    case cmdSelectHeadingsAndBody: return "\u25ad\u00b6";
     default: return "\u2022";
   }
 }

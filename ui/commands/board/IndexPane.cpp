@@ -7,15 +7,15 @@
 #include "document/editing/formatruns/FormatRuns.h"
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/model/doc/Document.h"
-#include "foundation/CommandIds.h"
-#include "foundation/controls/ListRowHint.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/InterfaceColors.h"
+#include "foundation/controls/ListRowHint.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/settings/Options.h"
@@ -493,19 +493,20 @@ void SortIndexEntries(bool alphabetically) {
 class TIndexPaneCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
-    return id == 5305 || id == 5310 || id == 5315 || id == 5316 || id == 5320;
+    return id == cmdEditIndexEntry || id == cmdDeleteIndexEntry || id == cmdSortIndexEntriesAlphabetically ||
+           id == cmdSortIndexEntriesByLocation || id == cmdGoToIndexEntry;
   }
   void Execute(TCommandId id, const void*) override {
-    if (id == 5315 || id == 5316) {
-      SortIndexEntries(id == 5315);
+    if (id == cmdSortIndexEntriesAlphabetically || id == cmdSortIndexEntriesByLocation) {
+      SortIndexEntries(id == cmdSortIndexEntriesAlphabetically);
       return;
     }
     TIndexPanel* panel = GetIndexPanel();
     if (!panel || !panel->Showing()) return;
     switch (id) {
-      case 5305: panel->EditEntry(); break;
-      case 5310: panel->DeleteEntries(); break;
-      case 5320: panel->GoToEntry(); break;
+      case cmdEditIndexEntry: panel->EditEntry(); break;
+      case cmdDeleteIndexEntry: panel->DeleteEntries(); break;
+      case cmdGoToIndexEntry: panel->GoToEntry(); break;
       default: break;
     }
   }

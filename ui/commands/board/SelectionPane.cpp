@@ -15,8 +15,8 @@
 #include "foundation/controls/InterfaceColors.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/core/TextFormat.h"
-#include "foundation/texts/TextLocalization.h"
 #include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
 #include "platform/base/SysUtils.h"
 #include "ui/commands/board/BoardState.h"
 #include "ui/commands/board/PaneAnswers.h"
@@ -311,11 +311,11 @@ void ActOnLockedFragments(TDoc& doc, TCommandId id, const std::vector<TTextRange
     doc.Selection->Assign(*fragment);
   }
   switch (id) {
-    case 5353:
+    case cmdDeleteLockedFragment:
       ExecuteCommand(cmdBackspace);
       FocusDocWindow(&doc);
       break;
-    case 5354:
+    case cmdCopyLockedFragment:
       ExecuteCommand(cmdCopy);
       doc.Selection->Assign(*saved);
       doc.RestoreCaret(caret, 0);
@@ -339,15 +339,15 @@ void ActOnLockedFragments(TDoc& doc, TCommandId id, const std::vector<TTextRange
 
 class TSelectionPaneCommands : public TCommandExecutor {
  public:
-  bool Handles(TCommandId id) const override { return id >= 5352 && id <= 5355; }
+  bool Handles(TCommandId id) const override { return id >= cmdExcludeLocked && id <= cmdReselectLocked; }
   void Execute(TCommandId id, const void*) override {
     TSelPanel* panel = GetSelPanel();
     TDoc* doc = GetActiveDoc();
     if (!panel || !doc) return;
-    if (id == 5355 && doc->EditedHeaderFooter) ExecuteCommand(cmdHeaderFooter);
+    if (id == cmdReselectLocked && doc->EditedHeaderFooter) ExecuteCommand(cmdHeaderFooter);
     const std::vector<TTextRange> ranges = panel->SelectedLockedRanges(*doc);
     if (ranges.empty()) return;
-    if (id == 5352) {
+    if (id == cmdExcludeLocked) {
       std::vector<TField*> unlock = LockedFieldsIn(*doc, ranges);
       if (!unlock.empty()) doc->DoDataOperation(ocLockSelection, &unlock);
       FocusDocWindow(doc);

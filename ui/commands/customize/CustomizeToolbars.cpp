@@ -5,23 +5,23 @@
 
 #include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
-#include "foundation/core/TextFormat.h"
 #include "foundation/controls/FormClasses.h"
+#include "foundation/core/TextFormat.h"
 #include "foundation/forms/FormParts.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/controls/ComCtrls.h"
 #include "platform/controls/ComboBox.h"
-#include "platform/controls/Menus.h"
 #include "platform/controls/ListBox.h"
+#include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/App.h"
 #include "platform/system/SystemInfo.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/mainwindow/ViewCommands.h"
-#include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/manager/CommandTable.h"
+#include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/toolbars/BarCustomising.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
@@ -362,19 +362,19 @@ bool TCustomizeToolbarsForm::RestoreDefaults() {
 void TCustomizeToolbarsForm::ChooseOption(int32_t id) {
   TToolbarSettings& layout = Layout();
   switch (id) {
-    case 1500:
+    case cmdFirstOption:
       layout.CompactSpacing = !layout.CompactSpacing;
       // A vertical band stays wide enough for every shown bar.
       if (layout.BandWidth != 0)
         for (int bar = 0; bar < ToolbarCount; ++bar)
           if (!layout.IsHidden(bar)) layout.BandWidth = std::max(layout.BandWidth, layout.MinimumBarWidth(bar));
       break;
-    case 1501: layout.ToolbarNames = !layout.ToolbarNames; break;
-    case 1502:
-    case 1503:
-    case 1504: layout.TooltipMode = static_cast<uint8_t>(id - 1502); break;
-    case 1505:
-    case 1506: layout.ShowPreviews = !layout.ShowPreviews; break;
+    case cmdToolbarNames: layout.ToolbarNames = !layout.ToolbarNames; break;
+    case cmdBriefTooltips:
+    case cmdAdvancedTooltips:
+    case cmdDelayedAdvancedTooltips: layout.TooltipMode = static_cast<uint8_t>(id - cmdBriefTooltips); break;
+    case cmdShowPreviews:
+    case cmdLastOption: layout.ShowPreviews = !layout.ShowPreviews; break;
     default: return;
   }
   Changed();
@@ -386,13 +386,13 @@ void TCustomizeToolbarsForm::CheckOptions() {
   for (int i = 0; i < FOptions->Items()->Count(); ++i) {
     TMenuItem* item = FOptions->Items()->Items(i);
     switch (item->Tag) {
-      case 1500: item->SetChecked(layout.CompactSpacing); break;
-      case 1501: item->SetChecked(layout.ToolbarNames); break;
-      case 1502:
-      case 1503:
-      case 1504: item->SetChecked(layout.TooltipMode == item->Tag - 1502); break;
-      case 1505:
-      case 1506: item->SetChecked(layout.ShowPreviews); break;
+      case cmdFirstOption: item->SetChecked(layout.CompactSpacing); break;
+      case cmdToolbarNames: item->SetChecked(layout.ToolbarNames); break;
+      case cmdBriefTooltips:
+      case cmdAdvancedTooltips:
+      case cmdDelayedAdvancedTooltips: item->SetChecked(layout.TooltipMode == item->Tag - cmdBriefTooltips); break;
+      case cmdShowPreviews:
+      case cmdLastOption: item->SetChecked(layout.ShowPreviews); break;
       default: break;
     }
   }

@@ -13,11 +13,11 @@
 #include "document/editing/clipboard/ClipboardIo.h"
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/statistics/DocStatistics.h"
 #include "document/files/dispatcher/DocDispatcher.h"
-#include "document/files/templates/DocumentTemplates.h"
 #include "document/files/pipeline/DocFormats.h"
 #include "document/files/saving/SaveCommands.h"
-#include "document/editing/statistics/DocStatistics.h"
+#include "document/files/templates/DocumentTemplates.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/ModeFlags.h"
@@ -208,13 +208,13 @@ class TDocumentSetCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
     switch (id) {
-      case 170:
-      case 202:
-      case 225:
-      case 300:
-      case 305:
-      case 320:
-      case 325: return true;
+      case cmdCloseAndDelete:
+      case cmdSaveDocumentAsZip:
+      case cmdSaveAllAsZip:
+      case cmdSendByEmail:
+      case cmdSendDocumentByEmailZipped:
+      case cmdSendAllDocumentsByEmail:
+      case cmdSendAllDocumentsByEmailZipped: return true;
       default: return false;
     }
   }
@@ -222,21 +222,23 @@ class TDocumentSetCommands : public TCommandExecutor {
     TDoc* doc = GetCommandTargetDoc();
     std::vector<TDoc*> target;
     if (doc) target.push_back(doc);
-    if (id == 300 || id == 305 || id == 320 || id == 325) FireSoundEvent(seSendByEmail);
+    if (id == cmdSendByEmail || id == cmdSendDocumentByEmailZipped || id == cmdSendAllDocumentsByEmail ||
+        id == cmdSendAllDocumentsByEmailZipped)
+      FireSoundEvent(seSendByEmail);
     switch (id) {
-      case 170:
+      case cmdCloseAndDelete:
         if (doc) CloseAndDeleteDocuments(target);
         break;
-      case 202: SaveDocumentsAsZip(target); break;
-      case 225: SaveDocumentsAsZip(AllDocuments()); break;
-      case 300:
+      case cmdSaveDocumentAsZip: SaveDocumentsAsZip(target); break;
+      case cmdSaveAllAsZip: SaveDocumentsAsZip(AllDocuments()); break;
+      case cmdSendByEmail:
         if (doc) SendDocumentsByEmail(target);
         break;
-      case 305:
+      case cmdSendDocumentByEmailZipped:
         if (doc) SendDocumentsZipped(target);
         break;
-      case 320: SendDocumentsByEmail(AllDocuments()); break;
-      case 325: SendDocumentsZipped(AllDocuments()); break;
+      case cmdSendAllDocumentsByEmail: SendDocumentsByEmail(AllDocuments()); break;
+      case cmdSendAllDocumentsByEmailZipped: SendDocumentsZipped(AllDocuments()); break;
       default: break;
     }
     MarkUiDirty();
@@ -285,25 +287,27 @@ void CombineDocuments(const std::vector<TDoc*>& documents) {
 // The commands of the document bar's menu on the documents selected there.
 class TDocumentBarCommands : public TCommandExecutor {
  public:
-  bool Handles(TCommandId id) const override { return id >= 1420 && id <= 1430 && id != 1428; }
+  bool Handles(TCommandId id) const override {
+    return id >= cmdSelectAllDocuments && id <= cmdDocumentsReadOnly && id != cmdSaveAsProject;
+  }
   void Execute(TCommandId id, const void*) override {
     TDocDispatcher& dispatcher = GetDocDispatcher();
     // A copy: closing documents changes the list.
     const std::vector<TDoc*> selected = dispatcher.SelectedDocuments;
-    if (id == 1423 || id == 1424) FireSoundEvent(seSendByEmail);
+    if (id == cmdDocumentsSendByEmail || id == cmdDocumentsSendByEmailZipped) FireSoundEvent(seSendByEmail);
     switch (id) {
-      case 1420: dispatcher.SelectedDocuments = dispatcher.OpenDocuments(); break;
-      case 1421: dispatcher.SelectedDocuments.clear(); break;
-      case 1422: SaveDocumentsAsZip(selected); break;
-      case 1423: SendDocumentsByEmail(selected); break;
-      case 1424: SendDocumentsZipped(selected); break;
-      case 1425: CombineDocuments(selected); break;
-      case 1426: DocumentsStatistics(selected); break;
-      case 1427:
+      case cmdSelectAllDocuments: dispatcher.SelectedDocuments = dispatcher.OpenDocuments(); break;
+      case cmdDeselectAll: dispatcher.SelectedDocuments.clear(); break;
+      case cmdDocumentsSaveAsZip: SaveDocumentsAsZip(selected); break;
+      case cmdDocumentsSendByEmail: SendDocumentsByEmail(selected); break;
+      case cmdDocumentsSendByEmailZipped: SendDocumentsZipped(selected); break;
+      case cmdCombine: CombineDocuments(selected); break;
+      case cmdDocumentsWordCount: DocumentsStatistics(selected); break;
+      case cmdClose:
         if (CloseDocuments(selected, nullptr)) AskToCloseProject();
         break;
-      case 1429: CloseAndDeleteDocuments(selected); break;
-      case 1430: SwitchSelectedReadOnly(selected); break;
+      case cmdDocumentsCloseAndDelete: CloseAndDeleteDocuments(selected); break;
+      case cmdDocumentsReadOnly: SwitchSelectedReadOnly(selected); break;
       default: break;
     }
     PendingWork(pwDocBarRebuild) = 1;

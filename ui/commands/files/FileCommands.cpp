@@ -139,39 +139,39 @@ class TFileCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
     switch (id) {
-      case 100:
-      case 105:
-      case 120:
-      case 121:
-      case 122:
-      case 124:
-      case 125:
-      case 140:
-      case 160:
-      case 180:
-      case 200:
-      case 203:
-      case 205:
-      case 220:
-      case 233:
-      case 235:
-      case 340:
-      case 343:
-      case 345:
-      case 346:
-      case 349:
-      case 350:
-      case 351:
-      case 352:
-      case 290:
-      case 291:
-      case 1400:
-      case 1401:
-      case 1000:
-      case 1001:
-      case 1002:
-      case 1004:
-      case 1006: return true;
+      case cmdNew:
+      case cmdNewFromTemplate:
+      case cmdOpen:
+      case cmdReadOnly:
+      case cmdViewBackups:
+      case cmdOpenContainingFolder:
+      case cmdDocumentTemplates:
+      case cmdCloseActive:
+      case cmdCloseAll:
+      case cmdSave:
+      case cmdSaveAs:
+      case cmdSaveCopyOfDocumentAs:
+      case cmdSaveDocumentAsTemplate:
+      case cmdSaveAll:
+      case cmdBatchConversion:
+      case cmdSaveToBackups:
+      case cmdRemoveObsoleteRecent:
+      case cmdRemoveAllRecent:
+      case cmdRemoveObsoleteInsertedDocs:
+      case cmdRemoveAllInsertedDocs:
+      case cmdRemoveObsoleteInsertedPics:
+      case cmdRemoveAllInsertedPics:
+      case cmdRemoveObsoleteDocPaths:
+      case cmdRemoveAllDocPaths:
+      case cmdPrintPreview:
+      case cmdClosePreview:
+      case cmdResetWritingTime:
+      case cmdResetAllWritingTimes:
+      case cmdNewRtfDocument:
+      case cmdNewDocDocument:
+      case cmdNewDocxDocument:
+      case cmdNewEncryptedDocument:
+      case cmdNewTextDocument: return true;
       default: return false;
     }
   }
@@ -180,56 +180,56 @@ class TFileCommands : public TCommandExecutor {
     TDoc* doc = Target();
     TRecentFileLists& lists = RecentFileLists();
     switch (id) {
-      case 100: NewDocument(DefaultDocumentFormat()); break;
-      case 105: NewDocumentFromTemplate(); break;
-      case 120: OpenDocumentsByDialog(); break;
-      case 121:
+      case cmdNew: NewDocument(DefaultDocumentFormat()); break;
+      case cmdNewFromTemplate: NewDocumentFromTemplate(); break;
+      case cmdOpen: OpenDocumentsByDialog(); break;
+      case cmdReadOnly:
         if (doc) ToggleReadOnly(*doc);
         break;
-      case 122: ViewBackups(); break;
-      case 124:
+      case cmdViewBackups: ViewBackups(); break;
+      case cmdOpenContainingFolder:
         if (doc) ShowInExplorer(doc->FilePath);
         break;
-      case 125: OpenDocumentTemplate(); break;
-      case 140:
+      case cmdDocumentTemplates: OpenDocumentTemplate(); break;
+      case cmdCloseActive:
         if (doc) CloseActiveDocument(*doc);
         break;
-      case 160: CloseAllDocuments(); break;
-      case 180:
+      case cmdCloseAll: CloseAllDocuments(); break;
+      case cmdSave:
         if (doc && doc->Save() == scSaved) FireSoundEvent(seSaveDocument);
         break;
-      case 200:
+      case cmdSaveAs:
         if (doc && doc->SaveAs(doc->FilePath, true) == scSaved) FireSoundEvent(seSaveDocument);
         break;
-      case 203:
+      case cmdSaveCopyOfDocumentAs:
         if (doc && doc->SaveCopyAs() == scSaved) FireSoundEvent(seSaveDocument);
         break;
-      case 205:
+      case cmdSaveDocumentAsTemplate:
         if (doc && SaveAsTemplate(*doc) == scSaved) FireSoundEvent(seSaveDocument);
         break;
-      case 220: (void)SaveAllDocuments(); break;
-      case 233: RunBatchConversion(); break;
-      case 235:
+      case cmdSaveAll: (void)SaveAllDocuments(); break;
+      case cmdBatchConversion: RunBatchConversion(); break;
+      case cmdSaveToBackups:
         if (doc) SaveToBackups(*doc);
         break;
-      case 340: lists.RecentDocs.RemoveMissing(); break;
-      case 343: lists.RecentDocs.Clear(); break;
-      case 345: lists.InsertDocs.RemoveMissing(); break;
-      case 346: lists.InsertDocs.Clear(); break;
-      case 349: lists.InsertPics.RemoveMissing(); break;
-      case 350: lists.InsertPics.Clear(); break;
-      case 351: lists.DocPaths.RemoveMissing(); break;
-      case 352: lists.DocPaths.Clear(); break;
-      case 1400:
+      case cmdRemoveObsoleteRecent: lists.RecentDocs.RemoveMissing(); break;
+      case cmdRemoveAllRecent: lists.RecentDocs.Clear(); break;
+      case cmdRemoveObsoleteInsertedDocs: lists.InsertDocs.RemoveMissing(); break;
+      case cmdRemoveAllInsertedDocs: lists.InsertDocs.Clear(); break;
+      case cmdRemoveObsoleteInsertedPics: lists.InsertPics.RemoveMissing(); break;
+      case cmdRemoveAllInsertedPics: lists.InsertPics.Clear(); break;
+      case cmdRemoveObsoleteDocPaths: lists.DocPaths.RemoveMissing(); break;
+      case cmdRemoveAllDocPaths: lists.DocPaths.Clear(); break;
+      case cmdResetWritingTime:
         if (doc) ResetWritingTime(*doc);
         break;
-      case 1401: ResetAllWritingTimes(); break;
-      case 290:
-      case 291:
+      case cmdResetAllWritingTimes: ResetAllWritingTimes(); break;
+      case cmdPrintPreview:
+      case cmdClosePreview:
         if (doc) TogglePrintPreview(*doc);
         break;
       default:
-        if (id >= 1000 && id <= 1099) NewDocument(id - 1000);
+        if (id >= cmdNewRtfDocument && id <= cmdLastNewDocument) NewDocument(id - cmdNewRtfDocument);
         break;
     }
     MarkUiDirty();

@@ -107,11 +107,13 @@ void SaveSelectedAsProject() {
 
 class TProjectCommands : public TCommandExecutor {
  public:
-  bool Handles(TCommandId id) const override { return (id >= 1311 && id <= 1316) || id == 1428; }
+  bool Handles(TCommandId id) const override {
+    return (id >= cmdNewProject && id <= cmdCloseProjectKeepDocuments) || id == cmdSaveAsProject;
+  }
   void Execute(TCommandId id, const void*) override {
     TDocDispatcher& dispatcher = GetDocDispatcher();
     switch (id) {
-      case 1311: {
+      case cmdNewProject: {
         std::string path = DocumentsFolder() + Txt(txtNewProjectName);
         if (!ChooseProjectPath(path)) return;
         if (dispatcher.Project) ExecuteCommand(cmdCloseProject);
@@ -121,7 +123,7 @@ class TProjectCommands : public TCommandExecutor {
         UpdateCaption();
         break;
       }
-      case 1312: {
+      case cmdOpenProject: {
         TOpenDialog dialog(nullptr);
         dialog.Filter = ProjectFilter();
         dialog.Options = ofHideReadOnly | ofFileMustExist | ofPathMustExist;
@@ -131,8 +133,8 @@ class TProjectCommands : public TCommandExecutor {
         UpdateCaption();
         break;
       }
-      case 1313: (void)SaveProject(); break;
-      case 1314: {
+      case cmdSaveProject: (void)SaveProject(); break;
+      case cmdSaveProjectAs: {
         if (!dispatcher.Project) return;
         std::string path = dispatcher.Project->Path;
         if (!ChooseProjectPath(path) || SameText(path, dispatcher.Project->Path)) return;
@@ -141,9 +143,9 @@ class TProjectCommands : public TCommandExecutor {
         UpdateCaption();
         break;
       }
-      case 1315:
-      case 1316: CloseProject(id == 1315); break;
-      case 1428: SaveSelectedAsProject(); break;
+      case cmdCloseProject:
+      case cmdCloseProjectKeepDocuments: CloseProject(id == cmdCloseProject); break;
+      case cmdSaveAsProject: SaveSelectedAsProject(); break;
       default: break;
     }
     MarkUiDirty();

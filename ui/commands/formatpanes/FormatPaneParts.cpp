@@ -15,8 +15,8 @@
 #include "foundation/startup/Startup.h"
 #include "platform/base/SysUtils.h"
 #include "ui/commands/board/PaneAnswers.h"
-#include "ui/commands/board/PaneSelection.h"
 #include "ui/commands/board/PaneRegistry.h"
+#include "ui/commands/board/PaneSelection.h"
 #include "ui/commands/formatpanes/FormatPalette.h"
 #include "ui/commands/formatpanes/FormatPalettePane.h"
 #include "ui/commands/formatpanes/StylesPane.h"
@@ -85,26 +85,27 @@ class TStyleCommands : public TCommandExecutor {
 class TPaletteCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
-    return id == 15800 || (id >= 15811 && id <= 15814) || id == 15820 || id == 15825 || id == 15830 || id == 15835;
+    return id == cmdAddNewFormat || (id >= cmdEditFont && id <= cmdEditHotKey) || id == cmdDeleteFormat ||
+           id == cmdRestoreFormatPalette || id == cmdLoadIntoBrush || id == cmdApplyPaletteItem;
   }
   void Execute(TCommandId id, const void*) override {
     TFormatPalManager* pane = GetFormatPalManager();
     const int32_t item = pane ? pane->Highlighted() : 0;
     switch (id) {
-      case 15800: AddPaletteFormat(nullptr); break;
-      case 15811:
-      case 15812:
-      case 15813:
-      case 15814: EditPaletteFormat(id); break;
-      case 15820: DeletePaletteFormat(); break;
-      case 15825: RestoreDefaultPalette(); break;
-      case 15830:
+      case cmdAddNewFormat: AddPaletteFormat(nullptr); break;
+      case cmdEditFont:
+      case cmdEditParagraph:
+      case cmdEditName:
+      case cmdEditHotKey: EditPaletteFormat(id); break;
+      case cmdDeleteFormat: DeletePaletteFormat(); break;
+      case cmdRestoreFormatPalette: RestoreDefaultPalette(); break;
+      case cmdLoadIntoBrush:
         if (GetMouseFormatTool() == mftFormatBrush)
           ExecuteCommand(cmdNormalPointer);
         else
           LoadPaletteFormatIntoBrush(item);
         break;
-      case 15835:
+      case cmdApplyPaletteItem:
         if (TDoc* doc = GetCommandTargetDoc()) (void)ApplyPaletteFormat(*doc, item);
         break;
       default: break;

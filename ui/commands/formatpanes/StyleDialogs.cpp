@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/model/formats/Styles.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/seams/HotKeyHolders.h"
 #include "foundation/seams/SeamRegistry.h"
@@ -26,7 +27,8 @@ TStyleDialogs* g_dialogs = &g_none;
 class TStyleDialogCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
-    return g_dialogs->Has() && (id == 9300 || id == 9600 || id == 9601 || id == 9610 || id == 9625);
+    return g_dialogs->Has() && (id == cmdStyleDialog || id == cmdNewStyle || id == cmdModifyStyle ||
+                                id == cmdDeleteStyle || id == cmdImportStyles);
   }
   void Execute(TCommandId id, const void*) override {
     TDoc* doc = GetCommandTargetDoc();
@@ -35,15 +37,15 @@ class TStyleDialogCommands : public TCommandExecutor {
     const int32_t highlighted = panel ? panel->HighlightedStyle() : -1;
     int32_t chosen = -1;
     switch (id) {
-      case 9300: (void)g_dialogs->StyleList(*doc); break;
-      case 9600: chosen = g_dialogs->EditStyle(*doc, NoStyle); break;
-      case 9601:
+      case cmdStyleDialog: (void)g_dialogs->StyleList(*doc); break;
+      case cmdNewStyle: chosen = g_dialogs->EditStyle(*doc, NoStyle); break;
+      case cmdModifyStyle:
         if (highlighted >= 0) chosen = g_dialogs->EditStyle(*doc, highlighted);
         break;
-      case 9610:
+      case cmdDeleteStyle:
         if (highlighted >= 0 && g_dialogs->DeleteStyle(*doc, highlighted, false) && panel) panel->HighlightStyle(-1);
         break;
-      case 9625: chosen = g_dialogs->ImportStyles(*doc); break;
+      case cmdImportStyles: chosen = g_dialogs->ImportStyles(*doc); break;
       default: break;
     }
     if (chosen >= 0 && panel) panel->HighlightStyle(chosen);

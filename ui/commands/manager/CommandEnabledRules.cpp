@@ -5,20 +5,20 @@
 
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/model/doc/Document.h"
-#include "document/model/lists/AutoList.h"
-#include "document/model/objects/Field.h"
-#include "document/model/text/CompoundFragment.h"
-#include "document/model/text/Paragraph.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/lists/AutoList.h"
+#include "document/model/objects/Field.h"
 #include "document/model/shapes/Shape.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
 #include "foundation/CommandIds.h"
 #include "foundation/core/Ranges.h"
+#include "foundation/files/FileUtils.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
-#include "foundation/files/FileUtils.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandHost.h"
 #include "ui/commands/manager/CommandManager.h"
@@ -380,84 +380,87 @@ bool CanRepeatHeaderRows(TDoc& doc) {
 
 bool FileRule(TCommandId id) {
   switch (id) {
-    case 100:
-    case 105:
-    case 120:
-    case 122:
-    case 123:
-    case 125:
-    case 233:
-    case 340:
-    case 343:
-    case 345:
-    case 346:
-    case 351:
-    case 352:
-    case 620:
-    case 660:
-    case 1245:
-    case 1250:
-    case 1270:
-    case 1302:
-    case 1310:
-    case 1311:
-    case 1312:
-    case 1200: return true;
-    case 121: return NeedDoc() && (!IsVedovoRuda(Doc()) || Refuse(17));
-    case 170:
+    case cmdNew:
+    case cmdNewFromTemplate:
+    case cmdOpen:
+    case cmdViewBackups:
+    case cmdBackupOptions:
+    case cmdDocumentTemplates:
+    case cmdBatchConversion:
+    case cmdRemoveObsoleteRecent:
+    case cmdRemoveAllRecent:
+    case cmdRemoveObsoleteInsertedDocs:
+    case cmdRemoveAllInsertedDocs:
+    case cmdRemoveObsoleteDocPaths:
+    case cmdRemoveAllDocPaths:
+    case cmdQuickPersonalization:
+    case cmdInstallCopy:
+    case cmdFavorites:
+    case cmdFavoritesStart:
+    case cmdOrganizeFavorites:
+    case cmdRecentlyClosed:
+    case cmdDocumentProjects:
+    case cmdNewProject:
+    case cmdOpenProject:
+    case cmdEnvelopes: return true;
+    case cmdReadOnly: return NeedDoc() && (!IsVedovoRuda(Doc()) || Refuse(17));
+    case cmdCloseAndDelete:
       // Documents that can be deleted need files the dispatcher keeps.
       return (NeedDoc() && HasFileOnDisk(*Doc()) && !Doc()->IsReadOnly() && !Doc()->OpenedAsCopy &&
               !Doc()->SafeCopyRestore && !IsVedovoRuda(Doc())) ||
              Refuse(109);
-    case 291: return NeedDoc() && Doc()->PrintPreview;
-    case 1429: return Host().Query(TCommandQuery::SelectedDocsDeletable) || Refuse(109);
-    case 180: return NeedDoc() && (Doc()->Modified != 0 || Refuse(1));
-    case 220:
+    case cmdClosePreview: return NeedDoc() && Doc()->PrintPreview;
+    case cmdDocumentsCloseAndDelete: return Host().Query(TCommandQuery::SelectedDocsDeletable) || Refuse(109);
+    case cmdSave: return NeedDoc() && (Doc()->Modified != 0 || Refuse(1));
+    case cmdSaveAll:
       return Host().SomeDocumentNeedsSaving() || (GetActiveDoc() && GetActiveDoc()->Modified) ||
              (Host().IsVedovoRudaLoaded() && Host().VedovoRudaNeedsSaving()) || Refuse(2);
-    case 360: return Host().IsMainWindowEnabled();
-    case 702:
-    case 704:
-    case 705:
-    case 800:
-    case 850:
-    case 860:
-    case 863:
-    case 870:
-    case 880:
-    case 890: return NeedDoc() && Free();
-    case 706: return NotBrush();
+    case cmdExit: return Host().IsMainWindowEnabled();
+    case cmdFormatBrushTool:
+    case cmdHighlightTool:
+    case cmdFontColorTool:
+    case cmdSpellcheck:
+    case cmdAutocorrect:
+    case cmdAutocorrectOptions:
+    case cmdVizavErizOptions:
+    case cmdHyphenation:
+    case cmdThesaurus:
+    case cmdOverusedWords: return NeedDoc() && Free();
+    case cmdLastTool: return NotBrush();
     case cmdNoSuggestions:
     case cmdAutoBulletsHeading: return false;
-    case 811: return Host().Query(TCommandQuery::DownloadableSpellchecker);
-    case 816: return NeedDoc() && Free() && (Host().Query(TCommandQuery::MisspeltWordAtCaret) || Refuse(75));
-    case 828: return Host().Query(TCommandQuery::SpellcheckAsYouType);
-    case 845: return NeedDoc() && Free() && NoPreview();
-    case 864:
+    case cmdNoSpellchecker: return Host().Query(TCommandQuery::DownloadableSpellchecker);
+    case cmdAddToDictionary:
+      return NeedDoc() && Free() && (Host().Query(TCommandQuery::MisspeltWordAtCaret) || Refuse(75));
+    case cmdUnderlineMisspellings: return Host().Query(TCommandQuery::SpellcheckAsYouType);
+    case cmdNextMisspelling: return NeedDoc() && Free() && NoPreview();
+    case cmdAddToVizavEriz:
       return NeedDoc() && Free() && HasSelection() && (Host().Query(TCommandQuery::VizavErizOneLanguage) || Refuse(76));
-    case 1260:
+    case cmdAddToFavorites:
       if (!NeedDoc()) return false;
       if (Host().IsDocumentProjectOpen()) return true;
       if (IsVedovoRuda(Doc())) return Refuse(17);
       return !Doc()->Mode(mfNeverSaved) || Refuse(73);
-    case 1313:
-    case 1314:
-    case 1315:
-    case 1316: return Host().IsDocumentProjectOpen();
-    case 1400: return NeedDoc() && Host().Query(TCommandQuery::WritingTimeOfActive);
-    case 1401: return Host().Query(TCommandQuery::WritingTimeOfAny);
-    case 1420: return OpenDocuments() > 1;
-    case 1421:
-    case 1422:
-    case 1423:
-    case 1424:
-    case 1425:
-    case 1426:
-    case 1427:
-    case 1428:
-    case 1430: return Host().DocumentBarSelectionCount() > 1;
+    case cmdSaveProject:
+    case cmdSaveProjectAs:
+    case cmdCloseProject:
+    case cmdCloseProjectKeepDocuments: return Host().IsDocumentProjectOpen();
+    case cmdResetWritingTime: return NeedDoc() && Host().Query(TCommandQuery::WritingTimeOfActive);
+    case cmdResetAllWritingTimes: return Host().Query(TCommandQuery::WritingTimeOfAny);
+    case cmdSelectAllDocuments: return OpenDocuments() > 1;
+    case cmdDeselectAll:
+    case cmdDocumentsSaveAsZip:
+    case cmdDocumentsSendByEmail:
+    case cmdDocumentsSendByEmailZipped:
+    case cmdCombine:
+    case cmdDocumentsWordCount:
+    case cmdClose:
+    case cmdSaveAsProject:
+    case cmdDocumentsReadOnly: return Host().DocumentBarSelectionCount() > 1;
     default:
-      if (InRange(id, 640, 647) || InRange(id, 1000, 1099) || InRange(id, 1500, 1506)) return true;
+      if (InRange(id, cmdOptions, cmdFactorySettings) || InRange(id, cmdNewRtfDocument, cmdLastNewDocument) ||
+          InRange(id, cmdFirstOption, cmdLastOption))
+        return true;
       return NeedDoc();
   }
 }
@@ -489,9 +492,9 @@ bool PasteRule(TCommandId id) {
     }
   }
   if (!(flags & csfClipboardPasteable) && !Host().IsDropOrHistoryPasteRunning()) return Refuse(9);
-  if (InRange(id, 3381, 3384)) {
+  if (InRange(id, cmdPasteAsNewRows, cmdPasteLastMode)) {
     if (tableKind == 255 || Doc()->HasSelection() || !GetSelectionFact(9)) return false;
-    if (id == 3382) {
+    if (id == cmdPasteAsNewColumns) {
       if (tableKind != 1 && tableKind != 3) return false;
       TTextRange table{};
       Doc()->GetTableRange(Doc()->Caret.Pos.Par, table);
@@ -505,56 +508,57 @@ bool PasteRule(TCommandId id) {
 
 bool EditRule(TCommandId id) {
   switch (id) {
-    case 3370:
-    case 3485:
-    case 3486:
-    case 3682:
-    case 4227:
-    case 4548:
-    case 5105:
-    case 5215: return true;
-    case 3460: return (Host().IsVedovoRudaLoaded() && Host().VedovoRudaCanClear()) || Refuse(18);
-    case 5205:
-    case 5210:
-    case 5212:
-    case 5213: return Host().PaneSelectionCount(TCommandPane::Clips) > 0 || Refuse(72);
+    case cmdPasteOptionsMenu:
+    case cmdBankCollects:
+    case cmdBankPlainText:
+    case cmdEditBatches:
+    case cmdSelectBrowseObject:
+    case cmdCloseHyperlinkHistory:
+    case cmdAddressBooks:
+    case cmdClipLibraryOptions: return true;
+    case cmdEmptyBank: return (Host().IsVedovoRudaLoaded() && Host().VedovoRudaCanClear()) || Refuse(18);
+    case cmdDeleteClip:
+    case cmdEditClip:
+    case cmdRenameClip:
+    case cmdCopyToClipboard: return Host().PaneSelectionCount(TCommandPane::Clips) > 0 || Refuse(72);
     default: break;
   }
-  if (InRange(id, 4230, 4242)) return true;
+  if (InRange(id, cmdFirstBrowseKind, cmdLastBrowseKind)) return true;
   if (!NeedDoc()) return false;
   TDoc& doc = *Doc();
   switch (id) {
-    case 3002:
-    case 3022:
-    case 3080:
-    case 3081:
-    case 3082:
-    case 3083:
-    case 3805:
-    case 3810: return NotHf() && NotesF2() && Free() && (id != 3805 || PrintLayout());
-    case 3200:
-    case 3640:
-    case 3641:
-    case 3740: return true;
-    case 3340:
-    case 3420:
-    case 3680:
-    case 5250: return CopyRule();
-    case 3360:
-    case 3380:
-    case 3381:
-    case 3382:
-    case 3383:
-    case 3384:
-    case 3400: return PasteRule(id);
-    case 3440:
-    case 3445: return (!IsVedovoRuda(&doc) || Refuse(17)) && CopyRule();
-    case 3480:
+    case cmdPageBreak:
+    case cmdColumnBreak:
+    case cmdFirstSectionBreak:
+    case cmdInsertSectionBreakNextPage:
+    case cmdInsertSectionBreakEvenPage:
+    case cmdLastSectionBreak:
+    case cmdSelectPage:
+    case cmdSelectSection: return NotHf() && NotesF2() && Free() && (id != cmdSelectPage || PrintLayout());
+    case cmdDelete:
+    case cmdFind:
+    case cmdReplace:
+    case cmdSelectAll: return true;
+    case cmdCopy:
+    case cmdCut:
+    case cmdSaveSelectionAs:
+    case cmdAddToClipLibrary: return CopyRule();
+    case cmdPaste:
+    case cmdPasteFirstMode:
+    case cmdPasteAsNewRows:
+    case cmdPasteAsNewColumns:
+    case cmdPasteCells:
+    case cmdPasteLastMode:
+    case cmdPasteSpecial: return PasteRule(id);
+    case cmdAppendToBank:
+    case cmdCutToBank: return (!IsVedovoRuda(&doc) || Refuse(17)) && CopyRule();
+    case cmdPasteFromBank:
       return (!IsVedovoRuda(&doc) || Refuse(17)) && (Host().VedovoRudaHasContent() || Refuse(18)) && RowsF4() && Free();
-    case 3500: return Free() && HasSelection() && (!GetSelectionFact(5) || Refuse(14)) && RowsF4();
-    case 3510: return NotBrush() && Free();
-    case 3511: return NotBrush() && (FormatCopied(false) || FormatCopied(true) || Refuse(74)) && Free();
-    case 3595: {
+    case cmdDuplicate: return Free() && HasSelection() && (!GetSelectionFact(5) || Refuse(14)) && RowsF4();
+    case cmdCopyAllFormatting: return NotBrush() && Free();
+    case cmdPasteAllFormatting:
+      return NotBrush() && (FormatCopied(false) || FormatCopied(true) || Refuse(74)) && Free();
+    case cmdInsertDropCap: {
       if (!NotHf()) return false;
       if (doc.HasSelection() && doc.SelectionTableLevel() != 0) return Refuse(13);
       const int32_t first = SelectionSpan(doc).Start.Pos.Par;
@@ -563,16 +567,16 @@ bool EditRule(TCommandId id) {
       if (!dropCap && FirstChar(doc, first) < 33) return Refuse(107);
       return Free();
     }
-    case 3669: return Host().Query(TCommandQuery::FindHasHistory);
-    case 3670: return !Host().Query(TCommandQuery::FindUsesWildcards);
-    case 3678: return Host().Query(TCommandQuery::FindCanSaveSearch);
-    case 3679: return Host().Query(TCommandQuery::FindHasSavedSearches);
-    case 3700: return !TargetPictures(doc, false).empty();
-    case 3840:
-    case 3880: return doc.UndoIndex >= 0 || Refuse(5);
-    case 3860:
-    case 3900: return (doc.UndoList && doc.UndoIndex < doc.UndoList->Count() - 1) || Refuse(6);
-    case 3920: {
+    case cmdClearHistory: return Host().Query(TCommandQuery::FindHasHistory);
+    case cmdWholeWords: return !Host().Query(TCommandQuery::FindUsesWildcards);
+    case cmdSaveSearch: return Host().Query(TCommandQuery::FindCanSaveSearch);
+    case cmdEditSavedSearches: return Host().Query(TCommandQuery::FindHasSavedSearches);
+    case cmdSavePictureAs: return !TargetPictures(doc, false).empty();
+    case cmdUndo:
+    case cmdUndoAll: return doc.UndoIndex >= 0 || Refuse(5);
+    case cmdRedo:
+    case cmdRedoAll: return (doc.UndoList && doc.UndoIndex < doc.UndoList->Count() - 1) || Refuse(6);
+    case cmdJoin: {
       if (!HasSelection() || !OneRangeOrF6()) return false;
       const TTextRange span = doc.Selection->GetSpan();
       if (span.Start.Pos.Par == span.End.Pos.Par) return Refuse(12);
@@ -583,9 +587,9 @@ bool EditRule(TCommandId id) {
       if (GetSelectionFact(7)) return Refuse(32);
       return Free();
     }
-    case 3925: return OneRangeOrF6() && Free();
-    case 3930:
-    case 3931: {
+    case cmdSplitParagraphs: return OneRangeOrF6() && Free();
+    case cmdSortUp:
+    case cmdSortDown: {
       if (!HasSelection()) return false;
       if (SpanHasCollapsedHeadings(doc, doc.Selection->GetSpan())) return Refuse(103);
       if (!OneRangeOrF6()) return false;
@@ -598,130 +602,136 @@ bool EditRule(TCommandId id) {
       if (GetSelectionFact(1)) return Refuse(16);
       return Free();
     }
-    case 3980:
-    case 4000:
-    case 4020:
-    case 4025:
-    case 4030:
-    case 4035:
-    case 4040:
+    case cmdUppercase:
+    case cmdLowercase:
+    case cmdInvert:
+    case cmdSentence:
+    case cmdHeading:
+    case cmdCycleCase:
+    case cmdChangeCase:
       return Free() && (doc.HasSelection() || ((EditOptions.Flags & efFormatWithoutSelection) && GetSelectionFact(3)) ||
                         Refuse(urNothingSelected));
-    case 4225:
-    case 4226: return doc.ViewMode == vmPrintLayout || GeneralOptions.NavObjType != 4;
-    case 4510:
-    case 4511:
+    case cmdBrowsePrevious:
+    case cmdBrowseNext: return doc.ViewMode == vmPrintLayout || GeneralOptions.NavObjType != 4;
+    case cmdPreviousBookmark:
+    case cmdNextBookmark:
       if (doc.EditedHeaderFooter) return false;
       return Free() && (!doc.GetBookmarkNames().empty() || Refuse(60));
-    case 4530:
-    case 4532:
-    case 4533:
-    case 4534:
-    case 4535:
-    case 4536:
-    case 4538: {
+    case cmdGoToBookmark:
+    case cmdRenameBookmark:
+    case cmdDeleteBookmark:
+    case cmdSortBookmarksByName:
+    case cmdSortBookmarksByLocation:
+    case cmdLinkToBookmark:
+    case cmdShowBookmarks: {
       if (doc.GetBookmarkNames().empty()) return Refuse(60);
       const int selected = Host().PaneSelectionCount(TCommandPane::Bookmarks);
-      if (id == 4536 && (!Free() || !HasSelection())) return false;
-      if ((id == 4530 || id == 4532 || id == 4536) && selected > 1) return Refuse(91);
-      if ((id == 4530 || id == 4532 || id == 4533 || id == 4536) && selected < 1) return Refuse(99);
+      if (id == cmdLinkToBookmark && (!Free() || !HasSelection())) return false;
+      if ((id == cmdGoToBookmark || id == cmdRenameBookmark || id == cmdLinkToBookmark) && selected > 1)
+        return Refuse(91);
+      if ((id == cmdGoToBookmark || id == cmdRenameBookmark || id == cmdDeleteBookmark || id == cmdLinkToBookmark) &&
+          selected < 1)
+        return Refuse(99);
       return true;
     }
-    case 4531:
-    case 4537: return RowEndF8() && NotHf() && Free() && (!GetSelectionFact(7) || Refuse(32));
-    case 4600:
-    case 5295: return RowEndF8() && NotHf() && Free() && NotesF2();
-    case 5300:
-    case 5301:
-    case 5303: return RowEndF8() && NotHf() && Free();
-    case 4540: return !GetSelectionFact(7) || Refuse(32);
-    case 4541: return TouchedFields(doc, fkField, ftHyperlink).size() == 1 || Refuse(30);
-    case 4545:
-    case 4550:
-    case 4555:
-    case 4560:
-    case 4565: return !TouchedFields(doc, fkField, ftHyperlink).empty();
-    case 4546: return Host().Query(TCommandQuery::HyperlinkHistoryBack) || Refuse(28);
-    case 4547: return Host().Query(TCommandQuery::HyperlinkHistoryForward) || Refuse(28);
-    case 4561: {
+    case cmdNewBookmark:
+    case cmdNewBookmark2: return RowEndF8() && NotHf() && Free() && (!GetSelectionFact(7) || Refuse(32));
+    case cmdInsertToc:
+    case cmdInsertIndex: return RowEndF8() && NotHf() && Free() && NotesF2();
+    case cmdNewIndexEntry:
+    case cmdNewIndexEntry2:
+    case cmdIndexAutoMark: return RowEndF8() && NotHf() && Free();
+    case cmdInsertHyperlink: return !GetSelectionFact(7) || Refuse(32);
+    case cmdEditHyperlink: return TouchedFields(doc, fkField, ftHyperlink).size() == 1 || Refuse(30);
+    case cmdOpenHyperlink:
+    case cmdSelectHyperlink:
+    case cmdCopyHyperlink:
+    case cmdDeactivateHyperlink:
+    case cmdDeleteHyperlink: return !TouchedFields(doc, fkField, ftHyperlink).empty();
+    case cmdLinkBack: return Host().Query(TCommandQuery::HyperlinkHistoryBack) || Refuse(28);
+    case cmdLinkForward: return Host().Query(TCommandQuery::HyperlinkHistoryForward) || Refuse(28);
+    case cmdHyperlinkToUrl: {
       for (TField* link : TouchedFields(doc, fkField, ftHyperlink))
         if (HyperlinkShowsOtherText(doc, link)) return true;
       return Refuse(31);
     }
-    case 4601:
-    case 4620:
-    case 4630:
-    case 4640:
-    case 4645:
-    case 4650:
-    case 4655: {
+    case cmdModifyToc:
+    case cmdUpdateToc:
+    case cmdUpdatePageNumbersOnly:
+    case cmdSelectToc:
+    case cmdCopyToc:
+    case cmdDeactivateToc:
+    case cmdDeleteToc: {
       const auto tocs = TouchedFields(doc, fkField, ftToc);
       if (tocs.empty()) return Refuse(94);
-      if ((id == 4601 || id == 4620) && !NotesF2()) return false;
-      if (id == 4630 && !TocHasPageReferences(doc, tocs.front())) return Refuse(54);
+      if ((id == cmdModifyToc || id == cmdUpdateToc) && !NotesF2()) return false;
+      if (id == cmdUpdatePageNumbersOnly && !TocHasPageReferences(doc, tocs.front())) return Refuse(54);
       return true;
     }
-    case 5050:
-    case 5051:
-    case 5052:
-    case 5074: return NotHf() && Free();
+    case cmdNotes:
+    case cmdInsertFootnote:
+    case cmdInsertEndnote:
+    case cmdNoteOptions: return NotHf() && Free();
     default: break;
   }
-  if (InRange(id, 5057, 5086)) {
+  if (InRange(id, cmdConvertToFootnote, cmdSelectEndnote)) {
     int footnotes, endnotes;
     TouchedNotes(doc, footnotes, endnotes);
     switch (id) {
-      case 5057:
-      case 5064:
-      case 5081:
-      case 5086: return (endnotes > 0 && footnotes == 0) || Refuse(78);
-      case 5058:
-      case 5063:
-      case 5080:
-      case 5085: return (footnotes > 0 && endnotes == 0) || Refuse(77);
-      case 5059:
-      case 5062: return footnotes + endnotes > 0 || Refuse(79);
-      case 5075: return footnotes == 1 || Refuse(footnotes == 0 ? 77 : 32);
-      case 5076: return endnotes == 1 || Refuse(endnotes == 0 ? 78 : 32);
+      case cmdConvertToFootnote:
+      case cmdDeleteEndnote:
+      case cmdSelectEndnoteReference:
+      case cmdSelectEndnote: return (endnotes > 0 && footnotes == 0) || Refuse(78);
+      case cmdConvertToEndnote:
+      case cmdDeleteFootnote:
+      case cmdSelectFootnoteReference:
+      case cmdSelectFootnote: return (footnotes > 0 && endnotes == 0) || Refuse(77);
+      case cmdSwapFootnotesAndEndnotes:
+      case cmdDeleteFootnotesAndEndnotes: return footnotes + endnotes > 0 || Refuse(79);
+      case cmdGoToFootnote: return footnotes == 1 || Refuse(footnotes == 0 ? 77 : 32);
+      case cmdGoToEndnote: return endnotes == 1 || Refuse(endnotes == 0 ? 78 : 32);
       default: break;
     }
   }
   switch (id) {
-    case 5200: return (Host().PaneSelectionCount(TCommandPane::Clips) > 0 || Refuse(72)) && Free();
-    case 5305:
-    case 5310:
-    case 5315:
-    case 5316:
-    case 5320:
+    case cmdInsertClip: return (Host().PaneSelectionCount(TCommandPane::Clips) > 0 || Refuse(72)) && Free();
+    case cmdEditIndexEntry:
+    case cmdDeleteIndexEntry:
+    case cmdSortIndexEntriesAlphabetically:
+    case cmdSortIndexEntriesByLocation:
+    case cmdGoToIndexEntry:
       if (!HasIndexEntries(doc)) return Refuse(92);
-      if ((id == 5305 || id == 5320) && Host().PaneSelectionCount(TCommandPane::IndexEntries) > 1) return Refuse(93);
+      if ((id == cmdEditIndexEntry || id == cmdGoToIndexEntry) &&
+          Host().PaneSelectionCount(TCommandPane::IndexEntries) > 1)
+        return Refuse(93);
       return true;
-    case 5330:
-    case 5331:
-    case 5332:
-    case 5333:
-    case 5334:
-    case 5335:
+    case cmdModifyIndex:
+    case cmdUpdateIndex:
+    case cmdSelectIndex:
+    case cmdCopyIndex:
+    case cmdDeactivateIndex:
+    case cmdDeleteIndex:
       if (TouchedFields(doc, fkField, ftIndex).empty()) return Refuse(95);
-      return (id != 5330 && id != 5331) || NotesF2();
-    case 5350: return Free() && NotHf() && (doc.HasSelection() || HasLockedFragments(doc) || Refuse(7));
-    case 5351:
-    case 5352:
-    case 5353:
-    case 5354:
-    case 5355: {
-      if (id <= 5353 && !NotHf()) return false;
+      return (id != cmdModifyIndex && id != cmdUpdateIndex) || NotesF2();
+    case cmdLockSelection: return Free() && NotHf() && (doc.HasSelection() || HasLockedFragments(doc) || Refuse(7));
+    case cmdIncludeInLockedSelection:
+    case cmdExcludeLocked:
+    case cmdDeleteLockedFragment:
+    case cmdCopyLockedFragment:
+    case cmdReselectLocked: {
+      if (id <= cmdDeleteLockedFragment && !NotHf()) return false;
       if (!HasLockedFragments(doc)) return Refuse(96);
-      if (id == 5351) {
+      if (id == cmdIncludeInLockedSelection) {
         if (!Free() || !HasSelection()) return false;
         return SelectionHasUnlockedRange(doc) || Refuse(98);
       }
       return Host().PaneSelectionCount(TCommandPane::LockedFragments) > 0 || Refuse(97);
     }
-    case 5810:
-    case 5811:
-    case 5812:
-    case 5813: return HeadingWithCollapseState(doc, id == 5811 || id == 5813, id == 5810 || id == 5811);
+    case cmdCollapse:
+    case cmdExpand:
+    case cmdCollapseAll:
+    case cmdExpandAll:
+      return HeadingWithCollapseState(doc, id == cmdExpand || id == cmdExpandAll, id == cmdCollapse || id == cmdExpand);
     default: return Free();
   }
 }
@@ -735,107 +745,109 @@ bool DocBarRule(TCommandId id) {
   if ((ViewOptions.Flags & vfDocBarSingleHidden) && OpenDocuments() < 2) return false;
   const int position = Host().Count(TCommandCount::ViewDocBarPosition);
   if (!FullScreenAllows(fsDocumentBar, false) && position != 0) return false;
-  if (id == 6100) return true;
+  if (id == cmdDocBar) return true;
   if (!Host().Count(TCommandCount::ViewDocBarShown)) return false;
   const bool side = position == 3 || position == 4;
   const bool verticalButtons = !(ViewOptions.Flags & 0x800);
   switch (id) {
-    case 6133: return side;
-    case 6134: return side ? verticalButtons : Host().Count(TCommandCount::ViewDocBarRows) == 1;
-    case 6135: return position == 1 || position == 2;
+    case cmdDocBarVertical: return side;
+    case cmdDocBarCentred: return side ? verticalButtons : Host().Count(TCommandCount::ViewDocBarRows) == 1;
+    case cmdDocBarMaxWidth: return position == 1 || position == 2;
     default: return true;
   }
 }
 
 bool ViewRule(TCommandId id) {
   switch (id) {
-    case 6400:
-    case 6501:
-    case 6502:
-    case 7000:
-    case 8121:
-    case 8140:
-    case 8141:
-    case 8142:
-    case 8143:
-    case 6505:
-    case 6506:
-    case 6507: return true;
-    case 6070:
-    case 6071:
-    case 6072: return FullScreenAllows(fsToolbars, false);
-    case 6075:
-    case 6076:
-    case 6077: return ToolbarsShownRule() && Host().Count(TCommandCount::ViewToolbarStyle) == 0;
-    case 6078:
-    case 6079: return ToolbarsShownRule();
-    case 6140: return FullScreenAllows(fsStatusBar, false) && !Host().Query(TCommandQuery::NotificationAnnounced);
-    case 6511: return Host().Count(TCommandCount::ViewControlBoardSides) == 2;
-    case 6570:
-    case 6571:
-    case 6575:
-    case 6580:
-    case 6581:
-    case 6582:
-    case 6583: {
+    case cmdVedovoRuda:
+    case cmdCloseFirstBoard:
+    case cmdCloseSecondBoard:
+    case cmdFullScreen:
+    case cmdSpotlightSettings:
+    case cmdLightColorMode:
+    case cmdDarkColorMode:
+    case cmdCustomColorMode:
+    case cmdCustomizeColors:
+    case cmdBoardLeft:
+    case cmdBoardRight:
+    case cmdBoardBoth: return true;
+    case cmdHideToolbars:
+    case cmdShowToolbars:
+    case cmdAutoHideToolbars: return FullScreenAllows(fsToolbars, false);
+    case cmdToolbarsTop:
+    case cmdToolbarsLeft:
+    case cmdToolbarsRight: return ToolbarsShownRule() && Host().Count(TCommandCount::ViewToolbarStyle) == 0;
+    case cmdToolBands:
+    case cmdClassicToolbars: return ToolbarsShownRule();
+    case cmdStatusBar:
+      return FullScreenAllows(fsStatusBar, false) && !Host().Query(TCommandQuery::NotificationAnnounced);
+    case cmdSwapBoards: return Host().Count(TCommandCount::ViewControlBoardSides) == 2;
+    case cmdDeleteHeadings:
+    case cmdDeleteHeadingsAndBody:
+    case cmdHeadingsToBodyText:
+    case cmdSelectHeadings:
+    case cmdSelectHeadingsAndBody:
+    case cmdPromoteHeadings:
+    case cmdDemoteHeadings: {
       if (!Host().Query(TCommandQuery::DocumentMapShown)) return false;
       if (Host().Count(TCommandCount::DocumentMapHeadings) == 0) {
         const int levels = std::clamp(ViewOptions.DocMapLvls, 0, 8) + 1;
         return Refuse(levels == 1 ? 55 : levels == 2 ? 56 : 57);
       }
-      if (id == 6582) return Host().Query(TCommandQuery::HeadingsCanMoveUp) || Refuse(58);
-      if (id == 6583) return Host().Query(TCommandQuery::HeadingsCanMoveDown) || Refuse(59);
+      if (id == cmdPromoteHeadings) return Host().Query(TCommandQuery::HeadingsCanMoveUp) || Refuse(58);
+      if (id == cmdDemoteHeadings) return Host().Query(TCommandQuery::HeadingsCanMoveDown) || Refuse(59);
       return true;
     }
-    case 8122: return (Doc() && Doc()->IsSpotlightOn()) || Refuse(100);
-    case 8139: return Host().Query(TCommandQuery::SystemTellsThemes);
+    case cmdCloseSpotlight: return (Doc() && Doc()->IsSpotlightOn()) || Refuse(100);
+    case cmdAutoColorMode: return Host().Query(TCommandQuery::SystemTellsThemes);
     default: break;
   }
-  if (InRange(id, 6420, 6479)) return true;
-  if (InRange(id, 8126, 8133)) return Host().Query(TCommandQuery::SplitView) || Refuse(102);
+  if (InRange(id, cmdFirstBoardPane, 6479)) return true;
+  if (InRange(id, cmdSwapPanes, cmdSwitchPane)) return Host().Query(TCommandQuery::SplitView) || Refuse(102);
   if (!NeedDoc()) return false;
   TDoc& doc = *Doc();
   switch (id) {
-    case 6000: return NoPreview();
-    case 6020: return NoPreview() && PrintLayout();
-    case 6060:
-    case 6065: return NoDraftWrap() && FullScreenAllows(fsRulers, true) && (id == 6060 || PrintLayout());
-    case 6080:
+    case cmdSpecialSymbols: return NoPreview();
+    case cmdMarginBorders: return NoPreview() && PrintLayout();
+    case cmdHorzRuler:
+    case cmdVertRuler:
+      return NoDraftWrap() && FullScreenAllows(fsRulers, true) && (id == cmdHorzRuler || PrintLayout());
+    case cmdHorzScrollBar:
       if (!FullScreenAllows(fsScrollBars, false)) return false;
       if (doc.FitMode == zfPageWidth || doc.FitMode == zfTextWidth || doc.ViewMode == vmDraftWrapped) return false;
       return doc.FitMode != zfNone || Host().Query(TCommandQuery::WideWindowNeedsScroll);
-    case 6081: return FullScreenAllows(fsScrollBars, false);
-    case 6100:
-    case 6120:
-    case 6121:
-    case 6122:
-    case 6123:
-    case 6124:
-    case 6125:
-    case 6131:
-    case 6132:
-    case 6133:
-    case 6134:
-    case 6135: return DocBarRule(id);
-    case 6170:
-    case 6172:
-    case 6173: return PrintLayout();
-    case 6171: return NoDraftWrap();
-    case 6500: return NoPreview() && FullScreenAllows(fsControlBoard, true);
-    case 6550:
-    case 6551: return Host().Count(TCommandCount::DocumentMapHeadings) > 0 && ViewOptions.DocMapLvls >= 0;
-    case 8050:
+    case cmdVertScrollBar: return FullScreenAllows(fsScrollBars, false);
+    case cmdDocBar:
+    case cmdDocBarEmbedded:
+    case cmdDocBarTop:
+    case cmdDocBarBottom:
+    case cmdDocBarLeft:
+    case cmdDocBarRight:
+    case cmdDocBarSpare:
+    case cmdDocBarExtensions:
+    case cmdDocBarSort:
+    case cmdDocBarVertical:
+    case cmdDocBarCentred:
+    case cmdDocBarMaxWidth: return DocBarRule(id);
+    case cmdZoomPageWidth:
+    case cmdZoomWholePage:
+    case cmdZoomTwoPages: return PrintLayout();
+    case cmdZoomTextWidth: return NoDraftWrap();
+    case cmdControlBoard: return NoPreview() && FullScreenAllows(fsControlBoard, true);
+    case cmdMapExpandAll:
+    case cmdMapCollapseAll: return Host().Count(TCommandCount::DocumentMapHeadings) > 0 && ViewOptions.DocMapLvls >= 0;
+    case cmdShowMoreSelections:
       if (!doc.HasSelection() && doc.SelectedShapes.empty()) return Refuse(7);
       return !AllSelectedItemsVisible(doc) || Refuse(10);
-    case 8100:
-    case 8101:
-    case 8102:
-    case 8110:
-    case 8120: return NoPreview() && (id != 8110 || PrintLayout());
+    case cmdDraftView:
+    case cmdPrintLayoutView:
+    case cmdDraftWrapView:
+    case cmdWhiteSpace:
+    case cmdSpotlight: return NoPreview() && (id != cmdWhiteSpace || PrintLayout());
     default:
-      if (InRange(id, 7300, 8000)) {
+      if (InRange(id, cmdShowHideDocumentText, 8000)) {
         if (!doc.EditedHeaderFooter) return Refuse(89);
-        return id != 7340 || !EditedHeaderFooterInFirstSection(doc) || Refuse(29);
+        return id != cmdSameAsPrevious || !EditedHeaderFooterInFirstSection(doc) || Refuse(29);
       }
       return true;
   }
@@ -846,86 +858,88 @@ bool ViewRule(TCommandId id) {
 bool ParagraphRule(TCommandId id) {
   if (!NeedDoc()) return false;
   TDoc& doc = *Doc();
-  const bool needsNothingMore =
-      id == 9330 || id == 9334 || id == 9335 || id == 9601 || id == 9610 || id == 9620 || id == 9625;
+  const bool needsNothingMore = id == cmdSelectListInDocument || id == cmdEditList || id == cmdRemoveList ||
+                                id == cmdModifyStyle || id == cmdDeleteStyle || id == cmdSelectStyleParagraphs ||
+                                id == cmdImportStyles;
   if (!needsNothingMore && !Free()) return false;
-  if (id != 9600 && id != 9625 && !RowEndF8()) return false;
+  if (id != cmdNewStyle && id != cmdImportStyles && !RowEndF8()) return false;
   switch (id) {
-    case 9020:
-    case 9100:
-    case 9120:
-    case 9140:
-    case 9160:
-    case 9170:
-    case 9235:
-    case 9240:
-    case 9243:
-    case 9246:
-    case 9250:
-    case 9251:
-    case 9255:
-    case 9256:
-    case 9260:
-    case 9280:
-    case 9300:
-    case 9315:
-    case 9320:
-    case 9321:
-    case 9322: return NotBrush();
-    case 9310: return NotBrush() && (!ParFormatIsUndefined(doc.SelectionParFormat, ppStyle) || Refuse(108));
-    case 9040: return NotBrush() && (FormatCopied(true) || Refuse(20));
-    case 9330:
-    case 9334:
-    case 9335: return Host().PaneSelectionCount(TCommandPane::Lists) > 0 || Refuse(67);
-    case 9331:
+    case cmdCopyParFormat:
+    case cmdMoreIndent:
+    case cmdLessIndent:
+    case cmdMoreOutdent:
+    case cmdLessOutdent:
+    case cmdFirstLineIndent:
+    case cmdSpacingBeforeAfter:
+    case cmdSpaceBefore:
+    case cmdSpaceAfter:
+    case cmdSpaceAround:
+    case cmdLessSpaceBefore:
+    case cmdMoreSpaceBefore:
+    case cmdLessSpaceAfter:
+    case cmdMoreSpaceAfter:
+    case cmdResetParFormat:
+    case cmdTabs:
+    case cmdStyleDialog:
+    case cmdList:
+    case cmdBullets:
+    case cmdNumbering:
+    case cmdOutlineList: return NotBrush();
+    case cmdUpdateStyle: return NotBrush() && (!ParFormatIsUndefined(doc.SelectionParFormat, ppStyle) || Refuse(108));
+    case cmdPasteParFormat: return NotBrush() && (FormatCopied(true) || Refuse(20));
+    case cmdSelectListInDocument:
+    case cmdEditList:
+    case cmdRemoveList: return Host().PaneSelectionCount(TCommandPane::Lists) > 0 || Refuse(67);
+    case cmdIncludeSelection:
       if (Host().PaneSelectionCount(TCommandPane::Lists) == 0) return Refuse(67);
       return !Host().Query(TCommandQuery::SelectionInListPaneList) || Refuse(69);
-    case 9333:
+    case cmdUseAsTemplate:
       if (Host().PaneSelectionCount(TCommandPane::Lists) == 0) return Refuse(67);
       return !Host().Query(TCommandQuery::ListPaneListAllSelected) || Refuse(68);
-    case 9332: return Host().PaneExists(TCommandPane::Lists);
-    case 9340:
-    case 9341:
-    case 9342:
-    case 9343: return ListLevelRule(doc, id == 9340 || id == 9342);
-    case 9350:
-    case 9351: return StartResumeRule(doc, id == 9351);
-    case 9370:
-    case 9371:
-    case 9372:
-    case 9373:
-      return doc.ChangeLabelSize(id == 9371 || id == 9373, false) || Refuse(id == 9370   ? 34
-                                                                            : id == 9371 ? 36
-                                                                            : id == 9372 ? 35
-                                                                                         : 37);
-    case 9380:
-    case 9381:
-    case 9560:
-    case 9561:
-    case 9562:
-    case 9563: return SelectionList(doc) != nullptr || Refuse(88);
-    case 9530:
-    case 9531:
-    case 9532: {
+    case cmdNewList: return Host().PaneExists(TCommandPane::Lists);
+    case cmdPromote:
+    case cmdDemote:
+    case cmdPromote2:
+    case cmdDemote2: return ListLevelRule(doc, id == cmdPromote || id == cmdPromote2);
+    case cmdStartList:
+    case cmdResumeList: return StartResumeRule(doc, id == cmdResumeList);
+    case cmdSmallerBullet:
+    case cmdIncreaseBulletSize:
+    case cmdDecreaseNumberSize:
+    case cmdLargerNumber:
+      return doc.ChangeLabelSize(id == cmdIncreaseBulletSize || id == cmdLargerNumber, false) ||
+             Refuse(id == cmdSmallerBullet        ? 34
+                    : id == cmdIncreaseBulletSize ? 36
+                    : id == cmdDecreaseNumberSize ? 35
+                                                  : 37);
+    case cmdToManualList:
+    case cmdToManualList2:
+    case cmdEditBulletList:
+    case cmdEditNumberList:
+    case cmdSelectBulletedList:
+    case cmdSelectList2: return SelectionList(doc) != nullptr || Refuse(88);
+    case cmdBulletSymbol:
+    case cmdBulletPicture:
+    case cmdCopyBulletPicture: {
       int32_t level = 0;
       TAutoList* list = SelectionList(doc, &level);
       if (!list || level < 0 || !list->IsBulletLevel(level)) return Refuse(87);
-      return id != 9532 || list->Level(level).Picture != nullptr || Refuse(41);
+      return id != cmdCopyBulletPicture || list->Level(level).Picture != nullptr || Refuse(41);
     }
-    case 9564:
-    case 9565: {
+    case cmdSelectLevel:
+    case cmdSelectLevel2: {
       int32_t level = 0;
       if (!SelectionList(doc, &level)) return Refuse(88);
       return level >= 0 || Refuse(33);
     }
-    case 9601:
-    case 9609:
-    case 9610:
-    case 9615:
-    case 9620: {
+    case cmdModifyStyle:
+    case cmdUpdateHighlightedStyle:
+    case cmdDeleteStyle:
+    case cmdApplyHighlightedStyle:
+    case cmdSelectStyleParagraphs: {
       if (Host().PaneSelectionCount(TCommandPane::Styles) == 0) return false;
-      if (id == 9620) return StyleIsUsed(doc, Host().HighlightedStyleName()) || Refuse(65);
-      if (id == 9610) return StyleIndexByName(doc, Host().HighlightedStyleName()) != 0 || Refuse(66);
+      if (id == cmdSelectStyleParagraphs) return StyleIsUsed(doc, Host().HighlightedStyleName()) || Refuse(65);
+      if (id == cmdDeleteStyle) return StyleIndexByName(doc, Host().HighlightedStyleName()) != 0 || Refuse(66);
       return true;
     }
     default: return true;
@@ -935,22 +949,22 @@ bool ParagraphRule(TCommandId id) {
 // ---------------------------------------------------------------- font
 
 bool FontRule(TCommandId id) {
-  if (id == 12600) return true;
+  if (id == cmdClearLanguageHistory) return true;
   if (!NeedDoc() || !Free() || !RowEndF8()) return false;
   switch (id) {
-    case 12020:
-    case 12220:
-    case 12240:
-    case 12260:
-    case 12280:
-    case 12300:
-    case 12320:
-    case 12340:
-    case 12360:
-    case 12380:
-    case 12400: return NotBrush();
-    case 12040: return NotBrush() && (FormatCopied(false) || Refuse(19));
-    case 12310: return PrintLayout() && (GetDocViewService().PageCount(*Doc()) != 1 || Refuse(4));
+    case cmdCopyFontFormat:
+    case cmdShrink:
+    case cmdGrow:
+    case cmdShrinkToListed:
+    case cmdGrowToListed:
+    case cmdFontScaling:
+    case cmdResetFont:
+    case cmdCompress:
+    case cmdExpandText:
+    case cmdRaise:
+    case cmdOffsetDown: return NotBrush();
+    case cmdPasteFontFormat: return NotBrush() && (FormatCopied(false) || Refuse(19));
+    case cmdShrinkPageCount: return PrintLayout() && (GetDocViewService().PageCount(*Doc()) != 1 || Refuse(4));
     default: return true;
   }
 }
@@ -959,97 +973,101 @@ bool FontRule(TCommandId id) {
 
 bool ObjectRule(TCommandId id) {
   switch (id) {
-    case 15800: return NotBrush();
-    case 15810:
-    case 15820:
-    case 15835:
+    case cmdAddNewFormat: return NotBrush();
+    case cmdChangeFormat:
+    case cmdDeleteFormat:
+    case cmdApplyPaletteItem:
       return NotBrush() && (Host().Count(TCommandCount::FormatPaletteFormats) > 0 || Refuse(70)) &&
-             (id != 15835 || Free());
-    case 15825: return NotBrush() && (!Host().Query(TCommandQuery::DefaultFormatPalette) || Refuse(71));
-    case 15830: return Host().Count(TCommandCount::FormatPaletteFormats) > 0 || Refuse(70);
-    case 16119: return true;
-    case 15660:
-    case 15661:
-    case 15675: return Host().PaneSelectionCount(TCommandPane::Sections) > 0 || Refuse(62);
+             (id != cmdApplyPaletteItem || Free());
+    case cmdRestoreFormatPalette:
+      return NotBrush() && (!Host().Query(TCommandQuery::DefaultFormatPalette) || Refuse(71));
+    case cmdLoadIntoBrush: return Host().Count(TCommandCount::FormatPaletteFormats) > 0 || Refuse(70);
+    case cmdCellAlignmentMenu: return true;
+    case cmdSectionCaret:
+    case cmdSelectSectionInDocument:
+    case cmdSectionListClick: return Host().PaneSelectionCount(TCommandPane::Sections) > 0 || Refuse(62);
     default: break;
   }
   if (!NeedDoc()) return false;
   TDoc& doc = *Doc();
   // The picture dialog and wrapping also take an inline picture in the
   // selected text or just before the caret.
-  if (id == 15000 || id == 15001 || InRange(id, 15081, 15087)) return !TargetPictures(doc, false).empty() || Refuse(83);
-  if (id == 15110) return !TargetPictures(doc, true).empty() || Refuse(83);
-  if (id == 15000 || InRange(id, 15045, 15047) || id == 15049 || InRange(id, 15081, 15093) ||
-      InRange(id, 15095, 15105)) {
+  if (id == cmdPictureFormat || id == cmdPictureLayout || InRange(id, cmdWrapInLine, cmdWrapThrough))
+    return !TargetPictures(doc, false).empty() || Refuse(83);
+  if (id == cmdHorizontalLineFormat) return !TargetPictures(doc, true).empty() || Refuse(83);
+  if (id == cmdPictureFormat || InRange(id, cmdSelectPicture, cmdDeletePicture) || id == cmdReducePictureColors ||
+      InRange(id, cmdWrapInLine, cmdSendToBack) || InRange(id, cmdMoveWithText, cmdPositionBottomRight)) {
     if (doc.SelectedShapes.empty()) return Refuse(83);
-    if (InRange(id, 15090, 15093) || id == 15095 || id == 15096) return SomeSelectedShapeFloats(doc) || Refuse(84);
-    if (id == 15088) return doc.SelectedShapes.size() == 1 || Refuse(105);
-    if (id == 15089) return SomeSelectedShapeHasWrapPolygon(doc) || Refuse(106);
+    if (InRange(id, cmdBringForward, cmdSendToBack) || id == cmdMoveWithText || id == cmdFixPositionOnPage)
+      return SomeSelectedShapeFloats(doc) || Refuse(84);
+    if (id == cmdEditWrapPoints) return doc.SelectedShapes.size() == 1 || Refuse(105);
+    if (id == cmdResetWrapPoints) return SomeSelectedShapeHasWrapPolygon(doc) || Refuse(106);
     return true;
   }
-  if (InRange(id, 15050, 15057)) {
+  if (InRange(id, cmdReduceTo2Colors, cmdReduceTo256Colors)) {
     if (doc.SelectedShapes.empty()) return Refuse(83);
-    return SomeSelectedPictureHasMoreColors(doc, 1 << (id - 15049)) || Refuse(85);
+    return SomeSelectedPictureHasMoreColors(doc, 1 << (id - cmdReducePictureColors)) || Refuse(85);
   }
   switch (id) {
-    case 15500: return NotHf();
-    case 15600:
-    case 15670: return NotHf() && Free();
-    case 15640:
-    case 15641:
-    case 15642:
-    case 15643:
-    case 15650:
-    case 15651:
-    case 15652:
-    case 15653: return Free() && (doc.GetPar(doc.Caret.Pos.Par)->GetEndingSection() != nullptr || Refuse(86));
-    case 15662:
-    case 15663:
-    case 15664: {
+    case cmdApplyDocumentTemplate: return NotHf();
+    case cmdColumns:
+    case cmdInsertSectionBreak: return NotHf() && Free();
+    case cmdSectionBreakType:
+    case cmdMergeSectionIntoPrevious:
+    case cmdMergeSectionIntoNext:
+    case cmdSectionProperties:
+    case cmdSectionBreakContinuous:
+    case cmdSectionBreakNextPage:
+    case cmdSectionBreakEvenPage:
+    case cmdSectionBreakOddPage:
+      return Free() && (doc.GetPar(doc.Caret.Pos.Par)->GetEndingSection() != nullptr || Refuse(86));
+    case cmdMergeWithPrevious:
+    case cmdMergeWithNext:
+    case cmdDeleteSection: {
       if (doc.SectionCount() < 2) return Refuse(61);
       if (Host().PaneSelectionCount(TCommandPane::Sections) == 0) return Refuse(62);
       return true;
     }
-    case 15900:
+    case cmdInsertTable:
       if (!Free()) return false;
       if (doc.HasSelection()) return !SpanHasTables(doc, doc.Selection->GetSpan()) || Refuse(13);
       return !doc.IsTablePar(doc.Caret.Pos.Par) || Refuse(13);
-    case 15910:
-    case 15911:
-    case 15920:
-    case 15921:
-    case 15930:
-    case 15940:
-    case 15950:
-    case 15951:
-    case 15952:
-    case 15953:
-    case 15954:
-    case 16000:
-    case 16160:
-    case 16170:
-    case 16112: return Free() && TableF9();
-    case 16100: return NoPreview();
-    case 16110: {
+    case cmdInsertRowsAbove:
+    case cmdInsertRowsBelow:
+    case cmdInsertColumnsToTheLeft:
+    case cmdInsertColumnsToTheRight:
+    case cmdInsertCells:
+    case cmdTableInsertItem:
+    case cmdTableSelectItem:
+    case cmdSelectCell:
+    case cmdSelectColumn:
+    case cmdSelectRow:
+    case cmdSelectTable:
+    case cmdTableProperties:
+    case cmdTableToText:
+    case cmdCellAlignment:
+    case cmdSplitTable: return Free() && TableF9();
+    case cmdTableGridlines: return NoPreview();
+    case cmdMergeCells: {
       if (!Free()) return false;
       return CanMergeCells(doc);
     }
-    case 16111:
-    case 16150:
-    case 16180:
+    case cmdSplitCells:
+    case cmdDeleteCells:
+    case cmdCellShading:
       if (!Free()) return false;
-      if (id == 16150 && doc.HasSelection() && doc.GetTableSelectionType() >= 2) return true;
+      if (id == cmdDeleteCells && doc.HasSelection() && doc.GetTableSelectionType() >= 2) return true;
       if (!TableF9()) return false;
       return (doc.HasSelection() ? doc.SelectionWithinOneTable() : !doc.IsAtRowEnd()) || Refuse(urRowEnds);
-    case 16155: return Free() && TableF9() && DistributeRowsRule(doc);
-    case 16156: return Free() && TableF9();
-    case 16190: return Free() && TableF9() && CanRepeatHeaderRows(doc);
-    case 17000:
-    case 17001:
-    case 17002: return Free() && RowEndF8();
-    case 17005: return true;
+    case cmdDistributeRowsEvenly: return Free() && TableF9() && DistributeRowsRule(doc);
+    case cmdDistributeColumnsEvenly: return Free() && TableF9();
+    case cmdRepeatHeaderRows: return Free() && TableF9() && CanRepeatHeaderRows(doc);
+    case cmdFindSimilarFontFormatting:
+    case cmdFindSimilarParagraphFormatting:
+    case cmdFindSimilarFormatting: return Free() && RowEndF8();
+    case cmdCompareFormatting: return true;
     default:
-      if (InRange(id, 16120, 16128)) {
+      if (InRange(id, cmdAlignTopLeft, cmdAlignBottomRight)) {
         if (!Free() || !TableF9()) return false;
         if (doc.HasSelection()) return !GetSelectionFact(4) || Refuse(urRowEnds);
         return !doc.IsAtRowEnd() || Refuse(urRowEnds);
@@ -1062,14 +1080,14 @@ bool ObjectRule(TCommandId id) {
 
 bool WindowRule(TCommandId id) {
   switch (id) {
-    case 90060: return Host().Query(TCommandQuery::SomeWindowNotMinimized) || Refuse(80);
-    case 90080: return Host().Query(TCommandQuery::WindowsMinimizedByAll) || Refuse(81);
-    case 90400: return OpenDocuments() > 1 || Refuse(27);
-    case 90160: return NeedDoc() && !Host().Query(TCommandQuery::DocWindowRestored);
-    case 90161: return NeedDoc() && !Host().Query(TCommandQuery::DocWindowMinimized);
-    case 90162: return NeedDoc() && !Host().Query(TCommandQuery::DocWindowMaximized);
+    case cmdMinimizeAll: return Host().Query(TCommandQuery::SomeWindowNotMinimized) || Refuse(80);
+    case cmdUndoMinimizeAll: return Host().Query(TCommandQuery::WindowsMinimizedByAll) || Refuse(81);
+    case cmdSideBySide: return OpenDocuments() > 1 || Refuse(27);
+    case cmdRestoreWindow: return NeedDoc() && !Host().Query(TCommandQuery::DocWindowRestored);
+    case cmdMinimizeWindow: return NeedDoc() && !Host().Query(TCommandQuery::DocWindowMinimized);
+    case cmdMaximizeWindow: return NeedDoc() && !Host().Query(TCommandQuery::DocWindowMaximized);
     default:
-      if (InRange(id, 90105, 90113)) return OpenDocuments() >= id - 90104 || Refuse(101);
+      if (InRange(id, cmdFirstWindow, cmdLastWindow)) return OpenDocuments() >= id - 90104 || Refuse(101);
       return NeedDoc();
   }
 }

@@ -12,9 +12,9 @@
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/Ranges.h"
 #include "foundation/core/TextFormat.h"
+#include "foundation/files/ProgramLocation.h"
 #include "foundation/seams/DialogCommandBars.h"
 #include "foundation/seams/DocColorService.h"
-#include "foundation/files/ProgramLocation.h"
 #include "foundation/seams/HotKeyService.h"
 #include "foundation/settings/Options.h"
 #include "foundation/startup/UserActivity.h"
@@ -49,19 +49,19 @@ TTargetStack& Targets() {
 }
 
 TCommandId CaptionAlias(TCommandId id) {
-  if (id == 4537) return 4531;
-  if (id == 5301) return 5300;
+  if (id == cmdNewBookmark2) return cmdNewBookmark;
+  if (id == cmdNewIndexEntry2) return cmdNewIndexEntry;
   return id;
 }
 
 TCommandId HotKeyOwner(TCommandId id) {
   switch (id) {
-    case 291: return 290;
-    case 7410: return 7200;
-    case 206100: return 6160;
-    case 209050: return 9060;
-    case 212100: return 12060;
-    case 212200: return 12080;
+    case cmdClosePreview: return cmdPrintPreview;
+    case cmdCloseHeaderFooter: return cmdHeaderFooter;
+    case cmdZoomBox: return cmdOpenZoomList;
+    case cmdStyleBox: return cmdOpenStyleBox;
+    case cmdFontNameBox: return cmdOpenFontBox;
+    case cmdFontSizeBox: return cmdOpenFontSizeBox;
     default: return id;
   }
 }
@@ -74,26 +74,42 @@ struct TShownProp {
 };
 // clang-format off
 constexpr TShownProp kShownCharProps[] = {
-    {12120, 12120, cpBold, txtHintMixedBold},           {12140, 12140, cpItalic, txtHintMixedItalic},
-    {12160, 12169, cpUnderline, txtHintMixedUnderline}, {12170, 12170, cpStrike, txtHintMixedStrike},
-    {12171, 12171, cpDoubleStrike, txtHintMixedDoubleStrike}, {12180, 12180, cpScript, txtHintMixedVertPos},
-    {12200, 12200, cpScript, txtHintMixedVertPos},      {12210, 12210, cpSmallCaps, txtHintMixedSmallCaps},
-    {12215, 12215, cpAllCaps, txtHintMixedAllCaps},     {12285, 12285, cpShadow, txtHintMixedShadow},
-    {212100, 212100, cpFont, txtHintMixedFont},         {212200, 212200, cpSize, txtHintMixedFontSize}};
+    {cmdBold, cmdBold, cpBold, txtHintMixedBold},
+    {cmdItalic, cmdItalic, cpItalic, txtHintMixedItalic},
+    {cmdUnderline, cmdLastUnderline, cpUnderline, txtHintMixedUnderline},
+    {cmdStrike, cmdStrike, cpStrike, txtHintMixedStrike},
+    {cmdDoubleStrike, cmdDoubleStrike, cpDoubleStrike, txtHintMixedDoubleStrike},
+    {cmdSuperscript, cmdSuperscript, cpScript, txtHintMixedVertPos},
+    {cmdSubscript, cmdSubscript, cpScript, txtHintMixedVertPos},
+    {cmdSmallCaps, cmdSmallCaps, cpSmallCaps, txtHintMixedSmallCaps},
+    {cmdAllCaps, cmdAllCaps, cpAllCaps, txtHintMixedAllCaps},
+    {cmdShadow, cmdShadow, cpShadow, txtHintMixedShadow},
+    {cmdFontNameBox, cmdFontNameBox, cpFont, txtHintMixedFont},
+    {cmdFontSizeBox, cmdFontSizeBox, cpSize, txtHintMixedFontSize}};
 constexpr TShownProp kShownParProps[] = {
-    {9080, 9083, ppAlignment, txtHintMixedAlignment},   {9180, 9180, ppLineSpacing, txtHintMixedLineSpacing},
-    {9200, 9200, ppLineSpacing, txtHintMixedLineSpacing}, {9220, 9220, ppLineSpacing, txtHintMixedLineSpacing},
-    {9270, 9270, ppKeepWithNext, txtHintMixedKeepWithNext}, {9271, 9271, ppKeepTogether, txtHintMixedKeepLines},
-    {9272, 9272, ppPageBreakBefore, txtHintMixedPageBreakBefore},
-    {9273, 9273, ppWidowControl, txtHintMixedWidowControl},
-    {9274, 9274, ppNoSpaceSameStyle, txtHintMixedNoSpaceSameStyle}, {9320, 9322, ppList, txtHintMixedLists},
-    {209050, 209050, ppStyle, txtHintMixedStyle}};
-constexpr TCommandId kParHintIds[] = {9000, 9020, 9040, 9080, 9081, 9082, 9083, 9100, 9120, 9170, 9180, 9200, 9220,
-                                      9235, 9260, 9270, 9271, 9272, 9273, 9274, 9285, 9300, 9310, 9320, 9321, 9322,
-                                      209050};
-constexpr TCommandId kFontHintIds[] = {12000, 12040, 12120, 12140, 12150, 12160, 12161, 12162, 12163, 12164, 12165,
-                                       12166, 12167, 12168, 12169, 12170, 12171, 12180, 12200, 12210, 12215, 12220,
-                                       12240, 12285, 12320, 12340, 12360, 12380, 12400, 212100, 212200};
+    {cmdAlignLeft, cmdJustify, ppAlignment, txtHintMixedAlignment},
+    {cmdSingleSpacing, cmdSingleSpacing, ppLineSpacing, txtHintMixedLineSpacing},
+    {cmdOneAndHalfSpacing, cmdOneAndHalfSpacing, ppLineSpacing, txtHintMixedLineSpacing},
+    {cmdDoubleSpacing, cmdDoubleSpacing, ppLineSpacing, txtHintMixedLineSpacing},
+    {cmdKeepWithNext, cmdKeepWithNext, ppKeepWithNext, txtHintMixedKeepWithNext},
+    {cmdKeepLinesTogether, cmdKeepLinesTogether, ppKeepTogether, txtHintMixedKeepLines},
+    {cmdPageBreakBefore, cmdPageBreakBefore, ppPageBreakBefore, txtHintMixedPageBreakBefore},
+    {cmdWidowOrphanControl, cmdWidowOrphanControl, ppWidowControl, txtHintMixedWidowControl},
+    {cmdNoSpaceSameStyle, cmdNoSpaceSameStyle, ppNoSpaceSameStyle, txtHintMixedNoSpaceSameStyle},
+    {cmdBullets, cmdOutlineList, ppList, txtHintMixedLists},
+    {cmdStyleBox, cmdStyleBox, ppStyle, txtHintMixedStyle}};
+constexpr TCommandId kParHintIds[] = {
+    cmdParFormat, cmdCopyParFormat, cmdPasteParFormat, cmdAlignLeft, cmdAlignCenter, cmdAlignRight, cmdJustify,
+    cmdMoreIndent, cmdLessIndent, cmdFirstLineIndent, cmdSingleSpacing, cmdOneAndHalfSpacing, cmdDoubleSpacing,
+    cmdSpacingBeforeAfter, cmdResetParFormat, cmdKeepWithNext, cmdKeepLinesTogether, cmdPageBreakBefore,
+    cmdWidowOrphanControl, cmdNoSpaceSameStyle, cmdBorders, cmdStyleDialog, cmdUpdateStyle, cmdBullets, cmdNumbering,
+    cmdOutlineList, cmdStyleBox};
+constexpr TCommandId kFontHintIds[] = {
+    cmdFontFormat, cmdPasteFontFormat, cmdBold, cmdItalic, cmdUnderlineStyle, cmdUnderline, cmdWordUnderline,
+    cmdDoubleUnderline, cmdDottedUnderline, cmdDashUnderline, cmdDashDotUnderline, cmdWaveUnderline,
+    cmdLongDashUnderline, cmdDoubleWaveUnderline, cmdLastUnderline, cmdStrike, cmdDoubleStrike, cmdSuperscript,
+    cmdSubscript, cmdSmallCaps, cmdAllCaps, cmdShrink, cmdGrow, cmdShadow, cmdResetFont, cmdCompress, cmdExpandText,
+    cmdRaise, cmdOffsetDown, cmdFontNameBox, cmdFontSizeBox};
 // clang-format on
 
 const TShownProp* FindShown(const TShownProp* begin, const TShownProp* end, TCommandId id) {
@@ -113,12 +129,12 @@ std::string StateExplanation(TCommandId id) {
   TDoc* doc = GetCommandTargetDoc();
   const bool selection = doc && doc->HasSelection();
   const TFormatBrush& brush = GetFormatBrush();
-  if (id == 702) {
+  if (id == cmdFormatBrushTool) {
     if (IsFormatBrushOn()) return {};
     return Txt(selection ? txtHintFormatBrushFromSelection : txtHintFormatBrushPick);
   }
-  if (id == 704 || id == 705) {
-    const bool highlight = id == 704;
+  if (id == cmdHighlightTool || id == cmdFontColorTool) {
+    const bool highlight = id == cmdHighlightTool;
     if (IsFormatBrushOn()) {
       std::string s = Txt(txtHintChangesFormatBrush);
       s += "^p^p";
@@ -174,11 +190,11 @@ std::string StateExplanation(TCommandId id) {
 std::string TCommandManager::GetCommandCaption(TCommandId id, uint8_t flags) {
   id = CaptionAlias(id);
   std::string caption;
-  if (id == 660) {
+  if (id == cmdInstallCopy) {
     caption = Txt(IsPortableCopy() ? txtInstallAsNonPortable : txtInstallAsPortable);
-  } else if (id == 4225 || id == 4226) {
+  } else if (id == cmdBrowsePrevious || id == cmdBrowseNext) {
     const int kind = std::clamp(GeneralOptions.NavObjType, 0, 12);
-    caption = Txt(static_cast<uint16_t>((id == 4225 ? txtBrowsePreviousFind : txtBrowseNextFind) + kind));
+    caption = Txt(static_cast<uint16_t>((id == cmdBrowsePrevious ? txtBrowsePreviousFind : txtBrowseNextFind) + kind));
   } else {
     caption = CommandTableCaption(id);
   }
@@ -204,7 +220,7 @@ std::string TCommandManager::GetCommandHint(TCommandId id, int32_t& helpContext)
   std::string hint = CommandTableHint(id);
   if (!hint.empty()) {
     helpContext = SplitHelpContext(hint);
-    if (id == 212200) {
+    if (id == cmdFontSizeBox) {
       const std::string& separator = FormatSettings().DecimalSeparator;
       std::string replaced;
       for (char c : hint) {
@@ -217,7 +233,7 @@ std::string TCommandManager::GetCommandHint(TCommandId id, int32_t& helpContext)
     }
     text += "^p^p" + hint;
   }
-  if (id == 180 || id == 220) {
+  if (id == cmdSave || id == cmdSaveAll) {
     TDoc* active = GetActiveDoc();
     if (active && GetCommandHost().IsVedovoRuda(active)) {
       text += "^p^p";
@@ -252,12 +268,12 @@ void TCommandManager::ListCommandGroups(TStringList& list, uint32_t groupMask) {
 
 std::string TCommandManager::GetClipboardCommandCaption(TCommandId id) {
   switch (id) {
-    case 3200: return Txt(txtClipCmdDelete);
-    case 3340: return Txt(txtClipCmdCopy);
-    case 3381: return Txt(txtClipCmdPasteAsNewRows);
-    case 3382: return Txt(txtClipCmdPasteAsNewColumns);
-    case 3383: return Txt(txtClipCmdPasteCells);
-    case 3420: return Txt(txtClipCmdCut);
+    case cmdDelete: return Txt(txtClipCmdDelete);
+    case cmdCopy: return Txt(txtClipCmdCopy);
+    case cmdPasteAsNewRows: return Txt(txtClipCmdPasteAsNewRows);
+    case cmdPasteAsNewColumns: return Txt(txtClipCmdPasteAsNewColumns);
+    case cmdPasteCells: return Txt(txtClipCmdPasteCells);
+    case cmdCut: return Txt(txtClipCmdCut);
     default: return Txt(txtClipCmdPaste);
   }
 }
@@ -332,7 +348,7 @@ void ApplyFormatToolToSelection() {
     case mftHighlight:
     case mftFontColor: {
       const bool highlight = GetMouseFormatTool() == mftHighlight;
-      const TCommandId id = highlight ? 12500 : 12520;
+      const TCommandId id = highlight ? cmdApplyHighlight : cmdApplyFontColor;
       // The coming undo step is named after the tool ("highlight", "font
       // color"), only when the command will run.
       if (IsCommandEnabled(id)) doc->OperationNameOverride = highlight ? 11 : 12;
@@ -373,7 +389,7 @@ void ExecuteParamCommand(TCommandId id, const void* value) { GetCommandManager()
 
 bool IsCommandEnabled(TCommandId id) {
   // While the toolbars are customised only their own settings are asked.
-  if (GetCommandHost().IsCustomizingToolbars() && !InRange(id, 1500, 1506)) return false;
+  if (GetCommandHost().IsCustomizingToolbars() && !InRange(id, cmdFirstOption, cmdLastOption)) return false;
   TReasonLevel level;
   // An open dialog's commands follow the dialog's own rules, whatever the
   // document's state.
@@ -384,7 +400,7 @@ bool IsCommandEnabled(TCommandId id) {
   }
   // The document's lists of what the selection touches are brought up to
   // date by the rules that read them.
-  bool enabled = id >= 200000 ? IsDropDownCommandEnabled(id) : IsRangeCommandEnabled(id);
+  bool enabled = id >= cmdFirstDropDown ? IsDropDownCommandEnabled(id) : IsRangeCommandEnabled(id);
   if (enabled) {
     TDoc* doc = GetCommandTargetDoc();
     if (doc && doc->IsReadOnly() && ReadOnlyRefuses(id)) {

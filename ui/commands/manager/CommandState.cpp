@@ -7,6 +7,7 @@
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/Ranges.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Assert.h"
@@ -17,18 +18,39 @@ namespace {
 
 // clang-format off
 constexpr TCommandId kFormatBrushIds[] = {
-    702, 704, 705, 9000, 9080, 9081, 9082, 9083, 9180, 9200, 9220, 9270, 9271, 9272, 9273, 9274, 9285, 12000,
-    12120, 12140, 12150, 12160, 12161, 12162, 12163, 12164, 12165, 12166, 12167, 12168, 12169, 12170, 12171,
-    12180, 12200, 12210, 12215, 12285, 12520, 209050, 212100, 212200, 212400, 212500};
+    cmdFormatBrushTool, cmdHighlightTool, cmdFontColorTool, cmdParFormat, cmdAlignLeft, cmdAlignCenter, cmdAlignRight,
+    cmdJustify, cmdSingleSpacing, cmdOneAndHalfSpacing, cmdDoubleSpacing, cmdKeepWithNext, cmdKeepLinesTogether,
+    cmdPageBreakBefore, cmdWidowOrphanControl, cmdNoSpaceSameStyle, cmdBorders, cmdFontFormat, cmdBold, cmdItalic,
+    cmdUnderlineStyle, cmdUnderline, cmdWordUnderline, cmdDoubleUnderline, cmdDottedUnderline, cmdDashUnderline,
+    cmdDashDotUnderline, cmdWaveUnderline, cmdLongDashUnderline, cmdDoubleWaveUnderline, cmdLastUnderline, cmdStrike,
+    cmdDoubleStrike, cmdSuperscript, cmdSubscript, cmdSmallCaps, cmdAllCaps, cmdShadow, cmdApplyFontColor,
+    cmdStyleBox, cmdFontNameBox, cmdFontSizeBox, cmdUnderlineKindBox, cmdUnderlineColorValue};
 constexpr TCommandId kReadOnlyIds[] = {
-    240, 260, 265, 702, 704, 705, 800, 822, 840, 845, 850, 860, 870, 875, 880, 890, 3340, 3440, 3460, 3485, 3486,
-    3510, 3640, 3641, 3669, 3670, 3671, 3672, 3675, 3676, 3678, 3679, 3680, 3682, 3700, 3720, 3740, 3745, 3760,
-    3780, 3785, 3800, 3805, 3810, 3820, 4220, 4225, 4226, 4500, 4510, 4511, 4530, 4534, 4535, 4538, 4545, 4546,
-    4547, 4548, 4550, 4555, 4640, 4645, 4910, 4915, 5065, 5066, 5067, 5068, 5069, 5070, 5075, 5076, 5080, 5081,
-    5085, 5086, 5105, 5205, 5210, 5212, 5213, 5215, 5250, 5260, 5315, 5316, 5320, 5332, 5333, 5800, 5801, 5802,
-    5803, 5810, 5811, 5812, 5813, 6570, 6571, 6575, 6582, 6583, 7340, 9020, 9330, 9532, 9562, 9563, 9564, 9565,
-    9620, 12020, 12600, 15660, 15661, 15675, 15800, 15810, 15811, 15812, 15813, 15814, 15820, 15825, 15830,
-    15950, 15951, 15952, 15953, 15954, 16000, 16100, 17000, 17001, 17002, 203600};
+    cmdDocumentProperties, cmdPageSettings, cmdPageOrientation, cmdFormatBrushTool, cmdHighlightTool,
+    cmdFontColorTool, cmdSpellcheck, cmdCorrectWord, cmdDeleteDoubledWord, cmdNextMisspelling, cmdAutocorrect,
+    cmdAutocorrectOptions, cmdHyphenation, cmdToggleAutoHyphenation, cmdThesaurus, cmdOverusedWords, cmdCopy,
+    cmdAppendToBank, cmdEmptyBank, cmdBankCollects, cmdBankPlainText, cmdCopyAllFormatting, cmdFind, cmdReplace,
+    cmdClearHistory, cmdWholeWords, cmdExactMatch, cmdWildcards, cmdUseFindPane, cmdFindDialog, cmdSaveSearch,
+    cmdEditSavedSearches, cmdSaveSelectionAs, cmdEditBatches, cmdSavePictureAs, cmdToggleOvertype, cmdSelectAll,
+    cmdInvertSelection, cmdSelectWord, cmdSelectLine, cmdSelectSentence, cmdSelectParagraph, cmdSelectPage,
+    cmdSelectSection, cmdLastEdit, cmdCenterHorizontally, cmdBrowsePrevious, cmdBrowseNext, cmdGoTo,
+    cmdPreviousBookmark, cmdNextBookmark, cmdGoToBookmark, cmdSortBookmarksByName, cmdSortBookmarksByLocation,
+    cmdShowBookmarks, cmdOpenHyperlink, cmdLinkBack, cmdLinkForward, cmdCloseHyperlinkHistory, cmdSelectHyperlink,
+    cmdCopyHyperlink, cmdSelectToc, cmdCopyToc, cmdSelectFields, cmdCopyFields, cmdGoToFootnotes, cmdGoToEndnotes,
+    cmdPreviousFootnote, cmdNextFootnote, cmdPreviousEndnote, cmdNextEndnote, cmdGoToFootnote, cmdGoToEndnote,
+    cmdSelectFootnoteReference, cmdSelectEndnoteReference, cmdSelectFootnote, cmdSelectEndnote, cmdAddressBooks,
+    cmdDeleteClip, cmdEditClip, cmdRenameClip, cmdCopyToClipboard, cmdClipLibraryOptions, cmdAddToClipLibrary,
+    cmdQuickTables, cmdSortIndexEntriesAlphabetically, cmdSortIndexEntriesByLocation, cmdGoToIndexEntry,
+    cmdSelectIndex, cmdCopyIndex, cmdHighlightInstances, cmdHighlightExactMatch, cmdEnterSelectsInstances,
+    cmdHighlightHoverPreviews, cmdCollapse, cmdExpand, cmdCollapseAll, cmdExpandAll, cmdDeleteHeadings,
+    cmdDeleteHeadingsAndBody, cmdHeadingsToBodyText, cmdPromoteHeadings, cmdDemoteHeadings, cmdSameAsPrevious,
+    cmdCopyParFormat, cmdSelectListInDocument, cmdCopyBulletPicture, cmdSelectBulletedList, cmdSelectList2,
+    cmdSelectLevel, cmdSelectLevel2, cmdSelectStyleParagraphs, cmdCopyFontFormat, cmdClearLanguageHistory,
+    cmdSectionCaret, cmdSelectSectionInDocument, cmdSectionListClick, cmdAddNewFormat, cmdChangeFormat, cmdEditFont,
+    cmdEditParagraph, cmdEditName, cmdEditHotKey, cmdDeleteFormat, cmdRestoreFormatPalette, cmdLoadIntoBrush,
+    cmdTableSelectItem, cmdSelectCell, cmdSelectColumn, cmdSelectRow, cmdSelectTable, cmdTableProperties,
+    cmdTableGridlines, cmdFindSimilarFontFormatting, cmdFindSimilarParagraphFormatting, cmdFindSimilarFormatting,
+    cmdGoToKind};
 // clang-format on
 static_assert(std::size(kFormatBrushIds) == 44);
 static_assert(std::size(kReadOnlyIds) == 137);
@@ -159,15 +181,15 @@ bool ReadOnlyRefuses(TCommandId id) { return IsInReadOnlyList(id) != IsEditingRa
 
 int32_t UnderlineKindOfCommand(TCommandId id) {
   switch (id) {
-    case 12160: return 1;
-    case 12161: return 2;
-    case 12162: return 3;
-    case 12163: return 4;
-    case 12164: return 7;
-    case 12165: return 9;
-    case 12166: return 11;
-    case 12167: return 39;
-    case 12168: return 43;
+    case cmdUnderline: return 1;
+    case cmdWordUnderline: return 2;
+    case cmdDoubleUnderline: return 3;
+    case cmdDottedUnderline: return 4;
+    case cmdDashUnderline: return 7;
+    case cmdDashDotUnderline: return 9;
+    case cmdWaveUnderline: return 11;
+    case cmdLongDashUnderline: return 39;
+    case cmdDoubleWaveUnderline: return 43;
     default: return 27;
   }
 }

@@ -11,11 +11,11 @@
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/ProgramLocation.h"
 #include "foundation/files/ShellUtils.h"
-#include "foundation/settings/SettingsFile.h"
 #include "foundation/seams/SeamRegistry.h"
 #include "foundation/seams/SoundService.h"
 #include "foundation/settings/FileList.h"
 #include "foundation/settings/Options.h"
+#include "foundation/settings/SettingsFile.h"
 #include "foundation/texts/LangManager.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/CharCase.h"
@@ -55,16 +55,55 @@ struct TIdRange {
 
 // Items checked when their command's checked state is 1.
 const TIdRange kCheckedIds[] = {
-    {121, 121},     {290, 291},     {700, 706},     {825, 825},   {828, 828},   {861, 862},   {865, 865},
-    {875, 875},     {1430, 1430},   {1500, 1506},   {1601, 1605}, {3485, 3486}, {3670, 3672}, {3675, 3675},
-    {4534, 4535},   {5315, 5316},   {5801, 5803},   {6000, 6000}, {6020, 6020}, {6070, 6072}, {6075, 6079},
-    {6120, 6125},   {6131, 6132},   {6141, 6141},   {6170, 6190}, {6420, 6479}, {6500, 6500}, {6505, 6507},
-    {6510, 6510},   {6520, 6528},   {6586, 6587},   {7000, 7000}, {7200, 7200}, {7300, 7300}, {7340, 7340},
-    {8100, 8102},   {8110, 8110},   {8120, 8120},   {8125, 8125}, {8129, 8132}, {8140, 8142}, {9320, 9322},
-    {15088, 15088}, {15095, 15096}, {16100, 16100},
+    {cmdReadOnly, cmdReadOnly},
+    {cmdPrintPreview, cmdClosePreview},
+    {cmdNormalPointer, cmdLastTool},
+    {cmdSpellAsYouType, cmdSpellAsYouType},
+    {cmdUnderlineMisspellings, cmdUnderlineMisspellings},
+    {cmdUserFirst, cmdUserBold},
+    {cmdChangeAllAdds, cmdChangeAllAdds},
+    {cmdToggleAutoHyphenation, cmdToggleAutoHyphenation},
+    {cmdDocumentsReadOnly, cmdDocumentsReadOnly},
+    {cmdFirstOption, cmdLastOption},
+    {1601, 1605},
+    {cmdBankCollects, cmdBankPlainText},
+    {cmdWholeWords, cmdWildcards},
+    {cmdUseFindPane, cmdUseFindPane},
+    {cmdSortBookmarksByName, cmdSortBookmarksByLocation},
+    {cmdSortIndexEntriesAlphabetically, cmdSortIndexEntriesByLocation},
+    {cmdHighlightExactMatch, cmdHighlightHoverPreviews},
+    {cmdSpecialSymbols, cmdSpecialSymbols},
+    {cmdMarginBorders, cmdMarginBorders},
+    {cmdHideToolbars, cmdAutoHideToolbars},
+    {cmdToolbarsTop, cmdClassicToolbars},
+    {cmdDocBarEmbedded, cmdDocBarSpare},
+    {cmdDocBarExtensions, cmdDocBarSort},
+    {cmdStatusBarMaxWidth, cmdStatusBarMaxWidth},
+    {cmdZoomPageWidth, 6190},
+    {cmdFirstBoardPane, 6479},
+    {cmdControlBoard, cmdControlBoard},
+    {cmdBoardLeft, cmdBoardBoth},
+    {cmdHoverPreviews, cmdHoverPreviews},
+    {cmdMapLevels1, cmdMapAllLevels},
+    {cmdMapLargerFonts, cmdMapLevel1Bold},
+    {cmdFullScreen, cmdFullScreen},
+    {cmdHeaderFooter, cmdHeaderFooter},
+    {cmdShowHideDocumentText, cmdShowHideDocumentText},
+    {cmdSameAsPrevious, cmdSameAsPrevious},
+    {cmdDraftView, cmdDraftWrapView},
+    {cmdWhiteSpace, cmdWhiteSpace},
+    {cmdSpotlight, cmdSpotlight},
+    {cmdSplit, cmdSplit},
+    {cmdSplitHorizontally, cmdFollowLinks},
+    {cmdLightColorMode, cmdCustomColorMode},
+    {cmdBullets, cmdOutlineList},
+    {cmdEditWrapPoints, cmdEditWrapPoints},
+    {cmdMoveWithText, cmdFixPositionOnPage},
+    {cmdTableGridlines, cmdTableGridlines},
 };
 // Checked as above in the main menu only.
-const int32_t kMainMenuCheckedIds[] = {6060, 6065, 6080, 6081, 6100, 6140};
+const int32_t kMainMenuCheckedIds[] = {cmdHorzRuler,     cmdVertRuler, cmdHorzScrollBar,
+                                       cmdVertScrollBar, cmdDocBar,    cmdStatusBar};
 
 bool InRanges(int32_t id, const TIdRange* first, const TIdRange* last) {
   return std::any_of(first, last, [id](const TIdRange& r) { return id >= r.First && id <= r.Last; });
@@ -78,21 +117,21 @@ void ApplyBuiltInRules(TMenuItemRefresh& r) {
   if (std::find(std::begin(kMainMenuCheckedIds), std::end(kMainMenuCheckedIds), id) != std::end(kMainMenuCheckedIds))
     r.Checked = r.InMainMenu && CommandChecked(id);
   switch (id) {
-    case 6133:
-    case 6134:
-    case 6135:
+    case cmdDocBarVertical:
+    case cmdDocBarCentred:
+    case cmdDocBarMaxWidth:
       r.Checked = CommandChecked(id);
       r.Visible = r.Enabled;
       break;
-    case 5800:
+    case cmdHighlightInstances:
       r.Checked = CommandChecked(id);
       r.Default = true;
       break;
-    case 8139:
+    case cmdAutoColorMode:
       r.Checked = CommandChecked(id);
       r.Visible = GetCommandHost().Query(TCommandQuery::SystemTellsThemes);
       break;
-    case 150340: {
+    case cmdSelectionSubmenu: {
       // The selected documents of the document bar, with their count.
       const int selected = GetCommandHost().DocumentBarSelectionCount();
       r.Visible = selected > 1;
@@ -100,9 +139,9 @@ void ApplyBuiltInRules(TMenuItemRefresh& r) {
       r.FixedCaption = true;
       break;
     }
-    case 340:
-    case 345:
-    case 351: r.Visible = !(GeneralOptions.FlagsDOff & 0x100); break;
+    case cmdRemoveObsoleteRecent:
+    case cmdRemoveObsoleteInsertedDocs:
+    case cmdRemoveObsoleteDocPaths: r.Visible = !(GeneralOptions.FlagsDOff & 0x100); break;
     case cmdFavoritesStart:
     case cmdFavoritesEnd:
     case cmdRecentDocsStart:
@@ -110,59 +149,63 @@ void ApplyBuiltInRules(TMenuItemRefresh& r) {
     case cmdWindowsStart:
     case cmdWindowsEnd: r.Visible = false; break;
     case cmdAutoBulletsHeading:
-    case 5200: r.Default = true; break;
-    case 3360:
+    case cmdInsertClip: r.Default = true; break;
+    case cmdPaste:
       r.Caption = CommandCalls().ClipboardCaption(CommandCalls().PasteCommand());
       r.FixedCaption = true;
       break;
-    case 3669: r.Visible = GeneralOptions.Histories > 0; break;
-    case 3840:
-    case 3860: {
+    case cmdClearHistory: r.Visible = GeneralOptions.Histories > 0; break;
+    case cmdUndo:
+    case cmdRedo: {
       // "&Undo %s" with the name of the step it would undo, else "&Undo".
-      const size_t part = id == 3840 ? 0 : 1;
-      const std::string name = r.Enabled ? CommandCalls().UndoStepName(id == 3860) : std::string();
+      const size_t part = id == cmdUndo ? 0 : 1;
+      const std::string name = r.Enabled ? CommandCalls().UndoStepName(id == cmdRedo) : std::string();
       r.Caption = name.empty() ? TextPart(Txt(txtMenuUndoRedo), part)
                                : Format(TextPart(Txt(txtMenuUndoRedoStep), part), {EscapeMenuCaption(name)});
       r.FixedCaption = true;
       break;
     }
-    case 880:
-    case 150330: r.Visible = CommandCalls().Enabled(cmdThesaurus); break;
-    case 15000: r.Default = !r.InMainMenu && r.Enabled; break;
-    case 15100:
-    case 15103:
-    case 16121:
-    case 16122: r.Break = true; break;
-    case 150205: r.Visible = CommandCalls().Enabled(cmdReduceTo2Colors); break;
-    case 150310:
-    case 150311: r.Visible = CommandCalls().Enabled(cmdSectionBreakContinuous); break;
+    case cmdThesaurus:
+    case cmdThesaurusSeparator: r.Visible = CommandCalls().Enabled(cmdThesaurus); break;
+    case cmdPictureFormat: r.Default = !r.InMainMenu && r.Enabled; break;
+    case cmdPositionTopCenter:
+    case cmdPositionTopRight:
+    case cmdAlignTopCenter:
+    case cmdAlignTopRight: r.Break = true; break;
+    case cmdReduceQualityMenu: r.Visible = CommandCalls().Enabled(cmdReduceTo2Colors); break;
+    case cmdSectionBreakMenu:
+    case cmdSectionBreakSeparator: r.Visible = CommandCalls().Enabled(cmdSectionBreakContinuous); break;
     default: break;
   }
   switch (id) {
-    case 349:
-    case 350:
-    case 150315:
-    case 150320:
+    case cmdRemoveObsoleteInsertedPics:
+    case cmdRemoveAllInsertedPics:
+    case cmdRecentPicturesSeparator:
+    case cmdRecentPicturesSeparator2:
       // The recent pictures.
-      r.Visible = RecentFileLists().InsertPics.Count() > 0 && !(id == 349 && (GeneralOptions.FlagsDOff & 0x100));
+      r.Visible = RecentFileLists().InsertPics.Count() > 0 &&
+                  !(id == cmdRemoveObsoleteInsertedPics && (GeneralOptions.FlagsDOff & 0x100));
       break;
-    case 646:
-    case 150333:
+    case cmdCustomizeToolbars2:
+    case cmdCustomizeToolbarsSeparator:
       // The document bar lies embedded in the toolbars (position 0).
       r.Visible = ViewOptions.DocBar[1] == 0;
       break;
-    case 3677: r.Visible = !GeneralOptions.SavedSearches.empty(); break;
-    case 3681: r.Visible = !GeneralOptions.BFR.empty(); break;
-    case 12600:
-    case 12601:
-    case 12602: r.Visible = GetLangManager() && GetLangManager()->Recent.Count() > 0; break;
+    case cmdSavedSearchesEnd: r.Visible = !GeneralOptions.SavedSearches.empty(); break;
+    case cmdBatchesEnd: r.Visible = !GeneralOptions.BFR.empty(); break;
+    case cmdClearLanguageHistory:
+    case cmdLanguageHistorySeparator:
+    case cmdLanguageHistorySeparator2: r.Visible = GetLangManager() && GetLangManager()->Recent.Count() > 0; break;
     default: break;
   }
-  if (id >= 1000 && id <= 1099) r.Default = !r.InMainMenu && id == 1000 + LiveOptions().DefDocTemplates.DefDocFmt;
-  if ((id >= 3381 && id <= 3384) || (id >= 15050 && id <= 15057) || id == 15089) r.Visible = r.Enabled;
-  if (id >= 3381 && id <= 3384) r.Default = r.Enabled && CommandCalls().PasteCommand() == id;
-  if (id >= 15650 && id <= 15653) r.Checked = r.Enabled && CommandChecked(id);
-  if (id >= 16120 && id <= 16128) {
+  if (id >= cmdNewRtfDocument && id <= cmdLastNewDocument)
+    r.Default = !r.InMainMenu && id == cmdNewRtfDocument + LiveOptions().DefDocTemplates.DefDocFmt;
+  if ((id >= cmdPasteAsNewRows && id <= cmdPasteLastMode) || (id >= cmdReduceTo2Colors && id <= cmdReduceTo256Colors) ||
+      id == cmdResetWrapPoints)
+    r.Visible = r.Enabled;
+  if (id >= cmdPasteAsNewRows && id <= cmdPasteLastMode) r.Default = r.Enabled && CommandCalls().PasteCommand() == id;
+  if (id >= cmdSectionBreakContinuous && id <= cmdSectionBreakOddPage) r.Checked = r.Enabled && CommandChecked(id);
+  if (id >= cmdAlignTopLeft && id <= cmdAlignBottomRight) {
     r.Caption.clear();
     r.FixedCaption = true;
     r.Checked = r.Enabled && CommandChecked(id);

@@ -13,6 +13,7 @@
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/TextFormat.h"
@@ -219,41 +220,41 @@ class TFieldCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
     switch (id) {
-      case 4510:
-      case 4511:
-      case 4531:
-      case 4538:
-      case 4534:
-      case 4535:
-      case 4537:
-      case 4545:
-      case 4546:
-      case 4547:
-      case 4548:
-      case 4550:
-      case 4555:
-      case 4560:
-      case 4561:
-      case 4565:
-      case 4600:
-      case 4620:
-      case 4630:
-      case 4640:
-      case 4645:
-      case 4650:
-      case 4655:
-      case 4900:
-      case 4910:
-      case 4915:
-      case 4920:
-      case 4925:
-      case 5000:
-      case 5295:
-      case 5331:
-      case 5332:
-      case 5333:
-      case 5334:
-      case 5335: return true;
+      case cmdPreviousBookmark:
+      case cmdNextBookmark:
+      case cmdNewBookmark:
+      case cmdShowBookmarks:
+      case cmdSortBookmarksByName:
+      case cmdSortBookmarksByLocation:
+      case cmdNewBookmark2:
+      case cmdOpenHyperlink:
+      case cmdLinkBack:
+      case cmdLinkForward:
+      case cmdCloseHyperlinkHistory:
+      case cmdSelectHyperlink:
+      case cmdCopyHyperlink:
+      case cmdDeactivateHyperlink:
+      case cmdHyperlinkToUrl:
+      case cmdDeleteHyperlink:
+      case cmdInsertToc:
+      case cmdUpdateToc:
+      case cmdUpdatePageNumbersOnly:
+      case cmdSelectToc:
+      case cmdCopyToc:
+      case cmdDeactivateToc:
+      case cmdDeleteToc:
+      case cmdUpdateField:
+      case cmdSelectFields:
+      case cmdCopyFields:
+      case cmdFieldsToText:
+      case cmdDeleteFields:
+      case cmdUpdateFields:
+      case cmdInsertIndex:
+      case cmdUpdateIndex:
+      case cmdSelectIndex:
+      case cmdCopyIndex:
+      case cmdDeactivateIndex:
+      case cmdDeleteIndex: return true;
       default: return false;
     }
   }
@@ -262,50 +263,50 @@ class TFieldCommands : public TCommandExecutor {
     if (!target) return;
     TDoc& doc = *target;
     switch (id) {
-      case 4510:
-      case 4511:
-        if (id == 4510)
+      case cmdPreviousBookmark:
+      case cmdNextBookmark:
+        if (id == cmdPreviousBookmark)
           doc.GoToPreviousBookmark();
         else
           doc.GoToNextBookmark();
         ShowCaretAfterJump(doc);
         break;
-      case 4538: ShowBookmarks(doc); break;
-      case 4531:
-      case 4537: NewBookmark(doc); break;
-      case 4534:
-      case 4535: SortBookmarks(id == 4534); break;
-      case 4545: OpenHyperlinks(doc); break;
-      case 4546:
-      case 4547: StepLinkHistory(doc, id == 4547); break;
-      case 4548:
+      case cmdShowBookmarks: ShowBookmarks(doc); break;
+      case cmdNewBookmark:
+      case cmdNewBookmark2: NewBookmark(doc); break;
+      case cmdSortBookmarksByName:
+      case cmdSortBookmarksByLocation: SortBookmarks(id == cmdSortBookmarksByName); break;
+      case cmdOpenHyperlink: OpenHyperlinks(doc); break;
+      case cmdLinkBack:
+      case cmdLinkForward: StepLinkHistory(doc, id == cmdLinkForward); break;
+      case cmdCloseHyperlinkHistory:
         doc.LinkHistory.clear();
         doc.LinkHistoryIndex = -1;
         break;
-      case 4550: SelectFieldRanges(doc, FieldsOfSelection(doc, fkField, ftHyperlink)); break;
-      case 4555: CopyFieldRanges(doc, FieldsOfSelection(doc, fkField, ftHyperlink)); break;
-      case 4560: doc.DoSimpleOperation(ocDeactivateHyperlinks); break;
-      case 4561: doc.DoSimpleOperation(ocResetHyperlinkTexts); break;
-      case 4565: DeleteFieldRanges(doc, FieldsOfSelection(doc, fkField, ftHyperlink)); break;
-      case 4600: InsertTableOfContents(doc); break;
-      case 4620: UpdateTableOfContents(doc); break;
-      case 4630: UpdateTocPageNumbers(doc); break;
-      case 4640: SelectFieldRanges(doc, FieldsOfSelection(doc, fkField, ftToc)); break;
-      case 4645: CopyFieldRanges(doc, FieldsOfSelection(doc, fkField, ftToc)); break;
-      case 4650: FieldsToText(doc, FieldsOfSelection(doc, fkField, ftToc), ocRemoveToc); break;
-      case 4655: DeleteTablesOfContents(doc); break;
-      case 4900: UpdateFirstFieldType(doc); break;
-      case 4910: SelectFieldRanges(doc, FieldsOfSelection(doc, fkField, 255)); break;
-      case 4915: CopyFieldRanges(doc, FieldsOfSelection(doc, fkField, 255)); break;
-      case 4920: FieldsToText(doc, FieldsOfSelection(doc, fkField, 255), ocRemoveFields); break;
-      case 4925: DeleteFieldRanges(doc, FieldsOfSelection(doc, fkField, 255)); break;
-      case 5000: UpdateAllFields(doc); break;
-      case 5295: InsertOrUpdateIndex(doc, !FieldsOfSelection(doc, fkField, ftIndex).empty()); break;
-      case 5331: InsertOrUpdateIndex(doc, true); break;
-      case 5332: SelectFieldRanges(doc, FieldsOfSelection(doc, fkField, ftIndex)); break;
-      case 5333: CopyFieldRanges(doc, FieldsOfSelection(doc, fkField, ftIndex)); break;
-      case 5334: FieldsToText(doc, FieldsOfSelection(doc, fkField, ftIndex), ocRemoveFields); break;
-      case 5335: DeleteFieldRanges(doc, FieldsOfSelection(doc, fkField, ftIndex)); break;
+      case cmdSelectHyperlink: SelectFieldRanges(doc, FieldsOfSelection(doc, fkField, ftHyperlink)); break;
+      case cmdCopyHyperlink: CopyFieldRanges(doc, FieldsOfSelection(doc, fkField, ftHyperlink)); break;
+      case cmdDeactivateHyperlink: doc.DoSimpleOperation(ocDeactivateHyperlinks); break;
+      case cmdHyperlinkToUrl: doc.DoSimpleOperation(ocResetHyperlinkTexts); break;
+      case cmdDeleteHyperlink: DeleteFieldRanges(doc, FieldsOfSelection(doc, fkField, ftHyperlink)); break;
+      case cmdInsertToc: InsertTableOfContents(doc); break;
+      case cmdUpdateToc: UpdateTableOfContents(doc); break;
+      case cmdUpdatePageNumbersOnly: UpdateTocPageNumbers(doc); break;
+      case cmdSelectToc: SelectFieldRanges(doc, FieldsOfSelection(doc, fkField, ftToc)); break;
+      case cmdCopyToc: CopyFieldRanges(doc, FieldsOfSelection(doc, fkField, ftToc)); break;
+      case cmdDeactivateToc: FieldsToText(doc, FieldsOfSelection(doc, fkField, ftToc), ocRemoveToc); break;
+      case cmdDeleteToc: DeleteTablesOfContents(doc); break;
+      case cmdUpdateField: UpdateFirstFieldType(doc); break;
+      case cmdSelectFields: SelectFieldRanges(doc, FieldsOfSelection(doc, fkField, 255)); break;
+      case cmdCopyFields: CopyFieldRanges(doc, FieldsOfSelection(doc, fkField, 255)); break;
+      case cmdFieldsToText: FieldsToText(doc, FieldsOfSelection(doc, fkField, 255), ocRemoveFields); break;
+      case cmdDeleteFields: DeleteFieldRanges(doc, FieldsOfSelection(doc, fkField, 255)); break;
+      case cmdUpdateFields: UpdateAllFields(doc); break;
+      case cmdInsertIndex: InsertOrUpdateIndex(doc, !FieldsOfSelection(doc, fkField, ftIndex).empty()); break;
+      case cmdUpdateIndex: InsertOrUpdateIndex(doc, true); break;
+      case cmdSelectIndex: SelectFieldRanges(doc, FieldsOfSelection(doc, fkField, ftIndex)); break;
+      case cmdCopyIndex: CopyFieldRanges(doc, FieldsOfSelection(doc, fkField, ftIndex)); break;
+      case cmdDeactivateIndex: FieldsToText(doc, FieldsOfSelection(doc, fkField, ftIndex), ocRemoveFields); break;
+      case cmdDeleteIndex: DeleteFieldRanges(doc, FieldsOfSelection(doc, fkField, ftIndex)); break;
       default: break;
     }
     MarkUiDirty();

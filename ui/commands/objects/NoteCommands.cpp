@@ -8,6 +8,7 @@
 #include "document/model/objects/Field.h"
 #include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
@@ -123,10 +124,11 @@ void GoToNote(TDoc& doc, TField* body, bool toReference) {
 
 // Go to, previous and next footnote or endnote.
 void NavigateNotes(TDoc& doc, TCommandId id) {
-  const uint8_t noteClass = (id == 5065 || id == 5067 || id == 5068) ? ncFootnote : ncEndnote;
+  const uint8_t noteClass =
+      (id == cmdGoToFootnotes || id == cmdPreviousFootnote || id == cmdNextFootnote) ? ncFootnote : ncEndnote;
   const int story = noteClass == ncFootnote ? stFootnotes : stEndnotes;
-  const bool goTo = id == 5065 || id == 5066;
-  const bool previous = id == 5067 || id == 5069;
+  const bool goTo = id == cmdGoToFootnotes || id == cmdGoToEndnotes;
+  const bool previous = id == cmdPreviousFootnote || id == cmdPreviousEndnote;
   const TTextPos caret = doc.Caret.Pos;
   TField* target = nullptr;
   bool toReference;
@@ -194,15 +196,15 @@ std::vector<TField*> LockedFields(TDoc& doc) {
 }
 
 void ToggleInstanceHighlighting(TCommandId id) {
-  const uint32_t bit = id == 5800   ? efInstancesOff
-                       : id == 5801 ? efInstancesExact
-                       : id == 5802 ? efEnterSelectsInstances
-                                    : efNoInstancePreviews;
+  const uint32_t bit = id == cmdHighlightInstances      ? efInstancesOff
+                       : id == cmdHighlightExactMatch   ? efInstancesExact
+                       : id == cmdEnterSelectsInstances ? efEnterSelectsInstances
+                                                        : efNoInstancePreviews;
   EditOptions.Flags ^= bit;
-  if (id == 5800 && (EditOptions.Flags & efInstancesOff)) {
+  if (id == cmdHighlightInstances && (EditOptions.Flags & efInstancesOff)) {
     for (TDoc* doc : GetDocDispatcher().OpenDocuments()) doc->StopOccurrenceHighlight();
     ShowMessageBox(Txt(txtInstanceHighlightOff), mkInformation, mbOK);
-  } else if (id == 5801) {
+  } else if (id == cmdHighlightExactMatch) {
     for (TDoc* doc : GetDocDispatcher().OpenDocuments()) {
       doc->StopOccurrenceHighlight();
       doc->StartOccurrenceHighlight();
@@ -213,12 +215,15 @@ void ToggleInstanceHighlighting(TCommandId id) {
 class TNoteCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
-    return id == 5051 || id == 5052 || (id >= 5057 && id <= 5059) || (id >= 5062 && id <= 5070) || id == 5075 ||
-           id == 5076 || id == 5080 || id == 5081 || id == 5085 || id == 5086 || id == 5350 || id == 5351 ||
-           (id >= 5800 && id <= 5803);
+    return id == cmdInsertFootnote || id == cmdInsertEndnote ||
+           (id >= cmdConvertToFootnote && id <= cmdSwapFootnotesAndEndnotes) ||
+           (id >= cmdDeleteFootnotesAndEndnotes && id <= cmdNextEndnote) || id == cmdGoToFootnote ||
+           id == cmdGoToEndnote || id == cmdSelectFootnoteReference || id == cmdSelectEndnoteReference ||
+           id == cmdSelectFootnote || id == cmdSelectEndnote || id == cmdLockSelection ||
+           id == cmdIncludeInLockedSelection || (id >= cmdHighlightInstances && id <= cmdHighlightHoverPreviews);
   }
   void Execute(TCommandId id, const void*) override {
-    if (id >= 5800 && id <= 5803) {
+    if (id >= cmdHighlightInstances && id <= cmdHighlightHoverPreviews) {
       ToggleInstanceHighlighting(id);
       MarkUiDirty();
       return;
@@ -227,21 +232,21 @@ class TNoteCommands : public TCommandExecutor {
     if (!target) return;
     TDoc& doc = *target;
     switch (id) {
-      case 5051: InsertNote(doc, 1); break;
-      case 5052: InsertNote(doc, 2); break;
-      case 5057: ConvertNotes(doc, ncEndnote); break;
-      case 5058: ConvertNotes(doc, ncFootnote); break;
-      case 5059: ConvertNotes(doc, -1); break;
-      case 5062: SelectNotes(doc, -1, true, true); break;
-      case 5063: SelectNotes(doc, ncFootnote, true, true); break;
-      case 5064: SelectNotes(doc, ncEndnote, true, true); break;
-      case 5080: SelectNotes(doc, ncFootnote, true, false); break;
-      case 5081: SelectNotes(doc, ncEndnote, true, false); break;
-      case 5085: SelectNotes(doc, ncFootnote, false, false); break;
-      case 5086: SelectNotes(doc, ncEndnote, false, false); break;
-      case 5075: SwitchNoteAndReference(doc, ncFootnote); break;
-      case 5076: SwitchNoteAndReference(doc, ncEndnote); break;
-      case 5350: {
+      case cmdInsertFootnote: InsertNote(doc, 1); break;
+      case cmdInsertEndnote: InsertNote(doc, 2); break;
+      case cmdConvertToFootnote: ConvertNotes(doc, ncEndnote); break;
+      case cmdConvertToEndnote: ConvertNotes(doc, ncFootnote); break;
+      case cmdSwapFootnotesAndEndnotes: ConvertNotes(doc, -1); break;
+      case cmdDeleteFootnotesAndEndnotes: SelectNotes(doc, -1, true, true); break;
+      case cmdDeleteFootnote: SelectNotes(doc, ncFootnote, true, true); break;
+      case cmdDeleteEndnote: SelectNotes(doc, ncEndnote, true, true); break;
+      case cmdSelectFootnoteReference: SelectNotes(doc, ncFootnote, true, false); break;
+      case cmdSelectEndnoteReference: SelectNotes(doc, ncEndnote, true, false); break;
+      case cmdSelectFootnote: SelectNotes(doc, ncFootnote, false, false); break;
+      case cmdSelectEndnote: SelectNotes(doc, ncEndnote, false, false); break;
+      case cmdGoToFootnote: SwitchNoteAndReference(doc, ncFootnote); break;
+      case cmdGoToEndnote: SwitchNoteAndReference(doc, ncEndnote); break;
+      case cmdLockSelection: {
         std::vector<TField*> locks = LockedFields(doc);
         if (HasLockedFragments(doc) && !locks.empty())
           doc.DoDataOperation(ocLockSelection, &locks);
@@ -249,9 +254,9 @@ class TNoteCommands : public TCommandExecutor {
           doc.DoSimpleOperation(ocLockSelection);
         break;
       }
-      case 5351: doc.DoSimpleOperation(ocLockSelection); break;
+      case cmdIncludeInLockedSelection: doc.DoSimpleOperation(ocLockSelection); break;
       default:
-        if (id >= 5065 && id <= 5070) NavigateNotes(doc, id);
+        if (id >= cmdGoToFootnotes && id <= cmdNextEndnote) NavigateNotes(doc, id);
         break;
     }
     MarkUiDirty();

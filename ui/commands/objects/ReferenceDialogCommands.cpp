@@ -3,6 +3,7 @@
 // dialogs once the program has them.
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/model/objects/Field.h"
+#include "foundation/CommandIds.h"
 #include "foundation/seams/SeamRegistry.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
@@ -19,18 +20,18 @@ KST_SEAM("ReferenceDialogs", [] { return g_dialogs == &g_none; });
 
 bool DialogOf(TCommandId id, TReferenceDialog& dialog) {
   switch (id) {
-    case 4540:
-    case 4541: dialog = TReferenceDialog::Hyperlink; return true;
-    case 3520:
-    case 3540:
-    case 3560: dialog = TReferenceDialog::DateTime; return true;
-    case 3630:
-    case 4930: dialog = TReferenceDialog::Field; return true;
-    case 4600:
-    case 4601: dialog = TReferenceDialog::Toc; return true;
-    case 5295:
-    case 5330: dialog = TReferenceDialog::Index; return true;
-    case 5300: dialog = TReferenceDialog::IndexEntry; return true;
+    case cmdInsertHyperlink:
+    case cmdEditHyperlink: dialog = TReferenceDialog::Hyperlink; return true;
+    case cmdInsertDateTime:
+    case cmdInsertCurrentDate:
+    case cmdInsertCurrentTime: dialog = TReferenceDialog::DateTime; return true;
+    case cmdInsertField:
+    case cmdModifyFieldProperties: dialog = TReferenceDialog::Field; return true;
+    case cmdInsertToc:
+    case cmdModifyToc: dialog = TReferenceDialog::Toc; return true;
+    case cmdInsertIndex:
+    case cmdModifyIndex: dialog = TReferenceDialog::Index; return true;
+    case cmdNewIndexEntry: dialog = TReferenceDialog::IndexEntry; return true;
     default: return false;
   }
 }
@@ -49,18 +50,18 @@ class TReferenceDialogCommands : public TCommandExecutor {
     TDoc& doc = *target;
     TReferenceDialogs& d = *g_dialogs;
     switch (id) {
-      case 4540: d.Hyperlink(doc, nullptr); break;
-      case 4541: d.Hyperlink(doc, First(FieldsOfSelection(doc, fkField, ftHyperlink))); break;
-      case 3520: d.DateTime(doc, 0); break;
-      case 3540: d.DateTime(doc, 1); break;
-      case 3560: d.DateTime(doc, 2); break;
-      case 3630: d.Field(doc, {}); break;
-      case 4930: d.Field(doc, FieldsOfSelection(doc, fkField, 255)); break;
-      case 4600: d.Toc(doc, nullptr); break;
-      case 4601: d.Toc(doc, First(FieldsOfSelection(doc, fkField, ftToc))); break;
-      case 5295: d.Index(doc, First(FieldsOfSelection(doc, fkField, ftIndex))); break;
-      case 5330: d.Index(doc, First(FieldsOfSelection(doc, fkField, ftIndex))); break;
-      case 5300: d.IndexEntry(doc); break;
+      case cmdInsertHyperlink: d.Hyperlink(doc, nullptr); break;
+      case cmdEditHyperlink: d.Hyperlink(doc, First(FieldsOfSelection(doc, fkField, ftHyperlink))); break;
+      case cmdInsertDateTime: d.DateTime(doc, 0); break;
+      case cmdInsertCurrentDate: d.DateTime(doc, 1); break;
+      case cmdInsertCurrentTime: d.DateTime(doc, 2); break;
+      case cmdInsertField: d.Field(doc, {}); break;
+      case cmdModifyFieldProperties: d.Field(doc, FieldsOfSelection(doc, fkField, 255)); break;
+      case cmdInsertToc: d.Toc(doc, nullptr); break;
+      case cmdModifyToc: d.Toc(doc, First(FieldsOfSelection(doc, fkField, ftToc))); break;
+      case cmdInsertIndex: d.Index(doc, First(FieldsOfSelection(doc, fkField, ftIndex))); break;
+      case cmdModifyIndex: d.Index(doc, First(FieldsOfSelection(doc, fkField, ftIndex))); break;
+      case cmdNewIndexEntry: d.IndexEntry(doc); break;
       default: break;
     }
     MarkUiDirty();

@@ -73,43 +73,43 @@ void AnchorVertically(TShape& shape, TShapeProps& props, bool withText) {
 void ChangeWrapping(TShape& shape, TShapeProps& props, TCommandId id) {
   const bool polygonKind = props.WrapKind == wkTight || props.WrapKind == wkThrough;
   switch (id) {
-    case 15081:
+    case cmdWrapInLine:
       props.ChangeWrapKind(shape, wkInline);
       props.DeleteProp(spBehindDocument);
       break;
-    case 15082:
+    case cmdWrapSquare:
       props.ChangeWrapKind(shape, wkSquare);
       props.DeleteProp(spBehindDocument);
       break;
-    case 15083:
+    case cmdWrapTopAndBottom:
       props.ChangeWrapKind(shape, wkTopBottom);
       props.DeleteProp(spBehindDocument);
       break;
-    case 15085:
+    case cmdWrapInFrontOfText:
       props.ChangeWrapKind(shape, wkNone);
       props.DeleteProp(spBehindDocument);
       break;
-    case 15084:
+    case cmdWrapBehindText:
       props.ChangeWrapKind(shape, wkNone);
       props.SetProp(spBehindDocument, 1);
       break;
     // A polygon the picture has already is kept; one without is traced.
-    case 15086:
-    case 15087:
+    case cmdWrapTight:
+    case cmdWrapThrough:
       if (!props.HasWrapPolygon() && shape.Picture) props.WrapPolygon = shape.Picture->TraceOutline();
-      props.ChangeWrapKind(shape, id == 15086 ? wkTight : wkThrough);
+      props.ChangeWrapKind(shape, id == cmdWrapTight ? wkTight : wkThrough);
       props.SetProp(spBehindDocument, 1);
       break;
-    case 15089: props.WrapPolygon.clear(); break;
-    case 15095:
-    case 15096: AnchorVertically(shape, props, id == 15095); break;
+    case cmdResetWrapPoints: props.WrapPolygon.clear(); break;
+    case cmdMoveWithText:
+    case cmdFixPositionOnPage: AnchorVertically(shape, props, id == cmdMoveWithText); break;
     default:
-      if (id >= 15097 && id <= 15105) {
+      if (id >= cmdTopLeft && id <= cmdPositionBottomRight) {
         if (!polygonKind) {
           props.ChangeWrapKind(shape, wkSquare);
           props.DeleteProp(spBehindDocument);
         }
-        const int32_t c = id - 15097;
+        const int32_t c = id - cmdTopLeft;
         props.SetProp(spPosH, c / 3 + 1);
         props.SetProp(spPosV, c % 3 + 1);
         props.SetProp(spPosRelH, 0);
@@ -254,42 +254,47 @@ void ToggleWrapPointEditing(TDoc& doc) {
 class TShapeSectionCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
-    return (id >= 15045 && id <= 15047) || id == 15115 || id == 15120 || (id >= 15050 && id <= 15057) ||
-           (id >= 15081 && id <= 15087) || id == 15088 || id == 15089 || (id >= 15090 && id <= 15093) || id == 15095 ||
-           id == 15096 || (id >= 15097 && id <= 15105) || id == 15131 || id == 15132 || id == 15550 || id == 15641 ||
-           id == 15642 || (id >= 15650 && id <= 15653) || (id >= 17000 && id <= 17002) || id == 17005;
+    return (id >= cmdSelectPicture && id <= cmdDeletePicture) || id == cmdSelectHorizontalLine ||
+           id == cmdDeleteHorizontalLine || (id >= cmdReduceTo2Colors && id <= cmdReduceTo256Colors) ||
+           (id >= cmdWrapInLine && id <= cmdWrapThrough) || id == cmdEditWrapPoints || id == cmdResetWrapPoints ||
+           (id >= cmdBringForward && id <= cmdSendToBack) || id == cmdMoveWithText || id == cmdFixPositionOnPage ||
+           (id >= cmdTopLeft && id <= cmdPositionBottomRight) || id == cmdSelectDropCap || id == cmdRemoveDropCap ||
+           id == cmdApplyBrush || id == cmdMergeSectionIntoPrevious || id == cmdMergeSectionIntoNext ||
+           (id >= cmdSectionBreakContinuous && id <= cmdSectionBreakOddPage) ||
+           (id >= cmdFindSimilarFontFormatting && id <= cmdFindSimilarFormatting) || id == cmdCompareFormatting;
   }
   void Execute(TCommandId id, const void*) override {
     TDoc* target = BeginDocumentCommand();
     if (!target) return;
     TDoc& doc = *target;
-    if (id >= 15050 && id <= 15057) {
-      uint8_t step = static_cast<uint8_t>(id - 15050);
+    if (id >= cmdReduceTo2Colors && id <= cmdReduceTo256Colors) {
+      uint8_t step = static_cast<uint8_t>(id - cmdReduceTo2Colors);
       doc.DoDataOperation(ocReducePictureColours, &step);
-    } else if (id >= 15090 && id <= 15093) {
-      ChangeStackingOrder(doc, id - 15090);
-    } else if (id == 15088) {
+    } else if (id >= cmdBringForward && id <= cmdSendToBack) {
+      ChangeStackingOrder(doc, id - cmdBringForward);
+    } else if (id == cmdEditWrapPoints) {
       ToggleWrapPointEditing(doc);
-    } else if ((id >= 15081 && id <= 15089) || (id >= 15095 && id <= 15105)) {
+    } else if ((id >= cmdWrapInLine && id <= cmdResetWrapPoints) ||
+               (id >= cmdMoveWithText && id <= cmdPositionBottomRight)) {
       WrapPictures(doc, id);
-    } else if (id >= 15650 && id <= 15653) {
-      ChangeBreakKind(doc, static_cast<uint8_t>(id - 15650));
-    } else if (id >= 17000 && id <= 17002) {
-      doc.SelectSimilarFormatting(id != 17001, id != 17000);
-    } else if (id == 17005) {
+    } else if (id >= cmdSectionBreakContinuous && id <= cmdSectionBreakOddPage) {
+      ChangeBreakKind(doc, static_cast<uint8_t>(id - cmdSectionBreakContinuous));
+    } else if (id >= cmdFindSimilarFontFormatting && id <= cmdFindSimilarFormatting) {
+      doc.SelectSimilarFormatting(id != cmdFindSimilarParagraphFormatting, id != cmdFindSimilarFontFormatting);
+    } else if (id == cmdCompareFormatting) {
       StartFormatComparison(doc);
     } else {
       switch (id) {
-        case 15045: (void)SelectObjects(doc, false); break;
-        case 15046: CopyObjects(doc); break;
-        case 15047: DeleteObjects(doc, false); break;
-        case 15115: (void)SelectObjects(doc, true); break;
-        case 15120: DeleteObjects(doc, true); break;
-        case 15131: SelectFieldRanges(doc, DropCaps(doc)); break;
-        case 15132: doc.DoSimpleOperation(ocFormatDropCap); break;
-        case 15550: ApplyFormatBrush(doc); break;
-        case 15641: MergeSections(doc, false); break;
-        case 15642: MergeSections(doc, true); break;
+        case cmdSelectPicture: (void)SelectObjects(doc, false); break;
+        case cmdCopyPicture: CopyObjects(doc); break;
+        case cmdDeletePicture: DeleteObjects(doc, false); break;
+        case cmdSelectHorizontalLine: (void)SelectObjects(doc, true); break;
+        case cmdDeleteHorizontalLine: DeleteObjects(doc, true); break;
+        case cmdSelectDropCap: SelectFieldRanges(doc, DropCaps(doc)); break;
+        case cmdRemoveDropCap: doc.DoSimpleOperation(ocFormatDropCap); break;
+        case cmdApplyBrush: ApplyFormatBrush(doc); break;
+        case cmdMergeSectionIntoPrevious: MergeSections(doc, false); break;
+        case cmdMergeSectionIntoNext: MergeSections(doc, true); break;
         default: break;
       }
     }

@@ -15,15 +15,15 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
-#include "document/model/objects/Field.h"
 #include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/files/FileUtils.h"
-#include "foundation/settings/SettingsFile.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
+#include "foundation/settings/SettingsFile.h"
 #include "foundation/texts/TextLocalization.h"
 #include "ui/commands/mainwindow/MainWindowLayout.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -336,31 +336,31 @@ class TTableCommands : public TCommandExecutor {
  public:
   bool Handles(TCommandId id) const override {
     switch (id) {
-      case 15900:
-      case 15910:
-      case 15911:
-      case 15920:
-      case 15921:
-      case 15930:
-      case 15951:
-      case 15952:
-      case 15953:
-      case 15954:
-      case 16100:
-      case 16110:
-      case 16111:
-      case 16112:
-      case 16150:
-      case 16155:
-      case 16156:
-      case 16160:
-      case 16190: return true;
-      case 16000: return GetTableDialogs().Has(TTableDialog::TableProperties);
-      default: return id >= 16120 && id <= 16128;
+      case cmdInsertTable:
+      case cmdInsertRowsAbove:
+      case cmdInsertRowsBelow:
+      case cmdInsertColumnsToTheLeft:
+      case cmdInsertColumnsToTheRight:
+      case cmdInsertCells:
+      case cmdSelectCell:
+      case cmdSelectColumn:
+      case cmdSelectRow:
+      case cmdSelectTable:
+      case cmdTableGridlines:
+      case cmdMergeCells:
+      case cmdSplitCells:
+      case cmdSplitTable:
+      case cmdDeleteCells:
+      case cmdDistributeRowsEvenly:
+      case cmdDistributeColumnsEvenly:
+      case cmdTableToText:
+      case cmdRepeatHeaderRows: return true;
+      case cmdTableProperties: return GetTableDialogs().Has(TTableDialog::TableProperties);
+      default: return id >= cmdAlignTopLeft && id <= cmdAlignBottomRight;
     }
   }
   void Execute(TCommandId id, const void*) override {
-    if (id == 16100) {
+    if (id == cmdTableGridlines) {
       ToggleGridlines();
       MarkUiDirty();
       return;
@@ -369,12 +369,12 @@ class TTableCommands : public TCommandExecutor {
     if (!target) return;
     TDoc& doc = *target;
     switch (id) {
-      case 15900: InsertTable(doc); break;
-      case 15910: doc.DoSimpleOperation(ocInsertRowsAbove); break;
-      case 15911: doc.DoSimpleOperation(ocInsertRowsBelow); break;
-      case 15920: doc.DoSimpleOperation(ocInsertColumnsLeft); break;
-      case 15921: doc.DoSimpleOperation(ocInsertColumnsRight); break;
-      case 15930: {
+      case cmdInsertTable: InsertTable(doc); break;
+      case cmdInsertRowsAbove: doc.DoSimpleOperation(ocInsertRowsAbove); break;
+      case cmdInsertRowsBelow: doc.DoSimpleOperation(ocInsertRowsBelow); break;
+      case cmdInsertColumnsToTheLeft: doc.DoSimpleOperation(ocInsertColumnsLeft); break;
+      case cmdInsertColumnsToTheRight: doc.DoSimpleOperation(ocInsertColumnsRight); break;
+      case cmdInsertCells: {
         if (GetTableDialogs().Has(TTableDialog::InsertCells)) {
           GetTableDialogs().InsertCells(doc);
           break;
@@ -383,26 +383,26 @@ class TTableCommands : public TCommandExecutor {
         doc.DoDataOperation(ocInsertCells, &down);
         break;
       }
-      case 15951: SelectCell(doc); break;
-      case 15952: SelectColumn(doc); break;
-      case 15953: SelectRow(doc); break;
-      case 15954: SelectTable(doc); break;
-      case 16110: doc.DoSimpleOperation(ocMergeCells); break;
-      case 16111: SplitCells(doc); break;
-      case 16112: doc.DoSimpleOperation(ocSplitTable); break;
-      case 16150: DeleteCells(doc); break;
-      case 16155: doc.DoSimpleOperation(ocDistributeRowsEvenly); break;
-      case 16156: doc.DoSimpleOperation(ocDistributeColumnsEvenly); break;
-      case 16000: GetTableDialogs().TableProperties(doc); break;
-      case 16160:
+      case cmdSelectCell: SelectCell(doc); break;
+      case cmdSelectColumn: SelectColumn(doc); break;
+      case cmdSelectRow: SelectRow(doc); break;
+      case cmdSelectTable: SelectTable(doc); break;
+      case cmdMergeCells: doc.DoSimpleOperation(ocMergeCells); break;
+      case cmdSplitCells: SplitCells(doc); break;
+      case cmdSplitTable: doc.DoSimpleOperation(ocSplitTable); break;
+      case cmdDeleteCells: DeleteCells(doc); break;
+      case cmdDistributeRowsEvenly: doc.DoSimpleOperation(ocDistributeRowsEvenly); break;
+      case cmdDistributeColumnsEvenly: doc.DoSimpleOperation(ocDistributeColumnsEvenly); break;
+      case cmdTableProperties: GetTableDialogs().TableProperties(doc); break;
+      case cmdTableToText:
         if (GetTableDialogs().Has(TTableDialog::TableToText))
           GetTableDialogs().TableToText(doc);
         else
           doc.DoSimpleOperation(ocConvertTableToText);
         break;
-      case 16190: ToggleHeaderRows(doc); break;
+      case cmdRepeatHeaderRows: ToggleHeaderRows(doc); break;
       default:
-        if (id >= 16120 && id <= 16128) AlignCells(doc, id - 16120);
+        if (id >= cmdAlignTopLeft && id <= cmdAlignBottomRight) AlignCells(doc, id - cmdAlignTopLeft);
         break;
     }
     MarkUiDirty();

@@ -8,6 +8,7 @@
 #include "foundation/controls/RichViewer.h"
 #include "foundation/controls/ScreenMetrics.h"
 #include "foundation/controls/UiMetrics.h"
+#include "foundation/seams/PersonalizeHighlight.h"
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
 #include "platform/input/Keys.h"
@@ -20,19 +21,20 @@
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
 #include "ui/commands/toolbars/ToolbarState.h"
-#include "foundation/seams/PersonalizeHighlight.h"
 
 namespace {
 
 constexpr uint32_t kTimerId = 1;
 constexpr uint32_t kTimerInterval = 50;
 constexpr int32_t kSeparator = cmdToolbarSeparator, kRowBreak = cmdToolbarRowBreak;
-constexpr int32_t kUndo = 3840, kRedo = 3860;
+constexpr int32_t kUndo = cmdUndo, kRedo = cmdRedo;
 
 // Buttons whose press opens a drop-down menu (no arrow part).
 bool OpensMenuOnPress(int32_t id) {
-  static const int32_t kIds[] = {4040,  8127,  9235,  12150, 15001, 15049, 15640,
-                                 15670, 15810, 15940, 15950, 16170, 16180};
+  static const int32_t kIds[] = {cmdChangeCase,    cmdSplitSettings,       cmdSpacingBeforeAfter, cmdUnderlineStyle,
+                                 cmdPictureLayout, cmdReducePictureColors, cmdSectionBreakType,   cmdInsertSectionBreak,
+                                 cmdChangeFormat,  cmdTableInsertItem,     cmdTableSelectItem,    cmdCellAlignment,
+                                 cmdCellShading};
   return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
 }
 
@@ -162,8 +164,8 @@ void TCommandBarButton::PaintTo(TBitmap& bmp) {
   ApplyButtonPixelPass(bmp, look);
   // The colour bar of the highlight and font colour buttons.
   const int32_t id = Command();
-  if ((id == 704 || id == 705) && look.Lit && !IsArrow && !st.Customising) {
-    const TColor colour = id == 704 ? st.HighlightColor : st.FontColor;
+  if ((id == cmdHighlightTool || id == cmdFontColorTool) && look.Lit && !IsArrow && !st.Customising) {
+    const TColor colour = id == cmdHighlightTool ? st.HighlightColor : st.FontColor;
     const int32_t g = m.G - shrink, o = (w - g) / 2;
     const TRect bar{o + 2 * g / 24, o + 18 * g / 24, o + 22 * g / 24 + 1, o + 22 * g / 24 + 1};
     c.Brush = TBrushSpec{colour};
@@ -581,7 +583,7 @@ void TCommandBar::UpdateState() {
       uint8_t state = b->State;
       if (!st.Customising) {
         if (b->IsArrow) {
-          if (id == 1260) en = true;
+          if (id == cmdAddToFavorites) en = true;
         } else {
           const int checked = GetCommandChecked(id);
           state = checked == csChecked ? btDown : checked == csMixed ? btMixed : btNormal;

@@ -6,6 +6,7 @@
 #include "foundation/CommandIds.h"
 #include "foundation/controls/ScreenMetrics.h"
 #include "foundation/core/TextFormat.h"
+#include "foundation/seams/PersonalizeHighlight.h"
 #include "foundation/seams/SeamRegistry.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/controls/HintWindow.h"
@@ -16,7 +17,6 @@
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
 #include "ui/commands/toolbars/ToolbarState.h"
-#include "foundation/seams/PersonalizeHighlight.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ std::string CountedName(int index) { return TextPart(Txt(txtToolbarCountedNames)
 // Bars whose overflow window holds drop-down boxes keep their focus logic;
 // the commands whose press opens the button's menu when run from the band.
 bool RunOpensMenu(int32_t id) {
-  static const int32_t kIds[] = {4040, 8127, 9235, 15640, 15940, 15950, 16170};
+  static const int32_t kIds[] = {cmdChangeCase,      cmdSplitSettings,   cmdSpacingBeforeAfter, cmdSectionBreakType,
+                                 cmdTableInsertItem, cmdTableSelectItem, cmdCellAlignment};
   return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
 }
 

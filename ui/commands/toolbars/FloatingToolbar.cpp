@@ -4,11 +4,12 @@
 #include <climits>
 #include <vector>
 
-#include "foundation/texts/TextLocalization.h"
-#include "platform/input/App.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/ScreenMetrics.h"
-#include "platform/graphics/GdiExtras.h"
+#include "foundation/texts/TextLocalization.h"
 #include "platform/controls/WindowOwners.h"
+#include "platform/graphics/GdiExtras.h"
+#include "platform/input/App.h"
 #include "platform/system/SystemInfo.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
@@ -37,8 +38,21 @@ const std::vector<int32_t>& TFloatingToolbar::KindCommands(uint8_t kind) {
   // Kind 0, the browse objects: Find, Heading, Hyperlink, Footnote,
   // Repetition, Table, Page; Graphic, Field, Bookmark, Endnote, Overlong
   // sentence, Section.
-  static const std::vector<int32_t> kBrowse = {4230, 4232, 4236, 4238, 4240, 4242, 4234, -1,
-                                               4231, 4235, 4237, 4239, 4241, 4233, 0};
+  static const std::vector<int32_t> kBrowse = {cmdFirstBrowseKind,
+                                               cmdBrowseHeading,
+                                               cmdBrowseHyperlink,
+                                               cmdBrowseFootnote,
+                                               cmdBrowseRepetition,
+                                               cmdLastBrowseKind,
+                                               cmdBrowsePage,
+                                               -1,
+                                               cmdBrowseGraphic,
+                                               cmdBrowseField,
+                                               cmdBrowseBookmark,
+                                               cmdBrowseEndnote,
+                                               cmdBrowseOverlongSentence,
+                                               cmdBrowseSection,
+                                               0};
   static const std::vector<int32_t> kNone = {0};
   return kind == 0 ? kBrowse : kNone;
 }

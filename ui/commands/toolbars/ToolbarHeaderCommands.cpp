@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "foundation/CommandIds.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/toolbars/CommandBarBand.h"
 
@@ -39,7 +40,8 @@ class THeaderCommands : public TCommandExecutor {
 
 THeaderCommands gParagraph({9235}, {});
 THeaderCommands gFont({}, {12150});
-THeaderCommands gObject({15640, 15940, 15950, 16170}, {15049, 15670, 16180});
+THeaderCommands gObject({cmdSectionBreakType, cmdTableInsertItem, cmdTableSelectItem, cmdCellAlignment},
+                        {cmdReducePictureColors, cmdInsertSectionBreak, cmdCellShading});
 
 }  // namespace
 

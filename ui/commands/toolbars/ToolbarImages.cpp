@@ -4,6 +4,7 @@
 #include <charconv>
 #include <unordered_map>
 
+#include "foundation/CommandIds.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/texts/LanguagePack.h"
 #include "platform/base/Resources.h"
@@ -14,19 +15,19 @@
 namespace {
 
 // clang-format off
-const int32_t kSplit[] = {100, 120, 200, 300, 640, 850, 1260, 3360, 3485, 3960, 3540, 3560, 3580, 3600, 3620, 3740,
-                          702, 704, 705, 12440, 15600, 15900, 9320, 9321, 9322, 12160, 100000, 101120};
+const int32_t kSplit[] = {cmdNew, cmdOpen, cmdSaveAs, cmdSendByEmail, cmdOptions, cmdAutocorrect, cmdAddToFavorites, cmdPaste, cmdBankCollects, cmdBetweenLayouts, cmdInsertCurrentDate, cmdInsertCurrentTime, cmdInsertSymbol, cmdInsertPicture, cmdInsertFile, cmdSelectAll,
+                          cmdFormatBrushTool, cmdHighlightTool, cmdFontColorTool, cmdLanguage, cmdColumns, cmdInsertTable, cmdBullets, cmdNumbering, cmdOutlineList, cmdUnderline, cmdHelpContents, cmdHomeSite};
 const int32_t kAliases[][2] = {
-    {291, 7410}, {4230, 3640}, {4231, 150200}, {4232, 150230}, {4233, 150233}, {4234, 100}, {4235, 3630},
-    {4236, 4540}, {4237, 4531}, {4238, 5051}, {4239, 5052}, {4242, 15900}, {150232, 5295}, {4548, 7410},
-    {5315, 4534}, {8122, 7410}, {8128, 7410}, {9001, 9000}, {9002, 9000}, {9301, 9300}, {9302, 9300},
-    {9502, 9332}, {9503, 9334}, {9504, 9335}, {9505, 6582}, {9506, 6583}, {150234, 9300}, {150235, 9321},
-    {9535, 9335}, {9560, 9334}, {9562, 9330}, {9609, 9310}, {12001, 12000}, {12002, 12000}, {12441, 12440},
-    {12442, 12440}, {15641, 15662}, {15642, 15663}, {90402, 90020}, {90403, 90040},
-    {150238, 3640}, {150231, 4531}, {150233, 15640}, {150237, 8050}, {150240, 5250}, {150239, 9020},
+    {cmdClosePreview, cmdCloseHeaderFooter}, {cmdFirstBrowseKind, cmdFind}, {cmdBrowseGraphic, cmdPicturesMenu}, {cmdBrowseHeading, cmdPaneSelector}, {cmdBrowseSection, cmdSelectSectionsPane}, {cmdBrowsePage, cmdNew}, {cmdBrowseField, cmdInsertField},
+    {cmdBrowseHyperlink, cmdInsertHyperlink}, {cmdBrowseBookmark, cmdNewBookmark}, {cmdBrowseFootnote, cmdInsertFootnote}, {cmdBrowseEndnote, cmdInsertEndnote}, {cmdLastBrowseKind, cmdInsertTable}, {cmdSelectIndexPane, cmdInsertIndex}, {cmdCloseHyperlinkHistory, cmdCloseHeaderFooter},
+    {cmdSortIndexEntriesAlphabetically, cmdSortBookmarksByName}, {cmdCloseSpotlight, cmdCloseHeaderFooter}, {cmdCloseSplit, cmdCloseHeaderFooter}, {cmdFindParFormat, cmdParFormat}, {cmdParagraphFormatToReplaceWith, cmdParFormat}, {cmdFindStyle, cmdStyleDialog}, {cmdStyleToReplaceWith, cmdStyleDialog},
+    {cmdAddNewListFormat, cmdNewList}, {cmdEditListFormat, cmdEditList}, {cmdDeleteListFormat, cmdRemoveList}, {cmdMoveListFormatLeft, cmdPromoteHeadings}, {cmdMoveListFormatRight, cmdDemoteHeadings}, {cmdSelectStylesPane, cmdStyleDialog}, {cmdSelectListsPane, cmdNumbering},
+    {cmdRemoveBullets, cmdRemoveList}, {cmdEditBulletList, cmdEditList}, {cmdSelectBulletedList, cmdSelectListInDocument}, {cmdUpdateHighlightedStyle, cmdUpdateStyle}, {cmdFindFontFormat, cmdFontFormat}, {cmdFontFormatToReplaceWith, cmdFontFormat}, {cmdFindLanguage, cmdLanguage},
+    {cmdLanguageToReplaceWith, cmdLanguage}, {cmdMergeSectionIntoPrevious, cmdMergeWithPrevious}, {cmdMergeSectionIntoNext, cmdMergeWithNext}, {cmdSideBySideHorizontal, cmdTileHorizontal}, {cmdSideBySideVertical, cmdTileVertical},
+    {cmdSelectFindPane, cmdFind}, {cmdSelectBookmarksPane, cmdNewBookmark}, {cmdSelectSectionsPane, cmdSectionBreakType}, {cmdSelectSelectionPane, cmdShowMoreSelections}, {cmdSelectClipLibraryPane, cmdAddToClipLibrary}, {cmdSelectPalettePane, cmdCopyParFormat},
     // The Control Board's pane bars.
-    {4530, 4500}, {4536, 4540}, {4537, 4531}, {5212, 4532}, {5213, 3340}, {5215, 640}, {5301, 5300},
-    {5316, 4535}, {5320, 4500}, {5354, 3340}, {9615, 9300}, {15670, 15640}, {15830, 702}};
+    {cmdGoToBookmark, cmdGoTo}, {cmdLinkToBookmark, cmdInsertHyperlink}, {cmdNewBookmark2, cmdNewBookmark}, {cmdRenameClip, cmdRenameBookmark}, {cmdCopyToClipboard, cmdCopy}, {cmdClipLibraryOptions, cmdOptions}, {cmdNewIndexEntry2, cmdNewIndexEntry},
+    {cmdSortIndexEntriesByLocation, cmdSortBookmarksByLocation}, {cmdGoToIndexEntry, cmdGoTo}, {cmdCopyLockedFragment, cmdCopy}, {cmdApplyHighlightedStyle, cmdStyleDialog}, {cmdInsertSectionBreak, cmdSectionBreakType}, {cmdLoadIntoBrush, cmdFormatBrushTool}};
 // clang-format on
 
 struct TImages {

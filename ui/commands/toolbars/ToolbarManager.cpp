@@ -141,55 +141,55 @@ TMenuColumns ComputeMenuColumns(int32_t items, int32_t itemHeight, int32_t room)
 std::string_view DropDownMenuOf(int32_t id, bool arrowPart) {
   if (arrowPart) {
     switch (id) {
-      case 702: return "<FormatPalette>";
-      case 12160: return "<Underline>";
-      case 12440: return "<Language>";
-      case 15600: return "<Columns>";
-      case 15900: return "<TableTemplates>";
+      case cmdFormatBrushTool: return "<FormatPalette>";
+      case cmdUnderline: return "<Underline>";
+      case cmdLanguage: return "<Language>";
+      case cmdColumns: return "<Columns>";
+      case cmdInsertTable: return "<TableTemplates>";
       default: break;
     }
   }
   switch (id) {
-    case 100: return "NEW";
-    case 120: return "OPEN";
-    case 200: return "SAVEDOCAS";
-    case 300: return "EMAIL";
-    case 640: return "SETTINGS";
-    case 702: return "<FormatPalette>";
-    case 704:
-    case 705:
-    case 12150:
-    case 16180: return "<Colors>";
-    case 850: return "AUTOCORRECT";
-    case 1260: return "FAVORITES";
-    case 3360: return "PASTEOPTIONS";
-    case 3485: return "CBANKCOLLECTS";
-    case 3540: return "<DateFormats>";
-    case 3560: return "<TimeFormats>";
-    case 3580: return "SYMBOL";
-    case 3600: return "INSPIC";
-    case 3620: return "INSFILE";
-    case 3740: return "SELECT";
-    case 4040: return "CASE";
-    case 8127: return "SPLITSETTINGS";
-    case 9235: return "SPACEBA";
-    case 9320: return "<Bullets>";
-    case 9321: return "<Numbering>";
-    case 9322: return "<OutlineLists>";
-    case 12160: return "<Underline>";
-    case 12440: return "<Language>";
-    case 15001: return "PICLAYOUT";
-    case 15049: return "PICQUAL";
-    case 15600: return "<Columns>";
-    case 15640: return "SECTBREAK";
-    case 15670: return "INSSECTBREAK";
-    case 15810: return "FMTPALEDIT";
-    case 15900: return "<TableTemplates>";
-    case 15940: return "INSTABLEITEM";
-    case 15950: return "TABLESELECT";
-    case 16170: return "CELLALIGN";
-    case 100000: return "HELP";
-    case 101120: return "WEB";
+    case cmdNew: return "NEW";
+    case cmdOpen: return "OPEN";
+    case cmdSaveAs: return "SAVEDOCAS";
+    case cmdSendByEmail: return "EMAIL";
+    case cmdOptions: return "SETTINGS";
+    case cmdFormatBrushTool: return "<FormatPalette>";
+    case cmdHighlightTool:
+    case cmdFontColorTool:
+    case cmdUnderlineStyle:
+    case cmdCellShading: return "<Colors>";
+    case cmdAutocorrect: return "AUTOCORRECT";
+    case cmdAddToFavorites: return "FAVORITES";
+    case cmdPaste: return "PASTEOPTIONS";
+    case cmdBankCollects: return "CBANKCOLLECTS";
+    case cmdInsertCurrentDate: return "<DateFormats>";
+    case cmdInsertCurrentTime: return "<TimeFormats>";
+    case cmdInsertSymbol: return "SYMBOL";
+    case cmdInsertPicture: return "INSPIC";
+    case cmdInsertFile: return "INSFILE";
+    case cmdSelectAll: return "SELECT";
+    case cmdChangeCase: return "CASE";
+    case cmdSplitSettings: return "SPLITSETTINGS";
+    case cmdSpacingBeforeAfter: return "SPACEBA";
+    case cmdBullets: return "<Bullets>";
+    case cmdNumbering: return "<Numbering>";
+    case cmdOutlineList: return "<OutlineLists>";
+    case cmdUnderline: return "<Underline>";
+    case cmdLanguage: return "<Language>";
+    case cmdPictureLayout: return "PICLAYOUT";
+    case cmdReducePictureColors: return "PICQUAL";
+    case cmdColumns: return "<Columns>";
+    case cmdSectionBreakType: return "SECTBREAK";
+    case cmdInsertSectionBreak: return "INSSECTBREAK";
+    case cmdChangeFormat: return "FMTPALEDIT";
+    case cmdInsertTable: return "<TableTemplates>";
+    case cmdTableInsertItem: return "INSTABLEITEM";
+    case cmdTableSelectItem: return "TABLESELECT";
+    case cmdCellAlignment: return "CELLALIGN";
+    case cmdHelpContents: return "HELP";
+    case cmdHomeSite: return "WEB";
     default: return "";
   }
 }
@@ -310,19 +310,21 @@ void TToolbarManager::ShowColorDropDown(TCommandBarButton& button) {
   }
   FColorCommand = id;
   TColorPal* pal = FColorDropDown->Palette();
-  const bool none = id == 704 || id == 16180;
+  const bool none = id == cmdHighlightTool || id == cmdCellShading;
   // The empty value is the automatic colour: "(None)" with the background
   // for highlight and shading, "Auto" with the text colour otherwise.
   pal->SpecialColors[0] = clAutomatic;
   pal->SpecialShownColors[0] = none ? SchemeBackgroundColor() : SchemeTextColor();
   pal->SpecialCaptions[0] = none ? Txt(txtNone) : Txt(txtAuto);
   pal->ShowSpecial[0] = true;
-  pal->CommandKind = (id == 704 || id == 705) ? id : 0;
-  pal->CurrentColor = id == 704 ? ToolbarState().HighlightColor : id == 705 ? ToolbarState().FontColor : clNoColor;
-  if (TDoc* doc = id == 16180 || id == 12150 ? GetCommandTargetDoc() : nullptr) {
+  pal->CommandKind = (id == cmdHighlightTool || id == cmdFontColorTool) ? id : 0;
+  pal->CurrentColor = id == cmdHighlightTool   ? ToolbarState().HighlightColor
+                      : id == cmdFontColorTool ? ToolbarState().FontColor
+                                               : clNoColor;
+  if (TDoc* doc = id == cmdCellShading || id == cmdUnderlineStyle ? GetCommandTargetDoc() : nullptr) {
     // The shading the selected cells share; the selection's underline
     // colour, automatic (and mixed) shown as the text colour.
-    if (id == 16180) {
+    if (id == cmdCellShading) {
       const int32_t shading = CommonCellShading(*doc);
       pal->CurrentColor = shading == UndefinedProp ? clNoColor : static_cast<TColor>(shading);
     } else {
@@ -350,27 +352,28 @@ void TToolbarManager::ShowColorDropDown(TCommandBarButton& button) {
 void TToolbarManager::ColorChosen(int32_t command, TColor color) {
   TToolbarState& st = ToolbarState();
   switch (command) {
-    case 12150: {
+    case cmdUnderlineStyle: {
       const int32_t value = color == clAutomatic ? -1 : static_cast<int32_t>(color);
       ExecuteParamCommand(cmdUnderlineColorValue, &value);
       break;
     }
-    case 16180: {
+    case cmdCellShading: {
       const int32_t value = static_cast<int32_t>(color);
       ExecuteParamCommand(cmdCellShadingValue, &value);
       break;
     }
-    case 704:
-    case 705:
+    case cmdHighlightTool:
+    case cmdFontColorTool:
       // The colour becomes the command's current colour, then the command
       // applies it to the selection.
-      (command == 704 ? st.HighlightColor : st.FontColor) = color;
-      if (GetMouseFormatTool() != (command == 704 ? mftHighlight : mftFontColor)) {
+      (command == cmdHighlightTool ? st.HighlightColor : st.FontColor) = color;
+      if (GetMouseFormatTool() != (command == cmdHighlightTool ? mftHighlight : mftFontColor)) {
         ExecuteCommand(command);
       } else {
         // The painter tool is on: the colour goes on the selection now.
         TDoc* doc = GetCommandTargetDoc();
-        if (doc && doc->HasSelection()) ExecuteCommand(command == 704 ? 12500 : 12520);
+        if (doc && doc->HasSelection())
+          ExecuteCommand(command == cmdHighlightTool ? cmdApplyHighlight : cmdApplyFontColor);
       }
       break;
     default: break;

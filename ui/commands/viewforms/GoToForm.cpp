@@ -252,7 +252,7 @@ namespace {
 
 class TGoToCommands : public TCommandExecutor {
  public:
-  bool Handles(TCommandId id) const override { return id == 4500 || id == cmdGoToKind; }
+  bool Handles(TCommandId id) const override { return id == cmdGoTo || id == cmdGoToKind; }
   void Execute(TCommandId id, const void* value) override {
     int32_t kind = -1;
     if (id == cmdGoToKind && value) kind = *static_cast<const int32_t*>(value);

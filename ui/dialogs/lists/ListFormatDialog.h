@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/forms/BaseForms.h"
 #include "document/model/lists/AutoList.h"
+#include "foundation/CommandIds.h"
+#include "foundation/forms/BaseForms.h"
 
 class TButton;
 class TCheckBox;
@@ -36,9 +37,11 @@ constexpr uint32_t lfdGallery = 1, lfdNoneEntry = 2, lfdFixedKind = 4, lfdApplyT
 constexpr int32_t latSelection = 0, latWholeList = 1;
 
 // The commands of the gallery's command bars and of the style tab's bar.
-constexpr int32_t lfcAddToGallery = 9500, lfcLoad = 9501, lfcNew = 9502, lfcEdit = 9503, lfcDelete = 9504,
-                  lfcMoveLeft = 9505, lfcMoveRight = 9506, lfcSetDefault = 9507, lfcRestoreGallery = 9508,
-                  lfcAssociate = 9520, lfcDissociate = 9521;
+constexpr int32_t lfcAddToGallery = cmdAddToListGallery, lfcLoad = cmdLoadHighlightedListFormat,
+                  lfcNew = cmdAddNewListFormat, lfcEdit = cmdEditListFormat, lfcDelete = cmdDeleteListFormat,
+                  lfcMoveLeft = cmdMoveListFormatLeft, lfcMoveRight = cmdMoveListFormatRight,
+                  lfcSetDefault = cmdSetDefaultListFormat, lfcRestoreGallery = cmdRestoreListGallery,
+                  lfcAssociate = cmdAssociateListStyle, lfcDissociate = cmdDissociateListStyle;
 
 // The number styles of the style box: (item text id, numbering type).
 int32_t ListNumberStyleCount();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/InterfaceColors.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/seams/MainWindowService.h"
@@ -19,7 +20,8 @@
 namespace {
 
 // Commands of the strip's buttons (the window-state commands).
-constexpr int32_t cmRestoreWindow = 90160, cmMinimizeWindow = 90161, cmMaximizeWindow = 90162;
+constexpr int32_t cmRestoreWindow = cmdRestoreWindow, cmMinimizeWindow = cmdMinimizeWindow,
+                  cmMaximizeWindow = cmdMaximizeWindow;
 
 class TCaptionStrip;
 

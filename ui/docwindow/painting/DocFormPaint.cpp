@@ -9,6 +9,7 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
+#include "foundation/CommandIds.h"
 #include "foundation/controls/InterfaceColors.h"
 #include "foundation/controls/ScrollBarEx.h"
 #include "foundation/controls/UiMetrics.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr uint32_t WM_SHOWDOCCARET = 0x0400 + 2061;
 
 // Commands of the wheel with Ctrl.
-constexpr int32_t cmZoomIn = 6196, cmZoomOut = 6195;
+constexpr int32_t cmZoomIn = cmdZoomIn, cmZoomOut = cmdZoomOut;
 
 // The window whose own paint runs (its caret is then out of the picture).
 const TDocForm* g_painting = nullptr;

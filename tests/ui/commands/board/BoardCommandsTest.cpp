@@ -43,8 +43,8 @@ class BoardCommands : public ::testing::Test {
 };
 
 TEST_F(BoardCommands, UnregisteredPanesAreNotAvailableAndNeverActive) {
-  EXPECT_TRUE(IsCommandEnabled(6420)) << "Headings is registered";
-  EXPECT_FALSE(IsCommandEnabled(6421));
+  EXPECT_TRUE(IsCommandEnabled(cmdFirstBoardPane)) << "Headings is registered";
+  EXPECT_FALSE(IsCommandEnabled(cmdBookmarks));
   EXPECT_EQ(GetCommandManager().GetUnavailableReasonText(), "it is not available in this version of the program");
   EXPECT_FALSE(IsCommandEnabled(6452));
   // Asked for before a board exists, a pane waits as the board's active
@@ -53,24 +53,24 @@ TEST_F(BoardCommands, UnregisteredPanesAreNotAvailableAndNeverActive) {
   ShowControlBoardPane(1);
   EXPECT_EQ(BoardActivePane(ViewOptions, 0), 0);
   RegisterBoardPane(1, [](TWinControl*) { return std::unique_ptr<TBoardPane>(); });
-  EXPECT_TRUE(IsCommandEnabled(6421));
+  EXPECT_TRUE(IsCommandEnabled(cmdBookmarks));
   ShowControlBoardPane(1);
   EXPECT_EQ(BoardActivePane(ViewOptions, 0), 1);
   UnregisterBoardPane(1);
 }
 
 TEST_F(BoardCommands, PanelItemsAndPositionsRunThroughTheManager) {
-  ExecuteCommand(6420);
+  ExecuteCommand(cmdFirstBoardPane);
   EXPECT_EQ(ViewOptions.DisCBTabs, 1u) << "Headings switched off";
   EXPECT_EQ(BoardActivePane(ViewOptions, 0), 10);
-  ExecuteCommand(6420);
+  ExecuteCommand(cmdFirstBoardPane);
   EXPECT_EQ(ViewOptions.DisCBTabs, 0u);
   EXPECT_EQ(BoardActivePane(ViewOptions, 0), 0);
   ExecuteCommand(cmdBoardRight);
   EXPECT_EQ(ViewOptions.ControlBoard[1], cbRight);
   EXPECT_FALSE(IsCommandEnabled(cmdSwapBoards));
   // No map is shown: the heading commands wait for it.
-  EXPECT_FALSE(IsCommandEnabled(6583));
+  EXPECT_FALSE(IsCommandEnabled(cmdDemoteHeadings));
   EXPECT_FALSE(DocMapShown());
 }
 

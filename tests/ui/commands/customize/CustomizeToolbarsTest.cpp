@@ -1,6 +1,7 @@
 // The Customize Toolbars dialog on the toolbar layouts: what a bar offers,
 // adding, moving and removing commands, the defaults, and Cancel putting
 // everything back.
+#include "foundation/CommandIds.h"
 #include "ui/commands/customize/CustomizeToolbars.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST_F(CustomizeToolbars, ABarOffersOnlyWhatItDoesNotHold) {
   Dialog().SelectBar(kFileBar);
   const std::vector<int32_t>& contents = Layout().Contents(kFileBar);
   for (int32_t id : Dialog().AvailableCommands()) {
-    if (id != 150100 && id != 150101) {
+    if (id != cmdToolbarSeparator && id != cmdToolbarRowBreak) {
       EXPECT_EQ(std::count(contents.begin(), contents.end(), id), 0) << id;
     }
   }

@@ -195,12 +195,12 @@ TEST_F(EditCommandsTest, UnitSelectionsSelectFromTheCaret) {
 TEST_F(EditCommandsTest, SpecialCharactersReplaceTheSelection) {
   TDoc& doc = OpenTarget("a-b");
   doc.SetSelection(0, 1, 0, 2, 0);
-  Run(3012);  // short dash
+  Run(cmdInsertShortDash);  // short dash
   EXPECT_EQ(doc.GetParChar(0, 1), u'\x2013');
   Caret(doc, 0, 3);
-  Run(3021);  // "right German quote"
+  Run(cmdInsertRightGermanQuote);  // "right German quote"
   EXPECT_EQ(doc.GetParChar(0, 3), u'\x201C');
-  Run(3011);  // long dash
+  Run(cmdInsertLongDash);  // long dash
   EXPECT_EQ(doc.GetParChar(0, 4), u'\x2014');
   EXPECT_EQ(doc.GetParLength(0), 6);
 }
@@ -208,9 +208,9 @@ TEST_F(EditCommandsTest, SpecialCharactersReplaceTheSelection) {
 // Stands in for the paragraph and font format pastes: each types a letter.
 class TTypingFormatPastes : public TCommandExecutor {
  public:
-  bool Handles(TCommandId id) const override { return id == 9040 || id == 12040; }
+  bool Handles(TCommandId id) const override { return id == cmdPasteParFormat || id == cmdPasteFontFormat; }
   void Execute(TCommandId id, const void*) override {
-    std::u16string text = id == 9040 ? u"P" : u"F";
+    std::u16string text = id == cmdPasteParFormat ? u"P" : u"F";
     GetCommandTargetDoc()->DoDataOperation(ocTypeText, &text);
   }
 };
@@ -226,7 +226,7 @@ TEST_F(EditCommandsTest, PasteAllFormattingUndoesInOneStep) {
   AddCommandFamilyPart(TCommandFamily::Font, &pastes);
   TDoc& doc = OpenTarget("text");
   Caret(doc, 0, 4);
-  Run(3511);
+  Run(cmdPasteAllFormatting);
   RemoveCommandFamilyPart(TCommandFamily::Paragraph, &pastes);
   RemoveCommandFamilyPart(TCommandFamily::Font, &pastes);
   ParFormatBrush() = savedPar;
@@ -240,12 +240,12 @@ TEST_F(EditCommandsTest, CycleThroughCaseGoesLowerHeadingUpperLower) {
   TDoc& doc = OpenTarget("say word now");
   Caret(doc, 0, 6);
   for (const char* expected : {"say Word now", "say WORD now", "say word now"}) {
-    Run(4035);
+    Run(cmdCycleCase);
     EXPECT_EQ(Text(), expected);
   }
   // A selection is converted as a whole.
   doc.SetSelection(0, 0, 0, 8, 0);
-  Run(4035);
+  Run(cmdCycleCase);
   EXPECT_EQ(Text(), "Say Word now");
 }
 
@@ -253,12 +253,12 @@ TEST_F(EditCommandsTest, MovingParagraphsWithABookmarkIsRefusedAndChangesNothing
   TDoc& doc = OpenTarget("one\ntw{<m}o{>m}\nthree");
   Caret(doc, 1, 0);
   TMessageBoxScript::Instance().Begin({idOK});
-  Run(3935);
+  Run(cmdMoveUp);
   EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
   TMessageBoxScript::Instance().End();
   EXPECT_EQ(Text(), "one\ntwo\nthree");
   Caret(doc, 2, 0);
-  Run(3935);  // up
+  Run(cmdMoveUp);  // up
   EXPECT_EQ(Text(), "one\nthree\ntwo");
 }
 
@@ -271,11 +271,11 @@ TEST_F(EditCommandsTest, NextHeadingGoesToTheNextHeadingParagraphAndStaysAfterTh
   for (int32_t par : {0, 2}) ParFormatSetProp(doc.GetPar(par)->Format, ppStyle, heading);
   GeneralOptions.NavObjType = 2;
   Caret(doc, 1, 2);
-  Run(4226);
+  Run(cmdBrowseNext);
   EXPECT_EQ(doc.Caret.Pos, MakePos(2, 0));
-  Run(4226);
+  Run(cmdBrowseNext);
   EXPECT_EQ(doc.Caret.Pos, MakePos(2, 0));
-  Run(4225);
+  Run(cmdBrowsePrevious);
   EXPECT_EQ(doc.Caret.Pos, MakePos(0, 0));
 }
 
@@ -284,7 +284,7 @@ TEST_F(EditCommandsTest, ASectionBreakStartsANewSectionAndUndoesInOneStep) {
   doc.UpdateSectionTable();
   const int32_t sections = doc.Sections->Count();
   Caret(doc, 0, 2);
-  Run(3081);  // next page
+  Run(cmdInsertSectionBreakNextPage);  // next page
   doc.UpdateSectionTable();
   EXPECT_EQ(doc.Sections->Count(), sections + 1);
   EXPECT_EQ(Text(), "ab\ncd");
@@ -297,7 +297,7 @@ TEST_F(EditCommandsTest, ASectionBreakStartsANewSectionAndUndoesInOneStep) {
 // Stands in for the table split: records that it ran.
 class TRecordingSplit : public TCommandExecutor {
  public:
-  bool Handles(TCommandId id) const override { return id == 16112; }
+  bool Handles(TCommandId id) const override { return id == cmdSplitTable; }
   void Execute(TCommandId, const void*) override { ++Runs; }
   int Runs = 0;
 };
@@ -310,12 +310,12 @@ TEST_F(EditCommandsTest, EnterAtATablesFirstPositionSplitsTheTableInstead) {
   ASSERT_TRUE(doc.IsTablePar(0));
   doc.HasTables = true;  // as a reader leaves it
   Caret(doc, 0, 0);
-  Run(3000);
+  Run(cmdParagraphEnd);
   const int splitRuns = split.Runs;
   const std::string afterEnter = Text();
   // Inside the cell Enter types a paragraph end as ever.
   Caret(doc, 0, 1);
-  Run(3000);
+  Run(cmdParagraphEnd);
   const int32_t pars = doc.ParCount();
   UnregisterTypingCommands();
   RemoveCommandFamilyPart(TCommandFamily::Object, &split);

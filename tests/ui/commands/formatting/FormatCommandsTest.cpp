@@ -13,16 +13,16 @@
 #include "document/model/doc/Document.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
-#include "document/model/stories/NoteOptions.h"
-#include "document/model/text/CompoundFragment.h"
-#include "document/model/text/Paragraph.h"
-#include "foundation/CommandIds.h"
-#include "foundation/settings/Options.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/stories/NoteOptions.h"
+#include "document/model/text/CompoundFragment.h"
+#include "document/model/text/Paragraph.h"
+#include "foundation/CommandIds.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/TestDocBuilder.h"
 #include "ui/commands/editing/PointerTools.h"
@@ -31,13 +31,13 @@
 #include "ui/commands/formatting/FormatDialogs.h"
 #include "ui/commands/formatting/ListFormatCommands.h"
 #include "ui/commands/formatting/ListGallery.h"
-#include "ui/docwindow/lists/ListGalleryDoc.h"
 #include "ui/commands/formatting/ParagraphCommands.h"
 #include "ui/commands/formatting/ValueCommands.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/manager/CommandState.h"
 #include "ui/commands/toolbars/ToolbarState.h"
+#include "ui/docwindow/lists/ListGalleryDoc.h"
 
 namespace {
 
@@ -149,21 +149,21 @@ TEST_F(FormatCommands, SizeSpacingAndRaiseStepFromWhatTheTextHas) {
 TEST_F(FormatCommands, TheHighlightToolsColourGoesOnAndComesOffTextThatHasIt) {
   ToolbarState().HighlightColor = 0x00FFFF;
   TDoc& doc = Make("abc{highlight=0xFFFF}def{highlight=0xFF000000}", 0, 3, 0, 6);
-  Run(12500);
+  Run(cmdApplyHighlight);
   EXPECT_EQ(doc.GetParCharFormat(0, 4)[cpHighlight], AutoColor);
   doc.SetSelection(0, 0, 0, 6, 0);
-  Run(12500);
+  Run(cmdApplyHighlight);
   EXPECT_EQ(doc.GetParCharFormat(0, 1)[cpHighlight], 0x00FFFF);
   EXPECT_EQ(doc.GetParCharFormat(0, 4)[cpHighlight], 0x00FFFF);
 }
 
 TEST_F(FormatCommands, PasteFontFormatWaitsForACopiedFormatAndAppliesIt) {
   TDoc& doc = Make("{i}{size=40}abc{size=24}{/i}def", 0, 0, 0, 2);
-  EXPECT_FALSE(IsCommandEnabled(12040));
-  ExecuteCommand(12020);
-  ASSERT_TRUE(IsCommandEnabled(12040));
+  EXPECT_FALSE(IsCommandEnabled(cmdPasteFontFormat));
+  ExecuteCommand(cmdCopyFontFormat);
+  ASSERT_TRUE(IsCommandEnabled(cmdPasteFontFormat));
   doc.SetSelection(0, 3, 0, 6, 0);
-  ExecuteCommand(12040);
+  ExecuteCommand(cmdPasteFontFormat);
   EXPECT_EQ(doc.GetParCharFormat(0, 4)[cpItalic], 1);
   EXPECT_EQ(doc.GetParCharFormat(0, 4)[cpSize], 40);
 }
@@ -173,20 +173,20 @@ TEST_F(FormatCommands, WithTheFormatBrushOnItsCommandsChangeTheBrushNotTheText) 
   SetMouseFormatTool(mftFormatBrush);
   ASSERT_TRUE(IsFormatBrushCommand(9080));
   // Left alignment goes into the brush, then comes out again.
-  ExecuteCommand(9080);
+  ExecuteCommand(cmdAlignLeft);
   EXPECT_EQ(ParFormatGetProp(GetFormatBrush().ParFormat, ppAlignment), 0);
-  ExecuteCommand(9080);
+  ExecuteCommand(cmdAlignLeft);
   EXPECT_TRUE(ParFormatIsUndefined(GetFormatBrush().ParFormat, ppAlignment));
   // Bold likewise: on, then off (0), then taken off the brush.
-  ExecuteCommand(12120);
+  ExecuteCommand(cmdBold);
   EXPECT_EQ(GetFormatBrush().CharFormat[cpBold], 1);
-  ExecuteCommand(12120);
+  ExecuteCommand(cmdBold);
   EXPECT_EQ(GetFormatBrush().CharFormat[cpBold], 0);
-  ExecuteCommand(12120);
+  ExecuteCommand(cmdBold);
   EXPECT_EQ(GetFormatBrush().CharFormat[cpBold], UndefinedProp);
   // Subscript the same way.
   for (int32_t expected : {2, 0, UndefinedProp}) {
-    ExecuteCommand(12200);
+    ExecuteCommand(cmdSubscript);
     EXPECT_EQ(GetFormatBrush().CharFormat[cpScript], expected);
   }
   EXPECT_EQ(Describe(), "abc");
@@ -210,7 +210,7 @@ TEST_F(FormatCommands, TheFormatBrushTakesTheParagraphFormatOnlyWhenTheSelection
     SetMouseFormatTool(mftNone);
     doc.SetSelection(0, 1, c.EndPar, c.EndOffset, 0);
     doc.SetCaret(TCaretPos{MakePos(0, 1), 0, 0}, 0);
-    ExecuteCommand(702);
+    ExecuteCommand(cmdFormatBrushTool);
     ASSERT_EQ(GetMouseFormatTool(), mftFormatBrush) << c.Name;
     EXPECT_EQ(GetFormatBrush().CharFormat[cpBold], 1) << c.Name;
     EXPECT_EQ(ParFormatGetProp(GetFormatBrush().ParFormat, ppAlignment) == 2, c.TakesParagraph) << c.Name;
@@ -307,22 +307,22 @@ TEST_F(FormatCommands, TheBoxesValuesSetOneCharacterPropertyAndMinusOneLeavesIt)
 
 TEST_F(FormatCommands, GalleryListsGoOnComeOffAndReplaceEachOther) {
   TDoc& doc = Make("a\nb", 0, 0, 1, 1);
-  Run(9320);
+  Run(cmdBullets);
   TAutoList* bullets = doc.GetParList(0);
   ASSERT_NE(bullets, nullptr);
   EXPECT_EQ(doc.GetParList(1), bullets);
   EXPECT_EQ(bullets->GetKind(), lkSimpleBulleted);
-  EXPECT_EQ(GetCommandChecked(9320), csChecked);
+  EXPECT_EQ(GetCommandChecked(cmdBullets), csChecked);
   // Numbering replaces the bullets; numbering again takes the list off.
-  Run(9321);
+  Run(cmdNumbering);
   ASSERT_NE(doc.GetParList(0), nullptr);
   EXPECT_EQ(doc.GetParList(0)->GetKind(), lkSimpleNumbered);
-  Run(9321);
+  Run(cmdNumbering);
   EXPECT_EQ(doc.GetParList(0), nullptr);
   EXPECT_EQ(doc.GetParList(1), nullptr);
   // The outline list is the List Gallery's default outline list: "1)",
   // "a)", "i)" ...
-  Run(9322);
+  Run(cmdOutlineList);
   ASSERT_NE(doc.GetParList(0), nullptr);
   EXPECT_EQ(doc.GetParList(0)->GetKind(), lkOutline);
   EXPECT_EQ(doc.GetParList(0)->Levels[1].LevelText, std::u16string(u"\u0001)", 2));
@@ -364,14 +364,14 @@ TEST_F(FormatCommands, AGalleryEntryGoesOnWhateverTheSelectionHasAndNoneTakesThe
 
 TEST_F(FormatCommands, StartRestartsTheNumberingFromTheCaretAndResumeJoinsTheListBefore) {
   TDoc& doc = Make("a\nb\nc\nd\ne", 0, 0, 3, 1);
-  Run(9321);
+  Run(cmdNumbering);
   TAutoList* numbers = doc.GetParList(0);
   ASSERT_NE(numbers, nullptr);
   // The caret in "c": c and d start a list of their own.
   doc.SetCaret(TCaretPos{MakePos(2, 1), 0, 0}, 4);
   doc.SelectionChanged();
-  ASSERT_TRUE(IsCommandEnabled(9350)) << GetCommandManager().GetUnavailableReasonText();
-  Run(9350);
+  ASSERT_TRUE(IsCommandEnabled(cmdStartList)) << GetCommandManager().GetUnavailableReasonText();
+  Run(cmdStartList);
   TAutoList* restarted = doc.GetParList(2);
   ASSERT_NE(restarted, nullptr);
   EXPECT_NE(restarted, numbers);
@@ -380,15 +380,15 @@ TEST_F(FormatCommands, StartRestartsTheNumberingFromTheCaretAndResumeJoinsTheLis
   EXPECT_EQ(doc.GetParList(4), nullptr);
   EXPECT_EQ(doc.Caret.Pos, MakePos(2, 1));
   // Select list takes every paragraph of the caret's list.
-  Run(9562);
+  Run(cmdSelectBulletedList);
   ASSERT_EQ(doc.Selection->Count(), 1);
   EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(2, 0));
   EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos.Par, 3);
   // Resume: back into the list before.
   doc.SetCaret(TCaretPos{MakePos(3, 0), 0, 0}, 4);
   doc.SelectionChanged();
-  ASSERT_TRUE(IsCommandEnabled(9351)) << GetCommandManager().GetUnavailableReasonText();
-  Run(9351);
+  ASSERT_TRUE(IsCommandEnabled(cmdResumeList)) << GetCommandManager().GetUnavailableReasonText();
+  Run(cmdResumeList);
   for (int32_t p = 0; p < 4; ++p) EXPECT_EQ(doc.GetParList(p), numbers) << p;
 }
 
@@ -473,16 +473,16 @@ TEST_F(FormatDialogCommands, WhatTheDialogsGiveBackGoesOnTheSelection) {
   // Shading from the borders dialog; Cancel changes nothing.
   Dialogs.Shading = 0x00FF00;
   Dialogs.Ok = false;
-  Run(9285);
+  Run(cmdBorders);
   EXPECT_EQ(Describe(), "{size=24}abc\ndef");
   Dialogs.Ok = true;
-  Run(9285);
+  Run(cmdBorders);
   EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppShading), 0x00FF00);
   EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppShading), 0x00FF00);
   // Proportional scaling by half.
   doc.SetSelection(0, 0, 0, 3, 0);
   Dialogs.Percent = 50;
-  Run(12300);
+  Run(cmdFontScaling);
   EXPECT_EQ(doc.GetParCharFormat(0, 1)[cpSize], 12);
 }
 
@@ -490,7 +490,7 @@ TEST_F(FormatDialogCommands, TheListDialogStartsFromTheIndentsTheParagraphsShare
   SetFormatDialogs(&Dialogs);
   RegisterListFormatCommands();
   TDoc& doc = Make("a\nb\nc", 0, 0, 2, 1);
-  Run(9321);
+  Run(cmdNumbering);
   TAutoList* list = doc.GetParList(0);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(doc.GetParList(2), list);
@@ -517,8 +517,8 @@ TEST_F(FormatDialogCommands, TheListDialogStartsFromTheIndentsTheParagraphsShare
     doc.SelectionChanged();
     Dialogs.ListGiven = false;
     Dialogs.Ok = false;
-    ASSERT_TRUE(IsCommandEnabled(9315)) << GetCommandManager().GetUnavailableReasonText();
-    Run(9315);
+    ASSERT_TRUE(IsCommandEnabled(cmdList)) << GetCommandManager().GetUnavailableReasonText();
+    Run(cmdList);
     ASSERT_TRUE(Dialogs.ListGiven) << c.What;
     EXPECT_EQ(Dialogs.GivenFirst, c.First) << c.What;
     EXPECT_EQ(Dialogs.GivenLeft, c.Left) << c.What;
@@ -529,7 +529,7 @@ TEST_F(FormatDialogCommands, TheListDialogStartsFromTheIndentsTheParagraphsShare
   ParFormatSetProp(doc.GetPar(2)->Format, ppLeftIndent, 1440);
   doc.SetSelection(0, 1, 0, 1, 0);
   doc.SelectionChanged();
-  Run(9315);
+  Run(cmdList);
   EXPECT_EQ(Dialogs.GivenLeft, 1440);
   UnregisterListFormatCommands();
 }
@@ -547,7 +547,7 @@ TEST_F(FormatDialogCommands, TheTabsDialogOpensAtARulersStopAndSetsTheDocumentsI
   EXPECT_EQ(Dialogs.Preselected, 1);
   EXPECT_EQ(doc.DefaultTabInterval, 360);
   // From the menu: no stop selected.
-  Run(9280);
+  Run(cmdTabs);
   EXPECT_EQ(Dialogs.Preselected, -1);
 }
 
@@ -566,7 +566,7 @@ TEST_F(FormatDialogCommands, PageSettingsShowWhatTheSelectedSectionsShareAndGoTo
   const int32_t top = doc.GetSection(0)->PageParams.TopMargin;
   ASSERT_EQ(doc.GetSection(1)->PageParams.TopMargin, top);
   doc.SetSelection(0, 0, 1, 1, 0);
-  Run(260);
+  Run(cmdPageSettings);
   EXPECT_EQ(Dialogs.Given.LeftMargin, UndefinedProp);
   EXPECT_EQ(Dialogs.Given.TopMargin, top);
   EXPECT_EQ(doc.GetSection(0)->PageParams.LeftMargin, 1000);
@@ -578,10 +578,10 @@ TEST_F(FormatDialogCommands, TheNoteDialogInsertsTheChosenKindOfNoteAndRemembers
   const int32_t kind = GeneralOptions.NoteKind;
   TDoc& doc = Make("abc", 0, 3, 0, 3);
   const int32_t pars = doc.ParCount();
-  Run(5074);
+  Run(cmdNoteOptions);
   EXPECT_TRUE(Dialogs.OptionsOnly);
   EXPECT_EQ(doc.ParCount(), pars);
-  Run(5050);
+  Run(cmdNotes);
   EXPECT_FALSE(Dialogs.OptionsOnly);
   EXPECT_GT(doc.ParCount(), pars);  // the endnote's text
   EXPECT_EQ(GeneralOptions.NoteKind, 2);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsStorage.h"
 #include "platform/controls/Controls.h"
@@ -17,9 +18,9 @@
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
-#include "ui/commands/hotkeys/HotKeys.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
+#include "ui/commands/hotkeys/HotKeys.h"
 #include "ui/commands/menus/CommandCalls.h"
 #include "ui/commands/menus/MenuRecords.h"
 
@@ -34,13 +35,13 @@ class TFixtureCommands : public TCommandCalls {
   void ExecuteParam(TCommandId id, const void* value) override {
     Run.push_back(id);
     TVarCommandParam param;
-    if (id == 212100)
+    if (id == cmdFontNameBox)
       param.Text = *static_cast<const std::u16string*>(value);
     else
       param.Number = *static_cast<const int32_t*>(value);
     Params.push_back(param);
   }
-  std::string Caption(TCommandId id) override { return id == 3500 ? "Duplicate selection" : ""; }
+  std::string Caption(TCommandId id) override { return id == cmdDuplicate ? "Duplicate selection" : ""; }
   std::string UnavailableReason() override { return "there is no selection"; }
   std::set<TCommandId> DisabledIds;
   std::vector<TCommandId> Run;

@@ -131,23 +131,23 @@ TEST_F(CommandParts, TheHostAnswersFromTheSettingsItReads) {
 TEST_F(CommandParts, PasteFollowsTheClipboardOnceItsChangeIsNoted) {
   Clipboard().Clear();
   NoteClipboardChanged();
-  EXPECT_FALSE(IsCommandEnabled(3360));
+  EXPECT_FALSE(IsCommandEnabled(cmdPaste));
   EXPECT_EQ(Reason(), UnavailableReasonText(9));
   EXPECT_EQ(PendingWork(pwClipboardChanged), 1);
   EXPECT_EQ(PendingWork(pwUiDirty), 1);
 
   Clipboard().SetAsText(u"copied");
   // Until the change is noted the rule keeps what it read.
-  EXPECT_FALSE(IsCommandEnabled(3360));
+  EXPECT_FALSE(IsCommandEnabled(cmdPaste));
   NoteClipboardChanged();
-  EXPECT_TRUE(IsCommandEnabled(3360));
+  EXPECT_TRUE(IsCommandEnabled(cmdPaste));
   EXPECT_EQ(GetCommandManager().TablePasteKind, 255);
   // The paste runs and puts the text at the caret.
-  ExecuteCommand(3360);
+  ExecuteCommand(cmdPaste);
   EXPECT_NE(DocumentText(A.Doc()).find(u"copied"), std::u16string::npos);
   // Without a document there is nothing to paste into.
   SetActiveDoc(nullptr);
-  EXPECT_FALSE(IsCommandEnabled(3360));
+  EXPECT_FALSE(IsCommandEnabled(cmdPaste));
 }
 
 TEST_F(CommandParts, CopyPutsTheSelectionOnTheClipboard) {
@@ -155,21 +155,21 @@ TEST_F(CommandParts, CopyPutsTheSelectionOnTheClipboard) {
   RegisterFilterReaders();
   Clipboard().Clear();
   A.Doc().SetSelection(0, 0, 0, 5, 0);
-  ASSERT_TRUE(IsCommandEnabled(3340));
-  ExecuteCommand(3340);
+  ASSERT_TRUE(IsCommandEnabled(cmdCopy));
+  ExecuteCommand(cmdCopy);
   EXPECT_EQ(Clipboard().AsText(), u"Alpha");
 }
 
 TEST_F(CommandParts, ActivateDocumentNumberBringsThatDocumentBack) {
-  EXPECT_TRUE(IsCommandEnabled(90105));
-  EXPECT_TRUE(IsCommandEnabled(90106));
-  ExecuteCommand(90105);
-  ExecuteCommand(90106);
+  EXPECT_TRUE(IsCommandEnabled(cmdFirstWindow));
+  EXPECT_TRUE(IsCommandEnabled(cmdActivateDocument2));
+  ExecuteCommand(cmdFirstWindow);
+  ExecuteCommand(cmdActivateDocument2);
   EXPECT_EQ(Docs.Activated, (std::vector<std::string>{"/d/a.rtf", "/d/b.rtf"}));
   // A third document is not open.
-  EXPECT_FALSE(IsCommandEnabled(90107));
+  EXPECT_FALSE(IsCommandEnabled(cmdActivateDocument3));
   EXPECT_EQ(Reason(), UnavailableReasonText(101));
-  ExecuteCommand(90107);
+  ExecuteCommand(cmdActivateDocument3);
   EXPECT_EQ(Docs.Activated.size(), 2u);
   // An id of the family without a command runs nothing.
   EXPECT_FALSE(IsCommandEnabled(90404));
@@ -178,10 +178,10 @@ TEST_F(CommandParts, ActivateDocumentNumberBringsThatDocumentBack) {
 TEST_F(CommandParts, ZoomCommandsAndTheZoomValue) {
   TDoc& doc = A.Doc();
   doc.SetZoom(100);
-  ExecuteCommand(6196);
+  ExecuteCommand(cmdZoomIn);
   EXPECT_EQ(doc.Zoom, 110);
-  ExecuteCommand(6195);
-  ExecuteCommand(6195);
+  ExecuteCommand(cmdZoomOut);
+  ExecuteCommand(cmdZoomOut);
   EXPECT_EQ(doc.Zoom, 90);
   const struct {
     int32_t Value;
@@ -196,10 +196,10 @@ TEST_F(CommandParts, ZoomCommandsAndTheZoomValue) {
   // At the limit a step changes nothing.
   int32_t most = 500;
   ExecuteParamCommand(cmdZoomBox, &most);
-  ExecuteCommand(6196);
+  ExecuteCommand(cmdZoomIn);
   EXPECT_EQ(doc.Zoom, 500);
   // 6174 is 100 %.
-  ExecuteCommand(6174);
+  ExecuteCommand(cmdZoom100);
   EXPECT_EQ(doc.Zoom, 100);
   // A fit kind in the high half.
   int32_t wholePage = zfWholePage << 16;

@@ -1,3 +1,4 @@
+#include "foundation/CommandIds.h"
 #include "ui/commands/mainwindow/MainForm.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ class TFakeDocuments : public TOpenDocumentsService {
 // The program can print: the print command has an executor.
 class TPrintExecutor : public TCommandExecutor {
  public:
-  bool Handles(TCommandId id) const override { return id == 280; }
+  bool Handles(TCommandId id) const override { return id == cmdPrintDocument; }
   void Execute(TCommandId, const void*) override {}
 };
 

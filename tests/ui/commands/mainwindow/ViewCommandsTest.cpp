@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/ColorModes.h"
 #include "foundation/settings/Options.h"
 #include "tests/support/ScopedSeam.h"
@@ -77,7 +78,7 @@ TEST_F(ViewCommands, ARulerHiddenInPrintPreviewStaysShownInTheOtherViews) {
   TDoc& doc = A.Doc();
   doc.PrintPreview = 1;
   Switch(doc);
-  ExecuteCommand(6060);
+  ExecuteCommand(cmdHorzRuler);
   EXPECT_EQ(Holder.PreviewBars[0], 0);
   EXPECT_EQ(Holder.CurrentBars[0], 0);
   doc.PrintPreview = 0;
@@ -93,16 +94,16 @@ TEST_F(ViewCommands, ScrollBarAndStatusBarSwitchesToggleOnlyTheirOwnBit) {
   A.Doc().FitMode = zfWholePage;
   for (uint8_t start : {uint8_t{3}, uint8_t{2}, uint8_t{1}, uint8_t{0}}) {
     Holder.NormalBars[2] = Holder.CurrentBars[2] = start;
-    ExecuteCommand(6080);
+    ExecuteCommand(cmdHorzScrollBar);
     EXPECT_EQ(Holder.CurrentBars[2], start ^ 1) << int(start);
-    ExecuteCommand(6080);
+    ExecuteCommand(cmdHorzScrollBar);
     EXPECT_EQ(Holder.CurrentBars[2], start) << int(start);
-    ExecuteCommand(6081);
+    ExecuteCommand(cmdVertScrollBar);
     EXPECT_EQ(Holder.NormalBars[2], start ^ 2) << int(start);
   }
-  ExecuteCommand(6140);
+  ExecuteCommand(cmdStatusBar);
   EXPECT_EQ(Holder.NormalBars[3], 0);
-  EXPECT_EQ(GetCommandChecked(6140), csUnchecked);
+  EXPECT_EQ(GetCommandChecked(cmdStatusBar), csUnchecked);
 }
 
 TEST_F(ViewCommands, BandDocumentBarAndFlagCommandsSetTheirSettings) {
@@ -134,18 +135,18 @@ TEST_F(ViewCommands, BandDocumentBarAndFlagCommandsSetTheirSettings) {
 
 TEST_F(ViewCommands, ColourModesChooseTheModeAndEndFollowingTheDesktop) {
   GeneralOptions.ColorModeFollowsSystem = 1;
-  ExecuteCommand(8141);
+  ExecuteCommand(cmdDarkColorMode);
   EXPECT_EQ(GeneralOptions.ColorMode, 1);
   EXPECT_EQ(GeneralOptions.ColorModeFollowsSystem, 0);
   EXPECT_EQ(CurrentColorModeIndex(), 1);
-  ExecuteCommand(8140);
+  ExecuteCommand(cmdLightColorMode);
   EXPECT_EQ(GeneralOptions.ColorMode, 0);
   EXPECT_EQ(CurrentColorModeIndex(), 0);
 }
 
 TEST_F(ViewCommands, HeaderAndFooterCommandIsUnavailableUntilOneIsEdited) {
-  EXPECT_FALSE(IsCommandEnabled(7200));
-  EXPECT_FALSE(IsCommandEnabled(7410));
+  EXPECT_FALSE(IsCommandEnabled(cmdHeaderFooter));
+  EXPECT_FALSE(IsCommandEnabled(cmdCloseHeaderFooter));
 }
 
 }  // namespace

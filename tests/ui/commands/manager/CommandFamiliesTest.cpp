@@ -1,3 +1,4 @@
+#include "foundation/CommandIds.h"
 #include "ui/commands/manager/CommandFamilies.h"
 
 #include <gtest/gtest.h>
@@ -107,27 +108,27 @@ TEST_F(CommandFamilies, ADropDownValueBelongsToTheFamilyOfItsCommand) {
 
 TEST_F(CommandFamilies, AFamilyWithoutCodeRefusesItsCommandsAsNotAvailable) {
   // Help is always enabled by its rule; without code the family refuses.
-  EXPECT_FALSE(IsCommandEnabled(100000));
+  EXPECT_FALSE(IsCommandEnabled(cmdHelpContents));
   EXPECT_EQ(Reason(), UnavailableReasonText(urNotAvailable));
   EXPECT_TRUE(SeamEmpty("CommandFamily.Help"));
   // An id outside every family is enabled and runs nothing.
-  EXPECT_TRUE(IsCommandEnabled(150230));
-  ExecuteCommand(150230);
+  EXPECT_TRUE(IsCommandEnabled(cmdPaneSelector));
+  ExecuteCommand(cmdPaneSelector);
 }
 
 TEST_F(CommandFamilies, APartRunsOnlyItsOwnCommandsOfItsFamily) {
   AddCommandFamilyPart(TCommandFamily::Help, &A);
   EXPECT_FALSE(SeamEmpty("CommandFamily.Help"));
   EXPECT_TRUE(CommandFamilyHasParts(TCommandFamily::Help));
-  EXPECT_TRUE(IsCommandEnabled(101220));
+  EXPECT_TRUE(IsCommandEnabled(cmdAbout));
   int value = 7;
   ExecuteParamCommand(101220, &value);
   ASSERT_EQ(A.Ran.size(), 1u);
   EXPECT_EQ(A.Ran[0], (std::pair<TCommandId, const void*>{101220, &value}));
   // Another help command the part does not run stays not available.
-  EXPECT_FALSE(IsCommandEnabled(101210));
+  EXPECT_FALSE(IsCommandEnabled(cmdCheckForUpdates));
   EXPECT_EQ(Reason(), UnavailableReasonText(urNotAvailable));
-  ExecuteCommand(101210);
+  ExecuteCommand(cmdCheckForUpdates);
   EXPECT_EQ(A.Ran.size(), 1u);
 }
 
@@ -135,9 +136,9 @@ TEST_F(CommandFamilies, APartIsAskedOnlyForTheIdsOfTheFamilyItWasAddedTo) {
   // B names ids of three families but is added to help only.
   AddCommandFamilyPart(TCommandFamily::Help, &B);
   Host.Documents = 1;
-  EXPECT_FALSE(IsCommandEnabled(90105));
+  EXPECT_FALSE(IsCommandEnabled(cmdFirstWindow));
   EXPECT_EQ(Reason(), UnavailableReasonText(urNotAvailable));
-  ExecuteCommand(90105);
+  ExecuteCommand(cmdFirstWindow);
   EXPECT_TRUE(B.Ran.empty());
 }
 
@@ -145,14 +146,14 @@ TEST_F(CommandFamilies, TheLaterPartOfAFamilyIsAskedFirstAndRemovingItFallsBack)
   AddCommandFamilyPart(TCommandFamily::Help, &A);
   AddCommandFamilyPart(TCommandFamily::Help, &B);
   AddCommandFamilyPart(TCommandFamily::Help, &A);  // a second add changes nothing
-  ExecuteCommand(101220);
+  ExecuteCommand(cmdAbout);
   EXPECT_EQ(B.Ran.size(), 1u);
   EXPECT_TRUE(A.Ran.empty());
   RemoveCommandFamilyPart(TCommandFamily::Help, &B);
-  ExecuteCommand(101220);
+  ExecuteCommand(cmdAbout);
   EXPECT_EQ(A.Ran.size(), 1u);
   RemoveCommandFamilyPart(TCommandFamily::Help, &A);
-  EXPECT_FALSE(IsCommandEnabled(101220));
+  EXPECT_FALSE(IsCommandEnabled(cmdAbout));
   EXPECT_TRUE(SeamEmpty("CommandFamily.Help"));
 }
 
@@ -160,9 +161,9 @@ TEST_F(CommandFamilies, WithoutTheFamiliesInstalledNothingRuns) {
   AddCommandFamilyPart(TCommandFamily::Help, &A);
   UninstallCommandFamilies();
   EXPECT_TRUE(SeamEmpty("CommandFamilies"));
-  EXPECT_FALSE(IsCommandEnabled(101220));
+  EXPECT_FALSE(IsCommandEnabled(cmdAbout));
   InstallCommandFamilies();
   EXPECT_FALSE(SeamEmpty("CommandFamilies"));
-  ExecuteCommand(101220);
+  ExecuteCommand(cmdAbout);
   EXPECT_EQ(A.Ran.size(), 1u);
 }

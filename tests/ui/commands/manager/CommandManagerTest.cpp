@@ -115,28 +115,28 @@ TEST_F(CommandTest, CaptionsOfUnknownIdsAliasesAndRunTimeCaptions) {
   auto& m = GetCommandManager();
   EXPECT_EQ(m.GetCommandCaption(150290), "Unknown command");
   EXPECT_EQ(m.GetCommandCaption(150290, ccEmptyIfUnknown), "");
-  EXPECT_EQ(m.GetCommandCaption(3340), "Copy");
+  EXPECT_EQ(m.GetCommandCaption(cmdCopy), "Copy");
   // The bookmark and index-entry aliases read their originals.
-  EXPECT_EQ(m.GetCommandCaption(4537), m.GetCommandCaption(4531));
-  EXPECT_EQ(m.GetCommandCaption(5301), m.GetCommandCaption(5300));
+  EXPECT_EQ(m.GetCommandCaption(cmdNewBookmark2), m.GetCommandCaption(cmdNewBookmark));
+  EXPECT_EQ(m.GetCommandCaption(cmdNewIndexEntry2), m.GetCommandCaption(cmdNewIndexEntry));
   int32_t a, b;
-  EXPECT_EQ(m.GetCommandHint(5301, a), m.GetCommandHint(5300, b));
+  EXPECT_EQ(m.GetCommandHint(cmdNewIndexEntry2, a), m.GetCommandHint(cmdNewIndexEntry, b));
 
   const int32_t kind = GeneralOptions.NavObjType;
   GeneralOptions.NavObjType = 4;
-  EXPECT_EQ(m.GetCommandCaption(4225), "Previous page");
-  EXPECT_EQ(m.GetCommandCaption(4226), "Next page");
+  EXPECT_EQ(m.GetCommandCaption(cmdBrowsePrevious), "Previous page");
+  EXPECT_EQ(m.GetCommandCaption(cmdBrowseNext), "Next page");
   GeneralOptions.NavObjType = 12;
-  EXPECT_EQ(m.GetCommandCaption(4226), "Next table");
+  EXPECT_EQ(m.GetCommandCaption(cmdBrowseNext), "Next table");
   GeneralOptions.NavObjType = kind;
 
   TProgramLocation portable = ProgramLocation();
   portable.Portable = true;
   SetProgramLocation(portable);
-  EXPECT_EQ(m.GetCommandCaption(660), "Install as non-portable");
+  EXPECT_EQ(m.GetCommandCaption(cmdInstallCopy), "Install as non-portable");
   portable.Portable = false;
   SetProgramLocation(portable);
-  EXPECT_EQ(m.GetCommandCaption(660), "Install as portable");
+  EXPECT_EQ(m.GetCommandCaption(cmdInstallCopy), "Install as portable");
   ResetProgramLocation();
 }
 
@@ -145,10 +145,10 @@ TEST_F(CommandTest, CaptionWithHotKey) {
   TScopedSeam<THotKeyService> seam(SetHotKeyService, GetHotKeyService, &keys);
   auto& m = GetCommandManager();
   keys.Command = 100;
-  EXPECT_EQ(m.GetCommandCaption(100, ccWithHotKey), "Create a new document (Ctrl+N)");
+  EXPECT_EQ(m.GetCommandCaption(cmdNew, ccWithHotKey), "Create a new document (Ctrl+N)");
   EXPECT_EQ(m.GetCommandHotKeyText(100), "Ctrl+N");
   // No key, no parentheses.
-  EXPECT_EQ(m.GetCommandCaption(120, ccWithHotKey), "Open document");
+  EXPECT_EQ(m.GetCommandCaption(cmdOpen, ccWithHotKey), "Open document");
   // The drop-down boxes show the key of the command that opens them.
   keys.Command = 12060;
   EXPECT_EQ(m.GetCommandHotKeyText(212100), "Ctrl+N");
@@ -166,7 +166,7 @@ TEST_F(CommandTest, HintComposition) {
   int32_t context = -1;
   // Without a document Print Preview is refused: caption, key, hint, the
   // reason and the line about F1.
-  EXPECT_EQ(m.GetCommandHint(290, context),
+  EXPECT_EQ(m.GetCommandHint(cmdPrintPreview, context),
             "^bPrint Preview^d     ^b^CCtrl+N^d^p^pShows how the pages of the active document will look when "
             "printed.^p^p^DThis command is currently unavailable because there is no active document.^A^p^pPress "
             "^bF1^d for more details.");
@@ -177,14 +177,15 @@ TEST_F(CommandTest, HintComposition) {
   SetActiveDoc(&t.Doc());
   const std::string caption = "^bAdd/remove first line indent^d";
   const std::string hint = "^p^pIndents the first line of the paragraph, or removes its indent.";
-  EXPECT_EQ(m.GetCommandHint(9170, context), caption + hint + "^p^pWould be applied to the current paragraph.");
+  EXPECT_EQ(m.GetCommandHint(cmdFirstLineIndent, context),
+            caption + hint + "^p^pWould be applied to the current paragraph.");
   EXPECT_EQ(context, 0);
   // A command without a hint or a state to explain shows its caption.
-  EXPECT_EQ(m.GetCommandHint(9001, context), "^bParagraph format to find^d");
+  EXPECT_EQ(m.GetCommandHint(cmdFindParFormat, context), "^bParagraph format to find^d");
 
   // While toolbars are customised a disabled command gives no reason.
   Host.Customizing = true;
-  EXPECT_EQ(m.GetCommandHint(9170, context), caption + hint);
+  EXPECT_EQ(m.GetCommandHint(cmdFirstLineIndent, context), caption + hint);
 }
 
 TEST_F(CommandTest, FontSizeHintUsesTheDecimalSeparator) {
@@ -194,11 +195,11 @@ TEST_F(CommandTest, FontSizeHintUsesTheDecimalSeparator) {
   TFormatSettings comma = saved;
   comma.DecimalSeparator = ",";
   SetFormatSettings(comma);
-  const std::string withComma = m.GetCommandHint(212200, context);
+  const std::string withComma = m.GetCommandHint(cmdFontSizeBox, context);
   TFormatSettings point = saved;
   point.DecimalSeparator = ".";
   SetFormatSettings(point);
-  const std::string withPoint = m.GetCommandHint(212200, context);
+  const std::string withPoint = m.GetCommandHint(cmdFontSizeBox, context);
   SetFormatSettings(saved);
   EXPECT_NE(withComma.find("8,5"), std::string::npos) << withComma;
   EXPECT_NE(withComma.find("10,5"), std::string::npos);
@@ -214,12 +215,12 @@ TEST_F(CommandTest, MixedFormattingExplainsItself) {
   t.Doc().CurrentCharFormat = UndefinedCharFormat();
   t.Doc().CurrentCharFormat[cpBold] = UndefinedProp;
   int32_t context;
-  const std::string hint = GetCommandManager().GetCommandHint(12120, context);
+  const std::string hint = GetCommandManager().GetCommandHint(cmdBold, context);
   EXPECT_NE(hint.find("The selection contains both bold and non-bold text."), std::string::npos) << hint;
   // With the Format Brush on, an undefined property of the brush is excluded
   // from it.
   SetMouseFormatTool(mftFormatBrush);
-  const std::string brush = GetCommandManager().GetCommandHint(12120, context);
+  const std::string brush = GetCommandManager().GetCommandHint(cmdBold, context);
   EXPECT_NE(brush.find("Since the Format Brush mode is on"), std::string::npos) << brush;
   EXPECT_NE(brush.find("currently excluded from the Format Brush"), std::string::npos);
 }
@@ -258,7 +259,7 @@ TEST_F(CommandTest, DispatchRunsEnabledCommandsAndAlwaysNotesActivity) {
   SetActiveDoc(&t.Doc());
 
   clock.Clock.Advance(100);
-  ExecuteCommand(9080);
+  ExecuteCommand(cmdAlignLeft);
   ASSERT_EQ(run.Ran.size(), 1u);
   EXPECT_EQ(run.Ran[0].first, 9080);
   EXPECT_EQ(LastUserActivity(), clock.Clock.Now);
@@ -267,7 +268,7 @@ TEST_F(CommandTest, DispatchRunsEnabledCommandsAndAlwaysNotesActivity) {
   // A refused command runs nothing but still counts as activity.
   SetActiveDoc(nullptr);
   clock.Clock.Advance(100);
-  ExecuteCommand(9080);
+  ExecuteCommand(cmdAlignLeft);
   EXPECT_EQ(run.Ran.size(), 1u);
   EXPECT_EQ(LastUserActivity(), clock.Clock.Now);
 
@@ -283,8 +284,8 @@ TEST_F(CommandTest, UnknownIdsAndLayoutItems) {
   TRecordingExecutor run;
   TScopedExecutor scoped(run);
   // An id in no range is enabled and runs nothing; a reason is not left.
-  EXPECT_TRUE(IsCommandEnabled(150230));
-  ExecuteCommand(150230);
+  EXPECT_TRUE(IsCommandEnabled(cmdPaneSelector));
+  ExecuteCommand(cmdPaneSelector);
   ExecuteCommand(-5);
   ExecuteCommand(99999);
   EXPECT_TRUE(run.Ran.empty());
@@ -301,12 +302,12 @@ TEST_F(CommandTest, CommandsWithoutAnExecutorAreNotAvailable) {
   TRecordingExecutor run;
   run.Unhandled = {9080};
   TScopedExecutor scoped(run);
-  EXPECT_FALSE(IsCommandEnabled(9080));
+  EXPECT_FALSE(IsCommandEnabled(cmdAlignLeft));
   EXPECT_EQ(Reason(), "it is not available in this version of the program");
-  ExecuteCommand(9080);
+  ExecuteCommand(cmdAlignLeft);
   EXPECT_TRUE(run.Ran.empty());
   // Help ids and ids outside every family stay as their rules say.
-  EXPECT_TRUE(IsCommandEnabled(9081));
+  EXPECT_TRUE(IsCommandEnabled(cmdAlignCenter));
 }
 
 TEST_F(CommandTest, NestedQuestionsKeepTheOuterReason) {
@@ -316,10 +317,10 @@ TEST_F(CommandTest, NestedQuestionsKeepTheOuterReason) {
   run.Unhandled = {6071};
   TScopedExecutor scoped(run);
   Host.Counts[TCommandCount::ViewToolbars] = 1;
-  EXPECT_FALSE(IsCommandEnabled(6075));
+  EXPECT_FALSE(IsCommandEnabled(cmdToolbarsTop));
   EXPECT_EQ(Reason(), "there is no active document");
   run.Unhandled.clear();
-  EXPECT_TRUE(IsCommandEnabled(6075));
+  EXPECT_TRUE(IsCommandEnabled(cmdToolbarsTop));
 }
 
 TEST_F(CommandTest, ToolbarCustomisationOnlyKeepsToolbarSettings) {
@@ -328,16 +329,16 @@ TEST_F(CommandTest, ToolbarCustomisationOnlyKeepsToolbarSettings) {
   TScopedExecutor scoped(run);
   TTestDoc t("text");
   SetActiveDoc(&t.Doc());
-  EXPECT_FALSE(IsCommandEnabled(100));
+  EXPECT_FALSE(IsCommandEnabled(cmdNew));
   EXPECT_EQ(Reason(), "it is not available in this version of the program");
   // A refusal during customisation leaves the reason stack alone.
   Host.Customizing = true;
   for (TCommandId id : {100, 3340, 9080, 150230, 1499, 1507}) EXPECT_FALSE(IsCommandEnabled(id)) << id;
   EXPECT_EQ(Reason(), "it is not available in this version of the program");
   // The toolbar settings are asked as ever.
-  for (TCommandId id = 1500; id <= 1506; ++id) EXPECT_TRUE(IsCommandEnabled(id)) << id;
+  for (TCommandId id = 1500; id <= cmdLastOption; ++id) EXPECT_TRUE(IsCommandEnabled(id)) << id;
   run.Unhandled = {1503};
-  EXPECT_FALSE(IsCommandEnabled(1503));
+  EXPECT_FALSE(IsCommandEnabled(cmdAdvancedTooltips));
 }
 
 TEST_F(CommandTest, ReadOnlyDocumentsKeepReadingCommands) {
@@ -392,7 +393,7 @@ TEST_F(CommandTest, ReasonTextsFillTheirPlaceholders) {
   Host.Queries.insert(TCommandQuery::DocumentMapShown);
   TRecordingExecutor run;
   TScopedExecutor scoped(run);
-  EXPECT_FALSE(IsCommandEnabled(6570));
+  EXPECT_FALSE(IsCommandEnabled(cmdDeleteHeadings));
   EXPECT_EQ(Reason(), "the document contains no paragraphs associated with the \"Heading 1\"..\"Heading 4\" style");
   ViewOptions.DocMapLvls = levels;
   // Every code has a text, the clashing ones included.

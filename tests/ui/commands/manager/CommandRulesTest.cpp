@@ -9,6 +9,7 @@
 #include "document/model/lists/AutoList.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
+#include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/ui/commands/manager/CommandTestSupport.h"
@@ -163,7 +164,7 @@ TEST_F(CommandRules, PasteIntoATable) {
   EXPECT_EQ(GetCommandManager().TablePasteKind, 2);
   // The clipboard is read again only after it changed.
   const int reads = Host.ClipboardReads;
-  EXPECT_TRUE(IsCommandEnabled(3360));
+  EXPECT_TRUE(IsCommandEnabled(cmdPaste));
   EXPECT_EQ(Host.ClipboardReads, reads);
   // With a selection the table pastes are refused.
   Select(doc, 1, 0, 2, 1);
@@ -172,9 +173,9 @@ TEST_F(CommandRules, PasteIntoATable) {
   CommandStateFlags() |= csfClipboardChanged;
   Host.TableKind = 1;
   CaretAt(doc, 2, 0);
-  EXPECT_TRUE(IsCommandEnabled(3382));
+  EXPECT_TRUE(IsCommandEnabled(cmdPasteAsNewColumns));
   CaretAt(doc, 6, 0);
-  EXPECT_FALSE(IsCommandEnabled(3382));
+  EXPECT_FALSE(IsCommandEnabled(cmdPasteAsNewColumns));
   EXPECT_EQ(GetCommandManager().ChoosePasteCommand(), 3383);
   // An empty clipboard.
   CommandStateFlags() |= csfClipboardChanged;
@@ -308,15 +309,15 @@ TEST_F(CommandRules, SelectionFactsHoldForOneRefresh) {
   SetActiveDoc(&doc);
   CaretAt(doc, 2, 0);
   BeginCommandRefresh();
-  EXPECT_TRUE(IsCommandEnabled(15910));
+  EXPECT_TRUE(IsCommandEnabled(cmdInsertRowsAbove));
   // Within one refresh the facts are computed once.
   CaretAt(doc, 0, 1);
-  EXPECT_TRUE(IsCommandEnabled(15910));
+  EXPECT_TRUE(IsCommandEnabled(cmdInsertRowsAbove));
   EndCommandRefresh();
-  EXPECT_FALSE(IsCommandEnabled(15910));
+  EXPECT_FALSE(IsCommandEnabled(cmdInsertRowsAbove));
   // A new refresh starts afresh.
   BeginCommandRefresh();
-  EXPECT_FALSE(IsCommandEnabled(15910));
+  EXPECT_FALSE(IsCommandEnabled(cmdInsertRowsAbove));
   EndCommandRefresh();
 }
 
@@ -344,7 +345,7 @@ TEST_F(CommandRules, CheckedFormattingReadsSelectionBrushOrNothing) {
   }
   // Single and double spaced paragraphs together.
   ParFormatSetProp(doc.SelectionParFormat, ppLineSpacing, UndefinedProp);
-  EXPECT_EQ(GetCommandChecked(9180), csMixed);
+  EXPECT_EQ(GetCommandChecked(cmdSingleSpacing), csMixed);
 
   // The Format Brush's own records answer for its commands.
   TFormatBrush& brush = GetFormatBrush();
@@ -352,17 +353,17 @@ TEST_F(CommandRules, CheckedFormattingReadsSelectionBrushOrNothing) {
   brush.CharFormat = UndefinedCharFormat();
   brush.CharFormat[cpBold] = 1;
   SetMouseFormatTool(mftFormatBrush);
-  EXPECT_EQ(GetCommandChecked(12120), csChecked);
-  EXPECT_EQ(GetCommandChecked(702), csChecked);
-  EXPECT_EQ(GetCommandChecked(15830), csChecked);
+  EXPECT_EQ(GetCommandChecked(cmdBold), csChecked);
+  EXPECT_EQ(GetCommandChecked(cmdFormatBrushTool), csChecked);
+  EXPECT_EQ(GetCommandChecked(cmdLoadIntoBrush), csChecked);
   SetMouseFormatTool(mftNone);
   brush = saved;
 
   // With an object selected every formatting toggle reads as mixed.
   TShape picture(&doc);
   doc.SelectedShapes = {&picture};
-  EXPECT_EQ(GetCommandChecked(12120), csMixed);
-  EXPECT_EQ(GetCommandChecked(9180), csMixed);
+  EXPECT_EQ(GetCommandChecked(cmdBold), csMixed);
+  EXPECT_EQ(GetCommandChecked(cmdSingleSpacing), csMixed);
   doc.SelectedShapes.clear();
 }
 
@@ -372,13 +373,13 @@ TEST_F(CommandRules, CheckedZoomAndWrapping) {
   SetActiveDoc(&doc);
   doc.FitMode = zfNone;
   doc.Zoom = 100;
-  EXPECT_EQ(GetCommandChecked(6174), csChecked);
+  EXPECT_EQ(GetCommandChecked(cmdZoom100), csChecked);
   doc.Zoom = 120;
-  EXPECT_EQ(GetCommandChecked(6174), csUnchecked);
+  EXPECT_EQ(GetCommandChecked(cmdZoom100), csUnchecked);
   doc.FitMode = zfWholePage;
   doc.Zoom = 37;
-  EXPECT_EQ(GetCommandChecked(6172), csChecked);
-  EXPECT_EQ(GetCommandChecked(6174), csUnchecked);
+  EXPECT_EQ(GetCommandChecked(cmdZoomWholePage), csChecked);
+  EXPECT_EQ(GetCommandChecked(cmdZoom100), csUnchecked);
   EXPECT_EQ(GetCommandChecked(6180), csUnchecked);
 
   TShape inLine(&doc), square(&doc), behind(&doc);
@@ -386,36 +387,36 @@ TEST_F(CommandRules, CheckedZoomAndWrapping) {
   behind.Props.WrapKind = wkNone;
   behind.Props.SetProp(spBehindDocument, 1);
   doc.SelectedShapes = {&inLine};
-  EXPECT_EQ(GetCommandChecked(15081), csChecked);
+  EXPECT_EQ(GetCommandChecked(cmdWrapInLine), csChecked);
   doc.SelectedShapes = {&inLine, &square};
-  EXPECT_EQ(GetCommandChecked(15081), csMixed);
-  EXPECT_EQ(GetCommandChecked(15082), csMixed);
+  EXPECT_EQ(GetCommandChecked(cmdWrapInLine), csMixed);
+  EXPECT_EQ(GetCommandChecked(cmdWrapSquare), csMixed);
   doc.SelectedShapes = {&behind};
-  EXPECT_EQ(GetCommandChecked(15084), csChecked);
-  EXPECT_EQ(GetCommandChecked(15085), csUnchecked);
+  EXPECT_EQ(GetCommandChecked(cmdWrapBehindText), csChecked);
+  EXPECT_EQ(GetCommandChecked(cmdWrapInFrontOfText), csUnchecked);
   doc.SelectedShapes.clear();
-  EXPECT_EQ(GetCommandChecked(15081), csUnchecked);
+  EXPECT_EQ(GetCommandChecked(cmdWrapInLine), csUnchecked);
 }
 
 TEST_F(CommandRules, CheckedOptionsAndTools) {
   const uint32_t general = GeneralOptions.Flags, edit = EditOptions.Flags;
   GeneralOptions.Flags |= 0x20000;  // bookmarks by name
   EditOptions.Flags |= 0x10000;     // instances not highlighted
-  EXPECT_EQ(GetCommandChecked(4534), csChecked);
-  EXPECT_EQ(GetCommandChecked(4535), csUnchecked);
-  EXPECT_EQ(GetCommandChecked(5800), csUnchecked);
+  EXPECT_EQ(GetCommandChecked(cmdSortBookmarksByName), csChecked);
+  EXPECT_EQ(GetCommandChecked(cmdSortBookmarksByLocation), csUnchecked);
+  EXPECT_EQ(GetCommandChecked(cmdHighlightInstances), csUnchecked);
   GeneralOptions.Flags = general;
   EditOptions.Flags = edit;
-  EXPECT_EQ(GetCommandChecked(4535), csChecked);
+  EXPECT_EQ(GetCommandChecked(cmdSortBookmarksByLocation), csChecked);
   SetMouseFormatTool(mftHighlight);
-  EXPECT_EQ(GetCommandChecked(704), csChecked);
-  EXPECT_EQ(GetCommandChecked(702), csUnchecked);
+  EXPECT_EQ(GetCommandChecked(cmdHighlightTool), csChecked);
+  EXPECT_EQ(GetCommandChecked(cmdFormatBrushTool), csUnchecked);
   // Selected documents: the host tells the read-only mix.
   Host.Counts[TCommandCount::SelectedDocsReadOnly] = csMixed;
-  EXPECT_EQ(GetCommandChecked(1430), csMixed);
+  EXPECT_EQ(GetCommandChecked(cmdDocumentsReadOnly), csMixed);
   // Ids without a rule, and document rules without a document.
-  EXPECT_EQ(GetCommandChecked(3340), csUnchecked);
-  EXPECT_EQ(GetCommandChecked(12120), csUnchecked);
+  EXPECT_EQ(GetCommandChecked(cmdCopy), csUnchecked);
+  EXPECT_EQ(GetCommandChecked(cmdBold), csUnchecked);
 }
 
 TEST_F(CommandRules, CheckedHeaderRowsOfTheSelection) {
@@ -425,12 +426,12 @@ TEST_F(CommandRules, CheckedHeaderRowsOfTheSelection) {
   SetActiveDoc(&doc);
   t.Row("r1").Def.Header = 1;
   CaretAt(doc, 2, 0);
-  EXPECT_EQ(GetCommandChecked(16190), csChecked);
+  EXPECT_EQ(GetCommandChecked(cmdRepeatHeaderRows), csChecked);
   Select(doc, 2, 0, 6, 0);
-  EXPECT_EQ(GetCommandChecked(16190), csMixed);
+  EXPECT_EQ(GetCommandChecked(cmdRepeatHeaderRows), csMixed);
   t.Row("r1").Def.Header = 0;
   CaretAt(doc, 2, 0);
-  EXPECT_EQ(GetCommandChecked(16190), csUnchecked);
+  EXPECT_EQ(GetCommandChecked(cmdRepeatHeaderRows), csUnchecked);
 }
 
 }  // namespace

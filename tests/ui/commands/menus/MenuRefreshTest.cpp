@@ -9,6 +9,7 @@
 
 #include "document/editing/undo/Operation.h"
 #include "document/model/doc/Document.h"
+#include "foundation/CommandIds.h"
 #include "foundation/core/List.h"
 #include "foundation/files/ShellUtils.h"
 #include "foundation/settings/FileList.h"
@@ -35,9 +36,9 @@ class TFixtureCommands : public TCommandCalls {
     Run.push_back(id);
     FromMainMenu.push_back(MainMenuCommandRunning());
   }
-  std::string Caption(TCommandId id) override { return id == 90400 ? "View Side by Side" : ""; }
+  std::string Caption(TCommandId id) override { return id == cmdSideBySide ? "View Side by Side" : ""; }
   std::string UnavailableReason() override { return "no reason"; }
-  std::string ClipboardCaption(TCommandId id) override { return id == 3383 ? "&Paste Cells" : "&Paste"; }
+  std::string ClipboardCaption(TCommandId id) override { return id == cmdPasteCells ? "&Paste Cells" : "&Paste"; }
   TCommandId PasteCommand() override { return 3383; }
   std::string UndoStepName(bool redo) override { return redo ? "" : "paste & match"; }
   std::set<TCommandId> EnabledIds, CheckedIds;

@@ -2,6 +2,7 @@
 // hands the operations, the choices it makes itself (header rows, cell
 // alignment, the remembered split counts, the note it goes to), the steps
 // it chains into one undo, and the links it refuses to follow.
+#include "foundation/CommandIds.h"
 #include "ui/commands/objects/ObjectCommands.h"
 
 #include <gtest/gtest.h>
@@ -144,7 +145,7 @@ TEST_F(ObjectCommands, NewBookmarkAsksForANameOfAtMostFortyCharactersAndMakesItC
     form->Edt()->SetText("First");
     SimulateClick(form->DlgButtons()->Button(0), 3, 3);
   });
-  EXPECT_TRUE(Run(4531));
+  EXPECT_TRUE(Run(cmdNewBookmark));
   EXPECT_EQ(proposed, "Alpha");
   EXPECT_EQ(maxLength, 40);
   TField* bookmark = doc.FindBookmark(u"First");
@@ -159,7 +160,7 @@ TEST_F(ObjectCommands, HyperlinksOfTheSelectionAreSelectedInOrderAndDeletedInOne
   for (const char* name : {"A", "B", "C"}) Doc->Field(name).Code = u"HYPERLINK \"https://example.org/\"";
   doc.RebuildFieldIndex();
   doc.SetSelection(0, 0, 0, doc.GetParLength(0) - 1, 0);
-  ASSERT_TRUE(Run(4550));
+  ASSERT_TRUE(Run(cmdSelectHyperlink));
   ASSERT_EQ(doc.Selection->Count(), 3);
   TTextRange expected{};
   int i = 0;
@@ -171,7 +172,7 @@ TEST_F(ObjectCommands, HyperlinksOfTheSelectionAreSelectedInOrderAndDeletedInOne
   }
   const std::string before = Text(doc, 0);
   const int32_t undoBefore = doc.UndoIndex;
-  ASSERT_TRUE(Run(4565));
+  ASSERT_TRUE(Run(cmdDeleteHyperlink));
   EXPECT_EQ(Text(doc, 0), "x  y  z  end");
   EXPECT_EQ(doc.UndoIndex, undoBefore + 1) << "one step";
   doc.Undo();
@@ -204,7 +205,7 @@ TEST_F(ObjectCommands, RepeatAsHeaderRowSwitchesOnlyARunAtTheTopOfTheTable) {
     Doc->Row("R1").Def.Header = c.HeaderR1;
     Doc->Row("R2").Def.Header = c.HeaderR2;
     doc.PlaceCaret(c.CaretPar, 0, 0, 4);
-    ASSERT_TRUE(Run(16190)) << c.Name;
+    ASSERT_TRUE(Run(cmdRepeatHeaderRows)) << c.Name;
     EXPECT_EQ(Doc->Row(c.Changed).Def.Header, c.Expected) << c.Name;
   }
 }
@@ -212,7 +213,7 @@ TEST_F(ObjectCommands, RepeatAsHeaderRowSwitchesOnlyARunAtTheTopOfTheTable) {
 TEST_F(ObjectCommands, TheAlignmentGridSetsTheCellsVerticalAndTheirParagraphsHorizontalAlignment) {
   TDoc& doc = OpenDoc(kThreeRows);
   doc.PlaceCaret(4, 0, 0, 4);  // "d"
-  ASSERT_TRUE(Run(16128));     // bottom right
+  ASSERT_TRUE(Run(cmdAlignBottomRight));  // bottom right
   EXPECT_EQ(Doc->Row("R2").Def.Cells[1].VertAlign, 2);
   EXPECT_EQ(Doc->Row("R2").Def.Cells[0].VertAlign, 0);
   EXPECT_EQ(ParFormatGetProp(doc.GetPar(4)->Format, ppAlignment), 2);
@@ -225,7 +226,7 @@ TEST_F(ObjectCommands, TheAlignmentGridSetsTheCellsVerticalAndTheirParagraphsHor
 TEST_F(ObjectCommands, CellShadingColoursTheCellsTheSelectionTouchesAndNoneTakesItAway) {
   TDoc& doc = OpenDoc(kThreeRows);
   doc.SetSelection(3, 0, 4, 1, 0);  // "c" to "d": the second row
-  ASSERT_TRUE(IsCommandEnabled(215100)) << GetCommandManager().GetUnavailableReasonText();
+  ASSERT_TRUE(IsCommandEnabled(cmdCellShadingValue)) << GetCommandManager().GetUnavailableReasonText();
   const int32_t green = 0x00FF00, none = AutoColor;
   ExecuteParamCommand(215100, &green);
   EXPECT_EQ(Doc->Row("R2").Def.Cells[0].BgColor, green);
@@ -257,10 +258,10 @@ TEST_F(ObjectCommands, SplitCellsIntoOneByOneChangesNothingAndProposesTwoColumns
   GeneralOptions.TblData[1] = 1;
   GeneralOptions.TblData[2] = 1;
   const int32_t pars = doc.ParCount();
-  ASSERT_TRUE(Run(16111));
+  ASSERT_TRUE(Run(cmdSplitCells));
   EXPECT_EQ(doc.ParCount(), pars);
   EXPECT_EQ(GeneralOptions.TblData[1], 2);
-  ASSERT_TRUE(Run(16111));
+  ASSERT_TRUE(Run(cmdSplitCells));
   EXPECT_EQ(Doc->Row("R1").Def.CellCount(), 3) << "the remembered two columns split the first cell";
 }
 
@@ -269,7 +270,7 @@ TEST_F(ObjectCommands, InsertTableTakesTheRememberedSizeOrTheSelectedTextsColumn
   GeneralOptions.TblData[0] = 3;
   GeneralOptions.InsTableRows = 2;
   doc.PlaceCaret(1, 0, 0, 4);
-  ASSERT_TRUE(Run(15900));
+  ASSERT_TRUE(Run(cmdInsertTable));
   ASSERT_TRUE(doc.IsTablePar(doc.Caret.Pos.Par));
   std::vector<TTableRow*> rows;
   TTextRange table{};
@@ -281,7 +282,7 @@ TEST_F(ObjectCommands, InsertTableTakesTheRememberedSizeOrTheSelectedTextsColumn
   TDoc& other = OpenDoc("a{tab}b{tab}{<m}c\nd{tab}e\nend{>m}");
   other.SetSelection(0, 0, 1, other.GetParLength(1), 0);
   TMessageBoxScript::Instance().Begin({idOK});
-  ASSERT_TRUE(Run(15900));
+  ASSERT_TRUE(Run(cmdInsertTable));
   ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
   EXPECT_NE(TMessageBoxScript::Instance().Shown()[0].Text.find("bookmarks or fields"), std::string::npos);
   TMessageBoxScript::Instance().End();
@@ -303,14 +304,14 @@ TEST_F(ObjectCommands, WrappingAPictureFloatsItAndKeepsAPolygonItHas) {
   TDoc& doc = OpenDoc("ab{shape=" + std::to_string(shape->Handle()) + "}c\nnext");
   doc.AddShape(shape);
   doc.SelectedShapes = {shape};
-  ASSERT_TRUE(Run(15086));  // tight
+  ASSERT_TRUE(Run(cmdWrapTight));  // tight
   EXPECT_EQ(shape->Props.WrapKind, wkTight);
   EXPECT_TRUE(shape->IsFloating());
   EXPECT_EQ(shape->Props.GetProp(spBehindDocument), 1);
   EXPECT_EQ(shape->Props.WrapPolygon, polygon);
   // The same wrapping again changes nothing and records nothing.
   const int32_t undo = doc.UndoIndex;
-  ASSERT_TRUE(Run(15086));
+  ASSERT_TRUE(Run(cmdWrapTight));
   EXPECT_EQ(doc.UndoIndex, undo);
   struct TCase {
     TCommandId Id;
@@ -327,7 +328,7 @@ TEST_F(ObjectCommands, WrappingAPictureFloatsItAndKeepsAPolygonItHas) {
     EXPECT_EQ(shape->Props.GetProp(spPosV), c.PosV) << c.Id;
     EXPECT_EQ(shape->Props.GetProp(spPosRelV), 0) << c.Id;
   }
-  ASSERT_TRUE(Run(15081));  // in line with text
+  ASSERT_TRUE(Run(cmdWrapInLine));  // in line with text
   EXPECT_FALSE(shape->IsFloating());
   doc.Undo();
   EXPECT_TRUE(shape->IsFloating());
@@ -344,13 +345,13 @@ TEST_F(ObjectCommands, DeletePictureSelectsTheSelectedPictureAndDeletesItInOneSt
   shape->AnchorPar = doc.GetPar(0);
   shape->AnchorOffset = 2;
   doc.SelectedShapes = {shape};
-  ASSERT_TRUE(Run(15045));
+  ASSERT_TRUE(Run(cmdSelectPicture));
   ASSERT_EQ(doc.Selection->Count(), 1);
   EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(0, 2));
   EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(0, 3));
   const int32_t length = doc.GetParLength(0);
   doc.SelectedShapes = {shape};
-  ASSERT_TRUE(Run(15047));
+  ASSERT_TRUE(Run(cmdDeletePicture));
   EXPECT_EQ(doc.GetParLength(0), length - 1);
   EXPECT_EQ(Text(doc, 0), "abcd");
   doc.Undo();
@@ -366,7 +367,7 @@ class ObjectNotes : public ObjectCommands {
     TDoc& doc = OpenDoc("one two three");
     for (int32_t offset : {7, 3}) {
       doc.PlaceCaret(0, offset, 0, 4);
-      EXPECT_TRUE(Run(5051));
+      EXPECT_TRUE(Run(cmdInsertFootnote));
     }
     doc.ListNoteReferences(References);
     EXPECT_EQ(References.size(), 2u);
@@ -383,26 +384,26 @@ class ObjectNotes : public ObjectCommands {
 TEST_F(ObjectNotes, GoToFootnoteLeadsIntoTheNoteAndBackToItsReference) {
   TDoc& doc = OpenWithFootnotes();
   doc.PlaceCaretAt(ReferenceEnd(doc, 1), 4);
-  ASSERT_TRUE(Run(5065));
+  ASSERT_TRUE(Run(cmdGoToFootnotes));
   EXPECT_EQ(doc.GetStoryOfPar(doc.Caret.Pos.Par), stFootnotes);
   EXPECT_EQ(doc.FindFieldOfKindAt(doc.Caret.Pos, fkNoteBody), References[1]->Link);
-  ASSERT_TRUE(Run(5065));
+  ASSERT_TRUE(Run(cmdGoToFootnotes));
   EXPECT_EQ(doc.Caret.Pos, ReferenceEnd(doc, 1));
 }
 
 TEST_F(ObjectNotes, NextAndPreviousFootnoteStepThroughTheReferencesAndStopAtTheLast) {
   TDoc& doc = OpenWithFootnotes();
   doc.PlaceCaret(0, 0, 0, 4);
-  ASSERT_TRUE(Run(5068));
+  ASSERT_TRUE(Run(cmdNextFootnote));
   EXPECT_EQ(doc.Caret.Pos, ReferenceEnd(doc, 0));
-  ASSERT_TRUE(Run(5068));
+  ASSERT_TRUE(Run(cmdNextFootnote));
   EXPECT_EQ(doc.Caret.Pos, ReferenceEnd(doc, 1));
   doc.PlaceCaret(0, doc.GetParLength(0) - 1, 0, 4);
-  ASSERT_TRUE(Run(5068));
+  ASSERT_TRUE(Run(cmdNextFootnote));
   EXPECT_EQ(doc.Caret.Pos, ReferenceEnd(doc, 1)) << "after the last reference it stays on the last";
-  ASSERT_TRUE(Run(5067));
+  ASSERT_TRUE(Run(cmdPreviousFootnote));
   EXPECT_EQ(doc.Caret.Pos, ReferenceEnd(doc, 0)) << "just behind the last, Previous leads to the one before";
-  ASSERT_TRUE(Run(5067));
+  ASSERT_TRUE(Run(cmdPreviousFootnote));
   EXPECT_EQ(doc.Caret.Pos, ReferenceEnd(doc, 0)) << "there is none before the first";
 }
 
@@ -410,12 +411,12 @@ TEST_F(ObjectNotes, AFootnoteBecomesAnEndnoteAndIsDeletedWithItsReference) {
   TDoc& doc = OpenWithFootnotes();
   doc.PlaceCaretAt(ReferenceEnd(doc, 0), 4);
   doc.SetSelection(0, 0, 0, 4, 0);
-  ASSERT_TRUE(Run(5058));
+  ASSERT_TRUE(Run(cmdConvertToEndnote));
   EXPECT_EQ(References[0]->Link->NoteClass, 1);
   EXPECT_EQ(References[1]->Link->NoteClass, 0);
   doc.SetSelection(0, 0, 0, 4, 0);
-  EXPECT_FALSE(IsCommandEnabled(5063)) << "the selection holds an endnote only";
-  ASSERT_TRUE(Run(5064));
+  EXPECT_FALSE(IsCommandEnabled(cmdDeleteFootnote)) << "the selection holds an endnote only";
+  ASSERT_TRUE(Run(cmdDeleteEndnote));
   std::vector<TField*> left;
   doc.ListNoteReferences(left);
   ASSERT_EQ(left.size(), 1u);

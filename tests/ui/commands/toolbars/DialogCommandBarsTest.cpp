@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/CommandIds.h"
 #include "foundation/seams/DialogCommandBars.h"
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Graphics.h"
@@ -60,35 +61,35 @@ class DialogCommandBars : public ::testing::Test {
 }  // namespace
 
 TEST_F(DialogCommandBars, ADialogsCommandsFollowItsRulesOnlyWhileItIsOpen) {
-  ASSERT_FALSE(IsCommandEnabled(9500)) << "no dialog, no document: the command rests";
+  ASSERT_FALSE(IsCommandEnabled(cmdAddToListGallery)) << "no dialog, no document: the command rests";
   TFakeDialog outer({9500, 9501});
   outer.State = {{9500, 1}, {9501, 2}};
   Host().AddCommands(&outer.Commands);
   EXPECT_TRUE(CommandFamilyHasParts(TCommandFamily::Paragraph));
-  EXPECT_TRUE(IsCommandEnabled(9500)) << "the dialog's rule, without a document";
-  EXPECT_FALSE(IsCommandEnabled(9501));
-  EXPECT_EQ(GetCommandChecked(9501), csChecked);
-  EXPECT_EQ(GetCommandChecked(9500), csUnchecked);
-  ExecuteCommand(9501);
-  ExecuteCommand(9500);
+  EXPECT_TRUE(IsCommandEnabled(cmdAddToListGallery)) << "the dialog's rule, without a document";
+  EXPECT_FALSE(IsCommandEnabled(cmdLoadHighlightedListFormat));
+  EXPECT_EQ(GetCommandChecked(cmdLoadHighlightedListFormat), csChecked);
+  EXPECT_EQ(GetCommandChecked(cmdAddToListGallery), csUnchecked);
+  ExecuteCommand(cmdLoadHighlightedListFormat);
+  ExecuteCommand(cmdAddToListGallery);
   EXPECT_EQ(outer.Ran, std::vector<int32_t>{9500}) << "a disabled command does not run";
 
   // A nested dialog with the same command is asked first, and the outer
   // one again once it has gone.
   TFakeDialog nested({9500});
   Host().AddCommands(&nested.Commands);
-  EXPECT_FALSE(IsCommandEnabled(9500));
+  EXPECT_FALSE(IsCommandEnabled(cmdAddToListGallery));
   nested.State[9500] = 1;
-  ExecuteCommand(9500);
+  ExecuteCommand(cmdAddToListGallery);
   EXPECT_EQ(nested.Ran, std::vector<int32_t>{9500});
   EXPECT_EQ(outer.Ran.size(), 1u);
   Host().RemoveCommands(&nested.Commands);
-  ExecuteCommand(9500);
+  ExecuteCommand(cmdAddToListGallery);
   EXPECT_EQ(outer.Ran.size(), 2u);
 
   Host().RemoveCommands(&outer.Commands);
-  EXPECT_FALSE(IsCommandEnabled(9500));
-  ExecuteCommand(9500);
+  EXPECT_FALSE(IsCommandEnabled(cmdAddToListGallery));
+  ExecuteCommand(cmdAddToListGallery);
   EXPECT_EQ(outer.Ran.size(), 2u) << "a closed dialog's command runs nothing";
 }
 
@@ -143,5 +144,5 @@ TEST_F(DialogCommandBars, TheListGalleryCommandsHaveCellsAndCaptions) {
     EXPECT_GT(GetGlyphIndex(id), 0) << id;
     EXPECT_NE(GetCommandManager().GetCommandCaption(id, ccEmptyIfUnknown), "") << id;
   }
-  EXPECT_EQ(GetCommandManager().GetCommandCaption(9500), "Add to List Gallery");
+  EXPECT_EQ(GetCommandManager().GetCommandCaption(cmdAddToListGallery), "Add to List Gallery");
 }

@@ -1,3 +1,4 @@
+#include "foundation/CommandIds.h"
 #include "ui/docwindow/form/DocumentArea.h"
 
 #include <gtest/gtest.h>
@@ -216,7 +217,7 @@ TEST_F(DocumentAreaTest, TheCaptionStripMovesItsWindowAndItsButtonsChangeTheStat
   std::vector<int32_t> commands;
   SetDocWindowCommandRunner([&](int32_t id) {
     commands.push_back(id);
-    if (TDocForm* f = GetActiveDocForm()) SetDocWindowState(*f, static_cast<uint8_t>(id - 90160));
+    if (TDocForm* f = GetActiveDocForm()) SetDocWindowState(*f, static_cast<uint8_t>(id - cmdRestoreWindow));
   });
   SetDocWindowState(*Form2, dwsNormal);
   SetDocWindowNormalPlace(*Form2, Bounds(100, 100, 300, 200));

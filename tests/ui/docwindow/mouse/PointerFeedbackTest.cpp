@@ -90,7 +90,8 @@ class PointerFeedbackTest : public TDocWindowTest {
   // The pointer tool the command layer reports as on (0 none).
   void UseTool(uint8_t tool) {
     Tool = tool;
-    SetDocWindowCommandQuery({[](int32_t) { return true; }, [this](int32_t id) { return Tool && id == 700 + Tool; }});
+    SetDocWindowCommandQuery(
+        {[](int32_t) { return true; }, [this](int32_t id) { return Tool && id == cmdNormalPointer + Tool; }});
   }
 
   int32_t CursorAt(TPoint p, TShiftState shift = 0) {
