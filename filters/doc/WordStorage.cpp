@@ -166,7 +166,8 @@ int32_t MetaNumber(GsfDocMetaData* meta, const char* name) {
   const GValue* value = Gsf().DocPropGetVal(prop);
   if (!value) return -1;
   if (G_VALUE_TYPE(value) == G_TYPE_INT) return Gsf().ValueGetInt(value);
-  if (G_VALUE_TYPE(value) == G_TYPE_UINT) return static_cast<int32_t>(std::min<guint>(Gsf().ValueGetUint(value), INT32_MAX));
+  if (G_VALUE_TYPE(value) == G_TYPE_UINT)
+    return static_cast<int32_t>(std::min<guint>(Gsf().ValueGetUint(value), INT32_MAX));
   if (G_VALUE_TYPE(value) == G_TYPE_STRING) {
     // The revision number is stored as text.
     const char* text = Gsf().ValueGetString(value);
