@@ -13,12 +13,54 @@
 #include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 
-#include <mutex>
+#include <dlfcn.h>
+
+#include <type_traits>
 
 #include "platform/base/DiagnosticLog.h"
 #include "platform/base/SysUtils.h"
 
 namespace {
+
+// The library and the ones it brings (gio, libxml2 and eight more) are
+// opened when a compound file is first read or written, not at every
+// start: its entry points are looked up then, by the file name the build
+// found (KST_GSF_LIBRARY), through the system's library search.
+struct TGsf {
+  decltype(&::gsf_init) Init = nullptr;
+  decltype(&::g_log_set_handler) LogSetHandler = nullptr;
+  decltype(&::g_object_unref) ObjectUnref = nullptr;
+  decltype(&::g_error_free) ErrorFree = nullptr;
+  decltype(&::g_malloc0) Malloc0 = nullptr;
+  decltype(&::g_strdup) Strdup = nullptr;
+  decltype(&::g_value_init) ValueInit = nullptr;
+  decltype(&::g_value_get_string) ValueGetString = nullptr;
+  decltype(&::g_value_get_int) ValueGetInt = nullptr;
+  decltype(&::g_value_get_uint) ValueGetUint = nullptr;
+  decltype(&::g_value_set_string) ValueSetString = nullptr;
+  decltype(&::g_value_set_int) ValueSetInt = nullptr;
+  decltype(&::gsf_input_memory_new) InputMemoryNew = nullptr;
+  decltype(&::gsf_input_size) InputSize = nullptr;
+  decltype(&::gsf_input_read) InputRead = nullptr;
+  decltype(&::gsf_infile_msole_new) InfileMsoleNew = nullptr;
+  decltype(&::gsf_infile_num_children) InfileNumChildren = nullptr;
+  decltype(&::gsf_infile_name_by_index) InfileNameByIndex = nullptr;
+  decltype(&::gsf_infile_child_by_index) InfileChildByIndex = nullptr;
+  decltype(&::gsf_doc_meta_data_new) MetaDataNew = nullptr;
+  decltype(&::gsf_doc_meta_data_read_from_msole) MetaDataReadFromMsole = nullptr;
+  decltype(&::gsf_doc_meta_data_write_to_msole) MetaDataWriteToMsole = nullptr;
+  decltype(&::gsf_doc_meta_data_lookup) MetaDataLookup = nullptr;
+  decltype(&::gsf_doc_meta_data_insert) MetaDataInsert = nullptr;
+  decltype(&::gsf_doc_prop_get_val) DocPropGetVal = nullptr;
+  decltype(&::gsf_output_memory_new) OutputMemoryNew = nullptr;
+  decltype(&::gsf_output_memory_get_bytes) OutputMemoryGetBytes = nullptr;
+  decltype(&::gsf_output_write) OutputWrite = nullptr;
+  decltype(&::gsf_output_close) OutputClose = nullptr;
+  decltype(&::gsf_output_size) OutputSize = nullptr;
+  decltype(&::gsf_outfile_msole_new) OutfileMsoleNew = nullptr;
+  decltype(&::gsf_outfile_new_child) OutfileNewChild = nullptr;
+  bool Loaded = false;
+};
 
 // The log domains of the library's parts that read and write compound files
 // and property sets; null is the domain of its parts that name none (the
@@ -32,14 +74,67 @@ void LogGsfMessage(const gchar* domain, GLogLevelFlags, const gchar* message, gp
   LogDiagnostic(domain ? domain : "glib", message ? message : "");
 }
 
-void InitGsfOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    gsf_init();
-    const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
-                                                    G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
-    for (const char* domain : GsfLogDomains) g_log_set_handler(domain, levels, LogGsfMessage, nullptr);
-  });
+TGsf LoadGsf() {
+  TGsf g;
+  void* lib = dlopen(KST_GSF_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  if (!lib) {
+    LogDiagnostic("libgsf", std::string("cannot load " KST_GSF_LIBRARY ": ") + dlerror());
+    return g;
+  }
+  bool all = true;
+  auto bind = [&](auto& fn, const char* name) {
+    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+    all = all && fn;
+  };
+  bind(g.Init, "gsf_init");
+  bind(g.LogSetHandler, "g_log_set_handler");
+  bind(g.ObjectUnref, "g_object_unref");
+  bind(g.ErrorFree, "g_error_free");
+  bind(g.Malloc0, "g_malloc0");
+  bind(g.Strdup, "g_strdup");
+  bind(g.ValueInit, "g_value_init");
+  bind(g.ValueGetString, "g_value_get_string");
+  bind(g.ValueGetInt, "g_value_get_int");
+  bind(g.ValueGetUint, "g_value_get_uint");
+  bind(g.ValueSetString, "g_value_set_string");
+  bind(g.ValueSetInt, "g_value_set_int");
+  bind(g.InputMemoryNew, "gsf_input_memory_new");
+  bind(g.InputSize, "gsf_input_size");
+  bind(g.InputRead, "gsf_input_read");
+  bind(g.InfileMsoleNew, "gsf_infile_msole_new");
+  bind(g.InfileNumChildren, "gsf_infile_num_children");
+  bind(g.InfileNameByIndex, "gsf_infile_name_by_index");
+  bind(g.InfileChildByIndex, "gsf_infile_child_by_index");
+  bind(g.MetaDataNew, "gsf_doc_meta_data_new");
+  bind(g.MetaDataReadFromMsole, "gsf_doc_meta_data_read_from_msole");
+  bind(g.MetaDataWriteToMsole, "gsf_doc_meta_data_write_to_msole");
+  bind(g.MetaDataLookup, "gsf_doc_meta_data_lookup");
+  bind(g.MetaDataInsert, "gsf_doc_meta_data_insert");
+  bind(g.DocPropGetVal, "gsf_doc_prop_get_val");
+  bind(g.OutputMemoryNew, "gsf_output_memory_new");
+  bind(g.OutputMemoryGetBytes, "gsf_output_memory_get_bytes");
+  bind(g.OutputWrite, "gsf_output_write");
+  bind(g.OutputClose, "gsf_output_close");
+  bind(g.OutputSize, "gsf_output_size");
+  bind(g.OutfileMsoleNew, "gsf_outfile_msole_new");
+  bind(g.OutfileNewChild, "gsf_outfile_new_child");
+  if (!all) {
+    LogDiagnostic("libgsf", "an entry point of " KST_GSF_LIBRARY " is missing");
+    return TGsf{};
+  }
+  g.Init();
+  const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
+                                                  G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
+  for (const char* domain : GsfLogDomains) g.LogSetHandler(domain, levels, LogGsfMessage, nullptr);
+  g.Loaded = true;
+  return g;
+}
+
+// The library, loaded (and initialised) on first use; Loaded is false when
+// it could not be, and then no compound file is read or written.
+const TGsf& Gsf() {
+  static const TGsf gsf = LoadGsf();
+  return gsf;
 }
 
 GsfInfile* Infile(void* p) { return static_cast<GsfInfile*>(p); }
@@ -50,31 +145,32 @@ struct TGRef {
   T* P;
   explicit TGRef(T* p) : P(p) {}
   ~TGRef() {
-    if (P) g_object_unref(P);
+    if (P) Gsf().ObjectUnref(P);
   }
   TGRef(const TGRef&) = delete;
   TGRef& operator=(const TGRef&) = delete;
 };
 
 std::string MetaText(GsfDocMetaData* meta, const char* name) {
-  GsfDocProp* prop = gsf_doc_meta_data_lookup(meta, name);
+  GsfDocProp* prop = Gsf().MetaDataLookup(meta, name);
   if (!prop) return {};
-  const GValue* value = gsf_doc_prop_get_val(prop);
-  if (!value || !G_VALUE_HOLDS_STRING(value)) return {};
-  const char* text = g_value_get_string(value);
+  const GValue* value = Gsf().DocPropGetVal(prop);
+  if (!value || G_VALUE_TYPE(value) != G_TYPE_STRING) return {};
+  const char* text = Gsf().ValueGetString(value);
   return text ? std::string(text) : std::string();
 }
 
 int32_t MetaNumber(GsfDocMetaData* meta, const char* name) {
-  GsfDocProp* prop = gsf_doc_meta_data_lookup(meta, name);
+  GsfDocProp* prop = Gsf().MetaDataLookup(meta, name);
   if (!prop) return -1;
-  const GValue* value = gsf_doc_prop_get_val(prop);
+  const GValue* value = Gsf().DocPropGetVal(prop);
   if (!value) return -1;
-  if (G_VALUE_HOLDS_INT(value)) return g_value_get_int(value);
-  if (G_VALUE_HOLDS_UINT(value)) return static_cast<int32_t>(std::min<guint>(g_value_get_uint(value), INT32_MAX));
-  if (G_VALUE_HOLDS_STRING(value)) {
+  if (G_VALUE_TYPE(value) == G_TYPE_INT) return Gsf().ValueGetInt(value);
+  if (G_VALUE_TYPE(value) == G_TYPE_UINT)
+    return static_cast<int32_t>(std::min<guint>(Gsf().ValueGetUint(value), INT32_MAX));
+  if (G_VALUE_TYPE(value) == G_TYPE_STRING) {
     // The revision number is stored as text.
-    const char* text = g_value_get_string(value);
+    const char* text = Gsf().ValueGetString(value);
     if (!text) return -1;
     int64_t n = 0;
     bool any = false;
@@ -86,23 +182,23 @@ int32_t MetaNumber(GsfDocMetaData* meta, const char* name) {
 
 }  // namespace
 
-TWordStorage::TWordStorage() { InitGsfOnce(); }
+TWordStorage::TWordStorage() = default;
 
 TWordStorage::~TWordStorage() {
-  if (FInfile) g_object_unref(FInfile);
-  if (FInput) g_object_unref(FInput);
+  if (FInfile) Gsf().ObjectUnref(FInfile);
+  if (FInput) Gsf().ObjectUnref(FInput);
 }
 
 bool TWordStorage::Open(std::string_view bytes) {
-  if (FInfile || bytes.size() < 512) return false;
+  if (FInfile || bytes.size() < 512 || !Gsf().Loaded) return false;
   GsfInput* input =
-      gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.data()), static_cast<gsf_off_t>(bytes.size()), FALSE);
+      Gsf().InputMemoryNew(reinterpret_cast<const guint8*>(bytes.data()), static_cast<gsf_off_t>(bytes.size()), FALSE);
   if (!input) return false;
   GError* error = nullptr;
-  GsfInfile* infile = gsf_infile_msole_new(input, &error);
-  if (error) g_error_free(error);
+  GsfInfile* infile = Gsf().InfileMsoleNew(input, &error);
+  if (error) Gsf().ErrorFree(error);
   if (!infile) {
-    g_object_unref(input);
+    Gsf().ObjectUnref(input);
     return false;
   }
   FInput = input;
@@ -117,10 +213,10 @@ namespace {
 // without regard to case ("worddocument" is the main stream too).  Null
 // when there is none.
 GsfInput* ChildByName(GsfInfile* infile, const char* name) {
-  const int count = gsf_infile_num_children(infile);
+  const int count = Gsf().InfileNumChildren(infile);
   for (int i = 0; i < count; ++i) {
-    const char* child = gsf_infile_name_by_index(infile, i);
-    if (child && SameText(child, name)) return gsf_infile_child_by_index(infile, i);
+    const char* child = Gsf().InfileNameByIndex(infile, i);
+    if (child && SameText(child, name)) return Gsf().InfileChildByIndex(infile, i);
   }
   return nullptr;
 }
@@ -131,7 +227,7 @@ bool TWordStorage::HasStream(const char* name) const {
   if (!FInfile) return false;
   GsfInput* child = ChildByName(Infile(FInfile), name);
   if (!child) return false;
-  g_object_unref(child);
+  Gsf().ObjectUnref(child);
   return true;
 }
 
@@ -140,13 +236,13 @@ bool TWordStorage::ReadStream(const char* name, std::string& out) const {
   if (!FInfile) return false;
   TGRef<GsfInput> child(ChildByName(Infile(FInfile), name));
   if (!child.P) return false;
-  const gsf_off_t size = gsf_input_size(child.P);
+  const gsf_off_t size = Gsf().InputSize(child.P);
   if (size < 0 || static_cast<uint64_t>(size) > FSize) return false;
   out.resize(static_cast<size_t>(size));
   size_t done = 0;
   while (done < out.size()) {
     const size_t n = std::min<size_t>(out.size() - done, 1 << 20);
-    if (!gsf_input_read(child.P, n, reinterpret_cast<guint8*>(out.data() + done))) {
+    if (!Gsf().InputRead(child.P, n, reinterpret_cast<guint8*>(out.data() + done))) {
       out.clear();
       return false;
     }
@@ -157,13 +253,13 @@ bool TWordStorage::ReadStream(const char* name, std::string& out) const {
 
 bool TWordStorage::ReadSummary(TWordSummaryInfo& info) const {
   if (!FInfile) return false;
-  TGRef<GsfDocMetaData> meta(gsf_doc_meta_data_new());
+  TGRef<GsfDocMetaData> meta(Gsf().MetaDataNew());
   bool any = false;
   for (const char* name : {"\005SummaryInformation", "\005DocumentSummaryInformation"}) {
     TGRef<GsfInput> child(ChildByName(Infile(FInfile), name));
     if (!child.P) continue;
-    if (GError* error = gsf_doc_meta_data_read_from_msole(meta.P, child.P)) {
-      g_error_free(error);
+    if (GError* error = Gsf().MetaDataReadFromMsole(meta.P, child.P)) {
+      Gsf().ErrorFree(error);
       continue;
     }
     any = true;
@@ -186,52 +282,52 @@ bool TWordStorage::ReadSummary(TWordSummaryInfo& info) const {
 }
 
 std::string WriteCompoundFile(const std::vector<TCompoundStream>& streams) {
-  InitGsfOnce();
-  GsfOutput* memory = gsf_output_memory_new();
-  GsfOutfile* outfile = gsf_outfile_msole_new(memory);
+  if (!Gsf().Loaded) return {};
+  GsfOutput* memory = Gsf().OutputMemoryNew();
+  GsfOutfile* outfile = Gsf().OutfileMsoleNew(memory);
   for (const TCompoundStream& s : streams) {
-    GsfOutput* child = gsf_outfile_new_child(outfile, s.Name.c_str(), FALSE);
+    GsfOutput* child = Gsf().OutfileNewChild(outfile, s.Name.c_str(), FALSE);
     if (!child) continue;
-    if (!s.Data.empty()) gsf_output_write(child, s.Data.size(), reinterpret_cast<const guint8*>(s.Data.data()));
-    gsf_output_close(child);
-    g_object_unref(child);
+    if (!s.Data.empty()) Gsf().OutputWrite(child, s.Data.size(), reinterpret_cast<const guint8*>(s.Data.data()));
+    Gsf().OutputClose(child);
+    Gsf().ObjectUnref(child);
   }
-  gsf_output_close(GSF_OUTPUT(outfile));
-  g_object_unref(outfile);
-  const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
-  const gsf_off_t size = gsf_output_size(memory);
+  Gsf().OutputClose(reinterpret_cast<GsfOutput*>(outfile));
+  Gsf().ObjectUnref(outfile);
+  const guint8* bytes = Gsf().OutputMemoryGetBytes(reinterpret_cast<GsfOutputMemory*>(memory));
+  const gsf_off_t size = Gsf().OutputSize(memory);
   std::string result =
       bytes && size > 0 ? std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size)) : std::string();
-  g_object_unref(memory);
+  Gsf().ObjectUnref(memory);
   return result;
 }
 
 namespace {
 
 void SetMetaString(GsfDocMetaData* meta, const char* name, const std::string& text) {
-  GValue* value = g_new0(GValue, 1);
-  g_value_init(value, G_TYPE_STRING);
-  g_value_set_string(value, text.c_str());
-  gsf_doc_meta_data_insert(meta, g_strdup(name), value);
+  GValue* value = static_cast<GValue*>(Gsf().Malloc0(sizeof(GValue)));
+  Gsf().ValueInit(value, G_TYPE_STRING);
+  Gsf().ValueSetString(value, text.c_str());
+  Gsf().MetaDataInsert(meta, Gsf().Strdup(name), value);
 }
 
 void SetMetaInt(GsfDocMetaData* meta, const char* name, int32_t number) {
-  GValue* value = g_new0(GValue, 1);
-  g_value_init(value, G_TYPE_INT);
-  g_value_set_int(value, number);
-  gsf_doc_meta_data_insert(meta, g_strdup(name), value);
+  GValue* value = static_cast<GValue*>(Gsf().Malloc0(sizeof(GValue)));
+  Gsf().ValueInit(value, G_TYPE_INT);
+  Gsf().ValueSetInt(value, number);
+  Gsf().MetaDataInsert(meta, Gsf().Strdup(name), value);
 }
 
 }  // namespace
 
 std::string WriteSummaryPropertySet(const TWordSummaryInfo& info, bool documentSummary) {
-  InitGsfOnce();
-  TGRef<GsfDocMetaData> meta(gsf_doc_meta_data_new());
+  if (!Gsf().Loaded) return {};
+  TGRef<GsfDocMetaData> meta(Gsf().MetaDataNew());
   // Strings in UTF-8: code page 65001.
-  GValue* codePage = g_new0(GValue, 1);
-  g_value_init(codePage, G_TYPE_INT);
-  g_value_set_int(codePage, 65001);
-  gsf_doc_meta_data_insert(meta.P, g_strdup(GSF_META_NAME_CODEPAGE), codePage);
+  GValue* codePage = static_cast<GValue*>(Gsf().Malloc0(sizeof(GValue)));
+  Gsf().ValueInit(codePage, G_TYPE_INT);
+  Gsf().ValueSetInt(codePage, 65001);
+  Gsf().MetaDataInsert(meta.P, Gsf().Strdup(GSF_META_NAME_CODEPAGE), codePage);
   if (documentSummary) {
     SetMetaString(meta.P, GSF_META_NAME_CATEGORY, info.Category);
     if (info.Paragraphs >= 0) SetMetaInt(meta.P, GSF_META_NAME_PARAGRAPH_COUNT, info.Paragraphs);
@@ -250,11 +346,11 @@ std::string WriteSummaryPropertySet(const TWordSummaryInfo& info, bool documentS
     if (info.Words >= 0) SetMetaInt(meta.P, GSF_META_NAME_WORD_COUNT, info.Words);
     if (info.Chars >= 0) SetMetaInt(meta.P, GSF_META_NAME_CHARACTER_COUNT, info.Chars);
   }
-  TGRef<GsfOutput> memory(gsf_output_memory_new());
-  if (!gsf_doc_meta_data_write_to_msole(meta.P, memory.P, documentSummary)) return {};
-  gsf_output_close(memory.P);
-  const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory.P));
-  const gsf_off_t size = gsf_output_size(memory.P);
+  TGRef<GsfOutput> memory(Gsf().OutputMemoryNew());
+  if (!Gsf().MetaDataWriteToMsole(meta.P, memory.P, documentSummary)) return {};
+  Gsf().OutputClose(memory.P);
+  const guint8* bytes = Gsf().OutputMemoryGetBytes(reinterpret_cast<GsfOutputMemory*>(memory.P));
+  const gsf_off_t size = Gsf().OutputSize(memory.P);
   return bytes && size > 0 ? std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size))
                            : std::string();
 }

@@ -50,7 +50,7 @@ class TComboEditKeys : public QObject {
 TComboBox::TComboBox(TComponent* owner) : TCustomControl(owner) {
   // A click on the combo that closes its open list does not open it again.
   Host()->Widget->setAttribute(Qt::WA_NoMouseReplay);
-  FItemHeight = std::max(16, Canvas().TextMetrics().Height + 2);
+  FItemHeight = std::max(16, Host()->MeasuringCanvas().TextMetrics().Height + 2);
   SetHeight(FItemHeight + 6);
   SetStyle(TComboBoxStyle::csDropDown);
 }

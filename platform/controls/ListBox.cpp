@@ -26,7 +26,7 @@ TListBox::TListBox(TComponent* owner) : TCustomControl(owner) {
       if (!FSyncingBar) SetTopIndex(MultiColumn() ? v * ColumnRows() : v);
     });
   });
-  FItemHeight = std::max(16, Canvas().TextMetrics().Height + 2);
+  FItemHeight = std::max(16, Host()->MeasuringCanvas().TextMetrics().Height + 2);
 }
 
 TListBox::~TListBox() { delete FBar; }

@@ -97,6 +97,11 @@ struct TWidgetHost {
   // Runs the control's Paint into the back image when it was invalidated.
   void PaintBack();
   TCanvas& Canvas();
+  // The canvas to measure text with before the control is painted: the
+  // back image's, not sized to the control (a new control is as large as
+  // a window until it is placed, and a picture of that size would be
+  // made, filled and dropped for nothing).
+  TCanvas& MeasuringCanvas() { return Back.Canvas(); }
   // Called by the control when it is attached.
   void Attach(TControl* control);
 

@@ -50,6 +50,10 @@ class TPaintSpelling : public TPaintSpellingService {
     if (doc.SpellState == 1 || !CanCheck(doc)) return;
     TSpellcheckManager& manager = GetSpellcheckManager();
     if (manager.Flags & smPaused) return;
+    if (manager.DeferLoading) {
+      manager.LoadWanted = true;
+      return;
+    }
     TTextRange range{};
     range.Start.Pos = MakePos(firstPar, from);
     range.End.Pos = MakePos(lastPar, to);
@@ -181,6 +185,7 @@ void InstallSpelling() {
   SetDocSpellingService(&DocService);
   SetWordListServices(&WordLists);
   InstallWordForms();
-  SetStartupRoutine(srSpellcheck, [] { GetSpellcheckManager(); });
+  // The dictionaries are loaded at the program's first idle moment.
+  SetStartupRoutine(srSpellcheck, [] { GetSpellcheckManager().DeferLoading = true; });
   SetFinaliser(fnSpellcheck, FreeSpellcheckManager);
 }

@@ -11,6 +11,7 @@
 #include "foundation/core/TextCase.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/MainWindowService.h"
 #include "foundation/seams/SpellcheckService.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsStorage.h"
@@ -53,6 +54,7 @@ class TManagerService : public TSpellcheckService {
   }
   int32_t Generation() override { return Manager ? Manager->ChangeCounter : 0; }
   void BackgroundStep() override {
+    if (Manager && Manager->DeferLoading && Manager->LoadWanted) Manager->EndDeferredLoading();
     if (TDoc* doc = GetActiveDoc()) BackgroundSpellStep(*doc);
   }
   bool MisspeltWordAtCaret() override { return Manager && Manager->WordAtCaret.Misspelt; }
@@ -621,6 +623,13 @@ void TSpellcheckManager::CutAtFields(TDoc& doc, TTextRun& run) {
     run.Length = 0;
 }
 
+void TSpellcheckManager::EndDeferredLoading() {
+  DeferLoading = false;
+  LoadWanted = false;
+  if (TDoc* doc = GetActiveDoc()) RepaintSpelling(*doc);
+  GetMainWindowService().MarkUiDirty();
+}
+
 void TSpellcheckManager::UpdateMisspeltWordAtCaret(bool suggestions) {
   TMisspeltWordAtCaret& record = WordAtCaret;
   record = TMisspeltWordAtCaret{};
@@ -631,6 +640,10 @@ void TSpellcheckManager::UpdateMisspeltWordAtCaret(bool suggestions) {
   if (doc->SpellState == 1) {
     doc->RestartSpelling();
     RepaintSpelling(*doc);
+  }
+  if (!suggestions && DeferLoading) {
+    LoadWanted = true;
+    return;
   }
   TTextPos pos = doc->Caret.Pos;
   int32_t language = 0;

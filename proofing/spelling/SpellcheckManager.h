@@ -84,8 +84,22 @@ class TSpellcheckManager {
   bool GetSpellWordAt(TDoc& doc, const TTextPos& pos, TSpellRun& run, int32_t& language);
   // Fills WordAtCaret for the active document; without suggestions its
   // list of suggestions stays empty (the status bar's refresh asks only
-  // whether the word is misspelt, and making suggestions is the slow part).
+  // whether the word is misspelt, and making suggestions is the slow part),
+  // and while loading is deferred the record stays empty (see
+  // DeferLoading).
   void UpdateMisspeltWordAtCaret(bool suggestions = true);
+  // Loading a dictionary takes a fifth of the program's start, so at start
+  // it waits for the first idle moment: while DeferLoading is set the status
+  // bar's refresh and the painter's checks look at no word and only note
+  // that they wanted to (LoadWanted); the spelling step after such a wish
+  // ends the wait (EndDeferredLoading), and the marks and the status bar
+  // follow.  Everything else (typing, commands, dialogs) loads what it
+  // needs at once.
+  bool DeferLoading = false;
+  bool LoadWanted = false;
+  // Ends the wait: the active document's marks are painted again and the
+  // interface refreshed, which loads the dictionaries they need.
+  void EndDeferredLoading();
   // Checks document text (modes cd...): for cdRange the range; returns the
   // number of misspellings recorded.
   // For cdNextMisspelt and cdNextNoChecker, the number of issues found (0

@@ -243,6 +243,38 @@ TEST_F(BackgroundSpelling, PainterChecksAnUncheckedLineUnlessPaused) {
   EXPECT_EQ(Marks(doc, 0), "4:3");
 }
 
+TEST_F(BackgroundSpelling, AtStartTheDictionaryWaitsForTheSpellingStepAfterTheStatusBarOrAPaintWantedIt) {
+  auto t = Make("{lang=1033}the dgo");
+  TDoc& doc = t->Doc();
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  manager.DeferLoading = true;  // as the program's start sets it
+  const TSpellchecker* checker = manager.GetSpellchecker(1033, false, false);
+  ASSERT_NE(checker, nullptr);
+  SetActiveDoc(&doc);
+  doc.Caret = TCaretPos{MakePos(0, 5), 0, 0};
+  // A spelling step before anything wanted the dictionary keeps waiting.
+  GetSpellcheckService().BackgroundStep();
+  EXPECT_TRUE(manager.DeferLoading);
+  // The status bar's refresh starts the document's check but looks at no
+  // word; the painter checks no line.
+  GetSpellcheckService().UpdateWordAtCaret();
+  EXPECT_EQ(doc.SpellState, 5);
+  EXPECT_FALSE(manager.WordAtCaret.Misspelt);
+  GetPaintSpellingService().CheckParagraphs(doc, 0, 0);
+  EXPECT_EQ(Marks(doc, 0), "");
+  EXPECT_FALSE(checker->Initialized);
+  // The next spelling step ends the wait: the dictionary is loaded and the
+  // marks and the word at the caret follow.
+  GetSpellcheckService().BackgroundStep();
+  EXPECT_FALSE(manager.DeferLoading);
+  EXPECT_TRUE(checker->Initialized);
+  GetPaintSpellingService().CheckParagraphs(doc, 0, 0);
+  EXPECT_EQ(Marks(doc, 0), "4:3");
+  GetSpellcheckService().UpdateWordAtCaret();
+  EXPECT_TRUE(manager.WordAtCaret.Misspelt);
+  SetActiveDoc(nullptr);
+}
+
 TEST_F(BackgroundSpelling, TheSpellingTimerStepsTheActiveDocument) {
   auto t = Make("{lang=1033}the dgo");
   TDoc& doc = t->Doc();
