@@ -1203,6 +1203,9 @@ uint32_t LayoutTable(TBox& box, TTextRange& range, bool& stop) {
   int32_t width = box.Width() - box.Margins.Left - box.Margins.Right;
   if (draft)
     if (TSection* s = doc.GetPageGroupSection(t.FirstPar)) width = s->PageParams.TextWidth;
+  // Rows filled for another width (the page's or the cell's changed) are
+  // filled for this one as a change that undo takes back with the edit.
+  doc.FillRowWidths(rows, width);
   const std::vector<TResolvedRow> borders = ResolveTableBorders(width, rows);
   // Every row's range, walking from the table's start.
   std::vector<TTextRange> rowRanges(rows.size());
