@@ -4,7 +4,6 @@
 // limit of a row refused before anything changes.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -877,6 +876,11 @@ TEST(TableFilling, TheLayoutsFillingGoesAndComesBackWithTheLastEdit) {
   TUndoTestDoc d("A{cell}\nB{cell}\n{row:r 0 3000 9000}\nafter");
   TDoc& doc = d.Doc();
   TTableRow& row = d.T().Row("r");
+  auto same = [](const TRowDefinition& a, const TRowDefinition& b) {
+    for (int32_t i = 0; i < TRowDefinition::WordCount; ++i)
+      if (a.Word(i) != b.Word(i)) return false;
+    return true;
+  };
   row.Def.PreferredWidth = 2500;
   doc.FillRowWidths({&row}, 9000);
   EXPECT_EQ(doc.UndoList, nullptr);
@@ -891,8 +895,8 @@ TEST(TableFilling, TheLayoutsFillingGoesAndComesBackWithTheLastEdit) {
   ASSERT_EQ(doc.UndoList->Count(), 1);
   doc.Undo();
   EXPECT_EQ(doc.GetParLength(3), 6);
-  EXPECT_EQ(std::memcmp(&row.Def, &before, sizeof before), 0);
+  EXPECT_TRUE(same(row.Def, before));
   doc.Redo();
   EXPECT_EQ(doc.GetParLength(3), 7);
-  EXPECT_EQ(std::memcmp(&row.Def, &filled, sizeof filled), 0);
+  EXPECT_TRUE(same(row.Def, filled));
 }
