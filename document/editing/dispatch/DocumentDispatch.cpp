@@ -617,6 +617,7 @@ void TDoc::DoOperation(uint8_t code, void* data, const void* first, const void* 
   if (recorded && Window) {
     const bool keepView = code == ocChangePageParams || code == ocShrinkPageCount || code == ocUpdateStyle;
     if (keepView) PushModeOn(mfKeepView);
+    EndedOperation = operation;
     try {
       if (PostActions && PostActions->HoldCount > 0)
         HoldPostActions(*this);

@@ -171,7 +171,13 @@ bool TDoc::ApplySectionFormat(uint8_t scope, const TTextRange* range, const void
   EndOperation();
   const bool recorded = operation->Count() > 0;
   if (recorded && Window) {
-    ApplyPostActions();
+    EndedOperation = operation;
+    try {
+      ApplyPostActions();
+    } catch (...) {
+      EndedOperation = nullptr;
+      throw;
+    }
     CommitOperation(operation);
   } else {
     delete operation;

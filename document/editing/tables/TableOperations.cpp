@@ -50,6 +50,17 @@ bool TEditingTableEditor::SetRowDefinitions(TDoc& doc, const std::vector<TTableR
   return true;
 }
 
+bool TEditingTableEditor::SetFilledRowDefinitions(TDoc& doc, const std::vector<TTableRow*>& rows,
+                                                  const std::vector<TRowDefinition>& defs) {
+  if (rows.size() != defs.size()) return false;
+  auto record = std::make_unique<TFormatRowsOperation>(doc);
+  if (!record->Swap.Capture(rows, defs)) return false;
+  // The layout is placing the table: its pages are not made dirty again.
+  record->Swap.Exchange(doc);
+  doc.AddFollowUp(record.release());
+  return true;
+}
+
 namespace {
 
 TEditingTableEditor Editor;

@@ -21,6 +21,8 @@ class TEditingTableEditor : public TTableEditor {
   bool DeleteParagraphs(TDoc& doc, int32_t first, int32_t last) override;
   bool SetRowDefinitions(TDoc& doc, const std::vector<TTableRow*>& rows,
                          const std::vector<TRowDefinition>& defs) override;
+  bool SetFilledRowDefinitions(TDoc& doc, const std::vector<TTableRow*>& rows,
+                               const std::vector<TRowDefinition>& defs) override;
 };
 
 // Registers the editing layer's table editor with the document model

@@ -66,12 +66,27 @@ void TDocUndo::AddSubOperation(TSubOperation* record) {
     delete record;
 }
 
+void TDocUndo::AddFollowUp(TSubOperation* record) {
+  if (RunningOperation) {
+    delete record;
+  } else if (!OpenOperations.empty()) {
+    AddSubOperation(record);
+  } else if (EndedOperation) {
+    EndedOperation->Add(record);
+  } else if (UndoList && UndoIndex >= 0 && UndoIndex < UndoList->Count()) {
+    OperationAt(Doc(), UndoIndex)->Add(record);
+  } else {
+    delete record;
+  }
+}
+
 void TDocUndo::EndOperation() {
   if (!OpenOperations.empty()) OpenOperations.pop_back();
 }
 
 void TDocUndo::CommitOperation(TOperation* operation) {
   TDoc& doc = Doc();
+  if (EndedOperation == operation) EndedOperation = nullptr;
   MarkChangedPagesDirty(doc);
   if (operation->Count() == 0) {
     delete operation;

@@ -371,8 +371,11 @@ void TInsDelOperation::RemoveWithinPar() {
   TPar& par = *Doc->GetPar(Start.Par);
   TMemory& text = *par.Text;
   const bool noted = FEndByte >= 0;
+  // The codes behind the stretch count too: another record's undo may put
+  // them in another order (a run of the same length), so that the byte
+  // noted no longer ends the stretch's own codes.
   const bool valid = noted && Unchanged(text, FStartByte, true, FFirstLength, FFirstCodes, Start.Offset) &&
-                     AtChar(text, FEndByte, End.Offset);
+                     AtChar(text, FEndByte, End.Offset) && CodesBeside(text, FEndByte, false) == FLastCodes;
   const int32_t from = valid   ? FStartByte
                        : noted ? StartByteByMarks(text, InsertionByte())
                                : CharStartByte(text, Start.Offset);
@@ -466,6 +469,7 @@ void TInsDelOperation::InsertWithinPar() {
   FEndByte = at + lead + Stored->Length();
   FCutCodes = 0;
   NoteText(text, FStartByte, true, FFirstLength, FFirstCodes);
+  FLastCodes = CodesBeside(text, FEndByte, false);
   NoteMarks(text, FStartByte, text, FEndByte);
   SpliceParTextCache(par, Start.Offset, 0, Stored);
   ReformatChangedPar(*Doc, Start.Par, false);

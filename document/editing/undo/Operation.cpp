@@ -80,6 +80,22 @@ const uint16_t OperationNames[OperationNameCount] = {txtOpOperation,
                                                      txtOpFastNavigation,
                                                      txtOpDropCaps};
 
+// The operation's records are being executed: what the layout changes
+// meanwhile follows no edit (TDocUndo::AddFollowUp).
+class TRunningScope {
+ public:
+  explicit TRunningScope(TOperation& operation) : FDoc(*operation.Doc), FOuter(FDoc.RunningOperation) {
+    FDoc.RunningOperation = &operation;
+  }
+  ~TRunningScope() { FDoc.RunningOperation = FOuter; }
+  TRunningScope(const TRunningScope&) = delete;
+  TRunningScope& operator=(const TRunningScope&) = delete;
+
+ private:
+  TDoc& FDoc;
+  TOperation* FOuter;
+};
+
 }  // namespace
 
 const char* OperationName(uint8_t nameIndex) {
@@ -109,6 +125,7 @@ void TOperation::RestoreSelection(const TCompoundFragment* selection, const TCar
 }
 
 void TOperation::Undo() {
+  TRunningScope running(*this);
   for (int i = Count() - 1; i >= 0; --i) {
     Doc->GetPostActions().ScrollAnchorX = NoScrollAnchor;
     Record(i)->Undo();
@@ -128,6 +145,7 @@ void TOperation::Undo() {
 }
 
 void TOperation::Redo() {
+  TRunningScope running(*this);
   for (int i = 0; i < Count(); ++i) {
     Record(i)->Redo();
     Doc->ClearTableCaches();

@@ -1256,6 +1256,9 @@ class TTableLayout {
     int32_t width = Box.Width() - Box.Margins.Left - Box.Margins.Right;
     if (Draft)
       if (TSection* s = Doc.GetPageGroupSection(t.FirstPar)) width = s->PageParams.TextWidth;
+    // Rows filled for another width (the page's or the cell's changed) are
+    // filled for this one as a change that undo takes back with the edit.
+    Doc.FillRowWidths(Rows, width);
     Borders = ResolveTableBorders(width, Rows);
     // Every row's range, walking from the table's start.
     RowRanges.resize(Rows.size());

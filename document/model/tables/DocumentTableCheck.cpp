@@ -53,6 +53,19 @@ bool SameBorders(const TTableCell& a, const TTableCell& b) {
   return std::memcmp(a.Borders, b.Borders, sizeof a.Borders) == 0;
 }
 
+// The rows' definitions filled for the width as the layout fills them;
+// false when they need no filling.
+bool FilledDefinitions(const std::vector<TTableRow*>& rows, int32_t width, std::vector<TRowDefinition>& defs) {
+  defs.clear();
+  defs.reserve(rows.size());
+  for (const TTableRow* row : rows) defs.push_back(row->Def);
+  std::vector<TRowDefinition*> filled;
+  for (TRowDefinition& d : defs) filled.push_back(&d);
+  if (!RowWidthsNeedFilling({filled.begin(), filled.end()}, width)) return false;
+  DistributeCellWidths(filled, width, false);
+  return true;
+}
+
 struct TCheckedRow {
   TTableRow* Row;
   int32_t First;
@@ -197,12 +210,14 @@ void TDocTables::FillTableWidths(int32_t par) {
                           return a.second < b.second;
                         })->first;
   std::vector<TRowDefinition> defs;
-  defs.reserve(rows.size());
-  for (const TTableRow* row : rows) defs.push_back(row->Def);
-  std::vector<TRowDefinition*> filled;
-  for (TRowDefinition& d : defs) filled.push_back(&d);
-  if (!RowWidthsNeedFilling({filled.begin(), filled.end()}, width)) return;
-  DistributeCellWidths(filled, width, false);
+  if (!FilledDefinitions(rows, width, defs)) return;
   (void)GetTableEditor().SetRowDefinitions(Doc(), rows, defs);
   ClearTableCaches();
+}
+
+void TDocTables::FillRowWidths(const std::vector<TTableRow*>& rows, int32_t width) {
+  std::vector<TRowDefinition> defs;
+  if (!FilledDefinitions(rows, width, defs)) return;
+  if (GetTableEditor().SetFilledRowDefinitions(Doc(), rows, defs)) return;
+  for (size_t k = 0; k < rows.size(); ++k) rows[k]->Def = defs[k];
 }

@@ -20,6 +20,16 @@ class TTableEditor {
   // nothing was changed.
   [[nodiscard]] virtual bool SetRowDefinitions(TDoc& doc, const std::vector<TTableRow*>& rows,
                                                const std::vector<TRowDefinition>& defs) = 0;
+  // Gives the rows the definitions the layout filled for the width it
+  // places them in, as a change that follows from the last edit rather
+  // than an edit of its own (TDocUndo::AddFollowUp): undoing the edit takes
+  // it back first, so the rows come back as they were, and redoing the edit
+  // brings it again.  False when nothing was changed; the caller then
+  // changes the rows itself.
+  [[nodiscard]] virtual bool SetFilledRowDefinitions(TDoc& /*doc*/, const std::vector<TTableRow*>& /*rows*/,
+                                                     const std::vector<TRowDefinition>& /*defs*/) {
+    return false;
+  }
 };
 
 class NullTableEditor : public TTableEditor {

@@ -140,6 +140,13 @@ class TDocTables : public virtual TDocCore {
   // table editor: the change is part of the edit, and undo gives every row
   // back.  Nothing while no row of the table was filled.
   void FillTableWidths(int32_t par);
+  // The layout's filling of a table's rows for the width it places them in
+  // (DistributeCellWidths, when RowWidthsNeedFilling): through the table
+  // editor as a change that follows the last edit, so that undoing that
+  // edit gives the rows back as they were (see
+  // TTableEditor::SetFilledRowDefinitions); directly when the editor keeps
+  // no record.
+  void FillRowWidths(const std::vector<TTableRow*>& rows, int32_t width);
   // Tab (forward) and Shift+Tab from the cell of the paragraph: the next
   // cell of the row or the first of the next row, a row to append after the
   // last cell of the table, nothing before its first cell.  A continuation

@@ -28,6 +28,15 @@ class TDocUndo : public virtual TDocCore {
   // Appends the record to the current operation, or frees it at once when
   // recording is suspended or no operation is open.
   void AddSubOperation(TSubOperation* record);
+  // Appends the record of a change that follows from the document as the
+  // last edit left it rather than from an edit of its own (the widths the
+  // layout fills table rows for), executed already: to the open operation,
+  // else to the one ended and about to be committed (EndedOperation), else
+  // to the operation that Undo undoes next, so that its undo takes the
+  // change back first and its redo brings it again.  Freed at once (the
+  // change stays) when recording is suspended, nothing was done yet, or an
+  // operation is being undone or redone (its records are being executed).
+  void AddFollowUp(TSubOperation* record);
   void EndOperation();
   // The top of the open-operation stack; nil when it is empty or nil.
   TOperation* CurrentOperation() const;
@@ -54,6 +63,12 @@ class TDocUndo : public virtual TDocCore {
   int32_t SafeCopyUndoIndex = NoUndoIndex;
   int32_t BackupUndoIndex = NoUndoIndex;
   std::vector<TOperation*> OpenOperations;
+  // The operation whose records are being undone or redone; nil otherwise.
+  TOperation* RunningOperation = nullptr;
+  // An operation ended and about to be committed while the work it queued
+  // for the window is done (which lays pages out); CommitOperation clears
+  // it.
+  TOperation* EndedOperation = nullptr;
 
  protected:
   TDocUndo() = default;

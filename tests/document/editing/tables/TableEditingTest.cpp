@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/Operation.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
@@ -897,3 +898,40 @@ TEST_F(LaidOutTables, MergedCellQueriesAnswerFromTheLayout) {
 }
 
 }  // namespace
+
+// The layout fills a table's rows for the width it places them in, and
+// scales them to their preferred width there; filling again for the old
+// width does not give the old edges back.  A filling after an edit that
+// changed that width (a page setup, a section break taken out, a cell of
+// an outer table) follows the edit: its undo gives every row back byte for
+// byte, and its redo the filled rows.  Without an edit done, the rows are
+// filled and nothing is recorded.
+TEST(TableFilling, TheLayoutsFillingGoesAndComesBackWithTheLastEdit) {
+  TInstalledTableEditor editor;
+  TUndoTestDoc d("A{cell}\nB{cell}\n{row:r 0 3000 9000}\nafter");
+  TDoc& doc = d.Doc();
+  TTableRow& row = d.T().Row("r");
+  auto same = [](const TRowDefinition& a, const TRowDefinition& b) {
+    for (int32_t i = 0; i < TRowDefinition::WordCount; ++i)
+      if (a.Word(i) != b.Word(i)) return false;
+    return true;
+  };
+  row.Def.PreferredWidth = 2500;
+  doc.FillRowWidths({&row}, 9000);
+  EXPECT_EQ(doc.UndoList, nullptr);
+  ASSERT_EQ(row.Def.FillWidth, 9000);
+  const TRowDefinition before = row.Def;
+  std::unique_ptr<TMemory> typed = d.Text("x");
+  RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, MakePos(3, 0), *typed)); });
+  doc.FillRowWidths({&row}, 12000);
+  const TRowDefinition filled = row.Def;
+  ASSERT_EQ(filled.FillWidth, 12000);
+  ASSERT_NE(filled.Cells[1].RightEdge, before.Cells[1].RightEdge);
+  ASSERT_EQ(doc.UndoList->Count(), 1);
+  doc.Undo();
+  EXPECT_EQ(doc.GetParLength(3), 6);
+  EXPECT_TRUE(same(row.Def, before));
+  doc.Redo();
+  EXPECT_EQ(doc.GetParLength(3), 7);
+  EXPECT_TRUE(same(row.Def, filled));
+}

@@ -278,6 +278,37 @@ TEST(InsDelRecord, TextBehindARedoneStretchKeepsItsFormatWhenTheClosingCodeWent)
   EXPECT_EQ(d.T().DescribeAll(), "{/b}a{b}x{b}{/b}b\nnext");
 }
 
+// Typed text brought its own closing code, in front of a code that
+// stood behind the insertion point.  Another record's undo may put those
+// two codes in the other order (a run of the same length behind the same
+// characters): the undo of the typing then takes its own characters and
+// leaves the format of the text behind it, here the paragraph mark's, as
+// it was.  (A session's undo of everything took the code behind the typed
+// character with it, and the redo of the paste before it came back in
+// another size.)
+TEST(InsDelRecord, TypedTextGoesWithoutTheCodeBehindItWhenTheCodesThereWereReordered) {
+  TUndoTestDoc d("ab{i}\nnext");
+  TDoc& doc = d.Doc();
+  auto markFormat = [&] {
+    const TMemory& text = *doc.GetPar(0)->Text;
+    const TCharFormat f = CharFormatAtByte(text, text.Length());
+    return std::vector<int32_t>(f.Props, f.Props + CharPropCount);
+  };
+  const auto before = markFormat();
+  std::unique_ptr<TMemory> typed = d.Text("{b}x{/b}");
+  RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, Pos(0, 2), *typed)); });
+  ASSERT_EQ(d.T().DescribeAll(), "ab{b}x{/b}{i}\nnext");
+  // The typed text's closing code and the italic code change places.
+  TMemory& text = *doc.GetPar(0)->Text;
+  const int32_t behind = FindCharPlace(text, 3).Byte - 2 * InlineCodeSize;
+  std::swap_ranges(text.Data() + behind, text.Data() + behind + InlineCodeSize, text.Data() + behind + InlineCodeSize);
+  doc.GetPar(0)->TextChanged();
+  ASSERT_EQ(d.T().DescribeAll(), "ab{b}x{i}{/b}\nnext");
+  doc.Undo();
+  EXPECT_EQ(doc.GetParLength(0), 3);
+  EXPECT_TRUE(markFormat() == before) << d.T().DescribeAll();
+}
+
 TEST(InsDelRecord, InsertionsUndoAndRedoByteForByte) {
   const struct {
     const char* Name;
