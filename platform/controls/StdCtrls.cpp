@@ -1,6 +1,7 @@
 #include "platform/controls/StdCtrls.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QCheckBox>
 #include <QKeySequence>
@@ -47,9 +48,11 @@ class TLabelWidget : public QLabel {
   // The caption in the toolkit's marking ("&x" the letter, "&&" one "&"),
   // lines ending in "\n"; empty when the caption marks no letter.
   QString Marked;
+  int Paints = 0;
 
  protected:
   void paintEvent(QPaintEvent* e) override {
+    ++Paints;
     if (Marked.isEmpty()) return QLabel::paintEvent(e);
     QPainter painter(this);
     drawFrame(&painter);
@@ -125,12 +128,17 @@ void TLabel::SetCaption(const std::string& s) {
     shown += s[i], marked += s[i];
   }
   auto* w = As<TLabelWidget>(this);
-  w->Marked = letter ? Q(marked) : QString();
+  // The toolkit repaints a label whose text changed; a letter that moved
+  // within the same text asks for it here.
+  if (QString m = letter ? Q(marked) : QString(); m != w->Marked) {
+    w->Marked = std::move(m);
+    w->update();
+  }
   w->setText(Q(shown));
-  w->update();
 }
 
 std::string LabelShownText(const TLabel& label) { return As<QLabel>(&label)->text().toStdString(); }
+int LabelPaintCount(const TLabel& label) { return As<TLabelWidget>(&label)->Paints; }
 
 bool TLabel::WordWrap() const { return As<QLabel>(this)->wordWrap(); }
 void TLabel::SetWordWrap(bool v) { As<QLabel>(this)->setWordWrap(v); }

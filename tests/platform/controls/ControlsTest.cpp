@@ -8,6 +8,7 @@
 #include "platform/controls/FormList.h"
 #include "platform/controls/FormReader.h"
 #include "platform/controls/Forms.h"
+#include "platform/input/App.h"
 #include "platform/input/Keys.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
@@ -237,6 +238,18 @@ TEST(Controls, ALabelUnderlinesTheLetterItsCaptionMarks) {
   TBitmap unmarked = picture("Save && Close");
   for (int32_t y = 0; y < plain.Height(); ++y)
     ASSERT_EQ(std::memcmp(plain.ScanLine(y), unmarked.ScanLine(y), plain.Width() * sizeof(uint32_t)), 0) << y;
+  // A pane that sets the same caption at every refresh paints nothing; a
+  // letter that moves in the same text paints again.
+  auto paintsAfter = [&](const char* caption) {
+    Application->ProcessMessages();
+    const int before = LabelPaintCount(label);
+    label.SetCaption(caption);
+    Application->ProcessMessages();
+    return LabelPaintCount(label) - before;
+  };
+  label.SetCaption("&Results:");
+  EXPECT_EQ(paintsAfter("&Results:"), 0);
+  EXPECT_GT(paintsAfter("R&esults:"), 0);
 }
 
 namespace {
