@@ -3,10 +3,12 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QLineEdit>
@@ -139,6 +141,11 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
                            if (FEvents.OnSelectionChange) FEvents.OnSelectionChange(*this);
                          });
                        });
+    // Enter in the list or the detail view with nothing selected presses
+    // the main button, as in the system's dialogs (the views keep the key
+    // otherwise, so after a double click into a folder Enter did nothing).
+    for (const char* name : {"listView", "treeView"})
+      if (auto* view = findChild<QAbstractItemView*>(name)) view->installEventFilter(this);
     QObject::connect(this, &QFileDialog::directoryEntered, [this](const QString&) {
       CallProtected([this] {
         if (FEvents.OnFolderChange) FEvents.OnFolderChange(*this);
@@ -155,6 +162,20 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
         w->hide();
         w->setParent(nullptr);
       }
+  }
+
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    auto* view = qobject_cast<QAbstractItemView*>(watched);
+    if (view && e->type() == QEvent::KeyPress) {
+      const auto* k = static_cast<QKeyEvent*>(e);
+      const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+      const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+      if (enter && mods == Qt::NoModifier && view->selectionModel() && !view->selectionModel()->hasSelection()) {
+        CallProtected([this] { accept(); });
+        return true;
+      }
+    }
+    return QFileDialog::eventFilter(watched, e);
   }
 
   void accept() override {
@@ -280,6 +301,13 @@ class TQtFileDialog : public QFileDialog, public TRunningFileDialog {
       SetFileNameText(S(quoted.join(' ')));
     }
     if (FEvents.OnSelectionChange) FEvents.OnSelectionChange(*this);
+  }
+  void PressEnterInList() override {
+    auto* view = findChild<QAbstractItemView*>("listView");
+    if (!view) return;
+    view->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(view, &press);
   }
   bool CheckBoxChecked() const override { return FCheck && FCheck->isChecked(); }
   void SetCheckBoxChecked(bool on) override {

@@ -66,6 +66,11 @@ class TRunningFileDialog {
   virtual void SelectType(int32_t index) = 0;
   // Selects files of the current folder by name, as clicks in the list.
   virtual void SelectFiles(const std::vector<std::string>& names) = 0;
+  // Enter pressed in the list of files (the keyboard in the list, as after
+  // a double click opened a folder): a selected folder opens, a selected
+  // file is chosen, and with nothing selected the main button is pressed
+  // with the name in the box.
+  virtual void PressEnterInList() = 0;
   virtual bool CheckBoxChecked() const = 0;
   virtual void SetCheckBoxChecked(bool on) = 0;
   // The rectangle of the standard controls in the dialog's coordinates.

@@ -2,9 +2,12 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+
+#include <vector>
 
 #include "platform/base/CharCase.h"
 #include "platform/base/SysUtils.h"
@@ -182,29 +185,54 @@ bool EnterMenuBar(TForm* form, char16_t accessKey) {
 
 bool PressAccessKey(TForm* form, char16_t accessKey) {
   if (!form || !accessKey) return false;
-  auto walk = [accessKey](auto& self, TWinControl* parent) -> bool {
+  // The controls whose captions mark the letter, in the window's order:
+  // what takes the focus (a label's box), and the button that is pressed.
+  struct TMarked {
+    TWinControl* Focus;
+    QAbstractButton* Button;
+  };
+  std::vector<TMarked> marked;
+  auto walk = [accessKey, &marked](auto& self, TWinControl* parent) -> void {
     for (int i = 0; i < parent->ControlCount(); ++i) {
       auto* c = dynamic_cast<TWinControl*>(parent->Controls(i));
       if (!c || !c->Showing() || !c->Enabled()) continue;
       if (auto* label = dynamic_cast<TLabel*>(c)) {
         TWinControl* target = label->FocusControl ? label->FocusControl : BoxAfterLabel(parent, i);
-        if (target && target->CanFocus() && AccessKeyOf(Utf8ToUtf16(label->Caption())) == accessKey) {
-          target->SetFocus();
-          return true;
-        }
+        if (target && target->CanFocus() && AccessKeyOf(Utf8ToUtf16(label->Caption())) == accessKey)
+          marked.push_back({target, nullptr});
         continue;
       }
       if (auto* button = qobject_cast<QAbstractButton*>(WidgetOf(c))) {
-        if (AccessKeyOf(button->text().toStdU16String()) == accessKey) {
-          button->setFocus(Qt::ShortcutFocusReason);
-          button->click();
-          return true;
-        }
+        if (AccessKeyOf(button->text().toStdU16String()) == accessKey) marked.push_back({c, button});
         continue;
       }
-      if (self(self, c)) return true;
+      self(self, c);
     }
-    return false;
   };
-  return walk(walk, form);
+  walk(walk, form);
+  if (marked.empty()) return false;
+  if (marked.size() == 1) {
+    const TMarked& m = marked.front();
+    if (!m.Button) {
+      m.Focus->SetFocus();
+    } else {
+      m.Button->setFocus(Qt::ShortcutFocusReason);
+      m.Button->click();
+    }
+    return true;
+  }
+  // A letter that several controls mark presses none of them: each press
+  // moves the focus to the next of them after the one that has it, round.
+  const QWidget* focused = QApplication::focusWidget();
+  size_t next = 0;
+  for (size_t i = 0; i < marked.size(); ++i) {
+    const QWidget* w = WidgetOf(marked[i].Focus);
+    if (focused && w && (w == focused || w->isAncestorOf(focused))) next = (i + 1) % marked.size();
+  }
+  const TMarked& m = marked[next];
+  if (m.Button)
+    m.Button->setFocus(Qt::ShortcutFocusReason);
+  else
+    m.Focus->SetFocus();
+  return true;
 }

@@ -2,7 +2,8 @@
 //  1. the focused control, for the keys it edits or moves with (what its
 //     TKeyUse names: a text box types and edits, a list moves);
 //  2. the control's dialog, for its Alt letters (the button, check box or
-//     radio button the letter marks is pressed, a label's box focused);
+//     radio button the letter marks is pressed, a label's box focused; a
+//     letter that several of them mark moves the focus among them);
 //  3. the main window's menu bar, for the keys of the main window's
 //     controls: Alt with the letter of a title opens it, F10 (and Alt
 //     alone, which the bar watches itself) highlights its first title;
@@ -79,5 +80,8 @@ char16_t AccessKeyOfStroke(const TKeyStroke& stroke);
 bool EnterMenuBar(TForm* form, char16_t accessKey = 0);
 // The visible, enabled control of the form whose caption marks the access
 // key: a button is pressed, a check box or radio button clicked, a label's
-// FocusControl focused; false when none has it.
+// FocusControl focused; false when none has it.  A key that several
+// controls mark presses none: each press moves the focus to the next of
+// them, in the window's order, after the one that has it (the first when
+// none has), and from the last back to the first.
 bool PressAccessKey(TForm* form, char16_t accessKey);

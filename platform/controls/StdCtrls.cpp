@@ -1,15 +1,20 @@
 #include "platform/controls/StdCtrls.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOption>
 
 #include "platform/controls/Forms.h"
 #include "platform/controls/FormLayout.h"
@@ -23,6 +28,48 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 template <class W>
 W* As(const TControl* c) { return static_cast<W*>(c->Host()->Widget); }
+
+// A button's text with its letter underlined.  The toolkit would also take
+// the letter as a shortcut of its own and press the button before the
+// window's key routing sees the key; the routing presses it instead
+// (PressAccessKey), so that the labels' letters and the letters that
+// several controls share follow one rule.
+void SetButtonText(QAbstractButton* b, const QString& text) {
+  if (b->text() == text) return;
+  b->setText(text);
+  b->setShortcut(QKeySequence());
+}
+
+// The widget of a label: its text is the caption without the letter's mark
+// (what it measures and what the dialog layout reads); a caption that marks
+// a letter is drawn with the letter underlined, as buttons draw theirs.
+class TLabelWidget : public QLabel {
+ public:
+  // The caption in the toolkit's marking ("&x" the letter, "&&" one "&"),
+  // lines ending in "\n"; empty when the caption marks no letter.
+  QString Marked;
+  int Paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    ++Paints;
+    if (Marked.isEmpty()) return QLabel::paintEvent(e);
+    QPainter painter(this);
+    drawFrame(&painter);
+    QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    const int in = indent() >= 0 ? indent() : frameWidth() > 0 ? fontMetrics().horizontalAdvance(u'x') / 2 : 0;
+    if (align & Qt::AlignLeft) area.setLeft(area.left() + in);
+    if (align & Qt::AlignRight) area.setRight(area.right() - in);
+    if (align & Qt::AlignTop) area.setTop(area.top() + in);
+    if (align & Qt::AlignBottom) area.setBottom(area.bottom() - in);
+    QStyleOption opt;
+    opt.initFrom(this);
+    int flags = static_cast<int>(align) | Qt::TextShowMnemonic | (wordWrap() ? Qt::TextWordWrap : 0);
+    if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &opt, this)) flags |= Qt::TextHideMnemonic;
+    style()->drawItemText(&painter, area, flags, opt.palette, isEnabled(), Marked, foregroundRole());
+  }
+};
 
 // The caption of a check box or radio button as it shows: the lines written
 // in it as lines, and in a button at least two lines high, wrapped at its
@@ -46,39 +93,52 @@ void ShowButtonCaption(const TControl& c, const std::string& caption) {
       lines << QString::fromStdU16String(line);
     text = lines.join(u'\n');
   }
-  if (b->text() != text) b->setText(text);
+  SetButtonText(b, text);
 }
 }  // namespace
 
 // ---------------------------------------------------------------- TLabel
 
-TLabel::TLabel(TComponent* owner) : TWinControl(owner, MakeHost<QLabel>(false)) {
+TLabel::TLabel(TComponent* owner) : TWinControl(owner, MakeHost<TLabelWidget>(false)) {
   TabStop = false;
   As<QLabel>(this)->setTextFormat(Qt::PlainText);
 }
 
 void TLabel::SetCaption(const std::string& s) {
   FCaption = s;
-  // "&&" is a literal "&"; a single "&" marks the accelerator, which the
-  // label does not underline on this platform.  Lines end with "\r" or
-  // "\r\n" as with "\n" (the measure of wrapped text reads them so too).
-  std::string shown;
+  // "&&" is a literal "&"; a single "&" marks the letter, which is drawn
+  // underlined.  Lines end with "\r" or "\r\n" as with "\n" (the measure
+  // of wrapped text reads them so too).
+  std::string shown, marked;
+  bool letter = false;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '&') {
-      if (i + 1 < s.size() && s[i + 1] == '&') shown += '&', ++i;
+      if (i + 1 < s.size() && s[i + 1] == '&') {
+        shown += '&', marked += "&&", ++i;
+      } else if (i + 1 < s.size()) {
+        marked += '&', letter = true;
+      }
       continue;
     }
     if (s[i] == '\r') {
-      shown += '\n';
+      shown += '\n', marked += '\n';
       if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
       continue;
     }
-    shown += s[i];
+    shown += s[i], marked += s[i];
   }
-  As<QLabel>(this)->setText(Q(shown));
+  auto* w = As<TLabelWidget>(this);
+  // The toolkit repaints a label whose text changed; a letter that moved
+  // within the same text asks for it here.
+  if (QString m = letter ? Q(marked) : QString(); m != w->Marked) {
+    w->Marked = std::move(m);
+    w->update();
+  }
+  w->setText(Q(shown));
 }
 
 std::string LabelShownText(const TLabel& label) { return As<QLabel>(&label)->text().toStdString(); }
+int LabelPaintCount(const TLabel& label) { return As<TLabelWidget>(&label)->Paints; }
 
 bool TLabel::WordWrap() const { return As<QLabel>(this)->wordWrap(); }
 void TLabel::SetWordWrap(bool v) { As<QLabel>(this)->setWordWrap(v); }
@@ -106,7 +166,7 @@ TButton::TButton(TComponent* owner) : TWinControl(owner, MakeHost<QPushButton>(f
 
 void TButton::SetCaption(const std::string& s) {
   FCaption = s;
-  As<QPushButton>(this)->setText(Q(s));
+  SetButtonText(As<QPushButton>(this), Q(s));
 }
 
 void TButton::SetGlyph(const TBitmap& glyph) {

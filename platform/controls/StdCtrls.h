@@ -20,8 +20,10 @@ class TLabel : public TWinControl {
  private:
   std::string FFocusControlName;
 };
-// ---- for tests: the text the label shows (UTF-8).
+// ---- for tests: the text the label shows (UTF-8), and how often it was
+// painted.
 std::string LabelShownText(const TLabel& label);
+int LabelPaintCount(const TLabel& label);
 
 class TButton : public TWinControl {
  public:

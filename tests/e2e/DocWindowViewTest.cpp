@@ -338,6 +338,31 @@ TEST(DocWindowView, ASaveDialogStartsWhereTheUserLastSaved) {
   }));
 }
 
+// Enter in the save dialog's list, as after a double click opened a folder
+// (the list has the keyboard, nothing selected), saves the new document
+// there under the proposed name.
+TEST(DocWindowView, EnterInTheSaveDialogsFileListSavesUnderTheProposedName) {
+  TTempFolders tmp;
+  const std::string drafts = tmp.Path("documents/Drafts");
+  fs::create_directories(drafts);
+  EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{}, [&](TKdrSession& kdr) {
+    TFileDialogScript& script = TFileDialogScript::Instance();
+    script.Begin();
+    std::string proposed;
+    script.Push([&](TRunningFileDialog& d) {
+      proposed = d.FileNameText();
+      d.SetFolder(drafts);
+      d.PressEnterInList();
+    });
+    kdr.Type("Hello there");
+    kdr.Key('S', ssCtrl);
+    kdr.Idle();
+    script.End();
+    ASSERT_FALSE(proposed.empty());
+    EXPECT_TRUE(fs::exists(drafts + "/" + proposed)) << proposed;
+  }));
+}
+
 TEST(DocWindowView, CtrlHBringsTheFindAndReplaceWindowBackToTheFront) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/note.rtf");

@@ -672,3 +672,45 @@ TEST(Printing, TheLabelsLettersInThePrintDialogFocusTheirBoxes) {
     TFakePrinters::Instance().End();
   }));
 }
+
+// "&Printer:" and "&Properties..." share their letter: each Alt+P moves the
+// focus between the printer box and the button, which it never presses;
+// the focused button still takes Space.
+TEST(Printing, TheLetterThatPrinterAndPropertiesShareMovesTheFocusBetweenThem) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/three.rtf");
+  WriteFileBytes(path, ThreePageRtf());
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TFakePrinters::Instance().Begin({TFakePrinter{"Office", true, {}, {}, tmp.Path("documents/unused.pdf")}});
+    kdr.Idle();
+    TModalDriver driver;
+    driver.Then([] {
+      TPrintForm* form = FindOpenForm<TPrintForm>();
+      ASSERT_NE(form, nullptr);
+      ASSERT_TRUE(form->PropsBtn()->Enabled());
+      form->CopiesEdt()->SetFocus();
+      Application->ProcessMessages();
+      const TWinControl* round[] = {form->PrinterBx(), form->PropsBtn(), form->PrinterBx(), form->PropsBtn()};
+      for (const TWinControl* expected : round) {
+        EXPECT_TRUE(SimulateSystemKey('P', ssAlt, u"p"));
+        Application->ProcessMessages();
+        EXPECT_EQ(FocusedControl(), expected);
+        EXPECT_EQ(FindOpenForm<TPrintForm>(), form);
+      }
+      EXPECT_EQ(TFakePrinters::Instance().PropertiesShown, 0);
+      EXPECT_TRUE(SimulateSystemKey(VK_SPACE, 0, u" "));
+      Application->ProcessMessages();
+      EXPECT_EQ(TFakePrinters::Instance().PropertiesShown, 1);
+      // A letter of one control still acts at once: "Print to fi&le".
+      EXPECT_FALSE(form->FileChk()->Checked());
+      EXPECT_TRUE(SimulateSystemKey('L', ssAlt, u"l"));
+      Application->ProcessMessages();
+      EXPECT_TRUE(form->FileChk()->Checked());
+      form->SetModalResult(mrCancel);
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdPrintDocument));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    TFakePrinters::Instance().End();
+  }));
+}

@@ -5,6 +5,7 @@
 #include <climits>
 #include <string>
 
+#include "foundation/files/FolderUtils.h"
 #include "foundation/forms/FileDialogs.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
@@ -116,6 +117,23 @@ TEST_F(FileDialogs, MultiSelectionGivesFullPaths) {
   ASSERT_TRUE(dlg.Execute());
   EXPECT_EQ(dlg.Files, (std::vector<std::string>{Folder() + "a.rtf", Folder() + "b.rtf", Folder() + "c.txt"}));
   EXPECT_EQ(Utf16ToUtf8(dlg.FileName), Folder() + "a.rtf");
+}
+
+// Enter in the file list with nothing selected saves under the name in the
+// box: so in a folder just opened by a double click, where the list has the
+// keyboard and nothing is selected.
+TEST_F(FileDialogs, EnterInTheListWithNothingSelectedPressesTheMainButton) {
+  ASSERT_TRUE(CreateDirectoryPath(Folder() + "Drafts"));
+  TSaveDialog save(nullptr);
+  save.Filter = "Rich Text (*.rtf)|*.rtf";
+  save.InitialDir = Utf8ToUtf16(Folder());
+  save.FileName = u"Letter.rtf";
+  Then([&](TRunningFileDialog& d) {
+    d.SetFolder(Folder() + "Drafts");
+    d.PressEnterInList();
+  });
+  ASSERT_TRUE(save.Execute());
+  EXPECT_EQ(save.Files, (std::vector<std::string>{Folder() + "Drafts/Letter.rtf"}));
 }
 
 TEST_F(FileDialogs, FolderSlotGivesTheStartFolderTakesTheChosenOneAndIsReset) {

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
 #include "platform/controls/FormList.h"
 #include "platform/controls/FormReader.h"
 #include "platform/controls/Forms.h"
+#include "platform/input/App.h"
 #include "platform/input/Keys.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/testing/TestInput.h"
+#include "platform/testing/WindowImage.h"
 
 namespace {
 
@@ -185,6 +190,66 @@ TEST(Controls, ALabelShowsCarriageReturnLineEndsAsLines) {
     EXPECT_EQ(LabelShownText(label), c.Shown) << c.Caption;
     EXPECT_EQ(label.Caption(), c.Caption);
   }
+}
+
+// A label draws the letter its caption marks underlined, as buttons do,
+// under that letter alone: "Save && &Close" differs from "Save && Close"
+// only in a short stroke under the right half of the text ("&&" marks
+// nothing), and a caption set again without a letter loses the stroke.
+TEST(Controls, ALabelUnderlinesTheLetterItsCaptionMarks) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 80);
+  TLabel label(&form);
+  label.SetParent(&form);
+  label.SetBounds(10, 10, 240, 40);
+  form.Show();
+  auto picture = [&](const char* caption) {
+    label.SetCaption(caption);
+    TBitmap b;
+    GrabWindowImage(label, b);
+    return b;
+  };
+  struct TBox {
+    int32_t Left = INT32_MAX, Top = INT32_MAX, Right = -1, Bottom = -1, Count = 0;
+    void Add(int32_t x, int32_t y) {
+      Left = std::min(Left, x), Top = std::min(Top, y), Right = std::max(Right, x), Bottom = std::max(Bottom, y);
+      ++Count;
+    }
+  };
+  TBitmap plain = picture("Save && Close");
+  TBitmap marked = picture("Save && &Close");
+  ASSERT_EQ(plain.Width(), marked.Width());
+  TBox ink, changed;
+  const uint32_t paper = plain.ScanLine(0)[0];
+  for (int32_t y = 0; y < plain.Height(); ++y)
+    for (int32_t x = 0; x < plain.Width(); ++x) {
+      if (plain.ScanLine(y)[x] != paper) ink.Add(x, y);
+      if (plain.ScanLine(y)[x] != marked.ScanLine(y)[x]) changed.Add(x, y);
+    }
+  ASSERT_GT(ink.Count, 0);
+  ASSERT_GT(changed.Count, 0) << "no underline";
+  const int32_t width = ink.Right - ink.Left;
+  EXPECT_GE(changed.Top, (ink.Top + ink.Bottom) / 2);
+  EXPECT_LE(changed.Bottom - changed.Top, 3);
+  EXPECT_GT(changed.Left, ink.Left + width / 2);
+  EXPECT_LT(changed.Right - changed.Left, width / 4);
+  EXPECT_EQ(LabelShownText(label), "Save & Close");
+  // Set again without a letter: the stroke goes.
+  TBitmap unmarked = picture("Save && Close");
+  for (int32_t y = 0; y < plain.Height(); ++y)
+    ASSERT_EQ(std::memcmp(plain.ScanLine(y), unmarked.ScanLine(y), plain.Width() * sizeof(uint32_t)), 0) << y;
+  // A pane that sets the same caption at every refresh paints nothing; a
+  // letter that moves in the same text paints again.
+  auto paintsAfter = [&](const char* caption) {
+    Application->ProcessMessages();
+    const int before = LabelPaintCount(label);
+    label.SetCaption(caption);
+    Application->ProcessMessages();
+    return LabelPaintCount(label) - before;
+  };
+  label.SetCaption("&Results:");
+  EXPECT_EQ(paintsAfter("&Results:"), 0);
+  EXPECT_GT(paintsAfter("R&esults:"), 0);
 }
 
 namespace {

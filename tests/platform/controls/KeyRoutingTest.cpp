@@ -409,6 +409,66 @@ TEST_F(KeyRouting, ALabelsLetterFocusesTheBoxItNames) {
   EXPECT_EQ(city->Text(), "");
 }
 
+// A letter that several controls of a dialog mark (a label's box, a button,
+// a check box) presses none of them: each Alt+letter moves the focus to the
+// next, round; a control hidden or disabled is not among them, and a letter
+// that one control marks acts at once.
+TEST_F(KeyRouting, ALetterThatSeveralControlsMarkMovesTheFocusAmongThem) {
+  TForm dialog(nullptr);
+  TLog clicks;
+  auto add = [&](auto* c, const char* caption) {
+    c->SetParent(&dialog);
+    c->SetCaption(caption);
+    return c;
+  };
+  TEdit* other = add(new TEdit(&dialog), "");
+  add(new TLabel(&dialog), "&Printer:");
+  auto* printer = add(new TComboBox(&dialog), "");
+  auto* properties = add(new TButton(&dialog), "&Properties...");
+  auto* pin = add(new TCheckBox(&dialog), "&Pin it");
+  auto* go = add(new TButton(&dialog), "&Go");
+  properties->OnClick = [&](TControl*) { clicks.push_back("properties"); };
+  pin->OnClick = [&](TControl*) { clicks.push_back("pin"); };
+  go->OnClick = [&](TControl*) { clicks.push_back("go"); };
+  // A button pressed through the toolkit's own shortcut is clicked once its
+  // pressed look was shown: wait long enough to see it.
+  auto altLetter = [](char16_t letter, const char16_t* text) {
+    SimulateSystemKey(letter, ssAlt, text);
+    for (int i = 0; i < 20; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      Application->ProcessMessages();
+    }
+  };
+  TModalDriver driver;
+  driver.Then([&] {
+    other->SetFocus();
+    Application->ProcessMessages();
+    const TWinControl* round[] = {printer, properties, pin, printer, properties};
+    for (const TWinControl* expected : round) {
+      altLetter('P', u"p");
+      EXPECT_EQ(FocusedControl(), expected);
+    }
+    EXPECT_EQ(Joined(clicks), "");
+    EXPECT_FALSE(pin->Checked());
+    // From a control that has another letter, the first of them again.
+    go->SetFocus();
+    altLetter('P', u"p");
+    EXPECT_EQ(FocusedControl(), printer);
+    // Hidden and disabled controls mark nothing: the button is the only one.
+    pin->SetVisible(false);
+    printer->SetEnabled(false);
+    altLetter('P', u"p");
+    EXPECT_EQ(FocusedControl(), properties);
+    EXPECT_EQ(Joined(clicks), "properties");
+    // A letter of one control acts at once.
+    altLetter('G', u"g");
+    EXPECT_EQ(Joined(clicks), "properties, go");
+    dialog.SetModalResult(mrOk);
+  });
+  dialog.ShowModal();
+  EXPECT_TRUE(driver.Done());
+}
+
 TEST(KeyRoutingSteps, TheOrderOfTheStepsForEachKindOfControl) {
   const TKeyStroke ctrlA{'A', ssCtrl, false, false, 1, false};
   const TKeyStroke enter{VK_RETURN, 0, false, false, u'\r', false};
