@@ -72,8 +72,9 @@ void MarksAfterChar(TDoc& doc, int32_t par, int32_t offset, std::vector<std::pai
 
 }  // namespace
 
-TCharFormat TDoc::GetParCharFormat(int32_t par, int32_t offset) {
-  TCharFormat format = RawFormatAt(*this, par, offset);
+TCharFormat TDocFormats::GetParCharFormat(int32_t par, int32_t offset) {
+  TDoc& doc = Doc();
+  TCharFormat format = RawFormatAt(doc, par, offset);
   if (Mode(mfIgnoreFieldResults) || par < 0 || par >= ParCount()) return format;
   // The rule concerns fields that start or end in this paragraph; without
   // a field mark here the field index is not asked (asking tidies the
@@ -86,7 +87,7 @@ TCharFormat TDoc::GetParCharFormat(int32_t par, int32_t offset) {
     if (CountTextItems(*holder.Text).FieldMarks == 0) return format;
   }
   TTextRange range;
-  TField* field = FieldHolding(*this, par, offset > 0 ? offset - 1 : 0, range);
+  TField* field = FieldHolding(doc, par, offset > 0 ? offset - 1 : 0, range);
   if (!field || !IsRuleField(*field) || range.End.Pos.Par != par) return format;
   const bool atStart = offset == 0 && range.Start.Pos == MakePos(par, 0);
   const bool atEnd = offset > 0 && offset == range.End.Pos.Offset;
@@ -97,9 +98,9 @@ TCharFormat TDoc::GetParCharFormat(int32_t par, int32_t offset) {
   if (offset > 0 && range.Start.Pos.Par == par && range.Start.Pos.Offset > 0) {
     for (int32_t c = range.Start.Pos.Offset; c > 0;) {
       TTextRange around;
-      TField* f = FieldHolding(*this, par, c - 1, around);
+      TField* f = FieldHolding(doc, par, c - 1, around);
       if (!f) {
-        outer = RawFormatAt(*this, par, c);
+        outer = RawFormatAt(doc, par, c);
         found = true;
         break;
       }
@@ -111,9 +112,9 @@ TCharFormat TDoc::GetParCharFormat(int32_t par, int32_t offset) {
     const int32_t length = GetParLength(par);
     for (int32_t c = range.End.Pos.Offset; c < length;) {
       TTextRange around;
-      TField* f = FieldHolding(*this, par, c, around);
+      TField* f = FieldHolding(doc, par, c, around);
       if (!f) {
-        outer = RawFormatAt(*this, par, c + 1);
+        outer = RawFormatAt(doc, par, c + 1);
         found = true;
         break;
       }
@@ -133,23 +134,23 @@ TCharFormat TDoc::GetParCharFormat(int32_t par, int32_t offset) {
   return format;
 }
 
-TCharFormat TDoc::GetCharFormatAt(const TTextPos& pos) { return GetParCharFormat(pos.Par, pos.Offset); }
+TCharFormat TDocFormats::GetCharFormatAt(const TTextPos& pos) { return GetParCharFormat(pos.Par, pos.Offset); }
 
 // Field results take some formats from outside the field, never the
 // language: the raw format's language is the answer.
-int32_t TDoc::GetLanguageAt(int32_t par, int32_t offset) { return RawFormatAt(*this, par, offset)[cpLanguage]; }
+int32_t TDocFormats::GetLanguageAt(int32_t par, int32_t offset) { return RawFormatAt(Doc(), par, offset)[cpLanguage]; }
 
-void TDoc::GetRangeEdgeFormats(const TTextRange& range) {
+void TDocFormats::GetRangeEdgeFormats(const TTextRange& range) {
   TPushedMode raw(*this, mfIgnoreFieldResults);
   RangeEdgeFormats[0] = GetParCharFormat(range.Start.Pos.Par, range.Start.Pos.Offset + 1);
   RangeEdgeFormats[1] = GetParCharFormat(range.End.Pos.Par, range.End.Pos.Offset + 1);
 }
 
-void TDoc::GetSelParFormat(const TCompoundFragment* fragment, const TTextRange& range, TParFormat& format) {
+void TDocFormats::GetSelParFormat(const TCompoundFragment* fragment, const TTextRange& range, TParFormat& format) {
   bool any = false;
   for (const TTextRange& r : RangesOf(fragment, range))
     for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && p < ParCount(); ++p) {
-      if (IsRowEndPar(p)) continue;
+      if (Doc().IsRowEndPar(p)) continue;
       if (!any)
         format = GetPar(p)->Format;
       else
@@ -162,12 +163,12 @@ void TDoc::GetSelParFormat(const TCompoundFragment* fragment, const TTextRange& 
   }
 }
 
-void TDoc::GetSelCharFormat(const TCompoundFragment* fragment, const TTextRange& range, TCharFormat& format) {
+void TDocFormats::GetSelCharFormat(const TCompoundFragment* fragment, const TTextRange& range, TCharFormat& format) {
   const TCharFormat defaults = GetDefaultCharFormat();
   bool any = false;
   for (const TTextRange& r : RangesOf(fragment, range))
     for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && p < ParCount(); ++p) {
-      if (IsRowEndPar(p)) continue;
+      if (Doc().IsRowEndPar(p)) continue;
       TPar& par = *GetPar(p);
       const TMemory& text = *par.Text;
       const bool startHere = p == r.Start.Pos.Par, endHere = p == r.End.Pos.Par;
@@ -352,12 +353,13 @@ void TDoc::MoveCaretTo(const TCaretPos& target, int mode, uint16_t key) {
   StartOccurrenceHighlight();
 }
 
-void TDoc::GetTypingFormat(const TTextPos& at, bool force) {
+void TDocFormats::GetTypingFormat(const TTextPos& at, bool force) {
+  TDoc& doc = Doc();
   TTextPos pos = at;
-  if (pos.Par >= ParCount()) pos = GetParEndPos(ParCount() - 1);
+  if (pos.Par >= ParCount()) pos = doc.GetParEndPos(ParCount() - 1);
   const TCharFormat defaults = GetDefaultCharFormat();
-  if (!force && HasSelection()) {
-    const TTextRange s = *Selection->GetItem(0);
+  if (!force && doc.HasSelection()) {
+    const TTextRange s = *doc.Selection->GetItem(0);
     TypingFormat = Mode(mfTypingFormatFromParEnd) ? GetParCharFormat(s.End.Pos.Par, GetParLength(s.End.Pos.Par))
                                                   : GetParCharFormat(s.Start.Pos.Par, s.Start.Pos.Offset);
     FormatBeforeCaret = s.Start.Pos.Offset > 0 ? TypingFormat : defaults;
@@ -373,7 +375,7 @@ void TDoc::GetTypingFormat(const TTextPos& at, bool force) {
     return;
   }
   const int32_t length = GetParLength(pos.Par);
-  if (force || !(pos == Caret.Pos)) {
+  if (force || !(pos == doc.Caret.Pos)) {
     {
       TPushedMode raw(*this, mfIgnoreFieldResults);
       FormatBeforeCaret = FormatAfterCaret = GetParCharFormat(pos.Par, pos.Offset);
@@ -387,11 +389,11 @@ void TDoc::GetTypingFormat(const TTextPos& at, bool force) {
   if (CurrentCharFormat[cpSize] == 0 && CurrentCharFormat[cpFont] == 0) CurrentCharFormat = GetCharFormatAt(pos);
   TypingFormat = CurrentCharFormat;
   int32_t language = TypingFormat[cpLanguage];
-  SetTypingLanguage(language);
+  doc.SetTypingLanguage(language);
   TypingFormat[cpLanguage] = language;
   if (Mode(mfTypingFormatFromParEnd)) TypingFormat = GetParCharFormat(pos.Par, length);
   std::vector<std::pair<uint8_t, TField*>> marks;
-  MarksAfterChar(*this, pos.Par, pos.Offset, marks);
+  MarksAfterChar(doc, pos.Par, pos.Offset, marks);
   bool endsField = false;
   if (pos.Offset > 0)
     for (const auto& [code, field] : marks)

@@ -27,6 +27,7 @@
 #include "document/model/doc/DocProps.h"
 #include "document/model/doc/DocZoom.h"
 #include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFormats.h"
 #include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/facets/DocSections.h"
@@ -127,7 +128,8 @@ class TDoc final : public TDocZoom,
                    public TDocNotes,
                    public TDocSections,
                    public TDocUndo,
-                   public TDocText {
+                   public TDocText,
+                   public TDocFormats {
  public:
   // A document with one empty paragraph (no paragraph mark yet) in the main
   // story and section 0 with default settings; with makeWindow, and a
@@ -154,8 +156,6 @@ class TDoc final : public TDocZoom,
   bool IsSpotlightCentered() const;
   void RequestSpotlightCentering();
   void StampSpotlightMove();
-  // Stores a default tab interval; below 1 twip it becomes 720.
-  void SetDefaultTabInterval(int32_t twips);
 
   // ---- View
   // Sets the zoom (limited to 10..500; fitted for a document with a window)
@@ -212,9 +212,6 @@ class TDoc final : public TDocZoom,
   void SetCurrentBookmark(TField* bookmark);
   void SetCurrentIndexEntry(TField* entry);
   void ResetNavigationTargets();
-
-  // The drop-cap field at a paragraph's start, nil when there is none.
-  TField* GetDropCapField(int32_t par);
 
   // ---- Selection model (editing layer)
   bool HasSingleSelection() const;
@@ -295,7 +292,6 @@ class TDoc final : public TDocZoom,
   uint8_t Modified = 0;
   // The number of documents created so far in this run, this one included.
   int32_t Serial;
-  TStyleList* Styles;
   // Caret and selection.
   TCaretPos Caret{};
   TCompoundFragment* Selection;
@@ -329,8 +325,6 @@ class TDoc final : public TDocZoom,
   std::u16string LastSavedBy;
   double CreationTime = 0;
   double LastSaveTime = 0;
-  int32_t DefaultTabInterval = 720;
-  THyphSettings HyphSettings;
   // Targets of the next and previous commands; a cached index is marked
   // stale by storing its complement.
   TField* CurrentBookmark = nullptr;
@@ -517,33 +511,8 @@ class TDoc final : public TDocZoom,
   int32_t CaretFontAscent = 0;
   int32_t CaretFontDescent = 0;
   bool CaretFontItalic = false;
-  // The current character and paragraph formats (of the selection or the
-  // caret).
-  TCharFormat CurrentCharFormat{};
-  TParFormat SelectionParFormat{};
   // The table cell remembered by the keyboard navigation (0x80000000 none).
   int32_t NavigationCellPar = INT32_MIN;
-
-  // Formatting runs, similar-format selection, range preview, occurrence
-  // highlight and the highlight layers (document/editing/formatruns/).
-  void CollectFormatRuns(const TCompoundFragment& fragment);
-  void SelectSimilarFormatting(bool byCharacter, bool byParagraph);
-  TCharFormat GetCharFormatAt(const TTextPos& pos);
-  std::shared_ptr<TFormatRunState> FormatRuns;
-  void StartOccurrenceHighlight();
-  void StopOccurrenceHighlight();
-  void SelectOccurrences();
-  void GetSpotlightRange(TTextRange& range);
-  void BeginRangePreview(const TCompoundFragment* fragment, const TTextRange& range, bool wantsSpecialSymbols);
-  void StepRangePreview();
-  void CancelRangePreview();
-  void EndRangePreview(bool caretToStart);
-  // The highlight layers of the painter (1 locked ranges, 2 occurrences, 3
-  // find-pane hits): true when the layer is to be painted, and then it is
-  // swapped in place of the selection; swapping again after the paint puts
-  // the selection back.
-  bool BeginHighlightLayer(int layer);
-  void SwapHighlightLayer(int layer);
 
   // ---- RTF reading
   // Objects that a reader made and that no table of the model owns yet
@@ -581,8 +550,6 @@ class TDoc final : public TDocZoom,
   // opens it) and records its changes there.
   // The user's part of the properties; the program's part stays.
   void ChangeDocProps(const TDocProps& props);
-  // The hyphenation settings (operation "Hyphenation"; HyphRecords.cpp).
-  void ChangeHyphOptions(const THyphSettings& settings);
   // Every field of the list (last first) gets the type and the instruction
   // made of the type's field name, a space and its argument text (the bare
   // name for an empty text).
@@ -635,12 +602,6 @@ class TDoc final : public TDocZoom,
   int32_t CountedWords = 0;
   int64_t CountedStamp = -1;
 
-  // ---- Paragraph border groups (document/model/stories/BorderGroups.cpp):
-  // the run of neighbours of paragraph i that share its border set (or its
-  // shading) and its indents, within its cell, section, header or footer,
-  // or note story; layout and painting draw one box around it.
-  void GetBorderGroup(int32_t i, int32_t& first, int32_t& last);
-  void GetShadingGroup(int32_t i, int32_t& first, int32_t& last);
   // ---- Loading documents
   // Fills this document (a fresh one holding its one empty paragraph) from
   // a file or a memory block in any format: opens the file (asking about
@@ -758,55 +719,6 @@ class TDoc final : public TDocZoom,
   // with the data it reads (a TFormatShapesData), recorded.
   void FormatShapes(const std::vector<TShape*>& shapes, uint8_t kind, const TFormatShapesData& data);
 
-  // ---- Formatting operations, case and keyboard-layout conversion, page
-  // numbers and envelopes (the editing layer: document/editing/formatting/).
-  // The routines of codes 0 to 11, 23, 47 and 48 and ApplySectionFormat;
-  // each runs inside an open operation and records its changes there.  A
-  // nil fragment stands for the selection; a range, when given, is the
-  // target instead of the fragment.  Format requests leave every property
-  // that is not to change undefined.
-  void ChangePageParams(const TPageParams& changes, const TTextRange* range);
-  void FormatParagraphs(const TCompoundFragment* fragment, const TTextRange* range, const TParFormat& changes);
-  // Flag 1: the selection afterwards is a bare caret.
-  void FormatFont(const TCompoundFragment* fragment, const TTextRange* range, const TCharFormat& changes,
-                  uint8_t flags);
-  // Property cpSize, cpSpacing or cpOffset stepped (see FormatOperations.h).
-  void ShiftCharProperty(const TCompoundFragment* fragment, const TTextRange* range, int property, int32_t step);
-  void ApplyFormatBrush();
-  // False (and nothing changed) when the text is already at the smallest
-  // size.
-  bool ShrinkPageCount();
-  void FormatTabs(int32_t defaultTab, int32_t tabTable);
-  // Kind 0 the paragraph format, any other the character format.
-  void ResetFormatToStyle(const TCompoundFragment* fragment, const TTextRange* range, uint8_t kind);
-  // Kinds ppkIndent .. ppkListLevelUp of FormatOperations.h; amount in
-  // twips.
-  void ChangeParagraphProperty(const TCompoundFragment* fragment, const TTextRange* range, uint8_t kind,
-                               int32_t amount);
-  void ApplyStyle(const TCompoundFragment* fragment, const TTextRange* range, int32_t style, bool withCharFormat,
-                  const TCharFormat* charOverride, const TParFormat* parOverride);
-  // Takes the info and its style list over (both made with new).
-  void ApplyStyleListChanges(const TCompoundFragment* fragment, const TTextRange* range, TFormatStyleListInfo* info);
-  // -1: the current style.
-  void UpdateStyle(int32_t style, bool full);
-  // Page parameters (kind 0), column settings (TSectionProps, kind 1) or
-  // note settings (TNoteSettings[2] for footnotes and endnotes, kind 2)
-  // given to a scope (scWholeDocument .. scSelectedSections) as one
-  // undoable operation of its own; true when something was recorded.
-  bool ApplySectionFormat(uint8_t scope, const TTextRange* range, const void* settings, uint8_t kind);
-  // Mode cmLayout .. cmHeading of CaseConversion.h; flag 2 restores the
-  // selection afterwards.
-  void ChangeCaseOrLayout(const TCompoundFragment* fragment, const TTextRange* range, const TLayoutChoice& choice,
-                          int32_t flags, uint8_t mode);
-  void SetPageNumbers(const TPageNumberFormat& settings);
-  void InsertEnvelope(const TEnvelopeRequest& request);
-  // The trailing laid-out pages, the first page not counted, that show a
-  // line in an envelope style.
-  int32_t CountEnvelopePages();
-  // Set by the language command: formatting at a bare caret takes the
-  // whole word.
-  bool ApplyFormatToWord = false;
-
   // ---- Readers of foreign formats: the last load read the file only in part.
   bool LoadIncomplete = false;
 
@@ -829,56 +741,12 @@ class TDoc final : public TDocZoom,
   // Navigation: mode 0 extends the selection from the anchor, 1 clears it,
   // 2 leaves it.
   void MoveCaretTo(const TCaretPos& target, int mode, uint16_t key);
-  void GetSelParFormat(const TCompoundFragment* fragment, const TTextRange& range, TParFormat& format);
-  void GetSelCharFormat(const TCompoundFragment* fragment, const TTextRange& range, TCharFormat& format);
-  TCharFormat GetParCharFormat(int32_t par, int32_t offset);
-  int32_t GetLanguageAt(int32_t par, int32_t offset);
-  // Fills the formats before and after the caret and the typing format.
-  void GetTypingFormat(const TTextPos& pos, bool force);
-  void GetRangeEdgeFormats(const TTextRange& range);
-  TCharFormat FormatBeforeCaret{};
-  TCharFormat FormatAfterCaret{};
-  TCharFormat TypingFormat{};
-  TCharFormat RangeEdgeFormats[2] = {};
-  // The format of the first character the last deletion removed, and the
-  // format in effect where it deleted.
-  TCharFormat DeletedCharFormat{};
-  TCharFormat DeletionPointFormat{};
   // The selection anchor, the kept ranges of a multi-selection, the full
   // selection as made, the typed-character animation and the languages.
   std::shared_ptr<TTypingState> TypingState;
   // The typed-character animation (TypingAnimation.h; the line painter
   // reads it, the layout's paint code draws its frames).
   std::shared_ptr<TTypingAnimation> TypingAnimation;
-  // ---- Drop caps, tables of contents and indexes (the editing layer:
-  // document/editing/dropcaps/ and contents/).  The changes run inside an
-  // open operation and record every change there.
-  // Code 86: without a request the selected drop caps become ordinary text;
-  // with one its settings go to the drop caps of the listed paragraphs
-  // (nil: the first paragraph of every selected range, or the caret's).
-  void ApplyDropCaps(const std::vector<int32_t>* pars, const TDropCapRequest* request);
-  // The letters keep the character format found at the drop cap's end.
-  void RemoveDropCap(TField* dropCap);
-  void RemoveSelectedDropCaps();
-  // Around an edit inside the letters of a paragraph's drop cap: the drop
-  // cap is taken off before and made again over as many letters after
-  // (when the paragraph is still in the main text and longer).
-  void SaveDropCapForEdit(const TTextPos& pos);
-  void RestoreDropCapAfterEdit();
-  // Removes the drop caps of the paragraph that are no longer valid.
-  void CheckDropCaps(int32_t par);
-  std::shared_ptr<TPendingDropCap> PendingDropCap;
-  // Code 37: builds (or rebuilds in place) a table of contents at the end
-  // of the selection or the caret.
-  void GenerateTOC(const TTOC_Options& options);
-  // Code 80: builds (or rebuilds in place) the index of the instruction at
-  // the caret from the document's XE fields.
-  void GenerateIndex(const std::u16string& instruction);
-  // A built-in style the document lacks is taken from the built-in styles,
-  // as one style-list change.
-  void EnsureStyles(const std::vector<int32_t>& builtInIds);
-  // The pages the last index generation found its entries on.
-  std::shared_ptr<std::vector<TIndexEntryPage>> IndexEntryPages;
   // The room for an inserted picture at the caret, twips.
   void GetInsertArea(int32_t& width, int32_t& height);
   // A new picture shape of the document from a file (nil when it cannot

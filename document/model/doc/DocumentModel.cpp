@@ -53,8 +53,9 @@ TDocCore::TDocCore() : Pars(NewList()), CharFormats(NewMemory()) {
   FModeStack = static_cast<uint16_t*>(std::malloc(FModeStackCapacity));
 }
 
-TDoc::TDoc(bool makeWindow) : Serial(++DocumentCounter), Styles(new TStyleList(this)), Selection(AcquireFragment()) {
+TDoc::TDoc(bool makeWindow) : Serial(++DocumentCounter), Selection(AcquireFragment()) {
   FDoc = this;
+  Styles = new TStyleList(this);
   TDocumentHost& host = GetDocumentHost();
   TextEncoding = host.TextEncoding() < 1 ? 1 : host.TextEncoding();
   LineBreakStyle = host.LineBreakStyle();
@@ -168,7 +169,7 @@ TCharFormat TDocCore::GetCharFormat(int32_t index) const {
 
 int32_t TDocCore::CharFormatCount() const { return CharFormats->Length() / static_cast<int32_t>(sizeof(TCharFormat)); }
 
-void TDoc::SetDefaultTabInterval(int32_t twips) { DefaultTabInterval = twips < 1 ? 720 : twips; }
+void TDocFormats::SetDefaultTabInterval(int32_t twips) { DefaultTabInterval = twips < 1 ? 720 : twips; }
 
 // ---------------------------------------------------------------------------
 
