@@ -548,18 +548,19 @@ void TDocText::PasteFile(const std::string& path, int32_t format) {
   Doc().DoDataOperation(14, &data);
 }
 
-void TDoc::GetInsertArea(int32_t& width, int32_t& height) {
+void TDocObjects::GetInsertArea(int32_t& width, int32_t& height) {
+  TDoc& doc = Doc();
   width = 9360;
   height = 12960;
-  const int32_t par = std::clamp(Caret.Pos.Par, 0, std::max(0, ParCount() - 1));
-  if (TSection* section = ParCount() > 0 ? GetSectionOfPar(par) : nullptr) {
+  const int32_t par = std::clamp(doc.Caret.Pos.Par, 0, std::max(0, ParCount() - 1));
+  if (TSection* section = ParCount() > 0 ? doc.GetSectionOfPar(par) : nullptr) {
     const TPageParams& p = section->PageParams;
     width = std::max(1, p.PageWidth - p.LeftMargin - p.RightMargin);
     height = std::max(1, p.PageHeight - p.TopMargin - p.BottomMargin);
   }
-  if (ParCount() > 0 && IsTablePar(par) && !IsRowEndPar(par)) {
+  if (ParCount() > 0 && doc.IsTablePar(par) && !doc.IsRowEndPar(par)) {
     int32_t left = 0, right = 0;
-    GetCellXBounds(par, left, right);
+    doc.GetCellXBounds(par, left, right);
     if (right > left) width = std::min(width, right - left);
   }
 }

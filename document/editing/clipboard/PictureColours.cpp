@@ -56,12 +56,12 @@ std::string PngBytes(const TBitmap& bitmap) {
 
 }  // namespace
 
-void TDoc::ReducePictureColours(uint8_t depth) {
+void TDocObjects::ReducePictureColours(uint8_t depth) {
   depth = std::min<uint8_t>(depth, 7);
   const int32_t colours = 1 << (depth + 1);
   RecordShapeSelection();
   std::vector<TShape*> pictures;
-  for (TShape* shape : SelectedPictures(*this))
+  for (TShape* shape : SelectedPictures(Doc()))
     if (shape->Picture->GetColorCount() > colours) pictures.push_back(shape);
   TMainWindowService& window = GetMainWindowService();
   const int32_t count = static_cast<int32_t>(pictures.size());
@@ -77,7 +77,7 @@ void TDoc::ReducePictureColours(uint8_t depth) {
     picture->SetSource(nullptr, PngBytes(reduced), false);
     picture->Kind = gkPng;
     picture->ColorCount = colours;
-    (new TChangeShapeGraphicOperation(*this, shape, std::move(picture)))->ExecuteAndRecord();
+    (new TChangeShapeGraphicOperation(Doc(), shape, std::move(picture)))->ExecuteAndRecord();
     window.EndProgress(true);
   }
   RecordShapeSelection();
