@@ -196,12 +196,13 @@ void TDocFormats::GetSelCharFormat(const TCompoundFragment* fragment, const TTex
   if (!any) format = defaults;
 }
 
-void TDoc::SelectionChanged() {
-  TTypingState& state = TypingStateOf(*this);
-  DropDeselectedShapes(*this);
+void TDocSelection::SelectionChanged() {
+  TDoc& doc = Doc();
+  TTypingState& state = TypingStateOf(doc);
+  DropDeselectedShapes(doc);
   state.AnchoredShapes.clear();
-  DropStaleEditedShape(*this);
-  StopOccurrenceHighlight();
+  DropStaleEditedShape(doc);
+  doc.StopOccurrenceHighlight();
   state.FullSelection.clear();
   for (int32_t i = 0; i < Selection->Count(); ++i) state.FullSelection.push_back(*Selection->GetItem(i));
   if (HasSelection()) {
@@ -209,20 +210,22 @@ void TDoc::SelectionChanged() {
       RemoveHiddenRanges(*Selection);
       if (!HasSelection()) state.FullSelection.clear();
     }
-    GetSelParFormat(Selection, TTextRange{}, SelectionParFormat);
-    GetSelCharFormat(Selection, TTextRange{}, CurrentCharFormat);
+    doc.GetSelParFormat(Selection, TTextRange{}, doc.SelectionParFormat);
+    doc.GetSelCharFormat(Selection, TTextRange{}, doc.CurrentCharFormat);
   } else if (Caret.Pos.Par >= 0 && Caret.Pos.Par < ParCount()) {
-    SelectionParFormat = GetPar(Caret.Pos.Par)->Format;
-    if (!Mode(mfKeepCurrentFormat)) CurrentCharFormat = GetCharFormatAt(Caret.Pos);
+    doc.SelectionParFormat = GetPar(Caret.Pos.Par)->Format;
+    if (!Mode(mfKeepCurrentFormat)) doc.CurrentCharFormat = doc.GetCharFormatAt(Caret.Pos);
   }
-  if (HasSelection() && HasFloatingShapes(*this)) CollectAnchoredShapes(*this, *Selection, state.AnchoredShapes);
+  if (HasSelection() && HasFloatingShapes(doc)) CollectAnchoredShapes(doc, *Selection, state.AnchoredShapes);
   // Over the selection the pointer shows another shape than over text.
-  if (Window) GetMainWindowService().RequestCursorRefresh();
+  if (doc.Window) GetMainWindowService().RequestCursorRefresh();
 }
 
-void TDoc::SetSelection(int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset, uint8_t flags) {
-  TTypingState& state = TypingStateOf(*this);
-  StopOccurrenceHighlight();
+void TDocSelection::SetSelection(int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset,
+                                 uint8_t flags) {
+  TDoc& doc = Doc();
+  TTypingState& state = TypingStateOf(doc);
+  doc.StopOccurrenceHighlight();
   if (!Mode(mfBuildingListSelection)) SetMode(mfSelectionKept, false);
   TCompoundFragment* previous = (flags & (2 | 8)) ? AcquireFragment() : CloneFragment(*Selection);
   const int32_t last = ParCount() - 1;
@@ -253,36 +256,36 @@ void TDoc::SetSelection(int32_t startPar, int32_t startOffset, int32_t endPar, i
     ClearRange(*Selection->GetItem(0));
   }
   if (!(flags & 8)) SelectionChanged();
-  if (!Mode(mfQuietSelection) && Window && !Selection->Equals(*previous))
-    RepaintRanges(*this, SelectionChangeRanges(*this, *previous));
+  if (!Mode(mfQuietSelection) && doc.Window && !Selection->Equals(*previous))
+    RepaintRanges(doc, SelectionChangeRanges(doc, *previous));
   ReleaseFragment(previous);
   if (!(flags & 1)) GetMainWindowService().MarkUiDirty();
 }
 
-void TDoc::SetSelectionRange(const TTextRange& range, uint8_t flags) {
+void TDocSelection::SetSelectionRange(const TTextRange& range, uint8_t flags) {
   SetSelection(range.Start.Pos.Par, range.Start.Pos.Offset, range.End.Pos.Par, range.End.Pos.Offset, flags);
 }
 
-void TDoc::SelectInPar(int32_t par, int32_t offset, int32_t length, uint8_t flags) {
+void TDocSelection::SelectInPar(int32_t par, int32_t offset, int32_t length, uint8_t flags) {
   SetSelection(par, offset, par, offset + length, flags);
 }
 
-void TDoc::SelectRun(const TTextRun& run, uint8_t flags) {
+void TDocSelection::SelectRun(const TTextRun& run, uint8_t flags) {
   SelectInPar(run.Start.Pos.Par, run.Start.Pos.Offset, run.Length, flags);
 }
 
-void TDoc::SelectAll() {
+void TDocSelection::SelectAll() {
   TTextRange story;
-  GetCurrentStoryRange(story);
+  Doc().GetCurrentStoryRange(story);
   SetSelection(story.Start.Pos.Par, 0, story.End.Pos.Par, MaxInt, 0);
 }
 
-void TDoc::ClearSelection(uint8_t flags) {
+void TDocSelection::ClearSelection(uint8_t flags) {
   if (HasSelection()) SetSelection(0, 0, 0, 0, flags);
 }
 
-void TDoc::BeginMultiSelection() {
-  TTypingState& state = TypingStateOf(*this);
+void TDocSelection::BeginMultiSelection() {
+  TTypingState& state = TypingStateOf(Doc());
   TCompoundFragment* copy = CloneFragment(*Selection);
   SplitRangesAtCells(*copy);
   state.KeptRanges.clear();
@@ -291,15 +294,15 @@ void TDoc::BeginMultiSelection() {
   ReleaseFragment(copy);
 }
 
-void TDoc::CaretToSelectionStart() {
+void TDocSelection::CaretToSelectionStart() {
   const TTextPos start = Selection->GetItem(0)->Start.Pos;
-  TypingStateOf(*this).Anchor = TCaretPos{start, 0, 0};
+  TypingStateOf(Doc()).Anchor = TCaretPos{start, 0, 0};
   PlaceCaretAt(start, 0);
 }
 
-void TDoc::SnapAnchorToSelection() {
+void TDocSelection::SnapAnchorToSelection() {
   if (!HasSelection()) return;
-  TCaretPos& anchor = TypingStateOf(*this).Anchor;
+  TCaretPos& anchor = TypingStateOf(Doc()).Anchor;
   for (int32_t i = 0; i < Selection->Count(); ++i) {
     const TTextRange& r = *Selection->GetItem(i);
     if (ComparePos(r.Start.Pos, anchor.Pos) > 0 || ComparePos(r.End.Pos, anchor.Pos) < 0) continue;
@@ -316,28 +319,29 @@ void TDoc::SnapAnchorToSelection() {
   anchor = Selection->GetItem(0)->Start;
 }
 
-void TDoc::ResetSelAnchor() { TypingStateOf(*this).FindStart.Start.Pos.Par = INT32_MIN; }
+void TDocSelection::ResetSelAnchor() { TypingStateOf(Doc()).FindStart.Start.Pos.Par = INT32_MIN; }
 
-void TDoc::EnsureSelAnchor() {
-  TTextRange& anchor = TypingStateOf(*this).FindStart;
+void TDocSelection::EnsureSelAnchor() {
+  TTextRange& anchor = TypingStateOf(Doc()).FindStart;
   if (anchor.Start.Pos.Par == INT32_MIN) MakeRangeFromPositions(anchor, Caret.Pos, Caret.Pos);
 }
 
-void TDoc::MoveCaretTo(const TCaretPos& target, int mode, uint16_t key) {
+void TDocSelection::MoveCaretTo(const TCaretPos& target, int mode, uint16_t key) {
+  TDoc& doc = Doc();
   TCaretPos to = target;
   TPushedMode moving(*this, mfCaretMoving);
-  while (to.Pos.Par + 1 < ParCount() && IsParHidden(to.Pos.Par)) to.Pos = MakePos(to.Pos.Par + 1, 0);
+  while (to.Pos.Par + 1 < ParCount() && doc.IsParHidden(to.Pos.Par)) to.Pos = MakePos(to.Pos.Par + 1, 0);
   if (key >= 35 && key <= 40 && (EditOptions.Flags & 0x40)) SetMode(mfDiscreteScrolling, true);
   LocateLine(to, false);
   uint32_t caretFlags = 1;
   if (mode == 1) {
     caretFlags = 5;
   } else if (mode == 0) {
-    TTypingState& state = TypingStateOf(*this);
+    TTypingState& state = TypingStateOf(doc);
     const bool had = HasSelection();
     if (!had) state.Anchor = Caret;
     TTextPos end = to.Pos;
-    if (end.Offset == 0 && end.Par > state.Anchor.Pos.Par) end = GetParEndPos(end.Par - 1);
+    if (end.Offset == 0 && end.Par > state.Anchor.Pos.Par) end = doc.GetParEndPos(end.Par - 1);
     SetSelection(state.Anchor.Pos.Par, state.Anchor.Pos.Offset, end.Par, end.Offset, 1);
     if (had && !HasSelection()) {
       to = state.Anchor;
@@ -350,7 +354,7 @@ void TDoc::MoveCaretTo(const TCaretPos& target, int mode, uint16_t key) {
   SetMode(mfDiscreteScrolling, false);
   RememberEditPosition(Caret);
   // A selected word or phrase: its other occurrences are looked for.
-  StartOccurrenceHighlight();
+  doc.StartOccurrenceHighlight();
 }
 
 void TDocFormats::GetTypingFormat(const TTextPos& at, bool force) {

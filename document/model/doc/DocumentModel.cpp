@@ -53,9 +53,10 @@ TDocCore::TDocCore() : Pars(NewList()), CharFormats(NewMemory()) {
   FModeStack = static_cast<uint16_t*>(std::malloc(FModeStackCapacity));
 }
 
-TDoc::TDoc(bool makeWindow) : Serial(++DocumentCounter), Selection(AcquireFragment()) {
+TDoc::TDoc(bool makeWindow) : Serial(++DocumentCounter) {
   FDoc = this;
   Styles = new TStyleList(this);
+  Selection = AcquireFragment();
   TDocumentHost& host = GetDocumentHost();
   TextEncoding = host.TextEncoding() < 1 ? 1 : host.TextEncoding();
   LineBreakStyle = host.LineBreakStyle();

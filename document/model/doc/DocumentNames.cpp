@@ -138,7 +138,7 @@ std::string TDoc::GetFilePath() const {
   return host.IsVedovoRuda(*this) ? host.VedovoRudaFileName() : FilePath;
 }
 
-bool TDoc::HasSelection() const { return !IsCaretFragment(Selection); }
+bool TDocSelection::HasSelection() const { return !IsCaretFragment(Selection); }
 
 // ---------------------------------------------------------------------------
 // Names
@@ -283,17 +283,17 @@ void TDoc::LeaveEmergencyScope() {
 
 TDoc* GetEmergencyDoc() { return EmergencyDoc; }
 
-void TDoc::SetCurrentBookmark(TField* bookmark) {
+void TDocSelection::SetCurrentBookmark(TField* bookmark) {
   if (bookmark) CurrentBookmark = bookmark;
   if (CurrentBookmarkIndex >= 0) CurrentBookmarkIndex = ~CurrentBookmarkIndex;
 }
 
-void TDoc::SetCurrentIndexEntry(TField* entry) {
+void TDocSelection::SetCurrentIndexEntry(TField* entry) {
   if (entry) CurrentIndexEntry = entry;
   if (CurrentIndexEntryIndex >= 0) CurrentIndexEntryIndex = ~CurrentIndexEntryIndex;
 }
 
-void TDoc::ResetNavigationTargets() {
+void TDocSelection::ResetNavigationTargets() {
   if (Mode(mfKeepPaneItems)) return;
   CurrentBookmark = nullptr;
   CurrentBookmarkIndex = -1;
