@@ -4,19 +4,20 @@
 // the format tables, styles, sections, the mode flags, the selection and the
 // view state; a document the user sees also has a window.
 //
-// TDoc is composed of facets (document/model/doc/facets/: tables, lists,
-// fields, notes, sections, undo), each a base class that declares one
-// role's methods and owns its state, over the core of DocumentCore.h (the
-// paragraph store, the character formats, the mode flags); a unit that uses
-// one facet includes that facet's header.  What has no facet yet is
-// declared here.  The implementation is spread over files by role:
-// DocumentModel.cpp (creation, paragraphs, formats), DocumentModes.cpp
-// (mode flags), DocumentView.cpp (zoom, units, scrolling, view modes),
-// DocumentNames.cpp (names and queries), DocumentSections.cpp (the section
-// table).  Changes that can be undone (DoOperation and the operations it
-// runs, such as ApplySectionFormat) belong to the editing layer, which
-// declares them here or in the facet of their role and defines them in its
-// own files; model code never calls them.
+// TDoc is composed of facets (document/model/doc/facets/: text and
+// paragraphs, formats and styles, tables, lists, fields and contents,
+// objects and pictures, notes, sections with headers and footers,
+// selection and caret, undo, view and layout state, files), each a base
+// class that declares one role's methods and owns its state, over the core
+// of DocumentCore.h (the paragraph store, the character formats, the mode
+// flags); a unit that uses one facet includes that facet's header.  What
+// belongs to the document as a whole is declared here: its making and
+// ending, its state and window, spelling as the user types, the edit
+// dispatcher with its post-edit actions, the story fields, the properties
+// and the statistics.  Changes that can be undone (DoOperation and the
+// operations it runs, such as ApplySectionFormat) belong to the editing
+// layer, which declares them in the facet of their role (or here) and
+// defines them in its own files; model code never calls them.
 #pragma once
 #include <bitset>
 #include <cstdint>
@@ -27,18 +28,18 @@
 #include "document/model/doc/DocProps.h"
 #include "document/model/doc/DocZoom.h"
 #include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFields.h"
 #include "document/model/doc/facets/DocFiles.h"
-#include "document/model/doc/facets/DocView.h"
-#include "document/model/doc/facets/DocSelection.h"
-#include "document/model/doc/facets/DocObjects.h"
 #include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/facets/DocUndo.h"
-#include "document/model/doc/facets/DocSections.h"
-#include "document/model/doc/facets/DocNotes.h"
-#include "document/model/doc/facets/DocFields.h"
-#include "document/model/doc/facets/DocTables.h"
-#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/HyphSettings.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/lists/AutoList.h"
