@@ -8,7 +8,9 @@
 #include "document/editing/undo/ShapeRecords.h"
 #include "document/layout/pictures/ColorQuantizer.h"
 #include "document/layout/pictures/PNG.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
@@ -25,13 +27,14 @@ namespace {
 // The selected floating shapes and the inline pictures that make up a
 // selected range, each once; only those with a picture.
 std::vector<TShape*> SelectedPictures(TDoc& doc) {
-  std::vector<TShape*> shapes = doc.SelectedShapes;
-  if (doc.HasSelection())
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-      TTextRange r = *doc.Selection->GetItem(i);
+  std::vector<TShape*> shapes = DocObjects(doc).SelectedShapes;
+  if (DocSelection(doc).HasSelection())
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
+      TTextRange r = *DocSelection(doc).Selection->GetItem(i);
       if (ComparePos(r.End.Pos, r.Start.Pos) < 0) std::swap(r.Start, r.End);
-      if (r.Start.Pos.Par < 0 || r.Start.Pos.Par >= doc.ParCount() || !doc.IsObjectRange(r)) continue;
-      const TPar& par = *doc.GetPar(r.Start.Pos.Par);
+      if (r.Start.Pos.Par < 0 || r.Start.Pos.Par >= DocCore(doc).ParCount() || !DocSelection(doc).IsObjectRange(r))
+        continue;
+      const TPar& par = *DocCore(doc).GetPar(r.Start.Pos.Par);
       const int32_t at = par.CharToOffset(r.Start.Pos.Offset);
       if (at < 0 || at + InlineCodeSize > par.Text->Length()) continue;
       const uint8_t* d = par.Text->Data() + at;

@@ -7,6 +7,7 @@
 
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/FieldIndex.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/DocumentView.h"
@@ -113,6 +114,21 @@ void TDoc::ReleaseWindow() {
   Window = nullptr;
   window->Release(Mode(mfDestroyWindow));
 }
+
+TDocCore& DocCore(TDoc& doc) { return doc; }
+const TDocCore& DocCore(const TDoc& doc) { return doc; }
+TDocFields& DocFields(TDoc& doc) { return doc; }
+TDocFiles& DocFiles(TDoc& doc) { return doc; }
+TDocFormats& DocFormats(TDoc& doc) { return doc; }
+TDocLists& DocLists(TDoc& doc) { return doc; }
+TDocNotes& DocNotes(TDoc& doc) { return doc; }
+TDocObjects& DocObjects(TDoc& doc) { return doc; }
+TDocSections& DocSections(TDoc& doc) { return doc; }
+TDocSelection& DocSelection(TDoc& doc) { return doc; }
+TDocTables& DocTables(TDoc& doc) { return doc; }
+TDocText& DocText(TDoc& doc) { return doc; }
+TDocUndo& DocUndo(TDoc& doc) { return doc; }
+TDocView& DocView(TDoc& doc) { return doc; }
 
 TPar* TDocCore::NewPar() { return new TPar(&Doc()); }
 

@@ -1,6 +1,6 @@
 #include "document/model/doc/EditPlaces.h"
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
 #include "foundation/seams/SeamRegistry.h"
 
 namespace {

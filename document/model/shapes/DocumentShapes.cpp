@@ -2,7 +2,9 @@
 // z-order and the picture memory they take.
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/shapes/Shape.h"
 
 void TShapeDeleter::operator()(TShape* shape) const { delete shape; }
@@ -73,7 +75,7 @@ int32_t TDocObjects::GetTopZOrder(int story) {
 
 void TDocObjects::AssignZOrder(TShape* shape) {
   if (!shape->IsFloating()) return;
-  if (Doc().EditedHeaderFooter) shape->Story = stHeadersFooters;
+  if (DocSections(Doc()).EditedHeaderFooter) shape->Story = stHeadersFooters;
   shape->Props.ZOrder = GetTopZOrder(shape->Story);
 }
 
