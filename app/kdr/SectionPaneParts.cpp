@@ -1,6 +1,6 @@
 #include "app/kdr/SectionPaneParts.h"
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSections.h"
 #include "ui/commands/board/SectionPanel.h"
 #include "ui/dialogs/page/PageSettingsDialog.h"
 

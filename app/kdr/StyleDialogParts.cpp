@@ -1,6 +1,7 @@
 #include "app/kdr/StyleDialogParts.h"
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/settings/Options.h"
 #include "ui/commands/formatpanes/StyleDialogs.h"
 #include "ui/dialogs/styles/DocumentStyles.h"
@@ -22,7 +23,8 @@ class TProgramStyleDialogs : public TStyleDialogs {
   bool StyleRows(TDoc& doc, std::vector<int32_t>& styles, std::vector<int32_t>& depths) override {
     styles.clear();
     depths.clear();
-    for (const TStyleTreeRow& row : BuildStyleTree(*doc.Styles, (GeneralOptions.Flags & gfStyleListView) != 0)) {
+    for (const TStyleTreeRow& row :
+         BuildStyleTree(*DocFormats(doc).Styles, (GeneralOptions.Flags & gfStyleListView) != 0)) {
       styles.push_back(row.Style);
       depths.push_back(row.Depth);
     }

@@ -11,7 +11,8 @@
 #include "document/layout/pictures/ColorQuantizer.h"
 #include "document/layout/pictures/JPEG.h"
 #include "document/layout/pictures/PNG.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
@@ -113,7 +114,7 @@ std::string TEpubWriter::PictureElement(TShape& shape, int32_t par) {
   const TShapeProps& props = shape.Props;
   const bool fullPage = (shape.Flags & sfFullPage) != 0;
   bool sized = false;
-  if (fullPage && D.IsTablePar(par)) {
+  if (fullPage && DocTables(D).IsTablePar(par)) {
     out += "\" style=\"width:100%;max-height:100%";
   } else if (InPictureTopic) {
     out += size.cy > size.cx ? "\" style=\"height:100%;max-width:100%" : "\" style=\"width:100%;max-height:100%";
@@ -190,7 +191,7 @@ void TEpubWriter::SaveFontFiles(std::string& css) {
   for (const TEpubFile& file : Files)
     for (int32_t p = file.First; p < file.End; ++p) {
       TCharFormat f = GetDefaultCharFormat();
-      const TPar& par = *D.GetPar(p);
+      const TPar& par = *DocCore(D).GetPar(p);
       const uint8_t* q = par.Text->Data();
       const uint8_t* e = q + par.Text->Length();
       bool text = false;

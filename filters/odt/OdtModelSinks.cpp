@@ -7,7 +7,8 @@
 
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderPictures.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/shapes/Shape.h"
 #include "filters/odt/internal/OdtReadState.h"
@@ -62,7 +63,7 @@ int32_t TOdtModelListSink::AddList(TDoc& doc, const TOdtList& list) {
       }
     }
   }
-  TAutoList* added = doc.AddAutoList(std::move(made));
+  TAutoList* added = DocLists(doc).AddAutoList(std::move(made));
   return added ? static_cast<int32_t>(added->Handle()) : 0;
 }
 

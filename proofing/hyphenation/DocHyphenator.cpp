@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "document/layout/lines/Hyphenator.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
 #include "platform/base/CharCase.h"
@@ -37,9 +38,9 @@ class TDocHyphenator : public THyphenator {
  public:
   THyphenationSettings Settings(TDoc& doc) override {
     THyphenationSettings s;
-    s.Automatic = doc.HyphSettings.Automatic != 0;
-    s.ConsecutiveLimit = doc.HyphSettings.Limit;
-    s.Zone = doc.HyphSettings.Zone;
+    s.Automatic = DocFormats(doc).HyphSettings.Automatic != 0;
+    s.ConsecutiveLimit = DocFormats(doc).HyphSettings.Limit;
+    s.Zone = DocFormats(doc).HyphSettings.Zone;
     return s;
   }
 
@@ -47,7 +48,7 @@ class TDocHyphenator : public THyphenator {
     int32_t start = 0, end = 0, language = 0;
     std::u16string word;
     if (!FindHyphenationWord(doc, par, overflow, lastBreak, start, end, word, language)) return false;
-    if (!doc.HyphSettings.Capitals && AllCapitals(word)) return false;
+    if (!DocFormats(doc).HyphSettings.Capitals && AllCapitals(word)) return false;
     TLangHyphData& data = GetHyphManager().GetLangData(language);
     if (!data.HasPatterns() && !data.HasExceptions()) return false;
     std::vector<int32_t> positions;
@@ -80,7 +81,7 @@ bool FindHyphenationWord(TDoc& doc, TPar& par, int32_t at, int32_t limit, int32_
   }
   const int32_t index = par.GetIndex();
   if (index < 0) return false;
-  language = doc.GetLanguageAt(index, at + 1);
+  language = DocFormats(doc).GetLanguageAt(index, at + 1);
   if (language == langNone || language <= 0) return false;
   const int32_t primary = language & 0x3FF;
   // French and Italian words end at apostrophes ("l'exemple").
@@ -98,7 +99,7 @@ bool FindHyphenationWord(TDoc& doc, TPar& par, int32_t at, int32_t limit, int32_
   while (start < end && IsQuoteMark(text[size_t(start)])) ++start;
   if (start >= end) return false;
   word = text.substr(size_t(start), size_t(end - start));
-  language = doc.GetLanguageAt(index, start + 1);
+  language = DocFormats(doc).GetLanguageAt(index, start + 1);
   if (language == langNone || language <= 0) return false;
   if ((language & 0x3FF) == 9 && !word.empty()) {
     // English: "'s" and other closing quote marks are left out; "in'" is

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
 #include "proofing/spelling/SpellWords.h"
@@ -55,8 +57,8 @@ bool IsAllDigits(const std::u16string& text) {
 
 std::vector<TTextWord> CollectTextWords(TDoc& doc) {
   std::vector<TTextWord> words;
-  for (int32_t par = 0; par < doc.ParCount(); ++par) {
-    const std::u16string text = TParText(*doc.GetPar(par)).Text;
+  for (int32_t par = 0; par < DocCore(doc).ParCount(); ++par) {
+    const std::u16string text = TParText(*DocCore(doc).GetPar(par)).Text;
     size_t previousEnd = 0;
     for (size_t i = 0; i < text.size();) {
       while (i < text.size() && !IsWordChar(text[i])) ++i;
@@ -72,7 +74,7 @@ std::vector<TTextWord> CollectTextWords(TDoc& doc) {
       w.Start = static_cast<int32_t>(start);
       w.End = static_cast<int32_t>(end);
       w.Text = NormalizeQuotes(std::u16string_view(text).substr(start, end - start));
-      w.Language = doc.GetLanguageAt(par, w.Start);
+      w.Language = DocFormats(doc).GetLanguageAt(par, w.Start);
       if (!words.empty() && words.back().Par == par) w.Before = text.substr(previousEnd, start - previousEnd);
       previousEnd = end;
       words.push_back(std::move(w));
@@ -167,12 +169,12 @@ std::vector<TSentenceSpan> CollectSentences(TDoc& doc) {
   std::vector<TSentenceSpan> sentences;
   const std::vector<TTextWord> words = CollectTextWords(doc);
   size_t w = 0;
-  for (int32_t par = 0; par < doc.ParCount(); ++par) {
-    const int32_t length = doc.GetPar(par)->CharCount;
+  for (int32_t par = 0; par < DocCore(doc).ParCount(); ++par) {
+    const int32_t length = DocCore(doc).GetPar(par)->CharCount;
     int32_t at = 0;
     while (at < length) {
       TTextRange range{};
-      doc.GetSentenceAt(MakePos(par, at), range);
+      DocText(doc).GetSentenceAt(MakePos(par, at), range);
       int32_t start = range.Start.Pos.Par == par ? range.Start.Pos.Offset : 0;
       int32_t end = range.End.Pos.Par == par ? range.End.Pos.Offset : length;
       if (end <= at) end = length;  // no progress: the rest of the paragraph

@@ -1,7 +1,8 @@
 #include "services/options/OptionsCommands.h"
 
 #include "document/files/dispatcher/DocDispatcher.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
@@ -59,7 +60,7 @@ class TOptionsHost : public TOptionsDialogHost {
   }
   void RelayoutWindows() override { RelayoutDocumentWindows(); }
   void RepaintDocuments() override {
-    for (TDoc* doc : GetDocDispatcher().OpenDocuments()) doc->Repaint();
+    for (TDoc* doc : GetDocDispatcher().OpenDocuments()) DocView(*doc).Repaint();
   }
 
  private:

@@ -23,7 +23,8 @@
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/pictures/PNG.h"
 #include "document/layout/view/LayoutViewService.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/managers/ColorManager.h"
 #include "document/model/managers/FontManager.h"
@@ -114,8 +115,8 @@ int main(int argc, char** argv) {
   TDoc doc;
   std::string error;
   if (!LoadQuietly(doc, file, error)) return Fail(error);
-  doc.SetMode(mfNoWindow, true);
-  doc.SetZoom(zoom);
+  DocCore(doc).SetMode(mfNoWindow, true);
+  DocView(doc).SetZoom(zoom);
   if (pdf) {
     CreateColorManager();
     TPageWindow window;
@@ -142,8 +143,8 @@ int main(int argc, char** argv) {
   }
   CreateServiceBitmap(widest, tallest);
   window.Size = TSize{widest, tallest};
-  doc.ArrangePages();
-  doc.SetMode(mfFirstVisiblePageOnly, true);
+  DocView(doc).ArrangePages();
+  DocCore(doc).SetMode(mfFirstVisiblePageOnly, true);
   int status = 0;
   for (int32_t n = first; n <= std::min(last, count) && status == 0; ++n) {
     TPage* page = GetPage(doc, n - 1);
@@ -153,8 +154,8 @@ int main(int argc, char** argv) {
     bitmap.Fill(clWhite);
     window.Size = TSize{bitmap.Width(), bitmap.Height()};
     window.Picture = &bitmap;
-    doc.ViewOrigin = TPoint{r.Left, r.Top};
-    doc.PaintDocument(nullptr, nullptr);
+    DocView(doc).ViewOrigin = TPoint{r.Left, r.Top};
+    DocView(doc).PaintDocument(nullptr, nullptr);
     window.Picture = nullptr;
     const std::string out = folder + "/page-" + std::to_string(n) + ".png";
     try {

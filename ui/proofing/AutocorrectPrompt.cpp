@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
@@ -87,7 +88,7 @@ void TAutocorrectForm::ShowQuestion(TDoc& doc, const std::string& question, cons
 
 void TAutocorrectForm::StopBlinking() {
   KillTimer(Handle(), BlinkTimer);
-  if (FHidden && FDoc) FDoc->Redo();
+  if (FHidden && FDoc) DocUndo(*FDoc).Redo();
   FHidden = false;
   FBlink = 0;
 }
@@ -96,10 +97,10 @@ void TAutocorrectForm::Blink() {
   if (!FDoc || FCancelOnly) return;
   FBlink = static_cast<uint8_t>((FBlink + 1) % 7);
   if (FBlink == 6 && !FHidden) {
-    FDoc->Undo();
+    DocUndo(*FDoc).Undo();
     FHidden = true;
   } else if (FBlink == 0 && FHidden) {
-    FDoc->Redo();
+    DocUndo(*FDoc).Redo();
     FHidden = false;
   }
 }

@@ -40,37 +40,38 @@ TLine* LineOf(const TDoc& doc, int32_t par, int32_t line) {
 
 }  // namespace
 
-void TDoc::LocateLine(TCaretPos& pos, bool preferEarlier) {
+void TDocSelection::LocateLine(TCaretPos& pos, bool preferEarlier) {
+  TDoc& doc = Doc();
   if (pos.Pos.Par < 0 || pos.Pos.Par >= ParCount()) return;
   TDocViewService& view = GetDocViewService();
   PushModeOff(mfInterfaceRefresh);
   TPar* par = GetPar(pos.Pos.Par);
   if (!par->IsPlaced()) {
-    view.EnsureParLaidOut(*this, pos.Pos.Par);
+    view.EnsureParLaidOut(doc, pos.Pos.Par);
     // Pages are laid out in growing batches until the paragraph is placed
     // or no new page comes.
     for (int32_t batch = 2; !par->IsPlaced(); batch *= 2) {
-      const int32_t before = view.PageCount(*this);
-      view.Paginate(*this, before, before + batch);
-      if (view.PageCount(*this) == before || batch > (1 << 20)) break;
+      const int32_t before = view.PageCount(doc);
+      view.Paginate(doc, before, before + batch);
+      if (view.PageCount(doc) == before || batch > (1 << 20)) break;
     }
   }
   PopMode();
   const int32_t line = par->GetLineCount() > 0 ? par->FindLineOfChar(pos.Pos.Offset, pos.Line, preferEarlier) : -1;
-  TLine* located = LineOf(*this, pos.Pos.Par, line);
+  TLine* located = LineOf(doc, pos.Pos.Par, line);
   if (!located) {
     pos.Line = 0;
     pos.Page = 0;
     return;
   }
   pos.Line = line;
-  const int32_t page = view.PageOfLine(*this, *located);
+  const int32_t page = view.PageOfLine(doc, *located);
   pos.Page = page < 0 ? 0 : page;
 }
 
-void TDoc::PlaceCaret(int32_t par, int32_t offset, int32_t linePreference, uint32_t flags) {
+void TDocSelection::PlaceCaret(int32_t par, int32_t offset, int32_t linePreference, uint32_t flags) {
   par = std::clamp(par, 0, ParCount() - 1);
-  while (par + 1 < ParCount() && IsMergedCellContinuation(par)) {
+  while (par + 1 < ParCount() && Doc().IsMergedCellContinuation(par)) {
     ++par;
     offset = 0;
   }
@@ -79,11 +80,16 @@ void TDoc::PlaceCaret(int32_t par, int32_t offset, int32_t linePreference, uint3
   SetCaret(pos, flags);
 }
 
-void TDoc::RestoreCaret(const TCaretPos& pos, uint32_t flags) { PlaceCaret(pos.Pos.Par, pos.Pos.Offset, 0, flags); }
+void TDocSelection::RestoreCaret(const TCaretPos& pos, uint32_t flags) {
+  PlaceCaret(pos.Pos.Par, pos.Pos.Offset, 0, flags);
+}
 
-void TDoc::PlaceCaretAt(const TTextPos& pos, uint32_t flags) { PlaceCaret(pos.Par, pos.Offset, LineNotLocated, flags); }
+void TDocSelection::PlaceCaretAt(const TTextPos& pos, uint32_t flags) {
+  PlaceCaret(pos.Par, pos.Offset, LineNotLocated, flags);
+}
 
-void TDoc::SetCaret(const TCaretPos& pos, uint32_t flags) {
+void TDocSelection::SetCaret(const TCaretPos& pos, uint32_t flags) {
+  TDoc& doc = Doc();
   if (flags & 0x10) NavigationStamp = GetTickCount() & 0x7fffffff;
   if (!Mode(mfBuildingListSelection)) SetMode(mfSelectionKept, false);
   const TCaretPos previous = Caret;
@@ -93,25 +99,25 @@ void TDoc::SetCaret(const TCaretPos& pos, uint32_t flags) {
     Selection->Reset();
     MakeEmptyRange(*Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
     // The pointer may rest over text that was selected.
-    if (Window) GetMainWindowService().RequestCursorRefresh();
+    if (doc.Window) GetMainWindowService().RequestCursorRefresh();
   }
   // The word just typed is checked once the caret leaves it.
-  if (SpellPending) {
-    const TTextPos& w = SpellPendingWord.Start.Pos;
+  if (doc.SpellPending) {
+    const TTextPos& w = doc.SpellPendingWord.Start.Pos;
     if (HasSelection() || Caret.Pos.Par != w.Par || Caret.Pos.Offset < w.Offset ||
-        Caret.Pos.Offset > w.Offset + SpellPendingWord.Length)
-      CheckPendingWord(true);
+        Caret.Pos.Offset > w.Offset + doc.SpellPendingWord.Length)
+      doc.CheckPendingWord(true);
   }
   // A caret at the end of a drop cap stands on the line after it.
   if (Caret.Line == 0 && Caret.Pos.Par >= 0 && Caret.Pos.Par < ParCount())
-    if (TField* dropCap = GetDropCapField(Caret.Pos.Par)) {
+    if (TField* dropCap = doc.GetDropCapField(Caret.Pos.Par)) {
       TTextRange range;
-      GetFieldRange(dropCap, range);
+      doc.GetFieldRange(dropCap, range);
       if (range.End.Pos.Offset == Caret.Pos.Offset) Caret.Line = 1;
     }
   // A caret behind a break at the end of a line shows before the break.
   if (!(flags & 2) && !HasSelection() && Caret.Pos.Par >= 0 && Caret.Pos.Par < ParCount()) {
-    TLine* line = LineOf(*this, Caret.Pos.Par, Caret.Line);
+    TLine* line = LineOf(doc, Caret.Pos.Par, Caret.Line);
     if (line && Caret.Pos.Offset > 0 && Caret.Pos.Offset == line->FirstChar + line->Count &&
         IsBreakChar(GetParChar(Caret.Pos.Par, Caret.Pos.Offset - 1))) {
       --Caret.Pos.Offset;
@@ -130,9 +136,9 @@ void TDoc::SetCaret(const TCaretPos& pos, uint32_t flags) {
     }
     if (!skip) {
       if (!HasSelection() && Caret.Pos.Par >= 0 && Caret.Pos.Par < ParCount()) {
-        SelectionParFormat = GetPar(Caret.Pos.Par)->Format;
+        doc.SelectionParFormat = GetPar(Caret.Pos.Par)->Format;
         if (!Mode(mfKeepCurrentFormat)) {
-          CurrentCharFormat = GetCharFormatAt(Caret.Pos);
+          doc.CurrentCharFormat = doc.GetCharFormatAt(Caret.Pos);
           SetMode(mfTypingFormatChosen, false);
         }
       }
@@ -143,25 +149,26 @@ void TDoc::SetCaret(const TCaretPos& pos, uint32_t flags) {
     }
   }
   // With Spotlight on, the lit text follows the caret.
-  if (!Mode(mfKeepView) && IsSpotlightOn()) {
-    TFormatRunState& state = FormatRunState(*this);
+  if (!Mode(mfKeepView) && doc.IsSpotlightOn()) {
+    TFormatRunState& state = FormatRunState(doc);
     TTextRange lit;
-    GetSpotlightRange(lit);
+    doc.GetSpotlightRange(lit);
     if (!RangesEqual(lit, state.SpotlightRange) || Mode(mfSpotlightRecenter)) {
       state.SpotlightRange = lit;
-      GetDocViewService().Repaint(*this);
+      GetDocViewService().Repaint(doc);
     }
   }
   SetMode(mfKeyboardLayoutSwitched, false);
-  if (NavigationCellPar != INT32_MIN &&
-      !(IsTablePar(Caret.Pos.Par) && NavigationCellPar < ParCount() && InSameCell(NavigationCellPar, Caret.Pos.Par)))
+  if (NavigationCellPar != INT32_MIN && !(doc.IsTablePar(Caret.Pos.Par) && NavigationCellPar < ParCount() &&
+                                          doc.InSameCell(NavigationCellPar, Caret.Pos.Par)))
     NavigationCellPar = INT32_MIN;
 }
 
-void TDoc::UpdateCaretShape() {
+void TDocSelection::UpdateCaretShape() {
+  TDoc& doc = Doc();
   CaretFormat = HasSelection() || (Mode(mfApplyingPostActions) && !Mode(mfKeepCurrentFormat))
-                    ? GetCharFormatAt(Caret.Pos)
-                    : CurrentCharFormat;
+                    ? doc.GetCharFormatAt(Caret.Pos)
+                    : doc.CurrentCharFormat;
   const TCharFormat defaults = GetDefaultCharFormat();
   int32_t size = CaretFormat[cpSize] == UndefinedProp ? defaults[cpSize] : CaretFormat[cpSize];
   const bool smallCaps = CaretFormat[cpSmallCaps] == 1;
@@ -172,7 +179,7 @@ void TDoc::UpdateCaretShape() {
     size = size * 80 / 100;
   else if (script)
     size = size * 65 / 100;
-  const int32_t logicalHeight = FontSizeToLogicalHeight(size);
+  const int32_t logicalHeight = doc.FontSizeToLogicalHeight(size);
   CaretFontItalic = CaretFormat[cpItalic] == 1;
   if (TFontManager* fonts = FontManager()) {
     TCharFormat format = CaretFormat;
@@ -195,34 +202,35 @@ void TDoc::UpdateCaretShape() {
   state.Dpi = UiMetrics.Dpi > 0 ? UiMetrics.Dpi : 96;
   state.SystemCaretWidth = SystemCaretWidth();
   const TCaretGeometry geo =
-      RenderCaretBitmap(CurrentCaretOptions(), font, state, IsActive() ? &CaretBitmap() : nullptr);
+      RenderCaretBitmap(CurrentCaretOptions(), font, state, doc.IsActive() ? &CaretBitmap() : nullptr);
   CaretGeometry[0] = geo.Width;
   CaretGeometry[1] = geo.Height;
   CaretGeometry[2] = geo.HotX;
   CaretGeometry[3] = geo.HotY;
 }
 
-void TDoc::UpdateCaretPixelPos() {
-  TLine* line = LineOf(*this, Caret.Pos.Par, Caret.Line);
+void TDocSelection::UpdateCaretPixelPos() {
+  TDoc& doc = Doc();
+  TLine* line = LineOf(doc, Caret.Pos.Par, Caret.Line);
   if (!line) {
     CaretX = -CaretGeometry[2];
     CaretY = -CaretGeometry[3];
     return;
   }
-  const TPoint origin = GetDocViewService().LineBoxOrigin(*this, *line);
+  const TPoint origin = GetDocViewService().LineBoxOrigin(doc, *line);
   const int32_t index = std::clamp(Caret.Pos.Offset - line->FirstChar, 0, line->Count);
-  CaretX = LineXToPixels(line->XBefore(index), Zoom) + origin.X - CaretGeometry[2];
+  CaretX = LineXToPixels(line->XBefore(index), doc.Zoom) + origin.X - CaretGeometry[2];
   const TParFormat& format = GetPar(Caret.Pos.Par)->Format;
   const int32_t spacing = ParFormatGetProp(format, ppLineSpacing);
   const int32_t rule = ParFormatGetProp(format, ppLineRule);
   const int32_t top = line->Y + line->GetTopSpace();
   int32_t y;
   if (rule == 0 && spacing != UndefinedProp && spacing < 0) {
-    y = TwipsToPixelsY(top + -spacing * 4 / 5) + origin.Y;
+    y = doc.TwipsToPixelsY(top + -spacing * 4 / 5) + origin.Y;
   } else {
-    y = TwipsToPixelsY(top) + origin.Y + TwipsToPixelsY(line->Ascent);
+    y = doc.TwipsToPixelsY(top) + origin.Y + doc.TwipsToPixelsY(line->Ascent);
     if (rule == 1 && spacing != UndefinedProp && spacing < 240)
-      y -= TwipsToPixelsY(line->Descent) * (240 - spacing) / 240;
+      y -= doc.TwipsToPixelsY(line->Descent) * (240 - spacing) / 240;
   }
   const bool smallCaps = CaretFormat[cpSmallCaps] == 1;
   const int32_t a = smallCaps ? CaretFontAscent * 100 / 80 : CaretFontAscent;
@@ -234,42 +242,45 @@ void TDoc::UpdateCaretPixelPos() {
   else
     y -= a;
   const int32_t raise = CaretFormat[cpOffset] == UndefinedProp ? 0 : CaretFormat[cpOffset];
-  y -= TwipsToPixelsY(raise * 20) + CaretGeometry[3];
+  y -= doc.TwipsToPixelsY(raise * 20) + CaretGeometry[3];
   CaretY = y;
 }
 
-TRect TDoc::GetCaretRect() const {
+TRect TDocSelection::GetCaretRect() const {
   return TRect{CaretX - 14, CaretY - 2, CaretX - 14 + CaretGeometry[0] + 28, CaretY - 2 + CaretGeometry[1] + 4};
 }
 
-bool TDoc::IsCaretRectInView() const {
-  if (!Window) return true;
+bool TDocSelection::IsCaretRectInView() const {
+  const TDoc& doc = Doc();
+  if (!doc.Window) return true;
   const TRect r = GetCaretRect();
-  return r.Left >= ViewOrigin.X && r.Top >= ViewOrigin.Y && r.Right <= ViewOrigin.X + Window->ClientWidth() &&
-         r.Bottom <= ViewOrigin.Y + Window->ClientHeight();
+  return r.Left >= doc.ViewOrigin.X && r.Top >= doc.ViewOrigin.Y &&
+         r.Right <= doc.ViewOrigin.X + doc.Window->ClientWidth() &&
+         r.Bottom <= doc.ViewOrigin.Y + doc.Window->ClientHeight();
 }
 
-int TDoc::GetCaretScrollMode() const {
-  if (Mode(mfPreview) || PrintPreview || !GetDocumentHost().IsOpenDocument(*this)) return 3;
+int TDocSelection::GetCaretScrollMode() const {
+  if (Mode(mfPreview) || Doc().PrintPreview || !GetDocumentHost().IsOpenDocument(Doc())) return 3;
   const int32_t m = EditOptions.PrefCurPos;
   return m >= 0 && m <= 3 ? m : 3;
 }
 
-void TDoc::ScrollCaretIntoView(int request) {
-  if (!Window) return;
+void TDocSelection::ScrollCaretIntoView(int request) {
+  TDoc& doc = Doc();
+  if (!doc.Window) return;
   const int m = GetCaretScrollMode();
   if ((m <= 2 && Mode(mfNoCaretScroll)) || (m == 3 && Mode(mfKeepView))) return;
-  if (IsSpotlightCentered()) {
-    StampSpotlightMove();
+  if (doc.IsSpotlightCentered()) {
+    doc.StampSpotlightMove();
     return;
   }
   TRect r = GetCaretRect();
-  const int32_t windowHeight = Window->ClientHeight();
+  const int32_t windowHeight = doc.Window->ClientHeight();
   if (m <= 2) {
-    if (TLine* line = LineOf(*this, Caret.Pos.Par, Caret.Line)) {
-      const TPoint origin = GetDocViewService().LineBoxOrigin(*this, *line);
-      r.Top = origin.Y + TwipsToPixelsY(line->Y);
-      r.Bottom = r.Top + TwipsToPixelsY(line->Height);
+    if (TLine* line = LineOf(doc, Caret.Pos.Par, Caret.Line)) {
+      const TPoint origin = GetDocViewService().LineBoxOrigin(doc, *line);
+      r.Top = origin.Y + doc.TwipsToPixelsY(line->Y);
+      r.Bottom = r.Top + doc.TwipsToPixelsY(line->Height);
     }
   } else {
     const int32_t bottomBefore = r.Bottom;
@@ -293,22 +304,24 @@ void TDoc::ScrollCaretIntoView(int request) {
     }
     // Room above the caret for the line's ascent.
     int32_t ascent = 0;
-    if (TLine* line = LineOf(*this, Caret.Pos.Par, Caret.Line)) ascent = TwipsToPixelsY(line->Ascent) * 11 / 10;
+    if (TLine* line = LineOf(doc, Caret.Pos.Par, Caret.Line)) ascent = doc.TwipsToPixelsY(line->Ascent) * 11 / 10;
     const int32_t need = std::min(windowHeight * 9 / 10, ascent);
     r.Top = std::min(r.Top, bottomBefore - need);
     if (request == 0 || request > 2) {
-      const bool inside = r.Left >= ViewOrigin.X && r.Top >= ViewOrigin.Y &&
-                          r.Right <= ViewOrigin.X + Window->ClientWidth() && r.Bottom <= ViewOrigin.Y + windowHeight;
+      const bool inside = r.Left >= doc.ViewOrigin.X && r.Top >= doc.ViewOrigin.Y &&
+                          r.Right <= doc.ViewOrigin.X + doc.Window->ClientWidth() &&
+                          r.Bottom <= doc.ViewOrigin.Y + windowHeight;
       if (inside) return;
     }
   }
   ScrollRectIntoView(r, request, false);
 }
 
-void TDoc::ScrollRectIntoView(TRect r, int request, bool bandAdjust) {
+void TDocSelection::ScrollRectIntoView(TRect r, int request, bool bandAdjust) {
+  TDoc& doc = Doc();
   (void)bandAdjust;
-  if (!Window || IsSpotlightCentered()) return;
-  const int32_t w = Window->ClientWidth(), h = Window->ClientHeight();
+  if (!doc.Window || doc.IsSpotlightCentered()) return;
+  const int32_t w = doc.Window->ClientWidth(), h = doc.Window->ClientHeight();
   const int32_t rh = Height(r);
   const int m = Mode(mfNoCaretScroll) ? 3 : GetCaretScrollMode();
   switch (m) {
@@ -326,15 +339,15 @@ void TDoc::ScrollRectIntoView(TRect r, int request, bool bandAdjust) {
       break;
     default: break;
   }
-  const TRect v{ViewOrigin.X, ViewOrigin.Y, ViewOrigin.X + w, ViewOrigin.Y + h};
-  int32_t x = ViewOrigin.X, y = ViewOrigin.Y;
+  const TRect v{doc.ViewOrigin.X, doc.ViewOrigin.Y, doc.ViewOrigin.X + w, doc.ViewOrigin.Y + h};
+  int32_t x = doc.ViewOrigin.X, y = doc.ViewOrigin.Y;
   if (r.Left < v.Left) {
     x = r.Left;
-    if (request == 3 && FitMode != zfTextWidth) x -= w / 5;
+    if (request == 3 && doc.FitMode != zfTextWidth) x -= w / 5;
   } else if (r.Right > v.Right) {
     if (r.Right - r.Left < w) {
       x += r.Right - v.Right;
-      if (request == 3 && FitMode != zfTextWidth) x += w / 5;
+      if (request == 3 && doc.FitMode != zfTextWidth) x += w / 5;
     } else {
       x = r.Left;
     }
@@ -354,18 +367,18 @@ void TDoc::ScrollRectIntoView(TRect r, int request, bool bandAdjust) {
   }
   if (Mode(mfDiscreteScrolling) && rh < h) {
     const int32_t c = (h - rh) / (m == 3 ? 3 : 10);
-    if (y < ViewOrigin.Y)
+    if (y < doc.ViewOrigin.Y)
       y -= c;
-    else if (y > ViewOrigin.Y && r.Bottom >= v.Bottom)
+    else if (y > doc.ViewOrigin.Y && r.Bottom >= v.Bottom)
       y += c;
   }
-  const TSize extent = GetDocViewService().DocumentExtent(*this);
+  const TSize extent = GetDocViewService().DocumentExtent(doc);
   x = std::min(x, extent.cx - w);
   y = std::max(0, std::min(y, extent.cy - h));
-  ScrollTo(TPoint{std::max(0, x), y});
+  doc.ScrollTo(TPoint{std::max(0, x), y});
 }
 
-bool TDoc::PrevCharPos(TTextPos& pos) const {
+bool TDocSelection::PrevCharPos(TTextPos& pos) const {
   if (pos.Offset > 0) {
     --pos.Offset;
     return true;
@@ -376,11 +389,12 @@ bool TDoc::PrevCharPos(TTextPos& pos) const {
   return true;
 }
 
-bool TDoc::IsRangeVisible(const TTextRange& range) {
-  if (!Window) return false;
+bool TDocSelection::IsRangeVisible(const TTextRange& range) {
+  TDoc& doc = Doc();
+  if (!doc.Window) return false;
   TDocViewService& view = GetDocViewService();
-  const TRect v{ViewOrigin.X, ViewOrigin.Y, ViewOrigin.X + Window->ClientWidth(),
-                ViewOrigin.Y + Window->ClientHeight()};
+  const TRect v{doc.ViewOrigin.X, doc.ViewOrigin.Y, doc.ViewOrigin.X + doc.Window->ClientWidth(),
+                doc.ViewOrigin.Y + doc.Window->ClientHeight()};
   const int32_t last = std::min(range.End.Pos.Par, ParCount() - 1);
   for (int32_t par = std::max(0, range.Start.Pos.Par); par <= last; ++par) {
     TPar* p = GetPar(par);
@@ -391,10 +405,11 @@ bool TDoc::IsRangeVisible(const TTextRange& range) {
       TLine* line = GetLine(par, i);
       const int32_t a = std::max(from, line->FirstChar), b = std::min(to, line->FirstChar + line->Count);
       if (a >= b && !(a == b && from == to)) continue;
-      const TPoint origin = view.LineBoxOrigin(*this, *line);
-      TRect r{origin.X + LineXToPixels(line->XBefore(a - line->FirstChar), Zoom), origin.Y + TwipsToPixelsY(line->Y),
-              origin.X + LineXToPixels(line->XBefore(b - line->FirstChar), Zoom),
-              origin.Y + TwipsToPixelsY(line->Y + line->Height)};
+      const TPoint origin = view.LineBoxOrigin(doc, *line);
+      TRect r{origin.X + LineXToPixels(line->XBefore(a - line->FirstChar), doc.Zoom),
+              origin.Y + doc.TwipsToPixelsY(line->Y),
+              origin.X + LineXToPixels(line->XBefore(b - line->FirstChar), doc.Zoom),
+              origin.Y + doc.TwipsToPixelsY(line->Y + line->Height)};
       const int32_t dx = std::min(10, (r.Right - r.Left) / 5), dy = (r.Bottom - r.Top) / 5;
       r.Left += dx;
       r.Right -= dx;
@@ -406,15 +421,16 @@ bool TDoc::IsRangeVisible(const TTextRange& range) {
   return false;
 }
 
-void TDoc::CenterSelectionInView() {
+void TDocSelection::CenterSelectionInView() {
+  TDoc& doc = Doc();
   if (!HasSelection() || Selection->Count() != 1) {
     ScrollCaretIntoView(1);
     return;
   }
   const TTextRange r = *Selection->GetItem(0);
-  const TPoint start = ViewOrigin;
-  const uint8_t spotlight = Spotlight;
-  Spotlight = 0;
+  const TPoint start = doc.ViewOrigin;
+  const uint8_t spotlight = doc.Spotlight;
+  doc.Spotlight = 0;
   PushModeOn(mfNoWindowUpdate);
   // The origins that show the range's end at the bottom and its start near
   // the top; the view goes half way between them.
@@ -422,21 +438,21 @@ void TDoc::CenterSelectionInView() {
   UpdateCaretShape();
   UpdateCaretPixelPos();
   ScrollCaretIntoView(7);
-  const TPoint endOrigin = ViewOrigin;
+  const TPoint endOrigin = doc.ViewOrigin;
   PlaceCaret(r.Start.Pos.Par, r.Start.Pos.Offset, LineNotLocated, 8);
   UpdateCaretPixelPos();
   ScrollCaretIntoView(2);
-  const TPoint startOrigin = ViewOrigin;
-  ViewOrigin = start;
+  const TPoint startOrigin = doc.ViewOrigin;
+  doc.ViewOrigin = start;
   PopMode();
-  Spotlight = spotlight;
-  ScrollTo(TPoint{(endOrigin.X + startOrigin.X) / 2, (endOrigin.Y + startOrigin.Y) / 2});
+  doc.Spotlight = spotlight;
+  doc.ScrollTo(TPoint{(endOrigin.X + startOrigin.X) / 2, (endOrigin.Y + startOrigin.Y) / 2});
 }
 
-void TDoc::ScrollSelectionIntoView() {
-  if (!Window || !HasSelection()) return;
+void TDocSelection::ScrollSelectionIntoView() {
+  if (!Doc().Window || !HasSelection()) return;
   const TCaretPos saved = Caret;
-  const int32_t height = Window->ClientHeight();
+  const int32_t height = Doc().Window->ClientHeight();
   std::vector<TTextRange> shown, hidden;
   for (int32_t i = 0; i < Selection->Count(); ++i) {
     TTextRange r = *Selection->GetItem(i);
@@ -448,9 +464,9 @@ void TDoc::ScrollSelectionIntoView() {
     TTextRange last = *it;
     last.Start = last.End;
     if (!PrevCharPos(last.Start.Pos) || IsRangeVisible(last)) continue;
-    const int32_t before = ViewOrigin.Y;
-    ScrollToY(ViewOrigin.Y + height * 9 / 10);
-    if (ViewOrigin.Y != before) return;
+    const int32_t before = Doc().ViewOrigin.Y;
+    Doc().ScrollToY(Doc().ViewOrigin.Y + height * 9 / 10);
+    if (Doc().ViewOrigin.Y != before) return;
   }
   // Where a range's start caret stands.
   auto startRect = [this](const TTextRange& r) {
@@ -460,7 +476,7 @@ void TDoc::ScrollSelectionIntoView() {
     return GetCaretRect();
   };
   const TTextRange* target = nullptr;
-  const int32_t bottom = ViewOrigin.Y + height;
+  const int32_t bottom = Doc().ViewOrigin.Y + height;
   if (!hidden.empty()) {
     // The nearest below the window; when none lies below, the nearest of all.
     for (int round = 0; round < 2 && !target; ++round) {
@@ -479,7 +495,7 @@ void TDoc::ScrollSelectionIntoView() {
     int32_t best = 0;
     for (const TTextRange& r : shown) {
       const TRect rect = startRect(r);
-      if (rect.Top >= ViewOrigin.Y) continue;
+      if (rect.Top >= Doc().ViewOrigin.Y) continue;
       if (!target || rect.Top < best) {
         target = &r;
         best = rect.Top;
@@ -487,17 +503,17 @@ void TDoc::ScrollSelectionIntoView() {
     }
   }
   if (target) {
-    const uint8_t spotlight = Spotlight;
-    Spotlight = 0;
+    const uint8_t spotlight = Doc().Spotlight;
+    Doc().Spotlight = 0;
     RestoreCaret(target->Start, 8);
     UpdateCaretShape();
     UpdateCaretPixelPos();
     ScrollCaretIntoView(1);
-    Spotlight = spotlight;
+    Doc().Spotlight = spotlight;
     SetMode(mfSpotlightRecenter, false);
   }
   RestoreCaret(saved, 8);
   UpdateCaretShape();
   UpdateCaretPixelPos();
-  if (target) Repaint();
+  if (target) Doc().Repaint();
 }

@@ -7,7 +7,7 @@
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/clipboard/PasteInternal.h"
 #include "document/layout/pictures/PictureFormats.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocObjects.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
 #include "foundation/TextIds.h"
@@ -79,7 +79,7 @@ void FitPicture(TShape& shape, int32_t width, int32_t height) {
   p.ScaleY = std::max(1, static_cast<int32_t>(p.ScaleY * factor));
 }
 
-TShape* TDoc::LoadPictureFile(const std::string& fileName, uint8_t kind, uint8_t flags) {
+TShape* TDocObjects::LoadPictureFile(const std::string& fileName, uint8_t kind, uint8_t flags) {
   std::string bytes;
   TShape* shape = nullptr;
   if (ReadPictureFile(fileName, bytes)) {
@@ -95,7 +95,7 @@ TShape* TDoc::LoadPictureFile(const std::string& fileName, uint8_t kind, uint8_t
       TPictureSource source;
       source.Bytes = bytes;
       try {
-        shape = NewPictureShape(*this, source);
+        shape = NewPictureShape(Doc(), source);
       } catch (const std::exception&) {
         shape = nullptr;
       }

@@ -431,7 +431,7 @@ bool TPasteState::SelectionHoldsNoteEnd() {
   return false;
 }
 
-void TDoc::InsertSymbol(uint32_t code, const std::u16string& fontName) {
+void TDocText::InsertSymbol(uint32_t code, const std::u16string& fontName) {
   // One UTF-16 unit: the paste of a character carries no more.
   if (code == 0 || code > 0xFFFF) return;
   TPasteData data;
@@ -448,9 +448,10 @@ TPasteReadOutcome LastReadOutcome;
 
 const TPasteReadOutcome& LastPasteReadOutcome() { return LastReadOutcome; }
 
-void TDoc::PasteData(const TPasteData& data) {
+void TDocText::PasteData(const TPasteData& data) {
+  TDoc& doc = Doc();
   LastReadOutcome = TPasteReadOutcome{};
-  TPasteState state(*this, data);
+  TPasteState state(doc, data);
   if (!(data.Options & poAtCaret) && state.SelectionHoldsNoteEnd()) {
     ShowMessageBox(Txt(txtLinkHoldsNoteEnd), mkInformation, mbOK);
     return;
@@ -483,9 +484,9 @@ void TDoc::PasteData(const TPasteData& data) {
         file.FileName = path;
         file.FileFormat = 7;
         const int32_t before = ParCount();
-        const TTextPos caret = Caret.Pos;
+        const TTextPos caret = doc.Caret.Pos;
         PasteData(file);
-        inserted |= ParCount() != before || !(Caret.Pos == caret);
+        inserted |= ParCount() != before || !(doc.Caret.Pos == caret);
       }
       if (inserted || !manager->HasFormat(CF_BITMAP)) return;
       state.Format = CF_BITMAP;
@@ -498,7 +499,7 @@ void TDoc::PasteData(const TPasteData& data) {
                                       manager->HasFormat(HtmlClipFormat())))
       state.PlainText = false;
   }
-  GetInsertArea(state.AreaWidth, state.AreaHeight);
+  doc.GetInsertArea(state.AreaWidth, state.AreaHeight);
   TPushedMode pasting(*this, mfPasting);
   bool read = state.ReadContent();
   if (!read && manager && data.Format == 0 &&
@@ -514,50 +515,52 @@ void TDoc::PasteData(const TPasteData& data) {
   state.ChooseMode();
   if (!QuietPaste &&
       ((data.Options & poAtCaret) || (state.Mode != pmPaste && state.Mode != pmPlainText && state.Mode != pmBlock))) {
-    ClearSelection(0);
+    doc.ClearSelection(0);
   }
   const int32_t notes = StoryCounts[stFootnotes] + StoryCounts[stEndnotes];
-  const int32_t from = std::min(Caret.Pos.Par, HasSelection() ? Selection->GetSpan().Start.Pos.Par : Caret.Pos.Par);
+  const int32_t from =
+      std::min(doc.Caret.Pos.Par, doc.HasSelection() ? doc.Selection->GetSpan().Start.Pos.Par : doc.Caret.Pos.Par);
   state.Insert();
   // The tables the pasted rows joined take the widths the layout gives
   // them, as part of the paste.
   if (state.HasTables && !state.FlattenTables) {
-    const int32_t last = std::min(ParCount() - 1, std::max(from + state.Result.ParCount, Caret.Pos.Par) + 1);
+    const int32_t last = std::min(ParCount() - 1, std::max(from + state.Result.ParCount, doc.Caret.Pos.Par) + 1);
     for (int32_t p = std::max(0, from - 1); p <= last; ++p)
-      if (IsTablePar(p)) {
-        FillTableWidths(p);
-        p = GetTableEndPar(p);
+      if (doc.IsTablePar(p)) {
+        doc.FillTableWidths(p);
+        p = doc.GetTableEndPar(p);
       }
   }
   if (StoryCounts[stFootnotes] + StoryCounts[stEndnotes] != notes) {
     // Pasted notes: in the order of their references, numbered again.
     SetMode(mfFieldIndexDirty, true);
-    ReorderNotes();
-    (new TRenumberNotesOperation(*this))->ExecuteAndRecord();
+    doc.ReorderNotes();
+    (new TRenumberNotesOperation(doc))->ExecuteAndRecord();
   }
-  RenumberListLabels();
+  doc.RenumberListLabels();
 }
 
-void TDoc::PasteFile(const std::string& path, int32_t format) {
+void TDocText::PasteFile(const std::string& path, int32_t format) {
   TPasteData data;
   data.Source = psFile;
   data.FileName = path;
   data.FileFormat = format;
-  DoDataOperation(14, &data);
+  Doc().DoDataOperation(14, &data);
 }
 
-void TDoc::GetInsertArea(int32_t& width, int32_t& height) {
+void TDocObjects::GetInsertArea(int32_t& width, int32_t& height) {
+  TDoc& doc = Doc();
   width = 9360;
   height = 12960;
-  const int32_t par = std::clamp(Caret.Pos.Par, 0, std::max(0, ParCount() - 1));
-  if (TSection* section = ParCount() > 0 ? GetSectionOfPar(par) : nullptr) {
+  const int32_t par = std::clamp(doc.Caret.Pos.Par, 0, std::max(0, ParCount() - 1));
+  if (TSection* section = ParCount() > 0 ? doc.GetSectionOfPar(par) : nullptr) {
     const TPageParams& p = section->PageParams;
     width = std::max(1, p.PageWidth - p.LeftMargin - p.RightMargin);
     height = std::max(1, p.PageHeight - p.TopMargin - p.BottomMargin);
   }
-  if (ParCount() > 0 && IsTablePar(par) && !IsRowEndPar(par)) {
+  if (ParCount() > 0 && doc.IsTablePar(par) && !doc.IsRowEndPar(par)) {
     int32_t left = 0, right = 0;
-    GetCellXBounds(par, left, right);
+    doc.GetCellXBounds(par, left, right);
     if (right > left) width = std::min(width, right - left);
   }
 }

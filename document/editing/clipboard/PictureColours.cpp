@@ -8,7 +8,9 @@
 #include "document/editing/undo/ShapeRecords.h"
 #include "document/layout/pictures/ColorQuantizer.h"
 #include "document/layout/pictures/PNG.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
@@ -25,13 +27,14 @@ namespace {
 // The selected floating shapes and the inline pictures that make up a
 // selected range, each once; only those with a picture.
 std::vector<TShape*> SelectedPictures(TDoc& doc) {
-  std::vector<TShape*> shapes = doc.SelectedShapes;
-  if (doc.HasSelection())
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-      TTextRange r = *doc.Selection->GetItem(i);
+  std::vector<TShape*> shapes = DocObjects(doc).SelectedShapes;
+  if (DocSelection(doc).HasSelection())
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
+      TTextRange r = *DocSelection(doc).Selection->GetItem(i);
       if (ComparePos(r.End.Pos, r.Start.Pos) < 0) std::swap(r.Start, r.End);
-      if (r.Start.Pos.Par < 0 || r.Start.Pos.Par >= doc.ParCount() || !doc.IsObjectRange(r)) continue;
-      const TPar& par = *doc.GetPar(r.Start.Pos.Par);
+      if (r.Start.Pos.Par < 0 || r.Start.Pos.Par >= DocCore(doc).ParCount() || !DocSelection(doc).IsObjectRange(r))
+        continue;
+      const TPar& par = *DocCore(doc).GetPar(r.Start.Pos.Par);
       const int32_t at = par.CharToOffset(r.Start.Pos.Offset);
       if (at < 0 || at + InlineCodeSize > par.Text->Length()) continue;
       const uint8_t* d = par.Text->Data() + at;
@@ -56,12 +59,12 @@ std::string PngBytes(const TBitmap& bitmap) {
 
 }  // namespace
 
-void TDoc::ReducePictureColours(uint8_t depth) {
+void TDocObjects::ReducePictureColours(uint8_t depth) {
   depth = std::min<uint8_t>(depth, 7);
   const int32_t colours = 1 << (depth + 1);
   RecordShapeSelection();
   std::vector<TShape*> pictures;
-  for (TShape* shape : SelectedPictures(*this))
+  for (TShape* shape : SelectedPictures(Doc()))
     if (shape->Picture->GetColorCount() > colours) pictures.push_back(shape);
   TMainWindowService& window = GetMainWindowService();
   const int32_t count = static_cast<int32_t>(pictures.size());
@@ -77,7 +80,7 @@ void TDoc::ReducePictureColours(uint8_t depth) {
     picture->SetSource(nullptr, PngBytes(reduced), false);
     picture->Kind = gkPng;
     picture->ColorCount = colours;
-    (new TChangeShapeGraphicOperation(*this, shape, std::move(picture)))->ExecuteAndRecord();
+    (new TChangeShapeGraphicOperation(Doc(), shape, std::move(picture)))->ExecuteAndRecord();
     window.EndProgress(true);
   }
   RecordShapeSelection();

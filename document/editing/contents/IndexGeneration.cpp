@@ -197,26 +197,27 @@ bool IndexEntriesMoved(TDoc& doc) {
   return false;
 }
 
-void TDoc::GenerateIndex(const std::u16string& instruction) {
+void TDocFormats::GenerateIndex(const std::u16string& instruction) {
+  TDoc& doc = Doc();
   // The insertion point: the caret, or the first selected range's start.
-  TTextPos pos = Caret.Pos;
-  if (HasSelection()) pos = Selection->GetItem(0)->Start.Pos;
+  TTextPos pos = doc.Caret.Pos;
+  if (doc.HasSelection()) pos = doc.Selection->GetItem(0)->Start.Pos;
   if (pos.Par < 0 || pos.Par >= ParCount()) return;
   pos.Offset = std::clamp(pos.Offset, 0, std::max(GetParLength(pos.Par) - 1, 0));
-  TField* existing = FindGeneratedTable(*this, pos, ftIndex);
-  if (existing) pos = GetFieldRangePtr(existing)->Start.Pos;
+  TField* existing = FindGeneratedTable(doc, pos, ftIndex);
+  if (existing) pos = doc.GetFieldRangePtr(existing)->Start.Pos;
   TIndexOptions options = ParseIndexField(instruction);
   if (options.Language == 0) options.Language = GetLanguageAt(pos.Par, pos.Offset);
   const std::string locale = LcidToLocaleName(static_cast<uint32_t>(options.Language) & 0xFFFF);
 
   // The entries, with the pages they lie on.
-  const std::vector<TIndexEntryPage> pages = CollectIndexEntryPages(*this);
+  const std::vector<TIndexEntryPage> pages = CollectIndexEntryPages(doc);
   IndexEntryPages = std::make_shared<std::vector<TIndexEntryPage>>(pages);
   const TTextRange* scope = nullptr;
   TTextRange scopeRange{};
   if (!options.Bookmark.empty())
-    if (TField* bookmark = FindBookmark(options.Bookmark)) {
-      scopeRange = *GetFieldRangePtr(bookmark);
+    if (TField* bookmark = doc.FindBookmark(options.Bookmark)) {
+      scopeRange = *doc.GetFieldRangePtr(bookmark);
       scope = &scopeRange;
     }
   const std::u16string indexType = EntryType(options.EntryType);
@@ -227,7 +228,7 @@ void TDoc::GenerateIndex(const std::u16string& instruction) {
     e.Field = it->Field;
     e.Options = ParseXEField(it->Field->Code);
     if (EntryType(e.Options.EntryType) != indexType) continue;
-    e.Pos = GetFieldRangePtr(it->Field)->Start.Pos;
+    e.Pos = doc.GetFieldRangePtr(it->Field)->Start.Pos;
     if (scope && (ComparePos(e.Pos, scope->Start.Pos) < 0 || ComparePos(scope->End.Pos, e.Pos) < 0)) continue;
     e.Levels = SplitIndexEntryLevels(e.Options.Entry);
     if (e.Levels.empty()) continue;
@@ -252,7 +253,7 @@ void TDoc::GenerateIndex(const std::u16string& instruction) {
     groups.back().push_back(&e);
   }
 
-  if (existing) pos = DeleteGeneratedTable(*this, existing);
+  if (existing) pos = DeleteGeneratedTable(doc, existing);
 
   // With columns (outside a table) the index is a section of its own:
   // a continuous break ends the text before it (a copy of its section),
@@ -260,13 +261,13 @@ void TDoc::GenerateIndex(const std::u16string& instruction) {
   // it.
   TSection* before = nullptr;
   TSection* columns = nullptr;
-  TSection* here = GetSectionOfPar(pos.Par);
-  if (options.Columns >= 1 && !IsTablePar(pos.Par) && GetStoryOfPar(pos.Par) == stMain && here) {
-    before = new TSection(this);
+  TSection* here = doc.GetSectionOfPar(pos.Par);
+  if (options.Columns >= 1 && !doc.IsTablePar(pos.Par) && GetStoryOfPar(pos.Par) == stMain && here) {
+    before = new TSection(&doc);
     before->AssignFormat(*here);
     std::fill(std::begin(before->HeadersFooters), std::end(before->HeadersFooters), nullptr);
     before->Props.BreakKind = sbContinuous;
-    columns = new TSection(this);
+    columns = new TSection(&doc);
     columns->AssignFormat(*before);
     std::fill(std::begin(columns->HeadersFooters), std::end(columns->HeadersFooters), nullptr);
     columns->Props.ColumnCount = std::clamp(options.Columns, 1, MaxColumns);
@@ -287,23 +288,23 @@ void TDoc::GenerateIndex(const std::u16string& instruction) {
       } else if (here && here->Props.ColumnCount > 1) {
         width = here->GetColumnBounds(0).Width;
       }
-      if (width > 0) SetIndexStyleTabs(*this, indexStyles, width, options.TabLeader);
+      if (width > 0) SetIndexStyleTabs(doc, indexStyles, width, options.TabLeader);
     }
   }
 
-  auto* field = NewStoryField(fkField);
+  auto* field = doc.NewStoryField(fkField);
   field->TypeId = ftIndex;
   field->Code = instruction;
-  TGeneratedText out(*this);
+  TGeneratedText out(doc);
   bool started = false;
   auto begin = [&](int32_t builtIn) {
     if (!started && before) {
-      out.BeginPar(StyleIndex(*this, bsNormal));
+      out.BeginPar(StyleIndex(doc, bsNormal));
       out.FieldStart(*field);
       out.EndSection(*before);
-      out.BeginPar(StyleIndex(*this, builtIn));
+      out.BeginPar(StyleIndex(doc, builtIn));
     } else {
-      out.BeginPar(StyleIndex(*this, builtIn));
+      out.BeginPar(StyleIndex(doc, builtIn));
       if (!started) out.FieldStart(*field);
     }
     started = true;
@@ -314,7 +315,7 @@ void TDoc::GenerateIndex(const std::u16string& instruction) {
   const std::vector<std::u16string>* previous = nullptr;
   for (size_t g = 0; g < groups.size(); ++g) {
     const TEntry& first = *groups[g].front();
-    const std::u16string pageText = GroupText(*this, groups[g], options.Language);
+    const std::u16string pageText = GroupText(doc, groups[g], options.Language);
     if (options.Headings) {
       const char16_t letter = InitialOf(first);
       if (letter && letter != initial) {
@@ -366,13 +367,13 @@ void TDoc::GenerateIndex(const std::u16string& instruction) {
   }
   if (columns) {
     out.EndPar();
-    out.BeginPar(StyleIndex(*this, bsNormal));
+    out.BeginPar(StyleIndex(doc, bsNormal));
     out.FieldEnd(*field);
     out.EndSection(*columns);
   } else {
     out.FieldEnd(*field);
     out.EndPar();
   }
-  (void)InsertGeneratedPars(*this, pos, out);
-  SaveSelectionToPostActions();
+  (void)InsertGeneratedPars(doc, pos, out);
+  doc.SaveSelectionToPostActions();
 }

@@ -122,7 +122,7 @@ std::u16string ValidBookmarkName(std::u16string name) {
 
 }  // namespace
 
-void TDoc::EnsureStyles(const std::vector<int32_t>& builtInIds) {
+void TDocFormats::EnsureStyles(const std::vector<int32_t>& builtInIds) {
   if (!Styles) return;
   const TStyleList& defaults = *GetStyleManager().DefaultList;
   TImportStylesInfo import;
@@ -133,7 +133,7 @@ void TDoc::EnsureStyles(const std::vector<int32_t>& builtInIds) {
     if (source >= 0) import.Queue.push_back(source);
   }
   if (import.Queue.empty()) return;
-  auto* copy = new TStyleList(this);
+  auto* copy = new TStyleList(&Doc());
   copy->Assign(*Styles);
   (void)copy->ImportStyles(import, nullptr, false);
   auto* info = new TFormatStyleListInfo(copy);
@@ -142,25 +142,26 @@ void TDoc::EnsureStyles(const std::vector<int32_t>& builtInIds) {
   ApplyStyleListChanges(nullptr, nullptr, info);
 }
 
-void TDoc::GenerateTOC(const TTOC_Options& request) {
+void TDocFormats::GenerateTOC(const TTOC_Options& request) {
+  TDoc& doc = Doc();
   TTOC_Options options = request;
   // The insertion point: the end of the last selected range, or the caret.
-  TTextPos pos = Caret.Pos;
-  if (HasSelection()) pos = Selection->GetItem(Selection->Count() - 1)->End.Pos;
+  TTextPos pos = doc.Caret.Pos;
+  if (doc.HasSelection()) pos = doc.Selection->GetItem(doc.Selection->Count() - 1)->End.Pos;
   if (pos.Par < 0 || pos.Par >= ParCount()) return;
   std::u16string instruction;
-  if (TField* existing = FindGeneratedTable(*this, pos, ftToc)) {
+  if (TField* existing = FindGeneratedTable(doc, pos, ftToc)) {
     if (options.Update) {
       // The look the user gave the table stays with its styles, and the
       // page numbers stay as its entries show them.
-      const TTextRange old = *GetFieldRangePtr(existing);
-      UpdateTocStyles(*this, old);
+      const TTextRange old = *doc.GetFieldRangePtr(existing);
+      UpdateTocStyles(doc, old);
       instruction = existing->Code;
       options = ParseTocField(existing->Code);
       options.Update = 1;
-      ReadTocEntryOptions(*this, *GetFieldRangePtr(existing), options);
+      ReadTocEntryOptions(doc, *doc.GetFieldRangePtr(existing), options);
     }
-    pos = DeleteGeneratedTable(*this, existing);
+    pos = DeleteGeneratedTable(doc, existing);
   }
 
   // Levels per style.
@@ -184,8 +185,8 @@ void TDoc::GenerateTOC(const TTOC_Options& request) {
   int32_t first = 0, last = StoryStart(stFootnotes) - 1;
   std::u16string problem;
   if (!options.Bookmark.empty()) {
-    if (TField* bookmark = FindBookmark(options.Bookmark)) {
-      const TTextRange r = *GetFieldRangePtr(bookmark);
+    if (TField* bookmark = doc.FindBookmark(options.Bookmark)) {
+      const TTextRange r = *doc.GetFieldRangePtr(bookmark);
       first = r.Start.Pos.Par;
       last = r.End.Pos.Par;
     } else {
@@ -215,27 +216,27 @@ void TDoc::GenerateTOC(const TTOC_Options& request) {
   // An update keeps the styles the table has; a template takes its
   // styles from no other default template.
   if (!headings.empty())
-    PrepareTocStyles(*this, options.Update ? std::u16string() : options.StyleTemplate, !IsTemplate(), levels);
+    PrepareTocStyles(doc, options.Update ? std::u16string() : options.StyleTemplate, !doc.IsTemplate(), levels);
   std::vector<std::u16string> names;
-  for (const THeading& h : headings) names.push_back(HeadingBookmark(*this, h.Par));
+  for (const THeading& h : headings) names.push_back(HeadingBookmark(doc, h.Par));
 
   // The right tab of the page numbers.
   int32_t tabPosition = 0;
-  if (TSection* section = GetSectionOfPar(pos.Par)) {
+  if (TSection* section = doc.GetSectionOfPar(pos.Par)) {
     tabPosition = section->PageParams.TextWidth;
     if (section->Props.ColumnCount > 1) tabPosition = section->GetColumnBounds(0).Width;
   }
 
-  TField* toc = NewStoryField(fkField);
+  TField* toc = doc.NewStoryField(fkField);
   toc->TypeId = ftToc;
   toc->Code = options.Update && !instruction.empty() ? instruction : BuildTocField(options);
   std::u16string bookmarkName = u"_" + ValidBookmarkName(Text16(txtTableOfContents));
-  for (int n = 2; BookmarkExists(bookmarkName); ++n)
+  for (int n = 2; doc.BookmarkExists(bookmarkName); ++n)
     bookmarkName = u"_" + ValidBookmarkName(Text16(txtTableOfContents)) + u"_" + Utf8ToUtf16(std::to_string(n));
-  TField* tocBookmark = NewStoryField(fkBookmark);
+  TField* tocBookmark = doc.NewStoryField(fkBookmark);
   tocBookmark->Code = bookmarkName;
 
-  TGeneratedText out(*this);
+  TGeneratedText out(doc);
   bool started = false;
   auto begin = [&](int32_t style) {
     out.BeginPar(style);
@@ -246,12 +247,12 @@ void TDoc::GenerateTOC(const TTOC_Options& request) {
     started = true;
   };
   if (options.TitleGiven && !options.Title.empty()) {
-    begin(StyleIndex(*this, bsTocTitle));
+    begin(StyleIndex(doc, bsTocTitle));
     out.Text(options.Title);
     out.EndPar();
   }
   for (size_t i = 0; i < headings.size(); ++i) {
-    const int32_t style = StyleIndex(*this, bsToc1 + headings[i].Level - 1);
+    const int32_t style = StyleIndex(doc, bsToc1 + headings[i].Level - 1);
     begin(style);
     if (options.PageNumbers && options.RightAlignedPageNumbers && tabPosition > 0) {
       uint8_t leader = options.TabLeader;
@@ -267,14 +268,14 @@ void TDoc::GenerateTOC(const TTOC_Options& request) {
         ParFormatSetProp(out.ParFormat(), ppTabTable, GetTabManager().Intern(table));
       }
     }
-    TField* link = NewStoryField(fkField);
+    TField* link = doc.NewStoryField(fkField);
     link->TypeId = ftHyperlink;
     link->Code = BuildHyperlinkField(u"", names[i], u"");
     out.FieldStart(*link);
-    EntryText(*this, headings[i].Par, out);
+    EntryText(doc, headings[i].Par, out);
     if (options.PageNumbers) {
       out.Text(options.RightAlignedPageNumbers ? u"\t" : u" ");
-      TField* pageRef = NewStoryField(fkField);
+      TField* pageRef = doc.NewStoryField(fkField);
       pageRef->TypeId = ftPageRef;
       pageRef->Code = u"PAGEREF " + names[i];
       out.FieldStart(*pageRef);
@@ -298,19 +299,19 @@ void TDoc::GenerateTOC(const TTOC_Options& request) {
           options.Bookmark.empty() ? Text16(txtTocNoHeadings) : WithName(txtTocNoHeadingsInBookmark, options.Bookmark);
       problem += u" " + WithName(txtTocCreateHeadings, names16);
     }
-    begin(StyleIndex(*this, bsNormal));
+    begin(StyleIndex(doc, bsNormal));
     out.Text(std::u16string{mkBoldOn, mkRedOn} + problem + mkRedOff + mkBoldOff);
   }
   out.FieldEnd(*toc);
   out.FieldEnd(*tocBookmark);
   out.EndPar();
-  (void)InsertGeneratedPars(*this, pos, out);
-  RebuildFieldIndex();
+  (void)InsertGeneratedPars(doc, pos, out);
+  doc.RebuildFieldIndex();
   // The styles take the entries' tab.
-  if (!headings.empty()) UpdateTocStyles(*this, *GetFieldRangePtr(toc));
-  if (Selection) Selection->Reset();
-  Caret = TCaretPos{GetFieldRangePtr(toc)->End.Pos, 0, 0};
-  SaveSelectionToPostActions();
+  if (!headings.empty()) UpdateTocStyles(doc, *doc.GetFieldRangePtr(toc));
+  if (doc.Selection) doc.Selection->Reset();
+  doc.Caret = TCaretPos{doc.GetFieldRangePtr(toc)->End.Pos, 0, 0};
+  doc.SaveSelectionToPostActions();
 }
 
 void UpdateTocStyles(TDoc& doc, const TTextRange& range) {

@@ -194,7 +194,8 @@ void ApplyDropCap(TDoc& doc, int32_t par, const TDropCapRequest& request) {
 
 }  // namespace
 
-void TDoc::ApplyDropCaps(const std::vector<int32_t>* pars, const TDropCapRequest* request) {
+void TDocFormats::ApplyDropCaps(const std::vector<int32_t>* pars, const TDropCapRequest* request) {
+  TDoc& doc = Doc();
   if (!request) {
     RemoveSelectedDropCaps();
     return;
@@ -202,62 +203,63 @@ void TDoc::ApplyDropCaps(const std::vector<int32_t>* pars, const TDropCapRequest
   std::vector<int32_t> targets;
   if (pars && !pars->empty()) {
     targets = *pars;
-  } else if (HasSelection()) {
-    for (int32_t i = 0; i < Selection->Count(); ++i) targets.push_back(Selection->GetItem(i)->Start.Pos.Par);
+  } else if (doc.HasSelection()) {
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i) targets.push_back(doc.Selection->GetItem(i)->Start.Pos.Par);
   } else {
-    targets.push_back(Caret.Pos.Par);
+    targets.push_back(doc.Caret.Pos.Par);
   }
   std::sort(targets.begin(), targets.end());
   targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
-  for (auto it = targets.rbegin(); it != targets.rend(); ++it) ApplyDropCap(*this, *it, *request);
-  SaveSelectionToPostActions();
+  for (auto it = targets.rbegin(); it != targets.rend(); ++it) ApplyDropCap(doc, *it, *request);
+  doc.SaveSelectionToPostActions();
 }
 
-void TDoc::RemoveDropCap(TField* dropCap) {
+void TDocFormats::RemoveDropCap(TField* dropCap) {
+  TDoc& doc = Doc();
   if (!dropCap || dropCap->Kind != fkDropCap) return;
-  RebuildFieldIndex();
+  doc.RebuildFieldIndex();
   bool inText = false;
-  for (int32_t i = 0; i < FieldCount() && !inText; ++i) inText = GetField(i) == dropCap;
+  for (int32_t i = 0; i < doc.FieldCount() && !inText; ++i) inText = doc.GetField(i) == dropCap;
   if (!inText) return;
-  const TTextRange range = *GetFieldRangePtr(dropCap);
+  const TTextRange range = *doc.GetFieldRangePtr(dropCap);
   // The format of the text behind the letters.
   const TCharFormat after = GetParCharFormat(range.End.Pos.Par, range.End.Pos.Offset + 1);
-  auto* record = new TInsDelFieldOperation(*this, 1, dropCap);
+  auto* record = new TInsDelFieldOperation(doc, 1, dropCap);
   record->StartPos = range.Start.Pos;
   record->EndPos = range.End.Pos;
   record->OptionFlags = 2;
   record->ExecuteAndRecord();
   SetMode(mfFieldIndexDirty, true);
-  if (!IsEmptyRange(range)) FormatLetters(*this, range, after);
+  if (!IsEmptyRange(range)) FormatLetters(doc, range, after);
 }
 
-void TDoc::RemoveSelectedDropCaps() {
+void TDocFormats::RemoveSelectedDropCaps() {
   std::vector<TField*> dropCaps;
-  if (HasSelection()) {
-    CollectFields(Selection, nullptr, dropCaps, 255, fkDropCap);
-  } else if (TField* f = GetDropCapField(Caret.Pos.Par)) {
+  if (Doc().HasSelection()) {
+    Doc().CollectFields(Doc().Selection, nullptr, dropCaps, 255, fkDropCap);
+  } else if (TField* f = GetDropCapField(Doc().Caret.Pos.Par)) {
     dropCaps.push_back(f);
   }
   std::sort(dropCaps.begin(), dropCaps.end(), [this](TField* a, TField* b) {
-    return ComparePos(GetFieldRangePtr(a)->Start.Pos, GetFieldRangePtr(b)->Start.Pos) < 0;
+    return ComparePos(Doc().GetFieldRangePtr(a)->Start.Pos, Doc().GetFieldRangePtr(b)->Start.Pos) < 0;
   });
   for (auto it = dropCaps.rbegin(); it != dropCaps.rend(); ++it) RemoveDropCap(*it);
-  SaveSelectionToPostActions();
+  Doc().SaveSelectionToPostActions();
 }
 
-void TDoc::CheckDropCaps(int32_t par) {
+void TDocFormats::CheckDropCaps(int32_t par) {
   if (par < 0 || par >= ParCount()) return;
   TTextRange whole{};
   MakeRange(whole, par, 0, par, GetParLength(par));
   std::vector<TField*> dropCaps;
-  for (TField* f : GetFieldsInRange(whole))
+  for (TField* f : Doc().GetFieldsInRange(whole))
     if (f->Kind == fkDropCap) dropCaps.push_back(f);
   std::sort(dropCaps.begin(), dropCaps.end(), [this](TField* a, TField* b) {
-    return ComparePos(GetFieldRangePtr(a)->Start.Pos, GetFieldRangePtr(b)->Start.Pos) < 0;
+    return ComparePos(Doc().GetFieldRangePtr(a)->Start.Pos, Doc().GetFieldRangePtr(b)->Start.Pos) < 0;
   });
   for (size_t k = dropCaps.size(); k-- > 0;) {
     TField* f = dropCaps[k];
-    const TTextRange r = *GetFieldRangePtr(f);
+    const TTextRange r = *Doc().GetFieldRangePtr(f);
     const int32_t p = r.Start.Pos.Par;
     // Letters up to the paragraph mark leave nothing to flow beside them.
     bool invalid = r.End.Pos.Par != p || r.Start.Pos.Offset != 0 || r.End.Pos.Offset >= GetParLength(p) - 1 ||
@@ -271,17 +273,17 @@ void TDoc::CheckDropCaps(int32_t par) {
         invalid = c <= 8 || (c >= 10 && c <= 13);
       }
     }
-    for (size_t j = 0; j < k && !invalid; ++j) invalid = GetFieldRangePtr(dropCaps[j])->Start.Pos == r.Start.Pos;
+    for (size_t j = 0; j < k && !invalid; ++j) invalid = Doc().GetFieldRangePtr(dropCaps[j])->Start.Pos == r.Start.Pos;
     if (invalid) RemoveDropCap(f);
   }
 }
 
-void TDoc::SaveDropCapForEdit(const TTextPos& pos) {
+void TDocFormats::SaveDropCapForEdit(const TTextPos& pos) {
   PendingDropCap.reset();
   if (pos.Par < 0 || pos.Par >= ParCount()) return;
   TField* f = GetDropCapField(pos.Par);
   if (!f) return;
-  const TTextRange r = *GetFieldRangePtr(f);
+  const TTextRange r = *Doc().GetFieldRangePtr(f);
   if (r.End.Pos.Par != pos.Par || pos.Offset >= r.End.Pos.Offset) return;
   auto pending = std::make_shared<TPendingDropCap>();
   pending->Par = pos.Par;
@@ -292,13 +294,13 @@ void TDoc::SaveDropCapForEdit(const TTextPos& pos) {
   PendingDropCap = pending;
 }
 
-void TDoc::RestoreDropCapAfterEdit() {
+void TDocFormats::RestoreDropCapAfterEdit() {
   const std::shared_ptr<TPendingDropCap> pending = std::move(PendingDropCap);
   PendingDropCap.reset();
   if (!pending || pending->Par >= StoryStart(stFootnotes)) return;
   if (GetParLength(pending->Par) - 1 <= pending->Letters) return;
-  MakeDropCap(*this, pending->Par, pending->Letters, pending->Settings);
+  MakeDropCap(Doc(), pending->Par, pending->Letters, pending->Settings);
   TTextRange range{};
   MakeRange(range, pending->Par, 0, pending->Par, pending->Letters);
-  FormatLetters(*this, range, pending->Format);
+  FormatLetters(Doc(), range, pending->Format);
 }

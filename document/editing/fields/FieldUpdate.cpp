@@ -512,15 +512,15 @@ void InstallPageFieldService() {
   SetPageFieldService(&service);
 }
 
-void TDoc::FinishPageDependentFields(bool forced) {
-  TDoc& doc = *this;
+void TDocView::FinishPageDependentFields(bool forced) {
+  TDoc& doc = Doc();
   const bool laidOut = Mode(mfPaginationComplete) && Mode(mfPagesChangedSinceFieldUpdate) &&
                        !Mode(mfNoPageFieldUpdate) && ViewMode == vmPrintLayout;
   TFieldTypeSet others;
   others.set();
   others.reset(ftPage);
   others.reset(65);
-  if (laidOut && (Mode(mfPageFieldsForced) || HeaderFooterHasFieldOf(others))) {
+  if (laidOut && (Mode(mfPageFieldsForced) || Doc().HeaderFooterHasFieldOf(others))) {
     TDocViewService& view = GetDocViewService();
     // A long document waits until the user has left it alone for a while;
     // the pages stay marked as changed, so a later call does the work.
@@ -532,15 +532,15 @@ void TDoc::FinishPageDependentFields(bool forced) {
     TFieldTypeSet statistics;
     statistics.set(ftNumWords);
     statistics.set(28);
-    if (HeaderFooterHasFieldOf(statistics)) {
+    if (Doc().HeaderFooterHasFieldOf(statistics)) {
       TRunCounts counts;
       StoredWordCount = Statistic(doc, &counts, true);
       StoredCharCount = Statistic(doc, &counts, false);
     }
     StoredPageCount = PageCountOf(doc);
-    UpdateSectionPages();
-    for (int32_t i = 0; i < SectionCount(); ++i) {
-      TSection* s = GetSection(i);
+    Doc().UpdateSectionPages();
+    for (int32_t i = 0; i < Doc().SectionCount(); ++i) {
+      TSection* s = Doc().GetSection(i);
       s->PageCount = s->LastPage >= s->FirstPage ? s->LastPage - s->FirstPage + 1 : 0;
     }
     {

@@ -250,12 +250,13 @@ class TRunCollector {
 
 }  // namespace
 
-void TDoc::CollectFormatRuns(const TCompoundFragment& fragment) {
-  TFormatRunState& state = FormatRunState(*this);
+void TDocFormats::CollectFormatRuns(const TCompoundFragment& fragment) {
+  TDoc& doc = Doc();
+  TFormatRunState& state = FormatRunState(doc);
   if (state.Recorded && state.Recorded->Equals(fragment)) return;
   for (TRevealedFormatting& t : state.Tables) t.Clear();
   state.TablesTouched.clear();
-  TRunCollector collector(*this, state);
+  TRunCollector collector(doc, state);
   {
     TPushedMode raw(*this, mfIgnoreFieldResults);
     for (int32_t i = 0; i < fragment.Count(); ++i) {
@@ -264,9 +265,9 @@ void TDoc::CollectFormatRuns(const TCompoundFragment& fragment) {
         const int32_t start = par == r.Start.Pos.Par ? r.Start.Pos.Offset : 0;
         const int32_t end = par == r.End.Pos.Par ? r.End.Pos.Offset : -1;
         collector.ScanPart(par, start, end);
-        if (IsTablePar(par)) {
+        if (doc.IsTablePar(par)) {
           TTextRange table;
-          GetTableRange(par, table);
+          doc.GetTableRange(par, table);
           const bool known = std::any_of(state.TablesTouched.begin(), state.TablesTouched.end(),
                                          [&](const TTextRange& t) { return RangesEqual(t, table); });
           if (!known) state.TablesTouched.push_back(table);
@@ -278,9 +279,9 @@ void TDoc::CollectFormatRuns(const TCompoundFragment& fragment) {
   CharFormatClear(state.CharSummary);
   state.ParSummary = UndefinedParFormat();
   for (TRunEntry& e : state.Tables[frCharacter].Entries)
-    if (FragmentsEquivalent(*e.Fragment, fragment)) state.CharSummary[e.Id] = e.Value;
+    if (doc.FragmentsEquivalent(*e.Fragment, fragment)) state.CharSummary[e.Id] = e.Value;
   for (TRunEntry& e : state.Tables[frParagraph].Entries)
-    if (FragmentsEquivalent(*e.Fragment, fragment)) {
+    if (doc.FragmentsEquivalent(*e.Fragment, fragment)) {
       ParFormatSetProp(state.ParSummary, e.Id, e.Value);
       if (e.Id == ppLeftIndent) ParFormatSetProp(state.ParSummary, ppFirstIndent, e.ExtraKey);
       if (e.Id == ppLineSpacing) ParFormatSetProp(state.ParSummary, ppLineRule, e.ExtraKey);
@@ -318,20 +319,21 @@ void Tidy(TDoc& doc, TCompoundFragment& f) {
 
 }  // namespace
 
-void TDoc::SelectSimilarFormatting(bool byCharacter, bool byParagraph) {
-  TFormatRunState& state = FormatRunState(*this);
+void TDocFormats::SelectSimilarFormatting(bool byCharacter, bool byParagraph) {
+  TDoc& doc = Doc();
+  TFormatRunState& state = FormatRunState(doc);
   {
     // The whole document's runs, as the Reveal pane would keep them; its
     // options come back whatever happens.
     TScopedOptionBits reveal(GeneralOptions.Flags, gfRevealKeepsFragment, gfRevealDirectOnly);
     if (state.Recorded) state.Recorded->Reset();
     std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> all(AcquireFragment(), ReleaseFragment);
-    GetAllStoryRanges(*all);
+    doc.GetAllStoryRanges(*all);
     CollectFormatRuns(*all);
     state.Recorded->Reset();
   }
   TTextRange bound;
-  GetMainAndNotesRange(bound);
+  doc.GetMainAndNotesRange(bound);
   std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> result(nullptr, ReleaseFragment);
   bool failed = false;
   auto intersectWith = [&](TRunEntry* entry) {
@@ -342,7 +344,7 @@ void TDoc::SelectSimilarFormatting(bool byCharacter, bool byParagraph) {
     if (!result)
       result.reset(CloneFragment(*entry->Fragment));
     else
-      Intersect(*this, *result, *entry->Fragment, bound);
+      Intersect(doc, *result, *entry->Fragment, bound);
   };
   if (byCharacter) {
     for (int n = cpKerning; n >= 0 && !failed; --n) {
@@ -366,34 +368,35 @@ void TDoc::SelectSimilarFormatting(bool byCharacter, bool byParagraph) {
     }
   }
   if (result && !failed) {
-    Tidy(*this, *result);
-    NormalizeFragment(*result);
+    Tidy(doc, *result);
+    doc.NormalizeFragment(*result);
   }
   // What is selected now, for comparison.
-  std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> current(CloneFragment(*Selection), ReleaseFragment);
+  std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> current(CloneFragment(*doc.Selection),
+                                                                           ReleaseFragment);
   if (IsCaretFragment(current.get())) {
     current->Reset();
     if (byParagraph && !byCharacter)
-      GetParRange(Caret.Pos.Par, *current->GetItem(0));
+      doc.GetParRange(doc.Caret.Pos.Par, *current->GetItem(0));
     else
-      MakeEmptyRange(*current->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
+      MakeEmptyRange(*current->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
   }
-  if (failed || !result || IsCaretFragment(result.get()) || FragmentsEquivalent(*result, *current)) {
+  if (failed || !result || IsCaretFragment(result.get()) || doc.FragmentsEquivalent(*result, *current)) {
     ShowMessageBox(Txt(txtNoSimilarFormatting), mkInformation, mbOK);
   } else {
-    Selection->Assign(*result);
+    doc.Selection->Assign(*result);
     StopOccurrenceHighlight();
     {
       TPushedMode keepView(*this, mfKeepView);
-      RestoreCaret(TCaretPos{Selection->GetItem(0)->Start.Pos, 0, 0}, 0);
+      doc.RestoreCaret(TCaretPos{doc.Selection->GetItem(0)->Start.Pos, 0, 0}, 0);
     }
     {
       TPushedMode noUpdate(*this, mfNoWindowUpdate);
-      ScrollCaretIntoView(4);
+      doc.ScrollCaretIntoView(4);
     }
-    GetDocViewService().Repaint(*this);
+    GetDocViewService().Repaint(doc);
     GetMainWindowService().ShowStatusMessage(TStatusMessageKind::Text,
-                                             ::Format(Txt(txtSimilarFragmentsFound), {Selection->Count()}));
+                                             ::Format(Txt(txtSimilarFragmentsFound), {doc.Selection->Count()}));
   }
   GetMainWindowService().MarkUiDirty();
 }

@@ -40,8 +40,9 @@ constexpr uint32_t soCurrentLine = 0x40;
 
 }  // namespace
 
-void TDoc::StartOccurrenceHighlight() {
-  TFormatRunState& state = FormatRunState(*this);
+void TDocFormats::StartOccurrenceHighlight() {
+  TDoc& doc = Doc();
+  TFormatRunState& state = FormatRunState(doc);
   state.ScanState = -1;
   state.Counter = 0;
   state.ScanStamp = Now();
@@ -49,18 +50,18 @@ void TDoc::StartOccurrenceHighlight() {
   state.Occurrences->Reset();
   state.SearchText.clear();
   SetApostropheIsDelimiter(1);
-  if (!(EditOptions.Flags & efNoOccurrenceHighlight) && !IsSpotlightOn() && HasSingleSelection() &&
-      Selection->Count() == 1) {
-    TTextRange r = *Selection->GetItem(0);
+  if (!(EditOptions.Flags & efNoOccurrenceHighlight) && !doc.IsSpotlightOn() && doc.HasSingleSelection() &&
+      doc.Selection->Count() == 1) {
+    TTextRange r = *doc.Selection->GetItem(0);
     const int32_t par = r.Start.Pos.Par;
     if (par == r.End.Pos.Par && r.End.Pos.Offset - r.Start.Pos.Offset <= MaxOccurrenceTextLength &&
         r.End.Pos.Offset > r.Start.Pos.Offset) {
       // Without a final cell or row end.
       const char16_t last = GetParChar(par, r.End.Pos.Offset - 1);
       if ((last == chCellEnd || last == chRowEnd) && r.End.Pos.Offset - 1 > r.Start.Pos.Offset) --r.End.Pos.Offset;
-      if (IsWholeWordRange(r)) {
+      if (doc.IsWholeWordRange(r)) {
         std::u16string text;
-        GetRangeText(r, rtFindCodes, text);
+        doc.GetRangeText(r, rtFindCodes, text);
         bool meaningful = false;
         for (size_t i = 0; i < text.size() && !meaningful; ++i) {
           if (text[i] == u'^') {
@@ -72,7 +73,7 @@ void TDoc::StartOccurrenceHighlight() {
         if (meaningful) {
           state.SearchText = text;
           TTextRange scope;
-          if (!GetHeaderFooterRange(scope)) GetMainAndNotesRange(scope);
+          if (!doc.GetHeaderFooterRange(scope)) doc.GetMainAndNotesRange(scope);
           state.ScanState = scope.Start.Pos.Par;
           state.ScanEnd = scope.End.Pos.Par;
         }
@@ -157,49 +158,51 @@ const TCompoundFragment* ShownOccurrences(TDoc& doc) {
   return state.Occurrences;
 }
 
-void TDoc::StopOccurrenceHighlight() {
+void TDocFormats::StopOccurrenceHighlight() {
   if (Mode(mfNoOccurrenceStop) || !FormatRuns) return;
   TFormatRunState& state = *FormatRuns;
   if (state.ScanState == -2 && !IsCaretFragment(state.Occurrences) && state.Occurrences->Count() > 1)
-    GetDocViewService().Repaint(*this);
+    GetDocViewService().Repaint(Doc());
   state.ScanState = -1;
 }
 
-void TDoc::SelectOccurrences() {
-  TFormatRunState& state = FormatRunState(*this);
+void TDocFormats::SelectOccurrences() {
+  TDoc& doc = Doc();
+  TFormatRunState& state = FormatRunState(doc);
   EndRangePreview(false);
   if (IsCaretFragment(state.Occurrences)) return;
-  Selection->Assign(*state.Occurrences);
+  doc.Selection->Assign(*state.Occurrences);
   state.ScanState = -1;
-  GetDocViewService().Repaint(*this);
+  GetDocViewService().Repaint(doc);
   GetMainWindowService().MarkUiDirty();
 }
 
-void TDoc::GetSpotlightRange(TTextRange& range) {
-  if (HasSelection()) {
-    range = Selection->GetSpan();
+void TDocFormats::GetSpotlightRange(TTextRange& range) {
+  TDoc& doc = Doc();
+  if (doc.HasSelection()) {
+    range = doc.Selection->GetSpan();
     if (ViewOptions.Spotlight & soCurrentParagraph) {
       range.Start.Pos.Offset = 0;
       range.End.Pos.Offset = GetParLength(range.End.Pos.Par);
     }
     const int32_t s = range.Start.Pos.Par, e = range.End.Pos.Par;
-    const bool sTable = IsTablePar(s), eTable = IsTablePar(e);
-    if (sTable != eTable || (sTable && eTable && !InSameCell(s, e))) {
-      if (sTable) range.Start.Pos = MakePos(GetRowStartPar(s), 0);
+    const bool sTable = doc.IsTablePar(s), eTable = doc.IsTablePar(e);
+    if (sTable != eTable || (sTable && eTable && !doc.InSameCell(s, e))) {
+      if (sTable) range.Start.Pos = MakePos(doc.GetRowStartPar(s), 0);
       if (eTable) {
-        const int32_t rowEnd = GetRowEndPar(e);
+        const int32_t rowEnd = doc.GetRowEndPar(e);
         range.End.Pos = MakePos(rowEnd, GetParLength(rowEnd));
       }
     }
     return;
   }
-  const int32_t par = Caret.Pos.Par;
+  const int32_t par = doc.Caret.Pos.Par;
   MakeParRange(range, par, 0, GetParLength(par));
   if (ViewOptions.Spotlight & soCurrentLine) {
     TPar* p = GetPar(par);
     const int32_t lines = p->GetLineCount();
     if (lines > 0) {
-      const int32_t line = p->FindLineOfChar(Caret.Pos.Offset, Caret.Line, false);
+      const int32_t line = p->FindLineOfChar(doc.Caret.Pos.Offset, doc.Caret.Line, false);
       if (line >= 0 && line < lines) {
         TLine* l = GetLine(par, line);
         MakeParRange(range, par, l->FirstChar, l->FirstChar + l->Count);
@@ -225,32 +228,34 @@ void ToggleSpecialSymbols(TDoc& doc) {
 
 }  // namespace
 
-void TDoc::BeginRangePreview(const TCompoundFragment* fragment, const TTextRange& range, bool wantsSpecialSymbols) {
-  TFormatRunState& state = FormatRunState(*this);
+void TDocFormats::BeginRangePreview(const TCompoundFragment* fragment, const TTextRange& range,
+                                    bool wantsSpecialSymbols) {
+  TDoc& doc = Doc();
+  TFormatRunState& state = FormatRunState(doc);
   std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> copy(
       fragment ? CloneFragment(*fragment) : FragmentFromRange(range), ReleaseFragment);
   // Ends under a collapsed heading move to the heading.
   bool moved = false;
   for (int32_t i = 0; i < copy->Count(); ++i) {
     TTextRange& r = *copy->GetItem(i);
-    if (IsParHidden(r.Start.Pos.Par)) {
-      const int32_t heading = VisibleParIndex(r.Start.Pos.Par);
+    if (doc.IsParHidden(r.Start.Pos.Par)) {
+      const int32_t heading = doc.VisibleParIndex(r.Start.Pos.Par);
       r.Start.Pos = MakePos(heading, std::max(0, GetParLength(heading) - 1));
       moved = true;
     }
-    if (IsParHidden(r.End.Pos.Par)) {
-      const int32_t heading = VisibleParIndex(r.End.Pos.Par);
+    if (doc.IsParHidden(r.End.Pos.Par)) {
+      const int32_t heading = doc.VisibleParIndex(r.End.Pos.Par);
       r.End.Pos = MakePos(heading, GetParLength(heading));
       moved = true;
     }
   }
-  if (moved) NormalizeFragment(*copy);
+  if (moved) doc.NormalizeFragment(*copy);
   if (state.PreviewState != 0 && state.PreviewFragment->Equals(*copy)) return;
   state.PreviewFragment->Assign(*copy);
   if (state.PreviewState == 0) {
-    state.SavedCaret = Caret;
-    state.SavedSelection->Assign(*Selection);
-    state.SavedOrigin = ViewOrigin;
+    state.SavedCaret = doc.Caret;
+    state.SavedSelection->Assign(*doc.Selection);
+    state.SavedOrigin = doc.ViewOrigin;
     state.SymbolsAtStart = SpecialSymbolsShown();
   }
   state.WantsSpecialSymbols = wantsSpecialSymbols;
@@ -258,82 +263,85 @@ void TDoc::BeginRangePreview(const TCompoundFragment* fragment, const TTextRange
   state.PreviewStamp = Now();
 }
 
-void TDoc::StepRangePreview() {
-  TFormatRunState& state = FormatRunState(*this);
+void TDocFormats::StepRangePreview() {
+  TDoc& doc = Doc();
+  TFormatRunState& state = FormatRunState(doc);
   if (state.PreviewState == 0) return;
   TPushedMode keepShapes(*this, mfKeepSelectedShapes);
   if (state.PreviewState == 1) {
     {
       TPushedMode noStop(*this, mfNoOccurrenceStop);
       state.PreviewState = 2;
-      Selection->Assign(*state.PreviewFragment);
+      doc.Selection->Assign(*state.PreviewFragment);
       PushModesOn(mfKeepView, mfKeepPaneItems);
-      PlaceCaretAt(Selection->GetItem(0)->Start.Pos, 0);
+      doc.PlaceCaretAt(doc.Selection->GetItem(0)->Start.Pos, 0);
       PopModes(2);
       TTextRange lastChar;
-      const TTextPos end = Selection->Last()->End.Pos;
+      const TTextPos end = doc.Selection->Last()->End.Pos;
       MakeParRange(lastChar, end.Par, std::max(0, end.Offset - 1), end.Offset);
-      if (!IsRangeVisible(lastChar)) {
+      if (!doc.IsRangeVisible(lastChar)) {
         TPushedMode keepItems(*this, mfKeepPaneItems);
-        CenterSelectionInView();
+        doc.CenterSelectionInView();
       }
-      RequestSpotlightCentering();
-      GetDocViewService().Repaint(*this);
+      doc.RequestSpotlightCentering();
+      GetDocViewService().Repaint(doc);
       GetMainWindowService().MarkUiDirty();
       const bool shown = SpecialSymbolsShown();
       if ((state.WantsSpecialSymbols && !shown) || (!state.WantsSpecialSymbols && shown && !state.SymbolsAtStart))
-        ToggleSpecialSymbols(*this);
+        ToggleSpecialSymbols(doc);
     }
     SetMode(mfRangePreviewSymbols, true);
   } else if (state.PreviewState == 6) {
     state.PreviewState = 2;
-    ScrollCaretIntoView(0);
+    doc.ScrollCaretIntoView(0);
   } else {
     ++state.PreviewState;
-    GetDocViewService().Repaint(*this);
+    GetDocViewService().Repaint(doc);
   }
   state.PreviewStamp = Now();
 }
 
-void TDoc::CancelRangePreview() {
+void TDocFormats::CancelRangePreview() {
+  TDoc& doc = Doc();
   if (Mode(mfRangePreviewToggle) || !FormatRuns) return;
   TFormatRunState& state = *FormatRuns;
   if (state.PreviewState > 1 || Mode(mfRangePreviewSymbols)) {
     {
       TPushedMode keepShapes(*this, mfKeepSelectedShapes);
       TPushedMode noStop(*this, mfNoOccurrenceStop);
-      if (SpecialSymbolsShown() != state.SymbolsAtStart) ToggleSpecialSymbols(*this);
+      if (SpecialSymbolsShown() != state.SymbolsAtStart) ToggleSpecialSymbols(doc);
     }
     PushModeOn(mfNoWindowUpdate);
     PushModesOn(mfKeepView, mfKeepPaneItems);
-    ScrollTo(state.SavedOrigin);
-    Selection->Assign(*state.SavedSelection);
-    RestoreCaret(state.SavedCaret, 0);
+    doc.ScrollTo(state.SavedOrigin);
+    doc.Selection->Assign(*state.SavedSelection);
+    doc.RestoreCaret(state.SavedCaret, 0);
     PopModes(3);
     StopOccurrenceHighlight();
     GetMainWindowService().MarkUiDirty();
-    GetDocViewService().Repaint(*this);
+    GetDocViewService().Repaint(doc);
   }
   state.PreviewState = 0;
   SetMode(mfRangePreviewSymbols, false);
 }
 
-void TDoc::EndRangePreview(bool caretToStart) {
+void TDocFormats::EndRangePreview(bool caretToStart) {
+  TDoc& doc = Doc();
   if (Mode(mfRangePreviewToggle) || !FormatRuns) return;
   TFormatRunState& state = *FormatRuns;
   if (state.PreviewState > 1 || Mode(mfRangePreviewSymbols)) {
-    if (SpecialSymbolsShown() != state.SymbolsAtStart) ToggleSpecialSymbols(*this);
-    if (caretToStart && HasSelection()) {
-      const TTextPos start = Selection->GetItem(0)->Start.Pos;
+    if (SpecialSymbolsShown() != state.SymbolsAtStart) ToggleSpecialSymbols(doc);
+    if (caretToStart && doc.HasSelection()) {
+      const TTextPos start = doc.Selection->GetItem(0)->Start.Pos;
       PushModesOn(mfKeepView, mfKeepPaneItems);
-      Selection->Reset();
-      MakeEmptyRange(*Selection->GetItem(0), start.Par, start.Offset);
-      PlaceCaretAt(start, 0);
+      doc.Selection->Reset();
+      MakeEmptyRange(*doc.Selection->GetItem(0), start.Par, start.Offset);
+      doc.PlaceCaretAt(start, 0);
       PopModes(2);
       StopOccurrenceHighlight();
       GetMainWindowService().MarkUiDirty();
     }
-    GetDocViewService().Repaint(*this);
+    GetDocViewService().Repaint(doc);
   }
   state.PreviewState = 0;
   SetMode(mfRangePreviewSymbols, false);
@@ -342,15 +350,16 @@ void TDoc::EndRangePreview(bool caretToStart) {
 // ---------------------------------------------------------------------------
 // Highlight layers
 
-bool TDoc::BeginHighlightLayer(int layer) {
-  TFormatRunState& state = FormatRunState(*this);
+bool TDocFormats::BeginHighlightLayer(int layer) {
+  TDoc& doc = Doc();
+  TFormatRunState& state = FormatRunState(doc);
   switch (layer) {
     case 1:
-      if (IsCaretFragment(&GetLockedRanges()) || Mode(mfPreview) || PrintPreview) return false;
+      if (IsCaretFragment(&doc.GetLockedRanges()) || Mode(mfPreview) || doc.PrintPreview) return false;
       break;
     case 2:
-      if (state.ScanState != -2 || PrintPreview || IsCaretFragment(state.Occurrences) ||
-          state.Occurrences->Count() == 1 || Selection->Count() != 1)
+      if (state.ScanState != -2 || doc.PrintPreview || IsCaretFragment(state.Occurrences) ||
+          state.Occurrences->Count() == 1 || doc.Selection->Count() != 1)
         return false;
       break;
     default:
@@ -362,25 +371,26 @@ bool TDoc::BeginHighlightLayer(int layer) {
   return true;
 }
 
-void TDoc::SwapHighlightLayer(int layer) {
-  TFormatRunState& state = FormatRunState(*this);
+void TDocFormats::SwapHighlightLayer(int layer) {
+  TDoc& doc = Doc();
+  TFormatRunState& state = FormatRunState(doc);
   if (layer == 1 || layer == 3) {
     if (!Mode(mfHighlightLayer)) {
-      state.LayerSaved->Assign(*Selection);
-      if (layer == 1) Selection->Assign(GetLockedRanges());
+      state.LayerSaved->Assign(*doc.Selection);
+      if (layer == 1) doc.Selection->Assign(doc.GetLockedRanges());
     } else {
-      Selection->Assign(*state.LayerSaved);
+      doc.Selection->Assign(*state.LayerSaved);
     }
   } else if (layer == 2) {
     if (IsEmptyRange(state.OccurrenceHidden)) {
       // The selection is painted as the selection, not as an occurrence.
-      state.OccurrenceHidden = *Selection->Last();
-      Selection->Assign(*state.Occurrences);
-      const int32_t i = Selection->IndexOfContaining(state.OccurrenceHidden);
-      if (i >= 0 && Selection->Count() > 1) Selection->Delete(i);
+      state.OccurrenceHidden = *doc.Selection->Last();
+      doc.Selection->Assign(*state.Occurrences);
+      const int32_t i = doc.Selection->IndexOfContaining(state.OccurrenceHidden);
+      if (i >= 0 && doc.Selection->Count() > 1) doc.Selection->Delete(i);
     } else {
-      Selection->Reset();
-      *Selection->GetItem(0) = state.OccurrenceHidden;
+      doc.Selection->Reset();
+      *doc.Selection->GetItem(0) = state.OccurrenceHidden;
       ClearRange(state.OccurrenceHidden);
       state.OccurrenceHidden.Start.Page = state.OccurrenceHidden.Start.Line = 0;
       state.OccurrenceHidden.End.Page = state.OccurrenceHidden.End.Line = 0;

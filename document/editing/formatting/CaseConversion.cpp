@@ -228,8 +228,9 @@ bool ChooseKeyboardLayouts(uint32_t& source, uint32_t& target) {
   return true;
 }
 
-void TDoc::ChangeCaseOrLayout(const TCompoundFragment* fragment, const TTextRange* range, const TLayoutChoice& choice,
-                              int32_t flags, uint8_t mode) {
+void TDocFormats::ChangeCaseOrLayout(const TCompoundFragment* fragment, const TTextRange* range,
+                                     const TLayoutChoice& choice, int32_t flags, uint8_t mode) {
+  TDoc& doc = Doc();
   if (mode > cmHeading) return;
   uint32_t source = 0, target = 0;
   if (mode == cmLayout) {
@@ -257,31 +258,31 @@ void TDoc::ChangeCaseOrLayout(const TCompoundFragment* fragment, const TTextRang
   }
   // The ranges: the given one, the selection, or the word (sentence) at a
   // bare caret.
-  const TCompoundFragment& selection = fragment ? *fragment : *Selection;
+  const TCompoundFragment& selection = fragment ? *fragment : *doc.Selection;
   TFragmentGuard ranges(range ? FragmentFromRange(*range) : CloneFragment(selection));
   if (!range && IsCaretFragment(&selection)) {
     TTextRange r;
     if (mode == cmSentence) {
-      GetSentenceAt(Caret.Pos, r);
+      doc.GetSentenceAt(doc.Caret.Pos, r);
     } else {
       TTextRun word;
-      GetWordAt(Caret.Pos, word);
+      doc.GetWordAt(doc.Caret.Pos, word);
       RunToRange(r, word);
     }
     ranges->Reset();
     *ranges->GetItem(0) = r;
   }
-  const TCaretPos caret = Caret;
-  TFragmentGuard savedSelection(CloneFragment(*Selection));
+  const TCaretPos caret = doc.Caret;
+  TFragmentGuard savedSelection(CloneFragment(*doc.Selection));
   bool restoreSelection = (flags & ccRestoreSelection) != 0;
   for (int32_t k = 0; k < ranges->Count(); ++k) {
     TTextRange r = *ranges->GetItem(k);
     if ((EditOptions.Flags & efWholeWord) && IsEmptyRange(r)) {
       if (mode == cmSentence) {
-        GetSentenceAt(MakePos(Caret.Pos.Par, std::max(0, Caret.Pos.Offset - 1)), r);
+        doc.GetSentenceAt(MakePos(doc.Caret.Pos.Par, std::max(0, doc.Caret.Pos.Offset - 1)), r);
       } else {
         TTextRun word;
-        GetWordAt(Caret.Pos, word);
+        doc.GetWordAt(doc.Caret.Pos, word);
         if (word.Length > 0) {
           RunToRange(r, word);
           restoreSelection = false;
@@ -305,16 +306,16 @@ void TDoc::ChangeCaseOrLayout(const TCompoundFragment* fragment, const TTextRang
       const int32_t from = p == r.Start.Pos.Par ? r.Start.Pos.Offset : 0;
       const int32_t to = p == r.End.Pos.Par ? r.End.Pos.Offset : GetParLength(p);
       if (to <= from) continue;
-      TPart part = ReadPart(*this, p, from, std::min(to, static_cast<int32_t>(GetParLength(p))));
+      TPart part = ReadPart(doc, p, from, std::min(to, static_cast<int32_t>(GetParLength(p))));
       const std::u16string before = part.Text;
-      ConvertPart(*this, part, mode, source, target);
+      ConvertPart(doc, part, mode, source, target);
       if (part.Text == before) continue;
       // The text characters of the part (objects stay as they are).
       std::u16string replacement;
       for (int32_t i = part.From; i < part.To; ++i)
         if (!part.Object[i]) replacement += part.Text[i];
-      (new TFastReplaceTextOperation(*this, p, part.From, replacement))->ExecuteAndRecord();
-      MarkPageDirty(p);
+      (new TFastReplaceTextOperation(doc, p, part.From, replacement))->ExecuteAndRecord();
+      doc.MarkPageDirty(p);
     }
     if (mode == cmLayout) {
       TCharFormat change = UndefinedCharFormat();
@@ -323,8 +324,8 @@ void TDoc::ChangeCaseOrLayout(const TCompoundFragment* fragment, const TTextRang
     }
   }
   if (mode == cmLayout) ActivateKeyboardLayout(target);
-  Caret = caret;
-  TPostActions& post = GetPostActions();
+  doc.Caret = caret;
+  TPostActions& post = doc.GetPostActions();
   post.Caret = caret;
   if (restoreSelection)
     post.Selection->Assign(*savedSelection);

@@ -84,14 +84,15 @@ int32_t StepCharProperty(int property, int32_t value, int32_t step, const std::v
 // ---------------------------------------------------------------------------
 // Page settings
 
-void TDoc::ChangePageParams(const TPageParams& changes, const TTextRange* range) {
+void TDocFormats::ChangePageParams(const TPageParams& changes, const TTextRange* range) {
+  TDoc& doc = Doc();
   TTextRange target{};
   if (range)
     target = *range;
   else
-    MakeEmptyRange(target, Caret.Pos.Par, Caret.Pos.Offset);
-  TPooledList sections(GetSectionsOfRange(target));
-  auto* record = new TChangePageParamsOperation(*this);
+    MakeEmptyRange(target, doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
+  TPooledList sections(doc.GetSectionsOfRange(target));
+  auto* record = new TChangePageParamsOperation(doc);
   const TPageParams& c = changes;
   auto given = [](int32_t v) { return v != UndefinedProp; };
   auto givenByte = [](uint8_t v) { return v != UndefinedByteProp; };
@@ -140,16 +141,18 @@ void TDoc::ChangePageParams(const TPageParams& changes, const TTextRange* range)
     return;
   }
   record->ExecuteAndRecord();
-  GetPostActions().Caret = Caret;
-  GetPostActions().Selection->Assign(*Selection);
+  doc.GetPostActions().Caret = doc.Caret;
+  doc.GetPostActions().Selection->Assign(*doc.Selection);
 }
 
 // ---------------------------------------------------------------------------
 // Paragraph formats
 
-void TDoc::FormatParagraphs(const TCompoundFragment* fragment, const TTextRange* range, const TParFormat& changes) {
+void TDocFormats::FormatParagraphs(const TCompoundFragment* fragment, const TTextRange* range,
+                                   const TParFormat& changes) {
+  TDoc& doc = Doc();
   if (ParFormatIsEmpty(changes)) return;
-  TFragmentGuard target(TargetRanges(*this, fragment, range));
+  TFragmentGuard target(TargetRanges(doc, fragment, range));
   for (int32_t r = 0; r < target->Count(); ++r) {
     const TTextRange& rr = *target->GetItem(r);
     auto* block = NewMemory();
@@ -192,28 +195,29 @@ void TDoc::FormatParagraphs(const TCompoundFragment* fragment, const TTextRange*
       delete block;
       continue;
     }
-    (new TFormatParsOperation(*this, block))->ExecuteAndRecord();
-    MarkPageDirty(rr.Start.Pos.Par);
+    (new TFormatParsOperation(doc, block))->ExecuteAndRecord();
+    doc.MarkPageDirty(rr.Start.Pos.Par);
   }
-  SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
 }
 
 // ---------------------------------------------------------------------------
 // Character formats
 
-void TDoc::FormatFont(const TCompoundFragment* fragment, const TTextRange* range, const TCharFormat& changes,
-                      uint8_t flags) {
+void TDocFormats::FormatFont(const TCompoundFragment* fragment, const TTextRange* range, const TCharFormat& changes,
+                             uint8_t flags) {
+  TDoc& doc = Doc();
   TCharFormat request = changes;
   if (request[cpHighlight] == int32_t(0xFE000000)) request[cpHighlight] = UndefinedProp;
   if (CharFormatIsEmpty(request)) return;
   ResolveExclusiveCharProps(request);
-  TFragmentGuard target(TargetRanges(*this, fragment, range));
+  TFragmentGuard target(TargetRanges(doc, fragment, range));
   if (IsCaretFragment(target.get())) {
     const TTextPos caret = target->GetItem(0)->Start.Pos;
     const bool languageRequest = request[cpLanguage] != UndefinedProp;
     if ((EditOptions.Flags & efFormatWithoutSelection) || ApplyFormatToWord) {
       TTextRun word;
-      GetWordAt(caret, word);
+      doc.GetWordAt(caret, word);
       const int32_t start = word.Start.Pos.Offset, end = start + word.Length;
       const bool inside = word.Length > 0 && word.Start.Pos.Par == caret.Par &&
                           ((caret.Offset > start && caret.Offset < end) ||
@@ -230,7 +234,7 @@ void TDoc::FormatFont(const TCompoundFragment* fragment, const TTextRange* range
     CharFormatOverlay(CurrentCharFormat, request);
     if (Mode(mfInterfaceRefresh)) {
       SetMode(mfTypingFormatChosen, true);
-      GetPostActions().TypingFormatChosenAt = Caret.Pos;
+      doc.GetPostActions().TypingFormatChosenAt = doc.Caret.Pos;
     }
     return;
   }
@@ -238,24 +242,26 @@ void TDoc::FormatFont(const TCompoundFragment* fragment, const TTextRange* range
   for (int32_t r = 0; r < target->Count(); ++r) {
     const TTextRange& rr = *target->GetItem(r);
     if (IsEmptyRange(rr)) continue;
-    (new TFormatFontOperation(*this, rr.Start.Pos, rr.End.Pos, request))->ExecuteAndRecord();
-    MarkPageDirty(rr.Start.Pos.Par);
+    (new TFormatFontOperation(doc, rr.Start.Pos, rr.End.Pos, request))->ExecuteAndRecord();
+    doc.MarkPageDirty(rr.Start.Pos.Par);
   }
-  SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
   if (flags & 1) {
-    TPostActions& post = GetPostActions();
+    TPostActions& post = doc.GetPostActions();
     post.Selection->Reset();
-    MakeEmptyRange(*post.Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
+    MakeEmptyRange(*post.Selection->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
   }
 }
 
 // ---------------------------------------------------------------------------
 // Stepping a character property
 
-void TDoc::ShiftCharProperty(const TCompoundFragment* fragment, const TTextRange* range, int property, int32_t step) {
+void TDocFormats::ShiftCharProperty(const TCompoundFragment* fragment, const TTextRange* range, int property,
+                                    int32_t step) {
+  TDoc& doc = Doc();
   if (property < 0 || property >= CharPropCount) return;
   const TCharFormat defaults = GetDefaultCharFormat();
-  TFragmentGuard target(TargetRanges(*this, fragment, range));
+  TFragmentGuard target(TargetRanges(doc, fragment, range));
   TCharFormat change = UndefinedCharFormat();
   if (IsCaretFragment(target.get())) {
     const int32_t v = CurrentCharFormat[property] == UndefinedProp ? defaults[property] : CurrentCharFormat[property];
@@ -265,7 +271,7 @@ void TDoc::ShiftCharProperty(const TCompoundFragment* fragment, const TTextRange
   }
   for (int32_t r = 0; r < target->Count(); ++r) {
     const TTextRange rr = *target->GetItem(r);
-    const std::vector<TValueRun> runs = CharPropertyRuns(*this, rr, property);
+    const std::vector<TValueRun> runs = CharPropertyRuns(doc, rr, property);
     bool uniform = true;
     for (const TValueRun& run : runs) uniform = uniform && run.Value == runs.front().Value;
     if (runs.empty()) continue;
@@ -285,15 +291,16 @@ void TDoc::ShiftCharProperty(const TCompoundFragment* fragment, const TTextRange
       FormatFont(nullptr, &part, change, 0);
     }
   }
-  SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
 }
 
 // ---------------------------------------------------------------------------
 // The format brush
 
-void TDoc::ApplyFormatBrush() {
+void TDocFormats::ApplyFormatBrush() {
+  TDoc& doc = Doc();
   const TFormatBrush& brush = GetFormatBrush();
-  TFragmentGuard parTarget(GetSelectionOrCaretPar());
+  TFragmentGuard parTarget(doc.GetSelectionOrCaretPar());
   if (!brush.StyleName.empty()) {
     const int32_t style = Styles->FindByDisplayName(brush.StyleName);
     if (style >= 0) ApplyStyle(parTarget.get(), nullptr, style, true, nullptr, nullptr);
@@ -304,15 +311,15 @@ void TDoc::ApplyFormatBrush() {
   // The cell formats of a table the brush was picked up in go to the
   // selected cells.
   const bool withRow = brush.Kind == 2 || brush.Kind == 3;
-  if (!brush.HasRow || brush.Cell < 0 || brush.Cell >= brush.Row.CellCount() || !SelectionWithinOneTable() ||
-      (!withRow && (IsSelectionOnRowEnds() || IsAtRowEnd())))
+  if (!brush.HasRow || brush.Cell < 0 || brush.Cell >= brush.Row.CellCount() || !doc.SelectionWithinOneTable() ||
+      (!withRow && (doc.IsSelectionOnRowEnds() || doc.IsAtRowEnd())))
     return;
-  ExtendSelectionToCells();
+  doc.ExtendSelectionToCells();
   const TTableCell& source = brush.Row.Cells[brush.Cell];
   TRowsFormatRequest request;
-  request.Par = GetSelStartPar();
-  for (int32_t cellStart : GetSelectedCellStarts()) {
-    TTableRow* row = GetTableRow(GetRowEndPar(cellStart));
+  request.Par = doc.GetSelStartPar();
+  for (int32_t cellStart : doc.GetSelectedCellStarts()) {
+    TTableRow* row = doc.GetTableRow(doc.GetRowEndPar(cellStart));
     if (!row) continue;
     auto at = std::find(request.Rows.begin(), request.Rows.end(), row);
     if (at == request.Rows.end()) {
@@ -331,7 +338,7 @@ void TDoc::ApplyFormatBrush() {
       }
     }
     TRowDefinition& def = request.Defs[static_cast<size_t>(at - request.Rows.begin())];
-    const int32_t index = GetCellIndex(cellStart);
+    const int32_t index = doc.GetCellIndex(cellStart);
     if (index < 0 || index >= def.CellCount()) continue;
     TTableCell& cell = def.Cells[index];
     std::copy(std::begin(source.Padding), std::end(source.Padding), std::begin(cell.Padding));
@@ -341,46 +348,47 @@ void TDoc::ApplyFormatBrush() {
     cell.Shading = source.Shading;
     std::copy(std::begin(source.Borders), std::end(source.Borders), std::begin(cell.Borders));
   }
-  if (!request.Rows.empty()) FormatTableRows(request);
+  if (!request.Rows.empty()) doc.FormatTableRows(request);
 }
 
 // ---------------------------------------------------------------------------
 // Shrinking the page count
 
-bool TDoc::ShrinkPageCount() {
+bool TDocFormats::ShrinkPageCount() {
+  TDoc& doc = Doc();
   TDocViewService& view = GetDocViewService();
-  view.PaginateToEnd(*this);
+  view.PaginateToEnd(doc);
   PushModesOn(mfQuietSelection, mfKeepScrollState);
   PushModeOff(mfInterfaceRefresh);
-  TFragmentGuard saved(CloneFragment(*Selection));
-  const TCaretPos savedCaret = Caret;
+  TFragmentGuard saved(CloneFragment(*doc.Selection));
+  const TCaretPos savedCaret = doc.Caret;
   TTextRange main;
-  GetMainTextRange(main);
+  doc.GetMainTextRange(main);
   bool result = true;
   for (;;) {
-    const std::vector<TValueRun> runs = CharPropertyRuns(*this, main, cpSize);
+    const std::vector<TValueRun> runs = CharPropertyRuns(doc, main, cpSize);
     bool atMinimum = !runs.empty();
     for (const TValueRun& run : runs) atMinimum = atMinimum && run.Value <= 2;
     if (runs.empty() || atMinimum) {
       // Everything this routine did is taken back.
-      if (TOperation* open = CurrentOperation()) {
+      if (TOperation* open = doc.CurrentOperation()) {
         for (int i = open->Count() - 1; i >= 0; --i) open->Record(i)->Undo();
         open->FreeItems();
       }
-      view.ResetPagination(*this);
-      view.PaginateToEnd(*this);
+      view.ResetPagination(doc);
+      view.PaginateToEnd(doc);
       result = false;
       break;
     }
-    const int32_t pages = view.PageCount(*this);
+    const int32_t pages = view.PageCount(doc);
     ShiftCharProperty(nullptr, &main, cpSize, -1);
-    view.ResetPagination(*this);
-    view.PaginateToEnd(*this);
-    if (view.PageCount(*this) != pages) break;
+    view.ResetPagination(doc);
+    view.PaginateToEnd(doc);
+    if (view.PageCount(doc) != pages) break;
   }
-  Selection->Assign(*saved);
-  Caret = savedCaret;
-  SaveSelectionToPostActions();
+  doc.Selection->Assign(*saved);
+  doc.Caret = savedCaret;
+  doc.SaveSelectionToPostActions();
   PopModes(3);
   return result;
 }
@@ -388,22 +396,23 @@ bool TDoc::ShrinkPageCount() {
 // ---------------------------------------------------------------------------
 // Tabs
 
-void TDoc::FormatTabs(int32_t defaultTab, int32_t tabTable) {
-  TFragmentGuard target(CloneFragment(*Selection));
-  const TTextRange span = IsCaretFragment(target.get()) ? TTextRange{Caret, Caret} : target->GetSpan();
-  (new TFormatTabsOperation(*this, defaultTab, tabTable, span.Start.Pos.Par, LastParOfRange(span)))->ExecuteAndRecord();
-  MarkPageDirty(span.Start.Pos.Par);
-  SaveSelectionToPostActions();
+void TDocFormats::FormatTabs(int32_t defaultTab, int32_t tabTable) {
+  TDoc& doc = Doc();
+  TFragmentGuard target(CloneFragment(*doc.Selection));
+  const TTextRange span = IsCaretFragment(target.get()) ? TTextRange{doc.Caret, doc.Caret} : target->GetSpan();
+  (new TFormatTabsOperation(doc, defaultTab, tabTable, span.Start.Pos.Par, LastParOfRange(span)))->ExecuteAndRecord();
+  doc.MarkPageDirty(span.Start.Pos.Par);
+  doc.SaveSelectionToPostActions();
 }
 
 // ---------------------------------------------------------------------------
 // Resetting to the style
 
-void TDoc::ResetFormatToStyle(const TCompoundFragment* fragment, const TTextRange* range, uint8_t kind) {
-  TFragmentGuard target(TargetRanges(*this, fragment, range));
+void TDocFormats::ResetFormatToStyle(const TCompoundFragment* fragment, const TTextRange* range, uint8_t kind) {
+  TFragmentGuard target(TargetRanges(Doc(), fragment, range));
   std::vector<TTextRange> runs;
   for (int32_t r = 0; r < target->Count(); ++r)
-    for (const TParRun& run : ParRuns(*this, *target->GetItem(r),
+    for (const TParRun& run : ParRuns(Doc(), *target->GetItem(r),
                                       [this](int32_t p) { return ParFormatGetProp(GetPar(p)->Format, ppStyle); }))
       runs.push_back(run.Range);
   for (const TTextRange& run : runs) {
@@ -419,20 +428,20 @@ void TDoc::ResetFormatToStyle(const TCompoundFragment* fragment, const TTextRang
       FormatParagraphs(nullptr, &run, parFormat);
     }
   }
-  SaveSelectionToPostActions();
+  Doc().SaveSelectionToPostActions();
 }
 
 // ---------------------------------------------------------------------------
 // Stepping a paragraph property
 
-void TDoc::ChangeParagraphProperty(const TCompoundFragment* fragment, const TTextRange* range, uint8_t kind,
-                                   int32_t amount) {
+void TDocFormats::ChangeParagraphProperty(const TCompoundFragment* fragment, const TTextRange* range, uint8_t kind,
+                                          int32_t amount) {
   if (kind > ppkListLevelUp) return;
   if (kind == ppkListLevelDown || kind == ppkListLevelUp) {
-    ChangeListLevels(*this, fragment, range, kind == ppkListLevelUp);
+    ChangeListLevels(Doc(), fragment, range, kind == ppkListLevelUp);
     return;
   }
-  TFragmentGuard target(TargetRanges(*this, fragment, range));
+  TFragmentGuard target(TargetRanges(Doc(), fragment, range));
   auto stepped = [this, kind](int32_t p) -> int64_t {
     const TParFormat& f = GetPar(p)->Format;
     switch (kind) {
@@ -446,11 +455,11 @@ void TDoc::ChangeParagraphProperty(const TCompoundFragment* fragment, const TTex
   };
   std::vector<TTextRange> runs;
   for (int32_t r = 0; r < target->Count(); ++r)
-    for (const TParRun& run : ParRuns(*this, *target->GetItem(r), stepped)) runs.push_back(run.Range);
+    for (const TParRun& run : ParRuns(Doc(), *target->GetItem(r), stepped)) runs.push_back(run.Range);
   for (const TTextRange& run : runs) {
     const int32_t p = run.Start.Pos.Par;
     const TParFormat& f = GetPar(p)->Format;
-    const TPageParams& page = GetPageGroupSection(p)->PageParams;
+    const TPageParams& page = Doc().GetPageGroupSection(p)->PageParams;
     TParFormat change = UndefinedParFormat();
     const int32_t l0 = ParFormatGetProp(f, ppLeftIndent), f0 = ParFormatGetProp(f, ppFirstIndent);
     switch (kind) {
@@ -479,5 +488,5 @@ void TDoc::ChangeParagraphProperty(const TCompoundFragment* fragment, const TTex
     }
     FormatParagraphs(nullptr, &run, change);
   }
-  SaveSelectionToPostActions();
+  Doc().SaveSelectionToPostActions();
 }

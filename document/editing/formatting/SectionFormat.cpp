@@ -76,17 +76,18 @@ bool PageShapeDiffers(const TPageParams& request, const TPageParams& p) {
 // ---------------------------------------------------------------------------
 // Page, column and note settings of a scope
 
-bool TDoc::ApplySectionFormat(uint8_t scope, const TTextRange* range, const void* settings, uint8_t kind) {
+bool TDocFormats::ApplySectionFormat(uint8_t scope, const TTextRange* range, const void* settings, uint8_t kind) {
+  TDoc& doc = Doc();
   if (!settings || kind > 2) return false;
   static constexpr uint8_t names[3] = {1, 41, 59};
-  EnterEmergencyScope();
-  TOperation* operation = BeginOperation(names[kind]);
+  doc.EnterEmergencyScope();
+  TOperation* operation = doc.BeginOperation(names[kind]);
   try {
-    TFragmentGuard copy(CloneFragment(*Selection));
-    if (scope == scSelectedText) NormalizeFragment(*copy);
+    TFragmentGuard copy(CloneFragment(*doc.Selection));
+    if (scope == scSelectedText) doc.NormalizeFragment(*copy);
     std::vector<TTextRange> targets;
     TTextRange main;
-    GetMainTextRange(main);
+    doc.GetMainTextRange(main);
     const int32_t count = range ? 1 : copy->Count();
     for (int32_t k = count - 1; k >= 0; --k) {
       TTextRange t = range ? *range : *copy->GetItem(k);
@@ -95,13 +96,13 @@ bool TDoc::ApplySectionFormat(uint8_t scope, const TTextRange* range, const void
       } else if (scope == scThisPointForward) {
         // From the paragraph at the caret (the next one when the caret is
         // inside a paragraph), which begins a section of its own.
-        TTextPos at = Caret.Pos;
+        TTextPos at = doc.Caret.Pos;
         if (at.Offset > 0) at = MakePos(at.Par + 1, 0);
-        if (at.Par <= GetStoryEnd(stMain) && !AtSectionStart(*this, at)) {
-          InsertSectionBreak(*this, at, sbContinuous);
+        if (at.Par <= GetStoryEnd(stMain) && !AtSectionStart(doc, at)) {
+          InsertSectionBreak(doc, at, sbContinuous);
           at = MakePos(at.Par + 1, 0);
         }
-        GetMainTextRange(main);
+        doc.GetMainTextRange(main);
         MakeRangeFromPositions(t, MakePos(std::min(at.Par, main.End.Pos.Par), 0), main.End.Pos);
       } else if (scope == scSelectedText) {
         if (GetStoryOfPar(t.Start.Pos.Par) != stMain) continue;
@@ -111,28 +112,28 @@ bool TDoc::ApplySectionFormat(uint8_t scope, const TTextRange* range, const void
           t.End.Pos = MakePos(t.End.Pos.Par + 1, 0);
         // The break behind the range first, so that the start stays where
         // it is; the text from a break on moves to the next paragraph.
-        if (!AtSectionEnd(*this, t.End.Pos)) InsertSectionBreak(*this, t.End.Pos, sbContinuous);
-        if (!AtSectionStart(*this, t.Start.Pos)) {
-          InsertSectionBreak(*this, t.Start.Pos, sbContinuous);
+        if (!AtSectionEnd(doc, t.End.Pos)) InsertSectionBreak(doc, t.End.Pos, sbContinuous);
+        if (!AtSectionStart(doc, t.Start.Pos)) {
+          InsertSectionBreak(doc, t.Start.Pos, sbContinuous);
           if (t.End.Pos.Par == t.Start.Pos.Par) t.End.Pos.Offset -= t.Start.Pos.Offset;
           ++t.End.Pos.Par;
           t.Start.Pos = MakePos(t.Start.Pos.Par + 1, 0);
         }
       } else if (scope == scThisSection) {
-        UpdateSectionTable();
-        TSection* section = GetSectionOfPar(Caret.Pos.Par);
+        doc.UpdateSectionTable();
+        TSection* section = doc.GetSectionOfPar(doc.Caret.Pos.Par);
         MakeEmptyRange(t, section ? section->FirstPar : 0, 0);
       } else {
         t = main;
       }
       targets.push_back(t);
     }
-    UpdateSectionTable();
+    doc.UpdateSectionTable();
     for (const TTextRange& t : targets) {
       switch (kind) {
         case 0: {
           const TPageParams& request = *static_cast<const TPageParams*>(settings);
-          TPooledList sections(GetSectionsOfRange(t));
+          TPooledList sections(doc.GetSectionsOfRange(t));
           bool differs = false;
           for (TSection* s : TListView<TSection>(*sections))
             differs = differs || PageShapeDiffers(request, s->PageParams);
@@ -140,60 +141,61 @@ bool TDoc::ApplySectionFormat(uint8_t scope, const TTextRange* range, const void
             // The new page setup starts on a new page.
             TSection* first = static_cast<TSection*>(sections->Items(0));
             TSection* last = static_cast<TSection*>(sections->Last());
-            const int i = Sections->IndexOf(first);
+            const int i = doc.Sections->IndexOf(first);
             if (i > 0) {
-              TSection* before = GetSection(i - 1);
-              if (before->Props.BreakKind == sbContinuous) ChangeSectBreak(before->LastPar, sbNextPage);
+              TSection* before = doc.GetSection(i - 1);
+              if (before->Props.BreakKind == sbContinuous) doc.ChangeSectBreak(before->LastPar, sbNextPage);
             }
-            if (last != Sections->Last() && last->Props.BreakKind == sbContinuous)
-              ChangeSectBreak(last->LastPar, sbNextPage);
+            if (last != doc.Sections->Last() && last->Props.BreakKind == sbContinuous)
+              doc.ChangeSectBreak(last->LastPar, sbNextPage);
           }
           ChangePageParams(request, &t);
           break;
         }
-        case 1: FormatSections(t, *static_cast<const TSectionProps*>(settings)); break;
+        case 1: doc.FormatSections(t, *static_cast<const TSectionProps*>(settings)); break;
         default: {
           const auto* notes = static_cast<const TNoteSettings*>(settings);
-          FormatNotes(t, notes[0], notes[1], NoteReferenceFormats[0], NoteReferenceFormats[1]);
+          doc.FormatNotes(t, notes[0], notes[1], doc.NoteReferenceFormats[0], doc.NoteReferenceFormats[1]);
           break;
         }
       }
     }
   } catch (...) {
-    if (CurrentOperation() == operation) EndOperation();
-    if (operation->Count() > 0 && Window)
-      CommitOperation(operation);
+    if (doc.CurrentOperation() == operation) doc.EndOperation();
+    if (operation->Count() > 0 && doc.Window)
+      doc.CommitOperation(operation);
     else
       delete operation;
-    LeaveEmergencyScope();
+    doc.LeaveEmergencyScope();
     throw;
   }
-  EndOperation();
+  doc.EndOperation();
   const bool recorded = operation->Count() > 0;
-  if (recorded && Window) {
-    EndedOperation = operation;
+  if (recorded && doc.Window) {
+    doc.EndedOperation = operation;
     try {
-      ApplyPostActions();
+      doc.ApplyPostActions();
     } catch (...) {
-      EndedOperation = nullptr;
+      doc.EndedOperation = nullptr;
       throw;
     }
-    CommitOperation(operation);
+    doc.CommitOperation(operation);
   } else {
     delete operation;
-    if (PostActions) PostActions->Reset();
+    if (doc.PostActions) doc.PostActions->Reset();
   }
-  LeaveEmergencyScope();
+  doc.LeaveEmergencyScope();
   return recorded;
 }
 
 // ---------------------------------------------------------------------------
 // Page numbers
 
-void TDoc::SetPageNumbers(const TPageNumberFormat& settings) {
-  TPooledList sections(HasSelection() ? GetSectionsOfFragment(*Selection) : AcquireList());
-  if (sections->Count() == 0) sections->Add(GetSectionOfPar(Caret.Pos.Par));
-  auto* record = new TFormatSectOperation(*this, true);
+void TDocFormats::SetPageNumbers(const TPageNumberFormat& settings) {
+  TDoc& doc = Doc();
+  TPooledList sections(doc.HasSelection() ? doc.GetSectionsOfFragment(*doc.Selection) : AcquireList());
+  if (sections->Count() == 0) sections->Add(doc.GetSectionOfPar(doc.Caret.Pos.Par));
+  auto* record = new TFormatSectOperation(doc, true);
   for (TSection* s : TListView<TSection>(*sections)) {
     if (!s) continue;
     const uint8_t format = static_cast<uint8_t>(settings.Format & 0xFF);
@@ -205,9 +207,9 @@ void TDoc::SetPageNumbers(const TPageNumberFormat& settings) {
     return;
   }
   record->ExecuteAndRecord();
-  MarkPageDirty(0);
-  SaveSelectionToPostActions();
-  GetPostActions().ScrollAnchorX = NoScrollAnchor;
+  doc.MarkPageDirty(0);
+  doc.SaveSelectionToPostActions();
+  doc.GetPostActions().ScrollAnchorX = NoScrollAnchor;
 }
 
 // ---------------------------------------------------------------------------
@@ -312,20 +314,21 @@ int32_t InsertEnvelopeBlock(TDoc& doc, std::u16string text, int32_t style, const
 
 }  // namespace
 
-void TDoc::InsertEnvelope(const TEnvelopeRequest& request) {
-  UpdateSectionTable();
-  TSection* section = GetSectionOfPar(Caret.Pos.Par);
-  const bool emptyAtSectionStart = GetStoryOfPar(Caret.Pos.Par) == stMain && GetParLength(Caret.Pos.Par) <= 1 &&
-                                   AtSectionStart(*this, MakePos(Caret.Pos.Par, 0));
-  if (!(emptyAtSectionStart && (request.ReuseEmptySection || SectionCount() > 1))) {
+void TDocFormats::InsertEnvelope(const TEnvelopeRequest& request) {
+  TDoc& doc = Doc();
+  doc.UpdateSectionTable();
+  TSection* section = doc.GetSectionOfPar(doc.Caret.Pos.Par);
+  const bool emptyAtSectionStart = GetStoryOfPar(doc.Caret.Pos.Par) == stMain && GetParLength(doc.Caret.Pos.Par) <= 1 &&
+                                   AtSectionStart(doc, MakePos(doc.Caret.Pos.Par, 0));
+  if (!(emptyAtSectionStart && (request.ReuseEmptySection || doc.SectionCount() > 1))) {
     // A section of its own, without the letter's headers and footers.
-    InsertSectionBreak(*this, Caret.Pos, sbNextPage);
-    Caret.Pos = MakePos(Caret.Pos.Par + 1, 0);
-    UpdateSectionTable();
-    section = GetSectionOfPar(Caret.Pos.Par);
+    InsertSectionBreak(doc, doc.Caret.Pos, sbNextPage);
+    doc.Caret.Pos = MakePos(doc.Caret.Pos.Par + 1, 0);
+    doc.UpdateSectionTable();
+    section = doc.GetSectionOfPar(doc.Caret.Pos.Par);
     TField* containers[HeaderFooterCount];
     for (TField*& container : containers) {
-      container = NewStoryField(fkHeaderFooter);
+      container = doc.NewStoryField(fkHeaderFooter);
       std::unique_ptr<TMemory> text(NewMemory());
       AppendFormatCode(*text, icFieldStart, static_cast<int32_t>(container->Handle()));
       AppendFormatCode(*text, cpSize, 2);
@@ -333,9 +336,9 @@ void TDoc::InsertEnvelope(const TEnvelopeRequest& request) {
       AppendFormatCode(*text, icFieldEnd, static_cast<int32_t>(container->Handle()));
       AppendParBreakWithFormat(*text, GetDefaultParFormat());
       const int32_t end = StoryStart(stHeadersFooters) + StoryCounts[stHeadersFooters];
-      (new TInsDelOperation(*this, stHeadersFooters, MakePos(end, 0), *text))->ExecuteAndRecord();
+      (new TInsDelOperation(doc, stHeadersFooters, MakePos(end, 0), *text))->ExecuteAndRecord();
     }
-    ChangeSectHeaders(section, containers);
+    doc.ChangeSectHeaders(section, containers);
     SetMode(mfFieldIndexDirty, true);
   }
   SetMode(mfKeepCurrentFormat, false);
@@ -348,11 +351,11 @@ void TDoc::InsertEnvelope(const TEnvelopeRequest& request) {
   page.HeaderDistance = page.FooterDistance = 0;
   page.Orientation = request.Width > request.Height ? 1 : 0;
   TTextRange at;
-  MakeEmptyRange(at, Caret.Pos.Par, Caret.Pos.Offset);
+  MakeEmptyRange(at, doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
   ChangePageParams(page, &at);
   TSectionProps props = DefaultSectionProps();
   props.BreakKind = 255;
-  FormatSections(at, props);
+  doc.FormatSections(at, props);
   // The envelope styles.
   std::unique_ptr<TStyleList> builtIn;
   const TStyleList* source = request.Styles;
@@ -364,7 +367,7 @@ void TDoc::InsertEnvelope(const TEnvelopeRequest& request) {
   import.Flags = 1;
   import.Source = source;
   import.Queue = {source->FindByBuiltInId(bsEnvelopeAddress), source->FindByBuiltInId(bsEnvelopeReturn)};
-  auto* styles = new TStyleList(this);
+  auto* styles = new TStyleList(&doc);
   styles->Assign(*Styles);
   auto* info = new TFormatStyleListInfo(styles);
   (void)styles->ImportStyles(import, info, false);
@@ -375,26 +378,26 @@ void TDoc::InsertEnvelope(const TEnvelopeRequest& request) {
   const TCharFormat returnFormat = source->Style(source->FindByBuiltInId(bsEnvelopeReturn))->CharFormat;
   int32_t returnHeight = 0;
   if (!request.ReturnAddress.empty() && returnStyle >= 0)
-    returnHeight = InsertEnvelopeBlock(*this, request.ReturnAddress, returnStyle, returnFormat,
+    returnHeight = InsertEnvelopeBlock(doc, request.ReturnAddress, returnStyle, returnFormat,
                                        MulDiv(request.Width, request.ReturnLeft, 10000),
                                        MulDiv(request.Height, request.ReturnTop, 10000), true);
   if (addressStyle >= 0)
-    InsertEnvelopeBlock(*this, request.Addressee, addressStyle, addressFormat,
+    InsertEnvelopeBlock(doc, request.Addressee, addressStyle, addressFormat,
                         MulDiv(request.Width, request.AddresseeLeft, 10000),
                         std::max(0, MulDiv(request.Height, request.AddresseeTop, 10000) - returnHeight), false);
   SetMode(mfKeepCurrentFormat, false);
-  Selection->Reset();
-  MakeEmptyRange(*Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
-  SaveSelectionToPostActions();
+  doc.Selection->Reset();
+  MakeEmptyRange(*doc.Selection->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
+  doc.SaveSelectionToPostActions();
 }
 
-int32_t TDoc::CountEnvelopePages() {
+int32_t TDocFormats::CountEnvelopePages() {
   TDocViewService& view = GetDocViewService();
-  const int32_t pages = view.PageCount(*this);
+  const int32_t pages = view.PageCount(Doc());
   if (pages < 2) return 0;
   // The first main-text paragraph of each page.
   std::vector<int32_t> firstPar(static_cast<size_t>(pages), INT32_MAX);
-  view.ForEachPageTextArea(*this, [&](int32_t page, int32_t par) {
+  view.ForEachPageTextArea(Doc(), [&](int32_t page, int32_t par) {
     if (page >= 0 && page < pages && GetStoryOfPar(par) == stMain) firstPar[page] = std::min(firstPar[page], par);
   });
   auto isEnvelopePar = [this](int32_t p) {

@@ -137,10 +137,11 @@ void CommonFormats(TDoc& doc, const TCompoundFragment& target, TCharFormat& char
 // ---------------------------------------------------------------------------
 // Applying a style
 
-void TDoc::ApplyStyle(const TCompoundFragment* fragment, const TTextRange* range, int32_t style, bool withCharFormat,
-                      const TCharFormat* charOverride, const TParFormat* parOverride) {
+void TDocFormats::ApplyStyle(const TCompoundFragment* fragment, const TTextRange* range, int32_t style,
+                             bool withCharFormat, const TCharFormat* charOverride, const TParFormat* parOverride) {
+  TDoc& doc = Doc();
   if (!Styles->IsValidIndex(style)) return;
-  TFragmentGuard target(TargetRanges(*this, fragment, range));
+  TFragmentGuard target(TargetRanges(doc, fragment, range));
   if (!withCharFormat) {
     TParFormat change = UndefinedParFormat();
     ParFormatSetProp(change, ppStyle, style);
@@ -163,11 +164,11 @@ void TDoc::ApplyStyle(const TCompoundFragment* fragment, const TTextRange* range
       if (par.Flags & pfDropCap)
         if (TField* dropCap = GetDropCapField(p)) {
           TTextRange dr;
-          GetFieldRange(dropCap, dr);
+          doc.GetFieldRange(dropCap, dr);
           if (dr.End.Pos.Par == p) from = dr.End.Pos.Offset;
         }
       const std::vector<bool> varying = VaryingCharProps(par);
-      for (const TPiece& piece : PiecesOfPar(*this, p)) {
+      for (const TPiece& piece : PiecesOfPar(doc, p)) {
         if (piece.To <= from) continue;
         TCharFormat f = charFormat;
         for (int n = 0; n < CharPropCount; ++n)
@@ -188,43 +189,45 @@ void TDoc::ApplyStyle(const TCompoundFragment* fragment, const TTextRange* range
 // ---------------------------------------------------------------------------
 // Committing a style-list change
 
-void TDoc::ApplyStyleListChanges(const TCompoundFragment* fragment, const TTextRange* range,
-                                 TFormatStyleListInfo* info) {
+void TDocFormats::ApplyStyleListChanges(const TCompoundFragment* fragment, const TTextRange* range,
+                                        TFormatStyleListInfo* info) {
+  TDoc& doc = Doc();
   if (!info) return;
   // The lists the info compares with: a list that differs is set back to
   // the info's definition and given its current one again, recorded.
-  const size_t lists = std::min(AutoLists.size(), info->Lists.size());
+  const size_t lists = std::min(doc.AutoLists.size(), info->Lists.size());
   for (size_t i = 0; i < lists; ++i) {
-    if (!info->Lists[i] || AutoListsEqual(*AutoLists[i], *info->Lists[i], 0)) continue;
-    std::unique_ptr<TAutoList> current = CloneAutoList(*AutoLists[i]);
-    AutoLists[i]->Assign(*info->Lists[i]);
-    FormatAutoList(AutoLists[i].get(), *current);
+    if (!info->Lists[i] || AutoListsEqual(*doc.AutoLists[i], *info->Lists[i], 0)) continue;
+    std::unique_ptr<TAutoList> current = CloneAutoList(*doc.AutoLists[i]);
+    doc.AutoLists[i]->Assign(*info->Lists[i]);
+    doc.FormatAutoList(doc.AutoLists[i].get(), *current);
   }
   const int32_t toApply = info->StyleToApply;
   if (info->Styles && info->Styles->Count() > 0) {
-    (new TFormatStyleListOperation(*this, info))->ExecuteAndRecord();
+    (new TFormatStyleListOperation(doc, info))->ExecuteAndRecord();
     info = nullptr;
   }
   if (toApply >= 0) ApplyStyle(fragment, range, toApply, true, nullptr, nullptr);
   FreeInfo(info);
-  SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
   if (!Mode(mfTypingFormatChosen)) SetMode(mfKeepCurrentFormat, false);
 }
 
 // ---------------------------------------------------------------------------
 // Redefining a style from the selection
 
-void TDoc::UpdateStyle(int32_t style, bool full) {
+void TDocFormats::UpdateStyle(int32_t style, bool full) {
+  TDoc& doc = Doc();
   if (style < 0) style = ParFormatGetProp(SelectionParFormat, ppStyle);
   if (style < 0 || !Styles->IsValidIndex(style)) return;
   const TStyle& s = *Styles->Style(style);
   TCharFormat charFormat = CurrentCharFormat;
   TParFormat parFormat = SelectionParFormat;
-  if (HasSelection()) {
-    TFragmentGuard target(TargetRanges(*this, nullptr, nullptr));
-    CommonFormats(*this, *target, charFormat, parFormat);
-  } else if (Caret.Pos.Par >= 0 && Caret.Pos.Par < ParCount()) {
-    parFormat = GetPar(Caret.Pos.Par)->Format;
+  if (doc.HasSelection()) {
+    TFragmentGuard target(TargetRanges(doc, nullptr, nullptr));
+    CommonFormats(doc, *target, charFormat, parFormat);
+  } else if (doc.Caret.Pos.Par >= 0 && doc.Caret.Pos.Par < ParCount()) {
+    parFormat = GetPar(doc.Caret.Pos.Par)->Format;
   }
   // Only what differs from the base stays.
   TCharFormat baseChar = GetDefaultCharFormat();
@@ -241,7 +244,7 @@ void TDoc::UpdateStyle(int32_t style, bool full) {
   charFormat[cpLanguage] = UndefinedProp;
   ParFormatClearProp(parFormat, ppTableLevel);
   ParFormatClearProp(parFormat, ppCollapsed);
-  auto* styles = new TStyleList(this);
+  auto* styles = new TStyleList(&doc);
   styles->Assign(*Styles);
   auto* info = new TFormatStyleListInfo(styles);
   TStyle& copy = *styles->Style(style);

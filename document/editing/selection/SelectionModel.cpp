@@ -34,35 +34,37 @@ int32_t TableLevelOf(const TDoc& doc, int32_t par) {
 
 }  // namespace
 
-bool TDoc::HasSingleSelection() const { return Selection->Count() == 1 && HasSelection(); }
+bool TDocSelection::HasSingleSelection() const { return Selection->Count() == 1 && HasSelection(); }
 
-TCaretPos TDoc::GetSelStartPos() const { return HasSingleSelection() ? Selection->GetItem(0)->Start : Caret; }
+TCaretPos TDocSelection::GetSelStartPos() const { return HasSingleSelection() ? Selection->GetItem(0)->Start : Caret; }
 
-int32_t TDoc::GetSelStartPar() const { return HasSelection() ? Selection->GetItem(0)->Start.Pos.Par : Caret.Pos.Par; }
+int32_t TDocSelection::GetSelStartPar() const {
+  return HasSelection() ? Selection->GetItem(0)->Start.Pos.Par : Caret.Pos.Par;
+}
 
-bool TDoc::IsPosInSelection(const TTextPos& pos) const { return PosInFragment(pos, *Selection); }
+bool TDocSelection::IsPosInSelection(const TTextPos& pos) const { return PosInFragment(pos, *Selection); }
 
-TCompoundFragment* TDoc::GetSelectionOrCaretPar() const {
+TCompoundFragment* TDocSelection::GetSelectionOrCaretPar() const {
   if (HasSelection()) return CloneFragment(*Selection);
   TTextRange par;
-  GetParRange(Caret.Pos.Par, par);
+  Doc().GetParRange(Caret.Pos.Par, par);
   return FragmentFromRange(par);
 }
 
-bool TDoc::IsSelectionContiguous() {
+bool TDocSelection::IsSelectionContiguous() {
   TFragmentHolder copy(CloneFragment(*Selection));
   NormalizeFragment(*copy.F);
   return copy.F->Count() == 1;
 }
 
-bool TDoc::FragmentsEquivalent(const TCompoundFragment& a, const TCompoundFragment& b) {
+bool TDocSelection::FragmentsEquivalent(const TCompoundFragment& a, const TCompoundFragment& b) {
   TFragmentHolder ca(CloneFragment(a)), cb(CloneFragment(b));
   NormalizeFragment(*ca.F);
   NormalizeFragment(*cb.F);
   return ca.F->Equals(*cb.F);
 }
 
-int TDoc::GetSelectionStory() const {
+int TDocSelection::GetSelectionStory() const {
   if (!HasSelection()) return GetStoryOfPar(Caret.Pos.Par);
   const int story = GetStoryOfPar(Selection->GetItem(0)->Start.Pos.Par);
   for (int32_t i = 1; i < Selection->Count(); ++i)
@@ -70,7 +72,7 @@ int TDoc::GetSelectionStory() const {
   return story;
 }
 
-bool TDoc::IsSelectionInNotes() const {
+bool TDocSelection::IsSelectionInNotes() const {
   auto inNotes = [&](int32_t par) {
     const int story = GetStoryOfPar(par);
     return story == stFootnotes || story == stEndnotes;
@@ -81,15 +83,15 @@ bool TDoc::IsSelectionInNotes() const {
   return false;
 }
 
-bool TDoc::IsSingleObjectSelected() { return HasSingleSelection() && IsObjectRange(*Selection->GetItem(0)); }
+bool TDocSelection::IsSingleObjectSelected() { return HasSingleSelection() && IsObjectRange(*Selection->GetItem(0)); }
 
-bool TDoc::IsObjectRange(const TTextRange& range) {
+bool TDocSelection::IsObjectRange(const TTextRange& range) {
   const TTextPos& s = range.Start.Pos;
   const TTextPos& e = range.End.Pos;
   return s.Par == e.Par && e.Offset - s.Offset == 1 && GetParChar(s.Par, s.Offset) == chShape;
 }
 
-bool TDoc::IsWholeParSelected(int32_t par) const {
+bool TDocSelection::IsWholeParSelected(int32_t par) const {
   if (!HasSelection()) return false;
   const int32_t count = GetParLength(par);
   for (int32_t i = 0; i < Selection->Count(); ++i) {
@@ -101,7 +103,7 @@ bool TDoc::IsWholeParSelected(int32_t par) const {
   return false;
 }
 
-bool TDoc::IsWholeWordRange(const TTextRange& range) {
+bool TDocSelection::IsWholeWordRange(const TTextRange& range) {
   if (IsEmptyRange(range)) return false;
   const TTextPos& s = range.Start.Pos;
   const TTextPos& e = range.End.Pos;
@@ -115,13 +117,13 @@ bool TDoc::IsWholeWordRange(const TTextRange& range) {
   return !IsObjectRange(range);
 }
 
-bool TDoc::AreWholeWordRanges(const TCompoundFragment& fragment) {
+bool TDocSelection::AreWholeWordRanges(const TCompoundFragment& fragment) {
   for (int32_t i = 0; i < fragment.Count(); ++i)
     if (!IsWholeWordRange(*fragment.GetItem(i))) return false;
   return true;
 }
 
-bool TDoc::RangeHasControlChars(const TTextRange& range) {
+bool TDocSelection::RangeHasControlChars(const TTextRange& range) {
   for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par; ++p) {
     const int32_t from = p == range.Start.Pos.Par ? range.Start.Pos.Offset : 0;
     const int32_t to = p == range.End.Pos.Par ? range.End.Pos.Offset : GetParLength(p);
@@ -132,47 +134,48 @@ bool TDoc::RangeHasControlChars(const TTextRange& range) {
   return false;
 }
 
-bool TDoc::FragmentHasHeadings(const TCompoundFragment& fragment) const {
+bool TDocSelection::FragmentHasHeadings(const TCompoundFragment& fragment) const {
   for (int32_t i = 0; i < fragment.Count(); ++i) {
     const TTextRange& r = *fragment.GetItem(i);
     for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && p < ParCount(); ++p) {
       const int32_t style = ParFormatGetProp(GetPar(p)->Format, ppStyle);
-      if (Styles->IsValidIndex(style) && Styles->Style(style)->IsHeading()) return true;
+      if (Doc().Styles->IsValidIndex(style) && Doc().Styles->Style(style)->IsHeading()) return true;
     }
   }
   return false;
 }
 
-bool TDoc::SelectionHasHeadings() const {
+bool TDocSelection::SelectionHasHeadings() const {
   TFragmentHolder f(GetSelectionOrCaretPar());
   return FragmentHasHeadings(*f.F);
 }
 
-bool TDoc::RangeCutsTableRows(const TTextRange& range) {
+bool TDocSelection::RangeCutsTableRows(const TTextRange& range) {
+  TDoc& doc = Doc();
   const TTextPos& s = range.Start.Pos;
   const TTextPos& e = range.End.Pos;
-  if (IsTablePar(s.Par) && IsTablePar(e.Par) && InSameCell(s.Par, e.Par)) {
+  if (doc.IsTablePar(s.Par) && doc.IsTablePar(e.Par) && doc.InSameCell(s.Par, e.Par)) {
     TTextRange cell;
-    GetCellRange(s.Par, cell);
+    doc.GetCellRange(s.Par, cell);
     if (PosBefore(e, cell.End.Pos)) return false;
   }
-  if (IsTablePar(s.Par)) {
+  if (doc.IsTablePar(s.Par)) {
     TTextRange row;
-    GetRowRange(s.Par, row);
+    doc.GetRowRange(s.Par, row);
     if (PosBefore(row.Start.Pos, s)) return true;
   }
-  if (IsTablePar(e.Par)) {
+  if (doc.IsTablePar(e.Par)) {
     TTextRange row;
-    GetRowRange(e.Par, row);
+    doc.GetRowRange(e.Par, row);
     if (PosBefore(e, row.End.Pos)) return true;
   }
   return false;
 }
 
-int32_t TDoc::SelectionTableLevel() const {
+int32_t TDocSelection::SelectionTableLevel() const {
   int32_t level = -1;
   auto visit = [&](int32_t par) {
-    const int32_t l = TableLevelOf(*this, par);
+    const int32_t l = TableLevelOf(Doc(), par);
     if (level < 0)
       level = l;
     else if (level != l)
@@ -189,59 +192,60 @@ int32_t TDoc::SelectionTableLevel() const {
   return std::max(0, level);
 }
 
-bool TDoc::SelectionWithinOneTable() {
+bool TDocSelection::SelectionWithinOneTable() {
   if (SelectionTableLevel() <= 0) return false;
   if (!HasSelection()) return true;
-  return InSameTable(Selection->GetItem(0)->Start.Pos.Par, Selection->Last()->End.Pos.Par);
+  return Doc().InSameTable(Selection->GetItem(0)->Start.Pos.Par, Selection->Last()->End.Pos.Par);
 }
 
-bool TDoc::IsSelectionOnRowEnds() {
+bool TDocSelection::IsSelectionOnRowEnds() {
   if (SelectionTableLevel() <= 0 || !HasSelection()) return false;
-  TFragmentHolder rows(SplitRangesByRow(*Selection));
+  TFragmentHolder rows(Doc().SplitRangesByRow(*Selection));
   return IsCaretFragment(rows.F);
 }
 
-bool TDoc::IsAtRowEnd() {
+bool TDocSelection::IsAtRowEnd() {
   if (SelectionTableLevel() <= 0) return false;
   if (HasSelection()) return IsSelectionOnRowEnds();
-  return IsRowEndPar(Caret.Pos.Par);
+  return Doc().IsRowEndPar(Caret.Pos.Par);
 }
 
-bool TDoc::IsCellSelection(const TCompoundFragment& fragment) {
+bool TDocSelection::IsCellSelection(const TCompoundFragment& fragment) {
+  TDoc& doc = Doc();
   if (IsCaretFragment(&fragment)) return false;
   const int32_t first = fragment.GetItem(0)->Start.Pos.Par;
   const int32_t last = fragment.Last()->End.Pos.Par;
-  if (!InSameTable(first, last)) return false;
+  if (!doc.InSameTable(first, last)) return false;
   for (int32_t i = 0; i < fragment.Count(); ++i) {
     const TTextRange& r = *fragment.GetItem(i);
-    if (InSameCell(r.Start.Pos.Par, r.End.Pos.Par)) {
+    if (doc.InSameCell(r.Start.Pos.Par, r.End.Pos.Par)) {
       TTextRange cell;
-      GetCellRange(r.Start.Pos.Par, cell);
+      doc.GetCellRange(r.Start.Pos.Par, cell);
       if (PosBefore(r.End.Pos, cell.End.Pos)) return false;
     }
   }
   return true;
 }
 
-void TDoc::SetPosBeforeParMark(TTextPos& pos, int32_t par) const {
+void TDocSelection::SetPosBeforeParMark(TTextPos& pos, int32_t par) const {
   if (par < 0) par = pos.Par - 1;
   pos = MakePos(par, GetParLength(par) - 1);
 }
 
-void TDoc::SetPosAtParEnd(TTextPos& pos, int32_t par) const {
+void TDocSelection::SetPosAtParEnd(TTextPos& pos, int32_t par) const {
   if (par < 0) par = pos.Par - 1;
   pos = MakePos(par, GetParLength(par));
 }
 
-void TDoc::GetAllStoryRanges(TCompoundFragment& fragment) const {
+void TDocSelection::GetAllStoryRanges(TCompoundFragment& fragment) const {
   TTextRange range;
-  if (GetHeaderFooterRange(range)) {
+  if (Doc().GetHeaderFooterRange(range)) {
     *fragment.Last() = range;
     return;
   }
   for (int story = stMain; story <= stEndnotes; ++story) {
     if (StoryCounts[story] <= 0) continue;
-    GetStoryRange(story, range);
+    Doc().GetStoryRange(story, range);
     if (IsCaretFragment(&fragment))
       *fragment.GetItem(0) = range;
     else
@@ -249,8 +253,9 @@ void TDoc::GetAllStoryRanges(TCompoundFragment& fragment) const {
   }
 }
 
-void TDoc::NormalizeRangeEnds(int32_t& startPar, int32_t& startOffset, int32_t& endPar, int32_t& endOffset,
-                              bool tablesKeepEnds) {
+void TDocSelection::NormalizeRangeEnds(int32_t& startPar, int32_t& startOffset, int32_t& endPar, int32_t& endOffset,
+                                       bool tablesKeepEnds) {
+  TDoc& doc = Doc();
   const int32_t count = ParCount();
   if (startPar < 0 || endPar < 0 || startPar >= count || endPar >= count) {
     startPar = startOffset = endPar = endOffset = 0;
@@ -265,11 +270,11 @@ void TDoc::NormalizeRangeEnds(int32_t& startPar, int32_t& startOffset, int32_t& 
     std::swap(startOffset, endOffset);
   }
   if (startOffset == GetParLength(startPar) && startPar < count - 1 &&
-      !(IsTablePar(startPar) && GetCellEndPar(startPar) == startPar)) {
+      !(doc.IsTablePar(startPar) && doc.GetCellEndPar(startPar) == startPar)) {
     ++startPar;
     startOffset = 0;
   }
-  if (endOffset == 0 && endPar > 0 && !(tablesKeepEnds && IsTablePar(endPar))) {
+  if (endOffset == 0 && endPar > 0 && !(tablesKeepEnds && doc.IsTablePar(endPar))) {
     --endPar;
     endOffset = GetParLength(endPar);
   }
@@ -279,20 +284,21 @@ void TDoc::NormalizeRangeEnds(int32_t& startPar, int32_t& startOffset, int32_t& 
   }
 }
 
-void TDoc::NormalizeFragment(TCompoundFragment& fragment) {
+void TDocSelection::NormalizeFragment(TCompoundFragment& fragment) {
+  TDoc& doc = Doc();
   // A range that reaches the end of a cell's last paragraph means the cell.
   for (int32_t i = 0; i < fragment.Count(); ++i) {
     TTextRange& r = *fragment.GetItem(i);
     const int32_t p = r.Start.Pos.Par;
-    if (r.End.Pos.Par == p && r.End.Pos.Offset == GetParLength(p) && IsTablePar(p) && GetCellEndPar(p) == p)
-      r.Start.Pos = MakePos(GetCellStartPar(p), 0);
+    if (r.End.Pos.Par == p && r.End.Pos.Offset == GetParLength(p) && doc.IsTablePar(p) && doc.GetCellEndPar(p) == p)
+      r.Start.Pos = MakePos(doc.GetCellStartPar(p), 0);
   }
   fragment.Normalize();
   bool hasTables = false;
   for (int32_t i = 0; i < fragment.Count() && !hasTables; ++i) {
     const TTextRange& r = *fragment.GetItem(i);
-    for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && !hasTables; ++p) hasTables = IsTablePar(p);
-    hasTables = hasTables || (r.End.Pos.Par + 1 < ParCount() && IsTablePar(r.End.Pos.Par + 1));
+    for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && !hasTables; ++p) hasTables = doc.IsTablePar(p);
+    hasTables = hasTables || (r.End.Pos.Par + 1 < ParCount() && doc.IsTablePar(r.End.Pos.Par + 1));
   }
   const int passes = hasTables ? 2 : 1;
   for (int pass = 0; pass < passes; ++pass) {
@@ -303,28 +309,28 @@ void TDoc::NormalizeFragment(TCompoundFragment& fragment) {
       const int32_t b = r.Start.Pos.Par;
       if (pred.End.Pos.Offset != GetParLength(a) || b != a + 1 || r.Start.Pos.Offset != 0) continue;
       if (GetStoryOfPar(pred.Start.Pos.Par) != GetStoryOfPar(b)) continue;
-      bool join = !hasTables || (!IsTablePar(a) && !IsTablePar(b));
-      if (!join && pass == 0 && IsTablePar(pred.Start.Pos.Par) && IsTablePar(r.End.Pos.Par) && IsTablePar(a) &&
-          IsTablePar(b)) {
-        if (InSameCell(pred.Start.Pos.Par, b) && InSameCell(a, r.End.Pos.Par)) {
+      bool join = !hasTables || (!doc.IsTablePar(a) && !doc.IsTablePar(b));
+      if (!join && pass == 0 && doc.IsTablePar(pred.Start.Pos.Par) && doc.IsTablePar(r.End.Pos.Par) &&
+          doc.IsTablePar(a) && doc.IsTablePar(b)) {
+        if (doc.InSameCell(pred.Start.Pos.Par, b) && doc.InSameCell(a, r.End.Pos.Par)) {
           join = true;
-        } else if (GetRowEndPar(pred.Start.Pos.Par) == GetRowEndPar(r.End.Pos.Par)) {
+        } else if (doc.GetRowEndPar(pred.Start.Pos.Par) == doc.GetRowEndPar(r.End.Pos.Par)) {
           TTextRange startCell, endCell;
-          GetCellRange(pred.Start.Pos.Par, startCell);
-          GetCellRange(r.End.Pos.Par, endCell);
+          doc.GetCellRange(pred.Start.Pos.Par, startCell);
+          doc.GetCellRange(r.End.Pos.Par, endCell);
           join = pred.Start.Pos == startCell.Start.Pos && r.End.Pos == endCell.End.Pos;
         }
       }
       if (!join && pass == 1) {
         join = true;
-        if (IsTablePar(a)) {
+        if (doc.IsTablePar(a)) {
           TTextRange row;
-          GetRowRange(a, row);
+          doc.GetRowRange(a, row);
           join = pred.End.Pos == row.End.Pos && ComparePos(pred.Start.Pos, row.Start.Pos) <= 0;
         }
-        if (join && IsTablePar(b)) {
+        if (join && doc.IsTablePar(b)) {
           TTextRange row;
-          GetRowRange(b, row);
+          doc.GetRowRange(b, row);
           join = r.Start.Pos == row.Start.Pos && ComparePos(r.End.Pos, row.End.Pos) >= 0;
         }
       }
@@ -336,21 +342,22 @@ void TDoc::NormalizeFragment(TCompoundFragment& fragment) {
   }
 }
 
-void TDoc::SplitRangesAtCells(TCompoundFragment& fragment) {
+void TDocSelection::SplitRangesAtCells(TCompoundFragment& fragment) {
+  TDoc& doc = Doc();
   std::vector<TTextRange> added;
   const int32_t n = fragment.Count();
   for (int32_t i = 0; i < n; ++i) {
     TTextRange& r = *fragment.GetItem(i);
     int32_t p = r.End.Pos.Par;
     while (p > r.Start.Pos.Par) {
-      if (!IsTablePar(p)) {
+      if (!doc.IsTablePar(p)) {
         --p;
         continue;
       }
       TTextRange cell;
-      GetCellRange(p, cell);
+      doc.GetCellRange(p, cell);
       const int32_t cellStart = cell.Start.Pos.Par;
-      const int32_t cellEnd = GetCellEndPar(p);
+      const int32_t cellEnd = doc.GetCellEndPar(p);
       if (PosBefore(r.Start.Pos, cell.Start.Pos) ||
           (r.Start.Pos == cell.Start.Pos && PosBefore(cell.End.Pos, r.End.Pos))) {
         TTextRange part;
@@ -362,7 +369,7 @@ void TDoc::SplitRangesAtCells(TCompoundFragment& fragment) {
         MakeRange(part, cellStart, 0, cutEnd.Par, cutEnd.Offset);
         added.push_back(part);
         if (r.Start.Pos.Par < cellStart)
-          r.End.Pos = GetParEndPos(cellStart - 1);
+          r.End.Pos = doc.GetParEndPos(cellStart - 1);
         else
           r.End.Pos = MakePos(cellStart, 0);
       }
@@ -373,13 +380,14 @@ void TDoc::SplitRangesAtCells(TCompoundFragment& fragment) {
   fragment.Normalize();
 }
 
-void TDoc::ExtendSelectionToCells() {
+void TDocSelection::ExtendSelectionToCells() {
+  TDoc& doc = Doc();
   if (IsCaretFragment(Selection)) return;
   if (Selection->Count() == 1) {
     const TTextRange& only = *Selection->GetItem(0);
-    if (IsTablePar(only.Start.Pos.Par)) {
+    if (doc.IsTablePar(only.Start.Pos.Par)) {
       TTextRange table;
-      GetTableRange(only.Start.Pos.Par, table);
+      doc.GetTableRange(only.Start.Pos.Par, table);
       if (table.Start.Pos == only.Start.Pos && table.End.Pos == only.End.Pos) return;
     }
   }
@@ -388,37 +396,38 @@ void TDoc::ExtendSelectionToCells() {
     TTextRange& r = *Selection->GetItem(i);
     NormalizeRangeEnds(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset, true);
     const int32_t sp = r.Start.Pos.Par, ep = r.End.Pos.Par;
-    if (IsTablePar(ep)) {
+    if (doc.IsTablePar(ep)) {
       TTextRange cell;
-      GetCellRange(ep, cell);
+      doc.GetCellRange(ep, cell);
       if (r.End.Pos == cell.End.Pos && sp >= cell.Start.Pos.Par) r.Start.Pos = cell.Start.Pos;
     }
-    if (sp == ep || (!IsTablePar(sp) && !IsTablePar(ep))) continue;
-    if (IsTablePar(sp) && IsTablePar(ep) && InSameTable(sp, ep) && !Mode(mfNoCellBlocks)) {
-      if (GetCellEndPar(sp) < ep) {
-        GetDocViewService().EnsureParLaidOut(*this, std::min(GetTableEndPar(sp) + 1, ParCount() - 1));
+    if (sp == ep || (!doc.IsTablePar(sp) && !doc.IsTablePar(ep))) continue;
+    if (doc.IsTablePar(sp) && doc.IsTablePar(ep) && doc.InSameTable(sp, ep) && !Mode(mfNoCellBlocks)) {
+      if (doc.GetCellEndPar(sp) < ep) {
+        GetDocViewService().EnsureParLaidOut(doc, std::min(doc.GetTableEndPar(sp) + 1, ParCount() - 1));
         int32_t l1, r1, l2, r2;
-        GetCellXBounds(sp, l1, r1);
-        GetCellXBounds(ep, l2, r2);
+        doc.GetCellXBounds(sp, l1, r1);
+        doc.GetCellXBounds(ep, l2, r2);
         TTextRange rows;
-        rows.Start.Pos = MakePos(GetRowStartPar(sp), 0);
-        rows.End.Pos = GetParEndPos(GetRowEndPar(ep));
-        TFragmentHolder cells(GetColumnCells(rows, UndefinedProp, UndefinedProp, std::min(l1, l2), std::max(r1, r2)));
+        rows.Start.Pos = MakePos(doc.GetRowStartPar(sp), 0);
+        rows.End.Pos = doc.GetParEndPos(doc.GetRowEndPar(ep));
+        TFragmentHolder cells(
+            doc.GetColumnCells(rows, UndefinedProp, UndefinedProp, std::min(l1, l2), std::max(r1, r2)));
         if (!IsCaretFragment(cells.F))
           for (int32_t k = 0; k < cells.F->Count(); ++k) blocks.push_back(*cells.F->GetItem(k));
         Selection->Delete(i);
       }
       continue;
     }
-    if (IsTablePar(sp)) r.Start.Pos = MakePos(GetRowStartPar(sp), 0);
-    if (IsTablePar(ep)) r.End.Pos = GetParEndPos(GetRowEndPar(ep));
+    if (doc.IsTablePar(sp)) r.Start.Pos = MakePos(doc.GetRowStartPar(sp), 0);
+    if (doc.IsTablePar(ep)) r.End.Pos = doc.GetParEndPos(doc.GetRowEndPar(ep));
   }
   for (const TTextRange& b : blocks) Selection->Insert(Selection->Count(), b);
   if (Selection->Count() == 0) Selection->Reset();
   NormalizeFragment(*Selection);
 }
 
-void TDoc::ComplementFragment(TCompoundFragment& fragment, const TTextRange& bound) {
+void TDocSelection::ComplementFragment(TCompoundFragment& fragment, const TTextRange& bound) {
   std::vector<TTextRange> gaps;
   TTextPos from = bound.Start.Pos;
   for (int32_t i = 0; i <= fragment.Count(); ++i) {
@@ -432,7 +441,7 @@ void TDoc::ComplementFragment(TCompoundFragment& fragment, const TTextRange& bou
     TTextPos& s = g.Start.Pos;
     TTextPos& e = g.End.Pos;
     if (s.Par < bound.End.Pos.Par && s.Offset >= GetParLength(s.Par)) s = MakePos(s.Par + 1, 0);
-    if (e.Offset == 0 && e.Par > bound.Start.Pos.Par) e = GetParEndPos(e.Par - 1);
+    if (e.Offset == 0 && e.Par > bound.Start.Pos.Par) e = Doc().GetParEndPos(e.Par - 1);
     if (PosBefore(e, s)) e = s;
   }
   for (size_t i = gaps.size(); i-- > 0 && gaps.size() > 1;)
@@ -444,9 +453,9 @@ void TDoc::ComplementFragment(TCompoundFragment& fragment, const TTextRange& bou
   NormalizeFragment(fragment);
 }
 
-bool TDoc::RangeCutsField(const TTextRange& range, bool strict) {
+bool TDocSelection::RangeCutsField(const TTextRange& range, bool strict) {
   const int32_t rs = range.Start.Pos.Par, re = range.End.Pos.Par;
-  for (TField* f : GetFieldsInRange(range)) {
+  for (TField* f : Doc().GetFieldsInRange(range)) {
     const int32_t fs = f->Range.Start.Pos.Par, fe = f->Range.End.Pos.Par;
     if (fs == fe) continue;
     if (ComparePos(f->Range.Start.Pos, range.End.Pos) > 0 || ComparePos(range.Start.Pos, f->Range.End.Pos) > 0)
@@ -510,14 +519,14 @@ void TDocNotes::ListNotes(std::vector<TField*>& list, int story) {
   }
 }
 
-int32_t TDoc::UpdateCollapsedRanges() {
-  return static_cast<int32_t>(GetDocViewService().CollapsedRanges(*this).size());
+int32_t TDocSelection::UpdateCollapsedRanges() {
+  return static_cast<int32_t>(GetDocViewService().CollapsedRanges(Doc()).size());
 }
 
-void TDoc::FindCollapsedRange(int32_t par, int32_t& first, int32_t& last) {
+void TDocSelection::FindCollapsedRange(int32_t par, int32_t& first, int32_t& last) {
   first = -1;
   last = -1;
-  const auto ranges = GetDocViewService().CollapsedRanges(*this);
+  const auto ranges = GetDocViewService().CollapsedRanges(Doc());
   for (size_t i = ranges.size(); i-- > 0;)
     if (ranges[i].first <= par && par <= ranges[i].second) {
       first = ranges[i].first;
@@ -526,8 +535,8 @@ void TDoc::FindCollapsedRange(int32_t par, int32_t& first, int32_t& last) {
     }
 }
 
-void TDoc::RemoveHiddenRanges(TCompoundFragment& fragment) {
-  const auto collapsed = GetDocViewService().CollapsedRanges(*this);
+void TDocSelection::RemoveHiddenRanges(TCompoundFragment& fragment) {
+  const auto collapsed = GetDocViewService().CollapsedRanges(Doc());
   if (collapsed.empty()) return;
   TFragmentHolder hidden(AcquireFragment());
   hidden.F->SetCount(0);
@@ -544,7 +553,7 @@ void TDoc::RemoveHiddenRanges(TCompoundFragment& fragment) {
       const int32_t from = startStory == stMain ? firstNote : r.Start.Pos.Par;
       const int32_t to = endStory == stHeadersFooters ? lastNote : r.End.Pos.Par;
       for (int32_t p = std::max(from, firstNote); p <= std::min(to, lastNote); ++p)
-        if (IsParHidden(p)) hidden.F->Add(p, 0, p, GetParLength(p));
+        if (Doc().IsParHidden(p)) hidden.F->Add(p, 0, p, GetParLength(p));
     }
   }
   if (hidden.F->Count() == 0) return;
@@ -556,7 +565,7 @@ void TDoc::RemoveHiddenRanges(TCompoundFragment& fragment) {
   NormalizeFragment(fragment);
 }
 
-void TDoc::ExtendOverCollapsed(TCompoundFragment& fragment) {
+void TDocSelection::ExtendOverCollapsed(TCompoundFragment& fragment) {
   bool changed = false;
   for (int32_t i = 0; i < fragment.Count(); ++i) {
     TTextRange& r = *fragment.GetItem(i);
@@ -565,18 +574,18 @@ void TDoc::ExtendOverCollapsed(TCompoundFragment& fragment) {
     int32_t first, last;
     FindCollapsedRange(r.End.Pos.Par + 1, first, last);
     if (first < 0 || last >= ParCount()) continue;
-    r.End.Pos = GetParEndPos(last);
+    r.End.Pos = Doc().GetParEndPos(last);
     changed = true;
   }
   if (changed) NormalizeFragment(fragment);
 }
 
-void TDoc::InvertSelection() {
+void TDocSelection::InvertSelection() {
   TTextRange bound;
-  GetCurrentStoryRange(bound);
+  Doc().GetCurrentStoryRange(bound);
   ComplementFragment(*Selection, bound);
   if (IsCaretFragment(Selection)) Selection->Reset();
   SelectionChanged();
   GetMainWindowService().MarkUiDirty();
-  GetDocViewService().Repaint(*this);
+  GetDocViewService().Repaint(Doc());
 }

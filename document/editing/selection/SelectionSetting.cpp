@@ -72,8 +72,9 @@ void MarksAfterChar(TDoc& doc, int32_t par, int32_t offset, std::vector<std::pai
 
 }  // namespace
 
-TCharFormat TDoc::GetParCharFormat(int32_t par, int32_t offset) {
-  TCharFormat format = RawFormatAt(*this, par, offset);
+TCharFormat TDocFormats::GetParCharFormat(int32_t par, int32_t offset) {
+  TDoc& doc = Doc();
+  TCharFormat format = RawFormatAt(doc, par, offset);
   if (Mode(mfIgnoreFieldResults) || par < 0 || par >= ParCount()) return format;
   // The rule concerns fields that start or end in this paragraph; without
   // a field mark here the field index is not asked (asking tidies the
@@ -86,7 +87,7 @@ TCharFormat TDoc::GetParCharFormat(int32_t par, int32_t offset) {
     if (CountTextItems(*holder.Text).FieldMarks == 0) return format;
   }
   TTextRange range;
-  TField* field = FieldHolding(*this, par, offset > 0 ? offset - 1 : 0, range);
+  TField* field = FieldHolding(doc, par, offset > 0 ? offset - 1 : 0, range);
   if (!field || !IsRuleField(*field) || range.End.Pos.Par != par) return format;
   const bool atStart = offset == 0 && range.Start.Pos == MakePos(par, 0);
   const bool atEnd = offset > 0 && offset == range.End.Pos.Offset;
@@ -97,9 +98,9 @@ TCharFormat TDoc::GetParCharFormat(int32_t par, int32_t offset) {
   if (offset > 0 && range.Start.Pos.Par == par && range.Start.Pos.Offset > 0) {
     for (int32_t c = range.Start.Pos.Offset; c > 0;) {
       TTextRange around;
-      TField* f = FieldHolding(*this, par, c - 1, around);
+      TField* f = FieldHolding(doc, par, c - 1, around);
       if (!f) {
-        outer = RawFormatAt(*this, par, c);
+        outer = RawFormatAt(doc, par, c);
         found = true;
         break;
       }
@@ -111,9 +112,9 @@ TCharFormat TDoc::GetParCharFormat(int32_t par, int32_t offset) {
     const int32_t length = GetParLength(par);
     for (int32_t c = range.End.Pos.Offset; c < length;) {
       TTextRange around;
-      TField* f = FieldHolding(*this, par, c, around);
+      TField* f = FieldHolding(doc, par, c, around);
       if (!f) {
-        outer = RawFormatAt(*this, par, c + 1);
+        outer = RawFormatAt(doc, par, c + 1);
         found = true;
         break;
       }
@@ -133,23 +134,23 @@ TCharFormat TDoc::GetParCharFormat(int32_t par, int32_t offset) {
   return format;
 }
 
-TCharFormat TDoc::GetCharFormatAt(const TTextPos& pos) { return GetParCharFormat(pos.Par, pos.Offset); }
+TCharFormat TDocFormats::GetCharFormatAt(const TTextPos& pos) { return GetParCharFormat(pos.Par, pos.Offset); }
 
 // Field results take some formats from outside the field, never the
 // language: the raw format's language is the answer.
-int32_t TDoc::GetLanguageAt(int32_t par, int32_t offset) { return RawFormatAt(*this, par, offset)[cpLanguage]; }
+int32_t TDocFormats::GetLanguageAt(int32_t par, int32_t offset) { return RawFormatAt(Doc(), par, offset)[cpLanguage]; }
 
-void TDoc::GetRangeEdgeFormats(const TTextRange& range) {
+void TDocFormats::GetRangeEdgeFormats(const TTextRange& range) {
   TPushedMode raw(*this, mfIgnoreFieldResults);
   RangeEdgeFormats[0] = GetParCharFormat(range.Start.Pos.Par, range.Start.Pos.Offset + 1);
   RangeEdgeFormats[1] = GetParCharFormat(range.End.Pos.Par, range.End.Pos.Offset + 1);
 }
 
-void TDoc::GetSelParFormat(const TCompoundFragment* fragment, const TTextRange& range, TParFormat& format) {
+void TDocFormats::GetSelParFormat(const TCompoundFragment* fragment, const TTextRange& range, TParFormat& format) {
   bool any = false;
   for (const TTextRange& r : RangesOf(fragment, range))
     for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && p < ParCount(); ++p) {
-      if (IsRowEndPar(p)) continue;
+      if (Doc().IsRowEndPar(p)) continue;
       if (!any)
         format = GetPar(p)->Format;
       else
@@ -162,12 +163,12 @@ void TDoc::GetSelParFormat(const TCompoundFragment* fragment, const TTextRange& 
   }
 }
 
-void TDoc::GetSelCharFormat(const TCompoundFragment* fragment, const TTextRange& range, TCharFormat& format) {
+void TDocFormats::GetSelCharFormat(const TCompoundFragment* fragment, const TTextRange& range, TCharFormat& format) {
   const TCharFormat defaults = GetDefaultCharFormat();
   bool any = false;
   for (const TTextRange& r : RangesOf(fragment, range))
     for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && p < ParCount(); ++p) {
-      if (IsRowEndPar(p)) continue;
+      if (Doc().IsRowEndPar(p)) continue;
       TPar& par = *GetPar(p);
       const TMemory& text = *par.Text;
       const bool startHere = p == r.Start.Pos.Par, endHere = p == r.End.Pos.Par;
@@ -195,12 +196,13 @@ void TDoc::GetSelCharFormat(const TCompoundFragment* fragment, const TTextRange&
   if (!any) format = defaults;
 }
 
-void TDoc::SelectionChanged() {
-  TTypingState& state = TypingStateOf(*this);
-  DropDeselectedShapes(*this);
+void TDocSelection::SelectionChanged() {
+  TDoc& doc = Doc();
+  TTypingState& state = TypingStateOf(doc);
+  DropDeselectedShapes(doc);
   state.AnchoredShapes.clear();
-  DropStaleEditedShape(*this);
-  StopOccurrenceHighlight();
+  DropStaleEditedShape(doc);
+  doc.StopOccurrenceHighlight();
   state.FullSelection.clear();
   for (int32_t i = 0; i < Selection->Count(); ++i) state.FullSelection.push_back(*Selection->GetItem(i));
   if (HasSelection()) {
@@ -208,20 +210,22 @@ void TDoc::SelectionChanged() {
       RemoveHiddenRanges(*Selection);
       if (!HasSelection()) state.FullSelection.clear();
     }
-    GetSelParFormat(Selection, TTextRange{}, SelectionParFormat);
-    GetSelCharFormat(Selection, TTextRange{}, CurrentCharFormat);
+    doc.GetSelParFormat(Selection, TTextRange{}, doc.SelectionParFormat);
+    doc.GetSelCharFormat(Selection, TTextRange{}, doc.CurrentCharFormat);
   } else if (Caret.Pos.Par >= 0 && Caret.Pos.Par < ParCount()) {
-    SelectionParFormat = GetPar(Caret.Pos.Par)->Format;
-    if (!Mode(mfKeepCurrentFormat)) CurrentCharFormat = GetCharFormatAt(Caret.Pos);
+    doc.SelectionParFormat = GetPar(Caret.Pos.Par)->Format;
+    if (!Mode(mfKeepCurrentFormat)) doc.CurrentCharFormat = doc.GetCharFormatAt(Caret.Pos);
   }
-  if (HasSelection() && HasFloatingShapes(*this)) CollectAnchoredShapes(*this, *Selection, state.AnchoredShapes);
+  if (HasSelection() && HasFloatingShapes(doc)) CollectAnchoredShapes(doc, *Selection, state.AnchoredShapes);
   // Over the selection the pointer shows another shape than over text.
-  if (Window) GetMainWindowService().RequestCursorRefresh();
+  if (doc.Window) GetMainWindowService().RequestCursorRefresh();
 }
 
-void TDoc::SetSelection(int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset, uint8_t flags) {
-  TTypingState& state = TypingStateOf(*this);
-  StopOccurrenceHighlight();
+void TDocSelection::SetSelection(int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset,
+                                 uint8_t flags) {
+  TDoc& doc = Doc();
+  TTypingState& state = TypingStateOf(doc);
+  doc.StopOccurrenceHighlight();
   if (!Mode(mfBuildingListSelection)) SetMode(mfSelectionKept, false);
   TCompoundFragment* previous = (flags & (2 | 8)) ? AcquireFragment() : CloneFragment(*Selection);
   const int32_t last = ParCount() - 1;
@@ -252,36 +256,36 @@ void TDoc::SetSelection(int32_t startPar, int32_t startOffset, int32_t endPar, i
     ClearRange(*Selection->GetItem(0));
   }
   if (!(flags & 8)) SelectionChanged();
-  if (!Mode(mfQuietSelection) && Window && !Selection->Equals(*previous))
-    RepaintRanges(*this, SelectionChangeRanges(*this, *previous));
+  if (!Mode(mfQuietSelection) && doc.Window && !Selection->Equals(*previous))
+    RepaintRanges(doc, SelectionChangeRanges(doc, *previous));
   ReleaseFragment(previous);
   if (!(flags & 1)) GetMainWindowService().MarkUiDirty();
 }
 
-void TDoc::SetSelectionRange(const TTextRange& range, uint8_t flags) {
+void TDocSelection::SetSelectionRange(const TTextRange& range, uint8_t flags) {
   SetSelection(range.Start.Pos.Par, range.Start.Pos.Offset, range.End.Pos.Par, range.End.Pos.Offset, flags);
 }
 
-void TDoc::SelectInPar(int32_t par, int32_t offset, int32_t length, uint8_t flags) {
+void TDocSelection::SelectInPar(int32_t par, int32_t offset, int32_t length, uint8_t flags) {
   SetSelection(par, offset, par, offset + length, flags);
 }
 
-void TDoc::SelectRun(const TTextRun& run, uint8_t flags) {
+void TDocSelection::SelectRun(const TTextRun& run, uint8_t flags) {
   SelectInPar(run.Start.Pos.Par, run.Start.Pos.Offset, run.Length, flags);
 }
 
-void TDoc::SelectAll() {
+void TDocSelection::SelectAll() {
   TTextRange story;
-  GetCurrentStoryRange(story);
+  Doc().GetCurrentStoryRange(story);
   SetSelection(story.Start.Pos.Par, 0, story.End.Pos.Par, MaxInt, 0);
 }
 
-void TDoc::ClearSelection(uint8_t flags) {
+void TDocSelection::ClearSelection(uint8_t flags) {
   if (HasSelection()) SetSelection(0, 0, 0, 0, flags);
 }
 
-void TDoc::BeginMultiSelection() {
-  TTypingState& state = TypingStateOf(*this);
+void TDocSelection::BeginMultiSelection() {
+  TTypingState& state = TypingStateOf(Doc());
   TCompoundFragment* copy = CloneFragment(*Selection);
   SplitRangesAtCells(*copy);
   state.KeptRanges.clear();
@@ -290,15 +294,15 @@ void TDoc::BeginMultiSelection() {
   ReleaseFragment(copy);
 }
 
-void TDoc::CaretToSelectionStart() {
+void TDocSelection::CaretToSelectionStart() {
   const TTextPos start = Selection->GetItem(0)->Start.Pos;
-  TypingStateOf(*this).Anchor = TCaretPos{start, 0, 0};
+  TypingStateOf(Doc()).Anchor = TCaretPos{start, 0, 0};
   PlaceCaretAt(start, 0);
 }
 
-void TDoc::SnapAnchorToSelection() {
+void TDocSelection::SnapAnchorToSelection() {
   if (!HasSelection()) return;
-  TCaretPos& anchor = TypingStateOf(*this).Anchor;
+  TCaretPos& anchor = TypingStateOf(Doc()).Anchor;
   for (int32_t i = 0; i < Selection->Count(); ++i) {
     const TTextRange& r = *Selection->GetItem(i);
     if (ComparePos(r.Start.Pos, anchor.Pos) > 0 || ComparePos(r.End.Pos, anchor.Pos) < 0) continue;
@@ -315,28 +319,29 @@ void TDoc::SnapAnchorToSelection() {
   anchor = Selection->GetItem(0)->Start;
 }
 
-void TDoc::ResetSelAnchor() { TypingStateOf(*this).FindStart.Start.Pos.Par = INT32_MIN; }
+void TDocSelection::ResetSelAnchor() { TypingStateOf(Doc()).FindStart.Start.Pos.Par = INT32_MIN; }
 
-void TDoc::EnsureSelAnchor() {
-  TTextRange& anchor = TypingStateOf(*this).FindStart;
+void TDocSelection::EnsureSelAnchor() {
+  TTextRange& anchor = TypingStateOf(Doc()).FindStart;
   if (anchor.Start.Pos.Par == INT32_MIN) MakeRangeFromPositions(anchor, Caret.Pos, Caret.Pos);
 }
 
-void TDoc::MoveCaretTo(const TCaretPos& target, int mode, uint16_t key) {
+void TDocSelection::MoveCaretTo(const TCaretPos& target, int mode, uint16_t key) {
+  TDoc& doc = Doc();
   TCaretPos to = target;
   TPushedMode moving(*this, mfCaretMoving);
-  while (to.Pos.Par + 1 < ParCount() && IsParHidden(to.Pos.Par)) to.Pos = MakePos(to.Pos.Par + 1, 0);
+  while (to.Pos.Par + 1 < ParCount() && doc.IsParHidden(to.Pos.Par)) to.Pos = MakePos(to.Pos.Par + 1, 0);
   if (key >= 35 && key <= 40 && (EditOptions.Flags & 0x40)) SetMode(mfDiscreteScrolling, true);
   LocateLine(to, false);
   uint32_t caretFlags = 1;
   if (mode == 1) {
     caretFlags = 5;
   } else if (mode == 0) {
-    TTypingState& state = TypingStateOf(*this);
+    TTypingState& state = TypingStateOf(doc);
     const bool had = HasSelection();
     if (!had) state.Anchor = Caret;
     TTextPos end = to.Pos;
-    if (end.Offset == 0 && end.Par > state.Anchor.Pos.Par) end = GetParEndPos(end.Par - 1);
+    if (end.Offset == 0 && end.Par > state.Anchor.Pos.Par) end = doc.GetParEndPos(end.Par - 1);
     SetSelection(state.Anchor.Pos.Par, state.Anchor.Pos.Offset, end.Par, end.Offset, 1);
     if (had && !HasSelection()) {
       to = state.Anchor;
@@ -349,15 +354,16 @@ void TDoc::MoveCaretTo(const TCaretPos& target, int mode, uint16_t key) {
   SetMode(mfDiscreteScrolling, false);
   RememberEditPosition(Caret);
   // A selected word or phrase: its other occurrences are looked for.
-  StartOccurrenceHighlight();
+  doc.StartOccurrenceHighlight();
 }
 
-void TDoc::GetTypingFormat(const TTextPos& at, bool force) {
+void TDocFormats::GetTypingFormat(const TTextPos& at, bool force) {
+  TDoc& doc = Doc();
   TTextPos pos = at;
-  if (pos.Par >= ParCount()) pos = GetParEndPos(ParCount() - 1);
+  if (pos.Par >= ParCount()) pos = doc.GetParEndPos(ParCount() - 1);
   const TCharFormat defaults = GetDefaultCharFormat();
-  if (!force && HasSelection()) {
-    const TTextRange s = *Selection->GetItem(0);
+  if (!force && doc.HasSelection()) {
+    const TTextRange s = *doc.Selection->GetItem(0);
     TypingFormat = Mode(mfTypingFormatFromParEnd) ? GetParCharFormat(s.End.Pos.Par, GetParLength(s.End.Pos.Par))
                                                   : GetParCharFormat(s.Start.Pos.Par, s.Start.Pos.Offset);
     FormatBeforeCaret = s.Start.Pos.Offset > 0 ? TypingFormat : defaults;
@@ -373,7 +379,7 @@ void TDoc::GetTypingFormat(const TTextPos& at, bool force) {
     return;
   }
   const int32_t length = GetParLength(pos.Par);
-  if (force || !(pos == Caret.Pos)) {
+  if (force || !(pos == doc.Caret.Pos)) {
     {
       TPushedMode raw(*this, mfIgnoreFieldResults);
       FormatBeforeCaret = FormatAfterCaret = GetParCharFormat(pos.Par, pos.Offset);
@@ -387,11 +393,11 @@ void TDoc::GetTypingFormat(const TTextPos& at, bool force) {
   if (CurrentCharFormat[cpSize] == 0 && CurrentCharFormat[cpFont] == 0) CurrentCharFormat = GetCharFormatAt(pos);
   TypingFormat = CurrentCharFormat;
   int32_t language = TypingFormat[cpLanguage];
-  SetTypingLanguage(language);
+  doc.SetTypingLanguage(language);
   TypingFormat[cpLanguage] = language;
   if (Mode(mfTypingFormatFromParEnd)) TypingFormat = GetParCharFormat(pos.Par, length);
   std::vector<std::pair<uint8_t, TField*>> marks;
-  MarksAfterChar(*this, pos.Par, pos.Offset, marks);
+  MarksAfterChar(doc, pos.Par, pos.Offset, marks);
   bool endsField = false;
   if (pos.Offset > 0)
     for (const auto& [code, field] : marks)

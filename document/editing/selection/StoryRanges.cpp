@@ -6,20 +6,20 @@
 #include "document/model/doc/DocumentView.h"
 #include "document/model/objects/Field.h"
 
-bool TDoc::IsParHidden(int32_t par) { return GetDocViewService().IsParHidden(*this, par); }
+bool TDocText::IsParHidden(int32_t par) { return GetDocViewService().IsParHidden(Doc(), par); }
 
-int32_t TDoc::VisibleParIndex(int32_t par) { return GetDocViewService().VisibleParIndex(*this, par); }
+int32_t TDocText::VisibleParIndex(int32_t par) { return GetDocViewService().VisibleParIndex(Doc(), par); }
 
-void TDoc::GetParRange(int32_t par, TTextRange& range) const { MakeRange(range, par, 0, par, GetParLength(par)); }
+void TDocText::GetParRange(int32_t par, TTextRange& range) const { MakeRange(range, par, 0, par, GetParLength(par)); }
 
-TTextPos TDoc::GetParEndPos(int32_t par) const { return MakePos(par, GetParLength(par)); }
+TTextPos TDocText::GetParEndPos(int32_t par) const { return MakePos(par, GetParLength(par)); }
 
-void TDoc::GetDocRange(TTextRange& range) const {
+void TDocText::GetDocRange(TTextRange& range) const {
   const int32_t last = ParCount() - 1;
   MakeRange(range, 0, 0, last, GetParLength(last));
 }
 
-void TDoc::GetStoryRange(int story, TTextRange& range) const {
+void TDocText::GetStoryRange(int story, TTextRange& range) const {
   const int32_t first = StoryStart(story);
   const int32_t last = GetStoryEnd(story);
   if (last < first) {
@@ -29,18 +29,18 @@ void TDoc::GetStoryRange(int story, TTextRange& range) const {
   MakeRange(range, first, 0, last, GetParLength(last));
 }
 
-bool TDoc::GetHeaderFooterRange(TTextRange& range) const {
-  if (!EditedHeaderFooter) return false;
-  range = EditedHeaderFooter->Range;
+bool TDocText::GetHeaderFooterRange(TTextRange& range) const {
+  if (!Doc().EditedHeaderFooter) return false;
+  range = Doc().EditedHeaderFooter->Range;
   return true;
 }
 
-void TDoc::GetCurrentStoryRange(TTextRange& range) const {
+void TDocText::GetCurrentStoryRange(TTextRange& range) const {
   if (GetHeaderFooterRange(range)) return;
-  GetStoryRange(GetStoryOfPar(Caret.Pos.Par), range);
+  GetStoryRange(GetStoryOfPar(Doc().Caret.Pos.Par), range);
 }
 
-void TDoc::GetMainAndNotesRange(TTextRange& range) const {
+void TDocText::GetMainAndNotesRange(TTextRange& range) const {
   if (GetHeaderFooterRange(range)) return;
   const int32_t last = std::max(0, GetStoryEnd(stEndnotes));
   MakeRange(range, 0, 0, last, GetParLength(last));

@@ -271,15 +271,16 @@ int32_t ZOrderTarget(TDoc& doc, TShape& shape, int32_t step) {
 
 }  // namespace
 
-void TDoc::ChangeZOrder(TShape* shape, int32_t step) {
+void TDocObjects::ChangeZOrder(TShape* shape, int32_t step) {
   if (!shape) return;
-  const int32_t target = ZOrderTarget(*this, *shape, step);
+  const int32_t target = ZOrderTarget(Doc(), *shape, step);
   if (target == shape->Props.ZOrder) return;
-  (new TChangeShapeZOrderOperation(*this, shape, target))->ExecuteAndRecord();
+  (new TChangeShapeZOrderOperation(Doc(), shape, target))->ExecuteAndRecord();
 }
 
-void TDoc::FormatShapes(const std::vector<TShape*>& shapes, uint8_t kind, const TFormatShapesData& data) {
-  TShapeFormatter formatter(*this, kind, data);
+void TDocObjects::FormatShapes(const std::vector<TShape*>& shapes, uint8_t kind, const TFormatShapesData& data) {
+  TDoc& doc = Doc();
+  TShapeFormatter formatter(doc, kind, data);
   if (kind == fsmZOrder) {
     std::vector<TShape*> order;
     for (TShape* s : shapes)
@@ -288,7 +289,7 @@ void TDoc::FormatShapes(const std::vector<TShape*>& shapes, uint8_t kind, const 
                      [](const TShape* a, const TShape* b) { return a->Props.ZOrder < b->Props.ZOrder; });
     if (data.ZOrderStep != zoBackward && data.ZOrderStep != zoToFront) std::reverse(order.begin(), order.end());
     for (TShape* s : order) {
-      if (ZOrderTarget(*this, *s, data.ZOrderStep) == s->Props.ZOrder) continue;
+      if (ZOrderTarget(doc, *s, data.ZOrderStep) == s->Props.ZOrder) continue;
       formatter.BeforeChange();
       ChangeZOrder(s, data.ZOrderStep);
     }
@@ -296,6 +297,6 @@ void TDoc::FormatShapes(const std::vector<TShape*>& shapes, uint8_t kind, const 
     for (size_t n = shapes.size(); n-- > 0;)
       if (shapes[n]) formatter.Format(*shapes[n], n);
   }
-  if (formatter.FirstPar != INT32_MAX) MarkPageDirty(formatter.FirstPar);
+  if (formatter.FirstPar != INT32_MAX) doc.MarkPageDirty(formatter.FirstPar);
   SetMode(mfKeepSelectedShapes, true);
 }

@@ -16,8 +16,9 @@
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/Memory.h"
 
-void TDoc::MoveOrCopyText(const TCompoundFragment* fragment, const TTextPos& start, const TTextPos& end,
-                          const TTextPos& target, uint32_t flags) {
+void TDocText::MoveOrCopyText(const TCompoundFragment* fragment, const TTextPos& start, const TTextPos& end,
+                              const TTextPos& target, uint32_t flags) {
+  TDoc& doc = Doc();
   TTextRange source{};
   // A source of several ranges travels as one text made of them all; it
   // is kept apart from the selection, which changes on the way.
@@ -33,7 +34,7 @@ void TDoc::MoveOrCopyText(const TCompoundFragment* fragment, const TTextPos& sta
   const bool plain = (flags & mfPlainText) != 0;
   std::string bytes;
   if (several) {
-    NormalizeFragment(*several);
+    doc.NormalizeFragment(*several);
     bool any = false;
     for (int32_t i = 0; i < several->Count(); ++i) {
       TTextRange r = *several->GetItem(i);
@@ -42,41 +43,41 @@ void TDoc::MoveOrCopyText(const TCompoundFragment* fragment, const TTextPos& sta
       if (move && ComparePos(target, r.Start.Pos) >= 0 && ComparePos(target, r.End.Pos) <= 0) return;
     }
     if (!any) return;
-    bytes = SeveralRangesRtf(*this, *several, plain);
+    bytes = SeveralRangesRtf(doc, *several, plain);
   } else {
     if (ComparePos(source.Start.Pos, source.End.Pos) > 0) std::swap(source.Start.Pos, source.End.Pos);
     if (ComparePos(source.Start.Pos, source.End.Pos) == 0) return;
     if (move && ComparePos(target, source.Start.Pos) >= 0 && ComparePos(target, source.End.Pos) <= 0) return;
-    bytes = ClipDocumentIo().Write(*this, source, plain ? cdText : cdRtf, -1, std::string());
+    bytes = ClipDocumentIo().Write(doc, source, plain ? cdText : cdRtf, -1, std::string());
   }
   if (bytes.empty()) return;
   if (move) {
     // A private bookmark keeps the target's place while the source goes.
     const std::u16string mark(1, u'\x01');
-    Selection->Reset();
-    MakeRange(*Selection->GetItem(0), target.Par, target.Offset, target.Par, GetParLength(target.Par) - 1);
-    Caret = TCaretPos{target, 0, 0};
-    TField* bookmark = AddBookmark(mark);
+    doc.Selection->Reset();
+    MakeRange(*doc.Selection->GetItem(0), target.Par, target.Offset, target.Par, GetParLength(target.Par) - 1);
+    doc.Caret = TCaretPos{target, 0, 0};
+    TField* bookmark = doc.AddBookmark(mark);
     {
       TPushedMode userDeletion(*this, mfDeleteCellContents);
       DeleteSelection(several.get(), source.Start.Pos, source.End.Pos, flags & ~(mfMove | mfPlainText));
     }
-    Selection->Reset();
-    if (bookmark && FindBookmark(mark) == bookmark) {
-      Caret = TCaretPos{GetFieldRangePtr(bookmark)->Start.Pos, 0, 0};
-      RemoveBookmark(mark);
+    doc.Selection->Reset();
+    if (bookmark && doc.FindBookmark(mark) == bookmark) {
+      doc.Caret = TCaretPos{doc.GetFieldRangePtr(bookmark)->Start.Pos, 0, 0};
+      doc.RemoveBookmark(mark);
     }
   } else {
-    Selection->Reset();
-    Caret = TCaretPos{target, 0, 0};
+    doc.Selection->Reset();
+    doc.Caret = TCaretPos{target, 0, 0};
   }
-  MakeEmptyRange(*Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
+  MakeEmptyRange(*doc.Selection->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
   if (plain) {
     // UTF-16 units with CR LF breaks.
     std::u16string text(bytes.size() / 2, u'\0');
     std::memcpy(text.data(), bytes.data(), text.size() * 2);
     while (!text.empty() && text.back() == u'\0') text.pop_back();
-    InsertPlainText(text, Caret.Pos, flags & ifSelectInserted);
+    InsertPlainText(text, doc.Caret.Pos, flags & ifSelectInserted);
     return;
   }
   TMemory memory;

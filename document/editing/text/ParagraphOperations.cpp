@@ -65,20 +65,21 @@ void ClearSelectionQuietly(TDoc& doc) {
 
 }  // namespace
 
-void TDoc::JoinParagraphs(int32_t first, int32_t last) {
+void TDocText::JoinParagraphs(int32_t first, int32_t last) {
+  TDoc& doc = Doc();
   if (first < 0 || last >= ParCount() || last <= first) return;
   int32_t pairs = 0;
   for (int32_t p = last; p > first; --p)
-    if (IsBlankPar(*this, p - 1) || IsBlankPar(*this, p)) ++pairs;
+    if (IsBlankPar(doc, p - 1) || IsBlankPar(doc, p)) ++pairs;
   if (pairs == last - first) return;
   const bool progress = last - first > 50;
   if (progress)
     GetMainWindowService().BeginProgress((last - first) + (last - first) / 10,
                                          ::Format(Txt(txtPerformingOperation), {Txt(txtOpJoinParagraphs)}).c_str());
-  ClearSelectionQuietly(*this);
+  ClearSelectionQuietly(doc);
   int32_t step = 0;
   for (int32_t p = first; p < last;) {
-    if (!IsBlankPar(*this, p) && !IsBlankPar(*this, p + 1)) {
+    if (!IsBlankPar(doc, p) && !IsBlankPar(doc, p + 1)) {
       const int32_t length = GetParLength(p);
       DeleteSelection(nullptr, MakePos(p, length - 1), MakePos(p, length), ifSmartSpaces);
       --last;
@@ -87,39 +88,41 @@ void TDoc::JoinParagraphs(int32_t first, int32_t last) {
     }
     if (progress) GetMainWindowService().SetProgress(++step);
   }
-  SetEditSelection(*this, MakePos(first, 0), GetParEndPos(first + pairs));
+  SetEditSelection(doc, MakePos(first, 0), GetParEndPos(first + pairs));
   if (progress) GetMainWindowService().EndProgress(true);
 }
 
-void TDoc::SplitParagraphs(int32_t first, int32_t last) {
+void TDocText::SplitParagraphs(int32_t first, int32_t last) {
+  TDoc& doc = Doc();
   if (first < 0 || last >= ParCount() || last < first) return;
   if (first == last && (!(GetPar(first)->Flags & pfLaidOut) || GetPar(first)->GetLineCount() == 0)) return;
-  const TTextRange kept = *Selection->GetItem(0);
-  ClearSelectionQuietly(*this);
+  const TTextRange kept = *doc.Selection->GetItem(0);
+  ClearSelectionQuietly(doc);
   const uint32_t flags = (EditOptions.Flags & efSmartSpaces) ? ifSmartSpaces : 0;
-  GetDocViewService().EnsureParLaidOut(*this, last);
+  GetDocViewService().EnsureParLaidOut(doc, last);
   int32_t count = 0;
   for (int32_t p = last; p >= first; --p) {
     TPar& par = *GetPar(p);
     std::vector<int32_t> starts;
     for (int32_t l = 1; l < par.GetLineCount(); ++l) starts.push_back(GetLine(p, l)->FirstChar);
     for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
-      GetTypingFormat(MakePos(p, *it), true);
+      doc.GetTypingFormat(MakePos(p, *it), true);
       InsertPlainText(u"\r", MakePos(p, *it), flags);
       ++count;
     }
   }
   if (count == 0) {
-    SetEditSelection(*this, kept.Start.Pos, kept.End.Pos);
+    SetEditSelection(doc, kept.Start.Pos, kept.End.Pos);
     return;
   }
   TTextPos caret;
-  SetPosBeforeParMark(caret, last + count);
-  SetEditCaret(*this, caret);
-  SetEditSelection(*this, MakePos(first, 0), GetParEndPos(last + count));
+  doc.SetPosBeforeParMark(caret, last + count);
+  SetEditCaret(doc, caret);
+  SetEditSelection(doc, MakePos(first, 0), GetParEndPos(last + count));
 }
 
-bool TDoc::SortParagraphs(int32_t first, int32_t last, uint8_t order) {
+bool TDocText::SortParagraphs(int32_t first, int32_t last, uint8_t order) {
+  TDoc& doc = Doc();
   bool sorted = false;
   last = std::min(last, ParCount() - 1);
   // Sorting moves each paragraph with the marks in it: a field with its
@@ -136,53 +139,54 @@ bool TDoc::SortParagraphs(int32_t first, int32_t last, uint8_t order) {
     int32_t runEnd = p;
     const char16_t end = GetParEndChar(*GetPar(p));
     if (end != chCellEnd && end != chRowEnd) {
-      if (IsTablePar(p)) {
-        runEnd = GetCellEndPar(p);
+      if (doc.IsTablePar(p)) {
+        runEnd = doc.GetCellEndPar(p);
       } else {
-        while (runEnd + 1 <= last && !IsTablePar(runEnd + 1)) ++runEnd;
+        while (runEnd + 1 <= last && !doc.IsTablePar(runEnd + 1)) ++runEnd;
       }
     }
     runEnd = std::min(runEnd, last);
     if (runEnd > p) {
-      (new TSortParsOperation(*this, p, runEnd, order))->ExecuteAndRecord();
-      GetPostActions().Caret.Pos = MakePos(Caret.Pos.Par, 0);
-      SetEditSelection(*this, MakePos(first, 0), GetParEndPos(last));
+      (new TSortParsOperation(doc, p, runEnd, order))->ExecuteAndRecord();
+      doc.GetPostActions().Caret.Pos = MakePos(doc.Caret.Pos.Par, 0);
+      SetEditSelection(doc, MakePos(first, 0), GetParEndPos(last));
       sorted = true;
     }
     p = runEnd + 1;
   }
-  ReorderNotes();
+  doc.ReorderNotes();
   return sorted;
 }
 
-void TDoc::MovePars(int32_t first, int32_t last, int32_t target) {
-  (new TMoveParsOperation(*this, first, last - first + 1, target))->ExecuteAndRecord();
-  ReorderNotes();
+void TDocText::MovePars(int32_t first, int32_t last, int32_t target) {
+  (new TMoveParsOperation(Doc(), first, last - first + 1, target))->ExecuteAndRecord();
+  Doc().ReorderNotes();
 }
 
-void TDoc::RecordBreakKindChange(int32_t par, int32_t offset, uint8_t kind) {
-  (new TFastReplaceTextOperation2(*this, par, offset, kind))->ExecuteAndRecord();
+void TDocText::RecordBreakKindChange(int32_t par, int32_t offset, uint8_t kind) {
+  (new TFastReplaceTextOperation2(Doc(), par, offset, kind))->ExecuteAndRecord();
 }
 
-void TDoc::MoveParagraphs(int32_t direction) {
+void TDocText::MoveParagraphs(int32_t direction) {
+  TDoc& doc = Doc();
   if (direction == 0) return;
-  const bool inTable = SelectionWithinOneTable();
+  const bool inTable = doc.SelectionWithinOneTable();
   // The blocks: whole rows inside a table, else whole paragraphs.
   std::vector<std::pair<int32_t, int32_t>> blocks;  // first, last paragraph
-  if (!HasSelection()) {
-    const int32_t p = Caret.Pos.Par;
-    if (IsTablePar(p))
-      blocks.emplace_back(GetRowStartPar(p), GetRowEndPar(p));
+  if (!doc.HasSelection()) {
+    const int32_t p = doc.Caret.Pos.Par;
+    if (doc.IsTablePar(p))
+      blocks.emplace_back(doc.GetRowStartPar(p), doc.GetRowEndPar(p));
     else
       blocks.emplace_back(p, p);
   } else {
-    for (int32_t i = 0; i < Selection->Count(); ++i) {
-      const TTextRange& r = *Selection->GetItem(i);
+    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+      const TTextRange& r = *doc.Selection->GetItem(i);
       int32_t a = r.Start.Pos.Par, b = r.End.Pos.Par;
       if (r.End.Pos.Offset == 0 && b > a) --b;
-      if (inTable && IsTablePar(a) && IsTablePar(b)) {
-        a = GetRowStartPar(a);
-        b = GetRowEndPar(b);
+      if (inTable && doc.IsTablePar(a) && doc.IsTablePar(b)) {
+        a = doc.GetRowStartPar(a);
+        b = doc.GetRowEndPar(b);
       }
       if (!blocks.empty() && a <= blocks.back().second)
         blocks.back().second = std::max(blocks.back().second, b);
@@ -193,7 +197,7 @@ void TDoc::MoveParagraphs(int32_t direction) {
   // Collapsed headings take their hidden paragraphs along.
   for (auto& [a, b] : blocks) {
     int32_t c0, c1;
-    FindCollapsedRange(b, c0, c1);
+    doc.FindCollapsedRange(b, c0, c1);
     if (c0 >= 0) b = std::max(b, c1);
   }
   const int story = GetStoryOfPar(blocks.front().first);
@@ -214,43 +218,43 @@ void TDoc::MoveParagraphs(int32_t direction) {
   const bool reachesEnd = f + n - 1 >= e;
   int32_t target;
   if (direction < 0) {
-    if (f <= s || (reachesEnd && IsTablePar(f - 1)) || (EndsSection(*this, f - 1) && reachesEnd)) return;
+    if (f <= s || (reachesEnd && doc.IsTablePar(f - 1)) || (EndsSection(doc, f - 1) && reachesEnd)) return;
     target = VisibleParIndex(f - 1);
-    if (IsTablePar(target)) target = GetRowStartPar(target);
+    if (doc.IsTablePar(target)) target = doc.GetRowStartPar(target);
   } else {
-    if (f + n + (IsTablePar(f + n - 1) ? 1 : 0) > e || (EndsSection(*this, f + n - 1) && f + n > e - 1)) return;
+    if (f + n + (doc.IsTablePar(f + n - 1) ? 1 : 0) > e || (EndsSection(doc, f + n - 1) && f + n > e - 1)) return;
     target = f + n + 1;
     int32_t c0, c1;
-    FindCollapsedRange(f + n, c0, c1);
+    doc.FindCollapsedRange(f + n, c0, c1);
     if (c0 == f + n) target = c1 + 1;
-    if (target <= e && IsTablePar(target))
-      target = GetRowEndPar(target) + 1;
-    else if (IsTablePar(f + n) && target - 1 <= e)
-      target = GetRowEndPar(f + n) + 1;
+    if (target <= e && doc.IsTablePar(target))
+      target = doc.GetRowEndPar(target) + 1;
+    else if (doc.IsTablePar(f + n) && target - 1 <= e)
+      target = doc.GetRowEndPar(f + n) + 1;
   }
   target = std::clamp(target, s, e + 1);
   // The block changes places with the paragraphs it passes: a field with
   // one mark in each would end before it starts.
   const int32_t passedFirst = direction < 0 ? target : f + n, passedLast = direction < 0 ? f - 1 : target - 1;
-  if (FieldsCrossBlocks(*this, f, f + n - 1, passedFirst, passedLast)) {
+  if (FieldsCrossBlocks(doc, f, f + n - 1, passedFirst, passedLast)) {
     InfoMsg(Txt(txtTableCutsFields));
     return;
   }
-  (new TMoveParsOperation(*this, f, n, target))->ExecuteAndRecord();
-  ClearTableCaches();
+  (new TMoveParsOperation(doc, f, n, target))->ExecuteAndRecord();
+  doc.ClearTableCaches();
   const int32_t newFirst = direction < 0 ? target : target - n;
-  if (inTable || HasSelection()) {
+  if (inTable || doc.HasSelection()) {
     const TTextPos end = GetParEndPos(newFirst + n - 1);
-    SetEditSelection(*this, MakePos(newFirst, 0), end);
+    SetEditSelection(doc, MakePos(newFirst, 0), end);
     SetMode(mfKeepCaret, true);
-    SetEditCaret(*this, direction < 0 ? MakePos(newFirst, 0) : end);
+    SetEditCaret(doc, direction < 0 ? MakePos(newFirst, 0) : end);
   } else {
-    SetEditCaret(*this, MakePos(newFirst + (Caret.Pos.Par - f), Caret.Pos.Offset));
-    ClearEditSelection(*this);
+    SetEditCaret(doc, MakePos(newFirst + (doc.Caret.Pos.Par - f), doc.Caret.Pos.Offset));
+    ClearEditSelection(doc);
   }
   SetMode(mfBlockMoved, true);
-  SaveSelectionToPostActions();
+  doc.SaveSelectionToPostActions();
   for (int32_t p : {f, newFirst, newFirst + n})
-    if (p >= 0 && p < ParCount() && IsTablePar(p)) (void)CheckTable(p);
-  ReorderNotes();
+    if (p >= 0 && p < ParCount() && doc.IsTablePar(p)) (void)doc.CheckTable(p);
+  doc.ReorderNotes();
 }

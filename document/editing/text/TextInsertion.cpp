@@ -324,10 +324,10 @@ void FollowHyperlinkTexts(TDoc& doc, const std::vector<TField*>& links) {
   }
 }
 
-TPunctuationContext TDoc::GetPunctuationContext(int32_t par, int32_t offset, std::u16string_view text,
-                                                const TPunctuationRules* rules) {
+TPunctuationContext TDocText::GetPunctuationContext(int32_t par, int32_t offset, std::u16string_view text,
+                                                    const TPunctuationRules* rules) {
   if (!rules) {
-    const int32_t language = GetLanguageAt(par, offset);
+    const int32_t language = Doc().GetLanguageAt(par, offset);
     if (gRulesSource) rules = gRulesSource->RulesOf(language);
     if (!rules) rules = &DefaultRules(language);
   }
@@ -366,12 +366,13 @@ TPunctuationContext TDoc::GetPunctuationContext(int32_t par, int32_t offset, std
   return c;
 }
 
-void TDoc::FixSpacesAt(const TTextPos& pos, TSpaceFixResult& result) {
+void TDocText::FixSpacesAt(const TTextPos& pos, TSpaceFixResult& result) {
+  TDoc& doc = Doc();
   result = TSpaceFixResult{};
   if (pos.Par < 0 || pos.Par >= ParCount()) return;
   TPushedMode nested(*this, mfNestedEdit);
-  GetPostActions().Caret.Pos = pos;
-  const int32_t language = GetLanguageAt(pos.Par, pos.Offset);
+  doc.GetPostActions().Caret.Pos = pos;
+  const int32_t language = doc.GetLanguageAt(pos.Par, pos.Offset);
   const TPunctuationRules* rules = gRulesSource ? gRulesSource->RulesOf(language) : nullptr;
   if (!rules) rules = &DefaultRules(language);
   std::u16string text;
@@ -384,8 +385,8 @@ void TDoc::FixSpacesAt(const TTextPos& pos, TSpaceFixResult& result) {
   auto wantsSpace = [](uint8_t b, uint8_t a) {
     return (b == ncClosing || b == ncWord) && (a == ncOpening || a == ncWord);
   };
-  if (wantsSpace(before(pos.Offset), after(pos.Offset)) && !HasFieldMarkAt(*this, pos)) {
-    GetTypingFormat(pos, true);
+  if (wantsSpace(before(pos.Offset), after(pos.Offset)) && !HasFieldMarkAt(doc, pos)) {
+    doc.GetTypingFormat(pos, true);
     InsertPlainText(u" ", pos, 0);
     result.SpaceInserted = 1;
     return;
@@ -411,7 +412,7 @@ void TDoc::FixSpacesAt(const TTextPos& pos, TSpaceFixResult& result) {
       keepOne(ra, pos.Offset - 1);
   }
   const TTextPos from = MakePos(pos.Par, pos.Offset - rb), to = MakePos(pos.Par, pos.Offset + ra);
-  if (rb + ra > 0 && !HasFieldMarkAt(*this, from) && !HasFieldMarkAt(*this, to)) {
+  if (rb + ra > 0 && !HasFieldMarkAt(doc, from) && !HasFieldMarkAt(doc, to)) {
     DeleteSelection(nullptr, from, to, 0);
   } else {
     rb = 0;
@@ -449,41 +450,42 @@ void KeepParagraphsInTable(TMemory& text) {
 
 }  // namespace
 
-void TDoc::InsertFragment(const TMemory& fragment, const TTextPos& pos, int32_t parBreakCount, int story,
-                          uint32_t flags) {
+void TDocText::InsertFragment(const TMemory& fragment, const TTextPos& pos, int32_t parBreakCount, int story,
+                              uint32_t flags) {
+  TDoc& doc = Doc();
   std::vector<TField*> links;
   if (parBreakCount == 0 && pos.Par < ParCount()) {
     TTextRange one;
     MakeCharRange(one, pos.Par, pos.Offset);
-    links = CollectEqualHyperlinks(*this, one);
+    links = CollectEqualHyperlinks(doc, one);
   }
   // An armed animation follows the character to where it goes.
-  if (TypingAnimation && TypingAnimation->State == taArmed) {
-    TypingAnimation->Pos = pos;
-    TypingAnimation->State = taPlaced;
+  if (doc.TypingAnimation && doc.TypingAnimation->State == taArmed) {
+    doc.TypingAnimation->Pos = pos;
+    doc.TypingAnimation->State = taPlaced;
   }
   std::unique_ptr<TMemory> text(fragment.Clone());
   // Inside a table (past the start of its first paragraph) new paragraphs
   // stay in the cell; before a table they stand before it.
-  if (pos.Par < ParCount() && IsTablePar(pos.Par) &&
-      (pos.Offset > 0 || (pos.Par > StoryStart(story) && IsTablePar(pos.Par - 1))))
+  if (pos.Par < ParCount() && doc.IsTablePar(pos.Par) &&
+      (pos.Offset > 0 || (pos.Par > StoryStart(story) && doc.IsTablePar(pos.Par - 1))))
     KeepParagraphsInTable(*text);
   if (!(flags & ifNoTrailingFormat) && pos.Par < ParCount()) {
-    const TCharFormat behind = FormatBehind(*this, pos);
+    const TCharFormat behind = FormatBehind(doc, pos);
     const TCharFormat end = FormatAtFragmentEnd(*text, behind);
     AppendCharFormatCodes(*text, behind, &end);
   }
-  auto* record = new TInsDelOperation(*this, story, pos, *text);
+  auto* record = new TInsDelOperation(doc, story, pos, *text);
   record->Redo();
   const TTextPos end = record->End;
-  AddSubOperation(record);
+  doc.AddSubOperation(record);
   TTextPos caret = end;
   if (!(flags & ifSmartSpaces)) {
-    SetEditCaret(*this, caret);
+    SetEditCaret(doc, caret);
     if (flags & ifSelectInserted)
-      SetEditSelection(*this, pos, end);
+      SetEditSelection(doc, pos, end);
     else
-      ClearEditSelection(*this);
+      ClearEditSelection(doc);
   } else {
     TSpaceFixResult e, s;
     FixSpacesAt(end, e);
@@ -491,35 +493,36 @@ void TDoc::InsertFragment(const TMemory& fragment, const TTextPos& pos, int32_t 
     if (!removedAll) FixSpacesAt(pos, s);
     caret = MakePos(end.Par, end.Offset - e.RemovedBefore + e.SpaceInserted);
     if (end.Par == pos.Par) caret.Offset += s.SpaceInserted - s.RemovedBefore - s.RemovedAfter;
-    SetEditCaret(*this, caret);
+    SetEditCaret(doc, caret);
     if (!(flags & ifSelectInserted))
-      ClearEditSelection(*this);
+      ClearEditSelection(doc);
     else if (removedAll)
-      SetEditSelection(*this, caret, caret);
+      SetEditSelection(doc, caret, caret);
     else
-      SetEditSelection(*this, MakePos(pos.Par, pos.Offset + s.SpaceInserted - s.RemovedBefore),
+      SetEditSelection(doc, MakePos(pos.Par, pos.Offset + s.SpaceInserted - s.RemovedBefore),
                        MakePos(caret.Par, caret.Offset - e.SpaceInserted));
   }
-  FollowHyperlinkTexts(*this, links);
-  ReorderNotes();
+  FollowHyperlinkTexts(doc, links);
+  doc.ReorderNotes();
 }
 
-void TDoc::InsertPlainText(std::u16string_view text, const TTextPos& pos, uint32_t flags) {
+void TDocText::InsertPlainText(std::u16string_view text, const TTextPos& pos, uint32_t flags) {
   std::unique_ptr<TMemory> buffer(NewMemory());
   buffer->AppendWideString(text);
   InsertPlainText(*buffer, pos, flags & ~ipSectionBreakEscapes);
 }
 
-void TDoc::InsertPlainText(const TMemory& text, const TTextPos& pos, uint32_t flags) {
+void TDocText::InsertPlainText(const TMemory& text, const TTextPos& pos, uint32_t flags) {
+  TDoc& doc = Doc();
   if (pos.Par < 0 || pos.Par >= ParCount()) return;
   const int story = GetStoryOfPar(pos.Par);
-  const bool inTable = IsTablePar(pos.Par) && !(flags & ipAllowTableBreaks);
+  const bool inTable = doc.IsTablePar(pos.Par) && !(flags & ipAllowTableBreaks);
   const TCharFormat defaults = GetDefaultCharFormat();
-  TCharFormat f = TypingFormat;
+  TCharFormat f = doc.TypingFormat;
   const int32_t startFont = f[cpFont];
   // The text starts in the typing format and leaves the text behind it in
   // its own format.
-  const TCharFormat behind = FormatBehind(*this, pos);
+  const TCharFormat behind = FormatBehind(doc, pos);
   std::unique_ptr<TMemory> out(NewMemory());
   AppendCharFormatCodes(*out, f, &behind);
   bool produced = false;
@@ -546,8 +549,8 @@ void TDoc::InsertPlainText(const TMemory& text, const TTextPos& pos, uint32_t fl
       const uint8_t kind = p[at + 2];
       at += 3;
       if (!inTable && story == stMain && kind <= sbOddPage) {
-        TSection* from = GetSectionOfPar(pos.Par);
-        auto* section = new TSection(this);
+        TSection* from = doc.GetSectionOfPar(pos.Par);
+        auto* section = new TSection(&doc);
         if (from) section->AssignFormat(*from);
         section->Props.BreakKind = kind;
         if (!sectionMade && from) {
@@ -558,8 +561,8 @@ void TDoc::InsertPlainText(const TMemory& text, const TTextPos& pos, uint32_t fl
           TField* none[HeaderFooterCount] = {};
           TField* containers[HeaderFooterCount];
           std::copy(from->HeadersFooters, from->HeadersFooters + HeaderFooterCount, containers);
-          ChangeSectHeaders(section, containers);
-          ChangeSectHeaders(from, none);
+          doc.ChangeSectHeaders(section, containers);
+          doc.ChangeSectHeaders(from, none);
         }
         AppendFormatCode(*out, icSectionBreak, static_cast<int32_t>(section->Handle()));
         out->AppendWideString(std::u16string(1, chParSeparator));
@@ -600,7 +603,7 @@ void TDoc::InsertPlainText(const TMemory& text, const TTextPos& pos, uint32_t fl
     produced = true;
   }
   if (!produced) {
-    GetPostActions().Caret.Pos = Caret.Pos;
+    doc.GetPostActions().Caret.Pos = doc.Caret.Pos;
     return;
   }
   AppendCharFormatCodes(*out, behind, &f);
@@ -615,7 +618,7 @@ constexpr const char16_t* kCommonFonts[] = {
 
 }  // namespace
 
-void TDoc::FindFallbackFont(char16_t& ch, int32_t font, std::u16string& name) {
+void TDocText::FindFallbackFont(char16_t& ch, int32_t font, std::u16string& name) {
   name.clear();
   TFontManager* manager = FontManager();
   if (!manager) return;
@@ -654,7 +657,7 @@ void TDoc::FindFallbackFont(char16_t& ch, int32_t font, std::u16string& name) {
     if (tryFont(static_cast<TRegFont*>(all.Objects(i)))) return;
 }
 
-std::u16string TDoc::FindFontWithChar(char16_t ch, const TCharFormat& format) {
+std::u16string TDocText::FindFontWithChar(char16_t ch, const TCharFormat& format) {
   TFontManager* manager = FontManager();
   if (!manager) return {};
   std::vector<int32_t> tried;

@@ -444,7 +444,7 @@ void MoveTypingCaretOffRowEnd(TDoc& doc) {
 
 }  // namespace
 
-void TDoc::AdjustRangeEnd(const TTextPos& start, TTextPos& end, uint32_t flags) {
+void TDocText::AdjustRangeEnd(const TTextPos& start, TTextPos& end, uint32_t flags) {
   if (start.Par < 0 || start.Par >= ParCount()) return;
   const int story = GetStoryOfPar(start.Par);
   TTextRange storyRange;
@@ -452,35 +452,36 @@ void TDoc::AdjustRangeEnd(const TTextPos& start, TTextPos& end, uint32_t flags) 
   if (!(end == storyRange.End.Pos) || end.Offset == 0) return;
   bool keep = false;
   if (flags & dfAllowStoryEnd) {
-    TSection* section = GetSectionOfPar(start.Par);
+    TSection* section = Doc().GetSectionOfPar(start.Par);
     keep = start.Offset == 0 && start.Par != storyRange.Start.Pos.Par &&
-           !(SectionCount() > 1 && section && section->FirstPar == start.Par);
+           !(Doc().SectionCount() > 1 && section && section->FirstPar == start.Par);
   }
   if (!keep) --end.Offset;
 }
 
-void TDoc::DeleteSelection(const TCompoundFragment* fragment, const TTextPos& start, const TTextPos& end,
-                           uint32_t flags) {
+void TDocText::DeleteSelection(const TCompoundFragment* fragment, const TTextPos& start, const TTextPos& end,
+                               uint32_t flags) {
+  TDoc& doc = Doc();
   TDeletion d{flags, 0, {}};
   PushModeOn(mfTableCheckSuspended);
   try {
     if (fragment) {
       TCompoundFragment* copy = CloneFragment(*fragment);
-      NormalizeFragment(*copy);
+      doc.NormalizeFragment(*copy);
       for (int32_t i = copy->Count() - 1; i >= 0; --i) {
         TTextRange r = *copy->GetItem(i);
         if (d.Deleted > 0) {
-          if (ComparePos(r.End.Pos, Caret.Pos) > 0) r.End.Pos = Caret.Pos;
-          if (ComparePos(r.Start.Pos, Caret.Pos) > 0) r.Start.Pos = Caret.Pos;
+          if (ComparePos(r.End.Pos, doc.Caret.Pos) > 0) r.End.Pos = doc.Caret.Pos;
+          if (ComparePos(r.Start.Pos, doc.Caret.Pos) > 0) r.Start.Pos = doc.Caret.Pos;
         }
         if (IsEmptyRange(r)) continue;
         if (flags & dfSmartSpacesForWords)
-          d.Flags = IsWholeWords(*this, r) ? (flags | ifSmartSpaces) : (flags & ~ifSmartSpaces);
-        DeleteRange(*this, d, r.Start.Pos, r.End.Pos);
+          d.Flags = IsWholeWords(doc, r) ? (flags | ifSmartSpaces) : (flags & ~ifSmartSpaces);
+        DeleteRange(doc, d, r.Start.Pos, r.End.Pos);
       }
       ReleaseFragment(copy);
     } else {
-      DeleteRange(*this, d, start, end);
+      DeleteRange(doc, d, start, end);
     }
   } catch (...) {
     PopMode();
@@ -488,24 +489,24 @@ void TDoc::DeleteSelection(const TCompoundFragment* fragment, const TTextPos& st
   }
   PopMode();
   for (int32_t t : d.TouchedTables)
-    if (t >= 0 && t < ParCount() && IsTablePar(t)) (void)CheckTable(t);
+    if (t >= 0 && t < ParCount() && doc.IsTablePar(t)) (void)doc.CheckTable(t);
   if ((d.Deleted > 0 || Mode(mfWholeStoryDeletion)) && !Mode(mfNestedEdit)) {
     if (Mode(mfWholeStoryDeletion)) {
-      const int32_t par = Caret.Pos.Par;
+      const int32_t par = doc.Caret.Pos.Par;
       const int story = GetStoryOfPar(par);
       if (story != stMain || ParFormatGetProp(GetPar(par)->Format, ppStyle) == 0) {
         TCharFormat reset = GetDefaultCharFormat();
-        (new TFormatFontOperation(*this, MakePos(par, 0), GetParEndPos(par), reset))->ExecuteAndRecord();
+        (new TFormatFontOperation(doc, MakePos(par, 0), GetParEndPos(par), reset))->ExecuteAndRecord();
       } else {
-        GiveParStyle(*this, par, 0);
+        GiveParStyle(doc, par, 0);
       }
       TTextRange storyRange;
       GetStoryRange(story, storyRange);
-      for (TField* f : GetFieldsInRange(storyRange))
+      for (TField* f : doc.GetFieldsInRange(storyRange))
         if (f->Kind != fkNoteBody && f->Kind != fkHeaderFooter && GetStoryOfPar(f->Range.Start.Pos.Par) == story)
-          RemoveField(f);
+          doc.RemoveField(f);
     }
-    ClearEditSelection(*this);
+    ClearEditSelection(doc);
   }
 }
 
@@ -576,133 +577,138 @@ void PrepareSelectionForInsertion(TDoc& doc, bool intoLastCell) {
 
 }  // namespace
 
-void TDoc::PrepareSelectionForTyping() { PrepareSelectionForInsertion(*this, true); }
+void TDocText::PrepareSelectionForTyping() { PrepareSelectionForInsertion(Doc(), true); }
 
-void TDoc::TypeText(std::u16string_view text, uint32_t flags) {
+void TDocText::TypeText(std::u16string_view text, uint32_t flags) {
+  TDoc& doc = Doc();
   PrepareSelectionForTyping();
-  if (HasSelection()) {
-    const TTextRange r = *Selection->GetItem(0);
+  if (doc.HasSelection()) {
+    const TTextRange r = *doc.Selection->GetItem(0);
     std::optional<TPushedMode> wholeTables;
-    if (HoldsWholeTables(*this, r)) wholeTables.emplace(*this, mfDeleteCellContents);
+    if (HoldsWholeTables(doc, r)) wholeTables.emplace(*this, mfDeleteCellContents);
     ReplaceRange(r.Start.Pos, r.End.Pos, text, flags);
     return;
   }
-  MoveTypingCaretOffRowEnd(*this);
-  GetTypingFormat(Caret.Pos, false);
+  MoveTypingCaretOffRowEnd(doc);
+  doc.GetTypingFormat(doc.Caret.Pos, false);
   if (flags & ipSectionBreakEscapes) {
     // Text the program built (a section break command): its escapes count.
     std::unique_ptr<TMemory> buffer(NewMemory());
     buffer->AppendWideString(text);
-    InsertPlainText(*buffer, Caret.Pos, flags);
+    InsertPlainText(*buffer, doc.Caret.Pos, flags);
   } else {
-    InsertPlainText(text, Caret.Pos, flags);
+    InsertPlainText(text, doc.Caret.Pos, flags);
   }
   // Overtype: the typed character takes the place of the next one, never
   // of the paragraph mark.
-  const int32_t length = ParLength(*this, Caret.Pos.Par);
+  const int32_t length = ParLength(doc, doc.Caret.Pos.Par);
   if (OvertypeMode == 1 && text.size() == 1 && (text[0] == u'\t' || text[0] >= 0x20) && !Mode(mfPasting) &&
-      Caret.Pos.Offset < length - 1)
-    DeleteSelection(nullptr, Caret.Pos, MakePos(Caret.Pos.Par, Caret.Pos.Offset + 1), flags & ~ifSmartSpaces);
+      doc.Caret.Pos.Offset < length - 1)
+    DeleteSelection(nullptr, doc.Caret.Pos, MakePos(doc.Caret.Pos.Par, doc.Caret.Pos.Offset + 1),
+                    flags & ~ifSmartSpaces);
   // Enter at the end of a paragraph: the new one takes the next style; on an
   // empty list item the list ends.
-  if (text == u"\r" && Caret.Pos.Offset == ParLength(*this, Caret.Pos.Par) - 1) {
-    const int32_t par = Caret.Pos.Par;
+  if (text == u"\r" && doc.Caret.Pos.Offset == ParLength(doc, doc.Caret.Pos.Par) - 1) {
+    const int32_t par = doc.Caret.Pos.Par;
     const int32_t style = ParFormatGetProp(GetPar(par)->Format, ppStyle);
-    if (Styles->IsValidIndex(style)) {
-      const int32_t next = Styles->Style(style)->Next;
-      if (next != style && Styles->IsValidIndex(next)) {
-        GiveParStyle(*this, par, next);
+    if (doc.Styles->IsValidIndex(style)) {
+      const int32_t next = doc.Styles->Style(style)->Next;
+      if (next != style && doc.Styles->IsValidIndex(next)) {
+        GiveParStyle(doc, par, next);
         SetMode(mfKeepCurrentFormat, false);
       }
     }
     const int32_t before = par - 1;
-    if (before >= StoryStart(GetStoryOfPar(par)) && ParLength(*this, before) == 1 && GetParList(before)) {
+    if (before >= StoryStart(GetStoryOfPar(par)) && ParLength(doc, before) == 1 && doc.GetParList(before)) {
       TParFormat change = UndefinedParFormat();
       ParFormatSetProp(change, ppList, 0);
       ParFormatSetProp(change, ppListLevel, 0);
-      TFormatParsOperation::ForRange(*this, before, par, change)->ExecuteAndRecord();
-      ClearEditSelection(*this);
+      TFormatParsOperation::ForRange(doc, before, par, change)->ExecuteAndRecord();
+      ClearEditSelection(doc);
       SetMode(mfKeepCurrentFormat, true);
     }
   }
 }
 
-void TDoc::TypeFragment(const TMemory& fragment, int32_t parBreakCount, uint32_t flags) {
-  PrepareSelectionForInsertion(*this, !FragmentHoldsTableMarks(fragment));
-  if (HasSelection()) {
-    const TTextRange r = *Selection->GetItem(0);
+void TDocText::TypeFragment(const TMemory& fragment, int32_t parBreakCount, uint32_t flags) {
+  TDoc& doc = Doc();
+  PrepareSelectionForInsertion(doc, !FragmentHoldsTableMarks(fragment));
+  if (doc.HasSelection()) {
+    const TTextRange r = *doc.Selection->GetItem(0);
     std::optional<TPushedMode> wholeTables;
-    if (HoldsWholeTables(*this, r)) wholeTables.emplace(*this, mfDeleteCellContents);
+    if (HoldsWholeTables(doc, r)) wholeTables.emplace(*this, mfDeleteCellContents);
     ReplaceRangeWithFragment(r.Start.Pos, r.End.Pos, fragment, parBreakCount, flags);
     return;
   }
-  MoveTypingCaretOffRowEnd(*this);
-  InsertFragment(fragment, Caret.Pos, parBreakCount, GetStoryOfPar(Caret.Pos.Par), flags);
+  MoveTypingCaretOffRowEnd(doc);
+  InsertFragment(fragment, doc.Caret.Pos, parBreakCount, GetStoryOfPar(doc.Caret.Pos.Par), flags);
 }
 
-void TDoc::ReplaceRange(const TTextPos& start, const TTextPos& from, std::u16string_view text, uint32_t flags) {
+void TDocText::ReplaceRange(const TTextPos& start, const TTextPos& from, std::u16string_view text, uint32_t flags) {
+  TDoc& doc = Doc();
   TTextPos end = from;
   AdjustRangeEnd(start, end, flags);
   // A drop cap whose letters are replaced comes back over the new ones.
-  SaveDropCapForEdit(start);
+  doc.SaveDropCapForEdit(start);
   // The paragraph formats to hand on to the new paragraphs.
   std::vector<TParFormat> formats;
-  const bool spans = end.Par > start.Par || (end.Offset >= ParLength(*this, end.Par) && end.Par + 1 < ParCount());
+  const bool spans = end.Par > start.Par || (end.Offset >= ParLength(doc, end.Par) && end.Par + 1 < ParCount());
   if (Mode(mfKeepParFormatsOnReplace) && spans && text.find(u'\r') != std::u16string_view::npos)
     for (int32_t p = start.Par; p <= end.Par; ++p) formats.push_back(GetPar(p)->Format);
   if (!Mode(mfKeepHyperlinkOnReplace)) {
     TTextRange range;
     MakeRangeFromPositions(range, start, end);
-    for (TField* f : GetFieldsInRange(range))
+    for (TField* f : doc.GetFieldsInRange(range))
       if (f->Kind == fkField && f->TypeId == ftHyperlink && RangesEqual(f->Range, range)) {
-        RemoveField(f);
+        doc.RemoveField(f);
         break;
       }
   }
-  GetTypingFormat(start, true);
-  const int32_t highlight = TypingFormat[cpHighlight];
+  doc.GetTypingFormat(start, true);
+  const int32_t highlight = doc.TypingFormat[cpHighlight];
   SetMode(mfFieldEdgesDetached, true);
   DeleteSelection(nullptr, start, end, flags & ~ifSmartSpaces);
-  if (start.Offset == 0) FormatBeforeCaret = DeletionPointFormat;
-  FormatAfterCaret = DeletionPointFormat;
+  if (start.Offset == 0) doc.FormatBeforeCaret = doc.DeletionPointFormat;
+  doc.FormatAfterCaret = doc.DeletionPointFormat;
   if (!Mode(mfTypingFormatFromParEnd)) {
-    TypingFormat = DeletedCharFormat;
-    TypingFormat[cpHighlight] = highlight;
-    int32_t language = TypingFormat[cpLanguage];
+    doc.TypingFormat = doc.DeletedCharFormat;
+    doc.TypingFormat[cpHighlight] = highlight;
+    int32_t language = doc.TypingFormat[cpLanguage];
     SetTypingLanguage(language);
-    TypingFormat[cpLanguage] = language;
+    doc.TypingFormat[cpLanguage] = language;
   }
   PushModeOn(mfNoMarksOutOnInsert);
   InsertPlainText(text, start, flags);
   PopMode();
   SetMode(mfFieldEdgesDetached, false);
   if (!formats.empty()) {
-    const int32_t first = start.Par, last = Caret.Pos.Par;
+    const int32_t first = start.Par, last = doc.Caret.Pos.Par;
     for (int32_t p = first; p <= last; ++p) {
       const size_t k = p == last
                            ? formats.size() - 1
                            : std::min(static_cast<size_t>(p - first), formats.size() >= 2 ? formats.size() - 2 : 0);
       if (!ParFormatsEqual(GetPar(p)->Format, formats[k]))
-        TFormatParsOperation::ForRange(*this, p, p, formats[k])->ExecuteAndRecord();
+        TFormatParsOperation::ForRange(doc, p, p, formats[k])->ExecuteAndRecord();
     }
   }
-  RestoreDropCapAfterEdit();
-  if (!(flags & ifSelectInserted)) ClearEditSelection(*this);
+  doc.RestoreDropCapAfterEdit();
+  if (!(flags & ifSelectInserted)) ClearEditSelection(doc);
 }
 
-void TDoc::ReplaceRangeWithFragment(const TTextPos& start, const TTextPos& from, const TMemory& fragment,
-                                    int32_t parBreakCount, uint32_t flags) {
+void TDocText::ReplaceRangeWithFragment(const TTextPos& start, const TTextPos& from, const TMemory& fragment,
+                                        int32_t parBreakCount, uint32_t flags) {
+  TDoc& doc = Doc();
   TTextPos end = from;
   AdjustRangeEnd(start, end, flags);
   SetMode(mfFieldEdgesDetached, true);
   DeleteSelection(nullptr, start, end, flags & ~ifSmartSpaces);
-  if (start.Offset == 0) FormatBeforeCaret = DeletionPointFormat;
-  FormatAfterCaret = DeletionPointFormat;
+  if (start.Offset == 0) doc.FormatBeforeCaret = doc.DeletionPointFormat;
+  doc.FormatAfterCaret = doc.DeletionPointFormat;
   PushModeOn(mfNoMarksOutOnInsert);
   InsertFragment(fragment, start, parBreakCount, GetStoryOfPar(start.Par), flags);
   PopMode();
   SetMode(mfFieldEdgesDetached, false);
-  if (!(flags & ifSelectInserted)) ClearEditSelection(*this);
+  if (!(flags & ifSelectInserted)) ClearEditSelection(doc);
 }
 
 namespace {
@@ -716,28 +722,29 @@ bool IsOvertypeMarker(const TField& f) {
 
 }  // namespace
 
-void TDoc::BeginMultiOvertype() {
-  const bool cells = IsCellSelection(*Selection);
+void TDocText::BeginMultiOvertype() {
+  TDoc& doc = Doc();
+  const bool cells = doc.IsCellSelection(*doc.Selection);
   TPushedMode wholeCells(*this, mfDeleteCellContents, cells);
   TCompoundFragment* ranges;
   if (cells) {
-    TCompoundFragment* rows = SplitRangesByRow(*Selection);
-    ranges = ExpandRangesToCells(*rows);
+    TCompoundFragment* rows = doc.SplitRangesByRow(*doc.Selection);
+    ranges = doc.ExpandRangesToCells(*rows);
     ReleaseFragment(rows);
   } else {
-    ranges = CloneFragment(*Selection);
-    NormalizeFragment(*ranges);
+    ranges = CloneFragment(*doc.Selection);
+    doc.NormalizeFragment(*ranges);
   }
-  RebuildFieldIndex();
+  doc.RebuildFieldIndex();
   std::vector<TField*> old;
-  for (TField* f : FieldIndex->Fields)
+  for (TField* f : doc.FieldIndex->Fields)
     if (IsOvertypeMarker(*f)) old.push_back(f);
-  for (TField* f : old) RemoveField(f);
+  for (TField* f : old) doc.RemoveField(f);
   for (int32_t i = ranges->Count() - 1; i >= 0; --i) {
-    TField* marker = NewStoryField(fkBookmark);
+    TField* marker = doc.NewStoryField(fkBookmark);
     marker->Code = u"\x01" + Utf8ToUtf16(std::to_string(i));
     marker->Flags = kOvertypeMarkerFlags;
-    auto* record = new TInsDelFieldOperation(*this, 0, marker);
+    auto* record = new TInsDelFieldOperation(doc, 0, marker);
     record->StartPos = record->EndPos = ranges->GetItem(i)->Start.Pos;
     record->EndMarkIndex = 1;  // right behind its start mark
     record->ExecuteAndRecord();
@@ -745,28 +752,30 @@ void TDoc::BeginMultiOvertype() {
   SetMode(mfFieldIndexDirty, true);
   DeleteSelection(ranges, TTextPos{}, TTextPos{}, 0);
   ReleaseFragment(ranges);
-  AddSubOperation(new TDeactivate_OvertypeMulSelection_Operation(*this));
+  doc.AddSubOperation(new TDeactivate_OvertypeMulSelection_Operation(doc));
 }
 
-void TDoc::FlushDeferredRefresh() {
+void TDocText::FlushDeferredRefresh() {
   if (!Mode(mfOvertypeMultiSelection)) return;
   SetMode(mfOvertypeMultiSelection, false);
-  GetDocViewService().Repaint(*this);
+  GetDocViewService().Repaint(Doc());
 }
 
-int32_t TDoc::GetCurrentLanguage() {
-  if (HasSelection() && CurrentCharFormat[cpLanguage] != UndefinedProp) return CurrentCharFormat[cpLanguage];
-  const TTextPos s = GetSelStartPos().Pos;
-  return GetLanguageAt(s.Par, s.Offset + 1);
+int32_t TDocText::GetCurrentLanguage() {
+  TDoc& doc = Doc();
+  if (doc.HasSelection() && doc.CurrentCharFormat[cpLanguage] != UndefinedProp)
+    return doc.CurrentCharFormat[cpLanguage];
+  const TTextPos s = doc.GetSelStartPos().Pos;
+  return doc.GetLanguageAt(s.Par, s.Offset + 1);
 }
 
-void TDoc::SetTypingLanguage(int32_t& language) {
+void TDocText::SetTypingLanguage(int32_t& language) {
   if (Mode(mfKeepLanguage)) return;
-  TTypingState& state = TypingStateOf(*this);
+  TTypingState& state = TypingStateOf(Doc());
   int32_t chosen = 0;
   if (Mode(mfPasteLanguage)) chosen = state.PasteLanguage;
   if (chosen == 0) {
-    const int32_t own = CurrentCharFormat[cpLanguage];
+    const int32_t own = Doc().CurrentCharFormat[cpLanguage];
     if (own != UndefinedProp && own != 0 && !Mode(mfKeyboardLayoutSwitched))
       chosen = own;
     else
@@ -776,9 +785,10 @@ void TDoc::SetTypingLanguage(int32_t& language) {
   if (chosen != 0) language = chosen;
 }
 
-void TDoc::SetDefaultLanguage(int32_t language) {
-  TTypingState& state = TypingStateOf(*this);
-  if (language == state.DefaultLanguage || !CurrentOperation()) return;
-  (new TChangeDefLangOperation(*this, language))->ExecuteAndRecord();
-  SaveSelectionToPostActions();
+void TDocText::SetDefaultLanguage(int32_t language) {
+  TDoc& doc = Doc();
+  TTypingState& state = TypingStateOf(doc);
+  if (language == state.DefaultLanguage || !doc.CurrentOperation()) return;
+  (new TChangeDefLangOperation(doc, language))->ExecuteAndRecord();
+  doc.SaveSelectionToPostActions();
 }

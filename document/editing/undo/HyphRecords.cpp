@@ -19,7 +19,7 @@ void TChangeHyphOptionsOperation::Undo() {
   Doc->MarkPageDirty(0);
 }
 
-void TDoc::ChangeHyphOptions(const THyphSettings& settings) {
-  (new TChangeHyphOptionsOperation(*this, settings))->ExecuteAndRecord();
-  SaveSelectionToPostActions();
+void TDocFormats::ChangeHyphOptions(const THyphSettings& settings) {
+  (new TChangeHyphOptionsOperation(Doc(), settings))->ExecuteAndRecord();
+  Doc().SaveSelectionToPostActions();
 }

@@ -111,9 +111,9 @@ void TSelShapesOperation::Undo() {
   Doc->SetMode(mfKeepSelectedShapes, true);
 }
 
-void TDoc::RemoveShapeFromZOrder(TShape* shape) {
+void TDocObjects::RemoveShapeFromZOrder(TShape* shape) {
   if (!shape || !shape->IsFloating() || (shape->Flags & sfRemovedFromZOrder)) return;
-  (new TRemoveShapeFromZOrderOperation(*this, shape))->ExecuteAndRecord();
+  (new TRemoveShapeFromZOrderOperation(Doc(), shape))->ExecuteAndRecord();
 }
 
-void TDoc::RecordShapeSelection() { AddSubOperation(new TSelShapesOperation(*this, SelectedShapes)); }
+void TDocObjects::RecordShapeSelection() { Doc().AddSubOperation(new TSelShapesOperation(Doc(), SelectedShapes)); }

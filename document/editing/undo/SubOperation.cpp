@@ -1,8 +1,9 @@
 #include "document/editing/undo/SubOperation.h"
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 
 void TSubOperation::ExecuteAndRecord() {
   Redo();
-  Doc->AddSubOperation(this);
+  DocUndo(*Doc).AddSubOperation(this);
 }

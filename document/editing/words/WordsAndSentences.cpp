@@ -228,7 +228,7 @@ bool IsFileNameText(std::u16string_view text) {
   return drive;
 }
 
-void TDoc::GetNavigationRange(TTextRange& range) {
+void TDocText::GetNavigationRange(TTextRange& range) {
   if (Mode(mfNavigateWithNotes))
     GetMainAndNotesRange(range);
   else
@@ -237,7 +237,7 @@ void TDoc::GetNavigationRange(TTextRange& range) {
   range.End.Pos = GetParEndPos(last);
 }
 
-void TDoc::GetPrevWordStart(const TTextPos& pos, TTextPos& target) {
+void TDocText::GetPrevWordStart(const TTextPos& pos, TTextPos& target) {
   target = pos;
   const int32_t par = pos.Par;
   if (pos.Offset <= 0) {
@@ -251,7 +251,7 @@ void TDoc::GetPrevWordStart(const TTextPos& pos, TTextPos& target) {
   }
   int32_t o;
   {
-    TParView v(*this, par);
+    TParView v(Doc(), par);
     o = std::min(pos.Offset, v.Count()) - 1;
     while (o > 0 && IsWhite(v.At(o))) --o;
     int32_t punctuation = 0;
@@ -276,7 +276,7 @@ void TDoc::GetPrevWordStart(const TTextPos& pos, TTextPos& target) {
   }
 }
 
-void TDoc::GetNextWordStart(const TTextPos& pos, TTextPos& target) {
+void TDocText::GetNextWordStart(const TTextPos& pos, TTextPos& target) {
   TTextRange nav;
   GetNavigationRange(nav);
   const int32_t navLast = nav.End.Pos.Par;
@@ -299,7 +299,7 @@ void TDoc::GetNextWordStart(const TTextPos& pos, TTextPos& target) {
     return;
   }
   {
-    TParView v(*this, par);
+    TParView v(Doc(), par);
     const int32_t mark = v.Count() - 1;
     const int32_t start = o;
     while (o < mark && !v.IsDelim(o)) {
@@ -331,12 +331,12 @@ void TDoc::GetNextWordStart(const TTextPos& pos, TTextPos& target) {
   }
 }
 
-void TDoc::GetWordAt(const TTextPos& pos, TTextRun& run) {
+void TDocText::GetWordAt(const TTextPos& pos, TTextRun& run) {
   if (UrlsAreWords()) {
     GetUrlAt(pos, run);
     if (run.Length > 0) return;
   }
-  TParView v(*this, pos.Par);
+  TParView v(Doc(), pos.Par);
   const int32_t mark = v.Count() - 1;
   int32_t s = std::min(pos.Offset, std::max(0, mark)), e = s;
   while (e < mark && !v.IsDelim(e)) ++e;
@@ -344,11 +344,11 @@ void TDoc::GetWordAt(const TTextPos& pos, TTextRun& run) {
   SetRun(run, pos.Par, s, e - s);
 }
 
-void TDoc::GetUrlAt(const TTextPos& pos, TTextRun& run) {
+void TDocText::GetUrlAt(const TTextPos& pos, TTextRun& run) {
   int32_t s, e;
   std::u16string text;
   {
-    TParView v(*this, pos.Par);
+    TParView v(Doc(), pos.Par);
     const int32_t mark = v.Count() - 1;
     auto urlChar = [&](int32_t i) { return IsAlnum(v.At(i)) || UrlChars.Contains(v.At(i)); };
     s = std::min(pos.Offset, std::max(0, mark));
@@ -366,10 +366,10 @@ void TDoc::GetUrlAt(const TTextPos& pos, TTextRun& run) {
   SetRun(run, pos.Par, pos.Offset, 0);
 }
 
-void TDoc::GetEmailAt(const TTextPos& pos, TTextRun& run) {
+void TDocText::GetEmailAt(const TTextPos& pos, TTextRun& run) {
   int32_t s, e, at = -1, ats = 0;
   {
-    TParView v(*this, pos.Par);
+    TParView v(Doc(), pos.Par);
     const int32_t mark = v.Count() - 1;
     auto mailChar = [&](int32_t i) {
       const char16_t c = v.At(i);
@@ -399,14 +399,14 @@ void TDoc::GetEmailAt(const TTextPos& pos, TTextRun& run) {
   SetRun(run, pos.Par, pos.Offset, 0);
 }
 
-void TDoc::GetFileNameAt(const TTextPos& pos, TTextRun& run) {
+void TDocText::GetFileNameAt(const TTextPos& pos, TTextRun& run) {
   {
     TFileNameScope scope;
     GetWordAt(pos, run);
   }
   int32_t s = run.Start.Pos.Offset, e = s + run.Length;
   {
-    TParView v(*this, pos.Par);
+    TParView v(Doc(), pos.Par);
     auto edge = [&](int32_t i) { return IsFileNameEdge(v.At(i)) || QuoteChars.Contains(v.At(i)); };
     while (s < e && edge(s)) ++s;
     while (e > s && edge(e - 1)) --e;
@@ -420,20 +420,20 @@ void TDoc::GetFileNameAt(const TTextPos& pos, TTextRun& run) {
   SetRun(run, pos.Par, pos.Offset, 0);
 }
 
-void TDoc::GetLinkWordAt(const TTextPos& pos, TTextRun& run) {
+void TDocText::GetLinkWordAt(const TTextPos& pos, TTextRun& run) {
   GetUrlAt(pos, run);
   if (run.Length == 0) GetFileNameAt(pos, run);
 }
 
-void TDoc::GetLinkOrWordAt(const TTextPos& pos, TTextRun& run) {
+void TDocText::GetLinkOrWordAt(const TTextPos& pos, TTextRun& run) {
   GetLinkWordAt(pos, run);
   if (run.Length == 0) GetWordAt(pos, run);
 }
 
-void TDoc::GetRunText(const TTextRun& run, uint8_t flags, std::u16string& text) {
+void TDocText::GetRunText(const TTextRun& run, uint8_t flags, std::u16string& text) {
   text.clear();
   if (run.Length <= 0) return;
-  TParView v(*this, run.Start.Pos.Par);
+  TParView v(Doc(), run.Start.Pos.Par);
   const int32_t from = std::max(0, run.Start.Pos.Offset);
   const int32_t to = std::min(v.Count(), run.Start.Pos.Offset + run.Length);
   const bool hideSymbols = flags & rtHideSymbolFonts;
@@ -509,20 +509,20 @@ void TDoc::GetRunText(const TTextRun& run, uint8_t flags, std::u16string& text) 
   }
 }
 
-void TDoc::RangeToRun(const TTextRange& range, TTextRun& run) const {
+void TDocText::RangeToRun(const TTextRange& range, TTextRun& run) const {
   const TTextPos& s = range.Start.Pos;
   const TTextPos& e = range.End.Pos;
   const int32_t end = e.Par == s.Par ? e.Offset : GetParLength(s.Par) - 1;
   SetRun(run, s.Par, s.Offset, std::max(0, end - s.Offset));
 }
 
-void TDoc::GetRangeText(const TTextRange& range, uint8_t flags, std::u16string& text) {
+void TDocText::GetRangeText(const TTextRange& range, uint8_t flags, std::u16string& text) {
   TTextRun run;
   RangeToRun(range, run);
   GetRunText(run, flags, text);
 }
 
-void TDoc::GetMultiParText(const TTextRange& range, uint8_t flags, std::u16string& text) {
+void TDocText::GetMultiParText(const TTextRange& range, uint8_t flags, std::u16string& text) {
   text.clear();
   std::u16string part;
   for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par && p < ParCount(); ++p) {
@@ -562,25 +562,25 @@ bool ParHasCapitals(TDoc& doc, int32_t par) {
 
 }  // namespace
 
-void TDoc::GetParTextWithListLabel(int32_t par, std::u16string& text) {
+void TDocText::GetParTextWithListLabel(int32_t par, std::u16string& text) {
   text.clear();
   if (par < 0 || par >= ParCount()) return;
   TTextRun run;
   SetRun(run, par, 0, std::max(0, GetParLength(par) - 1));
   GetRunText(run, rtPlainSpaces | rtHideSymbolFonts, text);
-  if (ParHasCapitals(*this, par))
+  if (ParHasCapitals(Doc(), par))
     for (char16_t& c : text) c = UpperCaseChar16(c);
-  text.insert(0, GetListLabelText(par));
+  text.insert(0, Doc().GetListLabelText(par));
   size_t first = 0, last = text.size();
   while (first < last && text[first] <= u' ') ++first;
   while (last > first && text[last - 1] <= u' ') --last;
   text = text.substr(first, last - first);
 }
 
-bool TDoc::IsTypedListNumber(const TTextRun& run) {
+bool TDocText::IsTypedListNumber(const TTextRun& run) {
   if (run.Length <= 0) return false;
   const int32_t s = run.Start.Pos.Offset;
-  TParView v(*this, run.Start.Pos.Par);
+  TParView v(Doc(), run.Start.Pos.Par);
   if (s != 0 && !IsBreakChar(v.At(s - 1))) return false;
   const std::u16string_view word = v.Text().substr(s, std::min(run.Length, v.Count() - s));
   bool integer = !word.empty();
@@ -599,12 +599,12 @@ bool TDoc::IsTypedListNumber(const TTextRun& run) {
   return after == u')' || after == u'.';
 }
 
-bool TDoc::IsSentenceStart(const TTextPos& pos) {
+bool TDocText::IsSentenceStart(const TTextPos& pos) {
   const int32_t par = pos.Par;
   int32_t p = pos.Offset;
   TTextRun word;
   {
-    TParView v(*this, par);
+    TParView v(Doc(), par);
     while (p > 0 && IsQuoteOrInverted(v.At(p - 1))) --p;
     if (p <= 0) return true;
     if (p == 2 && (v.IsSymbol(0) || v.At(0) == u'*') && (IsWhite(v.At(1)) || v.At(1) == chTab)) return true;
@@ -619,7 +619,7 @@ bool TDoc::IsSentenceStart(const TTextPos& pos) {
     TWordCharsScope scope({u'\u000C', u'-', u'.'});
     GetWordAt(w, word);
   }
-  TParView v(*this, par);
+  TParView v(Doc(), par);
   int32_t s = word.Start.Pos.Offset, e = s + word.Length;
   const int32_t mark = v.Count() - 1;
   while (e < mark && !IsBreakOrSpace(v.At(e)) && !IsSentenceEnd(v.At(e))) ++e;
@@ -643,7 +643,7 @@ bool TDoc::IsSentenceStart(const TTextPos& pos) {
   return true;
 }
 
-void TDoc::GetSentenceAt(const TTextPos& pos, TTextRange& range) {
+void TDocText::GetSentenceAt(const TTextPos& pos, TTextRange& range) {
   const int32_t par = pos.Par;
   const int32_t count = GetParLength(par);
   TTextRun word;
@@ -680,7 +680,7 @@ void TDoc::GetSentenceAt(const TTextPos& pos, TTextRange& range) {
   if (!(start.Par < end.Par || (start.Par == end.Par && start.Offset < end.Offset)))
     end = MakePos(start.Par, start.Offset + 1);
   {
-    TParView v(*this, par);
+    TParView v(Doc(), par);
     while (start.Offset > 0 && IsQuoteOrInverted(v.At(start.Offset - 1))) --start.Offset;
     while (end.Offset < count && IsQuoteOrInverted(v.At(end.Offset - 1)) && end.Offset > 0) ++end.Offset;
   }
@@ -692,7 +692,7 @@ void TDoc::GetSentenceAt(const TTextPos& pos, TTextRange& range) {
   }
   if (end.Offset > count - 1) end.Offset = count - 1;
   {
-    TParView v(*this, par);
+    TParView v(Doc(), par);
     while (end.Offset > start.Offset && IsBreakOrSpace(v.At(end.Offset - 1))) --end.Offset;
   }
   MakeRangeFromPositions(range, start, end);

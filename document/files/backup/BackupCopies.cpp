@@ -12,7 +12,9 @@
 #include <map>
 #include <random>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
@@ -239,14 +241,15 @@ bool CreateBackupCopy(TDoc* doc, const std::string& path, uint32_t flags) {
   const bool cleanUpOnly = (flags & bcCleanUpOnly) != 0;
 
   // What is copied, and under which name.
-  std::string source = path.empty() && doc ? doc->GetFilePath() : path;
+  std::string source = path.empty() && doc ? DocFiles(*doc).GetFilePath() : path;
   int64_t sourceTime = 0;
   bool wanted = !cleanUpOnly && !source.empty() && LastWriteTime(source, sourceTime);
-  const std::string identity = (flags & bcOwnName) || !doc || doc->GetFilePath().empty() ? source : doc->GetFilePath();
+  const std::string identity =
+      (flags & bcOwnName) || !doc || DocFiles(*doc).GetFilePath().empty() ? source : DocFiles(*doc).GetFilePath();
   std::string baseName(FileNameOf(identity));
   // A document of a format that is not written (ODT, Write, a web page) is
   // backed up as RTF.
-  if (!(flags & bcOwnName) && doc && !IsWritableDocFormat(doc->Format))
+  if (!(flags & bcOwnName) && doc && !IsWritableDocFormat(DocFiles(*doc).Format))
     baseName = baseName.substr(0, ExtensionStart(baseName)) + ".rtf";
   const int32_t kept = BackupKeptCopies(o.BackupMaxFiles);
   const bool subfolder = (o.Flags & lsBackupSubfolders) && o.BackupMaxFiles > 0;
@@ -322,8 +325,8 @@ bool CreateBackupCopy(TDoc* doc, const std::string& path, uint32_t flags) {
   if (!wanted) return true;
 
   if (doc) {
-    doc->BackupUndoIndex = doc->UndoIndex;
-    doc->LastBackupTime = now;
+    DocUndo(*doc).BackupUndoIndex = DocUndo(*doc).UndoIndex;
+    DocFiles(*doc).LastBackupTime = now;
   }
   for (;;) {
     if (CreatePrivateFolders(FolderOf(target)) && PutBackup(source, target, (flags & bcMove) != 0)) return true;

@@ -16,7 +16,8 @@
 #include "document/files/pipeline/DocFormats.h"
 #include "document/files/pipeline/WriterContext.h"
 #include "document/files/templates/DocumentTemplates.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
@@ -181,7 +182,7 @@ void TDocDispatcher::ReopenLastDocuments() {
 void TDocDispatcher::RestoreWindowPlacement(TDoc& doc) {
   const int count = static_cast<int>(WindowPlacements.size());
   for (int i = 0; i < count; ++i) {
-    if (WindowPlacements[static_cast<size_t>(i)] != doc.FilePath) continue;
+    if (WindowPlacements[static_cast<size_t>(i)] != DocFiles(doc).FilePath) continue;
     if (i >= count - 4) return;
     int32_t bounds[4];
     for (int k = 0; k < 4; ++k)

@@ -242,15 +242,16 @@ void InitMemoryOpeningOptions(TDocOpeningOptions& options, const void* data, int
   options.Size = size;
 }
 
-bool TDoc::LoadDocument(TDocOpeningOptions& options) {
-  TLoadingScope loading(*this);
-  if (Window) WholeDocument = true;
+bool TDocFiles::LoadDocument(TDocOpeningOptions& options) {
+  TDoc& doc = Doc();
+  TLoadingScope loading(doc);
+  if (doc.Window) WholeDocument = true;
   const bool fromFile = options.Source == osFile;
   TOpenedSource source;
   std::vector<uint8_t> bytes;
   size_t size = 0;
   if (fromFile) {
-    if (!OpenSourceFile(*this, options.FileName, source)) return false;
+    if (!OpenSourceFile(doc, options.FileName, source)) return false;
     if (!ReadSourceBytes(*source.File, options.FileName, bytes, size)) return false;
   } else {
     if (options.Size < 0 || (options.Size > 0 && !options.Data)) return false;
@@ -260,7 +261,7 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
     bytes.assign(data, data + size);
   }
 
-  TReaderContext context(*this, std::move(bytes), size);
+  TReaderContext context(doc, std::move(bytes), size);
   context.Options = &options;
   // Collapsed headings come back from a file only when the user has them
   // saved in documents (the writers write them under the same condition).
@@ -270,7 +271,7 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
     context.File = std::move(source.File);
     context.OpenedPath = source.OpenedPath;
     context.TempCopyPath = source.TempCopy;
-    format = ResolveFormat(*this, context, format, options.FileName);
+    format = ResolveFormat(doc, context, format, options.FileName);
     options.Format = format;
     if (format == dfRefused) return false;
   }
@@ -284,7 +285,7 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
   TTemplateScope templateDocument(context);
   if (fromFile && (format == dfWri || (format >= dfPlainText && format != dfHtml)) &&
       !IsInTemplatesFolder(options.FileName))
-    templateDocument.Take(*this, GetDefaultTemplateName(format == dfWri ? dfWri : dfPlainText));
+    templateDocument.Take(doc, GetDefaultTemplateName(format == dfWri ? dfWri : dfPlainText));
 
   // The reader (which may replace the input with what it decoded).
   const int64_t inputSize = static_cast<int64_t>(context.Input().size());
@@ -311,23 +312,23 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
   // The writing target the file carries.
   const TReadDocSettings& carried = context.Settings;
   if (carried.WritingTargetKind >= 0 && carried.WritingTargetKind <= 2 && carried.WritingTargetAmount > 0) {
-    WritingTargetUnit = static_cast<uint8_t>(carried.WritingTargetKind);
-    WritingTargetAmount = carried.WritingTargetAmount;
-    WritingTargetBase = carried.WritingTargetBase;
-    WritingTargetProgress = 0;
+    doc.WritingTargetUnit = static_cast<uint8_t>(carried.WritingTargetKind);
+    doc.WritingTargetAmount = carried.WritingTargetAmount;
+    doc.WritingTargetBase = carried.WritingTargetBase;
+    doc.WritingTargetProgress = 0;
   }
   // The hyphenation settings the file gives; values out of range are
   // passed over.
-  if (carried.HyphenateAuto >= 0) HyphSettings.Automatic = carried.HyphenateAuto != 0;
-  if (carried.HyphenateCaps >= 0) HyphSettings.Capitals = carried.HyphenateCaps != 0;
-  if (carried.HyphenationZone >= 0 && carried.HyphenationZone <= 31680) HyphSettings.Zone = carried.HyphenationZone;
+  if (carried.HyphenateAuto >= 0) doc.HyphSettings.Automatic = carried.HyphenateAuto != 0;
+  if (carried.HyphenateCaps >= 0) doc.HyphSettings.Capitals = carried.HyphenateCaps != 0;
+  if (carried.HyphenationZone >= 0 && carried.HyphenationZone <= 31680) doc.HyphSettings.Zone = carried.HyphenationZone;
   if (carried.HyphenateConsecutive >= 0 && carried.HyphenateConsecutive <= 32767)
-    HyphSettings.Limit = carried.HyphenateConsecutive;
+    doc.HyphSettings.Limit = carried.HyphenateConsecutive;
   // The language the user chose for new text, which only this program's
   // own RTF words carry (the other formats' default language is the
   // document's, not a choice for new text).
   if ((format == dfRtf || format == dfEncrypted) && carried.DefaultLanguage > 0)
-    TypingStateOf(*this).DefaultLanguage = carried.DefaultLanguage;
+    TypingStateOf(doc).DefaultLanguage = carried.DefaultLanguage;
 
   if (fromFile) {
     // A safe copy being restored keeps the name of the document it was
@@ -350,7 +351,7 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
   TModelCheckOptions check;
   check.Repair = true;
   check.OpenFinalRow = (DocDispFlags() & ddfInternalPaste) && !(DocDispFlags() & ddfLoadingTemplate);
-  if (!CheckDocumentModel(*this, check).Sound()) {
+  if (!CheckDocumentModel(doc, check).Sound()) {
     FileHandle.reset();
     ShowMessageBoxFmt(Txt(txtErrorOpeningDocument), options.FileName, mkError, mbOK);
     return false;
@@ -361,13 +362,13 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
     HasTables = true;
     NormalizeTablesAfterLoad(context);
   }
-  FitParagraphTexts(*this);
+  FitParagraphTexts(doc);
   // A document read in part is never saved over its file unknowingly:
   // saving asks for a name, and a window tells the user.
   LoadIncomplete = context.Incomplete;
   if (context.Incomplete) {
     SetMode(mfNeverSaved, true);
-    if (Window) ShowMessageBoxFmt(Txt(txtDocumentReadInPart), options.FileName, mkWarning, mbOK);
+    if (doc.Window) ShowMessageBoxFmt(Txt(txtDocumentReadInPart), options.FileName, mkWarning, mbOK);
   }
   int32_t caretPar = 0, caretOffset = 0;
   if ((LoadSaveOptions.Flags & lsKeepCaret) && context.CaretPar >= 0) {
@@ -377,11 +378,11 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
   }
   // Layout state.  Page measures are limited for every document, also
   // for those without a window that are paginated for previews.
-  for (int32_t i = 0; i < SectionCount(); ++i) ClampPageParams(GetSection(i)->PageParams);
-  GetDocViewService().ResetPagination(*this);
-  if (!Window) {
+  for (int32_t i = 0; i < doc.SectionCount(); ++i) ClampPageParams(doc.GetSection(i)->PageParams);
+  GetDocViewService().ResetPagination(doc);
+  if (!doc.Window) {
     SetMode(mfNoWindow, true);
-    SetZoom(Zoom);
+    doc.SetZoom(doc.Zoom);
   } else {
     // The initial layout: no scrolling or repaint while the zoom is set.
     for (int flag : {mfInterfaceRefresh, mfPaginationComplete}) SetMode(flag, false);
@@ -390,17 +391,17 @@ bool TDoc::LoadDocument(TDocOpeningOptions& options) {
       int32_t zoom = ViewOptions.DefZoom;
       if (zoom >= 1 && zoom <= 9) zoom = 0;
       if (zoom > 0) {
-        Zoom = std::min(zoom, MaxZoom);
-        FitMode = zfNone;
+        doc.Zoom = std::min(zoom, MaxZoom);
+        doc.FitMode = zfNone;
       } else if (zoom < 0) {
-        FitMode = static_cast<uint8_t>(std::min(-zoom, int32_t(zfTwoPages)));
+        doc.FitMode = static_cast<uint8_t>(std::min(-zoom, int32_t(zfTwoPages)));
       }
-      SetZoom(Zoom);
+      doc.SetZoom(doc.Zoom);
     }
     for (int flag : {mfNotScrolledYet, mfInterfaceRefresh, mfFirstIdlePending}) SetMode(flag, true);
     for (int flag : {mfNoWindowUpdate, mfKeepScrollState, mfNoZoomRepaint, mfNoWindow}) SetMode(flag, false);
   }
-  Caret = TCaretPos{};
-  Caret.Pos = TTextPos{caretPar, caretOffset};
+  doc.Caret = TCaretPos{};
+  doc.Caret.Pos = TTextPos{caretPar, caretOffset};
   return true;
 }

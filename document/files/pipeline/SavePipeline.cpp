@@ -297,8 +297,9 @@ void PrepareSaveTables(TWriterContext& context) {
   }
 }
 
-int TDoc::SaveDocument(const TDocSavingOptions& options) {
-  TWriterContext context(*this, options);
+int TDocFiles::SaveDocument(const TDocSavingOptions& options) {
+  TDoc& doc = Doc();
+  TWriterContext context(doc, options);
   const TDocSavingOptions& o = context.Options;
   const bool toFile = o.Destination == sdFile;
   const TDocFormat format = (o.Flags & sfHtml) ? dfHtml : o.Format;
@@ -309,13 +310,13 @@ int TDoc::SaveDocument(const TDocSavingOptions& options) {
   if (!(o.Flags & sfShapesOnly)) {
     context.HasFootnotes = StoryCounts[stFootnotes] > 0;
     context.HasEndnotes = StoryCounts[stEndnotes] > 0;
-    if (!RangesEqual(o.Range, MainTextRange(*this))) NotesInRange(*this, o.Range, context);
+    if (!RangesEqual(o.Range, MainTextRange(doc))) NotesInRange(doc, o.Range, context);
   }
   if (!GeneralOptions.UsrName.empty()) LastSavedBy = GeneralOptions.UsrName;
   const int32_t first = std::clamp(o.Range.Start.Pos.Par, 0, ParCount() - 1);
   const int32_t last = std::clamp(o.Range.End.Pos.Par, first, ParCount() - 1);
   context.WithTables = !(o.Flags & sfShapesOnly) && (format == dfHtml || format < dfPlainText) &&
-                       HasTablePars(*this, first, last) && !RangeInsideCell(*this, o.Range);
+                       HasTablePars(doc, first, last) && !RangeInsideCell(doc, o.Range);
   const double previousSaveTime = LastSaveTime;
   if (toFile && !(o.Flags & sfCopy)) LastSaveTime = Now();
 
@@ -338,14 +339,14 @@ int TDoc::SaveDocument(const TDocSavingOptions& options) {
   if (!(o.Flags & sfCopy) && format != dfHtml) {
     Format = format;
     // Unless undo reaches back past saves, a save starts a new history.
-    if (!(EditOptions.Flags & UndoAfterSave)) ClearUndoList();
-    SavedUndoIndex = UndoIndex;
-    SetModified(false);
+    if (!(EditOptions.Flags & UndoAfterSave)) doc.ClearUndoList();
+    doc.SavedUndoIndex = doc.UndoIndex;
+    doc.SetModified(false);
     // The saved file is the document now: its safe copy goes.
     RemoveSafeCopy();
     RecentFileLists().RecentDocs.AddRecent(o.FileName.empty() ? FilePath : o.FileName);
     // The document's own file keeps its editing time in the settings.
-    if (o.FileName.empty() || o.FileName == FilePath) StoreEditingTime();
+    if (o.FileName.empty() || o.FileName == FilePath) doc.StoreEditingTime();
   }
   GetMainWindowService().MarkUiDirty();
   return result;
@@ -413,12 +414,12 @@ bool HasFormattingLostInPlainText(TDoc& doc, const TTextRange* range, TDocFormat
   return false;
 }
 
-bool TDoc::ConfirmSaveLoss(const TTextRange* range, int32_t format) {
+bool TDocFiles::ConfirmSaveLoss(const TTextRange* range, int32_t format) {
   if (!IsWritableDocFormat(format) || !IsSaveFormatAvailable(format)) {
     InfoMsgFmt(Txt(txtSaveFormatNotSupported), DocFormatInterfaceName(format));
     return true;
   }
-  if (LossQuestionAsked || !HasFormattingLostInPlainText(*this, range, format)) return false;
+  if (LossQuestionAsked || !HasFormattingLostInPlainText(Doc(), range, format)) return false;
   if (!range) LossQuestionAsked = true;
   const std::string path = GetFilePath();
   const std::string name = path.empty() ? MakeUntitledName() : path.substr(path.rfind('/') + 1);

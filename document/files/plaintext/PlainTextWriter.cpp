@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "document/model/text/TextPositions.h"
@@ -25,9 +26,9 @@ void WriteLineBreak(std::string& out, TTextEncoding encoding, TLineBreakStyle st
 }
 
 bool EndsWithBreak(TDoc& doc, int32_t par) {
-  const int32_t length = doc.GetParLength(par);
+  const int32_t length = DocCore(doc).GetParLength(par);
   if (length == 0) return false;
-  const char16_t last = doc.GetParChar(par, length - 1);
+  const char16_t last = DocCore(doc).GetParChar(par, length - 1);
   return last == chParMark || last == chSectionBreak;
 }
 
@@ -35,7 +36,7 @@ bool EndsWithBreak(TDoc& doc, int32_t par) {
 
 void WritePlainTextParagraph(TDoc& doc, int32_t par, int32_t first, int32_t end, TTextEncoding encoding,
                              TLineBreakStyle style, std::string& out) {
-  TPar& p = *doc.GetPar(par);
+  TPar& p = *DocCore(doc).GetPar(par);
   TParText text(p);
   const int32_t length = p.CharCount;
   first = std::clamp(first, 0, length);
@@ -48,8 +49,8 @@ void WritePlainTextParagraph(TDoc& doc, int32_t par, int32_t first, int32_t end,
       case chColumnBreak:
       case chLineBreak: WriteLineBreak(out, encoding, style); continue;
       case chCellEnd: {
-        const bool rowFollows = par + 1 < doc.ParCount() && doc.GetParLength(par + 1) > 0 &&
-                                doc.GetParChar(par + 1, 0) == chRowEnd && par != doc.ParCount() - 1;
+        const bool rowFollows = par + 1 < DocCore(doc).ParCount() && DocCore(doc).GetParLength(par + 1) > 0 &&
+                                DocCore(doc).GetParChar(par + 1, 0) == chRowEnd && par != DocCore(doc).ParCount() - 1;
         if (rowFollows) {
           WriteLineBreak(out, encoding, style);
         } else {
@@ -85,21 +86,21 @@ int32_t WritePlainText(TDoc& doc, const TTextRange* range, TTextEncoding encodin
       start = range->Start.Pos;
       end = range->End.Pos;
     } else {
-      end.Par = std::max(doc.GetStoryEnd(stMain), 0);
-      end.Offset = doc.GetParLength(end.Par);
+      end.Par = std::max(DocCore(doc).GetStoryEnd(stMain), 0);
+      end.Offset = DocCore(doc).GetParLength(end.Par);
     }
-    if (doc.ParCount() == 0) return 0;
-    end.Par = std::clamp(end.Par, 0, doc.ParCount() - 1);
+    if (DocCore(doc).ParCount() == 0) return 0;
+    end.Par = std::clamp(end.Par, 0, DocCore(doc).ParCount() - 1);
     start.Par = std::clamp(start.Par, 0, end.Par);
-    if (end.Offset == MaxInt) end.Offset = doc.GetParLength(end.Par);
+    if (end.Offset == MaxInt) end.Offset = DocCore(doc).GetParLength(end.Par);
     if (toFile) {
       out += ByteOrderMark(encoding);
       // The final paragraph mark is not written.
-      if (end.Offset == doc.GetParLength(end.Par) && EndsWithBreak(doc, end.Par)) --end.Offset;
+      if (end.Offset == DocCore(doc).GetParLength(end.Par) && EndsWithBreak(doc, end.Par)) --end.Offset;
     }
     for (int32_t par = start.Par; par <= end.Par; ++par) {
       const int32_t first = par == start.Par ? start.Offset : 0;
-      const int32_t last = par == end.Par ? end.Offset : doc.GetParLength(par);
+      const int32_t last = par == end.Par ? end.Offset : DocCore(doc).GetParLength(par);
       WritePlainTextParagraph(doc, par, first, last, encoding, style, out);
     }
     return 0;

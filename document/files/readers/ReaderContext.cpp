@@ -5,7 +5,8 @@
 #include <cstring>
 #include <utility>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/files/ZipReader.h"
 #include "platform/base/Streams.h"
 
@@ -24,7 +25,7 @@ std::vector<uint8_t> PaddedCopy(std::string_view input) {
 
 TReaderContext::TReaderContext(TDoc& doc, std::string_view input)
     : Doc(doc),
-      CurrentPar(doc.GetPar(doc.ParCount() - 1)),
+      CurrentPar(DocCore(doc).GetPar(DocCore(doc).ParCount() - 1)),
       DefaultCharFormat(GetDefaultCharFormat()),
       DefaultParFormat(GetDefaultParFormat()),
       FInput(PaddedCopy(input)),
@@ -35,7 +36,7 @@ TReaderContext::TReaderContext(TDoc& doc, std::string_view input)
 
 TReaderContext::TReaderContext(TDoc& doc, std::vector<uint8_t>&& paddedInput, size_t size)
     : Doc(doc),
-      CurrentPar(doc.GetPar(doc.ParCount() - 1)),
+      CurrentPar(DocCore(doc).GetPar(DocCore(doc).ParCount() - 1)),
       DefaultCharFormat(GetDefaultCharFormat()),
       DefaultParFormat(GetDefaultParFormat()),
       FInput(std::move(paddedInput)),

@@ -11,7 +11,8 @@
 #include "document/files/rtf/RtfWriter.h"
 #include "document/layout/pictures/PNG.h"
 #include "document/layout/pictures/SVG.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -174,7 +175,7 @@ void TRtfReader::ReadPicture() {
       line->Props.PictureHeight = goalh > 0 ? goalh : 15;
       line->MakeFillColorPicture();
       shape = line.release();
-      doc.AddShape(shape);
+      DocObjects(doc).AddShape(shape);
     } else {
       TPictureSource picture;
       picture.Bytes = source;
@@ -193,7 +194,7 @@ void TRtfReader::ReadPicture() {
     return;  // a picture that cannot be kept is dropped
   }
   if (shape->Picture->Kind == gkNone) {
-    doc.DeleteShape(shape);
+    DocObjects(doc).DeleteShape(shape);
     return;
   }
   // A picture scaled to fit the page keeps that mode; its scale words carry
@@ -205,7 +206,7 @@ void TRtfReader::ReadPicture() {
   if (inShape) {
     // The shape being read keeps the picture; a later one replaces it.
     TShapeFrame& frame = *FShapeFrames.back();
-    if (TShape* old = TShape::FromHandle(frame.Picture)) doc.DeleteShape(old);
+    if (TShape* old = TShape::FromHandle(frame.Picture)) DocObjects(doc).DeleteShape(old);
     frame.Picture = shape->Handle();
     return;
   }

@@ -60,10 +60,11 @@ bool MakeSafeCopyFile(std::string& path) {
 
 }  // namespace
 
-void TDoc::WriteSafeCopy() {
+void TDocFiles::WriteSafeCopy() {
+  TDoc& doc = Doc();
   if (Mode(mfSaving) || Loading || !Mode(mfChangedSinceSafeCopy)) return;
-  if (!Modified && !SafeCopyExists) return;
-  if (GetDocumentHost().IsVedovoRuda(*this)) return;
+  if (!doc.Modified && !SafeCopyExists) return;
+  if (GetDocumentHost().IsVedovoRuda(doc)) return;
   const bool first = !SafeCopyExists || SafeCopyPath.empty();
   if (first) {
     std::string path;
@@ -75,18 +76,18 @@ void TDoc::WriteSafeCopy() {
   TDocSavingOptions options;
   options.Destination = sdFile;
   options.FileName = SafeCopyPath;
-  options.Range = MainTextRange(*this);
+  options.Range = MainTextRange(doc);
   options.Format = Format == dfEncrypted && !Password.empty() ? dfEncrypted : dfRtf;
   options.Flags = sfCopy;
   int result = srFailed;
   {
-    const TSafeCopyScope scope(*this);
+    const TSafeCopyScope scope(doc);
     result = SaveDocument(options);
   }
   if (result == srWritten) {
     SafeCopyExists = true;
     SetMode(mfChangedSinceSafeCopy, false);
-    SafeCopyUndoIndex = UndoIndex;
+    doc.SafeCopyUndoIndex = doc.UndoIndex;
     FireSoundEvent(SafeCopySound);
     // Held open (others may read) while the document is open.
     std::unique_ptr<TFileStream> handle;
@@ -102,10 +103,10 @@ void TDoc::WriteSafeCopy() {
   GetMainWindowService().MarkUiDirty();
 }
 
-void TDoc::RemoveSafeCopy() {
+void TDocFiles::RemoveSafeCopy() {
   SafeCopyHandle.reset();
   if (!SafeCopyPath.empty()) ::unlink(SafeCopyPath.c_str());
   SafeCopyPath.clear();
-  SafeCopyUndoIndex = NoUndoIndex;
+  Doc().SafeCopyUndoIndex = NoUndoIndex;
   SafeCopyExists = false;
 }

@@ -14,7 +14,9 @@
 #include "document/layout/pictures/GIF.h"
 #include "document/layout/pictures/JPEG.h"
 #include "document/layout/pictures/PNG.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
@@ -200,10 +202,10 @@ std::string BuildPictureFilter(bool withSvg, bool withAll) {
 
 std::vector<TShape*> SelectedPictures(TDoc& doc) {
   std::vector<TShape*> pictures;
-  for (TShape* shape : doc.SelectedShapes)
+  for (TShape* shape : DocObjects(doc).SelectedShapes)
     if (shape && shape->Picture && shape->Picture->Kind != gkNone && !shape->IsHorizontalRule())
       pictures.push_back(shape);
-  if (pictures.empty() && !IsCaretFragment(doc.Selection)) {
+  if (pictures.empty() && !IsCaretFragment(DocSelection(doc).Selection)) {
     TShape* object = SingleObjectShape(doc, ClipRangeOf(doc));
     if (object && object->Picture && object->Picture->Kind != gkNone && !object->IsHorizontalRule())
       pictures.push_back(object);

@@ -204,19 +204,20 @@ std::string ChangeFileExtension(const std::string& path, const std::string& exte
 
 // ---------------------------------------------------------------- Save
 
-int TDoc::Save() {
+int TDocFiles::Save() {
+  TDoc& doc = Doc();
   TDocumentHost& host = GetDocumentHost();
-  if (host.IsVedovoRuda(*this)) {
+  if (host.IsVedovoRuda(doc)) {
     // The Vedovo Ruda keeps its own file, written with its picture bytes
     // raw.
     const TRtfBinaryData binary;
     const int result = SaveCopyToPath(host.VedovoRudaFileName(), 0);
-    if (result == scSaved) StoreEditingTime();
+    if (result == scSaved) doc.StoreEditingTime();
     return result;
   }
   int result = scCancelled;
   const bool untitled = Mode(mfNeverSaved);
-  if (!untitled && !OfferDocumentProperties(*this, false)) return scCancelled;
+  if (!untitled && !OfferDocumentProperties(doc, false)) return scCancelled;
   if (OpenedAsCopy) {
     std::unique_ptr<TFileStream> probe;
     const TFileOpenResult opened = OpenFileShared(FilePath, fmOpenRead | fmShareDenyNone, probe);
@@ -247,15 +248,15 @@ int TDoc::Save() {
   } else if (!FileHandle) {
     result = SaveAs(FilePath, false);
   } else {
-    if (!CreateBackupCopy(this, std::string(), 0)) return scCancelled;
-    ++Properties.Auto.Revision;
-    result = WriteDocument(*this, FilePath, Format, 0);
+    if (!CreateBackupCopy(&doc, std::string(), 0)) return scCancelled;
+    ++doc.Properties.Auto.Revision;
+    result = WriteDocument(doc, FilePath, Format, 0);
     if (result == srWritten) {
       SizeAtOpen = GetFileSizeByName(FilePath);
       // The file is a new one now: the handle follows it.
-      ReopenFileHandle(*this);
+      ReopenFileHandle(doc);
     } else {
-      --Properties.Auto.Revision;
+      --doc.Properties.Auto.Revision;
     }
   }
   if (result == scSaved) RemoveSafeCopy();
@@ -264,13 +265,14 @@ int TDoc::Save() {
 
 // ---------------------------------------------------------------- Save As
 
-int TDoc::SaveAs(const std::string& proposedPath, bool withDialog) {
+int TDocFiles::SaveAs(const std::string& proposedPath, bool withDialog) {
+  TDoc& doc = Doc();
   TDocDispatcher& dispatcher = GetDocDispatcher();
   int32_t format = Format;
   std::string target;
   bool move = false;
   if (withDialog) {
-    if (!OfferDocumentProperties(*this, true)) return scCancelled;
+    if (!OfferDocumentProperties(doc, true)) return scCancelled;
     std::unique_ptr<TOpenDialog> extended = NewFileDialog(true, TFileDialogKind::fdkDocuments);
     TOpenDialog& dialog = *extended;
     dialog.Title = Txt(txtSaveDocumentAs);
@@ -290,7 +292,7 @@ int TDoc::SaveAs(const std::string& proposedPath, bool withDialog) {
     const bool ownFolder =
         (GeneralOptions.Flags & goSaveInDocumentFolder) != 0 && !Mode(mfNeverSaved) && !Mode(mfRestoredFromSafeCopy);
     const bool offerMove = FileExists(FilePath) && !Mode(mfReadOnly) && !OpenedAsCopy &&
-                           !Mode(mfRestoredFromSafeCopy) && !GetDocumentHost().IsVedovoRuda(*this);
+                           !Mode(mfRestoredFromSafeCopy) && !GetDocumentHost().IsVedovoRuda(doc);
     for (;;) {
       dialog.FileName = Utf8ToUtf16(FileNameOf(proposal));
       // Where the user saves is where the next save starts.
@@ -324,7 +326,7 @@ int TDoc::SaveAs(const std::string& proposedPath, bool withDialog) {
   }
 
   // Moving an unchanged file: a rename instead of a rewrite.
-  if (move && !Modified && format == Format) {
+  if (move && !doc.Modified && format == Format) {
     const std::string old = FilePath;
     FileHandle.reset();
     std::error_code error;
@@ -341,14 +343,14 @@ int TDoc::SaveAs(const std::string& proposedPath, bool withDialog) {
     } else {
       RemoveFromRecent(old);
       FilePath = target;
-      GetDocDispatcherHost().DocumentsChanged(this);
+      GetDocDispatcherHost().DocumentsChanged(&doc);
       RecentFileLists().RecentDocs.AddRecent(target);
     }
-    ReopenFileHandle(*this);
+    ReopenFileHandle(doc);
     return result;
   }
 
-  if (format == dfPlainText && !BatchConversionMode() && !ChooseSaveEncoding(*this)) return scCancelled;
+  if (format == dfPlainText && !BatchConversionMode() && !ChooseSaveEncoding(doc)) return scCancelled;
 
   // The batch conversion shows no progress and asks nothing about lost
   // formatting.
@@ -359,7 +361,7 @@ int TDoc::SaveAs(const std::string& proposedPath, bool withDialog) {
     if (result == scCancelled) LossQuestionAsked = false;
     return result;
   }
-  if (!BatchConversionMode() && FileExists(target) && !CreateBackupCopy(this, target, bcOwnName)) return scCancelled;
+  if (!BatchConversionMode() && FileExists(target) && !CreateBackupCopy(&doc, target, bcOwnName)) return scCancelled;
   std::string password = Password;
   if (format == dfEncrypted && withDialog && !(Format == dfEncrypted && !Mode(mfNeverSaved) && !Password.empty())) {
     TSecretText typed;
@@ -369,15 +371,15 @@ int TDoc::SaveAs(const std::string& proposedPath, bool withDialog) {
 
   const std::string oldPath = FilePath;
   const std::string oldPassword = Password;
-  const int32_t oldRevision = Properties.Auto.Revision;
+  const int32_t oldRevision = doc.Properties.Auto.Revision;
   FilePath = target;
   Password = password;
-  Properties.Auto.Revision = withDialog ? 1 : oldRevision + 1;
-  const int written = WriteDocument(*this, target, format, 0);
+  doc.Properties.Auto.Revision = withDialog ? 1 : oldRevision + 1;
+  const int written = WriteDocument(doc, target, format, 0);
   if (written != srWritten) {
     FilePath = oldPath;
     Password = oldPassword;
-    Properties.Auto.Revision = oldRevision;
+    doc.Properties.Auto.Revision = oldRevision;
     return written == srFailed ? scNotCreated : written;
   }
   if (BatchConversionMode()) {
@@ -389,18 +391,18 @@ int TDoc::SaveAs(const std::string& proposedPath, bool withDialog) {
     SetMode(mfReadOnly, false);
     SizeAtOpen = GetFileSizeByName(target);
     CreationTime = LastSaveTime = GetDocumentHost().Now();
-    ReopenFileHandle(*this);
+    ReopenFileHandle(doc);
   }
   SetMode(mfNeverSaved, false);
   SetMode(mfRestoredFromSafeCopy, false);
-  if (!BatchConversionMode()) GetDocDispatcherHost().DocumentsChanged(this);
+  if (!BatchConversionMode()) GetDocDispatcherHost().DocumentsChanged(&doc);
   GetMainWindowService().MarkUiDirty();
   return scSaved;
 }
 
 // ---------------------------------------------------------------- copies
 
-int TDoc::SaveCopyAs() {
+int TDocFiles::SaveCopyAs() {
   TDocDispatcher& dispatcher = GetDocDispatcher();
   TSaveDialog dialog(nullptr);
   dialog.Title = Txt(txtSaveCopyAs);
@@ -422,7 +424,7 @@ int TDoc::SaveCopyAs() {
     }
     break;
   }
-  return SaveCopyInFormat(*this, target, SaveFilterIndexToFormat(dialog.FilterIndex));
+  return SaveCopyInFormat(Doc(), target, SaveFilterIndexToFormat(dialog.FilterIndex));
 }
 
 int SaveAsTemplate(TDoc& doc) {
@@ -460,9 +462,9 @@ int SaveAsTemplate(TDoc& doc) {
   return SaveCopyInFormat(doc, target, SaveFilterIndexToFormat(dialog.FilterIndex));
 }
 
-int TDoc::SaveCopyToPath(const std::string& path, uint8_t options) {
+int TDocFiles::SaveCopyToPath(const std::string& path, uint8_t options) {
   const bool web = (options & 0x01) != 0;
-  const int result = WriteDocument(*this, path, web ? dfPlainText : Format, web ? sfCopy | sfHtml : sfCopy);
+  const int result = WriteDocument(Doc(), path, web ? dfPlainText : Format, web ? sfCopy | sfHtml : sfCopy);
   if (result == srWritten) return scSaved;
   return result == srFailed ? scNotCreated : result;
 }

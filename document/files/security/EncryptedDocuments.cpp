@@ -10,7 +10,9 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/rtf/RtfReader.h"
 #include "document/files/rtf/RtfWriter.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/seams/SeamRegistry.h"
@@ -166,29 +168,29 @@ bool VerifyEncryptedFile(std::string_view file, std::string_view scrambledPasswo
 bool ObtainDocumentPassword(TDoc& doc, std::string_view file, const std::string& fileName, std::string& plain) {
   TRememberedPasswords& r = Remembered();
   bool remembered = false;
-  if (doc.Password.empty()) {
+  if (DocFiles(doc).Password.empty()) {
     if (!r.CashPassword.empty() && !fileName.empty() && fileName == r.CashFileName) {
-      doc.Password = r.CashPassword;
+      DocFiles(doc).Password = r.CashPassword;
       remembered = true;
     } else if ((LoadSaveOptions.ReuseEncPass & ReuseCommonOpening) && !r.CommonOpening.empty()) {
-      doc.Password = r.CommonOpening;
+      DocFiles(doc).Password = r.CommonOpening;
       remembered = true;
     }
   }
   for (;;) {
-    if (doc.Password.empty()) {
+    if (DocFiles(doc).Password.empty()) {
       TSecretText typed;
       if (!AskPasswordForOpening(typed)) return false;
-      doc.Password = GetEncryptionManager().Scramble(typed.View());
+      DocFiles(doc).Password = GetEncryptionManager().Scramble(typed.View());
       remembered = false;
     }
-    if (VerifyEncryptedFile(file, doc.Password, &plain)) return true;
+    if (VerifyEncryptedFile(file, DocFiles(doc).Password, &plain)) return true;
     // A remembered password that fails leads straight to the dialog.
     if (!remembered && ShowMessageBox(Txt(txtEncIncorrectPassword), mkConfirm, mbYesNo) != idYes) {
-      WipeString(doc.Password);
+      WipeString(DocFiles(doc).Password);
       return false;
     }
-    WipeString(doc.Password);
+    WipeString(DocFiles(doc).Password);
     remembered = false;
   }
 }
@@ -198,7 +200,7 @@ bool ReadEncryptedDocument(TReaderContext& context) {
   const std::string name = context.Options ? context.Options->FileName : std::string();
   std::string plain;
   if (!ObtainDocumentPassword(doc, context.Input(), name, plain)) {
-    doc.LoadCancelled = true;
+    DocFiles(doc).LoadCancelled = true;
     return false;
   }
   context.ReplaceInput(plain);
@@ -215,17 +217,17 @@ bool ReadEncryptedDocument(TReaderContext& context) {
 
 int WriteEncryptedDocument(TWriterContext& context) {
   TDoc& doc = context.Doc;
-  if (context.Options.Destination != sdFile || doc.Password.empty()) return srFailed;
+  if (context.Options.Destination != sdFile || DocFiles(doc).Password.empty()) return srFailed;
   TEncryptionManager& m = GetEncryptionManager();
   uint8_t header[EncryptionHeaderSize];
   try {
-    const TSecretText password = m.Unscramble(doc.Password);
-    m.WriteEncryptionHeader(header, password.View(), !doc.WritingSafeCopy);
+    const TSecretText password = m.Unscramble(DocFiles(doc).Password);
+    m.WriteEncryptionHeader(header, password.View(), !DocFiles(doc).WritingSafeCopy);
   } catch (const Exception&) {
     return srFailed;
   }
   // The pictures of an encrypted document never stay readable on disk.
-  doc.MakePicturesPrivate();
+  DocObjects(doc).MakePicturesPrivate();
   context.OutputWriteBytes(header, sizeof header);
   TBodyCipher cipher;
   const TCipherScope scope(context, &cipher, context.Written + static_cast<int64_t>(context.Pending));

@@ -1,6 +1,7 @@
 #include "document/layout/boxes/PageFields.h"
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
 #include "foundation/seams/SeamRegistry.h"
 
 namespace {
@@ -19,7 +20,7 @@ void SetPageFieldService(TPageFieldService* service) { Service = service ? servi
 KST_SEAM("PageFieldService", [] { return Service == &NullService; });
 
 void UpdatePageFields(TDoc& doc, int32_t page, TTextRange& range) {
-  TPushedMode noDirtyPages(doc, mfNoPageDirty);
-  TPushedMode updating(doc, mfUpdatingPageFields);
+  TPushedMode noDirtyPages(DocCore(doc), mfNoPageDirty);
+  TPushedMode updating(DocCore(doc), mfUpdatingPageFields);
   Service->UpdatePageFields(doc, page, range);
 }

@@ -6,7 +6,8 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/lines/LineBreaker.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/List.h"
@@ -36,7 +37,7 @@ bool CanRelayoutInPlace(const TPar& par) {
 }
 
 bool RelayoutPlacedPar(TDoc& doc, int32_t p) {
-  TPar& par = *doc.GetPar(p);
+  TPar& par = *DocCore(doc).GetPar(p);
   if (!CanRelayoutInPlace(par)) return false;
   // The old lines leave the paragraph with their places, so that the new
   // lines cannot be the same objects.
@@ -64,11 +65,11 @@ bool RelayoutPlacedPar(TDoc& doc, int32_t p) {
       TPaginatedLineInfo::Restore(info, line);
       static_cast<TBox*>(info.Box)->Lines->SetItem(info.IndexInBox, &line);
     }
-    if (doc.IsTablePar(p)) {
+    if (DocTables(doc).IsTablePar(p)) {
       // The cell's range ends at the paragraph's new length.
       if (TBox* cell = static_cast<TBox*>(saved.front().Box)->GetCellBox(); cell && cell->Kind == bkCell) {
         TCellBox& c = *static_cast<TCellBox*>(cell);
-        if (c.CellRange.End.Pos.Par == p) c.CellRange.End.Pos.Offset = doc.GetParLength(p);
+        if (c.CellRange.End.Pos.Par == p) c.CellRange.End.Pos.Offset = DocCore(doc).GetParLength(p);
       }
     }
   }

@@ -118,27 +118,28 @@ void FillDesk(TDoc& doc, TServiceBitmap& sb, const TRect& clip, TPoint offset, i
 
 }  // namespace
 
-void TDoc::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
+void TDocView::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
+  TDoc& doc = Doc();
   if (g_painting) return;
   const bool preview = Mode(mfPreview);
   TServiceBitmap* sb = preview ? nullptr : ServiceBitmap();
   if (preview ? dc == nullptr : (sb == nullptr || !sb->Allocated())) return;
   TViewGeometry& g = GetGeometry();
-  TPaintScope scope(*this);
+  TPaintScope scope(doc);
   // A typed character whose frames are being drawn is painted in place.
-  if (!preview) StopTypingAnimationFrames(*this);
+  if (!preview) StopTypingAnimationFrames(doc);
   for (auto& rects : HighlightRects) rects.clear();
   g.ExtraHighlight.clear();
   g.HighlightKind = 0;
   // The search marks lent for this paint (none in a preview).
   TSearchMarks marks;
-  if (TSearchMarksSource source = GetSearchMarksSource(); source && !preview && !PrintPreview) source(*this, marks);
+  if (TSearchMarksSource source = GetSearchMarksSource(); source && !preview && !PrintPreview) source(doc, marks);
   SetPaintedSearchMarks(&marks);
 
   // The area painted: the bitmap within the window's client area.
-  const int32_t cw = Window ? Window->ClientWidth() : (sb ? sb->Width() : 0);
-  const int32_t ch = Window ? Window->ClientHeight() : (sb ? sb->Height() : 0);
-  const TPoint offset = Window ? Window->ClientOffset() : TPoint{};
+  const int32_t cw = doc.Window ? doc.Window->ClientWidth() : (sb ? sb->Width() : 0);
+  const int32_t ch = doc.Window ? doc.Window->ClientHeight() : (sb ? sb->Height() : 0);
+  const TPoint offset = doc.Window ? doc.Window->ClientOffset() : TPoint{};
   TRect clip = Bounds(offset.X, offset.Y, cw, ch);
   if (sb) {
     sb->ResetClip();
@@ -161,7 +162,7 @@ void TDoc::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
     else if (pageBackground)
       sb->FillRect(clip, pageColor);
     else
-      FillDesk(*this, *sb, clip, offset, first, last, desk);
+      FillDesk(doc, *sb, clip, offset, first, last, desk);
   } else {
     if (sb && !print) sb->FillRect(clip, pageColor);
     g.UpdateRects.clear();
@@ -170,18 +171,18 @@ void TDoc::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
 
   TPushedMode noRefresh(*this, mfInterfaceRefresh, false);
   TCanvas& target = preview ? *dc : sb->Canvas();
-  const int32_t pagesBefore = GetPageCount(*this);
+  const int32_t pagesBefore = GetPageCount(doc);
   for (int32_t i = first; i <= last; ++i) {
-    TPage* page = GetPage(*this, i);
+    TPage* page = GetPage(doc, i);
     if (!page) {
-      if (IsPaginationComplete(*this)) break;
-      Paginate(*this, GetPageCount(*this), last);
+      if (IsPaginationComplete(doc)) break;
+      Paginate(doc, GetPageCount(doc), last);
       ArrangePages();
       last = Mode(mfFirstVisiblePageOnly) ? first : GetLastVisiblePage();
-      page = GetPage(*this, i);
+      page = GetPage(doc, i);
       if (!page) break;
     }
-    const TRect r = PageRect(*this, *page, offset);
+    const TRect r = PageRect(doc, *page, offset);
     if (IsEmptyRect(r)) continue;
     if (!pageBackground) {
       if (preview)
@@ -240,14 +241,14 @@ void TDoc::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
     const int level = SpotlightDimLevel(options);
     const bool recentre = Mode(mfSpotlightRecenter);
     TRect area{};
-    if (source && (level > 0 || (options & soBlur) || recentre) && source(*this, range) &&
+    if (source && (level > 0 || (options & soBlur) || recentre) && source(doc, range) &&
         !(range.Start.Pos.Par == range.End.Pos.Par && range.Start.Pos.Offset == range.End.Pos.Offset) &&
-        GetSpotlightArea(*this, range, ViewOptions.SpotlightH, area)) {
+        GetSpotlightArea(doc, range, ViewOptions.SpotlightH, area)) {
       if (recentre) {
         // The lit area goes to the middle of the window, as far as the
         // document lets the view move.
         SetMode(mfSpotlightRecenter, false);
-        if (IsSpotlightCentered() && Window) {
+        if (IsSpotlightCentered() && doc.Window) {
           const int32_t middle = offset.Y + ch / 2;
           const TPoint before = ViewOrigin;
           TPushedMode quiet(*this, mfNoWindowUpdate);
@@ -280,10 +281,10 @@ void TDoc::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
       if (kind == 0) rects.insert(rects.end(), g.ExtraHighlight.begin(), g.ExtraHighlight.end());
       if (!rects.empty()) BlendHighlightRects(*sb, rects, HighlightBaseColor(selection, kind), kind);
     }
-    if (Window) GetDocViewService().PaintWindowMarks(*this, sb->Canvas());
+    if (doc.Window) GetDocViewService().PaintWindowMarks(doc, sb->Canvas());
     // The copy to the window: the update rectangles of a partial repaint,
     // else everything painted.
-    TCanvas* out = dc ? dc : (Window ? Window->PaintCanvas() : nullptr);
+    TCanvas* out = dc ? dc : (doc.Window ? doc.Window->PaintCanvas() : nullptr);
     if (out && !recentred) {
       if (fragment) {
         for (const TRect& u : g.UpdateRects) out->CopyRect(u, sb->Bitmap(), u);
@@ -293,30 +294,31 @@ void TDoc::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
     }
   }
   if (!preview) SetMode(mfPainted, true);
-  if (GetPageCount(*this) != pagesBefore && Window) Window->UpdateScrollBars();
+  if (GetPageCount(doc) != pagesBefore && doc.Window) doc.Window->UpdateScrollBars();
   if (recentred) {
     // The picture at the view's new place; the caret follows the text.
     g_painting = false;
     PaintDocument(dc, nullptr);
-    if (Window) Window->ViewMovedUnderCaret();
+    if (doc.Window) doc.Window->ViewMovedUnderCaret();
   }
 }
 
-void TDoc::Repaint() {
+void TDocView::Repaint() {
   if (Mode(mfNoRepaint)) return;
   PaintDocument(nullptr, nullptr);
-  if (Window && !Mode(mfNoWindowUpdate)) Window->UpdateRulers();
+  if (Doc().Window && !Mode(mfNoWindowUpdate)) Doc().Window->UpdateRulers();
 }
 
-void TDoc::ScheduleRepaint(int32_t delayMs) {
+void TDocView::ScheduleRepaint(int32_t delayMs) {
   GetGeometry().RepaintDue = delayMs <= 0 ? static_cast<uint32_t>(delayMs) : (GetTickCount() & 0x7FFFFFFF) + delayMs;
   SetMode(mfRepaintPending, true);
 }
 
-void TDoc::RefreshLayout() {
+void TDocView::RefreshLayout() {
+  TDoc& doc = Doc();
   TDocViewService& view = GetDocViewService();
-  if (EditedHeaderFooter) view.LeaveHeaderFooterEditing(*this);
-  DiscardLayout(*this);
+  if (doc.EditedHeaderFooter) view.LeaveHeaderFooterEditing(doc);
+  DiscardLayout(doc);
   // The status bar keeps its page total while the pages come back.
   KeepShownPageTotal = true;
   SetMode(mfLayoutPending, true);
@@ -324,7 +326,7 @@ void TDoc::RefreshLayout() {
   FreePages();
   {
     TPushedMode quiet(*this, mfNoWindowUpdate);
-    view.RelocateCaret(*this);
+    view.RelocateCaret(doc);
   }
   ArrangePages();
   RequestSpotlightCentering();

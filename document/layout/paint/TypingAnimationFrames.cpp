@@ -25,7 +25,8 @@ int32_t FrameStep(int32_t size) { return std::min(size * 5, std::max(20, size / 
 
 }  // namespace
 
-void TDoc::StepTypingAnimation() {
+void TDocView::StepTypingAnimation() {
+  TDoc& doc = Doc();
   TTypingAnimation* a = TypingAnimation.get();
   if (!a || a->State < taFirstFrame) return;
   if (a->State >= taDone) {
@@ -37,7 +38,7 @@ void TDoc::StepTypingAnimation() {
     // Only one document animates at a time.
     TDoc*& animating = AnimatingDocument();
     if (animating && animating != this) animating->FinishTypingAnimation(nullptr);
-    animating = this;
+    animating = &doc;
     // The picture under the area as the last paint left it (the character
     // drawn as a space), within the painted bitmap.
     a->Background.reset();
@@ -62,15 +63,15 @@ void TDoc::StepTypingAnimation() {
     const TPoint shift{-a->Rect.Left, -a->Rect.Top};
     const TRect cell = Rect(a->CharRect.Left + shift.X, a->CharRect.Top + shift.Y, a->CharRect.Right + shift.X,
                             a->CharRect.Bottom + shift.Y);
-    const int32_t textTop = (Window ? Window->ClientOffset().Y : 0) + shift.Y;
-    DrawAnimationChar(*this, frame.Canvas(), a->Char, a->Format, grown, a->Color, cell, local, textTop);
-    if (TCanvas* out = Window ? Window->PaintCanvas() : nullptr) out->CopyRect(a->Rect, frame, local);
+    const int32_t textTop = (doc.Window ? doc.Window->ClientOffset().Y : 0) + shift.Y;
+    DrawAnimationChar(doc, frame.Canvas(), a->Char, a->Format, grown, a->Color, cell, local, textTop);
+    if (TCanvas* out = doc.Window ? doc.Window->PaintCanvas() : nullptr) out->CopyRect(a->Rect, frame, local);
   }
   a->LastFrame = now;
   ++a->State;
 }
 
-void TDoc::FinishTypingAnimation(TCanvas* dc) {
+void TDocView::FinishTypingAnimation(TCanvas* dc) {
   TTypingAnimation* a = TypingAnimation.get();
   // An armed animation stays for the character being typed.  One whose
   // character the painter has left out (from the first frame on) ends, and

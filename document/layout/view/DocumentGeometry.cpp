@@ -121,35 +121,36 @@ int32_t PageGap() { return std::max(ScaleByDpi(10), 2); }
 int32_t LabelIndent() { return ScaleByDpi(8); }
 int32_t ScrollBarWidth() { return UiMetrics.VScrollWidth; }
 
-TViewGeometry& TDoc::GetGeometry() {
+TViewGeometry& TDocView::GetGeometry() {
   if (!Geometry) Geometry = std::make_shared<TViewGeometry>();
   return *Geometry;
 }
 
-TRect TDoc::GetViewRect() const {
-  const int32_t w = Window ? Window->ClientWidth() : 0, h = Window ? Window->ClientHeight() : 0;
+TRect TDocView::GetViewRect() const {
+  const TDoc& doc = Doc();
+  const int32_t w = doc.Window ? doc.Window->ClientWidth() : 0, h = doc.Window ? doc.Window->ClientHeight() : 0;
   return TRect{ViewOrigin.X, ViewOrigin.Y, ViewOrigin.X + w, ViewOrigin.Y + h};
 }
 
-void TDoc::SetZoomMode(uint8_t fitMode) {
+void TDocView::SetZoomMode(uint8_t fitMode) {
   const uint8_t old = FitMode;
   FitMode = fitMode;
   const int32_t zoom = ComputeFitZoom();
-  if (zoom != Zoom || old != fitMode) SetZoom(zoom);
+  if (zoom != Doc().Zoom || old != fitMode) SetZoom(zoom);
 }
 
-void TDoc::FreePages() {
+void TDocView::FreePages() {
   if (PageList) PageList->ReleaseFrom(0);
   SetMode(mfPaginationComplete, false);
 }
 
-void TDoc::ResetPagination() {
+void TDocView::ResetPagination() {
   UpdateSectionPixelMetrics();
-  ComputeMaxPageExtents();
+  Doc().ComputeMaxPageExtents();
   FreePages();
 }
 
-void TDoc::GetPageMargins(const TPageParams& params, int32_t page, TPageMargins& margins) const {
+void TDocView::GetPageMargins(const TPageParams& params, int32_t page, TPageMargins& margins) const {
   const bool swap = params.MirrorMargins == 1 && page % 2 == 1;
   margins.Left = swap ? params.RightMargin : params.LeftMargin;
   margins.Right = swap ? params.LeftMargin : params.RightMargin;
@@ -157,21 +158,22 @@ void TDoc::GetPageMargins(const TPageParams& params, int32_t page, TPageMargins&
   margins.RightPx = TwipsToPixelsX(margins.Right);
 }
 
-const TDocWidth& TDoc::ComputeDocWidth() {
+const TDocWidth& TDocView::ComputeDocWidth() {
+  TDoc& doc = Doc();
   TViewGeometry& g = GetGeometry();
   if (Mode(mfDocWidthComputed)) return g.Width;
   TDocWidth w{};
   w.SideMargin = PixelsToTwips(ScaleByUiFont(DraftSideBase / 2 + 24));
-  if (ViewMode == vmDraftWrapped && Window) {
-    w.ContentWidth = std::max(PixelsToTwips(Window->ClientWidth()) - 2 * w.SideMargin, 0);
+  if (ViewMode == vmDraftWrapped && doc.Window) {
+    w.ContentWidth = std::max(PixelsToTwips(doc.Window->ClientWidth()) - 2 * w.SideMargin, 0);
   } else {
-    w.ContentWidth = GetMaxPageExtents().WidestText;
+    w.ContentWidth = doc.GetMaxPageExtents().WidestText;
   }
   w.TextWidth = w.ContentWidth;
   // Tables wider than the text widen the content.
   for (int32_t p = 0; p < ParCount(); ++p) {
-    if (!IsRowEndPar(p)) continue;
-    const TTableRow* row = GetTableRow(p);
+    if (!doc.IsRowEndPar(p)) continue;
+    const TTableRow* row = doc.GetTableRow(p);
     if (!row) continue;
     const TRowDefinition& def = row->Def;
     if (def.CellCount() == 0) continue;
@@ -179,7 +181,7 @@ const TDocWidth& TDoc::ComputeDocWidth() {
     if (right == UndefinedProp) continue;
     w.ContentWidth = std::max(w.ContentWidth, right - std::min(def.Left, 0));
   }
-  for (TShape* shape : FloatingShapes) {
+  for (TShape* shape : doc.FloatingShapes) {
     if (!shape || shape->IsHorizontalRule()) continue;
     w.ContentWidth = std::max(w.ContentWidth, shape->Rectangle.Right - shape->Rectangle.Left);
   }
@@ -189,20 +191,21 @@ const TDocWidth& TDoc::ComputeDocWidth() {
   return g.Width;
 }
 
-void TDoc::ArrangePages() {
-  if (!Window) return;
+void TDocView::ArrangePages() {
+  TDoc& doc = Doc();
+  if (!doc.Window) return;
   TViewGeometry& g = GetGeometry();
-  const bool draft = IsDraft(*this);
+  const bool draft = IsDraft(doc);
   const bool print = !draft;
-  const bool hideWhite = HideWhiteSpace(*this);
+  const bool hideWhite = HideWhiteSpace(doc);
   const int32_t gap = PageGap();
-  const int32_t cw = Window->ClientWidth(), ch = Window->ClientHeight();
-  const TPageExtents extents = GetMaxPageExtents();
+  const int32_t cw = doc.Window->ClientWidth(), ch = doc.Window->ClientHeight();
+  const TPageExtents extents = doc.GetMaxPageExtents();
   const int32_t W = std::max(TwipsToPixelsX(extents.WidestPage), 1);
   const int32_t H = std::max(TwipsToPixelsY(extents.TallestPage), 1);
   const TSize oldCanvas = g.Canvas;
-  const int32_t built = GetPageCount(*this);
-  const bool complete = IsPaginationComplete(*this);
+  const int32_t built = GetPageCount(doc);
+  const bool complete = IsPaginationComplete(doc);
 
   // Pages per row and the empty first slot.
   int32_t perRow = 1;
@@ -233,32 +236,32 @@ void TDoc::ArrangePages() {
   // Room above the first page only for the centred Spotlight, whose lit
   // line is always in the middle: a caret kept in the middle or near the
   // bottom stays where it is near the start, the first page at the top.
-  const int scroll = CaretScrollMode(*this);
+  const int scroll = CaretScrollMode(doc);
   int32_t top = 0;
   if (scroll == 0)
     top = draft ? ch / 10 : 0;
   else if (IsSpotlightCentered())
     top = ch / 2;
 
-  TPage* estimate = LastPageWithText(*this);
+  TPage* estimate = LastPageWithText(doc);
   const int32_t firstSectionHeight =
-      GetSection(0) ? TwipsToPixelsY(GetSection(0)->PageParams.PageHeight) : TwipsToPixelsY(15840);
+      doc.GetSection(0) ? TwipsToPixelsY(doc.GetSection(0)->PageParams.PageHeight) : TwipsToPixelsY(15840);
   g.LastRow = -1;
   g.LastEstimated = -1;
   int32_t row = -1, rowTop = top, rowHeight = 0, x = 0, canvasHeight = top;
-  const bool startsWithTable = ParCount() > 0 && IsTablePar(StoryStart(stMain));
+  const bool startsWithTable = ParCount() > 0 && doc.IsTablePar(StoryStart(stMain));
   for (int64_t slot = 0; slot < slots; ++slot) {
     const int32_t index = static_cast<int32_t>(slot - shift);
     const bool builtPage = index >= 0 && index < built;
     // a. The height of the slot.
     int32_t height = 0;
-    TPage* page = builtPage ? GetPage(*this, index) : nullptr;
+    TPage* page = builtPage ? GetPage(doc, index) : nullptr;
     if (index >= 0) {
       TPage* source = builtPage ? page : estimate;
       if (source) {
         if (builtPage) page->UpdatePixelRects();
         int32_t cut = 0;
-        int32_t twips = PageHeightTwips(*this, *source, builtPage && complete && index == built - 1, cut);
+        int32_t twips = PageHeightTwips(doc, *source, builtPage && complete && index == built - 1, cut);
         if (twips > 0) {
           height = TwipsToPixelsY(twips) - (draft ? 1 : 0);
         } else {
@@ -361,7 +364,7 @@ void TDoc::ArrangePages() {
   g.HScrollPage = cw * 9 / 10;
   g.VScrollMax = canvasHeight;
   g.VScrollPage = (print && (FitMode == zfWholePage || FitMode == zfTwoPages)) ? H + gap : ch * 9 / 10;
-  if (!Mode(mfNoOriginScroll)) Window->UpdateScrollBars();
+  if (!Mode(mfNoOriginScroll)) doc.Window->UpdateScrollBars();
   // 11.
   if (canvasWidth != oldCanvas.cx && Mode(mfKeepScrollState)) SetMode(mfCanvasWidthChanged, true);
 }
@@ -392,24 +395,25 @@ int32_t AloneShift(const TDoc& doc, const TViewGeometry& g) {
 
 }  // namespace
 
-int32_t TDoc::GetFirstVisiblePage() {
+int32_t TDocView::GetFirstVisiblePage() {
   const TViewGeometry& g = GetGeometry();
   const int32_t row = RowAt(g, ViewOrigin.Y);
   if (row < 0) return 0;
-  return std::max(row * g.PagesPerRow - AloneShift(*this, g), 0);
+  return std::max(row * g.PagesPerRow - AloneShift(Doc(), g), 0);
 }
 
-int32_t TDoc::GetLastVisiblePage() {
+int32_t TDocView::GetLastVisiblePage() {
+  TDoc& doc = Doc();
   const TViewGeometry& g = GetGeometry();
   int32_t row = RowAt(g, ViewOrigin.Y);
   if (row < 0) row = g.LastRow >= 0 ? 0 : -1;
   if (row < 0) return 0;
-  const int32_t bottom = ViewOrigin.Y + (Window ? Window->ClientHeight() : 0);
+  const int32_t bottom = ViewOrigin.Y + (doc.Window ? doc.Window->ClientHeight() : 0);
   while (row < g.LastRow && g.RowTops[static_cast<size_t>(row) + 1] < bottom) ++row;
-  return std::max((row + 1) * g.PagesPerRow - 1 - AloneShift(*this, g), 0);
+  return std::max((row + 1) * g.PagesPerRow - 1 - AloneShift(doc, g), 0);
 }
 
-int32_t TDoc::GetBestVisiblePage() {
+int32_t TDocView::GetBestVisiblePage() {
   const int32_t first = GetFirstVisiblePage(), last = GetLastVisiblePage();
   const TRect view = GetViewRect();
   int32_t best = first;
@@ -427,8 +431,8 @@ int32_t TDoc::GetBestVisiblePage() {
   return best;
 }
 
-const TRect* TDoc::GetPageScreenRect(int32_t page) {
-  if (TPage* p = GetPage(*this, page)) return &p->Pixels;
+const TRect* TDocView::GetPageScreenRect(int32_t page) {
+  if (TPage* p = GetPage(Doc(), page)) return &p->Pixels;
   TViewGeometry& g = GetGeometry();
   if (g.LastEstimated < 0) return nullptr;
   page = std::clamp(page, 0, g.LastEstimated);
@@ -453,28 +457,28 @@ bool ClipToBitmap(TRect& r) {
 
 }  // namespace
 
-void TDoc::AddHighlightRect(TRect rect) {
+void TDocView::AddHighlightRect(TRect rect) {
   TViewGeometry& g = GetGeometry();
   const int kind = std::clamp(g.HighlightKind, 0, 3);
   if (ClipToBitmap(rect)) HighlightRects[kind].push_back(rect);
 }
 
-void TDoc::AddHighlightRectLTRB(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+void TDocView::AddHighlightRectLTRB(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   AddHighlightRect(TRect{left, top, right, bottom});
 }
 
-void TDoc::AddHighlightBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+void TDocView::AddHighlightBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
   AddHighlightRect(Bounds(left, top, width, height));
 }
 
-void TDoc::AddUpdateRect(TRect rect) {
+void TDocView::AddUpdateRect(TRect rect) {
   if (ClipToBitmap(rect)) GetGeometry().UpdateRects.push_back(rect);
 }
 
 // ---------------------------------------------------------------------------
 // The screen font of a format
 
-TFormatFont TDoc::SelectFormatFont(const TCharFormat& format, uint32_t flags) {
+TFormatFont TDocView::SelectFormatFont(const TCharFormat& format, uint32_t flags) {
   TFormatFont out;
   TFontManager* manager = FontManager();
   if (!manager) return out;

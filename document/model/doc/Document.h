@@ -4,19 +4,20 @@
 // the format tables, styles, sections, the mode flags, the selection and the
 // view state; a document the user sees also has a window.
 //
-// TDoc is composed of facets (document/model/doc/facets/: tables, lists,
-// fields, notes, sections, undo), each a base class that declares one
-// role's methods and owns its state, over the core of DocumentCore.h (the
-// paragraph store, the character formats, the mode flags); a unit that uses
-// one facet includes that facet's header.  What has no facet yet is
-// declared here.  The implementation is spread over files by role:
-// DocumentModel.cpp (creation, paragraphs, formats), DocumentModes.cpp
-// (mode flags), DocumentView.cpp (zoom, units, scrolling, view modes),
-// DocumentNames.cpp (names and queries), DocumentSections.cpp (the section
-// table).  Changes that can be undone (DoOperation and the operations it
-// runs, such as ApplySectionFormat) belong to the editing layer, which
-// declares them here or in the facet of their role and defines them in its
-// own files; model code never calls them.
+// TDoc is composed of facets (document/model/doc/facets/: text and
+// paragraphs, formats and styles, tables, lists, fields and contents,
+// objects and pictures, notes, sections with headers and footers,
+// selection and caret, undo, view and layout state, files), each a base
+// class that declares one role's methods and owns its state, over the core
+// of DocumentCore.h (the paragraph store, the character formats, the mode
+// flags); a unit that uses one facet includes that facet's header.  What
+// belongs to the document as a whole is declared here: its making and
+// ending, its state and window, spelling as the user types, the edit
+// dispatcher with its post-edit actions, the story fields, the properties
+// and the statistics.  Changes that can be undone (DoOperation and the
+// operations it runs, such as ApplySectionFormat) belong to the editing
+// layer, which declares them in the facet of their role (or here) and
+// defines them in its own files; model code never calls them.
 #pragma once
 #include <bitset>
 #include <cstdint>
@@ -27,12 +28,18 @@
 #include "document/model/doc/DocProps.h"
 #include "document/model/doc/DocZoom.h"
 #include "document/model/doc/DocumentCore.h"
-#include "document/model/doc/facets/DocUndo.h"
-#include "document/model/doc/facets/DocSections.h"
-#include "document/model/doc/facets/DocNotes.h"
 #include "document/model/doc/facets/DocFields.h"
-#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
 #include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/HyphSettings.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/lists/AutoList.h"
@@ -71,11 +78,6 @@ struct TWordFrequencyCache;
 struct TNoteSettings;
 class TShape;
 struct TFormatShapesData;
-// Frees a shape (the shapes unit defines it, so TDoc can own shapes whose
-// class it does not see).
-struct TShapeDeleter {
-  void operator()(TShape* shape) const;
-};
 struct TRowsFormatRequest;
 class TPostActions;
 class TPageList;
@@ -104,18 +106,6 @@ struct TFormatFont;
 struct TPasteData;
 struct TDocSearchState;
 
-// View modes and fit modes.
-constexpr uint8_t vmPrintLayout = 0, vmDraft = 1, vmDraftWrapped = 2;
-constexpr uint8_t zfNone = 0, zfPageWidth = 1, zfTextWidth = 2, zfWholePage = 3, zfTwoPages = 4;
-constexpr int32_t MinZoom = 10, MaxZoom = 500;
-
-// A rectangle to keep in view across a zoom change: pixels at the old zoom,
-// relative to a page when Page is not negative.
-struct TZoomAnchor {
-  TRect Rect;
-  int32_t Page = -1;
-};
-
 // The zoom and the second zoom (and the zoomed-measuring flag of the layout)
 // come from TDocZoom, which the unit conversions of the layout read.
 class TDoc final : public TDocZoom,
@@ -125,7 +115,13 @@ class TDoc final : public TDocZoom,
                    public TDocFields,
                    public TDocNotes,
                    public TDocSections,
-                   public TDocUndo {
+                   public TDocUndo,
+                   public TDocText,
+                   public TDocFormats,
+                   public TDocObjects,
+                   public TDocSelection,
+                   public TDocView,
+                   public TDocFiles {
  public:
   // A document with one empty paragraph (no paragraph mark yet) in the main
   // story and section 0 with default settings; with makeWindow, and a
@@ -142,60 +138,8 @@ class TDoc final : public TDocZoom,
   bool IsReadOnly() const;
   // When read-only, tells the user so; true when read-only.
   bool CheckReadOnly() const;
-  // A saved document inside the templates folder.
-  bool IsTemplate() const;
   bool IsModifiedOrNew() const;
-  std::string GetFilePath() const;
-  // More than a bare caret is selected.
-  bool HasSelection() const;
-  bool IsSpotlightOn() const;
-  bool IsSpotlightCentered() const;
-  void RequestSpotlightCentering();
-  void StampSpotlightMove();
-  // Stores a default tab interval; below 1 twip it becomes 720.
-  void SetDefaultTabInterval(int32_t twips);
 
-  // ---- View
-  // Sets the zoom (limited to 10..500; fitted for a document with a window)
-  // and brings the view back to what was shown, or to the anchor.
-  void SetZoom(int32_t percent, const TZoomAnchor* keep = nullptr);
-  // The zoom of the fit mode for the window; the stored zoom without one.
-  int32_t ComputeFitZoom() const;
-  void ClampScrollOrigin(TPoint& origin) const;
-  void ScrollTo(TPoint origin);
-  void ScrollToY(int32_t y);
-  void SetViewMode(uint8_t mode);
-  void EnterTempViewMode(uint8_t mode);
-  void LeaveTempViewMode(bool restore);
-  void SetPrintPreview(bool on);
-  void TakePreviewZoom();
-  void RestoreViewZoom();
-
-  // ---- Units (all round half up)
-  int32_t TwipsToPixelsY(int32_t twips) const;
-  int32_t TwipsToPixelsX(int32_t twips) const;
-  TRect TwipsRectToPixels(const TRect& r) const;
-  // At an extra zoom in percent.
-  int32_t TwipsToPixelsYAtZoom(int32_t twips, int32_t zoom) const;
-  int32_t TwipsToPixelsXAtZoom(int32_t twips, int32_t zoom) const;
-  int32_t PixelsToTwips(int32_t pixels) const;
-  int32_t ApplyZoom(int32_t value) const;
-  int32_t ApplySecondZoom(int32_t value) const;
-  // The negative logical font height of a size in half-points; at least 3
-  // pixels.
-  int32_t FontSizeToLogicalHeight(int32_t halfPoints) const;
-  // Refreshes the computed pixel fields of every section's page parameters
-  // and the largest page measures.
-  void UpdateSectionPixelMetrics();
-
-  // ---- Names
-  // A path in the documents folder, "Doc01.rtf" and so on, that no file
-  // holds yet.
-  std::string MakeUntitledName() const;
-  // A name made from the first sentence of the text; the fallback when there
-  // is none.  For a file name the fallback is a path whose folder and
-  // extension the result takes.
-  std::string SuggestFileName(const std::string& fallback, bool asTitle);
   // Sets up a new empty document: author, times, an empty first paragraph
   // with a paragraph mark, the default styles, the caret at the start.
   void InitNewDocument();
@@ -207,189 +151,13 @@ class TDoc final : public TDocZoom,
 
   void EnterEmergencyScope();
   void LeaveEmergencyScope();
-  void SetCurrentBookmark(TField* bookmark);
-  void SetCurrentIndexEntry(TField* entry);
-  void ResetNavigationTargets();
-
-  // The drop-cap field at a paragraph's start, nil when there is none.
-  TField* GetDropCapField(int32_t par);
-  // ---- Words, sentences and run text (editing layer)
-  // Paragraphs the window does not show, and the nearest shown paragraph at
-  // or before one (the document window decides; every paragraph without).
-  bool IsParHidden(int32_t par);
-  int32_t VisibleParIndex(int32_t par);
-  // Story ranges.
-  void GetParRange(int32_t par, TTextRange& range) const;
-  TTextPos GetParEndPos(int32_t par) const;
-  void GetDocRange(TTextRange& range) const;
-  void GetStoryRange(int story, TTextRange& range) const;
-  void GetMainTextRange(TTextRange& range) const { GetStoryRange(0, range); }
-  // The header or footer being edited; false when none is.
-  bool GetHeaderFooterRange(TTextRange& range) const;
-  void GetCurrentStoryRange(TTextRange& range) const;
-  void GetMainAndNotesRange(TTextRange& range) const;
-  // The range word-wise movement stays in.
-  void GetNavigationRange(TTextRange& range);
-  void GetPrevWordStart(const TTextPos& pos, TTextPos& target);
-  void GetNextWordStart(const TTextPos& pos, TTextPos& target);
-  // Runs at a position (length 0 when there is none).
-  void GetWordAt(const TTextPos& pos, TTextRun& run);
-  void GetUrlAt(const TTextPos& pos, TTextRun& run);
-  // An e-mail address around the position: a name, "@" and a domain with
-  // a dot inside it.
-  void GetEmailAt(const TTextPos& pos, TTextRun& run);
-  void GetFileNameAt(const TTextPos& pos, TTextRun& run);
-  void GetLinkWordAt(const TTextPos& pos, TTextRun& run);
-  void GetLinkOrWordAt(const TTextPos& pos, TTextRun& run);
-  // Paragraph text as plain text (flags: the rt... run-text flags of
-  // document/editing/words/WordsAndSentences.h).
-  void GetRunText(const TTextRun& run, uint8_t flags, std::u16string& text);
-  void RangeToRun(const TTextRange& range, TTextRun& run) const;
-  void GetRangeText(const TTextRange& range, uint8_t flags, std::u16string& text);
-  void GetMultiParText(const TTextRange& range, uint8_t flags, std::u16string& text);
-  // The paragraph's text without its mark behind its list label, upper-cased
-  // when some of it is in capitals or small capitals, and trimmed.
-  void GetParTextWithListLabel(int32_t par, std::u16string& text);
-  bool IsTypedListNumber(const TTextRun& run);
-  bool IsSentenceStart(const TTextPos& pos);
-  void GetSentenceAt(const TTextPos& pos, TTextRange& range);
-
-  // ---- Selection model (editing layer)
-  bool HasSingleSelection() const;
-  // The start of the single selected range, else the caret.
-  TCaretPos GetSelStartPos() const;
-  int32_t GetSelStartPar() const;
-  bool IsPosInSelection(const TTextPos& pos) const;
-  // An acquired copy of the selection, or the caret's whole paragraph.
-  TCompoundFragment* GetSelectionOrCaretPar() const;
-  bool IsSelectionContiguous();
-  bool FragmentsEquivalent(const TCompoundFragment& a, const TCompoundFragment& b);
-  // The story of the selection (255 when it spans stories).
-  int GetSelectionStory() const;
-  bool IsSelectionInNotes() const;
-  bool IsSingleObjectSelected();
-  bool IsObjectRange(const TTextRange& range);
-  bool IsWholeParSelected(int32_t par) const;
-  bool IsWholeWordRange(const TTextRange& range);
-  bool AreWholeWordRanges(const TCompoundFragment& fragment);
-  bool RangeHasControlChars(const TTextRange& range);
-  bool FragmentHasHeadings(const TCompoundFragment& fragment) const;
-  bool SelectionHasHeadings() const;
-  bool RangeCutsTableRows(const TTextRange& range);
-  // The table level common to the selected paragraphs (or the caret's);
-  // 0 when they are not all in tables at one level.
-  int32_t SelectionTableLevel() const;
-  bool SelectionWithinOneTable();
-  // Only row-end marks are selected; the caret or the selection is at a
-  // row's end.
-  bool IsSelectionOnRowEnds();
-  bool IsAtRowEnd();
-  bool IsCellSelection(const TCompoundFragment& fragment);
-  // A field over several paragraphs that the range cuts.
-  bool RangeCutsField(const TTextRange& range, bool strict);
-  void SetPosBeforeParMark(TTextPos& pos, int32_t par) const;
-  void SetPosAtParEnd(TTextPos& pos, int32_t par) const;
-  void GetAllStoryRanges(TCompoundFragment& fragment) const;
-  // Canonical forms of ranges and fragments.
-  void NormalizeRangeEnds(int32_t& startPar, int32_t& startOffset, int32_t& endPar, int32_t& endOffset,
-                          bool tablesKeepEnds);
-  void NormalizeFragment(TCompoundFragment& fragment);
-  void SplitRangesAtCells(TCompoundFragment& fragment);
-  void ExtendSelectionToCells();
-  void ComplementFragment(TCompoundFragment& fragment, const TTextRange& bound);
-  // Collapsed headings (the window keeps them): the number of collapsed
-  // ranges, and the one that holds a paragraph (first -1 when none).
-  int32_t UpdateCollapsedRanges();
-  void FindCollapsedRange(int32_t par, int32_t& first, int32_t& last);
-  // Takes the paragraphs hidden under collapsed headings out of a fragment.
-  void RemoveHiddenRanges(TCompoundFragment& fragment);
-  // Extends whole-paragraph ranges over the collapsed body that follows.
-  void ExtendOverCollapsed(TCompoundFragment& fragment);
-  // Selects what the selection leaves out of the current story.
-  void InvertSelection();
-
-  // ---- The page total the status bar shows.  Background pagination stops
-  // at its page limit (PageLimitReached, cleared by the next edit).  While
-  // the pages after an edit are laid out again the total shown before
-  // stays (KeepShownPageTotal, set by the post-edit work and a full
-  // relayout, cleared once pagination completes); the status bar remembers
-  // what it showed in ShownPageTotal.
-  bool PageLimitReached = false;
-  bool KeepShownPageTotal = false;
-  int32_t ShownPageTotal = 0;
-
-  // ---- Page-dependent header and footer fields after pagination: the
-  // counts they show while the pages are laid out again under
-  // mfUseStoredPageCounts (each section keeps its own in PageCount).
-  int32_t StoredPageCount = 1;
-  int32_t StoredWordCount = 0;
-  int32_t StoredCharCount = 0;
-  // Lays the pages out again so that page-dependent header and footer
-  // fields show the finished counts; not forced, a long document waits for
-  // the user to be idle.
-  void FinishPageDependentFields(bool forced);
 
   // ---- Data
   uint8_t Modified = 0;
   // The number of documents created so far in this run, this one included.
   int32_t Serial;
-  TStyleList* Styles;
-  // Caret and selection.
-  TCaretPos Caret{};
-  TCompoundFragment* Selection;
-  // Painted pages leave out what the default printer cannot print (an
-  // envelope's preview shows what will come out).
-  bool ClipToPrintableArea = false;
-  // View (the zoom itself is in TDocZoom).
-  int32_t ZoomedResX = 96;
-  int32_t ZoomedResY = 96;
-  uint8_t ViewMode = vmPrintLayout;
-  uint8_t PrintPreview = 0;
-  uint8_t ViewModeBeforePreview = vmPrintLayout;
-  uint8_t Spotlight = 0;
-  uint8_t FitMode = zfNone;
-  TPoint ViewOrigin{};
-  TPoint OriginBeforePreview{};
-  uint8_t TempSavedViewMode = vmPrintLayout;
-  TPoint TempSavedOrigin{};
-  int32_t SavedZoom = 100;
-  uint8_t SavedFitMode = zfNone;
-  uint32_t SpotlightMoveStamp = 0;
-  // File.
-  std::string FilePath;
-  // The format the document was read in or last saved in (dfHtml for a web
-  // page).
-  TDocFormat Format = dfRtf;
-  uint8_t TextEncoding = 1;
-  uint8_t LineBreakStyle = 0;
-  // Document information.
-  std::u16string Author;
-  std::u16string LastSavedBy;
-  double CreationTime = 0;
-  double LastSaveTime = 0;
-  int32_t DefaultTabInterval = 720;
-  THyphSettings HyphSettings;
-  // Targets of the next and previous commands; a cached index is marked
-  // stale by storing its complement.
-  TField* CurrentBookmark = nullptr;
-  int32_t CurrentBookmarkIndex = -1;
-  TField* CurrentIndexEntry = nullptr;
-  int32_t CurrentIndexEntryIndex = -1;
-  int32_t CurrentHeadingPar = -1;
-  std::u16string CurrentHeadingText;
-  TSection* CurrentHeadingSection = nullptr;
   // Window.
   TDocWindow* Window = nullptr;
-  int32_t SplitPosition = 5000;  // 1/10000 of the window
-
-  // ---- Last-edit places (document window; EditPlaces.h): the table the
-  // window layer keeps of the places last edited or visited.
-  void RememberEditPosition(const TCaretPos& pos);
-  void ForgetEditPosition(const TCaretPos& pos);
-  void ForgetEditPositionsIn(const TCompoundFragment& fragment);
-  // The text of deleted became that of inserted: the places move with it.
-  void MoveEditPositions(const TTextRange& deleted, const TTextRange& inserted);
-  void GoToLastEdit();
 
   // ---- Layout (the paragraph services of lines and spelling).
   // The first paragraph whose spelling must be checked again, -1 none.
@@ -425,59 +193,6 @@ class TDoc final : public TDocZoom,
   // delimiter is typed); checks the pending word once the caret left it.
   void SetPendingWord(bool repaintPreviousLine);
   void CheckPendingWord(bool repaint);
-
-  // ---- Painting (document/layout/paint/): the paint-pass byte (bits 1
-  // under the text, 2 the text, 4 over it), the rectangles of the highlight
-  // kinds 0 to 3 collected during a paint (0 the selection), the band of the
-  // lines painted in the background pass, and the extent of the text met by
-  // the first pass.
-  uint8_t PaintPass = 0;
-  std::vector<TRect> HighlightRects[4];
-  int32_t RepaintBandTop = INT32_MAX;
-  int32_t RepaintBandBottom = INT32_MIN;
-  bool ListLabelsSelected = false;
-  bool ShowBookmarkMarks = false;
-
-  // ---- View geometry and document painting (document/layout/view/,
-  // document/layout/paint/DocumentPainting.cpp): where the pages stand on
-  // the window's canvas, the visible pages, and the paint of the window.
-  void ArrangePages();
-  // The view origin with the window's client width and height.
-  TRect GetViewRect() const;
-  void SetZoomMode(uint8_t fitMode);
-  void ResetPagination();
-  void FreePages();
-  void GetPageMargins(const TPageParams& params, int32_t page, TPageMargins& margins) const;
-  const TDocWidth& ComputeDocWidth();
-  // The screen font of a character format (flags sffZoomed, ... of
-  // ViewGeometry.h) in the shared measuring device context.
-  TFormatFont SelectFormatFont(const TCharFormat& format, uint32_t flags);
-  int32_t GetFirstVisiblePage();
-  int32_t GetLastVisiblePage();
-  int32_t GetBestVisiblePage();
-  // The page's rectangle on the canvas (built or estimated); nil when the
-  // pages were never arranged.
-  const TRect* GetPageScreenRect(int32_t page);
-  // Highlight rectangles of the kind being collected, and the update
-  // rectangles of a partial repaint (both clipped to the service bitmap's
-  // clip rectangle).
-  void AddHighlightRect(TRect rect);
-  void AddHighlightRectLTRB(int32_t left, int32_t top, int32_t right, int32_t bottom);
-  void AddHighlightBounds(int32_t left, int32_t top, int32_t width, int32_t height);
-  void AddUpdateRect(TRect rect);
-  // Paints the visible pages (dc nil: the window's; fragment nil: a full
-  // repaint).
-  void PaintDocument(TCanvas* dc, const TCompoundFragment* fragment);
-  void Repaint();
-  void ScheduleRepaint(int32_t delayMs);
-  // The typed-character animation (TypingAnimation.h): one frame from the
-  // idle work, and its end (the area painted again through dc, or the
-  // window's when nil).
-  void StepTypingAnimation();
-  void FinishTypingAnimation(TCanvas* dc = nullptr);
-  void RefreshLayout();
-  std::shared_ptr<TViewGeometry> Geometry;
-  TViewGeometry& GetGeometry();
 
  private:
   void ReleaseWindow();
@@ -518,90 +233,6 @@ class TDoc final : public TDocZoom,
   std::shared_ptr<TPostActions> PostActions;
   std::shared_ptr<TPostActions> SuspendedPostActions;
 
-  // Caret (document/editing/caret/).  Line preferences at a wrap point: 0
-  // the earlier line, LineNotLocated the later one.
-  void LocateLine(TCaretPos& pos, bool preferEarlier);
-  void PlaceCaret(int32_t par, int32_t offset, int32_t linePreference, uint32_t flags);
-  void RestoreCaret(const TCaretPos& pos, uint32_t flags);
-  void PlaceCaretAt(const TTextPos& pos, uint32_t flags);
-  void SetCaret(const TCaretPos& pos, uint32_t flags);
-  void UpdateCaretShape();
-  void UpdateCaretPixelPos();
-  TRect GetCaretRect() const;
-  bool IsCaretRectInView() const;
-  int GetCaretScrollMode() const;
-  void ScrollCaretIntoView(int request);
-  void ScrollRectIntoView(TRect rect, int request, bool bandAdjust);
-  [[nodiscard]] bool PrevCharPos(TTextPos& pos) const;
-  // True when some line of the range meets the view (the middle of each
-  // line's part, a fifth of it and at most 10 pixels in from its sides).
-  bool IsRangeVisible(const TTextRange& range);
-  void CenterSelectionInView();
-  // Command 8050: a selected range whose end is out of sight is followed
-  // down by most of a window; otherwise the view goes to the nearest
-  // selected range out of sight (below first), or to a range that starts
-  // above the window.  The caret stays where it is.
-  void ScrollSelectionIntoView();
-  // Bitmap width and height, hot spot x (to the insertion line) and y
-  // (height of the upper indicator mark).
-  int32_t CaretGeometry[4] = {};
-  int32_t CaretX = 0;
-  int32_t CaretY = 0;
-  uint32_t NavigationStamp = 0;
-  TCharFormat CaretFormat{};
-  // The caret font's height, ascent and descent in pixels, and whether it
-  // is italic.
-  int32_t CaretFontHeight = 0;
-  int32_t CaretFontAscent = 0;
-  int32_t CaretFontDescent = 0;
-  bool CaretFontItalic = false;
-  // The current character and paragraph formats (of the selection or the
-  // caret).
-  TCharFormat CurrentCharFormat{};
-  TParFormat SelectionParFormat{};
-  // The table cell remembered by the keyboard navigation (0x80000000 none).
-  int32_t NavigationCellPar = INT32_MIN;
-
-  // Formatting runs, similar-format selection, range preview, occurrence
-  // highlight and the highlight layers (document/editing/formatruns/).
-  void CollectFormatRuns(const TCompoundFragment& fragment);
-  void SelectSimilarFormatting(bool byCharacter, bool byParagraph);
-  TCharFormat GetCharFormatAt(const TTextPos& pos);
-  std::shared_ptr<TFormatRunState> FormatRuns;
-  void StartOccurrenceHighlight();
-  void StopOccurrenceHighlight();
-  void SelectOccurrences();
-  void GetSpotlightRange(TTextRange& range);
-  void BeginRangePreview(const TCompoundFragment* fragment, const TTextRange& range, bool wantsSpecialSymbols);
-  void StepRangePreview();
-  void CancelRangePreview();
-  void EndRangePreview(bool caretToStart);
-  // The highlight layers of the painter (1 locked ranges, 2 occurrences, 3
-  // find-pane hits): true when the layer is to be painted, and then it is
-  // swapped in place of the selection; swapping again after the paint puts
-  // the selection back.
-  bool BeginHighlightLayer(int layer);
-  void SwapHighlightLayer(int layer);
-
-  // ---- RTF reading
-  // Objects that a reader made and that no table of the model owns yet
-  // (the rows of tables read from a file, whose row-end marks carry their
-  // handles); freed with the document.
-  std::vector<std::unique_ptr<TObject>> ReaderOwnedObjects;
-
-  // ---- Saving documents
-  // Writes the document, or the range of the options, in the options'
-  // format to a file or a memory block (the save pipeline of the files
-  // layer, SavePipeline.h): 0 written, 2 failed (an old file is left as it
-  // was), 3 no writer for the format.
-  int SaveDocument(const TDocSavingOptions& options);
-  // Asked by the save commands before a save in a format: true when the save
-  // must not happen (a format that cannot be written, with a message; or the
-  // user chose not to lose formatting).  For the whole document (no range)
-  // the question comes once per document.
-  bool ConfirmSaveLoss(const TTextRange* range, int32_t format);
-  bool LossQuestionAsked = false;
-
   // ---- Headers, footers and notes (document/model/stories/).  Header and
   // footer containers, note references, note bodies and note numbers are
   // fields that the document owns from their making to its end, so undo
@@ -619,8 +250,6 @@ class TDoc final : public TDocZoom,
   // opens it) and records its changes there.
   // The user's part of the properties; the program's part stays.
   void ChangeDocProps(const TDocProps& props);
-  // The hyphenation settings (operation "Hyphenation"; HyphRecords.cpp).
-  void ChangeHyphOptions(const THyphSettings& settings);
   // Every field of the list (last first) gets the type and the instruction
   // made of the type's field name, a space and its argument text (the bare
   // name for an empty text).
@@ -673,336 +302,8 @@ class TDoc final : public TDocZoom,
   int32_t CountedWords = 0;
   int64_t CountedStamp = -1;
 
-  // ---- Paragraph border groups (document/model/stories/BorderGroups.cpp):
-  // the run of neighbours of paragraph i that share its border set (or its
-  // shading) and its indents, within its cell, section, header or footer,
-  // or note story; layout and painting draw one box around it.
-  void GetBorderGroup(int32_t i, int32_t& first, int32_t& last);
-  void GetShadingGroup(int32_t i, int32_t& first, int32_t& last);
-  // ---- Loading documents
-  // Fills this document (a fresh one holding its one empty paragraph) from
-  // a file or a memory block in any format: opens the file (asking about
-  // sharing and access problems), detects or checks the format, runs the
-  // reader and brings the result to the normal form.  True when the
-  // document was read; the options then give the format used and the
-  // paragraph count.  Defined by the files layer (document/files/pipeline/).
-  bool LoadDocument(TDocOpeningOptions& options);
-  // The document's file, kept open (read and write, others may read) while
-  // the document is open, except for read-only documents, documents opened
-  // from a copy and files on removable drives.
-  std::shared_ptr<TFileStream> FileHandle;
-  int64_t SizeAtOpen = 0;
-  bool Loading = false;
-  bool OpenedAsCopy = false;
-  // The content is a whole document (not a clipboard or preview fragment):
-  // it ends with a paragraph mark.  Loading sets it for documents with a
-  // window.
-  bool WholeDocument = false;
-  bool KeepFinalCellEnd = false;
-  bool HasTables = false;
-  // A reader refused without an error message (the user cancelled).
-  bool LoadCancelled = false;
-  bool NoSharingQuestion = false;
-  bool NoFormatQuestion = false;
-  bool NoViewDefaults = false;
-  bool PropertiesOnly = false;
-  // Clipboard text handed over as UTF-16.
-  bool TextIsUtf16 = false;
-  // The file is a safe copy being restored.
-  bool SafeCopyRestore = false;
-
-  // ---- Encrypted documents, backup copies and safe copies (document/files/security, backup, safecopy)
-  // The password of an encrypted document, scrambled for this program run
-  // (wiped when the document goes).
-  std::string Password;
-  // The safe copy: its path (empty until the first), the handle kept open
-  // on it, and whether it holds a complete copy.  The destructor deletes it.
-  std::string SafeCopyPath;
-  std::shared_ptr<TFileStream> SafeCopyHandle;
-  bool SafeCopyExists = false;
-  // The session ended with changes that are neither saved nor discarded:
-  // the document goes, its complete safe copy stays for the next start.
-  bool KeepSafeCopy = false;
-  // Set by the callers around writing a safe copy or a backup copy.
-  bool WritingSafeCopy = false;
-  bool WritingBackup = false;
-  // The time of the last backup copy (seconds since 1970, 0 none).
-  int64_t LastBackupTime = 0;
-  // Writes or rewrites the safe copy when one is due (changed since the
-  // last one, modified or with a safe copy, not being saved).
-  void WriteSafeCopy();
-  // After a save: closes and deletes the safe copy.
-  void RemoveSafeCopy();
-
-  // ---- Save commands (document/files/saving/): 0 saved, 1 cancelled or
-  // refused, 2 a file was not created; any other result leaves the name,
-  // file, format and saved state as they were.
-  int Save();
-  int SaveAs(const std::string& proposedPath, bool withDialog);
-  int SaveCopyAs();
-  // Writes a copy in the document's format (option 0x01: as a web page)
-  // without changing the document: 0 written, 2 not created, else the
-  // pipeline's failure.
-  int SaveCopyToPath(const std::string& path, uint8_t options);
-  // Set while Save As runs because the format cannot or should not stay.
-  bool FormatChangeSuggested = false;
-  // The user chose to open the document read-only (the document
-  // dispatcher).
-  bool ReadOnlyByChoice = false;
-
-  // ---- Shapes and pictures (document/model/shapes/DocumentShapes.cpp)
-  // Every shape of the document, inline and floating, in the order added;
-  // the floating ones are also listed on their own.
-  std::vector<std::unique_ptr<TShape, TShapeDeleter>> Shapes;
-  std::vector<TShape*> FloatingShapes;
-  // Takes the shape over: sets its document, counts a loaded picture
-  // against the picture memory (unloading it at once when the budget is
-  // exceeded) and appends it to the shapes.
-  void AddShape(TShape* shape);
-  // A new shape of this document with the properties of a shape of any
-  // document and a copy of its picture in a file of its own (left
-  // unloaded).
-  TShape* CopyShape(TShape& source);
-  // Takes the shape's picture off the memory total, removes the shape from
-  // the lists and frees it.
-  void DeleteShape(TShape* shape);
-  // The z-order a floating shape brought to the front of a story gets
-  // (0 main text, 3 headers and footers; header and footer shapes stay
-  // behind main-text shapes).
-  int32_t GetTopZOrder(int story);
-  void AssignZOrder(TShape* shape);
-  // Among the shapes other than the given one whose picture is loaded, the
-  // one painted least often; nil when there is none.
-  TShape* FindLeastRecentPicture(const TShape* except) const;
-  // Moves the bytes of every picture into memory and wipes their
-  // temporary files (the document is about to be stored encrypted).
-  void MakePicturesPrivate();
-
-  // ---- Shape undo records (document/editing/undo/ShapeRecords.cpp)
-  // The selected shapes.  RemoveShapeFromZOrder records a floating shape
-  // leaving the drawing order (nothing for one already out);
-  // RecordShapeSelection records the selected shapes, so that undo and redo
-  // bring them back.
-  std::vector<TShape*> SelectedShapes;
-  void RemoveShapeFromZOrder(TShape* shape);
-  void RecordShapeSelection();
-
-  // ---- Picture formatting (document/editing/shapes/ShapeOperations.cpp)
-  // A floating shape one step forward or backward, to the front or to the
-  // back of the drawing order of its story (zoForward .. zoToBack of
-  // ShapeOperations.h), recorded; nothing when it would not move.
-  void ChangeZOrder(TShape* shape, int32_t step);
-  // Code 85: the kind (fsm... of ShapeOperations.h) applied to the shapes
-  // with the data it reads (a TFormatShapesData), recorded.
-  void FormatShapes(const std::vector<TShape*>& shapes, uint8_t kind, const TFormatShapesData& data);
-
-  // ---- Formatting operations, case and keyboard-layout conversion, page
-  // numbers and envelopes (the editing layer: document/editing/formatting/).
-  // The routines of codes 0 to 11, 23, 47 and 48 and ApplySectionFormat;
-  // each runs inside an open operation and records its changes there.  A
-  // nil fragment stands for the selection; a range, when given, is the
-  // target instead of the fragment.  Format requests leave every property
-  // that is not to change undefined.
-  void ChangePageParams(const TPageParams& changes, const TTextRange* range);
-  void FormatParagraphs(const TCompoundFragment* fragment, const TTextRange* range, const TParFormat& changes);
-  // Flag 1: the selection afterwards is a bare caret.
-  void FormatFont(const TCompoundFragment* fragment, const TTextRange* range, const TCharFormat& changes,
-                  uint8_t flags);
-  // Property cpSize, cpSpacing or cpOffset stepped (see FormatOperations.h).
-  void ShiftCharProperty(const TCompoundFragment* fragment, const TTextRange* range, int property, int32_t step);
-  void ApplyFormatBrush();
-  // False (and nothing changed) when the text is already at the smallest
-  // size.
-  bool ShrinkPageCount();
-  void FormatTabs(int32_t defaultTab, int32_t tabTable);
-  // Kind 0 the paragraph format, any other the character format.
-  void ResetFormatToStyle(const TCompoundFragment* fragment, const TTextRange* range, uint8_t kind);
-  // Kinds ppkIndent .. ppkListLevelUp of FormatOperations.h; amount in
-  // twips.
-  void ChangeParagraphProperty(const TCompoundFragment* fragment, const TTextRange* range, uint8_t kind,
-                               int32_t amount);
-  void ApplyStyle(const TCompoundFragment* fragment, const TTextRange* range, int32_t style, bool withCharFormat,
-                  const TCharFormat* charOverride, const TParFormat* parOverride);
-  // Takes the info and its style list over (both made with new).
-  void ApplyStyleListChanges(const TCompoundFragment* fragment, const TTextRange* range, TFormatStyleListInfo* info);
-  // -1: the current style.
-  void UpdateStyle(int32_t style, bool full);
-  // Page parameters (kind 0), column settings (TSectionProps, kind 1) or
-  // note settings (TNoteSettings[2] for footnotes and endnotes, kind 2)
-  // given to a scope (scWholeDocument .. scSelectedSections) as one
-  // undoable operation of its own; true when something was recorded.
-  bool ApplySectionFormat(uint8_t scope, const TTextRange* range, const void* settings, uint8_t kind);
-  // Mode cmLayout .. cmHeading of CaseConversion.h; flag 2 restores the
-  // selection afterwards.
-  void ChangeCaseOrLayout(const TCompoundFragment* fragment, const TTextRange* range, const TLayoutChoice& choice,
-                          int32_t flags, uint8_t mode);
-  void SetPageNumbers(const TPageNumberFormat& settings);
-  void InsertEnvelope(const TEnvelopeRequest& request);
-  // The trailing laid-out pages, the first page not counted, that show a
-  // line in an envelope style.
-  int32_t CountEnvelopePages();
-  // Set by the language command: formatting at a bare caret takes the
-  // whole word.
-  bool ApplyFormatToWord = false;
-
-  // ---- Readers of foreign formats: the last load read the file only in part.
-  bool LoadIncomplete = false;
-
-  // ---- Text insertion, typing, deleting and replacing, paragraph
-  // operations, setting the selection and the current formats (the editing
-  // layer: document/editing/text/ and selection/SelectionSetting.cpp; edit
-  // flags in document/editing/text/EditFlags.h).  The changes run inside an
-  // open operation and record every change there.
-  // Inserts a fragment (paragraph text with inline codes; each paragraph
-  // closed by its mark and 0x1D) at a position of a story; the caret ends
-  // behind it.
-  void InsertFragment(const TMemory& fragment, const TTextPos& pos, int32_t parBreakCount, int story, uint32_t flags);
-  // Inserts UTF-16 plain text (a byte buffer of units) in the typing format:
-  // CR, LF and their pairs break paragraphs, special characters become their
-  // codes, other control characters are dropped, characters the font lacks
-  // get a fallback font.
-  void InsertPlainText(const TMemory& text, const TTextPos& pos, uint32_t flags);
-  void InsertPlainText(std::u16string_view text, const TTextPos& pos, uint32_t flags);
-  // The smart-spacing classes around a position (text: the paragraph's
-  // characters; rules nil: those of the language there).
-  TPunctuationContext GetPunctuationContext(int32_t par, int32_t offset, std::u16string_view text,
-                                            const TPunctuationRules* rules);
-  void FixSpacesAt(const TTextPos& pos, TSpaceFixResult& result);
-  // A font that has the character, trying the given font, the document's
-  // fonts, the favourites, common fonts and every registered font; empty
-  // when none has it.  A symbol font may take a U+F0xx character, which is
-  // then lowered by 0xF000.
-  void FindFallbackFont(char16_t& ch, int32_t font, std::u16string& name);
-  // The name of a font that has the character: the format's font, the
-  // favourite fonts, eight common fonts, then every installed font; empty
-  // when none has it.
-  static std::u16string FindFontWithChar(char16_t ch, const TCharFormat& format);
-  // Typing (code 13), typing a fragment (12), deleting (16), replacing (17).
-  void TypeText(std::u16string_view text, uint32_t flags);
-  // Operation 18: moves (flag mfMove) or copies the range start..end (or
-  // the fragment's one range) to the target, as RTF or, with mfPlainText,
-  // as plain text.  A move onto a place inside the source does nothing.
-  void MoveOrCopyText(const TCompoundFragment* fragment, const TTextPos& start, const TTextPos& end,
-                      const TTextPos& target, uint32_t flags);
-  void TypeFragment(const TMemory& fragment, int32_t parBreakCount, uint32_t flags);
-  // Deletes every range of the fragment (last first), or start..end.
-  void DeleteSelection(const TCompoundFragment* fragment, const TTextPos& start, const TTextPos& end, uint32_t flags);
-  void ReplaceRange(const TTextPos& start, const TTextPos& end, std::u16string_view text, uint32_t flags);
-  void ReplaceRangeWithFragment(const TTextPos& start, const TTextPos& end, const TMemory& fragment,
-                                int32_t parBreakCount, uint32_t flags);
-  void AdjustRangeEnd(const TTextPos& start, TTextPos& end, uint32_t flags);
-  void PrepareSelectionForTyping();
-  // Code 83: before a character is typed over a multiple selection, an
-  // empty overtype marker at each range's start and the ranges deleted;
-  // FlushDeferredRefresh ends such an overtype.
-  void BeginMultiOvertype();
-  void FlushDeferredRefresh();
-  // Code 24: the language of new text.
-  void SetDefaultLanguage(int32_t language);
-  int32_t GetCurrentLanguage();
-  void SetTypingLanguage(int32_t& language);
-  // Paragraph operations: codes 19 to 22, and the record helpers.
-  void JoinParagraphs(int32_t first, int32_t last);
-  void SplitParagraphs(int32_t first, int32_t last);
-  bool SortParagraphs(int32_t first, int32_t last, uint8_t order);
-  void MoveParagraphs(int32_t direction);
-  void MovePars(int32_t first, int32_t last, int32_t target);
-  void RecordBreakKindChange(int32_t par, int32_t offset, uint8_t kind);
-  // The one setter of the selection (flags: 1 no interface refresh, 2 start
-  // afresh, 4 add to the kept ranges, 8 no SelectionChanged).
-  void SetSelection(int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset, uint8_t flags);
-  void SetSelectionRange(const TTextRange& range, uint8_t flags);
-  void SelectInPar(int32_t par, int32_t offset, int32_t length, uint8_t flags);
-  void SelectRun(const TTextRun& run, uint8_t flags);
-  void SelectAll();
-  void ClearSelection(uint8_t flags);
-  void BeginMultiSelection();
-  void CaretToSelectionStart();
-  void SnapAnchorToSelection();
-  // The find start anchor of find and replace: unset, or the caret when
-  // it is unset.
-  void ResetSelAnchor();
-  void EnsureSelAnchor();
-  void SelectionChanged();
-  // Navigation: mode 0 extends the selection from the anchor, 1 clears it,
-  // 2 leaves it.
-  void MoveCaretTo(const TCaretPos& target, int mode, uint16_t key);
-  void GetSelParFormat(const TCompoundFragment* fragment, const TTextRange& range, TParFormat& format);
-  void GetSelCharFormat(const TCompoundFragment* fragment, const TTextRange& range, TCharFormat& format);
-  TCharFormat GetParCharFormat(int32_t par, int32_t offset);
-  int32_t GetLanguageAt(int32_t par, int32_t offset);
-  // Fills the formats before and after the caret and the typing format.
-  void GetTypingFormat(const TTextPos& pos, bool force);
-  void GetRangeEdgeFormats(const TTextRange& range);
-  TCharFormat FormatBeforeCaret{};
-  TCharFormat FormatAfterCaret{};
-  TCharFormat TypingFormat{};
-  TCharFormat RangeEdgeFormats[2] = {};
-  // The format of the first character the last deletion removed, and the
-  // format in effect where it deleted.
-  TCharFormat DeletedCharFormat{};
-  TCharFormat DeletionPointFormat{};
-  // The selection anchor, the kept ranges of a multi-selection, the full
-  // selection as made, the typed-character animation and the languages.
-  std::shared_ptr<TTypingState> TypingState;
-  // The typed-character animation (TypingAnimation.h; the line painter
-  // reads it, the layout's paint code draws its frames).
-  std::shared_ptr<TTypingAnimation> TypingAnimation;
-  // ---- Drop caps, tables of contents and indexes (the editing layer:
-  // document/editing/dropcaps/ and contents/).  The changes run inside an
-  // open operation and record every change there.
-  // Code 86: without a request the selected drop caps become ordinary text;
-  // with one its settings go to the drop caps of the listed paragraphs
-  // (nil: the first paragraph of every selected range, or the caret's).
-  void ApplyDropCaps(const std::vector<int32_t>* pars, const TDropCapRequest* request);
-  // The letters keep the character format found at the drop cap's end.
-  void RemoveDropCap(TField* dropCap);
-  void RemoveSelectedDropCaps();
-  // Around an edit inside the letters of a paragraph's drop cap: the drop
-  // cap is taken off before and made again over as many letters after
-  // (when the paragraph is still in the main text and longer).
-  void SaveDropCapForEdit(const TTextPos& pos);
-  void RestoreDropCapAfterEdit();
-  // Removes the drop caps of the paragraph that are no longer valid.
-  void CheckDropCaps(int32_t par);
-  std::shared_ptr<TPendingDropCap> PendingDropCap;
-  // Code 37: builds (or rebuilds in place) a table of contents at the end
-  // of the selection or the caret.
-  void GenerateTOC(const TTOC_Options& options);
-  // Code 80: builds (or rebuilds in place) the index of the instruction at
-  // the caret from the document's XE fields.
-  void GenerateIndex(const std::u16string& instruction);
-  // A built-in style the document lacks is taken from the built-in styles,
-  // as one style-list change.
-  void EnsureStyles(const std::vector<int32_t>& builtInIds);
-  // The pages the last index generation found its entries on.
-  std::shared_ptr<std::vector<TIndexEntryPage>> IndexEntryPages;
-  // ---- Clipboard, paste, inserted documents and pictures (the editing
-  // layer: document/editing/clipboard/).  PasteData runs inside an open
-  // operation (code 14); PasteFile opens one.
-  void PasteData(const TPasteData& data);
-  // Operation 46: one character in a font (empty: the typing font) goes in
-  // over the selection as the paste of a character does.
-  void InsertSymbol(uint32_t code, const std::u16string& fontName);
-  void PasteFile(const std::string& path, int32_t format);
-  // The room for an inserted picture at the caret, twips.
-  void GetInsertArea(int32_t& width, int32_t& height);
-  // A new picture shape of the document from a file (nil when it cannot
-  // be read; a message unless the flags ask for silence).
-  TShape* LoadPictureFile(const std::string& fileName, uint8_t kind, uint8_t flags);
-  // Code 56: the selected pictures with more than 2^(depth + 1) colours are
-  // reduced to that many (depth 0: black and white), each change recorded.
-  void ReducePictureColours(uint8_t depth);
-  // The quiet-paste mark: the selection is not reset by a paste and no
-  // smart spacing, field update or table repair follows.
-  bool QuietPaste = false;
-
   // ---- Find and replace (proofing/search/): the document's search scope and state.
   std::shared_ptr<TDocSearchState> SearchState;
-
-  // ---- Pages (the layout: document/layout/boxes/): the box trees of the
-  // pages laid out so far, in page order; made and freed by the layout.
-  std::shared_ptr<TPageList> PageList;
 };
 
 // Documents with and without a window.

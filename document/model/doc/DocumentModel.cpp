@@ -7,6 +7,7 @@
 
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/FieldIndex.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/DocumentView.h"
@@ -53,8 +54,10 @@ TDocCore::TDocCore() : Pars(NewList()), CharFormats(NewMemory()) {
   FModeStack = static_cast<uint16_t*>(std::malloc(FModeStackCapacity));
 }
 
-TDoc::TDoc(bool makeWindow) : Serial(++DocumentCounter), Styles(new TStyleList(this)), Selection(AcquireFragment()) {
+TDoc::TDoc(bool makeWindow) : Serial(++DocumentCounter) {
   FDoc = this;
+  Styles = new TStyleList(this);
+  Selection = AcquireFragment();
   TDocumentHost& host = GetDocumentHost();
   TextEncoding = host.TextEncoding() < 1 ? 1 : host.TextEncoding();
   LineBreakStyle = host.LineBreakStyle();
@@ -112,6 +115,21 @@ void TDoc::ReleaseWindow() {
   window->Release(Mode(mfDestroyWindow));
 }
 
+TDocCore& DocCore(TDoc& doc) { return doc; }
+const TDocCore& DocCore(const TDoc& doc) { return doc; }
+TDocFields& DocFields(TDoc& doc) { return doc; }
+TDocFiles& DocFiles(TDoc& doc) { return doc; }
+TDocFormats& DocFormats(TDoc& doc) { return doc; }
+TDocLists& DocLists(TDoc& doc) { return doc; }
+TDocNotes& DocNotes(TDoc& doc) { return doc; }
+TDocObjects& DocObjects(TDoc& doc) { return doc; }
+TDocSections& DocSections(TDoc& doc) { return doc; }
+TDocSelection& DocSelection(TDoc& doc) { return doc; }
+TDocTables& DocTables(TDoc& doc) { return doc; }
+TDocText& DocText(TDoc& doc) { return doc; }
+TDocUndo& DocUndo(TDoc& doc) { return doc; }
+TDocView& DocView(TDoc& doc) { return doc; }
+
 TPar* TDocCore::NewPar() { return new TPar(&Doc()); }
 
 TPar* TDocCore::GetPar(int32_t index) const { return static_cast<TPar*>(Pars->Items(index)); }
@@ -168,7 +186,7 @@ TCharFormat TDocCore::GetCharFormat(int32_t index) const {
 
 int32_t TDocCore::CharFormatCount() const { return CharFormats->Length() / static_cast<int32_t>(sizeof(TCharFormat)); }
 
-void TDoc::SetDefaultTabInterval(int32_t twips) { DefaultTabInterval = twips < 1 ? 720 : twips; }
+void TDocFormats::SetDefaultTabInterval(int32_t twips) { DefaultTabInterval = twips < 1 ? 720 : twips; }
 
 // ---------------------------------------------------------------------------
 

@@ -2,7 +2,7 @@
 // low byte and the flag's previous value in its top bit.
 #include <cstdlib>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentCore.h"
 #include "platform/base/Assert.h"
 #include "platform/base/SysUtils.h"
 

@@ -125,7 +125,7 @@ bool TDoc::CheckReadOnly() const {
   return true;
 }
 
-bool TDoc::IsTemplate() const {
+bool TDocFiles::IsTemplate() const {
   const std::string folder = GetDocumentHost().TemplatesFolder();
   if (folder.empty() || Mode(mfNeverSaved) || FilePath.size() < folder.size()) return false;
   return SameText(std::string_view(FilePath).substr(0, folder.size()), folder);
@@ -133,12 +133,12 @@ bool TDoc::IsTemplate() const {
 
 bool TDoc::IsModifiedOrNew() const { return Modified != 0 || Mode(mfNeverSaved); }
 
-std::string TDoc::GetFilePath() const {
+std::string TDocFiles::GetFilePath() const {
   TDocumentHost& host = GetDocumentHost();
-  return host.IsVedovoRuda(*this) ? host.VedovoRudaFileName() : FilePath;
+  return host.IsVedovoRuda(Doc()) ? host.VedovoRudaFileName() : FilePath;
 }
 
-bool TDoc::HasSelection() const { return !IsCaretFragment(Selection); }
+bool TDocSelection::HasSelection() const { return !IsCaretFragment(Selection); }
 
 // ---------------------------------------------------------------------------
 // Names
@@ -154,7 +154,7 @@ std::u16string MakeNameSafe(std::u16string_view name, bool forFileName) {
   return Trim(out);
 }
 
-std::string TDoc::MakeUntitledName() const {
+std::string TDocFiles::MakeUntitledName() const {
   std::string folder = GetDocumentHost().DocumentsFolder();
   if (!folder.empty() && folder.back() != '/') folder += '/';
   const std::string extension = DocFormatExtension(IsNamedDocFormat(Format) ? Format : dfRtf);
@@ -167,7 +167,7 @@ std::string TDoc::MakeUntitledName() const {
   }
 }
 
-std::string TDoc::SuggestFileName(const std::string& fallback, bool asTitle) {
+std::string TDocFiles::SuggestFileName(const std::string& fallback, bool asTitle) {
   TDocumentHost& host = GetDocumentHost();
   const int32_t mainEnd = GetStoryEnd(stMain);
   int32_t first = 0;
@@ -176,8 +176,8 @@ std::string TDoc::SuggestFileName(const std::string& fallback, bool asTitle) {
   TTextPos pos = MakeParStartPos(first);
   while (pos.Par <= mainEnd && text.empty()) {
     TTextRange sentence{};
-    if (!host.GetSentenceAt(*this, pos, sentence)) break;
-    text = Trim(RangeText(*this, sentence));
+    if (!host.GetSentenceAt(Doc(), pos, sentence)) break;
+    text = Trim(RangeText(Doc(), sentence));
     // Moves on behind the sentence, or to the next paragraph.
     if (ComparePos(sentence.End.Pos, pos) > 0)
       pos = sentence.End.Pos;
@@ -283,17 +283,17 @@ void TDoc::LeaveEmergencyScope() {
 
 TDoc* GetEmergencyDoc() { return EmergencyDoc; }
 
-void TDoc::SetCurrentBookmark(TField* bookmark) {
+void TDocSelection::SetCurrentBookmark(TField* bookmark) {
   if (bookmark) CurrentBookmark = bookmark;
   if (CurrentBookmarkIndex >= 0) CurrentBookmarkIndex = ~CurrentBookmarkIndex;
 }
 
-void TDoc::SetCurrentIndexEntry(TField* entry) {
+void TDocSelection::SetCurrentIndexEntry(TField* entry) {
   if (entry) CurrentIndexEntry = entry;
   if (CurrentIndexEntryIndex >= 0) CurrentIndexEntryIndex = ~CurrentIndexEntryIndex;
 }
 
-void TDoc::ResetNavigationTargets() {
+void TDocSelection::ResetNavigationTargets() {
   if (Mode(mfKeepPaneItems)) return;
   CurrentBookmark = nullptr;
   CurrentBookmarkIndex = -1;

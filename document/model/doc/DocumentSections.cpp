@@ -250,7 +250,7 @@ TSection* TDocSections::GetSectionOfPar(int32_t par) {
   return SectionAt(*Sections, Sections->Count() - 1);
 }
 
-TField* TDoc::GetDropCapField(int32_t par) {
+TField* TDocFormats::GetDropCapField(int32_t par) {
   if (par < 0 || par >= ParCount()) return nullptr;
   TPar& p = *GetPar(par);
   // A drop cap's field starts before the paragraph's first character: an

@@ -53,42 +53,45 @@ TDocViewService& GetDocViewService() { return *ViewService; }
 // ---------------------------------------------------------------------------
 // Units
 
-int32_t TDoc::TwipsToPixelsY(int32_t twips) const { return MulDivHalfUp(twips, ZoomedResY, 1440); }
+int32_t TDocView::TwipsToPixelsY(int32_t twips) const { return MulDivHalfUp(twips, ZoomedResY, 1440); }
 
-int32_t TDoc::TwipsToPixelsX(int32_t twips) const { return MulDivHalfUp(twips, ZoomedResX, 1440); }
+int32_t TDocView::TwipsToPixelsX(int32_t twips) const { return MulDivHalfUp(twips, ZoomedResX, 1440); }
 
-TRect TDoc::TwipsRectToPixels(const TRect& r) const {
+TRect TDocView::TwipsRectToPixels(const TRect& r) const {
   return TRect{TwipsToPixelsX(r.Left), TwipsToPixelsY(r.Top), TwipsToPixelsX(r.Right), TwipsToPixelsY(r.Bottom)};
 }
 
-int32_t TDoc::TwipsToPixelsYAtZoom(int32_t twips, int32_t zoom) const {
+int32_t TDocView::TwipsToPixelsYAtZoom(int32_t twips, int32_t zoom) const {
   return MulDivHalfUp(twips, int64_t(ZoomedResY) * zoom, 144000);
 }
 
-int32_t TDoc::TwipsToPixelsXAtZoom(int32_t twips, int32_t zoom) const {
+int32_t TDocView::TwipsToPixelsXAtZoom(int32_t twips, int32_t zoom) const {
   return MulDivHalfUp(twips, int64_t(ZoomedResX) * zoom, 144000);
 }
 
-int32_t TDoc::PixelsToTwips(int32_t pixels) const {
+int32_t TDocView::PixelsToTwips(int32_t pixels) const {
   return ZoomedResY > 0 ? MulDivHalfUp(pixels, 1440, ZoomedResY) : 0;
 }
 
-int32_t TDoc::ApplyZoom(int32_t value) const { return Zoom == 100 ? value : MulDivHalfUp(value, Zoom, 100); }
-
-int32_t TDoc::ApplySecondZoom(int32_t value) const {
-  return SecondZoom == 100 ? value : MulDivHalfUp(value, SecondZoom, 100);
+int32_t TDocView::ApplyZoom(int32_t value) const {
+  return Doc().Zoom == 100 ? value : MulDivHalfUp(value, Doc().Zoom, 100);
 }
 
-int32_t TDoc::FontSizeToLogicalHeight(int32_t halfPoints) const {
+int32_t TDocView::ApplySecondZoom(int32_t value) const {
+  return Doc().SecondZoom == 100 ? value : MulDivHalfUp(value, Doc().SecondZoom, 100);
+}
+
+int32_t TDocView::FontSizeToLogicalHeight(int32_t halfPoints) const {
   const int32_t p = MulDivHalfUp(ZoomedResY, halfPoints, 144);
   return p < 3 ? -3 : -p;
 }
 
-void TDoc::UpdateSectionPixelMetrics() {
+void TDocView::UpdateSectionPixelMetrics() {
+  TDoc& doc = Doc();
   const int32_t dpi = ScreenDpi();
-  const int64_t secondRes = int64_t(dpi) * SecondZoom;
+  const int64_t secondRes = int64_t(dpi) * doc.SecondZoom;
   auto px100 = [dpi](int32_t twips) { return MulDivHalfUp(twips, dpi, 1440); };
-  for (TSection* section : TListView<TSection>(Sections)) {
+  for (TSection* section : TListView<TSection>(doc.Sections)) {
     TPageParams& p = section->PageParams;
     p.TextHeightPx = px100(p.PageHeight - p.TopMargin - p.BottomMargin);
     p.PageWidthPx = px100(p.PageWidth);
@@ -104,44 +107,45 @@ void TDoc::UpdateSectionPixelMetrics() {
     p.TopMarginZoomed = TwipsToPixelsY(p.TopMargin);
     p.BottomMarginZoomed = TwipsToPixelsY(p.BottomMargin);
   }
-  ComputeMaxPageExtents();
+  doc.ComputeMaxPageExtents();
 }
 
 // ---------------------------------------------------------------------------
 // Zoom
 
-void TDoc::SetZoom(int32_t percent, const TZoomAnchor* keep) {
+void TDocView::SetZoom(int32_t percent, const TZoomAnchor* keep) {
+  TDoc& doc = Doc();
   TDocViewService& view = GetDocViewService();
   // The view to bring back, at 100 %.
   TRect remembered{};
   const bool remember = !Mode(mfNoWindow);
   if (remember) {
-    const int32_t old = Zoom > 0 ? Zoom : 100;
+    const int32_t old = doc.Zoom > 0 ? doc.Zoom : 100;
     TRect r = keep ? keep->Rect
-                   : Bounds(ViewOrigin.X, ViewOrigin.Y, Window ? Window->ClientWidth() : 0,
-                            Window ? Window->ClientHeight() : 0);
+                   : Bounds(ViewOrigin.X, ViewOrigin.Y, doc.Window ? doc.Window->ClientWidth() : 0,
+                            doc.Window ? doc.Window->ClientHeight() : 0);
     remembered = TRect{r.Left * 100 / old, r.Top * 100 / old, r.Right * 100 / old, r.Bottom * 100 / old};
   }
-  const int32_t oldZoom = Zoom;
-  Zoom = ClampZoom(percent);
-  if (Window && !Mode(mfPreview)) Zoom = ComputeFitZoom();
-  SecondZoom = Zoom;
-  ZoomedResX = ZoomedResY = ScreenDpi() * Zoom / 100;
+  const int32_t oldZoom = doc.Zoom;
+  doc.Zoom = ClampZoom(percent);
+  if (doc.Window && !Mode(mfPreview)) doc.Zoom = ComputeFitZoom();
+  doc.SecondZoom = doc.Zoom;
+  ZoomedResX = ZoomedResY = ScreenDpi() * doc.Zoom / 100;
   UpdateSectionPixelMetrics();
   if (Mode(mfNoWindow)) return;
 
-  if (Window) Window->ZoomChanged();
+  if (doc.Window) doc.Window->ZoomChanged();
   PushModeOn(mfNoWindowUpdate);
-  view.ArrangePages(*this);
-  if (ViewMode == vmDraftWrapped && Zoom != oldZoom) {
-    view.DropLinesAndPages(*this);
+  view.ArrangePages(doc);
+  if (ViewMode == vmDraftWrapped && doc.Zoom != oldZoom) {
+    view.DropLinesAndPages(doc);
     TPushedMode keepShapes(*this, mfKeepSelectedShapes);
-    view.RelocateCaret(*this);
+    view.RelocateCaret(doc);
   }
-  if (!Mode(mfKeepScrollState) && !view.ScrollCaretPageIntoView(*this)) {
-    TPoint target{remembered.Left * Zoom / 100, remembered.Top * Zoom / 100};
+  if (!Mode(mfKeepScrollState) && !view.ScrollCaretPageIntoView(doc)) {
+    TPoint target{remembered.Left * doc.Zoom / 100, remembered.Top * doc.Zoom / 100};
     if (keep && keep->Page >= 0) {
-      const TPoint page = view.PagePosition(*this, keep->Page);
+      const TPoint page = view.PagePosition(doc, keep->Page);
       target.X += page.X;
       target.Y += page.Y;
     }
@@ -149,23 +153,24 @@ void TDoc::SetZoom(int32_t percent, const TZoomAnchor* keep) {
   }
   PopMode();
   TDocumentHost& host = GetDocumentHost();
-  if (PrintPreview && IsActive()) host.SetPreviewZoom(Zoom, FitMode);
-  if (Mode(mfInterfaceRefresh) && Window) Window->UpdateRulers();
+  if (PrintPreview && doc.IsActive()) host.SetPreviewZoom(doc.Zoom, FitMode);
+  if (Mode(mfInterfaceRefresh) && doc.Window) doc.Window->UpdateRulers();
   RequestSpotlightCentering();
-  if (!Mode(mfNoZoomRepaint)) view.Repaint(*this);
+  if (!Mode(mfNoZoomRepaint)) view.Repaint(doc);
 }
 
-int32_t TDoc::ComputeFitZoom() const {
-  if (!Window) return Zoom;
+int32_t TDocView::ComputeFitZoom() const {
+  const TDoc& doc = Doc();
+  if (!doc.Window) return doc.Zoom;
   TDocViewService& view = GetDocViewService();
-  const int32_t width = Window->ClientWidth();
-  const int32_t height = Window->ClientHeight();
+  const int32_t width = doc.Window->ClientWidth();
+  const int32_t height = doc.Window->ClientHeight();
   const int32_t bar = UiMetrics.VScrollWidth;
-  const TPageExtents extents = const_cast<TDoc*>(this)->GetMaxPageExtents();
+  const TPageExtents extents = const_cast<TDoc*>(&doc)->GetMaxPageExtents();
   const int32_t pageWidth = extents.WidestPagePx;
   const int32_t pageHeight = extents.TallestPagePx;
   const int32_t textWidth = MulDivHalfUp(extents.WidestText, ScreenDpi(), 1440);
-  int32_t z = Zoom;
+  int32_t z = doc.Zoom;
   auto lowerByHeight = [&](int32_t zoom) {
     if (pageHeight > 0 && int64_t(pageHeight) * zoom / 100 > height - bar) return (height - bar) * 100 / pageHeight;
     return zoom;
@@ -188,7 +193,7 @@ int32_t TDoc::ComputeFitZoom() const {
         break;
     }
   } else if (FitMode == zfTextWidth && textWidth > 0) {
-    TDoc& self = const_cast<TDoc&>(*this);
+    TDoc& self = const_cast<TDoc&>(doc);
     z = (width - 2 * view.DraftSideMargin(self)) * 100 / textWidth;
   }
   return ClampZoom(z);
@@ -197,13 +202,14 @@ int32_t TDoc::ComputeFitZoom() const {
 // ---------------------------------------------------------------------------
 // Scrolling
 
-void TDoc::ClampScrollOrigin(TPoint& origin) const {
+void TDocView::ClampScrollOrigin(TPoint& origin) const {
+  const TDoc& doc = Doc();
   if (Mode(mfNoScrollClamp)) return;
-  TDoc& self = const_cast<TDoc&>(*this);
+  TDoc& self = const_cast<TDoc&>(doc);
   TDocViewService& view = GetDocViewService();
   const TSize extent = view.DocumentExtent(self);
-  const int32_t width = Window ? Window->ClientWidth() : 0;
-  const int32_t height = Window ? Window->ClientHeight() : 0;
+  const int32_t width = doc.Window ? doc.Window->ClientWidth() : 0;
+  const int32_t height = doc.Window ? doc.Window->ClientHeight() : 0;
   if (ViewMode == vmPrintLayout && FitMode == zfTextWidth)
     origin.X = std::max(view.TextLeftOnCaretPage(self) - 20, 0);
   else
@@ -211,57 +217,60 @@ void TDoc::ClampScrollOrigin(TPoint& origin) const {
   origin.Y = std::clamp(origin.Y, 0, std::max(extent.cy - height, 0));
 }
 
-void TDoc::ScrollTo(TPoint origin) {
+void TDocView::ScrollTo(TPoint origin) {
+  TDoc& doc = Doc();
   ClampScrollOrigin(origin);
   if (origin == ViewOrigin) return;
   const TPoint old = ViewOrigin;
   ViewOrigin = origin;
-  if (Mode(mfNoWindowUpdate) || !Window) return;
+  if (Mode(mfNoWindowUpdate) || !doc.Window) return;
   const int32_t dx = old.X - origin.X, dy = old.Y - origin.Y;
-  const int32_t width = Window->ClientWidth(), height = Window->ClientHeight();
+  const int32_t width = doc.Window->ClientWidth(), height = doc.Window->ClientHeight();
   const bool jump = int64_t(std::abs(dx)) * 20 > int64_t(width) * 17 || int64_t(std::abs(dy)) * 20 > int64_t(height) * 17;
-  if ((dx != 0 && dy != 0) || jump || IsSpotlightOn() || Window->IsSplit())
-    Window->InvalidateAll();
+  if ((dx != 0 && dy != 0) || jump || IsSpotlightOn() || doc.Window->IsSplit())
+    doc.Window->InvalidateAll();
   else
-    Window->ScrollContents(dx, dy);
-  Window->UpdateScrollBars();
-  Window->UpdateRulers();
+    doc.Window->ScrollContents(dx, dy);
+  doc.Window->UpdateScrollBars();
+  doc.Window->UpdateRulers();
   GetMainWindowService().MarkUiDirty();
   // Something else lies under the resting pointer now.
   GetMainWindowService().RequestCursorRefresh();
   if (Mode(mfUserScrolling)) {
     int32_t offset = 0;
-    TDoc* partner = Window->SyncScrollPartner(offset);
+    TDoc* partner = doc.Window->SyncScrollPartner(offset);
     if (partner && partner != this) partner->ScrollToY(origin.Y + offset);
   }
 }
 
-void TDoc::ScrollToY(int32_t y) { ScrollTo(TPoint{ViewOrigin.X, y}); }
+void TDocView::ScrollToY(int32_t y) { ScrollTo(TPoint{ViewOrigin.X, y}); }
 
 // ---------------------------------------------------------------------------
 // View modes
 
-void TDoc::SetViewMode(uint8_t mode) {
+void TDocView::SetViewMode(uint8_t mode) {
+  TDoc& doc = Doc();
   if (mode == ViewMode) return;
   ViewMode = mode;
   TDocumentHost& host = GetDocumentHost();
-  if (host.RememberViewModePerKind()) host.StoreViewModeOfKind(Format == dfPlainText, mode);
+  if (host.RememberViewModePerKind()) host.StoreViewModeOfKind(doc.Format == dfPlainText, mode);
   PushModesOn(mfNoWindowUpdate, mfKeepScrollState);
   PushModeOn(mfNoZoomRepaint);
-  if (Window) Window->Relayout();
+  if (doc.Window) doc.Window->Relayout();
   PopModes(3);
   {
-    const bool keepShapes = EditedHeaderFooter == nullptr;
+    const bool keepShapes = doc.EditedHeaderFooter == nullptr;
     if (keepShapes) PushModeOn(mfKeepSelectedShapes);
-    GetDocViewService().RefreshLayout(*this);
+    GetDocViewService().RefreshLayout(doc);
     if (keepShapes) PopMode();
   }
   GetMainWindowService().MarkUiDirty();
 }
 
-void TDoc::EnterTempViewMode(uint8_t mode) {
+void TDocView::EnterTempViewMode(uint8_t mode) {
+  TDoc& doc = Doc();
   TDocViewService& view = GetDocViewService();
-  if (mode != ViewMode && EditedHeaderFooter) view.LeaveHeaderFooterEditing(*this);
+  if (mode != ViewMode && doc.EditedHeaderFooter) view.LeaveHeaderFooterEditing(doc);
   TempSavedViewMode = ViewMode;
   TempSavedOrigin = ViewOrigin;
   PushModesOn(mfKeepScrollState, mfNoOriginScroll);
@@ -269,32 +278,34 @@ void TDoc::EnterTempViewMode(uint8_t mode) {
   PushModesOn(mfNoWindowUpdate, mfKeepScrollState);
   PushModeOn(mfNoZoomRepaint);
   PushModeOff(mfInterfaceRefresh);
-  view.DropLinesAndPages(*this);
+  view.DropLinesAndPages(doc);
   SetMode(mfTempViewMode, true);
 }
 
-void TDoc::LeaveTempViewMode(bool restore) {
+void TDocView::LeaveTempViewMode(bool restore) {
+  TDoc& doc = Doc();
   if (!Mode(mfTempViewMode)) return;
   TDocViewService& view = GetDocViewService();
   if (restore) {
     ViewMode = TempSavedViewMode;
-    view.DropLinesAndPages(*this);
+    view.DropLinesAndPages(doc);
   }
   PopModes(4);
   if (restore) {
     ScrollTo(TempSavedOrigin);
-    view.PaginateToEnd(*this);
-    view.RelocateCaret(*this);
+    view.PaginateToEnd(doc);
+    view.RelocateCaret(doc);
   }
   PopModes(2);
   SetMode(mfTempViewMode, false);
 }
 
-void TDoc::SetPrintPreview(bool on) {
+void TDocView::SetPrintPreview(bool on) {
+  TDoc& doc = Doc();
   if ((PrintPreview != 0) == on) return;
   TDocumentHost& host = GetDocumentHost();
   TDocViewService& view = GetDocViewService();
-  if (Window && Window->IsSplit()) Window->CloseSplitView();
+  if (doc.Window && doc.Window->IsSplit()) doc.Window->CloseSplitView();
   PushModesOn(mfNoWindowUpdate, mfNoZoomRepaint);
   const uint8_t oldMode = ViewMode;
   if (on) {
@@ -308,28 +319,29 @@ void TDoc::SetPrintPreview(bool on) {
     RestoreViewZoom();
     ViewMode = ViewModeBeforePreview;
   }
-  SetZoom(Zoom);
-  if (ViewMode != oldMode || host.RefreshLayoutForPreview()) view.RefreshLayout(*this);
+  SetZoom(doc.Zoom);
+  if (ViewMode != oldMode || host.RefreshLayoutForPreview()) view.RefreshLayout(doc);
   PopMode();
-  if (Window) Window->Relayout();
-  view.ArrangePages(*this);
+  if (doc.Window) doc.Window->Relayout();
+  view.ArrangePages(doc);
   if (on)
-    host.UpdateFieldsForPrintPreview(*this, host.UpdateFieldsForPreview());
+    host.UpdateFieldsForPrintPreview(doc, host.UpdateFieldsForPreview());
   else
     ScrollTo(OriginBeforePreview);
   PopMode();
-  view.Repaint(*this);
+  view.Repaint(doc);
 }
 
-void TDoc::TakePreviewZoom() {
-  SavedZoom = Zoom;
+void TDocView::TakePreviewZoom() {
+  TDoc& doc = Doc();
+  SavedZoom = doc.Zoom;
   SavedFitMode = FitMode;
-  GetDocumentHost().GetPreviewZoom(Zoom, FitMode);
-  Zoom = ClampZoom(Zoom);
+  GetDocumentHost().GetPreviewZoom(doc.Zoom, FitMode);
+  doc.Zoom = ClampZoom(doc.Zoom);
 }
 
-void TDoc::RestoreViewZoom() {
-  Zoom = SavedZoom;
+void TDocView::RestoreViewZoom() {
+  Doc().Zoom = SavedZoom;
   FitMode = SavedFitMode;
 }
 
@@ -343,16 +355,14 @@ void TDoc::SetModified(bool modified) {
   GetMainWindowService().MarkUiDirty();
 }
 
-bool TDoc::IsSpotlightOn() const {
-  return Spotlight && !PrintPreview && !GetDocumentHost().SpotlightDialogOpen();
-}
+bool TDocView::IsSpotlightOn() const { return Spotlight && !PrintPreview && !GetDocumentHost().SpotlightDialogOpen(); }
 
-bool TDoc::IsSpotlightCentered() const { return IsSpotlightOn() && GetDocumentHost().SpotlightCentered(); }
+bool TDocView::IsSpotlightCentered() const { return IsSpotlightOn() && GetDocumentHost().SpotlightCentered(); }
 
-void TDoc::RequestSpotlightCentering() {
+void TDocView::RequestSpotlightCentering() {
   if (IsSpotlightCentered()) SetMode(mfSpotlightRecenter, true);
 }
 
-void TDoc::StampSpotlightMove() {
+void TDocView::StampSpotlightMove() {
   if (IsSpotlightCentered()) SpotlightMoveStamp = GetTickCount() & 0x7FFFFFFF;
 }

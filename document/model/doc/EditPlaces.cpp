@@ -1,6 +1,6 @@
 #include "document/model/doc/EditPlaces.h"
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
 #include "foundation/seams/SeamRegistry.h"
 
 namespace {
@@ -13,22 +13,22 @@ void SetEditPlaceService(TEditPlaceService* service) { Service = service; }
 KST_SEAM("EditPlaceService", [] { return Service == nullptr; });
 TEditPlaceService* GetEditPlaceService() { return Service; }
 
-void TDoc::RememberEditPosition(const TCaretPos& pos) {
-  if (Service) Service->Remember(*this, pos);
+void TDocSelection::RememberEditPosition(const TCaretPos& pos) {
+  if (Service) Service->Remember(Doc(), pos);
 }
 
-void TDoc::ForgetEditPosition(const TCaretPos& pos) {
-  if (Service) Service->Forget(*this, pos);
+void TDocSelection::ForgetEditPosition(const TCaretPos& pos) {
+  if (Service) Service->Forget(Doc(), pos);
 }
 
-void TDoc::ForgetEditPositionsIn(const TCompoundFragment& fragment) {
-  if (Service) Service->ForgetIn(*this, fragment);
+void TDocSelection::ForgetEditPositionsIn(const TCompoundFragment& fragment) {
+  if (Service) Service->ForgetIn(Doc(), fragment);
 }
 
-void TDoc::MoveEditPositions(const TTextRange& deleted, const TTextRange& inserted) {
-  if (Service) Service->TextMoved(*this, deleted, inserted);
+void TDocSelection::MoveEditPositions(const TTextRange& deleted, const TTextRange& inserted) {
+  if (Service) Service->TextMoved(Doc(), deleted, inserted);
 }
 
-void TDoc::GoToLastEdit() {
-  if (Service) Service->GoToLastEdit(*this);
+void TDocSelection::GoToLastEdit() {
+  if (Service) Service->GoToLastEdit(Doc());
 }

@@ -1,10 +1,11 @@
 #include "document/model/doc/TypingAnimation.h"
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 
 TTypingAnimation& TypingAnimationOf(TDoc& doc) {
-  if (!doc.TypingAnimation) doc.TypingAnimation = std::make_shared<TTypingAnimation>();
-  return *doc.TypingAnimation;
+  if (!DocView(doc).TypingAnimation) DocView(doc).TypingAnimation = std::make_shared<TTypingAnimation>();
+  return *DocView(doc).TypingAnimation;
 }
 
 TDoc*& AnimatingDocument() {
@@ -13,7 +14,7 @@ TDoc*& AnimatingDocument() {
 }
 
 bool StopTypingAnimationFrames(TDoc& doc) {
-  TTypingAnimation* a = doc.TypingAnimation.get();
+  TTypingAnimation* a = DocView(doc).TypingAnimation.get();
   if (!a || a->State <= taFirstFrame) return false;
   a->State = taIdle;
   a->Background.reset();

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/objects/ObjectHandles.h"
 #include "document/model/text/Paragraph.h"
@@ -156,15 +157,15 @@ void TSection::AssignFormat(const TSection& source) {
 }
 
 TColumnBounds TSection::GetColumnBounds(int32_t n) const {
-  const TSection* group = Doc ? Doc->GetPageGroupSection(FirstPar) : nullptr;
+  const TSection* group = Doc ? DocSections(*Doc).GetPageGroupSection(FirstPar) : nullptr;
   return ::GetColumnBounds(Props, (group ? group : this)->PageParams, n);
 }
 
 bool TSection::EndsInRange(const TTextRange& range) const {
   int32_t last = LastPar;
-  if (Doc && Doc->Mode(mfCopyingToClip)) --last;
+  if (Doc && DocCore(*Doc).Mode(mfCopyingToClip)) --last;
   if (last < range.End.Pos.Par) return true;
   if (last != range.End.Pos.Par) return false;
-  const int32_t length = Doc && last >= 0 && last < Doc->ParCount() ? Doc->GetParLength(last) : 0;
+  const int32_t length = Doc && last >= 0 && last < DocCore(*Doc).ParCount() ? DocCore(*Doc).GetParLength(last) : 0;
   return range.End.Pos.Offset >= length;
 }

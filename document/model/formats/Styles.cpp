@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentHost.h"
 #include "foundation/core/Constant.h"
 #include "foundation/forms/MessageBoxes.h"

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/ObjectHandles.h"
 #include "document/model/shapes/Shape.h"
 #include "foundation/core/NumberFormat.h"
@@ -51,7 +52,7 @@ void TAutoList::AssignToDoc(const TAutoList& source, TDoc* doc) {
 uint32_t CopyPictureBulletShape(TDoc& doc, const TPictureBullet& picture) {
   if (TShape* shape = TShape::FromHandle(picture.Shape)) {
     try {
-      return doc.CopyShape(*shape)->Handle();
+      return DocObjects(doc).CopyShape(*shape)->Handle();
     } catch (const std::exception&) {
       return 0;  // the picture file could not be written: the copy goes without a shape
     }

@@ -2,13 +2,15 @@
 // z-order and the picture memory they take.
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/shapes/Shape.h"
 
 void TShapeDeleter::operator()(TShape* shape) const { delete shape; }
 
-void TDoc::AddShape(TShape* shape) {
-  shape->Document = this;
+void TDocObjects::AddShape(TShape* shape) {
+  shape->Document = &Doc();
   TDocGraphic& picture = *shape->Picture;
   if (!picture.Unloaded) {
     // Counted afresh at its present size.
@@ -19,8 +21,8 @@ void TDoc::AddShape(TShape* shape) {
   Shapes.emplace_back(shape);
 }
 
-TShape* TDoc::CopyShape(TShape& source) {
-  auto shape = std::make_unique<TShape>(this);
+TShape* TDocObjects::CopyShape(TShape& source) {
+  auto shape = std::make_unique<TShape>(&Doc());
   shape->Props.Assign(source.Props);
   TDocGraphic& from = *source.Picture;
   TDocGraphic& to = *shape->Picture;
@@ -38,7 +40,7 @@ TShape* TDoc::CopyShape(TShape& source) {
   return result;
 }
 
-void TDoc::DeleteShape(TShape* shape) {
+void TDocObjects::DeleteShape(TShape* shape) {
   shape->Picture->SetUnloaded(true);
   std::erase(FloatingShapes, shape);
   const auto it = std::find_if(Shapes.begin(), Shapes.end(), [&](const auto& s) { return s.get() == shape; });
@@ -48,7 +50,7 @@ void TDoc::DeleteShape(TShape* shape) {
     delete shape;
 }
 
-int32_t TDoc::GetTopZOrder(int story) {
+int32_t TDocObjects::GetTopZOrder(int story) {
   std::vector<TShape*> floating;
   for (const auto& s : Shapes)
     if (s->IsFloating()) floating.push_back(s.get());
@@ -71,13 +73,13 @@ int32_t TDoc::GetTopZOrder(int story) {
   return top;
 }
 
-void TDoc::AssignZOrder(TShape* shape) {
+void TDocObjects::AssignZOrder(TShape* shape) {
   if (!shape->IsFloating()) return;
-  if (EditedHeaderFooter) shape->Story = stHeadersFooters;
+  if (DocSections(Doc()).EditedHeaderFooter) shape->Story = stHeadersFooters;
   shape->Props.ZOrder = GetTopZOrder(shape->Story);
 }
 
-TShape* TDoc::FindLeastRecentPicture(const TShape* except) const {
+TShape* TDocObjects::FindLeastRecentPicture(const TShape* except) const {
   TShape* best = nullptr;
   for (const auto& s : Shapes) {
     if (s.get() == except || s->Picture->Unloaded) continue;
@@ -86,6 +88,6 @@ TShape* TDoc::FindLeastRecentPicture(const TShape* except) const {
   return best;
 }
 
-void TDoc::MakePicturesPrivate() {
+void TDocObjects::MakePicturesPrivate() {
   for (const auto& s : Shapes) s->Picture->MakePrivate();
 }

@@ -6,7 +6,9 @@
 #include "document/layout/pictures/Metafile.h"
 #include "document/layout/pictures/PNG.h"
 #include "document/layout/pictures/PictureFormats.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/LineObjectServices.h"
@@ -60,7 +62,8 @@ TSize TShape::GetPictureDeviceSize() const {
 
 int32_t TShape::GetWrapKind() const {
   const int32_t kind = Props.WrapKind;
-  if (Document && Document->ViewMode != vmPrintLayout && kind != wkInline && kind != wkTopBottom) return wkSquare;
+  if (Document && DocView(*Document).ViewMode != vmPrintLayout && kind != wkInline && kind != wkTopBottom)
+    return wkSquare;
   return kind;
 }
 
@@ -128,7 +131,7 @@ TLine* TShape::GetAnchorLine() {
   }
 }
 
-TRect TShape::GetPixelRect() const { return Document ? Document->TwipsRectToPixels(Rectangle) : Rectangle; }
+TRect TShape::GetPixelRect() const { return Document ? DocView(*Document).TwipsRectToPixels(Rectangle) : Rectangle; }
 
 void TShape::GetLineMetrics(TInlineShapeMetrics& m) const {
   m = TInlineShapeMetrics{};
@@ -270,7 +273,7 @@ TShape* NewPictureShape(TDoc& doc, const TPictureSource& source) {
     }
   }
   TShape* result = shape.get();
-  doc.AddShape(shape.release());
+  DocObjects(doc).AddShape(shape.release());
   return result;
 }
 
@@ -283,7 +286,7 @@ TShape* NewPictureShapeOrNil(TDoc& doc, const TPictureSource& source) {
     return nullptr;
   }
   if (shape->Picture->Kind == gkNone) {
-    doc.DeleteShape(shape);
+    DocObjects(doc).DeleteShape(shape);
     return nullptr;
   }
   return shape;

@@ -65,6 +65,6 @@ void FindGroup(TDoc& doc, int32_t i, bool shading, int32_t& first, int32_t& last
 
 }  // namespace
 
-void TDoc::GetBorderGroup(int32_t i, int32_t& first, int32_t& last) { FindGroup(*this, i, false, first, last); }
+void TDocFormats::GetBorderGroup(int32_t i, int32_t& first, int32_t& last) { FindGroup(Doc(), i, false, first, last); }
 
-void TDoc::GetShadingGroup(int32_t i, int32_t& first, int32_t& last) { FindGroup(*this, i, true, first, last); }
+void TDocFormats::GetShadingGroup(int32_t i, int32_t& first, int32_t& last) { FindGroup(Doc(), i, true, first, last); }

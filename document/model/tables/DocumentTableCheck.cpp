@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/tables/TableCheck.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/tables/TableCheck.h"

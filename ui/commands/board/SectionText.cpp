@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "document/editing/headerfooter/HeaderFooterMode.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
@@ -85,11 +87,11 @@ bool IsFirstKind(int kind) { return kind == hfFirstHeader || kind == hfFirstFoot
 class TBuilder {
  public:
   TBuilder(TDoc& doc, int32_t section, uint8_t groups)
-      : D(doc), I(section), S(*doc.GetSection(section)), P(S.PageParams), G(groups) {}
+      : D(doc), I(section), S(*DocSections(doc).GetSection(section)), P(S.PageParams), G(groups) {}
 
   std::string Build() {
     for (int g = 0; g < SectionGroupCount; ++g) {
-      if (g == 0 && D.SectionCount() < 2) continue;
+      if (g == 0 && DocSections(D).SectionCount() < 2) continue;
       Header(g);
       if (!Expanded(g)) continue;
       t += kBreak;
@@ -110,7 +112,7 @@ class TBuilder {
  private:
   bool Expanded(int g) const { return (G >> g) & 1; }
   // The break that ends a section.
-  uint8_t BreakAfter(int32_t index) const { return D.GetSection(index)->Props.BreakKind; }
+  uint8_t BreakAfter(int32_t index) const { return DocSections(D).GetSection(index)->Props.BreakKind; }
   bool ContinuousBefore() const { return I > 0 && BreakAfter(I - 1) == sbContinuous; }
   std::string Note() const { return Bold(Txt(txtSecNote)) + " "; }
 
@@ -133,7 +135,7 @@ class TBuilder {
   }
 
   void Breaks() {
-    const int32_t count = D.SectionCount();
+    const int32_t count = DocSections(D).SectionCount();
     if (I > 0) {
       t += Format(Part(txtSecBeforeAfter, 0), {BreakLink(slBreakBefore, I - 1)});
       if (ContinuousBefore() && EndsWithBottomFootnotes(D, I - 1))
@@ -160,7 +162,7 @@ class TBuilder {
                  InUnit(P.HeaderDistance), InUnit(P.FooterDistance), Change(slMargins)});
     // Sections joined by continuous breaks show the pages of the run's
     // first section.
-    const TSection* run = D.GetPageGroupSection(S.FirstPar);
+    const TSection* run = DocSections(D).GetPageGroupSection(S.FirstPar);
     if (run && run != &S) {
       t += kBreak + kBreak + Note() + WithBoldWord(txtSecDisplayNote, {I + 1, SectionLink(run->Index)});
       t += kBreak + Link(slBreakBefore, Txt(txtSecChangeBreakType));
@@ -224,7 +226,7 @@ class TBuilder {
       return;
     }
     int32_t from = -1;
-    TField* inherited = needed ? D.GetHeaderFooter(I, kind, &from) : nullptr;
+    TField* inherited = needed ? DocSections(D).GetHeaderFooter(I, kind, &from) : nullptr;
     if (inherited && from >= 0 && from != I) {
       const size_t pages = (kind == hfHeader || kind == hfFooter) && P.OddEvenHeaders != 1
                                ? static_cast<size_t>(kind == hfHeader ? 6 : 7)
@@ -270,8 +272,8 @@ class TBuilder {
     t += NoteLine(txtSecFootnotes, S.Footnotes, S.Footnotes.Position == 2 ? 2 : 1, slFootnotes);
     t += kBreak + NoteLine(txtSecEndnotes, S.Endnotes, S.Endnotes.Position == 3 ? 3 : 0, slEndnotes);
     t += kBreak + kBreak + CheckBox(slNoEndnotes, P.NoEndnotes == 1, Part(txtSecNoteOptions, 0));
-    t += kBreak + CheckBox(slFootnoteSeparators, (D.NoteSeparators & 1) != 0, Part(txtSecNoteOptions, 1));
-    t += kBreak + CheckBox(slEndnoteSeparators, (D.NoteSeparators & 2) != 0, Part(txtSecNoteOptions, 2));
+    t += kBreak + CheckBox(slFootnoteSeparators, (DocNotes(D).NoteSeparators & 1) != 0, Part(txtSecNoteOptions, 1));
+    t += kBreak + CheckBox(slEndnoteSeparators, (DocNotes(D).NoteSeparators & 2) != 0, Part(txtSecNoteOptions, 2));
   }
 
   TDoc& D;
@@ -285,8 +287,8 @@ class TBuilder {
 }  // namespace
 
 std::u16string BuildSectionText(TDoc& doc, int32_t section, uint8_t groups) {
-  doc.UpdateSectionTable();
-  if (section < 0 || section >= doc.SectionCount()) return NoSectionText();
+  DocSections(doc).UpdateSectionTable();
+  if (section < 0 || section >= DocSections(doc).SectionCount()) return NoSectionText();
   return Utf8ToUtf16(TBuilder(doc, section, groups).Build());
 }
 
@@ -362,18 +364,18 @@ int32_t FirstPageShowing(TDoc& doc, const TField* container) {
 
 std::string HeaderFooterKindName(TDoc& doc, int32_t section, int kind) {
   size_t index = static_cast<size_t>(std::clamp(kind, 0, HeaderFooterCount - 1));
-  if ((kind == hfHeader || kind == hfFooter) && section >= 0 && section < doc.SectionCount() &&
-      doc.GetSection(section)->PageParams.OddEvenHeaders != 1)
+  if ((kind == hfHeader || kind == hfFooter) && section >= 0 && section < DocSections(doc).SectionCount() &&
+      DocSections(doc).GetSection(section)->PageParams.OddEvenHeaders != 1)
     index = kind == hfHeader ? 6 : 7;
   return Part(txtSecHfKinds, index);
 }
 
 bool EndsWithBottomFootnotes(TDoc& doc, int32_t section) {
-  if (section < 0 || section >= doc.SectionCount()) return false;
-  const TSection& s = *doc.GetSection(section);
+  if (section < 0 || section >= DocSections(doc).SectionCount()) return false;
+  const TSection& s = *DocSections(doc).GetSection(section);
   if (s.Footnotes.Position != 1) return false;
   std::vector<TField*> references;
-  doc.ListNoteReferences(references);
+  DocNotes(doc).ListNoteReferences(references);
   return std::any_of(references.begin(), references.end(), [&](const TField* f) {
     const int32_t par = f->Range.Start.Pos.Par;
     return f->Link && f->Link->NoteClass != 1 && par >= s.FirstPar && par <= s.LastPar;

@@ -2,7 +2,8 @@
 
 #include <climits>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/CommandIds.h"
 #include "ui/commands/manager/CommandFamilies.h"
@@ -21,9 +22,9 @@ class THeadingCommands : public TCommandExecutor {
     // Collapse and Expand: the headings among the paragraphs the selection
     // touches (the caret's paragraph without one).
     if (id == cmdCollapse || id == cmdExpand) {
-      first = last = doc->Caret.Pos.Par;
-      if (doc->HasSelection()) {
-        const TTextRange span = doc->Selection->GetSpan();
+      first = last = DocSelection(*doc).Caret.Pos.Par;
+      if (DocSelection(*doc).HasSelection()) {
+        const TTextRange span = DocSelection(*doc).Selection->GetSpan();
         first = span.Start.Pos.Par;
         last = span.End.Pos.Par;
       }

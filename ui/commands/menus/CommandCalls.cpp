@@ -1,7 +1,8 @@
 #include "ui/commands/menus/CommandCalls.h"
 
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 
 namespace {
 TCommandCalls g_default;
@@ -13,9 +14,9 @@ void SetCommandCalls(TCommandCalls* calls) { g_calls = calls ? calls : &g_defaul
 
 std::string TCommandCalls::UndoStepName(bool redo) {
   TDoc* doc = GetCommandTargetDoc();
-  if (!doc || !doc->UndoList) return {};
-  const int index = redo ? doc->UndoIndex + 1 : doc->UndoIndex;
-  if (index < 0 || index >= doc->UndoList->Count()) return {};
-  const auto* operation = static_cast<const TOperation*>(doc->UndoList->Items(index));
+  if (!doc || !DocUndo(*doc).UndoList) return {};
+  const int index = redo ? DocUndo(*doc).UndoIndex + 1 : DocUndo(*doc).UndoIndex;
+  if (index < 0 || index >= DocUndo(*doc).UndoList->Count()) return {};
+  const auto* operation = static_cast<const TOperation*>(DocUndo(*doc).UndoList->Items(index));
   return operation ? operation->Name() : std::string();
 }

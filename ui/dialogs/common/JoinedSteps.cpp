@@ -1,14 +1,17 @@
 #include "ui/dialogs/common/JoinedSteps.h"
 
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/core/List.h"
 
 bool JoinStepsSince(TDoc& doc, int32_t before, uint8_t nameIndex) {
-  if (!doc.UndoList || doc.UndoIndex <= before || doc.UndoIndex >= doc.UndoList->Count()) return false;
+  if (!DocUndo(doc).UndoList || DocUndo(doc).UndoIndex <= before ||
+      DocUndo(doc).UndoIndex >= DocUndo(doc).UndoList->Count())
+    return false;
   const int32_t first = before < 0 ? 0 : before + 1;  // the markers below -1 count as none
-  for (int32_t i = first; i <= doc.UndoIndex; ++i) {
-    auto* step = static_cast<TOperation*>(doc.UndoList->Items(i));
+  for (int32_t i = first; i <= DocUndo(doc).UndoIndex; ++i) {
+    auto* step = static_cast<TOperation*>(DocUndo(doc).UndoList->Items(i));
     if (nameIndex != 255) step->NameIndex = nameIndex;
     if (i > first) step->Flags |= ofChained;
   }

@@ -1,7 +1,9 @@
 #include "ui/dialogs/links/BookmarkDialog.h"
 
 #include "document/files/dispatcher/DocDispatcher.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/Field.h"
 #include "foundation/TextIds.h"
 #include "foundation/forms/FormParts.h"
@@ -67,7 +69,7 @@ void TBookmarkForm::Fill(const std::u16string& select) {
   FFilling = true;
   FList->Clear();
   int selected = -1;
-  for (const std::u16string& name : FDoc.GetBookmarkNames()) {
+  for (const std::u16string& name : DocFields(FDoc).GetBookmarkNames()) {
     const int i = FList->AddItem(Utf16ToUtf8(name));
     if (selected < 0 && !select.empty() && name == select) selected = i;
   }
@@ -109,7 +111,7 @@ void TBookmarkForm::SortClick(bool byName) {
   else
     GeneralOptions.Flags &= ~gfSortBookmarksByName;
   // As the sort commands do: the current bookmarks follow the new order.
-  for (TDoc* doc : GetDocDispatcher().OpenDocuments()) doc->SetCurrentBookmark(nullptr);
+  for (TDoc* doc : GetDocDispatcher().OpenDocuments()) DocSelection(*doc).SetCurrentBookmark(nullptr);
   GetMainWindowService().MarkUiDirty();
   if (FList->Count() == 0) return;
   const int i = FList->ItemIndex();
@@ -122,7 +124,7 @@ void TBookmarkForm::DlgButtonClick(TControl* sender) {
   TStdDlgForm::DlgButtonClick(sender);
   if (ModalResult() != mrOk) return;
   const std::u16string typed = Utf8ToUtf16(FName->Text());
-  const TField* bookmark = typed.empty() ? nullptr : FDoc.FindBookmark(typed);
+  const TField* bookmark = typed.empty() ? nullptr : DocFields(FDoc).FindBookmark(typed);
   if (!bookmark) {
     if (typed.empty())
       ShowValueCannotBeBlank();

@@ -10,7 +10,9 @@
 
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/lists/ListOperations.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/shapes/DocGraphic.h"
@@ -116,13 +118,13 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
   FText->TabOrder = FPrevLvlNum->TabOrder;
   FText->OnDisplay = [this](int32_t level, TColor& colour, std::u16string& text) {
     colour = kPlaceholderColours[std::clamp(level, 0, ListLevelCount - 1)];
-    text =
-        FEdited && FEdited != UndefinedListMarker()
-            ? FDoc.ListNumberText(FDoc.Caret.Pos.Par, FEdited->Levels[level].StartNumber,
-                                  FEdited->Levels[level].Legal || IsBulletNumberType(FEdited->Levels[level].NumberType)
-                                      ? ntArabic
-                                      : FEdited->Levels[level].NumberType)
-            : std::u16string(u"1");
+    text = FEdited && FEdited != UndefinedListMarker()
+               ? DocLists(FDoc).ListNumberText(
+                     DocSelection(FDoc).Caret.Pos.Par, FEdited->Levels[level].StartNumber,
+                     FEdited->Levels[level].Legal || IsBulletNumberType(FEdited->Levels[level].NumberType)
+                         ? ntArabic
+                         : FEdited->Levels[level].NumberType)
+               : std::u16string(u"1");
   };
   FText->OnChange = [this](TControl*) { LevelTextChanged(); };
   if (TLabel* label = FormPart<TLabel>(this, "TextLbl")) label->FocusControl = FText;
@@ -131,10 +133,10 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
   for (int32_t i = 0; i < static_cast<int32_t>(std::size(kListNumberStyles)); ++i) {
     const TListNumberStyle& s = kListNumberStyles[i];
     if (s.Text == txtListStyleWords) {
-      const int32_t par = FDoc.Caret.Pos.Par;
-      FNumStyle->AddItem(::Format(Txt(s.Text), {Utf16ToUtf8(FDoc.ListNumberText(par, 1, s.Type)),
-                                                Utf16ToUtf8(FDoc.ListNumberText(par, 2, s.Type)),
-                                                Utf16ToUtf8(FDoc.ListNumberText(par, 3, s.Type))}));
+      const int32_t par = DocSelection(FDoc).Caret.Pos.Par;
+      FNumStyle->AddItem(::Format(Txt(s.Text), {Utf16ToUtf8(DocLists(FDoc).ListNumberText(par, 1, s.Type)),
+                                                Utf16ToUtf8(DocLists(FDoc).ListNumberText(par, 2, s.Type)),
+                                                Utf16ToUtf8(DocLists(FDoc).ListNumberText(par, 3, s.Type))}));
     } else {
       FNumStyle->AddItem(Txt(s.Text));
     }
@@ -157,17 +159,17 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
   const bool realList = list && list != UndefinedListMarker();
   if (!realList) FFlags &= ~lfdApplyTo;
   if (FFlags & lfdApplyTo) {
-    FApplyTo->AddItem(Txt(FDoc.HasSelection() ? txtListApplySelected : txtListApplyCurrent));
+    FApplyTo->AddItem(Txt(DocSelection(FDoc).HasSelection() ? txtListApplySelected : txtListApplyCurrent));
     FApplyTo->AddItem(Txt(txtListApplyWhole));
     TAutoList* own = const_cast<TAutoList*>(list);
-    if (FDoc.IsStyleList(own)) {
+    if (DocLists(FDoc).IsStyleList(own)) {
       FApplyTo->SetItemIndex(latSelection);
       FApplyTo->SetEnabled(false);
-    } else if (FDoc.IsListSelected(own, -1)) {
+    } else if (DocLists(FDoc).IsListSelected(own, -1)) {
       FApplyTo->SetItemIndex(latWholeList);
       FApplyTo->SetEnabled(false);
     } else {
-      FApplyTo->SetItemIndex(FDoc.HasSelection() ? latSelection : latWholeList);
+      FApplyTo->SetItemIndex(DocSelection(FDoc).HasSelection() ? latSelection : latWholeList);
     }
   }
   FApplyToLbl->SetVisible(FFlags & lfdApplyTo);

@@ -7,7 +7,8 @@
 
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/lists/ListOperations.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/shapes/DocGraphic.h"
@@ -80,7 +81,7 @@ void TListForm::AddToGallery() {
   const int32_t found = FindInGallery(*FEdited);
   if (found >= 0) {
     // The equal list is shown and selected first.
-    TAutoList* same = ListGalleryDoc()->GetAutoList(found);
+    TAutoList* same = DocLists(*ListGalleryDoc()).GetAutoList(found);
     const int index = IndexOfObject(*FGallery, same);
     if (index >= 0) {
       FGallery->SetItemIndex(index);
@@ -203,8 +204,8 @@ void TListForm::FillGallery() {
   TDoc* gallery = ListGalleryDoc();
   if (!gallery) return;
   const bool list = FEdited && FEdited != UndefinedListMarker();
-  for (int32_t i = 0; i < gallery->AutoListCount(); ++i) {
-    TAutoList* item = gallery->GetAutoList(i);
+  for (int32_t i = 0; i < DocLists(*gallery).AutoListCount(); ++i) {
+    TAutoList* item = DocLists(*gallery).GetAutoList(i);
     if (list && item->GetKind() != FEdited->GetKind()) continue;
     FGallery->AddItem(std::to_string(i), item);
   }

@@ -7,7 +7,8 @@
 
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/lists/ListOperations.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/shapes/DocGraphic.h"
@@ -57,11 +58,11 @@ void TListForm::EditStyle(const TStyleList& styles, int32_t style, TAutoList* cu
     const int32_t handle = ParFormatGetProp(styles.Style(i)->ParFormat, ppList);
     if (handle == UndefinedProp || handle == 0) continue;
     TAutoList* list = TAutoList::FromHandle(static_cast<uint32_t>(handle));
-    if (!list || FDoc.IndexOfAutoList(list) < 0) continue;
+    if (!list || DocLists(FDoc).IndexOfAutoList(list) < 0) continue;
     if (std::find(FStyleFormats.begin(), FStyleFormats.end(), list) == FStyleFormats.end())
       FStyleFormats.push_back(list);
   }
-  FStyleCurrent = current && FDoc.IndexOfAutoList(current) >= 0 ? current : nullptr;
+  FStyleCurrent = current && DocLists(FDoc).IndexOfAutoList(current) >= 0 ? current : nullptr;
   FCurrentShared =
       FStyleCurrent && std::find(FStyleFormats.begin(), FStyleFormats.end(), FStyleCurrent) != FStyleFormats.end();
   FAssociated = FCurrentShared ? FStyleCurrent : nullptr;

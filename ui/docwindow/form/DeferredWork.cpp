@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/controls/ScrollBarEx.h"
 #include "ui/docwindow/form/DocForm.h"
 
@@ -42,7 +43,7 @@ void ServeWindowRelayoutAndScrolling(TDoc& doc, bool canScrollCaret) {
   }
   if (form->Deferred.CaretScrolls > 0 && canScrollCaret) {
     --form->Deferred.CaretScrolls;
-    doc.ScrollCaretIntoView(0);
+    DocSelection(doc).ScrollCaretIntoView(0);
   }
 }
 
@@ -60,8 +61,8 @@ void ServeDeferredCaretPlacement(TDoc& doc) {
   int32_t par = 0, offset = 0;
   if (!form || !form->Deferred.TakeCaretPlacement(par, offset)) return;
   // The text may have changed since the request.
-  if (doc.ParCount() <= 0) return;
-  par = std::min(par, doc.ParCount() - 1);
-  offset = std::min(offset, doc.GetParLength(par));
-  doc.PlaceCaret(par, offset, 0, 0);
+  if (DocCore(doc).ParCount() <= 0) return;
+  par = std::min(par, DocCore(doc).ParCount() - 1);
+  offset = std::min(offset, DocCore(doc).GetParLength(par));
+  DocSelection(doc).PlaceCaret(par, offset, 0, 0);
 }

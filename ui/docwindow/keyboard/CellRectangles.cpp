@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "document/editing/text/TextEditing.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "platform/input/Keys.h"
 #include "ui/docwindow/form/DocForm.h"
@@ -26,11 +28,11 @@ struct TGridRow {
 // row-end marks.
 std::vector<TGridRow> ReadGrid(TDoc& doc, int32_t par, int32_t& first, int32_t& last) {
   std::vector<TGridRow> rows;
-  first = doc.GetTableStartPar(par);
-  last = doc.GetTableEndPar(par);
+  first = DocTables(doc).GetTableStartPar(par);
+  last = DocTables(doc).GetTableEndPar(par);
   TGridRow row;
   for (int32_t p = first; p <= last;) {
-    if (doc.IsRowEndPar(p)) {
+    if (DocTables(doc).IsRowEndPar(p)) {
       rows.push_back(std::move(row));
       row = TGridRow{};
       ++p;
@@ -38,8 +40,8 @@ std::vector<TGridRow> ReadGrid(TDoc& doc, int32_t par, int32_t& first, int32_t& 
     }
     TGridCell cell;
     cell.First = p;
-    cell.Last = std::max(doc.GetCellEndPar(p), p);
-    doc.GetCellXBounds(p, cell.Left, cell.Right);
+    cell.Last = std::max(DocTables(doc).GetCellEndPar(p), p);
+    DocTables(doc).GetCellXBounds(p, cell.Left, cell.Right);
     row.Cells.push_back(cell);
     p = cell.Last + 1;
   }
@@ -71,8 +73,8 @@ bool Selected(const TCompoundFragment& selection, const TGridCell& cell) {
 bool TDocForm::CellRectangleKey(uint16_t key) {
   TDoc& doc = *FDoc;
   const TCaretPos anchor = TypingStateOf(doc).Anchor;
-  const TTextRange span = doc.Selection->GetSpan();
-  if (!doc.IsCellSelection(*doc.Selection) || !doc.IsTablePar(anchor.Pos.Par) ||
+  const TTextRange span = DocSelection(doc).Selection->GetSpan();
+  if (!DocSelection(doc).IsCellSelection(*DocSelection(doc).Selection) || !DocTables(doc).IsTablePar(anchor.Pos.Par) ||
       PosBefore(anchor.Pos, span.Start.Pos) || PosBefore(span.End.Pos, anchor.Pos))
     return false;
   int32_t tableFirst = 0, tableLast = 0;
@@ -84,7 +86,7 @@ bool TDocForm::CellRectangleKey(uint16_t key) {
   int32_t top = -1, bottom = -1, left = -1, right = -1;
   for (size_t r = 0; r < rows.size(); ++r)
     for (size_t c = 0; c < rows[r].Cells.size(); ++c) {
-      if (!Selected(*doc.Selection, rows[r].Cells[c])) continue;
+      if (!Selected(*DocSelection(doc).Selection, rows[r].Cells[c])) continue;
       if (top < 0) top = static_cast<int32_t>(r);
       bottom = static_cast<int32_t>(r);
       if (static_cast<int32_t>(r) == r0) {
@@ -97,14 +99,14 @@ bool TDocForm::CellRectangleKey(uint16_t key) {
   const int32_t lastCell = static_cast<int32_t>(rows[r0].Cells.size()) - 1;
   // The active column: the right one when the caret lies in its span.
   int32_t active = left;
-  if (int32_t cr = 0, cc = 0; Locate(rows, doc.Caret.Pos.Par, cr, cc)) {
+  if (int32_t cr = 0, cc = 0; Locate(rows, DocSelection(doc).Caret.Pos.Par, cr, cc)) {
     const TGridCell& caretCell = rows[cr].Cells[cc];
     const TGridCell& r = rows[r0].Cells[right];
     if (caretCell.Left < r.Right && caretCell.Right > r.Left) active = right;
   }
-  const bool caretAfter = PosBefore(anchor.Pos, doc.Caret.Pos);
+  const bool caretAfter = PosBefore(anchor.Pos, DocSelection(doc).Caret.Pos);
   auto asText = [&](const TTextPos& pos) {
-    doc.MoveCaretTo(TCaretPos{pos, 0, LineNotLocated}, 0, key);
+    DocSelection(doc).MoveCaretTo(TCaretPos{pos, 0, LineNotLocated}, 0, key);
     return true;
   };
   switch (key) {
@@ -126,7 +128,7 @@ bool TDocForm::CellRectangleKey(uint16_t key) {
     case VK_RIGHT:
       if (active == a && r1 == r0 && !caretAfter) {
         TTextPos start = span.Start.Pos;
-        start.Offset = std::min(start.Offset + 1, doc.GetParLength(start.Par) - 1);
+        start.Offset = std::min(start.Offset + 1, DocCore(doc).GetParLength(start.Par) - 1);
         return asText(start);
       }
       if (active < a)
@@ -143,18 +145,18 @@ bool TDocForm::CellRectangleKey(uint16_t key) {
   }
   // Past the table the selection goes on as text.
   if (r1 < 0) {
-    if (tableFirst <= doc.GetStoryStart(doc.GetStoryOfPar(tableFirst))) return true;
-    return asText(MakePos(tableFirst - 1, std::max(doc.GetParLength(tableFirst - 1) - 1, 0)));
+    if (tableFirst <= DocCore(doc).GetStoryStart(DocCore(doc).GetStoryOfPar(tableFirst))) return true;
+    return asText(MakePos(tableFirst - 1, std::max(DocCore(doc).GetParLength(tableFirst - 1) - 1, 0)));
   }
   if (r1 >= static_cast<int32_t>(rows.size())) {
     const int32_t after = tableLast + 1;
-    if (after >= doc.ParCount()) return true;
-    return asText(MakePos(after, std::min(1, doc.GetParLength(after))));
+    if (after >= DocCore(doc).ParCount()) return true;
+    return asText(MakePos(after, std::min(1, DocCore(doc).GetParLength(after))));
   }
   // The cells of the rows whose x extent meets the columns' become the
   // selection.
   const int32_t x0 = rows[r0].Cells[left].Left, x1 = rows[r0].Cells[right].Right;
-  TCompoundFragment& selection = *doc.Selection;
+  TCompoundFragment& selection = *DocSelection(doc).Selection;
   selection.Reset();
   int32_t count = 0;
   for (int32_t r = std::min(r0, r1); r <= std::max(r0, r1); ++r)
@@ -164,10 +166,10 @@ bool TDocForm::CellRectangleKey(uint16_t key) {
         *selection.GetItem(0) = TTextRange{{MakePos(cell.First, 0), 0, 0}, {MakePos(cell.Last, 0), 0, 0}};
       else
         selection.Add(cell.First, 0, cell.Last, 0);
-      selection.Last()->End.Pos.Offset = doc.GetParLength(cell.Last);
+      selection.Last()->End.Pos.Offset = DocCore(doc).GetParLength(cell.Last);
     }
-  doc.ExtendSelectionToCells();
-  doc.SelectionChanged();
+  DocSelection(doc).ExtendSelectionToCells();
+  DocSelection(doc).SelectionChanged();
   // The caret goes to the end the keys move.
   bool toStart;
   if (count == 1)
@@ -177,6 +179,6 @@ bool TDocForm::CellRectangleKey(uint16_t key) {
   else
     toStart = r1 < r0;
   const TTextRange now = selection.GetSpan();
-  doc.MoveCaretTo(TCaretPos{toStart ? now.Start.Pos : now.End.Pos, 0, LineNotLocated}, 2, key);
+  DocSelection(doc).MoveCaretTo(TCaretPos{toStart ? now.Start.Pos : now.End.Pos, 0, LineNotLocated}, 2, key);
   return true;
 }

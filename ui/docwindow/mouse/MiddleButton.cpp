@@ -4,7 +4,8 @@
 // the scrolling (the window's own timer when there is no main window).
 #include <cstdlib>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/seams/MainWindowService.h"
 #include "platform/controls/Cursors.h"
@@ -66,11 +67,11 @@ void TDocForm::MiddleButtonScrollStep() {
   if (std::abs(dx) <= kDeadZone) dx = 0;
   if (std::abs(dy) <= kDeadZone) dy = 0;
   if (dx == 0 && dy == 0) return;
-  TPoint origin{doc.ViewOrigin.X + dx / kSpeedDivisor, doc.ViewOrigin.Y + dy / kSpeedDivisor};
-  doc.ClampScrollOrigin(origin);
-  if (origin.X == doc.ViewOrigin.X && origin.Y == doc.ViewOrigin.Y) return;
+  TPoint origin{DocView(doc).ViewOrigin.X + dx / kSpeedDivisor, DocView(doc).ViewOrigin.Y + dy / kSpeedDivisor};
+  DocView(doc).ClampScrollOrigin(origin);
+  if (origin.X == DocView(doc).ViewOrigin.X && origin.Y == DocView(doc).ViewOrigin.Y) return;
   EraseScrollOrigin();
-  doc.ScrollTo(origin);
+  DocView(doc).ScrollTo(origin);
   UpdateScrollBars();
   DrawScrollOrigin();
 }

@@ -3,7 +3,8 @@
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/cliplibrary/InlinePreviewCache.h"
 #include "document/editing/fields/FieldUpdate.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "platform/graphics/Graphics.h"
 #include "ui/docwindow/preview/DocPreviewer.h"
 #include "ui/docwindow/preview/ImagePreviewForm.h"
@@ -24,7 +25,7 @@ bool ShowClipPreview(const std::string& path) {
   if (!previewer.LoadFile(path, kDetectFormat) || !previewer.Doc()) return false;
   TDoc& doc = *previewer.Doc();
   TTextRange range{};
-  doc.GetMainTextRange(range);
+  DocText(doc).GetMainTextRange(range);
   UpdateFields(doc, nullptr, &range, UpdatableFieldTypes());
   TBitmap page;
   previewer.Render(page, false);
