@@ -106,6 +106,12 @@ TDoc::~TDoc() {
   ReleaseFragment(Selection);
   delete CharFormats;
   std::free(FModeStack);
+  // Shapes ask their document about itself as they go (an encrypted
+  // document's pictures leave no temporary file), so they go while every
+  // part of it is still there.
+  SelectedShapes.clear();
+  FloatingShapes.clear();
+  Shapes.clear();
 }
 
 void TDoc::ReleaseWindow() {
