@@ -210,12 +210,13 @@ void TDocTables::MergeCells() {
     }
   }
   CheckTable(tablePar);
-  rows = CollectTableRows(doc, tablePar);
-  if (runs[0].Row < static_cast<int32_t>(rows.size())) {
-    const TRowInfo& r = rows[runs[0].Row];
-    const int32_t first = r.CellStarts[runs[0].First], last = r.CellEnds[runs[0].First];
-    QueueTableSelection(doc, MakePos(first, 0), MakePos(last, std::max(0, GetParLength(last) - 1)));
-  }
+  // The table check may take out rows above the merge (rows of continuation
+  // cells only): the merged cell's row is found by its record.
+  for (const TRowInfo& r : CollectTableRows(doc, tablePar))
+    if (r.Row == changed.front() && runs[0].First < static_cast<int32_t>(r.CellStarts.size())) {
+      const int32_t first = r.CellStarts[runs[0].First], last = r.CellEnds[runs[0].First];
+      QueueTableSelection(doc, MakePos(first, 0), MakePos(last, std::max(0, GetParLength(last) - 1)));
+    }
 }
 
 void TDocTables::SplitTable() {

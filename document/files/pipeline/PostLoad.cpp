@@ -208,7 +208,11 @@ void NormalizeAfterLoad(TReaderContext& context, TDocFormat format) {
       doc.SetMode(mfFieldIndexDirty, true);
     }
   }
-  int32_t parCount = doc.ParCount();
+  // The main text's paragraphs: the notes, headers and footers a reader
+  // read stand behind it and are not counted.
+  int32_t others = 0;
+  for (int s = stFootnotes; s < StoryCount; ++s) others += doc.StoryCounts[s];
+  int32_t parCount = doc.ParCount() - others;
   // The final mark.
   const char16_t e = GetParEndChar(*current);
   const bool keep = e == chParMark || e == chRowEnd || (e == chCellEnd && doc.KeepFinalCellEnd);
@@ -238,11 +242,7 @@ void NormalizeAfterLoad(TReaderContext& context, TDocFormat format) {
   }
   if (context.Options) context.Options->ParCount = parCount;
   // Stories: readers append to the main text.
-  if (format != dfDoc) {
-    int32_t others = 0;
-    for (int s = stFootnotes; s < StoryCount; ++s) others += doc.StoryCounts[s];
-    doc.StoryCounts[stMain] = doc.ParCount() - others;
-  }
+  if (format != dfDoc) doc.StoryCounts[stMain] = doc.ParCount() - others;
   // The trailing paragraph, the final section break and the story counts
   // changed behind the section table, which a reader may have built while
   // it placed headers and footers: the last section's paragraphs must be

@@ -171,6 +171,17 @@ class TChecker {
         }
         q += InlineCodeSize;
       }
+      // Content read to go into another document (not a whole document)
+      // ends with its last paragraph open: its text joins the paragraph it
+      // is pasted into.
+      if (pendingMark < 0 && (FDoc.WholeDocument || i != FDoc.GetStoryEnd(stMain)) &&
+          Found(At(i) + "a paragraph without its end mark")) {
+        // The text stays; a paragraph mark ends it (the table check puts a
+        // cell end there when the paragraph is a cell's).
+        par.AppendCode(icSpecialChar, chParMark);
+        FEnds[static_cast<size_t>(i)] = chParMark;
+        changed = true;
+      }
       if (inner.empty()) continue;
       if (!Found(At(i) + "a paragraph end inside the paragraph")) continue;
       for (auto it = inner.rbegin(); it != inner.rend(); ++it) {

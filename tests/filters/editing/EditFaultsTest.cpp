@@ -2,7 +2,8 @@
 // that show it: pasting part of a table row into ordinary text, undoing a
 // paste that brought list definitions, undo and redo keeping the formats
 // of paragraph and cell marks and of the text behind a replaced range,
-// typing or pasting over text and a table row.
+// typing or pasting over text and a table row, pasting content that
+// brings notes or headers along.
 // Documents go through the open pipeline as RTF, as a session's do.
 #include <gtest/gtest.h>
 
@@ -647,6 +648,39 @@ TEST_F(EditFaultsTest, AFloatingPictureInATableCell) {
   PaginateAll(*doc);
   EXPECT_TRUE(IsPaginationComplete(*doc));
   EXPECT_LE(GetPageCount(*doc), 1);
+}
+
+// Pasted content whose notes, headers or footers come in with it ends
+// in the paragraph it is pasted into, as any other content does: its last
+// paragraph joins the text behind the insertion point (it was once counted
+// a paragraph of its own, left without its end mark, which broke the
+// tables and the layout made after it).
+TEST_F(EditFaultsTest, PastedContentWithOtherStoriesEndsInTheTargetParagraph) {
+  const struct {
+    const char* Name;
+    const char* Rtf;
+  } cases[] = {
+      {"a footnote", "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}one{\\footnote \\chftn note}\\par two}"},
+      {"a header", "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}{\\header head\\par}one\\par two}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TDoc> doc = Open("abcd\nlast");
+    ASSERT_NE(doc, nullptr);
+    const std::string before = EditSessionRtf(*doc);
+    TMemory memory;
+    memory.AssignString(c.Rtf);
+    TPasteData paste;
+    paste.Source = psRtfBlock;
+    paste.Memory = &memory;
+    doc->SetSelection(0, 2, 0, 2, 0);
+    doc->SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
+    doc->DoDataOperation(ocPasteData, &paste);
+    EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
+    EXPECT_EQ(Text(*doc), "abone|twocd|last");
+    doc->Undo();
+    EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back";
+  }
 }
 
 }  // namespace

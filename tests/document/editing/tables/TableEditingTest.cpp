@@ -437,6 +437,26 @@ TEST_F(TableEditing, MergeCells) {
   });
 }
 
+// The table check after a merge takes out a row of continuation cells
+// only above it: the merged cell is still the one selected, found in its
+// own row (it was looked up by the row's old index, past the end of the
+// shorter row now there, or in the row below).
+TEST_F(TableEditing, MergeCellsBelowARowTheTableCheckTakesOut) {
+  const std::string merges = Cell("A") + Cell("B") + Row("0 1000+ 2000+") + Cell("") + Cell("") + Row("0 1000^ 2000^");
+  const std::string below = Cell("P") + Cell("Q") + Cell("R") + Row("0 1000 2000 3000");
+  TTestDoc t("before\n" + merges + Cell("X") + Cell("Y") + Cell("Z") + Row("0 1000 2000 3000") + below + "after");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  t.ShowRowDefinitions = true;
+  Select(doc, 8, 0, 9, 1);
+  doc.DoDataOperation(ocMergeCells, nullptr);
+  EXPECT_EQ(t.DescribeAll(), "before\n" + Cell("A") + Cell("B") + Row("0 1000 2000") + Cell("X") + T + "Y\n" +
+                                 Cell("Z") + Row("0 1000 3000") + below + "after");
+  ASSERT_TRUE(doc.HasSelection());
+  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(5, 0));
+  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(6, 1));
+}
+
 TEST_F(TableEditing, SplitTableAndDistributeColumns) {
   Run({
       {"split at the second row: a paragraph outside the table between", Grid,

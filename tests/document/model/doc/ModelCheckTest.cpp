@@ -36,28 +36,23 @@ TEST(ModelCheck, TablesAreMendedIntoRowsThatEndWithARowEnd) {
   std::string wide;
   for (int i = 0; i < 65; ++i) wide += "c" + std::to_string(i) + "{cell}\n";
   const TCase cases[] = {
-      {"a row never closed at the end of the text",
-       "[table=1]a{cell}\n[table=1]b",
-       "paragraph 0: a table row without a row end",
+      {"a row never closed at the end of the text", "[table=1]a{cell}\n[table=1]b",
+       "paragraph 0: a table row without a row end", "a{par}\nb{par}"},
+      {"a row never closed before text", "[table=1]a{cell}\n[table=1]b\nafter",
+       "paragraph 0: a table row without a row end", "a{par}\nb{par}\nafter{par}"},
+      {"a row never closed after a whole table", "a{cell}\n{row 0 2000}\n[table=1]b{cell}\n[table=1]c",
+       "paragraph 2: a table row without a row end", "[table=1]a{cell}\n[table=1]{row}\nb{par}\nc{par}"},
+      {"a cell end outside a table", "[table=0]a{cell}\nb", "paragraph 0: a cell or row end outside a table",
        "a{par}\nb{par}"},
-      {"a row never closed before text",
-       "[table=1]a{cell}\n[table=1]b\nafter",
-       "paragraph 0: a table row without a row end",
-       "a{par}\nb{par}\nafter{par}"},
-      {"a row never closed after a whole table",
-       "a{cell}\n{row 0 2000}\n[table=1]b{cell}\n[table=1]c",
-       "paragraph 2: a table row without a row end",
-       "[table=1]a{cell}\n[table=1]{row}\nb{par}\nc{par}"},
-      {"a cell end outside a table", "[table=0]a{cell}\nb", "paragraph 0: a cell or row end outside a table", "a{par}\nb{par}"},
       {"a row end without cells", "{row 0 2000}\nb", "paragraph 0: a table row without cells", "{par}\nb{par}"},
-      {"a paragraph mark inside a paragraph",
-       "a{par}b{cell}\n{row 0 2000}",
-       "paragraph 0: a paragraph end inside the paragraph",
-       "[table=1]ab{cell}\n[table=1]{row}"},
-      {"a last cell not closed",
-       "a{cell}\n[table=1]b\n{row 0 2000}",
-       "paragraph 1: the last cell of a row is not closed",
-       "[table=1]a{cell}\n[table=1]b{cell}\n[table=1]{row}"},
+      {"a paragraph mark inside a paragraph", "a{par}b{cell}\n{row 0 2000}",
+       "paragraph 0: a paragraph end inside the paragraph", "[table=1]ab{cell}\n[table=1]{row}"},
+      {"a last cell not closed", "a{cell}\n[table=1]b\n{row 0 2000}",
+       "paragraph 1: the last cell of a row is not closed", "[table=1]a{cell}\n[table=1]b{cell}\n[table=1]{row}"},
+      {"a paragraph without its end mark", "a{nopar}\nb", "paragraph 0: a paragraph without its end mark",
+       "a{par}\nb{par}"},
+      {"a cell without its end mark", "[table=1]a{nopar}\n{row 0 2000}",
+       "paragraph 0: a paragraph without its end mark", "[table=1]a{cell}\n[table=1]{row}"},
   };
   for (const TCase& c : cases) {
     TTestDoc built(c.Description);
@@ -153,10 +148,10 @@ TEST(ModelCheck, StyleListAndAnchorReferencesResolve) {
 TEST(ModelCheck, FindingsKeepTheOrderOfTheChecks) {
   const std::string description = "[style=7]a{par}b\n[table=0]c{cell}\n[table=1]d{cell}\ne\n[style=9]f";
   const std::vector<std::string> findings = {
-      "paragraph 0: a paragraph end inside the paragraph", "paragraph 1: a cell or row end outside a table",
-      "paragraph 2: a table row without a row end",        "style 0: followed by a style that does not exist",
-      "paragraph 0: a style that does not exist",          "paragraph 3: a list that is not the document's",
-      "paragraph 4: a style that does not exist"};
+      "paragraph 0: a paragraph without its end mark",    "paragraph 0: a paragraph end inside the paragraph",
+      "paragraph 1: a cell or row end outside a table",   "paragraph 2: a table row without a row end",
+      "style 0: followed by a style that does not exist", "paragraph 0: a style that does not exist",
+      "paragraph 3: a list that is not the document's",   "paragraph 4: a style that does not exist"};
   for (const bool repair : {false, true}) {
     SCOPED_TRACE(repair);
     TTestDoc built(description);
@@ -178,7 +173,7 @@ TEST(ModelCheck, FindingsKeepTheOrderOfTheChecks) {
     if (!repair) continue;
     EXPECT_TRUE(report.Sound()) << report.Describe();
     EXPECT_TRUE(CheckDocumentModel(doc).Sound());
-    EXPECT_EQ(DumpDocument(doc), "ab\nc{par}\n[list=" + std::to_string(second->Handle()) +
+    EXPECT_EQ(DumpDocument(doc), "ab{par}\nc{par}\n[list=" + std::to_string(second->Handle()) +
                                      " listlevel=1]d{par}\n[listlevel=0x80000000]e{par}\nf{par}");
     EXPECT_EQ(doc.GetParList(2), second);
   }
