@@ -169,8 +169,12 @@ void RecordParBreak(TDoc& doc, const TTextPos& pos, const TParFormat& format) {
   AppendFormatCode(*text, icSpecialChar, chParMark);
   AppendParBreakWithFormat(*text, format);
   // The new paragraph's codes count from the default: text cut from the
-  // middle of a paragraph keeps the format it had.
-  if (pos.Offset > 0) AppendCharCodesAt(doc, pos, *text);
+  // middle of a paragraph keeps the format it had (its own, not the format
+  // typing would take at the end of a link).
+  if (pos.Offset > 0) {
+    TPushedMode raw(doc, mfIgnoreFieldResults);
+    AppendCharCodesAt(doc, pos, *text);
+  }
   RecordInsertText(doc, pos, *text);
 }
 
