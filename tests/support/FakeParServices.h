@@ -22,6 +22,7 @@ class TFakeParServices : public TParObjectServices {
   void PlaceShape(uint32_t shape, TPar* par, int32_t charIndex, TField* anchor) override {
     Placed.emplace_back(shape, par, charIndex, anchor);
   }
+  void ForgetShapePlace(uint32_t, const TPar*) override {}
 
   std::set<int32_t> SymbolFonts;
   std::set<int32_t> UnavailableFonts;

@@ -31,6 +31,13 @@ void TModelParObjectServices::PlaceShape(uint32_t shape, TPar* par, int32_t char
   s->AnchorField = anchor;
 }
 
+void TModelParObjectServices::ForgetShapePlace(uint32_t shape, const TPar* par) {
+  TShape* s = TShape::FromHandle(shape);
+  if (!s || s->AnchorPar != par) return;
+  s->AnchorPar = nullptr;
+  s->AnchorField = nullptr;
+}
+
 bool TModelLineObjectServices::GetInlineShapeMetrics(uint32_t shape, TInlineShapeMetrics& metrics) {
   const TShape* s = TShape::FromHandle(shape);
   if (!s) return false;

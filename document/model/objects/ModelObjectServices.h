@@ -22,6 +22,7 @@ class TModelParObjectServices : public TParObjectServices {
   // shape).  A paragraph of another document (a copy being built) leaves
   // the shape as it is.
   void PlaceShape(uint32_t shape, TPar* par, int32_t charIndex, TField* anchor) override;
+  void ForgetShapePlace(uint32_t shape, const TPar* par) override;
 };
 
 class TModelLineObjectServices : public TNullLineObjectServices {

@@ -20,6 +20,9 @@ class TParObjectServices {
   // Tells a shape where it stands: its paragraph and character index, and
   // for a floating shape its anchor field (nil for an inline shape).
   virtual void PlaceShape(uint32_t shape, TPar* par, int32_t charIndex, TField* anchor) = 0;
+  // A paragraph goes: a shape told it stands there stands nowhere until a
+  // paragraph that holds its anchor tells it again.
+  virtual void ForgetShapePlace(uint32_t shape, const TPar* par) = 0;
 };
 
 // Fonts are all available and none is a symbol font; shapes are pictures
@@ -31,6 +34,7 @@ class TNullParObjectServices : public TParObjectServices {
   void NoteUnavailableFontUse(int32_t, int32_t) override {}
   bool IsHorizontalRule(uint32_t) override { return false; }
   void PlaceShape(uint32_t, TPar*, int32_t, TField*) override {}
+  void ForgetShapePlace(uint32_t, const TPar*) override {}
 };
 
 TParObjectServices& GetParObjectServices();

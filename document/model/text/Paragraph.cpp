@@ -22,6 +22,15 @@
 
 namespace {
 
+// The floating shapes this paragraph told where they stand are told they
+// stand nowhere, those that another paragraph has told since left alone.
+void ForgetFloatingShapes(const TPar& par) {
+  if (!par.FloatingShapes) return;
+  TParObjectServices& services = GetParObjectServices();
+  for (int i = 0; i < par.FloatingShapes->Count(); ++i)
+    services.ForgetShapePlace(static_cast<uint32_t>(par.FloatingShapes->IntItem(i)), &par);
+}
+
 // The plain-text ring: buffers lent by TPar::GetText, and how many are in
 // use.  Also the layout's current-paragraph text.
 struct TTextRing {
@@ -111,6 +120,8 @@ TPar::~TPar() {
   if (Ring().CachedPar == this || Ring().Spliced == this) ClearParTextCache();
   FreeLines();
   if (!(Flags & pfListLabel)) delete ListLabel;
+  // The shapes anchored here do not keep a paragraph that is gone.
+  ForgetFloatingShapes(*this);
   delete FloatingShapes;
   delete Text;
 }
@@ -186,6 +197,9 @@ void TPar::FreeLines() {
 void TPar::Normalize() {
   if (Flags & pfNormalized) return;
   Flags &= ~pfNormalizeMask;
+  // The shapes anchored here are told again below; one whose anchor has
+  // left stands nowhere until the paragraph that holds it now tells it.
+  ForgetFloatingShapes(*this);
   if (FloatingShapes) FloatingShapes->SetCount(0);
   TParObjectServices& services = GetParObjectServices();
   const int32_t serial = Doc ? Doc->Serial : 0;

@@ -7,6 +7,7 @@
 #include "document/model/managers/FontManager.h"
 #include "foundation/core/List.h"
 #include "document/model/shapes/Shape.h"
+#include "document/model/text/InlineCodes.h"
 #include "tests/support/TestDocBuilder.h"
 
 namespace {
@@ -80,6 +81,35 @@ TEST_F(ModelObjectServices, NormalisingTellsShapesWhereTheyStand) {
   other.Par(0).TextChanged();
   other.Par(0).Normalize();
   EXPECT_EQ(picture->AnchorPar, &first);
+}
+
+// A floating shape never keeps a paragraph that no longer tells it where
+// it stands: one that lost its anchor, or that is gone (its anchor was
+// once left pointing at freed memory, which undo and redo later met as a
+// paragraph that happened to take the same place).
+TEST_F(ModelObjectServices, AFloatingShapeForgetsAParagraphThatLostItsAnchorOrIsGone) {
+  for (const bool deleted : {false, true}) {
+    SCOPED_TRACE(deleted ? "the paragraph deleted" : "the anchor taken out");
+    TShape* floating = NewShape(600, 600);
+    floating->Props.WrapKind = wkSquare;
+    TTestDoc doc("ab{<f:7}d{>f}\nx");
+    doc.Doc().AddShape(floating);
+    doc.Field("f").Object = floating->Handle();
+    TPar& first = doc.Par(0);
+    first.TextChanged();
+    first.Normalize();
+    ASSERT_EQ(floating->AnchorPar, &first);
+    if (deleted) {
+      doc.Doc().DeletePars(0, 1, nullptr);
+    } else {
+      first.Text->SetLength(2 * 2);
+      first.AppendCode(icSpecialChar, chParMark);
+      first.CharCount = 3;
+      first.Normalize();
+    }
+    EXPECT_EQ(floating->AnchorPar, nullptr);
+    EXPECT_EQ(floating->AnchorField, nullptr);
+  }
 }
 
 TEST_F(ModelObjectServices, TheLineBreakerMeasuresShapesByTheirProperties) {
