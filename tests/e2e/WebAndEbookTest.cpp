@@ -32,6 +32,8 @@
 #include "ui/dialogs/documents/EbookDialog.h"
 #include "ui/dialogs/documents/WebPageDialog.h"
 
+namespace webandebooktest {
+
 extern char** environ;
 
 namespace {
@@ -176,3 +178,5 @@ TEST(WebAndEbook, APageAndABookOfADocumentWithAPictureAndANote) {
 }
 
 }  // namespace
+
+}  // namespace webandebooktest
