@@ -40,6 +40,8 @@
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
 
+namespace docxwritertest {
+
 extern char** environ;
 
 using namespace docxtest;
@@ -910,3 +912,5 @@ TEST_F(DocxWriter, LibreOfficeReadsTheSameText) {
   for (const std::string expected : {"First paragraph", "Second \xC3\xA9 paragraph", "Cell one", "Cell two", "Last"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
 }
+
+}  // namespace docxwritertest

@@ -32,6 +32,8 @@
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
 
+namespace epubexporttest {
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -840,3 +842,5 @@ TEST_F(EpubExport, XmlMembersAreWellFormed) {
 }
 
 }  // namespace
+
+}  // namespace epubexporttest

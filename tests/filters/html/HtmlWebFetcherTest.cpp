@@ -29,6 +29,8 @@
 #include "tests/support/PngBuilder.h"
 #include "tests/support/TestSupport.h"
 
+namespace htmlwebfetchertest {
+
 extern char** environ;
 
 namespace {
@@ -209,3 +211,5 @@ TEST_F(HtmlWebFetch, PagesGetWebPicturesOnlyWhenTheOptionAllows) {
 }
 
 }  // namespace
+
+}  // namespace htmlwebfetchertest

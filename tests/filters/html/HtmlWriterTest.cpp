@@ -39,6 +39,8 @@
 #include "tests/support/TestFont.h"
 #include "tests/support/TestSupport.h"
 
+namespace htmlwritertest {
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -888,3 +890,5 @@ TEST_F(HtmlWriter, PageTextInAHeadlessBrowser) {
   EXPECT_TRUE(Has(text, "Plain bold and italic text & <more>")) << text;
   EXPECT_TRUE(Has(text, "A1\nB1\nA2\nB2")) << text;
 }
+
+}  // namespace htmlwritertest

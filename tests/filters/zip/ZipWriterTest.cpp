@@ -18,6 +18,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/TestZip.h"
 
+namespace zipwritertest {
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -243,3 +245,5 @@ TEST(ZipWriter, ExtractXmlParsesMembersAndGivesTheEmptyNodeOtherwise) {
 }
 
 }  // namespace
+
+}  // namespace zipwritertest
