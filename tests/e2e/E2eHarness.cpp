@@ -53,8 +53,6 @@
 #include "ui/commands/statusbar/StatusBar.h"
 #include "ui/docwindow/form/DocForm.h"
 
-namespace e2eharness {
-
 namespace {
 
 constexpr uint32_t kRunScenario = 0x7F00;
@@ -569,5 +567,3 @@ TControl* BandButtonOf(int bar, int32_t id) {
     if (c->Tag == id && c->Visible()) return c;
   return nullptr;
 }
-
-}  // namespace e2eharness

@@ -32,9 +32,9 @@
 #include "ui/dialogs/documents/EbookDialog.h"
 #include "ui/dialogs/documents/WebPageDialog.h"
 
-namespace webandebooktest {
-
 extern char** environ;
+
+namespace webandebooktest {
 
 namespace {
 

@@ -40,9 +40,9 @@
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
 
-namespace docxwritertest {
-
 extern char** environ;
+
+namespace docxwritertest {
 
 using namespace docxtest;
 namespace fs = std::filesystem;

@@ -32,9 +32,9 @@
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
 
-namespace epubexporttest {
-
 extern char** environ;
+
+namespace epubexporttest {
 
 namespace fs = std::filesystem;
 

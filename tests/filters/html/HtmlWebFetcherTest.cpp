@@ -29,9 +29,9 @@
 #include "tests/support/PngBuilder.h"
 #include "tests/support/TestSupport.h"
 
-namespace htmlwebfetchertest {
-
 extern char** environ;
+
+namespace htmlwebfetchertest {
 
 namespace {
 

@@ -39,9 +39,9 @@
 #include "tests/support/TestFont.h"
 #include "tests/support/TestSupport.h"
 
-namespace htmlwritertest {
-
 extern char** environ;
+
+namespace htmlwritertest {
 
 namespace fs = std::filesystem;
 

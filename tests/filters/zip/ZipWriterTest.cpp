@@ -18,9 +18,9 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/TestZip.h"
 
-namespace zipwritertest {
-
 extern char** environ;
+
+namespace zipwritertest {
 
 namespace fs = std::filesystem;
 
