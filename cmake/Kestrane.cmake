@@ -143,6 +143,22 @@ function(kst_test folder)
       set_property(GLOBAL PROPERTY KST_TEST_PCH_OWNER ${name})
     endif()
   endif()
+  # Without a compiler cache (a CI machine) the test files are compiled in
+  # batches: a batch parses the test framework, the standard headers and the
+  # project's headers, and instantiates their templates, once for all its
+  # files, which roughly halves the tests' compile time.  With a cache every
+  # file stays a unit of its own, so an edit compiles one file and the
+  # other checkouts' objects are reused.  The files of a program share a
+  # unit, so they must not define the same names (tools/check-test-names).
+  if(KST_TEST_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KST_TEST_UNITY_BATCH})
+    # GCC takes a file the batch includes for a header, where a test class
+    # whose fixture is in the file's unnamed namespace would be a fault; in
+    # the file compiled alone (the build with a cache) it is not.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   # A hang guard, not a speed check: the largest programs (filters, e2e)
   # take several minutes on a busy two-core machine, and the sanitizer

@@ -16,8 +16,8 @@ class TButton;
 class TLabel;
 class TBevel;
 
-// The automatic colour, no colour, and a special colour without a square.
-constexpr TColor clAutomatic = AutomaticColor;
+// No colour, and a special colour without a square (the automatic colour,
+// clAutomatic, comes with the colour scheme).
 constexpr TColor clNoColor = 0x80000000;
 constexpr TColor clNoSquare = 0xFE000000;
 

@@ -85,7 +85,7 @@ TList* BuildColorSchemeList(TStringList& strings);
 
 // The user's colour palette: the automatic colour 0xFF000000 first, then
 // the palette colours; and the 72 colours of the default palette.
-constexpr uint32_t AutomaticColor = 0xFF000000u;
+constexpr uint32_t AutomaticColor = clAutomatic;
 std::vector<uint32_t>& UserColorPalette();
 extern const uint32_t DefaultPaletteColors[72];
 // The palette made of the automatic colour and the 72 defaults.

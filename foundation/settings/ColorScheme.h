@@ -11,6 +11,10 @@
 
 constexpr int32_t ColorSchemeSlots = 15;
 
+// The automatic colour of documents and of the colour palettes: a colour
+// value (red in the low byte) that stands for no colour of its own.
+constexpr uint32_t clAutomatic = 0xFF000000u;
+
 class TColorScheme : public TObject {
  public:
   // A slot that is not set takes its default.

@@ -33,6 +33,8 @@
 #include "ui/proofing/AutocorrectPrompt.h"
 #include "ui/proofing/AutocorrectRulesDialog.h"
 
+namespace autocorrectdialogstest {
+
 namespace {
 
 void Press(TStdDlgForm& form, uint8_t kind) { SimulateClick(form.DlgButtons()->Button(kind), 3, 3); }
@@ -349,3 +351,5 @@ TEST(AutoCorrectDialogs, FrenchMoreOptionsSwitchOnTheThousandsRule) {
 }
 
 }  // namespace
+
+}  // namespace autocorrectdialogstest

@@ -29,6 +29,8 @@
 #include "ui/dialogs/settings/CheckListBox.h"
 #include "ui/dialogs/settings/SystemFolderDialog.h"
 
+namespace backupfilestest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -195,3 +197,5 @@ TEST(BackupFiles, ANewBackupFolderTakesTheCopiesAlongWhenAsked) {
     EXPECT_EQ(kdr.ReadDocumentText(target + "note 24-03-05 1407.rtf"), "Earlier text.");
   }));
 }
+
+}  // namespace backupfilestest

@@ -34,6 +34,8 @@
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
 
+namespace bandcustomisingtest {
+
 namespace {
 
 // The commands a bar shows, in order (arrow parts left out).
@@ -483,3 +485,5 @@ TEST(BandCustomising, OpenedFromTheMenuItTakesTheKeysAndEscapeCancels) {
     EXPECT_EQ(BarCommands(tbFile), before);
   }));
 }
+
+}  // namespace bandcustomisingtest

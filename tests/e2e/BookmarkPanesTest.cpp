@@ -27,6 +27,8 @@
 #include "ui/commands/board/ControlBoard.h"
 #include "ui/commands/viewforms/GoToForm.h"
 
+namespace bookmarkpanestest {
+
 namespace {
 
 constexpr int32_t idYes = 6, idNo = 7;
@@ -318,3 +320,5 @@ TEST(BookmarkPanes, HoveringABookmarkPreviewsItWhileTheOptionIsOn) {
 }
 
 }  // namespace
+
+}  // namespace bookmarkpanestest

@@ -32,6 +32,8 @@
 #include "ui/commands/cliplibrary/ClipOptionsForm.h"
 #include "ui/docwindow/form/DocForm.h"
 
+namespace cliplibrarytest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -284,3 +286,5 @@ TEST(ClipLibrary, TypingAClipsNameAfterAnAsteriskOffersItAndEnterInsertsIt) {
     EXPECT_NE(kdr.ReadDocumentText(path).find("Signed: Kind regards"), std::string::npos);
   }));
 }
+
+}  // namespace cliplibrarytest

@@ -38,6 +38,8 @@
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
+namespace contextmenustest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -646,3 +648,5 @@ TEST(ContextMenus, DeactivatingOrDeletingATableOfContentsOffersToRemoveItsBookma
     }));
   }
 }
+
+}  // namespace contextmenustest

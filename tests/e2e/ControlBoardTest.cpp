@@ -24,6 +24,8 @@
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/manager/CommandManager.h"
 
+namespace controlboardtest {
+
 namespace {
 
 // Three level-1 headings, each with a body paragraph.
@@ -242,3 +244,5 @@ TEST(ControlBoard, TheHeadingsPaneScrollsAndShowsItsHints) {
 }
 
 }  // namespace
+
+}  // namespace controlboardtest

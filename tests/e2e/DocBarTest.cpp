@@ -34,6 +34,8 @@
 #include "ui/commands/viewforms/ZoomForm.h"
 #include "ui/dialogs/settings/SmallSettingsDialogs.h"
 
+namespace docbartest {
+
 namespace {
 
 std::string Write(TTempFolders& tmp, const std::string& name, const std::string& text) {
@@ -606,3 +608,5 @@ TEST(DocBar, TheDocumentListActivatesTheChosenDocument) {
 }
 
 }  // namespace
+
+}  // namespace docbartest

@@ -25,6 +25,8 @@
 #include "ui/docwindow/split/SplitView.h"
 #include "platform/testing/TestInput.h"
 
+namespace docwindowtest {
+
 namespace {
 
 // Characters of the main text that stand for pictures.
@@ -167,3 +169,5 @@ TEST(DocWindow, ASplitWindowKeepsTheInterfaceRefreshingAfterAPaneSwitchAndRender
     EXPECT_NE(kdr.ReadDocumentText(path).find("Typed "), std::string::npos);
   }));
 }
+
+}  // namespace docwindowtest

@@ -48,6 +48,8 @@
 #include "tests/support/ModalDriver.h"
 #include "foundation/forms/MessageBoxes.h"
 
+namespace docwindowviewtest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -474,3 +476,5 @@ TEST(DocWindowView, FoldingAHeadingFarDownKeepsItWhereItIsOnScreen) {
     }
   }));
 }
+
+}  // namespace docwindowviewtest

@@ -24,6 +24,8 @@
 #include "ui/commands/menus/MenuRefresh.h"
 #include "ui/commands/manager/CommandManager.h"
 
+namespace documentbarmenutest {
+
 namespace {
 
 std::string Write(TTempFolders& tmp, const std::string& name, const std::vector<std::string>& pars) {
@@ -199,3 +201,5 @@ TEST(DocumentBarMenu, CombiningMakesANewDocumentOfTheSelectedTextsWithoutUndoSte
 }
 
 }  // namespace
+
+}  // namespace documentbarmenutest

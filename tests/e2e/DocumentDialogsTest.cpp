@@ -33,6 +33,8 @@
 #include "ui/dialogs/documents/DocumentDialogs.h"
 #include "ui/dialogs/documents/TextConvDialog.h"
 
+namespace documentdialogstest {
+
 namespace {
 
 // The next file dialog goes to the path's folder and takes its name.
@@ -246,3 +248,5 @@ TEST(DocumentDialogs, TheFileConversionDialogAsksOnOpeningUtf16AndOnSavingPlainT
 }
 
 }  // namespace
+
+}  // namespace documentdialogstest

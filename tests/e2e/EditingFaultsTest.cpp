@@ -18,6 +18,8 @@
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 
+namespace editingfaultstest {
+
 namespace {
 
 // Text, a table of two rows, text.
@@ -209,3 +211,5 @@ TEST(EditingFaults, TypingOverSelectedCellsStaysInTheSelectedCells) {
 }
 
 }  // namespace
+
+}  // namespace editingfaultstest

@@ -13,6 +13,8 @@
 #include "tests/support/TestSupport.h"
 #include "ui/docwindow/form/DocForm.h"
 
+namespace editingtest {
+
 namespace {
 
 TEST(Editing, TypedTextShowsInTheDocumentWindow) {
@@ -148,3 +150,5 @@ TEST(Editing, TheCaretMovesWithUndoAndRedo) {
 }
 
 }  // namespace
+
+}  // namespace editingtest

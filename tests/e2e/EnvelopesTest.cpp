@@ -36,6 +36,8 @@
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/font/FontFormatDialog.h"
 
+namespace envelopestest {
+
 namespace {
 
 void Click(TForm* form, const char* name) {
@@ -288,3 +290,5 @@ TEST(Envelopes, ATypedAddressGoesIntoABookAndThreeAddressesPrintTwoCopiesOfThree
 }
 
 }  // namespace
+
+}  // namespace envelopestest

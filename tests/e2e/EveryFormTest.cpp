@@ -120,6 +120,8 @@
 #include "ui/proofing/find/SavedSearchForms.h"
 #include "ui/proofing/overused/OverusedWordsForm.h"
 
+namespace everyformtest {
+
 namespace {
 
 bool Overlap(const TRect& a, const TRect& b) {
@@ -459,3 +461,5 @@ TEST(EveryForm, EachFormShowsAllItsControlsAndWholeCaptionsAt100And200Percent) {
     EXPECT_TRUE(RunKdr(tmp, run, [&](TKdrSession& kdr) { CheckEveryForm(kdr, percent); })) << percent << " %";
   }
 }
+
+}  // namespace everyformtest

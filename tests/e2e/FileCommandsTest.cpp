@@ -39,6 +39,8 @@
 #include "ui/dialogs/documents/TextConvDialog.h"
 #include "ui/dialogs/documents/WebPageDialog.h"
 
+namespace filecommandstest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -405,3 +407,5 @@ TEST(FileCommands, BatchConversionConvertsTheDocumentsOfAFolderTree) {
 }
 
 }  // namespace
+
+}  // namespace filecommandstest

@@ -43,6 +43,8 @@
 #include "ui/proofing/find/SavedSearchForms.h"
 #include "ui/proofing/findpane/FindPanel.h"
 
+namespace findpanetest {
+
 namespace {
 
 // Save Current Search... with the name typed into its box.
@@ -526,3 +528,5 @@ TEST(FindPane, ItsSymbolButtonsPutMarksIntoTheirOwnBoxesAndItsChevronsFollowMore
     EXPECT_FALSE(up);
   }));
 }
+
+}  // namespace findpanetest

@@ -36,6 +36,8 @@
 #include "ui/proofing/find/FindReplaceForm.h"
 #include "ui/proofing/findpane/FindPanel.h"
 
+namespace focusedkeystest {
+
 namespace {
 
 constexpr int32_t kFindPane = 8, kBookmarkKind = 4;
@@ -300,3 +302,5 @@ TEST(FocusedKeys, AltOpensTheMenusAfterADialogClosedAndNeverTypes) {
 }
 
 }  // namespace
+
+}  // namespace focusedkeystest

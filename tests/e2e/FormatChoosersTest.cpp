@@ -40,6 +40,8 @@
 #include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/proofing/SpellingDialogs.h"
 
+namespace formatchooserstest {
+
 namespace {
 
 constexpr int32_t kStylesPane = 4, kPalettePane = 9;
@@ -283,3 +285,5 @@ TEST(FormatChoosers, ABulletPictureFromTheBulletedListBarGoesOnTheWholeList) {
 }
 
 }  // namespace
+
+}  // namespace formatchooserstest

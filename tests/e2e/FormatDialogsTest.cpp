@@ -32,6 +32,8 @@
 #include "ui/dialogs/paragraph/ParFormatDialog.h"
 #include "ui/dialogs/paragraph/TabsDialog.h"
 
+namespace formatdialogstest {
+
 namespace {
 
 // The body of a saved file: what follows the document's settings.
@@ -317,3 +319,5 @@ TEST(FormatDialogs, ADroppedCapOfThreeLinesIsThereWhenTheFileIsOpenedAgain) {
 }
 
 }  // namespace
+
+}  // namespace formatdialogstest

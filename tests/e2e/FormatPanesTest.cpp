@@ -25,6 +25,8 @@
 #include "ui/commands/formatpanes/StylesPane.h"
 #include "ui/commands/manager/CommandManager.h"
 
+namespace formatpanestest {
+
 namespace {
 
 constexpr int32_t kStylesPane = 4, kPalettePane = 9;
@@ -216,3 +218,5 @@ TEST(FormatPanes, AnAddedFormatSurvivesARestart) {
 }
 
 }  // namespace
+
+}  // namespace formatpanestest

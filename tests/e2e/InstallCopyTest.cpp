@@ -28,6 +28,8 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 
+namespace installcopytest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -152,3 +154,5 @@ TEST(FactorySettings, TestCopyAndTheRestartOnFactorySettings) {
 }
 
 }  // namespace
+
+}  // namespace installcopytest

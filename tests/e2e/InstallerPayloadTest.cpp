@@ -13,6 +13,8 @@
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 
+namespace installerpayloadtest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -85,3 +87,5 @@ TEST(InstallerPayload, SilentInstallFirstStartAndUninstall) {
 }
 
 }  // namespace
+
+}  // namespace installerpayloadtest

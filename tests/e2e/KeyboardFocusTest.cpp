@@ -38,6 +38,8 @@
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/proofing/findpane/FindPanel.h"
 
+namespace keyboardfocustest {
+
 namespace {
 
 constexpr int32_t kStylesPane = 4, kRevealPane = 6, kFindPane = 8;
@@ -314,3 +316,5 @@ TEST(KeyboardFocus, AFirstClickInTheTextTakesTheKeysWhereverTheyWere) {
 }
 
 }  // namespace
+
+}  // namespace keyboardfocustest

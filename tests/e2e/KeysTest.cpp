@@ -25,6 +25,8 @@
 #include "ui/commands/statusbar/StatusBar.h"
 #include "ui/docwindow/form/DocForm.h"
 
+namespace keystest {
+
 namespace {
 
 constexpr uint32_t efListKeys = 0x400;
@@ -320,3 +322,5 @@ TEST(Keys, InsertSwitchesToOverwriteTypedLettersReplaceTheTextAndTheStatusBarSay
     EXPECT_EQ(ParText(*kdr.ActiveDoc(), 1), "anext");
   }));
 }
+
+}  // namespace keystest

@@ -44,6 +44,8 @@
 #include "ui/docwindow/hittest/HitInfo.h"
 #include "ui/proofing/SpellcheckForm.h"
 
+namespace languagedownloadstest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -266,3 +268,5 @@ TEST(LanguageDownloads, QuickPersonalizationInstallsTheModulesOfTheTickedLanguag
     EXPECT_TRUE(fs::exists(GetProgramFolder(5) + "de_DE.ksc"));
   }));
 }
+
+}  // namespace languagedownloadstest

@@ -32,6 +32,8 @@
 #include "ui/dialogs/lists/ListFormatDialog.h"
 #include "ui/docwindow/lists/ListGalleryDoc.h"
 
+namespace listdialogstest {
+
 namespace {
 
 void Choose(TComboBox* box, int index) {
@@ -579,3 +581,5 @@ TEST(ListDialogs, AStyleAssociatedWithAnotherStylesListFormatSharesItAfterASave)
     EXPECT_EQ(doc->GetListLabelText(1), u"2. ");
   }));
 }
+
+}  // namespace listdialogstest

@@ -29,6 +29,8 @@
 #include "ui/commands/toolbars/FloatingToolbar.h"
 #include "ui/docwindow/form/DocForm.h"
 
+namespace listspanetest {
+
 namespace {
 
 constexpr int32_t kListsPane = 5;
@@ -212,3 +214,5 @@ TEST(ListsPane, AnOutlineShownInPartOffersItsFullPreviewWhileThePointerRestsOnIt
 }
 
 }  // namespace
+
+}  // namespace listspanetest

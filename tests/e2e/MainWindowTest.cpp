@@ -18,6 +18,8 @@
 #include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/docwindow/form/DocForm.h"
 
+namespace mainwindowtest {
+
 namespace {
 
 bool Overlap(const TRect& a, const TRect& b) {
@@ -121,3 +123,5 @@ TEST(MainWindow, ItsStateAndPlaceAreKeptBetweenRuns) {
 }
 
 }  // namespace
+
+}  // namespace mainwindowtest

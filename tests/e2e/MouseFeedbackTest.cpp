@@ -34,6 +34,8 @@
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
+namespace mousefeedbacktest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -534,3 +536,5 @@ TEST(MouseFeedback, ThePointerTakesTheShapeOfAToolChosenWithoutAMove) {
     EXPECT_TRUE(kdr.WaitFor([&] { return form->CursorShown() == crText; })) << form->CursorShown();
   }));
 }
+
+}  // namespace mousefeedbacktest

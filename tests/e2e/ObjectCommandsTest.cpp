@@ -32,6 +32,8 @@
 #include "ui/dialogs/references/TocDialog.h"
 #include "ui/dialogs/tables/InsertTableDialog.h"
 
+namespace objectcommandstest {
+
 namespace {
 
 void Save(TKdrSession& kdr, TDoc& doc) {
@@ -383,3 +385,5 @@ TEST(ObjectCommands, RowsAddedToATableTakeTheFontsOfTheRowTheyComeFrom) {
     for (const char* word : {"Three", "Four", "Five"}) EXPECT_NE(text.find(word), std::string::npos) << word;
   }));
 }
+
+}  // namespace objectcommandstest

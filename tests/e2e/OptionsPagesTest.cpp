@@ -34,6 +34,8 @@
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/proofing/SpellcheckersDialog.h"
 
+namespace optionspagestest {
+
 namespace {
 
 constexpr uint32_t lsSaveCaret = 1u << 3, scDoubledWords = 1u << 6;
@@ -367,3 +369,5 @@ TEST(OptionsPages, EachOptionDialogsChoiceIsOnDiskAfterOk) {
 }
 
 }  // namespace
+
+}  // namespace optionspagestest

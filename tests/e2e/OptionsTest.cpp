@@ -34,6 +34,8 @@
 #include "ui/commands/statusbar/StatusBar.h"
 #include "ui/docwindow/form/DocForm.h"
 
+namespace optionstest {
+
 namespace {
 
 constexpr uint32_t vfHideWhiteSpace = 0x08;
@@ -223,3 +225,5 @@ TEST(Options, TheSmallSettingsDialogsOpenFromTheirMenus) {
 }
 
 }  // namespace
+
+}  // namespace optionstest

@@ -44,6 +44,8 @@
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/dialogs/settings/CheckListBox.h"
 
+namespace personalizetest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -380,3 +382,5 @@ TEST(Personalize, FinishQueuesTickedLanguagesAndAsksBeforeRemovingASpellchecker)
     SetProofingModuleDownloader(registered);
   }));
 }
+
+}  // namespace personalizetest

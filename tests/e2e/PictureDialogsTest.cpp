@@ -32,6 +32,8 @@
 #include "ui/dialogs/pictures/HorizontalLineDialog.h"
 #include "ui/dialogs/pictures/PictureDialog.h"
 
+namespace picturedialogstest {
+
 namespace {
 
 void Press(TStdDlgForm& form, uint8_t kind) { SimulateClick(form.DlgButtons()->Button(kind), 3, 3); }
@@ -307,3 +309,5 @@ TEST(PictureDialogs, PageNumbersGoIntoEveryPagesFooter) {
 }
 
 }  // namespace
+
+}  // namespace picturedialogstest

@@ -29,6 +29,8 @@
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/docwindow/preview/ImagePreviewForm.h"
 
+namespace previewwindowstest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -171,3 +173,5 @@ TEST(PreviewWindows, TheClipPanesPreviewButtonOpensTheClip) {
     if (!wasOn) SimulateClick(panel->PreviewBox(), 3, 3);
   }));
 }
+
+}  // namespace previewwindowstest

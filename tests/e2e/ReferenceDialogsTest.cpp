@@ -40,6 +40,8 @@
 #include "ui/dialogs/references/IndexDialog.h"
 #include "ui/dialogs/references/TocDialog.h"
 
+namespace referencedialogstest {
+
 namespace {
 
 std::vector<TField*> FieldsOfType(TDoc& doc, uint8_t type) {
@@ -488,3 +490,5 @@ TEST(ReferenceDialogs, ATwoColumnIndexIsSavedAndReopensInTwoColumns) {
     EXPECT_LT(text.find("Ant"), text.find("Zebra, 1")) << text;
   }));
 }
+
+}  // namespace referencedialogstest

@@ -27,6 +27,8 @@
 #include "ui/commands/board/RevealText.h"
 #include "document/model/text/CompoundFragment.h"
 
+namespace revealformattingtest {
+
 namespace {
 
 constexpr int32_t kRevealPane = 6;
@@ -267,3 +269,5 @@ TEST(RevealFormatting, ComparedFormattingIsAppliedToTheOtherFragment) {
 }
 
 }  // namespace
+
+}  // namespace revealformattingtest

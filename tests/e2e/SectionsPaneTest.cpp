@@ -32,6 +32,8 @@
 #include "ui/dialogs/page/ColumnsDialog.h"
 #include "ui/docwindow/preview/ImagePreviewForm.h"
 
+namespace sectionspanetest {
+
 namespace {
 
 constexpr int32_t kSectionsPane = 3;
@@ -246,3 +248,5 @@ TEST(SectionsPane, AHeaderNoPageUsesIsPreviewedInASeparateWindow) {
 }
 
 }  // namespace
+
+}  // namespace sectionspanetest

@@ -27,6 +27,8 @@
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/dialogs/references/IndexDialog.h"
 
+namespace selectionindexpanestest {
+
 namespace {
 
 constexpr int32_t kIndexPane = 2, kSelectionPane = 7;
@@ -192,3 +194,5 @@ TEST(SelectionIndexPanes, TheSelectionPaneListsRangesThenLockedFragments) {
 }
 
 }  // namespace
+
+}  // namespace selectionindexpanestest

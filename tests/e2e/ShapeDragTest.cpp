@@ -39,6 +39,8 @@
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
+namespace shapedragtest {
+
 namespace {
 
 // The bytes as hexadecimal digits (an RTF picture's data).
@@ -449,3 +451,5 @@ TEST(ShapeDrag, WrapPointsOfATightlyWrappedPictureAreEditedAndSaved) {
 }
 
 }  // namespace
+
+}  // namespace shapedragtest

@@ -33,6 +33,8 @@
 #include "ui/proofing/SpellcheckForm.h"
 #include "ui/proofing/SpellingDialogs.h"
 
+namespace spellingtest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -373,3 +375,5 @@ TEST(Spelling, AWordBeingTypedIsCheckedOnceItIsFinished) {
     EXPECT_EQ(Marks(*doc, 0), "16:7") << kdr.DocText(*doc);
   }));
 }
+
+}  // namespace spellingtest

@@ -18,6 +18,8 @@
 #include "ui/commands/mainwindow/MainForm.h"
 #include "ui/commands/statusbar/StatusBar.h"
 
+namespace statusbartest {
+
 namespace {
 
 // 30 full pages of one-line paragraphs (a page of the default letter size
@@ -106,3 +108,5 @@ TEST(StatusBar, LanguageSpellingAndModifiedOfTheActiveDocument) {
 }
 
 }  // namespace
+
+}  // namespace statusbartest

@@ -32,6 +32,8 @@
 #include "ui/dialogs/styles/ImportStylesDialog.h"
 #include "ui/dialogs/styles/StyleListDialog.h"
 
+namespace styledialogstest {
+
 namespace {
 
 constexpr int32_t kStylesPane = 4;
@@ -213,3 +215,5 @@ TEST(StyleDialogs, TheStylesPaneMakesAndDeletesStylesThroughTheSameDialogs) {
 }
 
 }  // namespace
+
+}  // namespace styledialogstest

@@ -25,6 +25,8 @@
 #include "ui/commands/formatpanes/StylesPane.h"
 #include "ui/dialogs/styles/StyleListDialog.h"
 
+namespace stylespanetreetest {
+
 namespace {
 
 constexpr int32_t kStylesPane = 4;
@@ -282,3 +284,5 @@ TEST(StylesPaneTree, AStyleDroppedOntoAnotherIsBasedOnItInOneStepAndTheSavedShee
 }
 
 }  // namespace
+
+}  // namespace stylespanetreetest

@@ -31,6 +31,8 @@
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
+namespace symbolstest {
+
 namespace {
 
 const std::string kHearts = "\xE2\x99\xA5\xE2\x99\xA5";  // U+2665 twice
@@ -269,3 +271,5 @@ TEST(Symbols, ADoubleClickOnASymbolFieldOpensTheWindowOnItsCharacter) {
 }
 
 }  // namespace
+
+}  // namespace symbolstest

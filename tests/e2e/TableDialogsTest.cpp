@@ -44,6 +44,8 @@
 #include "ui/dialogs/tables/InsertTableDialog.h"
 #include "ui/dialogs/tables/TablePropsDialog.h"
 
+namespace tabledialogstest {
+
 namespace {
 
 std::vector<TTableRow*> TableRows(TDoc& doc) {
@@ -400,3 +402,5 @@ TEST(TableDialogs, InsertCellsAndDeleteCellsShiftTheCellsTheirDialogsSay) {
     for (TTableRow* r : rows) EXPECT_EQ(r->Def.CellCount(), 3);
   }));
 }
+
+}  // namespace tabledialogstest

@@ -28,6 +28,8 @@
 #include "ui/commands/toolbars/ToolbarManager.h"
 #include "ui/docwindow/form/DocForm.h"
 
+namespace toolbandcommandstest {
+
 namespace {
 
 constexpr int32_t kTableBar = 19, kSectionBreakBar = 25;
@@ -208,3 +210,5 @@ TEST(ToolBandCommands, AClickedPictureMovesWithItsTextAndIsFixedAgainWhereItStan
 }
 
 }  // namespace
+
+}  // namespace toolbandcommandstest

@@ -40,6 +40,8 @@
 #include "ui/commands/toolbars/ToolbarLayouts.h"
 #include "ui/commands/toolbars/ToolbarManager.h"
 
+namespace toolbandtest {
+
 namespace {
 
 // The arrow part of a shown tool band button of the command.
@@ -445,3 +447,5 @@ TEST(ToolBand, EditQuickTablesShowsTheTablesFolderAndANewTableJoinsTheDropDown) 
 }
 
 }  // namespace
+
+}  // namespace toolbandtest

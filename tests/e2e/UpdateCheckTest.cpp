@@ -35,6 +35,8 @@
 #include "ui/commands/statusbar/StatusBar.h"
 #include "ui/dialogs/settings/BackupFilesDialogs.h"
 
+namespace updatechecktest {
+
 namespace {
 
 constexpr int32_t kCheckForUpdates = 101210;
@@ -205,3 +207,5 @@ TEST(UpdateCheck, TheBackupToolOffIsAnnouncedAndItsLinkOpensTheBackupOptions) {
 }
 
 }  // namespace
+
+}  // namespace updatechecktest

@@ -34,6 +34,8 @@
 
 extern char** environ;
 
+namespace webandebooktest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -176,3 +178,5 @@ TEST(WebAndEbook, APageAndABookOfADocumentWithAPictureAndANote) {
 }
 
 }  // namespace
+
+}  // namespace webandebooktest

@@ -24,6 +24,8 @@
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/form/DocumentArea.h"
 
+namespace windowarrangementtest {
+
 namespace {
 
 // Pages of plain paragraphs.
@@ -369,3 +371,5 @@ TEST(WindowArrangement, ClosingOneDocumentOfThePairEndsSideBySideForTheOther) {
     EXPECT_EQ(SyncScrollPartnerOf(*first->Doc(), offset), nullptr);
   }));
 }
+
+}  // namespace windowarrangementtest

@@ -45,6 +45,8 @@
 #include "ui/proofing/completion/WordCompletionPopup.h"
 #include "ui/proofing/overused/OverusedWordsForm.h"
 
+namespace wordcompletiontest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -637,3 +639,5 @@ TEST(WordCompletion, TheFrequencyListCountsWordsWithoutRegardToCase) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Rain"), texts.end()) << form->FrequencyText();
   }));
 }
+
+}  // namespace wordcompletiontest

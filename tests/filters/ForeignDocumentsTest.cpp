@@ -33,6 +33,8 @@
 #include "tests/support/FakeDocServices.h"
 #include "tests/support/TestSupport.h"
 
+namespace foreigndocumentstest {
+
 namespace {
 
 bool IsAsciiAlnumChar(char16_t c) {
@@ -255,3 +257,5 @@ TEST_F(ForeignDocuments, PageFieldsOfHeadersAndFootersShowTheirPage) {
 }
 
 }  // namespace
+
+}  // namespace foreigndocumentstest

@@ -26,6 +26,8 @@
 #include "platform/testing/TestSeams.h"
 #include "tests/support/TestSupport.h"
 
+namespace foreignpicturestest {
+
 namespace {
 
 std::string Folder() { return SourceDir() + "/tests/data/foreign/"; }
@@ -215,3 +217,5 @@ TEST_F(ForeignPictures, GroupedTextBoxesOfAWordFileFlowIn) {
 }
 
 }  // namespace
+
+}  // namespace foreignpicturestest

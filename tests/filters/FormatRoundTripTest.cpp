@@ -22,6 +22,8 @@
 #include "platform/testing/TestSeams.h"
 #include "tests/support/DocumentDump.h"
 
+namespace formatroundtriptest {
+
 namespace {
 
 struct TFormatCase {
@@ -243,3 +245,5 @@ TEST_F(FormatRoundTrip, WordFilesWithoutPropertySetsGiveTheirAssociatedStrings) 
 }
 
 }  // namespace
+
+}  // namespace formatroundtriptest

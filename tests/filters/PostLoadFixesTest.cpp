@@ -34,6 +34,8 @@
 #include "tests/support/TestPictures.h"
 #include "tests/support/TestSupport.h"
 
+namespace postloadfixestest {
+
 namespace {
 
 class PostLoadFixes : public ::testing::Test {
@@ -411,3 +413,5 @@ TEST_F(PostLoadFixes, IncludedPicturesAreResolvedBesideTheDocument) {
 }
 
 }  // namespace
+
+}  // namespace postloadfixestest

@@ -31,6 +31,8 @@
 #include "tests/support/TestPictures.h"
 #include "tests/support/TestSupport.h"
 
+namespace postloadtest {
+
 namespace {
 
 class PostLoad : public ::testing::Test {
@@ -323,3 +325,5 @@ TEST(BookmarkNames, ANewNameSkipsTakenCandidatesAndKeepsCounting) {
 }
 
 }  // namespace
+
+}  // namespace postloadtest

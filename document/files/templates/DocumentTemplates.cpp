@@ -77,7 +77,7 @@ void WriteBuiltInTemplate(int index, const std::string& fileName) {
   const std::string path = GetTemplatesFolder() + fileName;
   if (FileExists(path)) return;
   try {
-    SaveStringToFile(path, LoadBuiltInTemplate(index == btPlain ? "PLAIN" : "NORMAL"));
+    SaveStringToFile(path, LoadBuiltInTemplate(index == tplPlain ? "PLAIN" : "NORMAL"));
   } catch (const std::exception&) {
     // A template that cannot be written is made again at the next start.
   }
@@ -85,9 +85,9 @@ void WriteBuiltInTemplate(int index, const std::string& fileName) {
 
 void EnsureDefaultTemplates() {
   if (HasSwitch(swDontSaveSettings) || !EnsureTemplatesFolder()) return;
-  WriteBuiltInTemplate(btNormal, Txt(txtNormalTemplateFile));
-  WriteBuiltInTemplate(btPlain, Txt(txtPlainTemplateFile));
-  WriteBuiltInTemplate(btNormal, Txt(txtVedovoRudaTemplateFile));
+  WriteBuiltInTemplate(tplNormal, Txt(txtNormalTemplateFile));
+  WriteBuiltInTemplate(tplPlain, Txt(txtPlainTemplateFile));
+  WriteBuiltInTemplate(tplNormal, Txt(txtVedovoRudaTemplateFile));
 }
 
 int32_t DefaultDocumentFormat() {

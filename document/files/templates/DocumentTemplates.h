@@ -10,7 +10,7 @@ class TDoc;
 struct TDocOpeningOptions;
 
 // The built-in templates, by resource index.
-constexpr int btNormal = 0, btPlain = 1;
+constexpr int tplNormal = 0, tplPlain = 1;
 
 // The templates folder with its trailing "/".
 std::string GetTemplatesFolder();

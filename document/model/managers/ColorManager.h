@@ -15,8 +15,6 @@
 #include "foundation/settings/ColorScheme.h"
 #include "platform/graphics/Graphics.h"
 
-constexpr uint32_t clAutomatic = 0xFF000000u;
-
 // Slots of the colour scheme.
 enum TColorSlot : int32_t {
   csAutoText = 0,

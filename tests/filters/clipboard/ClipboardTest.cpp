@@ -48,6 +48,8 @@
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
 
+namespace clipboardtest {
+
 namespace {
 
 void Select(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset) {
@@ -1308,3 +1310,5 @@ TEST_F(ClipboardPaste, AFloatingShapePastedTwiceLiesRightAndBelowTheFirst) {
   EXPECT_EQ(doc.FloatingShapes[1]->Props.Position, Rect(1180, 1180, 2620, 2620));
   EXPECT_EQ(doc.FloatingShapes[0]->Props.Position, Rect(1000, 1000, 2440, 2440));
 }
+
+}  // namespace clipboardtest

@@ -25,6 +25,8 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestDocBuilder.h"
 
+namespace pastechoicetest {
+
 namespace {
 
 std::string SmallPng() {
@@ -184,3 +186,5 @@ TEST_F(PasteChoice, ThePasteReadsTheChosenFormat) {
 }
 
 }  // namespace
+
+}  // namespace pastechoicetest

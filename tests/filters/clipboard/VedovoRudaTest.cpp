@@ -36,6 +36,8 @@
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
 
+namespace vedovorudatest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -377,3 +379,5 @@ TEST_F(VedovoRudaWindowTest, AFileThatCannotBeWrittenIsReportedAndTheContentStay
 }
 
 }  // namespace
+
+}  // namespace vedovorudatest

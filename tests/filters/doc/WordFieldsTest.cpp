@@ -18,6 +18,8 @@
 #include "tests/support/DocumentDump.h"
 #include "tests/support/TestSupport.h"
 
+namespace wordfieldstest {
+
 namespace {
 
 bool IsSpecial(char16_t c) { return c == 1 || c == 2 || c == 8 || (c >= 0x13 && c <= 0x15); }
@@ -295,3 +297,5 @@ TEST_F(WordFields, BookmarksMarkTheirRanges) {
 }
 
 }  // namespace
+
+}  // namespace wordfieldstest

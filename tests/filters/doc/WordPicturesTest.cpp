@@ -22,6 +22,8 @@
 
 #include <zlib.h>
 
+namespace wordpicturestest {
+
 namespace {
 
 using F = TWordTestFile;
@@ -341,3 +343,5 @@ TEST_F(WordPictures, HostileDrawingGroupsGiveNoPicture) {
 }
 
 }  // namespace
+
+}  // namespace wordpicturestest

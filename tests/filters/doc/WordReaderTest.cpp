@@ -25,6 +25,8 @@
 #include "tests/support/DocumentDump.h"
 #include "tests/support/TestSupport.h"
 
+namespace wordreadertest {
+
 namespace {
 
 struct TWordRead {
@@ -578,3 +580,5 @@ TEST_F(WordReader, StreamNamesCompareWithoutRegardToCase) {
 }
 
 }  // namespace
+
+}  // namespace wordreadertest

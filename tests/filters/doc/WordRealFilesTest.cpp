@@ -26,6 +26,8 @@
 #include "tests/support/DocumentDump.h"
 #include "tests/support/TestSupport.h"
 
+namespace wordrealfilestest {
+
 namespace {
 
 struct TConverted {
@@ -308,3 +310,5 @@ TEST_F(WordRealFiles, FieldsBookmarksHeaderFieldsAndPictures) {
 }
 
 }  // namespace
+
+}  // namespace wordrealfilestest

@@ -23,6 +23,8 @@
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
 
+namespace wordwriterstoriestest {
+
 namespace {
 
 using namespace wordwritertest;
@@ -793,3 +795,5 @@ TEST_F(WordWriterStories, LibreOfficeReadsNotesHeadersFieldsPicturesAndDropCaps)
 }
 
 }  // namespace
+
+}  // namespace wordwriterstoriestest

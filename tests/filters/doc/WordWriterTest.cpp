@@ -37,6 +37,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/filters/doc/WordWriterSupport.h"
 
+namespace wordwritertest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -717,3 +719,5 @@ TEST_F(WordWriter, LongParagraphPropertiesGoToTheDataStream) {
 }
 
 }  // namespace
+
+}  // namespace wordwritertest

@@ -28,6 +28,8 @@
 #include "tests/support/PngBuilder.h"
 #include "tests/support/TestSupport.h"
 
+namespace docxreadertest {
+
 using namespace docxtest;
 
 namespace {
@@ -1099,3 +1101,5 @@ TEST_F(DocxReader, PictureBulletsAndListsLinkedToNumberingStyles) {
   ASSERT_NE(listOf(2), nullptr);
   EXPECT_EQ(listOf(2)->Levels[0].NumberType, ntArabic);
 }
+
+}  // namespace docxreadertest

@@ -24,6 +24,8 @@
 #include "tests/support/PngBuilder.h"
 #include "tests/support/TestSupport.h"
 
+namespace docxrealfilestest {
+
 using namespace docxtest;
 
 namespace {
@@ -228,3 +230,5 @@ TEST(DocxRealFiles, PicturesOfLibreOfficeFilesBecomeShapes) {
 }
 
 }  // namespace
+
+}  // namespace docxrealfilestest

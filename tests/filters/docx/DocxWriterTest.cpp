@@ -42,6 +42,8 @@
 
 extern char** environ;
 
+namespace docxwritertest {
+
 using namespace docxtest;
 namespace fs = std::filesystem;
 
@@ -910,3 +912,5 @@ TEST_F(DocxWriter, LibreOfficeReadsTheSameText) {
   for (const std::string expected : {"First paragraph", "Second \xC3\xA9 paragraph", "Cell one", "Cell two", "Last"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
 }
+
+}  // namespace docxwritertest

@@ -31,6 +31,8 @@
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
 
+namespace editsessiontest {
+
 namespace {
 
 class EditSessionTest : public ::testing::Test {
@@ -294,3 +296,5 @@ TEST_F(EditSessionTest, MoveOrCopySeveralRanges) {
 }
 
 }  // namespace
+
+}  // namespace editsessiontest

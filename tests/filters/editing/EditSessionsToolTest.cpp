@@ -18,6 +18,8 @@
 #include "tests/support/EditSessionFuzzInput.h"
 #include "tests/support/TestSupport.h"
 
+namespace editsessionstooltest {
+
 namespace {
 
 struct TToolRun {
@@ -185,3 +187,5 @@ TEST(EditSessionsTool, AChildThatStopsMovingIsEndedAsAHang) {
 }
 
 }  // namespace
+
+}  // namespace editsessionstooltest

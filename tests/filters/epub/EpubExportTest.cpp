@@ -34,6 +34,8 @@
 
 extern char** environ;
 
+namespace epubexporttest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -840,3 +842,5 @@ TEST_F(EpubExport, XmlMembersAreWellFormed) {
 }
 
 }  // namespace
+
+}  // namespace epubexporttest

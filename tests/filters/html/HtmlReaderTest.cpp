@@ -35,6 +35,8 @@
 #include "tests/support/PngBuilder.h"
 #include "tests/support/TestSupport.h"
 
+namespace htmlreadertest {
+
 namespace {
 
 // Clipboard data of a page with the address it came from.
@@ -893,3 +895,5 @@ TEST_F(HtmlReader, PicturesAndLinesBecomeShapesOfTheDocument) {
     EXPECT_EQ(line.Picture->Kind, gkPng) << i;
   }
 }
+
+}  // namespace htmlreadertest

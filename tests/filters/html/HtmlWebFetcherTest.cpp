@@ -31,6 +31,8 @@
 
 extern char** environ;
 
+namespace htmlwebfetchertest {
+
 namespace {
 
 // The server: answers by path, on a free port of 127.0.0.1 that it writes
@@ -209,3 +211,5 @@ TEST_F(HtmlWebFetch, PagesGetWebPicturesOnlyWhenTheOptionAllows) {
 }
 
 }  // namespace
+
+}  // namespace htmlwebfetchertest

@@ -41,6 +41,8 @@
 
 extern char** environ;
 
+namespace htmlwritertest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -888,3 +890,5 @@ TEST_F(HtmlWriter, PageTextInAHeadlessBrowser) {
   EXPECT_TRUE(Has(text, "Plain bold and italic text & <more>")) << text;
   EXPECT_TRUE(Has(text, "A1\nB1\nA2\nB2")) << text;
 }
+
+}  // namespace htmlwritertest

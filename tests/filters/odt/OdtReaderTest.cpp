@@ -31,6 +31,8 @@
 #include "tests/support/DocumentDump.h"
 #include "tests/support/PngBuilder.h"
 
+namespace odtreadertest {
+
 namespace {
 
 class OdtReader : public ::testing::Test {
@@ -1404,3 +1406,5 @@ TEST_F(OdtReader, ReadsPackagesLibreOfficeWritesWithItsText) {
   EXPECT_EQ(read, expected);
   EXPECT_EQ(StoryText(*load.Doc, stHeadersFooters), u"Head\u0002");
 }
+
+}  // namespace odtreadertest

@@ -17,6 +17,8 @@
 #include "foundation/core/CharClasses.h"
 #include "tests/support/DocumentDump.h"
 
+namespace wrireadertest {
+
 namespace {
 
 // Builds a Write file: the text from byte 128, then the character pages,
@@ -462,3 +464,5 @@ TEST_F(WriReader, FilesWithoutPageCountOrFontTableAreWriteFiles) {
   EXPECT_EQ(longRead.Doc->ParCount(), 400);
   EXPECT_NE(DocumentText(*longRead.Doc).find(u"Paragraph 399 of a long letter."), std::u16string::npos);
 }
+
+}  // namespace wrireadertest

@@ -20,6 +20,8 @@
 
 extern char** environ;
 
+namespace zipwritertest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -243,3 +245,5 @@ TEST(ZipWriter, ExtractXmlParsesMembersAndGivesTheEmptyNodeOtherwise) {
 }
 
 }  // namespace
+
+}  // namespace zipwritertest

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace listviewtest {
+
 namespace {
 
 struct TItem {
@@ -41,3 +43,5 @@ TEST(ListView, ANilListIsEmpty) {
 }
 
 }  // namespace
+
+}  // namespace listviewtest

@@ -11,6 +11,8 @@
 #include "platform/system/Shell.h"
 #include "tests/support/TestSupport.h"
 
+namespace fileassociationstest {
+
 namespace {
 
 constexpr auto HKCR = TRegistryRoot::HKEY_CLASSES_ROOT;
@@ -74,3 +76,5 @@ TEST(FileAssociations, DesktopCommandsAreQuotedAndEscaped) {
 }
 
 }  // namespace
+
+}  // namespace fileassociationstest

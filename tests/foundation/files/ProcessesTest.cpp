@@ -20,6 +20,8 @@
 #include "tests/support/FakeRunningCopy.h"
 #include "tests/support/FolderFixture.h"
 
+namespace processestest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -293,3 +295,5 @@ TEST_F(Uninstall, StopsWhenAskedOrWhenSomethingIsMissing) {
 }
 
 }  // namespace
+
+}  // namespace processestest

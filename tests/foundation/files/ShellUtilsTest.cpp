@@ -10,6 +10,8 @@
 #include "platform/testing/TestSeams.h"
 #include "tests/support/FolderFixture.h"
 
+namespace shellutilstest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -196,3 +198,5 @@ TEST_F(ShellUtilsTest, FoldersKeysAndSmallHelpers) {
 }
 
 }  // namespace
+
+}  // namespace shellutilstest

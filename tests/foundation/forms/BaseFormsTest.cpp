@@ -18,6 +18,8 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScopedSeam.h"
 
+namespace baseformstest {
+
 namespace {
 
 // A dialog that logs its decisions and refuses Cancel while told to.
@@ -313,3 +315,5 @@ TEST(ScreenHelpers, AutoHideTaskbarKeepsOnePixelFree) {
 }
 
 }  // namespace
+
+}  // namespace baseformstest

@@ -20,6 +20,8 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScopedSeam.h"
 
+namespace messageboxestest {
+
 namespace {
 
 struct TRecordingSounds : TSoundService {
@@ -469,3 +471,5 @@ TEST_F(MessageBoxWindow, CancelAndEscStoreNothingButEnterOnYesDoes) {
 }
 
 }  // namespace
+
+}  // namespace messageboxestest

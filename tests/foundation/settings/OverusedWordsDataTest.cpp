@@ -10,6 +10,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/FolderFixture.h"
 
+namespace overusedwordsdatatest {
+
 namespace {
 
 std::string U32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
@@ -126,3 +128,5 @@ TEST_F(OverusedWordsTest, DamagedDataIsDropped) {
 }
 
 }  // namespace
+
+}  // namespace overusedwordsdatatest

@@ -5,6 +5,8 @@
 #include "foundation/settings/SettingsBlobs.h"
 #include "tests/support/TestSupport.h"
 
+namespace settingsblobstest {
+
 namespace {
 
 std::string U32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
@@ -115,3 +117,5 @@ TEST(SettingsBlob, InflatingIsBounded) {
 }
 
 }  // namespace
+
+}  // namespace settingsblobstest

@@ -24,6 +24,8 @@
 #include "tests/support/FolderFixture.h"
 #include "tests/support/ReadOnlyFolder.h"
 
+namespace settingsfiletest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -751,3 +753,5 @@ TEST_F(SettingsFileTest, HandEditedHistoriesAndAssumedAnswersAreNormalised) {
   EXPECT_EQ(OptionalMessageStates()[3], 0x80 | biNo) << "a known answer stays";
   EXPECT_EQ(OptionalMessageStates()[0], 0x7F) << "a message that is on keeps its byte";
 }
+
+}  // namespace settingsfiletest

@@ -27,6 +27,8 @@
 #include "tests/support/FakeRunningCopy.h"
 #include "tests/support/FolderFixture.h"
 
+namespace startuptest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -468,3 +470,5 @@ TEST(FormClasses, TheFoundationsControlsAreKnownToFormDataAfterStartUpRoutine14)
 }
 
 }  // namespace
+
+}  // namespace startuptest

@@ -23,6 +23,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/TestZip.h"
 
+namespace languagepacktest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -677,3 +679,5 @@ TEST(DialogTemplates, TheMessageFontKeepsItemsOnFourByteBoundaries) {
 }
 
 }  // namespace
+
+}  // namespace languagepacktest

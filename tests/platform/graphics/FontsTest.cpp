@@ -17,6 +17,8 @@
 #include "tests/support/TestFont.h"
 #include "tests/support/TestSupport.h"
 
+namespace fontstest {
+
 namespace {
 
 std::shared_ptr<TPlatformFont> Font(const std::string& name, int32_t height, bool bold = false, bool italic = false) {
@@ -694,3 +696,5 @@ TEST(Fonts, AdvancesAndKerningAgreeWithFontTools) {
 }
 
 }  // namespace
+
+}  // namespace fontstest

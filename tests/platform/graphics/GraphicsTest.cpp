@@ -3,6 +3,8 @@
 #include "platform/controls/Forms.h"
 #include "platform/graphics/Graphics.h"
 
+namespace graphicstest {
+
 namespace {
 
 int CountPixels(const TBitmap& b, TRect r, TColor c) {
@@ -118,3 +120,5 @@ TEST(Graphics, AControlsBackImageTakesPaintAndOutsideDrawing) {
 }
 
 }  // namespace
+
+}  // namespace graphicstest

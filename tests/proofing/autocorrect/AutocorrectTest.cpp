@@ -34,6 +34,8 @@
 #include "tests/support/TestPictures.h"
 #include "tests/support/TestDocBuilder.h"
 
+namespace autocorrecttest {
+
 namespace {
 
 std::u16string U(std::string_view s) { return Utf8ToUtf16(s); }
@@ -1095,3 +1097,5 @@ TEST_F(AutocorrectTyping, TheCaretStaysAfterATabTypedByItsCommand) {
   EXPECT_EQ(doc.Caret.Pos, MakePos(0, doc.GetParLength(0) - 1));
 }
 }  // namespace
+
+}  // namespace autocorrecttest

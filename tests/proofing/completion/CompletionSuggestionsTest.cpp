@@ -14,6 +14,8 @@
 #include "proofing/spelling/WordForms.h"
 #include "tests/support/TestSupport.h"
 
+namespace completionsuggestionstest {
+
 namespace {
 
 class CompletionSuggestions : public ::testing::Test {
@@ -169,3 +171,5 @@ TEST_F(CompletionSuggestions, EnglishOffersSixAndFrenchTen) {
   EXPECT_EQ(count(1033), 6u);
   EXPECT_EQ(count(1036), 10u);
 }
+
+}  // namespace completionsuggestionstest

@@ -13,6 +13,8 @@
 #include "platform/system/Folders.h"
 #include "tests/proofing/spelling/SpellingFixture.h"
 
+namespace hyphpatternstest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -233,3 +235,5 @@ TEST(ProofingLanguages, ModulesOfLanguageVariants) {
     EXPECT_EQ(ProofingModuleIndex(c.Language), c.Module) << std::hex << c.Language;
   }
 }
+
+}  // namespace hyphpatternstest

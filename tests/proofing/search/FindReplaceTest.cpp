@@ -20,6 +20,8 @@
 #include "tests/support/TestDocBuilder.h"
 #include "tests/proofing/search/SearchTestSupport.h"
 
+namespace findreplacetest {
+
 namespace {
 
 // Gives a test document a window of its own (freed with the document).
@@ -439,3 +441,5 @@ TEST_F(FindReplace, StoredStateIsTakenWithinItsBounds) {
   EXPECT_TRUE(F.FindHistory.empty());
   GeneralOptions.Histories = saved;
 }
+
+}  // namespace findreplacetest

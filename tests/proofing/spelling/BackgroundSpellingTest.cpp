@@ -16,6 +16,8 @@
 #include "tests/support/TestDocBuilder.h"
 #include "tests/proofing/spelling/SpellingFixture.h"
 
+namespace backgroundspellingtest {
+
 namespace {
 
 // Gives a test document a window of its own (freed with the document).
@@ -383,3 +385,5 @@ TEST_F(BackgroundSpelling, DoubledWordsAreMarkedWhenTheOptionAsks) {
     SetActiveDoc(nullptr);
   }
 }
+
+}  // namespace backgroundspellingtest

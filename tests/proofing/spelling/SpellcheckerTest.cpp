@@ -13,6 +13,8 @@
 #include "proofing/lexicons/SpellcheckLexicon.h"
 #include "tests/proofing/spelling/SpellingFixture.h"
 
+namespace spellcheckertest {
+
 namespace {
 
 class Spellchecker : public TSpellingFixture {};
@@ -474,3 +476,5 @@ TEST_F(Spellchecker, HunspellWithoutTheWordStillOffersTheAutoCorrectReplacementF
   EXPECT_EQ(en->CheckWord(u"Kestr", nullptr, false, nullptr, 1033), wcCorrect);
   FreeAutocorrectManager();
 }
+
+}  // namespace spellcheckertest

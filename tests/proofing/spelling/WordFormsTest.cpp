@@ -9,6 +9,8 @@
 #include "proofing/spelling/SpellWords.h"
 #include "tests/proofing/spelling/SpellingFixture.h"
 
+namespace wordformstest {
+
 namespace {
 
 std::vector<std::u16string> Forms(const std::u16string& word, int32_t language) {
@@ -153,3 +155,5 @@ TEST_F(WordForms, ANameAndACommonWordAreFormsOnlyWhenACustomSetGroupsThem) {
   data.BuildLookupData();
   EXPECT_FALSE(AreWordForms(u"Bill", u"bills", 1033));
 }
+
+}  // namespace wordformstest

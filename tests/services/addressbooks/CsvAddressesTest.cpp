@@ -7,6 +7,8 @@
 
 #include "platform/base/SysUtils.h"
 
+namespace csvaddressestest {
+
 namespace {
 
 std::vector<std::vector<std::string>> Rows(const std::string& bytes, char16_t locale = u',') {
@@ -214,3 +216,5 @@ TEST(CsvAddressesTest, MovingAField) {
 }
 
 }  // namespace
+
+}  // namespace csvaddressestest

@@ -21,6 +21,8 @@
 #include "tests/support/TestCertificates.h"
 #include "tests/support/TestSupport.h"
 
+namespace httpdownloadtest {
+
 namespace {
 
 // A web server in memory: it serves one body per open, may refuse to
@@ -491,3 +493,5 @@ TEST_F(LocalServerTest, LengthLieAndStallFailWithNoFile) {
 }
 
 }  // namespace
+
+}  // namespace httpdownloadtest

@@ -11,6 +11,8 @@
 #include "tests/support/ScopedSeam.h"
 #include "tests/support/TestSupport.h"
 
+namespace helpmanagertest {
+
 namespace {
 
 struct TRecordingSounds : TSoundService {
@@ -97,3 +99,5 @@ TEST_F(HelpTest, ARefusingDesktopLeavesTheAddressOnTheClipboard) {
 }
 
 }  // namespace
+
+}  // namespace helpmanagertest

@@ -17,6 +17,8 @@
 #include "platform/testing/TestSeams.h"
 #include "tests/support/TestSupport.h"
 
+namespace installcopytest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -288,3 +290,5 @@ TEST_F(InstallCopyTest, DesktopEntriesQuoteAnyProgramPath) {
 }
 
 }  // namespace
+
+}  // namespace installcopytest

@@ -36,6 +36,8 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ScopedSeam.h"
 
+namespace installdialogtest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -349,3 +351,5 @@ TEST_F(FactorySettingsTest, SwitchingRestartsOnFactorySettingsOnlyWhenAloneAndCo
 }
 
 }  // namespace
+
+}  // namespace installdialogtest

@@ -11,6 +11,8 @@
 
 #include "tests/support/TestSupport.h"
 
+namespace installstamptest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -136,3 +138,5 @@ TEST_F(SyncTest, VanishedPublicFileIsSkipped) {
 }
 
 }  // namespace
+
+}  // namespace installstamptest

@@ -25,6 +25,8 @@
 #include "tests/support/ScopedSeam.h"
 #include "tests/support/TestSupport.h"
 
+namespace notificationstest {
+
 namespace {
 
 struct TRecordingSounds : TSoundService {
@@ -494,3 +496,5 @@ TEST_F(NotificationStripTest, WithdrawnEntriesRebuildTheOpenStrip) {
 }
 
 }  // namespace
+
+}  // namespace notificationstest

@@ -15,6 +15,8 @@
 #include "services/sounds/SoundScheme.h"
 #include "tests/support/TestSupport.h"
 
+namespace soundoutputtest {
+
 namespace {
 
 std::string U16(uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
@@ -269,3 +271,5 @@ TEST(SoundSettingsTest, HandEditedValuesAreClampedAndAGapEndsAList) {
 }
 
 }  // namespace
+
+}  // namespace soundoutputtest

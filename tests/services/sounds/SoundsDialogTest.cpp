@@ -24,6 +24,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/TestZip.h"
 
+namespace soundsdialogtest {
+
 namespace {
 
 std::string U16(uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
@@ -279,3 +281,5 @@ TEST_F(SoundsDialog, EventNamesFollowTheLanguagePack) {
 }
 
 }  // namespace
+
+}  // namespace soundsdialogtest

@@ -13,6 +13,8 @@
 #include "services/sounds/SoundScheme.h"
 #include "tests/support/TestSupport.h"
 
+namespace soundstest {
+
 namespace {
 
 std::string U32(uint32_t v) {
@@ -276,3 +278,5 @@ TEST_F(SoundManagerTest, InvalidSchemeFileIsReportedAndReplacedByTheEmptyScheme)
 }
 
 }  // namespace
+
+}  // namespace soundstest

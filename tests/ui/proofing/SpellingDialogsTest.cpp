@@ -17,6 +17,8 @@
 #include "platform/testing/TestInput.h"
 #include "tests/support/ModalDriver.h"
 
+namespace spellingdialogstest {
+
 namespace {
 
 void Press(TStdDlgForm& form, uint8_t kind) { SimulateClick(form.DlgButtons()->Button(kind), 3, 3); }
@@ -146,3 +148,5 @@ TEST_F(SpellingDialogs, AddWordToDictionaryOffersThePatternsAndWritesTheChoice) 
     EXPECT_EQ(Utf16ToUtf8(word), Utf16ToUtf8(c.Added)) << title;
   }
 }
+
+}  // namespace spellingdialogstest

@@ -15,6 +15,8 @@
 #include "platform/base/Streams.h"
 #include "tests/support/TestSupport.h"
 
+namespace clipfilestest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -187,3 +189,5 @@ TEST(ClipScan, ReportsWhatItLeftOut) {
   }
   fs::permissions(root + "Locked", fs::perms::owner_all);
 }
+
+}  // namespace clipfilestest

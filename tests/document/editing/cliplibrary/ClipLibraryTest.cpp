@@ -18,6 +18,8 @@
 #include "platform/base/SysUtils.h"
 #include "tests/support/TestSupport.h"
 
+namespace cliplibrarytest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -229,3 +231,5 @@ TEST(ClipThumbnails, SizesAndHint) {
 }
 
 }  // namespace
+
+}  // namespace cliplibrarytest

@@ -19,6 +19,8 @@
 #include "platform/base/SysUtils.h"
 #include "tests/document/editing/dispatch/EditTestSupport.h"
 
+namespace contentstest {
+
 namespace {
 
 // Lays every paragraph out again at each request, so that pages follow the
@@ -612,3 +614,5 @@ TEST_F(Contents, AnIndexOfTwoColumnsIsASectionOfItsOwn) {
   EXPECT_EQ(t->DescribeAll(), before);
   EXPECT_EQ(doc.SectionCount(), sections);
 }
+
+}  // namespace contentstest

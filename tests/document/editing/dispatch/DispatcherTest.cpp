@@ -16,6 +16,8 @@
 #include "tests/document/editing/dispatch/EditTestSupport.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 
+namespace dispatchertest {
+
 namespace {
 
 const std::string T = "[table=1]";
@@ -392,3 +394,5 @@ TEST(ScopedOptionBits, SwitchedBitsComeBackOnEveryPath) {
 }
 
 }  // namespace
+
+}  // namespace dispatchertest

@@ -22,6 +22,8 @@
 #include "tests/document/editing/sections/StoryText.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 
+namespace listsectionnotecodestest {
+
 namespace {
 
 // A numbered list whose level n reads "<n+1 numbers>.", indented by
@@ -331,3 +333,5 @@ TEST_F(ListSectionNoteCodes, AMissingRecordRecordsNothing) {
 }
 
 }  // namespace
+
+}  // namespace listsectionnotecodestest

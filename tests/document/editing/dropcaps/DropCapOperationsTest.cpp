@@ -17,6 +17,8 @@
 #include "tests/document/editing/dispatch/EditTestSupport.h"
 #include "tests/support/TestFont.h"
 
+namespace dropcapoperationstest {
+
 namespace {
 
 // The paragraph's drop cap as "position/lines/distance over N letters",
@@ -188,3 +190,5 @@ TEST_F(DropCaps, TheLettersGrowWithTheLinesTheyDropOver) {
     previousHeight = height;
   }
 }
+
+}  // namespace dropcapoperationstest

@@ -21,6 +21,8 @@
 #include "platform/base/SysUtils.h"
 #include "tests/document/editing/dispatch/EditTestSupport.h"
 
+namespace fieldoperationstest {
+
 namespace {
 
 std::string Pos(const TTextPos& p) { return std::to_string(p.Par) + "," + std::to_string(p.Offset); }
@@ -679,3 +681,5 @@ TEST_F(FieldOperations, AFastNavigationMarkCoversEachRangeAndTheSlotListsIt) {
   doc.DoDataOperation(ocSetFastNavMark, &outside);
   EXPECT_EQ(t.DescribeAll(), before);
 }
+
+}  // namespace fieldoperationstest

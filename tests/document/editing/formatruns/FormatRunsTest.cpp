@@ -17,6 +17,8 @@
 #include "tests/support/ScopedSeam.h"
 #include "tests/support/TestSupport.h"
 
+namespace formatrunstest {
+
 namespace {
 
 // The ranges of a fragment as "par:offset-par:offset" joined by spaces.
@@ -372,3 +374,5 @@ TEST_F(FormatRuns, ThousandsOfDistinctFormatsEachGetOneEntry) {
 }
 
 }  // namespace
+
+}  // namespace formatrunstest

@@ -23,6 +23,8 @@
 #include "tests/document/editing/dispatch/EditTestSupport.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 
+namespace caseconversiontest {
+
 namespace {
 
 constexpr int32_t Turkish = 0x041F, German = 0x0407, Russian = 0x0419;
@@ -222,3 +224,5 @@ TEST_F(CaseConversion, AskingOffersBothLayoutsAndCancellingStops) {
 }
 
 }  // namespace
+
+}  // namespace caseconversiontest

@@ -24,6 +24,8 @@
 #include "tests/document/editing/dispatch/EditTestSupport.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 
+namespace formatoperationstest {
+
 namespace {
 
 void Select(TDoc& doc, int32_t p0, int32_t o0, int32_t p1, int32_t o1) {
@@ -493,3 +495,5 @@ TEST_F(FormatOperations, TheBrushPaintsCellFormats) {
 }
 
 }  // namespace
+
+}  // namespace formatoperationstest

@@ -16,6 +16,8 @@
 #include "tests/document/editing/dispatch/EditTestSupport.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 
+namespace sectionformattest {
+
 namespace {
 
 void Select(TDoc& doc, int32_t p0, int32_t o0, int32_t p1, int32_t o1) {
@@ -315,3 +317,5 @@ TEST_F(Envelopes, TrailingEnvelopePagesAreCounted) {
 }
 
 }  // namespace
+
+}  // namespace sectionformattest

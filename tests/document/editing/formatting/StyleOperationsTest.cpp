@@ -14,6 +14,8 @@
 #include "tests/document/editing/dispatch/EditTestSupport.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 
+namespace styleoperationstest {
+
 namespace {
 
 void Select(TDoc& doc, int32_t p0, int32_t o0, int32_t p1, int32_t o1) {
@@ -210,3 +212,5 @@ TEST_F(StyleOperations, AStyleListChangeRestylesByNameAndMapsDeletedStyles) {
 }
 
 }  // namespace
+
+}  // namespace styleoperationstest

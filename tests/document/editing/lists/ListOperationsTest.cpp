@@ -26,6 +26,8 @@
 #include "tests/support/TestPictures.h"
 #include "tests/support/TestSupport.h"
 
+namespace listoperationstest {
+
 namespace {
 
 int32_t Prop(TPar& par, int n) { return ParFormatGetProp(par.Format, n); }
@@ -673,3 +675,5 @@ TEST(ListQueries, SelectionAndNeighbours) {
 }
 
 }  // namespace
+
+}  // namespace listoperationstest

@@ -12,6 +12,8 @@
 #include "tests/support/FakeDocServices.h"
 #include "tests/support/TestDocBuilder.h"
 
+namespace selectionmodeltest {
+
 namespace {
 
 // Paragraphs 1 to 8: a 2 x 3 grid; 0 before it, 9 after it.
@@ -368,3 +370,5 @@ TEST_F(SelectionTest, InvertingTheSelectionSelectsTheRestOfTheStory) {
   doc.InvertSelection();
   EXPECT_FALSE(doc.HasSelection());
 }
+
+}  // namespace selectionmodeltest

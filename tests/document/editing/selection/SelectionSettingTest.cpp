@@ -17,6 +17,8 @@
 #include "tests/support/FakeParServices.h"
 #include "tests/document/editing/dispatch/EditTestSupport.h"
 
+namespace selectionsettingtest {
+
 namespace {
 
 TTextPos Pos(int32_t par, int32_t offset) { return MakePos(par, offset); }
@@ -335,3 +337,5 @@ TEST_F(SelectionSetting, TheLanguageOfTheCachedParagraphIsTheOneItsCodesGive) {
   EXPECT_EQ(doc.GetLanguageAt(0, 4), 1036);
   ClearParTextCache();
 }
+
+}  // namespace selectionsettingtest

@@ -17,6 +17,8 @@
 #include "tests/document/editing/undo/UndoTestSupport.h"
 #include "tests/support/FakeDocServices.h"
 
+namespace wordfrequenciestest {
+
 namespace {
 
 // Records the progress the table shows.
@@ -217,3 +219,5 @@ TEST_F(WordFrequencyTable, EscStopsTheWorkAndFreesTheTable) {
 }
 
 }  // namespace
+
+}  // namespace wordfrequenciestest

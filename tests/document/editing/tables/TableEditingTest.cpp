@@ -31,6 +31,8 @@
 #include "tests/document/editing/undo/UndoTestSupport.h"
 #include "tests/support/TestFont.h"
 
+namespace tableeditingtest {
+
 namespace {
 
 const std::string T = "[table=1]";
@@ -923,3 +925,5 @@ TEST(TableFilling, TheLayoutsFillingGoesAndComesBackWithTheLastEdit) {
   EXPECT_EQ(doc.GetParLength(3), 7);
   EXPECT_TRUE(same(row.Def, filled));
 }
+
+}  // namespace tableeditingtest

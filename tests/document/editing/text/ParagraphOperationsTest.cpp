@@ -20,6 +20,8 @@
 #include "tests/document/editing/dispatch/EditTestSupport.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 
+namespace paragraphoperationstest {
+
 namespace {
 
 TTextPos Pos(int32_t par, int32_t offset) { return MakePos(par, offset); }
@@ -380,3 +382,5 @@ TEST_F(ParagraphOperations, TheDefaultLanguageIsTheLanguageOfNewText) {
 }
 
 }  // namespace
+
+}  // namespace paragraphoperationstest

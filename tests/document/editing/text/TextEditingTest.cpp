@@ -21,6 +21,8 @@
 #include "tests/document/editing/dispatch/EditTestSupport.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 
+namespace texteditingtest {
+
 namespace {
 
 TTextPos Pos(int32_t par, int32_t offset) { return MakePos(par, offset); }
@@ -483,3 +485,5 @@ TEST_F(TextEditing, ACharacterTheFontLacksTakesAFontThatHasItAndTheFontComesBack
 }
 
 }  // namespace
+
+}  // namespace texteditingtest

@@ -11,6 +11,8 @@
 #include "tests/support/FakeDocServices.h"
 #include "tests/support/TestDocBuilder.h"
 
+namespace typinganimationstatetest {
+
 namespace {
 
 // The characters of a paragraph without its mark.
@@ -65,3 +67,5 @@ TEST_F(TypingAnimationState, AnyEditFirstEndsARunningAnimation) {
 }
 
 }  // namespace
+
+}  // namespace typinganimationstatetest

@@ -13,6 +13,8 @@
 #include "document/model/text/TextCheckpoints.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 
+namespace insdeloperationtest {
+
 namespace {
 
 TTextPos Pos(int32_t par, int32_t offset) { return MakePos(par, offset); }
@@ -485,3 +487,5 @@ TEST(InsDelRecord, TheCachedTextOfTheEditedParagraphIsMendedInPlace) {
   }
   ClearParTextCache();
 }
+
+}  // namespace insdeloperationtest

@@ -13,6 +13,8 @@
 #include "platform/base/SysUtils.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 
+namespace undohistorytest {
+
 namespace {
 
 TTextPos Pos(int32_t par, int32_t offset) { return MakePos(par, offset); }
@@ -532,3 +534,5 @@ TEST(UndoHistory, UndoAndRedoPutTheSelectionAndCaretBack) {
 }
 
 }  // namespace
+
+}  // namespace undohistorytest

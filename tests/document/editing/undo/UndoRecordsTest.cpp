@@ -11,6 +11,8 @@
 #include "tests/document/editing/undo/UndoTestSupport.h"
 #include "tests/support/TextCheckpointScope.h"
 
+namespace undorecordstest {
+
 namespace {
 
 std::string Range(const TTextRange& r) {
@@ -400,3 +402,5 @@ TEST(UndoRecords, FieldsAndModes) {
 }
 
 }  // namespace
+
+}  // namespace undorecordstest

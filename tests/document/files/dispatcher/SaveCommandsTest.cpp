@@ -21,6 +21,8 @@
 #include "document/files/templates/DocumentTemplates.h"
 #include "tests/document/files/dispatcher/DispatcherTestSupport.h"
 
+namespace savecommandstest {
+
 namespace {
 
 using SaveCommands = DispatcherTest;
@@ -429,3 +431,5 @@ TEST_F(SaveCommands, ATypedExtensionChoosesTheFormatItNames) {
 }
 
 }  // namespace
+
+}  // namespace savecommandstest

@@ -14,6 +14,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/TestZip.h"
 
+namespace formatdetectiontest {
+
 namespace {
 
 std::string Bytes(std::initializer_list<int> values) {
@@ -271,3 +273,5 @@ TEST(FormatDetection, CheckingAGivenFormat) {
 }
 
 }  // namespace
+
+}  // namespace formatdetectiontest

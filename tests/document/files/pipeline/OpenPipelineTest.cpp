@@ -32,6 +32,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/TestZip.h"
 
+namespace openpipelinetest {
+
 namespace {
 
 std::string Quoted(const std::string& pattern, const std::string& path) {
@@ -460,3 +462,5 @@ TEST(PostLoad, CompleteStyleFormatsBecomeDifferences) {
 }
 
 }  // namespace
+
+}  // namespace openpipelinetest

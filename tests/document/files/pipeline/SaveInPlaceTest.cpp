@@ -23,6 +23,8 @@
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/TestSupport.h"
 
+namespace saveinplacetest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -206,3 +208,5 @@ TEST(SavedSettings, TheWritingTargetAndTheLanguageForNewTextSurviveASave) {
 }
 
 }  // namespace
+
+}  // namespace saveinplacetest

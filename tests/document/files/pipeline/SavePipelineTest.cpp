@@ -19,6 +19,8 @@
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/TestSupport.h"
 
+namespace savepipelinetest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -387,3 +389,5 @@ TEST_F(SavePipeline, SavingTheDocumentsOwnFileStoresItsEditingTime) {
 }
 
 }  // namespace
+
+}  // namespace savepipelinetest

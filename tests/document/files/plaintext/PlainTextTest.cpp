@@ -15,6 +15,8 @@
 #include "platform/testing/TestSeams.h"
 #include "tests/support/TestSupport.h"
 
+namespace plaintexttest {
+
 namespace {
 
 // A plain-text document read from memory through the open pipeline.
@@ -210,3 +212,5 @@ TEST(PlainTextWriting, FileWithUnixLineEndsKeepsThemOnSave) {
 }
 
 }  // namespace
+
+}  // namespace plaintexttest

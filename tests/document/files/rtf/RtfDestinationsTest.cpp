@@ -29,6 +29,8 @@
 #include "tests/document/files/rtf/RtfTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+namespace rtfdestinationstest {
+
 namespace {
 
 std::string Jpeg(int32_t w, int32_t h) {
@@ -823,3 +825,5 @@ TEST_F(RtfDestinations, DestinationsSurviveWritingAndReadingBack) {
   EXPECT_EQ(second.Doc->Styles->Count(), first.Doc->Styles->Count());
   EXPECT_EQ(second.Doc->Shapes.size(), first.Doc->Shapes.size());
 }
+
+}  // namespace rtfdestinationstest

@@ -17,6 +17,8 @@
 #include "tests/document/files/rtf/RtfTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+namespace rtfpicturestest {
+
 namespace {
 
 std::string Jpeg() {
@@ -375,3 +377,5 @@ TEST(RtfPictures, APictureInAShapeFieldTakesTheFramesSize) {
   ASSERT_EQ(bare.Doc->Shapes.size(), 1u);
   EXPECT_EQ(bare.Doc->Shapes[0]->GetShownSizeTwips(), (TSize{600, 300}));
 }
+
+}  // namespace rtfpicturestest

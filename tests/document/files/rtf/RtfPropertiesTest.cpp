@@ -13,6 +13,8 @@
 #include "foundation/core/Memory.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
 
+namespace rtfpropertiestest {
+
 namespace {
 
 struct TSnippet {
@@ -369,3 +371,5 @@ TEST(RtfDocument, CollapsedHeadingsOnlyWhenKept) {
 }
 
 }  // namespace
+
+}  // namespace rtfpropertiestest

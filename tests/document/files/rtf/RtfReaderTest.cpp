@@ -8,6 +8,8 @@
 #include "document/model/text/InlineCodes.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
 
+namespace rtfreadertest {
+
 namespace {
 
 struct TSnippet {
@@ -145,3 +147,5 @@ TEST(RtfReader, NewParagraphsStartWithTheRunningFormat) {
 }
 
 }  // namespace
+
+}  // namespace rtfreadertest

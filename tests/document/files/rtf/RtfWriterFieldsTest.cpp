@@ -15,6 +15,8 @@
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
 
+namespace rtfwriterfieldstest {
+
 namespace {
 
 // The body of a range (the whole main text when none is given) written to
@@ -332,3 +334,5 @@ TEST(RtfWriterFields, AParagraphIsWrittenOnceWhateverTheFieldIndexTidies) {
   ASSERT_TRUE(back.Ok) << back.Context->Error;
   EXPECT_EQ(Utf16ToUtf8(back.Text()), Utf16ToUtf8(u"? tail\x02next\x02")) << back.Dump();
 }
+
+}  // namespace rtfwriterfieldstest

@@ -17,6 +17,8 @@
 #include "tests/document/files/rtf/RtfTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+namespace rtfwritertest {
+
 namespace {
 
 // Everything of a read document that the reader fills: paragraphs with
@@ -363,3 +365,5 @@ TEST(RtfWriter, PreferredRowWidthsKeepTheirCapitalsBothWays) {
   const std::string rtf = WriteToMemory(*read.Doc);
   EXPECT_NE(rtf.find("\\trftsWidth2\\trwWidth5000"), std::string::npos) << rtf;
 }
+
+}  // namespace rtfwritertest

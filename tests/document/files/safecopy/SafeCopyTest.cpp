@@ -19,6 +19,8 @@
 #include "tests/document/files/rtf/RtfTestSupport.h"
 #include "tests/support/TestSupport.h"
 
+namespace safecopytest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -241,3 +243,5 @@ TEST_F(SafeCopies, EncryptedDocumentsStayEncrypted) {
 }
 
 }  // namespace
+
+}  // namespace safecopytest

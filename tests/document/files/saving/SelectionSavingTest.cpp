@@ -25,6 +25,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/TestPictures.h"
 
+namespace selectionsavingtest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -406,3 +408,5 @@ TEST_F(PictureSaving, APictureClipGoesToTheImagesFolder) {
 }
 
 }  // namespace
+
+}  // namespace selectionsavingtest

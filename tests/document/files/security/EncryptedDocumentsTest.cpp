@@ -18,6 +18,8 @@
 #include "tests/support/ScopedSeam.h"
 #include "tests/support/TestSupport.h"
 
+namespace encrypteddocumentstest {
+
 namespace {
 
 constexpr const char* Password = "Correct Horse 9";
@@ -424,3 +426,5 @@ TEST(SavingPasswordDialog, ChecksItsEntriesInOrder) {
 }
 
 }  // namespace
+
+}  // namespace encrypteddocumentstest

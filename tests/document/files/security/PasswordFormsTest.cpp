@@ -14,6 +14,8 @@
 #include "platform/testing/TestSeams.h"
 #include "tests/support/ModalDriver.h"
 
+namespace passwordformstest {
+
 namespace {
 
 std::vector<std::string> Shown() {
@@ -122,3 +124,5 @@ TEST_F(PasswordForms, SavingChecksBothEntriesInOrder) {
 }
 
 }  // namespace
+
+}  // namespace passwordformstest

@@ -28,6 +28,8 @@
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestFont.h"
 
+namespace paginationtest {
+
 namespace {
 
 struct TDefaultFontsGuard {
@@ -1477,3 +1479,5 @@ TEST_F(PaginationTest, ADropCapWithoutAKnownHeightIsLaidOutAsText) {
   EXPECT_FALSE(doc.GetLine(0, 0)->Flags & lfDropCap);
   EXPECT_EQ(PageLines(doc), (TPages{"0.0@300"}));
 }
+
+}  // namespace paginationtest

@@ -22,6 +22,8 @@
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestFont.h"
 
+namespace linebreakertest {
+
 namespace {
 
 // A line as the tests compare it: first character, count, x positions
@@ -882,3 +884,5 @@ TEST_F(LineBreakerTest, PlainRunsGiveTheLinesOfTheCharacterSteps) {
     }
   }
 }
+
+}  // namespace linebreakertest

@@ -15,6 +15,8 @@
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestFont.h"
 
+namespace listlabellayouttest {
+
 namespace {
 
 // The test font at 12 points: every character 128 document units (120
@@ -196,3 +198,5 @@ TEST_F(ListLabelLayoutTest, AnEnlargedPictureBulletRaisesTheFirstLine) {
 }
 
 }  // namespace
+
+}  // namespace listlabellayouttest

@@ -20,6 +20,8 @@
 #include "tests/document/layout/paint/ReferencePicture.h"
 #include "tests/support/TestDocBuilder.h"
 
+namespace boxpaintertest {
+
 namespace {
 
 struct TDefaultFontsGuard {
@@ -262,3 +264,5 @@ TEST_F(BoxPainterTest, AContinuedTableRepeatsItsHeadingRow) {
   }
   EXPECT_EQ(look[1], look[0]);
 }
+
+}  // namespace boxpaintertest

@@ -42,6 +42,8 @@
 #include "tests/document/layout/paint/ReferencePicture.h"
 #include "tests/support/TestSupport.h"
 
+namespace linepaintertest {
+
 namespace {
 
 struct TDefaultFontsGuard {
@@ -739,3 +741,5 @@ TEST_F(LinePainterTest, HighlightsShadingBordersAndMarksPaint) {
 }
 
 }  // namespace
+
+}  // namespace linepaintertest

@@ -22,6 +22,8 @@
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
 
+namespace typinganimationtest {
+
 namespace {
 
 // A window whose client area is a bitmap the test looks at.
@@ -256,3 +258,5 @@ TEST_F(TypingAnimationTest, AClosedDocumentIsNoLongerTheAnimatingOne) {
 }
 
 }  // namespace
+
+}  // namespace typinganimationtest

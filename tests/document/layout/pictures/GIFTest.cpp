@@ -5,6 +5,8 @@
 #include "document/layout/pictures/GIF.h"
 #include "document/layout/pictures/RasterBase.h"
 
+namespace giftest {
+
 namespace {
 
 // ------------------------------------------------ textbook LZW for checking
@@ -601,3 +603,5 @@ TEST(GIFImage, CopiesShareFramesAndBitmapsComeOut) {
 }
 
 }  // namespace
+
+}  // namespace giftest

@@ -13,6 +13,8 @@
 #include "document/layout/pictures/JPEG.h"
 #include "document/layout/pictures/RasterBase.h"
 
+namespace jpegtest {
+
 namespace {
 
 TBitmap Gradient(int32_t w, int32_t h) {
@@ -224,3 +226,5 @@ TEST(JPEGImage, EmptyPicturesHaveNothingToSave) {
 }
 
 }  // namespace
+
+}  // namespace jpegtest

@@ -9,6 +9,8 @@
 #include "document/layout/pictures/RasterBase.h"
 #include "platform/graphics/Graphics.h"
 
+namespace metafiletest {
+
 namespace {
 
 void Put(std::string& s, uint32_t v, int bytes) {
@@ -227,3 +229,5 @@ TEST(Metafile, DamagedMetafilesAreRefusedOrPlayWhatTheyCan) {
     }
   }
 }
+
+}  // namespace metafiletest

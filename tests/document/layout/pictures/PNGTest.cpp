@@ -6,6 +6,8 @@
 #include "document/layout/pictures/RasterBase.h"
 #include "tests/support/PngBuilder.h"
 
+namespace pngtest {
+
 namespace {
 
 using namespace pngtest;
@@ -402,3 +404,5 @@ TEST(PNGWriter, AnEmptyBitmapIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace pngtest

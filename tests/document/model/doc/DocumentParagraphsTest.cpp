@@ -11,6 +11,8 @@
 #include "foundation/core/Memory.h"
 #include "tests/support/TestDocBuilder.h"
 
+namespace documentparagraphstest {
+
 namespace {
 
 // Main text a0..a2, footnotes f0 f1, endnotes e0, headers h0 h1.
@@ -219,3 +221,5 @@ TEST(ParagraphRanges, TableQueriesFollowInsertionsAndDeletionsBeforeTheTable) {
 }
 
 }  // namespace
+
+}  // namespace documentparagraphstest

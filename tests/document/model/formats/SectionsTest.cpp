@@ -16,6 +16,8 @@
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/FakeDocServices.h"
 
+namespace sectionstest {
+
 namespace {
 
 // A test document in which every "{S}" is the break of a new section of the
@@ -520,3 +522,5 @@ TEST(Scopes, OneSectionOffersNoSectionScopes) {
 }
 
 }  // namespace
+
+}  // namespace sectionstest

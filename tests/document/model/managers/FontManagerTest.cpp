@@ -13,6 +13,8 @@
 #include "platform/graphics/Graphics.h"
 #include "tests/support/TestSupport.h"
 
+namespace fontmanagertest {
+
 namespace {
 
 TFontFormat Format(const char16_t* name, bool bold = false, bool italic = false, int32_t scale = 100) {
@@ -497,3 +499,5 @@ TEST_F(FontManagerTest, CharacterFormatsNameTheirFontByHandle) {
 }
 
 }  // namespace
+
+}  // namespace fontmanagertest

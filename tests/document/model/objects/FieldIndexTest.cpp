@@ -13,6 +13,8 @@
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TextCheckpointScope.h"
 
+namespace fieldindextest {
+
 namespace {
 
 std::string Pos(const TTextPos& p) { return std::to_string(p.Par) + "," + std::to_string(p.Offset); }
@@ -186,3 +188,5 @@ TEST(FieldIndexEdits, EditedParagraphsWithMarksOrShapesAreTidiedBeforeTheyAreRea
   ASSERT_EQ(services.Placed.size(), 1u);
   EXPECT_EQ(std::get<2>(services.Placed[0]), 3);
 }
+
+}  // namespace fieldindextest

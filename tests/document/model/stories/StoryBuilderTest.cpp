@@ -17,6 +17,8 @@
 #include "tests/support/FakeDocServices.h"
 #include "tests/support/TestDocBuilder.h"
 
+namespace storybuildertest {
+
 namespace {
 
 // A test document in which every "{S}" is the break of a new section.
@@ -322,3 +324,5 @@ TEST(NoteNumbering, NoteNumbersInTheBodyShowTheReferencesText) {
 }
 
 }  // namespace
+
+}  // namespace storybuildertest

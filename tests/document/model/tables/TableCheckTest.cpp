@@ -15,6 +15,8 @@
 #include "tests/document/model/tables/DirectTableEditor.h"
 #include "tests/support/TestDocBuilder.h"
 
+namespace tablechecktest {
+
 namespace {
 
 class TableCheck : public ::testing::Test {
@@ -227,3 +229,5 @@ TEST(RowDefinitionSwap, KeepsOnlyChangedWordsAndExchangesBothWays) {
 }
 
 }  // namespace
+
+}  // namespace tablechecktest

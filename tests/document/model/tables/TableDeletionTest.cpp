@@ -9,6 +9,8 @@
 #include "tests/document/model/tables/DirectTableEditor.h"
 #include "tests/support/TestDocBuilder.h"
 
+namespace tabledeletiontest {
+
 namespace {
 
 const char* const Grid =
@@ -112,3 +114,5 @@ TEST_F(TableDeletion, RefusedRequests) {
 }
 
 }  // namespace
+
+}  // namespace tabledeletiontest

@@ -10,6 +10,8 @@
 #include "foundation/core/Memory.h"
 #include "tests/support/TestDocBuilder.h"
 
+namespace tablenavigationtest {
+
 namespace {
 
 const char* const Grid =
@@ -242,3 +244,5 @@ TEST(TableText, TheAppendedRowCopiesTheCurrentRowWithoutMerges) {
 }
 
 }  // namespace
+
+}  // namespace tablenavigationtest

@@ -7,6 +7,8 @@
 #include "document/model/text/CompoundFragment.h"
 #include "tests/support/TestDocBuilder.h"
 
+namespace tableselectiontest {
+
 namespace {
 
 // Two rows of three cells; the middle cell of the second row has two
@@ -156,3 +158,5 @@ TEST(TableSelection, MergesWidenTheSelection) {
 }
 
 }  // namespace
+
+}  // namespace tableselectiontest

@@ -6,6 +6,8 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/TextPositions.h"
 
+namespace positionstest {
+
 namespace {
 
 // Ranges written as {start paragraph, start offset, end paragraph, end offset}.
@@ -351,3 +353,5 @@ TEST(Fragments, ThePoolGrowsWhenFull) {
 }
 
 }  // namespace
+
+}  // namespace positionstest

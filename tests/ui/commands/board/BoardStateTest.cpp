@@ -6,6 +6,8 @@
 #include "foundation/settings/Options.h"
 #include "ui/commands/board/BoardState.h"
 
+namespace boardstatetest {
+
 namespace {
 
 uint32_t Bits(std::initializer_list<int> panes) {
@@ -113,3 +115,5 @@ TEST(BoardState, SelectorRowsAreBalancedAtTheMinimumWidth) {
 }
 
 }  // namespace
+
+}  // namespace boardstatetest

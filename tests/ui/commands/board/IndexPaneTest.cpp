@@ -20,6 +20,8 @@
 #include "tests/support/DocWindowFixture.h"
 #include "ui/commands/board/BoardState.h"
 
+namespace indexpanetest {
+
 namespace {
 
 std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
@@ -248,3 +250,5 @@ TEST_F(IndexPane, RowsOfAnotherOrChangedDocumentAreNeverActedOn) {
 }
 
 }  // namespace
+
+}  // namespace indexpanetest

@@ -18,6 +18,8 @@
 #include "tests/support/DocWindowFixture.h"
 #include "ui/commands/board/BoardState.h"
 
+namespace selectionpanetest {
+
 namespace {
 
 std::string U8(const std::u16string& s) { return Utf16ToUtf8(s); }
@@ -118,3 +120,5 @@ TEST_F(SelectionPane, ADoubleClickDuringAPreviewRestoresTheSelectionThenGoesTher
 }
 
 }  // namespace
+
+}  // namespace selectionpanetest

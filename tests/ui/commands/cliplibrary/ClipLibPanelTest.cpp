@@ -17,6 +17,8 @@
 #include "ui/commands/cliplibrary/ClipLibPanel.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 
+namespace cliplibpaneltest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -106,3 +108,5 @@ TEST_F(ClipLibPane, ThumbnailsOnlyForPictureCategoriesAndSkippedFoldersNamed) {
 }
 
 }  // namespace
+
+}  // namespace cliplibpaneltest

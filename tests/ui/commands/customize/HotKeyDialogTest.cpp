@@ -14,6 +14,8 @@
 #include "tests/support/ModalDriver.h"
 #include "ui/commands/hotkeys/HotKeys.h"
 
+namespace hotkeydialogtest {
+
 namespace {
 
 constexpr uint32_t kCtrlS = 0x005304;
@@ -76,3 +78,5 @@ TEST_F(HotKeyDialog, AKeyHeldByACommandMovesOnlyWhenTheUserAgrees) {
   EXPECT_EQ(key, free[1]);
   EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), shown);
 }
+
+}  // namespace hotkeydialogtest

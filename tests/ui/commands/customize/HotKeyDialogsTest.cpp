@@ -16,6 +16,8 @@
 #include "platform/testing/TestSeams.h"
 #include "ui/commands/hotkeys/HotKeys.h"
 
+namespace hotkeydialogstest {
+
 namespace {
 
 constexpr uint32_t kCtrlS = 0x005304, kF2 = 0x007100, kCtrlAltK = 0x004B06;
@@ -177,3 +179,5 @@ TEST_F(HotKeyDialogs, TheAssignedListShowsTheUsersKeysInBold) {
   // Sorted by the whole line, each line once.
   for (size_t i = 1; i < lines.size(); ++i) EXPECT_NE(lines[i - 1].Line, lines[i].Line);
 }
+
+}  // namespace hotkeydialogstest

@@ -24,6 +24,8 @@
 #include "ui/commands/menus/CommandCalls.h"
 #include "ui/commands/menus/MenuRecords.h"
 
+namespace hotkeystest {
+
 namespace {
 
 class TFixtureCommands : public TCommandCalls {
@@ -458,3 +460,5 @@ TEST(HotKeyFuzzInputs, SeedsAndCrashesReadOrFailCleanly) {
 }
 
 }  // namespace
+
+}  // namespace hotkeystest

@@ -28,6 +28,8 @@
 #include "ui/commands/manager/CommandState.h"
 #include "ui/docwindow/form/ZoomStep.h"
 
+namespace commandpartstest {
+
 namespace {
 
 class TListedDocuments : public NullOpenDocumentsService {
@@ -249,3 +251,5 @@ TEST_F(CommandParts, AZoomStepMovesByTheStepWithinTheLimitsAndLeavesTheFitKind) 
   EXPECT_EQ(B.Doc().Zoom, 125);
   EXPECT_EQ(doc.Zoom, 100);
 }
+
+}  // namespace commandpartstest

@@ -35,6 +35,8 @@
 #include "ui/commands/mainwindow/MainWindowLayout.h"
 #include "foundation/settings/Options.h"
 
+namespace idlestepstest {
+
 namespace {
 
 class TListedDocuments : public NullOpenDocumentsService {
@@ -274,3 +276,5 @@ TEST_F(IdleSteps, AnAutoHidingBandFollowsTheRuleWithoutAskingForARefresh) {
 }
 
 }  // namespace
+
+}  // namespace idlestepstest

@@ -15,6 +15,8 @@
 #include "tests/ui/commands/manager/CommandTestSupport.h"
 #include "ui/commands/manager/CommandEnabledRules.h"
 
+namespace commandrulestest {
+
 namespace {
 
 // Paragraph 0 before, 1 to 4 the first row (4 its end), 5 to 8 the second.
@@ -435,3 +437,5 @@ TEST_F(CommandRules, CheckedHeaderRowsOfTheSelection) {
 }
 
 }  // namespace
+
+}  // namespace commandrulestest

@@ -12,6 +12,8 @@
 #include "tests/support/TestZip.h"
 #include "ui/commands/menus/MenuLoader.h"
 
+namespace menuloadertest {
+
 namespace {
 
 // The captions of an item's children, "|"-separated.
@@ -151,3 +153,5 @@ TEST_F(MenuLoading, PopupMenuIsMadeOnceAndMainMenuSitsOnItsForm) {
 }
 
 }  // namespace
+
+}  // namespace menuloadertest

@@ -25,6 +25,8 @@
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/menus/MenuRefresh.h"
 
+namespace menurefreshtest {
+
 namespace {
 
 // Command states of a fixture, and the commands run.
@@ -434,3 +436,5 @@ TEST(MenuCommandCalls, UndoAndRedoNameTheStepsOfTheTargetDocument) {
 }
 
 }  // namespace
+
+}  // namespace menurefreshtest

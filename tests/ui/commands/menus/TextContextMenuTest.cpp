@@ -18,6 +18,8 @@
 #include "tests/support/TestDocBuilder.h"
 #include "ui/commands/menus/TextContextMenu.h"
 
+namespace textcontextmenutest {
+
 namespace {
 
 const char* const kTable =
@@ -172,3 +174,5 @@ TEST(TextContextMenu, TheSpellingMenuGetsTheObjectMenusInGroupsAfterItsOwnItems)
     EXPECT_EQ(menu.Items()->Items(0)->Caption(), "Suggestion");
   }
 }
+
+}  // namespace textcontextmenutest

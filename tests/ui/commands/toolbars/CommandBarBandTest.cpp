@@ -14,6 +14,8 @@
 #include "ui/commands/toolbars/ToolbarMetrics.h"
 #include "ui/commands/toolbars/ToolbarState.h"
 
+namespace commandbarbandtest {
+
 namespace {
 
 uint32_t Bits(std::initializer_list<int> bars) {
@@ -300,3 +302,5 @@ TEST(ToolBandEntryPoints, TheBandLivesInsideTheMainWindowAndGoesWithIt) {
   window.reset();
   EXPECT_EQ(CommandBarBand(), nullptr);
 }
+
+}  // namespace commandbarbandtest

@@ -20,6 +20,8 @@
 #include "ui/commands/toolbars/ToolbarMenus.h"
 #include "ui/docwindow/form/DocForm.h"
 
+namespace tabletemplatemenutest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -148,3 +150,5 @@ TEST_F(TableTemplateMenu, NoTemplatesLeaveTheMenuEmpty) {
 }
 
 }  // namespace
+
+}  // namespace tabletemplatemenutest

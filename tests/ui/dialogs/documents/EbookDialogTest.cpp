@@ -34,6 +34,8 @@
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/documents/EbookDialog.h"
 
+namespace ebookdialogtest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -340,3 +342,5 @@ TEST_F(Ebook, PageMarginsMustBeNumbersOfZeroOrMore) {
 }
 
 }  // namespace
+
+}  // namespace ebookdialogtest

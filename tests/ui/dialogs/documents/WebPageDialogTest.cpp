@@ -36,6 +36,8 @@
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/documents/WebPageDialog.h"
 
+namespace webpagedialogtest {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -261,3 +263,5 @@ TEST_F(WebPage, ThePreviewShowsTheColourOrTheTiledPicture) {
 }
 
 }  // namespace
+
+}  // namespace webpagedialogtest

@@ -18,6 +18,8 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestDocBuilder.h"
 
+namespace datetimedialogtest {
+
 namespace {
 
 constexpr uint32_t kEnglishUS = 0x409;
@@ -141,3 +143,5 @@ TEST(DateTimeDialog, UppercaseFieldsAndTimeFormatsGoInAsTheirFields) {
     EXPECT_EQ(DateTimeFormats().Options[0], c.Case);
   }
 }
+
+}  // namespace datetimedialogtest

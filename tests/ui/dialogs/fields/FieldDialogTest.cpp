@@ -15,6 +15,8 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestDocBuilder.h"
 
+namespace fielddialogtest {
+
 namespace {
 
 int RowNamed(const char* name) {
@@ -172,3 +174,5 @@ TEST(FieldDialog, ADoubleClickCannotPassADisabledOk) {
   form.DlgButtonClick(form.Find<TListBox>("FieldLstBx"));
   EXPECT_EQ(form.ModalResult(), mrOk);
 }
+
+}  // namespace fielddialogtest

@@ -25,6 +25,8 @@
 #include "tests/support/TestDocBuilder.h"
 #include "ui/dialogs/common/FormatDialogSupport.h"
 
+namespace fontformatdialogtest {
+
 namespace {
 
 TCharFormat Fixture() {
@@ -445,3 +447,5 @@ TEST(FontFormatDialog, ClosedUnderlineBoxShowsTheChosenKind) {
       differ = single.Pixel(x, y) != doubled.Pixel(x, y);
   EXPECT_TRUE(differ);
 }
+
+}  // namespace fontformatdialogtest

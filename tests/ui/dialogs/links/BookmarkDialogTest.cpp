@@ -20,6 +20,8 @@
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/links/HyperlinkDialog.h"
 
+namespace bookmarkdialogtest {
+
 namespace {
 
 constexpr uint32_t gfSortByName = 1u << 17;
@@ -288,3 +290,5 @@ TEST_F(THyperlinkBookmarks, AnotherDocumentIsReadForItsBookmarksAndLeftAsItWas) 
     EXPECT_EQ(url->Text(), "sub/target.rtf#Intro");
   }
 }
+
+}  // namespace bookmarkdialogtest

@@ -13,6 +13,8 @@
 #include "platform/testing/TestSeams.h"
 #include "tests/support/TestDocBuilder.h"
 
+namespace hyperlinkdialogtest {
+
 namespace {
 
 std::vector<TField*> Links(TDoc& doc) {
@@ -211,3 +213,5 @@ TEST_F(THyperlinkDialog, RelativePathsAgainstTheDocumentsFolder) {
   SetLinkFileChooser(nullptr);
   GeneralOptions.Flags = flags;
 }
+
+}  // namespace hyperlinkdialogtest

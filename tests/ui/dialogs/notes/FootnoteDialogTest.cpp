@@ -13,6 +13,8 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestDocBuilder.h"
 
+namespace footnotedialogtest {
+
 namespace {
 
 TNoteDialogData Fixture() {
@@ -139,3 +141,5 @@ TEST(ConvertNotesDialog, ChoicesFollowTheNotesTheDocumentHas) {
   EXPECT_FALSE(d.Find<TRadioButton>("E2FRadBtn")->Enabled());
   EXPECT_FALSE(d.Find<TRadioButton>("SwapRadBtn")->Enabled());
 }
+
+}  // namespace footnotedialogtest

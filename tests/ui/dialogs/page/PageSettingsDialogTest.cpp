@@ -16,6 +16,8 @@
 #include "platform/testing/TestSeams.h"
 #include "tests/support/ModalDriver.h"
 
+namespace pagesettingsdialogtest {
+
 namespace {
 
 TPageParams LetterPage() {
@@ -310,3 +312,5 @@ TEST(PageSettingsDialog, ThePreviewStandsOnTheDialogsFaceColour) {
   for (const TPoint p : {TPoint{0, 0}, TPoint{r, 0}, TPoint{0, b}, TPoint{r, b}})
     EXPECT_EQ(preview.Pixel(p.X, p.Y), face) << p.X << "," << p.Y;
 }
+
+}  // namespace pagesettingsdialogtest

@@ -17,6 +17,8 @@
 #include "ui/dialogs/common/FormatDialogSupport.h"
 #include "ui/dialogs/paragraph/TabsDialog.h"
 
+namespace parformatdialogtest {
+
 namespace {
 
 TParFormat Fixture() {
@@ -198,3 +200,5 @@ TEST(ParFormatDialog, DefaultLeavesTheTemplatesStylesAlone) {
     EXPECT_EQ(ParFormatGetProp(after, ppTableLevel), 0);
   }
 }
+
+}  // namespace parformatdialogtest

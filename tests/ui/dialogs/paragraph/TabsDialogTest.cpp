@@ -11,6 +11,8 @@
 #include "platform/testing/TestSeams.h"
 #include "tests/support/ModalDriver.h"
 
+namespace tabsdialogtest {
+
 namespace {
 
 int32_t FixtureTable() {
@@ -148,3 +150,5 @@ TEST(TabsDialog, OutOfRangeNumbersKeepTheDialogsOpen) {
   p.DlgButtonClick(&p);
   EXPECT_EQ(p.ModalResult(), mrNone);
 }
+
+}  // namespace tabsdialogtest

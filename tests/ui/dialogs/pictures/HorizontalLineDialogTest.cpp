@@ -10,6 +10,8 @@
 #include "platform/controls/StdCtrls.h"
 #include "platform/testing/TestSeams.h"
 
+namespace horizontallinedialogtest {
+
 namespace {
 
 constexpr int32_t kLargest = 9360;
@@ -129,3 +131,5 @@ TEST_F(HorizontalLineDialogTest, TheOmitBoxChangesTheFlagAtOnceEvenOnCancel) {
   d.ControlChange(d.OmitBox());
   EXPECT_EQ(GeneralOptions.Flags & HorizontalLineNoDialogFlag, 0u);
 }
+
+}  // namespace horizontallinedialogtest

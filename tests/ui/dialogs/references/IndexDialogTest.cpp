@@ -15,6 +15,8 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestDocBuilder.h"
 
+namespace indexdialogtest {
+
 namespace {
 
 struct TScript {
@@ -186,3 +188,5 @@ TEST(IndexEntryDialog, ModifyModeAndMarkAllCountsTheNewEntries) {
   EXPECT_GE(entries, 1);
   TMessageBoxScript::Instance().End();
 }
+
+}  // namespace indexdialogtest

@@ -22,6 +22,8 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestDocBuilder.h"
 
+namespace tocdialogtest {
+
 namespace {
 
 const char* kHeadings = "Intro\n[p16=0]Alpha\nText a.\n[p16=1]Beta\n[p16=0]Gamma\nEnd.";
@@ -328,3 +330,5 @@ TEST_F(TocTemplates, TheDialogsTableTakesTheTemplatesStylesInOneStep) {
   EXPECT_EQ(t.Doc().Styles->Count(), styles + 3) << "TOC 1 to TOC 3";
   EXPECT_EQ(GeneralOptions.TocTempl, u"Big.rtf");
 }
+
+}  // namespace tocdialogtest

@@ -30,6 +30,8 @@
 #include "ui/dialogs/settings/CheckListBox.h"
 #include "ui/dialogs/settings/SystemFolderDialog.h"
 
+namespace backupfilesdialogstest {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -397,3 +399,5 @@ TEST_F(BackupFilesDialogs, TheDeleteButtonOfTheSettingsDialogRunsTheDeletionOnIt
 }
 
 }  // namespace
+
+}  // namespace backupfilesdialogstest

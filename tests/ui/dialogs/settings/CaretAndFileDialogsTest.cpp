@@ -17,6 +17,8 @@
 #include "ui/dialogs/settings/PlainTextFilesDialog.h"
 #include "ui/dialogs/settings/SystemFolderDialog.h"
 
+namespace caretandfiledialogstest {
+
 namespace {
 
 void Press(TStdDlgForm& form, uint8_t kind) { SimulateClick(form.DlgButtons()->Button(kind), 3, 3); }
@@ -192,3 +194,5 @@ TEST(SystemFolderDialog, IgnoreDisablesOverwriteAndCancelKeepsTheAction) {
 }
 
 }  // namespace
+
+}  // namespace caretandfiledialogstest

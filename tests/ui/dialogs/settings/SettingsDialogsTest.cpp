@@ -25,6 +25,8 @@
 #include "ui/dialogs/settings/ProgramDialogs.h"
 #include "ui/dialogs/settings/SmallSettingsDialogs.h"
 
+namespace settingsdialogstest {
+
 namespace {
 
 void Press(TStdDlgForm& form, uint8_t kind) { SimulateClick(form.DlgButtons()->Button(kind), 3, 3); }
@@ -226,3 +228,5 @@ TEST(DefaultLanguageDialog, UntickedSetsNoneAndLeavesTheRecentLanguages) {
 }
 
 }  // namespace
+
+}  // namespace settingsdialogstest

@@ -32,6 +32,8 @@
 #include "ui/dialogs/tables/InsertTableDialog.h"
 #include "ui/dialogs/tables/TablePropsDialog.h"
 
+namespace tabledialogstest {
+
 namespace {
 
 const std::string T = "[table=1]";
@@ -574,3 +576,5 @@ TEST(TablePresetPictures, FourteenPicturesOneForEachPresetALayoutOffers) {
   EXPECT_EQ(all.Pixel(12, 6), TColor(0x000000));
   EXPECT_EQ(all.Pixel(6, 12), TColor(0x000000));
 }
+
+}  // namespace tabledialogstest

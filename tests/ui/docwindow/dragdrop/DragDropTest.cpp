@@ -29,6 +29,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 
+namespace dragdroptest {
+
 namespace {
 
 std::string Text(TDoc& doc) {
@@ -348,3 +350,5 @@ TEST_F(DragDropTest, TheStatusBarSaysWhetherADragMovesOrCopies) {
 }
 
 }  // namespace
+
+}  // namespace dragdroptest

@@ -10,6 +10,8 @@
 #include "foundation/controls/ScrollBarEx.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 
+namespace deferredworktest {
+
 namespace {
 
 std::string Lines(int n) {
@@ -85,3 +87,5 @@ TEST_F(DeferredWork, ACaretPlacementIsTakenOnceAndKeptInsideTheText) {
 }
 
 }  // namespace
+
+}  // namespace deferredworktest

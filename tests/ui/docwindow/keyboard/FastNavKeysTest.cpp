@@ -13,6 +13,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 
+namespace fastnavkeystest {
+
 namespace {
 
 constexpr uint32_t efNoFastNavigation = 0x100000;
@@ -135,3 +137,5 @@ TEST_F(FastNavKeysTest, CtrlAndANewSelectionAskForThePointersShapeAgain) {
 }
 
 }  // namespace
+
+}  // namespace fastnavkeystest

@@ -16,6 +16,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 
+namespace mouseinputtest {
+
 namespace {
 
 std::string Text(TDoc& doc) {
@@ -263,3 +265,5 @@ TEST_F(MouseInputTest, TheSelectionDraggedOutOfTheWindowGoesToThePlatformsDrag) 
 }
 
 }  // namespace
+
+}  // namespace mouseinputtest

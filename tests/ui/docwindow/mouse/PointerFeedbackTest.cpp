@@ -30,6 +30,8 @@
 #include "ui/docwindow/form/ZoomStep.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
+namespace pointerfeedbacktest {
+
 namespace {
 
 std::vector<std::string> g_opened;
@@ -652,3 +654,5 @@ TEST_F(PointerFeedbackTest, TheMagnifierAsksForAZoomStepAtThePointAndPlaysItsSou
   EXPECT_EQ(runs[0].Record.X, Form->Areas.DocWidth / 2);
   EXPECT_EQ(runs[0].Record.Y, Form->Areas.DocHeight / 2);
 }
+
+}  // namespace pointerfeedbacktest

@@ -29,6 +29,8 @@
 #include "tests/ui/docwindow/DocWindowFixture.h"
 #include "ui/docwindow/hittest/HitInfo.h"
 
+namespace objectdragstest {
+
 namespace {
 
 TEST(ObjectDragRules, PictureScalesStayWithinTheirLimits) {
@@ -1073,3 +1075,5 @@ TEST_F(TableBorderTest, ACellSelectionLimitsTheRowsAndAMergeOutsideThemRefusesGr
 }
 
 }  // namespace
+
+}  // namespace objectdragstest

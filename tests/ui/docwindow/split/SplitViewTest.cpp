@@ -16,6 +16,8 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 
+namespace splitviewtest {
+
 namespace {
 
 std::string Lines(int n) {
@@ -324,3 +326,5 @@ TEST_F(SplitViewTest, AStaleInactivePaneIsShownNewByItsOwnPaint) {
   EXPECT_EQ(image.Pixel(p.X, p.Y) & 0xFFFFFF, 0xD4D4D4u);
   EXPECT_EQ(image.Pixel(p.X, p.Y) & 0xFFFFFF, Form->Split().Bitmap->Pixel(pane.Left + p.X, p.Y) & 0xFFFFFF);
 }
+
+}  // namespace splitviewtest

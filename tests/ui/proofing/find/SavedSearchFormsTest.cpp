@@ -19,6 +19,8 @@
 #include "tests/support/ModalDriver.h"
 #include "ui/proofing/find/SavedSearchForms.h"
 
+namespace savedsearchformstest {
+
 namespace {
 
 TSavedSearch Search(const char16_t* name, const char16_t* find) {
@@ -161,3 +163,5 @@ TEST_F(SavedSearchForms, ABatchNamingAMissingSearchCannotCloseWithOk) {
 }
 
 }  // namespace
+
+}  // namespace savedsearchformstest
