@@ -252,16 +252,32 @@ bool LoadTranslatedForm(const std::string& className, std::vector<uint8_t>& data
   return TextFormToBinary(text, data);
 }
 
-void ApplyPackButtonImages(TBitmap& strip, const std::function<int(int32_t)>& commandImageIndex) {
+namespace {
+
+// The open pack's members below "Buttons/" (none without a pack or in test
+// mode).
+std::vector<std::string> PackButtonMembers() {
   TPackState& s = State();
-  if (!s.Archive || s.TestMode || !commandImageIndex) return;
-  const std::string prefix = s.ExtractionFolder + "Buttons/";
   std::vector<std::string> members;
+  if (!s.Archive || s.TestMode) return members;
+  const std::string prefix = s.ExtractionFolder + "Buttons/";
   for (int i = 0; i < s.Archive->Count(); ++i) {
     const std::string& listed = s.Archive->Strings(i);
     if (listed.size() > prefix.size() && SameText(std::string_view(listed).substr(0, prefix.size()), prefix))
       members.push_back(listed);
   }
+  return members;
+}
+
+}  // namespace
+
+bool PackHasButtonImages() { return !PackButtonMembers().empty(); }
+
+void ApplyPackButtonImages(TBitmap& strip, const std::function<int(int32_t)>& commandImageIndex) {
+  TPackState& s = State();
+  if (!commandImageIndex) return;
+  const std::string prefix = s.ExtractionFolder + "Buttons/";
+  const std::vector<std::string> members = PackButtonMembers();
   for (const std::string& listed : members) {
     std::string name = listed.substr(prefix.size());
     if (name.find('/') != std::string::npos) continue;

@@ -78,3 +78,6 @@ bool LoadTranslatedForm(const std::string& className, std::vector<uint8_t>& data
 // read as Windows bitmaps are skipped.  Nothing happens without a pack (or
 // in test mode).
 void ApplyPackButtonImages(TBitmap& strip, const std::function<int(int32_t commandId)>& commandImageIndex);
+// The open pack holds members below "Buttons/" (false without a pack or in
+// test mode): ApplyPackButtonImages would look at them.
+bool PackHasButtonImages();

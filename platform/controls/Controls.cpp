@@ -1205,6 +1205,7 @@ TCustomControl::TCustomControl(TComponent* owner, std::unique_ptr<TWidgetHost> h
     : TWinControl(owner, std::move(host)) {}
 
 TCanvas& TCustomControl::Canvas() { return Host()->Canvas(); }
+TCanvas& TCustomControl::MeasuringCanvas() { return Host()->MeasuringCanvas(); }
 
 TRect TCustomControl::PaintRect() const { return Host()->InPaint ? Host()->Painting : ClientRect(); }
 

@@ -301,6 +301,10 @@ class TCustomControl : public TWinControl {
   explicit TCustomControl(TComponent* owner);
   const char* ClassName() const override { return "TCustomControl"; }
   TCanvas& Canvas();
+  // The canvas's font and measures without sizing the picture to the
+  // control (see TWidgetHost::MeasuringCanvas): for text measured outside
+  // a paint.
+  TCanvas& MeasuringCanvas();
   // The picture of the control and the part of the control it covers: the
   // whole control, or for a very large one the part that is visible (its
   // pixel (0, 0) is then the area's top-left corner).

@@ -90,8 +90,8 @@ class TBitmap {
            PixelFormat == TPixelFormat::pf8bit;
   }
 
-  // Resizes; the content is undefined afterwards unless keep is set, in
-  // which case the overlapping part is kept and the rest is white.
+  // Resizes: another size is opaque white, or with keep the overlapping
+  // part is kept and the rest is white; the same size leaves the pixels.
   void SetSize(int32_t width, int32_t height, bool keep = false);
   int32_t Width() const { return FWidth; }
   int32_t Height() const { return FHeight; }

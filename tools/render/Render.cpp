@@ -146,24 +146,19 @@ int main(int argc, char** argv) {
   DocView(doc).ArrangePages();
   DocCore(doc).SetMode(mfFirstVisiblePageOnly, true);
   int status = 0;
+  // Each page is painted into the service bitmap's top left corner (no
+  // copy to a picture of its own) and encoded from there.
   for (int32_t n = first; n <= std::min(last, count) && status == 0; ++n) {
     TPage* page = GetPage(doc, n - 1);
     if (!page) break;
     const TRect r = page->Pixels;
-    TBitmap bitmap(r.Right - r.Left, r.Bottom - r.Top);
-    bitmap.Fill(clWhite);
-    window.Size = TSize{bitmap.Width(), bitmap.Height()};
-    window.Picture = &bitmap;
+    window.Size = TSize{r.Right - r.Left, r.Bottom - r.Top};
     DocView(doc).ViewOrigin = TPoint{r.Left, r.Top};
     DocView(doc).PaintDocument(nullptr, nullptr);
-    window.Picture = nullptr;
     const std::string out = folder + "/page-" + std::to_string(n) + ".png";
     try {
-      TPNGImage png;
-      static_cast<TBitmap&>(png) = std::move(bitmap);
-      png.PixelFormat = TPixelFormat::pf24bit;
       TFileStream stream(out, fmCreate);
-      png.SaveToStream(stream);
+      SavePngArea(ServiceBitmap()->Bitmap(), TRect{0, 0, window.Size.cx, window.Size.cy}, stream, TPngEffort::Fastest);
     } catch (const std::exception& e) {
       status = Fail("cannot write \"" + out + "\": " + e.what());
     }

@@ -27,8 +27,11 @@ TServiceBitmap::TServiceBitmap(int32_t screenWidth, int32_t screenHeight)
 TServiceBitmap::~TServiceBitmap() = default;
 
 void TServiceBitmap::AllocateDib() {
-  FBitmap->SetSize(FWidth, FHeight);
-  FBitmap->Fill(clWhite);
+  // A new size comes white; the same size is filled white again.
+  if (FBitmap->Width() == FWidth && FBitmap->Height() == FHeight)
+    FBitmap->Fill(clWhite);
+  else
+    FBitmap->SetSize(FWidth, FHeight);
   ResetClip();
 }
 

@@ -433,8 +433,8 @@ int32_t RunScore(const uint8_t* row, size_t count) {
 
 class TZDeflate {
  public:
-  TZDeflate() {
-    if (deflateInit(&Z, Z_DEFAULT_COMPRESSION) != Z_OK) throw EOutOfResources("Cannot start the PNG compressor");
+  explicit TZDeflate(int level) {
+    if (deflateInit(&Z, level) != Z_OK) throw EOutOfResources("Cannot start the PNG compressor");
   }
   ~TZDeflate() { deflateEnd(&Z); }
   void Add(const uint8_t* data, size_t size, bool finish) {
@@ -471,57 +471,29 @@ void TPNGImage::LoadFromStream(TStream& stream) {
   }
 }
 
-void TPNGImage::SaveToStream(TStream& stream) const {
-  if (Empty()) throw EInvalidGraphic("An empty picture cannot be saved as PNG");
-  const int32_t w = Width(), h = Height();
-  const bool indexed = IsPaletteFormat() && !Palette.empty();
-  const uint8_t depth = !indexed ? 8 : PixelFormat == TPixelFormat::pf1bit ? 1 : PixelFormat == TPixelFormat::pf4bit ? 4 : 8;
+namespace {
 
-  std::vector<uint8_t> indexes;
-  std::vector<TColor> palette;
-  if (indexed) {
-    palette.assign(Palette.begin(), Palette.begin() + std::min(Palette.size(), size_t(1) << depth));
-    TPaletteIndexer indexer(palette);
-    indexes.resize(size_t(w) * size_t(h));
-    uint8_t highest = 0;
-    for (int32_t y = 0; y < h; ++y) {
-      const uint32_t* line = ScanLine(y);
-      for (int32_t x = 0; x < w; ++x) {
-        const uint8_t i = indexer.IndexOfPixel(line[x]);
-        indexes[size_t(y) * w + x] = i;
-        highest = std::max(highest, i);
-      }
-    }
-    // An 8-bit bitmap writes the entries up to the highest index it uses.
-    if (depth == 8) palette.resize(size_t(highest) + 1);
-  }
-
-  const size_t rowBytes = indexed ? (size_t(w) * depth + 7) / 8 : size_t(w) * 3;
-  const size_t bpp = indexed ? 1 : 3;
+// Filters the rows of w x h pixels that the row source gives (bytes per
+// pixel bpp, rowBytes a row), compresses them and writes the PNG stream.
+// The smallest effort tries four filters on every row and keeps the one
+// with the longest runs, at zlib's default level; the fastest filters every
+// row by its left neighbour (Sub) and compresses at level 1.
+template <class TRowSource>
+void WritePng(TStream& stream, int32_t w, int32_t h, uint8_t depth, const std::vector<TColor>* palette, size_t rowBytes,
+              size_t bpp, TPngEffort effort, TRowSource&& rowOf) {
   std::vector<uint8_t> raw(rowBytes), prior(rowBytes, 0);
   std::array<std::vector<uint8_t>, 4> filtered;
-  for (auto& f : filtered) f.resize(rowBytes + 1);
   constexpr uint8_t kFilterTypes[4] = {0, 1, 3, 4};
-  TZDeflate z;
+  const bool fastest = effort == TPngEffort::Fastest;
+  // Sub alone when fastest (the second of the four).
+  const int firstFilter = fastest ? 1 : 0, lastFilter = fastest ? 1 : 3;
+  for (int f = firstFilter; f <= lastFilter; ++f) filtered[f].resize(rowBytes + 1);
+  TZDeflate z(fastest ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION);
   for (int32_t y = 0; y < h; ++y) {
-    if (indexed) {
-      std::fill(raw.begin(), raw.end(), 0);
-      const uint8_t* idx = indexes.data() + size_t(y) * w;
-      for (int32_t x = 0; x < w; ++x) {
-        const size_t bit = size_t(x) * depth;
-        raw[bit >> 3] |= uint8_t(idx[x] << (8 - depth - (bit & 7)));
-      }
-    } else {
-      const uint32_t* line = ScanLine(y);
-      for (int32_t x = 0; x < w; ++x) {
-        raw[3 * x] = uint8_t(line[x] >> 16);
-        raw[3 * x + 1] = uint8_t(line[x] >> 8);
-        raw[3 * x + 2] = uint8_t(line[x]);
-      }
-    }
-    int best = 0;
+    rowOf(y, raw.data());
+    int best = firstFilter;
     int32_t bestScore = -1;
-    for (int f = 0; f < 4; ++f) {
+    for (int f = firstFilter; f <= lastFilter; ++f) {
       uint8_t* out = filtered[f].data();
       out[0] = kFilterTypes[f];
       for (size_t i = 0; i < rowBytes; ++i) {
@@ -537,6 +509,7 @@ void TPNGImage::SaveToStream(TStream& stream) const {
         }
         out[i + 1] = uint8_t(raw[i] - predictor);
       }
+      if (fastest) break;
       const int32_t score = RunScore(out + 1, rowBytes);
       if (score > bestScore) {
         bestScore = score;
@@ -554,12 +527,12 @@ void TPNGImage::SaveToStream(TStream& stream) const {
   PutBE32(ihdr, uint32_t(w));
   PutBE32(ihdr + 4, uint32_t(h));
   ihdr[8] = depth;
-  ihdr[9] = indexed ? ctIndexed : ctRGB;
+  ihdr[9] = palette ? ctIndexed : ctRGB;
   ihdr[10] = ihdr[11] = ihdr[12] = 0;
   chunks.Write("IHDR", ihdr, 13);
-  if (indexed) {
+  if (palette) {
     std::vector<uint8_t> plte;
-    for (TColor c : palette) {
+    for (TColor c : *palette) {
       plte.push_back(GetRValue(c));
       plte.push_back(GetGValue(c));
       plte.push_back(GetBValue(c));
@@ -575,6 +548,63 @@ void TPNGImage::SaveToStream(TStream& stream) const {
     done += part;
   } while (done < z.Out.size());
   chunks.Write("IEND", nullptr, 0);
+}
+
+// A row of 32-bit pixels as RGB bytes.
+void PutRGBRow(const uint32_t* line, int32_t w, uint8_t* raw) {
+  for (int32_t x = 0; x < w; ++x) {
+    raw[3 * x] = uint8_t(line[x] >> 16);
+    raw[3 * x + 1] = uint8_t(line[x] >> 8);
+    raw[3 * x + 2] = uint8_t(line[x]);
+  }
+}
+
+}  // namespace
+
+void TPNGImage::SaveToStream(TStream& stream) const {
+  if (Empty()) throw EInvalidGraphic("An empty picture cannot be saved as PNG");
+  const int32_t w = Width(), h = Height();
+  const bool indexed = IsPaletteFormat() && !Palette.empty();
+  if (!indexed) {
+    WritePng(stream, w, h, 8, nullptr, size_t(w) * 3, 3, TPngEffort::Smallest,
+             [&](int32_t y, uint8_t* raw) { PutRGBRow(ScanLine(y), w, raw); });
+    return;
+  }
+  const uint8_t depth = PixelFormat == TPixelFormat::pf1bit ? 1 : PixelFormat == TPixelFormat::pf4bit ? 4 : 8;
+  std::vector<uint8_t> indexes;
+  std::vector<TColor> palette;
+  palette.assign(Palette.begin(), Palette.begin() + std::min(Palette.size(), size_t(1) << depth));
+  TPaletteIndexer indexer(palette);
+  indexes.resize(size_t(w) * size_t(h));
+  uint8_t highest = 0;
+  for (int32_t y = 0; y < h; ++y) {
+    const uint32_t* line = ScanLine(y);
+    for (int32_t x = 0; x < w; ++x) {
+      const uint8_t i = indexer.IndexOfPixel(line[x]);
+      indexes[size_t(y) * w + x] = i;
+      highest = std::max(highest, i);
+    }
+  }
+  // An 8-bit bitmap writes the entries up to the highest index it uses.
+  if (depth == 8) palette.resize(size_t(highest) + 1);
+  const size_t rowBytes = (size_t(w) * depth + 7) / 8;
+  WritePng(stream, w, h, depth, &palette, rowBytes, 1, TPngEffort::Smallest, [&](int32_t y, uint8_t* raw) {
+    std::fill(raw, raw + rowBytes, 0);
+    const uint8_t* idx = indexes.data() + size_t(y) * w;
+    for (int32_t x = 0; x < w; ++x) {
+      const size_t bit = size_t(x) * depth;
+      raw[bit >> 3] |= uint8_t(idx[x] << (8 - depth - (bit & 7)));
+    }
+  });
+}
+
+void SavePngArea(const TBitmap& bitmap, const TRect& area, TStream& stream, TPngEffort effort) {
+  const TRect r{std::max(area.Left, 0), std::max(area.Top, 0), std::min(area.Right, bitmap.Width()),
+                std::min(area.Bottom, bitmap.Height())};
+  if (r.Right <= r.Left || r.Bottom <= r.Top) throw EInvalidGraphic("An empty picture cannot be saved as PNG");
+  const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
+  WritePng(stream, w, h, 8, nullptr, size_t(w) * 3, 3, effort,
+           [&](int32_t y, uint8_t* raw) { PutRGBRow(bitmap.ScanLine(r.Top + y) + r.Left, w, raw); });
 }
 
 std::unique_ptr<TPNGImage> CreatePngImage() { return std::make_unique<TPNGImage>(); }

@@ -21,3 +21,13 @@ class TPNGImage : public TBitmap {
 };
 
 std::unique_ptr<TPNGImage> CreatePngImage();
+
+// How hard the encoder works: Smallest tries four row filters and keeps
+// the best, at zlib's default level (what TPNGImage writes); Fastest uses
+// one filter and zlib's fastest level, for pictures made to be looked at
+// at once (a page drawn by a tool), the same pixels in a larger file.
+enum class TPngEffort { Smallest, Fastest };
+// Encodes the part of the bitmap within the area (clipped to it) as 24-bit
+// RGB, without copying it first.  An empty part raises EInvalidGraphic;
+// write errors raise EWriteError.
+void SavePngArea(const TBitmap& bitmap, const TRect& area, TStream& stream, TPngEffort effort);

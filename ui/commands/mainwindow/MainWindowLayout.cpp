@@ -88,7 +88,8 @@ int32_t DocBarRows() { return std::clamp<int32_t>(ViewOptions.DocBar[2], 1, 5); 
 
 std::string DocWindowCaption(const TDoc& doc) {
   std::string text = doc.FilePath;
-  if (TMainForm* main = GetMainForm()) text = ShortenPathToWidth(doc.FilePath, main->Canvas(), INT32_MAX, false);
+  if (TMainForm* main = GetMainForm())
+    text = ShortenPathToWidth(doc.FilePath, main->MeasuringCanvas(), INT32_MAX, false);
   uint16_t pattern = 0;
   if (doc.Mode(mfRestoredFromSafeCopy))
     pattern = txtCaptionRestored;

@@ -259,7 +259,7 @@ TStatusBar::TStatusBar(TComponent* owner) : TCustomControl(owner) {
   FInsetX = ScaleByDpi(6);
   FInsetY = ScaleByDpi(3);
   for (int k = 0; k < sbFieldCount; ++k) FFields[static_cast<size_t>(k)].Width = ScaleByUiFont(kDefaultWidths[k]);
-  SetHeight(Canvas().TextHeight("Ag") + LineWidth() + 2 * FInsetY);
+  SetHeight(MeasuringCanvas().TextHeight("Ag") + LineWidth() + 2 * FInsetY);
   Align = TAlign::alBottom;
   ShowHint = true;
   // A click on a field leaves the keyboard with the document.
@@ -286,7 +286,7 @@ void TStatusBar::Fill(const TStatusFacts& facts) {
   for (int k = sbFieldCount - 1; k >= 0; --k) {
     TStatusField& field = FFields[static_cast<size_t>(k)];
     field.Text = Bit(FieldSet, k) ? StatusFieldText(k, facts) : std::string();
-    field.TextWidth = field.Text.empty() ? 0 : Canvas().TextWidth(field.Text);
+    field.TextWidth = field.Text.empty() ? 0 : MeasuringCanvas().TextWidth(field.Text);
     if (!field.Text.empty()) field.Width = std::max(field.Width, field.TextWidth + 2 * FInsetX);
   }
   UpdateContextPanel();

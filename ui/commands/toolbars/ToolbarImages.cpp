@@ -33,7 +33,8 @@ const int32_t kAliases[][2] = {
 struct TImages {
   std::vector<int32_t> Commands;
   TBitmap Strip;       // cells of G
-  TBitmap FixedStrip;  // cells of F, for the cells that keep the fixed size
+  TBitmap FixedStrip;  // cells of F from FixedFirst on, for the cells that keep the fixed size
+  size_t FixedFirst = 0;
   // What the strips were drawn for: the sizes and the language pack (its
   // button pictures); -1 before the first drawing.
   int32_t DrawnG = -1, DrawnF = -1, DrawnPack = -1;
@@ -47,17 +48,21 @@ bool IsFixedSizeCell(size_t cell) {
   return gImages && cell < gImages->Commands.size() && gImages->Commands[cell] >= glyphSplitArrow;
 }
 
-// The strip drawn at a cell size; white where nothing is drawn.
-TBitmap RenderStrip(TSvgDocument* svg, size_t cells, int32_t size) {
-  TBitmap bmp(static_cast<int32_t>(cells) * size, size);
+// The strip's cells from first on drawn at a cell size; white where nothing
+// is drawn.  The picture is placed as in the whole strip, so the cells are
+// the same to the pixel, and what lies before them costs only its walk.
+TBitmap RenderStrip(TSvgDocument* svg, size_t cells, int32_t size, size_t first = 0) {
+  const int32_t skipped = static_cast<int32_t>(first) * size;
+  TBitmap bmp(static_cast<int32_t>(cells - std::min(first, cells)) * size, size);
   bmp.Fill(clWhite);
-  if (svg && !bmp.Empty()) svg->Render(bmp, TRect{0, 0, bmp.Width(), bmp.Height()});
+  if (svg && !bmp.Empty()) svg->Render(bmp, TRect{-skipped, 0, bmp.Width(), bmp.Height()});
   return bmp;
 }
 
 // The language pack's button pictures (24 x 24, named by command id)
 // replace their cells; a cell drawn at another size is resampled.
 void ApplyLanguagePackButtons(TSvgDocument* svg, const TToolbarMetrics& m) {
+  if (!PackHasButtonImages()) return;
   const size_t n = gImages->Commands.size();
   TBitmap strip24 = m.G == 24 ? gImages->Strip : RenderStrip(svg, n, 24);
   const TBitmap before = strip24;
@@ -72,11 +77,12 @@ void ApplyLanguagePackButtons(TSvgDocument* svg, const TToolbarMetrics& m) {
     for (int32_t y = 0; y < 24 && !replaced; ++y)
       replaced = !std::equal(before.ScanLine(y) + x0, before.ScanLine(y) + x0 + 24, strip24.ScanLine(y) + x0);
     if (!replaced) continue;
-    TBitmap& target = IsFixedSizeCell(cell) ? gImages->FixedStrip : gImages->Strip;
+    const bool fixed = IsFixedSizeCell(cell);
+    TBitmap& target = fixed ? gImages->FixedStrip : gImages->Strip;
     const int32_t size = target.Height();
     TBitmap cellBitmap(24, 24);
     cellBitmap.Canvas().CopyRect(TRect{0, 0, 24, 24}, strip24, TRect{x0, 0, x0 + 24, 24});
-    const int32_t tx = static_cast<int32_t>(cell) * size;
+    const int32_t tx = static_cast<int32_t>(cell - (fixed ? gImages->FixedFirst : 0)) * size;
     if (size == 24)
       target.Canvas().Draw(tx, 0, cellBitmap);
     else
@@ -152,8 +158,12 @@ void SetToolbarMetrics(bool compact, uint8_t buttonSize, int32_t dpi) {
   }
   const size_t n = gImages->Commands.size();
   gImages->Strip = RenderStrip(svg.get(), n, m.G);
-  // The same drawing when the sizes agree (the usual case).
-  gImages->FixedStrip = m.F == m.G ? gImages->Strip : RenderStrip(svg.get(), n, m.F);
+  // The same drawing when the sizes agree; else only the fixed cells, which
+  // end the strip.
+  size_t fixedFirst = 0;
+  while (m.F != m.G && fixedFirst < n && !IsFixedSizeCell(fixedFirst)) ++fixedFirst;
+  gImages->FixedFirst = fixedFirst;
+  gImages->FixedStrip = m.F == m.G ? gImages->Strip : RenderStrip(svg.get(), n, m.F, fixedFirst);
   ApplyLanguagePackButtons(svg.get(), m);
   gImages->DrawnG = m.G;
   gImages->DrawnF = m.F;
@@ -197,9 +207,10 @@ void DrawGlyphCell(TCanvas& canvas, int32_t cell, int32_t x, int32_t y, int32_t 
   const TBitmap& strip = fixed ? gImages->FixedStrip : (gImages ? gImages->Strip : gEmpty);
   if (strip.Empty()) return;
   const int32_t size = strip.Height();
+  const int32_t place = cell - (fixed ? static_cast<int32_t>(gImages->FixedFirst) : 0);
   // A narrow glyph shows the middle of its cell.
   const int32_t w = std::min(width, size), h = std::min(height, size);
-  const int32_t sx = cell * size + (size - w) / 2, sy = (size - h) / 2;
+  const int32_t sx = place * size + (size - w) / 2, sy = (size - h) / 2;
   canvas.CopyRect(TRect{x, y, x + w, y + h}, strip, TRect{sx, sy, sx + w, sy + h});
 }
 

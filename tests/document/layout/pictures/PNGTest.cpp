@@ -335,6 +335,48 @@ TEST(PNGWriter, EachRowTakesTheFilterWithTheLongestRuns) {
   }
 }
 
+TEST(PNGWriter, AnAreaIsWrittenAsItsOwnPictureAtEitherEffort) {
+  TBitmap bmp(40, 30);
+  uint32_t seed = 5;
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 40; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      bmp.SetPixel(x, y, x < 20 ? RGBColor(uint8_t(4 * x), 200, uint8_t(y)) : TColor((seed >> 4) & 0xFFFFFF));
+    }
+  struct Case {
+    TRect Area;
+    TRect Expected;  // within the bitmap
+  } cases[] = {
+      {{5, 3, 33, 21}, {5, 3, 33, 21}},
+      {{-4, -2, 12, 50}, {0, 0, 12, 30}},  // clipped to the bitmap
+      {{0, 0, 40, 30}, {0, 0, 40, 30}},
+  };
+  for (const Case& c : cases)
+    for (TPngEffort effort : {TPngEffort::Smallest, TPngEffort::Fastest}) {
+      SCOPED_TRACE(c.Area.Left);
+      TMemoryStream s;
+      SavePngArea(bmp, c.Area, s, effort);
+      const std::string file(reinterpret_cast<const char*>(s.Memory()), size_t(s.Size()));
+      const TPNGImage back = Load(file);
+      ASSERT_EQ(back.Width(), c.Expected.Right - c.Expected.Left);
+      ASSERT_EQ(back.Height(), c.Expected.Bottom - c.Expected.Top);
+      int wrong = 0;
+      for (int32_t y = 0; y < back.Height(); ++y)
+        for (int32_t x = 0; x < back.Width(); ++x)
+          wrong += back.Pixel(x, y) != bmp.Pixel(c.Expected.Left + x, c.Expected.Top + y);
+      EXPECT_EQ(wrong, 0);
+      // Fastest filters every row by its left neighbour.
+      if (effort == TPngEffort::Fastest) {
+        const std::string raw = Inflate(Chunks(file)[1].second);
+        const size_t row = size_t(back.Width()) * 3 + 1;
+        for (size_t at = 0; at < raw.size(); at += row) EXPECT_EQ(raw[at], 1);
+      }
+    }
+  // Nothing of the bitmap inside the area.
+  TMemoryStream s;
+  EXPECT_THROW(SavePngArea(bmp, TRect{40, 0, 60, 10}, s, TPngEffort::Fastest), EInvalidGraphic);
+}
+
 TEST(PNGWriter, PaletteBitmapsAreWrittenIndexed) {
   struct Case {
     TPixelFormat format;

@@ -76,6 +76,41 @@ TEST_F(ToolbarImages, TheStripIsDrawnAtTheGlyphSizeAndTheFixedCellsKeepTheirs) {
   EXPECT_FALSE(CellHasInk(0));
 }
 
+// A cell drawn by DrawGlyphCell into a white picture of its drawn size.
+TBitmap DrawnCell(int32_t id) {
+  const int32_t cell = GetGlyphIndex(id), size = GlyphCellSize(cell);
+  TBitmap bmp(size, size);
+  bmp.Fill(clWhite);
+  DrawGlyphCell(bmp.Canvas(), cell, 0, 0, size, size);
+  return bmp;
+}
+
+bool SamePixels(const TBitmap& a, const TBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int32_t y = 0; y < a.Height(); ++y)
+    for (int32_t x = 0; x < a.Width(); ++x)
+      if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+  return true;
+}
+
+TEST_F(ToolbarImages, AFixedSizeCellLooksTheSameWhateverTheGlyphSize) {
+  // At 96 dpi normal buttons draw every cell at 24 pixels, small ones at
+  // 20 but the fixed cells (the strip's last) still at 24.
+  const int32_t cell = GetGlyphIndex(glyphSplitArrow);
+  ASSERT_GT(cell, 0);
+  const TBitmap atNormal = DrawnCell(glyphSplitArrow), scrollAtNormal = DrawnCell(glyphScrollDown);
+  SetToolbarMetrics(true, tbsSmall, 96);
+  ASSERT_EQ(ToolbarStrip().Height(), 20);
+  const TBitmap atSmall = DrawnCell(glyphSplitArrow);
+  ASSERT_EQ(atSmall.Width(), 24);
+  EXPECT_TRUE(SamePixels(atNormal, atSmall));
+  EXPECT_FALSE(SamePixels(atSmall, scrollAtNormal));
+  bool ink = false;
+  for (int32_t y = 0; y < 24; ++y)
+    for (int32_t x = 0; x < 24; ++x) ink = ink || atSmall.Pixel(x, y) != clWhite;
+  EXPECT_TRUE(ink);
+}
+
 TEST_F(ToolbarImages, EveryCommandOfTheDefaultBarsHasACell) {
   std::vector<int32_t> missing;
   auto check = [&](int32_t id) {
@@ -198,6 +233,7 @@ TEST_F(ToolbarImages, ALanguagePacksButtonPicturesReplaceTheirCellsAtEverySize) 
   std::filesystem::create_directories(LanguagePackFolder());
   TTestZip zip;
   zip.Add("Buttons/120.bmp", SolidBmp(24, 24, 255, 0, 0), false);
+  zip.Add("Buttons/151130.bmp", SolidBmp(24, 24, 255, 0, 0), false);  // a fixed-size cell
   WriteFileBytes(LanguagePackFolder() + "de.zip", zip.Bytes());
   SetInterfaceLanguageCode("de");
   LoadLanguagePack();
@@ -206,6 +242,8 @@ TEST_F(ToolbarImages, ALanguagePacksButtonPicturesReplaceTheirCellsAtEverySize) 
   ASSERT_EQ(g, 20);
   EXPECT_EQ(ToolbarStrip().Pixel(cell * g + g / 2, g / 2), clRed);
   EXPECT_NE(ToolbarStrip().Pixel(GetGlyphIndex(100) * g + g / 2, g - 2), clRed);
+  EXPECT_EQ(DrawnCell(glyphSplitArrow).Pixel(12, 12), clRed);
+  EXPECT_NE(DrawnCell(glyphScrollDown).Pixel(12, 12), clRed);
   CloseLanguagePack();
   SetInterfaceLanguageCode("");
   SetToolbarMetrics(true, tbsSmall, 96);
