@@ -113,6 +113,9 @@ int32_t PageOfChange(TDoc& doc, int32_t par) {
         p = PageOfParStart(doc, doc.GetRowEndPar(p)) >= 0 ? doc.GetRowEndPar(p) : rowStart;
     }
     page = PageOfParStart(doc, p);
+    // The paragraph chosen to stand for the change may have no place of
+    // its own while the changed one has: then the changed one's page.
+    if (page < 0 && p != par) page = PageOfParStart(doc, doc.VisibleParIndex(par));
   }
   return page < 0 ? -1 : std::max(0, page - 1);
 }

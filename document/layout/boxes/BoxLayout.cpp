@@ -1491,7 +1491,9 @@ class TTableLayout {
         rowEnd->HeightLimit = rowEnd->Height();
         TPushedMode force(Doc, mfForceLayout);
         TTextRange r = rowEnd->CellRange;
-        (void)LayoutBox(*rowEnd, r);
+        // A floating shape anchored in the mark, placed on the way, asks
+        // for the page again: the mark's line is placed on that pass.
+        if (LayoutBox(*rowEnd, r) & lrRetry) Retry = true;
         if (TLine* mark = rowEnd->GetFirstLine(0)) {
           const int32_t w = DocUnitsToTwips(mark->XBefore(mark->Count) - mark->XBefore(0), &Doc);
           rowEnd->Twips.Right = rowEnd->Twips.Left + w * 11 / 10 + rowEnd->Margins.Left + rowEnd->Margins.Right;

@@ -17,6 +17,7 @@ struct TPageSnapshot {
     int32_t LineCount;
     int32_t Bottom;
     int32_t FillPos;
+    uint32_t Flags;
   };
   std::vector<TRecord> Boxes;
   int32_t NextFootnote = 0;
@@ -42,7 +43,7 @@ TPage::~TPage() {
 namespace {
 
 void Record(TBox& box, TPageSnapshot& s) {
-  s.Boxes.push_back({&box, box.LineCount(), box.Twips.Bottom, box.FillPos});
+  s.Boxes.push_back({&box, box.LineCount(), box.Twips.Bottom, box.FillPos, box.Flags});
   for (int i = 0; i < box.Count(); ++i) Record(*box.Child(i), s);
 }
 
@@ -108,6 +109,10 @@ void TPage::RestoreSnapshot() {
     TBox& b = *r.Box;
     b.Twips.Bottom = r.Bottom;
     b.FillPos = r.FillPos;
+    // What a box became since (a table's end reached, a cell's content
+    // ended) is rolled back with its lines: a table box left marked as
+    // ended would have the next page start behind rows it no longer holds.
+    b.Flags = r.Flags;
     if (b.Lines && b.Lines->Count() > r.LineCount) {
       for (int i = r.LineCount; i < b.Lines->Count(); ++i)
         if (b.Line(i)->Box == &b) b.Line(i)->Box = nullptr;

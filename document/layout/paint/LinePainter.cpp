@@ -1322,6 +1322,7 @@ int SpellMarkDivisor(int style) {
 
 void TLine::Paint(TCanvas& dc, int32_t x, uint8_t mode, int32_t y) {
   if (!Par || !Par->Doc || !Par->Text) return;
+  KeepInsidePar();
   TLinePaint p(*this, dc);
   TDoc& doc = *Par->Doc;
   Flags |= lfPainting;

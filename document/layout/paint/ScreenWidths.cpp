@@ -263,6 +263,7 @@ void FitScreenWidths(TLine& line) {
   if (!line.Par || !line.Par->Doc) return;
   TPar& par = *line.Par;
   TDoc& doc = *par.Doc;
+  line.KeepInsidePar();
   const int32_t key = ScreenZoomKey(doc);
   if (par.ScreenWidthKey != key) {
     par.ScreenWidthKey = key;
@@ -308,6 +309,7 @@ void ScreenWidthsOf(TLine& line, int32_t first, int32_t count, int32_t* out) {
 int32_t TLine::GetCharX(int32_t n) {
   if (!Par || !Par->Doc) return 0;
   const TDoc& doc = *Par->Doc;
+  KeepInsidePar();
   n = std::clamp(n, 0, Count);
   if (UseDirectWrite(doc)) return XArray ? MulDiv(XArray[1 + n], 1, 16) : 0;
   FitScreenWidths(*this);

@@ -192,6 +192,22 @@ TLine* AcquireLine() {
   return line;
 }
 
+bool TLine::KeepInsidePar() {
+  if (!Par || !Par->Text) return false;
+  const int32_t chars = std::max(Par->CharCount, 0), bytes = Par->Text->Length();
+  const int32_t first = std::clamp(FirstChar, 0, chars), count = std::clamp(Count, 0, chars - first);
+  const int32_t offset = std::clamp(ByteOffset, 0, bytes), length = std::clamp(ByteLength, 0, bytes - offset);
+  if (first == FirstChar && count == Count && offset == ByteOffset && length == ByteLength) return false;
+  // The x positions of the characters kept stay valid; the screen widths
+  // are fitted again for them.
+  FirstChar = first;
+  Count = count;
+  ByteOffset = offset;
+  ByteLength = length;
+  Flags &= ~lfScreenWidthsValid;
+  return true;
+}
+
 void FitXArray(TLine& line) {
   if (line.Count >= 0) line.XArray.Fit(line.Count + 1);
 }

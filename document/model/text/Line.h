@@ -160,6 +160,13 @@ class TLine {
   // twips.
   int32_t GetTopSpace() const;
 
+  // Keeps the line inside its paragraph's text: a line laid out before the
+  // text changed (until its page is laid out again) may count characters
+  // or bytes past the end of the text, and what reads the line (painting,
+  // hit-testing, the caret) reads no further than the text.  Cuts the
+  // counts to what the text holds; false when nothing had to be cut.
+  bool KeepInsidePar();
+
   // ---- Defined by the painter (document/layout/paint/).
   // Paints the line with its top left at (x, y) device pixels; mode bits 1
   // backgrounds and marks, 2 text, 4 what lies over the text.

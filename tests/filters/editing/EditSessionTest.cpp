@@ -151,6 +151,9 @@ TEST_F(EditSessionTest, LongSessions) {
   RunSessions("report-lo.rtf", {}, DataPath("report-lo.rtf"), {3}, 500);
   RunSessions("nested-page-lo.docx", {}, DataPath("nested-page-lo.docx"), {15}, 500);
   RunSessions("nested-api-lo.docx", {}, DataPath("nested-api-lo.docx"), {16}, 500);
+  // Typing paragraphs behind a table whose first row-end mark anchors a
+  // picture once left the pages holding lines the paragraph gave back.
+  RunSessions("pictures.doc", {}, SourceDir() + "/tests/data/foreign/pictures.doc", {5}, 500);
 }
 
 // Not part of the run: lists which seeds pass and which fail, for picking

@@ -465,6 +465,7 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
   if (!line || !line->Par) return info.OutsideSpotlight = doc.IsSpotlightOn();
 
   TPar& par = *line->Par;
+  line->KeepInsidePar();
   const int32_t parIndex = par.GetIndex();
   info.Caret.Pos.Par = parIndex;
   info.Caret.Line = line->Index;

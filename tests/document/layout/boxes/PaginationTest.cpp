@@ -673,6 +673,40 @@ TEST_F(PaginationTest, TheModelCheckFindsPagesThatListLinesGivenBack) {
   EXPECT_TRUE(PlacedLinesAreOnThePages(doc));
 }
 
+// Rows that keep with the paragraph after the table and do not fit with it
+// go to the next page, and the page after goes on with them: the table box
+// they leave is no longer the one where the table ends.
+TEST_F(PaginationTest, RowsRolledBackWithTheirKeepChainStartTheNextPage) {
+  std::string d;
+  for (int i = 0; i < 5; ++i) d += "p" + std::to_string(i) + "\n";
+  d += Row("r1", "x") + Row("[keepnext=1]r2", "x") + Row("[keepnext=1]r3", "x") + "after";
+  TDoc& doc = Build(d);
+  Paginate(doc, 0, INT32_MAX);
+  // Page 0: five paragraphs and the first row; the kept rows go on with the
+  // paragraph after the table.
+  EXPECT_EQ(PageLines(doc), (TPages{"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800 6.0@1800 7.0@1800",
+                                    "8.0@300 9.0@300 10.0@300 11.0@600 12.0@600 13.0@600 14.0@900"}));
+  EXPECT_TRUE(PlacedLinesAreOnThePages(doc));
+}
+
+// A row-end mark that anchors a floating shape is placed once the shape is:
+// the page is laid out again with the shape, and the mark's line with it.
+TEST_F(PaginationTest, ARowEndMarkThatAnchorsAFloatingShapeIsPlaced) {
+  TDoc& doc = Build("intro\na{cell}\nb{cell}\n{<s:7}{>s}{row 0 1200 2400}\nend");
+  auto* shape = new TShape(&doc);
+  doc.AddShape(shape);
+  doc.FloatingShapes.push_back(shape);
+  shape->Props.WrapKind = wkTopBottom;
+  shape->Props.Position = Rect(0, 0, 600, 300);
+  for (int32_t id : {spPosH, spPosRelH, spPosV, spPosRelV}) shape->Props.SetProp(id, 0);
+  shape->AnchorPar = doc.GetPar(3);
+  Doc->Field("s").Object = shape->Handle();
+  Paginate(doc, 0, INT32_MAX);
+  EXPECT_TRUE(doc.GetPar(3)->IsPlaced());
+  EXPECT_EQ(GetPage(doc, 0)->Shapes->Count(), 1);
+  EXPECT_TRUE(PlacedLinesAreOnThePages(doc));
+}
+
 TEST_F(PaginationTest, AVerticallyMergedCellContinuesOnTheNextPage) {
   // The first cell of the table spans its three rows.
   const std::string table =

@@ -517,6 +517,38 @@ TEST_F(LinePainterTest, PaintingALineChecksOnlyThatLine) {
   EXPECT_EQ(spelling.Checks, 1);
 }
 
+// Lines laid out before their paragraph was cut short (their page not yet
+// laid out again) count characters and bytes past its text: painting,
+// measuring and placing the caret on them read no further than the text.
+TEST_F(LinePainterTest, LinesThatRunPastTheirShortenedParagraphStayInsideIt) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "word ";
+  Build(text);
+  TPar& par = Doc->Par(0);
+  ASSERT_GE(par.GetLineCount(), 3);
+  TLine& first = Line(0, 0);
+  TLine& last = Line(0, par.GetLineCount() - 1);
+  const int32_t firstCount = first.Count;
+  ASSERT_GT(firstCount, 12);
+  // The text keeps its first ten characters behind the lines' back.
+  par.Text->SetLength(par.CharToOffset(10));
+  par.CharCount = 10;
+  par.TextChanged();
+  const int32_t x10 = first.GetCharX(10);
+  EXPECT_EQ(first.GetCharX(firstCount), x10);
+  EXPECT_EQ(first.Count, 10);
+  PaintAll();
+  EXPECT_GT(CountPixels(Rect(0, 0, 400, 40), NotWhite), 0);
+  for (int k = 0; k < par.GetLineCount(); ++k) {
+    const TLine& l = Line(0, k);
+    EXPECT_LE(l.FirstChar + l.Count, par.CharCount) << k;
+    EXPECT_LE(l.ByteOffset + l.ByteLength, par.Text->Length()) << k;
+  }
+  EXPECT_EQ(last.FirstChar, 10);
+  EXPECT_EQ(last.Count, 0);
+  EXPECT_EQ(last.GetCharX(5), last.GetCharX(0));
+}
+
 TEST_F(LinePainterTest, LinesOutsideTheClipAreNotPainted) {
   Build("Clipped away");
   ServiceBitmap()->Clip = Rect(0, 100, 400, 200);
