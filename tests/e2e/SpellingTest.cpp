@@ -411,6 +411,7 @@ TEST(Spelling, ItsTimerRunsOnlyWhileThereIsSomethingToCheck) {
     ASSERT_TRUE(kdr.WaitFor(resting, int32_t(PendingWordDelayMs) + 3000)) << int(doc->SpellState);
     EXPECT_EQ(Marks(*doc, 0), "10:4 16:7 24:4") << kdr.DocText(*doc);
     kdr.Key('S', ssCtrl);
-    EXPECT_EQ(kdr.ReadDocumentText(path), "This is a tset. speling wrds");
+    // AutoCorrect capitalised the word after the full stop.
+    EXPECT_EQ(kdr.ReadDocumentText(path), "This is a tset. Speling wrds");
   }));
 }
