@@ -90,8 +90,14 @@ class TFindParts : public TFindCommandService {
   void ShowDialog(int page) override {
     // Find and Replace use the Find pane when the option asks; "Open
     // Find/Replace Dialog" (page -1) always opens the window.
-    if (page >= 0 && FindPaneReplacesDialog() && ShowFindPane()) return;
     TFindReplaceForm* form = GetFindReplaceForm();
+    if (page >= 0 && FindPaneReplacesDialog() && ShowFindPane()) {
+      // Replace brings the pane's replace part out, as the window would
+      // open on its Replace page.
+      if (form) form->ActivePage = static_cast<uint8_t>(page);
+      if (TFindPanel* panel = GetFindPanel(); page == 1 && panel && !panel->ShowsReplace()) panel->ToggleReplace();
+      return;
+    }
     if (!form) return;
     form->ShowFindDialog(page < 0 ? form->ActivePage : page);
   }

@@ -29,6 +29,9 @@ class TSpellcheckService {
   // One step of spelling as the user types on the active document (the
   // main window's spelling timer); nothing without a manager.
   virtual void BackgroundStep() {}
+  // When that step next has work, in milliseconds from now (0 at once);
+  // -1 when it has none until something changes.
+  virtual int32_t BackgroundStepDueMs() { return -1; }
   // True when the manager's record of the word at the caret (made when the
   // spelling menu opens) is of a misspelt word.
   virtual bool MisspeltWordAtCaret() { return false; }

@@ -132,6 +132,13 @@ bool KillTimer(THandle target, uint32_t id) {
   return n > 0;
 }
 
+bool IsTimerSet(THandle target, uint32_t id) {
+  auto& r = Registry();
+  std::lock_guard<std::mutex> g(r.Lock);
+  return std::any_of(r.Timers.begin(), r.Timers.end(),
+                     [&](const TTimerEntry& t) { return t.Target == target && t.Id == id; });
+}
+
 TApp::TApp(int& argc, char** argv) : FImpl(std::make_unique<TAppImpl>()) {
   // The program scales its interface itself; keep the toolkit's own scaling
   // out of the way.

@@ -38,6 +38,8 @@ intptr_t SendMessage(THandle target, uint32_t msg, uintptr_t wParam = 0, intptr_
 // interval milliseconds, as a low-priority message.
 bool SetTimer(THandle target, uint32_t id, uint32_t intervalMs);
 bool KillTimer(THandle target, uint32_t id);
+// True while timer id of the target runs.
+bool IsTimerSet(THandle target, uint32_t id);
 
 class TForm;
 struct TAppImpl;

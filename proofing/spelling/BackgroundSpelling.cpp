@@ -180,6 +180,20 @@ void BackgroundSpellStep(TDoc& doc) {
   if (doc.SpellRepaintOnce) RepaintSpelling(doc);
 }
 
+int32_t BackgroundSpellDueMs(TDoc& doc) {
+  if (!(GeneralOptions.SCFlags & scCheckAsYouType) || !CanCheck(doc)) return -1;
+  if (doc.SpellState != 1 && doc.SpellStamp != GetSpellcheckManager().ChangeCounter) return 0;
+  if (doc.SpellState != 5) return -1;
+  TTextRange text;
+  doc.GetMainAndNotesRange(text);
+  const TTextPos& end = text.End.Pos;
+  const bool atEnd = doc.SpellBackgroundPar > end.Par ||
+                     (doc.SpellBackgroundPar == end.Par && doc.SpellBackgroundOffset >= end.Offset);
+  if (!atEnd || !doc.SpellPending) return 0;
+  const uint32_t waited = GetTickCount() - doc.SpellPendingTime;
+  return waited >= PendingWordDelayMs ? 0 : static_cast<int32_t>(PendingWordDelayMs - waited);
+}
+
 void InstallSpelling() {
   SetPaintSpellingService(&PaintService);
   SetDocSpellingService(&DocService);

@@ -16,6 +16,11 @@ constexpr uint32_t PendingWordDelayMs = 5000;
 // spellchecker, 4 misspellings) at the end of the text.  Nothing unless
 // spelling as the user types is on and the document can be checked.
 void BackgroundSpellStep(TDoc& doc);
+// When the next step on the document has something to do, in milliseconds
+// from now: 0 at once (text left to check, a restart due), the rest of the
+// wait of a pending word when only that word is left, -1 when nothing is
+// left until an edit or an option change starts the check again.
+int32_t BackgroundSpellDueMs(TDoc& doc);
 // Repaints the document's visible pages so that the marks are drawn anew
 // (nothing while spelling has not started).
 void RepaintSpelling(TDoc& doc);

@@ -57,6 +57,11 @@ class TManagerService : public TSpellcheckService {
     if (Manager && Manager->DeferLoading && Manager->LoadWanted) Manager->EndDeferredLoading();
     if (TDoc* doc = GetActiveDoc()) BackgroundSpellStep(*doc);
   }
+  int32_t BackgroundStepDueMs() override {
+    if (Manager && Manager->DeferLoading && Manager->LoadWanted) return 0;
+    TDoc* doc = GetActiveDoc();
+    return doc ? BackgroundSpellDueMs(*doc) : -1;
+  }
   bool MisspeltWordAtCaret() override { return Manager && Manager->WordAtCaret.Misspelt; }
   bool DownloadableSpellcheckerAtCaret() override {
     return Manager && Manager->WordAtCaret.NoSpellchecker && ProofingModuleIndex(Manager->WordAtCaret.Language) >= 0;

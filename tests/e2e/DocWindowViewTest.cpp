@@ -164,6 +164,48 @@ TEST(DocWindowView, TheCentredSpotlightBringsTheCaretsLineToTheMiddleOnceTheCare
   }));
 }
 
+// With the Spotlight switched off again the view is the ordinary one:
+// Ctrl+Home shows the first page from its top as it did before, and the
+// text stays where it was on the screen when the Spotlight goes.
+TEST(DocWindowView, AfterTheSpotlightGoesCtrlHomeShowsTheFirstPageFromItsTop) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/long.rtf");
+  WriteFileBytes(path, LongRtf(300));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm& form = *kdr.ActiveWindow();
+    kdr.Idle();
+    for (int i = 0; i < 3; ++i) kdr.Key(VK_NEXT);
+    kdr.Idle();
+    kdr.Key(VK_HOME, ssCtrl);
+    kdr.Idle();
+    const int32_t pageTop = PageTopInWindow(doc, form, 0);
+    const int32_t lineTop = LineTopInWindow(doc, form, 0);
+    ASSERT_NE(lineTop, INT32_MIN);
+
+    ASSERT_TRUE(kdr.ClickMenu(cmdSpotlight));
+    kdr.Idle();
+    ASSERT_TRUE(doc.IsSpotlightCentered());
+    for (int i = 0; i < 3; ++i) kdr.Key(VK_NEXT);
+    const int32_t par = doc.Caret.Pos.Par;
+    ASSERT_TRUE(kdr.WaitFor([&] {
+      const int32_t top = LineTopInWindow(doc, form, par);
+      return top != INT32_MIN && std::abs(top - (form.Areas.Doc.Top + form.Areas.Doc.Bottom) / 2) < 40;
+    }));
+    const int32_t litTop = LineTopInWindow(doc, form, par);
+    ASSERT_TRUE(kdr.ClickMenu(cmdSpotlight));
+    kdr.Idle();
+    ASSERT_FALSE(doc.IsSpotlightOn());
+    EXPECT_NEAR(LineTopInWindow(doc, form, par), litTop, 2) << "the text jumped when the Spotlight went";
+
+    kdr.Key(VK_HOME, ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(doc.Caret.Pos.Par, 0);
+    EXPECT_EQ(PageTopInWindow(doc, form, 0), pageTop);
+    EXPECT_EQ(LineTopInWindow(doc, form, 0), lineTop);
+  }));
+}
+
 TEST(DocWindowView, GoToAPageShowsItFromTheTopAndTheMiddleCaretLeavesNoGreyAboveTheFirstPage) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/long.rtf");

@@ -38,6 +38,7 @@
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/docwindow/collapse/CollapsedHeadings.h"
+#include "ui/docwindow/form/DocForm.h"
 #include "ui/proofing/find/FindReplaceForm.h"
 #include "ui/proofing/find/MoreLessGlyph.h"
 #include "ui/proofing/find/SavedSearchForms.h"
@@ -170,6 +171,50 @@ TEST(FindPane, TypedWordListsHitsOfAllDocumentsSelectsOneAndReplacesAll) {
       kdr.Idle();
       EXPECT_EQ(kdr.DocText(*doc).find("color"), std::string::npos) << kdr.DocText(*doc);
     }
+  }));
+}
+
+// Ctrl+H with the pane as the search tool shows the pane's replace part,
+// even after the user hid it, the find box keeps the keyboard, and Ctrl+F
+// leaves the part as it is.
+TEST(FindPane, CtrlHShowsTheReplacePartWithTheFindBoxFocused) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/sky.rtf");
+  WriteFileBytes(path, MakeRtf({"The colour of the sky"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    EditOptions.Flags |= efUseFindPane;
+    for (int round = 0; round < 2; ++round) {
+      kdr.ActiveWindow()->SetFocus();
+      kdr.Key('H', ssCtrl);
+      kdr.Idle();
+      TFindPanel* panel = GetFindPanel();
+      ASSERT_NE(panel, nullptr);
+      ASSERT_TRUE(panel->Showing());
+      EXPECT_FALSE(GetFindReplaceForm() && GetFindReplaceForm()->Visible());
+      EXPECT_TRUE(panel->ShowsReplace()) << "round " << round;
+      EXPECT_TRUE(panel->ReplaceBox()->Showing());
+      EXPECT_EQ(FocusedControl(), panel->FindBox()) << "round " << round;
+      // The user hides it; the next Ctrl+H brings it back.
+      if (round == 0) panel->MoreLessButton()->Click();
+      kdr.Idle();
+    }
+    TFindPanel* panel = GetFindPanel();
+    kdr.Type("colour");
+    panel->ReplaceBox()->SetFocus();
+    kdr.Type("color");
+    ASSERT_TRUE(kdr.WaitFor([&] { return panel->ReplaceAllButton()->Enabled(); }));
+    panel->ReplaceAllButton()->Click();
+    kdr.Idle();
+    EXPECT_NE(kdr.DocText(doc).find("The color of the sky"), std::string::npos) << kdr.DocText(doc);
+    kdr.ActiveWindow()->SetFocus();
+    kdr.Key('F', ssCtrl);
+    kdr.Idle();
+    EXPECT_TRUE(panel->ShowsReplace());
+    kdr.ActiveWindow()->SetFocus();
+    kdr.Key('S', ssCtrl);
+    kdr.Idle();
+    EXPECT_NE(kdr.ReadDocumentText(path).find("The color of the sky"), std::string::npos);
   }));
 }
 
@@ -488,7 +533,8 @@ TEST(FindPane, ItsSymbolButtonsPutMarksIntoTheirOwnBoxesAndItsChevronsFollowMore
         }
       return false;
     };
-    panel->FindBox()->SetCaption("a");
+    panel->FindBox()->SetFocus();
+    kdr.Type("a");
     ASSERT_TRUE(pick(0, "&Tab"));
     EXPECT_EQ(panel->FindBox()->Caption(), "a^t");
     ASSERT_TRUE(pick(1, "Find What Text"));

@@ -18,10 +18,12 @@
 #include "platform/controls/FormList.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
+#include "platform/input/App.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "proofing/autocorrect/AutocorrectOptions.h"
+#include "proofing/spelling/BackgroundSpelling.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
@@ -373,6 +375,46 @@ TEST(Spelling, AWordBeingTypedIsCheckedOnceItIsFinished) {
     // Finished by a space, a misspelt word is marked at once.
     kdr.Type("ing ");
     EXPECT_EQ(Marks(*doc, 0), "16:7") << kdr.DocText(*doc);
+  }));
+}
+
+// Background spelling wakes the program only while it has work: once the
+// document is checked its timer stops; typing starts it again, a finished
+// word is marked as before, and a word left half typed is still checked
+// when its wait is over though nothing else happens.
+TEST(Spelling, ItsTimerRunsOnlyWhileThereIsSomethingToCheck) {
+  TTempFolders tmp;
+  InstallDictionary(tmp);
+  const std::string path = tmp.Path("documents/idle.rtf");
+  WriteFileBytes(path, MakeRtf({"\\lang1033 This is a tset."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    const THandle main = kdr.Main().Handle();
+    auto resting = [&] {
+      return doc->SpellState == 4 && !IsTimerSet(main, mtSpelling) && !IsTimerSet(main, mtSpellIcon);
+    };
+    ASSERT_TRUE(kdr.WaitFor(resting)) << int(doc->SpellState);
+    EXPECT_EQ(Marks(*doc, 0), "10:4");
+    kdr.Wait(300);
+    EXPECT_TRUE(resting()) << "an idle program started the spelling timer again";
+
+    kdr.Key(VK_END, ssCtrl);
+    kdr.Type(" speling ");
+    EXPECT_TRUE(IsTimerSet(main, mtSpelling) || Marks(*doc, 0) == "10:4 16:7");
+    ASSERT_TRUE(kdr.WaitFor(resting)) << int(doc->SpellState);
+    EXPECT_EQ(Marks(*doc, 0), "10:4 16:7") << kdr.DocText(*doc);
+
+    // A word left as it is waits its time, then is checked.
+    kdr.Type("wrds");
+    kdr.Idle();
+    EXPECT_TRUE(IsTimerSet(main, mtSpelling));
+    EXPECT_EQ(Marks(*doc, 0), "10:4 16:7");
+    ASSERT_TRUE(kdr.WaitFor(resting, int32_t(PendingWordDelayMs) + 3000)) << int(doc->SpellState);
+    EXPECT_EQ(Marks(*doc, 0), "10:4 16:7 24:4") << kdr.DocText(*doc);
+    kdr.Key('S', ssCtrl);
+    // AutoCorrect capitalised the word after the full stop.
+    EXPECT_EQ(kdr.ReadDocumentText(path), "This is a tset. Speling wrds");
   }));
 }
 

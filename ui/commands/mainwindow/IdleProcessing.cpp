@@ -343,6 +343,48 @@ void TMainForm::AppIdle() {
   // Files of other copies, one per idle call.
   ServeInstanceRequest();
   if (gNotificationSteps.IdlePass && Enabled()) gNotificationSteps.IdlePass(Since(FirstIdleTick));
+  ArmWorkTimers();
+}
+
+int32_t TMainForm::SpellingTimerDueMs() {
+  int32_t due = GetSpellcheckService().BackgroundStepDueMs();
+  TDoc* doc = GetActiveDoc();
+  if (doc && doc->WritingTargetAmount >= 1 && doc->WritingTargetProgress == kTargetReached && IsStatusBarVisible() &&
+      FStatusBar->FieldVisible(sbTarget)) {
+    const uint32_t since = Since(FStatusBar->LastBlinkTick);
+    const int32_t blink = since >= kTargetBlinkMs ? 0 : static_cast<int32_t>(kTargetBlinkMs - since);
+    due = due < 0 ? blink : std::min(due, blink);
+  }
+  return due;
+}
+
+void TMainForm::ArmWorkTimers() {
+  // Slices follow each other 10 ms apart; a later due time (the wait for a
+  // word just typed) sets the timer to it.
+  constexpr uint32_t kSpellingSliceMs = 10;
+  const int32_t due = SpellingTimerDueMs();
+  if (due < 0) {
+    if (FSpellingDue != 0) KillTimer(Handle(), mtSpelling);
+    FSpellingDue = 0;
+  } else {
+    const uint32_t wait = std::max<uint32_t>(kSpellingSliceMs, static_cast<uint32_t>(due));
+    const uint32_t at = std::max<uint32_t>(1, (GetTickCount31() + wait) & 0x7FFFFFFF);
+    // A timer already due sooner stays as it is.
+    if (FSpellingDue == 0 || ((at - FSpellingDue) & 0x7FFFFFFF) >= 0x40000000u) {
+      SetTimer(Handle(), mtSpelling, wait);
+      FSpellingDue = at;
+    }
+  }
+  TDoc* doc = GetActiveDoc();
+  auto run = [this](uint32_t id, uint32_t ms, bool on) {
+    if (on == IsTimerSet(Handle(), id)) return;
+    if (on)
+      SetTimer(Handle(), id, ms);
+    else
+      KillTimer(Handle(), id);
+  };
+  run(mtSpellIcon, 300, doc && (GeneralOptions.SCFlags & 0x80) && doc->SpellState == kSpellStateRunning);
+  run(mtTicker, 150, TickerHook != nullptr);
 }
 
 void TMainForm::RequestCursorRefresh() { PendingWork(pwCursor) = 1; }
@@ -428,8 +470,12 @@ void TMainForm::TimerStep(uint32_t id) {
       }
       break;
     case mtSpelling:
+      // The timer is set again from the work left once the step is done.
+      KillTimer(Handle(), mtSpelling);
+      FSpellingDue = 0;
       BlinkWritingTarget();
       GetSpellcheckService().BackgroundStep();
+      ArmWorkTimers();
       break;
     case mtSpellIcon:
       if (TDoc* doc = GetActiveDoc(); doc && (GeneralOptions.SCFlags & 0x80)) {

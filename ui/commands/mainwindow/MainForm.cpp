@@ -101,11 +101,8 @@ TMainForm::TMainForm() : TCommandForm(nullptr) {
     Application->OnException = [this](const std::exception& error) { AppException(error); };
   }
   LastSafeguardPass = GetTickCount31();
-  for (const auto& [id, ms] : {std::pair<uint32_t, uint32_t>{mtMain, 100},
-                               {mtFontCache, 10000},
-                               {mtSpelling, 10},
-                               {mtSpellIcon, 300},
-                               {mtTicker, 150}})
+  // The spelling, indicator and ticker timers start when they have work.
+  for (const auto& [id, ms] : {std::pair<uint32_t, uint32_t>{mtMain, 100}, {mtFontCache, 10000}})
     SetTimer(Handle(), id, ms);
 }
 

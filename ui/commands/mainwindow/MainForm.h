@@ -17,11 +17,13 @@
 class TDoc;
 class TStatusBar;
 
-// Timers of the main window.
+// Timers of the main window.  Those of spelling, the spelling indicator
+// and the ticker run only while they have work: the idle handler starts
+// them (ArmWorkTimers) and they stop once it is done.
 enum : uint32_t {
   mtMain = 1,           // 100 ms: memory, safeguards, zoom-button repeat, background layout
   mtFontCache = 2,      // 10 s
-  mtSpelling = 9,       // 10 ms: writing-target blink
+  mtSpelling = 9,       // 10 ms: background spelling, writing-target blink
   mtSpellIcon = 10,     // 300 ms: spelling-indicator animation
   mtMiddleScroll = 11,  // while the middle button scrolls the active document window
   mtTicker = 12,        // 150 ms: the ticker hook of a focused pop-up list
@@ -178,6 +180,11 @@ class TMainForm : public TCommandForm, public TInstanceRequestHandler, public TM
   void CountWords();
   void CursorRefreshStep();
   void BlinkWritingTarget();
+  // Starts the timers that have work waiting and stops those that have
+  // none, so that an idle program does not wake up.
+  void ArmWorkTimers();
+  // When the spelling timer next has work, in ms from now; -1 none.
+  int32_t SpellingTimerDueMs();
   // Steps of the interface refresh (MainWindowLayout.cpp).
   void ApplyDocViewModeBars(TDoc* doc);
   void UpdateToolBand();
@@ -196,6 +203,8 @@ class TMainForm : public TCommandForm, public TInstanceRequestHandler, public TM
   int32_t FSavedPosition = 0, FSavedMaximum = 0;
   std::string FSavedProgressText;
   uint32_t FLastCountSlice = 0;
+  // The tick the spelling timer is due at (0 while it is stopped).
+  uint32_t FSpellingDue = 0;
   // The arrangement.
   bool FFullScreen = false;
   TRect FNormalBounds{};

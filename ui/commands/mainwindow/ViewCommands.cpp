@@ -81,12 +81,19 @@ void ToggleWhiteSpace() {
 void ToggleSpotlight(TDoc& doc) {
   doc.Spotlight = doc.Spotlight ? 0 : 1;
   if (ViewOptions.Spotlight & soKeepLineInPlace) {
-    const TPoint origin = doc.ViewOrigin;
-    GetDocViewService().ArrangePages(doc);
-    if (doc.Spotlight)
+    // The centred Spotlight leaves room above the first page; the pages
+    // move by what that room changed, and the view with them, so that the
+    // text stays where it was on the screen.
+    TDocViewService& view = GetDocViewService();
+    const int32_t before = view.PagePosition(doc, 0).Y;
+    TPoint origin = doc.ViewOrigin;
+    view.ArrangePages(doc);
+    if (doc.Spotlight) {
       doc.RequestSpotlightCentering();
-    else
+    } else {
+      origin.Y += view.PagePosition(doc, 0).Y - before;
       doc.ScrollTo(origin);
+    }
   }
   doc.Repaint();
 }
