@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,33 @@ std::vector<TLine*>& FreeLinePool() {
   return *pool;
 }
 
+// Line records are carved from blocks of LinesPerBlock and a freed record
+// goes on a free list for the next line: malloc would give each 104-byte
+// record a block of 112, scattered among the other blocks of the layout.
+// The blocks are never given back (like the pool, they stay reachable to
+// the end).  Under the address sanitizer every record is a block of its
+// own, so that a freed line is still caught when used.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool CarvedLines = false;
+#else
+constexpr bool CarvedLines = true;
+#endif
+constexpr size_t LinesPerBlock = 512;
+
+struct TFreeRecord {
+  TFreeRecord* Next;
+};
+
+struct TLineBlocks {
+  TFreeRecord* Free = nullptr;
+  std::vector<void*> Blocks;
+};
+
+TLineBlocks& LineBlocks() {
+  static auto* blocks = new TLineBlocks;
+  return *blocks;
+}
+
 // The background spans of the lines being painted.  Never destroyed, like
 // the pool.
 std::unordered_map<const TLine*, TMemory*>& SpanTable() {
@@ -35,9 +63,20 @@ constexpr int64_t PackedSpan = 0xFFFF;
 
 // ---- TXPositions
 
+int32_t TXPositions::StepBytes(int32_t count) {
+  const int32_t rest = count % 16;
+  return 4 + count / 16 * StepGroupBytes + (rest ? 1 + rest : 0);
+}
+
+bool TXPositions::FitsSteps(const int32_t* xs, int32_t count) {
+  for (int32_t n = 1; n < count; ++n)
+    if (n % 16 != 0 && uint64_t(int64_t(xs[n]) - xs[n - 1]) > 0xFF) return false;
+  return true;
+}
+
 void TXPositions::Clear() {
   if (Packed())
-    delete[] reinterpret_cast<uint16_t*>(Bits - 1);
+    delete[] reinterpret_cast<uint16_t*>(Bits & ~uintptr_t(3));
   else
     delete[] reinterpret_cast<int32_t*>(Bits);
   Bits = 0;
@@ -45,6 +84,7 @@ void TXPositions::Clear() {
 
 int32_t TXPositions::Bytes(int32_t count) const {
   if (!Bits) return 0;
+  if (PackedInSteps()) return StepBytes(count);
   return Packed() ? (2 + count) * 2 : Room();
 }
 
@@ -71,27 +111,69 @@ void TXPositions::Widen(int32_t count) {
 }
 
 void TXPositions::Fit(int32_t count) {
-  if (!Bits || Packed() || count < 1) return;
+  if (!Bits || PackedInSteps() || count < 1) return;
+  if (Packed()) {
+    // 16 bits: in steps when they allow.
+    const auto* p = reinterpret_cast<const uint16_t*>(Bits - 1);
+    const int32_t lowest = static_cast<int32_t>(p[0] | uint32_t(p[1]) << 16);
+    std::vector<int32_t> xs(static_cast<size_t>(count));
+    for (int32_t n = 0; n < count; ++n) xs[static_cast<size_t>(n)] = lowest + p[2 + n];
+    if (FitsSteps(xs.data(), count)) Pack(xs.data(), count, lowest);
+    return;
+  }
   const int32_t* x = reinterpret_cast<const int32_t*>(Bits);
   int32_t lowest = x[1], highest = x[1];
   for (int32_t k = 2; k <= count; ++k) {
     lowest = std::min(lowest, x[k]);
     highest = std::max(highest, x[k]);
   }
-  if (int64_t(highest) - lowest <= PackedSpan) {
-    auto* packed = new uint16_t[static_cast<size_t>(count + 2)];
-    packed[0] = static_cast<uint16_t>(uint32_t(lowest) & 0xFFFF);
-    packed[1] = static_cast<uint16_t>(uint32_t(lowest) >> 16);
-    for (int32_t k = 1; k <= count; ++k) packed[1 + k] = static_cast<uint16_t>(int64_t(x[k]) - lowest);
-    Clear();
-    Bits = reinterpret_cast<uintptr_t>(packed) | 1;
-  } else if (x[0] > (count + 1) * 4) {
+  if (int64_t(highest) - lowest <= PackedSpan)
+    Pack(x + 1, count, lowest);
+  else if (x[0] > (count + 1) * 4)
     Widen(count);
+}
+
+void TXPositions::Pack(const int32_t* xs, int32_t count, int32_t lowest) {
+  const bool steps = FitsSteps(xs, count);
+  uint16_t* packed;
+  if (steps) {
+    const int32_t bytes = StepBytes(count);
+    packed = new uint16_t[static_cast<size_t>((bytes + 1) / 2)];
+    auto* group = reinterpret_cast<uint8_t*>(packed + 2);
+    for (int32_t n = 0; n < count; ++n) {
+      if (n % 16 == 0) {
+        if (n) group += StepGroupBytes;
+        const auto distance = static_cast<uint16_t>(int64_t(xs[n]) - lowest);
+        group[0] = static_cast<uint8_t>(distance & 0xFF);
+        group[1] = static_cast<uint8_t>(distance >> 8);
+      } else {
+        group[1 + n % 16] = static_cast<uint8_t>(xs[n] - xs[n - 1]);
+      }
+    }
+  } else {
+    packed = new uint16_t[static_cast<size_t>(count + 2)];
+    for (int32_t n = 0; n < count; ++n) packed[2 + n] = static_cast<uint16_t>(int64_t(xs[n]) - lowest);
   }
+  packed[0] = static_cast<uint16_t>(uint32_t(lowest) & 0xFFFF);
+  packed[1] = static_cast<uint16_t>(uint32_t(lowest) >> 16);
+  Clear();
+  Bits = reinterpret_cast<uintptr_t>(packed) | (steps ? 3 : 1);
+}
+
+void TXPositions::UnpackSteps(int32_t count) {
+  auto* packed = new uint16_t[static_cast<size_t>(count + 2)];
+  const auto* p = reinterpret_cast<const uint16_t*>(Bits & ~uintptr_t(3));
+  packed[0] = p[0];
+  packed[1] = p[1];
+  const int32_t lowest = static_cast<int32_t>(p[0] | uint32_t(p[1]) << 16);
+  for (int32_t k = 1; k <= count; ++k) packed[1 + k] = static_cast<uint16_t>(int64_t((*this)[k]) - lowest);
+  Clear();
+  Bits = reinterpret_cast<uintptr_t>(packed) | 1;
 }
 
 void TXPositions::Set(int32_t n, int32_t x, int32_t count) {
   assert(Bits && n >= 0 && n < count);
+  if (PackedInSteps()) UnpackSteps(count);
   if (Packed()) {
     auto* p = reinterpret_cast<uint16_t*>(Bits - 1);
     const int64_t distance = int64_t(x) - static_cast<int32_t>(p[0] | uint32_t(p[1]) << 16);
@@ -107,7 +189,7 @@ void TXPositions::Set(int32_t n, int32_t x, int32_t count) {
 void TXPositions::Shift(int32_t first, int32_t last, int32_t delta, int32_t count) {
   if (!Bits || delta == 0) return;
   if (Packed() && first <= 0 && last >= count - 1) {
-    auto* p = reinterpret_cast<uint16_t*>(Bits - 1);
+    auto* p = reinterpret_cast<uint16_t*>(Bits & ~uintptr_t(3));
     const int64_t lowest = int64_t(static_cast<int32_t>(p[0] | uint32_t(p[1]) << 16)) + delta;
     if (lowest >= std::numeric_limits<int32_t>::min() && lowest <= std::numeric_limits<int32_t>::max() - PackedSpan) {
       p[0] = static_cast<uint16_t>(uint32_t(lowest) & 0xFFFF);
@@ -130,6 +212,29 @@ void TXPositions::Assign(const int32_t* xs, int32_t count) {
 // ---- TLine
 
 static_assert(sizeof(void*) != 8 || sizeof(TLine) <= 104, "a line record grew past 104 bytes");
+
+void* TLine::operator new(size_t size) {
+  if (!CarvedLines || size != sizeof(TLine)) return ::operator new(size);
+  TLineBlocks& blocks = LineBlocks();
+  if (!blocks.Free) {
+    auto* block = static_cast<uint8_t*>(::operator new(sizeof(TLine) * LinesPerBlock));
+    blocks.Blocks.push_back(block);
+    for (size_t i = LinesPerBlock; i-- > 0;) blocks.Free = new (block + i * sizeof(TLine)) TFreeRecord{blocks.Free};
+  }
+  TFreeRecord* record = blocks.Free;
+  blocks.Free = record->Next;
+  return record;
+}
+
+void TLine::operator delete(void* p, size_t size) noexcept {
+  if (!p) return;
+  if (!CarvedLines || size != sizeof(TLine)) {
+    ::operator delete(p);
+    return;
+  }
+  TLineBlocks& blocks = LineBlocks();
+  blocks.Free = new (p) TFreeRecord{blocks.Free};
+}
 
 TLine::~TLine() {
   FreeBackgroundSpans();
