@@ -88,6 +88,26 @@ int32_t TXPositions::Bytes(int32_t count) const {
   return Packed() ? (2 + count) * 2 : Room();
 }
 
+void TXPositions::CopyTo(int32_t* out, int32_t count) const {
+  if (!PackedInSteps()) {
+    for (int32_t k = 1; k <= count; ++k) out[k - 1] = (*this)[k];
+    return;
+  }
+  const auto* p = reinterpret_cast<const uint16_t*>(Bits & ~uintptr_t(3));
+  const int32_t lowest = static_cast<int32_t>(p[0] | uint32_t(p[1]) << 16);
+  const auto* group = reinterpret_cast<const uint8_t*>(p + 2);
+  int32_t x = 0;
+  for (int32_t n = 0; n < count; ++n) {
+    if (n % 16 == 0) {
+      if (n) group += StepGroupBytes;
+      x = lowest + (group[0] | group[1] << 8);
+    } else {
+      x += group[1 + n % 16];
+    }
+    out[n] = x;
+  }
+}
+
 void TXPositions::Reserve(int32_t bytes, int32_t kept) {
   const int32_t room = Room();
   if (Bits && !Packed() && room >= bytes) return;
@@ -95,8 +115,8 @@ void TXPositions::Reserve(int32_t bytes, int32_t kept) {
   auto* grown = new int32_t[static_cast<size_t>(size / 4)];
   if (Bits && !Packed())
     std::memcpy(grown + 1, reinterpret_cast<const int32_t*>(Bits) + 1, static_cast<size_t>(std::max(kept, 0)) * 4);
-  else
-    for (int32_t k = 1; Bits && k <= kept; ++k) grown[k] = (*this)[k];
+  else if (Bits)
+    CopyTo(grown + 1, kept);
   Clear();
   grown[0] = size;
   Bits = reinterpret_cast<uintptr_t>(grown);
@@ -104,7 +124,7 @@ void TXPositions::Reserve(int32_t bytes, int32_t kept) {
 
 void TXPositions::Widen(int32_t count) {
   auto* wide = new int32_t[static_cast<size_t>(count + 1)];
-  for (int32_t k = 1; k <= count; ++k) wide[k] = (*this)[k];
+  CopyTo(wide + 1, count);
   Clear();
   wide[0] = (count + 1) * 4;
   Bits = reinterpret_cast<uintptr_t>(wide);
@@ -166,7 +186,10 @@ void TXPositions::UnpackSteps(int32_t count) {
   packed[0] = p[0];
   packed[1] = p[1];
   const int32_t lowest = static_cast<int32_t>(p[0] | uint32_t(p[1]) << 16);
-  for (int32_t k = 1; k <= count; ++k) packed[1 + k] = static_cast<uint16_t>(int64_t((*this)[k]) - lowest);
+  std::vector<int32_t> xs(static_cast<size_t>(count));
+  CopyTo(xs.data(), count);
+  for (int32_t n = 0; n < count; ++n)
+    packed[2 + n] = static_cast<uint16_t>(int64_t(xs[static_cast<size_t>(n)]) - lowest);
   Clear();
   Bits = reinterpret_cast<uintptr_t>(packed) | 1;
 }

@@ -97,6 +97,9 @@ class TXPositions {
   void ShiftEach(int32_t first, int32_t count, F&& delta);
   // Replaced by `count` positions.
   void Assign(const int32_t* xs, int32_t count);
+  // Elements 1 to `count` into out, in one pass (element by element, a
+  // form in steps adds up its group again for each).
+  void CopyTo(int32_t* out, int32_t count) const;
   void Clear();
   // Bytes allocated for `count` positions.
   int32_t Bytes(int32_t count) const;

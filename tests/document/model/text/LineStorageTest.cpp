@@ -73,6 +73,9 @@ TEST(XPositionsTest, FitPacksPositionsInTheSmallestFormThatHoldsThem) {
     x.Fit(count);
     EXPECT_EQ(FormOf(x), c.Form);
     EXPECT_EQ(Read(x, count), c.Xs);
+    std::vector<int32_t> copied(c.Xs.size());
+    x.CopyTo(copied.data(), count);
+    EXPECT_EQ(copied, c.Xs);
     EXPECT_EQ(x.Bytes(count), c.Bytes);
     // Assigning the same positions gives the same form.
     TXPositions assigned;
