@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -22,33 +21,6 @@ std::vector<TLine*>& FreeLinePool() {
   return *pool;
 }
 
-// Line records are carved from blocks of LinesPerBlock and a freed record
-// goes on a free list for the next line: malloc would give each 104-byte
-// record a block of 112, scattered among the other blocks of the layout.
-// The blocks are never given back (like the pool, they stay reachable to
-// the end).  Under the address sanitizer every record is a block of its
-// own, so that a freed line is still caught when used.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool CarvedLines = false;
-#else
-constexpr bool CarvedLines = true;
-#endif
-constexpr size_t LinesPerBlock = 512;
-
-struct TFreeRecord {
-  TFreeRecord* Next;
-};
-
-struct TLineBlocks {
-  TFreeRecord* Free = nullptr;
-  std::vector<void*> Blocks;
-};
-
-TLineBlocks& LineBlocks() {
-  static auto* blocks = new TLineBlocks;
-  return *blocks;
-}
-
 // The background spans of the lines being painted.  Never destroyed, like
 // the pool.
 std::unordered_map<const TLine*, TMemory*>& SpanTable() {
@@ -59,6 +31,14 @@ std::unordered_map<const TLine*, TMemory*>& SpanTable() {
 // The widest spread of x positions a packed array holds.
 constexpr int64_t PackedSpan = 0xFFFF;
 
+// Room for `count` positions while a form changes (kept: every line's refit
+// would allocate one).
+std::vector<int32_t>& Scratch(int32_t count) {
+  static thread_local std::vector<int32_t> scratch;
+  if (scratch.size() < static_cast<size_t>(count)) scratch.resize(static_cast<size_t>(count));
+  return scratch;
+}
+
 }  // namespace
 
 // ---- TXPositions
@@ -66,12 +46,6 @@ constexpr int64_t PackedSpan = 0xFFFF;
 int32_t TXPositions::StepBytes(int32_t count) {
   const int32_t rest = count % 16;
   return 4 + count / 16 * StepGroupBytes + (rest ? 1 + rest : 0);
-}
-
-bool TXPositions::FitsSteps(const int32_t* xs, int32_t count) {
-  for (int32_t n = 1; n < count; ++n)
-    if (n % 16 != 0 && uint64_t(int64_t(xs[n]) - xs[n - 1]) > 0xFF) return false;
-  return true;
 }
 
 void TXPositions::Clear() {
@@ -136,25 +110,28 @@ void TXPositions::Fit(int32_t count) {
     // 16 bits: in steps when they allow.
     const auto* p = reinterpret_cast<const uint16_t*>(Bits - 1);
     const int32_t lowest = static_cast<int32_t>(p[0] | uint32_t(p[1]) << 16);
-    std::vector<int32_t> xs(static_cast<size_t>(count));
+    for (int32_t n = 1; n < count; ++n)
+      if (n % 16 != 0 && uint32_t(p[2 + n] - p[1 + n]) > 0xFF) return;
+    std::vector<int32_t>& xs = Scratch(count);
     for (int32_t n = 0; n < count; ++n) xs[static_cast<size_t>(n)] = lowest + p[2 + n];
-    if (FitsSteps(xs.data(), count)) Pack(xs.data(), count, lowest);
+    Pack(xs.data(), count, lowest, true);
     return;
   }
   const int32_t* x = reinterpret_cast<const int32_t*>(Bits);
   int32_t lowest = x[1], highest = x[1];
+  bool steps = true;
   for (int32_t k = 2; k <= count; ++k) {
     lowest = std::min(lowest, x[k]);
     highest = std::max(highest, x[k]);
+    if ((k - 1) % 16 != 0 && uint64_t(int64_t(x[k]) - x[k - 1]) > 0xFF) steps = false;
   }
   if (int64_t(highest) - lowest <= PackedSpan)
-    Pack(x + 1, count, lowest);
+    Pack(x + 1, count, lowest, steps);
   else if (x[0] > (count + 1) * 4)
     Widen(count);
 }
 
-void TXPositions::Pack(const int32_t* xs, int32_t count, int32_t lowest) {
-  const bool steps = FitsSteps(xs, count);
+void TXPositions::Pack(const int32_t* xs, int32_t count, int32_t lowest, bool steps) {
   uint16_t* packed;
   if (steps) {
     const int32_t bytes = StepBytes(count);
@@ -186,7 +163,7 @@ void TXPositions::UnpackSteps(int32_t count) {
   packed[0] = p[0];
   packed[1] = p[1];
   const int32_t lowest = static_cast<int32_t>(p[0] | uint32_t(p[1]) << 16);
-  std::vector<int32_t> xs(static_cast<size_t>(count));
+  std::vector<int32_t>& xs = Scratch(count);
   CopyTo(xs.data(), count);
   for (int32_t n = 0; n < count; ++n)
     packed[2 + n] = static_cast<uint16_t>(int64_t(xs[static_cast<size_t>(n)]) - lowest);
@@ -235,29 +212,6 @@ void TXPositions::Assign(const int32_t* xs, int32_t count) {
 // ---- TLine
 
 static_assert(sizeof(void*) != 8 || sizeof(TLine) <= 104, "a line record grew past 104 bytes");
-
-void* TLine::operator new(size_t size) {
-  if (!CarvedLines || size != sizeof(TLine)) return ::operator new(size);
-  TLineBlocks& blocks = LineBlocks();
-  if (!blocks.Free) {
-    auto* block = static_cast<uint8_t*>(::operator new(sizeof(TLine) * LinesPerBlock));
-    blocks.Blocks.push_back(block);
-    for (size_t i = LinesPerBlock; i-- > 0;) blocks.Free = new (block + i * sizeof(TLine)) TFreeRecord{blocks.Free};
-  }
-  TFreeRecord* record = blocks.Free;
-  blocks.Free = record->Next;
-  return record;
-}
-
-void TLine::operator delete(void* p, size_t size) noexcept {
-  if (!p) return;
-  if (!CarvedLines || size != sizeof(TLine)) {
-    ::operator delete(p);
-    return;
-  }
-  TLineBlocks& blocks = LineBlocks();
-  blocks.Free = new (p) TFreeRecord{blocks.Free};
-}
 
 TLine::~TLine() {
   FreeBackgroundSpans();

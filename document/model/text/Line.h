@@ -2,7 +2,6 @@
 // breaker fills them and the box layout places them.
 #pragma once
 #include <cassert>
-#include <cstddef>
 #include <cstdint>
 
 #include "platform/base/Object.h"
@@ -110,13 +109,12 @@ class TXPositions {
   // Bytes of `count` positions packed in steps: the lowest, and for each
   // group of 16 a 16-bit distance and the steps to its other positions.
   static int32_t StepBytes(int32_t count);
-  // Every step to a position that does not begin a group is 0 to 255.
-  static bool FitsSteps(const int32_t* xs, int32_t count);
   // Unpacks into exactly `count` 32-bit positions.
   void Widen(int32_t count);
   // Packs `count` positions (within 16 bits of the lowest) in steps when
-  // they allow, else in 16 bits.
-  void Pack(const int32_t* xs, int32_t count, int32_t lowest);
+  // `steps` (every step to a position that does not begin a group is 0 to
+  // 255), else in 16 bits.
+  void Pack(const int32_t* xs, int32_t count, int32_t lowest, bool steps);
   // A form in steps goes to 16 bits (before one position changes).
   void UnpackSteps(int32_t count);
 
@@ -161,9 +159,6 @@ class TLine {
   ~TLine();
   TLine(const TLine&) = delete;
   TLine& operator=(const TLine&) = delete;
-  // Records come from blocks of many lines (see Line.cpp).
-  static void* operator new(size_t size);
-  static void operator delete(void* p, size_t size) noexcept;
 
   // The last character is a column, line or page break, or the line has
   // more than one character and the one before the last is a page break.
@@ -240,8 +235,8 @@ class TLine {
   }
   void FreeNoteRefs();
 
-  // Ordered without padding: the record is 104 bytes (a line is made for
-  // every line of a laid-out document).
+  // Ordered without padding: the record is 104 bytes, which malloc serves
+  // in 112 (a line is made for every line of a laid-out document).
   TPar* Par = nullptr;
   // The box that holds the line, nil while not placed.
   void* Box = nullptr;
