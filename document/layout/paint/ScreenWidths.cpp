@@ -183,7 +183,7 @@ void MeasureZoomed(TLine& line, const char16_t* parText, std::vector<int32_t>& x
 
 // Scratch arrays of the fitting, kept between lines.
 struct TFitBuffers {
-  std::vector<int32_t> Zoomed, Widths, Starts;
+  std::vector<int32_t> Zoomed, Widths, Starts, Xs;
 };
 
 // Fits one line whose widths are not valid (the paragraph's width array is
@@ -205,7 +205,10 @@ void FitLine(TLine& line, const char16_t* parText, TFitBuffers& b) {
     w[static_cast<size_t>(i)] = zoomed[static_cast<size_t>(i) + 1] - zoomed[static_cast<size_t>(i)];
 
   const int32_t z = doc.SecondZoom;
-  const int32_t x1 = line.XArray[1];
+  std::vector<int32_t>& xs = b.Xs;
+  xs.resize(static_cast<size_t>(count) + 1);
+  line.XArray.CopyTo(xs.data(), count + 1);
+  const int32_t x1 = xs[0];
   line.StartPixel = MulDiv(x1, z, doc.Zoom * 16);
 
   // Nudging: the drawn end of every character is kept near its layout
@@ -224,7 +227,7 @@ void FitLine(TLine& line, const char16_t* parText, TFitBuffers& b) {
   const char16_t* t = parText + line.FirstChar;
   for (int32_t i = 1; i <= count; ++i) {
     const char16_t c = t[i - 1];
-    const int32_t xi = line.XArray[i + 1];
+    const int32_t xi = xs[static_cast<size_t>(i)];
     starts[static_cast<size_t>(i - 1)] = g;
     if (c == chTab || (justified && IsSpaceLike(c, noBreakStretch))) {
       g = std::max(g, ScaleRound(xi, z));
