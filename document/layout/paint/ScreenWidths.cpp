@@ -47,12 +47,6 @@ void CopyLinePlace(const TLine& from, TLine& to) {
   to.VisualRow = from.VisualRow;
 }
 
-void InvalidateParLines(TPar& par) {
-  if (!par.Lines) return;
-  for (int32_t i = 0; i < par.Lines->Count(); ++i)
-    static_cast<TLine*>(par.Lines->Items(i))->Flags &= ~lfScreenWidthsValid;
-}
-
 // Spaces from U+1680 on that justification may stretch and the fitting does
 // not take as spaces.
 bool IsWideSpace(char16_t c) {
@@ -249,9 +243,10 @@ void FitLine(TLine& line, const char16_t* parText, TFitBuffers& b) {
     }
     starts[static_cast<size_t>(i)] = g;
   }
+  uint16_t* widths = par.ScreenWidthData();
   for (int32_t i = 0; i < count; ++i) {
     const int32_t width = std::max(starts[static_cast<size_t>(i) + 1] - starts[static_cast<size_t>(i)], 0);
-    par.ScreenWidths[static_cast<size_t>(line.FirstChar + i)] = static_cast<uint16_t>(std::min(width, 0xFFFF));
+    widths[line.FirstChar + i] = static_cast<uint16_t>(std::min(width, 0xFFFF));
   }
   line.Flags |= lfScreenWidthsValid;
 }
@@ -269,12 +264,9 @@ void FitScreenWidths(TLine& line) {
   const int32_t key = ScreenZoomKey(doc);
   if (par.ScreenWidthKey != key) {
     par.ScreenWidthKey = key;
-    InvalidateParLines(par);
+    par.FreeScreenWidths();
   }
-  if (par.ScreenWidths.size() < static_cast<size_t>(par.CharCount) + 1) {
-    par.ScreenWidths.resize(static_cast<size_t>(par.CharCount) + 1);
-    InvalidateParLines(par);
-  }
+  par.UseScreenWidths(par.CharCount + 1);
   if (line.Flags & lfScreenWidthsValid) return;
   // The tab stops are expanded again only when the paragraph's table,
   // interval or limit differ from the last expansion, as in the layout.
@@ -285,26 +277,26 @@ void FitScreenWidths(TLine& line) {
 }
 
 void FreeScreenWidths(TPar& par) {
-  std::vector<uint16_t>().swap(par.ScreenWidths);
+  par.FreeScreenWidths();
   par.ScreenWidthKey = 0;
-  InvalidateParLines(par);
 }
 
 int32_t ScreenWidthOf(TLine& line, int32_t n) {
   FitScreenWidths(line);
   const size_t i = static_cast<size_t>(line.FirstChar + n);
-  if (n < 0 || n >= line.Count || !line.Par || i >= line.Par->ScreenWidths.size()) return 0;
-  return line.Par->ScreenWidths[i];
+  if (n < 0 || n >= line.Count || !line.Par || i >= static_cast<size_t>(line.Par->ScreenWidthCount())) return 0;
+  return line.Par->ScreenWidthData()[i];
 }
 
 void ScreenWidthsOf(TLine& line, int32_t first, int32_t count, int32_t* out) {
   if (count <= 0) return;
   FitScreenWidths(line);
-  const size_t size = line.Par ? line.Par->ScreenWidths.size() : 0;
+  const size_t size = line.Par ? static_cast<size_t>(line.Par->ScreenWidthCount()) : 0;
+  const uint16_t* widths = line.Par ? line.Par->ScreenWidthData() : nullptr;
   for (int32_t k = 0; k < count; ++k) {
     const int32_t n = first + k;
     const size_t i = static_cast<size_t>(line.FirstChar + n);
-    out[k] = n < 0 || n >= line.Count || i >= size ? 0 : line.Par->ScreenWidths[i];
+    out[k] = n < 0 || n >= line.Count || i >= size ? 0 : widths[i];
   }
 }
 
@@ -315,7 +307,8 @@ int32_t TLine::GetCharX(int32_t n) {
   if (UseDirectWrite(doc)) return XArray ? MulDiv(XArray[1 + n], 1, 16) : 0;
   FitScreenWidths(*this);
   int32_t sum = 0;
-  for (int32_t k = 0; k < n; ++k) sum += Par->ScreenWidths[static_cast<size_t>(FirstChar + k)];
+  const uint16_t* widths = Par->ScreenWidthData();
+  for (int32_t k = 0; k < n; ++k) sum += widths[FirstChar + k];
   if (doc.Zoom != 100) sum = MulDiv(sum, 100, doc.Zoom);
   return StartPixel + sum;
 }
