@@ -39,9 +39,12 @@
 // of one page with its fonts).
 // Peak resident memory after opening and paginating is measured for each
 // size in a process of its own (the program runs itself with --memory),
-// --runs times.  The system's load average is printed at the start and the
-// end (load_start, load_end): figures of a loaded machine compare only with
-// figures of the same run conditions.
+// --runs times; that process then paints every page and gives the heap it
+// holds afterwards beyond what it held before painting (heap_paint_*: what
+// painting leaves behind, as a window scrolled through the document).  The
+// system's load average is printed at the start and the end (load_start,
+// load_end): figures of a loaded machine compare only with figures of the
+// same run conditions.
 // With --write-documents the documents are only written into the folder of
 // --keep-documents, and their page counts printed (bench_start renders
 // them).
@@ -91,6 +94,7 @@
 #include "platform/base/Streams.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/App.h"
+#include "platform/system/HeapUsage.h"
 #include "platform/testing/TestSeams.h"
 #include "services/printing/PageRanges.h"
 #include "services/printing/PrintRun.h"
@@ -606,18 +610,27 @@ long StatusKb(const char* key) {
 }
 
 // The child's side: opens and paginates a file, then prints the peak
-// resident set before and after, kB.
+// resident set before and after, kB; then paints every page and prints the
+// heap painting left allocated, kB.
 int MemoryChild(const std::string& path) {
   const long before = StatusKb("VmHWM");
   auto doc = Open(path);
   if (!doc) return 2;
   PaginateAll(*doc);
-  std::printf("%ld %ld\n", before, StatusKb("VmHWM"));
+  const long peak = StatusKb("VmHWM");
+  CreateServiceBitmap(1600, 1100);
+  ServiceBitmap()->AllocateDib();
+  const uint64_t heap = AllocatedHeapBytes();
+  PaintAllPages(*doc);
+  const auto painted =
+      static_cast<long>((static_cast<int64_t>(AllocatedHeapBytes()) - static_cast<int64_t>(heap)) / 1024);
+  std::printf("%ld %ld %ld\n", before, peak, painted);
+  FreeServiceBitmap();
   return 0;
 }
 
 // Runs this program with --memory on the file; false when that fails.
-bool MeasureMemory(const std::string& path, long& baseline, long& peak) {
+bool MeasureMemory(const std::string& path, long& baseline, long& peak, long& painted) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   const pid_t pid = fork();
@@ -641,7 +654,7 @@ bool MeasureMemory(const std::string& path, long& baseline, long& peak) {
   close(fds[0]);
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-  return std::sscanf(out.c_str(), "%ld %ld", &baseline, &peak) == 2;
+  return std::sscanf(out.c_str(), "%ld %ld %ld", &baseline, &peak, &painted) == 3;
 }
 
 // ---- Options
@@ -850,18 +863,20 @@ int Run(const TOptions& o) {
 
       // Peak memory in a process of its own for each run: the median and
       // the spread of the runs.
-      std::vector<double> baselines, peaks, grown;
+      std::vector<double> baselines, peaks, grown, paintHeap;
       for (int r = 0; r < o.Runs; ++r) {
-        long baseline = 0, peak = 0;
-        if (!MeasureMemory(path, baseline, peak)) continue;
+        long baseline = 0, peak = 0, painted = 0;
+        if (!MeasureMemory(path, baseline, peak, painted)) continue;
         baselines.push_back(static_cast<double>(baseline) / 1024);
         peaks.push_back(static_cast<double>(peak) / 1024);
         grown.push_back(static_cast<double>(peak - baseline));
+        paintHeap.push_back(static_cast<double>(painted) / 1024);
       }
       if (!peaks.empty()) {
         Report("rss_start_" + name, Median(baselines), "MB");
         Report("rss_peak_" + name, Median(peaks), "MB");
         Report("rss_peak_" + name + "_spread", Spread(peaks), "MB");
+        Report("heap_paint_" + name, Median(paintHeap), "MB");
       }
       if (pageCount > 0) {
         const double n = pageCount;

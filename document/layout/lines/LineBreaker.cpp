@@ -1140,8 +1140,8 @@ void TLine::ComputeMetrics(const char16_t* text) {
           if (k < n - 1 && isGap(k)) shift = static_cast<int32_t>(std::nearbyint(double(++m) * room / gaps));
           return shift;
         });
-        // Packed again when the stretch widened it.
-        if (!XArray.Packed()) FitXArray(*this);
+        // Packed again as tightly as the stretch allows.
+        if (!XArray.PackedInSteps()) FitXArray(*this);
       }
     }
   }

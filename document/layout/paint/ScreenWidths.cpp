@@ -47,12 +47,6 @@ void CopyLinePlace(const TLine& from, TLine& to) {
   to.VisualRow = from.VisualRow;
 }
 
-void InvalidateParLines(TPar& par) {
-  if (!par.Lines) return;
-  for (int32_t i = 0; i < par.Lines->Count(); ++i)
-    static_cast<TLine*>(par.Lines->Items(i))->Flags &= ~lfScreenWidthsValid;
-}
-
 // Spaces from U+1680 on that justification may stretch and the fitting does
 // not take as spaces.
 bool IsWideSpace(char16_t c) {
@@ -183,7 +177,7 @@ void MeasureZoomed(TLine& line, const char16_t* parText, std::vector<int32_t>& x
 
 // Scratch arrays of the fitting, kept between lines.
 struct TFitBuffers {
-  std::vector<int32_t> Zoomed, Widths, Starts;
+  std::vector<int32_t> Zoomed, Widths, Starts, Xs;
 };
 
 // Fits one line whose widths are not valid (the paragraph's width array is
@@ -205,7 +199,10 @@ void FitLine(TLine& line, const char16_t* parText, TFitBuffers& b) {
     w[static_cast<size_t>(i)] = zoomed[static_cast<size_t>(i) + 1] - zoomed[static_cast<size_t>(i)];
 
   const int32_t z = doc.SecondZoom;
-  const int32_t x1 = line.XArray[1];
+  std::vector<int32_t>& xs = b.Xs;
+  xs.resize(static_cast<size_t>(count) + 1);
+  line.XArray.CopyTo(xs.data(), count + 1);
+  const int32_t x1 = xs[0];
   line.StartPixel = MulDiv(x1, z, doc.Zoom * 16);
 
   // Nudging: the drawn end of every character is kept near its layout
@@ -224,7 +221,7 @@ void FitLine(TLine& line, const char16_t* parText, TFitBuffers& b) {
   const char16_t* t = parText + line.FirstChar;
   for (int32_t i = 1; i <= count; ++i) {
     const char16_t c = t[i - 1];
-    const int32_t xi = line.XArray[i + 1];
+    const int32_t xi = xs[static_cast<size_t>(i)];
     starts[static_cast<size_t>(i - 1)] = g;
     if (c == chTab || (justified && IsSpaceLike(c, noBreakStretch))) {
       g = std::max(g, ScaleRound(xi, z));
@@ -246,9 +243,10 @@ void FitLine(TLine& line, const char16_t* parText, TFitBuffers& b) {
     }
     starts[static_cast<size_t>(i)] = g;
   }
+  uint16_t* widths = par.ScreenWidthData();
   for (int32_t i = 0; i < count; ++i) {
     const int32_t width = std::max(starts[static_cast<size_t>(i) + 1] - starts[static_cast<size_t>(i)], 0);
-    par.ScreenWidths[static_cast<size_t>(line.FirstChar + i)] = static_cast<uint16_t>(std::min(width, 0xFFFF));
+    widths[line.FirstChar + i] = static_cast<uint16_t>(std::min(width, 0xFFFF));
   }
   line.Flags |= lfScreenWidthsValid;
 }
@@ -267,12 +265,9 @@ void FitScreenWidths(TLine& line) {
   const int32_t key = ScreenZoomKey(doc);
   if (par.ScreenWidthKey != key) {
     par.ScreenWidthKey = key;
-    InvalidateParLines(par);
+    par.FreeScreenWidths();
   }
-  if (par.ScreenWidths.size() < static_cast<size_t>(par.CharCount) + 1) {
-    par.ScreenWidths.resize(static_cast<size_t>(par.CharCount) + 1);
-    InvalidateParLines(par);
-  }
+  par.UseScreenWidths(par.CharCount + 1);
   if (line.Flags & lfScreenWidthsValid) return;
   // The tab stops are expanded again only when the paragraph's table,
   // interval or limit differ from the last expansion, as in the layout.
@@ -283,26 +278,26 @@ void FitScreenWidths(TLine& line) {
 }
 
 void FreeScreenWidths(TPar& par) {
-  std::vector<uint16_t>().swap(par.ScreenWidths);
+  par.FreeScreenWidths();
   par.ScreenWidthKey = 0;
-  InvalidateParLines(par);
 }
 
 int32_t ScreenWidthOf(TLine& line, int32_t n) {
   FitScreenWidths(line);
   const size_t i = static_cast<size_t>(line.FirstChar + n);
-  if (n < 0 || n >= line.Count || !line.Par || i >= line.Par->ScreenWidths.size()) return 0;
-  return line.Par->ScreenWidths[i];
+  if (n < 0 || n >= line.Count || !line.Par || i >= static_cast<size_t>(line.Par->ScreenWidthCount())) return 0;
+  return line.Par->ScreenWidthData()[i];
 }
 
 void ScreenWidthsOf(TLine& line, int32_t first, int32_t count, int32_t* out) {
   if (count <= 0) return;
   FitScreenWidths(line);
-  const size_t size = line.Par ? line.Par->ScreenWidths.size() : 0;
+  const size_t size = line.Par ? static_cast<size_t>(line.Par->ScreenWidthCount()) : 0;
+  const uint16_t* widths = line.Par ? line.Par->ScreenWidthData() : nullptr;
   for (int32_t k = 0; k < count; ++k) {
     const int32_t n = first + k;
     const size_t i = static_cast<size_t>(line.FirstChar + n);
-    out[k] = n < 0 || n >= line.Count || i >= size ? 0 : line.Par->ScreenWidths[i];
+    out[k] = n < 0 || n >= line.Count || i >= size ? 0 : widths[i];
   }
 }
 
@@ -314,7 +309,8 @@ int32_t TLine::GetCharX(int32_t n) {
   if (UseDirectWrite(doc)) return XArray ? MulDiv(XArray[1 + n], 1, 16) : 0;
   FitScreenWidths(*this);
   int32_t sum = 0;
-  for (int32_t k = 0; k < n; ++k) sum += Par->ScreenWidths[static_cast<size_t>(FirstChar + k)];
+  const uint16_t* widths = Par->ScreenWidthData();
+  for (int32_t k = 0; k < n; ++k) sum += widths[FirstChar + k];
   if (doc.Zoom != 100) sum = MulDiv(sum, 100, doc.Zoom);
   return StartPixel + sum;
 }

@@ -31,13 +31,26 @@ std::unordered_map<const TLine*, TMemory*>& SpanTable() {
 // The widest spread of x positions a packed array holds.
 constexpr int64_t PackedSpan = 0xFFFF;
 
+// Room for `count` positions while a form changes (kept: every line's refit
+// would allocate one).
+std::vector<int32_t>& Scratch(int32_t count) {
+  static thread_local std::vector<int32_t> scratch;
+  if (scratch.size() < static_cast<size_t>(count)) scratch.resize(static_cast<size_t>(count));
+  return scratch;
+}
+
 }  // namespace
 
 // ---- TXPositions
 
+int32_t TXPositions::StepBytes(int32_t count) {
+  const int32_t rest = count % 16;
+  return 4 + count / 16 * StepGroupBytes + (rest ? 1 + rest : 0);
+}
+
 void TXPositions::Clear() {
   if (Packed())
-    delete[] reinterpret_cast<uint16_t*>(Bits - 1);
+    delete[] reinterpret_cast<uint16_t*>(Bits & ~uintptr_t(3));
   else
     delete[] reinterpret_cast<int32_t*>(Bits);
   Bits = 0;
@@ -45,7 +58,28 @@ void TXPositions::Clear() {
 
 int32_t TXPositions::Bytes(int32_t count) const {
   if (!Bits) return 0;
+  if (PackedInSteps()) return StepBytes(count);
   return Packed() ? (2 + count) * 2 : Room();
+}
+
+void TXPositions::CopyTo(int32_t* out, int32_t count) const {
+  if (!PackedInSteps()) {
+    for (int32_t k = 1; k <= count; ++k) out[k - 1] = (*this)[k];
+    return;
+  }
+  const auto* p = reinterpret_cast<const uint16_t*>(Bits & ~uintptr_t(3));
+  const int32_t lowest = static_cast<int32_t>(p[0] | uint32_t(p[1]) << 16);
+  const auto* group = reinterpret_cast<const uint8_t*>(p + 2);
+  int32_t x = 0;
+  for (int32_t n = 0; n < count; ++n) {
+    if (n % 16 == 0) {
+      if (n) group += StepGroupBytes;
+      x = lowest + (group[0] | group[1] << 8);
+    } else {
+      x += group[1 + n % 16];
+    }
+    out[n] = x;
+  }
 }
 
 void TXPositions::Reserve(int32_t bytes, int32_t kept) {
@@ -55,8 +89,8 @@ void TXPositions::Reserve(int32_t bytes, int32_t kept) {
   auto* grown = new int32_t[static_cast<size_t>(size / 4)];
   if (Bits && !Packed())
     std::memcpy(grown + 1, reinterpret_cast<const int32_t*>(Bits) + 1, static_cast<size_t>(std::max(kept, 0)) * 4);
-  else
-    for (int32_t k = 1; Bits && k <= kept; ++k) grown[k] = (*this)[k];
+  else if (Bits)
+    CopyTo(grown + 1, kept);
   Clear();
   grown[0] = size;
   Bits = reinterpret_cast<uintptr_t>(grown);
@@ -64,34 +98,82 @@ void TXPositions::Reserve(int32_t bytes, int32_t kept) {
 
 void TXPositions::Widen(int32_t count) {
   auto* wide = new int32_t[static_cast<size_t>(count + 1)];
-  for (int32_t k = 1; k <= count; ++k) wide[k] = (*this)[k];
+  CopyTo(wide + 1, count);
   Clear();
   wide[0] = (count + 1) * 4;
   Bits = reinterpret_cast<uintptr_t>(wide);
 }
 
 void TXPositions::Fit(int32_t count) {
-  if (!Bits || Packed() || count < 1) return;
+  if (!Bits || PackedInSteps() || count < 1) return;
+  if (Packed()) {
+    // 16 bits: in steps when they allow.
+    const auto* p = reinterpret_cast<const uint16_t*>(Bits - 1);
+    const int32_t lowest = static_cast<int32_t>(p[0] | uint32_t(p[1]) << 16);
+    for (int32_t n = 1; n < count; ++n)
+      if (n % 16 != 0 && uint32_t(p[2 + n] - p[1 + n]) > 0xFF) return;
+    std::vector<int32_t>& xs = Scratch(count);
+    for (int32_t n = 0; n < count; ++n) xs[static_cast<size_t>(n)] = lowest + p[2 + n];
+    Pack(xs.data(), count, lowest, true);
+    return;
+  }
   const int32_t* x = reinterpret_cast<const int32_t*>(Bits);
   int32_t lowest = x[1], highest = x[1];
+  bool steps = true;
   for (int32_t k = 2; k <= count; ++k) {
     lowest = std::min(lowest, x[k]);
     highest = std::max(highest, x[k]);
+    if ((k - 1) % 16 != 0 && uint64_t(int64_t(x[k]) - x[k - 1]) > 0xFF) steps = false;
   }
-  if (int64_t(highest) - lowest <= PackedSpan) {
-    auto* packed = new uint16_t[static_cast<size_t>(count + 2)];
-    packed[0] = static_cast<uint16_t>(uint32_t(lowest) & 0xFFFF);
-    packed[1] = static_cast<uint16_t>(uint32_t(lowest) >> 16);
-    for (int32_t k = 1; k <= count; ++k) packed[1 + k] = static_cast<uint16_t>(int64_t(x[k]) - lowest);
-    Clear();
-    Bits = reinterpret_cast<uintptr_t>(packed) | 1;
-  } else if (x[0] > (count + 1) * 4) {
+  if (int64_t(highest) - lowest <= PackedSpan)
+    Pack(x + 1, count, lowest, steps);
+  else if (x[0] > (count + 1) * 4)
     Widen(count);
+}
+
+void TXPositions::Pack(const int32_t* xs, int32_t count, int32_t lowest, bool steps) {
+  uint16_t* packed;
+  if (steps) {
+    const int32_t bytes = StepBytes(count);
+    packed = new uint16_t[static_cast<size_t>((bytes + 1) / 2)];
+    auto* group = reinterpret_cast<uint8_t*>(packed + 2);
+    for (int32_t n = 0; n < count; ++n) {
+      if (n % 16 == 0) {
+        if (n) group += StepGroupBytes;
+        const auto distance = static_cast<uint16_t>(int64_t(xs[n]) - lowest);
+        group[0] = static_cast<uint8_t>(distance & 0xFF);
+        group[1] = static_cast<uint8_t>(distance >> 8);
+      } else {
+        group[1 + n % 16] = static_cast<uint8_t>(xs[n] - xs[n - 1]);
+      }
+    }
+  } else {
+    packed = new uint16_t[static_cast<size_t>(count + 2)];
+    for (int32_t n = 0; n < count; ++n) packed[2 + n] = static_cast<uint16_t>(int64_t(xs[n]) - lowest);
   }
+  packed[0] = static_cast<uint16_t>(uint32_t(lowest) & 0xFFFF);
+  packed[1] = static_cast<uint16_t>(uint32_t(lowest) >> 16);
+  Clear();
+  Bits = reinterpret_cast<uintptr_t>(packed) | (steps ? 3 : 1);
+}
+
+void TXPositions::UnpackSteps(int32_t count) {
+  auto* packed = new uint16_t[static_cast<size_t>(count + 2)];
+  const auto* p = reinterpret_cast<const uint16_t*>(Bits & ~uintptr_t(3));
+  packed[0] = p[0];
+  packed[1] = p[1];
+  const int32_t lowest = static_cast<int32_t>(p[0] | uint32_t(p[1]) << 16);
+  std::vector<int32_t>& xs = Scratch(count);
+  CopyTo(xs.data(), count);
+  for (int32_t n = 0; n < count; ++n)
+    packed[2 + n] = static_cast<uint16_t>(int64_t(xs[static_cast<size_t>(n)]) - lowest);
+  Clear();
+  Bits = reinterpret_cast<uintptr_t>(packed) | 1;
 }
 
 void TXPositions::Set(int32_t n, int32_t x, int32_t count) {
   assert(Bits && n >= 0 && n < count);
+  if (PackedInSteps()) UnpackSteps(count);
   if (Packed()) {
     auto* p = reinterpret_cast<uint16_t*>(Bits - 1);
     const int64_t distance = int64_t(x) - static_cast<int32_t>(p[0] | uint32_t(p[1]) << 16);
@@ -107,7 +189,7 @@ void TXPositions::Set(int32_t n, int32_t x, int32_t count) {
 void TXPositions::Shift(int32_t first, int32_t last, int32_t delta, int32_t count) {
   if (!Bits || delta == 0) return;
   if (Packed() && first <= 0 && last >= count - 1) {
-    auto* p = reinterpret_cast<uint16_t*>(Bits - 1);
+    auto* p = reinterpret_cast<uint16_t*>(Bits & ~uintptr_t(3));
     const int64_t lowest = int64_t(static_cast<int32_t>(p[0] | uint32_t(p[1]) << 16)) + delta;
     if (lowest >= std::numeric_limits<int32_t>::min() && lowest <= std::numeric_limits<int32_t>::max() - PackedSpan) {
       p[0] = static_cast<uint16_t>(uint32_t(lowest) & 0xFFFF);

@@ -36,11 +36,16 @@ constexpr uint32_t lfDropCap = 0x10000;
 // The x positions of a line: element 1 + n the x where character n begins
 // (n = 0 the line's start, n = the line's count its end), document units.
 // While the breaker fills them they are 32 bits with element 0 the room in
-// bytes (Wide); Fit then packs them as 16-bit distances from the lowest, kept
-// beside them, when every one lies within 65,535 units of it (most lines:
-// half the memory), and otherwise cuts the 32-bit array to size.  A change
-// that leaves the packed range widens the array again.  The line passes its
-// count of positions (Count + 1) to what changes them.
+// bytes (Wide); Fit then packs them, in the smallest of three forms that
+// holds them: groups of 16 positions, each a 16-bit distance from the lowest
+// for its first position and one byte for each step from one position to
+// the next (body text: every step a character's advance, within 255 units);
+// else 16-bit distances from the lowest (most other lines: half the memory
+// of 32 bits); else the 32-bit array cut to size.  The lowest is kept beside
+// the packed forms.  A change other than moving every position leaves the
+// byte form for the 16-bit one, and a change that leaves the packed range
+// widens the array again.  The line passes its count of positions (Count +
+// 1) to what changes them.
 class TXPositions {
  public:
   TXPositions() = default;
@@ -49,13 +54,22 @@ class TXPositions {
   TXPositions& operator=(const TXPositions&) = delete;
 
   explicit operator bool() const { return Bits != 0; }
+  // Packed in 16 bits or in steps of a byte.
   bool Packed() const { return (Bits & 1) != 0; }
+  bool PackedInSteps() const { return (Bits & 3) == 3; }
   // Element k (k >= 1 once packed).
   int32_t operator[](int32_t k) const {
     if (!Packed()) return reinterpret_cast<const int32_t*>(Bits)[k];
     assert(k >= 1);
-    const auto* p = reinterpret_cast<const uint16_t*>(Bits - 1);
-    return static_cast<int32_t>(p[0] | uint32_t(p[1]) << 16) + p[1 + k];
+    const auto* p = reinterpret_cast<const uint16_t*>(Bits & ~uintptr_t(3));
+    const int32_t lowest = static_cast<int32_t>(p[0] | uint32_t(p[1]) << 16);
+    if (!PackedInSteps()) return lowest + p[1 + k];
+    // Group g of position n: 2 bytes of distance, then 15 steps.
+    const int32_t n = k - 1;
+    const auto* group = reinterpret_cast<const uint8_t*>(p + 2) + (n >> 4) * StepGroupBytes;
+    int32_t x = lowest + (group[0] | group[1] << 8);
+    for (int32_t i = 2, end = 2 + (n & 15); i < end; ++i) x += group[i];
+    return x;
   }
   // The 32-bit elements, to write while the array is not packed.
   int32_t* Wide() {
@@ -82,16 +96,31 @@ class TXPositions {
   void ShiftEach(int32_t first, int32_t count, F&& delta);
   // Replaced by `count` positions.
   void Assign(const int32_t* xs, int32_t count);
+  // Elements 1 to `count` into out, in one pass (element by element, a
+  // form in steps adds up its group again for each).
+  void CopyTo(int32_t* out, int32_t count) const;
   void Clear();
   // Bytes allocated for `count` positions.
   int32_t Bytes(int32_t count) const;
 
  private:
+  // Bytes of a group of 16 positions packed in steps.
+  static constexpr int32_t StepGroupBytes = 17;
+  // Bytes of `count` positions packed in steps: the lowest, and for each
+  // group of 16 a 16-bit distance and the steps to its other positions.
+  static int32_t StepBytes(int32_t count);
   // Unpacks into exactly `count` 32-bit positions.
   void Widen(int32_t count);
+  // Packs `count` positions (within 16 bits of the lowest) in steps when
+  // `steps` (every step to a position that does not begin a group is 0 to
+  // 255), else in 16 bits.
+  void Pack(const int32_t* xs, int32_t count, int32_t lowest, bool steps);
+  // A form in steps goes to 16 bits (before one position changes).
+  void UnpackSteps(int32_t count);
 
-  // The 32-bit array, or the packed one (uint16_t: the lowest in elements
-  // 0 and 1, low half first, then the distances) with bit 0 set.
+  // The 32-bit array, or a packed one (the lowest in its first two uint16_t,
+  // low half first, then the 16-bit distances, bits 0 set, or the groups of
+  // steps, bits 0 and 1 set).
   uintptr_t Bits = 0;
 };
 
@@ -99,6 +128,7 @@ template <class F>
 void TXPositions::ShiftEach(int32_t first, int32_t count, F&& delta) {
   if (!Bits) return;
   int32_t n = first < 0 ? 0 : first;
+  if (PackedInSteps() && n < count) UnpackSteps(count);
   if (Packed()) {
     auto* p = reinterpret_cast<uint16_t*>(Bits - 1);
     const int64_t lowest = static_cast<int32_t>(p[0] | uint32_t(p[1]) << 16);

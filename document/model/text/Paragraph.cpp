@@ -1,8 +1,9 @@
 #include "document/model/text/Paragraph.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cassert>
+#include <cstring>
+#include <new>
 
 #include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
@@ -109,16 +110,108 @@ int32_t CodeBefore(const TMemory& text, int32_t q) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// Screen widths
 
-// A paragraph record is made for every paragraph (and list label): at 184
-// bytes malloc serves it in 192.
-static_assert(sizeof(void*) != 8 || sizeof(TPar) <= 184, "a paragraph record grew past 184 bytes");
+// A paragraph's block of screen widths: this header, then the widths.
+struct TScreenWidths {
+  TPar* Owner = nullptr;
+  TScreenWidths* Newer = nullptr;
+  TScreenWidths* Older = nullptr;
+  int32_t Count = 0;
+
+  uint16_t* Widths() { return reinterpret_cast<uint16_t*>(this + 1); }
+};
+static_assert(sizeof(TScreenWidths) % alignof(uint16_t) == 0);
+
+namespace {
+
+// The chain of all paragraphs' blocks, newest first.
+struct TWidthChain {
+  TScreenWidths* Newest = nullptr;
+  TScreenWidths* Oldest = nullptr;
+  int64_t Kept = 0;
+  int64_t Budget = DefaultScreenWidthBudget;
+};
+
+TWidthChain& WidthChain() {
+  static TWidthChain chain;
+  return chain;
+}
+
+void Unchain(TScreenWidths& block) {
+  TWidthChain& chain = WidthChain();
+  (block.Newer ? block.Newer->Older : chain.Newest) = block.Older;
+  (block.Older ? block.Older->Newer : chain.Oldest) = block.Newer;
+  block.Newer = block.Older = nullptr;
+}
+
+void ChainAsNewest(TScreenWidths& block) {
+  TWidthChain& chain = WidthChain();
+  block.Older = chain.Newest;
+  (chain.Newest ? chain.Newest->Newer : chain.Oldest) = &block;
+  chain.Newest = &block;
+}
+
+void MarkLinesNotFitted(TPar& par) {
+  if (!par.Lines) return;
+  for (int32_t i = 0; i < par.Lines->Count(); ++i)
+    static_cast<TLine*>(par.Lines->Items(i))->Flags &= ~lfScreenWidthsValid;
+}
+
+}  // namespace
+
+void SetScreenWidthBudget(int64_t widths) { WidthChain().Budget = std::max<int64_t>(widths, 0); }
+
+int64_t KeptScreenWidths() { return WidthChain().Kept; }
+
+uint16_t* TPar::ScreenWidthData() const { return ScreenWidths ? ScreenWidths->Widths() : nullptr; }
+
+int32_t TPar::ScreenWidthCount() const { return ScreenWidths ? ScreenWidths->Count : 0; }
+
+void TPar::UseScreenWidths(int32_t count) {
+  TWidthChain& chain = WidthChain();
+  if (ScreenWidths && ScreenWidths->Count >= count) {
+    if (chain.Newest != ScreenWidths) {
+      Unchain(*ScreenWidths);
+      ChainAsNewest(*ScreenWidths);
+    }
+    return;
+  }
+  FreeScreenWidths();
+  count = std::max(count, 1);
+  void* room = ::operator new(sizeof(TScreenWidths) + static_cast<size_t>(count) * sizeof(uint16_t));
+  auto* block = new (room) TScreenWidths;
+  block->Owner = this;
+  block->Count = count;
+  std::memset(block->Widths(), 0, static_cast<size_t>(count) * sizeof(uint16_t));
+  ScreenWidths = block;
+  ChainAsNewest(*block);
+  chain.Kept += count;
+  while (chain.Kept - count > chain.Budget && chain.Oldest != block) chain.Oldest->Owner->FreeScreenWidths();
+}
+
+void TPar::FreeScreenWidths() {
+  MarkLinesNotFitted(*this);
+  if (!ScreenWidths) return;
+  Unchain(*ScreenWidths);
+  WidthChain().Kept -= ScreenWidths->Count;
+  ScreenWidths->~TScreenWidths();
+  ::operator delete(ScreenWidths);
+  ScreenWidths = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+
+// A paragraph record is made for every paragraph (and list label): at 168
+// bytes malloc serves it in 176.
+static_assert(sizeof(void*) != 8 || sizeof(TPar) <= 168, "a paragraph record grew past 168 bytes");
 
 TPar::TPar(TDoc* doc) : Doc(doc), Format(GetDefaultParFormat()), Text(NewMemory()) {}
 
 TPar::~TPar() {
   if (Ring().CachedPar == this || Ring().Spliced == this) ClearParTextCache();
   FreeLines();
+  FreeScreenWidths();
   if (!(Flags & pfListLabel)) delete ListLabel;
   // The shapes anchored here do not keep a paragraph that is gone.
   ForgetFloatingShapes(*this);

@@ -17,6 +17,7 @@ class TLine;
 class TSection;
 class TStyle;
 struct TParWordList;
+struct TScreenWidths;
 struct TWrapContext;
 
 // Paragraph flags (low half of the flag word).
@@ -179,6 +180,22 @@ class TPar : public TObject {
   // paragraph's index in the document.
   void BuildWordList(int32_t parIndex);
 
+  // ---- The painter's screen widths.  Each paragraph's are a block of its
+  // own; the blocks of all paragraphs are chained from the most recently
+  // used on, and while they hold more widths than the budget the oldest
+  // blocks of other paragraphs go (their lines count as not fitted and are
+  // measured again when painted), so a long document scrolled through keeps
+  // the widths of about the pages last painted.
+  // The widths, nil while none are kept.
+  uint16_t* ScreenWidthData() const;
+  int32_t ScreenWidthCount() const;
+  // Room for at least `count` widths: a new block when there is none or it
+  // is smaller (the lines then count as not fitted), else the block is
+  // marked as the most recently used.
+  void UseScreenWidths(int32_t count);
+  // Frees the widths; the lines count as not fitted.
+  void FreeScreenWidths();
+
   // ---- Defined by the layout (document/layout/lines/).
   // Gives the lines back; with layOut, normalises and breaks the whole
   // paragraph for the width (twips from the box's left edge to its right
@@ -230,10 +247,18 @@ class TPar : public TObject {
   // The words and phrases, made by BuildWordList (flag pfWordList while
   // current).
   std::unique_ptr<TParWordList> WordList;
-  // The painter's screen widths: one width in pixels per character (made
-  // on first paint), fitted for ScreenWidthKey.
-  std::vector<uint16_t> ScreenWidths;
+  // The painter's screen widths (ScreenWidths.h fits them): one width in
+  // pixels per character, made on first paint and fitted for ScreenWidthKey;
+  // nil while none are kept.
+  TScreenWidths* ScreenWidths = nullptr;
 };
+
+// The screen widths all paragraphs keep at most besides those of the
+// paragraph in use (by default 1,048,576: 2 MB, some 250 pages), and how many
+// they keep now.
+constexpr int64_t DefaultScreenWidthBudget = int64_t(1) << 20;
+void SetScreenWidthBudget(int64_t widths);
+int64_t KeptScreenWidths();
 
 // The last character in plain-text terms (2 paragraph mark, 3 section
 // break, 4 cell end, 5 row end, ...), trailing codes skipped; 0 for an empty

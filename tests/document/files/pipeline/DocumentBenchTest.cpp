@@ -148,6 +148,9 @@ TEST(DocumentBench, WritesDocumentsOfThePagesAskedAndReportsEveryFigure) {
       }
       EXPECT_GT(figures.at("rss_peak_" + name).Value, figures.at("rss_start_" + name).Value) << name;
       EXPECT_EQ(figures.at("rss_peak_" + name).Unit, "MB");
+      // Painting keeps the screen widths of what it painted, at least.
+      EXPECT_GT(figures.at("heap_paint_" + name).Value, 0) << name;
+      EXPECT_EQ(figures.at("heap_paint_" + name).Unit, "MB");
       // The figures per page: the medians over the pages laid out.
       for (const std::string step : {"open", "paginate", "open_paginate", "paint", "save"}) {
         const TFigureValue& perPage = figures.at(step + "_per_page_" + name);

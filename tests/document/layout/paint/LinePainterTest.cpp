@@ -162,6 +162,58 @@ TEST_F(LinePainterTest, AZoomChangeMeasuresEveryLineAgain) {
     EXPECT_LE(std::abs(doc.ApplyZoom(line.GetCharX(n)) - line.XBefore(n) * 2 / 16), 4) << n;
 }
 
+// The widths all paragraphs keep stay within the budget: the least recently
+// used paragraph's go first (its lines count as not fitted and are measured
+// again to the same widths), the paragraph in use keeps its own even past
+// the budget, and a paragraph that goes takes its widths with it.
+TEST_F(LinePainterTest, ScreenWidthsPastTheBudgetGoLeastRecentlyUsedFirst) {
+  struct TRestore {
+    ~TRestore() { SetScreenWidthBudget(DefaultScreenWidthBudget); }
+  } restore;
+  Build(
+      "Alpha paragraph with a few words.\nBravo paragraph, a few more words.\nCharlie, the third one, longer than "
+      "both.");
+  const auto widths = [&](int i) {
+    std::vector<int32_t> out;
+    for (int k = 0; k < Doc->Par(i).GetLineCount(); ++k)
+      for (int32_t n = 0; n < Line(i, k).Count; ++n) out.push_back(ScreenWidthOf(Line(i, k), n));
+    return out;
+  };
+  const auto fitted = [&](int i) { return Doc->Par(i).ScreenWidthData() != nullptr; };
+  std::vector<int32_t> first[3];
+  for (int i = 0; i < 3; ++i) first[i] = widths(i);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(fitted(i)) << i;
+  EXPECT_GE(KeptScreenWidths(),
+            Doc->Par(0).ScreenWidthCount() + Doc->Par(1).ScreenWidthCount() + Doc->Par(2).ScreenWidthCount());
+
+  // Alpha used again, then Charlie's widths made anew with room for Alpha's
+  // only: Bravo, the least recently used, goes.
+  widths(0);
+  SetScreenWidthBudget(Doc->Par(0).ScreenWidthCount());
+  Doc->Par(2).FreeScreenWidths();
+  EXPECT_FALSE(Line(2, 0).Flags & lfScreenWidthsValid);
+  EXPECT_EQ(widths(2), first[2]);
+  EXPECT_TRUE(fitted(0));
+  EXPECT_FALSE(fitted(1));
+  EXPECT_FALSE(Line(1, 0).Flags & lfScreenWidthsValid);
+  // Asked again, Bravo's widths come back the same.
+  EXPECT_EQ(widths(1), first[1]);
+  EXPECT_TRUE(fitted(1));
+  EXPECT_LE(KeptScreenWidths() - Doc->Par(1).ScreenWidthCount(), Doc->Par(0).ScreenWidthCount());
+
+  // No budget at all: only the paragraph in use keeps its widths.
+  SetScreenWidthBudget(0);
+  Doc->Par(0).FreeScreenWidths();
+  EXPECT_EQ(widths(0), first[0]);
+  EXPECT_TRUE(fitted(0));
+  EXPECT_FALSE(fitted(1));
+  EXPECT_FALSE(fitted(2));
+  EXPECT_EQ(KeptScreenWidths(), Doc->Par(0).ScreenWidthCount());
+
+  Doc.reset();
+  EXPECT_EQ(KeptScreenWidths(), 0);
+}
+
 TEST_F(LinePainterTest, JustifiedSpacesEndExactlyAtTheirLayoutPositions) {
   Build("[align=3]Justified lines stretch their spaces wide, and the painter never narrows one of them at all.", 3600);
   ASSERT_GE(Doc->Par(0).GetLineCount(), 2);

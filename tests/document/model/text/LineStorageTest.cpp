@@ -20,26 +20,49 @@ std::vector<int32_t> Read(const TXPositions& x, int32_t count) {
 
 int32_t Count(const std::vector<int32_t>& xs) { return static_cast<int32_t>(xs.size()); }
 
+// `count` positions from `start` a step apart, with `jump` added to the step
+// into position `at`.
+std::vector<int32_t> Steps(int32_t count, int32_t start, int32_t step, int32_t at = -1, int32_t jump = 0) {
+  std::vector<int32_t> xs;
+  for (int32_t n = 0; n < count; ++n) xs.push_back(n == 0 ? start : xs.back() + step + (n == at ? jump : 0));
+  return xs;
+}
+
+enum TForm { fWide, f16Bits, fSteps };
+
+TForm FormOf(const TXPositions& x) { return x.PackedInSteps() ? fSteps : x.Packed() ? f16Bits : fWide; }
+
 // Positions as the breaker leaves them, packed or cut to size by Fit: read
-// back unchanged either way, packed when every one lies within 65,535 of
-// the lowest (which need not be the first, nor positive).
-TEST(XPositionsTest, FitPacksPositionsWithin16BitsOfTheLowestAndKeepsTheRestWide) {
+// back unchanged in every form, packed when every one lies within 65,535 of
+// the lowest (which need not be the first, nor positive), and in steps of a
+// byte when every step to a position that does not begin a group of 16 is
+// 0 to 255.
+TEST(XPositionsTest, FitPacksPositionsInTheSmallestFormThatHoldsThem) {
   struct TCase {
     const char* Name;
     std::vector<int32_t> Xs;
-    bool Packed;
+    TForm Form;
+    int32_t Bytes;
   };
   const TCase cases[] = {
-      {"a line's start only", {1440}, true},
-      {"rising from an indent", {720, 848, 976, 1104}, true},
-      {"spread of exactly 65,535", {100, 65635}, true},
-      {"spread of 65,536", {100, 65636}, false},
-      {"wider than 16 bits, as at a big zoom", {0, 40000, 80000, 120000}, false},
-      {"negative start and a position before it", {-500, -700, 100, 64835}, true},
-      {"lowest not first, spread one too many", {0, -1, 65535}, false},
-      {"near the top of 32 bits", {Max32 - 65535, Max32, Max32 - 1}, true},
-      {"near the bottom of 32 bits", {Min32, Min32 + 65535, Min32 + 7}, true},
-      {"both ends of 32 bits", {Min32, Max32}, false},
+      {"a line's start only", {1440}, fSteps, 6},
+      {"rising from an indent", {720, 848, 976, 1104}, fSteps, 9},
+      {"steps of 0 and 255", {0, 0, 255, 510}, fSteps, 9},
+      {"a step of 256", {0, 256}, f16Bits, 8},
+      {"a step back", {10, 9}, f16Bits, 8},
+      {"two whole groups and a part", Steps(40, 300, 200), fSteps, 4 + 2 * 17 + 9},
+      {"exactly two groups", Steps(32, 300, 200), fSteps, 4 + 2 * 17},
+      {"a tab's jump into a group's first position", Steps(40, 300, 100, 16, 5000), fSteps, 47},
+      {"the same jump one position later", Steps(40, 300, 100, 17, 5000), f16Bits, 84},
+      {"spread of exactly 65,535", {100, 65635}, f16Bits, 8},
+      {"spread of 65,536", {100, 65636}, fWide, 12},
+      {"wider than 16 bits, as at a big zoom", {0, 40000, 80000, 120000}, fWide, 20},
+      {"negative start and a position before it", {-500, -700, 100, 64835}, f16Bits, 12},
+      {"lowest not first, spread one too many", {0, -1, 65535}, fWide, 16},
+      {"near the top of 32 bits", {Max32 - 65535, Max32, Max32 - 1}, f16Bits, 10},
+      {"near the bottom of 32 bits", {Min32, Min32 + 65535, Min32 + 7}, f16Bits, 10},
+      {"steps near the top of 32 bits", {Max32 - 255, Max32}, fSteps, 7},
+      {"both ends of 32 bits", {Min32, Max32}, fWide, 12},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -48,16 +71,63 @@ TEST(XPositionsTest, FitPacksPositionsWithin16BitsOfTheLowestAndKeepsTheRestWide
     x.Reserve((count + 1) * 4, 0);
     for (int32_t n = 0; n < count; ++n) x.Wide()[1 + n] = c.Xs[static_cast<size_t>(n)];
     x.Fit(count);
-    EXPECT_EQ(x.Packed(), c.Packed);
+    EXPECT_EQ(FormOf(x), c.Form);
     EXPECT_EQ(Read(x, count), c.Xs);
-    // Packed: 16 bits a position and 32 for the lowest; wide: cut to size.
-    EXPECT_EQ(x.Bytes(count), c.Packed ? 4 + 2 * count : 4 + 4 * count);
+    std::vector<int32_t> copied(c.Xs.size());
+    x.CopyTo(copied.data(), count);
+    EXPECT_EQ(copied, c.Xs);
+    EXPECT_EQ(x.Bytes(count), c.Bytes);
     // Assigning the same positions gives the same form.
     TXPositions assigned;
     assigned.Assign(c.Xs.data(), count);
-    EXPECT_EQ(assigned.Packed(), c.Packed);
+    EXPECT_EQ(FormOf(assigned), c.Form);
     EXPECT_EQ(Read(assigned, count), c.Xs);
   }
+}
+
+// A line packed in steps keeps them when all of it moves (alignment); any
+// other change leaves 16 bits with every position kept, and Fit packs the
+// result in steps again when its steps allow (justification's stretch).
+TEST(XPositionsTest, ChangesToALinePackedInStepsKeepEveryPosition) {
+  const std::vector<int32_t> start = Steps(37, 720, 150);
+  const int32_t count = Count(start);
+  auto moved = [&](int32_t from, int32_t delta) {
+    std::vector<int32_t> xs = start;
+    for (size_t n = static_cast<size_t>(from); n < xs.size(); ++n) xs[n] += delta;
+    return xs;
+  };
+  TXPositions x;
+  x.Assign(start.data(), count);
+  ASSERT_EQ(FormOf(x), fSteps);
+
+  x.Shift(0, count - 1, 2000, count);
+  EXPECT_EQ(FormOf(x), fSteps);
+  EXPECT_EQ(Read(x, count), moved(0, 2000));
+  x.Shift(0, count - 1, -2000, count);
+
+  // A stretch from position 20 on: a step of 150 + 90 still fits a byte.
+  x.ShiftEach(20, count, [](int32_t) { return 90; });
+  EXPECT_EQ(FormOf(x), f16Bits);
+  EXPECT_EQ(Read(x, count), moved(20, 90));
+  x.Fit(count);
+  EXPECT_EQ(FormOf(x), fSteps);
+  EXPECT_EQ(Read(x, count), moved(20, 90));
+
+  // One that does not: Fit leaves 16 bits.
+  x.Set(5, start[5] + 200, count);
+  std::vector<int32_t> expected = moved(20, 90);
+  expected[5] += 200;
+  EXPECT_EQ(Read(x, count), expected);
+  x.Fit(count);
+  EXPECT_EQ(FormOf(x), f16Bits);
+  EXPECT_EQ(Read(x, count), expected);
+
+  // Laid out again: Reserve unpacks what it keeps.
+  TXPositions again;
+  again.Assign(start.data(), count);
+  again.Reserve(8, count);
+  EXPECT_EQ(FormOf(again), fWide);
+  EXPECT_EQ(Read(again, count), start);
 }
 
 // Changes after the layout (alignment, justification, joined rows, list

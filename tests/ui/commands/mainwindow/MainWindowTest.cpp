@@ -262,16 +262,16 @@ TEST_F(MainWindow, TheMemoryCheckFreesPoolsAndScreenWidthsPastOneGiB) {
   TPar& par = *A.Doc().GetPar(0);
   const auto fill = [&] {
     ReleaseLine(AcquireLine());
-    par.ScreenWidths.assign(4, 7);
+    par.UseScreenWidths(4);
     par.ScreenWidthKey = 100;
   };
   fill();
   Form->MemoryCheck(0x40000000u);
   EXPECT_GT(LinePoolCount(), 0);
-  EXPECT_EQ(par.ScreenWidths.size(), 4u);
+  EXPECT_EQ(par.ScreenWidthCount(), 4);
   Form->MemoryCheck(0x40000001u);
   EXPECT_EQ(LinePoolCount(), 0);
-  EXPECT_TRUE(par.ScreenWidths.empty());
+  EXPECT_EQ(par.ScreenWidthData(), nullptr);
   EXPECT_EQ(par.ScreenWidthKey, 0);
   EXPECT_EQ(PooledListCount(), 0);
 }
