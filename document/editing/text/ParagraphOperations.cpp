@@ -130,7 +130,7 @@ bool TDocText::SortParagraphs(int32_t first, int32_t last, uint8_t order) {
   if (first <= last) {
     TTextRange span;
     MakeRangeFromPositions(span, MakePos(std::max(first, 0), 0), GetParEndPos(last));
-    if (RangeCutsField(span, false)) {
+    if (doc.RangeCutsField(span, false)) {
       InfoMsg(Txt(txtTableCutsFields));
       return false;
     }
