@@ -23,7 +23,6 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
-#include "document/model/text/TextCheckpoints.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/Memory.h"
 #include "platform/base/SysUtils.h"
@@ -92,43 +91,18 @@ std::vector<TMovedMark> DetachCutMarks(TDoc& doc, const TTextPos& start, const T
   return moved;
 }
 
-// Where among the codes standing at a position (behind the character
-// before it) the field's own other mark stands: its index, or -1.
-int32_t OwnMarkIndex(TDoc& doc, const TField& field, const TTextPos& at, uint8_t code) {
-  const TMemory& text = *doc.GetPar(at.Par)->Text;
-  int32_t byte = 0;
-  if (at.Offset > 0) {
-    byte = FindCharPlace(text, at.Offset - 1).Byte;
-    if (byte < text.Length()) byte += ItemSizeAt(text.Data() + byte);
-  }
-  for (int32_t index = 0; byte + InlineCodeSize <= text.Length() && IsCodeAt(text.Data() + byte) &&
-                          !IsObjectCode(CodeAt(text.Data() + byte));
-       ++index, byte += InlineCodeSize)
-    if (CodeAt(text.Data() + byte) == code && static_cast<uint32_t>(CodeValueAt(text.Data() + byte)) == field.Handle())
-      return index;
-  return -1;
-}
-
 void ReattachMarks(TDoc& doc, const std::vector<TMovedMark>& moved, const TTextPos& at) {
   for (const TMovedMark& m : moved) {
     auto* record = new TInsDelFieldOperation(doc, 0, m.Field);
     record->MarkFlags = m.Mark;
     // An end mark goes right behind the character before; a start mark
-    // behind the codes there, just before the next character.  The field's
-    // other mark may stand among those codes (the range's other edge came
-    // up to this place): a start mark stays before its end mark, an end
-    // mark behind its start mark.
+    // behind the codes there, just before the next character.  The range's
+    // other edge may have brought the field's other mark there: the record
+    // keeps the marks in order.
     record->StartPos = at;
     record->EndPos = at;
     record->StartMarkIndex = 1 << 20;
     record->EndMarkIndex = 0;
-    if (m.Mark & 1) {
-      const int32_t end = OwnMarkIndex(doc, *m.Field, at, icFieldEnd);
-      if (end >= 0) record->StartMarkIndex = end;
-    } else {
-      const int32_t start = OwnMarkIndex(doc, *m.Field, at, icFieldStart);
-      if (start >= 0) record->EndMarkIndex = start + 1;
-    }
     record->ExecuteAndRecord();
   }
   doc.SetMode(mfFieldIndexDirty, true);
