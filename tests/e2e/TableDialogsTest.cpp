@@ -18,6 +18,7 @@
 
 #include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
+#include "document/model/objects/Field.h"
 #include "document/model/formats/TableRow.h"
 #include "foundation/CommandIds.h"
 #include "foundation/controls/ColorPal.h"
@@ -400,6 +401,47 @@ TEST(TableDialogs, InsertCellsAndDeleteCellsShiftTheCellsTheirDialogsSay) {
     const std::vector<TTableRow*> rows = TableRows(*kdr.ActiveDoc());
     ASSERT_EQ(rows.size(), 2u);
     for (TTableRow* r : rows) EXPECT_EQ(r->Def.CellCount(), 3);
+  }));
+}
+
+// A bookmark from a cell into the cell below it: Delete Cells shifting the
+// cells up would take the text of both out of their cells, so it says why
+// it does nothing, and the file, the undo list and the bookmark stay.
+TEST(TableDialogs, DeleteCellsShiftingUpLeavesABookmarkAcrossTheColumnWhole) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/marked.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Intro.\\par\n"
+                 "\\trowd\\cellx2000\\cellx4000\\intbl {\\*\\bkmkstart Span}A\\cell B\\cell\\row\n"
+                 "\\trowd\\cellx2000\\cellx4000\\intbl C{\\*\\bkmkend Span}c\\cell D\\cell\\row\n"
+                 "\\pard End.\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    ASSERT_NE(doc.FindBookmark(u"Span"), nullptr);
+    ASSERT_EQ(FirstTablePar(doc), 1);
+    const std::string before = SaveAndRead(kdr, doc);
+    doc.PlaceCaret(FirstTablePar(doc), 0, 0, 4);
+    kdr.Idle();
+    TModalDriver driver;
+    driver.Then([] {
+      TDelCellsForm* form = FindOpenForm<TDelCellsForm>();
+      ASSERT_NE(form, nullptr);
+      Check(form->Choice(1));  // Shift cells up
+      Press(*form, dbkOK);
+    });
+    kdr.Answer({idOK});
+    kdr.Command(cmdDeleteCells);
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_EQ(kdr.Shown()[0].Text,
+              "This operation cannot be applied to the current selection because of the contained bookmarks or fields.");
+    EXPECT_EQ(doc.UndoIndex, -1) << "nothing to undo";
+    EXPECT_EQ(SaveAndRead(kdr, doc), before);
+    TField* mark = doc.FindBookmark(u"Span");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->Range.Start.Pos, MakePos(FirstTablePar(doc), 0));
+    EXPECT_EQ(mark->Range.End.Pos.Offset, 1);
   }));
 }
 

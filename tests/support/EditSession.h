@@ -123,9 +123,6 @@ class TEditSession {
 
   // Set by the source of numbers when it has none left.
   bool Exhausted = false;
-  // Whether the model check after each step asks that every field has both
-  // its marks (see TModelCheckOptions::FieldMarks).
-  bool CheckFieldMarks = false;
   // One line per step that did something: what it did.
   std::vector<std::string> Log;
   // Called, when set, after every step and after every undo of the final
@@ -747,9 +744,7 @@ class TEditSession {
 
   // The model's rules hold and every page lays out.
   std::string CheckNow() {
-    TModelCheckOptions options;
-    options.FieldMarks = CheckFieldMarks;
-    const TModelCheckReport report = CheckDocumentModel(FDoc, options);
+    const TModelCheckReport report = CheckDocumentModel(FDoc);
     if (!report.Sound()) {
       std::string faults = report.Describe();
       while (!faults.empty() && faults.back() == '\n') faults.pop_back();

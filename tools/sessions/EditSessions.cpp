@@ -177,7 +177,6 @@ struct TOptions {
       std::exit(kExitUnreadable);
     }
     TEditSession session(*doc, SeededSessionNumbers(seed));
-    session.CheckFieldMarks = true;
     session.Doing = [&](int step, const std::string& doing) {
       g_shared->Step = step;
       ++g_shared->Heartbeat;

@@ -172,5 +172,9 @@ class TPasteState {
   void ReplaceCellContents(int32_t cellStart, const TMemory& fragment, int32_t pars);
   // The carrier's first table: the row-end paragraphs of its rows.
   std::vector<int32_t> CarrierRowEnds();
+  // The content's fields and bookmarks that reach from a cell out of it
+  // lose their marks (their text stays): its cells go in one by one, and
+  // such a field would keep one mark only.
+  void DropCarrierFieldsAcrossCells();
   void AddRowsBelowTable(int32_t tablePar, int32_t count);
 };

@@ -13,6 +13,8 @@
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/model/doc/Document.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/objects/Field.h"
+#include "document/model/objects/FieldIndex.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
@@ -58,6 +60,20 @@ std::vector<int32_t> CellStartsOfRow(TDoc& doc, int32_t rowEnd) {
 std::vector<int32_t> TPasteState::CarrierRowEnds() {
   if (!Carrier || !Carrier->IsTablePar(0)) return {};
   return RowEndsOfTable(*Carrier, 0);
+}
+
+void TPasteState::DropCarrierFieldsAcrossCells() {
+  if (!Carrier) return;
+  TDoc& doc = *Carrier;
+  doc.RebuildFieldIndex();
+  std::vector<TField*> across;
+  for (TField* f : doc.FieldIndex->Fields) {
+    const int32_t a = f->Range.Start.Pos.Par, b = f->Range.End.Pos.Par;
+    if (!doc.IsTablePar(a) && !doc.IsTablePar(b)) continue;
+    if (!doc.IsTablePar(a) || !doc.IsTablePar(b) || doc.GetCellEndPar(a) != doc.GetCellEndPar(b)) across.push_back(f);
+  }
+  for (TField* f : across) doc.RemoveField(f);
+  if (!across.empty()) doc.RebuildFieldIndex();
 }
 
 void TPasteState::AddRowsBelowTable(int32_t tablePar, int32_t count) {
@@ -109,6 +125,7 @@ void TPasteState::PasteCellContents() {
 void TPasteState::PasteNewColumns() {
   const std::vector<int32_t> pasted = CarrierRowEnds();
   if (pasted.empty()) return;
+  DropCarrierFieldsAcrossCells();
   const int32_t caretPar = Target.Caret.Pos.Par;
   std::vector<int32_t> rows = RowEndsOfTable(Target, caretPar);
   if (rows.empty()) return;
@@ -180,6 +197,7 @@ void TPasteState::PasteNewColumns() {
 void TPasteState::PasteCells() {
   const std::vector<int32_t> pasted = CarrierRowEnds();
   if (pasted.empty()) return;
+  DropCarrierFieldsAcrossCells();
   const int32_t caretPar = Target.Caret.Pos.Par;
   std::vector<int32_t> rows = RowEndsOfTable(Target, caretPar);
   if (rows.empty()) return;

@@ -13,6 +13,7 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/lists/ListUndoRecords.h"
 #include "document/editing/postedit/PostActions.h"
+#include "document/editing/text/TextEditing.h"
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/UndoRecords.h"
 #include "document/model/doc/Document.h"
@@ -190,7 +191,9 @@ void RemoveTypedLabel(TDoc& doc, int32_t par) {
       count = static_cast<int32_t>(gap) + 1;
   }
   if (count == 0) return;
-  (new TInsDelOperation(doc, doc.GetStoryOfPar(par), TTextPos{par, 0}, TTextPos{par, count}))->ExecuteAndRecord();
+  // A field that the label holds whole (a SYMBOL field giving the bullet)
+  // goes with it.
+  DeleteTextKeepingFields(doc, doc.GetStoryOfPar(par), TTextPos{par, 0}, TTextPos{par, count});
   auto shift = [&](TTextPos& pos) {
     if (pos.Par == par) pos.Offset = std::max(pos.Offset - count, 0);
   };

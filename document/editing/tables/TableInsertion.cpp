@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/tables/TableEditing.h"
@@ -15,7 +17,10 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/TextIds.h"
 #include "foundation/core/Memory.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/texts/TextLocalization.h"
 
 namespace {
 
@@ -496,6 +501,36 @@ void TDocTables::InsertCells(bool shiftDown) {
   }
   const int32_t L = static_cast<int32_t>(selectedRows.size());
   if (L == 0) return;
+  // (row, cell) of a column from its top row down.
+  auto columnCells = [&](const TColumn& col) {
+    std::vector<std::pair<int32_t, int32_t>> cells;
+    for (int32_t k = col.TopRow; k < static_cast<int32_t>(rows.size()); ++k) {
+      const TRowDefinition& d = rows[k].Row->Def;
+      int32_t found = -1;
+      for (int32_t c = 0; c < d.CellCount() && found < 0; ++c) {
+        const bool same = col.Left == UndefinedProp || col.Right == UndefinedProp
+                              ? c == col.Index
+                              : CellLeft(d, c) == col.Left && d.Cells[c].RightEdge != UndefinedProp &&
+                                    NearlyEqualTwips(d.Cells[c].RightEdge, col.Right);
+        if (same && !IsContinuationCell(d.Cells[c])) found = c;
+      }
+      if (found >= 0) cells.emplace_back(k, found);
+    }
+    return cells;
+  };
+  // Each of those cells' texts moves down out of its cell: a field or
+  // bookmark with one mark in such a cell and the other outside it would be
+  // cut.
+  for (const TColumn& col : columns)
+    for (const auto& [k, c] : columnCells(col)) {
+      if (c >= static_cast<int32_t>(rows[k].CellStarts.size())) continue;
+      TTextRange cell;
+      MakeRangeFromPositions(cell, MakePos(rows[k].CellStarts[c], 0), doc.GetParEndPos(rows[k].CellEnds[c]));
+      if (doc.RangeCutsField(cell, true)) {
+        InfoMsg(Txt(txtTableCutsFields));
+        return;
+      }
+    }
   // Every column's cells from its topmost selected row down; each must fit
   // the rows appended below (a row without the column's cell keeps its
   // content where it is).
@@ -509,20 +544,7 @@ void TDocTables::InsertCells(bool shiftDown) {
     for (int32_t n = 0; n < L; ++n) InsertAtHotSpot();
     rows = CollectTableRows(doc, tablePar);
     for (const TColumn& col : columns) {
-      // (row, cell) of the column from its top row down.
-      std::vector<std::pair<int32_t, int32_t>> cells;
-      for (int32_t k = col.TopRow; k < static_cast<int32_t>(rows.size()); ++k) {
-        const TRowDefinition& d = rows[k].Row->Def;
-        int32_t found = -1;
-        for (int32_t c = 0; c < d.CellCount() && found < 0; ++c) {
-          const bool same = col.Left == UndefinedProp || col.Right == UndefinedProp
-                                ? c == col.Index
-                                : CellLeft(d, c) == col.Left && d.Cells[c].RightEdge != UndefinedProp &&
-                                      NearlyEqualTwips(d.Cells[c].RightEdge, col.Right);
-          if (same && !IsContinuationCell(d.Cells[c])) found = c;
-        }
-        if (found >= 0) cells.emplace_back(k, found);
-      }
+      const std::vector<std::pair<int32_t, int32_t>> cells = columnCells(col);
       const int32_t m = static_cast<int32_t>(cells.size());
       if (m <= L) continue;
       // Bottom up, the texts come out (the last L cells' texts are those of

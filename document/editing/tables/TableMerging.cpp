@@ -246,9 +246,14 @@ void TDocTables::SplitTable() {
     }
     d.Cells[c].MergeFirst = d.Cells[c].Merged = 1;
   }
+  // The check of the table may take away rows made of continuation cells
+  // only, above the split row too: the row is found again by its record.
+  const TTableRow* split = rows[k].Row;
   if (RecordRowDefinitions(doc, {rows[k].Row}, {d})) CheckTable(tablePar);
   rows = CollectTableRows(doc, tablePar);
-  const int32_t rowStart = rows[k].First;
+  const auto row = std::find_if(rows.begin(), rows.end(), [&](const TRowInfo& r) { return r.Row == split; });
+  if (row == rows.end()) return;
+  const int32_t rowStart = row->First;
   TParFormat format = GetPar(rowStart)->Format;
   ParFormatSetProp(format, ppTableLevel, 0);
   RecordParBreak(doc, MakePos(rowStart, 0), format);

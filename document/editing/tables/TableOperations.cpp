@@ -16,7 +16,10 @@
 #include "document/model/tables/TableCheck.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/TextIds.h"
 #include "foundation/core/Memory.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/texts/TextLocalization.h"
 
 void TFormatRowsOperation::Undo() {
   Swap.Exchange(*Doc);
@@ -102,6 +105,23 @@ void DeleteCellsShiftUp(TDoc& doc) {
     }
     doc.MarkPageDirty(selected);
   }
+}
+
+// Deleting with the cells below moving up takes each cell's text out of
+// its cell: a field or bookmark with one mark in such a cell and the other
+// outside it would be cut.
+bool ShiftUpCutsFields(TDoc& doc) {
+  for (int32_t selected : doc.GetSelectedCellStarts()) {
+    if (!doc.IsTablePar(selected) || doc.IsRowEndPar(selected)) continue;
+    std::vector<int32_t> column = doc.GetColumnBelow(selected);
+    column.insert(column.begin(), selected);
+    for (int32_t first : column) {
+      TTextRange cell;
+      MakeRangeFromPositions(cell, MakePos(first, 0), doc.GetParEndPos(doc.GetCellEndPar(first)));
+      if (doc.RangeCutsField(cell, true)) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -199,6 +219,10 @@ void TDocTables::DeleteCells(int mode) {
   if (selectionType >= dcShiftLeft && selectionType <= dcTable) mode = selectionType;
   if (mode == dcShiftUp) {
     if (!IsTablePar(doc.GetSelStartPar())) return;
+    if (ShiftUpCutsFields(doc)) {
+      InfoMsg(Txt(txtTableCutsFields));
+      return;
+    }
     const TTextPos caret = MakePos(GetCellStartPar(doc.GetSelStartPar()), 0);
     PushModesOn(mfTableCheckSuspended, mfCheckingTable);
     try {

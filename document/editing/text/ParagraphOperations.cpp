@@ -125,6 +125,16 @@ bool TDocText::SortParagraphs(int32_t first, int32_t last, uint8_t order) {
   TDoc& doc = Doc();
   bool sorted = false;
   last = std::min(last, ParCount() - 1);
+  // Sorting moves each paragraph with the marks in it: a field with its
+  // marks in two paragraphs would be cut, or end before it starts.
+  if (first <= last) {
+    TTextRange span;
+    MakeRangeFromPositions(span, MakePos(std::max(first, 0), 0), GetParEndPos(last));
+    if (doc.RangeCutsField(span, false)) {
+      InfoMsg(Txt(txtTableCutsFields));
+      return false;
+    }
+  }
   for (int32_t p = std::max(first, 0); p < last;) {
     int32_t runEnd = p;
     const char16_t end = GetParEndChar(*GetPar(p));

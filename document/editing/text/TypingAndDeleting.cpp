@@ -96,7 +96,9 @@ void ReattachMarks(TDoc& doc, const std::vector<TMovedMark>& moved, const TTextP
     auto* record = new TInsDelFieldOperation(doc, 0, m.Field);
     record->MarkFlags = m.Mark;
     // An end mark goes right behind the character before; a start mark
-    // behind the codes there, just before the next character.
+    // behind the codes there, just before the next character.  The range's
+    // other edge may have brought the field's other mark there: the record
+    // keeps the marks in order.
     record->StartPos = at;
     record->EndPos = at;
     record->StartMarkIndex = 1 << 20;

@@ -537,7 +537,19 @@ void TInsDelFieldOperation::InsertMark(uint8_t code, const TTextPos& pos, int32_
   TPar& par = *Doc->GetPar(pos.Par);
   TMemory& text = *par.Text;
   int32_t at = PositionByte(text, pos.Offset);
-  for (int32_t count = 0; count < index && IsPlainCodeAt(text, at); ++count) at += InlineCodeSize;
+  // The field's other mark may stand among the codes there: a start mark
+  // goes no further than in front of its end mark, an end mark at least
+  // behind its start mark.
+  const uint8_t other = code == icFieldStart ? icFieldEnd : icFieldStart;
+  auto isOther = [&](int32_t q) {
+    return CodeAt(text.Data() + q) == other && static_cast<uint32_t>(CodeValueAt(text.Data() + q)) == Field->Handle();
+  };
+  int32_t count = 0;
+  for (; count < index && IsPlainCodeAt(text, at) && !(other == icFieldEnd && isOther(at)); ++count)
+    at += InlineCodeSize;
+  if (other == icFieldStart)
+    for (int32_t q = at; IsPlainCodeAt(text, q); q += InlineCodeSize)
+      if (isOther(q)) at = q + InlineCodeSize;
   uint8_t mark[InlineCodeSize];
   WriteInlineCode(mark, code, static_cast<int32_t>(Field->Handle()));
   text.InsertBytes(mark, at, InlineCodeSize);

@@ -263,7 +263,8 @@ class TAssignSectOperation : public TSubOperation {
 // are out (the next execution puts them in, the start mark first).  Mark
 // flags: 1 the start mark, 2 the end mark.  A mark index is the number of
 // codes that stand before the mark at its position, so a mark comes back
-// to its exact place among the other marks and codes there.
+// to its exact place among the other marks and codes there; it never
+// passes the field's other mark standing there.
 class TInsDelFieldOperation : public TSubOperation {
  public:
   TInsDelFieldOperation(TDoc& doc, uint8_t state, TField* field) : TSubOperation(doc), State(state), Field(field) {}

@@ -79,7 +79,7 @@ class TChecker {
     CheckStyles();
     for (std::string& what : FReferences.Repaired) FReport.Repaired.push_back(std::move(what));
     for (std::string& what : FReferences.Faults) FReport.Faults.push_back(std::move(what));
-    if (FOptions.FieldMarks) CheckFieldMarks();
+    CheckFieldMarks();
     CheckAnchors();
     if (FOptions.PlacedLines) CheckPlacedLines();
     return FReport;
@@ -166,8 +166,11 @@ class TChecker {
           pendingMark = IsEndMark(p) ? q : -1;
         } else if (IsFieldMark(CodeAt(p))) {
           TFieldMarks& marks = FFieldMarks[CodeValueAt(p)];
+          const bool start = CodeAt(p) == icFieldStart;
           if (marks.Seen == 0) marks.Par = i;
-          marks.Seen |= CodeAt(p) == icFieldStart ? 1 : 2;
+          if (!start && !(marks.Seen & 1)) marks.EndFirst = true;
+          (start ? marks.StartPar : marks.EndPar) = i;
+          marks.Seen |= start ? 1 : 2;
         }
         q += InlineCodeSize;
       }
@@ -388,30 +391,37 @@ class TChecker {
     return FLists.count(list) > 0;
   }
 
-  // Every field stands between its two marks: one with a single mark
-  // (its partner lost) loses it, and its text stays.  The writers leave an
-  // end mark without its start out, and close a field left open at the end
-  // of what they write, where it would take in all the text behind it.
+  // Every field stands between its two marks, its start first: one with a
+  // single mark (its partner lost), or with its end before its start,
+  // loses its marks, and its text stays.  The writers leave an end mark
+  // without its start out, and close a field left open at the end of what
+  // they write, where it would take in all the text behind it.
   void CheckFieldMarks() {
     bool changed = false;
-    std::vector<std::pair<int32_t, int32_t>> lone;  // paragraph, field handle
+    std::vector<std::pair<int32_t, int32_t>> faulty;  // paragraph, field handle
     for (const auto& [handle, marks] : FFieldMarks)
-      if (marks.Seen != 3) lone.emplace_back(marks.Par, handle);
-    std::sort(lone.begin(), lone.end());
-    for (const auto& [par, handle] : lone) {
-      const bool start = FFieldMarks[handle].Seen == 1;
-      if (!Found(At(par) + "a field with only its " + (start ? "start" : "end") + " mark")) continue;
-      TPar& p = *FDoc.GetPar(par);
-      TMemory& text = *p.Text;
-      for (int32_t at = 0; at < text.Length();) {
-        const uint8_t* d = text.Data() + at;
-        if (IsCodeAt(d) && IsFieldMark(CodeAt(d)) && CodeValueAt(d) == handle) {
-          text.DeleteBytes(at, InlineCodeSize);
-          continue;
+      if (marks.Seen != 3 || marks.EndFirst) faulty.emplace_back(marks.Par, handle);
+    std::sort(faulty.begin(), faulty.end());
+    for (const auto& [par, handle] : faulty) {
+      const TFieldMarks& marks = FFieldMarks[handle];
+      const std::string what = marks.Seen == 3   ? "a field with its end mark before its start mark"
+                               : marks.Seen == 1 ? "a field with only its start mark"
+                                                 : "a field with only its end mark";
+      if (!Found(At(par) + what)) continue;
+      for (int32_t holder : {marks.StartPar, marks.EndPar}) {
+        if (holder < 0) continue;
+        TPar& p = *FDoc.GetPar(holder);
+        TMemory& text = *p.Text;
+        for (int32_t at = 0; at < text.Length();) {
+          const uint8_t* d = text.Data() + at;
+          if (IsCodeAt(d) && IsFieldMark(CodeAt(d)) && CodeValueAt(d) == handle) {
+            text.DeleteBytes(at, InlineCodeSize);
+            continue;
+          }
+          at += ItemSizeAt(d);
         }
-        at += ItemSizeAt(d);
+        p.TextChanged();
       }
-      p.TextChanged();
       changed = true;
     }
     if (changed) FDoc.SetMode(mfFieldIndexDirty, true);
@@ -456,11 +466,14 @@ class TChecker {
   // Each paragraph's end character and whether it lies in a table.
   std::vector<char16_t> FEnds;
   std::vector<uint8_t> FInTable;
-  // The marks met of each field (by handle): 1 its start, 2 its end, and
-  // the paragraph of the first.
+  // The marks met of each field (by handle): 1 its start, 2 its end; the
+  // paragraph of the first and of each; whether the end came first.
   struct TFieldMarks {
     uint8_t Seen = 0;
+    bool EndFirst = false;
     int32_t Par = 0;
+    int32_t StartPar = -1;
+    int32_t EndPar = -1;
   };
   std::unordered_map<int32_t, TFieldMarks> FFieldMarks;
   std::unordered_set<const TAutoList*> FLists;
@@ -488,7 +501,6 @@ void CheckModelAfterOperation(TDoc& doc, int operationCode) {
   if (!handler) return;
   TModelCheckOptions options;
   options.PlacedLines = false;
-  options.FieldMarks = false;
   const TModelCheckReport report = CheckDocumentModel(doc, options);
   if (!report.Sound()) handler(doc, report, operationCode);
 }

@@ -3,7 +3,7 @@
 // paragraph list, table runs cut into rows that each end with a row-end
 // paragraph carrying its row record, rows of 1 to 63 cells with as many
 // cell definitions, style and list references that resolve, fields that
-// have both their marks, anchors and
+// have both their marks, the start first, anchors and
 // the caret inside their stories, and pages that list only lines their
 // paragraphs hold (asked of the view service).  Every reader's result passes it
 // before the first layout, repaired where a repair keeps the text; in the
@@ -24,10 +24,6 @@ struct TModelCheckOptions {
   // the check after each operation: a run that edits between its prompts
   // (the autocorrect run) lays its pages out again only when it ends.
   bool PlacedLines = true;
-  // Whether every field has both its marks.  Left out of the check after
-  // each operation while pasting table rows and moving paragraphs can still
-  // leave a field with one mark (the session tool asks for it).
-  bool FieldMarks = true;
 };
 
 struct TModelCheckReport {

@@ -214,13 +214,21 @@ std::vector<TField*> TDocFields::GetFieldsInRange(const TTextRange& range) {
   for (int32_t i = lo; i <= hi && i < n; ++i)
     if (Overlaps(all[i]->Range, range)) out.push_back(all[i]);
   auto listed = [&](TField* f) { return std::find(out.begin(), out.end(), f) != out.end(); };
+  // The fields still open where the range starts: each is open at the
+  // start of the last field that starts before it, however many fields
+  // that closed lie between (the walk back above stops at the first).
+  std::vector<TField*> open;
+  if (const int32_t last = lower(range.Start.Pos) - 1; last >= 0)
+    for (TField* f = all[last]; f; f = f->OpenAtStart)
+      if (!listed(f) && Overlaps(f->Range, range)) open.push_back(f);
+  out.insert(out.begin(), open.rbegin(), open.rend());
   if (!out.empty()) {
     std::vector<TField*> before;
     for (TField* f = out.front()->OpenAtStart; f; f = f->OpenAtStart)
-      if (!listed(f)) before.push_back(f);
+      if (!listed(f) && Overlaps(f->Range, range)) before.push_back(f);
     out.insert(out.begin(), before.rbegin(), before.rend());
     for (TField* f = out.back()->OpenAtEnd; f; f = f->OpenAtEnd)
-      if (!listed(f)) out.push_back(f);
+      if (!listed(f) && Overlaps(f->Range, range)) out.push_back(f);
   } else {
     // No field starts near the range: the fields open around it.
     for (int32_t i = std::min(lo, n - 1); i >= 0; --i) {

@@ -7,6 +7,7 @@
 #include "document/editing/lists/ListOperations.h"
 #include "document/editing/undo/Operation.h"
 #include "document/model/doc/Document.h"
+#include "document/model/doc/ModelCheck.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/lists/ListLabels.h"
@@ -69,6 +70,7 @@ struct TListOpDoc {
   void Run(const std::function<void()>& edit) {
     Before = Snapshot(D());
     RunOperation(D(), edit, opnLists);
+    CheckModelAfterOperation(D(), opnLists);
     After = Snapshot(D());
   }
   void CheckUndoRedo() {
@@ -142,14 +144,17 @@ TEST(ApplyList, ASymbolFieldAtTheStartNamesTheFontOfATypedBullet) {
   const std::string w = "{font=" + std::to_string(wingdings) + "}";
   TOneSymbolFont symbols(wingdings);
   SetParObjectServices(&symbols);
+  // The field's start mark stands before the font code at its place, as
+  // the paragraph keeps its codes.  A field that the label holds whole goes
+  // with the label, both its marks.
   const struct {
     std::string Text;
     const char16_t* Code;
     bool Goes;
   } cases[] = {
       {"{<S:0:57}\\uF0A7{>S} word", u"SYMBOL 61607 \\f \"Wingdings\" \\u", true},
-      {w + "{<S:0:57}\\uF0A7{>S} word", u"SYMBOL 61607 \\f \"Arial\" \\u", false},
-      {w + "{<S:0:57}\\uF0A7{>S} word", u"SYMBOL 61607", true},
+      {"{<S:0:57}" + w + "\\uF0A7{>S} word", u"SYMBOL 61607 \\f \"Arial\" \\u", false},
+      {"{<S:0:57}" + w + "\\uF0A7{>S} word", u"SYMBOL 61607", true},
       {"{<S:0:57}\\uF0A7{>S} word", u"SYMBOL 61607", false},
   };
   for (const auto& c : cases) {

@@ -387,8 +387,7 @@ TEST_F(TableEditing, DeletedRowsTakeTheirFieldsWhole) {
 // Text that moves from cell to cell (Insert Cells shifting down, Delete
 // Cells shifting up) takes the fields around it and at its ends along:
 // they stayed behind, empty, in the cell it left, and undo put the text
-// back behind both marks.  A field that reaches out of the cell keeps its
-// mark where it is.
+// back behind both marks.
 TEST_F(TableEditing, MovedCellTextTakesItsFieldsAlong) {
   uint8_t down = 1, up = dcdShiftUp;
   const std::string row = Row("0 1000 2000 3000");
@@ -399,14 +398,44 @@ TEST_F(TableEditing, MovedCellTextTakesItsFieldsAlong) {
        "before\n" + Cell("A") + Cell("") + Cell("C") + row + Cell("D") + Cell("{<h}B{b}b{>h}{/b}") + Cell("F") + row +
            Cell("") + Cell("{<k}E{>k}") + Cell("") + row + "after"},
       {"delete cells, shifting up", grid, [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocDeleteCells, &up,
-       "before\n" + Cell("A") + Cell("{<k}E{>k}") + Cell("C") + row + Cell("D") + Cell("") + Cell("F") + row +
-           "after"},
-      {"a field that goes on into the next cell", "before\n" + Cell("A") + Cell("{<h:0:88}B") + Cell("C{>h}") + row +
-           Cell("D") + Cell("E") + Cell("F") + row + "after",
-       [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocInsertCells, &down,
-       "before\n" + Cell("A") + Cell("{<h}") + Cell("C{>h}") + row + Cell("D") + Cell("B") + Cell("F") + row +
-           Cell("") + Cell("E") + Cell("") + row + "after"},
+       "before\n" + Cell("A") + Cell("{<k}E{>k}") + Cell("C") + row + Cell("D") + Cell("") + Cell("F") + row + "after"},
   });
+}
+
+// Text that would move out of its cell without the rest of a field or
+// bookmark it holds a mark of is left where it is, with the message: the
+// mark would go with the text, or stay behind and change what the field
+// holds.  Cells of the other columns do not count.
+TEST_F(TableEditing, MovingCellTextRefusesToCutAField) {
+  uint8_t down = 1, up = dcdShiftUp;
+  const std::string row = Row("0 1000 2000 3000");
+  const std::string intoNext = "before\n" + Cell("A") + Cell("{<h:0:88}B") + Cell("C{>h}") + row + Cell("D") +
+                               Cell("E") + Cell("F") + row + "after";
+  // The field opens before the table and closes inside the text of a cell
+  // below the selected one.
+  const std::string fromBefore = "be{<h:0:88}fore\n" + Cell("A") + Cell("B") + Cell("C") + row + Cell("D") +
+                                 Cell("E{>h}e") + Cell("F") + row + "after";
+  const std::string bookmark =
+      "before\n" + Cell("A") + Cell("B{<m}b") + Cell("C") + row + Cell("D") + Cell("E") + Cell("F{>m}") + row + "after";
+  TScriptedBoxes boxes;
+  Run({
+      {"insert cells: a field that goes on into the next cell", intoNext, [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); },
+       ocInsertCells, &down, ""},
+      {"delete cells: the end of a field in the text below", fromBefore, [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); },
+       ocDeleteCells, &up, ""},
+      {"delete cells: a bookmark from the column into another", bookmark, [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); },
+       ocDeleteCells, &up, ""},
+  });
+  ASSERT_EQ(boxes.Shown().size(), 3u);
+  for (const TShownMessage& shown : boxes.Shown())
+    EXPECT_EQ(
+        shown.Text,
+        "This operation cannot be applied to the current selection because of the contained bookmarks or fields.");
+  // A field in a column that does not move is no hindrance.
+  Run({{"delete cells beside a field", fromBefore, [](TTestDoc& t) { CaretAt(t.Doc(), 3, 0); }, ocDeleteCells, &up,
+        "be{<h}fore\n" + Cell("A") + Cell("B") + Cell("F") + row + Cell("D") + Cell("E{>h}e") + Cell("") + row +
+            "after"}});
+  EXPECT_EQ(boxes.Shown().size(), 3u);
 }
 
 TEST_F(TableEditing, MergeCells) {
@@ -474,6 +503,12 @@ TEST_F(TableEditing, SplitTableAndDistributeColumns) {
        [](TTestDoc& t) { CaretAt(t.Doc(), 4, 0); }, ocSplitTable, nullptr,
        Cell("A") + Cell("B") + Row("0 1000 2000") + "\n" + Cell("") + Cell("C") + Row("0 1000+ 2000") + Cell("") +
            Cell("D") + Row("0 1000^ 2000")},
+      {"the table's check takes a row of continuation cells above away: the break still goes before the row",
+       Cell("A") + Cell("B") + Row("0 1000+ 2000+") + Cell("") + Cell("") + Row("0 1000^ 2000^") + Cell("C") +
+           Cell("D") + Row("0 1000+ 2000") + Cell("") + Cell("E") + Row("0 1000^ 2000") + "after",
+       [](TTestDoc& t) { CaretAt(t.Doc(), 9, 0); }, ocSplitTable, nullptr,
+       Cell("A") + Cell("B") + Row("0 1000 2000") + Cell("C") + Cell("D") + Row("0 1000 2000") + "\n" + Cell("") +
+           Cell("E") + Row("0 1000 2000") + "after"},
       {"three columns between 0 and 1000", Cell("A") + Cell("B") + Cell("C") + Row("0 100 200 1000") + "after",
        [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocDistributeColumnsEvenly, nullptr,
        Cell("A") + Cell("B") + Cell("C") + Row("0 333 667 1000") + "after"},

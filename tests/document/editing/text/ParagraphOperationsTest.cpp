@@ -151,6 +151,47 @@ TEST_F(ParagraphOperations, SortingKeepsNumbersAndAccentsInTheLocalesOrderAndNev
   }
 }
 
+// Sorting moves each paragraph with the marks in it: a field or bookmark
+// with its marks in two paragraphs, one of them sorted, would be cut or
+// end before it starts, so nothing is sorted and the message says why.
+// Fields inside one paragraph go with it; one around the sorted paragraphs
+// stays.
+TEST_F(ParagraphOperations, SortingRefusesToCutAField) {
+  const struct {
+    const char* Name;
+    const char* Doc;
+    int32_t First, Last;
+    const char* After;  // nullptr: refused with the message
+  } cases[] = {
+      {"a link over two sorted paragraphs", "c{<L:0:88}c\nb\na{>L}a", 0, 2, nullptr},
+      {"a bookmark from before into the sorted ones", "{<M}x\nc\nb{>M}\na", 1, 3, nullptr},
+      {"links inside paragraphs go with them", "c{<L:0:88}c{>L}\nb\na{<K:0:88}a{>K}", 0, 2,
+       "a{<K}a{>K}\nb\nc{<L}c{>L}"},
+      {"a bookmark around the sorted paragraphs stays", "{<M}x\nc\nb\na\ny{>M}", 1, 3, "{<M}x\na\nb\nc\ny{>M}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUndoTestDoc d(c.Doc);
+    TDoc& doc = d.Doc();
+    if (c.After) {
+      Expect(
+          d, [&](TDoc& doc) { EXPECT_TRUE(doc.SortParagraphs(c.First, c.Last, 0)); }, c.After);
+      continue;
+    }
+    doc.RebuildFieldIndex();
+    TMessageBoxScript& boxes = TMessageBoxScript::Instance();
+    boxes.Begin({idOK});
+    const std::string before = d.T().DescribeAll();
+    EXPECT_EQ(RunOperation(doc, [&] { EXPECT_FALSE(doc.SortParagraphs(c.First, c.Last, 0)); }), nullptr);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].Text,
+              "This operation cannot be applied to the current selection because of the contained bookmarks or "
+              "fields.");
+    boxes.End();
+    EXPECT_EQ(d.T().DescribeAll(), before);
+  }
+}
+
 TEST_F(ParagraphOperations, MovingParagraphsUpAndDown) {
   const struct {
     const char* Name;

@@ -231,6 +231,14 @@ TEST_F(TextEditing, TypingAndDeletingAtFieldMarks) {
        [](TUndoTestDoc& d) { Delete(d, Pos(0, 1), Pos(0, 3)); }, "a{<k}d{>k}e"},
       {"a bookmark whose text goes stays, empty", "a{<k}bc{>k}d",
        [](TUndoTestDoc& d) { Delete(d, Pos(0, 1), Pos(0, 3)); }, "a{<k}{>k}d"},
+      // The range's other edge brings the field's other mark to the place
+      // the moved mark goes to: the start mark stays in front.
+      {"a bookmark from inside the range to its end", "ab{<k}c{>k}d",
+       [](TUndoTestDoc& d) { Delete(d, Pos(0, 1), Pos(0, 3)); }, "a{<k}{>k}d"},
+      {"a bookmark from the range's start to inside it", "a{<k}bc{>k}de",
+       [](TUndoTestDoc& d) { Delete(d, Pos(0, 1), Pos(0, 4)); }, "a{<k}{>k}e"},
+      {"typing over a bookmark's start up to its end", "ab{<k}cd{>k}e",
+       [](TUndoTestDoc& d) { d.Doc().ReplaceRange(Pos(0, 1), Pos(0, 4), u"X", 0); }, "a{<k}{>k}Xe"},
       {"a field whose text goes goes too", "a{<f:0:32}bc{>f}d",
        [](TUndoTestDoc& d) { Delete(d, Pos(0, 1), Pos(0, 3)); }, "ad"},
       // Typing over a selection: a field that it cuts keeps both marks, and

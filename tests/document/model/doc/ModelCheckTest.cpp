@@ -200,6 +200,38 @@ TEST(ModelCheck, AFieldWithOneMarkLosesIt) {
   EXPECT_EQ(built.DescribeAll(), "ab\nc{<k}d{<s}e\nf{>s}g{>k}\nhi");
 }
 
+// A field whose end mark stands before its start mark (an edit that moved
+// one of them past the other) is found, and loses both marks, in whichever
+// paragraphs they stand; its text stays.
+TEST(ModelCheck, AFieldWithItsEndBeforeItsStartLosesBothMarks) {
+  TTestDoc built("{<r:0:88}a\nb{>r}c\n{<k:0:88}d{>k}");
+  TDoc& doc = built.Doc();
+  // Takes the first field mark of the paragraph out, as 9 bytes.
+  auto takeMark = [&](int32_t par) {
+    TMemory& text = *doc.GetPar(par)->Text;
+    for (int32_t at = 0; at < text.Length(); at += ItemSizeAt(text.Data() + at))
+      if (IsCodeAt(text.Data() + at) && IsFieldMark(CodeAt(text.Data() + at))) {
+        std::vector<uint8_t> code(text.Data() + at, text.Data() + at + InlineCodeSize);
+        text.DeleteBytes(at, InlineCodeSize);
+        return code;
+      }
+    ADD_FAILURE() << "no field mark in paragraph " << par;
+    return std::vector<uint8_t>{};
+  };
+  const std::vector<uint8_t> start = takeMark(0), end = takeMark(1);
+  ASSERT_EQ(start.size(), static_cast<size_t>(InlineCodeSize));
+  ASSERT_EQ(end.size(), static_cast<size_t>(InlineCodeSize));
+  doc.GetPar(0)->Text->InsertBytes(end.data(), 0, InlineCodeSize);
+  doc.GetPar(1)->Text->InsertBytes(start.data(), 0, InlineCodeSize);
+  for (int32_t p : {0, 1}) doc.GetPar(p)->TextChanged();
+  const std::vector<std::string> findings = {"paragraph 0: a field with its end mark before its start mark"};
+  EXPECT_EQ(CheckDocumentModel(doc).Faults, findings);
+  const TModelCheckReport mended = Repair(doc);
+  EXPECT_EQ(mended.Repaired, findings);
+  EXPECT_TRUE(CheckDocumentModel(doc).Sound());
+  EXPECT_EQ(built.DescribeAll(), "a\nbc\n{<k}d{>k}");
+}
+
 // Stories that do not add up to the paragraphs cannot be mended.
 TEST(ModelCheck, StoriesThatDoNotAddUpAreAFault) {
   TTestDoc built("a\nb");

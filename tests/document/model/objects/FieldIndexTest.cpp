@@ -92,6 +92,39 @@ TEST_F(FieldIndexTest, FieldsInARangeIncludeThoseOpenAroundIt) {
   EXPECT_EQ(collected, (std::vector<TField*>{&T->Field("link")}));
 }
 
+// A field that opens long before a range and closes inside it is listed
+// however many fields open and close between its start and the range's;
+// so is one that encloses the range.  Fields that close before the range
+// are not.
+TEST(FieldIndex, FieldsInARangeIncludeOneOpenedFarBefore) {
+  InitCharClasses();
+  TTestDoc t(
+      "{<long:0:88}{<wide:1}a{<one:0:88}b{>one}\n"
+      "{<two:0:88}c{>two}\n"
+      "{<three:0:88}d{>three}\n"
+      "e{>long}f{<in:0:88}g{>in}h{>wide}");
+  TDoc& doc = t.Doc();
+  auto names = [&](int32_t par, int32_t from, int32_t to) {
+    TTextRange r;
+    MakeRange(r, par, from, par, to);
+    std::string out;
+    for (TField* f : doc.GetFieldsInRange(r))
+      for (const char* name : {"long", "wide", "one", "two", "three", "in"})
+        if (f == &t.Field(name)) out += std::string(out.empty() ? "" : " ") + name;
+    return out;
+  };
+  const std::vector<std::tuple<int32_t, int32_t, int32_t, std::string>> cases = {
+      {3, 0, 1, "long wide"},     // the end of long, inside wide
+      {3, 0, 3, "long wide in"},  // and a field that starts in the range
+      {3, 4, 5, "wide"},          // past long's end and in's
+      {2, 0, 1, "long wide three"},
+  };
+  for (const auto& [par, from, to, expected] : cases) {
+    SCOPED_TRACE(std::to_string(par) + ":" + std::to_string(from) + "-" + std::to_string(to));
+    EXPECT_EQ(names(par, from, to), expected);
+  }
+}
+
 TEST_F(FieldIndexTest, BookmarkNamesIgnoreCaseAndHideTheHidden) {
   TDoc& doc = T->Doc();
   EXPECT_EQ(doc.GetBookmarkNames(), (std::vector<std::u16string>{u"Zeta", u"alpha"}));
