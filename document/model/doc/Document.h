@@ -29,6 +29,7 @@
 #include "document/model/doc/DocProps.h"
 #include "document/model/doc/DocZoom.h"
 #include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
 #include "document/model/doc/facets/DocFields.h"
 #include "document/model/doc/facets/DocFiles.h"
 #include "document/model/doc/facets/DocFormats.h"
@@ -257,40 +258,3 @@ class TDoc final : public TDocZoom,
   // ---- Find and replace (proofing/search/): the document's search scope and state.
   std::shared_ptr<TDocSearchState> SearchState;
 };
-
-// Documents with and without a window.
-TDoc* NewWindowedDoc();
-TDoc* NewHeadlessDoc();
-// Frees a document unless it is one of the open documents.
-void FreeDocIfNotOpen(TDoc* doc);
-
-// Fields of a document.
-TField* NewFieldOfKind(uint8_t kind);
-TField* NewFieldOfType(uint8_t typeId);
-TField* NewBookmarkField(const std::u16string& name);
-
-// A name with control characters (and, for a file name, the characters that
-// file names may not hold) turned into spaces, trimmed.
-std::u16string MakeNameSafe(std::u16string_view name, bool forFileName);
-
-// The active document (set by the document window), nil when none.
-TDoc* GetActiveDoc();
-void SetActiveDoc(TDoc* doc);
-// The document being changed, for the emergency copy; nil outside changes.
-TDoc* GetEmergencyDoc();
-// The counter of untitled names (1 to 99), kept in the settings.
-extern int32_t UntitledNameCounter;
-
-// Comparators for TList::Sort: lists of paragraph positions (items point at
-// TTextPos), of fields by their range start, of index-entry texts compared
-// part by part at ":", of note references by kind then number.
-int CompareItemsByParIndex(const TList& list, int i, int j);
-int CompareFieldsByStart(const TList& list, int i, int j);
-int CompareIndexEntryTexts(const std::u16string& a, const std::u16string& b);
-int CompareNoteReferences(const TList& list, int i, int j);
-
-// Start-up of the document unit: format records, the active-document
-// service.  TrimDocumentPools gives pooled lines, boxes and fragments back
-// (the main window's memory check).
-void InitDocumentModule();
-void TrimDocumentPools();
