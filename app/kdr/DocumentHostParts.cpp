@@ -6,7 +6,10 @@
 #include "document/editing/clipboard/VedovoRuda.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/files/templates/DocumentTemplates.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentHost.h"
 #include "foundation/seams/HotKeyService.h"
 #include "foundation/settings/Options.h"
@@ -81,17 +84,17 @@ class TKdrDocumentHost : public NullDocumentHost {
     return ::DescribeFormat(&charFormat, &parFormat, separator, dfNoBreakSpaces);
   }
   bool GetSentenceAt(TDoc& doc, const TTextPos& pos, TTextRange& sentence) override {
-    if (pos.Par < 0 || pos.Par >= doc.ParCount()) return false;
-    doc.GetSentenceAt(pos, sentence);
+    if (pos.Par < 0 || pos.Par >= DocCore(doc).ParCount()) return false;
+    DocText(doc).GetSentenceAt(pos, sentence);
     return sentence.Start.Pos.Par != sentence.End.Pos.Par || sentence.Start.Pos.Offset < sentence.End.Pos.Offset;
   }
   void UpdateFieldsForPrintPreview(TDoc& doc, bool mainText) override {
-    if (mainText && !doc.IsReadOnly()) {
+    if (mainText && !DocState(doc).IsReadOnly()) {
       TTextRange range{};
-      doc.GetMainTextRange(range);
+      DocText(doc).GetMainTextRange(range);
       UpdateFields(doc, nullptr, &range, UpdatableFieldTypes());
     }
-    doc.FinishPageDependentFields(true);
+    DocView(doc).FinishPageDependentFields(true);
   }
 };
 

@@ -5,7 +5,9 @@
 
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/pipeline/DocFormats.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/HyperlinkServices.h"
@@ -53,7 +55,7 @@ class TDispatcherDocuments : public TOpenDocumentsService {
   bool QueryCloseDocument(TDoc& doc) override { return GetDocDispatcher().QueryCloseDocument(doc); }
   void ActivateDocument(TDoc& doc) override { GetDocDispatcher().ActivateDocument(doc); }
   bool SaveDocumentAs(TDoc& doc, const std::string& suggestedPath) override {
-    return doc.SaveAs(suggestedPath, true) == 0;
+    return DocFiles(doc).SaveAs(suggestedPath, true) == 0;
   }
   // The clipboard collection keeps its own document.
   void ForgetVedovoRuda() override {}
@@ -70,8 +72,9 @@ class TMenuDocuments : public TMenuDocumentSource {
     activeIndex = -1;
     for (TDoc* doc : GetDocDispatcher().OpenDocuments()) {
       if (doc == GetActiveDoc()) activeIndex = static_cast<int32_t>(captions.size());
-      const size_t slash = doc->FilePath.rfind('/');
-      captions.push_back(slash == std::string::npos ? doc->FilePath : doc->FilePath.substr(slash + 1));
+      const size_t slash = DocFiles(*doc).FilePath.rfind('/');
+      captions.push_back(slash == std::string::npos ? DocFiles(*doc).FilePath
+                                                    : DocFiles(*doc).FilePath.substr(slash + 1));
     }
     return captions;
   }

@@ -4,7 +4,8 @@
 
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/projects/DocumentProjects.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/CommandIds.h"
@@ -34,14 +35,15 @@ struct TAddToFavoritesOptions {
 // asked whether the project goes in instead; a document without a file of
 // its own cannot go in.  False when nothing is to be added.
 bool FavoritePath(const TDoc& doc, std::string& path) {
-  path = doc.FilePath;
+  path = DocFiles(doc).FilePath;
   const TDocDispatcher& dispatcher = GetDocDispatcher();
   const bool vedovoRuda = GetDocumentHost().IsVedovoRuda(doc);
-  const bool unsaved = doc.Mode(mfNeverSaved) || doc.FilePath.empty();
+  const bool unsaved = DocCore(doc).Mode(mfNeverSaved) || DocFiles(doc).FilePath.empty();
   if (dispatcher.Project) {
     std::string name = FileNameOf(dispatcher.Project->Path);
     if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
-    switch (ShowMessageBoxFmt(Txt(txtAddProjectToFavorites), {name, doc.FilePath}, mkConfirm, mbYesNoCancel)) {
+    switch (
+        ShowMessageBoxFmt(Txt(txtAddProjectToFavorites), {name, DocFiles(doc).FilePath}, mkConfirm, mbYesNoCancel)) {
       case idYes: path = dispatcher.Project->Path; return true;
       case idNo: break;
       default: return false;

@@ -23,7 +23,9 @@
 #include "document/layout/view/LayoutViewService.h"
 #include "document/model/managers/ColorManager.h"
 #include "document/model/managers/ColorModeLink.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFormats.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/ModelObjectServices.h"
 #include "document/model/formats/Styles.h"
@@ -71,7 +73,7 @@ void RegisterProgramParts() {
   SetDocViewService(&DocWindowViewService());
   // The text Spotlight keeps bright is the editing layer's.
   SetSpotlightRangeSource([](TDoc& doc, TTextRange& range) {
-    doc.GetSpotlightRange(range);
+    DocFormats(doc).GetSpotlightRange(range);
     return true;
   });
   // The table queries answer from the laid-out cells.

@@ -7,7 +7,9 @@
 
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
@@ -68,7 +70,7 @@ TField* TReader::MakeField(const std::u16string& code, int32_t startCp, uint8_t 
   if (type == 0 || type >= 96) type = FieldTypeOfCode(code);
   if (type == 0) return nullptr;
   TField* field = NewFieldOfType(type);
-  FContext.Doc.ReaderOwnedObjects.emplace_back(field);
+  DocFiles(FContext.Doc).ReaderOwnedObjects.emplace_back(field);
   field->Code = Trimmed(code);
   return field;
 }
@@ -83,7 +85,7 @@ void TReader::StartFieldResult(TOpenField& open) {
 TPar* TReader::PreviousParagraph() const {
   if (FStoryPars) return FStoryPars->size() >= 2 ? (*FStoryPars)[FStoryPars->size() - 2] : nullptr;
   const TDoc& doc = FContext.Doc;
-  return doc.ParCount() >= 2 ? doc.GetPar(doc.ParCount() - 2) : nullptr;
+  return DocCore(doc).ParCount() >= 2 ? DocCore(doc).GetPar(DocCore(doc).ParCount() - 2) : nullptr;
 }
 
 void TReader::PlaceEndMark(TField& field, bool always) {
@@ -175,7 +177,7 @@ void TReader::FieldEnd() {
   const bool inStartPar = open.Par == FContext.CurrentPar;
   if (!noResult && inStartPar && open.Offset == FContext.CurrentPar->CharCount) AppendText(u' ');
   const TDoc& doc = FContext.Doc;
-  const bool only = !FStoryPars && doc.ParCount() == 1;
+  const bool only = !FStoryPars && DocCore(doc).ParCount() == 1;
   PlaceEndMark(*open.Field, indexEntry || only || (noResult && inStartPar));
 }
 
@@ -221,7 +223,7 @@ void TReader::ReadBookmarks() {
     bookmark.Start = starts[i];
     bookmark.End = ends[ibkl];
     bookmark.Field = NewBookmarkField(names[i]);
-    FContext.Doc.ReaderOwnedObjects.emplace_back(bookmark.Field);
+    DocFiles(FContext.Doc).ReaderOwnedObjects.emplace_back(bookmark.Field);
     FBookmarkStarts.emplace_back(bookmark.Start, FBookmarks.size());
     FBookmarkEnds.emplace_back(bookmark.End, FBookmarks.size());
     FBookmarks.push_back(bookmark);

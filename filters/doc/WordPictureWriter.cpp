@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "document/files/pipeline/WriterContext.h"
-#include "document/model/doc/Document.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"

@@ -7,7 +7,8 @@
 
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderPictures.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/shapes/Shape.h"
@@ -284,7 +285,8 @@ void TReader::ReadDrawnObject(int32_t cp) {
   const bool inShapeField = std::any_of(FFields.begin(), FFields.end(), [](const TOpenField& open) {
     return open.Field && open.Field->TypeId == ftShape;
   });
-  const bool floating = wrap != wkInline && wrap <= wkThrough && !inShapeField && !FContext.Doc.Mode(mfPasteIntoNote);
+  const bool floating =
+      wrap != wkInline && wrap <= wkThrough && !inShapeField && !DocCore(FContext.Doc).Mode(mfPasteIntoNote);
   EmitFormat();
   if (!floating) {
     TShape* shape = AppendPictureToParagraph(FContext, source);
@@ -386,8 +388,8 @@ void TReader::FlowTextBox(int32_t index) {
     if (FStoryPars) {
       FStoryPars->push_back(pars[i]);
     } else {
-      doc.Pars->Add(pars[i]);
-      ++doc.StoryCounts[stMain];
+      DocCore(doc).Pars->Add(pars[i]);
+      ++DocCore(doc).StoryCounts[stMain];
     }
     FContext.CurrentPar = pars[i];
   }

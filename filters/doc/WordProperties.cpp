@@ -6,7 +6,11 @@
 
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
@@ -330,7 +334,7 @@ void TReader::MakeLists() {
           list->Levels[o.Level].StartNumber = BoundListStartNumber(o.StartAt);
       }
     list->FileListNumbers.push_back(def.Lsid);
-    return doc.AddAutoList(std::move(list));
+    return DocLists(doc).AddAutoList(std::move(list));
   };
   // One list for each definition that overrides share unchanged, one of
   // its own for an override that changes levels.
@@ -361,7 +365,7 @@ void TReader::ApplyTabChanges(const uint8_t* op, size_t size, TParState& state, 
   // The table the changes start from.
   TTabTable tabs;
   int32_t from = ParFormatGetProp(state.Format, ppTabTable);
-  const TStyleList& styles = *FContext.Doc.Styles;
+  const TStyleList& styles = *DocFormats(FContext.Doc).Styles;
   const int32_t style = styleMode ? baseStyle : state.Style;
   if (styleMode || from == UndefinedProp) {
     if (styles.IsValidIndex(style)) {
@@ -584,7 +588,7 @@ void TReader::ApplyParaSprm(const uint8_t* sprm, size_t length, TParState& state
       case 21: ParFormatSetPropClamped(f, ppSpaceBefore, w); return;
       case 22: ParFormatSetPropClamped(f, ppSpaceAfter, w); return;
       case 24:
-        if (!FContext.Doc.Mode(mfFlattenTables)) {
+        if (!DocCore(FContext.Doc).Mode(mfFlattenTables)) {
           ParFormatSetProp(f, ppTableLevel, b ? 1 : 0);
           if (b) FContext.Settings.HasTables = true;
         }
@@ -650,7 +654,7 @@ void TReader::ApplyParaSprm(const uint8_t* sprm, size_t length, TParState& state
     case 0x242A: toggle(ppNoHyphenation, b); return;
     case 0x246D: toggle(ppNoSpaceSameStyle, b); return;
     case 0x2416:
-      if (!FContext.Doc.Mode(mfFlattenTables)) {
+      if (!DocCore(FContext.Doc).Mode(mfFlattenTables)) {
         ParFormatSetProp(f, ppTableLevel, b ? 1 : 0);
         if (b) FContext.Settings.HasTables = true;
       }
@@ -1087,7 +1091,7 @@ void TReader::ComputeParFormat(const TPiece& piece) {
   }
   ApplyPieceSprms(piece, &FPar, nullptr);
   // The format: the style chain, then what the paragraph sets.
-  const TStyleList& styles = *FContext.Doc.Styles;
+  const TStyleList& styles = *DocFormats(FContext.Doc).Styles;
   TParFormat f = GetDefaultParFormat();
   const int32_t style = styles.IsValidIndex(FPar.Style) ? FPar.Style : (styles.Count() > 0 ? 0 : -1);
   if (style >= 0) {
@@ -1113,7 +1117,7 @@ void TReader::ComputeCharFormat(const TPiece& piece) {
   ApplyPieceSprms(piece, nullptr, &pieceChars);
   // The default, the paragraph style's character properties, then the run.
   TCharFormat f = FDefaultChar;
-  const TStyleList& styles = *FContext.Doc.Styles;
+  const TStyleList& styles = *DocFormats(FContext.Doc).Styles;
   const int32_t style = ParFormatGetProp(FParFormat, ppStyle);
   if (styles.IsValidIndex(style)) {
     TCharFormat sc;
@@ -1296,7 +1300,7 @@ void TReader::ApplySectionState(TSection& section, const TSectionState& s) {
   ClampPageParams(p);
   section.PageNumberFormat = WordNfcToPageNumberFormat(s.PageNumberFormat);
   // Note options: the first section's, with the values this one sets.
-  const TSection& first = *FContext.Doc.GetSection(0);
+  const TSection& first = *DocSections(FContext.Doc).GetSection(0);
   if (&section != &first) {
     section.Footnotes = first.Footnotes;
     section.Endnotes = first.Endnotes;
@@ -1325,7 +1329,7 @@ void TReader::ApplySectionState(TSection& section, const TSectionState& s) {
 // Table rows
 
 TTableRow* TReader::MakeRow(const TParState& state, int32_t cellsSeen) {
-  TTableRow* row = FContext.Doc.NewTableRow();
+  TTableRow* row = DocTables(FContext.Doc).NewTableRow();
   TRowDefinition& def = row->Def;
   def.BgColor = state.TableShading != UndefinedProp ? state.TableShading : AutoColor;
   def.PatternColor = UndefinedProp;

@@ -9,7 +9,11 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
 #include "document/files/pipeline/OpeningOptions.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
@@ -137,7 +141,7 @@ void TReader::NewReaderParagraph() {
     AppendReaderParagraph(FContext);
     return;
   }
-  TPar* par = FContext.Doc.NewPar();
+  TPar* par = DocCore(FContext.Doc).NewPar();
   par->Format = FContext.CurrentPar->Format;
   FStoryPars->push_back(par);
   FContext.CurrentPar = par;
@@ -151,7 +155,7 @@ std::vector<TPar*> TReader::ReadStoryText(int32_t from, int32_t to) {
   const int32_t savedCells = FCellsInRow;
   std::vector<TOpenField> savedFields = std::move(FFields);
   const size_t savedLevels = FCodeLevels, savedOverflow = FFieldOverflow;
-  std::vector<TPar*> pars{doc.NewPar()};
+  std::vector<TPar*> pars{DocCore(doc).NewPar()};
   FContext.CurrentPar = pars.back();
   FEmitted = FContext.DefaultCharFormat;
   FCellsInRow = 0;
@@ -235,8 +239,8 @@ std::vector<int32_t> TReader::NormalizeHeaderPlex() {
   // no line.
   TDoc& doc = FContext.Doc;
   auto length = [&](size_t i) { return i + 1 < cps.size() ? int64_t(cps[i + 1]) - cps[i] : 0; };
-  if (length(0) == 2) doc.NoteSeparators &= static_cast<uint8_t>(~1u);
-  if (length(3) == 2) doc.NoteSeparators &= static_cast<uint8_t>(~2u);
+  if (length(0) == 2) DocNotes(doc).NoteSeparators &= static_cast<uint8_t>(~1u);
+  if (length(3) == 2) DocNotes(doc).NoteSeparators &= static_cast<uint8_t>(~2u);
   if (cps.size() <= 6) return {};
   cps.erase(cps.begin(), cps.begin() + 6);
   return cps;
@@ -253,7 +257,7 @@ void TReader::ReadHeadersFooters() {
   FStory = stHdd;
   for (size_t i = 0; i + 1 < cps.size(); ++i) {
     const size_t section = i / 6;
-    if (section >= static_cast<size_t>(doc.SectionCount())) break;
+    if (section >= static_cast<size_t>(DocSections(doc).SectionCount())) break;
     // An empty text leaves the slot to the section before.
     const int32_t from = cp(cps[i]), to = cp(cps[i + 1]);
     if (to <= from) continue;
@@ -263,7 +267,7 @@ void TReader::ReadHeadersFooters() {
       delete pars.back();
       pars.pop_back();
     }
-    FStoryBuilder->AddHeaderFooter(*doc.GetSection(static_cast<int32_t>(section)), static_cast<int>(i % 6),
+    FStoryBuilder->AddHeaderFooter(*DocSections(doc).GetSection(static_cast<int32_t>(section)), static_cast<int>(i % 6),
                                    std::move(pars));
   }
   FStory = savedStory;
@@ -453,8 +457,8 @@ void TReader::ReadText() {
     ReadPiece(piece, piece.CpStart, std::min(piece.CpEnd, mainEnd));
   }
   FinishText();
-  if (!doc.Mode(mfPasteOutsideMain)) ReadNotes();
-  doc.HasTables = doc.HasTables || FContext.Settings.HasTables;
+  if (!DocCore(doc).Mode(mfPasteOutsideMain)) ReadNotes();
+  DocFiles(doc).HasTables = DocFiles(doc).HasTables || FContext.Settings.HasTables;
 }
 
 void TReader::ReadPiece(const TPiece& piece, int32_t cpFrom, int32_t cpTo) {
@@ -539,12 +543,12 @@ void TReader::EndRow() {
 void TReader::SectionBreak(int32_t cp) {
   (void)cp;
   TDoc& doc = FContext.Doc;
-  TSection* last = doc.GetSection(doc.SectionCount() - 1);
+  TSection* last = DocSections(doc).GetSection(DocSections(doc).SectionCount() - 1);
   EmitFormat();
   FContext.CurrentPar->AppendCode(icSectionBreak, static_cast<int32_t>(last->Handle()));
   ApplySectionState(*last, SectionStateAt(FNextSection));
   ++FNextSection;
-  TSection* next = doc.AddSection(last);
+  TSection* next = DocSections(doc).AddSection(last);
   const TSectionState following = SectionStateAt(FNextSection);
   switch (following.BreakCode) {
     case 0: last->Props.BreakKind = sbContinuous; break;
@@ -581,7 +585,7 @@ void TReader::HandleChar(char16_t c, bool special, int32_t cp) {
         FParHasText = true;
         return;
       }
-      if (!FStoryPars && FStoryBuilder && !doc.Mode(mfPasteOutsideMain)) {
+      if (!FStoryPars && FStoryBuilder && !DocCore(doc).Mode(mfPasteOutsideMain)) {
         for (bool endnote : {false, true}) {
           const std::vector<int32_t>& refs = endnote ? FStories.EndnoteRefs : FStories.FootnoteRefs;
           const auto at = std::lower_bound(refs.begin(), refs.end(), cp);
@@ -612,7 +616,7 @@ void TReader::HandleChar(char16_t c, bool special, int32_t cp) {
             break;
           }
         TField* field = NewFieldOfType(ftSymbol);
-        doc.ReaderOwnedObjects.emplace_back(field);
+        DocFiles(doc).ReaderOwnedObjects.emplace_back(field);
         field->Code = BuildSymbolField(ch, fontName);
         EmitFormat();
         FContext.CurrentPar->AppendCode(icFieldStart, static_cast<int32_t>(field->Handle()));
@@ -643,12 +647,12 @@ void TReader::HandleChar(char16_t c, bool special, int32_t cp) {
   }
   // Other programs keep the value of a SET as its result; it is not shown.
   if ((c >= 32 || c == 9 || c == 30 || c == 31) && InHiddenFieldResult()) return;
-  const bool pasteOutside = FStoryPars || doc.Mode(mfPasteOutsideMain) || doc.Mode(mfPasteIntoTable);
+  const bool pasteOutside = FStoryPars || DocCore(doc).Mode(mfPasteOutsideMain) || DocCore(doc).Mode(mfPasteIntoTable);
   const int32_t tableLevel = ParFormatGetProp(FParFormat, ppTableLevel);
   const bool inTable = tableLevel != UndefinedProp && tableLevel > 0;
   switch (c) {
     case 7:
-      if (doc.Mode(mfFlattenTables)) {
+      if (DocCore(doc).Mode(mfFlattenTables)) {
         if (FPar.Ttp != 1) EndParagraph(true);
         return;
       }
@@ -704,21 +708,22 @@ void TReader::FinishText() {
   TDoc& doc = FContext.Doc;
   CloseOpenFields();
   // The last section takes the properties of the last descriptor.
-  if (!FSedCps.empty()) ApplySectionState(*doc.GetSection(doc.SectionCount() - 1), SectionStateAt(FNextSection));
+  if (!FSedCps.empty())
+    ApplySectionState(*DocSections(doc).GetSection(DocSections(doc).SectionCount() - 1), SectionStateAt(FNextSection));
   // An empty paragraph after a final section break (the story's last mark
   // alone in it, or not even that): the break becomes a paragraph mark and
   // the last section, which holds nothing, goes.
   TPar* current = FContext.CurrentPar;
-  int32_t count = doc.ParCount();
-  if (current->CharCount != 0 || count < 2 || doc.SectionCount() < 2) return;
+  int32_t count = DocCore(doc).ParCount();
+  if (current->CharCount != 0 || count < 2 || DocSections(doc).SectionCount() < 2) return;
   int32_t breakPar = count - 2;
-  if (GetParEndChar(*doc.GetPar(breakPar)) != chSectionBreak) {
-    const TPar& mark = *doc.GetPar(breakPar);
+  if (GetParEndChar(*DocCore(doc).GetPar(breakPar)) != chSectionBreak) {
+    const TPar& mark = *DocCore(doc).GetPar(breakPar);
     if (mark.CharCount != 1 || GetParEndChar(mark) != chParMark || breakPar < 1) return;
     --breakPar;
-    if (GetParEndChar(*doc.GetPar(breakPar)) != chSectionBreak) return;
+    if (GetParEndChar(*DocCore(doc).GetPar(breakPar)) != chSectionBreak) return;
   }
-  TPar* previous = doc.GetPar(breakPar);
+  TPar* previous = DocCore(doc).GetPar(breakPar);
   TMemory& text = *previous->Text;
   int32_t end = text.Length();
   while (end >= InlineCodeSize && CodeEndsAt(text.Data() + end) &&
@@ -727,12 +732,12 @@ void TReader::FinishText() {
   if (end < InlineCodeSize) return;
   WriteInlineCode(text.Data() + end - InlineCodeSize, icSpecialChar, chParMark);
   previous->TextChanged();
-  doc.DeletePars(breakPar + 1, count - breakPar - 1);
+  DocCore(doc).DeletePars(breakPar + 1, count - breakPar - 1);
   FContext.CurrentPar = previous;
-  TSection* lastSection = doc.GetSection(doc.SectionCount() - 1);
-  doc.Sections->Remove(lastSection);
+  TSection* lastSection = DocSections(doc).GetSection(DocSections(doc).SectionCount() - 1);
+  DocSections(doc).Sections->Remove(lastSection);
   delete lastSection;
-  doc.SetMode(mfSectionTableDirty, true);
+  DocCore(doc).SetMode(mfSectionTableDirty, true);
 }
 
 }  // namespace word

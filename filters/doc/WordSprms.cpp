@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "document/files/pipeline/WriterContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
@@ -53,7 +54,7 @@ bool HasPos(const std::vector<TTabStop>& stops, int32_t pos) {
 }
 
 const TStyle* StyleAt(const TWordWriteContext& c, int32_t index) {
-  const TStyleList& styles = *c.Doc.Styles;
+  const TStyleList& styles = *DocFormats(c.Doc).Styles;
   return styles.IsValidIndex(index) ? styles.Style(index) : nullptr;
 }
 

@@ -7,7 +7,12 @@
 #include <string>
 
 #include "document/files/pipeline/WriterContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
@@ -81,8 +86,10 @@ void EndOrdinaryField(TWordWriteContext& c, TField& field) {
 
 // The last paragraph of a story, nil when the story is empty.
 const TPar* LastParOfStory(const TDoc& doc, int story) {
-  const int32_t last = doc.GetStoryEnd(story);
-  return last >= doc.StoryStart(story) && last >= 0 && last < doc.ParCount() ? doc.GetPar(last) : nullptr;
+  const int32_t last = DocCore(doc).GetStoryEnd(story);
+  return last >= DocCore(doc).StoryStart(story) && last >= 0 && last < DocCore(doc).ParCount()
+             ? DocCore(doc).GetPar(last)
+             : nullptr;
 }
 
 // A bookmark made for the write only (freed with the context).
@@ -95,13 +102,14 @@ std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.
 
 // The range of a field from its marks; false when it has none.
 bool FieldRange(TDoc& doc, TField* field, TTextRange& range) {
-  const TTextRange* r = doc.GetFieldRangePtr(field);
-  if (!r || r->Start.Pos.Par < 0 || r->End.Pos.Par >= doc.ParCount() || r->Start.Pos.Par > r->End.Pos.Par) return false;
+  const TTextRange* r = DocFields(doc).GetFieldRangePtr(field);
+  if (!r || r->Start.Pos.Par < 0 || r->End.Pos.Par >= DocCore(doc).ParCount() || r->Start.Pos.Par > r->End.Pos.Par)
+    return false;
   range = *r;
   // An end mark behind a paragraph mark ends the range at that mark.
   if (range.End.Pos.Offset == 0 && range.End.Pos.Par > range.Start.Pos.Par) {
     --range.End.Pos.Par;
-    range.End.Pos.Offset = doc.GetPar(range.End.Pos.Par)->CharCount;
+    range.End.Pos.Offset = DocCore(doc).GetPar(range.End.Pos.Par)->CharCount;
   }
   return true;
 }
@@ -207,7 +215,7 @@ bool WriteNoteStory(TWordWriteContext& c, int kind) {
 
 bool WriteHeaderStory(TWordWriteContext& c) {
   TDoc& doc = c.Doc;
-  if ((c.Save.Options.Flags & sfFragment) && doc.EditedHeaderFooter) return false;
+  if ((c.Save.Options.Flags & sfFragment) && DocSections(doc).EditedHeaderFooter) return false;
   // The sections of the range that end inside it, and the containers of
   // each that are written.
   struct TSlot {
@@ -216,15 +224,15 @@ bool WriteHeaderStory(TWordWriteContext& c) {
   };
   std::vector<std::array<TSlot, HeaderFooterCount>> sections;
   bool any = false;
-  for (int32_t s = 0; s < doc.SectionCount(); ++s) {
-    const TSection& section = *doc.GetSection(s);
+  for (int32_t s = 0; s < DocSections(doc).SectionCount(); ++s) {
+    const TSection& section = *DocSections(doc).GetSection(s);
     if (section.LastPar < c.Range.Start.Pos.Par || !section.EndsInRange(c.Range)) continue;
     std::array<TSlot, HeaderFooterCount> slots;
     for (int slot = 0; slot < HeaderFooterCount; ++slot) {
       TField* container = section.HeadersFooters[slot];
       TTextRange range;
       if (!container || !FieldRange(doc, container, range)) continue;
-      const TPar& first = *doc.GetPar(range.Start.Pos.Par);
+      const TPar& first = *DocCore(doc).GetPar(range.Start.Pos.Par);
       const bool empty = range.Start.Pos.Par == range.End.Pos.Par && first.CharCount == 1 && !(first.Flags & pfAnchors);
       if (empty && c.Range.Start.Pos.Par >= section.FirstPar) continue;
       slots[static_cast<size_t>(slot)] = {container, range};
@@ -232,7 +240,7 @@ bool WriteHeaderStory(TWordWriteContext& c) {
     }
     sections.push_back(slots);
   }
-  if (!any && (doc.NoteSeparators & 3) == 3) return false;
+  if (!any && (DocNotes(doc).NoteSeparators & 3) == 3) return false;
   c.Story = 3;
   int32_t total = 0;
   // The separators of the notes: two empty paragraphs where a note kind
@@ -242,7 +250,7 @@ bool WriteHeaderStory(TWordWriteContext& c) {
   for (int i = 0; i <= 6; ++i) {
     c.HeaderCps.push_back(static_cast<uint32_t>(total));
     if (i == 6) break;
-    if (!(doc.NoteSeparators & (i < 3 ? 1 : 2))) {
+    if (!(DocNotes(doc).NoteSeparators & (i < 3 ? 1 : 2))) {
       WriteParagraphMark(c, separator);
       WriteParagraphMark(c, separator);
       total += 2;
@@ -252,7 +260,7 @@ bool WriteHeaderStory(TWordWriteContext& c) {
     for (const TSlot& slot : slots) {
       if (slot.Container) {
         total += WriteRange(c, slot.Range);
-        WriteParagraphMark(c, *doc.GetPar(slot.Range.End.Pos.Par));
+        WriteParagraphMark(c, *DocCore(doc).GetPar(slot.Range.End.Pos.Par));
         total += 1;
       }
       c.HeaderCps.push_back(static_cast<uint32_t>(total));
@@ -277,7 +285,7 @@ void MarkCollapsedHeading(TWordWriteContext& c, const TPar& par) {
   do {
     ++c.CollapsedCounter;
     name = Ascii("_collapsedh_" + std::to_string(c.CollapsedCounter));
-  } while (c.Doc.BookmarkExists(name));
+  } while (DocFields(c.Doc).BookmarkExists(name));
   TField* bookmark = NewTempBookmark(c, name);
   HandleFieldMark(c, *bookmark, true);
   HandleFieldMark(c, *bookmark, false);
@@ -286,30 +294,31 @@ void MarkCollapsedHeading(TWordWriteContext& c, const TPar& par) {
 void InsertPrivateBookmarks(TWordWriteContext& c) {
   TDoc& doc = c.Doc;
   // The field list is current before anything is put into the text.
-  doc.FieldCount();
+  DocFields(doc).FieldCount();
   TField* caret = nullptr;
   TField* bullets = nullptr;
   // The caret, when the user keeps it in saved documents (a caret in a
   // header or footer being edited is no place of the main text).
-  if ((LoadSaveOptions.Flags & lsKeepCaret) && !(c.Save.Options.Flags & sfCopy) && !doc.EditedHeaderFooter) {
-    const TTextPos& pos = doc.Caret.Pos;
+  if ((LoadSaveOptions.Flags & lsKeepCaret) && !(c.Save.Options.Flags & sfCopy) &&
+      !DocSections(doc).EditedHeaderFooter) {
+    const TTextPos& pos = DocSelection(doc).Caret.Pos;
     if (pos.Par > 0 || pos.Offset > 0) {
       const std::u16string name = Ascii("_CursorPos_" + std::to_string(pos.Par) + "_" + std::to_string(pos.Offset));
-      if (!doc.BookmarkExists(name)) caret = NewTempBookmark(c, name);
+      if (!DocFields(doc).BookmarkExists(name)) caret = NewTempBookmark(c, name);
     }
   }
   if (!c.PictureBullets.empty()) bullets = NewTempBookmark(c, u"_PictureBullets");
   if (!caret && !bullets) return;
   // Into the last paragraph written, before its last character or where
   // the range ends in it.
-  int32_t p = std::clamp(c.Range.End.Pos.Par, 0, doc.ParCount() - 1);
+  int32_t p = std::clamp(c.Range.End.Pos.Par, 0, DocCore(doc).ParCount() - 1);
   int32_t endOffset = c.Range.End.Pos.Offset;
-  if (p > std::clamp(c.Range.Start.Pos.Par, 0, doc.ParCount() - 1) && doc.GetPar(p)->CharCount == 0) {
+  if (p > std::clamp(c.Range.Start.Pos.Par, 0, DocCore(doc).ParCount() - 1) && DocCore(doc).GetPar(p)->CharCount == 0) {
     // The empty paragraph behind the last mark is not written.
     --p;
-    endOffset = doc.GetPar(p)->CharCount;
+    endOffset = DocCore(doc).GetPar(p)->CharCount;
   }
-  TPar& par = *doc.GetPar(p);
+  TPar& par = *DocCore(doc).GetPar(p);
   const int32_t o = std::max(0, std::min(par.CharCount - 1, endOffset));
   par.SaveState(c.MarkedParState);
   c.MarkedPar = &par;
@@ -333,14 +342,14 @@ void InsertPrivateBookmarks(TWordWriteContext& c) {
   par.CharCount += added;
   par.TextChanged();
   if (c.Range.End.Pos.Par == p) c.Range.End.Pos.Offset += added;
-  doc.SetMode(mfFieldIndexDirty, true);
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
 }
 
 void RemovePrivateBookmarks(TWordWriteContext& c) {
   if (c.MarkedPar) {
     c.MarkedPar->RestoreState(c.MarkedParState);
     c.MarkedPar = nullptr;
-    c.Doc.SetMode(mfFieldIndexDirty, true);
+    DocCore(c.Doc).SetMode(mfFieldIndexDirty, true);
   }
 }
 

@@ -4,7 +4,11 @@
 #include <set>
 
 #include "document/files/pipeline/WriterContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/lists/AutoList.h"
@@ -60,8 +64,8 @@ void AssignFontIndexes(TWordWriteContext& c) {
   // The fonts the save pipeline found in use and those that SYMBOL fields
   // name, in registration order.
   std::set<int32_t> used(c.Save.Fonts.begin(), c.Save.Fonts.end());
-  c.Doc.RebuildFieldIndex();
-  for (const TField* field : c.Doc.FieldIndex->Fields) {
+  DocFields(c.Doc).RebuildFieldIndex();
+  for (const TField* field : DocFields(c.Doc).FieldIndex->Fields) {
     if (field->Kind != fkField || field->TypeId != ftSymbol) continue;
     int32_t code = 0;
     std::u16string name;
@@ -72,7 +76,7 @@ void AssignFontIndexes(TWordWriteContext& c) {
 }
 
 void AddWriterStyles(TWordWriteContext& c) {
-  TStyleList& styles = *c.Doc.Styles;
+  TStyleList& styles = *DocFormats(c.Doc).Styles;
   const int32_t own = styles.Count();
   c.FirstWriterStyle = own;
   for (const TWriterStyle& w : WriterStyles) {
@@ -87,7 +91,7 @@ void AddWriterStyles(TWordWriteContext& c) {
     if (w.Id != biDefaultParagraphFont) {
       const int32_t first = styles.FindByBuiltInId(biDefaultParagraphFont);
       style->BasedOn = first;
-      style->CharFormat = c.Doc.NoteReferenceFormats[w.Id == biEndnoteReference ? 1 : 0];
+      style->CharFormat = DocNotes(c.Doc).NoteReferenceFormats[w.Id == biEndnoteReference ? 1 : 0];
     }
     styles.Append(style);
   }
@@ -112,7 +116,7 @@ void AddWriterStyles(TWordWriteContext& c) {
 
 void RemoveWriterStyles(TWordWriteContext& c) {
   if (c.FirstWriterStyle < 0) return;
-  TStyleList& styles = *c.Doc.Styles;
+  TStyleList& styles = *DocFormats(c.Doc).Styles;
   for (int32_t i = styles.Count() - 1; i >= c.FirstWriterStyle; --i) styles.DeleteStyle(i);
   c.FirstWriterStyle = -1;
 }
@@ -123,11 +127,11 @@ void NumberLists(TWordWriteContext& c) {
     const int32_t list = ParFormatGetProp(f, ppList);
     if (list != UndefinedProp && list != 0) used.insert(static_cast<uint32_t>(list));
   };
-  for (int32_t p = 0; p < c.Doc.ParCount(); ++p) note(c.Doc.GetPar(p)->Format);
-  for (int32_t s = 0; s < c.Doc.Styles->Count(); ++s) note(c.Doc.Styles->Style(s)->ParFormat);
+  for (int32_t p = 0; p < DocCore(c.Doc).ParCount(); ++p) note(DocCore(c.Doc).GetPar(p)->Format);
+  for (int32_t s = 0; s < DocFormats(c.Doc).Styles->Count(); ++s) note(DocFormats(c.Doc).Styles->Style(s)->ParFormat);
   c.Lists.clear();
   c.ListNumbers.clear();
-  for (const auto& list : c.Doc.AutoLists)
+  for (const auto& list : DocLists(c.Doc).AutoLists)
     if (used.count(list->Handle())) {
       c.Lists.push_back(list.get());
       c.ListNumbers[list->Handle()] = static_cast<int32_t>(c.Lists.size());
@@ -138,7 +142,7 @@ void WriteStyleSheet(TWordWriteContext& c) {
   AlignTo512(c.Table);
   const uint32_t start = static_cast<uint32_t>(c.Table.size());
   std::string& t = c.Table;
-  const TStyleList& styles = *c.Doc.Styles;
+  const TStyleList& styles = *DocFormats(c.Doc).Styles;
   const int32_t cstd = std::max(FirstUserIstd, c.HighestIstd + 1);
   Put16(t, 20);
   Put16(t, static_cast<uint32_t>(cstd));

@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "document/files/pipeline/WriterContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
@@ -98,8 +100,8 @@ void AddRun(TWordWriteContext& c, bool paragraph, uint32_t firstFc, uint32_t las
 // The text is 8-bit when every character, and every character of the
 // fields' codes, has a Windows-1252 byte.
 bool IsTextEightBit(const TDoc& doc) {
-  for (int32_t p = 0; p < doc.ParCount(); ++p) {
-    const TPar& par = *doc.GetPar(p);
+  for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) {
+    const TPar& par = *DocCore(doc).GetPar(p);
     const uint8_t* q = par.Text->Data();
     const uint8_t* e = q + par.Text->Length();
     for (; q < e; q += ItemSizeAt(q)) {
@@ -175,7 +177,7 @@ std::string ParagraphBlock(TWordWriteContext& c, const TPar& par, const TParForm
 // The character and paragraph formats of a style for the paragraphs that
 // follow (the document's own styles only; none: the writers' base records).
 void SetGroupStyle(TWordWriteContext& c, int32_t styleIndex) {
-  const TStyleList& styles = *c.Doc.Styles;
+  const TStyleList& styles = *DocFormats(c.Doc).Styles;
   const int32_t own = c.FirstWriterStyle >= 0 ? c.FirstWriterStyle : styles.Count();
   const int32_t style = styleIndex >= 0 && styleIndex < own ? styleIndex : (own > 0 ? 0 : -1);
   c.GroupStyle = style;
@@ -193,15 +195,16 @@ void WriteParagraphText(TWordWriteContext& c, TPar& par, int32_t firstChar, int3
 // the row (-1 when the table has no row end).
 int32_t CellIndexOf(const TDoc& doc, int32_t par, int32_t& rowEnd) {
   int32_t first = par;
-  while (first > 0 && ParFormatGetProp(doc.GetPar(first - 1)->Format, ppTableLevel) > 0 &&
-         GetParEndChar(*doc.GetPar(first - 1)) != chRowEnd)
+  while (first > 0 && ParFormatGetProp(DocCore(doc).GetPar(first - 1)->Format, ppTableLevel) > 0 &&
+         GetParEndChar(*DocCore(doc).GetPar(first - 1)) != chRowEnd)
     --first;
   int32_t cell = 0;
   for (int32_t p = first; p < par; ++p)
-    if (GetParEndChar(*doc.GetPar(p)) == chCellEnd) ++cell;
+    if (GetParEndChar(*DocCore(doc).GetPar(p)) == chCellEnd) ++cell;
   rowEnd = -1;
-  for (int32_t p = par; p < doc.ParCount() && ParFormatGetProp(doc.GetPar(p)->Format, ppTableLevel) > 0; ++p)
-    if (GetParEndChar(*doc.GetPar(p)) == chRowEnd) {
+  for (int32_t p = par;
+       p < DocCore(doc).ParCount() && ParFormatGetProp(DocCore(doc).GetPar(p)->Format, ppTableLevel) > 0; ++p)
+    if (GetParEndChar(*DocCore(doc).GetPar(p)) == chRowEnd) {
       rowEnd = p;
       break;
     }
@@ -213,7 +216,7 @@ int32_t CellIndexOf(const TDoc& doc, int32_t par, int32_t& rowEnd) {
 // of the main text's last paragraph.
 void EndRowOfRange(TWordWriteContext& c, int32_t first, int32_t last) {
   TDoc& doc = c.Doc;
-  const TPar& par = *doc.GetPar(last);
+  const TPar& par = *DocCore(doc).GetPar(last);
   if (c.Story != 0 || !c.Save.WithTables || (c.Save.Options.Flags & (sfNoRowPar | sfNoRowEnd)) ||
       GetParEndChar(par) != chCellEnd)
     return;
@@ -223,13 +226,13 @@ void EndRowOfRange(TWordWriteContext& c, int32_t first, int32_t last) {
   int32_t startRowEnd = -1;
   const int32_t startCell = CellIndexOf(doc, first, startRowEnd);
   c.KeptFirstCell = startRowEnd == rowEnd ? startCell : 0;
-  TPar& row = *doc.GetPar(rowEnd);
+  TPar& row = *DocCore(doc).GetPar(rowEnd);
   SetGroupStyle(c, ParFormatGetProp(row.Format, ppStyle));
   WriteParagraphText(c, row, 0, row.CharCount - 1, false);
   FlushCharRun(c);
   c.KeptFirstCell = 0;
   c.KeptLastCell = INT32_MAX;
-  WriteParagraphMark(c, *doc.GetPar(std::max(doc.GetStoryEnd(stMain), 0)));
+  WriteParagraphMark(c, *DocCore(doc).GetPar(std::max(DocCore(doc).GetStoryEnd(stMain), 0)));
 }
 
 // The drop-cap letters end a paragraph of their own: the paragraph's left
@@ -398,16 +401,16 @@ void WriteParagraphText(TWordWriteContext& c, TPar& par, int32_t firstChar, int3
 int32_t WriteRange(TWordWriteContext& c, const TTextRange& range) {
   TDoc& doc = c.Doc;
   const int32_t startCp = CurrentCp(c);
-  const int32_t first = std::clamp(range.Start.Pos.Par, 0, doc.ParCount() - 1);
-  int32_t last = std::clamp(range.End.Pos.Par, first, doc.ParCount() - 1);
+  const int32_t first = std::clamp(range.Start.Pos.Par, 0, DocCore(doc).ParCount() - 1);
+  int32_t last = std::clamp(range.End.Pos.Par, first, DocCore(doc).ParCount() - 1);
   int32_t endOffset = range.End.Pos.Offset;
   // The empty paragraph behind the last paragraph mark is not written.
-  if (last > first && doc.GetPar(last)->CharCount == 0) endOffset = doc.GetPar(--last)->CharCount;
+  if (last > first && DocCore(doc).GetPar(last)->CharCount == 0) endOffset = DocCore(doc).GetPar(--last)->CharCount;
   for (int32_t p = first; p <= last;) {
-    const int32_t styleIndex = ParFormatGetProp(doc.GetPar(p)->Format, ppStyle);
+    const int32_t styleIndex = ParFormatGetProp(DocCore(doc).GetPar(p)->Format, ppStyle);
     SetGroupStyle(c, styleIndex);
-    for (; p <= last && ParFormatGetProp(doc.GetPar(p)->Format, ppStyle) == styleIndex; ++p) {
-      TPar& par = *doc.GetPar(p);
+    for (; p <= last && ParFormatGetProp(DocCore(doc).GetPar(p)->Format, ppStyle) == styleIndex; ++p) {
+      TPar& par = *DocCore(doc).GetPar(p);
       const int32_t firstChar = p == first ? std::max(range.Start.Pos.Offset, 0) : 0;
       const int32_t lastChar = p == last ? std::min(endOffset, par.CharCount) - 1 : par.CharCount - 1;
       WriteParagraphText(c, par, firstChar, lastChar, p == last);
@@ -415,7 +418,7 @@ int32_t WriteRange(TWordWriteContext& c, const TTextRange& range) {
     }
     FlushCharRun(c);
   }
-  if (endOffset >= doc.GetPar(last)->CharCount) EndRowOfRange(c, first, last);
+  if (endOffset >= DocCore(doc).GetPar(last)->CharCount) EndRowOfRange(c, first, last);
   return CurrentCp(c) - startCp;
 }
 
@@ -515,7 +518,7 @@ void WriteTextAndProperties(TWordWriteContext& c) {
   c.Story = 0;
   c.StoryStart = 0;
   c.Ccp[0] = WriteRange(c, c.Range);
-  const int32_t lastPar = std::clamp(c.Range.End.Pos.Par, 0, c.Doc.ParCount() - 1);
+  const int32_t lastPar = std::clamp(c.Range.End.Pos.Par, 0, DocCore(c.Doc).ParCount() - 1);
   // The other stories, and a paragraph mark that ends them.
   c.StoryStart = c.Ccp[0];
   c.ExtraStories = true;
@@ -523,7 +526,7 @@ void WriteTextAndProperties(TWordWriteContext& c) {
   extra = WriteHeaderStory(c) || extra;
   extra = WriteNoteStory(c, 1) || extra;
   c.Story = 0;
-  if (extra) WriteParagraphMark(c, *c.Doc.GetPar(lastPar));
+  if (extra) WriteParagraphMark(c, *DocCore(c.Doc).GetPar(lastPar));
   c.ExtraStories = false;
   // The piece: one for the whole text.
   const int32_t total = CurrentCp(c);
@@ -532,7 +535,7 @@ void WriteTextAndProperties(TWordWriteContext& c) {
   c.ChpPages.push_back(FinishPage(c.ChpPage, false));
   c.PapPages.push_back(FinishPage(c.PapPage, true));
   c.ChpPage = c.PapPage = TFkpPage{};
-  c.Sections.emplace_back(total, c.Doc.GetSectionOfPar(lastPar));
+  c.Sections.emplace_back(total, DocSections(c.Doc).GetSectionOfPar(lastPar));
   c.SetFib32(28, c.FcMac);
   c.SetFib32(76, static_cast<uint32_t>(c.Ccp[0]));
   c.SetFib32(80, static_cast<uint32_t>(c.Ccp[1]));
@@ -638,7 +641,7 @@ void WriteSectionTable(TWordWriteContext& c) {
   std::vector<uint32_t> positions;
   const TSection* previous = nullptr;
   for (const auto& [cp, section] : c.Sections) {
-    const TSection* s = section ? section : c.Doc.GetSection(0);
+    const TSection* s = section ? section : DocSections(c.Doc).GetSection(0);
     const std::string sprms = EncodeSectionSprms(*s, previous);
     positions.push_back(static_cast<uint32_t>(c.Main.size()));
     Put16(c.Main, static_cast<uint32_t>(sprms.size()));

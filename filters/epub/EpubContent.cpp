@@ -6,7 +6,11 @@
 #include <cstring>
 #include <fstream>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/lists/AutoList.h"
@@ -169,7 +173,7 @@ std::string TEpubWriter::FieldAnchor(const TField* field) const {
 
 std::string TEpubWriter::BookmarkTarget(const TField* bookmark) const {
   if (!bookmark) return std::string();
-  const TTextRange* range = D.GetFieldRangePtr(const_cast<TField*>(bookmark));
+  const TTextRange* range = DocFields(D).GetFieldRangePtr(const_cast<TField*>(bookmark));
   if (!range) return std::string();
   const std::string file = FileOfPar(range->Start.Pos.Par);
   if (file.empty()) return std::string();
@@ -183,7 +187,7 @@ void TEpubWriter::FlushAnchors(std::string& out) {
 
 void TEpubWriter::CollectParAnchors(int32_t par) {
   if (ContinuationStarts.count(par)) WaitingAnchors.push_back("ncx" + std::to_string(par));
-  const TPar& p = *D.GetPar(par);
+  const TPar& p = *DocCore(D).GetPar(par);
   const uint8_t* q = p.Text->Data();
   const uint8_t* e = q + p.Text->Length();
   for (; q < e; q += ItemSizeAt(q)) {
@@ -219,14 +223,14 @@ int64_t TEpubWriter::WriteContentFile(size_t index) {
   line("<body>");
   const size_t bodyStart = out.size();
   for (int32_t p = file.First; p < file.End;) {
-    if (D.GetParLength(p) == 0) {
+    if (DocCore(D).GetParLength(p) == 0) {
       ++p;
       continue;
     }
-    if (D.IsTablePar(p)) {
+    if (DocTables(D).IsTablePar(p)) {
       CloseHtmlLists(out);
       CloseBorderGroup(out);
-      const int32_t last = std::min(D.GetTableEndPar(p), file.End - 1);
+      const int32_t last = std::min(DocTables(D).GetTableEndPar(p), file.End - 1);
       WriteEpubTable(p, last, out);
       p = last + 1;
       continue;
@@ -263,7 +267,7 @@ void TEpubWriter::WriteEpubParagraph(int32_t par, std::string& out) {
   const bool listItem = IsHtmlListPar(par);
   if (!listItem) CloseHtmlLists(out);
   // Borders around a group of paragraphs, shading around one.
-  const TParFormat& format = D.GetPar(par)->Format;
+  const TParFormat& format = DocCore(D).GetPar(par)->Format;
   const TBorderSet* borders = nullptr;
   const int32_t setIndex = ParFormatGetProp(format, ppBorderSet);
   if (!listItem && setIndex > 0 && setIndex != UndefinedProp) borders = GetBorderSet(setIndex);
@@ -271,7 +275,7 @@ void TEpubWriter::WriteEpubParagraph(int32_t par, std::string& out) {
   if (borders) {
     if (BorderGroupEnd < par) {
       int32_t groupFirst = par, groupLast = par;
-      D.GetBorderGroup(par, groupFirst, groupLast);
+      DocFormats(D).GetBorderGroup(par, groupFirst, groupLast);
       const int32_t padding[4] = {borders->Sides[bsTop].Spacing, borders->Sides[bsRight].Spacing,
                                   borders->Sides[bsBottom].Spacing, borders->Sides[bsLeft].Spacing};
       out += "<div style=\"" + EpubBorderCss(borders->Sides, padding, base) + "\">";
@@ -320,7 +324,7 @@ void TEpubWriter::WriteParagraphBody(int32_t par, bool listItem, std::string& ou
   WriteInlineText(par, out, level);
   if (out.size() == textStart && label.empty()) {
     // An empty paragraph keeps its height.
-    const TPar& p = *D.GetPar(par);
+    const TPar& p = *DocCore(D).GetPar(par);
     TCharFormat end = GetDefaultCharFormat();
     const uint8_t* q = p.Text->Data();
     const uint8_t* e = q + p.Text->Length();
@@ -337,11 +341,11 @@ void TEpubWriter::WriteParagraphBody(int32_t par, bool listItem, std::string& ou
 }
 
 std::u16string TEpubWriter::ListLabelText(int32_t par) {
-  std::u16string label = D.GetListLabelText(par);
-  const TAutoList* list = D.GetParList(par);
+  std::u16string label = DocLists(D).GetListLabelText(par);
+  const TAutoList* list = DocLists(D).GetParList(par);
   if (label.empty() && list) {
     // Bullets: their character, a symbol font's bullet as a bullet.
-    const TListLevel& level = list->Level(D.GetParListLevel(par));
+    const TListLevel& level = list->Level(DocLists(D).GetParListLevel(par));
     if (IsBulletNumberType(level.NumberType) && level.LevelText.size() == 1) {
       const char16_t c = level.LevelText[0];
       label = std::u16string(1, c >= 0xF000 && c <= 0xF0FF ? u'\u2022' : c) + u" ";
@@ -386,7 +390,7 @@ void TEpubWriter::WriteRuleParagraph(int32_t par, TShape& rule, std::string& out
 }
 
 void TEpubWriter::WriteInlineText(int32_t par, std::string& out, int32_t level) {
-  const TPar& p = *D.GetPar(par);
+  const TPar& p = *DocCore(D).GetPar(par);
   const std::u16string chars = PlainChars(p);
   const std::string prefix = level == 0 ? std::string() : "h" + std::to_string(level);
   const int32_t lineSpacing = RunLineSpacing(par);
@@ -496,7 +500,7 @@ void TEpubWriter::WriteInlineText(int32_t par, std::string& out, int32_t level) 
           closeSpan();
           FlushAnchors(out);
           const TField* body = field->Link;
-          const TTextRange* bodyRange = body ? D.GetFieldRangePtr(const_cast<TField*>(body)) : nullptr;
+          const TTextRange* bodyRange = body ? DocFields(D).GetFieldRangePtr(const_cast<TField*>(body)) : nullptr;
           const std::string target =
               bodyRange ? FileOfPar(bodyRange->Start.Pos.Par) + "#" + FieldAnchor(body) : std::string("#");
           out += "<a id=\"" + FieldAnchor(field) + "\"></a><a href=\"" + target + "\">";
@@ -512,7 +516,7 @@ void TEpubWriter::WriteInlineText(int32_t par, std::string& out, int32_t level) 
           if (field->TypeId == ftHyperlink) {
             const THyperlinkParts parts = ParseHyperlinkField(field->Code);
             if (!parts.Bookmark.empty() && parts.Address.empty()) {
-              href = BookmarkTarget(D.FindBookmark(parts.Bookmark));
+              href = BookmarkTarget(DocFields(D).FindBookmark(parts.Bookmark));
               if (href.empty()) href = "#";
             } else {
               std::string address = Utf16ToUtf8(parts.Address);
@@ -526,14 +530,14 @@ void TEpubWriter::WriteInlineText(int32_t par, std::string& out, int32_t level) 
             }
           } else if ((field->TypeId == ftPageRef || field->TypeId == ftNoteRef) && field->HasHyperlinkSwitch()) {
             const std::vector<std::u16string> tokens = TokenizeFieldCode(field->Code);
-            TField* target = tokens.empty() ? nullptr : D.FindBookmark(tokens[0]);
+            TField* target = tokens.empty() ? nullptr : DocFields(D).FindBookmark(tokens[0]);
             href = BookmarkTarget(target);
             if (href.empty()) href = "#";
             // A NOTEREF shows the mark of the note its bookmark holds.
             if (field->TypeId == ftNoteRef && target) {
               TTextRange range;
-              D.GetFieldRange(target, range);
-              for (TField* inside : D.GetFieldsInRange(range))
+              DocFields(D).GetFieldRange(target, range);
+              for (TField* inside : DocFields(D).GetFieldsInRange(range))
                 if (inside->Kind == fkNoteReference) {
                   noteRef = inside;
                   break;
@@ -618,7 +622,7 @@ void TEpubWriter::WriteInlineText(int32_t par, std::string& out, int32_t level) 
           // the mark of its reference and links back to it.
           const TField* reference = link && link->Kind == fkNoteReference ? link : nullptr;
           const auto back = BodyReferences.find(CurrentNoteBody);
-          const bool inBody = !reference && D.IsNoteStoryPar(par) && back != BodyReferences.end();
+          const bool inBody = !reference && DocCore(D).IsNoteStoryPar(par) && back != BodyReferences.end();
           if (inBody) reference = back->second;
           std::u16string mark;
           if (reference) {
@@ -627,7 +631,7 @@ void TEpubWriter::WriteInlineText(int32_t par, std::string& out, int32_t level) 
           }
           if (inBody && !link) {
             closeSpan();
-            const TTextRange* range = D.GetFieldRangePtr(const_cast<TField*>(reference));
+            const TTextRange* range = DocFields(D).GetFieldRangePtr(const_cast<TField*>(reference));
             const std::string file = range ? FileOfPar(range->Start.Pos.Par) : std::string();
             out += "<a href=\"" + file + "#" + FieldAnchor(reference) + "\">";
             openSpan(classOf(running));
@@ -669,8 +673,8 @@ void TEpubWriter::WriteEpubTable(int32_t first, int32_t last, std::string& out) 
   // 4 twips apart are one).
   std::vector<int32_t> grid;
   for (int32_t p = first; p <= last;) {
-    const int32_t rowEnd = std::min(D.GetRowEndPar(p), last);
-    if (const TTableRow* row = D.GetTableRow(rowEnd)) {
+    const int32_t rowEnd = std::min(DocTables(D).GetRowEndPar(p), last);
+    if (const TTableRow* row = DocTables(D).GetTableRow(rowEnd)) {
       grid.push_back(row->Def.Left);
       for (int32_t c = 0; c < row->Def.CellCount(); ++c)
         if (row->Def.Cells[c].RightEdge != UndefinedProp) grid.push_back(row->Def.Cells[c].RightEdge);
@@ -700,8 +704,8 @@ void TEpubWriter::WriteEpubTable(int32_t first, int32_t last, std::string& out) 
   // an empty cell of its height, so that the rows keep their heights.
   bool heightCells = false;
   for (int32_t p = first; p <= last && !heightCells;) {
-    const int32_t rowEnd = std::min(D.GetRowEndPar(p), last);
-    if (const TTableRow* row = D.GetTableRow(rowEnd))
+    const int32_t rowEnd = std::min(DocTables(D).GetRowEndPar(p), last);
+    if (const TTableRow* row = DocTables(D).GetTableRow(rowEnd))
       for (int32_t c = 0; c < row->Def.CellCount() && !heightCells; ++c)
         heightCells = row->Def.Cells[c].MergeFirst && row->Def.Height != 0;
     p = std::max(rowEnd, p) + 1;
@@ -709,8 +713,8 @@ void TEpubWriter::WriteEpubTable(int32_t first, int32_t last, std::string& out) 
 
   int32_t p = first;
   while (p <= last) {
-    const int32_t rowEnd = std::min(D.GetRowEndPar(p), last);
-    TTableRow* row = D.GetTableRow(rowEnd);
+    const int32_t rowEnd = std::min(DocTables(D).GetRowEndPar(p), last);
+    TTableRow* row = DocTables(D).GetTableRow(rowEnd);
     if (row && row->Def.Height > 0)
       out += "<tr style=\"height:" + EpubEm(row->Def.Height, 22) + "\">";
     else
@@ -721,23 +725,23 @@ void TEpubWriter::WriteEpubTable(int32_t first, int32_t last, std::string& out) 
     int32_t cell = p;
     int32_t cellIndex = 0;
     while (cell < rowEnd) {
-      const int32_t cellEnd = std::max(cell, std::min(D.GetCellEndPar(cell), rowEnd - 1));
+      const int32_t cellEnd = std::max(cell, std::min(DocTables(D).GetCellEndPar(cell), rowEnd - 1));
       const TTableCell* def = row && cellIndex < row->Def.CellCount() ? &row->Def.Cells[cellIndex] : nullptr;
-      if (!D.IsMergedCellContinuation(cell)) {
+      if (!DocTables(D).IsMergedCellContinuation(cell)) {
         // A merge's first cell spans the rows whose cells at the same
         // edges continue it.
         int32_t rowspan = 1;
         if (def && def->MergeFirst) {
           int32_t left = 0, right = 0;
-          D.GetCellXBounds(cell, left, right);
-          for (int32_t next = rowEnd + 1; next <= last && D.IsTablePar(next);) {
-            const int32_t nextEnd = D.GetRowEndPar(next);
+          DocTables(D).GetCellXBounds(cell, left, right);
+          for (int32_t next = rowEnd + 1; next <= last && DocTables(D).IsTablePar(next);) {
+            const int32_t nextEnd = DocTables(D).GetRowEndPar(next);
             bool continues = false;
-            for (int32_t c = next; c < nextEnd; c = D.GetCellEndPar(c) + 1) {
+            for (int32_t c = next; c < nextEnd; c = DocTables(D).GetCellEndPar(c) + 1) {
               int32_t l = 0, r = 0;
-              D.GetCellXBounds(c, l, r);
-              if (std::abs(l - left) < 4 && D.IsMergedCellContinuation(c)) continues = true;
-              if (D.GetCellEndPar(c) < c) break;
+              DocTables(D).GetCellXBounds(c, l, r);
+              if (std::abs(l - left) < 4 && DocTables(D).IsMergedCellContinuation(c)) continues = true;
+              if (DocTables(D).GetCellEndPar(c) < c) break;
             }
             if (!continues) break;
             ++rowspan;
@@ -774,7 +778,7 @@ void TEpubWriter::WriteEpubTable(int32_t first, int32_t last, std::string& out) 
         if (at == CellClasses.end()) at = CellClasses.insert(CellClasses.end(), css);
         out += " class=\"td" + std::to_string(at - CellClasses.begin()) + "\">";
         for (int32_t q = cell; q <= cellEnd; ++q)
-          if (D.GetParLength(q) > 0) WriteEpubParagraph(q, out);
+          if (DocCore(D).GetParLength(q) > 0) WriteEpubParagraph(q, out);
         CloseHtmlLists(out);
         FlushAnchors(out);
         out += "</td>";

@@ -5,7 +5,8 @@
 // plain paragraph with its label in front of its text.
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/text/Paragraph.h"
@@ -40,20 +41,20 @@ void TEpubWriter::FindHtmlLists() {
   const TAutoList* previousList = nullptr;
   for (const TEpubFile& file : Files)
     for (int32_t p = file.First; p < file.End; ++p) {
-      const TAutoList* list = D.GetParList(p);
+      const TAutoList* list = DocLists(D).GetParList(p);
       if (list) {
         const TListLevel& first = list->Levels[0];
         const bool candidate = !IsBulletNumberType(first.NumberType) && first.StartNumber == 1 &&
                                IsHtmlNumberType(first.NumberType) && first.Follow == lfTab &&
                                first.LevelText == std::u16string(u"\u0000.", 2);
-        const int32_t level = D.GetParListLevel(p);
-        const TParFormat& f = D.GetPar(p)->Format;
+        const int32_t level = DocLists(D).GetParListLevel(p);
+        const TParFormat& f = DocCore(D).GetPar(p)->Format;
         const TListLevel& own = list->Level(level);
         const bool ownIndent = !ParFormatIsUndefined(f, ppFirstIndent) &&
                                !ParFormatIsUndefined(own.ParFormat, ppFirstIndent) &&
                                ParFormatGetProp(f, ppFirstIndent) != ParFormatGetProp(own.ParFormat, ppFirstIndent);
-        (void)D.GetListLabelText(p);  // numbers the labels when they are stale
-        const bool continues = D.GetPar(p)->LabelNumber > 1 && previousList && previousList != list;
+        (void)DocLists(D).GetListLabelText(p);  // numbers the labels when they are stale
+        const bool continues = DocCore(D).GetPar(p)->LabelNumber > 1 && previousList && previousList != list;
         if (!candidate || (level > 0 && !list->IsSimple()) || ownIndent || continues)
           dropped.insert(list);
         else
@@ -66,10 +67,10 @@ void TEpubWriter::FindHtmlLists() {
 
 bool TEpubWriter::IsHtmlListPar(int32_t par) const {
   if (Options.SaveManualLists) return false;
-  const TAutoList* list = D.GetParList(par);
+  const TAutoList* list = DocLists(D).GetParList(par);
   if (!list) return false;
   if (HtmlLists.count(list) && !IsHeadingPar(par)) return true;
-  const TListLevel& level = list->Level(D.GetParListLevel(par));
+  const TListLevel& level = list->Level(DocLists(D).GetParListLevel(par));
   if (!IsBulletNumberType(level.NumberType) || level.LevelText.size() != 1) return false;
   if (level.Picture) return true;
   const TRegFont* font =
@@ -79,10 +80,10 @@ bool TEpubWriter::IsHtmlListPar(int32_t par) const {
 
 TEpubListKey TEpubWriter::ListItemKey(int32_t par) {
   TEpubListKey key;
-  key.Format = EpubParFormat(par, par == D.GetStoryStart(D.GetStoryOfPar(par)));
+  key.Format = EpubParFormat(par, par == DocCore(D).GetStoryStart(DocCore(D).GetStoryOfPar(par)));
   ParFormatSetProp(key.Format, ppFirstIndent, UndefinedProp);
-  key.Level = D.GetParListLevel(par);
-  const TAutoList* list = D.GetParList(par);
+  key.Level = DocLists(D).GetParListLevel(par);
+  const TAutoList* list = DocLists(D).GetParList(par);
   key.NumberType = list ? list->Level(key.Level).NumberType : ntArabic;
   return key;
 }
@@ -115,10 +116,10 @@ void TEpubWriter::CloseHtmlLists(std::string& out) {
 }
 
 void TEpubWriter::OpenHtmlListItem(int32_t par, std::string& out) {
-  const TAutoList* list = D.GetParList(par);
-  const int32_t level = std::clamp(D.GetParListLevel(par), 0, ListLevelCount - 1);
+  const TAutoList* list = DocLists(D).GetParList(par);
+  const int32_t level = std::clamp(DocLists(D).GetParListLevel(par), 0, ListLevelCount - 1);
   const TListLevel& own = list->Level(level);
-  const int32_t number = D.GetPar(par)->LabelNumber;
+  const int32_t number = DocCore(D).GetPar(par)->LabelNumber;
   const bool bullet = IsBulletNumberType(own.NumberType);
   // A different numbering, or a number that does not follow, starts again.
   if (static_cast<int32_t>(OpenLists.size()) > level) {

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/text/InlineCodes.h"
@@ -65,14 +67,14 @@ std::string EpubEm(int32_t twips, int32_t halfPoints) {
 }
 
 int32_t TEpubWriter::ParLevel(int32_t par) const {
-  const int32_t style = ParFormatGetProp(D.GetPar(par)->Format, ppStyle);
-  if (!D.Styles || !D.Styles->IsValidIndex(style)) return 0;
-  const TStyle* s = D.Styles->Style(style);
+  const int32_t style = ParFormatGetProp(DocCore(D).GetPar(par)->Format, ppStyle);
+  if (!DocFormats(D).Styles || !DocFormats(D).Styles->IsValidIndex(style)) return 0;
+  const TStyle* s = DocFormats(D).Styles->Style(style);
   return s->IsHeading() ? s->BuiltInId : 0;
 }
 
 TParFormat TEpubWriter::EpubParFormat(int32_t par, bool firstOfStory) {
-  TParFormat f = D.GetPar(par)->Format;
+  TParFormat f = DocCore(D).GetPar(par)->Format;
   ParFormatSetProp(f, ppPageBreakBefore, UndefinedProp);
   for (int n = 13; n <= 23; ++n) ParFormatSetProp(f, n, UndefinedProp);
   int32_t before = ParFormatGetProp(f, ppSpaceBefore), after = ParFormatGetProp(f, ppSpaceAfter);
@@ -90,7 +92,7 @@ TParFormat TEpubWriter::EpubParFormat(int32_t par, bool firstOfStory) {
 
 TCharFormat TEpubWriter::NormaliseEpubCharFormat(const TCharFormat& source, int32_t par) const {
   TCharFormat f = source;
-  const int32_t shading = ParFormatGetProp(D.GetPar(par)->Format, ppShading);
+  const int32_t shading = ParFormatGetProp(DocCore(D).GetPar(par)->Format, ppShading);
   if (f[cpColor] == AutoColor && shading != UndefinedProp && shading != AutoColor) f[cpColor] = ContrastColor(shading);
   if (Options.Fonts == 0) f[cpFont] = UndefinedProp;
   if (f[cpDoubleStrike] > 0) f[cpStrike] = 1;
@@ -104,7 +106,7 @@ TCharFormat TEpubWriter::NormaliseEpubCharFormat(const TCharFormat& source, int3
 
 int32_t TEpubWriter::RunLineSpacing(int32_t par) const {
   if (SingleSpacing) return UndefinedProp;
-  const TParFormat& f = D.GetPar(par)->Format;
+  const TParFormat& f = DocCore(D).GetPar(par)->Format;
   const int32_t spacing = ParFormatGetProp(f, ppLineSpacing);
   return ParFormatGetProp(f, ppLineRule) == 1 ? spacing : UndefinedProp;
 }
@@ -112,7 +114,7 @@ int32_t TEpubWriter::RunLineSpacing(int32_t par) const {
 void TEpubWriter::AddParFormats(int32_t par, bool firstOfStory) {
   TEpubLevel& level = Levels[ParLevel(par)];
   FindOrAdd(level.ParFormats, EpubParFormat(par, firstOfStory));
-  const TPar& p = *D.GetPar(par);
+  const TPar& p = *DocCore(D).GetPar(par);
   const int32_t lineSpacing = RunLineSpacing(par);
   TCharFormat running = GetDefaultCharFormat();
   const uint8_t* q = p.Text->Data();
@@ -159,15 +161,15 @@ void TEpubWriter::CollectEpubFormats() {
   SingleSpacing = true;
   for (const TEpubFile& file : Files)
     for (int32_t p = file.First; p < file.End; ++p) {
-      const TParFormat& f = D.GetPar(p)->Format;
+      const TParFormat& f = DocCore(D).GetPar(p)->Format;
       if (ParFormatGetProp(f, ppLineSpacing) != 240 || ParFormatGetProp(f, ppLineRule) != 1) SingleSpacing = false;
     }
   FindHtmlLists();
   ListItems.clear();
   for (const TEpubFile& file : Files)
     for (int32_t p = file.First; p < file.End; ++p) {
-      if (D.GetParLength(p) == 0 || D.IsRowEndPar(p)) continue;
-      AddParFormats(p, p == D.GetStoryStart(D.GetStoryOfPar(p)));
+      if (DocCore(D).GetParLength(p) == 0 || DocTables(D).IsRowEndPar(p)) continue;
+      AddParFormats(p, p == DocCore(D).GetStoryStart(DocCore(D).GetStoryOfPar(p)));
       if (IsHtmlListPar(p)) ListItemClass(p);
     }
   ChooseBases();
@@ -209,7 +211,8 @@ void TEpubWriter::ChooseBases() {
 
 int32_t TEpubWriter::ParClass(int32_t par) {
   TEpubLevel& level = Levels[ParLevel(par)];
-  return FindOrAdd(level.ParFormats, EpubParFormat(par, par == D.GetStoryStart(D.GetStoryOfPar(par))));
+  return FindOrAdd(level.ParFormats,
+                   EpubParFormat(par, par == DocCore(D).GetStoryStart(DocCore(D).GetStoryOfPar(par))));
 }
 
 int32_t TEpubWriter::CharClass(int32_t levelIndex, const TEpubCharKey& key) const {

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/shapes/Shape.h"
@@ -25,25 +28,26 @@ bool TEpubCharKey::operator==(const TEpubCharKey& o) const {
 }
 
 int32_t TEpubWriter::VisibleLength(int32_t par) const {
-  const int32_t n = D.GetParLength(par);
-  const char16_t end = GetParEndChar(*D.GetPar(par));
+  const int32_t n = DocCore(D).GetParLength(par);
+  const char16_t end = GetParEndChar(*DocCore(D).GetPar(par));
   const bool hasEnd = end == chParMark || end == chSectionBreak || end == chCellEnd || end == chRowEnd;
   return hasEnd ? n - 1 : n;
 }
 
 bool TEpubWriter::IsHeadingPar(int32_t par) const {
-  const int32_t style = ParFormatGetProp(D.GetPar(par)->Format, ppStyle);
-  return D.Styles && D.Styles->IsValidIndex(style) && D.Styles->Style(style)->IsHeading();
+  const int32_t style = ParFormatGetProp(DocCore(D).GetPar(par)->Format, ppStyle);
+  return DocFormats(D).Styles && DocFormats(D).Styles->IsValidIndex(style) &&
+         DocFormats(D).Styles->Style(style)->IsHeading();
 }
 
 int32_t TEpubWriter::TopicLevel(int32_t par) const {
   if (!IsHeadingPar(par)) return 9;
-  const int32_t style = ParFormatGetProp(D.GetPar(par)->Format, ppStyle);
-  return std::clamp(D.Styles->Style(style)->BuiltInId - MinHeading, 0, 8);
+  const int32_t style = ParFormatGetProp(DocCore(D).GetPar(par)->Format, ppStyle);
+  return std::clamp(DocFormats(D).Styles->Style(style)->BuiltInId - MinHeading, 0, 8);
 }
 
 TShape* TEpubWriter::FirstCharShape(int32_t par) const {
-  const TMemory& text = *D.GetPar(par)->Text;
+  const TMemory& text = *DocCore(D).GetPar(par)->Text;
   const uint8_t* p = text.Data();
   const uint8_t* e = p + text.Length();
   for (; p < e; p += ItemSizeAt(p)) {
@@ -58,7 +62,7 @@ TShape* TEpubWriter::FirstCharShape(int32_t par) const {
 
 TCharFormat TEpubWriter::CharFormatAt(int32_t par, int32_t index) const {
   TCharFormat f = GetDefaultCharFormat();
-  const TMemory& text = *D.GetPar(par)->Text;
+  const TMemory& text = *DocCore(D).GetPar(par)->Text;
   const uint8_t* p = text.Data();
   const uint8_t* e = p + text.Length();
   int32_t ci = 0;
@@ -78,34 +82,34 @@ TCharFormat TEpubWriter::CharFormatAt(int32_t par, int32_t index) const {
 }
 
 bool TEpubWriter::IsFullPagePicturePar(int32_t par) {
-  if (D.IsTablePar(par)) return false;
+  if (DocTables(D).IsTablePar(par)) return false;
   const TShape* shape = FirstCharShape(par);
   return shape && !shape->IsHorizontalRule() && (shape->Flags & sfFullPage) != 0;
 }
 
 bool TEpubWriter::IsEmptyTopicPar(int32_t par) {
-  const bool heading = IsHeadingPar(par) && !D.IsNoteStoryPar(par);
-  if (!heading) return VisibleLength(par) == 1 && D.GetParChar(par, 0) == chPageBreak;
-  const int32_t first = D.GetParChar(par, 0) == chPageBreak ? 1 : 0;
+  const bool heading = IsHeadingPar(par) && !DocCore(D).IsNoteStoryPar(par);
+  if (!heading) return VisibleLength(par) == 1 && DocCore(D).GetParChar(par, 0) == chPageBreak;
+  const int32_t first = DocCore(D).GetParChar(par, 0) == chPageBreak ? 1 : 0;
   if (first >= VisibleLength(par)) return false;
   return CharFormatAt(par, first)[cpStrike] > 0;
 }
 
 bool TEpubWriter::HasBreakBefore(int32_t par) {
-  if (D.IsTablePar(par) && D.GetTableStartPar(par) != par) return false;
-  const TPar& p = *D.GetPar(par);
+  if (DocTables(D).IsTablePar(par) && DocTables(D).GetTableStartPar(par) != par) return false;
+  const TPar& p = *DocCore(D).GetPar(par);
   if (ParFormatGetProp(p.Format, ppPageBreakBefore) == 1) return true;
-  const char16_t first = VisibleLength(par) > 0 ? D.GetParChar(par, 0) : 0;
+  const char16_t first = VisibleLength(par) > 0 ? DocCore(D).GetParChar(par, 0) : 0;
   if (first == chColumnBreak) return true;
-  const int story = D.GetStoryOfPar(par);
-  if (first == chPageBreak && (VisibleLength(par) > 1 || par == D.GetStoryEnd(story))) return true;
-  if (par > D.GetStoryStart(story)) {
-    if (VisibleLength(par - 1) == 1 && D.GetParChar(par - 1, 0) == chPageBreak) return true;
-    if (const TSection* section = D.GetPar(par - 1)->GetEndingSection())
+  const int story = DocCore(D).GetStoryOfPar(par);
+  if (first == chPageBreak && (VisibleLength(par) > 1 || par == DocCore(D).GetStoryEnd(story))) return true;
+  if (par > DocCore(D).GetStoryStart(story)) {
+    if (VisibleLength(par - 1) == 1 && DocCore(D).GetParChar(par - 1, 0) == chPageBreak) return true;
+    if (const TSection* section = DocCore(D).GetPar(par - 1)->GetEndingSection())
       if (section->Props.BreakKind >= sbNextPage && section->Props.BreakKind <= sbOddPage) return true;
   }
-  if (par == MainEnd && story == stMain && D.StoryCounts[stFootnotes] + D.StoryCounts[stEndnotes] > 0 &&
-      IsHeadingPar(par))
+  if (par == MainEnd && story == stMain &&
+      DocCore(D).StoryCounts[stFootnotes] + DocCore(D).StoryCounts[stEndnotes] > 0 && IsHeadingPar(par))
     return true;
   return false;
 }
@@ -120,38 +124,39 @@ void TEpubWriter::CutIntoTopics(int32_t limit) {
   CoverFile = SIZE_MAX;
 
   // The main text; a closing paragraph without a mark is not written.
-  MainEnd = D.GetStoryEnd(stMain);
-  if (MainEnd > 0 && D.GetParLength(MainEnd) == 0) --MainEnd;
+  MainEnd = DocCore(D).GetStoryEnd(stMain);
+  if (MainEnd > 0 && DocCore(D).GetParLength(MainEnd) == 0) --MainEnd;
   MinHeading = 9;
   for (int32_t i = 0; i <= MainEnd; ++i)
     if (IsHeadingPar(i))
-      MinHeading = std::min(MinHeading, D.Styles->Style(ParFormatGetProp(D.GetPar(i)->Format, ppStyle))->BuiltInId);
+      MinHeading = std::min(
+          MinHeading, DocFormats(D).Styles->Style(ParFormatGetProp(DocCore(D).GetPar(i)->Format, ppStyle))->BuiltInId);
 
   int32_t k = 0;
   while (k <= MainEnd) {
     TEpubTopic topic;
     topic.First = k;
-    topic.Size = D.GetParLength(k);
+    topic.Size = DocCore(D).GetParLength(k);
     topic.Level = TopicLevel(k);
     topic.BreakBefore = HasBreakBefore(k);
     int32_t end = k + 1;
     topic.Picture = IsFullPagePicturePar(k);
     if (!topic.Picture) {
       while (end <= MainEnd && TopicLevel(end) == 9 && !IsFullPagePicturePar(end) && !HasBreakBefore(end)) {
-        const int64_t size = D.GetParLength(end);
-        const bool insideTable = D.IsTablePar(end) && D.GetTableStartPar(end) != end;
+        const int64_t size = DocCore(D).GetParLength(end);
+        const bool insideTable = DocTables(D).IsTablePar(end) && DocTables(D).GetTableStartPar(end) != end;
         if (topic.Size + size > limit && !insideTable) break;
         topic.Size += size;
         ++end;
       }
     }
     if (end == k + 1 && end <= MainEnd && IsEmptyTopicPar(k) && IsFullPagePicturePar(end)) {
-      topic.Size += D.GetParLength(end);
+      topic.Size += DocCore(D).GetParLength(end);
       topic.Picture = true;
       ++end;
     }
     if (topic.Picture) PictureTopicPars.insert(end - 1);
-    if (topic.Level != 9 && !topic.Picture) D.GetParTextWithListLabel(k, topic.Title);
+    if (topic.Level != 9 && !topic.Picture) DocText(D).GetParTextWithListLabel(k, topic.Title);
     Topics.push_back(topic);
     k = end;
   }
@@ -254,7 +259,7 @@ void TEpubWriter::NameTopics() {
 
   // The cover file: the file that begins with the cover's paragraph, or
   // with an empty paragraph right before it.
-  if (Cover && (Cover->Flags & sfFullPage) && CoverPar >= 0 && !D.IsTablePar(CoverPar)) {
+  if (Cover && (Cover->Flags & sfFullPage) && CoverPar >= 0 && !DocTables(D).IsTablePar(CoverPar)) {
     for (size_t f = 0; f < Files.size(); ++f) {
       const int32_t first = Files[f].First;
       if (first == CoverPar || (first + 1 == CoverPar && IsEmptyTopicPar(first))) {
@@ -270,8 +275,8 @@ void TEpubWriter::NameTopics() {
 }
 
 void TEpubWriter::CutNotes(int32_t limit) {
-  const int32_t first = D.GetStoryStart(stFootnotes);
-  const int32_t last = D.GetStoryEnd(stEndnotes);
+  const int32_t first = DocCore(D).GetStoryStart(stFootnotes);
+  const int32_t last = DocCore(D).GetStoryEnd(stEndnotes);
   if (last < first) return;
   // A last topic made only of headings goes with the notes.
   int32_t start = first;
@@ -292,9 +297,9 @@ void TEpubWriter::CutNotes(int32_t limit) {
   int number = 1;
   int32_t p = first;
   while (p <= last) {
-    int64_t size = D.GetParLength(p);
+    int64_t size = DocCore(D).GetParLength(p);
     int32_t end = p + 1;
-    while (end <= last && size + D.GetParLength(end) <= limit) size += D.GetParLength(end++);
+    while (end <= last && size + DocCore(D).GetParLength(end) <= limit) size += DocCore(D).GetParLength(end++);
     TEpubFile file;
     file.Name = number == 1 ? std::string("notes.html") : "notes" + std::to_string(number) + ".html";
     file.First = number == 1 ? start : p;

@@ -10,7 +10,13 @@
 
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
@@ -254,10 +260,10 @@ class THtmlConverter {
         if (gPasteTarget->BaseFormat[n] != UndefinedProp) FBase[n] = gPasteTarget->BaseFormat[n];
       FTextWidth = std::max(gPasteTarget->TextWidth, 720);
       FTextHeight = std::max(gPasteTarget->TextHeight, 720);
-    } else if (FDoc.SectionCount() > 0) {
+    } else if (DocSections(FDoc).SectionCount() > 0) {
       // An opened page fills the text area of the document's pages (tables
       // without widths share it), not the whole page width.
-      const TPageParams& page = FDoc.GetSection(0)->PageParams;
+      const TPageParams& page = DocSections(FDoc).GetSection(0)->PageParams;
       const int64_t width = int64_t(page.PageWidth) - page.LeftMargin - page.RightMargin;
       const int64_t height = int64_t(page.PageHeight) - page.TopMargin - page.BottomMargin;
       if (page.PageWidth > 0 && width >= 720 && width <= 31680) FTextWidth = static_cast<int32_t>(width);
@@ -271,7 +277,7 @@ class THtmlConverter {
   }
 
   void ImportHeadingStyles() {
-    TStyleList& styles = *FDoc.Styles;
+    TStyleList& styles = *DocFormats(FDoc).Styles;
     const TStyleList& defaults = *GetStyleManager().DefaultList;
     TImportStylesInfo info;
     info.Source = &defaults;
@@ -556,7 +562,7 @@ class THtmlConverter {
   // the handle its paragraphs carry.
   int32_t NewList() {
     if (gListSink) return gListSink->NewList(FContext);
-    TAutoList* list = FDoc.AddAutoList(NewAutoList());
+    TAutoList* list = DocLists(FDoc).AddAutoList(NewAutoList());
     return list ? static_cast<int32_t>(list->Handle()) : 0;
   }
 
@@ -578,7 +584,7 @@ class THtmlConverter {
       ParFormatSetProp(level.ParFormat, ppLeftIndent, from.LeftIndent);
       ParFormatSetProp(level.ParFormat, ppFirstIndent, from.FirstIndent);
     }
-    FDoc.SetMode(mfListLabelsStale, true);
+    DocCore(FDoc).SetMode(mfListLabelsStale, true);
   }
 
   void ApplyOwnListStyles(TXML* node) {
@@ -636,8 +642,8 @@ class THtmlConverter {
       case htOl:
       case htUl: StartList(node->Tag == htUl); break;
       case htTable: {
-        const int32_t count = FDoc.ParCount();
-        if (count > 1 && FDoc.IsTablePar(count - 2)) FinishParagraph();
+        const int32_t count = DocCore(FDoc).ParCount();
+        if (count > 1 && DocTables(FDoc).IsTablePar(count - 2)) FinishParagraph();
         FRows.clear();
         FTableWidth = -100;
         FTableCellSide = NoBorder();
@@ -689,7 +695,7 @@ class THtmlConverter {
     row->Def.Shading = UndefinedProp;
     TRowState state;
     state.Row = row.get();
-    FDoc.ReaderOwnedObjects.push_back(std::move(row));
+    DocFiles(FDoc).ReaderOwnedObjects.push_back(std::move(row));
     FRows.push_back(std::move(state));
     FRow = &FRows.back();
   }
@@ -779,7 +785,7 @@ class THtmlConverter {
     FContext.CurrentPar->Format = RowEndParFormat();
     FContext.CurrentPar->AppendCode(icRowEnd, static_cast<int32_t>(row->Handle()));
     ++FCharsWritten;
-    FDoc.HasTables = true;
+    DocFiles(FDoc).HasTables = true;
     FContext.Settings.HasTables = true;
     FRow = nullptr;
     FinishParagraph();
@@ -1041,7 +1047,7 @@ class THtmlConverter {
     std::u16string key = LowerCssText(name);
     if (!FBookmarks.insert(key).second) return;
     TField* field = NewBookmarkField(name);
-    FDoc.ReaderOwnedObjects.emplace_back(field);
+    DocFiles(FDoc).ReaderOwnedObjects.emplace_back(field);
     FContext.CurrentPar->AppendCode(icFieldStart, static_cast<int32_t>(field->Handle()));
     FContext.CurrentPar->AppendCode(icFieldEnd, static_cast<int32_t>(field->Handle()));
   }
@@ -1381,7 +1387,7 @@ class THtmlConverter {
     for (size_t i = FPath.size(); i-- > 0;) {
       const int32_t tag = FPath[i]->Node->Tag;
       if (IsHeadingTag(tag)) {
-        const int32_t style = FDoc.Styles->FindByBuiltInId(bsHeading1 + (tag - htH1));
+        const int32_t style = DocFormats(FDoc).Styles->FindByBuiltInId(bsHeading1 + (tag - htH1));
         if (style >= 0) ParFormatSetProp(format, ppStyle, style);
         break;
       }
@@ -1498,7 +1504,7 @@ class THtmlConverter {
     node->GetAttrW("title", title);
     TField* field = NewFieldOfType(ftHyperlink);
     field->Code = BuildHyperlinkField(Utf8ToUtf16(address), Utf8ToUtf16(bookmark), title);
-    FDoc.ReaderOwnedObjects.emplace_back(field);
+    DocFiles(FDoc).ReaderOwnedObjects.emplace_back(field);
     FContext.CurrentPar->AppendCode(icFieldStart, static_cast<int32_t>(field->Handle()));
     charsAtStart = FCharsWritten + FParsFinished;
     return field;
@@ -1754,7 +1760,7 @@ struct TTreeHolder {
 }  // namespace
 
 bool ReadHtml(TReaderContext& context) {
-  if (context.Doc.PropertiesOnly) return true;
+  if (DocFiles(context.Doc).PropertiesOnly) return true;
   try {
     const std::string_view data = context.Input();
     // Clipboard data (also saved to a file) has its header; a file is a

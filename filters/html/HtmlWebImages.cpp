@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <set>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
@@ -98,9 +99,9 @@ void AssignWebImageNames(TDoc& doc, const std::string& pageFolder, const std::st
     if (extension.size() < 2 || extension.size() > 6) extension = ".img";
     setup.BackgroundName = NextWebImageName(setup, pageFolder, extension);
   }
-  const int32_t last = std::min(doc.ParCount() - 1, doc.GetStoryEnd(stEndnotes));
-  for (int32_t i = doc.StoryStart(stMain); i <= last; ++i) {
-    TPar* par = doc.GetPar(i);
+  const int32_t last = std::min(DocCore(doc).ParCount() - 1, DocCore(doc).GetStoryEnd(stEndnotes));
+  for (int32_t i = DocCore(doc).StoryStart(stMain); i <= last; ++i) {
+    TPar* par = DocCore(doc).GetPar(i);
     if (!par) continue;
     if (par->ListLabel && par->ListLabel->Text) namer.Items(*par->ListLabel->Text);
     if (par->FloatingShapes)

@@ -16,7 +16,8 @@
 #include "document/files/pipeline/WriterContext.h"
 #include "document/layout/pictures/ColorQuantizer.h"
 #include "document/layout/pictures/PNG.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/managers/FontManager.h"
@@ -147,18 +148,18 @@ void THtmlWriter::WriteBackgroundPicture(std::string& body) {
 int32_t THtmlWriter::WriteTable(int32_t index) {
   std::vector<TTableRow*> all;
   TTextRange range{};
-  D.GetTableRows(index, all, range);
-  const int32_t lastPar = std::min(range.End.Pos.Par, D.ParCount() - 1);
+  DocTables(D).GetTableRows(index, all, range);
+  const int32_t lastPar = std::min(range.End.Pos.Par, DocCore(D).ParCount() - 1);
   // The rows of this table's own level (a table nested in a cell belongs
   // to the cell), each with its row-end paragraph.
   int32_t level = INT32_MAX;
   for (int32_t p = index; p <= lastPar; ++p)
-    level = std::min(level, std::max(1, ParFormatGetProp(D.GetPar(p)->Format, ppTableLevel)));
+    level = std::min(level, std::max(1, ParFormatGetProp(DocCore(D).GetPar(p)->Format, ppTableLevel)));
   std::vector<TTableRow*> rows;
   std::vector<int32_t> rowEnds;
   for (int32_t p = index; p <= lastPar; ++p)
-    if (D.IsRowEndPar(p) && ParFormatGetProp(D.GetPar(p)->Format, ppTableLevel) <= level)
-      if (TTableRow* row = D.GetTableRow(p)) {
+    if (DocTables(D).IsRowEndPar(p) && ParFormatGetProp(DocCore(D).GetPar(p)->Format, ppTableLevel) <= level)
+      if (TTableRow* row = DocTables(D).GetTableRow(p)) {
         rows.push_back(row);
         rowEnds.push_back(p);
       }
@@ -166,10 +167,10 @@ int32_t THtmlWriter::WriteTable(int32_t index) {
     WriteParagraph(index);
     return index + 1;
   }
-  const std::vector<TColumnEdge> edges = D.GetColumnEdges(index, &rows, true);
+  const std::vector<TColumnEdge> edges = DocTables(D).GetColumnEdges(index, &rows, true);
   if (edges.size() < 2) {
     for (int32_t p = index; p <= lastPar; ++p)
-      if (!D.IsRowEndPar(p)) WriteParagraph(p);
+      if (!DocTables(D).IsRowEndPar(p)) WriteParagraph(p);
     return lastPar + 1;
   }
   const int32_t columns = static_cast<int32_t>(edges.size()) - 1;
@@ -232,8 +233,8 @@ int32_t THtmlWriter::WriteTable(int32_t index) {
       // The paragraphs of one cell (the cell ends of a table nested in it
       // do not end it).
       int32_t cellEnd = par;
-      while (cellEnd < rowEnd - 1 && !(GetParEndChar(*D.GetPar(cellEnd)) == chCellEnd &&
-                                       ParFormatGetProp(D.GetPar(cellEnd)->Format, ppTableLevel) <= level))
+      while (cellEnd < rowEnd - 1 && !(GetParEndChar(*DocCore(D).GetPar(cellEnd)) == chCellEnd &&
+                                       ParFormatGetProp(DocCore(D).GetPar(cellEnd)->Format, ppTableLevel) <= level))
         ++cellEnd;
       const bool known = cell < def.CellCount();
       const TTableCell* c = known ? &def.Cells[cell] : nullptr;
@@ -267,7 +268,7 @@ int32_t THtmlWriter::WriteTable(int32_t index) {
       Html += td;
       // A table nested in the cell is written as plain paragraphs.
       for (int32_t p = par; p <= cellEnd; ++p)
-        if (p == par || !D.IsRowEndPar(p)) WriteParagraph(p);
+        if (p == par || !DocTables(D).IsRowEndPar(p)) WriteParagraph(p);
       Html += "</td>\r\n";
       previous = right;
       par = cellEnd + 1;

@@ -2,7 +2,8 @@
 
 #include "document/files/pipeline/ReaderTable.h"
 #include "document/files/readers/ReaderContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/DocFacets.h"
 #include "filters/clipboard/ClipboardIo.h"
 #include "filters/doc/WordReader.h"
 #include "filters/doc/WordWriter.h"
@@ -22,7 +23,7 @@
 namespace {
 bool ReadWriDocument(TReaderContext& context) { return ReadWri(context, false); }
 bool ReadOdtDocument(TReaderContext& context) { return ReadOdt(context); }
-bool ReadWordDocument(TReaderContext& context) { return ReadWordDoc(context, context.Doc.PropertiesOnly); }
+bool ReadWordDocument(TReaderContext& context) { return ReadWordDoc(context, DocFiles(context.Doc).PropertiesOnly); }
 }  // namespace
 
 void RegisterFilterReaders() {

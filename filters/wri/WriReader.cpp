@@ -9,7 +9,6 @@
 #include "document/files/pipeline/FormatDetection.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
-#include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/managers/FontManager.h"

@@ -8,7 +8,14 @@
 #include "document/editing/autocorrect/AutoCorrectService.h"
 #include "document/editing/text/EditFlags.h"
 #include "document/editing/words/WordsAndSentences.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/formats/Styles.h"
@@ -282,7 +289,7 @@ struct TRun {
   // document run keeps the paragraph in the paragraph text cache, so that
   // it is not read from the coded buffer again for every rule and word.
   std::u16string_view ParText() const {
-    TPar& par = *Doc.GetPar(Pos.Par);
+    TPar& par = *DocCore(Doc).GetPar(Pos.Par);
     Leases.push_back(std::make_unique<TParText>(par));
     return std::u16string_view(Leases.back()->Text, static_cast<size_t>(std::max(0, par.CharCount)));
   }
@@ -297,7 +304,7 @@ struct TRun {
     const std::u16string_view t = ParText();
     return t.substr(0, t.empty() ? 0 : t.size() - 1);
   }
-  bool InField(int32_t at) const { return Doc.FindFieldOfTypeAt(MakePos(Pos.Par, at), 255) != nullptr; }
+  bool InField(int32_t at) const { return DocFields(Doc).FindFieldOfTypeAt(MakePos(Pos.Par, at), 255) != nullptr; }
   // A token the spacing rules leave alone: an address, a word the
   // spellchecker knows with its marks ("e.g."), or an other exception.
   bool IsProtectedToken(std::u16string_view t, int32_t p) const {
@@ -309,8 +316,8 @@ struct TRun {
     while (e < static_cast<int32_t>(t.size()) && !separator(t[e])) ++e;
     if (e <= s) return false;
     TTextRun address;
-    Doc.GetUrlAt(MakePos(Pos.Par, s), address);
-    if (address.Length <= 0) Doc.GetEmailAt(MakePos(Pos.Par, s), address);
+    DocText(Doc).GetUrlAt(MakePos(Pos.Par, s), address);
+    if (address.Length <= 0) DocText(Doc).GetEmailAt(MakePos(Pos.Par, s), address);
     if (address.Length > 0 && address.Start.Pos.Offset < p && address.Start.Pos.Offset + address.Length >= p)
       return true;
     std::u16string token(t.substr(s, e - s));
@@ -338,21 +345,21 @@ struct TRun {
     while (s > 0 && wordChar(t[s - 1])) --s;
   }
   void Replace(int32_t s, int32_t e, std::u16string_view text) {
-    Doc.ReplaceRange(MakePos(Pos.Par, s), MakePos(Pos.Par, e), text, 0);
+    DocText(Doc).ReplaceRange(MakePos(Pos.Par, s), MakePos(Pos.Par, e), text, 0);
   }
   // One property over a range, when the range does not have it already.
   bool SetProperty(int32_t s, int32_t length, int32_t property, int32_t value) {
     bool differs = false;
     // The format read at an offset is that of the character before it.
     for (int32_t i = s; i < s + length && !differs; ++i)
-      differs = Doc.GetParCharFormat(Pos.Par, i + 1)[property] != value;
+      differs = DocFormats(Doc).GetParCharFormat(Pos.Par, i + 1)[property] != value;
     if (!differs) return false;
     TCharFormat change;
     CharFormatClear(change);
     change[property] = value;
     TTextRange range;
     MakeRangeFromPositions(range, MakePos(Pos.Par, s), MakePos(Pos.Par, s + length));
-    Doc.FormatFont(nullptr, &range, change, 0);
+    DocFormats(Doc).FormatFont(nullptr, &range, change, 0);
     return true;
   }
   bool IsKnownWord(const std::u16string& word) const {
@@ -409,9 +416,9 @@ void RuleSentenceCapital(TRun& run) {
   if (run.Options.IsOtherException(word)) return;
   // Part of a web address or a file name: left alone.
   TTextRun url;
-  run.Doc.GetUrlAt(MakePos(run.Pos.Par, s), url);
+  DocText(run.Doc).GetUrlAt(MakePos(run.Pos.Par, s), url);
   if (url.Length > 0) return;
-  if (!run.Doc.IsSentenceStart(MakePos(run.Pos.Par, s))) return;
+  if (!DocText(run.Doc).IsSentenceStart(MakePos(run.Pos.Par, s))) return;
   run.Replace(s, s + 1, std::u16string(1, UpperCaseChar16(word[0])));
   run.Changed(s, e);
 }
@@ -503,12 +510,12 @@ void RuleHyperlink(TRun& run) {
   // to white space.
   while (s > 0 && t[s - 1] != u' ' && t[s - 1] != u'\t' && t[s - 1] >= 32) --s;
   TTextRun url;
-  doc.GetUrlAt(MakePos(run.Pos.Par, s), url);
+  DocText(doc).GetUrlAt(MakePos(run.Pos.Par, s), url);
   if (url.Length <= 0) {
     // A file name by its extension in the supported list.
-    doc.GetFileNameAt(MakePos(run.Pos.Par, e - 1), url);
+    DocText(doc).GetFileNameAt(MakePos(run.Pos.Par, e - 1), url);
     std::u16string name;
-    if (url.Length > 0) doc.GetRunText(url, rtPlainSpaces, name);
+    if (url.Length > 0) DocText(doc).GetRunText(url, rtPlainSpaces, name);
     if (name.empty() || !IsFileNameText(name)) return;
   }
   if (url.Length <= 0 || url.Start.Pos.Par != run.Pos.Par) return;
@@ -516,8 +523,8 @@ void RuleHyperlink(TRun& run) {
   if (ue > run.Pos.Offset) return;
   const std::u16string address(t.substr(us, ue - us));
   if (run.Options.IsOtherException(address)) return;
-  if (doc.FindFieldOfTypeAt(MakePos(run.Pos.Par, us), ftHyperlink) ||
-      doc.FindFieldOfTypeAt(MakePos(run.Pos.Par, us), kTocField))
+  if (DocFields(doc).FindFieldOfTypeAt(MakePos(run.Pos.Par, us), ftHyperlink) ||
+      DocFields(doc).FindFieldOfTypeAt(MakePos(run.Pos.Par, us), kTocField))
     return;
   std::u16string lower;
   for (char16_t c : address) lower += LowerCaseChar16(c);
@@ -529,19 +536,19 @@ void RuleHyperlink(TRun& run) {
     target = u"http://" + address;
   else if (!scheme && address.find(u'@') == std::u16string::npos && !IsFileNameText(address))
     target = u"http://" + address;
-  const int32_t before = doc.GetParLength(run.Pos.Par);
-  doc.SetSelection(run.Pos.Par, us, run.Pos.Par, ue, 1);
-  doc.InsertHyperlink(BuildHyperlinkField(target, u"", u""), u"");
-  doc.ClearSelection(1);
-  run.Pos.Offset += doc.GetParLength(run.Pos.Par) - before;
-  run.Changed(us, ue + doc.GetParLength(run.Pos.Par) - before);
+  const int32_t before = DocCore(doc).GetParLength(run.Pos.Par);
+  DocSelection(doc).SetSelection(run.Pos.Par, us, run.Pos.Par, ue, 1);
+  DocFields(doc).InsertHyperlink(BuildHyperlinkField(target, u"", u""), u"");
+  DocSelection(doc).ClearSelection(1);
+  run.Pos.Offset += DocCore(doc).GetParLength(run.Pos.Par) - before;
+  run.Changed(us, ue + DocCore(doc).GetParLength(run.Pos.Par) - before);
 }
 
 // A list no style names.
 bool NoStyleUsesList(const TDoc& doc, const TAutoList& list) {
   const int32_t handle = static_cast<int32_t>(list.Handle());
-  for (int32_t i = 0; i < doc.Styles->Count(); ++i)
-    if (ParFormatGetProp(doc.Styles->Style(i)->ParFormat, ppList) == handle) return false;
+  for (int32_t i = 0; i < DocFormats(doc).Styles->Count(); ++i)
+    if (ParFormatGetProp(DocFormats(doc).Styles->Style(i)->ParFormat, ppList) == handle) return false;
   return true;
 }
 
@@ -550,7 +557,7 @@ bool NoStyleUsesList(const TDoc& doc, const TAutoList& list) {
 int32_t NextNumberOf(const TDoc& doc, const TAutoList& list, int32_t par) {
   int32_t count = 0;
   for (int32_t q = 0; q <= par; ++q)
-    if (doc.GetParList(q) == &list) ++count;
+    if (DocLists(doc).GetParList(q) == &list) ++count;
   return list.Level(0).StartNumber + count;
 }
 
@@ -559,7 +566,7 @@ TCharFormat FirstCharOwnFormat(TDoc& doc, int32_t par) {
   const TCharFormat def = GetDefaultCharFormat();
   TCharFormat own;
   CharFormatClear(own);
-  const TPar& p = *doc.GetPar(par);
+  const TPar& p = *DocCore(doc).GetPar(par);
   const uint8_t* b = p.Text->ConstData();
   for (int32_t at = 0; at < p.Text->Length() && IsCodeAt(b + at); at += InlineCodeSize) {
     const uint8_t code = CodeAt(b + at);
@@ -577,7 +584,7 @@ std::unique_ptr<TAutoList> TypedBulletList(TRun& run, std::u16string_view t) {
   if (c0 == chShape) return nullptr;
   if (t.size() < 3 || (t[1] != u' ' && t[1] != u'\t') || t[2] <= u' ' || 2 >= run.Pos.Offset) return nullptr;
   // A SYMBOL field at the start names the font its character is shown in.
-  const int32_t font = LeadingCharFont(*doc.GetPar(run.Pos.Par));
+  const int32_t font = LeadingCharFont(*DocCore(doc).GetPar(run.Pos.Par));
   const bool symbol = GetParObjectServices().IsSymbolCharsetFont(font);
   const bool dash = DashChars.Contains(c0);
   const bool bullet = symbol ? (bullets & 0x10) != 0
@@ -631,7 +638,7 @@ std::unique_ptr<TAutoList> PictureBulletList(TRun& run, std::u16string_view t, i
   const size_t next = t[1] == u' ' || t[1] == u'\t' ? 2 : 1;
   if (next >= t.size() || !IsAlnum(t[next]) || static_cast<int32_t>(next) >= run.Pos.Offset) return nullptr;
   // The shape of the first character.
-  const TPar& p = *doc.GetPar(run.Pos.Par);
+  const TPar& p = *DocCore(doc).GetPar(run.Pos.Par);
   const uint8_t* b = p.Text->ConstData();
   TShape* shape = nullptr;
   for (int32_t at = 0; at < p.Text->Length() && IsCodeAt(b + at); at += InlineCodeSize) {
@@ -681,9 +688,9 @@ TAutoList* TypedNumberList(TRun& run, std::u16string_view t, std::unique_ptr<TAu
   std::vector<TTypedListNumber> numbers;
   if (!DetectTypedListNumber(t.substr(0, gap), pattern, numbers)) return nullptr;
   // A simple list above, of no style, that this number follows on from.
-  const int story = doc.GetStoryOfPar(par);
-  for (int32_t q = par - 1; q >= 0 && doc.GetStoryOfPar(q) == story; --q) {
-    TAutoList* above = doc.GetParList(q);
+  const int story = DocCore(doc).GetStoryOfPar(par);
+  for (int32_t q = par - 1; q >= 0 && DocCore(doc).GetStoryOfPar(q) == story; --q) {
+    TAutoList* above = DocLists(doc).GetParList(q);
     if (!above || !above->IsSimple() || !NoStyleUsesList(doc, *above)) continue;
     const TListLevel& level = above->Level(0);
     if (level.LevelText != pattern) continue;
@@ -731,8 +738,8 @@ TAutoList* TypedNumberList(TRun& run, std::u16string_view t, std::unique_ptr<TAu
 void RuleLists(TRun& run) {
   TDoc& doc = run.Doc;
   const int32_t par = run.Pos.Par;
-  if (run.Pos.Offset != doc.GetParLength(par) - 1 || doc.GetParList(par)) return;
-  if (doc.FindFieldOfTypeAt(MakePos(par, 0), kTocField)) return;
+  if (run.Pos.Offset != DocCore(doc).GetParLength(par) - 1 || DocLists(doc).GetParList(par)) return;
+  if (DocFields(doc).FindFieldOfTypeAt(MakePos(par, 0), kTocField)) return;
   const std::u16string_view t = run.Text();
   if (t.size() < 3) return;
   TAutoList* list = nullptr;
@@ -741,34 +748,36 @@ void RuleLists(TRun& run) {
   if (!made) made = PictureBulletList(run, t, picture);
   if (made) {
     // The document's equal list, when no style uses it.
-    for (int32_t i = 0; i < doc.AutoListCount() && !list; ++i)
-      if (TAutoList* l = doc.GetAutoList(i); l && AutoListsEqual(*l, *made, 0) && NoStyleUsesList(doc, *l)) list = l;
+    for (int32_t i = 0; i < DocLists(doc).AutoListCount() && !list; ++i)
+      if (TAutoList* l = DocLists(doc).GetAutoList(i); l && AutoListsEqual(*l, *made, 0) && NoStyleUsesList(doc, *l))
+        list = l;
     if (list) made.reset();
   } else {
     list = TypedNumberList(run, t, made);
   }
   if (!list && !made) return;
-  const int32_t before = doc.GetParLength(par);
+  const int32_t before = DocCore(doc).GetParLength(par);
   if (picture > 0) {
     // The picture is the bullet now: it and the space after it go.
-    doc.ReplaceRange(MakePos(par, 0), MakePos(par, picture), u"", 0);
+    DocText(doc).ReplaceRange(MakePos(par, 0), MakePos(par, picture), u"", 0);
     if (made) made->Levels[0].Picture->Shape = CopyPictureBulletShape(doc, *made->Levels[0].Picture);
   }
   if (made) list = RecordAddAutoList(doc, std::move(made));
   auto caretTo = [&](int32_t p) {
-    doc.SetSelection(p, 0, p, 0, 1);
-    doc.Caret = TCaretPos{MakePos(p, 0), 0, 0};
+    DocSelection(doc).SetSelection(p, 0, p, 0, 1);
+    DocSelection(doc).Caret = TCaretPos{MakePos(p, 0), 0, 0};
   };
   // ApplyList takes the typed label off.
   caretTo(par);
-  doc.ApplyList(list);
-  const int32_t removed = before - doc.GetParLength(par);
+  DocLists(doc).ApplyList(list);
+  const int32_t removed = before - DocCore(doc).GetParLength(par);
   run.Pos.Offset -= removed;
   run.Changed(0, removed);
   // The paragraph Enter made goes on with the list.
-  if (run.Typing && par + 1 < doc.ParCount() && doc.GetStoryOfPar(par + 1) == doc.GetStoryOfPar(par)) {
+  if (run.Typing && par + 1 < DocCore(doc).ParCount() &&
+      DocCore(doc).GetStoryOfPar(par + 1) == DocCore(doc).GetStoryOfPar(par)) {
     caretTo(par + 1);
-    doc.ApplyList(list);
+    DocLists(doc).ApplyList(list);
   }
 }
 
@@ -887,7 +896,7 @@ void RuleRemoveSpaces(TRun& run) {
     }
   }
   if (e <= s) return;
-  run.Doc.DeleteSelection(nullptr, MakePos(run.Pos.Par, s), MakePos(run.Pos.Par, e), 0);
+  DocText(run.Doc).DeleteSelection(nullptr, MakePos(run.Pos.Par, s), MakePos(run.Pos.Par, e), 0);
   run.Pos.Offset = s;
   run.Changed(s, s);
 }
@@ -929,12 +938,13 @@ void RuleAddSpaces(TRun& run) {
   int32_t first = p - 1;
   if (after) {
     const char16_t space = run.Options.IsOpeningBracketOrQuote(c) ? run.Options.NonBreakingSpaceFor(c) : u' ';
-    run.Doc.ReplaceRange(MakePos(run.Pos.Par, p), MakePos(run.Pos.Par, p), std::u16string(1, space), 0);
+    DocText(run.Doc).ReplaceRange(MakePos(run.Pos.Par, p), MakePos(run.Pos.Par, p), std::u16string(1, space), 0);
     ++added;
   }
   if (before) {
     const char16_t space = neither ? run.Options.NonBreakingSpaceFor(c) : u' ';
-    run.Doc.ReplaceRange(MakePos(run.Pos.Par, p - 1), MakePos(run.Pos.Par, p - 1), std::u16string(1, space), 0);
+    DocText(run.Doc).ReplaceRange(MakePos(run.Pos.Par, p - 1), MakePos(run.Pos.Par, p - 1), std::u16string(1, space),
+                                  0);
     ++added;
   }
   run.Pos.Offset = p + added;
@@ -997,7 +1007,7 @@ void RuleLanguage0(TRun& run) {
   }
   if (primary != 12) return;
   TTextRun link;
-  run.Doc.GetLinkWordAt(MakePos(run.Pos.Par, s), link);
+  DocText(run.Doc).GetLinkWordAt(MakePos(run.Pos.Par, s), link);
   if (link.Length > static_cast<int32_t>(word.size())) return;
   const std::u16string joined = run.Options.ApplyLigatures(word);
   if (joined == word) return;
@@ -1042,7 +1052,7 @@ void RuleLanguage1(TRun& run) {
 void RuleHorizontalLine(TRun& run) {
   TDoc& doc = run.Doc;
   const int32_t par = run.Pos.Par;
-  if (doc.IsTablePar(par)) return;
+  if (DocTables(doc).IsTablePar(par)) return;
   const std::u16string_view t = run.FullText();
   auto dash = [](char16_t c) { return DashChars.Contains(c); };
   const bool three = t.size() >= 3 && dash(t[0]) && dash(t[1]) && dash(t[2]);
@@ -1058,17 +1068,17 @@ void RuleHorizontalLine(TRun& run) {
   }
   props.SetProp(spHorizRule, 1);
   InitHorizontalLineProps(props);
-  doc.DeleteSelection(nullptr, MakePos(par, 0), MakePos(par, static_cast<int32_t>(t.size())), 0);
-  doc.SetSelection(par, 0, par, 0, 1);
-  doc.Caret = TCaretPos{MakePos(par, 0), 0, 0};
+  DocText(doc).DeleteSelection(nullptr, MakePos(par, 0), MakePos(par, static_cast<int32_t>(t.size())), 0);
+  DocSelection(doc).SetSelection(par, 0, par, 0, 1);
+  DocSelection(doc).Caret = TCaretPos{MakePos(par, 0), 0, 0};
   TMemory rtf;
   rtf.AssignString("{\\rtf1\\ansi{\\pict{\\*\\picprop" + props.ToRtf() + "}}}");
   TPasteData paste;
   paste.Source = psRtfBlock;
   paste.Options = poAtCaret;
   paste.Memory = &rtf;
-  doc.PasteData(paste);
-  run.Pos.Offset = std::max(0, doc.GetParLength(par) - 1);
+  DocText(doc).PasteData(paste);
+  run.Pos.Offset = std::max(0, DocCore(doc).GetParLength(par) - 1);
   run.Changed(0, run.Pos.Offset);
 }
 
@@ -1084,7 +1094,9 @@ void RuleTables(TRun& run) {
   if (!run.Typing) return;
   TDoc& doc = run.Doc;
   const int32_t par = run.Pos.Par;
-  if (doc.IsTablePar(par) || par + 1 >= doc.ParCount() || doc.GetStoryOfPar(par + 1) != doc.GetStoryOfPar(par)) return;
+  if (DocTables(doc).IsTablePar(par) || par + 1 >= DocCore(doc).ParCount() ||
+      DocCore(doc).GetStoryOfPar(par + 1) != DocCore(doc).GetStoryOfPar(par))
+    return;
   const std::u16string_view t = run.FullText();
   auto mark = [](char16_t c) { return c == u'+' || c == u'|'; };
   if (t.size() < 3 || !mark(t[0])) return;
@@ -1101,7 +1113,7 @@ void RuleTables(TRun& run) {
   if (tabs.empty()) return;
   // The edges: as many tab stops (the ones the typed tabs went to) per
   // column as it has tabs; 180 twips when the stops run out.
-  const TPar& p = *doc.GetPar(par);
+  const TPar& p = *DocCore(doc).GetPar(par);
   const int32_t start = ParFormatGetProp(p.Format, ppLeftIndent) + ParFormatGetProp(p.Format, ppFirstIndent);
   TTabManager& tabManager = GetTabManager();
   tabManager.ForgetLastExpansion();
@@ -1141,12 +1153,12 @@ void RuleTables(TRun& run) {
   }
   // The typed marks go with their paragraph; the table stands before the
   // paragraph Enter made.
-  doc.DeleteSelection(nullptr, MakePos(par, 0), MakePos(par + 1, 0), 0);
-  doc.SetSelection(par, 0, par, 0, 1);
-  doc.Caret = TCaretPos{MakePos(par, 0), 0, 0};
+  DocText(doc).DeleteSelection(nullptr, MakePos(par, 0), MakePos(par + 1, 0), 0);
+  DocSelection(doc).SetSelection(par, 0, par, 0, 1);
+  DocSelection(doc).Caret = TCaretPos{MakePos(par, 0), 0, 0};
   const std::vector<TRowDefinition> rows{def};
-  doc.InsertTable(1, static_cast<int32_t>(tabs.size()), false, &rows);
-  if (!doc.IsTablePar(par)) return;
+  DocTables(doc).InsertTable(1, static_cast<int32_t>(tabs.size()), false, &rows);
+  if (!DocTables(doc).IsTablePar(par)) return;
   // The cells took the typed paragraph's indents and alignment; the columns
   // already stand where the typed tabs went, so the cell text starts at the
   // cell's left edge.
@@ -1155,7 +1167,7 @@ void RuleTables(TRun& run) {
   TTextRange cells;
   // The cells and the row end.
   MakeRange(cells, par, 0, par + static_cast<int32_t>(tabs.size()) + 1, 0);
-  doc.FormatParagraphs(nullptr, &cells, flat);
+  DocFormats(doc).FormatParagraphs(nullptr, &cells, flat);
   run.Pos = MakePos(par, 0);
   gTableMade = true;
   run.Changed(0, 0);
@@ -1200,7 +1212,7 @@ int32_t ListLanguage(int32_t language) {
 
 void AutoCorrectAsYouType(TDoc& doc, TTextPos& pos, uint32_t rules, int32_t language, TAutocorrectOutcome* outcome,
                           bool typing) {
-  if (pos.Par < 0 || pos.Par >= doc.ParCount()) return;
+  if (pos.Par < 0 || pos.Par >= DocCore(doc).ParCount()) return;
   language = ListLanguage(language);
   TRun run{doc, pos, OptionsOf(language), language, outcome, typing};
   gTableMade = false;
@@ -1230,18 +1242,18 @@ class TTypingAutocorrect : public TAutoCorrectService {
  public:
   void AutoCorrectAtCaret(TDoc& doc, const TAutoCorrectRequest& request) override {
     TTextPos pos = request.Pos;
-    if (pos.Par < 0 || pos.Par >= doc.ParCount() || pos.Offset <= 0) return;
-    const TCaretPos caret = doc.Caret;
+    if (pos.Par < 0 || pos.Par >= DocCore(doc).ParCount() || pos.Offset <= 0) return;
+    const TCaretPos caret = DocSelection(doc).Caret;
     // What is typed next keeps its format, whatever the rules inserted.
-    const TCharFormat typing = doc.TypingFormat;
-    const int32_t language = doc.GetLanguageAt(pos.Par, pos.Offset - 1);
+    const TCharFormat typing = DocFormats(doc).TypingFormat;
+    const int32_t language = DocFormats(doc).GetLanguageAt(pos.Par, pos.Offset - 1);
     // The word the typed delimiter ended, before the corrections.
     int32_t wordEnd = pos.Offset;
-    while (wordEnd > 0 && IsWordDelimiter(doc.GetParChar(pos.Par, wordEnd - 1))) --wordEnd;
+    while (wordEnd > 0 && IsWordDelimiter(DocCore(doc).GetParChar(pos.Par, wordEnd - 1))) --wordEnd;
     const int32_t delimiters = pos.Offset - wordEnd;
     // Enter also ends a typed list item.
     const bool enter = request.Typed == u'\r';
-    const bool caretInPar = doc.Caret.Pos.Par == pos.Par;
+    const bool caretInPar = DocSelection(doc).Caret.Pos.Par == pos.Par;
     const uint32_t rules = RuleBit(arReplaceText) | RuleBit(arTwoCapitals) | RuleBit(arCapsLock) | RuleBit(arQuotes) |
                            RuleBit(arOrdinals) | RuleBit(arFractions) | RuleBit(arLanguage0) | RuleBit(arLanguage1) |
                            RuleBit(arLanguage2) |
@@ -1262,21 +1274,22 @@ class TTypingAutocorrect : public TAutoCorrectService {
     // A tab or a break typed by its command was looked back from before it:
     // the caret stays after it.
     if (tableMade) {
-      doc.Caret = TCaretPos{pos, 0, 0};
+      DocSelection(doc).Caret = TCaretPos{pos, 0, 0};
     } else if (caretInPar) {
       const int32_t past = std::clamp(caret.Pos.Offset - request.Pos.Offset, 0, 1);
-      doc.Caret = TCaretPos{MakePos(pos.Par, std::min(pos.Offset + past, doc.GetParLength(pos.Par) - 1)), 0, 0};
+      DocSelection(doc).Caret =
+          TCaretPos{MakePos(pos.Par, std::min(pos.Offset + past, DocCore(doc).GetParLength(pos.Par) - 1)), 0, 0};
     } else {
-      doc.Caret = TCaretPos{caret.Pos, 0, 0};
+      DocSelection(doc).Caret = TCaretPos{caret.Pos, 0, 0};
     }
-    doc.ClearSelection(1);
-    doc.SaveSelectionToPostActions();
-    doc.TypingFormat = typing;
+    DocSelection(doc).ClearSelection(1);
+    DocState(doc).SaveSelectionToPostActions();
+    DocFormats(doc).TypingFormat = typing;
   }
 
   void AutoCorrectRange(TDoc& doc, TAutoCorrectRangeRequest& request) override {
     TTextPos pos = request.Pos;
-    if (pos.Par < 0 || pos.Par >= doc.ParCount() || request.Rule < 0 || request.Rule > 31) return;
+    if (pos.Par < 0 || pos.Par >= DocCore(doc).ParCount() || request.Rule < 0 || request.Rule > 31) return;
     TAutocorrectOutcome outcome;
     AutoCorrectAsYouType(doc, pos, RuleBit(request.Rule), request.Language, &outcome, false);
     request.Pos = pos;
@@ -1284,10 +1297,10 @@ class TTypingAutocorrect : public TAutoCorrectService {
     request.Word.clear();
     if (outcome.Start < 0) return;
     // The corrected text is selected, so that the user sees what changed.
-    const int32_t end = std::clamp(outcome.End, outcome.Start, doc.GetParLength(pos.Par) - 1);
-    for (int32_t i = outcome.Start; i < end; ++i) request.Word += doc.GetParChar(pos.Par, i);
-    doc.SetSelection(pos.Par, outcome.Start, pos.Par, end, 1);
-    doc.SaveSelectionToPostActions();
+    const int32_t end = std::clamp(outcome.End, outcome.Start, DocCore(doc).GetParLength(pos.Par) - 1);
+    for (int32_t i = outcome.Start; i < end; ++i) request.Word += DocCore(doc).GetParChar(pos.Par, i);
+    DocSelection(doc).SetSelection(pos.Par, outcome.Start, pos.Par, end, 1);
+    DocState(doc).SaveSelectionToPostActions();
   }
 
  private:
@@ -1295,12 +1308,12 @@ class TTypingAutocorrect : public TAutoCorrectService {
   static bool AddressBeingTyped(TDoc& doc, const TTextPos& pos) {
     int32_t s = pos.Offset;
     while (s > 0) {
-      const char16_t c = doc.GetParChar(pos.Par, s - 1);
+      const char16_t c = DocCore(doc).GetParChar(pos.Par, s - 1);
       if (c == u' ' || c == u'\t' || c < 32) break;
       --s;
     }
     std::u16string token;
-    for (int32_t i = s; i < pos.Offset; ++i) token += LowerCaseChar16(doc.GetParChar(pos.Par, i));
+    for (int32_t i = s; i < pos.Offset; ++i) token += LowerCaseChar16(DocCore(doc).GetParChar(pos.Par, i));
     for (std::u16string_view scheme : {u"ftp:", u"http:", u"https:", u"mailto:", u"file:", u"www"})
       if (token.compare(0, scheme.size(), scheme) == 0) return true;
     return false;

@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "document/editing/text/EditFlags.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/TextCase.h"
@@ -292,16 +296,16 @@ TCompletionResult ComputeCompletions(const TCompletionQuery& query, const TVizav
 TCompletionResult UpdateVizavErizSuggestions(TDoc& doc, TTextRun& prefix) {
   TCompletionResult none;
   prefix = TTextRun{};
-  if (!(EditOptions.Flags & efVizavErizOn) || doc.HasSelection() || OvertypeMode) return none;
-  const TTextPos caret = doc.Caret.Pos;
-  if (caret.Offset <= 2 || caret.Par < 0 || caret.Par >= doc.ParCount()) return none;
-  const int32_t language = doc.GetLanguageAt(caret.Par, caret.Offset - 1);
+  if (!(EditOptions.Flags & efVizavErizOn) || DocSelection(doc).HasSelection() || OvertypeMode) return none;
+  const TTextPos caret = DocSelection(doc).Caret.Pos;
+  if (caret.Offset <= 2 || caret.Par < 0 || caret.Par >= DocCore(doc).ParCount()) return none;
+  const int32_t language = DocFormats(doc).GetLanguageAt(caret.Par, caret.Offset - 1);
   if (language == langNone) return none;
   TSpellchecker* checker = GetSpellcheckManager().GetSpellchecker(language, true, false);
   if (!checker) return none;
   TVizavErizData& data = checker->EnsureVizavErizData();
   if (data.Collected.Empty()) return none;
-  std::u16string text = TParText(*doc.GetPar(caret.Par)).Text;
+  std::u16string text = TParText(*DocCore(doc).GetPar(caret.Par)).Text;
   if (static_cast<size_t>(caret.Offset) > text.size()) return none;
   // Inside a word nothing is completed.
   if (static_cast<size_t>(caret.Offset) < text.size() && IsWordChar(text[static_cast<size_t>(caret.Offset)]))
@@ -310,13 +314,15 @@ TCompletionResult UpdateVizavErizSuggestions(TDoc& doc, TTextRun& prefix) {
   query.Before = text.substr(0, static_cast<size_t>(caret.Offset));
   query.Language = language;
   query.MinAdded = EditOptions.VizavErizSuggAddedLength > 0 ? EditOptions.VizavErizSuggAddedLength : 2;
-  query.SentenceStart = [&](size_t at) { return doc.IsSentenceStart(MakePos(caret.Par, static_cast<int32_t>(at))); };
+  query.SentenceStart = [&](size_t at) {
+    return DocText(doc).IsSentenceStart(MakePos(caret.Par, static_cast<int32_t>(at)));
+  };
   query.IsCorrect = [&](const std::u16string& word) {
     return checker->CheckWord(word, nullptr, true, nullptr, language) == wcCorrect;
   };
   // The caret's paragraph (without the word being typed), then the ones
   // before and after it in turn.
-  const int32_t count = doc.ParCount();
+  const int32_t count = DocCore(doc).ParCount();
   query.NearbyParagraph = [&](size_t index, std::u16string& out) {
     if (index == 0) {
       out = query.Before;
@@ -330,7 +336,7 @@ TCompletionResult UpdateVizavErizSuggestions(TDoc& doc, TTextRun& prefix) {
     if (par < 0) par = caret.Par + static_cast<int32_t>(index);
     if (par >= count) par = caret.Par - static_cast<int32_t>(index);
     if (par < 0 || par >= count || std::abs(par - caret.Par) > static_cast<int32_t>(index)) return false;
-    out = TParText(*doc.GetPar(par)).Text;
+    out = TParText(*DocCore(doc).GetPar(par)).Text;
     return true;
   };
   // Completions are grouped by their forms without English prefixes taken
@@ -350,10 +356,10 @@ TCompletionResult UpdateVizavErizSuggestions(TDoc& doc, TTextRun& prefix) {
 void CollectTypedWord(TDoc& doc, const TTextRun& run, TSpellchecker& checker) {
   // Whatever the option says, nothing typed in an encrypted document reaches
   // the cache, which is not encrypted.
-  if (!checker.VizavErizCollects || doc.Format == dfEncrypted || run.Length < 3) return;
+  if (!checker.VizavErizCollects || DocFiles(doc).Format == dfEncrypted || run.Length < 3) return;
   const int32_t par = run.Start.Pos.Par;
-  if (par < 0 || par >= doc.ParCount()) return;
-  const std::u16string text = TParText(*doc.GetPar(par)).Text;
+  if (par < 0 || par >= DocCore(doc).ParCount()) return;
+  const std::u16string text = TParText(*DocCore(doc).GetPar(par)).Text;
   const size_t from = static_cast<size_t>(run.Start.Pos.Offset);
   if (from + static_cast<size_t>(run.Length) > text.size()) return;
   TVizavErizData& data = checker.EnsureVizavErizData();

@@ -7,7 +7,8 @@
 #include <map>
 #include <span>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/TextCase.h"
@@ -454,22 +455,22 @@ uint8_t TSpellchecker::CheckInContext(TDoc& doc, const TTextRun& run, int32_t la
   std::u16string word = given;
   NormalizeApostrophes(word);
   const int32_t par = run.Start.Pos.Par;
-  if (par < 0 || par >= doc.ParCount()) return wcMisspelt;
-  const int32_t length = doc.GetParLength(par);
+  if (par < 0 || par >= DocCore(doc).ParCount()) return wcMisspelt;
+  const int32_t length = DocCore(doc).GetParLength(par);
   const bool english = PrimaryLanguage(language) == langEnglish;
   // Codes inside words that are passed over.
   auto skipped = [](char16_t c) { return (c >= 2 && c <= 5) || c == 10 || c == 15 || c == 16; };
   auto isWordChar = [&](int32_t i) {
-    const char16_t c = doc.GetParChar(par, i);
+    const char16_t c = DocCore(doc).GetParChar(par, i);
     return skipped(c) || (c > 16 && c != u' ' && c != u'\u00A0' && c != u'\t');
   };
   auto collect = [&](int32_t from, int step, std::vector<std::u16string>& out) {
     int32_t i = from;
     while (int32_t(out.size()) < PhraseWords) {
-      while (i >= 0 && i < length && doc.GetParChar(par, i) == u' ') i += step;
+      while (i >= 0 && i < length && DocCore(doc).GetParChar(par, i) == u' ') i += step;
       std::u16string w;
       while (i >= 0 && i < length && isWordChar(i)) {
-        const char16_t c = doc.GetParChar(par, i);
+        const char16_t c = DocCore(doc).GetParChar(par, i);
         if (!skipped(c)) {
           if (step > 0)
             w += c;
@@ -533,11 +534,11 @@ uint8_t TSpellchecker::CheckInContext(TDoc& doc, const TTextRun& run, int32_t la
   // English "word(s)": the ending in parentheses joins the word before.
   const int32_t start = run.Start.Pos.Offset;
   if (english && start >= 2 && (SameNoCase(word, u"s") || SameNoCase(word, u"es")) &&
-      doc.GetParChar(par, start - 1) == u'(' && doc.GetParChar(par, start + run.Length) == u')') {
+      DocCore(doc).GetParChar(par, start - 1) == u'(' && DocCore(doc).GetParChar(par, start + run.Length) == u')') {
     int32_t i = start - 2;
     std::u16string stem;
-    while (i >= 0 && isWordChar(i) && !IsWordDelimiter(doc.GetParChar(par, i))) {
-      if (!skipped(doc.GetParChar(par, i))) stem.insert(stem.begin(), doc.GetParChar(par, i));
+    while (i >= 0 && isWordChar(i) && !IsWordDelimiter(DocCore(doc).GetParChar(par, i))) {
+      if (!skipped(DocCore(doc).GetParChar(par, i))) stem.insert(stem.begin(), DocCore(doc).GetParChar(par, i));
       --i;
     }
     if (stem.empty()) return wcMisspelt;

@@ -1,7 +1,7 @@
 // The word-list editor on a user dictionary of a spellchecker.
 #include <filesystem>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/forms/MessageBoxes.h"

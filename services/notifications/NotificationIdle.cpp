@@ -4,7 +4,9 @@
 
 #include "document/files/backup/BackupCopies.h"
 #include "document/files/dispatcher/DocDispatcher.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/managers/FontManager.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
@@ -69,9 +71,9 @@ void PostDeniedFiles() {
 // document is laid out (its paragraphs note their fonts as they are).
 void UpdateMissingFonts() {
   if (!IsOptionalMessageEnabled(NotificationOptionalMessage(nkFontsMissing))) return;
-  if (const TDoc* active = GetActiveDoc(); active && !active->Mode(mfPaginationComplete)) return;
+  if (const TDoc* active = GetActiveDoc(); active && !DocCore(*active).Mode(mfPaginationComplete)) return;
   std::vector<int32_t> open;
-  for (const TDoc* doc : GetDocDispatcher().OpenDocuments()) open.push_back(doc->Serial);
+  for (const TDoc* doc : GetDocDispatcher().OpenDocuments()) open.push_back(DocState(*doc).Serial);
   std::vector<std::string> missing;
   for (const std::u16string& font : UnavailableFontsInUse(open)) missing.push_back(Utf16ToUtf8(font));
   UpdateMissingFontsNotification(missing);

@@ -7,7 +7,15 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/layout/pictures/BitmapHelpers.h"
 #include "document/layout/pictures/JPEG.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/managers/FontManager.h"
 #include "foundation/CommandIds.h"
@@ -128,7 +136,7 @@ TDoc* TypingDoc(const std::vector<TDoc*>& demo) {
 // The interface and every open document show the colours at once.
 void ColorsChanged() {
   ApplyColorModeToUI();
-  for (TDoc* doc : GetDocDispatcher().OpenDocuments()) doc->Repaint();
+  for (TDoc* doc : GetDocDispatcher().OpenDocuments()) DocView(*doc).Repaint();
 }
 
 bool SameLanguage(int32_t a, int32_t b) { return NormalizeProofingLang(a) == NormalizeProofingLang(b); }
@@ -184,9 +192,9 @@ TPersonalizeTemporaries::TPersonalizeTemporaries()
   RegisterSettingsClient(TSettingsSlot::General, FHook.get());
   PutWizardValues();
   // The active document shows its pages while the wizard runs.
-  if (TDoc* doc = GetActiveDoc(); doc && doc->ViewMode != vmPrintLayout) {
+  if (TDoc* doc = GetActiveDoc(); doc && DocView(*doc).ViewMode != vmPrintLayout) {
     FViewDoc = doc;
-    FViewMode = doc->ViewMode;
+    FViewMode = DocView(*doc).ViewMode;
     ExecuteCommand(cmdPrintLayoutView);
   }
 }
@@ -224,7 +232,7 @@ void TPersonalizeTemporaries::Restore() {
   PutUserValues();
   // The demonstration documents used up no untitled numbers.
   UntitledNameCounter = FUntitled;
-  if (FViewDoc && GetDocDispatcher().IsOpen(FViewDoc) && FViewDoc->ViewMode == vmPrintLayout) {
+  if (FViewDoc && GetDocDispatcher().IsOpen(FViewDoc) && DocView(*FViewDoc).ViewMode == vmPrintLayout) {
     PushCommandTargetDoc(FViewDoc);
     try {
       ExecuteCommand(FViewMode == vmDraftWrapped ? cmdDraftWrapView : cmdDraftView);
@@ -345,10 +353,11 @@ TPersonalizeForm2::TPersonalizeForm2(TComponent* owner, bool firstRun, std::uniq
   const std::string path = TemplatePath(name);
   const bool exists = FileExists(path);
   FTemplate = LoadTemplateDocument(name);
-  FTemplateDamaged = exists && FTemplate && !FTemplate->Mode(mfTemplateDoc) && !GetDocDispatcher().IsOpen(FTemplate);
+  FTemplateDamaged =
+      exists && FTemplate && !DocCore(*FTemplate).Mode(mfTemplateDoc) && !GetDocDispatcher().IsOpen(FTemplate);
   int32_t handle = DefaultFontHandle();
   if (FTemplate) {
-    const TCharFormat format = FTemplate->GetCharFormatAt(TTextPos{0, 0});
+    const TCharFormat format = DocFormats(*FTemplate).GetCharFormatAt(TTextPos{0, 0});
     if (RegFontFromHandle(format[cpFont])) handle = format[cpFont];
     if (format[cpSize] > 0 && format[cpSize] != UndefinedProp) FStartSize = format[cpSize];
   }
@@ -446,10 +455,10 @@ void TPersonalizeForm2::OpenDemoDocuments(int wanted, bool atLeastOne) {
 }
 
 void TPersonalizeForm2::EmptyDocument(TDoc& doc) {
-  doc.SelectAll();
-  if (doc.HasSelection()) doc.DoDataOperation(ocDeleteSelection, doc.Selection);
-  doc.ClearUndoList();
-  doc.SetModified(false);
+  DocSelection(doc).SelectAll();
+  if (DocSelection(doc).HasSelection()) DocState(doc).DoDataOperation(ocDeleteSelection, DocSelection(doc).Selection);
+  DocUndo(doc).ClearUndoList();
+  DocState(doc).SetModified(false);
 }
 
 void TPersonalizeForm2::ApplyChosenFont(TDoc& doc) {
@@ -458,10 +467,10 @@ void TPersonalizeForm2::ApplyChosenFont(TDoc& doc) {
   if (font) format[cpFont] = font->Handle;
   format[cpSize] = FSize;
   TTextRange range;
-  doc.GetMainTextRange(range);
-  doc.DoOperation(ocFormatFont, nullptr, &range, &format, nullptr, nullptr);
-  doc.ClearUndoList();
-  doc.SetModified(false);
+  DocText(doc).GetMainTextRange(range);
+  DocState(doc).DoOperation(ocFormatFont, nullptr, &range, &format, nullptr, nullptr);
+  DocUndo(doc).ClearUndoList();
+  DocState(doc).SetModified(false);
 }
 
 void TPersonalizeForm2::StopTyping() {
@@ -545,8 +554,8 @@ void TPersonalizeForm2::Tick() {
       }
       form->TypeChar(sample[FTypingPos], false);
       ++FTypingPos;
-      doc->ClearUndoList();
-      doc->SetModified(false);
+      DocUndo(*doc).ClearUndoList();
+      DocState(*doc).SetModified(false);
       set |= phTyping;
       break;
     }
@@ -814,8 +823,8 @@ void TPersonalizeForm2::End(bool finished) {
     // as it is: it is the user's file).
     if (FTemplate && !FTemplateDamaged && (FFont != FStartFont || FSize != FStartSize)) {
       ApplyChosenFont(*FTemplate);
-      FTemplate->SetModified(true);
-      (void)FTemplate->Save();
+      DocState(*FTemplate).SetModified(true);
+      (void)DocFiles(*FTemplate).Save();
     }
     std::vector<int32_t> ticked;
     for (int i = 0; i < FLanguages->Count() && i < static_cast<int>(PersonalizeLanguages.size()); ++i)
@@ -841,7 +850,7 @@ void TPersonalizeForm2::End(bool finished) {
   TDocDispatcher& dispatcher = GetDocDispatcher();
   for (TDoc* doc : FDemoDocs)
     if (dispatcher.IsOpen(doc)) {
-      doc->SetModified(false);
+      DocState(*doc).SetModified(false);
       dispatcher.CloseDocument(doc, true);
     }
   FDemoDocs.clear();
@@ -943,7 +952,7 @@ void RunQuickPersonalization(int32_t firstRun) {
   if (gRunning) return;
   TMainForm* main = GetMainForm();
   if (main && main->IsFullScreen()) ExecuteCommand(cmdFullScreen);
-  if (TDoc* doc = GetActiveDoc(); doc && doc->PrintPreview) ExecuteCommand(cmdPrintPreview);
+  if (TDoc* doc = GetActiveDoc(); doc && DocView(*doc).PrintPreview) ExecuteCommand(cmdPrintPreview);
   const TWindowState state = main ? main->WindowState() : TWindowState::wsNormal;
   std::vector<size_t> remove;
   std::vector<int32_t> download;

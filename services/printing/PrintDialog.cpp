@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/formats/Sections.h"
 #include "foundation/controls/FormClasses.h"
@@ -106,7 +109,7 @@ TPrintForm::TPrintForm(TComponent* owner, TDoc* doc, int32_t pageCount, int32_t 
   FAll->SetCaption(::Format(Txt(txtPrintAllPages), {printable}));
   FCurrent->SetCaption(::Format(Txt(txtPrintCurrentPage), {FCurrentPage + 1}));
   FCurrent->SetEnabled(FCurrentPage >= 0 && FCurrentPage < printable);
-  FSelection->SetEnabled(doc && doc->HasSelection());
+  FSelection->SetEnabled(doc && DocSelection(*doc).HasSelection());
   FAll->SetChecked(true);
   FPagesEdit->SetMaxLength(1024);
   FPagesEdit->OnEnter = [this](TControl*) { FPages->SetChecked(true); };
@@ -212,7 +215,7 @@ bool TPrintForm::EnsureTwoSidedCode() {
 }
 
 bool TPrintForm::ConfirmTwoSidedPaperSize() {
-  const TSection* section = FDoc ? FDoc->GetSectionOfPar(0) : nullptr;
+  const TSection* section = FDoc ? DocSections(*FDoc).GetSectionOfPar(0) : nullptr;
   if (!section) return false;
   const int code = PaperSizeToPrinterCode(section->PageParams.PageWidth, section->PageParams.PageHeight);
   if (code == kLetterCode || code == kA4Code) return false;
@@ -325,7 +328,7 @@ bool ShowPrintDialog(TDoc& doc, int32_t pageCount, int32_t envelopes, int32_t cu
   request.Types = {{Txt(txtPrintPdfFiles), "*.pdf"}};
   request.Folder = SaveStartFolder(GetDocumentHost().DocumentsFolder());
   // The document's own name with ".pdf".
-  std::string name = doc.FilePath.substr(doc.FilePath.rfind('/') + 1);
+  std::string name = DocFiles(doc).FilePath.substr(DocFiles(doc).FilePath.rfind('/') + 1);
   if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
   request.FileName = (name.empty() ? std::string("Document") : name) + ".pdf";
   request.OverwritePrompt = true;

@@ -5,7 +5,12 @@
 #include <vector>
 
 #include "document/editing/selection/SelectionObjects.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/CommandIds.h"
@@ -102,7 +107,7 @@ std::vector<std::unique_ptr<TMenuItem>> LanguageItems(int32_t wordLanguage) {
   for (int32_t id : ids) {
     auto item = NewItem(LanguageName(id), -static_cast<intptr_t>(id), [id](TMenuItem*) {
       // The word under the menu takes the language.
-      if (g_word.Doc && g_word.Doc == GetActiveDoc()) g_word.Doc->SelectRun(g_word.Run.Run, 0);
+      if (g_word.Doc && g_word.Doc == GetActiveDoc()) DocSelection(*g_word.Doc).SelectRun(g_word.Run.Run, 0);
       ApplyLanguageItem(id);
     });
     item->SetChecked(id == wordLanguage);
@@ -159,11 +164,12 @@ TRect KeepClearRect(TDocForm& form) {
 }
 
 bool OnSelectedFloatingShape(TDocForm& form, TDoc& doc, TPoint point) {
-  if (doc.SelectedShapes.empty() || form.KeyboardMenuRect()) return false;
+  if (DocObjects(doc).SelectedShapes.empty() || form.KeyboardMenuRect()) return false;
   TDocHitInfo hit;
   form.HitTest(point.X, point.Y, hit);
   return hit.Shape && hit.Shape->IsFloating() &&
-         std::find(doc.SelectedShapes.begin(), doc.SelectedShapes.end(), hit.Shape) != doc.SelectedShapes.end();
+         std::find(DocObjects(doc).SelectedShapes.begin(), DocObjects(doc).SelectedShapes.end(), hit.Shape) !=
+             DocObjects(doc).SelectedShapes.end();
 }
 
 // A right click on a picture or line inside the selection (the click on
@@ -186,11 +192,11 @@ class TSpellingContextMenu : public TDocContextMenu {
     // clipboard and the picture (or line) commands.
     if (OnSelectedFloatingShape(form, *doc, point)) {
       const TPoint screen = form.ClientToScreen(point);
-      ShowTextContextMenu(ObjectMenuParts(*doc, doc->Caret.Pos), screen, nullptr);
+      ShowTextContextMenu(ObjectMenuParts(*doc, DocSelection(*doc).Caret.Pos), screen, nullptr);
       return true;
     }
     if (const uint32_t part = SelectedInlineObjectPart(form, *doc, point)) {
-      const uint32_t parts = (TextMenuParts(*doc, doc->Caret.Pos) & ~(cpText | cpObject | cpRule)) | part;
+      const uint32_t parts = (TextMenuParts(*doc, DocSelection(*doc).Caret.Pos) & ~(cpText | cpObject | cpRule)) | part;
       const TPoint screen = form.ClientToScreen(point);
       if (form.KeyboardMenuRect()) {
         const TRect keepClear = KeepClearRect(form);
@@ -205,9 +211,9 @@ class TSpellingContextMenu : public TDocContextMenu {
       const TPoint screen = form.ClientToScreen(point);
       if (form.KeyboardMenuRect()) {
         const TRect keepClear = KeepClearRect(form);
-        ShowTextContextMenu(TextMenuParts(*doc, doc->Caret.Pos), screen, &keepClear);
+        ShowTextContextMenu(TextMenuParts(*doc, DocSelection(*doc).Caret.Pos), screen, &keepClear);
       } else {
-        ShowTextContextMenu(TextMenuParts(*doc, doc->Caret.Pos), screen, nullptr);
+        ShowTextContextMenu(TextMenuParts(*doc, DocSelection(*doc).Caret.Pos), screen, nullptr);
       }
       return true;
     }
@@ -234,7 +240,7 @@ class TSpellingContextMenu : public TDocContextMenu {
     InsertBefore(*g_menu->Items(), cmdAutoCorrectEnd, AutoCorrectItems());
     InsertBefore(*g_menu->Items(), cmdLanguagesEnd, LanguageItems(g_word.Language));
     DictionaryItems(*g_menu->Items(), g_word.Spellchecker);
-    if (doc->HasSelection()) {
+    if (DocSelection(*doc).HasSelection()) {
       // With a selection, the clipboard commands (captions and hot keys
       // from the command table when the menu opens).
       g_menu->Items()->Add(NewItem("-", 0, nullptr));
@@ -243,7 +249,7 @@ class TSpellingContextMenu : public TDocContextMenu {
     }
     // Then the menus of the fields, links, notes, heading, list and drop
     // cap at the word, so that they stay at hand over a misspelling.
-    AppendSpellingObjectMenus(*g_menu, TextMenuParts(*doc, doc->Caret.Pos));
+    AppendSpellingObjectMenus(*g_menu, TextMenuParts(*doc, DocSelection(*doc).Caret.Pos));
     const std::string language = LanguageName(g_word.Language);
     g_menu->OnPopup = [language](TMenu* menu, TMenuItem*) {
       RefreshMenu(*menu);
@@ -263,7 +269,7 @@ TSpellingContextMenu g_provider;
 }  // namespace
 
 bool IsCaretOnMisspelling(TDoc& doc) {
-  if (doc.Selection->Count() > 1 || doc.HasSelection()) return false;
+  if (DocSelection(doc).Selection->Count() > 1 || DocSelection(doc).HasSelection()) return false;
   const uint32_t flags = GeneralOptions.SCFlags;
   if (!(flags & scAsYouType) || !(flags & scUnderline)) return false;
   TSpellcheckManager& manager = GetSpellcheckManager();
@@ -277,8 +283,8 @@ TPopupMenu* SpellingContextMenu() { return LiveMenu(); }
 
 void ReplaceBySuggestion(size_t index) {
   TDoc* doc = g_word.Doc;
-  if (!doc || doc != GetActiveDoc() || index >= g_word.Suggestions.size() || doc->CheckReadOnly()) return;
-  doc->SelectRun(g_word.Run.Run, 0);
+  if (!doc || doc != GetActiveDoc() || index >= g_word.Suggestions.size() || DocState(*doc).CheckReadOnly()) return;
+  DocSelection(*doc).SelectRun(g_word.Run.Run, 0);
   GetSpellcheckManager().CheckDoc(*doc, cdReplaceWord, nullptr, g_word.Suggestions[index]);
   g_word.Doc = nullptr;
 }
@@ -298,7 +304,7 @@ void DictionaryItemChosen(bool add, int32_t index) {
   const bool changed = add ? checker->AddToUserDictionary(g_word.Word, index) : checker->EditUserDictionary(index);
   if (!changed) return;
   GetSpellcheckManager().InvalidateResults();
-  if (TDoc* doc = GetActiveDoc()) doc->Repaint();
+  if (TDoc* doc = GetActiveDoc()) DocView(*doc).Repaint();
 }
 
 void RegisterSpellingMenu() { SetDocContextMenu(&g_provider); }

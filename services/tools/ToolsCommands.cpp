@@ -2,7 +2,11 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/statistics/DocStatistics.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
 #include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -55,7 +59,7 @@ TSpellchecker* MenuSpellchecker(std::u16string& word) {
   // For a doubled word, the pair is what is ignored or added.
   if (TDoc* doc = GetActiveDoc(); record.Doubled && record.Pair.Length > 0 && doc) {
     std::u16string pair;
-    doc->GetRunText(record.Pair, 0, pair);
+    DocText(*doc).GetRunText(record.Pair, 0, pair);
     if (!pair.empty()) word = pair;
   }
   return word.empty() ? nullptr : record.Spellchecker;
@@ -80,16 +84,16 @@ void AddToDictionary() {
 void DeleteDoubledWord(TDoc* doc) {
   const TMisspeltWordAtCaret& record = GetSpellcheckManager().WordAtCaret;
   const TTextRun& run = record.Run.Run;
-  if (!doc || !record.Doubled || run.Length <= 0 || doc->CheckReadOnly()) return;
+  if (!doc || !record.Doubled || run.Length <= 0 || DocState(*doc).CheckReadOnly()) return;
   const int32_t par = run.Start.Pos.Par;
-  if (par < 0 || par >= doc->ParCount()) return;
+  if (par < 0 || par >= DocCore(*doc).ParCount()) return;
   TTextPos start = run.Start.Pos, end = MakePos(par, run.Start.Pos.Offset + run.Length);
-  if (end.Offset > doc->GetParLength(par)) return;
-  while (start.Offset > 0 &&
-         (doc->GetParChar(par, start.Offset - 1) == u' ' || doc->GetParChar(par, start.Offset - 1) == u'\t'))
+  if (end.Offset > DocCore(*doc).GetParLength(par)) return;
+  while (start.Offset > 0 && (DocCore(*doc).GetParChar(par, start.Offset - 1) == u' ' ||
+                              DocCore(*doc).GetParChar(par, start.Offset - 1) == u'\t'))
     --start.Offset;
   uint32_t flags = 0;
-  doc->DoFullOperation(ocDeleteSelection, nullptr, &start, &end, &flags);
+  DocState(*doc).DoFullOperation(ocDeleteSelection, nullptr, &start, &end, &flags);
   MarkUiDirty();
 }
 
@@ -118,7 +122,7 @@ class TToolsCommands : public TCommandExecutor {
       case cmdIgnoreAll: {
         std::u16string word;
         if (TSpellchecker* checker = MenuSpellchecker(word)) checker->IgnoreAll(word);
-        if (doc) doc->Repaint();
+        if (doc) DocView(*doc).Repaint();
         break;
       }
       case cmdClearIgnored: {
@@ -126,7 +130,7 @@ class TToolsCommands : public TCommandExecutor {
         if (TSpellchecker* checker = MenuSpellchecker(word); checker && checker->IgnoreAllLexicon)
           checker->IgnoreAllLexicon->SetWords({});
         GetSpellcheckManager().InvalidateResults();
-        if (doc) doc->Repaint();
+        if (doc) DocView(*doc).Repaint();
         break;
       }
       case cmdAddToDictionary: AddToDictionary(); break;

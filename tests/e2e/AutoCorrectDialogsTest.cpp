@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/CommandIds.h"
@@ -168,10 +169,10 @@ TEST(AutoCorrectDialogs, AQuestionAfterSilentCorrectionsShowsItsCorrection) {
     TPromptAnswers prompt(driver, {aaAcceptAll, aaAccept}, [&](TAutocorrectForm&) {
       if (++asked != 2) return;
       textAsked = kdr.DocText(*doc);
-      const TPar* par = doc->GetPar(1);
+      const TPar* par = DocCore(*doc).GetPar(1);
       placed = par->IsPlaced() && par->GetLineCount() > 1;
-      selected = doc->HasSelection() && doc->Selection->GetItem(0)->Start.Pos.Par == 1;
-      inView = doc->IsCaretRectInView();
+      selected = DocSelection(*doc).HasSelection() && DocSelection(*doc).Selection->GetItem(0)->Start.Pos.Par == 1;
+      inView = DocSelection(*doc).IsCaretRectInView();
     });
     kdr.Answer({1});
     ASSERT_TRUE(kdr.ClickMenu(cmdAutocorrect));

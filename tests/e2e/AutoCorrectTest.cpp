@@ -6,7 +6,11 @@
 
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
@@ -65,10 +69,10 @@ TEST(AutoCorrect, CorrectionsAreSavedWithTheirFormat) {
     ASSERT_EQ(kdr.DocText(*doc), "The 21st \u00A9 \u201Cquote\u201D www.example.com ");
     // The ordinal's suffix is superscript, its number is not (the format
     // read at an offset is the character's before it).
-    EXPECT_EQ(doc->GetParCharFormat(0, 6)[cpScript], 0);
-    EXPECT_EQ(doc->GetParCharFormat(0, 7)[cpScript], 1);
-    EXPECT_EQ(doc->GetParCharFormat(0, 8)[cpScript], 1);
-    EXPECT_EQ(doc->GetParCharFormat(0, 9)[cpScript], 0);
+    EXPECT_EQ(DocFormats(*doc).GetParCharFormat(0, 6)[cpScript], 0);
+    EXPECT_EQ(DocFormats(*doc).GetParCharFormat(0, 7)[cpScript], 1);
+    EXPECT_EQ(DocFormats(*doc).GetParCharFormat(0, 8)[cpScript], 1);
+    EXPECT_EQ(DocFormats(*doc).GetParCharFormat(0, 9)[cpScript], 0);
     kdr.Key('S', ssCtrl);
     kdr.Idle();
     EXPECT_EQ(kdr.ReadDocumentText(path), "The 21st \u00A9 \u201Cquote\u201D www.example.com ");
@@ -92,18 +96,18 @@ TEST(AutoCorrect, TypedLabelsBecomeListsOnEnter) {
     // capital.
     ASSERT_EQ(kdr.DocText(*doc), "Fix the \u00A9 1st\r\nItem\r\nNext\r\n\r\nOne\r\ntwo");
     // "st" typed before Enter is superscript too.
-    EXPECT_EQ(doc->GetParCharFormat(0, 12)[cpScript], 1);
-    EXPECT_EQ(doc->GetParCharFormat(0, 13)[cpScript], 1);
+    EXPECT_EQ(DocFormats(*doc).GetParCharFormat(0, 12)[cpScript], 1);
+    EXPECT_EQ(DocFormats(*doc).GetParCharFormat(0, 13)[cpScript], 1);
     // Two bulleted paragraphs, then (after an empty one that ends the list)
     // two numbered ones.
-    TAutoList* bullets = doc->GetParList(1);
+    TAutoList* bullets = DocLists(*doc).GetParList(1);
     ASSERT_NE(bullets, nullptr);
     EXPECT_TRUE(bullets->IsBulletLevel(0));
-    EXPECT_EQ(doc->GetParList(2), bullets);
-    TAutoList* numbers = doc->GetParList(4);
+    EXPECT_EQ(DocLists(*doc).GetParList(2), bullets);
+    TAutoList* numbers = DocLists(*doc).GetParList(4);
     ASSERT_NE(numbers, nullptr);
     EXPECT_FALSE(numbers->IsBulletLevel(0));
-    EXPECT_EQ(doc->GetParList(5), numbers);
+    EXPECT_EQ(DocLists(*doc).GetParList(5), numbers);
     kdr.Key('S', ssCtrl);
     kdr.Idle();
     const std::string rtf = ReadFileBytes(path);
@@ -126,9 +130,9 @@ TEST(AutoCorrect, AnArrowBulletKeepsItsFontThroughSaveAndReopen) {
     ASSERT_NE(doc, nullptr);
     kdr.Type("> item\nnext");
     ASSERT_EQ(kdr.DocText(*doc), "Item\r\nnext");
-    TAutoList* list = doc->GetParList(0);
+    TAutoList* list = DocLists(*doc).GetParList(0);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(doc->GetParList(1), list);
+    EXPECT_EQ(DocLists(*doc).GetParList(1), list);
     EXPECT_TRUE(list->IsBulletLevel(0));
     EXPECT_EQ(list->Level(0).LevelText, u"\u00D8");
     EXPECT_EQ(arrowFont(*list), u"Wingdings");
@@ -140,9 +144,9 @@ TEST(AutoCorrect, AnArrowBulletKeepsItsFontThroughSaveAndReopen) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(kdr.DocText(*doc), "Item\r\nnext");
-    TAutoList* list = doc->GetParList(0);
+    TAutoList* list = DocLists(*doc).GetParList(0);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(doc->GetParList(1), list);
+    EXPECT_EQ(DocLists(*doc).GetParList(1), list);
     EXPECT_EQ(list->Level(0).LevelText, u"\u00D8");
     EXPECT_EQ(arrowFont(*list), u"Wingdings");
   }));
@@ -166,15 +170,15 @@ TEST(AutoCorrect, CapsLockWordsLinesAndTableRowsAsTyped) {
     kdr.Type("---\n");
     // A typed tab leaves the caret after it.
     kdr.Type("|\t");
-    EXPECT_EQ(doc->Caret.Pos, MakePos(2, 2));
+    EXPECT_EQ(DocSelection(*doc).Caret.Pos, MakePos(2, 2));
     kdr.Type("|\t|\n");
     std::u16string first;
-    for (int32_t i = 0; i + 1 < doc->GetParLength(0); ++i) first += doc->GetParChar(0, i);
+    for (int32_t i = 0; i + 1 < DocCore(*doc).GetParLength(0); ++i) first += DocCore(*doc).GetParChar(0, i);
     EXPECT_EQ(first, u"We Said it");
-    EXPECT_FALSE(doc->IsTablePar(1)) << "the line's paragraph";
-    EXPECT_TRUE(doc->IsTablePar(2)) << kdr.DocText(*doc);
-    EXPECT_TRUE(doc->IsTablePar(3));
-    EXPECT_EQ(doc->Caret.Pos, MakePos(2, 0)) << "the caret goes to the first cell";
+    EXPECT_FALSE(DocTables(*doc).IsTablePar(1)) << "the line's paragraph";
+    EXPECT_TRUE(DocTables(*doc).IsTablePar(2)) << kdr.DocText(*doc);
+    EXPECT_TRUE(DocTables(*doc).IsTablePar(3));
+    EXPECT_EQ(DocSelection(*doc).Caret.Pos, MakePos(2, 0)) << "the caret goes to the first cell";
     kdr.Type("a");
     kdr.Key('S', ssCtrl);
     kdr.Idle();
@@ -195,15 +199,15 @@ TEST(AutoCorrect, ATypedLabelInATableCellMakesAListInTheCell) {
     ASSERT_NE(doc, nullptr);
     // A typed row, then a bullet and two items in its first cell.
     kdr.Type("|\t|\t|\n");
-    ASSERT_EQ(doc->Caret.Pos, MakePos(0, 0)) << kdr.DocText(*doc);
+    ASSERT_EQ(DocSelection(*doc).Caret.Pos, MakePos(0, 0)) << kdr.DocText(*doc);
     kdr.Type("* item\nnext");
-    TAutoList* list = doc->GetParList(0);
+    TAutoList* list = DocLists(*doc).GetParList(0);
     ASSERT_NE(list, nullptr) << kdr.DocText(*doc);
     EXPECT_TRUE(list->IsBulletLevel(0));
-    EXPECT_EQ(doc->GetParList(1), list);
-    EXPECT_TRUE(doc->IsTablePar(0) && doc->IsTablePar(1));
+    EXPECT_EQ(DocLists(*doc).GetParList(1), list);
+    EXPECT_TRUE(DocTables(*doc).IsTablePar(0) && DocTables(*doc).IsTablePar(1));
     std::u16string first;
-    for (int32_t i = 0; i + 1 < doc->GetParLength(0); ++i) first += doc->GetParChar(0, i);
+    for (int32_t i = 0; i + 1 < DocCore(*doc).GetParLength(0); ++i) first += DocCore(*doc).GetParChar(0, i);
     EXPECT_EQ(first, u"Item");
     kdr.Key('S', ssCtrl);
     kdr.Idle();

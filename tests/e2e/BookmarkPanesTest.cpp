@@ -6,7 +6,10 @@
 
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/Field.h"
 #include "foundation/CommandIds.h"
 #include "foundation/controls/ValidCmp.h"
@@ -107,8 +110,8 @@ TEST(BookmarkPanes, ThePaneListsGoesToAndDeletesAsOneStepThatIsSaved) {
     EXPECT_EQ(pane->SelectedName(), "Later");
     pane->DblClick();
     kdr.Idle();
-    EXPECT_EQ(doc.Caret.Pos.Par, 2);
-    EXPECT_EQ(doc.Caret.Pos.Offset, 0);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 2);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Offset, 0);
 
     // Delete in the list removes the last row's bookmark and highlights
     // the one before it; one undo brings it back.
@@ -117,7 +120,7 @@ TEST(BookmarkPanes, ThePaneListsGoesToAndDeletesAsOneStepThatIsSaved) {
     kdr.Idle();
     EXPECT_EQ(pane->Names(), std::vector<std::string>{"Intro"});
     EXPECT_EQ(pane->SelectedName(), "Intro");
-    EXPECT_EQ(doc.Caret.Pos.Par, 2) << "the caret stays where it was";
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 2) << "the caret stays where it was";
     kdr.Command(cmdUndo);
     kdr.Idle();
     EXPECT_EQ(pane->Names(), (std::vector<std::string>{"Intro", "Later"}));
@@ -127,10 +130,10 @@ TEST(BookmarkPanes, ThePaneListsGoesToAndDeletesAsOneStepThatIsSaved) {
     pane->KeyDown(key, 0);
     kdr.Idle();
     EXPECT_EQ(pane->Names(), std::vector<std::string>{"Intro"});
-    EXPECT_TRUE(doc.Modified);
+    EXPECT_TRUE(DocState(doc).Modified);
     kdr.Command(cmdSave);
     kdr.Idle();
-    EXPECT_FALSE(doc.Modified);
+    EXPECT_FALSE(DocState(doc).Modified);
   }));
   const std::string saved = ReadFileBytes(path);
   EXPECT_EQ(Occurrences(saved, "bkmkstart"), 1u) << saved;
@@ -181,7 +184,7 @@ TEST(BookmarkPanes, RenamingOntoAnotherNameReplacesThatBookmarkInTheSameStep) {
     kdr.Answer({idYes});
     RenameHighlighted(kdr, "later");
     ASSERT_EQ(pane->Names(), std::vector<std::string>{"later"});
-    TField* renamed = doc.FindBookmark(u"later");
+    TField* renamed = DocFields(doc).FindBookmark(u"later");
     ASSERT_NE(renamed, nullptr);
     EXPECT_EQ(renamed->Range.Start.Pos.Par, 0);
     kdr.Command(cmdUndo);
@@ -221,22 +224,22 @@ TEST(BookmarkPanes, GoToMovesTheCaretToALineAndToAPage) {
     EXPECT_EQ(form->Kinds().front(), gkPage);
 
     GoTo(kdr, gkLine, "20");
-    EXPECT_EQ(doc.Caret.Pos.Par, 19);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 19);
     // Relative numbers; the text stays as typed.
     GoTo(kdr, gkLine, "+3");
-    EXPECT_EQ(doc.Caret.Pos.Par, 22);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 22);
     EXPECT_EQ(form->NumberEdit()->Text(), "+3");
     GoTo(kdr, gkLine, "-50");
-    EXPECT_EQ(doc.Caret.Pos.Par, 0);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 0);
     // Blank: Next steps one line.
     GoTo(kdr, gkLine, "");
-    EXPECT_EQ(doc.Caret.Pos.Par, 1);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 1);
 
     GoTo(kdr, gkPage, "2");
     EXPECT_EQ(kdr.StatusField(0).find("2"), kdr.StatusField(0).find_first_of("0123456789"))
         << kdr.StatusField(0);
-    EXPECT_GT(doc.Caret.Pos.Par, 20);
-    EXPECT_EQ(doc.Caret.Page, 1);
+    EXPECT_GT(DocSelection(doc).Caret.Pos.Par, 20);
+    EXPECT_EQ(DocSelection(doc).Caret.Page, 1);
     // The document has no footnotes: Go reads Next and is disabled.
     form->SelectKind(gkFootnote);
     form->NumberEdit()->SetText("1");
@@ -297,25 +300,25 @@ TEST(BookmarkPanes, HoveringABookmarkPreviewsItWhileTheOptionIsOn) {
     TBookmarkPanel* pane = ShowBookmarksPane(kdr);
     ASSERT_NE(pane, nullptr);
     ASSERT_EQ(pane->Names(), (std::vector<std::string>{"Intro", "Later"}));
-    const TTextPos caret = doc.Caret.Pos;
+    const TTextPos caret = DocSelection(doc).Caret.Pos;
     if (!(ViewOptions.Flags & vfHoverPreviews)) kdr.Command(cmdHoverPreviews);
     ASSERT_TRUE(ViewOptions.Flags & vfHoverPreviews) << "View > Mouse Hover Previews";
     const TRect later = pane->ItemRect(1);
     SimulateMouseMove(pane, later.Left + 5, (later.Top + later.Bottom) / 2);
-    ASSERT_TRUE(kdr.WaitFor([&] { return doc.Caret.Pos.Par == 2; }, 3000)) << "the document shows Later";
-    EXPECT_TRUE(doc.HasSelection());
+    ASSERT_TRUE(kdr.WaitFor([&] { return DocSelection(doc).Caret.Pos.Par == 2; }, 3000)) << "the document shows Later";
+    EXPECT_TRUE(DocSelection(doc).HasSelection());
     EXPECT_EQ(pane->SelectedName(), "Intro") << "the highlighted row stays";
     pane->MouseLeave();
     kdr.Idle();
-    EXPECT_EQ(doc.Caret.Pos, caret) << "leaving the pane puts the caret back";
-    EXPECT_FALSE(doc.HasSelection());
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, caret) << "leaving the pane puts the caret back";
+    EXPECT_FALSE(DocSelection(doc).HasSelection());
 
     kdr.Command(cmdHoverPreviews);
     ASSERT_FALSE(ViewOptions.Flags & vfHoverPreviews);
     SimulateMouseMove(pane, later.Left + 5, (later.Top + later.Bottom) / 2);
     kdr.Wait(300);
     kdr.Idle();
-    EXPECT_EQ(doc.Caret.Pos, caret) << "with the option off nothing is previewed";
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, caret) << "with the option off nothing is previewed";
   }));
 }
 

@@ -11,7 +11,10 @@
 
 #include "document/editing/cliplibrary/ClipLibrary.h"
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/controls/TreeView.h"
 #include "foundation/settings/Options.h"
@@ -106,12 +109,12 @@ TEST(ClipLibrary, ThePaneInsertsClipsByDoubleClickAndDragAndRefusesDamagedOnes) 
     SimulateDblClick(list, at.X, at.Y);
     kdr.Idle();
     EXPECT_EQ(Count(kdr.DocText(doc), "Hello from a clip"), 1) << kdr.DocText(doc);
-    ASSERT_GE(doc.UndoIndex, 0);
-    EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(doc.UndoIndex))->Name(), "Insert Clip");
+    ASSERT_GE(DocUndo(doc).UndoIndex, 0);
+    EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(DocUndo(doc).UndoIndex))->Name(), "Insert Clip");
 
     // A clip cut short is refused by name; one that went after the scan
     // too; neither inserts anything.
-    const int32_t steps = doc.UndoIndex;
+    const int32_t steps = DocUndo(doc).UndoIndex;
     kdr.Answer({1, 1});
     at = RowCentre(list, RowOf(*panel, "Broken.rtf"));
     SimulateClick(list, at.X, at.Y);
@@ -124,7 +127,7 @@ TEST(ClipLibrary, ThePaneInsertsClipsByDoubleClickAndDragAndRefusesDamagedOnes) 
     SimulateDblClick(list, at.X, at.Y);
     kdr.Idle();
     EXPECT_TRUE(Mentions(kdr, "\"Later\""));
-    EXPECT_EQ(doc.UndoIndex, steps);
+    EXPECT_EQ(DocUndo(doc).UndoIndex, steps);
     EXPECT_EQ(Count(kdr.DocText(doc), "Gone before use"), 0);
 
     // Dragging a clip from the list into the document inserts it there.
@@ -170,15 +173,16 @@ TEST(ClipLibrary, CtrlHeldWhileInsertingKeepsTheClipsParagraphFormat) {
     // (each insertion lands at the caret, behind the one before).
     const auto insertedSize = [&] {
       int32_t size = -1;
-      for (int32_t par = 0; par < doc.ParCount(); ++par) {
+      for (int32_t par = 0; par < DocCore(doc).ParCount(); ++par) {
         std::u16string text;
-        doc.GetParTextWithListLabel(par, text);
+        DocText(doc).GetParTextWithListLabel(par, text);
         const size_t at = text.find(u"Indented");
-        if (at != std::u16string::npos) size = doc.GetParCharFormat(par, static_cast<int32_t>(at) + 1)[cpSize];
+        if (at != std::u16string::npos)
+          size = DocFormats(doc).GetParCharFormat(par, static_cast<int32_t>(at) + 1)[cpSize];
       }
       return size;
     };
-    const int32_t targetSize = doc.GetParCharFormat(0, 1)[cpSize];
+    const int32_t targetSize = DocFormats(doc).GetParCharFormat(0, 1)[cpSize];
     ASSERT_NE(targetSize, 40);
 
     SimulateClick(list, at.X, at.Y);

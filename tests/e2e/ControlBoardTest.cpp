@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "tests/e2e/E2eHarness.h"
@@ -80,8 +81,8 @@ TEST(ControlBoard, HeadingsPaneNavigatesMovesAndRelevels) {
     TDoc& doc = *kdr.ActiveDoc();
     ClickRow(*map, 2);
     kdr.Idle();
-    EXPECT_EQ(doc.Caret.Pos.Par, 4);
-    EXPECT_EQ(doc.Caret.Pos.Offset, 0);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 4);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Offset, 0);
 
     // Dragged above the first: Gamma goes first with its text.
     const TRect third = map->RowTextRect(2);

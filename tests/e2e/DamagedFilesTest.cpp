@@ -5,7 +5,8 @@
 #include <string>
 
 #include "document/layout/boxes/Pagination.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModelCheck.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
@@ -23,7 +24,7 @@ TEST(DamagedFiles, ATableRowThatNeverEndsOpensAndShows) {
     kdr.Idle();
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->FilePath, path);
+    EXPECT_EQ(DocFiles(*doc).FilePath, path);
     ASSERT_NE(kdr.ActiveWindow(), nullptr);
     EXPECT_TRUE(kdr.ActiveWindow()->Visible());
     EXPECT_EQ(kdr.DocText(*doc), "a\r\nb");

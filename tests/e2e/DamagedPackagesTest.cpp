@@ -3,7 +3,8 @@
 // was.
 #include <gtest/gtest.h>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/e2e/E2eHarness.h"
@@ -35,7 +36,7 @@ TEST(DamagedPackages, ATruncatedDocxOnTheCommandLineIsRefusedWithTheReason) {
     EXPECT_EQ(kdr.Shown()[0].Text, "Document \"" + path + "\" cannot be opened.\rThe file is damaged or incomplete.");
     EXPECT_EQ(kdr.Shown()[0].Kind, mkError);
     for (TDoc* doc : kdr.OpenDocs()) {
-      EXPECT_NE(doc->FilePath, path) << "a window opened for the damaged file";
+      EXPECT_NE(DocFiles(*doc).FilePath, path) << "a window opened for the damaged file";
       EXPECT_EQ(kdr.DocText(*doc).find("PK"), std::string::npos);
     }
   }));

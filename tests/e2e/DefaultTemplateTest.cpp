@@ -7,7 +7,8 @@
 #include <string>
 
 #include "document/files/templates/DocumentTemplates.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/controls/FormList.h"
@@ -52,7 +53,7 @@ TEST(DefaultTemplate, TheFontDialogsDefaultButtonMakesTheFormatTheTemplatesAfter
     ASSERT_TRUE(kdr.ClickMenu(cmdFontFormat));
     kdr.Idle();
     EXPECT_TRUE(shown);
-    EXPECT_EQ(doc->GetParCharFormat(0, 1)[cpItalic], 0);
+    EXPECT_EQ(DocFormats(*doc).GetParCharFormat(0, 1)[cpItalic], 0);
     const std::string after = ReadFileBytes(normal);
     EXPECT_NE(after, before);
     EXPECT_TRUE(std::regex_search(after, std::regex(R"(\\i(?![0-9a-z]))"))) << after;

@@ -9,7 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/forms/BaseForms.h"
 #include "foundation/settings/Options.h"
@@ -83,7 +84,7 @@ TEST(DialogLayout, TheCellDialogsShowEveryChoiceAboveTheirButtons) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     // The caret in the first (empty) cell: the menu key opens the text menu.
-    doc.PlaceCaret(1, 0, 0, 4);
+    DocSelection(doc).PlaceCaret(1, 0, 0, 4);
     kdr.Idle();
     FromTableMenu(kdr, cmdInsertCells, [] {
       TInsCellsForm* form = FindOpenForm<TInsCellsForm>();

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "document/files/saving/SaveCommands.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -32,8 +34,8 @@ namespace {
 // Characters of the main text that stand for pictures.
 int32_t PictureCount(TDoc& doc) {
   int32_t n = 0;
-  for (int32_t p = 0; p <= doc.GetStoryEnd(stMain); ++p) {
-    TPar& par = *doc.GetPar(p);
+  for (int32_t p = 0; p <= DocCore(doc).GetStoryEnd(stMain); ++p) {
+    TPar& par = *DocCore(doc).GetPar(p);
     for (int32_t i = 0; i < par.CharCount; ++i) n += par.GetChar(i) == chShape;
   }
   return n;
@@ -64,14 +66,14 @@ TEST(DocWindow, ALongDocumentShowsItsVerticalBarWhoseArrowScrolls) {
     // The range grows while the pages are laid out in the background.
     kdr.WaitFor([&] { return bar->Max > 10 * bar->Page; });
     EXPECT_GT(bar->Max, 10 * bar->Page);
-    const int32_t before = kdr.ActiveDoc()->ViewOrigin.Y;
+    const int32_t before = DocView(*kdr.ActiveDoc()).ViewOrigin.Y;
     // A click on the down arrow scrolls one step.
     const TRect down = bar->PartRect(sbpSecondArrow);
     ASSERT_LT(down.Top, down.Bottom);
     SimulateClick(bar, (down.Left + down.Right) / 2, (down.Top + down.Bottom) / 2);
     kdr.Idle();
-    EXPECT_GT(kdr.ActiveDoc()->ViewOrigin.Y, before);
-    EXPECT_EQ(bar->Position, kdr.ActiveDoc()->ViewOrigin.Y);
+    EXPECT_GT(DocView(*kdr.ActiveDoc()).ViewOrigin.Y, before);
+    EXPECT_EQ(bar->Position, DocView(*kdr.ActiveDoc()).ViewOrigin.Y);
   }));
 }
 
@@ -127,7 +129,7 @@ TEST(DocWindow, APictureFileDroppedFromTheFileManagerIsSavedWithTheDocumentAndTh
     if (FindCommandExecutor(cmdSave))
       kdr.Command(cmdSave);
     else
-      EXPECT_EQ(kdr.ActiveDoc()->Save(), scSaved);
+      EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).Save(), scSaved);
     kdr.Idle();
     EXPECT_TRUE(kdr.Shown().empty());
   }));
@@ -162,7 +164,7 @@ TEST(DocWindow, ASplitWindowKeepsTheInterfaceRefreshingAfterAPaneSwitchAndRender
     kdr.Idle();
     EXPECT_GT(kdr.Main().RefreshCount(), refreshes);
     // The other pane's picture follows the edit once the user rests.
-    EXPECT_TRUE(kdr.WaitFor([&] { return !doc->Mode(mfInactivePaneStale); }, 3000));
+    EXPECT_TRUE(kdr.WaitFor([&] { return !DocCore(*doc).Mode(mfInactivePaneStale); }, 3000));
     EXPECT_GT(ChangedPixels(before, *form->Split().Bitmap, form->Areas.InactivePane), 0);
     kdr.Command(cmdSave);
     kdr.Idle();

@@ -4,7 +4,14 @@
 
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "foundation/CommandIds.h"
 #include "foundation/controls/ScrollBarEx.h"
@@ -37,16 +44,16 @@ TEST(EditCommands, EnterSplitsBackspaceJoinsAndEachStepUndoesAndRedoes) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
     const std::string before = tmp.Path("before.rtf"), after = tmp.Path("after.rtf");
-    ASSERT_EQ(doc.SaveCopyToPath(before, 0), 0);
+    ASSERT_EQ(DocFiles(doc).SaveCopyToPath(before, 0), 0);
     // Enter after "First" splits the paragraph.
-    doc.SetCaret(TCaretPos{MakePos(0, 5), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 5), 0, 0}, 4);
     kdr.Key(VK_RETURN);
     ASSERT_EQ(kdr.DocText(doc), "First\r\n line\r\nSecond line");
     // Backspace at the start of "Second line" joins it to " line".
-    doc.SetCaret(TCaretPos{MakePos(2, 0), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(2, 0), 0, 0}, 4);
     kdr.Key(VK_BACK);
     ASSERT_EQ(kdr.DocText(doc), "First\r\n lineSecond line");
-    EXPECT_EQ(doc.Caret.Pos, MakePos(1, 5));
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 5));
     // Delete takes the character after the caret.
     kdr.Key(VK_DELETE);
     ASSERT_EQ(kdr.DocText(doc), "First\r\n lineecond line");
@@ -64,7 +71,7 @@ TEST(EditCommands, EnterSplitsBackspaceJoinsAndEachStepUndoesAndRedoes) {
     EXPECT_EQ(kdr.DocText(doc), "First\r\n lineSecond line");
     kdr.Key('Z', ssCtrl);
     kdr.Key('Z', ssCtrl);
-    ASSERT_EQ(doc.SaveCopyToPath(after, 0), 0);
+    ASSERT_EQ(DocFiles(doc).SaveCopyToPath(after, 0), 0);
     EXPECT_EQ(ReadFileBytes(after), ReadFileBytes(before));
   }));
 }
@@ -78,16 +85,16 @@ TEST(EditCommands, SelectAllDeleteAndOneUndoBringsEverythingBack) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
     const std::string before = tmp.Path("before.rtf"), after = tmp.Path("after.rtf");
-    ASSERT_EQ(doc.SaveCopyToPath(before, 0), 0);
+    ASSERT_EQ(DocFiles(doc).SaveCopyToPath(before, 0), 0);
     const std::string text = kdr.DocText(doc);
     kdr.Key('A', ssCtrl);
-    ASSERT_TRUE(doc.HasSelection());
+    ASSERT_TRUE(DocSelection(doc).HasSelection());
     kdr.Key(VK_DELETE);
     EXPECT_EQ(kdr.DocText(doc), "");
     kdr.Key('Z', ssCtrl);
     // The text with its formats and its field.
     EXPECT_EQ(kdr.DocText(doc), text);
-    ASSERT_EQ(doc.SaveCopyToPath(after, 0), 0);
+    ASSERT_EQ(DocFiles(doc).SaveCopyToPath(after, 0), 0);
     EXPECT_EQ(ReadFileBytes(after), ReadFileBytes(before));
     // From the menu as well.
     ASSERT_TRUE(kdr.ClickMenu(cmdSelectAll));
@@ -110,22 +117,22 @@ TEST(EditCommandsClipboard, ACopiedBoldWordPastesBoldAndOtherProgramsGetRtfHtmlA
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
     ASSERT_EQ(kdr.DocText(doc), "Plain Bold end");
-    doc.SetSelection(0, 6, 0, 10, 0);
+    DocSelection(doc).SetSelection(0, 6, 0, 10, 0);
     kdr.Key('C', ssCtrl);
     kdr.Idle();
     EXPECT_EQ(ReadForeignClipboard("text/plain"), "Bold");
     EXPECT_NE(ReadForeignClipboard("text/rtf").find("\\b"), std::string::npos);
     EXPECT_NE(ReadForeignClipboard("text/html").find("Bold"), std::string::npos);
     // Pasted at the end, bold again; the text before it is not.
-    doc.SetCaret(TCaretPos{MakePos(0, 14), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 14), 0, 0}, 4);
     kdr.Key('V', ssCtrl);
     // (Smart paste puts a blank between the words.)
     ASSERT_EQ(kdr.DocText(doc), "Plain Bold end Bold");
-    EXPECT_NE(doc.GetCharFormatAt(MakePos(0, 16))[cpBold], 0);
-    EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 12))[cpBold], 0);
+    EXPECT_NE(DocFormats(doc).GetCharFormatAt(MakePos(0, 16))[cpBold], 0);
+    EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(0, 12))[cpBold], 0);
     // Cut takes the word out and puts it on the clipboard; one undo brings
     // it back.
-    doc.SetSelection(0, 0, 0, 6, 0);
+    DocSelection(doc).SetSelection(0, 0, 0, 6, 0);
     kdr.Key('X', ssCtrl);
     kdr.Idle();
     EXPECT_EQ(kdr.DocText(doc), "Bold end Bold");
@@ -144,7 +151,7 @@ TEST(EditCommandsClipboard, TextFromAnotherProgramPastesAtTheCaret) {
     TDoc& doc = *kdr.ActiveDoc();
     PutForeignClipboard({{"text/plain", "big "}});
     kdr.Idle();
-    doc.SetCaret(TCaretPos{MakePos(0, 6), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 6), 0, 0}, 4);
     kdr.Key('V', ssCtrl);
     EXPECT_EQ(kdr.DocText(doc), "Hello big world.");
   }));
@@ -170,9 +177,9 @@ TEST(EditCommandsClipboard, DamagedRichTextFromAnotherProgramPastesWhatCanBeRead
       SCOPED_TRACE(c.Mime + std::string(" ") + c.Bytes.substr(0, 20));
       PutForeignClipboard({{c.Mime, c.Bytes}});
       kdr.Idle();
-      doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+      DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
       const std::string before = kdr.DocText(doc);
-      const int32_t undo = doc.UndoIndex;
+      const int32_t undo = DocUndo(doc).UndoIndex;
       const size_t shown = kdr.Shown().size();
       kdr.Answer({1});
       kdr.Key('V', ssCtrl);
@@ -181,10 +188,10 @@ TEST(EditCommandsClipboard, DamagedRichTextFromAnotherProgramPastesWhatCanBeRead
       // Either something was pasted as one undo step, or nothing at all;
       // both say so unless the paste was whole.
       if (after == before) {
-        EXPECT_EQ(doc.UndoIndex, undo);
+        EXPECT_EQ(DocUndo(doc).UndoIndex, undo);
         EXPECT_EQ(kdr.Shown().size(), shown + 1);
       } else {
-        EXPECT_EQ(doc.UndoIndex, undo + 1);
+        EXPECT_EQ(DocUndo(doc).UndoIndex, undo + 1);
         kdr.Key('Z', ssCtrl);
         EXPECT_EQ(kdr.DocText(doc), before);
       }
@@ -200,7 +207,7 @@ TEST(EditCommandsClipboard, DuplicatePutsACopyBehindTheSelectionAsOneStep) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
-    doc.SetSelection(0, 3, 0, 5, 0);
+    DocSelection(doc).SetSelection(0, 3, 0, 5, 0);
     kdr.Command(cmdDuplicate);
     // (Smart paste keeps the words apart.)
     EXPECT_EQ(kdr.DocText(doc), "ab cd cd\r\nlast");
@@ -208,7 +215,7 @@ TEST(EditCommandsClipboard, DuplicatePutsACopyBehindTheSelectionAsOneStep) {
     ASSERT_EQ(kdr.DocText(doc), "ab cd\r\nlast");
     // The whole last paragraph: the copy is a paragraph of its own, and
     // no empty one is left behind.
-    doc.SetSelection(1, 0, 1, doc.GetParLength(1), 0);
+    DocSelection(doc).SetSelection(1, 0, 1, DocCore(doc).GetParLength(1), 0);
     kdr.Command(cmdDuplicate);
     EXPECT_EQ(kdr.DocText(doc), "ab cd\r\nlast\r\nlast");
     kdr.Key('Z', ssCtrl);
@@ -237,10 +244,10 @@ TEST(EditCommandsFind, ReplaceAllChangesEveryMatchAndOneUndoRestoresTheText) {
     kdr.Key('Z', ssCtrl);
     EXPECT_EQ(kdr.DocText(doc), "a cat and a cat\r\nthe cat");
     // F3 finds the next match and selects it.
-    doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
     kdr.Key(VK_F3);
-    ASSERT_TRUE(doc.HasSelection());
-    EXPECT_EQ(doc.GetSelStartPos().Pos, MakePos(0, 2));
+    ASSERT_TRUE(DocSelection(doc).HasSelection());
+    EXPECT_EQ(DocSelection(doc).GetSelStartPos().Pos, MakePos(0, 2));
     kdr.Answer({});
   }));
 }
@@ -258,20 +265,20 @@ TEST(EditCommandsBrowse, NextAndPreviousTableMoveTheCaretToATablesFirstParagraph
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
-    doc.SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
     kdr.Command(cmdLastBrowseKind);  // browse by table
     kdr.Key(VK_NEXT, ssCtrl);
-    EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 0));
     kdr.Key(VK_NEXT, ssCtrl);
-    const int32_t second = doc.Caret.Pos.Par;
+    const int32_t second = DocSelection(doc).Caret.Pos.Par;
     EXPECT_GT(second, 3);
-    EXPECT_TRUE(doc.IsTablePar(second));
-    EXPECT_FALSE(doc.IsTablePar(second - 1));
+    EXPECT_TRUE(DocTables(doc).IsTablePar(second));
+    EXPECT_FALSE(DocTables(doc).IsTablePar(second - 1));
     // No table after the last one: the caret stays.
     kdr.Key(VK_NEXT, ssCtrl);
-    EXPECT_EQ(doc.Caret.Pos.Par, second);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, second);
     kdr.Key(VK_PRIOR, ssCtrl);
-    EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 0));
   }));
 }
 
@@ -318,26 +325,26 @@ TEST(EditCommandsBrowse, TheScrollBarsChooserPicksTableForCtrlPageDown) {
     for (TControl* c : chooser->Bar()->CommandControls())
       if (c->Tag == cmdLastBrowseKind) table = c;
     ASSERT_NE(table, nullptr);
-    doc.SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
     SimulateClick(table, table->Width() / 2, table->Height() / 2);
     kdr.Idle();
     EXPECT_FALSE(chooser->Visible());
     EXPECT_EQ(bar->HeldPart, sbpNone);
     kdr.Key(VK_NEXT, ssCtrl);
-    EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 0));
     kdr.Key(VK_NEXT, ssCtrl);
-    EXPECT_TRUE(doc.IsTablePar(doc.Caret.Pos.Par));
-    EXPECT_GT(doc.Caret.Pos.Par, 2);
+    EXPECT_TRUE(DocTables(doc).IsTablePar(DocSelection(doc).Caret.Pos.Par));
+    EXPECT_GT(DocSelection(doc).Caret.Pos.Par, 2);
     // The bar's next button browses the same way: no table after the last.
-    const int32_t last = doc.Caret.Pos.Par;
+    const int32_t last = DocSelection(doc).Caret.Pos.Par;
     const TRect next = bar->PartRect(sbpExtra3);
     SimulateClick(bar, (next.Left + next.Right) / 2, (next.Top + next.Bottom) / 2);
     kdr.Idle();
-    EXPECT_EQ(doc.Caret.Pos.Par, last);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, last);
     const TRect previous = bar->PartRect(sbpExtra1);
     SimulateClick(bar, (previous.Left + previous.Right) / 2, (previous.Top + previous.Bottom) / 2);
     kdr.Idle();
-    EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 0));
 
     // Opened again, any key closes it and the button comes up.
     SimulateClick(bar, (button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2);
@@ -414,17 +421,17 @@ TEST(EditCommands, ShowMoreSelectionsBringsTheSelectionOutOfSightIntoView) {
     // Nothing selected: refused.
     EXPECT_FALSE(IsCommandEnabled(cmdShowMoreSelections));
     // A selection far below: the view goes to it, the caret stays.
-    doc->SetSelection(120, 0, 120, 4, 0);
-    doc->ScrollTo(TPoint{0, 0});
+    DocSelection(*doc).SetSelection(120, 0, 120, 4, 0);
+    DocView(*doc).ScrollTo(TPoint{0, 0});
     kdr.Idle();
-    const TTextRange selected = *doc->Selection->GetItem(0);
-    ASSERT_FALSE(doc->IsRangeVisible(selected));
-    const TCaretPos caret = doc->Caret;
+    const TTextRange selected = *DocSelection(*doc).Selection->GetItem(0);
+    ASSERT_FALSE(DocSelection(*doc).IsRangeVisible(selected));
+    const TCaretPos caret = DocSelection(*doc).Caret;
     EXPECT_TRUE(IsCommandEnabled(cmdShowMoreSelections));
     kdr.Command(cmdShowMoreSelections);
-    EXPECT_TRUE(doc->IsRangeVisible(selected));
-    EXPECT_EQ(doc->Caret.Pos, caret.Pos);
-    EXPECT_TRUE(doc->HasSelection());
+    EXPECT_TRUE(DocSelection(*doc).IsRangeVisible(selected));
+    EXPECT_EQ(DocSelection(*doc).Caret.Pos, caret.Pos);
+    EXPECT_TRUE(DocSelection(*doc).HasSelection());
     // Once it shows, the command is refused.
     EXPECT_FALSE(IsCommandEnabled(cmdShowMoreSelections));
   }));
@@ -449,12 +456,12 @@ TEST(EditCommands, SortingIdenticalParagraphsOffersToSelectTheRepeats) {
               "The current selection includes several paragraphs with identical text. Would you like Kestrane to "
               "select all the duplicate items?");
     // The second apple and the second pear are selected, whole.
-    ASSERT_EQ(doc.Selection->Count(), 2);
-    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(1, 0));
-    EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(1, 5));
-    EXPECT_EQ(doc.Selection->GetItem(1)->Start.Pos, MakePos(4, 0));
-    EXPECT_EQ(doc.Selection->GetItem(1)->End.Pos, MakePos(4, 4));
-    EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+    ASSERT_EQ(DocSelection(doc).Selection->Count(), 2);
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(1, 0));
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos, MakePos(1, 5));
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(1)->Start.Pos, MakePos(4, 0));
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(1)->End.Pos, MakePos(4, 4));
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 0));
     ASSERT_TRUE(kdr.ClickMenu(cmdSave));
     EXPECT_EQ(kdr.ReadDocumentText(path), "apple\r\napple\r\nfig\r\npear\r\npear");
     // No leaves the sorted paragraphs selected as they were.
@@ -465,7 +472,7 @@ TEST(EditCommands, SortingIdenticalParagraphsOffersToSelectTheRepeats) {
     kdr.Idle();
     EXPECT_EQ(kdr.DocText(doc), "pear\r\npear\r\nfig\r\napple\r\napple");
     EXPECT_EQ(kdr.Shown().size(), shown + 1);
-    EXPECT_EQ(doc.Selection->Count(), 1);
+    EXPECT_EQ(DocSelection(doc).Selection->Count(), 1);
     kdr.Key('Z', ssCtrl);
     kdr.Key('Z', ssCtrl);
     EXPECT_EQ(kdr.DocText(doc), "pear\r\napple\r\npear\r\nfig\r\napple");
@@ -479,7 +486,8 @@ TEST(EditCommands, ADocumentJustOpenedHasNothingToUndo) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     kdr.Idle();
-    EXPECT_EQ(doc.UndoIndex, -1) << "recorded on opening: " << (doc.UndoList ? doc.UndoList->Count() : 0);
+    EXPECT_EQ(DocUndo(doc).UndoIndex, -1)
+        << "recorded on opening: " << (DocUndo(doc).UndoList ? DocUndo(doc).UndoList->Count() : 0);
     EXPECT_FALSE(kdr.MenuEnabled(cmdUndo));
     // Nor does the tool band's button offer it.
     auto undoButton = [] {
@@ -494,7 +502,7 @@ TEST(EditCommands, ADocumentJustOpenedHasNothingToUndo) {
     TBitmap band(1, 1);
     GrabWindowImage(kdr.Main(), band);
     EXPECT_FALSE(button->PaintedLit);
-    EXPECT_EQ(doc.Modified, 0);
+    EXPECT_EQ(DocState(doc).Modified, 0);
     // The first thing typed is the first step to undo.
     kdr.Type("X");
     EXPECT_TRUE(kdr.MenuEnabled(cmdUndo));

@@ -8,7 +8,11 @@
 #include <string>
 
 #include "document/editing/clipboard/ClipboardFormats.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "foundation/CommandIds.h"
 #include "platform/input/Keys.h"
@@ -32,18 +36,19 @@ constexpr char kTableBetweenText[] =
 // A paragraph's text without its end mark.
 std::string ParText(TDoc& doc, int32_t par) {
   std::string text;
-  for (int32_t k = 0; k + 1 < doc.GetParLength(par); ++k) text += static_cast<char>(doc.GetParChar(par, k));
+  for (int32_t k = 0; k + 1 < DocCore(doc).GetParLength(par); ++k)
+    text += static_cast<char>(DocCore(doc).GetParChar(par, k));
   return text;
 }
 
 bool HasTable(TDoc& doc) {
-  for (int32_t p = 0; p < doc.ParCount(); ++p)
-    if (doc.IsTablePar(p)) return true;
+  for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p)
+    if (DocTables(doc).IsTablePar(p)) return true;
   return false;
 }
 
 std::string Snapshot(TDoc& doc, const std::string& path) {
-  EXPECT_EQ(doc.SaveCopyToPath(path, 0), 0);
+  EXPECT_EQ(DocFiles(doc).SaveCopyToPath(path, 0), 0);
   return ReadFileBytes(path);
 }
 
@@ -58,9 +63,9 @@ TEST(EditingFaults, TheCellsOfARowAreCopiedAsAWebPageToo) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
-    ASSERT_TRUE(doc.IsTablePar(1));
+    ASSERT_TRUE(DocTables(doc).IsTablePar(1));
     // Both cells of the first row, its row end left out.
-    doc.SetSelection(1, 0, 2, doc.GetParLength(2), 0);
+    DocSelection(doc).SetSelection(1, 0, 2, DocCore(doc).GetParLength(2), 0);
     kdr.Idle();
     ASSERT_TRUE(kdr.ClickMenu(cmdCopy));
     kdr.Idle();
@@ -83,11 +88,11 @@ TEST(EditingFaults, AfterReplaceAllTheToolBandShowsTheFormatAtTheCaret) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
-    doc.SetSelection(0, 0, 0, 0, 0);
-    doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+    DocSelection(doc).SetSelection(0, 0, 0, 0, 0);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
     kdr.Idle();
-    ASSERT_EQ(doc.CurrentCharFormat[cpBold], 1);
-    ASSERT_EQ(doc.CurrentCharFormat[cpSize], 40);
+    ASSERT_EQ(DocFormats(doc).CurrentCharFormat[cpBold], 1);
+    ASSERT_EQ(DocFormats(doc).CurrentCharFormat[cpSize], 40);
     TFindReplace& find = GetFindReplace();
     find.FindText = u"big";
     find.ReplaceText = u"";
@@ -97,13 +102,13 @@ TEST(EditingFaults, AfterReplaceAllTheToolBandShowsTheFormatAtTheCaret) {
     kdr.Idle();
     kdr.Answer({});
     ASSERT_EQ(kdr.DocText(doc), "plain");
-    EXPECT_EQ(doc.Caret.Pos, MakePos(0, 0));
-    EXPECT_EQ(doc.CurrentCharFormat[cpBold], 0);
-    EXPECT_EQ(doc.CurrentCharFormat[cpSize], 24);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 0));
+    EXPECT_EQ(DocFormats(doc).CurrentCharFormat[cpBold], 0);
+    EXPECT_EQ(DocFormats(doc).CurrentCharFormat[cpSize], 24);
     kdr.Type("x");
     EXPECT_EQ(kdr.DocText(doc), "xplain");
-    EXPECT_EQ(doc.GetParCharFormat(0, 0)[cpBold], 0);
-    EXPECT_EQ(doc.GetParCharFormat(0, 0)[cpSize], 24);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 0)[cpBold], 0);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 0)[cpSize], 24);
   }));
 }
 
@@ -119,7 +124,7 @@ TEST(EditingFaults, TypingOrPastingOverTextAndAWholeTableReplacesTheSelection) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
-    ASSERT_TRUE(doc.IsTablePar(1));
+    ASSERT_TRUE(DocTables(doc).IsTablePar(1));
     const std::string opened = Snapshot(doc, tmp.Path("opened.rtf"));
     PutForeignClipboard({{"text/plain", "ZZ"}});
     struct TCase {
@@ -133,9 +138,9 @@ TEST(EditingFaults, TypingOrPastingOverTextAndAWholeTableReplacesTheSelection) {
                            TCase{0, 0, 7, 0, false, "Qafter\r\nlast"}, TCase{0, 0, 7, 0, true, "ZZ after\r\nlast"}}) {
       SCOPED_TRACE(testing::Message() << c.StartPar << "," << c.StartOffset << " - " << c.EndPar << "," << c.EndOffset
                                       << (c.Paste ? " paste" : " type"));
-      doc.SetSelection(c.StartPar, c.StartOffset, c.EndPar, c.EndOffset, 0);
+      DocSelection(doc).SetSelection(c.StartPar, c.StartOffset, c.EndPar, c.EndOffset, 0);
       kdr.Idle();
-      ASSERT_TRUE(doc.HasSelection());
+      ASSERT_TRUE(DocSelection(doc).HasSelection());
       if (c.Paste)
         kdr.Key('V', ssCtrl);
       else
@@ -181,15 +186,15 @@ TEST(EditingFaults, TypingOverSelectedCellsStaysInTheSelectedCells) {
     };
     const TCase cases[] = {
         {"text of a cell with its mark (the whole cell is selected)",
-         [&] { doc.SetSelection(1, 3, 1, doc.GetParLength(1), 0); }, "before", "Q|Pear|Plum"},
-        {"the first row's two cells", [&] { doc.SetSelection(1, 0, 2, doc.GetParLength(2), 0); }, "before",
-         "Apple|PearQ|Plum"},
-        {"the paragraph before the table with its mark", [&] { doc.SetSelection(0, 0, 0, doc.GetParLength(0), 0); },
-         "Q", "Apple|Pear|Plum"},
+         [&] { DocSelection(doc).SetSelection(1, 3, 1, DocCore(doc).GetParLength(1), 0); }, "before", "Q|Pear|Plum"},
+        {"the first row's two cells", [&] { DocSelection(doc).SetSelection(1, 0, 2, DocCore(doc).GetParLength(2), 0); },
+         "before", "Apple|PearQ|Plum"},
+        {"the paragraph before the table with its mark",
+         [&] { DocSelection(doc).SetSelection(0, 0, 0, DocCore(doc).GetParLength(0), 0); }, "Q", "Apple|Pear|Plum"},
         {"from the text above into the first row, by the keys",
          [&] {
-           doc.SetSelection(0, 2, 0, 2, 0);
-           doc.SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
+           DocSelection(doc).SetSelection(0, 2, 0, 2, 0);
+           DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
            kdr.Key(VK_DOWN, ssShift);
          },
          "before", "Apple|PearQ|Plum"},
@@ -198,11 +203,11 @@ TEST(EditingFaults, TypingOverSelectedCellsStaysInTheSelectedCells) {
       SCOPED_TRACE(c.Name);
       c.Select();
       kdr.Idle();
-      ASSERT_TRUE(doc.HasSelection());
+      ASSERT_TRUE(DocSelection(doc).HasSelection());
       kdr.Type("Q");
       EXPECT_EQ(ParText(doc, 0), c.Before);
       EXPECT_EQ(ParText(doc, 1) + "|" + ParText(doc, 2) + "|" + ParText(doc, 4), c.Cells);
-      EXPECT_TRUE(doc.IsTablePar(1));
+      EXPECT_TRUE(DocTables(doc).IsTablePar(1));
       kdr.Key('Z', ssCtrl);
       kdr.Idle();
       ASSERT_EQ(Snapshot(doc, tmp.Path("undone.rtf")), opened);

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/input/Keys.h"
@@ -26,14 +27,14 @@ TEST(Editing, TypedTextShowsInTheDocumentWindow) {
     TDocForm* window = kdr.ActiveWindow();
     ASSERT_NE(window, nullptr);
     TDoc& doc = *kdr.ActiveDoc();
-    doc.SetCaret(TCaretPos{MakePos(0, 5), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 5), 0, 0}, 4);
     kdr.Idle();
     TBitmap before(1, 1);
     GrabWindowImage(*window, before);
     // The caret's place in the window; the text goes in to the right of it
     // on its line.
-    const TPoint at = window->DocToClient(TPoint{doc.CaretX, doc.CaretY});
-    const int32_t line = std::max(doc.CaretGeometry[1], 10);
+    const TPoint at = window->DocToClient(TPoint{DocSelection(doc).CaretX, DocSelection(doc).CaretY});
+    const int32_t line = std::max(DocSelection(doc).CaretGeometry[1], 10);
     const TRect typedArea{at.X + 2, at.Y, at.X + 80, at.Y + line};
     kdr.Type(" there");
     ASSERT_EQ(kdr.DocText(doc), "Hello there\r\nworld");
@@ -66,13 +67,14 @@ TEST(Editing, TheCaretAtTheEndOfALongLineStandsAtTheDrawnText) {
     TDocForm* window = kdr.ActiveWindow();
     ASSERT_NE(window, nullptr);
     TDoc& doc = *kdr.ActiveDoc();
-    doc.SetCaret(TCaretPos{MakePos(0, 61), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 61), 0, 0}, 4);
     window->HideDocCaret();
     kdr.Idle();
     TBitmap picture(1, 1);
     GrabWindowImage(*window, picture);
-    const TPoint at = window->DocToClient(TPoint{doc.CaretX + doc.CaretGeometry[2], doc.CaretY});
-    const int32_t line = std::max(doc.CaretGeometry[1], 10);
+    const TPoint at = window->DocToClient(
+        TPoint{DocSelection(doc).CaretX + DocSelection(doc).CaretGeometry[2], DocSelection(doc).CaretY});
+    const int32_t line = std::max(DocSelection(doc).CaretGeometry[1], 10);
     // The last letter ends just before the caret, and nothing is drawn
     // after it.
     EXPECT_GT(InkIn(picture, TRect{at.X - 4, at.Y, at.X, at.Y + line}), 0) << at.X;
@@ -87,7 +89,7 @@ TEST(Editing, OneUndoTakesBackATypedWord) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     kdr.Idle();
     TDoc& doc = *kdr.ActiveDoc();
-    doc.SetCaret(TCaretPos{MakePos(0, 5), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 5), 0, 0}, 4);
     kdr.Type(" big world");
     ASSERT_EQ(kdr.DocText(doc), "Hello big world");
     // The word with the space before it, then the word before that with
@@ -115,11 +117,13 @@ TEST(Editing, TheCaretMovesWithUndoAndRedo) {
     TDocForm* window = kdr.ActiveWindow();
     ASSERT_NE(window, nullptr);
     TDoc& doc = *kdr.ActiveDoc();
-    doc.SetCaret(TCaretPos{MakePos(0, 5), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 5), 0, 0}, 4);
     kdr.Type(" big world");
     kdr.Idle();
     ASSERT_EQ(kdr.DocText(doc), "Hello big world");
-    const auto drawnAtCaret = [&] { return window->CaretPos() == window->DocToClient(TPoint{doc.CaretX, doc.CaretY}); };
+    const auto drawnAtCaret = [&] {
+      return window->CaretPos() == window->DocToClient(TPoint{DocSelection(doc).CaretX, DocSelection(doc).CaretY});
+    };
     EXPECT_TRUE(drawnAtCaret());
     const TPoint typed = window->CaretPos();
     kdr.Key('Z', ssCtrl);

@@ -12,7 +12,9 @@
 
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/layout/boxes/Pagination.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/text/Paragraph.h"
@@ -69,10 +71,10 @@ int InkOf(const std::string& pgm) {
 // The built-in style of the paragraphs of the document's last page.
 std::vector<int32_t> LastPageStyles(TDoc& doc) {
   std::vector<int32_t> styles;
-  doc.UpdateSectionTable();
-  const TSection& last = *doc.GetSection(doc.SectionCount() - 1);
-  for (int32_t p = last.FirstPar; p <= doc.GetStoryEnd(stMain); ++p)
-    if (doc.GetParLength(p) > 1) styles.push_back(doc.GetPar(p)->GetStyle()->BuiltInId);
+  DocSections(doc).UpdateSectionTable();
+  const TSection& last = *DocSections(doc).GetSection(DocSections(doc).SectionCount() - 1);
+  for (int32_t p = last.FirstPar; p <= DocCore(doc).GetStoryEnd(stMain); ++p)
+    if (DocCore(doc).GetParLength(p) > 1) styles.push_back(DocCore(doc).GetPar(p)->GetStyle()->BuiltInId);
   return styles;
 }
 
@@ -160,7 +162,7 @@ TEST(Envelopes, ABookMadeInTheManagerGivesTheAddressOfAnEnvelopeSavedWithTheLett
     // The address was in a book: no offer to keep it.
     EXPECT_TRUE(kdr.Shown().empty());
     PaginateAll(*doc);
-    EXPECT_EQ(doc->CountEnvelopePages(), 1);
+    EXPECT_EQ(DocFormats(*doc).CountEnvelopePages(), 1);
     EXPECT_EQ(LastPageStyles(*doc), (std::vector<int32_t>{bsEnvelopeReturn, bsEnvelopeReturn, bsEnvelopeAddress,
                                                            bsEnvelopeAddress, bsEnvelopeAddress}));
     const std::string saved = SaveAndRead(kdr, *doc);
@@ -172,9 +174,9 @@ TEST(Envelopes, ABookMadeInTheManagerGivesTheAddressOfAnEnvelopeSavedWithTheLett
               std::string::npos)
         << text;
     EXPECT_EQ(EnvelopeOptions.RetAddr, u"Milky Way Co.\r\n1 Star Road");
-    const int32_t addressStyle = doc->Styles->FindByBuiltInId(bsEnvelopeAddress);
+    const int32_t addressStyle = DocFormats(*doc).Styles->FindByBuiltInId(bsEnvelopeAddress);
     ASSERT_GE(addressStyle, 0);
-    EXPECT_EQ(doc->Styles->Style(addressStyle)->CharFormat[cpSize], 32);
+    EXPECT_EQ(DocFormats(*doc).Styles->Style(addressStyle)->CharFormat[cpSize], 32);
   }));
 }
 
@@ -265,7 +267,7 @@ TEST(Envelopes, ATypedAddressGoesIntoABookAndThreeAddressesPrintTwoCopiesOfThree
     ASSERT_TRUE(print.Done());
     EXPECT_TRUE(std::filesystem::exists(pdf));
     // Printing made no change to the document.
-    EXPECT_EQ(doc->CountEnvelopePages(), 1);
+    EXPECT_EQ(DocFormats(*doc).CountEnvelopePages(), 1);
   }));
   if (!pdfcheck::HaveTool("pdfinfo") || !pdfcheck::HaveTool("pdftoppm"))
     GTEST_SKIP() << "pdfinfo and pdftoppm (poppler-utils) are not installed";

@@ -17,7 +17,6 @@
 #include "document/editing/formatting/ChooseKeyLayoutForm.h"
 #include "document/files/security/PasswordForms.h"
 #include "document/model/doc/DocProps.h"
-#include "document/model/doc/Document.h"
 #include "document/model/doc/HyphSettings.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"

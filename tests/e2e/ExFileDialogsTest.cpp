@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/files/ShellUtils.h"
 #include "foundation/settings/FileList.h"
@@ -81,7 +82,7 @@ TEST(ExFileDialogsE2e, TheReadablePreviewReflowsTheTextToThePanel) {
     // Forty paragraphs at full size take many times the panel's height.
     EXPECT_GT(imageHeight, 2 * areaHeight);
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
-    EXPECT_EQ(kdr.ActiveDoc()->FilePath, folder + "report.rtf");
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, folder + "report.rtf");
   }));
 }
 
@@ -122,7 +123,7 @@ TEST(ExFileDialogsE2e, FileOpenPreviewsTheSelectedDocumentAndOpensTheChosenFile)
     EXPECT_TRUE(brokenShowsNone);
     EXPECT_TRUE(previewed);
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
-    EXPECT_EQ(kdr.ActiveDoc()->FilePath, path);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, path);
     EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "Dear reader, this is the letter.");
     ASSERT_GT(RecentFileLists().DocPaths.Count(), 0);
     EXPECT_EQ(RecentFileLists().DocPaths.Strings(0), folder);
@@ -152,7 +153,7 @@ TEST(ExFileDialogsE2e, SaveAsRunsTheExtendedSaveDialogAndWritesTheFile) {
     kdr.Idle();
     TFileDialogScript::Instance().End();
     EXPECT_TRUE(saveDialog);
-    EXPECT_EQ(kdr.ActiveDoc()->FilePath, target);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, target);
     EXPECT_EQ(kdr.ReadDocumentText(target), "Written through the extended dialog.");
   }));
 }
@@ -215,7 +216,7 @@ TEST(ExFileDialogsE2e, TheFavoritesSubmenuOfTheFileMenuListsAndReopensAnAddedDoc
     listed->Click();
     kdr.Idle();
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
-    EXPECT_EQ(kdr.ActiveDoc()->FilePath, path);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, path);
     EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "Favourite.");
   }));
 }

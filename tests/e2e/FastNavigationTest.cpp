@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "document/editing/fields/FieldOperations.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/Controls.h"
@@ -56,9 +58,9 @@ TEST(FastNavigation, ADigitMarksAPlaceCtrlDigitComesBackAndF5Returns) {
     kdr.Idle();
     ASSERT_EQ(kdr.OpenDocs().size(), 2u);
     TDoc& docB = *kdr.ActiveDoc();
-    ASSERT_EQ(docB.FilePath, b);
+    ASSERT_EQ(DocFiles(docB).FilePath, b);
     TDoc& docA = *kdr.OpenDocs().front();
-    docB.SetCaret(TCaretPos{MakePos(2, 5), 0, 0}, 4);
+    DocSelection(docB).SetCaret(TCaretPos{MakePos(2, 5), 0, 0}, 4);
     kdr.Idle();
 
     bool shown = false;
@@ -76,18 +78,18 @@ TEST(FastNavigation, ADigitMarksAPlaceCtrlDigitComesBackAndF5Returns) {
     // Away to the other document, then Ctrl+3 comes back to the mark.
     ActivateDocWindow(docA);
     kdr.Idle();
-    docA.SetCaret(TCaretPos{MakePos(1, 2), 0, 0}, 4);
+    DocSelection(docA).SetCaret(TCaretPos{MakePos(1, 2), 0, 0}, 4);
     kdr.Key(VK_END, ssCtrl);
     ASSERT_EQ(kdr.ActiveDoc(), &docA);
-    const TTextPos awayAt = docA.Caret.Pos;
+    const TTextPos awayAt = DocSelection(docA).Caret.Pos;
     EXPECT_EQ(awayAt.Par, 2);
     kdr.Key('3', ssCtrl);
     EXPECT_EQ(kdr.ActiveDoc(), &docB);
-    EXPECT_EQ(docB.Caret.Pos, MakePos(2, 5));
+    EXPECT_EQ(DocSelection(docB).Caret.Pos, MakePos(2, 5));
     // F5 goes back to where the jump started.
     kdr.Key(VK_F5);
     EXPECT_EQ(kdr.ActiveDoc(), &docA);
-    EXPECT_EQ(docA.Caret.Pos, awayAt);
+    EXPECT_EQ(DocSelection(docA).Caret.Pos, awayAt);
 
     // The pop-up again, over the marked digit: its button frees it and the
     // pop-up stays; Escape closes it.
@@ -126,7 +128,7 @@ TEST(FastNavigation, TheCaretIsDrawnAtTheMarkAndFollowsTypingAfterAJump) {
     kdr.ClickDocument(form->Areas.Doc.Left + 40, form->Areas.Doc.Top + 40);
     kdr.Key(VK_END, ssCtrl);
     kdr.Idle();
-    const TTextPos markAt = doc.Caret.Pos;
+    const TTextPos markAt = DocSelection(doc).Caret.Pos;
     ASSERT_EQ(markAt.Par, 3);
 
     TModalDriver driver;
@@ -138,16 +140,17 @@ TEST(FastNavigation, TheCaretIsDrawnAtTheMarkAndFollowsTypingAfterAJump) {
     auto caretDrawnAtDocCaret = [&](const char* when) {
       kdr.Idle();
       EXPECT_TRUE(form->CaretVisible()) << when;
-      EXPECT_EQ(form->CaretPos(), form->DocToClient(TPoint{doc.CaretX, doc.CaretY})) << when;
+      EXPECT_EQ(form->CaretPos(), form->DocToClient(TPoint{DocSelection(doc).CaretX, DocSelection(doc).CaretY}))
+          << when;
     };
     kdr.Key(VK_HOME, ssCtrl);
     caretDrawnAtDocCaret("after Ctrl+Home");
     const TPoint homeCaret = form->CaretPos();
-    const TRect homeRect{homeCaret.X, homeCaret.Y, homeCaret.X + doc.CaretGeometry[0],
-                         homeCaret.Y + doc.CaretGeometry[1]};
+    const TRect homeRect{homeCaret.X, homeCaret.Y, homeCaret.X + DocSelection(doc).CaretGeometry[0],
+                         homeCaret.Y + DocSelection(doc).CaretGeometry[1]};
 
     kdr.Key('3', ssCtrl);
-    EXPECT_EQ(doc.Caret.Pos, markAt);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, markAt);
     caretDrawnAtDocCaret("after the jump");
     // Nothing of the caret stays at the start: with the caret hidden, the
     // picture there is what a full repaint gives.
@@ -161,7 +164,7 @@ TEST(FastNavigation, TheCaretIsDrawnAtTheMarkAndFollowsTypingAfterAJump) {
 
     // F5 returns to where the jump started, and the caret is drawn there.
     kdr.Key(VK_F5);
-    EXPECT_EQ(doc.Caret.Pos, MakePos(0, 0));
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 0));
     caretDrawnAtDocCaret("after F5");
 
     // Again to the mark; the caret follows what is typed there.
@@ -176,12 +179,12 @@ TEST(FastNavigation, TheCaretIsDrawnAtTheMarkAndFollowsTypingAfterAJump) {
     // The big cursor of the jump shrinks back once a caret blink has
     // passed.
     kdr.Key('3', ssCtrl);
-    EXPECT_NE(doc.NavigationStamp, 0u);
-    const int32_t bigWidth = doc.CaretGeometry[0];
+    EXPECT_NE(DocSelection(doc).NavigationStamp, 0u);
+    const int32_t bigWidth = DocSelection(doc).CaretGeometry[0];
     kdr.Wait(static_cast<int32_t>(GetCaretBlinkTime()) + 100);
     kdr.Idle();
-    EXPECT_EQ(doc.NavigationStamp, 0u);
-    EXPECT_LE(doc.CaretGeometry[0], bigWidth);
+    EXPECT_EQ(DocSelection(doc).NavigationStamp, 0u);
+    EXPECT_LE(DocSelection(doc).CaretGeometry[0], bigWidth);
     caretDrawnAtDocCaret("after the big cursor shrank");
   }));
 }

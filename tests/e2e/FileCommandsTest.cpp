@@ -13,7 +13,9 @@
 
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/projects/DocumentProjects.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/ZipReader.h"
@@ -86,10 +88,10 @@ TEST(FileCommands, CtrlSSavesTheTypedTextIntoTheDocumentsFile) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     kdr.Type("Hello ");
-    EXPECT_TRUE(kdr.ActiveDoc()->Modified);
+    EXPECT_TRUE(DocState(*kdr.ActiveDoc()).Modified);
     kdr.Key('S', ssCtrl);
     kdr.Idle();
-    EXPECT_FALSE(kdr.ActiveDoc()->Modified);
+    EXPECT_FALSE(DocState(*kdr.ActiveDoc()).Modified);
     EXPECT_EQ(kdr.ReadDocumentText(path), "Hello world.");
     EXPECT_TRUE(kdr.Shown().empty());
   }));
@@ -114,14 +116,14 @@ TEST(FileCommands, CtrlSOverAFileMadeReadOnlyKeepsTheFileAndTheChanges) {
     ASSERT_EQ(kdr.Shown().size(), 1u);
     EXPECT_NE(kdr.Shown()[0].Text.find("is read-only"), std::string::npos) << kdr.Shown()[0].Text;
     EXPECT_EQ(ReadFileBytes(path), original);
-    EXPECT_TRUE(doc.Modified);
+    EXPECT_TRUE(DocState(doc).Modified);
     EXPECT_EQ(kdr.DocText(doc), "Hello world.");
     const std::string copy = tmp.Path("documents/copy.rtf");
     ChooseFile(copy);
     kdr.Key(vkF12);
     kdr.Idle();
-    EXPECT_EQ(doc.FilePath, copy);
-    EXPECT_FALSE(doc.Modified);
+    EXPECT_EQ(DocFiles(doc).FilePath, copy);
+    EXPECT_FALSE(DocState(doc).Modified);
     EXPECT_EQ(kdr.ReadDocumentText(copy), "Hello world.");
     EXPECT_EQ(ReadFileBytes(path), original);
   }));
@@ -158,8 +160,8 @@ TEST(FileCommands, SaveAsWritesEachFormatAndTheFileReadsBack) {
       if (c.Format == dfPlainText) {
         EXPECT_TRUE(encoding.Done());
       }
-      EXPECT_EQ(doc->FilePath, target) << c.Name;
-      EXPECT_EQ(doc->Format, c.Format) << c.Name;
+      EXPECT_EQ(DocFiles(*doc).FilePath, target) << c.Name;
+      EXPECT_EQ(DocFiles(*doc).Format, c.Format) << c.Name;
       EXPECT_EQ(kdr.ReadDocumentText(target), "Round trip.") << c.Name;
     }
     // A web page is a copy: the document stays on its file.
@@ -175,12 +177,12 @@ TEST(FileCommands, SaveAsWritesEachFormatAndTheFileReadsBack) {
     EXPECT_TRUE(web.Done());
     EXPECT_NE(ReadFileBytes(page).find("Round trip."), std::string::npos);
     EXPECT_EQ(kdr.ReadDocumentText(page), "Round trip.");
-    EXPECT_EQ(doc->FilePath, tmp.Path("documents/as.txt"));
+    EXPECT_EQ(DocFiles(*doc).FilePath, tmp.Path("documents/as.txt"));
     // Each written file opens as a document of its own.
     ChooseFile(tmp.Path("documents/as.docx"));
     ASSERT_TRUE(kdr.ClickMenu(cmdOpen));
     ASSERT_EQ(kdr.OpenDocs().size(), 2u);
-    EXPECT_EQ(kdr.ActiveDoc()->Format, dfDocx);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).Format, dfDocx);
     EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "Round trip.");
     EXPECT_TRUE(kdr.Shown().empty());
   }));
@@ -225,7 +227,7 @@ TEST(FileCommands, TheRecentListsReopenAClosedDocument) {
     entry->Click();
     kdr.Idle();
     ASSERT_EQ(kdr.OpenDocs().size(), 1u);
-    EXPECT_EQ(kdr.ActiveDoc()->FilePath, path);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, path);
     EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "Again.");
   }));
 }
@@ -241,7 +243,7 @@ TEST(FileCommands, SavingADocumentOpenedThroughALinkChangesTheLinkedFile) {
     kdr.Type("New ");
     kdr.Key('S', ssCtrl);
     kdr.Idle();
-    EXPECT_FALSE(kdr.ActiveDoc()->Modified);
+    EXPECT_FALSE(DocState(*kdr.ActiveDoc()).Modified);
     EXPECT_EQ(kdr.ReadDocumentText(real), "New text.");
   }));
   struct stat st {};
@@ -262,7 +264,7 @@ TEST(FileCommands, SaveAllAsZipHoldsBothDocumentsUnderTheirNames) {
     kdr.Type("Changed ");
     ChooseFile(zip);
     ASSERT_TRUE(kdr.ClickMenu(cmdSaveAllAsZip));
-    EXPECT_TRUE(kdr.ActiveDoc()->Modified);
+    EXPECT_TRUE(DocState(*kdr.ActiveDoc()).Modified);
     EXPECT_TRUE(kdr.Shown().empty());
   }));
   ASSERT_TRUE(FileExists(zip));
@@ -352,7 +354,7 @@ TEST(FileCommands, ANewProjectIsWrittenWithItsDocumentsAndClosesWithThem) {
     ASSERT_TRUE(kdr.MenuEnabled(cmdSaveProject));
     kdr.Type("Changed ");
     ASSERT_TRUE(kdr.ClickMenu(cmdSaveProject));
-    EXPECT_FALSE(kdr.ActiveDoc()->Modified);
+    EXPECT_FALSE(DocState(*kdr.ActiveDoc()).Modified);
     EXPECT_EQ(ReadFileBytes(project), first + "\r\n*" + second);
     // Closing all documents offers to close the project; No keeps it.
     kdr.Answer({idNo});
@@ -368,7 +370,7 @@ TEST(FileCommands, ANewProjectIsWrittenWithItsDocumentsAndClosesWithThem) {
     ChooseFile(project);
     ASSERT_TRUE(kdr.ClickMenu(cmdOpenProject));
     ASSERT_EQ(kdr.OpenDocs().size(), 2u);
-    EXPECT_EQ(kdr.ActiveDoc()->FilePath, second);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, second);
     EXPECT_TRUE(kdr.MenuEnabled(cmdCloseProject));
   }));
 }

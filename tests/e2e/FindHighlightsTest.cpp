@@ -6,7 +6,8 @@
 #include <string>
 
 #include "document/editing/formatruns/FormatRuns.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/settings/Options.h"
 #include "platform/graphics/Graphics.h"
@@ -24,15 +25,15 @@ namespace {
 
 // Where a text position is drawn in the window (the caret is put there).
 TPoint PointOf(TKdrSession& kdr, TDoc& doc, int32_t par, int32_t offset) {
-  doc.SetCaret(TCaretPos{MakePos(par, offset), 0, 0}, 4);
+  DocSelection(doc).SetCaret(TCaretPos{MakePos(par, offset), 0, 0}, 4);
   kdr.Idle();
-  return kdr.ActiveWindow()->DocToClient(TPoint{doc.CaretX, doc.CaretY});
+  return kdr.ActiveWindow()->DocToClient(TPoint{DocSelection(doc).CaretX, DocSelection(doc).CaretY});
 }
 
 TRect TextArea(TKdrSession& kdr, TDoc& doc, int32_t par, int32_t from, int32_t to) {
   const TPoint a = PointOf(kdr, doc, par, from);
   const TPoint b = PointOf(kdr, doc, par, to);
-  const int32_t line = std::max(doc.CaretGeometry[1], 10);
+  const int32_t line = std::max(DocSelection(doc).CaretGeometry[1], 10);
   return TRect{a.X + 1, a.Y, b.X - 1, a.Y + line};
 }
 
@@ -48,7 +49,7 @@ TEST(FindHighlights, AWordSelectedWithTheMouseHighlightsItsOtherOccurrences) {
     const TRect other = TextArea(kdr, doc, 1, 12, 15);
     const TRect between = TextArea(kdr, doc, 1, 0, 3);
     const TPoint first = PointOf(kdr, doc, 0, 5);
-    doc.SetCaret(TCaretPos{MakePos(1, 20), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(1, 20), 0, 0}, 4);
     kdr.Idle();
     TBitmap before(1, 1);
     GrabWindowImage(*window, before);
@@ -57,7 +58,7 @@ TEST(FindHighlights, AWordSelectedWithTheMouseHighlightsItsOtherOccurrences) {
     // other one, which is painted highlighted.
     kdr.DoubleClickDocument(first.X + 2, first.Y + 4);
     kdr.Idle();
-    ASSERT_TRUE(doc.HasSelection());
+    ASSERT_TRUE(DocSelection(doc).HasSelection());
     ASSERT_TRUE(kdr.WaitFor([&] { return ShownOccurrences(doc) != nullptr; }));
     EXPECT_EQ(ShownOccurrences(doc)->Count(), 2);
     kdr.Wait(150);
@@ -88,7 +89,7 @@ TEST(FindHighlights, TheFindPanesHitsArePaintedInTheDocument) {
     ASSERT_NE(window, nullptr);
     const TRect hit = TextArea(kdr, doc, 1, 8, 14);
     const TRect plain = TextArea(kdr, doc, 1, 15, 25);
-    doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
     kdr.Idle();
     ASSERT_TRUE(ShowFindPane());
     TFindPanel* panel = GetFindPanel();
@@ -110,18 +111,18 @@ TEST(FindHighlights, TheFindPanesHitsArePaintedInTheDocument) {
     // The pointer on a hit of the list shows it in the document; off the
     // list, the place before comes back.
     ViewOptions.Flags |= vfHoverPreviews;
-    const TCaretPos caret = doc.Caret;
+    const TCaretPos caret = DocSelection(doc).Caret;
     const THyperBoxHLink* link = panel->HitLink(0, 1);
     ASSERT_NE(link, nullptr);
     panel->LinkHover(link);
     ASSERT_TRUE(kdr.WaitFor([&] { return FormatRunState(doc).PreviewState >= 2; }));
-    ASSERT_TRUE(doc.HasSelection());
-    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(1, 8));
+    ASSERT_TRUE(DocSelection(doc).HasSelection());
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(1, 8));
     panel->LinkHover(nullptr);
     kdr.Idle();
     EXPECT_EQ(FormatRunState(doc).PreviewState, 0);
-    EXPECT_FALSE(doc.HasSelection());
-    EXPECT_EQ(doc.Caret.Pos, caret.Pos);
+    EXPECT_FALSE(DocSelection(doc).HasSelection());
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, caret.Pos);
 
     // Emptied, the pane paints nothing any more.
     panel->CancelClick();

@@ -10,7 +10,10 @@
 
 #include "document/editing/formatruns/FormatRuns.h"
 #include "document/files/dispatcher/DocDispatcher.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/CommandIds.h"
 #include "foundation/controls/HyperBox.h"
@@ -133,9 +136,9 @@ TEST(FindPane, TypedWordListsHitsOfAllDocumentsSelectsOneAndReplacesAll) {
     ASSERT_TRUE(ClickLink(*panel->ResultList(), *link));
     kdr.Idle();
     EXPECT_EQ(kdr.ActiveDoc(), &one);
-    ASSERT_TRUE(one.HasSelection());
-    EXPECT_EQ(one.Selection->GetItem(0)->Start.Pos, MakePos(1, 8));
-    EXPECT_EQ(one.Selection->GetItem(0)->End.Pos, MakePos(1, 14));
+    ASSERT_TRUE(DocSelection(one).HasSelection());
+    EXPECT_EQ(DocSelection(one).Selection->GetItem(0)->Start.Pos, MakePos(1, 8));
+    EXPECT_EQ(DocSelection(one).Selection->GetItem(0)->End.Pos, MakePos(1, 14));
 
     // The replace part, "color" typed into it, and Replace All.
     if (!panel->ShowsReplace()) {
@@ -429,7 +432,8 @@ TEST(FindPane, CollapsedPartsAreNamedPreviewedSelectedAndExpandedFromTheList) {
     // heading of its own.
     for (int32_t heading : {4, 3, 7}) ToggleCollapsedHeading(doc, heading);
     kdr.Idle();
-    ASSERT_TRUE(doc.IsParHidden(4) && doc.IsParHidden(5) && doc.IsParHidden(6) && doc.IsParHidden(8));
+    ASSERT_TRUE(DocText(doc).IsParHidden(4) && DocText(doc).IsParHidden(5) && DocText(doc).IsParHidden(6) &&
+                DocText(doc).IsParHidden(8));
     ASSERT_TRUE(ClickBoardSelector(kdr, 8));
     TFindPanel* panel = GetFindPanel();
     ASSERT_NE(panel, nullptr);
@@ -453,7 +457,7 @@ TEST(FindPane, CollapsedPartsAreNamedPreviewedSelectedAndExpandedFromTheList) {
     EXPECT_EQ(panel->LinkHint(*parts), "Click to select the collapsed parts");
     kdr.Command(cmdDraftView);
     kdr.Idle();
-    ASSERT_NE(doc.ViewMode, vmPrintLayout);
+    ASSERT_NE(DocView(doc).ViewMode, vmPrintLayout);
     hit = panel->HitLink(0, 0);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(panel->LinkHint(*hit), "Line 3\r\rClick to select item in the document");
@@ -468,21 +472,21 @@ TEST(FindPane, CollapsedPartsAreNamedPreviewedSelectedAndExpandedFromTheList) {
     EXPECT_GE(FormatRunState(doc).PreviewFragment->Count(), 1);
     panel->LinkHover(nullptr);
     EXPECT_EQ(FormatRunState(doc).PreviewState, 0);
-    EXPECT_FALSE(doc.HasSelection());
+    EXPECT_FALSE(DocSelection(doc).HasSelection());
 
     // A click on it selects the collapsed parts, under their headings (a
     // selection holds no hidden text of its own).
     ASSERT_TRUE(kdr.WaitFor([&] { return panel->ResultsComplete() && LinkNumbered(*panel, lkCollapsedParts); }));
     ASSERT_TRUE(ClickLink(*panel->ResultList(), *LinkNumbered(*panel, lkCollapsedParts)));
     kdr.Idle();
-    ASSERT_TRUE(doc.HasSelection());
-    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(3, 0));
-    EXPECT_EQ(doc.Selection->GetItem(doc.Selection->Count() - 1)->Start.Pos, MakePos(7, 0));
+    ASSERT_TRUE(DocSelection(doc).HasSelection());
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(3, 0));
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(DocSelection(doc).Selection->Count() - 1)->Start.Pos, MakePos(7, 0));
     // Copied, the selection brings the hidden text along.
     TCompoundFragment copied;
-    copied.Assign(*doc.Selection);
-    doc.ExtendOverCollapsed(copied);
-    EXPECT_EQ(copied.GetItem(copied.Count() - 1)->End.Pos, MakePos(8, doc.GetParLength(8)));
+    copied.Assign(*DocSelection(doc).Selection);
+    DocSelection(doc).ExtendOverCollapsed(copied);
+    EXPECT_EQ(copied.GetItem(copied.Count() - 1)->End.Pos, MakePos(8, DocCore(doc).GetParLength(8)));
 
     // "Expand all collapsed parts" opens every heading, the nested one too;
     // the search then finds all four.
@@ -490,8 +494,9 @@ TEST(FindPane, CollapsedPartsAreNamedPreviewedSelectedAndExpandedFromTheList) {
     ASSERT_NE(expand, nullptr);
     ASSERT_TRUE(ClickLink(*panel->ResultList(), *expand));
     kdr.Idle();
-    EXPECT_FALSE(doc.IsParHidden(4) || doc.IsParHidden(5) || doc.IsParHidden(6) || doc.IsParHidden(8));
-    EXPECT_FALSE(doc.HasSelection());
+    EXPECT_FALSE(DocText(doc).IsParHidden(4) || DocText(doc).IsParHidden(5) || DocText(doc).IsParHidden(6) ||
+                 DocText(doc).IsParHidden(8));
+    EXPECT_FALSE(DocSelection(doc).HasSelection());
     ASSERT_TRUE(kdr.WaitFor([&] { return panel->ResultsLabel()->Caption() == "Results (4):"; }))
         << panel->ResultsLabel()->Caption();
     EXPECT_EQ(panel->ResultList()->Text.find(u"collapsed document parts"), std::u16string::npos);

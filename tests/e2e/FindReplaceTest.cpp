@@ -5,7 +5,9 @@
 
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
@@ -58,9 +60,9 @@ TEST(FindReplace, CtrlFThenTypedTextAndFindNextSelectsTheWordInTheDocument) {
     // Enter presses the default button, Find Next.
     kdr.Key(VK_RETURN);
     kdr.Idle();
-    ASSERT_TRUE(doc.HasSelection());
-    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(1, 6));
-    EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(1, 10));
+    ASSERT_TRUE(DocSelection(doc).HasSelection());
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(1, 6));
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos, MakePos(1, 10));
     EXPECT_TRUE(kdr.Shown().empty());
     // F3 in the document repeats it: no match after this one; not going on
     // from the top, it says so.
@@ -82,7 +84,7 @@ TEST(FindReplace, CtrlHReplaceAllChangesEveryMatchSaysHowManyAndTheFileKeepsIt) 
     UseFindDialog();
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
-    doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
     kdr.Key('H', ssCtrl);
     kdr.Idle();
     TFindReplaceForm* form = GetFindReplaceForm();
@@ -122,7 +124,7 @@ TEST(FindReplace, ReplaceAllFromTheMiddleReplacesEachMatchOnce) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     UseFindDialog();
     TDoc& doc = *kdr.ActiveDoc();
-    doc.SetCaret(TCaretPos{MakePos(0, 4), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 4), 0, 0}, 4);
     kdr.Key('H', ssCtrl);
     TFindReplaceForm* form = GetFindReplaceForm();
     ASSERT_NE(form, nullptr);
@@ -158,10 +160,10 @@ std::string NotesRtf() {
 
 int32_t NoteReferences(TDoc& doc, int32_t par, bool& allBold) {
   int32_t notes = 0;
-  for (int32_t i = 0; i < doc.GetParLength(par); ++i)
-    if (doc.GetParChar(par, i) == chNoteReference) {
+  for (int32_t i = 0; i < DocCore(doc).GetParLength(par); ++i)
+    if (DocCore(doc).GetParChar(par, i) == chNoteReference) {
       ++notes;
-      allBold = allBold && doc.GetParCharFormat(par, i + 1)[cpBold] == 1;
+      allBold = allBold && DocFormats(doc).GetParCharFormat(par, i + 1)[cpBold] == 1;
     }
   return notes;
 }
@@ -179,7 +181,7 @@ TEST(FindReplace, ReplaceAllOfTheFoundTextKeepsTheFootnotesAndGivesThemTheReplac
     const std::string before = kdr.DocText(doc);
     bool bold = true;
     ASSERT_EQ(NoteReferences(doc, 0, bold), 2);
-    doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
     kdr.Key('H', ssCtrl);
     kdr.Idle();
     TFindReplaceForm* form = GetFindReplaceForm();
@@ -206,14 +208,14 @@ TEST(FindReplace, ReplaceAllOfTheFoundTextKeepsTheFootnotesAndGivesThemTheReplac
     // Both "see" bold, the text between them not.
     const std::u16string par0 = [&] {
       std::u16string t;
-      for (int32_t i = 0; i < doc.GetParLength(0); ++i) t += doc.GetParChar(0, i);
+      for (int32_t i = 0; i < DocCore(doc).GetParLength(0); ++i) t += DocCore(doc).GetParChar(0, i);
       return t;
     }();
     const size_t first = par0.find(u"see"), second = par0.find(u"see", first + 1);
     ASSERT_NE(second, std::u16string::npos);
-    EXPECT_EQ(doc.GetParCharFormat(0, static_cast<int32_t>(first) + 1)[cpBold], 1);
-    EXPECT_EQ(doc.GetParCharFormat(0, static_cast<int32_t>(second) + 3)[cpBold], 1);
-    EXPECT_NE(doc.GetParCharFormat(0, static_cast<int32_t>(first) + 6)[cpBold], 1);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, static_cast<int32_t>(first) + 1)[cpBold], 1);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, static_cast<int32_t>(second) + 3)[cpBold], 1);
+    EXPECT_NE(DocFormats(doc).GetParCharFormat(0, static_cast<int32_t>(first) + 6)[cpBold], 1);
     form->Close();
     kdr.Key('S', ssCtrl);
     kdr.Idle();
@@ -223,7 +225,7 @@ TEST(FindReplace, ReplaceAllOfTheFoundTextKeepsTheFootnotesAndGivesThemTheReplac
     // One undo: the plain text back.
     kdr.Key('Z', ssCtrl);
     EXPECT_EQ(kdr.DocText(doc), before);
-    EXPECT_NE(doc.GetParCharFormat(0, static_cast<int32_t>(first) + 1)[cpBold], 1);
+    EXPECT_NE(DocFormats(doc).GetParCharFormat(0, static_cast<int32_t>(first) + 1)[cpBold], 1);
   }));
 }
 
@@ -269,8 +271,8 @@ TEST(FindReplace, TheFontButtonOfTheFormatBarNarrowsTheSearchToBoldText) {
     kdr.Answer({idOK});
     form->Find<TButton>("FindAllBtn")->Click();
     kdr.Idle();
-    ASSERT_EQ(doc.Selection->Count(), 1);
-    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(0, 19));
+    ASSERT_EQ(DocSelection(doc).Selection->Count(), 1);
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(0, 19));
     ASSERT_FALSE(kdr.Shown().empty());
     EXPECT_NE(kdr.Shown().back().Text.find("selected 1 occurrence"), std::string::npos) << kdr.Shown().back().Text;
 
@@ -342,8 +344,8 @@ TEST(FindReplace, TheStyleButtonOfTheFormatBarAsksForAStyleByNameAndFindsOnlyIts
     kdr.Answer({idOK});
     form->Find<TButton>("FindAllBtn")->Click();
     kdr.Idle();
-    ASSERT_EQ(doc.Selection->Count(), 1);
-    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(1, 9));
+    ASSERT_EQ(DocSelection(doc).Selection->Count(), 1);
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(1, 9));
     // Cancel in the dialog keeps the criterion.
     driver.Then([&] {
       ASSERT_NE(FindOpenForm<TStyleNameForm>(), nullptr);

@@ -9,7 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/CommandIds.h"
@@ -97,8 +98,8 @@ void LeaveMenus(TKdrSession& kdr) {
 
 std::string SelectedText(TKdrSession& kdr, TDoc& doc) {
   const std::string text = kdr.DocText(doc);
-  if (!doc.HasSelection()) return "(nothing)";
-  const TTextRange r = *doc.Selection->GetItem(0);
+  if (!DocSelection(doc).HasSelection()) return "(nothing)";
+  const TTextRange r = *DocSelection(doc).Selection->GetItem(0);
   if (r.Start.Pos.Par != r.End.Pos.Par || r.Start.Pos.Par != 0) return "(not in the first paragraph)";
   return text.substr(static_cast<size_t>(r.Start.Pos.Offset),
                      static_cast<size_t>(r.End.Pos.Offset - r.Start.Pos.Offset));
@@ -134,7 +135,7 @@ TEST(FocusedKeys, TheFindPanesBoxesKeepTheirKeysAndEnterFindsTheNextMatch) {
     // Escape gives the keys back to the document.
     Press(kdr, VK_ESCAPE, 0, u"\x1b");
     EXPECT_EQ(FocusedControl(), kdr.ActiveWindow());
-    doc.SetSelection(0, 0, 0, 0, 0);
+    DocSelection(doc).SetSelection(0, 0, 0, 0, 0);
     EXPECT_EQ(SaveAndRead(kdr, doc), before);
     EXPECT_EQ(kdr.ReadDocumentText(path), "Alpha beta gamma.\r\nDelta alpha epsilon.");
   });
@@ -150,13 +151,13 @@ TEST(FocusedKeys, TheFindWindowsBoxKeepsCtrlAAndItsScopeStaysTheWholeDocument) {
     ASSERT_TRUE(form && form->Visible());
     ASSERT_EQ(FocusedControl(), form->FindBox());
     EditBox(kdr, form->FindBox(), "delta");
-    EXPECT_FALSE(doc.HasSelection()) << "Ctrl+A selected the document";
+    EXPECT_FALSE(DocSelection(doc).HasSelection()) << "Ctrl+A selected the document";
     EXPECT_FALSE(form->SelectionRadio()->Checked()) << "the scope became the selection";
     EXPECT_EQ(SaveAndRead(kdr, doc), before);
     // Enter presses Find Next.
     Press(kdr, VK_RETURN, 0, u"\r");
-    EXPECT_TRUE(doc.HasSelection());
-    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos.Par, 1);
+    EXPECT_TRUE(DocSelection(doc).HasSelection());
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos.Par, 1);
     EXPECT_EQ(kdr.DocText(doc), "Alpha beta gamma.\r\nDelta alpha epsilon.");
     form->Hide();
     kdr.Idle();
@@ -204,7 +205,7 @@ TEST(FocusedKeys, TheGoToWindowsBookmarkBoxKeepsItsKeysAndEnterGoesToTheBookmark
     EXPECT_EQ(kdr.DocText(doc), "xAlpha beta gamma.\r\nDelta alpha epsilon.") << "Ctrl+Z undid the typing";
     EXPECT_EQ(SaveAndRead(kdr, doc), before);
     Press(kdr, VK_RETURN, 0, u"\r");
-    EXPECT_EQ(doc.Caret.Pos.Par, 1) << "Enter went to the bookmark";
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 1) << "Enter went to the bookmark";
     EXPECT_EQ(FocusedControl(), form->NameBox());
     form->Close();
     kdr.Idle();
@@ -236,7 +237,7 @@ TEST(FocusedKeys, TheFontBoxMovesItsCaretWithHomeAndEndAndTakesTheNameWithEnter)
     EditBox(kdr, box, "Liberation Mono");
     EXPECT_EQ(SaveAndRead(kdr, doc), before);
     // Enter takes the name and gives the keys back to the document.
-    doc.SetSelection(0, 0, 0, 5, 0);
+    DocSelection(doc).SetSelection(0, 0, 0, 5, 0);
     kdr.Idle();
     box->SetFocus();
     kdr.Idle();

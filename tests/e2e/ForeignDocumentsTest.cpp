@@ -7,7 +7,8 @@
 
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/saving/SaveCommands.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "platform/controls/FileDialog.h"
 #include "tests/e2e/E2eHarness.h"
@@ -45,7 +46,7 @@ TEST(ForeignDocuments, OpenWithTheirTextAndKeepItWhenSavedAsRtf) {
       if (FindCommandExecutor(cmdSaveAs))
         kdr.Command(cmdSaveAs);
       else
-        EXPECT_EQ(doc->SaveAs("", true), scSaved);
+        EXPECT_EQ(DocFiles(*doc).SaveAs("", true), scSaved);
       kdr.Idle();
       TFileDialogScript::Instance().End();
       EXPECT_TRUE(kdr.Shown().empty());
@@ -56,7 +57,7 @@ TEST(ForeignDocuments, OpenWithTheirTextAndKeepItWhenSavedAsRtf) {
     EXPECT_TRUE(RunKdr(tmp, {saved}, [&](TKdrSession& kdr) {
       TDoc* doc = kdr.ActiveDoc();
       ASSERT_NE(doc, nullptr);
-      EXPECT_EQ(doc->Format, dfRtf);
+      EXPECT_EQ(DocFiles(*doc).Format, dfRtf);
       EXPECT_EQ(kdr.DocText(*doc), ReadFileBytes(shownFile));
     }));
   }

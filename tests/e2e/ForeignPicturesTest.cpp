@@ -9,7 +9,9 @@
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/pipeline/DocFormats.h"
 #include "document/files/saving/SaveCommands.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/shapes/Shape.h"
 #include "foundation/CommandIds.h"
 #include "platform/controls/FileDialog.h"
@@ -46,8 +48,8 @@ TEST(ForeignPictures, ShowInTheWindowAndSurviveSaveAsWord97) {
       TDocForm* form = kdr.ActiveWindow();
       ASSERT_TRUE(doc && form);
       EXPECT_TRUE(kdr.Shown().empty());
-      ASSERT_EQ(doc->Shapes.size(), 2u);
-      TShape& second = *doc->Shapes[1];
+      ASSERT_EQ(DocObjects(*doc).Shapes.size(), 2u);
+      TShape& second = *DocObjects(*doc).Shapes[1];
       ASSERT_EQ(second.IsFloating(), floats);
       kdr.Idle();
       if (floats) {
@@ -66,7 +68,7 @@ TEST(ForeignPictures, ShowInTheWindowAndSurviveSaveAsWord97) {
       if (FindCommandExecutor(cmdSaveAs))
         kdr.Command(cmdSaveAs);
       else
-        EXPECT_EQ(doc->SaveAs("", true), scSaved);
+        EXPECT_EQ(DocFiles(*doc).SaveAs("", true), scSaved);
       kdr.Idle();
       TFileDialogScript::Instance().End();
       EXPECT_TRUE(kdr.Shown().empty());
@@ -75,10 +77,10 @@ TEST(ForeignPictures, ShowInTheWindowAndSurviveSaveAsWord97) {
     EXPECT_TRUE(RunKdr(tmp, {saved}, [&](TKdrSession& kdr) {
       TDoc* doc = kdr.ActiveDoc();
       ASSERT_NE(doc, nullptr);
-      EXPECT_EQ(doc->Format, dfDoc);
-      ASSERT_EQ(doc->Shapes.size(), 2u);
-      EXPECT_FALSE(doc->Shapes[0]->IsFloating());
-      EXPECT_EQ(doc->Shapes[1]->IsFloating(), floats);
+      EXPECT_EQ(DocFiles(*doc).Format, dfDoc);
+      ASSERT_EQ(DocObjects(*doc).Shapes.size(), 2u);
+      EXPECT_FALSE(DocObjects(*doc).Shapes[0]->IsFloating());
+      EXPECT_EQ(DocObjects(*doc).Shapes[1]->IsFloating(), floats);
     }));
   }
 }

@@ -8,7 +8,10 @@
 
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
@@ -69,7 +72,7 @@ int32_t RowNamed(const TListBox& list, const std::string& name) {
   return -1;
 }
 
-int32_t StyleOf(TDoc& doc, int32_t par) { return ParFormatGetProp(doc.GetPar(par)->Format, ppStyle); }
+int32_t StyleOf(TDoc& doc, int32_t par) { return ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppStyle); }
 
 TEST(FormatChoosers, TheStylesPaneSelectsItsStyleParagraphsAndUpdatesTheStyleFromTheSelection) {
   TTempFolders tmp;
@@ -85,7 +88,7 @@ TEST(FormatChoosers, TheStylesPaneSelectsItsStyleParagraphsAndUpdatesTheStyleFro
     TListBox& list = *panel->List();
     // Heading 1 on the first and third paragraphs.
     for (int32_t par : {0, 2}) {
-      doc.PlaceCaret(par, 0, 0, 4);
+      DocSelection(doc).PlaceCaret(par, 0, 0, 4);
       kdr.Idle();
       ClickRow(list, RowNamed(list, "Heading 1"));
       kdr.Idle();
@@ -95,16 +98,16 @@ TEST(FormatChoosers, TheStylesPaneSelectsItsStyleParagraphsAndUpdatesTheStyleFro
     ASSERT_EQ(StyleOf(doc, 2), heading);
     ASSERT_NE(StyleOf(doc, 1), heading);
     // Select paragraphs associated with the highlighted style.
-    doc.PlaceCaret(1, 2, 0, 4);
+    DocSelection(doc).PlaceCaret(1, 2, 0, 4);
     kdr.Idle();
     ClickRow(list, RowNamed(list, "Heading 1"));
     kdr.Idle();
     ASSERT_TRUE(IsCommandEnabled(cmdSelectStyleParagraphs)) << GetCommandManager().GetUnavailableReasonText();
     kdr.Command(cmdSelectStyleParagraphs);
-    ASSERT_EQ(doc.Selection->Count(), 2);
-    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos.Par, 0);
-    EXPECT_EQ(doc.Selection->GetItem(1)->Start.Pos.Par, 2);
-    EXPECT_EQ(doc.Caret.Pos.Par, 0) << "the caret at the first one";
+    ASSERT_EQ(DocSelection(doc).Selection->Count(), 2);
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos.Par, 0);
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(1)->Start.Pos.Par, 2);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 0) << "the caret at the first one";
     // A style nobody uses offers nothing to select.
     ClickRow(list, RowNamed(list, "Heading 3"));
     kdr.Idle();
@@ -112,24 +115,24 @@ TEST(FormatChoosers, TheStylesPaneSelectsItsStyleParagraphsAndUpdatesTheStyleFro
 
     // The first heading centred, then Heading 1 updated to match it: the
     // style is centred from now on; one undo step takes it back.
-    doc.PlaceCaret(0, 1, 0, 4);
+    DocSelection(doc).PlaceCaret(0, 1, 0, 4);
     kdr.Idle();
     kdr.Command(cmdAlignCenter);
     ClickRow(list, RowNamed(list, "Heading 1"));
     kdr.Idle();
     ASSERT_TRUE(IsCommandEnabled(cmdUpdateHighlightedStyle)) << GetCommandManager().GetUnavailableReasonText();
     kdr.Command(cmdUpdateHighlightedStyle);
-    EXPECT_EQ(ParFormatGetProp(doc.Styles->Style(heading)->ParFormat, ppAlignment), 1);
+    EXPECT_EQ(ParFormatGetProp(DocFormats(doc).Styles->Style(heading)->ParFormat, ppAlignment), 1);
     kdr.Command(cmdUndo);
-    EXPECT_NE(ParFormatGetProp(doc.Styles->Style(heading)->ParFormat, ppAlignment), 1);
+    EXPECT_NE(ParFormatGetProp(DocFormats(doc).Styles->Style(heading)->ParFormat, ppAlignment), 1);
     kdr.Command(cmdRedo);
     // The updated style centres the paragraph it goes on next.
-    doc.PlaceCaret(3, 1, 0, 4);
+    DocSelection(doc).PlaceCaret(3, 1, 0, 4);
     kdr.Idle();
     ClickRow(list, RowNamed(list, "Heading 1"));
     kdr.Idle();
     kdr.Command(cmdApplyHighlightedStyle);
-    EXPECT_EQ(ParFormatGetProp(doc.GetPar(3)->Format, ppAlignment), 1);
+    EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(3)->Format, ppAlignment), 1);
   }));
 }
 
@@ -139,9 +142,9 @@ TEST(FormatChoosers, LanguageFromTheMenuMarksTheSelectionAndTheHistoryCanBeClear
   WriteFileBytes(path, MakeRtf({"Some words here", "Other words"}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    doc.SetSelection(0, 5, 0, 10, 0);
+    DocSelection(doc).SetSelection(0, 5, 0, 10, 0);
     kdr.Idle();
-    const int32_t before = doc.GetCharFormatAt(MakePos(0, 6))[cpLanguage];
+    const int32_t before = DocFormats(doc).GetCharFormatAt(MakePos(0, 6))[cpLanguage];
     uint32_t chosen = 0;
     TModalDriver driver;
     driver.Then([&] {
@@ -159,8 +162,8 @@ TEST(FormatChoosers, LanguageFromTheMenuMarksTheSelectionAndTheHistoryCanBeClear
     ASSERT_TRUE(kdr.ClickMenu(cmdLanguage));
     EXPECT_TRUE(driver.Done());
     ASSERT_NE(chosen, 0u);
-    EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 6))[cpLanguage], static_cast<int32_t>(chosen));
-    EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 1))[cpLanguage], before) << "only the selection";
+    EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(0, 6))[cpLanguage], static_cast<int32_t>(chosen));
+    EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(0, 1))[cpLanguage], before) << "only the selection";
     TLangManager* languages = GetLangManager();
     ASSERT_NE(languages, nullptr);
     ASSERT_GT(languages->Recent.Count(), 0);
@@ -170,7 +173,7 @@ TEST(FormatChoosers, LanguageFromTheMenuMarksTheSelectionAndTheHistoryCanBeClear
     EXPECT_NE(ReadFileBytes(path).find("\\lang" + std::to_string(chosen)), std::string::npos);
     // One undo step; Clear Language History empties the recent list.
     kdr.Command(cmdUndo);
-    EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 6))[cpLanguage], before);
+    EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(0, 6))[cpLanguage], before);
     ASSERT_TRUE(IsCommandEnabled(cmdClearLanguageHistory));
     kdr.Command(cmdClearLanguageHistory);
     EXPECT_EQ(languages->Recent.Count(), 0);
@@ -206,11 +209,11 @@ TEST(FormatChoosers, AFormatPaletteHotKeyChosenInTheHotKeyDialogAppliesTheFormat
     EXPECT_EQ(GetFormatPalette().Item(item)->Shortcut, static_cast<int32_t>(key));
     // The key applies the format to the selected word.
     TDoc& doc = *kdr.ActiveDoc();
-    doc.SetSelection(0, 6, 0, 12, 0);
+    DocSelection(doc).SetSelection(0, 6, 0, 12, 0);
     kdr.Idle();
     kdr.Key(VK_F11, ssCtrl | ssAlt | ssShift);
-    EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 8))[cpBold], 1);
-    EXPECT_NE(doc.GetCharFormatAt(MakePos(0, 2))[cpBold], 1);
+    EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(0, 8))[cpBold], 1);
+    EXPECT_NE(DocFormats(doc).GetCharFormatAt(MakePos(0, 2))[cpBold], 1);
     // Cancel leaves the key as it is.
     TModalDriver cancel;
     cancel.Then([&] {
@@ -233,12 +236,12 @@ TEST(FormatChoosers, ABulletPictureFromTheBulletedListBarGoesOnTheWholeList) {
   WriteFileBytes(path, MakeRtf({"First item", "Second item", "After"}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    doc.SetSelection(0, 0, 1, 4, 0);
+    DocSelection(doc).SetSelection(0, 0, 1, 4, 0);
     kdr.Idle();
     kdr.Command(cmdBullets);
-    TAutoList* list = doc.GetParList(0);
+    TAutoList* list = DocLists(doc).GetParList(0);
     ASSERT_NE(list, nullptr);
-    ASSERT_EQ(doc.GetParList(1), list);
+    ASSERT_EQ(DocLists(doc).GetParList(1), list);
     EXPECT_EQ(list->Level(0).Picture, nullptr);
     kdr.Idle();
     // The bulleted list bar's button.
@@ -258,9 +261,9 @@ TEST(FormatChoosers, ABulletPictureFromTheBulletedListBarGoesOnTheWholeList) {
     SimulateClick(button, 3, 3);
     kdr.Idle();
     // Both items were selected: the list itself takes the picture.
-    ASSERT_EQ(doc.GetParList(0), list);
+    ASSERT_EQ(DocLists(doc).GetParList(0), list);
     ASSERT_NE(list->Level(0).Picture, nullptr);
-    EXPECT_EQ(doc.GetParList(1), list);
+    EXPECT_EQ(DocLists(doc).GetParList(1), list);
     // Send bullet picture to clipboard: the picture is on the clipboard,
     // the document as it was.
     Clipboard().Clear();
@@ -276,7 +279,7 @@ TEST(FormatChoosers, ABulletPictureFromTheBulletedListBarGoesOnTheWholeList) {
     EXPECT_TRUE(picture) << data.Formats().size() << " formats";
     EXPECT_EQ(kdr.DocText(doc), text);
     kdr.Command(cmdUndo);
-    EXPECT_EQ(doc.GetParList(0)->Level(0).Picture, nullptr) << "one undo step";
+    EXPECT_EQ(DocLists(doc).GetParList(0)->Level(0).Picture, nullptr) << "one undo step";
     kdr.Command(cmdRedo);
     kdr.Command(cmdSave);
     kdr.Idle();

@@ -8,7 +8,10 @@
 #include <string>
 
 #include "document/files/saving/SaveCommands.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/CommandIds.h"
@@ -97,7 +100,7 @@ TEST(FormatDialogs, FontSmallCapsGoToTheSelectedWordOnly) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    doc->SetSelection(0, 0, 0, 4, 0);
+    DocSelection(*doc).SetSelection(0, 0, 0, 4, 0);
     kdr.Idle();
     RunThroughMenu(kdr, *doc,
                    {cmdFontFormat,
@@ -111,8 +114,8 @@ TEST(FormatDialogs, FontSmallCapsGoToTheSelectedWordOnly) {
                       const std::string body = Body(saved);
                       EXPECT_NE(body.find("\\scaps Word\\scaps0 "), std::string::npos) << body;
                       EXPECT_EQ(body.find("\\scaps "), body.rfind("\\scaps "));
-                      EXPECT_EQ(doc->GetParCharFormat(0, 1)[cpSmallCaps], 1);
-                      EXPECT_EQ(doc->GetParCharFormat(0, 6)[cpSmallCaps], 0);
+                      EXPECT_EQ(DocFormats(*doc).GetParCharFormat(0, 1)[cpSmallCaps], 1);
+                      EXPECT_EQ(DocFormats(*doc).GetParCharFormat(0, 6)[cpSmallCaps], 0);
                     }});
   }));
 }
@@ -124,7 +127,7 @@ TEST(FormatDialogs, ParagraphAlignmentAndTabStopsFromTheirDialogs) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    doc->SetCaret(TCaretPos{MakePos(1, 2), 0, 0}, 4);
+    DocSelection(*doc).SetCaret(TCaretPos{MakePos(1, 2), 0, 0}, 4);
     kdr.Idle();
     RunThroughMenu(kdr, *doc,
                    {cmdParFormat,
@@ -195,7 +198,7 @@ TEST(FormatDialogs, PageSettingsA4LandscapeAndAFootnote) {
                       EXPECT_NE(saved.find("\\paperw16838\\paperh11905"), std::string::npos) << saved;
                       EXPECT_NE(saved.find("\\lndscpsxn"), std::string::npos);
                     }});
-    doc->SetCaret(TCaretPos{MakePos(0, 6), 0, 0}, 4);
+    DocSelection(*doc).SetCaret(TCaretPos{MakePos(0, 6), 0, 0}, 4);
     kdr.Idle();
     RunThroughMenu(kdr, *doc,
                    {cmdNotes,
@@ -230,7 +233,7 @@ TEST(FormatDialogs, PageSettingsRefuseMarginsWiderThanThePageAndUndoLaysOutAgain
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     kdr.Idle();
-    const int32_t lines = doc.GetPar(0)->GetLineCount();
+    const int32_t lines = DocCore(doc).GetPar(0)->GetLineCount();
     const std::string before = SaveAndRead(kdr, doc);
     auto setMargins = [](TPageFormatForm& form, int32_t left, int32_t right) {
       form.Find<TUpDownEdit>("LMEdt")->SetText(FormatMeasurement(left));
@@ -265,12 +268,12 @@ TEST(FormatDialogs, PageSettingsRefuseMarginsWiderThanThePageAndUndoLaysOutAgain
     ASSERT_TRUE(kdr.ClickMenu(cmdPageSettings));
     kdr.Idle();
     EXPECT_TRUE(driver.Done());
-    EXPECT_NEAR(doc.GetSection(0)->PageParams.LeftMargin, 4000, 10);  // through the unit shown
-    EXPECT_GT(doc.GetPar(0)->GetLineCount(), lines);
+    EXPECT_NEAR(DocSections(doc).GetSection(0)->PageParams.LeftMargin, 4000, 10);  // through the unit shown
+    EXPECT_GT(DocCore(doc).GetPar(0)->GetLineCount(), lines);
     kdr.Key('Z', ssCtrl);
     kdr.Idle();
-    EXPECT_EQ(doc.GetSection(0)->PageParams.LeftMargin, 1134);
-    EXPECT_EQ(doc.GetPar(0)->GetLineCount(), lines) << "the text is laid out again at its old width";
+    EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.LeftMargin, 1134);
+    EXPECT_EQ(DocCore(doc).GetPar(0)->GetLineCount(), lines) << "the text is laid out again at its old width";
     EXPECT_EQ(SaveAndRead(kdr, doc), before);
   }));
 }
@@ -310,7 +313,7 @@ TEST(FormatDialogs, ADroppedCapOfThreeLinesIsThereWhenTheFileIsOpenedAgain) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    const TField* field = doc->GetDropCapField(0);
+    const TField* field = DocFormats(*doc).GetDropCapField(0);
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(GetDropCapSettings(*field).Position, dcDropped);
     EXPECT_EQ(GetDropCapSettings(*field).Lines, 3);

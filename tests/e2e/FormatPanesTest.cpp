@@ -7,7 +7,9 @@
 
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/CommandIds.h"
@@ -88,7 +90,7 @@ TEST(FormatPanes, StylesPaneAppliesTheClickedStyleToTheCaretParagraph) {
     SimulateClick(panel->ListButton(), 3, 3);
     kdr.Idle();
     TDoc& doc = *kdr.ActiveDoc();
-    ASSERT_EQ(doc.Caret.Pos.Par, 0);
+    ASSERT_EQ(DocSelection(doc).Caret.Pos.Par, 0);
     TListBox& list = *panel->List();
     const int32_t normal = RowNamed(list, "Normal");
     ASSERT_GE(normal, 0);
@@ -101,15 +103,15 @@ TEST(FormatPanes, StylesPaneAppliesTheClickedStyleToTheCaretParagraph) {
     EXPECT_TRUE(IsCommandEnabled(cmdApplyHighlightedStyle)) << GetCommandManager().GetUnavailableReasonText();
     ClickRow(list, heading, true);
     kdr.Idle();
-    const int32_t style = ParFormatGetProp(doc.GetPar(0)->Format, ppStyle);
-    ASSERT_TRUE(doc.Styles->IsValidIndex(style));
-    EXPECT_EQ(doc.Styles->Style(style)->BuiltInId, bsHeading1);
-    EXPECT_NE(ParFormatGetProp(doc.GetPar(1)->Format, ppStyle), style) << "only the caret's paragraph";
+    const int32_t style = ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppStyle);
+    ASSERT_TRUE(DocFormats(doc).Styles->IsValidIndex(style));
+    EXPECT_EQ(DocFormats(doc).Styles->Style(style)->BuiltInId, bsHeading1);
+    EXPECT_NE(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppStyle), style) << "only the caret's paragraph";
 
     // One undo step takes it back; applied again it is saved.
     kdr.Command(cmdUndo);
     kdr.Idle();
-    EXPECT_NE(ParFormatGetProp(doc.GetPar(0)->Format, ppStyle), style);
+    EXPECT_NE(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppStyle), style);
     kdr.Command(cmdApplyHighlightedStyle);
     kdr.Command(cmdSave);
     kdr.Idle();
@@ -141,14 +143,14 @@ TEST(FormatPanes, AStyleGoesOnTheParagraphTheCaretMovedTo) {
     kdr.ClickDocument(40, 40);
     kdr.Key(VK_DOWN);
     kdr.Idle();
-    ASSERT_EQ(doc.Caret.Pos.Par, 1);
+    ASSERT_EQ(DocSelection(doc).Caret.Pos.Par, 1);
     const int32_t row = RowNamed(list, "Heading 1");
     ClickRow(list, row, true);
     kdr.Idle();
-    const int32_t style = ParFormatGetProp(doc.GetPar(1)->Format, ppStyle);
-    ASSERT_TRUE(doc.Styles->IsValidIndex(style));
-    EXPECT_EQ(doc.Styles->Style(style)->BuiltInId, bsHeading1);
-    EXPECT_NE(ParFormatGetProp(doc.GetPar(0)->Format, ppStyle), style) << "the paragraph the caret left";
+    const int32_t style = ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppStyle);
+    ASSERT_TRUE(DocFormats(doc).Styles->IsValidIndex(style));
+    EXPECT_EQ(DocFormats(doc).Styles->Style(style)->BuiltInId, bsHeading1);
+    EXPECT_NE(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppStyle), style) << "the paragraph the caret left";
   }));
 }
 
@@ -164,12 +166,12 @@ TEST(FormatPanes, PaletteBoldGoesOnTheSelectedWord) {
     ASSERT_EQ(list.Count(), 22) << "the built-in palette";
     EXPECT_EQ(list.Items()[0], "No formatting");
     TDoc& doc = *kdr.ActiveDoc();
-    doc.SetSelection(0, 6, 0, 12, 0);
+    DocSelection(doc).SetSelection(0, 6, 0, 12, 0);
     kdr.Idle();
     EXPECT_TRUE(IsCommandEnabled(cmdApplyPaletteItem)) << GetCommandManager().GetUnavailableReasonText();
     ClickRow(list, RowNamed(list, "Bold"), true);
     kdr.Idle();
-    EXPECT_TRUE(doc.HasSelection()) << "the selection stays";
+    EXPECT_TRUE(DocSelection(doc).HasSelection()) << "the selection stays";
     kdr.Command(cmdSave);
     kdr.Idle();
     const std::string saved = ReadFileBytes(path);
@@ -207,7 +209,7 @@ TEST(FormatPanes, AnAddedFormatSurvivesARestart) {
     ASSERT_EQ(list.Count(), 23) << "the palette came back from the settings";
     ASSERT_EQ(list.Items()[22], "Format 1");
     TDoc& doc = *kdr.ActiveDoc();
-    doc.SetSelection(0, 4, 0, 7, 0);
+    DocSelection(doc).SetSelection(0, 4, 0, 7, 0);
     kdr.Idle();
     ClickRow(list, 22, false);
     kdr.Command(cmdApplyPaletteItem);

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/DocFacets.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
 
@@ -52,7 +53,7 @@ TEST(HandOver, AFileNameWithALineBreakGoesToTheRunningCopy) {
       // This window opens the file.
       auto opened = [&] {
         for (TDoc* doc : kdr.OpenDocs())
-          if (doc->FilePath == name) return doc;
+          if (DocFiles(*doc).FilePath == name) return doc;
         return static_cast<TDoc*>(nullptr);
       };
       ASSERT_TRUE(kdr.WaitFor([&] { return opened() != nullptr; })) << name;

@@ -13,7 +13,12 @@
 #include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/stories/HeadersFooters.h"
@@ -40,11 +45,11 @@ std::vector<std::string> LongText() {
 std::string ContainerText(TDoc& doc, TField* container) {
   if (!container) return "<none>";
   TTextRange r;
-  doc.GetFieldRange(container, r);
+  DocFields(doc).GetFieldRange(container, r);
   std::string text;
   for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par; ++p) {
     if (p > r.Start.Pos.Par) text += '|';
-    const TPar& par = *doc.GetPar(p);
+    const TPar& par = *DocCore(doc).GetPar(p);
     for (int32_t i = 0; i < par.CharCount; ++i) {
       const char16_t c = par.GetChar(i);
       if (c >= 0x20 && c < 0x7F) text += static_cast<char>(c);
@@ -58,7 +63,7 @@ TPoint AreaPoint(TDoc& doc, TDocForm& window, int32_t n, bool footer) {
   const TPage& page = *GetPage(doc, n);
   const TRect& r = page.Pixels;
   const int32_t margin =
-      footer ? doc.TwipsToPixelsY(page.GetBodyBottomMargin()) : doc.TwipsToPixelsY(page.GetBodyTop());
+      footer ? DocView(doc).TwipsToPixelsY(page.GetBodyBottomMargin()) : DocView(doc).TwipsToPixelsY(page.GetBodyTop());
   const int32_t y = footer ? r.Bottom - margin / 2 : r.Top + margin / 2;
   return window.DocToClient(TPoint{(r.Left + r.Right) / 2, y});
 }
@@ -72,41 +77,41 @@ TEST(HeaderFooter, ATypedFooterIsSavedOnEveryPageOfTheSection) {
     TDoc& doc = *kdr.ActiveDoc();
     TDocForm& window = *kdr.ActiveWindow();
     // Small enough that the first page's footer is in the window.
-    doc.SetZoom(40);
+    DocView(doc).SetZoom(40);
     kdr.Idle();
     ASSERT_GE(GetPageCount(doc), 2);
     const TPoint at = AreaPoint(doc, window, 0, true);
     ASSERT_LT(at.Y, window.ClientHeight());
     kdr.DoubleClickDocument(at.X, at.Y);
-    ASSERT_NE(doc.EditedHeaderFooter, nullptr);
+    ASSERT_NE(DocSections(doc).EditedHeaderFooter, nullptr);
     EXPECT_TRUE(EditingFooter(doc));
-    EXPECT_EQ(doc.EditedPage, 0);
+    EXPECT_EQ(DocSections(doc).EditedPage, 0);
     EXPECT_TRUE(kdr.MenuItem(cmdHeaderFooter) && kdr.MenuEnabled(cmdHeaderFooter));
     kdr.Type("Draft copy");
-    TField* footer = doc.EditedHeaderFooter;
+    TField* footer = DocSections(doc).EditedHeaderFooter;
     EXPECT_EQ(ContainerText(doc, footer), "Draft copy");
     // Ctrl+Z takes the word back and stays in the footer; typing again.
     kdr.Key('Z', ssCtrl);
-    EXPECT_EQ(doc.EditedHeaderFooter, footer);
+    EXPECT_EQ(DocSections(doc).EditedHeaderFooter, footer);
     EXPECT_EQ(ContainerText(doc, footer).find("copy"), std::string::npos);
     kdr.Type(" copy");
     EXPECT_EQ(ContainerText(doc, footer), "Draft copy");
     // Escape leaves: the caret is back in the body text.
     kdr.Key(VK_ESCAPE);
-    EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
-    EXPECT_EQ(doc.GetStoryOfPar(doc.Caret.Pos.Par), stMain);
+    EXPECT_EQ(DocSections(doc).EditedHeaderFooter, nullptr);
+    EXPECT_EQ(DocCore(doc).GetStoryOfPar(DocSelection(doc).Caret.Pos.Par), stMain);
     kdr.Command(cmdSave);
     EXPECT_NE(ReadFileBytes(path).find("Draft copy"), std::string::npos);
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     kdr.Idle();
     TDoc& doc = *kdr.ActiveDoc();
-    TField* footer = doc.GetHeaderFooter(0, hfFooter);
+    TField* footer = DocSections(doc).GetHeaderFooter(0, hfFooter);
     EXPECT_EQ(ContainerText(doc, footer), "Draft copy");
     GetDocViewService().PaginateToEnd(doc);
     ASSERT_GE(GetPageCount(doc), 2);
     for (int32_t n = 0; n < GetPageCount(doc); ++n) EXPECT_EQ(PageHeaderFooter(doc, n, true), footer) << n;
-    EXPECT_EQ(doc.GetHeaderFooter(0, hfHeader), nullptr) << "no header was made";
+    EXPECT_EQ(DocSections(doc).GetHeaderFooter(0, hfHeader), nullptr) << "no header was made";
   }));
 }
 
@@ -118,9 +123,9 @@ TEST(HeaderFooter, TheViewCommandEntersAndAnUnusedHeaderIsNotKept) {
     kdr.Idle();
     TDoc& doc = *kdr.ActiveDoc();
     ASSERT_TRUE(kdr.ClickMenu(cmdHeaderFooter));
-    ASSERT_NE(doc.EditedHeaderFooter, nullptr);
+    ASSERT_NE(DocSections(doc).EditedHeaderFooter, nullptr);
     EXPECT_FALSE(EditingFooter(doc));
-    TField* header = doc.EditedHeaderFooter;
+    TField* header = DocSections(doc).EditedHeaderFooter;
     // Typing goes into the header, not the body text.
     kdr.Type("Top");
     EXPECT_EQ(ContainerText(doc, header), "Top");
@@ -130,9 +135,9 @@ TEST(HeaderFooter, TheViewCommandEntersAndAnUnusedHeaderIsNotKept) {
     // The menu command leaves again; the empty header is taken away with
     // the step that made it, and nothing is left to undo.
     ASSERT_TRUE(kdr.ClickMenu(cmdHeaderFooter));
-    EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
-    EXPECT_EQ(doc.GetHeaderFooter(0, hfHeader), nullptr);
-    EXPECT_FALSE(doc.Modified);
+    EXPECT_EQ(DocSections(doc).EditedHeaderFooter, nullptr);
+    EXPECT_EQ(DocSections(doc).GetHeaderFooter(0, hfHeader), nullptr);
+    EXPECT_FALSE(DocState(doc).Modified);
     EXPECT_EQ(kdr.DocText(doc), "Hello\r\nworld");
   }));
 }
@@ -157,15 +162,15 @@ TEST(HeaderFooter, ShowHideDocumentTextLeavesTheBodyOutWhileAHeaderIsEdited) {
     TDoc& doc = *kdr.ActiveDoc();
     TDocForm& window = *kdr.ActiveWindow();
     ASSERT_TRUE(kdr.ClickMenu(cmdHeaderFooter));
-    ASSERT_NE(doc.EditedHeaderFooter, nullptr);
+    ASSERT_NE(DocSections(doc).EditedHeaderFooter, nullptr);
     kdr.Type("Top");
     kdr.Idle();
     // The first page's body area in the window, within the window.
     const TPage& page = *GetPage(doc, 0);
-    const TPoint topLeft = window.DocToClient(
-        TPoint{page.Pixels.Left + doc.TwipsToPixelsX(1440), page.Pixels.Top + doc.TwipsToPixelsY(page.GetBodyTop())});
+    const TPoint topLeft = window.DocToClient(TPoint{page.Pixels.Left + DocView(doc).TwipsToPixelsX(1440),
+                                                     page.Pixels.Top + DocView(doc).TwipsToPixelsY(page.GetBodyTop())});
     const TPoint bottomRight =
-        window.DocToClient(TPoint{page.Pixels.Right - doc.TwipsToPixelsX(1440), page.Pixels.Top + 200});
+        window.DocToClient(TPoint{page.Pixels.Right - DocView(doc).TwipsToPixelsX(1440), page.Pixels.Top + 200});
     // Inside the text boundaries' dotted lines.
     const TRect body{std::max(topLeft.X, 0) + 4, std::max(topLeft.Y, 0) + 4,
                      std::min(bottomRight.X, window.ClientWidth() - 30) - 4,
@@ -184,7 +189,7 @@ TEST(HeaderFooter, ShowHideDocumentTextLeavesTheBodyOutWhileAHeaderIsEdited) {
     EXPECT_EQ(Uneven(hidden, body), 0) << "the body is blank";
     // Typing still goes into the header.
     kdr.Type("!");
-    EXPECT_EQ(ContainerText(doc, doc.EditedHeaderFooter), "Top!");
+    EXPECT_EQ(ContainerText(doc, DocSections(doc).EditedHeaderFooter), "Top!");
 
     kdr.Command(cmdShowHideDocumentText);
     kdr.Idle();
@@ -205,9 +210,9 @@ TEST(HeaderFooter, UpAndDownGoOnFromAHeaderToTheFooterAndToTheNextPage) {
     GetDocViewService().PaginateToEnd(doc);
     ASSERT_GE(GetPageCount(doc), 2);
     ASSERT_TRUE(kdr.ClickMenu(cmdHeaderFooter));
-    ASSERT_NE(doc.EditedHeaderFooter, nullptr);
+    ASSERT_NE(DocSections(doc).EditedHeaderFooter, nullptr);
     ASSERT_FALSE(EditingFooter(doc));
-    ASSERT_EQ(doc.EditedPage, 0);
+    ASSERT_EQ(DocSections(doc).EditedPage, 0);
     kdr.Type("Top");
     // (page, footer) after each key.
     struct TStep {
@@ -219,15 +224,16 @@ TEST(HeaderFooter, UpAndDownGoOnFromAHeaderToTheFooterAndToTheNextPage) {
         {VK_DOWN, 0, true}, {VK_DOWN, 1, false}, {VK_UP, 0, true}, {VK_UP, 0, false}, {VK_UP, 0, false}};
     for (const TStep& step : steps) {
       kdr.Key(step.Key);
-      ASSERT_NE(doc.EditedHeaderFooter, nullptr);
-      EXPECT_EQ(doc.EditedPage, step.Page);
+      ASSERT_NE(DocSections(doc).EditedHeaderFooter, nullptr);
+      EXPECT_EQ(DocSections(doc).EditedPage, step.Page);
       EXPECT_EQ(EditingFooter(doc), step.Footer);
-      EXPECT_EQ(doc.GetStoryOfPar(doc.Caret.Pos.Par), stHeadersFooters) << "the caret stays in the headers";
+      EXPECT_EQ(DocCore(doc).GetStoryOfPar(DocSelection(doc).Caret.Pos.Par), stHeadersFooters)
+          << "the caret stays in the headers";
     }
-    EXPECT_EQ(ContainerText(doc, doc.EditedHeaderFooter), "Top");
+    EXPECT_EQ(ContainerText(doc, DocSections(doc).EditedHeaderFooter), "Top");
     kdr.Key(VK_ESCAPE);
-    EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
-    EXPECT_EQ(doc.GetHeaderFooter(0, hfFooter), nullptr) << "the footers passed through were not kept";
+    EXPECT_EQ(DocSections(doc).EditedHeaderFooter, nullptr);
+    EXPECT_EQ(DocSections(doc).GetHeaderFooter(0, hfFooter), nullptr) << "the footers passed through were not kept";
   }));
 }
 

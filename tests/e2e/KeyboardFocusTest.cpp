@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/CommandIds.h"
@@ -133,8 +136,8 @@ TEST(KeyboardFocus, AClickOnTheStatusBarsContextPanelLeavesTheKeysWithTheDocumen
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
     // A selected word: the program looks for its other instances.
-    doc->SetSelection(0, 0, 0, 4, 0);
-    doc->StartOccurrenceHighlight();
+    DocSelection(*doc).SetSelection(0, 0, 0, 4, 0);
+    DocFormats(*doc).StartOccurrenceHighlight();
     TStatusBar& bar = *kdr.Main().StatusBar();
     ASSERT_TRUE(kdr.WaitFor([&] {
       kdr.Idle();
@@ -164,7 +167,7 @@ TEST(KeyboardFocus, AToolBandBoxGivesTheKeysBackAfterEnterOrEscape) {
     ASSERT_NE(BarWith(cmdFontSizeBox, &control), nullptr);
     auto* box = dynamic_cast<TCommandBarComboBox*>(control);
     ASSERT_NE(box, nullptr);
-    doc->SetSelection(0, 0, 0, 4, 0);
+    DocSelection(*doc).SetSelection(0, 0, 0, 4, 0);
     kdr.Idle();
 
     // In the box as its hot key puts the user there.
@@ -173,7 +176,7 @@ TEST(KeyboardFocus, AToolBandBoxGivesTheKeysBackAfterEnterOrEscape) {
     ASSERT_EQ(FocusedControl(), box);
     box->SelectAll();
     kdr.Type("15\n");
-    EXPECT_EQ(doc->GetParCharFormat(0, 1)[cpSize], 30) << "the typed size went on the selection";
+    EXPECT_EQ(DocFormats(*doc).GetParCharFormat(0, 1)[cpSize], 30) << "the typed size went on the selection";
     ExpectKeysWithTheDocument(kdr, "after Enter in the box");
     kdr.Type("x");
     EXPECT_EQ(kdr.DocText(*doc), "x words.");
@@ -212,7 +215,7 @@ TEST(KeyboardFocus, AStyleAppliedFromTheStylesPaneLeavesTheKeysWithTheDocument) 
     const TRect r = list.ItemRect(heading);
     SimulateDblClick(&list, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
     kdr.Idle();
-    EXPECT_EQ(doc->GetPar(0)->GetStyle()->BuiltInId, bsHeading1);
+    EXPECT_EQ(DocCore(*doc).GetPar(0)->GetStyle()->BuiltInId, bsHeading1);
     ExpectKeysWithTheDocument(kdr, "after the style");
     kdr.Type("z");
     EXPECT_EQ(kdr.DocText(*doc).substr(0, 6), "zTitle");
@@ -283,12 +286,12 @@ TEST(KeyboardFocus, AFirstClickInTheTextTakesTheKeysWhereverTheyWere) {
         EXPECT_FALSE(form.HasFocus()) << "the form's idea of the focus follows the real one";
       }
       // A click in the middle of the second paragraph's first line.
-      const TLine& line = *doc.GetLine(1, 0);
-      const int32_t y = GetDocViewService().LineBoxOrigin(doc, line).Y + doc.TwipsToPixelsY(line.Y);
+      const TLine& line = *DocCore(doc).GetLine(1, 0);
+      const int32_t y = GetDocViewService().LineBoxOrigin(doc, line).Y + DocView(doc).TwipsToPixelsY(line.Y);
       const TPoint at = form.DocToClient(TPoint{GetDocViewService().LineBoxOrigin(doc, line).X + 60, y + 4});
       kdr.ClickDocument(at.X, at.Y);
       ExpectKeysWithTheDocument(kdr, "after the first click");
-      EXPECT_EQ(doc.Caret.Pos.Par, 1) << "the click placed the caret";
+      EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 1) << "the click placed the caret";
       kdr.Key(VK_END, ssCtrl);
       kdr.Idle();
       TBitmap before(1, 1), after(1, 1);
@@ -304,8 +307,8 @@ TEST(KeyboardFocus, AFirstClickInTheTextTakesTheKeysWhereverTheyWere) {
       }
       // On screen: the words are painted where the caret was, and the caret
       // shows after them.
-      const TPoint caret = form.DocToClient(TPoint{doc.CaretX, doc.CaretY});
-      const TRect typed{form.Areas.Doc.Left, caret.Y, caret.X + 1, caret.Y + doc.CaretGeometry[1]};
+      const TPoint caret = form.DocToClient(TPoint{DocSelection(doc).CaretX, DocSelection(doc).CaretY});
+      const TRect typed{form.Areas.Doc.Left, caret.Y, caret.X + 1, caret.Y + DocSelection(doc).CaretGeometry[1]};
       EXPECT_GT(ChangedPixels(before, after, typed), 0) << "the typed words do not show";
       EXPECT_TRUE(form.Flags & dfCaretShown);
       kdr.Key('S', ssCtrl);

@@ -9,7 +9,12 @@
 #include <vector>
 
 #include "document/files/saving/SaveCommands.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/CommandIds.h"
@@ -34,14 +39,14 @@ constexpr uint32_t efListKeys = 0x400;
 int32_t TableRowCount(TDoc& doc, int32_t par) {
   std::vector<TTableRow*> rows;
   TTextRange range{};
-  doc.GetTableRows(par, rows, range);
+  DocTables(doc).GetTableRows(par, rows, range);
   return static_cast<int32_t>(rows.size());
 }
 
 // A paragraph's text without its mark.
 std::string ParText(TDoc& doc, int32_t par) {
   std::u16string text;
-  for (int32_t i = 0; i + 1 < doc.GetParLength(par); ++i) text += doc.GetParChar(par, i);
+  for (int32_t i = 0; i + 1 < DocCore(doc).GetParLength(par); ++i) text += DocCore(doc).GetParChar(par, i);
   return Utf16ToUtf8(text);
 }
 
@@ -61,31 +66,31 @@ TEST(Keys, TabWalksATableAndAddsARowInItsLastCellAltXTypesACodeAndTheFileKeepsBo
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
-    ASSERT_TRUE(doc.IsTablePar(1));
+    ASSERT_TRUE(DocTables(doc).IsTablePar(1));
     ASSERT_EQ(TableRowCount(doc, 1), 2);
-    doc.SetCaret(TCaretPos{MakePos(1, 0), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(1, 0), 0, 0}, 4);
     kdr.Idle();
     // Tab selects the next cell's text; no tab character goes in.
     kdr.Key(VK_TAB);
-    EXPECT_EQ(doc.Caret.Pos.Par, 2);
-    EXPECT_TRUE(doc.HasSelection());
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 2);
+    EXPECT_TRUE(DocSelection(doc).HasSelection());
     kdr.Key(VK_TAB);
     kdr.Key(VK_TAB);
-    EXPECT_EQ(doc.Caret.Pos.Par, 5);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 5);
     // Shift+Tab goes back a cell, Tab forward again.
     kdr.Key(VK_TAB, ssShift);
-    EXPECT_EQ(doc.Caret.Pos.Par, 4);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 4);
     kdr.Key(VK_TAB);
     ASSERT_EQ(TableRowCount(doc, 1), 2);
     // In the last cell Tab adds a row and puts the caret in its first cell.
     kdr.Key(VK_TAB);
     EXPECT_EQ(TableRowCount(doc, 1), 3);
-    EXPECT_FALSE(doc.HasSelection());
+    EXPECT_FALSE(DocSelection(doc).HasSelection());
     kdr.Type("263a");
     kdr.Key('X', ssAlt);
-    EXPECT_EQ(doc.Caret.Pos.Par, 7);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 7);
     EXPECT_EQ(ParText(doc, 7), "\xE2\x98\xBA");
-    EXPECT_EQ(doc.Save(), scSaved);
+    EXPECT_EQ(DocFiles(doc).Save(), scSaved);
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
@@ -94,7 +99,7 @@ TEST(Keys, TabWalksATableAndAddsARowInItsLastCellAltXTypesACodeAndTheFileKeepsBo
     EXPECT_EQ(ParText(doc, 5), "D");
     EXPECT_EQ(ParText(doc, 7), "\xE2\x98\xBA");
     EXPECT_EQ(ParText(doc, 8), "");
-    EXPECT_TRUE(doc.IsRowEndPar(9));
+    EXPECT_TRUE(DocTables(doc).IsRowEndPar(9));
     EXPECT_EQ(ParText(doc, 10), "end");
   }));
 }
@@ -106,19 +111,19 @@ TEST(Keys, EnterInARowEndMarkAddsARowBelowItAndTabOutsideATableStillTypesATab) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
-    ASSERT_TRUE(doc.IsRowEndPar(3));
-    doc.SetCaret(TCaretPos{MakePos(3, 0), 0, 0}, 4);
+    ASSERT_TRUE(DocTables(doc).IsRowEndPar(3));
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(3, 0), 0, 0}, 4);
     kdr.Key(VK_RETURN);
     ASSERT_EQ(TableRowCount(doc, 1), 3);
     // The new row lies between the two: C D is the last row still.
     EXPECT_EQ(ParText(doc, 2), "B");
     EXPECT_EQ(ParText(doc, 4), "");
     EXPECT_EQ(ParText(doc, 7), "C");
-    EXPECT_EQ(doc.Caret.Pos.Par, 4);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 4);
     // One undo step takes the row away.
     kdr.Command(cmdUndo);
     EXPECT_EQ(TableRowCount(doc, 1), 2);
-    doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
     kdr.Key(VK_TAB);
     EXPECT_EQ(kdr.DocText(doc).substr(0, 6), "\tstart");
   }));
@@ -131,44 +136,44 @@ TEST(Keys, ListItemKeysDemotePromoteAndEndTheListAsTheOptionSays) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
-    doc.SetSelection(0, 0, 2, 3, 0);
+    DocSelection(doc).SetSelection(0, 0, 2, 3, 0);
     kdr.Idle();
     kdr.Command(cmdBullets);
-    ASSERT_NE(doc.GetParList(1), nullptr);
+    ASSERT_NE(DocLists(doc).GetParList(1), nullptr);
     EditOptions.Flags |= efListKeys;
-    doc.SetCaret(TCaretPos{MakePos(1, 0), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(1, 0), 0, 0}, 4);
     kdr.Idle();
     kdr.Key(VK_TAB);
-    EXPECT_EQ(doc.GetParListLevel(1), 1);
+    EXPECT_EQ(DocLists(doc).GetParListLevel(1), 1);
     kdr.Key(VK_TAB, ssShift);  // the modifiers do not matter
-    EXPECT_EQ(doc.GetParListLevel(1), 2);
+    EXPECT_EQ(DocLists(doc).GetParListLevel(1), 2);
     kdr.Key(VK_BACK);
-    EXPECT_EQ(doc.GetParListLevel(1), 1);
+    EXPECT_EQ(DocLists(doc).GetParListLevel(1), 1);
     EXPECT_EQ(kdr.DocText(doc), "Fruit\r\nApple\r\nPear");
     // Without the option Tab types a tab and Backspace at an item's start
     // takes the item out of its list, keeping its text.
     EditOptions.Flags &= ~efListKeys;
     kdr.Key(VK_BACK);
-    EXPECT_EQ(doc.GetParList(1), nullptr);
-    EXPECT_NE(doc.GetParList(2), nullptr);
+    EXPECT_EQ(DocLists(doc).GetParList(1), nullptr);
+    EXPECT_NE(DocLists(doc).GetParList(2), nullptr);
     EXPECT_EQ(kdr.DocText(doc), "Fruit\r\nApple\r\nPear");
     // An empty item at the end: Backspace ends the list there.
-    doc.SetCaret(TCaretPos{MakePos(2, 4), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(2, 4), 0, 0}, 4);
     kdr.Key(VK_RETURN);
-    ASSERT_EQ(doc.Caret.Pos, MakePos(3, 0));
-    ASSERT_NE(doc.GetParList(3), nullptr);
+    ASSERT_EQ(DocSelection(doc).Caret.Pos, MakePos(3, 0));
+    ASSERT_NE(DocLists(doc).GetParList(3), nullptr);
     kdr.Key(VK_BACK);
-    EXPECT_EQ(doc.GetParList(3), nullptr);
+    EXPECT_EQ(DocLists(doc).GetParList(3), nullptr);
     EXPECT_EQ(kdr.DocText(doc), "Fruit\r\nApple\r\nPear\r\n");
-    EXPECT_EQ(doc.Save(), scSaved);
+    EXPECT_EQ(DocFiles(doc).Save(), scSaved);
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
-    EXPECT_NE(doc.GetParList(0), nullptr);
-    EXPECT_EQ(doc.GetParList(1), nullptr);
-    EXPECT_NE(doc.GetParList(2), nullptr);
-    EXPECT_EQ(doc.GetParList(3), nullptr);
+    EXPECT_NE(DocLists(doc).GetParList(0), nullptr);
+    EXPECT_EQ(DocLists(doc).GetParList(1), nullptr);
+    EXPECT_NE(DocLists(doc).GetParList(2), nullptr);
+    EXPECT_EQ(DocLists(doc).GetParList(3), nullptr);
   }));
 }
 
@@ -183,17 +188,17 @@ TEST(Keys, EscapeEndsASelectionDragAndLeavesFullScreen) {
     ASSERT_NE(window, nullptr);
     kdr.Idle();
     const TRect area = window->Areas.Doc;
-    const TPoint origin = window->DocToClient(TPoint{doc.CaretX, doc.CaretY});
+    const TPoint origin = window->DocToClient(TPoint{DocSelection(doc).CaretX, DocSelection(doc).CaretY});
     SimulateMouseDown(window, TMouseButton::mbLeft, origin.X + 2, origin.Y + 4);
     SimulateMouseMove(window, origin.X + 120, origin.Y + 4, ssLeft);
     ASSERT_NE(window->Flags & dfSelecting, 0u);
     kdr.Key(VK_ESCAPE);
     EXPECT_EQ(window->Flags & dfSelecting, 0u);
     // The rest of the drag selects nothing more.
-    const TTextRange before = doc.Selection->GetSpan();
+    const TTextRange before = DocSelection(doc).Selection->GetSpan();
     SimulateMouseMove(window, area.Right - 2, origin.Y + 4, ssLeft);
     SimulateMouseUp(window, TMouseButton::mbLeft, area.Right - 2, origin.Y + 4);
-    EXPECT_EQ(doc.Selection->GetSpan().End.Pos, before.End.Pos);
+    EXPECT_EQ(DocSelection(doc).Selection->GetSpan().End.Pos, before.End.Pos);
     kdr.Command(cmdFullScreen);
     kdr.Idle();
     ASSERT_EQ(GetCommandChecked(cmdFullScreen), csChecked);
@@ -212,7 +217,7 @@ TEST(Keys, TheFullScreenSwitchStartsInFullScreenAndEscapeLeavesIt) {
   WriteFileBytes(path, MakeRtf({"Shown in full screen"}));
   EXPECT_TRUE(RunKdr(tmp, {"/fs", path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
-    EXPECT_EQ(kdr.ActiveDoc()->GetFilePath(), path);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).GetFilePath(), path);
     kdr.Idle();
     EXPECT_TRUE(kdr.Main().IsFullScreen());
     EXPECT_EQ(GetCommandChecked(cmdFullScreen), csChecked);
@@ -233,11 +238,11 @@ TEST(Keys, AnEnterDuringADeadKeyRunsAtItsKeyUp) {
     // The keys alone: AutoCorrect would give the one-letter sentences
     // their capitals.
     AutocorrectSettings.Flags &= ~0x0001u;
-    doc.SetCaret(TCaretPos{MakePos(0, 1), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 1), 0, 0}, 4);
     kdr.Idle();
     SimulateDeadKey(window);
     SimulateKeyDown(window, VK_RETURN, 0, u'\r');
-    EXPECT_EQ(doc.ParCount(), 1);
+    EXPECT_EQ(DocCore(doc).ParCount(), 1);
     SimulateKeyUp(window, VK_RETURN);
     kdr.Idle();
     EXPECT_EQ(kdr.DocText(doc), "a\r\nb");
@@ -262,17 +267,17 @@ TEST(Keys, PageDownInTheWholePageFitsGoesAPageOrTwo) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     TDoc& doc = *kdr.ActiveDoc();
-    doc.SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
-    doc.SetZoomMode(zfWholePage);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
+    DocView(doc).SetZoomMode(zfWholePage);
     kdr.Idle();
     kdr.Key(VK_NEXT);
-    EXPECT_EQ(doc.Caret.Pos.Par, 1);
-    doc.SetZoomMode(zfTwoPages);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 1);
+    DocView(doc).SetZoomMode(zfTwoPages);
     kdr.Idle();
     kdr.Key(VK_NEXT);
-    EXPECT_EQ(doc.Caret.Pos.Par, 3);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 3);
     kdr.Key(VK_PRIOR);
-    EXPECT_EQ(doc.Caret.Pos.Par, 1);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 1);
     EXPECT_EQ(kdr.DocText(doc).substr(0, 6), "page 0");
   }));
 }
@@ -293,7 +298,7 @@ TEST(Keys, InsertSwitchesToOverwriteTypedLettersReplaceTheTextAndTheStatusBarSay
       (void)kdr.StatusField(sbInsert);
       return StatusFieldText(sbInsert, kdr.Main().StatusBar()->Facts());
     };
-    doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
     kdr.Idle();
     EXPECT_EQ(mode(), "Ins");
     kdr.Key(VK_INSERT);
@@ -303,7 +308,7 @@ TEST(Keys, InsertSwitchesToOverwriteTypedLettersReplaceTheTextAndTheStatusBarSay
     // and the next paragraph is never eaten.
     kdr.Type("he");
     EXPECT_EQ(ParText(doc, 0), "hert");
-    doc.SetCaret(TCaretPos{MakePos(0, 4), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 4), 0, 0}, 4);
     kdr.Type("xy");
     EXPECT_EQ(ParText(doc, 0), "hertxy");
     EXPECT_EQ(ParText(doc, 1), "next");
@@ -311,10 +316,10 @@ TEST(Keys, InsertSwitchesToOverwriteTypedLettersReplaceTheTextAndTheStatusBarSay
     kdr.Key(VK_INSERT);
     kdr.Idle();
     EXPECT_EQ(mode(), "Ins");
-    doc.SetCaret(TCaretPos{MakePos(1, 0), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(1, 0), 0, 0}, 4);
     kdr.Type("a");
     EXPECT_EQ(ParText(doc, 1), "anext");
-    EXPECT_EQ(doc.Save(), scSaved);
+    EXPECT_EQ(DocFiles(doc).Save(), scSaved);
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
@@ -51,7 +52,7 @@ void InstallEnglish(const TTempFolders& tmp) {
 
 // The first paragraph's lines that end with a hyphen.
 int HyphenatedLines(TDoc& doc) {
-  TPar& par = *doc.GetPar(0);
+  TPar& par = *DocCore(doc).GetPar(0);
   if (!(par.Flags & pfLaidOut) || !par.Lines) return -1;
   int n = 0;
   for (int i = 0; i < par.Lines->Count(); ++i)
@@ -67,7 +68,7 @@ const std::string Narrow =
 
 // The optional hyphens of a paragraph.
 int OptionalHyphens(TDoc& doc, int32_t p) {
-  TPar& par = *doc.GetPar(p);
+  TPar& par = *DocCore(doc).GetPar(p);
   TParText text(par);
   int n = 0;
   for (int32_t i = 0; i < par.CharCount; ++i) n += text.Text[i] == chOptionalHyphen;
@@ -97,15 +98,15 @@ TEST(LanguageData, AutomaticHyphenationFromTheDialogBreaksLinesAndIsSaved) {
     });
     ASSERT_TRUE(kdr.ClickMenu(cmdHyphenation));
     EXPECT_TRUE(driver.Done());
-    EXPECT_EQ(doc->HyphSettings.Automatic, 1);
+    EXPECT_EQ(DocFormats(*doc).HyphSettings.Automatic, 1);
     // The window lays the lines out again: they end hyphenated.
     ASSERT_TRUE(kdr.WaitFor([&] { return HyphenatedLines(*doc) > 0; })) << HyphenatedLines(*doc);
     // One Undo takes the setting back, and the hyphens with it.
     kdr.Key('Z', ssCtrl);
-    EXPECT_EQ(doc->HyphSettings.Automatic, 0);
+    EXPECT_EQ(DocFormats(*doc).HyphSettings.Automatic, 0);
     ASSERT_TRUE(kdr.WaitFor([&] { return HyphenatedLines(*doc) == 0; })) << HyphenatedLines(*doc);
     kdr.Key('Y', ssCtrl);
-    EXPECT_EQ(doc->HyphSettings.Automatic, 1);
+    EXPECT_EQ(DocFormats(*doc).HyphSettings.Automatic, 1);
     kdr.Key('S', ssCtrl);
     kdr.Idle();
   }));
@@ -115,11 +116,11 @@ TEST(LanguageData, AutomaticHyphenationFromTheDialogBreaksLinesAndIsSaved) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->HyphSettings.Automatic, 1);
+    EXPECT_EQ(DocFormats(*doc).HyphSettings.Automatic, 1);
     ASSERT_TRUE(kdr.WaitFor([&] { return HyphenatedLines(*doc) > 0; })) << HyphenatedLines(*doc);
     // Toggle automatic hyphenation switches it off again.
     kdr.Command(cmdToggleAutoHyphenation);
-    EXPECT_EQ(doc->HyphSettings.Automatic, 0);
+    EXPECT_EQ(DocFormats(*doc).HyphSettings.Automatic, 0);
     ASSERT_TRUE(kdr.WaitFor([&] { return HyphenatedLines(*doc) == 0; })) << HyphenatedLines(*doc);
   }));
 }
@@ -202,7 +203,7 @@ TEST(LanguageData, ManualHyphenationPlacesHyphensThatOneUndoRemoves) {
     ASSERT_EQ(kdr.Shown().size(), 1u);
     EXPECT_EQ(kdr.Shown()[0].Text.rfind("Hyphenation is complete.", 0), 0u);
     EXPECT_NE(kdr.Shown()[0].Text.find("skipped over 1 paragraph(s)"), std::string::npos) << kdr.Shown()[0].Text;
-    EXPECT_EQ(doc->HyphSettings.Automatic, 0);
+    EXPECT_EQ(DocFormats(*doc).HyphSettings.Automatic, 0);
     // One Undo takes back the hyphens with the settings.
     kdr.Key('Z', ssCtrl);
     EXPECT_EQ(OptionalHyphens(*doc, 0), 0);

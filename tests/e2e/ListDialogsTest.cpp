@@ -7,7 +7,10 @@
 
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/lists/AutoList.h"
 #include "foundation/CommandIds.h"
 #include "foundation/controls/ValidCmp.h"
@@ -58,7 +61,7 @@ TEST(ListDialogs, FormatListPutsLettersFromCOnThreeParagraphsInOneUndoStep) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
     const std::string before = SaveAndRead(kdr, *doc);
-    doc->SetSelection(0, 0, 2, 5, 0);
+    DocSelection(*doc).SetSelection(0, 0, 2, 5, 0);
     kdr.Idle();
     TModalDriver driver;
     driver.Then([] {
@@ -78,9 +81,9 @@ TEST(ListDialogs, FormatListPutsLettersFromCOnThreeParagraphsInOneUndoStep) {
     ASSERT_TRUE(kdr.ClickMenu(cmdList));
     kdr.Idle();
     EXPECT_TRUE(driver.Done()) << "the dialog did not open";
-    TAutoList* list = doc->GetParList(0);
+    TAutoList* list = DocLists(*doc).GetParList(0);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(doc->GetParList(2), list);
+    EXPECT_EQ(DocLists(*doc).GetParList(2), list);
     EXPECT_EQ(list->Levels[0].NumberType, ntLowerLetter);
     const std::string after = SaveAndRead(kdr, *doc);
     EXPECT_NE(after, before);
@@ -100,8 +103,8 @@ TEST(ListDialogs, FormatListPutsLettersFromCOnThreeParagraphsInOneUndoStep) {
     EXPECT_EQ(SaveAndRead(kdr, *doc), after) << "Cancel changes nothing";
     kdr.Key('Z', ssCtrl);
     kdr.Idle();
-    EXPECT_EQ(doc->GetParList(0), nullptr);
-    EXPECT_EQ(doc->GetParList(2), nullptr);
+    EXPECT_EQ(DocLists(*doc).GetParList(0), nullptr);
+    EXPECT_EQ(DocLists(*doc).GetParList(2), nullptr);
     EXPECT_EQ(SaveAndRead(kdr, *doc), before) << "one Ctrl+Z takes the list off";
     kdr.Key('Y', ssCtrl);
     kdr.Idle();
@@ -110,9 +113,9 @@ TEST(ListDialogs, FormatListPutsLettersFromCOnThreeParagraphsInOneUndoStep) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    doc->RenumberListLabels();
+    DocLists(*doc).RenumberListLabels();
     const char16_t* labels[] = {u"c. ", u"d. ", u"e. "};
-    for (int32_t p = 0; p < 3; ++p) EXPECT_EQ(doc->GetListLabelText(p), labels[p]) << p;
+    for (int32_t p = 0; p < 3; ++p) EXPECT_EQ(DocLists(*doc).GetListLabelText(p), labels[p]) << p;
   }));
 }
 
@@ -138,7 +141,7 @@ TEST(ListDialogs, AFormatAddedToTheGalleryIsThereAfterARestart) {
     ASSERT_TRUE(kdr.ClickMenu(cmdList));
     kdr.Idle();
     EXPECT_TRUE(driver.Done());
-    EXPECT_EQ(doc->GetParList(0), nullptr) << "closing the dialog applies nothing";
+    EXPECT_EQ(DocLists(*doc).GetParList(0), nullptr) << "closing the dialog applies nothing";
     EXPECT_EQ(GalleryKindLists(lkSimpleNumbered).size(), 8u);
     EXPECT_TRUE(kdr.CloseMainWindow());
   }));
@@ -193,7 +196,7 @@ TEST(ListDialogs, AGalleryFormatChangedInTheNestedDialogStaysAfterARestart) {
     kdr.Idle();
     EXPECT_TRUE(driver.Done());
     EXPECT_TRUE(nested);
-    EXPECT_EQ(kdr.ActiveDoc()->GetParList(0), nullptr) << "closing the dialog applies nothing";
+    EXPECT_EQ(DocLists(*kdr.ActiveDoc()).GetParList(0), nullptr) << "closing the dialog applies nothing";
     EXPECT_EQ(numbered->Levels[0].NumberType, ntLowerLetter);
     EXPECT_TRUE(kdr.CloseMainWindow());
   }));
@@ -219,7 +222,7 @@ TEST(ListDialogs, TheGalleryBarSetsTheDefaultAndLoadsTheHighlightedFormat) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    doc->SetSelection(0, 0, 1, 6, 0);
+    DocSelection(*doc).SetSelection(0, 0, 1, 6, 0);
     kdr.Idle();
     GetListGallery();
     // The fifth numbered format: lower-case letters with a parenthesis.
@@ -273,9 +276,9 @@ TEST(ListDialogs, TheGalleryBarSetsTheDefaultAndLoadsTheHighlightedFormat) {
     ASSERT_TRUE(driver.Done()) << "the dialog did not open";
     EXPECT_EQ(GalleryDefaultList(lkSimpleNumbered), letters);
     EXPECT_TRUE(IsListGalleryCustomized());
-    TAutoList* list = doc->GetParList(0);
+    TAutoList* list = DocLists(*doc).GetParList(0);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(doc->GetParList(1), list);
+    EXPECT_EQ(DocLists(*doc).GetParList(1), list);
     EXPECT_EQ(list->Levels[0].NumberType, ntLowerLetter);
     const std::string saved = SaveAndRead(kdr, *doc);
     EXPECT_NE(saved.find("\\levelnfc4"), std::string::npos);
@@ -284,9 +287,9 @@ TEST(ListDialogs, TheGalleryBarSetsTheDefaultAndLoadsTheHighlightedFormat) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    doc->RenumberListLabels();
-    EXPECT_EQ(doc->GetListLabelText(0).substr(0, 2), u"a)");
-    EXPECT_EQ(doc->GetListLabelText(1).substr(0, 2), u"b)");
+    DocLists(*doc).RenumberListLabels();
+    EXPECT_EQ(DocLists(*doc).GetListLabelText(0).substr(0, 2), u"a)");
+    EXPECT_EQ(DocLists(*doc).GetListLabelText(1).substr(0, 2), u"b)");
     GetListGallery();
     EXPECT_EQ(GalleryDefaultIndex(lkSimpleNumbered), 4) << "the default survives the restart";
   }));
@@ -304,7 +307,7 @@ TEST(ListDialogs, FormatListStartsFromTheIndentsTheListsParagraphsShare) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    TAutoList* list = doc->GetParList(0);
+    TAutoList* list = DocLists(*doc).GetParList(0);
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(ParFormatGetProp(list->Levels[0].ParFormat, ppLeftIndent), 720);
     int32_t shown = 0;
@@ -321,7 +324,7 @@ TEST(ListDialogs, FormatListStartsFromTheIndentsTheListsParagraphsShare) {
     ASSERT_TRUE(driver.Done()) << "the dialog did not open";
     EXPECT_EQ(shown, 1440) << "the dialog shows where the paragraphs are";
     EXPECT_EQ(ParFormatGetProp(list->Levels[0].ParFormat, ppLeftIndent), 720) << "Cancel leaves the list as it was";
-    EXPECT_FALSE(doc->IsModifiedOrNew());
+    EXPECT_FALSE(DocState(*doc).IsModifiedOrNew());
   }));
 }
 
@@ -369,10 +372,10 @@ TEST(ListDialogs, APictureBulletSizedInTheDialogKeepsItsSizeAfterASaveAndAReopen
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    ASSERT_NE(doc->GetParList(0), nullptr);
-    ASSERT_NE(doc->GetParList(0)->Levels[0].Picture, nullptr);
-    EXPECT_EQ(doc->GetParList(0)->Levels[0].PictureSize, VariablePictureSize);
-    doc->SetSelection(0, 0, 1, 3, 0);
+    ASSERT_NE(DocLists(*doc).GetParList(0), nullptr);
+    ASSERT_NE(DocLists(*doc).GetParList(0)->Levels[0].Picture, nullptr);
+    EXPECT_EQ(DocLists(*doc).GetParList(0)->Levels[0].PictureSize, VariablePictureSize);
+    DocSelection(*doc).SetSelection(0, 0, 1, 3, 0);
     kdr.Idle();
     TModalDriver driver;
     bool sized = false;
@@ -403,18 +406,18 @@ TEST(ListDialogs, APictureBulletSizedInTheDialogKeepsItsSizeAfterASaveAndAReopen
     kdr.Idle();
     EXPECT_TRUE(driver.Done()) << "the list dialog did not open";
     EXPECT_TRUE(sized);
-    ASSERT_NE(doc->GetParList(0), nullptr);
-    EXPECT_EQ(doc->GetParList(0)->Levels[0].PictureSize, 40);
-    EXPECT_EQ(doc->GetParList(1), doc->GetParList(0));
+    ASSERT_NE(DocLists(*doc).GetParList(0), nullptr);
+    EXPECT_EQ(DocLists(*doc).GetParList(0)->Levels[0].PictureSize, 40);
+    EXPECT_EQ(DocLists(*doc).GetParList(1), DocLists(*doc).GetParList(0));
     const std::string saved = SaveAndRead(kdr, *doc);
     EXPECT_NE(saved.find("\\levelpicturesize40"), std::string::npos) << saved;
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    ASSERT_NE(doc->GetParList(0), nullptr);
-    ASSERT_NE(doc->GetParList(0)->Levels[0].Picture, nullptr);
-    EXPECT_EQ(doc->GetParList(0)->Levels[0].PictureSize, 40);
+    ASSERT_NE(DocLists(*doc).GetParList(0), nullptr);
+    ASSERT_NE(DocLists(*doc).GetParList(0)->Levels[0].Picture, nullptr);
+    EXPECT_EQ(DocLists(*doc).GetParList(0)->Levels[0].PictureSize, 40);
   }));
 }
 
@@ -427,7 +430,7 @@ TEST(ListDialogs, AListChosenFromTheBulletsDropDownGoesOnTheSelection) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    doc->SetSelection(0, 0, 1, 3, 0);
+    DocSelection(*doc).SetSelection(0, 0, 1, 3, 0);
     kdr.Idle();
     TCommandBarButton* arrow = ArrowOf(9320);
     ASSERT_NE(arrow, nullptr) << "no Bullets drop-down on the tool band";
@@ -444,10 +447,10 @@ TEST(ListDialogs, AListChosenFromTheBulletsDropDownGoesOnTheSelection) {
     EXPECT_TRUE(NativeMenuItemState(second).Enabled);
     SimulateMenuChoice(second);
     kdr.Idle();
-    ASSERT_NE(doc->GetParList(0), nullptr);
-    EXPECT_EQ(doc->GetParList(1), doc->GetParList(0));
-    EXPECT_EQ(doc->GetParList(2), nullptr);
-    EXPECT_TRUE(AutoListsEqual(*doc->GetParList(0), *bullets[1], 0));
+    ASSERT_NE(DocLists(*doc).GetParList(0), nullptr);
+    EXPECT_EQ(DocLists(*doc).GetParList(1), DocLists(*doc).GetParList(0));
+    EXPECT_EQ(DocLists(*doc).GetParList(2), nullptr);
+    EXPECT_TRUE(AutoListsEqual(*DocLists(*doc).GetParList(0), *bullets[1], 0));
     const std::string saved = SaveAndRead(kdr, *doc);
     EXPECT_NE(saved.find("\\ls1"), std::string::npos);
     // "(None)" takes the list off again.
@@ -455,8 +458,8 @@ TEST(ListDialogs, AListChosenFromTheBulletsDropDownGoesOnTheSelection) {
     kdr.Idle();
     SimulateMenuChoice(menu->Items()->Items(0));
     kdr.Idle();
-    EXPECT_EQ(doc->GetParList(0), nullptr);
-    EXPECT_EQ(doc->GetParList(1), nullptr);
+    EXPECT_EQ(DocLists(*doc).GetParList(0), nullptr);
+    EXPECT_EQ(DocLists(*doc).GetParList(1), nullptr);
   }));
 }
 
@@ -494,7 +497,7 @@ TEST(ListDialogs, TheDialogsCutPreviewOpensInFull) {
     ASSERT_TRUE(kdr.ClickMenu(cmdList));
     kdr.Idle();
     EXPECT_TRUE(driver.Done()) << "the dialog did not open";
-    EXPECT_EQ(doc->GetParList(0), nullptr) << "Cancel changes nothing";
+    EXPECT_EQ(DocLists(*doc).GetParList(0), nullptr) << "Cancel changes nothing";
   }));
 }
 
@@ -527,11 +530,11 @@ TEST(ListDialogs, AStyleAssociatedWithAnotherStylesListFormatSharesItAfterASave)
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    ASSERT_NE(doc->GetParList(0), nullptr);
-    ASSERT_NE(doc->GetParList(1), nullptr);
-    ASSERT_NE(doc->GetParList(0), doc->GetParList(1));
+    ASSERT_NE(DocLists(*doc).GetParList(0), nullptr);
+    ASSERT_NE(DocLists(*doc).GetParList(1), nullptr);
+    ASSERT_NE(DocLists(*doc).GetParList(0), DocLists(*doc).GetParList(1));
     const std::string before = SaveAndRead(kdr, *doc);
-    doc->SetSelection(1, 0, 1, 3, 0);
+    DocSelection(*doc).SetSelection(1, 0, 1, 3, 0);
     kdr.Idle();
     TModalDriver driver;
     driver.Then([&] {
@@ -560,12 +563,12 @@ TEST(ListDialogs, AStyleAssociatedWithAnotherStylesListFormatSharesItAfterASave)
     ASSERT_TRUE(kdr.ClickMenu(cmdList));
     kdr.Idle();
     EXPECT_TRUE(driver.Done()) << "the dialog did not open";
-    EXPECT_EQ(doc->GetParList(1), doc->GetParList(0)) << "Substeps now shares the list of Steps";
+    EXPECT_EQ(DocLists(*doc).GetParList(1), DocLists(*doc).GetParList(0)) << "Substeps now shares the list of Steps";
     const std::string after = SaveAndRead(kdr, *doc);
     EXPECT_NE(after, before);
     kdr.Key('Z', ssCtrl);
     kdr.Idle();
-    EXPECT_NE(doc->GetParList(1), doc->GetParList(0)) << "one Ctrl+Z takes the association back";
+    EXPECT_NE(DocLists(*doc).GetParList(1), DocLists(*doc).GetParList(0)) << "one Ctrl+Z takes the association back";
     EXPECT_EQ(SaveAndRead(kdr, *doc), before);
     kdr.Key('Y', ssCtrl);
     kdr.Idle();
@@ -574,11 +577,11 @@ TEST(ListDialogs, AStyleAssociatedWithAnotherStylesListFormatSharesItAfterASave)
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    ASSERT_NE(doc->GetParList(1), nullptr);
-    EXPECT_EQ(doc->GetParList(1), doc->GetParList(0));
-    doc->RenumberListLabels();
-    EXPECT_EQ(doc->GetListLabelText(0), u"1. ");
-    EXPECT_EQ(doc->GetListLabelText(1), u"2. ");
+    ASSERT_NE(DocLists(*doc).GetParList(1), nullptr);
+    EXPECT_EQ(DocLists(*doc).GetParList(1), DocLists(*doc).GetParList(0));
+    DocLists(*doc).RenumberListLabels();
+    EXPECT_EQ(DocLists(*doc).GetListLabelText(0), u"1. ");
+    EXPECT_EQ(DocLists(*doc).GetListLabelText(1), u"2. ");
   }));
 }
 

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/CommandIds.h"
@@ -54,8 +57,8 @@ std::string TwoListsRtf() {
 std::vector<int32_t> SelectedPars(TDoc& doc) {
   std::vector<int32_t> pars;
   // Neighbouring paragraphs may share one range.
-  for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-    const TTextRange& r = *doc.Selection->GetItem(i);
+  for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
+    const TTextRange& r = *DocSelection(doc).Selection->GetItem(i);
     for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par; ++p) pars.push_back(p);
   }
   return pars;
@@ -75,12 +78,12 @@ TEST(ListsPane, ADoubleClickSelectsAListAndTheRemoveCommandActsOnTheHighlightedO
   WriteFileBytes(path, TwoListsRtf());
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    ASSERT_EQ(doc.GetParList(0), doc.GetParList(1));
-    ASSERT_NE(doc.GetParList(0), nullptr);
-    ASSERT_NE(doc.GetParList(2), nullptr);
-    ASSERT_NE(doc.GetParList(0), doc.GetParList(2));
-    TAutoList* bullets = doc.GetParList(0);
-    TAutoList* numbers = doc.GetParList(2);
+    ASSERT_EQ(DocLists(doc).GetParList(0), DocLists(doc).GetParList(1));
+    ASSERT_NE(DocLists(doc).GetParList(0), nullptr);
+    ASSERT_NE(DocLists(doc).GetParList(2), nullptr);
+    ASSERT_NE(DocLists(doc).GetParList(0), DocLists(doc).GetParList(2));
+    TAutoList* bullets = DocLists(doc).GetParList(0);
+    TAutoList* numbers = DocLists(doc).GetParList(2);
     ViewOptions.LstManType = 3;
     kdr.Idle();
     ASSERT_TRUE(ClickBoardSelector(kdr, kListsPane)) << "the board has a Lists button";
@@ -98,7 +101,7 @@ TEST(ListsPane, ADoubleClickSelectsAListAndTheRemoveCommandActsOnTheHighlightedO
     kdr.Idle();
     EXPECT_EQ(pane->HighlightedList(), numbers);
     EXPECT_EQ(SelectedPars(doc), (std::vector<int32_t>{2, 3}));
-    EXPECT_EQ(doc.Caret.Pos.Par, 2);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 2);
     // With the list's paragraphs selected, including them or using the list
     // as a template is refused with the reason.
     EXPECT_FALSE(IsCommandEnabled(cmdIncludeSelection));
@@ -114,26 +117,26 @@ TEST(ListsPane, ADoubleClickSelectsAListAndTheRemoveCommandActsOnTheHighlightedO
     kdr.Idle();
     ASSERT_EQ(pane->HighlightedList(), bullets);
     ASSERT_TRUE(IsCommandEnabled(cmdRemoveList));
-    const int32_t undoBefore = doc.UndoIndex;
+    const int32_t undoBefore = DocUndo(doc).UndoIndex;
     kdr.Command(cmdRemoveList);
     kdr.Idle();
-    EXPECT_EQ(doc.UndoIndex, undoBefore + 1);
-    EXPECT_EQ(doc.GetParList(0), nullptr);
-    EXPECT_EQ(doc.GetParList(1), nullptr);
-    EXPECT_EQ(doc.GetParList(2), numbers);
+    EXPECT_EQ(DocUndo(doc).UndoIndex, undoBefore + 1);
+    EXPECT_EQ(DocLists(doc).GetParList(0), nullptr);
+    EXPECT_EQ(DocLists(doc).GetParList(1), nullptr);
+    EXPECT_EQ(DocLists(doc).GetParList(2), numbers);
     EXPECT_EQ(pane->ShownLists(), std::vector<TAutoList*>{numbers}) << "the pane follows";
     kdr.Command(cmdUndo);
     kdr.Idle();
-    EXPECT_EQ(doc.GetParList(0), bullets);
+    EXPECT_EQ(DocLists(doc).GetParList(0), bullets);
     EXPECT_EQ(pane->ShownLists(), (std::vector<TAutoList*>{bullets, numbers}));
     SimulateClick(box, (first.Left + first.Right) / 2, (first.Top + first.Bottom) / 2);
     kdr.Idle();
     kdr.Command(cmdRemoveList);
     kdr.Idle();
-    ASSERT_EQ(doc.GetParList(0), nullptr);
+    ASSERT_EQ(DocLists(doc).GetParList(0), nullptr);
 
     // Select list in document on the remaining entry, from the command.
-    doc.SetSelection(4, 0, 4, 0, 0);
+    DocSelection(doc).SetSelection(4, 0, 4, 0, 0);
     kdr.Idle();
     ASSERT_EQ(pane->HighlightedList(), numbers);
     kdr.Command(cmdSelectListInDocument);

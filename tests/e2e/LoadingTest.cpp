@@ -7,7 +7,13 @@
 #include <vector>
 
 #include "document/files/saving/SaveCommands.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
@@ -44,21 +50,21 @@ TEST(Loading, AForeignDocumentOpensInTheProgramsOwnFormAndIsSavedSo) {
     ASSERT_NE(doc, nullptr);
     std::vector<TTableRow*> rows;
     TTextRange range;
-    doc->GetTableRows(0, rows, range);
+    DocTables(*doc).GetTableRows(0, rows, range);
     ASSERT_EQ(rows.size(), 2u);
     const TTableCell& merged = rows[0]->Def.Cells[0];
     EXPECT_EQ(merged.Borders[bsLeft].Style, BorderSingle);
     EXPECT_EQ(merged.Borders[bsLeft].Width, 10);
     EXPECT_EQ(rows[0]->Def.Cells[1].Borders[bsLeft].Width, 120);
     EXPECT_EQ(merged.Borders[bsBottom].Width, 30);
-    EXPECT_EQ(doc->GetBookmarkNames(), std::vector<std::u16string>{u"_nd"});
+    EXPECT_EQ(DocFields(*doc).GetBookmarkNames(), std::vector<std::u16string>{u"_nd"});
     // A change, so that the save writes the file.
     kdr.Key(0x23 /* End */, false);
     kdr.Type("!");
     if (FindCommandExecutor(cmdSave))
       kdr.Command(cmdSave);
     else
-      EXPECT_EQ(doc->Save(), scSaved);
+      EXPECT_EQ(DocFiles(*doc).Save(), scSaved);
     kdr.Idle();
     EXPECT_TRUE(kdr.Shown().empty());
   }));
@@ -71,7 +77,7 @@ TEST(Loading, AForeignDocumentOpensInTheProgramsOwnFormAndIsSavedSo) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(doc->GetBookmarkNames(), std::vector<std::u16string>{u"_nd"});
+    EXPECT_EQ(DocFields(*doc).GetBookmarkNames(), std::vector<std::u16string>{u"_nd"});
     EXPECT_NE(kdr.DocText(*doc).find("See here and page 1."), std::string::npos) << kdr.DocText(*doc);
   }));
 }
@@ -98,28 +104,28 @@ TEST(Loading, ListsNotesAndPlainTextComeInInTheProgramsForm) {
     TDoc* note = nullptr;
     TDoc* plain = nullptr;
     for (TDoc* doc : kdr.OpenDocs()) {
-      if (doc->FilePath == notes) note = doc;
-      if (doc->FilePath == text) plain = doc;
+      if (DocFiles(*doc).FilePath == notes) note = doc;
+      if (DocFiles(*doc).FilePath == text) plain = doc;
     }
     TDoc* list = kdr.ActiveDoc();
     ASSERT_TRUE(list && note && plain);
-    ASSERT_EQ(list->FilePath, numbered);
+    ASSERT_EQ(DocFiles(*list).FilePath, numbered);
     // One list, continued by the paragraph the user starts after it.
-    EXPECT_EQ(list->AutoLists.size(), 1u);
+    EXPECT_EQ(DocLists(*list).AutoLists.size(), 1u);
     kdr.Key(0x23 /* End */, ssCtrl);
     kdr.Key(0x0D /* Enter */);
     kdr.Type("three");
     kdr.Idle();
-    const int32_t firstList = ParFormatGetProp(list->GetPar(0)->Format, ppList);
+    const int32_t firstList = ParFormatGetProp(DocCore(*list).GetPar(0)->Format, ppList);
     EXPECT_NE(firstList, 0);
-    for (int32_t p : {1, 2}) EXPECT_EQ(ParFormatGetProp(list->GetPar(p)->Format, ppList), firstList) << p;
+    for (int32_t p : {1, 2}) EXPECT_EQ(ParFormatGetProp(DocCore(*list).GetPar(p)->Format, ppList), firstList) << p;
     // The note reference style is the note format of the document.
-    EXPECT_EQ(note->NoteReferenceFormats[0][cpBold], 1);
-    EXPECT_EQ(note->NoteReferenceFormats[0][cpScript], 1);
+    EXPECT_EQ(DocNotes(*note).NoteReferenceFormats[0][cpBold], 1);
+    EXPECT_EQ(DocNotes(*note).NoteReferenceFormats[0][cpScript], 1);
     // The plain-text template's 11-point Normal and first paragraph.
-    EXPECT_EQ(plain->Styles->Style(0)->CharFormat[cpSize], 22);
+    EXPECT_EQ(DocFormats(*plain).Styles->Style(0)->CharFormat[cpSize], 22);
     for (int32_t p : {0, 1}) {
-      const TMemory& line = *plain->GetPar(p)->Text;
+      const TMemory& line = *DocCore(*plain).GetPar(p)->Text;
       EXPECT_EQ(CharFormatAtByte(line, line.Length())[cpSize], 22) << p;
     }
     EXPECT_TRUE(kdr.Shown().empty());

@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Graphics.h"
@@ -86,7 +87,7 @@ TEST(MainWindow, TheCaptionFollowsTheActiveDocument) {
     ASSERT_TRUE(kdr.ClickMenu(cmdFirstWindow));
     kdr.Idle();
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
-    EXPECT_EQ(kdr.ActiveDoc()->FilePath, first);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, first);
     EXPECT_EQ(kdr.Main().Caption(), "Kestrane Word Processor - [first.rtf]");
     // Every open window has its caption.
     for (TDoc* doc : kdr.OpenDocs()) {

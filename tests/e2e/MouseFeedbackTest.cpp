@@ -10,7 +10,14 @@
 
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/layout/boxes/Box.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/CompoundFragment.h"
@@ -143,7 +150,7 @@ TEST(MouseFeedback, AClickedLinkOpensItsAddressAndTheOptionAsksForCtrl) {
     EXPECT_NE(shell.Requests()[2].Target.find("www.example.com/page"), std::string::npos) << shell.Requests()[2].Target;
     shell.End();
     // Following links changed nothing.
-    EXPECT_EQ(doc->Modified, 0);
+    EXPECT_EQ(DocState(*doc).Modified, 0);
     EXPECT_EQ(kdr.DocText(*doc), "Visit our site today.\r\nOr see www.example.com/page now.");
   }));
   EXPECT_EQ(ReadFileBytes(path), MakeRtf({kLinkParagraph, "Or see www.example.com/page now."}));
@@ -174,7 +181,7 @@ TEST(MouseFeedback, ALinkToADocumentOpensItInTheProgramAndThenActivatesIt) {
     Click(kdr, form, link, ssCtrl);
     ASSERT_EQ(kdr.OpenDocs().size(), 2u);
     ASSERT_NE(kdr.ActiveDoc(), doc);
-    EXPECT_EQ(kdr.ActiveDoc()->GetFilePath(), other);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).GetFilePath(), other);
     EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "The other document.");
     for (bool option : {true, false}) {
       SCOPED_TRACE(option);
@@ -185,7 +192,7 @@ TEST(MouseFeedback, ALinkToADocumentOpensItInTheProgramAndThenActivatesIt) {
       ASSERT_EQ(kdr.ActiveDoc(), doc);
       Click(kdr, form, link, ssCtrl);
       EXPECT_EQ(kdr.OpenDocs().size(), 2u);
-      EXPECT_EQ(kdr.ActiveDoc()->GetFilePath(), other);
+      EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).GetFilePath(), other);
     }
     EXPECT_TRUE(shell.Requests().empty());
     EXPECT_TRUE(kdr.Shown().empty());
@@ -207,7 +214,7 @@ TEST(MouseFeedback, TheMiddleButtonScrollsTheViewTowardsThePointer) {
     ASSERT_NE(doc, nullptr);
     kdr.Idle();
     const TPoint origin{form->ClientWidth() / 2, form->ClientHeight() / 2};
-    const int32_t top = doc->ViewOrigin.Y;
+    const int32_t top = DocView(*doc).ViewOrigin.Y;
     const TPoint screen = form->ClientToScreen(origin);
     SetSimulatedCursorPos(screen);
     SimulateMouseDown(form, TMouseButton::mbMiddle, origin.X, origin.Y);
@@ -218,15 +225,15 @@ TEST(MouseFeedback, TheMiddleButtonScrollsTheViewTowardsThePointer) {
     SetSimulatedCursorPos(TPoint{screen.X, screen.Y + 120});
     SimulateMouseMove(form, origin.X, origin.Y + 120, ssMiddle);
     EXPECT_EQ(form->CursorShown(), 37);
-    EXPECT_TRUE(kdr.WaitFor([&] { return doc->ViewOrigin.Y > top + 30; }, 5000));
+    EXPECT_TRUE(kdr.WaitFor([&] { return DocView(*doc).ViewOrigin.Y > top + 30; }, 5000));
     SimulateMouseUp(form, TMouseButton::mbMiddle, origin.X, origin.Y + 120);
     kdr.Idle();
     EXPECT_FALSE(form->Flags & dfMiddleScrolling);
     // After the release the view stays where it went.
-    const int32_t after = doc->ViewOrigin.Y;
+    const int32_t after = DocView(*doc).ViewOrigin.Y;
     kdr.Wait(100);
-    EXPECT_EQ(doc->ViewOrigin.Y, after);
-    EXPECT_EQ(doc->Caret.Pos.Par, 0);
+    EXPECT_EQ(DocView(*doc).ViewOrigin.Y, after);
+    EXPECT_EQ(DocSelection(*doc).Caret.Pos.Par, 0);
   }));
 }
 
@@ -241,7 +248,7 @@ TEST(MouseFeedback, ListLabelsSelectTheirItemsAndTheChoiceIsEditedOnDisk) {
     kdr.Command(cmdSelectAll);
     kdr.Command(cmdBullets);
     kdr.Idle();
-    ASSERT_NE(doc->GetParList(1), nullptr);
+    ASSERT_NE(DocLists(*doc).GetParList(1), nullptr);
     TPoint label1, label3;
     ASSERT_TRUE(PointOver(*form, 1, 0, label1, true));
     ASSERT_TRUE(PointOver(*form, 3, 0, label3, true));
@@ -256,8 +263,8 @@ TEST(MouseFeedback, ListLabelsSelectTheirItemsAndTheChoiceIsEditedOnDisk) {
     Click(kdr, form, label1);
     kdr.Wait(GetDoubleClickTime() + 50);
     Click(kdr, form, label3, ssCtrl);
-    ASSERT_EQ(doc->Selection->Count(), 2);
-    EXPECT_TRUE(doc->Mode(mfSelectionKept));
+    ASSERT_EQ(DocSelection(*doc).Selection->Count(), 2);
+    EXPECT_TRUE(DocCore(*doc).Mode(mfSelectionKept));
     // The chosen items go; the others stay.
     kdr.Key(VK_DELETE);
     kdr.Idle();
@@ -336,15 +343,15 @@ TEST(MouseFeedback, AHeadingsCollapseButtonFoldsItAndTheFoldIsSaved) {
     SimulateMouseMove(form, at.X, at.Y);
     EXPECT_EQ(form->CursorShown(), 1);
     Click(kdr, form, at);
-    EXPECT_TRUE(doc->IsParHidden(1));
-    EXPECT_FALSE(doc->IsParHidden(2));
+    EXPECT_TRUE(DocText(*doc).IsParHidden(1));
+    EXPECT_FALSE(DocText(*doc).IsParHidden(2));
     ASSERT_TRUE(kdr.ClickMenu(cmdSave));
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
     kdr.Idle();
-    EXPECT_TRUE(doc->IsParHidden(1));
+    EXPECT_TRUE(DocText(*doc).IsParHidden(1));
     EXPECT_EQ(kdr.DocText(*doc), "Chapter one\r\nBody of the chapter.\r\nChapter two\r\nLast words.");
   }));
 }
@@ -376,7 +383,7 @@ TEST(MouseFeedback, AColumnStripSelectsTheColumnWhoseCellsAreThenEmptied) {
     SimulateMouseMove(form, strip.X, strip.Y);
     EXPECT_EQ(form->CursorShown(), 50);
     Click(kdr, form, strip);
-    ASSERT_EQ(doc->Selection->Count(), 2);
+    ASSERT_EQ(DocSelection(*doc).Selection->Count(), 2);
     kdr.Key(VK_DELETE);
     kdr.Idle();
     const std::string text = kdr.DocText(*doc);
@@ -414,7 +421,7 @@ TEST(MouseFeedback, TheRowStripSelectsARowCtrlClickAddsAnotherAndBothAreEmptied)
           form->HitTest(x, y, hit);
           if (!hit.OnRowStrip || hit.InsertMark.Kind || !hit.Cell) continue;
           TTextRange r;
-          doc->GetRowRange(static_cast<TCellBox*>(hit.Cell)->CellRange.Start.Pos.Par, r);
+          DocTables(*doc).GetRowRange(static_cast<TCellBox*>(hit.Cell)->CellRange.Start.Pos.Par, r);
           if (r.Start.Pos.Par <= par && par <= r.End.Pos.Par) return TPoint{x, y};
         }
       return TPoint{-1, -1};
@@ -425,7 +432,7 @@ TEST(MouseFeedback, TheRowStripSelectsARowCtrlClickAddsAnotherAndBothAreEmptied)
     SimulateMouseMove(form, second.X, second.Y);
     EXPECT_EQ(form->CursorShown(), 12);
     Click(kdr, form, second);
-    ASSERT_TRUE(doc->HasSelection());
+    ASSERT_TRUE(DocSelection(*doc).HasSelection());
     // Ctrl+click adds the third row; Delete empties both rows' cells.
     Click(kdr, form, third, ssCtrl);
     kdr.Key(VK_DELETE);
@@ -461,13 +468,13 @@ TEST(MouseFeedback, TheRestingPointerTakesTheShapeOfWhatANewSelectionPutUnderIt)
     SimulateMouseMove(form, p.X, p.Y);
     EXPECT_EQ(form->CursorShown(), 9);
     kdr.Command(cmdSelectAll);
-    ASSERT_TRUE(doc->HasSelection());
+    ASSERT_TRUE(DocSelection(*doc).HasSelection());
     SleepMs(80);
     kdr.Idle();
     EXPECT_EQ(form->CursorShown(), 1);
     // And back to the text cursor when the selection goes.
     kdr.Key(VK_RIGHT);
-    ASSERT_FALSE(doc->HasSelection());
+    ASSERT_FALSE(DocSelection(*doc).HasSelection());
     SleepMs(80);
     kdr.Idle();
     EXPECT_EQ(form->CursorShown(), 9);
@@ -489,7 +496,7 @@ TEST(MouseFeedback, TheFormatBrushCarriesAParagraphsAlignmentToTheTextDraggedOve
     Click(kdr, form, first);
     SimulateDblClick(form, first.X, first.Y);
     Click(kdr, form, first);
-    ASSERT_TRUE(doc->HasSelection());
+    ASSERT_TRUE(DocSelection(*doc).HasSelection());
     kdr.Command(cmdFormatBrushTool);
     EXPECT_EQ(form->PointerTool(), 2);
     // The brush dragged over the second paragraph.
@@ -502,13 +509,13 @@ TEST(MouseFeedback, TheFormatBrushCarriesAParagraphsAlignmentToTheTextDraggedOve
     SimulateMouseMove(form, to.X, to.Y, ssLeft);
     SimulateMouseUp(form, TMouseButton::mbLeft, to.X, to.Y);
     kdr.Idle();
-    EXPECT_EQ(ParFormatGetProp(doc->GetPar(1)->Format, ppAlignment), 1);
+    EXPECT_EQ(ParFormatGetProp(DocCore(*doc).GetPar(1)->Format, ppAlignment), 1);
     ASSERT_TRUE(kdr.ClickMenu(cmdSave));
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(ParFormatGetProp(doc->GetPar(1)->Format, ppAlignment), 1);
+    EXPECT_EQ(ParFormatGetProp(DocCore(*doc).GetPar(1)->Format, ppAlignment), 1);
     EXPECT_EQ(kdr.DocText(*doc), "Centred words\r\nPlain words here");
   }));
 }

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "platform/base/SysUtils.h"
 #include "platform/input/Keys.h"
@@ -20,11 +21,11 @@ TEST(MultiPointTyping, TypingOverThreeRangesReplacesEachAndIsSaved) {
     kdr.Idle();
     TDoc& doc = *kdr.ActiveDoc();
     // The three words "red", as Ctrl and the mouse would select them.
-    doc.Selection->Reset();
-    doc.Selection->SetCount(0);
-    for (int32_t par = 0; par < 3; ++par) doc.Selection->Add(par, 0, par, 3);
-    doc.Caret = TCaretPos{MakePos(2, 3), 0, 0};
-    doc.SelectionChanged();
+    DocSelection(doc).Selection->Reset();
+    DocSelection(doc).Selection->SetCount(0);
+    for (int32_t par = 0; par < 3; ++par) DocSelection(doc).Selection->Add(par, 0, par, 3);
+    DocSelection(doc).Caret = TCaretPos{MakePos(2, 3), 0, 0};
+    DocSelection(doc).SelectionChanged();
     kdr.Idle();
     kdr.Type("big");
     EXPECT_EQ(kdr.DocText(doc), "big cat\r\nbig dog\r\nbig fox");
@@ -47,11 +48,11 @@ TEST(MultiPointTyping, AutoCorrectCorrectsTheWordTypedAtEachPlace) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     kdr.Idle();
     TDoc& doc = *kdr.ActiveDoc();
-    doc.Selection->Reset();
-    doc.Selection->SetCount(0);
-    for (int32_t par = 0; par < 3; ++par) doc.Selection->Add(par, 0, par, 4);
-    doc.Caret = TCaretPos{MakePos(2, 4), 0, 0};
-    doc.SelectionChanged();
+    DocSelection(doc).Selection->Reset();
+    DocSelection(doc).Selection->SetCount(0);
+    for (int32_t par = 0; par < 3; ++par) DocSelection(doc).Selection->Add(par, 0, par, 4);
+    DocSelection(doc).Caret = TCaretPos{MakePos(2, 4), 0, 0};
+    DocSelection(doc).SelectionChanged();
     kdr.Idle();
     kdr.Type("teh ");
     EXPECT_EQ(kdr.DocText(doc), "The cat\r\nThe dog\r\nThe fox");

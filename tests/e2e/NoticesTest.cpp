@@ -13,7 +13,8 @@
 
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/managers/FontManager.h"
 #include "foundation/controls/HyperBox.h"
@@ -128,12 +129,12 @@ TEST(MissingFonts, AFontInstalledMeanwhileEndsItsNoticeAndTheTextTakesIt) {
     EXPECT_EQ(entry->Fonts, std::vector<std::string>{TestFontFamily});
     // The width of the ten narrow letters, from the caret at their end.
     auto width = [&] {
-      doc->SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 0);
+      DocSelection(*doc).SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 0);
       kdr.Idle();
-      const int32_t start = doc->CaretX;
-      doc->SetCaret(TCaretPos{MakePos(0, 10), 0, 0}, 0);
+      const int32_t start = DocSelection(*doc).CaretX;
+      DocSelection(*doc).SetCaret(TCaretPos{MakePos(0, 10), 0, 0}, 0);
       kdr.Idle();
-      return doc->CaretX - start;
+      return DocSelection(*doc).CaretX - start;
     };
     const int32_t before = width();
     WriteFileBytes(fontFile, TestFontBytes());
@@ -160,7 +161,7 @@ TEST(DeniedFiles, ADocumentWhoseWritingIsRefusedOpensReadOnlyAndIsNamed) {
   if (!immutable.Usable()) GTEST_SKIP() << "files cannot be made immutable here";
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
-    EXPECT_TRUE(kdr.ActiveDoc()->Mode(mfReadOnly));
+    EXPECT_TRUE(DocCore(*kdr.ActiveDoc()).Mode(mfReadOnly));
     const TNotification* entry = WaitForEntry(kdr, nkAccessDenied);
     ASSERT_NE(entry, nullptr);
     EXPECT_NE(entry->Text.find(path), std::string::npos) << entry->Text;

@@ -10,7 +10,11 @@
 
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/templates/DocumentTemplates.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/FormatRecords.h"
 #include "foundation/CommandIds.h"
@@ -70,7 +74,7 @@ TEST(Options, HidingTheSpaceBetweenPagesShowsAtOnceAndIsSavedAtExit) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
     ASSERT_NE(kdr.ActiveWindow(), nullptr);
-    doc->SetViewMode(vmPrintLayout);
+    DocView(*doc).SetViewMode(vmPrintLayout);
     kdr.Idle();
     ASSERT_EQ(ViewOptions.Flags & vfHideWhiteSpace, 0u);
     const int32_t secondBefore = GetDocViewService().PagePosition(*doc, 1).Y;
@@ -122,8 +126,8 @@ TEST(Options, CancelUndoesADefaultParagraphFormatInTheOpenTemplate) {
     kdr.Idle();
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    ASSERT_EQ(doc->FilePath, normal);
-    const int32_t undo = doc->UndoIndex;
+    ASSERT_EQ(DocFiles(*doc).FilePath, normal);
+    const int32_t undo = DocUndo(*doc).UndoIndex;
 
     TModalDriver driver;
     std::function<void()> cancelOptions = [&] {
@@ -131,7 +135,7 @@ TEST(Options, CancelUndoesADefaultParagraphFormatInTheOpenTemplate) {
       if (FindOpenForm<TParFormatForm>()) return driver.Then(cancelOptions);
       TOptionsForm6* form = FindOpenForm<TOptionsForm6>();
       ASSERT_NE(form, nullptr);
-      EXPECT_NE(doc->UndoIndex, undo) << "the template was changed";
+      EXPECT_NE(DocUndo(*doc).UndoIndex, undo) << "the template was changed";
       Press(*form, dbkCancel);
     };
     driver.Then([&] {
@@ -154,10 +158,10 @@ TEST(Options, CancelUndoesADefaultParagraphFormatInTheOpenTemplate) {
     ASSERT_TRUE(kdr.ClickMenu(cmdOptions));
     kdr.Idle();
     ASSERT_TRUE(driver.Done());
-    EXPECT_EQ(doc->UndoIndex, undo) << "Cancel undid the change";
+    EXPECT_EQ(DocUndo(*doc).UndoIndex, undo) << "Cancel undid the change";
     TParFormat format{};
     TTextRange first{};
-    doc->GetSelParFormat(nullptr, first, format);
+    DocFormats(*doc).GetSelParFormat(nullptr, first, format);
     EXPECT_EQ(ParFormatGetProp(format, ppAlignment), 0);
   }));
 }

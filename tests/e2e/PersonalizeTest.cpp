@@ -15,7 +15,11 @@
 
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/templates/DocumentTemplates.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/formats/FormatRecords.h"
 #include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
@@ -142,7 +146,7 @@ TEST(Personalize, TheFirstRunOfferLeadsToFinishWhichKeepsTheChoices) {
     EXPECT_EQ(GeneralOptions.ColorMode, cmDark) << "read back from the settings file";
     TDoc* normal = LoadTemplateDocument(GetDefaultTemplateName(DefaultDocumentFormat()));
     ASSERT_NE(normal, nullptr);
-    EXPECT_EQ(normal->GetCharFormatAt(TTextPos{0, 0})[cpSize], 24) << "the template on disk has 12 pt";
+    EXPECT_EQ(DocFormats(*normal).GetCharFormatAt(TTextPos{0, 0})[cpSize], 24) << "the template on disk has 12 pt";
     FreeTemplateDocument(normal);
   }));
 }
@@ -159,7 +163,7 @@ TEST(Personalize, CancelPutsEveryChangeBackAlsoInTheSettingsFile) {
     kdr.Command(cmdVertRuler);
     kdr.Command(cmdDraftView);
     kdr.Idle();
-    ASSERT_EQ(doc->ViewMode, vmDraft);
+    ASSERT_EQ(DocView(*doc).ViewMode, vmDraft);
     ASSERT_NE(GetOptionsHolder()->CurrentBars[0], 0);
     const uint8_t style = ViewOptions.Toolbars[1];
     size = GetToolbarManager().GetActiveSettings().ButtonSize;
@@ -168,7 +172,7 @@ TEST(Personalize, CancelPutsEveryChangeBackAlsoInTheSettingsFile) {
     bool changed = false;
     bool pages = false;
     const auto steps = [&] {
-      pages = doc->ViewMode == vmPrintLayout;
+      pages = DocView(*doc).ViewMode == vmPrintLayout;
       NextTo(psToolbars);
       Click("ClassicBtn");
       EXPECT_EQ(ViewOptions.Toolbars[1], tsClassic);
@@ -187,7 +191,7 @@ TEST(Personalize, CancelPutsEveryChangeBackAlsoInTheSettingsFile) {
     ASSERT_TRUE(RunWizard(kdr, {steps}));
     EXPECT_TRUE(changed) << "every choice acted at once";
     EXPECT_TRUE(pages) << "the document shows its pages while the wizard runs";
-    EXPECT_EQ(doc->ViewMode, vmDraft);
+    EXPECT_EQ(DocView(*doc).ViewMode, vmDraft);
     EXPECT_TRUE(WasShown(kdr, txtPzCancelQuestion));
     EXPECT_FALSE(WasShown(kdr, txtPzCancelDefaults)) << "only the first run speaks of default settings";
     EXPECT_EQ(ViewOptions.Toolbars[1], style);
@@ -299,7 +303,7 @@ TEST(Personalize, TheSampleSentenceStartsAgainInADocumentOfItsOwn) {
         Wizard().Tick();
         texts.push_back(kdr.DocText(*demo));
       }
-      EXPECT_FALSE(demo->Modified);
+      EXPECT_FALSE(DocState(*demo).Modified);
       // Back on the step: the demonstration stopped and its document is empty.
       ASSERT_NE(PersonalizeHighlight() & phTyping, 0);
       Press(dbkOK);

@@ -3,7 +3,9 @@
 // the usual symbol-font code, and a web page's bullets and table borders.
 #include <gtest/gtest.h>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/lists/ListLabels.h"
@@ -19,7 +21,7 @@ TEST(Readers, AWriteFileWithoutAPageCountOpensWithItsText) {
   WriteFileBytes(path, ReadFileBytes(SourceDir() + "/tools/fuzz/seeds/wri/no-page-count.wri"));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
-    EXPECT_EQ(kdr.ActiveDoc()->FilePath, path);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, path);
     EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "Hello from Write.\r\nSecond paragraph here.");
     EXPECT_TRUE(kdr.Shown().empty());
   }));
@@ -37,11 +39,11 @@ TEST(Readers, ASymbolFontBulletShowsAsTheBodyTextOfThatFont) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    TAutoListPar* label = GetListLabelPar(*doc->GetPar(0));
+    TAutoListPar* label = GetListLabelPar(*DocCore(*doc).GetPar(0));
     ASSERT_NE(label, nullptr);
     TParText shown(*label);
     const std::u16string bullet(shown.Text);
-    TParText bodyText(*doc->GetPar(1));
+    TParText bodyText(*DocCore(*doc).GetPar(1));
     const std::u16string body(bodyText.Text);
     // The label's bullet is the code that body text in that font has.
     ASSERT_FALSE(bullet.empty());
@@ -61,14 +63,14 @@ TEST(Readers, AWebPagesBulletsAndTableBordersShowAsInABrowser) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    TAutoListPar* label = GetListLabelPar(*doc->GetPar(0));
+    TAutoListPar* label = GetListLabelPar(*DocCore(*doc).GetPar(0));
     ASSERT_NE(label, nullptr);
     TParText shown(*label);
     ASSERT_FALSE(std::u16string(shown.Text).empty());
     EXPECT_EQ(shown.Text[0], u'\u2022');
     const TTableRow* row = nullptr;
-    for (int32_t i = 0; i < doc->ParCount() && !row; ++i)
-      if (doc->IsTablePar(i)) row = doc->GetTableRow(i);
+    for (int32_t i = 0; i < DocCore(*doc).ParCount() && !row; ++i)
+      if (DocTables(*doc).IsTablePar(i)) row = DocTables(*doc).GetTableRow(i);
     ASSERT_NE(row, nullptr) << kdr.DocText(*doc);
     ASSERT_EQ(row->Def.CellCount(), 2);
     for (const TBorderSide& side : row->Def.Cells[1].Borders) EXPECT_NE(side.Style, 255);

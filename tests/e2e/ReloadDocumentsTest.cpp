@@ -7,7 +7,8 @@
 #include <string>
 
 #include "document/files/dispatcher/DocDispatcher.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
@@ -53,7 +54,7 @@ void SetReloadOption(TKdrSession& kdr, bool on) {
 
 TDoc* OpenDoc(TKdrSession& kdr, const std::string& path) {
   for (TDoc* doc : kdr.OpenDocs())
-    if (doc->FilePath == path) return doc;
+    if (DocFiles(*doc).FilePath == path) return doc;
   return nullptr;
 }
 
@@ -73,7 +74,7 @@ TEST(ReloadDocuments, TheDocumentsOfTheLastRunComeBackAsTheyWere) {
     // first active.
     ASSERT_EQ(kdr.ActiveDoc(), b);
     ASSERT_TRUE(ChooseFromTabMenu(kdr, b, cmdReadOnly));
-    ASSERT_TRUE(b->Mode(mfReadOnly));
+    ASSERT_TRUE(DocCore(*b).Mode(mfReadOnly));
     // Windows of their own, the first one moved.
     ASSERT_TRUE(kdr.ClickMenu(cmdCascade));
     kdr.Idle();
@@ -90,8 +91,8 @@ TEST(ReloadDocuments, TheDocumentsOfTheLastRunComeBackAsTheyWere) {
     TDoc* b = OpenDoc(kdr, second);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(kdr.ActiveDoc(), a);
-    EXPECT_FALSE(a->Mode(mfReadOnly));
-    EXPECT_TRUE(b->Mode(mfReadOnly));
+    EXPECT_FALSE(DocCore(*a).Mode(mfReadOnly));
+    EXPECT_TRUE(DocCore(*b).Mode(mfReadOnly));
     EXPECT_EQ(kdr.DocText(*a), "The first one.");
     ASSERT_NE(DocFormOf(a), nullptr);
     EXPECT_EQ(DocWindowState(*DocFormOf(a)), dwsNormal);

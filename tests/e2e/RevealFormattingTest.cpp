@@ -8,7 +8,10 @@
 #include <regex>
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
@@ -104,7 +107,7 @@ TEST(RevealFormatting, RemovingTheBoldWordsDirectFormattingIsSavedAndUndone) {
     kdr.Key(VK_HOME, ssCtrl);
     kdr.Key(VK_END, ssShift);
     kdr.Idle();
-    ASSERT_TRUE(doc.HasSelection());
+    ASSERT_TRUE(DocSelection(doc).HasSelection());
     // The scope box set to the selection.
     TComboBox& scope = *panel->ScopeBox();
     if (scope.ItemIndex() != 0) {
@@ -130,11 +133,11 @@ TEST(RevealFormatting, RemovingTheBoldWordsDirectFormattingIsSavedAndUndone) {
     ASSERT_TRUE(GeneralOptions.Flags & 0x40);
     const THyperBoxHLink* remove = FindLink(*panel, rlRemoveCharDirect, 0, 8, 12);
     ASSERT_NE(remove, nullptr) << Utf16ToUtf8(PlainRevealText(panel->Box()->Text));
-    const int32_t undoBefore = doc.UndoIndex;
+    const int32_t undoBefore = DocUndo(doc).UndoIndex;
     ASSERT_TRUE(ClickLink(*panel->Box(), *remove));
     kdr.Idle();
-    EXPECT_EQ(doc.UndoIndex, undoBefore + 1) << "one undo step";
-    EXPECT_EQ(doc.GetParCharFormat(0, 9)[cpBold], 0);
+    EXPECT_EQ(DocUndo(doc).UndoIndex, undoBefore + 1) << "one undo step";
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 9)[cpBold], 0);
     EXPECT_EQ(kdr.DocText(doc), "This is bold text\r\nSecond");
 
     kdr.Command(cmdSave);
@@ -146,8 +149,8 @@ TEST(RevealFormatting, RemovingTheBoldWordsDirectFormattingIsSavedAndUndone) {
     // Ctrl+Z makes the word bold again.
     kdr.Key('Z', ssCtrl);
     kdr.Idle();
-    EXPECT_EQ(doc.GetParCharFormat(0, 9)[cpBold], 1);
-    EXPECT_EQ(doc.GetParCharFormat(0, 2)[cpBold], 0);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 9)[cpBold], 1);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 2)[cpBold], 0);
     kdr.Answer({7});
   }));
 }
@@ -181,13 +184,13 @@ TEST(RevealFormatting, TheBoldWordsDescriptionOpensTheFontDialogOnThatWordAlone)
       form->Find<TCheckBox>("IChkBx")->Toggle();
       SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
     });
-    const int32_t undoBefore = doc.UndoIndex;
+    const int32_t undoBefore = DocUndo(doc).UndoIndex;
     ASSERT_TRUE(ClickLink(*panel->Box(), *bold));
     kdr.Idle();
     EXPECT_TRUE(shown);
-    EXPECT_EQ(doc.UndoIndex, undoBefore + 1);
-    EXPECT_EQ(doc.GetParCharFormat(0, 9)[cpItalic], 1);
-    EXPECT_EQ(doc.GetParCharFormat(0, 2)[cpItalic], 0);
+    EXPECT_EQ(DocUndo(doc).UndoIndex, undoBefore + 1);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 9)[cpItalic], 1);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 2)[cpItalic], 0);
     kdr.Command(cmdSave);
     kdr.Idle();
     const std::string saved = ReadFileBytes(path);
@@ -195,7 +198,7 @@ TEST(RevealFormatting, TheBoldWordsDescriptionOpensTheFontDialogOnThatWordAlone)
     EXPECT_FALSE(std::regex_search(saved, std::regex(R"(\\i(?![0-9a-z])[^}]*This)"))) << saved;
     kdr.Key('Z', ssCtrl);
     kdr.Idle();
-    EXPECT_EQ(doc.GetParCharFormat(0, 9)[cpItalic], 0);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 9)[cpItalic], 0);
     kdr.Answer({7});
   }));
 }
@@ -242,10 +245,10 @@ TEST(RevealFormatting, ComparedFormattingIsAppliedToTheOtherFragment) {
 
     const THyperBoxHLink* apply = FindLink(*panel, rlCompareApply, -1, 0, 0);
     ASSERT_NE(apply, nullptr) << shown;
-    const int32_t undoBefore = doc.UndoIndex;
+    const int32_t undoBefore = DocUndo(doc).UndoIndex;
     ASSERT_TRUE(ClickLink(*panel->Box(), *apply));
     kdr.Idle();
-    EXPECT_EQ(doc.GetParCharFormat(1, 2)[cpBold], 1);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(1, 2)[cpBold], 1);
     shown = Utf16ToUtf8(PlainRevealText(panel->Box()->Text));
     EXPECT_NE(shown.find("are identically formatted."), std::string::npos) << shown;
     kdr.Command(cmdSave);
@@ -256,9 +259,9 @@ TEST(RevealFormatting, ComparedFormattingIsAppliedToTheOtherFragment) {
     // One Ctrl+Z takes it back; Close ends the comparison.
     kdr.Key('Z', ssCtrl);
     kdr.Idle();
-    EXPECT_EQ(doc.UndoIndex, undoBefore);
-    EXPECT_EQ(doc.GetParCharFormat(1, 2)[cpBold], 0);
-    EXPECT_EQ(doc.GetParCharFormat(0, 9)[cpBold], 1);
+    EXPECT_EQ(DocUndo(doc).UndoIndex, undoBefore);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(1, 2)[cpBold], 0);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 9)[cpBold], 1);
     const THyperBoxHLink* close = FindLink(*panel, rlCompareEnd, -1, 0, 0);
     ASSERT_NE(close, nullptr);
     ASSERT_TRUE(ClickLink(*panel->Box(), *close));

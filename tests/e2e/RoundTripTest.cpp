@@ -5,7 +5,9 @@
 #include <string>
 
 #include "document/files/saving/SaveCommands.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "foundation/CommandIds.h"
@@ -26,7 +28,7 @@ constexpr const char* kTwoSections =
 
 // The text of a section's own header, "-" when it has none.
 std::string HeaderText(TDoc& doc, int section) {
-  return HeaderFooterText(doc, doc.GetSection(section)->HeadersFooters[hfHeader]);
+  return HeaderFooterText(doc, DocSections(doc).GetSection(section)->HeadersFooters[hfHeader]);
 }
 
 TEST(RoundTrip, ASavedDocumentKeepsItsSecondSectionsHeaderAndPageSetup) {
@@ -36,13 +38,13 @@ TEST(RoundTrip, ASavedDocumentKeepsItsSecondSectionsHeaderAndPageSetup) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    ASSERT_EQ(doc->SectionCount(), 2);
+    ASSERT_EQ(DocSections(*doc).SectionCount(), 2);
     EXPECT_EQ(HeaderText(*doc, 1), "Header two");
     // Saved as the user saves it, with nothing changed.
     if (FindCommandExecutor(cmdSave)) {
       kdr.Command(cmdSave);
     } else {
-      EXPECT_EQ(doc->Save(), scSaved);
+      EXPECT_EQ(DocFiles(*doc).Save(), scSaved);
     }
     kdr.Idle();
     EXPECT_TRUE(kdr.Shown().empty());
@@ -52,12 +54,12 @@ TEST(RoundTrip, ASavedDocumentKeepsItsSecondSectionsHeaderAndPageSetup) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    ASSERT_EQ(doc->SectionCount(), 2);
+    ASSERT_EQ(DocSections(*doc).SectionCount(), 2);
     EXPECT_EQ(HeaderText(*doc, 0), "Header one");
     EXPECT_EQ(HeaderText(*doc, 1), "Header two");
-    EXPECT_EQ(doc->GetSection(1)->PageParams.Orientation, 1);
-    EXPECT_EQ(doc->GetSection(1)->PageParams.PageWidth, 15840);
-    EXPECT_EQ(doc->GetSection(0)->PageParams.Orientation, 0);
+    EXPECT_EQ(DocSections(*doc).GetSection(1)->PageParams.Orientation, 1);
+    EXPECT_EQ(DocSections(*doc).GetSection(1)->PageParams.PageWidth, 15840);
+    EXPECT_EQ(DocSections(*doc).GetSection(0)->PageParams.Orientation, 0);
     EXPECT_EQ(kdr.DocText(*doc).substr(0, 13), "First section");
   }));
 }

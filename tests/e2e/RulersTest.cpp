@@ -10,7 +10,13 @@
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Tabs.h"
@@ -31,7 +37,7 @@ namespace {
 
 constexpr uint32_t fsRulers = 0x04;
 
-int32_t LeftIndent(TDoc& doc, int32_t par) { return ParFormatGetProp(doc.GetPar(par)->Format, ppLeftIndent); }
+int32_t LeftIndent(TDoc& doc, int32_t par) { return ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppLeftIndent); }
 
 // Shows the horizontal ruler through the View menu, in inches.
 TRuler* ShowRuler(TKdrSession& kdr) {
@@ -80,7 +86,7 @@ TEST(Rulers, DraggingTheLeftIndentMarkerIndentsTheParagraphInOneUndoStep) {
     // The left box sits under the text area's left edge (no indent yet).
     const int32_t x = ruler->TextArea.Left, y = ruler->PageArea.Bottom + 2;
     ASSERT_EQ(ruler->HitTest(x, y).Code, reLeftBox);
-    const int32_t inch = doc.TwipsToPixelsX(1440);
+    const int32_t inch = DocView(doc).TwipsToPixelsX(1440);
     SimulateMouseDown(ruler, TMouseButton::mbLeft, x, y);
     SimulateMouseMove(ruler, x + inch / 2, y, ssLeft);
     SimulateMouseMove(ruler, x + inch, y, ssLeft);
@@ -110,12 +116,12 @@ TEST(Rulers, AClickOnTheRulerAddsATabStopThatIsSaved) {
     TDoc& doc = *kdr.ActiveDoc();
     TRuler* ruler = ShowRuler(kdr);
     ASSERT_NE(ruler, nullptr);
-    const int32_t x = ruler->TextArea.Left + doc.TwipsToPixelsX(2880);
+    const int32_t x = ruler->TextArea.Left + DocView(doc).TwipsToPixelsX(2880);
     const int32_t y = (ruler->PageArea.Top + ruler->PageArea.Bottom) / 2;
     ASSERT_EQ(ruler->HitTest(x, y).Code, reTextArea);
     SimulateClick(ruler, x, y);
     kdr.Idle();
-    const TTabTable& tabs = GetTabManager().Get(ParFormatGetProp(doc.GetPar(0)->Format, ppTabTable));
+    const TTabTable& tabs = GetTabManager().Get(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppTabTable));
     ASSERT_EQ(tabs.Count(), 1);
     EXPECT_EQ(TabStopPos(tabs.Stop(0)), 2880);
     ASSERT_TRUE(kdr.ClickMenu(cmdSave));
@@ -138,7 +144,7 @@ TEST(Rulers, FullScreenWithoutItsRulerOptionAndToolbarCustomisationHideTheRulers
     kdr.Idle();
     TDocForm* window = kdr.ActiveWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_EQ(kdr.ActiveDoc()->ViewMode, vmPrintLayout);
+    ASSERT_EQ(DocView(*kdr.ActiveDoc()).ViewMode, vmPrintLayout);
     TRuler* horz = ShowRuler(kdr);
     if (!window->Rulers.Vert->Visible()) {
       EXPECT_TRUE(kdr.ClickMenu(cmdVertRuler));
@@ -199,34 +205,34 @@ TEST(Rulers, WhileAHeaderOrFooterIsEditedTheVerticalRulerDragsItsDistanceAndTheB
     TDocForm& window = *kdr.ActiveWindow();
     GeneralOptions.Measurements = muInches;
     // The whole first page in the window, with the vertical ruler.
-    doc.SetZoom(40);
+    DocView(doc).SetZoom(40);
     if (!window.Rulers.Vert->Visible()) {
       EXPECT_TRUE(kdr.ClickMenu(cmdVertRuler));
     }
     kdr.Idle();
     TRuler& v = *window.Rulers.Vert;
     ASSERT_TRUE(v.Visible());
-    const auto params = [&]() -> const TPageParams& { return doc.GetSectionOfPar(0)->PageParams; };
+    const auto params = [&]() -> const TPageParams& { return DocSections(doc).GetSectionOfPar(0)->PageParams; };
     const int32_t height = params().PageHeight;
-    const auto px = [&](int32_t twips) { return doc.TwipsToPixelsY(twips); };
+    const auto px = [&](int32_t twips) { return DocView(doc).TwipsToPixelsY(twips); };
     const int32_t x = v.Width() / 2;
     const auto refresh = [&] {
       kdr.Idle();
       window.UpdateRulers();
     };
     const auto drag = [&](int32_t from, int32_t to) {
-      const int32_t undos = doc.UndoIndex;
+      const int32_t undos = DocUndo(doc).UndoIndex;
       SimulateMouseDown(&v, TMouseButton::mbLeft, x, from);
       SimulateMouseMove(&v, x, (from + to) / 2, ssLeft);
       SimulateMouseMove(&v, x, to, ssLeft);
       SimulateMouseUp(&v, TMouseButton::mbLeft, x, to);
-      EXPECT_EQ(doc.UndoIndex, undos + 1);
+      EXPECT_EQ(DocUndo(doc).UndoIndex, undos + 1);
       refresh();
     };
 
     // The header: View > Header & Footer.
     ASSERT_TRUE(kdr.ClickMenu(cmdHeaderFooter));
-    ASSERT_NE(doc.EditedHeaderFooter, nullptr);
+    ASSERT_NE(DocSections(doc).EditedHeaderFooter, nullptr);
     refresh();
     ASSERT_EQ(v.Snapshot.HeaderFooter, 1);
     const int32_t header = params().HeaderDistance, top = params().TopMargin;
@@ -252,7 +258,7 @@ TEST(Rulers, WhileAHeaderOrFooterIsEditedTheVerticalRulerDragsItsDistanceAndTheB
     kdr.Key('Z', ssCtrl);
     EXPECT_EQ(params().HeaderDistance, header);
     kdr.Key(VK_ESCAPE);
-    EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
+    EXPECT_EQ(DocSections(doc).EditedHeaderFooter, nullptr);
 
     // The footer: a double click on the first page's footer area.
     const TPage& page = *GetPage(doc, 0);
@@ -261,7 +267,7 @@ TEST(Rulers, WhileAHeaderOrFooterIsEditedTheVerticalRulerDragsItsDistanceAndTheB
         window.DocToClient(TPoint{(page.Pixels.Left + page.Pixels.Right) / 2, page.Pixels.Bottom - margin / 2});
     ASSERT_LT(at.Y, window.ClientHeight());
     kdr.DoubleClickDocument(at.X, at.Y);
-    ASSERT_NE(doc.EditedHeaderFooter, nullptr);
+    ASSERT_NE(DocSections(doc).EditedHeaderFooter, nullptr);
     refresh();
     ASSERT_EQ(v.Snapshot.HeaderFooter, 2);
     const int32_t footer = params().FooterDistance, bottom = params().BottomMargin;
@@ -277,7 +283,7 @@ TEST(Rulers, WhileAHeaderOrFooterIsEditedTheVerticalRulerDragsItsDistanceAndTheB
     EXPECT_GT(params().BottomMargin, bottom);
     kdr.Key(VK_ESCAPE);
     kdr.Command(cmdSave);
-    EXPECT_FALSE(doc.Modified);
+    EXPECT_FALSE(DocState(doc).Modified);
   }));
 }
 
@@ -292,8 +298,8 @@ TEST(Rulers, InATableCellTheLeftIndentStopsAtTheCellsOtherSide) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     kdr.Idle();
     TDoc& doc = *kdr.ActiveDoc();
-    ASSERT_TRUE(doc.IsTablePar(1));
-    doc.SetCaret(TCaretPos{MakePos(1, 0), 0, 0}, 4);
+    ASSERT_TRUE(DocTables(doc).IsTablePar(1));
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(1, 0), 0, 0}, 4);
     TRuler* ruler = ShowRuler(kdr);
     ASSERT_NE(ruler, nullptr);
     ruler->UpdateFromDocument();
@@ -301,10 +307,10 @@ TEST(Rulers, InATableCellTheLeftIndentStopsAtTheCellsOtherSide) {
     const int32_t content = s.Page.TextWidth - s.CellLeft - s.CellRight;
     ASSERT_GT(content, 0);
     ASSERT_LE(content, 2880);
-    const int32_t x = ruler->TextArea.Left + doc.TwipsToPixelsX(s.CellLeft), y = ruler->PageArea.Bottom + 2;
+    const int32_t x = ruler->TextArea.Left + DocView(doc).TwipsToPixelsX(s.CellLeft), y = ruler->PageArea.Bottom + 2;
     ASSERT_EQ(ruler->HitTest(x, y).Code, reLeftBox);
     // Three inches to the right: past the two-inch cell.
-    const int32_t to = x + doc.TwipsToPixelsX(3 * 1440);
+    const int32_t to = x + DocView(doc).TwipsToPixelsX(3 * 1440);
     ASSERT_LT(to, ruler->Width());
     SimulateMouseDown(ruler, TMouseButton::mbLeft, x, y);
     SimulateMouseMove(ruler, (x + to) / 2, y, ssLeft);

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "document/files/dispatcher/DocDispatcher.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/controls/FileDialog.h"
@@ -66,9 +68,9 @@ TEST(SavingFiles, CtrlSOnAFileTheProgramOnlyReadsGoesToSaveAs) {
       EXPECT_NE(kdr.Shown()[0].Text.find("doesn't support saving documents"), std::string::npos) << kdr.Shown()[0].Text;
       EXPECT_EQ(proposed, StemOf(f.Name) + ".rtf");
       EXPECT_EQ(type, FormatToSaveFilterIndex(dfRtf));
-      EXPECT_EQ(doc->FilePath, saved);
-      EXPECT_EQ(doc->Format, dfRtf);
-      EXPECT_FALSE(doc->Modified);
+      EXPECT_EQ(DocFiles(*doc).FilePath, saved);
+      EXPECT_EQ(DocFiles(*doc).Format, dfRtf);
+      EXPECT_FALSE(DocState(*doc).Modified);
       if (f.Whole)
         EXPECT_EQ(kdr.ReadDocumentDump(saved), kdr.DocDump(*doc));
       else
@@ -96,13 +98,13 @@ TEST(SavingFiles, CtrlSRewritesAFileTheProgramWritesInItsOwnFormat) {
     EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
       TDoc* doc = kdr.ActiveDoc();
       ASSERT_NE(doc, nullptr);
-      EXPECT_EQ(doc->Format, f.Format);
+      EXPECT_EQ(DocFiles(*doc).Format, f.Format);
       kdr.Type("Edited ");
       kdr.Key('S', ssCtrl);
       kdr.Idle();
       EXPECT_TRUE(kdr.Shown().empty());
-      EXPECT_FALSE(doc->Modified);
-      EXPECT_EQ(doc->Format, f.Format);
+      EXPECT_FALSE(DocState(*doc).Modified);
+      EXPECT_EQ(DocFiles(*doc).Format, f.Format);
       EXPECT_EQ(ReadFileBytes(path).substr(0, f.Signature.size()), f.Signature);
       EXPECT_EQ(kdr.ReadDocumentText(path), kdr.DocText(*doc));
     }));
@@ -118,7 +120,7 @@ TEST(SavingFiles, CtrlSRewritesAFileTheProgramWritesInItsOwnFormat) {
     kdr.Key('S', ssCtrl);
     kdr.Idle();
     EXPECT_TRUE(kdr.Shown().empty());
-    EXPECT_EQ(doc->Format, dfPlainText);
+    EXPECT_EQ(DocFiles(*doc).Format, dfPlainText);
   }));
   EXPECT_EQ(ReadFileBytes(path), "Edited first\n\nsecond");
 }
@@ -136,7 +138,7 @@ TEST(SavingFiles, AFileWithTheLongestNameTheSystemAllowsIsSaved) {
     kdr.Key('S', ssCtrl);
     kdr.Idle();
     EXPECT_TRUE(kdr.Shown().empty());
-    EXPECT_FALSE(doc->Modified);
+    EXPECT_FALSE(DocState(*doc).Modified);
     EXPECT_EQ(kdr.ReadDocumentDump(path), kdr.DocDump(*doc));
     EXPECT_EQ(kdr.ReadDocumentText(path), "New Old text.");
   }));
@@ -168,8 +170,8 @@ TEST(SavingFiles, ATypedExtensionChoosesItsFormatInSaveAs) {
     TFileDialogScript::Instance().End();
     EXPECT_TRUE(kdr.Shown().empty());
     EXPECT_EQ(typeAfter, FormatToSaveFilterIndex(dfDocx));
-    EXPECT_EQ(doc->FilePath, folder + "/letter.docx");
-    EXPECT_EQ(doc->Format, dfDocx);
+    EXPECT_EQ(DocFiles(*doc).FilePath, folder + "/letter.docx");
+    EXPECT_EQ(DocFiles(*doc).Format, dfDocx);
     EXPECT_EQ(ReadFileBytes(folder + "/letter.docx").substr(0, 2), "PK");
     EXPECT_EQ(kdr.ReadDocumentText(folder + "/letter.docx"), kdr.DocText(*doc));
   }));
@@ -203,8 +205,8 @@ TEST(SavingFiles, AnotherTypeChosenInSaveAsSavesANewFileBesideTheOriginal) {
     EXPECT_EQ(proposed, "features.docx");
     EXPECT_EQ(startFolder, folder) << "the test needs the dialog to start beside the original";
     EXPECT_TRUE(kdr.Shown().empty()) << "a question: " << (kdr.Shown().empty() ? "" : kdr.Shown()[0].Text);
-    EXPECT_EQ(doc->FilePath, folder + "/features.rtf");
-    EXPECT_EQ(doc->Format, dfRtf);
+    EXPECT_EQ(DocFiles(*doc).FilePath, folder + "/features.rtf");
+    EXPECT_EQ(DocFiles(*doc).Format, dfRtf);
   }));
   EXPECT_EQ(ReadFileBytes(folder + "/features.rtf").compare(0, 5, "{\\rtf"), 0);
   EXPECT_EQ(ReadFileBytes(original), before) << "the original was written over";

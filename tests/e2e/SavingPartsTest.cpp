@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "document/editing/cliplibrary/ClipLibrary.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
 #include "filters/epub/EbookConverter.h"
@@ -84,21 +88,21 @@ TEST(SavingParts, SaveSelectionAsWritesTheSelectedSentenceAlone) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    doc->SetSelection(1, 0, 1, 24, 0);
+    DocSelection(*doc).SetSelection(1, 0, 1, 24, 0);
     ChooseNewFile(piece);
     ASSERT_TRUE(ChooseFromTextMenu(kdr, cmdSaveSelectionAs));
     EXPECT_EQ(kdr.ReadDocumentText(piece), "The middle part is kept.");
-    EXPECT_EQ(doc->FilePath, path);
+    EXPECT_EQ(DocFiles(*doc).FilePath, path);
 
     // Two ranges go one after the other, each in a paragraph of its own.
-    doc->SetSelection(0, 0, 0, 7, 0);
-    TCompoundFragment& selection = *doc->Selection;
+    DocSelection(*doc).SetSelection(0, 0, 0, 7, 0);
+    TCompoundFragment& selection = *DocSelection(*doc).Selection;
     selection.SetCount(2);
     MakeRange(*selection.GetItem(1), 2, 0, 2, 7);
     ChooseNewFile(two);
     ASSERT_TRUE(ChooseFromTextMenu(kdr, cmdSaveSelectionAs));
     EXPECT_EQ(kdr.ReadDocumentText(two), "Opening\r\nClosing");
-    EXPECT_FALSE(doc->IsModifiedOrNew());
+    EXPECT_FALSE(DocState(*doc).IsModifiedOrNew());
     EXPECT_TRUE(kdr.Shown().empty());
   }));
   EXPECT_EQ(ReadFileBytes(path), before);
@@ -112,7 +116,7 @@ TEST(SavingParts, AddToClipLibraryPutsTheSelectionIntoTheLibraryFolder) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
     const std::string root = GetClipLibrary().RootPath();
-    doc->SetSelection(0, 0, 0, 28, 0);
+    DocSelection(*doc).SetSelection(0, 0, 0, 28, 0);
     std::string proposed;
     TFileDialogScript& script = TFileDialogScript::Instance();
     if (!script.Active()) script.Begin();
@@ -125,7 +129,7 @@ TEST(SavingParts, AddToClipLibraryPutsTheSelectionIntoTheLibraryFolder) {
     EXPECT_EQ(kdr.ReadDocumentText(root + "Kind regards from all of us.rtf"), "Kind regards from all of us.");
     EXPECT_TRUE(fs::is_directory(root + "Images"));
     EXPECT_TRUE(fs::is_directory(root + "Tables"));
-    EXPECT_FALSE(doc->IsModifiedOrNew());
+    EXPECT_FALSE(DocState(*doc).IsModifiedOrNew());
   }));
 }
 
@@ -140,8 +144,8 @@ TEST(SavingParts, AddToClipLibraryFilesCellsUnderTables) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
     const std::string root = GetClipLibrary().RootPath();
-    doc->SetSelection(1, 0, 2, 5, 0);
-    ASSERT_TRUE(doc->IsCellSelection(*doc->Selection));
+    DocSelection(*doc).SetSelection(1, 0, 2, 5, 0);
+    ASSERT_TRUE(DocSelection(*doc).IsCellSelection(*DocSelection(*doc).Selection));
     std::string folder;
     TFileDialogScript& script = TFileDialogScript::Instance();
     if (!script.Active()) script.Begin();
@@ -168,15 +172,15 @@ TEST(SavingParts, ThePictureMenuSavesTheSelectedPictureAsPng) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    ASSERT_EQ(doc->Shapes.size(), 1u);
+    ASSERT_EQ(DocObjects(*doc).Shapes.size(), 1u);
     // The picture selected as a character: after it, Shift+Left.
-    doc->PlaceCaretAt(TTextPos{0, 13}, 0);
+    DocSelection(*doc).PlaceCaretAt(TTextPos{0, 13}, 0);
     kdr.Idle();
     kdr.Key(VK_LEFT, ssShift);
     ChooseNewFile(saved);
     ASSERT_TRUE(ChooseFromTextMenu(kdr, cmdSavePictureAs));
     EXPECT_EQ(ReadFileBytes(saved), RedPngBytes(20, 20));
-    EXPECT_FALSE(doc->IsModifiedOrNew());
+    EXPECT_FALSE(DocState(*doc).IsModifiedOrNew());
     EXPECT_TRUE(kdr.Shown().empty());
     EXPECT_TRUE(kdr.CloseMainWindow());
   }));
@@ -188,7 +192,7 @@ TEST(SavingParts, ThePictureMenuSavesTheSelectedPictureAsPng) {
     EXPECT_EQ(ini.ReadValue("SavePicDigits", ""), "3");
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    doc->PlaceCaretAt(TTextPos{0, 13}, 0);
+    DocSelection(*doc).PlaceCaretAt(TTextPos{0, 13}, 0);
     kdr.Idle();
     kdr.Key(VK_LEFT, ssShift);
     std::string proposed;

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/CompoundFragment.h"
@@ -89,7 +92,7 @@ TEST(SectionsPane, TheSecondSectionsColumnsAndFirstPageChangedThroughItsLinksAre
                  "Second section\\par\n}");
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    ASSERT_EQ(doc.SectionCount(), 2);
+    ASSERT_EQ(DocSections(doc).SectionCount(), 2);
     kdr.Idle();
     TSectionPanel* panel = ShowSectionsPane(kdr);
     ASSERT_NE(panel, nullptr) << "the Sections pane is made";
@@ -107,7 +110,7 @@ TEST(SectionsPane, TheSecondSectionsColumnsAndFirstPageChangedThroughItsLinksAre
     // Columns "Change...": two equal columns from the dialog's preset.
     const THyperBoxHLink* columns = FindLink(*panel->Box(), slColumns);
     ASSERT_NE(columns, nullptr) << Shown(*panel);
-    const int32_t undoBefore = doc.UndoIndex;
+    const int32_t undoBefore = DocUndo(doc).UndoIndex;
     {
       TModalDriver driver;
       driver.Then([] {
@@ -121,9 +124,9 @@ TEST(SectionsPane, TheSecondSectionsColumnsAndFirstPageChangedThroughItsLinksAre
       kdr.Idle();
       EXPECT_TRUE(driver.Done()) << "the Columns dialog did not open";
     }
-    EXPECT_EQ(doc.UndoIndex, undoBefore + 1) << "one undo step";
-    EXPECT_EQ(doc.GetSection(0)->Props.ColumnCount, 1);
-    EXPECT_EQ(doc.GetSection(1)->Props.ColumnCount, 2);
+    EXPECT_EQ(DocUndo(doc).UndoIndex, undoBefore + 1) << "one undo step";
+    EXPECT_EQ(DocSections(doc).GetSection(0)->Props.ColumnCount, 1);
+    EXPECT_EQ(DocSections(doc).GetSection(1)->Props.ColumnCount, 2);
     EXPECT_NE(Shown(*panel).find("2 columns; equal column width. Change..."), std::string::npos) << Shown(*panel);
 
     // The first-page check box of Section 2.
@@ -131,17 +134,17 @@ TEST(SectionsPane, TheSecondSectionsColumnsAndFirstPageChangedThroughItsLinksAre
     ASSERT_NE(firstPage, nullptr);
     ASSERT_TRUE(ClickLink(*panel->Box(), *firstPage));
     kdr.Idle();
-    EXPECT_EQ(doc.GetSection(1)->PageParams.TitlePage, 1);
-    EXPECT_EQ(doc.GetSection(0)->PageParams.TitlePage, 0);
+    EXPECT_EQ(DocSections(doc).GetSection(1)->PageParams.TitlePage, 1);
+    EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.TitlePage, 0);
     EXPECT_NE(Shown(*panel).find("[x] Different header and footer on the first page of Section 2"), std::string::npos);
 
     // The pane's command selects the highlighted section's text.
     EXPECT_TRUE(IsCommandEnabled(cmdSelectSectionInDocument));
     kdr.Command(cmdSelectSectionInDocument);
     kdr.Idle();
-    ASSERT_TRUE(doc.HasSelection());
-    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos.Par, doc.GetSection(1)->FirstPar);
-    EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos.Par, doc.GetSection(1)->LastPar);
+    ASSERT_TRUE(DocSelection(doc).HasSelection());
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos.Par, DocSections(doc).GetSection(1)->FirstPar);
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos.Par, DocSections(doc).GetSection(1)->LastPar);
 
     kdr.Command(cmdSave);
     kdr.Idle();
@@ -151,12 +154,12 @@ TEST(SectionsPane, TheSecondSectionsColumnsAndFirstPageChangedThroughItsLinksAre
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    ASSERT_EQ(doc.SectionCount(), 2);
-    EXPECT_EQ(doc.GetSection(0)->Props.ColumnCount, 1);
-    EXPECT_EQ(doc.GetSection(1)->Props.ColumnCount, 2);
-    EXPECT_EQ(doc.GetSection(1)->Props.EqualWidth, 1);
-    EXPECT_EQ(doc.GetSection(0)->PageParams.TitlePage, 0);
-    EXPECT_EQ(doc.GetSection(1)->PageParams.TitlePage, 1);
+    ASSERT_EQ(DocSections(doc).SectionCount(), 2);
+    EXPECT_EQ(DocSections(doc).GetSection(0)->Props.ColumnCount, 1);
+    EXPECT_EQ(DocSections(doc).GetSection(1)->Props.ColumnCount, 2);
+    EXPECT_EQ(DocSections(doc).GetSection(1)->Props.EqualWidth, 1);
+    EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.TitlePage, 0);
+    EXPECT_EQ(DocSections(doc).GetSection(1)->PageParams.TitlePage, 1);
     EXPECT_EQ(kdr.DocText(doc).find("First section"), 0u);
   }));
 }
@@ -171,7 +174,7 @@ TEST(SectionsPane, TheHighlightedSectionIsDeletedAndTheFileKeepsTheOthers) {
                  "Beta\\par\n\\sect\\sectd\\pard Gamma\\par\n}");
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    ASSERT_EQ(doc.SectionCount(), 3);
+    ASSERT_EQ(DocSections(doc).SectionCount(), 3);
     kdr.Idle();
     TSectionPanel* panel = ShowSectionsPane(kdr);
     ASSERT_NE(panel, nullptr);
@@ -186,12 +189,12 @@ TEST(SectionsPane, TheHighlightedSectionIsDeletedAndTheFileKeepsTheOthers) {
     ASSERT_TRUE(IsCommandEnabled(cmdDeleteSection));
     kdr.Command(cmdDeleteSection);
     kdr.Idle();
-    EXPECT_EQ(doc.SectionCount(), 2);
+    EXPECT_EQ(DocSections(doc).SectionCount(), 2);
     EXPECT_EQ(panel->List()->Count(), 2);
     EXPECT_EQ(kdr.DocText(doc).find("Beta"), std::string::npos) << kdr.DocText(doc);
     kdr.Command(cmdUndo);
     kdr.Idle();
-    EXPECT_EQ(doc.SectionCount(), 3);
+    EXPECT_EQ(DocSections(doc).SectionCount(), 3);
     EXPECT_NE(kdr.DocText(doc).find("Beta"), std::string::npos);
     highlightSecond();
     kdr.Command(cmdDeleteSection);
@@ -217,8 +220,8 @@ TEST(SectionsPane, AHeaderNoPageUsesIsPreviewedInASeparateWindow) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     kdr.Idle();
-    ASSERT_NE(doc.GetSection(0)->HeadersFooters[hfFirstHeader], nullptr);
-    ASSERT_EQ(doc.GetSection(0)->PageParams.TitlePage, 0);
+    ASSERT_NE(DocSections(doc).GetSection(0)->HeadersFooters[hfFirstHeader], nullptr);
+    ASSERT_EQ(DocSections(doc).GetSection(0)->PageParams.TitlePage, 0);
     TSectionPanel* panel = ShowSectionsPane(kdr);
     ASSERT_NE(panel, nullptr);
     kdr.Idle();
@@ -243,7 +246,7 @@ TEST(SectionsPane, AHeaderNoPageUsesIsPreviewedInASeparateWindow) {
         std::string::npos)
         << kdr.Shown().back().Text;
     EXPECT_TRUE(previewed) << "no preview window opened";
-    EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
+    EXPECT_EQ(DocSections(doc).EditedHeaderFooter, nullptr);
   }));
 }
 

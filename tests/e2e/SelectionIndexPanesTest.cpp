@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
@@ -74,8 +76,8 @@ TEST(SelectionIndexPanes, TheIndexPaneGoesToEditsAndDeletesEntriesAndTheFileKeep
     ClickRow(*pane, 2);
     pane->DblClick();
     kdr.Idle();
-    EXPECT_EQ(doc.Caret.Pos.Par, 2);
-    EXPECT_EQ(doc.Caret.Pos.Offset, 12) << "at the entry after \"Cherry tart.\"";
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 2);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Offset, 12) << "at the entry after \"Cherry tart.\"";
 
     // Edit: the entry dialog in its modify mode gives Cherry italics.
     TModalDriver driver;
@@ -110,7 +112,7 @@ TEST(SelectionIndexPanes, TheIndexPaneGoesToEditsAndDeletesEntriesAndTheFileKeep
     EXPECT_EQ(IndexRows(*pane).size(), 2u);
     kdr.Command(cmdSave);
     kdr.Idle();
-    EXPECT_FALSE(doc.Modified);
+    EXPECT_FALSE(DocState(doc).Modified);
 
     // With both rows highlighted, Edit and Go To are refused; Delete is
     // not.  Deleting the rest leaves the disabled row and the focus in
@@ -155,11 +157,11 @@ TEST(SelectionIndexPanes, TheSelectionPaneListsRangesThenLockedFragments) {
     EXPECT_EQ(pane->Heading(), "<No selected fragments>");
 
     // Two ranges: "beta" and "epsilon".
-    doc.Selection->SetCount(0);
-    doc.Selection->Add(0, 6, 0, 10);
-    doc.Selection->Add(1, 6, 1, 13);
-    doc.PlaceCaretAt(TTextPos{1, 13}, 0);
-    doc.SelectionChanged();
+    DocSelection(doc).Selection->SetCount(0);
+    DocSelection(doc).Selection->Add(0, 6, 0, 10);
+    DocSelection(doc).Selection->Add(1, 6, 1, 13);
+    DocSelection(doc).PlaceCaretAt(TTextPos{1, 13}, 0);
+    DocSelection(doc).SelectionChanged();
     kdr.Idle();
     EXPECT_EQ(pane->Heading(), "Selected fragments (2):");
     ASSERT_EQ(pane->Rows().size(), 2u);
@@ -170,7 +172,7 @@ TEST(SelectionIndexPanes, TheSelectionPaneListsRangesThenLockedFragments) {
     ClickRow(*pane->List(), 0);
     pane->List()->DblClick();
     kdr.Idle();
-    EXPECT_EQ(doc.Caret.Pos, (TTextPos{0, 6}));
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, (TTextPos{0, 6}));
 
     // Locked, the rows are the locked fragments; Reselect goes to the
     // highlighted one, Exclude unlocks it.
@@ -183,7 +185,7 @@ TEST(SelectionIndexPanes, TheSelectionPaneListsRangesThenLockedFragments) {
         << "the command rules read the highlighted row";
     kdr.Command(cmdReselectLocked);
     kdr.Idle();
-    EXPECT_EQ(doc.Caret.Pos, (TTextPos{1, 6}));
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, (TTextPos{1, 6}));
     ClickRow(*pane->List(), 1);
     kdr.Command(cmdExcludeLocked);
     kdr.Idle();

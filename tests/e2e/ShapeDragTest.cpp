@@ -12,7 +12,11 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/shapes/ShapeProps.h"
@@ -87,8 +91,8 @@ TEST(ShapeDrag, AFloatingShapeMovesAndResizesEachInOneUndoStepThatTheFileKeeps) 
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     TDocForm& form = *kdr.ActiveWindow();
-    ASSERT_EQ(doc.Shapes.size(), 1u);
-    TShape& s = *doc.Shapes.front();
+    ASSERT_EQ(DocObjects(doc).Shapes.size(), 1u);
+    TShape& s = *DocObjects(doc).Shapes.front();
     ASSERT_TRUE(s.IsFloating());
     const TRect before = s.Props.Position;
     ASSERT_EQ(before, (TRect{1440, 720, 2880, 1440}));
@@ -96,16 +100,18 @@ TEST(ShapeDrag, AFloatingShapeMovesAndResizesEachInOneUndoStepThatTheFileKeeps) 
     ASSERT_GT(r.Right, r.Left);
     // Moved an inch to the right and half an inch down.
     const TPoint grab{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
-    DragFromTo(kdr, form, grab, TPoint{grab.X + doc.TwipsToPixelsX(1440), grab.Y + doc.TwipsToPixelsY(720)});
+    DragFromTo(kdr, form, grab,
+               TPoint{grab.X + DocView(doc).TwipsToPixelsX(1440), grab.Y + DocView(doc).TwipsToPixelsY(720)});
     const TRect moved = s.Props.Position;
     EXPECT_EQ(moved.Right - moved.Left, 1440);
     EXPECT_NEAR(moved.Left, before.Left + 1440, 100);
     EXPECT_NEAR(moved.Top, before.Top + 720, 100);
-    EXPECT_EQ(doc.SelectedShapes.size(), 1u);
+    EXPECT_EQ(DocObjects(doc).SelectedShapes.size(), 1u);
     // Its bottom-right handle dragged half an inch further.
     r = ShapeClientRect(doc, form, s);
     const TPoint handle{r.Right - 2, r.Bottom - 2};
-    DragFromTo(kdr, form, handle, TPoint{handle.X + doc.TwipsToPixelsX(720), handle.Y + doc.TwipsToPixelsY(720)});
+    DragFromTo(kdr, form, handle,
+               TPoint{handle.X + DocView(doc).TwipsToPixelsX(720), handle.Y + DocView(doc).TwipsToPixelsY(720)});
     const TRect resized = s.Props.Position;
     EXPECT_EQ(resized.Left, moved.Left);
     EXPECT_NEAR(resized.Right - resized.Left, 2160, 100);
@@ -125,10 +131,10 @@ TEST(ShapeDrag, AFloatingShapeMovesAndResizesEachInOneUndoStepThatTheFileKeeps) 
   // Reopened, the shape stands where it was dropped, at its new size.
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    ASSERT_EQ(doc.Shapes.size(), 1u);
+    ASSERT_EQ(DocObjects(doc).Shapes.size(), 1u);
     TRect resized{};
     std::ifstream(tmp.Path("noted.txt")) >> resized.Left >> resized.Top >> resized.Right >> resized.Bottom;
-    EXPECT_EQ(doc.Shapes.front()->Props.Position, resized);
+    EXPECT_EQ(DocObjects(doc).Shapes.front()->Props.Position, resized);
     EXPECT_NE(resized, (TRect{1440, 720, 2880, 1440}));
   }));
 }
@@ -147,17 +153,17 @@ TEST(ShapeDrag, ANewSelectionLetsTheSelectedFloatingPictureGo) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     TDocForm& form = *kdr.ActiveWindow();
-    ASSERT_EQ(doc.Shapes.size(), 1u);
-    TShape& s = *doc.Shapes.front();
+    ASSERT_EQ(DocObjects(doc).Shapes.size(), 1u);
+    TShape& s = *DocObjects(doc).Shapes.front();
     const TRect r = ShapeClientRect(doc, form, s);
     ASSERT_GT(r.Right, r.Left);
     kdr.ClickDocument((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
-    ASSERT_EQ(doc.SelectedShapes, (std::vector<TShape*>{&s}));
+    ASSERT_EQ(DocObjects(doc).SelectedShapes, (std::vector<TShape*>{&s}));
     // Edit > Select All selects the text: the picture is no longer selected
     // on its own (its handles go), it is carried by the selected text.
     ASSERT_TRUE(kdr.ClickMenu(cmdSelectAll));
-    EXPECT_TRUE(doc.HasSelection());
-    EXPECT_TRUE(doc.SelectedShapes.empty());
+    EXPECT_TRUE(DocSelection(doc).HasSelection());
+    EXPECT_TRUE(DocObjects(doc).SelectedShapes.empty());
     EXPECT_EQ(CountSelectedObjects(doc, nullptr, nullptr, 1), 1) << "the anchored picture";
   }));
 }
@@ -173,8 +179,8 @@ TEST(ShapeDrag, AnInlinePictureScaledByItsHandleKeepsTheSizeTheStatusBarShowed) 
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     TDocForm& form = *kdr.ActiveWindow();
-    ASSERT_EQ(doc.Shapes.size(), 1u);
-    TShape& picture = *doc.Shapes.front();
+    ASSERT_EQ(DocObjects(doc).Shapes.size(), 1u);
+    TShape& picture = *DocObjects(doc).Shapes.front();
     // The picture selected alone: its rectangle from the hit test.
     TDocHitInfo hit;
     TRect r{};
@@ -185,7 +191,7 @@ TEST(ShapeDrag, AnInlinePictureScaledByItsHandleKeepsTheSizeTheStatusBarShowed) 
         if (hit.OnInlineObject && hit.InlineObject == &picture) r = hit.InlineObjectRect, at = hit.ObjectPos.Pos;
       }
     ASSERT_GT(r.Right, r.Left);
-    doc.SetSelection(at.Par, at.Offset, at.Par, at.Offset + 1, 1);
+    DocSelection(doc).SetSelection(at.Par, at.Offset, at.Par, at.Offset + 1, 1);
     kdr.Idle();
     // Its bottom-right handle.
     TPoint corner{-1, -1};
@@ -232,10 +238,10 @@ TEST(ShapeDrag, AnInlinePictureScaledByItsHandleKeepsTheSizeTheStatusBarShowed) 
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    ASSERT_EQ(doc.Shapes.size(), 1u);
+    ASSERT_EQ(DocObjects(doc).Shapes.size(), 1u);
     const int32_t noted = Noted(tmp);
-    EXPECT_EQ(doc.Shapes.front()->GetScale().cx, noted / 10000);
-    EXPECT_EQ(doc.Shapes.front()->GetScale().cy, noted % 10000);
+    EXPECT_EQ(DocObjects(doc).Shapes.front()->GetScale().cx, noted / 10000);
+    EXPECT_EQ(DocObjects(doc).Shapes.front()->GetScale().cy, noted % 10000);
   }));
 }
 
@@ -276,9 +282,9 @@ TEST(ShapeDrag, AClickedPictureIsSelectedWithHandlesAndItsMenuActsOnIt) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     TDocForm& form = *kdr.ActiveWindow();
-    ASSERT_EQ(doc.Shapes.size(), 2u);
-    TShape& first = *doc.Shapes[0];
-    TShape& second = *doc.Shapes[1];
+    ASSERT_EQ(DocObjects(doc).Shapes.size(), 2u);
+    TShape& first = *DocObjects(doc).Shapes[0];
+    TShape& second = *DocObjects(doc).Shapes[1];
     kdr.Idle();
     TTextPos at{}, secondAt{};
     const TRect r = InlinePictureRect(form, first, at);
@@ -293,9 +299,9 @@ TEST(ShapeDrag, AClickedPictureIsSelectedWithHandlesAndItsMenuActsOnIt) {
 
     kdr.ClickDocument((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
     kdr.Idle();
-    ASSERT_EQ(doc.Selection->Count(), 1);
-    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, at);
-    EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(at.Par, at.Offset + 1));
+    ASSERT_EQ(DocSelection(doc).Selection->Count(), 1);
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, at);
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos, MakePos(at.Par, at.Offset + 1));
     EXPECT_EQ(CountSelectedObjects(doc, nullptr, nullptr, 1), 1);
     form.HideDocCaret();
     TBitmap selected(1, 1);
@@ -327,14 +333,14 @@ TEST(ShapeDrag, AClickedPictureIsSelectedWithHandlesAndItsMenuActsOnIt) {
     kdr.Idle();
     EXPECT_TRUE(driver.Done());
     EXPECT_TRUE(shown);
-    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, at);
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, at);
 
     // The right click on the second picture selects it and opens its menu.
     SimulateMouseDown(&form, TMouseButton::mbRight, (r2.Left + r2.Right) / 2, (r2.Top + r2.Bottom) / 2);
     SimulateMouseUp(&form, TMouseButton::mbRight, (r2.Left + r2.Right) / 2, (r2.Top + r2.Bottom) / 2);
     kdr.Idle();
-    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, secondAt);
-    EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(secondAt.Par, secondAt.Offset + 1));
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, secondAt);
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos, MakePos(secondAt.Par, secondAt.Offset + 1));
     ASSERT_NE(TextContextMenu(), nullptr);
     EXPECT_TRUE(TextContextMenuParts() & cpObject) << TextContextMenuParts();
     EXPECT_FALSE(TextContextMenuParts() & cpText) << TextContextMenuParts();
@@ -354,9 +360,9 @@ TEST(ShapeDrag, AClickedPictureIsSelectedWithHandlesAndItsMenuActsOnIt) {
 
 // The right edge of the first cell of the document's first row (twips).
 int32_t FirstCellEdge(TDoc& doc) {
-  for (int32_t p = 0; p < doc.ParCount(); ++p)
-    if (doc.IsRowEndPar(p))
-      if (TTableRow* row = doc.GetTableRow(p)) return row->Def.Cells[0].RightEdge;
+  for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p)
+    if (DocTables(doc).IsRowEndPar(p))
+      if (TTableRow* row = DocTables(doc).GetTableRow(p)) return row->Def.Cells[0].RightEdge;
   return -1;
 }
 
@@ -382,7 +388,7 @@ TEST(ShapeDrag, AColumnBorderDraggedWidensTheCellInTheSavedFile) {
       }
     ASSERT_GE(border.X, 0);
     // Half an inch to the right: both rows share the edge.
-    DragFromTo(kdr, form, border, TPoint{border.X + doc.TwipsToPixelsX(720), border.Y});
+    DragFromTo(kdr, form, border, TPoint{border.X + DocView(doc).TwipsToPixelsX(720), border.Y});
     const int32_t edge = FirstCellEdge(doc);
     EXPECT_NEAR(edge, 2720, 40);
     kdr.Key('Z', ssCtrl);
@@ -410,18 +416,18 @@ TEST(ShapeDrag, WrapPointsOfATightlyWrappedPictureAreEditedAndSaved) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     TDocForm& form = *kdr.ActiveWindow();
-    ASSERT_EQ(doc.Shapes.size(), 1u);
-    TShape& s = *doc.Shapes.front();
+    ASSERT_EQ(DocObjects(doc).Shapes.size(), 1u);
+    TShape& s = *DocObjects(doc).Shapes.front();
     ASSERT_EQ(s.Props.WrapKind, wkTight);
     TRect r = ShapeClientRect(doc, form, s);
     ASSERT_GT(r.Right, r.Left);
     // A shape wrapped around its polygon lets the text be clicked through
     // it; Alt reaches the shape.
     kdr.ClickDocument((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2, ssAlt);
-    ASSERT_EQ(doc.SelectedShapes.size(), 1u);
+    ASSERT_EQ(DocObjects(doc).SelectedShapes.size(), 1u);
     // Edit Wrap Points shows the default square on the shape's corners.
     kdr.Command(cmdEditWrapPoints);
-    ASSERT_EQ(doc.GetGeometry().WrapEditShape, &s);
+    ASSERT_EQ(DocView(doc).GetGeometry().WrapEditShape, &s);
     // Ctrl+click on the bottom-right corner removes that vertex; the
     // top-right one dragged to the middle of the shape.
     SimulateMouseMove(&form, r.Right, r.Bottom);
@@ -438,15 +444,15 @@ TEST(ShapeDrag, WrapPointsOfATightlyWrappedPictureAreEditedAndSaved) {
     EXPECT_EQ(s.Props.WrapPolygon, edited);
     // Escape leaves the editing.
     kdr.Key(VK_ESCAPE);
-    EXPECT_EQ(doc.GetGeometry().WrapEditShape, nullptr);
+    EXPECT_EQ(DocView(doc).GetGeometry().WrapEditShape, nullptr);
     SaveAndRead(kdr, doc);
     Note(tmp, edited[0].X);
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    ASSERT_EQ(doc.Shapes.size(), 1u);
-    ASSERT_EQ(doc.Shapes.front()->Props.WrapPolygon.size(), 3u);
-    EXPECT_EQ(doc.Shapes.front()->Props.WrapPolygon[0].X, Noted(tmp));
+    ASSERT_EQ(DocObjects(doc).Shapes.size(), 1u);
+    ASSERT_EQ(DocObjects(doc).Shapes.front()->Props.WrapPolygon.size(), 3u);
+    EXPECT_EQ(DocObjects(doc).Shapes.front()->Props.WrapPolygon[0].X, Noted(tmp));
   }));
 }
 

@@ -2,7 +2,8 @@
 // the active document window.
 #include <gtest/gtest.h>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/DocFacets.h"
 #include "platform/testing/TestInput.h"
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/TestSupport.h"
@@ -18,7 +19,7 @@ TEST(Startup, ADocumentOnTheCommandLineOpensInTheActiveWindow) {
   WriteFileBytes(path, MakeRtf({"Dear reader,", "a second line."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
-    EXPECT_EQ(kdr.ActiveDoc()->FilePath, path);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, path);
     ASSERT_NE(kdr.ActiveWindow(), nullptr);
     EXPECT_TRUE(kdr.ActiveWindow()->Visible());
     // Typing goes to the document: its window has the keyboard focus.

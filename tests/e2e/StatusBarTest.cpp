@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/LangManager.h"
 #include "platform/graphics/Graphics.h"
@@ -63,12 +64,12 @@ TEST(StatusBar, ThePageFieldKnowsTheWholeDocumentAndFollowsTheCaret) {
     kdr.Idle();
     EXPECT_EQ(kdr.StatusField(sbPage), PageText(1));
     // Page Down: the field names the page of the caret's paragraph.
-    for (int i = 0; i < 12 && doc->Caret.Pos.Par < kLinesPerPage; ++i) {
+    for (int i = 0; i < 12 && DocSelection(*doc).Caret.Pos.Par < kLinesPerPage; ++i) {
       kdr.Key(VK_NEXT);
       kdr.Idle();
     }
-    ASSERT_GE(doc->Caret.Pos.Par, kLinesPerPage);
-    EXPECT_EQ(kdr.StatusField(sbPage), PageText(doc->Caret.Pos.Par / kLinesPerPage + 1));
+    ASSERT_GE(DocSelection(*doc).Caret.Pos.Par, kLinesPerPage);
+    EXPECT_EQ(kdr.StatusField(sbPage), PageText(DocSelection(*doc).Caret.Pos.Par / kLinesPerPage + 1));
 
     // Line and column, when the field is switched on.
     ViewOptions.SBarPanels3 = (ViewOptions.SBarPanels3 ? ViewOptions.SBarPanels3 : kDefaultStatusFields) | 2u;

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "document/files/templates/DocumentTemplates.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/CommandIds.h"
@@ -61,7 +63,7 @@ void ShowPane(TKdrSession& kdr, int32_t pane) {
 
 void Press(TStdDlgForm& form, uint8_t kind) { SimulateClick(form.DlgButtons()->Button(kind), 3, 3); }
 
-int32_t ParStyle(TDoc& doc, int32_t par) { return ParFormatGetProp(doc.GetPar(par)->Format, ppStyle); }
+int32_t ParStyle(TDoc& doc, int32_t par) { return ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppStyle); }
 
 TEST(StyleDialogs, ANewItalicStyleAppliedFromTheStyleDialogIsOneStepAndIsSaved) {
   TTempFolders tmp;
@@ -73,7 +75,7 @@ TEST(StyleDialogs, ANewItalicStyleAppliedFromTheStyleDialogIsOneStepAndIsSaved) 
     // The caret goes to the second paragraph.
     kdr.Key(VK_DOWN);
     kdr.Idle();
-    ASSERT_EQ(doc->Caret.Pos.Par, 1);
+    ASSERT_EQ(DocSelection(*doc).Caret.Pos.Par, 1);
     const std::string before = SaveAndRead(kdr, *doc);
     EXPECT_TRUE(kdr.MenuEnabled(cmdStyleDialog));
     TModalDriver driver;
@@ -110,17 +112,17 @@ TEST(StyleDialogs, ANewItalicStyleAppliedFromTheStyleDialogIsOneStepAndIsSaved) 
     ASSERT_TRUE(kdr.ClickMenu(cmdStyleDialog));
     kdr.Idle();
     EXPECT_TRUE(driver.Done()) << "the dialogs did not run to their end";
-    const int32_t quote = doc->Styles->FindByInternalName(u"Quote");
+    const int32_t quote = DocFormats(*doc).Styles->FindByInternalName(u"Quote");
     ASSERT_GE(quote, 0);
     EXPECT_EQ(ParStyle(*doc, 1), quote);
     EXPECT_EQ(ParStyle(*doc, 0), 0);
-    EXPECT_EQ(doc->GetParCharFormat(1, 2)[cpItalic], 1);
+    EXPECT_EQ(DocFormats(*doc).GetParCharFormat(1, 2)[cpItalic], 1);
     const std::string after = SaveAndRead(kdr, *doc);
     EXPECT_NE(after.find("Quote;"), std::string::npos) << after;
 
     kdr.Key('Z', ssCtrl);
     kdr.Idle();
-    EXPECT_EQ(doc->Styles->FindByInternalName(u"Quote"), -1);
+    EXPECT_EQ(DocFormats(*doc).Styles->FindByInternalName(u"Quote"), -1);
     EXPECT_EQ(SaveAndRead(kdr, *doc), before) << "one Ctrl+Z undoes the new style and its use";
     kdr.Key('Y', ssCtrl);
     kdr.Idle();
@@ -129,11 +131,11 @@ TEST(StyleDialogs, ANewItalicStyleAppliedFromTheStyleDialogIsOneStepAndIsSaved) 
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    const int32_t quote = doc->Styles->FindByInternalName(u"Quote");
+    const int32_t quote = DocFormats(*doc).Styles->FindByInternalName(u"Quote");
     ASSERT_GE(quote, 0);
-    EXPECT_EQ(doc->Styles->Style(quote)->CharFormat[cpItalic], 1);
+    EXPECT_EQ(DocFormats(*doc).Styles->Style(quote)->CharFormat[cpItalic], 1);
     EXPECT_EQ(ParStyle(*doc, 1), quote);
-    EXPECT_EQ(doc->GetParCharFormat(1, 2)[cpItalic], 1);
+    EXPECT_EQ(DocFormats(*doc).GetParCharFormat(1, 2)[cpItalic], 1);
   }));
 }
 
@@ -172,9 +174,9 @@ TEST(StyleDialogs, StylesImportedFromATemplateJoinTheDocument) {
     ASSERT_TRUE(kdr.ClickMenu(cmdStyleDialog));
     kdr.Idle();
     EXPECT_TRUE(driver.Done());
-    const int32_t fancy = doc->Styles->FindByInternalName(u"Fancy");
+    const int32_t fancy = DocFormats(*doc).Styles->FindByInternalName(u"Fancy");
     ASSERT_GE(fancy, 0);
-    EXPECT_EQ(doc->Styles->Style(fancy)->CharFormat[cpBold], 1);
+    EXPECT_EQ(DocFormats(*doc).Styles->Style(fancy)->CharFormat[cpBold], 1);
     EXPECT_NE(SaveAndRead(kdr, *doc).find("Fancy;"), std::string::npos);
   }));
 }
@@ -189,7 +191,7 @@ TEST(StyleDialogs, TheStylesPaneMakesAndDeletesStylesThroughTheSameDialogs) {
     ShowPane(kdr, kStylesPane);
     TStylePanel* panel = GetStylePanel();
     ASSERT_NE(panel, nullptr);
-    const int32_t count = doc->Styles->Count();
+    const int32_t count = DocFormats(*doc).Styles->Count();
     TModalDriver driver;
     driver.Then([] {
       TEditStyleForm* edit = FindOpenForm<TEditStyleForm>();
@@ -202,15 +204,16 @@ TEST(StyleDialogs, TheStylesPaneMakesAndDeletesStylesThroughTheSameDialogs) {
     kdr.Command(cmdNewStyle);
     kdr.Idle();
     EXPECT_TRUE(driver.Done());
-    ASSERT_EQ(doc->Styles->Count(), count + 1);
+    ASSERT_EQ(DocFormats(*doc).Styles->Count(), count + 1);
     EXPECT_EQ(panel->HighlightedName(), u"Pane Style");
     ASSERT_TRUE(IsCommandEnabled(cmdDeleteStyle)) << GetCommandManager().GetUnavailableReasonText();
     kdr.Command(cmdDeleteStyle);
     kdr.Idle();
-    EXPECT_EQ(doc->Styles->FindByInternalName(u"Pane Style"), -1);
+    EXPECT_EQ(DocFormats(*doc).Styles->FindByInternalName(u"Pane Style"), -1);
     kdr.Key('Z', ssCtrl);
     kdr.Idle();
-    EXPECT_GE(doc->Styles->FindByInternalName(u"Pane Style"), 0) << "one Ctrl+Z brings the deleted style back";
+    EXPECT_GE(DocFormats(*doc).Styles->FindByInternalName(u"Pane Style"), 0)
+        << "one Ctrl+Z brings the deleted style back";
   }));
 }
 

@@ -9,7 +9,9 @@
 #include <cctype>
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
@@ -235,7 +237,7 @@ TEST(StylesPaneTree, AStyleDroppedOntoAnotherIsBasedOnItInOneStepAndTheSavedShee
     ASSERT_NE(panel, nullptr);
     TListBox& list = *panel->List();
     TDoc& doc = *kdr.ActiveDoc();
-    const TStyleList& styles = *doc.Styles;
+    const TStyleList& styles = *DocFormats(doc).Styles;
     const int32_t alpha = styles.FindByInternalName(u"Alpha"), beta = styles.FindByInternalName(u"Beta"),
                   zeta = styles.FindByInternalName(u"Zeta"), normal = styles.FindByInternalName(u"Normal");
     ASSERT_GE(beta, 0);
@@ -246,24 +248,24 @@ TEST(StylesPaneTree, AStyleDroppedOntoAnotherIsBasedOnItInOneStepAndTheSavedShee
 
     // Refused: a style onto a style based on it, onto its own base, and
     // the first style anywhere.  Nothing changes, no undo step.
-    const int32_t undoBefore = doc.UndoIndex;
+    const int32_t undoBefore = DocUndo(doc).UndoIndex;
     EXPECT_EQ(Drag(list, RowNamed(list, "Alpha"), RowNamed(list, "Beta")), TCursor::crNoDrop);
     kdr.Idle();
     EXPECT_EQ(Drag(list, RowNamed(list, "Beta"), RowNamed(list, "Alpha")), TCursor::crNoDrop);
     kdr.Idle();
     EXPECT_EQ(Drag(list, RowNamed(list, "Normal"), RowNamed(list, "Zeta")), TCursor::crNoDrop);
     kdr.Idle();
-    EXPECT_EQ(doc.UndoIndex, undoBefore);
+    EXPECT_EQ(DocUndo(doc).UndoIndex, undoBefore);
     EXPECT_EQ(styles.Style(alpha)->BasedOn, normal);
     EXPECT_EQ(styles.Style(beta)->BasedOn, alpha);
-    EXPECT_EQ(doc.Styles->Style(normal)->BasedOn, NoStyle);
+    EXPECT_EQ(DocFormats(doc).Styles->Style(normal)->BasedOn, NoStyle);
 
     // Beta dropped onto Zeta: based on it, one step, still highlighted, and
     // now under Zeta in the tree.
     EXPECT_EQ(Drag(list, RowNamed(list, "Beta"), RowNamed(list, "Zeta")), TCursor::crDrag);
     kdr.Idle();
-    EXPECT_EQ(doc.UndoIndex, undoBefore + 1);
-    EXPECT_EQ(doc.Styles->Style(beta)->BasedOn, zeta);
+    EXPECT_EQ(DocUndo(doc).UndoIndex, undoBefore + 1);
+    EXPECT_EQ(DocFormats(doc).Styles->Style(beta)->BasedOn, zeta);
     EXPECT_EQ(panel->HighlightedName(), u"Beta");
     EXPECT_EQ(RowNamed(list, "Beta"), RowNamed(list, "Zeta") + 1);
     EXPECT_TRUE(list.Cursor() != TCursor::crNoDrop && list.Cursor() != TCursor::crDrag) << "the drag cursor went";
@@ -277,8 +279,8 @@ TEST(StylesPaneTree, AStyleDroppedOntoAnotherIsBasedOnItInOneStepAndTheSavedShee
 
     kdr.Key('Z', ssCtrl);
     kdr.Idle();
-    EXPECT_EQ(doc.Styles->Style(doc.Styles->FindByInternalName(u"Beta"))->BasedOn,
-              doc.Styles->FindByInternalName(u"Alpha"))
+    EXPECT_EQ(DocFormats(doc).Styles->Style(DocFormats(doc).Styles->FindByInternalName(u"Beta"))->BasedOn,
+              DocFormats(doc).Styles->FindByInternalName(u"Alpha"))
         << "one Ctrl+Z takes the drop back";
   }));
 }

@@ -6,7 +6,10 @@
 #include <string>
 
 #include "document/editing/cliplibrary/ClipLibrary.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
@@ -124,7 +127,7 @@ TEST(Symbols, TheSymbolWindowInsertsCharactersInItsFontAndStaysOpen) {
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(kdr.DocText(*doc), kHearts + "Text.");
     for (int32_t offset : {0, 1}) {
-      const TCharFormat format = doc->GetParCharFormat(0, offset);
+      const TCharFormat format = DocFormats(*doc).GetParCharFormat(0, offset);
       const TRegFont* font = RegFontFromHandle(format[cpFont]);
       ASSERT_NE(font, nullptr);
       EXPECT_EQ(font->Name, u"DejaVu Sans") << offset;
@@ -211,7 +214,7 @@ TEST(Symbols, ChangeGivesTheSymbolAHotKeyThatTypesItInTheDocument) {
     SimulateClick(form->Find<TButton>("CloseBtn"), 5, 5);
     kdr.Idle();
     // The key types the symbol in its font.
-    doc->PlaceCaret(0, 0, 0, 4);
+    DocSelection(*doc).PlaceCaret(0, 0, 0, 4);
     TShiftState shift = 0;
     if (key & hkShift) shift |= ssShift;
     if (key & hkAlt) shift |= ssAlt;
@@ -219,7 +222,7 @@ TEST(Symbols, ChangeGivesTheSymbolAHotKeyThatTypesItInTheDocument) {
     kdr.Key(static_cast<uint16_t>((key >> 8) & 0xFF), shift);
     kdr.Idle();
     EXPECT_EQ(kdr.DocText(*doc), "\xE2\x99\xA5Text.");
-    const TRegFont* font = RegFontFromHandle(doc->GetParCharFormat(0, 0)[cpFont]);
+    const TRegFont* font = RegFontFromHandle(DocFormats(*doc).GetParCharFormat(0, 0)[cpFont]);
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->Name, u"DejaVu Sans");
   }));
@@ -240,11 +243,12 @@ TEST(Symbols, ADoubleClickOnASymbolFieldOpensTheWindowOnItsCharacter) {
     TDocForm& window = *kdr.ActiveWindow();
     kdr.Idle();
     TField* field = nullptr;
-    for (int32_t i = 0; i < doc.FieldCount(); ++i)
-      if (doc.GetField(i)->Kind == fkField && doc.GetField(i)->TypeId == ftSymbol) field = doc.GetField(i);
+    for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+      if (DocFields(doc).GetField(i)->Kind == fkField && DocFields(doc).GetField(i)->TypeId == ftSymbol)
+        field = DocFields(doc).GetField(i);
     ASSERT_NE(field, nullptr);
     TTextRange range{};
-    doc.GetFieldRange(field, range);
+    DocFields(doc).GetFieldRange(field, range);
     // A point over the field's character.
     TPoint at{-1, -1};
     for (int32_t y = 0; y < window.ClientHeight() && at.X < 0; y += 2)
@@ -254,7 +258,7 @@ TEST(Symbols, ADoubleClickOnASymbolFieldOpensTheWindowOnItsCharacter) {
         const TTextPos under = hit.ObjectPos.Pos;
         if (!hit.BesideLine && hit.InLineHeight && under.Par == range.Start.Pos.Par &&
             under.Offset >= range.Start.Pos.Offset && under.Offset < range.End.Pos.Offset &&
-            doc.GetParChar(under.Par, under.Offset) == 0x2665)
+            DocCore(doc).GetParChar(under.Par, under.Offset) == 0x2665)
           at = TPoint{x, y};
       }
     ASSERT_GE(at.X, 0) << "the character is not in the window";
@@ -264,9 +268,10 @@ TEST(Symbols, ADoubleClickOnASymbolFieldOpensTheWindowOnItsCharacter) {
     EXPECT_TRUE(form->Visible());
     EXPECT_EQ(form->FontBox()->Text(), "DejaVu Sans");
     EXPECT_EQ(form->CharMap()->Current(), 0x2665);
-    ASSERT_TRUE(doc.HasSelection());
-    EXPECT_EQ(ComparePos(doc.Selection->GetItem(0)->Start.Pos, range.Start.Pos), 0) << "the field is selected";
-    EXPECT_EQ(ComparePos(doc.Selection->GetItem(0)->End.Pos, range.End.Pos), 0);
+    ASSERT_TRUE(DocSelection(doc).HasSelection());
+    EXPECT_EQ(ComparePos(DocSelection(doc).Selection->GetItem(0)->Start.Pos, range.Start.Pos), 0)
+        << "the field is selected";
+    EXPECT_EQ(ComparePos(DocSelection(doc).Selection->GetItem(0)->End.Pos, range.End.Pos), 0);
   }));
 }
 

@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/objects/Field.h"
 #include "document/model/formats/TableRow.h"
@@ -51,18 +54,18 @@ namespace {
 
 std::vector<TTableRow*> TableRows(TDoc& doc) {
   std::vector<TTableRow*> rows;
-  for (int32_t p = 0; p < doc.ParCount(); ++p)
-    if (doc.IsTablePar(p)) {
+  for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p)
+    if (DocTables(doc).IsTablePar(p)) {
       TTextRange range{};
-      doc.GetTableRows(p, rows, range);
+      DocTables(doc).GetTableRows(p, rows, range);
       break;
     }
   return rows;
 }
 
 int32_t FirstTablePar(TDoc& doc) {
-  for (int32_t p = 0; p < doc.ParCount(); ++p)
-    if (doc.IsTablePar(p)) return p;
+  for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p)
+    if (DocTables(doc).IsTablePar(p)) return p;
   return -1;
 }
 
@@ -125,7 +128,7 @@ TEST(TableDialogs, InsertTableMakesTheCountsAskedAndTheFileKeepsTheTypedTable) {
   WriteFileBytes(path, MakeRtf({"Intro.", "End."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    doc.PlaceCaret(1, 0, 0, 4);
+    DocSelection(doc).PlaceCaret(1, 0, 0, 4);
     kdr.Idle();
     const std::string before = SaveAndRead(kdr, doc);
     InsertThreeByTwo(kdr);
@@ -141,7 +144,7 @@ TEST(TableDialogs, InsertTableMakesTheCountsAskedAndTheFileKeepsTheTypedTable) {
     kdr.Command(cmdRedo);
     kdr.Idle();
     ASSERT_GE(FirstTablePar(doc), 0);
-    doc.PlaceCaret(FirstTablePar(doc), 0, 0, 4);
+    DocSelection(doc).PlaceCaret(FirstTablePar(doc), 0, 0, 4);
     kdr.Idle();
     kdr.Type("Cell one");
     (void)SaveAndRead(kdr, doc);
@@ -162,7 +165,7 @@ TEST(TableDialogs, ConvertTextToTableCutsAtTheGuessedCommas) {
   WriteFileBytes(path, MakeRtf({"a,b,c", "d,e,f", "g,h,i", "End."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    doc.SetSelection(0, 0, 2, doc.GetParLength(2) - 1, 0);
+    DocSelection(doc).SetSelection(0, 0, 2, DocCore(doc).GetParLength(2) - 1, 0);
     kdr.Idle();
     ThroughMenu(kdr, cmdInsertTable, [] {
       TInsTableForm* form = FindOpenForm<TInsTableForm>();
@@ -178,9 +181,9 @@ TEST(TableDialogs, ConvertTextToTableCutsAtTheGuessedCommas) {
     ASSERT_EQ(rows.size(), 3u);
     for (TTableRow* r : rows) EXPECT_EQ(r->Def.CellCount(), 3);
     TTextRange cell{};
-    doc.GetNthCellRange(FirstTablePar(doc), 5, cell);
+    DocTables(doc).GetNthCellRange(FirstTablePar(doc), 5, cell);
     std::u16string text;
-    doc.GetRangeText(cell, 0, text);
+    DocText(doc).GetRangeText(cell, 0, text);
     EXPECT_EQ(text.substr(0, 1), u"e");
   }));
 }
@@ -194,10 +197,10 @@ TEST(TableDialogs, TablePropertiesHeightWidthBordersAndShadingAreOneUndoStepAndK
   std::vector<int32_t> edges;
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    doc.PlaceCaret(1, 0, 0, 4);
+    DocSelection(doc).PlaceCaret(1, 0, 0, 4);
     kdr.Idle();
     InsertThreeByTwo(kdr);
-    doc.PlaceCaret(FirstTablePar(doc), 0, 0, 4);
+    DocSelection(doc).PlaceCaret(FirstTablePar(doc), 0, 0, 4);
     kdr.Idle();
     const std::string before = SaveAndRead(kdr, doc);
     const TRowDefinition first = TableRows(doc)[0]->Def;
@@ -269,10 +272,10 @@ TEST(TableDialogs, SplitCellsAndConvertTableToTextTakeTheAnswersOfTheirDialogs) 
   WriteFileBytes(path, MakeRtf({"Intro.", "End."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    doc.PlaceCaret(1, 0, 0, 4);
+    DocSelection(doc).PlaceCaret(1, 0, 0, 4);
     kdr.Idle();
     InsertThreeByTwo(kdr);
-    doc.PlaceCaret(FirstTablePar(doc), 0, 0, 4);
+    DocSelection(doc).PlaceCaret(FirstTablePar(doc), 0, 0, 4);
     kdr.Idle();
     ThroughMenu(kdr, cmdSplitCells, [] {
       TSplitCellsForm* form = FindOpenForm<TSplitCellsForm>();
@@ -305,10 +308,10 @@ TEST(TableDialogs, DefaultMakesTheTemplateOfNewTablesAndAFailedWriteKeepsTheOldO
   WriteFileBytes(path, MakeRtf({"Intro.", "End."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    doc.PlaceCaret(1, 0, 0, 4);
+    DocSelection(doc).PlaceCaret(1, 0, 0, 4);
     kdr.Idle();
     InsertThreeByTwo(kdr);
-    doc.PlaceCaret(FirstTablePar(doc), 0, 0, 4);
+    DocSelection(doc).PlaceCaret(FirstTablePar(doc), 0, 0, 4);
     kdr.Idle();
     const std::string templatePath = GetDefaultTablePath();
     // Default... with a header row, then Cancel: the template is written,
@@ -332,20 +335,20 @@ TEST(TableDialogs, DefaultMakesTheTemplateOfNewTablesAndAFailedWriteKeepsTheOldO
     ASSERT_NE(written.find("\\trowd"), std::string::npos) << "the template holds the table";
     EXPECT_NE(written.find("\\trhdr"), std::string::npos);
     // A new table takes the template's rows.
-    doc.PlaceCaret(doc.ParCount() - 1, 0, 0, 4);
+    DocSelection(doc).PlaceCaret(DocCore(doc).ParCount() - 1, 0, 0, 4);
     kdr.Idle();
     ThroughMenu(kdr, cmdInsertTable, [] { Press(*FindOpenForm<TInsTableForm>(), dbkOK); });
     const std::vector<TTableRow*> rows = TableRows(doc);
     ASSERT_FALSE(rows.empty());
     int32_t headers = 0;
-    for (int32_t p = 0; p < doc.ParCount(); ++p)
-      if (doc.IsRowEndPar(p) && doc.GetTableRow(p)->Def.Header) ++headers;
+    for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p)
+      if (DocTables(doc).IsRowEndPar(p) && DocTables(doc).GetTableRow(p)->Def.Header) ++headers;
     EXPECT_GE(headers, 1) << "the new table's first row is a header row";
     // A template that cannot be replaced stays whole, and the user is told.
     {
       TImmutableFile locked(templatePath);
       if (!locked.Usable()) GTEST_SKIP() << "files cannot be locked here";
-      doc.PlaceCaret(FirstTablePar(doc), 0, 0, 4);
+      DocSelection(doc).PlaceCaret(FirstTablePar(doc), 0, 0, 4);
       kdr.Idle();
       const size_t shown = kdr.Shown().size();
       makeDefault({idYes, idCancel, idCancel}, false);
@@ -361,10 +364,10 @@ TEST(TableDialogs, InsertCellsAndDeleteCellsShiftTheCellsTheirDialogsSay) {
   WriteFileBytes(path, MakeRtf({"Intro.", "End."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    doc.PlaceCaret(1, 0, 0, 4);
+    DocSelection(doc).PlaceCaret(1, 0, 0, 4);
     kdr.Idle();
     InsertThreeByTwo(kdr);
-    doc.PlaceCaret(FirstTablePar(doc), 0, 0, 4);
+    DocSelection(doc).PlaceCaret(FirstTablePar(doc), 0, 0, 4);
     kdr.Idle();
     ThroughMenu(kdr, cmdInsertCells, [] {
       TInsCellsForm* form = FindOpenForm<TInsCellsForm>();
@@ -377,7 +380,7 @@ TEST(TableDialogs, InsertCellsAndDeleteCellsShiftTheCellsTheirDialogsSay) {
     EXPECT_EQ(rows[0]->Def.CellCount(), 4);
     EXPECT_EQ(rows[1]->Def.CellCount(), 3);
     const std::string four = SaveAndRead(kdr, doc);
-    doc.PlaceCaret(FirstTablePar(doc), 0, 0, 4);
+    DocSelection(doc).PlaceCaret(FirstTablePar(doc), 0, 0, 4);
     kdr.Idle();
     ThroughMenu(kdr, cmdDeleteCells, [] {
       TDelCellsForm* form = FindOpenForm<TDelCellsForm>();

@@ -10,7 +10,9 @@
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/TableRow.h"
 #include "platform/base/SysUtils.h"
 #include "platform/input/Keys.h"
@@ -24,11 +26,11 @@ namespace {
 
 // The rows of the document's first table, top to bottom.
 std::vector<TTableRow*> Rows(TDoc& doc) {
-  for (int32_t p = 0; p < doc.ParCount(); ++p)
-    if (doc.IsTablePar(p)) {
+  for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p)
+    if (DocTables(doc).IsTablePar(p)) {
       std::vector<TTableRow*> rows;
       TTextRange range;
-      doc.GetTableRows(p, rows, range);
+      DocTables(doc).GetTableRows(p, rows, range);
       return rows;
     }
   return {};
@@ -89,8 +91,8 @@ TEST(TableHandles, TheResizeHandleAndTheInsertionMarksChangeTheSavedTable) {
     // The resize handle, half an inch to the right.
     const TPoint handle = Find(kdr, form, cell, [](const TDocHitInfo& h) { return h.OnTableResizeHandle; });
     ASSERT_GE(handle.X, 0);
-    EXPECT_EQ(doc.GetGeometry().TableUnderMouse >= 0, true);
-    const TPoint to{handle.X + doc.TwipsToPixelsX(720), handle.Y};
+    EXPECT_EQ(DocView(doc).GetGeometry().TableUnderMouse >= 0, true);
+    const TPoint to{handle.X + DocView(doc).TwipsToPixelsX(720), handle.Y};
     SimulateMouseDown(&form, TMouseButton::mbLeft, handle.X, handle.Y);
     for (int i = 1; i <= 4; ++i) SimulateMouseMove(&form, handle.X + (to.X - handle.X) * i / 4, handle.Y, ssLeft);
     SimulateMouseUp(&form, TMouseButton::mbLeft, to.X, to.Y);
@@ -108,7 +110,7 @@ TEST(TableHandles, TheResizeHandleAndTheInsertionMarksChangeTheSavedTable) {
       return h.InsertMark.Kind == 1 && !h.InsertMark.Above && h.InsertMark.Row;
     });
     ASSERT_GE(rowMark.X, 0);
-    EXPECT_EQ(doc.GetGeometry().InsertHoverKind, 1);
+    EXPECT_EQ(DocView(doc).GetGeometry().InsertHoverKind, 1);
     SimulateClick(&form, rowMark.X, rowMark.Y);
     kdr.Idle();
     ASSERT_EQ(Rows(doc).size(), 3u);
@@ -162,18 +164,18 @@ TEST(TableHandles, ACentredTableMovesFromWhereItStandsAndItsHandlesGoWithThePoin
     ASSERT_GE(cell.X, 0);
     const TPoint handle = Find(kdr, form, cell, [](const TDocHitInfo& h) { return h.OnTableMoveHandle; });
     ASSERT_GE(handle.X, 0);
-    ASSERT_GE(doc.GetGeometry().TableUnderMouse, 0);
+    ASSERT_GE(DocView(doc).GetGeometry().TableUnderMouse, 0);
     // Leaving the window: no handles; back over the table: there again.
     SimulateMouseLeave(&form);
     kdr.Idle();
-    EXPECT_EQ(doc.GetGeometry().TableUnderMouse, -1);
+    EXPECT_EQ(DocView(doc).GetGeometry().TableUnderMouse, -1);
     HoverAt(kdr, form, cell, handle);
-    ASSERT_GE(doc.GetGeometry().TableUnderMouse, 0);
+    ASSERT_GE(DocView(doc).GetGeometry().TableUnderMouse, 0);
     // Where the centred table stands: its first cell's left edge, twips
     // from the table's stored left edge of 0 (the left margin).
     const int32_t before = hit.Cell->GetDocPixelOrigin().X;
     // Half an inch to the right.
-    const TPoint to{handle.X + doc.TwipsToPixelsX(720), handle.Y};
+    const TPoint to{handle.X + DocView(doc).TwipsToPixelsX(720), handle.Y};
     SimulateMouseDown(&form, TMouseButton::mbLeft, handle.X, handle.Y);
     for (int i = 1; i <= 4; ++i) SimulateMouseMove(&form, handle.X + (to.X - handle.X) * i / 4, handle.Y, ssLeft);
     SimulateMouseUp(&form, TMouseButton::mbLeft, to.X, to.Y);
@@ -186,9 +188,9 @@ TEST(TableHandles, ACentredTableMovesFromWhereItStandsAndItsHandlesGoWithThePoin
     // (Each run is a program of its own: the value goes by a file.)
     std::ofstream(tmp.Path("left.txt")) << d.Left;
     TDocHitInfo after;
-    form.HitTest(cell.X + doc.TwipsToPixelsX(720), cell.Y, after);
+    form.HitTest(cell.X + DocView(doc).TwipsToPixelsX(720), cell.Y, after);
     ASSERT_NE(after.Cell, nullptr);
-    EXPECT_NEAR(after.Cell->GetDocPixelOrigin().X - before, doc.TwipsToPixelsX(720), 4);
+    EXPECT_NEAR(after.Cell->GetDocPixelOrigin().X - before, DocView(doc).TwipsToPixelsX(720), 4);
     kdr.Key('Z', ssCtrl);
     EXPECT_EQ(Rows(doc).front()->Def.Alignment, 1);
     kdr.Key('Y', ssCtrl);

@@ -9,7 +9,11 @@
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/shapes/ShapeProps.h"
@@ -63,10 +67,10 @@ TEST(ToolBandCommands, CellShadingFromTheTableBarColoursTheCaretCellInOneUndoSte
     TDoc& doc = *kdr.ActiveDoc();
     // The caret into the second cell of the first row.
     int32_t two = -1;
-    for (int32_t p = 0; p < doc.ParCount() && two < 0; ++p)
-      if (doc.IsTablePar(p) && doc.GetCellIndex(p) == 1) two = p;
+    for (int32_t p = 0; p < DocCore(doc).ParCount() && two < 0; ++p)
+      if (DocTables(doc).IsTablePar(p) && DocTables(doc).GetCellIndex(p) == 1) two = p;
     ASSERT_GE(two, 0);
-    doc.PlaceCaret(two, 1, 0, 4);
+    DocSelection(doc).PlaceCaret(two, 1, 0, 4);
     kdr.Idle();
     // The table bar's drop-down buttons are there and usable.
     for (int32_t id : {15940, 15950, 16170, 16180}) {
@@ -77,22 +81,22 @@ TEST(ToolBandCommands, CellShadingFromTheTableBarColoursTheCaretCellInOneUndoSte
     // Green from the colour grid of Cell shading.
     GetToolbarManager().ColorChosen(16180, TColor(0x00FF00));
     kdr.Idle();
-    TTableRow* row = doc.GetTableRow(two);
+    TTableRow* row = DocTables(doc).GetTableRow(two);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->Def.Cells[1].BgColor, 0x00FF00);
     EXPECT_EQ(row->Def.Cells[0].BgColor, AutoColor) << "only the caret's cell";
     kdr.Command(cmdUndo);
-    EXPECT_EQ(doc.GetTableRow(two)->Def.Cells[1].BgColor, AutoColor);
+    EXPECT_EQ(DocTables(doc).GetTableRow(two)->Def.Cells[1].BgColor, AutoColor);
     // A two-row selection shades every selected cell; the file keeps it.
-    doc.SetSelection(two - 1, 0, two + 3, 1, 0);
+    DocSelection(doc).SetSelection(two - 1, 0, two + 3, 1, 0);
     kdr.Idle();
     GetToolbarManager().ColorChosen(16180, TColor(0x0000FF));
     kdr.Idle();
     int32_t shaded = 0;
-    for (int32_t p = 0; p < doc.ParCount(); ++p)
-      if (doc.IsTablePar(p) && doc.IsRowEndPar(p))
-        for (int32_t c = 0; c < doc.GetTableRow(p)->Def.CellCount(); ++c)
-          shaded += doc.GetTableRow(p)->Def.Cells[c].BgColor == 0x0000FF ? 1 : 0;
+    for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p)
+      if (DocTables(doc).IsTablePar(p) && DocTables(doc).IsRowEndPar(p))
+        for (int32_t c = 0; c < DocTables(doc).GetTableRow(p)->Def.CellCount(); ++c)
+          shaded += DocTables(doc).GetTableRow(p)->Def.Cells[c].BgColor == 0x0000FF ? 1 : 0;
     EXPECT_EQ(shaded, 4);
     kdr.Command(cmdSave);
     kdr.Idle();
@@ -110,19 +114,21 @@ TEST(ToolBandCommands, TheSectionBreakBarShowsAtABreakAndChangesItsKind) {
                  "\\sect\\sectd\\sbknone\\pard Second section\\par\n}");
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    ASSERT_EQ(doc.SectionCount(), 2);
+    ASSERT_EQ(DocSections(doc).SectionCount(), 2);
     // Away from the break the bar is hidden.
-    doc.PlaceCaret(doc.ParCount() - 1, 0, 0, 4);
+    DocSelection(doc).PlaceCaret(DocCore(doc).ParCount() - 1, 0, 0, 4);
     kdr.Idle();
     EXPECT_FALSE(IsCommandEnabled(cmdSectionBreakType));
     EXPECT_EQ(BandButton(kSectionBreakBar, 15640), nullptr);
     // The paragraph that ends the first section shows it, its drop-down
     // button enabled.
     int32_t breakPar = -1;
-    for (int32_t p = 0; p < doc.ParCount() && breakPar < 0; ++p)
-      if (doc.GetSectionOfPar(p) == doc.GetSection(0) && doc.GetSectionOfPar(p + 1) == doc.GetSection(1)) breakPar = p;
+    for (int32_t p = 0; p < DocCore(doc).ParCount() && breakPar < 0; ++p)
+      if (DocSections(doc).GetSectionOfPar(p) == DocSections(doc).GetSection(0) &&
+          DocSections(doc).GetSectionOfPar(p + 1) == DocSections(doc).GetSection(1))
+        breakPar = p;
     ASSERT_GE(breakPar, 0);
-    doc.PlaceCaret(breakPar, 0, 0, 4);
+    DocSelection(doc).PlaceCaret(breakPar, 0, 0, 4);
     kdr.Idle();
     EXPECT_TRUE(IsCommandEnabled(cmdSectionBreakType)) << GetCommandManager().GetUnavailableReasonText();
     TControl* button = BandButton(kSectionBreakBar, 15640);
@@ -150,8 +156,8 @@ TEST(ToolBandCommands, AClickedPictureMovesWithItsTextAndIsFixedAgainWhereItStan
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     TDocForm& form = *kdr.ActiveWindow();
-    ASSERT_EQ(doc.Shapes.size(), 1u);
-    TShape& s = *doc.Shapes.front();
+    ASSERT_EQ(DocObjects(doc).Shapes.size(), 1u);
+    TShape& s = *DocObjects(doc).Shapes.front();
     ASSERT_TRUE(s.IsFloating());
     const TRect placed = s.Rectangle;
     // A click on the picture selects it.
@@ -161,8 +167,8 @@ TEST(ToolBandCommands, AClickedPictureMovesWithItsTextAndIsFixedAgainWhereItStan
     SimulateMouseDown(&form, TMouseButton::mbLeft, middle.X, middle.Y);
     SimulateMouseUp(&form, TMouseButton::mbLeft, middle.X, middle.Y);
     kdr.Idle();
-    ASSERT_EQ(doc.SelectedShapes.size(), 1u);
-    EXPECT_EQ(doc.SelectedShapes.front(), &s);
+    ASSERT_EQ(DocObjects(doc).SelectedShapes.size(), 1u);
+    EXPECT_EQ(DocObjects(doc).SelectedShapes.front(), &s);
     EXPECT_NE(BandButton(20, 15049), nullptr) << "the picture bar shows";
     EXPECT_EQ(GetCommandChecked(cmdFixPositionOnPage), csChecked) << "fixed on the page";
     // Its context menu: Move with Text.
@@ -181,15 +187,15 @@ TEST(ToolBandCommands, AClickedPictureMovesWithItsTextAndIsFixedAgainWhereItStan
     EXPECT_NEAR(s.Rectangle.Left, placed.Left, 20);
     EXPECT_EQ(GetCommandChecked(cmdMoveWithText), csChecked);
     // Text typed above it now takes it down the page.
-    doc.SelectedShapes.clear();
-    doc.PlaceCaret(0, 0, 0, 4);
+    DocObjects(doc).SelectedShapes.clear();
+    DocSelection(doc).PlaceCaret(0, 0, 0, 4);
     kdr.Idle();
     for (int i = 0; i < 3; ++i) kdr.Key(VK_RETURN);
     PaginateAll(doc);
     const int32_t moved = s.Rectangle.Top;
     EXPECT_GT(moved, placed.Top + 200);
     // Fixed on the page again, from the command, where it stands now.
-    doc.SelectedShapes = {&s};
+    DocObjects(doc).SelectedShapes = {&s};
     kdr.Idle();
     ASSERT_TRUE(IsCommandEnabled(cmdFixPositionOnPage));
     kdr.Command(cmdFixPositionOnPage);
@@ -204,8 +210,8 @@ TEST(ToolBandCommands, AClickedPictureMovesWithItsTextAndIsFixedAgainWhereItStan
   // Reopened, the picture still moves with its paragraph.
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    ASSERT_EQ(doc.Shapes.size(), 1u);
-    EXPECT_EQ(doc.Shapes.front()->Props.GetProp(spPosRelV), 2);
+    ASSERT_EQ(DocObjects(doc).Shapes.size(), 1u);
+    EXPECT_EQ(DocObjects(doc).Shapes.front()->Props.GetProp(spPosRelV), 2);
   }));
 }
 

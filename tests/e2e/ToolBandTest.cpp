@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "document/editing/cliplibrary/ClipLibrary.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/controls/TreeView.h"
 #include "foundation/forms/DlgButtons.h"
@@ -79,7 +83,7 @@ TEST(ToolBand, TheProgramEnablesWhatAnOpenDocumentAllows) {
     EXPECT_FALSE(IsCommandEnabled(cmdUndo));
     kdr.Type("Oh, ");
     ASSERT_EQ(kdr.DocText(doc), "Oh, Hello world.");
-    doc.SetSelection(0, 0, 0, 2, 0);
+    DocSelection(doc).SetSelection(0, 0, 0, 2, 0);
     kdr.Idle();
     // Enter, Shift+Enter, Tab, Copy (a selection), Undo (the typing).
     for (const int32_t id : {3000, 3001, 3003, 3340, 3840}) EXPECT_TRUE(IsCommandEnabled(id)) << id;
@@ -111,13 +115,13 @@ TEST(ToolBand, TheTableBarFollowsTheCaretIntoATable) {
     kdr.Idle();
     EXPECT_FALSE(band->ShownBars() & (1u << kTableBar));
     // The caret into the first cell.
-    doc.SetCaret(TCaretPos{MakePos(1, 1), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(1, 1), 0, 0}, 4);
     kdr.Idle();
     EXPECT_TRUE(band->ShownBars() & (1u << kTableBar));
     ASSERT_NE(band->Bar(kTableBar), nullptr);
     EXPECT_TRUE(band->Bar(kTableBar)->Visible());
     // Out of the table again.
-    doc.SetCaret(TCaretPos{MakePos(0, 1), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 1), 0, 0}, 4);
     kdr.Idle();
     EXPECT_FALSE(band->ShownBars() & (1u << kTableBar));
   }));
@@ -161,13 +165,13 @@ TEST(ToolBand, AHotKeyAssignedInTheDialogWorksAfterARestart) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    doc->SetSelection(0, 0, 0, 4, 0);  // "Some"
+    DocSelection(*doc).SetSelection(0, 0, 0, 4, 0);  // "Some"
     kdr.Idle();
-    ASSERT_EQ(doc->GetParCharFormat(0, 1)[cpBold], 0);
+    ASSERT_EQ(DocFormats(*doc).GetParCharFormat(0, 1)[cpBold], 0);
     kdr.Key('K', ssCtrl | ssAlt);
     kdr.Idle();
-    EXPECT_EQ(doc->GetParCharFormat(0, 1)[cpBold], 1);
-    EXPECT_EQ(doc->GetParCharFormat(0, 6)[cpBold], 0);
+    EXPECT_EQ(DocFormats(*doc).GetParCharFormat(0, 1)[cpBold], 1);
+    EXPECT_EQ(DocFormats(*doc).GetParCharFormat(0, 6)[cpBold], 0);
   }));
 }
 
@@ -300,7 +304,7 @@ TEST(ToolBand, AFormatChosenFromThePaletteDropDownGoesOnTheSelection) {
   WriteFileBytes(path, MakeRtf({"plain strong plain"}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    doc.SetSelection(0, 6, 0, 12, 0);
+    DocSelection(doc).SetSelection(0, 6, 0, 12, 0);
     kdr.Idle();
     TCommandBarButton* arrow = ArrowOf(702);
     ASSERT_NE(arrow, nullptr) << "no Format Brush drop-down on the tool band";
@@ -314,7 +318,7 @@ TEST(ToolBand, AFormatChosenFromThePaletteDropDownGoesOnTheSelection) {
     EXPECT_TRUE(NativeMenuItemState(bold).Enabled);
     SimulateMenuChoice(bold);
     kdr.Idle();
-    EXPECT_TRUE(doc.HasSelection()) << "the selection stays";
+    EXPECT_TRUE(DocSelection(doc).HasSelection()) << "the selection stays";
     kdr.Command(cmdSave);
     kdr.Idle();
     const std::string saved = ReadFileBytes(path);
@@ -337,7 +341,7 @@ TEST(ToolBand, ATableChosenFromTheTemplatesDropDownIsInserted) {
                    "{\\rtf1\\ansi\\trowd\\cellx2000\\cellx4000\\pard\\intbl Item\\cell Price\\cell\\row"
                    "\\trowd\\cellx2000\\cellx4000\\pard\\intbl Pen\\cell 12\\cell\\row\\pard\\par}");
     WriteFileBytes(tables + "notes.txt", "not a table");
-    doc.SetSelection(0, 16, 0, 16, 0);
+    DocSelection(doc).SetSelection(0, 16, 0, 16, 0);
     kdr.Idle();
     TCommandBarButton* arrow = ArrowOf(15900);
     ASSERT_NE(arrow, nullptr) << "no table-template drop-down on the tool band";
@@ -349,14 +353,14 @@ TEST(ToolBand, ATableChosenFromTheTemplatesDropDownIsInserted) {
     EXPECT_EQ(DropDownItem("notes"), nullptr);
     ASSERT_NE(DropDownItem("Edit Quick Tables..."), nullptr);
     EXPECT_TRUE(NativeMenuItemState(prices).Enabled);
-    const int32_t steps = doc.UndoIndex;
+    const int32_t steps = DocUndo(doc).UndoIndex;
     SimulateMenuChoice(prices);
     kdr.Idle();
-    EXPECT_EQ(doc.UndoIndex, steps + 1) << "one undo step";
+    EXPECT_EQ(DocUndo(doc).UndoIndex, steps + 1) << "one undo step";
     const std::string text = kdr.DocText(doc);
     EXPECT_NE(text.find("Pen"), std::string::npos) << text;
     int32_t inTable = 0;
-    for (int32_t par = 0; par < doc.ParCount(); ++par) inTable += doc.GetTableRow(par) != nullptr;
+    for (int32_t par = 0; par < DocCore(doc).ParCount(); ++par) inTable += DocTables(doc).GetTableRow(par) != nullptr;
     EXPECT_GE(inTable, 2) << "the rows are a table";
     // Without files the menu says so.
     std::filesystem::remove(tables + "Prices.rtf");
@@ -409,8 +413,8 @@ TEST(ToolBand, EditQuickTablesShowsTheTablesFolderAndANewTableJoinsTheDropDown) 
     EXPECT_TRUE(panel->Tree()->Focused()) << "the folder tree has the focus";
 
     // The cells filed from the pane's "Add document selection" button.
-    doc.SetSelection(1, 0, 2, 5, 0);
-    ASSERT_TRUE(doc.IsCellSelection(*doc.Selection));
+    DocSelection(doc).SetSelection(1, 0, 2, 5, 0);
+    ASSERT_TRUE(DocSelection(doc).IsCellSelection(*DocSelection(doc).Selection));
     TFileDialogScript& script = TFileDialogScript::Instance();
     if (!script.Active()) script.Begin();
     std::string folder;
@@ -435,7 +439,7 @@ TEST(ToolBand, EditQuickTablesShowsTheTablesFolderAndANewTableJoinsTheDropDown) 
 
     // No table goes into a selection of cells, so the drop-down is opened
     // from the start of the text.
-    doc.SetSelection(0, 0, 0, 0, 0);
+    DocSelection(doc).SetSelection(0, 0, 0, 0, 0);
     kdr.Idle();
     SimulateClick(arrow, 3, 3);
     kdr.Idle();

@@ -5,7 +5,9 @@
 
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/TypingAnimation.h"
 #include "foundation/settings/Options.h"
 #include "platform/graphics/Graphics.h"
@@ -29,25 +31,25 @@ TEST(TypingAnimation, ATypedLetterAnimatesOntoItsPlaceAndIsSaved) {
     TDocForm* window = kdr.ActiveWindow();
     ASSERT_NE(window, nullptr);
     TDoc& doc = *kdr.ActiveDoc();
-    doc.SetCaret(TCaretPos{MakePos(12, 3), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(12, 3), 0, 0}, 4);
     kdr.Idle();
     TBitmap before(1, 1);
     GrabWindowImage(*window, before);
-    const TPoint at = window->DocToClient(TPoint{doc.CaretX, doc.CaretY});
-    const int32_t line = std::max(doc.CaretGeometry[1], 10);
+    const TPoint at = window->DocToClient(TPoint{DocSelection(doc).CaretX, DocSelection(doc).CaretY});
+    const int32_t line = std::max(DocSelection(doc).CaretGeometry[1], 10);
     // The letter's own place, and the area above its line that only the
     // large early frames reach.
     const TRect place{at.X + 1, at.Y, at.X + line, at.Y + line};
     const TRect above{std::max(at.X - 2 * line, 0), std::max(at.Y - 8 * line, 0), at.X + 4 * line, at.Y - 2};
     kdr.Type("W");
     ASSERT_EQ(kdr.DocText(doc), "Hello\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nendW");
-    ASSERT_TRUE(doc.TypingAnimation);
+    ASSERT_TRUE(DocView(doc).TypingAnimation);
     // The painter noted the letter and the frames have begun.
-    EXPECT_GE(doc.TypingAnimation->State, taFirstFrame);
+    EXPECT_GE(DocView(doc).TypingAnimation->State, taFirstFrame);
     bool bigFrame = false;
     const bool ended = kdr.WaitFor(
         [&] {
-          const uint8_t state = doc.TypingAnimation->State;
+          const uint8_t state = DocView(doc).TypingAnimation->State;
           if (state > taFirstFrame && state < 8 && !bigFrame) {
             TBitmap frame(1, 1);
             GrabWindowImage(*window, frame);
@@ -66,7 +68,7 @@ TEST(TypingAnimation, ATypedLetterAnimatesOntoItsPlaceAndIsSaved) {
     EXPECT_EQ(ChangedPixels(before, after, above), 0);
     // A space types without an animation.
     kdr.Type(" ");
-    EXPECT_EQ(doc.TypingAnimation->State, taIdle);
+    EXPECT_EQ(DocView(doc).TypingAnimation->State, taIdle);
     const std::string saved = SaveAndRead(kdr, doc);
     EXPECT_NE(saved.find("endW "), std::string::npos);
   }));
@@ -80,10 +82,10 @@ TEST(TypingAnimation, WithTheOptionOffNothingAnimates) {
     kdr.Idle();
     GeneralOptions.FlagsDOff &= ~kTypingAnimationOption;
     TDoc& doc = *kdr.ActiveDoc();
-    doc.SetCaret(TCaretPos{MakePos(0, 5), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 5), 0, 0}, 4);
     kdr.Type("W");
     EXPECT_EQ(kdr.DocText(doc), "HelloW");
-    EXPECT_TRUE(!doc.TypingAnimation || doc.TypingAnimation->State == taIdle);
+    EXPECT_TRUE(!DocView(doc).TypingAnimation || DocView(doc).TypingAnimation->State == taIdle);
   }));
 }
 

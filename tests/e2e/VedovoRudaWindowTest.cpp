@@ -12,7 +12,8 @@
 
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/clipboard/VedovoRuda.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/files/FileUtils.h"
 #include "platform/controls/Menus.h"
@@ -131,7 +132,7 @@ TEST(VedovoRudaWindow, F8ShowsAndHidesItAndItsContentOutlivesTheRun) {
     EXPECT_TRUE(Contains(kdr.DocText(*bank), "Alpha beta."));
     EXPECT_TRUE(Contains(kdr.DocText(*bank), "Gamma"));
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
-    EXPECT_EQ(kdr.ActiveDoc()->FilePath, path);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, path);
     // Hidden at this exit: the start after it shows no Vedovo Ruda.
     kdr.Key(VK_F8);
     kdr.Idle();

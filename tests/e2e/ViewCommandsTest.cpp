@@ -6,7 +6,9 @@
 
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -89,10 +91,10 @@ TEST(ViewCommands, ScrollBarsViewModesWhiteSpaceAndFullScreenFollowTheirCommands
     EXPECT_EQ(holder.CurrentBars[2], bars);
 
     ASSERT_TRUE(kdr.ClickMenu(cmdDraftView));
-    EXPECT_EQ(doc->ViewMode, vmDraft);
+    EXPECT_EQ(DocView(*doc).ViewMode, vmDraft);
     EXPECT_TRUE(kdr.MenuItem(cmdDraftView)->Checked());
     ASSERT_TRUE(kdr.ClickMenu(cmdPrintLayoutView));
-    EXPECT_EQ(doc->ViewMode, vmPrintLayout);
+    EXPECT_EQ(DocView(*doc).ViewMode, vmPrintLayout);
 
     const uint32_t flags = ViewOptions.Flags;
     kdr.Command(cmdWhiteSpace);
@@ -122,13 +124,13 @@ TEST(WindowCommands, TheWindowMenuSwitchesBetweenTwoDocumentsAndTypingFollows) {
     ASSERT_TRUE(kdr.ClickMenu(cmdFirstWindow));
     kdr.Idle();
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
-    ASSERT_EQ(kdr.ActiveDoc()->FilePath, first);
+    ASSERT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, first);
     kdr.Type("A");
     ASSERT_TRUE(kdr.ClickMenu(cmdFirstWindow + 1));
     kdr.Idle();
-    ASSERT_EQ(kdr.ActiveDoc()->FilePath, second);
+    ASSERT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, second);
     kdr.Type("B");
-    for (TDoc* doc : kdr.OpenDocs()) EXPECT_EQ(kdr.DocText(*doc), doc->FilePath == first ? "AOne." : "BTwo.");
+    for (TDoc* doc : kdr.OpenDocs()) EXPECT_EQ(kdr.DocText(*doc), DocFiles(*doc).FilePath == first ? "AOne." : "BTwo.");
   }));
 }
 

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "document/editing/clipboard/ClipboardFormats.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "filters/epub/EbookConverter.h"
 #include "foundation/CommandIds.h"
 #include "foundation/forms/DlgButtons.h"
@@ -77,7 +79,7 @@ TEST(WebAndEbook, ACopyWithAPictureOffersHtmlWithThePictureBesideIt) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    doc->SetSelection(0, 0, 0, doc->GetParLength(0), 0);
+    DocSelection(*doc).SetSelection(0, 0, 0, DocCore(*doc).GetParLength(0), 0);
     kdr.Idle();
     ASSERT_TRUE(kdr.ClickMenu(cmdCopy));
     kdr.Idle();
@@ -130,7 +132,7 @@ TEST(WebAndEbook, APageAndABookOfADocumentWithAPictureAndANote) {
     EXPECT_TRUE(fs::exists(page));
     EXPECT_TRUE(fs::exists(tmp.Path("documents/Report_files/Img000001.png")));
     EXPECT_EQ(kdr.DocText(*doc), before);
-    EXPECT_EQ(doc->FilePath, path);
+    EXPECT_EQ(DocFiles(*doc).FilePath, path);
 
     // The book, with a converter named: it is started on the book.
     EbookConverterPath() = converter;

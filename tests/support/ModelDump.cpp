@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
@@ -26,22 +29,22 @@ class TModelDump {
   std::string Text() {
     static const char kStories[StoryCount] = {'M', 'F', 'E', 'H'};
     for (int story = 0; story < StoryCount; ++story)
-      for (int32_t i = FDoc.StoryStart(story); i <= FDoc.GetStoryEnd(story); ++i) {
+      for (int32_t i = DocCore(FDoc).StoryStart(story); i <= DocCore(FDoc).GetStoryEnd(story); ++i) {
         FOut += kStories[story];
         FOut += std::to_string(i);
         FOut += ' ';
-        Paragraph(*FDoc.GetPar(i));
+        Paragraph(*DocCore(FDoc).GetPar(i));
         FOut += '\n';
       }
-    for (int32_t i = 0; i < FDoc.SectionCount(); ++i) Section(*FDoc.GetSection(i));
+    for (int32_t i = 0; i < DocSections(FDoc).SectionCount(); ++i) Section(*DocSections(FDoc).GetSection(i));
     // The objects the text named, each once, by the number it got there
     // (a field's link may name one more field, so the list grows).
     for (size_t i = 0; i < FFieldOrder.size(); ++i) Field(static_cast<int>(i), *FFieldOrder[i]);
     for (const auto& [number, list] : FListOrder) List(number, *list);
     for (const auto& [number, shape] : FShapeOrder)
       FOut += "S" + std::to_string(number) + " " + shape->Props.ToRtf() + "\n";
-    FOut += "tabs " + std::to_string(FDoc.DefaultTabInterval) + " notes ";
-    for (const TCharFormat& f : FDoc.NoteReferenceFormats) CharFormat(f);
+    FOut += "tabs " + std::to_string(DocFormats(FDoc).DefaultTabInterval) + " notes ";
+    for (const TCharFormat& f : DocNotes(FDoc).NoteReferenceFormats) CharFormat(f);
     FOut += '\n';
     return std::move(FOut);
   }

@@ -4,7 +4,10 @@
 #include <functional>
 #include <memory>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
@@ -500,8 +503,8 @@ namespace {
 
 int32_t TypingLanguage(TDoc* doc) {
   if (!doc) return 1033;
-  const TTextPos at = doc->Caret.Pos;
-  return doc->GetLanguageAt(at.Par, std::max(0, at.Offset - 1));
+  const TTextPos at = DocSelection(*doc).Caret.Pos;
+  return DocFormats(*doc).GetLanguageAt(at.Par, std::max(0, at.Offset - 1));
 }
 
 class TAutocorrectCommands : public TCommandExecutor {
@@ -514,7 +517,7 @@ class TAutocorrectCommands : public TCommandExecutor {
     switch (id) {
       case cmdAutocorrect: {
         TDoc* doc = GetCommandTargetDoc();
-        if (!doc || doc->CheckReadOnly() || AutoCorrectRunning()) return;
+        if (!doc || DocState(*doc).CheckReadOnly() || AutoCorrectRunning()) return;
         TAutocorrectPromptHost host;
         AutoCorrectDocument(*doc, host);
         break;

@@ -4,7 +4,10 @@
 #include <filesystem>
 
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
@@ -309,25 +312,26 @@ bool EditHyphExceptions(TLangHyphData& data, const std::u16string& proposed) {
 // ---- the commands
 
 int32_t HyphenationLanguageOf(TDoc& doc) {
-  int32_t language = doc.CurrentCharFormat[cpLanguage];
-  if (language == UndefinedProp || language <= 0) language = doc.GetLanguageAt(doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
+  int32_t language = DocFormats(doc).CurrentCharFormat[cpLanguage];
+  if (language == UndefinedProp || language <= 0)
+    language = DocFormats(doc).GetLanguageAt(DocSelection(doc).Caret.Pos.Par, DocSelection(doc).Caret.Pos.Offset);
   return language;
 }
 
 void HyphenationCommand(TDoc& doc) {
-  THyphSettings settings = doc.HyphSettings;
+  THyphSettings settings = DocFormats(doc).HyphSettings;
   const int32_t result = RunHyphOptions(settings, HyphenationLanguageOf(doc));
   if (result == hoCancel) return;
   if (result == hoManual)
     HyphenateDocument(doc, settings);
   else
-    doc.DoDataOperation(ocSetHyphenationOptions, &settings);
+    DocState(doc).DoDataOperation(ocSetHyphenationOptions, &settings);
   MarkUiDirty();
 }
 
 void ToggleAutoHyphenation(TDoc& doc) {
-  THyphSettings settings = doc.HyphSettings;
+  THyphSettings settings = DocFormats(doc).HyphSettings;
   settings.Automatic = settings.Automatic ? 0 : 1;
-  doc.DoDataOperation(ocSetHyphenationOptions, &settings);
+  DocState(doc).DoDataOperation(ocSetHyphenationOptions, &settings);
   MarkUiDirty();
 }

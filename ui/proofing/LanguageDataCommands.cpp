@@ -1,6 +1,10 @@
 #include "ui/proofing/LanguageDataCommands.h"
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
 #include "foundation/CommandIds.h"
 #include "foundation/startup/Startup.h"
 #include "proofing/hyphenation/DocHyphenator.h"
@@ -25,9 +29,10 @@ constexpr uint32_t kLanguageHelpContext = 16000;
 // The language of the selection (of the caret without one); undefined when
 // the selection holds several.
 uint32_t SelectionLanguage(TDoc& doc) {
-  int32_t language = doc.CurrentCharFormat[cpLanguage];
-  if (language == 0 && !doc.HasSelection() && doc.Caret.Pos.Par >= 0 && doc.Caret.Pos.Par < doc.ParCount())
-    language = doc.GetCharFormatAt(doc.Caret.Pos)[cpLanguage];
+  int32_t language = DocFormats(doc).CurrentCharFormat[cpLanguage];
+  if (language == 0 && !DocSelection(doc).HasSelection() && DocSelection(doc).Caret.Pos.Par >= 0 &&
+      DocSelection(doc).Caret.Pos.Par < DocCore(doc).ParCount())
+    language = DocFormats(doc).GetCharFormatAt(DocSelection(doc).Caret.Pos)[cpLanguage];
   return language == UndefinedProp ? langUndefined : static_cast<uint32_t>(language);
 }
 
@@ -48,7 +53,7 @@ class TLanguageDataCommands : public TCommandExecutor {
   }
   void Execute(TCommandId id, const void*) override {
     TDoc* doc = GetCommandTargetDoc();
-    if (!doc || doc->CheckReadOnly()) return;
+    if (!doc || DocState(*doc).CheckReadOnly()) return;
     switch (id) {
       case cmdHyphenation: HyphenationCommand(*doc); break;
       case cmdToggleAutoHyphenation: ToggleAutoHyphenation(*doc); break;
@@ -74,7 +79,7 @@ class TLanguageCommands : public TCommandExecutor {
       return;
     }
     TDoc* doc = GetCommandTargetDoc();
-    if (!doc || doc->CheckReadOnly()) return;
+    if (!doc || DocState(*doc).CheckReadOnly()) return;
     ChooseSelectionLanguage(*doc);
     if (DocFormOf(doc) && GetActiveDoc() == doc) ActivateDocWindow(*doc);
     MarkUiDirty();

@@ -1,6 +1,9 @@
 #include "ui/proofing/ProofingCommands.h"
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
 #include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -40,7 +43,7 @@ void CorrectWordAtCaret(TDoc& doc) {
   manager.UpdateMisspeltWordAtCaret();
   const TMisspeltWordAtCaret& record = manager.WordAtCaret;
   if (!record.Misspelt || record.Run.Run.Length <= 0) return;
-  doc.SelectRun(record.Run.Run, 0);
+  DocSelection(doc).SelectRun(record.Run.Run, 0);
   manager.Flags &= ~smFullRunAfterWord;
   SpellcheckWithDialog(doc, true);
   // Change All asked for the whole document.
@@ -57,7 +60,7 @@ class TProofingCommands : public TCommandExecutor {
   }
   void Execute(TCommandId id, const void*) override {
     TDoc* doc = GetCommandTargetDoc();
-    if (!doc || doc->CheckReadOnly()) return;
+    if (!doc || DocState(*doc).CheckReadOnly()) return;
     switch (id) {
       case cmdSpellcheck: SpellcheckWithDialog(*doc); break;
       case cmdCorrectWord: CorrectWordAtCaret(*doc); break;

@@ -4,7 +4,8 @@
 #include <filesystem>
 
 #include "document/layout/paint/BoxPainter.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
@@ -226,8 +227,8 @@ TSpellAnswer TSpellcheckDialogHost::Ask(TSpellQuestion& question) {
 // Headers and footers are shown on the pages of the print layout, with the
 // white space between pages, as the Header & Footer command shows them.
 void TSpellcheckDialogHost::PrepareHeaderFooterView(TDoc& doc) {
-  if (doc.PrintPreview) ExecuteCommand(cmdPrintPreview);
-  if (doc.ViewMode != vmPrintLayout) doc.SetViewMode(vmPrintLayout);
+  if (DocView(doc).PrintPreview) ExecuteCommand(cmdPrintPreview);
+  if (DocView(doc).ViewMode != vmPrintLayout) DocView(doc).SetViewMode(vmPrintLayout);
   if (ViewOptions.Flags & vfHideWhiteSpace) ExecuteCommand(cmdWhiteSpace);
 }
 

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
@@ -278,26 +282,27 @@ bool ShowThesaurus(const std::u16string& word, int32_t language, std::u16string&
 void ThesaurusCommand(TDoc& doc) {
   TTextRun run{};
   bool useSelection = false;
-  if (doc.HasSelection() && doc.HasSingleSelection()) {
-    const TTextRange range = *doc.Selection->GetItem(0);
+  if (DocSelection(doc).HasSelection() && DocSelection(doc).HasSingleSelection()) {
+    const TTextRange range = *DocSelection(doc).Selection->GetItem(0);
     if (range.Start.Pos.Par == range.End.Pos.Par && range.End.Pos.Offset - range.Start.Pos.Offset < kMaxSelection &&
-        doc.IsWholeWordRange(range)) {
-      doc.RangeToRun(range, run);
+        DocSelection(doc).IsWholeWordRange(range)) {
+      DocText(doc).RangeToRun(range, run);
       useSelection = run.Length > 0;
     }
   }
   if (!useSelection) {
-    doc.GetWordAt(doc.Caret.Pos, run);
-    if (run.Length <= 0) run = TTextRun{doc.Caret, 0};
+    DocText(doc).GetWordAt(DocSelection(doc).Caret.Pos, run);
+    if (run.Length <= 0) run = TTextRun{DocSelection(doc).Caret, 0};
   }
   std::u16string word;
-  if (run.Length > 0) doc.GetRunText(run, 0, word);
-  const int32_t language = run.Length > 0 ? doc.GetLanguageAt(run.Start.Pos.Par, run.Start.Pos.Offset + 1)
-                                          : doc.GetLanguageAt(doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
+  if (run.Length > 0) DocText(doc).GetRunText(run, 0, word);
+  const int32_t language = run.Length > 0 ? DocFormats(doc).GetLanguageAt(run.Start.Pos.Par, run.Start.Pos.Offset + 1)
+                                          : DocFormats(doc).GetLanguageAt(DocSelection(doc).Caret.Pos.Par,
+                                                                          DocSelection(doc).Caret.Pos.Offset);
   std::u16string replacement;
   if (!ShowThesaurus(Trim(word), language, replacement)) return;
-  if (run.Length > 0) doc.SelectRun(run, 0);
-  doc.OperationNameOverride = kThesaurusOperationName;
+  if (run.Length > 0) DocSelection(doc).SelectRun(run, 0);
+  DocState(doc).OperationNameOverride = kThesaurusOperationName;
   ReplaceSpellingSelection(doc, replacement);
   MarkUiDirty();
 }

@@ -6,7 +6,10 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/words/WordsAndSentences.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/TextFormat.h"
@@ -504,16 +507,16 @@ constexpr uint16_t kCalcNativeFlags = 4;
 // start), puts the caret at its start and names the fault.
 void ShowCalculationError(TDoc& doc, int32_t par, int32_t start, const TCalcContext& context) {
   if (context.Silent) return;
-  doc.SelectInPar(par, start + context.ErrorOffset, context.ErrorLength, 0);
-  doc.PlaceCaret(par, start + context.ErrorOffset, 0, 0);
-  doc.ScrollCaretIntoView(1);
+  DocSelection(doc).SelectInPar(par, start + context.ErrorOffset, context.ErrorLength, 0);
+  DocSelection(doc).PlaceCaret(par, start + context.ErrorOffset, 0, 0);
+  DocSelection(doc).ScrollCaretIntoView(1);
   ErrorMsg(Format(Txt(txtCalcErrorMessage), {context.ErrorText}));
 }
 
 void DeliverResult(TDoc& doc, const std::u16string& result) {
   if (GeneralOptions.FlagsDOff & goCalcReplacesSelection) {
     std::u16string text = result;
-    doc.DoDataOperation(ocTypeText, &text);
+    DocState(doc).DoDataOperation(ocTypeText, &text);
   } else {
     TDataObject data;
     data.SetText(result);
@@ -528,25 +531,25 @@ void DeliverResult(TDoc& doc, const std::u16string& result) {
 }  // namespace
 
 bool DetectExpressionAtCaret(TDoc& doc) {
-  const TTextPos caret = doc.Caret.Pos;
-  if (caret.Par < 0 || caret.Par >= doc.ParCount()) return false;
+  const TTextPos caret = DocSelection(doc).Caret.Pos;
+  if (caret.Par < 0 || caret.Par >= DocCore(doc).ParCount()) return false;
   int32_t left = 0, right = 0;
-  ExpressionWindow(caret.Offset, doc.GetParLength(caret.Par), left, right);
+  ExpressionWindow(caret.Offset, DocCore(doc).GetParLength(caret.Par), left, right);
   if (left + right <= 0) return false;
   TTextRange window;
   MakeRange(window, caret.Par, caret.Offset - left, caret.Par, caret.Offset + right);
   std::u16string text;
-  doc.GetRangeText(window, kCalcTextFlags, text);
+  DocText(doc).GetRangeText(window, kCalcTextFlags, text);
   int32_t start = 0, end = 0;
   if (!DetectExpressionInText(text, left, right, start, end)) return false;
   const int32_t base = caret.Offset - left;
-  doc.SetSelection(caret.Par, base + start, caret.Par, base + end, 0);
-  doc.ScrollCaretIntoView(0);
+  DocSelection(doc).SetSelection(caret.Par, base + start, caret.Par, base + end, 0);
+  DocSelection(doc).ScrollCaretIntoView(0);
   return true;
 }
 
 void CalculateExpression(TDoc& doc) {
-  if (!doc.HasSelection()) {
+  if (!DocSelection(doc).HasSelection()) {
     if (ShowOptionalMessage(Txt(txtOptDetectExpression), mkConfirm, kDetectExpressionMessage) == idYes &&
         !DetectExpressionAtCaret(doc))
       InfoMsg(Txt(txtCalcNothingDetected));
@@ -555,15 +558,16 @@ void CalculateExpression(TDoc& doc) {
   // The ranges are taken first: reporting an error selects its stretch, and
   // the ranges after it are still to be evaluated.
   std::vector<TTextRange> ranges;
-  for (int32_t i = 0; i < doc.Selection->Count(); ++i) ranges.push_back(*doc.Selection->GetItem(i));
+  for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i)
+    ranges.push_back(*DocSelection(doc).Selection->GetItem(i));
   TCalcContext context;
   long double sum = 0;
   bool allGood = true;
   for (const TTextRange& range : ranges) {
-    const int32_t lastPar = std::min(range.End.Pos.Par, doc.ParCount() - 1);
+    const int32_t lastPar = std::min(range.End.Pos.Par, DocCore(doc).ParCount() - 1);
     for (int32_t par = std::max(range.Start.Pos.Par, 0); par <= lastPar; ++par) {
       // The paragraph's share, never its mark.
-      const int32_t length = doc.GetParLength(par);
+      const int32_t length = DocCore(doc).GetParLength(par);
       const int32_t start = par == range.Start.Pos.Par ? std::clamp(range.Start.Pos.Offset, 0, length) : 0;
       int32_t end = par == range.End.Pos.Par ? std::clamp(range.End.Pos.Offset, 0, length) : length;
       if (end == length) --end;
@@ -571,7 +575,7 @@ void CalculateExpression(TDoc& doc) {
       TTextRange part;
       MakeRange(part, par, start, par, end);
       std::u16string text;
-      doc.GetRangeText(part, kCalcTextFlags, text);
+      DocText(doc).GetRangeText(part, kCalcTextFlags, text);
       long double value = 0;
       if (TryEvaluateExpression(text, false, value, context) &&
           AddToSum(sum, value, static_cast<int32_t>(text.size()), context))

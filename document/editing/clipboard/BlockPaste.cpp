@@ -10,7 +10,9 @@
 
 #include "document/editing/clipboard/ClipboardFormats.h"
 #include "document/editing/clipboard/PasteInternal.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/text/CompoundFragment.h"
@@ -40,7 +42,7 @@ class TBlockWalk {
 
   // The laid-out lines of a paragraph (laid out here when they are not).
   int32_t LineCount(int32_t par) {
-    TPar& p = *FDoc.GetPar(par);
+    TPar& p = *DocCore(FDoc).GetPar(par);
     if (!(p.Flags & pfLaidOut) || p.GetLineCount() == 0) p.Relayout(true, WidthFor(par));
     return p.GetLineCount();
   }
@@ -49,18 +51,18 @@ class TBlockWalk {
   int32_t XOf(const TTextPos& pos, int32_t& lineIndex) {
     lineIndex = 0;
     if (LineCount(pos.Par) == 0) return 0;
-    TPar& p = *FDoc.GetPar(pos.Par);
+    TPar& p = *DocCore(FDoc).GetPar(pos.Par);
     lineIndex = std::max(0, p.FindLineOfChar(pos.Offset, INT32_MAX, false));
-    const TLine* line = FDoc.GetLine(pos.Par, lineIndex);
+    const TLine* line = DocCore(FDoc).GetLine(pos.Par, lineIndex);
     if (!line) return 0;
     return line->XBefore(std::clamp(pos.Offset - line->FirstChar, 0, line->Count));
   }
 
   // The position on a line nearest to x, never behind the paragraph mark.
   TTextPos At(int32_t par, int32_t lineIndex, int32_t x) {
-    TPar& p = *FDoc.GetPar(par);
+    TPar& p = *DocCore(FDoc).GetPar(par);
     const int32_t last = std::max(0, p.CharCount - 1);
-    const TLine* line = FDoc.GetLine(par, lineIndex);
+    const TLine* line = DocCore(FDoc).GetLine(par, lineIndex);
     if (!line) return MakePos(par, 0);
     int32_t n = 0;
     while (n < line->Count && line->XBefore(n) < x) ++n;
@@ -74,13 +76,13 @@ class TBlockWalk {
  private:
   int32_t WidthFor(int32_t par) {
     int32_t width = 9360;
-    if (TSection* section = FDoc.GetSectionOfPar(par)) {
+    if (TSection* section = DocSections(FDoc).GetSectionOfPar(par)) {
       const TPageParams& pp = section->PageParams;
       width = std::max(1, pp.PageWidth - pp.LeftMargin - pp.RightMargin);
     }
-    if (FDoc.IsTablePar(par) && !FDoc.IsRowEndPar(par)) {
+    if (DocTables(FDoc).IsTablePar(par) && !DocTables(FDoc).IsRowEndPar(par)) {
       int32_t left = 0, right = 0;
-      FDoc.GetCellXBounds(par, left, right);
+      DocTables(FDoc).GetCellXBounds(par, left, right);
       if (right > left) width = right - left;
     }
     return width;

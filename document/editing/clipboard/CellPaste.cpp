@@ -11,7 +11,8 @@
 
 #include "document/editing/clipboard/PasteInternal.h"
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/TableRow.h"
@@ -39,7 +40,7 @@ TTextRange Ordered(TTextRange r) {
 }
 
 int32_t TabsOfPar(TDoc& doc, int32_t par) {
-  const TPar& p = *doc.GetPar(par);
+  const TPar& p = *DocCore(doc).GetPar(par);
   int32_t tabs = 0;
   for (int32_t i = 0; i < p.CharCount; ++i) tabs += p.GetChar(i) == chTab ? 1 : 0;
   return tabs;
@@ -243,8 +244,8 @@ void TPasteState::InsertIntoCell() {
     return;
   }
   TDoc& c = *Carrier;
-  for (int32_t p = 0; p < c.ParCount(); ++p) {
-    TPar& par = *c.GetPar(p);
+  for (int32_t p = 0; p < DocCore(c).ParCount(); ++p) {
+    TPar& par = *DocCore(c).GetPar(p);
     if (ParFormatGetProp(par.Format, ppTableLevel) < 1) ParFormatSetProp(par.Format, ppTableLevel, 1);
   }
   std::unique_ptr<TMemory> fragment(NewMemory());

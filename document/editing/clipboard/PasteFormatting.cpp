@@ -9,7 +9,8 @@
 #include "document/editing/clipboard/PasteInternal.h"
 #include "document/editing/clipboard/PasteSwitches.h"
 #include "document/editing/postedit/PostActions.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/text/CompoundFragment.h"
@@ -69,11 +70,11 @@ TCharFormat PasteCharFormatChange(const TCharFormat& content, const TCharFormat&
 
 void TPasteState::ReadContentFormats() {
   TDoc& c = *Carrier;
-  const int32_t last = std::max(0, c.GetStoryEnd(stMain));
+  const int32_t last = std::max(0, DocCore(c).GetStoryEnd(stMain));
   TTextRange all{};
-  all.End.Pos = MakePos(last, c.GetParLength(last));
-  c.GetSelParFormat(nullptr, all, ContentParFormat);
-  c.GetSelCharFormat(nullptr, all, ContentCharFormat);
+  all.End.Pos = MakePos(last, DocCore(c).GetParLength(last));
+  DocFormats(c).GetSelParFormat(nullptr, all, ContentParFormat);
+  DocFormats(c).GetSelCharFormat(nullptr, all, ContentCharFormat);
 }
 
 void TPasteState::AfterPasteFormatting(const TTextPos& start, const TParFormat& targetPar,

@@ -5,7 +5,8 @@
 
 #include "document/editing/clipboard/PasteInternal.h"
 #include "document/layout/boxes/Box.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
@@ -31,11 +32,11 @@ bool Near(int32_t a, int32_t b) {
 
 // The page that holds the line of the position, once laid out.
 TPage* PageOf(TDoc& doc, const TTextPos& pos) {
-  if (pos.Par < 0 || pos.Par >= doc.ParCount()) return nullptr;
-  TPar& par = *doc.GetPar(pos.Par);
+  if (pos.Par < 0 || pos.Par >= DocCore(doc).ParCount()) return nullptr;
+  TPar& par = *DocCore(doc).GetPar(pos.Par);
   if (par.GetLineCount() == 0) return nullptr;
   const int32_t index = par.FindLineOfChar(pos.Offset, INT32_MAX, false);
-  const TLine* line = doc.GetLine(pos.Par, std::max(0, index));
+  const TLine* line = DocCore(doc).GetLine(pos.Par, std::max(0, index));
   const TBox* box = line ? static_cast<const TBox*>(line->Box) : nullptr;
   return box ? box->Page : nullptr;
 }

@@ -11,7 +11,8 @@
 #include "document/editing/text/EditFlags.h"
 #include "document/editing/text/TextEditing.h"
 #include "document/editing/undo/InsDelOperation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldIndex.h"
@@ -24,9 +25,9 @@ namespace {
 // The rows of a table: the row-end paragraph of each, in order.
 std::vector<int32_t> RowEndsOfTable(TDoc& doc, int32_t par) {
   std::vector<int32_t> ends;
-  if (par < 0 || par >= doc.ParCount() || !doc.IsTablePar(par)) return ends;
-  for (int32_t p = doc.GetTableStartPar(par), last = doc.GetTableEndPar(par); p <= last; ++p)
-    if (doc.IsRowEndPar(p)) ends.push_back(p);
+  if (par < 0 || par >= DocCore(doc).ParCount() || !DocTables(doc).IsTablePar(par)) return ends;
+  for (int32_t p = DocTables(doc).GetTableStartPar(par), last = DocTables(doc).GetTableEndPar(par); p <= last; ++p)
+    if (DocTables(doc).IsRowEndPar(p)) ends.push_back(p);
   return ends;
 }
 
@@ -50,9 +51,9 @@ int32_t CellWidth(const TRowDefinition& def, int32_t cell) {
 
 std::vector<int32_t> CellStartsOfRow(TDoc& doc, int32_t rowEnd) {
   std::vector<int32_t> starts;
-  for (int32_t p = doc.GetRowStartPar(rowEnd); p < rowEnd;) {
+  for (int32_t p = DocTables(doc).GetRowStartPar(rowEnd); p < rowEnd;) {
     starts.push_back(p);
-    p = std::max(p + 1, doc.GetCellEndPar(p) + 1);
+    p = std::max(p + 1, DocTables(doc).GetCellEndPar(p) + 1);
   }
   return starts;
 }

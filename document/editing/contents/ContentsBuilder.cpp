@@ -4,7 +4,12 @@
 #include <utility>
 
 #include "document/editing/undo/UndoRecords.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
@@ -14,8 +19,8 @@
 void TGeneratedText::BeginPar(int32_t style) {
   FStyleFormat = GetDefaultCharFormat();
   FParFormat = GetDefaultParFormat();
-  if (FDoc.Styles && FDoc.Styles->IsValidIndex(style)) {
-    ApplyStyleChain(*FDoc.Styles->Style(style), &FStyleFormat, &FParFormat, 0);
+  if (DocFormats(FDoc).Styles && DocFormats(FDoc).Styles->IsValidIndex(style)) {
+    ApplyStyleChain(*DocFormats(FDoc).Styles->Style(style), &FStyleFormat, &FParFormat, 0);
     ParFormatSetProp(FParFormat, ppStyle, style);
   }
   FCurrent = FStyleFormat;
@@ -86,7 +91,7 @@ void PutMarks(TDoc& doc, TField* field, const TTextPos& start, const TTextPos& e
   record->EndPos = end;
   record->EndMarkIndex = INT32_MAX;
   record->ExecuteAndRecord();
-  doc.SetMode(mfFieldIndexDirty, true);
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
 }
 
 }  // namespace
@@ -95,12 +100,12 @@ int32_t InsertGeneratedPars(TDoc& doc, const TTextPos& at, TGeneratedText& text)
   const int32_t n = static_cast<int32_t>(text.Pars.size());
   if (n == 0) return at.Par;
   TTextPos pos = at;
-  const int story = doc.GetStoryOfPar(pos.Par);
+  const int story = DocCore(doc).GetStoryOfPar(pos.Par);
   auto insertBreak = [&](const TTextPos& where) {
     TMemory split;
     AppendFormatCode(split, icSpecialChar, chParMark);
     split.AppendWord(chParSeparator);
-    doc.InsertFragment(split, where, 1, story, 0);
+    DocText(doc).InsertFragment(split, where, 1, story, 0);
   };
   if (pos.Offset > 0) {
     insertBreak(pos);
@@ -110,33 +115,34 @@ int32_t InsertGeneratedPars(TDoc& doc, const TTextPos& at, TGeneratedText& text)
   // paragraph mark to enter behind: the new paragraphs, each with its own
   // mark, go in before the paragraph there, which keeps its text and look.
   // The fields that start there stay with that paragraph.
-  bool noMark = pos.Par == doc.StoryStart(story) || doc.IsTablePar(pos.Par - 1) || text.Pars.back().SectionEnd;
+  bool noMark = pos.Par == DocCore(doc).StoryStart(story) || DocTables(doc).IsTablePar(pos.Par - 1) ||
+                text.Pars.back().SectionEnd;
   if (!noMark) {
-    TParText previous(*doc.GetPar(pos.Par - 1));
-    noMark = previous.Text[doc.GetParLength(pos.Par - 1) - 1] != chParMark;
+    TParText previous(*DocCore(doc).GetPar(pos.Par - 1));
+    noMark = previous.Text[DocCore(doc).GetParLength(pos.Par - 1) - 1] != chParMark;
   }
   if (noMark) {
     TTextRange point{};
     MakeRangeFromPositions(point, pos, pos);
     std::vector<std::pair<TField*, TTextRange>> starting;
-    for (TField* f : doc.GetFieldsInRange(point)) {
-      const TTextRange r = *doc.GetFieldRangePtr(f);
+    for (TField* f : DocFields(doc).GetFieldsInRange(point)) {
+      const TTextRange r = *DocFields(doc).GetFieldRangePtr(f);
       if (r.Start.Pos == pos && f->Kind != fkHeaderFooter && f->Kind != fkNoteBody) starting.emplace_back(f, r);
     }
-    for (auto it = starting.rbegin(); it != starting.rend(); ++it) doc.RemoveField(it->first);
+    for (auto it = starting.rbegin(); it != starting.rend(); ++it) DocFields(doc).RemoveField(it->first);
     TMemory fragment;
     for (const TGeneratedText::TParagraph& par : text.Pars) {
       fragment.AppendBytes(par.Bytes.data(), static_cast<int32_t>(par.Bytes.size()));
       AppendParBreakWithFormat(fragment, par.Format);
     }
-    doc.InsertFragment(fragment, pos, n, story, 0);
+    DocText(doc).InsertFragment(fragment, pos, n, story, 0);
     for (auto it = starting.rbegin(); it != starting.rend(); ++it)
       PutMarks(doc, it->first, Shifted(it->second.Start.Pos, pos.Par, n), Shifted(it->second.End.Pos, pos.Par, n));
-    doc.SetMode(mfFieldIndexDirty, true);
+    DocCore(doc).SetMode(mfFieldIndexDirty, true);
     for (const TGeneratedText::TParagraph& par : text.Pars)
       if (par.SectionEnd) {
-        doc.SetMode(mfSectionTableDirty, true);
-        doc.MarkPageDirty(pos.Par);
+        DocCore(doc).SetMode(mfSectionTableDirty, true);
+        DocState(doc).MarkPageDirty(pos.Par);
         break;
       }
     return pos.Par;
@@ -146,7 +152,7 @@ int32_t InsertGeneratedPars(TDoc& doc, const TTextPos& at, TGeneratedText& text)
   const int32_t before = pos.Par - 1;
   TMemory fragment;
   AppendFormatCode(fragment, icSpecialChar, chParMark);
-  AppendParBreakWithFormat(fragment, doc.GetPar(before)->Format);
+  AppendParBreakWithFormat(fragment, DocCore(doc).GetPar(before)->Format);
   for (int32_t i = 0; i < n; ++i) {
     const std::string& bytes = text.Pars[static_cast<size_t>(i)].Bytes;
     if (i + 1 < n) {
@@ -156,55 +162,56 @@ int32_t InsertGeneratedPars(TDoc& doc, const TTextPos& at, TGeneratedText& text)
       fragment.AppendBytes(bytes.data(), static_cast<int32_t>(bytes.size()) - InlineCodeSize);
     }
   }
-  doc.InsertFragment(fragment, MakePos(before, doc.GetParLength(before) - 1), n, story, 0);
+  DocText(doc).InsertFragment(fragment, MakePos(before, DocCore(doc).GetParLength(before) - 1), n, story, 0);
   TFormatParsOperation::ForRange(doc, before + n, before + n, text.Pars.back().Format)->ExecuteAndRecord();
-  doc.SetMode(mfFieldIndexDirty, true);
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
   return before + 1;
 }
 
 TTextPos DeleteGeneratedTable(TDoc& doc, TField* table) {
-  const TTextRange r = *doc.GetFieldRangePtr(table);
+  const TTextRange r = *DocFields(doc).GetFieldRangePtr(table);
   // The table's field and the bookmarks of the table itself go first, so
   // that the deletion cuts no field; the fields inside go with the text.
   std::vector<TField*> inside;
-  for (TField* f : doc.GetFieldsInRange(r))
+  for (TField* f : DocFields(doc).GetFieldsInRange(r))
     if (f->Kind == fkBookmark && ComparePos(f->Range.Start.Pos, r.Start.Pos) >= 0 &&
         ComparePos(f->Range.End.Pos, r.End.Pos) <= 0)
       inside.push_back(f);
-  for (auto it = inside.rbegin(); it != inside.rend(); ++it) doc.RemoveField(*it);
-  doc.RemoveField(table);
+  for (auto it = inside.rbegin(); it != inside.rend(); ++it) DocFields(doc).RemoveField(*it);
+  DocFields(doc).RemoveField(table);
   const int32_t first = r.Start.Pos.Par, last = r.End.Pos.Par;
-  const int32_t lastMark = doc.GetParLength(last) - 1;
-  const int story = doc.GetStoryOfPar(first);
+  const int32_t lastMark = DocCore(doc).GetParLength(last) - 1;
+  const int story = DocCore(doc).GetStoryOfPar(first);
   // A table that ends with a section break (an index in columns) goes
   // with its break: no paragraph before it takes that break over.
-  bool behindMark = r.Start.Pos.Offset == 0 && r.End.Pos.Offset >= lastMark && first > doc.StoryStart(story) &&
-                    !doc.IsTablePar(first - 1) && !doc.GetPar(last)->GetEndingSection();
+  bool behindMark = r.Start.Pos.Offset == 0 && r.End.Pos.Offset >= lastMark && first > DocCore(doc).StoryStart(story) &&
+                    !DocTables(doc).IsTablePar(first - 1) && !DocCore(doc).GetPar(last)->GetEndingSection();
   if (behindMark) {
-    TParText previous(*doc.GetPar(first - 1));
-    behindMark = previous.Text[doc.GetParLength(first - 1) - 1] == chParMark;
+    TParText previous(*DocCore(doc).GetPar(first - 1));
+    behindMark = previous.Text[DocCore(doc).GetParLength(first - 1) - 1] == chParMark;
   }
   if (behindMark) {
     // From the mark of the paragraph before to the table's last mark: that
     // paragraph keeps its look with the table's last mark.
     const int32_t before = first - 1;
-    const TParFormat format = doc.GetPar(before)->Format;
-    doc.DeleteSelection(nullptr, MakePos(before, doc.GetParLength(before) - 1), MakePos(last, lastMark), 0);
-    if (!ParFormatsEqual(doc.GetPar(before)->Format, format))
+    const TParFormat format = DocCore(doc).GetPar(before)->Format;
+    DocText(doc).DeleteSelection(nullptr, MakePos(before, DocCore(doc).GetParLength(before) - 1),
+                                 MakePos(last, lastMark), 0);
+    if (!ParFormatsEqual(DocCore(doc).GetPar(before)->Format, format))
       TFormatParsOperation::ForRange(doc, before, before, format)->ExecuteAndRecord();
     return MakePos(first, 0);
   }
   TTextPos start = r.Start.Pos, end = r.End.Pos;
   if (start.Offset == 0 && end.Offset >= lastMark) end = MakePos(end.Par + 1, 0);
-  doc.DeleteSelection(nullptr, start, end, 0);
+  DocText(doc).DeleteSelection(nullptr, start, end, 0);
   return start;
 }
 
 TField* FindGeneratedTable(TDoc& doc, const TTextPos& pos, uint8_t type) {
-  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
-    TField* f = doc.GetField(i);
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i) {
+    TField* f = DocFields(doc).GetField(i);
     if (f->Kind != fkField || f->TypeId != type) continue;
-    const TTextRange& r = *doc.GetFieldRangePtr(f);
+    const TTextRange& r = *DocFields(doc).GetFieldRangePtr(f);
     if (ComparePos(r.Start.Pos, pos) <= 0 && ComparePos(pos, r.End.Pos) <= 0) return f;
   }
   return nullptr;

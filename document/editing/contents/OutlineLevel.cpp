@@ -8,7 +8,9 @@
 
 #include "document/editing/contents/Contents.h"
 #include "document/editing/contents/ContentsBuilder.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/text/InlineCodes.h"
@@ -20,12 +22,12 @@ constexpr int32_t kBodyText = 9;
 
 TTextRange WholePar(TDoc& doc, int32_t par) {
   TTextRange r{};
-  MakeRange(r, par, 0, par, std::max(doc.GetParLength(par) - 1, 0));
+  MakeRange(r, par, 0, par, std::max(DocCore(doc).GetParLength(par) - 1, 0));
   return r;
 }
 
 int32_t OwnLevel(TDoc& doc, int32_t par) {
-  const int32_t level = ParFormatGetProp(doc.GetPar(par)->Format, ppOutlineLevel);
+  const int32_t level = ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppOutlineLevel);
   return level < 0 || level > kBodyText ? kBodyText : level;
 }
 
@@ -34,13 +36,13 @@ void SetDirectLevel(TDoc& doc, int32_t par, int32_t level) {
   TParFormat change = UndefinedParFormat();
   ParFormatSetProp(change, ppOutlineLevel, level);
   const TTextRange r = WholePar(doc, par);
-  doc.FormatParagraphs(nullptr, &r, change);
+  DocFormats(doc).FormatParagraphs(nullptr, &r, change);
 }
 
 void GiveStyle(TDoc& doc, int32_t par, int32_t style) {
-  if (ParFormatGetProp(doc.GetPar(par)->Format, ppStyle) == style) return;
+  if (ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppStyle) == style) return;
   const TTextRange r = WholePar(doc, par);
-  doc.ApplyStyle(nullptr, &r, style, true, nullptr, nullptr);
+  DocFormats(doc).ApplyStyle(nullptr, &r, style, true, nullptr, nullptr);
 }
 
 // The style whose name ends in the digit of the level where the style's
@@ -58,27 +60,29 @@ int32_t FamilyStyle(const TStyleList& styles, const TStyle& style, int32_t from,
 }  // namespace
 
 void SetOutlineLevel(TDoc& doc, int32_t first, int32_t last, int32_t level) {
-  if (!doc.Styles || level < 0 || level > kBodyText) return;
+  if (!DocFormats(doc).Styles || level < 0 || level > kBodyText) return;
   first = std::max(first, 0);
-  last = std::min(last, doc.ParCount() - 1);
+  last = std::min(last, DocCore(doc).ParCount() - 1);
   if (level < kBodyText) {
     // The heading style of the level, when a Heading paragraph needs it.
     bool heading = false;
     for (int32_t p = first; p <= last && !heading; ++p)
-      if (const TStyle* s = doc.GetPar(p)->GetStyle()) heading = s->IsHeading();
-    if (heading) doc.EnsureStyles({bsHeading1 + level});
+      if (const TStyle* s = DocCore(doc).GetPar(p)->GetStyle()) heading = s->IsHeading();
+    if (heading) DocFormats(doc).EnsureStyles({bsHeading1 + level});
   }
   for (int32_t p = first; p <= last; ++p) {
-    if (doc.IsTablePar(p) && doc.GetParLength(p) == 1 && GetParEndChar(*doc.GetPar(p)) == chRowEnd) continue;
-    const TStyle* style = doc.GetPar(p)->GetStyle();
+    if (DocTables(doc).IsTablePar(p) && DocCore(doc).GetParLength(p) == 1 &&
+        GetParEndChar(*DocCore(doc).GetPar(p)) == chRowEnd)
+      continue;
+    const TStyle* style = DocCore(doc).GetPar(p)->GetStyle();
     const int32_t styleLevel = style ? StyleOutlineLevel(*style) : kBodyText;
     if (level == kBodyText) {
-      if (styleLevel != kBodyText) GiveStyle(doc, p, std::max(doc.Styles->FindByBuiltInId(bsNormal), 0));
+      if (styleLevel != kBodyText) GiveStyle(doc, p, std::max(DocFormats(doc).Styles->FindByBuiltInId(bsNormal), 0));
       SetDirectLevel(doc, p, kBodyText);
       continue;
     }
     if (style && style->IsHeading()) {
-      const int32_t target = doc.Styles->FindByBuiltInId(bsHeading1 + level);
+      const int32_t target = DocFormats(doc).Styles->FindByBuiltInId(bsHeading1 + level);
       if (target >= 0) {
         GiveStyle(doc, p, target);
         SetDirectLevel(doc, p, level);
@@ -86,7 +90,7 @@ void SetOutlineLevel(TDoc& doc, int32_t first, int32_t last, int32_t level) {
       }
     }
     if (style && OwnLevel(doc, p) != kBodyText) {
-      const int32_t sibling = FamilyStyle(*doc.Styles, *style, OwnLevel(doc, p), level);
+      const int32_t sibling = FamilyStyle(*DocFormats(doc).Styles, *style, OwnLevel(doc, p), level);
       if (sibling >= 0) {
         GiveStyle(doc, p, sibling);
         SetDirectLevel(doc, p, level);

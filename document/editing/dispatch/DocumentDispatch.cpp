@@ -571,43 +571,44 @@ void MarkLastOperation(TDoc& doc, uint8_t flags) {
 
 uint8_t TypedCharOperationFlags(char32_t c) { return c == U' ' ? ofWordSeparator : ofTypedChar; }
 
-void TDoc::DoOperation(uint8_t code, void* data, const void* first, const void* second, const void* third,
-                       const void* fourth) {
+void TDocState::DoOperation(uint8_t code, void* data, const void* first, const void* second, const void* third,
+                            const void* fourth) {
+  TDoc& doc = Doc();
   const TOperationCodeInfo info = GetOperationCodeInfo(code);
   // After an edit, going back returns to the last edit, no longer to where
   // a jump to a navigation mark started.
   ClearFastNavReturn();
-  EnterEmergencyScope();
+  doc.EnterEmergencyScope();
   SetMode(mfOperationRunning, true);
   SetMode(mfNoRepaint, true);
   SetMode(mfLastOperationHadRecords, false);
   SetMode(mfMessageShown, false);
   if (!Mode(mfBuildingListSelection)) SetMode(mfSelectionKept, false);
-  const TCharFormat typingFormatBefore = CurrentCharFormat;
-  TOperation* operation = BeginOperation(info.NameIndex);
+  const TCharFormat typingFormatBefore = doc.CurrentCharFormat;
+  TOperation* operation = doc.BeginOperation(info.NameIndex);
   if (info.TracksEditPosition) SetMode(mfTrackEditPosition, true);
   // Whatever happens, the operation is closed and the dispatch flags come
   // off; the caller sees a routine's error as it was raised.
   auto endOperation = [&] {
-    if (CurrentOperation() == operation) EndOperation();
+    if (doc.CurrentOperation() == operation) doc.EndOperation();
     SetMode(mfTrackEditPosition, false);
     if (Mode(mfPaintSkipped) && Window) Window->UpdateRulers();
   };
   try {
-    if (code < OperationCodeCount) RunCode(*this, code, data, first, second, third, fourth);
+    if (code < OperationCodeCount) RunCode(doc, code, data, first, second, third, fourth);
   } catch (...) {
     endOperation();
     // What the routine changed before it failed stays undoable; the work it
     // queued for the window is dropped.
     if (operation->Count() > 0 && Window)
-      CommitOperation(operation);
+      doc.CommitOperation(operation);
     else
       delete operation;
-    if (PostActions) ResetPostActions(*this);
+    if (PostActions) ResetPostActions(doc);
     SetMode(mfOperationRunning, false);
     SetMode(mfPaintSkipped, false);
     SetMode(mfNoRepaint, false);
-    LeaveEmergencyScope();
+    doc.LeaveEmergencyScope();
     throw;
   }
   endOperation();
@@ -617,19 +618,19 @@ void TDoc::DoOperation(uint8_t code, void* data, const void* first, const void* 
   if (recorded && Window) {
     const bool keepView = code == ocChangePageParams || code == ocShrinkPageCount || code == ocUpdateStyle;
     if (keepView) PushModeOn(mfKeepView);
-    EndedOperation = operation;
+    doc.EndedOperation = operation;
     try {
       if (PostActions && PostActions->HoldCount > 0)
-        HoldPostActions(*this);
+        HoldPostActions(doc);
       else
         ApplyPostActions();
     } catch (...) {
       if (keepView) PopMode();
-      CommitOperation(operation);
+      doc.CommitOperation(operation);
       SetMode(mfOperationRunning, false);
       SetMode(mfPaintSkipped, false);
       SetMode(mfNoRepaint, false);
-      LeaveEmergencyScope();
+      doc.LeaveEmergencyScope();
       throw;
     }
     if (keepView) PopMode();
@@ -637,22 +638,22 @@ void TDoc::DoOperation(uint8_t code, void* data, const void* first, const void* 
       operation->NameIndex = OperationNameOverride;
       OperationNameOverride = 255;
     }
-    CommitOperation(operation);
-    RunFirstFollowUps(*this, code, data, typingFormatBefore);
+    doc.CommitOperation(operation);
+    RunFirstFollowUps(doc, code, data, typingFormatBefore);
     SetMode(mfLastOperationHadRecords, true);
   } else {
     // Documents without a window and operations that changed nothing leave
     // no undo step; work queued for the window is dropped.
     delete operation;
     OperationNameOverride = 255;
-    if (PostActions) ResetPostActions(*this);
+    if (PostActions) ResetPostActions(doc);
   }
-  LeaveEmergencyScope();
+  doc.LeaveEmergencyScope();
   SetMode(mfOperationRunning, false);
   SetMode(mfPaintSkipped, false);
   SetMode(mfNoRepaint, false);
-  RunSecondFollowUps(*this, code);
+  RunSecondFollowUps(doc, code);
   // The model's structure after a whole operation (checked only where a
   // handler asks for it: the test programs).
-  if (OpenOperations.empty()) CheckModelAfterOperation(*this, code);
+  if (doc.OpenOperations.empty()) CheckModelAfterOperation(doc, code);
 }

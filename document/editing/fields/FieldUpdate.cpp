@@ -8,6 +8,7 @@
 #include "document/editing/statistics/DocStatistics.h"
 #include "document/editing/undo/UndoRecords.h"
 #include "document/layout/boxes/PageFields.h"
+#include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"

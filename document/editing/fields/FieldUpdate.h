@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
 #include "document/model/objects/Field.h"
 
 class TCompoundFragment;
+class TDoc;
 class TField;
 
 // The types whose results are computed, those that depend on pages, and

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
@@ -16,16 +20,17 @@ TCompoundFragment* TargetRanges(TDoc& doc, const TCompoundFragment* fragment, co
     f = FragmentFromRange(*range);
   } else if (fragment) {
     f = CloneFragment(*fragment);
-  } else if (doc.HasSelection() || doc.Caret.Pos.Par < 0 || doc.Caret.Pos.Par >= doc.ParCount()) {
-    f = CloneFragment(*doc.Selection);
+  } else if (DocSelection(doc).HasSelection() || DocSelection(doc).Caret.Pos.Par < 0 ||
+             DocSelection(doc).Caret.Pos.Par >= DocCore(doc).ParCount()) {
+    f = CloneFragment(*DocSelection(doc).Selection);
   } else {
     // Without a selection the caret is the target: the empty selection is
     // not moved along with the caret.
     TTextRange atCaret;
-    MakeEmptyRange(atCaret, doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
+    MakeEmptyRange(atCaret, DocSelection(doc).Caret.Pos.Par, DocSelection(doc).Caret.Pos.Offset);
     f = FragmentFromRange(atCaret);
   }
-  doc.NormalizeFragment(*f);
+  DocSelection(doc).NormalizeFragment(*f);
   return f;
 }
 
@@ -57,8 +62,8 @@ void ResolveExclusiveCharProps(TCharFormat& request) {
 std::vector<TValueRun> CharPropertyRuns(TDoc& doc, const TTextRange& range, int property) {
   std::vector<TValueRun> runs;
   const TCharFormat defaults = GetDefaultCharFormat();
-  for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par && p < doc.ParCount(); ++p) {
-    const TPar& par = *doc.GetPar(p);
+  for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par && p < DocCore(doc).ParCount(); ++p) {
+    const TPar& par = *DocCore(doc).GetPar(p);
     const int32_t from = p == range.Start.Pos.Par ? range.Start.Pos.Offset : 0;
     const int32_t to = p == range.End.Pos.Par ? std::min(range.End.Pos.Offset, par.CharCount) : par.CharCount;
     if (to <= from) continue;
@@ -90,17 +95,17 @@ std::vector<TParRun> ParRuns(TDoc& doc, const TTextRange& range, const std::func
     TParRun run{};
     run.Range.Start.Pos = MakePos(runStart, runStart == first ? range.Start.Pos.Offset : 0);
     const int32_t endOffset =
-        runLast == last && last == range.End.Pos.Par ? range.End.Pos.Offset : doc.GetParLength(runLast);
+        runLast == last && last == range.End.Pos.Par ? range.End.Pos.Offset : DocCore(doc).GetParLength(runLast);
     run.Range.End.Pos = MakePos(runLast, endOffset);
     runs.push_back(run);
   };
   for (int32_t p = first + 1; p <= last; ++p) {
-    if (key(p) != key(p - 1) || doc.GetPar(p - 1)->GetEndingSection()) {
+    if (key(p) != key(p - 1) || DocCore(doc).GetPar(p - 1)->GetEndingSection()) {
       close(p - 1);
       runStart = p;
     }
   }
-  if (first <= last && first < doc.ParCount()) close(last);
+  if (first <= last && first < DocCore(doc).ParCount()) close(last);
   return runs;
 }
 
@@ -119,18 +124,18 @@ void ChangeListLevels(TDoc& doc, const TCompoundFragment* fragment, const TTextR
   for (int32_t r = 0; r < target->Count(); ++r) {
     const TTextRange rr = *target->GetItem(r);
     for (int32_t p = rr.Start.Pos.Par; p <= LastParOfRange(rr); ++p) {
-      TAutoList* list = doc.GetParList(p);
+      TAutoList* list = DocLists(doc).GetParList(p);
       if (!list) continue;
-      const int32_t level = doc.GetParListLevel(p);
+      const int32_t level = DocLists(doc).GetParListLevel(p);
       if ((up && level >= ListLevelCount - 1) || (!up && level <= 0)) continue;
       const int32_t next = up ? level + 1 : level - 1;
       TTextRange par;
-      MakeParRange(par, p, 0, doc.GetParLength(p));
-      const TStyle* style = doc.GetPar(p)->GetStyle();
+      MakeParRange(par, p, 0, DocCore(doc).GetParLength(p));
+      const TStyle* style = DocCore(doc).GetPar(p)->GetStyle();
       const int32_t styleList = style ? ParFormatGetProp(style->ParFormat, ppList) : 0;
       if (styleList != 0 && styleList != UndefinedProp) {
-        const int32_t other = doc.Styles->FindByListLevel(styleList, next);
-        if (other >= 0) doc.ApplyStyle(nullptr, &par, other, false, nullptr, nullptr);
+        const int32_t other = DocFormats(doc).Styles->FindByListLevel(styleList, next);
+        if (other >= 0) DocFormats(doc).ApplyStyle(nullptr, &par, other, false, nullptr, nullptr);
         continue;
       }
       TParFormat change = UndefinedParFormat();
@@ -140,8 +145,8 @@ void ChangeListLevels(TDoc& doc, const TCompoundFragment* fragment, const TTextR
         ParFormatSetProp(change, ppLeftIndent, ParFormatGetProp(levelFormat, ppLeftIndent));
         ParFormatSetProp(change, ppFirstIndent, ParFormatGetProp(levelFormat, ppFirstIndent));
       }
-      doc.FormatParagraphs(nullptr, &par, change);
+      DocFormats(doc).FormatParagraphs(nullptr, &par, change);
     }
   }
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
 }

@@ -75,16 +75,17 @@ void MoveCaretToMainText(TDoc& doc) {
 
 }  // namespace
 
-TPostActions& TDoc::GetPostActions() {
-  EnsurePostActions(*this);
-  const bool suspended = !OpenOperations.empty() && OpenOperations.back() == nullptr;
+TPostActions& TDocState::GetPostActions() {
+  TDoc& doc = Doc();
+  EnsurePostActions(doc);
+  const bool suspended = !doc.OpenOperations.empty() && doc.OpenOperations.back() == nullptr;
   return suspended ? *SuspendedPostActions : *PostActions;
 }
 
-void TDoc::SaveSelectionToPostActions() {
+void TDocState::SaveSelectionToPostActions() {
   TPostActions& post = GetPostActions();
-  post.Selection->Assign(*Selection);
-  post.Caret = Caret;
+  post.Selection->Assign(*Doc().Selection);
+  post.Caret = Doc().Caret;
 }
 
 namespace {
@@ -148,12 +149,12 @@ int32_t PageOfChangedPar(TDoc& doc, int32_t par) {
 
 }  // namespace
 
-void TDoc::MarkPageDirty(int32_t par) {
+void TDocState::MarkPageDirty(int32_t par) {
   if (Mode(mfNoPageDirty) || par < 0 || par >= ParCount()) return;
-  const int32_t page = PageOfChange(*this, par);
+  const int32_t page = PageOfChange(Doc(), par);
   if (page < 0) return;
   QueuePage(GetPostActions(), page);
-  NotePagesChanged(*this, GetStoryOfPar(par));
+  NotePagesChanged(Doc(), GetStoryOfPar(par));
 }
 
 void NoteParsChanged(TDoc& doc, int32_t par) {
@@ -207,7 +208,7 @@ void NoteSectionsChanged(TDoc& doc, int32_t par) {
   GetMainWindowService().SetPendingWork(PendingWorkSectionsPane);
 }
 
-void TDoc::ReformatPar(int32_t par) {
+void TDocState::ReformatPar(int32_t par) {
   if (par < 0 || par >= ParCount()) return;
   TPar& p = *GetPar(par);
   TPostActions& post = GetPostActions();
@@ -216,7 +217,7 @@ void TDoc::ReformatPar(int32_t par) {
     const TTextRange repaint = post.RepaintRange;
     MarkPageDirty(par);
     // The fast path: only this paragraph changes on the pages.
-    if (!queued && IsEmptyRange(repaint) && RelayoutPlacedPar(*this, par)) {
+    if (!queued && IsEmptyRange(repaint) && RelayoutPlacedPar(Doc(), par)) {
       MakeParRange(post.RepaintRange, par, 0, GetParLength(par));
       post.FirstPage = NoPostPage;
       return;
@@ -225,23 +226,24 @@ void TDoc::ReformatPar(int32_t par) {
   p.Relayout(false, 0);
 }
 
-void TDoc::ApplyPostActions() {
-  if (gEditedHook) gEditedHook(*this);
-  EnsurePostActions(*this);
+void TDocState::ApplyPostActions() {
+  TDoc& doc = Doc();
+  if (gEditedHook) gEditedHook(doc);
+  EnsurePostActions(doc);
   TPostActions& post = *PostActions;
   TDocViewService& view = GetDocViewService();
-  MarkChangedPagesDirty(*this);
+  MarkChangedPagesDirty(doc);
   // 1-2: the window is being brought up to date; layout values that depend
   // on the text are computed again.
   SetMode(mfApplyingPostActions, true);
   SetMode(mfWrappingShapesKnown, false);
-  StopOccurrenceHighlight();
+  doc.StopOccurrenceHighlight();
   // The list labels the edit put out of date are numbered and laid out
   // again before anything is paginated.
-  if (Mode(mfListLabelsStale) || ListLabelsNeedLayout) {
-    if (Mode(mfListLabelsStale)) RenumberListLabels();
-    NoteChangedListLabels(*this);
-    UpdateListLabels(*this);
+  if (Mode(mfListLabelsStale) || doc.ListLabelsNeedLayout) {
+    if (Mode(mfListLabelsStale)) doc.RenumberListLabels();
+    NoteChangedListLabels(doc);
+    UpdateListLabels(doc);
   }
   SetMode(mfDocWidthComputed, false);
   SetMode(mfLayoutPending, true);
@@ -253,67 +255,67 @@ void TDoc::ApplyPostActions() {
   // 4: repaginate from the queued page with the queued caret in place.
   const bool paginated = post.FirstPage != NoPostPage;
   if (paginated) {
-    const TCaretPos kept = Caret;
-    Caret.Pos = post.Caret.Pos;
-    int32_t last = std::max(post.FirstPage, view.LastVisiblePage(*this));
-    if (EditedHeaderFooter) last = std::max(last, EditedPage);
-    if (!((ViewMode == vmDraft || ViewMode == vmDraftWrapped) && HasFloatingShapes(*this))) last += 5;
+    const TCaretPos kept = doc.Caret;
+    doc.Caret.Pos = post.Caret.Pos;
+    int32_t last = std::max(post.FirstPage, view.LastVisiblePage(doc));
+    if (doc.EditedHeaderFooter) last = std::max(last, doc.EditedPage);
+    if (!((doc.ViewMode == vmDraft || doc.ViewMode == vmDraftWrapped) && HasFloatingShapes(doc))) last += 5;
     // The status bar keeps the total it showed until the pages after the
     // edit are laid out again; the page limit no longer holds.
-    KeepShownPageTotal = true;
-    PageLimitReached = false;
+    doc.KeepShownPageTotal = true;
+    doc.PageLimitReached = false;
     PushModeOn(mfPaginating);
-    view.Paginate(*this, post.FirstPage, last);
+    view.Paginate(doc, post.FirstPage, last);
     PopMode();
-    Caret = kept;
+    doc.Caret = kept;
   }
   // The edited header or footer gets its live lines on its page again.
-  RevalidateHeaderFooter();
+  doc.RevalidateHeaderFooter();
   // 5: the caret.
   const bool queuedInHeaderFooter = GetStoryOfPar(post.Caret.Pos.Par) == stHeadersFooters;
-  if (!EditedHeaderFooter && queuedInHeaderFooter) {
+  if (!doc.EditedHeaderFooter && queuedInHeaderFooter) {
     // A header or footer is not being edited: the caret goes to the main
     // text of its page, and nothing stays selected.
-    Caret = post.Caret;
-    MoveCaretToMainText(*this);
+    doc.Caret = post.Caret;
+    MoveCaretToMainText(doc);
     post.Selection->Reset();
-    MakeEmptyRange(*post.Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
-  } else if (EditedHeaderFooter && !queuedInHeaderFooter) {
-    view.LeaveHeaderFooterEditing(*this);
-    EditedHeaderFooter = nullptr;
+    MakeEmptyRange(*post.Selection->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
+  } else if (doc.EditedHeaderFooter && !queuedInHeaderFooter) {
+    view.LeaveHeaderFooterEditing(doc);
+    doc.EditedHeaderFooter = nullptr;
     post.Selection->Reset();
     MakeEmptyRange(*post.Selection->GetItem(0), post.Caret.Pos.Par, post.Caret.Pos.Offset);
-    Caret = post.Caret;
+    doc.Caret = post.Caret;
     ClearRange(post.RepaintRange);
   } else {
-    Caret = post.Caret;
+    doc.Caret = post.Caret;
   }
-  if (Caret.Pos.Par >= ParCount()) Caret.Pos = MakePos(ParCount() - 1, 0);
+  if (doc.Caret.Pos.Par >= ParCount()) doc.Caret.Pos = MakePos(ParCount() - 1, 0);
   // 6
-  if (!Selection->Equals(*post.Selection)) ClearRange(post.RepaintRange);
+  if (!doc.Selection->Equals(*post.Selection)) ClearRange(post.RepaintRange);
   // 7: scroll the caret into view unless the view is kept or the selection
   // is in view already.
   bool scrollCaret = true;
-  if (GetCaretScrollMode() == 3) {
+  if (doc.GetCaretScrollMode() == 3) {
     if (Mode(mfKeepView)) {
       scrollCaret = false;
     } else if (!IsCaretFragment(post.Selection)) {
-      if (IsRangeVisible(post.Selection->GetSpan())) {
+      if (doc.IsRangeVisible(post.Selection->GetSpan())) {
         scrollCaret = false;
       } else if (!Mode(mfKeepCaret)) {
-        Caret.Pos = post.Selection->GetItem(0)->Start.Pos;
-        Caret.Line = LineNotLocated;
+        doc.Caret.Pos = post.Selection->GetItem(0)->Start.Pos;
+        doc.Caret.Line = LineNotLocated;
       }
     }
   }
   // 9: never in a continuation cell of a vertical merge.
-  if (IsMergedCellContinuation(Caret.Pos.Par)) {
-    const int32_t first = GetMergedCellFirstPar(Caret.Pos.Par);
-    if (first != Caret.Pos.Par) Caret.Pos = MakePos(first, 0);
+  if (doc.IsMergedCellContinuation(doc.Caret.Pos.Par)) {
+    const int32_t first = doc.GetMergedCellFirstPar(doc.Caret.Pos.Par);
+    if (first != doc.Caret.Pos.Par) doc.Caret.Pos = MakePos(first, 0);
   }
   // 10: the selection.
-  Selection->Assign(*post.Selection);
-  if (!IsCaretFragment(Selection)) ExtendSelectionToCells();
+  doc.Selection->Assign(*post.Selection);
+  if (!IsCaretFragment(doc.Selection)) doc.ExtendSelectionToCells();
   // 11: the caret is located and drawn again.
   // The formats the interface shows (checked buttons, the font and size
   // boxes) are those of the selection as the edit left it.  At a bare caret
@@ -321,44 +323,45 @@ void TDoc::ApplyPostActions() {
   // caret where it was (a replacement elsewhere changed the text there);
   // a typing format the user chose at the caret stays while the caret has
   // not moved, and one the edit keeps (mfKeepCurrentFormat) stays too.
-  const bool chosenHere = Mode(mfTypingFormatChosen) && !HasSelection() && Caret.Pos == post.TypingFormatChosenAt;
+  const bool chosenHere =
+      Mode(mfTypingFormatChosen) && !doc.HasSelection() && doc.Caret.Pos == post.TypingFormatChosenAt;
   SetMode(mfTypingFormatChosen, chosenHere);
-  if (HasSelection()) {
-    GetSelParFormat(Selection, TTextRange{}, SelectionParFormat);
-    GetSelCharFormat(Selection, TTextRange{}, CurrentCharFormat);
-  } else if (Caret.Pos.Par >= 0 && Caret.Pos.Par < ParCount()) {
-    SelectionParFormat = GetPar(Caret.Pos.Par)->Format;
-    if (!chosenHere && !Mode(mfKeepCurrentFormat)) CurrentCharFormat = GetCharFormatAt(Caret.Pos);
+  if (doc.HasSelection()) {
+    doc.GetSelParFormat(doc.Selection, TTextRange{}, doc.SelectionParFormat);
+    doc.GetSelCharFormat(doc.Selection, TTextRange{}, doc.CurrentCharFormat);
+  } else if (doc.Caret.Pos.Par >= 0 && doc.Caret.Pos.Par < ParCount()) {
+    doc.SelectionParFormat = GetPar(doc.Caret.Pos.Par)->Format;
+    if (!chosenHere && !Mode(mfKeepCurrentFormat)) doc.CurrentCharFormat = doc.GetCharFormatAt(doc.Caret.Pos);
   }
-  LocateLine(Caret, false);
-  UpdateCaretShape();
-  UpdateCaretPixelPos();
+  doc.LocateLine(doc.Caret, false);
+  doc.UpdateCaretShape();
+  doc.UpdateCaretPixelPos();
   // 12: scrolling: to the queued anchor point when there is one, else to
   // the caret.
   if (scrollCaret && post.ScrollAnchorX != NoScrollAnchor) {
     TCaretPos anchor = post.ScrollAnchorPos;
     if (anchor.Pos.Par >= 0 && anchor.Pos.Par < ParCount() && GetPar(anchor.Pos.Par)->IsPlaced()) {
       anchor.Line = 0;
-      LocateLine(anchor, true);
+      doc.LocateLine(anchor, true);
       if (TLine* line =
               GetPar(anchor.Pos.Par)->GetLineCount() > anchor.Line ? GetLine(anchor.Pos.Par, anchor.Line) : nullptr) {
-        const TPoint origin = view.LineBoxOrigin(*this, *line);
-        const int32_t x = origin.X + TwipsToPixelsX(post.ScrollAnchorX);
-        const int32_t y = origin.Y + TwipsToPixelsY(post.ScrollAnchorY);
+        const TPoint origin = view.LineBoxOrigin(doc, *line);
+        const int32_t x = origin.X + doc.TwipsToPixelsX(post.ScrollAnchorX);
+        const int32_t y = origin.Y + doc.TwipsToPixelsY(post.ScrollAnchorY);
         const int32_t margin = 50 * (UiMetrics.Dpi > 0 ? UiMetrics.Dpi : 96) / 96;
-        ScrollRectIntoView(TRect{x - margin, y - margin, x + margin, y + margin}, 0, false);
+        doc.ScrollRectIntoView(TRect{x - margin, y - margin, x + margin, y + margin}, 0, false);
       }
     }
   } else if (scrollCaret) {
-    ScrollCaretIntoView(Mode(mfSingleTypingStep) ? 3 : 0);
+    doc.ScrollCaretIntoView(Mode(mfSingleTypingStep) ? 3 : 0);
   }
   // 13: painting.
   if (!Mode(mfNoPaintAfterEdit)) {
-    RequestSpotlightCentering();
+    doc.RequestSpotlightCentering();
     // The dispatcher holds the window's own painting off until the
     // operation is over; this is the paint it waits for.
     TPushedMode paintNow(*this, mfNoRepaint, false);
-    view.Repaint(*this);
+    view.Repaint(doc);
   }
   // 14
   post.Reset();
@@ -367,8 +370,8 @@ void TDoc::ApplyPostActions() {
   // 15: the caret is stored without scrolling when the view stays.
   if (!scrollCaret) {
     PushModesOn(mfKeepView, mfNoCaretScroll);
-    RequestSpotlightCentering();
-    SetCaret(Caret, 0);
+    doc.RequestSpotlightCentering();
+    doc.SetCaret(doc.Caret, 0);
     SetMode(mfSpotlightRecenter, false);
     PopModes(2);
   }
@@ -380,9 +383,9 @@ void TDoc::ApplyPostActions() {
   }
   // 16: the final state; spelling as the user types starts again.
   SetMode(mfKeepCurrentFormat, false);
-  if (!Mode(mfNoSpellRestart)) RestartSpelling();
+  if (!Mode(mfNoSpellRestart)) doc.RestartSpelling();
   GetMainWindowService().MarkUiDirty();
-  ResetNavigationTargets();
+  doc.ResetNavigationTargets();
   SetMode(mfKeepCaret, false);
   SetMode(mfKeepSelectedShapes, false);
   SetMode(mfInactivePaneStale, true);

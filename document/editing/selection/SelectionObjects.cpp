@@ -11,7 +11,12 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/shapes/Shape.h"
@@ -43,12 +48,12 @@ std::vector<TTextRange> OrderedRanges(const TCompoundFragment& fragment) {
 // The shape's rectangle in document pixels, on the visible page that holds
 // it; false when no visible page does.
 bool VisibleShapeRect(TDoc& doc, TShape* shape, TRect& rect) {
-  const int32_t first = std::max(doc.GetFirstVisiblePage(), 0), last = doc.GetLastVisiblePage();
+  const int32_t first = std::max(DocView(doc).GetFirstVisiblePage(), 0), last = DocView(doc).GetLastVisiblePage();
   for (int32_t i = first; i <= last; ++i) {
     TPage* page = GetPage(doc, i);
     if (!page) break;
     if (!page->Shapes || page->Shapes->IndexOf(shape) < 0) continue;
-    const TRect* screen = doc.GetPageScreenRect(i);
+    const TRect* screen = DocView(doc).GetPageScreenRect(i);
     if (!screen) return false;
     const TRect r = shape->GetPixelRect();
     rect = TRect{screen->Left + r.Left, screen->Top + r.Top, screen->Left + r.Right, screen->Top + r.Bottom};
@@ -61,15 +66,16 @@ bool VisibleShapeRect(TDoc& doc, TShape* shape, TRect& rect) {
 int32_t CountVisibleItems(TDoc& doc, int32_t& items) {
   items = 0;
   int32_t visible = 0;
-  if (!doc.Window) return 0;
-  const TRect view{doc.ViewOrigin.X, doc.ViewOrigin.Y, doc.ViewOrigin.X + doc.Window->ClientWidth(),
-                   doc.ViewOrigin.Y + doc.Window->ClientHeight()};
-  if (doc.HasSelection())
-    for (const TTextRange& r : OrderedRanges(*doc.Selection)) {
+  if (!DocState(doc).Window) return 0;
+  const TRect view{DocView(doc).ViewOrigin.X, DocView(doc).ViewOrigin.Y,
+                   DocView(doc).ViewOrigin.X + DocState(doc).Window->ClientWidth(),
+                   DocView(doc).ViewOrigin.Y + DocState(doc).Window->ClientHeight()};
+  if (DocSelection(doc).HasSelection())
+    for (const TTextRange& r : OrderedRanges(*DocSelection(doc).Selection)) {
       ++items;
-      if (doc.IsRangeVisible(r)) ++visible;
+      if (DocSelection(doc).IsRangeVisible(r)) ++visible;
     }
-  for (TShape* shape : doc.SelectedShapes) {
+  for (TShape* shape : DocObjects(doc).SelectedShapes) {
     ++items;
     TRect r{};
     if (VisibleShapeRect(doc, shape, r) && r.Left < view.Right && r.Right > view.Left && r.Top < view.Bottom &&
@@ -83,13 +89,13 @@ int32_t CountVisibleItems(TDoc& doc, int32_t& items) {
 // touches.
 void LayOutSelection(TDoc& doc) {
   int32_t last = -1;
-  if (doc.HasSelection())
-    for (const TTextRange& r : OrderedRanges(*doc.Selection)) last = std::max(last, r.End.Pos.Par);
-  for (TShape* shape : doc.SelectedShapes)
+  if (DocSelection(doc).HasSelection())
+    for (const TTextRange& r : OrderedRanges(*DocSelection(doc).Selection)) last = std::max(last, r.End.Pos.Par);
+  for (TShape* shape : DocObjects(doc).SelectedShapes)
     if (shape->AnchorPar) last = std::max(last, shape->AnchorPar->GetIndex());
   if (last < 0) return;
   TDocViewService& view = GetDocViewService();
-  while (!IsPaginationComplete(doc) && !doc.GetPar(std::min(last, doc.ParCount() - 1))->IsPlaced()) {
+  while (!IsPaginationComplete(doc) && !DocCore(doc).GetPar(std::min(last, DocCore(doc).ParCount() - 1))->IsPlaced()) {
     const int32_t pages = GetPageCount(doc);
     view.Paginate(doc, pages, pages + 8);
     if (GetPageCount(doc) == pages) break;
@@ -99,8 +105,8 @@ void LayOutSelection(TDoc& doc) {
 }  // namespace
 
 TShape* GetShapeAt(TDoc& doc, int32_t par, int32_t offset) {
-  if (par < 0 || par >= doc.ParCount() || offset < 0) return nullptr;
-  TPar& p = *doc.GetPar(par);
+  if (par < 0 || par >= DocCore(doc).ParCount() || offset < 0) return nullptr;
+  TPar& p = *DocCore(doc).GetPar(par);
   if (offset >= p.CharCount || p.GetChar(offset) != chShape) return nullptr;
   const int32_t at = p.CharToOffset(offset);
   const TMemory& text = *p.Text;
@@ -114,10 +120,10 @@ int32_t CountSelectedObjects(TDoc& doc, std::vector<TShape*>* list, TCompoundFra
   if (list) list->clear();
   int32_t count = 0;
   if (fragment) fragment->SetCount(0);
-  if (doc.HasSelection()) {
-    for (const TTextRange& r : OrderedRanges(*doc.Selection)) {
-      for (int32_t par = r.Start.Pos.Par; par <= r.End.Pos.Par && par < doc.ParCount(); ++par) {
-        TPar& p = *doc.GetPar(par);
+  if (DocSelection(doc).HasSelection()) {
+    for (const TTextRange& r : OrderedRanges(*DocSelection(doc).Selection)) {
+      for (int32_t par = r.Start.Pos.Par; par <= r.End.Pos.Par && par < DocCore(doc).ParCount(); ++par) {
+        TPar& p = *DocCore(doc).GetPar(par);
         p.Normalize();
         const bool pictures = (kinds & 1) && (p.Flags & pfPicture);
         const bool rules = (kinds & 2) && (p.Flags & pfHorizontalRule);
@@ -136,9 +142,9 @@ int32_t CountSelectedObjects(TDoc& doc, std::vector<TShape*>* list, TCompoundFra
   }
   if (kinds & 1) {
     const std::vector<TShape*>& anchored = TypingStateOf(doc).AnchoredShapes;
-    count += static_cast<int32_t>(doc.SelectedShapes.size() + anchored.size());
+    count += static_cast<int32_t>(DocObjects(doc).SelectedShapes.size() + anchored.size());
     if (list) {
-      list->insert(list->end(), doc.SelectedShapes.begin(), doc.SelectedShapes.end());
+      list->insert(list->end(), DocObjects(doc).SelectedShapes.begin(), DocObjects(doc).SelectedShapes.end());
       list->insert(list->end(), anchored.begin(), anchored.end());
     }
   }
@@ -146,13 +152,13 @@ int32_t CountSelectedObjects(TDoc& doc, std::vector<TShape*>* list, TCompoundFra
 }
 
 bool HasFloatingShapes(TDoc& doc) {
-  if (!doc.Mode(mfWrappingShapesKnown)) {
-    const bool any = std::any_of(doc.Shapes.begin(), doc.Shapes.end(),
+  if (!DocCore(doc).Mode(mfWrappingShapesKnown)) {
+    const bool any = std::any_of(DocObjects(doc).Shapes.begin(), DocObjects(doc).Shapes.end(),
                                  [](const auto& shape) { return shape && shape->IsFloating(); });
-    doc.SetMode(mfHasWrappingShapes, any);
-    doc.SetMode(mfWrappingShapesKnown, true);
+    DocCore(doc).SetMode(mfHasWrappingShapes, any);
+    DocCore(doc).SetMode(mfWrappingShapesKnown, true);
   }
-  return doc.Mode(mfHasWrappingShapes);
+  return DocCore(doc).Mode(mfHasWrappingShapes);
 }
 
 void CollectAnchoredShapes(TDoc& doc, const TCompoundFragment& fragment, std::vector<TShape*>& list) {
@@ -162,8 +168,8 @@ void CollectAnchoredShapes(TDoc& doc, const TCompoundFragment& fragment, std::ve
     int32_t first = r.Start.Pos.Par + (r.Start.Pos.Offset > 0 ? 1 : 0);
     if (r.Start.Pos.Offset > 0 && r.Start.Pos.Par == r.End.Pos.Par) first = r.Start.Pos.Par;
     const int32_t last = r.End.Pos.Offset > 0 ? r.End.Pos.Par : r.End.Pos.Par - 1;
-    for (int32_t par = std::max(first, 0); par <= last && par < doc.ParCount(); ++par) {
-      TPar& p = *doc.GetPar(par);
+    for (int32_t par = std::max(first, 0); par <= last && par < DocCore(doc).ParCount(); ++par) {
+      TPar& p = *DocCore(doc).GetPar(par);
       p.Normalize();
       if (!(p.Flags & pfAnchors) || !p.FloatingShapes) continue;
       for (int32_t i = 0; i < p.FloatingShapes->Count(); ++i)
@@ -174,28 +180,28 @@ void CollectAnchoredShapes(TDoc& doc, const TCompoundFragment& fragment, std::ve
 }
 
 void DropStaleEditedShape(TDoc& doc) {
-  TViewGeometry& g = doc.GetGeometry();
+  TViewGeometry& g = DocView(doc).GetGeometry();
   TShape* shape = g.WrapEditShape;
   if (!shape) return;
-  const auto& selected = doc.SelectedShapes;
+  const auto& selected = DocObjects(doc).SelectedShapes;
   const int32_t wrap = shape->Props.WrapKind;
   if (std::find(selected.begin(), selected.end(), shape) != selected.end() && (wrap == wkTight || wrap == wkThrough))
     return;
   g.WrapEditShape = nullptr;
   g.WrapDragVertex = INT32_MIN;
-  doc.ScheduleRepaint(0);
+  DocView(doc).ScheduleRepaint(0);
 }
 
 void DropDeselectedShapes(TDoc& doc) {
-  std::vector<TShape*>& selected = doc.SelectedShapes;
+  std::vector<TShape*>& selected = DocObjects(doc).SelectedShapes;
   if (selected.empty()) return;
-  if (!doc.Mode(mfKeepSelectedShapes)) {
+  if (!DocCore(doc).Mode(mfKeepSelectedShapes)) {
     selected.clear();
-    doc.ScheduleRepaint(0);
+    DocView(doc).ScheduleRepaint(0);
     return;
   }
   std::erase_if(selected, [&](const TShape* shape) {
-    return shape->AnchorPar && doc.IsWholeParSelected(shape->AnchorPar->GetIndex());
+    return shape->AnchorPar && DocSelection(doc).IsWholeParSelected(shape->AnchorPar->GetIndex());
   });
 }
 
@@ -214,8 +220,8 @@ bool IsSelectionOutOfView(TDoc& doc) {
 
 std::vector<TTextRange> SelectionDifference(TDoc& doc, const TTextRange& previous) {
   TTextRange now{};
-  if (doc.HasSelection()) {
-    const std::vector<TTextRange> ranges = OrderedRanges(*doc.Selection);
+  if (DocSelection(doc).HasSelection()) {
+    const std::vector<TTextRange> ranges = OrderedRanges(*DocSelection(doc).Selection);
     if (!ranges.empty()) {
       now = ranges.front();
       for (const TTextRange& r : ranges) {
@@ -245,17 +251,17 @@ std::vector<TTextRange> SelectionDifference(TDoc& doc, const TTextRange& previou
 }
 
 std::vector<TTextRange> SelectionChangeRanges(TDoc& doc, const TCompoundFragment& previous) {
-  const TCompoundFragment& now = *doc.Selection;
+  const TCompoundFragment& now = *DocSelection(doc).Selection;
   const bool hadSelection = !IsCaretFragment(&previous);
   if (previous.Count() == 1 && now.Count() == 1) {
     const TTextRange before = *previous.GetItem(0);
     const TTextRange& after = *now.GetItem(0);
-    if (hadSelection && doc.HasSelection() && doc.IsObjectRange(before) &&
+    if (hadSelection && DocSelection(doc).HasSelection() && DocSelection(doc).IsObjectRange(before) &&
         ComparePos(after.Start.Pos, before.Start.Pos) <= 0 && ComparePos(before.End.Pos, after.End.Pos) <= 0)
       return SelectionDifference(doc, TTextRange{});
     return SelectionDifference(doc, hadSelection ? before : TTextRange{});
   }
-  if (!doc.HasSelection()) return hadSelection ? OrderedRanges(previous) : std::vector<TTextRange>{};
+  if (!DocSelection(doc).HasSelection()) return hadSelection ? OrderedRanges(previous) : std::vector<TTextRange>{};
   TTextPos low = now.GetItem(0)->Start.Pos, high = low;
   for (const TCompoundFragment* f : {&now, &previous}) {
     if (f == &previous && !hadSelection) continue;
@@ -271,22 +277,22 @@ std::vector<TTextRange> SelectionChangeRanges(TDoc& doc, const TCompoundFragment
 }
 
 void RepaintRanges(TDoc& doc, const std::vector<TTextRange>& given) {
-  if (doc.Mode(mfNoRepaint) || !doc.Window) return;
+  if (DocCore(doc).Mode(mfNoRepaint) || !DocState(doc).Window) return;
   std::vector<TTextRange> ranges;
   for (TTextRange r : given) {
     if (ComparePos(r.End.Pos, r.Start.Pos) < 0) std::swap(r.Start, r.End);
     if (!IsEmptyRange(r)) ranges.push_back(r);
   }
   if (ranges.empty()) return;
-  bool whole = doc.IsSpotlightOn();
-  for (size_t i = 0; i < ranges.size() && doc.HasTables && !whole; ++i) {
+  bool whole = DocView(doc).IsSpotlightOn();
+  for (size_t i = 0; i < ranges.size() && DocFiles(doc).HasTables && !whole; ++i) {
     // A range that takes the end of a cell or a row changes the cell's
     // shading: the window is painted whole.
     const TTextRange& r = ranges[i];
-    for (int32_t par = r.Start.Pos.Par; par <= r.End.Pos.Par && par < doc.ParCount() && !whole; ++par) {
-      const int32_t length = doc.GetParLength(par);
+    for (int32_t par = r.Start.Pos.Par; par <= r.End.Pos.Par && par < DocCore(doc).ParCount() && !whole; ++par) {
+      const int32_t length = DocCore(doc).GetParLength(par);
       if (length <= 0) continue;
-      const char16_t last = doc.GetParChar(par, length - 1);
+      const char16_t last = DocCore(doc).GetParChar(par, length - 1);
       if (last != chCellEnd && last != chRowEnd) continue;
       whole = (par == r.End.Pos.Par ? r.End.Pos.Offset : length) >= length;
     }
@@ -298,7 +304,7 @@ void RepaintRanges(TDoc& doc, const std::vector<TTextRange>& given) {
   TCompoundFragment* changed = AcquireFragment();
   changed->SetCount(0);
   for (const TTextRange& r : ranges) changed->Insert(changed->Count(), r);
-  doc.PaintDocument(nullptr, changed);
+  DocView(doc).PaintDocument(nullptr, changed);
   ReleaseFragment(changed);
 }
 

@@ -9,7 +9,12 @@
 #include "document/editing/text/TextEditing.h"
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/UndoRecords.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
@@ -22,39 +27,39 @@
 
 void QueueTableCaret(TDoc& doc, const TTextPos& pos) {
   TTextPos p = pos;
-  if (p.Par >= doc.ParCount()) p = MakePos(doc.ParCount() - 1, 0);
+  if (p.Par >= DocCore(doc).ParCount()) p = MakePos(DocCore(doc).ParCount() - 1, 0);
   if (p.Par < 0) p = MakePos(0, 0);
-  TPostActions& post = doc.GetPostActions();
+  TPostActions& post = DocState(doc).GetPostActions();
   post.Caret = TCaretPos{p, 0, LineNotLocated};
   post.Selection->Reset();
   MakeEmptyRange(*post.Selection->GetItem(0), p.Par, p.Offset);
-  doc.Caret = post.Caret;
-  doc.Selection->Reset();
-  MakeEmptyRange(*doc.Selection->GetItem(0), p.Par, p.Offset);
+  DocSelection(doc).Caret = post.Caret;
+  DocSelection(doc).Selection->Reset();
+  MakeEmptyRange(*DocSelection(doc).Selection->GetItem(0), p.Par, p.Offset);
 }
 
 void QueueTableSelection(TDoc& doc, const TTextPos& start, const TTextPos& end) {
-  TPostActions& post = doc.GetPostActions();
+  TPostActions& post = DocState(doc).GetPostActions();
   post.Caret = TCaretPos{start, 0, LineNotLocated};
   post.Selection->Reset();
   MakeRangeFromPositions(*post.Selection->GetItem(0), start, end);
-  doc.Caret = post.Caret;
-  doc.Selection->Reset();
-  MakeRangeFromPositions(*doc.Selection->GetItem(0), start, end);
+  DocSelection(doc).Caret = post.Caret;
+  DocSelection(doc).Selection->Reset();
+  MakeRangeFromPositions(*DocSelection(doc).Selection->GetItem(0), start, end);
 }
 
 void RecordInsertText(TDoc& doc, const TTextPos& pos, const TMemory& text) {
-  const int story = doc.GetStoryOfPar(std::min(pos.Par, doc.ParCount() - 1));
-  doc.MarkPageDirty(std::min(pos.Par, doc.ParCount() - 1));
+  const int story = DocCore(doc).GetStoryOfPar(std::min(pos.Par, DocCore(doc).ParCount() - 1));
+  DocState(doc).MarkPageDirty(std::min(pos.Par, DocCore(doc).ParCount() - 1));
   (new TInsDelOperation(doc, story, pos, text))->ExecuteAndRecord();
-  doc.ClearTableCaches();
+  DocTables(doc).ClearTableCaches();
 }
 
 void RecordDeleteText(TDoc& doc, const TTextPos& start, const TTextPos& end) {
   if (ComparePos(start, end) >= 0) return;
-  doc.MarkPageDirty(start.Par);
-  DeleteTextKeepingFields(doc, doc.GetStoryOfPar(start.Par), start, end);
-  doc.ClearTableCaches();
+  DocState(doc).MarkPageDirty(start.Par);
+  DeleteTextKeepingFields(doc, DocCore(doc).GetStoryOfPar(start.Par), start, end);
+  DocTables(doc).ClearTableCaches();
 }
 
 namespace {
@@ -69,12 +74,12 @@ int32_t CellTextEdgeByMarks(TDoc& doc, int32_t first, int32_t last, bool startSi
   // Each field's marks in the cell: +1 for a start, +2 for an end.
   std::map<int32_t, int> marks;
   for (int32_t p = first; p <= last; ++p) {
-    const TMemory& text = *doc.GetPar(p)->Text;
+    const TMemory& text = *DocCore(doc).GetPar(p)->Text;
     for (int32_t at = 0; at < text.Length(); at += ItemSizeAt(text.Data() + at))
       if (IsCodeAt(text.Data() + at) && IsFieldMark(CodeAt(text.Data() + at)))
         marks[CodeValueAt(text.Data() + at)] |= CodeAt(text.Data() + at) == icFieldStart ? 1 : 2;
   }
-  const TMemory& text = *doc.GetPar(startSide ? first : last)->Text;
+  const TMemory& text = *DocCore(doc).GetPar(startSide ? first : last)->Text;
   const uint8_t* d = text.Data();
   // The codes at that end: before the first character, or between the
   // last character and the cell's end mark.
@@ -105,17 +110,17 @@ int32_t CellTextEdgeByMarks(TDoc& doc, int32_t first, int32_t last, bool startSi
 }  // namespace
 
 int32_t TakeCellText(TDoc& doc, int32_t first, std::unique_ptr<TMemory>* text) {
-  const int32_t last = doc.GetCellEndPar(first);
-  const int32_t end = doc.GetParLength(last) - 1;
+  const int32_t last = DocTables(doc).GetCellEndPar(first);
+  const int32_t end = DocCore(doc).GetParLength(last) - 1;
   if (last == first && end <= 0) return 0;
-  doc.MarkPageDirty(first);
-  auto* record = new TInsDelOperation(doc, doc.GetStoryOfPar(first), MakePos(first, 0), MakePos(last, end));
+  DocState(doc).MarkPageDirty(first);
+  auto* record = new TInsDelOperation(doc, DocCore(doc).GetStoryOfPar(first), MakePos(first, 0), MakePos(last, end));
   // The fields around the text, or at its ends, go with it.
   const int32_t startByte = CellTextEdgeByMarks(doc, first, last, true);
   const int32_t endByte = CellTextEdgeByMarks(doc, first, last, false);
   if (startByte >= 0 || endByte >= 0) {
-    const TMemory& head = *doc.GetPar(first)->Text;
-    const TMemory& tail = *doc.GetPar(last)->Text;
+    const TMemory& head = *DocCore(doc).GetPar(first)->Text;
+    const TMemory& tail = *DocCore(doc).GetPar(last)->Text;
     int32_t behindLast = 0;
     if (end > 0) {
       behindLast = FindCharPlace(tail, end - 1).Byte;
@@ -125,12 +130,12 @@ int32_t TakeCellText(TDoc& doc, int32_t first, std::unique_ptr<TMemory>* text) {
   }
   record->ExecuteAndRecord();
   if (text) text->reset(record->Stored->Clone());
-  doc.ClearTableCaches();
+  DocTables(doc).ClearTableCaches();
   return last - first;
 }
 
 void RecordInsertCellText(TDoc& doc, int32_t first, const TMemory& text) {
-  const TMemory& target = *doc.GetPar(first)->Text;
+  const TMemory& target = *DocCore(doc).GetPar(first)->Text;
   // The format where the text goes in: that of the codes before the
   // cell's first character (its end mark when the cell is empty).
   int32_t at = 0;
@@ -179,30 +184,30 @@ void RecordParBreak(TDoc& doc, const TTextPos& pos, const TParFormat& format) {
 }
 
 void RecordEndKind(TDoc& doc, int32_t par, char16_t kind) {
-  if (GetParEndChar(*doc.GetPar(par)) == kind) return;
-  doc.MarkPageDirty(par);
-  doc.RecordBreakKindChange(par, doc.GetParLength(par) - 1, static_cast<uint8_t>(kind));
-  doc.ClearTableCaches();
+  if (GetParEndChar(*DocCore(doc).GetPar(par)) == kind) return;
+  DocState(doc).MarkPageDirty(par);
+  DocText(doc).RecordBreakKindChange(par, DocCore(doc).GetParLength(par) - 1, static_cast<uint8_t>(kind));
+  DocTables(doc).ClearTableCaches();
 }
 
 void RecordParFormat(TDoc& doc, int32_t first, int32_t last, const TParFormat& change) {
   for (int32_t p = first; p <= last; ++p) {
-    const TParFormat& f = doc.GetPar(p)->Format;
+    const TParFormat& f = DocCore(doc).GetPar(p)->Format;
     bool differs = false;
     for (int n = 0; n < ParPropCount && !differs; ++n)
       differs = !ParFormatIsUndefined(change, n) && ParFormatGetProp(f, n) != ParFormatGetProp(change, n);
     if (!differs) continue;
-    doc.MarkPageDirty(p);
+    DocState(doc).MarkPageDirty(p);
     TFormatParsOperation::ForRange(doc, p, p, change)->ExecuteAndRecord();
   }
-  doc.ClearTableCaches();
+  DocTables(doc).ClearTableCaches();
 }
 
 void RecordMovePars(TDoc& doc, int32_t first, int32_t last, int32_t target) {
   if (last < first || (target >= first && target <= last + 1)) return;
-  doc.MarkPageDirty(std::min(first, target));
-  doc.MovePars(first, last, target);
-  doc.ClearTableCaches();
+  DocState(doc).MarkPageDirty(std::min(first, target));
+  DocText(doc).MovePars(first, last, target);
+  DocTables(doc).ClearTableCaches();
 }
 
 bool RecordRowDefinitions(TDoc& doc, const std::vector<TTableRow*>& rows, const std::vector<TRowDefinition>& defs) {
@@ -222,20 +227,20 @@ void AppendEmptyCell(TMemory& text, const TParFormat& format, const TCharFormat&
 
 void AppendCharCodesAt(TDoc& doc, const TTextPos& pos, TMemory& codes) {
   const TCharFormat base = GetDefaultCharFormat();
-  AppendCharFormatCodes(codes, doc.GetParCharFormat(pos.Par, pos.Offset), &base);
+  AppendCharFormatCodes(codes, DocFormats(doc).GetParCharFormat(pos.Par, pos.Offset), &base);
 }
 
 std::vector<TRowInfo> CollectTableRows(TDoc& doc, int32_t par) {
   std::vector<TRowInfo> rows;
-  if (!doc.IsTablePar(par)) return rows;
-  const int32_t start = doc.GetTableStartPar(par), end = doc.GetTableEndPar(par);
+  if (!DocTables(doc).IsTablePar(par)) return rows;
+  const int32_t start = DocTables(doc).GetTableStartPar(par), end = DocTables(doc).GetTableEndPar(par);
   for (int32_t p = start; p <= end;) {
     TRowInfo row;
     row.First = p;
-    row.RowEnd = doc.GetRowEndPar(p);
-    row.Row = doc.GetTableRow(p);
+    row.RowEnd = DocTables(doc).GetRowEndPar(p);
+    row.Row = DocTables(doc).GetTableRow(p);
     for (int32_t q = p; q < row.RowEnd;) {
-      const int32_t last = doc.GetCellEndPar(q);
+      const int32_t last = DocTables(doc).GetCellEndPar(q);
       row.CellStarts.push_back(q);
       row.CellEnds.push_back(last);
       q = last + 1;
@@ -264,6 +269,8 @@ int32_t CellEndingAt(const TRowDefinition& d, int32_t x) {
 
 bool IsContinuationCell(const TTableCell& cell) { return cell.Merged && !cell.MergeFirst; }
 
-bool IsEmptyCell(TDoc& doc, int32_t first, int32_t last) { return first == last && doc.GetParLength(first) <= 1; }
+bool IsEmptyCell(TDoc& doc, int32_t first, int32_t last) {
+  return first == last && DocCore(doc).GetParLength(first) <= 1;
+}
 
 void ShowColumnLimitMessage() { InfoMsg(Txt(txtTableColumnLimit)); }

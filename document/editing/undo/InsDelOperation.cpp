@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "document/editing/postedit/PostActions.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/text/InlineCodes.h"
@@ -199,15 +202,15 @@ bool HoldsPageOrColumnBreak(const TMemory& text) {
 // keeps its places on the pages when its lines do not move.  A removed
 // break or a note reference in it always lays the pages out again.
 void ReformatChangedPar(TDoc& doc, int32_t index, bool breakRemoved) {
-  TPar& par = *doc.GetPar(index);
+  TPar& par = *DocCore(doc).GetPar(index);
   const uint32_t laidOut = par.Flags & pfLaidOut;
   par.TextChanged();
   par.Flags |= laidOut;
   if (breakRemoved || par.HasNoteReference()) {
-    if (par.IsPlaced()) doc.MarkPageDirty(index);
+    if (par.IsPlaced()) DocState(doc).MarkPageDirty(index);
     TouchPar(par);
   } else {
-    doc.ReformatPar(index);
+    DocState(doc).ReformatPar(index);
   }
 }
 
@@ -217,15 +220,15 @@ void ReformatChangedPar(TDoc& doc, int32_t index, bool breakRemoved) {
 // the paragraphs before it in the section change their page setup.
 int32_t FirstChangedPar(TDoc& doc, int story, int32_t par, bool sectionBreak) {
   if (!sectionBreak || story != stMain) return par;
-  const int32_t storyStart = doc.StoryStart(story);
-  while (par > storyStart && !doc.GetPar(par - 1)->GetEndingSection()) --par;
+  const int32_t storyStart = DocCore(doc).StoryStart(story);
+  while (par > storyStart && !DocCore(doc).GetPar(par - 1)->GetEndingSection()) --par;
   return par;
 }
 
 // True when one of the paragraphs first..last ends with a section break.
 bool EndsASection(TDoc& doc, int32_t first, int32_t last) {
   for (int32_t p = first; p <= last; ++p)
-    if (doc.GetPar(p)->GetEndingSection()) return true;
+    if (DocCore(doc).GetPar(p)->GetEndingSection()) return true;
   return false;
 }
 
@@ -260,7 +263,7 @@ TInsDelOperation::TInsDelOperation(TDoc& doc, int story, const TTextPos& start, 
       Start(start),
       End(start),
       Stored(text.Clone()),
-      FWholePars(start.Par == doc.StoryStart(story) + doc.StoryCounts[story]),
+      FWholePars(start.Par == DocCore(doc).StoryStart(story) + DocCore(doc).StoryCounts[story]),
       FFromDocument(false) {
   Breaks = static_cast<int32_t>(SplitStored(*Stored).size()) - 1;
 }
@@ -273,43 +276,43 @@ TInsDelOperation::TInsDelOperation(TDoc& doc, int story, const TTextPos& start, 
       End(end),
       Breaks(end.Par - start.Par),
       Stored(NewMemory()),
-      FWholePars(start.Offset == 0 && end.Offset == 0 && end.Par == doc.StoryStart(story) + doc.StoryCounts[story] &&
-                 end.Par > start.Par),
+      FWholePars(start.Offset == 0 && end.Offset == 0 &&
+                 end.Par == DocCore(doc).StoryStart(story) + DocCore(doc).StoryCounts[story] && end.Par > start.Par),
       FFromDocument(true) {}
 
 TInsDelOperation::~TInsDelOperation() {
   if (!InDocument)
     for (TSection* s : SectionsOfStored(*Stored))
-      if (s->Doc == Doc && !Doc->Sections->Contains(s)) delete s;
+      if (s->Doc == Doc && !DocSections(*Doc).Sections->Contains(s)) delete s;
   delete Stored;
 }
 
 void TInsDelOperation::TakeBytes(int32_t startByte, int32_t endByte) {
   FStartByte = startByte;
   FEndByte = endByte;
-  NoteText(*Doc->GetPar(Start.Par)->Text, FStartByte, true, FFirstLength, FFirstCodes);
-  NoteText(*Doc->GetPar(End.Par)->Text, FEndByte, false, FLastLength, FLastCodes);
+  NoteText(*DocCore(*Doc).GetPar(Start.Par)->Text, FStartByte, true, FFirstLength, FFirstCodes);
+  NoteText(*DocCore(*Doc).GetPar(End.Par)->Text, FEndByte, false, FLastLength, FLastCodes);
 }
 
 void TInsDelOperation::Undo() {
   // A step that records its place forgets its place before the step.
-  const bool track = Doc->Mode(mfTrackEditPosition);
-  if (track) Doc->ForgetEditPosition(TCaretPos{ReportedPosition(), 0, 0});
+  const bool track = DocCore(*Doc).Mode(mfTrackEditPosition);
+  if (track) DocSelection(*Doc).ForgetEditPosition(TCaretPos{ReportedPosition(), 0, 0});
   const bool removing = InDocument;
   if (InDocument)
     Remove();
   else
     Insert();
   InDocument = !InDocument;
-  Doc->SetMode(mfFieldIndexDirty, true);
+  DocCore(*Doc).SetMode(mfFieldIndexDirty, true);
   // The remembered places move with the text.
   const TTextRange stretch{TCaretPos{Start, 0, 0}, TCaretPos{End, 0, 0}};
   const TTextRange empty{TCaretPos{Start, 0, 0}, TCaretPos{Start, 0, 0}};
   if (removing)
-    Doc->MoveEditPositions(stretch, empty);
+    DocSelection(*Doc).MoveEditPositions(stretch, empty);
   else
-    Doc->MoveEditPositions(empty, stretch);
-  if (track) Doc->RememberEditPosition(TCaretPos{ReportedPosition(), 0, 0});
+    DocSelection(*Doc).MoveEditPositions(empty, stretch);
+  if (track) DocSelection(*Doc).RememberEditPosition(TCaretPos{ReportedPosition(), 0, 0});
 }
 
 void TInsDelOperation::Remove() {
@@ -333,7 +336,7 @@ void TInsDelOperation::Insert() {
 }
 
 int32_t TInsDelOperation::InsertionByte() const {
-  const TMemory& text = *Doc->GetPar(Start.Par)->Text;
+  const TMemory& text = *DocCore(*Doc).GetPar(Start.Par)->Text;
   if (Start.Offset == 0) return CharStartByte(text, 0);
   // Behind the character before the start, over the field marks there.
   int32_t at = CharEndByte(text, Start.Offset);
@@ -360,7 +363,7 @@ int32_t TInsDelOperation::SplitByte() const {
   if (Start.Offset > 0) return InsertionByte();
   // At the paragraph's start the whole text moves on, with the codes that
   // format its first characters; the field marks standing there stay.
-  const TMemory& text = *Doc->GetPar(Start.Par)->Text;
+  const TMemory& text = *DocCore(*Doc).GetPar(Start.Par)->Text;
   int32_t at = 0;
   while (at + InlineCodeSize <= text.Length() && IsCodeAt(text.Data() + at) && IsFieldMark(CodeAt(text.Data() + at)))
     at += InlineCodeSize;
@@ -368,7 +371,7 @@ int32_t TInsDelOperation::SplitByte() const {
 }
 
 void TInsDelOperation::RemoveWithinPar() {
-  TPar& par = *Doc->GetPar(Start.Par);
+  TPar& par = *DocCore(*Doc).GetPar(Start.Par);
   TMemory& text = *par.Text;
   const bool noted = FEndByte >= 0;
   // The codes behind the stretch count too: another record's undo may put
@@ -413,16 +416,16 @@ void TInsDelOperation::RemoveWithinPar() {
   par.CharCount -= removed;
   SpliceParTextCache(par, Start.Offset, removed, nullptr);
   ReformatChangedPar(*Doc, Start.Par, HoldsPageOrColumnBreak(*Stored));
-  Doc->UnlistSectionsOfText(Stored->Data(), Stored->Length(), false);
+  DocSections(*Doc).UnlistSectionsOfText(Stored->Data(), Stored->Length(), false);
 }
 
 void TInsDelOperation::InsertWithinPar() {
-  TPar& par = *Doc->GetPar(Start.Par);
+  TPar& par = *DocCore(*Doc).GetPar(Start.Par);
   TMemory& text = *par.Text;
   const bool valid = FStartByte >= 0 && Unchanged(text, FStartByte, true, FFirstLength, FFirstCodes, Start.Offset) &&
                      HoldsCutCodes(text);
   const int32_t at = valid ? FStartByte : StartByteByMarks(text, InsertionByte());
-  Doc->ListSectionsOfText(Stored->Data(), Stored->Length(), Start.Par);
+  DocSections(*Doc).ListSectionsOfText(Stored->Data(), Stored->Length(), Start.Par);
   if (valid && FCutCodes) text.DeleteBytes(at, FCutCodes);
   const TCharFormat tail = CharFormatAtByte(text, at);
   // As across paragraphs: a removed stretch, or typed or pasted text that a
@@ -478,8 +481,8 @@ void TInsDelOperation::InsertWithinPar() {
 void TInsDelOperation::RemoveAcrossPars() {
   TDoc& doc = *Doc;
   NoteParsChanged(doc, FirstChangedPar(doc, Story, Start.Par, EndsASection(doc, Start.Par, End.Par - 1)));
-  TPar& first = *doc.GetPar(Start.Par);
-  TPar& last = *doc.GetPar(End.Par);
+  TPar& first = *DocCore(doc).GetPar(Start.Par);
+  TPar& last = *DocCore(doc).GetPar(End.Par);
   const bool noted = FEndByte >= 0;
   const bool valid = noted && Unchanged(*first.Text, FStartByte, true, FFirstLength, FFirstCodes, Start.Offset) &&
                      Unchanged(*last.Text, FEndByte, false, FLastLength, FLastCodes, End.Offset);
@@ -506,7 +509,7 @@ void TInsDelOperation::RemoveAcrossPars() {
   FStartFormat = CharFormatAtByte(*first.Text, from);
   FHasStartFormat = true;
   AppendParBreakWithFormat(*Stored, first.Format);
-  for (int32_t p = Start.Par + 1; p < End.Par; ++p) AppendWhole(*Stored, *doc.GetPar(p));
+  for (int32_t p = Start.Par + 1; p < End.Par; ++p) AppendWhole(*Stored, *DocCore(doc).GetPar(p));
   Stored->AppendBytes(last.Text->Data(), to);
   // The first paragraph keeps its head and takes the rest of the last one
   // with its format: the paragraph mark that survives is the last one's.
@@ -538,25 +541,25 @@ void TInsDelOperation::RemoveAcrossPars() {
   delete cut;
   TouchPar(first);
   TList gone;
-  doc.DeletePars(Start.Par + 1, End.Par - Start.Par, &gone);
+  DocCore(doc).DeletePars(Start.Par + 1, End.Par - Start.Par, &gone);
   FreePars(gone);
-  doc.UnlistSectionsOfText(Stored->Data(), Stored->Length(), false);
+  DocSections(doc).UnlistSectionsOfText(Stored->Data(), Stored->Length(), false);
   Breaks = End.Par - Start.Par;
-  doc.SetMode(mfListLabelsStale, true);
-  doc.SetMode(mfCollapsedRangesDirty, true);
+  DocCore(doc).SetMode(mfListLabelsStale, true);
+  DocCore(doc).SetMode(mfCollapsedRangesDirty, true);
 }
 
 void TInsDelOperation::InsertAcrossPars() {
   TDoc& doc = *Doc;
   NoteParsChanged(doc, FirstChangedPar(doc, Story, Start.Par, !SectionsOfStored(*Stored).empty()));
-  TPar& first = *doc.GetPar(Start.Par);
+  TPar& first = *DocCore(doc).GetPar(Start.Par);
   const bool valid = FStartByte >= 0 &&
                      Unchanged(*first.Text, FStartByte, true, FFirstLength, FFirstCodes, Start.Offset) &&
                      HoldsCutCodes(*first.Text);
   const int32_t at = valid ? FStartByte : StartByteByMarks(*first.Text, SplitByte());
   // The sections enter while the section of the insertion point can still
   // be found.
-  doc.ListSectionsOfText(Stored->Data(), Stored->Length(), Start.Par);
+  DocSections(doc).ListSectionsOfText(Stored->Data(), Stored->Length(), Start.Par);
   if (!FFromDocument) {
     // The format of the tail's first character, for taking the stretch out:
     // read behind the codes standing at the cut before the codes that an
@@ -600,7 +603,7 @@ void TInsDelOperation::InsertAcrossPars() {
   std::vector<TPar*> made;
   TParFormat previous = first.Format;
   for (int32_t i = 1; i <= breaks; ++i) {
-    TPar* par = doc.NewPar();
+    TPar* par = DocCore(doc).NewPar();
     const TPart& part = parts[static_cast<size_t>(i)];
     par->Text->AppendBytes(stored + part.From, part.To - part.From);
     if (i < breaks) {
@@ -626,52 +629,53 @@ void TInsDelOperation::InsertAcrossPars() {
     made.push_back(par);
   }
   delete tail;
-  doc.InsertPars(Start.Par + 1, Story, made.data(), breaks);
+  DocCore(doc).InsertPars(Start.Par + 1, Story, made.data(), breaks);
   Breaks = breaks;
   FStartMarks = MarksBetween(*first.Text, CharEndByte(*first.Text, Start.Offset), at);
   FStartByte = at;
   FCutCodes = 0;
   NoteText(*first.Text, FStartByte, true, FFirstLength, FFirstCodes);
-  doc.SetMode(mfListLabelsStale, true);
-  doc.SetMode(mfCollapsedRangesDirty, true);
+  DocCore(doc).SetMode(mfListLabelsStale, true);
+  DocCore(doc).SetMode(mfCollapsedRangesDirty, true);
 }
 
 void TInsDelOperation::RemoveWholePars() {
   TDoc& doc = *Doc;
   // The paragraph before stays and shows where the pages change.
-  const int32_t before = Start.Par > doc.StoryStart(Story) ? Start.Par - 1 : Start.Par;
+  const int32_t before = Start.Par > DocCore(doc).StoryStart(Story) ? Start.Par - 1 : Start.Par;
   NoteParsChanged(doc, FirstChangedPar(doc, Story, before, EndsASection(doc, Start.Par, End.Par - 1)));
-  for (int32_t p = Start.Par; p < End.Par; ++p) AppendWhole(*Stored, *doc.GetPar(p));
+  for (int32_t p = Start.Par; p < End.Par; ++p) AppendWhole(*Stored, *DocCore(doc).GetPar(p));
   TList gone;
-  doc.DeletePars(Start.Par, End.Par - Start.Par, &gone);
+  DocCore(doc).DeletePars(Start.Par, End.Par - Start.Par, &gone);
   FreePars(gone);
   Breaks = End.Par - Start.Par;
-  doc.SetMode(mfListLabelsStale, true);
-  doc.SetMode(mfCollapsedRangesDirty, true);
+  DocCore(doc).SetMode(mfListLabelsStale, true);
+  DocCore(doc).SetMode(mfCollapsedRangesDirty, true);
 }
 
 void TInsDelOperation::InsertWholePars() {
   TDoc& doc = *Doc;
-  if (Start.Par > doc.StoryStart(Story))
+  if (Start.Par > DocCore(doc).StoryStart(Story))
     NoteParsChanged(doc, FirstChangedPar(doc, Story, Start.Par - 1, !SectionsOfStored(*Stored).empty()));
   const std::vector<TPart> parts = SplitStored(*Stored);
   const int32_t count = static_cast<int32_t>(parts.size()) - 1;
   // Text behind the last boundary would make a paragraph without a mark.
   assert(parts.back().From == parts.back().To);
-  TParFormat previous = Start.Par > doc.StoryStart(Story) ? doc.GetPar(Start.Par - 1)->Format : GetDefaultParFormat();
+  TParFormat previous =
+      Start.Par > DocCore(doc).StoryStart(Story) ? DocCore(doc).GetPar(Start.Par - 1)->Format : GetDefaultParFormat();
   std::vector<TPar*> made;
   for (int32_t i = 0; i < count; ++i) {
     const TPart& part = parts[static_cast<size_t>(i)];
-    TPar* par = doc.NewPar();
+    TPar* par = DocCore(doc).NewPar();
     par->Text->AppendBytes(Stored->Data() + part.From, part.To - part.From);
     par->Format = part.HasFormat ? part.Format : previous;
     previous = par->Format;
     par->CharCount = CountChars(*par->Text);
     made.push_back(par);
   }
-  doc.InsertPars(Start.Par, Story, made.data(), count);
+  DocCore(doc).InsertPars(Start.Par, Story, made.data(), count);
   Breaks = count;
   End = MakePos(Start.Par + count, 0);
-  doc.SetMode(mfListLabelsStale, true);
-  doc.SetMode(mfCollapsedRangesDirty, true);
+  DocCore(doc).SetMode(mfListLabelsStale, true);
+  DocCore(doc).SetMode(mfCollapsedRangesDirty, true);
 }

@@ -2,7 +2,11 @@
 
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/SubOperation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/TextIds.h"
 #include "foundation/texts/TextLocalization.h"
@@ -84,10 +88,10 @@ const uint16_t OperationNames[OperationNameCount] = {txtOpOperation,
 // meanwhile follows no edit (TDocUndo::AddFollowUp).
 class TRunningScope {
  public:
-  explicit TRunningScope(TOperation& operation) : FDoc(*operation.Doc), FOuter(FDoc.RunningOperation) {
-    FDoc.RunningOperation = &operation;
+  explicit TRunningScope(TOperation& operation) : FDoc(*operation.Doc), FOuter(DocUndo(FDoc).RunningOperation) {
+    DocUndo(FDoc).RunningOperation = &operation;
   }
-  ~TRunningScope() { FDoc.RunningOperation = FOuter; }
+  ~TRunningScope() { DocUndo(FDoc).RunningOperation = FOuter; }
   TRunningScope(const TRunningScope&) = delete;
   TRunningScope& operator=(const TRunningScope&) = delete;
 
@@ -115,31 +119,32 @@ void TOperation::RestoreSelection(const TCompoundFragment* selection, const TCar
   // The selection and caret go straight back, and are queued for the
   // post-edit work, which locates the caret and shows them.
   if (selection) {
-    Doc->Selection->Assign(*selection);
+    DocSelection(*Doc).Selection->Assign(*selection);
   } else {
-    Doc->Selection->Reset();
-    MakeEmptyRange(*Doc->Selection->GetItem(0), caret.Pos.Par, caret.Pos.Offset);
+    DocSelection(*Doc).Selection->Reset();
+    MakeEmptyRange(*DocSelection(*Doc).Selection->GetItem(0), caret.Pos.Par, caret.Pos.Offset);
   }
-  Doc->Caret = caret;
-  Doc->SaveSelectionToPostActions();
+  DocSelection(*Doc).Caret = caret;
+  DocState(*Doc).SaveSelectionToPostActions();
 }
 
 void TOperation::Undo() {
   TRunningScope running(*this);
   for (int i = Count() - 1; i >= 0; --i) {
-    Doc->GetPostActions().ScrollAnchorX = NoScrollAnchor;
+    DocState(*Doc).GetPostActions().ScrollAnchorX = NoScrollAnchor;
     Record(i)->Undo();
-    Doc->ClearTableCaches();
+    DocTables(*Doc).ClearTableCaches();
   }
   MarkChangedPagesDirty(*Doc);
   RestoreSelection(SelectionBefore, CaretBefore);
-  if (Twin && !Doc->Mode(mfTwinUndoRunning)) {
+  if (Twin && !DocCore(*Doc).Mode(mfTwinUndoRunning)) {
     TDoc& other = *Twin->Doc;
-    if (other.UndoList && other.UndoIndex >= 0 && other.UndoIndex < other.UndoList->Count() &&
-        other.UndoList->Items(other.UndoIndex) == Twin) {
-      other.SetMode(mfTwinUndoRunning, true);
-      other.Undo(true);
-      other.SetMode(mfTwinUndoRunning, false);
+    if (DocUndo(other).UndoList && DocUndo(other).UndoIndex >= 0 &&
+        DocUndo(other).UndoIndex < DocUndo(other).UndoList->Count() &&
+        DocUndo(other).UndoList->Items(DocUndo(other).UndoIndex) == Twin) {
+      DocCore(other).SetMode(mfTwinUndoRunning, true);
+      DocUndo(other).Undo(true);
+      DocCore(other).SetMode(mfTwinUndoRunning, false);
     }
   }
 }
@@ -148,17 +153,17 @@ void TOperation::Redo() {
   TRunningScope running(*this);
   for (int i = 0; i < Count(); ++i) {
     Record(i)->Redo();
-    Doc->ClearTableCaches();
+    DocTables(*Doc).ClearTableCaches();
   }
   MarkChangedPagesDirty(*Doc);
   RestoreSelection(SelectionAfter, CaretAfter);
-  if (Twin && !Doc->Mode(mfTwinUndoRunning)) {
+  if (Twin && !DocCore(*Doc).Mode(mfTwinUndoRunning)) {
     TDoc& other = *Twin->Doc;
-    if (other.UndoList && other.UndoIndex + 1 < other.UndoList->Count() &&
-        other.UndoList->Items(other.UndoIndex + 1) == Twin) {
-      other.SetMode(mfTwinUndoRunning, true);
-      other.Redo();
-      other.SetMode(mfTwinUndoRunning, false);
+    if (DocUndo(other).UndoList && DocUndo(other).UndoIndex + 1 < DocUndo(other).UndoList->Count() &&
+        DocUndo(other).UndoList->Items(DocUndo(other).UndoIndex + 1) == Twin) {
+      DocCore(other).SetMode(mfTwinUndoRunning, true);
+      DocUndo(other).Redo();
+      DocCore(other).SetMode(mfTwinUndoRunning, false);
     }
   }
 }

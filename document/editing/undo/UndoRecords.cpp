@@ -6,7 +6,13 @@
 
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/InlineCodes.h"
@@ -45,7 +51,7 @@ int32_t CharStartByte(const TMemory& text, int32_t n) { return FindCharPlace(tex
 
 // ---------------------------------------------------------------------------
 
-void TDeactivate_OvertypeMulSelection_Operation::Undo() { Doc->SetMode(mfOvertypeMultiSelection, false); }
+void TDeactivate_OvertypeMulSelection_Operation::Undo() { DocCore(*Doc).SetMode(mfOvertypeMultiSelection, false); }
 
 // ---------------------------------------------------------------------------
 // Paragraph properties
@@ -78,7 +84,7 @@ void TFormatParsOperation::Undo() {
     std::memcpy(&index, p, 4);
     const int count = p[4];
     p += 5;
-    TPar& par = *Doc->GetPar(index);
+    TPar& par = *DocCore(*Doc).GetPar(index);
     for (int i = 0; i < count && p + 5 <= end; ++i, p += 5) {
       const int n = p[0];
       int32_t value;
@@ -88,8 +94,8 @@ void TFormatParsOperation::Undo() {
       std::memcpy(p + 1, &previous, 4);
       if (n == ppFirstIndent || n == ppLeftIndent || n == ppRightIndent || n == ppTabTable || n == ppList ||
           n == ppListLevel)
-        Doc->SetMode(mfListLabelsStale, true);
-      if (n == ppStyle || n == ppOutlineLevel || n == ppCollapsed) Doc->SetMode(mfCollapsedRangesDirty, true);
+        DocCore(*Doc).SetMode(mfListLabelsStale, true);
+      if (n == ppStyle || n == ppOutlineLevel || n == ppCollapsed) DocCore(*Doc).SetMode(mfCollapsedRangesDirty, true);
     }
     ForgetLines(par);
     par.Flags &= ~pfLaidOut;
@@ -120,7 +126,7 @@ std::pair<int32_t, int32_t> FormatChangeBytes(const TMemory& text, int32_t first
 void TFormatFontOperation::Redo() {
   FChanges.clear();
   for (int32_t p = Start.Par; p <= End.Par; ++p) {
-    TPar& par = *Doc->GetPar(p);
+    TPar& par = *DocCore(*Doc).GetPar(p);
     const int32_t from = p == Start.Par ? Start.Offset : 0;
     const int32_t to = p == End.Par ? std::min(End.Offset, par.CharCount) : par.CharCount;
     if (to <= from || (par.CharCount == 1 && GetParEndChar(par) == chRowEnd)) continue;
@@ -163,7 +169,7 @@ void TFormatFontOperation::Redo() {
     TouchPar(par);
     FChanges.push_back(std::move(change));
   }
-  Doc->SetMode(mfListLabelsStale, true);
+  DocCore(*Doc).SetMode(mfListLabelsStale, true);
 }
 
 void TFormatFontOperation::Undo() {
@@ -174,7 +180,7 @@ void TFormatFontOperation::Undo() {
   // every character, and it never moves a code past one, so the part's
   // old bytes give each character its old format again.
   for (auto change = FChanges.rbegin(); change != FChanges.rend(); ++change) {
-    TPar& par = *Doc->GetPar(change->Par);
+    TPar& par = *DocCore(*Doc).GetPar(change->Par);
     TMemory& text = *par.Text;
     const auto [first, last] = FormatChangeBytes(text, change->First, change->Last);
     text.DeleteBytes(first, last - first);
@@ -182,7 +188,7 @@ void TFormatFontOperation::Undo() {
     TouchPar(par);
   }
   FChanges.clear();
-  Doc->SetMode(mfListLabelsStale, true);
+  DocCore(*Doc).SetMode(mfListLabelsStale, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -193,19 +199,19 @@ TFormatTabsOperation::~TFormatTabsOperation() { delete Nested; }
 void TFormatTabsOperation::Undo() {
   TDoc& doc = *Doc;
   GetTabManager().ForgetLastExpansion();
-  if (doc.DefaultTabInterval != DefaultTab) {
-    std::swap(doc.DefaultTabInterval, DefaultTab);
-    for (int32_t p = 0; p < doc.ParCount(); ++p) ForgetLines(*doc.GetPar(p));
-    doc.SetMode(mfListLabelsStale, true);
+  if (DocFormats(doc).DefaultTabInterval != DefaultTab) {
+    std::swap(DocFormats(doc).DefaultTabInterval, DefaultTab);
+    for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) ForgetLines(*DocCore(doc).GetPar(p));
+    DocCore(doc).SetMode(mfListLabelsStale, true);
   }
   if (Executions == 0) {
     if (TabTable == UndefinedProp) return;
     Nested = new TOperation(doc, 0);
-    doc.PushOpenOperation(Nested);
+    DocUndo(doc).PushOpenOperation(Nested);
     TParFormat change = UndefinedParFormat();
     ParFormatSetProp(change, ppTabTable, TabTable);
     TFormatParsOperation::ForRange(doc, First, Last, change)->ExecuteAndRecord();
-    doc.EndOperation();
+    DocUndo(doc).EndOperation();
   } else if (Nested) {
     for (int i = Nested->Count() - 1; i >= 0; --i) Nested->Record(i)->Redo();
   }
@@ -216,7 +222,7 @@ void TFormatTabsOperation::Undo() {
 // Text of the same length
 
 void TFastReplaceTextOperation::Undo() {
-  TPar& par = *Doc->GetPar(Par);
+  TPar& par = *DocCore(*Doc).GetPar(Par);
   TMemory& text = *par.Text;
   int32_t at = CharStartByte(text, Offset);
   for (char16_t& c : Text) {
@@ -231,7 +237,7 @@ void TFastReplaceTextOperation::Undo() {
 }
 
 void TFastReplaceTextOperation2::Undo() {
-  TPar& par = *Doc->GetPar(Par);
+  TPar& par = *DocCore(*Doc).GetPar(Par);
   TMemory& text = *par.Text;
   const int32_t at = CharStartByte(text, Offset);
   if (at + InlineCodeSize > text.Length() || !IsCodeAt(text.Data() + at)) return;
@@ -252,7 +258,7 @@ TMoveParsOperation* TMoveParsOperation::ToStory(TDoc& doc, int32_t first, int32_
                                                 uint8_t targetStory) {
   auto* record = new TMoveParsOperation(doc, first, count, target);
   record->StoryMove = true;
-  record->SourceStory = static_cast<uint8_t>(doc.GetStoryOfPar(first));
+  record->SourceStory = static_cast<uint8_t>(DocCore(doc).GetStoryOfPar(first));
   record->TargetStory = targetStory;
   return record;
 }
@@ -263,29 +269,29 @@ void TMoveParsOperation::Undo() {
   // The pages show the paragraphs in their old order: they are laid out
   // again from the first place the move changes (found while its lines
   // still stand there).
-  doc.MarkPageDirty(First);
-  if (Target < doc.ParCount()) doc.MarkPageDirty(Target);
-  const int story = StoryMove ? TargetStory : doc.GetStoryOfPar(First);
+  DocState(doc).MarkPageDirty(First);
+  if (Target < DocCore(doc).ParCount()) DocState(doc).MarkPageDirty(Target);
+  const int story = StoryMove ? TargetStory : DocCore(doc).GetStoryOfPar(First);
   TList block;
-  doc.DeletePars(First, Count, &block);
+  DocCore(doc).DeletePars(First, Count, &block);
   const int32_t to = Target > First ? Target - Count : Target;
-  doc.InsertPars(to, story, reinterpret_cast<TPar* const*>(block.List()), block.Count());
+  DocCore(doc).InsertPars(to, story, reinterpret_cast<TPar* const*>(block.List()), block.Count());
   block.Clear();
   // The next execution moves the block back.
   Target = Target > First ? First : First + Count;
   First = to;
   if (StoryMove) std::swap(SourceStory, TargetStory);
-  doc.SetMode(mfListLabelsStale, true);
-  doc.SetMode(mfFieldIndexDirty, true);
-  doc.SetMode(mfCollapsedRangesDirty, true);
+  DocCore(doc).SetMode(mfListLabelsStale, true);
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
+  DocCore(doc).SetMode(mfCollapsedRangesDirty, true);
 }
 
 // ---------------------------------------------------------------------------
 // Sorting paragraphs
 
 void TSortParsOperation::Exchange(int32_t i, int32_t j) {
-  TPar* a = Doc->GetPar(i);
-  TPar* b = Doc->GetPar(j);
+  TPar* a = DocCore(*Doc).GetPar(i);
+  TPar* b = DocCore(*Doc).GetPar(j);
   // Cell ends stay where they were: the final codes change places too.
   const bool cells = GetParEndChar(*a) == chCellEnd || GetParEndChar(*b) == chCellEnd;
   if (cells && a->Text->Length() >= InlineCodeSize && b->Text->Length() >= InlineCodeSize &&
@@ -299,7 +305,7 @@ void TSortParsOperation::Exchange(int32_t i, int32_t j) {
     TouchPar(*a);
     TouchPar(*b);
   }
-  Doc->Pars->Exchange(i, j);
+  DocCore(*Doc).Pars->Exchange(i, j);
   a->Index = j;
   b->Index = i;
 }
@@ -307,11 +313,11 @@ void TSortParsOperation::Exchange(int32_t i, int32_t j) {
 void TSortParsOperation::Undo() {
   // The pages are laid out again from the first sorted paragraph's, which
   // is found before the paragraphs change places.
-  Doc->MarkPageDirty(First);
+  DocState(*Doc).MarkPageDirty(First);
   if (Executions == 0) {
     std::vector<std::u16string> texts;
     for (int32_t p = First; p <= Last; ++p) {
-      TParText text(*Doc->GetPar(p));
+      TParText text(*DocCore(*Doc).GetPar(p));
       texts.emplace_back(text.Text);
     }
     SortWithCallbacks(
@@ -333,34 +339,34 @@ void TSortParsOperation::Undo() {
   std::reverse(Exchanges.begin(), Exchanges.end());
   // Section breaks that changed places put their sections in text order.
   TDoc& doc = *Doc;
-  if (First <= doc.GetStoryEnd(stMain) && doc.SectionCount() > 1) {
+  if (First <= DocCore(doc).GetStoryEnd(stMain) && DocSections(doc).SectionCount() > 1) {
     std::vector<TSection*> order;
-    TSection* last = doc.GetSection(doc.SectionCount() - 1);
-    for (int32_t p = 0; p <= doc.GetStoryEnd(stMain); ++p) {
-      TSection* section = doc.GetPar(p)->GetEndingSection();
-      if (section && section != last && doc.Sections->Contains(section)) order.push_back(section);
+    TSection* last = DocSections(doc).GetSection(DocSections(doc).SectionCount() - 1);
+    for (int32_t p = 0; p <= DocCore(doc).GetStoryEnd(stMain); ++p) {
+      TSection* section = DocCore(doc).GetPar(p)->GetEndingSection();
+      if (section && section != last && DocSections(doc).Sections->Contains(section)) order.push_back(section);
     }
-    if (static_cast<int>(order.size()) == doc.SectionCount() - 1)
-      for (size_t i = 0; i < order.size(); ++i) doc.Sections->SetItem(static_cast<int>(i), order[i]);
+    if (static_cast<int>(order.size()) == DocSections(doc).SectionCount() - 1)
+      for (size_t i = 0; i < order.size(); ++i) DocSections(doc).Sections->SetItem(static_cast<int>(i), order[i]);
   }
   // The paragraphs stand at other places now: their lines are laid out
   // again there.
-  for (int32_t p = First; p <= Last && p < doc.ParCount(); ++p) TouchPar(*doc.GetPar(p));
-  Doc->SetMode(mfListLabelsStale, true);
-  Doc->SetMode(mfSectionTableDirty, true);
-  Doc->SetMode(mfFieldIndexDirty, true);
+  for (int32_t p = First; p <= Last && p < DocCore(doc).ParCount(); ++p) TouchPar(*DocCore(doc).GetPar(p));
+  DocCore(*Doc).SetMode(mfListLabelsStale, true);
+  DocCore(*Doc).SetMode(mfSectionTableDirty, true);
+  DocCore(*Doc).SetMode(mfFieldIndexDirty, true);
 }
 
 // ---------------------------------------------------------------------------
 // Sections
 
 void TChangeSectBreakOperation::Undo() {
-  TSection* section = Doc->GetPar(Par)->GetEndingSection();
+  TSection* section = DocCore(*Doc).GetPar(Par)->GetEndingSection();
   if (!section) return;
   std::swap(section->Props.BreakKind, Kind);
-  Doc->SetMode(mfSectionTableDirty, true);
+  DocCore(*Doc).SetMode(mfSectionTableDirty, true);
   // A break that is or was continuous changes the section from its start.
-  Doc->UpdateSectionTable();
+  DocSections(*Doc).UpdateSectionTable();
   NoteSectionsChanged(*Doc, Kind == 0 || section->Props.BreakKind == 0 ? section->FirstPar : Par);
 }
 
@@ -374,7 +380,7 @@ void TFormatSectOperation::AddPageNumbers(TSection* section, uint8_t format, int
 }
 
 void TFormatSectOperation::Undo() {
-  Doc->UpdateSectionTable();
+  DocSections(*Doc).UpdateSectionTable();
   for (TEntry& e : Entries) {
     if (PageNumbers) {
       std::swap(e.Section->PageNumberFormat, e.PageNumberFormat);
@@ -383,7 +389,7 @@ void TFormatSectOperation::Undo() {
       std::swap(e.Section->Props, e.Props);
     }
   }
-  Doc->SetMode(mfFitColumnWidths, true);
+  DocCore(*Doc).SetMode(mfFitColumnWidths, true);
   if (!Entries.empty()) NoteSectionsChanged(*Doc, Entries.front().Section->FirstPar);
 }
 
@@ -397,13 +403,13 @@ void TChangePageParamsOperation::Undo() {
   // Mirror margins and facing pages hold for the whole document.
   const uint8_t mirror = Params[0].MirrorMargins, facing = Params[0].OddEvenHeaders;
   for (size_t i = 0; i < Sections.size(); ++i) std::swap(Sections[i]->PageParams, Params[i]);
-  Doc->UpdateSectionPixelMetrics();
-  for (int i = 0; i < Doc->SectionCount(); ++i) {
-    Doc->GetSection(i)->PageParams.MirrorMargins = mirror;
-    Doc->GetSection(i)->PageParams.OddEvenHeaders = facing;
+  DocView(*Doc).UpdateSectionPixelMetrics();
+  for (int i = 0; i < DocSections(*Doc).SectionCount(); ++i) {
+    DocSections(*Doc).GetSection(i)->PageParams.MirrorMargins = mirror;
+    DocSections(*Doc).GetSection(i)->PageParams.OddEvenHeaders = facing;
   }
-  Doc->SetMode(mfSectionTableDirty, true);
-  Doc->SetMode(mfFitColumnWidths, true);
+  DocCore(*Doc).SetMode(mfSectionTableDirty, true);
+  DocCore(*Doc).SetMode(mfFitColumnWidths, true);
   // Every page is laid out again, whichever way the record runs.
   NoteSectionsChanged(*Doc, 0);
 }
@@ -416,7 +422,7 @@ void TExchangeSectFormattingOperation::Undo() {
   std::swap(A->PageNumberStart, B->PageNumberStart);
   std::swap(A->Footnotes, B->Footnotes);
   std::swap(A->Endnotes, B->Endnotes);
-  Doc->SetMode(mfSectionTableDirty, true);
+  DocCore(*Doc).SetMode(mfSectionTableDirty, true);
 }
 
 void TAssignSectOperation::Redo() {
@@ -434,7 +440,7 @@ void TAssignSectOperation::Redo() {
   Target->Endnotes = Source->Endnotes;
   Target->Props = Source->Props;
   Target->PageParams = Source->PageParams;
-  Doc->SetMode(mfSectionTableDirty, true);
+  DocCore(*Doc).SetMode(mfSectionTableDirty, true);
   NoteAssignedSections();
 }
 
@@ -446,23 +452,23 @@ void TAssignSectOperation::Undo() {
   Target->Endnotes = Endnotes;
   Target->Props = Props;
   Target->PageParams = PageParams;
-  Doc->SetMode(mfSectionTableDirty, true);
+  DocCore(*Doc).SetMode(mfSectionTableDirty, true);
   NoteAssignedSections();
 }
 
 void TAssignSectOperation::NoteAssignedSections() {
-  Doc->UpdateSectionTable();
+  DocSections(*Doc).UpdateSectionTable();
   NoteSectionsChanged(*Doc, std::min(Target->FirstPar, Source->FirstPar));
 }
 
 void TFormatNotesOperation::Undo() {
   TDoc& doc = *Doc;
-  doc.UpdateSectionTable();
+  DocSections(doc).UpdateSectionTable();
   size_t n = 0;
   bool changed = false;
   uint8_t position = 0;
-  for (int i = 0; i < doc.SectionCount() && n < Footnotes.size() && n < Endnotes.size(); ++i) {
-    TSection& section = *doc.GetSection(i);
+  for (int i = 0; i < DocSections(doc).SectionCount() && n < Footnotes.size() && n < Endnotes.size(); ++i) {
+    TSection& section = *DocSections(doc).GetSection(i);
     if (section.LastPar < First || section.FirstPar > Last) continue;
     TNoteSettings& footnotes = Footnotes[n];
     TNoteSettings& endnotes = Endnotes[n];
@@ -476,9 +482,11 @@ void TFormatNotesOperation::Undo() {
     changed = true;
   }
   if (changed)
-    for (int i = 0; i < doc.SectionCount(); ++i) doc.GetSection(i)->Endnotes.Position = position;
+    for (int i = 0; i < DocSections(doc).SectionCount(); ++i)
+      DocSections(doc).GetSection(i)->Endnotes.Position = position;
   for (int k = 0; k < 2; ++k)
-    if (!CharFormatsEqual(Formats[k], doc.NoteReferenceFormats[k])) std::swap(Formats[k], doc.NoteReferenceFormats[k]);
+    if (!CharFormatsEqual(Formats[k], DocNotes(doc).NoteReferenceFormats[k]))
+      std::swap(Formats[k], DocNotes(doc).NoteReferenceFormats[k]);
   Changed = changed;
   if (changed)
     NoteSectionsChanged(doc, 0);
@@ -494,8 +502,8 @@ TChangeSectHeadersOperation::TChangeSectHeadersOperation(TDoc& doc, TSection* se
 
 void TChangeSectHeadersOperation::Undo() {
   for (int i = 0; i < HeaderFooterCount; ++i) std::swap(Section->HeadersFooters[i], Containers[i]);
-  Doc->SetMode(mfSectionTableDirty, true);
-  Doc->UpdateSectionTable();
+  DocCore(*Doc).SetMode(mfSectionTableDirty, true);
+  DocSections(*Doc).UpdateSectionTable();
   NoteSectionsChanged(*Doc, Section->FirstPar);
 }
 
@@ -519,7 +527,7 @@ bool IsPlainCodeAt(const TMemory& text, int32_t at) {
 }  // namespace
 
 void TInsDelFieldOperation::RemoveMark(uint8_t code, const TTextPos& pos, int32_t& index) {
-  TPar& par = *Doc->GetPar(pos.Par);
+  TPar& par = *DocCore(*Doc).GetPar(pos.Par);
   TMemory& text = *par.Text;
   int32_t at = PositionByte(text, pos.Offset);
   for (int32_t count = 0; IsPlainCodeAt(text, at); ++count, at += InlineCodeSize) {
@@ -534,7 +542,7 @@ void TInsDelFieldOperation::RemoveMark(uint8_t code, const TTextPos& pos, int32_
 }
 
 void TInsDelFieldOperation::InsertMark(uint8_t code, const TTextPos& pos, int32_t index) {
-  TPar& par = *Doc->GetPar(pos.Par);
+  TPar& par = *DocCore(*Doc).GetPar(pos.Par);
   TMemory& text = *par.Text;
   int32_t at = PositionByte(text, pos.Offset);
   // The field's other mark may stand among the codes there: a start mark
@@ -566,16 +574,16 @@ void TInsDelFieldOperation::Undo() {
     if (MarkFlags & 2) InsertMark(icFieldEnd, EndPos, EndMarkIndex);
     State = 1;
   }
-  Doc->SetMode(mfFieldIndexDirty, true);
+  DocCore(*Doc).SetMode(mfFieldIndexDirty, true);
 }
 
 void TEditFieldOperation::Undo() {
   std::swap(Field->Code, Code);
-  Doc->SetMode(mfFieldIndexDirty, true);
+  DocCore(*Doc).SetMode(mfFieldIndexDirty, true);
 }
 
 void TChangeFieldPropsOperation::Undo() {
   std::swap(Field->TypeId, Type);
   std::swap(Field->Code, Code);
-  Doc->SetMode(mfFieldIndexDirty, true);
+  DocCore(*Doc).SetMode(mfFieldIndexDirty, true);
 }

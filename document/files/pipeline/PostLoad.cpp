@@ -13,7 +13,13 @@
 #include "document/files/pipeline/PostLoadFixes.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/lists/AutoList.h"
@@ -29,10 +35,10 @@ namespace {
 
 // Settings of the whole document that every section takes from the first.
 void FixSections(TDoc& doc) {
-  if (doc.SectionCount() == 0) return;
-  const TSection& first = *doc.GetSection(0);
-  for (int32_t i = 0; i < doc.SectionCount(); ++i) {
-    TSection& s = *doc.GetSection(i);
+  if (DocSections(doc).SectionCount() == 0) return;
+  const TSection& first = *DocSections(doc).GetSection(0);
+  for (int32_t i = 0; i < DocSections(doc).SectionCount(); ++i) {
+    TSection& s = *DocSections(doc).GetSection(i);
     s.PageParams.MirrorMargins = first.PageParams.MirrorMargins;
     s.PageParams.OddEvenHeaders = first.PageParams.OddEvenHeaders;
     s.Endnotes.Position = first.Endnotes.Position;
@@ -69,7 +75,7 @@ int32_t MapStyleIndexAfterMove(int32_t index, int32_t oldPosition) {
 
 void FixStylesAfterLoad(TReaderContext& context) {
   TDoc& doc = context.Doc;
-  TStyleList& styles = *doc.Styles;
+  TStyleList& styles = *DocFormats(doc).Styles;
   if (styles.Count() == 0 || styles.Style(0)->BuiltInId != bsNormal) {
     const int32_t normal = styles.FindByBuiltInId(bsNormal);
     if (normal > 0) {
@@ -83,8 +89,8 @@ void FixStylesAfterLoad(TReaderContext& context) {
         s.Next = remap(s.Next);
         ParFormatSetProp(s.ParFormat, ppStyle, remap(ParFormatGetProp(s.ParFormat, ppStyle)));
       }
-      for (int32_t p = 0; p < doc.ParCount(); ++p) {
-        TParFormat& f = doc.GetPar(p)->Format;
+      for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) {
+        TParFormat& f = DocCore(doc).GetPar(p)->Format;
         const int32_t style = ParFormatGetProp(f, ppStyle);
         if (style != UndefinedProp) ParFormatSetProp(f, ppStyle, remap(style));
       }
@@ -125,8 +131,8 @@ void FixStylesAfterLoad(TReaderContext& context) {
       ParFormatClearProp(s.ParFormat, ppListLevel);
     }
   }
-  for (int32_t p = 0; p < doc.ParCount(); ++p) {
-    TPar& par = *doc.GetPar(p);
+  for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) {
+    TPar& par = *DocCore(doc).GetPar(p);
     par.Index = p;
     TParFormat& f = par.Format;
     const int32_t style = ParFormatGetProp(f, ppStyle);
@@ -172,9 +178,9 @@ void NormalizeBorderSide(TBorderSide& side, const TBorderSide* defaultSide) {
 
 void ClampLoadedCaret(TReaderContext& context, int32_t& par, int32_t& offset) {
   TDoc& doc = context.Doc;
-  const int32_t last = std::max(doc.GetStoryEnd(stMain), 0);
+  const int32_t last = std::max(DocCore(doc).GetStoryEnd(stMain), 0);
   par = std::clamp(par, 0, last);
-  const int32_t count = doc.GetParLength(par);
+  const int32_t count = DocCore(doc).GetParLength(par);
   if (offset >= count) offset = count - 1;
   if (offset < 0) offset = 0;
 }
@@ -185,39 +191,39 @@ void NormalizeAfterLoad(TReaderContext& context, TDocFormat format) {
   // A trailing empty paragraph gives its codes to the one before it.
   TPar* current = context.CurrentPar;
   int32_t index = current->GetIndex();
-  if (current->CharCount == 0 && doc.ParCount() > 1 && index > 0) {
-    TPar* previous = doc.GetPar(index - 1);
+  if (current->CharCount == 0 && DocCore(doc).ParCount() > 1 && index > 0) {
+    TPar* previous = DocCore(doc).GetPar(index - 1);
     if (GetParEndChar(*previous) != chSectionBreak) {
       // Shapes anchored in the empty paragraph move to the end of the one
       // before it.
-      for (TShape* shape : doc.FloatingShapes)
+      for (TShape* shape : DocObjects(doc).FloatingShapes)
         if (shape && shape->AnchorPar == current) {
           shape->AnchorPar = previous;
           shape->AnchorOffset = std::max(previous->CharCount - 1, 0);
         }
       previous->Text->AppendMemory(*current->Text);
       previous->TextChanged();
-      doc.Pars->Delete(index);
-      if (doc.StoryCounts[stMain] > 0) --doc.StoryCounts[stMain];
+      DocCore(doc).Pars->Delete(index);
+      if (DocCore(doc).StoryCounts[stMain] > 0) --DocCore(doc).StoryCounts[stMain];
       delete current;
       current = previous;
       context.CurrentPar = current;
       --index;
       // The paragraphs after it (the other stories) moved up one and took
       // the marks of the removed one: the field positions are read again.
-      doc.SetMode(mfFieldIndexDirty, true);
+      DocCore(doc).SetMode(mfFieldIndexDirty, true);
     }
   }
   // The main text's paragraphs: the notes, headers and footers a reader
   // read stand behind it and are not counted.
   int32_t others = 0;
-  for (int s = stFootnotes; s < StoryCount; ++s) others += doc.StoryCounts[s];
-  int32_t parCount = doc.ParCount() - others;
+  for (int s = stFootnotes; s < StoryCount; ++s) others += DocCore(doc).StoryCounts[s];
+  int32_t parCount = DocCore(doc).ParCount() - others;
   // The final mark.
   const char16_t e = GetParEndChar(*current);
-  const bool keep = e == chParMark || e == chRowEnd || (e == chCellEnd && doc.KeepFinalCellEnd);
+  const bool keep = e == chParMark || e == chRowEnd || (e == chCellEnd && DocFiles(doc).KeepFinalCellEnd);
   if (!keep) {
-    if (doc.WholeDocument) {
+    if (DocFiles(doc).WholeDocument) {
       if (e == chSectionBreak) DeleteFinalSectionBreak(*current);
       current->AppendCode(icSpecialChar, chParMark);
       ParFormatSetProp(current->Format, ppTableLevel, 0);
@@ -242,33 +248,34 @@ void NormalizeAfterLoad(TReaderContext& context, TDocFormat format) {
   }
   if (context.Options) context.Options->ParCount = parCount;
   // Stories: readers append to the main text.
-  if (format != dfDoc) doc.StoryCounts[stMain] = doc.ParCount() - others;
+  if (format != dfDoc) DocCore(doc).StoryCounts[stMain] = DocCore(doc).ParCount() - others;
   // The trailing paragraph, the final section break and the story counts
   // changed behind the section table, which a reader may have built while
   // it placed headers and footers: the last section's paragraphs must be
   // counted again, or a save takes it for a section that ends outside the
   // saved text and leaves its headers and footers out.
-  doc.SetMode(mfSectionTableDirty, true);
+  DocCore(doc).SetMode(mfSectionTableDirty, true);
   // What other formats keep in private bookmarks, and bookmark names that
   // would clash.
   RestorePictureBullets(context);
   if (format == dfDoc) RestorePrivateBookmarks(context);
   RenameClashingBookmarks(context);
   FixStylesAfterLoad(context);
-  if ((format == dfRtf || format == dfDoc || format == dfEncrypted) && !context.ListTableRead && !doc.AutoLists.empty())
+  if ((format == dfRtf || format == dfDoc || format == dfEncrypted) && !context.ListTableRead &&
+      !DocLists(doc).AutoLists.empty())
     FixListsAfterLoad(context);
   ZeroUndefinedListIndents(context);
   FixPictureAndLinkFields(context);
   if (context.RecordedFormat != INT32_MIN && IsDocumentFormat(context.RecordedFormat))
-    doc.Format = context.RecordedFormat;
+    DocFiles(doc).Format = context.RecordedFormat;
   FixNoteReferenceStyles(context);
   FixShapesAfterLoad(context);
   // The labels of the lists the reader made.
-  if (!doc.AutoLists.empty()) doc.RenumberListLabels();
+  if (!DocLists(doc).AutoLists.empty()) DocLists(doc).RenumberListLabels();
 }
 
 void ZeroUndefinedListIndents(TReaderContext& context) {
-  for (const std::unique_ptr<TAutoList>& list : context.Doc.AutoLists)
+  for (const std::unique_ptr<TAutoList>& list : DocLists(context.Doc).AutoLists)
     for (TListLevel& level : list->Levels)
       for (int prop : {ppFirstIndent, ppLeftIndent})
         if (ParFormatGetProp(level.ParFormat, prop) == UndefinedProp) ParFormatSetProp(level.ParFormat, prop, 0);
@@ -348,7 +355,7 @@ void NormalizeTable(std::vector<TTableRow*>& rows) {
 }  // namespace
 
 void FitParagraphTexts(TDoc& doc) {
-  for (int32_t p = 0; p < doc.ParCount(); ++p) FitParagraphText(*doc.GetPar(p));
+  for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) FitParagraphText(*DocCore(doc).GetPar(p));
 }
 
 namespace {
@@ -359,7 +366,7 @@ namespace {
 // takes the whole width the layout has for it, its cells keeping their
 // proportions.
 void FitTableWiderThanPage(TDoc& doc, int32_t par, const std::vector<TTableRow*>& rows) {
-  const TSection* section = doc.GetSectionOfPar(par);
+  const TSection* section = DocSections(doc).GetSectionOfPar(par);
   if (!section || rows.empty() || section->PageParams.PageWidth <= 0) return;
   int32_t left = INT32_MAX, right = INT32_MIN;
   for (const TTableRow* row : rows) {
@@ -382,13 +389,13 @@ void FitTableWiderThanPage(TDoc& doc, int32_t par, const std::vector<TTableRow*>
 
 void NormalizeTablesAfterLoad(TReaderContext& context) {
   TDoc& doc = context.Doc;
-  TPushedMode suspended(doc, mfTableCheckSuspended);
-  TPushedMode checking(doc, mfCheckingTable);
-  for (int32_t p = 0; p < doc.ParCount(); ++p) {
-    if (!doc.IsTablePar(p)) continue;
+  TPushedMode suspended(DocCore(doc), mfTableCheckSuspended);
+  TPushedMode checking(DocCore(doc), mfCheckingTable);
+  for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) {
+    if (!DocTables(doc).IsTablePar(p)) continue;
     std::vector<TTableRow*> rows;
     TTextRange range;
-    doc.GetTableRows(p, rows, range);
+    DocTables(doc).GetTableRows(p, rows, range);
     NormalizeTable(rows);
     FitTableWiderThanPage(doc, p, rows);
     p = std::max(p, range.End.Pos.Par);

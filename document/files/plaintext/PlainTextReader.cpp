@@ -8,7 +8,8 @@
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -30,7 +31,7 @@ TTextEncoding ChooseEncoding(TReaderContext& context, TTextEncoding detected) {
   const bool fromFile = context.Options && context.Options->Source == osFile;
   const bool always = (GeneralOptions.FlagsDOff & FileConversionQuestion) != 0;
   // A preview reads with the encoding found and never asks.
-  if (!fromFile || context.Doc.Mode(mfPreviewLoad) || (!always && detected < teUtf16LE)) return detected;
+  if (!fromFile || DocCore(context.Doc).Mode(mfPreviewLoad) || (!always && detected < teUtf16LE)) return detected;
   const std::string& name = context.Options->FileName;
   if (!always && gRememberedEncoding != teUndecided && SameText(name, gRememberedFile)) return gRememberedEncoding;
   if (!gChooser) return detected;
@@ -61,8 +62,8 @@ struct TParagraphStart {
 TParagraphStart ParagraphStartOf(TReaderContext& context) {
   TParagraphStart start;
   TDoc* source = context.TemplateDocument;
-  if (!source || source->ParCount() == 0) return start;
-  TPar& first = *source->GetPar(0);
+  if (!source || DocCore(*source).ParCount() == 0) return start;
+  TPar& first = *DocCore(*source).GetPar(0);
   start.FromTemplate = true;
   start.Format = first.Format;
   ParFormatSetProp(start.Format, ppTableLevel, 0);
@@ -96,19 +97,19 @@ void ResetRememberedTextEncoding() {
 
 bool ReadPlainText(TReaderContext& context) {
   TDoc& doc = context.Doc;
-  if (doc.PropertiesOnly) return true;
+  if (DocFiles(doc).PropertiesOnly) return true;
   try {
     const std::string_view input = context.Input();
     TTextEncoding encoding;
     size_t pos = 0;
-    if (doc.TextIsUtf16) {
+    if (DocFiles(doc).TextIsUtf16) {
       encoding = teUtf16LE;
     } else {
       encoding = DetectTextEncoding(context.FirstBlock(), LoadSaveOptions.TxtEncoding, pos);
     }
     encoding = ChooseEncoding(context, encoding);
     if (encoding == teUndecided) {
-      doc.LoadCancelled = true;
+      DocFiles(doc).LoadCancelled = true;
       return false;
     }
     // A byte order mark is skipped when the encoding chosen reads it as
@@ -159,8 +160,8 @@ bool ReadPlainText(TReaderContext& context) {
       }
     }
     flush();
-    doc.TextEncoding = static_cast<uint8_t>(encoding);
-    doc.LineBreakStyle = StyleOfBreaks(seen);
+    DocFiles(doc).TextEncoding = static_cast<uint8_t>(encoding);
+    DocFiles(doc).LineBreakStyle = StyleOfBreaks(seen);
     return true;
   } catch (...) {
     return false;

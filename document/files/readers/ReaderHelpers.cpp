@@ -9,7 +9,8 @@
 #include <unordered_map>
 
 #include "document/files/readers/ReaderContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/text/InlineCodes.h"
@@ -47,10 +48,10 @@ void FitParagraphText(TPar& par) {
 
 void AppendReaderParagraph(TReaderContext& context) {
   TDoc& doc = context.Doc;
-  TPar* par = doc.NewPar();
+  TPar* par = DocCore(doc).NewPar();
   par->Format = context.CurrentPar->Format;
-  doc.Pars->Add(par);
-  ++doc.StoryCounts[stMain];
+  DocCore(doc).Pars->Add(par);
+  ++DocCore(doc).StoryCounts[stMain];
   // The ended paragraph's text is fitted while its bytes are still in the
   // cache (after loading, the walk over every paragraph finds little left
   // to fit), and the block it was written in, emptied, takes the next

@@ -5,7 +5,10 @@
 #include <memory>
 
 #include "document/files/readers/ReaderContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocObjects.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/Shape.h"
@@ -23,7 +26,7 @@ TShape* NewPictureShapeOrNone(TReaderContext& context, std::string_view bytes) {
     return nullptr;  // a picture that cannot be kept is left out
   }
   if (shape->Picture->Kind == gkNone) {
-    context.Doc.DeleteShape(shape);
+    DocObjects(context.Doc).DeleteShape(shape);
     return nullptr;
   }
   return shape;
@@ -45,7 +48,7 @@ TField* AnchorShapeInParagraph(TReaderContext& context, TShape& shape) {
   TDoc& doc = context.Doc;
   auto owned = std::unique_ptr<TField>(NewFieldOfKind(fkShapeAnchor));
   TField* anchor = owned.get();
-  doc.ReaderOwnedObjects.push_back(std::move(owned));
+  DocFiles(doc).ReaderOwnedObjects.push_back(std::move(owned));
   anchor->Object = shape.Handle();
   TPar& par = *context.CurrentPar;
   shape.AnchorField = anchor;
@@ -53,8 +56,9 @@ TField* AnchorShapeInParagraph(TReaderContext& context, TShape& shape) {
   shape.AnchorOffset = par.CharCount;
   par.AppendCode(icFieldStart, static_cast<int32_t>(anchor->Handle()));
   par.AppendCode(icFieldEnd, static_cast<int32_t>(anchor->Handle()));
-  if (std::find(doc.FloatingShapes.begin(), doc.FloatingShapes.end(), &shape) == doc.FloatingShapes.end())
-    doc.FloatingShapes.push_back(&shape);
+  if (std::find(DocObjects(doc).FloatingShapes.begin(), DocObjects(doc).FloatingShapes.end(), &shape) ==
+      DocObjects(doc).FloatingShapes.end())
+    DocObjects(doc).FloatingShapes.push_back(&shape);
   return anchor;
 }
 
@@ -72,7 +76,7 @@ TShape* AppendHorizontalRuleToParagraph(TReaderContext& context, const THorizont
   InitHorizontalLineProps(props);
   made->MakeFillColorPicture();
   TShape* shape = made.get();
-  context.Doc.AddShape(made.release());
+  DocObjects(context.Doc).AddShape(made.release());
   AppendShapeToParagraph(context, *shape);
   return shape;
 }

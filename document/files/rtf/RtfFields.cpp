@@ -13,7 +13,9 @@
 #include "document/files/readers/ReaderPictures.h"
 #include "document/files/rtf/RtfReader.h"
 #include "document/layout/pictures/PNG.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
@@ -95,7 +97,7 @@ std::u16string CanonicalInstruction(std::u16string_view code, uint8_t type) {
 }  // namespace
 
 void TRtfReader::StartField(TField* field) {
-  FContext.Doc.ReaderOwnedObjects.emplace_back(field);
+  DocFiles(FContext.Doc).ReaderOwnedObjects.emplace_back(field);
   FContext.CurrentPar->AppendCode(icFieldStart, static_cast<int32_t>(field->Handle()));
 }
 
@@ -115,7 +117,7 @@ bool TRtfReader::InShapeField() const {
 void TRtfReader::ReadField() {
   FlushText();
   TFieldFrame frame;
-  frame.ParCount = FContext.Doc.ParCount();
+  frame.ParCount = DocCore(FContext.Doc).ParCount();
   frame.CharCount = FContext.CurrentPar->CharCount;
   FFieldFrames.push_back(frame);
   PushState(true, gcField);
@@ -141,14 +143,15 @@ void TRtfReader::ReadFieldInstruction() {
   const uint8_t type = FieldTypeOfInstruction(code);
   if (type == 0) return;
   // No index entries and tables of contents in headers and footers.
-  if ((type == ftXE || type == ftToc) && ((FFlags & rfInHeaderFooter) || FContext.Doc.Mode(mfPasteIntoHeaderFooter)))
+  if ((type == ftXE || type == ftToc) &&
+      ((FFlags & rfInHeaderFooter) || DocCore(FContext.Doc).Mode(mfPasteIntoHeaderFooter)))
     return;
   TField* field = NewFieldOfType(type);
   field->Code = CanonicalInstruction(code, type);
   TFieldFrame& frame = FFieldFrames.back();
   frame.StartPar = FContext.CurrentPar;
   frame.StartByte = FContext.CurrentPar->Text->Length();
-  frame.ParCount = FContext.Doc.ParCount();
+  frame.ParCount = DocCore(FContext.Doc).ParCount();
   frame.CharCount = FContext.CurrentPar->CharCount;
   StartField(field);
   frame.Field = field;
@@ -223,7 +226,7 @@ void TRtfReader::FinishField() {
   TDoc& doc = FContext.Doc;
   TPar& par = *FContext.CurrentPar;
   bool close = true;
-  const bool empty = doc.ParCount() == frame.ParCount && par.CharCount == frame.CharCount;
+  const bool empty = DocCore(doc).ParCount() == frame.ParCount && par.CharCount == frame.CharCount;
   if (empty && !SkipText()) {
     switch (field->TypeId) {
       case ftXE: break;
@@ -275,8 +278,8 @@ void TRtfReader::FinishField() {
   if (!close) return;
   // An end that falls into a new, still empty paragraph closes the
   // previous one, unless the field began in this paragraph.
-  if (par.CharCount == 0 && doc.ParCount() > 1 && field->TypeId != ftXE && frame.StartPar != &par)
-    doc.GetPar(doc.ParCount() - 2)->AppendCode(icFieldEnd, static_cast<int32_t>(field->Handle()));
+  if (par.CharCount == 0 && DocCore(doc).ParCount() > 1 && field->TypeId != ftXE && frame.StartPar != &par)
+    DocCore(doc).GetPar(DocCore(doc).ParCount() - 2)->AppendCode(icFieldEnd, static_cast<int32_t>(field->Handle()));
   else
     AppendFieldEnd(field);
 }
@@ -297,14 +300,15 @@ std::u16string FoldedName(std::u16string_view name) {
 void TRtfReader::ReadBookmarkStart() {
   FlushText();
   const std::u16string name = CleanInstruction(ReadGroupText(255));
-  if (name.empty() || SkipText() || (FFlags & rfInHeaderFooter) || FContext.Doc.Mode(mfPasteIntoHeaderFooter)) return;
+  if (name.empty() || SkipText() || (FFlags & rfInHeaderFooter) || DocCore(FContext.Doc).Mode(mfPasteIntoHeaderFooter))
+    return;
   const std::u16string folded = FoldedName(name);
   // A name in use already: the later bookmark is dropped.
   if (std::find(FBookmarkNames.begin(), FBookmarkNames.end(), folded) != FBookmarkNames.end()) return;
   FBookmarkNames.push_back(folded);
   TField* field = NewBookmarkField(name);
   StartField(field);
-  FOpenBookmarks.push_back({field, FContext.Doc.Pars});
+  FOpenBookmarks.push_back({field, DocCore(FContext.Doc).Pars});
 }
 
 void TRtfReader::ReadBookmarkEnd() {
@@ -313,12 +317,12 @@ void TRtfReader::ReadBookmarkEnd() {
   if (SkipText()) return;
   TDoc& doc = FContext.Doc;
   for (auto it = FOpenBookmarks.rbegin(); it != FOpenBookmarks.rend(); ++it) {
-    if (it->Pars != doc.Pars || FoldedName(it->Field->Code) != folded) continue;
+    if (it->Pars != DocCore(doc).Pars || FoldedName(it->Field->Code) != folded) continue;
     TField* field = it->Field;
     FOpenBookmarks.erase(std::next(it).base());
     TPar& par = *FContext.CurrentPar;
-    if (par.CharCount == 0 && doc.ParCount() > 1 && !FieldStartsParagraph(par, field->Handle()))
-      doc.GetPar(doc.ParCount() - 2)->AppendCode(icFieldEnd, static_cast<int32_t>(field->Handle()));
+    if (par.CharCount == 0 && DocCore(doc).ParCount() > 1 && !FieldStartsParagraph(par, field->Handle()))
+      DocCore(doc).GetPar(DocCore(doc).ParCount() - 2)->AppendCode(icFieldEnd, static_cast<int32_t>(field->Handle()));
     else
       AppendFieldEnd(field);
     return;
@@ -330,7 +334,7 @@ void TRtfReader::ReadBookmarkEnd() {
 void TRtfReader::CloseOpenBookmarks() {
   TDoc& doc = FContext.Doc;
   for (auto it = FOpenBookmarks.rbegin(); it != FOpenBookmarks.rend();) {
-    if (it->Pars != doc.Pars) {
+    if (it->Pars != DocCore(doc).Pars) {
       ++it;
       continue;
     }

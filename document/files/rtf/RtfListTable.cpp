@@ -11,7 +11,8 @@
 
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/rtf/RtfReader.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/Paragraph.h"
@@ -384,7 +385,7 @@ void TRtfReader::ReadListOverrideTable() {
         const int count = list->Simple ? 1 : ListLevelCount;
         for (int k = 0; k < count && k < levelCount; ++k) OverlayLevel(list->Levels[k], levels[k]);
         list->FileListNumbers.push_back(number);
-        TAutoList* added = FContext.Doc.AddAutoList(std::move(list));
+        TAutoList* added = DocLists(FContext.Doc).AddAutoList(std::move(list));
         if (!taken && !startAt) FListsById[id] = added;
         FListsByOverride[number] = added;
         return true;
@@ -459,7 +460,7 @@ void TRtfReader::ReadOldNumbering(TParFormat& target) {
   list->Document = &FContext.Doc;
   list->Levels[listLevel] = level;
   list->Levels[0] = level;
-  TAutoList* added = FContext.Doc.AddAutoList(std::move(list));
+  TAutoList* added = DocLists(FContext.Doc).AddAutoList(std::move(list));
   ParFormatSetProp(target, ppList, static_cast<int32_t>(added->Handle()));
   ParFormatSetProp(target, ppListLevel, listLevel);
   FContext.ParagraphNumberings.push_back({added, listLevel, before, after, includePrevious});

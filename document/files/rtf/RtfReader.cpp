@@ -7,7 +7,8 @@
 
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
@@ -43,7 +44,7 @@ TRtfReader::TRtfReader(TReaderContext& context)
     : FContext(context),
       FIn(context.In),
       FChar(context.DefaultCharFormat),
-      FSection(context.Doc.GetSection(context.Doc.SectionCount() - 1)),
+      FSection(DocSections(context.Doc).GetSection(DocSections(context.Doc).SectionCount() - 1)),
       FRow(std::make_unique<TTableRow>()),
       FDefaultLanguage(context.DefaultCharFormat[cpLanguage]),
       FStories(std::make_unique<TStoryBuilder>(context.Doc)) {
@@ -53,7 +54,7 @@ TRtfReader::TRtfReader(TReaderContext& context)
   ResetRow();
   ResetCellDefinition(FCell);
   ClearBorderSet(FContext.PendingBorders);
-  context.Doc.GetSection(0)->PageParams.NoEndnotes = 1;
+  DocSections(context.Doc).GetSection(0)->PageParams.NoEndnotes = 1;
 }
 
 TRtfReader::~TRtfReader() = default;
@@ -262,8 +263,8 @@ std::vector<TPar*> TRtfReader::ParseStory(uint16_t flag) {
   // The story's paragraphs are read into a list of their own that stands in
   // for the document's while the group lasts; the table state of the main
   // text waits too.
-  TList* mainPars = doc.Pars;
-  const int32_t mainCount = doc.StoryCounts[stMain];
+  TList* mainPars = DocCore(doc).Pars;
+  const int32_t mainCount = DocCore(doc).StoryCounts[stMain];
   TPar* mainCurrent = FContext.CurrentPar;
   const uint16_t savedFlags = FFlags;
   std::unique_ptr<TTableRow> savedRow = std::move(FRow);
@@ -274,17 +275,17 @@ std::vector<TPar*> TRtfReader::ParseStory(uint16_t flag) {
   ResetCellDefinition(FCell);
   FCellCount = 0;
   std::unique_ptr<TList> storyPars(NewList());
-  doc.Pars = storyPars.get();
-  doc.StoryCounts[stMain] = 0;
-  TPar* first = doc.NewPar();
+  DocCore(doc).Pars = storyPars.get();
+  DocCore(doc).StoryCounts[stMain] = 0;
+  TPar* first = DocCore(doc).NewPar();
   first->Format = FContext.DefaultParFormat;
   storyPars->Add(first);
-  doc.StoryCounts[stMain] = 1;
+  DocCore(doc).StoryCounts[stMain] = 1;
   FContext.CurrentPar = first;
   FFlags |= flag;
   // The story's tables are read as their cells' paragraphs (a header,
   // footer or note holds no rows).
-  TPushedMode flat(doc, mfFlattenTables);
+  TPushedMode flat(DocCore(doc), mfFlattenTables);
   std::vector<TPar*> pars;
   const size_t depth = FStack.size();
   try {
@@ -296,9 +297,9 @@ std::vector<TPar*> TRtfReader::ParseStory(uint16_t flag) {
   } catch (...) {
     UnwindQuietly(depth);
     std::erase_if(FOpenBookmarks, [&](const TOpenBookmark& b) { return b.Pars == storyPars.get(); });
-    doc.Pars = mainPars;
-    doc.StoryCounts[stMain] = mainCount;
-    doc.InvalidateParIndexes(0);
+    DocCore(doc).Pars = mainPars;
+    DocCore(doc).StoryCounts[stMain] = mainCount;
+    DocCore(doc).InvalidateParIndexes(0);
     FContext.CurrentPar = mainCurrent;
     storyPars->FreeItems();
     throw;
@@ -307,9 +308,9 @@ std::vector<TPar*> TRtfReader::ParseStory(uint16_t flag) {
   CloseOpenBookmarks();
   for (int i = 0; i < storyPars->Count(); ++i) pars.push_back(static_cast<TPar*>(storyPars->Items(i)));
   storyPars->Clear();
-  doc.Pars = mainPars;
-  doc.StoryCounts[stMain] = mainCount;
-  doc.InvalidateParIndexes(0);
+  DocCore(doc).Pars = mainPars;
+  DocCore(doc).StoryCounts[stMain] = mainCount;
+  DocCore(doc).InvalidateParIndexes(0);
   FContext.CurrentPar = mainCurrent;
   FRow = std::move(savedRow);
   FCell = savedCell;
@@ -331,7 +332,7 @@ std::vector<TPar*> TRtfReader::ParseStory(uint16_t flag) {
 
 void TRtfReader::ReadFootnote() {
   if (SkipText() || (FFlags & (rfInNote | rfInHeaderFooter)) || PastedOutsideMainText() ||
-      FContext.Doc.Mode(mfPasteOutsideMain)) {
+      DocCore(FContext.Doc).Mode(mfPasteOutsideMain)) {
     SkipGroupRest();
     return;
   }
@@ -349,7 +350,7 @@ void TRtfReader::ReadFootnote() {
 
 void TRtfReader::ReadHeaderFooter(int slot) {
   if (SkipText() || (FFlags & (rfInNote | rfInHeaderFooter)) || PastedOutsideMainText() ||
-      FContext.Doc.Mode(mfPasteOutsideMain) || InTable()) {
+      DocCore(FContext.Doc).Mode(mfPasteOutsideMain) || InTable()) {
     SkipGroupRest();
     return;
   }

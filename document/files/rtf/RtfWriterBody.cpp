@@ -11,7 +11,12 @@
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/files/pipeline/WriterContext.h"
 #include "document/files/rtf/RtfWriter.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/shapes/Shape.h"
@@ -109,20 +114,20 @@ void TRtfWriter::ResetFormat() {
 
 void TRtfWriter::WriteBody() {
   const TTextRange& r = FContext.Options.Range;
-  FFirstPar = std::clamp(r.Start.Pos.Par, 0, FDoc.ParCount() - 1);
-  FLastPar = std::clamp(r.End.Pos.Par, FFirstPar, FDoc.ParCount() - 1);
+  FFirstPar = std::clamp(r.Start.Pos.Par, 0, DocCore(FDoc).ParCount() - 1);
+  FLastPar = std::clamp(r.End.Pos.Par, FFirstPar, DocCore(FDoc).ParCount() - 1);
   const bool fragment = (FContext.Options.Flags & sfFragment) != 0;
   if (!fragment) {
-    if (FDoc.GetStoryOfPar(FFirstPar) == stMain) {
-      const TSection* section = FDoc.GetSectionOfPar(FFirstPar);
+    if (DocCore(FDoc).GetStoryOfPar(FFirstPar) == stMain) {
+      const TSection* section = DocSections(FDoc).GetSectionOfPar(FFirstPar);
       if (section && section->EndsInRange(r)) WriteSectionProps(*section, r.Start.Pos.Par >= section->FirstPar);
     }
     WriteKeywordNum(kw_fet, FContext.HasEndnotes ? 1 : 0);
-    if (FContext.HasFootnotes || FContext.HasEndnotes || FDoc.NoteSeparators != 3) WriteNoteSeparators();
+    if (FContext.HasFootnotes || FContext.HasEndnotes || DocNotes(FDoc).NoteSeparators != 3) WriteNoteSeparators();
   }
   // The labels written with numbered paragraphs are those of the current
   // numbering.
-  if (!FDoc.AutoLists.empty()) FDoc.RenumberListLabels();
+  if (!DocLists(FDoc).AutoLists.empty()) DocLists(FDoc).RenumberListLabels();
   ResetFormat();
   const int32_t startChar = r.Start.Pos.Offset;
   const int32_t endChar = r.End.Pos.Offset;
@@ -138,8 +143,8 @@ void TRtfWriter::WriteBody() {
     WriteParagraph(FLastPar, 0, endChar);
   }
   // Fields that the range cuts are closed as if they ended here.
-  while (!FOpenFields.empty()) WriteFieldMark(icFieldEnd, *FOpenFields.back(), *FDoc.GetPar(FLastPar), -1, 0);
-  if (FContext.Options.Destination == sdFile && endChar < FDoc.GetParLength(FLastPar)) WriteKeyword(kw_par);
+  while (!FOpenFields.empty()) WriteFieldMark(icFieldEnd, *FOpenFields.back(), *DocCore(FDoc).GetPar(FLastPar), -1, 0);
+  if (FContext.Options.Destination == sdFile && endChar < DocCore(FDoc).GetParLength(FLastPar)) WriteKeyword(kw_par);
 }
 
 bool TRtfWriter::IsSymbolFont() const {
@@ -205,25 +210,25 @@ void TRtfWriter::WriteParMark() {
 // Writes paragraph index from character start up to, not including,
 // character end (-1: to the end of its text).
 void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
-  TPar& par = *FDoc.GetPar(index);
+  TPar& par = *DocCore(FDoc).GetPar(index);
   const bool table = FContext.WithTables && IsTablePar(par);
   if (table) {
-    const bool firstOfRow = index == FFirstPar || index == 0 || !IsTablePar(*FDoc.GetPar(index - 1)) ||
-                            GetParEndChar(*FDoc.GetPar(index - 1)) == chRowEnd;
+    const bool firstOfRow = index == FFirstPar || index == 0 || !IsTablePar(*DocCore(FDoc).GetPar(index - 1)) ||
+                            GetParEndChar(*DocCore(FDoc).GetPar(index - 1)) == chRowEnd;
     if (firstOfRow) {
       int32_t rowStart = index;
-      while (rowStart > 0 && IsTablePar(*FDoc.GetPar(rowStart - 1)) &&
-             GetParEndChar(*FDoc.GetPar(rowStart - 1)) != chRowEnd)
+      while (rowStart > 0 && IsTablePar(*DocCore(FDoc).GetPar(rowStart - 1)) &&
+             GetParEndChar(*DocCore(FDoc).GetPar(rowStart - 1)) != chRowEnd)
         --rowStart;
       // The cell of a paragraph: the cell ends before it in its row.
       auto cellOf = [&](int32_t p) {
         int cell = 0;
         for (int32_t i = rowStart; i < p; ++i)
-          if (GetParEndChar(*FDoc.GetPar(i)) == chCellEnd) ++cell;
+          if (GetParEndChar(*DocCore(FDoc).GetPar(i)) == chCellEnd) ++cell;
         return cell;
       };
-      for (int32_t p = index; p < FDoc.ParCount() && IsTablePar(*FDoc.GetPar(p)); ++p) {
-        const TTableRow* row = RowOfPar(*FDoc.GetPar(p));
+      for (int32_t p = index; p < DocCore(FDoc).ParCount() && IsTablePar(*DocCore(FDoc).GetPar(p)); ++p) {
+        const TTableRow* row = RowOfPar(*DocCore(FDoc).GetPar(p));
         if (!row) continue;
         // A range that starts or ends inside the row writes the cells it
         // holds, shifted to start at the row's left edge.
@@ -255,7 +260,7 @@ void TRtfWriter::WriteParagraph(int32_t index, int32_t start, int32_t end) {
       ParFormatSetProp(format, ppTabTable, GetTabManager().Intern(tabs));
     }
   }
-  FDropCap = start == 0 && !table ? FDoc.GetDropCapField(index) : nullptr;
+  FDropCap = start == 0 && !table ? DocFormats(FDoc).GetDropCapField(index) : nullptr;
   if (FDropCap) {
     FDropCapFormat = format;
     WriteDropCapFormat(*FDropCap, format);
@@ -322,7 +327,7 @@ void TRtfWriter::WriteNoteSeparators() {
     OpenStarGroup(Words[n]);
     WriteKeyword(kw_pard);
     WriteKeyword(kw_plain);
-    if (FDoc.NoteSeparators & (n < 2 ? 0x01 : 0x02)) WriteKeyword(n % 2 == 0 ? kw_chftnsep : kw_chftnsepc);
+    if (DocNotes(FDoc).NoteSeparators & (n < 2 ? 0x01 : 0x02)) WriteKeyword(n % 2 == 0 ? kw_chftnsep : kw_chftnsepc);
     WriteParMark();
     WriteText("}");
   }
@@ -454,7 +459,7 @@ void TRtfWriter::WriteParText(TPar& par, int32_t index, int32_t start, int32_t e
         WriteKeyword(kw_sect);
         WriteKeyword(kw_sectd);
         const TSection* next =
-            index >= 0 && index + 1 < FDoc.ParCount() ? FDoc.GetSectionOfPar(index + 1) : nullptr;
+            index >= 0 && index + 1 < DocCore(FDoc).ParCount() ? DocSections(FDoc).GetSectionOfPar(index + 1) : nullptr;
         if (next) WriteSectionProps(*next, false);
         if (const TSection* ending = TSection::FromHandle(static_cast<uint32_t>(value))) WriteSectionBreakKind(*ending);
         break;
@@ -543,7 +548,7 @@ void TRtfWriter::WriteRowDefinition(const TTableRow& row, int firstCell, int las
     undefinedEdge = undefinedEdge || edges[n] == UndefinedProp;
   }
   if (undefinedEdge) {
-    const TPageParams& g = FDoc.GetSection(0)->PageParams;
+    const TPageParams& g = DocSections(FDoc).GetSection(0)->PageParams;
     const int32_t width = std::max(g.PageWidth - g.LeftMargin - g.RightMargin, count * 20);
     for (int n = 0; n < count; ++n) edges[n] = def.Left + width * (n + 1) / count;
   }
@@ -619,7 +624,7 @@ void TRtfWriter::WriteSectionProps(const TSection& section, bool first) {
   if (first) {
     PageParamsClear(base);
   } else {
-    const TSection* s = FDoc.GetSectionOfPar(FFirstPar);
+    const TSection* s = DocSections(FDoc).GetSectionOfPar(FFirstPar);
     base = s ? s->PageParams : g;
   }
   auto measure = [&](int32_t value, int32_t baseValue, TRtfKeyword docWord, TRtfKeyword sectionWord) {
@@ -707,8 +712,8 @@ void TRtfWriter::WriteSectionBreakKind(const TSection& section) {
 
 void TRtfWriter::WriteStory(TRtfKeyword word, TField* field, bool noteBody) {
   TTextRange r;
-  FDoc.GetFieldRange(field, r);
-  if (r.Start.Pos.Par < 0 || r.End.Pos.Par < r.Start.Pos.Par || r.End.Pos.Par >= FDoc.ParCount()) return;
+  DocFields(FDoc).GetFieldRange(field, r);
+  if (r.Start.Pos.Par < 0 || r.End.Pos.Par < r.Start.Pos.Par || r.End.Pos.Par >= DocCore(FDoc).ParCount()) return;
   const TCharFormat savedChar = FChar;
   const TParFormat savedPar = FPar;
   const int savedSlot = FSlot;
@@ -723,7 +728,7 @@ void TRtfWriter::WriteStory(TRtfKeyword word, TField* field, bool noteBody) {
   for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par; ++p) {
     // A note's last paragraph goes without its mark.
     const bool last = p == r.End.Pos.Par;
-    WriteParagraph(p, 0, noteBody && last ? std::max(0, FDoc.GetParLength(p) - 1) : -1);
+    WriteParagraph(p, 0, noteBody && last ? std::max(0, DocCore(FDoc).GetParLength(p) - 1) : -1);
   }
   WriteText("}");
   FChar = savedChar;
@@ -824,7 +829,7 @@ void TRtfWriter::WriteFieldMark(uint8_t code, TField& field, TPar& par, int32_t 
       }
       break;
     case fkNoteNumber: {
-      const int story = index >= 0 ? FDoc.GetStoryOfPar(index) : stMain;
+      const int story = index >= 0 ? DocCore(FDoc).GetStoryOfPar(index) : stMain;
       if (story != stFootnotes && story != stEndnotes) break;
       if (start)
         WriteKeywordNum(kw_cs, FFootnoteRefStyle + (story == stEndnotes ? 1 : 0));
@@ -899,14 +904,14 @@ void TRtfWriter::WriteFieldEnd(TField& field, int32_t index) {
   // the paragraph's last character; a field that ends before a section
   // break is followed by the break, which is still its section's.
   int32_t next = index;
-  if (next + 1 < FDoc.ParCount() && GetParEndChar(*FDoc.GetPar(next)) != 0) {
+  if (next + 1 < DocCore(FDoc).ParCount() && GetParEndChar(*DocCore(FDoc).GetPar(next)) != 0) {
     TTextRange r;
-    FDoc.GetFieldRange(&field, r);
-    if (r.End.Pos.Par == index && r.End.Pos.Offset >= FDoc.GetParLength(index)) ++next;
-    if (r.Start.Pos.Par < 0 || r.Start.Pos.Par >= FDoc.ParCount()) return;
-    const TSection* here = FDoc.GetSectionOfPar(next);
-    const TSection* started = FDoc.GetSectionOfPar(r.Start.Pos.Par);
-    if (here && started && here != started && FDoc.GetStoryOfPar(next) == stMain) {
+    DocFields(FDoc).GetFieldRange(&field, r);
+    if (r.End.Pos.Par == index && r.End.Pos.Offset >= DocCore(FDoc).GetParLength(index)) ++next;
+    if (r.Start.Pos.Par < 0 || r.Start.Pos.Par >= DocCore(FDoc).ParCount()) return;
+    const TSection* here = DocSections(FDoc).GetSectionOfPar(next);
+    const TSection* started = DocSections(FDoc).GetSectionOfPar(r.Start.Pos.Par);
+    if (here && started && here != started && DocCore(FDoc).GetStoryOfPar(next) == stMain) {
       WriteKeyword(kw_sectd);
       WriteSectionProps(*here, false);
       WriteSectionBreakKind(*started);
@@ -947,7 +952,7 @@ void TRtfWriter::WriteShape(const TShape& shape, int32_t anchorPar) {
       WriteKeywordNum(kw_shpbottompg, page.Bottom);
     }
   }
-  WriteKeywordNum(kw_shpfhdr, anchorPar >= 0 && FDoc.GetStoryOfPar(anchorPar) == stHeadersFooters ? 1 : 0);
+  WriteKeywordNum(kw_shpfhdr, anchorPar >= 0 && DocCore(FDoc).GetStoryOfPar(anchorPar) == stHeadersFooters ? 1 : 0);
   WriteKeywordNum(kw_shpwr, props.WrapKind);
   WriteKeywordNum(kw_shpwrk, props.WrapSide);
   WriteKeywordNum(kw_shpz, props.ZOrder);

@@ -6,7 +6,12 @@
 #include <climits>
 
 #include "document/layout/pictures/BitmapHelpers.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
@@ -350,7 +355,7 @@ int32_t TBox::CountLinesBefore(const TLine* line) const {
 }
 
 int32_t TBox::GetFirstLineIndexOfPar(int32_t par) const {
-  const int story = Doc->GetStoryOfPar(par);
+  const int story = DocCore(*Doc).GetStoryOfPar(par);
   const TAreaSet set = AreaBit(static_cast<uint8_t>(story));
   int32_t best = INT32_MAX;
   ForEachLineBox(*this, set, true, [&](const TBox& b) {
@@ -364,27 +369,27 @@ int32_t TBox::GetFirstLineIndexOfPar(int32_t par) const {
 TSection* TBox::GetSection() const {
   TLine* line = GetFirstLine(asMainAndNotes);
   if (!line) return nullptr;
-  return Doc->GetSectionOfPar(line->Par->GetIndex());
+  return DocSections(*Doc).GetSectionOfPar(line->Par->GetIndex());
 }
 
 int32_t TBox::GetTextWidth(int32_t par) const {
-  const bool inTable = Doc->IsTablePar(par);
-  if (!inTable && Doc->ViewMode == vmDraft) {
-    if (TSection* s = Doc->GetPageGroupSection(par)) return s->PageParams.TextWidth;
+  const bool inTable = DocTables(*Doc).IsTablePar(par);
+  if (!inTable && DocView(*Doc).ViewMode == vmDraft) {
+    if (TSection* s = DocSections(*Doc).GetPageGroupSection(par)) return s->PageParams.TextWidth;
   }
-  if (!inTable && Doc->ViewMode == vmDraftWrapped && Doc->Window) {
-    const int32_t w = Doc->PixelsToTwips(Doc->Window->ClientWidth());
+  if (!inTable && DocView(*Doc).ViewMode == vmDraftWrapped && DocState(*Doc).Window) {
+    const int32_t w = DocView(*Doc).PixelsToTwips(DocState(*Doc).Window->ClientWidth());
     return std::max(w - Margins.Left - Margins.Right, 1);
   }
   return Width() - Margins.Left - Margins.Right;
 }
 
 bool TBox::IsCellSelected() const {
-  if (IsCaretFragment(Doc->Selection)) return false;
+  if (IsCaretFragment(DocSelection(*Doc).Selection)) return false;
   const TBox* cell = const_cast<TBox*>(this)->GetCellBox();
   if (!cell || cell->Kind != bkCell) return false;
   const TTextPos end = static_cast<const TCellBox*>(cell)->CellRange.End.Pos;
-  return PosInFragmentInclusive(end, *Doc->Selection);
+  return PosInFragmentInclusive(end, *DocSelection(*Doc).Selection);
 }
 
 int32_t GetCellShadingColor(const TBox& box) {
@@ -394,7 +399,7 @@ int32_t GetCellShadingColor(const TBox& box) {
   const TTableCell* entry = cell.Entry();
   if (!entry) return int32_t(0xff000000);
   int32_t color = entry->BgColor;
-  if (uint32_t(color) != 0xff000000u && cell.Doc->IsParDimmed(cell.CellRange.Start.Pos.Par))
+  if (uint32_t(color) != 0xff000000u && DocSections(*cell.Doc).IsParDimmed(cell.CellRange.Start.Pos.Par))
     color = int32_t(LightenColor(TColor(color)));
   return color;
 }
@@ -428,10 +433,10 @@ void UpdatePixels(TBox& box) {
   TDoc& doc = *box.Doc;
   if (box.Kind == bkPage) {
     // A page keeps its place on the canvas and takes its size at the zoom.
-    box.Pixels.Right = box.Pixels.Left + doc.TwipsToPixelsX(box.Width());
-    box.Pixels.Bottom = box.Pixels.Top + doc.TwipsToPixelsY(box.Height());
+    box.Pixels.Right = box.Pixels.Left + DocView(doc).TwipsToPixelsX(box.Width());
+    box.Pixels.Bottom = box.Pixels.Top + DocView(doc).TwipsToPixelsY(box.Height());
   } else {
-    box.Pixels = doc.TwipsRectToPixels(box.Twips);
+    box.Pixels = DocView(doc).TwipsRectToPixels(box.Twips);
     if (box.Parent) {
       const int32_t w = box.Parent->Pixels.Right - box.Parent->Pixels.Left;
       const int32_t h = box.Parent->Pixels.Bottom - box.Parent->Pixels.Top;
@@ -439,10 +444,10 @@ void UpdatePixels(TBox& box) {
       box.Pixels.Bottom = std::min(box.Pixels.Bottom, h);
     }
   }
-  box.MarginsPx = doc.TwipsRectToPixels(box.Margins);
+  box.MarginsPx = DocView(doc).TwipsRectToPixels(box.Margins);
   if (box.Kind == bkTable) {
     TTableBox& t = static_cast<TTableBox&>(box);
-    t.OutlinePx = doc.TwipsRectToPixels(t.Outline);
+    t.OutlinePx = DocView(doc).TwipsRectToPixels(t.Outline);
     const TPage& page = *box.Page;
     const int32_t pageW = page.Pixels.Right - page.Pixels.Left;
     const int32_t pageH = page.Pixels.Bottom - page.Pixels.Top;
@@ -450,7 +455,7 @@ void UpdatePixels(TBox& box) {
     if (t.Flags & bfTableBegins) {
       TRect r = Rect(t.OutlinePx.Left - TableHandleSize, t.OutlinePx.Top - TableHandleSize, t.OutlinePx.Left,
                      t.OutlinePx.Top);
-      if (doc.ViewMode != vmPrintLayout) {
+      if (DocView(doc).ViewMode != vmPrintLayout) {
         r.Top -= page.MarginsPx.Top;
         r.Bottom -= page.MarginsPx.Top;
       }
@@ -467,7 +472,7 @@ void UpdatePixels(TBox& box) {
     TCellBox& c = static_cast<TCellBox&>(box);
     const int32_t widths[4] = {c.BorderLeft, c.BorderTop, c.BorderRight, c.BorderBottom};
     for (int i = 0; i < 4; ++i) {
-      const int32_t px = (i % 2 == 0) ? doc.TwipsToPixelsX(widths[i]) : doc.TwipsToPixelsY(widths[i]);
+      const int32_t px = (i % 2 == 0) ? DocView(doc).TwipsToPixelsX(widths[i]) : DocView(doc).TwipsToPixelsY(widths[i]);
       c.BorderPx[i] = widths[i] == 0 ? 0 : std::max(px, 1);
     }
   }
@@ -588,7 +593,7 @@ void TCellBox::AlignContent() {
 
 bool RequestHeight(TBox& child, int32_t amount, bool force, int32_t* granted) {
   if (granted) *granted = 0;
-  if (child.Doc && child.Doc->Mode(mfForceLayout)) force = true;
+  if (child.Doc && DocCore(*child.Doc).Mode(mfForceLayout)) force = true;
   int32_t give = amount;
   const int64_t wanted = int64_t(child.Height()) + amount;
   if (wanted > child.HeightLimit) {

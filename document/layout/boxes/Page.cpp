@@ -4,7 +4,8 @@
 #include <unordered_set>
 
 #include "document/layout/boxes/Box.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Line.h"
@@ -150,7 +151,7 @@ int32_t TPage::GetBodyBottomMargin() const {
 }
 
 void TPage::ClearEditedHeaderFooter() {
-  TField* edited = Doc ? Doc->EditedHeaderFooter : nullptr;
+  TField* edited = Doc ? DocSections(*Doc).EditedHeaderFooter : nullptr;
   if (!edited) return;
   if (edited == HeaderShown && HeaderArea) ReleaseChildren(HeaderArea);
   if (edited == FooterShown && FooterArea) ReleaseChildren(FooterArea);

@@ -10,7 +10,12 @@
 #include "document/layout/boxes/BoxLayout.h"
 #include "document/layout/boxes/PageFields.h"
 #include "document/layout/boxes/ShapeLayout.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
@@ -41,26 +46,26 @@ void TPageList::ReleaseFrom(int32_t index) {
 namespace {
 
 TPageList& Pages(TDoc& doc) {
-  if (!doc.PageList) doc.PageList = std::make_shared<TPageList>();
-  return *doc.PageList;
+  if (!DocView(doc).PageList) DocView(doc).PageList = std::make_shared<TPageList>();
+  return *DocView(doc).PageList;
 }
 
-bool IsPrint(const TDoc& doc) { return doc.ViewMode == vmPrintLayout; }
+bool IsPrint(const TDoc& doc) { return DocView(doc).ViewMode == vmPrintLayout; }
 
 bool LineEndsPar(const TLine& line) { return line.FirstChar + line.Count >= line.Par->CharCount; }
 
 bool IsParFullyPlaced(TDoc& doc, int32_t p) {
   p = GetDocViewService().VisibleParIndex(doc, p);
-  if (p < 0 || p >= doc.ParCount()) return false;
-  TPar& par = *doc.GetPar(p);
+  if (p < 0 || p >= DocCore(doc).ParCount()) return false;
+  TPar& par = *DocCore(doc).GetPar(p);
   if (par.GetLineCount() == 0) return false;
   const TLine& last = *static_cast<const TLine*>(par.Lines->Last());
   return last.Box != nullptr && LineEndsPar(last);
 }
 
 bool IsMainTextPlaced(TDoc& doc) {
-  const int32_t last = doc.GetStoryEnd(stMain);
-  return last < doc.StoryStart(stMain) || IsParFullyPlaced(doc, last);
+  const int32_t last = DocCore(doc).GetStoryEnd(stMain);
+  return last < DocCore(doc).StoryStart(stMain) || IsParFullyPlaced(doc, last);
 }
 
 bool IsTextFullyPlaced(TDoc& doc) {
@@ -92,27 +97,27 @@ TTextPos MainTextCut{-1, 0};
 bool IsLiveLine(TDoc& doc, const TLine& line) {
   if (!line.Par) return false;
   const int32_t p = line.Par->GetIndex();
-  return p >= 0 && p < doc.ParCount() && doc.GetPar(p) == line.Par;
+  return p >= 0 && p < DocCore(doc).ParCount() && DocCore(doc).GetPar(p) == line.Par;
 }
 
 // The paragraph whose section a new page or body continues with.
 int32_t NextParToPlace(TDoc& doc, const TLine* last) {
-  if (!last) return doc.StoryStart(stMain);
+  if (!last) return DocCore(doc).StoryStart(stMain);
   const int32_t p = LastPlacedPar(doc, *last);
-  if (LineEndsPar(*last) && p < doc.GetStoryEnd(stMain)) return p + 1;
+  if (LineEndsPar(*last) && p < DocCore(doc).GetStoryEnd(stMain)) return p + 1;
   return p;
 }
 
 TSection* SectionEndedBy(TDoc& doc, const TLine* last) {
   if (!last || !LineEndsPar(*last)) return nullptr;
-  return doc.GetPar(LastPlacedPar(doc, *last))->GetEndingSection();
+  return DocCore(doc).GetPar(LastPlacedPar(doc, *last))->GetEndingSection();
 }
 
 }  // namespace
 
 std::pair<int32_t, int32_t> CollapsedRangeAt(TDoc& doc, int32_t par) {
   TDocViewService& view = GetDocViewService();
-  if (par < 0 || par >= doc.ParCount() || !view.IsParHidden(doc, par)) return {-1, -1};
+  if (par < 0 || par >= DocCore(doc).ParCount() || !view.IsParHidden(doc, par)) return {-1, -1};
   for (const std::pair<int32_t, int32_t>& r : view.CollapsedRanges(doc))
     if (r.first == par && r.second >= par) return r;
   return {-1, -1};
@@ -122,17 +127,17 @@ int32_t LastPlacedPar(TDoc& doc, const TLine& line) {
   const int32_t p = line.Par->GetIndex();
   if (!LineEndsPar(line)) return p;
   const int32_t last = CollapsedRangeAt(doc, p + 1).second;
-  return last >= 0 ? std::min(last, doc.GetStoryEnd(stMain)) : p;
+  return last >= 0 ? std::min(last, DocCore(doc).GetStoryEnd(stMain)) : p;
 }
 
-int32_t GetPageCount(TDoc& doc) { return doc.PageList ? doc.PageList->Count() : 0; }
+int32_t GetPageCount(TDoc& doc) { return DocView(doc).PageList ? DocView(doc).PageList->Count() : 0; }
 
 TPage* GetPage(TDoc& doc, int32_t n) {
-  if (!doc.PageList || n < 0 || n >= doc.PageList->Count()) return nullptr;
-  return doc.PageList->Page(n);
+  if (!DocView(doc).PageList || n < 0 || n >= DocView(doc).PageList->Count()) return nullptr;
+  return DocView(doc).PageList->Page(n);
 }
 
-bool IsPaginationComplete(TDoc& doc) { return doc.PageList && doc.PageList->Complete; }
+bool IsPaginationComplete(TDoc& doc) { return DocView(doc).PageList && DocView(doc).PageList->Complete; }
 
 int32_t PageOfLine(const TLine& line) {
   const TBox* box = static_cast<const TBox*>(line.Box);
@@ -143,8 +148,8 @@ int32_t PageOfLine(const TLine& line) {
 }
 
 int32_t PageOfPar(TDoc& doc, int32_t par) {
-  if (par < 0 || par >= doc.ParCount()) return -1;
-  const TPar& p = *doc.GetPar(par);
+  if (par < 0 || par >= DocCore(doc).ParCount()) return -1;
+  const TPar& p = *DocCore(doc).GetPar(par);
   for (int32_t i = 0; i < p.GetLineCount(); ++i) {
     const TLine& line = *static_cast<const TLine*>(p.Lines->Items(i));
     if (line.Box) return PageOfLine(line);
@@ -175,8 +180,8 @@ bool HoldsOnlyLiveLines(const TBox& box, const std::unordered_set<const TPar*>& 
 int32_t FirstPageWithStaleLine(TDoc& doc) {
   if (GetPageCount(doc) == 0) return -1;
   std::unordered_set<const TPar*> pars;
-  pars.reserve(static_cast<size_t>(doc.ParCount()));
-  for (int32_t i = 0; i < doc.ParCount(); ++i) pars.insert(doc.GetPar(i));
+  pars.reserve(static_cast<size_t>(DocCore(doc).ParCount()));
+  for (int32_t i = 0; i < DocCore(doc).ParCount(); ++i) pars.insert(DocCore(doc).GetPar(i));
   for (int32_t k = 0; k < GetPageCount(doc); ++k)
     if (TPage* page = GetPage(doc, k); page && !HoldsOnlyLiveLines(*page, pars)) return k;
   return -1;
@@ -202,9 +207,9 @@ TLine* FindLastPlacedLine(TDoc& doc) {
 }
 
 void DiscardLayout(TDoc& doc) {
-  if (doc.PageList) doc.PageList->ReleaseFrom(0);
-  for (int32_t i = 0; i < doc.ParCount(); ++i) {
-    TPar& par = *doc.GetPar(i);
+  if (DocView(doc).PageList) DocView(doc).PageList->ReleaseFrom(0);
+  for (int32_t i = 0; i < DocCore(doc).ParCount(); ++i) {
+    TPar& par = *DocCore(doc).GetPar(i);
     par.FreeLines();
     par.Flags &= ~pfLaidOut;
   }
@@ -212,16 +217,16 @@ void DiscardLayout(TDoc& doc) {
 
 void CollectSectionEndnotes(TPage& page, TSection& section) {
   TDoc& doc = *page.Doc;
-  const int32_t last = doc.SectionCount() - 1;
+  const int32_t last = DocSections(doc).SectionCount() - 1;
   if (section.PageParams.NoEndnotes == 1 && section.Index != last) return;
   int32_t first = section.Index;
-  while (first > 0 && doc.GetSection(first - 1)->PageParams.NoEndnotes == 1) --first;
+  while (first > 0 && DocSections(doc).GetSection(first - 1)->PageParams.NoEndnotes == 1) --first;
   TDocViewService& view = GetDocViewService();
-  const int32_t from = doc.GetSection(first)->FirstPar;
-  const int32_t to = std::min(section.LastPar, doc.ParCount() - 1);
+  const int32_t from = DocSections(doc).GetSection(first)->FirstPar;
+  const int32_t to = std::min(section.LastPar, DocCore(doc).ParCount() - 1);
   for (int32_t p = std::max(from, 0); p <= to; ++p) {
     if (view.IsParHidden(doc, p)) continue;
-    const TPar& par = *doc.GetPar(p);
+    const TPar& par = *DocCore(doc).GetPar(p);
     const uint8_t* at = par.Text->Data();
     const uint8_t* end = at + par.Text->Length();
     for (; at < end; at += ItemSizeAt(at)) {
@@ -229,7 +234,7 @@ void CollectSectionEndnotes(TPage& page, TSection& section) {
       const TField* f = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(at)));
       if (!f || f->Kind != fkNoteReference || !f->Link || f->Link->NoteClass != 1) continue;
       TTextRange r;
-      doc.GetFieldRange(f->Link, r);
+      DocFields(doc).GetFieldRange(f->Link, r);
       EnsureFragment(page.PendingEndnotes);
       if (IsCaretFragment(page.PendingEndnotes)) page.PendingEndnotes->SetCount(0);
       page.PendingEndnotes->Insert(page.PendingEndnotes->Count(), r);
@@ -254,7 +259,7 @@ std::vector<void*> TakeShapes(TPage& page) {
 void LayoutRangeWithShapes(TBox& box, TTextRange range) {
   TPage& page = *box.Page;
   TDoc& doc = *page.Doc;
-  if (doc.FloatingShapes.empty()) {
+  if (DocObjects(doc).FloatingShapes.empty()) {
     (void)LayoutBox(box, range);
     return;
   }
@@ -271,7 +276,7 @@ void LayoutRangeWithShapes(TBox& box, TTextRange range) {
 
 void LayoutHeaderFooter(TPage& page, TSection& section, int slot) {
   TDoc& doc = *page.Doc;
-  TField* container = doc.GetHeaderFooter(section.Index, slot);
+  TField* container = DocSections(doc).GetHeaderFooter(section.Index, slot);
   if (!container) return;
   const TPageParams& g = page.Section ? page.Section->PageParams : section.PageParams;
   const bool footer = slot == hfFooter || slot == hfEvenFooter || slot == hfFirstFooter;
@@ -290,7 +295,7 @@ void LayoutHeaderFooter(TPage& page, TSection& section, int slot) {
   else
     page.Insert(0, area);
   TTextRange range;
-  doc.GetFieldRange(container, range);
+  DocFields(doc).GetFieldRange(container, range);
   UpdatePageFields(doc, page.PageIndex, range);
   const std::vector<void*> kept = TakeShapes(page);
   LayoutRangeWithShapes(*area, range);
@@ -325,11 +330,11 @@ void LayoutHeaderFooter(TPage& page, TSection& section, int slot) {
 void LayoutHeadersFooters(TPage& page) {
   TDoc& doc = *page.Doc;
   const int32_t next = NextParToPlace(doc, FindLastPlacedLine(doc));
-  TSection* section = doc.GetPageGroupSection(next);
+  TSection* section = DocSections(doc).GetPageGroupSection(next);
   if (!section) return;
   int header = hfHeader, footer = hfFooter;
   const TPageParams& g = section->PageParams;
-  if (g.TitlePage == 1 && !doc.GetPar(section->FirstPar)->IsPlaced()) {
+  if (g.TitlePage == 1 && !DocCore(doc).GetPar(section->FirstPar)->IsPlaced()) {
     header = hfFirstHeader;
     footer = hfFirstFooter;
   } else if (g.OddEvenHeaders == 1 && (page.PageIndex + 1) % 2 == 0) {
@@ -363,7 +368,7 @@ void RelayoutHeaderFooter(TPage& page, TField* container) {
   ResetLayoutState();
   ReleaseChildren(area);
   TTextRange range;
-  doc.GetFieldRange(container, range);
+  DocFields(doc).GetFieldRange(container, range);
   UpdatePageFields(doc, page.PageIndex, range);
   // The page keeps the shapes it had: those of its header and footer are
   // among them already.
@@ -392,7 +397,7 @@ void NumberPageNotes(TPage& page, const TSection& section, const TLine* last, bo
   TDoc& doc = *page.Doc;
   const TPage* holder = last ? GetPage(doc, PageOfLine(*last)) : nullptr;
   if (!holder) {
-    const TSection& first = doc.GetSection(0) ? *doc.GetSection(0) : section;
+    const TSection& first = DocSections(doc).GetSection(0) ? *DocSections(doc).GetSection(0) : section;
     page.NextFootnote = first.Footnotes.StartNumber;
     page.NextEndnote = first.Endnotes.StartNumber;
     return;
@@ -444,8 +449,8 @@ void MakeColumn(TPage& page, TBox& body, TSection& section, int32_t i, int32_t c
 }
 
 int32_t MainStoryEndOffset(TDoc& doc) {
-  const int32_t last = doc.GetStoryEnd(stMain);
-  return last >= 0 ? doc.GetParLength(last) : 0;
+  const int32_t last = DocCore(doc).GetStoryEnd(stMain);
+  return last >= 0 ? DocCore(doc).GetParLength(last) : 0;
 }
 
 }  // namespace
@@ -477,8 +482,8 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
     TLine* last = FindLastPlacedLine(doc);
     TSection* ended = SectionEndedBy(doc, last);
     if (i == 0) {
-      section = doc.GetSectionOfPar(NextParToPlace(doc, last));
-      if (!section) section = doc.GetSection(0);
+      section = DocSections(doc).GetSectionOfPar(NextParToPlace(doc, last));
+      if (!section) section = DocSections(doc).GetSection(0);
       if (!section) break;
       columns = print ? ColumnCount(*section) : 1;
       NumberPageNotes(page, *section, last, ended != nullptr);
@@ -505,13 +510,13 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
     }
     if (notesFill) continue;
     // The range to place.
-    TTextPos start{doc.StoryStart(stMain), 0};
+    TTextPos start{DocCore(doc).StoryStart(stMain), 0};
     if (last) {
       const int32_t p = last->Par->GetIndex();
-      if (doc.IsTablePar(p)) {
+      if (DocTables(doc).IsTablePar(p)) {
         TBox* t = static_cast<TBox*>(last->Box)->GetTableBox();
         TTextRange table;
-        doc.GetTableRange(p, table);
+        DocTables(doc).GetTableRange(p, table);
         start = (t && (t->Flags & bfTableEnds)) ? TTextPos{table.End.Pos.Par + 1, 0} : table.Start.Pos;
       } else if (LineEndsPar(*last)) {
         start = TTextPos{LastPlacedPar(doc, *last) + 1, 0};
@@ -520,7 +525,8 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
       }
     }
     range.Start.Pos = start;
-    range.End.Pos = MainTextCut.Par >= 0 ? MainTextCut : TTextPos{doc.GetStoryEnd(stMain), MainStoryEndOffset(doc)};
+    range.End.Pos =
+        MainTextCut.Par >= 0 ? MainTextCut : TTextPos{DocCore(doc).GetStoryEnd(stMain), MainStoryEndOffset(doc)};
     page.PushSnapshot();
     TBox* area = column.GetAreaBox(akMain);
     const uint32_t f = LayoutBox(*area, range);
@@ -551,8 +557,8 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
     if (f & lrUsedUp) {
       // The text is done: endnotes that go to the end of the document
       // follow it.
-      TSection* lastSection = doc.GetSection(doc.SectionCount() - 1);
-      const int32_t first = doc.StoryStart(stEndnotes), last = doc.GetStoryEnd(stEndnotes);
+      TSection* lastSection = DocSections(doc).GetSection(DocSections(doc).SectionCount() - 1);
+      const int32_t first = DocCore(doc).StoryStart(stEndnotes), last = DocCore(doc).GetStoryEnd(stEndnotes);
       if (print && lastSection && lastSection->Endnotes.Position == 0) {
         CollectSectionEndnotes(page, *lastSection);
         (void)LayoutPendingNotes(column, akEndnotes);
@@ -560,7 +566,7 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
       } else if (print && lastSection && lastSection->Endnotes.Position == 3 && last >= first) {
         EnsureFragment(page.PendingEndnotes);
         page.PendingEndnotes->SetCount(0);
-        page.PendingEndnotes->Add(first, 0, last, doc.GetParLength(last));
+        page.PendingEndnotes->Add(first, 0, last, DocCore(doc).GetParLength(last));
         (void)LayoutPendingNotes(column, akEndnotes);
         if (HasPendingNotes(page.PendingEndnotes) && i + 1 < columns) continue;
       }
@@ -581,7 +587,7 @@ int LayoutSectionBody(TPage& page, int32_t heightLimit) {
     column.ColumnSpare = static_cast<uint16_t>(std::clamp(granted, 0, 65535));
   }
   if (!section) return 1;
-  const int32_t mainEnd = doc.GetStoryEnd(stMain);
+  const int32_t mainEnd = DocCore(doc).GetStoryEnd(stMain);
   if (section->LastPar >= mainEnd) return 1;
   if (!breakMet) return 1;
   TLine* last = FindLastPlacedLine(doc);
@@ -607,7 +613,7 @@ int LayoutPageBody(TPage& page) {
   // shape kept.
   auto layOut = [&page, &doc, snapshot](int32_t limit) {
     int r = LayoutSectionBody(page, limit);
-    for (int attempt = 0; r == 2 && !doc.FloatingShapes.empty() && attempt < MaxShapeAttempts; ++attempt) {
+    for (int attempt = 0; r == 2 && !DocObjects(doc).FloatingShapes.empty() && attempt < MaxShapeAttempts; ++attempt) {
       RestoreForRetry(page, snapshot);
       r = LayoutSectionBody(page, limit);
     }
@@ -618,7 +624,7 @@ int LayoutPageBody(TPage& page) {
     TBox* body = lastBody();
     int32_t lo = 1, hi = body ? body->Height() : 1;
     {
-      TPushedMode balancing(doc, mfBalancingColumns);
+      TPushedMode balancing(DocCore(doc), mfBalancingColumns);
       while (lo < hi) {
         const int32_t mid = lo + (hi - lo) / 2;
         page.RestoreSnapshot();
@@ -702,7 +708,7 @@ void LayoutPageWithShapes(TPage& page) {
       if ((r = LayoutPageBody(page)) != 0) break;
     if (r == 2) {
       if (remembered && !anchorPlaced(remembered) &&
-          !(remembered->AnchorPar == doc.GetPar(0) && remembered->AnchorOffset == 0))
+          !(remembered->AnchorPar == DocCore(doc).GetPar(0) && remembered->AnchorOffset == 0))
         page.DeferredShapes->Add(remembered);
       remembered = page.Shapes->Count() > 0 ? static_cast<TShape*>(page.Shapes->Last()) : nullptr;
       RestoreForRetry(page, snapshot);
@@ -713,11 +719,11 @@ void LayoutPageWithShapes(TPage& page) {
     // before the anchor and the shape waits for the next page.
     const int32_t p = remembered->AnchorPar ? remembered->AnchorPar->GetIndex() : -1;
     if (p < 0) break;
-    const int32_t length = doc.GetParLength(p);
+    const int32_t length = DocCore(doc).GetParLength(p);
     if (remembered->AnchorOffset > 0 && remembered->AnchorOffset < length - 1)
       MainTextCut = TTextPos{p, remembered->AnchorOffset};
-    else if (p > doc.StoryStart(stMain))
-      MainTextCut = TTextPos{p - 1, doc.GetParLength(p - 1)};
+    else if (p > DocCore(doc).StoryStart(stMain))
+      MainTextCut = TTextPos{p - 1, DocCore(doc).GetParLength(p - 1)};
     else
       break;
     page.DeferredShapes->Add(remembered);
@@ -739,9 +745,9 @@ void LayoutPageWithShapes(TPage& page) {
 void Paginate(TDoc& doc, int32_t fromPage, int32_t toPage) {
   // A header or footer being laid out for a page belongs to a pagination
   // under way: what its fields ask about pages never starts another one.
-  if (doc.Mode(mfUpdatingPageFields)) return;
+  if (DocCore(doc).Mode(mfUpdatingPageFields)) return;
   TPageList& list = Pages(doc);
-  doc.UpdateSectionTable();
+  DocSections(doc).UpdateSectionTable();
   fromPage = std::clamp(fromPage, 0, list.Count());
   list.ReleaseFrom(fromPage);
   // The pages go on from the last line placed before them; a page whose
@@ -750,16 +756,16 @@ void Paginate(TDoc& doc, int32_t fromPage, int32_t toPage) {
   for (TLine* last = FindLastPlacedLine(doc); last && !IsLiveLine(doc, *last) && fromPage > 0;
        last = FindLastPlacedLine(doc))
     list.ReleaseFrom(--fromPage);
-  doc.SetMode(mfPaginationComplete, false);
-  doc.SetMode(mfPaginationAux, false);
-  TPushedMode paginating(doc, mfPaginating);
+  DocCore(doc).SetMode(mfPaginationComplete, false);
+  DocCore(doc).SetMode(mfPaginationAux, false);
+  TPushedMode paginating(DocCore(doc), mfPaginating);
   ResetLayoutState();
   int emptyPages = 0;
   for (;;) {
     if (IsTextFullyPlaced(doc)) {
       list.Complete = true;
-      doc.SetMode(mfPaginationComplete, true);
-      doc.KeepShownPageTotal = false;
+      DocCore(doc).SetMode(mfPaginationComplete, true);
+      DocView(doc).KeepShownPageTotal = false;
       break;
     }
     if (list.Count() > toPage) break;
@@ -772,18 +778,19 @@ void Paginate(TDoc& doc, int32_t fromPage, int32_t toPage) {
       if (HasPendingNotes(previous->PendingEndnotes)) page->PendingEndnotes = CloneFragment(*previous->PendingEndnotes);
     }
     list.Append(page);
-    page->Section = doc.GetPageGroupSection(NextParToPlace(doc, before));
-    if (!page->Section) page->Section = doc.GetSection(0);
+    page->Section = DocSections(doc).GetPageGroupSection(NextParToPlace(doc, before));
+    if (!page->Section) page->Section = DocSections(doc).GetSection(0);
     const TPageParams& g = page->Section->PageParams;
     if (IsPrint(doc)) {
       page->Twips = Rect(0, 0, g.PageWidth, g.PageHeight);
       page->Margins.Top = g.TopMargin;
       page->Margins.Bottom = g.BottomMargin;
-      if (!doc.Mode(mfDialogSample)) LayoutHeadersFooters(*page);
+      if (!DocCore(doc).Mode(mfDialogSample)) LayoutHeadersFooters(*page);
     } else {
-      page->Twips = Rect(0, 0, g.TextWidth, doc.FloatingShapes.empty() ? DraftPageHeight : DraftPageHeightWithShapes);
+      page->Twips =
+          Rect(0, 0, g.TextWidth, DocObjects(doc).FloatingShapes.empty() ? DraftPageHeight : DraftPageHeightWithShapes);
     }
-    if (doc.FloatingShapes.empty()) {
+    if (DocObjects(doc).FloatingShapes.empty()) {
       int bodies = 0;
       while (LayoutPageBody(*page) == 0 && ++bodies < 10000) {
       }

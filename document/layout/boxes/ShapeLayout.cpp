@@ -5,7 +5,9 @@
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/lines/LineBreaker.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/shapes/ShapePlacement.h"
@@ -15,7 +17,7 @@
 
 namespace {
 
-bool IsDraft(const TDoc& doc) { return doc.ViewMode == vmDraft || doc.ViewMode == vmDraftWrapped; }
+bool IsDraft(const TDoc& doc) { return DocView(doc).ViewMode == vmDraft || DocView(doc).ViewMode == vmDraftWrapped; }
 
 int32_t AnchorIndex(const TShape& shape) { return shape.AnchorPar ? shape.AnchorPar->GetIndex() : -1; }
 
@@ -29,7 +31,7 @@ bool BelongsTo(TBox& lineBox, const TShape& shape) {
     const TTextRange& r = static_cast<TCellBox*>(cell)->CellRange;
     return anchor >= r.Start.Pos.Par && anchor <= r.End.Pos.Par;
   }
-  return anchor < 0 || !doc.IsTablePar(anchor);
+  return anchor < 0 || !DocTables(doc).IsTablePar(anchor);
 }
 
 TPlacementFrame MakeFrame(TBox& lineBox, int32_t par) {
@@ -49,7 +51,7 @@ TPlacementFrame MakeFrame(TBox& lineBox, int32_t par) {
   f.BodyTop = page.GetBodyTop();
   f.BodyBottom = page.GetBodyBottomMargin();
   f.PageIndex = page.PageIndex;
-  f.InTable = doc.IsTablePar(par);
+  f.InTable = DocTables(doc).IsTablePar(par);
   f.DraftView = IsDraft(doc);
   f.HeaderFooterArea = lineBox.AreaKind == akHeaderFooter;
   f.FooterArea = lineBox.IsInFooterArea();
@@ -60,7 +62,7 @@ TPlacementFrame MakeFrame(TBox& lineBox, int32_t par) {
   f.BoxOffsetX = origin.X;
   f.BoxOffsetY = origin.Y;
   f.AnchorLineY = lineBox.FillPos;
-  const TPar& p = *doc.GetPar(par);
+  const TPar& p = *DocCore(doc).GetPar(par);
   const int32_t left = ParFormatGetProp(p.Format, ppLeftIndent);
   const int32_t right = ParFormatGetProp(p.Format, ppRightIndent);
   f.LeftIndent = left == UndefinedProp ? 0 : left;
@@ -195,8 +197,8 @@ bool GetShapePlacementFrame(TShape& shape, TPlacementFrame& frame) {
 }
 
 bool GetPlacementFrameAt(TDoc& doc, const TTextPos& at, TPlacementFrame& frame) {
-  if (at.Par < 0 || at.Par >= doc.ParCount()) return false;
-  TPar& par = *doc.GetPar(at.Par);
+  if (at.Par < 0 || at.Par >= DocCore(doc).ParCount()) return false;
+  TPar& par = *DocCore(doc).GetPar(at.Par);
   TLine* line = nullptr;
   for (int32_t i = 0; i < par.GetLineCount(); ++i) {
     TLine* l = static_cast<TLine*>(par.Lines->Items(i));

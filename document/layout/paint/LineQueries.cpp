@@ -2,7 +2,9 @@
 // it, whether it starts its paragraph, its row and the notes it refers to.
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
@@ -25,8 +27,8 @@ void TLine::GetRange(TTextRange& range) {
 }
 
 bool TLine::GetSelectedRanges(int32_t& first, int32_t& last) {
-  if (!Par || !Par->Doc || !Par->Doc->Selection) return false;
-  const TCompoundFragment& sel = *Par->Doc->Selection;
+  if (!Par || !Par->Doc || !DocSelection(*Par->Doc).Selection) return false;
+  const TCompoundFragment& sel = *DocSelection(*Par->Doc).Selection;
   if (IsCaretFragment(&sel)) return false;
   TTextRange line;
   GetRange(line);
@@ -100,7 +102,7 @@ void TLine::CollectNoteRanges(bool endnotes, TCompoundFragment& fragment) {
     if (!ref || ref->Kind != fkNoteReference || !ref->Link) continue;
     if ((ref->Link->NoteClass == 1) != endnotes) continue;
     TTextRange body;
-    doc.GetFieldRange(ref->Link, body);
+    DocFields(doc).GetFieldRange(ref->Link, body);
     const bool empty = fragment.Count() == 1 && fragment.GetItem(0)->Start.Pos == fragment.GetItem(0)->End.Pos &&
                        fragment.GetItem(0)->Start.Pos == TTextPos{};
     if (empty) fragment.SetCount(0);

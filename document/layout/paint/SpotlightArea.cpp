@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "document/layout/boxes/Box.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
@@ -15,8 +17,8 @@ TSpotlightRangeSource gSource = nullptr;
 
 // The placed line that holds a position; nil when there is none.
 TLine* PlacedLineAt(TDoc& doc, const TTextPos& pos, bool preferEarlier) {
-  if (pos.Par < 0 || pos.Par >= doc.ParCount()) return nullptr;
-  TPar& par = *doc.GetPar(pos.Par);
+  if (pos.Par < 0 || pos.Par >= DocCore(doc).ParCount()) return nullptr;
+  TPar& par = *DocCore(doc).GetPar(pos.Par);
   if (par.GetLineCount() == 0) return nullptr;
   const int32_t i = par.FindLineOfChar(pos.Offset, preferEarlier ? 0 : LineNotLocated, preferEarlier);
   if (i < 0 || i >= par.GetLineCount()) return nullptr;
@@ -42,7 +44,7 @@ bool GetSpotlightArea(TDoc& doc, const TTextRange& range, int32_t minHeight, TRe
   if (!first || !last) return false;
   TBox& firstBox = *static_cast<TBox*>(first->Box);
   TBox& lastBox = *static_cast<TBox*>(last->Box);
-  const bool draft = doc.ViewMode != vmPrintLayout;
+  const bool draft = DocView(doc).ViewMode != vmPrintLayout;
   TBox* column = firstBox.GetCellBox();
   if (!column) column = firstBox.GetColumn();
   if (!draft && first != last) {
@@ -50,17 +52,17 @@ bool GetSpotlightArea(TDoc& doc, const TTextRange& range, int32_t minHeight, TRe
     if (!other) other = lastBox.GetColumn();
     if (other != column) return false;
   }
-  const TPoint o = doc.ViewOrigin;
-  const TPoint offset = doc.Window ? doc.Window->ClientOffset() : TPoint{};
+  const TPoint o = DocView(doc).ViewOrigin;
+  const TPoint offset = DocState(doc).Window ? DocState(doc).Window->ClientOffset() : TPoint{};
   auto toWindow = [&](const TBox& box, int32_t y) {
     const TPoint p = box.GetDocPixelOrigin();
     return p.Y + box.MarginsPx.Top + y - o.Y + offset.Y;
   };
-  area.Top = toWindow(firstBox, doc.TwipsToPixelsY(first->Y)) - 1;
-  area.Bottom = toWindow(lastBox, doc.TwipsToPixelsY(last->Y)) + last->GetPixelHeight() + 1;
+  area.Top = toWindow(firstBox, DocView(doc).TwipsToPixelsY(first->Y)) - 1;
+  area.Bottom = toWindow(lastBox, DocView(doc).TwipsToPixelsY(last->Y)) + last->GetPixelHeight() + 1;
   if (draft && !firstBox.GetCellBox()) {
     area.Left = offset.X;
-    area.Right = offset.X + (doc.Window ? doc.Window->ClientWidth() : 0);
+    area.Right = offset.X + (DocState(doc).Window ? DocState(doc).Window->ClientWidth() : 0);
   } else if (column) {
     const TPoint c = column->GetDocPixelOrigin();
     area.Left = c.X - o.X + offset.X;

@@ -5,59 +5,64 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
 
-void TLayoutViewService::ArrangePages(TDoc& doc) { doc.ArrangePages(); }
+void TLayoutViewService::ArrangePages(TDoc& doc) { DocView(doc).ArrangePages(); }
 
 void TLayoutViewService::DropLinesAndPages(TDoc& doc) {
   DiscardLayout(doc);
-  doc.SetMode(mfPaginationComplete, false);
+  DocCore(doc).SetMode(mfPaginationComplete, false);
 }
 
-void TLayoutViewService::ResetPagination(TDoc& doc) { doc.ResetPagination(); }
+void TLayoutViewService::ResetPagination(TDoc& doc) { DocView(doc).ResetPagination(); }
 
-void TLayoutViewService::RefreshLayout(TDoc& doc) { doc.RefreshLayout(); }
+void TLayoutViewService::RefreshLayout(TDoc& doc) { DocView(doc).RefreshLayout(); }
 
 void TLayoutViewService::PaginateToEnd(TDoc& doc) {
   PaginateAll(doc);
-  doc.ArrangePages();
+  DocView(doc).ArrangePages();
 }
 
 void TLayoutViewService::RelocateCaret(TDoc& doc) {
-  const int32_t par = std::clamp(doc.Caret.Pos.Par, 0, std::max(doc.ParCount() - 1, 0));
-  if (doc.ParCount() > 0) EnsureParLaidOut(doc, par);
+  const int32_t par = std::clamp(DocSelection(doc).Caret.Pos.Par, 0, std::max(DocCore(doc).ParCount() - 1, 0));
+  if (DocCore(doc).ParCount() > 0) EnsureParLaidOut(doc, par);
   const int32_t page = PageOfPar(doc, par);
-  if (page >= 0) doc.Caret.Page = page;
+  if (page >= 0) DocSelection(doc).Caret.Page = page;
 }
 
 bool TLayoutViewService::ScrollCaretPageIntoView(TDoc& /*doc*/) { return false; }
 
-void TLayoutViewService::Repaint(TDoc& doc) { doc.Repaint(); }
+void TLayoutViewService::Repaint(TDoc& doc) { DocView(doc).Repaint(); }
 
-TSize TLayoutViewService::DocumentExtent(TDoc& doc) { return doc.GetGeometry().Canvas; }
+TSize TLayoutViewService::DocumentExtent(TDoc& doc) { return DocView(doc).GetGeometry().Canvas; }
 
 TPoint TLayoutViewService::PagePosition(TDoc& doc, int32_t page) {
-  const TRect* r = doc.GetPageScreenRect(page);
+  const TRect* r = DocView(doc).GetPageScreenRect(page);
   return r ? TPoint{r->Left, r->Top} : TPoint{};
 }
 
 int32_t TLayoutViewService::TextLeftOnCaretPage(TDoc& doc) {
-  const int32_t page = std::max(doc.Caret.Page, 0);
-  const TRect* r = doc.GetPageScreenRect(page);
+  const int32_t page = std::max(DocSelection(doc).Caret.Page, 0);
+  const TRect* r = DocView(doc).GetPageScreenRect(page);
   if (!r) return 0;
   TSection* section = SectionOfPage(doc, std::min(page, std::max(GetPageCount(doc) - 1, 0)));
-  if (!section || doc.ViewMode != vmPrintLayout) return r->Left;
+  if (!section || DocView(doc).ViewMode != vmPrintLayout) return r->Left;
   TPageMargins margins;
-  doc.GetPageMargins(section->PageParams, page, margins);
+  DocView(doc).GetPageMargins(section->PageParams, page, margins);
   return r->Left + margins.LeftPx;
 }
 
 int32_t TLayoutViewService::PageGap() { return ::PageGap(); }
 
-int32_t TLayoutViewService::DraftSideMargin(TDoc& doc) { return doc.TwipsToPixelsX(doc.ComputeDocWidth().SideMargin); }
+int32_t TLayoutViewService::DraftSideMargin(TDoc& doc) {
+  return DocView(doc).TwipsToPixelsX(DocView(doc).ComputeDocWidth().SideMargin);
+}
 
 int32_t TLayoutViewService::PageCount(TDoc& doc) { return GetPageCount(doc); }
 
@@ -69,8 +74,8 @@ TSection* TLayoutViewService::SectionOfPage(TDoc& doc, int32_t page) {
 }
 
 int32_t TLayoutViewService::PageOfPos(TDoc& doc, const TTextPos& pos) {
-  if (pos.Par < 0 || pos.Par >= doc.ParCount()) return -1;
-  const TPar& par = *doc.GetPar(pos.Par);
+  if (pos.Par < 0 || pos.Par >= DocCore(doc).ParCount()) return -1;
+  const TPar& par = *DocCore(doc).GetPar(pos.Par);
   const TLine* found = nullptr;
   for (int32_t i = 0; i < par.GetLineCount(); ++i) {
     const TLine* line = static_cast<const TLine*>(par.Lines->Items(i));
@@ -100,22 +105,24 @@ bool TLayoutViewService::IsParHidden(TDoc& /*doc*/, int32_t /*par*/) { return fa
 int32_t TLayoutViewService::VisibleParIndex(TDoc& /*doc*/, int32_t par) { return par; }
 
 void TLayoutViewService::EnsureParLaidOut(TDoc& doc, int32_t par) {
-  if (par < 0 || par >= doc.ParCount()) return;
-  const TPar& p = *doc.GetPar(par);
+  if (par < 0 || par >= DocCore(doc).ParCount()) return;
+  const TPar& p = *DocCore(doc).GetPar(par);
   for (int32_t batch = 2; !p.IsPlaced() && !IsPaginationComplete(doc); batch *= 2) {
     const int32_t before = GetPageCount(doc);
     ::Paginate(doc, before, before + batch);
     if (GetPageCount(doc) == before || batch > (1 << 20)) break;
   }
-  doc.ArrangePages();
+  DocView(doc).ArrangePages();
 }
 
 void TLayoutViewService::Paginate(TDoc& doc, int32_t firstPage, int32_t lastPage) {
   ::Paginate(doc, firstPage, lastPage);
-  doc.ArrangePages();
+  DocView(doc).ArrangePages();
 }
 
-int32_t TLayoutViewService::LastVisiblePage(TDoc& doc) { return doc.Window ? doc.GetLastVisiblePage() : -1; }
+int32_t TLayoutViewService::LastVisiblePage(TDoc& doc) {
+  return DocState(doc).Window ? DocView(doc).GetLastVisiblePage() : -1;
+}
 
 int32_t TLayoutViewService::PageOfLine(TDoc& /*doc*/, const TLine& line) { return ::PageOfLine(line); }
 

@@ -5,19 +5,20 @@
 // view state; a document the user sees also has a window.
 //
 // TDoc is composed of facets (document/model/doc/facets/: text and
-// paragraphs, formats and styles, tables, lists, fields and contents,
-// objects and pictures, notes, sections with headers and footers,
-// selection and caret, undo, view and layout state, files), each a base
-// class that declares one role's methods and owns its state, over the core
-// of DocumentCore.h (the paragraph store, the character formats, the mode
-// flags); a unit that uses one facet includes that facet's header.  What
-// belongs to the document as a whole is declared here: its making and
-// ending, its state and window, spelling as the user types, the edit
-// dispatcher with its post-edit actions, the story fields, the properties
-// and the statistics.  Changes that can be undone (DoOperation and the
-// operations it runs, such as ApplySectionFormat) belong to the editing
-// layer, which declares them in the facet of their role (or here) and
-// defines them in its own files; model code never calls them.
+// paragraphs, formats and styles, tables, lists, fields and contents, objects
+// and pictures, notes, sections with headers and footers, selection and
+// caret, undo, view and layout state, files, and the state a command checks
+// and the edit dispatcher), each a base class that declares one role's
+// methods and owns its state, over the core of DocumentCore.h (the paragraph
+// store, the character formats, the mode flags); a unit that uses one facet
+// includes that facet's header.  What belongs to the document as a whole is
+// declared here: its making and ending, spelling as the user types, the story
+// fields, the properties and the statistics (its modified and read-only
+// state, its window and the edit dispatcher are the state facet,
+// DocState.h).  Changes that can be undone (DoOperation and the operations it
+// runs, such as ApplySectionFormat) belong to the editing layer, which
+// declares them in the facet of their role (or here) and defines them in its
+// own files; model code never calls them.
 #pragma once
 #include <bitset>
 #include <cstdint>
@@ -28,6 +29,7 @@
 #include "document/model/doc/DocProps.h"
 #include "document/model/doc/DocZoom.h"
 #include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
 #include "document/model/doc/facets/DocFields.h"
 #include "document/model/doc/facets/DocFiles.h"
 #include "document/model/doc/facets/DocFormats.h"
@@ -36,6 +38,7 @@
 #include "document/model/doc/facets/DocObjects.h"
 #include "document/model/doc/facets/DocSections.h"
 #include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/doc/facets/DocTables.h"
 #include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/facets/DocUndo.h"
@@ -121,7 +124,8 @@ class TDoc final : public TDocZoom,
                    public TDocObjects,
                    public TDocSelection,
                    public TDocView,
-                   public TDocFiles {
+                   public TDocFiles,
+                   public TDocState {
  public:
   // A document with one empty paragraph (no paragraph mark yet) in the main
   // story and section 0 with default settings; with makeWindow, and a
@@ -130,15 +134,6 @@ class TDoc final : public TDocZoom,
   ~TDoc();
   TDoc(const TDoc&) = delete;
   TDoc& operator=(const TDoc&) = delete;
-
-  // ---- State and queries
-  void SetModified(bool modified);
-  bool IsActive() const;
-  // Editing is refused unless the options allow editing read-only documents.
-  bool IsReadOnly() const;
-  // When read-only, tells the user so; true when read-only.
-  bool CheckReadOnly() const;
-  bool IsModifiedOrNew() const;
 
   // Sets up a new empty document: author, times, an empty first paragraph
   // with a paragraph mark, the default styles, the caret at the start.
@@ -151,13 +146,6 @@ class TDoc final : public TDocZoom,
 
   void EnterEmergencyScope();
   void LeaveEmergencyScope();
-
-  // ---- Data
-  uint8_t Modified = 0;
-  // The number of documents created so far in this run, this one included.
-  int32_t Serial;
-  // Window.
-  TDocWindow* Window = nullptr;
 
   // ---- Layout (the paragraph services of lines and spelling).
   // The first paragraph whose spelling must be checked again, -1 none.
@@ -198,41 +186,6 @@ class TDoc final : public TDocZoom,
   void ReleaseWindow();
 
  public:
-  // ---- Edit dispatcher, post-edit actions, caret and formatting runs (the
-  // editing layer: document/editing/dispatch, postedit, caret, formatruns)
-  // The one entry to change a document: runs the routine of an operation
-  // code (0 to 86, document/editing/dispatch/OperationCodes.h) as one named
-  // operation, then brings a windowed document up to date once and puts the
-  // operation on the undo list.  The argument pointers are the code's
-  // records; a nil one reads as zero.
-  void DoOperation(uint8_t code, void* data, const void* first, const void* second, const void* third,
-                   const void* fourth);
-  void DoSimpleOperation(uint8_t code) { DoOperation(code, nullptr, nullptr, nullptr, nullptr, nullptr); }
-  void DoDataOperation(uint8_t code, void* data) { DoOperation(code, data, nullptr, nullptr, nullptr, nullptr); }
-  void DoRangeOperation(uint8_t code, void* data, const void* first) {
-    DoOperation(code, data, first, nullptr, nullptr, nullptr);
-  }
-  void DoValueRangeOperation(uint8_t code, void* data, const void* first, const void* second) {
-    DoOperation(code, data, first, second, nullptr, nullptr);
-  }
-  void DoFullOperation(uint8_t code, void* data, const void* first, const void* second, const void* third) {
-    DoOperation(code, data, first, second, third, nullptr);
-  }
-  // When not 255 after a routine ran, the name index of its operation.
-  uint8_t OperationNameOverride = 255;
-  // Post-edit actions: the work an edit queues, done once per operation.
-  // The queue in use (the suspended one while recording is suspended).
-  TPostActions& GetPostActions();
-  void SaveSelectionToPostActions();
-  void MarkPageDirty(int32_t par);
-  // Re-breaks a paragraph whose text an edit changed (its lines, still in
-  // their boxes, not freed): when nothing moves only the paragraph is
-  // repainted, else the pages are laid out again from its page.
-  void ReformatPar(int32_t par);
-  void ApplyPostActions();
-  std::shared_ptr<TPostActions> PostActions;
-  std::shared_ptr<TPostActions> SuspendedPostActions;
-
   // ---- Headers, footers and notes (document/model/stories/).  Header and
   // footer containers, note references, note bodies and note numbers are
   // fields that the document owns from their making to its end, so undo
@@ -305,40 +258,3 @@ class TDoc final : public TDocZoom,
   // ---- Find and replace (proofing/search/): the document's search scope and state.
   std::shared_ptr<TDocSearchState> SearchState;
 };
-
-// Documents with and without a window.
-TDoc* NewWindowedDoc();
-TDoc* NewHeadlessDoc();
-// Frees a document unless it is one of the open documents.
-void FreeDocIfNotOpen(TDoc* doc);
-
-// Fields of a document.
-TField* NewFieldOfKind(uint8_t kind);
-TField* NewFieldOfType(uint8_t typeId);
-TField* NewBookmarkField(const std::u16string& name);
-
-// A name with control characters (and, for a file name, the characters that
-// file names may not hold) turned into spaces, trimmed.
-std::u16string MakeNameSafe(std::u16string_view name, bool forFileName);
-
-// The active document (set by the document window), nil when none.
-TDoc* GetActiveDoc();
-void SetActiveDoc(TDoc* doc);
-// The document being changed, for the emergency copy; nil outside changes.
-TDoc* GetEmergencyDoc();
-// The counter of untitled names (1 to 99), kept in the settings.
-extern int32_t UntitledNameCounter;
-
-// Comparators for TList::Sort: lists of paragraph positions (items point at
-// TTextPos), of fields by their range start, of index-entry texts compared
-// part by part at ":", of note references by kind then number.
-int CompareItemsByParIndex(const TList& list, int i, int j);
-int CompareFieldsByStart(const TList& list, int i, int j);
-int CompareIndexEntryTexts(const std::u16string& a, const std::u16string& b);
-int CompareNoteReferences(const TList& list, int i, int j);
-
-// Start-up of the document unit: format records, the active-document
-// service.  TrimDocumentPools gives pooled lines, boxes and fragments back
-// (the main window's memory check).
-void InitDocumentModule();
-void TrimDocumentPools();

@@ -54,8 +54,9 @@ TDocCore::TDocCore() : Pars(NewList()), CharFormats(NewMemory()) {
   FModeStack = static_cast<uint16_t*>(std::malloc(FModeStackCapacity));
 }
 
-TDoc::TDoc(bool makeWindow) : Serial(++DocumentCounter) {
+TDoc::TDoc(bool makeWindow) {
   FDoc = this;
+  Serial = ++DocumentCounter;
   Styles = new TStyleList(this);
   Selection = AcquireFragment();
   TDocumentHost& host = GetDocumentHost();
@@ -124,17 +125,31 @@ void TDoc::ReleaseWindow() {
 TDocCore& DocCore(TDoc& doc) { return doc; }
 const TDocCore& DocCore(const TDoc& doc) { return doc; }
 TDocFields& DocFields(TDoc& doc) { return doc; }
+const TDocFields& DocFields(const TDoc& doc) { return doc; }
 TDocFiles& DocFiles(TDoc& doc) { return doc; }
+const TDocFiles& DocFiles(const TDoc& doc) { return doc; }
 TDocFormats& DocFormats(TDoc& doc) { return doc; }
+const TDocFormats& DocFormats(const TDoc& doc) { return doc; }
 TDocLists& DocLists(TDoc& doc) { return doc; }
+const TDocLists& DocLists(const TDoc& doc) { return doc; }
 TDocNotes& DocNotes(TDoc& doc) { return doc; }
+const TDocNotes& DocNotes(const TDoc& doc) { return doc; }
 TDocObjects& DocObjects(TDoc& doc) { return doc; }
+const TDocObjects& DocObjects(const TDoc& doc) { return doc; }
 TDocSections& DocSections(TDoc& doc) { return doc; }
+const TDocSections& DocSections(const TDoc& doc) { return doc; }
 TDocSelection& DocSelection(TDoc& doc) { return doc; }
+const TDocSelection& DocSelection(const TDoc& doc) { return doc; }
 TDocTables& DocTables(TDoc& doc) { return doc; }
+const TDocTables& DocTables(const TDoc& doc) { return doc; }
 TDocText& DocText(TDoc& doc) { return doc; }
+const TDocText& DocText(const TDoc& doc) { return doc; }
 TDocUndo& DocUndo(TDoc& doc) { return doc; }
+const TDocUndo& DocUndo(const TDoc& doc) { return doc; }
+TDocState& DocState(TDoc& doc) { return doc; }
+const TDocState& DocState(const TDoc& doc) { return doc; }
 TDocView& DocView(TDoc& doc) { return doc; }
+const TDocView& DocView(const TDoc& doc) { return doc; }
 
 TPar* TDocCore::NewPar() { return new TPar(&Doc()); }
 
@@ -218,7 +233,7 @@ TDoc* GetActiveDoc() { return ActiveDoc; }
 
 void SetActiveDoc(TDoc* doc) { ActiveDoc = doc; }
 
-bool TDoc::IsActive() const { return ActiveDoc == this; }
+bool TDocState::IsActive() const { return ActiveDoc == &Doc(); }
 
 void InitDocumentModule() {
   static TModelActiveDocService service;

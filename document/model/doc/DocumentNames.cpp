@@ -117,9 +117,9 @@ TDocumentHost& GetDocumentHost() { return *Host; }
 // ---------------------------------------------------------------------------
 // Queries
 
-bool TDoc::IsReadOnly() const { return Mode(mfReadOnly) && !GetDocumentHost().AllowEditingReadOnly(); }
+bool TDocState::IsReadOnly() const { return Mode(mfReadOnly) && !GetDocumentHost().AllowEditingReadOnly(); }
 
-bool TDoc::CheckReadOnly() const {
+bool TDocState::CheckReadOnly() const {
   if (!IsReadOnly()) return false;
   ShowMessageBox(::Format(Txt(txtCommandUnavailableBecause), {Txt(txtReasonDocumentReadOnly)}), mkInformation, mbOK);
   return true;
@@ -131,7 +131,7 @@ bool TDocFiles::IsTemplate() const {
   return SameText(std::string_view(FilePath).substr(0, folder.size()), folder);
 }
 
-bool TDoc::IsModifiedOrNew() const { return Modified != 0 || Mode(mfNeverSaved); }
+bool TDocState::IsModifiedOrNew() const { return Modified != 0 || Mode(mfNeverSaved); }
 
 std::string TDocFiles::GetFilePath() const {
   TDocumentHost& host = GetDocumentHost();

@@ -348,7 +348,7 @@ void TDocView::RestoreViewZoom() {
 // ---------------------------------------------------------------------------
 // State
 
-void TDoc::SetModified(bool modified) {
+void TDocState::SetModified(bool modified) {
   const uint8_t value = modified ? 1 : 0;
   if (Modified == value) return;
   Modified = value;

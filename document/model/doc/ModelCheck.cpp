@@ -8,7 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Styles.h"
@@ -75,7 +79,7 @@ class TChecker {
     if (!CheckStories()) return FReport;
     bool tablesChanged = CheckParagraphEnds();
     for (int s = 0; s < StoryCount; ++s) tablesChanged = CheckTables(s) || tablesChanged;
-    if (tablesChanged) FDoc.ClearTableCaches();
+    if (tablesChanged) DocTables(FDoc).ClearTableCaches();
     CheckStyles();
     for (std::string& what : FReferences.Repaired) FReport.Repaired.push_back(std::move(what));
     for (std::string& what : FReferences.Faults) FReport.Faults.push_back(std::move(what));
@@ -100,19 +104,20 @@ class TChecker {
   bool CheckStories() {
     int64_t sum = 0;
     for (int s = 0; s < StoryCount; ++s) {
-      if (FDoc.StoryCounts[s] < 0) {
+      if (DocCore(FDoc).StoryCounts[s] < 0) {
         Found("story " + std::to_string(s) + " has a negative paragraph count", false);
         return false;
       }
-      sum += FDoc.StoryCounts[s];
+      sum += DocCore(FDoc).StoryCounts[s];
     }
-    if (sum != FDoc.ParCount()) {
-      Found("the stories hold " + std::to_string(sum) + " paragraphs, the document " + std::to_string(FDoc.ParCount()),
+    if (sum != DocCore(FDoc).ParCount()) {
+      Found("the stories hold " + std::to_string(sum) + " paragraphs, the document " +
+                std::to_string(DocCore(FDoc).ParCount()),
             false);
       return false;
     }
-    for (int32_t i = 0; i < FDoc.ParCount(); ++i)
-      if (!FDoc.GetPar(i) || !FDoc.GetPar(i)->Text) {
+    for (int32_t i = 0; i < DocCore(FDoc).ParCount(); ++i)
+      if (!DocCore(FDoc).GetPar(i) || !DocCore(FDoc).GetPar(i)->Text) {
         Found(At(i) + "missing", false);
         return false;
       }
@@ -129,7 +134,7 @@ class TChecker {
   // text goes (the text stays).
   bool CheckParagraphEnds() {
     bool changed = false;
-    const int32_t count = FDoc.ParCount();
+    const int32_t count = DocCore(FDoc).ParCount();
     FEnds.assign(static_cast<size_t>(count), 0);
     FInTable.assign(static_cast<size_t>(count), 0);
     for (int32_t i = 0; i < count; ++i) {
@@ -137,13 +142,13 @@ class TChecker {
       // since the reader wrote it), not on its few instructions: the next
       // paragraphs' records, text records and texts are asked for, a step
       // each, while this one is walked.
-      if (i + 3 < count) __builtin_prefetch(FDoc.GetPar(i + 3));
-      if (i + 2 < count) __builtin_prefetch(FDoc.GetPar(i + 2)->Text);
+      if (i + 3 < count) __builtin_prefetch(DocCore(FDoc).GetPar(i + 3));
+      if (i + 2 < count) __builtin_prefetch(DocCore(FDoc).GetPar(i + 2)->Text);
       if (i + 1 < count) {
-        const TMemory& next = *FDoc.GetPar(i + 1)->Text;
+        const TMemory& next = *DocCore(FDoc).GetPar(i + 1)->Text;
         for (int32_t at = 0; at < std::min(next.Length(), 2048); at += 64) __builtin_prefetch(next.ConstData() + at);
       }
-      TPar& par = *FDoc.GetPar(i);
+      TPar& par = *DocCore(FDoc).GetPar(i);
       NoteParagraph(i, par);
       TMemory& text = *par.Text;
       std::vector<int32_t> inner;
@@ -211,7 +216,7 @@ class TChecker {
 
   // The paragraph's end mark becomes a paragraph mark (its text stays).
   void EndWithParMark(int32_t par) {
-    TPar& p = *FDoc.GetPar(par);
+    TPar& p = *DocCore(FDoc).GetPar(par);
     const int32_t at = EndCodeOffset(p);
     if (at < 0) return;
     WriteInlineCode(p.Text->Data() + at, icSpecialChar, chParMark);
@@ -220,7 +225,7 @@ class TChecker {
   }
 
   void EndWithCellEnd(int32_t par) {
-    TPar& p = *FDoc.GetPar(par);
+    TPar& p = *DocCore(FDoc).GetPar(par);
     const int32_t at = EndCodeOffset(p);
     if (at < 0) {
       p.AppendCode(icCellEnd, 0);
@@ -234,7 +239,7 @@ class TChecker {
   // Paragraphs first..last leave the table: ordinary paragraphs.
   void Untable(int32_t first, int32_t last) {
     for (int32_t i = first; i <= last; ++i) {
-      TPar& p = *FDoc.GetPar(i);
+      TPar& p = *DocCore(FDoc).GetPar(i);
       ParFormatSetProp(p.Format, ppTableLevel, 0);
       FInTable[static_cast<size_t>(i)] = 0;
       const char16_t end = EndOf(i);
@@ -246,8 +251,8 @@ class TChecker {
   // ending with a cell end) and a row-end paragraph.  Answers whether the
   // tables changed.
   bool CheckTables(int story) {
-    const int32_t first = FDoc.StoryStart(story);
-    const int32_t last = first + FDoc.StoryCounts[story] - 1;
+    const int32_t first = DocCore(FDoc).StoryStart(story);
+    const int32_t last = first + DocCore(FDoc).StoryCounts[story] - 1;
     bool changed = false;
     int32_t rowStart = -1;
     std::vector<int32_t> cellEnds;
@@ -273,7 +278,7 @@ class TChecker {
         cellEnds.clear();
       }
       if (end == chRowEnd) {
-        TTableRow* row = RowOf(*FDoc.GetPar(i));
+        TTableRow* row = RowOf(*DocCore(FDoc).GetPar(i));
         if (!row) {
           if (!Found(At(i) + "a row end without its row")) return changed;
           // The mark becomes a paragraph mark; the row stays open.
@@ -343,7 +348,7 @@ class TChecker {
   }
 
   void CheckStyles() {
-    TStyleList* styles = FDoc.Styles;
+    TStyleList* styles = DocFormats(FDoc).Styles;
     if (!styles) return;
     for (int i = 0; i < styles->Count(); ++i) {
       TStyle& style = *styles->Style(i);
@@ -357,7 +362,7 @@ class TChecker {
   }
 
   void CheckParagraphReferences(int32_t i, TParFormat& f) {
-    const int32_t styleCount = FDoc.Styles ? FDoc.Styles->Count() : 0;
+    const int32_t styleCount = DocFormats(FDoc).Styles ? DocFormats(FDoc).Styles->Count() : 0;
     const int32_t style = ParFormatGetProp(f, ppStyle);
     if (style != UndefinedProp && style != 0 && (style < 0 || style >= styleCount)) {
       if (Found(At(i) + "a style that does not exist")) ParFormatSetProp(f, ppStyle, 0);
@@ -385,7 +390,7 @@ class TChecker {
   // The document's lists, gathered once (a document may hold many).
   bool IsDocumentList(const TAutoList* list) {
     if (!FListsGathered) {
-      for (int32_t i = 0; i < FDoc.AutoListCount(); ++i) FLists.insert(FDoc.GetAutoList(i));
+      for (int32_t i = 0; i < DocLists(FDoc).AutoListCount(); ++i) FLists.insert(DocLists(FDoc).GetAutoList(i));
       FListsGathered = true;
     }
     return FLists.count(list) > 0;
@@ -410,7 +415,7 @@ class TChecker {
       if (!Found(At(par) + what)) continue;
       for (int32_t holder : {marks.StartPar, marks.EndPar}) {
         if (holder < 0) continue;
-        TPar& p = *FDoc.GetPar(holder);
+        TPar& p = *DocCore(FDoc).GetPar(holder);
         TMemory& text = *p.Text;
         for (int32_t at = 0; at < text.Length();) {
           const uint8_t* d = text.Data() + at;
@@ -424,17 +429,17 @@ class TChecker {
       }
       changed = true;
     }
-    if (changed) FDoc.SetMode(mfFieldIndexDirty, true);
+    if (changed) DocCore(FDoc).SetMode(mfFieldIndexDirty, true);
   }
 
   void CheckAnchors() {
-    if (FDoc.FloatingShapes.empty()) return;
+    if (DocObjects(FDoc).FloatingShapes.empty()) return;
     // Anchors are compared with the document's paragraphs before they are
     // read: a shape whose anchor lies elsewhere (pasted, not yet told its
     // paragraph) is not placed by the layout.
     std::unordered_map<const TPar*, int32_t> pars;
-    for (int32_t i = 0; i < FDoc.ParCount(); ++i) pars.emplace(FDoc.GetPar(i), i);
-    for (TShape* shape : FDoc.FloatingShapes) {
+    for (int32_t i = 0; i < DocCore(FDoc).ParCount(); ++i) pars.emplace(DocCore(FDoc).GetPar(i), i);
+    for (TShape* shape : DocObjects(FDoc).FloatingShapes) {
       if (!shape || !shape->AnchorPar) continue;
       const auto found = pars.find(shape->AnchorPar);
       if (found == pars.end()) continue;

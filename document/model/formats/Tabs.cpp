@@ -1,7 +1,8 @@
 // Tab stops, tab tables and their expansion for layout.
 #include "document/model/formats/Tabs.h"
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/Paragraph.h"
 
@@ -94,7 +95,7 @@ const TTabTable& TTabManager::Get(int32_t index) const {
 void TTabManager::ExpandTabs(const TPar& par) {
   const int32_t index = ParFormatGetProp(par.Format, ppTabTable);
   const int32_t tableIndex = index == UndefinedProp ? 0 : index;
-  int32_t interval = par.Doc ? par.Doc->DefaultTabInterval : DefaultTabInterval;
+  int32_t interval = par.Doc ? DocFormats(*par.Doc).DefaultTabInterval : DefaultTabInterval;
   // An interval below 1 twip would never reach the limit.
   if (interval < 1) interval = DefaultTabInterval;
   const int32_t rightIndent = ParFormatGetProp(par.Format, ppRightIndent);

@@ -1,6 +1,8 @@
 #include "document/model/objects/LineObjectServices.h"
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/DropCaps.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/InlineCodes.h"
@@ -14,7 +16,7 @@ TLineObjectServices* gServices = nullptr;
 
 std::u16string TLineObjectServices::GetNoteReferenceText(TPar& par, int32_t charIndex) {
   if (!par.Text) return {};
-  const int story = par.Doc ? par.Doc->GetStoryOfPar(par.GetIndex()) : stMain;
+  const int story = par.Doc ? DocCore(*par.Doc).GetStoryOfPar(par.GetIndex()) : stMain;
   const bool inNotes = story == stFootnotes || story == stEndnotes;
   const uint8_t* data = par.Text->Data();
   const int32_t length = par.Text->Length();
@@ -35,9 +37,9 @@ bool TLineObjectServices::GetDropCap(TPar& par, int32_t& charCount, int32_t& hei
   charCount = height = 0;
   if (!par.Doc || !(par.Flags & pfDropCap)) return false;
   const int32_t index = par.GetIndex();
-  TField* field = par.Doc->GetDropCapField(index);
+  TField* field = DocFormats(*par.Doc).GetDropCapField(index);
   if (!field) return false;
-  const TTextRange& range = *par.Doc->GetFieldRangePtr(field);
+  const TTextRange& range = *DocFields(*par.Doc).GetFieldRangePtr(field);
   if (range.End.Pos.Par != index) return false;
   charCount = range.End.Pos.Offset - range.Start.Pos.Offset;
   height = -GetDropCapSettings(*field).Height;

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
 #include "document/model/formats/Borders.h"
@@ -252,9 +254,9 @@ void TPar::AppendText(std::u16string_view text) {
 }
 
 TStyle* TPar::GetStyle() const {
-  if (!Doc || !Doc->Styles) return nullptr;
+  if (!Doc || !DocFormats(*Doc).Styles) return nullptr;
   const int32_t style = ParFormatGetProp(Format, ppStyle);
-  return Doc->Styles->IsValidIndex(style) ? Doc->Styles->Style(style) : nullptr;
+  return DocFormats(*Doc).Styles->IsValidIndex(style) ? DocFormats(*Doc).Styles->Style(style) : nullptr;
 }
 
 bool TPar::CheckText() const {
@@ -295,7 +297,7 @@ void TPar::Normalize() {
   ForgetFloatingShapes(*this);
   if (FloatingShapes) FloatingShapes->SetCount(0);
   TParObjectServices& services = GetParObjectServices();
-  const int32_t serial = Doc ? Doc->Serial : 0;
+  const int32_t serial = Doc ? DocState(*Doc).Serial : 0;
 
   // The format at the last character, the format after the codes read since
   // then, and where the pending code of each property stands.
@@ -588,7 +590,7 @@ char16_t GetParEndChar(const TPar& par) {
 // ---------------------------------------------------------------------------
 // Queries
 
-int32_t TPar::GetIndex() { return Doc ? Doc->IndexOfPar(this) : -1; }
+int32_t TPar::GetIndex() { return Doc ? DocCore(*Doc).IndexOfPar(this) : -1; }
 
 int32_t TPar::GetLineCount() const { return (Flags & pfLaidOut) && Lines ? Lines->Count() : 0; }
 
@@ -734,8 +736,9 @@ bool TPar::SharesBorderGroupWith(int direction) {
   const int32_t i = GetIndex();
   if (i < 0) return false;
   const int32_t j = i + direction;
-  if (j < 0 || j >= Doc->ParCount() || Doc->GetStoryOfPar(i) != Doc->GetStoryOfPar(j)) return false;
-  const TPar& other = *Doc->GetPar(j);
+  if (j < 0 || j >= DocCore(*Doc).ParCount() || DocCore(*Doc).GetStoryOfPar(i) != DocCore(*Doc).GetStoryOfPar(j))
+    return false;
+  const TPar& other = *DocCore(*Doc).GetPar(j);
   if (other.Flags & pfListLabel) return false;
   auto prop = [](const TParFormat& f, int n) {
     const int32_t v = ParFormatGetProp(f, n);

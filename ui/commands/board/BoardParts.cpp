@@ -1,7 +1,6 @@
 #include "ui/commands/board/BoardParts.h"
 
 #include "document/files/dispatcher/DocDispatcher.h"
-#include "document/model/doc/Document.h"
 #include "foundation/CommandIds.h"
 #include "foundation/core/Ranges.h"
 #include "foundation/seams/MainWindowService.h"

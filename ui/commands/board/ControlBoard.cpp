@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFormats.h"
 #include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/InterfaceColors.h"
@@ -291,7 +293,7 @@ void TControlBoard::ShowPane(int32_t pane) {
     FHosts[i]->SetVisible(i == pane);
   }
   RefreshActivePane();
-  if (TDoc* doc = GetActiveDoc()) doc->CancelRangePreview();
+  if (TDoc* doc = GetActiveDoc()) DocFormats(*doc).CancelRangePreview();
 }
 
 void TControlBoard::RefreshActivePane() {

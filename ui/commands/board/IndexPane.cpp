@@ -6,7 +6,13 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatruns/FormatRuns.h"
 #include "document/files/dispatcher/DocDispatcher.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/objects/Field.h"
@@ -137,12 +143,12 @@ TIndexPanel::~TIndexPanel() {
 
 TDoc* TIndexPanel::PaneDoc() const {
   TDoc* doc = GetActiveDoc();
-  return doc && doc->Serial == FSerial ? doc : nullptr;
+  return doc && DocState(*doc).Serial == FSerial ? doc : nullptr;
 }
 
 TField* TIndexPanel::EntryOfRow(TDoc& doc, int row) const {
   if (row < 0 || row >= static_cast<int>(FHandles.size())) return nullptr;
-  const std::vector<TField*>& entries = doc.GetIndexEntries();
+  const std::vector<TField*>& entries = DocFields(doc).GetIndexEntries();
   if (entries.size() != FHandles.size()) return nullptr;
   TField* field = entries[static_cast<size_t>(row)];
   return field->Handle() == FHandles[static_cast<size_t>(row)] && field->Code == FCodes[static_cast<size_t>(row)]
@@ -156,7 +162,7 @@ void TIndexPanel::MakeRowCurrent() {
   if (!FReady) return;
   TDoc* doc = PaneDoc();
   if (!doc) return;
-  if (TField* entry = EntryOfRow(*doc, ItemIndex())) doc->SetCurrentIndexEntry(entry);
+  if (TField* entry = EntryOfRow(*doc, ItemIndex())) DocSelection(*doc).SetCurrentIndexEntry(entry);
   MarkUiDirty();
 }
 
@@ -165,7 +171,7 @@ void TIndexPanel::Refresh() {
   if (doc && Previewing(*doc)) return;
   FReady = false;
   bool changed = false;
-  const int32_t serial = doc ? doc->Serial : 0;
+  const int32_t serial = doc ? DocState(*doc).Serial : 0;
   if (serial != FSerial) {
     // Another document: every row is built afresh.
     FHandles.clear();
@@ -178,7 +184,7 @@ void TIndexPanel::Refresh() {
   }
   FSerial = serial;
   std::vector<TField*> entries;
-  if (doc) entries = doc->GetIndexEntries();
+  if (doc) entries = DocFields(*doc).GetIndexEntries();
   const size_t count = entries.size();
   if (count != FTexts.size()) changed = true;
   if (count > 0) {
@@ -192,7 +198,7 @@ void TIndexPanel::Refresh() {
     for (size_t i = 0; i < count; ++i) {
       TField* f = entries[i];
       TTextRange range{};
-      doc->GetFieldRange(f, range);
+      DocFields(*doc).GetFieldRange(f, range);
       starts[i] = range.Start.Pos;
       if (FHandles[i] == f->Handle() && FCodes[i] == f->Code && !FTexts[i].empty()) continue;
       FHandles[i] = f->Handle();
@@ -204,11 +210,11 @@ void TIndexPanel::Refresh() {
       changed = true;
     }
     // The current entry, else the one nearest the selection's start.
-    auto it = std::find(entries.begin(), entries.end(), doc->CurrentIndexEntry);
+    auto it = std::find(entries.begin(), entries.end(), DocSelection(*doc).CurrentIndexEntry);
     int current = static_cast<int>(it - entries.begin());
     if (it == entries.end()) {
-      current = EntryRowNearSelection(starts, doc->GetSelStartPos().Pos);
-      doc->SetCurrentIndexEntry(entries[static_cast<size_t>(current)]);
+      current = EntryRowNearSelection(starts, DocSelection(*doc).GetSelStartPos().Pos);
+      DocSelection(*doc).SetCurrentIndexEntry(entries[static_cast<size_t>(current)]);
     }
     auto top = FTopRows.find(serial);
     int wanted = top != FTopRows.end() ? top->second : TopIndex();
@@ -338,40 +344,40 @@ void TIndexPanel::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TDoc* doc = PaneDoc();
   if (!doc) return;
   const bool allowed = (ViewOptions.Flags & vfHoverPreviews) && !MouseCapture() && Enabled() &&
-                       !doc->EditedHeaderFooter && FReady;
+                       !DocSections(*doc).EditedHeaderFooter && FReady;
   const int row = allowed ? ItemAtPos(x, y) : -1;
   TField* entry = row >= 0 ? EntryOfRow(*doc, row) : nullptr;
   if (!entry) {
     FPreviewed = -1;
-    doc->CancelRangePreview();
+    DocFormats(*doc).CancelRangePreview();
     return;
   }
   if (row == FPreviewed) return;
   FPreviewed = row;
   TTextRange range{};
-  doc->GetFieldRange(entry, range);
+  DocFields(*doc).GetFieldRange(entry, range);
   const TTextPos fieldStart = range.Start.Pos;
   // An entry shows no text of its own: a character on each side of it is
   // shown with it where there is one.
   if (range.Start.Pos == range.End.Pos) {
     if (range.Start.Pos.Offset > 0) --range.Start.Pos.Offset;
-    if (range.End.Pos.Offset < doc->GetParLength(range.End.Pos.Par) - 1) ++range.End.Pos.Offset;
+    if (range.End.Pos.Offset < DocCore(*doc).GetParLength(range.End.Pos.Par) - 1) ++range.End.Pos.Offset;
   }
   const TFormatRunState& state = FormatRunState(*doc);
   const TTextPos selectionStart = state.PreviewState != 0 && state.SavedSelection && state.SavedSelection->Count() > 0
                                       ? state.SavedSelection->GetItem(0)->Start.Pos
-                                      : doc->GetSelStartPos().Pos;
+                                      : DocSelection(*doc).GetSelStartPos().Pos;
   if (selectionStart == fieldStart)
-    doc->CancelRangePreview();
+    DocFormats(*doc).CancelRangePreview();
   else
-    doc->BeginRangePreview(nullptr, range, true);
+    DocFormats(*doc).BeginRangePreview(nullptr, range, true);
 }
 
 void TIndexPanel::MouseLeave() {
   TPaneMultiList::MouseLeave();
   FRowHint->Hide();
   FPreviewed = -1;
-  if (TDoc* doc = PaneDoc()) doc->CancelRangePreview();
+  if (TDoc* doc = PaneDoc()) DocFormats(*doc).CancelRangePreview();
 }
 
 void TIndexPanel::DblClick() {
@@ -389,18 +395,18 @@ void TIndexPanel::GoToEntry() {
   UpdateUiIfDirty();
   TDoc* doc = PaneDoc();
   if (!doc) return;
-  doc->EndRangePreview(false);
-  if (doc->EditedHeaderFooter) ExecuteCommand(cmdHeaderFooter);
+  DocFormats(*doc).EndRangePreview(false);
+  if (DocSections(*doc).EditedHeaderFooter) ExecuteCommand(cmdHeaderFooter);
   TField* entry = EntryOfRow(*doc, ItemIndex());
   if (!entry) return;
   TTextRange range{};
-  doc->GetFieldRange(entry, range);
+  DocFields(*doc).GetFieldRange(entry, range);
   {
-    TPushedMode keep(*doc, mfKeepView);
-    doc->PlaceCaretAt(range.Start.Pos, 0x14);
+    TPushedMode keep(DocCore(*doc), mfKeepView);
+    DocSelection(*doc).PlaceCaretAt(range.Start.Pos, 0x14);
   }
-  doc->SelectionChanged();
-  doc->ScrollCaretIntoView(1);
+  DocSelection(*doc).SelectionChanged();
+  DocSelection(*doc).ScrollCaretIntoView(1);
   GetDocViewService().Repaint(*doc);
   FocusDocWindow(doc);
   MarkUiDirty();
@@ -410,20 +416,20 @@ void TIndexPanel::EditEntry() {
   TDoc* doc = PaneDoc();
   TField* entry = doc ? EntryOfRow(*doc, ItemIndex()) : nullptr;
   if (!entry || !GetReferenceDialogs().Has(TReferenceDialog::IndexEntry)) return;
-  const int32_t serial = doc->Serial;
+  const int32_t serial = DocState(*doc).Serial;
   const uint32_t handle = entry->Handle();
   std::u16string code = entry->Code;
   if (!GetReferenceDialogs().ModifyIndexEntry(*doc, code)) return;
   // The document may have closed or changed while the dialog ran.
   doc = FindDocumentBySerial(serial);
   if (!doc) return;
-  const std::vector<TField*>& entries = doc->GetIndexEntries();
+  const std::vector<TField*>& entries = DocFields(*doc).GetIndexEntries();
   auto it = std::find_if(entries.begin(), entries.end(), [handle](TField* f) { return f->Handle() == handle; });
   if (it == entries.end()) return;
   entry = *it;
-  TPushedMode keep(*doc, mfKeepPaneItems);
-  doc->DoOperation(ocEditFieldCode, entry, &code, nullptr, nullptr, nullptr);
-  doc->SetCurrentIndexEntry(entry);
+  TPushedMode keep(DocCore(*doc), mfKeepPaneItems);
+  DocState(*doc).DoOperation(ocEditFieldCode, entry, &code, nullptr, nullptr, nullptr);
+  DocSelection(*doc).SetCurrentIndexEntry(entry);
   MarkUiDirty();
 }
 
@@ -443,16 +449,16 @@ void TIndexPanel::DeleteEntries() {
   if (doomed.empty()) return;
   const int32_t kept = RowKeptAfterDeletion(highlighted, ItemIndex());
   TField* next = kept >= 0 ? EntryOfRow(*doc, kept) : nullptr;
-  TPushedMode keep(*doc, mfKeepPaneItems);
+  TPushedMode keep(DocCore(*doc), mfKeepPaneItems);
   std::vector<std::function<void()>> steps;
   for (TField* field : doomed)
     steps.push_back([doc, field] {
-      doc->OperationNameOverride = kIndexOperationName;
-      doc->DoDataOperation(ocRemoveFields, field);
+      DocState(*doc).OperationNameOverride = kIndexOperationName;
+      DocState(*doc).DoDataOperation(ocRemoveFields, field);
     });
   (void)RunAsOneStep(*doc, steps);
-  doc->SetCurrentIndexEntry(next);
-  doc->CurrentIndexEntry = next;
+  DocSelection(*doc).SetCurrentIndexEntry(next);
+  DocSelection(*doc).CurrentIndexEntry = next;
   MarkUiDirty();
   Refresh();
 }
@@ -484,8 +490,8 @@ void SortIndexEntries(bool alphabetically) {
   else
     GeneralOptions.Flags &= ~gfSortIndexEntries;
   for (TDoc* doc : GetDocDispatcher().OpenDocuments()) {
-    doc->SetMode(mfIndexEntryListValid, false);
-    doc->CurrentIndexEntry = nullptr;
+    DocCore(*doc).SetMode(mfIndexEntryListValid, false);
+    DocSelection(*doc).CurrentIndexEntry = nullptr;
   }
   MarkUiDirty();
 }

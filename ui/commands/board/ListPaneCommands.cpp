@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/lists/AutoList.h"
 #include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
@@ -26,7 +28,7 @@ uint32_t DialogMode() { return ViewOptions.LstManType == lmfAll ? kModeAnyKind :
 
 // A new list of the gallery edited in the dialog, applied to the selection.
 void NewList(TDoc& doc, const TAutoList* highlighted) {
-  if (!doc.CheckListNotStyleControlled()) return;
+  if (!DocLists(doc).CheckListNotStyleControlled()) return;
   int kind = ViewOptions.LstManType;
   if (kind < lmfBulleted || kind > lmfOutline) kind = highlighted ? highlighted->GetKind() : gkBullets;
   std::unique_ptr<TAutoList> base = MakeGalleryList(kind);
@@ -34,14 +36,14 @@ void NewList(TDoc& doc, const TAutoList* highlighted) {
   if (!GetListPaneDialogs().EditList(doc, base.get(), result, Txt(txtNewListFormatCaption), DialogMode())) return;
   if (!result) return;
   // The new list joins the document's lists inside the same undo step.
-  doc.DoDataOperation(ocApplyListCopy, result.get());
+  DocState(doc).DoDataOperation(ocApplyListCopy, result.get());
 }
 
 void EditList(TDoc& doc, TAutoList& list) {
   std::unique_ptr<TAutoList> result;
   if (!GetListPaneDialogs().EditList(doc, &list, result, Txt(txtEditListFormatCaption), DialogMode())) return;
   if (!result) return;
-  doc.DoOperation(ocChangeListDefinition, &list, result.get(), nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocChangeListDefinition, &list, result.get(), nullptr, nullptr, nullptr);
 }
 
 class TListPaneCommands : public TCommandExecutor {
@@ -59,21 +61,21 @@ class TListPaneCommands : public TCommandExecutor {
     switch (id) {
       case cmdSelectListInDocument: (void)SelectListInDocument(*doc, list); return;
       case cmdIncludeSelection:
-        if (!doc->CheckListNotStyleControlled()) return;
-        if (doc->IsStyleList(list)) {
+        if (!DocLists(*doc).CheckListNotStyleControlled()) return;
+        if (DocLists(*doc).IsStyleList(list)) {
           InfoMsg(Txt(txtLstPaneStyleControlled));
           return;
         }
-        doc->DoDataOperation(ocApplyList, list);
+        DocState(*doc).DoDataOperation(ocApplyList, list);
         break;
       case cmdNewList: NewList(*doc, list); break;
       case cmdUseAsTemplate:
-        if (!doc->CheckListNotStyleControlled()) return;
-        doc->DoDataOperation(ocApplyListCopy, list);
+        if (!DocLists(*doc).CheckListNotStyleControlled()) return;
+        DocState(*doc).DoDataOperation(ocApplyListCopy, list);
         if (TListManager* pane = GetListManager()) pane->HighlightList(nullptr);
         break;
       case cmdEditList: EditList(*doc, *list); break;
-      case cmdRemoveList: doc->DoDataOperation(ocDeleteListDefinition, list); break;
+      case cmdRemoveList: DocState(*doc).DoDataOperation(ocDeleteListDefinition, list); break;
       default: return;
     }
     PendingWork(pwListsPane) = 1;

@@ -4,7 +4,13 @@
 #include <map>
 
 #include "document/editing/formatruns/FormatRuns.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Styles.h"
@@ -40,8 +46,8 @@ TAutoList* ListOfFormat(const TParFormat& format) {
 // document's.
 const TStyle* StyleOfFormat(const TDoc& doc, const TParFormat& format) {
   const int32_t style = ParFormatGetProp(format, ppStyle);
-  if (!doc.Styles || !doc.Styles->IsValidIndex(style)) return nullptr;
-  return doc.Styles->Style(style);
+  if (!DocFormats(doc).Styles || !DocFormats(doc).Styles->IsValidIndex(style)) return nullptr;
+  return DocFormats(doc).Styles->Style(style);
 }
 
 TListPaneEntry* FindEntry(std::vector<TListPaneEntry>& entries, const TAutoList* list) {
@@ -59,10 +65,10 @@ bool ListPassesFilter(const TAutoList& list, int32_t filter) {
 std::vector<TListPaneEntry> CollectPaneLists(TDoc& doc, int32_t filter) {
   std::vector<TListPaneEntry> entries;
   // A list counts only while it is one of the document's definitions.
-  auto ours = [&](const TAutoList* list) { return list && doc.IndexOfAutoList(list) >= 0; };
-  const int32_t count = doc.ParCount();
+  auto ours = [&](const TAutoList* list) { return list && DocLists(doc).IndexOfAutoList(list) >= 0; };
+  const int32_t count = DocCore(doc).ParCount();
   for (int32_t p = 0; p < count; ++p) {
-    const TPar* par = doc.GetPar(p);
+    const TPar* par = DocCore(doc).GetPar(p);
     if (!par) continue;
     TAutoList* list = ListOfFormat(par->Format);
     if (!ours(list) || !ListPassesFilter(*list, filter)) continue;
@@ -80,8 +86,8 @@ std::vector<TListPaneEntry> CollectPaneLists(TDoc& doc, int32_t filter) {
     }
   }
   // Lists of styles, also those no paragraph uses.
-  for (int32_t s = 0; doc.Styles && s < doc.Styles->Count(); ++s) {
-    TAutoList* list = ListOfFormat(doc.Styles->Style(s)->ParFormat);
+  for (int32_t s = 0; DocFormats(doc).Styles && s < DocFormats(doc).Styles->Count(); ++s) {
+    TAutoList* list = ListOfFormat(DocFormats(doc).Styles->Style(s)->ParFormat);
     if (!ours(list) || !ListPassesFilter(*list, filter)) continue;
     TListPaneEntry* entry = FindEntry(entries, list);
     if (!entry) {
@@ -127,22 +133,22 @@ bool PaneEntriesUnchanged(const std::vector<TListPaneShown>& shown, const std::v
 bool CollectListParagraphs(TDoc& doc, const TAutoList* list, TCompoundFragment& fragment) {
   fragment.SetCount(0);
   if (!list) return false;
-  int32_t first = 0, last = doc.StoryStart(stHeadersFooters) - 1;
-  if (doc.EditedHeaderFooter) {
+  int32_t first = 0, last = DocCore(doc).StoryStart(stHeadersFooters) - 1;
+  if (DocSections(doc).EditedHeaderFooter) {
     TTextRange edited;
-    if (!doc.GetHeaderFooterRange(edited)) return false;
+    if (!DocText(doc).GetHeaderFooterRange(edited)) return false;
     first = edited.Start.Pos.Par;
     last = edited.End.Pos.Par;
   }
-  last = std::min(last, doc.ParCount() - 1);
+  last = std::min(last, DocCore(doc).ParCount() - 1);
   for (int32_t p = std::max(0, first); p <= last; ++p) {
-    if (doc.GetParList(p) != list) continue;
-    int32_t end = doc.GetParLength(p);
-    if (doc.IsTablePar(p) && !doc.IsRowEndPar(p) && doc.GetCellEndPar(p) == p) {
+    if (DocLists(doc).GetParList(p) != list) continue;
+    int32_t end = DocCore(doc).GetParLength(p);
+    if (DocTables(doc).IsTablePar(p) && !DocTables(doc).IsRowEndPar(p) && DocTables(doc).GetCellEndPar(p) == p) {
       // The cell's end mark would make the selection the whole cell.
       bool others = false;
-      for (int32_t q = doc.GetCellStartPar(p); q < p && !others; ++q) {
-        const TAutoList* other = doc.GetParList(q);
+      for (int32_t q = DocTables(doc).GetCellStartPar(p); q < p && !others; ++q) {
+        const TAutoList* other = DocLists(doc).GetParList(q);
         others = other && other != list;
       }
       if (others) end = std::max(0, end - 1);
@@ -167,20 +173,22 @@ bool SelectListInDocument(TDoc& doc, const TAutoList* list) {
 }
 
 TAutoList* RememberedPaneList(const TDoc& doc) {
-  const auto it = Remembered().find(doc.Serial);
+  const auto it = Remembered().find(DocState(doc).Serial);
   if (it == Remembered().end() || it->second.List == 0) return nullptr;
   TAutoList* list = TAutoList::FromHandle(it->second.List);
-  return list && doc.IndexOfAutoList(list) >= 0 ? list : nullptr;
+  return list && DocLists(doc).IndexOfAutoList(list) >= 0 ? list : nullptr;
 }
 
-void RememberPaneList(const TDoc& doc, const TAutoList* list) { Remembered()[doc.Serial].List = list ? list->Handle() : 0; }
+void RememberPaneList(const TDoc& doc, const TAutoList* list) {
+  Remembered()[DocState(doc).Serial].List = list ? list->Handle() : 0;
+}
 
 int32_t RememberedPaneTop(const TDoc& doc) {
-  const auto it = Remembered().find(doc.Serial);
+  const auto it = Remembered().find(DocState(doc).Serial);
   return it == Remembered().end() ? 0 : it->second.Top;
 }
 
-void RememberPaneTop(const TDoc& doc, int32_t top) { Remembered()[doc.Serial].Top = std::max(0, top); }
+void RememberPaneTop(const TDoc& doc, int32_t top) { Remembered()[DocState(doc).Serial].Top = std::max(0, top); }
 
 void ForgetPaneListsExcept(const std::vector<int32_t>& serials) {
   std::erase_if(Remembered(), [&](const auto& entry) {

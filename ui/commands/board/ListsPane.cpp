@@ -3,7 +3,13 @@
 #include <algorithm>
 
 #include "document/editing/formatruns/FormatRuns.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
@@ -67,7 +73,7 @@ std::unique_ptr<TAutoList> DrawnList(TDoc& doc, TAutoList* list, TGenerateListPr
   std::unique_ptr<TAutoList> drawn = CloneAutoList(*list);
   TParFormat parFormats[ListLevelCount];
   TCharFormat charFormats[ListLevelCount];
-  doc.GetListLevelFormats(list, parFormats, charFormats);
+  DocLists(doc).GetListLevelFormats(list, parFormats, charFormats);
   for (int32_t n = 0; n < ListLevelCount; ++n) {
     const int32_t left = ParFormatGetProp(parFormats[n], ppLeftIndent);
     const int32_t first = ParFormatGetProp(parFormats[n], ppFirstIndent);
@@ -76,8 +82,8 @@ std::unique_ptr<TAutoList> DrawnList(TDoc& doc, TAutoList* list, TGenerateListPr
     ParFormatSetProp(drawn->Levels[n].ParFormat, ppFirstIndent, first);
   }
   options.List = list;
-  for (int32_t s = 0; doc.Styles && s < doc.Styles->Count(); ++s) {
-    const TStyle* style = doc.Styles->Style(s);
+  for (int32_t s = 0; DocFormats(doc).Styles && s < DocFormats(doc).Styles->Count(); ++s) {
+    const TStyle* style = DocFormats(doc).Styles->Style(s);
     if (ParFormatGetProp(style->ParFormat, ppList) != static_cast<int32_t>(list->Handle())) continue;
     const int32_t level = ParFormatGetProp(style->ParFormat, ppListLevel);
     options.StyleNames->Add(Utf16ToUtf8(style->DisplayName),
@@ -105,7 +111,7 @@ void TListManListBox::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TNonFlickListBox::MouseMove(shift, x, y);
   TDoc* doc = FManager->PaneDoc();
   const bool allowed = doc && (ViewOptions.Flags & vfHoverPreviews) && Enabled() && !MouseCapture() &&
-                       !doc->EditedHeaderFooter;
+                       !DocSections(*doc).EditedHeaderFooter;
   const int32_t row = allowed ? ItemAtPos(x, y) : -1;
   const std::vector<TAutoList*> lists = FManager->ShownLists();
   if (row < 0 || row >= static_cast<int32_t>(lists.size())) {
@@ -115,14 +121,15 @@ void TListManListBox::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   if (row == FPreviewed) return;
   TCompoundFragment* ranges = AcquireFragment();
   // Nothing to show, or the paragraphs are what is selected already.
-  if (!CollectListParagraphs(*doc, lists[static_cast<size_t>(row)], *ranges) || doc->Selection->Equals(*ranges)) {
+  if (!CollectListParagraphs(*doc, lists[static_cast<size_t>(row)], *ranges) ||
+      DocSelection(*doc).Selection->Equals(*ranges)) {
     ReleaseFragment(ranges);
     EndPreview();
     return;
   }
   FPreviewed = row;
   TTextRange span = ranges->GetSpan();
-  doc->BeginRangePreview(ranges, span, false);
+  DocFormats(*doc).BeginRangePreview(ranges, span, false);
   ReleaseFragment(ranges);
 }
 
@@ -131,7 +138,7 @@ void TListManListBox::MouseLeave() { EndPreview(); }
 void TListManListBox::EndPreview() {
   if (FPreviewed < 0) return;
   FPreviewed = -1;
-  if (TDoc* doc = FManager->PaneDoc()) doc->CancelRangePreview();
+  if (TDoc* doc = FManager->PaneDoc()) DocFormats(*doc).CancelRangePreview();
 }
 
 void TListManListBox::EraseBackground(TCanvas& canvas) {
@@ -192,7 +199,7 @@ void TListManager::UpdateColors() {
 
 TDoc* TListManager::PaneDoc() const {
   TDoc* doc = GetActiveDoc();
-  return doc && doc->Serial == FSerial ? doc : nullptr;
+  return doc && DocState(*doc).Serial == FSerial ? doc : nullptr;
 }
 
 std::vector<TAutoList*> TListManager::ShownLists() const {
@@ -292,7 +299,7 @@ void TListManager::Refresh() {
   const std::vector<TDoc*> open = GetOpenDocumentsService().OpenDocuments();
   if (doc && std::find(open.begin(), open.end(), doc) != open.end()) {
     std::vector<int32_t> serials;
-    for (const TDoc* d : open) serials.push_back(d->Serial);
+    for (const TDoc* d : open) serials.push_back(DocState(*d).Serial);
     ForgetPaneListsExcept(serials);
   }
   if (!doc) {
@@ -313,7 +320,7 @@ void TListManager::Refresh() {
     FSuppressFilter = false;
   }
   std::vector<TListPaneEntry> entries = CollectPaneLists(*doc, filter);
-  const bool otherDoc = doc->Serial != FSerial;
+  const bool otherDoc = DocState(*doc).Serial != FSerial;
   const bool changed = otherDoc || FLayoutPending || !PaneEntriesUnchanged(FShown, entries) ||
                        (entries.empty() ? FList->Enabled() || FList->Count() == 0 : !FList->Enabled());
   if (otherDoc) FList->EndPreview();
@@ -327,7 +334,7 @@ void TListManager::Refresh() {
   int32_t selected = indexIn(RememberedPaneList(*doc));
   int32_t top = RememberedPaneTop(*doc);
   if (selected < 0) {
-    const int32_t handle = ParFormatGetProp(doc->SelectionParFormat, ppList);
+    const int32_t handle = ParFormatGetProp(DocFormats(*doc).SelectionParFormat, ppList);
     if (handle != UndefinedProp && handle != 0) selected = indexIn(TAutoList::FromHandle(static_cast<uint32_t>(handle)));
     if (selected >= 0) {
       const int32_t rows = std::max(1, FList->VisibleRows());
@@ -343,7 +350,7 @@ void TListManager::Refresh() {
     if (changed || requested) {
       FShown = CopyPaneEntries(entries);
       FPreviews.assign(entries.size(), TEntryPreview{});
-      FSerial = doc->Serial;
+      FSerial = DocState(*doc).Serial;
       TStringList rows;
       if (entries.empty()) {
         rows.Add(Txt(txtLstPaneNoList));
@@ -473,12 +480,12 @@ TAutoList* ListPaneTargetList(TDoc& doc) {
 
 bool ListPaneListAllSelected(TDoc& doc) {
   const TAutoList* list = ListPaneTargetList(doc);
-  return list && doc.IsListSelected(list, -1);
+  return list && DocLists(doc).IsListSelected(list, -1);
 }
 
 bool SelectionInListPaneList(TDoc& doc) {
   const TAutoList* list = ListPaneTargetList(doc);
-  return list && ParFormatGetProp(doc.SelectionParFormat, ppList) == static_cast<int32_t>(list->Handle());
+  return list && ParFormatGetProp(DocFormats(doc).SelectionParFormat, ppList) == static_cast<int32_t>(list->Handle());
 }
 
 // ---------------------------------------------------------------- registry

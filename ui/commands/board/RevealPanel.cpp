@@ -5,7 +5,14 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatruns/FormatRuns.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/editing/dispatch/ScopedOptionBits.h"
@@ -65,24 +72,25 @@ TFragmentPtr LinkFragment(const TRevealText& text, int32_t param) {
 // it ends); a row end counts as the paragraph before it.
 int32_t LinkStyle(TDoc& doc, const TRevealText& text, int32_t param) {
   TFragmentPtr target = LinkFragment(text, param);
-  if (!target || !doc.Styles || doc.Styles->Count() == 0) return -1;
+  if (!target || !DocFormats(doc).Styles || DocFormats(doc).Styles->Count() == 0) return -1;
   const bool range = text.Params[static_cast<size_t>(param)].Of >= 0;
   int32_t par = range ? target->GetItem(0)->End.Pos.Par : target->GetItem(0)->Start.Pos.Par;
-  if (doc.IsRowEndPar(par) && par > 0) --par;
-  const int32_t style = par >= 0 && par < doc.ParCount() ? ParFormatGetProp(doc.GetPar(par)->Format, ppStyle) : 0;
-  return doc.Styles->IsValidIndex(style) ? style : 0;
+  if (DocTables(doc).IsRowEndPar(par) && par > 0) --par;
+  const int32_t style =
+      par >= 0 && par < DocCore(doc).ParCount() ? ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppStyle) : 0;
+  return DocFormats(doc).Styles->IsValidIndex(style) ? style : 0;
 }
 
 // Puts the caret at the start of what a link changed and shows it.
 void ShowChanged(TDoc& doc, const TCompoundFragment& target) {
-  doc.EndRangePreview(false);
+  DocFormats(doc).EndRangePreview(false);
   const TTextPos start = target.GetItem(0)->Start.Pos;
-  doc.SetSelection(start.Par, start.Offset, start.Par, start.Offset, 0);
+  DocSelection(doc).SetSelection(start.Par, start.Offset, start.Par, start.Offset, 0);
   {
-    TPushedMode keepView(doc, mfKeepView);
-    doc.RestoreCaret(TCaretPos{start, 0, 0}, 0);
+    TPushedMode keepView(DocCore(doc), mfKeepView);
+    DocSelection(doc).RestoreCaret(TCaretPos{start, 0, 0}, 0);
   }
-  doc.ScrollCaretIntoView(4);
+  DocSelection(doc).ScrollCaretIntoView(4);
 }
 
 constexpr uint32_t kFontHelp = 9000, kParHelp = 10000, kLanguageHelp = 16000;
@@ -96,10 +104,10 @@ bool IsSelectLink(int32_t id) {
 // selection or caret).
 TRevealScope ScopeOf(TDoc& doc) {
   if (GeneralOptions.Flags & gfRevealKeepsFragment) {
-    if (!doc.EditedHeaderFooter) return rsDocument;
+    if (!DocSections(doc).EditedHeaderFooter) return rsDocument;
     return rsHeader;
   }
-  return doc.HasSelection() ? rsSelection : rsCaret;
+  return DocSelection(doc).HasSelection() ? rsSelection : rsCaret;
 }
 
 }  // namespace
@@ -156,7 +164,7 @@ void TRevealPanel::Forget() {
 
 TDoc* TRevealPanel::PanelDoc() {
   TDoc* doc = GetActiveDoc();
-  if (!doc || doc->Serial != FSerial) return nullptr;
+  if (!doc || DocState(*doc).Serial != FSerial) return nullptr;
   return doc;
 }
 
@@ -203,10 +211,10 @@ void TRevealPanel::Refresh() {
   }
   TFormatRunState& state = FormatRunState(*doc);
   if (state.PreviewState != 0) return;
-  if (doc->Serial != FSerial) {
+  if (DocState(*doc).Serial != FSerial) {
     // Nothing of another document is kept.
     Forget();
-    FSerial = doc->Serial;
+    FSerial = DocState(*doc).Serial;
   }
   FReady = false;
   const TRevealScope scope = ScopeOf(*doc);
@@ -214,8 +222,8 @@ void TRevealPanel::Refresh() {
     FScope->AddItem(std::string());
     FScope->AddItem(std::string());
   }
-  FScope->Items().SetString(0, Txt(doc->HasSelection() ? txtRvOfSelection : txtRvAtCaret));
-  FScope->Items().SetString(1, Txt(!doc->EditedHeaderFooter ? txtRvOfDocument : txtRvOfHeader));
+  FScope->Items().SetString(0, Txt(DocSelection(*doc).HasSelection() ? txtRvOfSelection : txtRvAtCaret));
+  FScope->Items().SetString(1, Txt(!DocSections(*doc).EditedHeaderFooter ? txtRvOfDocument : txtRvOfHeader));
   FScope->ItemsChanged();
   FScope->SetItemIndex((GeneralOptions.Flags & gfRevealKeepsFragment) ? 1 : 0);
 
@@ -223,7 +231,7 @@ void TRevealPanel::Refresh() {
   TRevealText fresh;
   if (state.CompareState != 0) {
     BuildCompareText(*doc, fresh);
-  } else if (scope >= rsSelection && doc->HasSelection() && doc->IsSelectionOnRowEnds()) {
+  } else if (scope >= rsSelection && DocSelection(*doc).HasSelection() && DocSelection(*doc).IsSelectionOnRowEnds()) {
     fresh.Text = std::u16string(1, hbBreak) + hbAltColor +
                  Utf8ToUtf16(Format(Txt(txtRvUnavailable), {std::string(Txt(txtCmdReason8))})) + hbAltColor;
   } else {
@@ -276,8 +284,8 @@ std::string TRevealPanel::LinkHint(const THyperBoxHLink& link) {
           link.Id2 >= 0 && link.Id2 < static_cast<int32_t>(FText.Params.size()) ? &FText.Params[link.Id2] : nullptr;
       TDoc* doc = PanelDoc();
       std::string name;
-      if (p && doc && doc->Styles && doc->Styles->IsValidIndex(p->Style))
-        name = Utf16ToUtf8(doc->Styles->Style(p->Style)->DisplayName);
+      if (p && doc && DocFormats(*doc).Styles && DocFormats(*doc).Styles->IsValidIndex(p->Style))
+        name = Utf16ToUtf8(DocFormats(*doc).Styles->Style(p->Style)->DisplayName);
       return Format(Txt(txtRvHintSelectParagraphs), {name});
     }
     case rlFontSummary: return Txt(txtRvHintFont);
@@ -323,13 +331,13 @@ void TRevealPanel::HoverLink(const THyperBoxHLink* link) {
        (link->Id1 >= rlObjectFirst && link->Id1 <= 2000) || (link->Id1 >= rlFieldFirst && link->Id1 <= 4000));
   TFragmentPtr shown = allowed ? LinkFragment(FText, link->Id2) : Fragment(nullptr);
   if (!shown) {
-    if (FormatRunState(*doc).PreviewState != 0) doc->CancelRangePreview();
+    if (FormatRunState(*doc).PreviewState != 0) DocFormats(*doc).CancelRangePreview();
     return;
   }
   // Object kinds up to the optional hyphens are characters: the preview
   // shows their marks too.
   const int32_t kind = link->Id1 - rlObjectFirst;
-  doc->BeginRangePreview(shown.get(), *shown->GetItem(0), kind >= 0 && kind <= 12);
+  DocFormats(*doc).BeginRangePreview(shown.get(), *shown->GetItem(0), kind >= 0 && kind <= 12);
 }
 
 void TRevealPanel::LinkClick(const THyperBoxHLink& link, bool ctrl) {
@@ -357,7 +365,7 @@ void TRevealPanel::LinkClick(const THyperBoxHLink& link, bool ctrl) {
     return;
   }
   {
-    TPushedMode action(*doc, mfRevealPaneAction);
+    TPushedMode action(DocCore(*doc), mfRevealPaneAction);
     TScopedOptionBits wholeWord(EditOptions.Flags, 0, efWholeWordFormatting);
     if (IsSelectLink(id)) {
       if (TFragmentPtr f = LinkFragment(FText, link.Id2)) Select(*doc, *f, ctrl);
@@ -403,7 +411,7 @@ void TRevealPanel::CompareLink(TDoc& doc, int32_t id, int32_t param) {
     return;
   }
   if (id == rlCompareRecord) {
-    if (state.CompareState == 2 && state.Compared[0] && doc.Selection->Equals(*state.Compared[0])) {
+    if (state.CompareState == 2 && state.Compared[0] && DocSelection(doc).Selection->Equals(*state.Compared[0])) {
       ShowMessageBox(Txt(txtRvCmpSameSelection), mkInformation, mbOK);
       return;
     }
@@ -415,7 +423,7 @@ void TRevealPanel::CompareLink(TDoc& doc, int32_t id, int32_t param) {
   }
   if (param < 0 || param >= static_cast<int32_t>(FText.Params.size())) return;
   const int32_t from = FText.Params[static_cast<size_t>(param)].Value;
-  TPushedMode action(doc, mfRevealPaneAction);
+  TPushedMode action(DocCore(doc), mfRevealPaneAction);
   TScopedOptionBits wholeWord(EditOptions.Flags, 0, efWholeWordFormatting);
   if (ApplyComparedFormatting(doc, from) && state.Compared[2 - from]) ShowChanged(doc, *state.Compared[2 - from]);
 }
@@ -431,55 +439,56 @@ void TRevealPanel::SelectShapes(TDoc& doc, int32_t index) {
     if (index >= 0 && static_cast<size_t>(index) != n) continue;
     TShape* shape = FText.Shapes[n];
     // Only a picture the document still has.
-    if (std::find(doc.FloatingShapes.begin(), doc.FloatingShapes.end(), shape) != doc.FloatingShapes.end())
+    if (std::find(DocObjects(doc).FloatingShapes.begin(), DocObjects(doc).FloatingShapes.end(), shape) !=
+        DocObjects(doc).FloatingShapes.end())
       chosen.push_back(shape);
   }
   if (chosen.empty()) return;
-  doc.EndRangePreview(false);
-  doc.ClearSelection(0);
-  doc.SelectedShapes = chosen;
+  DocFormats(doc).EndRangePreview(false);
+  DocSelection(doc).ClearSelection(0);
+  DocObjects(doc).SelectedShapes = chosen;
   ExecuteCommand(cmdSelectPicture);
 }
 
 void TRevealPanel::Select(TDoc& doc, const TCompoundFragment& fragment, bool ctrl) {
   if (ctrl) {
     // Locks (or unlocks) the fragment and leaves the selection as it was.
-    TFragmentPtr saved = Fragment(CloneFragment(*doc.Selection));
-    const TCaretPos caret = doc.Caret;
-    doc.Selection->Assign(fragment);
-    doc.DoSimpleOperation(ocLockSelection);
-    doc.Selection->Assign(*saved);
-    TPushedMode keepView(doc, mfKeepView);
-    doc.RestoreCaret(caret, 0);
+    TFragmentPtr saved = Fragment(CloneFragment(*DocSelection(doc).Selection));
+    const TCaretPos caret = DocSelection(doc).Caret;
+    DocSelection(doc).Selection->Assign(fragment);
+    DocState(doc).DoSimpleOperation(ocLockSelection);
+    DocSelection(doc).Selection->Assign(*saved);
+    TPushedMode keepView(DocCore(doc), mfKeepView);
+    DocSelection(doc).RestoreCaret(caret, 0);
     GetDocViewService().Repaint(doc);
     return;
   }
-  if (doc.Selection->Equals(fragment)) {
+  if (DocSelection(doc).Selection->Equals(fragment)) {
     if (FormatRunState(doc).PreviewState != 0)
-      doc.EndRangePreview(false);
+      DocFormats(doc).EndRangePreview(false);
     else
-      doc.ScrollCaretIntoView(4);
+      DocSelection(doc).ScrollCaretIntoView(4);
     return;
   }
-  doc.EndRangePreview(false);
-  doc.Selection->Assign(fragment);
-  doc.StopOccurrenceHighlight();
+  DocFormats(doc).EndRangePreview(false);
+  DocSelection(doc).Selection->Assign(fragment);
+  DocFormats(doc).StopOccurrenceHighlight();
   {
-    TPushedMode keepView(doc, mfKeepView);
-    doc.RestoreCaret(TCaretPos{doc.Selection->GetItem(0)->Start.Pos, 0, 0}, 0);
+    TPushedMode keepView(DocCore(doc), mfKeepView);
+    DocSelection(doc).RestoreCaret(TCaretPos{DocSelection(doc).Selection->GetItem(0)->Start.Pos, 0, 0}, 0);
   }
-  doc.ScrollCaretIntoView(4);
+  DocSelection(doc).ScrollCaretIntoView(4);
   GetDocViewService().Repaint(doc);
 }
 
 void TRevealPanel::StyleLink(TDoc& doc, int32_t id, int32_t param) {
-  if (doc.CheckReadOnly()) return;
+  if (DocState(doc).CheckReadOnly()) return;
   const int32_t style = param >= 0 && param < static_cast<int32_t>(FText.Params.size())
                             ? FText.Params[static_cast<size_t>(param)].Style
                             : -1;
   TStyleDialogs& dialogs = GetStyleDialogs();
   if (id == rlStyle || id == rlEditUnusedStyle || id == rlEditStyleOfChars || id == rlEditStyleOfPars) {
-    if (doc.Styles->IsValidIndex(style)) (void)dialogs.EditStyle(doc, style);
+    if (DocFormats(doc).Styles->IsValidIndex(style)) (void)dialogs.EditStyle(doc, style);
   } else if (id == rlDeleteUnusedStyle) {
     if (style > 0) (void)dialogs.DeleteStyles(doc, {style});
   } else {
@@ -489,7 +498,7 @@ void TRevealPanel::StyleLink(TDoc& doc, int32_t id, int32_t param) {
 }
 
 void TRevealPanel::RemoveDirect(TDoc& doc, int32_t param, bool chars) {
-  if (doc.CheckReadOnly()) return;
+  if (DocState(doc).CheckReadOnly()) return;
   const TCompoundFragment* holder = FText.FragmentOf(param);
   TFragmentPtr target = LinkFragment(FText, param);
   if (!holder || !target) return;
@@ -497,13 +506,14 @@ void TRevealPanel::RemoveDirect(TDoc& doc, int32_t param, bool chars) {
   // The style of the paragraph where the fragment starts (a range: where
   // it ends).
   int32_t par = range ? target->GetItem(0)->End.Pos.Par : target->GetItem(0)->Start.Pos.Par;
-  if (doc.IsRowEndPar(par) && par > 0) --par;
-  int32_t style = par >= 0 && par < doc.ParCount() ? ParFormatGetProp(doc.GetPar(par)->Format, ppStyle) : 0;
-  if (!doc.Styles || doc.Styles->Count() == 0) return;
-  if (!doc.Styles->IsValidIndex(style)) style = 0;
+  if (DocTables(doc).IsRowEndPar(par) && par > 0) --par;
+  int32_t style =
+      par >= 0 && par < DocCore(doc).ParCount() ? ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppStyle) : 0;
+  if (!DocFormats(doc).Styles || DocFormats(doc).Styles->Count() == 0) return;
+  if (!DocFormats(doc).Styles->IsValidIndex(style)) style = 0;
   TCharFormat styleChar = GetDefaultCharFormat();
   TParFormat stylePar = GetDefaultParFormat();
-  ApplyStyleChain(*doc.Styles->Style(style), &styleChar, &stylePar, 0);
+  ApplyStyleChain(*DocFormats(doc).Styles->Style(style), &styleChar, &stylePar, 0);
   // Every property whose entry is exactly this fragment gets the style's
   // value back.
   TFormatRunState& state = FormatRunState(doc);
@@ -517,7 +527,7 @@ void TRevealPanel::RemoveDirect(TDoc& doc, int32_t param, bool chars) {
         any = true;
       }
     if (!any) return;
-    doc.DoValueRangeOperation(ocFormatFont, target.get(), nullptr, &changes);
+    DocState(doc).DoValueRangeOperation(ocFormatFont, target.get(), nullptr, &changes);
   } else {
     TParFormat changes = UndefinedParFormat();
     bool any = false;
@@ -529,7 +539,7 @@ void TRevealPanel::RemoveDirect(TDoc& doc, int32_t param, bool chars) {
         any = true;
       }
     if (!any) return;
-    doc.DoValueRangeOperation(ocFormatParagraphs, target.get(), nullptr, &changes);
+    DocState(doc).DoValueRangeOperation(ocFormatParagraphs, target.get(), nullptr, &changes);
   }
   ShowChanged(doc, *target);
 }
@@ -538,7 +548,7 @@ std::string TRevealPanel::LinkStyleName(int32_t param) {
   TDoc* doc = PanelDoc();
   if (!doc) return {};
   const int32_t style = LinkStyle(*doc, FText, param);
-  return style >= 0 ? Utf16ToUtf8(doc->Styles->Style(style)->DisplayName) : std::string();
+  return style >= 0 ? Utf16ToUtf8(DocFormats(*doc).Styles->Style(style)->DisplayName) : std::string();
 }
 
 void TRevealPanel::FontDialog(TDoc& doc, int32_t id, int32_t param) {
@@ -548,14 +558,14 @@ void TRevealPanel::FontDialog(TDoc& doc, int32_t id, int32_t param) {
   if (id == rlFontSummary)
     start = FormatRunState(doc).CharSummary;
   else
-    doc.GetSelCharFormat(target.get(), TTextRange{}, start);
+    DocFormats(doc).GetSelCharFormat(target.get(), TTextRange{}, start);
   start[cpLanguage] = UndefinedProp;
   TCharFormat format = start;
   if (!GetFormatDialogs().FontFormat(format, 0, kFontHelp)) return;
   CharFormatRemoveEqual(format, start);
   format[cpLanguage] = UndefinedProp;
-  if (CharFormatIsEmpty(format) || doc.CheckReadOnly()) return;
-  doc.DoValueRangeOperation(ocFormatFont, target.get(), nullptr, &format);
+  if (CharFormatIsEmpty(format) || DocState(doc).CheckReadOnly()) return;
+  DocState(doc).DoValueRangeOperation(ocFormatFont, target.get(), nullptr, &format);
   if (id != rlFontSummary) ShowChanged(doc, *target);
 }
 
@@ -566,34 +576,34 @@ void TRevealPanel::ParDialog(TDoc& doc, int32_t id, int32_t param) {
   if (id == rlParSummary)
     start = FormatRunState(doc).ParSummary;
   else
-    doc.GetSelParFormat(target.get(), TTextRange{}, start);
+    DocFormats(doc).GetSelParFormat(target.get(), TTextRange{}, start);
   TParFormat format = start;
-  const uint32_t options = doc.FragmentHasHeadings(*target) ? 2 : 0;
+  const uint32_t options = DocSelection(doc).FragmentHasHeadings(*target) ? 2 : 0;
   if (!GetFormatDialogs().ParFormat(format, options, kParHelp)) return;
   // The dialog does not choose styles: the style stays as it was.
   ParFormatCopyProp(format, start, ppStyle);
   ParFormatRemoveEqual(format, start);
-  if (ParFormatIsEmpty(format) || doc.CheckReadOnly()) return;
-  doc.DoValueRangeOperation(ocFormatParagraphs, target.get(), nullptr, &format);
+  if (ParFormatIsEmpty(format) || DocState(doc).CheckReadOnly()) return;
+  DocState(doc).DoValueRangeOperation(ocFormatParagraphs, target.get(), nullptr, &format);
   if (id != rlParSummary) ShowChanged(doc, *target);
 }
 
 void TRevealPanel::StyleDialog(TDoc& doc, int32_t param) {
   TFragmentPtr target = LinkFragment(FText, param);
   if (!target || !GetStyleDialogs().Has()) return;
-  doc.EndRangePreview(false);
+  DocFormats(doc).EndRangePreview(false);
   // The Style command acts on the selection: the link's fragment is
   // selected while it runs, then the selection and caret come back.
-  TFragmentPtr saved = Fragment(CloneFragment(*doc.Selection));
-  const TCaretPos caret = doc.Caret;
+  TFragmentPtr saved = Fragment(CloneFragment(*DocSelection(doc).Selection));
+  const TCaretPos caret = DocSelection(doc).Caret;
   {
-    TPushedMode keepView(doc, mfKeepView);
-    doc.Selection->Assign(*target);
-    doc.RestoreCaret(TCaretPos{target->GetItem(0)->Start.Pos, 0, 0}, 0);
+    TPushedMode keepView(DocCore(doc), mfKeepView);
+    DocSelection(doc).Selection->Assign(*target);
+    DocSelection(doc).RestoreCaret(TCaretPos{target->GetItem(0)->Start.Pos, 0, 0}, 0);
     GetDocViewService().Repaint(doc);
     ExecuteCommand(cmdStyleDialog);
-    doc.Selection->Assign(*saved);
-    doc.RestoreCaret(caret, 0);
+    DocSelection(doc).Selection->Assign(*saved);
+    DocSelection(doc).RestoreCaret(caret, 0);
   }
   GetDocViewService().Repaint(doc);
   PendingWork(pwStylesPane) = 1;
@@ -606,22 +616,22 @@ void TRevealPanel::LanguageDialog(TDoc& doc, int32_t id, int32_t param) {
   uint32_t language = 0;
   if (id == rlLanguageRange) {
     const TTextPos at = target->GetItem(0)->Start.Pos;
-    language = static_cast<uint32_t>(doc.GetLanguageAt(at.Par, at.Offset));
+    language = static_cast<uint32_t>(DocFormats(doc).GetLanguageAt(at.Par, at.Offset));
   } else {
     language = static_cast<uint32_t>(p.Value);
   }
   const uint32_t before = language;
   if (!GetFormatDialogs().Language(language, Txt(txtRvSection3), kLanguageHelp) || language == before) return;
-  if (doc.CheckReadOnly()) return;
+  if (DocState(doc).CheckReadOnly()) return;
   TCharFormat format;
   CharFormatClear(format);
   format[cpLanguage] = static_cast<int32_t>(language);
-  doc.DoValueRangeOperation(ocFormatFont, target.get(), nullptr, &format);
+  DocState(doc).DoValueRangeOperation(ocFormatFont, target.get(), nullptr, &format);
   if (id != rlLanguageSummary) ShowChanged(doc, *target);
 }
 
 void TRevealPanel::IntoStyle(TDoc& doc, int32_t param, bool chars) {
-  if (doc.CheckReadOnly()) return;
+  if (DocState(doc).CheckReadOnly()) return;
   const TCompoundFragment* holder = FText.FragmentOf(param);
   TFragmentPtr target = LinkFragment(FText, param);
   const int32_t style = LinkStyle(doc, FText, param);
@@ -632,7 +642,7 @@ void TRevealPanel::IntoStyle(TDoc& doc, int32_t param, bool chars) {
   CharFormatClear(cf);
   TParFormat pf = UndefinedParFormat();
   TParFormat firstPar;
-  doc.GetSelParFormat(nullptr, *target->GetItem(0), firstPar);
+  DocFormats(doc).GetSelParFormat(nullptr, *target->GetItem(0), firstPar);
   bool any = false;
   for (const TRunEntry& e : state.Tables[chars ? frCharacter : frParagraph].Entries) {
     if (!e.Fragment->Equals(*holder)) continue;
@@ -650,7 +660,7 @@ void TRevealPanel::IntoStyle(TDoc& doc, int32_t param, bool chars) {
   if (!any) return;
   // A copy of the style list with the style changed, applied as one step.
   auto styles = std::make_unique<TStyleList>(&doc);
-  styles->Assign(*doc.Styles);
+  styles->Assign(*DocFormats(doc).Styles);
   TStyle& changed = *styles->Style(style);
   if (chars) {
     for (int n = 0; n < CharPropCount; ++n)
@@ -662,10 +672,10 @@ void TRevealPanel::IntoStyle(TDoc& doc, int32_t param, bool chars) {
   auto info = std::make_unique<TFormatStyleListInfo>(styles.release());
   info->MarkStyleAndDerived(style);
   {
-    TPushedMode keepView(doc, mfKeepView);
-    doc.DoDataOperation(ocApplyStyleListChanges, info.release());
+    TPushedMode keepView(DocCore(doc), mfKeepView);
+    DocState(doc).DoDataOperation(ocApplyStyleListChanges, info.release());
   }
-  GetStyleManager().LocalizeStyleNames(*doc.Styles);
+  GetStyleManager().LocalizeStyleNames(*DocFormats(doc).Styles);
   PendingWork(pwStylesPane) = 1;
   ShowChanged(doc, *target);
 }

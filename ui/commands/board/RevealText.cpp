@@ -7,7 +7,14 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatruns/FormatRuns.h"
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
@@ -50,7 +57,7 @@ const TCompoundFragment* TRevealText::FragmentOf(int32_t param) const {
 void BuildRevealFragment(TDoc& doc, TRevealScope scope, TCompoundFragment& fragment) {
   fragment.Reset();
   if (scope == rsDocument || scope == rsHeader || scope == rsFooter) {
-    doc.GetAllStoryRanges(fragment);
+    DocSelection(doc).GetAllStoryRanges(fragment);
     // The paragraphs hidden under collapsed headings are left out.
     const TCollapsedRanges hidden = ComputeCollapsedRanges(doc);
     if (hidden.empty()) return;
@@ -62,7 +69,7 @@ void BuildRevealFragment(TDoc& doc, TRevealScope scope, TCompoundFragment& fragm
         if (first > r.Start.Pos.Par) {
           // The part before: up to the end of the heading's paragraph.
           TTextRange before = r;
-          before.End.Pos = MakePos(first - 1, doc.GetParLength(first - 1));
+          before.End.Pos = MakePos(first - 1, DocCore(doc).GetParLength(first - 1));
           kept.push_back(before);
         }
         if (last >= r.End.Pos.Par) {
@@ -82,11 +89,11 @@ void BuildRevealFragment(TDoc& doc, TRevealScope scope, TCompoundFragment& fragm
         fragment.Add(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset);
     }
   } else if (scope == rsSelection) {
-    fragment.Assign(*doc.Selection);
+    fragment.Assign(*DocSelection(doc).Selection);
   } else {
     // The characters either side of the caret, within its paragraph.
-    const TTextPos caret = doc.Caret.Pos;
-    const int32_t length = doc.GetParLength(caret.Par);
+    const TTextPos caret = DocSelection(doc).Caret.Pos;
+    const int32_t length = DocCore(doc).GetParLength(caret.Par);
     const int32_t start = std::max(0, caret.Offset - 1);
     const int32_t end = std::min(length, caret.Offset + 1);
     *fragment.GetItem(0) = TTextRange{};
@@ -132,8 +139,8 @@ std::u16string PlainRevealText(const std::u16string& text) {
 
 std::string RevealStyleHint(TDoc& doc, int32_t style, int32_t linkId) {
   const std::string click = Txt(txtRvHintEditStyle);
-  if (!doc.Styles || !doc.Styles->IsValidIndex(style)) return click;
-  const TStyle& s = *doc.Styles->Style(style);
+  if (!DocFormats(doc).Styles || !DocFormats(doc).Styles->IsValidIndex(style)) return click;
+  const TStyle& s = *DocFormats(doc).Styles->Style(style);
   if (linkId == rlEditUnusedStyle) {
     const std::string described = s.Describe();
     return described.empty() ? click + "." : described + "\r\r" + click + ".";
@@ -183,21 +190,21 @@ std::u16string SafeDescription(const std::string& utf8) {
 }
 
 std::u16string StyleName(TDoc& doc, int32_t style) {
-  if (!doc.Styles || !doc.Styles->IsValidIndex(style)) return {};
-  return EscapeHyperText(doc.Styles->Style(style)->DisplayName);
+  if (!DocFormats(doc).Styles || !DocFormats(doc).Styles->IsValidIndex(style)) return {};
+  return EscapeHyperText(DocFormats(doc).Styles->Style(style)->DisplayName);
 }
 
 int32_t ParStyle(TDoc& doc, int32_t par) {
-  if (par < 0 || par >= doc.ParCount()) return 0;
-  const int32_t style = ParFormatGetProp(doc.GetPar(par)->Format, ppStyle);
-  return doc.Styles && doc.Styles->IsValidIndex(style) ? style : 0;
+  if (par < 0 || par >= DocCore(doc).ParCount()) return 0;
+  const int32_t style = ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppStyle);
+  return DocFormats(doc).Styles && DocFormats(doc).Styles->IsValidIndex(style) ? style : 0;
 }
 
 // The style of the paragraph where a fragment's last range ends (a row end
 // counts as the paragraph before it).
 int32_t StyleAtFragmentEnd(TDoc& doc, const TCompoundFragment& f) {
   int32_t par = f.Last()->End.Pos.Par;
-  if (doc.IsRowEndPar(par) && par > 0) --par;
+  if (DocTables(doc).IsRowEndPar(par) && par > 0) --par;
   return ParStyle(doc, par);
 }
 
@@ -484,7 +491,7 @@ class TBuilder {
     std::vector<const TRunEntry*> candidates;
     for (const TRunEntry& e : table.Entries) {
       if (chars ? e.Id == cpLanguage : e.Id == ppStyle) continue;
-      if (!O.DirectOnly && Doc.FragmentsEquivalent(*e.Fragment, Analysed)) continue;
+      if (!O.DirectOnly && DocSelection(Doc).FragmentsEquivalent(*e.Fragment, Analysed)) continue;
       candidates.push_back(&e);
     }
     std::stable_sort(candidates.begin(), candidates.end(),
@@ -505,7 +512,7 @@ class TBuilder {
         t += T(txtRvDirectAtCaret);
         t += hbBreak;
         std::vector<TItem> items = Group(candidates);
-        Items(chars, items, ParStyle(Doc, Doc.Caret.Pos.Par), shade);
+        Items(chars, items, ParStyle(Doc, DocSelection(Doc).Caret.Pos.Par), shade);
         written = true;
       } else {
         written = StyleBlocks(chars, candidates, shade);
@@ -544,7 +551,7 @@ class TBuilder {
       // What covers every paragraph of the style is told once.
       std::vector<const TRunEntry*> common, rest;
       for (const TRunEntry* e : mine)
-        (Doc.FragmentsEquivalent(*e->Fragment, *styleEntry->Fragment) ? common : rest).push_back(e);
+        (DocSelection(Doc).FragmentsEquivalent(*e->Fragment, *styleEntry->Fragment) ? common : rest).push_back(e);
       const std::u16string name = StyleName(Doc, style);
       const int32_t stylePar = AddParam(styleEntry->Fragment, style);
       t += hbBreak;
@@ -591,7 +598,7 @@ class TBuilder {
     const std::vector<const TRunEntry*> styles = UsedStyles();
     if (O.Scope == rsCaret) {
       t += hbBreak;
-      const int32_t style = ParStyle(Doc, Doc.Caret.Pos.Par);
+      const int32_t style = ParStyle(Doc, DocSelection(Doc).Caret.Pos.Par);
       t += F(txtRvFormattedWithThe, T(txtRvSubject4)) + u" ";
       Link(rlStyle, AddParam(nullptr, style), Bold(StyleName(Doc, style)));
       t += u" " + T(txtRvStyleWord) + u".";
@@ -613,17 +620,17 @@ class TBuilder {
   }
 
   void UnusedStylesList() {
-    if (!Doc.Styles) return;
-    const int32_t count = Doc.Styles->Count();
+    if (!DocFormats(Doc).Styles) return;
+    const int32_t count = DocFormats(Doc).Styles->Count();
     std::vector<bool> used(static_cast<size_t>(count), false);
-    for (int32_t par = 0; par < Doc.ParCount(); ++par) {
+    for (int32_t par = 0; par < DocCore(Doc).ParCount(); ++par) {
       const int32_t style = ParStyle(Doc, par);
       if (style >= 0 && style < count) used[static_cast<size_t>(style)] = true;
     }
     std::vector<int32_t> unused;
     for (int32_t s = 0; s < count; ++s) {
       if (used[static_cast<size_t>(s)]) continue;
-      const std::vector<int32_t> derived = Doc.Styles->GetDerivedStyles(s, true);
+      const std::vector<int32_t> derived = DocFormats(Doc).Styles->GetDerivedStyles(s, true);
       if (std::any_of(derived.begin(), derived.end(),
                       [&](int32_t d) { return d >= 0 && d < count && used[static_cast<size_t>(d)]; }))
         continue;
@@ -778,9 +785,9 @@ class TBuilder {
   // selects them all and, for more than one, a list with one link each.
   bool FloatingPictures(const std::u16string& label) {
     std::vector<TShape*> shapes;
-    for (TShape* shape : Doc.FloatingShapes) {
+    for (TShape* shape : DocObjects(Doc).FloatingShapes) {
       if (!shape || !shape->AnchorPar) continue;
-      const int32_t par = Doc.IndexOfPar(shape->AnchorPar);
+      const int32_t par = DocCore(Doc).IndexOfPar(shape->AnchorPar);
       if (par < 0) continue;
       if (PosInFragmentInclusive(MakePos(par, shape->AnchorOffset), Analysed)) shapes.push_back(shape);
     }
@@ -843,7 +850,7 @@ class TBuilder {
   // subsection.
   bool FieldsOfFragment(const std::vector<std::u16string>& names) {
     std::vector<TField*> fields;
-    Doc.CollectFields(&Analysed, nullptr, fields, 255, 255);
+    DocFields(Doc).CollectFields(&Analysed, nullptr, fields, 255, 255);
     std::vector<TTextRange> byKind[4];  // footnote and endnote references, hyperlinks, drop caps
     std::map<std::pair<std::u16string, int32_t>, std::vector<TTextRange>> others;
     for (TField* f : fields) {
@@ -887,13 +894,13 @@ class TBuilder {
   // does not exist.
   std::vector<TTextRange> BrokenLinks() {
     std::vector<TField*> links;
-    Doc.CollectFields(&Analysed, nullptr, links, ftHyperlink, fkField);
+    DocFields(Doc).CollectFields(&Analysed, nullptr, links, ftHyperlink, fkField);
     std::vector<TTextRange> broken;
     for (TField* link : links) {
       if (!link || link->Kind != fkField || link->TypeId != ftHyperlink) continue;
       const THyperlinkParts parts = ParseHyperlinkField(link->Code);
       if (!parts.Address.empty() || parts.Bookmark.empty()) continue;
-      if (!Doc.BookmarkExists(parts.Bookmark)) broken.push_back(link->Range);
+      if (!DocFields(Doc).BookmarkExists(parts.Bookmark)) broken.push_back(link->Range);
     }
     std::sort(broken.begin(), broken.end(),
               [](const TTextRange& a, const TTextRange& b) { return ComparePos(a.Start.Pos, b.Start.Pos) < 0; });
@@ -912,7 +919,7 @@ class TBuilder {
 
 void BuildRevealText(TDoc& doc, const TCompoundFragment& analysed, const TRevealOptions& options, TRevealText& out) {
   out.Clear();
-  doc.CollectFormatRuns(analysed);
+  DocFormats(doc).CollectFormatRuns(analysed);
   std::u16string& t = out.Text;
   t += hbBreak;
   t += hbLink;
@@ -952,8 +959,8 @@ TCompoundFragment& ComparedFragment(TFormatRunState& state, int n) {
 // The formats the comparison looks at: character style and language and
 // the paragraph properties 18 to 21 are left out.
 void ComparedFormats(TDoc& doc, const TCompoundFragment& f, TCharFormat& cf, TParFormat& pf, bool& mixed) {
-  doc.GetSelCharFormat(&f, TTextRange{}, cf);
-  doc.GetSelParFormat(&f, TTextRange{}, pf);
+  DocFormats(doc).GetSelCharFormat(&f, TTextRange{}, cf);
+  DocFormats(doc).GetSelParFormat(&f, TTextRange{}, pf);
   mixed = false;
   for (int n = 0; n < CharPropCount; ++n)
     if (n != cpCharStyle && n != cpLanguage && cf[n] == UndefinedProp) mixed = true;
@@ -982,18 +989,18 @@ void StartFormatComparison(TDoc& doc) {
   TFormatRunState& state = FormatRunState(doc);
   TCompoundFragment& first = ComparedFragment(state, 0);
   TCompoundFragment& second = ComparedFragment(state, 1);
-  const int32_t ranges = doc.HasSelection() ? doc.Selection->Count() : 0;
+  const int32_t ranges = DocSelection(doc).HasSelection() ? DocSelection(doc).Selection->Count() : 0;
   if ((state.CompareState == 0 || state.CompareState == 3) && ranges >= 1 && ranges <= 2) {
     first.Reset();
-    *first.GetItem(0) = *doc.Selection->GetItem(0);
+    *first.GetItem(0) = *DocSelection(doc).Selection->GetItem(0);
     if (ranges == 2) {
       second.Reset();
-      *second.GetItem(0) = *doc.Selection->GetItem(1);
+      *second.GetItem(0) = *DocSelection(doc).Selection->GetItem(1);
       state.CompareState = 3;
     } else {
       state.CompareState = 2;
       const TTextPos start = first.GetItem(0)->Start.Pos;
-      doc.SetSelection(start.Par, start.Offset, start.Par, start.Offset, 0);
+      DocSelection(doc).SetSelection(start.Par, start.Offset, start.Par, start.Offset, 0);
     }
   } else {
     state.CompareState = 1;
@@ -1003,10 +1010,10 @@ void StartFormatComparison(TDoc& doc) {
 bool RecordComparedFragment(TDoc& doc) {
   TFormatRunState& state = FormatRunState(doc);
   if (state.CompareState != 1 && state.CompareState != 2) return false;
-  if (!doc.HasSelection()) return false;
+  if (!DocSelection(doc).HasSelection()) return false;
   TCompoundFragment& target = ComparedFragment(state, state.CompareState - 1);
-  if (state.CompareState == 2 && doc.Selection->Equals(ComparedFragment(state, 0))) return false;
-  target.Assign(*doc.Selection);
+  if (state.CompareState == 2 && DocSelection(doc).Selection->Equals(ComparedFragment(state, 0))) return false;
+  target.Assign(*DocSelection(doc).Selection);
   ++state.CompareState;
   return true;
 }
@@ -1016,24 +1023,26 @@ bool ApplyComparedFormatting(TDoc& doc, int32_t from) {
   if (state.CompareState != 3 || from < 1 || from > 2) return false;
   const TCompoundFragment* source = state.Compared[from - 1];
   const TCompoundFragment* target = state.Compared[2 - from];
-  if (!source || !target || doc.CheckReadOnly()) return false;
+  if (!source || !target || DocState(doc).CheckReadOnly()) return false;
   TCharFormat cf;
   TParFormat pf;
-  doc.GetSelCharFormat(source, TTextRange{}, cf);
-  doc.GetSelParFormat(source, TTextRange{}, pf);
-  const int32_t before = doc.UndoIndex;
+  DocFormats(doc).GetSelCharFormat(source, TTextRange{}, cf);
+  DocFormats(doc).GetSelParFormat(source, TTextRange{}, pf);
+  const int32_t before = DocUndo(doc).UndoIndex;
   // The operations may move the ranges they are given: each gets a copy.
   TCompoundFragment* chars = CloneFragment(*target);
-  doc.DoValueRangeOperation(ocFormatFont, chars, nullptr, &cf);
+  DocState(doc).DoValueRangeOperation(ocFormatFont, chars, nullptr, &cf);
   ReleaseFragment(chars);
   TCompoundFragment* pars = CloneFragment(*target);
-  doc.DoValueRangeOperation(ocFormatParagraphs, pars, nullptr, &pf);
+  DocState(doc).DoValueRangeOperation(ocFormatParagraphs, pars, nullptr, &pf);
   ReleaseFragment(pars);
-  if (!doc.UndoList || doc.UndoIndex <= before || doc.UndoIndex >= doc.UndoList->Count()) return false;
+  if (!DocUndo(doc).UndoList || DocUndo(doc).UndoIndex <= before ||
+      DocUndo(doc).UndoIndex >= DocUndo(doc).UndoList->Count())
+    return false;
   // Both steps under one name, undone together.
   const int32_t first = before < 0 ? 0 : before + 1;
-  for (int32_t i = first; i <= doc.UndoIndex; ++i) {
-    auto* step = static_cast<TOperation*>(doc.UndoList->Items(i));
+  for (int32_t i = first; i <= DocUndo(doc).UndoIndex; ++i) {
+    auto* step = static_cast<TOperation*>(DocUndo(doc).UndoList->Items(i));
     step->NameIndex = opnPasteAllFormatting;
     if (i > first) step->Flags |= ofChained;
   }
@@ -1077,7 +1086,7 @@ void BuildCompareText(TDoc& doc, TRevealText& out) {
     t += std::u16string(3, hbBreak);
     t += hbCenter;
     std::u16string buttons;
-    if (doc.HasSelection() && !doc.IsSelectionOnRowEnds())
+    if (DocSelection(doc).HasSelection() && !DocSelection(doc).IsSelectionOnRowEnds())
       CompareLink(buttons, rlCompareRecord, -1, T(txtRvCmpOk));
     else
       buttons += std::u16string(1, hbAltColor) + T(txtRvCmpOk) + hbAltColor;
@@ -1113,7 +1122,7 @@ void BuildCompareText(TDoc& doc, TRevealText& out) {
       const uint32_t options = dfNegatives | dfSwatches | dfNoBreakSpaces;
       const std::string chars = DescribeFormat(&dc, nullptr, ", ", options);
       const std::string pars = DescribeFormat(nullptr, &dp, ", ", options);
-      const bool named = style >= 0 && doc.Styles && doc.Styles->IsValidIndex(style);
+      const bool named = style >= 0 && DocFormats(doc).Styles && DocFormats(doc).Styles->IsValidIndex(style);
       if (chars.empty() && pars.empty() && !named) continue;
       std::u16string parts;
       if (!chars.empty()) CompareLink(parts, rlFontFragment, params[n], SafeDescription(chars));

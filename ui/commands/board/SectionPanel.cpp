@@ -5,7 +5,12 @@
 
 #include "document/editing/formatruns/FormatRuns.h"
 #include "document/editing/headerfooter/HeaderFooterMode.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/CommandIds.h"
@@ -50,8 +55,8 @@ constexpr int32_t kMargin = 4, kTitle = 20, kRow = 18, kMinBox = 60;
 
 int32_t IndexOfSection(TDoc& doc, const TSection* section) {
   if (!section) return -1;
-  for (int32_t i = 0; i < doc.SectionCount(); ++i)
-    if (doc.GetSection(i) == section) return i;
+  for (int32_t i = 0; i < DocSections(doc).SectionCount(); ++i)
+    if (DocSections(doc).GetSection(i) == section) return i;
   return -1;
 }
 
@@ -79,25 +84,26 @@ TSectionPaneDialogs& GetSectionPaneDialogs() { return *g_dialogs; }
 void SetSectionPaneDialogs(TSectionPaneDialogs* dialogs) { g_dialogs = dialogs ? dialogs : &g_none; }
 
 int32_t HighlightedSection(TDoc& doc) {
-  doc.UpdateSectionTable();
-  if (doc.SectionCount() == 0) return -1;
+  DocSections(doc).UpdateSectionTable();
+  if (DocSections(doc).SectionCount() == 0) return -1;
   auto& chosen = Chosen();
-  if (auto at = chosen.find(doc.Serial); at != chosen.end()) {
+  if (auto at = chosen.find(DocState(doc).Serial); at != chosen.end()) {
     TSection* s = TSection::FromHandle(at->second);
     const int32_t index = s && s->Doc == &doc ? IndexOfSection(doc, s) : -1;
     if (index >= 0) return index;
     chosen.erase(at);
   }
-  if (doc.EditedHeaderFooter) return IndexOfSection(doc, doc.GetSectionOfPage(doc.EditedPage));
-  return IndexOfSection(doc, doc.GetSectionOfPar(doc.Caret.Pos.Par));
+  if (DocSections(doc).EditedHeaderFooter)
+    return IndexOfSection(doc, DocSections(doc).GetSectionOfPage(DocSections(doc).EditedPage));
+  return IndexOfSection(doc, DocSections(doc).GetSectionOfPar(DocSelection(doc).Caret.Pos.Par));
 }
 
 void SetHighlightedSection(TDoc& doc, int32_t index) {
-  doc.UpdateSectionTable();
-  if (index < 0 || index >= doc.SectionCount())
-    Chosen().erase(doc.Serial);
+  DocSections(doc).UpdateSectionTable();
+  if (index < 0 || index >= DocSections(doc).SectionCount())
+    Chosen().erase(DocState(doc).Serial);
   else
-    Chosen()[doc.Serial] = doc.GetSection(index)->Handle();
+    Chosen()[DocState(doc).Serial] = DocSections(doc).GetSection(index)->Handle();
 }
 
 // ---------------------------------------------------------------- list
@@ -111,24 +117,24 @@ void TSectionListBox::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   // With hover previews on, the section under the pointer is shown as a
   // range preview.
   const bool allowed = (ViewOptions.Flags & vfHoverPreviews) && Enabled() && !MouseCapture() &&
-                       !doc->EditedHeaderFooter && doc->SectionCount() == Count();
+                       !DocSections(*doc).EditedHeaderFooter && DocSections(*doc).SectionCount() == Count();
   const int32_t row = allowed ? ItemAtPos(x, y) : -1;
   if (row == FPreviewed) return;
   FPreviewed = row;
   if (row < 0) {
-    doc->CancelRangePreview();
+    DocFormats(*doc).CancelRangePreview();
     return;
   }
-  const TSection& s = *doc->GetSection(row);
+  const TSection& s = *DocSections(*doc).GetSection(row);
   TTextRange range;
-  MakeRange(range, s.FirstPar, 0, s.LastPar, doc->GetParLength(s.LastPar));
-  doc->BeginRangePreview(nullptr, range, false);
+  MakeRange(range, s.FirstPar, 0, s.LastPar, DocCore(*doc).GetParLength(s.LastPar));
+  DocFormats(*doc).BeginRangePreview(nullptr, range, false);
 }
 
 void TSectionListBox::MouseLeave() {
   if (FPreviewed < 0) return;
   FPreviewed = -1;
-  if (TDoc* doc = GetActiveDoc()) doc->CancelRangePreview();
+  if (TDoc* doc = GetActiveDoc()) DocFormats(*doc).CancelRangePreview();
 }
 
 // ---------------------------------------------------------------- panel
@@ -178,7 +184,7 @@ void TSectionPanel::ApplyColors() {
 
 TDoc* TSectionPanel::PanelDoc() const {
   TDoc* doc = GetActiveDoc();
-  return doc && doc->Serial == FSerial ? doc : nullptr;
+  return doc && DocState(*doc).Serial == FSerial ? doc : nullptr;
 }
 
 void TSectionPanel::Resize() {
@@ -243,7 +249,7 @@ void TSectionPanel::ListSelect() {
   TDoc* doc = PanelDoc();
   if (!doc) return;
   const int32_t row = FList->ItemIndex();
-  if (row != HighlightedSection(*doc)) doc->CancelRangePreview();
+  if (row != HighlightedSection(*doc)) DocFormats(*doc).CancelRangePreview();
   SetHighlightedSection(*doc, row);
   GetMainWindowService().MarkUiDirty();
 }
@@ -256,7 +262,7 @@ void TSectionPanel::Refresh() {
   const std::vector<TDoc*> open = GetOpenDocumentsService().OpenDocuments();
   if (doc && std::find(open.begin(), open.end(), doc) != open.end()) {
     auto closed = [&](const auto& entry) {
-      return std::none_of(open.begin(), open.end(), [&](const TDoc* d) { return d->Serial == entry.first; });
+      return std::none_of(open.begin(), open.end(), [&](const TDoc* d) { return DocState(*d).Serial == entry.first; });
     };
     std::erase_if(Chosen(), closed);
     std::erase_if(FTopLines, closed);
@@ -278,11 +284,11 @@ void TSectionPanel::Refresh() {
     FReady = true;
     return;
   }
-  doc->UpdateSectionTable();
-  const int32_t count = doc->SectionCount();
-  const bool otherDoc = doc->Serial != FSerial;
+  DocSections(*doc).UpdateSectionTable();
+  const int32_t count = DocSections(*doc).SectionCount();
+  const bool otherDoc = DocState(*doc).Serial != FSerial;
   if (otherDoc || count != FCount) {
-    FSerial = doc->Serial;
+    FSerial = DocState(*doc).Serial;
     FCount = count;
     TStringList rows;
     for (int32_t i = 0; i < count; ++i) rows.Add(Format(Txt(txtSecSectionN), {i + 1}));
@@ -327,12 +333,12 @@ void TSectionPanel::LinkClick(const THyperBoxHLink& link) {
   const int32_t section = HighlightedSection(*doc);
   if (section < 0) return;
   if (id >= slSectionFirst) {
-    if (id - slSectionFirst < doc->SectionCount()) SetHighlightedSection(*doc, id - slSectionFirst);
+    if (id - slSectionFirst < DocSections(*doc).SectionCount()) SetHighlightedSection(*doc, id - slSectionFirst);
     GetMainWindowService().MarkUiDirty();
     Refresh();
     return;
   }
-  if (doc->CheckReadOnly()) return;
+  if (DocState(*doc).CheckReadOnly()) return;
   SectionLink(*doc, section, id, link);
   // The document may have closed its header or footer, or the sections
   // may have changed: the pane reads them again.
@@ -342,19 +348,19 @@ void TSectionPanel::LinkClick(const THyperBoxHLink& link) {
 
 void TSectionPanel::BreakMenu(TDoc& doc, int32_t section, bool before) {
   const int32_t ending = before ? section - 1 : section;
-  if (ending < 0 || ending >= doc.SectionCount()) return;
+  if (ending < 0 || ending >= DocSections(doc).SectionCount()) return;
   // The break commands act on the break that ends the caret's paragraph.
-  const int32_t par = doc.GetSection(ending)->LastPar;
-  doc.SetSelection(par, doc.GetParLength(par), par, doc.GetParLength(par), 0);
-  doc.PlaceCaret(par, doc.GetParLength(par), 0, 0x14);
-  doc.ScrollCaretIntoView(4);
+  const int32_t par = DocSections(doc).GetSection(ending)->LastPar;
+  DocSelection(doc).SetSelection(par, DocCore(doc).GetParLength(par), par, DocCore(doc).GetParLength(par), 0);
+  DocSelection(doc).PlaceCaret(par, DocCore(doc).GetParLength(par), 0, 0x14);
+  DocSelection(doc).ScrollCaretIntoView(4);
   const TPoint p = GetCursorPos();
   GetPopupMenu(FBreakMenu, "SECTBREAK", this)->Popup(p.X, p.Y);
 }
 
 void TSectionPanel::SectionLink(TDoc& doc, int32_t section, int32_t id, const THyperBoxHLink&) {
   if (id == slBreakBefore || id == slBreakAfter) {
-    if (doc.EditedHeaderFooter) doc.ToggleHeaderFooterEditing(nullptr, 0);
+    if (DocSections(doc).EditedHeaderFooter) DocSections(doc).ToggleHeaderFooterEditing(nullptr, 0);
     BreakMenu(doc, section, id == slBreakBefore);
     return;
   }

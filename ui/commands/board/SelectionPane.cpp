@@ -5,7 +5,14 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatruns/FormatRuns.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/objects/Field.h"
@@ -47,19 +54,19 @@ using TFragmentPtr = std::unique_ptr<TCompoundFragment, TFragmentDeleter>;
 
 const TCompoundFragment& SelectionPaneFragments(TDoc& doc, bool& locked) {
   locked = HasLockedFragments(doc);
-  if (locked) return doc.GetLockedRanges();
+  if (locked) return DocFields(doc).GetLockedRanges();
   const TFormatRunState& state = FormatRunState(doc);
   if (state.PreviewState != 0 && state.SavedSelection) return *state.SavedSelection;
-  return *doc.Selection;
+  return *DocSelection(doc).Selection;
 }
 
 std::u16string SelectionRowText(TDoc& doc, const TTextRange& range) {
   TTextRange r = range;
   if (ComparePos(r.End.Pos, r.Start.Pos) < 0) std::swap(r.Start, r.End);
-  if (r.End.Pos.Par != r.Start.Pos.Par) doc.SetPosBeforeParMark(r.End.Pos, r.Start.Pos.Par);
+  if (r.End.Pos.Par != r.Start.Pos.Par) DocSelection(doc).SetPosBeforeParMark(r.End.Pos, r.Start.Pos.Par);
   r.End.Pos.Offset = std::min(r.End.Pos.Offset, r.Start.Pos.Offset + kRowChars);
   std::u16string text;
-  if (r.End.Pos.Offset > r.Start.Pos.Offset) doc.GetRangeText(r, 0x10, text);
+  if (r.End.Pos.Offset > r.Start.Pos.Offset) DocText(doc).GetRangeText(r, 0x10, text);
   return text;
 }
 
@@ -74,24 +81,24 @@ void TSelListBox::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   bool locked = false;
   const TCompoundFragment& fragments = SelectionPaneFragments(*doc, locked);
   const bool allowed = (ViewOptions.Flags & vfHoverPreviews) && !MouseCapture() && Enabled() && Visible() &&
-                       !(locked && doc->EditedHeaderFooter);
+                       !(locked && DocSections(*doc).EditedHeaderFooter);
   int32_t row = allowed ? ItemAtPos(x, y) : -1;
   if (row >= fragments.Count()) row = -1;
   if (row == FPreviewed) return;
   FPreviewed = row;
   if (row < 0) {
-    doc->CancelRangePreview();
+    DocFormats(*doc).CancelRangePreview();
     return;
   }
   const TTextRange range = *fragments.GetItem(row);
-  doc->BeginRangePreview(nullptr, range, false);
+  DocFormats(*doc).BeginRangePreview(nullptr, range, false);
 }
 
 void TSelListBox::MouseLeave() {
   TPaneMultiList::MouseLeave();
   if (FPreviewed < 0) return;
   FPreviewed = -1;
-  if (TDoc* doc = GetActiveDoc()) doc->CancelRangePreview();
+  if (TDoc* doc = GetActiveDoc()) DocFormats(*doc).CancelRangePreview();
 }
 
 // ---------------------------------------------------------------- panel
@@ -174,8 +181,8 @@ int TSelPanel::LockedSelectionCount() const { return FLocked && !FEmpty ? FList-
 
 std::vector<TTextRange> TSelPanel::SelectedLockedRanges(TDoc& doc) const {
   std::vector<TTextRange> ranges;
-  if (!FLocked || FEmpty || doc.Serial != FSerial || !HasLockedFragments(doc)) return ranges;
-  const TCompoundFragment& locked = doc.GetLockedRanges();
+  if (!FLocked || FEmpty || DocState(doc).Serial != FSerial || !HasLockedFragments(doc)) return ranges;
+  const TCompoundFragment& locked = DocFields(doc).GetLockedRanges();
   for (int row : FList->SelectedRows())
     if (row < locked.Count()) ranges.push_back(*locked.GetItem(row));
   return ranges;
@@ -187,14 +194,14 @@ void TSelPanel::Refresh() {
   const bool wasReady = FReady;
   FReady = true;
   if (!wasReady && doc) Layout();
-  FSerial = doc ? doc->Serial : 0;
+  FSerial = doc ? DocState(*doc).Serial : 0;
   std::string caption;
   bool locked = false;
   std::vector<std::u16string> rows;
   if (doc) {
-    doc->RebuildFieldIndex();
+    DocFields(*doc).RebuildFieldIndex();
     locked = HasLockedFragments(*doc);
-    if (locked || doc->HasSelection()) {
+    if (locked || DocSelection(*doc).HasSelection()) {
       const TCompoundFragment& fragments = SelectionPaneFragments(*doc, locked);
       for (int32_t i = 0; i < fragments.Count(); ++i) rows.push_back(SelectionRowText(*doc, *fragments.GetItem(i)));
       caption = Format(Txt(locked ? txtSelLockedFragments : txtSelSelectedFragments), {static_cast<int32_t>(rows.size())});
@@ -234,24 +241,24 @@ void TSelPanel::GoToRow() {
   if (!doc || FEmpty) return;
   if (FormatRunState(*doc).PreviewState != 0) {
     // The real selection comes back before the caret moves.
-    doc->CancelRangePreview();
-    doc->SelectionChanged();
+    DocFormats(*doc).CancelRangePreview();
+    DocSelection(*doc).SelectionChanged();
     GetDocViewService().Repaint(*doc);
     MarkUiDirty();
   }
   bool locked = HasLockedFragments(*doc);
-  if (locked && doc->EditedHeaderFooter) ExecuteCommand(cmdHeaderFooter);
+  if (locked && DocSections(*doc).EditedHeaderFooter) ExecuteCommand(cmdHeaderFooter);
   const TCompoundFragment& fragments = SelectionPaneFragments(*doc, locked);
   const int row = FList->ItemIndex();
   if (row < 0 || row >= fragments.Count()) return;
   const TTextPos pos = fragments.GetItem(row)->Start.Pos;
   {
-    TPushedMode noScroll(*doc, mfNoWindowUpdate);
+    TPushedMode noScroll(DocCore(*doc), mfNoWindowUpdate);
     {
-      TPushedMode keepView(*doc, mfKeepView);
-      doc->PlaceCaretAt(pos, locked ? 4 : 0);
+      TPushedMode keepView(DocCore(*doc), mfKeepView);
+      DocSelection(*doc).PlaceCaretAt(pos, locked ? 4 : 0);
     }
-    doc->ScrollCaretIntoView(1);
+    DocSelection(*doc).ScrollCaretIntoView(1);
   }
   GetDocViewService().Repaint(*doc);
   FocusDocWindow(doc);
@@ -282,11 +289,11 @@ class TSelectionBoardPane : public TBoardPane {
 // The locked fields that lie inside the ranges.
 std::vector<TField*> LockedFieldsIn(TDoc& doc, const std::vector<TTextRange>& ranges) {
   std::vector<TField*> fields;
-  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
-    TField* f = doc.GetField(i);
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i) {
+    TField* f = DocFields(doc).GetField(i);
     if (f->Kind != fkLocked) continue;
     TTextRange r{};
-    doc.GetFieldRange(f, r);
+    DocFields(doc).GetFieldRange(f, r);
     for (const TTextRange& range : ranges)
       if (ComparePos(range.Start.Pos, r.Start.Pos) <= 0 && ComparePos(r.End.Pos, range.End.Pos) <= 0) {
         fields.push_back(f);
@@ -300,15 +307,15 @@ std::vector<TField*> LockedFieldsIn(TDoc& doc, const std::vector<TTextRange>& ra
 // locked fragments.
 void ActOnLockedFragments(TDoc& doc, TCommandId id, const std::vector<TTextRange>& ranges) {
   if (ranges.empty()) return;
-  TFragmentPtr saved(CloneFragment(*doc.Selection));
-  const TCaretPos caret = doc.Caret;
+  TFragmentPtr saved(CloneFragment(*DocSelection(doc).Selection));
+  const TCaretPos caret = DocSelection(doc).Caret;
   {
-    TPushedMode quiet(doc, mfQuietSelection);
+    TPushedMode quiet(DocCore(doc), mfQuietSelection);
     TFragmentPtr fragment(AcquireFragment());
     fragment->SetCount(0);
     for (const TTextRange& r : ranges) fragment->Insert(fragment->Count(), r);
-    doc.NormalizeFragment(*fragment);
-    doc.Selection->Assign(*fragment);
+    DocSelection(doc).NormalizeFragment(*fragment);
+    DocSelection(doc).Selection->Assign(*fragment);
   }
   switch (id) {
     case cmdDeleteLockedFragment:
@@ -317,18 +324,18 @@ void ActOnLockedFragments(TDoc& doc, TCommandId id, const std::vector<TTextRange
       break;
     case cmdCopyLockedFragment:
       ExecuteCommand(cmdCopy);
-      doc.Selection->Assign(*saved);
-      doc.RestoreCaret(caret, 0);
-      doc.SelectionChanged();
+      DocSelection(doc).Selection->Assign(*saved);
+      DocSelection(doc).RestoreCaret(caret, 0);
+      DocSelection(doc).SelectionChanged();
       MarkUiDirty();
       break;
     default: {
       {
-        TPushedMode keepView(doc, mfKeepView);
-        doc.PlaceCaretAt(doc.Selection->GetItem(0)->Start.Pos, 0);
+        TPushedMode keepView(DocCore(doc), mfKeepView);
+        DocSelection(doc).PlaceCaretAt(DocSelection(doc).Selection->GetItem(0)->Start.Pos, 0);
       }
-      doc.SelectionChanged();
-      doc.ScrollCaretIntoView(1);
+      DocSelection(doc).SelectionChanged();
+      DocSelection(doc).ScrollCaretIntoView(1);
       GetDocViewService().Repaint(doc);
       FocusDocWindow(&doc);
       MarkUiDirty();
@@ -344,12 +351,12 @@ class TSelectionPaneCommands : public TCommandExecutor {
     TSelPanel* panel = GetSelPanel();
     TDoc* doc = GetActiveDoc();
     if (!panel || !doc) return;
-    if (id == cmdReselectLocked && doc->EditedHeaderFooter) ExecuteCommand(cmdHeaderFooter);
+    if (id == cmdReselectLocked && DocSections(*doc).EditedHeaderFooter) ExecuteCommand(cmdHeaderFooter);
     const std::vector<TTextRange> ranges = panel->SelectedLockedRanges(*doc);
     if (ranges.empty()) return;
     if (id == cmdExcludeLocked) {
       std::vector<TField*> unlock = LockedFieldsIn(*doc, ranges);
-      if (!unlock.empty()) doc->DoDataOperation(ocLockSelection, &unlock);
+      if (!unlock.empty()) DocState(*doc).DoDataOperation(ocLockSelection, &unlock);
       FocusDocWindow(doc);
       MarkUiDirty();
       return;

@@ -7,7 +7,10 @@
 #include "document/editing/dispatch/ScopedOptionBits.h"
 #include "document/editing/undo/Operation.h"
 #include "document/files/pipeline/DocDispFlags.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/TextFormat.h"
@@ -90,7 +93,7 @@ void RequestClipLibraryRescan(bool forced) {
 }
 
 bool InsertClip(TDoc& doc, const std::string& path, bool keepParFormat) {
-  if (path.empty() || doc.CheckReadOnly()) return false;
+  if (path.empty() || DocState(doc).CheckReadOnly()) return false;
   const TClipFileState state = CheckClipFile(GetClipLibrary().RootPath(), path);
   if (state != TClipFileState::Ok) {
     if (state == TClipFileState::Missing) RequestClipLibraryRescan();
@@ -104,7 +107,7 @@ bool InsertClip(TDoc& doc, const std::string& path, bool keepParFormat) {
   uint16_t bits = ddfInternalPaste;
   if (keepParFormat) bits |= ddfKeepContentParFormat;
   if (symbols) bits |= ddfKeepContentFont;
-  const int32_t before = doc.UndoIndex;
+  const int32_t before = DocUndo(doc).UndoIndex;
   {
     TDocDispFlagsScope flags(bits);
     TScopedOptionBits smart(EditOptions.Flags, 0, symbols ? efSmartCutPaste : 0);
@@ -113,16 +116,16 @@ bool InsertClip(TDoc& doc, const std::string& path, bool keepParFormat) {
     data.FileName = path;
     data.FileFormat = 7;
     data.Mode = pmPaste;
-    doc.DoDataOperation(ocPasteData, &data);
+    DocState(doc).DoDataOperation(ocPasteData, &data);
   }
-  if (doc.UndoIndex == before) {
+  if (DocUndo(doc).UndoIndex == before) {
     // The reader found nothing it could insert (a picture it cannot
     // decode tells the user itself).
     if (!IsPictureFile(path)) Refuse(txtClipDamaged, path);
     return false;
   }
-  if (doc.UndoList && doc.UndoIndex >= 0 && doc.UndoIndex < doc.UndoList->Count())
-    static_cast<TOperation*>(doc.UndoList->Items(doc.UndoIndex))->NameIndex = opnInsertClip;
+  if (DocUndo(doc).UndoList && DocUndo(doc).UndoIndex >= 0 && DocUndo(doc).UndoIndex < DocUndo(doc).UndoList->Count())
+    static_cast<TOperation*>(DocUndo(doc).UndoList->Items(DocUndo(doc).UndoIndex))->NameIndex = opnInsertClip;
   return true;
 }
 

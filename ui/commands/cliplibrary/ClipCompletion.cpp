@@ -8,7 +8,10 @@
 #include "document/editing/cliplibrary/InlinePreviewCache.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/ScreenUnits.h"
@@ -145,8 +148,9 @@ void Place(TDocForm& form) {
     s.Index = std::min(s.Index, rows - 1);
   }
   const int32_t height = LabelHeight() + rows * RowHeight() + 2;
-  const TPoint below = form.ClientToScreen(TPoint{doc.CaretX, doc.CaretY + std::max(1, doc.CaretFontHeight)});
-  const TPoint above = form.ClientToScreen(TPoint{doc.CaretX, doc.CaretY});
+  const TPoint below = form.ClientToScreen(
+      TPoint{DocSelection(doc).CaretX, DocSelection(doc).CaretY + std::max(1, DocSelection(doc).CaretFontHeight)});
+  const TPoint above = form.ClientToScreen(TPoint{DocSelection(doc).CaretX, DocSelection(doc).CaretY});
   int32_t top = below.Y;
   if (top + height > work.Bottom) top = above.Y - height;
   int32_t left = std::clamp(below.X, work.Left, std::max(work.Left, work.Right - width));
@@ -162,7 +166,7 @@ class TCompletionHook : public TClipCompletionHook {
   bool Key(TDocForm& form, uint16_t key, TShiftState shift) override {
     if (!ClipNameCompletionShown()) return false;
     TCompletion& s = State();
-    if (!form.Doc() || form.Doc()->Serial != s.Serial) {
+    if (!form.Doc() || DocState(*form.Doc()).Serial != s.Serial) {
       HideClipNameCompletion();
       return false;
     }
@@ -206,14 +210,15 @@ TCompletionHook gHook;
 // Deletes the pattern as a step undone with the typing before it.
 bool DeletePattern(TDoc& doc) {
   TCompletion& s = State();
-  if (s.Start.Par != s.End.Par || s.Start.Par < 0 || s.Start.Par >= doc.ParCount() ||
-      s.End.Offset > doc.GetParLength(s.End.Par) || s.Start.Offset >= s.End.Offset)
+  if (s.Start.Par != s.End.Par || s.Start.Par < 0 || s.Start.Par >= DocCore(doc).ParCount() ||
+      s.End.Offset > DocCore(doc).GetParLength(s.End.Par) || s.Start.Offset >= s.End.Offset)
     return false;
-  const int32_t before = doc.UndoIndex;
+  const int32_t before = DocUndo(doc).UndoIndex;
   TTextPos start = s.Start, end = s.End;
-  doc.DoValueRangeOperation(ocDeleteSelection, nullptr, &start, &end);
-  if (doc.UndoIndex == before) return false;
-  if (doc.UndoIndex >= 1) static_cast<TOperation*>(doc.UndoList->Items(doc.UndoIndex))->Flags |= ofChained;
+  DocState(doc).DoValueRangeOperation(ocDeleteSelection, nullptr, &start, &end);
+  if (DocUndo(doc).UndoIndex == before) return false;
+  if (DocUndo(doc).UndoIndex >= 1)
+    static_cast<TOperation*>(DocUndo(doc).UndoList->Items(DocUndo(doc).UndoIndex))->Flags |= ofChained;
   return true;
 }
 
@@ -250,14 +255,14 @@ void ShowClipNameCompletion(TDocForm& form, TClipLibFolder* folder) {
     }
     for (const TClipFile& file : folder->Files) matches.push_back({folder->Path + file.Name, folder});
   } else {
-    if (doc->HasSelection()) {
+    if (DocSelection(*doc).HasSelection()) {
       HideClipNameCompletion();
       return;
     }
-    const TTextPos caret = doc->Caret.Pos;
+    const TTextPos caret = DocSelection(*doc).Caret.Pos;
     const int32_t from = std::max(0, caret.Offset - static_cast<int32_t>(ClipPatternReach));
     std::u16string text;
-    if (TPar* par = caret.Par >= 0 && caret.Par < doc->ParCount() ? doc->GetPar(caret.Par) : nullptr)
+    if (TPar* par = caret.Par >= 0 && caret.Par < DocCore(*doc).ParCount() ? DocCore(*doc).GetPar(caret.Par) : nullptr)
       for (int32_t i = from; i < caret.Offset; ++i) text += par->GetChar(i);
     TClipNamePattern pattern;
     if (!FindClipNamePattern(text, pattern)) {
@@ -296,7 +301,7 @@ void ShowClipNameCompletion(TDocForm& form, TClipLibFolder* folder) {
     if (!folders && (IsClipInImagesFolder(m.Folder) || IsClipInSymbolsFolder(m.Folder))) s.Thumbnails = true;
   }
   s.FolderItems = folders;
-  s.Serial = doc->Serial;
+  s.Serial = DocState(*doc).Serial;
   const auto at = std::find(s.Items.begin(), s.Items.end(), highlighted);
   s.Index = at == s.Items.end() ? 0 : static_cast<int>(at - s.Items.begin());
   Place(form);
@@ -316,10 +321,10 @@ void AcceptClipCompletion(TDocForm& form) {
   const std::string clip = s.Items[static_cast<size_t>(s.Index)];
   HideClipNameCompletion();
   if (!DeletePattern(*doc)) return;
-  TOperation* deletion = static_cast<TOperation*>(doc->UndoList->Items(doc->UndoIndex));
+  TOperation* deletion = static_cast<TOperation*>(DocUndo(*doc).UndoList->Items(DocUndo(*doc).UndoIndex));
   const std::string previous = SelectedClip();
   SetSelectedClip(clip);
-  const int32_t before = doc->UndoIndex;
+  const int32_t before = DocUndo(*doc).UndoIndex;
   // Inserted where the pattern was, without smart spacing.
   {
     uint32_t& flags = EditOptions.Flags;
@@ -329,8 +334,8 @@ void AcceptClipCompletion(TDocForm& form) {
     flags = (flags & ~0x20u) | (saved & 0x20u);
   }
   SetSelectedClip(previous);
-  if (doc->UndoIndex > before) {
-    auto* insertion = static_cast<TOperation*>(doc->UndoList->Items(doc->UndoIndex));
+  if (DocUndo(*doc).UndoIndex > before) {
+    auto* insertion = static_cast<TOperation*>(DocUndo(*doc).UndoList->Items(DocUndo(*doc).UndoIndex));
     insertion->Flags |= ofChained;
     deletion->NameIndex = opnInsertClip;
   }

@@ -7,7 +7,11 @@
 #include "document/editing/clipboard/VedovoRuda.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/CommandIds.h"
 #include "foundation/core/List.h"
@@ -28,8 +32,8 @@ constexpr uint32_t efCollectPlainText = 0x200;
 constexpr uint8_t opnPasteAllFormatting = 14;
 
 TOperation* StepAt(TDoc& doc, int32_t index) {
-  if (!doc.UndoList || index < 0 || index >= doc.UndoList->Count()) return nullptr;
-  return static_cast<TOperation*>(doc.UndoList->Items(index));
+  if (!DocUndo(doc).UndoList || index < 0 || index >= DocUndo(doc).UndoList->Count()) return nullptr;
+  return static_cast<TOperation*>(DocUndo(doc).UndoList->Items(index));
 }
 
 void PasteSpecial(TDoc& doc) {
@@ -52,39 +56,39 @@ struct TDropDataScope {
 
 // A copy of the selection goes behind its last range, as one step.
 void Duplicate(TDoc& doc) {
-  if (!doc.HasSelection()) return;
+  if (!DocSelection(doc).HasSelection()) return;
   TDataObject data;
   TClipboardManager& manager = GetClipboardManager();
   for (uint32_t f : {RtfClipFormat(), static_cast<uint32_t>(CF_UNICODETEXT), NativeClipFormat()})
     manager.Copy(doc, f, &data);
-  const TTextRange span = doc.Selection->GetSpan();
+  const TTextRange span = DocSelection(doc).Selection->GetSpan();
   TTextPos at = span.End.Pos;
   // A range that takes a paragraph's mark: the copy starts the next
   // paragraph.  After the story's last mark there is no next paragraph:
   // the copy, the same text, goes in front of the range instead (a new
   // paragraph made for it would be left over, empty, behind the copy).
-  if (at.Offset > 0 && at.Offset >= doc.GetParLength(at.Par)) {
+  if (at.Offset > 0 && at.Offset >= DocCore(doc).GetParLength(at.Par)) {
     TTextRange story{};
-    doc.GetStoryRange(doc.GetStoryOfPar(at.Par), story);
+    DocText(doc).GetStoryRange(DocCore(doc).GetStoryOfPar(at.Par), story);
     at = at.Par >= story.End.Pos.Par ? span.Start.Pos : MakePos(at.Par + 1, 0);
   }
-  doc.ClearSelection(0);
-  doc.PlaceCaretAt(at, 0);
+  DocSelection(doc).ClearSelection(0);
+  DocSelection(doc).PlaceCaretAt(at, 0);
   TDropDataScope scope(data);
   TPasteData paste;
   paste.Options = poAtCaret;
-  doc.DoDataOperation(ocPasteData, &paste);
+  DocState(doc).DoDataOperation(ocPasteData, &paste);
 }
 
 // Pastes the paragraph and the font format copied before, as one step.
 void PasteAllFormatting(TDoc& doc) {
-  const int32_t first = doc.UndoIndex;
+  const int32_t first = DocUndo(doc).UndoIndex;
   RunOtherCommand(cmdPasteParFormat);
   RunOtherCommand(cmdPasteFontFormat);
-  if (doc.UndoIndex <= first) return;
-  TOperation* last = StepAt(doc, doc.UndoIndex);
+  if (DocUndo(doc).UndoIndex <= first) return;
+  TOperation* last = StepAt(doc, DocUndo(doc).UndoIndex);
   if (last) last->NameIndex = opnPasteAllFormatting;
-  if (doc.UndoIndex == first + 2) {
+  if (DocUndo(doc).UndoIndex == first + 2) {
     if (TOperation* before = StepAt(doc, first + 1)) before->NameIndex = opnPasteAllFormatting;
     if (last) last->Flags |= ofChained;
   }
@@ -127,7 +131,7 @@ class TClipboardExtraCommands : public TCommandExecutor {
     }
     TDoc* doc = BeginDocumentCommand();
     if (!doc) return;
-    if (id != cmdAppendToBank && id != cmdCopyAllFormatting && doc->CheckReadOnly()) return;
+    if (id != cmdAppendToBank && id != cmdCopyAllFormatting && DocState(*doc).CheckReadOnly()) return;
     switch (id) {
       case cmdPasteSpecial: PasteSpecial(*doc); break;
       case cmdAppendToBank:
@@ -136,7 +140,7 @@ class TClipboardExtraCommands : public TCommandExecutor {
         break;
       case cmdCutToBank:
         CutToVedovoRuda(*doc);
-        if (!doc->HasSelection()) FireSoundEvent(sndCutToBank);
+        if (!DocSelection(*doc).HasSelection()) FireSoundEvent(sndCutToBank);
         break;
       case cmdPasteFromBank:
         PasteFromVedovoRuda(*doc);

@@ -4,7 +4,12 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Line.h"
@@ -35,49 +40,49 @@ uint8_t DeletedCharFlags(char16_t c) {
 
 // Deletes start..end as a key does, one step marked for grouping.
 void DeleteCharacter(TDoc& doc, TTextPos start, TTextPos end, uint32_t flags, char16_t deleted) {
-  doc.DoFullOperation(ocDeleteSelection, nullptr, &start, &end, &flags);
+  DocState(doc).DoFullOperation(ocDeleteSelection, nullptr, &start, &end, &flags);
   MarkLastOperation(doc, DeletedCharFlags(deleted));
   FireSoundEvent(sndDelete);
 }
 
 void DeleteKey(TDoc& doc) {
-  if (doc.HasSelection() || !doc.SelectedShapes.empty()) {
+  if (DocSelection(doc).HasSelection() || !DocObjects(doc).SelectedShapes.empty()) {
     DeleteSelectionOf(doc, true);
     return;
   }
-  const TTextPos at = doc.Caret.Pos;
-  if (doc.IsAtNoteEnd(at)) {
+  const TTextPos at = DocSelection(doc).Caret.Pos;
+  if (DocNotes(doc).IsAtNoteEnd(at)) {
     TTextRange r{};
     MakeRange(r, at.Par, at.Offset, at.Par, at.Offset + 1);
     RefuseNoteEnd(doc, r);
     return;
   }
   TTextRange story{};
-  doc.GetCurrentStoryRange(story);
+  DocText(doc).GetCurrentStoryRange(story);
   // Nothing after the story's last mark.
-  if (at.Par >= story.End.Pos.Par && at.Offset >= doc.GetParLength(at.Par) - 1) return;
-  const char16_t deleted = doc.GetParChar(at.Par, at.Offset);
+  if (at.Par >= story.End.Pos.Par && at.Offset >= DocCore(doc).GetParLength(at.Par) - 1) return;
+  const char16_t deleted = DocCore(doc).GetParChar(at.Par, at.Offset);
   DeleteCharacter(doc, at, MakePos(at.Par, at.Offset + 1), dcfForward, deleted);
 }
 
 void Backspace(TDoc& doc) {
-  if (doc.HasSelection()) {
-    if (doc.IsCellSelection(*doc.Selection) && RunOtherCommand(cmdDeleteCells)) return;
+  if (DocSelection(doc).HasSelection()) {
+    if (DocSelection(doc).IsCellSelection(*DocSelection(doc).Selection) && RunOtherCommand(cmdDeleteCells)) return;
     DeleteSelectionOf(doc, false);
     return;
   }
-  const TTextPos at = doc.Caret.Pos;
+  const TTextPos at = DocSelection(doc).Caret.Pos;
   TTextRange story{};
-  doc.GetCurrentStoryRange(story);
+  DocText(doc).GetCurrentStoryRange(story);
   TTextPos from{};
   char16_t deleted = chParMark;
   if (at.Offset > 0) {
     from = MakePos(at.Par, at.Offset - 1);
-    deleted = doc.GetParChar(at.Par, at.Offset - 1);
+    deleted = DocCore(doc).GetParChar(at.Par, at.Offset - 1);
   } else {
     // The paragraph mark before; nothing at the story's start.
     if (at.Par <= story.Start.Pos.Par) return;
-    from = MakePos(at.Par - 1, doc.GetParLength(at.Par - 1) - 1);
+    from = MakePos(at.Par - 1, DocCore(doc).GetParLength(at.Par - 1) - 1);
   }
   TTextRange r{};
   MakeRange(r, from.Par, from.Offset, at.Par, at.Offset);
@@ -93,33 +98,33 @@ void DeleteBetween(TDoc& doc, TTextPos a, TTextPos b, uint32_t flags, const TCar
   TTextRange r{};
   MakeRange(r, a.Par, a.Offset, b.Par, b.Offset);
   if (RefuseNoteEnd(doc, r)) return;
-  if (doc.HasSelection()) doc.CaretToSelectionStart();
+  if (DocSelection(doc).HasSelection()) DocSelection(doc).CaretToSelectionStart();
   if (SmartEditing()) flags |= dcfSmart;
-  doc.DoFullOperation(ocDeleteSelection, nullptr, &a, &b, &flags);
-  if (caretAfter) doc.PlaceCaretAt(caretAfter->Pos, 0);
+  DocState(doc).DoFullOperation(ocDeleteSelection, nullptr, &a, &b, &flags);
+  if (caretAfter) DocSelection(doc).PlaceCaretAt(caretAfter->Pos, 0);
   FireSoundEvent(sndDelete);
 }
 
 void DeleteWord(TDoc& doc, bool forward) {
-  const TTextPos start = doc.GetSelStartPos().Pos;
+  const TTextPos start = DocSelection(doc).GetSelStartPos().Pos;
   TTextPos target = start;
   if (forward)
-    doc.GetNextWordStart(start, target);
+    DocText(doc).GetNextWordStart(start, target);
   else
-    doc.GetPrevWordStart(start, target);
+    DocText(doc).GetPrevWordStart(start, target);
   DeleteBetween(doc, start, target, forward ? dcfForward : 0, nullptr);
 }
 
 // The screen line that holds a position: its first character and its end
 // (the whole paragraph when it has no lines yet).
 void LineAround(TDoc& doc, const TTextPos& pos, int32_t& first, int32_t& end, bool& endsWithMark) {
-  TPar& par = *doc.GetPar(pos.Par);
+  TPar& par = *DocCore(doc).GetPar(pos.Par);
   first = 0;
-  end = doc.GetParLength(pos.Par);
+  end = DocCore(doc).GetParLength(pos.Par);
   endsWithMark = true;
   if (!par.Lines || par.Lines->Count() == 0) return;
   TCaretPos located{pos, 0, 0};
-  doc.LocateLine(located, false);
+  DocSelection(doc).LocateLine(located, false);
   const int32_t index = std::clamp(located.Line, 0, par.Lines->Count() - 1);
   const TLine& line = *static_cast<const TLine*>(par.Lines->Items(index));
   first = line.FirstChar;
@@ -128,7 +133,7 @@ void LineAround(TDoc& doc, const TTextPos& pos, int32_t& first, int32_t& end, bo
 }
 
 void DeleteLinePart(TDoc& doc, TCommandId id) {
-  const TCaretPos caret = doc.GetSelStartPos();
+  const TCaretPos caret = DocSelection(doc).GetSelStartPos();
   const TTextPos at = caret.Pos;
   int32_t first = 0, end = 0;
   bool endsWithMark = false;
@@ -149,11 +154,11 @@ void Cut(TDoc& doc) {
     UpdateUiNow();
     return;
   }
-  if (doc.IsCellSelection(*doc.Selection) && RunOtherCommand(cmdDeleteCells)) {
+  if (DocSelection(doc).IsCellSelection(*DocSelection(doc).Selection) && RunOtherCommand(cmdDeleteCells)) {
   } else {
     DeleteSelectionOf(doc, true);
   }
-  if (!doc.HasSelection()) FireSoundEvent(sndCut);
+  if (!DocSelection(doc).HasSelection()) FireSoundEvent(sndCut);
   UpdateUiNow();
 }
 

@@ -5,7 +5,11 @@
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/CharClasses.h"
@@ -27,9 +31,9 @@ constexpr uint32_t kCopyWaitMs = 10000;
 // True when every selected character is a word delimiter (spaces,
 // punctuation): smart spacing then leaves the blanks around it alone.
 bool SelectionIsDelimitersOnly(TDoc& doc) {
-  for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+  for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
     std::u16string text;
-    doc.GetMultiParText(*doc.Selection->GetItem(i), 0, text);
+    DocText(doc).GetMultiParText(*DocSelection(doc).Selection->GetItem(i), 0, text);
     for (char16_t c : text)
       if (!IsWordDelimiter(c)) return false;
   }
@@ -41,43 +45,43 @@ bool SelectionIsDelimitersOnly(TDoc& doc) {
 bool SmartEditing() { return (EditOptions.Flags & efSmartCutPaste) != 0; }
 
 bool RefuseNoteEnd(TDoc& doc, const TTextRange& range) {
-  if (!doc.RangeSpansNote(range)) return false;
+  if (!DocNotes(doc).RangeSpansNote(range)) return false;
   InfoMsg(Txt(txtNoteEndUndeletable));
   return true;
 }
 
 bool DeleteSelectionOf(TDoc& doc, bool byDeleteKey) {
-  if (!doc.Selection) return false;
-  for (int32_t i = 0; i < doc.Selection->Count(); ++i)
-    if (RefuseNoteEnd(doc, *doc.Selection->GetItem(i))) return false;
+  if (!DocSelection(doc).Selection) return false;
+  for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i)
+    if (RefuseNoteEnd(doc, *DocSelection(doc).Selection->GetItem(i))) return false;
   uint32_t flags = dcfForward;
   if (SmartEditing() && !SelectionIsDelimitersOnly(doc)) flags |= dcfSmartWords;
   if (byDeleteKey) flags |= dcfDeleteKey;
   // A single range that is the whole story: the deletion knows it empties
   // the story (the story's last mark and its format stay).
   bool wholeStory = false;
-  if (doc.Selection->Count() == 1) {
+  if (DocSelection(doc).Selection->Count() == 1) {
     TTextRange story{};
-    doc.GetCurrentStoryRange(story);
-    const TTextRange& r = *doc.Selection->GetItem(0);
+    DocText(doc).GetCurrentStoryRange(story);
+    const TTextRange& r = *DocSelection(doc).Selection->GetItem(0);
     wholeStory = r.Start.Pos == story.Start.Pos && !(r.End.Pos.Par < story.End.Pos.Par) &&
-                 r.End.Pos.Offset >= doc.GetParLength(story.End.Pos.Par) - 1;
+                 r.End.Pos.Offset >= DocCore(doc).GetParLength(story.End.Pos.Par) - 1;
   }
-  if (wholeStory) doc.PushModeOn(mfWholeStoryDeletion);
+  if (wholeStory) DocCore(doc).PushModeOn(mfWholeStoryDeletion);
   struct TPop {
     TDoc& D;
     bool On;
     ~TPop() {
-      if (On) D.PopMode();
+      if (On) DocCore(D).PopMode();
     }
   } pop{doc, wholeStory};
   // A copy: the deletion changes the selection it works through.
-  TCompoundFragment* ranges = CloneFragment(*doc.Selection);
+  TCompoundFragment* ranges = CloneFragment(*DocSelection(doc).Selection);
   struct TRelease {
     TCompoundFragment* F;
     ~TRelease() { ReleaseFragment(F); }
   } release{ranges};
-  doc.DoFullOperation(ocDeleteSelection, ranges, nullptr, nullptr, &flags);
+  DocState(doc).DoFullOperation(ocDeleteSelection, ranges, nullptr, nullptr, &flags);
   FireSoundEvent(sndDelete);
   return true;
 }
@@ -122,10 +126,10 @@ void PasteWithReport(TDoc& doc, TPasteData& paste) {
       if (!wasOpen) clipboard.Close();
     }
   }
-  doc.DoDataOperation(ocPasteData, &paste);
+  DocState(doc).DoDataOperation(ocPasteData, &paste);
   FireSoundEvent(sndPaste);
   const TPasteReadOutcome& outcome = LastPasteReadOutcome();
-  if (offered && !outcome.Read && !doc.Mode(mfMessageShown))
+  if (offered && !outcome.Read && !DocCore(doc).Mode(mfMessageShown))
     InfoMsg(Txt(txtClipboardUnreadable));
   else if (outcome.Read && outcome.Incomplete)
     InfoMsg(Txt(txtClipboardPartlyRead));

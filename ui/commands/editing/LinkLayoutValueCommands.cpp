@@ -4,7 +4,8 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/CaseConversion.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "platform/base/SysUtils.h"
 #include "ui/commands/manager/CommandFamilies.h"
@@ -22,7 +23,7 @@ void ConvertBetweenGivenLayouts(const TLayoutChoice& value) {
   choice.Kind = lcGiven;
   const uint8_t mode = cmLayout;
   int32_t flags = ccRestoreSelection;
-  doc->DoOperation(ocChangeCaseOrLayout, nullptr, nullptr, &mode, &choice, &flags);
+  DocState(*doc).DoOperation(ocChangeCaseOrLayout, nullptr, nullptr, &mode, &choice, &flags);
 }
 
 class TLinkLayoutValueCommands : public TCommandExecutor {

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "document/editing/formatting/FormatOperations.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/Paragraph.h"
 #include "document/model/text/CompoundFragment.h"
@@ -19,12 +21,12 @@ namespace {
 
 // Some selected range spans paragraphs or takes in a paragraph mark.
 bool SelectionReachesParagraphEnd(TDoc& doc) {
-  if (!doc.HasSelection()) return false;
-  for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-    const TTextRange& r = *doc.Selection->GetItem(i);
+  if (!DocSelection(doc).HasSelection()) return false;
+  for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
+    const TTextRange& r = *DocSelection(doc).Selection->GetItem(i);
     const TTextPos a = ComparePos(r.Start.Pos, r.End.Pos) <= 0 ? r.Start.Pos : r.End.Pos;
     const TTextPos b = ComparePos(r.Start.Pos, r.End.Pos) <= 0 ? r.End.Pos : r.Start.Pos;
-    if (a.Par != b.Par || b.Offset >= doc.GetParLength(b.Par)) return true;
+    if (a.Par != b.Par || b.Offset >= DocCore(doc).GetParLength(b.Par)) return true;
   }
   return false;
 }
@@ -47,18 +49,19 @@ void SelectFormatTool(TCommandId id) {
     if (SelectionReachesParagraphEnd(*doc)) {
       // The first selected paragraph's: a paragraph selected whole leaves
       // the caret at the start of the next one.
-      const TTextRange& first = *doc->Selection->GetItem(0);
+      const TTextRange& first = *DocSelection(*doc).Selection->GetItem(0);
       const int32_t par = std::min(first.Start.Pos.Par, first.End.Pos.Par);
-      TParFormat format = doc->GetPar(par)->Format;
+      TParFormat format = DocCore(*doc).GetPar(par)->Format;
       for (int n : {ppStyle, ppOutlineLevel, ppList, ppListLevel, ppTableLevel, ppCollapsed})
         ParFormatClearProp(format, n);
       brush.ParFormat = format;
     }
-    SetBrushCharFormat(doc->HasSelection() ? doc->GetCharFormatAt(doc->Selection->GetItem(0)->Start.Pos)
-                                           : doc->CaretFormat);
+    SetBrushCharFormat(DocSelection(*doc).HasSelection()
+                           ? DocFormats(*doc).GetCharFormatAt(DocSelection(*doc).Selection->GetItem(0)->Start.Pos)
+                           : DocSelection(*doc).CaretFormat);
     RefreshFormatBrushSource();
   }
-  if ((tool == mftHighlight || tool == mftFontColor) && doc && doc->HasSelection()) {
+  if ((tool == mftHighlight || tool == mftFontColor) && doc && DocSelection(*doc).HasSelection()) {
     // With text selected the colour goes on it at once; the tool stays off.
     ApplyFormatToolToSelection();
     SetMouseFormatTool(mftNone);

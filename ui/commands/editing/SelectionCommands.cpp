@@ -3,7 +3,13 @@
 #include <algorithm>
 
 #include "document/editing/text/EditFlags.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/text/Line.h"
@@ -27,13 +33,13 @@ const TLine* LineAt(const TPar& par, int32_t index) {
 // The word at the position; at a paragraph's mark (or an empty word there)
 // the word before it.
 bool SelectWord(TDoc& doc, TTextPos pos, TTextRange& range) {
-  const int32_t mark = doc.GetParLength(pos.Par) - 1;
+  const int32_t mark = DocCore(doc).GetParLength(pos.Par) - 1;
   if (pos.Offset >= mark && pos.Offset > 0) pos.Offset = mark - 1;
   TTextRun run{};
-  doc.GetWordAt(pos, run);
+  DocText(doc).GetWordAt(pos, run);
   if (run.Length == 0 && pos.Offset > 0 && pos.Offset >= mark - 1) {
     --pos.Offset;
-    doc.GetWordAt(pos, run);
+    DocText(doc).GetWordAt(pos, run);
   }
   if (run.Length == 0) return false;
   MakeParRange(range, run.Start.Pos.Par, run.Start.Pos.Offset, run.Start.Pos.Offset + run.Length);
@@ -42,12 +48,12 @@ bool SelectWord(TDoc& doc, TTextPos pos, TTextRange& range) {
 
 // The screen line that holds the position.
 bool SelectLine(TDoc& doc, const TTextPos& pos, TTextRange& range) {
-  const TPar& par = *doc.GetPar(pos.Par);
+  const TPar& par = *DocCore(doc).GetPar(pos.Par);
   TCaretPos located{pos, 0, 0};
-  doc.LocateLine(located, false);
+  DocSelection(doc).LocateLine(located, false);
   const TLine* line = LineAt(par, located.Line);
   if (!line) {
-    MakeParRange(range, pos.Par, 0, doc.GetParLength(pos.Par));
+    MakeParRange(range, pos.Par, 0, DocCore(doc).GetParLength(pos.Par));
     return true;
   }
   MakeParRange(range, pos.Par, line->FirstChar, line->FirstChar + line->Count);
@@ -59,12 +65,12 @@ bool SelectPage(TDoc& doc, const TTextPos& pos, TTextRange& range) {
   TDocViewService& view = GetDocViewService();
   const int32_t page = view.PageOfPos(doc, pos);
   if (page < 0) return false;
-  const int story = doc.GetStoryOfPar(pos.Par);
-  const int32_t first = doc.StoryStart(story), last = doc.GetStoryEnd(story);
+  const int story = DocCore(doc).GetStoryOfPar(pos.Par);
+  const int32_t first = DocCore(doc).StoryStart(story), last = DocCore(doc).GetStoryEnd(story);
   // Whether some line of the paragraph lies on the page, and the range of
   // those lines.
   auto linesOnPage = [&](int32_t p, int32_t& from, int32_t& to) {
-    const TPar& par = *doc.GetPar(p);
+    const TPar& par = *DocCore(doc).GetPar(p);
     from = -1;
     to = -1;
     for (int32_t i = 0; par.Lines && i < par.Lines->Count(); ++i) {
@@ -92,27 +98,27 @@ bool SelectPage(TDoc& doc, const TTextPos& pos, TTextRange& range) {
 }
 
 bool SelectSection(TDoc& doc, const TTextPos& pos, TTextRange& range) {
-  doc.UpdateSectionTable();
-  const TSection* section = doc.GetSectionOfPar(pos.Par);
-  if (!section || doc.GetStoryOfPar(pos.Par) != stMain) return false;
-  const int32_t last = std::min(section->LastPar, doc.ParCount() - 1);
-  MakeRange(range, section->FirstPar, 0, last, doc.GetParLength(last));
+  DocSections(doc).UpdateSectionTable();
+  const TSection* section = DocSections(doc).GetSectionOfPar(pos.Par);
+  if (!section || DocCore(doc).GetStoryOfPar(pos.Par) != stMain) return false;
+  const int32_t last = std::min(section->LastPar, DocCore(doc).ParCount() - 1);
+  MakeRange(range, section->FirstPar, 0, last, DocCore(doc).GetParLength(last));
   return true;
 }
 
 void SelectUnit(TDoc& doc, TCommandId id) {
-  const TTextPos pos = doc.GetSelStartPos().Pos;
+  const TTextPos pos = DocSelection(doc).GetSelStartPos().Pos;
   TTextRange range{};
   bool found = false;
   switch (id) {
     case cmdSelectWord: found = SelectWord(doc, pos, range); break;
     case cmdSelectLine: found = SelectLine(doc, pos, range); break;
     case cmdSelectSentence:
-      doc.GetSentenceAt(pos, range);
+      DocText(doc).GetSentenceAt(pos, range);
       found = !(range.Start.Pos == range.End.Pos);
       break;
     case cmdSelectParagraph:
-      MakeParRange(range, pos.Par, 0, doc.GetParLength(pos.Par));
+      MakeParRange(range, pos.Par, 0, DocCore(doc).GetParLength(pos.Par));
       found = true;
       break;
     case cmdSelectPage: found = SelectPage(doc, pos, range); break;
@@ -120,25 +126,25 @@ void SelectUnit(TDoc& doc, TCommandId id) {
     default: break;
   }
   if (!found) return;
-  doc.SetSelectionRange(range, 0);
-  if (doc.HasSelection()) doc.CaretToSelectionStart();
-  doc.StartOccurrenceHighlight();
+  DocSelection(doc).SetSelectionRange(range, 0);
+  if (DocSelection(doc).HasSelection()) DocSelection(doc).CaretToSelectionStart();
+  DocFormats(doc).StartOccurrenceHighlight();
   ApplyFormatToolToSelection();
 }
 
 void ToggleOvertype(TDoc& doc) {
   OvertypeMode = OvertypeMode ? 0 : 1;
   // The caret's shape shows the mode.
-  doc.UpdateCaretShape();
+  DocSelection(doc).UpdateCaretShape();
   if (TDocForm* form = DocFormOf(&doc)) form->RecreateCaret();
   UpdateUiNow();
   FireSoundEvent(sndOvertype);
 }
 
 void CenterHorizontally(TDoc& doc) {
-  if (!doc.Window) return;
+  if (!DocState(doc).Window) return;
   const int32_t width = GetDocViewService().DocumentExtent(doc).cx;
-  doc.ScrollTo(TPoint{(width - doc.Window->ClientWidth()) / 2, doc.ViewOrigin.Y});
+  DocView(doc).ScrollTo(TPoint{(width - DocState(doc).Window->ClientWidth()) / 2, DocView(doc).ViewOrigin.Y});
 }
 
 class TSelectionCommands : public TCommandExecutor {
@@ -154,11 +160,11 @@ class TSelectionCommands : public TCommandExecutor {
     switch (id) {
       case cmdToggleOvertype: ToggleOvertype(*doc); break;
       case cmdSelectAll:
-        doc->SelectAll();
+        DocSelection(*doc).SelectAll();
         ApplyFormatToolToSelection();
         break;
-      case cmdInvertSelection: doc->InvertSelection(); break;
-      case cmdLastEdit: doc->GoToLastEdit(); break;
+      case cmdInvertSelection: DocSelection(*doc).InvertSelection(); break;
+      case cmdLastEdit: DocSelection(*doc).GoToLastEdit(); break;
       case cmdCenterHorizontally: CenterHorizontally(*doc); break;
       default: SelectUnit(*doc, id); break;
     }

@@ -5,7 +5,11 @@
 #include "document/editing/calc/ExpressionCalculator.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/CaseConversion.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/CommandIds.h"
@@ -22,11 +26,11 @@ namespace {
 // nothing is selected).
 TTextRange FirstRange(TDoc& doc) {
   TTextRange range{};
-  if (doc.HasSelection()) {
-    doc.NormalizeFragment(*doc.Selection);
-    range = *doc.Selection->GetItem(0);
+  if (DocSelection(doc).HasSelection()) {
+    DocSelection(doc).NormalizeFragment(*DocSelection(doc).Selection);
+    range = *DocSelection(doc).Selection->GetItem(0);
   } else {
-    MakeParRange(range, doc.Caret.Pos.Par, 0, doc.GetParLength(doc.Caret.Pos.Par));
+    MakeParRange(range, DocSelection(doc).Caret.Pos.Par, 0, DocCore(doc).GetParLength(DocSelection(doc).Caret.Pos.Par));
   }
   return range;
 }
@@ -43,11 +47,11 @@ void ParagraphOperation(TDoc& doc, TCommandId id) {
   int32_t first = 0, last = 0;
   ParsOf(FirstRange(doc), first, last);
   switch (id) {
-    case cmdJoin: doc.DoRangeOperation(ocJoinParagraphs, &first, &last); break;
-    case cmdSplitParagraphs: doc.DoRangeOperation(ocSplitParagraphs, &first, &last); break;
+    case cmdJoin: DocState(doc).DoRangeOperation(ocJoinParagraphs, &first, &last); break;
+    case cmdSplitParagraphs: DocState(doc).DoRangeOperation(ocSplitParagraphs, &first, &last); break;
     default: {
       const uint8_t order = id == cmdSortUp ? 0 : 1;
-      doc.DoValueRangeOperation(ocSortParagraphs, &first, &last, &order);
+      DocState(doc).DoValueRangeOperation(ocSortParagraphs, &first, &last, &order);
       break;
     }
   }
@@ -57,31 +61,31 @@ void MoveParagraphs(TDoc& doc, int32_t direction) {
   int32_t first = 0, last = 0;
   ParsOf(FirstRange(doc), first, last);
   TTextRange span{};
-  MakeRange(span, first, 0, last, doc.GetParLength(last));
-  for (TField* field : doc.GetFieldsInRange(span)) {
+  MakeRange(span, first, 0, last, DocCore(doc).GetParLength(last));
+  for (TField* field : DocFields(doc).GetFieldsInRange(span)) {
     if (field->Kind == fkField || field->Kind == fkBookmark) {
       InfoMsg(Txt(txtMoveParsBlockedByMarks));
       return;
     }
   }
-  doc.DoDataOperation(ocMoveParagraphs, &direction);
+  DocState(doc).DoDataOperation(ocMoveParagraphs, &direction);
 }
 
 // The text the cycle looks at: the selection (its ranges joined) or the
 // word at the caret.
 std::u16string CycleText(TDoc& doc) {
   std::u16string text;
-  if (doc.HasSelection()) {
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+  if (DocSelection(doc).HasSelection()) {
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
       std::u16string part;
-      doc.GetMultiParText(*doc.Selection->GetItem(i), 0, part);
+      DocText(doc).GetMultiParText(*DocSelection(doc).Selection->GetItem(i), 0, part);
       text += part;
     }
     return text;
   }
   TTextRun run{};
-  doc.GetWordAt(doc.Caret.Pos, run);
-  if (run.Length > 0) doc.GetRunText(run, 0, text);
+  DocText(doc).GetWordAt(DocSelection(doc).Caret.Pos, run);
+  if (run.Length > 0) DocText(doc).GetRunText(run, 0, text);
   return text;
 }
 
@@ -101,7 +105,7 @@ uint8_t NextCycleCase(const std::u16string& text) {
 void ChangeCase(TDoc& doc, uint8_t mode) {
   int32_t flags = ccRestoreSelection;
   TLayoutChoice choice{};
-  doc.DoOperation(ocChangeCaseOrLayout, nullptr, nullptr, &mode, &choice, &flags);
+  DocState(doc).DoOperation(ocChangeCaseOrLayout, nullptr, nullptr, &mode, &choice, &flags);
 }
 
 void ConvertLayout(TDoc& doc, bool between) {
@@ -109,7 +113,7 @@ void ConvertLayout(TDoc& doc, bool between) {
   const uint8_t mode = cmLayout;
   TLayoutChoice choice{};
   choice.Kind = between ? lcAsk : lcAutomatic;
-  doc.DoOperation(ocChangeCaseOrLayout, nullptr, nullptr, &mode, &choice, &flags);
+  DocState(doc).DoOperation(ocChangeCaseOrLayout, nullptr, nullptr, &mode, &choice, &flags);
 }
 
 class TTextCommands : public TCommandExecutor {

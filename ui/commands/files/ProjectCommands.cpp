@@ -7,7 +7,10 @@
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/projects/DocumentProjects.h"
 #include "document/files/saving/SaveCommands.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/CommandIds.h"
@@ -65,7 +68,9 @@ bool IsSpecial(TDoc& doc) { return GetDocumentHost().IsVedovoRuda(doc); }
 bool SaveProject() {
   TDocDispatcher& dispatcher = GetDocDispatcher();
   for (TDoc* doc : std::vector<TDoc*>(dispatcher.OpenDocuments()))
-    if ((doc->Modified || doc->Mode(mfNeverSaved)) && !IsSpecial(*doc) && doc->Save() != scSaved) return false;
+    if ((DocState(*doc).Modified || DocCore(*doc).Mode(mfNeverSaved)) && !IsSpecial(*doc) &&
+        DocFiles(*doc).Save() != scSaved)
+      return false;
   return dispatcher.Project && dispatcher.Project->Save(dispatcher.Project->Path);
 }
 
@@ -101,7 +106,7 @@ void SaveSelectedAsProject() {
   if (!ChooseProjectPath(path)) return;
   const std::vector<TDoc*> selected = dispatcher.SelectedDocuments;
   for (TDoc* doc : selected)
-    if (doc->Mode(mfNeverSaved) && !IsSpecial(*doc) && doc->Save() != scSaved) return;
+    if (DocCore(*doc).Mode(mfNeverSaved) && !IsSpecial(*doc) && DocFiles(*doc).Save() != scSaved) return;
   (void)WriteProjectFile(path, BuildProjectText(selected, GetActiveDoc(), false));
 }
 

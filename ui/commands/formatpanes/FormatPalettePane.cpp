@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocSelection.h"
 #include "document/model/formats/Styles.h"
 #include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
@@ -190,7 +192,7 @@ void TFormatPalManager::DoubleClick() {
   }
   if (GetMouseFormatTool() == mftFormatBrush) return;
   TDoc* doc = GetActiveDoc();
-  ExecuteCommand(doc && doc->HasSelection() ? cmdApplyPaletteItem : cmdLoadIntoBrush);
+  ExecuteCommand(doc && DocSelection(*doc).HasSelection() ? cmdApplyPaletteItem : cmdLoadIntoBrush);
 }
 
 // ---------------------------------------------------------------- operations

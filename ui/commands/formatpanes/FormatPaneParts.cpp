@@ -4,7 +4,11 @@
 #include <memory>
 
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/CompoundFragment.h"
@@ -69,8 +73,8 @@ class TStyleCommands : public TCommandExecutor {
         FocusActiveDocument();
         break;
       case cmdUpdateHighlightedStyle:
-        if (doc->CheckReadOnly()) return;
-        doc->DoDataOperation(ocUpdateStyle, &style);
+        if (DocState(*doc).CheckReadOnly()) return;
+        DocState(*doc).DoDataOperation(ocUpdateStyle, &style);
         // The pane stays on the updated style, remembered for the document.
         panel->HighlightStyle(style);
         break;
@@ -151,24 +155,25 @@ void UnregisterFormatPaneParts() {
 
 bool CollectStyleParagraphs(TDoc& doc, int32_t style, TCompoundFragment& fragment) {
   fragment.SetCount(0);
-  int32_t first = 0, last = doc.StoryStart(stHeadersFooters) - 1;
-  if (doc.EditedHeaderFooter) {
+  int32_t first = 0, last = DocCore(doc).StoryStart(stHeadersFooters) - 1;
+  if (DocSections(doc).EditedHeaderFooter) {
     TTextRange edited;
-    if (!doc.GetHeaderFooterRange(edited)) return false;
+    if (!DocText(doc).GetHeaderFooterRange(edited)) return false;
     first = edited.Start.Pos.Par;
     last = edited.End.Pos.Par;
   }
-  last = std::min(last, doc.ParCount() - 1);
-  auto styleOf = [&](int32_t p) { return ParFormatGetProp(doc.GetPar(p)->Format, ppStyle); };
+  last = std::min(last, DocCore(doc).ParCount() - 1);
+  auto styleOf = [&](int32_t p) { return ParFormatGetProp(DocCore(doc).GetPar(p)->Format, ppStyle); };
   for (int32_t p = std::max(0, first); p <= last; ++p) {
-    if (styleOf(p) != style || (doc.IsTablePar(p) && doc.IsRowEndPar(p))) continue;
-    int32_t end = doc.GetParLength(p);
-    if (doc.IsTablePar(p) && doc.GetCellEndPar(p) == p) {
+    if (styleOf(p) != style || (DocTables(doc).IsTablePar(p) && DocTables(doc).IsRowEndPar(p))) continue;
+    int32_t end = DocCore(doc).GetParLength(p);
+    if (DocTables(doc).IsTablePar(p) && DocTables(doc).GetCellEndPar(p) == p) {
       // The cell's end mark would select the whole cell, and with it the
       // paragraphs of other styles in the row.
-      const int32_t rowFirst = doc.GetRowStartPar(p), rowLast = doc.GetRowEndPar(p);
+      const int32_t rowFirst = DocTables(doc).GetRowStartPar(p), rowLast = DocTables(doc).GetRowEndPar(p);
       bool others = false;
-      for (int32_t q = rowFirst; q <= rowLast && !others; ++q) others = !doc.IsRowEndPar(q) && styleOf(q) != style;
+      for (int32_t q = rowFirst; q <= rowLast && !others; ++q)
+        others = !DocTables(doc).IsRowEndPar(q) && styleOf(q) != style;
       if (others) end = std::max(0, end - 1);
     }
     fragment.Add(p, 0, p, end);

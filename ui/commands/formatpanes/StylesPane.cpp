@@ -7,7 +7,10 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatruns/FormatRuns.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/formats/Styles.h"
 #include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
@@ -247,8 +250,8 @@ void TStylePanel::ViewClick(bool listView) {
 std::string TStylePanel::DescribeRow(int32_t row) const {
   TDoc* doc = GetActiveDoc();
   const int32_t style = StyleOfRow(row);
-  if (!doc || doc->Serial != FSerial || !doc->Styles->IsValidIndex(style)) return {};
-  return doc->Styles->Style(style)->Describe();
+  if (!doc || DocState(*doc).Serial != FSerial || !DocFormats(*doc).Styles->IsValidIndex(style)) return {};
+  return DocFormats(*doc).Styles->Style(style)->Describe();
 }
 
 int32_t TStylePanel::RowOfStyle(int32_t style) const {
@@ -288,8 +291,9 @@ bool TStylePanel::IsExpanded(int32_t serial, const std::u16string& name) const {
 bool TStylePanel::RowExpanded(int32_t row) const {
   TDoc* doc = GetActiveDoc();
   const int32_t style = StyleOfRow(row);
-  if (!doc || doc->Serial != FSerial || !doc->Styles->IsValidIndex(style) || !RowHasBranch(row)) return false;
-  return IsExpanded(FSerial, doc->Styles->Style(style)->InternalName);
+  if (!doc || DocState(*doc).Serial != FSerial || !DocFormats(*doc).Styles->IsValidIndex(style) || !RowHasBranch(row))
+    return false;
+  return IsExpanded(FSerial, DocFormats(*doc).Styles->Style(style)->InternalName);
 }
 
 int32_t TStylePanel::ParentRow(int32_t row) const {
@@ -311,8 +315,8 @@ bool TStylePanel::OnFoldingBox(int32_t row, int32_t x) const {
 
 void TStylePanel::SetExpanded(int32_t style, bool expanded) {
   TDoc* doc = GetActiveDoc();
-  if (!doc || doc->Serial != FSerial || !doc->Styles->IsValidIndex(style)) return;
-  const std::u16string name = doc->Styles->Style(style)->InternalName;
+  if (!doc || DocState(*doc).Serial != FSerial || !DocFormats(*doc).Styles->IsValidIndex(style)) return;
+  const std::u16string name = DocFormats(*doc).Styles->Style(style)->InternalName;
   std::vector<std::u16string>& names = FExpanded[FSerial];
   std::erase(names, name);
   if (expanded) names.push_back(name);
@@ -320,7 +324,7 @@ void TStylePanel::SetExpanded(int32_t style, bool expanded) {
   // which stays in sight.
   if (!expanded) {
     std::vector<int32_t> chain;
-    doc->Styles->GetBaseChain(HighlightedStyle(), chain);
+    DocFormats(*doc).Styles->GetBaseChain(HighlightedStyle(), chain);
     if (std::find(chain.begin(), chain.end(), style) != chain.end()) HighlightStyle(style);
   }
   Refresh();
@@ -329,24 +333,25 @@ void TStylePanel::SetExpanded(int32_t style, bool expanded) {
 
 int32_t TStylePanel::HighlightedStyle() {
   TDoc* doc = GetActiveDoc();
-  if (!doc || doc->Serial != FSerial) return -1;
+  if (!doc || DocState(*doc).Serial != FSerial) return -1;
   return StyleOfRow(FList->ItemIndex());
 }
 
 std::u16string TStylePanel::HighlightedName() {
   TDoc* doc = GetActiveDoc();
   const int32_t style = HighlightedStyle();
-  return doc && doc->Styles->IsValidIndex(style) ? doc->Styles->Style(style)->DisplayName : std::u16string();
+  return doc && DocFormats(*doc).Styles->IsValidIndex(style) ? DocFormats(*doc).Styles->Style(style)->DisplayName
+                                                             : std::u16string();
 }
 
 void TStylePanel::HighlightStyle(int32_t style) {
   TDoc* doc = GetActiveDoc();
   if (!doc) return;
-  if (doc->Styles->IsValidIndex(style))
-    FPicked[doc->Serial] = doc->Styles->Style(style)->InternalName;
+  if (DocFormats(*doc).Styles->IsValidIndex(style))
+    FPicked[DocState(*doc).Serial] = DocFormats(*doc).Styles->Style(style)->InternalName;
   else
-    FPicked.erase(doc->Serial);
-  if (doc->Serial == FSerial) {
+    FPicked.erase(DocState(*doc).Serial);
+  if (DocState(*doc).Serial == FSerial) {
     // A style inside a folded branch shows: the refresh opens its bases.
     if (RowOfStyle(style) < 0 && style >= 0) Refresh();
     FReady = false;
@@ -364,8 +369,8 @@ void TStylePanel::ListSelect() {
 
 bool TStylePanel::CanDrop(int32_t style, int32_t target) {
   TDoc* doc = GetActiveDoc();
-  if (!FTreeShown || !doc || doc->Serial != FSerial || doc->IsReadOnly()) return false;
-  const TStyleList& styles = *doc->Styles;
+  if (!FTreeShown || !doc || DocState(*doc).Serial != FSerial || DocState(*doc).IsReadOnly()) return false;
+  const TStyleList& styles = *DocFormats(*doc).Styles;
   // The first style (Normal) is based on no other.
   return style > 0 && styles.IsValidIndex(target) && styles.CanBaseOn(style, target);
 }
@@ -374,14 +379,14 @@ bool TStylePanel::DropStyle(int32_t style, int32_t target) {
   if (!CanDrop(style, target)) return false;
   TDoc& doc = *GetActiveDoc();
   auto styles = std::make_unique<TStyleList>(&doc);
-  styles->Assign(*doc.Styles);
+  styles->Assign(*DocFormats(doc).Styles);
   auto info = std::make_unique<TFormatStyleListInfo>(styles.release());
   info->Styles->Style(style)->BasedOn = target;
   info->MarkStyleAndDerived(style);
   const std::u16string name = info->Styles->Style(style)->InternalName;
-  doc.DoDataOperation(ocApplyStyleListChanges, info.release());
+  DocState(doc).DoDataOperation(ocApplyStyleListChanges, info.release());
   // The dropped style stays highlighted, under its new base (which opens).
-  FPicked[doc.Serial] = name;
+  FPicked[DocState(doc).Serial] = name;
   Refresh();
   MarkUiDirty();
   return true;
@@ -392,7 +397,7 @@ void TStylePanel::Refresh() {
   // The choices of documents that closed go.
   const std::vector<TDoc*> open = GetOpenDocumentsService().OpenDocuments();
   const auto closed = [&](const auto& entry) {
-    return std::none_of(open.begin(), open.end(), [&](const TDoc* d) { return d->Serial == entry.first; });
+    return std::none_of(open.begin(), open.end(), [&](const TDoc* d) { return DocState(*d).Serial == entry.first; });
   };
   std::erase_if(FPicked, closed);
   std::erase_if(FExpanded, closed);
@@ -411,7 +416,7 @@ void TStylePanel::Refresh() {
     return;
   }
   if (FormatRunState(*doc).PreviewState != 0) return;
-  const TStyleList& styles = *doc->Styles;
+  const TStyleList& styles = *DocFormats(*doc).Styles;
   // The tree of based-on relations (or the list) as the Style dialog builds
   // it; by name without the dialogs.
   std::vector<int32_t> order, depths;
@@ -443,20 +448,20 @@ void TStylePanel::Refresh() {
   // The style to highlight: the user's choice while it exists, else the
   // style of the selection's paragraphs (none when they differ).
   int32_t highlighted = -1;
-  if (auto picked = FPicked.find(doc->Serial); picked != FPicked.end()) {
+  if (auto picked = FPicked.find(DocState(*doc).Serial); picked != FPicked.end()) {
     highlighted = styles.FindByInternalName(picked->second);
     if (highlighted < 0) FPicked.erase(picked);
   }
   const bool fromParagraph = highlighted < 0;
   if (fromParagraph) {
-    const int32_t style = ParFormatGetProp(doc->SelectionParFormat, ppStyle);
+    const int32_t style = ParFormatGetProp(DocFormats(*doc).SelectionParFormat, ppStyle);
     if (styles.IsValidIndex(style)) highlighted = style;
   }
 
   // The open branches: those of the document, and the bases of the
   // highlighted style, so that it shows; names of styles that went are
   // forgotten.
-  std::vector<std::u16string>& expanded = FExpanded[doc->Serial];
+  std::vector<std::u16string>& expanded = FExpanded[DocState(*doc).Serial];
   std::set<std::u16string> names;
   for (int32_t i = 0; i < styles.Count(); ++i) names.insert(styles.Style(i)->InternalName);
   std::erase_if(expanded, [&](const std::u16string& name) { return names.count(name) == 0; });
@@ -492,8 +497,8 @@ void TStylePanel::Refresh() {
       !std::equal(nodes.begin(), nodes.end(), FNodes.begin(), [](const TNode& a, const TNode& b) {
         return a.Style == b.Style && a.Depth == b.Depth && a.Branch == b.Branch;
       });
-  if (doc->Serial != FSerial || rows != FRows || rowNodes != FRowNodes || branchesChanged) {
-    FSerial = doc->Serial;
+  if (DocState(*doc).Serial != FSerial || rows != FRows || rowNodes != FRowNodes || branchesChanged) {
+    FSerial = DocState(*doc).Serial;
     FNodes = std::move(nodes);
     FRows = std::move(rows);
     FRowNodes = std::move(rowNodes);
@@ -515,11 +520,11 @@ void TStylePanel::Refresh() {
 
 void TStylePanel::DrawRow(int32_t index, const TRect& rect, uint32_t state) {
   TDoc* doc = GetActiveDoc();
-  if (!doc || doc->Serial != FSerial || index < 0 || index >= static_cast<int32_t>(FRows.size())) return;
+  if (!doc || DocState(*doc).Serial != FSerial || index < 0 || index >= static_cast<int32_t>(FRows.size())) return;
   const int32_t style = FRows[static_cast<size_t>(index)].second;
-  if (!doc->Styles->IsValidIndex(style)) return;
+  if (!DocFormats(*doc).Styles->IsValidIndex(style)) return;
   TCharFormat format{};
-  ApplyStyleChain(*doc->Styles->Style(style), &format, nullptr, 0);
+  ApplyStyleChain(*DocFormats(*doc).Styles->Style(style), &format, nullptr, 0);
   format[cpSize] = std::clamp(format[cpSize] == UndefinedProp ? 24 : format[cpSize], 8, 28);
   // In the tree a style stands under its based-on style, behind the
   // folding box of its branch.
@@ -548,8 +553,8 @@ void TStylePanel::DrawRow(int32_t index, const TRect& rect, uint32_t state) {
 }
 
 void ApplyStyleToSelection(TDoc& doc, int32_t style) {
-  if (!doc.Styles->IsValidIndex(style)) return;
+  if (!DocFormats(doc).Styles->IsValidIndex(style)) return;
   auto info = std::make_unique<TFormatStyleListInfo>(nullptr);
   info->StyleToApply = style;
-  doc.DoDataOperation(ocApplyStyleListChanges, info.release());
+  DocState(doc).DoDataOperation(ocApplyStyleListChanges, info.release());
 }

@@ -3,7 +3,11 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/CopiedFormats.h"
 #include "document/editing/formatting/FormatOperations.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/seams/SoundService.h"
 #include "ui/commands/formatting/FormatCommandSupport.h"
@@ -52,7 +56,7 @@ bool SteppedProperty(TCommandId id, int& property, int32_t& step) {
 
 void StepProperty(TDoc& doc, int property, int32_t step) {
   int32_t p = property;
-  doc.DoRangeOperation(ocShiftCharProperty, &p, &step);
+  DocState(doc).DoRangeOperation(ocShiftCharProperty, &p, &step);
 }
 
 // The toggle of an on-off property or an underline kind: set when mixed,
@@ -100,8 +104,9 @@ void ApplyToolColour(TDoc& doc, TCommandId id) {
   const int prop = highlight ? cpHighlight : cpColor;
   const int32_t colour = static_cast<int32_t>(highlight ? ToolbarState().HighlightColor : ToolbarState().FontColor);
   TCharFormat format = UndefinedCharFormat();
-  format[prop] = doc.HasSelection() && doc.CurrentCharFormat[prop] == colour ? AutoColor : colour;
-  const uint8_t flags = highlight || !doc.HasSelection() ? 1 : 0;
+  format[prop] =
+      DocSelection(doc).HasSelection() && DocFormats(doc).CurrentCharFormat[prop] == colour ? AutoColor : colour;
+  const uint8_t flags = highlight || !DocSelection(doc).HasSelection() ? 1 : 0;
   ApplyCharFormat(doc, format, flags);
 }
 
@@ -139,7 +144,7 @@ class TFontCommands : public TCommandExecutor {
     if (!target) return;
     TDoc& doc = *target;
     const bool brush = FormatBrushIsTarget(id);
-    const TCharFormat current = brush ? GetFormatBrush().CharFormat : doc.CurrentCharFormat;
+    const TCharFormat current = brush ? GetFormatBrush().CharFormat : DocFormats(doc).CurrentCharFormat;
     TCharFormat format = brush ? GetFormatBrush().CharFormat : UndefinedCharFormat();
     int property = 0;
     int32_t step = 0;
@@ -165,8 +170,8 @@ class TFontCommands : public TCommandExecutor {
           return;
         }
         case cmdCopyFontFormat:
-          GetFormatBrush().CharFormat = doc.CurrentCharFormat;
-          CopiedFontFormat().Format = doc.CurrentCharFormat;
+          GetFormatBrush().CharFormat = DocFormats(doc).CurrentCharFormat;
+          CopiedFontFormat().Format = DocFormats(doc).CurrentCharFormat;
           CopiedFontFormat().Valid = true;
           CopiedFormatsChanged = true;
           RefreshFormatBrushSource();
@@ -178,12 +183,12 @@ class TFontCommands : public TCommandExecutor {
         case cmdSuperscript:
         case cmdSubscript: ToggleScript(id == cmdSuperscript ? 1 : 2, current, brush, format); break;
         case cmdShrinkPageCount:
-          if (doc.EditedHeaderFooter) ExecuteCommand(cmdHeaderFooter);
-          doc.DoSimpleOperation(ocShrinkPageCount);
+          if (DocSections(doc).EditedHeaderFooter) ExecuteCommand(cmdHeaderFooter);
+          DocState(doc).DoSimpleOperation(ocShrinkPageCount);
           return;
         case cmdResetFont: {
           const uint8_t characterFormatting = 1;
-          doc.DoValueRangeOperation(ocResetFormatToStyle, nullptr, nullptr, &characterFormatting);
+          DocState(doc).DoValueRangeOperation(ocResetFormatToStyle, nullptr, nullptr, &characterFormatting);
           return;
         }
         case cmdApplyHighlight:

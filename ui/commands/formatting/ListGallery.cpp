@@ -3,7 +3,10 @@
 #include <vector>
 
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/lists/AutoList.h"
 #include "foundation/seams/SoundService.h"
 #include "ui/docwindow/lists/ListGalleryDoc.h"
@@ -63,36 +66,36 @@ void ApplyListOf(TDoc& doc, const TAutoList& source, int kind) {
   std::unique_ptr<TAutoList> gallery = NewAutoList();
   gallery->AssignToDoc(source, &doc);
   TAutoList* list = nullptr;
-  for (int32_t i = 0; i < doc.AutoListCount() && !list; ++i)
-    if (TAutoList* candidate = doc.GetAutoList(i); candidate && AutoListsEqual(*candidate, *gallery, 0))
+  for (int32_t i = 0; i < DocLists(doc).AutoListCount() && !list; ++i)
+    if (TAutoList* candidate = DocLists(doc).GetAutoList(i); candidate && AutoListsEqual(*candidate, *gallery, 0))
       list = candidate;
   // A list the document lacks comes in as a copy inside the same undo step,
   // so that undoing it leaves the document's lists as they were.
   if (list)
-    doc.DoDataOperation(ocApplyList, list);
+    DocState(doc).DoDataOperation(ocApplyList, list);
   else
-    doc.DoDataOperation(ocApplyListCopy, gallery.get());
+    DocState(doc).DoDataOperation(ocApplyListCopy, gallery.get());
   if (kind == gkBullets) FireSoundEvent(sndBullets);
 }
 
 }  // namespace
 
 void ApplyGalleryList(TDoc& doc, int kind) {
-  if (!doc.CheckListNotStyleControlled()) return;
+  if (!DocLists(doc).CheckListNotStyleControlled()) return;
   // The list at the selection: none, one, or a mix (undefined).
-  const int32_t handle = ParFormatGetProp(doc.SelectionParFormat, ppList);
+  const int32_t handle = ParFormatGetProp(DocFormats(doc).SelectionParFormat, ppList);
   if (handle == UndefinedProp) {
-    doc.DoSimpleOperation(ocRemoveList);
+    DocState(doc).DoSimpleOperation(ocRemoveList);
     return;
   }
   if (const TAutoList* current = TAutoList::FromHandle(static_cast<uint32_t>(handle))) {
-    const int32_t level = ParFormatGetProp(doc.SelectionParFormat, ppListLevel);
+    const int32_t level = ParFormatGetProp(DocFormats(doc).SelectionParFormat, ppListLevel);
     const bool mixedLevel = level == UndefinedProp && !current->IsSimple();
     const bool same = kind == gkBullets     ? mixedLevel || current->IsBulletLevel(level == UndefinedProp ? 0 : level)
                       : kind == gkNumbering ? mixedLevel || current->IsNumberedLevel(level == UndefinedProp ? 0 : level)
                                             : !current->IsSimple();
     if (same) {
-      doc.DoSimpleOperation(ocRemoveList);
+      DocState(doc).DoSimpleOperation(ocRemoveList);
       return;
     }
   }
@@ -100,9 +103,10 @@ void ApplyGalleryList(TDoc& doc, int kind) {
 }
 
 void ApplyGalleryEntry(TDoc& doc, int kind, int32_t entry) {
-  if (!doc.CheckListNotStyleControlled()) return;
+  if (!DocLists(doc).CheckListNotStyleControlled()) return;
   if (entry < 0) {
-    if (ParFormatGetProp(doc.SelectionParFormat, ppList) != 0) doc.DoSimpleOperation(ocRemoveList);
+    if (ParFormatGetProp(DocFormats(doc).SelectionParFormat, ppList) != 0)
+      DocState(doc).DoSimpleOperation(ocRemoveList);
     return;
   }
   GetListGallery();

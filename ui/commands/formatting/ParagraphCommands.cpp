@@ -4,7 +4,11 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/FormatOperations.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
@@ -37,12 +41,12 @@ int FlagProperty(TCommandId id) {
 // True when one of the selected paragraphs (or the caret's) has a heading
 // style.
 bool HeadingSelected(TDoc& doc) {
-  TCompoundFragment* target = doc.GetSelectionOrCaretPar();
+  TCompoundFragment* target = DocSelection(doc).GetSelectionOrCaretPar();
   bool heading = false;
   for (int32_t r = 0; r < target->Count() && !heading; ++r) {
     const TTextRange& range = *target->GetItem(r);
-    for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par && p < doc.ParCount() && !heading; ++p)
-      if (const TStyle* style = doc.GetPar(p)->GetStyle()) heading = style->IsHeading();
+    for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par && p < DocCore(doc).ParCount() && !heading; ++p)
+      if (const TStyle* style = DocCore(doc).GetPar(p)->GetStyle()) heading = style->IsHeading();
   }
   ReleaseFragment(target);
   return heading;
@@ -50,19 +54,19 @@ bool HeadingSelected(TDoc& doc) {
 
 // Operation 8: a property of each paragraph stepped.
 void StepParagraphs(TDoc& doc, uint8_t kind, int32_t amount) {
-  doc.DoFullOperation(ocChangeParagraphProperty, nullptr, nullptr, &kind, &amount);
+  DocState(doc).DoFullOperation(ocChangeParagraphProperty, nullptr, nullptr, &kind, &amount);
 }
 
 // The list commands that format lists directly: not over a list its style
 // controls (the user may edit the style's list instead).
 template <typename Run>
 void ListCommand(TDoc& doc, Run run) {
-  if (!doc.CheckListNotStyleControlled()) return;
+  if (!DocLists(doc).CheckListNotStyleControlled()) return;
   run();
 }
 
 TAutoList* SelectionList(const TDoc& doc) {
-  const int32_t handle = ParFormatGetProp(doc.SelectionParFormat, ppList);
+  const int32_t handle = ParFormatGetProp(DocFormats(doc).SelectionParFormat, ppList);
   if (handle == UndefinedProp || handle == 0) return nullptr;
   return TAutoList::FromHandle(static_cast<uint32_t>(handle));
 }
@@ -71,16 +75,18 @@ TAutoList* SelectionList(const TDoc& doc) {
 // carry a list (at a level, unless it is negative): one range for each run
 // of them.  False when there is none.
 bool SelectListParagraphs(TDoc& doc, const TAutoList* list, int32_t level, int32_t from) {
-  const int story = doc.GetStoryOfPar(doc.GetSelStartPar());
-  const int32_t last = doc.GetStoryEnd(story);
+  const int story = DocCore(doc).GetStoryOfPar(DocSelection(doc).GetSelStartPar());
+  const int32_t last = DocCore(doc).GetStoryEnd(story);
   bool any = false;
-  for (int32_t p = std::max(from, doc.GetStoryStart(story)); p <= last; ++p) {
-    auto takes = [&](int32_t q) { return doc.GetParList(q) == list && (level < 0 || doc.GetParListLevel(q) == level); };
+  for (int32_t p = std::max(from, DocCore(doc).GetStoryStart(story)); p <= last; ++p) {
+    auto takes = [&](int32_t q) {
+      return DocLists(doc).GetParList(q) == list && (level < 0 || DocLists(doc).GetParListLevel(q) == level);
+    };
     if (!takes(p)) continue;
     int32_t end = p;
     while (end < last && takes(end + 1)) ++end;
-    if (any) doc.BeginMultiSelection();
-    doc.SetSelection(p, 0, end, doc.GetParLength(end), any ? 4 : 2);
+    if (any) DocSelection(doc).BeginMultiSelection();
+    DocSelection(doc).SetSelection(p, 0, end, DocCore(doc).GetParLength(end), any ? 4 : 2);
     any = true;
     p = end;
   }
@@ -96,26 +102,27 @@ void StartOrResumeList(TDoc& doc, bool resume) {
   if (!list) return;
   TAutoList* earlier = nullptr;
   if (resume) {
-    const int32_t first = doc.GetSelStartPar();
-    for (int32_t p = first - 1; p >= doc.GetStoryStart(doc.GetStoryOfPar(first)) && !earlier; --p)
-      if (TAutoList* other = doc.GetParList(p); other && other != list && AutoListsEqual(*other, *list, aleIgnoreStart))
+    const int32_t first = DocSelection(doc).GetSelStartPar();
+    for (int32_t p = first - 1; p >= DocCore(doc).GetStoryStart(DocCore(doc).GetStoryOfPar(first)) && !earlier; --p)
+      if (TAutoList* other = DocLists(doc).GetParList(p);
+          other && other != list && AutoListsEqual(*other, *list, aleIgnoreStart))
         earlier = other;
     if (!earlier) return;
   }
-  TCompoundFragment* kept = CloneFragment(*doc.Selection);
-  const TCaretPos caret = doc.Caret;
+  TCompoundFragment* kept = CloneFragment(*DocSelection(doc).Selection);
+  const TCaretPos caret = DocSelection(doc).Caret;
   const TTextRange span = kept->GetSpan();
-  const bool severalPars = doc.HasSelection() && span.End.Pos.Par > span.Start.Pos.Par;
+  const bool severalPars = DocSelection(doc).HasSelection() && span.End.Pos.Par > span.Start.Pos.Par;
   if (severalPars || SelectListParagraphs(doc, list, -1, resume ? 0 : caret.Pos.Par)) {
     if (resume)
-      doc.DoDataOperation(ocApplyList, earlier);
+      DocState(doc).DoDataOperation(ocApplyList, earlier);
     else
-      doc.DoDataOperation(ocApplyListCopy, list);
+      DocState(doc).DoDataOperation(ocApplyListCopy, list);
   }
-  doc.Selection->Assign(*kept);
-  doc.Caret = caret;
+  DocSelection(doc).Selection->Assign(*kept);
+  DocSelection(doc).Caret = caret;
   ReleaseFragment(kept);
-  doc.SelectionChanged();
+  DocSelection(doc).SelectionChanged();
   MarkUiDirty();
 }
 
@@ -177,10 +184,10 @@ class TParagraphCommands : public TCommandExecutor {
     if (!target) return;
     TDoc& doc = *target;
     // The typing format at the caret survives what the command does.
-    const bool keep = doc.Mode(mfKeepCurrentFormat);
-    doc.SetMode(mfKeepCurrentFormat, true);
+    const bool keep = DocCore(doc).Mode(mfKeepCurrentFormat);
+    DocCore(doc).SetMode(mfKeepCurrentFormat, true);
     Run(doc, id, value);
-    doc.SetMode(mfKeepCurrentFormat, keep);
+    DocCore(doc).SetMode(mfKeepCurrentFormat, keep);
   }
 
  private:
@@ -188,7 +195,7 @@ class TParagraphCommands : public TCommandExecutor {
   // their kind to apply (-1 none); without it they toggle the default.
   static void Run(TDoc& doc, TCommandId id, const void* value) {
     const bool brush = FormatBrushIsTarget(id);
-    const TParFormat old = brush ? GetFormatBrush().ParFormat : doc.SelectionParFormat;
+    const TParFormat old = brush ? GetFormatBrush().ParFormat : DocFormats(doc).SelectionParFormat;
     TParFormat format = brush ? GetFormatBrush().ParFormat : UndefinedParFormat();
     auto prop = [&old](int n) { return ParFormatGetProp(old, n); };
     if (InRange(id, cmdAlignLeft, cmdJustify)) {
@@ -210,7 +217,7 @@ class TParagraphCommands : public TCommandExecutor {
       return;
     } else if (InRange(id, cmdSmallerBullet, cmdLargerNumber)) {
       const uint8_t larger = id == cmdSmallerBullet + 1 || id == cmdLargerNumber ? 1 : 0;
-      ListCommand(doc, [&] { doc.DoDataOperation(ocFormatListLevel, const_cast<uint8_t*>(&larger)); });
+      ListCommand(doc, [&] { DocState(doc).DoDataOperation(ocFormatListLevel, const_cast<uint8_t*>(&larger)); });
       return;
     } else {
       switch (id) {
@@ -223,8 +230,9 @@ class TParagraphCommands : public TCommandExecutor {
         case cmdCopyParFormat: {
           std::u16string style;
           const int32_t index = prop(ppStyle);
-          if (index != UndefinedProp && doc.Styles->IsValidIndex(index)) style = doc.Styles->Style(index)->DisplayName;
-          CopyParFormatToBrush(doc.SelectionParFormat, style);
+          if (index != UndefinedProp && DocFormats(doc).Styles->IsValidIndex(index))
+            style = DocFormats(doc).Styles->Style(index)->DisplayName;
+          CopyParFormatToBrush(DocFormats(doc).SelectionParFormat, style);
           RefreshFormatBrushSource();
           PendingWork(pwPaletteReread) = 1;
           return;
@@ -271,8 +279,8 @@ class TParagraphCommands : public TCommandExecutor {
         case cmdMoreSpaceAfter: StepParagraphs(doc, ppkMoreSpaceAfter, 0); return;
         case cmdResetParFormat: {
           const uint8_t paragraphFormatting = 0;
-          TCompoundFragment* pars = doc.GetSelectionOrCaretPar();
-          doc.DoValueRangeOperation(ocResetFormatToStyle, pars, nullptr, &paragraphFormatting);
+          TCompoundFragment* pars = DocSelection(doc).GetSelectionOrCaretPar();
+          DocState(doc).DoValueRangeOperation(ocResetFormatToStyle, pars, nullptr, &paragraphFormatting);
           ReleaseFragment(pars);
           return;
         }
@@ -290,17 +298,17 @@ class TParagraphCommands : public TCommandExecutor {
         }
         case cmdUpdateStyle: {
           const int32_t current = -1;
-          doc.DoDataOperation(ocUpdateStyle, const_cast<int32_t*>(&current));
+          DocState(doc).DoDataOperation(ocUpdateStyle, const_cast<int32_t*>(&current));
           return;
         }
         case cmdToManualList:
         case cmdToManualList2: {
-          doc.SetMode(mfKeepCurrentFormat, false);
-          if (TAutoList* list = SelectionList(doc)) doc.DoDataOperation(ocConvertToManualList, list);
+          DocCore(doc).SetMode(mfKeepCurrentFormat, false);
+          if (TAutoList* list = SelectionList(doc)) DocState(doc).DoDataOperation(ocConvertToManualList, list);
           return;
         }
         case cmdRemoveBullets:
-        case cmdRemoveNumbering: ListCommand(doc, [&] { doc.DoSimpleOperation(ocRemoveList); }); return;
+        case cmdRemoveNumbering: ListCommand(doc, [&] { DocState(doc).DoSimpleOperation(ocRemoveList); }); return;
         case cmdStartList:
         case cmdResumeList: StartOrResumeList(doc, id == cmdResumeList); return;
         case cmdSelectBulletedList:

@@ -6,7 +6,10 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/FormatOperations.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
@@ -35,19 +38,20 @@ std::u16string NameValue(const void* value) {
 // goes into the info.  The new style's index.
 int32_t AddSelectionAsStyle(TDoc& doc, TFormatStyleListInfo& info, const std::u16string& name) {
   auto styles = std::make_unique<TStyleList>(&doc);
-  styles->Assign(*doc.Styles);
-  const int32_t current = ParFormatGetProp(doc.SelectionParFormat, ppStyle);
-  const bool defined = current != UndefinedProp && doc.Styles->IsValidIndex(current);
+  styles->Assign(*DocFormats(doc).Styles);
+  const int32_t current = ParFormatGetProp(DocFormats(doc).SelectionParFormat, ppStyle);
+  const bool defined = current != UndefinedProp && DocFormats(doc).Styles->IsValidIndex(current);
   TStyle* style = styles->NewStyle();
   style->InternalName = name;
   style->DisplayName = name;
-  style->CharFormat = doc.CurrentCharFormat;
-  style->ParFormat = doc.SelectionParFormat;
+  style->CharFormat = DocFormats(doc).CurrentCharFormat;
+  style->ParFormat = DocFormats(doc).SelectionParFormat;
   style->BasedOn = defined ? current : 0;
   const int32_t index = styles->Count();
   ParFormatSetProp(style->ParFormat, ppStyle, index);
   style->Next = index;
-  if (defined && doc.Styles->Style(current)->Next != current) style->Next = doc.Styles->Style(current)->Next;
+  if (defined && DocFormats(doc).Styles->Style(current)->Next != current)
+    style->Next = DocFormats(doc).Styles->Style(current)->Next;
   styles->Append(style);
   GetStyleManager().LocalizeStyleNames(*styles);
   info.Styles = styles.release();
@@ -63,10 +67,11 @@ void ApplyStyleByName(TDoc& doc, const std::u16string& name) {
   auto info = std::make_unique<TFormatStyleListInfo>(nullptr);
   if (!brush || !name.empty()) {
     if (name.empty()) {
-      if (ParFormatGetProp(doc.SelectionParFormat, ppStyle) != UndefinedProp) (void)ShowValueCannotBeBlank();
+      if (ParFormatGetProp(DocFormats(doc).SelectionParFormat, ppStyle) != UndefinedProp)
+        (void)ShowValueCannotBeBlank();
       return;
     }
-    info->StyleToApply = doc.Styles->FindByName(name);
+    info->StyleToApply = DocFormats(doc).Styles->FindByName(name);
     if (info->StyleToApply < 0) {
       if (ShowOptionalMessageFmtW(Txt(txtOptAddAbsentStyle), name, mkConfirm, kOptMsgAddAbsentStyle) != idYes) return;
       info->StyleToApply = AddSelectionAsStyle(doc, *info, name);
@@ -75,7 +80,7 @@ void ApplyStyleByName(TDoc& doc, const std::u16string& name) {
   if (brush) {
     // The brush takes the style's paragraph format and name, and no
     // character format of its own.
-    const TStyleList& styles = info->Styles ? *info->Styles : *doc.Styles;
+    const TStyleList& styles = info->Styles ? *info->Styles : *DocFormats(doc).Styles;
     TFormatBrush& b = GetFormatBrush();
     b.ParFormat = styles.IsValidIndex(info->StyleToApply) ? styles.Style(info->StyleToApply)->ParFormat
                                                           : UndefinedParFormat();
@@ -85,20 +90,21 @@ void ApplyStyleByName(TDoc& doc, const std::u16string& name) {
     delete info->Styles;
     return;
   }
-  doc.DoDataOperation(ocApplyStyleListChanges, info.release());
-  GetStyleManager().LocalizeStyleNames(*doc.Styles);
+  DocState(doc).DoDataOperation(ocApplyStyleListChanges, info.release());
+  GetStyleManager().LocalizeStyleNames(*DocFormats(doc).Styles);
 }
 
 // 209100: the Tabs dialog on the document's default interval and the
 // selection's tab table.
 void EditTabs(TDoc& doc, int32_t position) {
-  TFormatTabsRequest request{doc.DefaultTabInterval, ParFormatGetProp(doc.SelectionParFormat, ppTabTable)};
+  TFormatTabsRequest request{DocFormats(doc).DefaultTabInterval,
+                             ParFormatGetProp(DocFormats(doc).SelectionParFormat, ppTabTable)};
   if (request.TabTable == UndefinedProp) request.TabTable = 0;
   // The dialog selects the stop at the position (a ruler's stop).
   const int preselected =
       position == UndefinedProp ? -1 : IndexOfTabPos(GetTabManager().Get(request.TabTable), position);
   if (!GetFormatDialogs().Tabs(request, preselected)) return;
-  doc.DoDataOperation(ocFormatTabs, &request);
+  DocState(doc).DoDataOperation(ocFormatTabs, &request);
 }
 
 // 212100 to 212500: one character property from a box or a drop-down.
@@ -157,10 +163,10 @@ class TFormatValueCommands : public TCommandExecutor {
         const int32_t level = Int32Value(value);
         if (level < 0 || level > 9) return;
         // The selected paragraphs (the caret's without a selection).
-        int32_t first = doc->Caret.Pos.Par, last = first;
-        if (doc->HasSelection()) {
-          first = doc->Selection->GetItem(0)->Start.Pos.Par;
-          last = doc->Selection->GetItem(doc->Selection->Count() - 1)->End.Pos.Par;
+        int32_t first = DocSelection(*doc).Caret.Pos.Par, last = first;
+        if (DocSelection(*doc).HasSelection()) {
+          first = DocSelection(*doc).Selection->GetItem(0)->Start.Pos.Par;
+          last = DocSelection(*doc).Selection->GetItem(DocSelection(*doc).Selection->Count() - 1)->End.Pos.Par;
           if (last < first) std::swap(first, last);
         }
         if (SetParagraphOutlineLevel(*doc, first, last, level, GetOperationCodeInfo(ocFormatParagraphs).NameIndex))

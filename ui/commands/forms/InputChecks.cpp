@@ -4,7 +4,11 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/files/pipeline/PostLoadBookmarks.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/formats/FormatRecords.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -60,11 +64,11 @@ bool ValidateBookmarkName(const std::u16string& name) {
   }
   TDoc* doc = GetActiveDoc();
   if (!doc) return true;
-  doc->RebuildFieldIndex();
-  TField* existing = doc->FindBookmark(name);
+  DocFields(*doc).RebuildFieldIndex();
+  TField* existing = DocFields(*doc).FindBookmark(name);
   if (!existing) return true;
   // The interface shows which bookmark the question is about.
-  doc->SetCurrentBookmark(existing);
+  DocSelection(*doc).SetCurrentBookmark(existing);
   UpdateUiNow();
   return ShowMessageBoxFmtW(Txt(txtBookmarkExists), name, mkConfirm, mbYesNo) == idYes;
 }
@@ -98,17 +102,17 @@ bool ValidateClipName(const std::u16string& name, const TClipFolderNames& folder
 void GoToBookmarkItem(int32_t index) {
   TDoc* doc = GetActiveDoc();
   if (!doc || index < 0) return;
-  const std::vector<std::u16string> names = doc->GetBookmarkNames();
+  const std::vector<std::u16string> names = DocFields(*doc).GetBookmarkNames();
   if (static_cast<size_t>(index) < names.size())
-    (void)doc->GoToBookmark(names[static_cast<size_t>(index)], true, nullptr);
+    (void)DocFields(*doc).GoToBookmark(names[static_cast<size_t>(index)], true, nullptr);
 }
 
 void ApplyLanguageItem(int32_t language) {
   TDoc* doc = GetActiveDoc();
-  if (!doc || doc->CheckReadOnly()) return;
+  if (!doc || DocState(*doc).CheckReadOnly()) return;
   TCharFormat format = UndefinedCharFormat();
   format[cpLanguage] = language;
-  doc->OperationNameOverride = kUndoNameLanguage;
-  doc->DoValueRangeOperation(ocFormatFont, nullptr, nullptr, &format);
+  DocState(*doc).OperationNameOverride = kUndoNameLanguage;
+  DocState(*doc).DoValueRangeOperation(ocFormatFont, nullptr, nullptr, &format);
   if (TLangManager* languages = GetLangManager()) languages->AddToHistory(static_cast<uint32_t>(language));
 }

@@ -5,7 +5,10 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/files/dispatcher/DocDispatcher.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "foundation/settings/Options.h"
 #include "foundation/startup/UserActivity.h"
@@ -32,7 +35,7 @@ class TProgramHotKeyTargets : public THotKeyTargets {
   }
   bool ActiveDocumentHasSelection() override {
     TDoc* doc = Doc();
-    return doc && doc->HasSelection();
+    return doc && DocSelection(*doc).HasSelection();
   }
   void InsertCharByCode(const std::string& code) override {
     if (TDocForm* form = GetActiveDocForm(); form && form->CanEdit()) form->InsertCharByCode(code);
@@ -48,23 +51,23 @@ class TProgramHotKeyTargets : public THotKeyTargets {
   }
   int32_t FindStyleByShortcut(uint32_t key) override {
     TDoc* doc = Doc();
-    if (!doc || !doc->Styles || key == 0) return -1;
-    return doc->Styles->FindByShortcut(static_cast<int32_t>(key));
+    if (!doc || !DocFormats(*doc).Styles || key == 0) return -1;
+    return DocFormats(*doc).Styles->FindByShortcut(static_cast<int32_t>(key));
   }
   void ApplyStyle(int32_t style) override {
     TDoc* doc = Doc();
-    if (!doc || !doc->Styles || !doc->Styles->IsValidIndex(style)) return;
+    if (!doc || !DocFormats(*doc).Styles || !DocFormats(*doc).Styles->IsValidIndex(style)) return;
     // A style's shortcut applies the whole style, its character format too.
     int32_t index = style;
     const uint8_t withCharFormat = 1;
-    doc->DoRangeOperation(ocApplyStyle, &index, &withCharFormat);
+    DocState(*doc).DoRangeOperation(ocApplyStyle, &index, &withCharFormat);
   }
   int32_t FindFormatPaletteItem(uint32_t key) override {
     if (key == 0 || !FormatPaletteExists()) return -1;
     return GetFormatPalette().FindByShortcut(static_cast<int32_t>(key));
   }
   void ApplyFormatPaletteItem(int32_t item) override {
-    if (TDoc* doc = Doc(); doc && !doc->CheckReadOnly()) (void)ApplyPaletteFormat(*doc, item);
+    if (TDoc* doc = Doc(); doc && !DocState(*doc).CheckReadOnly()) (void)ApplyPaletteFormat(*doc, item);
   }
   void StartFormatBrushWith(int32_t item) override { LoadPaletteFormatIntoBrush(item); }
   void InsertSymbol(uint32_t code, const std::string& font) override {
@@ -72,7 +75,7 @@ class TProgramHotKeyTargets : public THotKeyTargets {
     if (!doc) return;
     uint32_t c = code;
     std::u16string face = Utf8ToUtf16(font);
-    doc->DoRangeOperation(ocInsertSymbol, &c, &face);
+    DocState(*doc).DoRangeOperation(ocInsertSymbol, &c, &face);
   }
   // The colour the Font Color and Highlight tools apply next, kept in the
   // settings too.

@@ -3,7 +3,6 @@
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
 #include "foundation/CommandIds.h"
 #include "foundation/seams/SoundService.h"
 #include "ui/commands/editing/EditCommandSupport.h"

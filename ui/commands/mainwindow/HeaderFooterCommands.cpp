@@ -5,7 +5,11 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/layout/paint/BoxPainter.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
@@ -31,23 +35,23 @@ void Refresh(TDoc& doc) {
 }
 
 void ToggleEditing(TDoc& doc) {
-  if (doc.EditedHeaderFooter) {
-    doc.ToggleHeaderFooterEditing(nullptr, 0);
+  if (DocSections(doc).EditedHeaderFooter) {
+    DocSections(doc).ToggleHeaderFooterEditing(nullptr, 0);
     return;
   }
   // Headers and footers are edited on the pages of the print layout, with
   // the white space between pages shown.
-  if (doc.PrintPreview) ExecuteCommand(cmdPrintPreview);
-  if (doc.ViewMode != vmPrintLayout) doc.SetViewMode(vmPrintLayout);
+  if (DocView(doc).PrintPreview) ExecuteCommand(cmdPrintPreview);
+  if (DocView(doc).ViewMode != vmPrintLayout) DocView(doc).SetViewMode(vmPrintLayout);
   if (ViewOptions.Flags & vfHideWhiteSpace) ExecuteCommand(cmdWhiteSpace);
-  doc.ToggleHeaderFooterEditing(nullptr, std::max(doc.Caret.Page, 0));
+  DocSections(doc).ToggleHeaderFooterEditing(nullptr, std::max(DocSelection(doc).Caret.Page, 0));
 }
 
 void ToggleSameAsPrevious(TDoc& doc) {
   if (!EditedHeaderFooterIsLinked(doc) &&
       ShowOptionalMessage(Txt(txtOptUsePreviousHeaderFooter), mkConfirm, omUsePreviousHeaderFooter) != idYes)
     return;
-  doc.DoSimpleOperation(ocLinkToPreviousHeaderFooter);
+  DocState(doc).DoSimpleOperation(ocLinkToPreviousHeaderFooter);
 }
 
 class THeaderFooterCommands : public TCommandExecutor {
@@ -69,7 +73,7 @@ class THeaderFooterCommands : public TCommandExecutor {
   bool Handles(TCommandId id) const override {
     if (!Owns(id)) return false;
     TDoc* doc = GetCommandTargetDoc();
-    return doc && (id == cmdHeaderFooter || doc->EditedHeaderFooter);
+    return doc && (id == cmdHeaderFooter || DocSections(*doc).EditedHeaderFooter);
   }
 
   void Execute(TCommandId id, const void*) override {
@@ -78,12 +82,12 @@ class THeaderFooterCommands : public TCommandExecutor {
     switch (id) {
       case cmdHeaderFooter: ToggleEditing(*doc); break;
       case cmdCloseHeaderFooter:
-        if (doc->EditedHeaderFooter) doc->ToggleHeaderFooterEditing(nullptr, 0);
+        if (DocSections(*doc).EditedHeaderFooter) DocSections(*doc).ToggleHeaderFooterEditing(nullptr, 0);
         break;
       case cmdSameAsPrevious: ToggleSameAsPrevious(*doc); break;
       case cmdShowHideDocumentText:
-        doc->MainTextHidden = !doc->MainTextHidden;
-        doc->ScheduleRepaint(0);
+        DocSections(*doc).MainTextHidden = !DocSections(*doc).MainTextHidden;
+        DocView(*doc).ScheduleRepaint(0);
         break;
       case cmdSwitchHeaderFooter: (void)SwitchHeaderFooter(*doc); break;
       case cmdShowPrevious:
@@ -100,11 +104,11 @@ THeaderFooterCommands g_headerFooter;
 }  // namespace
 
 bool EditedHeaderFooterIsLinked(TDoc& doc) {
-  if (!doc.EditedHeaderFooter) return false;
-  const TSection* section = doc.GetSectionOfPage(doc.EditedPage);
+  if (!DocSections(doc).EditedHeaderFooter) return false;
+  const TSection* section = DocSections(doc).GetSectionOfPage(DocSections(doc).EditedPage);
   if (!section) return false;
-  return std::find(section->HeadersFooters, section->HeadersFooters + HeaderFooterCount, doc.EditedHeaderFooter) ==
-         section->HeadersFooters + HeaderFooterCount;
+  return std::find(section->HeadersFooters, section->HeadersFooters + HeaderFooterCount,
+                   DocSections(doc).EditedHeaderFooter) == section->HeadersFooters + HeaderFooterCount;
 }
 
 void RegisterHeaderFooterCommands() { AddCommandFamilyPart(TCommandFamily::View, &g_headerFooter); }

@@ -9,7 +9,9 @@
 #include <exception>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentHost.h"
 #include "foundation/CommandIds.h"
 #include "foundation/startup/Startup.h"
@@ -39,14 +41,14 @@ void RegisterExitCommand() { AddCommandFamilyPart(TCommandFamily::File, &g_exit)
 void UnregisterExitCommand() { RemoveCommandFamilyPart(TCommandFamily::File, &g_exit); }
 
 bool KeepChangesForNextStart(TDoc& doc) {
-  if (!doc.Modified || GetDocumentHost().IsVedovoRuda(doc)) return true;
+  if (!DocState(doc).Modified || GetDocumentHost().IsVedovoRuda(doc)) return true;
   try {
-    doc.WriteSafeCopy();
+    DocFiles(doc).WriteSafeCopy();
   } catch (const std::exception&) {
     return false;
   }
-  if (!doc.SafeCopyExists) return false;
-  doc.KeepSafeCopy = true;
+  if (!DocFiles(doc).SafeCopyExists) return false;
+  DocFiles(doc).KeepSafeCopy = true;
   return true;
 }
 
@@ -81,9 +83,9 @@ void TMainForm::TerminationRequested() {
   // with it: ending now would lose them without a word.
   bool allKept = true;
   for (TDoc* doc : GetOpenDocumentsService().OpenDocuments()) {
-    if (doc->Modified && !GetDocumentHost().IsVedovoRuda(*doc)) {
+    if (DocState(*doc).Modified && !GetDocumentHost().IsVedovoRuda(*doc)) {
       std::fprintf(stderr, "kdr: not ending: the changes of \"%s\" could not be kept in a safe copy.\n",
-                   doc->GetFilePath().c_str());
+                   DocFiles(*doc).GetFilePath().c_str());
       allKept = false;
     }
   }

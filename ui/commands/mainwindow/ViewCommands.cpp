@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "document/layout/paint/BoxPainter.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "foundation/CommandIds.h"
 #include "foundation/core/Ranges.h"
@@ -35,7 +38,7 @@ void SetBarByte(size_t index, uint8_t value) {
   TOptionsHolder* holder = GetOptionsHolder();
   if (!holder) return;
   TDoc* doc = GetCommandTargetDoc();
-  TBarSet& bars = doc && doc->PrintPreview ? holder->PreviewBars : holder->NormalBars;
+  TBarSet& bars = doc && DocView(*doc).PrintPreview ? holder->PreviewBars : holder->NormalBars;
   bars[index] = value;
   holder->CurrentBars[index] = value;
 }
@@ -49,7 +52,7 @@ void RepaintDocuments() {
   for (TDoc* doc : OpenDocs()) {
     TDocForm* form = DocFormOf(doc);
     if (!form || !form->Visible()) continue;
-    doc->Repaint();
+    DocView(*doc).Repaint();
     // The other pane of a split window shows the same marks.
     if (form->IsSplit()) RenderInactivePane(*doc);
   }
@@ -63,39 +66,39 @@ void ToggleWhiteSpace() {
   ViewOptions.Flags ^= vfHideWhiteSpace;
   TDocViewService& view = GetDocViewService();
   for (TDoc* doc : OpenDocs()) {
-    if (!doc->Window) continue;
+    if (!DocState(*doc).Window) continue;
     const int32_t page = view.LastVisiblePage(*doc);
-    const int32_t screenTop = page >= 0 ? view.PagePosition(*doc, page).Y - doc->ViewOrigin.Y : 0;
-    doc->PushModeOn(mfNoWindowUpdate);
+    const int32_t screenTop = page >= 0 ? view.PagePosition(*doc, page).Y - DocView(*doc).ViewOrigin.Y : 0;
+    DocCore(*doc).PushModeOn(mfNoWindowUpdate);
     view.RefreshLayout(*doc);
     if (page >= 0) {
       view.Paginate(*doc, 0, page);
-      doc->ScrollToY(view.PagePosition(*doc, page).Y - screenTop);
+      DocView(*doc).ScrollToY(view.PagePosition(*doc, page).Y - screenTop);
     }
-    doc->PopMode();
+    DocCore(*doc).PopMode();
     if (TDocForm* form = DocFormOf(doc)) form->UpdateScrollBars();
-    doc->Repaint();
+    DocView(*doc).Repaint();
   }
 }
 
 void ToggleSpotlight(TDoc& doc) {
-  doc.Spotlight = doc.Spotlight ? 0 : 1;
+  DocView(doc).Spotlight = DocView(doc).Spotlight ? 0 : 1;
   if (ViewOptions.Spotlight & soKeepLineInPlace) {
     // The centred Spotlight leaves room above the first page; the pages
     // move by what that room changed, and the view with them, so that the
     // text stays where it was on the screen.
     TDocViewService& view = GetDocViewService();
     const int32_t before = view.PagePosition(doc, 0).Y;
-    TPoint origin = doc.ViewOrigin;
+    TPoint origin = DocView(doc).ViewOrigin;
     view.ArrangePages(doc);
-    if (doc.Spotlight) {
-      doc.RequestSpotlightCentering();
+    if (DocView(doc).Spotlight) {
+      DocView(doc).RequestSpotlightCentering();
     } else {
       origin.Y += view.PagePosition(doc, 0).Y - before;
-      doc.ScrollTo(origin);
+      DocView(doc).ScrollTo(origin);
     }
   }
-  doc.Repaint();
+  DocView(doc).Repaint();
 }
 
 void FullScreen() {
@@ -195,7 +198,7 @@ class TViewCommands : public TCommandExecutor {
         flags ^= vfPageMarginBorders;
         TDocForm* form = doc ? DocFormOf(doc) : nullptr;
         if (form && form->WindowState() == TWindowState::wsMaximized)
-          doc->Repaint();
+          DocView(*doc).Repaint();
         else
           RelayoutDocumentWindows();
         break;
@@ -228,11 +231,11 @@ class TViewCommands : public TCommandExecutor {
       case cmdDraftView:
       case cmdDraftWrapView:
         if (!doc) break;
-        doc->FitMode = zfNone;
-        doc->SetViewMode(id == cmdDraftView ? vmDraft : vmDraftWrapped);
+        DocView(*doc).FitMode = zfNone;
+        DocView(*doc).SetViewMode(id == cmdDraftView ? vmDraft : vmDraftWrapped);
         break;
       case cmdPrintLayoutView:
-        if (doc) doc->SetViewMode(vmPrintLayout);
+        if (doc) DocView(*doc).SetViewMode(vmPrintLayout);
         break;
       case cmdWhiteSpace: ToggleWhiteSpace(); break;
       case cmdSpotlight:
@@ -273,7 +276,7 @@ class TViewCommands : public TCommandExecutor {
         break;
       case cmdFollowLinks: flags ^= vfFollowIntoNextPane; break;
       case cmdShowMoreSelections:
-        if (doc) doc->ScrollSelectionIntoView();
+        if (doc) DocSelection(*doc).ScrollSelectionIntoView();
         break;
       default: break;
     }

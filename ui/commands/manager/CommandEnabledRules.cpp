@@ -4,7 +4,19 @@
 #include <vector>
 
 #include "document/editing/formatting/FormatOperations.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Styles.h"
@@ -27,7 +39,7 @@
 
 // Shared with the checked rules.
 bool HasLockedFragments(TDoc& doc) {
-  const TCompoundFragment& locked = doc.GetLockedRanges();
+  const TCompoundFragment& locked = DocFields(doc).GetLockedRanges();
   for (int32_t i = 0; i < locked.Count(); ++i) {
     const TTextRange& r = *locked.GetItem(i);
     if (!(r.Start.Pos == r.End.Pos)) return true;
@@ -38,11 +50,13 @@ bool HasLockedFragments(TDoc& doc) {
 // The rows of the selection or the caret, in order (each once).
 std::vector<TTableRow*> SelectedTableRows(TDoc& doc) {
   std::vector<TTableRow*> rows;
-  const TTextRange span = doc.HasSelection() ? doc.Selection->GetSpan() : TTextRange{doc.Caret, doc.Caret};
+  const TTextRange span = DocSelection(doc).HasSelection()
+                              ? DocSelection(doc).Selection->GetSpan()
+                              : TTextRange{DocSelection(doc).Caret, DocSelection(doc).Caret};
   for (int32_t p = span.Start.Pos.Par; p <= span.End.Pos.Par; ++p) {
-    if (!doc.IsTablePar(p)) continue;
-    const int32_t end = doc.GetRowEndPar(p);
-    if (TTableRow* row = doc.GetTableRow(end)) rows.push_back(row);
+    if (!DocTables(doc).IsTablePar(p)) continue;
+    const int32_t end = DocTables(doc).GetRowEndPar(p);
+    if (TTableRow* row = DocTables(doc).GetTableRow(end)) rows.push_back(row);
     p = std::max(p, end);
   }
   return rows;
@@ -72,16 +86,16 @@ TDoc* Doc() { return GetCommandTargetDoc(); }
 bool NeedDoc() { return Doc() != nullptr || Refuse(urNoDocument); }
 bool Free() { return !AreObjectsSelected(); }
 bool NotBrush() { return !IsFormatBrushOn() || Refuse(urFormatBrush); }
-bool NotHf() { return !Doc()->EditedHeaderFooter || Refuse(urHeaderFooter); }
+bool NotHf() { return !DocSections(*Doc()).EditedHeaderFooter || Refuse(urHeaderFooter); }
 bool NotesF2() { return !GetSelectionFact(2) || Refuse(urNotes); }
 bool RowsF4() { return !GetSelectionFact(4) || Refuse(urRowEnds); }
 bool RowEndF8() { return !GetSelectionFact(8) || Refuse(urRowEnds); }
 bool TableF9() { return GetSelectionFact(9) || Refuse(urNoTable); }
-bool PrintLayout() { return Doc()->ViewMode == vmPrintLayout || Refuse(urNotPrintLayout); }
-bool NoPreview() { return !Doc()->PrintPreview || Refuse(urPrintPreview); }
-bool NoDraftWrap() { return Doc()->ViewMode != vmDraftWrapped || Refuse(urDraftWrap); }
-bool HasSelection() { return Doc()->HasSelection() || Refuse(urNothingSelected); }
-bool OneRangeOrF6() { return Doc()->Selection->Count() <= 1 || GetSelectionFact(6) || Refuse(11); }
+bool PrintLayout() { return DocView(*Doc()).ViewMode == vmPrintLayout || Refuse(urNotPrintLayout); }
+bool NoPreview() { return !DocView(*Doc()).PrintPreview || Refuse(urPrintPreview); }
+bool NoDraftWrap() { return DocView(*Doc()).ViewMode != vmDraftWrapped || Refuse(urDraftWrap); }
+bool HasSelection() { return DocSelection(*Doc()).HasSelection() || Refuse(urNothingSelected); }
+bool OneRangeOrF6() { return DocSelection(*Doc()).Selection->Count() <= 1 || GetSelectionFact(6) || Refuse(11); }
 // In full-screen mode only the elements "FS_GUI" keeps are allowed.
 bool FullScreenAllows(uint32_t element, bool withReason) {
   if (!Host().IsFullScreen() || (ViewOptions.FS_GUI & element)) return true;
@@ -94,9 +108,9 @@ bool IsVedovoRuda(const TDoc* doc) { return doc && Host().IsVedovoRuda(doc); }
 
 // The selected range of the document, or the caret as an empty range.
 TTextRange SelectionSpan(const TDoc& doc) {
-  if (doc.HasSelection()) return doc.Selection->GetSpan();
+  if (DocSelection(doc).HasSelection()) return DocSelection(doc).Selection->GetSpan();
   TTextRange r{};
-  r.Start = r.End = doc.Caret;
+  r.Start = r.End = DocSelection(doc).Caret;
   return r;
 }
 
@@ -107,10 +121,10 @@ TTextRange SelectionSpan(const TDoc& doc) {
 std::vector<TField*> TouchedFields(TDoc& doc, uint8_t kind, uint8_t typeId) {
   std::vector<TField*> list;
   const TTextRange span = SelectionSpan(doc);
-  if (doc.HasSelection()) {
-    doc.CollectFields(doc.Selection, nullptr, list, typeId, kind);
+  if (DocSelection(doc).HasSelection()) {
+    DocFields(doc).CollectFields(DocSelection(doc).Selection, nullptr, list, typeId, kind);
   } else {
-    doc.CollectFields(nullptr, &span, list, typeId, kind);
+    DocFields(doc).CollectFields(nullptr, &span, list, typeId, kind);
   }
   return list;
 }
@@ -127,7 +141,7 @@ void TouchedNotes(TDoc& doc, int& footnotes, int& endnotes) {
     (body->NoteClass == 1 ? endnotes : footnotes)++;
   };
   for (TField* reference : TouchedFields(doc, fkNoteReference, 255)) count(reference->Link);
-  count(doc.FindFieldOfKindAt(SelectionSpan(doc).Start.Pos, fkNoteBody));
+  count(DocFields(doc).FindFieldOfKindAt(SelectionSpan(doc).Start.Pos, fkNoteBody));
 }
 
 namespace {
@@ -142,13 +156,13 @@ bool FormatCopied(bool paragraph) {
 
 // ---------------------------------------------------------------- document questions
 
-bool HasFileOnDisk(TDoc& doc) { return !doc.Mode(mfNeverSaved) && FileExists(doc.GetFilePath()); }
+bool HasFileOnDisk(TDoc& doc) { return !DocCore(doc).Mode(mfNeverSaved) && FileExists(DocFiles(doc).GetFilePath()); }
 
-int32_t ParProp(TDoc& doc, int32_t par, int prop) { return ParFormatGetProp(doc.GetPar(par)->Format, prop); }
+int32_t ParProp(TDoc& doc, int32_t par, int prop) { return ParFormatGetProp(DocCore(doc).GetPar(par)->Format, prop); }
 
 bool SpanHasTables(TDoc& doc, const TTextRange& span) {
   for (int32_t p = span.Start.Pos.Par; p <= span.End.Pos.Par; ++p)
-    if (doc.IsTablePar(p)) return true;
+    if (DocTables(doc).IsTablePar(p)) return true;
   return false;
 }
 
@@ -159,21 +173,21 @@ bool SpanHasCollapsedHeadings(TDoc& doc, const TTextRange& span) {
 }
 
 char16_t FirstChar(TDoc& doc, int32_t par) {
-  TParText text(*doc.GetPar(par));
+  TParText text(*DocCore(doc).GetPar(par));
   return text.Text[0];
 }
 
 bool HasIndexEntries(TDoc& doc) {
-  for (int32_t i = 0; i < doc.FieldCount(); ++i)
-    if (doc.GetField(i)->IsIndexEntry()) return true;
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+    if (DocFields(doc).GetField(i)->IsIndexEntry()) return true;
   return false;
 }
 
 // A selected range that equals no locked fragment.
 bool SelectionHasUnlockedRange(TDoc& doc) {
-  const TCompoundFragment& locked = doc.GetLockedRanges();
-  for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-    const TTextRange& r = *doc.Selection->GetItem(i);
+  const TCompoundFragment& locked = DocFields(doc).GetLockedRanges();
+  for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
+    const TTextRange& r = *DocSelection(doc).Selection->GetItem(i);
     bool equal = false;
     for (int32_t j = 0; j < locked.Count() && !equal; ++j) {
       const TTextRange& l = *locked.GetItem(j);
@@ -188,7 +202,7 @@ bool SelectionHasUnlockedRange(TDoc& doc) {
 // is the one the command changes; for the commands of the selection, one
 // among the paragraphs the selection touches.
 bool HeadingWithCollapseState(TDoc& doc, bool collapsed, bool inSelection) {
-  int32_t first = doc.GetStoryStart(stMain), last = doc.GetStoryEnd(stMain) - 1;
+  int32_t first = DocCore(doc).GetStoryStart(stMain), last = DocCore(doc).GetStoryEnd(stMain) - 1;
   if (inSelection) {
     const TTextRange span = SelectionSpan(doc);
     first = std::max(first, span.Start.Pos.Par);
@@ -196,15 +210,15 @@ bool HeadingWithCollapseState(TDoc& doc, bool collapsed, bool inSelection) {
   }
   for (int32_t p = first; p <= last; ++p) {
     const int32_t level = ParProp(doc, p, ppOutlineLevel);
-    if (level < 0 || level > 8 || doc.IsTablePar(p)) continue;
+    if (level < 0 || level > 8 || DocTables(doc).IsTablePar(p)) continue;
     if ((ParProp(doc, p, ppCollapsed) > 0) == collapsed) return true;
   }
   return false;
 }
 
 bool AllSelectedItemsVisible(TDoc& doc) {
-  for (int32_t i = 0; i < doc.Selection->Count(); ++i)
-    if (!doc.IsRangeVisible(*doc.Selection->GetItem(i))) return false;
+  for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i)
+    if (!DocSelection(doc).IsRangeVisible(*DocSelection(doc).Selection->GetItem(i))) return false;
   return true;
 }
 
@@ -212,7 +226,8 @@ bool AllSelectedItemsVisible(TDoc& doc) {
 bool EditedHeaderFooterInFirstSection(TDoc& doc) {
   for (int slot = 0; slot < 6; ++slot) {
     int32_t section = -1;
-    if (doc.GetHeaderFooter(0, slot, &section) == doc.EditedHeaderFooter && section == 0) return true;
+    if (DocSections(doc).GetHeaderFooter(0, slot, &section) == DocSections(doc).EditedHeaderFooter && section == 0)
+      return true;
   }
   return false;
 }
@@ -236,9 +251,9 @@ bool HyperlinkShowsOtherText(TDoc& doc, TField* link) {
   }
   if (!bookmark.empty()) address += u"#" + bookmark;
   TTextRange range{};
-  doc.GetFieldRange(link, range);
+  DocFields(doc).GetFieldRange(link, range);
   if (range.Start.Pos.Par != range.End.Pos.Par) return true;
-  TParText text(*doc.GetPar(range.Start.Pos.Par));
+  TParText text(*DocCore(doc).GetPar(range.Start.Pos.Par));
   const std::u16string_view all(text.Text);
   const size_t start = std::min(all.size(), static_cast<size_t>(std::max(0, range.Start.Pos.Offset)));
   const size_t end = std::min(all.size(), static_cast<size_t>(std::max(0, range.End.Pos.Offset)));
@@ -248,23 +263,23 @@ bool HyperlinkShowsOtherText(TDoc& doc, TField* link) {
 // A table of contents holds page-reference fields (type 37).
 bool TocHasPageReferences(TDoc& doc, TField* toc) {
   TTextRange range{};
-  doc.GetFieldRange(toc, range);
+  DocFields(doc).GetFieldRange(toc, range);
   std::vector<TField*> list;
-  doc.CollectFields(nullptr, &range, list, 37, fkField);
+  DocFields(doc).CollectFields(nullptr, &range, list, 37, fkField);
   return !list.empty();
 }
 
 int32_t StyleIndexByName(TDoc& doc, const std::string& name) {
   const std::u16string wide = Utf8ToUtf16(name);
-  for (int32_t i = 0; i < doc.Styles->Count(); ++i)
-    if (doc.Styles->Style(i)->DisplayName == wide) return i;
+  for (int32_t i = 0; i < DocFormats(doc).Styles->Count(); ++i)
+    if (DocFormats(doc).Styles->Style(i)->DisplayName == wide) return i;
   return -1;
 }
 
 bool StyleIsUsed(TDoc& doc, const std::string& name) {
   const int32_t style = StyleIndexByName(doc, name);
   if (style < 0) return false;
-  for (int32_t p = 0; p < doc.ParCount(); ++p)
+  for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p)
     if (ParProp(doc, p, ppStyle) == style) return true;
   return false;
 }
@@ -273,13 +288,13 @@ bool StyleIsUsed(TDoc& doc, const std::string& name) {
 // levels differ); nil when they are not all in one list.
 TAutoList* SelectionList(TDoc& doc, int32_t* level = nullptr) {
   const TTextRange span = SelectionSpan(doc);
-  TAutoList* list = doc.GetParList(span.Start.Pos.Par);
+  TAutoList* list = DocLists(doc).GetParList(span.Start.Pos.Par);
   if (!list) return nullptr;
-  int32_t common = doc.GetParListLevel(span.Start.Pos.Par);
+  int32_t common = DocLists(doc).GetParListLevel(span.Start.Pos.Par);
   for (int32_t p = span.Start.Pos.Par + 1; p <= span.End.Pos.Par; ++p) {
-    if (doc.IsRowEndPar(p)) continue;
-    if (doc.GetParList(p) != list) return nullptr;
-    if (doc.GetParListLevel(p) != common) common = -1;
+    if (DocTables(doc).IsRowEndPar(p)) continue;
+    if (DocLists(doc).GetParList(p) != list) return nullptr;
+    if (DocLists(doc).GetParListLevel(p) != common) common = -1;
   }
   if (level) *level = list->IsSimple() ? 0 : common;
   return list;
@@ -287,16 +302,16 @@ TAutoList* SelectionList(TDoc& doc, int32_t* level = nullptr) {
 
 // Promote (up) or demote a list item.
 bool ListLevelRule(TDoc& doc, bool up) {
-  if (doc.AutoListCount() == 0) return false;
+  if (DocLists(doc).AutoListCount() == 0) return false;
   const TTextRange span = SelectionSpan(doc);
   bool styleBlocks = false;
   for (int32_t p = span.Start.Pos.Par; p <= span.End.Pos.Par; ++p) {
-    TAutoList* list = doc.GetParList(p);
+    TAutoList* list = DocLists(doc).GetParList(p);
     if (!list) continue;
-    const int32_t level = doc.GetParListLevel(p);
+    const int32_t level = DocLists(doc).GetParListLevel(p);
     if (up ? level <= 0 : level >= 8) continue;
-    if (doc.IsStyleList(list) &&
-        doc.Styles->FindByListLevel(static_cast<int32_t>(list->Handle()), level + (up ? -1 : 1)) < 0) {
+    if (DocLists(doc).IsStyleList(list) &&
+        DocFormats(doc).Styles->FindByListLevel(static_cast<int32_t>(list->Handle()), level + (up ? -1 : 1)) < 0) {
       styleBlocks = true;
       continue;
     }
@@ -309,15 +324,15 @@ bool ListLevelRule(TDoc& doc, bool up) {
 bool StartResumeRule(TDoc& doc, bool resume) {
   TAutoList* list = SelectionList(doc);
   if (!list) return Refuse(88);
-  if (doc.IsStyleList(list)) return Refuse(42);
+  if (DocLists(doc).IsStyleList(list)) return Refuse(42);
   bool numbered = false;
   for (int32_t level = list->HighestLevelInUse(); level >= 0 && !numbered; --level)
     numbered = list->IsNumberedLevel(level);
   if (!numbered) return false;
   const int32_t first = SelectionSpan(doc).Start.Pos.Par;
-  const int32_t storyStart = doc.GetStoryStart(doc.GetStoryOfPar(first));
+  const int32_t storyStart = DocCore(doc).GetStoryStart(DocCore(doc).GetStoryOfPar(first));
   for (int32_t p = first - 1; p >= storyStart; --p) {
-    TAutoList* other = doc.GetParList(p);
+    TAutoList* other = DocLists(doc).GetParList(p);
     if (!other) continue;
     if (!resume && other == list) return true;
     if (resume && other != list && AutoListsEqual(*other, *list, aleIgnoreStart)) return true;
@@ -326,36 +341,37 @@ bool StartResumeRule(TDoc& doc, bool resume) {
 }
 
 bool SomeSelectedShapeFloats(TDoc& doc) {
-  for (TShape* shape : doc.SelectedShapes)
+  for (TShape* shape : DocObjects(doc).SelectedShapes)
     if (shape->IsFloating()) return true;
   return false;
 }
 
 bool SomeSelectedShapeHasWrapPolygon(TDoc& doc) {
-  for (TShape* shape : doc.SelectedShapes)
+  for (TShape* shape : DocObjects(doc).SelectedShapes)
     if (shape->Props.HasWrapPolygon()) return true;
   return false;
 }
 
 bool SomeSelectedPictureHasMoreColors(TDoc& doc, int32_t colors) {
-  for (TShape* shape : doc.SelectedShapes)
+  for (TShape* shape : DocObjects(doc).SelectedShapes)
     if (shape->Picture && shape->Picture->GetColorCount() > colors) return true;
   return false;
 }
 
 // Merging needs a selection over more than one cell of one table.
 bool CanMergeCells(TDoc& doc) {
-  if (!doc.HasSelection()) return Refuse(45);
-  const TTextRange span = doc.Selection->GetSpan();
-  if (!doc.SelectionWithinOneTable() || doc.InSameCell(span.Start.Pos.Par, span.End.Pos.Par)) return Refuse(45);
+  if (!DocSelection(doc).HasSelection()) return Refuse(45);
+  const TTextRange span = DocSelection(doc).Selection->GetSpan();
+  if (!DocSelection(doc).SelectionWithinOneTable() || DocTables(doc).InSameCell(span.Start.Pos.Par, span.End.Pos.Par))
+    return Refuse(45);
   return true;
 }
 
 bool DistributeRowsRule(TDoc& doc) {
-  if (!doc.HasSelection()) {
+  if (!DocSelection(doc).HasSelection()) {
     TTextRange table{}, row{};
-    doc.GetTableRange(doc.Caret.Pos.Par, table);
-    doc.GetRowRange(doc.Caret.Pos.Par, row);
+    DocTables(doc).GetTableRange(DocSelection(doc).Caret.Pos.Par, table);
+    DocTables(doc).GetRowRange(DocSelection(doc).Caret.Pos.Par, row);
     const bool oneRow = row.Start.Pos.Par == table.Start.Pos.Par && row.End.Pos.Par >= table.End.Pos.Par - 1;
     return !oneRow || Refuse(49);
   }
@@ -370,9 +386,9 @@ bool CanRepeatHeaderRows(TDoc& doc) {
     if (row->Def.Header) return true;
   // The rows start at the table's first row or right after a header row.
   const int32_t start = SelectionSpan(doc).Start.Pos.Par;
-  const int32_t rowStart = doc.GetRowStartPar(start);
-  if (rowStart == doc.GetTableStartPar(start)) return true;
-  TTableRow* before = doc.GetTableRow(rowStart - 1);
+  const int32_t rowStart = DocTables(doc).GetRowStartPar(start);
+  if (rowStart == DocTables(doc).GetTableStartPar(start)) return true;
+  TTableRow* before = DocTables(doc).GetTableRow(rowStart - 1);
   return (before && before->Def.Header) || Refuse(90);
 }
 
@@ -406,14 +422,14 @@ bool FileRule(TCommandId id) {
     case cmdReadOnly: return NeedDoc() && (!IsVedovoRuda(Doc()) || Refuse(17));
     case cmdCloseAndDelete:
       // Documents that can be deleted need files the dispatcher keeps.
-      return (NeedDoc() && HasFileOnDisk(*Doc()) && !Doc()->IsReadOnly() && !Doc()->OpenedAsCopy &&
-              !Doc()->SafeCopyRestore && !IsVedovoRuda(Doc())) ||
+      return (NeedDoc() && HasFileOnDisk(*Doc()) && !DocState(*Doc()).IsReadOnly() && !DocFiles(*Doc()).OpenedAsCopy &&
+              !DocFiles(*Doc()).SafeCopyRestore && !IsVedovoRuda(Doc())) ||
              Refuse(109);
-    case cmdClosePreview: return NeedDoc() && Doc()->PrintPreview;
+    case cmdClosePreview: return NeedDoc() && DocView(*Doc()).PrintPreview;
     case cmdDocumentsCloseAndDelete: return Host().Query(TCommandQuery::SelectedDocsDeletable) || Refuse(109);
-    case cmdSave: return NeedDoc() && (Doc()->Modified != 0 || Refuse(1));
+    case cmdSave: return NeedDoc() && (DocState(*Doc()).Modified != 0 || Refuse(1));
     case cmdSaveAll:
-      return Host().SomeDocumentNeedsSaving() || (GetActiveDoc() && GetActiveDoc()->Modified) ||
+      return Host().SomeDocumentNeedsSaving() || (GetActiveDoc() && DocState(*GetActiveDoc()).Modified) ||
              (Host().IsVedovoRudaLoaded() && Host().VedovoRudaNeedsSaving()) || Refuse(2);
     case cmdExit: return Host().IsMainWindowEnabled();
     case cmdFormatBrushTool:
@@ -440,7 +456,7 @@ bool FileRule(TCommandId id) {
       if (!NeedDoc()) return false;
       if (Host().IsDocumentProjectOpen()) return true;
       if (IsVedovoRuda(Doc())) return Refuse(17);
-      return !Doc()->Mode(mfNeverSaved) || Refuse(73);
+      return !DocCore(*Doc()).Mode(mfNeverSaved) || Refuse(73);
     case cmdSaveProject:
     case cmdSaveProjectAs:
     case cmdCloseProject:
@@ -469,7 +485,8 @@ bool FileRule(TCommandId id) {
 
 // Copy, Cut, Save selection as, Add to Clip Library.
 bool CopyRule() {
-  if (!Doc()->HasSelection()) return !Doc()->SelectedShapes.empty() || Refuse(urNothingSelected);
+  if (!DocSelection(*Doc()).HasSelection())
+    return !DocObjects(*Doc()).SelectedShapes.empty() || Refuse(urNothingSelected);
   return RowsF4();
 }
 
@@ -493,13 +510,13 @@ bool PasteRule(TCommandId id) {
   }
   if (!(flags & csfClipboardPasteable) && !Host().IsDropOrHistoryPasteRunning()) return Refuse(9);
   if (InRange(id, cmdPasteAsNewRows, cmdPasteLastMode)) {
-    if (tableKind == 255 || Doc()->HasSelection() || !GetSelectionFact(9)) return false;
+    if (tableKind == 255 || DocSelection(*Doc()).HasSelection() || !GetSelectionFact(9)) return false;
     if (id == cmdPasteAsNewColumns) {
       if (tableKind != 1 && tableKind != 3) return false;
       TTextRange table{};
-      Doc()->GetTableRange(Doc()->Caret.Pos.Par, table);
+      DocTables(*Doc()).GetTableRange(DocSelection(*Doc()).Caret.Pos.Par, table);
       TTextRange row{};
-      Doc()->GetRowRange(Doc()->Caret.Pos.Par, row);
+      DocTables(*Doc()).GetRowRange(DocSelection(*Doc()).Caret.Pos.Par, row);
       return row.Start.Pos.Par == table.Start.Pos.Par;
     }
   }
@@ -560,9 +577,9 @@ bool EditRule(TCommandId id) {
       return NotBrush() && (FormatCopied(false) || FormatCopied(true) || Refuse(74)) && Free();
     case cmdInsertDropCap: {
       if (!NotHf()) return false;
-      if (doc.HasSelection() && doc.SelectionTableLevel() != 0) return Refuse(13);
+      if (DocSelection(doc).HasSelection() && DocSelection(doc).SelectionTableLevel() != 0) return Refuse(13);
       const int32_t first = SelectionSpan(doc).Start.Pos.Par;
-      if (doc.IsNoteStoryPar(first)) return Refuse(urNotes);
+      if (DocCore(doc).IsNoteStoryPar(first)) return Refuse(urNotes);
       const bool dropCap = !TouchedFields(doc, fkDropCap, 255).empty();
       if (!dropCap && FirstChar(doc, first) < 33) return Refuse(107);
       return Free();
@@ -573,16 +590,17 @@ bool EditRule(TCommandId id) {
     case cmdEditSavedSearches: return Host().Query(TCommandQuery::FindHasSavedSearches);
     case cmdSavePictureAs: return !TargetPictures(doc, false).empty();
     case cmdUndo:
-    case cmdUndoAll: return doc.UndoIndex >= 0 || Refuse(5);
+    case cmdUndoAll: return DocUndo(doc).UndoIndex >= 0 || Refuse(5);
     case cmdRedo:
-    case cmdRedoAll: return (doc.UndoList && doc.UndoIndex < doc.UndoList->Count() - 1) || Refuse(6);
+    case cmdRedoAll:
+      return (DocUndo(doc).UndoList && DocUndo(doc).UndoIndex < DocUndo(doc).UndoList->Count() - 1) || Refuse(6);
     case cmdJoin: {
       if (!HasSelection() || !OneRangeOrF6()) return false;
-      const TTextRange span = doc.Selection->GetSpan();
+      const TTextRange span = DocSelection(doc).Selection->GetSpan();
       if (span.Start.Pos.Par == span.End.Pos.Par) return Refuse(12);
       const int32_t level = ParProp(doc, span.Start.Pos.Par, ppTableLevel);
       if (level != ParProp(doc, span.End.Pos.Par, ppTableLevel)) return Refuse(13);
-      if (level == 1 && !doc.InSameCell(span.Start.Pos.Par, span.End.Pos.Par)) return Refuse(13);
+      if (level == 1 && !DocTables(doc).InSameCell(span.Start.Pos.Par, span.End.Pos.Par)) return Refuse(13);
       if (level > 1) return Refuse(13);
       if (GetSelectionFact(7)) return Refuse(32);
       return Free();
@@ -591,13 +609,13 @@ bool EditRule(TCommandId id) {
     case cmdSortUp:
     case cmdSortDown: {
       if (!HasSelection()) return false;
-      if (SpanHasCollapsedHeadings(doc, doc.Selection->GetSpan())) return Refuse(103);
+      if (SpanHasCollapsedHeadings(doc, DocSelection(doc).Selection->GetSpan())) return Refuse(103);
       if (!OneRangeOrF6()) return false;
-      const TTextRange span = doc.Selection->GetSpan();
+      const TTextRange span = DocSelection(doc).Selection->GetSpan();
       if (span.Start.Pos.Par == span.End.Pos.Par) return Refuse(12);
       for (int32_t p = span.Start.Pos.Par; p <= span.End.Pos.Par; ++p)
-        if (doc.IsTablePar(p)) return Refuse(13);
-      if (doc.IsNoteStoryPar(span.Start.Pos.Par)) return Refuse(urNotes);
+        if (DocTables(doc).IsTablePar(p)) return Refuse(13);
+      if (DocCore(doc).IsNoteStoryPar(span.Start.Pos.Par)) return Refuse(urNotes);
       if (GetSelectionFact(0)) return Refuse(15);
       if (GetSelectionFact(1)) return Refuse(16);
       return Free();
@@ -609,14 +627,15 @@ bool EditRule(TCommandId id) {
     case cmdHeading:
     case cmdCycleCase:
     case cmdChangeCase:
-      return Free() && (doc.HasSelection() || ((EditOptions.Flags & efFormatWithoutSelection) && GetSelectionFact(3)) ||
-                        Refuse(urNothingSelected));
+      return Free() &&
+             (DocSelection(doc).HasSelection() ||
+              ((EditOptions.Flags & efFormatWithoutSelection) && GetSelectionFact(3)) || Refuse(urNothingSelected));
     case cmdBrowsePrevious:
-    case cmdBrowseNext: return doc.ViewMode == vmPrintLayout || GeneralOptions.NavObjType != 4;
+    case cmdBrowseNext: return DocView(doc).ViewMode == vmPrintLayout || GeneralOptions.NavObjType != 4;
     case cmdPreviousBookmark:
     case cmdNextBookmark:
-      if (doc.EditedHeaderFooter) return false;
-      return Free() && (!doc.GetBookmarkNames().empty() || Refuse(60));
+      if (DocSections(doc).EditedHeaderFooter) return false;
+      return Free() && (!DocFields(doc).GetBookmarkNames().empty() || Refuse(60));
     case cmdGoToBookmark:
     case cmdRenameBookmark:
     case cmdDeleteBookmark:
@@ -624,7 +643,7 @@ bool EditRule(TCommandId id) {
     case cmdSortBookmarksByLocation:
     case cmdLinkToBookmark:
     case cmdShowBookmarks: {
-      if (doc.GetBookmarkNames().empty()) return Refuse(60);
+      if (DocFields(doc).GetBookmarkNames().empty()) return Refuse(60);
       const int selected = Host().PaneSelectionCount(TCommandPane::Bookmarks);
       if (id == cmdLinkToBookmark && (!Free() || !HasSelection())) return false;
       if ((id == cmdGoToBookmark || id == cmdRenameBookmark || id == cmdLinkToBookmark) && selected > 1)
@@ -713,7 +732,8 @@ bool EditRule(TCommandId id) {
     case cmdDeleteIndex:
       if (TouchedFields(doc, fkField, ftIndex).empty()) return Refuse(95);
       return (id != cmdModifyIndex && id != cmdUpdateIndex) || NotesF2();
-    case cmdLockSelection: return Free() && NotHf() && (doc.HasSelection() || HasLockedFragments(doc) || Refuse(7));
+    case cmdLockSelection:
+      return Free() && NotHf() && (DocSelection(doc).HasSelection() || HasLockedFragments(doc) || Refuse(7));
     case cmdIncludeInLockedSelection:
     case cmdExcludeLocked:
     case cmdDeleteLockedFragment:
@@ -798,7 +818,7 @@ bool ViewRule(TCommandId id) {
       if (id == cmdDemoteHeadings) return Host().Query(TCommandQuery::HeadingsCanMoveDown) || Refuse(59);
       return true;
     }
-    case cmdCloseSpotlight: return (Doc() && Doc()->IsSpotlightOn()) || Refuse(100);
+    case cmdCloseSpotlight: return (Doc() && DocView(*Doc()).IsSpotlightOn()) || Refuse(100);
     case cmdAutoColorMode: return Host().Query(TCommandQuery::SystemTellsThemes);
     default: break;
   }
@@ -814,8 +834,10 @@ bool ViewRule(TCommandId id) {
       return NoDraftWrap() && FullScreenAllows(fsRulers, true) && (id == cmdHorzRuler || PrintLayout());
     case cmdHorzScrollBar:
       if (!FullScreenAllows(fsScrollBars, false)) return false;
-      if (doc.FitMode == zfPageWidth || doc.FitMode == zfTextWidth || doc.ViewMode == vmDraftWrapped) return false;
-      return doc.FitMode != zfNone || Host().Query(TCommandQuery::WideWindowNeedsScroll);
+      if (DocView(doc).FitMode == zfPageWidth || DocView(doc).FitMode == zfTextWidth ||
+          DocView(doc).ViewMode == vmDraftWrapped)
+        return false;
+      return DocView(doc).FitMode != zfNone || Host().Query(TCommandQuery::WideWindowNeedsScroll);
     case cmdVertScrollBar: return FullScreenAllows(fsScrollBars, false);
     case cmdDocBar:
     case cmdDocBarEmbedded:
@@ -837,7 +859,7 @@ bool ViewRule(TCommandId id) {
     case cmdMapExpandAll:
     case cmdMapCollapseAll: return Host().Count(TCommandCount::DocumentMapHeadings) > 0 && ViewOptions.DocMapLvls >= 0;
     case cmdShowMoreSelections:
-      if (!doc.HasSelection() && doc.SelectedShapes.empty()) return Refuse(7);
+      if (!DocSelection(doc).HasSelection() && DocObjects(doc).SelectedShapes.empty()) return Refuse(7);
       return !AllSelectedItemsVisible(doc) || Refuse(10);
     case cmdDraftView:
     case cmdPrintLayoutView:
@@ -846,7 +868,7 @@ bool ViewRule(TCommandId id) {
     case cmdSpotlight: return NoPreview() && (id != cmdWhiteSpace || PrintLayout());
     default:
       if (InRange(id, cmdShowHideDocumentText, 8000)) {
-        if (!doc.EditedHeaderFooter) return Refuse(89);
+        if (!DocSections(doc).EditedHeaderFooter) return Refuse(89);
         return id != cmdSameAsPrevious || !EditedHeaderFooterInFirstSection(doc) || Refuse(29);
       }
       return true;
@@ -885,7 +907,8 @@ bool ParagraphRule(TCommandId id) {
     case cmdBullets:
     case cmdNumbering:
     case cmdOutlineList: return NotBrush();
-    case cmdUpdateStyle: return NotBrush() && (!ParFormatIsUndefined(doc.SelectionParFormat, ppStyle) || Refuse(108));
+    case cmdUpdateStyle:
+      return NotBrush() && (!ParFormatIsUndefined(DocFormats(doc).SelectionParFormat, ppStyle) || Refuse(108));
     case cmdPasteParFormat: return NotBrush() && (FormatCopied(true) || Refuse(20));
     case cmdSelectListInDocument:
     case cmdEditList:
@@ -907,7 +930,7 @@ bool ParagraphRule(TCommandId id) {
     case cmdIncreaseBulletSize:
     case cmdDecreaseNumberSize:
     case cmdLargerNumber:
-      return doc.ChangeLabelSize(id == cmdIncreaseBulletSize || id == cmdLargerNumber, false) ||
+      return DocLists(doc).ChangeLabelSize(id == cmdIncreaseBulletSize || id == cmdLargerNumber, false) ||
              Refuse(id == cmdSmallerBullet        ? 34
                     : id == cmdIncreaseBulletSize ? 36
                     : id == cmdDecreaseNumberSize ? 35
@@ -997,15 +1020,15 @@ bool ObjectRule(TCommandId id) {
   if (id == cmdHorizontalLineFormat) return !TargetPictures(doc, true).empty() || Refuse(83);
   if (id == cmdPictureFormat || InRange(id, cmdSelectPicture, cmdDeletePicture) || id == cmdReducePictureColors ||
       InRange(id, cmdWrapInLine, cmdSendToBack) || InRange(id, cmdMoveWithText, cmdPositionBottomRight)) {
-    if (doc.SelectedShapes.empty()) return Refuse(83);
+    if (DocObjects(doc).SelectedShapes.empty()) return Refuse(83);
     if (InRange(id, cmdBringForward, cmdSendToBack) || id == cmdMoveWithText || id == cmdFixPositionOnPage)
       return SomeSelectedShapeFloats(doc) || Refuse(84);
-    if (id == cmdEditWrapPoints) return doc.SelectedShapes.size() == 1 || Refuse(105);
+    if (id == cmdEditWrapPoints) return DocObjects(doc).SelectedShapes.size() == 1 || Refuse(105);
     if (id == cmdResetWrapPoints) return SomeSelectedShapeHasWrapPolygon(doc) || Refuse(106);
     return true;
   }
   if (InRange(id, cmdReduceTo2Colors, cmdReduceTo256Colors)) {
-    if (doc.SelectedShapes.empty()) return Refuse(83);
+    if (DocObjects(doc).SelectedShapes.empty()) return Refuse(83);
     return SomeSelectedPictureHasMoreColors(doc, 1 << (id - cmdReducePictureColors)) || Refuse(85);
   }
   switch (id) {
@@ -1020,18 +1043,20 @@ bool ObjectRule(TCommandId id) {
     case cmdSectionBreakNextPage:
     case cmdSectionBreakEvenPage:
     case cmdSectionBreakOddPage:
-      return Free() && (doc.GetPar(doc.Caret.Pos.Par)->GetEndingSection() != nullptr || Refuse(86));
+      return Free() &&
+             (DocCore(doc).GetPar(DocSelection(doc).Caret.Pos.Par)->GetEndingSection() != nullptr || Refuse(86));
     case cmdMergeWithPrevious:
     case cmdMergeWithNext:
     case cmdDeleteSection: {
-      if (doc.SectionCount() < 2) return Refuse(61);
+      if (DocSections(doc).SectionCount() < 2) return Refuse(61);
       if (Host().PaneSelectionCount(TCommandPane::Sections) == 0) return Refuse(62);
       return true;
     }
     case cmdInsertTable:
       if (!Free()) return false;
-      if (doc.HasSelection()) return !SpanHasTables(doc, doc.Selection->GetSpan()) || Refuse(13);
-      return !doc.IsTablePar(doc.Caret.Pos.Par) || Refuse(13);
+      if (DocSelection(doc).HasSelection())
+        return !SpanHasTables(doc, DocSelection(doc).Selection->GetSpan()) || Refuse(13);
+      return !DocTables(doc).IsTablePar(DocSelection(doc).Caret.Pos.Par) || Refuse(13);
     case cmdInsertRowsAbove:
     case cmdInsertRowsBelow:
     case cmdInsertColumnsToTheLeft:
@@ -1056,9 +1081,12 @@ bool ObjectRule(TCommandId id) {
     case cmdDeleteCells:
     case cmdCellShading:
       if (!Free()) return false;
-      if (id == cmdDeleteCells && doc.HasSelection() && doc.GetTableSelectionType() >= 2) return true;
+      if (id == cmdDeleteCells && DocSelection(doc).HasSelection() && DocTables(doc).GetTableSelectionType() >= 2)
+        return true;
       if (!TableF9()) return false;
-      return (doc.HasSelection() ? doc.SelectionWithinOneTable() : !doc.IsAtRowEnd()) || Refuse(urRowEnds);
+      return (DocSelection(doc).HasSelection() ? DocSelection(doc).SelectionWithinOneTable()
+                                               : !DocSelection(doc).IsAtRowEnd()) ||
+             Refuse(urRowEnds);
     case cmdDistributeRowsEvenly: return Free() && TableF9() && DistributeRowsRule(doc);
     case cmdDistributeColumnsEvenly: return Free() && TableF9();
     case cmdRepeatHeaderRows: return Free() && TableF9() && CanRepeatHeaderRows(doc);
@@ -1069,8 +1097,8 @@ bool ObjectRule(TCommandId id) {
     default:
       if (InRange(id, cmdAlignTopLeft, cmdAlignBottomRight)) {
         if (!Free() || !TableF9()) return false;
-        if (doc.HasSelection()) return !GetSelectionFact(4) || Refuse(urRowEnds);
-        return !doc.IsAtRowEnd() || Refuse(urRowEnds);
+        if (DocSelection(doc).HasSelection()) return !GetSelectionFact(4) || Refuse(urRowEnds);
+        return !DocSelection(doc).IsAtRowEnd() || Refuse(urRowEnds);
       }
       return true;
   }

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <iterator>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
@@ -81,12 +87,12 @@ bool InSorted(const TCommandId* begin, const TCommandId* end, TCommandId id) {
 // bookmark or field of non-zero length that it cuts: one end of the field
 // lies inside the span (its ends included) and the other outside.
 bool SpanCutsField(TDoc& doc) {
-  if (!doc.HasSelection()) return false;
-  const TTextRange span = doc.Selection->GetSpan();
+  if (!DocSelection(doc).HasSelection()) return false;
+  const TTextRange span = DocSelection(doc).Selection->GetSpan();
   auto inside = [&](const TTextPos& p) {
     return ComparePos(span.Start.Pos, p) <= 0 && ComparePos(p, span.End.Pos) <= 0;
   };
-  for (TField* f : doc.GetFieldsInRange(span)) {
+  for (TField* f : DocFields(doc).GetFieldsInRange(span)) {
     if (f->Kind != fkField && f->Kind != fkBookmark) continue;
     if (f->Range.Start.Pos == f->Range.End.Pos) continue;
     if (inside(f->Range.Start.Pos) != inside(f->Range.End.Pos)) return true;
@@ -97,17 +103,17 @@ bool SpanCutsField(TDoc& doc) {
 // Fact 1: a paragraph from the first to the last selected one holds a
 // page, column or section break.
 bool SelectionHoldsBreaks(TDoc& doc) {
-  if (!doc.HasSelection()) return false;
-  const TTextRange span = doc.Selection->GetSpan();
+  if (!DocSelection(doc).HasSelection()) return false;
+  const TTextRange span = DocSelection(doc).Selection->GetSpan();
   for (int32_t p = span.Start.Pos.Par; p <= span.End.Pos.Par; ++p)
-    if (doc.GetPar(p)->HasPageOrColumnBreak(true)) return true;
+    if (DocCore(doc).GetPar(p)->HasPageOrColumnBreak(true)) return true;
   return false;
 }
 
 // Fact 3: the caret is inside a word.
 bool CaretInWord(TDoc& doc) {
   TTextRun run;
-  doc.GetWordAt(doc.Caret.Pos, run);
+  DocText(doc).GetWordAt(DocSelection(doc).Caret.Pos, run);
   return run.Length != 0;
 }
 
@@ -116,14 +122,16 @@ bool ComputeFact(TDoc& doc, int fact) {
     case 0: return SpanCutsField(doc);
     case 1: return SelectionHoldsBreaks(doc);
     case 2:
-      return doc.IsNoteStoryPar(doc.HasSelection() ? doc.Selection->GetItem(0)->Start.Pos.Par : doc.Caret.Pos.Par);
+      return DocCore(doc).IsNoteStoryPar(DocSelection(doc).HasSelection()
+                                             ? DocSelection(doc).Selection->GetItem(0)->Start.Pos.Par
+                                             : DocSelection(doc).Caret.Pos.Par);
     case 3: return CaretInWord(doc);
-    case 4: return doc.IsSelectionOnRowEnds();
-    case 5: return doc.SelectionSpansNote();
-    case 6: return doc.IsSelectionContiguous();
-    case 7: return doc.SelectionCrossesNotes();
-    case 8: return doc.IsAtRowEnd();
-    case 9: return doc.HasTables && doc.SelectionWithinOneTable();
+    case 4: return DocSelection(doc).IsSelectionOnRowEnds();
+    case 5: return DocNotes(doc).SelectionSpansNote();
+    case 6: return DocSelection(doc).IsSelectionContiguous();
+    case 7: return DocNotes(doc).SelectionCrossesNotes();
+    case 8: return DocSelection(doc).IsAtRowEnd();
+    case 9: return DocFiles(doc).HasTables && DocSelection(doc).SelectionWithinOneTable();
     default: return false;
   }
 }
@@ -218,7 +226,7 @@ void EndCommandRefresh() {
 
 bool AreObjectsSelected() {
   TDoc* doc = GetCommandTargetDoc();
-  if (!doc || doc->SelectedShapes.empty()) return false;
+  if (!doc || DocObjects(*doc).SelectedShapes.empty()) return false;
   SetUnavailableReason(urObjectsSelected);
   return true;
 }

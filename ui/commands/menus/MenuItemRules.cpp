@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
@@ -62,13 +66,13 @@ void NoteCaption(TMenuItemRefresh& r, uint16_t text, bool byEndnotes) {
 bool CaretInNoteText(uint8_t noteClass) {
   TDoc* doc = GetCommandTargetDoc();
   if (!doc) return false;
-  const TField* body = doc->FindFieldOfKindAt(doc->Caret.Pos, fkNoteBody);
+  const TField* body = DocFields(*doc).FindFieldOfKindAt(DocSelection(*doc).Caret.Pos, fkNoteBody);
   return body && body->NoteClass == noteClass;
 }
 
 int32_t SelectionSpacing(int prop) {
   TDoc* doc = GetCommandTargetDoc();
-  return doc ? ParFormatGetProp(doc->SelectionParFormat, prop) : 0;
+  return doc ? ParFormatGetProp(DocFormats(*doc).SelectionParFormat, prop) : 0;
 }
 
 // A field's name in its submenu's caption: its display name, for STYLEREF
@@ -104,7 +108,7 @@ void RegisterMenuItemRules() {
   // Previous and next bookmark only when there are bookmarks.
   const TMenuItemRule bookmarks = [](TMenuItemRefresh& r) {
     TDoc* doc = GetCommandTargetDoc();
-    r.Visible = doc && !doc->GetBookmarkNames().empty();
+    r.Visible = doc && !DocFields(*doc).GetBookmarkNames().empty();
   };
   SetMenuItemRule(cmdPreviousBookmark, bookmarks);
   SetMenuItemRule(cmdNextBookmark, bookmarks);
@@ -153,7 +157,7 @@ void RegisterMenuItemRules() {
   // Delete cells, columns, rows or the table, by what is selected.
   SetMenuItemRule(cmdDeleteCells, [](TMenuItemRefresh& r) {
     TDoc* doc = GetCommandTargetDoc();
-    const int kind = doc ? std::clamp(doc->GetTableSelectionType(), 0, 3) : 0;
+    const int kind = doc ? std::clamp(DocTables(*doc).GetTableSelectionType(), 0, 3) : 0;
     Fix(r, TextPart(Txt(txtMenuDeleteCells), static_cast<size_t>(kind)));
   });
   // Side by side: closing it, or pairing with the other of two documents.
@@ -180,7 +184,7 @@ void RegisterMenuItemRules() {
   // The list submenus: a single-level list or an outline list.
   const TMenuItemRule listMenu = [](TMenuItemRefresh& r) {
     TDoc* doc = GetCommandTargetDoc();
-    const TAutoList* list = doc ? SelectionList(*doc, doc->Caret.Pos) : nullptr;
+    const TAutoList* list = doc ? SelectionList(*doc, DocSelection(*doc).Caret.Pos) : nullptr;
     Fix(r, TextPart(Txt(r.Id == cmdBulletedListMenu ? txtMenuBulletedList : txtMenuNumberedList),
                     list && !list->IsSimple() ? 1 : 0));
   };
@@ -188,7 +192,7 @@ void RegisterMenuItemRules() {
   SetMenuItemRule(cmdNumberedListMenu, listMenu);
   SetMenuItemRule(cmdHeadingsMenu, [](TMenuItemRefresh& r) {
     TDoc* doc = GetCommandTargetDoc();
-    Fix(r, Counted(txtMenuHeadings, doc ? TouchedHeadingCount(*doc, doc->Caret.Pos) : 0));
+    Fix(r, Counted(txtMenuHeadings, doc ? TouchedHeadingCount(*doc, DocSelection(*doc).Caret.Pos) : 0));
   });
   // The field submenu: the first touched field's name, with the count of
   // several.

@@ -4,7 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
@@ -32,8 +35,9 @@ TPopupMenu* LiveMenu() { return g_menu && g_owner && g_owner == GetMainForm() ? 
 // The ranges the menu is about: the selection, else the position.
 std::vector<TTextRange> MenuRanges(TDoc& doc, const TTextPos& at) {
   std::vector<TTextRange> ranges;
-  if (doc.HasSelection())
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i) ranges.push_back(*doc.Selection->GetItem(i));
+  if (DocSelection(doc).HasSelection())
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i)
+      ranges.push_back(*DocSelection(doc).Selection->GetItem(i));
   else
     ranges.push_back(TTextRange{TCaretPos{at, 0, 0}, TCaretPos{at, 0, 0}});
   return ranges;
@@ -59,7 +63,7 @@ uint32_t ObjectMenuParts(TDoc& doc, const TTextPos& at) {
   uint32_t parts = cpClipboard;
   bool footnotes = false, endnotes = false;
   for (const TTextRange& range : MenuRanges(doc, at)) {
-    for (TField* field : doc.GetFieldsInRange(range)) {
+    for (TField* field : DocFields(doc).GetFieldsInRange(range)) {
       if (!Touches(*field, range)) continue;
       switch (field->Kind) {
         case fkField:
@@ -87,7 +91,7 @@ uint32_t ObjectMenuParts(TDoc& doc, const TTextPos& at) {
     }
     // Headings: of the main text, collapsible (an already collapsed one
     // always keeps its menu, so that its text has a way back).
-    for (int32_t par = range.Start.Pos.Par; par <= range.End.Pos.Par && par < doc.ParCount(); ++par)
+    for (int32_t par = range.Start.Pos.Par; par <= range.End.Pos.Par && par < DocCore(doc).ParCount(); ++par)
       if (CanCollapseHeading(doc, par) || IsCollapsedHeading(doc, par)) parts |= cpHeading;
   }
   // An inline picture or line selected as text, or just before the caret.
@@ -105,17 +109,17 @@ uint32_t ObjectMenuParts(TDoc& doc, const TTextPos& at) {
 int TouchedHeadingCount(TDoc& doc, const TTextPos& at) {
   int count = 0;
   for (const TTextRange& range : MenuRanges(doc, at))
-    for (int32_t par = range.Start.Pos.Par; par <= range.End.Pos.Par && par < doc.ParCount(); ++par)
+    for (int32_t par = range.Start.Pos.Par; par <= range.End.Pos.Par && par < DocCore(doc).ParCount(); ++par)
       if (CanCollapseHeading(doc, par) || IsCollapsedHeading(doc, par)) ++count;
   return count;
 }
 
 TAutoList* SelectionList(TDoc& doc, const TTextPos& at) {
   const std::vector<TTextRange> ranges = MenuRanges(doc, at);
-  TAutoList* list = doc.GetParList(ranges.front().Start.Pos.Par);
+  TAutoList* list = DocLists(doc).GetParList(ranges.front().Start.Pos.Par);
   for (const TTextRange& range : ranges)
-    for (int32_t par = range.Start.Pos.Par; list && par <= range.End.Pos.Par && par < doc.ParCount(); ++par)
-      if (doc.GetParList(par) != list) list = nullptr;
+    for (int32_t par = range.Start.Pos.Par; list && par <= range.End.Pos.Par && par < DocCore(doc).ParCount(); ++par)
+      if (DocLists(doc).GetParList(par) != list) list = nullptr;
   return list;
 }
 
@@ -123,8 +127,8 @@ uint32_t TextMenuParts(TDoc& doc, const TTextPos& at) {
   uint32_t parts = ObjectMenuParts(doc, at) | cpText;
   const int32_t firstPar = MenuRanges(doc, at).front().Start.Pos.Par;
   if (TAutoList* list = SelectionList(doc, at))
-    parts |= list->IsBulletLevel(doc.GetParListLevel(firstPar)) ? cpBulletList : cpNumberedList;
-  if (doc.SelectionWithinOneTable()) parts |= cpTable;
+    parts |= list->IsBulletLevel(DocLists(doc).GetParListLevel(firstPar)) ? cpBulletList : cpNumberedList;
+  if (DocSelection(doc).SelectionWithinOneTable()) parts |= cpTable;
   return parts;
 }
 

@@ -4,7 +4,12 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/files/dispatcher/DocDispatcher.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/Field.h"
 #include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
@@ -30,7 +35,7 @@ constexpr uint32_t efInstancesOff = 1u << 16, efInstancesExact = 1u << 17, efEnt
 constexpr uint8_t ncFootnote = 0, ncEndnote = 1;
 
 bool InNoteStory(TDoc& doc, int32_t par) {
-  const int story = doc.GetStoryOfPar(par);
+  const int story = DocCore(doc).GetStoryOfPar(par);
   return story == stFootnotes || story == stEndnotes;
 }
 
@@ -43,8 +48,9 @@ std::vector<TField*> SelectionNotes(TDoc& doc) {
     if (body && std::find(bodies.begin(), bodies.end(), body) == bodies.end()) bodies.push_back(body);
   };
   for (TField* reference : TouchedFields(doc, fkNoteReference, 255)) add(reference->Link);
-  const TTextPos start = doc.HasSelection() ? doc.Selection->GetSpan().Start.Pos : doc.Caret.Pos;
-  add(doc.FindFieldOfKindAt(start, fkNoteBody));
+  const TTextPos start =
+      DocSelection(doc).HasSelection() ? DocSelection(doc).Selection->GetSpan().Start.Pos : DocSelection(doc).Caret.Pos;
+  add(DocFields(doc).FindFieldOfKindAt(start, fkNoteBody));
   return bodies;
 }
 
@@ -56,32 +62,32 @@ std::vector<TField*> OfClass(const std::vector<TField*>& bodies, int noteClass) 
 }
 
 void InsertNote(TDoc& doc, uint8_t kind) {
-  bool inNotes = InNoteStory(doc, doc.Caret.Pos.Par);
-  if (doc.HasSelection()) {
+  bool inNotes = InNoteStory(doc, DocSelection(doc).Caret.Pos.Par);
+  if (DocSelection(doc).HasSelection()) {
     inNotes = true;
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i)
-      if (!InNoteStory(doc, doc.Selection->GetItem(i)->Start.Pos.Par)) inNotes = false;
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i)
+      if (!InNoteStory(doc, DocSelection(doc).Selection->GetItem(i)->Start.Pos.Par)) inNotes = false;
   }
   if (!inNotes) {
     TInsertNote_Options options;
     options.Story = kind;
-    doc.DoDataOperation(ocInsertNote, &options);
+    DocState(doc).DoDataOperation(ocInsertNote, &options);
     return;
   }
   // Inside a note the command leads back to the text, behind the note's
   // reference.
-  TField* body = doc.FindFieldOfKindAt(doc.Caret.Pos, fkNoteBody);
+  TField* body = DocFields(doc).FindFieldOfKindAt(DocSelection(doc).Caret.Pos, fkNoteBody);
   if (body && body->Link) {
     TTextRange reference{};
-    doc.GetFieldRange(body->Link, reference);
-    doc.PlaceCaretAt(reference.End.Pos, 4);
-    doc.ScrollCaretIntoView(0);
+    DocFields(doc).GetFieldRange(body->Link, reference);
+    DocSelection(doc).PlaceCaretAt(reference.End.Pos, 4);
+    DocSelection(doc).ScrollCaretIntoView(0);
   }
 }
 
 void ConvertNotes(TDoc& doc, int noteClass) {
   std::vector<TField*> bodies = OfClass(SelectionNotes(doc), noteClass);
-  if (!bodies.empty()) doc.DoDataOperation(ocConvertNotes, &bodies);
+  if (!bodies.empty()) DocState(doc).DoDataOperation(ocConvertNotes, &bodies);
 }
 
 // Selects the notes of the selection of a class (-1 all): their references
@@ -95,7 +101,7 @@ void SelectNotes(TDoc& doc, int noteClass, bool references, bool remove) {
   }
   if (fields.empty()) return;
   SelectFieldRanges(doc, fields);
-  if (remove) doc.DoDataOperation(ocDeleteSelection, doc.Selection);
+  if (remove) DocState(doc).DoDataOperation(ocDeleteSelection, DocSelection(doc).Selection);
 }
 
 // Puts the caret on a note's reference (just behind it) or at the start of
@@ -105,21 +111,22 @@ void GoToNote(TDoc& doc, TField* body, bool toReference) {
   TTextRange range{};
   if (toReference) {
     if (!body->Link) return;
-    doc.GetFieldRange(body->Link, range);
-    doc.PlaceCaretAt(range.End.Pos, 4 | 0x10);
+    DocFields(doc).GetFieldRange(body->Link, range);
+    DocSelection(doc).PlaceCaretAt(range.End.Pos, 4 | 0x10);
   } else {
-    doc.GetFieldRange(body, range);
+    DocFields(doc).GetFieldRange(body, range);
     // Past the note's number and the space after it.
     TTextPos pos = range.Start.Pos;
-    if (TField* number = doc.FindFieldOfKindAt(pos, fkNoteNumber)) {
+    if (TField* number = DocFields(doc).FindFieldOfKindAt(pos, fkNoteNumber)) {
       TTextRange n{};
-      doc.GetFieldRange(number, n);
+      DocFields(doc).GetFieldRange(number, n);
       pos = n.End.Pos;
-      if (pos.Offset < doc.GetParLength(pos.Par) && doc.GetParChar(pos.Par, pos.Offset) == u' ') ++pos.Offset;
+      if (pos.Offset < DocCore(doc).GetParLength(pos.Par) && DocCore(doc).GetParChar(pos.Par, pos.Offset) == u' ')
+        ++pos.Offset;
     }
-    doc.PlaceCaretAt(pos, 4 | 0x10);
+    DocSelection(doc).PlaceCaretAt(pos, 4 | 0x10);
   }
-  doc.ScrollCaretIntoView(0);
+  DocSelection(doc).ScrollCaretIntoView(0);
 }
 
 // Go to, previous and next footnote or endnote.
@@ -129,13 +136,13 @@ void NavigateNotes(TDoc& doc, TCommandId id) {
   const int story = noteClass == ncFootnote ? stFootnotes : stEndnotes;
   const bool goTo = id == cmdGoToFootnotes || id == cmdGoToEndnotes;
   const bool previous = id == cmdPreviousFootnote || id == cmdPreviousEndnote;
-  const TTextPos caret = doc.Caret.Pos;
+  const TTextPos caret = DocSelection(doc).Caret.Pos;
   TField* target = nullptr;
   bool toReference;
-  if (doc.GetStoryOfPar(caret.Par) == story) {
+  if (DocCore(doc).GetStoryOfPar(caret.Par) == story) {
     std::vector<TField*> bodies;
-    doc.ListNotes(bodies, story);
-    TField* current = doc.FindFieldOfKindAt(caret, fkNoteBody);
+    DocNotes(doc).ListNotes(bodies, story);
+    TField* current = DocFields(doc).FindFieldOfKindAt(caret, fkNoteBody);
     const auto at = std::find(bodies.begin(), bodies.end(), current);
     if (!current || at == bodies.end()) return;
     if (goTo)
@@ -147,13 +154,13 @@ void NavigateNotes(TDoc& doc, TCommandId id) {
     toReference = goTo;
   } else {
     std::vector<TField*> references, all;
-    doc.ListNoteReferences(all);
+    DocNotes(doc).ListNoteReferences(all);
     for (TField* r : all)
       if (r->Link && r->Link->NoteClass == noteClass) references.push_back(r);
     TField *before = nullptr, *after = nullptr, *current = nullptr;
     for (TField* r : references) {
       TTextRange range{};
-      doc.GetFieldRange(r, range);
+      DocFields(doc).GetFieldRange(r, range);
       if (ComparePos(range.Start.Pos, caret) <= 0 && ComparePos(caret, range.End.Pos) < 0)
         current = r;
       else if (ComparePos(range.End.Pos, caret) <= 0)
@@ -165,7 +172,7 @@ void NavigateNotes(TDoc& doc, TCommandId id) {
     // on it: Go To takes it, Previous the one before it.
     if (!current && before) {
       TTextRange range{};
-      doc.GetFieldRange(before, range);
+      DocFields(doc).GetFieldRange(before, range);
       if (ComparePos(range.End.Pos, caret) == 0) {
         current = before;
         const auto at = std::find(references.begin(), references.end(), before);
@@ -183,15 +190,15 @@ void NavigateNotes(TDoc& doc, TCommandId id) {
 // Between a note and its reference.
 void SwitchNoteAndReference(TDoc& doc, uint8_t noteClass) {
   for (TField* body : OfClass(SelectionNotes(doc), noteClass)) {
-    GoToNote(doc, body, InNoteStory(doc, doc.Caret.Pos.Par));
+    GoToNote(doc, body, InNoteStory(doc, DocSelection(doc).Caret.Pos.Par));
     return;
   }
 }
 
 std::vector<TField*> LockedFields(TDoc& doc) {
   std::vector<TField*> locks;
-  for (int32_t i = 0; i < doc.FieldCount(); ++i)
-    if (doc.GetField(i)->Kind == fkLocked) locks.push_back(doc.GetField(i));
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+    if (DocFields(doc).GetField(i)->Kind == fkLocked) locks.push_back(DocFields(doc).GetField(i));
   return locks;
 }
 
@@ -202,12 +209,12 @@ void ToggleInstanceHighlighting(TCommandId id) {
                                                         : efNoInstancePreviews;
   EditOptions.Flags ^= bit;
   if (id == cmdHighlightInstances && (EditOptions.Flags & efInstancesOff)) {
-    for (TDoc* doc : GetDocDispatcher().OpenDocuments()) doc->StopOccurrenceHighlight();
+    for (TDoc* doc : GetDocDispatcher().OpenDocuments()) DocFormats(*doc).StopOccurrenceHighlight();
     ShowMessageBox(Txt(txtInstanceHighlightOff), mkInformation, mbOK);
   } else if (id == cmdHighlightExactMatch) {
     for (TDoc* doc : GetDocDispatcher().OpenDocuments()) {
-      doc->StopOccurrenceHighlight();
-      doc->StartOccurrenceHighlight();
+      DocFormats(*doc).StopOccurrenceHighlight();
+      DocFormats(*doc).StartOccurrenceHighlight();
     }
   }
 }
@@ -249,12 +256,12 @@ class TNoteCommands : public TCommandExecutor {
       case cmdLockSelection: {
         std::vector<TField*> locks = LockedFields(doc);
         if (HasLockedFragments(doc) && !locks.empty())
-          doc.DoDataOperation(ocLockSelection, &locks);
+          DocState(doc).DoDataOperation(ocLockSelection, &locks);
         else
-          doc.DoSimpleOperation(ocLockSelection);
+          DocState(doc).DoSimpleOperation(ocLockSelection);
         break;
       }
-      case cmdIncludeInLockedSelection: doc.DoSimpleOperation(ocLockSelection); break;
+      case cmdIncludeInLockedSelection: DocState(doc).DoSimpleOperation(ocLockSelection); break;
       default:
         if (id >= cmdGoToFootnotes && id <= cmdNextEndnote) NavigateNotes(doc, id);
         break;

@@ -4,7 +4,12 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
@@ -35,7 +40,7 @@ void SelectFieldRanges(TDoc& doc, const std::vector<TField*>& fields) {
   std::vector<TTextRange> ranges;
   for (TField* field : fields) {
     TTextRange range{};
-    doc.GetFieldRange(field, range);
+    DocFields(doc).GetFieldRange(field, range);
     ranges.push_back(range);
   }
   std::stable_sort(ranges.begin(), ranges.end(),
@@ -43,39 +48,41 @@ void SelectFieldRanges(TDoc& doc, const std::vector<TField*>& fields) {
   TFragmentPtr fragment(AcquireFragment());
   fragment->SetCount(0);
   for (const TTextRange& r : ranges) fragment->Insert(fragment->Count(), r);
-  doc.NormalizeFragment(*fragment);
-  doc.Selection->Assign(*fragment);
-  doc.SelectionChanged();
+  DocSelection(doc).NormalizeFragment(*fragment);
+  DocSelection(doc).Selection->Assign(*fragment);
+  DocSelection(doc).SelectionChanged();
   {
-    TPushedMode noScroll(doc, mfNoWindowUpdate);
-    if (!doc.IsPosInSelection(doc.Caret.Pos)) doc.PlaceCaretAt(doc.Selection->GetItem(0)->Start.Pos, 0);
-    if (!doc.IsRangeVisible(*doc.Selection->GetItem(0))) doc.ScrollCaretIntoView(4);
+    TPushedMode noScroll(DocCore(doc), mfNoWindowUpdate);
+    if (!DocSelection(doc).IsPosInSelection(DocSelection(doc).Caret.Pos))
+      DocSelection(doc).PlaceCaretAt(DocSelection(doc).Selection->GetItem(0)->Start.Pos, 0);
+    if (!DocSelection(doc).IsRangeVisible(*DocSelection(doc).Selection->GetItem(0)))
+      DocSelection(doc).ScrollCaretIntoView(4);
   }
-  if (!doc.Mode(mfNoRepaint)) GetDocViewService().Repaint(doc);
+  if (!DocCore(doc).Mode(mfNoRepaint)) GetDocViewService().Repaint(doc);
   MarkUiDirty();
 }
 
 void CopyFieldRanges(TDoc& doc, const std::vector<TField*>& fields) {
   if (fields.empty()) return;
-  TPushedMode quiet(doc, mfQuietSelection);
-  TFragmentPtr saved(CloneFragment(*doc.Selection));
-  const TCaretPos caret = doc.Caret;
+  TPushedMode quiet(DocCore(doc), mfQuietSelection);
+  TFragmentPtr saved(CloneFragment(*DocSelection(doc).Selection));
+  const TCaretPos caret = DocSelection(doc).Caret;
   SelectFieldRanges(doc, fields);
   ExecuteCommand(cmdCopy);
-  doc.Selection->Assign(*saved);
-  doc.RestoreCaret(caret, 0);
-  doc.SelectionChanged();
+  DocSelection(doc).Selection->Assign(*saved);
+  DocSelection(doc).RestoreCaret(caret, 0);
+  DocSelection(doc).SelectionChanged();
   MarkUiDirty();
 }
 
 void DeleteFieldRanges(TDoc& doc, const std::vector<TField*>& fields, uint8_t toTextCode) {
   if (fields.empty()) return;
   {
-    TPushedMode quiet(doc, mfQuietSelection);
+    TPushedMode quiet(DocCore(doc), mfQuietSelection);
     SelectFieldRanges(doc, fields);
   }
-  for (int32_t i = 0; i < doc.Selection->Count(); ++i)
-    if (doc.IsAtNoteEnd(doc.Selection->GetItem(i)->End.Pos)) {
+  for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i)
+    if (DocNotes(doc).IsAtNoteEnd(DocSelection(doc).Selection->GetItem(i)->End.Pos)) {
       ShowMessageBox(Txt(txtLinkHoldsNoteEnd), mkInformation, mbOK);
       return;
     }
@@ -83,21 +90,21 @@ void DeleteFieldRanges(TDoc& doc, const std::vector<TField*>& fields, uint8_t to
   std::vector<std::function<void()>> steps;
   // Taking a field out leaves its text where it was, no longer selected:
   // the delete selects it again.
-  TFragmentPtr ranges(CloneFragment(*doc.Selection));
+  TFragmentPtr ranges(CloneFragment(*DocSelection(doc).Selection));
   if (toTextCode != 0)
     for (TField* field : fields)
       steps.push_back([&doc, field, toTextCode] {
-        doc.OperationNameOverride = 20;
-        doc.DoDataOperation(toTextCode, field);
+        DocState(doc).OperationNameOverride = 20;
+        DocState(doc).DoDataOperation(toTextCode, field);
       });
   steps.push_back([&doc, &ranges, toTextCode] {
     if (toTextCode != 0) {
-      TPushedMode quiet(doc, mfQuietSelection);
-      doc.Selection->Assign(*ranges);
-      doc.SelectionChanged();
+      TPushedMode quiet(DocCore(doc), mfQuietSelection);
+      DocSelection(doc).Selection->Assign(*ranges);
+      DocSelection(doc).SelectionChanged();
     }
-    doc.OperationNameOverride = 20;
-    doc.DoDataOperation(ocDeleteSelection, doc.Selection);
+    DocState(doc).OperationNameOverride = 20;
+    DocState(doc).DoDataOperation(ocDeleteSelection, DocSelection(doc).Selection);
   });
   RunAsOneStep(doc, steps);
   MarkUiDirty();
@@ -106,11 +113,12 @@ void DeleteFieldRanges(TDoc& doc, const std::vector<TField*>& fields, uint8_t to
 bool RunAsOneStep(TDoc& doc, const std::vector<std::function<void()>>& steps) {
   bool recorded = false;
   for (const auto& step : steps) {
-    const int32_t before = doc.UndoIndex;
+    const int32_t before = DocUndo(doc).UndoIndex;
     step();
-    const bool did =
-        doc.UndoIndex != before && doc.UndoList && doc.UndoIndex >= 0 && doc.UndoIndex < doc.UndoList->Count();
-    if (did && recorded) static_cast<TOperation*>(doc.UndoList->Items(doc.UndoIndex))->Flags |= ofChained;
+    const bool did = DocUndo(doc).UndoIndex != before && DocUndo(doc).UndoList && DocUndo(doc).UndoIndex >= 0 &&
+                     DocUndo(doc).UndoIndex < DocUndo(doc).UndoList->Count();
+    if (did && recorded)
+      static_cast<TOperation*>(DocUndo(doc).UndoList->Items(DocUndo(doc).UndoIndex))->Flags |= ofChained;
     recorded = recorded || did;
   }
   return recorded;

@@ -9,7 +9,10 @@
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/editing/shapes/ShapeOperations.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/shapes/Shape.h"
 #include "foundation/CommandIds.h"
@@ -47,14 +50,15 @@ int32_t TextWidthOf(const TPageParams& g) {
 // the caret's page.
 int32_t LargestTextWidth(TDoc& doc) {
   int32_t widest = 0;
-  if (doc.HasSelection()) {
-    TList* sections = doc.GetSectionsOfFragment(*doc.Selection);
+  if (DocSelection(doc).HasSelection()) {
+    TList* sections = DocSections(doc).GetSectionsOfFragment(*DocSelection(doc).Selection);
     for (int i = 0; i < sections->Count(); ++i)
       widest = std::max(widest, TextWidthOf(static_cast<TSection*>(sections->Items(i))->PageParams));
     ReleaseList(sections);
   }
   if (widest <= 0)
-    if (const TSection* s = doc.GetSectionOfPar(doc.Caret.Pos.Par)) widest = TextWidthOf(s->PageParams);
+    if (const TSection* s = DocSections(doc).GetSectionOfPar(DocSelection(doc).Caret.Pos.Par))
+      widest = TextWidthOf(s->PageParams);
   return widest;
 }
 
@@ -70,7 +74,7 @@ void ApplyShapeProps(TDoc& doc, const std::vector<TShape*>& shapes, const std::v
   }
   if (changed.empty()) return;
   uint8_t kind = fsmProperties;
-  doc.DoValueRangeOperation(ocFormatShapes, &changed, &kind, &data);
+  DocState(doc).DoValueRangeOperation(ocFormatShapes, &changed, &kind, &data);
 }
 
 void FormatPictures(TDoc& doc) {
@@ -108,7 +112,7 @@ void InsertHorizontalLine(TDoc& doc) {
   TPasteData paste;
   paste.Source = psRtfBlock;
   paste.Memory = &rtf;
-  doc.DoDataOperation(ocPasteData, &paste);
+  DocState(doc).DoDataOperation(ocPasteData, &paste);
 }
 
 void FormatHorizontalLines(TDoc& doc) {
@@ -130,11 +134,11 @@ void InsertPageNumbers(TDoc& doc) {
 }
 
 void EditPageNumberFormat(TDoc& doc) {
-  const TSection* section = doc.GetSectionOfPar(doc.Caret.Pos.Par);
+  const TSection* section = DocSections(doc).GetSectionOfPar(DocSelection(doc).Caret.Pos.Par);
   if (!section) return;
   TPageNumberFormat format{section->PageNumberFormat, section->PageNumberStart};
   if (!GetObjectDialogs().PageNumberFormat(format)) return;
-  doc.DoDataOperation(ocSetPageNumbers, &format);
+  DocState(doc).DoDataOperation(ocSetPageNumbers, &format);
 }
 
 class TObjectDialogCommands : public TCommandExecutor {

@@ -11,7 +11,14 @@
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/boxes/ShapeLayout.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/Shape.h"
@@ -36,7 +43,7 @@ constexpr uint32_t sndFormatBrush = 10080;
 // The selected pictures (horizontal lines left out).
 std::vector<TShape*> SelectedPictures(TDoc& doc) {
   std::vector<TShape*> pictures;
-  for (TShape* shape : doc.SelectedShapes)
+  for (TShape* shape : DocObjects(doc).SelectedShapes)
     if (!shape->IsHorizontalRule()) pictures.push_back(shape);
   return pictures;
 }
@@ -132,7 +139,7 @@ void WrapPictures(TDoc& doc, TCommandId id) {
   }
   if (changed.empty()) return;
   uint8_t kind = fsmProperties;
-  doc.DoValueRangeOperation(ocFormatShapes, &changed, &kind, &data);
+  DocState(doc).DoValueRangeOperation(ocFormatShapes, &changed, &kind, &data);
 }
 
 void ChangeStackingOrder(TDoc& doc, int32_t step) {
@@ -141,7 +148,7 @@ void ChangeStackingOrder(TDoc& doc, int32_t step) {
   uint8_t kind = fsmZOrder;
   TFormatShapesData data;
   data.ZOrderStep = step;
-  doc.DoValueRangeOperation(ocFormatShapes, &pictures, &kind, &data);
+  DocState(doc).DoValueRangeOperation(ocFormatShapes, &pictures, &kind, &data);
 }
 
 // Select picture and Select horizontal line: the inline ones become the
@@ -152,7 +159,7 @@ bool SelectObjects(TDoc& doc, bool horizontalLines) {
   std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> fragment(AcquireFragment(), ReleaseFragment);
   fragment->SetCount(0);
   std::vector<TShape*> floating;
-  for (TShape* shape : doc.SelectedShapes) {
+  for (TShape* shape : DocObjects(doc).SelectedShapes) {
     if (shape->IsHorizontalRule() != horizontalLines) continue;
     if (shape->IsFloating()) {
       if (!horizontalLines) floating.push_back(shape);
@@ -161,53 +168,55 @@ bool SelectObjects(TDoc& doc, bool horizontalLines) {
       fragment->Add(par, shape->AnchorOffset, par, shape->AnchorOffset + 1);
     }
   }
-  doc.SelectedShapes = floating;
+  DocObjects(doc).SelectedShapes = floating;
   if (fragment->Count() == 0) {
-    doc.Repaint();
+    DocView(doc).Repaint();
     return !floating.empty();
   }
-  doc.NormalizeFragment(*fragment);
-  doc.Selection->Assign(*fragment);
+  DocSelection(doc).NormalizeFragment(*fragment);
+  DocSelection(doc).Selection->Assign(*fragment);
   {
-    TPushedMode keepShapes(doc, mfKeepSelectedShapes);
-    doc.SelectionChanged();
+    TPushedMode keepShapes(DocCore(doc), mfKeepSelectedShapes);
+    DocSelection(doc).SelectionChanged();
   }
-  if (!doc.IsPosInSelection(doc.Caret.Pos)) doc.PlaceCaretAt(doc.Selection->GetItem(0)->Start.Pos, 0);
-  if (!doc.IsRangeVisible(*doc.Selection->GetItem(0))) doc.ScrollCaretIntoView(4);
-  doc.Repaint();
+  if (!DocSelection(doc).IsPosInSelection(DocSelection(doc).Caret.Pos))
+    DocSelection(doc).PlaceCaretAt(DocSelection(doc).Selection->GetItem(0)->Start.Pos, 0);
+  if (!DocSelection(doc).IsRangeVisible(*DocSelection(doc).Selection->GetItem(0)))
+    DocSelection(doc).ScrollCaretIntoView(4);
+  DocView(doc).Repaint();
   return true;
 }
 
 // Copy picture: the pictures copied, the selection as it was afterwards.
 void CopyObjects(TDoc& doc) {
-  TPushedMode quiet(doc, mfQuietSelection);
-  std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> saved(CloneFragment(*doc.Selection),
+  TPushedMode quiet(DocCore(doc), mfQuietSelection);
+  std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> saved(CloneFragment(*DocSelection(doc).Selection),
                                                                          ReleaseFragment);
-  const std::vector<TShape*> shapes = doc.SelectedShapes;
-  const TCaretPos caret = doc.Caret;
+  const std::vector<TShape*> shapes = DocObjects(doc).SelectedShapes;
+  const TCaretPos caret = DocSelection(doc).Caret;
   if (SelectObjects(doc, false)) ExecuteCommand(cmdCopy);
-  doc.Selection->Assign(*saved);
-  doc.SelectedShapes = shapes;
-  TPushedMode keepShapes(doc, mfKeepSelectedShapes);
-  doc.RestoreCaret(caret, 0);
-  doc.SelectionChanged();
+  DocSelection(doc).Selection->Assign(*saved);
+  DocObjects(doc).SelectedShapes = shapes;
+  TPushedMode keepShapes(DocCore(doc), mfKeepSelectedShapes);
+  DocSelection(doc).RestoreCaret(caret, 0);
+  DocSelection(doc).SelectionChanged();
 }
 
 // Delete picture and Delete horizontal line: the objects selected, then
 // deleted with the selected floating shapes, one step.
 void DeleteObjects(TDoc& doc, bool horizontalLines) {
   {
-    TPushedMode quiet(doc, mfQuietSelection);
+    TPushedMode quiet(DocCore(doc), mfQuietSelection);
     if (!SelectObjects(doc, horizontalLines)) return;
   }
   uint32_t flags = dfWithShapes;
-  doc.DoOperation(ocDeleteSelection, doc.Selection, nullptr, nullptr, &flags, nullptr);
+  DocState(doc).DoOperation(ocDeleteSelection, DocSelection(doc).Selection, nullptr, nullptr, &flags, nullptr);
 }
 
 std::vector<TField*> DropCaps(TDoc& doc) {
   std::vector<TField*> caps;
-  for (int32_t i = 0; i < doc.FieldCount(); ++i)
-    if (doc.GetField(i)->Kind == fkDropCap) caps.push_back(doc.GetField(i));
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+    if (DocFields(doc).GetField(i)->Kind == fkDropCap) caps.push_back(DocFields(doc).GetField(i));
   return caps;
 }
 
@@ -215,26 +224,26 @@ std::vector<TField*> DropCaps(TDoc& doc) {
 // merged section keeps the formatting of the caret's section (15641) or of
 // the next one (15642).
 void MergeSections(TDoc& doc, bool keepNext) {
-  const int32_t par = doc.Caret.Pos.Par;
-  if (par + 1 >= doc.ParCount()) return;
-  TSection* current = doc.GetSectionOfPar(par);
-  TSection* next = doc.GetSectionOfPar(par + 1);
+  const int32_t par = DocSelection(doc).Caret.Pos.Par;
+  if (par + 1 >= DocCore(doc).ParCount()) return;
+  TSection* current = DocSections(doc).GetSectionOfPar(par);
+  TSection* next = DocSections(doc).GetSectionOfPar(par + 1);
   if (!current || !next || current == next) return;
   if (keepNext)
-    doc.DoRangeOperation(ocAssignSectionFormat, current, next);
+    DocState(doc).DoRangeOperation(ocAssignSectionFormat, current, next);
   else
-    doc.DoRangeOperation(ocAssignSectionFormat, next, current);
+    DocState(doc).DoRangeOperation(ocAssignSectionFormat, next, current);
 }
 
 void ChangeBreakKind(TDoc& doc, uint8_t kind) {
-  int32_t par = doc.Caret.Pos.Par;
-  doc.DoRangeOperation(ocChangeSectionBreak, &par, &kind);
+  int32_t par = DocSelection(doc).Caret.Pos.Par;
+  DocState(doc).DoRangeOperation(ocChangeSectionBreak, &par, &kind);
 }
 
 void ApplyFormatBrush(TDoc& doc) {
-  doc.DoSimpleOperation(ocApplyFormatBrush);
+  DocState(doc).DoSimpleOperation(ocApplyFormatBrush);
   // A Format Palette format applied from its pane leaves the selection.
-  if (!(CommandStateFlags() & 0x10000)) doc.SetCaret(doc.Caret, 4);
+  if (!(CommandStateFlags() & 0x10000)) DocSelection(doc).SetCaret(DocSelection(doc).Caret, 4);
   FireSoundEvent(sndFormatBrush);
 }
 
@@ -242,13 +251,13 @@ void ApplyFormatBrush(TDoc& doc) {
 // editing with the mouse, or stops showing it.  Only a shape wrapped tight
 // or through keeps it (the window drops any other).
 void ToggleWrapPointEditing(TDoc& doc) {
-  TViewGeometry& g = doc.GetGeometry();
+  TViewGeometry& g = DocView(doc).GetGeometry();
   if (g.WrapEditShape)
     g.WrapEditShape = nullptr;
-  else if (doc.SelectedShapes.size() == 1 && doc.SelectedShapes.front()->IsFloating())
-    g.WrapEditShape = doc.SelectedShapes.front();
+  else if (DocObjects(doc).SelectedShapes.size() == 1 && DocObjects(doc).SelectedShapes.front()->IsFloating())
+    g.WrapEditShape = DocObjects(doc).SelectedShapes.front();
   g.WrapDragVertex = INT32_MIN;
-  doc.Repaint();
+  DocView(doc).Repaint();
 }
 
 class TShapeSectionCommands : public TCommandExecutor {
@@ -269,7 +278,7 @@ class TShapeSectionCommands : public TCommandExecutor {
     TDoc& doc = *target;
     if (id >= cmdReduceTo2Colors && id <= cmdReduceTo256Colors) {
       uint8_t step = static_cast<uint8_t>(id - cmdReduceTo2Colors);
-      doc.DoDataOperation(ocReducePictureColours, &step);
+      DocState(doc).DoDataOperation(ocReducePictureColours, &step);
     } else if (id >= cmdBringForward && id <= cmdSendToBack) {
       ChangeStackingOrder(doc, id - cmdBringForward);
     } else if (id == cmdEditWrapPoints) {
@@ -280,7 +289,8 @@ class TShapeSectionCommands : public TCommandExecutor {
     } else if (id >= cmdSectionBreakContinuous && id <= cmdSectionBreakOddPage) {
       ChangeBreakKind(doc, static_cast<uint8_t>(id - cmdSectionBreakContinuous));
     } else if (id >= cmdFindSimilarFontFormatting && id <= cmdFindSimilarFormatting) {
-      doc.SelectSimilarFormatting(id != cmdFindSimilarParagraphFormatting, id != cmdFindSimilarFontFormatting);
+      DocFormats(doc).SelectSimilarFormatting(id != cmdFindSimilarParagraphFormatting,
+                                              id != cmdFindSimilarFontFormatting);
     } else if (id == cmdCompareFormatting) {
       StartFormatComparison(doc);
     } else {
@@ -291,7 +301,7 @@ class TShapeSectionCommands : public TCommandExecutor {
         case cmdSelectHorizontalLine: (void)SelectObjects(doc, true); break;
         case cmdDeleteHorizontalLine: DeleteObjects(doc, true); break;
         case cmdSelectDropCap: SelectFieldRanges(doc, DropCaps(doc)); break;
-        case cmdRemoveDropCap: doc.DoSimpleOperation(ocFormatDropCap); break;
+        case cmdRemoveDropCap: DocState(doc).DoSimpleOperation(ocFormatDropCap); break;
         case cmdApplyBrush: ApplyFormatBrush(doc); break;
         case cmdMergeSectionIntoPrevious: MergeSections(doc, false); break;
         case cmdMergeSectionIntoNext: MergeSections(doc, true); break;

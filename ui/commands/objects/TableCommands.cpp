@@ -12,7 +12,14 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/files/dispatcher/DocDispatcher.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/objects/Field.h"
@@ -48,14 +55,14 @@ int32_t Clamp(int32_t value, int32_t low, int32_t high, int32_t fallback) {
 // when a paragraph holds one (as many columns as the most tabs in a
 // paragraph give), else one paragraph a cell in one column.
 void ProposeTextTable(TDoc& doc, TTextToTableRequest& request) {
-  const TTextRange span = doc.Selection->GetSpan();
+  const TTextRange span = DocSelection(doc).Selection->GetSpan();
   int32_t tabs = -1, pars = 0;
   for (int32_t p = span.Start.Pos.Par; p <= span.End.Pos.Par; ++p) {
     if (p == span.End.Pos.Par && span.End.Pos.Offset == 0 && p > span.Start.Pos.Par) break;
     ++pars;
     int32_t count = 0;
-    for (int32_t i = 0, n = doc.GetParLength(p); i < n; ++i)
-      if (doc.GetParChar(p, i) == u'\t') ++count;
+    for (int32_t i = 0, n = DocCore(doc).GetParLength(p); i < n; ++i)
+      if (DocCore(doc).GetParChar(p, i) == u'\t') ++count;
     tabs = std::max(tabs, count);
   }
   if (tabs > 0) {
@@ -72,14 +79,14 @@ void ProposeTextTable(TDoc& doc, TTextToTableRequest& request) {
 // goes on): several separate ranges, or a bookmark or field that the
 // selection cuts.
 void WarnAboutSelection(TDoc& doc) {
-  if (doc.Selection->Count() > 1) {
-    std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> copy(CloneFragment(*doc.Selection),
+  if (DocSelection(doc).Selection->Count() > 1) {
+    std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> copy(CloneFragment(*DocSelection(doc).Selection),
                                                                           ReleaseFragment);
-    doc.NormalizeFragment(*copy);
+    DocSelection(doc).NormalizeFragment(*copy);
     if (copy->Count() > 1) ShowMessageBox(Txt(txtMultipleSelectionRefused), mkInformation, mbOK);
   }
-  const TTextRange span = doc.Selection->GetSpan();
-  for (TField* field : doc.GetFieldsInRange(span)) {
+  const TTextRange span = DocSelection(doc).Selection->GetSpan();
+  for (TField* field : DocFields(doc).GetFieldsInRange(span)) {
     if ((field->Kind != fkField && field->Kind != fkBookmark) || IsEmptyRange(field->Range)) continue;
     const bool encloses =
         ComparePos(field->Range.Start.Pos, span.Start.Pos) < 0 && ComparePos(field->Range.End.Pos, span.End.Pos) > 0;
@@ -102,30 +109,30 @@ void EditDefaultTable() {
     doc = dispatcher.FindOpenDocument(path, true);
   }
   if (!doc && (doc = dispatcher.NewDocumentQuietly()) != nullptr) {
-    doc->FilePath = path;
-    doc->SetMode(mfNeverSaved, false);
+    DocFiles(*doc).FilePath = path;
+    DocCore(*doc).SetMode(mfNeverSaved, false);
     PendingWork(pwDocBarRebuild) = 1;
     UpdateDocWindowCaptions(doc);
   }
   if (!doc) return;
   dispatcher.ActivateDocument(*doc);
   int32_t first = 0;
-  while (first < doc->ParCount() && !doc->IsTablePar(first)) ++first;
-  if (first >= doc->ParCount()) {
-    doc->PlaceCaret(0, 0, 0, 4);
+  while (first < DocCore(*doc).ParCount() && !DocTables(*doc).IsTablePar(first)) ++first;
+  if (first >= DocCore(*doc).ParCount()) {
+    DocSelection(*doc).PlaceCaret(0, 0, 0, 4);
     TInsertTableRequest request;
     request.Rows = request.Columns = 10;
-    doc->DoDataOperation(ocInsertTable, &request);
-    doc->HasTables = true;
-    for (first = 0; first < doc->ParCount() && !doc->IsTablePar(first);) ++first;
+    DocState(*doc).DoDataOperation(ocInsertTable, &request);
+    DocFiles(*doc).HasTables = true;
+    for (first = 0; first < DocCore(*doc).ParCount() && !DocTables(*doc).IsTablePar(first);) ++first;
   }
-  if (first < doc->ParCount()) {
+  if (first < DocCore(*doc).ParCount()) {
     TTextRange table{};
-    doc->GetTableRange(first, table);
-    doc->SetSelectionRange(table, 0);
+    DocTables(*doc).GetTableRange(first, table);
+    DocSelection(*doc).SetSelectionRange(table, 0);
   }
-  doc->SetModified(false);
-  doc->ClearUndoList();
+  DocState(*doc).SetModified(false);
+  DocUndo(*doc).ClearUndoList();
   ShowMessageBox(Txt(txtTableEditDefaultsInfo), mkInformation, mbOK);
 }
 
@@ -134,20 +141,20 @@ void InsertTable(TDoc& doc) {
     if (GetTableDialogs().InsertTable(doc) == TInsertTableOutcome::EditDefaultTable) EditDefaultTable();
     return;
   }
-  if (doc.HasSelection()) {
+  if (DocSelection(doc).HasSelection()) {
     WarnAboutSelection(doc);
     TTextToTableRequest request;
     ProposeTextTable(doc, request);
-    doc.DoDataOperation(ocConvertTextToTable, &request);
-    doc.HasTables = true;
+    DocState(doc).DoDataOperation(ocConvertTextToTable, &request);
+    DocFiles(doc).HasTables = true;
     return;
   }
   TInsertTableRequest request;
   request.Columns = Clamp(GeneralOptions.TblData[0], 1, MaxRowCells, 5);
   request.Rows = Clamp(GeneralOptions.InsTableRows, 1, 0x4000, 5);
-  doc.DoDataOperation(ocInsertTable, &request);
+  DocState(doc).DoDataOperation(ocInsertTable, &request);
   // The table commands look for tables only in documents that have some.
-  doc.HasTables = true;
+  DocFiles(doc).HasTables = true;
 }
 
 void SplitCells(TDoc& doc) {
@@ -160,35 +167,35 @@ void SplitCells(TDoc& doc) {
     GeneralOptions.TblData[1] = 2;
     return;
   }
-  doc.DoDataOperation(ocSplitCells, &request);
+  DocState(doc).DoDataOperation(ocSplitCells, &request);
 }
 
 void DeleteCells(TDoc& doc) {
   if (GetTableDialogs().Has(TTableDialog::DeleteCells)) return GetTableDialogs().DeleteCells(doc);
-  uint8_t mode = static_cast<uint8_t>(doc.GetTableSelectionType());
+  uint8_t mode = static_cast<uint8_t>(DocTables(doc).GetTableSelectionType());
   if (mode == 0) mode = (GeneralOptions.Flags & gfDeleteCellsLeft) ? dcdShiftLeft : dcdShiftUp;
-  doc.DoDataOperation(ocDeleteCells, &mode);
+  DocState(doc).DoDataOperation(ocDeleteCells, &mode);
 }
 
 // The cell, row or table of the caret becomes the selection.
 void SelectCell(TDoc& doc) {
   TTextRange range{};
-  doc.GetCellRange(doc.Caret.Pos.Par, range);
-  doc.SetSelection(range.Start.Pos.Par, range.Start.Pos.Offset, range.End.Pos.Par, doc.GetParLength(range.End.Pos.Par),
-                   0);
+  DocTables(doc).GetCellRange(DocSelection(doc).Caret.Pos.Par, range);
+  DocSelection(doc).SetSelection(range.Start.Pos.Par, range.Start.Pos.Offset, range.End.Pos.Par,
+                                 DocCore(doc).GetParLength(range.End.Pos.Par), 0);
   ApplyFormatToolToSelection();
 }
 
 void SelectColumn(TDoc& doc) {
   int32_t left = 0, right = 0;
-  doc.GetCellXBounds(doc.Caret.Pos.Par, left, right);
+  DocTables(doc).GetCellXBounds(DocSelection(doc).Caret.Pos.Par, left, right);
   TTextRange table{};
-  doc.GetTableRange(doc.Caret.Pos.Par, table);
-  TCompoundFragment* cells = doc.GetColumnCells(table, UndefinedProp, UndefinedProp, left, right);
+  DocTables(doc).GetTableRange(DocSelection(doc).Caret.Pos.Par, table);
+  TCompoundFragment* cells = DocTables(doc).GetColumnCells(table, UndefinedProp, UndefinedProp, left, right);
   if (!IsCaretFragment(cells)) {
-    doc.Selection->Assign(*cells);
-    doc.SelectionChanged();
-    doc.Repaint();
+    DocSelection(doc).Selection->Assign(*cells);
+    DocSelection(doc).SelectionChanged();
+    DocView(doc).Repaint();
   }
   ReleaseFragment(cells);
   ApplyFormatToolToSelection();
@@ -196,16 +203,16 @@ void SelectColumn(TDoc& doc) {
 
 void SelectRow(TDoc& doc) {
   TTextRange range{};
-  doc.GetRowRange(doc.Caret.Pos.Par, range);
-  doc.SetSelectionRange(range, 0);
+  DocTables(doc).GetRowRange(DocSelection(doc).Caret.Pos.Par, range);
+  DocSelection(doc).SetSelectionRange(range, 0);
   ApplyFormatToolToSelection();
 }
 
 void SelectTable(TDoc& doc) {
   TTextRange range{};
-  doc.GetTableRange(doc.Caret.Pos.Par, range);
-  doc.SetSelectionRange(range, 0);
-  doc.SnapAnchorToSelection();
+  DocTables(doc).GetTableRange(DocSelection(doc).Caret.Pos.Par, range);
+  DocSelection(doc).SetSelectionRange(range, 0);
+  DocSelection(doc).SnapAnchorToSelection();
   ApplyFormatToolToSelection();
 }
 
@@ -218,20 +225,20 @@ struct TRowSpan {
 std::vector<TRowSpan> GatherRows(TDoc& doc) {
   std::vector<TRowSpan> rows;
   auto add = [&](int32_t par) {
-    if (!doc.IsTablePar(par)) return;
-    TTableRow* row = doc.GetTableRow(par);
+    if (!DocTables(doc).IsTablePar(par)) return;
+    TTableRow* row = DocTables(doc).GetTableRow(par);
     if (!row) return;
     for (const TRowSpan& r : rows)
       if (r.Row == row) return;
-    rows.push_back({row, doc.GetRowStartPar(par), doc.GetRowEndPar(par)});
+    rows.push_back({row, DocTables(doc).GetRowStartPar(par), DocTables(doc).GetRowEndPar(par)});
   };
-  if (doc.HasSelection()) {
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-      const TTextRange& r = *doc.Selection->GetItem(i);
+  if (DocSelection(doc).HasSelection()) {
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
+      const TTextRange& r = *DocSelection(doc).Selection->GetItem(i);
       for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par; ++p) add(p);
     }
   } else {
-    add(doc.Caret.Pos.Par);
+    add(DocSelection(doc).Caret.Pos.Par);
   }
   return rows;
 }
@@ -243,10 +250,10 @@ void ChangeSelectedCells(TDoc& doc, const std::function<void(TTableCell&)>& chan
   if (rows.empty()) return;
   std::map<TTableRow*, TRowDefinition> defs;
   for (const TRowSpan& r : rows) defs[r.Row] = r.Row->Def;
-  for (int32_t cellStart : doc.GetSelectedCellStarts()) {
-    TTableRow* row = doc.GetTableRow(cellStart);
+  for (int32_t cellStart : DocTables(doc).GetSelectedCellStarts()) {
+    TTableRow* row = DocTables(doc).GetTableRow(cellStart);
     const auto it = defs.find(row);
-    const int32_t cell = doc.GetCellIndex(cellStart);
+    const int32_t cell = DocTables(doc).GetCellIndex(cellStart);
     if (it == defs.end() || cell < 0 || cell >= it->second.CellCount()) continue;
     change(it->second.Cells[cell]);
   }
@@ -257,7 +264,7 @@ void ChangeSelectedCells(TDoc& doc, const std::function<void(TTableCell&)>& chan
   }
   request.Alignment = alignment;
   request.Par = rows.front().First;
-  doc.DoDataOperation(ocFormatTableRows, &request);
+  DocState(doc).DoDataOperation(ocFormatTableRows, &request);
 }
 
 // The vertical alignment of the selected cells (or the caret's) and the
@@ -277,13 +284,14 @@ void ShadeCells(TDoc& doc, int32_t colour) {
 }  // namespace
 
 int32_t CommonCellShading(TDoc& doc) {
-  std::vector<int32_t> starts = doc.GetSelectedCellStarts();
-  if (starts.empty() && doc.IsTablePar(doc.Caret.Pos.Par)) starts.push_back(doc.GetCellStartPar(doc.Caret.Pos.Par));
+  std::vector<int32_t> starts = DocTables(doc).GetSelectedCellStarts();
+  if (starts.empty() && DocTables(doc).IsTablePar(DocSelection(doc).Caret.Pos.Par))
+    starts.push_back(DocTables(doc).GetCellStartPar(DocSelection(doc).Caret.Pos.Par));
   int32_t common = UndefinedProp;
   bool first = true;
   for (int32_t cellStart : starts) {
-    TTableRow* row = doc.GetTableRow(cellStart);
-    const int32_t cell = doc.GetCellIndex(cellStart);
+    TTableRow* row = DocTables(doc).GetTableRow(cellStart);
+    const int32_t cell = DocTables(doc).GetCellIndex(cellStart);
     if (!row || cell < 0 || cell >= row->Def.CellCount()) continue;
     const int32_t colour = row->Def.Cells[cell].BgColor;
     if (first) {
@@ -308,9 +316,9 @@ void ToggleHeaderRows(TDoc& doc) {
   for (size_t i = 1; i < rows.size(); ++i)
     if (rows[i].First != rows[i - 1].Last + 1) contiguous = false;
   const int32_t first = rows.front().First;
-  bool atTop = first == doc.GetTableStartPar(first);
+  bool atTop = first == DocTables(doc).GetTableStartPar(first);
   if (!atTop) {
-    TTableRow* before = doc.GetTableRow(first - 1);
+    TTableRow* before = DocTables(doc).GetTableRow(first - 1);
     atTop = before && before->Def.Header;
   }
   bool someNotHeader = false;
@@ -324,7 +332,7 @@ void ToggleHeaderRows(TDoc& doc) {
     request.Defs.back().Header = flag;
   }
   request.Par = first;
-  doc.DoDataOperation(ocFormatTableRows, &request);
+  DocState(doc).DoDataOperation(ocFormatTableRows, &request);
 }
 
 void ToggleGridlines() {
@@ -370,35 +378,35 @@ class TTableCommands : public TCommandExecutor {
     TDoc& doc = *target;
     switch (id) {
       case cmdInsertTable: InsertTable(doc); break;
-      case cmdInsertRowsAbove: doc.DoSimpleOperation(ocInsertRowsAbove); break;
-      case cmdInsertRowsBelow: doc.DoSimpleOperation(ocInsertRowsBelow); break;
-      case cmdInsertColumnsToTheLeft: doc.DoSimpleOperation(ocInsertColumnsLeft); break;
-      case cmdInsertColumnsToTheRight: doc.DoSimpleOperation(ocInsertColumnsRight); break;
+      case cmdInsertRowsAbove: DocState(doc).DoSimpleOperation(ocInsertRowsAbove); break;
+      case cmdInsertRowsBelow: DocState(doc).DoSimpleOperation(ocInsertRowsBelow); break;
+      case cmdInsertColumnsToTheLeft: DocState(doc).DoSimpleOperation(ocInsertColumnsLeft); break;
+      case cmdInsertColumnsToTheRight: DocState(doc).DoSimpleOperation(ocInsertColumnsRight); break;
       case cmdInsertCells: {
         if (GetTableDialogs().Has(TTableDialog::InsertCells)) {
           GetTableDialogs().InsertCells(doc);
           break;
         }
         uint8_t down = (GeneralOptions.Flags & gfInsertCellsDown) ? 1 : 0;
-        doc.DoDataOperation(ocInsertCells, &down);
+        DocState(doc).DoDataOperation(ocInsertCells, &down);
         break;
       }
       case cmdSelectCell: SelectCell(doc); break;
       case cmdSelectColumn: SelectColumn(doc); break;
       case cmdSelectRow: SelectRow(doc); break;
       case cmdSelectTable: SelectTable(doc); break;
-      case cmdMergeCells: doc.DoSimpleOperation(ocMergeCells); break;
+      case cmdMergeCells: DocState(doc).DoSimpleOperation(ocMergeCells); break;
       case cmdSplitCells: SplitCells(doc); break;
-      case cmdSplitTable: doc.DoSimpleOperation(ocSplitTable); break;
+      case cmdSplitTable: DocState(doc).DoSimpleOperation(ocSplitTable); break;
       case cmdDeleteCells: DeleteCells(doc); break;
-      case cmdDistributeRowsEvenly: doc.DoSimpleOperation(ocDistributeRowsEvenly); break;
-      case cmdDistributeColumnsEvenly: doc.DoSimpleOperation(ocDistributeColumnsEvenly); break;
+      case cmdDistributeRowsEvenly: DocState(doc).DoSimpleOperation(ocDistributeRowsEvenly); break;
+      case cmdDistributeColumnsEvenly: DocState(doc).DoSimpleOperation(ocDistributeColumnsEvenly); break;
       case cmdTableProperties: GetTableDialogs().TableProperties(doc); break;
       case cmdTableToText:
         if (GetTableDialogs().Has(TTableDialog::TableToText))
           GetTableDialogs().TableToText(doc);
         else
-          doc.DoSimpleOperation(ocConvertTableToText);
+          DocState(doc).DoSimpleOperation(ocConvertTableToText);
         break;
       case cmdRepeatHeaderRows: ToggleHeaderRows(doc); break;
       default:

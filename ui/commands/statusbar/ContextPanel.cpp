@@ -1,7 +1,9 @@
 #include "ui/commands/statusbar/ContextPanel.h"
 
 #include "document/editing/formatruns/FormatRuns.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFormats.h"
 #include "document/model/doc/DocumentView.h"
 #include "foundation/CommandIds.h"
 #include "foundation/controls/HyperBox.h"
@@ -56,7 +58,7 @@ void TContextPanel::LinkClick(int32_t id, TPoint screen) {
   TDoc* doc = GetActiveDoc();
   if (!doc) return;
   switch (id) {
-    case 1: doc->SelectOccurrences(); break;
+    case 1: DocFormats(*doc).SelectOccurrences(); break;
     case 2:
       if (TPopupMenu* menu = GetPopupMenu(FInstancesMenu, "SELINSTANCES", this)) menu->Popup(screen.X, screen.Y);
       break;
@@ -90,8 +92,8 @@ void TContextPanel::HotLinkChanged(int32_t hotId) {
   if (!doc) return;
   if (!(EditOptions.Flags & efNoHoverPreview) && hotId == 1) {
     TFormatRunState& state = FormatRunState(*doc);
-    doc->BeginRangePreview(state.Occurrences, TTextRange{}, false);
+    DocFormats(*doc).BeginRangePreview(state.Occurrences, TTextRange{}, false);
   } else {
-    doc->CancelRangePreview();
+    DocFormats(*doc).CancelRangePreview();
   }
 }

@@ -1,6 +1,11 @@
 #include "ui/commands/toolbars/ToolBandContextSource.h"
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/shapes/Shape.h"
@@ -16,28 +21,28 @@ TToolBandContext ToolBandContextOf(TDoc* doc) {
                           GetCommandHost().Count(TCommandCount::ViewDocBarPosition) == 0;
   if (!doc) return c;
   c.HasActiveDocument = true;
-  c.EditingHeaderFooter = doc->EditedHeaderFooter != nullptr;
-  c.InOneTable = doc->SelectionWithinOneTable();
+  c.EditingHeaderFooter = DocSections(*doc).EditedHeaderFooter != nullptr;
+  c.InOneTable = DocSelection(*doc).SelectionWithinOneTable();
   // The list bars: the list common to the selected paragraphs (or the
   // caret's), bulleted or numbered by the first one's level.
-  int32_t first = doc->Caret.Pos.Par, last = first;
-  if (doc->HasSelection()) {
-    const TTextRange span = doc->Selection->GetSpan();
+  int32_t first = DocSelection(*doc).Caret.Pos.Par, last = first;
+  if (DocSelection(*doc).HasSelection()) {
+    const TTextRange span = DocSelection(*doc).Selection->GetSpan();
     first = span.Start.Pos.Par;
     last = span.End.Pos.Par;
   }
-  TAutoList* list = first >= 0 && first < doc->ParCount() ? doc->GetParList(first) : nullptr;
-  for (int32_t p = first + 1; list && p <= last && p < doc->ParCount(); ++p)
-    if (doc->GetParList(p) != list) list = nullptr;
+  TAutoList* list = first >= 0 && first < DocCore(*doc).ParCount() ? DocLists(*doc).GetParList(first) : nullptr;
+  for (int32_t p = first + 1; list && p <= last && p < DocCore(*doc).ParCount(); ++p)
+    if (DocLists(*doc).GetParList(p) != list) list = nullptr;
   if (list) {
-    c.ListKind = list->IsBulletLevel(doc->GetParListLevel(first)) ? 1 : 2;
+    c.ListKind = list->IsBulletLevel(DocLists(*doc).GetParListLevel(first)) ? 1 : 2;
     c.OutlineList = !list->IsSimple();
   }
-  for (const TShape* shape : doc->SelectedShapes)
+  for (const TShape* shape : DocObjects(*doc).SelectedShapes)
     if (shape && shape->Picture) ++c.Pictures;
   c.PicturesSelected = c.Pictures > 0;
-  c.Spotlight = doc->IsSpotlightOn();
-  c.PrintPreview = doc->PrintPreview != 0;
+  c.Spotlight = DocView(*doc).IsSpotlightOn();
+  c.PrintPreview = DocView(*doc).PrintPreview != 0;
   if (const TDocForm* form = DocFormOf(doc)) c.SplitView = form->IsSplit();
   return c;
 }

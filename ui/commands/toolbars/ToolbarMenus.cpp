@@ -5,7 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Styles.h"
@@ -72,7 +77,7 @@ void FillColumns(TMenu& menu, TDoc* doc) {
 }
 
 void FillDateTimeFormats(TMenu& menu, TDoc* doc, bool times) {
-  const uint32_t language = doc ? static_cast<uint32_t>(doc->GetCurrentLanguage()) : UserLocaleLanguage();
+  const uint32_t language = doc ? static_cast<uint32_t>(DocText(*doc).GetCurrentLanguage()) : UserLocaleLanguage();
   TLangDateTimeFormatInfo* info = DateTimeFormats().GetLangInfo(
       language == langNone || language == langUndefined ? UserLocaleLanguage() : language);
   if (!info) return;
@@ -101,11 +106,11 @@ void FillLanguages(TMenu& menu, TDoc* doc) {
     item->SetEnabled(doc != nullptr);
     item->OnClick = [id](TMenuItem*) {
       TDoc* target = GetCommandTargetDoc();
-      if (!target || target->IsReadOnly()) return;
+      if (!target || DocState(*target).IsReadOnly()) return;
       TCharFormat format;
       CharFormatClear(format);
       format[cpLanguage] = static_cast<int32_t>(id);
-      target->DoOperation(ocFormatFont, nullptr, nullptr, &format, nullptr, nullptr);
+      DocState(*target).DoOperation(ocFormatFont, nullptr, nullptr, &format, nullptr, nullptr);
       if (TLangManager* m = GetLangManager()) m->AddToHistory(id);
     };
     menu.Items()->Insert(at++, std::move(item));
@@ -147,9 +152,10 @@ void FillListGallery(TMenu& menu, TDoc* doc, int kind) {
   GetListGallery();
   const std::vector<TAutoList*> lists = GalleryKindLists(kind);
   // The selection's list and level (an outline entry shows that level).
-  const int32_t handle = doc ? ParFormatGetProp(doc->SelectionParFormat, ppList) : UndefinedProp;
+  const int32_t handle = doc ? ParFormatGetProp(DocFormats(*doc).SelectionParFormat, ppList) : UndefinedProp;
   const TAutoList* selected = handle == UndefinedProp || handle == 0 ? nullptr : TAutoList::FromHandle(static_cast<uint32_t>(handle));
-  const int32_t selectedLevel = doc ? ParFormatGetProp(doc->SelectionParFormat, ppListLevel) : UndefinedProp;
+  const int32_t selectedLevel =
+      doc ? ParFormatGetProp(DocFormats(*doc).SelectionParFormat, ppListLevel) : UndefinedProp;
   const int32_t level = kind == 2 && selectedLevel != UndefinedProp ? std::clamp(selectedLevel, 0, 8) : 0;
   const TCommandId command = 9320 + kind;
   for (int32_t entry = -1; entry < static_cast<int32_t>(lists.size()); ++entry) {
@@ -201,7 +207,7 @@ void FillFormatPalette(TMenu& menu, TDoc* doc) {
       // With a selection (and the brush off) the format is applied as the
       // pane applies it, the pane's row following; else it goes into the
       // Format Brush.
-      if (GetMouseFormatTool() != mftFormatBrush && target->HasSelection()) {
+      if (GetMouseFormatTool() != mftFormatBrush && DocSelection(*target).HasSelection()) {
         if (TFormatPalManager* pane = GetFormatPalManager()) pane->SetHighlighted(index);
         (void)ApplyPaletteFormat(*target, index);
       } else {
@@ -216,7 +222,7 @@ void FillFormatPalette(TMenu& menu, TDoc* doc) {
 
 bool ApplyColumnPreset(TDoc& doc, int preset) {
   if (preset < 0 || preset > 7) return false;
-  TSection* section = doc.GetSectionOfPar(doc.Caret.Pos.Par);
+  TSection* section = DocSections(doc).GetSectionOfPar(DocSelection(doc).Caret.Pos.Par);
   if (!section) return false;
   TSectionProps props = section->Props;
   static constexpr int32_t kCounts[8] = {1, 3, 5, 2, 2, 4, 6, 2};
@@ -234,7 +240,7 @@ bool ApplyColumnPreset(TDoc& doc, int preset) {
     props.Columns[0] = TColumnEntry{0, preset == 3 ? narrow : wide, props.Spacing, 0, 0};
     props.Columns[1] = TColumnEntry{0, preset == 3 ? wide : narrow, 0, 0, 0};
   }
-  return doc.ApplySectionFormat(scThisSection, nullptr, &props, 1);
+  return DocFormats(doc).ApplySectionFormat(scThisSection, nullptr, &props, 1);
 }
 
 bool FillOwnDropDownMenu(TMenu& menu, std::string_view name, TDoc* doc) {

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentView.h"
 #include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
@@ -119,7 +124,7 @@ void TGoToForm::UpdateControls() {
   TDoc* doc = GetActiveDoc();
   int32_t kind = SelectedKind();
   // "Page" is offered in print layout only.
-  const bool pages = doc && doc->ViewMode == vmPrintLayout;
+  const bool pages = doc && DocView(*doc).ViewMode == vmPrintLayout;
   const bool hasPage = !FKinds.empty() && FKinds.front() == gkPage;
   if (pages != hasPage) {
     if (pages) {
@@ -141,7 +146,7 @@ void TGoToForm::UpdateControls() {
   FCurrent = -1;
   if (doc && kind == gkBookmark) {
     std::vector<std::string> names;
-    for (const std::u16string& n : doc->GetBookmarkNames()) names.push_back(Utf16ToUtf8(n));
+    for (const std::u16string& n : DocFields(*doc).GetBookmarkNames()) names.push_back(Utf16ToUtf8(n));
     std::vector<std::string> shown;
     for (int i = 0; i < FNames->Count(); ++i) shown.push_back(FNames->Items()[i]);
     if (shown != names) {
@@ -196,10 +201,10 @@ void TGoToForm::Jump(int32_t target) {
   // Never past the last item.
   target = std::clamp(target, 0, items.Count() - 1);
   MoveCaretForGoTo(*doc, items.Starts[static_cast<size_t>(target)]);
-  if (kind == gkPage && doc->Caret.Page >= 0) {
+  if (kind == gkPage && DocSelection(*doc).Caret.Page >= 0) {
     // The page shows from its top edge, at the top of the window.
     TDocViewService& view = GetDocViewService();
-    doc->ScrollToY(view.PagePosition(*doc, doc->Caret.Page).Y - view.PageGap());
+    DocView(*doc).ScrollToY(view.PagePosition(*doc, DocSelection(*doc).Caret.Page).Y - view.PageGap());
   }
   MarkUiDirty();
   UpdateControls();
@@ -211,8 +216,8 @@ void TGoToForm::GoToClick() {
   if (!doc) return;
   if (SelectedKind() == gkBookmark) {
     const std::string name = FNames->Caption();
-    if (!name.empty() && doc->GoToBookmark(Utf8ToUtf16(name), false, nullptr)) {
-      MoveCaretForGoTo(*doc, doc->Caret.Pos);
+    if (!name.empty() && DocFields(*doc).GoToBookmark(Utf8ToUtf16(name), false, nullptr)) {
+      MoveCaretForGoTo(*doc, DocSelection(*doc).Caret.Pos);
       MarkUiDirty();
     }
     if (FNames->Showing()) FNames->SetFocus();
@@ -235,7 +240,7 @@ void TGoToForm::PrevClick() {
 
 void OpenGoToDialog(int32_t kind) {
   TDoc* doc = GetActiveDoc();
-  if (doc && doc->EditedHeaderFooter) ExecuteCommand(cmdHeaderFooter);
+  if (doc && DocSections(*doc).EditedHeaderFooter) ExecuteCommand(cmdHeaderFooter);
   if (!gForm) new TGoToForm(GetMainForm());
   if (kind >= 0 && kind < kGoToKinds)
     gForm->SelectKind(kind);

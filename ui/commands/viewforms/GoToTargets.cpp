@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <climits>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldIndex.h"
@@ -17,13 +21,13 @@ namespace {
 constexpr int64_t kLargest = 1'000'000'000;
 
 int32_t MainTextEnd(TDoc& doc) {
-  const int32_t notes = doc.StoryStart(stFootnotes);
-  return notes > 0 ? std::min(notes, doc.ParCount()) : doc.ParCount();
+  const int32_t notes = DocCore(doc).StoryStart(stFootnotes);
+  return notes > 0 ? std::min(notes, DocCore(doc).ParCount()) : DocCore(doc).ParCount();
 }
 
 int32_t NoteTextEnd(TDoc& doc) {
-  const int32_t headers = doc.StoryStart(stHeadersFooters);
-  return headers > 0 ? std::min(headers, doc.ParCount()) : doc.ParCount();
+  const int32_t headers = DocCore(doc).StoryStart(stHeadersFooters);
+  return headers > 0 ? std::min(headers, DocCore(doc).ParCount()) : DocCore(doc).ParCount();
 }
 
 // The paragraphs of the main text and the notes.
@@ -44,11 +48,12 @@ std::vector<TLineItem> MainLines(TDoc& doc) {
   std::vector<TLineItem> lines;
   const int32_t end = MainTextEnd(doc);
   for (int32_t p = 0; p < end; ++p) {
-    const int32_t count = doc.GetPar(p)->GetLineCount();
+    const int32_t count = DocCore(doc).GetPar(p)->GetLineCount();
     for (int32_t l = 0; l < count; ++l) {
-      TLine* line = doc.GetLine(p, l);
+      TLine* line = DocCore(doc).GetLine(p, l);
       if (!line) continue;
-      const bool caret = p == doc.Caret.Pos.Par && l == std::clamp(doc.Caret.Line, 0, count - 1);
+      const bool caret =
+          p == DocSelection(doc).Caret.Pos.Par && l == std::clamp(DocSelection(doc).Caret.Line, 0, count - 1);
       lines.push_back({MakePos(p, line->FirstChar), GetDocViewService().PageOfLine(doc, *line), caret});
     }
   }
@@ -86,7 +91,7 @@ bool GoToTargetIndex(std::string text, int32_t current, int32_t min, int32_t max
 
 TGoToItems CollectGoToItems(TDoc& doc, int32_t kind) {
   TGoToItems items;
-  const TTextPos caret = doc.Caret.Pos;
+  const TTextPos caret = DocSelection(doc).Caret.Pos;
   switch (kind) {
     case gkPage: {
       GetDocViewService().PaginateToEnd(doc);
@@ -108,19 +113,19 @@ TGoToItems CollectGoToItems(TDoc& doc, int32_t kind) {
         const int32_t i = first[static_cast<size_t>(p)];
         items.Starts.push_back(i >= 0 ? lines[static_cast<size_t>(i)].Start : (lines.empty() ? MakePos(0, 0) : lines.back().Start));
       }
-      if (items.Current < 0) items.Current = std::clamp(doc.Caret.Page, 0, pages - 1);
+      if (items.Current < 0) items.Current = std::clamp(DocSelection(doc).Caret.Page, 0, pages - 1);
       break;
     }
     case gkSection: {
-      const int32_t sections = doc.SectionCount();
-      const TSection* own = doc.GetSectionOfPar(caret.Par);
+      const int32_t sections = DocSections(doc).SectionCount();
+      const TSection* own = DocSections(doc).GetSectionOfPar(caret.Par);
       for (int32_t s = 0; s < sections; ++s) {
-        const TSection* section = doc.GetSection(s);
+        const TSection* section = DocSections(doc).GetSection(s);
         if (section == own) items.Current = s;
         TTextPos start = MakePos(0, 0);
         const int32_t end = MainTextEnd(doc);
         for (int32_t p = 0; p < end; ++p)
-          if (doc.GetSectionOfPar(p) == section) {
+          if (DocSections(doc).GetSectionOfPar(p) == section) {
             start = MakePos(p, 0);
             break;
           }
@@ -133,7 +138,7 @@ TGoToItems CollectGoToItems(TDoc& doc, int32_t kind) {
       // caret's.
       items.Current = 0;
       ForBodyPars(doc, [&](int32_t p) {
-        if (doc.GetParLength(p) <= 1 || GetDocViewService().IsParHidden(doc, p)) return;
+        if (DocCore(doc).GetParLength(p) <= 1 || GetDocViewService().IsParHidden(doc, p)) return;
         if (p < caret.Par) ++items.Current;
         items.Starts.push_back(MakePos(p, 0));
       });
@@ -148,11 +153,11 @@ TGoToItems CollectGoToItems(TDoc& doc, int32_t kind) {
     }
     case gkFootnote:
     case gkEndnote: {
-      const int32_t from = doc.StoryStart(kind == gkFootnote ? stFootnotes : stEndnotes);
-      const int32_t to = kind == gkFootnote ? doc.StoryStart(stEndnotes) : NoteTextEnd(doc);
-      doc.RebuildFieldIndex();
+      const int32_t from = DocCore(doc).StoryStart(kind == gkFootnote ? stFootnotes : stEndnotes);
+      const int32_t to = kind == gkFootnote ? DocCore(doc).StoryStart(stEndnotes) : NoteTextEnd(doc);
+      DocFields(doc).RebuildFieldIndex();
       std::vector<TField*> notes;
-      for (TField* f : doc.FieldIndex->Fields)
+      for (TField* f : DocFields(doc).FieldIndex->Fields)
         if (f->Kind == fkNoteBody && f->Range.Start.Pos.Par >= from && f->Range.Start.Pos.Par < to) notes.push_back(f);
       std::sort(notes.begin(), notes.end(),
                 [](const TField* a, const TField* b) { return PosBefore(a->Range.Start.Pos, b->Range.Start.Pos); });
@@ -165,7 +170,7 @@ TGoToItems CollectGoToItems(TDoc& doc, int32_t kind) {
     }
     case gkTable:
       ForBodyPars(doc, [&](int32_t p) {
-        if (!doc.IsTablePar(p) || (p > 0 && doc.IsTablePar(p - 1))) return;
+        if (!DocTables(doc).IsTablePar(p) || (p > 0 && DocTables(doc).IsTablePar(p - 1))) return;
         if (p <= caret.Par) items.Current = items.Count();
         items.Starts.push_back(MakePos(p, 0));
       });
@@ -176,9 +181,9 @@ TGoToItems CollectGoToItems(TDoc& doc, int32_t kind) {
 }
 
 void MoveCaretForGoTo(TDoc& doc, const TTextPos& pos) {
-  if (doc.ParCount() <= 0) return;
-  doc.PlaceCaret(pos.Par, pos.Offset, LineNotLocated, 4 | 0x10);
-  doc.SelectionChanged();
-  doc.ScrollCaretIntoView(0);
+  if (DocCore(doc).ParCount() <= 0) return;
+  DocSelection(doc).PlaceCaret(pos.Par, pos.Offset, LineNotLocated, 4 | 0x10);
+  DocSelection(doc).SelectionChanged();
+  DocSelection(doc).ScrollCaretIntoView(0);
   GetDocViewService().Repaint(doc);
 }

@@ -1,6 +1,8 @@
 #include "ui/commands/viewforms/ViewFormCommands.h"
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
@@ -41,10 +43,10 @@ class TViewDialogCommands : public TCommandExecutor {
     ViewOptions.SpotlightH = height;
     // Documents in Spotlight show the new settings at once.
     for (TDoc* doc : GetOpenDocumentsService().OpenDocuments()) {
-      if (!doc->Spotlight || !doc->Window) continue;
+      if (!DocView(*doc).Spotlight || !DocState(*doc).Window) continue;
       GetDocViewService().ArrangePages(*doc);
-      doc->RequestSpotlightCentering();
-      doc->Repaint();
+      DocView(*doc).RequestSpotlightCentering();
+      DocView(*doc).Repaint();
     }
     UpdateUiNow();
   }

@@ -4,7 +4,10 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/files/pipeline/SavePipeline.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
@@ -16,13 +19,13 @@ void FitSamplePages(TDoc& sample, int32_t pictureWidth, int32_t insetPixels, int
                     int32_t topMargin) {
   TPageParams request;
   PageParamsClear(request);
-  request.PageWidth = sample.PixelsToTwips(std::max(pictureWidth - insetPixels, 20));
+  request.PageWidth = DocView(sample).PixelsToTwips(std::max(pictureWidth - insetPixels, 20));
   request.PageHeight = height;
   request.LeftMargin = request.RightMargin = sideMargins;
   request.TopMargin = topMargin;
   request.BottomMargin = sideMargins;
   TTextRange all = MainTextRange(sample);
-  sample.DoOperation(ocChangePageParams, &request, &all, nullptr, nullptr, nullptr);
+  DocState(sample).DoOperation(ocChangePageParams, &request, &all, nullptr, nullptr, nullptr);
 }
 
 void PaintSamplePage(TDoc& sample, TBitmap& picture) {
@@ -33,14 +36,14 @@ void PaintSamplePage(TDoc& sample, TBitmap& picture) {
   canvas.FillRect(TRect{0, 0, width, height});
   // Text is laid out with the program's fonts; without them the page stays blank.
   if (!FontManager()) return;
-  sample.ClearSelection(0);
-  sample.Caret = TCaretPos{MakePos(0, 0), 0, 0};
-  sample.SetMode(mfInterfaceRefresh, false);
+  DocSelection(sample).ClearSelection(0);
+  DocSelection(sample).Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  DocCore(sample).SetMode(mfInterfaceRefresh, false);
   if (TDocForm* form = DocFormOf(&sample)) form->SetViewSize(width, height);
-  sample.SetMode(mfKeepScrollState, true);
-  sample.SetZoom(100);
-  sample.ArrangePages();
-  sample.SetMode(mfPaginationComplete, true);
-  sample.SetMode(mfFirstVisiblePageOnly, true);
-  sample.PaintDocument(&canvas, nullptr);
+  DocCore(sample).SetMode(mfKeepScrollState, true);
+  DocView(sample).SetZoom(100);
+  DocView(sample).ArrangePages();
+  DocCore(sample).SetMode(mfPaginationComplete, true);
+  DocCore(sample).SetMode(mfFirstVisiblePageOnly, true);
+  DocView(sample).PaintDocument(&canvas, nullptr);
 }

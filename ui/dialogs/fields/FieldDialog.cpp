@@ -3,7 +3,15 @@
 #include <algorithm>
 
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
@@ -130,7 +138,7 @@ TFieldForm::TFieldForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, Dialog
   for (const TFieldRow& row : kRows) FRows->AddItem(row.Name);
 
   // The date and time formats of the document's language, as samples.
-  FLanguage = static_cast<uint32_t>(doc.GetCurrentLanguage());
+  FLanguage = static_cast<uint32_t>(DocText(doc).GetCurrentLanguage());
   TLangDateTimeFormatInfo& info = *DateTimeFormats().GetLangInfo(FLanguage);
   for (int kind : {1, 2}) {
     TStringList formats;
@@ -145,36 +153,36 @@ TFieldForm::TFieldForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, Dialog
     SelectObject(list, kind == 1 ? info.DefaultDate : info.DefaultTime);
   }
 
-  if (doc.Styles) {
+  if (DocFormats(doc).Styles) {
     TStringList names;
-    doc.Styles->FillDisplayNames(names);
+    DocFormats(doc).Styles->FillDisplayNames(names);
     names.Sort();
     for (int i = 0; i < names.Count(); ++i) FStyles->AddItem(names[i], names.Objects(i));
-    SelectObject(FStyles, doc.Styles->FindByBuiltInId(bsHeading1));
+    SelectObject(FStyles, DocFormats(doc).Styles->FindByBuiltInId(bsHeading1));
   }
-  doc.RebuildFieldIndex();
-  for (const std::u16string& name : doc.GetBookmarkNames()) FBookmarks->AddItem(Utf16ToUtf8(name));
+  DocFields(doc).RebuildFieldIndex();
+  for (const std::u16string& name : DocFields(doc).GetBookmarkNames()) FBookmarks->AddItem(Utf16ToUtf8(name));
   if (FBookmarks->Count() > 0) FBookmarks->SetItemIndex(0);
-  FRelative->SetEnabled(doc.EditedHeaderFooter == nullptr);
+  FRelative->SetEnabled(DocSections(doc).EditedHeaderFooter == nullptr);
 
   // The note references, footnotes and endnotes apart, by the text of
   // their note's first paragraph.
   std::vector<TField*> references;
-  doc.ListNoteReferences(references);
+  DocNotes(doc).ListNoteReferences(references);
   for (TField* reference : references) {
     TField* body = reference->Link;
     if (!body) continue;
     TTextRange range{};
-    doc.GetFieldRange(body, range);
+    DocFields(doc).GetFieldRange(body, range);
     const int32_t par = range.Start.Pos.Par;
     TTextRange firstPar = range;
-    if (firstPar.End.Pos.Par != par) firstPar.End.Pos = MakePos(par, std::max(doc.GetParLength(par) - 1, 0));
+    if (firstPar.End.Pos.Par != par) firstPar.End.Pos = MakePos(par, std::max(DocCore(doc).GetParLength(par) - 1, 0));
     std::u16string text;
-    doc.GetRangeText(firstPar, 0, text);
+    DocText(doc).GetRangeText(firstPar, 0, text);
     std::string item = std::string(TrimControlChars(Utf16ToUtf8(text)));
     if (item.empty()) {
       std::u16string mark;
-      doc.GetMultiParText(*doc.GetFieldRangePtr(reference), 0, mark);
+      DocText(doc).GetMultiParText(*DocFields(doc).GetFieldRangePtr(reference), 0, mark);
       item = "[" + std::string(TrimControlChars(Utf16ToUtf8(mark))) + "]";
     }
     const std::u16string wide = Utf8ToUtf16(item);
@@ -224,12 +232,12 @@ void TFieldForm::LoadCodes(uint8_t type, const std::vector<std::u16string>& code
   FRows->SetItemIndex(std::max(row, 0));
   FFilling = true;
   const TFieldRow& r = FieldRow(Row());
-  if (r.Flags & frStyle && FDoc.Styles) {
-    int32_t style = ParseStyleRefField(*FDoc.Styles, first).Style;
+  if (r.Flags & frStyle && DocFormats(FDoc).Styles) {
+    int32_t style = ParseStyleRefField(*DocFormats(FDoc).Styles, first).Style;
     for (const std::u16string& code : codes)
-      if (ParseStyleRefField(*FDoc.Styles, code).Style != style) style = -1;
+      if (ParseStyleRefField(*DocFormats(FDoc).Styles, code).Style != style) style = -1;
     SelectObject(FStyles, style);
-    FBottom->SetChecked(ParseStyleRefField(*FDoc.Styles, first).FromBottom);
+    FBottom->SetChecked(ParseStyleRefField(*DocFormats(FDoc).Styles, first).FromBottom);
   }
   if (type == ftPageRef) {
     const TRefSwitches s = ParsePageRefSwitches(first);
@@ -247,11 +255,12 @@ void TFieldForm::LoadCodes(uint8_t type, const std::vector<std::u16string>& code
     std::u16string bookmark = s.Bookmark;
     for (const std::u16string& code : codes)
       if (ParseNoteRefSwitches(code).Bookmark != bookmark) bookmark.clear();
-    TField* mark = bookmark.empty() ? nullptr : FDoc.FindBookmark(bookmark);
+    TField* mark = bookmark.empty() ? nullptr : DocFields(FDoc).FindBookmark(bookmark);
     for (int kind = 0; kind < 2 && mark; ++kind)
       for (int i = 0; i < FNotes[kind]->Count(); ++i) {
         auto* reference = static_cast<TField*>(FNotes[kind]->Items().Objects(i));
-        if (ComparePos(FDoc.GetFieldRangePtr(reference)->Start.Pos, FDoc.GetFieldRangePtr(mark)->Start.Pos) != 0)
+        if (ComparePos(DocFields(FDoc).GetFieldRangePtr(reference)->Start.Pos,
+                       DocFields(FDoc).GetFieldRangePtr(mark)->Start.Pos) != 0)
           continue;
         FNoteKind->SetItemIndex(kind);
         FNotes[kind]->SetItemIndex(i);
@@ -327,25 +336,26 @@ void TFieldForm::DlgButtonClick(TControl* sender) {
 }
 
 std::u16string TFieldForm::NoteBookmark(TField* reference) {
-  const TTextPos at = FDoc.GetFieldRangePtr(reference)->Start.Pos;
-  for (int32_t i = 0; i < FDoc.FieldCount(); ++i) {
-    TField* field = FDoc.GetField(i);
-    if (field->Kind == fkBookmark && ComparePos(FDoc.GetFieldRangePtr(field)->Start.Pos, at) == 0) return field->Code;
+  const TTextPos at = DocFields(FDoc).GetFieldRangePtr(reference)->Start.Pos;
+  for (int32_t i = 0; i < DocFields(FDoc).FieldCount(); ++i) {
+    TField* field = DocFields(FDoc).GetField(i);
+    if (field->Kind == fkBookmark && ComparePos(DocFields(FDoc).GetFieldRangePtr(field)->Start.Pos, at) == 0)
+      return field->Code;
   }
   std::u16string name;
   for (int n = 1;; ++n) {
     name = u"_Ref" + Utf8ToUtf16(std::to_string(n));
-    if (!FDoc.FindBookmark(name)) break;
+    if (!DocFields(FDoc).FindBookmark(name)) break;
   }
-  const TCaretPos caret = FDoc.Caret;
+  const TCaretPos caret = DocSelection(FDoc).Caret;
   {
-    TPushedMode quiet(FDoc, mfQuietSelection);
-    FDoc.SetSelectionRange(*FDoc.GetFieldRangePtr(reference), 1);
-    FDoc.DoDataOperation(ocInsertBookmark, &name);
-    FDoc.RebuildFieldIndex();
-    FDoc.SetSelection(caret.Pos.Par, caret.Pos.Offset, caret.Pos.Par, caret.Pos.Offset, 1);
+    TPushedMode quiet(DocCore(FDoc), mfQuietSelection);
+    DocSelection(FDoc).SetSelectionRange(*DocFields(FDoc).GetFieldRangePtr(reference), 1);
+    DocState(FDoc).DoDataOperation(ocInsertBookmark, &name);
+    DocFields(FDoc).RebuildFieldIndex();
+    DocSelection(FDoc).SetSelection(caret.Pos.Par, caret.Pos.Offset, caret.Pos.Par, caret.Pos.Offset, 1);
   }
-  FDoc.RestoreCaret(caret, 0);
+  DocSelection(FDoc).RestoreCaret(caret, 0);
   return name;
 }
 
@@ -359,10 +369,10 @@ std::u16string TFieldForm::BuildCode(const std::u16string& oldCode) {
   if (r.Flags & frStyle) {
     const intptr_t style = ObjectOf(FStyles);
     std::u16string name;
-    if (style >= 0 && FDoc.Styles && style < FDoc.Styles->Count())
-      name = FDoc.Styles->Style(static_cast<int32_t>(style))->InternalName;
-    else if (FDoc.Styles)
-      name = ParseStyleRefField(*FDoc.Styles, oldCode).Name;
+    if (style >= 0 && DocFormats(FDoc).Styles && style < DocFormats(FDoc).Styles->Count())
+      name = DocFormats(FDoc).Styles->Style(static_cast<int32_t>(style))->InternalName;
+    else if (DocFormats(FDoc).Styles)
+      name = ParseStyleRefField(*DocFormats(FDoc).Styles, oldCode).Name;
     parts.push_back(quoted(name));
     if (FBottom->Checked()) parts.push_back(u"\\l");
   }
@@ -411,16 +421,16 @@ bool ExecuteFieldDialog(TDoc& doc, uint8_t& type, std::vector<std::u16string>& c
 }
 
 bool RunFieldDialog(TDoc& doc, const std::vector<TField*>& fields) {
-  const int32_t before = doc.UndoIndex;
+  const int32_t before = DocUndo(doc).UndoIndex;
   uint8_t type = fields.empty() ? 255 : fields.front()->TypeId;
   std::vector<std::u16string> codes;
   for (TField* field : fields) codes.push_back(field->Code);
   if (!ExecuteFieldDialog(doc, type, codes)) return false;
   if (fields.empty()) {
-    doc.DoOperation(ocInsertFieldOfType, &type, &codes.front(), nullptr, nullptr, nullptr);
+    DocState(doc).DoOperation(ocInsertFieldOfType, &type, &codes.front(), nullptr, nullptr, nullptr);
   } else {
     std::vector<TField*> edited = fields;
-    doc.DoOperation(ocChangeFieldProperties, &edited, &type, &codes, nullptr, nullptr);
+    DocState(doc).DoOperation(ocChangeFieldProperties, &edited, &type, &codes, nullptr, nullptr);
   }
   JoinStepsSince(doc, before, opnInsertField);
   return true;

@@ -8,7 +8,8 @@
 
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/lists/ListOperations.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/shapes/DocGraphic.h"
@@ -241,7 +242,7 @@ bool ChooseBulletPicture(TDoc& doc, TListLevel& level) {
   if (!dialog.Execute()) return false;
   const std::string path = Utf16ToUtf8(dialog.FileName);
   GeneralOptions.LastBulPic = path;
-  TShape* shape = doc.LoadPictureFile(path, pfkDetect, lpKeepPng);
+  TShape* shape = DocObjects(doc).LoadPictureFile(path, pfkDetect, lpKeepPng);
   if (!shape) return false;
   level.Picture = PictureBulletOfShape(*shape);
   return true;

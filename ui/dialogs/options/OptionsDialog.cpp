@@ -6,7 +6,13 @@
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/templates/DocumentTemplates.h"
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/managers/FontManager.h"
 #include "foundation/CommandIds.h"
 #include "foundation/controls/ColorPal.h"
@@ -343,7 +349,7 @@ TDoc* TOptionsForm6::OpenTemplate(int kind) {
     return nullptr;
   }
   t.Doc = LoadTemplateDocument(path);
-  if (t.Doc) t.UndoIndex = t.Doc->UndoIndex;
+  if (t.Doc) t.UndoIndex = DocUndo(*t.Doc).UndoIndex;
   return t.Doc;
 }
 
@@ -352,28 +358,28 @@ void TOptionsForm6::DefaultFormatClick(int32_t command) {
   TDoc* doc = OpenTemplate(kind);
   if (!doc) return;
   TTextRange range;
-  doc->GetMainTextRange(range);
+  DocText(*doc).GetMainTextRange(range);
   bool changed = false;
   if (command == cmdFontFormat) {
-    TCharFormat format = doc->GetCharFormatAt(TTextPos{0, 0});
+    TCharFormat format = DocFormats(*doc).GetCharFormatAt(TTextPos{0, 0});
     if (ExecuteFontFormatDialog(format, 0, kFontHelp)) {
-      doc->DoOperation(ocFormatFont, nullptr, &range, &format, nullptr, nullptr);
+      DocState(*doc).DoOperation(ocFormatFont, nullptr, &range, &format, nullptr, nullptr);
       changed = true;
     }
   } else if (command == cmdParFormat) {
     TParFormat format{};
     TTextRange first = range;
     first.End = first.Start;
-    doc->GetSelParFormat(nullptr, first, format);
+    DocFormats(*doc).GetSelParFormat(nullptr, first, format);
     if (ExecuteParFormatDialog(format, 0, kParHelp)) {
-      doc->DoOperation(ocFormatParagraphs, nullptr, &range, &format, nullptr, nullptr);
+      DocState(*doc).DoOperation(ocFormatParagraphs, nullptr, &range, &format, nullptr, nullptr);
       changed = true;
     }
   } else if (command == cmdPageSettings) {
-    TPageParams params = doc->GetCaretPageParams();
+    TPageParams params = DocSections(*doc).GetCaretPageParams();
     uint8_t scope = scWholeDocument;
     if (ExecutePageSettingsDialog(doc, params, scope, pscDefaults)) {
-      changed = doc->ApplySectionFormat(scWholeDocument, nullptr, &params, 0);
+      changed = DocFormats(*doc).ApplySectionFormat(scWholeDocument, nullptr, &params, 0);
     }
   }
   if (changed) FTemplates[kind].Changed = true;
@@ -384,14 +390,14 @@ void TOptionsForm6::Finish(bool ok) {
     if (!t.Doc) continue;
     if (t.Changed) {
       if (ok) {
-        (void)t.Doc->Save();
+        (void)DocFiles(*t.Doc).Save();
       } else if (GetDocDispatcher().IsOpen(t.Doc)) {
-        while (t.Doc->UndoIndex > t.UndoIndex) {
-          const int32_t before = t.Doc->UndoIndex;
-          t.Doc->Undo();
-          if (t.Doc->UndoIndex == before) break;
+        while (DocUndo(*t.Doc).UndoIndex > t.UndoIndex) {
+          const int32_t before = DocUndo(*t.Doc).UndoIndex;
+          DocUndo(*t.Doc).Undo();
+          if (DocUndo(*t.Doc).UndoIndex == before) break;
         }
-        t.Doc->ClearRedoList();
+        DocUndo(*t.Doc).ClearRedoList();
       }
     }
     FreeTemplateDocument(t.Doc);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
 #include "foundation/controls/FormClasses.h"
@@ -79,7 +81,7 @@ void TPageNumForm::ControlChange(TControl*) {
   TPageParams page{};
   SetDefaultPageParams(page);
   if (FDoc)
-    if (const TSection* s = FDoc->GetSectionOfPar(FDoc->Caret.Pos.Par)) page = s->PageParams;
+    if (const TSection* s = DocSections(*FDoc).GetSectionOfPar(DocSelection(*FDoc).Caret.Pos.Par)) page = s->PageParams;
   const TPageNumberPlacement p = Placement();
   page.MirrorMargins = p.Alignment == 3 || p.Alignment == 4 ? 1 : 0;
   FSamplePage = page;
@@ -96,10 +98,10 @@ void TPageNumForm::ControlChange(TControl*) {
 }
 
 void TPageNumForm::FmtBtnClick() {
-  if (FDoc) FDoc->SetMode(mfOperationDone, false);
+  if (FDoc) DocCore(*FDoc).SetMode(mfOperationDone, false);
   RunDocWindowCommand(PageNumberFormatCommand);
   // The new format stays whatever closes this dialog.
-  if (FDoc && FDoc->Mode(mfOperationDone)) DlgButtons()->Button(dbkCancel)->SetCaption(Txt(txtFmtDlgClose));
+  if (FDoc && DocCore(*FDoc).Mode(mfOperationDone)) DlgButtons()->Button(dbkCancel)->SetCaption(Txt(txtFmtDlgClose));
   ControlChange();
 }
 

@@ -4,7 +4,11 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/CopiedFormats.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/MeasurementUnits.h"
@@ -286,8 +290,8 @@ void TParFormatForm::ControlChange(TControl* sender) {
     for (int n : {ppStyle, ppTableLevel, ppCollapsed}) ParFormatClearProp(record, n);
     ChangeDefaultTemplate(Txt(txtFmtDlgDefaultPar), [record](TDoc& doc) {
       TTextRange range;
-      doc.GetMainTextRange(range);
-      doc.DoOperation(ocFormatParagraphs, nullptr, &range, &record, nullptr, nullptr);
+      DocText(doc).GetMainTextRange(range);
+      DocState(doc).DoOperation(ocFormatParagraphs, nullptr, &range, &record, nullptr, nullptr);
     });
     return;
   } else if (sender == FMoreBtn) {
@@ -321,7 +325,7 @@ void TParFormatForm::ClearProperty(intptr_t tag) {
 
 void TParFormatForm::TabsClick() {
   TDoc* doc = GetActiveDoc();
-  TFormatTabsRequest request{doc ? doc->DefaultTabInterval : DefaultTabInterval,
+  TFormatTabsRequest request{doc ? DocFormats(*doc).DefaultTabInterval : DefaultTabInterval,
                              Defined(Prop(ppTabTable)) ? Prop(ppTabTable) : 0};
   if (ExecuteTabsDialog(request, NoPreselectedTab, true)) SetProp(ppTabTable, request.TabTable);
 }

@@ -6,7 +6,8 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/text/TextEditing.h"
 #include "document/layout/pictures/PNG.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/forms/FormParts.h"
@@ -107,7 +108,7 @@ void TDefLangForm::DefaultClick() {
   int32_t language = Chosen();
   ChangeDefaultTemplate(Txt(txtDefaultLanguageToTemplate), [language](TDoc& doc) {
     int32_t value = language;
-    doc.DoOperation(ocSetDefaultLanguage, &value, nullptr, nullptr, nullptr, nullptr);
+    DocState(doc).DoOperation(ocSetDefaultLanguage, &value, nullptr, nullptr, nullptr, nullptr);
   });
 }
 
@@ -115,7 +116,7 @@ bool ShowDefaultLanguageDialog(TDoc& doc) {
   TDefLangForm form(nullptr, doc);
   if (form.ShowModal() != mrOk) return false;
   int32_t language = form.Chosen();
-  doc.DoOperation(ocSetDefaultLanguage, &language, nullptr, nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocSetDefaultLanguage, &language, nullptr, nullptr, nullptr, nullptr);
   if (language) GetLangManager()->AddToHistory(static_cast<uint32_t>(language));
   return true;
 }

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "ui/dialogs/styles/EditStyleDialog.h"
@@ -18,10 +21,10 @@ void Apply(TDoc& doc, std::unique_ptr<TFormatStyleListInfo> info, std::vector<st
            TStyleHotKeyMoves* moves) {
   info->Lists = std::move(saved);
   {
-    TPushedMode keepView(doc, mfKeepView);
-    doc.DoDataOperation(ocApplyStyleListChanges, info.release());
+    TPushedMode keepView(DocCore(doc), mfKeepView);
+    DocState(doc).DoDataOperation(ocApplyStyleListChanges, info.release());
   }
-  GetStyleManager().LocalizeStyleNames(*doc.Styles);
+  GetStyleManager().LocalizeStyleNames(*DocFormats(doc).Styles);
   if (moves) moves->Apply();
 }
 
@@ -36,8 +39,8 @@ struct TInfoHolder {
 }  // namespace
 
 int32_t EditDocumentStyle(TDoc& doc, int32_t style) {
-  if (style != NoStyle && !doc.Styles->IsValidIndex(style)) return -1;
-  std::vector<std::unique_ptr<TAutoList>> saved = doc.SaveAutoLists();
+  if (style != NoStyle && !DocFormats(doc).Styles->IsValidIndex(style)) return -1;
+  std::vector<std::unique_ptr<TAutoList>> saved = DocLists(doc).SaveAutoLists();
   TInfoHolder holder(doc);
   TStyleList& styles = *holder.Info->Styles;
   const bool isNew = style == NoStyle;
@@ -52,7 +55,7 @@ int32_t EditDocumentStyle(TDoc& doc, int32_t style) {
   std::unique_ptr<TStyle> copy(styles.NewStyle(styles.Style(style)));
   TStyleHotKeyMoves moves;
   if (!ExecuteEditStyleDialog(*copy, isNew, &moves)) {
-    doc.RestoreAutoLists(std::move(saved));
+    DocLists(doc).RestoreAutoLists(std::move(saved));
     return -1;
   }
   styles.Style(style)->Assign(*copy);
@@ -60,7 +63,7 @@ int32_t EditDocumentStyle(TDoc& doc, int32_t style) {
   holder.Info->MarkStyleAndDerived(style);
   const std::u16string name = styles.Style(style)->InternalName;
   Apply(doc, std::move(holder.Info), std::move(saved), &moves);
-  return doc.Styles->FindByInternalName(name);
+  return DocFormats(doc).Styles->FindByInternalName(name);
 }
 
 bool DeleteDocumentStyle(TDoc& doc, int32_t style, bool silent) {
@@ -74,7 +77,8 @@ bool DeleteDocumentStyles(TDoc& doc, const std::vector<int32_t>& styles) {
   TInfoHolder holder(doc);
   std::vector<std::u16string> names;
   for (int32_t style : styles)
-    if (doc.Styles->IsValidIndex(style)) names.push_back(doc.Styles->Style(style)->InternalName);
+    if (DocFormats(doc).Styles->IsValidIndex(style))
+      names.push_back(DocFormats(doc).Styles->Style(style)->InternalName);
   bool deleted = false;
   for (const std::u16string& name : names) {
     int32_t index = holder.Info->Styles->FindByInternalName(name);
@@ -85,15 +89,15 @@ bool DeleteDocumentStyles(TDoc& doc, const std::vector<int32_t>& styles) {
 }
 
 int32_t ImportDocumentStyles(TDoc& doc) {
-  std::vector<std::unique_ptr<TAutoList>> saved = doc.SaveAutoLists();
+  std::vector<std::unique_ptr<TAutoList>> saved = DocLists(doc).SaveAutoLists();
   TInfoHolder holder(doc);
   int32_t current = -1;
   if (!ImportStylesIntoInfo(*holder.Info, current)) {
-    doc.RestoreAutoLists(std::move(saved));
+    DocLists(doc).RestoreAutoLists(std::move(saved));
     return -1;
   }
   const std::u16string name =
       holder.Info->Styles->IsValidIndex(current) ? holder.Info->Styles->Style(current)->InternalName : u"";
   Apply(doc, std::move(holder.Info), std::move(saved), nullptr);
-  return name.empty() ? -1 : doc.Styles->FindByInternalName(name);
+  return name.empty() ? -1 : DocFormats(doc).Styles->FindByInternalName(name);
 }

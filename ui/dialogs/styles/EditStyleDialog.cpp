@@ -4,7 +4,9 @@
 
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/editing/lists/ListOperations.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "foundation/controls/FormClasses.h"
@@ -50,7 +52,7 @@ TEditStyleForm::TEditStyleForm(TComponent* owner, TStyle& style, bool isNew, TSt
       FInitialShortcut(style.Shortcut) {
   SetCaption(Txt(isNew ? txtNewStyleCaption : txtEditStyleCaption));
   SetHelpContext(13000);
-  if (FStyle.Owner && FStyle.Owner->Doc) FSavedLists = FStyle.Owner->Doc->SaveAutoLists();
+  if (FStyle.Owner && FStyle.Owner->Doc) FSavedLists = DocLists(*FStyle.Owner->Doc).SaveAutoLists();
   FName = FormPart<TEdit>(this, "NameEdt");
   FBasedOn = FormPart<TComboBox>(this, "BasedOnCmbBx");
   FNext = FormPart<TComboBox>(this, "NextCmbBx");
@@ -82,7 +84,7 @@ TEditStyleForm::TEditStyleForm(TComponent* owner, TStyle& style, bool isNew, TSt
 TEditStyleForm::~TEditStyleForm() {
   // Cancel puts the document's list definitions back.
   if (ModalResult() != mrOk && FStyle.Owner && FStyle.Owner->Doc && !FSavedLists.empty())
-    FStyle.Owner->Doc->RestoreAutoLists(std::move(FSavedLists));
+    DocLists(*FStyle.Owner->Doc).RestoreAutoLists(std::move(FSavedLists));
 }
 
 int32_t TEditStyleForm::Index() const {
@@ -170,7 +172,7 @@ void TEditStyleForm::ParagraphClick() {
 void TEditStyleForm::TabsClick() {
   const int32_t table = ParFormatGetProp(FStyle.ParFormat, ppTabTable);
   TDoc* doc = FStyle.Owner ? FStyle.Owner->Doc : nullptr;
-  TFormatTabsRequest request{doc ? doc->DefaultTabInterval : 720, table == UndefinedProp ? 0 : table};
+  TFormatTabsRequest request{doc ? DocFormats(*doc).DefaultTabInterval : 720, table == UndefinedProp ? 0 : table};
   if (!ExecuteTabsDialog(request, -1, true)) return;
   if (request.TabTable == 0 || request.TabTable == UndefinedProp)
     ParFormatClearProp(FStyle.ParFormat, ppTabTable);
@@ -193,18 +195,18 @@ void TEditStyleForm::ListClick() {
   level = std::clamp<int32_t>(level, 0, ListLevelCount - 1);
   const int32_t handle = ParFormatGetProp(FStyle.ParFormat, ppList);
   TAutoList* current = handle == UndefinedProp || handle == 0 ? nullptr : TAutoList::FromHandle(uint32_t(handle));
-  if (current && doc->IndexOfAutoList(current) < 0) current = nullptr;
+  if (current && DocLists(*doc).IndexOfAutoList(current) < 0) current = nullptr;
   std::unique_ptr<TAutoList> edited = current ? CloneAutoList(*current) : nullptr;
   const std::string caption = ::Format(Txt(txtStyleListFormatCaption), {Utf16ToUtf8(FStyle.DisplayName)});
   TAutoList* target = current;
   if (!dialog(*doc, edited, level, caption, FStyle.Owner, Index(), target)) return;
-  if (target && doc->IndexOfAutoList(target) < 0) target = nullptr;
+  if (target && DocLists(*doc).IndexOfAutoList(target) < 0) target = nullptr;
   TAutoList* chosen = nullptr;
   if (edited && target) {
     target->Assign(*edited);
     chosen = target;
   } else if (edited) {
-    chosen = doc->AddAutoList(std::move(edited));
+    chosen = DocLists(*doc).AddAutoList(std::move(edited));
   }
   if (chosen) {
     ParFormatSetProp(FStyle.ParFormat, ppList, static_cast<int32_t>(chosen->Handle()));

@@ -6,7 +6,9 @@
 #include "document/editing/clipboard/VedovoRuda.h"
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/templates/DocumentTemplates.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/core/TextFormat.h"
@@ -53,10 +55,10 @@ std::vector<std::string> ImportStyleSources(const TDoc* target) {
   paths.push_back(folder + Txt(txtNormalTemplateFile));
   paths.push_back(folder + Txt(txtPlainTemplateFile));
   for (TDoc* doc : GetDocDispatcher().OpenDocuments())
-    if (doc != target && !doc->FilePath.empty()) paths.push_back(doc->FilePath);
+    if (doc != target && !DocFiles(*doc).FilePath.empty()) paths.push_back(DocFiles(*doc).FilePath);
   std::sort(paths.begin(), paths.end());
   paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-  if (target && !target->FilePath.empty()) std::erase(paths, target->FilePath);
+  if (target && !DocFiles(*target).FilePath.empty()) std::erase(paths, DocFiles(*target).FilePath);
   return paths;
 }
 
@@ -97,9 +99,9 @@ void TImportStylesForm::SelectSource(int row) {
   const std::string& path = FSources[static_cast<size_t>(row)];
   FSource = IsVedovoRudaEntry(path) ? &GetClipboardManager().GetVedovoRuda().ClipDoc() : LoadTemplateDocument(path);
   FLoadedRow = row;
-  if (!FSource || !FSource->Styles) return;
+  if (!FSource || !DocFormats(*FSource).Styles) return;
   TStringList names;
-  FSource->Styles->FillDisplayNames(names);
+  DocFormats(*FSource).Styles->FillDisplayNames(names);
   names.Sort();
   for (int i = 0; i < names.Count(); ++i) FStyles->AddItem(names[i], names.Objects(i));
 }
@@ -118,7 +120,7 @@ void TImportStylesForm::DlgButtonClick(TControl* sender) {
     return;
   }
   for (int32_t index : chosen) FInfo.Queue.push_back(index);
-  FInfo.Source = FSource->Styles;
+  FInfo.Source = DocFormats(*FSource).Styles;
   LastImportStylesSource() = FSources[static_cast<size_t>(FLoadedRow)];
 }
 

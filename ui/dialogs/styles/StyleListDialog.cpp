@@ -6,7 +6,10 @@
 #include <memory>
 
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "foundation/controls/FormClasses.h"
@@ -214,10 +217,11 @@ void TEditStyleListForm::DlgButtonClick(TControl* sender) {
 TFormatStyleListInfo* ExecuteStyleListDialog(TDoc& doc, TStyleHotKeyMoves& moves) {
   std::unique_ptr<TFormatStyleListInfo> info(NewStyleListInfo(doc));
   std::unique_ptr<TStyleList> owned(info->Styles);
-  std::vector<std::unique_ptr<TAutoList>> saved = doc.SaveAutoLists();
+  std::vector<std::unique_ptr<TAutoList>> saved = DocLists(doc).SaveAutoLists();
   int32_t current = -1;
-  const int32_t selected = ParFormatGetProp(doc.SelectionParFormat, ppStyle);
-  if (selected != UndefinedProp && doc.Styles->IsValidIndex(selected)) current = info->StyleToApply = selected;
+  const int32_t selected = ParFormatGetProp(DocFormats(doc).SelectionParFormat, ppStyle);
+  if (selected != UndefinedProp && DocFormats(doc).Styles->IsValidIndex(selected))
+    current = info->StyleToApply = selected;
   bool ok = false, applied = false;
   {
     TEditStyleListForm dialog(nullptr, *info, current, moves);
@@ -226,7 +230,7 @@ TFormatStyleListInfo* ExecuteStyleListDialog(TDoc& doc, TStyleHotKeyMoves& moves
     current = dialog.Current();
   }
   if (!ok) {
-    doc.RestoreAutoLists(std::move(saved));
+    DocLists(doc).RestoreAutoLists(std::move(saved));
     moves.Clear();
     return nullptr;
   }
@@ -243,8 +247,8 @@ bool RunStyleListDialog(TDoc& doc) {
   TFormatStyleListInfo* info = ExecuteStyleListDialog(doc, moves);
   if (!info) return false;
   const bool changes = !info->Names.empty() || info->StyleToApply >= 0;
-  doc.DoDataOperation(ocApplyStyleListChanges, info);
-  GetStyleManager().LocalizeStyleNames(*doc.Styles);
+  DocState(doc).DoDataOperation(ocApplyStyleListChanges, info);
+  GetStyleManager().LocalizeStyleNames(*DocFormats(doc).Styles);
   moves.Apply();
   return changes;
 }

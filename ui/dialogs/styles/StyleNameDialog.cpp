@@ -1,6 +1,8 @@
 #include "ui/dialogs/styles/StyleNameDialog.h"
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFormats.h"
 #include "document/model/formats/Styles.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/core/TextFormat.h"
@@ -23,9 +25,9 @@ TStyleNameForm::TStyleNameForm(TComponent* owner, TDoc* doc, const std::u16strin
   FMemo = FormPart<TMemo>(this, "Memo");
   FMemo->SetReadOnly(true);
   FMemo->SetColor(Color());
-  if (doc && doc->Styles) {
+  if (doc && DocFormats(*doc).Styles) {
     TStringList names;
-    doc->Styles->FillDisplayNames(names);
+    DocFormats(*doc).Styles->FillDisplayNames(names);
     names.Sort();
     for (int i = 0; i < names.Count(); ++i) FList->AddItem(names[i], names.Objects(i));
   }
@@ -43,9 +45,10 @@ void TStyleNameForm::EditChange() {
   const bool exact = i >= 0 && FList->Items()[i] == FEdit->Text();
   FList->SetItemIndex(exact ? i : -1);
   std::string description;
-  if (exact && FDoc && FDoc->Styles) {
+  if (exact && FDoc && DocFormats(*FDoc).Styles) {
     const auto index = static_cast<int32_t>(reinterpret_cast<intptr_t>(FList->Items().Objects(i)));
-    if (index >= 0 && index < FDoc->Styles->Count()) description = FDoc->Styles->Style(index)->Describe();
+    if (index >= 0 && index < DocFormats(*FDoc).Styles->Count())
+      description = DocFormats(*FDoc).Styles->Style(index)->Describe();
   }
   FMemo->SetCaption(description);
 }

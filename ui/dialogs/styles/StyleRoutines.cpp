@@ -4,7 +4,9 @@
 #include <map>
 #include <memory>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "foundation/core/TextFormat.h"
@@ -148,10 +150,11 @@ bool ImportChosenStyles(TFormatStyleListInfo& info, TImportStylesInfo& import, i
       const int32_t handle = ParFormatGetProp(format, ppList);
       if (handle == UndefinedProp || handle == 0) continue;
       TAutoList* list = TAutoList::FromHandle(static_cast<uint32_t>(handle));
-      if (list && doc->IndexOfAutoList(list) >= 0) continue;
+      if (list && DocLists(*doc).IndexOfAutoList(list) >= 0) continue;
       auto copy = copies.find(handle);
       if (copy == copies.end()) {
-        const int32_t made = list ? static_cast<int32_t>(doc->AddAutoList(CloneAutoList(*list))->Handle()) : 0;
+        const int32_t made =
+            list ? static_cast<int32_t>(DocLists(*doc).AddAutoList(CloneAutoList(*list))->Handle()) : 0;
         copy = copies.emplace(handle, made).first;
       }
       ParFormatSetProp(format, ppList, copy->second);
@@ -185,6 +188,6 @@ void TStyleHotKeyMoves::Apply() {
 
 TFormatStyleListInfo* NewStyleListInfo(TDoc& doc) {
   auto styles = std::make_unique<TStyleList>(&doc);
-  styles->Assign(*doc.Styles);
+  styles->Assign(*DocFormats(doc).Styles);
   return new TFormatStyleListInfo(styles.release());
 }

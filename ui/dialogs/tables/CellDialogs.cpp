@@ -3,7 +3,9 @@
 #include <map>
 
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/TableRow.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/ValidCmp.h"
@@ -57,8 +59,8 @@ TDelCellsForm::~TDelCellsForm() = default;
 bool SplitExceedsRowLimit(TDoc& doc, int32_t columns) {
   if (columns < 2) return false;
   std::map<TTableRow*, int32_t> selectedPerRow;
-  for (int32_t start : doc.GetSelectedCellStarts())
-    if (TTableRow* row = doc.GetTableRow(start)) ++selectedPerRow[row];
+  for (int32_t start : DocTables(doc).GetSelectedCellStarts())
+    if (TTableRow* row = DocTables(doc).GetTableRow(start)) ++selectedPerRow[row];
   for (const auto& [row, selected] : selectedPerRow)
     if (row->Def.CellCount() + selected * (columns - 1) > MaxRowCells) return true;
   return false;
@@ -155,18 +157,18 @@ void ExecuteInsertCellsDialog(TDoc& doc) {
     down = dialog.SecondChosen() ? 1 : 0;
   }
   SetFlag(gfInsertCellsDown, down != 0);
-  doc.DoDataOperation(ocInsertCells, &down);
+  DocState(doc).DoDataOperation(ocInsertCells, &down);
 }
 
 void ExecuteDeleteCellsDialog(TDoc& doc) {
-  uint8_t mode = static_cast<uint8_t>(doc.GetTableSelectionType());
+  uint8_t mode = static_cast<uint8_t>(DocTables(doc).GetTableSelectionType());
   if (mode == 0) {
     TDelCellsForm dialog(nullptr, (GeneralOptions.Flags & gfDeleteCellsLeft) != 0);
     if (dialog.ShowModal() != mrOk) return;
     SetFlag(gfDeleteCellsLeft, dialog.Left());
     mode = dialog.Left() ? dcdShiftLeft : dcdShiftUp;
   }
-  doc.DoDataOperation(ocDeleteCells, &mode);
+  DocState(doc).DoDataOperation(ocDeleteCells, &mode);
 }
 
 void ExecuteSplitCellsDialog(TDoc& doc) {
@@ -184,7 +186,7 @@ void ExecuteSplitCellsDialog(TDoc& doc) {
     GeneralOptions.TblData[1] = 2;
     return;
   }
-  doc.DoDataOperation(ocSplitCells, &request);
+  DocState(doc).DoDataOperation(ocSplitCells, &request);
 }
 
 void ExecuteTableToTextDialog(TDoc& doc) {
@@ -195,5 +197,5 @@ void ExecuteTableToTextDialog(TDoc& doc) {
     separator = dialog.Separator();
   }
   GeneralOptions.TableToTextCellSep = separator;
-  doc.DoDataOperation(ocConvertTableToText, &separator);
+  DocState(doc).DoDataOperation(ocConvertTableToText, &separator);
 }

@@ -6,7 +6,11 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/files/dispatcher/DocDispatcher.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
@@ -37,19 +41,19 @@ bool IsSeparator(char16_t c, char16_t separator) {
 // first the start offset, then the end (exclusive).
 template <class F>
 void ForSelectedParts(TDoc& doc, F&& f) {
-  const TTextRange span = doc.Selection->GetSpan();
+  const TTextRange span = DocSelection(doc).Selection->GetSpan();
   for (int32_t p = span.Start.Pos.Par; p <= span.End.Pos.Par; ++p) {
     if (p == span.End.Pos.Par && span.End.Pos.Offset == 0 && p > span.Start.Pos.Par) break;
     const int32_t from = p == span.Start.Pos.Par ? span.Start.Pos.Offset : 0;
-    const int32_t to = p == span.End.Pos.Par ? span.End.Pos.Offset : doc.GetParLength(p);
-    f(p, from, std::min(to, doc.GetParLength(p)));
+    const int32_t to = p == span.End.Pos.Par ? span.End.Pos.Offset : DocCore(doc).GetParLength(p);
+    f(p, from, std::min(to, DocCore(doc).GetParLength(p)));
   }
 }
 
 int32_t CountIn(TDoc& doc, int32_t par, int32_t from, int32_t to, char16_t separator) {
   int32_t n = 0;
   for (int32_t i = from; i < to; ++i)
-    if (IsSeparator(doc.GetParChar(par, i), separator)) ++n;
+    if (IsSeparator(DocCore(doc).GetParChar(par, i), separator)) ++n;
   return n;
 }
 
@@ -58,14 +62,14 @@ int32_t CountIn(TDoc& doc, int32_t par, int32_t from, int32_t to, char16_t separ
 // ------------------------------------------------------------ the guesses
 
 int32_t SelectedParagraphCount(TDoc& doc) {
-  if (!doc.HasSelection()) return 1;
+  if (!DocSelection(doc).HasSelection()) return 1;
   int32_t n = 0;
   ForSelectedParts(doc, [&](int32_t, int32_t, int32_t) { ++n; });
   return std::max(n, 1);
 }
 
 char16_t GuessTableSeparator(TDoc& doc) {
-  if (!doc.HasSelection()) return tsParagraphs;
+  if (!DocSelection(doc).HasSelection()) return tsParagraphs;
   for (char16_t candidate : {tsTab, tsComma, char16_t(u'-')}) {
     int32_t common = -1;
     bool equal = true;
@@ -80,7 +84,7 @@ char16_t GuessTableSeparator(TDoc& doc) {
 }
 
 int32_t TableColumnsOfText(TDoc& doc, char16_t separator) {
-  if (separator == tsParagraphs || !doc.HasSelection()) return 1;
+  if (separator == tsParagraphs || !DocSelection(doc).HasSelection()) return 1;
   int32_t columns = MaxRowCells;
   ForSelectedParts(doc, [&](int32_t p, int32_t from, int32_t to) {
     columns = std::min(columns, CountIn(doc, p, from, to, separator) + 1);
@@ -134,7 +138,7 @@ TInsTableForm::TInsTableForm(TComponent* owner, TDoc* doc, uint8_t mode)
     FRows->SetColor(Color());
   }
   const std::string templatePath = GetDefaultTablePath();
-  FDefBtn->SetEnabled(!doc || doc->FilePath != templatePath);
+  FDefBtn->SetEnabled(!doc || DocFiles(*doc).FilePath != templatePath);
   FDefMenu->Items()->Items(1)->SetEnabled(FileExists(templatePath));
 }
 
@@ -239,17 +243,17 @@ namespace {
 
 // The selection is several ranges even when normalised.
 bool IsMultipleSelection(TDoc& doc) {
-  if (doc.Selection->Count() <= 1) return false;
-  std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> copy(CloneFragment(*doc.Selection),
+  if (DocSelection(doc).Selection->Count() <= 1) return false;
+  std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> copy(CloneFragment(*DocSelection(doc).Selection),
                                                                         ReleaseFragment);
-  doc.NormalizeFragment(*copy);
+  DocSelection(doc).NormalizeFragment(*copy);
   return copy->Count() > 1;
 }
 
 // A bookmark or field that the selection cuts (one that does not enclose it).
 bool CutsFields(TDoc& doc) {
-  const TTextRange span = doc.Selection->GetSpan();
-  for (TField* field : doc.GetFieldsInRange(span)) {
+  const TTextRange span = DocSelection(doc).Selection->GetSpan();
+  for (TField* field : DocFields(doc).GetFieldsInRange(span)) {
     if ((field->Kind != fkField && field->Kind != fkBookmark) || IsEmptyRange(field->Range)) continue;
     const bool encloses =
         ComparePos(field->Range.Start.Pos, span.Start.Pos) < 0 && ComparePos(field->Range.End.Pos, span.End.Pos) > 0;
@@ -261,7 +265,7 @@ bool CutsFields(TDoc& doc) {
 }  // namespace
 
 bool ExecuteInsertTableDialog(TDoc& doc) {
-  const bool convert = doc.HasSelection();
+  const bool convert = DocSelection(doc).HasSelection();
   if (convert && IsMultipleSelection(doc)) {
     ShowMessageBox(Txt(txtMultipleSelectionRefused), mkInformation, mbOK);
     return false;
@@ -282,15 +286,15 @@ bool ExecuteInsertTableDialog(TDoc& doc) {
       request.Rows = dialog.RowEdt()->Value();
       GeneralOptions.TblData[0] = static_cast<uint8_t>(request.Columns);
       GeneralOptions.InsTableRows = request.Rows;
-      doc.DoDataOperation(ocInsertTable, &request);
-      doc.HasTables = true;
+      DocState(doc).DoDataOperation(ocInsertTable, &request);
+      DocFiles(doc).HasTables = true;
     } else if (ok) {
       TTextToTableRequest request;
       request.Columns = dialog.ColEdt()->Value();
       request.Rows = std::max(dialog.RowEdt()->Value(), 1);
       request.Separator = dialog.Separator();
-      doc.DoDataOperation(ocConvertTextToTable, &request);
-      doc.HasTables = true;
+      DocState(doc).DoDataOperation(ocConvertTextToTable, &request);
+      DocFiles(doc).HasTables = true;
     }
   }
   return editDefaults;

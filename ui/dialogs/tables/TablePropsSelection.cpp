@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <set>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "platform/controls/StdCtrls.h"
 #include "ui/dialogs/tables/TablePropsParts.h"
@@ -27,7 +30,7 @@ int32_t TTablePropsForm::RowIndexOf(const TTableRow* row) const {
 
 int32_t TTablePropsForm::RowStartPar(int32_t row) const {
   int32_t p = FFirstPar;
-  for (int32_t i = 0; i < row && FDoc; ++i) p = FDoc->GetRowEndPar(p) + 1;
+  for (int32_t i = 0; i < row && FDoc; ++i) p = DocTables(*FDoc).GetRowEndPar(p) + 1;
   return p;
 }
 
@@ -35,18 +38,18 @@ std::vector<int32_t> TTablePropsForm::GetSelectedRows() const {
   std::set<int32_t> rows;
   if (FDoc) {
     auto add = [&](int32_t par) {
-      if (par >= 0 && par < FDoc->ParCount() && FDoc->IsTablePar(par)) {
-        const int32_t i = RowIndexOf(FDoc->GetTableRow(par));
+      if (par >= 0 && par < DocCore(*FDoc).ParCount() && DocTables(*FDoc).IsTablePar(par)) {
+        const int32_t i = RowIndexOf(DocTables(*FDoc).GetTableRow(par));
         if (i >= 0) rows.insert(i);
       }
     };
-    if (FDoc->HasSelection()) {
-      for (int32_t i = 0; i < FDoc->Selection->Count(); ++i) {
-        const TTextRange& r = *FDoc->Selection->GetItem(i);
+    if (DocSelection(*FDoc).HasSelection()) {
+      for (int32_t i = 0; i < DocSelection(*FDoc).Selection->Count(); ++i) {
+        const TTextRange& r = *DocSelection(*FDoc).Selection->GetItem(i);
         for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par; ++p) add(p);
       }
     } else {
-      add(FDoc->Caret.Pos.Par);
+      add(DocSelection(*FDoc).Caret.Pos.Par);
     }
   }
   if (rows.empty()) rows.insert(0);
@@ -56,11 +59,12 @@ std::vector<int32_t> TTablePropsForm::GetSelectedRows() const {
 std::vector<TCellRef> TTablePropsForm::GetTargetCells(bool withContinuations, bool wholeTable) const {
   std::set<TCellRef> cells;
   if (!wholeTable && FDoc) {
-    const bool caretOnRowEnd = !FDoc->HasSelection() && FDoc->IsRowEndPar(FDoc->Caret.Pos.Par);
+    const bool caretOnRowEnd =
+        !DocSelection(*FDoc).HasSelection() && DocTables(*FDoc).IsRowEndPar(DocSelection(*FDoc).Caret.Pos.Par);
     if (!caretOnRowEnd)
-      for (int32_t start : FDoc->GetSelectedCellStarts()) {
-        const int32_t row = RowIndexOf(FDoc->GetTableRow(start));
-        const int32_t cell = FDoc->GetCellIndex(start);
+      for (int32_t start : DocTables(*FDoc).GetSelectedCellStarts()) {
+        const int32_t row = RowIndexOf(DocTables(*FDoc).GetTableRow(start));
+        const int32_t cell = DocTables(*FDoc).GetCellIndex(start);
         if (row >= 0 && cell >= 0 && cell < FWorking[static_cast<size_t>(row)]->CellCount()) cells.insert({row, cell});
       }
   }
@@ -123,10 +127,10 @@ void TTablePropsForm::NavigateRows(bool forward) {
   const int32_t count = static_cast<int32_t>(FWorking.size());
   const int32_t target = forward ? (rows.back() + 1) % count : (rows.front() + count - 1) % count;
   TTextRange range{};
-  FDoc->GetRowRange(RowStartPar(target), range);
-  FDoc->SetSelectionRange(range, 0);
-  FDoc->CaretToSelectionStart();
-  FDoc->ScrollCaretIntoView(0);
+  DocTables(*FDoc).GetRowRange(RowStartPar(target), range);
+  DocSelection(*FDoc).SetSelectionRange(range, 0);
+  DocSelection(*FDoc).CaretToSelectionStart();
+  DocSelection(*FDoc).ScrollCaretIntoView(0);
   FNavigated = true;
   UpdateControls(Control<TControl>(forward ? "RowNextBtn" : "RowPrevBtn"));
 }
@@ -139,17 +143,17 @@ void TTablePropsForm::NavigateColumns(bool forward) {
   const int32_t count = static_cast<int32_t>(columns.size());
   const int32_t target = forward ? (chosen.back() + 1) % count : (chosen.front() + count - 1) % count;
   TTextRange table{};
-  FDoc->GetTableRange(FFirstPar, table);
+  DocTables(*FDoc).GetTableRange(FFirstPar, table);
   TCompoundFragment* cells =
-      FDoc->GetColumnCells(table, UndefinedProp, UndefinedProp, columns[static_cast<size_t>(target)].Left,
-                           columns[static_cast<size_t>(target)].Right);
+      DocTables(*FDoc).GetColumnCells(table, UndefinedProp, UndefinedProp, columns[static_cast<size_t>(target)].Left,
+                                      columns[static_cast<size_t>(target)].Right);
   if (!IsCaretFragment(cells)) {
-    FDoc->Selection->Assign(*cells);
-    FDoc->NormalizeFragment(*FDoc->Selection);
-    FDoc->SelectionChanged();
-    FDoc->Repaint();
-    FDoc->CaretToSelectionStart();
-    FDoc->ScrollCaretIntoView(0);
+    DocSelection(*FDoc).Selection->Assign(*cells);
+    DocSelection(*FDoc).NormalizeFragment(*DocSelection(*FDoc).Selection);
+    DocSelection(*FDoc).SelectionChanged();
+    DocView(*FDoc).Repaint();
+    DocSelection(*FDoc).CaretToSelectionStart();
+    DocSelection(*FDoc).ScrollCaretIntoView(0);
   }
   ReleaseFragment(cells);
   FNavigated = true;

@@ -3,7 +3,11 @@
 #include <utility>
 
 #include "document/editing/fields/FieldOperations.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/doc/EditPlaces.h"
 #include "document/model/text/CompoundFragment.h"
@@ -16,7 +20,8 @@ namespace {
 TLastEditEntry g_table[LastEditCount];
 
 bool InHeaderFooter(TDoc& doc, const TCaretPos& pos) {
-  return pos.Pos.Par >= 0 && pos.Pos.Par < doc.ParCount() && doc.GetStoryOfPar(pos.Pos.Par) == stHeadersFooters;
+  return pos.Pos.Par >= 0 && pos.Pos.Par < DocCore(doc).ParCount() &&
+         DocCore(doc).GetStoryOfPar(pos.Pos.Par) == stHeadersFooters;
 }
 
 // Empties the entries of closed documents, of paragraphs past the end and
@@ -25,7 +30,7 @@ void Validate() {
   for (TLastEditEntry& e : g_table) {
     if (e.Doc == 0) continue;
     TDoc* doc = FindDocumentBySerial(e.Doc);
-    if (!doc || e.Pos.Pos.Par < 0 || e.Pos.Pos.Par >= doc->ParCount() || InHeaderFooter(*doc, e.Pos)) e = {};
+    if (!doc || e.Pos.Pos.Par < 0 || e.Pos.Pos.Par >= DocCore(*doc).ParCount() || InHeaderFooter(*doc, e.Pos)) e = {};
   }
 }
 
@@ -34,9 +39,9 @@ void GoTo(TDoc& doc, const TCaretPos& pos, bool restore) {
   SetActiveDoc(&doc);
   if (TDocForm* form = DocFormOf(&doc)) form->Show();
   if (restore)
-    doc.RestoreCaret(pos, 0x10 | 4);
+    DocSelection(doc).RestoreCaret(pos, 0x10 | 4);
   else
-    doc.SetCaret(pos, 0x10 | 4);
+    DocSelection(doc).SetCaret(pos, 0x10 | 4);
   if (TDocForm* form = DocFormOf(&doc)) {
     form->RecreateCaret();
     form->Invalidate();
@@ -56,28 +61,29 @@ bool ReturnFromNavigationMark() {
   ActivateDocWindow(*doc);
   SetActiveDoc(doc);
   {
-    TPushedMode keepView(*doc, mfKeepView);
-    doc->RestoreCaret(back.Caret, 0);
+    TPushedMode keepView(DocCore(*doc), mfKeepView);
+    DocSelection(*doc).RestoreCaret(back.Caret, 0);
   }
-  if (doc->Selection && !back.Selection.empty()) {
-    doc->Selection->SetCount(0);
+  if (DocSelection(*doc).Selection && !back.Selection.empty()) {
+    DocSelection(*doc).Selection->SetCount(0);
     for (const TTextRange& range : back.Selection) {
       // Ranges that no longer fit the text are left out.
-      if (range.Start.Pos.Par >= doc->ParCount() || range.End.Pos.Par >= doc->ParCount()) continue;
-      doc->Selection->Insert(doc->Selection->Count(), range);
+      if (range.Start.Pos.Par >= DocCore(*doc).ParCount() || range.End.Pos.Par >= DocCore(*doc).ParCount()) continue;
+      DocSelection(*doc).Selection->Insert(DocSelection(*doc).Selection->Count(), range);
     }
-    if (doc->Selection->Count() == 0) {
-      doc->Selection->Reset();
-      MakeEmptyRange(*doc->Selection->GetItem(0), doc->Caret.Pos.Par, doc->Caret.Pos.Offset);
+    if (DocSelection(*doc).Selection->Count() == 0) {
+      DocSelection(*doc).Selection->Reset();
+      MakeEmptyRange(*DocSelection(*doc).Selection->GetItem(0), DocSelection(*doc).Caret.Pos.Par,
+                     DocSelection(*doc).Caret.Pos.Offset);
     }
   }
-  doc->SelectionChanged();
+  DocSelection(*doc).SelectionChanged();
   {
-    TPushedMode noUpdate(*doc, mfNoWindowUpdate);
-    doc->ScrollCaretIntoView(1);
+    TPushedMode noUpdate(DocCore(*doc), mfNoWindowUpdate);
+    DocSelection(*doc).ScrollCaretIntoView(1);
   }
   GetMainWindowService().MarkUiDirty();
-  doc->Repaint();
+  DocView(*doc).Repaint();
   if (TDocForm* form = DocFormOf(doc)) {
     form->RecreateCaret();
     form->Invalidate();
@@ -103,24 +109,24 @@ class TLastEditService : public TEditPlaceService {
       for (int i = LastEditCount - 2; i >= 0; --i)
         if (age(g_table[i].Time) > age(g_table[slot].Time)) slot = i;
     }
-    g_table[slot] = TLastEditEntry{doc.Serial, pos, now};
+    g_table[slot] = TLastEditEntry{DocState(doc).Serial, pos, now};
     g_table[slot].Pos.Page = 0;
   }
 
   void Forget(TDoc& doc, const TCaretPos& pos) override {
     for (TLastEditEntry& e : g_table)
-      if (e.Doc == doc.Serial && e.Pos.Pos == pos.Pos) e = {};
+      if (e.Doc == DocState(doc).Serial && e.Pos.Pos == pos.Pos) e = {};
   }
 
   void ForgetIn(TDoc& doc, const TCompoundFragment& fragment) override {
     for (TLastEditEntry& e : g_table)
-      if (e.Doc == doc.Serial && PosInFragmentInclusive(e.Pos.Pos, fragment)) e = {};
+      if (e.Doc == DocState(doc).Serial && PosInFragmentInclusive(e.Pos.Pos, fragment)) e = {};
   }
 
   void TextMoved(TDoc& doc, const TTextRange& deleted, const TTextRange& inserted) override {
     TCompoundFragment* f = nullptr;
     for (TLastEditEntry& e : g_table) {
-      if (e.Doc != doc.Serial) continue;
+      if (e.Doc != DocState(doc).Serial) continue;
       if (!f) f = AcquireFragment();
       f->Reset();
       TTextRange& r = *f->GetItem(0);
@@ -148,7 +154,8 @@ class TLastEditService : public TEditPlaceService {
     const TLastEditEntry* target = nullptr;
     for (const TLastEditEntry& e : g_table) {
       if (e.Doc == 0) continue;
-      if (e.Doc > doc.Serial || (e.Doc == doc.Serial && ComparePos(e.Pos.Pos, doc.Caret.Pos) > 0)) {
+      if (e.Doc > DocState(doc).Serial ||
+          (e.Doc == DocState(doc).Serial && ComparePos(e.Pos.Pos, DocSelection(doc).Caret.Pos) > 0)) {
         target = &e;
         break;
       }
@@ -161,7 +168,7 @@ class TLastEditService : public TEditPlaceService {
         }
     TDoc* targetDoc = target ? FindDocumentBySerial(target->Doc) : nullptr;
     if (!targetDoc)
-      GoTo(doc, doc.Caret, false);
+      GoTo(doc, DocSelection(doc).Caret, false);
     else
       GoTo(*targetDoc, target->Pos, true);
   }

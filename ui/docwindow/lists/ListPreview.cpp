@@ -7,7 +7,8 @@
 #include "document/layout/pictures/JPEG.h"
 #include "document/layout/pictures/PNG.h"
 #include "document/layout/pictures/PictureFormats.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/text/InlineCodes.h"
@@ -50,11 +51,11 @@ TCharFormat BaseFormat(const TAutoList& list, int32_t level, const TDoc* doc,
   const TAutoList* source = options && options->List ? options->List : &list;
   if (doc) {
     const TPar* any = nullptr;
-    for (int32_t p = 0; p < doc->ParCount(); ++p) {
-      if (doc->GetParList(p) != source) continue;
-      const TPar* par = doc->GetPar(p);
+    for (int32_t p = 0; p < DocCore(*doc).ParCount(); ++p) {
+      if (DocLists(*doc).GetParList(p) != source) continue;
+      const TPar* par = DocCore(*doc).GetPar(p);
       if (!any) any = par;
-      if (source->IsSimple() || doc->GetParListLevel(p) == level) return FormatAtEnd(*par);
+      if (source->IsSimple() || DocLists(*doc).GetParListLevel(p) == level) return FormatAtEnd(*par);
     }
     if (any) return FormatAtEnd(*any);
   }
@@ -183,7 +184,7 @@ TListPreviewLayout LayoutListPreview(const TAutoList& list, int32_t highlighted,
     } else {
       ApplyFont(canvas.Font, item);
       if (doc)
-        doc->ExpandLevelSample(list, n, item.Label);
+        DocLists(*doc).ExpandLevelSample(list, n, item.Label);
       else
         item.Label = level.LevelText;
       const TSize extent = canvas.TextExtentW(item.Label);
@@ -219,7 +220,7 @@ TListPreviewLayout LayoutListPreview(const TAutoList& list, int32_t highlighted,
     TListPreviewItem item = levels[n];
     item.Level = simple ? 0 : n;
     if (simple && doc && !item.Picture) {
-      doc->ExpandLevelSample(list, r, item.Label);
+      DocLists(*doc).ExpandLevelSample(list, r, item.Label);
       ApplyFont(canvas.Font, item);
       item.LabelWidth = canvas.TextExtentW(item.Label).cx;
     }

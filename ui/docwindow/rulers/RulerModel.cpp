@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/objects/FieldCodes.h"
 #include "foundation/core/MeasurementUnits.h"
@@ -188,17 +189,18 @@ void DragColumnGap(TColumnDrag& d, int32_t x) {
 }
 
 TTextRange ExtendRangeToPageGroups(TDoc& doc, const TTextRange& range) {
-  doc.UpdateSectionTable();
+  DocSections(doc).UpdateSectionTable();
   TTextRange r = range;
-  if (TSection* first = doc.GetPageGroupSection(range.Start.Pos.Par)) r.Start.Pos = MakePos(first->FirstPar, 0);
-  TSection* last = doc.GetSectionOfPar(range.End.Pos.Par);
-  const int32_t count = doc.SectionCount();
+  if (TSection* first = DocSections(doc).GetPageGroupSection(range.Start.Pos.Par))
+    r.Start.Pos = MakePos(first->FirstPar, 0);
+  TSection* last = DocSections(doc).GetSectionOfPar(range.End.Pos.Par);
+  const int32_t count = DocSections(doc).SectionCount();
   int32_t i = 0;
-  while (i < count && doc.GetSection(i) != last) ++i;
-  while (i + 1 < count && doc.GetSection(i)->Props.BreakKind == sbContinuous) ++i;
+  while (i < count && DocSections(doc).GetSection(i) != last) ++i;
+  while (i + 1 < count && DocSections(doc).GetSection(i)->Props.BreakKind == sbContinuous) ++i;
   if (i < count) {
-    TSection* end = doc.GetSection(i);
-    r.End.Pos = MakePos(end->LastPar, doc.GetParLength(end->LastPar));
+    TSection* end = DocSections(doc).GetSection(i);
+    r.End.Pos = MakePos(end->LastPar, DocCore(doc).GetParLength(end->LastPar));
   }
   return r;
 }

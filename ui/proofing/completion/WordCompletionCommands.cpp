@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/CommandIds.h"
 #include "foundation/TextIds.h"
@@ -43,10 +46,10 @@ int CountCapitals(std::u16string_view text) {
 
 // The language of the caret's format, or at the first selected position.
 int32_t CommandLanguage(TDoc& doc) {
-  TTextPos pos = doc.Caret.Pos;
-  if (doc.HasSelection()) pos = doc.Selection->GetItem(0)->Start.Pos;
-  const int32_t offset = pos.Offset > 0 && !doc.HasSelection() ? pos.Offset - 1 : pos.Offset;
-  return doc.GetLanguageAt(pos.Par, offset);
+  TTextPos pos = DocSelection(doc).Caret.Pos;
+  if (DocSelection(doc).HasSelection()) pos = DocSelection(doc).Selection->GetItem(0)->Start.Pos;
+  const int32_t offset = pos.Offset > 0 && !DocSelection(doc).HasSelection() ? pos.Offset - 1 : pos.Offset;
+  return DocFormats(doc).GetLanguageAt(pos.Par, offset);
 }
 
 // The language's spellchecker with its lists complete, or null after
@@ -75,9 +78,9 @@ void AddSelection(TDoc& doc) {
   const int32_t language = CommandLanguage(doc);
   TSpellchecker* checker = CompletionChecker(language);
   if (!checker) return;
-  for (int32_t i = doc.Selection->Count(); i-- > 0;) {
+  for (int32_t i = DocSelection(doc).Selection->Count(); i-- > 0;) {
     std::u16string text;
-    doc.GetRangeText(*doc.Selection->GetItem(i), 0, text);
+    DocText(doc).GetRangeText(*DocSelection(doc).Selection->GetItem(i), 0, text);
     if (!AddTextToVizavEriz(*checker, text, language)) {
       ShowMessageBox(Format(Txt(txtVizavErizOverlong), {static_cast<int32_t>(MaxEntryLength)}), mkInformation, mbOK);
       return;
@@ -232,7 +235,7 @@ class TWordCompletionCommands : public TCommandExecutor {
     if (!doc) return;
     if (id == cmdVizavErizOptions)
       EditVizavErizList(*doc);
-    else if (doc->HasSelection())
+    else if (DocSelection(*doc).HasSelection())
       AddSelection(*doc);
     MarkUiDirty();
   }

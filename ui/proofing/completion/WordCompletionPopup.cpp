@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/seams/SoundService.h"
@@ -84,16 +87,16 @@ void TWordCompletion::CharTyped(TDocForm& form, uint32_t ch) {
   if (!doc) return;
   // A delimiter ends a word: a correct word is collected with the phrases
   // that end with it.
-  if (ch <= 0xFFFF && IsWordDelimiter(static_cast<char16_t>(ch)) && !doc->HasSelection()) {
-    const TTextPos caret = doc->Caret.Pos;
-    if (caret.Par >= 0 && caret.Par < doc->ParCount() && caret.Offset >= 1) {
-      const std::u16string text = TParText(*doc->GetPar(caret.Par)).Text;
+  if (ch <= 0xFFFF && IsWordDelimiter(static_cast<char16_t>(ch)) && !DocSelection(*doc).HasSelection()) {
+    const TTextPos caret = DocSelection(*doc).Caret.Pos;
+    if (caret.Par >= 0 && caret.Par < DocCore(*doc).ParCount() && caret.Offset >= 1) {
+      const std::u16string text = TParText(*DocCore(*doc).GetPar(caret.Par)).Text;
       int32_t end = std::min<int32_t>(caret.Offset - 1, static_cast<int32_t>(text.size()));
       int32_t start = end;
       while (start > 0 && IsWordChar(text[static_cast<size_t>(start - 1)])) --start;
       // Trailing apostrophes are not part of the word.
       while (end > start && IsApostrophe(text[static_cast<size_t>(end - 1)])) --end;
-      const int32_t language = end > start ? doc->GetLanguageAt(caret.Par, start) : langNone;
+      const int32_t language = end > start ? DocFormats(*doc).GetLanguageAt(caret.Par, start) : langNone;
       if (end - start >= 3 && language != langNone)
         if (TSpellchecker* checker = GetSpellcheckManager().GetSpellchecker(language, true, false)) {
           const std::u16string word = text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
@@ -120,7 +123,7 @@ void TWordCompletion::Show(TDocForm& form, const TCompletionResult& result) {
   TDoc& doc = *form.Doc();
   if (!Popup) Popup = std::make_unique<TCompletionPopup>();
   Form = &form;
-  const std::u16string text = TParText(*doc.GetPar(Prefix.Start.Pos.Par)).Text;
+  const std::u16string text = TParText(*DocCore(doc).GetPar(Prefix.Start.Pos.Par)).Text;
   Typed = text.substr(static_cast<size_t>(Prefix.Start.Pos.Offset), static_cast<size_t>(Prefix.Length));
   const TRect line = form.CaretLineRect();
   const TPoint lineTop = form.ClientToScreen(TPoint{line.Left, line.Top});
@@ -145,14 +148,15 @@ void TWordCompletion::Show(TDocForm& form, const TCompletionResult& result) {
   // the word (on its own line, which a wrapped word may not share with the
   // caret), then the caret is put back.  An unlocated line would measure
   // from the view's origin and put the list far left of a scrolled view.
-  const TCaretPos caret = doc.Caret;
+  const TCaretPos caret = DocSelection(doc).Caret;
   TCaretPos wordStart{Prefix.Start.Pos, 0, LineNotLocated};
-  doc.LocateLine(wordStart, false);
-  doc.Caret = wordStart;
-  doc.UpdateCaretPixelPos();
-  const TPoint wordLeft = form.DocToClient(TPoint{doc.CaretX + doc.CaretGeometry[2], doc.CaretY});
-  doc.Caret = caret;
-  doc.UpdateCaretPixelPos();
+  DocSelection(doc).LocateLine(wordStart, false);
+  DocSelection(doc).Caret = wordStart;
+  DocSelection(doc).UpdateCaretPixelPos();
+  const TPoint wordLeft =
+      form.DocToClient(TPoint{DocSelection(doc).CaretX + DocSelection(doc).CaretGeometry[2], DocSelection(doc).CaretY});
+  DocSelection(doc).Caret = caret;
+  DocSelection(doc).UpdateCaretPixelPos();
   in.WordX = form.ClientToScreen(wordLeft).X - WordOffset;
   in.Width = widest + 2 * ItemMargin + ListMargin;
   in.Height = rows * row;
@@ -217,13 +221,16 @@ void TWordCompletion::Accept() {
   const std::u16string completion = Items[static_cast<size_t>(Selected)];
   const TTextRun prefix = Prefix;
   Hide();
-  if (!doc || doc->CheckReadOnly() || prefix.Start.Pos.Par < 0 || prefix.Start.Pos.Par >= doc->ParCount()) return;
-  // The typed text must still be the one completed.
-  const std::u16string text = TParText(*doc->GetPar(prefix.Start.Pos.Par)).Text;
-  if (static_cast<size_t>(prefix.Start.Pos.Offset + prefix.Length) > text.size() ||
-      doc->Caret.Pos.Par != prefix.Start.Pos.Par || doc->Caret.Pos.Offset != prefix.Start.Pos.Offset + prefix.Length)
+  if (!doc || DocState(*doc).CheckReadOnly() || prefix.Start.Pos.Par < 0 ||
+      prefix.Start.Pos.Par >= DocCore(*doc).ParCount())
     return;
-  doc->SelectRun(prefix, 0);
+  // The typed text must still be the one completed.
+  const std::u16string text = TParText(*DocCore(*doc).GetPar(prefix.Start.Pos.Par)).Text;
+  if (static_cast<size_t>(prefix.Start.Pos.Offset + prefix.Length) > text.size() ||
+      DocSelection(*doc).Caret.Pos.Par != prefix.Start.Pos.Par ||
+      DocSelection(*doc).Caret.Pos.Offset != prefix.Start.Pos.Offset + prefix.Length)
+    return;
+  DocSelection(*doc).SelectRun(prefix, 0);
   // The completed word is collected when the delimiter after it is typed.
   ReplaceSpellingSelection(*doc, completion);
   form.RecreateCaret();

@@ -6,7 +6,11 @@
 #include <algorithm>
 
 #include "document/files/dispatcher/DocDispatcher.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "foundation/controls/FormClasses.h"
@@ -52,7 +56,7 @@ std::u16string BoxText(TComboBox* box) { return Utf8ToUtf16(box->Caption()); }
 std::u16string TextAsPattern(TDoc& doc, int32_t par, int32_t from, int32_t to) {
   std::u16string text;
   for (int32_t i = from; i < to; ++i) {
-    const char16_t c = doc.GetParChar(par, i);
+    const char16_t c = DocCore(doc).GetParChar(par, i);
     bool coded = false;
     if (c < 32 || c == u'^')
       for (const TSpecialMark& m : SpecialMarkTable)
@@ -172,7 +176,7 @@ TFindReplaceForm::~TFindReplaceForm() {
 void TFindReplaceForm::DoClose(TCloseAction& action) {
   TFloatingNonModalForm::DoClose(action);
   // The next search starts from where the caret will be.
-  for (TDoc* doc : GetDocDispatcher().OpenDocuments()) doc->ResetSelAnchor();
+  for (TDoc* doc : GetDocDispatcher().OpenDocuments()) DocSelection(*doc).ResetSelAnchor();
   // The keys go back to the document.
   if (Application && Application->MainForm) Application->MainForm->BringToFront();
   FocusActiveDocument();
@@ -233,12 +237,12 @@ void TFindReplaceForm::ShowFindDialog(int page) {
   FReplaceBox->SetCaption(Utf16ToUtf8(GetFindReplace().ReplaceText));
   FSettingText = false;
   TDoc* doc = GetActiveDoc();
-  if ((EditOptions.Flags & efFindWordAtCursor) && doc && doc->SelectedShapes.empty()) {
+  if ((EditOptions.Flags & efFindWordAtCursor) && doc && DocObjects(*doc).SelectedShapes.empty()) {
     std::u16string text;
     bool take = false;
-    if (doc->HasSelection()) {
-      if (doc->Selection->Count() == 1) {
-        const TTextRange& r = *doc->Selection->GetItem(0);
+    if (DocSelection(*doc).HasSelection()) {
+      if (DocSelection(*doc).Selection->Count() == 1) {
+        const TTextRange& r = *DocSelection(*doc).Selection->GetItem(0);
         if (r.Start.Pos.Par == r.End.Pos.Par && r.End.Pos.Offset - r.Start.Pos.Offset <= kMaxTakenSelection) {
           text = TextAsPattern(*doc, r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Offset);
           take = true;
@@ -246,7 +250,7 @@ void TFindReplaceForm::ShowFindDialog(int page) {
       }
     } else {
       TTextRun run;
-      doc->GetWordAt(doc->Caret.Pos, run);
+      DocText(*doc).GetWordAt(DocSelection(*doc).Caret.Pos, run);
       if (run.Length > 0) {
         text = TextAsPattern(*doc, run.Start.Pos.Par, run.Start.Pos.Offset, run.Start.Pos.Offset + run.Length);
         take = true;
@@ -496,7 +500,8 @@ void TFindReplaceForm::UpdateScopeLabel() {
   }
   TFindReplace& find = GetFindReplace();
   const uint8_t scope = find.ScopeFromSelection(*doc);
-  const bool choice = doc->HasSelection() && !SearchStateOf(*doc).FoundFlag && find.SelectionAllowsScopeChoice(*doc);
+  const bool choice =
+      DocSelection(*doc).HasSelection() && !SearchStateOf(*doc).FoundFlag && find.SelectionAllowsScopeChoice(*doc);
   bool radios = false;
   if (scope == 1) {
     radios = choice;

@@ -9,7 +9,8 @@
 
 #include "document/editing/cliplibrary/ClipLibrary.h"
 #include "document/layout/pictures/PNG.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/lists/AutoList.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/Streams.h"
@@ -68,23 +69,23 @@ TEST_F(ListGalleryTest, BuiltInGalleryHoldsTheTwentyListsInKindOrder) {
   GetListGallery();
   TDoc* gallery = ListGalleryDoc();
   ASSERT_NE(gallery, nullptr);
-  ASSERT_EQ(gallery->AutoListCount(), 20);
+  ASSERT_EQ(DocLists(*gallery).AutoListCount(), 20);
   EXPECT_EQ(KindCounts(), (std::vector<size_t>{8, 7, 5}));
   EXPECT_FALSE(IsListGalleryCustomized());
   for (int32_t i = 0; i < 20; ++i)
-    EXPECT_EQ(gallery->GetAutoList(i)->GetKind(), i < 8    ? lkSimpleBulleted
-                                                  : i < 15 ? lkSimpleNumbered
-                                                           : lkOutline)
+    EXPECT_EQ(DocLists(*gallery).GetAutoList(i)->GetKind(), i < 8    ? lkSimpleBulleted
+                                                            : i < 15 ? lkSimpleNumbered
+                                                                     : lkOutline)
         << i;
   // The first bullet is the Symbol font's dot; the first numbers are
   // "1.", the upper roman ones right-aligned.
-  const TAutoList& dot = *gallery->GetAutoList(0);
+  const TAutoList& dot = *DocLists(*gallery).GetAutoList(0);
   EXPECT_EQ(dot.Levels[0].LevelText, u"\u00B7");
   EXPECT_EQ(ParFormatGetProp(dot.Levels[0].ParFormat, ppFirstIndent), -360);
   EXPECT_EQ(ParFormatGetProp(dot.Levels[0].ParFormat, ppLeftIndent), 720);
-  EXPECT_EQ(gallery->GetAutoList(8)->Levels[0].LevelText, std::u16string(u"\u0000.", 2));
-  EXPECT_EQ(gallery->GetAutoList(10)->Levels[0].NumberType, ntUpperRoman);
-  EXPECT_EQ(gallery->GetAutoList(10)->Levels[0].Alignment, laRight);
+  EXPECT_EQ(DocLists(*gallery).GetAutoList(8)->Levels[0].LevelText, std::u16string(u"\u0000.", 2));
+  EXPECT_EQ(DocLists(*gallery).GetAutoList(10)->Levels[0].NumberType, ntUpperRoman);
+  EXPECT_EQ(DocLists(*gallery).GetAutoList(10)->Levels[0].Alignment, laRight);
   // The outline level templates: the numbered one shows "1.1." on level 2,
   // the bulleted one bullets on every level.
   const auto numbered = GalleryLevelTemplates(false);
@@ -105,18 +106,18 @@ TEST_F(ListGalleryTest, ClipLibraryPicturesBecomeBulletListsAfterTheSymbolBullet
   TDoc& gallery = *ListGalleryDoc();
   EXPECT_EQ(KindCounts(), (std::vector<size_t>{11, 7, 5}));
   for (int32_t i = 8; i < 11; ++i) {
-    ASSERT_NE(gallery.GetAutoList(i)->Levels[0].Picture, nullptr) << i;
-    EXPECT_EQ(gallery.GetAutoList(i)->GetKind(), lkSimpleBulleted);
+    ASSERT_NE(DocLists(gallery).GetAutoList(i)->Levels[0].Picture, nullptr) << i;
+    EXPECT_EQ(DocLists(gallery).GetAutoList(i)->GetKind(), lkSimpleBulleted);
   }
-  EXPECT_EQ(gallery.GetAutoList(7)->Levels[0].Picture, nullptr);
-  EXPECT_EQ(gallery.GetAutoList(11)->GetKind(), lkSimpleNumbered);
+  EXPECT_EQ(DocLists(gallery).GetAutoList(7)->Levels[0].Picture, nullptr);
+  EXPECT_EQ(DocLists(gallery).GetAutoList(11)->GetKind(), lkSimpleNumbered);
   // 40 pixels are 600 twips: three steps of 90 reach 630, 105 % of it.
-  const TListLevel& wide = gallery.GetAutoList(8)->Levels[0];
+  const TListLevel& wide = DocLists(gallery).GetAutoList(8)->Levels[0];
   EXPECT_EQ(wide.Picture->Width, 600);
   EXPECT_EQ(ParFormatGetProp(wide.ParFormat, ppFirstIndent), -630);
   EXPECT_EQ(ParFormatGetProp(wide.ParFormat, ppLeftIndent), 990);
   // A small picture keeps the list's own indents.
-  EXPECT_EQ(ParFormatGetProp(gallery.GetAutoList(9)->Levels[0].ParFormat, ppFirstIndent), -360);
+  EXPECT_EQ(ParFormatGetProp(DocLists(gallery).GetAutoList(9)->Levels[0].ParFormat, ppFirstIndent), -360);
   EXPECT_FALSE(IsListGalleryCustomized());
 }
 
@@ -129,7 +130,7 @@ TEST_F(ListGalleryTest, UnusableStoredGalleriesGiveTheBuiltInOneSilently) {
   // numbered lists written back without the outline ones.
   GetListGallery();
   TDoc& built = *ListGalleryDoc();
-  built.AutoLists.resize(15);
+  DocLists(built).AutoLists.resize(15);
   const std::string noOutline = ListGalleryRtf();
   ASSERT_FALSE(noOutline.empty());
   const TCase cases[] = {
@@ -160,7 +161,7 @@ TEST_F(ListGalleryTest, EditsKeepTheDefaultListAndRefuseToDeleteIt) {
   const auto& bullets = GalleryKindLists(lkSimpleBulleted);
   TAutoList* def = bullets[2];
   EXPECT_FALSE(DeleteGalleryList(def));
-  EXPECT_EQ(ListGalleryDoc()->AutoListCount(), 20);
+  EXPECT_EQ(DocLists(*ListGalleryDoc()).AutoListCount(), 20);
   EXPECT_FALSE(IsListGalleryCustomized());
   // Deleting the one before it: the same list stays default, one earlier.
   ASSERT_TRUE(DeleteGalleryList(bullets[1]));
@@ -170,13 +171,13 @@ TEST_F(ListGalleryTest, EditsKeepTheDefaultListAndRefuseToDeleteIt) {
   // Moving it right: the default follows it.
   ASSERT_TRUE(MoveGalleryList(def, 1));
   EXPECT_EQ(GalleryDefaultIndex(lkSimpleBulleted), 2);
-  EXPECT_EQ(ListGalleryDoc()->GetAutoList(2), def);
+  EXPECT_EQ(DocLists(*ListGalleryDoc()).GetAutoList(2), def);
   EXPECT_FALSE(MoveGalleryList(GalleryKindLists(lkSimpleBulleted).back(), 1));
   // A new numbered list goes after the last numbered one.
   std::unique_ptr<TAutoList> added = CloneAutoList(*GalleryKindLists(lkSimpleNumbered).front());
   added->Levels[0].StartNumber = 7;
   TAutoList* copy = AddGalleryList(std::move(added));
-  EXPECT_EQ(ListGalleryDoc()->IndexOfAutoList(copy), 14);
+  EXPECT_EQ(DocLists(*ListGalleryDoc()).IndexOfAutoList(copy), 14);
   EXPECT_EQ(GalleryKindLists(lkSimpleNumbered).back(), copy);
   EXPECT_EQ(FindInGallery(*copy), 14);
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/forms/FormParts.h"
 #include "foundation/forms/StrEditForms.h"
