@@ -177,7 +177,7 @@ void RecordParBreak(TDoc& doc, const TTextPos& pos, const TParFormat& format) {
   // middle of a paragraph keeps the format it had (its own, not the format
   // typing would take at the end of a link).
   if (pos.Offset > 0) {
-    TPushedMode raw(doc, mfIgnoreFieldResults);
+    TPushedMode raw(DocCore(doc), mfIgnoreFieldResults);
     AppendCharCodesAt(doc, pos, *text);
   }
   RecordInsertText(doc, pos, *text);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/model/doc/facets/DocFiles.h"
 #include "document/model/doc/facets/DocFormats.h"
 #include "document/model/doc/facets/DocLists.h"
 #include "document/model/doc/facets/DocObjects.h"
@@ -182,7 +183,7 @@ class TChecker {
       // Content read to go into another document (not a whole document)
       // ends with its last paragraph open: its text joins the paragraph it
       // is pasted into.
-      if (pendingMark < 0 && (FDoc.WholeDocument || i != FDoc.GetStoryEnd(stMain)) &&
+      if (pendingMark < 0 && (DocFiles(FDoc).WholeDocument || i != DocCore(FDoc).GetStoryEnd(stMain)) &&
           Found(At(i) + "a paragraph without its end mark")) {
         // The text stays; a paragraph mark ends it (the table check puts a
         // cell end there when the paragraph is a cell's).
