@@ -20,6 +20,7 @@
 #include "document/model/doc/facets/DocTables.h"
 #include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Document.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/objects/Field.h"
 #include "document/model/formats/TableRow.h"
