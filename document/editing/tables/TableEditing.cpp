@@ -258,6 +258,12 @@ int32_t RowIndexOf(const std::vector<TRowInfo>& rows, int32_t par) {
   return -1;
 }
 
+int32_t RowIndexOf(const std::vector<TRowInfo>& rows, const TTableRow* row) {
+  for (size_t k = 0; k < rows.size(); ++k)
+    if (rows[k].Row == row) return static_cast<int32_t>(k);
+  return -1;
+}
+
 int32_t CellLeft(const TRowDefinition& d, int32_t c) { return c == 0 ? d.Left : d.Cells[c - 1].RightEdge; }
 
 int32_t CellEndingAt(const TRowDefinition& d, int32_t x) {

@@ -67,6 +67,9 @@ struct TRowInfo {
 std::vector<TRowInfo> CollectTableRows(TDoc& doc, int32_t par);
 // The index of the row that holds the paragraph; -1 when none.
 int32_t RowIndexOf(const std::vector<TRowInfo>& rows, int32_t par);
+// The index of the row with that record; -1 when none (the table check
+// may have taken rows out, so a row is found again by its record).
+int32_t RowIndexOf(const std::vector<TRowInfo>& rows, const TTableRow* row);
 
 // The cell's left edge (the row's left position for the first cell).
 int32_t CellLeft(const TRowDefinition& d, int32_t c);

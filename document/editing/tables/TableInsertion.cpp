@@ -184,11 +184,8 @@ void TDocTables::InsertAtHotSpot() {
   std::vector<TRowInfo> rows = CollectTableRows(doc, spot.TablePar);
   if (rows.empty()) return;
   if (spot.Kind == 1) {
-    int32_t ref = -1, before = -1;
-    for (size_t k = 0; k < rows.size(); ++k) {
-      if (rows[k].Row == spot.RefRow) ref = static_cast<int32_t>(k);
-      if (spot.BeforeRow && rows[k].Row == spot.BeforeRow) before = static_cast<int32_t>(k);
-    }
+    const int32_t ref = RowIndexOf(rows, spot.RefRow);
+    const int32_t before = spot.BeforeRow ? RowIndexOf(rows, spot.BeforeRow) : -1;
     if (ref < 0 || (spot.BeforeRow && before < 0)) return;
     const TRowInfo& r = rows[ref];
     TRowDefinition def = r.Row->Def;

@@ -212,11 +212,13 @@ void TDocTables::MergeCells() {
   CheckTable(tablePar);
   // The table check may take out rows above the merge (rows of continuation
   // cells only): the merged cell's row is found by its record.
-  for (const TRowInfo& r : CollectTableRows(doc, tablePar))
-    if (r.Row == changed.front() && runs[0].First < static_cast<int32_t>(r.CellStarts.size())) {
-      const int32_t first = r.CellStarts[runs[0].First], last = r.CellEnds[runs[0].First];
-      QueueTableSelection(doc, MakePos(first, 0), MakePos(last, std::max(0, GetParLength(last) - 1)));
-    }
+  rows = CollectTableRows(doc, tablePar);
+  const int32_t merged = RowIndexOf(rows, changed.front());
+  if (merged >= 0 && runs[0].First < static_cast<int32_t>(rows[merged].CellStarts.size())) {
+    const TRowInfo& r = rows[merged];
+    const int32_t first = r.CellStarts[runs[0].First], last = r.CellEnds[runs[0].First];
+    QueueTableSelection(doc, MakePos(first, 0), MakePos(last, std::max(0, GetParLength(last) - 1)));
+  }
 }
 
 void TDocTables::SplitTable() {
@@ -251,9 +253,9 @@ void TDocTables::SplitTable() {
   const TTableRow* split = rows[k].Row;
   if (RecordRowDefinitions(doc, {rows[k].Row}, {d})) CheckTable(tablePar);
   rows = CollectTableRows(doc, tablePar);
-  const auto row = std::find_if(rows.begin(), rows.end(), [&](const TRowInfo& r) { return r.Row == split; });
-  if (row == rows.end()) return;
-  const int32_t rowStart = row->First;
+  const int32_t row = RowIndexOf(rows, split);
+  if (row < 0) return;
+  const int32_t rowStart = rows[row].First;
   TParFormat format = GetPar(rowStart)->Format;
   ParFormatSetProp(format, ppTableLevel, 0);
   RecordParBreak(doc, MakePos(rowStart, 0), format);
