@@ -49,12 +49,23 @@ namespace {
 // The root's size for the renderer: its width and height attributes are
 // dropped (the picture is always drawn into a given rectangle, and the
 // renderer refuses sizes it thinks too large) and a missing view box is
-// given the user size.
+// given ViewBox (the user size, or a mark that stands for it).
 struct TRootRewrite {
-  double Width = 0, Height = 0;
+  QString ViewBox;
 };
 
-std::string CleanSvg(std::string_view bytes, const TRootRewrite* rewrite) {
+// The root element's name and attributes as the cleaned text holds them.
+struct TRootAttributes {
+  bool IsSvg = false;
+  QString Width, Height, ViewBox;
+  bool HasViewBox = false;
+};
+
+QString UserViewBox(double width, double height) {
+  return QStringLiteral("0 0 %1 %2").arg(width, 0, 'g', 17).arg(height, 0, 'g', 17);
+}
+
+std::string CleanSvg(std::string_view bytes, const TRootRewrite* rewrite, TRootAttributes* rootOut = nullptr) {
   QXmlStreamReader reader(QByteArray(bytes.data(), qsizetype(bytes.size())));
   QByteArray result;
   QXmlStreamWriter writer(&result);
@@ -70,18 +81,25 @@ std::string CleanSvg(std::string_view bytes, const TRootRewrite* rewrite) {
           writer.writeNamespace(ns.namespaceUri().toString(), ns.prefix().toString());
         const bool root = depth == 1;
         if (root && rewrite && !reader.attributes().hasAttribute(QLatin1String("viewBox")))
-          writer.writeAttribute(
-              QLatin1String("viewBox"),
-              QStringLiteral("0 0 %1 %2").arg(rewrite->Width, 0, 'g', 17).arg(rewrite->Height, 0, 'g', 17));
+          writer.writeAttribute(QLatin1String("viewBox"), rewrite->ViewBox);
+        if (root && rootOut) {
+          rootOut->IsSvg = reader.name() == QLatin1String("svg");
+          rootOut->HasViewBox = reader.attributes().hasAttribute(QLatin1String("viewBox"));
+        }
         for (const QXmlStreamAttribute& a : reader.attributes()) {
-          if (root && rewrite && a.namespaceUri().isEmpty() &&
-              (a.name() == QLatin1String("width") || a.name() == QLatin1String("height")))
-            continue;
           if (a.name() == QLatin1String("href") && !IsInsideReference(a.value())) continue;
           if (a.name() == QLatin1String("src")) continue;
           QString value = a.value().toString();
           if (value.contains(QLatin1String("url("), Qt::CaseInsensitive) || value.contains(u'@'))
             value = CleanStyle(value);
+          if (root && rootOut && a.namespaceUri().isEmpty()) {
+            if (a.name() == QLatin1String("width")) rootOut->Width = value;
+            if (a.name() == QLatin1String("height")) rootOut->Height = value;
+            if (a.name() == QLatin1String("viewBox")) rootOut->ViewBox = value;
+          }
+          if (root && rewrite && a.namespaceUri().isEmpty() &&
+              (a.name() == QLatin1String("width") || a.name() == QLatin1String("height")))
+            continue;
           if (a.namespaceUri().isEmpty())
             writer.writeAttribute(a.qualifiedName().toString(), value);
           else
@@ -118,37 +136,67 @@ bool SvgRendererAvailable() { return true; }
 
 struct TSvgDocument::TImpl {
   QSvgRenderer Renderer;
+  // The cleaned text as the renderer reads it, with kUserViewBox at MarkAt
+  // for the root's missing view box (npos when the root has one).  Empty
+  // when the mark came out more than once: each size cleans Source then.
+  std::string Text;
+  size_t MarkAt = std::string::npos;
   std::string Source;
   bool Ready = false;
 };
+
+namespace {
+
+// Stands for the user size in the cleaned text; letters only, so the
+// writer keeps it as it is.
+constexpr std::string_view kUserViewBox = "kstUserViewBox";
+
+}  // namespace
 
 TSvgDocument::TSvgDocument() : FImpl(std::make_unique<TImpl>()) {}
 TSvgDocument::~TSvgDocument() = default;
 
 std::unique_ptr<TSvgDocument> TSvgDocument::Parse(std::string_view bytes) {
-  const std::string clean = CleanSvg(bytes, nullptr);
-  if (clean.empty()) return nullptr;
+  // One cleaning serves both the root's attributes and every later size.
+  const TRootRewrite mark{QString::fromLatin1(kUserViewBox.data(), qsizetype(kUserViewBox.size()))};
+  TRootAttributes root;
+  std::string clean = CleanSvg(bytes, &mark, &root);
+  if (clean.empty() || !root.IsSvg) return nullptr;
   std::unique_ptr<TSvgDocument> doc(new TSvgDocument());
-  QXmlStreamReader reader(QByteArray(clean.data(), qsizetype(clean.size())));
-  while (!reader.atEnd()) {
-    if (reader.readNext() != QXmlStreamReader::StartElement) continue;
-    if (reader.name() != QLatin1String("svg")) return nullptr;
-    const QXmlStreamAttributes attributes = reader.attributes();
-    doc->WidthAttribute = attributes.value(QLatin1String("width")).toString().toStdString();
-    doc->HeightAttribute = attributes.value(QLatin1String("height")).toString().toStdString();
-    doc->ViewBoxAttribute = attributes.value(QLatin1String("viewBox")).toString().toStdString();
+  doc->WidthAttribute = root.Width.toStdString();
+  doc->HeightAttribute = root.Height.toStdString();
+  doc->ViewBoxAttribute = root.ViewBox.toStdString();
+  const size_t at = clean.find(kUserViewBox);
+  if (root.HasViewBox) {
+    doc->FImpl->Text = std::move(clean);
+  } else if (at != std::string::npos && clean.find(kUserViewBox, at + 1) == std::string::npos) {
+    doc->FImpl->Text = std::move(clean);
+    doc->FImpl->MarkAt = at;
+  } else {
     doc->FImpl->Source.assign(bytes);
-    return doc;
   }
-  return nullptr;
+  return doc;
 }
 
 bool TSvgDocument::Prepare(double userWidth, double userHeight) {
-  TRootRewrite rewrite{userWidth > 0 ? userWidth : 100, userHeight > 0 ? userHeight : 100};
-  const std::string clean = CleanSvg(FImpl->Source, &rewrite);
-  if (clean.empty()) return false;
-  if (!FImpl->Renderer.load(QByteArray(clean.data(), qsizetype(clean.size()))) || !FImpl->Renderer.isValid())
-    return false;
+  const QString viewBox = UserViewBox(userWidth > 0 ? userWidth : 100, userHeight > 0 ? userHeight : 100);
+  QByteArray text;
+  if (FImpl->Text.empty()) {
+    const TRootRewrite rewrite{viewBox};
+    const std::string clean = CleanSvg(FImpl->Source, &rewrite);
+    text = QByteArray(clean.data(), qsizetype(clean.size()));
+  } else if (FImpl->MarkAt == std::string::npos) {
+    text = QByteArray::fromRawData(FImpl->Text.data(), qsizetype(FImpl->Text.size()));
+  } else {
+    const std::string_view all = FImpl->Text, before = all.substr(0, FImpl->MarkAt),
+                           after = all.substr(FImpl->MarkAt + kUserViewBox.size());
+    text.reserve(qsizetype(all.size() + 64));
+    text.append(before.data(), qsizetype(before.size()));
+    text.append(viewBox.toLatin1());
+    text.append(after.data(), qsizetype(after.size()));
+  }
+  if (text.isEmpty()) return false;
+  if (!FImpl->Renderer.load(text) || !FImpl->Renderer.isValid()) return false;
   FImpl->Renderer.setAspectRatioMode(Qt::IgnoreAspectRatio);
   FImpl->Ready = true;
   return true;
