@@ -124,6 +124,7 @@ function(kst_test folder)
   string(REPLACE "/" "_" name "test_${folder}")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE kst_testsupport kst_resources_kdr kst_resources_test ${ARGN})
+  kst_network_module_beside(${name})
   add_dependencies(${name} kst_generated)
   kst_warnings(${name})
   # Test code is compiled without optimisation: the code under test keeps its
@@ -171,4 +172,29 @@ function(kst_test folder)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KST_BUILD_DIR=${CMAKE_BINARY_DIR};KST_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     TIMEOUT ${timeout})
+endfunction()
+
+# kst_network_module_beside(<targets...>)
+# Programs that may fetch from the web find the network module beside
+# them: a copy of it goes into each of their folders (kdr's folder holds
+# the module itself).
+function(kst_network_module_beside)
+  foreach(target ${ARGN})
+    get_target_property(folder ${target} BINARY_DIR)
+    if(folder STREQUAL "${CMAKE_BINARY_DIR}/app")
+      add_dependencies(${target} kdr_network)
+      continue()
+    endif()
+    string(MAKE_C_IDENTIFIER "${folder}" id)
+    set(copy kst_network_copy_${id})
+    if(NOT TARGET ${copy})
+      add_custom_command(
+        OUTPUT ${folder}/kdr-network.so
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:kdr_network> ${folder}/kdr-network.so
+        DEPENDS kdr_network $<TARGET_FILE:kdr_network>
+        VERBATIM)
+      add_custom_target(${copy} DEPENDS ${folder}/kdr-network.so)
+    endif()
+    add_dependencies(${target} ${copy})
+  endforeach()
 endfunction()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "installer/payload/Payload.h"
+#include "platform/network/NetworkModule.h"
 
 namespace installer {
 
@@ -16,6 +17,8 @@ using TAttachedFile = TPayloadRecord;
 // The word processor's program file: in the payload and in the installation
 // folder, written so that it may be run.
 constexpr const char* kProgramFile = "kdr";
+// The program's web code, loaded from beside the program when first used.
+constexpr const char* kProgramModuleFile = KST_NETWORK_MODULE_FILE;
 
 struct TFileToInstall {
   const TAttachedFile* File = nullptr;

@@ -349,6 +349,7 @@ bool TMainForm::Install() {
 void TMainForm::SelectFiles() {
   TSetupState& st = Setup();
   FFiles.SelectFiles(kProgramFile, st.MainDir, wmIfDifferent);
+  FFiles.SelectFiles(kProgramModuleFile, st.MainDir, wmIfDifferent);
   FFiles.SelectFiles("License.txt", st.MainDir, wmIfDifferent);
   st.InstallLog.Suspend();
   const std::string shared = GetFolder(2);

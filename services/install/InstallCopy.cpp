@@ -12,6 +12,7 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/StringList.h"
+#include "platform/network/NetworkModule.h"
 #include "platform/system/DesktopEntries.h"
 #include "platform/system/Folders.h"
 #include "platform/system/Registry.h"
@@ -22,6 +23,16 @@ namespace fs = std::filesystem;
 
 constexpr const char* kProgramName = "kdr";
 constexpr const char* kSysDataName = "kdr.dat";
+constexpr const char* kModuleName = KST_NETWORK_MODULE_FILE;
+
+// The program and, when it has one, the web module beside it go into
+// folder together.
+void QueueProgram(TInstallPlan& plan, const std::string& programFile, const std::string& folder) {
+  plan.QueueCopyFile(programFile, folder);
+  const std::string module = (fs::path(programFile).parent_path() / kModuleName).string();
+  std::error_code error;
+  if (fs::is_regular_file(module, error)) plan.QueueCopyFile(module, folder);
+}
 // The installer's keys (the same names it writes).
 constexpr const char* kInstallKey = "Software\\Kestrane Word Processor\\Install";
 constexpr const char* kUninstallKey =
@@ -76,7 +87,7 @@ std::string NormalizeInstallDestination(const std::string& text) {
 TInstallPlan PlanPortableCopy(const TInstallSources& from, const std::string& destination) {
   const std::string dest = WithSlash(destination);
   TInstallPlan plan;
-  plan.QueueCopyFile(from.ProgramFile, dest);
+  QueueProgram(plan, from.ProgramFile, dest);
   plan.QueueCopyFolder(from.UserData, dest);
   plan.QueueCopyFile(from.UserAppData + kSysDataName, dest);
   if (!from.SettingsFile.empty()) plan.QueueCopyFile(from.SettingsFile, dest + "Kestrane.ini");
@@ -96,11 +107,11 @@ TInstallPlan PlanInstalledCopy(const TInstallSources& from, const std::string& d
     if (name.empty() || name[0] == '.' || entry.is_symlink(error)) continue;
     if (entry.is_directory(error)) {
       if (name != "Temp") plan.QueueCopyFolder(entry.path().string(), data + name);
-    } else if (entry.is_regular_file(error) && name != kProgramName && name != kSysDataName) {
+    } else if (entry.is_regular_file(error) && name != kProgramName && name != kSysDataName && name != kModuleName) {
       plan.QueueCopyFile(entry.path().string(), data);
     }
   }
-  plan.QueueCopyFile(from.ProgramFile, WithSlash(destination));
+  QueueProgram(plan, from.ProgramFile, WithSlash(destination));
   plan.QueueCopyFile(WithSlash(from.ProgramFolder) + kSysDataName, WithSlash(dataFolder));
   return plan;
 }

@@ -42,6 +42,7 @@ TEST(InstallCopy, PortableCopyInstallsANonPortableCopy) {
   const std::string portable = tmp.Path("usb/Kestrane/");
   for (const char* folder : {"Templates", "Documents"}) fs::create_directories(portable + folder);
   fs::copy_file(BuildDir() + "/app/kdr", portable + "kdr");
+  fs::copy_file(BuildDir() + "/app/kdr-network.so", portable + "kdr-network.so");
   WriteFileBytes(portable + "Kestrane.ini", "[General]\r\n");
   WriteFileBytes(portable + "kdr.dat", "");
   WriteFileBytes(portable + "Templates/Mine.rtf", MakeRtf({"My template."}));
@@ -78,10 +79,12 @@ TEST(InstallCopy, PortableCopyInstallsANonPortableCopy) {
 
     const std::string data = TInstallToForm2::InstalledDataFolder();
     EXPECT_TRUE(fs::exists(dest + "/kdr"));
+    EXPECT_TRUE(fs::exists(dest + "/kdr-network.so"));
     EXPECT_TRUE(fs::exists(TInstallToForm2::InstalledSystemDataFolder() + "kdr.dat"));
     EXPECT_TRUE(fs::exists(data + "Templates/Mine.rtf"));
     EXPECT_TRUE(fs::exists(data + "Documents/Letter.rtf"));
     EXPECT_FALSE(fs::exists(data + "kdr"));
+    EXPECT_FALSE(fs::exists(data + "kdr-network.so"));
     EXPECT_FALSE(fs::exists(data + "Temp"));
     const std::string settings = ReadFileBytes(data + "Kestrane.ini");
     EXPECT_NE(settings.find("[General]"), std::string::npos);

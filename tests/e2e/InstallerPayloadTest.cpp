@@ -46,6 +46,7 @@ TEST(InstallerPayload, SilentInstallFirstStartAndUninstall) {
   const std::string menuEntry = tmp.Path("data/applications/Kestrane Word Processor.desktop");
   const std::string desktopEntry = tmp.Path("home/Desktop/Kestrane Word Processor.desktop");
   ASSERT_TRUE(fs::exists(program + "kdr"));
+  EXPECT_TRUE(fs::exists(program + "kdr-network.so"));
   ASSERT_TRUE(fs::exists(shared + "Hidden/install_stamp"));
   EXPECT_TRUE(fs::exists(menuEntry));
   EXPECT_TRUE(fs::exists(desktopEntry));

@@ -27,7 +27,7 @@ struct TInstallerTest : ::testing::Test {
 
   static TDateTime BuildTime() { return EncodeDate(2024, 5, 6) + EncodeTime(10, 20, 30, 0); }
 
-  // The program, the licence, a template and a clip, and a second
+  // The program and its web module, the licence, a template and a clip, and a second
   // "License.txt" inside a folder.
   static std::vector<installer::TPayloadFile> StandardFiles() {
     const TDateTime t = BuildTime();
@@ -35,7 +35,8 @@ struct TInstallerTest : ::testing::Test {
             {"Templates\\Letters\\License.txt", t, "not the licence"},
             {"License.txt", t, "The licence text."},
             {"Templates\\Letters\\Formal.rtf", t, "{\\rtf1 formal}"},
-            {"Clip Library\\Images\\Signs\\Ok.png", t, "png bytes"}};
+            {"Clip Library\\Images\\Signs\\Ok.png", t, "png bytes"},
+            {"kdr-network.so", t, "the web module"}};
   }
   static std::string Packed(const std::vector<installer::TPayloadFile>& files) {
     return installer::DeflatePayload(installer::BuildPayloadRecords(files));

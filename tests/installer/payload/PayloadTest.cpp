@@ -117,7 +117,7 @@ TEST(Payload, BombStopsAtTheRecordedSize) {
 }
 
 // The built payload carries every file of the payload folder, in its
-// folder and with its time, and the kdr that was built.
+// folder and with its time, and the kdr and web module that were built.
 TEST(Payload, BuiltPayloadListsEveryAuthoredFile) {
   const std::string packed = ReadFileBytes(BuildDir() + "/generated/installer/FILES.bin");
   const std::string size = ReadFileBytes(BuildDir() + "/generated/installer/FILESIZE.bin");
@@ -127,11 +127,14 @@ TEST(Payload, BuiltPayloadListsEveryAuthoredFile) {
   std::map<std::string, const TPayloadRecord*> byName;
   const std::vector<TPayloadRecord> records = SplitPayloadRecords(data.data(), data.size());
   for (const TPayloadRecord& r : records) byName[r.Name] = &r;
-  ASSERT_TRUE(byName.count("kdr"));
   // Compared as a whole: a report of the differences of two programs
   // would be of no use.
-  EXPECT_TRUE(std::string(reinterpret_cast<const char*>(byName["kdr"]->Data), byName["kdr"]->Size) ==
-              ReadFileBytes(BuildDir() + "/app/kdr"));
+  for (const char* built : {kProgramFile, kProgramModuleFile}) {
+    ASSERT_TRUE(byName.count(built)) << built;
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(byName[built]->Data), byName[built]->Size) ==
+                ReadFileBytes(BuildDir() + "/app/" + built))
+        << built;
+  }
   const std::string root = SourceDir() + "/resources/installer/payload/";
   size_t authored = 0;
   int templates = 0, clips = 0;
@@ -152,7 +155,7 @@ TEST(Payload, BuiltPayloadListsEveryAuthoredFile) {
   }
   EXPECT_EQ(templates, 16);
   EXPECT_EQ(clips, 82);
-  EXPECT_EQ(records.size(), authored + 1);
+  EXPECT_EQ(records.size(), authored + 2);
 }
 
 TEST(Payload, RecordsReadBackAsBuiltWithTheirTimes) {
@@ -161,7 +164,7 @@ TEST(Payload, RecordsReadBackAsBuiltWithTheirTimes) {
   const std::vector<uint8_t> inflated = InflatePayload(reinterpret_cast<const uint8_t*>(packed.data()), packed.size());
   ASSERT_EQ(std::string(inflated.begin(), inflated.end()), records);
   const auto files = SplitPayloadRecords(inflated.data(), inflated.size());
-  ASSERT_EQ(files.size(), 5u);
+  ASSERT_EQ(files.size(), 6u);
   EXPECT_EQ(files[3].Name, "Templates\\Letters\\Formal.rtf");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(files[3].Data), files[3].Size), "{\\rtf1 formal}");
   EXPECT_DOUBLE_EQ(files[3].Time, TInstallerTest::BuildTime());

@@ -220,7 +220,7 @@ TEST_F(Wizard, AbortOnAFileErrorEndsTheWizard) {
   EXPECT_TRUE(f->CloseAllowed);
   EXPECT_EQ(State().ExitCode, ecFileError);
   EXPECT_TRUE(State().FilesCopied);
-  EXPECT_EQ(State().InstallLog.Lines().back(), "File Copy: " + Target() + "/kdr");
+  EXPECT_EQ(State().InstallLog.Lines().back(), "File Copy: " + Target() + "/kdr-network.so");
   EXPECT_FALSE(fs::exists(Shortcut()));
 }
 
@@ -286,6 +286,7 @@ TEST_F(Wizard, SilentInstallationLaysOutEverything) {
   const std::string log = ReadFileBytes(Target() + "/Install.log");
   EXPECT_NE(log.find("Made Dir: " + Target() + "\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("File Copy: " + Target() + "/kdr\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("File Copy: " + Target() + "/kdr-network.so\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("File Copy: " + Shortcut() + "\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("Public"), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(Common("Update.log")));

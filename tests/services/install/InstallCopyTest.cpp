@@ -55,6 +55,7 @@ TEST_F(InstallCopyTest, PortableCopyGetsProgramUserDataSystemDataAndSettings) {
   from.UserAppData = Folders.Path("share/Kestrane/");
   from.SettingsFile = Folders.Path("tmp/settings.ini");
   WriteFile(from.ProgramFile, "program");
+  WriteFile(from.ProgramFolder + "kdr-network.so", "module");
   WriteFile(from.UserData + "Templates/Normal.rtf", "normal");
   WriteFile(from.UserData + "Address Books/Friends.txt", "book");
   WriteFile(from.UserAppData + "kdr.dat", "sysdata");
@@ -64,6 +65,7 @@ TEST_F(InstallCopyTest, PortableCopyGetsProgramUserDataSystemDataAndSettings) {
   ASSERT_EQ(RunToEnd(worker), wsDone);
   EXPECT_EQ(worker.Copied(), worker.StepCount());
   EXPECT_EQ(ReadAll(dest + "/kdr"), "program");
+  EXPECT_EQ(ReadAll(dest + "/kdr-network.so"), "module");
   EXPECT_EQ(ReadAll(dest + "/Templates/Normal.rtf"), "normal");
   EXPECT_EQ(ReadAll(dest + "/Address Books/Friends.txt"), "book");
   EXPECT_EQ(ReadAll(dest + "/kdr.dat"), "sysdata");
@@ -75,6 +77,7 @@ TEST_F(InstallCopyTest, InstalledCopyLeavesTempProgramAndSystemDataOutOfTheUserD
   from.ProgramFolder = Folders.Path("usb/Kestrane/");
   from.ProgramFile = from.ProgramFolder + "kdr";
   WriteFile(from.ProgramFile, "program");
+  WriteFile(from.ProgramFolder + "kdr-network.so", "module");
   WriteFile(from.ProgramFolder + "kdr.dat", "sysdata");
   WriteFile(from.ProgramFolder + "Kestrane.ini", "settings");
   WriteFile(from.ProgramFolder + "Temp/~Kst1.tmp", "temp");
@@ -84,12 +87,14 @@ TEST_F(InstallCopyTest, InstalledCopyLeavesTempProgramAndSystemDataOutOfTheUserD
   TInstallWorker worker(PlanInstalledCopy(from, dest, data, sys));
   ASSERT_EQ(RunToEnd(worker), wsDone);
   EXPECT_EQ(ReadAll(dest + "/kdr"), "program");
+  EXPECT_EQ(ReadAll(dest + "/kdr-network.so"), "module");
   EXPECT_EQ(ReadAll(sys + "/kdr.dat"), "sysdata");
   EXPECT_EQ(ReadAll(data + "/Kestrane.ini"), "settings");
   EXPECT_EQ(ReadAll(data + "/Templates/Normal.rtf"), "normal");
   EXPECT_FALSE(fs::exists(data + "/Temp"));
   EXPECT_FALSE(fs::exists(data + "/kdr"));
   EXPECT_FALSE(fs::exists(data + "/kdr.dat"));
+  EXPECT_FALSE(fs::exists(data + "/kdr-network.so"));
 }
 
 TEST_F(InstallCopyTest, FailedCopyIsSkippedOnIgnoreAndEndsOnAbort) {

@@ -1,5 +1,3 @@
-#include "platform/system/WebFetch.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -10,6 +8,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <memory>
+
+#include "platform/network/ModuleParts.h"
 
 namespace {
 
@@ -84,8 +84,8 @@ TWebFetchResult GetOnce(QNetworkAccessManager& manager, const QUrl& address, siz
 
 }  // namespace
 
-TWebFetchResult FetchWebFile(const std::string& url, const std::string& targetPath, size_t maxBytes,
-                             int32_t timeoutMs) {
+TWebFetchResult FetchModuleWebFile(const std::string& url, const std::string& targetPath, size_t maxBytes,
+                                   int32_t timeoutMs) {
   QUrl address(QString::fromStdString(url), QUrl::StrictMode);
   if (!IsWebAddress(address)) return TWebFetchResult::wfBadAddress;
   if (!QCoreApplication::instance() || timeoutMs <= 0) return TWebFetchResult::wfFailed;

@@ -1,9 +1,4 @@
-#include "platform/system/HttpStream.h"
-
-#include <QCryptographicHash>
 #include <QEventLoop>
-#include <QFile>
-#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -12,19 +7,16 @@
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
-#include <atomic>
+
+#include "platform/network/ModuleParts.h"
 
 namespace {
 
 constexpr int kMaxRedirects = 5;
 
-std::atomic<bool> gLoopbackOnly{false};
-QMutex gAuthorityLock;
-QList<QSslCertificate> gExtraAuthorities;
-
-bool IsHttps(const QUrl& url) {
+bool IsHttps(const QUrl& url, bool loopbackOnly) {
   if (!url.isValid() || url.scheme().toLower() != "https" || url.host().isEmpty()) return false;
-  if (!gLoopbackOnly) return true;
+  if (!loopbackOnly) return true;
   const QString host = url.host().toLower();
   return host == QStringLiteral("127.0.0.1") || host == QStringLiteral("::1") || host == QStringLiteral("localhost");
 }
@@ -45,8 +37,11 @@ bool ParseContentRange(const QByteArray& value, int64_t& first, int64_t& total) 
 
 class TQtHttpStream : public THttpStream {
  public:
-  TQtHttpStream(const QUrl& url, const std::string& agent, int32_t stallMs)
-      : FUrl(url), FAgent(QByteArray::fromStdString(agent)), FStallMs(stallMs) {}
+  TQtHttpStream(const QUrl& url, const std::string& agent, int32_t stallMs, const TNetworkPolicy& policy)
+      : FUrl(url), FAgent(QByteArray::fromStdString(agent)), FStallMs(stallMs), FLoopbackOnly(policy.LoopbackOnly) {
+    if (!policy.ExtraAuthorities.empty())
+      FExtraAuthorities = QSslCertificate::fromData(QByteArray::fromStdString(policy.ExtraAuthorities), QSsl::Pem);
+  }
   ~TQtHttpStream() override { Drop(); }
 
   // Starts a GET (from offset on when above 0), follows redirects to https
@@ -61,13 +56,10 @@ class TQtHttpStream : public THttpStream {
       Drop();
       QNetworkRequest request(url);
       request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-      {
-        QMutexLocker lock(&gAuthorityLock);
-        if (!gExtraAuthorities.isEmpty()) {
-          QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-          ssl.addCaCertificates(gExtraAuthorities);
-          request.setSslConfiguration(ssl);
-        }
+      if (!FExtraAuthorities.isEmpty()) {
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        ssl.addCaCertificates(FExtraAuthorities);
+        request.setSslConfiguration(ssl);
       }
       if (!FAgent.isEmpty()) request.setHeader(QNetworkRequest::UserAgentHeader, FAgent);
       if (offset > 0) {
@@ -83,7 +75,7 @@ class TQtHttpStream : public THttpStream {
       if (IsRedirect(status)) {
         const QByteArray location = FReply->rawHeader("Location");
         const QUrl target = url.resolved(QUrl(QString::fromLatin1(location), QUrl::StrictMode));
-        if (location.isEmpty() || !IsHttps(target) || redirects >= kMaxRedirects) return Fail();
+        if (location.isEmpty() || !IsHttps(target, FLoopbackOnly) || redirects >= kMaxRedirects) return Fail();
         url = target;
         continue;
       }
@@ -164,6 +156,8 @@ class TQtHttpStream : public THttpStream {
   QUrl FUrl;
   QByteArray FAgent;
   int32_t FStallMs;
+  bool FLoopbackOnly;
+  QList<QSslCertificate> FExtraAuthorities;
   QNetworkReply* FReply = nullptr;
   int64_t FLength = -1;
   QByteArray FValidator;
@@ -172,26 +166,11 @@ class TQtHttpStream : public THttpStream {
 
 }  // namespace
 
-std::unique_ptr<THttpStream> OpenHttpStream(const std::string& url, const std::string& agent, int32_t stallMs) {
+std::unique_ptr<THttpStream> OpenModuleHttpStream(const std::string& url, const std::string& agent, int32_t stallMs,
+                                                  const TNetworkPolicy& policy) {
   const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
-  if (!IsHttps(address) || stallMs <= 0) return nullptr;
-  auto stream = std::make_unique<TQtHttpStream>(address, agent, stallMs);
+  if (!IsHttps(address, policy.LoopbackOnly) || stallMs <= 0) return nullptr;
+  auto stream = std::make_unique<TQtHttpStream>(address, agent, stallMs, policy);
   if (!stream->Start(0)) return nullptr;
   return stream;
-}
-
-void RestrictHttpToLoopback(bool on) { gLoopbackOnly = on; }
-
-void TrustExtraCertificateAuthority(const std::string& pem) {
-  QMutexLocker lock(&gAuthorityLock);
-  gExtraAuthorities =
-      pem.empty() ? QList<QSslCertificate>() : QSslCertificate::fromData(QByteArray::fromStdString(pem), QSsl::Pem);
-}
-
-std::string FileSha256Hex(const std::string& path) {
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) return std::string();
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  if (!hash.addData(&file)) return std::string();
-  return hash.result().toHex().toStdString();
 }
