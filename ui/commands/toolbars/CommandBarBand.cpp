@@ -521,7 +521,7 @@ void TCommandBarBand::Resize() {
 
 TCommandBarBand* CreateCommandBarBand(TWinControl& mainWindow) {
   if (!gBand) {
-    if (ToolbarStrip().Empty()) {
+    if (!ToolbarStripReady()) {
       const TToolbarSettings& layout = GetToolbarManager().GetActiveSettings();
       SetToolbarMetrics(layout.CompactSpacing, layout.ButtonSize);
     }

@@ -29,9 +29,12 @@ void FreeToolbarImages();
 
 // The cell of an id (after its alias) or -1.
 int32_t GetGlyphIndex(int32_t id);
-// The strip at the current glyph size (cell i at x = i * G); empty before
-// SetToolbarMetrics.
+// The strip at the current glyph size (cell i at x = i * G), every cell
+// drawn; empty before SetToolbarMetrics.  The toolbars draw each cell when
+// first shown (DrawGlyphCell).
 const TBitmap& ToolbarStrip();
+// True once SetToolbarMetrics made the strip (nothing is drawn to tell).
+bool ToolbarStripReady();
 // A G x G bitmap with the command's cell; null for an id without a cell
 // (index 0 or less).
 std::unique_ptr<TBitmap> MakeCommandGlyph(int32_t id);

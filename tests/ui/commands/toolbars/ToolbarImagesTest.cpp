@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/LanguagePack.h"
+#include "platform/base/Resources.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/SvgDocument.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TestZip.h"
 #include "ui/commands/board/BoardState.h"
@@ -109,6 +112,46 @@ TEST_F(ToolbarImages, AFixedSizeCellLooksTheSameWhateverTheGlyphSize) {
   for (int32_t y = 0; y < 24; ++y)
     for (int32_t x = 0; x < 24; ++x) ink = ink || atSmall.Pixel(x, y) != clWhite;
   EXPECT_TRUE(ink);
+}
+
+// The toolbars draw each cell alone the first time it is shown; in any
+// order, the cells are those of the whole picture drawn at once.
+TEST_F(ToolbarImages, CellsDrawnWhenFirstShownAreThoseOfTheWholePicture) {
+  const TResourceData resource = FindResource("TOOLBARS", "TOOLBARIMAGES");
+  ASSERT_TRUE(resource);
+  const std::unique_ptr<TSvgDocument> svg = TSvgDocument::Parse(resource.AsText());
+  const size_t n = GlyphCommands().size();
+  ASSERT_TRUE(svg && svg->Prepare(24.0 * static_cast<double>(n), 24));
+  struct TCase {
+    uint8_t Size;
+    int32_t Dpi;
+  };
+  for (const TCase c : {TCase{tbsNormal, 96}, TCase{tbsSmall, 96}, TCase{tbsSmall, 144}}) {
+    SetToolbarMetrics(true, c.Size, c.Dpi);
+    SCOPED_TRACE(ToolbarMetrics().G);
+    std::map<int32_t, TBitmap> whole;  // by cell size
+    for (size_t cell = n - 1; cell > 0; --cell) {
+      const int32_t size = GlyphCellSize(static_cast<int32_t>(cell));
+      if (!whole.count(size)) {
+        TBitmap& strip = whole[size];
+        strip.SetSize(static_cast<int32_t>(n) * size, size);
+        strip.Fill(clWhite);
+        svg->Render(strip, TRect{0, 0, strip.Width(), size});
+      }
+      TBitmap drawn(size, size);
+      drawn.Fill(clWhite);
+      DrawGlyphCell(drawn.Canvas(), static_cast<int32_t>(cell), 0, 0, size, size);
+      TBitmap expected(size, size);
+      expected.Canvas().CopyRect(
+          TRect{0, 0, size, size}, whole[size],
+          TRect{static_cast<int32_t>(cell) * size, 0, static_cast<int32_t>(cell + 1) * size, size});
+      ASSERT_TRUE(SamePixels(drawn, expected)) << "cell " << cell;
+    }
+    // The whole strip at the glyph size, its fixed cells included.
+    const int32_t g = ToolbarMetrics().G;
+    if (!whole.count(g)) continue;
+    EXPECT_TRUE(SamePixels(ToolbarStrip(), whole[g]));
+  }
 }
 
 TEST_F(ToolbarImages, EveryCommandOfTheDefaultBarsHasACell) {
