@@ -79,14 +79,18 @@ TTableCell& TCellArray::Grow(int32_t i) {
     scratch = TTableCell{};
     return scratch;
   }
-  // Room for every cell at once, so the storage moves at most once between
-  // assignments; the old storage stays alive for references taken before.
-  auto* grown = new TTableCell[Size]();
+  // An empty array (a definition being read, cell by cell) takes room for
+  // the first few cells: most rows have no more, and a blank cell is 156
+  // bytes to write.  Beyond that, room for every cell at once, so the storage
+  // moves at most once more before the next assignment; the old storage
+  // stays alive for references taken before (an empty one had none).
+  const int32_t room = FStored == 0 && !FRetired ? std::max(i + 1, FirstRoom) : Size;
+  auto* grown = new TTableCell[static_cast<size_t>(room)]();
   if (FStored > 0) std::memcpy(static_cast<void*>(grown), FData, sizeof(TTableCell) * static_cast<size_t>(FStored));
   delete[] FRetired;
   FRetired = FData;
   FData = grown;
-  FStored = Size;
+  FStored = room;
   return FData[i];
 }
 

@@ -34,14 +34,16 @@ static_assert(sizeof(TTableCell) % 4 == 0);
 // the code that indexes them, but only those up to the last one ever written
 // take memory (a row of 4 cells keeps 4, not 64).  Reading a cell beyond the
 // stored ones gives a blank cell (TTableCell{}, as in a new definition); the
-// first write beyond them makes room for all of them at once, and the previous
-// storage is kept until the next assignment, so a reference taken before
-// still reads what it read.  An index outside 0..MaxRowCells reads a blank
+// first write into an empty array makes room for FirstRoom cells (or up to
+// the one written), a write beyond them for all of them at once, and the
+// previous storage is kept until the next assignment, so a reference taken
+// before still reads what it read.  An index outside 0..MaxRowCells reads a blank
 // cell and writes to a scratch cell that nothing reads: never outside the
 // storage.  A copy keeps only the cells up to the last one that is not blank.
 class TCellArray {
  public:
   static constexpr int32_t Size = MaxRowCells + 1;
+  static constexpr int32_t FirstRoom = 8;
 
   TCellArray() = default;
   TCellArray(const TCellArray& other);

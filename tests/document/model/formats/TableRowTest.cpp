@@ -28,7 +28,7 @@ bool SameCell(const TTableCell& a, const TTableCell& b) { return std::memcmp(&a,
 
 TEST(TableRowCells, CopiesKeepOnlyTheCellsInUseAndReadTheRestBlank) {
   const TRowDefinition built = RowOf(3);
-  EXPECT_EQ(built.Cells.Stored(), TCellArray::Size);  // filled in place: room for all
+  EXPECT_EQ(built.Cells.Stored(), TCellArray::FirstRoom);  // filled in place: room for the first few
   const TRowDefinition copy = built;
   EXPECT_EQ(copy.Cells.Stored(), 3);
   EXPECT_EQ(copy.CellCount(), 3);
@@ -86,6 +86,22 @@ TEST(TableRowCells, AReferenceTakenBeforeTheArrayGrowsStillReads) {
   d.Cells[5] = d.Cells[1];
   EXPECT_EQ(d.Cells.Stored(), TCellArray::Size);
   EXPECT_TRUE(SameCell(d.Cells[5], CellAt(2000)));
+  // A row read cell by cell past its first room: the cells written before
+  // are kept, and so is a reference into the first room.
+  TRowDefinition read = RowOf(TCellArray::FirstRoom);
+  ASSERT_EQ(read.Cells.Stored(), TCellArray::FirstRoom);
+  read.Cells[20] = read.Cells[3];
+  EXPECT_EQ(read.Cells.Stored(), TCellArray::Size);
+  for (int32_t c = 0; c < TCellArray::FirstRoom; ++c) EXPECT_EQ(read.Cells[c].RightEdge, 1000 * (c + 1)) << c;
+  EXPECT_TRUE(SameCell(read.Cells[20], CellAt(4000)));
+  EXPECT_TRUE(SameCell(read.Cells[TCellArray::FirstRoom], TTableCell{}));
+  // A first write far in takes room up to it.
+  TRowDefinition sparse{};
+  sparse.Cells[20] = CellAt(7);
+  EXPECT_EQ(sparse.Cells.Stored(), 21);
+  sparse.Cells[30].Shading = 2;
+  EXPECT_EQ(sparse.Cells.Stored(), TCellArray::Size);
+  EXPECT_TRUE(SameCell(sparse.Cells[20], CellAt(7)));
   // A cell inserted from the row's own cells, the storage growing meanwhile.
   TRowDefinition e = RowOf(3);
   e.Cells.Compact();
