@@ -302,6 +302,38 @@ TEST(FocusedKeys, AltOpensTheMenusAfterADialogClosedAndNeverTypes) {
   });
 }
 
+// The menu bar's titles show their access letters underlined only once the
+// user reaches for them: while Alt is held and while the bar has the
+// keyboard; Escape hides them again, and a mouse-opened menu leaves none.
+TEST(FocusedKeys, TheMenuTitlesUnderlineTheirLettersOnlyWhileAltIsAtWork) {
+  RunOnDocument([](TKdrSession& kdr, TDoc& doc, const std::string&) {
+    TMainForm& main = kdr.Main();
+    const TRect file = MenuBarTitleRect(&main, 0);
+    ASSERT_GT(file.Width(), 0);
+    // The lower part of the title, where the underline goes and the
+    // letters' descents do not reach far.
+    const TRect under{file.Left, file.Top + file.Height() / 2, file.Right, file.Bottom};
+    TBitmap rest(1, 1), held(1, 1), again(1, 1);
+    GrabWindowImage(main, rest);
+    SimulateKeyDown(kdr.ActiveWindow(), VK_MENU, ssAlt);
+    kdr.Idle();
+    GrabWindowImage(main, held);
+    EXPECT_GT(ChangedPixels(rest, held, under), 2) << "no underline while Alt is down";
+    SimulateKeyUp(kdr.ActiveWindow(), VK_MENU, 0);
+    kdr.Idle();
+    EXPECT_TRUE(MenuBarActive(&main)) << "Alt alone takes the keyboard to the bar";
+    Press(kdr, VK_ESCAPE, 0, u"\x1b");
+    EXPECT_FALSE(MenuBarActive(&main));
+    GrabWindowImage(main, again);
+    EXPECT_EQ(ChangedPixels(rest, again, file), 0) << "the underline stayed after Escape";
+    // Typing goes on in the document, with no underline shown.
+    kdr.Type("x");
+    GrabWindowImage(main, again);
+    EXPECT_EQ(ChangedPixels(rest, again, file), 0);
+    EXPECT_EQ(kdr.DocText(doc).substr(0, 6), "xAlpha");
+  });
+}
+
 }  // namespace
 
 }  // namespace focusedkeystest
