@@ -253,6 +253,7 @@ void TStrEditForm::DlgButtonClick(TControl* sender) {
   if (!FValidate(FEdit->Text())) {
     SetModalResult(mrNone);
     FEdit->SetFocus();
+    FEdit->SelectAll();
   }
 }
 
@@ -262,7 +263,9 @@ bool TStrEditForm::Execute(std::string& text, const std::string& caption, TValid
   dialog.SetCaption(caption);
   dialog.FEdit->SetMaxLength(StrEditMaxLength());
   StrEditMaxLength() = 0;
+  // The text offered is selected: typing replaces it, End keeps it.
   dialog.FEdit->SetText(text);
+  dialog.FEdit->SelectAll();
   if (dialog.ShowModal() != mrOk) return false;
   text = dialog.FEdit->Text();
   return true;

@@ -11,9 +11,11 @@
 
 #include "document/model/doc/facets/DocSelection.h"
 #include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Document.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/CommandIds.h"
+#include "foundation/forms/StrEditForms.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FormList.h"
@@ -299,6 +301,47 @@ TEST(FocusedKeys, AltOpensTheMenusAfterADialogClosedAndNeverTypes) {
     EXPECT_EQ(FocusedControl(), kdr.ActiveWindow());
     kdr.Type("x");
     EXPECT_EQ(kdr.DocText(doc), "xAlpha beta gamma.\r\nDelta alpha epsilon.");
+  });
+}
+
+// The new-bookmark box offers a name with the whole of it selected: the
+// name the user types replaces it. Escape adds nothing.
+TEST(FocusedKeys, TheNameTypedInTheNewBookmarkBoxReplacesTheOfferedOne) {
+  RunOnDocument([](TKdrSession& kdr, TDoc& doc, const std::string&) {
+    auto name = [&](const std::u16string& typed, uint16_t closing, const std::u16string& closingText) {
+      TModalDriver driver;
+      std::string offered;
+      driver.Then([&] {
+        TStrEditForm* form = FindOpenForm<TStrEditForm>();
+        ASSERT_NE(form, nullptr);
+        // The window manager's activation, which the test platform lacks.
+        form->BringToFront();
+        kdr.Idle();
+        offered = form->Edt()->Text();
+        EXPECT_EQ(FocusedControl(), form->Edt());
+        for (const char16_t c : typed) SimulateSystemKey(0, 0, std::u16string(1, c));
+        kdr.Idle();
+        SimulateSystemKey(closing, 0, closingText);
+        // A key that went astray must not leave the scenario waiting.
+        if (form->ModalResult() == mrNone) {
+          ADD_FAILURE() << "the key did not close the box";
+          form->Close();
+        }
+      });
+      Press(kdr, 'B', ssAlt | ssShift, u"");
+      kdr.Idle();
+      EXPECT_TRUE(driver.Done());
+      EXPECT_FALSE(offered.empty());
+    };
+    const int32_t before = doc.FieldCount();
+    name(u"chosen", VK_RETURN, u"\r");
+    EXPECT_NE(doc.FindBookmark(u"chosen"), nullptr) << "the typed name did not replace the offered one";
+    EXPECT_EQ(doc.FieldCount(), before + 1);
+    name(u"other", VK_ESCAPE, u"\x1b");
+    EXPECT_EQ(doc.FindBookmark(u"other"), nullptr);
+    EXPECT_EQ(doc.FieldCount(), before + 1) << "Escape added a bookmark";
+    kdr.Type("x");
+    EXPECT_EQ(kdr.DocText(doc).substr(0, 6), "xAlpha");
   });
 }
 
