@@ -252,6 +252,8 @@ void TStrEditForm::DlgButtonClick(TControl* sender) {
   if (ModalResult() != mrOk || !FValidate) return;
   if (!FValidate(FEdit->Text())) {
     SetModalResult(mrNone);
+    // Enter leaves the focus in the box, which then does not select on
+    // entry: the refused name is selected here for the next try.
     FEdit->SetFocus();
     FEdit->SelectAll();
   }
@@ -263,9 +265,7 @@ bool TStrEditForm::Execute(std::string& text, const std::string& caption, TValid
   dialog.SetCaption(caption);
   dialog.FEdit->SetMaxLength(StrEditMaxLength());
   StrEditMaxLength() = 0;
-  // The text offered is selected: typing replaces it, End keeps it.
   dialog.FEdit->SetText(text);
-  dialog.FEdit->SelectAll();
   if (dialog.ShowModal() != mrOk) return false;
   text = dialog.FEdit->Text();
   return true;

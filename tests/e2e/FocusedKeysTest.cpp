@@ -9,12 +9,15 @@
 #include <functional>
 #include <string>
 
+#include "document/model/doc/facets/DocSections.h"
 #include "document/model/doc/facets/DocSelection.h"
 #include "document/model/doc/DocFacets.h"
 #include "document/model/doc/Document.h"
 #include "document/model/text/CompoundFragment.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/CommandIds.h"
+#include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/StrEditForms.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
@@ -34,6 +37,7 @@
 #include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/commands/toolbars/ToolbarLayouts.h"
 #include "ui/commands/viewforms/GoToForm.h"
+#include "ui/dialogs/page/PageSettingsDialog.h"
 #include "ui/dialogs/symbols/SymbolDialog.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/proofing/find/FindReplaceForm.h"
@@ -342,6 +346,69 @@ TEST(FocusedKeys, TheNameTypedInTheNewBookmarkBoxReplacesTheOfferedOne) {
     EXPECT_EQ(doc.FieldCount(), before + 1) << "Escape added a bookmark";
     kdr.Type("x");
     EXPECT_EQ(kdr.DocText(doc).substr(0, 6), "xAlpha");
+  });
+}
+
+// A value typed into a dialog's box replaces the one shown, in the box that
+// has the keyboard as the dialog opens, in one reached with Tab and in one
+// reached with its label's letter; a click puts the caret where it falls.
+// Enter takes the margins into the document, and Ctrl+S into the file.
+TEST(FocusedKeys, AValueTypedIntoADialogsBoxReplacesTheShownOne) {
+  RunOnDocument([](TKdrSession& kdr, TDoc& doc, const std::string& path) {
+    auto type = [&](std::u16string_view text) {
+      for (const char16_t c : text) SimulateSystemKey(0, 0, std::u16string(1, c));
+      kdr.Idle();
+    };
+    TModalDriver driver;
+    std::string clicked, shownLeft;
+    driver.Then([&] {
+      TPageFormatForm* form = FindOpenForm<TPageFormatForm>();
+      ASSERT_NE(form, nullptr);
+      // The window manager's activation, which the test platform lacks.
+      form->BringToFront();
+      kdr.Idle();
+      auto* top = form->Find<TUpDownEdit>("TMEdt");
+      auto* bottom = form->Find<TUpDownEdit>("BMEdt");
+      auto* left = form->Find<TUpDownEdit>("LMEdt");
+      auto* right = form->Find<TUpDownEdit>("RMEdt");
+      EXPECT_EQ(FocusedControl(), top);
+      type(u"3");
+      EXPECT_EQ(top->Text(), "3");
+      Press(kdr, VK_TAB, 0, u"\t");
+      EXPECT_EQ(FocusedControl(), bottom);
+      type(u"2");
+      EXPECT_EQ(bottom->Text(), "2");
+      Press(kdr, 'R', ssAlt, u"r");
+      EXPECT_EQ(FocusedControl(), right);
+      type(u"4");
+      EXPECT_EQ(right->Text(), "4");
+      shownLeft = left->Text();
+      SimulateClick(left, 2, left->Height() / 2);
+      kdr.Idle();
+      type(u"1");
+      clicked = left->Text();
+      CtrlA(kdr);
+      type(u"2");
+      Press(kdr, VK_RETURN, 0, u"\r");
+      if (form->ModalResult() == mrNone) {
+        ADD_FAILURE() << "Enter did not close the dialog";
+        form->Close();
+      }
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdPageSettings));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(clicked, "1" + shownLeft) << "a click selected the box's text";
+    const TPageParams& page = DocSections(doc).GetSection(0)->PageParams;
+    EXPECT_NEAR(page.TopMargin, 1701, 2);
+    EXPECT_NEAR(page.BottomMargin, 1134, 2);
+    EXPECT_NEAR(page.RightMargin, 2268, 2);
+    EXPECT_NEAR(page.LeftMargin, 1134, 2);
+    kdr.Key('S', ssCtrl);
+    kdr.Idle();
+    const std::string saved = ReadFileBytes(path);
+    for (const char* margin : {"\\margt1701", "\\margb1134", "\\margr2268", "\\margl1134"})
+      EXPECT_NE(saved.find(margin), std::string::npos) << margin << " not in " << saved.substr(0, 400);
   });
 }
 
