@@ -195,6 +195,24 @@ TEST(FocusedKeys, TheSymbolWindowsCodeBoxKeepsItsKeysAndInsertAddsOneCharacter) 
   });
 }
 
+// The symbol window takes the keyboard as it opens; Escape closes it and
+// the keys go back to the document.
+TEST(FocusedKeys, TheSymbolWindowTakesTheKeyboardAsItOpensAndEscapeClosesIt) {
+  RunOnDocument([](TKdrSession& kdr, TDoc& doc, const std::string&) {
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertSymbol));
+    kdr.Idle();
+    TInsertSymbolForm* form = TInsertSymbolForm::Window();
+    ASSERT_TRUE(form && form->Visible());
+    TControl* focused = FocusedControl();
+    ASSERT_NE(focused, nullptr) << "no control has the keyboard";
+    EXPECT_EQ(GetParentForm(focused), form);
+    Press(kdr, VK_ESCAPE, 0, u"\x1b");
+    EXPECT_FALSE(form->Visible()) << "Escape left the window open";
+    kdr.Type("x");
+    EXPECT_EQ(kdr.DocText(doc).substr(0, 6), "xAlpha");
+  });
+}
+
 TEST(FocusedKeys, TheGoToWindowsBookmarkBoxKeepsItsKeysAndEnterGoesToTheBookmark) {
   RunOnDocument([](TKdrSession& kdr, TDoc& doc, const std::string& path) {
     kdr.Type("x");

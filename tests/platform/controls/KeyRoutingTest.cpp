@@ -409,6 +409,39 @@ TEST_F(KeyRouting, ALabelsLetterFocusesTheBoxItNames) {
   EXPECT_EQ(city->Text(), "");
 }
 
+// A one-line box, a combo box's too, selects its text when the program or
+// the keyboard gives it the focus, so typing replaces the text; a click
+// leaves the caret where it falls, and coming back to a window leaves the
+// box as it was left.
+TEST_F(KeyRouting, ABoxGivenTheFocusSelectsItsTextButNotOnAClickOrAComeback) {
+  auto type = [](char16_t c) {
+    SimulateSystemKey(0, 0, std::u16string(1, c));
+    Application->ProcessMessages();
+  };
+  Box->SetText("old");
+  FocusOn(Box);
+  type(u'n');
+  EXPECT_EQ(Box->Text(), "n");
+  FocusOn(Combo);
+  type(u't');
+  EXPECT_EQ(Combo->Text(), "t");
+  FocusOn(List);
+  SimulateClick(Box, 2, Box->Height() / 2);
+  Application->ProcessMessages();
+  ASSERT_EQ(FocusedControl(), Box);
+  type(u'y');
+  EXPECT_EQ(Box->Text(), "yn") << "a click selected the text";
+  ToolBox->SetText("abc");
+  FocusOn(ToolBox);
+  SimulateSystemKey(VK_END, 0, u"");
+  FocusOn(Box);
+  Tool.BringToFront();
+  Application->ProcessMessages();
+  ASSERT_EQ(FocusedControl(), ToolBox);
+  type(u'd');
+  EXPECT_EQ(ToolBox->Text(), "abcd") << "coming back to the window selected the text";
+}
+
 // A letter that several controls of a dialog mark (a label's box, a button,
 // a check box) presses none of them: each Alt+letter moves the focus to the
 // next, round; a control hidden or disabled is not among them, and a letter
