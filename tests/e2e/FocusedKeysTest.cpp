@@ -27,6 +27,7 @@
 #include "platform/input/Keys.h"
 #include "platform/system/Clipboard.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/testing/ClickFocus.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/WindowImage.h"
 #include "tests/e2e/E2eHarness.h"
@@ -208,6 +209,10 @@ TEST(FocusedKeys, TheSymbolWindowTakesTheKeyboardAsItOpensAndEscapeClosesIt) {
     EXPECT_EQ(GetParentForm(focused), form);
     Press(kdr, VK_ESCAPE, 0, u"\x1b");
     EXPECT_FALSE(form->Visible()) << "Escape left the window open";
+    // The window manager's activation of the main window, which the test
+    // platform lacks.
+    kdr.Main().BringToFront();
+    kdr.Idle();
     kdr.Type("x");
     EXPECT_EQ(kdr.DocText(doc).substr(0, 6), "xAlpha");
   });
@@ -401,6 +406,7 @@ TEST(FocusedKeys, AValueTypedIntoADialogsBoxReplacesTheShownOne) {
       type(u"4");
       EXPECT_EQ(right->Text(), "4");
       shownLeft = left->Text();
+      SimulateClickFocus(left);
       SimulateClick(left, 2, left->Height() / 2);
       kdr.Idle();
       type(u"1");

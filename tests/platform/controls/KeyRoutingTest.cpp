@@ -17,6 +17,7 @@
 #include "platform/input/App.h"
 #include "platform/input/Keys.h"
 #include "platform/system/Clipboard.h"
+#include "platform/testing/ClickFocus.h"
 #include "platform/testing/TestInput.h"
 #include "tests/support/ModalDriver.h"
 
@@ -426,6 +427,7 @@ TEST_F(KeyRouting, ABoxGivenTheFocusSelectsItsTextButNotOnAClickOrAComeback) {
   type(u't');
   EXPECT_EQ(Combo->Text(), "t");
   FocusOn(List);
+  SimulateClickFocus(Box);
   SimulateClick(Box, 2, Box->Height() / 2);
   Application->ProcessMessages();
   ASSERT_EQ(FocusedControl(), Box);
