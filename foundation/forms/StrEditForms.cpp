@@ -252,7 +252,10 @@ void TStrEditForm::DlgButtonClick(TControl* sender) {
   if (ModalResult() != mrOk || !FValidate) return;
   if (!FValidate(FEdit->Text())) {
     SetModalResult(mrNone);
+    // Enter leaves the focus in the box, which then does not select on
+    // entry: the refused name is selected here for the next try.
     FEdit->SetFocus();
+    FEdit->SelectAll();
   }
 }
 

@@ -108,6 +108,10 @@ struct TViewOptions {
   int32_t SpotlightH = 0;
 };
 
+// Where the caret line is kept as the caret moves ("PrefCurPos"): 0 near
+// the top, 1 centred, 2 near the bottom, 3 ordinary scrolling (the default).
+constexpr int32_t DefaultPrefCurPos = 3;
+
 // Section "Edit".
 struct TEditOptions {
   uint32_t Flags = 0;
@@ -118,7 +122,7 @@ struct TEditOptions {
   uint8_t CaretFlags[4] = {};
   uint32_t CaretCol = 0, CaretOvrCol = 0, CaretIndCol = 0;
   uint32_t HLinkULine = 0, HLinkColor = 0;
-  int32_t PrefCurPos = 0;
+  int32_t PrefCurPos = DefaultPrefCurPos;
 };
 
 // Flags of section "LoadSave": compact RTF files, and the caret's place

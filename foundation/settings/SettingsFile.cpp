@@ -506,7 +506,7 @@ void ExchangeEdit(TSettingsExchange& x, TEditOptions& e) {
   x.Word("CaretIndCol", e.CaretIndCol, 0x00FF00, TWriteRule::Changed);
   x.Word("HLinkULine", e.HLinkULine, 0, TWriteRule::NonZero);
   x.Word("HLinkColor", e.HLinkColor, 0xFF0000, TWriteRule::Changed);
-  x.Int("PrefCurPos", e.PrefCurPos, 3, 0, 3, TWriteRule::Changed);
+  x.Int("PrefCurPos", e.PrefCurPos, DefaultPrefCurPos, 0, 3, TWriteRule::Changed);
 }
 
 // True for a path on the medium the program runs from.

@@ -67,6 +67,7 @@ void TComboBox::SetStyle(TComboBoxStyle s) {
     FEdit->Edit->setFrame(false);
     Host()->Widget->setFocusProxy(FEdit->Edit);
     FEdit->Edit->installEventFilter(new TComboEditKeys(FEdit->Edit, Host()));
+    SelectTextOnEntry(FEdit->Edit);
     QObject::connect(FEdit->Edit, &QLineEdit::textEdited, [this] { CallProtected([this] { DoEditChange(); }); });
     PlaceEdit();
     FEdit->Edit->show();

@@ -341,6 +341,43 @@ class TBarEscape : public QObject {
 }  // namespace
 
 namespace {
+// The bar's property that tells that Alt is held.
+constexpr const char* kAltHeld = "kstAltHeld";
+
+// Follows the Alt key for the bar's access-key underlines: they show while
+// Alt is down and go when it comes up (a bar left in keyboard mode keeps
+// them) or when the program loses the keyboard.
+class TBarAltCue : public QObject {
+ public:
+  explicit TBarAltCue(QMenuBar* bar) : QObject(bar), FBar(bar) { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+        if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Alt) Set(e->type() == QEvent::KeyPress);
+        break;
+      case QEvent::ApplicationDeactivate: Set(false); break;
+      case QEvent::FocusIn:
+      case QEvent::FocusOut:
+        // Keyboard mode begins or ends.
+        if (o == FBar) FBar->update();
+        break;
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  void Set(bool held) {
+    if (!FBar || FBar->property(kAltHeld).toBool() == held) return;
+    FBar->setProperty(kAltHeld, held);
+    FBar->update();
+  }
+  QPointer<QMenuBar> FBar;
+};
+
 // The bar's title under the keyboard shows as the open one does.  Styles
 // that draw a title highlighted only while its menu is open (or hovered)
 // leave a bar taken with F10 or Alt without a visible title, so the user
@@ -348,6 +385,15 @@ namespace {
 class TMenuBarStyle : public QProxyStyle {
  public:
   using QProxyStyle::QProxyStyle;
+  // The titles' access keys are underlined only once the keyboard reaches
+  // for the bar: while Alt is held (TBarAltCue) and while the bar is in
+  // keyboard mode (after Alt or F10, with a menu opened by its key).
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* answer) const override {
+    if (hint == SH_UnderlineShortcut && qobject_cast<const QMenuBar*>(widget))
+      return widget->hasFocus() || widget->property(kAltHeld).toBool() ? 1 : 0;
+    return QProxyStyle::styleHint(hint, option, widget, answer);
+  }
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                    const QWidget* widget) const override {
     const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
@@ -404,6 +450,7 @@ void TMainMenu::AttachTo(TForm* form) {
   for (int i = 0; i < root->Count(); ++i) root->NativeChildAdded(i);
   new TBarFollower(w, FBar->Bar, form);
   new TBarEscape(FBar->Bar);
+  new TBarAltCue(FBar->Bar);
   auto* style = new TMenuBarStyle(QStyleFactory::create(QApplication::style()->name()));
   style->setParent(FBar->Bar);
   FBar->Bar->setStyle(style);

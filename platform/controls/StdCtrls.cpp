@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -292,8 +293,48 @@ bool TRadioButton::SetProperty(const std::string& name, const TPropValue& v) {
 
 // ---------------------------------------------------------------- TEdit
 
+namespace {
+class TSelectOnEntry : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        const bool back = FLeftWithWindow;
+        FLeftWithWindow = false;
+        if (reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason) break;
+        if (reason == Qt::ActiveWindowFocusReason && back) break;
+        static_cast<QLineEdit*>(watched)->selectAll();
+        break;
+      }
+      case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::PopupFocusReason) FLeftWithWindow = reason == Qt::ActiveWindowFocusReason;
+        break;
+      }
+      case QEvent::Show:
+        // A window shown anew is opened, not come back to.
+        FLeftWithWindow = false;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  bool FLeftWithWindow = false;
+};
+}  // namespace
+
+void SelectTextOnEntry(QLineEdit* edit) { edit->installEventFilter(new TSelectOnEntry(edit)); }
+
 TEdit::TEdit(TComponent* owner) : TWinControl(owner, MakeHost<QLineEdit>(false)) {
   QObject::connect(As<QLineEdit>(this), &QLineEdit::textChanged, [this] { CallProtected([this] { Change(); }); });
+  SelectTextOnEntry(As<QLineEdit>(this));
 }
 
 void TEdit::Change() {

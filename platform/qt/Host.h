@@ -12,6 +12,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/system/Clipboard.h"
 
+class QLineEdit;
 struct TWidgetHost;
 class TForm;
 
@@ -145,5 +146,12 @@ std::unique_ptr<TWidgetHost> MakeHost(bool selfPainted, A&&... args) {
   auto* w = new THostWidget<W>(std::forward<A>(args)...);
   return std::make_unique<TWidgetHost>(w, w, selfPainted);
 }
+
+// A one-line text box selects its whole text when the focus comes to it
+// from the keyboard (Tab, a label's letter, a control's own shortcut) or as
+// its window opens, so that typing replaces the value shown; a click keeps
+// the caret where it falls, and coming back to the window keeps what was
+// selected when it was left.
+void SelectTextOnEntry(QLineEdit* edit);
 
 inline QWidget* WidgetOf(const TControl* c) { return c && c->Host() ? c->Host()->Widget : nullptr; }

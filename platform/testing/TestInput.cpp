@@ -1,5 +1,7 @@
 #include "platform/testing/TestInput.h"
 
+#include "platform/testing/ClickFocus.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
@@ -16,6 +18,7 @@
 #include "platform/controls/DragDrop.h"
 #include "platform/qt/Host.h"
 #include "platform/qt/QtClipboard.h"
+#include "platform/testing/ClickFocus.h"
 #include "platform/qt/QtKeys.h"
 
 // The toolkit's own entry for simulated shortcut overrides (its test library
@@ -77,6 +80,11 @@ void SimulateMouseLeave(TControl* c) {
 void SimulatePopupFocusChange(TControl* c, bool in) {
   QFocusEvent e(in ? QEvent::FocusIn : QEvent::FocusOut, Qt::PopupFocusReason);
   QCoreApplication::sendEvent(WidgetOf(c), &e);
+}
+
+void SimulateClickFocus(TControl* c) {
+  QWidget* w = WidgetOf(c);
+  if (w && (w->focusPolicy() & Qt::ClickFocus)) w->setFocus(Qt::MouseFocusReason);
 }
 
 void SimulateClick(TControl* c, int32_t x, int32_t y, TShiftState shift) {

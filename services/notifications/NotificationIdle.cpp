@@ -105,5 +105,6 @@ void InstallNotificationIdleSteps() {
   TNotificationIdleSteps steps;
   steps.IdlePass = NotificationIdlePass;
   steps.TimerStep = StepNotificationBlink;
+  steps.TimerWanted = [] { return NotificationBlinkCounter() > 0; };
   SetNotificationIdleSteps(steps);
 }

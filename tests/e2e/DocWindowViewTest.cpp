@@ -206,6 +206,58 @@ TEST(DocWindowView, AfterTheSpotlightGoesCtrlHomeShowsTheFirstPageFromItsTop) {
   }));
 }
 
+// Ctrl+Home from far down shows the first page from its top, header room
+// and all, not only its first line at the window's edge; Ctrl+End shows the
+// last page down to its bottom. With the caret kept near the top, a tenth
+// of the window stays above the first line.
+TEST(DocWindowView, CtrlHomeShowsTheFirstPageFromItsTopAndCtrlEndTheLastToItsBottom) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/long.rtf");
+  WriteFileBytes(path, LongRtf(300));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    TDocForm& form = *kdr.ActiveWindow();
+    ASSERT_EQ(EditOptions.PrefCurPos, 3) << "the caret's place is ordinary scrolling unless the user picks another";
+    const int32_t gap = GetDocViewService().PageGap();
+    const int32_t height = form.Areas.Doc.Bottom - form.Areas.Doc.Top;
+    kdr.Idle();
+    for (int i = 0; i < 3; ++i) kdr.Key(VK_NEXT);
+    kdr.Idle();
+    ASSERT_GT(doc.ViewOrigin.Y, height);
+    kdr.Key(VK_HOME, ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(doc.Caret.Pos.Par, 0);
+    EXPECT_EQ(doc.ViewOrigin.Y, 0);
+    EXPECT_EQ(PageTopInWindow(doc, form, 0), form.Areas.Doc.Top + gap) << "the first page's top is hidden";
+
+    kdr.Key(VK_END, ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(doc.Caret.Pos.Par, doc.ParCount() - 1);
+    // From the very bottom the view goes up only as far as shows six lines
+    // above the caret's.
+    const TSize extent = GetDocViewService().DocumentExtent(doc);
+    const int32_t lineHeight = doc.TwipsToPixelsY(doc.GetLine(doc.Caret.Pos.Par, 0)->Height);
+    EXPECT_LE(extent.cy - doc.Window->ClientHeight() - doc.ViewOrigin.Y, 7 * lineHeight)
+        << "the last page's bottom is hidden";
+    EXPECT_TRUE(doc.IsCaretRectInView());
+    // Shift+Ctrl+Home selects the whole text and shows the start too.
+    kdr.Key(VK_HOME, ssCtrl | ssShift);
+    kdr.Idle();
+    EXPECT_TRUE(doc.HasSelection());
+    EXPECT_EQ(doc.ViewOrigin.Y, 0);
+
+    // Near the top: the first line a tenth of the window down.
+    EditOptions.PrefCurPos = 0;
+    kdr.Key(VK_END, ssCtrl);
+    kdr.Idle();
+    kdr.Key(VK_HOME, ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(doc.Caret.Pos.Par, 0);
+    EXPECT_NEAR(LineTopInWindow(doc, form, 0) - form.Areas.Doc.Top, doc.Window->ClientHeight() / 10, 2);
+    EditOptions.PrefCurPos = 3;
+  }));
+}
+
 TEST(DocWindowView, GoToAPageShowsItFromTheTopAndTheMiddleCaretLeavesNoGreyAboveTheFirstPage) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/long.rtf");

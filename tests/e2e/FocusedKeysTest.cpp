@@ -9,11 +9,16 @@
 #include <functional>
 #include <string>
 
+#include "document/model/doc/facets/DocSections.h"
 #include "document/model/doc/facets/DocSelection.h"
 #include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Document.h"
 #include "document/model/text/CompoundFragment.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/CommandIds.h"
+#include "foundation/controls/ValidCmp.h"
+#include "foundation/forms/StrEditForms.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/FormList.h"
@@ -22,6 +27,7 @@
 #include "platform/input/Keys.h"
 #include "platform/system/Clipboard.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/testing/ClickFocus.h"
 #include "platform/testing/TestInput.h"
 #include "platform/testing/WindowImage.h"
 #include "tests/e2e/E2eHarness.h"
@@ -32,6 +38,7 @@
 #include "ui/commands/toolbars/CommandBarBand.h"
 #include "ui/commands/toolbars/ToolbarLayouts.h"
 #include "ui/commands/viewforms/GoToForm.h"
+#include "ui/dialogs/page/PageSettingsDialog.h"
 #include "ui/dialogs/symbols/SymbolDialog.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/proofing/find/FindReplaceForm.h"
@@ -189,6 +196,28 @@ TEST(FocusedKeys, TheSymbolWindowsCodeBoxKeepsItsKeysAndInsertAddsOneCharacter) 
   });
 }
 
+// The symbol window takes the keyboard as it opens; Escape closes it and
+// the keys go back to the document.
+TEST(FocusedKeys, TheSymbolWindowTakesTheKeyboardAsItOpensAndEscapeClosesIt) {
+  RunOnDocument([](TKdrSession& kdr, TDoc& doc, const std::string&) {
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertSymbol));
+    kdr.Idle();
+    TInsertSymbolForm* form = TInsertSymbolForm::Window();
+    ASSERT_TRUE(form && form->Visible());
+    TControl* focused = FocusedControl();
+    ASSERT_NE(focused, nullptr) << "no control has the keyboard";
+    EXPECT_EQ(GetParentForm(focused), form);
+    Press(kdr, VK_ESCAPE, 0, u"\x1b");
+    EXPECT_FALSE(form->Visible()) << "Escape left the window open";
+    // The window manager's activation of the main window, which the test
+    // platform lacks.
+    kdr.Main().BringToFront();
+    kdr.Idle();
+    kdr.Type("x");
+    EXPECT_EQ(kdr.DocText(doc).substr(0, 6), "xAlpha");
+  });
+}
+
 TEST(FocusedKeys, TheGoToWindowsBookmarkBoxKeepsItsKeysAndEnterGoesToTheBookmark) {
   RunOnDocument([](TKdrSession& kdr, TDoc& doc, const std::string& path) {
     kdr.Type("x");
@@ -299,6 +328,143 @@ TEST(FocusedKeys, AltOpensTheMenusAfterADialogClosedAndNeverTypes) {
     EXPECT_EQ(FocusedControl(), kdr.ActiveWindow());
     kdr.Type("x");
     EXPECT_EQ(kdr.DocText(doc), "xAlpha beta gamma.\r\nDelta alpha epsilon.");
+  });
+}
+
+// The new-bookmark box offers a name with the whole of it selected: the
+// name the user types replaces it. Escape adds nothing.
+TEST(FocusedKeys, TheNameTypedInTheNewBookmarkBoxReplacesTheOfferedOne) {
+  RunOnDocument([](TKdrSession& kdr, TDoc& doc, const std::string&) {
+    auto name = [&](const std::u16string& typed, uint16_t closing, const std::u16string& closingText) {
+      TModalDriver driver;
+      std::string offered;
+      driver.Then([&] {
+        TStrEditForm* form = FindOpenForm<TStrEditForm>();
+        ASSERT_NE(form, nullptr);
+        // The window manager's activation, which the test platform lacks.
+        form->BringToFront();
+        kdr.Idle();
+        offered = form->Edt()->Text();
+        EXPECT_EQ(FocusedControl(), form->Edt());
+        for (const char16_t c : typed) SimulateSystemKey(0, 0, std::u16string(1, c));
+        kdr.Idle();
+        SimulateSystemKey(closing, 0, closingText);
+        // A key that went astray must not leave the scenario waiting.
+        if (form->ModalResult() == mrNone) {
+          ADD_FAILURE() << "the key did not close the box";
+          form->Close();
+        }
+      });
+      Press(kdr, 'B', ssAlt | ssShift, u"");
+      kdr.Idle();
+      EXPECT_TRUE(driver.Done());
+      EXPECT_FALSE(offered.empty());
+    };
+    const int32_t before = doc.FieldCount();
+    name(u"chosen", VK_RETURN, u"\r");
+    EXPECT_NE(doc.FindBookmark(u"chosen"), nullptr) << "the typed name did not replace the offered one";
+    EXPECT_EQ(doc.FieldCount(), before + 1);
+    name(u"other", VK_ESCAPE, u"\x1b");
+    EXPECT_EQ(doc.FindBookmark(u"other"), nullptr);
+    EXPECT_EQ(doc.FieldCount(), before + 1) << "Escape added a bookmark";
+    kdr.Type("x");
+    EXPECT_EQ(kdr.DocText(doc).substr(0, 6), "xAlpha");
+  });
+}
+
+// A value typed into a dialog's box replaces the one shown, in the box that
+// has the keyboard as the dialog opens, in one reached with Tab and in one
+// reached with its label's letter; a click puts the caret where it falls.
+// Enter takes the margins into the document, and Ctrl+S into the file.
+TEST(FocusedKeys, AValueTypedIntoADialogsBoxReplacesTheShownOne) {
+  RunOnDocument([](TKdrSession& kdr, TDoc& doc, const std::string& path) {
+    auto type = [&](std::u16string_view text) {
+      for (const char16_t c : text) SimulateSystemKey(0, 0, std::u16string(1, c));
+      kdr.Idle();
+    };
+    TModalDriver driver;
+    std::string clicked, shownLeft;
+    driver.Then([&] {
+      TPageFormatForm* form = FindOpenForm<TPageFormatForm>();
+      ASSERT_NE(form, nullptr);
+      // The window manager's activation, which the test platform lacks.
+      form->BringToFront();
+      kdr.Idle();
+      auto* top = form->Find<TUpDownEdit>("TMEdt");
+      auto* bottom = form->Find<TUpDownEdit>("BMEdt");
+      auto* left = form->Find<TUpDownEdit>("LMEdt");
+      auto* right = form->Find<TUpDownEdit>("RMEdt");
+      EXPECT_EQ(FocusedControl(), top);
+      type(u"3");
+      EXPECT_EQ(top->Text(), "3");
+      Press(kdr, VK_TAB, 0, u"\t");
+      EXPECT_EQ(FocusedControl(), bottom);
+      type(u"2");
+      EXPECT_EQ(bottom->Text(), "2");
+      Press(kdr, 'R', ssAlt, u"r");
+      EXPECT_EQ(FocusedControl(), right);
+      type(u"4");
+      EXPECT_EQ(right->Text(), "4");
+      shownLeft = left->Text();
+      SimulateClickFocus(left);
+      SimulateClick(left, 2, left->Height() / 2);
+      kdr.Idle();
+      type(u"1");
+      clicked = left->Text();
+      CtrlA(kdr);
+      type(u"2");
+      Press(kdr, VK_RETURN, 0, u"\r");
+      if (form->ModalResult() == mrNone) {
+        ADD_FAILURE() << "Enter did not close the dialog";
+        form->Close();
+      }
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdPageSettings));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(clicked, "1" + shownLeft) << "a click selected the box's text";
+    const TPageParams& page = DocSections(doc).GetSection(0)->PageParams;
+    EXPECT_NEAR(page.TopMargin, 1701, 2);
+    EXPECT_NEAR(page.BottomMargin, 1134, 2);
+    EXPECT_NEAR(page.RightMargin, 2268, 2);
+    EXPECT_NEAR(page.LeftMargin, 1134, 2);
+    kdr.Key('S', ssCtrl);
+    kdr.Idle();
+    const std::string saved = ReadFileBytes(path);
+    for (const char* margin : {"\\margt1701", "\\margb1134", "\\margr2268", "\\margl1134"})
+      EXPECT_NE(saved.find(margin), std::string::npos) << margin << " not in " << saved.substr(0, 400);
+  });
+}
+
+// The menu bar's titles show their access letters underlined only once the
+// user reaches for them: while Alt is held and while the bar has the
+// keyboard; Escape hides them again, and a mouse-opened menu leaves none.
+TEST(FocusedKeys, TheMenuTitlesUnderlineTheirLettersOnlyWhileAltIsAtWork) {
+  RunOnDocument([](TKdrSession& kdr, TDoc& doc, const std::string&) {
+    TMainForm& main = kdr.Main();
+    const TRect file = MenuBarTitleRect(&main, 0);
+    ASSERT_GT(file.Width(), 0);
+    // The lower part of the title, where the underline goes and the
+    // letters' descents do not reach far.
+    const TRect under{file.Left, file.Top + file.Height() / 2, file.Right, file.Bottom};
+    TBitmap rest(1, 1), held(1, 1), again(1, 1);
+    GrabWindowImage(main, rest);
+    SimulateKeyDown(kdr.ActiveWindow(), VK_MENU, ssAlt);
+    kdr.Idle();
+    GrabWindowImage(main, held);
+    EXPECT_GT(ChangedPixels(rest, held, under), 2) << "no underline while Alt is down";
+    SimulateKeyUp(kdr.ActiveWindow(), VK_MENU, 0);
+    kdr.Idle();
+    EXPECT_TRUE(MenuBarActive(&main)) << "Alt alone takes the keyboard to the bar";
+    Press(kdr, VK_ESCAPE, 0, u"\x1b");
+    EXPECT_FALSE(MenuBarActive(&main));
+    GrabWindowImage(main, again);
+    EXPECT_EQ(ChangedPixels(rest, again, file), 0) << "the underline stayed after Escape";
+    // Typing goes on in the document, with no underline shown.
+    kdr.Type("x");
+    GrabWindowImage(main, again);
+    EXPECT_EQ(ChangedPixels(rest, again, file), 0);
+    EXPECT_EQ(kdr.DocText(doc).substr(0, 6), "xAlpha");
   });
 }
 

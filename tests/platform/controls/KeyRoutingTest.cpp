@@ -17,6 +17,7 @@
 #include "platform/input/App.h"
 #include "platform/input/Keys.h"
 #include "platform/system/Clipboard.h"
+#include "platform/testing/ClickFocus.h"
 #include "platform/testing/TestInput.h"
 #include "tests/support/ModalDriver.h"
 
@@ -407,6 +408,40 @@ TEST_F(KeyRouting, ALabelsLetterFocusesTheBoxItNames) {
   dialog.ShowModal();
   EXPECT_TRUE(driver.Done());
   EXPECT_EQ(city->Text(), "");
+}
+
+// A one-line box, a combo box's too, selects its text when the program or
+// the keyboard gives it the focus, so typing replaces the text; a click
+// leaves the caret where it falls, and coming back to a window leaves the
+// box as it was left.
+TEST_F(KeyRouting, ABoxGivenTheFocusSelectsItsTextButNotOnAClickOrAComeback) {
+  auto type = [](char16_t c) {
+    SimulateSystemKey(0, 0, std::u16string(1, c));
+    Application->ProcessMessages();
+  };
+  Box->SetText("old");
+  FocusOn(Box);
+  type(u'n');
+  EXPECT_EQ(Box->Text(), "n");
+  FocusOn(Combo);
+  type(u't');
+  EXPECT_EQ(Combo->Text(), "t");
+  FocusOn(List);
+  SimulateClickFocus(Box);
+  SimulateClick(Box, 2, Box->Height() / 2);
+  Application->ProcessMessages();
+  ASSERT_EQ(FocusedControl(), Box);
+  type(u'y');
+  EXPECT_EQ(Box->Text(), "yn") << "a click selected the text";
+  ToolBox->SetText("abc");
+  FocusOn(ToolBox);
+  SimulateSystemKey(VK_END, 0, u"");
+  FocusOn(Box);
+  Tool.BringToFront();
+  Application->ProcessMessages();
+  ASSERT_EQ(FocusedControl(), ToolBox);
+  type(u'd');
+  EXPECT_EQ(ToolBox->Text(), "abcd") << "coming back to the window selected the text";
 }
 
 // A letter that several controls of a dialog mark (a label's box, a button,

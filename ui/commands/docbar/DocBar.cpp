@@ -463,7 +463,6 @@ TDocBar::TDocBar(TComponent* owner, TDocBar* mainBar) : TCustomControl(owner) {
   SetBounds(0, 0, FMetrics.TW, FMetrics.RH);
   Hide();
   SetDropTarget(true);
-  SetTimer(Handle(), kHotTabTimer, kHotTabTimerMs);
 }
 
 TDocBar::~TDocBar() {
@@ -848,6 +847,9 @@ void TDocBar::SetHotTab(TDocBarButton* tab) {
   FClose->SetHover(false);
   FClose->Show();
   FClose->BringToFront();
+  // The pointer may leave the tab without the tab hearing of it: the bar
+  // looks while a tab is hot.
+  if (!FHotTabTicking) FHotTabTicking = SetTimer(Handle(), kHotTabTimer, kHotTabTimerMs);
 }
 
 void TDocBar::CheckHotTab() {
@@ -1188,6 +1190,10 @@ void TDocBar::WndProc(TMessage& msg) {
   }
   if (msg.Msg == WM_TIMER && msg.WParam == kHotTabTimer) {
     CheckHotTab();
+    if (!FHotTab) {
+      KillTimer(Handle(), kHotTabTimer);
+      FHotTabTicking = false;
+    }
     return;
   }
   if (msg.Msg == kFreeTabsMessage) {

@@ -115,6 +115,7 @@ class TDocBar : public TCustomControl {
   // The close button on the tab under the pointer.
   void SetHotTab(TDocBarButton* tab);
   TDocBarButton* HotTab() const { return FHotTab; }
+  bool HotTabTimerRunning() const { return FHotTabTicking; }
   TCommandBarButton* CloseButton() const { return FClose; }
   // On the overflow bar, when not every document has a tab on either bar:
   // the button that opens the list of all documents (null otherwise).
@@ -199,6 +200,7 @@ class TDocBar : public TCustomControl {
   friend class TTabHandlerScope;
   TCustomControl* FMarker = nullptr;
   TDocBarButton* FHotTab = nullptr;
+  bool FHotTabTicking = false;
   TDoc* FDropHover = nullptr;
   uint32_t FDropHoverStart = 0;
   bool FSizing = false;

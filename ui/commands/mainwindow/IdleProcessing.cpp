@@ -385,6 +385,15 @@ void TMainForm::ArmWorkTimers() {
   };
   run(mtSpellIcon, 300, doc && (GeneralOptions.SCFlags & 0x80) && doc->SpellState == kSpellStateRunning);
   run(mtTicker, 150, TickerHook != nullptr);
+  // The main timer: every 100 ms while the document is laid out in the
+  // background, the settings wait to be saved, a zoom button is held or a
+  // notice blinks; else once a second for the memory check and the timed
+  // safeguards, which count in seconds and minutes.
+  const bool mainBusy = (doc && !doc->Mode(mfPaginationComplete) && !doc->PageLimitReached) ||
+                        PendingWork(pwSaveSettings) || (FStatusBar && FStatusBar->ZoomButtonHeld()) ||
+                        (gNotificationSteps.TimerWanted && gNotificationSteps.TimerWanted());
+  const uint32_t mainMs = mainBusy ? kMainTimerBusyMs : kMainTimerRestMs;
+  if (mainMs != FMainTimerMs && SetTimer(Handle(), mtMain, mainMs)) FMainTimerMs = mainMs;
 }
 
 void TMainForm::RequestCursorRefresh() { PendingWork(pwCursor) = 1; }

@@ -25,5 +25,7 @@ void SetFindPaneIdleStep(TFindPaneIdleStep step);
 struct TNotificationIdleSteps {
   void (*IdlePass)(uint32_t msSinceFirstIdle) = nullptr;
   void (*TimerStep)() = nullptr;
+  // True while the timer step has something to do (a notice blinks).
+  bool (*TimerWanted)() = nullptr;
 };
 void SetNotificationIdleSteps(const TNotificationIdleSteps& steps);

@@ -101,9 +101,10 @@ TMainForm::TMainForm() : TCommandForm(nullptr) {
     Application->OnException = [this](const std::exception& error) { AppException(error); };
   }
   LastSafeguardPass = GetTickCount31();
-  // The spelling, indicator and ticker timers start when they have work.
-  for (const auto& [id, ms] : {std::pair<uint32_t, uint32_t>{mtMain, 100}, {mtFontCache, 10000}})
-    SetTimer(Handle(), id, ms);
+  // The spelling, indicator and ticker timers start when they have work;
+  // the main timer slows down at rest.
+  SetTimer(Handle(), mtMain, FMainTimerMs = kMainTimerBusyMs);
+  SetTimer(Handle(), mtFontCache, 10000);
 }
 
 TMainForm::~TMainForm() {

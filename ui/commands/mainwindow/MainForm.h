@@ -20,8 +20,9 @@ class TStatusBar;
 // Timers of the main window.  Those of spelling, the spelling indicator
 // and the ticker run only while they have work: the idle handler starts
 // them (ArmWorkTimers) and they stop once it is done.
+constexpr uint32_t kMainTimerBusyMs = 100, kMainTimerRestMs = 1000;
 enum : uint32_t {
-  mtMain = 1,           // 100 ms: memory, safeguards, zoom-button repeat, background layout
+  mtMain = 1,           // 100 ms (1 s at rest): memory, safeguards, zoom-button repeat, background layout
   mtFontCache = 2,      // 10 s
   mtSpelling = 9,       // 10 ms: background spelling, writing-target blink
   mtSpellIcon = 10,     // 300 ms: spelling-indicator animation
@@ -73,6 +74,8 @@ class TMainForm : public TCommandForm, public TInstanceRequestHandler, public TM
   bool HidesRulers() override;
   void RequestCursorRefresh() override;
   void SetPendingWork(int flag) override;
+  // The main timer's interval now (kMainTimerBusyMs or kMainTimerRestMs).
+  uint32_t MainTimerMs() const { return FMainTimerMs; }
   void EndPendingWork(int flag) override;
   void ShowStatusMessage(TStatusMessageKind kind, std::string_view text) override;
 
@@ -205,6 +208,8 @@ class TMainForm : public TCommandForm, public TInstanceRequestHandler, public TM
   uint32_t FLastCountSlice = 0;
   // The tick the spelling timer is due at (0 while it is stopped).
   uint32_t FSpellingDue = 0;
+  // The main timer's interval: short while it has work, long at rest.
+  uint32_t FMainTimerMs = 0;
   // The arrangement.
   bool FFullScreen = false;
   TRect FNormalBounds{};

@@ -183,6 +183,7 @@ class TStatusBar : public TCustomControl {
   // Timer 1 while a zoom button is held: the first repeat after 350 ms,
   // then every 50 ms.
   void ZoomRepeat();
+  bool ZoomButtonHeld() const { return FPressedZoom == 0 || FPressedZoom == 3; }
 
   // The writing-target blink phase (timer 9).
   bool BlinkPhase = false;

@@ -350,11 +350,10 @@ TCommandBar::TCommandBar(TComponent* owner) : TCustomControl(owner) {
   // A click on the bar or on one of its buttons leaves the keyboard where
   // it was (only its boxes take it).
   SetFocusable(false);
-  SetTimer(Handle(), kTimerId, kTimerInterval);
 }
 
 TCommandBar::~TCommandBar() {
-  KillTimer(Handle(), kTimerId);
+  if (FTicking) KillTimer(Handle(), kTimerId);
   if (gHint.Bar == this) {
     gHint.Bar = nullptr;
     if (gHint.Window) gHint.Window->Hide();
@@ -634,6 +633,7 @@ void TCommandBar::StartHover(TControl* control) {
   FHoverControl = control;
   FHoverCommand = id;
   FHoverStart = std::max<uint32_t>(1, GetTickCount());
+  StartTicking();
 }
 
 void TCommandBar::CancelHover() {
@@ -684,12 +684,21 @@ void TCommandBar::Tick() {
   const TToolbarState& st = ToolbarState();
   if (FHoverStart > 0 && GetTickCount() - FHoverStart >= ExtendedHintDelay(HintMode) && st.ApplicationActive &&
       gHint.Bar != this && !st.MouseCaptured) {
-    if (st.MenuActive) {
+    if (st.MenuActive)
       CancelHover();
-      return;
-    }
-    ShowExtendedHint();
+    else
+      ShowExtendedHint();
   }
+  // Nothing left to wait for: the bar sleeps until the pointer comes back.
+  if (FTicking && !FPointerOver && !FOverflowShown && (FHoverStart == 0 || gHint.Bar == this)) {
+    KillTimer(Handle(), kTimerId);
+    FTicking = false;
+  }
+}
+
+void TCommandBar::StartTicking() {
+  if (FTicking || IsOverflowBar) return;
+  FTicking = SetTimer(Handle(), kTimerId, kTimerInterval);
 }
 
 // ---------------------------------------------------------------- overflow
@@ -700,6 +709,7 @@ void TCommandBar::SetPointerOver(bool over) {
     return;
   }
   FPointerOver = over;
+  if (over) StartTicking();
 }
 
 void TCommandBar::CheckOverflow() {
@@ -752,6 +762,7 @@ void TCommandBar::ShowOverflow() {
   if (!CanOverflow || FOverflowShown || !FOverflow) return;
   GetToolbarManager().CloseAllOverflows();
   FOverflowShown = true;
+  StartTicking();
   const TToolbarSettings& layout = GetToolbarManager().GetActiveSettings();
   const TToolbarState& st = ToolbarState();
   TCommandBar* ob = FOverflow->Bar();
@@ -988,7 +999,6 @@ TExtCommandBarForm::TExtCommandBarForm(TCommandBar* owner) : THintWindow(nullptr
   FBar->SetParent(this);
   FBar->IsOverflowBar = true;
   // Its hover and hints are the owner bar's: it needs no timer of its own.
-  KillTimer(FBar->Handle(), kTimerId);
   FBar->OwnerBar = owner;
   FBar->BandBar = owner->BandBar;
   FBar->Tag = owner->Tag;

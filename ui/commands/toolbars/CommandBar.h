@@ -171,8 +171,11 @@ class TCommandBar : public TCustomControl {
   void SetPointerOver(bool over);
   bool PointerOver() const { return FPointerOver; }
 
-  // One tick of timer 1 (50 ms): overflow, then the extended hint.
+  // One tick of timer 1 (50 ms): overflow, then the extended hint. The
+  // timer runs only while the pointer is over the bar, an extended hint
+  // waits or the overflow window is open.
   void Tick();
+  bool Ticking() const { return FTicking; }
 
   void Paint() override;
   void WndProc(TMessage& msg) override;
@@ -196,6 +199,7 @@ class TCommandBar : public TCustomControl {
   void ShowExtendedHint();
   void PaintCustomisingFrame(TCanvas& c);
   TCommandBar* HoverTarget();
+  void StartTicking();
 
   TControl* FHoverControl = nullptr;
   int32_t FHoverCommand = 0;
@@ -210,6 +214,7 @@ class TCommandBar : public TCustomControl {
   uint32_t FOverflowLeave = 0;
   bool FOverflowShown = false;
   bool FPointerOver = false;
+  bool FTicking = false;
   int FBarIndex = 0;
   int32_t FBuiltWidth = 0;
   TExtCommandBarForm* FOverflow = nullptr;

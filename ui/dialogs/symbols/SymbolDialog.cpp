@@ -715,10 +715,10 @@ void ShowSymbolDialog() {
     gWindow = new TInsertSymbolForm(nullptr, true, code, GeneralOptions.InsSymbolFont);
   }
   gWindow->UpdateControls();
-  if (gWindow->Visible())
-    gWindow->BringToFront();
-  else
-    gWindow->Show();
+  if (!gWindow->Visible()) gWindow->Show();
+  // Shown or already open, the window comes to the front with the keyboard
+  // (Escape closes it), as a window that a command opens does.
+  gWindow->BringToFront();
 }
 
 void ShowSymbolDialogAt(const std::u16string& font, int32_t code) {

@@ -72,6 +72,12 @@ const TLine* ContinuedLine(TDoc& doc, const TLine& line) {
   return (before->Flags & lfSharedY) && before->Box == line.Box && before->Y == line.Y ? before : nullptr;
 }
 
+// True when the position's line stands on a page shown in the window.
+bool OnVisiblePage(TDoc& doc, const TTextPos& pos) {
+  const int32_t page = GetDocViewService().PageOfPos(doc, pos);
+  return page >= 0 && page >= doc.GetFirstVisiblePage() && page <= doc.GetLastVisiblePage();
+}
+
 }  // namespace
 
 void TDocForm::DocumentStartTarget(bool hadSelection, const TTextRange& story, TCaretPos& target) {
@@ -297,7 +303,20 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
       break;
     default: moves = false; break;
   }
-  if (moves) {
+  if (moves && ctrl && (key == VK_HOME || key == VK_END) && doc.GetStoryOfPar(doc.Caret.Pos.Par) == stMain &&
+      !(target.Pos == doc.Caret.Pos) && !OnVisiblePage(doc, target.Pos)) {
+    // A jump to the document's start or end shows it from the top of the
+    // first page, or down to the bottom of the last one, not just the
+    // caret's line at the window's edge.
+    {
+      TPushedMode still(doc, mfNoWindowUpdate), quiet(doc, mfQuietSelection);
+      doc.MoveCaretTo(target, extend ? 0 : 1, key);
+      doc.ScrollToY(key == VK_HOME ? 0 : INT32_MAX);
+      doc.ScrollCaretIntoView(key == VK_HOME ? 6 : 5);
+    }
+    UpdateScrollBars();
+    UpdateRulers();
+  } else if (moves) {
     doc.MoveCaretTo(target, extend ? 0 : 1, key);
     doc.ScrollCaretIntoView(0);
   }
