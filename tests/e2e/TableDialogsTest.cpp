@@ -45,6 +45,7 @@
 #include "platform/controls/Menus.h"
 #include "ui/commands/menus/MenuLoader.h"
 #include "ui/commands/menus/TextContextMenu.h"
+#include "ui/commands/manager/CommandManager.h"
 #include "ui/dialogs/tables/CellDialogs.h"
 #include "ui/dialogs/tables/InsertTableDialog.h"
 #include "ui/dialogs/tables/TablePropsDialog.h"
@@ -446,6 +447,68 @@ TEST(TableDialogs, DeleteCellsShiftingUpLeavesABookmarkAcrossTheColumnWhole) {
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(mark->Range.Start.Pos, MakePos(FirstTablePar(doc), 0));
     EXPECT_EQ(mark->Range.End.Pos.Offset, 1);
+  }));
+}
+
+// Merge Cells over a one-column table: the lower cell's link comes up
+// whole (its start mark stayed in the cell it left, behind its end), and
+// Ctrl+Z gives the file back.  A bookmark from the text before the table
+// into the lower cell would be cut: the merge says why it does nothing.
+TEST(TableDialogs, MergeCellsDownKeepsALinkWholeAndRefusesToCutABookmark) {
+  TTempFolders tmp;
+  auto write = [&](const std::string& name, const std::string& intro, const std::string& lower) {
+    const std::string path = tmp.Path("documents/" + name);
+    WriteFileBytes(path, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard " + intro + "\\par\n" +
+                             "\\trowd\\cellx2000\\intbl A\\cell\\row\n\\trowd\\cellx2000\\intbl " + lower +
+                             "\\cell\\row\n\\pard End.\\par}");
+    return path;
+  };
+  const std::string linked =
+      write("linked.rtf", "Intro.", "{\\field{\\*\\fldinst HYPERLINK \"http://example.com/\"}{\\fldrslt Link}}");
+  const std::string spanned = write("spanned.rtf", "In{\\*\\bkmkstart Span}tro.", "C{\\*\\bkmkend Span}c");
+  // Both cells selected, as by dragging down the column; Merge Cells.
+  auto mergeColumn = [](TKdrSession& kdr, TDoc& doc) {
+    const int32_t first = FirstTablePar(doc);
+    doc.SetSelection(first, 0, first + 2, doc.GetParLength(first + 2) - 1, 0);
+    kdr.Idle();
+    ASSERT_TRUE(IsCommandEnabled(cmdMergeCells));
+    kdr.Command(cmdMergeCells);
+    kdr.Idle();
+  };
+  EXPECT_TRUE(RunKdr(tmp, {linked}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    const std::string before = SaveAndRead(kdr, doc);
+    mergeColumn(kdr, doc);
+    EXPECT_TRUE(kdr.Shown().empty());
+    // One cell holds both texts; the row left with a continuation cell
+    // alone goes with the table's check.
+    EXPECT_EQ(TableRows(doc).size(), 1u);
+    // The link stands whole in the merged cell, behind its first paragraph.
+    TTextRange all{};
+    doc.GetStoryRange(stMain, all);
+    TField* field = nullptr;
+    for (TField* f : doc.GetFieldsInRange(all))
+      if (f->Kind == fkField) field = f;
+    ASSERT_NE(field, nullptr);
+    const int32_t first = FirstTablePar(doc);
+    EXPECT_EQ(field->Range.Start.Pos, MakePos(first + 1, 0));
+    EXPECT_EQ(field->Range.End.Pos, MakePos(first + 1, 4));
+    EXPECT_NE(SaveAndRead(kdr, doc).find("HYPERLINK"), std::string::npos);
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(SaveAndRead(kdr, doc), before);
+  }));
+  EXPECT_TRUE(RunKdr(tmp, {spanned}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    const std::string before = SaveAndRead(kdr, doc);
+    kdr.Answer({idOK});
+    mergeColumn(kdr, doc);
+    ASSERT_EQ(kdr.Shown().size(), 1u);
+    EXPECT_EQ(
+        kdr.Shown()[0].Text,
+        "This operation cannot be applied to the current selection because of the contained bookmarks or fields.");
+    EXPECT_EQ(doc.UndoIndex, -1) << "nothing to undo";
+    EXPECT_EQ(SaveAndRead(kdr, doc), before);
   }));
 }
 

@@ -94,6 +94,8 @@ void TPasteState::PasteTableOntoCells() {
     for (size_t c = 0; c < starts.size(); ++c) pasted.push_back({starts[c], rowEnd, static_cast<int32_t>(c)});
   }
   if (pasted.empty()) return;
+  // Each cell goes on its own.
+  DropCarrierFieldsAcrossCells();
   std::unique_ptr<TCarrierMerge> merge;
   size_t round = SIZE_MAX;
   TRowsFormatRequest request;
@@ -106,6 +108,7 @@ void TPasteState::PasteTableOntoCells() {
       if (merge) {
         merge.reset();
         if (!ReadContent() || CarrierRowEnds() != rowEnds) break;
+        DropCarrierFieldsAcrossCells();
       }
       merge = std::make_unique<TCarrierMerge>(Target, *Carrier, rowEnds.back());
       round = i / pasted.size();
@@ -168,6 +171,8 @@ void TPasteState::PasteTextOntoCells() {
       pieces.push_back({line.substr(from)});
     }
   } else if (Carrier) {
+    // Each line goes on its own.
+    DropCarrierFieldsAcrossPars();
     int32_t count = std::max(1, Carrier->StoryCounts[stMain]);
     // A last paragraph left empty by the content's final mark is no line.
     if (count > 1 && ParHoldsNothing(*Carrier, count - 1)) --count;
@@ -190,6 +195,7 @@ void TPasteState::PasteTextOntoCells() {
       if (merge) {
         merge.reset();
         if (!ReadContent() || !Carrier || Carrier->ParCount() != carrierPars) break;
+        DropCarrierFieldsAcrossPars();
       }
       merge = std::make_unique<TCarrierMerge>(Target, *Carrier, pieces.back().Par);
       round = i / pieces.size();

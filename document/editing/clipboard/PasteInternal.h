@@ -176,5 +176,8 @@ class TPasteState {
   // lose their marks (their text stays): its cells go in one by one, and
   // such a field would keep one mark only.
   void DropCarrierFieldsAcrossCells();
+  // Likewise for fields that reach from one of its paragraphs into
+  // another, where each paragraph goes on its own.
+  void DropCarrierFieldsAcrossPars();
   void AddRowsBelowTable(int32_t tablePar, int32_t count);
 };

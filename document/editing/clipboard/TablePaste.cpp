@@ -63,18 +63,30 @@ std::vector<int32_t> TPasteState::CarrierRowEnds() {
   return RowEndsOfTable(*Carrier, 0);
 }
 
+namespace {
+
+// The carrier's fields and bookmarks whose marks lie in two pieces (piece
+// gives a paragraph's) lose their marks; their text stays.
+template <class TPiece>
+void DropFieldsAcross(TDoc& doc, TPiece piece) {
+  doc.RebuildFieldIndex();
+  std::vector<TField*> across;
+  for (TField* f : doc.FieldIndex->Fields)
+    if (piece(f->Range.Start.Pos.Par) != piece(f->Range.End.Pos.Par)) across.push_back(f);
+  for (TField* f : across) doc.RemoveField(f);
+  if (!across.empty()) doc.RebuildFieldIndex();
+}
+
+}  // namespace
+
 void TPasteState::DropCarrierFieldsAcrossCells() {
   if (!Carrier) return;
   TDoc& doc = *Carrier;
-  doc.RebuildFieldIndex();
-  std::vector<TField*> across;
-  for (TField* f : doc.FieldIndex->Fields) {
-    const int32_t a = f->Range.Start.Pos.Par, b = f->Range.End.Pos.Par;
-    if (!doc.IsTablePar(a) && !doc.IsTablePar(b)) continue;
-    if (!doc.IsTablePar(a) || !doc.IsTablePar(b) || doc.GetCellEndPar(a) != doc.GetCellEndPar(b)) across.push_back(f);
-  }
-  for (TField* f : across) doc.RemoveField(f);
-  if (!across.empty()) doc.RebuildFieldIndex();
+  DropFieldsAcross(doc, [&doc](int32_t par) { return doc.IsTablePar(par) ? doc.GetCellEndPar(par) : -1; });
+}
+
+void TPasteState::DropCarrierFieldsAcrossPars() {
+  if (Carrier) DropFieldsAcross(*Carrier, [](int32_t par) { return par; });
 }
 
 void TPasteState::AddRowsBelowTable(int32_t tablePar, int32_t count) {

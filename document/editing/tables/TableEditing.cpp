@@ -203,6 +203,12 @@ void RecordParFormat(TDoc& doc, int32_t first, int32_t last, const TParFormat& c
   DocTables(doc).ClearTableCaches();
 }
 
+bool TextCutsFields(TDoc& doc, int32_t first, int32_t last) {
+  TTextRange range;
+  MakeRangeFromPositions(range, MakePos(first, 0), DocText(doc).GetParEndPos(last));
+  return DocSelection(doc).RangeCutsField(range, true);
+}
+
 void RecordMovePars(TDoc& doc, int32_t first, int32_t last, int32_t target) {
   if (last < first || (target >= first && target <= last + 1)) return;
   DocState(doc).MarkPageDirty(std::min(first, target));

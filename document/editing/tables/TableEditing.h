@@ -44,6 +44,10 @@ void RecordInsertCellText(TDoc& doc, int32_t first, const TMemory& text);
 void RecordParFormat(TDoc& doc, int32_t first, int32_t last, const TParFormat& change);
 // Moves paragraphs first..last before paragraph target.
 void RecordMovePars(TDoc& doc, int32_t first, int32_t last, int32_t target);
+// A field or bookmark has one mark in paragraphs first..last (a cell's
+// text) and the other outside them: moving that text would cut it, or put
+// its end before its start.
+bool TextCutsFields(TDoc& doc, int32_t first, int32_t last);
 // New definitions of rows (recorded as one swap); false when nothing
 // changed.
 bool RecordRowDefinitions(TDoc& doc, const std::vector<TTableRow*>& rows, const std::vector<TRowDefinition>& defs);

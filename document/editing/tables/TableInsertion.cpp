@@ -521,9 +521,7 @@ void TDocTables::InsertCells(bool shiftDown) {
   for (const TColumn& col : columns)
     for (const auto& [k, c] : columnCells(col)) {
       if (c >= static_cast<int32_t>(rows[k].CellStarts.size())) continue;
-      TTextRange cell;
-      MakeRangeFromPositions(cell, MakePos(rows[k].CellStarts[c], 0), doc.GetParEndPos(rows[k].CellEnds[c]));
-      if (doc.RangeCutsField(cell, true)) {
+      if (TextCutsFields(doc, rows[k].CellStarts[c], rows[k].CellEnds[c])) {
         InfoMsg(Txt(txtTableCutsFields));
         return;
       }

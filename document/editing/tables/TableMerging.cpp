@@ -14,7 +14,10 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/TextIds.h"
 #include "foundation/core/Memory.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/texts/TextLocalization.h"
 
 namespace {
 
@@ -147,6 +150,19 @@ void TDocTables::MergeCells() {
   std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
   const std::vector<TBlockRun> runs = MergeBlock(doc, rows);
   if (runs.empty()) return;
+  // The texts of the later rows move up into the first row's cell, and the
+  // first row's paragraph moves down behind them when it holds nothing: a
+  // field or bookmark that reaches out of them would be cut, or end before
+  // it starts.
+  for (size_t i = 0; i < runs.size() && runs.size() > 1; ++i) {
+    const int32_t first = rows[runs[i].Row].CellStarts[runs[i].First], last = rows[runs[i].Row].CellEnds[runs[i].Last];
+    bool moves = true;
+    for (int32_t p = first; p <= last && moves && i == 0; ++p) moves = GetParLength(p) <= 1;
+    if (moves && TextCutsFields(doc, first, last)) {
+      InfoMsg(Txt(txtTableCutsFields));
+      return;
+    }
+  }
   // The new definitions, top to bottom.
   std::vector<TTableRow*> changed;
   std::vector<TRowDefinition> defs;
@@ -202,10 +218,12 @@ void TDocTables::MergeCells() {
         RecordMovePars(doc, from, to, topFirst);
         RecordMovePars(doc, topFirst + (to - from + 1), topFirst + (to - from + 1), to + 1);
       } else {
+        // The cell's text leaves an empty cell behind it, split off its
+        // end so that the field marks at its start and end go with it.
         RecordEndKind(doc, topLast, chParMark);
-        RecordParBreak(doc, MakePos(from, 0), GetPar(from)->Format);
-        RecordEndKind(doc, from, chCellEnd);
-        RecordMovePars(doc, from + 1, to + 1, topLast + 1);
+        RecordParBreak(doc, MakePos(to, std::max(0, GetParLength(to) - 1)), GetPar(to)->Format);
+        RecordMovePars(doc, from, to, topLast + 1);
+        RecordEndKind(doc, topLast + 1 + (to - from), chCellEnd);
       }
     }
   }

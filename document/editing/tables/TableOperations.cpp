@@ -115,11 +115,8 @@ bool ShiftUpCutsFields(TDoc& doc) {
     if (!doc.IsTablePar(selected) || doc.IsRowEndPar(selected)) continue;
     std::vector<int32_t> column = doc.GetColumnBelow(selected);
     column.insert(column.begin(), selected);
-    for (int32_t first : column) {
-      TTextRange cell;
-      MakeRangeFromPositions(cell, MakePos(first, 0), doc.GetParEndPos(doc.GetCellEndPar(first)));
-      if (doc.RangeCutsField(cell, true)) return true;
-    }
+    for (int32_t first : column)
+      if (TextCutsFields(doc, first, doc.GetCellEndPar(first))) return true;
   }
   return false;
 }

@@ -64,7 +64,12 @@ std::vector<TMovedMark> DetachCutMarks(TDoc& doc, const TTextPos& start, const T
   std::vector<TMovedMark> moved;
   TTextRange range;
   MakeRangeFromPositions(range, start, end);
-  auto inside = [&](const TTextPos& p) { return ComparePos(p, start) > 0 && ComparePos(p, end) < 0; };
+  // Paragraphs taken whole to the story's end go with the marks before
+  // their first character: those at the start count as inside.
+  const bool startTaken = TInsDelOperation::TakesWholeParsToStoryEnd(doc, doc.GetStoryOfPar(start.Par), start, end);
+  auto inside = [&](const TTextPos& p) {
+    return (startTaken ? ComparePos(p, start) >= 0 : ComparePos(p, start) > 0) && ComparePos(p, end) < 0;
+  };
   for (TField* f : doc.GetFieldsInRange(range)) {
     const TTextPos a = f->Range.Start.Pos, b = f->Range.End.Pos;
     // A field whose whole text goes is destroyed (a bookmark stays, empty;

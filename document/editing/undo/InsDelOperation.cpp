@@ -276,9 +276,13 @@ TInsDelOperation::TInsDelOperation(TDoc& doc, int story, const TTextPos& start, 
       End(end),
       Breaks(end.Par - start.Par),
       Stored(NewMemory()),
-      FWholePars(start.Offset == 0 && end.Offset == 0 &&
-                 end.Par == DocCore(doc).StoryStart(story) + DocCore(doc).StoryCounts[story] && end.Par > start.Par),
+      FWholePars(TakesWholeParsToStoryEnd(doc, story, start, end)),
       FFromDocument(true) {}
+
+bool TInsDelOperation::TakesWholeParsToStoryEnd(TDoc& doc, int story, const TTextPos& start, const TTextPos& end) {
+  return start.Offset == 0 && end.Offset == 0 &&
+         end.Par == DocCore(doc).StoryStart(story) + DocCore(doc).StoryCounts[story] && end.Par > start.Par;
+}
 
 TInsDelOperation::~TInsDelOperation() {
   if (!InDocument)

@@ -36,6 +36,10 @@ class TInsDelOperation : public TSubOperation {
   // the story's last paragraph, with the start at a paragraph start,
   // deletes whole paragraphs to the end of the story.
   TInsDelOperation(TDoc& doc, int story, const TTextPos& start, const TTextPos& end);
+  // Such a deletion takes whole paragraphs to the end of the story, with
+  // the codes (field marks among them) before the first one's first
+  // character; any other keeps the codes standing at its start.
+  static bool TakesWholeParsToStoryEnd(TDoc& doc, int story, const TTextPos& start, const TTextPos& end);
   // While the stretch is parked, frees the sections it holds.
   ~TInsDelOperation() override;
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -807,6 +808,51 @@ TEST_F(ClipboardPaste, CellsKeepTheirParagraphFormatAndTakeThePastedCellsRecord)
   EXPECT_EQ(Text(cells.Doc()), "before\nt0|\nt1|\nt2|\n#\nu0|\ns0|\nu2|\n#\nafter");
   EXPECT_EQ(changed->Def.Cells[1].RightEdge, 2000);
   EXPECT_EQ(changed->Def.Cells[1].VertAlign, 2);
+}
+
+// Each cell or line pasted onto a cell goes on its own: a bookmark or field
+// of the content that reaches from one into another loses its marks (its
+// text stays) instead of coming with one mark alone, one inside a line or
+// cell comes whole, and undo gives back the cells.
+TEST_F(ClipboardPaste, ContentFieldsReachingOutOfACellOrLineLoseTheirMarksOnCells) {
+  struct TCase {
+    const char* Title;
+    std::string Source;  // bookmarks m (across) and k (inside)
+    int32_t Last;        // the last copied paragraph
+    const char* After;
+  };
+  const TCase cases[] = {
+      {"three lines onto two cells", "a{<m}b\n{<k}c{>k}\nd{>m}e\nx", 2, "ab{cell}\n{<new}c{>new}{cell}\nt2{cell}"},
+      {"three cells onto two", "{<m}s0{cell}\n{<k}s1{>k}{cell}\ns2{>m}{cell}\n{row 0 1000 2000 3000}\nx", 3,
+       "s0{cell}\n{<new}s1{>new}{cell}\nt2{cell}"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Title);
+    {
+      TTestDoc source(c.Source);
+      // Bookmarks travel by their names.
+      source.Field("m").Code = u"across";
+      source.Field("k").Code = u"inside";
+      Select(source.Doc(), 0, 0, c.Last, source.Doc().GetParLength(c.Last));
+      GetClipboardManager().Copy(source.Doc());
+    }
+    TTestDoc target(TwoRows);
+    TDoc& doc = target.Doc();
+    // An undo step needs a window.
+    doc.Window = new TFakeDocWindow;
+    doc.SetMode(mfNoWindow, false);
+    const std::string before = target.DescribeAll();
+    SelectRanges(doc, {{1, 0, 2, 2}});
+    Paste(doc);
+    std::string cells;
+    for (int32_t p = 1; p <= 3; ++p) cells += (p > 1 ? "\n" : "") + target.Describe(p);
+    // The pasted text's own format codes aside; a pasted bookmark has no
+    // name in the description.
+    const std::string marks = std::regex_replace(cells, std::regex(R"(\{(?![<>]|cell\})[^}]*\})"), "");
+    EXPECT_EQ(std::regex_replace(marks, std::regex("#[0-9]+"), "new"), c.After);
+    doc.Undo();
+    EXPECT_EQ(target.DescribeAll(), before);
+  }
 }
 
 // ---- Inserted files and pictures

@@ -471,6 +471,44 @@ TEST_F(TableEditing, MergeCells) {
   });
 }
 
+// Merging down moves the lower cell's text up with the marks at its start
+// and end (a field's start at the start of the text stayed in the cell it
+// left, behind its end); a field or bookmark that reaches out of a cell
+// whose text moves leaves the cells as they were, with the message, as
+// Insert Cells and Delete Cells do.  Undo gives back every byte (Run).
+TEST_F(TableEditing, MergingDownKeepsFieldsWhole) {
+  const std::string row2 = Cell("E") + Cell("F") + Row("0 1000 2000");
+  auto column = [](TTestDoc& t) { SelectCells(t.Doc(), {1, 4}); };
+  TScriptedBoxes boxes;
+  Run({
+      {"a field over the whole lower text",
+       "before\n" + Cell("A") + Cell("B") + Row("0 1000 2000") + Cell("{<h:0:88}D{>h}") + Cell("G") +
+           Row("0 1000 2000") + "after",
+       column, ocMergeCells, nullptr,
+       "before\n" + T + "A\n" + Cell("{<h}D{>h}") + Cell("B") + Row("0 1000+ 2000") + Cell("") + Cell("G") +
+           Row("0 1000^ 2000") + "after"},
+      {"an empty upper cell, fields at both ends of the lower text",
+       "before\n" + Cell("") + Cell("B") + Row("0 1000 2000") + T + "{<k}d\n" + Cell("D{<h:0:88}d{>h}{>k}") +
+           Cell("G") + Row("0 1000 2000") + "after",
+       column, ocMergeCells, nullptr,
+       "before\n" + T + "{<k}d\n" + Cell("D{<h}d{>h}{>k}") + Cell("B") + Row("0 1000+ 2000") + Cell("") + Cell("G") +
+           Row("0 1000^ 2000") + "after"},
+  });
+  EXPECT_TRUE(boxes.Shown().empty());
+  Run({
+      {"a field from the right-hand cell above into the lower text",
+       "before\n" + Cell("A") + Cell("{<h:0:88}B") + Row("0 1000 2000") + Cell("D{>h}") + Cell("G") +
+           Row("0 1000 2000") + "after",
+       column, ocMergeCells, nullptr, ""},
+      {"a bookmark from an empty upper cell into the next",
+       "before\n" + Cell("{<k}") + Cell("B{>k}") + Row("0 1000 2000") + row2 + "after", column, ocMergeCells, nullptr,
+       ""},
+  });
+  ASSERT_EQ(boxes.Shown().size(), 2u);
+  EXPECT_EQ(boxes.Shown()[0].Text,
+            "This operation cannot be applied to the current selection because of the contained bookmarks or fields.");
+}
+
 // The table check after a merge takes out a row of continuation cells
 // only above it: the merged cell is still the one selected, found in its
 // own row (it was looked up by the row's old index, past the end of the

@@ -248,6 +248,13 @@ TEST_F(TextEditing, TypingAndDeletingAtFieldMarks) {
        [](TUndoTestDoc& d) { d.Doc().ReplaceRange(Pos(0, 2), Pos(0, 4), u"X", 0); }, "a{<f}b{>f}Xe"},
       {"typing over fields from the start of one to the end of the next", "{<f:0:32}ab{>f}\n{<g:0:32}cd{>g}e",
        [](TUndoTestDoc& d) { d.Doc().ReplaceRange(Pos(0, 0), Pos(1, 2), u"X", 0); }, "Xe"},
+      // The story's last paragraphs deleted whole take the marks before
+      // their first character along: a field's end there moves to the end
+      // of the paragraph that stays, a field wholly inside goes.
+      {"the last paragraph, holding a field's end alone", "a{<f:0:32}b\n{>f}",
+       [](TUndoTestDoc& d) { Delete(d, Pos(1, 0), Pos(1, 1), dfAllowStoryEnd); }, "a{<f}b{>f}"},
+      {"the last two paragraphs, from a bookmark's end", "a{<k}b\n{>k}c\n{<f:0:32}d{>f}",
+       [](TUndoTestDoc& d) { Delete(d, Pos(1, 0), Pos(2, 2), dfAllowStoryEnd); }, "a{<k}b{>k}"},
   });
 }
 

@@ -343,6 +343,24 @@ TEST(UndoRecords, FieldMarksGoBackInTheirOrderAmongOtherMarks) {
     EXPECT_EQ(record->EndMarkIndex, 1);
   }
   {
+    // A mark behind every code at its place comes back behind every code,
+    // also when the cut of a redone deletion leaves more codes in front of
+    // it: it does not pass a link's start that came there with the text.
+    TUndoTestDoc d("a{<h}{b}{<m}bc{>m}{/b}{>h}d");
+    auto record = std::make_unique<TInsDelFieldOperation>(d.Doc(), 1, &d.T().Field("m"));
+    record->MarkFlags = 1;
+    record->StartPos = MakePos(0, 1);
+    record->EndPos = MakePos(0, 3);
+    record->Undo();
+    EXPECT_EQ(d.T().Describe(0), "a{<h}{b}bc{>m}{/b}{>h}d");
+    uint8_t codes[2 * InlineCodeSize];
+    WriteInlineCode(codes, cpItalic, 1);
+    WriteInlineCode(codes + InlineCodeSize, cpItalic, 0);
+    d.Doc().GetPar(0)->Text->InsertBytes(codes, 2, sizeof codes);
+    record->Undo();
+    EXPECT_EQ(d.T().Describe(0), "a{i}{/i}{<h}{b}{<m}bc{>m}{/b}{>h}d");
+  }
+  {
     // A new field's marks go in after as many codes as their indexes say.
     TUndoTestDoc d("a{<x}bc\nde");
     TField field(fkField, 33);
