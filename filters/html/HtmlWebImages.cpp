@@ -106,7 +106,9 @@ void AssignWebImageNames(TDoc& doc, const std::string& pageFolder, const std::st
     if (par->ListLabel && par->ListLabel->Text) namer.Items(*par->ListLabel->Text);
     if (par->FloatingShapes)
       for (int k = 0; k < par->FloatingShapes->Count(); ++k)
-        namer.Shape(TShape::FromHandle(static_cast<uint32_t>(par->FloatingShapes->IntItem(k))));
+        if (TShape* shape = TShape::FromHandle(static_cast<uint32_t>(par->FloatingShapes->IntItem(k)));
+            shape && shape->IsFloating())
+          namer.Shape(shape);
     if (par->Text) namer.Items(*par->Text);
   }
 }

@@ -413,7 +413,8 @@ void THtmlWriter::WriteParagraph(int32_t index) {
   // Floating shapes anchored here.
   if (par.FloatingShapes)
     for (int i = 0; i < par.FloatingShapes->Count(); ++i)
-      if (TShape* shape = TShape::FromHandle(static_cast<uint32_t>(par.FloatingShapes->IntItem(i))))
+      if (TShape* shape = TShape::FromHandle(static_cast<uint32_t>(par.FloatingShapes->IntItem(i)));
+          shape && shape->IsFloating())
         WriteShape(*shape, index, D.IsTablePar(index), false);
 
   TCharFormat start = GetDefaultCharFormat();

@@ -174,7 +174,7 @@ void CollectAnchoredShapes(TDoc& doc, const TCompoundFragment& fragment, std::ve
       if (!(p.Flags & pfAnchors) || !p.FloatingShapes) continue;
       for (int32_t i = 0; i < p.FloatingShapes->Count(); ++i)
         if (TShape* shape = TShape::FromHandle(static_cast<uint32_t>(p.FloatingShapes->IntItem(i))))
-          if (std::find(list.begin(), list.end(), shape) == list.end()) list.push_back(shape);
+          if (shape->IsFloating() && std::find(list.begin(), list.end(), shape) == list.end()) list.push_back(shape);
     }
   }
 }

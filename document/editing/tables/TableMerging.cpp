@@ -421,8 +421,18 @@ std::vector<int32_t> SplitCellRows(TDoc& doc, int32_t tablePar, int32_t rowIndex
     b[i] = static_cast<int32_t>(p) + shares[i] - 1;
     p += static_cast<size_t>(shares[i]);
   }
-  for (size_t i = 0; i < partRows.size(); ++i)
-    if (shares[i] > 0 && b[i] != l && (i == 0 || targets[i] >= 0)) RecordEndKind(doc, b[i], chCellEnd);
+  // A part goes to its row only into an empty cell there; the others stay
+  // in the cell with the first part.  Each part that goes ends a cell, and
+  // so does the last paragraph that stays.
+  int32_t lastStaying = -1;
+  for (size_t i = 0; i < partRows.size(); ++i) {
+    if (shares[i] == 0) continue;
+    if (i == 0 || targets[i] < 0)
+      lastStaying = b[i];
+    else if (b[i] != l)
+      RecordEndKind(doc, b[i], chCellEnd);
+  }
+  if (lastStaying >= 0 && lastStaying != l) RecordEndKind(doc, lastStaying, chCellEnd);
   for (size_t i = partRows.size(); i-- > 1;) {
     if (shares[i] == 0 || targets[i] < 0) continue;
     const int32_t n = shares[i];

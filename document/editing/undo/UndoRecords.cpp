@@ -526,29 +526,28 @@ bool IsPlainCodeAt(const TMemory& text, int32_t at) {
 
 }  // namespace
 
-void TInsDelFieldOperation::RemoveMark(uint8_t code, const TTextPos& pos, int32_t& index) {
+void TInsDelFieldOperation::RemoveMark(uint8_t code, const TTextPos& pos, int32_t& index, int32_t& marksBefore) {
   TPar& par = *DocCore(*Doc).GetPar(pos.Par);
   TMemory& text = *par.Text;
   int32_t at = PositionByte(text, pos.Offset);
-  for (int32_t count = 0; IsPlainCodeAt(text, at); ++count, at += InlineCodeSize) {
+  for (int32_t count = 0, marks = 0; IsPlainCodeAt(text, at); ++count, at += InlineCodeSize) {
     const uint8_t* p = text.Data() + at;
     if (CodeAt(p) == code && static_cast<uint32_t>(CodeValueAt(p)) == Field->Handle()) {
-      // A mark behind every code there comes back behind every code: the
-      // format codes around it need not come back in the same number, and
-      // a mark that came there with the text behind would be passed.
-      const bool last = count > 0 && !IsPlainCodeAt(text, at + InlineCodeSize);
       text.DeleteBytes(at, InlineCodeSize);
-      index = last ? 1 << 20 : count;
+      index = count;
+      marksBefore = marks;
       TouchPar(par);
       return;
     }
+    if (IsFieldMark(CodeAt(p))) ++marks;
   }
 }
 
-void TInsDelFieldOperation::InsertMark(uint8_t code, const TTextPos& pos, int32_t index) {
+void TInsDelFieldOperation::InsertMark(uint8_t code, const TTextPos& pos, int32_t index, int32_t marksBefore) {
   TPar& par = *DocCore(*Doc).GetPar(pos.Par);
   TMemory& text = *par.Text;
-  int32_t at = PositionByte(text, pos.Offset);
+  const int32_t first = PositionByte(text, pos.Offset);
+  int32_t at = first;
   // The field's other mark may stand among the codes there: a start mark
   // goes no further than in front of its end mark, an end mark at least
   // behind its start mark.
@@ -559,6 +558,19 @@ void TInsDelFieldOperation::InsertMark(uint8_t code, const TTextPos& pos, int32_
   int32_t count = 0;
   for (; count < index && IsPlainCodeAt(text, at) && !(other == icFieldEnd && isOther(at)); ++count)
     at += InlineCodeSize;
+  if (marksBefore >= 0) {
+    // Among the codes between the marks it stood between, as near to its
+    // index as they allow.
+    int32_t low = first, marks = 0, q = first;
+    for (; IsPlainCodeAt(text, q) && marks < marksBefore; q += InlineCodeSize)
+      if (IsFieldMark(CodeAt(text.Data() + q))) {
+        ++marks;
+        low = q + InlineCodeSize;
+      }
+    int32_t high = low;
+    while (IsPlainCodeAt(text, high) && !IsFieldMark(CodeAt(text.Data() + high))) high += InlineCodeSize;
+    at = std::clamp(at, low, high);
+  }
   if (other == icFieldStart)
     for (int32_t q = at; IsPlainCodeAt(text, q); q += InlineCodeSize)
       if (isOther(q)) at = q + InlineCodeSize;
@@ -570,12 +582,12 @@ void TInsDelFieldOperation::InsertMark(uint8_t code, const TTextPos& pos, int32_
 
 void TInsDelFieldOperation::Undo() {
   if (State == 1) {
-    if (MarkFlags & 2) RemoveMark(icFieldEnd, EndPos, EndMarkIndex);
-    if (MarkFlags & 1) RemoveMark(icFieldStart, StartPos, StartMarkIndex);
+    if (MarkFlags & 2) RemoveMark(icFieldEnd, EndPos, EndMarkIndex, FEndMarksBefore);
+    if (MarkFlags & 1) RemoveMark(icFieldStart, StartPos, StartMarkIndex, FStartMarksBefore);
     State = 0;
   } else {
-    if (MarkFlags & 1) InsertMark(icFieldStart, StartPos, StartMarkIndex);
-    if (MarkFlags & 2) InsertMark(icFieldEnd, EndPos, EndMarkIndex);
+    if (MarkFlags & 1) InsertMark(icFieldStart, StartPos, StartMarkIndex, FStartMarksBefore);
+    if (MarkFlags & 2) InsertMark(icFieldEnd, EndPos, EndMarkIndex, FEndMarksBefore);
     State = 1;
   }
   DocCore(*Doc).SetMode(mfFieldIndexDirty, true);

@@ -264,7 +264,12 @@ class TAssignSectOperation : public TSubOperation {
 // flags: 1 the start mark, 2 the end mark.  A mark index is the number of
 // codes that stand before the mark at its position, so a mark comes back
 // to its exact place among the other marks and codes there; it never
-// passes the field's other mark standing there.
+// passes the field's other mark standing there.  A mark taken out also
+// notes how many field marks stood before it: tidying and the codes other
+// records put at a cut may change the format codes around it in between,
+// but never the order of the marks, so a mark that comes back always
+// stands behind as many marks as before (nested fields whose marks meet
+// at one place keep their nesting).
 class TInsDelFieldOperation : public TSubOperation {
  public:
   TInsDelFieldOperation(TDoc& doc, uint8_t state, TField* field) : TSubOperation(doc), State(state), Field(field) {}
@@ -279,8 +284,12 @@ class TInsDelFieldOperation : public TSubOperation {
   int32_t EndMarkIndex = 0;
 
  private:
-  void RemoveMark(uint8_t code, const TTextPos& pos, int32_t& index);
-  void InsertMark(uint8_t code, const TTextPos& pos, int32_t index);
+  void RemoveMark(uint8_t code, const TTextPos& pos, int32_t& index, int32_t& marksBefore);
+  void InsertMark(uint8_t code, const TTextPos& pos, int32_t index, int32_t marksBefore);
+  // The field marks before each mark where it stood when it was last taken
+  // out (-1 before then).
+  int32_t FStartMarksBefore = -1;
+  int32_t FEndMarksBefore = -1;
 };
 
 // The instruction text of a field.

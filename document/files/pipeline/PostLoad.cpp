@@ -197,10 +197,7 @@ void NormalizeAfterLoad(TReaderContext& context, TDocFormat format) {
       // Shapes anchored in the empty paragraph move to the end of the one
       // before it.
       for (TShape* shape : DocObjects(doc).FloatingShapes)
-        if (shape && shape->AnchorPar == current) {
-          shape->AnchorPar = previous;
-          shape->AnchorOffset = std::max(previous->CharCount - 1, 0);
-        }
+        if (shape && shape->AnchorPar == current) shape->StandAt(*previous, std::max(previous->CharCount - 1, 0));
       previous->Text->AppendMemory(*current->Text);
       previous->TextChanged();
       DocCore(doc).Pars->Delete(index);

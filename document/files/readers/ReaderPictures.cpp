@@ -39,8 +39,7 @@ TShape* AppendPictureToParagraph(TReaderContext& context, const TPictureSource& 
 }
 
 void AppendShapeToParagraph(TReaderContext& context, TShape& shape) {
-  shape.AnchorPar = context.CurrentPar;
-  shape.AnchorOffset = context.CurrentPar->CharCount;
+  shape.StandAt(*context.CurrentPar, context.CurrentPar->CharCount);
   context.CurrentPar->AppendCode(icShape, static_cast<int32_t>(shape.Handle()));
 }
 
@@ -52,8 +51,7 @@ TField* AnchorShapeInParagraph(TReaderContext& context, TShape& shape) {
   anchor->Object = shape.Handle();
   TPar& par = *context.CurrentPar;
   shape.AnchorField = anchor;
-  shape.AnchorPar = &par;
-  shape.AnchorOffset = par.CharCount;
+  shape.StandAt(par, par.CharCount);
   par.AppendCode(icFieldStart, static_cast<int32_t>(anchor->Handle()));
   par.AppendCode(icFieldEnd, static_cast<int32_t>(anchor->Handle()));
   if (std::find(DocObjects(doc).FloatingShapes.begin(), DocObjects(doc).FloatingShapes.end(), &shape) ==

@@ -216,8 +216,7 @@ void TRtfReader::ReadPicture() {
     FListPictures.push_back(shape->Handle());
     return;
   }
-  shape->AnchorPar = FContext.CurrentPar;
-  shape->AnchorOffset = FContext.CurrentPar->CharCount;
+  shape->StandAt(*FContext.CurrentPar, FContext.CurrentPar->CharCount);
   FContext.CurrentPar->AppendCode(icShape, static_cast<int32_t>(shape->Handle()));
 }
 

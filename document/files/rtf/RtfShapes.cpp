@@ -126,8 +126,7 @@ void TRtfReader::FinishShape() {
   props.Position = frame->Props.Position;
   if (frame->PageRect.Left != INT32_MIN) shape->Rectangle = frame->PageRect;
   TPar& par = *FContext.CurrentPar;
-  shape->AnchorPar = &par;
-  shape->AnchorOffset = par.CharCount;
+  shape->StandAt(par, par.CharCount);
   if (InShapeField()) {
     // Inside a SHAPE field the picture stands in the line, at the size of
     // the shape's frame when it has one (a picture may give only its

@@ -17,6 +17,7 @@
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Constant.h"
+#include "foundation/core/List.h"
 #include "foundation/core/ListView.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/Streams.h"
@@ -96,6 +97,14 @@ void TShape::MoveDown(int32_t amount) {
   if (WaitingInBox || (ref != 2 && ref != 3)) return;
   Rectangle.Top += amount;
   Rectangle.Bottom += amount;
+}
+
+void TShape::StandAt(TPar& par, int32_t offset) {
+  AnchorPar = &par;
+  AnchorOffset = offset;
+  if (!par.FloatingShapes) par.FloatingShapes = NewList();
+  if (par.FloatingShapes->IndexOfInt(static_cast<int32_t>(FHandle)) < 0)
+    par.FloatingShapes->AddInt(static_cast<int32_t>(FHandle));
 }
 
 namespace {

@@ -60,6 +60,10 @@ class TShape {
   bool IsBehindTextOrPolygon() const;
   bool IsHorizontalRule() const;
   bool IsFloating() const { return Props.WrapKind != wkInline; }
+  // Stands at the offset of the paragraph until the paragraph is
+  // normalised again or freed (for the readers, whose paragraphs are not
+  // normalised yet; normalisation tells the shapes of a paragraph itself).
+  void StandAt(TPar& par, int32_t offset);
   // The picture becomes a 1 x 1 PNG of the fill colour (black when none).
   void MakeFillColorPicture();
   // Moves the placed rectangle down when the shape stands by its paragraph

@@ -25,8 +25,10 @@
 
 namespace {
 
-// The floating shapes this paragraph told where they stand are told they
-// stand nowhere, those that another paragraph has told since left alone.
+// The shapes this paragraph told where they stand (and those a reader told
+// so, TShape::StandAt) are told they stand nowhere, those that another
+// paragraph has told since left alone.  Inline shapes are listed with the
+// floating ones for this alone: a paragraph that is gone is never kept.
 void ForgetFloatingShapes(const TPar& par) {
   if (!par.FloatingShapes) return;
   TParObjectServices& services = GetParObjectServices();
@@ -380,6 +382,8 @@ void TPar::Normalize() {
         const uint32_t shape = static_cast<uint32_t>(value);
         Flags |= services.IsHorizontalRule(shape) ? pfHorizontalRule : pfPicture;
         services.PlaceShape(shape, this, charIndex, nullptr);
+        if (!FloatingShapes) FloatingShapes = NewList();
+        FloatingShapes->AddInt(static_cast<int32_t>(shape));
       }
       settle();
       unavailableFont = false;

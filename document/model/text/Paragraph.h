@@ -228,7 +228,7 @@ class TPar : public TObject {
   // and the paragraph's own number.
   uint8_t LabelLevel = 0;
   int32_t LabelNumber = 0;
-  TList* FloatingShapes = nullptr;  // handles of the shapes anchored here
+  TList* FloatingShapes = nullptr;  // handles of shapes told they stand here, inline ones too (see Normalize)
   // Spelling state: the manager's generation it was made in, the one
   // contiguous range already checked, the misspellings (up to three packed
   // into header and data, see AddSpellError, else in the array, made only

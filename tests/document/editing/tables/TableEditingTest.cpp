@@ -582,6 +582,10 @@ TEST_F(TableEditing, SplitCells) {
        Cell("A1") + Cell("B") + Row("0 1000 2000+") + Cell("A2") + Cell("") + Row("0 1000 2000^")},
       {"a cell spanning six rows into 2 rows: the third row below starts the second part", span6,
        [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocSplitCells, &twoRows, split6},
+      {"the part below lands in a cell with text: the paragraphs stay together in the cell",
+       T + "A1\n" + Cell("A2") + Cell("B") + Row("0 1000+ 2000") + Cell("x") + Cell("C") + Row("0 1000^ 2000"),
+       [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocSplitCells, &twoRows,
+       T + "A1\n" + Cell("A2") + Cell("B") + Row("0 1000 2000") + Cell("x") + Cell("C") + Row("0 1000 2000")},
   });
 }
 

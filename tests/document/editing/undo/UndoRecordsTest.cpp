@@ -374,6 +374,29 @@ TEST(UndoRecords, FieldMarksGoBackInTheirOrderAmongOtherMarks) {
   }
 }
 
+TEST(UndoRecords, FieldMarksKeepTheirNestingWhenTheCodesAroundThemWereTidied) {
+  // Field m holds field x, their start marks meet behind a format code.
+  // While m's marks are out the paragraph is tidied (marks go in front of
+  // the format codes); m comes back outside x, not behind x's start.
+  TUndoTestDoc d("a{b}{<m}{<x}bc{>x}{>m}d");
+  TDoc& doc = d.Doc();
+  auto* record = new TInsDelFieldOperation(doc, 1, &d.T().Field("m"));
+  record->StartPos = MakePos(0, 1);
+  record->EndPos = MakePos(0, 3);
+  RunOperation(doc, [&] { Record(record); });
+  EXPECT_EQ(d.T().DescribeAll(), "a{b}{<x}bc{>x}d");
+  TPar& par = *doc.GetPar(0);
+  par.Flags &= ~pfNormalized;
+  par.Normalize();
+  ASSERT_EQ(d.T().DescribeAll(), "a{<x}{b}bc{>x}d");
+  doc.Undo();
+  EXPECT_EQ(d.T().DescribeAll(), "a{<m}{<x}{b}bc{>x}{>m}d");
+  // Nothing tidied in between: the marks go back byte for byte.
+  doc.Redo();
+  doc.Undo();
+  EXPECT_EQ(d.T().DescribeAll(), "a{<m}{<x}{b}bc{>x}{>m}d");
+}
+
 TEST(UndoRecords, TabsSwapTheDefaultDistanceAndFormatTheParagraphsOnce) {
   TUndoTestDoc d("a\nb\nc");
   TDoc& doc = d.Doc();

@@ -112,6 +112,31 @@ TEST_F(ModelObjectServices, AFloatingShapeForgetsAParagraphThatLostItsAnchorOrIs
   }
 }
 
+// So does an inline picture, and a shape that a reader told where it
+// stands in a paragraph not normalised since (a pasted copy's paragraph,
+// freed once its text entered the document: a new paragraph that took
+// its place later looked like the shape's anchor).
+TEST_F(ModelObjectServices, InlineAndReaderPlacedShapesForgetAParagraphThatIsGone) {
+  for (const bool reader : {false, true}) {
+    SCOPED_TRACE(reader ? "told by a reader" : "an inline picture");
+    TShape* picture = NewShape(600, 600);
+    TTestDoc doc("ab{shape=" + std::to_string(picture->Handle()) + "}\nx");
+    doc.Doc().AddShape(picture);
+    TPar& first = doc.Par(0);
+    if (reader) {
+      picture->StandAt(first, 2);
+    } else {
+      first.TextChanged();
+      first.Normalize();
+    }
+    ASSERT_EQ(picture->AnchorPar, &first);
+    // The text left before the paragraph went (as when paragraphs join).
+    first.Text->SetLength(0);
+    doc.Doc().DeletePars(0, 1, nullptr);
+    EXPECT_EQ(picture->AnchorPar, nullptr);
+  }
+}
+
 TEST_F(ModelObjectServices, TheLineBreakerMeasuresShapesByTheirProperties) {
   TDoc doc;
   TShape* picture = NewShape(1440, 720);

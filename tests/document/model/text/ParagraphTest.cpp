@@ -174,14 +174,17 @@ TEST(ParNormalize, TellsShapesWhereTheyStand) {
   ASSERT_EQ(services.Placed.size(), 2u);
   EXPECT_EQ(services.Placed[0], std::make_tuple(7u, &par, 2, static_cast<TField*>(nullptr)));
   EXPECT_EQ(services.Placed[1], std::make_tuple(12u, &par, 4, &doc.Field("a")));
+  // The inline one is listed too, so that freeing the paragraph can tell
+  // it that it stands nowhere.
   ASSERT_NE(par.FloatingShapes, nullptr);
-  ASSERT_EQ(par.FloatingShapes->Count(), 1);
-  EXPECT_EQ(par.FloatingShapes->IntItem(0), 12);
+  ASSERT_EQ(par.FloatingShapes->Count(), 2);
+  EXPECT_EQ(par.FloatingShapes->IntItem(0), 7);
+  EXPECT_EQ(par.FloatingShapes->IntItem(1), 12);
   EXPECT_TRUE(par.Flags & pfAnchors);
   // Normalising again starts the list afresh.
   par.TextChanged();
   par.Normalize();
-  EXPECT_EQ(par.FloatingShapes->Count(), 1);
+  EXPECT_EQ(par.FloatingShapes->Count(), 2);
 }
 
 TEST(ParNormalize, NotesDocumentsThatUseAnUnavailableFont) {
