@@ -2,7 +2,9 @@
 
 #include <cmath>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/managers/ColorManager.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/seams/MainWindowService.h"
@@ -14,10 +16,10 @@ int32_t PrintingZoom(int32_t dpi) {
   return static_cast<int32_t>(std::lround(dpi * 100.0 / screen));
 }
 
-TPrintingView::TPrintingView(TDoc& doc) : FDoc(doc), FZoom(doc.Zoom) {
-  FDoc.PushModeOn(mfNoWindow);
-  FDoc.PushModeOn(mfPreview);
-  FDoc.PushModeOn(mfNoRepaint);
+TPrintingView::TPrintingView(TDoc& doc) : FDoc(doc), FZoom(DocZoom(doc).Zoom) {
+  DocCore(FDoc).PushModeOn(mfNoWindow);
+  DocCore(FDoc).PushModeOn(mfPreview);
+  DocCore(FDoc).PushModeOn(mfNoRepaint);
   if (TColorManager* colours = ColorManager()) {
     FStandardColours = colours->StandardPaletteActive();
     colours->UseStandardPalette();
@@ -31,14 +33,14 @@ TPrintingView::TPrintingView(TDoc& doc) : FDoc(doc), FZoom(doc.Zoom) {
 
 TPrintingView::~TPrintingView() {
   if (TColorManager* colours = ColorManager(); colours && !FStandardColours) colours->UseUserPalette();
-  if (FDoc.Zoom != FZoom) FDoc.SetZoom(FZoom);
-  FDoc.PopModes(3);
+  if (DocZoom(FDoc).Zoom != FZoom) DocView(FDoc).SetZoom(FZoom);
+  DocCore(FDoc).PopModes(3);
   if (FMainDisabled) {
     // Disabled, the window lost its activation; it takes it back.
     FMain->SetEnabled(true);
     FMain->BringToFront();
   }
-  FDoc.PushModeOn(mfRelayoutAll);
+  DocCore(FDoc).PushModeOn(mfRelayoutAll);
   RelayoutDocumentWindows();
-  FDoc.PopMode();
+  DocCore(FDoc).PopMode();
 }

@@ -11,7 +11,14 @@
 #include <vector>
 
 #include "document/editing/fields/FieldUpdate.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/objects/DropCaps.h"
 #include "document/model/objects/Field.h"
@@ -86,8 +93,8 @@ void Drag(TKdrSession& kdr, TDocForm* form, TPoint from, TPoint to, TShiftState 
 // The selected ranges as "par:start-end" items (ranges within paragraphs).
 std::string Ranges(TDoc& doc) {
   std::string out;
-  for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-    const TTextRange& r = *doc.Selection->GetItem(i);
+  for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
+    const TTextRange& r = *DocSelection(doc).Selection->GetItem(i);
     out += (out.empty() ? "" : " ") + std::to_string(r.Start.Pos.Par) + ":" + std::to_string(r.Start.Pos.Offset) + "-" +
            std::to_string(r.End.Pos.Offset);
   }
@@ -126,7 +133,7 @@ TEST(ContextMenus, TheFirstSuggestionOfARightClickedMisspellingCorrectsTheWordOn
     kdr.Idle();
     EXPECT_EQ(kdr.DocText(*doc), "We receive letters.");
     ASSERT_TRUE(kdr.ClickMenu(cmdSave));  // File, Save
-    EXPECT_FALSE(doc->IsModifiedOrNew());
+    EXPECT_FALSE(DocState(*doc).IsModifiedOrNew());
   }));
   EXPECT_TRUE(RunKdr(tmp, std::vector<std::string>{},
                      [&](TKdrSession& kdr) { EXPECT_EQ(kdr.ReadDocumentText(path), "We receive letters."); }));
@@ -144,10 +151,10 @@ TEST(ContextMenus, TheSpellingMenuOfAMisspeltWordInABulletedListEndsWithTheListM
     TDocForm* form = kdr.ActiveWindow();
     ASSERT_NE(doc, nullptr);
     kdr.Idle();
-    doc->SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+    DocSelection(*doc).SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
     kdr.Command(cmdBullets);  // Bullets
     kdr.Idle();
-    ASSERT_NE(doc->GetParList(0), nullptr);
+    ASSERT_NE(DocLists(*doc).GetParList(0), nullptr);
     TPoint point;
     ASSERT_TRUE(PointOver(*form, 0, 5, point));
     RightClick(form, point);
@@ -171,7 +178,7 @@ TEST(ContextMenus, TheSpellingMenuOfAMisspeltWordInABulletedListEndsWithTheListM
     SimulateMenuChoice(remove);
     menu->CloseUp();
     kdr.Idle();
-    EXPECT_EQ(doc->GetParList(0), nullptr);
+    EXPECT_EQ(DocLists(*doc).GetParList(0), nullptr);
   }));
 }
 
@@ -190,7 +197,7 @@ TEST(ContextMenus, TheListHeadingAndPictureSubmenusAreNamedForWhatIsThere) {
       {"heading", [](TKdrSession&, TDoc&) {}, 150350, "Heading"},
       {"numbered list",
        [](TKdrSession& kdr, TDoc& doc) {
-         doc.PlaceCaret(2, 0, 0, 4);
+         DocSelection(doc).PlaceCaret(2, 0, 0, 4);
          kdr.Command(cmdNumbering);  // Numbering
        },
        150211, "Numbered List"},
@@ -277,7 +284,7 @@ TEST(ContextMenus, ARightClickOnPlainTextOpensTheTextMenuOfTheClickedPlace) {
     kdr.Idle();
     // The click moved the caret there; the menu is the clipboard and text
     // menus, bound to their commands.
-    EXPECT_EQ(doc->Caret.Pos.Par, 1);
+    EXPECT_EQ(DocSelection(*doc).Caret.Pos.Par, 1);
     ASSERT_NE(TextContextMenu(), nullptr);
     EXPECT_EQ(SpellingContextMenu(), nullptr);
     EXPECT_EQ(TextContextMenuParts(), cpClipboard | cpText);
@@ -316,8 +323,8 @@ TEST(ContextMenus, TheDropCapsFormatItemOpensTheDropCapDialogAndChangesTheFile) 
       ASSERT_TRUE(kdr.ClickMenu(cmdInsertDropCap));
       kdr.Idle();
     }
-    ASSERT_NE(doc->GetDropCapField(0), nullptr);
-    ASSERT_EQ(GetDropCapSettings(*doc->GetDropCapField(0)).Lines, 3);
+    ASSERT_NE(DocFormats(*doc).GetDropCapField(0), nullptr);
+    ASSERT_EQ(GetDropCapSettings(*DocFormats(*doc).GetDropCapField(0)).Lines, 3);
     // A right click on the dropped letter: the menu has the drop cap's part.
     TPoint point;
     ASSERT_TRUE(PointOver(*form, 0, 0, point) || PointOver(*form, 0, 1, point));
@@ -335,14 +342,14 @@ TEST(ContextMenus, TheDropCapsFormatItemOpensTheDropCapDialogAndChangesTheFile) 
     format->Click();
     kdr.Idle();
     ASSERT_TRUE(driver.Done()) << "the Drop Cap dialog opened";
-    ASSERT_NE(doc->GetDropCapField(0), nullptr);
-    EXPECT_EQ(GetDropCapSettings(*doc->GetDropCapField(0)).Lines, 2);
+    ASSERT_NE(DocFormats(*doc).GetDropCapField(0), nullptr);
+    EXPECT_EQ(GetDropCapSettings(*DocFormats(*doc).GetDropCapField(0)).Lines, 2);
     ASSERT_TRUE(kdr.ClickMenu(cmdSave));
     EXPECT_NE(ReadFileBytes(path).find("\\dropcapli2"), std::string::npos);
     // Ctrl+Z brings the three lines back.
     kdr.Key('Z', ssCtrl);
     kdr.Idle();
-    EXPECT_EQ(GetDropCapSettings(*doc->GetDropCapField(0)).Lines, 3);
+    EXPECT_EQ(GetDropCapSettings(*DocFormats(*doc).GetDropCapField(0)).Lines, 3);
     kdr.Answer({idNo});
   }));
 }
@@ -360,14 +367,14 @@ TEST(ContextMenus, TheMenuKeyAndShiftF10OpenTheMenuAtTheCaretBelowItsLine) {
       ASSERT_NE(doc, nullptr);
       // A selection in the first line with the caret left in the second:
       // the key brings the caret into the selection first.
-      doc->SetSelection(0, 0, 0, 5, 0);
-      doc->SetCaret(TCaretPos{MakePos(1, 2), 0, LineNotLocated}, 0);
+      DocSelection(*doc).SetSelection(0, 0, 0, 5, 0);
+      DocSelection(*doc).SetCaret(TCaretPos{MakePos(1, 2), 0, LineNotLocated}, 0);
       kdr.Idle();
       kdr.Key(vk, shift);
       ASSERT_NE(TextContextMenu(), nullptr);
       EXPECT_TRUE(TextContextMenu()->IsOpen());
-      EXPECT_EQ(doc->Caret.Pos.Par, 0);
-      EXPECT_TRUE(doc->IsPosInSelection(doc->Caret.Pos));
+      EXPECT_EQ(DocSelection(*doc).Caret.Pos.Par, 0);
+      EXPECT_TRUE(DocSelection(*doc).IsPosInSelection(DocSelection(*doc).Caret.Pos));
       EXPECT_EQ(Ranges(*doc), "0:0-5");
       // With a selection Copy is live.
       TMenuItem* copy = FindMenuItemByCommand(*TextContextMenu(), 3340);
@@ -410,8 +417,8 @@ TEST(ContextMenus, CtrlDragAddsRangesThatBoldFormatsTogether) {
     ASSERT_NE(doc, nullptr);
     // "alpha" and "gamma" bold, what lies between and after them not (the
     // format at an offset is the one of the character before it).
-    for (int32_t offset : {1, 5, 12, 16}) EXPECT_EQ(doc->GetParCharFormat(0, offset)[cpBold], 1) << offset;
-    for (int32_t offset : {6, 11, 17, 20}) EXPECT_EQ(doc->GetParCharFormat(0, offset)[cpBold], 0) << offset;
+    for (int32_t offset : {1, 5, 12, 16}) EXPECT_EQ(DocFormats(*doc).GetParCharFormat(0, offset)[cpBold], 1) << offset;
+    for (int32_t offset : {6, 11, 17, 20}) EXPECT_EQ(DocFormats(*doc).GetParCharFormat(0, offset)[cpBold], 0) << offset;
   }));
 }
 
@@ -439,7 +446,7 @@ TEST(ContextMenus, AltDragSelectsTheSameColumnsOfEveryLine) {
     EXPECT_EQ(Ranges(*doc), "0:1-2 1:1-2");
     // A plain click ends the block.
     kdr.ClickDocument(from.X, from.Y);
-    EXPECT_FALSE(doc->HasSelection());
+    EXPECT_FALSE(DocSelection(*doc).HasSelection());
   }));
 }
 
@@ -460,34 +467,34 @@ TEST(PointerTools, EasyHandPansTheMagnifierZoomsAndTheHighlighterMarksADraggedWo
     EXPECT_EQ(form->PointerTool(), 1);
     const TPoint start{form->Areas.Doc.Left + 100, form->Areas.Doc.Top + 200};
     Drag(kdr, form, start, TPoint{start.X, start.Y + 60}, 0);
-    EXPECT_EQ(doc->ViewOrigin.Y, 0);
+    EXPECT_EQ(DocView(*doc).ViewOrigin.Y, 0);
     Drag(kdr, form, start, TPoint{start.X, start.Y - 60}, 0);
-    EXPECT_EQ(doc->ViewOrigin.Y, 60);
-    EXPECT_EQ(doc->Caret.Pos.Par, 0) << "the hand does not move the caret";
+    EXPECT_EQ(DocView(*doc).ViewOrigin.Y, 60);
+    EXPECT_EQ(DocSelection(*doc).Caret.Pos.Par, 0) << "the hand does not move the caret";
     // Choosing the tool again puts it away.
     kdr.Command(cmdEasyHand);
     EXPECT_EQ(form->PointerTool(), 0);
-    doc->ScrollTo(TPoint{0, 0});
+    DocView(*doc).ScrollTo(TPoint{0, 0});
     kdr.Idle();
     // The magnifying glass: a click zooms in by 25, Ctrl by 10, the right
     // button out.
-    const int32_t zoom = doc->Zoom;
+    const int32_t zoom = DocZoom(*doc).Zoom;
     kdr.Command(cmdMagnifyingGlass);
     TPoint p;
     ASSERT_TRUE(PointOver(*form, 0, 2, p));
     kdr.ClickDocument(p.X, p.Y);
-    EXPECT_EQ(doc->Zoom, zoom + 25);
+    EXPECT_EQ(DocZoom(*doc).Zoom, zoom + 25);
     kdr.ClickDocument(p.X, p.Y, ssCtrl);
-    EXPECT_EQ(doc->Zoom, zoom + 35);
+    EXPECT_EQ(DocZoom(*doc).Zoom, zoom + 35);
     SimulateMouseDown(form, TMouseButton::mbRight, p.X, p.Y);
     SimulateMouseUp(form, TMouseButton::mbRight, p.X, p.Y);
     kdr.Idle();
-    EXPECT_EQ(doc->Zoom, zoom + 10);
+    EXPECT_EQ(DocZoom(*doc).Zoom, zoom + 10);
     kdr.Command(cmdNormalPointer);
     EXPECT_EQ(form->PointerTool(), 0);
     // The highlighter: a drag over "this" marks it at the release and
     // leaves the caret there, nothing selected.
-    doc->ScrollTo(TPoint{0, 0});
+    DocView(*doc).ScrollTo(TPoint{0, 0});
     kdr.Idle();
     kdr.Command(cmdHighlightTool);
     EXPECT_EQ(form->PointerTool(), 4);
@@ -495,9 +502,11 @@ TEST(PointerTools, EasyHandPansTheMagnifierZoomsAndTheHighlighterMarksADraggedWo
     ASSERT_TRUE(PointOver(*form, 0, 5, from));
     ASSERT_TRUE(PointOver(*form, 0, 9, to));
     Drag(kdr, form, from, to, 0);
-    EXPECT_FALSE(doc->HasSelection());
-    EXPECT_NE(doc->GetParCharFormat(0, 7)[cpHighlight], doc->GetParCharFormat(0, 2)[cpHighlight]);
-    EXPECT_EQ(doc->GetParCharFormat(0, 2)[cpHighlight], doc->GetParCharFormat(0, 12)[cpHighlight]);
+    EXPECT_FALSE(DocSelection(*doc).HasSelection());
+    EXPECT_NE(DocFormats(*doc).GetParCharFormat(0, 7)[cpHighlight],
+              DocFormats(*doc).GetParCharFormat(0, 2)[cpHighlight]);
+    EXPECT_EQ(DocFormats(*doc).GetParCharFormat(0, 2)[cpHighlight],
+              DocFormats(*doc).GetParCharFormat(0, 12)[cpHighlight]);
     EXPECT_EQ(form->PointerTool(), 4) << "the tool stays on for the next drag";
   }));
 }
@@ -514,7 +523,7 @@ TEST(PointerTools, TheMagnifierZoomsByItsStepKeepingTheClickedTextUnderThePointe
     ASSERT_NE(doc, nullptr);
     // Page width first: the glass leaves the fit kind for a plain zoom.
     kdr.Command(cmdZoomPageWidth);
-    doc->ScrollTo(TPoint{0, 400});
+    DocView(*doc).ScrollTo(TPoint{0, 400});
     kdr.Idle();
     kdr.Command(cmdMagnifyingGlass);
     TPoint p;
@@ -533,7 +542,7 @@ TEST(PointerTools, TheMagnifierZoomsByItsStepKeepingTheClickedTextUnderThePointe
                            {"right", 0, true, -25},
                            {"Ctrl right", ssCtrl, true, -10}};
     for (const TStep& s : steps) {
-      const int32_t zoom = doc->Zoom;
+      const int32_t zoom = DocZoom(*doc).Zoom;
       const TPoint at = form->ClientToDoc(p);
       if (s.Right) {
         SimulateMouseDown(form, TMouseButton::mbRight, p.X, p.Y, s.Keys);
@@ -542,12 +551,12 @@ TEST(PointerTools, TheMagnifierZoomsByItsStepKeepingTheClickedTextUnderThePointe
       } else {
         kdr.ClickDocument(p.X, p.Y, s.Keys);
       }
-      EXPECT_EQ(doc->Zoom, zoom + s.Change) << s.Name;
-      EXPECT_EQ(doc->FitMode, zfNone) << s.Name;
+      EXPECT_EQ(DocZoom(*doc).Zoom, zoom + s.Change) << s.Name;
+      EXPECT_EQ(DocView(*doc).FitMode, zfNone) << s.Name;
       // The same text stays under the pointer.
       const TPoint now = form->ClientToDoc(p);
-      EXPECT_NEAR(now.X, at.X * doc->Zoom / zoom, 2) << s.Name;
-      EXPECT_NEAR(now.Y, at.Y * doc->Zoom / zoom, 2) << s.Name;
+      EXPECT_NEAR(now.X, at.X * DocZoom(*doc).Zoom / zoom, 2) << s.Name;
+      EXPECT_NEAR(now.Y, at.Y * DocZoom(*doc).Zoom / zoom, 2) << s.Name;
       TDocHitInfo hit;
       form->HitTest(p.X, p.Y, hit);
       EXPECT_EQ(hit.Caret.Pos.Par, par) << s.Name;
@@ -584,11 +593,12 @@ TEST(ContextMenus, DeactivatingOrDeletingATableOfContentsOffersToRemoveItsBookma
       TDoc& doc = *kdr.ActiveDoc();
       auto count = [&](uint8_t kind, uint8_t type) {
         int n = 0;
-        for (int32_t i = 0; i < doc.FieldCount(); ++i)
-          n += doc.GetField(i)->Kind == kind && (kind != fkField || doc.GetField(i)->TypeId == type);
+        for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+          n += DocFields(doc).GetField(i)->Kind == kind &&
+               (kind != fkField || DocFields(doc).GetField(i)->TypeId == type);
         return n;
       };
-      doc.PlaceCaret(0, doc.GetParLength(0) - 1, 0, 4);
+      DocSelection(doc).PlaceCaret(0, DocCore(doc).GetParLength(0) - 1, 0, 4);
       kdr.Idle();
       {
         TModalDriver driver;
@@ -605,13 +615,14 @@ TEST(ContextMenus, DeactivatingOrDeletingATableOfContentsOffersToRemoveItsBookma
       EXPECT_EQ(bookmarks, 3) << "one per heading and the table's own";
       const std::string withTable = kdr.DocText(doc);
       TField* toc = nullptr;
-      for (int32_t i = 0; i < doc.FieldCount(); ++i)
-        if (doc.GetField(i)->Kind == fkField && doc.GetField(i)->TypeId == ftToc) toc = doc.GetField(i);
+      for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+        if (DocFields(doc).GetField(i)->Kind == fkField && DocFields(doc).GetField(i)->TypeId == ftToc)
+          toc = DocFields(doc).GetField(i);
       ASSERT_NE(toc, nullptr);
       // The caret in the first entry, then Shift+F10: Table Of Contents >
       // Deactivate or Delete.
-      const int32_t entry = doc.GetFieldRangePtr(toc)->Start.Pos.Par + 1;
-      doc.PlaceCaret(entry, 2, 0, 4);
+      const int32_t entry = DocFields(doc).GetFieldRangePtr(toc)->Start.Pos.Par + 1;
+      DocSelection(doc).PlaceCaret(entry, 2, 0, 4);
       kdr.Idle();
       kdr.Key(VK_F10, ssShift);
       kdr.Idle();

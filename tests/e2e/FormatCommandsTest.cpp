@@ -9,7 +9,13 @@
 #include <vector>
 
 #include "document/files/saving/SaveCommands.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/Paragraph.h"
@@ -89,7 +95,7 @@ TEST(FormatCommands, HotKeysAndTheSizeBoxFormatAWordThatKeepsItsFormatsInTheFile
     EXPECT_EQ(ToolBandBox(cmdFontSizeBox)->Caption(), "12");
     EXPECT_NE(ToolBandBox(cmdFontNameBox)->Caption(), "");
     std::vector<std::string> saved{SaveAndRead(kdr, *doc)};
-    doc->SetSelection(0, 6, 0, 10, 0);  // "bold"
+    DocSelection(*doc).SetSelection(0, 6, 0, 10, 0);  // "bold"
     kdr.Idle();
     EXPECT_EQ(GetCommandChecked(cmdBold), csUnchecked);
     kdr.Key('B', ssCtrl);
@@ -112,16 +118,16 @@ TEST(FormatCommands, HotKeysAndTheSizeBoxFormatAWordThatKeepsItsFormatsInTheFile
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    const TCharFormat word = doc->GetParCharFormat(0, 7);
+    const TCharFormat word = DocFormats(*doc).GetParCharFormat(0, 7);
     EXPECT_EQ(word[cpBold], 1);
     EXPECT_EQ(word[cpItalic], 1);
     EXPECT_EQ(word[cpSize], 28);
-    const TCharFormat plain = doc->GetParCharFormat(0, 2);
+    const TCharFormat plain = DocFormats(*doc).GetParCharFormat(0, 2);
     EXPECT_EQ(plain[cpBold], 0);
     EXPECT_EQ(plain[cpItalic], 0);
     EXPECT_NE(plain[cpSize], 28);
     // The checked state and the boxes follow the selection into the word.
-    doc->SetSelection(0, 7, 0, 9, 0);
+    DocSelection(*doc).SetSelection(0, 7, 0, 9, 0);
     kdr.Idle();
     EXPECT_EQ(GetCommandChecked(cmdBold), csChecked);
     EXPECT_EQ(GetCommandChecked(cmdItalic), csChecked);
@@ -137,7 +143,7 @@ TEST(FormatCommands, TheSizeBoxTakesItsKeysWithoutTouchingTheText) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    doc->SetSelection(0, 0, 0, 4, 0);
+    DocSelection(*doc).SetSelection(0, 0, 0, 4, 0);
     kdr.Idle();
     TCommandBarComboBox* box = ToolBandBox(cmdFontSizeBox);
     ASSERT_NE(box, nullptr);
@@ -151,7 +157,7 @@ TEST(FormatCommands, TheSizeBoxTakesItsKeysWithoutTouchingTheText) {
     kdr.Idle();
     EXPECT_FALSE(box->DroppedDown());
     EXPECT_EQ(kdr.DocText(*doc), "Some words.");
-    const int32_t size = doc->GetParCharFormat(0, 1)[cpSize];
+    const int32_t size = DocFormats(*doc).GetParCharFormat(0, 1)[cpSize];
     EXPECT_NE(size, 24);
     EXPECT_EQ(std::to_string(size / 2), box->Caption());
   }));
@@ -165,24 +171,24 @@ TEST(FormatCommands, TheStyleBoxGivesAParagraphAHeadingStyle) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
     const std::string before = SaveAndRead(kdr, *doc);
-    doc->SetSelection(0, 1, 0, 3, 0);
+    DocSelection(*doc).SetSelection(0, 1, 0, 3, 0);
     kdr.Idle();
     ASSERT_NE(ToolBandBox(cmdStyleBox), nullptr);
     EXPECT_EQ(ToolBandBox(cmdStyleBox)->Caption(), "Normal");
     PickFromBox(kdr, cmdStyleBox, "Heading 1");
-    ASSERT_NE(doc->GetPar(0)->GetStyle(), nullptr);
-    EXPECT_EQ(doc->GetPar(0)->GetStyle()->BuiltInId, bsHeading1);
-    EXPECT_NE(doc->GetPar(1)->GetStyle()->BuiltInId, bsHeading1);
+    ASSERT_NE(DocCore(*doc).GetPar(0)->GetStyle(), nullptr);
+    EXPECT_EQ(DocCore(*doc).GetPar(0)->GetStyle()->BuiltInId, bsHeading1);
+    EXPECT_NE(DocCore(*doc).GetPar(1)->GetStyle()->BuiltInId, bsHeading1);
     EXPECT_EQ(ToolBandBox(cmdStyleBox)->Caption(), "Heading 1");
     (void)SaveAndRead(kdr, *doc);
     UndoStepByStep(kdr, *doc, {before});
     // A style's own hot key applies it too.
-    const int32_t heading2 = doc->Styles->FindByBuiltInId(bsHeading1 + 1);
+    const int32_t heading2 = DocFormats(*doc).Styles->FindByBuiltInId(bsHeading1 + 1);
     ASSERT_GE(heading2, 0);
-    doc->Styles->Style(heading2)->Shortcut = 0x004807;  // Ctrl+Alt+Shift+H
+    DocFormats(*doc).Styles->Style(heading2)->Shortcut = 0x004807;  // Ctrl+Alt+Shift+H
     kdr.Key('H', ssCtrl | ssAlt | ssShift);
     kdr.Idle();
-    EXPECT_EQ(doc->GetPar(0)->GetStyle()->BuiltInId, bsHeading1 + 1);
+    EXPECT_EQ(DocCore(*doc).GetPar(0)->GetStyle()->BuiltInId, bsHeading1 + 1);
     kdr.Command(cmdUndo);
     EXPECT_EQ(SaveAndRead(kdr, *doc), before);
     // Heading 1 again, for the next run.
@@ -192,8 +198,8 @@ TEST(FormatCommands, TheStyleBoxGivesAParagraphAHeadingStyle) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    ASSERT_NE(doc->GetPar(0)->GetStyle(), nullptr);
-    EXPECT_EQ(doc->GetPar(0)->GetStyle()->BuiltInId, bsHeading1);
+    ASSERT_NE(DocCore(*doc).GetPar(0)->GetStyle(), nullptr);
+    EXPECT_EQ(DocCore(*doc).GetPar(0)->GetStyle()->BuiltInId, bsHeading1);
     EXPECT_EQ(kdr.DocText(*doc), "Title\r\nBody text.");
   }));
 }
@@ -206,17 +212,17 @@ TEST(FormatCommands, ABulletedListOfTwoLevelsIsSavedAndReadBack) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
     std::vector<std::string> saved{SaveAndRead(kdr, *doc)};
-    doc->SetSelection(0, 0, 2, 3, 0);
+    DocSelection(*doc).SetSelection(0, 0, 2, 3, 0);
     kdr.Idle();
     ASSERT_TRUE(kdr.MenuEnabled(cmdBullets) || IsCommandEnabled(cmdBullets));
     kdr.Command(cmdBullets);
     EXPECT_EQ(GetCommandChecked(cmdBullets), csChecked);
     saved.push_back(SaveAndRead(kdr, *doc));
-    doc->SetSelection(1, 1, 1, 3, 0);
+    DocSelection(*doc).SetSelection(1, 1, 1, 3, 0);
     kdr.Idle();
     kdr.Command(cmdDemote);
     kdr.Idle();
-    EXPECT_EQ(doc->GetParListLevel(1), 1);
+    EXPECT_EQ(DocLists(*doc).GetParListLevel(1), 1);
     (void)SaveAndRead(kdr, *doc);
     UndoStepByStep(kdr, *doc, saved);
     kdr.Command(cmdRedo);
@@ -226,14 +232,14 @@ TEST(FormatCommands, ABulletedListOfTwoLevelsIsSavedAndReadBack) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    TAutoList* list = doc->GetParList(0);
+    TAutoList* list = DocLists(*doc).GetParList(0);
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->IsBulletLevel(0));
-    EXPECT_EQ(doc->GetParList(1), list);
-    EXPECT_EQ(doc->GetParList(2), list);
-    EXPECT_EQ(doc->GetParListLevel(0), 0);
-    EXPECT_EQ(doc->GetParListLevel(1), 1);
-    EXPECT_EQ(doc->GetParListLevel(2), 0);
+    EXPECT_EQ(DocLists(*doc).GetParList(1), list);
+    EXPECT_EQ(DocLists(*doc).GetParList(2), list);
+    EXPECT_EQ(DocLists(*doc).GetParListLevel(0), 0);
+    EXPECT_EQ(DocLists(*doc).GetParListLevel(1), 1);
+    EXPECT_EQ(DocLists(*doc).GetParListLevel(2), 0);
     EXPECT_EQ(kdr.DocText(*doc), "Fruit\r\nApple\r\nVegetables");
   }));
 }
@@ -265,7 +271,7 @@ TEST(FormatCommands, CtrlWheelAndTheZoomBoxChangeTheZoomTheStatusBarShows) {
     box.SetCaption("200%");
     GetToolbarManager().DropDownClick(box);
     kdr.Idle();
-    EXPECT_EQ(doc->Zoom, 200);
+    EXPECT_EQ(DocZoom(*doc).Zoom, 200);
     EXPECT_EQ(kdr.StatusField(sbZoom), "200%");
     // A typed value, and a fit kind from the list.
     box.SetCaption("135 %");
@@ -275,9 +281,9 @@ TEST(FormatCommands, CtrlWheelAndTheZoomBoxChangeTheZoomTheStatusBarShows) {
       if (reinterpret_cast<intptr_t>(box.Items().Objects(i)) == (intptr_t{1} << 16)) box.SetItemIndex(i);
     GetToolbarManager().DropDownClick(box);
     kdr.Idle();
-    EXPECT_EQ(doc->FitMode, 1);
+    EXPECT_EQ(DocView(*doc).FitMode, 1);
     // A zoom is no change of the document.
-    EXPECT_EQ(doc->UndoIndex, -1);
+    EXPECT_EQ(DocUndo(*doc).UndoIndex, -1);
   }));
 }
 
@@ -297,14 +303,14 @@ TEST(FormatCommands, TheStatusBarsViewButtonsAndZoomSliderRunTheirCommands) {
     };
     ASSERT_LT(bar.GetFieldRect(sbDraft).Left, bar.GetFieldRect(sbDraft).Right);
     click(bar.GetFieldRect(sbDraft));
-    EXPECT_EQ(doc->ViewMode, vmDraft);
+    EXPECT_EQ(DocView(*doc).ViewMode, vmDraft);
     EXPECT_TRUE(kdr.MenuItem(8100)->Checked());
     click(bar.GetFieldRect(sbPrintLayout));
-    EXPECT_EQ(doc->ViewMode, vmPrintLayout);
+    EXPECT_EQ(DocView(*doc).ViewMode, vmPrintLayout);
     EXPECT_TRUE(kdr.MenuItem(8101)->Checked());
     // The slider's plus button steps the zoom up.
     click(bar.GetZoomParts()[3]);
-    EXPECT_EQ(doc->Zoom, 110);
+    EXPECT_EQ(DocZoom(*doc).Zoom, 110);
     EXPECT_EQ(kdr.StatusField(sbZoom), "110%");
   }));
 }
@@ -316,7 +322,7 @@ TEST(FormatCommands, TheFontDialogFormatsTheSelectionAndADialogThatIsMissingSays
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    doc->SetSelection(0, 0, 0, 4, 0);
+    DocSelection(*doc).SetSelection(0, 0, 0, 4, 0);
     kdr.Idle();
     TModalDriver driver;
     bool shown = false;
@@ -330,11 +336,11 @@ TEST(FormatCommands, TheFontDialogFormatsTheSelectionAndADialogThatIsMissingSays
     ASSERT_TRUE(kdr.ClickMenu(cmdFontFormat));
     kdr.Idle();
     EXPECT_TRUE(shown);
-    EXPECT_EQ(doc->GetParCharFormat(0, 1)[cpItalic], 1);
-    EXPECT_EQ(doc->GetParCharFormat(0, 6)[cpItalic], 0);
+    EXPECT_EQ(DocFormats(*doc).GetParCharFormat(0, 1)[cpItalic], 1);
+    EXPECT_EQ(DocFormats(*doc).GetParCharFormat(0, 6)[cpItalic], 0);
     kdr.Command(cmdUndo);
     kdr.Idle();
-    EXPECT_EQ(doc->GetParCharFormat(0, 1)[cpItalic], 0);
+    EXPECT_EQ(DocFormats(*doc).GetParCharFormat(0, 1)[cpItalic], 0);
     // The Lists pane was never shown: its new-list command waits for it
     // (Format > List... is there).
     EXPECT_TRUE(IsCommandEnabled(cmdList));

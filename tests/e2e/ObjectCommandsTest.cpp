@@ -9,7 +9,15 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/files/saving/SaveCommands.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
@@ -40,7 +48,7 @@ void Save(TKdrSession& kdr, TDoc& doc) {
   if (FindCommandExecutor(cmdSave))
     kdr.Command(cmdSave);
   else
-    EXPECT_EQ(doc.Save(), scSaved);
+    EXPECT_EQ(DocFiles(doc).Save(), scSaved);
   kdr.Idle();
 }
 
@@ -48,13 +56,13 @@ void Save(TKdrSession& kdr, TDoc& doc) {
 std::vector<TTableRow*> TableRows(TDoc& doc, int32_t par) {
   std::vector<TTableRow*> rows;
   TTextRange range{};
-  doc.GetTableRows(par, rows, range);
+  DocTables(doc).GetTableRows(par, rows, range);
   return rows;
 }
 
 int32_t FirstTablePar(TDoc& doc) {
-  for (int32_t p = 0; p < doc.ParCount(); ++p)
-    if (doc.IsTablePar(p)) return p;
+  for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p)
+    if (DocTables(doc).IsTablePar(p)) return p;
   return -1;
 }
 
@@ -62,14 +70,14 @@ int32_t FirstTablePar(TDoc& doc) {
 // cells belongs to the keyboard's table keys, which come with the keys).
 void ToCell(TKdrSession& kdr, TDoc& doc, int32_t firstPar, int32_t n) {
   TTextRange cell{};
-  doc.GetNthCellRange(firstPar, n, cell);
-  doc.PlaceCaret(cell.Start.Pos.Par, cell.Start.Pos.Offset, 0, 4);
+  DocTables(doc).GetNthCellRange(firstPar, n, cell);
+  DocSelection(doc).PlaceCaret(cell.Start.Pos.Par, cell.Start.Pos.Offset, 0, 4);
   kdr.Idle();
 }
 
 std::string RangeText(TDoc& doc, const TTextRange& range) {
   std::u16string text;
-  doc.GetRangeText(range, 0, text);
+  DocText(doc).GetRangeText(range, 0, text);
   return Utf16ToUtf8(text);
 }
 
@@ -81,7 +89,7 @@ TEST(ObjectCommands, ATableIsInsertedFilledGrownMergedSavedAndReadAgain) {
     TDoc& doc = *kdr.ActiveDoc();
     GeneralOptions.TblData[0] = 3;
     GeneralOptions.InsTableRows = 3;
-    doc.PlaceCaret(1, 0, 0, 4);
+    DocSelection(doc).PlaceCaret(1, 0, 0, 4);
     kdr.Idle();
     EXPECT_FALSE(kdr.MenuEnabled(cmdMergeCells));
     // The Insert Table dialog proposes the remembered counts.
@@ -97,7 +105,7 @@ TEST(ObjectCommands, ATableIsInsertedFilledGrownMergedSavedAndReadAgain) {
     ASSERT_GE(first, 0);
     ASSERT_EQ(TableRows(doc, first).size(), 3u);
     EXPECT_EQ(TableRows(doc, first)[0]->Def.CellCount(), 3);
-    EXPECT_TRUE(doc.IsTablePar(doc.Caret.Pos.Par)) << "the caret goes into the first cell";
+    EXPECT_TRUE(DocTables(doc).IsTablePar(DocSelection(doc).Caret.Pos.Par)) << "the caret goes into the first cell";
     // Undo takes the table back, Redo brings it again.
     kdr.Command(cmdUndo);
     EXPECT_EQ(FirstTablePar(doc), -1);
@@ -110,7 +118,7 @@ TEST(ObjectCommands, ATableIsInsertedFilledGrownMergedSavedAndReadAgain) {
       kdr.Type(std::string(texts[n]));
     }
     TTextRange cell{};
-    doc.GetNthCellRange(first, 1, cell);
+    DocTables(doc).GetNthCellRange(first, 1, cell);
     EXPECT_EQ(RangeText(doc, cell).substr(0, 2), "B1");
     // A row below the first one.
     ToCell(kdr, doc, first, 0);
@@ -122,9 +130,9 @@ TEST(ObjectCommands, ATableIsInsertedFilledGrownMergedSavedAndReadAgain) {
     ASSERT_EQ(TableRows(doc, first).size(), 4u);
     // The first two cells of the first row merged.
     TTextRange a{}, b{};
-    doc.GetNthCellRange(first, 0, a);
-    doc.GetNthCellRange(first, 1, b);
-    doc.SetSelection(a.Start.Pos.Par, 0, b.End.Pos.Par, b.End.Pos.Offset, 0);
+    DocTables(doc).GetNthCellRange(first, 0, a);
+    DocTables(doc).GetNthCellRange(first, 1, b);
+    DocSelection(doc).SetSelection(a.Start.Pos.Par, 0, b.End.Pos.Par, b.End.Pos.Offset, 0);
     kdr.Idle();
     ASSERT_TRUE(IsCommandEnabled(cmdMergeCells));
     kdr.Command(cmdMergeCells);
@@ -155,42 +163,45 @@ TEST(ObjectCommands, AFootnoteAndAnEndnoteAreInsertedByTheirHotKeysSavedAndReadA
   WriteFileBytes(path, MakeRtf({"Body text here."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    doc.PlaceCaret(0, 4, 0, 4);
+    DocSelection(doc).PlaceCaret(0, 4, 0, 4);
     kdr.Idle();
     kdr.Key('F', ssCtrl | ssAlt);  // Insert footnote
-    ASSERT_EQ(doc.GetStoryOfPar(doc.Caret.Pos.Par), stFootnotes) << "the caret goes into the new note";
+    ASSERT_EQ(DocCore(doc).GetStoryOfPar(DocSelection(doc).Caret.Pos.Par), stFootnotes)
+        << "the caret goes into the new note";
     kdr.Command(cmdUndo);
     std::vector<TField*> references;
-    doc.ListNoteReferences(references);
+    DocNotes(doc).ListNoteReferences(references);
     EXPECT_TRUE(references.empty());
     kdr.Command(cmdRedo);
-    doc.ListNoteReferences(references);
+    DocNotes(doc).ListNoteReferences(references);
     ASSERT_EQ(references.size(), 1u);
-    doc.PlaceCaretAt(doc.GetFieldRangePtr(references[0])->End.Pos, 4);
+    DocSelection(doc).PlaceCaretAt(DocFields(doc).GetFieldRangePtr(references[0])->End.Pos, 4);
     kdr.Command(cmdGoToFootnotes);  // Go to footnote: from its reference into its text
-    ASSERT_EQ(doc.GetStoryOfPar(doc.Caret.Pos.Par), stFootnotes);
+    ASSERT_EQ(DocCore(doc).GetStoryOfPar(DocSelection(doc).Caret.Pos.Par), stFootnotes);
     kdr.Type("Foot words.");
     // An endnote at the end of the text.
-    doc.PlaceCaret(0, doc.GetParLength(0) - 1, 0, 4);
+    DocSelection(doc).PlaceCaret(0, DocCore(doc).GetParLength(0) - 1, 0, 4);
     kdr.Idle();
     kdr.Key('D', ssCtrl | ssAlt);  // Insert endnote
-    ASSERT_EQ(doc.GetStoryOfPar(doc.Caret.Pos.Par), stEndnotes);
+    ASSERT_EQ(DocCore(doc).GetStoryOfPar(DocSelection(doc).Caret.Pos.Par), stEndnotes);
     kdr.Type("End words.");
-    doc.ListNoteReferences(references);
+    DocNotes(doc).ListNoteReferences(references);
     ASSERT_EQ(references.size(), 2u);
     Save(kdr, doc);
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     std::vector<TField*> references;
-    doc.ListNoteReferences(references);
+    DocNotes(doc).ListNoteReferences(references);
     ASSERT_EQ(references.size(), 2u);
     ASSERT_NE(references[0]->Link, nullptr);
     ASSERT_NE(references[1]->Link, nullptr);
     EXPECT_EQ(references[0]->Link->NoteClass, 0);
     EXPECT_EQ(references[1]->Link->NoteClass, 1);
-    EXPECT_NE(RangeText(doc, *doc.GetFieldRangePtr(references[0]->Link)).find("Foot words."), std::string::npos);
-    EXPECT_NE(RangeText(doc, *doc.GetFieldRangePtr(references[1]->Link)).find("End words."), std::string::npos);
+    EXPECT_NE(RangeText(doc, *DocFields(doc).GetFieldRangePtr(references[0]->Link)).find("Foot words."),
+              std::string::npos);
+    EXPECT_NE(RangeText(doc, *DocFields(doc).GetFieldRangePtr(references[1]->Link)).find("End words."),
+              std::string::npos);
   }));
 }
 
@@ -200,7 +211,7 @@ TEST(ObjectCommands, TheFootnoteAndEndnoteDialogInsertsTheKindChosenInIt) {
   WriteFileBytes(path, MakeRtf({"Some text."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    doc.PlaceCaret(0, 4, 0, 4);
+    DocSelection(doc).PlaceCaret(0, 4, 0, 4);
     kdr.Idle();
     TModalDriver driver;
     driver.Then([&] {
@@ -212,13 +223,13 @@ TEST(ObjectCommands, TheFootnoteAndEndnoteDialogInsertsTheKindChosenInIt) {
     });
     ASSERT_TRUE(kdr.ClickMenu(cmdNotes));
     std::vector<TField*> references;
-    doc.ListNoteReferences(references);
+    DocNotes(doc).ListNoteReferences(references);
     ASSERT_EQ(references.size(), 1u);
     EXPECT_EQ(references[0]->Link->NoteClass, 1);
     EXPECT_EQ(GeneralOptions.NoteKind, 2) << "the kind chosen is remembered";
     // One undo takes the note (and the settings the dialog gave) back.
     kdr.Command(cmdUndo);
-    doc.ListNoteReferences(references);
+    DocNotes(doc).ListNoteReferences(references);
     EXPECT_TRUE(references.empty());
   }));
 }
@@ -230,7 +241,7 @@ TEST(ObjectCommands, AHyperlinkToABookmarkLeadsTheCaretThereAndBack) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     // The bookmark over "Target", named in the dialog.
-    doc.SetSelection(2, 0, 2, 6, 0);
+    DocSelection(doc).SetSelection(2, 0, 2, 6, 0);
     kdr.Idle();
     TModalDriver driver;
     std::string proposed;
@@ -242,34 +253,34 @@ TEST(ObjectCommands, AHyperlinkToABookmarkLeadsTheCaretThereAndBack) {
     });
     ASSERT_TRUE(kdr.ClickMenu(cmdNewBookmark));
     EXPECT_EQ(proposed, "Target");
-    ASSERT_NE(doc.FindBookmark(u"Target"), nullptr);
+    ASSERT_NE(DocFields(doc).FindBookmark(u"Target"), nullptr);
     kdr.Command(cmdUndo);
-    EXPECT_EQ(doc.FindBookmark(u"Target"), nullptr);
+    EXPECT_EQ(DocFields(doc).FindBookmark(u"Target"), nullptr);
     kdr.Command(cmdRedo);
-    ASSERT_NE(doc.FindBookmark(u"Target"), nullptr);
+    ASSERT_NE(DocFields(doc).FindBookmark(u"Target"), nullptr);
     // "target" in the first paragraph becomes a link to it (the Hyperlink
     // dialog comes with the dialogs; the link goes in as it would make it).
-    doc.SetSelection(0, 8, 0, 14, 0);
+    DocSelection(doc).SetSelection(0, 8, 0, 14, 0);
     std::u16string code = u"HYPERLINK \\l \"Target\"";
-    doc.DoDataOperation(ocInsertHyperlink, &code);
-    doc.PlaceCaret(0, 10, 0, 4);
+    DocState(doc).DoDataOperation(ocInsertHyperlink, &code);
+    DocSelection(doc).PlaceCaret(0, 10, 0, 4);
     kdr.Idle();
     ASSERT_EQ(TouchedFields(doc, fkField, ftHyperlink).size(), 1u);
     EXPECT_FALSE(kdr.MenuEnabled(cmdLinkBack));
     kdr.Command(cmdOpenHyperlink);
     kdr.Idle();
-    EXPECT_EQ(doc.Caret.Pos.Par, 2) << "following the link moves the caret to the bookmark";
-    EXPECT_EQ(doc.Caret.Pos.Offset, 0);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 2) << "following the link moves the caret to the bookmark";
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Offset, 0);
     // Back leads to the link again.
     ASSERT_TRUE(IsCommandEnabled(cmdLinkBack));
     kdr.Command(cmdLinkBack);
-    EXPECT_EQ(doc.Caret.Pos.Par, 0);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 0);
     // Undo takes the link away, then the bookmark.
     kdr.Command(cmdUndo);
-    doc.PlaceCaret(0, 10, 0, 4);
+    DocSelection(doc).PlaceCaret(0, 10, 0, 4);
     EXPECT_TRUE(TouchedFields(doc, fkField, ftHyperlink).empty());
     kdr.Command(cmdUndo);
-    EXPECT_EQ(doc.FindBookmark(u"Target"), nullptr);
+    EXPECT_EQ(DocFields(doc).FindBookmark(u"Target"), nullptr);
     EXPECT_EQ(kdr.DocText(doc), "See the target.\r\nFiller.\r\nTarget paragraph.");
   }));
 }
@@ -286,8 +297,8 @@ std::string HeadingsRtf() {
 }
 
 bool HasToc(TDoc& doc) {
-  for (int32_t i = 0; i < doc.FieldCount(); ++i)
-    if (doc.GetField(i)->Kind == fkField && doc.GetField(i)->TypeId == ftToc) return true;
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+    if (DocFields(doc).GetField(i)->Kind == fkField && DocFields(doc).GetField(i)->TypeId == ftToc) return true;
   return false;
 }
 
@@ -306,7 +317,7 @@ TEST(ObjectCommands, ATableOfContentsListsTheHeadingsAndTakesInANewOneWhenUpdate
   WriteFileBytes(path, HeadingsRtf());
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    doc.PlaceCaret(0, doc.GetParLength(0) - 1, 0, 4);
+    DocSelection(doc).PlaceCaret(0, DocCore(doc).GetParLength(0) - 1, 0, 4);
     kdr.Idle();
     TModalDriver driver;
     driver.Then([] { SimulateClick(FindOpenForm<TTOCForm>()->DlgButtons()->Button(dbkOK), 3, 3); });
@@ -319,11 +330,11 @@ TEST(ObjectCommands, ATableOfContentsListsTheHeadingsAndTakesInANewOneWhenUpdate
     kdr.Command(cmdRedo);
     ASSERT_TRUE(HasToc(doc));
     // A fourth heading, typed into the empty heading at the end.
-    doc.PlaceCaret(doc.StoryStart(stFootnotes) - 1, 0, 0, 4);
+    DocSelection(doc).PlaceCaret(DocCore(doc).StoryStart(stFootnotes) - 1, 0, 0, 4);
     kdr.Type("Delta");
     EXPECT_EQ(Occurrences(kdr, doc, "Delta"), 1);
     // The caret back in the table of contents, which is made again.
-    doc.PlaceCaret(2, 0, 0, 4);
+    DocSelection(doc).PlaceCaret(2, 0, 0, 4);
     kdr.Idle();
     ASSERT_TRUE(IsCommandEnabled(cmdUpdateToc)) << kdr.DocText(doc);
     kdr.Command(cmdUpdateToc);
@@ -346,7 +357,7 @@ TEST(ObjectCommands, RowsAddedToATableTakeTheFontsOfTheRowTheyComeFrom) {
                  "\\pard\\f1\\fs22 After\\par}");
   // The font name and size (half-points) of a paragraph's first character.
   auto fontOf = [](TDoc& doc, int32_t par) {
-    const TCharFormat f = doc.GetParCharFormat(par, 0);
+    const TCharFormat f = DocFormats(doc).GetParCharFormat(par, 0);
     const TRegFont* font = RegFontFromHandle(f[cpFont]);
     return (font ? Utf16ToUtf8(font->Name) : std::string("?")) + " " + std::to_string(f[cpSize]);
   };
@@ -355,7 +366,7 @@ TEST(ObjectCommands, RowsAddedToATableTakeTheFontsOfTheRowTheyComeFrom) {
     kdr.Idle();
     ASSERT_EQ(fontOf(doc, 1), "Arial 22");
     // Tab in the last cell: a row is added and typed into.
-    doc.PlaceCaret(1, 3, 0, 4);
+    DocSelection(doc).PlaceCaret(1, 3, 0, 4);
     kdr.Idle();
     kdr.Key(VK_TAB);
     kdr.Type("Three");
@@ -375,8 +386,8 @@ TEST(ObjectCommands, RowsAddedToATableTakeTheFontsOfTheRowTheyComeFrom) {
     kdr.Idle();
     // Every cell of the saved table, the added rows' too, is Arial 11.
     int32_t cells = 0;
-    for (int32_t p = 0; p < doc.ParCount() && doc.IsTablePar(p); ++p) {
-      if (doc.IsRowEndPar(p)) continue;
+    for (int32_t p = 0; p < DocCore(doc).ParCount() && DocTables(doc).IsTablePar(p); ++p) {
+      if (DocTables(doc).IsRowEndPar(p)) continue;
       ++cells;
       EXPECT_EQ(fontOf(doc, p), "Arial 22") << "paragraph " << p;
     }

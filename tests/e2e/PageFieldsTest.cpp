@@ -11,7 +11,10 @@
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
 #include "foundation/CommandIds.h"
@@ -71,7 +74,7 @@ TEST(PageFields, PageNumbersStartingAtFiveCountEveryPageFromFive) {
     kdr.Idle();
     EXPECT_TRUE(driver.Done());
     EXPECT_TRUE(formatShown);
-    EXPECT_EQ(doc.GetSection(0)->PageNumberStart, 5);
+    EXPECT_EQ(DocSections(doc).GetSection(0)->PageNumberStart, 5);
     ASSERT_EQ(GetPageCount(doc), 4);
     for (int32_t n = 0; n < 4; ++n) EXPECT_EQ(ShownOnPage(doc, n, true), std::to_string(n + 5)) << n;
     const std::string saved = SaveAndRead(kdr, doc);
@@ -96,11 +99,11 @@ TEST(PageFields, ANewPageNumberShowsItsOwnPage) {
     ASSERT_EQ(GetPageCount(doc), 15);
     auto fieldText = [&](uint8_t type) {
       std::vector<std::string> out;
-      for (int32_t i = 0; i < doc.FieldCount(); ++i) {
-        TField* f = doc.GetField(i);
+      for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i) {
+        TField* f = DocFields(doc).GetField(i);
         if (f->Kind != fkField || f->TypeId != type) continue;
         std::u16string text;
-        doc.GetRangeText(*doc.GetFieldRangePtr(f), 0, text);
+        DocText(doc).GetRangeText(*DocFields(doc).GetFieldRangePtr(f), 0, text);
         out.push_back(Utf16ToUtf8(text));
       }
       return out;

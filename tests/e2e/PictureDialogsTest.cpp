@@ -9,7 +9,11 @@
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/layout/boxes/Pagination.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/Shape.h"
@@ -46,7 +50,7 @@ void RunDialog(TKdrSession& kdr, TDoc& doc, int32_t menu, const std::function<vo
   TModalDriver driver;
   driver.Then(drive);
   if (menu == cmdPictureFormat) {
-    ASSERT_NE(ObjectMenuParts(doc, doc.Caret.Pos) & cpObject, 0u) << "the picture menu is offered";
+    ASSERT_NE(ObjectMenuParts(doc, DocSelection(doc).Caret.Pos) & cpObject, 0u) << "the picture menu is offered";
     kdr.Command(menu);
   } else {
     ASSERT_TRUE(kdr.MenuEnabled(menu)) << "menu " << menu;
@@ -97,7 +101,7 @@ TEST(PictureDialogs, TwoColumnsFromTheColumnsDialog) {
           Press(*form, dbkOK);
         },
         before);
-    const TSectionProps& p = doc.GetSection(0)->Props;
+    const TSectionProps& p = DocSections(doc).GetSection(0)->Props;
     EXPECT_EQ(p.ColumnCount, 2);
     EXPECT_EQ(p.EqualWidth, 1);
     const std::string saved = SaveAndRead(kdr, doc);
@@ -105,7 +109,7 @@ TEST(PictureDialogs, TwoColumnsFromTheColumnsDialog) {
     UndoRestores(kdr, doc, saved, before);
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
-    const TSectionProps& p = kdr.ActiveDoc()->GetSection(0)->Props;
+    const TSectionProps& p = DocSections(*kdr.ActiveDoc()).GetSection(0)->Props;
     EXPECT_EQ(p.ColumnCount, 2);
     EXPECT_EQ(p.EqualWidth, 1);
   }));
@@ -117,7 +121,7 @@ TEST(PictureDialogs, AHalfWidthHorizontalLine) {
   WriteFileBytes(path, MakeRtf({"Above the line.", "Below."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    doc.PlaceCaretAt(TTextPos{1, 0}, 0);
+    DocSelection(doc).PlaceCaretAt(TTextPos{1, 0}, 0);
     kdr.Idle();
     std::string before;
     RunDialog(
@@ -130,7 +134,7 @@ TEST(PictureDialogs, AHalfWidthHorizontalLine) {
         },
         before);
     int lines = 0;
-    for (auto& shape : doc.Shapes)
+    for (auto& shape : DocObjects(doc).Shapes)
       if (shape->IsHorizontalRule()) {
         ++lines;
         EXPECT_EQ(shape->Props.GetProp(spPctHR), 500);
@@ -142,7 +146,7 @@ TEST(PictureDialogs, AHalfWidthHorizontalLine) {
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     int lines = 0;
-    for (auto& shape : kdr.ActiveDoc()->Shapes)
+    for (auto& shape : DocObjects(*kdr.ActiveDoc()).Shapes)
       if (shape->IsHorizontalRule() && shape->Props.GetProp(spPctHR) == 500) ++lines;
     EXPECT_EQ(lines, 1);
   }));
@@ -159,11 +163,11 @@ TEST(PictureDialogs, AnInlinePictureBecomesSquareWrapped) {
   const std::string placedPath = tmp.Path("placed.txt");
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    ASSERT_EQ(doc.Shapes.size(), 1u);
-    TShape* shape = doc.Shapes.front().get();
+    ASSERT_EQ(DocObjects(doc).Shapes.size(), 1u);
+    TShape* shape = DocObjects(doc).Shapes.front().get();
     ASSERT_FALSE(shape->IsFloating());
     // The picture selected as a character: after it, Shift+Left.
-    doc.PlaceCaretAt(TTextPos{0, 13}, 0);
+    DocSelection(doc).PlaceCaretAt(TTextPos{0, 13}, 0);
     kdr.Idle();
     kdr.Key(VK_LEFT, ssShift);
     kdr.Idle();
@@ -191,8 +195,8 @@ TEST(PictureDialogs, AnInlinePictureBecomesSquareWrapped) {
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    ASSERT_EQ(doc.Shapes.size(), 1u);
-    const TShape& shape = *doc.Shapes.front();
+    ASSERT_EQ(DocObjects(doc).Shapes.size(), 1u);
+    const TShape& shape = *DocObjects(doc).Shapes.front();
     EXPECT_EQ(shape.Props.WrapKind, wkSquare);
     EXPECT_EQ(std::to_string(shape.Props.Position.Left) + " " + std::to_string(shape.Props.Position.Top),
               ReadFileBytes(placedPath));
@@ -207,14 +211,14 @@ TEST(PictureDialogs, AnAbsolutePositionKeepsACentredPictureWhereItStands) {
   WriteFileBytes(path, MakeRtf({"Text before " + pict + " and after the picture.", "Second."}));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    ASSERT_EQ(doc.Shapes.size(), 1u);
-    TShape* shape = doc.Shapes.front().get();
-    doc.PlaceCaretAt(TTextPos{0, 13}, 0);
+    ASSERT_EQ(DocObjects(doc).Shapes.size(), 1u);
+    TShape* shape = DocObjects(doc).Shapes.front().get();
+    DocSelection(doc).PlaceCaretAt(TTextPos{0, 13}, 0);
     kdr.Idle();
     kdr.Command(cmdWrapSquare);  // Square wrapping
     kdr.Idle();
     ASSERT_TRUE(shape->IsFloating());
-    doc.SelectedShapes = {shape};
+    DocObjects(doc).SelectedShapes = {shape};
     auto edit = [&](const std::function<void(TShpFormatForm&)>& change) {
       TModalDriver driver;
       driver.Then([&] {
@@ -226,7 +230,7 @@ TEST(PictureDialogs, AnAbsolutePositionKeepsACentredPictureWhereItStands) {
       kdr.Command(cmdPictureFormat);
       kdr.Idle();
       EXPECT_TRUE(driver.Done());
-      doc.SelectedShapes = {shape};
+      DocObjects(doc).SelectedShapes = {shape};
     };
     auto choose = [](TComboBox* box, int index) {
       box->SetItemIndex(index);
@@ -298,12 +302,12 @@ TEST(PictureDialogs, PageNumbersGoIntoEveryPagesFooter) {
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    TField* footer = doc.GetHeaderFooter(0, hfFooter);
+    TField* footer = DocSections(doc).GetHeaderFooter(0, hfFooter);
     ASSERT_NE(footer, nullptr);
     TTextRange r;
-    doc.GetFieldRange(footer, r);
+    DocFields(doc).GetFieldRange(footer, r);
     int pages = 0;
-    for (TField* f : doc.GetFieldsInRange(r)) pages += f->Kind == fkField && f->TypeId == ftPage;
+    for (TField* f : DocFields(doc).GetFieldsInRange(r)) pages += f->Kind == fkField && f->TypeId == ftPage;
     EXPECT_EQ(pages, 1);
   }));
 }

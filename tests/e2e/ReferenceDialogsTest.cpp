@@ -9,7 +9,12 @@
 #include "document/files/pipeline/DocFormats.h"
 #include "document/files/saving/SaveCommands.h"
 #include "document/files/templates/DocumentTemplates.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
@@ -46,8 +51,9 @@ namespace {
 
 std::vector<TField*> FieldsOfType(TDoc& doc, uint8_t type) {
   std::vector<TField*> out;
-  for (int32_t i = 0; i < doc.FieldCount(); ++i)
-    if (doc.GetField(i)->Kind == fkField && doc.GetField(i)->TypeId == type) out.push_back(doc.GetField(i));
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+    if (DocFields(doc).GetField(i)->Kind == fkField && DocFields(doc).GetField(i)->TypeId == type)
+      out.push_back(DocFields(doc).GetField(i));
   return out;
 }
 
@@ -126,7 +132,7 @@ TEST(ReferenceDialogs, TheTableOfContentsDialogInsertsTheDefaultTable) {
                  "\\pard\\plain\\s1\\outlinelevel0 Gamma\\par\\pard\\plain Text c.\\par}");
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    doc.PlaceCaret(0, doc.GetParLength(0) - 1, 0, 4);
+    DocSelection(doc).PlaceCaret(0, DocCore(doc).GetParLength(0) - 1, 0, 4);
     kdr.Idle();
     const std::string before = SaveAndRead(kdr, doc);
     TModalDriver driver;
@@ -171,8 +177,8 @@ TEST(ReferenceDialogs, ATableOfContentsAtTheFirstHeadingLeavesNoEmptyHeading) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     kdr.Key(VK_HOME, ssCtrl);
-    const int32_t heading = ParFormatGetProp(doc.GetPar(0)->Format, ppStyle);
-    const int32_t pars = doc.ParCount();
+    const int32_t heading = ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppStyle);
+    const int32_t pars = DocCore(doc).ParCount();
     TModalDriver driver;
     driver.Then([&] {
       ASSERT_NE(FindOpenForm<TTOCForm>(), nullptr);
@@ -183,20 +189,20 @@ TEST(ReferenceDialogs, ATableOfContentsAtTheFirstHeadingLeavesNoEmptyHeading) {
     EXPECT_TRUE(driver.Done()) << "the dialog did not open";
     ASSERT_EQ(FieldsOfType(doc, ftToc).size(), 1u);
     // The title and two entries, then the headings as they were.
-    EXPECT_EQ(doc.GetFieldRangePtr(FieldsOfType(doc, ftToc)[0])->Start.Pos, MakePos(0, 0));
-    EXPECT_EQ(doc.ParCount(), pars + 3);
-    for (int32_t p = 0; p < doc.ParCount(); ++p) {
-      if (ParFormatGetProp(doc.GetPar(p)->Format, ppStyle) == heading) {
-        EXPECT_GT(doc.GetParLength(p), 1) << "an empty heading at paragraph " << p;
+    EXPECT_EQ(DocFields(doc).GetFieldRangePtr(FieldsOfType(doc, ftToc)[0])->Start.Pos, MakePos(0, 0));
+    EXPECT_EQ(DocCore(doc).ParCount(), pars + 3);
+    for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) {
+      if (ParFormatGetProp(DocCore(doc).GetPar(p)->Format, ppStyle) == heading) {
+        EXPECT_GT(DocCore(doc).GetParLength(p), 1) << "an empty heading at paragraph " << p;
       }
     }
     EXPECT_EQ(kdr.DocText(doc).substr(0, 17), "Table Of Contents");
     // Saved as a Word file: its first paragraph is the table's title.
     const std::string docx = tmp.Path("documents/contents.docx");
-    const uint8_t format = doc.Format;
-    doc.Format = dfDocx;
-    ASSERT_EQ(doc.SaveCopyToPath(docx, 0), scSaved);
-    doc.Format = format;
+    const uint8_t format = DocFiles(doc).Format;
+    DocFiles(doc).Format = dfDocx;
+    ASSERT_EQ(DocFiles(doc).SaveCopyToPath(docx, 0), scSaved);
+    DocFiles(doc).Format = format;
     std::string xml;
     {
       TFileStream file(docx, fmOpenRead);
@@ -227,8 +233,8 @@ TEST(ReferenceDialogs, TheTableOfContentsTakesItsStylesFromTheChosenTemplate) {
                    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}"
                    "{\\s19\\sbasedon0\\snext0\\tqr\\tldot\\tx8000\\b\\fs28 toc 1;}}\\pard\\plain Text.\\par}");
     TDoc& doc = *kdr.ActiveDoc();
-    ASSERT_LT(doc.Styles->FindByBuiltInId(bsToc1), 0) << "the document has no TOC styles of its own";
-    doc.PlaceCaret(0, doc.GetParLength(0) - 1, 0, 4);
+    ASSERT_LT(DocFormats(doc).Styles->FindByBuiltInId(bsToc1), 0) << "the document has no TOC styles of its own";
+    DocSelection(doc).PlaceCaret(0, DocCore(doc).GetParLength(0) - 1, 0, 4);
     kdr.Idle();
     TModalDriver driver;
     driver.Then([&] {
@@ -260,7 +266,7 @@ TEST(ReferenceDialogs, TheTableOfContentsTakesItsStylesFromTheChosenTemplate) {
     kdr.Key('Z', ssCtrl);
     kdr.Idle();
     EXPECT_TRUE(FieldsOfType(doc, ftToc).empty());
-    EXPECT_LT(doc.Styles->FindByBuiltInId(bsToc1), 0) << "the same Ctrl+Z takes the styles back";
+    EXPECT_LT(DocFormats(doc).Styles->FindByBuiltInId(bsToc1), 0) << "the same Ctrl+Z takes the styles back";
   }));
 }
 
@@ -278,7 +284,7 @@ TEST(ReferenceDialogs, TheHyperlinkDialogLinksToABookmarkChosenHereOrInAnotherFi
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     // "here": the active document's bookmark.
-    doc.SetSelection(1, 4, 1, 8, 0);
+    DocSelection(doc).SetSelection(1, 4, 1, 8, 0);
     kdr.Idle();
     const std::string before = SaveAndRead(kdr, doc);
     TModalDriver driver;
@@ -300,7 +306,7 @@ TEST(ReferenceDialogs, TheHyperlinkDialogLinksToABookmarkChosenHereOrInAnotherFi
     EXPECT_EQ(FieldsOfType(doc, ftHyperlink)[0]->Code, u"HYPERLINK \\l \"Intro\"");
 
     // "there": a bookmark of a file that is not open.
-    doc.SetSelection(1, 13, 1, 18, 0);
+    DocSelection(doc).SetSelection(1, 13, 1, 18, 0);
     kdr.Idle();
     TFileDialogScript::Instance().Begin();
     TFileDialogScript::Instance().Push([&](TRunningFileDialog& d) {
@@ -344,7 +350,7 @@ TEST(ReferenceDialogs, TheIndexDialogPreviewsItsLayoutAndInsertsTheIndex) {
                  "ant{\\field{\\*\\fldinst XE \"Ant\"}{\\fldrslt }}.\\par\\pard End.\\par}");
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    doc.PlaceCaret(1, 0, 0, 4);
+    DocSelection(doc).PlaceCaret(1, 0, 0, 4);
     kdr.Idle();
     const std::string before = SaveAndRead(kdr, doc);
     TModalDriver driver;
@@ -404,9 +410,9 @@ TEST(ReferenceDialogs, ContentsOfFormattedHeadingsKeepTheirLookAndAnUpdateKeepsA
     kdr.Idle();
     kdr.Command(cmdDemoteHeadings);  // Demote
     kdr.Idle();
-    ASSERT_EQ(doc.GetPar(3)->GetStyle()->BuiltInId, bsHeading1 + 1) << "Beta takes the Heading 2 style";
+    ASSERT_EQ(DocCore(doc).GetPar(3)->GetStyle()->BuiltInId, bsHeading1 + 1) << "Beta takes the Heading 2 style";
     // Insert > Table of Contents with the dialog's defaults.
-    doc.PlaceCaret(0, doc.GetParLength(0) - 1, 0, 4);
+    DocSelection(doc).PlaceCaret(0, DocCore(doc).GetParLength(0) - 1, 0, 4);
     kdr.Idle();
     TModalDriver driver;
     driver.Then([&] {
@@ -417,26 +423,26 @@ TEST(ReferenceDialogs, ContentsOfFormattedHeadingsKeepTheirLookAndAnUpdateKeepsA
     kdr.Idle();
     ASSERT_TRUE(driver.Done());
     ASSERT_EQ(FieldsOfType(doc, ftToc).size(), 1u);
-    const int32_t title = doc.GetFieldRangePtr(FieldsOfType(doc, ftToc)[0])->Start.Pos.Par;
+    const int32_t title = DocFields(doc).GetFieldRangePtr(FieldsOfType(doc, ftToc)[0])->Start.Pos.Par;
     const int32_t alpha = title + 1, entryBeta = title + 2;
-    EXPECT_EQ(doc.GetPar(alpha)->GetStyle()->BuiltInId, bsToc1);
-    EXPECT_EQ(doc.GetPar(entryBeta)->GetStyle()->BuiltInId, bsToc1 + 1) << "Beta is listed one level down";
-    EXPECT_EQ(doc.GetParCharFormat(alpha, 1)[cpBold], 0);
-    EXPECT_EQ(doc.GetParCharFormat(alpha, 7)[cpBold], 1) << "the bold word stays bold";
+    EXPECT_EQ(DocCore(doc).GetPar(alpha)->GetStyle()->BuiltInId, bsToc1);
+    EXPECT_EQ(DocCore(doc).GetPar(entryBeta)->GetStyle()->BuiltInId, bsToc1 + 1) << "Beta is listed one level down";
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(alpha, 1)[cpBold], 0);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(alpha, 7)[cpBold], 1) << "the bold word stays bold";
     // The Beta entry made italic: its whole paragraph, then Ctrl+I.
-    doc.PlaceCaret(entryBeta, 0, 0, 4);
+    DocSelection(doc).PlaceCaret(entryBeta, 0, 0, 4);
     kdr.Key(VK_END, ssShift);
     kdr.Key('I', ssCtrl);
     kdr.Idle();
     // Update Entire Table from the table's menu.
-    doc.PlaceCaret(alpha, 2, 0, 4);
+    DocSelection(doc).PlaceCaret(alpha, 2, 0, 4);
     kdr.Idle();
     kdr.Command(cmdUpdateToc);
     kdr.Idle();
     ASSERT_EQ(FieldsOfType(doc, ftToc).size(), 1u);
-    EXPECT_EQ(doc.GetParCharFormat(entryBeta, 1)[cpItalic], 1) << "the remade entry is italic";
-    EXPECT_EQ(doc.GetParCharFormat(alpha, 1)[cpItalic], 0);
-    EXPECT_EQ(doc.GetParCharFormat(alpha, 7)[cpBold], 1);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(entryBeta, 1)[cpItalic], 1) << "the remade entry is italic";
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(alpha, 1)[cpItalic], 0);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(alpha, 7)[cpBold], 1);
     // On disk: the TOC 2 style is italic and the bold word bold.
     ASSERT_TRUE(kdr.ClickMenu(cmdSave));
     std::string saved = ReadFileBytes(path);
@@ -462,7 +468,7 @@ TEST(ReferenceDialogs, ATwoColumnIndexIsSavedAndReopensInTwoColumns) {
                  "ant{\\field{\\*\\fldinst XE \"Ant\"}{\\fldrslt }}.\\par\\pard End.\\par}");
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    doc.PlaceCaret(1, 0, 0, 4);
+    DocSelection(doc).PlaceCaret(1, 0, 0, 4);
     kdr.Idle();
     TModalDriver driver;
     driver.Then([&] {
@@ -478,9 +484,9 @@ TEST(ReferenceDialogs, ATwoColumnIndexIsSavedAndReopensInTwoColumns) {
     ASSERT_TRUE(driver.Done());
     ASSERT_EQ(FieldsOfType(doc, ftIndex).size(), 1u);
     EXPECT_NE(FieldsOfType(doc, ftIndex)[0]->Code.find(u"\\c \"2\""), std::u16string::npos);
-    doc.UpdateSectionTable();
-    ASSERT_EQ(doc.SectionCount(), 3);
-    EXPECT_EQ(doc.GetSection(1)->Props.ColumnCount, 2);
+    DocSections(doc).UpdateSectionTable();
+    ASSERT_EQ(DocSections(doc).SectionCount(), 3);
+    EXPECT_EQ(DocSections(doc).GetSection(1)->Props.ColumnCount, 2);
     ASSERT_TRUE(kdr.ClickMenu(cmdSave));
     const std::string saved = ReadFileBytes(path);
     EXPECT_NE(saved.find("\\cols2"), std::string::npos) << saved;

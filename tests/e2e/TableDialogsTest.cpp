@@ -20,7 +20,10 @@
 #include "document/model/doc/facets/DocTables.h"
 #include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/DocFacets.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/objects/Field.h"
 #include "document/model/formats/TableRow.h"
@@ -422,10 +425,10 @@ TEST(TableDialogs, DeleteCellsShiftingUpLeavesABookmarkAcrossTheColumnWhole) {
                  "\\pard End.\\par}");
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    ASSERT_NE(doc.FindBookmark(u"Span"), nullptr);
+    ASSERT_NE(DocFields(doc).FindBookmark(u"Span"), nullptr);
     ASSERT_EQ(FirstTablePar(doc), 1);
     const std::string before = SaveAndRead(kdr, doc);
-    doc.PlaceCaret(FirstTablePar(doc), 0, 0, 4);
+    DocSelection(doc).PlaceCaret(FirstTablePar(doc), 0, 0, 4);
     kdr.Idle();
     TModalDriver driver;
     driver.Then([] {
@@ -441,9 +444,9 @@ TEST(TableDialogs, DeleteCellsShiftingUpLeavesABookmarkAcrossTheColumnWhole) {
     ASSERT_EQ(kdr.Shown().size(), 1u);
     EXPECT_EQ(kdr.Shown()[0].Text,
               "This operation cannot be applied to the current selection because of the contained bookmarks or fields.");
-    EXPECT_EQ(doc.UndoIndex, -1) << "nothing to undo";
+    EXPECT_EQ(DocUndo(doc).UndoIndex, -1) << "nothing to undo";
     EXPECT_EQ(SaveAndRead(kdr, doc), before);
-    TField* mark = doc.FindBookmark(u"Span");
+    TField* mark = DocFields(doc).FindBookmark(u"Span");
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(mark->Range.Start.Pos, MakePos(FirstTablePar(doc), 0));
     EXPECT_EQ(mark->Range.End.Pos.Offset, 1);

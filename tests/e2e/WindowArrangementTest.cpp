@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/FormList.h"
@@ -50,7 +53,7 @@ struct TTwoDocuments {
 // The window of an open document by its file name.
 TDocForm* WindowOf(TKdrSession& kdr, const std::string& path) {
   for (TDoc* doc : kdr.OpenDocs())
-    if (doc->FilePath == path) return DocFormOf(doc);
+    if (DocFiles(*doc).FilePath == path) return DocFormOf(doc);
   return nullptr;
 }
 
@@ -203,8 +206,8 @@ TEST(WindowArrangement, SideBySideScrollsTogetherAndClosingItPutsTheWindowsBack)
     TDoc& one = *first->Doc();
     TDoc& two = *second->Doc();
     kdr.Idle();
-    const int32_t zoomBefore = two.Zoom;
-    const uint8_t fitBefore = two.FitMode;
+    const int32_t zoomBefore = DocZoom(two).Zoom;
+    const uint8_t fitBefore = DocView(two).FitMode;
     GeneralOptions.Flags &= ~(gfSyncScrolling | gfSideBySideHorizontal);
     ASSERT_TRUE(kdr.MenuEnabled(cmdSideBySide));
     EXPECT_EQ(kdr.MenuItem(cmdSideBySide)->Caption(), "View Side by Side With \"first.rtf\"");
@@ -221,38 +224,38 @@ TEST(WindowArrangement, SideBySideScrollsTogetherAndClosingItPutsTheWindowsBack)
     EXPECT_EQ(DocWindowNormalPlace(*second), Bounds(0, 0, (area.cx - 4) / 2, area.cy - 4));
     EXPECT_EQ(DocWindowNormalPlace(*first), Bounds((area.cx - 4) / 2, 0, (area.cx - 4) / 2, area.cy - 4));
     // The side-by-side zoom (a fit kind by default) for both.
-    EXPECT_EQ(two.FitMode, GeneralOptions.SideBySideZoomKind);
-    EXPECT_EQ(one.FitMode, GeneralOptions.SideBySideZoomKind);
+    EXPECT_EQ(DocView(two).FitMode, GeneralOptions.SideBySideZoomKind);
+    EXPECT_EQ(DocView(one).FitMode, GeneralOptions.SideBySideZoomKind);
 
     // Without synchronized scrolling each scrolls alone.
     second->DoMouseWheel(0, 240, 3, 1);
-    EXPECT_GT(two.ViewOrigin.Y, 0);
-    EXPECT_EQ(one.ViewOrigin.Y, 0);
+    EXPECT_GT(DocView(two).ViewOrigin.Y, 0);
+    EXPECT_EQ(DocView(one).ViewOrigin.Y, 0);
     // Switched on, the present distance is kept.
     kdr.Command(cmdSyncScrolling);
-    const int32_t distance = one.ViewOrigin.Y - two.ViewOrigin.Y;
+    const int32_t distance = DocView(one).ViewOrigin.Y - DocView(two).ViewOrigin.Y;
     second->DoMouseWheel(0, 360, 3, 1);
-    EXPECT_EQ(one.ViewOrigin.Y - two.ViewOrigin.Y, distance);
-    EXPECT_GT(one.ViewOrigin.Y, 0);
+    EXPECT_EQ(DocView(one).ViewOrigin.Y - DocView(two).ViewOrigin.Y, distance);
+    EXPECT_GT(DocView(one).ViewOrigin.Y, 0);
     first->DoMouseWheel(0, 120, 3, -1);
-    EXPECT_EQ(one.ViewOrigin.Y - two.ViewOrigin.Y, distance);
+    EXPECT_EQ(DocView(one).ViewOrigin.Y - DocView(two).ViewOrigin.Y, distance);
     // Scrolled another way (the keyboard, the bar): the other follows when
     // the program is idle.
     kdr.Command(cmdFirstWindow);
     kdr.Idle();
     ASSERT_EQ(kdr.ActiveDoc(), &one);
-    one.ScrollToY(one.ViewOrigin.Y + 300);
+    DocView(one).ScrollToY(DocView(one).ViewOrigin.Y + 300);
     kdr.Idle();
-    EXPECT_EQ(one.ViewOrigin.Y - two.ViewOrigin.Y, distance);
+    EXPECT_EQ(DocView(one).ViewOrigin.Y - DocView(two).ViewOrigin.Y, distance);
 
     // Scrolling together, they zoom together; the zoom is kept for the next
     // side-by-side view.
     kdr.Command(cmdZoomIn);
     kdr.Idle();
-    EXPECT_EQ(one.FitMode, 0);
-    EXPECT_EQ(two.Zoom, one.Zoom);
-    EXPECT_EQ(two.FitMode, 0);
-    EXPECT_EQ(GeneralOptions.SideBySideZoom, one.Zoom);
+    EXPECT_EQ(DocView(one).FitMode, 0);
+    EXPECT_EQ(DocZoom(two).Zoom, DocZoom(one).Zoom);
+    EXPECT_EQ(DocView(two).FitMode, 0);
+    EXPECT_EQ(GeneralOptions.SideBySideZoom, DocZoom(one).Zoom);
     EXPECT_EQ(GeneralOptions.SideBySideZoomKind, 0);
 
     // One above the other, then swapped.
@@ -278,8 +281,8 @@ TEST(WindowArrangement, SideBySideScrollsTogetherAndClosingItPutsTheWindowsBack)
     EXPECT_FALSE(SideBySideOn());
     EXPECT_EQ(DocWindowState(*first), dwsMaximized);
     EXPECT_EQ(DocWindowState(*second), dwsMaximized);
-    EXPECT_EQ(two.Zoom, zoomBefore);
-    EXPECT_EQ(two.FitMode, fitBefore);
+    EXPECT_EQ(DocZoom(two).Zoom, zoomBefore);
+    EXPECT_EQ(DocView(two).FitMode, fitBefore);
     EXPECT_EQ(kdr.MenuItem(cmdSideBySide)->Caption(), "View Side by Side With \"first.rtf\"");
   }));
 }
@@ -345,8 +348,8 @@ TEST(WindowArrangement, WithThreeDocumentsSideBySideAsksForThePartner) {
     }
     kdr.Idle();
     ASSERT_TRUE(SideBySideOn());
-    EXPECT_EQ(SideBySideFirst()->FilePath, third);
-    EXPECT_EQ(SideBySideSecond()->FilePath, files.First);
+    EXPECT_EQ(DocFiles(*SideBySideFirst()).FilePath, third);
+    EXPECT_EQ(DocFiles(*SideBySideSecond()).FilePath, files.First);
   }));
 }
 

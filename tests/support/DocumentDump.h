@@ -5,11 +5,13 @@
 #pragma once
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
 #include "document/model/text/Paragraph.h"
 #include "tests/support/TestDocBuilder.h"
 
-inline std::string DumpDocument(const TDoc& doc) {
+inline std::string DumpDocument(const TDoc& whole) {
+  const TDocCore& doc = DocCore(whole);
   static TTestDoc describer("");
   std::string out;
   for (int i = 0; i < doc.ParCount(); ++i) {
@@ -21,7 +23,8 @@ inline std::string DumpDocument(const TDoc& doc) {
 }
 
 // The plain text of every paragraph, one after the other.
-inline std::u16string DocumentText(const TDoc& doc) {
+inline std::u16string DocumentText(const TDoc& whole) {
+  const TDocCore& doc = DocCore(whole);
   std::u16string out;
   for (int i = 0; i < doc.ParCount(); ++i) {
     TParText text(*doc.GetPar(i));

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/text/Paragraph.h"
 
 class TFakeDocHost : public NullDocumentHost {
@@ -122,7 +124,8 @@ class TFakeViewService : public NullDocViewService {
   int32_t Gap = 10;
 };
 
-inline bool TFakeDocHost::GetSentenceAt(TDoc& doc, const TTextPos& pos, TTextRange& sentence) {
+inline bool TFakeDocHost::GetSentenceAt(TDoc& whole, const TTextPos& pos, TTextRange& sentence) {
+  TDocCore& doc = DocCore(whole);
   if (pos.Par < 0 || pos.Par >= doc.ParCount()) return false;
   TPar& par = *doc.GetPar(pos.Par);
   TParText text(par);

@@ -13,6 +13,7 @@
 #include "document/layout/paint/BoxPainter.h"
 #include "document/layout/view/LayoutViewService.h"
 #include "document/layout/view/ViewGeometry.h"
+#include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/managers/FontManager.h"
 #include "foundation/settings/Options.h"

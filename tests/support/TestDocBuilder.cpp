@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "document/model/doc/Document.h"
 #include "document/model/doc/ModelCheck.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/text/InlineCodes.h"
@@ -169,6 +170,10 @@ TTestDoc::~TTestDoc() {
   FFields.clear();
   FRows.clear();
 }
+
+TPar& TTestDoc::Par(int index) { return *FDoc->GetPar(index); }
+
+int TTestDoc::ParCount() const { return FDoc->ParCount(); }
 
 TField& TTestDoc::Field(const std::string& name) {
   auto it = FFields.find(name);

@@ -37,11 +37,11 @@
 #include <string_view>
 #include <vector>
 
-#include "document/model/doc/Document.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/Paragraph.h"
 #include "document/model/formats/TableRow.h"
 
+class TDoc;
 class TMemory;
 
 class TTestDoc {
@@ -52,8 +52,8 @@ class TTestDoc {
   TTestDoc& operator=(const TTestDoc&) = delete;
 
   TDoc& Doc() { return *FDoc; }
-  TPar& Par(int index) { return *FDoc->GetPar(index); }
-  int ParCount() const { return FDoc->ParCount(); }
+  TPar& Par(int index);
+  int ParCount() const;
   // Fields and named rows made by the description (or later by Build).
   TField& Field(const std::string& name);
   TTableRow& Row(const std::string& name);

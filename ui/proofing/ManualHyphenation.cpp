@@ -6,7 +6,13 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/undo/Operation.h"
 #include "document/layout/units/LayoutUnits.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/CompoundFragment.h"
@@ -229,8 +235,8 @@ struct TManualRun {
 
   // One paragraph from start to end; false when the user cancelled.
   bool Paragraph(int32_t p, int32_t start, int32_t end) {
-    if (Doc.IsParHidden(p)) return true;
-    TPar* par = Doc.GetPar(p);
+    if (DocText(Doc).IsParHidden(p)) return true;
+    TPar* par = DocCore(Doc).GetPar(p);
     const int32_t noHyphenation = ParFormatGetProp(par->Format, ppNoHyphenation);
     if (noHyphenation != 0 && noHyphenation != UndefinedProp) {
       ++Skipped;
@@ -239,7 +245,7 @@ struct TManualRun {
     int32_t offset = std::min(start, par->CharCount);
     while (offset < std::min(end, par->CharCount)) {
       GetDocViewService().EnsureParLaidOut(Doc, p);
-      par = Doc.GetPar(p);
+      par = DocCore(Doc).GetPar(p);
       if (!par->Lines || par->Lines->Count() == 0) return true;
       int32_t li = 0;
       while (li + 1 < par->Lines->Count() && static_cast<const TLine*>(par->Lines->Items(li + 1))->FirstChar <= offset)
@@ -271,16 +277,16 @@ struct TManualRun {
         word.erase(0, 1);
         ++ws;
       }
-      const int32_t language = Doc.GetLanguageAt(p, std::min(ws + 1, par->CharCount));
+      const int32_t language = DocFormats(Doc).GetLanguageAt(p, std::min(ws + 1, par->CharCount));
       const int32_t n = int32_t(word.size());
       // Characters of the word on this line already, and those that would
       // fit into the room left (with a hyphen about half a character wide).
       int32_t fixed = 0;
       for (int32_t i = ws; i < nextFirst; ++i) fixed += text[size_t(i)] != chOptionalHyphen;
-      const int32_t room = line.AvailableWidth - DocUnitsToTwips(line.XBefore(line.Count), &Doc);
+      const int32_t room = line.AvailableWidth - DocUnitsToTwips(line.XBefore(line.Count), &DocZoom(Doc));
       int32_t fitting = fixed, used = 0;
       for (int32_t k = 0; nextFirst + k < we && k < next.Count; ++k) {
-        const int32_t width = DocUnitsToTwips(next.XBefore(k + 1) - next.XBefore(k), &Doc);
+        const int32_t width = DocUnitsToTwips(next.XBefore(k + 1) - next.XBefore(k), &DocZoom(Doc));
         if (used + width + width / 2 > room) break;
         used += width;
         if (text[size_t(nextFirst + k)] != chOptionalHyphen) ++fitting;
@@ -293,8 +299,8 @@ struct TManualRun {
       TLangHyphData& data = GetHyphManager().GetLangData(language);
       if (data.HasPatterns() || data.HasExceptions()) data.HyphenateWord(word, suggestions);
       // The word selected, the caret at its end.
-      Doc.SetSelection(p, ws, p, we, 0);
-      Doc.ScrollCaretIntoView(0);
+      DocSelection(Doc).SetSelection(p, ws, p, we, 0);
+      DocSelection(Doc).ScrollCaretIntoView(0);
       int32_t position = -1;
       if (!RunManualHyphDialog(word, language, suggestions, position, n - fitting, fixed)) {
         Cancelled = true;
@@ -303,19 +309,19 @@ struct TManualRun {
       // The optional hyphens of the word go, from the last; then the new one.
       int32_t removed = 0;
       for (auto it = hyphens.rbegin(); it != hyphens.rend(); ++it) {
-        Doc.SetSelection(p, *it, p, *it + 1, 0);
-        Doc.DoSimpleOperation(ocDeleteSelection);
+        DocSelection(Doc).SetSelection(p, *it, p, *it + 1, 0);
+        DocState(Doc).DoSimpleOperation(ocDeleteSelection);
         Chain();
         ++removed;
       }
       if (position > 0 && position < n) {
-        Doc.SetSelection(p, ws + position, p, ws + position, 0);
+        DocSelection(Doc).SetSelection(p, ws + position, p, ws + position, 0);
         std::u16string hyphen(1, u'\u00AD');
-        Doc.DoDataOperation(ocTypeText, &hyphen);
+        DocState(Doc).DoDataOperation(ocTypeText, &hyphen);
         Chain();
       }
       GetDocViewService().EnsureParLaidOut(Doc, p);
-      par = Doc.GetPar(p);
+      par = DocCore(Doc).GetPar(p);
       end += (position > 0 ? 1 : 0) - removed;
       // On with the line after the one that now ends the word.
       const int32_t after = position > 0 ? ws + position + 1 : we - removed;
@@ -337,26 +343,27 @@ void HyphenateDocument(TDoc& doc, const THyphSettings& settings) {
   const uint32_t savedFlags = GeneralOptions.SCFlags;
   GeneralOptions.SCFlags &= ~kSpellAsYouType;
   THyphSettings copy = settings;
-  doc.DoDataOperation(ocSetHyphenationOptions, &copy);
+  DocState(doc).DoDataOperation(ocSetHyphenationOptions, &copy);
   std::vector<TTextRange> ranges;
-  if (doc.HasSelection()) {
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i) ranges.push_back(*doc.Selection->GetItem(i));
+  if (DocSelection(doc).HasSelection()) {
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i)
+      ranges.push_back(*DocSelection(doc).Selection->GetItem(i));
   } else {
     TTextRange story{};
-    doc.GetCurrentStoryRange(story);
+    DocText(doc).GetCurrentStoryRange(story);
     ranges.push_back(story);
   }
   TManualRun run{doc};
   for (const TTextRange& r : ranges) {
-    for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && p < doc.ParCount(); ++p) {
+    for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && p < DocCore(doc).ParCount(); ++p) {
       const int32_t from = p == r.Start.Pos.Par ? r.Start.Pos.Offset : 0;
-      const int32_t to = p == r.End.Pos.Par ? r.End.Pos.Offset : doc.GetPar(p)->CharCount;
+      const int32_t to = p == r.End.Pos.Par ? r.End.Pos.Offset : DocCore(doc).GetPar(p)->CharCount;
       if (!run.Paragraph(p, from, to)) break;
     }
     if (run.Cancelled) break;
   }
-  doc.RefreshLayout();
-  doc.SetCaret(doc.Caret, 4);
+  DocView(doc).RefreshLayout();
+  DocSelection(doc).SetCaret(DocSelection(doc).Caret, 4);
   GeneralOptions.SCFlags = savedFlags;
   if (run.Cancelled) return;
   if (run.Skipped > 0)

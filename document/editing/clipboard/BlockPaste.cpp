@@ -10,6 +10,12 @@
 
 #include "document/editing/clipboard/ClipboardFormats.h"
 #include "document/editing/clipboard/PasteInternal.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/facets/DocSections.h"
 #include "document/model/doc/facets/DocTables.h"
 #include "document/model/doc/DocFacets.h"
@@ -102,7 +108,7 @@ void TPasteState::PasteBlock() {
     lines = SplitLines(PlainContent);
     count = static_cast<int32_t>(lines.size());
   } else if (Carrier) {
-    count = std::max(1, std::min(Result.ParCount + 1, Carrier->StoryCounts[stMain]));
+    count = std::max(1, std::min(Result.ParCount + 1, DocCore(*Carrier).StoryCounts[stMain]));
   }
   if (count <= 0) return;
   if (count > MaxBlockLines) {
@@ -112,15 +118,15 @@ void TPasteState::PasteBlock() {
     return;
   }
 
-  TTextPos start = Target.Caret.Pos;
-  if (Target.HasSelection()) {
+  TTextPos start = DocSelection(Target).Caret.Pos;
+  if (DocSelection(Target).HasSelection()) {
     start = InsertionStart();
-    Target.ClearSelection(0);
+    DocSelection(Target).ClearSelection(0);
   }
-  if (start.Par < 0 || start.Par >= Target.ParCount()) return;
-  const int story = Target.GetStoryOfPar(start.Par);
-  const bool inCell = Target.IsTablePar(start.Par) && !Target.IsRowEndPar(start.Par);
-  const int32_t boundEnd = inCell ? Target.GetCellEndPar(start.Par) : Target.GetStoryEnd(story);
+  if (start.Par < 0 || start.Par >= DocCore(Target).ParCount()) return;
+  const int story = DocCore(Target).GetStoryOfPar(start.Par);
+  const bool inCell = DocTables(Target).IsTablePar(start.Par) && !DocTables(Target).IsRowEndPar(start.Par);
+  const int32_t boundEnd = inCell ? DocTables(Target).GetCellEndPar(start.Par) : DocCore(Target).GetStoryEnd(story);
 
   // One insertion point per line, from the start's line down.
   TBlockWalk walk(Target);
@@ -136,7 +142,8 @@ void TPasteState::PasteBlock() {
       // The next paragraph that holds text of its own.
       do {
         ++par;
-      } while (par <= boundEnd && (Target.IsRowEndPar(par) || Target.IsMergedCellContinuation(par)));
+      } while (par <= boundEnd &&
+               (DocTables(Target).IsRowEndPar(par) || DocTables(Target).IsMergedCellContinuation(par)));
       lineIndex = 0;
       continue;
     }
@@ -148,9 +155,9 @@ void TPasteState::PasteBlock() {
   // reached.
   const int32_t missing = count - static_cast<int32_t>(points.size());
   if (missing > 0) {
-    const TTextPos end = MakePos(lastReached, std::max(0, Target.GetParLength(lastReached) - 1));
-    Target.GetTypingFormat(end, true);
-    Target.InsertPlainText(std::u16string(static_cast<size_t>(missing), u'\r'), end, 0);
+    const TTextPos end = MakePos(lastReached, std::max(0, DocCore(Target).GetParLength(lastReached) - 1));
+    DocFormats(Target).GetTypingFormat(end, true);
+    DocText(Target).InsertPlainText(std::u16string(static_cast<size_t>(missing), u'\r'), end, 0);
     for (int32_t i = 1; i <= missing; ++i) points.push_back(MakePos(lastReached + i, 0));
   }
 
@@ -162,17 +169,17 @@ void TPasteState::PasteBlock() {
     const TTextPos at = points[static_cast<size_t>(i)];
     if (PlainText) {
       if (lines[static_cast<size_t>(i)].empty()) continue;
-      TPushedMode language(Target, mfClipboardLanguage, Data.Source == psClipboard);
-      Target.GetTypingFormat(at, true);
-      Target.InsertPlainText(lines[static_cast<size_t>(i)], at, 0);
+      TPushedMode language(DocCore(Target), mfClipboardLanguage, Data.Source == psClipboard);
+      DocFormats(Target).GetTypingFormat(at, true);
+      DocText(Target).InsertPlainText(lines[static_cast<size_t>(i)], at, 0);
     } else {
       if (ParHoldsNothing(*Carrier, i)) continue;
       std::unique_ptr<TMemory> fragment(NewMemory());
       merge->AppendText(*fragment, i);
       if (fragment->Length() == 0) continue;
-      Target.GetTypingFormat(at, true);
-      Target.InsertFragment(*fragment, at, 0, story, 0);
+      DocFormats(Target).GetTypingFormat(at, true);
+      DocText(Target).InsertFragment(*fragment, at, 0, story, 0);
     }
   }
-  Target.MergePastedLists();
+  DocLists(Target).MergePastedLists();
 }

@@ -11,6 +11,12 @@
 
 #include "document/editing/clipboard/PasteInternal.h"
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentCore.h"
 #include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
@@ -57,26 +63,28 @@ std::vector<int32_t> TPasteState::KeptCellStarts(bool dropContinuations) {
     const TTextRange o = Ordered(r);
     kept.F->Add(o.Start.Pos.Par, o.Start.Pos.Offset, o.End.Pos.Par, o.End.Pos.Offset);
   }
-  THeldFragment rows(Target.SplitRangesByRow(*kept.F));
+  THeldFragment rows(DocTables(Target).SplitRangesByRow(*kept.F));
   if (IsCaretFragment(rows.F)) return starts;
-  THeldFragment cells(Target.ExpandRangesToCells(*rows.F));
+  THeldFragment cells(DocTables(Target).ExpandRangesToCells(*rows.F));
   for (int32_t i = 0; i < cells.F->Count(); ++i) {
     const int32_t p = cells.F->GetItem(i)->Start.Pos.Par;
-    if (p < 0 || p >= Target.ParCount() || !Target.IsTablePar(p) || Target.IsRowEndPar(p)) continue;
-    if (dropContinuations && Target.IsMergedCellContinuation(p)) continue;
+    if (p < 0 || p >= DocCore(Target).ParCount() || !DocTables(Target).IsTablePar(p) ||
+        DocTables(Target).IsRowEndPar(p))
+      continue;
+    if (dropContinuations && DocTables(Target).IsMergedCellContinuation(p)) continue;
     if (std::find(starts.begin(), starts.end(), p) == starts.end()) starts.push_back(p);
   }
   return starts;
 }
 
 void TPasteState::ReplaceCellContents(int32_t cellStart, const TMemory& fragment, int32_t pars) {
-  const int32_t cellEnd = Target.GetCellEndPar(cellStart);
-  const int32_t endLength = Target.GetParLength(cellEnd);
+  const int32_t cellEnd = DocTables(Target).GetCellEndPar(cellStart);
+  const int32_t endLength = DocCore(Target).GetParLength(cellEnd);
   if (cellEnd > cellStart || endLength > 1)
-    Target.DeleteSelection(nullptr, MakePos(cellStart, 0), MakePos(cellEnd, std::max(0, endLength - 1)), 0);
+    DocText(Target).DeleteSelection(nullptr, MakePos(cellStart, 0), MakePos(cellEnd, std::max(0, endLength - 1)), 0);
   if (fragment.Length() > 0)
-    Target.InsertFragment(fragment, MakePos(cellStart, 0), pars, Target.GetStoryOfPar(cellStart), 0);
-  Target.ClearTableCaches();
+    DocText(Target).InsertFragment(fragment, MakePos(cellStart, 0), pars, DocCore(Target).GetStoryOfPar(cellStart), 0);
+  DocTables(Target).ClearTableCaches();
 }
 
 // 3390: the copied table's cells, row by row, onto the selected cells; each
@@ -114,9 +122,9 @@ void TPasteState::PasteTableOntoCells() {
       round = i / pasted.size();
     }
     // The row's layout, copied once.
-    TTableRow* row = Target.GetTableRow(cellStart);
-    const TTableRow* from = Carrier->GetTableRow(source.RowEnd);
-    const int32_t index = Target.GetCellIndex(cellStart);
+    TTableRow* row = DocTables(Target).GetTableRow(cellStart);
+    const TTableRow* from = DocTables(*Carrier).GetTableRow(source.RowEnd);
+    const int32_t index = DocTables(Target).GetCellIndex(cellStart);
     if (row && from && index < row->Def.CellCount() && source.Index < from->Def.CellCount()) {
       auto at = std::find(request.Rows.begin(), request.Rows.end(), row);
       if (at == request.Rows.end()) {
@@ -129,15 +137,15 @@ void TPasteState::PasteTableOntoCells() {
       cell.RightEdge = def.Cells[index].RightEdge;
       def.Cells[index] = cell;
     }
-    const int32_t sourceEnd = Carrier->GetCellEndPar(source.Start);
+    const int32_t sourceEnd = DocTables(*Carrier).GetCellEndPar(source.Start);
     std::unique_ptr<TMemory> fragment(NewMemory());
     merge->AppendPars(*fragment, source.Start, sourceEnd - 1);
     merge->AppendText(*fragment, sourceEnd);
     ReplaceCellContents(cellStart, *fragment, sourceEnd - source.Start);
   }
-  request.Par = Target.GetTableStartPar(targets.front());
-  if (!request.Rows.empty() && Target.IsTablePar(request.Par)) Target.FormatTableRows(request);
-  Target.MergePastedLists();
+  request.Par = DocTables(Target).GetTableStartPar(targets.front());
+  if (!request.Rows.empty() && DocTables(Target).IsTablePar(request.Par)) DocTables(Target).FormatTableRows(request);
+  DocLists(Target).MergePastedLists();
 }
 
 // 3391: one line (or, when every line holds tabs, one tab-separated part)
@@ -173,7 +181,7 @@ void TPasteState::PasteTextOntoCells() {
   } else if (Carrier) {
     // Each line goes on its own.
     DropCarrierFieldsAcrossPars();
-    int32_t count = std::max(1, Carrier->StoryCounts[stMain]);
+    int32_t count = std::max(1, DocCore(*Carrier).StoryCounts[stMain]);
     // A last paragraph left empty by the content's final mark is no line.
     if (count > 1 && ParHoldsNothing(*Carrier, count - 1)) --count;
     bool tabbed = true;
@@ -185,7 +193,7 @@ void TPasteState::PasteTextOntoCells() {
   }
   if (pieces.empty()) return;
   std::unique_ptr<TCarrierMerge> merge;
-  const int32_t carrierPars = Carrier ? Carrier->ParCount() : 0;
+  const int32_t carrierPars = Carrier ? DocCore(*Carrier).ParCount() : 0;
   size_t round = SIZE_MAX;
   for (size_t i = targets.size(); i-- > 0;) {
     const int32_t cellStart = targets[i];
@@ -194,13 +202,13 @@ void TPasteState::PasteTextOntoCells() {
       // Lines used again are read again: each use brings objects of its own.
       if (merge) {
         merge.reset();
-        if (!ReadContent() || !Carrier || Carrier->ParCount() != carrierPars) break;
+        if (!ReadContent() || !Carrier || DocCore(*Carrier).ParCount() != carrierPars) break;
         DropCarrierFieldsAcrossPars();
       }
       merge = std::make_unique<TCarrierMerge>(Target, *Carrier, pieces.back().Par);
       round = i / pieces.size();
     }
-    const TParFormat format = Target.GetPar(cellStart)->Format;
+    const TParFormat format = DocCore(Target).GetPar(cellStart)->Format;
     std::unique_ptr<TMemory> fragment(NewMemory());
     if (!PlainText) {
       AppendCharFormatCodes(*fragment, GetDefaultCharFormat());
@@ -211,35 +219,35 @@ void TPasteState::PasteTextOntoCells() {
     }
     ReplaceCellContents(cellStart, *fragment, 0);
     if (PlainText && !piece.Text.empty()) {
-      TPushedMode language(Target, mfClipboardLanguage, Data.Source == psClipboard);
-      Target.GetTypingFormat(MakePos(cellStart, 0), true);
-      Target.InsertPlainText(piece.Text, MakePos(cellStart, 0), 0);
+      TPushedMode language(DocCore(Target), mfClipboardLanguage, Data.Source == psClipboard);
+      DocFormats(Target).GetTypingFormat(MakePos(cellStart, 0), true);
+      DocText(Target).InsertPlainText(piece.Text, MakePos(cellStart, 0), 0);
     }
-    if (std::memcmp(&Target.GetPar(cellStart)->Format, &format, sizeof format) != 0) {
+    if (std::memcmp(&DocCore(Target).GetPar(cellStart)->Format, &format, sizeof format) != 0) {
       TTextRange cell;
-      Target.GetCellRange(cellStart, cell);
-      Target.FormatParagraphs(nullptr, &cell, format);
+      DocTables(Target).GetCellRange(cellStart, cell);
+      DocFormats(Target).FormatParagraphs(nullptr, &cell, format);
     }
   }
-  Target.MergePastedLists();
+  DocLists(Target).MergePastedLists();
 }
 
 void TPasteState::PasteOverRows() {
   if (KeptRanges.empty()) return;
   const TTextRange r = Ordered(KeptRanges.front());
-  const int32_t first = Target.GetRowStartPar(r.Start.Pos.Par);
-  const int32_t last = Target.GetRowEndPar(r.End.Pos.Par);
-  Target.ClearSelection(0);
-  Target.Caret.Pos = MakePos(first, 0);
-  const int32_t before = Target.ParCount();
+  const int32_t first = DocTables(Target).GetRowStartPar(r.Start.Pos.Par);
+  const int32_t last = DocTables(Target).GetRowEndPar(r.End.Pos.Par);
+  DocSelection(Target).ClearSelection(0);
+  DocSelection(Target).Caret.Pos = MakePos(first, 0);
+  const int32_t before = DocCore(Target).ParCount();
   PasteNewRows();
-  const int32_t added = Target.ParCount() - before;
+  const int32_t added = DocCore(Target).ParCount() - before;
   if (added <= 0) return;
   // The old rows, now below the pasted ones, go as rows.
-  Target.SetSelection(first + added, 0, last + added, Target.GetParLength(last + added), 8);
-  Target.DeleteCells(dcRows);
-  Target.ClearSelection(0);
-  Target.ClearTableCaches();
+  DocSelection(Target).SetSelection(first + added, 0, last + added, DocCore(Target).GetParLength(last + added), 8);
+  DocTables(Target).DeleteCells(dcRows);
+  DocSelection(Target).ClearSelection(0);
+  DocTables(Target).ClearTableCaches();
 }
 
 // The content goes into the target's cell at the selection or the caret,
@@ -257,8 +265,8 @@ void TPasteState::InsertIntoCell() {
   std::unique_ptr<TMemory> fragment(NewMemory());
   InsertDocument(Target, c, Result.ParCount, *fragment);
   if (fragment->Length() == 0) return;
-  Target.TypeFragment(*fragment, Result.ParCount, 0);
-  Target.MergePastedLists();
+  DocText(Target).TypeFragment(*fragment, Result.ParCount, 0);
+  DocLists(Target).MergePastedLists();
 }
 
 // 3392: from the last range to the first the content is read again and
@@ -280,24 +288,24 @@ void TPasteState::PasteSeveralRanges() {
       if (!ReadContent()) return false;
     }
     fresh = false;
-    Target.SetSelection(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset, 8);
+    DocSelection(Target).SetSelection(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset, 8);
     // The caret stands at the range too: an empty part (the end mark of an
     // empty cell) takes the content where the caret is, and a caret left
     // behind the cell's mark would take it out of the table.
-    Target.Caret.Pos = r.End.Pos;
+    DocSelection(Target).Caret.Pos = r.End.Pos;
     if (inCell)
       InsertIntoCell();
     else
       InsertNormal();
-    Target.ClearSelection(0);
+    DocSelection(Target).ClearSelection(0);
     return true;
   };
   for (size_t i = ranges.size(); i-- > 0;) {
     const TTextRange& r = ranges[i];
-    if (r.Start.Pos.Par < 0 || r.End.Pos.Par >= Target.ParCount()) continue;
+    if (r.Start.Pos.Par < 0 || r.End.Pos.Par >= DocCore(Target).ParCount()) continue;
     const int32_t lastPar =
         r.End.Pos.Offset == 0 && r.End.Pos.Par > r.Start.Pos.Par ? r.End.Pos.Par - 1 : r.End.Pos.Par;
-    if (!Target.IsTablePar(r.Start.Pos.Par) || !Target.InSameTable(r.Start.Pos.Par, lastPar)) {
+    if (!DocTables(Target).IsTablePar(r.Start.Pos.Par) || !DocTables(Target).InSameTable(r.Start.Pos.Par, lastPar)) {
       if (!paste(r, false)) return;
       continue;
     }
@@ -305,24 +313,25 @@ void TPasteState::PasteSeveralRanges() {
     std::vector<TTextRange> parts;
     {
       THeldFragment one(FragmentFromRange(r));
-      THeldFragment rows(Target.SplitRangesByRow(*one.F));
+      THeldFragment rows(DocTables(Target).SplitRangesByRow(*one.F));
       if (IsCaretFragment(rows.F)) continue;
       for (int32_t k = 0; k < rows.F->Count(); ++k) {
         TTextRange part = Ordered(*rows.F->GetItem(k));
-        if (Target.InSameCell(part.Start.Pos.Par, part.End.Pos.Par)) {
+        if (DocTables(Target).InSameCell(part.Start.Pos.Par, part.End.Pos.Par)) {
           // The cell's end mark stays.
-          const int32_t cellEnd = Target.GetCellEndPar(part.Start.Pos.Par);
+          const int32_t cellEnd = DocTables(Target).GetCellEndPar(part.Start.Pos.Par);
           if (part.End.Pos.Par == cellEnd)
-            part.End.Pos.Offset = std::min(part.End.Pos.Offset, std::max(0, Target.GetParLength(cellEnd) - 1));
+            part.End.Pos.Offset = std::min(part.End.Pos.Offset, std::max(0, DocCore(Target).GetParLength(cellEnd) - 1));
           parts.push_back(part);
           continue;
         }
-        for (int32_t p = Target.GetCellStartPar(part.Start.Pos.Par); p <= part.End.Pos.Par && p < Target.ParCount();) {
-          const int32_t cellEnd = Target.GetCellEndPar(p);
-          if (!Target.IsRowEndPar(p) && !Target.IsMergedCellContinuation(p)) {
+        for (int32_t p = DocTables(Target).GetCellStartPar(part.Start.Pos.Par);
+             p <= part.End.Pos.Par && p < DocCore(Target).ParCount();) {
+          const int32_t cellEnd = DocTables(Target).GetCellEndPar(p);
+          if (!DocTables(Target).IsRowEndPar(p) && !DocTables(Target).IsMergedCellContinuation(p)) {
             TTextRange cell{};
             cell.Start.Pos = MakePos(p, 0);
-            cell.End.Pos = MakePos(cellEnd, std::max(0, Target.GetParLength(cellEnd) - 1));
+            cell.End.Pos = MakePos(cellEnd, std::max(0, DocCore(Target).GetParLength(cellEnd) - 1));
             parts.push_back(cell);
           }
           p = std::max(p + 1, cellEnd + 1);

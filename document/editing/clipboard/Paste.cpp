@@ -71,6 +71,8 @@ bool ParHoldsNothing(TDoc& doc, int32_t par) {
 }
 
 TPasteState::TPasteState(TDoc& target, const TPasteData& data) : Target(target), Data(data) {}
+void TCarrierDeleter::operator()(TDoc* doc) const { delete doc; }
+
 TPasteState::~TPasteState() = default;
 
 void TPasteState::NewCarrier() {

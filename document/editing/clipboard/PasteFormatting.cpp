@@ -10,6 +10,11 @@
 #include "document/editing/clipboard/PasteSwitches.h"
 #include "document/editing/postedit/PostActions.h"
 #include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
+#include "platform/base/Types.h"
+#include "document/model/doc/facets/DocFormats.h"
 #include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/managers/FontManager.h"
@@ -83,16 +88,17 @@ void TPasteState::AfterPasteFormatting(const TTextPos& start, const TParFormat& 
   if (!switches.InternalPaste || switches.KeepParFormat) return;
   TTextRange range{};
   range.Start.Pos = start;
-  range.End.Pos = Target.Caret.Pos;
+  range.End.Pos = DocSelection(Target).Caret.Pos;
   if (ComparePos(range.End.Pos, range.Start.Pos) <= 0) return;
   // The formatting leaves the selection the paste made.
-  TPostActions& post = Target.GetPostActions();
+  TPostActions& post = DocState(Target).GetPostActions();
   const TCaretPos caret = post.Caret;
   std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> selection(CloneFragment(*post.Selection),
                                                                              ReleaseFragment);
   if (range.End.Pos.Par != range.Start.Pos.Par)
-    Target.FormatParagraphs(nullptr, &range, PasteParFormatChange(ContentParFormat, targetPar));
-  Target.FormatFont(nullptr, &range, PasteCharFormatChange(ContentCharFormat, targetChar, switches.KeepFont), 0);
+    DocFormats(Target).FormatParagraphs(nullptr, &range, PasteParFormatChange(ContentParFormat, targetPar));
+  DocFormats(Target).FormatFont(nullptr, &range,
+                                PasteCharFormatChange(ContentCharFormat, targetChar, switches.KeepFont), 0);
   post.Caret = caret;
   post.Selection->Assign(*selection);
 }

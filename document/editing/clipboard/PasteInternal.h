@@ -9,15 +9,17 @@
 
 #include "document/editing/clipboard/ClipboardIo.h"
 #include "document/editing/clipboard/Paste.h"
-#include "document/model/doc/Document.h"
+#include "document/model/formats/FormatRecords.h"
+#include "platform/base/Types.h"
 
 class TClipboardManager;
+class TDoc;
 class TShape;
 class TField;
 class TSection;
 
 struct TCarrierDeleter {
-  void operator()(TDoc* doc) const { delete doc; }
+  void operator()(TDoc* doc) const;
 };
 
 class TStyleMap;

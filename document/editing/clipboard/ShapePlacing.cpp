@@ -5,6 +5,9 @@
 
 #include "document/editing/clipboard/PasteInternal.h"
 #include "document/layout/boxes/Box.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentCore.h"
 #include "document/model/doc/DocFacets.h"
 #include "document/model/shapes/Shape.h"
@@ -71,16 +74,17 @@ void MoveOffPageShapes(TRect& bounds, const std::vector<TRect>& pageShapes) {
 }
 
 void TPasteState::PlacePastedShapes() {
-  if (!Carrier || Carrier->FloatingShapes.empty()) return;
+  if (!Carrier || DocObjects(*Carrier).FloatingShapes.empty()) return;
   const TTextPos start = InsertionStart();
-  const bool inTable = start.Par >= 0 && start.Par < Target.ParCount() && Target.IsTablePar(start.Par);
+  const bool inTable =
+      start.Par >= 0 && start.Par < DocCore(Target).ParCount() && DocTables(Target).IsTablePar(start.Par);
   std::vector<TRect> pageShapes;
   if (!inTable)
     if (const TPage* page = PageOf(Target, start); page && page->Shapes)
       for (int i = 0; i < page->Shapes->Count(); ++i)
         if (const auto* shape = static_cast<const TShape*>(page->Shapes->Items(i)); HasBounds(shape->Props.Position))
           pageShapes.push_back(shape->Props.Position);
-  for (auto it = Carrier->FloatingShapes.rbegin(); it != Carrier->FloatingShapes.rend(); ++it) {
+  for (auto it = DocObjects(*Carrier).FloatingShapes.rbegin(); it != DocObjects(*Carrier).FloatingShapes.rend(); ++it) {
     TShapeProps& props = (*it)->Props;
     if (inTable) {
       props.Position = TRect{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};

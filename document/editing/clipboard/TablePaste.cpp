@@ -11,6 +11,13 @@
 #include "document/editing/text/EditFlags.h"
 #include "document/editing/text/TextEditing.h"
 #include "document/editing/undo/InsDelOperation.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/facets/DocTables.h"
 #include "document/model/doc/DocFacets.h"
 #include "document/model/formats/TableRow.h"
@@ -59,7 +66,7 @@ std::vector<int32_t> CellStartsOfRow(TDoc& doc, int32_t rowEnd) {
 }
 
 std::vector<int32_t> TPasteState::CarrierRowEnds() {
-  if (!Carrier || !Carrier->IsTablePar(0)) return {};
+  if (!Carrier || !DocTables(*Carrier).IsTablePar(0)) return {};
   return RowEndsOfTable(*Carrier, 0);
 }
 
@@ -69,20 +76,21 @@ namespace {
 // gives a paragraph's) lose their marks; their text stays.
 template <class TPiece>
 void DropFieldsAcross(TDoc& doc, TPiece piece) {
-  doc.RebuildFieldIndex();
+  TDocFields& fields = DocFields(doc);
+  fields.RebuildFieldIndex();
   std::vector<TField*> across;
-  for (TField* f : doc.FieldIndex->Fields)
+  for (TField* f : fields.FieldIndex->Fields)
     if (piece(f->Range.Start.Pos.Par) != piece(f->Range.End.Pos.Par)) across.push_back(f);
-  for (TField* f : across) doc.RemoveField(f);
-  if (!across.empty()) doc.RebuildFieldIndex();
+  for (TField* f : across) fields.RemoveField(f);
+  if (!across.empty()) fields.RebuildFieldIndex();
 }
 
 }  // namespace
 
 void TPasteState::DropCarrierFieldsAcrossCells() {
   if (!Carrier) return;
-  TDoc& doc = *Carrier;
-  DropFieldsAcross(doc, [&doc](int32_t par) { return doc.IsTablePar(par) ? doc.GetCellEndPar(par) : -1; });
+  TDocTables& tables = DocTables(*Carrier);
+  DropFieldsAcross(*Carrier, [&tables](int32_t par) { return tables.IsTablePar(par) ? tables.GetCellEndPar(par) : -1; });
 }
 
 void TPasteState::DropCarrierFieldsAcrossPars() {
@@ -94,24 +102,24 @@ void TPasteState::AddRowsBelowTable(int32_t tablePar, int32_t count) {
     const std::vector<int32_t> ends = RowEndsOfTable(Target, tablePar);
     if (ends.empty()) return;
     std::unique_ptr<TMemory> text(NewMemory());
-    if (!Target.BuildAppendedRowText(ends.back(), *text)) return;
-    const int story = Target.GetStoryOfPar(ends.back());
+    if (!DocTables(Target).BuildAppendedRowText(ends.back(), *text)) return;
+    const int story = DocCore(Target).GetStoryOfPar(ends.back());
     (new TInsDelOperation(Target, story, MakePos(ends.back() + 1, 0), *text))->ExecuteAndRecord();
-    Target.ClearTableCaches();
+    DocTables(Target).ClearTableCaches();
   }
 }
 
 // 3381: the rows go in before the caret's row.
 void TPasteState::PasteNewRows() {
-  const int32_t rowStart = Target.GetRowStartPar(Target.Caret.Pos.Par);
+  const int32_t rowStart = DocTables(Target).GetRowStartPar(DocSelection(Target).Caret.Pos.Par);
   const TTextPos at = MakePos(rowStart, 0);
-  Target.GetTypingFormat(at, true);
+  DocFormats(Target).GetTypingFormat(at, true);
   std::unique_ptr<TMemory> fragment(NewMemory());
   InsertDocument(Target, *Carrier, Result.ParCount, *fragment);
   if (fragment->Length() == 0) return;
-  Target.InsertFragment(*fragment, at, Result.ParCount, Target.GetStoryOfPar(rowStart), 0);
-  Target.ClearTableCaches();
-  Target.MergePastedLists();
+  DocText(Target).InsertFragment(*fragment, at, Result.ParCount, DocCore(Target).GetStoryOfPar(rowStart), 0);
+  DocTables(Target).ClearTableCaches();
+  DocLists(Target).MergePastedLists();
 }
 
 // 3384: the content, its tables flattened, goes into the caret's cell.
@@ -120,14 +128,14 @@ void TPasteState::PasteCellContents() {
     FlattenTables = true;
     if (!ReadContent()) return;
   }
-  if (!PlainText && Carrier && Target.IsRowEndPar(Target.Caret.Pos.Par))
-    Target.Caret.Pos = Target.GetPosPastRowEnd(Target.Caret.Pos);
-  if (!PlainText && Carrier && !Target.IsTablePar(Target.Caret.Pos.Par)) {
+  if (!PlainText && Carrier && DocTables(Target).IsRowEndPar(DocSelection(Target).Caret.Pos.Par))
+    DocSelection(Target).Caret.Pos = DocTables(Target).GetPosPastRowEnd(DocSelection(Target).Caret.Pos);
+  if (!PlainText && Carrier && !DocTables(Target).IsTablePar(DocSelection(Target).Caret.Pos.Par)) {
     std::unique_ptr<TMemory> fragment(NewMemory());
     InsertDocument(Target, *Carrier, Result.ParCount, *fragment);
     if (fragment->Length() == 0) return;
-    Target.TypeFragment(*fragment, Result.ParCount, 0);
-    Target.MergePastedLists();
+    DocText(Target).TypeFragment(*fragment, Result.ParCount, 0);
+    DocLists(Target).MergePastedLists();
     return;
   }
   InsertIntoCell();
@@ -139,22 +147,22 @@ void TPasteState::PasteNewColumns() {
   const std::vector<int32_t> pasted = CarrierRowEnds();
   if (pasted.empty()) return;
   DropCarrierFieldsAcrossCells();
-  const int32_t caretPar = Target.Caret.Pos.Par;
+  const int32_t caretPar = DocSelection(Target).Caret.Pos.Par;
   std::vector<int32_t> rows = RowEndsOfTable(Target, caretPar);
   if (rows.empty()) return;
   // Every row that gets cells, the added ones (copies of the last row)
   // included, stays within the limit.
   for (size_t i = 0; i < pasted.size(); ++i) {
-    const TTableRow* p = Carrier->GetTableRow(pasted[i]);
-    const TTableRow* t = Target.GetTableRow(rows[std::min(i, rows.size() - 1)]);
+    const TTableRow* p = DocTables(*Carrier).GetTableRow(pasted[i]);
+    const TTableRow* t = DocTables(Target).GetTableRow(rows[std::min(i, rows.size() - 1)]);
     if (!p || !t) return;
     if (t->Def.CellCount() + p->Def.CellCount() > MaxCellsPerRow) {
       ShowColumnLimitMessage();
       return;
     }
   }
-  const TTableRow* first = Target.GetTableRow(rows.front());
-  const int32_t caretCell = Target.GetCellIndex(caretPar);
+  const TTableRow* first = DocTables(Target).GetTableRow(rows.front());
+  const int32_t caretCell = DocTables(Target).GetCellIndex(caretPar);
   const int32_t x = CellLeftEdge(first->Def, std::min(caretCell, first->Def.CellCount()));
   if (rows.size() < pasted.size()) {
     AddRowsBelowTable(caretPar, static_cast<int32_t>(pasted.size() - rows.size()));
@@ -165,8 +173,8 @@ void TPasteState::PasteNewColumns() {
   // From the last row up, so that the paragraphs above keep their indexes.
   for (size_t i = pasted.size(); i-- > 0;) {
     const int32_t rowEnd = rows[i];
-    TTableRow* row = Target.GetTableRow(rowEnd);
-    const TTableRow* from = Carrier->GetTableRow(pasted[i]);
+    TTableRow* row = DocTables(Target).GetTableRow(rowEnd);
+    const TTableRow* from = DocTables(*Carrier).GetTableRow(pasted[i]);
     if (!row || !from) continue;
     TRowDefinition def = row->Def;
     int32_t index = 0;
@@ -180,7 +188,7 @@ void TPasteState::PasteNewColumns() {
     // Text: the pasted cells go in at the start of the cell at the index.
     const std::vector<int32_t> starts = CellStartsOfRow(Target, rowEnd);
     const int32_t atPar = index < static_cast<int32_t>(starts.size()) ? starts[static_cast<size_t>(index)] : rowEnd;
-    const int32_t pastedStart = Carrier->GetRowStartPar(pasted[i]);
+    const int32_t pastedStart = DocTables(*Carrier).GetRowStartPar(pasted[i]);
     std::unique_ptr<TMemory> fragment(NewMemory());
     merge.AppendPars(*fragment, pastedStart, pasted[i] - 1);
     // Layout: the cells from the index move right by the pasted width.
@@ -194,14 +202,15 @@ void TPasteState::PasteNewColumns() {
       cell.RightEdge = edge;
       if (!def.InsertCell(index + c, cell)) break;
     }
-    Target.InsertFragment(*fragment, MakePos(atPar, 0), pasted[i] - pastedStart, Target.GetStoryOfPar(atPar), 0);
-    Target.ClearTableCaches();
+    DocText(Target).InsertFragment(*fragment, MakePos(atPar, 0), pasted[i] - pastedStart,
+                                   DocCore(Target).GetStoryOfPar(atPar), 0);
+    DocTables(Target).ClearTableCaches();
     request.Rows.push_back(row);
     request.Defs.push_back(def);
   }
-  request.Par = Target.GetTableStartPar(std::min(caretPar, Target.ParCount() - 1));
-  if (Target.IsTablePar(request.Par)) Target.FormatTableRows(request);
-  Target.MergePastedLists();
+  request.Par = DocTables(Target).GetTableStartPar(std::min(caretPar, DocCore(Target).ParCount() - 1));
+  if (DocTables(Target).IsTablePar(request.Par)) DocTables(Target).FormatTableRows(request);
+  DocLists(Target).MergePastedLists();
 }
 
 // 3383: the pasted cells take the place of the cells from the caret's
@@ -211,21 +220,21 @@ void TPasteState::PasteCells() {
   const std::vector<int32_t> pasted = CarrierRowEnds();
   if (pasted.empty()) return;
   DropCarrierFieldsAcrossCells();
-  const int32_t caretPar = Target.Caret.Pos.Par;
+  const int32_t caretPar = DocSelection(Target).Caret.Pos.Par;
   std::vector<int32_t> rows = RowEndsOfTable(Target, caretPar);
   if (rows.empty()) return;
-  const int32_t caretRowEnd = Target.GetRowEndPar(caretPar);
+  const int32_t caretRowEnd = DocTables(Target).GetRowEndPar(caretPar);
   const size_t caretRow = static_cast<size_t>(std::find(rows.begin(), rows.end(), caretRowEnd) - rows.begin());
   if (caretRow >= rows.size()) return;
   int32_t left = 0, right = 0;
-  Target.GetCellXBounds(caretPar, left, right);
+  DocTables(Target).GetCellXBounds(caretPar, left, right);
   const int32_t x = left;
   // The limit, for the rows there are and for those a paste adds below the
   // table (copies of its last row), before anything changes.
   for (size_t i = 0; i < pasted.size(); ++i) {
     const size_t r = caretRow + i;
-    const TTableRow* t = Target.GetTableRow(rows[std::min(r, rows.size() - 1)]);
-    const TTableRow* p = Carrier->GetTableRow(pasted[i]);
+    const TTableRow* t = DocTables(Target).GetTableRow(rows[std::min(r, rows.size() - 1)]);
+    const TTableRow* p = DocTables(*Carrier).GetTableRow(pasted[i]);
     if (!t || !p) return;
     const int32_t cells =
         std::min(static_cast<int32_t>(CellStartsOfRow(*Carrier, pasted[i]).size()), p->Def.CellCount());
@@ -242,11 +251,11 @@ void TPasteState::PasteCells() {
   TRowsFormatRequest request;
   for (size_t i = pasted.size(); i-- > 0;) {
     const int32_t rowEnd = rows[caretRow + i];
-    TTableRow* row = Target.GetTableRow(rowEnd);
-    const TTableRow* from = Carrier->GetTableRow(pasted[i]);
+    TTableRow* row = DocTables(Target).GetTableRow(rowEnd);
+    const TTableRow* from = DocTables(*Carrier).GetTableRow(pasted[i]);
     if (!row || !from) continue;
     TRowDefinition def = row->Def;
-    const int32_t rowStart = Target.GetRowStartPar(rowEnd);
+    const int32_t rowStart = DocTables(Target).GetRowStartPar(rowEnd);
     const int32_t d = ColumnIndexAt(def, x);
     const std::vector<int32_t> pastedStarts = CellStartsOfRow(*Carrier, pasted[i]);
     // The cells the text holds (a row record may describe more).
@@ -258,15 +267,15 @@ void TPasteState::PasteCells() {
       std::unique_ptr<TMemory> fragment(NewMemory());
       for (int32_t c = std::max(have, d); c < d + k; ++c) {
         const int32_t src = pastedStarts[static_cast<size_t>(c - d)];
-        merge.AppendPars(*fragment, src, Carrier->GetCellEndPar(src));
+        merge.AppendPars(*fragment, src, DocTables(*Carrier).GetCellEndPar(src));
       }
       int32_t pars = 0;
       for (int32_t c = std::max(have, d); c < d + k; ++c) {
         const int32_t src = pastedStarts[static_cast<size_t>(c - d)];
-        pars += Carrier->GetCellEndPar(src) - src + 1;
+        pars += DocTables(*Carrier).GetCellEndPar(src) - src + 1;
       }
-      Target.InsertFragment(*fragment, MakePos(rowEnd, 0), pars, Target.GetStoryOfPar(rowEnd), 0);
-      Target.ClearTableCaches();
+      DocText(Target).InsertFragment(*fragment, MakePos(rowEnd, 0), pars, DocCore(Target).GetStoryOfPar(rowEnd), 0);
+      DocTables(Target).ClearTableCaches();
       int32_t edge = CellLeftEdge(def, def.CellCount());
       for (int32_t c = std::max(have, d); c < d + k; ++c) {
         TTableCell cell = from->Def.Cells[c - d];
@@ -279,18 +288,21 @@ void TPasteState::PasteCells() {
     // cell's contents come (merged into the cell's own end).
     const int32_t overwritten = std::min(d + k, have);
     for (int32_t c = overwritten - 1; c >= d; --c) {
-      const int32_t cellStart = CellStartsOfRow(Target, Target.GetRowEndPar(rowStart))[static_cast<size_t>(c)];
-      const int32_t cellEnd = Target.GetCellEndPar(cellStart);
-      const int32_t endLength = Target.GetParLength(cellEnd);
+      const int32_t cellStart =
+          CellStartsOfRow(Target, DocTables(Target).GetRowEndPar(rowStart))[static_cast<size_t>(c)];
+      const int32_t cellEnd = DocTables(Target).GetCellEndPar(cellStart);
+      const int32_t endLength = DocCore(Target).GetParLength(cellEnd);
       if (cellEnd > cellStart || endLength > 1)
-        Target.DeleteSelection(nullptr, MakePos(cellStart, 0), MakePos(cellEnd, std::max(0, endLength - 1)), 0);
+        DocText(Target).DeleteSelection(nullptr, MakePos(cellStart, 0), MakePos(cellEnd, std::max(0, endLength - 1)),
+                                        0);
       const int32_t src = pastedStarts[static_cast<size_t>(c - d)];
-      const int32_t srcEnd = Carrier->GetCellEndPar(src);
+      const int32_t srcEnd = DocTables(*Carrier).GetCellEndPar(src);
       std::unique_ptr<TMemory> fragment(NewMemory());
       merge.AppendPars(*fragment, src, srcEnd - 1);
       merge.AppendText(*fragment, srcEnd);
-      Target.InsertFragment(*fragment, MakePos(cellStart, 0), srcEnd - src, Target.GetStoryOfPar(cellStart), 0);
-      Target.ClearTableCaches();
+      DocText(Target).InsertFragment(*fragment, MakePos(cellStart, 0), srcEnd - src,
+                                     DocCore(Target).GetStoryOfPar(cellStart), 0);
+      DocTables(Target).ClearTableCaches();
       TTableCell cell = from->Def.Cells[c - d];
       cell.RightEdge = def.Cells[c].RightEdge;
       def.Cells[c] = cell;
@@ -298,7 +310,7 @@ void TPasteState::PasteCells() {
     request.Rows.push_back(row);
     request.Defs.push_back(def);
   }
-  request.Par = Target.GetTableStartPar(std::min(caretPar, Target.ParCount() - 1));
-  if (Target.IsTablePar(request.Par)) Target.FormatTableRows(request);
-  Target.MergePastedLists();
+  request.Par = DocTables(Target).GetTableStartPar(std::min(caretPar, DocCore(Target).ParCount() - 1));
+  if (DocTables(Target).IsTablePar(request.Par)) DocTables(Target).FormatTableRows(request);
+  DocLists(Target).MergePastedLists();
 }

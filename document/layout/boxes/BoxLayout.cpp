@@ -12,7 +12,15 @@
 #include "document/layout/boxes/ShapeLayout.h"
 #include "document/layout/lines/LineBreaker.h"
 #include "document/layout/units/LayoutUnits.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/FormatRecords.h"
@@ -113,40 +121,41 @@ int32_t Prop(const TPar& par, int n, int32_t fallback = 0) {
   return v == UndefinedProp ? fallback : v;
 }
 
-bool IsDraft(const TDoc& doc) { return doc.ViewMode == vmDraft || doc.ViewMode == vmDraftWrapped; }
-bool IsPrint(const TDoc& doc) { return doc.ViewMode == vmPrintLayout; }
+bool IsDraft(const TDoc& doc) { return DocView(doc).ViewMode == vmDraft || DocView(doc).ViewMode == vmDraftWrapped; }
+bool IsPrint(const TDoc& doc) { return DocView(doc).ViewMode == vmPrintLayout; }
 
 bool ParKeepsWithNext(TDoc& doc, int32_t p) {
-  TPar& par = *doc.GetPar(p);
+  TPar& par = *DocCore(doc).GetPar(p);
   return Prop(par, ppKeepWithNext) != 0 && !par.HasPageOrColumnBreak(true);
 }
 
 bool RowKeepsWithNext(TDoc& doc, int32_t p) {
-  TTableRow* row = doc.GetTableRow(p);
+  TTableRow* row = DocTables(doc).GetTableRow(p);
   if (row && row->Def.Header) return true;
-  const int32_t first = doc.GetRowStartPar(p), last = doc.GetRowEndPar(p);
+  const int32_t first = DocTables(doc).GetRowStartPar(p), last = DocTables(doc).GetRowEndPar(p);
   for (int32_t i = first; i <= last; ++i)
-    if (Prop(*doc.GetPar(i), ppKeepWithNext) != 0) return true;
+    if (Prop(*DocCore(doc).GetPar(i), ppKeepWithNext) != 0) return true;
   return false;
 }
 
 bool KeepsWithNext(TDoc& doc, int32_t p) {
-  return doc.IsTablePar(p) ? RowKeepsWithNext(doc, p) : ParKeepsWithNext(doc, p);
+  return DocTables(doc).IsTablePar(p) ? RowKeepsWithNext(doc, p) : ParKeepsWithNext(doc, p);
 }
 
-int32_t StoryEndOf(TDoc& doc, int32_t p) { return doc.GetStoryEnd(doc.GetStoryOfPar(p)); }
+int32_t StoryEndOf(TDoc& doc, int32_t p) { return DocCore(doc).GetStoryEnd(DocCore(doc).GetStoryOfPar(p)); }
 
 // After a heading of the main text whose body is collapsed the range goes
 // on behind the hidden paragraphs: lrUsedUp when they reach the range's
 // end, lrSectionBreak when a section ends among them.
 uint32_t SkipCollapsedRange(TDoc& doc, int32_t heading, TTextRange& range) {
-  const int32_t level = Prop(*doc.GetPar(heading), ppOutlineLevel, 9);
-  if (level < 0 || level >= 9 || doc.IsTablePar(heading)) return 0;
+  const int32_t level = Prop(*DocCore(doc).GetPar(heading), ppOutlineLevel, 9);
+  if (level < 0 || level >= 9 || DocTables(doc).IsTablePar(heading)) return 0;
   const std::pair<int32_t, int32_t> hidden = CollapsedRangeAt(doc, heading + 1);
   if (hidden.first < 0) return 0;
   const int32_t last = hidden.second;
   uint32_t flags = 0;
-  if (doc.GetSectionOfPar(hidden.first) != doc.GetSectionOfPar(last) || doc.GetPar(last)->GetEndingSection())
+  if (DocSections(doc).GetSectionOfPar(hidden.first) != DocSections(doc).GetSectionOfPar(last) ||
+      DocCore(doc).GetPar(last)->GetEndingSection())
     flags |= lrSectionBreak;
   if (last >= range.End.Pos.Par) {
     range.Start.Pos = range.End.Pos;
@@ -180,9 +189,9 @@ void BeginKeepChain(TBox& box, const TTextPos& start) {
   if (c.Active || start.Offset != 0 || box.AreaKind >= akHeaderFooter) return;
   if (!KeepsWithNext(doc, start.Par)) return;
   const int32_t end = StoryEndOf(doc, start.Par);
-  int32_t last = doc.IsTablePar(start.Par) ? doc.GetRowEndPar(start.Par) : start.Par;
+  int32_t last = DocTables(doc).IsTablePar(start.Par) ? DocTables(doc).GetRowEndPar(start.Par) : start.Par;
   while (last + 1 <= end && KeepsWithNext(doc, last + 1))
-    last = doc.IsTablePar(last + 1) ? doc.GetRowEndPar(last + 1) : last + 1;
+    last = DocTables(doc).IsTablePar(last + 1) ? DocTables(doc).GetRowEndPar(last + 1) : last + 1;
   c.Active = true;
   c.Owner = &box;
   c.LastPar = last;
@@ -210,7 +219,7 @@ bool RangeEmpty(const TTextRange& r) {
 // Moves a start at or past its paragraph's end to the next paragraph.
 void NormalizeStart(TDoc& doc, TTextRange& range) {
   TTextPos& s = range.Start.Pos;
-  if (s.Par < doc.ParCount() && s.Offset >= doc.GetParLength(s.Par) && (s.Par < range.End.Pos.Par)) {
+  if (s.Par < DocCore(doc).ParCount() && s.Offset >= DocCore(doc).GetParLength(s.Par) && (s.Par < range.End.Pos.Par)) {
     ++s.Par;
     s.Offset = 0;
   }
@@ -237,8 +246,8 @@ TBox* NewLineBox(TBox& box) {
 
 // Both paragraphs belong to one list.
 bool InSameList(const TDoc& doc, int32_t a, int32_t b) {
-  const TAutoList* list = doc.GetParList(a);
-  return list && list == doc.GetParList(b);
+  const TAutoList* list = DocLists(doc).GetParList(a);
+  return list && list == DocLists(doc).GetParList(b);
 }
 
 bool SameStyle(const TPar& a, const TPar& b) { return Prop(a, ppStyle) == Prop(b, ppStyle); }
@@ -249,13 +258,13 @@ int32_t StoredSpace(const TPar& par, int n) {
 }
 
 bool IsFirstOfStoryOrCell(TDoc& doc, int32_t p) {
-  if (p == doc.StoryStart(doc.GetStoryOfPar(p))) return true;
-  return doc.IsTablePar(p) && doc.GetCellStartPar(p) == p;
+  if (p == DocCore(doc).StoryStart(DocCore(doc).GetStoryOfPar(p))) return true;
+  return DocTables(doc).IsTablePar(p) && DocTables(doc).GetCellStartPar(p) == p;
 }
 
 bool IsLastOfStoryOrCell(TDoc& doc, int32_t p) {
   if (p == StoryEndOf(doc, p)) return true;
-  return doc.IsTablePar(p) && doc.GetCellEndPar(p) == p;
+  return DocTables(doc).IsTablePar(p) && DocTables(doc).GetCellEndPar(p) == p;
 }
 
 // The line before the line box in its parent's flow ends with a break that
@@ -270,16 +279,16 @@ bool FollowsBreakLine(TBox& lb) {
 
 void ComputeSpacing(TBox& lb, int32_t p, bool inCell, bool boxAtTop, int32_t& before, int32_t& after) {
   TDoc& doc = *lb.Doc;
-  TPar& par = *doc.GetPar(p);
+  TPar& par = *DocCore(doc).GetPar(p);
   const bool first = IsFirstOfStoryOrCell(doc, p);
   const bool last = IsLastOfStoryOrCell(doc, p);
-  TPar* prev = first ? nullptr : doc.GetPar(p - 1);
-  TPar* next = last ? nullptr : doc.GetPar(p + 1);
+  TPar* prev = first ? nullptr : DocCore(doc).GetPar(p - 1);
+  TPar* next = last ? nullptr : DocCore(doc).GetPar(p + 1);
   const int32_t rawBefore = Prop(par, ppSpaceBefore);
   const int32_t rawAfter = Prop(par, ppSpaceAfter);
   const bool contextual = Prop(par, ppNoSpaceSameStyle) != 0;
 
-  if (!inCell && prev && doc.IsTablePar(p - 1)) {
+  if (!inCell && prev && DocTables(doc).IsTablePar(p - 1)) {
     before = StoredSpace(par, ppSpaceBefore);
   } else if (contextual && prev && SameStyle(par, *prev)) {
     before = 0;
@@ -292,12 +301,12 @@ void ComputeSpacing(TBox& lb, int32_t p, bool inCell, bool boxAtTop, int32_t& be
     if (prev) before = std::max(0, before - prev->SpaceAfter);
   } else if (lb.LineCount() > 0) {
     before = std::max(0, before - lb.Line(lb.LineCount() - 1)->Par->SpaceAfter);
-  } else if (boxAtTop && lb.AreaKind == akMain && !inCell && p > doc.StoryStart(0) &&
+  } else if (boxAtTop && lb.AreaKind == akMain && !inCell && p > DocCore(doc).StoryStart(0) &&
              Prop(par, ppPageBreakBefore) == 0 && !FollowsBreakLine(lb)) {
     before = 0;
   }
 
-  if (!inCell && next && doc.IsTablePar(p + 1)) {
+  if (!inCell && next && DocTables(doc).IsTablePar(p + 1)) {
     after = StoredSpace(par, ppSpaceAfter);
   } else if (contextual && next && SameStyle(par, *next)) {
     after = 0;
@@ -334,7 +343,7 @@ bool IsLoneBreak(const TLine& line) {
 }
 
 uint32_t LineBreakFlags(const TDoc& doc, const TLine& line) {
-  const bool print = doc.ViewMode == vmPrintLayout;
+  const bool print = DocView(doc).ViewMode == vmPrintLayout;
   if (print && (line.Flags & lfEndsWithPageBreak)) return lrPageBreak;
   if (line.Count == 0) return 0;
   const char16_t c = line.Par->GetChar(line.FirstChar + line.Count - 1);
@@ -369,16 +378,16 @@ bool HasPendingNotes(const TCompoundFragment* pending) {
 namespace {
 
 bool DocHasNotes(TDoc& doc) {
-  return doc.GetStoryEnd(stFootnotes) >= doc.StoryStart(stFootnotes) ||
-         doc.GetStoryEnd(stEndnotes) >= doc.StoryStart(stEndnotes);
+  return DocCore(doc).GetStoryEnd(stFootnotes) >= DocCore(doc).StoryStart(stFootnotes) ||
+         DocCore(doc).GetStoryEnd(stEndnotes) >= DocCore(doc).StoryStart(stEndnotes);
 }
 
 // The note text of a reference whose number text changed shows that number
 // too: its paragraphs are broken again when they are next placed.
 void MarkNoteBodyForRelayout(TDoc& doc, TField& body) {
-  const TTextRange& range = *doc.GetFieldRangePtr(&body);
-  for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par && p < doc.ParCount(); ++p)
-    doc.GetPar(p)->Flags &= ~pfLaidOut;
+  const TTextRange& range = *DocFields(doc).GetFieldRangePtr(&body);
+  for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par && p < DocCore(doc).ParCount(); ++p)
+    DocCore(doc).GetPar(p)->Flags &= ~pfLaidOut;
 }
 
 // Numbers the note references of a paragraph from its line first on: an
@@ -414,7 +423,7 @@ bool RenumberNoteRefs(TPar& par, int32_t first, int32_t footnote, int32_t endnot
       changed = true;
     }
     if (!sawMark) continue;
-    if (!section) section = par.Doc->GetSectionOfPar(par.GetIndex());
+    if (!section) section = DocSections(*par.Doc).GetSectionOfPar(par.GetIndex());
     const uint8_t format = section ? (endnoteRef ? section->Endnotes : section->Footnotes).NumberFormat : 0;
     std::u16string text = FormatNumberInStyle(number, format);
     if (f->Result != text) {
@@ -440,7 +449,7 @@ void JoinLine(TDoc& doc, TLine& before, TLine& line) {
   line.Flags |= lfSharedY;
   if (!before.XArray || !line.XArray) return;
   line.ShiftX(0, line.Count, before.XBefore(before.Count) - line.XBefore(0));
-  const int32_t least = TwipsToDocUnits(JoinedMarkWidth, &doc);
+  const int32_t least = TwipsToDocUnits(JoinedMarkWidth, &DocZoom(doc));
   const int32_t end = std::max(line.XBefore(line.Count), line.XBefore(0) + least);
   if (end != line.XBefore(line.Count)) {
     line.SetXBefore(line.Count, end);
@@ -503,7 +512,7 @@ void NumberLine(TBox& lb, TLine& line, bool inCell) {
   TDoc& doc = *lb.Doc;
   if (!IsPrint(doc) || lb.AreaKind != akMain || inCell || Prop(*line.Par, ppNoLineNumbers) != 0) return;
   const int32_t p = line.Par->GetIndex();
-  TSection* section = doc.GetSectionOfPar(p);
+  TSection* section = DocSections(doc).GetSectionOfPar(p);
   if (!section || section->PageParams.LineNumberStep <= 0) return;
   const TPageParams& g = section->PageParams;
   // The last numbered line before this one: on this page, or (unless the
@@ -521,7 +530,8 @@ void NumberLine(TBox& lb, TLine& line, bool inCell) {
   const TLine* prev = lastNumbered(*lb.Page);
   for (int32_t k = lb.Page->PageIndex - 1; !prev && g.LineNumberRestart != 0 && k >= 0; --k)
     if (TPage* page = GetPage(doc, k)) prev = lastNumbered(*page);
-  if (prev && g.LineNumberRestart == 1 && doc.GetSectionOfPar(prev->Par->GetIndex()) != section) prev = nullptr;
+  if (prev && g.LineNumberRestart == 1 && DocSections(doc).GetSectionOfPar(prev->Par->GetIndex()) != section)
+    prev = nullptr;
   line.LineNumber = prev && prev->LineNumber > 0 ? prev->LineNumber + 1 : std::max(g.LineNumberStart, 1);
 }
 
@@ -542,16 +552,16 @@ namespace {
 uint32_t PlaceDropCap(TBox& lb, TPar& par, int32_t width, bool force) {
   TDoc& doc = *lb.Doc;
   TLine& line = *static_cast<TLine*>(par.Lines->Items(0));
-  TField* field = doc.GetDropCapField(par.GetIndex());
+  TField* field = DocFormats(doc).GetDropCapField(par.GetIndex());
   const TDropCapSettings settings = field ? GetDropCapSettings(*field) : TDropCapSettings{dcDropped, 1, 0, 0};
   const int32_t height = std::max(-line.Height, 1);
   // The line box must hold the drop cap's height.
   const int32_t bottom = lb.FillPos + height;
   if (bottom > lb.InnerHeight() &&
-      !RequestHeight(lb, bottom - lb.InnerHeight(), force && !lb.Doc->Mode(mfBalancingColumns)))
+      !RequestHeight(lb, bottom - lb.InnerHeight(), force && !DocCore(*lb.Doc).Mode(mfBalancingColumns)))
     return lrNothingPlaced;
   constexpr int32_t margin = 280;
-  const int32_t letters = DocUnitsToTwips(line.XBefore(line.Count), &doc);
+  const int32_t letters = DocUnitsToTwips(line.XBefore(line.Count), &DocZoom(doc));
   const int32_t boxWidth = letters + std::max<int32_t>(settings.Distance, 0) + margin;
   // The box starts its inner margin left of the indent (in the margin a box
   // width further left), but the letters never leave the line box, which
@@ -586,22 +596,23 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
   TDoc& doc = *lb.Doc;
   TPage& page = *lb.Page;
   const int32_t p = range.Start.Pos.Par;
-  TPar& par = *doc.GetPar(p);
+  TPar& par = *DocCore(doc).GetPar(p);
   const TTextPos start = range.Start.Pos;
   const bool boxEmpty = lb.IsAtPageTop();
-  const bool inCell = doc.IsTablePar(p);
+  const bool inCell = DocTables(doc).IsTablePar(p);
   const bool print = IsPrint(doc);
-  const bool balancing = doc.Mode(mfBalancingColumns);
+  const bool balancing = DocCore(doc).Mode(mfBalancingColumns);
   const bool headerFooter = lb.AreaKind == akHeaderFooter;
   const int32_t width = lb.GetTextWidth(p);
 
   // Page break before.
   if (print && lb.AreaKind == akMain && start.Offset == 0 && Prop(par, ppPageBreakBefore) != 0 &&
-      p > doc.StoryStart(0) && !GetDocViewService().IsParHidden(doc, p - 1) && page.GetFirstLine(AreaBit(akMain))) {
+      p > DocCore(doc).StoryStart(0) && !GetDocViewService().IsParHidden(doc, p - 1) &&
+      page.GetFirstLine(AreaBit(akMain))) {
     bool stop = true;
     if (inCell && boxEmpty) {
       TTextRange row;
-      doc.GetRowRange(p, row);
+      DocTables(doc).GetRowRange(p, row);
       stop = !page.LinesWithinRange(AreaBit(akMain), row);
     }
     if (stop) return lrNothingPlaced | lrPageBreak;
@@ -736,7 +747,7 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
     }
     // A floating shape anchored in the line is placed first; the layout
     // then runs again with the shape in the way of the text.
-    if (!doc.FloatingShapes.empty() && PlaceAnchoredShapes(lb, line)) {
+    if (!DocObjects(doc).FloatingShapes.empty() && PlaceAnchoredShapes(lb, line)) {
       if (noteSnapshot) page.DropSnapshot(noteSnapshot);
       retry = true;
       stopped = true;
@@ -797,7 +808,7 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
       if (IsCaretFragment(page.PendingFootnotes)) page.PendingFootnotes->SetCount(0);
       for (TField* body : notes) {
         TTextRange r;
-        doc.GetFieldRange(body, r);
+        DocFields(doc).GetFieldRange(body, r);
         page.PendingFootnotes->Insert(page.PendingFootnotes->Count(), r);
       }
       TBox* column = lb.GetColumn();
@@ -980,8 +991,8 @@ void PositionTable(TTableBox& table) {
   int32_t shift = 0;
   if (leastLeft != INT32_MAX && (alignment == 1 || alignment == 2 || draft)) {
     int32_t available = table.Width() - table.Margins.Left - table.Margins.Right;
-    if (doc.ViewMode == vmDraft) {
-      if (TSection* s = doc.GetPageGroupSection(table.FirstPar)) available = s->PageParams.TextWidth;
+    if (DocView(doc).ViewMode == vmDraft) {
+      if (TSection* s = DocSections(doc).GetPageGroupSection(table.FirstPar)) available = s->PageParams.TextWidth;
     }
     const int32_t l = leastLeft - table.Margins.Left, r = largestRight - table.Margins.Left;
     if (alignment == 1)
@@ -1121,7 +1132,7 @@ bool AllCellsComplete(const std::vector<TCellBox*>& cells, bool respectMerges) {
   return true;
 }
 
-bool RowFullyPlaced(TDoc& doc, int32_t rowEndPar) { return doc.GetPar(rowEndPar)->IsPlaced(); }
+bool RowFullyPlaced(TDoc& doc, int32_t rowEndPar) { return DocCore(doc).GetPar(rowEndPar)->IsPlaced(); }
 
 // The paragraphs after the last line of a cell's earlier portion.
 TTextRange RangeAfter(TDoc& doc, const TCellBox& portion, const TTextRange& cellRange) {
@@ -1135,14 +1146,14 @@ TTextRange RangeAfter(TDoc& doc, const TCellBox& portion, const TTextRange& cell
   }
   const int32_t p = last->Par->GetIndex();
   r.Start.Pos = TTextPos{p, last->FirstChar + last->Count};
-  if (r.Start.Pos.Offset >= doc.GetParLength(p) && p < r.End.Pos.Par) r.Start.Pos = TTextPos{p + 1, 0};
+  if (r.Start.Pos.Offset >= DocCore(doc).GetParLength(p) && p < r.End.Pos.Par) r.Start.Pos = TTextPos{p + 1, 0};
   return r;
 }
 
 void LayoutMergedContinuationCell(TTableBox& table, TTableRow* row, const TTextRange& rowRange, int32_t cellIndex,
                                   const TTextRange& cellRange, int32_t left, int32_t right, int32_t top) {
   TDoc& doc = *table.Doc;
-  if (doc.GetPar(cellRange.Start.Pos.Par)->IsPlaced()) return;
+  if (DocCore(doc).GetPar(cellRange.Start.Pos.Par)->IsPlaced()) return;
   TCellBox* cell = NewCellBox(&table);
   cell->Flags = bfCell | bfArea | bfMergedCont;
   cell->AreaKind = table.AreaKind;
@@ -1153,7 +1164,7 @@ void LayoutMergedContinuationCell(TTableBox& table, TTableRow* row, const TTextR
   cell->Twips = Rect(left, top, right, top);
   cell->HeightLimit = 0;
   table.Add(cell);
-  TPushedMode force(doc, mfForceLayout);
+  TPushedMode force(DocCore(doc), mfForceLayout);
   TTextRange r = cellRange;
   (void)LayoutBox(*cell, r);
 }
@@ -1195,7 +1206,7 @@ class TTableLayout {
       TRowPass row(Rows[RowIndex], RowRanges[RowIndex], Borders[RowIndex]);
       PushLayoutState(Page, lsRow, Flags);
       row.Top = RowTop(row);
-      row.EndPar = Doc.GetRowEndPar(row.Range.Start.Pos.Par);
+      row.EndPar = DocTables(Doc).GetRowEndPar(row.Range.Start.Pos.Par);
       MakeCells(row);
       MakeRowEnd(row);
       LayCellsOut(row);
@@ -1241,7 +1252,7 @@ class TTableLayout {
   // laid out before this one.
   void Begin() {
     PushLayoutState(Page, lsTable, Flags);
-    Doc.GetTableRows(Range.Start.Pos.Par, Rows, TableRange);
+    DocTables(Doc).GetTableRows(Range.Start.Pos.Par, Rows, TableRange);
     AtTop = Box.IsAtPageTop();
     T = NewTableBox(&Box);
     TTableBox& t = *T;
@@ -1255,10 +1266,10 @@ class TTableLayout {
 
     int32_t width = Box.Width() - Box.Margins.Left - Box.Margins.Right;
     if (Draft)
-      if (TSection* s = Doc.GetPageGroupSection(t.FirstPar)) width = s->PageParams.TextWidth;
+      if (TSection* s = DocSections(Doc).GetPageGroupSection(t.FirstPar)) width = s->PageParams.TextWidth;
     // Rows filled for another width (the page's or the cell's changed) are
     // filled for this one as a change that undo takes back with the edit.
-    Doc.FillRowWidths(Rows, width);
+    DocTables(Doc).FillRowWidths(Rows, width);
     Borders = ResolveTableBorders(width, Rows);
     // Every row's range, walking from the table's start.
     RowRanges.resize(Rows.size());
@@ -1266,7 +1277,7 @@ class TTableLayout {
       int32_t par = TableRange.Start.Pos.Par;
       for (size_t i = 0; i < Rows.size(); ++i) {
         Rows[i]->RowNumber = static_cast<int32_t>(i);
-        Doc.GetRowRange(par, RowRanges[i]);
+        DocTables(Doc).GetRowRange(par, RowRanges[i]);
         Rows[i]->RowRange = RowRanges[i];
         par = RowRanges[i].End.Pos.Par + 1;
       }
@@ -1346,7 +1357,7 @@ class TTableLayout {
     int32_t& prevRight = row.PrevRight;
     for (int i = 0; i < def.CellCount() && cellPar < row.EndPar; ++i) {
       TTextRange cellRange;
-      Doc.GetCellRange(cellPar, cellRange);
+      DocTables(Doc).GetCellRange(cellPar, cellRange);
       const TTableCell& entry = def.Cells[i];
       const bool continuation = entry.Merged && !entry.MergeFirst;
       TCellBox* above = nullptr;
@@ -1489,13 +1500,13 @@ class TTableLayout {
             lastBottom = std::max(lastBottom, c->Twips.Bottom);
         rowEnd->Twips.Bottom = std::max(rowEnd->Twips.Bottom, lastBottom);
         rowEnd->HeightLimit = rowEnd->Height();
-        TPushedMode force(Doc, mfForceLayout);
+        TPushedMode force(DocCore(Doc), mfForceLayout);
         TTextRange r = rowEnd->CellRange;
         // A floating shape anchored in the mark, placed on the way, asks
         // for the page again: the mark's line is placed on that pass.
         if (LayoutBox(*rowEnd, r) & lrRetry) Retry = true;
         if (TLine* mark = rowEnd->GetFirstLine(0)) {
-          const int32_t w = DocUnitsToTwips(mark->XBefore(mark->Count) - mark->XBefore(0), &Doc);
+          const int32_t w = DocUnitsToTwips(mark->XBefore(mark->Count) - mark->XBefore(0), &DocZoom(Doc));
           rowEnd->Twips.Right = rowEnd->Twips.Left + w * 11 / 10 + rowEnd->Margins.Left + rowEnd->Margins.Right;
           for (int i = 0; i < rowEnd->ChildCount(); ++i) rowEnd->Child(i)->Twips.Right = rowEnd->Width();
         }
@@ -1613,8 +1624,8 @@ uint32_t LayoutBox(TBox& box, TTextRange& range) {
   const bool isCell = (box.Flags & bfCell) != 0;
   while (!RangeEmpty(range)) {
     const int32_t p = range.Start.Pos.Par;
-    if (p >= doc.ParCount()) break;
-    if (doc.IsTablePar(p) && !isCell) {
+    if (p >= DocCore(doc).ParCount()) break;
+    if (DocTables(doc).IsTablePar(p) && !isCell) {
       bool stop = false;
       const uint32_t f = LayoutTable(box, range, stop);
       if (f & lrRetry) retry = true;
@@ -1627,7 +1638,7 @@ uint32_t LayoutBox(TBox& box, TTextRange& range) {
       continue;
     }
     // Flow.
-    if (!doc.IsTablePar(p)) BeginKeepChain(box, range.Start.Pos);
+    if (!DocTables(doc).IsTablePar(p)) BeginKeepChain(box, range.Start.Pos);
     TBox* lb = box.LastChild();
     bool pushed = false;
     if (!lb || !(lb->Flags & bfLineBox) || (lb->Flags & bfDropCap)) {
@@ -1636,7 +1647,7 @@ uint32_t LayoutBox(TBox& box, TTextRange& range) {
       lb = NewLineBox(box);
     }
     TTextRange sub = range;
-    if (range.End.Pos.Par != p) sub.End.Pos = TTextPos{p, doc.GetParLength(p)};
+    if (range.End.Pos.Par != p) sub.End.Pos = TTextPos{p, DocCore(doc).GetParLength(p)};
     const uint32_t f = FillLineBox(*lb, sub);
     const uint32_t breaks = f & lrBreaks;
     // A keep-with-next chain is this flow's to drop or roll back only when

@@ -8,7 +8,10 @@
 
 #include "document/layout/lines/Hyphenator.h"
 #include "document/layout/units/LayoutUnits.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Tabs.h"
@@ -82,7 +85,7 @@ TLayoutState& State() {
 bool FlagOn(int32_t v) { return v != 0 && v != UndefinedProp; }
 
 int32_t ToLayoutUnits(int code, int32_t value, const TDoc& doc) {
-  if (code == cpSize || code == cpKerning) return value == UndefinedProp ? value : ToDocUnits(value, &doc);
+  if (code == cpSize || code == cpKerning) return value == UndefinedProp ? value : ToDocUnits(value, &DocZoom(doc));
   return value;
 }
 
@@ -326,7 +329,7 @@ const TFitWithin& FitWithin() {
 }
 
 bool TBreaker::RefreshFit() const {
-  if (D.ZoomedMeasuring) return false;
+  if (DocZoom(D).ZoomedMeasuring) return false;
   TFitCache& cache = FitCache();
   const auto matches = [&](const TFitWithin& fit) {
     return fit.Known && fit.Width == L.AvailableWidth && fit.Dpi == UiMetrics.Dpi;
@@ -351,7 +354,7 @@ bool TBreaker::RefreshFit() const {
 
 bool TBreaker::Overflows(int32_t endX) const {
   if (endX >= 0 && endX <= FitLimit && RefreshFit()) return endX > FitWithin().Last;
-  return L.AvailableWidth < DocUnitsToTwips(endX, &D);
+  return L.AvailableWidth < DocUnitsToTwips(endX, &DocZoom(D));
 }
 
 void TBreaker::Reserve(int32_t bytes) { L.XArray.Reserve(bytes, L.Count + 1); }
@@ -395,12 +398,12 @@ void TBreaker::Start() {
       const TLine* labelLine = static_cast<const TLine*>(label->Lines->Items(0));
       int32_t width = labelLine->XBefore(labelLine->Count) - labelLine->XBefore(0);
       width -= GetListLabelShift(P);
-      if (D.ZoomedMeasuring) width = DocUnitsToPixels(width);
+      if (DocZoom(D).ZoomedMeasuring) width = DocUnitsToPixels(width);
       x += width;
     }
   }
   if (Wrap && !Wrap->LinePlaces.empty()) {
-    const int32_t placeX = TwipsToDocUnits(Wrap->LinePlaces.back().Left, &D);
+    const int32_t placeX = TwipsToDocUnits(Wrap->LinePlaces.back().Left, &DocZoom(D));
     x = (L.Flags & lfRowStart) ? std::max(x, placeX) : placeX;
   }
   L.XArray.Wide()[1] = x;
@@ -508,13 +511,13 @@ TVerdict TBreaker::Offer(char16_t kind, int32_t width, int32_t ascent, int32_t t
   const int32_t offset = LayoutFormat()[cpOffset];
   const auto exact = [&] { return PropOr(P.Format, ppLineRule, 1) == 0 && PropOr(P.Format, ppLineSpacing, 240) < 0; };
   if (offset != 0 && offset != UndefinedProp && !(L.Flags & lfDropCap) && !exact()) {
-    const int32_t r = TwipsToDocUnits(offset * 20, &D);
+    const int32_t r = TwipsToDocUnits(offset * 20, &DocZoom(D));
     ascent = std::max(ascent + r, 0);
     descent = std::max(descent - r, 0);
   }
   // 5. The overflow test.
   const int32_t endX = LastX() + testWidth + kerning;
-  if (D.FixedMeasuring || (Wrap ? WrapFit(endX, ascent, textAscent, descent) : !Overflows(endX))) {
+  if (DocZoom(D).FixedMeasuring || (Wrap ? WrapFit(endX, ascent, textAscent, descent) : !Overflows(endX))) {
     Place(kind, width, ascent, textAscent, descent, kerning, hyphenPoint);
     return vPlaced;
   }
@@ -577,7 +580,8 @@ bool TBreaker::TryHyphenation(int32_t overflow) {
   }
   // The hyphenation zone: a word is broken only when moving it whole would
   // leave more room than the zone at the line's end.
-  if (Hyph.Zone > 0 && LastBreak > 0 && L.AvailableWidth - DocUnitsToTwips(L.XBefore(LastBreak), &D) <= Hyph.Zone)
+  if (Hyph.Zone > 0 && LastBreak > 0 &&
+      L.AvailableWidth - DocUnitsToTwips(L.XBefore(LastBreak), &DocZoom(D)) <= Hyph.Zone)
     return false;
   THyphenatedWord word;
   if (!GetHyphenator().HyphenateWordAt(D, P, overflow, L.FirstChar + LastBreak, word) || word.Points.empty())
@@ -634,14 +638,16 @@ TVerdict TBreaker::BreakAtOpportunity() {
 // line.  Stops at a code and before a character that overflows, which the
 // steps above then handle; returns the characters placed.
 [[gnu::noinline]] int32_t TBreaker::PlainCharacters() {
-  if (!PlainRunSteps || Wrap || Rescanning || D.FixedMeasuring || RuleOnLine || ScaledShapeOnLine || SymbolFont)
+  if (!PlainRunSteps || Wrap || Rescanning || DocZoom(D).FixedMeasuring || RuleOnLine || ScaledShapeOnLine ||
+      SymbolFont)
     return 0;
   TSharedFont* font = Font();
   const TLayoutState& s = State();
   const TCharFormat& f = s.Format;
   if (s.Pairs || FlagOn(f[cpAllCaps]) || FlagOn(f[cpSmallCaps])) return 0;
   if (f[cpOffset] != 0 && f[cpOffset] != UndefinedProp) return 0;
-  const int32_t spacing = f[cpSpacing] != 0 && f[cpSpacing] != UndefinedProp ? TwipsToDocUnits(f[cpSpacing], &D) : 0;
+  const int32_t spacing =
+      f[cpSpacing] != 0 && f[cpSpacing] != UndefinedProp ? TwipsToDocUnits(f[cpSpacing], &DocZoom(D)) : 0;
   const bool quick = RefreshFit();
   const int32_t last = FitWithin().Last;
   const int32_t ascent = font->Ascent, descent = font->Descent;
@@ -750,7 +756,7 @@ TVerdict TBreaker::Character(char16_t c) {
   int32_t kerning = 0;
   if (L.Count > 0 && PrevChar && s.Pairs) kerning = GetKerningAmount(s.Pairs, PrevChar, m);
   int32_t spacing = 0;
-  if (f[cpSpacing] != 0 && f[cpSpacing] != UndefinedProp) spacing = TwipsToDocUnits(f[cpSpacing], &D);
+  if (f[cpSpacing] != 0 && f[cpSpacing] != UndefinedProp) spacing = TwipsToDocUnits(f[cpSpacing], &DocZoom(D));
   TSharedFont* measure = s.SmallFont && m != c && IsLowerCase(c) ? s.SmallFont : font;
   const int32_t width = measure->GetCharWidth(m) + spacing;
   const TVerdict v = Offer(c, width, font->Ascent, font->Ascent, font->Descent, kerning);
@@ -799,7 +805,7 @@ TVerdict TBreaker::Special(char16_t kind, int32_t valueOffset) {
         width = HyphenWidth();
       }
       const int32_t spacing = LayoutFormat()[cpSpacing];
-      if (spacing != 0 && spacing != UndefinedProp) width += TwipsToDocUnits(spacing, &D);
+      if (spacing != 0 && spacing != UndefinedProp) width += TwipsToDocUnits(spacing, &DocZoom(D));
       PrevChar = 0;
       return Offer(kind, width, font->Ascent, font->Ascent, font->Descent);
     }
@@ -815,7 +821,7 @@ TVerdict TBreaker::Tab(int32_t valueOffset) {
   PrevChar = 0;
   const int32_t x = LastX();
   const TTabTable& table = GetTabManager().Working();
-  const int32_t at = DocUnitsToTwips(x + 1, &D);
+  const int32_t at = DocUnitsToTwips(x + 1, &DocZoom(D));
   TTabStop stop = NextTabStop(table, at);
   int32_t pos = TabStopPos(stop);
   uint8_t align = TabStopAlign(stop), leader = TabStopLeader(stop);
@@ -832,7 +838,7 @@ TVerdict TBreaker::Tab(int32_t valueOffset) {
     }
   }
   if (P.Flags & pfListLabel) align = taLeft;
-  const int32_t width = std::max(TwipsToDocUnits(pos, &D) - x, 0);
+  const int32_t width = std::max(TwipsToDocUnits(pos, &DocZoom(D)) - x, 0);
   // The alignment and leader found are written into the tab's code for the
   // painter.
   C.P[valueOffset + 1] = static_cast<uint8_t>((align & 0xF) | (leader << 4));
@@ -901,16 +907,16 @@ TVerdict TBreaker::Shape(uint32_t shape) {
     }
   TSharedFont* font = Font();
   if (!known) return Offer(chShape, 0, 0, font->Ascent, 0);
-  const int32_t available = TwipsToDocUnits(L.AvailableWidth, &D);
+  const int32_t available = TwipsToDocUnits(L.AvailableWidth, &DocZoom(D));
   int32_t width = 0, ascent = 0;
-  if (m.HorizontalRule && !D.FixedMeasuring) {
+  if (m.HorizontalRule && !DocZoom(D).FixedMeasuring) {
     const int32_t room = std::max(available - L.XArray[1], 0);
     width = m.RulePercent >= 10 && m.RulePercent <= 1000 ? static_cast<int32_t>(int64_t(room) * m.RulePercent / 1000)
-                                                         : TwipsToDocUnits(m.RuleWidth, &D);
+                                                         : TwipsToDocUnits(m.RuleWidth, &DocZoom(D));
     if (width < available / 100 || width > available) width = available;
     int32_t height = m.RuleHeight < 2 || m.RuleHeight > 31680 ? 30 : m.RuleHeight;
     height += 100;
-    ascent = std::min(TwipsToDocUnits(height, &D), 32767);
+    ascent = std::min(TwipsToDocUnits(height, &DocZoom(D)), 32767);
     if (L.Count > 0) return BreakBefore();
     const TVerdict v = Offer(chShape, width, ascent, ascent, 0);
     if (v == vPlaced) {
@@ -924,18 +930,19 @@ TVerdict TBreaker::Shape(uint32_t shape) {
   int32_t scaleX = m.ScaleX, scaleY = m.ScaleY;
   if (m.FitToArea && m.Width > 0 && m.Height > 0) {
     int32_t availableHeight = 0;
-    if (const TSection* section = D.GetSectionOfPar(P.GetIndex())) {
+    if (const TSection* section = DocSections(D).GetSectionOfPar(P.GetIndex())) {
       const TPageParams& g = section->PageParams;
       availableHeight = g.PageHeight - g.TopMargin - g.BottomMargin;
-      if (D.GetStoryOfPar(P.GetIndex()) == stHeadersFooters)
+      if (DocCore(D).GetStoryOfPar(P.GetIndex()) == stHeadersFooters)
         availableHeight = std::min(availableHeight, (g.PageHeight - g.HeaderDistance - g.FooterDistance) / 3);
     }
     const int64_t sx = int64_t(L.AvailableWidth) * 100 / m.Width;
     const int64_t sy = int64_t(std::max(availableHeight, 0)) * 100 / m.Height;
     scaleX = scaleY = static_cast<int32_t>(std::max<int64_t>(std::min(sx, sy), 0));
   }
-  width = static_cast<int32_t>(int64_t(TwipsToDocUnits(m.Width, &D)) * scaleX / 100);
-  ascent = static_cast<int32_t>(std::min<int64_t>(int64_t(TwipsToDocUnits(m.Height, &D)) * scaleY / 100, 32767));
+  width = static_cast<int32_t>(int64_t(TwipsToDocUnits(m.Width, &DocZoom(D))) * scaleX / 100);
+  ascent =
+      static_cast<int32_t>(std::min<int64_t>(int64_t(TwipsToDocUnits(m.Height, &DocZoom(D))) * scaleY / 100, 32767));
   if (m.FitToArea) {
     if (L.Count > 0) return BreakBefore();
     ScaledShapeOnLine = true;
@@ -948,9 +955,9 @@ TVerdict TBreaker::Break(char16_t kind) {
   ResolvePendingTab();
   PrevChar = 0;
   if (L.Count > 0 && Text[L.FirstChar + L.Count - 1] == chOptionalHyphen) LastX() += HyphenWidth();
-  const bool printLayout = D.ViewMode == vmPrintLayout;
+  const bool printLayout = DocView(D).ViewMode == vmPrintLayout;
   const int32_t index = P.GetIndex();
-  const bool lastOfStory = index < 0 || index >= D.GetStoryEnd(D.GetStoryOfPar(index));
+  const bool lastOfStory = index < 0 || index >= DocCore(D).GetStoryEnd(DocCore(D).GetStoryOfPar(index));
   const bool keepWithMark =
       printLayout && kind == chPageBreak && Text[L.FirstChar + L.Count + 1] == chParMark && !lastOfStory;
   if (!keepWithMark && !printLayout && L.Count > 0 && kind != chLineBreak) {
@@ -961,12 +968,12 @@ TVerdict TBreaker::Break(char16_t kind) {
   }
   int32_t width;
   if (kind == chLineBreak) {
-    width = ToDocUnits2(11, &D);
+    width = ToDocUnits2(11, &DocZoom(D));
   } else {
     const int32_t align = PropOr(P.Format, ppAlignment, 0);
     width = 0;
-    if (!keepWithMark && (align == 0 || align == 3)) width = TwipsToDocUnits(L.AvailableWidth, &D) - LastX();
-    width = std::max(width, ToDocUnits2(150, &D));
+    if (!keepWithMark && (align == 0 || align == 3)) width = TwipsToDocUnits(L.AvailableWidth, &DocZoom(D)) - LastX();
+    width = std::max(width, ToDocUnits2(150, &DocZoom(D)));
   }
   PushX(LastX() + width);
   if (keepWithMark) {
@@ -979,7 +986,8 @@ TVerdict TBreaker::Break(char16_t kind) {
     end += InlineCodeSize;
   L.ByteLength = end;
   Ended = true;
-  if (Wrap && WrapFit(TwipsToDocUnits(Wrap->Right, &D), L.Ascent, L.TextAscent, L.Descent)) Wrap->NextX = Wrap->Right;
+  if (Wrap && WrapFit(TwipsToDocUnits(Wrap->Right, &DocZoom(D)), L.Ascent, L.TextAscent, L.Descent))
+    Wrap->NextX = Wrap->Right;
   return vEnded;
 }
 
@@ -1008,7 +1016,7 @@ bool TBreaker::RowIsPlain() const {
 bool TBreaker::WrapFit(int32_t endX, int32_t ascent, int32_t textAscent, int32_t descent) {
   TWrapContext& w = *Wrap;
   if (w.LinePlaces.empty()) return !Overflows(endX);
-  const int32_t end = DocUnitsToTwips(endX, &D);
+  const int32_t end = DocUnitsToTwips(endX, &DocZoom(D));
   w.PlaceWidth = end - w.LinePlaces.back().Left;
   if (end > w.Right && w.BandHeight > 0) {
     w.NextX = w.Right;
@@ -1017,10 +1025,10 @@ bool TBreaker::WrapFit(int32_t endX, int32_t ascent, int32_t textAscent, int32_t
   // The row's height with this item, as the line height has it.
   const int32_t a = std::max(L.Ascent, ascent), t = std::max(L.TextAscent, textAscent);
   const int32_t d = std::max(L.Descent, descent);
-  int64_t h = FromDocUnits(PixelsToTwips(a + d), &D);
+  int64_t h = FromDocUnits(PixelsToTwips(a + d), &DocZoom(D));
   const int32_t spacing = PropOr(P.Format, ppLineSpacing, 240), rule = PropOr(P.Format, ppLineRule, 1);
   if (rule != 0) {
-    if (spacing != 240) h += int64_t(FromDocUnits(PixelsToTwips(t + d), &D)) * (spacing - 240) / 240;
+    if (spacing != 240) h += int64_t(FromDocUnits(PixelsToTwips(t + d), &DocZoom(D))) * (spacing - 240) / 240;
     h = std::max<int64_t>(h, 1);
   } else if (spacing < 0) {
     h = -int64_t(spacing);
@@ -1107,7 +1115,7 @@ void TLine::ComputeMetrics(const char16_t* text) {
     int32_t n = Count;
     while (n > 0 && IsBreakKind(t[n - 1])) --n;
     while (n > 0 && IsSpaceChar(t[n - 1])) --n;
-    const int32_t room = std::max(ToDocUnits2(TwipsToPixels(AvailableWidth), &doc) - XArray[1 + n], 0);
+    const int32_t room = std::max(ToDocUnits2(TwipsToPixels(AvailableWidth), &DocZoom(doc)) - XArray[1 + n], 0);
     if ((align == 1 || align == 2) && room > 0) {
       const int32_t shift = align == 1 ? room / 2 : room;
       ShiftX(0, Count, shift);
@@ -1147,16 +1155,17 @@ void TLine::ComputeMetrics(const char16_t* text) {
   }
 
   // The list label's first line sets the least ascent of the first line.
-  if (Index == 0 && !doc.FixedMeasuring && par.HasListLabel() && par.ListLabel->GetLineCount() > 0) {
+  if (Index == 0 && !DocZoom(doc).FixedMeasuring && par.HasListLabel() && par.ListLabel->GetLineCount() > 0) {
     const TLine& label = *static_cast<const TLine*>(par.ListLabel->Lines->Items(0));
     Ascent = std::max(Ascent, label.Ascent);
     TextAscent = std::max(TextAscent, label.TextAscent);
   }
-  int64_t h = FromDocUnits(PixelsToTwips(Ascent + Descent), &doc);
+  int64_t h = FromDocUnits(PixelsToTwips(Ascent + Descent), &DocZoom(doc));
   const int32_t spacing = PropOr(par.Format, ppLineSpacing, 240);
   const int32_t rule = PropOr(par.Format, ppLineRule, 1);
   if (rule != 0) {
-    if (spacing != 240) h += int64_t(FromDocUnits(PixelsToTwips(TextAscent + Descent), &doc)) * (spacing - 240) / 240;
+    if (spacing != 240)
+      h += int64_t(FromDocUnits(PixelsToTwips(TextAscent + Descent), &DocZoom(doc))) * (spacing - 240) / 240;
     h = std::max<int64_t>(h, 1);
   } else if (spacing < 0) {
     h = -int64_t(spacing);

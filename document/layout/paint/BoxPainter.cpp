@@ -11,7 +11,15 @@
 #include "document/layout/paint/LinePainter.h"
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
@@ -55,7 +63,7 @@ TColor Contrast(TColor color) {
 struct TBoxPaint {
   TBoxPaint(TDoc& d, TCanvas& c) : Doc(d), Dc(c) {
     TServiceBitmap* sb = ServiceBitmap();
-    Preview = d.Mode(mfPreview);
+    Preview = DocCore(d).Mode(mfPreview);
     if (!Preview && sb && &sb->Canvas() == &c) Bitmap = sb;
   }
   TDoc& Doc;
@@ -110,7 +118,7 @@ bool LineGeometry(const TLine& line, TLineBoxGeometry& g) {
 }
 
 bool GridlinesShown(const TDoc& doc) {
-  return (ViewOptions.Flags & vfGridlines) && !doc.Mode(mfPreview) && !doc.PrintPreview;
+  return (ViewOptions.Flags & vfGridlines) && !DocCore(doc).Mode(mfPreview) && !DocView(doc).PrintPreview;
 }
 
 // A range of the fragment meets the line's characters (its end included).
@@ -138,7 +146,7 @@ std::vector<bool> LinesToRepaint(TBoxPaint& p, TBox& box, int32_t x, int32_t y) 
   const int32_t top = y + box.MarginsPx.Top;
   const int32_t innerBottom = y + (box.Pixels.Bottom - box.Pixels.Top) - box.MarginsPx.Bottom;
   const int32_t width = box.Pixels.Right - box.Pixels.Left;
-  auto lineTop = [&](int i) { return top + p.Doc.TwipsToPixelsY(box.Line(i)->Y); };
+  auto lineTop = [&](int i) { return top + DocView(p.Doc).TwipsToPixelsY(box.Line(i)->Y); };
   auto lineBottom = [&](int i) { return lineTop(i) + box.Line(i)->GetPixelHeight(); };
   bool any = false;
   for (int i = 0; i < n; ++i) {
@@ -151,7 +159,7 @@ std::vector<bool> LinesToRepaint(TBoxPaint& p, TBox& box, int32_t x, int32_t y) 
     if (i + 1 < n) bandBottom = std::max(bandBottom, lineBottom(i + 1));
     bandBottom = std::min(bandBottom, innerBottom);
     bandTop = std::min(bandTop, lineTop(i));
-    p.Doc.AddUpdateRect(Rect(x, bandTop, x + width, std::max(bandBottom, bandTop)));
+    DocView(p.Doc).AddUpdateRect(Rect(x, bandTop, x + width, std::max(bandBottom, bandTop)));
   }
   if (any && dropCap) paint.assign(static_cast<size_t>(n), true);
   return paint;
@@ -166,19 +174,19 @@ void PaintLines(TBoxPaint& p, TBox& box, int32_t x, int32_t y) {
     TLine* line = box.Line(i);
     if (!line || !line->Par) continue;
     if (p.Fragment && !selected[static_cast<size_t>(i)]) continue;
-    const int32_t ly = top + p.Doc.TwipsToPixelsY(line->Y);
+    const int32_t ly = top + DocView(p.Doc).TwipsToPixelsY(line->Y);
     const int32_t h = line->GetPixelHeight();
     if (ly + h + 5 < clip.Top || ly - 5 > clip.Bottom) continue;
     CacheParText(line->Par);
-    line->Paint(p.Dc, x, p.Doc.PaintPass, ly);
+    line->Paint(p.Dc, x, DocView(p.Doc).PaintPass, ly);
   }
 }
 
 void PaintCellBackground(TBoxPaint& p, TCellBox& cell, const TRect& r) {
-  if (!p.Preview && cell.IsCellSelected()) p.Doc.AddHighlightRect(r);
+  if (!p.Preview && cell.IsCellSelected()) DocView(p.Doc).AddHighlightRect(r);
   const int32_t shading = GetCellShadingColor(cell);
-  if (IsAuto(shading) || p.Doc.IsParDimmed(cell.CellRange.Start.Pos.Par) ||
-      p.Doc.IsParLeftOut(cell.CellRange.Start.Pos.Par))
+  if (IsAuto(shading) || DocSections(p.Doc).IsParDimmed(cell.CellRange.Start.Pos.Par) ||
+      DocSections(p.Doc).IsParLeftOut(cell.CellRange.Start.Pos.Par))
     return;
   p.Fill(r, TColor(shading) & 0xFFFFFF);
 }
@@ -197,7 +205,7 @@ int32_t SidePixels(const TDoc& doc, const TBorderSide& side, bool vertical) {
   int32_t width = side.Width;
   if (side.Style == BorderNone) width = 10;
   if (width == UndefinedProp || side.Style == UndefinedProp) width = 0;
-  const int32_t px = vertical ? doc.TwipsToPixelsX(width) : doc.TwipsToPixelsY(width);
+  const int32_t px = vertical ? DocView(doc).TwipsToPixelsX(width) : DocView(doc).TwipsToPixelsY(width);
   return std::max(px, 1);
 }
 
@@ -238,7 +246,7 @@ void ResolveLine(std::vector<TSegment>& line, std::vector<TSegment>& out) {
 
 void PaintTableBorders(TBoxPaint& p, TBox& table, int32_t x, int32_t y) {
   TDoc& doc = p.Doc;
-  const bool print = doc.ViewMode == vmPrintLayout;
+  const bool print = DocView(doc).ViewMode == vmPrintLayout;
   const bool grid = GridlinesShown(doc);
   const TColor pageColor = PaletteColor(csPageBackground, clWhite);
   const TColor textColor = PaletteColor(csAutoText, clBlack);
@@ -265,8 +273,10 @@ void PaintTableBorders(TBoxPaint& p, TBox& table, int32_t x, int32_t y) {
     const TTableCell* e = cell.Entry();
     if (!e) continue;
     const TRect r = Rect(x + cell.Pixels.Left, y + cell.Pixels.Top, x + cell.Pixels.Right, y + cell.Pixels.Bottom);
-    const int32_t above = doc.TwipsToPixelsY(cell.SharedAbove), below = doc.TwipsToPixelsY(cell.SharedBelow);
-    const int32_t left = doc.TwipsToPixelsX(cell.BorderLeft), right = doc.TwipsToPixelsX(cell.BorderRight);
+    const int32_t above = DocView(doc).TwipsToPixelsY(cell.SharedAbove),
+                  below = DocView(doc).TwipsToPixelsY(cell.SharedBelow);
+    const int32_t left = DocView(doc).TwipsToPixelsX(cell.BorderLeft),
+                  right = DocView(doc).TwipsToPixelsX(cell.BorderRight);
     add(1, e->Borders[bsLeft], r.Left, r.Top, r.Bottom, above, below);
     add(1, e->Borders[bsRight], r.Right, r.Top, r.Bottom, above, below);
     if (print || (cell.Is(bfCellBegins) && (!cell.Is(bfFirstRow) || table.Is(bfTableBegins))))
@@ -279,8 +289,8 @@ void PaintTableBorders(TBoxPaint& p, TBox& table, int32_t x, int32_t y) {
     return CompareBorderSides(a.Side, b.Side, &a.Orientation, &b.Orientation) < 0;
   });
   const TRect box = Rect(x, y, x + table.Pixels.Right - table.Pixels.Left, y + table.Pixels.Bottom - table.Pixels.Top);
-  if (doc.IsParLeftOut(static_cast<TTableBox&>(table).FirstPar)) return;
-  const bool dimmed = doc.IsParDimmed(static_cast<TTableBox&>(table).FirstPar);
+  if (DocSections(doc).IsParLeftOut(static_cast<TTableBox&>(table).FirstPar)) return;
+  const bool dimmed = DocSections(doc).IsParDimmed(static_cast<TTableBox&>(table).FirstPar);
   const TColor defaultColor = dimmed ? Contrast(Silver) : textColor;
   (void)pageColor;
   for (const TSegment& s : segments) {
@@ -313,16 +323,16 @@ void PaintTableBorders(TBoxPaint& p, TBox& table, int32_t x, int32_t y) {
 void PaintNoteSeparator(TBoxPaint& p, TBox& area, int32_t x, int32_t y) {
   TDoc& doc = p.Doc;
   const int32_t width = area.Pixels.Right - area.Pixels.Left - area.MarginsPx.Left - area.MarginsPx.Right;
-  const int32_t length = std::min(doc.TwipsToPixelsX(2880), width);
-  const int32_t t = std::max(doc.TwipsToPixelsY(16), 1);
+  const int32_t length = std::min(DocView(doc).TwipsToPixelsX(2880), width);
+  const int32_t t = std::max(DocView(doc).TwipsToPixelsY(16), 1);
   const int32_t top = y + (area.MarginsPx.Top - t) / 2;
-  const TColor c = (p.Preview || doc.PrintPreview) ? PaletteColor(csAutoText, clBlack) : Contrast(Silver);
+  const TColor c = (p.Preview || DocView(doc).PrintPreview) ? PaletteColor(csAutoText, clBlack) : Contrast(Silver);
   p.Fill(Rect(x + area.MarginsPx.Left, top, x + area.MarginsPx.Left + length, top + t), c);
 }
 
 void PaintColumnRules(TBoxPaint& p, TBox& body, int32_t x, int32_t y) {
   TDoc& doc = p.Doc;
-  const int32_t h = doc.TwipsToPixelsY(body.ColumnRuleHeight);
+  const int32_t h = DocView(doc).TwipsToPixelsY(body.ColumnRuleHeight);
   int columns = 0;
   for (int i = 0; i < body.ChildCount(); ++i) columns += body.Child(i)->Is(bfColumn);
   int seen = 0;
@@ -332,12 +342,13 @@ void PaintColumnRules(TBoxPaint& p, TBox& body, int32_t x, int32_t y) {
     const int32_t edge = x + column.Pixels.Right;
     const int32_t top = y + column.Pixels.Top;
     if (p.Preview) {
-      const int32_t w = std::max(doc.TwipsToPixelsX(16), 1);
-      const int32_t centre = edge - doc.TwipsToPixelsX(8);
+      const int32_t w = std::max(DocView(doc).TwipsToPixelsX(16), 1);
+      const int32_t centre = edge - DocView(doc).TwipsToPixelsX(8);
       p.Fill(Rect(centre - w / 2, top, centre - w / 2 + w, top + h), PaletteColor(csAutoText, clBlack));
     } else {
-      const TColor c =
-          doc.EditedHeaderFooter && !doc.PrintPreview ? Contrast(Silver) : PaletteColor(csAutoText, clBlack);
+      const TColor c = DocSections(doc).EditedHeaderFooter && !DocView(doc).PrintPreview
+                           ? Contrast(Silver)
+                           : PaletteColor(csAutoText, clBlack);
       p.Fill(Rect(edge - BorderThickness(), top, edge, top + h), c);
     }
   }
@@ -351,11 +362,11 @@ TRect TextArea(TBoxPaint& p, TPage& page) {
   const int32_t w = page.Pixels.Right - page.Pixels.Left, h = page.Pixels.Bottom - page.Pixels.Top;
   if (!page.Section) return Rect(0, 0, w, h);
   const TPageParams& pp = page.Section->PageParams;
-  TRect r = Rect(doc.TwipsToPixelsX(pp.LeftMargin), doc.TwipsToPixelsY(pp.TopMargin),
-                 w - doc.TwipsToPixelsX(pp.RightMargin), h - doc.TwipsToPixelsY(pp.BottomMargin));
+  TRect r = Rect(DocView(doc).TwipsToPixelsX(pp.LeftMargin), DocView(doc).TwipsToPixelsY(pp.TopMargin),
+                 w - DocView(doc).TwipsToPixelsX(pp.RightMargin), h - DocView(doc).TwipsToPixelsY(pp.BottomMargin));
   if (page.HeaderArea) r.Top = std::max(r.Top, page.HeaderArea->Pixels.Bottom);
   if (page.FooterArea) r.Bottom = std::min(r.Bottom, page.FooterArea->Pixels.Top);
-  if ((ViewOptions.Flags & vfHideWhiteSpace) || doc.EditedHeaderFooter) {
+  if ((ViewOptions.Flags & vfHideWhiteSpace) || DocSections(doc).EditedHeaderFooter) {
     r.Top = 0;
     r.Bottom = h;
   }
@@ -387,7 +398,7 @@ void PaintTextBoundaries(TBoxPaint& p, TPage& page, int32_t x, int32_t y) {
   const TRect t = TextArea(p, page);
   const TColor c = PaletteColor(csPageMarginBorder, Silver);
   const int style = 3;
-  if (!(ViewOptions.Flags & vfHideWhiteSpace) && !p.Doc.EditedHeaderFooter) {
+  if (!(ViewOptions.Flags & vfHideWhiteSpace) && !DocSections(p.Doc).EditedHeaderFooter) {
     p.DashH(x, x + w - 1, style, c, y + t.Top - BorderThickness());
     p.DashH(x, x + w - 1, style, c, y + t.Bottom);
   }
@@ -399,11 +410,11 @@ void PaintTree(TBoxPaint& p, TBox& box, int32_t x, int32_t y, int depth);
 
 // The anchor paragraph lies wholly inside a range of the selection.
 bool AnchorWhollySelected(TDoc& doc, const TShape& shape) {
-  if (!shape.AnchorPar || !doc.Selection) return false;
+  if (!shape.AnchorPar || !DocSelection(doc).Selection) return false;
   const int32_t par = shape.AnchorPar->GetIndex();
-  const TTextPos start{par, 0}, end{par, doc.GetParLength(par)};
-  for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-    const TTextRange& r = *doc.Selection->GetItem(i);
+  const TTextPos start{par, 0}, end{par, DocCore(doc).GetParLength(par)};
+  for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
+    const TTextRange& r = *DocSelection(doc).Selection->GetItem(i);
     TTextPos a = r.Start.Pos, b = r.End.Pos;
     if (PosBefore(b, a)) std::swap(a, b);
     if (PosBefore(a, b) && !PosBefore(start, a) && !PosBefore(b, end)) return true;
@@ -416,11 +427,11 @@ bool AnchorWhollySelected(TDoc& doc, const TShape& shape) {
 // the enlarged rectangle in the selection's.  In a partial repaint its
 // rectangle goes to the update region instead.
 void HighlightShape(TBoxPaint& p, const TShape& shape, const TRect& r) {
-  TViewGeometry& g = p.Doc.GetGeometry();
+  TViewGeometry& g = DocView(p.Doc).GetGeometry();
   auto& marked = g.HighlightedShapes;
   const auto it = std::find(marked.begin(), marked.end(), &shape);
   if (p.Fragment) {
-    p.Doc.AddUpdateRect(r);
+    DocView(p.Doc).AddUpdateRect(r);
     if (it != marked.end()) marked.erase(it);
     return;
   }
@@ -434,7 +445,7 @@ void HighlightShape(TBoxPaint& p, const TShape& shape, const TRect& r) {
   g.ExtraHighlight.push_back(Rect(e.Left - f, e.Bottom, e.Right + f, e.Bottom + f));
   g.ExtraHighlight.push_back(Rect(e.Left - f, e.Top, e.Left, e.Bottom));
   g.ExtraHighlight.push_back(Rect(e.Right, e.Top, e.Right + f, e.Bottom));
-  p.Doc.AddHighlightRect(e);
+  DocView(p.Doc).AddHighlightRect(e);
   if (it == marked.end()) marked.push_back(&shape);
 }
 
@@ -442,7 +453,7 @@ void HighlightShape(TBoxPaint& p, const TShape& shape, const TRect& r) {
 // rectangle r (pixels of the paint): its edges and a square on every vertex,
 // a vertex being dragged in its new place.
 void PaintWrapPolygon(TBoxPaint& p, const TShape& shape, const TRect& r) {
-  const TViewGeometry& g = p.Doc.GetGeometry();
+  const TViewGeometry& g = DocView(p.Doc).GetGeometry();
   std::vector<TWrapPoint> polygon =
       shape.Props.WrapPolygon.size() >= 3 ? shape.Props.WrapPolygon : DefaultWrapPolygon();
   const int32_t n = static_cast<int32_t>(polygon.size());
@@ -471,22 +482,23 @@ void PaintWrapPolygon(TBoxPaint& p, const TShape& shape, const TRect& r) {
   for (const TPoint& v : points) {
     const TRect q = Rect(v.X - half, v.Y - half, v.X + half + 1, v.Y + half + 1);
     p.Fill(q, fill);
-    if (p.Fragment) p.Doc.AddUpdateRect(q);
+    if (p.Fragment) DocView(p.Doc).AddUpdateRect(q);
   }
-  if (p.Fragment) p.Doc.AddUpdateRect(Rect(r.Left - half, r.Top - half, r.Right + half + 1, r.Bottom + half + 1));
+  if (p.Fragment)
+    DocView(p.Doc).AddUpdateRect(Rect(r.Left - half, r.Top - half, r.Right + half + 1, r.Bottom + half + 1));
 }
 
 // The frames and sizing handles of the shapes selected in the window.
 void PaintShapeSelection(TBoxPaint& p, TPage& page, int32_t x, int32_t y) {
   TDoc& doc = p.Doc;
-  if (doc.SelectedShapes.empty() || !page.Shapes) return;
-  if (doc.EditedHeaderFooter && doc.EditedPage != page.PageIndex) return;
+  if (DocObjects(doc).SelectedShapes.empty() || !page.Shapes) return;
+  if (DocSections(doc).EditedHeaderFooter && DocSections(doc).EditedPage != page.PageIndex) return;
   const TColor frame = PaletteColor(csSelection, 0xFF9933);
   const TColor handle = PaletteColor(csPageBackground, clWhite);
   const TColor handleFrame = PaletteColor(csAutoText, clBlack);
-  for (TShape* shape : doc.SelectedShapes) {
+  for (TShape* shape : DocObjects(doc).SelectedShapes) {
     if (page.Shapes->IndexOf(shape) < 0) continue;
-    const TRect pr = doc.TwipsRectToPixels(shape->Rectangle);
+    const TRect pr = DocView(doc).TwipsRectToPixels(shape->Rectangle);
     const TRect r = Rect(x + pr.Left, y + pr.Top, x + pr.Right, y + pr.Bottom);
     const int32_t t = BorderThickness();
     for (int k = 0; k < t; ++k) {
@@ -496,7 +508,7 @@ void PaintShapeSelection(TBoxPaint& p, TPage& page, int32_t x, int32_t y) {
       p.Fill(Rect(f.Left, f.Top, f.Left + 1, f.Bottom), frame);
       p.Fill(Rect(f.Right - 1, f.Top, f.Right, f.Bottom), frame);
     }
-    if (shape == doc.GetGeometry().WrapEditShape && doc.SelectedShapes.size() == 1) {
+    if (shape == DocView(doc).GetGeometry().WrapEditShape && DocObjects(doc).SelectedShapes.size() == 1) {
       PaintWrapPolygon(p, *shape, r);
       continue;
     }
@@ -506,7 +518,7 @@ void PaintShapeSelection(TBoxPaint& p, TPage& page, int32_t x, int32_t y) {
       const TRect& q = handles.Squares[h];
       p.Fill(q, handleFrame);
       p.Fill(Rect(q.Left + t, q.Top + t, q.Right - t, q.Bottom - t), handle);
-      if (p.Fragment) doc.AddUpdateRect(q);
+      if (p.Fragment) DocView(doc).AddUpdateRect(q);
     }
   }
 }
@@ -515,18 +527,18 @@ void PaintShapeSelection(TBoxPaint& p, TPage& page, int32_t x, int32_t y) {
 // paragraph on this page, left of its first character.  Answers false when
 // no symbol stands on the page.
 bool PlaceAnchorMarker(TDoc& doc, TPage& page, TRect& marker) {
-  if (doc.SelectedShapes.empty()) return false;
-  if (doc.EditedHeaderFooter && doc.EditedPage != page.PageIndex) return false;
+  if (DocObjects(doc).SelectedShapes.empty()) return false;
+  if (DocSections(doc).EditedHeaderFooter && DocSections(doc).EditedPage != page.PageIndex) return false;
   TPar* anchor = nullptr;
   int32_t offset = 0;
-  const TViewGeometry& g = doc.GetGeometry();
-  if (g.AnchorTargetPar >= 0 && g.AnchorTargetPar < doc.ParCount()) {
+  const TViewGeometry& g = DocView(doc).GetGeometry();
+  if (g.AnchorTargetPar >= 0 && g.AnchorTargetPar < DocCore(doc).ParCount()) {
     // A drag shows where the anchor would go, on whatever page that is.
-    anchor = doc.GetPar(g.AnchorTargetPar);
+    anchor = DocCore(doc).GetPar(g.AnchorTargetPar);
     offset = g.AnchorTargetOffset;
   } else {
     if (!page.Shapes) return false;
-    for (TShape* shape : doc.SelectedShapes) {
+    for (TShape* shape : DocObjects(doc).SelectedShapes) {
       if (page.Shapes->IndexOf(shape) < 0 || !shape->AnchorPar) return false;
       if (anchor && shape->AnchorPar != anchor) return false;
       anchor = shape->AnchorPar;
@@ -550,7 +562,7 @@ bool PlaceAnchorMarker(TDoc& doc, TPage& page, TRect& marker) {
   int32_t left = line->GetCharX(0) - W * 8 / 3;
   if (inTable) left = std::max(left, -W / 3);
   left += box.MarginsPx.Left;
-  int32_t top = doc.TwipsToPixelsY(line->Y + line->GetTopSpace()) + box.MarginsPx.Top;
+  int32_t top = DocView(doc).TwipsToPixelsY(line->Y + line->GetTopSpace()) + box.MarginsPx.Top;
   if (!inTable) {
     const int32_t bw = box.Pixels.Right - box.Pixels.Left, bh = box.Pixels.Bottom - box.Pixels.Top;
     left = std::clamp(left, W / 3, std::max(W / 3, bw - W));
@@ -591,7 +603,7 @@ void PaintAnchorSymbol(TBoxPaint& p, const TRect& r) {
 // through the cells that meet it.  It may stand outside the page.
 void PaintInsertionHover(TBoxPaint& p, TPage& page, TTableBox& table, TPoint origin, int32_t x, int32_t y) {
   TDoc& doc = p.Doc;
-  const TViewGeometry& g = doc.GetGeometry();
+  const TViewGeometry& g = DocView(doc).GetGeometry();
   if (g.InsertHoverKind != 1 && g.InsertHoverKind != 2) return;
   if (g.InsertMarker.Left >= g.InsertMarker.Right || g.InsertMarker.Top >= g.InsertMarker.Bottom) return;
   const int32_t dx = x - page.Pixels.Left, dy = y - page.Pixels.Top;
@@ -618,7 +630,7 @@ void PaintInsertionHover(TBoxPaint& p, TPage& page, TTableBox& table, TPoint ori
     p.Fill(Rect(cx - t, from, cx + t, to), pageColor);
     p.Fill(Rect(cx + t, from, cx + t + 1, to), red);
   };
-  const int32_t near = std::max(doc.TwipsToPixelsX(3), 1);
+  const int32_t near = std::max(DocView(doc).TwipsToPixelsX(3), 1);
   for (int i = 0; i < table.ChildCount(); ++i) {
     TBox* child = table.Child(i);
     if (child->Kind != bkCell || child->Is(bfRowEnd)) continue;
@@ -644,7 +656,7 @@ void PaintInsertionHover(TBoxPaint& p, TPage& page, TTableBox& table, TPoint ori
 // of one that ends there, for the table under the mouse.
 void PaintTableHandles(TBoxPaint& p, TPage& page, int32_t x, int32_t y) {
   TDoc& doc = p.Doc;
-  const int32_t first = doc.GetGeometry().TableUnderMouse;
+  const int32_t first = DocView(doc).GetGeometry().TableUnderMouse;
   if (first < 0) return;
   TTableBox* table = nullptr;
   TPoint origin{};
@@ -673,7 +685,8 @@ void PaintTableHandles(TBoxPaint& p, TPage& page, int32_t x, int32_t y) {
     p.Fill(Rect(r.Right - t, r.Top, r.Right, r.Bottom), red);
   };
   // Handles are in pixels relative to the table box.
-  if (table->Is(bfTableBegins) && doc.ViewMode == vmPrintLayout && table->MoveHandle.Right > table->MoveHandle.Left) {
+  if (table->Is(bfTableBegins) && DocView(doc).ViewMode == vmPrintLayout &&
+      table->MoveHandle.Right > table->MoveHandle.Left) {
     const TRect m = table->MoveHandle;
     const TRect r = Rect(origin.X + m.Left, origin.Y + m.Top, origin.X + m.Right, origin.Y + m.Bottom);
     frame(r);
@@ -715,7 +728,7 @@ std::string HeaderFooterLabel(TPage& page, bool footer, bool& sameAsPrevious) {
     id = footer ? (odd ? txtLabelOddPageFooter : txtLabelEvenPageFooter)
                 : (odd ? txtLabelOddPageHeader : txtLabelEvenPageHeader);
   std::string label = Txt(id);
-  if (doc.SectionCount() > 1) label = Format(Txt(txtLabelSectionArea), {section->Index + 1, label});
+  if (DocSections(doc).SectionCount() > 1) label = Format(Txt(txtLabelSectionArea), {section->Index + 1, label});
   const TField* shown = footer ? page.FooterShown : page.HeaderShown;
   bool own = false;
   for (const TField* f : section->HeadersFooters) own |= f != nullptr && f == shown;
@@ -733,9 +746,9 @@ void PaintHeaderFooterLabels(TBoxPaint& p, TPage& page, int32_t x, int32_t y) {
   const TColor lineColor = PaletteColor(csPageMarginBorder, Silver);
   const bool boundaries = (ViewOptions.Flags & vfTextBoundaries) != 0;
   TPageMargins margins;
-  doc.GetPageMargins(page.Section->PageParams, page.PageIndex, margins);
+  DocView(doc).GetPageMargins(page.Section->PageParams, page.PageIndex, margins);
   const TSystemFontInfo ui = SystemMessageFont();
-  const int32_t points = doc.Zoom <= 50 ? 7 : 8;
+  const int32_t points = DocZoom(doc).Zoom <= 50 ? 7 : 8;
   TCanvas& dc = p.Dc;
   const TFontSpec savedFont = dc.Font;
   const TBrushSpec savedBrush = dc.Brush;
@@ -770,7 +783,7 @@ void PaintHeaderFooterLabels(TBoxPaint& p, TPage& page, int32_t x, int32_t y) {
 // behind the text or was or must be drawn as selected.
 bool NeedsFullRepaint(TBoxPaint& p, TPage& page) {
   if (!page.Shapes) return false;
-  const auto& marked = p.Doc.GetGeometry().HighlightedShapes;
+  const auto& marked = DocView(p.Doc).GetGeometry().HighlightedShapes;
   for (int i = 0; i < page.Shapes->Count(); ++i) {
     const TShape* shape = static_cast<const TShape*>(page.Shapes->Items(i));
     if (!shape) continue;
@@ -784,19 +797,19 @@ bool NeedsFullRepaint(TBoxPaint& p, TPage& page) {
 // The floating shapes of one layer of the page (1 headers and footers, 0 the
 // body), behind the text (over false) or in front of it.
 void PaintShapes(TBoxPaint& p, TPage& page, int32_t x, int32_t y, int layer, bool over) {
-  if (!page.Shapes || !(p.Doc.PaintPass & (over ? pmOverlay : pmBackground))) return;
+  if (!page.Shapes || !(DocView(p.Doc).PaintPass & (over ? pmOverlay : pmBackground))) return;
   for (int i = 0; i < page.Shapes->Count(); ++i) {
     TShape* shape = static_cast<TShape*>(page.Shapes->Items(i));
     if (!shape || !shape->Picture) continue;
     if ((shape->Story == stHeadersFooters ? 1 : 0) != layer) continue;
     if (shape->IsBehindTextOrPolygon() == over) continue;
-    if (shape->AnchorPar && p.Doc.IsParLeftOut(shape->AnchorPar->GetIndex())) continue;
-    const TRect r = p.Doc.TwipsRectToPixels(shape->Rectangle);
+    if (shape->AnchorPar && DocSections(p.Doc).IsParLeftOut(shape->AnchorPar->GetIndex())) continue;
+    const TRect r = DocView(p.Doc).TwipsRectToPixels(shape->Rectangle);
     if (!p.Preview) HighlightShape(p, *shape, Rect(x + r.Left, y + r.Top, x + r.Right, y + r.Bottom));
     TPicturePaint paint;
     paint.Rect = Rect(x + r.Left, y + r.Top, x + r.Right, y + r.Bottom);
     paint.AutoColor = PaletteColor(csAutoText, clBlack);
-    paint.Faded = shape->AnchorPar && p.Doc.IsParDimmed(shape->AnchorPar->GetIndex());
+    paint.Faded = shape->AnchorPar && DocSections(p.Doc).IsParDimmed(shape->AnchorPar->GetIndex());
     paint.Printing = PaintsAsPrinted(p.Doc, p.Dc);
     shape->Picture->Paint(p.Dc, paint);
   }
@@ -874,8 +887,8 @@ void PaintTree(TBoxPaint& p, TBox& box, int32_t x, int32_t y, int depth) {
     const TRect& c = p.Bitmap->Clip;
     if (r.Right <= c.Left || r.Left >= c.Right || r.Bottom <= c.Top || r.Top >= c.Bottom) return;
   }
-  if (!p.Preview && doc.Mode(mfPaintHeadersFootersOnly) && box.Kind != bkPage && box.AreaKind != akHeaderFooter &&
-      depth <= 1)
+  if (!p.Preview && DocCore(doc).Mode(mfPaintHeadersFootersOnly) && box.Kind != bkPage &&
+      box.AreaKind != akHeaderFooter && depth <= 1)
     return;
   TRect savedClip{};
   if (p.Bitmap) {
@@ -891,48 +904,48 @@ void PaintTree(TBoxPaint& p, TBox& box, int32_t x, int32_t y, int depth) {
   if (box.Kind == bkCell) {
     g_inCell = true;
     g_cellClip = r;
-    if (doc.PaintPass & pmBackground) PaintCellBackground(p, static_cast<TCellBox&>(box), r);
+    if (DocView(doc).PaintPass & pmBackground) PaintCellBackground(p, static_cast<TCellBox&>(box), r);
   }
   const TCompoundFragment* savedFragment = p.Fragment;
   if (box.Kind == bkPage) {
     TPage& page = static_cast<TPage&>(box);
     if (p.Fragment && !p.Preview && NeedsFullRepaint(p, page)) {
-      doc.AddUpdateRect(r);
+      DocView(doc).AddUpdateRect(r);
       p.Fragment = nullptr;
     }
-    if (!p.Preview && !doc.PrintPreview && doc.ViewMode == vmPrintLayout && PageHasText(page))
+    if (!p.Preview && !DocView(doc).PrintPreview && DocView(doc).ViewMode == vmPrintLayout && PageHasText(page))
       PaintMarginShading(p, page, x, y);
     // The direct children's subtrees, in the passes of the text renderer.
     const uint8_t passes[3] = {pmBackground, pmText, pmOverlay};
     if (UseDirectWrite(doc)) {
       for (uint8_t pass : passes) {
-        doc.PaintPass = pass;
+        DocView(doc).PaintPass = pass;
         PaintPageChildren(p, page, x, y, depth);
       }
     } else {
-      doc.PaintPass = pmAll;
+      DocView(doc).PaintPass = pmAll;
       PaintPageChildren(p, page, x, y, depth);
     }
-    doc.PaintPass = pmAll;
-    if (!p.Preview && !doc.PrintPreview && doc.ViewMode == vmPrintLayout && PageHasText(page)) {
+    DocView(doc).PaintPass = pmAll;
+    if (!p.Preview && !DocView(doc).PrintPreview && DocView(doc).ViewMode == vmPrintLayout && PageHasText(page)) {
       if (ViewOptions.Flags & vfTextBoundaries) PaintTextBoundaries(p, page, x, y);
-      if (doc.EditedHeaderFooter) PaintHeaderFooterLabels(p, page, x, y);
+      if (DocSections(doc).EditedHeaderFooter) PaintHeaderFooterLabels(p, page, x, y);
     }
     if (!p.Preview) {
       PaintTableHandles(p, page, x, y);
       PaintShapeSelection(p, page, x, y);
       TRect marker;
       if (PlaceAnchorMarker(doc, page, marker)) {
-        doc.GetGeometry().AnchorMarker = marker;
+        DocView(doc).GetGeometry().AnchorMarker = marker;
         // The marker is in canvas pixels; the page stands at (x, y).
         PaintAnchorSymbol(p, Rect(marker.Left - page.Pixels.Left + x, marker.Top - page.Pixels.Top + y,
                                   marker.Right - page.Pixels.Left + x, marker.Bottom - page.Pixels.Top + y));
         if (p.Fragment)
-          doc.AddUpdateRect(Rect(marker.Left - page.Pixels.Left + x, marker.Top - page.Pixels.Top + y,
-                                 marker.Right - page.Pixels.Left + x, marker.Bottom - page.Pixels.Top + y));
+          DocView(doc).AddUpdateRect(Rect(marker.Left - page.Pixels.Left + x, marker.Top - page.Pixels.Top + y,
+                                          marker.Right - page.Pixels.Left + x, marker.Bottom - page.Pixels.Top + y));
       }
     }
-    doc.PaintPass = 0;
+    DocView(doc).PaintPass = 0;
   } else {
     // A header or footer area is laid out for this page while it paints
     // (its page fields show this page's values), unless it is being edited
@@ -946,12 +959,13 @@ void PaintTree(TBoxPaint& p, TBox& box, int32_t x, int32_t y, int depth) {
       TField* container = &box == page.HeaderArea   ? page.HeaderShown
                           : &box == page.FooterArea ? page.FooterShown
                                                     : nullptr;
-      if (container && !(doc.EditedHeaderFooter == container && doc.EditedPage == page.PageIndex)) {
-        if (doc.EditedHeaderFooter == container) {
+      if (container &&
+          !(DocSections(doc).EditedHeaderFooter == container && DocSections(doc).EditedPage == page.PageIndex)) {
+        if (DocSections(doc).EditedHeaderFooter == container) {
           TTextRange range;
-          doc.GetFieldRange(container, range);
-          for (int32_t i = range.Start.Pos.Par; i <= range.End.Pos.Par && i < doc.ParCount(); ++i) {
-            saved.emplace_back(doc.GetPar(i), TParSnapshot{});
+          DocFields(doc).GetFieldRange(container, range);
+          for (int32_t i = range.Start.Pos.Par; i <= range.End.Pos.Par && i < DocCore(doc).ParCount(); ++i) {
+            saved.emplace_back(DocCore(doc).GetPar(i), TParSnapshot{});
             saved.back().first->SaveState(saved.back().second);
           }
         }
@@ -963,15 +977,15 @@ void PaintTree(TBoxPaint& p, TBox& box, int32_t x, int32_t y, int depth) {
     {
       const THeadingCellsLent headings(box);
       PaintChildren(p, box, x, y, depth);
-      if (box.Kind == bkTable && (doc.PaintPass & pmOverlay)) PaintTableBorders(p, box, x, y);
+      if (box.Kind == bkTable && (DocView(doc).PaintPass & pmOverlay)) PaintTableBorders(p, box, x, y);
     }
     if (laidOutNow) ReleaseChildren(&box);
     for (auto& [par, snapshot] : saved) par->RestoreState(snapshot);
-    if ((doc.PaintPass & pmOverlay) && box.Is(bfArea) && box.MarginsPx.Top > 0 &&
-        ((box.AreaKind == akFootnotes && (doc.NoteSeparators & 1)) ||
-         (box.AreaKind == akEndnotes && (doc.NoteSeparators & 2))))
+    if ((DocView(doc).PaintPass & pmOverlay) && box.Is(bfArea) && box.MarginsPx.Top > 0 &&
+        ((box.AreaKind == akFootnotes && (DocNotes(doc).NoteSeparators & 1)) ||
+         (box.AreaKind == akEndnotes && (DocNotes(doc).NoteSeparators & 2))))
       PaintNoteSeparator(p, box, x, y);
-    if (box.Is(bfSectionBody) && box.ColumnRuleHeight > 0 && (doc.PaintPass & pmOverlay))
+    if (box.Is(bfSectionBody) && box.ColumnRuleHeight > 0 && (DocView(doc).PaintPass & pmOverlay))
       PaintColumnRules(p, box, x, y);
   }
   p.Fragment = savedFragment;
@@ -987,7 +1001,7 @@ void PaintBox(TBox& box, TCanvas& dc, int32_t x, int32_t y, const TCompoundFragm
   SetLineBoxQuery(&LineGeometry);
   TBoxPaint p(*box.Doc, dc);
   p.Fragment = fragment;
-  if (box.Kind != bkPage && box.Doc->PaintPass == 0) box.Doc->PaintPass = pmAll;
+  if (box.Kind != bkPage && DocView(*box.Doc).PaintPass == 0) DocView(*box.Doc).PaintPass = pmAll;
   PaintTree(p, box, x, y, 0);
 }
 
@@ -996,7 +1010,7 @@ TPoint GetCellXBounds(const TBox& box) {
   const TCellBox& cell = static_cast<const TCellBox&>(box);
   if (!cell.Row) return TPoint{0x3fffffff, 0x3fffffff};
   int32_t left = 0, right = 0;
-  cell.Doc->GetCellXBounds(cell.CellRange.Start.Pos.Par, left, right);
+  DocTables(*cell.Doc).GetCellXBounds(cell.CellRange.Start.Pos.Par, left, right);
   return TPoint{left, right};
 }
 

@@ -11,7 +11,12 @@
 #include "document/layout/paint/Underlines.h"
 #include "document/layout/render/Direct2D.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
@@ -44,7 +49,9 @@ namespace {
 
 // List items selected by their labels: the labels are highlighted instead
 // of the text, until the selection changes otherwise.
-bool ListItemsSelected(const TDoc& doc) { return doc.ListLabelsSelected && doc.Mode(mfSelectionKept); }
+bool ListItemsSelected(const TDoc& doc) {
+  return DocView(doc).ListLabelsSelected && DocCore(doc).Mode(mfSelectionKept);
+}
 
 }  // namespace
 
@@ -106,8 +113,8 @@ struct TUnderlineRecord {
 // The selection is that one character (a picture selected as text shows
 // its frame and handles).
 bool IsOnlySelectedChar(const TDoc& doc, const TTextPos& at) {
-  if (!doc.Selection || doc.Selection->Count() != 1) return false;
-  const TTextRange& r = *doc.Selection->GetItem(0);
+  if (!DocSelection(doc).Selection || DocSelection(doc).Selection->Count() != 1) return false;
+  const TTextRange& r = *DocSelection(doc).Selection->GetItem(0);
   return r.Start.Pos == at && r.End.Pos == MakePos(at.Par, at.Offset + 1);
 }
 
@@ -141,7 +148,7 @@ struct TLinePaint {
   std::vector<TSpan> Spans;
 
   bool Pass(uint8_t bit) const { return (Mode & bit) != 0; }
-  int32_t CharX(int32_t n) { return X + Doc.ApplyZoom(Line.GetCharX(n)); }
+  int32_t CharX(int32_t n) { return X + DocView(Doc).ApplyZoom(Line.GetCharX(n)); }
   TColor PageColor() const { return PaletteColor(csPageBackground, clWhite); }
 
   void Fill(const TRect& r, TColor color) {
@@ -199,18 +206,18 @@ TRunFont SelectRunFont(TLinePaint& p, const TCharFormat& f) {
   const bool scripted = script == 1 || script == 2;
   const bool smallCaps = FlagOn(f[cpSmallCaps]) && !FlagOn(f[cpAllCaps]);
   const int32_t full = scripted ? size * 65 / 100 : size;
-  r.Font = manager->SelectSharedFont(f, p.Doc.FontSizeToLogicalHeight(std::max(full, 1)));
+  r.Font = manager->SelectSharedFont(f, DocView(p.Doc).FontSizeToLogicalHeight(std::max(full, 1)));
   if (smallCaps) {
     const int32_t small = size * (scripted ? 52 : 65) / 100;
-    r.Small = manager->SelectSharedFont(f, p.Doc.FontSizeToLogicalHeight(std::max(small, 1)));
-    r.Font = manager->SelectSharedFont(f, p.Doc.FontSizeToLogicalHeight(std::max(full, 1)));
+    r.Small = manager->SelectSharedFont(f, DocView(p.Doc).FontSizeToLogicalHeight(std::max(small, 1)));
+    r.Font = manager->SelectSharedFont(f, DocView(p.Doc).FontSizeToLogicalHeight(std::max(full, 1)));
   }
   return r;
 }
 
 // Pixels of a raise in half-points.
 int32_t RaisePixels(const TLinePaint& p, const TCharFormat& f) {
-  return p.Doc.TwipsToPixelsY(CharPropOr(f, cpOffset, 0) * 10);
+  return DocView(p.Doc).TwipsToPixelsY(CharPropOr(f, cpOffset, 0) * 10);
 }
 
 int32_t Baseline(TLinePaint& p, const TCharFormat& f, bool ignoreRaise) {
@@ -219,12 +226,13 @@ int32_t Baseline(TLinePaint& p, const TCharFormat& f, bool ignoreRaise) {
   const int32_t raise = ignoreRaise ? 0 : RaisePixels(p, f);
   const int32_t spacing = PropOr(p.Par.Format, ppLineSpacing, 240);
   const int32_t rule = PropOr(p.Par.Format, ppLineRule, 1);
-  if (l.Flags & lfDropCap) return p.Y + p.Doc.TwipsToPixelsY(top) + p.Doc.TwipsToPixelsY(-l.Height) * 8 / 10 - raise;
+  if (l.Flags & lfDropCap)
+    return p.Y + DocView(p.Doc).TwipsToPixelsY(top) + DocView(p.Doc).TwipsToPixelsY(-l.Height) * 8 / 10 - raise;
   if (rule == 0 && spacing < 0)
-    return p.Y + p.Doc.TwipsToPixelsY(top) + p.Doc.TwipsToPixelsY(-spacing) * 8 / 10 - raise;
-  int32_t b = p.Y + p.Doc.TwipsToPixelsY(top) - raise + p.Doc.ApplyZoom(MulDiv(l.Ascent, 1, 16));
+    return p.Y + DocView(p.Doc).TwipsToPixelsY(top) + DocView(p.Doc).TwipsToPixelsY(-spacing) * 8 / 10 - raise;
+  int32_t b = p.Y + DocView(p.Doc).TwipsToPixelsY(top) - raise + DocView(p.Doc).ApplyZoom(MulDiv(l.Ascent, 1, 16));
   if (rule == 1 && spacing < 240 && spacing > 0)
-    b -= p.Doc.ApplyZoom(MulDiv(l.TextAscent, 1, 16)) * (240 - spacing) / 240;
+    b -= DocView(p.Doc).ApplyZoom(MulDiv(l.TextAscent, 1, 16)) * (240 - spacing) / 240;
   return b;
 }
 
@@ -311,7 +319,7 @@ bool EndsWithMark(TLinePaint& p) {
 // frames may begin.
 void NoteAnimatedChar(TLinePaint& p, const TCharFormat& f, const TSharedFont& font, int32_t first, int32_t textTop,
                       std::u16string& text, const std::vector<int32_t>& advances) {
-  TTypingAnimation* a = p.Doc.TypingAnimation.get();
+  TTypingAnimation* a = DocView(p.Doc).TypingAnimation.get();
   if (!a || p.Preview || p.LabelLine || (a->State != taPlaced && a->State != taFirstFrame)) return;
   if (a->Pos.Par != p.Par.GetIndex()) return;
   const int32_t k = a->Pos.Offset - p.Line.FirstChar - first;
@@ -356,7 +364,7 @@ void FlushRun(TLinePaint& p, int32_t first, int32_t count, const TCharFormat* fo
       u.Spec.X1 = p.CharX(end);
       u.Spec.Ascent = rf.Font->Ascent;
       u.Spec.Bold = FlagOn(f[cpBold]);
-      u.Spec.PatternOrigin = -p.Doc.ViewOrigin.X;
+      u.Spec.PatternOrigin = -DocView(p.Doc).ViewOrigin.X;
       u.Spec.AlignPattern = !p.Preview;
       int32_t effect = 0;
       if (FlagOn(f[cpShadow]))
@@ -428,9 +436,9 @@ void FlushRun(TLinePaint& p, int32_t first, int32_t count, const TCharFormat* fo
     if (p.DirectWrite) {
       // Exact positions from the layout x array, relative to the piece.
       std::vector<double> exact;
-      const double start = double(p.Line.XBefore(first + int32_t(i))) * p.Doc.Zoom / 1600.0;
+      const double start = double(p.Line.XBefore(first + int32_t(i))) * DocZoom(p.Doc).Zoom / 1600.0;
       for (size_t k = i; k < j; ++k)
-        exact.push_back(double(p.Line.XBefore(first + int32_t(k))) * p.Doc.Zoom / 1600.0 - start);
+        exact.push_back(double(p.Line.XBefore(first + int32_t(k))) * DocZoom(p.Doc).Zoom / 1600.0 - start);
       DrawWithEffects(p, f, font, px, pieceTop, piece, pieceAdvances, &exact);
     } else {
       DrawWithEffects(p, f, font, px, pieceTop, piece, pieceAdvances, nullptr);
@@ -448,16 +456,16 @@ void SpanRows(TLinePaint& p, int32_t& top, int32_t& bottom) {
   const int32_t spacing = PropOr(p.Par.Format, ppLineSpacing, 240);
   const int32_t rule = PropOr(p.Par.Format, ppLineRule, 1);
   const bool lastLine = !p.Par.Lines || l.Index >= p.Par.Lines->Count() - 1;
-  const int32_t topSpace = p.Doc.TwipsToPixelsY(l.GetTopSpace());
+  const int32_t topSpace = DocView(p.Doc).TwipsToPixelsY(l.GetTopSpace());
   const bool spaceAfter = lastLine && p.Par.SpaceAfter > 0;
   if (rule == 1 && spacing == 240 && topSpace == 0 && !spaceAfter) {
     top = p.Y;
     bottom = p.Y + p.H;
     return;
   }
-  const int32_t text = p.Doc.ApplyZoom(MulDiv(l.Ascent + l.Descent, 1, 16));
+  const int32_t text = DocView(p.Doc).ApplyZoom(MulDiv(l.Ascent + l.Descent, 1, 16));
   top = p.Y + topSpace;
-  if (rule == 0 && spacing < 0) top += std::max(p.Doc.TwipsToPixelsY(-spacing) - text, 0);
+  if (rule == 0 && spacing < 0) top += std::max(DocView(p.Doc).TwipsToPixelsY(-spacing) - text, 0);
   bottom = std::min(top + text, p.Y + p.H);
 }
 
@@ -466,7 +474,7 @@ void PaintHighlights(TLinePaint& p) {
   const TMemory& buffer = *p.Par.Text;
   const uint8_t* base = buffer.Data() + p.Line.ByteOffset;
   const uint8_t* end = buffer.Data() + std::min(buffer.Length(), p.Line.ByteOffset + p.Line.ByteLength);
-  int32_t color = CharPropOr(p.Doc.GetCharFormat(p.Line.StartFormat), cpHighlight, AutoColor);
+  int32_t color = CharPropOr(DocCore(p.Doc).GetCharFormat(p.Line.StartFormat), cpHighlight, AutoColor);
   int32_t spanStart = 0, ci = 0;
   int32_t top = 0, bottom = 0;
   SpanRows(p, top, bottom);
@@ -572,18 +580,18 @@ TRect ParagraphArea(TLinePaint& p, const TBorderSet* borders) {
   const int32_t boxLeft = p.X;
   const int32_t boxRight = p.X + p.Box.PixelWidth;
   TRect r;
-  r.Left = boxLeft + p.Doc.TwipsToPixelsX(left - leftOut);
-  r.Right = boxRight - p.Doc.TwipsToPixelsX(right - rightOut);
+  r.Left = boxLeft + DocView(p.Doc).TwipsToPixelsX(left - leftOut);
+  r.Right = boxRight - DocView(p.Doc).TwipsToPixelsX(right - rightOut);
   const bool firstRow = l.Index == 0 || (l.Flags & lfFirstRow);
   const bool lastLine = !p.Par.Lines || l.Index >= p.Par.Lines->Count() - 1 || (l.Flags & lfLastRow);
   r.Top = p.Y;
   if (firstRow) {
     int32_t space = p.Par.SpaceBefore;
     if (borders && borders->Sides[p.Par.SharesBorderGroupWith(-1) ? bsBetween : bsTop].Style != BorderNone) space = 0;
-    r.Top += p.Doc.TwipsToPixelsY(space);
+    r.Top += DocView(p.Doc).TwipsToPixelsY(space);
   }
   r.Bottom = p.Y + p.H;
-  if (lastLine) r.Bottom -= p.Doc.TwipsToPixelsY(p.Par.SpaceAfter);
+  if (lastLine) r.Bottom -= DocView(p.Doc).TwipsToPixelsY(p.Par.SpaceAfter);
   return r;
 }
 
@@ -618,7 +626,7 @@ void PaintBorders(TLinePaint& p) {
     return IsAuto(s.Color) ? PaletteColor(csAutoText, clBlack) : TColor(s.Color) & 0xFFFFFF;
   };
   auto thickness = [&](const TBorderSide& s, bool vertical) {
-    const int32_t t = vertical ? p.Doc.TwipsToPixelsX(s.Width) : p.Doc.TwipsToPixelsY(s.Width);
+    const int32_t t = vertical ? DocView(p.Doc).TwipsToPixelsX(s.Width) : DocView(p.Doc).TwipsToPixelsY(s.Width);
     return std::max(t, 1);
   };
   int32_t top = area.Top;
@@ -647,8 +655,8 @@ void PaintBorders(TLinePaint& p) {
 // Selection, marks and spelling
 
 void CollectSelection(TLinePaint& p) {
-  if (p.Preview || p.LabelLine || !p.Doc.Selection) return;
-  const TCompoundFragment& sel = *p.Doc.Selection;
+  if (p.Preview || p.LabelLine || !DocSelection(p.Doc).Selection) return;
+  const TCompoundFragment& sel = *DocSelection(p.Doc).Selection;
   if (IsCaretFragment(&sel)) return;
   if (ListItemsSelected(p.Doc)) return;
   const int32_t par = p.Par.GetIndex();
@@ -663,7 +671,7 @@ void CollectSelection(TLinePaint& p) {
     if (to < from || (to == from && !(s.Par < par && e.Par > par))) continue;
     const int32_t x0 = p.CharX(from - first);
     const int32_t x1 = std::max(p.CharX(to - first), x0 + 2);
-    p.Doc.AddHighlightRect(Rect(x0, p.Y, x1, p.Y + p.H));
+    DocView(p.Doc).AddHighlightRect(Rect(x0, p.Y, x1, p.Y + p.H));
   }
 }
 
@@ -682,9 +690,9 @@ void CollectMarks(TLinePaint& p, const TCompoundFragment& marks, int kind) {
     else
       hi = mid;
   }
-  const TCompoundFragment* sel = p.Doc.Selection;
+  const TCompoundFragment* sel = DocSelection(p.Doc).Selection;
   const bool selection = sel && !IsCaretFragment(sel);
-  TViewGeometry& g = p.Doc.GetGeometry();
+  TViewGeometry& g = DocView(p.Doc).GetGeometry();
   const int saved = g.HighlightKind;
   g.HighlightKind = kind;
   for (int32_t i = lo; i < marks.Count(); ++i) {
@@ -699,7 +707,7 @@ void CollectMarks(TLinePaint& p, const TCompoundFragment& marks, int kind) {
     if (to <= from) continue;
     const int32_t x0 = p.CharX(from - first);
     const int32_t x1 = std::max(p.CharX(to - first), x0 + 2);
-    p.Doc.AddHighlightRect(Rect(x0, p.Y, x1, p.Y + p.H));
+    DocView(p.Doc).AddHighlightRect(Rect(x0, p.Y, x1, p.Y + p.H));
   }
   g.HighlightKind = saved;
 }
@@ -721,17 +729,17 @@ void PaintParPropertyMarker(TLinePaint& p) {
   if (!FlagOn(ParFormatGetProp(f, ppKeepWithNext)) && !FlagOn(ParFormatGetProp(f, ppKeepTogether)) &&
       !FlagOn(ParFormatGetProp(f, ppPageBreakBefore)) && !FlagOn(ParFormatGetProp(f, ppNoLineNumbers)))
     return;
-  const int32_t side = std::max(p.Doc.TwipsToPixelsY(60), 0);
-  const int32_t top = p.Y + p.Doc.TwipsToPixelsY(p.Line.GetTopSpace());
-  const int32_t text = p.Doc.ApplyZoom(MulDiv(p.Line.Ascent + p.Line.Descent, 1, 16));
-  const int32_t negative = std::min(p.Doc.ApplyZoom(p.Line.GetCharX(0)) + p.Box.PixelLeft - 2 * side, 0);
+  const int32_t side = std::max(DocView(p.Doc).TwipsToPixelsY(60), 0);
+  const int32_t top = p.Y + DocView(p.Doc).TwipsToPixelsY(p.Line.GetTopSpace());
+  const int32_t text = DocView(p.Doc).ApplyZoom(MulDiv(p.Line.Ascent + p.Line.Descent, 1, 16));
+  const int32_t negative = std::min(DocView(p.Doc).ApplyZoom(p.Line.GetCharX(0)) + p.Box.PixelLeft - 2 * side, 0);
   const int32_t left = p.X - p.Box.PixelLeft + std::max(std::max(2, side / 3), -negative);
   const int32_t y = top + (text - side) / 2;
   p.Fill(Bounds(left, y, side, side), MarkColor(p));
 }
 
 // Pixels of a mark stroke.
-int32_t MarkUnit(const TLinePaint& p) { return std::max(1, p.Doc.ApplyZoom(1)); }
+int32_t MarkUnit(const TLinePaint& p) { return std::max(1, DocView(p.Doc).ApplyZoom(1)); }
 
 void PaintBreakLabel(TLinePaint& p, int32_t index, char16_t kind, uint32_t sectionHandle) {
   const char* label = nullptr;
@@ -747,7 +755,7 @@ void PaintBreakLabel(TLinePaint& p, int32_t index, char16_t kind, uint32_t secti
   }
   TFontManager* manager = FontManager();
   if (!manager) return;
-  TSharedFont* font = manager->SelectSharedFont(GetArialCharFormat(), p.Doc.FontSizeToLogicalHeight(16));
+  TSharedFont* font = manager->SelectSharedFont(GetArialCharFormat(), DocView(p.Doc).FontSizeToLogicalHeight(16));
   const std::u16string text = Utf8ToUtf16(label);
   int32_t width = 0;
   for (char16_t c : text) width += font->GetCharWidth(c);
@@ -841,10 +849,10 @@ void PaintBarTabs(TLinePaint& p) {
   const int32_t index = ParFormatGetProp(p.Par.Format, ppTabTable);
   if (index == UndefinedProp || index <= 0) return;
   const TTabTable& table = GetTabManager().Get(index);
-  const int32_t w = std::max(p.Doc.TwipsToPixelsX(20), 1);
+  const int32_t w = std::max(DocView(p.Doc).TwipsToPixelsX(20), 1);
   for (int32_t i = 0; i < table.Count(); ++i) {
     if (TabStopAlign(table.Stop(i)) != taBar) continue;
-    const int32_t x = p.X + p.Doc.TwipsToPixelsX(TabStopPos(table.Stop(i)));
+    const int32_t x = p.X + DocView(p.Doc).TwipsToPixelsX(TabStopPos(table.Stop(i)));
     p.Dc.InvertRect(Rect(x, p.Y, x + w, p.Y + p.H));
   }
 }
@@ -918,7 +926,7 @@ void PaintSpellingMarks(TLinePaint& p) {
   int32_t baseline = Baseline(p, p.Format, true);
   if (p.Line.Flags & lfDropCap) baseline = p.Y + p.H;
   const TRect& clip = p.Bitmap->Clip;
-  const int32_t originX = p.X - p.Doc.ViewOrigin.X;
+  const int32_t originX = p.X - DocView(p.Doc).ViewOrigin.X;
   for (int32_t i = 0; i < errors.Count; ++i) {
     const int32_t s = errors.Entries[i].Offset, e = s + errors.Entries[i].Length;
     if (e <= first || s >= first + p.Line.Count) continue;
@@ -953,7 +961,8 @@ bool MarkNeedsFallback(TLinePaint& p, int32_t index, TCharFormat& fallback) {
   if (!rf.Font->Font->IsSymbolFont() && !(reg && reg->Symbol) && rf.Font->Font->HasChar(glyph)) return false;
   fallback = p.Format;
   TCharFormat normal = GetDefaultCharFormat();
-  if (p.Doc.Styles && p.Doc.Styles->Count() > 0) CharFormatOverlay(normal, p.Doc.Styles->Style(0)->CharFormat);
+  if (DocFormats(p.Doc).Styles && DocFormats(p.Doc).Styles->Count() > 0)
+    CharFormatOverlay(normal, DocFormats(p.Doc).Styles->Style(0)->CharFormat);
   fallback[cpFont] = normal[cpFont];
   return fallback[cpFont] != p.Format[cpFont] && fallback[cpFont] != UndefinedProp;
 }
@@ -966,7 +975,7 @@ void PaintBookmarkMark(TLinePaint& p, const TField& field, int32_t index, bool s
   const int32_t x = p.CharX(index);
   int32_t top = 0, bottom = 0;
   SpanRows(p, top, bottom);
-  if ((field.Flags & 4) && start && p.Doc.ShowBookmarkMarks && p.Pass(pmBackground)) {
+  if ((field.Flags & 4) && start && DocView(p.Doc).ShowBookmarkMarks && p.Pass(pmBackground)) {
     const TColor back = IsAuto(p.Highlight) ? p.PageColor() : TColor(p.Highlight) & 0xFFFFFF;
     p.Fill(Rect(x, top, x + u, bottom), Contrast(clRed, back));
     return;
@@ -998,15 +1007,16 @@ void PaintIndexEntryMark(TLinePaint& p, int32_t index) {
 // section's step.
 void PaintLineNumber(TLinePaint& p) {
   if (p.Line.LineNumber <= 0 || !p.Pass(pmText) || p.LabelLine) return;
-  TSection* section = p.Doc.GetSectionOfPar(p.Par.GetIndex());
+  TSection* section = DocSections(p.Doc).GetSectionOfPar(p.Par.GetIndex());
   if (!section) return;
   const int32_t step = section->PageParams.LineNumberStep;
   if (step <= 0 || p.Line.LineNumber % step != 0) return;
   TCharFormat f = GetDefaultCharFormat();
-  if (p.Doc.Styles && p.Doc.Styles->Count() > 0) CharFormatOverlay(f, p.Doc.Styles->Style(0)->CharFormat);
+  if (DocFormats(p.Doc).Styles && DocFormats(p.Doc).Styles->Count() > 0)
+    CharFormatOverlay(f, DocFormats(p.Doc).Styles->Style(0)->CharFormat);
   TFontManager* manager = FontManager();
   if (!manager) return;
-  TSharedFont* font = manager->SelectSharedFont(f, p.Doc.FontSizeToLogicalHeight(CharPropOr(f, cpSize, 24)));
+  TSharedFont* font = manager->SelectSharedFont(f, DocView(p.Doc).FontSizeToLogicalHeight(CharPropOr(f, cpSize, 24)));
   const std::u16string text = Utf8ToUtf16(std::to_string(p.Line.LineNumber));
   std::vector<int32_t> adv;
   int32_t width = 0;
@@ -1016,7 +1026,8 @@ void PaintLineNumber(TLinePaint& p) {
   }
   int32_t distance = section->PageParams.LineNumberDistance;
   if (distance <= 0) distance = section->Props.ColumnCount > 1 ? 180 : 360;
-  const int32_t x = p.X + p.Doc.ApplyZoom(p.Line.GetCharX(0)) - width - p.Doc.TwipsToPixelsX(distance);
+  const int32_t x =
+      p.X + DocView(p.Doc).ApplyZoom(p.Line.GetCharX(0)) - width - DocView(p.Doc).TwipsToPixelsX(distance);
   const int32_t baseline = Baseline(p, p.Format, true);
   const uint8_t mode = p.Mode;
   const TColor color = p.TextColor;
@@ -1161,12 +1172,12 @@ void ScanRuns(TLinePaint& p) {
         TInlineShapeMetrics m;
         if (!shape || !shape->Picture || !GetLineObjectServices().GetInlineShapeMetrics(uint32_t(value), m)) break;
         const int32_t x0 = p.CharX(index), x1 = p.CharX(index + 1);
-        int32_t h = p.Doc.TwipsToPixelsY(MulDiv(m.Height, m.ScaleY, 100));
+        int32_t h = DocView(p.Doc).TwipsToPixelsY(MulDiv(m.Height, m.ScaleY, 100));
         // A picture bullet has the height the line was laid out with.
         if (p.LabelLine)
           if (const auto* label = dynamic_cast<const TAutoListPar*>(&p.Par)) {
             int32_t width = 0, height = 0;
-            if (GetLabelPictureSize(*label, width, height)) h = p.Doc.TwipsToPixelsY(height);
+            if (GetLabelPictureSize(*label, width, height)) h = DocView(p.Doc).TwipsToPixelsY(height);
           }
         const int32_t baseline = Baseline(p, p.Format, false);
         TPicturePaint paint;
@@ -1260,15 +1271,15 @@ void PaintListLabel(TLinePaint& p) {
   ll.Descent = p.Line.Descent;
   ll.Height = p.Line.Height - topSpace;
   const int32_t width = ll.GetCharX(ll.Count) - ll.GetCharX(0);
-  const int32_t x = p.X - p.Box.PixelLeft + p.Doc.ApplyZoom(p.Line.GetCharX(0) - width - ll.GetCharX(0));
-  if (ListItemsSelected(p.Doc) && p.Pass(pmBackground) && p.Doc.Selection) {
+  const int32_t x = p.X - p.Box.PixelLeft + DocView(p.Doc).ApplyZoom(p.Line.GetCharX(0) - width - ll.GetCharX(0));
+  if (ListItemsSelected(p.Doc) && p.Pass(pmBackground) && DocSelection(p.Doc).Selection) {
     TTextPos start{p.Par.GetIndex(), 0};
-    if (PosInFragment(start, *p.Doc.Selection)) {
-      const int32_t l = x + p.Box.PixelLeft + p.Doc.ApplyZoom(ll.GetCharX(0));
-      p.Doc.AddHighlightRect(Rect(l, p.Y, l + p.Doc.ApplyZoom(width), p.Y + p.H));
+    if (PosInFragment(start, *DocSelection(p.Doc).Selection)) {
+      const int32_t l = x + p.Box.PixelLeft + DocView(p.Doc).ApplyZoom(ll.GetCharX(0));
+      DocView(p.Doc).AddHighlightRect(Rect(l, p.Y, l + DocView(p.Doc).ApplyZoom(width), p.Y + p.H));
     }
   }
-  ll.Paint(p.Dc, x, p.Mode, p.Y + p.Doc.TwipsToPixelsY(topSpace));
+  ll.Paint(p.Dc, x, p.Mode, p.Y + DocView(p.Doc).TwipsToPixelsY(topSpace));
   ll.Box = box;
   ll.Index = index;
   ll.Ascent = ascent;
@@ -1280,10 +1291,10 @@ void PaintListLabel(TLinePaint& p) {
 }  // namespace
 
 bool UseDirectWrite(const TDoc& doc) {
-  return Direct2DAvailable() && (TxtRender() == 3 || TxtRender() == 4) && !doc.Mode(mfPreview);
+  return Direct2DAvailable() && (TxtRender() == 3 || TxtRender() == 4) && !DocCore(doc).Mode(mfPreview);
 }
 
-bool PaintsAsPrinted(const TDoc& doc, const TCanvas& dc) { return doc.PrintPreview || dc.IsPrintDevice(); }
+bool PaintsAsPrinted(const TDoc& doc, const TCanvas& dc) { return DocView(doc).PrintPreview || dc.IsPrintDevice(); }
 
 bool MarksShown(const TDoc& doc, const TCanvas& dc) {
   return (ViewOptions.Flags & vfSpecialSymbols) && !PaintsAsPrinted(doc, dc);
@@ -1295,7 +1306,7 @@ bool DrawAnimationChar(TDoc& doc, TCanvas& dc, char16_t c, const TCharFormat& fo
                        const TRect& cell, const TRect& area, int32_t minTop) {
   TFontManager* manager = FontManager();
   if (!manager) return false;
-  TSharedFont* font = manager->SelectSharedFont(format, doc.FontSizeToLogicalHeight(std::max(size, 1)));
+  TSharedFont* font = manager->SelectSharedFont(format, DocView(doc).FontSizeToLogicalHeight(std::max(size, 1)));
   if (!font) return false;
   SetCanvasFont(dc, *font, color);
   const std::u16string text(1, c);
@@ -1326,12 +1337,12 @@ void TLine::Paint(TCanvas& dc, int32_t x, uint8_t mode, int32_t y) {
   TLinePaint p(*this, dc);
   TDoc& doc = *Par->Doc;
   Flags |= lfPainting;
-  p.Preview = doc.Mode(mfPreview);
+  p.Preview = DocCore(doc).Mode(mfPreview);
   if (!g_boxQuery || !g_boxQuery(*this, p.Box)) {
     // The line's available width leaves the right indent out.
     p.Box = TLineBoxGeometry{};
     const int32_t right = ParFormatGetProp(Par->Format, ppRightIndent);
-    p.Box.PixelWidth = doc.TwipsToPixelsX(AvailableWidth + (right == UndefinedProp ? 0 : right));
+    p.Box.PixelWidth = DocView(doc).TwipsToPixelsX(AvailableWidth + (right == UndefinedProp ? 0 : right));
   }
   p.X = x + p.Box.PixelLeft;
   p.Y = y;
@@ -1355,13 +1366,13 @@ void TLine::Paint(TCanvas& dc, int32_t x, uint8_t mode, int32_t y) {
     DisableDirectWrite();
     p.DirectWrite = false;
   }
-  if (doc.IsParLeftOut(Par->GetIndex())) {
+  if (DocSections(doc).IsParLeftOut(Par->GetIndex())) {
     Flags &= ~lfPainting;
     return;
   }
-  p.Dimmed = doc.IsParDimmed(Par->GetIndex());
+  p.Dimmed = DocSections(doc).IsParDimmed(Par->GetIndex());
   p.Marks = MarksShown(doc, dc);
-  p.Format = doc.GetCharFormat(StartFormat);
+  p.Format = DocCore(doc).GetCharFormat(StartFormat);
   p.Highlight = CharPropOr(p.Format, cpHighlight, AutoColor);
   MakeShownText(p);
   FitScreenWidths(*this);
@@ -1383,8 +1394,8 @@ void TLine::Paint(TCanvas& dc, int32_t x, uint8_t mode, int32_t y) {
     PaintParPropertyMarker(p);
   }
   if (mode == pmBackground) {
-    doc.RepaintBandTop = std::min(doc.RepaintBandTop, y);
-    doc.RepaintBandBottom = std::max(doc.RepaintBandBottom, y + p.H);
+    DocView(doc).RepaintBandTop = std::min(DocView(doc).RepaintBandTop, y);
+    DocView(doc).RepaintBandBottom = std::max(DocView(doc).RepaintBandBottom, y + p.H);
   }
   PaintLineNumber(p);
   ScanRuns(p);

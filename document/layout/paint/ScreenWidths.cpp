@@ -6,7 +6,9 @@
 #include "document/layout/lines/LineBreaker.h"
 #include "document/layout/paint/LinePainter.h"
 #include "document/layout/units/LayoutUnits.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
@@ -78,7 +80,7 @@ bool MeasurePlainZoomed(const TLine& line, std::vector<int32_t>& x) {
   const int32_t length = std::min(line.ByteLength, par.Text->Length() - line.ByteOffset);
   const uint8_t* p = par.Text->Data() + line.ByteOffset;
   const uint8_t* const end = p + std::max(length, 0);
-  SetLayoutFormat(doc, doc.GetCharFormat(line.StartFormat));
+  SetLayoutFormat(doc, DocCore(doc).GetCharFormat(line.StartFormat));
   ForgetLayoutFonts();
   TSharedFont* font = SelectLayoutFont();
   int32_t spacing = 0;
@@ -86,7 +88,7 @@ bool MeasurePlainZoomed(const TLine& line, std::vector<int32_t>& x) {
     const TCharFormat& f = LayoutFormat();
     if (!PlainFormat(f)) return false;
     font = SelectLayoutFont();
-    spacing = f[cpSpacing] != 0 && f[cpSpacing] != UndefinedProp ? TwipsToDocUnits(f[cpSpacing], &doc) : 0;
+    spacing = f[cpSpacing] != 0 && f[cpSpacing] != UndefinedProp ? TwipsToDocUnits(f[cpSpacing], &DocZoom(doc)) : 0;
     return true;
   };
   if (!takeFormat()) return false;
@@ -144,20 +146,20 @@ void MeasureZoomed(TLine& line, const char16_t* parText, std::vector<int32_t>& x
   TPar& par = *line.Par;
   TDoc& doc = *par.Doc;
   if (PlainMeasuring) {
-    const bool fixed = doc.FixedMeasuring, zoomed = doc.ZoomedMeasuring;
-    doc.FixedMeasuring = doc.ZoomedMeasuring = true;
+    const bool fixed = DocZoom(doc).FixedMeasuring, zoomed = DocZoom(doc).ZoomedMeasuring;
+    DocZoom(doc).FixedMeasuring = DocZoom(doc).ZoomedMeasuring = true;
     const bool done = MeasurePlainZoomed(line, x);
-    doc.FixedMeasuring = fixed;
-    doc.ZoomedMeasuring = zoomed;
+    DocZoom(doc).FixedMeasuring = fixed;
+    DocZoom(doc).ZoomedMeasuring = zoomed;
     ForgetLayoutFonts();
     if (done) return;
   }
   TLine scratch;
   CopyLinePlace(line, scratch);
   {
-    const bool fixed = doc.FixedMeasuring, zoomed = doc.ZoomedMeasuring;
-    doc.FixedMeasuring = doc.ZoomedMeasuring = true;
-    SetLayoutFormat(doc, doc.GetCharFormat(line.StartFormat));
+    const bool fixed = DocZoom(doc).FixedMeasuring, zoomed = DocZoom(doc).ZoomedMeasuring;
+    DocZoom(doc).FixedMeasuring = DocZoom(doc).ZoomedMeasuring = true;
+    SetLayoutFormat(doc, DocCore(doc).GetCharFormat(line.StartFormat));
     ForgetLayoutFonts();
     SelectLayoutFont();
     {
@@ -166,8 +168,8 @@ void MeasureZoomed(TLine& line, const char16_t* parText, std::vector<int32_t>& x
       scratch.Layout(cursor, parText);
       scratch.ComputeMetrics(parText);
     }
-    doc.FixedMeasuring = fixed;
-    doc.ZoomedMeasuring = zoomed;
+    DocZoom(doc).FixedMeasuring = fixed;
+    DocZoom(doc).ZoomedMeasuring = zoomed;
     // The fonts selected were made at the zoom.
     ForgetLayoutFonts();
   }
@@ -198,12 +200,12 @@ void FitLine(TLine& line, const char16_t* parText, TFitBuffers& b) {
   for (int32_t i = 0; i < count && i + 1 < static_cast<int32_t>(zoomed.size()); ++i)
     w[static_cast<size_t>(i)] = zoomed[static_cast<size_t>(i) + 1] - zoomed[static_cast<size_t>(i)];
 
-  const int32_t z = doc.SecondZoom;
+  const int32_t z = DocZoom(doc).SecondZoom;
   std::vector<int32_t>& xs = b.Xs;
   xs.resize(static_cast<size_t>(count) + 1);
   line.XArray.CopyTo(xs.data(), count + 1);
   const int32_t x1 = xs[0];
-  line.StartPixel = MulDiv(x1, z, doc.Zoom * 16);
+  line.StartPixel = MulDiv(x1, z, DocZoom(doc).Zoom * 16);
 
   // Nudging: the drawn end of every character is kept near its layout
   // position, never drifting more than the threshold.
@@ -255,7 +257,7 @@ void FitLine(TLine& line, const char16_t* parText, TFitBuffers& b) {
 
 void SetPlainScreenMeasuring(bool on) { PlainMeasuring = on; }
 
-int32_t ScreenZoomKey(const TDoc& doc) { return (doc.Zoom & 0xFFFF) | (doc.SecondZoom << 16); }
+int32_t ScreenZoomKey(const TDoc& doc) { return (DocZoom(doc).Zoom & 0xFFFF) | (DocZoom(doc).SecondZoom << 16); }
 
 void FitScreenWidths(TLine& line) {
   if (!line.Par || !line.Par->Doc) return;
@@ -311,21 +313,21 @@ int32_t TLine::GetCharX(int32_t n) {
   int32_t sum = 0;
   const uint16_t* widths = Par->ScreenWidthData();
   for (int32_t k = 0; k < n; ++k) sum += widths[FirstChar + k];
-  if (doc.Zoom != 100) sum = MulDiv(sum, 100, doc.Zoom);
+  if (DocZoom(doc).Zoom != 100) sum = MulDiv(sum, 100, DocZoom(doc).Zoom);
   return StartPixel + sum;
 }
 
 int32_t TLine::GetPixelHeight() const {
   if (!Par || !Par->Doc) return 1;
   const TDoc& doc = *Par->Doc;
-  int32_t h = doc.TwipsToPixelsY(Height);
+  int32_t h = DocView(doc).TwipsToPixelsY(Height);
   if (Box && !(Flags & lfDropCap) && Par->Lines) {
     // One pixel more when rounding leaves a gap to the next row of the box.
     for (int32_t i = Index + 1; i < Par->Lines->Count(); ++i) {
       const TLine& next = *static_cast<const TLine*>(Par->Lines->Items(i));
       if (next.Box != Box) break;
       if (next.VisualRow == VisualRow) continue;
-      if (h < doc.TwipsToPixelsY(next.Y) - doc.TwipsToPixelsY(Y)) ++h;
+      if (h < DocView(doc).TwipsToPixelsY(next.Y) - DocView(doc).TwipsToPixelsY(Y)) ++h;
       break;
     }
   }

@@ -21,6 +21,7 @@ class TDocTables;
 class TDocText;
 class TDocUndo;
 class TDocView;
+struct TDocZoom;
 
 TDocCore& DocCore(TDoc& doc);
 const TDocCore& DocCore(const TDoc& doc);
@@ -50,3 +51,7 @@ TDocUndo& DocUndo(TDoc& doc);
 const TDocUndo& DocUndo(const TDoc& doc);
 TDocView& DocView(TDoc& doc);
 const TDocView& DocView(const TDoc& doc);
+// The zoom the layout's unit conversions read; nil for no document.
+TDocZoom& DocZoom(TDoc& doc);
+const TDocZoom& DocZoom(const TDoc& doc);
+const TDocZoom* DocZoom(const TDoc* doc);

@@ -150,6 +150,9 @@ TDocState& DocState(TDoc& doc) { return doc; }
 const TDocState& DocState(const TDoc& doc) { return doc; }
 TDocView& DocView(TDoc& doc) { return doc; }
 const TDocView& DocView(const TDoc& doc) { return doc; }
+TDocZoom& DocZoom(TDoc& doc) { return doc; }
+const TDocZoom& DocZoom(const TDoc& doc) { return doc; }
+const TDocZoom* DocZoom(const TDoc* doc) { return doc; }
 
 TPar* TDocCore::NewPar() { return new TPar(&Doc()); }
 

@@ -26,6 +26,7 @@
 #include "document/files/pipeline/PasteSwitchSource.h"
 #include "document/layout/pictures/JPEG.h"
 #include "document/layout/pictures/PNG.h"
+#include "document/model/doc/Document.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"

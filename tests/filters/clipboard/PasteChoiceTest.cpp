@@ -12,6 +12,10 @@
 #include "document/editing/clipboard/PasteChoiceForm.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/layout/pictures/PNG.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/registry/FilterReaders.h"
@@ -48,7 +52,7 @@ std::vector<std::string> Items(TListBox* list) {
 // The text of the first paragraph without its mark.
 std::string FirstPar(TDoc& doc) {
   std::string out;
-  const TPar& par = *doc.GetPar(0);
+  const TPar& par = *DocCore(doc).GetPar(0);
   for (int32_t i = 0; i < par.CharCount; ++i)
     if (par.GetChar(i) < 0x80 && par.GetChar(i) >= 0x20) out += static_cast<char>(par.GetChar(i));
   return out;
@@ -172,16 +176,16 @@ TEST_F(PasteChoice, ThePasteReadsTheChosenFormat) {
     ASSERT_TRUE(ExecutePasteChoice(format));
     TTestDoc target("ab");
     TDoc& doc = target.Doc();
-    doc.Selection->Reset();
-    MakeRange(*doc.Selection->GetItem(0), 0, 1, 0, 1);
-    doc.Caret = TCaretPos{MakePos(0, 1), 0, 0};
+    DocSelection(doc).Selection->Reset();
+    MakeRange(*DocSelection(doc).Selection->GetItem(0), 0, 1, 0, 1);
+    DocSelection(doc).Caret = TCaretPos{MakePos(0, 1), 0, 0};
     TPasteData data;
     data.Mode = pmPaste;
     data.Format = format;
-    doc.DoDataOperation(ocPasteData, &data);
+    DocState(doc).DoDataOperation(ocPasteData, &data);
     EXPECT_EQ(FirstPar(doc), c.After);
-    EXPECT_EQ(doc.GetParCharFormat(0, 2)[cpBold] == 1, c.Bold);
-    EXPECT_EQ(doc.GetParCharFormat(0, 2)[cpItalic] == 1, c.Italic);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 2)[cpBold] == 1, c.Bold);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 2)[cpItalic] == 1, c.Italic);
   }
 }
 

@@ -7,6 +7,10 @@
 #include <functional>
 #include <string>
 
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/lists/AutoList.h"
@@ -64,8 +68,8 @@ TEST(ModelDump, EveryChangeOfTheModelShows) {
       {"a cell's right edge", [](TTestDoc& t) { t.Row("r").Def.Cells[1].RightEdge = 3100; }},
       {"a cell's merge", [](TTestDoc& t) { t.Row("r").Def.Cells[0].MergeFirst = 1; }},
       {"the row's height", [](TTestDoc& t) { t.Row("r").Def.Height = 400; }},
-      {"a section's page", [](TTestDoc& t) { t.Doc().GetSection(0)->PageParams.PageWidth += 20; }},
-      {"the default tab", [](TTestDoc& t) { t.Doc().DefaultTabInterval = 360; }},
+      {"a section's page", [](TTestDoc& t) { DocSections(t.Doc()).GetSection(0)->PageParams.PageWidth += 20; }},
+      {"the default tab", [](TTestDoc& t) { DocFormats(t.Doc()).DefaultTabInterval = 360; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -79,7 +83,7 @@ TEST(ModelDump, EveryChangeOfTheModelShows) {
 TEST(ModelDump, ListsShowByTheirDefinitionNotTheirHandle) {
   TTestDoc a("one\ntwo"), b("one\ntwo");
   for (TTestDoc* t : {&a, &b}) {
-    TAutoList* list = t->Doc().AddAutoList(NewAutoList());
+    TAutoList* list = DocLists(t->Doc()).AddAutoList(NewAutoList());
     list->Levels[0].NumberType = ntLowerLetter;
     ParFormatSetProp(t->Par(1).Format, ppList, static_cast<int32_t>(list->Handle()));
   }

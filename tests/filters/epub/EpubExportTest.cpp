@@ -1,3 +1,11 @@
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "filters/epub/EpubExport.h"
 
 #include <fcntl.h>
@@ -141,9 +149,9 @@ std::string AllText(const TBook& book) {
 
 // Styles 1 to 3 are Heading 1 to 3.
 void AddHeadingStyles(TDoc& doc) {
-  while (doc.Styles->Count() < 4) doc.Styles->AddStyle();
-  doc.Styles->Style(0)->BuiltInId = bsNormal;
-  for (int i = 1; i <= 3; ++i) doc.Styles->Style(i)->BuiltInId = bsHeading1 + i - 1;
+  while (DocFormats(doc).Styles->Count() < 4) DocFormats(doc).Styles->AddStyle();
+  DocFormats(doc).Styles->Style(0)->BuiltInId = bsNormal;
+  for (int i = 1; i <= 3; ++i) DocFormats(doc).Styles->Style(i)->BuiltInId = bsHeading1 + i - 1;
 }
 
 TEbookMetadata Titled(const char* title) {
@@ -179,9 +187,9 @@ uint32_t AddPicture(TDoc& doc, const std::string& bytes, int32_t twips) {
 // Replaces a paragraph's items (described as by TTestDoc).
 void SetParItems(TDoc& doc, int32_t par, const std::string& items) {
   static TTestDoc builder("");
-  doc.GetPar(par)->Text->SetLength(0);
-  doc.GetPar(par)->CharCount = builder.AppendItems(*doc.GetPar(par)->Text, items);
-  doc.GetPar(par)->TextChanged();
+  DocCore(doc).GetPar(par)->Text->SetLength(0);
+  DocCore(doc).GetPar(par)->CharCount = builder.AppendItems(*DocCore(doc).GetPar(par)->Text, items);
+  DocCore(doc).GetPar(par)->TextChanged();
 }
 
 std::string Export(TDoc& doc, const std::string& path, const TEbookMetadata& meta,
@@ -332,12 +340,12 @@ TEST_F(EpubExport, SpacesThatWouldCollapseBecomeNoBreakSpaces) {
 
 TEST_F(EpubExport, SimpleNumberedListsBecomeHtmlListsAndOthersKeepTheirLabels) {
   const auto make = [](TTestDoc& t, const char16_t* levelText, int32_t type) {
-    TAutoList* list = t.Doc().AddAutoList(NewAutoList());
+    TAutoList* list = DocLists(t.Doc()).AddAutoList(NewAutoList());
     list->Simple = 1;
     list->Levels[0].NumberType = type;
     list->Levels[0].LevelText =
         std::u16string(levelText, levelText[0] == 0 ? 2 : std::char_traits<char16_t>::length(levelText));
-    for (int i = 0; i < 3; ++i) t.Doc().SetParList(i, list, 0);
+    for (int i = 0; i < 3; ++i) DocLists(t.Doc()).SetParList(i, list, 0);
   };
   {
     TTestDoc t("one\ntwo\nthree\nafter");
@@ -613,7 +621,7 @@ TEST_F(EpubExport, ATableOfContentsGetsABookmarkForTheRunAndItsFirstLinkIsTheTex
   t.Field("_Toc1").Code = u"_Toc1";
   TDoc& doc = t.Doc();
   const std::string before = t.DescribeAll();
-  const size_t bookmarks = doc.GetBookmarkNames().size();
+  const size_t bookmarks = DocFields(doc).GetBookmarkNames().size();
   TBook book(Export(doc, Folders.Path("t.epub"), Titled("T")));
   const std::string& opf = book["Ops/content.opf"];
   std::smatch toc, text;
@@ -627,7 +635,7 @@ TEST_F(EpubExport, ATableOfContentsGetsABookmarkForTheRunAndItsFirstLinkIsTheTex
   // The link inside the table of contents points at the heading's anchor.
   EXPECT_NE(html.find("<a href=\"#" + text[1].str() + "\">Chapter</a>"), std::string::npos);
   // The bookmark over the table of contents was the run's only.
-  EXPECT_EQ(doc.GetBookmarkNames().size(), bookmarks);
+  EXPECT_EQ(DocFields(doc).GetBookmarkNames().size(), bookmarks);
   EXPECT_EQ(t.DescribeAll(), before);
 }
 
@@ -663,11 +671,11 @@ TEST_F(EpubExport, NoteMarksFollowTheSectionsFormatsAndTheOptions) {
     // A NOTEREF to the bookmark around the second footnote's reference.
     t.Field("n").Code = u"NOTEREF mark \\h";
     TTextRange range;
-    t.Doc().GetFieldRange(&t.Field("r2"), range);
-    t.Doc().SetSelectionRange(range, 0);
-    t.Doc().AddBookmark(u"mark");
-    t.Doc().UpdateSectionTable();
-    TSection* section = t.Doc().GetSection(0);
+    DocFields(t.Doc()).GetFieldRange(&t.Field("r2"), range);
+    DocSelection(t.Doc()).SetSelectionRange(range, 0);
+    DocFields(t.Doc()).AddBookmark(u"mark");
+    DocSections(t.Doc()).UpdateSectionTable();
+    TSection* section = DocSections(t.Doc()).GetSection(0);
     section->Footnotes.NumberFormat = 9;  // symbols
     section->Endnotes.NumberFormat = 2;   // lower roman
     section->Endnotes.StartNumber = 3;
@@ -760,15 +768,15 @@ TEST_F(EpubExport, TheDocumentIsAsBeforeOnEveryPath) {
   AddHeadingStyles(t.Doc());
   TDoc& doc = t.Doc();
   const std::string before = t.DescribeAll();
-  const int32_t pars = doc.ParCount();
-  const int32_t undoIndex = doc.UndoIndex;
-  const bool modified = doc.Modified != 0;
+  const int32_t pars = DocCore(doc).ParCount();
+  const int32_t undoIndex = DocUndo(doc).UndoIndex;
+  const bool modified = DocState(doc).Modified != 0;
 
   TBook book(Export(doc, Folders.Path("ok.epub"), Titled("T")));
   EXPECT_EQ(book.ContentFiles(), (std::vector<std::string>{"001.html", "002.html"}));
   EXPECT_EQ(t.DescribeAll(), before);
-  EXPECT_EQ(doc.ParCount(), pars);
-  EXPECT_EQ(doc.UndoIndex, undoIndex);
+  EXPECT_EQ(DocCore(doc).ParCount(), pars);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undoIndex);
 
   SetEpubProgressHook(&ThrowAfterTheFirstFile);
   const std::string path = Folders.Path("failed.epub");
@@ -776,9 +784,9 @@ TEST_F(EpubExport, TheDocumentIsAsBeforeOnEveryPath) {
   SetEpubProgressHook(nullptr);
   EXPECT_FALSE(fs::exists(path));
   EXPECT_EQ(t.DescribeAll(), before);
-  EXPECT_EQ(doc.ParCount(), pars);
-  EXPECT_EQ(doc.UndoIndex, undoIndex);
-  EXPECT_EQ(doc.Modified != 0, modified);
+  EXPECT_EQ(DocCore(doc).ParCount(), pars);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undoIndex);
+  EXPECT_EQ(DocState(doc).Modified != 0, modified);
 }
 
 // ---------------------------------------------------------------- outside checks
@@ -793,17 +801,17 @@ TEST_F(EpubExport, BooksPassEpubcheck) {
   AddHeadingStyles(t.Doc());
   TDoc& doc = t.Doc();
   // A two-level list of bullets in a symbol font.
-  TAutoList* bullets = doc.AddAutoList(NewAutoList());
+  TAutoList* bullets = DocLists(doc).AddAutoList(NewAutoList());
   const int32_t symbol = FindFontByName(SymbolTestFont, SYMBOL_CHARSET)->Handle;
   for (int level = 0; level < 2; ++level) {
     bullets->Levels[level].NumberType = ntBullet;
     bullets->Levels[level].LevelText = u"\uF0B7";
     bullets->Levels[level].CharFormat[cpFont] = symbol;
   }
-  const int32_t first = doc.ParCount() - 4;
-  doc.SetParList(first, bullets, 0);
-  doc.SetParList(first + 1, bullets, 1);
-  doc.SetParList(first + 2, bullets, 0);
+  const int32_t first = DocCore(doc).ParCount() - 4;
+  DocLists(doc).SetParList(first, bullets, 0);
+  DocLists(doc).SetParList(first + 1, bullets, 1);
+  DocLists(doc).SetParList(first + 2, bullets, 0);
   const uint32_t picture = AddPicture(doc, SquarePng(3), 45);
   SetParItems(doc, 4, "x{br}y{shape=" + std::to_string(picture) + "}{par}");
   TEbookMetadata meta = Titled("Checked");

@@ -1,3 +1,4 @@
+#include "document/model/doc/Document.h"
 #include "filters/html/HtmlWriter.h"
 
 #include <fcntl.h>

@@ -9,6 +9,7 @@
 #include "document/files/pipeline/FormatDetection.h"
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/pipeline/ReaderTable.h"
+#include "document/model/doc/Document.h"
 #include "document/model/shapes/Shape.h"
 #include "filters/registry/FilterReaders.h"
 #include "filters/wri/WriReader.h"

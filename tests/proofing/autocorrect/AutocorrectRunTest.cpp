@@ -1,5 +1,9 @@
 // Tools > AutoCorrect... over a document with the prompt scripted, and the
 // replacement list files.
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "proofing/autocorrect/AutocorrectRun.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +46,7 @@ class TScriptedPrompt : public TAutoCorrectPromptHost {
     Questions.push_back(question);
     Words.push_back(Utf16ToUtf8(word));
     // The correction is selected while the prompt asks.
-    Selected.push_back(doc.HasSelection());
+    Selected.push_back(DocSelection(doc).HasSelection());
     if (Answers.empty()) return aaAccept;
     const uint8_t a = Answers.front();
     Answers.erase(Answers.begin());
@@ -74,8 +78,8 @@ class AutocorrectRun : public ::testing::Test {
   }
   TDoc& Make(const std::string& description) {
     Doc = std::make_unique<TTestDoc>(description);
-    Doc->Doc().Window = new TFakeDocWindow;
-    Doc->Doc().SetMode(mfNoWindow, false);
+    DocState(Doc->Doc()).Window = new TFakeDocWindow;
+    DocCore(Doc->Doc()).SetMode(mfNoWindow, false);
     return Doc->Doc();
   }
   std::string Text() { return Doc->DescribeAll(); }
@@ -141,7 +145,7 @@ TEST_F(AutocorrectRun, AnswersDecideWhatStaysAndOneUndoRevertsTheRun) {
   };
   for (const auto& c : cases) {
     TDoc& doc = Make(kFixture);
-    doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+    DocSelection(doc).Caret = TCaretPos{MakePos(0, 0), 0, 0};
     TScriptedPrompt prompt;
     prompt.Answers = c.Answers;
     TMessageBoxScript::Instance().Begin();
@@ -162,7 +166,7 @@ TEST_F(AutocorrectRun, AnswersDecideWhatStaysAndOneUndoRevertsTheRun) {
     for (int rule = 0; rule < AutocorrectRuleCount; ++rule) EXPECT_EQ(AutoCorrectRuleState(rule), 0) << c.Name;
     // One Undo takes the whole run back.
     if (c.Changes > 0) {
-      doc.Undo();
+      DocUndo(doc).Undo();
       EXPECT_EQ(Text(), kFixture) << c.Name;
     }
   }
@@ -187,7 +191,7 @@ TEST_F(AutocorrectRun, WhichParagraphsAndInWhatOrder) {
   // before it.
   {
     TDoc& doc = Make("teh a\nadn b\nteh c");
-    doc.Caret = TCaretPos{MakePos(1, 2), 0, 0};
+    DocSelection(doc).Caret = TCaretPos{MakePos(1, 2), 0, 0};
     TScriptedPrompt prompt;
     prompt.Answers = {aaAccept, aaAccept, aaReject};
     TMessageBoxScript::Instance().Push(idOK);
@@ -198,7 +202,7 @@ TEST_F(AutocorrectRun, WhichParagraphsAndInWhatOrder) {
   // only it.
   {
     TDoc& doc = Make("teh a\nadn teh b\nteh c");
-    doc.SetSelection(1, 5, 1, 6, 0);
+    DocSelection(doc).SetSelection(1, 5, 1, 6, 0);
     TScriptedPrompt prompt;
     TMessageBoxScript::Instance().Push(idOK);
     EXPECT_EQ(AutoCorrectDocument(doc, prompt).Changes, 2);
@@ -291,7 +295,7 @@ TEST_F(AutocorrectRun, AVeryLongParagraphIsCorrectedToItsEnd) {
   EXPECT_FALSE(result.Cancelled);
   EXPECT_EQ(result.Changes, 5 * kUnits);
   EXPECT_EQ(FirstDifference(Text(), expected), "equal");
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(FirstDifference(Text(), text), "equal");
 }
 
@@ -318,7 +322,7 @@ TEST_F(AutocorrectRun, TenThousandParagraphsAndCancelBetweenThem) {
     EXPECT_EQ(result.Changes, 2 * kPars);
     EXPECT_EQ(prompt.Pumps, kPars);
     EXPECT_EQ(FirstDifference(Text(), join(kPars)), "equal");
-    doc.Undo();
+    DocUndo(doc).Undo();
     EXPECT_EQ(FirstDifference(Text(), text), "equal");
   }
   {

@@ -12,6 +12,16 @@
 #include "document/editing/text/EditFlags.h"
 #include "document/editing/autocorrect/AutoCorrectService.h"
 #include "document/editing/clipboard/ClipboardIo.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/lists/ListOperations.h"
@@ -354,14 +364,14 @@ class AutocorrectTyping : public ::testing::Test {
   }
   // The text typed, then operation 25 for its last character.
   static void Correct(TDoc& doc) {
-    const int32_t end = doc.GetParLength(0) - 1;
-    doc.SetCaret(TCaretPos{MakePos(0, end), 0, 0}, 0);
-    TAutoCorrectRequest request{doc.GetParChar(0, end - 1), MakePos(0, end)};
-    doc.DoDataOperation(ocAutoCorrectWord, &request);
+    const int32_t end = DocCore(doc).GetParLength(0) - 1;
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, end), 0, 0}, 0);
+    TAutoCorrectRequest request{DocCore(doc).GetParChar(0, end - 1), MakePos(0, end)};
+    DocState(doc).DoDataOperation(ocAutoCorrectWord, &request);
   }
   static void AttachWindow(TDoc& doc) {
-    doc.Window = new TFakeDocWindow;
-    doc.SetMode(mfNoWindow, false);
+    DocState(doc).Window = new TFakeDocWindow;
+    DocCore(doc).SetMode(mfNoWindow, false);
   }
 
  private:
@@ -402,47 +412,47 @@ TEST_F(AutocorrectTyping, OneUndoGivesBackTheTypedText) {
   const std::string typed = t.Describe(0);
   Correct(doc);
   ASSERT_NE(t.Describe(0), typed);
-  ASSERT_TRUE(doc.Mode(mfLastOperationHadRecords));
+  ASSERT_TRUE(DocCore(doc).Mode(mfLastOperationHadRecords));
   // The caret stays after the typed space.
-  EXPECT_EQ(doc.Caret.Pos.Offset, doc.GetParLength(0) - 1);
-  doc.Undo();
+  EXPECT_EQ(DocSelection(doc).Caret.Pos.Offset, DocCore(doc).GetParLength(0) - 1);
+  DocUndo(doc).Undo();
   EXPECT_EQ(t.Describe(0), typed);
   // Nothing to correct: no undo step.
   TTestDoc plain("nothing here ");
   AttachWindow(plain.Doc());
   AutocorrectSettings.Flags = 0;
   Correct(plain.Doc());
-  EXPECT_FALSE(plain.Doc().Mode(mfLastOperationHadRecords));
+  EXPECT_FALSE(DocCore(plain.Doc()).Mode(mfLastOperationHadRecords));
   EXPECT_EQ(plain.Describe(0), "nothing here ");
 }
 
 TEST_F(AutocorrectTyping, EnterAfterATypedLabelMakesAList) {
   auto enter = [](TDoc& doc, int32_t par) {
     // Enter was typed at the end of the paragraph: the new one follows.
-    doc.SetCaret(TCaretPos{MakePos(par + 1, 0), 0, 0}, 0);
-    TAutoCorrectRequest request{u'\r', MakePos(par, doc.GetParLength(par) - 1)};
-    doc.DoDataOperation(ocAutoCorrectWord, &request);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(par + 1, 0), 0, 0}, 0);
+    TAutoCorrectRequest request{u'\r', MakePos(par, DocCore(doc).GetParLength(par) - 1)};
+    DocState(doc).DoDataOperation(ocAutoCorrectWord, &request);
   };
   const uint32_t bullets = AutocorrectSettings.AutoBullets;
   AutocorrectSettings.AutoBullets = 0x1F;
   TTestDoc t("* Item\n\n");
   enter(t.Doc(), 0);
-  TAutoList* list = t.Doc().GetParList(0);
+  TAutoList* list = DocLists(t.Doc()).GetParList(0);
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(list->IsBulletLevel(0));
-  EXPECT_EQ(t.Doc().GetParList(1), list);
+  EXPECT_EQ(DocLists(t.Doc()).GetParList(1), list);
   EXPECT_EQ(t.Describe(0), "Item");
-  EXPECT_EQ(t.Doc().Caret.Pos, MakePos(1, 0));
+  EXPECT_EQ(DocSelection(t.Doc()).Caret.Pos, MakePos(1, 0));
   // No text after the bullet, or the bullet switched off: no list.
   for (const char* text : {"* \n\n", "*x\n\n"}) {
     TTestDoc none(text);
     enter(none.Doc(), 0);
-    EXPECT_EQ(none.Doc().GetParList(0), nullptr) << text;
+    EXPECT_EQ(DocLists(none.Doc()).GetParList(0), nullptr) << text;
   }
   AutocorrectSettings.AutoBullets = 0;
   TTestDoc off("* Item\n\n");
   enter(off.Doc(), 0);
-  EXPECT_EQ(off.Doc().GetParList(0), nullptr);
+  EXPECT_EQ(DocLists(off.Doc()).GetParList(0), nullptr);
   AutocorrectSettings.AutoBullets = bullets;
 
   // A number label starts a list at 1, and continues one above only when
@@ -450,13 +460,13 @@ TEST_F(AutocorrectTyping, EnterAfterATypedLabelMakesAList) {
   for (const char* label : {"2", "3"}) {
     TTestDoc n(std::string("1. One\nTwo\n") + label + ". Next\n\n");
     enter(n.Doc(), 0);
-    TAutoList* numbers = n.Doc().GetParList(0);
+    TAutoList* numbers = DocLists(n.Doc()).GetParList(0);
     ASSERT_NE(numbers, nullptr);
     EXPECT_FALSE(numbers->IsBulletLevel(0));
-    EXPECT_EQ(n.Doc().GetParList(1), numbers);
+    EXPECT_EQ(DocLists(n.Doc()).GetParList(1), numbers);
     enter(n.Doc(), 2);
     const bool follows = std::string(label) == "3";
-    EXPECT_EQ(n.Doc().GetParList(2), follows ? numbers : nullptr) << label;
+    EXPECT_EQ(DocLists(n.Doc()).GetParList(2), follows ? numbers : nullptr) << label;
     EXPECT_EQ(n.Describe(2), follows ? "Next" : std::string(label) + ". Next") << label;
   }
 }
@@ -465,9 +475,9 @@ namespace {
 // Enter typed at the end of a paragraph: the new one follows, then
 // operation 25 for the Enter.
 void EnterAfter(TDoc& doc, int32_t par) {
-  doc.SetCaret(TCaretPos{MakePos(par + 1, 0), 0, 0}, 0);
-  TAutoCorrectRequest request{u'\r', MakePos(par, doc.GetParLength(par) - 1)};
-  doc.DoDataOperation(ocAutoCorrectWord, &request);
+  DocSelection(doc).SetCaret(TCaretPos{MakePos(par + 1, 0), 0, 0}, 0);
+  TAutoCorrectRequest request{u'\r', MakePos(par, DocCore(doc).GetParLength(par) - 1)};
+  DocState(doc).DoDataOperation(ocAutoCorrectWord, &request);
 }
 
 // Fonts of one handle count as symbol fonts.
@@ -541,14 +551,14 @@ TEST_F(AutocorrectLists, TypedLabelsGiveTheirKindOfList) {
     const std::string typed = c.Typed;
     TTestDoc t(std::string(c.Typed) + "\n\n");
     EnterAfter(t.Doc(), 0);
-    TAutoList* list = t.Doc().GetParList(0);
+    TAutoList* list = DocLists(t.Doc()).GetParList(0);
     if (c.Type < 0) {
       EXPECT_EQ(list, nullptr) << typed;
       EXPECT_EQ(t.Describe(0), c.Typed) << typed;
       continue;
     }
     ASSERT_NE(list, nullptr) << typed;
-    EXPECT_EQ(t.Doc().GetParList(1), list) << typed;
+    EXPECT_EQ(DocLists(t.Doc()).GetParList(1), list) << typed;
     EXPECT_EQ(t.Describe(0), "Item") << typed;
     const TListLevel& level = list->Level(0);
     EXPECT_EQ(level.NumberType, c.Type) << typed;
@@ -583,11 +593,11 @@ TEST_F(AutocorrectLists, ANumberContinuesTheListAboveOnlyWhenFormatTextAndNumber
     const std::string label = std::string(c.First) + " / " + c.Third;
     TTestDoc t(std::string(c.First) + "\nTwo\n" + c.Third + "\n\n");
     EnterAfter(t.Doc(), 0);
-    TAutoList* first = t.Doc().GetParList(0);
+    TAutoList* first = DocLists(t.Doc()).GetParList(0);
     ASSERT_NE(first, nullptr) << label;
-    ASSERT_EQ(t.Doc().GetParList(1), first) << label;
+    ASSERT_EQ(DocLists(t.Doc()).GetParList(1), first) << label;
     EnterAfter(t.Doc(), 2);
-    TAutoList* third = t.Doc().GetParList(2);
+    TAutoList* third = DocLists(t.Doc()).GetParList(2);
     if (c.Continues) {
       EXPECT_EQ(third, first) << label;
       EXPECT_EQ(t.Describe(2), "Three") << label;
@@ -607,8 +617,8 @@ TEST_F(AutocorrectLists, BulletFontsAndAnEqualListReused) {
   // itself with that font.
   TTestDoc arrow("> Item\n\n");
   EnterAfter(arrow.Doc(), 0);
-  ASSERT_NE(arrow.Doc().GetParList(0), nullptr);
-  const TListLevel& level = arrow.Doc().GetParList(0)->Level(0);
+  ASSERT_NE(DocLists(arrow.Doc()).GetParList(0), nullptr);
+  const TListLevel& level = DocLists(arrow.Doc()).GetParList(0)->Level(0);
   EXPECT_EQ(level.LevelText, u"\u00D8");
   EXPECT_EQ(level.CharFormat[cpFont], FindFontByName(u"Wingdings", DEFAULT_CHARSET)->Handle);
   EXPECT_EQ(level.Follow, lfTab);
@@ -617,31 +627,31 @@ TEST_F(AutocorrectLists, BulletFontsAndAnEqualListReused) {
   SetParObjectServices(&symbols);
   TTestDoc symbol("{font=77}\\uF0A7{font=0} Item\n\n");
   EnterAfter(symbol.Doc(), 0);
-  ASSERT_NE(symbol.Doc().GetParList(0), nullptr);
-  EXPECT_EQ(symbol.Doc().GetParList(0)->Level(0).LevelText, u"\uF0A7");
-  EXPECT_EQ(symbol.Doc().GetParList(0)->Level(0).CharFormat[cpFont], 77);
-  EXPECT_EQ(symbol.Doc().GetParLength(0), 5);
-  EXPECT_EQ(symbol.Doc().GetParChar(0, 0), u'I');
+  ASSERT_NE(DocLists(symbol.Doc()).GetParList(0), nullptr);
+  EXPECT_EQ(DocLists(symbol.Doc()).GetParList(0)->Level(0).LevelText, u"\uF0A7");
+  EXPECT_EQ(DocLists(symbol.Doc()).GetParList(0)->Level(0).CharFormat[cpFont], 77);
+  EXPECT_EQ(DocCore(symbol.Doc()).GetParLength(0), 5);
+  EXPECT_EQ(DocCore(symbol.Doc()).GetParChar(0, 0), u'I');
   // Symbol-font bullets switched off.
   AutocorrectSettings.AutoBullets = 0x0F;
   TTestDoc off("{font=77}\\uF0A7{font=0} Item\n\n");
   EnterAfter(off.Doc(), 0);
-  EXPECT_EQ(off.Doc().GetParList(0), nullptr);
+  EXPECT_EQ(DocLists(off.Doc()).GetParList(0), nullptr);
   AutocorrectSettings.AutoBullets = 0x1F;
   SetParObjectServices(nullptr);
 
   // A second typed list of the same kind takes the document's equal list.
   TTestDoc twice("* One\n\nText\n* Two\n\n");
   EnterAfter(twice.Doc(), 0);
-  const int32_t lists = twice.Doc().AutoListCount();
+  const int32_t lists = DocLists(twice.Doc()).AutoListCount();
   EnterAfter(twice.Doc(), 3);
-  EXPECT_EQ(twice.Doc().GetParList(3), twice.Doc().GetParList(0));
-  EXPECT_EQ(twice.Doc().AutoListCount(), lists);
+  EXPECT_EQ(DocLists(twice.Doc()).GetParList(3), DocLists(twice.Doc()).GetParList(0));
+  EXPECT_EQ(DocLists(twice.Doc()).AutoListCount(), lists);
   EXPECT_EQ(twice.Describe(3), "Two");
   // A repeated item in the paragraph is no list item.
   TTestDoc repeated("* One{br}* Two\n\n");
   EnterAfter(repeated.Doc(), 0);
-  EXPECT_EQ(repeated.Doc().GetParList(0), nullptr);
+  EXPECT_EQ(DocLists(repeated.Doc()).GetParList(0), nullptr);
 }
 
 TEST_F(AutocorrectLists, ASymbolFieldAtTheStartNamesTheBulletFont) {
@@ -674,25 +684,25 @@ TEST_F(AutocorrectLists, ASymbolFieldAtTheStartNamesTheBulletFont) {
     AttachWindow(t.Doc());
     // The typed text, field marks and font codes aside.
     auto typedTextKept = [&] {
-      return t.Doc().GetParLength(0) == 7 && t.Doc().GetParChar(0, 0) == u'\uF0A7' &&
-             t.Doc().GetParChar(0, 1) == u' ' && t.Doc().GetParChar(0, 2) == u'I';
+      return DocCore(t.Doc()).GetParLength(0) == 7 && DocCore(t.Doc()).GetParChar(0, 0) == u'\uF0A7' &&
+             DocCore(t.Doc()).GetParChar(0, 1) == u' ' && DocCore(t.Doc()).GetParChar(0, 2) == u'I';
     };
     EnterAfter(t.Doc(), 0);
-    TAutoList* list = t.Doc().GetParList(0);
+    TAutoList* list = DocLists(t.Doc()).GetParList(0);
     if (!c.List) {
       EXPECT_EQ(list, nullptr) << label;
       EXPECT_TRUE(typedTextKept()) << label;
       continue;
     }
     ASSERT_NE(list, nullptr) << label;
-    EXPECT_EQ(t.Doc().GetParList(1), list) << label;
+    EXPECT_EQ(DocLists(t.Doc()).GetParList(1), list) << label;
     EXPECT_EQ(list->Level(0).LevelText, u"\uF0A7") << label;
     EXPECT_EQ(list->Level(0).CharFormat[cpFont], wingdings) << label;
     // The bullet and its space are gone; one undo gives them back.
-    EXPECT_EQ(t.Doc().GetParLength(0), 5) << label;
-    EXPECT_EQ(t.Doc().GetParChar(0, 0), u'I') << label;
-    t.Doc().Undo();
-    EXPECT_EQ(t.Doc().GetParList(0), nullptr) << label;
+    EXPECT_EQ(DocCore(t.Doc()).GetParLength(0), 5) << label;
+    EXPECT_EQ(DocCore(t.Doc()).GetParChar(0, 0), u'I') << label;
+    DocUndo(t.Doc()).Undo();
+    EXPECT_EQ(DocLists(t.Doc()).GetParList(0), nullptr) << label;
     EXPECT_TRUE(typedTextKept()) << label;
     EXPECT_EQ(LeadingCharFont(t.Par(0)), wingdings) << label;
   }
@@ -708,23 +718,23 @@ TEST_F(AutocorrectLists, ATypedLabelInATableCellMakesAListInTheCell) {
     AttachWindow(t.Doc());
     const std::string typed = t.DescribeAll();
     EnterAfter(t.Doc(), 0);
-    TAutoList* list = t.Doc().GetParList(0);
+    TAutoList* list = DocLists(t.Doc()).GetParList(0);
     if (!c.List) {
       EXPECT_EQ(list, nullptr) << c.Typed;
       EXPECT_EQ(t.DescribeAll(), typed) << c.Typed;
       continue;
     }
     ASSERT_NE(list, nullptr) << c.Typed;
-    EXPECT_EQ(t.Doc().GetParList(1), list) << c.Typed;
-    EXPECT_EQ(t.Doc().GetParList(3), nullptr) << c.Typed;
+    EXPECT_EQ(DocLists(t.Doc()).GetParList(1), list) << c.Typed;
+    EXPECT_EQ(DocLists(t.Doc()).GetParList(3), nullptr) << c.Typed;
     // Only the label goes: the cell keeps its text, its end and its row.
     EXPECT_EQ(t.Describe(0), "Item") << c.Typed;
     EXPECT_EQ(t.Describe(1), "{cell}") << c.Typed;
-    EXPECT_TRUE(t.Doc().IsTablePar(0) && t.Doc().IsTablePar(1)) << c.Typed;
+    EXPECT_TRUE(DocTables(t.Doc()).IsTablePar(0) && DocTables(t.Doc()).IsTablePar(1)) << c.Typed;
     EXPECT_EQ(t.Describe(3), "After") << c.Typed;
-    t.Doc().Undo();
-    EXPECT_EQ(t.Doc().GetParList(0), nullptr) << c.Typed;
-    EXPECT_EQ(t.Doc().GetParList(1), nullptr) << c.Typed;
+    DocUndo(t.Doc()).Undo();
+    EXPECT_EQ(DocLists(t.Doc()).GetParList(0), nullptr) << c.Typed;
+    EXPECT_EQ(DocLists(t.Doc()).GetParList(1), nullptr) << c.Typed;
     EXPECT_EQ(t.DescribeAll(), typed) << c.Typed;
   }
 }
@@ -746,16 +756,16 @@ TEST_F(AutocorrectLists, ASmallPictureBeforeTheTextBecomesThePictureBullet) {
     shape->Picture = std::make_unique<TDocGraphic>(shape);
     shape->Picture->SetSource(nullptr, RedPngBytes(16, 16), false);
     TTestDoc t("{shape=" + std::to_string(shape->Handle()) + "}" + c.After + "\n\n");
-    t.Doc().AddShape(shape);
+    DocObjects(t.Doc()).AddShape(shape);
     EnterAfter(t.Doc(), 0);
-    TAutoList* list = t.Doc().GetParList(0);
+    TAutoList* list = DocLists(t.Doc()).GetParList(0);
     if (!c.Bullet) {
       EXPECT_EQ(list, nullptr) << label;
       continue;
     }
     ASSERT_NE(list, nullptr) << label;
     EXPECT_EQ(t.Describe(0), "Item") << label;
-    EXPECT_EQ(t.Doc().GetParList(1), list) << label;
+    EXPECT_EQ(DocLists(t.Doc()).GetParList(1), list) << label;
     const TListLevel& level = list->Level(0);
     ASSERT_NE(level.Picture, nullptr) << label;
     EXPECT_FALSE(level.Picture->Data.empty()) << label;
@@ -768,19 +778,19 @@ TEST_F(AutocorrectLists, ASmallPictureBeforeTheTextBecomesThePictureBullet) {
   shape->Picture = std::make_unique<TDocGraphic>(shape);
   shape->Picture->SetSource(nullptr, RedPngBytes(16, 16), false);
   TTestDoc off("{shape=" + std::to_string(shape->Handle()) + "} Item\n\n");
-  off.Doc().AddShape(shape);
+  DocObjects(off.Doc()).AddShape(shape);
   EnterAfter(off.Doc(), 0);
-  EXPECT_EQ(off.Doc().GetParList(0), nullptr);
+  EXPECT_EQ(DocLists(off.Doc()).GetParList(0), nullptr);
 }
 
 TEST_F(AutocorrectLists, OneUndoGivesTheTypedLabelBack) {
   TTestDoc t("a) Item\n\n");
   AttachWindow(t.Doc());
   EnterAfter(t.Doc(), 0);
-  ASSERT_NE(t.Doc().GetParList(0), nullptr);
-  t.Doc().Undo();
-  EXPECT_EQ(t.Doc().GetParList(0), nullptr);
-  EXPECT_EQ(t.Doc().GetParList(1), nullptr);
+  ASSERT_NE(DocLists(t.Doc()).GetParList(0), nullptr);
+  DocUndo(t.Doc()).Undo();
+  EXPECT_EQ(DocLists(t.Doc()).GetParList(0), nullptr);
+  EXPECT_EQ(DocLists(t.Doc()).GetParList(1), nullptr);
   EXPECT_EQ(t.Describe(0), "a) Item");
 }
 
@@ -801,9 +811,9 @@ TEST_F(AutocorrectTyping, AddressesBecomeLinks) {
     TTestDoc t(c.Typed);
     Correct(t.Doc());
     TTextRange all;
-    t.Doc().GetParRange(0, all);
+    DocText(t.Doc()).GetParRange(0, all);
     std::string target;
-    for (TField* f : t.Doc().GetFieldsInRange(all))
+    for (TField* f : DocFields(t.Doc()).GetFieldsInRange(all))
       if (f->TypeId == ftHyperlink) target = S(ParseHyperlinkField(f->Code).Address);
     EXPECT_EQ(target, c.Target) << c.Typed;
   }
@@ -812,9 +822,9 @@ TEST_F(AutocorrectTyping, AddressesBecomeLinks) {
 // The text typed (the last paragraph's last character), or Enter typed at
 // the end of paragraph par (the new paragraph follows it).
 void TypeEnter(TDoc& doc, int32_t par) {
-  doc.SetCaret(TCaretPos{MakePos(par + 1, 0), 0, 0}, 0);
-  TAutoCorrectRequest request{u'\r', MakePos(par, doc.GetParLength(par) - 1)};
-  doc.DoDataOperation(ocAutoCorrectWord, &request);
+  DocSelection(doc).SetCaret(TCaretPos{MakePos(par + 1, 0), 0, 0}, 0);
+  TAutoCorrectRequest request{u'\r', MakePos(par, DocCore(doc).GetParLength(par) - 1)};
+  DocState(doc).DoDataOperation(ocAutoCorrectWord, &request);
 }
 
 TEST_F(AutocorrectTyping, LanguageRulesOnTypedText) {
@@ -870,7 +880,7 @@ TEST_F(AutocorrectTyping, CapsLockWordsTurnOnlyWhileTheKeyIsOn) {
   Correct(on.Doc());
   EXPECT_EQ(on.Describe(0), "I said Hello ");
   EXPECT_FALSE(IsCapsLockToggled()) << "the key is switched off after the correction";
-  on.Doc().Undo();
+  DocUndo(on.Doc()).Undo();
   EXPECT_EQ(on.Describe(0), "I said hELLO ");
   for (const char* typed : {"I said dON'T ", "I said a ", "I said hELLo ", "I said HELLO "}) {
     NoteCapsLockToggled(true);
@@ -923,7 +933,7 @@ TEST_F(AutocorrectTyping, EnterAfterDashesOrColumnMarks) {
     EXPECT_NE(io.Reads[0].find("{\\pict{\\*\\picprop"), std::string::npos) << io.Reads[0];
     EXPECT_NE(io.Reads[0].find("{\\sn fHorizRule}{\\sv 1}"), std::string::npos) << io.Reads[0];
     EXPECT_EQ(t.Describe(0), "") << c.Text;
-    t.Doc().Undo();
+    DocUndo(t.Doc()).Undo();
     EXPECT_EQ(t.Describe(0), c.Text);
   }
   AutocorrectSettings.Flags |= acReplaceText;
@@ -940,26 +950,26 @@ TEST_F(AutocorrectTyping, EnterAfterDashesOrColumnMarks) {
   AttachWindow(table.Doc());
   TypeEnter(table.Doc(), 0);
   TDoc& doc = table.Doc();
-  ASSERT_TRUE(doc.IsTablePar(0));
-  EXPECT_TRUE(doc.IsTablePar(1));
-  EXPECT_TRUE(doc.IsTablePar(2)) << "two cells and the row end";
-  EXPECT_FALSE(doc.IsTablePar(3));
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 0));
+  ASSERT_TRUE(DocTables(doc).IsTablePar(0));
+  EXPECT_TRUE(DocTables(doc).IsTablePar(1));
+  EXPECT_TRUE(DocTables(doc).IsTablePar(2)) << "two cells and the row end";
+  EXPECT_FALSE(DocTables(doc).IsTablePar(3));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 0));
   // The columns end at the stops the typed tabs reached (one, then two
   // default stops further), not across the page.
-  TTableRow* row = doc.GetTableRow(2);
+  TTableRow* row = DocTables(doc).GetTableRow(2);
   ASSERT_NE(row, nullptr);
   ASSERT_EQ(row->Def.CellCount(), 2);
-  EXPECT_EQ(row->Def.Cells[0].RightEdge, doc.DefaultTabInterval);
-  EXPECT_EQ(row->Def.Cells[1].RightEdge, 3 * doc.DefaultTabInterval);
+  EXPECT_EQ(row->Def.Cells[0].RightEdge, DocFormats(doc).DefaultTabInterval);
+  EXPECT_EQ(row->Def.Cells[1].RightEdge, 3 * DocFormats(doc).DefaultTabInterval);
   EXPECT_EQ(row->Def.PreferredWidth, 0);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(table.Describe(0), "|{tab}|{tab}{tab}|");
-  EXPECT_FALSE(doc.IsTablePar(0));
+  EXPECT_FALSE(DocTables(doc).IsTablePar(0));
   for (const char* text : {"|{tab}x|\n\n", "|{tab}|{tab}\n\n", "||\n\n", "+{tab}\n\n"}) {
     TTestDoc none(text);
     TypeEnter(none.Doc(), 0);
-    EXPECT_FALSE(none.Doc().IsTablePar(0)) << text;
+    EXPECT_FALSE(DocTables(none.Doc()).IsTablePar(0)) << text;
   }
 }
 
@@ -976,27 +986,27 @@ TEST_F(AutocorrectTyping, TypedTableCellsStartFlushLeft) {
   } typed[] = {{ppLeftIndent, 720}, {ppFirstIndent, -360}, {ppRightIndent, 1440}, {ppAlignment, 1}};
   // Enter copied the typed paragraph's format into the one it made.
   for (int32_t p = 0; p < 2; ++p)
-    for (const auto& f : typed) ParFormatSetProp(doc.GetPar(p)->Format, f.Prop, f.Value);
+    for (const auto& f : typed) ParFormatSetProp(DocCore(doc).GetPar(p)->Format, f.Prop, f.Value);
   TypeEnter(doc, 0);
-  ASSERT_TRUE(doc.IsTablePar(0));
-  ASSERT_TRUE(doc.IsTablePar(2));
+  ASSERT_TRUE(DocTables(doc).IsTablePar(0));
+  ASSERT_TRUE(DocTables(doc).IsTablePar(2));
   for (int32_t p = 0; p < 3; ++p) {
-    const TParFormat& f = doc.GetPar(p)->Format;
+    const TParFormat& f = DocCore(doc).GetPar(p)->Format;
     for (const auto& prop : typed)
       EXPECT_EQ(ParFormatGetProp(f, prop.Prop), 0) << "paragraph " << p << " property " << prop.Prop;
   }
   // The paragraph after the table keeps the format it had.
-  EXPECT_FALSE(doc.IsTablePar(3));
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(3)->Format, ppLeftIndent), 720);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(3)->Format, ppAlignment), 1);
+  EXPECT_FALSE(DocTables(doc).IsTablePar(3));
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(3)->Format, ppLeftIndent), 720);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(3)->Format, ppAlignment), 1);
   // The typed edges start at the typed paragraph's first line.
-  TTableRow* row = doc.GetTableRow(2);
+  TTableRow* row = DocTables(doc).GetTableRow(2);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->Def.Left, 360);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(table.Describe(0), "|{tab}|{tab}|");
-  EXPECT_FALSE(doc.IsTablePar(0));
-  for (const auto& f : typed) EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, f.Prop), f.Value) << f.Prop;
+  EXPECT_FALSE(DocTables(doc).IsTablePar(0));
+  for (const auto& f : typed) EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, f.Prop), f.Value) << f.Prop;
 }
 
 TEST_F(AutocorrectTyping, QuotesTakeTheSpacesTheSetsAskFor) {
@@ -1015,7 +1025,7 @@ TEST_F(AutocorrectTyping, QuotesTakeTheSpacesTheSetsAskFor) {
     Correct(t.Doc());
     EXPECT_EQ(t.Describe(0), c.Result) << c.Typed;
     // The caret goes past the added space.
-    EXPECT_EQ(t.Doc().Caret.Pos.Offset, t.Doc().GetParLength(0) - 1) << c.Typed;
+    EXPECT_EQ(DocSelection(t.Doc()).Caret.Pos.Offset, DocCore(t.Doc()).GetParLength(0) - 1) << c.Typed;
   }
   // An English user who wants a space before the closing quote.
   CreateAutocorrectManager();
@@ -1052,10 +1062,10 @@ TEST_F(AutocorrectTyping, SpacingRulesOfTheDocumentRun) {
     TAutoCorrectRangeRequest request;
     request.Pos = MakePos(0, c.At);
     request.Rule = c.Rule;
-    request.Language = t.Doc().GetLanguageAt(0, c.At);
+    request.Language = DocFormats(t.Doc()).GetLanguageAt(0, c.At);
     // As the run does: what the rules insert keeps the text's language.
-    TPushedMode keepLanguage(t.Doc(), mfKeepLanguage);
-    t.Doc().DoRangeOperation(ocAutoCorrectRange, &request, nullptr);
+    TPushedMode keepLanguage(DocCore(t.Doc()), mfKeepLanguage);
+    DocState(t.Doc()).DoRangeOperation(ocAutoCorrectRange, &request, nullptr);
     EXPECT_EQ(t.Describe(0), c.Result) << c.Text << " rule " << c.Rule;
   }
   // Smart space management off: nothing.
@@ -1064,7 +1074,7 @@ TEST_F(AutocorrectTyping, SpacingRulesOfTheDocumentRun) {
   TAutoCorrectRangeRequest request;
   request.Pos = MakePos(0, 5);
   request.Rule = arAddSpaces;
-  off.Doc().DoRangeOperation(ocAutoCorrectRange, &request, nullptr);
+  DocState(off.Doc()).DoRangeOperation(ocAutoCorrectRange, &request, nullptr);
   EXPECT_EQ(off.Describe(0), "word,word");
 }
 // Smart spacing around an edit follows the AutoCorrect options of the
@@ -1079,7 +1089,7 @@ TEST_F(AutocorrectTyping, SmartSpacingOfEditsFollowsTheLanguagesOptions) {
     else
       en.Flags2 &= static_cast<uint8_t>(~af2DoubleSpace);
     TTestDoc t("End.  x Next");
-    t.Doc().DeleteSelection(nullptr, MakePos(0, 6), MakePos(0, 8), ifSmartSpaces);
+    DocText(t.Doc()).DeleteSelection(nullptr, MakePos(0, 6), MakePos(0, 8), ifSmartSpaces);
     EXPECT_EQ(t.Describe(0), allow ? "End.  Next" : "End. Next");
   }
 }
@@ -1089,12 +1099,12 @@ TEST_F(AutocorrectTyping, TheCaretStaysAfterATabTypedByItsCommand) {
   // the caret stays after the tab.
   TTestDoc t("see teh{tab}");
   TDoc& doc = t.Doc();
-  const int32_t end = doc.GetParLength(0) - 1;
-  doc.SetCaret(TCaretPos{MakePos(0, end), 0, 0}, 0);
+  const int32_t end = DocCore(doc).GetParLength(0) - 1;
+  DocSelection(doc).SetCaret(TCaretPos{MakePos(0, end), 0, 0}, 0);
   TAutoCorrectRequest request{u'\t', MakePos(0, end - 1)};
-  doc.DoDataOperation(ocAutoCorrectWord, &request);
+  DocState(doc).DoDataOperation(ocAutoCorrectWord, &request);
   EXPECT_EQ(t.Describe(0), "see the{tab}");
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, doc.GetParLength(0) - 1));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, DocCore(doc).GetParLength(0) - 1));
 }
 }  // namespace
 

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "document/layout/lines/LineBreaker.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
@@ -56,7 +57,7 @@ class DocHyphenator : public TSpellingFixture {
   TBreaks Layout(const std::string& text, const THyphSettings& settings, int32_t chars = 11,
                  const std::string& language = "1033", uint32_t* firstFlags = nullptr) {
     Doc = std::make_unique<TTestDoc>("{font=" + std::to_string(TestFont) + "}{lang=" + language + "}" + text);
-    Doc->Doc().HyphSettings = settings;
+    DocFormats(Doc->Doc()).HyphSettings = settings;
     TPar& par = Doc->Par(0);
     par.Relayout(true, chars * CharTwips);
     TBreaks out;

@@ -1,3 +1,4 @@
+#include "document/model/doc/Document.h"
 #include "proofing/spelling/BackgroundSpelling.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,9 @@
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "proofing/spelling/InteractiveSpellcheck.h"
 
 #include <gtest/gtest.h>
@@ -62,19 +68,19 @@ class InteractiveSpellcheck : public TSpellingFixture {
   }
   TDoc& Make(const std::string& description) {
     Doc = std::make_unique<TTestDoc>(description);
-    Doc->Doc().Window = new TFakeDocWindow;
-    Doc->Doc().SetMode(mfNoWindow, false);
+    DocState(Doc->Doc()).Window = new TFakeDocWindow;
+    DocCore(Doc->Doc()).SetMode(mfNoWindow, false);
     return Doc->Doc();
   }
   std::string Text() {
     std::string out;
     TDoc& doc = Doc->Doc();
-    for (int32_t p = 0; p < doc.ParCount(); ++p) {
+    for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) {
       TTextRun all{};
       all.Start.Pos = MakePos(p, 0);
-      all.Length = doc.GetParLength(p) - 1;
+      all.Length = DocCore(doc).GetParLength(p) - 1;
       std::u16string text;
-      doc.GetRunText(all, 0, text);
+      DocText(doc).GetRunText(all, 0, text);
       out += (p ? "|" : "") + Utf16ToUtf8(text);
     }
     return out;
@@ -94,7 +100,7 @@ class InteractiveSpellcheck : public TSpellingFixture {
 
 TEST_F(InteractiveSpellcheck, FromTheCaretToTheEndThenFromTheStartAndOneReport) {
   TDoc& doc = Make("{lang=1033}the wrod fox\n{lang=1033}a lazzy dgo");
-  doc.Caret = TCaretPos{MakePos(1, 2), 0, 0};  // in "lazzy"
+  DocSelection(doc).Caret = TCaretPos{MakePos(1, 2), 0, 0};  // in "lazzy"
   TScriptedDialog dialog;
   dialog.Steps = {[](TSpellQuestion& q) {
                     q.Replacement = u"lazy";
@@ -115,7 +121,7 @@ TEST_F(InteractiveSpellcheck, FromTheCaretToTheEndThenFromTheStartAndOneReport) 
 
 TEST_F(InteractiveSpellcheck, ChangeAllReplacesTheLaterOnesWithoutAsking) {
   TDoc& doc = Make("{lang=1033}dgo a dgo\n{lang=1033}the dgo");
-  doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  DocSelection(doc).Caret = TCaretPos{MakePos(0, 0), 0, 0};
   TScriptedDialog dialog;
   dialog.Steps = {ChangeAll};
   TMessageBoxScript::Instance().Push(idOK);
@@ -129,7 +135,7 @@ TEST_F(InteractiveSpellcheck, ChangeAllReplacesTheLaterOnesWithoutAsking) {
 
 TEST_F(InteractiveSpellcheck, TwoRunsUndoAsTwoStepsAndStoppingReportsNothing) {
   TDoc& doc = Make("{lang=1033}dgo fxo lazzy");
-  doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  DocSelection(doc).Caret = TCaretPos{MakePos(0, 0), 0, 0};
   // The first run changes two words and is then stopped: no report.
   TScriptedDialog first;
   first.Steps = {Change, Change, Stop};
@@ -138,7 +144,7 @@ TEST_F(InteractiveSpellcheck, TwoRunsUndoAsTwoStepsAndStoppingReportsNothing) {
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(Text(), "dog fox lazzy");
   // The second changes the last.
-  doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  DocSelection(doc).Caret = TCaretPos{MakePos(0, 0), 0, 0};
   TScriptedDialog second;
   second.Steps = {[](TSpellQuestion& q) {
     q.Replacement = u"lazy";
@@ -148,9 +154,9 @@ TEST_F(InteractiveSpellcheck, TwoRunsUndoAsTwoStepsAndStoppingReportsNothing) {
   SpellcheckDocument(doc, second);
   EXPECT_EQ(second.Asked, (std::vector<std::string>{"lazzy"}));
   EXPECT_EQ(Text(), "dog fox lazy");
-  doc.Undo(true);
+  DocUndo(doc).Undo(true);
   EXPECT_EQ(Text(), "dog fox lazzy");
-  doc.Undo(true);
+  DocUndo(doc).Undo(true);
   EXPECT_EQ(Text(), "dgo fxo lazzy");
 }
 
@@ -159,9 +165,9 @@ TEST_F(InteractiveSpellcheck, SelectionThenTheRemainderWhenTheUserWantsIt) {
     TMessageBoxScript::Instance().End();
     TMessageBoxScript::Instance().Begin();
     TDoc& doc = Make("{lang=1033}dgo\n{lang=1033}a fxo\n{lang=1033}lazzy");
-    doc.Selection->Reset();
-    MakeRange(*doc.Selection->GetItem(0), 1, 0, 1, 5);
-    doc.Caret = TCaretPos{MakePos(1, 5), 0, 0};
+    DocSelection(doc).Selection->Reset();
+    MakeRange(*DocSelection(doc).Selection->GetItem(0), 1, 0, 1, 5);
+    DocSelection(doc).Caret = TCaretPos{MakePos(1, 5), 0, 0};
     TScriptedDialog dialog;
     dialog.Steps = {Ignore, Ignore, Ignore};
     TMessageBoxScript::Instance().Push(answer);
@@ -182,7 +188,7 @@ TEST_F(InteractiveSpellcheck, SelectionThenTheRemainderWhenTheUserWantsIt) {
 
 TEST_F(InteractiveSpellcheck, WordsWithoutLanguageOrSpellcheckerAreReported) {
   TDoc& doc = Make("{lang=1024}zzz {lang=1031}Hund {lang=1031}Katze {lang=1033}dgo");
-  doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  DocSelection(doc).Caret = TCaretPos{MakePos(0, 0), 0, 0};
   TScriptedDialog dialog;
   dialog.Steps = {Ignore};
   TMessageBoxScript::Instance().Push(idOK);
@@ -215,7 +221,7 @@ TEST_F(InteractiveSpellcheck, DoubledWordsAreAskedAboutAsAPairAndChangeLeavesOne
     // The second pair differs in case only and has two spaces: it is
     // still a doubled word; the last "dog" follows "lazy".
     TDoc& doc = Make("{lang=1033}the dog dog jumps over The the  lazy dog");
-    doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+    DocSelection(doc).Caret = TCaretPos{MakePos(0, 0), 0, 0};
     TScriptedDialog dialog;
     TSpellQuestion first;
     dialog.Steps = {[&](TSpellQuestion& q) {
@@ -246,7 +252,7 @@ TEST_F(InteractiveSpellcheck, AChangedWordThatRepeatsTheOneBeforeIsAskedAboutAsA
   const uint32_t flags = GeneralOptions.SCFlags;
   GeneralOptions.SCFlags = flags | 0x40;
   TDoc& doc = Make("{lang=1033}the teh dog");
-  doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  DocSelection(doc).Caret = TCaretPos{MakePos(0, 0), 0, 0};
   TScriptedDialog dialog;
   TSpellQuestion second;
   dialog.Steps = {[](TSpellQuestion& q) {
@@ -288,7 +294,7 @@ TEST_F(InteractiveSpellcheck, TextWithoutAnyLanguageAsksForOneAndStartsAgain) {
     TMessageBoxScript::Instance().End();
     TMessageBoxScript::Instance().Begin();
     TDoc& doc = Make("{lang=1024}the dgo\n{lang=1024}a fox");
-    doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+    DocSelection(doc).Caret = TCaretPos{MakePos(0, 0), 0, 0};
     TLanguageDialog dialog;
     dialog.Answer = chosen;
     TMessageBoxScript::Instance().Push(idOK);              // no language anywhere
@@ -301,14 +307,14 @@ TEST_F(InteractiveSpellcheck, TextWithoutAnyLanguageAsksForOneAndStartsAgain) {
     if (chosen) {
       // The whole text took the language, as one undoable step, and the
       // second run found the misspelling.
-      EXPECT_EQ(doc.GetCharFormatAt(MakePos(1, 1))[cpLanguage], 1033);
+      EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(1, 1))[cpLanguage], 1033);
       EXPECT_EQ(dialog.Asked, (std::vector<std::string>{"dgo"}));
       ASSERT_EQ(shown.size(), 2u);
       EXPECT_EQ(shown[1], "Spellchecking complete.\r1 change(s) made.");
       EXPECT_EQ(Text(), "the dog|a fox");
     } else {
       EXPECT_EQ(shown.size(), 1u) << "no report after the question is declined";
-      EXPECT_EQ(doc.GetCharFormatAt(MakePos(1, 1))[cpLanguage], 1024);
+      EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(1, 1))[cpLanguage], 1024);
     }
   }
 }

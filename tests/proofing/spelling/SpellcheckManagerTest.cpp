@@ -1,3 +1,5 @@
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "proofing/spelling/SpellcheckManager.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +17,7 @@ class SpellcheckManager : public TSpellingFixture {};
 
 std::string RunText(TTestDoc& doc, const TSpellRun& run) {
   std::u16string text;
-  doc.Doc().GetRunText(run.Run, 0, text);
+  DocText(doc.Doc()).GetRunText(run.Run, 0, text);
   return Utf16ToUtf8(text);
 }
 
@@ -69,7 +71,7 @@ TEST_F(SpellcheckManager, LanguageChoicePerText) {
     EXPECT_EQ(language, w.Language) << w.Offset;
     if (language == 1024) continue;
     std::u16string text;
-    doc.Doc().GetRunText(run.Run, 0, text);
+    DocText(doc.Doc()).GetRunText(run.Run, 0, text);
     TSpellchecker* checker = manager.GetSpellchecker(language, true, false);
     ASSERT_NE(checker, nullptr);
     EXPECT_EQ(checker->CheckWord(text, nullptr, false, nullptr, language) == wcMisspelt, w.Misspelt) << w.Offset;
@@ -213,7 +215,7 @@ TEST_F(SpellcheckManager, MisspeltWordAcceptedInItsContext) {
     run.Start.Pos = MakePos(0, c.Offset);
     run.Length = c.Length;
     std::u16string word;
-    doc.Doc().GetRunText(run, 0, word);
+    DocText(doc.Doc()).GetRunText(run, 0, word);
     TSuggestions list;
     const int32_t language = std::string_view(c.Text).substr(0, 11) == "{lang=1033}" ? 1033 : 1036;
     EXPECT_EQ(en->CheckInContext(doc.Doc(), run, language, &list, word), c.Result) << c.Text << " " << c.Offset;

@@ -3,6 +3,9 @@
 // is kept only when it matches the checksum the update list publishes for
 // it, arrives under a temporary name, and a module installs only members
 // of the spelling folder's kinds inside that folder.
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "services/download/VerifiedDownload.h"
 
 #include <gtest/gtest.h>
@@ -541,9 +544,9 @@ TEST_F(ProofingModuleTest, TheSpellcheckRunOffersTheModuleOfALanguageWithoutSpel
     }
     TTestDoc made("{lang=1031}Hauss Haus Hauss");
     TDoc& doc = made.Doc();
-    doc.Window = new TFakeDocWindow;
-    doc.SetMode(mfNoWindow, false);
-    doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+    DocState(doc).Window = new TFakeDocWindow;
+    DocCore(doc).SetMode(mfNoWindow, false);
+    DocSelection(doc).Caret = TCaretPos{MakePos(0, 0), 0, 0};
     TRecordingSpellDialog dialog;
     TMessageBoxScript::Instance().Begin({c.Answers.begin(), c.Answers.end()});
     SpellcheckDocument(doc, dialog);
@@ -575,9 +578,9 @@ TEST_F(ProofingModuleTest, TheSpellcheckRunWarnsOfALanguageWithoutModuleAndOffer
   // queue's offer, and its module is used for the rest of the run.
   TTestDoc made("{lang=1041}Kana {lang=1031}Hauss {lang=1041}Kana {lang=1031}Haus");
   TDoc& doc = made.Doc();
-  doc.Window = new TFakeDocWindow;
-  doc.SetMode(mfNoWindow, false);
-  doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  DocState(doc).Window = new TFakeDocWindow;
+  DocCore(doc).SetMode(mfNoWindow, false);
+  DocSelection(doc).Caret = TCaretPos{MakePos(0, 0), 0, 0};
   TRecordingSpellDialog dialog;
   TMessageBoxScript::Instance().Begin({idOK, idYes, idOK});
   SpellcheckDocument(doc, dialog);

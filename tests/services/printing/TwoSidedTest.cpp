@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -342,7 +343,7 @@ TEST_F(TwoSidedDialog, OnlyPapersOtherThanLetterAndA4AskAboutThePaperInTheTray) 
   } cases[] = {{12240, 15840, false}, {11906, 16838, false}, {12240, 20160, true}, {8391, 11906, true}};
   for (const TCase& c : cases) {
     TTestDoc doc("text");
-    TPageParams& page = doc.Doc().GetSectionOfPar(0)->PageParams;
+    TPageParams& page = DocSections(doc.Doc()).GetSectionOfPar(0)->PageParams;
     page.PageWidth = c.Width;
     page.PageHeight = c.Height;
     TPrintForm d(nullptr, &doc.Doc(), 1, 0, 0);

@@ -2,6 +2,9 @@
 // is typed, the display order and Save following it, the key's length, and
 // Cancel putting every change back; the smart-space rules and the
 // language's own options opened from it; the AutoCorrect prompt's blink.
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "ui/proofing/AutocorrectOptionsDialog.h"
 
 #include <gtest/gtest.h>
@@ -307,8 +310,8 @@ TEST_F(AutocorrectDialogs, ThePromptBlinksOnTheClockAndShowsTheCorrectionWhenAns
   TClock* old = SetClock(&clock);
   TTestDoc t("see teh cat");
   TDoc& doc = t.Doc();
-  doc.Window = new TFakeDocWindow;
-  doc.SetMode(mfNoWindow, false);
+  DocState(doc).Window = new TFakeDocWindow;
+  DocCore(doc).SetMode(mfNoWindow, false);
   TFakeDocHost host;
   TFakeViewService view;
   AutocorrectSettings.Flags = acReplaceText;
@@ -346,6 +349,6 @@ TEST_F(AutocorrectDialogs, ThePromptBlinksOnTheClockAndShowsTheCorrectionWhenAns
   // Answered while blinked away: the correction is there, and stays.
   EXPECT_EQ(t.Describe(0), "see the cat");
   EXPECT_FALSE(FindOpenForm<TAutocorrectForm>()->Visible());
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(t.Describe(0), "see teh cat");
 }

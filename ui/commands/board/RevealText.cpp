@@ -1019,6 +1019,7 @@ bool RecordComparedFragment(TDoc& doc) {
 }
 
 bool ApplyComparedFormatting(TDoc& doc, int32_t from) {
+  TDocUndo& undo = DocUndo(doc);
   TFormatRunState& state = FormatRunState(doc);
   if (state.CompareState != 3 || from < 1 || from > 2) return false;
   const TCompoundFragment* source = state.Compared[from - 1];
@@ -1028,7 +1029,7 @@ bool ApplyComparedFormatting(TDoc& doc, int32_t from) {
   TParFormat pf;
   DocFormats(doc).GetSelCharFormat(source, TTextRange{}, cf);
   DocFormats(doc).GetSelParFormat(source, TTextRange{}, pf);
-  const int32_t before = DocUndo(doc).UndoIndex;
+  const int32_t before = undo.UndoIndex;
   // The operations may move the ranges they are given: each gets a copy.
   TCompoundFragment* chars = CloneFragment(*target);
   DocState(doc).DoValueRangeOperation(ocFormatFont, chars, nullptr, &cf);
@@ -1036,13 +1037,11 @@ bool ApplyComparedFormatting(TDoc& doc, int32_t from) {
   TCompoundFragment* pars = CloneFragment(*target);
   DocState(doc).DoValueRangeOperation(ocFormatParagraphs, pars, nullptr, &pf);
   ReleaseFragment(pars);
-  if (!DocUndo(doc).UndoList || DocUndo(doc).UndoIndex <= before ||
-      DocUndo(doc).UndoIndex >= DocUndo(doc).UndoList->Count())
-    return false;
+  if (!undo.UndoList || undo.UndoIndex <= before || undo.UndoIndex >= undo.UndoList->Count()) return false;
   // Both steps under one name, undone together.
   const int32_t first = before < 0 ? 0 : before + 1;
-  for (int32_t i = first; i <= DocUndo(doc).UndoIndex; ++i) {
-    auto* step = static_cast<TOperation*>(DocUndo(doc).UndoList->Items(i));
+  for (int32_t i = first; i <= undo.UndoIndex; ++i) {
+    auto* step = static_cast<TOperation*>(undo.UndoList->Items(i));
     step->NameIndex = opnPasteAllFormatting;
     if (i > first) step->Flags |= ofChained;
   }

@@ -93,6 +93,7 @@ void RequestClipLibraryRescan(bool forced) {
 }
 
 bool InsertClip(TDoc& doc, const std::string& path, bool keepParFormat) {
+  TDocUndo& undo = DocUndo(doc);
   if (path.empty() || DocState(doc).CheckReadOnly()) return false;
   const TClipFileState state = CheckClipFile(GetClipLibrary().RootPath(), path);
   if (state != TClipFileState::Ok) {
@@ -107,7 +108,7 @@ bool InsertClip(TDoc& doc, const std::string& path, bool keepParFormat) {
   uint16_t bits = ddfInternalPaste;
   if (keepParFormat) bits |= ddfKeepContentParFormat;
   if (symbols) bits |= ddfKeepContentFont;
-  const int32_t before = DocUndo(doc).UndoIndex;
+  const int32_t before = undo.UndoIndex;
   {
     TDocDispFlagsScope flags(bits);
     TScopedOptionBits smart(EditOptions.Flags, 0, symbols ? efSmartCutPaste : 0);
@@ -118,14 +119,14 @@ bool InsertClip(TDoc& doc, const std::string& path, bool keepParFormat) {
     data.Mode = pmPaste;
     DocState(doc).DoDataOperation(ocPasteData, &data);
   }
-  if (DocUndo(doc).UndoIndex == before) {
+  if (undo.UndoIndex == before) {
     // The reader found nothing it could insert (a picture it cannot
     // decode tells the user itself).
     if (!IsPictureFile(path)) Refuse(txtClipDamaged, path);
     return false;
   }
-  if (DocUndo(doc).UndoList && DocUndo(doc).UndoIndex >= 0 && DocUndo(doc).UndoIndex < DocUndo(doc).UndoList->Count())
-    static_cast<TOperation*>(DocUndo(doc).UndoList->Items(DocUndo(doc).UndoIndex))->NameIndex = opnInsertClip;
+  if (undo.UndoList && undo.UndoIndex >= 0 && undo.UndoIndex < undo.UndoList->Count())
+    static_cast<TOperation*>(undo.UndoList->Items(undo.UndoIndex))->NameIndex = opnInsertClip;
   return true;
 }
 

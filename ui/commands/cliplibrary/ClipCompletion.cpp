@@ -209,16 +209,16 @@ TCompletionHook gHook;
 
 // Deletes the pattern as a step undone with the typing before it.
 bool DeletePattern(TDoc& doc) {
+  TDocUndo& undo = DocUndo(doc);
   TCompletion& s = State();
   if (s.Start.Par != s.End.Par || s.Start.Par < 0 || s.Start.Par >= DocCore(doc).ParCount() ||
       s.End.Offset > DocCore(doc).GetParLength(s.End.Par) || s.Start.Offset >= s.End.Offset)
     return false;
-  const int32_t before = DocUndo(doc).UndoIndex;
+  const int32_t before = undo.UndoIndex;
   TTextPos start = s.Start, end = s.End;
   DocState(doc).DoValueRangeOperation(ocDeleteSelection, nullptr, &start, &end);
-  if (DocUndo(doc).UndoIndex == before) return false;
-  if (DocUndo(doc).UndoIndex >= 1)
-    static_cast<TOperation*>(DocUndo(doc).UndoList->Items(DocUndo(doc).UndoIndex))->Flags |= ofChained;
+  if (undo.UndoIndex == before) return false;
+  if (undo.UndoIndex >= 1) static_cast<TOperation*>(undo.UndoList->Items(undo.UndoIndex))->Flags |= ofChained;
   return true;
 }
 

@@ -32,8 +32,9 @@ constexpr uint32_t efCollectPlainText = 0x200;
 constexpr uint8_t opnPasteAllFormatting = 14;
 
 TOperation* StepAt(TDoc& doc, int32_t index) {
-  if (!DocUndo(doc).UndoList || index < 0 || index >= DocUndo(doc).UndoList->Count()) return nullptr;
-  return static_cast<TOperation*>(DocUndo(doc).UndoList->Items(index));
+  TDocUndo& undo = DocUndo(doc);
+  if (!undo.UndoList || index < 0 || index >= undo.UndoList->Count()) return nullptr;
+  return static_cast<TOperation*>(undo.UndoList->Items(index));
 }
 
 void PasteSpecial(TDoc& doc) {
@@ -82,13 +83,14 @@ void Duplicate(TDoc& doc) {
 
 // Pastes the paragraph and the font format copied before, as one step.
 void PasteAllFormatting(TDoc& doc) {
-  const int32_t first = DocUndo(doc).UndoIndex;
+  TDocUndo& undo = DocUndo(doc);
+  const int32_t first = undo.UndoIndex;
   RunOtherCommand(cmdPasteParFormat);
   RunOtherCommand(cmdPasteFontFormat);
-  if (DocUndo(doc).UndoIndex <= first) return;
-  TOperation* last = StepAt(doc, DocUndo(doc).UndoIndex);
+  if (undo.UndoIndex <= first) return;
+  TOperation* last = StepAt(doc, undo.UndoIndex);
   if (last) last->NameIndex = opnPasteAllFormatting;
-  if (DocUndo(doc).UndoIndex == first + 2) {
+  if (undo.UndoIndex == first + 2) {
     if (TOperation* before = StepAt(doc, first + 1)) before->NameIndex = opnPasteAllFormatting;
     if (last) last->Flags |= ofChained;
   }

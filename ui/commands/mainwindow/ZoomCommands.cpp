@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "document/files/pipeline/DocDispFlags.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -30,16 +32,16 @@ void OpenZoomList() {
 void SetZoomValue(int32_t value) {
   TDoc* doc = GetCommandTargetDoc();
   if (!doc) return;
-  const uint8_t oldFit = doc->FitMode;
+  const uint8_t oldFit = DocView(*doc).FitMode;
   const uint8_t fit = static_cast<uint8_t>(std::clamp<int32_t>(static_cast<int32_t>(value >> 16), 0, zfTwoPages));
   if (fit != zfNone) {
-    doc->SetZoomMode(fit);
+    DocView(*doc).SetZoomMode(fit);
   } else {
-    doc->FitMode = zfNone;
-    doc->SetZoom(std::clamp<int32_t>(value & 0xFFFF, MinZoom, MaxZoom));
+    DocView(*doc).FitMode = zfNone;
+    DocView(*doc).SetZoom(std::clamp<int32_t>(value & 0xFFFF, MinZoom, MaxZoom));
   }
   // Rulers and scroll bars follow a new fit kind.
-  if (doc->FitMode != oldFit)
+  if (DocView(*doc).FitMode != oldFit)
     if (TDocForm* form = DocFormOf(doc)) form->Relayout();
   // Side by side: a pair that scrolls together zooms together, and the
   // zoom of the first (or of either, scrolling together) is the one the
@@ -52,9 +54,9 @@ void SetZoomValue(int32_t value) {
       TDoc* other = doc == first ? second : first;
       if (other) {
         uint8_t record[3];
-        const uint16_t percent = static_cast<uint16_t>(doc->Zoom);
+        const uint16_t percent = static_cast<uint16_t>(DocZoom(*doc).Zoom);
         std::memcpy(record, &percent, sizeof percent);
-        record[2] = doc->FitMode;
+        record[2] = DocView(*doc).FitMode;
         DocDispFlags() &= static_cast<uint16_t>(~ddfSideBySide);
         PushCommandTargetDoc(other);
         ExecuteParamCommand(cmdZoomBox, record);
@@ -63,8 +65,8 @@ void SetZoomValue(int32_t value) {
       }
     }
     if (doc == first || (doc == second && together)) {
-      GeneralOptions.SideBySideZoom = doc->Zoom;
-      GeneralOptions.SideBySideZoomKind = doc->FitMode;
+      GeneralOptions.SideBySideZoom = DocZoom(*doc).Zoom;
+      GeneralOptions.SideBySideZoomKind = DocView(*doc).FitMode;
     }
   }
   UpdateUiNow();
@@ -75,23 +77,23 @@ void SetZoomValue(int32_t value) {
 void ZoomStep(const TZoomStepRecord& record) {
   TDoc* doc = GetCommandTargetDoc();
   if (!doc) return;
-  const int32_t present = doc->Zoom;
+  const int32_t present = DocZoom(*doc).Zoom;
   const int64_t wanted = int64_t{present} + (record.ZoomIn ? int64_t{record.Step} : -int64_t{record.Step});
   const auto zoom = static_cast<int32_t>(std::clamp<int64_t>(wanted, MinZoom, MaxZoom));
   if (zoom == present) return;
-  const uint8_t oldFit = doc->FitMode;
-  doc->FitMode = zfNone;
+  const uint8_t oldFit = DocView(*doc).FitMode;
+  DocView(*doc).FitMode = zfNone;
   TDocForm* form = DocFormOf(doc);
   if (form)
     form->ZoomKeepingPoint(zoom, record);
   else
-    doc->SetZoom(zoom);
-  if (doc->FitMode != oldFit && form) form->Relayout();
+    DocView(*doc).SetZoom(zoom);
+  if (DocView(*doc).FitMode != oldFit && form) form->Relayout();
   if (DocDispFlags() & ddfSideBySide) {
     uint8_t value[3];
-    const auto percent = static_cast<uint16_t>(doc->Zoom);
+    const auto percent = static_cast<uint16_t>(DocZoom(*doc).Zoom);
     std::memcpy(value, &percent, sizeof percent);
-    value[2] = doc->FitMode;
+    value[2] = DocView(*doc).FitMode;
     ExecuteParamCommand(cmdZoomBox, value);
   }
   UpdateUiNow();
@@ -112,8 +114,8 @@ class TViewZoomCommands : public TCommandExecutor {
       TDoc* doc = GetCommandTargetDoc();
       if (!doc) return;
       const int32_t zoom =
-          std::clamp(doc->Zoom + (id == cmdZoomIn ? kZoomCommandStep : -kZoomCommandStep), MinZoom, MaxZoom);
-      if (zoom == doc->Zoom && doc->FitMode == zfNone) return;
+          std::clamp(DocZoom(*doc).Zoom + (id == cmdZoomIn ? kZoomCommandStep : -kZoomCommandStep), MinZoom, MaxZoom);
+      if (zoom == DocZoom(*doc).Zoom && DocView(*doc).FitMode == zfNone) return;
       value = zoom;
     } else if (id != cmdZoom100) {
       value = (id - cmdZoomPageWidth + 1) << 16;

@@ -2,7 +2,12 @@
 
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/lists/AutoList.h"
@@ -43,9 +48,9 @@ int ParProp(const TParFormat& f, int prop) {
 // One answer over every selected object: 2 when they differ.
 template <typename Test>
 int OverObjects(TDoc& doc, Test test) {
-  if (doc.SelectedShapes.empty()) return csUnchecked;
+  if (DocObjects(doc).SelectedShapes.empty()) return csUnchecked;
   int answer = -1;
-  for (TShape* shape : doc.SelectedShapes) {
+  for (TShape* shape : DocObjects(doc).SelectedShapes) {
     const int one = Bool(test(*shape));
     if (answer >= 0 && answer != one) return csMixed;
     answer = one;
@@ -67,17 +72,18 @@ TCommandId WrapCommand(const TShape& shape) {
 
 int DocRule(TDoc& doc, TCommandId id, const TCharFormat& cf, const TParFormat& pf) {
   switch (id) {
-    case cmdReadOnly: return Bool(doc.IsReadOnly());
-    case cmdPrintPreview: return Bool(doc.PrintPreview != 0);
+    case cmdReadOnly: return Bool(DocState(doc).IsReadOnly());
+    case cmdPrintPreview: return Bool(DocView(doc).PrintPreview != 0);
     case cmdToggleAutoHyphenation: return Bool(Query(TCommandQuery::AutoHyphenation));
     case cmdLockSelection: return Bool(HasLockedFragments(doc));
-    case cmdHeaderFooter: return Bool(doc.EditedHeaderFooter != nullptr);
+    case cmdHeaderFooter: return Bool(DocSections(doc).EditedHeaderFooter != nullptr);
     case cmdShowHideDocumentText: return Bool(Query(TCommandQuery::MainTextHidden));
-    case cmdSameAsPrevious: return Bool(doc.EditedHeaderFooter && Query(TCommandQuery::HeaderFooterOfOtherPage));
-    case cmdDraftView: return Bool(doc.ViewMode == vmDraft);
-    case cmdPrintLayoutView: return Bool(doc.ViewMode == vmPrintLayout);
-    case cmdDraftWrapView: return Bool(doc.ViewMode == vmDraftWrapped);
-    case cmdSpotlight: return Bool(doc.IsSpotlightOn());
+    case cmdSameAsPrevious:
+      return Bool(DocSections(doc).EditedHeaderFooter && Query(TCommandQuery::HeaderFooterOfOtherPage));
+    case cmdDraftView: return Bool(DocView(doc).ViewMode == vmDraft);
+    case cmdPrintLayoutView: return Bool(DocView(doc).ViewMode == vmPrintLayout);
+    case cmdDraftWrapView: return Bool(DocView(doc).ViewMode == vmDraftWrapped);
+    case cmdSpotlight: return Bool(DocView(doc).IsSpotlightOn());
     case cmdSplit: return Bool(Query(TCommandQuery::SplitView));
     case cmdSplitHorizontally: return Bool(Query(TCommandQuery::SplitView) && Query(TCommandQuery::SplitHorizontal));
     case cmdSplitVertically: return Bool(Query(TCommandQuery::SplitView) && !Query(TCommandQuery::SplitHorizontal));
@@ -86,7 +92,7 @@ int DocRule(TDoc& doc, TCommandId id, const TCharFormat& cf, const TParFormat& p
   }
   if (InRange(id, cmdZoomPageWidth, cmdZoom100)) {
     const uint8_t fit = id == cmdZoom100 ? zfNone : static_cast<uint8_t>(id - 6169);
-    return Bool(doc.FitMode == fit && (fit != zfNone || doc.Zoom == 100));
+    return Bool(DocView(doc).FitMode == fit && (fit != zfNone || DocZoom(doc).Zoom == 100));
   }
   if (InRange(id, cmdAlignLeft, cmdJustify)) {
     if (ParFormatIsUndefined(pf, ppAlignment)) return csMixed;

@@ -111,14 +111,14 @@ void DeleteFieldRanges(TDoc& doc, const std::vector<TField*>& fields, uint8_t to
 }
 
 bool RunAsOneStep(TDoc& doc, const std::vector<std::function<void()>>& steps) {
+  TDocUndo& undo = DocUndo(doc);
   bool recorded = false;
   for (const auto& step : steps) {
-    const int32_t before = DocUndo(doc).UndoIndex;
+    const int32_t before = undo.UndoIndex;
     step();
-    const bool did = DocUndo(doc).UndoIndex != before && DocUndo(doc).UndoList && DocUndo(doc).UndoIndex >= 0 &&
-                     DocUndo(doc).UndoIndex < DocUndo(doc).UndoList->Count();
-    if (did && recorded)
-      static_cast<TOperation*>(DocUndo(doc).UndoList->Items(DocUndo(doc).UndoIndex))->Flags |= ofChained;
+    const bool did =
+        undo.UndoIndex != before && undo.UndoList && undo.UndoIndex >= 0 && undo.UndoIndex < undo.UndoList->Count();
+    if (did && recorded) static_cast<TOperation*>(undo.UndoList->Items(undo.UndoIndex))->Flags |= ofChained;
     recorded = recorded || did;
   }
   return recorded;

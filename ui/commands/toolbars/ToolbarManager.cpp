@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <set>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
@@ -328,7 +331,7 @@ void TToolbarManager::ShowColorDropDown(TCommandBarButton& button) {
       const int32_t shading = CommonCellShading(*doc);
       pal->CurrentColor = shading == UndefinedProp ? clNoColor : static_cast<TColor>(shading);
     } else {
-      const int32_t colour = doc->CurrentCharFormat[cpUnderlineColor];
+      const int32_t colour = DocFormats(*doc).CurrentCharFormat[cpUnderlineColor];
       pal->CurrentColor =
           colour == UndefinedProp || colour == AutoColor ? SchemeTextColor() : static_cast<TColor>(colour);
     }
@@ -372,7 +375,7 @@ void TToolbarManager::ColorChosen(int32_t command, TColor color) {
       } else {
         // The painter tool is on: the colour goes on the selection now.
         TDoc* doc = GetCommandTargetDoc();
-        if (doc && doc->HasSelection())
+        if (doc && DocSelection(*doc).HasSelection())
           ExecuteCommand(command == cmdHighlightTool ? cmdApplyHighlight : cmdApplyFontColor);
       }
       break;
@@ -419,8 +422,9 @@ void TToolbarManager::RefreshDropDownBox(TCommandBarComboBox& box) {
   if (box.Command() == cmdStyleBox) {
     // The document's style names, filled again when the list changed.
     std::vector<std::string> names;
-    if (doc && doc->Styles)
-      for (int i = 0; i < doc->Styles->Count(); ++i) names.push_back(Utf16ToUtf8(doc->Styles->Style(i)->DisplayName));
+    if (doc && DocFormats(*doc).Styles)
+      for (int i = 0; i < DocFormats(*doc).Styles->Count(); ++i)
+        names.push_back(Utf16ToUtf8(DocFormats(*doc).Styles->Style(i)->DisplayName));
     std::sort(names.begin(), names.end());
     bool same = static_cast<int>(names.size()) == box.Count();
     for (size_t i = 0; same && i < names.size(); ++i) same = box.Items()[static_cast<int>(i)] == names[i];
@@ -432,9 +436,10 @@ void TToolbarManager::RefreshDropDownBox(TCommandBarComboBox& box) {
     // The style of the selected paragraphs; empty when they differ or
     // objects are selected.
     std::string text;
-    if (doc && doc->Styles && !AreObjectsSelected()) {
-      const int32_t style = ParFormatGetProp(doc->SelectionParFormat, ppStyle);
-      if (doc->Styles->IsValidIndex(style)) text = Utf16ToUtf8(doc->Styles->Style(style)->DisplayName);
+    if (doc && DocFormats(*doc).Styles && !AreObjectsSelected()) {
+      const int32_t style = ParFormatGetProp(DocFormats(*doc).SelectionParFormat, ppStyle);
+      if (DocFormats(*doc).Styles->IsValidIndex(style))
+        text = Utf16ToUtf8(DocFormats(*doc).Styles->Style(style)->DisplayName);
     }
     if (!box.DroppedDown() && box.Caption() != text) box.SetCaption(text);
     return;
@@ -444,7 +449,7 @@ void TToolbarManager::RefreshDropDownBox(TCommandBarComboBox& box) {
     int index = -1;
     if (doc && !AreObjectsSelected()) {
       TParFormat format{};
-      doc->GetSelParFormat(doc->Selection, TTextRange{}, format);
+      DocFormats(*doc).GetSelParFormat(DocSelection(*doc).Selection, TTextRange{}, format);
       const int32_t level = ParFormatGetProp(format, ppOutlineLevel);
       if (level >= 0 && level <= 9) index = level == 9 ? 0 : level + 1;
     }
@@ -456,7 +461,7 @@ void TToolbarManager::RefreshDropDownBox(TCommandBarComboBox& box) {
     // selected as objects.
     std::string text;
     if (doc && !AreObjectsSelected()) {
-      const int32_t value = doc->CurrentCharFormat.Props[box.Command() == cmdFontNameBox ? cpFont : cpSize];
+      const int32_t value = DocFormats(*doc).CurrentCharFormat.Props[box.Command() == cmdFontNameBox ? cpFont : cpSize];
       if (value != UndefinedProp) {
         if (box.Command() == cmdFontSizeBox) {
           text = TrimmedSize(value);
@@ -480,7 +485,7 @@ void TToolbarManager::RefreshDropDownBox(TCommandBarComboBox& box) {
                   reinterpret_cast<void*>(static_cast<intptr_t>(mode) << 16));
   }
   if (doc) {
-    const std::string text = std::to_string(doc->Zoom) + "%";
+    const std::string text = std::to_string(DocZoom(*doc).Zoom) + "%";
     if (box.Caption() != text) box.SetCaption(text);
   }
 }

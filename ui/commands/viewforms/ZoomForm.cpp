@@ -1,6 +1,8 @@
 #include "ui/commands/viewforms/ZoomForm.h"
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/ValidCmp.h"
@@ -41,11 +43,11 @@ TZoomForm::TZoomForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, DialogFo
   FEdit->OnValChange = [this](TValEdit*) { Preview(FEdit); };
   // The fit kinds that need pages are not offered in the draft views; the
   // draft view that wraps to the window has no text width either.
-  if (doc.ViewMode == vmDraft || doc.ViewMode == vmDraftWrapped) {
+  if (DocView(doc).ViewMode == vmDraft || DocView(doc).ViewMode == vmDraftWrapped) {
     FChoices[3]->SetEnabled(false);
     FChoices[5]->SetEnabled(false);
     FChoices[6]->SetEnabled(false);
-    if (doc.ViewMode == vmDraftWrapped) FChoices[4]->SetEnabled(false);
+    if (DocView(doc).ViewMode == vmDraftWrapped) FChoices[4]->SetEnabled(false);
   }
   TButton* defaultButton = FormPart<TButton>(this, "DefBtn");
   defaultButton->SetEnabled(gDefaultZoomEditor != nullptr);
@@ -62,22 +64,23 @@ void SetDefaultZoomEditor(TDefaultZoomEditor editor) { gDefaultZoomEditor = edit
 
 void TZoomForm::ShowState() {
   FReady = false;
-  FEdit->SetValue(FDoc.Zoom);
-  for (int i = 0; i < 3; ++i) FChoices[i]->SetChecked(FDoc.FitMode == zfNone && FDoc.Zoom == kPercentages[i]);
-  for (int kind = 1; kind <= 4; ++kind) FChoices[kind + 2]->SetChecked(FDoc.FitMode == kind);
+  FEdit->SetValue(DocZoom(FDoc).Zoom);
+  for (int i = 0; i < 3; ++i)
+    FChoices[i]->SetChecked(DocView(FDoc).FitMode == zfNone && DocZoom(FDoc).Zoom == kPercentages[i]);
+  for (int kind = 1; kind <= 4; ++kind) FChoices[kind + 2]->SetChecked(DocView(FDoc).FitMode == kind);
   FReady = true;
 }
 
 void TZoomForm::Preview(TControl* sender) {
   if (!FReady) return;
-  int32_t value = FDoc.Zoom;
+  int32_t value = DocZoom(FDoc).Zoom;
   if (sender == FEdit) {
     if (!FEdit->IsValid()) return;
     value = FEdit->Value();
   }
   for (int i = 0; i < kChoices; ++i) {
     if (sender != FChoices[i]) continue;
-    value = i < 3 ? kPercentages[i] : ((i - 2) << 16) | FDoc.Zoom;
+    value = i < 3 ? kPercentages[i] : ((i - 2) << 16) | DocZoom(FDoc).Zoom;
   }
   ApplyZoom(FDoc, value);
   ShowState();
@@ -91,14 +94,14 @@ void TZoomForm::DlgButtonClick(TControl* sender) {
     return;
   }
   // A percentage typed and confirmed at once is applied too.
-  if (FDoc.FitMode == zfNone && FEdit->Value() != FDoc.Zoom) ApplyZoom(FDoc, FEdit->Value());
+  if (DocView(FDoc).FitMode == zfNone && FEdit->Value() != DocZoom(FDoc).Zoom) ApplyZoom(FDoc, FEdit->Value());
 }
 
 bool ShowZoomDialog() {
   TDoc* doc = GetCommandTargetDoc();
   if (!doc) return false;
-  const int32_t zoom = doc->Zoom;
-  const uint8_t fit = doc->FitMode;
+  const int32_t zoom = DocZoom(*doc).Zoom;
+  const uint8_t fit = DocView(*doc).FitMode;
   bool ok = false;
   {
     TZoomForm dialog(nullptr, *doc);

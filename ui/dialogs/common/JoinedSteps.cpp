@@ -6,12 +6,11 @@
 #include "foundation/core/List.h"
 
 bool JoinStepsSince(TDoc& doc, int32_t before, uint8_t nameIndex) {
-  if (!DocUndo(doc).UndoList || DocUndo(doc).UndoIndex <= before ||
-      DocUndo(doc).UndoIndex >= DocUndo(doc).UndoList->Count())
-    return false;
+  TDocUndo& undo = DocUndo(doc);
+  if (!undo.UndoList || undo.UndoIndex <= before || undo.UndoIndex >= undo.UndoList->Count()) return false;
   const int32_t first = before < 0 ? 0 : before + 1;  // the markers below -1 count as none
-  for (int32_t i = first; i <= DocUndo(doc).UndoIndex; ++i) {
-    auto* step = static_cast<TOperation*>(DocUndo(doc).UndoList->Items(i));
+  for (int32_t i = first; i <= undo.UndoIndex; ++i) {
+    auto* step = static_cast<TOperation*>(undo.UndoList->Items(i));
     if (nameIndex != 255) step->NameIndex = nameIndex;
     if (i > first) step->Flags |= ofChained;
   }

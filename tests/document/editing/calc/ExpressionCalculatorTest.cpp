@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "document/editing/calc/ExpressionCalculator.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/seams/SoundService.h"
@@ -257,13 +260,13 @@ class CalculateCommand : public ::testing::Test {
       GeneralOptions.FlagsDOff &= ~goCalcReplacesSelection;
   }
   static void Select(TDoc& doc, const std::vector<std::array<int32_t, 4>>& ranges) {
-    doc.Selection->Reset();
+    DocSelection(doc).Selection->Reset();
     for (size_t i = 0; i < ranges.size(); ++i) {
       const auto& r = ranges[i];
       if (i == 0)
-        MakeRange(*doc.Selection->GetItem(0), r[0], r[1], r[2], r[3]);
+        MakeRange(*DocSelection(doc).Selection->GetItem(0), r[0], r[1], r[2], r[3]);
       else
-        doc.Selection->Add(r[0], r[1], r[2], r[3]);
+        DocSelection(doc).Selection->Add(r[0], r[1], r[2], r[3]);
     }
   }
   static std::string Ranges(const TCompoundFragment& f) {
@@ -322,7 +325,7 @@ TEST_F(CalculateCommand, TheTotalOfEveryParagraphShareReplacesTheSelectionAsOneU
     EXPECT_TRUE(Messages().empty()) << c.Name;
     EXPECT_EQ(CalcSounds(), 1) << c.Name;
     EXPECT_EQ(Clipboard().AsText(), u"before") << c.Name;
-    doc.Undo();
+    DocUndo(doc).Undo();
     EXPECT_EQ(t.DescribeAll(), before) << c.Name;
   }
 }
@@ -339,7 +342,7 @@ TEST_F(CalculateCommand, TheResultGoesToTheClipboardWithTheNativeWord) {
   EXPECT_EQ(Clipboard().AsText(), u"25.00");
   EXPECT_EQ(Clipboard().GetData(RegisterClipboardFormat("KDR Data")), std::string("\x04\x00", 2));
   EXPECT_EQ(CalcSounds(), 1);
-  EXPECT_EQ(doc.UndoIndex, -1);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, -1);
   // Two ranges add up.
   Select(doc, {{0, 0, 0, 5}, {0, 8, 0, 12}});
   CalculateExpression(doc);
@@ -406,11 +409,11 @@ TEST_F(CalculateCommand, EveryFailingRangeIsSelectedAndReportedAndNothingIsDeliv
     Sounds.Events.clear();
     CalculateExpression(doc);
     EXPECT_EQ(Messages(), c.Messages) << c.Name;
-    EXPECT_EQ(doc.Caret.Pos, c.Caret) << c.Name;
-    EXPECT_EQ(doc.HasSelection() ? Ranges(*doc.Selection) : "", c.Selected) << c.Name;
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, c.Caret) << c.Name;
+    EXPECT_EQ(DocSelection(doc).HasSelection() ? Ranges(*DocSelection(doc).Selection) : "", c.Selected) << c.Name;
     EXPECT_EQ(t.DescribeAll(), before) << c.Name;
     EXPECT_EQ(CalcSounds(), 0) << c.Name;
-    EXPECT_EQ(doc.UndoIndex, -1) << c.Name;
+    EXPECT_EQ(DocUndo(doc).UndoIndex, -1) << c.Name;
   }
 }
 
@@ -421,30 +424,30 @@ TEST_F(CalculateCommand, WithoutASelectionItOffersToFindAnExpressionAndOnlySelec
   AttachWindow(doc);
   const std::string before = t.DescribeAll();
   // No: nothing happens.
-  doc.PlaceCaret(0, 11, 0, 0);
+  DocSelection(doc).PlaceCaret(0, 11, 0, 0);
   Boxes.End();
   Boxes.Begin({idNo});
   CalculateExpression(doc);
-  EXPECT_FALSE(doc.HasSelection());
+  EXPECT_FALSE(DocSelection(doc).HasSelection());
   ASSERT_EQ(Boxes.Shown().size(), 1u);
   EXPECT_EQ(Boxes.Shown()[0].Kind, mkConfirm);
   // Yes: the expression is selected, not calculated.
   Boxes.End();
   Boxes.Begin({idYes});
   CalculateExpression(doc);
-  EXPECT_EQ(Ranges(*doc.Selection), "0:10-0:14");
+  EXPECT_EQ(Ranges(*DocSelection(doc).Selection), "0:10-0:14");
   EXPECT_EQ(t.DescribeAll(), before);
   EXPECT_EQ(CalcSounds(), 0);
   // Running the command again calculates it.
   CalculateExpression(doc);
   EXPECT_EQ(t.Describe(0), "the total 36 units");
   // In an empty paragraph nothing is found, and the user is told so.
-  doc.PlaceCaret(1, 0, 0, 0);
+  DocSelection(doc).PlaceCaret(1, 0, 0, 0);
   Boxes.End();
   Boxes.Begin({idYes, idOK});
   CalculateExpression(doc);
   ASSERT_EQ(Boxes.Shown().size(), 2u);
   EXPECT_EQ(Boxes.Shown()[1].Kind, mkInformation);
   EXPECT_NE(Boxes.Shown()[1].Text.find("could not detect"), std::string::npos);
-  EXPECT_FALSE(doc.HasSelection());
+  EXPECT_FALSE(DocSelection(doc).HasSelection());
 }

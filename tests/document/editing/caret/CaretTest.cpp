@@ -7,6 +7,11 @@
 
 #include "document/editing/caret/CaretBitmap.h"
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/settings/Options.h"
 #include "platform/graphics/Graphics.h"
@@ -147,20 +152,20 @@ TEST_F(Caret, WrapPointsLinesAndPages) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.Par) + ":" + std::to_string(c.Offset));
-    doc.PlaceCaret(c.Par, c.Offset, c.Preference, 0);
-    EXPECT_EQ(doc.Caret.Pos, MakePos(c.Par, c.Offset));
-    EXPECT_EQ(doc.Caret.Line, c.Line);
-    EXPECT_EQ(doc.Caret.Page, c.Page);
+    DocSelection(doc).PlaceCaret(c.Par, c.Offset, c.Preference, 0);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(c.Par, c.Offset));
+    EXPECT_EQ(DocSelection(doc).Caret.Line, c.Line);
+    EXPECT_EQ(DocSelection(doc).Caret.Page, c.Page);
   }
   // RestoreCaret takes the earlier line, PlaceCaretAt the later one.
-  doc.RestoreCaret(TCaretPos{MakePos(0, 20), 0, LineNotLocated}, 0);
-  EXPECT_EQ(doc.Caret.Line, 1);
-  doc.PlaceCaretAt(MakePos(0, 20), 0);
-  EXPECT_EQ(doc.Caret.Line, 2);
+  DocSelection(doc).RestoreCaret(TCaretPos{MakePos(0, 20), 0, LineNotLocated}, 0);
+  EXPECT_EQ(DocSelection(doc).Caret.Line, 1);
+  DocSelection(doc).PlaceCaretAt(MakePos(0, 20), 0);
+  EXPECT_EQ(DocSelection(doc).Caret.Line, 2);
   // An offset beyond the paragraph is limited to it, and a caret behind the
   // paragraph mark stands before it.
-  doc.PlaceCaret(0, 500, 0, 0);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 25));
+  DocSelection(doc).PlaceCaret(0, 500, 0, 0);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 25));
 }
 
 TEST_F(Caret, CaretBehindALineBreakStaysOnItsLine) {
@@ -171,20 +176,20 @@ TEST_F(Caret, CaretBehindALineBreakStaysOnItsLine) {
   // The first line is "abc" and the break.  Placed, offset 4 is the start
   // of the next line; a caret stored at the end of the first line moves
   // before the break unless flag 2 is given.
-  doc.PlaceCaret(0, 4, 0, 0);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 4));
-  EXPECT_EQ(doc.Caret.Line, 1);
+  DocSelection(doc).PlaceCaret(0, 4, 0, 0);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 4));
+  EXPECT_EQ(DocSelection(doc).Caret.Line, 1);
   const TCaretPos endOfFirstLine{MakePos(0, 4), 0, 0};
-  doc.SetCaret(endOfFirstLine, 0);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 3));
-  EXPECT_EQ(doc.Caret.Line, 0);
-  doc.SetCaret(endOfFirstLine, 2);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 4));
+  DocSelection(doc).SetCaret(endOfFirstLine, 0);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 3));
+  EXPECT_EQ(DocSelection(doc).Caret.Line, 0);
+  DocSelection(doc).SetCaret(endOfFirstLine, 2);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 4));
   // With a selection nothing moves.
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), 0, 0, 0, 4);
-  doc.SetCaret(endOfFirstLine, 0);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 4));
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), 0, 0, 0, 4);
+  DocSelection(doc).SetCaret(endOfFirstLine, 0);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 4));
 }
 
 TEST_F(Caret, ContinuationCellsArePassedAndPrevCharPosStopsAtTheStart) {
@@ -192,8 +197,8 @@ TEST_F(Caret, ContinuationCellsArePassedAndPrevCharPosStopsAtTheStart) {
       "A{cell}\nB{cell}\n{row 0 1000+ 2000}\n"
       "{cell}\nC{cell}\n{row 0 1000^ 2000}");
   TDoc& doc = t.Doc();
-  doc.PlaceCaret(3, 0, 0, 0);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(4, 0));
+  DocSelection(doc).PlaceCaret(3, 0, 0, 0);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(4, 0));
 
   struct TCase {
     TTextPos From;
@@ -206,7 +211,7 @@ TEST_F(Caret, ContinuationCellsArePassedAndPrevCharPosStopsAtTheStart) {
   };
   for (const TCase& c : cases) {
     TTextPos p = c.From;
-    EXPECT_EQ(doc.PrevCharPos(p), c.Moved);
+    EXPECT_EQ(DocSelection(doc).PrevCharPos(p), c.Moved);
     EXPECT_EQ(p, c.To);
   }
 }
@@ -217,17 +222,18 @@ TEST_F(Caret, PixelPositionFromTheLineAndTheFormat) {
   // Baseline: line top 0 + ascent 180 twips = 12 pixels; the line's box
   // starts at x 50, and the line's x of 300 document units (1/16 pixel)
   // is 19 pixels.
-  doc.PlaceCaret(0, 3, 0, 0);
-  const int32_t normalAscent = doc.CaretFontAscent;
-  const int32_t normalBottom = doc.CaretY + doc.CaretGeometry[1];
-  EXPECT_EQ(doc.CaretX, 50 + 19 - doc.CaretGeometry[2]);
-  EXPECT_EQ(doc.CaretY, 12 - normalAscent - doc.CaretGeometry[3]);
+  DocSelection(doc).PlaceCaret(0, 3, 0, 0);
+  const int32_t normalAscent = DocSelection(doc).CaretFontAscent;
+  const int32_t normalBottom = DocSelection(doc).CaretY + DocSelection(doc).CaretGeometry[1];
+  EXPECT_EQ(DocSelection(doc).CaretX, 50 + 19 - DocSelection(doc).CaretGeometry[2]);
+  EXPECT_EQ(DocSelection(doc).CaretY, 12 - normalAscent - DocSelection(doc).CaretGeometry[3]);
   // In superscript the caret is raised by its ascent x 100 / 65.
-  doc.PlaceCaret(0, 9, 0, 0);
-  ASSERT_EQ(doc.CaretFormat[cpScript], 1);
-  EXPECT_EQ(doc.CaretY, 12 - doc.CaretFontAscent * 100 / 65 - doc.CaretGeometry[3]);
+  DocSelection(doc).PlaceCaret(0, 9, 0, 0);
+  ASSERT_EQ(DocSelection(doc).CaretFormat[cpScript], 1);
+  EXPECT_EQ(DocSelection(doc).CaretY,
+            12 - DocSelection(doc).CaretFontAscent * 100 / 65 - DocSelection(doc).CaretGeometry[3]);
   // The smaller caret ends well above the baseline.
-  EXPECT_LT(doc.CaretY + doc.CaretGeometry[1], normalBottom - 4);
+  EXPECT_LT(DocSelection(doc).CaretY + DocSelection(doc).CaretGeometry[1], normalBottom - 4);
 }
 
 TEST_F(Caret, ScrollModesOfPrefCurPos) {
@@ -252,26 +258,26 @@ TEST_F(Caret, ScrollModesOfPrefCurPos) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Pref);
     EditOptions.PrefCurPos = c.Pref;
-    doc.ViewOrigin = TPoint{0, 0};
-    doc.PlaceCaret(20, 0, 0, 0);
-    EXPECT_EQ(doc.Caret.Page, 5);
-    EXPECT_EQ(doc.GetCaretScrollMode(), c.Pref);
-    EXPECT_NEAR(doc.ViewOrigin.Y, c.Expected, 20);
-    EXPECT_TRUE(doc.IsCaretRectInView());
+    DocView(doc).ViewOrigin = TPoint{0, 0};
+    DocSelection(doc).PlaceCaret(20, 0, 0, 0);
+    EXPECT_EQ(DocSelection(doc).Caret.Page, 5);
+    EXPECT_EQ(DocSelection(doc).GetCaretScrollMode(), c.Pref);
+    EXPECT_NEAR(DocView(doc).ViewOrigin.Y, c.Expected, 20);
+    EXPECT_TRUE(DocSelection(doc).IsCaretRectInView());
   }
   // With mode 3 a caret already in view does not move the view.
   EditOptions.PrefCurPos = 3;
-  const TPoint origin = doc.ViewOrigin;
-  doc.PlaceCaret(20, 2, 0, 0);
-  EXPECT_EQ(doc.ViewOrigin, origin);
+  const TPoint origin = DocView(doc).ViewOrigin;
+  DocSelection(doc).PlaceCaret(20, 2, 0, 0);
+  EXPECT_EQ(DocView(doc).ViewOrigin, origin);
   (void)window;
 }
 
 TEST_F(Caret, SpotlightRepaintsWhenTheLitParagraphChanges) {
   TTestDoc t("first paragraph\nsecond one");
   TDoc& doc = t.Doc();
-  doc.PlaceCaret(0, 0, 0, 0);
-  doc.Spotlight = 1;
+  DocSelection(doc).PlaceCaret(0, 0, 0, 0);
+  DocView(doc).Spotlight = 1;
   struct TCase {
     int32_t Par, Offset;
     bool Repaints;
@@ -279,13 +285,13 @@ TEST_F(Caret, SpotlightRepaintsWhenTheLitParagraphChanges) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.Par) + ":" + std::to_string(c.Offset));
     const int repaints = View.Repaints;
-    doc.PlaceCaret(c.Par, c.Offset, 0, 0);
+    DocSelection(doc).PlaceCaret(c.Par, c.Offset, 0, 0);
     EXPECT_EQ(View.Repaints, repaints + (c.Repaints ? 1 : 0));
   }
   // Without Spotlight a caret move repaints nothing.
-  doc.Spotlight = 0;
+  DocView(doc).Spotlight = 0;
   const int repaints = View.Repaints;
-  doc.PlaceCaret(0, 1, 0, 0);
+  DocSelection(doc).PlaceCaret(0, 1, 0, 0);
   EXPECT_EQ(View.Repaints, repaints);
 }
 
@@ -299,22 +305,22 @@ TEST_F(Caret, OperationsLeaveTheCaretLocated) {
   AttachWindow(doc);
   // Tab in the last cell: the caret goes to the new row's first cell, on
   // the page that shows it.
-  doc.PlaceCaret(5, 0, 0, 0);
-  doc.DoSimpleOperation(ocNextCellOrNewRow);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(7, 0));
-  EXPECT_EQ(doc.Caret.Page, 1);
-  EXPECT_EQ(doc.Caret.Line, 0);
+  DocSelection(doc).PlaceCaret(5, 0, 0, 0);
+  DocState(doc).DoSimpleOperation(ocNextCellOrNewRow);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(7, 0));
+  EXPECT_EQ(DocSelection(doc).Caret.Page, 1);
+  EXPECT_EQ(DocSelection(doc).Caret.Line, 0);
   // Undo puts the caret back where it was.
-  doc.Undo();
-  EXPECT_EQ(doc.Caret.Pos, MakePos(5, 0));
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(5, 0));
   // Deleting the caret's row: the caret stands where the row was.
-  doc.PlaceCaret(4, 0, 0, 0);
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), 4, 0, 6, 1);
-  doc.DoSimpleOperation(ocDeleteCells);
+  DocSelection(doc).PlaceCaret(4, 0, 0, 0);
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), 4, 0, 6, 1);
+  DocState(doc).DoSimpleOperation(ocDeleteCells);
   EXPECT_EQ(t.Describe(4), "after");
-  EXPECT_EQ(doc.Caret.Pos, MakePos(4, 0));
-  EXPECT_TRUE(IsCaretFragment(doc.Selection));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(4, 0));
+  EXPECT_TRUE(IsCaretFragment(DocSelection(doc).Selection));
 }
 
 }  // namespace

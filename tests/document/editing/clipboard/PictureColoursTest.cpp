@@ -8,6 +8,11 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/layout/pictures/PNG.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
@@ -38,7 +43,7 @@ TShape* AddPicture(TDoc& doc, const std::string& bytes) {
   return NewPictureShape(doc, source);
 }
 
-void Reduce(TDoc& doc, uint8_t depth) { doc.DoDataOperation(ocReducePictureColours, &depth); }
+void Reduce(TDoc& doc, uint8_t depth) { DocState(doc).DoDataOperation(ocReducePictureColours, &depth); }
 
 TEST(PictureColours, SelectedPicturesAreReducedAndUndoBringsThemBack) {
   TTestDoc holder("x");
@@ -48,7 +53,7 @@ TEST(PictureColours, SelectedPicturesAreReducedAndUndoBringsThemBack) {
   TShape* red = AddPicture(doc, RedPngBytes(4, 4));
   TShape* unselected = AddPicture(doc, ColourfulPng());
   ASSERT_GT(colourful->Picture->GetColorCount(), 4);
-  doc.SelectedShapes = {colourful, red};
+  DocObjects(doc).SelectedShapes = {colourful, red};
   const TDocGraphic* redBefore = red->Picture.get();
   const TDocGraphic* colourfulBefore = colourful->Picture.get();
   const TDocGraphic* unselectedBefore = unselected->Picture.get();
@@ -63,7 +68,7 @@ TEST(PictureColours, SelectedPicturesAreReducedAndUndoBringsThemBack) {
   EXPECT_EQ(unselected->Picture.get(), unselectedBefore);
 
   EXPECT_NE(colourful->Picture.get(), colourfulBefore);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(colourful->Picture.get(), colourfulBefore);
   colourful->Picture->ColorCount = 0;
   EXPECT_GT(colourful->Picture->GetColorCount(), 4);
@@ -76,16 +81,16 @@ TEST(PictureColours, DepthZeroMakesASelectedInlinePictureBlackAndWhite) {
   // The picture goes in between the two letters as an inline object.
   std::unique_ptr<TMemory> fragment(NewMemory());
   AppendFormatCode(*fragment, icShape, static_cast<int32_t>(picture->Handle()));
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), 0, 1, 0, 1);
-  doc.Caret = TCaretPos{MakePos(0, 1), 0, 0};
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), 0, 1, 0, 1);
+  DocSelection(doc).Caret = TCaretPos{MakePos(0, 1), 0, 0};
   int32_t pars = 0;
   uint32_t flags = 0;
-  doc.DoOperation(ocTypeFragment, fragment.get(), &pars, &flags, nullptr, nullptr);
-  ASSERT_EQ(doc.GetParChar(0, 1), chShape);
+  DocState(doc).DoOperation(ocTypeFragment, fragment.get(), &pars, &flags, nullptr, nullptr);
+  ASSERT_EQ(DocCore(doc).GetParChar(0, 1), chShape);
 
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), 0, 1, 0, 2);
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), 0, 1, 0, 2);
   Reduce(doc, 0);
   const TBitmap* bitmap = picture->Picture->GetBitmap();
   ASSERT_NE(bitmap, nullptr);

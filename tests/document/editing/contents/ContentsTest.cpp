@@ -9,6 +9,13 @@
 #include "document/editing/contents/Contents.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldUpdate.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
@@ -30,7 +37,7 @@ class TReflowingView : public TLineLayoutService {
  public:
   void EnsureParLaidOut(TDoc& doc, int32_t par) override {
     ++Layouts;
-    for (int32_t p = 0; p < doc.ParCount(); ++p) doc.GetPar(p)->Flags &= ~pfLaidOut;
+    for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) DocCore(doc).GetPar(p)->Flags &= ~pfLaidOut;
     TLineLayoutService::EnsureParLaidOut(doc, par);
   }
   int32_t PageOfLine(TDoc& doc, const TLine& line) override {
@@ -44,8 +51,8 @@ class TReflowingView : public TLineLayoutService {
 // A paragraph's characters (tabs as "\t"), its mark left out.
 std::string Plain(TDoc& doc, int32_t par) {
   std::string out;
-  TParText text(*doc.GetPar(par));
-  for (int32_t i = 0; i + 1 < doc.GetParLength(par); ++i) out += Utf16ToUtf8(std::u16string(1, text.Text[i]));
+  TParText text(*DocCore(doc).GetPar(par));
+  for (int32_t i = 0; i + 1 < DocCore(doc).GetParLength(par); ++i) out += Utf16ToUtf8(std::u16string(1, text.Text[i]));
   return out;
 }
 
@@ -53,39 +60,42 @@ std::string Plain(TDoc& doc, int32_t par) {
 std::vector<std::string> TextsOf(TDoc& doc, TField* field) {
   std::vector<std::string> out;
   if (!field) return out;
-  const TTextRange r = *doc.GetFieldRangePtr(field);
+  const TTextRange r = *DocFields(doc).GetFieldRangePtr(field);
   for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par; ++p) out.push_back(Plain(doc, p));
   return out;
 }
 
 TField* FindTable(TDoc& doc, uint8_t type) {
-  doc.RebuildFieldIndex();
-  for (int32_t i = 0; i < doc.FieldCount(); ++i)
-    if (doc.GetField(i)->Kind == fkField && doc.GetField(i)->TypeId == type) return doc.GetField(i);
+  DocFields(doc).RebuildFieldIndex();
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+    if (DocFields(doc).GetField(i)->Kind == fkField && DocFields(doc).GetField(i)->TypeId == type)
+      return DocFields(doc).GetField(i);
   return nullptr;
 }
 
 int CountTables(TDoc& doc, uint8_t type) {
-  doc.RebuildFieldIndex();
+  DocFields(doc).RebuildFieldIndex();
   int n = 0;
-  for (int32_t i = 0; i < doc.FieldCount(); ++i)
-    n += doc.GetField(i)->Kind == fkField && doc.GetField(i)->TypeId == type;
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+    n += DocFields(doc).GetField(i)->Kind == fkField && DocFields(doc).GetField(i)->TypeId == type;
   return n;
 }
 
 std::vector<std::string> BookmarkNames(TDoc& doc) {
   std::vector<std::string> names;
-  for (const std::u16string& n : doc.GetBookmarkNames()) names.push_back(Utf16ToUtf8(n));
+  for (const std::u16string& n : DocFields(doc).GetBookmarkNames()) names.push_back(Utf16ToUtf8(n));
   return names;
 }
 
 // The format of the character at an offset.
-TCharFormat FormatOfChar(TDoc& doc, int32_t par, int32_t offset) { return doc.GetParCharFormat(par, offset + 1); }
+TCharFormat FormatOfChar(TDoc& doc, int32_t par, int32_t offset) {
+  return DocFormats(doc).GetParCharFormat(par, offset + 1);
+}
 
 void CaretAt(TDoc& doc, int32_t par, int32_t offset) {
-  doc.Selection->Reset();
-  doc.Caret = TCaretPos{MakePos(par, offset), 0, 0};
-  MakeRange(*doc.Selection->GetItem(0), par, offset, par, offset);
+  DocSelection(doc).Selection->Reset();
+  DocSelection(doc).Caret = TCaretPos{MakePos(par, offset), 0, 0};
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), par, offset, par, offset);
 }
 
 class Contents : public ::testing::Test {
@@ -94,11 +104,11 @@ class Contents : public ::testing::Test {
   // A windowed document with the built-in styles.
   std::unique_ptr<TTestDoc> Make(const std::string& description) {
     auto t = std::make_unique<TTestDoc>(description);
-    t->Doc().Styles->InitDefault();
+    DocFormats(t->Doc()).Styles->InitDefault();
     AttachWindow(t->Doc());
     return t;
   }
-  int32_t Style(TDoc& doc, int32_t builtIn) { return doc.Styles->FindByBuiltInId(builtIn); }
+  int32_t Style(TDoc& doc, int32_t builtIn) { return DocFormats(doc).Styles->FindByBuiltInId(builtIn); }
   TFakeDocHost Host;
   TReflowingView View;
 };
@@ -131,50 +141,50 @@ TEST_F(Contents, ATableOfContentsListsTheHeadingsWithTheirPagesAndUndoesInOneSte
   auto t = Make(kHeadings);
   TDoc& doc = t->Doc();
   const std::string before = t->DescribeAll();
-  const int32_t parsBefore = doc.ParCount();
+  const int32_t parsBefore = DocCore(doc).ParCount();
   CaretAt(doc, 0, 0);
   TTOC_Options options = TocOptions();
-  doc.DoDataOperation(ocGenerateToc, &options);
+  DocState(doc).DoDataOperation(ocGenerateToc, &options);
   TField* toc = FindTable(doc, ftToc);
   ASSERT_NE(toc, nullptr);
   // At the document's start the table stands before the first heading,
   // with no empty paragraph above it.  It takes lines 0 to 5 (the entry of
   // "Fine print" two of them), so the headings lie on lines 6, 10, 14 and
   // 17: pages 2 to 5.
-  EXPECT_EQ(doc.GetFieldRangePtr(toc)->Start.Pos, MakePos(0, 0));
+  EXPECT_EQ(DocFields(doc).GetFieldRangePtr(toc)->Start.Pos, MakePos(0, 0));
   EXPECT_EQ(TextsOf(doc, toc),
             (std::vector<std::string>{"Contents", "Intro\t2", "Details\t3", "Fine print\t4", "Summary\t5"}));
   EXPECT_EQ(Plain(doc, 5), "Intro");  // the first heading follows the table
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(5)->Format, ppStyle), 1);
-  EXPECT_EQ(doc.ParCount(), parsBefore + 5);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(5)->Format, ppStyle), 1);
+  EXPECT_EQ(DocCore(doc).ParCount(), parsBefore + 5);
   // The heading's bookmark, which started where the table went in, stays
   // with the heading.
-  ASSERT_NE(doc.FindBookmark(u"Intro"), nullptr);
-  EXPECT_EQ(doc.GetFieldRangePtr(doc.FindBookmark(u"Intro"))->Start.Pos.Par, 5);
+  ASSERT_NE(DocFields(doc).FindBookmark(u"Intro"), nullptr);
+  EXPECT_EQ(DocFields(doc).GetFieldRangePtr(DocFields(doc).FindBookmark(u"Intro"))->Start.Pos.Par, 5);
   // Styles: the title and the entries by level, a right tab at the text
   // width with dots.
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppStyle), Style(doc, bsTocTitle));
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(2)->Format, ppStyle), Style(doc, bsToc1 + 1));
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(3)->Format, ppStyle), Style(doc, bsToc1 + 2));
-  const TTabTable& tabs = GetTabManager().Get(ParFormatGetProp(doc.GetPar(1)->Format, ppTabTable));
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppStyle), Style(doc, bsTocTitle));
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(2)->Format, ppStyle), Style(doc, bsToc1 + 1));
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(3)->Format, ppStyle), Style(doc, bsToc1 + 2));
+  const TTabTable& tabs = GetTabManager().Get(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppTabTable));
   ASSERT_EQ(tabs.Count(), 1);
   EXPECT_EQ(TabStopAlign(tabs.Stop(0)), taRight);
   EXPECT_EQ(TabStopLeader(tabs.Stop(0)), tlDots);
-  EXPECT_EQ(TabStopPos(tabs.Stop(0)), doc.GetSection(0)->PageParams.TextWidth);
+  EXPECT_EQ(TabStopPos(tabs.Stop(0)), DocSections(doc).GetSection(0)->PageParams.TextWidth);
   // Each heading got a bookmark; each entry links to it and refers to its
   // page; the table has a bookmark of its own.
   EXPECT_EQ(BookmarkNames(doc),
             (std::vector<std::string>{"_Table_Of_Contents", "Intro", "Details", "Fine_print", "Summary"}));
-  TField* link = doc.FindFieldOfTypeAt(MakePos(2, 1), ftHyperlink);
+  TField* link = DocFields(doc).FindFieldOfTypeAt(MakePos(2, 1), ftHyperlink);
   ASSERT_NE(link, nullptr);
   EXPECT_EQ(Utf16ToUtf8(link->Code), "HYPERLINK \\l \"Details\"");
-  TField* pageRef = doc.FindFieldOfTypeAt(MakePos(2, 8), ftPageRef);
+  TField* pageRef = DocFields(doc).FindFieldOfTypeAt(MakePos(2, 8), ftPageRef);
   ASSERT_NE(pageRef, nullptr);
   EXPECT_EQ(Utf16ToUtf8(pageRef->Code), "PAGEREF Details");
   // The caret stands at the table's end; generation and page numbers are
   // one undo step.
-  EXPECT_EQ(doc.Caret.Pos, doc.GetFieldRangePtr(toc)->End.Pos);
-  doc.Undo();
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, DocFields(doc).GetFieldRangePtr(toc)->End.Pos);
+  DocUndo(doc).Undo();
   EXPECT_EQ(t->DescribeAll(), before);
   EXPECT_EQ(CountTables(doc, ftToc), 0);
   EXPECT_TRUE(BookmarkNames(doc).empty());
@@ -185,21 +195,21 @@ TEST_F(Contents, GeneratingTwiceAtTheSamePlaceReplacesTheTableAndReusesTheBookma
   TDoc& doc = t->Doc();
   CaretAt(doc, 0, 0);
   TTOC_Options options = TocOptions();
-  doc.DoDataOperation(ocGenerateToc, &options);
+  DocState(doc).DoDataOperation(ocGenerateToc, &options);
   const std::vector<std::string> first = TextsOf(doc, FindTable(doc, ftToc));
-  const int32_t pars = doc.ParCount();
+  const int32_t pars = DocCore(doc).ParCount();
   // Again from where the first one left the caret, then with the caret
   // inside the table, and as an update that keeps the instruction.
-  doc.DoDataOperation(ocGenerateToc, &options);
+  DocState(doc).DoDataOperation(ocGenerateToc, &options);
   CaretAt(doc, 2, 3);
   // An update keeps the table's own instruction (with its title), whatever
   // the options say.
   TTOC_Options update;
   update.Update = 1;
   update.PageNumbers = 0;
-  doc.DoDataOperation(ocGenerateToc, &update);
+  DocState(doc).DoDataOperation(ocGenerateToc, &update);
   EXPECT_EQ(CountTables(doc, ftToc), 1);
-  EXPECT_EQ(doc.ParCount(), pars);  // no empty paragraph left behind
+  EXPECT_EQ(DocCore(doc).ParCount(), pars);  // no empty paragraph left behind
   EXPECT_EQ(TextsOf(doc, FindTable(doc, ftToc)), first);
   EXPECT_EQ(BookmarkNames(doc),
             (std::vector<std::string>{"_Table_Of_Contents", "Intro", "Details", "Fine_print", "Summary"}));
@@ -227,12 +237,12 @@ TEST_F(Contents, EntriesAndMessagesOfUnusualHeadings) {
     TDoc& doc = t->Doc();
     View.CharsPerLine = 200;
     if (std::string(c.Description).find("{<scope}") != std::string::npos) t->Field("scope").Code = u"scope";
-    doc.SetMode(mfFieldIndexDirty, true);
-    CaretAt(doc, doc.ParCount() - 1, 0);
+    DocCore(doc).SetMode(mfFieldIndexDirty, true);
+    CaretAt(doc, DocCore(doc).ParCount() - 1, 0);
     TTOC_Options options;
     options.RightAlignedPageNumbers = 0;
     options.Bookmark = c.Bookmark;
-    doc.DoDataOperation(ocGenerateToc, &options);
+    DocState(doc).DoDataOperation(ocGenerateToc, &options);
     EXPECT_EQ(TextsOf(doc, FindTable(doc, ftToc)), c.Table) << c.Description;
   }
 }
@@ -242,11 +252,11 @@ TEST_F(Contents, AHeadingThatBeginsWithAPictureGetsItsBookmarkAfterThePicture) {
   TDoc& doc = t->Doc();
   CaretAt(doc, 1, 0);
   TTOC_Options options;
-  doc.DoDataOperation(ocGenerateToc, &options);
-  TField* bookmark = doc.FindBookmark(u"Pictured");
+  DocState(doc).DoDataOperation(ocGenerateToc, &options);
+  TField* bookmark = DocFields(doc).FindBookmark(u"Pictured");
   ASSERT_NE(bookmark, nullptr) << t->DescribeAll();
-  EXPECT_EQ(doc.GetFieldRangePtr(bookmark)->Start.Pos, MakePos(0, 1));
-  EXPECT_EQ(doc.GetFieldRangePtr(bookmark)->End.Pos, MakePos(0, 9));
+  EXPECT_EQ(DocFields(doc).GetFieldRangePtr(bookmark)->Start.Pos, MakePos(0, 1));
+  EXPECT_EQ(DocFields(doc).GetFieldRangePtr(bookmark)->End.Pos, MakePos(0, 9));
   EXPECT_EQ(TextsOf(doc, FindTable(doc, ftToc)), std::vector<std::string>{"Pictured 1"});
 }
 
@@ -277,7 +287,7 @@ void SetEntries(TTestDoc& t) {
   t.Field("red").Code = u"XE \"Apple:Red\"";
   t.Field("elder").Code = u"XE \"Elder\" \\t \"See Fig\"";
   t.Field("ghost").Code = u"XE \"Ghost\" \\r \"Nowhere\"";
-  t.Doc().SetMode(mfFieldIndexDirty, true);
+  DocCore(t.Doc()).SetMode(mfFieldIndexDirty, true);
 }
 
 }  // namespace
@@ -307,12 +317,12 @@ TEST_F(Contents, IndexLayoutsOverOneFixture) {
     TDoc& doc = t->Doc();
     CaretAt(doc, 5, 0);
     std::u16string instruction = c.Instruction;
-    doc.DoDataOperation(ocGenerateIndex, &instruction);
+    DocState(doc).DoDataOperation(ocGenerateIndex, &instruction);
     TField* index = FindTable(doc, ftIndex);
     ASSERT_NE(index, nullptr);
     EXPECT_EQ(TextsOf(doc, index), c.Index) << Utf16ToUtf8(instruction);
     EXPECT_EQ(Utf16ToUtf8(index->Code), Utf16ToUtf8(instruction));
-    EXPECT_EQ(doc.UndoList->Count(), 1);
+    EXPECT_EQ(DocUndo(doc).UndoList->Count(), 1);
   }
 }
 
@@ -320,22 +330,24 @@ TEST_F(Contents, IndexStylesFormatsAndUndo) {
   auto t = Make(kEntries);
   SetEntries(*t);
   TDoc& doc = t->Doc();
-  doc.Styles->DeleteStyle(doc.Styles->FindByBuiltInId(bsIndex1 + 1));
+  DocFormats(doc).Styles->DeleteStyle(DocFormats(doc).Styles->FindByBuiltInId(bsIndex1 + 1));
   const std::string before = t->DescribeAll();
-  const int32_t styles = doc.Styles->Count();
+  const int32_t styles = DocFormats(doc).Styles->Count();
   CaretAt(doc, 5, 0);
   std::u16string instruction = u"INDEX \\e \"\t\"";
-  doc.DoDataOperation(ocGenerateIndex, &instruction);
+  DocState(doc).DoDataOperation(ocGenerateIndex, &instruction);
   // The missing Index 2 style came back; sub-entries use it.
-  const int32_t index2 = doc.Styles->FindByBuiltInId(bsIndex1 + 1);
+  const int32_t index2 = DocFormats(doc).Styles->FindByBuiltInId(bsIndex1 + 1);
   ASSERT_GE(index2, 0);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(6)->Format, ppStyle), index2);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(5)->Format, ppStyle), doc.Styles->FindByBuiltInId(bsIndex1));
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(6)->Format, ppStyle), index2);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(5)->Format, ppStyle),
+            DocFormats(doc).Styles->FindByBuiltInId(bsIndex1));
   // The Index styles got a right tab at the text width with dots.
-  const TTabTable& tabs = GetTabManager().Get(ParFormatGetProp(doc.Styles->Style(index2)->ParFormat, ppTabTable));
+  const TTabTable& tabs =
+      GetTabManager().Get(ParFormatGetProp(DocFormats(doc).Styles->Style(index2)->ParFormat, ppTabTable));
   ASSERT_EQ(tabs.Count(), 1);
   EXPECT_EQ(TabStopAlign(tabs.Stop(0)), taRight);
-  EXPECT_EQ(TabStopPos(tabs.Stop(0)), doc.GetSection(0)->PageParams.TextWidth);
+  EXPECT_EQ(TabStopPos(tabs.Stop(0)), DocSections(doc).GetSection(0)->PageParams.TextWidth);
   // Bold pages, "See" in italics, the error in bold dark red.
   const int32_t cherry = 9, elder = 11, ghost = 13;
   ASSERT_EQ(Plain(doc, cherry), "Cherry\t2");
@@ -346,9 +358,9 @@ TEST_F(Contents, IndexStylesFormatsAndUndo) {
   EXPECT_EQ(FormatOfChar(doc, elder, 10)[cpItalic], 0);
   EXPECT_EQ(FormatOfChar(doc, ghost, 6)[cpColor], 0x0000C0);
   EXPECT_EQ(FormatOfChar(doc, ghost, 6)[cpBold], 1);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(t->DescribeAll(), before);
-  EXPECT_EQ(doc.Styles->Count(), styles);
+  EXPECT_EQ(DocFormats(doc).Styles->Count(), styles);
 }
 
 TEST_F(Contents, EntrySortingGroupingAndLanguages) {
@@ -384,10 +396,10 @@ TEST_F(Contents, EntrySortingGroupingAndLanguages) {
     auto t = Make(description);
     for (size_t i = 0; i < c.Entries.size(); ++i) t->Field("e" + std::to_string(i)).Code = c.Entries[i];
     TDoc& doc = t->Doc();
-    doc.SetMode(mfFieldIndexDirty, true);
-    CaretAt(doc, doc.ParCount() - 1, 0);
+    DocCore(doc).SetMode(mfFieldIndexDirty, true);
+    CaretAt(doc, DocCore(doc).ParCount() - 1, 0);
     std::u16string instruction = c.Instruction;
-    doc.DoDataOperation(ocGenerateIndex, &instruction);
+    DocState(doc).DoDataOperation(ocGenerateIndex, &instruction);
     EXPECT_EQ(TextsOf(doc, FindTable(doc, ftIndex)), c.Index) << Utf16ToUtf8(instruction);
   }
 }
@@ -398,23 +410,23 @@ TEST_F(Contents, RegeneratingAfterAnEditShowsTheNewPagesInPlace) {
   TDoc& doc = t->Doc();
   CaretAt(doc, 5, 0);
   std::u16string instruction = u"INDEX \\r";
-  doc.DoDataOperation(ocGenerateIndex, &instruction);
+  DocState(doc).DoDataOperation(ocGenerateIndex, &instruction);
   ASSERT_EQ(TextsOf(doc, FindTable(doc, ftIndex)).front(), "Apple: Green, 3; Red, 5");
   // A page of text typed at the end of the second page moves everything
   // after it one page on.
   CaretAt(doc, 1, 34);
   std::u16string page = u"\r" + std::u16string(39, u'n');
-  doc.DoDataOperation(ocTypeText, &page);
+  DocState(doc).DoDataOperation(ocTypeText, &page);
   // Regenerating from inside the old index replaces it.
-  const TTextRange old = *doc.GetFieldRangePtr(FindTable(doc, ftIndex));
+  const TTextRange old = *DocFields(doc).GetFieldRangePtr(FindTable(doc, ftIndex));
   CaretAt(doc, old.Start.Pos.Par + 1, 2);
-  doc.DoDataOperation(ocGenerateIndex, &instruction);
+  DocState(doc).DoDataOperation(ocGenerateIndex, &instruction);
   EXPECT_EQ(CountTables(doc, ftIndex), 1);
   EXPECT_EQ(
       TextsOf(doc, FindTable(doc, ftIndex)),
       (std::vector<std::string>{"Apple: Green, 4; Red, 6", "Banana, 1", "Cherry, 2", "Date, 4, 6", "Elder, See Fig",
                                 "Fig, 5-6", "Ghost, Error: invalid bookmark \"Nowhere\" in entry on page 6!"}));
-  EXPECT_EQ(doc.GetFieldRangePtr(FindTable(doc, ftIndex))->Start.Pos, old.Start.Pos);
+  EXPECT_EQ(DocFields(doc).GetFieldRangePtr(FindTable(doc, ftIndex))->Start.Pos, old.Start.Pos);
 }
 
 TEST_F(Contents, AnIndexThatPushesItsEntriesOntoOtherPagesIsMadeAgainAsOneStep) {
@@ -424,15 +436,15 @@ TEST_F(Contents, AnIndexThatPushesItsEntriesOntoOtherPagesIsMadeAgainAsOneStep) 
   t->Field("a").Code = u"XE \"Alpha\"";
   t->Field("b").Code = u"XE \"Beta\"";
   TDoc& doc = t->Doc();
-  doc.SetMode(mfFieldIndexDirty, true);
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
   const std::string before = t->DescribeAll();
   CaretAt(doc, 0, 0);
   std::u16string instruction = u"INDEX";
-  doc.DoDataOperation(ocGenerateIndex, &instruction);
+  DocState(doc).DoDataOperation(ocGenerateIndex, &instruction);
   EXPECT_EQ(CountTables(doc, ftIndex), 1);
   EXPECT_EQ(TextsOf(doc, FindTable(doc, ftIndex)), (std::vector<std::string>{"Alpha, 2", "Beta, 3"}));
   EXPECT_FALSE(IndexEntriesMoved(doc));
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(t->DescribeAll(), before);
 }
 
@@ -440,21 +452,21 @@ TEST_F(Contents, AnIndexWhosePagesNeverSettleStopsAfterAFewGenerations) {
   auto t = Make("{<a:0:4}{>a}alpha\n");
   t->Field("a").Code = u"XE \"Alpha\"";
   TDoc& doc = t->Doc();
-  doc.SetMode(mfFieldIndexDirty, true);
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
   const std::string before = t->DescribeAll();
   View.Drift = 1;  // every look at the pages finds them moved
   CaretAt(doc, 1, 0);
   std::u16string instruction = u"INDEX";
-  doc.DoDataOperation(ocGenerateIndex, &instruction);
+  DocState(doc).DoDataOperation(ocGenerateIndex, &instruction);
   // It ended after the first generation and a few more, with one index,
   // the last one made.
-  EXPECT_EQ(doc.UndoList->Count(), 1 + MaxIndexRegenerations);
+  EXPECT_EQ(DocUndo(doc).UndoList->Count(), 1 + MaxIndexRegenerations);
   EXPECT_EQ(CountTables(doc, ftIndex), 1);
   EXPECT_TRUE(IndexEntriesMoved(doc));
   const std::vector<std::string> index = TextsOf(doc, FindTable(doc, ftIndex));
   ASSERT_EQ(index.size(), 1u);
   EXPECT_EQ(index[0].rfind("Alpha, ", 0), 0u);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(t->DescribeAll(), before);
   EXPECT_EQ(CountTables(doc, ftIndex), 0);
 }
@@ -483,7 +495,7 @@ TEST_F(Contents, EntriesKeepTheHeadingsOwnLookAndAnUpdateKeepsAnEditedStyle) {
   TDoc& doc = t->Doc();
   CaretAt(doc, 0, 0);
   TTOC_Options options = TocOptions();
-  doc.DoDataOperation(ocGenerateToc, &options);
+  DocState(doc).DoDataOperation(ocGenerateToc, &options);
   TField* toc = FindTable(doc, ftToc);
   ASSERT_NE(toc, nullptr);
   ASSERT_EQ(TextsOf(doc, toc), (std::vector<std::string>{"Contents", "Intro bold\t2", "Details\t3"}));
@@ -492,36 +504,36 @@ TEST_F(Contents, EntriesKeepTheHeadingsOwnLookAndAnUpdateKeepsAnEditedStyle) {
   EXPECT_EQ(FormatOfChar(doc, 1, 11)[cpBold], 0) << "the page number takes the style's look";
   // The TOC styles took the entries' right tab.
   const int32_t toc2 = Style(doc, bsToc1 + 1);
-  EXPECT_EQ(ParFormatGetProp(doc.Styles->Style(toc2)->ParFormat, ppTabTable),
-            ParFormatGetProp(doc.GetPar(2)->Format, ppTabTable));
+  EXPECT_EQ(ParFormatGetProp(DocFormats(doc).Styles->Style(toc2)->ParFormat, ppTabTable),
+            ParFormatGetProp(DocCore(doc).GetPar(2)->Format, ppTabTable));
 
   // The user makes the whole Details entry italic, and gives the entries a
   // hyphen leader.
   TCharFormat italic = UndefinedCharFormat();
   italic[cpItalic] = 1;
   TTextRange details{}, entries{};
-  MakeRange(details, 2, 0, 2, doc.GetParLength(2) - 1);
-  MakeRange(entries, 1, 0, 2, doc.GetParLength(2) - 1);
-  doc.DoOperation(ocFormatFont, nullptr, &details, &italic, nullptr, nullptr);
+  MakeRange(details, 2, 0, 2, DocCore(doc).GetParLength(2) - 1);
+  MakeRange(entries, 1, 0, 2, DocCore(doc).GetParLength(2) - 1);
+  DocState(doc).DoOperation(ocFormatFont, nullptr, &details, &italic, nullptr, nullptr);
   TTabTable dashes;
-  AddTabStop(dashes, doc.GetSection(0)->PageParams.TextWidth, taRight, tlHyphens);
+  AddTabStop(dashes, DocSections(doc).GetSection(0)->PageParams.TextWidth, taRight, tlHyphens);
   TParFormat leader = UndefinedParFormat();
   ParFormatSetProp(leader, ppTabTable, GetTabManager().Intern(dashes));
-  doc.DoOperation(ocFormatParagraphs, nullptr, &entries, &leader, nullptr, nullptr);
+  DocState(doc).DoOperation(ocFormatParagraphs, nullptr, &entries, &leader, nullptr, nullptr);
   // Update Entire Table: the style took the look, the new entry has it.
   CaretAt(doc, 2, 3);
   TTOC_Options update;
   update.Update = 1;
-  doc.DoDataOperation(ocGenerateToc, &update);
+  DocState(doc).DoDataOperation(ocGenerateToc, &update);
   toc = FindTable(doc, ftToc);
   ASSERT_NE(toc, nullptr);
   EXPECT_EQ(TextsOf(doc, toc), (std::vector<std::string>{"Contents", "Intro bold\t2", "Details\t3"}));
   TCharFormat styleFormat = GetDefaultCharFormat();
-  ApplyStyleChain(*doc.Styles->Style(Style(doc, bsToc1 + 1)), &styleFormat, nullptr, 0);
+  ApplyStyleChain(*DocFormats(doc).Styles->Style(Style(doc, bsToc1 + 1)), &styleFormat, nullptr, 0);
   EXPECT_EQ(styleFormat[cpItalic], 1) << "TOC 2 is italic now";
   EXPECT_EQ(FormatOfChar(doc, 2, 0)[cpItalic], 1);
   EXPECT_EQ(FormatOfChar(doc, 1, 0)[cpItalic], 0) << "TOC 1 stays upright";
-  const TTabTable& tabs = GetTabManager().Get(ParFormatGetProp(doc.GetPar(2)->Format, ppTabTable));
+  const TTabTable& tabs = GetTabManager().Get(ParFormatGetProp(DocCore(doc).GetPar(2)->Format, ppTabTable));
   ASSERT_EQ(tabs.Count(), 1);
   EXPECT_EQ(TabStopLeader(tabs.Stop(0)), tlHyphens) << "the edited leader is read back from the entries";
 }
@@ -552,19 +564,19 @@ TEST_F(Contents, OutlineLevelsChangeStylesOfHeadingsAndFamiliesElseTheParagraph)
     // A style family: "Part 1" at level 1, "Part 2" at level 2.
     int32_t parts[2];
     for (int n = 0; n < 2; ++n) {
-      TStyle& s = *doc.Styles->Style(parts[n] = doc.Styles->AddStyle());
+      TStyle& s = *DocFormats(doc).Styles->Style(parts[n] = DocFormats(doc).Styles->AddStyle());
       s.DisplayName = s.InternalName = u"Part " + Utf8ToUtf16(std::to_string(n + 1));
       ParFormatSetProp(s.ParFormat, ppOutlineLevel, n);
     }
-    if (c.StyleBefore == kPart1) ParFormatSetProp(doc.GetPar(0)->Format, ppStyle, parts[0]);
-    doc.BeginOperation(5);
+    if (c.StyleBefore == kPart1) ParFormatSetProp(DocCore(doc).GetPar(0)->Format, ppStyle, parts[0]);
+    DocUndo(doc).BeginOperation(5);
     SetOutlineLevel(doc, 0, 0, c.Level);
-    doc.EndOperation();
+    DocUndo(doc).EndOperation();
     const int32_t expected = c.StyleAfter == kPart1   ? parts[0]
                              : c.StyleAfter == kPart2 ? parts[1]
-                                                      : doc.Styles->FindByBuiltInId(c.StyleAfter);
-    EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppStyle), expected) << c.Title;
-    EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppOutlineLevel), c.LevelAfter) << c.Title;
+                                                      : DocFormats(doc).Styles->FindByBuiltInId(c.StyleAfter);
+    EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppStyle), expected) << c.Title;
+    EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppOutlineLevel), c.LevelAfter) << c.Title;
     EXPECT_EQ(Plain(doc, 0), "Title") << c.Title;
   }
 }
@@ -576,43 +588,44 @@ TEST_F(Contents, AnIndexOfTwoColumnsIsASectionOfItsOwn) {
   auto t = Make(kEntries);
   SetEntries(*t);
   TDoc& doc = t->Doc();
-  doc.UpdateSectionTable();
-  const int32_t sections = doc.SectionCount();
+  DocSections(doc).UpdateSectionTable();
+  const int32_t sections = DocSections(doc).SectionCount();
   const std::string before = t->DescribeAll();
   CaretAt(doc, 5, 0);
   std::u16string instruction = u"INDEX \\c \"2\" \\e \"\t\"";
-  doc.DoDataOperation(ocGenerateIndex, &instruction);
+  DocState(doc).DoDataOperation(ocGenerateIndex, &instruction);
   TField* index = FindTable(doc, ftIndex);
   ASSERT_NE(index, nullptr);
-  doc.UpdateSectionTable();
-  ASSERT_EQ(doc.SectionCount(), sections + 2);
-  const TTextRange r = *doc.GetFieldRangePtr(index);
-  TSection* columns = doc.GetSectionOfPar(r.Start.Pos.Par + 1);
+  DocSections(doc).UpdateSectionTable();
+  ASSERT_EQ(DocSections(doc).SectionCount(), sections + 2);
+  const TTextRange r = *DocFields(doc).GetFieldRangePtr(index);
+  TSection* columns = DocSections(doc).GetSectionOfPar(r.Start.Pos.Par + 1);
   ASSERT_NE(columns, nullptr);
   EXPECT_EQ(columns->Props.ColumnCount, 2);
   EXPECT_EQ(columns->Props.BreakKind, sbContinuous);
-  EXPECT_EQ(doc.GetSectionOfPar(r.Start.Pos.Par)->Props.ColumnCount, 1) << "the text before keeps one column";
-  EXPECT_EQ(doc.GetSectionOfPar(r.End.Pos.Par), columns) << "the closing break ends the index's section";
+  EXPECT_EQ(DocSections(doc).GetSectionOfPar(r.Start.Pos.Par)->Props.ColumnCount, 1)
+      << "the text before keeps one column";
+  EXPECT_EQ(DocSections(doc).GetSectionOfPar(r.End.Pos.Par), columns) << "the closing break ends the index's section";
   // The entries' right tab stands at the first column's width.
   const TTabTable& tabs =
-      GetTabManager().Get(ParFormatGetProp(doc.Styles->Style(Style(doc, bsIndex1))->ParFormat, ppTabTable));
+      GetTabManager().Get(ParFormatGetProp(DocFormats(doc).Styles->Style(Style(doc, bsIndex1))->ParFormat, ppTabTable));
   ASSERT_EQ(tabs.Count(), 1);
   EXPECT_EQ(TabStopPos(tabs.Stop(0)), columns->GetColumnBounds(0).Width);
-  EXPECT_LT(TabStopPos(tabs.Stop(0)), doc.GetSection(0)->PageParams.TextWidth / 2);
+  EXPECT_LT(TabStopPos(tabs.Stop(0)), DocSections(doc).GetSection(0)->PageParams.TextWidth / 2);
   std::vector<std::string> texts = TextsOf(doc, index);
   ASSERT_GE(texts.size(), 3u);
   EXPECT_EQ(texts[1], "Apple");
   // Again in place: the same sections.
   CaretAt(doc, r.Start.Pos.Par + 2, 0);
-  doc.DoDataOperation(ocGenerateIndex, &instruction);
-  doc.UpdateSectionTable();
-  EXPECT_EQ(doc.SectionCount(), sections + 2);
+  DocState(doc).DoDataOperation(ocGenerateIndex, &instruction);
+  DocSections(doc).UpdateSectionTable();
+  EXPECT_EQ(DocSections(doc).SectionCount(), sections + 2);
   EXPECT_EQ(CountTables(doc, ftIndex), 1);
-  doc.Undo();
-  doc.Undo();
-  doc.UpdateSectionTable();
+  DocUndo(doc).Undo();
+  DocUndo(doc).Undo();
+  DocSections(doc).UpdateSectionTable();
   EXPECT_EQ(t->DescribeAll(), before);
-  EXPECT_EQ(doc.SectionCount(), sections);
+  EXPECT_EQ(DocSections(doc).SectionCount(), sections);
 }
 
 }  // namespace contentstest

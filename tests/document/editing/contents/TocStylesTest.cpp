@@ -9,6 +9,13 @@
 
 #include "document/editing/contents/TocTemplates.h"
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/FieldCodes.h"
 #include "foundation/core/CharClasses.h"
@@ -35,9 +42,10 @@ class TFakeTemplates : public TTocTemplateSource {
   TDoc& Add(const std::string& path, std::initializer_list<int32_t> without) {
     auto& t = Docs[path];
     t = std::make_unique<TTestDoc>("Text");
-    t->Doc().Styles->InitDefault();
-    for (const int32_t id : without) t->Doc().Styles->DeleteStyle(t->Doc().Styles->FindByBuiltInId(id));
-    t->Doc().FilePath = path;
+    DocFormats(t->Doc()).Styles->InitDefault();
+    for (const int32_t id : without)
+      DocFormats(t->Doc()).Styles->DeleteStyle(DocFormats(t->Doc()).Styles->FindByBuiltInId(id));
+    DocFiles(t->Doc()).FilePath = path;
     return t->Doc();
   }
 
@@ -48,8 +56,8 @@ class TFakeTemplates : public TTocTemplateSource {
 constexpr std::initializer_list<int32_t> kTocStyles = {bsTocTitle, 19, 20, 21, 22, 23, 24, 25, 26, 27};
 
 TStyle* StyleOf(TDoc& doc, int32_t id) {
-  const int32_t i = doc.Styles->FindByBuiltInId(id);
-  return i >= 0 ? doc.Styles->Style(i) : nullptr;
+  const int32_t i = DocFormats(doc).Styles->FindByBuiltInId(id);
+  return i >= 0 ? DocFormats(doc).Styles->Style(i) : nullptr;
 }
 
 int32_t Effective(const TStyle& style, int prop) {
@@ -71,8 +79,9 @@ class TocStyles : public ::testing::Test {
   // Headings of two levels in a document without those styles.
   std::unique_ptr<TTestDoc> Make(std::initializer_list<int32_t> without = kTocStyles) {
     auto t = std::make_unique<TTestDoc>("[style=1]Intro\n[style=2]Details\nText");
-    t->Doc().Styles->InitDefault();
-    for (const int32_t id : without) t->Doc().Styles->DeleteStyle(t->Doc().Styles->FindByBuiltInId(id));
+    DocFormats(t->Doc()).Styles->InitDefault();
+    for (const int32_t id : without)
+      DocFormats(t->Doc()).Styles->DeleteStyle(DocFormats(t->Doc()).Styles->FindByBuiltInId(id));
     AttachWindow(t->Doc());
     return t;
   }
@@ -99,25 +108,25 @@ TEST_F(TocStyles, TheTemplatesStylesComeWithTheTableAndLeaveWithItsUndo) {
   StyleOf(fancy, bsToc1)->CharFormat[cpSize] = 28;
   auto t = Make();
   TDoc& doc = t->Doc();
-  const int32_t styles = doc.Styles->Count();
-  doc.Caret.Pos = MakePos(0, 0);
+  const int32_t styles = DocFormats(doc).Styles->Count();
+  DocSelection(doc).Caret.Pos = MakePos(0, 0);
   TTOC_Options options = Options(u"Fancy.rtf", 2);
-  doc.DoDataOperation(ocGenerateToc, &options);
+  DocState(doc).DoDataOperation(ocGenerateToc, &options);
   for (const int32_t id : {bsTocTitle, bsToc1, bsToc1 + 1}) ASSERT_NE(StyleOf(doc, id), nullptr) << id;
   EXPECT_EQ(StyleOf(doc, bsToc1 + 2), nullptr) << "only the levels asked for";
   EXPECT_EQ(StyleOf(doc, bsToc1)->CharFormat[cpBold], 1);
   EXPECT_EQ(StyleOf(doc, bsToc1)->CharFormat[cpSize], 28);
   EXPECT_EQ(Utf16ToUtf8(StyleOf(doc, bsToc1)->DisplayName), "TOC 1");
   // The first entry (after the title) has it.
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppStyle), doc.Styles->FindByBuiltInId(bsToc1));
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppStyle), DocFormats(doc).Styles->FindByBuiltInId(bsToc1));
   EXPECT_EQ(Templates.Loads, 1) << "the template has them all: no default template read";
   EXPECT_EQ(Templates.Frees, Templates.Loads);
   // One step takes back the table and the styles.
-  doc.Undo();
-  EXPECT_EQ(doc.Styles->Count(), styles);
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocFormats(doc).Styles->Count(), styles);
   EXPECT_EQ(StyleOf(doc, bsToc1), nullptr);
-  doc.RebuildFieldIndex();
-  EXPECT_EQ(doc.FieldCount(), 0);
+  DocFields(doc).RebuildFieldIndex();
+  EXPECT_EQ(DocFields(doc).FieldCount(), 0);
 }
 
 TEST_F(TocStyles, MissingStylesComeFromTheDefaultTemplateThenFromTheLevelAbove) {
@@ -129,9 +138,9 @@ TEST_F(TocStyles, MissingStylesComeFromTheDefaultTemplateThenFromTheLevelAbove) 
   StyleOf(normal, bsTocTitle)->CharFormat[cpItalic] = 1;
   auto t = Make();
   TDoc& doc = t->Doc();
-  doc.Caret.Pos = MakePos(0, 0);
+  DocSelection(doc).Caret.Pos = MakePos(0, 0);
   TTOC_Options options = Options(u"Chosen.rtf", 3);
-  doc.DoDataOperation(ocGenerateToc, &options);
+  DocState(doc).DoDataOperation(ocGenerateToc, &options);
   ASSERT_NE(StyleOf(doc, bsTocTitle), nullptr);
   EXPECT_EQ(StyleOf(doc, bsTocTitle)->CharFormat[cpItalic], 1);
   for (int level = 2; level <= 3; ++level) {
@@ -139,7 +148,7 @@ TEST_F(TocStyles, MissingStylesComeFromTheDefaultTemplateThenFromTheLevelAbove) 
     ASSERT_NE(style, nullptr) << level;
     EXPECT_TRUE(Bold(*style)) << level;
     EXPECT_EQ(Effective(*style, ppLeftIndent), 100 + 240 * (level - 1)) << level;
-    EXPECT_EQ(style->Next, doc.Styles->FindByBuiltInId(bsToc1 + level - 1)) << level;
+    EXPECT_EQ(style->Next, DocFormats(doc).Styles->FindByBuiltInId(bsToc1 + level - 1)) << level;
   }
   EXPECT_EQ(Templates.Frees, Templates.Loads);
 }
@@ -149,15 +158,15 @@ TEST_F(TocStyles, WithoutTemplatesTheBuiltInStylesServeAndOwnStylesStay) {
   // read again.
   auto t = Make({bsToc1 + 1});
   TDoc& doc = t->Doc();
-  doc.Styles->Style(doc.Styles->FindByBuiltInId(bsToc1))->CharFormat[cpItalic] = 1;
+  DocFormats(doc).Styles->Style(DocFormats(doc).Styles->FindByBuiltInId(bsToc1))->CharFormat[cpItalic] = 1;
   TDoc& lent = Templates.Add("/templates/Lent.rtf", {});
   StyleOf(lent, bsToc1)->CharFormat[cpBold] = 1;
   StyleOf(lent, bsToc1 + 1)->CharFormat[cpSize] = 40;
   {
     const TLentTocTemplate lend(&lent);
-    doc.Caret.Pos = MakePos(0, 0);
+    DocSelection(doc).Caret.Pos = MakePos(0, 0);
     TTOC_Options options = Options(u"Lent.rtf", 2);
-    doc.DoDataOperation(ocGenerateToc, &options);
+    DocState(doc).DoDataOperation(ocGenerateToc, &options);
   }
   EXPECT_EQ(Templates.Loads, 0);
   EXPECT_EQ(StyleOf(doc, bsToc1)->CharFormat[cpItalic], 1);
@@ -168,12 +177,12 @@ TEST_F(TocStyles, WithoutTemplatesTheBuiltInStylesServeAndOwnStylesStay) {
   // No source at all: built from the built-in styles, based on Normal.
   TScopedSeam<TTocTemplateSource> none(SetTocTemplateSource, GetTocTemplateSource, nullptr);
   auto bare = Make();
-  bare->Doc().Caret.Pos = MakePos(0, 0);
+  DocSelection(bare->Doc()).Caret.Pos = MakePos(0, 0);
   TTOC_Options options = Options(u"Lent.rtf", 2);
-  bare->Doc().DoDataOperation(ocGenerateToc, &options);
+  DocState(bare->Doc()).DoDataOperation(ocGenerateToc, &options);
   const TStyle* first = StyleOf(bare->Doc(), bsToc1);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->BasedOn, bare->Doc().Styles->FindByBuiltInId(bsNormal));
+  EXPECT_EQ(first->BasedOn, DocFormats(bare->Doc()).Styles->FindByBuiltInId(bsNormal));
   ASSERT_NE(StyleOf(bare->Doc(), bsTocTitle), nullptr);
   EXPECT_TRUE(Bold(*StyleOf(bare->Doc(), bsTocTitle)));
   EXPECT_EQ(Effective(*StyleOf(bare->Doc(), bsToc1 + 1), ppLeftIndent), Effective(*first, ppLeftIndent) + 240);

@@ -10,6 +10,11 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/dispatch/ScopedOptionBits.h"
 #include "document/editing/undo/Operation.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/settings/Options.h"
@@ -38,9 +43,9 @@ std::string ContentBytes(TDoc& doc) {
 }
 
 void Select(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset) {
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
-  doc.Caret = TCaretPos{MakePos(endPar, endOffset), 0, 0};
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
+  DocSelection(doc).Caret = TCaretPos{MakePos(endPar, endOffset), 0, 0};
 }
 
 void CaretAt(TDoc& doc, int32_t par, int32_t offset) { Select(doc, par, offset, par, offset); }
@@ -143,28 +148,28 @@ TEST_F(Dispatcher, EachWiredCodeIsOneNamedStepThatUndoRestores) {
     const std::string before = t.DescribeAll();
     const std::string bytesBefore = ContentBytes(doc);
     const int repaints = View.Repaints;
-    doc.DoDataOperation(c.Code, record);
+    DocState(doc).DoDataOperation(c.Code, record);
     EXPECT_EQ(t.DescribeAll(), c.After);
-    ASSERT_NE(doc.UndoList, nullptr);
-    ASSERT_EQ(doc.UndoList->Count(), 1);
-    const TOperation& op = *static_cast<TOperation*>(doc.UndoList->Items(0));
+    ASSERT_NE(DocUndo(doc).UndoList, nullptr);
+    ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
+    const TOperation& op = *static_cast<TOperation*>(DocUndo(doc).UndoList->Items(0));
     EXPECT_STREQ(op.Name(), c.Name);
     EXPECT_EQ(GetOperationCodeInfo(c.Code).NameIndex, op.NameIndex);
-    EXPECT_EQ(doc.Caret.Pos.Par, c.CaretPar);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, c.CaretPar);
     // The window was brought up to date once; the flags of the dispatch
     // are off again and no pushed mode is left.
     EXPECT_EQ(View.Repaints, repaints + 1);
-    EXPECT_FALSE(doc.Mode(mfOperationRunning));
-    EXPECT_FALSE(doc.Mode(mfNoRepaint));
-    EXPECT_FALSE(doc.Mode(mfTrackEditPosition));
-    EXPECT_TRUE(doc.Mode(mfLastOperationHadRecords));
-    EXPECT_EQ(doc.ModeStackDepth(), 0);
+    EXPECT_FALSE(DocCore(doc).Mode(mfOperationRunning));
+    EXPECT_FALSE(DocCore(doc).Mode(mfNoRepaint));
+    EXPECT_FALSE(DocCore(doc).Mode(mfTrackEditPosition));
+    EXPECT_TRUE(DocCore(doc).Mode(mfLastOperationHadRecords));
+    EXPECT_EQ(DocCore(doc).ModeStackDepth(), 0);
     EXPECT_EQ(GetEmergencyDoc(), nullptr);
     const std::string after = ContentBytes(doc);
-    doc.Undo();
+    DocUndo(doc).Undo();
     EXPECT_EQ(t.DescribeAll(), before);
     EXPECT_TRUE(ContentBytes(doc) == bytesBefore);
-    doc.Redo();
+    DocUndo(doc).Redo();
     EXPECT_EQ(t.DescribeAll(), c.After);
     EXPECT_TRUE(ContentBytes(doc) == after);
   }
@@ -182,15 +187,15 @@ TEST_F(Dispatcher, CellsMoveUpWithAllTheirParagraphs) {
   const std::string before = t.DescribeAll();
   CaretAt(doc, 0, 0);
   uint8_t up = dcdShiftUp;
-  doc.DoDataOperation(ocDeleteCells, &up);
+  DocState(doc).DoDataOperation(ocDeleteCells, &up);
   EXPECT_EQ(t.DescribeAll(), T + "B1\n" + T + "B2{cell}\n" + T + "X{cell}\n" + T + "{row}\n" + T + "C{cell}\n" + T +
                                  "Y{cell}\n" + T + "{row}\n" + T + "{cell}\n" + T + "Z{cell}\n" + T + "{row}");
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 0));
-  doc.Undo();
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 0));
+  DocUndo(doc).Undo();
   EXPECT_EQ(t.DescribeAll(), before);
   // From the middle cell: the last cell's text moves up, the first stays.
   CaretAt(doc, 4, 0);
-  doc.DoDataOperation(ocDeleteCells, &up);
+  DocState(doc).DoDataOperation(ocDeleteCells, &up);
   EXPECT_EQ(t.DescribeAll(), T + "A{cell}\n" + T + "X{cell}\n" + T + "{row}\n" + T + "C{cell}\n" + T + "Y{cell}\n" + T +
                                  "{row}\n" + T + "{cell}\n" + T + "Z{cell}\n" + T + "{row}");
 }
@@ -200,28 +205,28 @@ TEST_F(Dispatcher, UndoAndRedoBringTheWindowUpToDateOnce) {
   TDoc& doc = t.Doc();
   AttachWindow(doc);
   CaretAt(doc, 7, 0);
-  doc.DoSimpleOperation(ocNextCellOrNewRow);
-  ASSERT_EQ(doc.Caret.Pos, MakePos(9, 0));
+  DocState(doc).DoSimpleOperation(ocNextCellOrNewRow);
+  ASSERT_EQ(DocSelection(doc).Caret.Pos, MakePos(9, 0));
   // The caret goes back to the last cell, located on its line and page
   // (paragraph 7 is the last line of page 1), with one repaint each way.
   int repaints = View.Repaints;
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(View.Repaints, repaints + 1);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(7, 0));
-  EXPECT_EQ(doc.Caret.Page, 1);
-  EXPECT_EQ(doc.ModeStackDepth(), 0);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(7, 0));
+  EXPECT_EQ(DocSelection(doc).Caret.Page, 1);
+  EXPECT_EQ(DocCore(doc).ModeStackDepth(), 0);
   repaints = View.Repaints;
-  doc.Redo();
+  DocUndo(doc).Redo();
   EXPECT_EQ(View.Repaints, repaints + 1);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(9, 0));
-  EXPECT_EQ(doc.Caret.Page, 2);
-  doc.UndoAll();
-  doc.RedoAll();
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(9, 0));
+  EXPECT_EQ(DocSelection(doc).Caret.Page, 2);
+  DocUndo(doc).UndoAll();
+  DocUndo(doc).RedoAll();
   EXPECT_EQ(View.Repaints, repaints + 3);
   // A headless document undoes without any window work.
   TTestDoc headless(Grid);
-  headless.Doc().UndoList = nullptr;
-  headless.Doc().Undo();
+  DocUndo(headless.Doc()).UndoList = nullptr;
+  DocUndo(headless.Doc()).Undo();
   EXPECT_EQ(View.Repaints, repaints + 3);
 }
 
@@ -231,16 +236,16 @@ TEST_F(Dispatcher, TabToAnotherCellSelectsItAndLeavesNoUndoStep) {
   AttachWindow(doc);
   // A cell with text: its text without the cell end is selected.
   CaretAt(doc, 1, 0);
-  doc.DoSimpleOperation(ocNextCellOrNewRow);
-  EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
-  EXPECT_FALSE(doc.Mode(mfLastOperationHadRecords));
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(2, 0));
-  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(2, 1));
+  DocState(doc).DoSimpleOperation(ocNextCellOrNewRow);
+  EXPECT_TRUE(DocUndo(doc).UndoList == nullptr || DocUndo(doc).UndoList->Count() == 0);
+  EXPECT_FALSE(DocCore(doc).Mode(mfLastOperationHadRecords));
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(2, 0));
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos, MakePos(2, 1));
   // From the row's last cell to the first of the next row.
   CaretAt(doc, 3, 0);
-  doc.DoSimpleOperation(ocNextCellOrNewRow);
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(5, 0));
-  EXPECT_EQ(doc.Caret.Pos, MakePos(5, 1));
+  DocState(doc).DoSimpleOperation(ocNextCellOrNewRow);
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(5, 0));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(5, 1));
 }
 
 TEST_F(Dispatcher, HeadlessDocumentChangesWithoutUndoOrWindowWork) {
@@ -248,13 +253,13 @@ TEST_F(Dispatcher, HeadlessDocumentChangesWithoutUndoOrWindowWork) {
   TDoc& doc = t.Doc();
   Select(doc, 1, 0, 8, 1);
   const int repaints = View.Repaints;
-  doc.DoDataOperation(ocDeleteCells, nullptr);
+  DocState(doc).DoDataOperation(ocDeleteCells, nullptr);
   EXPECT_EQ(t.DescribeAll(), "before\nafter");
-  EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
+  EXPECT_TRUE(DocUndo(doc).UndoList == nullptr || DocUndo(doc).UndoList->Count() == 0);
   EXPECT_EQ(View.Repaints, repaints);
   EXPECT_TRUE(View.Paginations.empty());
-  EXPECT_TRUE(doc.Mode(mfLastOperationHadRecords));
-  EXPECT_FALSE(doc.Modified);
+  EXPECT_TRUE(DocCore(doc).Mode(mfLastOperationHadRecords));
+  EXPECT_FALSE(DocState(doc).Modified);
 }
 
 TEST_F(Dispatcher, CodesWithoutRoutineOrChangeLeaveNothing) {
@@ -264,13 +269,13 @@ TEST_F(Dispatcher, CodesWithoutRoutineOrChangeLeaveNothing) {
   const std::string before = t.DescribeAll();
   // An unwired code and a code above 86 change nothing.
   CaretAt(doc, 2, 0);
-  for (uint8_t code : {uint8_t(ocFormatFont), uint8_t(87), uint8_t(255)}) doc.DoSimpleOperation(code);
+  for (uint8_t code : {uint8_t(ocFormatFont), uint8_t(87), uint8_t(255)}) DocState(doc).DoSimpleOperation(code);
   // Outside a table no cell is deleted, whichever way the cells would move.
   CaretAt(doc, 0, 2);
-  for (uint8_t direction : {dcdShiftUp, dcdShiftLeft}) doc.DoDataOperation(ocDeleteCells, &direction);
+  for (uint8_t direction : {dcdShiftUp, dcdShiftLeft}) DocState(doc).DoDataOperation(ocDeleteCells, &direction);
   EXPECT_EQ(t.DescribeAll(), before);
-  EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
-  EXPECT_FALSE(doc.Mode(mfLastOperationHadRecords));
+  EXPECT_TRUE(DocUndo(doc).UndoList == nullptr || DocUndo(doc).UndoList->Count() == 0);
+  EXPECT_FALSE(DocCore(doc).Mode(mfLastOperationHadRecords));
   EXPECT_EQ(View.Repaints, 0);
   EXPECT_EQ(GetOperationCodeInfo(87).NameIndex, 0);
   EXPECT_TRUE(GetOperationCodeInfo(ocSetFastNavMark).Wired);
@@ -284,24 +289,24 @@ TEST_F(Dispatcher, AnInsertedSymbolIsOneStepWithTheFormatBeforeIt) {
   AttachWindow(doc);
   const std::string before = t.DescribeAll();
   CaretAt(doc, 0, 1);
-  doc.SelectionChanged();
+  DocSelection(doc).SelectionChanged();
   const uint32_t code = u'J';
   const std::u16string font;
-  doc.DoOperation(ocInsertSymbol, const_cast<uint32_t*>(&code), &font, nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocInsertSymbol, const_cast<uint32_t*>(&code), &font, nullptr, nullptr, nullptr);
   EXPECT_EQ(t.DescribeAll(), "aJ{b}b{/b}c");
-  ASSERT_NE(doc.UndoList, nullptr);
-  ASSERT_EQ(doc.UndoList->Count(), 1);
-  EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), "insert symbol");
-  EXPECT_EQ(doc.Caret.Pos.Offset, 2);
-  doc.Undo();
+  ASSERT_NE(DocUndo(doc).UndoList, nullptr);
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
+  EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(0))->Name(), "insert symbol");
+  EXPECT_EQ(DocSelection(doc).Caret.Pos.Offset, 2);
+  DocUndo(doc).Undo();
   EXPECT_EQ(t.DescribeAll(), before);
-  doc.Redo();
+  DocUndo(doc).Redo();
   EXPECT_EQ(t.DescribeAll(), "aJ{b}b{/b}c");
   // No character, no step.
   const uint32_t none = 0;
-  doc.DoOperation(ocInsertSymbol, const_cast<uint32_t*>(&none), &font, nullptr, nullptr, nullptr);
-  doc.DoOperation(ocInsertSymbol, nullptr, nullptr, nullptr, nullptr, nullptr);
-  EXPECT_EQ(doc.UndoList->Count(), 1);
+  DocState(doc).DoOperation(ocInsertSymbol, const_cast<uint32_t*>(&none), &font, nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocInsertSymbol, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(DocUndo(doc).UndoList->Count(), 1);
 }
 
 TEST_F(Dispatcher, NameOverrideIsTakenOnceByTheCommit) {
@@ -309,15 +314,15 @@ TEST_F(Dispatcher, NameOverrideIsTakenOnceByTheCommit) {
   TDoc& doc = t.Doc();
   AttachWindow(doc);
   Select(doc, 5, 0, 8, 1);
-  doc.OperationNameOverride = 47;
-  doc.DoDataOperation(ocDeleteCells, nullptr);
-  ASSERT_EQ(doc.UndoList->Count(), 1);
-  EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), "remove fields");
-  EXPECT_EQ(doc.OperationNameOverride, 255);
+  DocState(doc).OperationNameOverride = 47;
+  DocState(doc).DoDataOperation(ocDeleteCells, nullptr);
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
+  EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(0))->Name(), "remove fields");
+  EXPECT_EQ(DocState(doc).OperationNameOverride, 255);
   // An operation that records nothing drops the override too.
-  doc.OperationNameOverride = 47;
-  doc.DoSimpleOperation(ocFormatFont);
-  EXPECT_EQ(doc.OperationNameOverride, 255);
+  DocState(doc).OperationNameOverride = 47;
+  DocState(doc).DoSimpleOperation(ocFormatFont);
+  EXPECT_EQ(DocState(doc).OperationNameOverride, 255);
 }
 
 TEST_F(Dispatcher, ChainedFollowUpIsUndoneWithTheStepBefore) {
@@ -326,19 +331,19 @@ TEST_F(Dispatcher, ChainedFollowUpIsUndoneWithTheStepBefore) {
   AttachWindow(doc);
   const std::string before = t.DescribeAll();
   Select(doc, 5, 0, 8, 1);
-  doc.DoDataOperation(ocDeleteCells, nullptr);
+  DocState(doc).DoDataOperation(ocDeleteCells, nullptr);
   // A follow-up that records: chained to the first.
   Select(doc, 1, 0, 4, 1);
-  doc.DoDataOperation(ocDeleteCells, nullptr);
+  DocState(doc).DoDataOperation(ocDeleteCells, nullptr);
   ChainFollowUpOperation(doc);
   // A follow-up that records nothing: the last operation still counts as
   // having records.
-  doc.DoSimpleOperation(ocFormatFont);
+  DocState(doc).DoSimpleOperation(ocFormatFont);
   ChainFollowUpOperation(doc);
-  EXPECT_TRUE(doc.Mode(mfLastOperationHadRecords));
-  ASSERT_EQ(doc.UndoList->Count(), 2);
+  EXPECT_TRUE(DocCore(doc).Mode(mfLastOperationHadRecords));
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 2);
   EXPECT_EQ(t.DescribeAll(), "before\nafter");
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(t.DescribeAll(), before);
 }
 
@@ -358,21 +363,21 @@ TEST_F(Dispatcher, AnErrorInsideLeavesTheDocumentConsistent) {
   AttachWindow(doc);
   const std::string before = t.DescribeAll();
   // Two separate cells in two rows: two deletions.
-  doc.Selection->Reset();
-  doc.Selection->Add(1, 0, 1, 1);
-  doc.Selection->Add(6, 0, 6, 1);
+  DocSelection(doc).Selection->Reset();
+  DocSelection(doc).Selection->Add(1, 0, 1, 1);
+  DocSelection(doc).Selection->Add(6, 0, 6, 1);
   const uint8_t shiftLeft = dcdShiftLeft;
-  EXPECT_THROW(doc.DoDataOperation(ocDeleteCells, const_cast<uint8_t*>(&shiftLeft)), std::runtime_error);
-  EXPECT_FALSE(doc.Mode(mfOperationRunning));
-  EXPECT_FALSE(doc.Mode(mfNoRepaint));
-  EXPECT_EQ(doc.CurrentOperation(), nullptr);
-  EXPECT_TRUE(doc.OpenOperations.empty());
-  EXPECT_EQ(doc.ModeStackDepth(), 0);
+  EXPECT_THROW(DocState(doc).DoDataOperation(ocDeleteCells, const_cast<uint8_t*>(&shiftLeft)), std::runtime_error);
+  EXPECT_FALSE(DocCore(doc).Mode(mfOperationRunning));
+  EXPECT_FALSE(DocCore(doc).Mode(mfNoRepaint));
+  EXPECT_EQ(DocUndo(doc).CurrentOperation(), nullptr);
+  EXPECT_TRUE(DocUndo(doc).OpenOperations.empty());
+  EXPECT_EQ(DocCore(doc).ModeStackDepth(), 0);
   EXPECT_EQ(GetEmergencyDoc(), nullptr);
   // What was changed before the error is one undoable step.
-  ASSERT_NE(doc.UndoList, nullptr);
-  ASSERT_EQ(doc.UndoList->Count(), 1);
-  doc.Undo();
+  ASSERT_NE(DocUndo(doc).UndoList, nullptr);
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
+  DocUndo(doc).Undo();
   EXPECT_EQ(t.DescribeAll(), before);
   InstallTableEditor();
 }

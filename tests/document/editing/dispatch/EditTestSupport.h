@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "document/editing/tables/TableOperations.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/List.h"
@@ -17,8 +19,8 @@
 // Gives a test document a window of its own (freed with the document).
 inline TFakeDocWindow& AttachWindow(TDoc& doc) {
   auto* window = new TFakeDocWindow;
-  doc.Window = window;
-  doc.SetMode(mfNoWindow, false);
+  DocState(doc).Window = window;
+  DocCore(doc).SetMode(mfNoWindow, false);
   return *window;
 }
 
@@ -36,7 +38,7 @@ class TLineLayoutService : public TFakeViewService {
  public:
   void EnsureParLaidOut(TDoc& doc, int32_t par) override {
     // Every paragraph up to this one, so that pages count from the start.
-    for (int32_t p = 0; p <= par && p < doc.ParCount(); ++p) LayOut(doc, p);
+    for (int32_t p = 0; p <= par && p < DocCore(doc).ParCount(); ++p) LayOut(doc, p);
   }
   int32_t PageOfLine(TDoc&, const TLine& line) override { return line.LineNumber / LinesPerPage; }
   TPoint LineBoxOrigin(TDoc&, const TLine& line) override {
@@ -48,7 +50,8 @@ class TLineLayoutService : public TFakeViewService {
   int32_t LastVisiblePage(TDoc&) override { return 0; }
 
   // Lays a paragraph out (again).
-  void LayOut(TDoc& doc, int32_t par) {
+  void LayOut(TDoc& whole, int32_t par) {
+    const TDocCore& doc = DocCore(whole);
     TPar& p = *doc.GetPar(par);
     if (p.IsPlaced()) return;
     p.FreeLines();

@@ -8,6 +8,12 @@
 #include <vector>
 
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/DropCaps.h"
@@ -24,18 +30,18 @@ namespace {
 // The paragraph's drop cap as "position/lines/distance over N letters",
 // or "none".
 std::string DropCapOf(TDoc& doc, int32_t par) {
-  TField* f = doc.GetDropCapField(par);
+  TField* f = DocFormats(doc).GetDropCapField(par);
   if (!f) return "none";
   const TDropCapSettings s = GetDropCapSettings(*f);
-  const TTextRange& r = *doc.GetFieldRangePtr(f);
+  const TTextRange& r = *DocFields(doc).GetFieldRangePtr(f);
   return std::to_string(s.Position) + "/" + std::to_string(s.Lines) + "/" + std::to_string(s.Distance) + " over " +
          std::to_string(r.End.Pos.Offset - r.Start.Pos.Offset);
 }
 
 void CaretAt(TDoc& doc, int32_t par, int32_t offset) {
-  doc.Selection->Reset();
-  doc.Caret = TCaretPos{MakePos(par, offset), 0, 0};
-  MakeRange(*doc.Selection->GetItem(0), par, offset, par, offset);
+  DocSelection(doc).Selection->Reset();
+  DocSelection(doc).Caret = TCaretPos{MakePos(par, offset), 0, 0};
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), par, offset, par, offset);
 }
 
 TDropCapRequest Request(uint8_t position, uint8_t lines, int16_t distance) {
@@ -79,10 +85,10 @@ TEST_F(DropCaps, WhereADropCapMayStand) {
     TDoc& doc = t->Doc();
     CaretAt(doc, c.Par, 1);
     TDropCapRequest request = Request(dcDropped, 3, 0);
-    doc.DoOperation(ocFormatDropCap, &request, nullptr, nullptr, nullptr, nullptr);
+    DocState(doc).DoOperation(ocFormatDropCap, &request, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(DropCapOf(doc, c.Par), c.Expected) << c.Name;
     if (std::string(c.Expected) == "none") {
-      EXPECT_EQ(doc.UndoList ? doc.UndoList->Count() : 0, 0) << c.Name;
+      EXPECT_EQ(DocUndo(doc).UndoList ? DocUndo(doc).UndoList->Count() : 0, 0) << c.Name;
     }
   }
 }
@@ -91,24 +97,24 @@ TEST_F(DropCaps, ChangingSettingsKeepsTheLettersAndTheUnchangedValuesAndUndoes) 
   auto t = Make("{<d:8}Wo{>d}rd and more\nSecond paragraph");
   TDoc& doc = t->Doc();
   SetDropCapSettings(t->Field("d"), TDropCapSettings{dcDropped, 3, 100, 0});
-  doc.SetMode(mfFieldIndexDirty, true);
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
   const std::string before = t->DescribeAll();
   // Both paragraphs selected: the first keeps its two letters and its
   // distance, the second gets a new drop cap of one letter.
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), 0, 0, 1, 3);
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), 0, 0, 1, 3);
   TDropCapRequest request = Request(dcInMargin, 5, dcUnchangedDistance);
-  doc.DoOperation(ocFormatDropCap, &request, nullptr, nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocFormatDropCap, &request, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(DropCapOf(doc, 0), "2/5/100 over 2");
   EXPECT_EQ(DropCapOf(doc, 1), "none");  // only the first paragraph of each range
   // Listed paragraphs: unchanged lines stay, the position changes.
   std::vector<int32_t> pars = {0, 1};
   TDropCapRequest again = Request(dcDropped, dcUnchangedByte, dcUnchangedDistance);
-  doc.DoOperation(ocFormatDropCap, &again, &pars, nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocFormatDropCap, &again, &pars, nullptr, nullptr, nullptr);
   EXPECT_EQ(DropCapOf(doc, 0), "1/5/100 over 2");
   EXPECT_EQ(DropCapOf(doc, 1), "1/3/0 over 1");  // unchanged values of a new one take the defaults
-  doc.Undo();
-  doc.Undo();
+  DocUndo(doc).Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(t->DescribeAll(), before);
 }
 
@@ -116,14 +122,14 @@ TEST_F(DropCaps, RemovingGivesTheLettersTheFormatOfTheTextBehindThem) {
   auto t = Make("{<d:8}{size=96}{b}W{>d}{size=24}{/b}ord and more");
   TDoc& doc = t->Doc();
   SetDropCapSettings(t->Field("d"), TDropCapSettings{dcDropped, 3, 0, -900});
-  doc.SetMode(mfFieldIndexDirty, true);
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
   CaretAt(doc, 0, 3);
-  doc.DoOperation(ocFormatDropCap, nullptr, nullptr, nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocFormatDropCap, nullptr, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(DropCapOf(doc, 0), "none");
-  const TCharFormat letter = doc.GetParCharFormat(0, 1);
+  const TCharFormat letter = DocFormats(doc).GetParCharFormat(0, 1);
   EXPECT_EQ(letter[cpSize], 24);
   EXPECT_EQ(letter[cpBold], 0);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(DropCapOf(doc, 0), "1/3/0 over 1");
 }
 
@@ -143,12 +149,13 @@ TEST_F(DropCaps, EditsThatMakeADropCapInvalidRemoveIt) {
     auto t = Make("Intro\n{<d:8}W{>d}ord and more");
     TDoc& doc = t->Doc();
     SetDropCapSettings(t->Field("d"), TDropCapSettings{dcDropped, 3, 0, -900});
-    doc.SetMode(mfFieldIndexDirty, true);
+    DocCore(doc).SetMode(mfFieldIndexDirty, true);
     ASSERT_EQ(DropCapOf(doc, 1), "1/3/0 over 1");
     TTextPos from = c.From, to = c.To;
-    doc.DoOperation(ocDeleteSelection, nullptr, &from, &to, nullptr, nullptr);
+    DocState(doc).DoOperation(ocDeleteSelection, nullptr, &from, &to, nullptr, nullptr);
     EXPECT_EQ(DropCapOf(doc, c.Par), "none") << c.Name << "\n" << t->DescribeAll();
-    for (int32_t i = 0; i < doc.FieldCount(); ++i) EXPECT_NE(doc.GetField(i)->Kind, fkDropCap) << c.Name;
+    for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+      EXPECT_NE(DocFields(doc).GetField(i)->Kind, fkDropCap) << c.Name;
   }
 }
 
@@ -156,13 +163,13 @@ TEST_F(DropCaps, ReplacingTheLettersKeepsTheDropCap) {
   auto t = Make("{<d:8}{size=96}W{>d}{size=24}ord and more");
   TDoc& doc = t->Doc();
   SetDropCapSettings(t->Field("d"), TDropCapSettings{dcInMargin, 4, 50, -1200});
-  doc.SetMode(mfFieldIndexDirty, true);
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
   TTextPos from = MakePos(0, 0), to = MakePos(0, 1);
   std::u16string text = u"V";
-  doc.DoOperation(ocReplaceRange, &from, &to, &text, nullptr, nullptr);
+  DocState(doc).DoOperation(ocReplaceRange, &from, &to, &text, nullptr, nullptr);
   EXPECT_EQ(DropCapOf(doc, 0), "2/4/50 over 1") << t->DescribeAll();
-  EXPECT_EQ(doc.GetParCharFormat(0, 1)[cpSize], 96);
-  EXPECT_EQ(doc.GetParCharFormat(0, 2)[cpSize], 24);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 1)[cpSize], 96);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 2)[cpSize], 24);
 }
 
 TEST_F(DropCaps, TheLettersGrowWithTheLinesTheyDropOver) {
@@ -175,14 +182,14 @@ TEST_F(DropCaps, TheLettersGrowWithTheLinesTheyDropOver) {
     TDoc& doc = t->Doc();
     CaretAt(doc, 0, 0);
     TDropCapRequest request = Request(dcDropped, lines, 0);
-    doc.DoOperation(ocFormatDropCap, &request, nullptr, nullptr, nullptr, nullptr);
+    DocState(doc).DoOperation(ocFormatDropCap, &request, nullptr, nullptr, nullptr, nullptr);
     ASSERT_EQ(DropCapOf(doc, 0), "1/" + std::to_string(lines) + "/0 over 1");
-    const int32_t size = doc.GetParCharFormat(0, 1)[cpSize];
-    const int32_t height = GetDropCapSettings(*doc.GetDropCapField(0)).Height;
+    const int32_t size = DocFormats(doc).GetParCharFormat(0, 1)[cpSize];
+    const int32_t height = GetDropCapSettings(*DocFormats(doc).GetDropCapField(0)).Height;
     // The rest of the text keeps its size; the letter and its line grow
     // with the lines (the test font's glyphs have no outlines: they are
     // measured by the font's ascent).
-    EXPECT_EQ(doc.GetParCharFormat(0, 2)[cpSize], 24);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 2)[cpSize], 24);
     EXPECT_GT(size, previousSize) << int(lines);
     EXPECT_LT(size, 2000) << int(lines);
     EXPECT_LT(height, previousHeight) << int(lines);

@@ -9,6 +9,7 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldOperations.h"
 #include "document/editing/undo/Operation.h"
+#include "document/model/doc/Document.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"

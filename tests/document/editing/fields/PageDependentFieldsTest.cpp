@@ -11,6 +11,11 @@
 #include "document/layout/boxes/PageFields.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/view/LayoutViewService.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/formats/Sections.h"
@@ -38,11 +43,11 @@ class TPagingView : public TFakeViewService {
   void PaginateToEnd(TDoc& doc) override {
     if (Made >= 0) return;  // a pagination under way is not started again
     const int32_t pages = static_cast<int32_t>(PageSections.size());
-    const int32_t footer = doc.StoryStart(stHeadersFooters);
+    const int32_t footer = DocCore(doc).StoryStart(stHeadersFooters);
     for (Made = 1; Made <= pages; ++Made) {
       if (Made > 5) continue;  // the long documents of the conditions need no footers
       TTextRange range{};
-      MakeRange(range, footer, 0, footer, doc.GetParLength(footer));
+      MakeRange(range, footer, 0, footer, DocCore(doc).GetParLength(footer));
       UpdatePageFields(doc, Made - 1, range);
       // The footer's text without the fields' marks.
       Footers.push_back(std::regex_replace(Test->Describe(footer), std::regex(R"(\{[<>][a-z]+\})"), ""));
@@ -71,15 +76,16 @@ class PageDependentFields : public ::testing::Test {
                                         footer);
     TDoc& doc = t->Doc();
     first->Doc = &doc;
-    doc.Sections->Insert(0, first);
-    doc.SetMode(mfSectionTableDirty, true);
+    DocSections(doc).Sections->Insert(0, first);
+    DocCore(doc).SetMode(mfSectionTableDirty, true);
     AttachWindow(doc);
-    doc.UpdateSectionTable();
-    View.PageSections = {doc.GetSection(0), doc.GetSection(1), doc.GetSection(1)};
+    DocSections(doc).UpdateSectionTable();
+    View.PageSections = {DocSections(doc).GetSection(0), DocSections(doc).GetSection(1),
+                         DocSections(doc).GetSection(1)};
     View.TextAreas = {{0, 0}, {1, 1}, {2, 2}};
     View.Test = t.get();
-    doc.SetMode(mfPaginationComplete, true);
-    doc.SetMode(mfPagesChangedSinceFieldUpdate, true);
+    DocCore(doc).SetMode(mfPaginationComplete, true);
+    DocCore(doc).SetMode(mfPagesChangedSinceFieldUpdate, true);
     return t;
   }
 
@@ -96,38 +102,38 @@ TEST_F(PageDependentFields, EveryPagesFooterShowsTheFinishedCounts) {
   auto t = Build(kPageOfPages);
   TDoc& doc = t->Doc();
   // A selection of one word: the word count is the whole document's.
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), 1, 0, 1, 3);
-  doc.Caret = TCaretPos{MakePos(1, 3), 0, 0};
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), 1, 0, 1, 3);
+  DocSelection(doc).Caret = TCaretPos{MakePos(1, 3), 0, 0};
   // The first pagination made its pages one by one: the footers counted
   // only the pages made so far.
   View.PaginateToEnd(doc);
   ASSERT_EQ(View.Footers.size(), 3u);
   EXPECT_NE(View.Footers[0].find("of 1,"), std::string::npos) << View.Footers[0];
 
-  doc.SetMode(mfPageFieldsForced, true);
-  doc.FinishPageDependentFields(false);
-  ASSERT_GE(doc.StoredWordCount, 3);
-  const std::string words = std::to_string(doc.StoredWordCount) + " words";
+  DocCore(doc).SetMode(mfPageFieldsForced, true);
+  DocView(doc).FinishPageDependentFields(false);
+  ASSERT_GE(DocView(doc).StoredWordCount, 3);
+  const std::string words = std::to_string(DocView(doc).StoredWordCount) + " words";
   EXPECT_EQ(View.Footers,
             (std::vector<std::string>{"Page 1 of 3, section 1, " + words, "Page 2 of 3, section 2, " + words,
                                       "Page 3 of 3, section 2, " + words}));
-  EXPECT_EQ(doc.StoredPageCount, 3);
-  EXPECT_EQ(doc.GetSection(0)->PageCount, 1);
-  EXPECT_EQ(doc.GetSection(1)->PageCount, 2);
+  EXPECT_EQ(DocView(doc).StoredPageCount, 3);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->PageCount, 1);
+  EXPECT_EQ(DocSections(doc).GetSection(1)->PageCount, 2);
   // The caret is placed again on the pages just made; the selection and
   // the flags are as before, less the pending work.
   EXPECT_EQ(View.Refreshes, 0) << "a full refresh would lay the footers out again without the stored counts";
   EXPECT_EQ(View.CaretPlacements, 1);
   EXPECT_GE(View.Repaints, 1);
-  ASSERT_EQ(doc.Selection->Count(), 1);
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos.Par, 1);
-  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos.Offset, 3);
-  EXPECT_FALSE(doc.Mode(mfUseStoredPageCounts));
-  EXPECT_FALSE(doc.Mode(mfPageFieldsForced));
-  EXPECT_FALSE(doc.Mode(mfPagesChangedSinceFieldUpdate));
-  EXPECT_FALSE(doc.Mode(mfReducedCount));
-  EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
+  ASSERT_EQ(DocSelection(doc).Selection->Count(), 1);
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos.Par, 1);
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos.Offset, 3);
+  EXPECT_FALSE(DocCore(doc).Mode(mfUseStoredPageCounts));
+  EXPECT_FALSE(DocCore(doc).Mode(mfPageFieldsForced));
+  EXPECT_FALSE(DocCore(doc).Mode(mfPagesChangedSinceFieldUpdate));
+  EXPECT_FALSE(DocCore(doc).Mode(mfReducedCount));
+  EXPECT_TRUE(DocUndo(doc).UndoList == nullptr || DocUndo(doc).UndoList->Count() == 0);
 }
 
 TEST_F(PageDependentFields, RunsOnlyWhenPaginatedInPrintLayoutWithPagesChanged) {
@@ -171,22 +177,22 @@ TEST_F(PageDependentFields, RunsOnlyWhenPaginatedInPrintLayoutWithPagesChanged) 
     clock.Clock.Advance(c.Idle == kIdleYes ? 30000 : 29999);
     auto t = Build(c.Footer);
     TDoc& doc = t->Doc();
-    if (c.Pages > 3) View.PageSections.resize(static_cast<size_t>(c.Pages), doc.GetSection(1));
-    for (int flag : c.On) doc.SetMode(flag, true);
-    for (int flag : c.Off) doc.SetMode(flag, false);
-    if (c.Draft) doc.ViewMode = vmDraft;
+    if (c.Pages > 3) View.PageSections.resize(static_cast<size_t>(c.Pages), DocSections(doc).GetSection(1));
+    for (int flag : c.On) DocCore(doc).SetMode(flag, true);
+    for (int flag : c.Off) DocCore(doc).SetMode(flag, false);
+    if (c.Draft) DocView(doc).ViewMode = vmDraft;
     View.Resets = 0;
-    doc.FinishPageDependentFields(c.Forced);
+    DocView(doc).FinishPageDependentFields(c.Forced);
     EXPECT_EQ(View.Resets, c.Runs ? 1 : 0) << c.Name;
-    EXPECT_FALSE(doc.Mode(mfUseStoredPageCounts)) << c.Name;
+    EXPECT_FALSE(DocCore(doc).Mode(mfUseStoredPageCounts)) << c.Name;
     if (c.Runs) {
-      EXPECT_EQ(doc.StoredPageCount, c.Pages) << c.Name;
-      EXPECT_FALSE(doc.Mode(mfPageFieldsForced)) << c.Name;
+      EXPECT_EQ(DocView(doc).StoredPageCount, c.Pages) << c.Name;
+      EXPECT_FALSE(DocCore(doc).Mode(mfPageFieldsForced)) << c.Name;
     }
     // A long document left waiting keeps its pages marked for a later try;
     // otherwise the mark is cleared whether the work ran or not.
     const bool waiting = c.Pages >= 1000 && !c.Runs;
-    EXPECT_EQ(doc.Mode(mfPagesChangedSinceFieldUpdate), waiting) << c.Name;
+    EXPECT_EQ(DocCore(doc).Mode(mfPagesChangedSinceFieldUpdate), waiting) << c.Name;
   }
 }
 
@@ -197,9 +203,9 @@ TEST_F(PageDependentFields, ASectionOnNoPageStoresNoPages) {
   auto t = Build(kPageOfPages);
   TDoc& doc = t->Doc();
   View.TextAreas = {{0, 0}};
-  doc.FinishPageDependentFields(true);
-  EXPECT_EQ(doc.GetSection(0)->PageCount, 1);
-  EXPECT_EQ(doc.GetSection(1)->PageCount, 0);
+  DocView(doc).FinishPageDependentFields(true);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->PageCount, 1);
+  EXPECT_EQ(DocSections(doc).GetSection(1)->PageCount, 0);
 }
 
 namespace {
@@ -252,7 +258,7 @@ TEST(PageDependentFieldsLaidOut, EveryPageOfTheRealPaginationShowsItsNumberAndTh
     for (int i = 0; i < 20; ++i) d += font + "p" + std::to_string(i) + "\n";
     TTestDoc t(d + "#headers\n" + font + "{<f:5}Page {<p:0:33}x{>p} of {<n:0:26}x{>n}{>f}");
     TDoc& doc = t.Doc();
-    TSection& s = *doc.GetSection(0);
+    TSection& s = *DocSections(doc).GetSection(0);
     s.PageParams.PageWidth = s.PageParams.PageHeight = 3000;
     s.PageParams.LeftMargin = s.PageParams.RightMargin = s.PageParams.TopMargin = s.PageParams.BottomMargin = 300;
     s.PageParams.HeaderDistance = s.PageParams.FooterDistance = 150;
@@ -266,8 +272,8 @@ TEST(PageDependentFieldsLaidOut, EveryPageOfTheRealPaginationShowsItsNumberAndTh
     EXPECT_EQ(recorder.Footers, c.WhilePaginating);
 
     recorder.Footers.clear();
-    doc.SetMode(mfPagesChangedSinceFieldUpdate, true);
-    doc.FinishPageDependentFields(false);
+    DocCore(doc).SetMode(mfPagesChangedSinceFieldUpdate, true);
+    DocView(doc).FinishPageDependentFields(false);
     SetDocViewService(nullptr);
     EXPECT_EQ(GetPageCount(doc), 3);
     EXPECT_EQ(recorder.Footers, c.Finished);

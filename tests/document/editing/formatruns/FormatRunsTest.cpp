@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "document/editing/formatruns/FormatRuns.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -34,12 +38,12 @@ std::string Ranges(const TCompoundFragment& f) {
 }
 
 void Select(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset) {
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
-  doc.Caret = TCaretPos{MakePos(endPar, endOffset), 0, 0};
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
+  DocSelection(doc).Caret = TCaretPos{MakePos(endPar, endOffset), 0, 0};
   // The current formats of the selection, as selecting would set them.
-  doc.CurrentCharFormat = doc.GetCharFormatAt(MakePos(startPar, startOffset + 1));
-  doc.SelectionParFormat = doc.GetPar(startPar)->Format;
+  DocFormats(doc).CurrentCharFormat = DocFormats(doc).GetCharFormatAt(MakePos(startPar, startOffset + 1));
+  DocFormats(doc).SelectionParFormat = DocCore(doc).GetPar(startPar)->Format;
 }
 
 class TStatusRecorder : public NullMainWindowService {
@@ -63,8 +67,8 @@ TEST_F(FormatRuns, RunsOfPropertiesAndSpecialCharacters) {
       "[left=720]{b}fg{/b}\\u2014h");
   TDoc& doc = t.Doc();
   std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> all(AcquireFragment(), ReleaseFragment);
-  doc.GetAllStoryRanges(*all);
-  doc.CollectFormatRuns(*all);
+  DocSelection(doc).GetAllStoryRanges(*all);
+  DocFormats(doc).CollectFormatRuns(*all);
   TFormatRunState& state = FormatRunState(doc);
   // Bold runs in both paragraphs, the text between them not bold, and one
   // run of upright text over the paragraph boundary.
@@ -104,15 +108,15 @@ TEST_F(FormatRuns, SimilarFontFormattingSelectsEveryEqualRun) {
   AttachWindow(doc);
   const uint32_t revealFlags = GeneralOptions.Flags;
   Select(doc, 0, 6, 0, 17);
-  doc.SelectSimilarFormatting(true, false);
-  EXPECT_EQ(Ranges(*doc.Selection), "0:6-0:17 1:5-1:10 2:0-2:7");
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 6));
+  DocFormats(doc).SelectSimilarFormatting(true, false);
+  EXPECT_EQ(Ranges(*DocSelection(doc).Selection), "0:6-0:17 1:5-1:10 2:0-2:7");
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 6));
   ASSERT_EQ(Recorder.Messages.size(), 1u);
   EXPECT_EQ(Recorder.Messages[0], "3 similarly formatted fragment(s) found.");
   // Font and paragraph formatting: the centred paragraph is left out.
   Select(doc, 0, 6, 0, 17);
-  doc.SelectSimilarFormatting(true, true);
-  EXPECT_EQ(Ranges(*doc.Selection), "0:6-0:17 1:5-1:10");
+  DocFormats(doc).SelectSimilarFormatting(true, true);
+  EXPECT_EQ(Ranges(*DocSelection(doc).Selection), "0:6-0:17 1:5-1:10");
   ASSERT_EQ(Recorder.Messages.size(), 2u);
   EXPECT_EQ(Recorder.Messages[1], "2 similarly formatted fragment(s) found.");
   // Paragraph formatting only, at a caret in the centred paragraph: no
@@ -120,10 +124,10 @@ TEST_F(FormatRuns, SimilarFontFormattingSelectsEveryEqualRun) {
   TMessageBoxScript& boxes = TMessageBoxScript::Instance();
   boxes.Begin({idOK});
   Select(doc, 2, 3, 2, 3);
-  doc.SelectSimilarFormatting(false, true);
+  DocFormats(doc).SelectSimilarFormatting(false, true);
   EXPECT_EQ(boxes.Shown().size(), 1u);
   boxes.End();
-  EXPECT_TRUE(IsCaretFragment(doc.Selection));
+  EXPECT_TRUE(IsCaretFragment(DocSelection(doc).Selection));
   // The Reveal pane's options are back as they were.
   EXPECT_EQ(GeneralOptions.Flags, revealFlags);
 }
@@ -135,8 +139,8 @@ TEST_F(FormatRuns, NoOtherSimilarRunShowsTheMessage) {
   TMessageBoxScript& boxes = TMessageBoxScript::Instance();
   boxes.Begin({idOK});
   Select(doc, 0, 6, 0, 17);
-  doc.SelectSimilarFormatting(true, false);
-  EXPECT_EQ(Ranges(*doc.Selection), "0:6-0:17");
+  DocFormats(doc).SelectSimilarFormatting(true, false);
+  EXPECT_EQ(Ranges(*DocSelection(doc).Selection), "0:6-0:17");
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_EQ(boxes.Shown()[0].Text, "The document contains no fragments formatted similarly to the current selection.");
   EXPECT_EQ(boxes.Shown()[0].Kind, mkInformation);
@@ -168,9 +172,9 @@ TEST_F(FormatRuns, OccurrencesOfTheSelectedWord) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Title);
-    doc.Selection->Reset();
-    MakeRange(*doc.Selection->GetItem(0), c.StartPar, c.StartOffset, c.EndPar, c.EndOffset);
-    doc.StartOccurrenceHighlight();
+    DocSelection(doc).Selection->Reset();
+    MakeRange(*DocSelection(doc).Selection->GetItem(0), c.StartPar, c.StartOffset, c.EndPar, c.EndOffset);
+    DocFormats(doc).StartOccurrenceHighlight();
     TFormatRunState& state = FormatRunState(doc);
     EXPECT_EQ(state.ScanState >= 0, c.Scans);
     while (StepOccurrenceScan(doc, 0)) {
@@ -179,13 +183,13 @@ TEST_F(FormatRuns, OccurrencesOfTheSelectedWord) {
       EXPECT_EQ(state.ScanState, -2);
       EXPECT_EQ(Ranges(*state.Occurrences), c.Found);
     }
-    doc.StopOccurrenceHighlight();
+    DocFormats(doc).StopOccurrenceHighlight();
     EXPECT_EQ(state.ScanState, -1);
   }
   // A selection longer than 1024 characters starts no scan.
   TTestDoc longText(std::string(1030, 'x'));
   Select(longText.Doc(), 0, 0, 0, 1025);
-  longText.Doc().StartOccurrenceHighlight();
+  DocFormats(longText.Doc()).StartOccurrenceHighlight();
   EXPECT_EQ(FormatRunState(longText.Doc()).ScanState, -1);
 }
 
@@ -195,16 +199,16 @@ TEST_F(FormatRuns, HighlightOptionAndSpotlightStopTheScan) {
   Select(doc, 0, 4, 0, 7);
   const uint32_t flags = EditOptions.Flags;
   EditOptions.Flags |= efNoOccurrenceHighlight;
-  doc.StartOccurrenceHighlight();
+  DocFormats(doc).StartOccurrenceHighlight();
   EXPECT_EQ(FormatRunState(doc).ScanState, -1);
   EditOptions.Flags = flags;
-  doc.StartOccurrenceHighlight();
+  DocFormats(doc).StartOccurrenceHighlight();
   EXPECT_GE(FormatRunState(doc).ScanState, 0);
   while (StepOccurrenceScan(doc, 0)) {
   }
   // Selecting the occurrences makes them the selection.
-  doc.SelectOccurrences();
-  EXPECT_EQ(Ranges(*doc.Selection), "0:4-0:7 0:16-0:19");
+  DocFormats(doc).SelectOccurrences();
+  EXPECT_EQ(Ranges(*DocSelection(doc).Selection), "0:4-0:7 0:16-0:19");
   EXPECT_EQ(FormatRunState(doc).ScanState, -1);
 }
 
@@ -213,27 +217,27 @@ TEST_F(FormatRuns, HighlightLayersSwapInPlaceOfTheSelection) {
   TDoc& doc = t.Doc();
   Select(doc, 0, 4, 0, 7);
   // Nothing to paint before the scan has finished, and no locked ranges.
-  doc.StartOccurrenceHighlight();
-  EXPECT_FALSE(doc.BeginHighlightLayer(2));
-  EXPECT_FALSE(doc.BeginHighlightLayer(1));
-  EXPECT_FALSE(doc.BeginHighlightLayer(3));
+  DocFormats(doc).StartOccurrenceHighlight();
+  EXPECT_FALSE(DocFormats(doc).BeginHighlightLayer(2));
+  EXPECT_FALSE(DocFormats(doc).BeginHighlightLayer(1));
+  EXPECT_FALSE(DocFormats(doc).BeginHighlightLayer(3));
   while (StepOccurrenceScan(doc, 0)) {
   }
   // The other occurrences are painted; the selected one stays the
   // selection's.
-  ASSERT_TRUE(doc.BeginHighlightLayer(2));
-  EXPECT_TRUE(doc.Mode(mfHighlightLayer));
-  EXPECT_EQ(Ranges(*doc.Selection), "0:16-0:19 1:3-1:6");
-  doc.SwapHighlightLayer(2);
-  EXPECT_FALSE(doc.Mode(mfHighlightLayer));
-  EXPECT_EQ(Ranges(*doc.Selection), "0:4-0:7");
+  ASSERT_TRUE(DocFormats(doc).BeginHighlightLayer(2));
+  EXPECT_TRUE(DocCore(doc).Mode(mfHighlightLayer));
+  EXPECT_EQ(Ranges(*DocSelection(doc).Selection), "0:16-0:19 1:3-1:6");
+  DocFormats(doc).SwapHighlightLayer(2);
+  EXPECT_FALSE(DocCore(doc).Mode(mfHighlightLayer));
+  EXPECT_EQ(Ranges(*DocSelection(doc).Selection), "0:4-0:7");
   // A word found only once is not painted as a layer.
   Select(doc, 2, 5, 2, 8);
-  doc.StartOccurrenceHighlight();
+  DocFormats(doc).StartOccurrenceHighlight();
   while (StepOccurrenceScan(doc, 0)) {
   }
-  EXPECT_FALSE(doc.BeginHighlightLayer(2));
-  EXPECT_EQ(Ranges(*doc.Selection), "2:5-2:8");
+  EXPECT_FALSE(DocFormats(doc).BeginHighlightLayer(2));
+  EXPECT_EQ(Ranges(*DocSelection(doc).Selection), "2:5-2:8");
 }
 
 TEST_F(FormatRuns, CentringASelectionBringsItIntoView) {
@@ -245,20 +249,20 @@ TEST_F(FormatRuns, CentringASelectionBringsItIntoView) {
   View.Extent = TSize{2000, 20000};
   // One line a paragraph: paragraph 25 is the second line of page 6.
   View.CharsPerLine = 20;
-  for (int32_t par = 0; par < doc.ParCount(); ++par) View.LayOut(doc, par);
+  for (int32_t par = 0; par < DocCore(doc).ParCount(); ++par) View.LayOut(doc, par);
   TTextRange target;
   MakeRange(target, 25, 0, 25, 9);
-  EXPECT_FALSE(doc.IsRangeVisible(target));
+  EXPECT_FALSE(DocSelection(doc).IsRangeVisible(target));
   Select(doc, 25, 0, 25, 9);
-  doc.CenterSelectionInView();
-  EXPECT_TRUE(doc.IsRangeVisible(target));
+  DocSelection(doc).CenterSelectionInView();
+  EXPECT_TRUE(DocSelection(doc).IsRangeVisible(target));
   // The line is nearer the middle of the window than either edge.
   const int32_t lineTop = 6000 + 16;
-  EXPECT_GT(lineTop - doc.ViewOrigin.Y, 150);
-  EXPECT_LT(lineTop - doc.ViewOrigin.Y, 450);
+  EXPECT_GT(lineTop - DocView(doc).ViewOrigin.Y, 150);
+  EXPECT_LT(lineTop - DocView(doc).ViewOrigin.Y, 450);
   // The first paragraph is out of view now.
   MakeRange(target, 0, 0, 0, 4);
-  EXPECT_FALSE(doc.IsRangeVisible(target));
+  EXPECT_FALSE(DocSelection(doc).IsRangeVisible(target));
 }
 
 // ---------------------------------------------------------------------------
@@ -272,24 +276,24 @@ TEST_F(FormatRuns, SpotlightRange) {
   TDoc& doc = t.Doc();
   TTextRange range;
   // A caret: its paragraph.
-  doc.Selection->Reset();
-  doc.Caret = TCaretPos{MakePos(0, 3), 0, 0};
-  doc.GetSpotlightRange(range);
+  DocSelection(doc).Selection->Reset();
+  DocSelection(doc).Caret = TCaretPos{MakePos(0, 3), 0, 0};
+  DocFormats(doc).GetSpotlightRange(range);
   EXPECT_EQ(range.Start.Pos, MakePos(0, 0));
   EXPECT_EQ(range.End.Pos, MakePos(0, 11));
   // A selection from a cell to behind the table covers the whole row at
   // its start.
   Select(doc, 2, 0, 4, 2);
-  doc.GetSpotlightRange(range);
+  DocFormats(doc).GetSpotlightRange(range);
   EXPECT_EQ(range.Start.Pos, MakePos(1, 0));
   EXPECT_EQ(range.End.Pos, MakePos(4, 2));
   // Two cells of one row: whole rows too; one cell: as selected.
   Select(doc, 1, 0, 2, 1);
-  doc.GetSpotlightRange(range);
+  DocFormats(doc).GetSpotlightRange(range);
   EXPECT_EQ(range.Start.Pos, MakePos(1, 0));
   EXPECT_EQ(range.End.Pos, MakePos(3, 1));
   Select(doc, 1, 0, 1, 1);
-  doc.GetSpotlightRange(range);
+  DocFormats(doc).GetSpotlightRange(range);
   EXPECT_EQ(range.End.Pos, MakePos(1, 1));
 }
 
@@ -303,21 +307,21 @@ TEST_F(FormatRuns, CancelledPreviewRestoresEverything) {
   const uint32_t viewFlags = ViewOptions.Flags;
   ViewOptions.Flags &= ~vfSpecialSymbols;
   Select(doc, 1, 0, 1, 4);
-  doc.ViewOrigin = TPoint{0, 0};
+  DocView(doc).ViewOrigin = TPoint{0, 0};
   TTextRange target;
   MakeRange(target, 25, 0, 25, 9);
-  doc.BeginRangePreview(nullptr, target, true);
-  doc.StepRangePreview();
-  EXPECT_EQ(Ranges(*doc.Selection), "25:0-25:9");
+  DocFormats(doc).BeginRangePreview(nullptr, target, true);
+  DocFormats(doc).StepRangePreview();
+  EXPECT_EQ(Ranges(*DocSelection(doc).Selection), "25:0-25:9");
   EXPECT_TRUE(ViewOptions.Flags & vfSpecialSymbols);
-  EXPECT_GT(doc.ViewOrigin.Y, 0);
+  EXPECT_GT(DocView(doc).ViewOrigin.Y, 0);
   // Later steps only repaint; the preview goes on.
-  for (int i = 0; i < 5; ++i) doc.StepRangePreview();
+  for (int i = 0; i < 5; ++i) DocFormats(doc).StepRangePreview();
   EXPECT_EQ(FormatRunState(doc).PreviewState, 2);
-  doc.CancelRangePreview();
-  EXPECT_EQ(Ranges(*doc.Selection), "1:0-1:4");
-  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 4));
-  EXPECT_EQ(doc.ViewOrigin, (TPoint{0, 0}));
+  DocFormats(doc).CancelRangePreview();
+  EXPECT_EQ(Ranges(*DocSelection(doc).Selection), "1:0-1:4");
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 4));
+  EXPECT_EQ(DocView(doc).ViewOrigin, (TPoint{0, 0}));
   EXPECT_FALSE(ViewOptions.Flags & vfSpecialSymbols);
   EXPECT_EQ(FormatRunState(doc).PreviewState, 0);
   ViewOptions.Flags = viewFlags;
@@ -330,11 +334,11 @@ TEST_F(FormatRuns, EndedPreviewKeepsThePlace) {
   Select(doc, 0, 0, 0, 1);
   TTextRange target;
   MakeRange(target, 2, 0, 2, 5);
-  doc.BeginRangePreview(nullptr, target, false);
-  doc.StepRangePreview();
-  doc.EndRangePreview(true);
-  EXPECT_TRUE(IsCaretFragment(doc.Selection));
-  EXPECT_EQ(doc.Caret.Pos, MakePos(2, 0));
+  DocFormats(doc).BeginRangePreview(nullptr, target, false);
+  DocFormats(doc).StepRangePreview();
+  DocFormats(doc).EndRangePreview(true);
+  EXPECT_TRUE(IsCaretFragment(DocSelection(doc).Selection));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(2, 0));
   EXPECT_EQ(FormatRunState(doc).PreviewState, 0);
 }
 
@@ -354,8 +358,8 @@ TEST_F(FormatRuns, ThousandsOfDistinctFormatsEachGetOneEntry) {
   TTestDoc t(text);
   TDoc& doc = t.Doc();
   std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> all(AcquireFragment(), ReleaseFragment);
-  doc.GetAllStoryRanges(*all);
-  doc.CollectFormatRuns(*all);
+  DocSelection(doc).GetAllStoryRanges(*all);
+  DocFormats(doc).CollectFormatRuns(*all);
   TRevealedFormatting& chars = FormatRunState(doc).Tables[frCharacter];
   for (int n : {1, 7777, kFormats - 1}) {
     TRunEntry* e = chars.Find(cpSpacing, n);

@@ -10,6 +10,10 @@
 #include "document/editing/formatting/CaseConversion.h"
 #include "document/editing/formatting/ChooseKeyLayoutForm.h"
 #include "document/editing/undo/Operation.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/core/List.h"
@@ -30,14 +34,14 @@ namespace {
 constexpr int32_t Turkish = 0x041F, German = 0x0407, Russian = 0x0419;
 
 void Select(TDoc& doc, int32_t p0, int32_t o0, int32_t p1, int32_t o1) {
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), p0, o0, p1, o1);
-  doc.Caret = TCaretPos{MakePos(p1, o1), 0, 0};
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), p0, o0, p1, o1);
+  DocSelection(doc).Caret = TCaretPos{MakePos(p1, o1), 0, 0};
 }
 
 void SelectAll(TDoc& doc) {
-  const int32_t last = doc.GetStoryEnd(stMain);
-  Select(doc, 0, 0, last, doc.GetParLength(last));
+  const int32_t last = DocCore(doc).GetStoryEnd(stMain);
+  Select(doc, 0, 0, last, DocCore(doc).GetParLength(last));
 }
 
 std::string WithoutCaret(const std::string& snapshot) { return snapshot.substr(0, snapshot.size() - sizeof(TTextPos)); }
@@ -63,14 +67,14 @@ class CaseConversion : public ::testing::Test {
     else
       SelectAll(doc);
     const std::string before = Snapshot(doc);
-    doc.DoOperation(ocChangeCaseOrLayout, nullptr, nullptr, &mode, &choice, nullptr);
+    DocState(doc).DoOperation(ocChangeCaseOrLayout, nullptr, nullptr, &mode, &choice, nullptr);
     const std::string after = t.T().DescribeAll();
     if (after == description) return after;
-    EXPECT_EQ(doc.UndoList->Count(), 1);
-    EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), OperationName(uint8_t(28 + mode)));
-    doc.Undo();
+    EXPECT_EQ(DocUndo(doc).UndoList->Count(), 1);
+    EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(0))->Name(), OperationName(uint8_t(28 + mode)));
+    DocUndo(doc).Undo();
     EXPECT_TRUE(WithoutCaret(Snapshot(doc)) == WithoutCaret(before)) << description;
-    doc.Redo();
+    DocUndo(doc).Redo();
     EXPECT_EQ(t.T().DescribeAll(), after);
     return after;
   }

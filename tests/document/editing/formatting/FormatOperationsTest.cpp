@@ -11,6 +11,13 @@
 #include "document/editing/formatting/FormatHelpers.h"
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/editing/undo/Operation.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
@@ -29,9 +36,9 @@ namespace formatoperationstest {
 namespace {
 
 void Select(TDoc& doc, int32_t p0, int32_t o0, int32_t p1, int32_t o1) {
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), p0, o0, p1, o1);
-  doc.Caret = TCaretPos{MakePos(p1, o1), 0, 0};
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), p0, o0, p1, o1);
+  DocSelection(doc).Caret = TCaretPos{MakePos(p1, o1), 0, 0};
 }
 
 // The snapshot of a document without its last part, the caret.
@@ -201,15 +208,15 @@ TEST_F(FormatOperations, EachCodeIsOneStepThatUndoAndRedoReplay) {
     c.Setup(doc, r);
     EXPECT_TRUE(GetOperationCodeInfo(c.Code).Wired);
     const std::string before = Snapshot(doc);
-    doc.DoOperation(c.Code, r.Data, r.First, r.Second, r.Third, nullptr);
-    ASSERT_NE(doc.UndoList, nullptr);
-    ASSERT_EQ(doc.UndoList->Count(), 1);
-    EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), c.Name);
+    DocState(doc).DoOperation(c.Code, r.Data, r.First, r.Second, r.Third, nullptr);
+    ASSERT_NE(DocUndo(doc).UndoList, nullptr);
+    ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
+    EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(0))->Name(), c.Name);
     EXPECT_EQ(t.T().DescribeAll(), c.After);
-    EXPECT_EQ(doc.ModeStackDepth(), 0);
-    doc.Undo();
+    EXPECT_EQ(DocCore(doc).ModeStackDepth(), 0);
+    DocUndo(doc).Undo();
     EXPECT_TRUE(WithoutCaret(Snapshot(doc)) == WithoutCaret(before));
-    doc.Redo();
+    DocUndo(doc).Redo();
     EXPECT_EQ(t.T().DescribeAll(), c.After);
   }
 }
@@ -220,19 +227,19 @@ TEST_F(FormatOperations, AtAWordEdgeOnlyTheTypingFormatChanges) {
   AttachWindow(doc);
   EditOptions.Flags = 0x80;
   CaretAt(doc, 0, 4);
-  doc.CurrentCharFormat = GetDefaultCharFormat();
+  DocFormats(doc).CurrentCharFormat = GetDefaultCharFormat();
   TCharFormat bold = CharChange(cpBold, 1);
-  doc.DoOperation(ocFormatFont, nullptr, nullptr, &bold, nullptr, nullptr);
+  DocState(doc).DoOperation(ocFormatFont, nullptr, nullptr, &bold, nullptr, nullptr);
   EXPECT_EQ(t.T().DescribeAll(), "one two");
-  EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
-  EXPECT_EQ(doc.CurrentCharFormat[cpBold], 1);
+  EXPECT_TRUE(DocUndo(doc).UndoList == nullptr || DocUndo(doc).UndoList->Count() == 0);
+  EXPECT_EQ(DocFormats(doc).CurrentCharFormat[cpBold], 1);
   // Without "Format without selection" the caret inside a word too.
   EditOptions.Flags = 0;
   CaretAt(doc, 0, 5);
   TCharFormat italic = CharChange(cpItalic, 1);
-  doc.DoOperation(ocFormatFont, nullptr, nullptr, &italic, nullptr, nullptr);
+  DocState(doc).DoOperation(ocFormatFont, nullptr, nullptr, &italic, nullptr, nullptr);
   EXPECT_EQ(t.T().DescribeAll(), "one two");
-  EXPECT_EQ(doc.CurrentCharFormat[cpItalic], 1);
+  EXPECT_EQ(DocFormats(doc).CurrentCharFormat[cpItalic], 1);
 }
 
 TEST_F(FormatOperations, ExclusiveCharacterPropertiesLetTheHigherOneWin) {
@@ -301,16 +308,16 @@ TEST_F(FormatOperations, PageMarginsLeaveRoomForText) {
     request.RightMargin = c.Right;
     request.PageWidth = c.Width;
     request.HeaderDistance = 9000;
-    doc.DoOperation(ocChangePageParams, &request, nullptr, nullptr, nullptr, nullptr);
-    const TPageParams& p = doc.GetSection(0)->PageParams;
+    DocState(doc).DoOperation(ocChangePageParams, &request, nullptr, nullptr, nullptr, nullptr);
+    const TPageParams& p = DocSections(doc).GetSection(0)->PageParams;
     EXPECT_EQ(p.LeftMargin, c.ExpectedLeft);
     EXPECT_EQ(p.RightMargin, c.ExpectedRight);
     EXPECT_EQ(p.HeaderDistance, 6336) << "at most 40 % of the height";
-    ASSERT_EQ(doc.UndoList->Count(), 1);
-    EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), "change page settings");
-    doc.Undo();
-    EXPECT_EQ(doc.GetSection(0)->PageParams.LeftMargin, 1440);
-    EXPECT_EQ(doc.GetSection(0)->PageParams.HeaderDistance, 720);
+    ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
+    EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(0))->Name(), "change page settings");
+    DocUndo(doc).Undo();
+    EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.LeftMargin, 1440);
+    EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.HeaderDistance, 720);
   }
   // Turning the page to landscape swaps width and height.
   TUndoTestDoc t("a");
@@ -319,9 +326,9 @@ TEST_F(FormatOperations, PageMarginsLeaveRoomForText) {
   TPageParams request;
   PageParamsClear(request);
   request.Orientation = 1;
-  doc.DoOperation(ocChangePageParams, &request, nullptr, nullptr, nullptr, nullptr);
-  EXPECT_EQ(doc.GetSection(0)->PageParams.PageWidth, 15840);
-  EXPECT_EQ(doc.GetSection(0)->PageParams.PageHeight, 12240);
+  DocState(doc).DoOperation(ocChangePageParams, &request, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.PageWidth, 15840);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.PageHeight, 12240);
 }
 
 TEST_F(FormatOperations, TabsChangeTheDefaultDistanceAndTheTables) {
@@ -333,15 +340,15 @@ TEST_F(FormatOperations, TabsChangeTheDefaultDistanceAndTheTables) {
   table.AddInt(1440);
   TFormatTabsRequest request{360, GetTabManager().Intern(table)};
   const std::string before = Snapshot(doc);
-  doc.DoDataOperation(ocFormatTabs, &request);
-  EXPECT_EQ(doc.DefaultTabInterval, 360);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppTabTable), request.TabTable);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppTabTable), request.TabTable);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(2)->Format, ppTabTable), 0);
-  doc.Undo();
+  DocState(doc).DoDataOperation(ocFormatTabs, &request);
+  EXPECT_EQ(DocFormats(doc).DefaultTabInterval, 360);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppTabTable), request.TabTable);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppTabTable), request.TabTable);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(2)->Format, ppTabTable), 0);
+  DocUndo(doc).Undo();
   EXPECT_TRUE(WithoutCaret(Snapshot(doc)) == WithoutCaret(before));
-  doc.Redo();
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppTabTable), request.TabTable);
+  DocUndo(doc).Redo();
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppTabTable), request.TabTable);
 }
 
 TEST_F(FormatOperations, ShrinkingAtTheSmallestSizeChangesNothingAndSaysSo) {
@@ -351,13 +358,13 @@ TEST_F(FormatOperations, ShrinkingAtTheSmallestSizeChangesNothingAndSaysSo) {
   TMessageBoxScript& script = TMessageBoxScript::Instance();
   script.Begin({idOK});
   const std::string before = Snapshot(doc);
-  doc.DoSimpleOperation(ocShrinkPageCount);
+  DocState(doc).DoSimpleOperation(ocShrinkPageCount);
   EXPECT_TRUE(Snapshot(doc) == before);
-  EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
+  EXPECT_TRUE(DocUndo(doc).UndoList == nullptr || DocUndo(doc).UndoList->Count() == 0);
   ASSERT_EQ(script.Shown().size(), 1u);
   EXPECT_EQ(script.Shown()[0].Text, "Cannot shrink page count.");
   script.End();
-  EXPECT_EQ(doc.ModeStackDepth(), 0);
+  EXPECT_EQ(DocCore(doc).ModeStackDepth(), 0);
 }
 
 TEST_F(FormatOperations, TheBrushPaintsItsFormats) {
@@ -369,11 +376,11 @@ TEST_F(FormatOperations, TheBrushPaintsItsFormats) {
   brush.CharFormat[cpItalic] = 1;
   ParFormatSetProp(brush.ParFormat, ppAlignment, 2);
   Select(doc, 1, 0, 1, 3);
-  doc.DoSimpleOperation(ocApplyFormatBrush);
+  DocState(doc).DoSimpleOperation(ocApplyFormatBrush);
   EXPECT_EQ(t.T().DescribeAll(), "abc\n[align=2]{i}def{/i}");
-  ASSERT_EQ(doc.UndoList->Count(), 1);
-  EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), "format brush");
-  doc.Undo();
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
+  EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(0))->Name(), "format brush");
+  DocUndo(doc).Undo();
   EXPECT_EQ(t.T().DescribeAll(), "abc\ndef");
   brush = TFormatBrush{};
 }
@@ -392,10 +399,10 @@ TEST_F(FormatOperations, UndoRestoresTheBytesAfterTheCodesWereTidied) {
   Select(doc, 0, 1, 1, 1);
   const std::string before = Snapshot(doc);
   TCharFormat bold = CharChange(cpBold, 1);
-  doc.DoOperation(ocFormatFont, nullptr, nullptr, &bold, nullptr, nullptr);
-  for (int32_t p = 0; p < doc.ParCount(); ++p) doc.GetPar(p)->Normalize();
+  DocState(doc).DoOperation(ocFormatFont, nullptr, nullptr, &bold, nullptr, nullptr);
+  for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) DocCore(doc).GetPar(p)->Normalize();
   EXPECT_EQ(t.T().DescribeAll(), "{b}abcd\n{i}{b}e{/b}f");
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_TRUE(WithoutCaret(Snapshot(doc)) == WithoutCaret(before));
 }
 
@@ -405,29 +412,29 @@ TEST_F(FormatOperations, ListLevelsStepWithTheirIndents) {
   TUndoTestDoc t("a\nb\nc");
   TDoc& doc = t.Doc();
   AttachWindow(doc);
-  TAutoList* list = doc.AddAutoList(NewAutoList());
+  TAutoList* list = DocLists(doc).AddAutoList(NewAutoList());
   for (int n = 0; n < ListLevelCount; ++n) {
     ParFormatSetProp(list->Levels[n].ParFormat, ppLeftIndent, 720 * (n + 1));
     ParFormatSetProp(list->Levels[n].ParFormat, ppFirstIndent, -360);
   }
-  doc.SetParList(0, list, 0);
-  doc.SetParList(1, list, ListLevelCount - 1);
+  DocLists(doc).SetParList(0, list, 0);
+  DocLists(doc).SetParList(1, list, ListLevelCount - 1);
   Select(doc, 0, 0, 2, 1);
   const std::string before = Snapshot(doc);
   uint8_t kind = ppkListLevelUp;
-  doc.DoOperation(ocChangeParagraphProperty, nullptr, nullptr, &kind, nullptr, nullptr);
-  ASSERT_EQ(doc.UndoList->Count(), 1);
-  EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), "Lists");
-  EXPECT_EQ(doc.GetParListLevel(0), 1);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppLeftIndent), 1440);
-  EXPECT_EQ(doc.GetParListLevel(1), ListLevelCount - 1);
-  EXPECT_EQ(doc.GetParList(2), nullptr);
+  DocState(doc).DoOperation(ocChangeParagraphProperty, nullptr, nullptr, &kind, nullptr, nullptr);
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
+  EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(0))->Name(), "Lists");
+  EXPECT_EQ(DocLists(doc).GetParListLevel(0), 1);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppLeftIndent), 1440);
+  EXPECT_EQ(DocLists(doc).GetParListLevel(1), ListLevelCount - 1);
+  EXPECT_EQ(DocLists(doc).GetParList(2), nullptr);
   kind = ppkListLevelDown;
-  doc.DoOperation(ocChangeParagraphProperty, nullptr, nullptr, &kind, nullptr, nullptr);
-  EXPECT_EQ(doc.GetParListLevel(0), 0);
-  EXPECT_EQ(doc.GetParListLevel(1), ListLevelCount - 2);
-  doc.Undo();
-  doc.Undo();
+  DocState(doc).DoOperation(ocChangeParagraphProperty, nullptr, nullptr, &kind, nullptr, nullptr);
+  EXPECT_EQ(DocLists(doc).GetParListLevel(0), 0);
+  EXPECT_EQ(DocLists(doc).GetParListLevel(1), ListLevelCount - 2);
+  DocUndo(doc).Undo();
+  DocUndo(doc).Undo();
   EXPECT_TRUE(WithoutCaret(Snapshot(doc)) == WithoutCaret(before));
 }
 
@@ -437,21 +444,23 @@ TEST_F(FormatOperations, ShrinkingStopsWhenAPageIsSaved) {
   // Three pages while the first character is larger than 9 points.
   class TSizedPages : public TLineLayoutService {
    public:
-    int32_t PageCount(TDoc& doc) override { return doc.GetCharFormatAt(MakePos(0, 1))[cpSize] > 18 ? 3 : 2; }
+    int32_t PageCount(TDoc& doc) override {
+      return DocFormats(doc).GetCharFormatAt(MakePos(0, 1))[cpSize] > 18 ? 3 : 2;
+    }
   } pages;
   TUndoTestDoc t("{size=21}ab\n{size=24}cd");
   TDoc& doc = t.Doc();
   AttachWindow(doc);
   Select(doc, 1, 1, 1, 1);
   const std::string before = Snapshot(doc);
-  doc.DoSimpleOperation(ocShrinkPageCount);
-  ASSERT_EQ(doc.UndoList->Count(), 1);
-  EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), "shrink page count");
-  for (int32_t p = 0; p < doc.ParCount(); ++p) doc.GetPar(p)->Normalize();
+  DocState(doc).DoSimpleOperation(ocShrinkPageCount);
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
+  EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(0))->Name(), "shrink page count");
+  for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) DocCore(doc).GetPar(p)->Normalize();
   EXPECT_EQ(t.T().DescribeAll(), "{size=18}ab\n{size=21}cd");
-  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 1)) << "the selection comes back";
-  EXPECT_EQ(doc.ModeStackDepth(), 0);
-  doc.Undo();
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 1)) << "the selection comes back";
+  EXPECT_EQ(DocCore(doc).ModeStackDepth(), 0);
+  DocUndo(doc).Undo();
   EXPECT_TRUE(WithoutCaret(Snapshot(doc)) == WithoutCaret(before));
 }
 
@@ -477,9 +486,9 @@ TEST_F(FormatOperations, TheBrushPaintsCellFormats) {
     cell.Borders[1].Style = 1;
     const TRowDefinition before = t.T().Row("S").Def;
     Select(doc, 4, 0, 4, 1);
-    doc.DoSimpleOperation(ocApplyFormatBrush);
-    ASSERT_NE(doc.UndoList, nullptr);
-    ASSERT_EQ(doc.UndoList->Count(), 1);
+    DocState(doc).DoSimpleOperation(ocApplyFormatBrush);
+    ASSERT_NE(DocUndo(doc).UndoList, nullptr);
+    ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
     const TRowDefinition& after = t.T().Row("S").Def;
     EXPECT_EQ(after.Cells[1].BgColor, 0xFF);
     EXPECT_EQ(after.Cells[1].Shading, 2500);
@@ -488,7 +497,7 @@ TEST_F(FormatOperations, TheBrushPaintsCellFormats) {
     EXPECT_EQ(after.Cells[1].RightEdge, before.Cells[1].RightEdge);
     EXPECT_EQ(after.Cells[0].BgColor, before.Cells[0].BgColor) << "an unselected cell stays";
     EXPECT_EQ(after.Height, kind == 2 ? 500 : before.Height);
-    doc.Undo();
+    DocUndo(doc).Undo();
     EXPECT_TRUE(RowDefinitionsEqual(t.T().Row("S").Def, before));
   }
   GetFormatBrush() = TFormatBrush{};

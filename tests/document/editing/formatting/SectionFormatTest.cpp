@@ -7,6 +7,12 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/editing/undo/Operation.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
@@ -21,14 +27,14 @@ namespace sectionformattest {
 namespace {
 
 void Select(TDoc& doc, int32_t p0, int32_t o0, int32_t p1, int32_t o1) {
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), p0, o0, p1, o1);
-  doc.Caret = TCaretPos{MakePos(p1, o1), 0, 0};
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), p0, o0, p1, o1);
+  DocSelection(doc).Caret = TCaretPos{MakePos(p1, o1), 0, 0};
 }
 
 // A paragraph's text without codes and without its mark.
 std::string PlainText(TDoc& doc, int32_t par) {
-  TParText text(*doc.GetPar(par));
+  TParText text(*DocCore(doc).GetPar(par));
   std::u16string s(text.Text);
   if (!s.empty() && s.back() < 32) s.pop_back();
   return std::string(s.begin(), s.end());
@@ -36,7 +42,7 @@ std::string PlainText(TDoc& doc, int32_t par) {
 
 std::string WithoutCaret(const std::string& snapshot) { return snapshot.substr(0, snapshot.size() - sizeof(TTextPos)); }
 
-const char* LastName(TDoc& doc) { return static_cast<TOperation*>(doc.UndoList->Last())->Name(); }
+const char* LastName(TDoc& doc) { return static_cast<TOperation*>(DocUndo(doc).UndoList->Last())->Name(); }
 
 class SectionFormat : public ::testing::Test {
  protected:
@@ -49,28 +55,28 @@ TEST_F(SectionFormat, NewPageSetupForThisSectionStartsOnANewPage) {
   TUndoTestDoc t("a{S}\nb{S}\nc");
   TDoc& doc = t.Doc();
   AttachWindow(doc);
-  doc.UpdateSectionTable();
-  doc.GetSection(0)->Props.BreakKind = sbContinuous;
-  doc.GetSection(1)->Props.BreakKind = sbContinuous;
+  DocSections(doc).UpdateSectionTable();
+  DocSections(doc).GetSection(0)->Props.BreakKind = sbContinuous;
+  DocSections(doc).GetSection(1)->Props.BreakKind = sbContinuous;
   Select(doc, 1, 0, 1, 0);
   const std::string before = Snapshot(doc);
   TPageParams request;
   PageParamsClear(request);
   request.PageWidth = 15000;
-  EXPECT_TRUE(doc.ApplySectionFormat(scThisSection, nullptr, &request, 0));
-  ASSERT_EQ(doc.UndoList->Count(), 1);
+  EXPECT_TRUE(DocFormats(doc).ApplySectionFormat(scThisSection, nullptr, &request, 0));
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
   EXPECT_STREQ(LastName(doc), "change page settings");
-  EXPECT_EQ(doc.GetSection(1)->PageParams.PageWidth, 15000);
-  EXPECT_EQ(doc.GetSection(0)->PageParams.PageWidth, 10000);
+  EXPECT_EQ(DocSections(doc).GetSection(1)->PageParams.PageWidth, 15000);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.PageWidth, 10000);
   // The breaks before and behind the section become next-page breaks.
-  EXPECT_EQ(doc.GetSection(0)->Props.BreakKind, sbNextPage);
-  EXPECT_EQ(doc.GetSection(1)->Props.BreakKind, sbNextPage);
-  doc.Undo();
+  EXPECT_EQ(DocSections(doc).GetSection(0)->Props.BreakKind, sbNextPage);
+  EXPECT_EQ(DocSections(doc).GetSection(1)->Props.BreakKind, sbNextPage);
+  DocUndo(doc).Undo();
   EXPECT_TRUE(WithoutCaret(Snapshot(doc)) == WithoutCaret(before));
   // Settings that change nothing record nothing.
-  doc.Redo();
-  EXPECT_FALSE(doc.ApplySectionFormat(scThisSection, nullptr, &request, 0));
-  EXPECT_EQ(doc.UndoList->Count(), 1);
+  DocUndo(doc).Redo();
+  EXPECT_FALSE(DocFormats(doc).ApplySectionFormat(scThisSection, nullptr, &request, 0));
+  EXPECT_EQ(DocUndo(doc).UndoList->Count(), 1);
 }
 
 TEST_F(SectionFormat, SelectedTextGetsASectionOfItsOwn) {
@@ -82,21 +88,21 @@ TEST_F(SectionFormat, SelectedTextGetsASectionOfItsOwn) {
   TSectionProps columns = DefaultSectionProps();
   columns.BreakKind = 255;
   columns.ColumnCount = 2;
-  EXPECT_TRUE(doc.ApplySectionFormat(scSelectedText, nullptr, &columns, 1));
+  EXPECT_TRUE(DocFormats(doc).ApplySectionFormat(scSelectedText, nullptr, &columns, 1));
   EXPECT_STREQ(LastName(doc), "format sections");
-  doc.UpdateSectionTable();
-  ASSERT_EQ(doc.SectionCount(), 3);
-  EXPECT_EQ(doc.GetSection(0)->Props.ColumnCount, 1);
-  EXPECT_EQ(doc.GetSection(1)->Props.ColumnCount, 2);
-  EXPECT_EQ(doc.GetSection(2)->Props.ColumnCount, 1);
+  DocSections(doc).UpdateSectionTable();
+  ASSERT_EQ(DocSections(doc).SectionCount(), 3);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->Props.ColumnCount, 1);
+  EXPECT_EQ(DocSections(doc).GetSection(1)->Props.ColumnCount, 2);
+  EXPECT_EQ(DocSections(doc).GetSection(2)->Props.ColumnCount, 1);
   TTextRange middle;
-  MakeRange(middle, doc.GetSection(1)->FirstPar, 0, doc.GetSection(1)->LastPar, 0);
-  EXPECT_EQ(t.T().Describe(doc.GetSection(1)->FirstPar).substr(0, 3), "two");
-  doc.Undo();
+  MakeRange(middle, DocSections(doc).GetSection(1)->FirstPar, 0, DocSections(doc).GetSection(1)->LastPar, 0);
+  EXPECT_EQ(t.T().Describe(DocSections(doc).GetSection(1)->FirstPar).substr(0, 3), "two");
+  DocUndo(doc).Undo();
   EXPECT_TRUE(WithoutCaret(Snapshot(doc)) == WithoutCaret(before));
-  doc.Redo();
-  doc.UpdateSectionTable();
-  EXPECT_EQ(doc.SectionCount(), 3);
+  DocUndo(doc).Redo();
+  DocSections(doc).UpdateSectionTable();
+  EXPECT_EQ(DocSections(doc).SectionCount(), 3);
 
   // From inside a paragraph to the start of the next: the part before the
   // start stays in the first section.
@@ -104,14 +110,14 @@ TEST_F(SectionFormat, SelectedTextGetsASectionOfItsOwn) {
   TDoc& doc2 = t2.Doc();
   AttachWindow(doc2);
   Select(doc2, 1, 1, 1, 4);
-  EXPECT_TRUE(doc2.ApplySectionFormat(scSelectedText, nullptr, &columns, 1));
-  doc2.UpdateSectionTable();
-  ASSERT_EQ(doc2.SectionCount(), 3);
-  const TSection& own = *doc2.GetSection(1);
+  EXPECT_TRUE(DocFormats(doc2).ApplySectionFormat(scSelectedText, nullptr, &columns, 1));
+  DocSections(doc2).UpdateSectionTable();
+  ASSERT_EQ(DocSections(doc2).SectionCount(), 3);
+  const TSection& own = *DocSections(doc2).GetSection(1);
   EXPECT_EQ(own.Props.ColumnCount, 2);
   EXPECT_EQ(PlainText(doc2, own.FirstPar), "wo");
-  EXPECT_EQ(PlainText(doc2, doc2.GetSection(0)->LastPar), "t");
-  EXPECT_EQ(PlainText(doc2, doc2.GetSection(2)->FirstPar), "three");
+  EXPECT_EQ(PlainText(doc2, DocSections(doc2).GetSection(0)->LastPar), "t");
+  EXPECT_EQ(PlainText(doc2, DocSections(doc2).GetSection(2)->FirstPar), "three");
 }
 
 TEST_F(SectionFormat, ThisPointForwardAndTheWholeDocument) {
@@ -123,11 +129,11 @@ TEST_F(SectionFormat, ThisPointForwardAndTheWholeDocument) {
     TSectionProps columns = DefaultSectionProps();
     columns.BreakKind = 255;
     columns.ColumnCount = 3;
-    EXPECT_TRUE(doc.ApplySectionFormat(scThisPointForward, nullptr, &columns, 1));
-    doc.UpdateSectionTable();
-    ASSERT_EQ(doc.SectionCount(), 2);
-    EXPECT_EQ(doc.GetSection(0)->Props.ColumnCount, 1);
-    EXPECT_EQ(doc.GetSection(1)->Props.ColumnCount, 3);
+    EXPECT_TRUE(DocFormats(doc).ApplySectionFormat(scThisPointForward, nullptr, &columns, 1));
+    DocSections(doc).UpdateSectionTable();
+    ASSERT_EQ(DocSections(doc).SectionCount(), 2);
+    EXPECT_EQ(DocSections(doc).GetSection(0)->Props.ColumnCount, 1);
+    EXPECT_EQ(DocSections(doc).GetSection(1)->Props.ColumnCount, 3);
   }
   {
     TUndoTestDoc t("a{S}\nb");
@@ -136,10 +142,10 @@ TEST_F(SectionFormat, ThisPointForwardAndTheWholeDocument) {
     Select(doc, 0, 0, 0, 0);
     TNoteSettings notes[2] = {DefaultFootnoteSettings(), DefaultEndnoteSettings()};
     notes[0].StartNumber = 5;
-    EXPECT_TRUE(doc.ApplySectionFormat(scWholeDocument, nullptr, notes, 2));
+    EXPECT_TRUE(DocFormats(doc).ApplySectionFormat(scWholeDocument, nullptr, notes, 2));
     EXPECT_STREQ(LastName(doc), "footnotes/endnotes");
-    EXPECT_EQ(doc.GetSection(0)->Footnotes.StartNumber, 5);
-    EXPECT_EQ(doc.GetSection(1)->Footnotes.StartNumber, 5);
+    EXPECT_EQ(DocSections(doc).GetSection(0)->Footnotes.StartNumber, 5);
+    EXPECT_EQ(DocSections(doc).GetSection(1)->Footnotes.StartNumber, 5);
   }
 }
 
@@ -150,20 +156,20 @@ TEST_F(SectionFormat, PageNumbersOfTheSelectedSections) {
   Select(doc, 1, 0, 2, 1);
   const std::string before = Snapshot(doc);
   TPageNumberFormat settings{0x0103, 5};
-  doc.DoDataOperation(ocSetPageNumbers, &settings);
-  ASSERT_EQ(doc.UndoList->Count(), 1);
+  DocState(doc).DoDataOperation(ocSetPageNumbers, &settings);
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
   EXPECT_STREQ(LastName(doc), "Page Numbers");
-  EXPECT_EQ(doc.GetSection(0)->PageNumberFormat, 0);
-  EXPECT_EQ(doc.GetSection(1)->PageNumberFormat, 3) << "the low byte";
-  EXPECT_EQ(doc.GetSection(1)->PageNumberStart, 5);
-  EXPECT_EQ(doc.GetSection(2)->PageNumberStart, 5);
-  doc.Undo();
+  EXPECT_EQ(DocSections(doc).GetSection(0)->PageNumberFormat, 0);
+  EXPECT_EQ(DocSections(doc).GetSection(1)->PageNumberFormat, 3) << "the low byte";
+  EXPECT_EQ(DocSections(doc).GetSection(1)->PageNumberStart, 5);
+  EXPECT_EQ(DocSections(doc).GetSection(2)->PageNumberStart, 5);
+  DocUndo(doc).Undo();
   EXPECT_TRUE(WithoutCaret(Snapshot(doc)) == WithoutCaret(before));
   // The caret's section alone without a selection.
   Select(doc, 0, 0, 0, 0);
-  doc.DoDataOperation(ocSetPageNumbers, &settings);
-  EXPECT_EQ(doc.GetSection(0)->PageNumberStart, 5);
-  EXPECT_EQ(doc.GetSection(1)->PageNumberStart, -1);
+  DocState(doc).DoDataOperation(ocSetPageNumbers, &settings);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->PageNumberStart, 5);
+  EXPECT_EQ(DocSections(doc).GetSection(1)->PageNumberStart, -1);
 }
 
 // The page fields of the section show the new numbering at once, in a
@@ -176,14 +182,14 @@ TEST_F(SectionFormat, PageNumbersBringThePageFieldsUpToDate) {
   Select(doc, 0, 0, 0, 0);
   const std::string before = t.DescribeAll();
   TPageNumberFormat settings{0, 5};
-  doc.DoDataOperation(ocSetPageNumbers, &settings);
-  EXPECT_EQ(doc.GetSection(0)->PageNumberStart, 5);
+  DocState(doc).DoDataOperation(ocSetPageNumbers, &settings);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->PageNumberStart, 5);
   EXPECT_EQ(t.DescribeAll(), "page {<p}5{>p}");
-  ASSERT_EQ(doc.UndoList->Count(), 2);
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 2);
   EXPECT_STREQ(LastName(doc), "Page Numbers");
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(t.DescribeAll(), before);
-  EXPECT_EQ(doc.GetSection(0)->PageNumberStart, -1);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->PageNumberStart, -1);
 }
 
 class Envelopes : public SectionFormat {
@@ -201,7 +207,7 @@ class Envelopes : public SectionFormat {
     return r;
   }
   int32_t StyleOf(TDoc& doc, int32_t par) {
-    const TStyle* s = doc.GetPar(par)->GetStyle();
+    const TStyle* s = DocCore(doc).GetPar(par)->GetStyle();
     return s ? s->BuiltInId : -1;
   }
 };
@@ -210,16 +216,16 @@ TEST_F(Envelopes, AnEnvelopeIsASectionOfItsOwnWithBothAddresses) {
   TUndoTestDoc t("Dear Sir,");
   TDoc& doc = t.Doc();
   AttachWindow(doc);
-  doc.Styles->InitDefault();
+  DocFormats(doc).Styles->InitDefault();
   Select(doc, 0, 9, 0, 9);
   const std::string before = Snapshot(doc);
   const TEnvelopeRequest request = Request();
-  doc.DoDataOperation(ocInsertEnvelope, const_cast<TEnvelopeRequest*>(&request));
-  ASSERT_EQ(doc.UndoList->Count(), 1);
+  DocState(doc).DoDataOperation(ocInsertEnvelope, const_cast<TEnvelopeRequest*>(&request));
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
   EXPECT_STREQ(LastName(doc), "Envelope");
-  doc.UpdateSectionTable();
-  ASSERT_EQ(doc.SectionCount(), 2);
-  const TSection& envelope = *doc.GetSection(1);
+  DocSections(doc).UpdateSectionTable();
+  ASSERT_EQ(DocSections(doc).SectionCount(), 2);
+  const TSection& envelope = *DocSections(doc).GetSection(1);
   EXPECT_EQ(envelope.PageParams.PageWidth, 13680);
   EXPECT_EQ(envelope.PageParams.PageHeight, 5940);
   EXPECT_EQ(envelope.PageParams.LeftMargin, 0);
@@ -229,23 +235,24 @@ TEST_F(Envelopes, AnEnvelopeIsASectionOfItsOwnWithBothAddresses) {
     ASSERT_NE(container, nullptr);
     EXPECT_EQ(container->Kind, fkHeaderFooter);
   }
-  EXPECT_EQ(doc.GetSection(0)->PageParams.PageWidth, 12240) << "the letter keeps its page";
+  EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.PageWidth, 12240) << "the letter keeps its page";
   // Return address: two lines, one final break kept; addressee: two lines,
   // its final breaks gone.
   const int32_t first = envelope.FirstPar;
   EXPECT_EQ(PlainText(doc, first - 1), "Dear Sir,");
-  EXPECT_EQ(doc.GetPar(first - 1)->GetEndingSection(), doc.GetSection(0)) << "the letter ends with the break";
-  EXPECT_EQ(doc.GetSection(0)->Props.BreakKind, sbNextPage);
+  EXPECT_EQ(DocCore(doc).GetPar(first - 1)->GetEndingSection(), DocSections(doc).GetSection(0))
+      << "the letter ends with the break";
+  EXPECT_EQ(DocSections(doc).GetSection(0)->Props.BreakKind, sbNextPage);
   EXPECT_EQ(PlainText(doc, first), "Me");
   EXPECT_EQ(PlainText(doc, first + 1), "Here");
   EXPECT_EQ(PlainText(doc, first + 2), "You");
   EXPECT_EQ(PlainText(doc, first + 3), "There");
-  EXPECT_EQ(first + 3, doc.GetStoryEnd(stMain));
+  EXPECT_EQ(first + 3, DocCore(doc).GetStoryEnd(stMain));
   EXPECT_EQ(StyleOf(doc, first), bsEnvelopeReturn);
   EXPECT_EQ(StyleOf(doc, first + 1), bsEnvelopeReturn);
   EXPECT_EQ(StyleOf(doc, first + 2), bsEnvelopeAddress);
   EXPECT_EQ(StyleOf(doc, first + 3), bsEnvelopeAddress);
-  auto prop = [&](int32_t par, int n) { return ParFormatGetProp(doc.GetPar(par)->Format, n); };
+  auto prop = [&](int32_t par, int n) { return ParFormatGetProp(DocCore(doc).GetPar(par)->Format, n); };
   EXPECT_EQ(prop(first, ppLeftIndent), 410);
   EXPECT_EQ(prop(first + 1, ppLeftIndent), 410);
   EXPECT_EQ(prop(first, ppSpaceBefore), 297);
@@ -253,11 +260,11 @@ TEST_F(Envelopes, AnEnvelopeIsASectionOfItsOwnWithBothAddresses) {
   // Its space before loses the height of the return block: two lines of
   // 240 twips and its space before.
   EXPECT_EQ(prop(first + 2, ppSpaceBefore), 2970 - (2 * 240 + 297));
-  EXPECT_EQ(doc.GetCharFormatAt(MakePos(first, 1))[cpSize], 20);
-  EXPECT_EQ(doc.GetCharFormatAt(MakePos(first + 2, 1))[cpSize], 24);
-  doc.Undo();
+  EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(first, 1))[cpSize], 20);
+  EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(first + 2, 1))[cpSize], 24);
+  DocUndo(doc).Undo();
   EXPECT_TRUE(WithoutCaret(Snapshot(doc)) == WithoutCaret(before));
-  EXPECT_EQ(doc.Styles->FindByBuiltInId(bsEnvelopeAddress), -1);
+  EXPECT_EQ(DocFormats(doc).Styles->FindByBuiltInId(bsEnvelopeAddress), -1);
 }
 
 TEST_F(Envelopes, AnEmptyFirstParagraphIsReusedWhenAsked) {
@@ -265,7 +272,7 @@ TEST_F(Envelopes, AnEmptyFirstParagraphIsReusedWhenAsked) {
     TUndoTestDoc t("");
     TDoc& doc = t.Doc();
     AttachWindow(doc);
-    doc.Styles->InitDefault();
+    DocFormats(doc).Styles->InitDefault();
     Select(doc, 0, 0, 0, 0);
     TEnvelopeRequest request = Request();
     request.ReuseEmptySection = reuse;
@@ -273,13 +280,13 @@ TEST_F(Envelopes, AnEmptyFirstParagraphIsReusedWhenAsked) {
     // A return block taller than the addressee's top leaves no negative
     // space.
     request.AddresseeTop = 0;
-    doc.DoDataOperation(ocInsertEnvelope, &request);
-    doc.UpdateSectionTable();
-    EXPECT_EQ(doc.SectionCount(), reuse ? 1 : 2);
-    const int32_t first = doc.GetSection(doc.SectionCount() - 1)->FirstPar;
+    DocState(doc).DoDataOperation(ocInsertEnvelope, &request);
+    DocSections(doc).UpdateSectionTable();
+    EXPECT_EQ(DocSections(doc).SectionCount(), reuse ? 1 : 2);
+    const int32_t first = DocSections(doc).GetSection(DocSections(doc).SectionCount() - 1)->FirstPar;
     EXPECT_EQ(PlainText(doc, first), "You");
-    EXPECT_EQ(ParFormatGetProp(doc.GetPar(first)->Format, ppSpaceBefore), 0);
-    EXPECT_EQ(doc.GetSection(doc.SectionCount() - 1)->PageParams.PageWidth, 13680);
+    EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(first)->Format, ppSpaceBefore), 0);
+    EXPECT_EQ(DocSections(doc).GetSection(DocSections(doc).SectionCount() - 1)->PageParams.PageWidth, 13680);
   }
 }
 
@@ -290,20 +297,21 @@ TEST_F(Envelopes, TrailingEnvelopePagesAreCounted) {
     for (const char* c = styles; *c; ++c) description += std::string(description.empty() ? "" : "\n") + *c;
     TUndoTestDoc t(description);
     TDoc& doc = t.Doc();
-    doc.Styles->InitDefault();
-    TStyle* address = doc.Styles->NewStyle();
+    DocFormats(doc).Styles->InitDefault();
+    TStyle* address = DocFormats(doc).Styles->NewStyle();
     address->InternalName = u"Envelope Address";
-    const int32_t style = doc.Styles->Append(address);
-    GetStyleManager().LocalizeStyleNames(*doc.Styles);
+    const int32_t style = DocFormats(doc).Styles->Append(address);
+    GetStyleManager().LocalizeStyleNames(*DocFormats(doc).Styles);
     for (int32_t p = 0; styles[p]; ++p)
       if (styles[p] == 'e') {
-        TParFormat f = doc.GetPar(p)->Format;
+        TParFormat f = DocCore(doc).GetPar(p)->Format;
         ParFormatSetProp(f, ppStyle, style);
-        doc.GetPar(p)->Format = f;
+        DocCore(doc).GetPar(p)->Format = f;
       }
-    View.PageSections.assign(areas.empty() ? 0 : static_cast<size_t>(areas.back().first + 1), doc.GetSection(0));
+    View.PageSections.assign(areas.empty() ? 0 : static_cast<size_t>(areas.back().first + 1),
+                             DocSections(doc).GetSection(0));
     View.TextAreas = areas;
-    return doc.CountEnvelopePages();
+    return DocFormats(doc).CountEnvelopePages();
   };
   EXPECT_EQ(count("llee", {{0, 0}, {1, 1}, {2, 2}, {3, 3}}), 2);
   EXPECT_EQ(count("llee", {{0, 0}, {1, 2}, {2, 3}}), 2);

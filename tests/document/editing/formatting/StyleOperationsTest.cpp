@@ -7,6 +7,11 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/undo/Operation.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/CharClasses.h"
@@ -19,9 +24,9 @@ namespace styleoperationstest {
 namespace {
 
 void Select(TDoc& doc, int32_t p0, int32_t o0, int32_t p1, int32_t o1) {
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), p0, o0, p1, o1);
-  doc.Caret = TCaretPos{MakePos(p1, o1), 0, 0};
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), p0, o0, p1, o1);
+  DocSelection(doc).Caret = TCaretPos{MakePos(p1, o1), 0, 0};
 }
 
 std::string WithoutCaret(const std::string& snapshot) { return snapshot.substr(0, snapshot.size() - sizeof(TTextPos)); }
@@ -29,7 +34,7 @@ std::string WithoutCaret(const std::string& snapshot) { return snapshot.substr(0
 // The text with every paragraph's codes tidied (the layout tidies them
 // when it likes).
 std::string Normalized(TUndoTestDoc& t) {
-  for (int32_t p = 0; p < t.Doc().ParCount(); ++p) t.Doc().GetPar(p)->Normalize();
+  for (int32_t p = 0; p < DocCore(t.Doc()).ParCount(); ++p) DocCore(t.Doc()).GetPar(p)->Normalize();
   return t.T().DescribeAll();
 }
 
@@ -54,18 +59,18 @@ class StyleOperations : public ::testing::Test {
   TDoc& Make(TUndoTestDoc& t) {
     TDoc& doc = t.Doc();
     AttachWindow(doc);
-    doc.Styles->InitDefault();
-    TStyle* quote = doc.Styles->NewStyle();
+    DocFormats(doc).Styles->InitDefault();
+    TStyle* quote = DocFormats(doc).Styles->NewStyle();
     quote->InternalName = quote->DisplayName = u"Quote";
     quote->BasedOn = 0;
     quote->CharFormat[cpItalic] = 1;
     ParFormatSetProp(quote->ParFormat, ppLeftIndent, 720);
-    Quote = doc.Styles->Append(quote);
-    TStyle* deep = doc.Styles->NewStyle();
+    Quote = DocFormats(doc).Styles->Append(quote);
+    TStyle* deep = DocFormats(doc).Styles->NewStyle();
     deep->InternalName = deep->DisplayName = u"Deep";
     deep->BasedOn = Quote;
-    Deep = doc.Styles->Append(deep);
-    Heading = doc.Styles->FindByBuiltInId(bsHeading1);
+    Deep = DocFormats(doc).Styles->Append(deep);
+    Heading = DocFormats(doc).Styles->FindByBuiltInId(bsHeading1);
     return doc;
   }
   int32_t Quote = -1, Deep = -1, Heading = -1;
@@ -80,22 +85,22 @@ TEST_F(StyleOperations, ApplyingAStyleKeepsWhatVariesAndHyperlinkColours) {
   const std::string before = Snapshot(doc);
   const int32_t quote = Quote;
   const uint8_t withChar = 1;
-  doc.DoOperation(ocApplyStyle, const_cast<int32_t*>(&quote), &withChar, nullptr, nullptr, nullptr);
-  ASSERT_EQ(doc.UndoList->Count(), 1);
-  EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), "apply style");
+  DocState(doc).DoOperation(ocApplyStyle, const_cast<int32_t*>(&quote), &withChar, nullptr, nullptr, nullptr);
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
+  EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(0))->Name(), "apply style");
   // The paragraph takes the style and its italics; the bold word stays
   // bold (bold varies and the style does not define it); the link keeps
   // its colour and underline.
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppStyle), Quote);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppLeftIndent), 720);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppStyle), 0);
-  EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 2))[cpItalic], 1);
-  EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 8))[cpBold], 1);
-  EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 2))[cpBold], 0);
-  EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 13))[cpColor], 0xFF);
-  EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 13))[cpUnderline], 1);
-  EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 13))[cpItalic], 1);
-  doc.Undo();
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppStyle), Quote);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppLeftIndent), 720);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppStyle), 0);
+  EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(0, 2))[cpItalic], 1);
+  EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(0, 8))[cpBold], 1);
+  EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(0, 2))[cpBold], 0);
+  EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(0, 13))[cpColor], 0xFF);
+  EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(0, 13))[cpUnderline], 1);
+  EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(0, 13))[cpItalic], 1);
+  DocUndo(doc).Undo();
   EXPECT_TRUE(WithoutCaret(Snapshot(doc)) == WithoutCaret(before));
 }
 
@@ -104,30 +109,30 @@ TEST_F(StyleOperations, WithoutTheCharacterFlagOnlyTheStyleChanges) {
   TDoc& doc = Make(t);
   Select(doc, 0, 0, 0, 0);
   const int32_t quote = Quote;
-  doc.DoOperation(ocApplyStyle, const_cast<int32_t*>(&quote), nullptr, nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocApplyStyle, const_cast<int32_t*>(&quote), nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(t.T().DescribeAll(), "[style=" + std::to_string(Quote) + "]{b}a{/b}");
 }
 
 TEST_F(StyleOperations, ResettingTakesTheStyleBackInFull) {
   TUndoTestDoc t("[left=100 align=2]{b}ab{/b}");
   TDoc& doc = Make(t);
-  TParFormat quoted = doc.GetPar(0)->Format;
+  TParFormat quoted = DocCore(doc).GetPar(0)->Format;
   ParFormatSetProp(quoted, ppStyle, Quote);
-  doc.GetPar(0)->Format = quoted;
+  DocCore(doc).GetPar(0)->Format = quoted;
   Select(doc, 0, 0, 0, 2);
   const std::string before = Snapshot(doc);
   uint8_t kind = 0;
-  doc.DoOperation(ocResetFormatToStyle, nullptr, nullptr, &kind, nullptr, nullptr);
-  EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), "format paragraph");
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppLeftIndent), 720);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppAlignment), 0);
+  DocState(doc).DoOperation(ocResetFormatToStyle, nullptr, nullptr, &kind, nullptr, nullptr);
+  EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(0))->Name(), "format paragraph");
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppLeftIndent), 720);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppAlignment), 0);
   kind = 1;
-  doc.DoOperation(ocResetFormatToStyle, nullptr, nullptr, &kind, nullptr, nullptr);
-  EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(1))->Name(), "font format");
-  EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 1))[cpBold], 0);
-  EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 1))[cpItalic], 1);
-  doc.Undo();
-  doc.Undo();
+  DocState(doc).DoOperation(ocResetFormatToStyle, nullptr, nullptr, &kind, nullptr, nullptr);
+  EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(1))->Name(), "font format");
+  EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(0, 1))[cpBold], 0);
+  EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(0, 1))[cpItalic], 1);
+  DocUndo(doc).Undo();
+  DocUndo(doc).Undo();
   EXPECT_TRUE(WithoutCaret(Snapshot(doc)) == WithoutCaret(before));
 }
 
@@ -135,80 +140,80 @@ TEST_F(StyleOperations, RedefiningAStyleRestylesItsParagraphsAndItsDerivedOnesIn
   TUndoTestDoc t("one\ntwo\nthree\nfour");
   TDoc& doc = Make(t);
   auto setStyle = [&](int32_t par, int32_t style) {
-    TParFormat f = doc.GetPar(par)->Format;
+    TParFormat f = DocCore(doc).GetPar(par)->Format;
     ParFormatSetProp(f, ppStyle, style);
     ParFormatSetProp(f, ppLeftIndent, 720);
-    doc.GetPar(par)->Format = f;
+    DocCore(doc).GetPar(par)->Format = f;
   };
   setStyle(0, Quote);
   setStyle(1, Deep);
   // The selected paragraph of "Quote" is centred and bold.
-  TParFormat centred = doc.GetPar(0)->Format;
+  TParFormat centred = DocCore(doc).GetPar(0)->Format;
   ParFormatSetProp(centred, ppAlignment, 1);
-  doc.GetPar(0)->Format = centred;
-  doc.SelectionParFormat = centred;
-  doc.CurrentCharFormat = GetDefaultCharFormat();
-  doc.CurrentCharFormat[cpBold] = 1;
-  doc.CurrentCharFormat[cpItalic] = 1;
+  DocCore(doc).GetPar(0)->Format = centred;
+  DocFormats(doc).SelectionParFormat = centred;
+  DocFormats(doc).CurrentCharFormat = GetDefaultCharFormat();
+  DocFormats(doc).CurrentCharFormat[cpBold] = 1;
+  DocFormats(doc).CurrentCharFormat[cpItalic] = 1;
   Select(doc, 0, 1, 0, 1);
   const std::string before = Snapshot(doc);
-  const std::string stylesBefore = DescribeStyles(*doc.Styles);
+  const std::string stylesBefore = DescribeStyles(*DocFormats(doc).Styles);
   int32_t current = -1;
   const uint8_t full = 1;
-  doc.DoOperation(ocUpdateStyle, &current, &full, nullptr, nullptr, nullptr);
-  ASSERT_EQ(doc.UndoList->Count(), 1);
-  EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), "update style");
-  const TStyle& quote = *doc.Styles->Style(Quote);
+  DocState(doc).DoOperation(ocUpdateStyle, &current, &full, nullptr, nullptr, nullptr);
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
+  EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(0))->Name(), "update style");
+  const TStyle& quote = *DocFormats(doc).Styles->Style(Quote);
   EXPECT_EQ(ParFormatGetProp(quote.ParFormat, ppAlignment), 1);
   EXPECT_EQ(quote.CharFormat[cpBold], 1);
   // Paragraphs of "Quote" and of "Deep", based on it, take the change.
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppAlignment), 1);
-  EXPECT_EQ(doc.GetCharFormatAt(MakePos(1, 1))[cpBold], 1);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(2)->Format, ppAlignment), 0);
-  EXPECT_EQ(doc.GetCharFormatAt(MakePos(2, 1))[cpBold], 0);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppAlignment), 1);
+  EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(1, 1))[cpBold], 1);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(2)->Format, ppAlignment), 0);
+  EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(2, 1))[cpBold], 0);
   const std::string after = Normalized(t);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_TRUE(WithoutCaret(Snapshot(doc)) == WithoutCaret(before));
-  EXPECT_EQ(DescribeStyles(*doc.Styles), stylesBefore);
-  doc.Redo();
+  EXPECT_EQ(DescribeStyles(*DocFormats(doc).Styles), stylesBefore);
+  DocUndo(doc).Redo();
   EXPECT_EQ(Normalized(t), after);
-  EXPECT_EQ(doc.Styles->Style(Quote)->CharFormat[cpBold], 1);
+  EXPECT_EQ(DocFormats(doc).Styles->Style(Quote)->CharFormat[cpBold], 1);
 }
 
 TEST_F(StyleOperations, AStyleListChangeRestylesByNameAndMapsDeletedStyles) {
   TUndoTestDoc t("one\ntwo\nthree");
   TDoc& doc = Make(t);
   auto setStyle = [&](int32_t par, int32_t style) {
-    TParFormat f = doc.GetPar(par)->Format;
+    TParFormat f = DocCore(doc).GetPar(par)->Format;
     ParFormatSetProp(f, ppStyle, style);
-    doc.GetPar(par)->Format = f;
+    DocCore(doc).GetPar(par)->Format = f;
   };
   setStyle(0, Quote);
   setStyle(1, Deep);
-  const std::string stylesBefore = DescribeStyles(*doc.Styles);
+  const std::string stylesBefore = DescribeStyles(*DocFormats(doc).Styles);
   const std::string before = Snapshot(doc);
   // The new list: "Quote" is bold and "Deep" is gone.
   auto* styles = new TStyleList(&doc);
-  styles->Assign(*doc.Styles);
+  styles->Assign(*DocFormats(doc).Styles);
   styles->Style(Quote)->CharFormat[cpBold] = 1;
   styles->DeleteStyle(Deep);
   auto* info = new TFormatStyleListInfo(styles);
   info->Names = {u"Quote", u"Deep"};
-  doc.DoDataOperation(ocApplyStyleListChanges, info);
-  ASSERT_EQ(doc.UndoList->Count(), 1);
-  EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), "format document styles");
-  EXPECT_EQ(doc.Styles->FindByInternalName(u"Deep"), -1);
-  EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 1))[cpBold], 1);
+  DocState(doc).DoDataOperation(ocApplyStyleListChanges, info);
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
+  EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(0))->Name(), "format document styles");
+  EXPECT_EQ(DocFormats(doc).Styles->FindByInternalName(u"Deep"), -1);
+  EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(0, 1))[cpBold], 1);
   // A paragraph of the deleted style takes its base.
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppStyle), Quote);
-  EXPECT_EQ(doc.GetCharFormatAt(MakePos(1, 1))[cpBold], 1);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(2)->Format, ppStyle), 0);
-  doc.Undo();
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppStyle), Quote);
+  EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(1, 1))[cpBold], 1);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(2)->Format, ppStyle), 0);
+  DocUndo(doc).Undo();
   EXPECT_TRUE(WithoutCaret(Snapshot(doc)) == WithoutCaret(before));
-  EXPECT_EQ(DescribeStyles(*doc.Styles), stylesBefore);
-  doc.Redo();
-  EXPECT_EQ(doc.Styles->FindByInternalName(u"Deep"), -1);
-  EXPECT_EQ(doc.GetCharFormatAt(MakePos(1, 1))[cpBold], 1);
+  EXPECT_EQ(DescribeStyles(*DocFormats(doc).Styles), stylesBefore);
+  DocUndo(doc).Redo();
+  EXPECT_EQ(DocFormats(doc).Styles->FindByInternalName(u"Deep"), -1);
+  EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(1, 1))[cpBold], 1);
 }
 
 }  // namespace

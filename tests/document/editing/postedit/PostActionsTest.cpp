@@ -11,6 +11,15 @@
 #include "document/editing/postedit/PostActions.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/lists/AutoList.h"
@@ -62,23 +71,23 @@ TEST_F(PostActions, RepaginationStartsAPageBeforeTheChange) {
     TTestDoc t(c.Text);
     TDoc& doc = t.Doc();
     AttachWindow(doc);
-    for (int32_t par = 0; par < doc.ParCount(); ++par) View.LayOut(doc, par);
-    doc.MarkPageDirty(c.Changed);
-    EXPECT_EQ(doc.GetPostActions().FirstPage, c.FirstPage);
+    for (int32_t par = 0; par < DocCore(doc).ParCount(); ++par) View.LayOut(doc, par);
+    DocState(doc).MarkPageDirty(c.Changed);
+    EXPECT_EQ(DocState(doc).GetPostActions().FirstPage, c.FirstPage);
     // A later change does not move the start forward.
-    doc.MarkPageDirty(11);
-    EXPECT_EQ(doc.GetPostActions().FirstPage, c.FirstPage);
+    DocState(doc).MarkPageDirty(11);
+    EXPECT_EQ(DocState(doc).GetPostActions().FirstPage, c.FirstPage);
     View.Paginations.clear();
     const int repaints = View.Repaints;
-    doc.ApplyPostActions();
+    DocState(doc).ApplyPostActions();
     // One pagination from that page to five pages past the last one shown
     // (page 0), one repaint, and the queue is empty again.
     ASSERT_EQ(View.Paginations.size(), 1u);
     EXPECT_EQ(View.Paginations[0], std::to_string(c.FirstPage) + "-" + std::to_string(std::max(c.FirstPage, 0) + 5));
     EXPECT_EQ(View.Repaints, repaints + 1);
-    EXPECT_EQ(doc.GetPostActions().FirstPage, NoPostPage);
-    EXPECT_EQ(doc.ModeStackDepth(), 0);
-    EXPECT_FALSE(doc.Mode(mfApplyingPostActions));
+    EXPECT_EQ(DocState(doc).GetPostActions().FirstPage, NoPostPage);
+    EXPECT_EQ(DocCore(doc).ModeStackDepth(), 0);
+    EXPECT_FALSE(DocCore(doc).Mode(mfApplyingPostActions));
   }
 }
 
@@ -94,20 +103,20 @@ TEST_F(PostActions, ChangedListLabelsRepaginateFromTheirPage) {
   TTestDoc t(TwelveParagraphs("", ""));
   TDoc& doc = t.Doc();
   AttachWindow(doc);
-  TAutoList* list = doc.AddAutoList(NewAutoList());
+  TAutoList* list = DocLists(doc).AddAutoList(NewAutoList());
   list->Simple = 1;
   list->Levels[0].LevelText = std::u16string{0, u'.'};
   list->Levels[0].CharFormat[cpSize] = 20;
-  for (int32_t par = 9; par < 12; ++par) doc.SetParList(par, list, 0);
-  doc.RenumberListLabels();
-  for (int32_t par = 0; par < doc.ParCount(); ++par) View.LayOut(doc, par);
-  doc.Selection->Reset();
-  MakeEmptyRange(*doc.Selection->GetItem(0), 10, 0);
-  doc.Caret.Pos = MakePos(10, 0);
-  RunOperation(doc, [&] { doc.ChangeLabelSize(true, true); });
+  for (int32_t par = 9; par < 12; ++par) DocLists(doc).SetParList(par, list, 0);
+  DocLists(doc).RenumberListLabels();
+  for (int32_t par = 0; par < DocCore(doc).ParCount(); ++par) View.LayOut(doc, par);
+  DocSelection(doc).Selection->Reset();
+  MakeEmptyRange(*DocSelection(doc).Selection->GetItem(0), 10, 0);
+  DocSelection(doc).Caret.Pos = MakePos(10, 0);
+  RunOperation(doc, [&] { DocLists(doc).ChangeLabelSize(true, true); });
   ASSERT_EQ(list->Levels[0].CharFormat[cpSize], 24);
   View.Paginations.clear();
-  doc.ApplyPostActions();
+  DocState(doc).ApplyPostActions();
   // Paragraph 9 is on page 2.
   ASSERT_FALSE(View.Paginations.empty());
   EXPECT_EQ(View.Paginations[0], "1-6");
@@ -121,60 +130,60 @@ TEST_F(PostActions, HeldOperationsAreLaidOutOnceWhenFlushed) {
   TTestDoc t(TwelveParagraphs("", ""));
   TDoc& doc = t.Doc();
   AttachWindow(doc);
-  for (int32_t par = 0; par < doc.ParCount(); ++par) View.LayOut(doc, par);
-  doc.Selection->Reset();
-  MakeEmptyRange(*doc.Selection->GetItem(0), 9, 2);
-  doc.Caret.Pos = MakePos(9, 2);
+  for (int32_t par = 0; par < DocCore(doc).ParCount(); ++par) View.LayOut(doc, par);
+  DocSelection(doc).Selection->Reset();
+  MakeEmptyRange(*DocSelection(doc).Selection->GetItem(0), 9, 2);
+  DocSelection(doc).Caret.Pos = MakePos(9, 2);
   View.Paginations.clear();
   const int repaints = View.Repaints;
-  const int32_t undoBefore = doc.UndoIndex;
+  const int32_t undoBefore = DocUndo(doc).UndoIndex;
   {
     TPostActionsHold hold(doc);
     std::u16string typed = u"ab";
-    doc.DoDataOperation(ocTypeText, &typed);
-    EXPECT_EQ(doc.Caret.Pos, MakePos(9, 4));
+    DocState(doc).DoDataOperation(ocTypeText, &typed);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(9, 4));
     const TTextRange none{{MakePos(3, 0), 0}, {MakePos(3, 0), 0}};
     const TCharFormat nothing = UndefinedCharFormat();
-    doc.DoOperation(ocFormatFont, nullptr, &none, &nothing, nullptr, nullptr);
+    DocState(doc).DoOperation(ocFormatFont, nullptr, &none, &nothing, nullptr, nullptr);
     typed = u"c";
-    doc.DoDataOperation(ocTypeText, &typed);
-    EXPECT_EQ(doc.Caret.Pos, MakePos(9, 5));
-    EXPECT_EQ(doc.UndoIndex, undoBefore + 2);
+    DocState(doc).DoDataOperation(ocTypeText, &typed);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(9, 5));
+    EXPECT_EQ(DocUndo(doc).UndoIndex, undoBefore + 2);
     EXPECT_TRUE(View.Paginations.empty());
     EXPECT_EQ(View.Repaints, repaints);
-    EXPECT_TRUE(doc.GetPostActions().HeldWork);
+    EXPECT_TRUE(DocState(doc).GetPostActions().HeldWork);
     FlushHeldPostActions(doc);
   }
   ASSERT_EQ(View.Paginations.size(), 1u);
   EXPECT_EQ(View.Paginations[0].substr(0, 2), "1-");
   EXPECT_EQ(View.Repaints, repaints + 1);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(9, 5));
-  EXPECT_FALSE(doc.GetPostActions().HeldWork);
-  EXPECT_EQ(doc.GetPostActions().HoldCount, 0);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(9, 5));
+  EXPECT_FALSE(DocState(doc).GetPostActions().HeldWork);
+  EXPECT_EQ(DocState(doc).GetPostActions().HoldCount, 0);
   // Without a hold an operation is carried out at once.
   std::u16string typed = u"d";
-  doc.DoDataOperation(ocTypeText, &typed);
+  DocState(doc).DoDataOperation(ocTypeText, &typed);
   EXPECT_EQ(View.Paginations.size(), 2u);
-  EXPECT_EQ(doc.ModeStackDepth(), 0);
+  EXPECT_EQ(DocCore(doc).ModeStackDepth(), 0);
 }
 
 TEST_F(PostActions, NothingIsQueuedWhilePagesMayNotBeMarkedOrRecordingIsSuspended) {
   TTestDoc t(TwelveParagraphs("", ""));
   TDoc& doc = t.Doc();
-  for (int32_t par = 0; par < doc.ParCount(); ++par) View.LayOut(doc, par);
-  doc.SetMode(mfNoPageDirty, true);
-  doc.MarkPageDirty(9);
-  EXPECT_EQ(doc.GetPostActions().FirstPage, NoPostPage);
-  doc.SetMode(mfNoPageDirty, false);
+  for (int32_t par = 0; par < DocCore(doc).ParCount(); ++par) View.LayOut(doc, par);
+  DocCore(doc).SetMode(mfNoPageDirty, true);
+  DocState(doc).MarkPageDirty(9);
+  EXPECT_EQ(DocState(doc).GetPostActions().FirstPage, NoPostPage);
+  DocCore(doc).SetMode(mfNoPageDirty, false);
   // While recording is suspended the work goes to a queue of its own,
   // which is never carried out.
-  doc.PushOpenOperation(nullptr);
-  doc.MarkPageDirty(9);
-  doc.GetPostActions().Caret = TCaretPos{MakePos(11, 1), 0, 0};
-  doc.EndOperation();
-  EXPECT_EQ(doc.GetPostActions().FirstPage, NoPostPage);
-  EXPECT_EQ(doc.GetPostActions().Caret.Pos, MakePos(0, 0));
-  EXPECT_EQ(doc.SuspendedPostActions->FirstPage, 1);
+  DocUndo(doc).PushOpenOperation(nullptr);
+  DocState(doc).MarkPageDirty(9);
+  DocState(doc).GetPostActions().Caret = TCaretPos{MakePos(11, 1), 0, 0};
+  DocUndo(doc).EndOperation();
+  EXPECT_EQ(DocState(doc).GetPostActions().FirstPage, NoPostPage);
+  EXPECT_EQ(DocState(doc).GetPostActions().Caret.Pos, MakePos(0, 0));
+  EXPECT_EQ(DocState(doc).SuspendedPostActions->FirstPage, 1);
 }
 
 TEST_F(PostActions, CaretQueuedInAHeaderGoesToTheMainTextOfItsPage) {
@@ -184,17 +193,17 @@ TEST_F(PostActions, CaretQueuedInAHeaderGoesToTheMainTextOfItsPage) {
   // Two pages; the second one's text begins with paragraph 2.
   View.PageSections = {nullptr, nullptr};
   View.TextAreas = {{0, 0}, {1, 2}};
-  TPostActions& post = doc.GetPostActions();
+  TPostActions& post = DocState(doc).GetPostActions();
   post.Caret = TCaretPos{MakePos(4, 3), 1, 0};
   post.Selection->Reset();
   MakeRange(*post.Selection->GetItem(0), 4, 0, 4, 6);
-  doc.ApplyPostActions();
-  EXPECT_EQ(doc.Caret.Pos, MakePos(2, 0));
-  EXPECT_TRUE(IsCaretFragment(doc.Selection));
+  DocState(doc).ApplyPostActions();
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(2, 0));
+  EXPECT_TRUE(IsCaretFragment(DocSelection(doc).Selection));
   // A caret in the main text stays where it was queued.
-  doc.GetPostActions().Caret = TCaretPos{MakePos(3, 2), 0, 0};
-  doc.ApplyPostActions();
-  EXPECT_EQ(doc.Caret.Pos, MakePos(3, 2));
+  DocState(doc).GetPostActions().Caret = TCaretPos{MakePos(3, 2), 0, 0};
+  DocState(doc).ApplyPostActions();
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(3, 2));
 }
 
 // At a bare caret the format the tool band shows is that of the text at the
@@ -207,10 +216,10 @@ TEST_F(PostActions, TheCaretsFormatFollowsAnEditThatLeavesTheCaretInPlace) {
   TTestDoc t("plain text\nsecond");
   TDoc& doc = t.Doc();
   AttachWindow(doc);
-  doc.SetMode(mfInterfaceRefresh, true);
+  DocCore(doc).SetMode(mfInterfaceRefresh, true);
   auto caretAt = [&](int32_t par, int32_t offset) {
-    doc.SetSelection(par, offset, par, offset, 0);
-    doc.SetCaret(TCaretPos{MakePos(par, offset), 0, 0}, 4);
+    DocSelection(doc).SetSelection(par, offset, par, offset, 0);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(par, offset), 0, 0}, 4);
   };
   auto change = [](int prop, int32_t value) {
     TCharFormat f = UndefinedCharFormat();
@@ -218,37 +227,37 @@ TEST_F(PostActions, TheCaretsFormatFollowsAnEditThatLeavesTheCaretInPlace) {
     return f;
   };
   caretAt(0, 5);
-  ASSERT_NE(doc.CurrentCharFormat[cpBold], 1);
+  ASSERT_NE(DocFormats(doc).CurrentCharFormat[cpBold], 1);
   // The text around the caret turns bold and large; the caret stays.
   TCharFormat bigBold = change(cpBold, 1);
   bigBold[cpSize] = 40;
   const TTextRange first{{MakePos(0, 0), 0}, {MakePos(0, 10), 0}};
-  doc.DoOperation(ocFormatFont, nullptr, &first, &bigBold, nullptr, nullptr);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 5));
-  EXPECT_EQ(doc.CurrentCharFormat[cpBold], 1);
-  EXPECT_EQ(doc.CurrentCharFormat[cpSize], 40);
+  DocState(doc).DoOperation(ocFormatFont, nullptr, &first, &bigBold, nullptr, nullptr);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 5));
+  EXPECT_EQ(DocFormats(doc).CurrentCharFormat[cpBold], 1);
+  EXPECT_EQ(DocFormats(doc).CurrentCharFormat[cpSize], 40);
   // Italic chosen at the caret, then an edit elsewhere: the choice stays.
   const TCharFormat italic = change(cpItalic, 1);
-  doc.DoOperation(ocFormatFont, nullptr, nullptr, &italic, nullptr, nullptr);
-  ASSERT_EQ(doc.CurrentCharFormat[cpItalic], 1);
+  DocState(doc).DoOperation(ocFormatFont, nullptr, nullptr, &italic, nullptr, nullptr);
+  ASSERT_EQ(DocFormats(doc).CurrentCharFormat[cpItalic], 1);
   const TTextRange second{{MakePos(1, 0), 0}, {MakePos(1, 6), 0}};
   const TCharFormat small = change(cpSize, 16);
-  doc.DoOperation(ocFormatFont, nullptr, &second, &small, nullptr, nullptr);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 5));
-  EXPECT_EQ(doc.CurrentCharFormat[cpItalic], 1);
-  EXPECT_EQ(doc.CurrentCharFormat[cpSize], 40);
+  DocState(doc).DoOperation(ocFormatFont, nullptr, &second, &small, nullptr, nullptr);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 5));
+  EXPECT_EQ(DocFormats(doc).CurrentCharFormat[cpItalic], 1);
+  EXPECT_EQ(DocFormats(doc).CurrentCharFormat[cpSize], 40);
   // Typed text takes it, and the format at the caret is then the typed one.
   std::u16string typed = u"x";
-  doc.DoDataOperation(ocTypeText, &typed);
-  EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 6))[cpItalic], 1);
-  EXPECT_EQ(doc.CurrentCharFormat[cpItalic], 1);
+  DocState(doc).DoDataOperation(ocTypeText, &typed);
+  EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(0, 6))[cpItalic], 1);
+  EXPECT_EQ(DocFormats(doc).CurrentCharFormat[cpItalic], 1);
   // A choice the caret left behind is gone.
   const TCharFormat huge = change(cpSize, 60);
-  doc.DoOperation(ocFormatFont, nullptr, nullptr, &huge, nullptr, nullptr);
-  ASSERT_EQ(doc.CurrentCharFormat[cpSize], 60);
+  DocState(doc).DoOperation(ocFormatFont, nullptr, nullptr, &huge, nullptr, nullptr);
+  ASSERT_EQ(DocFormats(doc).CurrentCharFormat[cpSize], 60);
   caretAt(1, 2);
-  doc.DoOperation(ocFormatFont, nullptr, &first, &italic, nullptr, nullptr);
-  EXPECT_EQ(doc.CurrentCharFormat[cpSize], 16);
+  DocState(doc).DoOperation(ocFormatFont, nullptr, &first, &italic, nullptr, nullptr);
+  EXPECT_EQ(DocFormats(doc).CurrentCharFormat[cpSize], 16);
   EditOptions = savedOptions;
 }
 
@@ -259,20 +268,20 @@ TEST_F(PostActions, TheScrollAnchorIsBroughtIntoViewInsteadOfTheCaret) {
   TDoc& doc = t.Doc();
   AttachWindow(doc);
   View.Extent = TSize{2000, 20000};
-  for (int32_t par = 0; par < doc.ParCount(); ++par) View.LayOut(doc, par);
+  for (int32_t par = 0; par < DocCore(doc).ParCount(); ++par) View.LayOut(doc, par);
   // The caret stays on the first page; the anchor is 300 twips (20 pixels)
   // below the top of the line of paragraph 20, on page 5.
-  TPostActions& post = doc.GetPostActions();
+  TPostActions& post = DocState(doc).GetPostActions();
   post.Caret = TCaretPos{MakePos(1, 0), 0, 0};
   post.ScrollAnchorPos = TCaretPos{MakePos(20, 0), 0, 0};
   post.ScrollAnchorX = 0;
   post.ScrollAnchorY = 300;
-  doc.ApplyPostActions();
-  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+  DocState(doc).ApplyPostActions();
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 0));
   // The point with 50 pixels around it is in view: its bottom edge at the
   // window's bottom.
-  EXPECT_EQ(doc.ViewOrigin.Y, 5000 + 20 + 50 - 600);
-  EXPECT_EQ(doc.GetPostActions().ScrollAnchorX, NoScrollAnchor);
+  EXPECT_EQ(DocView(doc).ViewOrigin.Y, 5000 + 20 + 50 - 600);
+  EXPECT_EQ(DocState(doc).GetPostActions().ScrollAnchorX, NoScrollAnchor);
 }
 
 // The pages laid out by the layout engine.
@@ -301,7 +310,7 @@ class TypingOnPages : public ::testing::Test {
     for (const std::string& p : pars) d += (d.empty() ? "" : "\n") + font + p;
     auto t = std::make_unique<TTestDoc>(d);
     TDoc& doc = t->Doc();
-    TPageParams& g = doc.GetSection(0)->PageParams;
+    TPageParams& g = DocSections(doc).GetSection(0)->PageParams;
     g.PageWidth = g.PageHeight = 3000;
     g.LeftMargin = g.RightMargin = g.TopMargin = g.BottomMargin = 300;
     g.TextWidth = 2400;
@@ -344,45 +353,47 @@ TEST_F(TypingOnPages, AnEditLaysOutOnlyWhatMovedAndEqualsAFullLayout) {
   const TCase cases[] = {
       {"a typed character",
        [](TDoc& doc) {
-         doc.GetTypingFormat(MakePos(3, 1), true);
-         doc.InsertPlainText(u"x", MakePos(3, 1), 0);
+         DocFormats(doc).GetTypingFormat(MakePos(3, 1), true);
+         DocText(doc).InsertPlainText(u"x", MakePos(3, 1), 0);
        },
        false},
-      {"a deleted character", [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(3, 1), MakePos(3, 2), 0); }, false},
+      {"a deleted character", [](TDoc& doc) { DocText(doc).DeleteSelection(nullptr, MakePos(3, 1), MakePos(3, 2), 0); },
+       false},
       {"typing that adds lines",
        [](TDoc& doc) {
-         doc.GetTypingFormat(MakePos(3, 4), true);
-         doc.InsertPlainText(u" and more words to wrap", MakePos(3, 4), 0);
+         DocFormats(doc).GetTypingFormat(MakePos(3, 4), true);
+         DocText(doc).InsertPlainText(u" and more words to wrap", MakePos(3, 4), 0);
        },
        true},
-      {"a deleted page break", [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(3, 2), MakePos(3, 3), 0); }, true,
-       "pa{page}r3"},
+      {"a deleted page break",
+       [](TDoc& doc) { DocText(doc).DeleteSelection(nullptr, MakePos(3, 2), MakePos(3, 3), 0); }, true, "pa{page}r3"},
       {"a deletion that joins the lines of a paragraph crossing the page",
-       [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(7, 3), MakePos(7, 40), 0); }, true},
+       [](TDoc& doc) { DocText(doc).DeleteSelection(nullptr, MakePos(7, 3), MakePos(7, 40), 0); }, true},
       // Edits across paragraphs.
       {"a typed paragraph break",
        [](TDoc& doc) {
-         doc.GetTypingFormat(MakePos(3, 2), true);
-         doc.InsertPlainText(u"\r", MakePos(3, 2), 0);
+         DocFormats(doc).GetTypingFormat(MakePos(3, 2), true);
+         DocText(doc).InsertPlainText(u"\r", MakePos(3, 2), 0);
        },
        true},
-      {"two paragraphs joined", [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(3, 4), MakePos(4, 0), 0); }, true},
+      {"two paragraphs joined",
+       [](TDoc& doc) { DocText(doc).DeleteSelection(nullptr, MakePos(3, 4), MakePos(4, 0), 0); }, true},
       {"a deletion from the middle of one paragraph into the one crossing the page",
-       [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(5, 2), MakePos(7, 30), 0); }, true},
+       [](TDoc& doc) { DocText(doc).DeleteSelection(nullptr, MakePos(5, 2), MakePos(7, 30), 0); }, true},
       {"whole paragraphs inserted",
        [](TDoc& doc) {
-         doc.GetTypingFormat(MakePos(5, 0), true);
-         doc.InsertPlainText(u"new one\rnew two\r", MakePos(5, 0), 0);
+         DocFormats(doc).GetTypingFormat(MakePos(5, 0), true);
+         DocText(doc).InsertPlainText(u"new one\rnew two\r", MakePos(5, 0), 0);
        },
        true},
-      {"whole paragraphs removed", [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(4, 0), MakePos(6, 0), 0); },
-       true},
-      {"the last paragraphs removed", [](TDoc& doc) { doc.DeleteSelection(nullptr, MakePos(9, 0), MakePos(12, 0), 0); },
-       true},
+      {"whole paragraphs removed",
+       [](TDoc& doc) { DocText(doc).DeleteSelection(nullptr, MakePos(4, 0), MakePos(6, 0), 0); }, true},
+      {"the last paragraphs removed",
+       [](TDoc& doc) { DocText(doc).DeleteSelection(nullptr, MakePos(9, 0), MakePos(12, 0), 0); }, true},
       {"a paragraph break typed on the second page",
        [](TDoc& doc) {
-         doc.GetTypingFormat(MakePos(10, 1), true);
-         doc.InsertPlainText(u"\r", MakePos(10, 1), 0);
+         DocFormats(doc).GetTypingFormat(MakePos(10, 1), true);
+         DocText(doc).InsertPlainText(u"\r", MakePos(10, 1), 0);
        },
        true},
   };
@@ -397,7 +408,7 @@ TEST_F(TypingOnPages, AnEditLaysOutOnlyWhatMovedAndEqualsAFullLayout) {
     const TPage* first = GetPage(doc, 0);
     View.Paginations = 0;
     RunOperation(doc, [&] { c.Edit(doc); });
-    doc.ApplyPostActions();
+    DocState(doc).ApplyPostActions();
     EXPECT_EQ(View.Paginations, c.Paginated ? 1 : 0);
     if (!c.Paginated) {
       EXPECT_EQ(GetPage(doc, 0), first);
@@ -416,9 +427,9 @@ TEST_F(TypingOnPages, AnEditLaysOutOnlyWhatMovedAndEqualsAFullLayout) {
       return incremental;
     };
     equalsFullLayout();
-    doc.Undo();
+    DocUndo(doc).Undo();
     EXPECT_EQ(equalsFullLayout(), before);
-    doc.Redo();
+    DocUndo(doc).Redo();
     equalsFullLayout();
   }
 }
@@ -435,20 +446,20 @@ TEST_F(TypingOnPages, TakingASectionBreakOutOrBringingOneInLaysOutTheWholeSectio
   std::unique_ptr<TTestDoc> t = Build(pars);
   TDoc& doc = t->Doc();
   wide->Doc = &doc;
-  doc.Sections->Insert(0, wide);
-  doc.SetMode(mfSectionTableDirty, true);
-  doc.UpdateSectionTable();
+  DocSections(doc).Sections->Insert(0, wide);
+  DocCore(doc).SetMode(mfSectionTableDirty, true);
+  DocSections(doc).UpdateSectionTable();
   // The first section (ending with paragraph 20) has room for a paragraph
   // on one line, the last one breaks each into two.
-  ASSERT_EQ(doc.GetSectionOfPar(0), wide);
-  TPageParams& last = doc.GetSectionOfPar(25)->PageParams;
+  ASSERT_EQ(DocSections(doc).GetSectionOfPar(0), wide);
+  TPageParams& last = DocSections(doc).GetSectionOfPar(25)->PageParams;
   wide->PageParams = last;
   last.TextWidth = 1200;
   last.RightMargin = 1500;
   DiscardLayout(doc);
   Paginate(doc, 0, INT32_MAX);
-  const TTextPos breakAt = MakePos(20, doc.GetParLength(20) - 1);
-  ASSERT_GE(::PageOfLine(*doc.GetLine(20, 0)), 2);
+  const TTextPos breakAt = MakePos(20, DocCore(doc).GetParLength(20) - 1);
+  ASSERT_GE(::PageOfLine(*DocCore(doc).GetLine(20, 0)), 2);
   const std::string before = Lines(doc);
   auto equalsFullLayout = [&doc] {
     const std::string incremental = Lines(doc);
@@ -457,12 +468,12 @@ TEST_F(TypingOnPages, TakingASectionBreakOutOrBringingOneInLaysOutTheWholeSectio
     EXPECT_EQ(incremental, Lines(doc));
     return incremental;
   };
-  RunOperation(doc, [&] { doc.DeleteSelection(nullptr, breakAt, MakePos(21, 0), 0); });
-  doc.ApplyPostActions();
+  RunOperation(doc, [&] { DocText(doc).DeleteSelection(nullptr, breakAt, MakePos(21, 0), 0); });
+  DocState(doc).ApplyPostActions();
   EXPECT_NE(equalsFullLayout(), before);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(equalsFullLayout(), before);
-  doc.Redo();
+  DocUndo(doc).Redo();
   equalsFullLayout();
 }
 

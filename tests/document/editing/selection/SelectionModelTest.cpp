@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
@@ -41,14 +45,14 @@ std::string Dump(const TCompoundFragment& f) {
 }
 
 void Select(TDoc& doc, const std::vector<std::array<int32_t, 4>>& ranges) {
-  doc.Selection->Reset();
+  DocSelection(doc).Selection->Reset();
   bool first = true;
   for (const auto& r : ranges) {
     if (first) {
-      MakeRange(*doc.Selection->GetItem(0), r[0], r[1], r[2], r[3]);
+      MakeRange(*DocSelection(doc).Selection->GetItem(0), r[0], r[1], r[2], r[3]);
       first = false;
     } else {
-      doc.Selection->Add(r[0], r[1], r[2], r[3]);
+      DocSelection(doc).Selection->Add(r[0], r[1], r[2], r[3]);
     }
   }
 }
@@ -79,7 +83,7 @@ TEST_F(SelectionTest, RangeEndsTakeTheirCanonicalPlaces) {
   };
   for (const TCase& c : cases) {
     auto v = c.In;
-    doc.NormalizeRangeEnds(v[0], v[1], v[2], v[3], c.Tables);
+    DocSelection(doc).NormalizeRangeEnds(v[0], v[1], v[2], v[3], c.Tables);
     EXPECT_EQ(v, c.Out) << c.In[0] << "," << c.In[1] << "-" << c.In[2] << "," << c.In[3];
   }
 }
@@ -91,29 +95,29 @@ TEST_F(SelectionTest, NormalisedFragmentsWidenCellsAndJoinAcrossBreaks) {
   // A range in a cell's last paragraph that includes the cell-end mark is
   // the whole cell; one character shorter it stays.
   MakeRange(*f->GetItem(0), 2, 1, 2, 2);
-  doc.NormalizeFragment(*f);
+  DocSelection(doc).NormalizeFragment(*f);
   EXPECT_EQ(Dump(*f), "(2,0-2,2)");
   MakeRange(*f->GetItem(0), 2, 0, 2, 1);
-  doc.NormalizeFragment(*f);
+  DocSelection(doc).NormalizeFragment(*f);
   EXPECT_EQ(Dump(*f), "(2,0-2,1)");
   // Plain paragraphs join across the break.
   TTestDoc plain("aa\nbb\ncc");
   f->Reset();
   MakeRange(*f->GetItem(0), 0, 1, 0, 3);
   f->Add(1, 0, 2, 1);
-  plain.Doc().NormalizeFragment(*f);
+  DocSelection(plain.Doc()).NormalizeFragment(*f);
   EXPECT_EQ(Dump(*f), "(0,1-2,1)");
   // The last cell of one row and the first cell of the next row stay two
   // ranges; whole rows join.
   f->Reset();
   MakeRange(*f->GetItem(0), 3, 1, 3, 2);
   f->Add(5, 0, 5, 1);
-  doc.NormalizeFragment(*f);
+  DocSelection(doc).NormalizeFragment(*f);
   EXPECT_EQ(Dump(*f), "(3,0-3,2) (5,0-5,1)");
   f->Reset();
   MakeRange(*f->GetItem(0), 1, 0, 4, 1);
   f->Add(5, 0, 8, 1);
-  doc.NormalizeFragment(*f);
+  DocSelection(doc).NormalizeFragment(*f);
   EXPECT_EQ(Dump(*f), "(1,0-8,1)");
   ReleaseFragment(f);
 }
@@ -124,40 +128,40 @@ TEST_F(SelectionTest, CellToCellSelectionsBecomeBlocksOrRows) {
   // From the middle of A to the middle of E: the block A, B, D, E (whole
   // neighbouring cells of one row join).
   Select(doc, {{1, 0, 6, 1}});
-  doc.ExtendSelectionToCells();
-  EXPECT_EQ(Dump(*doc.Selection), "(1,0-2,2) (5,0-6,2)");
+  DocSelection(doc).ExtendSelectionToCells();
+  EXPECT_EQ(Dump(*DocSelection(doc).Selection), "(1,0-2,2) (5,0-6,2)");
   // From B to F: B, C, E, F.
   Select(doc, {{2, 1, 7, 1}});
-  doc.ExtendSelectionToCells();
-  EXPECT_EQ(Dump(*doc.Selection), "(2,0-3,2) (6,0-7,2)");
+  DocSelection(doc).ExtendSelectionToCells();
+  EXPECT_EQ(Dump(*DocSelection(doc).Selection), "(2,0-3,2) (6,0-7,2)");
   // With cell blocks off: whole rows.
   Select(doc, {{1, 0, 6, 1}});
-  doc.SetMode(mfNoCellBlocks, true);
-  doc.ExtendSelectionToCells();
-  doc.SetMode(mfNoCellBlocks, false);
-  EXPECT_EQ(Dump(*doc.Selection), "(1,0-8,1)");
+  DocCore(doc).SetMode(mfNoCellBlocks, true);
+  DocSelection(doc).ExtendSelectionToCells();
+  DocCore(doc).SetMode(mfNoCellBlocks, false);
+  EXPECT_EQ(Dump(*DocSelection(doc).Selection), "(1,0-8,1)");
   // One whole table stays as it is.
   Select(doc, {{1, 0, 8, 1}});
-  doc.ExtendSelectionToCells();
-  EXPECT_EQ(Dump(*doc.Selection), "(1,0-8,1)");
+  DocSelection(doc).ExtendSelectionToCells();
+  EXPECT_EQ(Dump(*DocSelection(doc).Selection), "(1,0-8,1)");
   // From text before the table into it: the rows it reaches.
   Select(doc, {{0, 2, 2, 1}});
-  doc.ExtendSelectionToCells();
-  EXPECT_EQ(Dump(*doc.Selection), "(0,2-4,1)");
+  DocSelection(doc).ExtendSelectionToCells();
+  EXPECT_EQ(Dump(*DocSelection(doc).Selection), "(0,2-4,1)");
 }
 
 TEST_F(SelectionTest, ComplementGivesTheGaps) {
   TTestDoc t("aaaa\nbbbb\ncccc");
   TDoc& doc = t.Doc();
   TTextRange story;
-  doc.GetStoryRange(0, story);
+  DocText(doc).GetStoryRange(0, story);
   TCompoundFragment* f = AcquireFragment();
   MakeRange(*f->GetItem(0), 1, 1, 1, 3);
-  doc.ComplementFragment(*f, story);
+  DocSelection(doc).ComplementFragment(*f, story);
   EXPECT_EQ(Dump(*f), "(0,0-1,1) (1,3-2,5)");
   MakeRange(*f->GetItem(0), 0, 0, 2, 5);
   while (f->Count() > 1) f->Delete(1);
-  doc.ComplementFragment(*f, story);
+  DocSelection(doc).ComplementFragment(*f, story);
   EXPECT_TRUE(IsCaretFragment(f) || IsEmptyRange(*f->GetItem(0)));
   ReleaseFragment(f);
 }
@@ -167,7 +171,7 @@ TEST_F(SelectionTest, CutsAtCellsAndSplitsRangesThatLeaveACell) {
   TDoc& doc = t.Doc();
   TCompoundFragment* f = AcquireFragment();
   MakeRange(*f->GetItem(0), 0, 2, 2, 1);  // from "before" into B
-  doc.SplitRangesAtCells(*f);
+  DocSelection(doc).SplitRangesAtCells(*f);
   EXPECT_EQ(Dump(*f), "(0,2-0,7) (1,0-1,2) (2,0-2,1)");
   ReleaseFragment(f);
 }
@@ -176,53 +180,53 @@ TEST_F(SelectionTest, QueriesOnTheSelection) {
   TTestDoc t("one two{shape}\n" + std::string(Grid) + "\n#footnotes\nnote");
   TDoc& doc = t.Doc();
   Select(doc, {{0, 7, 0, 8}});
-  EXPECT_TRUE(doc.HasSingleSelection());
-  EXPECT_TRUE(doc.IsSingleObjectSelected());
-  EXPECT_EQ(doc.GetSelStartPos().Pos, MakePos(0, 7));
+  EXPECT_TRUE(DocSelection(doc).HasSingleSelection());
+  EXPECT_TRUE(DocSelection(doc).IsSingleObjectSelected());
+  EXPECT_EQ(DocSelection(doc).GetSelStartPos().Pos, MakePos(0, 7));
   Select(doc, {{0, 0, 0, 3}, {0, 4, 0, 7}});
-  EXPECT_FALSE(doc.HasSingleSelection());
-  EXPECT_FALSE(doc.IsSelectionContiguous());
-  EXPECT_TRUE(doc.AreWholeWordRanges(*doc.Selection));
-  EXPECT_EQ(doc.GetSelectionStory(), 0);
-  EXPECT_FALSE(doc.IsSelectionInNotes());
+  EXPECT_FALSE(DocSelection(doc).HasSingleSelection());
+  EXPECT_FALSE(DocSelection(doc).IsSelectionContiguous());
+  EXPECT_TRUE(DocSelection(doc).AreWholeWordRanges(*DocSelection(doc).Selection));
+  EXPECT_EQ(DocSelection(doc).GetSelectionStory(), 0);
+  EXPECT_FALSE(DocSelection(doc).IsSelectionInNotes());
   Select(doc, {{0, 1, 0, 3}});
-  EXPECT_FALSE(doc.IsWholeWordRange(*doc.Selection->GetItem(0)));
+  EXPECT_FALSE(DocSelection(doc).IsWholeWordRange(*DocSelection(doc).Selection->GetItem(0)));
   Select(doc, {{0, 0, 0, 9}, {11, 0, 11, 2}});
-  EXPECT_EQ(doc.GetSelectionStory(), 255);
-  EXPECT_TRUE(doc.IsSelectionInNotes());
-  EXPECT_TRUE(doc.IsWholeParSelected(0));
-  EXPECT_FALSE(doc.IsWholeParSelected(1));
-  EXPECT_TRUE(doc.RangeHasControlChars(*doc.Selection->GetItem(0)));
+  EXPECT_EQ(DocSelection(doc).GetSelectionStory(), 255);
+  EXPECT_TRUE(DocSelection(doc).IsSelectionInNotes());
+  EXPECT_TRUE(DocSelection(doc).IsWholeParSelected(0));
+  EXPECT_FALSE(DocSelection(doc).IsWholeParSelected(1));
+  EXPECT_TRUE(DocSelection(doc).RangeHasControlChars(*DocSelection(doc).Selection->GetItem(0)));
   // Tables.
   Select(doc, {{2, 0, 7, 1}});
-  EXPECT_TRUE(doc.SelectionWithinOneTable());
-  EXPECT_TRUE(doc.IsCellSelection(*doc.Selection));
-  EXPECT_TRUE(doc.RangeCutsTableRows(*doc.Selection->GetItem(0)));
+  EXPECT_TRUE(DocSelection(doc).SelectionWithinOneTable());
+  EXPECT_TRUE(DocSelection(doc).IsCellSelection(*DocSelection(doc).Selection));
+  EXPECT_TRUE(DocSelection(doc).RangeCutsTableRows(*DocSelection(doc).Selection->GetItem(0)));
   Select(doc, {{2, 0, 2, 1}});
-  EXPECT_FALSE(doc.IsCellSelection(*doc.Selection));
-  EXPECT_FALSE(doc.RangeCutsTableRows(*doc.Selection->GetItem(0)));
+  EXPECT_FALSE(DocSelection(doc).IsCellSelection(*DocSelection(doc).Selection));
+  EXPECT_FALSE(DocSelection(doc).RangeCutsTableRows(*DocSelection(doc).Selection->GetItem(0)));
   Select(doc, {{0, 0, 2, 1}});
-  EXPECT_FALSE(doc.SelectionWithinOneTable());
+  EXPECT_FALSE(DocSelection(doc).SelectionWithinOneTable());
   // Row ends: paragraph 5 is the first row's end.
   Select(doc, {{5, 0, 5, 1}});
-  EXPECT_TRUE(doc.IsSelectionOnRowEnds());
-  EXPECT_TRUE(doc.IsAtRowEnd());
+  EXPECT_TRUE(DocSelection(doc).IsSelectionOnRowEnds());
+  EXPECT_TRUE(DocSelection(doc).IsAtRowEnd());
   Select(doc, {{4, 0, 5, 1}});
-  EXPECT_FALSE(doc.IsSelectionOnRowEnds());
-  doc.Selection->Reset();
-  doc.Caret.Pos = MakePos(5, 0);
-  EXPECT_TRUE(doc.IsAtRowEnd());
-  doc.Caret.Pos = MakePos(4, 0);
-  EXPECT_FALSE(doc.IsAtRowEnd());
+  EXPECT_FALSE(DocSelection(doc).IsSelectionOnRowEnds());
+  DocSelection(doc).Selection->Reset();
+  DocSelection(doc).Caret.Pos = MakePos(5, 0);
+  EXPECT_TRUE(DocSelection(doc).IsAtRowEnd());
+  DocSelection(doc).Caret.Pos = MakePos(4, 0);
+  EXPECT_FALSE(DocSelection(doc).IsAtRowEnd());
   // No selection: the caret's paragraph.
-  doc.Selection->Reset();
-  doc.Caret.Pos = MakePos(3, 0);
-  TCompoundFragment* f = doc.GetSelectionOrCaretPar();
+  DocSelection(doc).Selection->Reset();
+  DocSelection(doc).Caret.Pos = MakePos(3, 0);
+  TCompoundFragment* f = DocSelection(doc).GetSelectionOrCaretPar();
   EXPECT_EQ(Dump(*f), "(3,0-3,2)");
   ReleaseFragment(f);
-  EXPECT_TRUE(doc.SelectionWithinOneTable());
+  EXPECT_TRUE(DocSelection(doc).SelectionWithinOneTable());
   TCompoundFragment* all = AcquireFragment();
-  doc.GetAllStoryRanges(*all);
+  DocSelection(doc).GetAllStoryRanges(*all);
   EXPECT_EQ(Dump(*all), "(0,0-10,6) (11,0-11,5)");
   ReleaseFragment(all);
 }
@@ -237,29 +241,29 @@ TEST_F(SelectionTest, NoteAndFieldQueries) {
       "more{>n2}");
   TDoc& doc = t.Doc();
   std::vector<TField*> notes;
-  doc.ListNotes(notes, stFootnotes);
+  DocNotes(doc).ListNotes(notes, stFootnotes);
   EXPECT_EQ(notes, (std::vector<TField*>{&t.Field("n1"), &t.Field("n2")}));
-  doc.ListNotes(notes, stEndnotes);
+  DocNotes(doc).ListNotes(notes, stEndnotes);
   EXPECT_TRUE(notes.empty());
   TTextRange r;
   MakeRange(r, 2, 0, 2, 5);  // the whole first note text
-  EXPECT_TRUE(doc.RangeSpansNote(r));
+  EXPECT_TRUE(DocNotes(doc).RangeSpansNote(r));
   MakeRange(r, 2, 0, 2, 3);
-  EXPECT_FALSE(doc.RangeSpansNote(r));
+  EXPECT_FALSE(DocNotes(doc).RangeSpansNote(r));
   MakeRange(r, 2, 2, 3, 1);  // from the first note into the second
-  EXPECT_TRUE(doc.RangeCrossesNotes(r));
+  EXPECT_TRUE(DocNotes(doc).RangeCrossesNotes(r));
   MakeRange(r, 3, 0, 4, 1);
-  EXPECT_FALSE(doc.RangeCrossesNotes(r));
-  EXPECT_TRUE(doc.IsAtNoteEnd(MakePos(2, 4)));
-  EXPECT_FALSE(doc.IsAtNoteEnd(MakePos(2, 3)));
+  EXPECT_FALSE(DocNotes(doc).RangeCrossesNotes(r));
+  EXPECT_TRUE(DocNotes(doc).IsAtNoteEnd(MakePos(2, 4)));
+  EXPECT_FALSE(DocNotes(doc).IsAtNoteEnd(MakePos(2, 3)));
   // The link spans two paragraphs: a range over its start only cuts it.
   MakeRange(r, 0, 0, 0, 3);
-  EXPECT_FALSE(doc.RangeCutsField(r, false));
+  EXPECT_FALSE(DocSelection(doc).RangeCutsField(r, false));
   MakeRange(r, 0, 6, 1, 2);
-  EXPECT_TRUE(doc.RangeCutsField(r, false));
-  EXPECT_FALSE(doc.RangeCutsField(r, true));
+  EXPECT_TRUE(DocSelection(doc).RangeCutsField(r, false));
+  EXPECT_FALSE(DocSelection(doc).RangeCutsField(r, true));
   MakeRange(r, 1, 0, 1, 2);
-  EXPECT_TRUE(doc.RangeCutsField(r, true));
+  EXPECT_TRUE(DocSelection(doc).RangeCutsField(r, true));
 }
 
 namespace {
@@ -286,11 +290,11 @@ TEST_F(SelectionTest, HiddenParagraphsLeaveTheSelectionAndHeadingsTakeTheirBodie
   TDoc& doc = t.Doc();
   TCollapsingView view;
   view.Collapsed = {{1, 2}};
-  EXPECT_EQ(doc.UpdateCollapsedRanges(), 1);
+  EXPECT_EQ(DocSelection(doc).UpdateCollapsedRanges(), 1);
   int32_t first = 0, last = 0;
-  doc.FindCollapsedRange(2, first, last);
+  DocSelection(doc).FindCollapsedRange(2, first, last);
   EXPECT_EQ(std::make_pair(first, last), std::make_pair(1, 2));
-  doc.FindCollapsedRange(3, first, last);
+  DocSelection(doc).FindCollapsedRange(3, first, last);
   EXPECT_EQ(first, -1);
 
   struct TCase {
@@ -308,22 +312,22 @@ TEST_F(SelectionTest, HiddenParagraphsLeaveTheSelectionAndHeadingsTakeTheirBodie
   };
   for (const TCase& c : cases) {
     Select(doc, c.Ranges);
-    doc.RemoveHiddenRanges(*doc.Selection);
-    EXPECT_EQ(Dump(*doc.Selection), c.Removed) << c.Name;
+    DocSelection(doc).RemoveHiddenRanges(*DocSelection(doc).Selection);
+    EXPECT_EQ(Dump(*DocSelection(doc).Selection), c.Removed) << c.Name;
     Select(doc, c.Ranges);
-    doc.ExtendOverCollapsed(*doc.Selection);
-    EXPECT_EQ(Dump(*doc.Selection), c.Extended) << c.Name;
+    DocSelection(doc).ExtendOverCollapsed(*DocSelection(doc).Selection);
+    EXPECT_EQ(Dump(*DocSelection(doc).Selection), c.Extended) << c.Name;
   }
   // A selection wholly inside the hidden body becomes a bare caret.
   Select(doc, {{1, 1, 2, 2}});
-  doc.RemoveHiddenRanges(*doc.Selection);
-  EXPECT_TRUE(IsCaretFragment(doc.Selection));
+  DocSelection(doc).RemoveHiddenRanges(*DocSelection(doc).Selection);
+  EXPECT_TRUE(IsCaretFragment(DocSelection(doc).Selection));
   // Without collapsed headings nothing changes.
   view.Collapsed.clear();
-  EXPECT_EQ(doc.UpdateCollapsedRanges(), 0);
+  EXPECT_EQ(DocSelection(doc).UpdateCollapsedRanges(), 0);
   Select(doc, {{1, 1, 2, 2}});
-  doc.RemoveHiddenRanges(*doc.Selection);
-  EXPECT_EQ(Dump(*doc.Selection), "(1,1-2,2)");
+  DocSelection(doc).RemoveHiddenRanges(*DocSelection(doc).Selection);
+  EXPECT_EQ(Dump(*DocSelection(doc).Selection), "(1,1-2,2)");
 }
 
 TEST_F(SelectionTest, HiddenNoteParagraphsLeaveASelectionThatReachesTheNotes) {
@@ -333,12 +337,12 @@ TEST_F(SelectionTest, HiddenNoteParagraphsLeaveASelectionThatReachesTheNotes) {
   view.Collapsed = {{1, 1}};
   view.HiddenPars = {3};  // the note whose reference is in the body
   Select(doc, {{0, 0, 4, 8}});
-  doc.RemoveHiddenRanges(*doc.Selection);
-  EXPECT_EQ(Dump(*doc.Selection), "(0,0-0,8) (2,0-2,5) (4,0-4,8)");
+  DocSelection(doc).RemoveHiddenRanges(*DocSelection(doc).Selection);
+  EXPECT_EQ(Dump(*DocSelection(doc).Selection), "(0,0-0,8) (2,0-2,5) (4,0-4,8)");
   // A selection in the main text alone loses only the collapsed body.
   Select(doc, {{0, 0, 2, 2}});
-  doc.RemoveHiddenRanges(*doc.Selection);
-  EXPECT_EQ(Dump(*doc.Selection), "(0,0-0,8) (2,0-2,2)");
+  DocSelection(doc).RemoveHiddenRanges(*DocSelection(doc).Selection);
+  EXPECT_EQ(Dump(*DocSelection(doc).Selection), "(0,0-0,8) (2,0-2,2)");
 }
 
 TEST_F(SelectionTest, InvertingTheSelectionSelectsTheRestOfTheStory) {
@@ -358,17 +362,17 @@ TEST_F(SelectionTest, InvertingTheSelectionSelectsTheRestOfTheStory) {
       {"in a footnote", MakePos(3, 2), {{3, 0, 3, 4}}, "(3,4-3,10)"},
   };
   for (const TCase& c : cases) {
-    doc.Caret.Pos = c.Caret;
+    DocSelection(doc).Caret.Pos = c.Caret;
     Select(doc, c.Ranges);
     const int repaints = view.Repaints;
-    doc.InvertSelection();
-    EXPECT_EQ(Dump(*doc.Selection), c.Inverted) << c.Name;
+    DocSelection(doc).InvertSelection();
+    EXPECT_EQ(Dump(*DocSelection(doc).Selection), c.Inverted) << c.Name;
     EXPECT_EQ(view.Repaints, repaints + 1) << c.Name;
   }
-  doc.Caret.Pos = MakePos(2, 1);
+  DocSelection(doc).Caret.Pos = MakePos(2, 1);
   Select(doc, {{0, 0, 2, 5}});
-  doc.InvertSelection();
-  EXPECT_FALSE(doc.HasSelection());
+  DocSelection(doc).InvertSelection();
+  EXPECT_FALSE(DocSelection(doc).HasSelection());
 }
 
 }  // namespace selectionmodeltest

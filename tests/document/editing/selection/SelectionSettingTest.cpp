@@ -11,6 +11,12 @@
 #include "document/editing/text/TextEditing.h"
 #include "document/editing/selection/SelectionObjects.h"
 #include "document/layout/view/ViewGeometry.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
@@ -37,7 +43,7 @@ std::string Ranges(const TCompoundFragment& f) {
 // What a change of the selection paints again, measured from the
 // selection before it.
 std::string Change(TDoc& doc, const std::function<void()>& change) {
-  TCompoundFragment* before = CloneFragment(*doc.Selection);
+  TCompoundFragment* before = CloneFragment(*DocSelection(doc).Selection);
   change();
   std::string out;
   for (const TTextRange& r : SelectionChangeRanges(doc, *before)) {
@@ -60,43 +66,43 @@ class SelectionSetting : public ::testing::Test {
 TEST_F(SelectionSetting, EndsInEitherOrderSelectTheSameTextAndTheAnchorIsTheFirstGiven) {
   TTestDoc t("one two\nthree");
   TDoc& doc = t.Doc();
-  doc.SetSelection(1, 3, 0, 2, 0);
-  EXPECT_EQ(Ranges(*doc.Selection), "0:2-1:3");
+  DocSelection(doc).SetSelection(1, 3, 0, 2, 0);
+  EXPECT_EQ(Ranges(*DocSelection(doc).Selection), "0:2-1:3");
   EXPECT_EQ(TypingStateOf(doc).Anchor.Pos, Pos(1, 3));
   // Extending keeps the anchor while the range holds it.
-  doc.SetSelection(1, 3, 0, 4, 0);
+  DocSelection(doc).SetSelection(1, 3, 0, 4, 0);
   EXPECT_EQ(TypingStateOf(doc).Anchor.Pos, Pos(1, 3));
-  doc.ClearSelection(0);
-  doc.SetSelection(0, 2, 1, 3, 0);
-  EXPECT_EQ(Ranges(*doc.Selection), "0:2-1:3");
+  DocSelection(doc).ClearSelection(0);
+  DocSelection(doc).SetSelection(0, 2, 1, 3, 0);
+  EXPECT_EQ(Ranges(*DocSelection(doc).Selection), "0:2-1:3");
   EXPECT_EQ(TypingStateOf(doc).Anchor.Pos, Pos(0, 2));
 }
 
 TEST_F(SelectionSetting, ShiftArrowsExtendFromTheAnchor) {
   TTestDoc t("abc\ndef");
   TDoc& doc = t.Doc();
-  doc.PlaceCaretAt(Pos(0, 3), 0);
+  DocSelection(doc).PlaceCaretAt(Pos(0, 3), 0);
   // Shift+Right at the end of a paragraph takes its mark, and the selection
   // ends at that paragraph's end.
-  doc.MoveCaretTo(TCaretPos{Pos(1, 0), 0, 0}, 0, 39);
-  EXPECT_EQ(Ranges(*doc.Selection), "0:3-0:4");
+  DocSelection(doc).MoveCaretTo(TCaretPos{Pos(1, 0), 0, 0}, 0, 39);
+  EXPECT_EQ(Ranges(*DocSelection(doc).Selection), "0:3-0:4");
   // Shift+Left back to nothing leaves the caret at the anchor.
-  doc.MoveCaretTo(TCaretPos{Pos(0, 3), 0, 0}, 0, 37);
-  EXPECT_FALSE(doc.HasSelection());
-  EXPECT_EQ(doc.Caret.Pos, Pos(0, 3));
+  DocSelection(doc).MoveCaretTo(TCaretPos{Pos(0, 3), 0, 0}, 0, 37);
+  EXPECT_FALSE(DocSelection(doc).HasSelection());
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, Pos(0, 3));
 }
 
 TEST_F(SelectionSetting, TheCommonFormatsMarkWhatDiffersAsMixed) {
   TTestDoc t("{b}{i}ab{/b}c{b}d{/i}{/b} tail\n[align=1 left=100]x\n[align=2 left=100]y");
   TDoc& doc = t.Doc();
-  doc.SetSelection(0, 0, 0, 4, 0);
-  EXPECT_EQ(doc.CurrentCharFormat[cpBold], UndefinedProp);
-  EXPECT_EQ(doc.CurrentCharFormat[cpItalic], 1);
-  doc.SetSelection(0, 0, 0, 2, 0);
-  EXPECT_EQ(doc.CurrentCharFormat[cpBold], 1);
-  doc.SetSelection(1, 0, 2, 1, 0);
-  EXPECT_TRUE(ParFormatIsUndefined(doc.SelectionParFormat, ppAlignment));
-  EXPECT_EQ(ParFormatGetProp(doc.SelectionParFormat, ppLeftIndent), 100);
+  DocSelection(doc).SetSelection(0, 0, 0, 4, 0);
+  EXPECT_EQ(DocFormats(doc).CurrentCharFormat[cpBold], UndefinedProp);
+  EXPECT_EQ(DocFormats(doc).CurrentCharFormat[cpItalic], 1);
+  DocSelection(doc).SetSelection(0, 0, 0, 2, 0);
+  EXPECT_EQ(DocFormats(doc).CurrentCharFormat[cpBold], 1);
+  DocSelection(doc).SetSelection(1, 0, 2, 1, 0);
+  EXPECT_TRUE(ParFormatIsUndefined(DocFormats(doc).SelectionParFormat, ppAlignment));
+  EXPECT_EQ(ParFormatGetProp(DocFormats(doc).SelectionParFormat, ppLeftIndent), 100);
 }
 
 TEST_F(SelectionSetting, InvertingTheSelectionUpdatesTheCurrentFormats) {
@@ -104,11 +110,11 @@ TEST_F(SelectionSetting, InvertingTheSelectionUpdatesTheCurrentFormats) {
   // format must follow it, not stay with the plain word selected before.
   TTestDoc t("{b}bold {/b}plain\nmore");
   TDoc& doc = t.Doc();
-  doc.SetSelection(0, 5, 1, 5, 0);
-  EXPECT_EQ(doc.CurrentCharFormat[cpBold], 0);
-  doc.InvertSelection();
-  EXPECT_EQ(Ranges(*doc.Selection), "0:0-0:5");
-  EXPECT_EQ(doc.CurrentCharFormat[cpBold], 1);
+  DocSelection(doc).SetSelection(0, 5, 1, 5, 0);
+  EXPECT_EQ(DocFormats(doc).CurrentCharFormat[cpBold], 0);
+  DocSelection(doc).InvertSelection();
+  EXPECT_EQ(Ranges(*DocSelection(doc).Selection), "0:0-0:5");
+  EXPECT_EQ(DocFormats(doc).CurrentCharFormat[cpBold], 1);
   ASSERT_EQ(TypingStateOf(doc).FullSelection.size(), 1u);
   EXPECT_EQ(TypingStateOf(doc).FullSelection[0].End.Pos, Pos(0, 5));
 }
@@ -135,46 +141,46 @@ TEST_F(SelectionSetting, TypingAtAFieldsEndTakesTheFormatOutsideIt) {
     SCOPED_TRACE(c.Name);
     TTestDoc t(c.Doc);
     TDoc& doc = t.Doc();
-    doc.PlaceCaretAt(c.At, 0);
-    doc.GetTypingFormat(doc.Caret.Pos, false);
-    EXPECT_EQ(doc.TypingFormat[c.Prop], c.Expected);
-    TPushedMode raw(doc, mfIgnoreFieldResults);
-    EXPECT_EQ(doc.GetParCharFormat(c.At.Par, c.At.Offset)[c.Prop], c.Raw);
+    DocSelection(doc).PlaceCaretAt(c.At, 0);
+    DocFormats(doc).GetTypingFormat(DocSelection(doc).Caret.Pos, false);
+    EXPECT_EQ(DocFormats(doc).TypingFormat[c.Prop], c.Expected);
+    TPushedMode raw(DocCore(doc), mfIgnoreFieldResults);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(c.At.Par, c.At.Offset)[c.Prop], c.Raw);
   }
 }
 
 TEST_F(SelectionSetting, TheTypingHighlightContinuesOnlyInsideAHighlightedRun) {
   TTestDoc t("{c16=65280}abc");
   TDoc& doc = t.Doc();
-  doc.PlaceCaretAt(Pos(0, 1), 0);
-  doc.GetTypingFormat(doc.Caret.Pos, false);
-  EXPECT_EQ(doc.TypingFormat[cpHighlight], 65280);
-  doc.PlaceCaretAt(Pos(0, 3), 0);
-  doc.GetTypingFormat(doc.Caret.Pos, false);
-  EXPECT_EQ(doc.TypingFormat[cpHighlight], AutoColor);
+  DocSelection(doc).PlaceCaretAt(Pos(0, 1), 0);
+  DocFormats(doc).GetTypingFormat(DocSelection(doc).Caret.Pos, false);
+  EXPECT_EQ(DocFormats(doc).TypingFormat[cpHighlight], 65280);
+  DocSelection(doc).PlaceCaretAt(Pos(0, 3), 0);
+  DocFormats(doc).GetTypingFormat(DocSelection(doc).Caret.Pos, false);
+  EXPECT_EQ(DocFormats(doc).TypingFormat[cpHighlight], AutoColor);
 }
 
 TEST_F(SelectionSetting, KeptRangesGrowWithAddedRangesUntilStartedAfresh) {
   TTestDoc t("one two three");
   TDoc& doc = t.Doc();
-  doc.SetSelection(0, 0, 0, 3, 0);
-  doc.BeginMultiSelection();
-  doc.SetSelection(0, 8, 0, 13, 4);
-  EXPECT_EQ(Ranges(*doc.Selection), "0:0-0:3 0:8-0:13");
-  doc.BeginMultiSelection();
-  doc.SetSelection(0, 4, 0, 7, 4 | 2);
-  EXPECT_EQ(Ranges(*doc.Selection), "0:4-0:7");
+  DocSelection(doc).SetSelection(0, 0, 0, 3, 0);
+  DocSelection(doc).BeginMultiSelection();
+  DocSelection(doc).SetSelection(0, 8, 0, 13, 4);
+  EXPECT_EQ(Ranges(*DocSelection(doc).Selection), "0:0-0:3 0:8-0:13");
+  DocSelection(doc).BeginMultiSelection();
+  DocSelection(doc).SetSelection(0, 4, 0, 7, 4 | 2);
+  EXPECT_EQ(Ranges(*DocSelection(doc).Selection), "0:4-0:7");
 }
 
 TEST_F(SelectionSetting, ClearingABareCaretChangesAndRepaintsNothing) {
   TTestDoc t("abc");
   TDoc& doc = t.Doc();
   AttachWindow(doc);
-  doc.PlaceCaretAt(Pos(0, 2), 0);
-  const std::string before = Ranges(*doc.Selection);
-  EXPECT_EQ(Change(doc, [&] { doc.ClearSelection(0); }), "");
-  EXPECT_EQ(Ranges(*doc.Selection), before);
-  EXPECT_EQ(Change(doc, [&] { doc.SetSelection(0, 0, 0, 2, 0); }), "0:0-0:2");
+  DocSelection(doc).PlaceCaretAt(Pos(0, 2), 0);
+  const std::string before = Ranges(*DocSelection(doc).Selection);
+  EXPECT_EQ(Change(doc, [&] { DocSelection(doc).ClearSelection(0); }), "");
+  EXPECT_EQ(Ranges(*DocSelection(doc).Selection), before);
+  EXPECT_EQ(Change(doc, [&] { DocSelection(doc).SetSelection(0, 0, 0, 2, 0); }), "0:0-0:2");
 }
 
 class SelectionRepaint : public ::testing::Test {
@@ -203,13 +209,13 @@ TEST_F(SelectionRepaint, OnlyWhatTheSelectionChangeTouchedIsPainted) {
       {1, 0, 1, 4, ""},                 // the same: nothing
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Change(doc, [&] { doc.SetSelection(c.a, c.b, c.c, c.d, 0); }), c.painted) << c.painted;
+    EXPECT_EQ(Change(doc, [&] { DocSelection(doc).SetSelection(c.a, c.b, c.c, c.d, 0); }), c.painted) << c.painted;
   // Cleared: the ranges it had.
-  EXPECT_EQ(Change(doc, [&] { doc.ClearSelection(0); }), "1:0-1:4");
+  EXPECT_EQ(Change(doc, [&] { DocSelection(doc).ClearSelection(0); }), "1:0-1:4");
   // Two ranges and a third added: the span of them all.
-  doc.SetSelection(0, 0, 0, 3, 0);
-  doc.BeginMultiSelection();
-  EXPECT_EQ(Change(doc, [&] { doc.SetSelection(1, 0, 1, 4, 4); }), "0:0-1:4");
+  DocSelection(doc).SetSelection(0, 0, 0, 3, 0);
+  DocSelection(doc).BeginMultiSelection();
+  EXPECT_EQ(Change(doc, [&] { DocSelection(doc).SetSelection(1, 0, 1, 4, 4); }), "0:0-1:4");
   EXPECT_EQ(View.Repaints, whole) << "nothing painted the whole window";
 }
 
@@ -219,12 +225,12 @@ TEST_F(SelectionRepaint, ASelectionGrownOutOfAPictureIsPaintedWhole) {
   auto* picture = new TShape(nullptr);
   TTestDoc t("ab{shape=" + std::to_string(picture->Handle()) + "}cd");
   TDoc& doc = t.Doc();
-  doc.AddShape(picture);
+  DocObjects(doc).AddShape(picture);
   AttachWindow(doc);
-  doc.SetSelection(0, 2, 0, 3, 0);
-  EXPECT_EQ(Change(doc, [&] { doc.SetSelection(0, 1, 0, 4, 0); }), "0:1-0:4");
+  DocSelection(doc).SetSelection(0, 2, 0, 3, 0);
+  EXPECT_EQ(Change(doc, [&] { DocSelection(doc).SetSelection(0, 1, 0, 4, 0); }), "0:1-0:4");
   // Grown from plain text the difference is enough.
-  EXPECT_EQ(Change(doc, [&] { doc.SetSelection(0, 0, 0, 4, 0); }), "0:0-0:1");
+  EXPECT_EQ(Change(doc, [&] { DocSelection(doc).SetSelection(0, 0, 0, 4, 0); }), "0:0-0:1");
 }
 
 // The objects of a selection: inline pictures and lines by kind, with
@@ -239,13 +245,13 @@ TEST_F(SelectionRepaint, SelectedPicturesAndLinesAreCountedByKind) {
   const auto tag = [](TShape* s) { return "{shape=" + std::to_string(s->Handle()) + "}"; };
   TTestDoc t("x" + tag(a) + "y" + tag(rule) + "\nz" + tag(b));
   TDoc& doc = t.Doc();
-  for (TShape* s : {a, rule, b}) doc.AddShape(s);
+  for (TShape* s : {a, rule, b}) DocObjects(doc).AddShape(s);
   EXPECT_EQ(GetShapeAt(doc, 0, 1), a);
   EXPECT_EQ(GetShapeAt(doc, 0, 0), nullptr);
   EXPECT_EQ(GetShapeAt(doc, 1, 1), b);
   EXPECT_EQ(GetShapeAt(doc, 5, 0), nullptr);
   EXPECT_EQ(CountSelectedObjects(doc, nullptr, nullptr, 3), 0) << "no selection";
-  doc.SetSelection(0, 0, 1, 2, 0);
+  DocSelection(doc).SetSelection(0, 0, 1, 2, 0);
   std::vector<TShape*> list;
   TCompoundFragment* found = AcquireFragment();
   EXPECT_EQ(CountSelectedObjects(doc, &list, found, 1), 2);
@@ -256,7 +262,7 @@ TEST_F(SelectionRepaint, SelectedPicturesAndLinesAreCountedByKind) {
   EXPECT_EQ(Ranges(*found), "0:3-0:4");
   ReleaseFragment(found);
   // A range that ends before a picture does not hold it.
-  doc.SetSelection(0, 0, 0, 1, 0);
+  DocSelection(doc).SetSelection(0, 0, 0, 1, 0);
   EXPECT_EQ(CountSelectedObjects(doc, nullptr, nullptr, 3), 0);
 }
 
@@ -271,8 +277,8 @@ TEST_F(SelectionSetting, ASelectionChangeDropsTheSelectedShapesUnlessItKeepsThem
   auto floating = [&](int32_t par) {
     auto* shape = new TShape(&doc);
     shape->Props.WrapKind = wkSquare;
-    shape->AnchorPar = doc.GetPar(par);
-    doc.AddShape(shape);
+    shape->AnchorPar = DocCore(doc).GetPar(par);
+    DocObjects(doc).AddShape(shape);
     return shape;
   };
   TShape* onFirst = floating(0);
@@ -292,32 +298,33 @@ TEST_F(SelectionSetting, ASelectionChangeDropsTheSelectedShapesUnlessItKeepsThem
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    doc.ClearSelection(0);
-    doc.SelectedShapes = both;
+    DocSelection(doc).ClearSelection(0);
+    DocObjects(doc).SelectedShapes = both;
     if (c.Keep) {
-      TPushedMode keep(doc, mfKeepSelectedShapes);
-      doc.SetSelection(c.StartPar, c.StartOffset, c.EndPar, c.EndOffset, 0);
+      TPushedMode keep(DocCore(doc), mfKeepSelectedShapes);
+      DocSelection(doc).SetSelection(c.StartPar, c.StartOffset, c.EndPar, c.EndOffset, 0);
     } else {
-      doc.SetSelection(c.StartPar, c.StartOffset, c.EndPar, c.EndOffset, 0);
+      DocSelection(doc).SetSelection(c.StartPar, c.StartOffset, c.EndPar, c.EndOffset, 0);
     }
-    EXPECT_EQ(doc.SelectedShapes, c.Left);
+    EXPECT_EQ(DocObjects(doc).SelectedShapes, c.Left);
   }
   // The shape whose wrap points were edited goes with the selection.
-  doc.SelectedShapes = both;
+  DocObjects(doc).SelectedShapes = both;
   onFirst->Props.WrapKind = wkTight;
-  doc.GetGeometry().WrapEditShape = onFirst;
-  doc.SetSelection(1, 1, 1, 1, 0);
-  EXPECT_EQ(doc.GetGeometry().WrapEditShape, nullptr);
+  DocView(doc).GetGeometry().WrapEditShape = onFirst;
+  DocSelection(doc).SetSelection(1, 1, 1, 1, 0);
+  EXPECT_EQ(DocView(doc).GetGeometry().WrapEditShape, nullptr);
 }
 
 TEST_F(SelectionSetting, TheLanguageOfTheCachedParagraphIsTheOneItsCodesGive) {
   TTestDoc t("{lang=1033}ab{lang=1036}c{shape}d{<L:1:38}e{>L}{lang=1031}f{lang=1036}");
   TDoc& doc = t.Doc();
-  TPar* par = doc.GetPar(0);
-  const int32_t length = doc.GetParLength(0);
+  TPar* par = DocCore(doc).GetPar(0);
+  const int32_t length = DocCore(doc).GetParLength(0);
   auto languages = [&] {
     std::string out;
-    for (int32_t offset = 0; offset <= length + 1; ++offset) out += std::to_string(doc.GetLanguageAt(0, offset)) + " ";
+    for (int32_t offset = 0; offset <= length + 1; ++offset)
+      out += std::to_string(DocFormats(doc).GetLanguageAt(0, offset)) + " ";
     return out;
   };
   ClearParTextCache();
@@ -327,14 +334,14 @@ TEST_F(SelectionSetting, TheLanguageOfTheCachedParagraphIsTheOneItsCodesGive) {
   EXPECT_EQ(languages(), walked);
   // A change of the text drops the table with the cached text: the
   // languages move with the characters.
-  doc.PlaceCaretAt(Pos(0, 0), 0);
+  DocSelection(doc).PlaceCaretAt(Pos(0, 0), 0);
   std::u16string x = u"x";
-  doc.DoOperation(ocTypeText, &x, nullptr, nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocTypeText, &x, nullptr, nullptr, nullptr, nullptr);
   ClearParTextCache();
   const std::string after = languages();
   CacheParText(par);
   EXPECT_EQ(languages(), after);
-  EXPECT_EQ(doc.GetLanguageAt(0, 4), 1036);
+  EXPECT_EQ(DocFormats(doc).GetLanguageAt(0, 4), 1036);
   ClearParTextCache();
 }
 

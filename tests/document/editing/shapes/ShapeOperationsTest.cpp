@@ -11,6 +11,13 @@
 #include <vector>
 
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
@@ -40,7 +47,7 @@ class ShapeOperations : public ::testing::Test {
       description.replace(at, 2, H(Shapes[description[at + 1] - '0']));
     Test = std::make_unique<TTestDoc>(description);
     TDoc& doc = Test->Doc();
-    for (TShape* s : Shapes) doc.AddShape(s);
+    for (TShape* s : Shapes) DocObjects(doc).AddShape(s);
     AttachWindow(doc);
     return doc;
   }
@@ -52,14 +59,14 @@ class ShapeOperations : public ::testing::Test {
     s.Props.Position = TRect{100, 200, 1540, 920};
     Test->Field(field).Object = s.Handle();
     s.AnchorField = &Test->Field(field);
-    Test->Doc().FloatingShapes.push_back(&s);
+    DocObjects(Test->Doc()).FloatingShapes.push_back(&s);
   }
   bool IsListedFloating(const TShape* shape) {
-    const auto& list = Test->Doc().FloatingShapes;
+    const auto& list = DocObjects(Test->Doc()).FloatingShapes;
     return std::find(list.begin(), list.end(), shape) != list.end();
   }
   void Run(std::vector<TShape*> shapes, uint8_t kind, const TFormatShapesData& data) {
-    Test->Doc().DoValueRangeOperation(ocFormatShapes, &shapes, &kind, &data);
+    DocState(Test->Doc()).DoValueRangeOperation(ocFormatShapes, &shapes, &kind, &data);
   }
   std::string Order() {
     std::string out;
@@ -80,14 +87,14 @@ TEST_F(ShapeOperations, AnInlinePictureFloatsAtItsPlaceAndComesBack) {
   TShape& shape = *Shapes[0];
   const std::string before = Test->DescribeAll();
   const std::string bytes = Snapshot(doc);
-  const int32_t undoBefore = doc.UndoIndex;
+  const int32_t undoBefore = DocUndo(doc).UndoIndex;
   TFormatShapesData data;
   data.Props.push_back(shape.Props);
   data.Props[0].WrapKind = wkSquare;
   data.Props[0].WrapPolygon = {{0, 0}, {100, 0}, {0, 100}};  // dropped: not tight
   Run({&shape}, fsmProperties, data);
 
-  EXPECT_EQ(doc.UndoIndex, undoBefore + 1);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undoBefore + 1);
   EXPECT_TRUE(shape.IsFloating());
   EXPECT_TRUE(shape.Props.WrapPolygon.empty());
   EXPECT_TRUE(IsListedFloating(&shape));
@@ -96,22 +103,22 @@ TEST_F(ShapeOperations, AnInlinePictureFloatsAtItsPlaceAndComesBack) {
   ASSERT_NE(shape.AnchorField, nullptr);
   EXPECT_EQ(shape.AnchorField->Kind, fkShapeAnchor);
   EXPECT_EQ(shape.AnchorField->Object, shape.Handle());
-  const TTextRange* range = doc.GetFieldRangePtr(shape.AnchorField);
+  const TTextRange* range = DocFields(doc).GetFieldRangePtr(shape.AnchorField);
   ASSERT_NE(range, nullptr);
   EXPECT_EQ(range->Start.Pos, MakePos(0, 2));
   EXPECT_EQ(range->End.Pos, MakePos(0, 2));
-  EXPECT_EQ(doc.GetParLength(0), 4);  // "abc" and the mark
+  EXPECT_EQ(DocCore(doc).GetParLength(0), 4);  // "abc" and the mark
   EXPECT_EQ(Test->Describe(0).find("{shape"), std::string::npos);
 
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_FALSE(shape.IsFloating());
   EXPECT_FALSE(IsListedFloating(&shape));
   EXPECT_EQ(Test->DescribeAll(), before);
   EXPECT_TRUE(Snapshot(doc) == bytes);
-  doc.Redo();
+  DocUndo(doc).Redo();
   EXPECT_TRUE(shape.IsFloating());
   EXPECT_TRUE(IsListedFloating(&shape));
-  EXPECT_EQ(doc.GetParLength(0), 4);
+  EXPECT_EQ(DocCore(doc).GetParLength(0), 4);
 }
 
 TEST_F(ShapeOperations, AFloatingPictureGoesInlineAndLeavesTheDrawingOrder) {
@@ -129,11 +136,11 @@ TEST_F(ShapeOperations, AFloatingPictureGoesInlineAndLeavesTheDrawingOrder) {
   EXPECT_EQ(Shapes[1]->Props.ZOrder, 0);  // closed up behind it
   EXPECT_EQ(Test->Describe(0), "ab{shape=" + H(Shapes[0]) + "}c{<b}{>b}");
   // The picture is selected.
-  ASSERT_TRUE(doc.HasSelection());
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(0, 2));
-  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(0, 3));
+  ASSERT_TRUE(DocSelection(doc).HasSelection());
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(0, 2));
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos, MakePos(0, 3));
 
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_TRUE(Shapes[0]->IsFloating());
   EXPECT_TRUE(IsListedFloating(Shapes[0]));
   EXPECT_FALSE(Shapes[0]->Flags & sfRemovedFromZOrder);
@@ -143,7 +150,7 @@ TEST_F(ShapeOperations, AFloatingPictureGoesInlineAndLeavesTheDrawingOrder) {
 
 TEST_F(ShapeOperations, APictureInANoteStaysInline) {
   TDoc& doc = Make("a{<r:3}{>r}\n#footnotes\n{<n:2}x{shape=@0}{>n}", 1);
-  const int32_t undoBefore = doc.UndoIndex;
+  const int32_t undoBefore = DocUndo(doc).UndoIndex;
   const std::string before = Test->DescribeAll();
   TFormatShapesData data;
   data.Props.push_back(Shapes[0]->Props);
@@ -151,7 +158,7 @@ TEST_F(ShapeOperations, APictureInANoteStaysInline) {
   Run({Shapes[0]}, fsmProperties, data);
   EXPECT_FALSE(Shapes[0]->IsFloating());
   EXPECT_EQ(Test->DescribeAll(), before);
-  EXPECT_EQ(doc.UndoIndex, undoBefore);  // no step
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undoBefore);  // no step
 }
 
 TEST_F(ShapeOperations, TheDrawingOrderStepsKeepTheOrderOfTheShapesMoved) {
@@ -173,15 +180,15 @@ TEST_F(ShapeOperations, TheDrawingOrderStepsKeepTheOrderOfTheShapesMoved) {
     for (int i = 0; i < 4; ++i) Float(i, names[i], i);
     std::vector<TShape*> moved;
     for (int i : c.Moved) moved.push_back(Shapes[i]);
-    const int32_t undoBefore = doc.UndoIndex;
+    const int32_t undoBefore = DocUndo(doc).UndoIndex;
     TFormatShapesData data;
     data.ZOrderStep = c.Step;
     Run(moved, fsmZOrder, data);
     EXPECT_EQ(Order(), c.After);
     const bool moves = std::string(c.After) != "0 1 2 3";
-    EXPECT_EQ(doc.UndoIndex, undoBefore + (moves ? 1 : 0));
+    EXPECT_EQ(DocUndo(doc).UndoIndex, undoBefore + (moves ? 1 : 0));
     if (moves) {
-      doc.Undo();
+      DocUndo(doc).Undo();
       EXPECT_EQ(Order(), "0 1 2 3");
     }
   }
@@ -197,7 +204,7 @@ TEST_F(ShapeOperations, MovesResizesAndAnchors) {
 
   // Print layout: a move takes the dragged offsets as absolute ones and
   // the new anchor.
-  doc.ViewMode = vmPrintLayout;
+  DocView(doc).ViewMode = vmPrintLayout;
   shape.DraggedRectangle = TRect{300, 400, 1740, 1120};
   TFormatShapesData data;
   data.Anchor = MakePos(1, 3);
@@ -206,21 +213,21 @@ TEST_F(ShapeOperations, MovesResizesAndAnchors) {
   EXPECT_EQ(shape.Props.GetProp(spPosV), 0);
   EXPECT_EQ(shape.Props.Position, (TRect{300, 400, 1740, 1120}));
   EXPECT_EQ(shape.DraggedRectangle, TRect{});
-  EXPECT_EQ(doc.GetFieldRangePtr(shape.AnchorField)->Start.Pos, MakePos(1, 3));
-  doc.Undo();
+  EXPECT_EQ(DocFields(doc).GetFieldRangePtr(shape.AnchorField)->Start.Pos, MakePos(1, 3));
+  DocUndo(doc).Undo();
   EXPECT_TRUE(shape.Props.Equals(original));
-  EXPECT_EQ(doc.GetFieldRangePtr(shape.AnchorField)->Start.Pos, MakePos(0, 2));
+  EXPECT_EQ(DocFields(doc).GetFieldRangePtr(shape.AnchorField)->Start.Pos, MakePos(0, 2));
 
   // Print layout: a resize of a centred shape keeps its offsets and takes
   // the dragged size.
   shape.DraggedRectangle = TRect{0, 0, 2000, 1000};
   Run({&shape}, fsmResize, data);
   EXPECT_EQ(shape.Props.Position, (TRect{100, 200, 2100, 1200}));
-  doc.Undo();
+  DocUndo(doc).Undo();
 
   // Draft views: a resize takes the dragged rectangle at the top, aligned
   // left unless centred or right.
-  doc.ViewMode = vmDraft;
+  DocView(doc).ViewMode = vmDraft;
   shape.Props.SetProp(spPosH, 0);
   shape.DraggedRectangle = TRect{500, 700, 1500, 1200};
   Run({&shape}, fsmResize, data);
@@ -231,5 +238,5 @@ TEST_F(ShapeOperations, MovesResizesAndAnchors) {
   // refused; the anchor stays.
   data.Anchor = MakePos(1, 99);
   Run({&shape}, fsmAnchor, data);
-  EXPECT_EQ(doc.GetFieldRangePtr(shape.AnchorField)->Start.Pos, MakePos(0, 2));
+  EXPECT_EQ(DocFields(doc).GetFieldRangePtr(shape.AnchorField)->Start.Pos, MakePos(0, 2));
 }

@@ -16,6 +16,13 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/boxes/PlacedCellQuery.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Tabs.h"
@@ -44,9 +51,9 @@ std::string ContentBytes(TDoc& doc) {
 }
 
 void Select(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset) {
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
-  doc.Caret = TCaretPos{MakePos(endPar, endOffset), 0, 0};
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
+  DocSelection(doc).Caret = TCaretPos{MakePos(endPar, endOffset), 0, 0};
 }
 
 void CaretAt(TDoc& doc, int32_t par, int32_t offset) { Select(doc, par, offset, par, offset); }
@@ -78,29 +85,29 @@ class TableEditing : public ::testing::Test {
       if (c.Setup) c.Setup(t);
       const std::string before = t.DescribeAll();
       const std::string bytesBefore = ContentBytes(doc);
-      doc.DoDataOperation(c.Code, c.Data);
+      DocState(doc).DoDataOperation(c.Code, c.Data);
       if (c.After.empty()) {
         EXPECT_EQ(t.DescribeAll(), before);
         EXPECT_TRUE(ContentBytes(doc) == bytesBefore);
-        EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
+        EXPECT_TRUE(DocUndo(doc).UndoList == nullptr || DocUndo(doc).UndoList->Count() == 0);
         continue;
       }
       EXPECT_EQ(t.DescribeAll(), c.After);
-      EXPECT_EQ(doc.ModeStackDepth(), 0);
+      EXPECT_EQ(DocCore(doc).ModeStackDepth(), 0);
       EXPECT_TRUE(GetOperationCodeInfo(c.Code).Wired);
-      ASSERT_NE(doc.UndoList, nullptr);
+      ASSERT_NE(DocUndo(doc).UndoList, nullptr);
       // One step: split cells has its rows distributed in a chained one.
-      ASSERT_GE(doc.UndoList->Count(), 1);
-      ASSERT_LE(doc.UndoList->Count(), c.Code == ocSplitCells ? 2 : 1);
-      for (int32_t i = 1; i < doc.UndoList->Count(); ++i)
-        EXPECT_TRUE(static_cast<TOperation*>(doc.UndoList->Items(i))->Flags & ofChained);
-      EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(),
+      ASSERT_GE(DocUndo(doc).UndoList->Count(), 1);
+      ASSERT_LE(DocUndo(doc).UndoList->Count(), c.Code == ocSplitCells ? 2 : 1);
+      for (int32_t i = 1; i < DocUndo(doc).UndoList->Count(); ++i)
+        EXPECT_TRUE(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(i))->Flags & ofChained);
+      EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(0))->Name(),
                    c.Code == ocAutoCorrectTable ? "AutoCorrect" : "format table");
       const std::string after = ContentBytes(doc);
-      doc.Undo();
+      DocUndo(doc).Undo();
       EXPECT_EQ(t.DescribeAll(), before);
       EXPECT_TRUE(ContentBytes(doc) == bytesBefore);
-      doc.Redo();
+      DocUndo(doc).Redo();
       EXPECT_EQ(t.DescribeAll(), c.After);
       EXPECT_TRUE(ContentBytes(doc) == after);
     }
@@ -126,9 +133,9 @@ const std::string Grid = "before\n" + Cell("A") + Cell("B") + Cell("C") + Row("0
 
 // Selects whole cells given by their paragraphs, one range each.
 void SelectCells(TDoc& doc, const std::vector<int32_t>& pars) {
-  doc.Selection->SetCount(0);
-  for (int32_t p : pars) doc.Selection->Add(p, 0, p, doc.GetParLength(p));
-  doc.Caret = TCaretPos{MakePos(pars.back(), doc.GetParLength(pars.back())), 0, 0};
+  DocSelection(doc).Selection->SetCount(0);
+  for (int32_t p : pars) DocSelection(doc).Selection->Add(p, 0, p, DocCore(doc).GetParLength(p));
+  DocSelection(doc).Caret = TCaretPos{MakePos(pars.back(), DocCore(doc).GetParLength(pars.back())), 0, 0};
 }
 
 TEST_F(TableEditing, InsertTable) {
@@ -160,12 +167,12 @@ TEST_F(TableEditing, InsertTable) {
   TDoc& doc = t.Doc();
   AttachWindow(doc);
   CaretAt(doc, 0, 2);
-  doc.DoDataOperation(ocInsertTable, &twoByThree);
-  EXPECT_EQ(doc.ParCount(), 10);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
-  EXPECT_FALSE(doc.IsTablePar(0));
-  EXPECT_FALSE(doc.IsTablePar(9));
-  const TRowDefinition& d = doc.GetTableRow(1)->Def;
+  DocState(doc).DoDataOperation(ocInsertTable, &twoByThree);
+  EXPECT_EQ(DocCore(doc).ParCount(), 10);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 0));
+  EXPECT_FALSE(DocTables(doc).IsTablePar(0));
+  EXPECT_FALSE(DocTables(doc).IsTablePar(9));
+  const TRowDefinition& d = DocTables(doc).GetTableRow(1)->Def;
   EXPECT_EQ(d.CellCount(), 3);
   EXPECT_EQ(d.PreferredWidth, 5000);
   EXPECT_EQ(d.Padding[0], 108);
@@ -180,10 +187,10 @@ TEST_F(TableEditing, InsertTableBeforeAFormattedParagraphKeepsItsFormat) {
   TDoc& doc = t.Doc();
   AttachWindow(doc);
   CaretAt(doc, 1, 0);
-  doc.DoDataOperation(ocInsertTable, &oneByOne);
-  ASSERT_EQ(doc.ParCount(), 4);
-  EXPECT_EQ(doc.GetParCharFormat(3, 1)[cpSize], 40);
-  EXPECT_EQ(doc.GetParCharFormat(1, 0)[cpSize], 40) << "the new cell takes the format at the caret";
+  DocState(doc).DoDataOperation(ocInsertTable, &oneByOne);
+  ASSERT_EQ(DocCore(doc).ParCount(), 4);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(3, 1)[cpSize], 40);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(1, 0)[cpSize], 40) << "the new cell takes the format at the caret";
 }
 
 TEST_F(TableEditing, InsertTableRefusesMoreThan63Columns) {
@@ -229,15 +236,16 @@ TEST_F(TableEditing, ANewRowTakesTheFormatsOfItsSourceRowCellByCell) {
     TDoc& doc = t.Doc();
     AttachWindow(doc);
     CaretAt(doc, way.CaretPar, 0);
-    doc.DoSimpleOperation(way.Code);
-    ASSERT_TRUE(doc.IsTablePar(way.NewRow + 2) && doc.IsRowEndPar(way.NewRow + 2)) << t.DescribeAll();
+    DocState(doc).DoSimpleOperation(way.Code);
+    ASSERT_TRUE(DocTables(doc).IsTablePar(way.NewRow + 2) && DocTables(doc).IsRowEndPar(way.NewRow + 2))
+        << t.DescribeAll();
     for (int32_t c = 0; c < 2; ++c) {
-      const TCharFormat want = doc.GetParCharFormat(way.SourceRow + c, 0);
-      const TCharFormat got = doc.GetParCharFormat(way.NewRow + c, 0);
+      const TCharFormat want = DocFormats(doc).GetParCharFormat(way.SourceRow + c, 0);
+      const TCharFormat got = DocFormats(doc).GetParCharFormat(way.NewRow + c, 0);
       for (int n : {cpFont, cpSize, cpBold}) EXPECT_EQ(got[n], want[n]) << "cell " << c << " property " << n;
-      EXPECT_EQ(ParFormatGetProp(doc.GetPar(way.NewRow + c)->Format, ppAlignment), c + 1) << "cell " << c;
+      EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(way.NewRow + c)->Format, ppAlignment), c + 1) << "cell " << c;
       // The cell is empty: what the user types there comes in its format.
-      EXPECT_EQ(doc.GetParLength(way.NewRow + c), 1) << "cell " << c;
+      EXPECT_EQ(DocCore(doc).GetParLength(way.NewRow + c), 1) << "cell " << c;
     }
   }
 }
@@ -247,13 +255,13 @@ TEST_F(TableEditing, UndoAndRedoLeaveNoStaleTableRanges) {
   TDoc& doc = t.Doc();
   AttachWindow(doc);
   CaretAt(doc, 6, 0);
-  doc.DoSimpleOperation(ocInsertRowsBelow);
-  EXPECT_EQ(doc.GetTableEndPar(1), 12);  // the cache now holds the longer table
-  doc.Undo();
-  EXPECT_EQ(doc.GetTableEndPar(1), 8);
-  EXPECT_FALSE(doc.IsTablePar(9));
-  doc.Redo();
-  EXPECT_EQ(doc.GetTableEndPar(1), 12);
+  DocState(doc).DoSimpleOperation(ocInsertRowsBelow);
+  EXPECT_EQ(DocTables(doc).GetTableEndPar(1), 12);  // the cache now holds the longer table
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocTables(doc).GetTableEndPar(1), 8);
+  EXPECT_FALSE(DocTables(doc).IsTablePar(9));
+  DocUndo(doc).Redo();
+  EXPECT_EQ(DocTables(doc).GetTableEndPar(1), 12);
 }
 
 TEST_F(TableEditing, InsertColumns) {
@@ -311,21 +319,21 @@ TEST_F(TableEditing, TextToTableJoinsSections) {
   TTestDoc t("a{sect=" + std::to_string(first->Handle()) + "}\nb\nafter");
   TDoc& doc = t.Doc();
   first->Doc = &doc;
-  doc.Sections->Insert(0, first);
-  doc.SetMode(mfSectionTableDirty, true);
+  DocSections(doc).Sections->Insert(0, first);
+  DocCore(doc).SetMode(mfSectionTableDirty, true);
   AttachWindow(doc);
-  doc.UpdateSectionTable();
-  ASSERT_EQ(doc.SectionCount(), 2);
+  DocSections(doc).UpdateSectionTable();
+  ASSERT_EQ(DocSections(doc).SectionCount(), 2);
   first->PageParams.PageWidth = 11111;
   const std::string before = ContentBytes(doc);
   Select(doc, 0, 0, 2, 0);
   TTextToTableRequest pars{1, 2, 2};
-  doc.DoDataOperation(ocConvertTextToTable, &pars);
+  DocState(doc).DoDataOperation(ocConvertTextToTable, &pars);
   EXPECT_EQ(t.DescribeAll(), Cell("a") + T + "{row}\n" + Cell("b") + T + "{row}\nafter");
-  doc.UpdateSectionTable();
-  ASSERT_EQ(doc.SectionCount(), 1);
-  EXPECT_EQ(doc.GetSection(0)->PageParams.PageWidth, 11111);
-  doc.Undo();
+  DocSections(doc).UpdateSectionTable();
+  ASSERT_EQ(DocSections(doc).SectionCount(), 1);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.PageWidth, 11111);
+  DocUndo(doc).Undo();
   EXPECT_TRUE(ContentBytes(doc) == before);
 }
 
@@ -345,14 +353,14 @@ TEST_F(TableEditing, TableToText) {
   AttachWindow(doc);
   CaretAt(doc, 1, 0);
   int32_t tab = 9;
-  doc.DoDataOperation(ocConvertTableToText, &tab);
-  ASSERT_EQ(doc.ParCount(), 4);
+  DocState(doc).DoDataOperation(ocConvertTableToText, &tab);
+  ASSERT_EQ(DocCore(doc).ParCount(), 4);
   EXPECT_EQ(t.Describe(1), "A{tab}B{tab}C");
-  const TTabTable& stops = GetTabManager().Get(ParFormatGetProp(doc.GetPar(1)->Format, ppTabTable));
+  const TTabTable& stops = GetTabManager().Get(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppTabTable));
   ASSERT_EQ(stops.Count(), 2);
   EXPECT_EQ(TabStopPos(stops.Stop(0)), 1000);
   EXPECT_EQ(TabStopPos(stops.Stop(1)), 2000);
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(1, 0));
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(1, 0));
 }
 
 TEST_F(TableEditing, MatchPreviousTable) {
@@ -521,12 +529,12 @@ TEST_F(TableEditing, MergeCellsBelowARowTheTableCheckTakesOut) {
   AttachWindow(doc);
   t.ShowRowDefinitions = true;
   Select(doc, 8, 0, 9, 1);
-  doc.DoDataOperation(ocMergeCells, nullptr);
+  DocState(doc).DoDataOperation(ocMergeCells, nullptr);
   EXPECT_EQ(t.DescribeAll(), "before\n" + Cell("A") + Cell("B") + Row("0 1000 2000") + Cell("X") + T + "Y\n" +
                                  Cell("Z") + Row("0 1000 3000") + below + "after");
-  ASSERT_TRUE(doc.HasSelection());
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(5, 0));
-  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(6, 1));
+  ASSERT_TRUE(DocSelection(doc).HasSelection());
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(5, 0));
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos, MakePos(6, 1));
 }
 
 TEST_F(TableEditing, SplitTableAndDistributeColumns) {
@@ -624,9 +632,9 @@ TEST_F(TableEditing, NoRowGetsMoreThan63Cells) {
     t.ShowRowDefinitions = true;
     CaretAt(doc, c.Caret, 0);
     const std::string before = ContentBytes(doc);
-    doc.DoDataOperation(c.Code, c.Data);
+    DocState(doc).DoDataOperation(c.Code, c.Data);
     EXPECT_TRUE(ContentBytes(doc) == before);
-    EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
+    EXPECT_TRUE(DocUndo(doc).UndoList == nullptr || DocUndo(doc).UndoList->Count() == 0);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].Text, "This operation would exceed the maximum number of columns in a table row.");
   }
@@ -636,15 +644,15 @@ TEST_F(TableEditing, NoRowGetsMoreThan63Cells) {
   AttachWindow(doc);
   t.ShowRowDefinitions = true;
   CaretAt(doc, 65, 0);
-  doc.DoSimpleOperation(ocInsertColumnsRight);
+  DocState(doc).DoSimpleOperation(ocInsertColumnsRight);
   EXPECT_EQ(t.Describe(67), "{row 0 100 6350 12600}");
   // The column handle's test.
-  doc.Tables.HotSpot = TTableHotSpot{2, 0, nullptr, nullptr, 100};
-  EXPECT_FALSE(doc.CanAddColumn());
-  doc.Tables.HotSpot.X = 6300;
-  EXPECT_FALSE(doc.CanAddColumn());
-  doc.Tables.HotSpot.X = 12600;
-  EXPECT_TRUE(doc.CanAddColumn());
+  DocTables(doc).Tables.HotSpot = TTableHotSpot{2, 0, nullptr, nullptr, 100};
+  EXPECT_FALSE(DocTables(doc).CanAddColumn());
+  DocTables(doc).Tables.HotSpot.X = 6300;
+  EXPECT_FALSE(DocTables(doc).CanAddColumn());
+  DocTables(doc).Tables.HotSpot.X = 12600;
+  EXPECT_TRUE(DocTables(doc).CanAddColumn());
 }
 
 TEST_F(TableEditing, InsertCellsAndTheHandles) {
@@ -663,7 +671,7 @@ TEST_F(TableEditing, InsertCellsAndTheHandles) {
        "before\n" + Cell("A") + Cell("B") + Cell("C") + Cell("") + Row("0 1000 2000 3000 4000") + row2 + "after"},
       {"the column handle: a column at its edge in every row", Grid,
        [](TTestDoc& t) {
-         t.Doc().Tables.HotSpot = TTableHotSpot{2, 1, nullptr, nullptr, 1000};
+         DocTables(t.Doc()).Tables.HotSpot = TTableHotSpot{2, 1, nullptr, nullptr, 1000};
        },
        ocInsertRowAtRowEnd, nullptr,
        "before\n" + Cell("A") + Cell("") + Cell("B") + Cell("C") + Row("0 1000 2000 3000 4000") + Cell("D") + Cell("") +
@@ -671,7 +679,7 @@ TEST_F(TableEditing, InsertCellsAndTheHandles) {
       {"the column handle beside a selected whole column: the column gives up its width", Grid,
        [](TTestDoc& t) {
          SelectCells(t.Doc(), {2, 6});
-         t.Doc().Tables.HotSpot = TTableHotSpot{2, 1, nullptr, nullptr, 2000};
+         DocTables(t.Doc()).Tables.HotSpot = TTableHotSpot{2, 1, nullptr, nullptr, 2000};
        },
        ocInsertRowAtRowEnd, nullptr,
        "before\n" + Cell("A") + Cell("B") + Cell("") + Cell("C") + Row("0 1000 1500 2000 3000") + Cell("D") +
@@ -679,7 +687,7 @@ TEST_F(TableEditing, InsertCellsAndTheHandles) {
       {"the row handle after the last row: a copy without merge marks",
        Cell("A") + Cell("B") + T + "{row:r1 0 1000+ 2000}\n" + Cell("") + Cell("C") + Row("0 1000^ 2000") + "after",
        [](TTestDoc& t) {
-         t.Doc().Tables.HotSpot = TTableHotSpot{1, 0, &t.Row("r1"), nullptr, 0};
+         DocTables(t.Doc()).Tables.HotSpot = TTableHotSpot{1, 0, &t.Row("r1"), nullptr, 0};
        },
        ocInsertRowAtRowEnd, nullptr,
        Cell("A") + Cell("B") + T + "{row:r1 0 1000+ 2000}\n" + Cell("") + Cell("C") + Row("0 1000^ 2000") + Cell("") +
@@ -688,7 +696,7 @@ TEST_F(TableEditing, InsertCellsAndTheHandles) {
        Cell("A") + Cell("B") + T + "{row:r1 0 1000+ 2000}\n" + Cell("") + Cell("C") + T +
            "{row:r2 0 1000^ 2000}\nafter",
        [](TTestDoc& t) {
-         t.Doc().Tables.HotSpot = TTableHotSpot{1, 0, &t.Row("r2"), &t.Row("r2"), 0};
+         DocTables(t.Doc()).Tables.HotSpot = TTableHotSpot{1, 0, &t.Row("r2"), &t.Row("r2"), 0};
        },
        ocInsertRowAtRowEnd, nullptr,
        Cell("A") + Cell("B") + T + "{row:r1 0 1000+ 2000}\n" + Cell("") + Cell("") + Row("0 1000^ 2000") + Cell("") +
@@ -717,23 +725,23 @@ TEST_F(TableEditing, ShiftTabAndTheCaretPastARowEnd) {
   TDoc& doc = t.Doc();
   AttachWindow(doc);
   CaretAt(doc, 2, 0);
-  doc.PreviousCell();
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(1, 0));
-  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(1, 1));
+  DocTables(doc).PreviousCell();
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(1, 0));
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos, MakePos(1, 1));
   // From the first cell of a row to the last of the row above.
   CaretAt(doc, 5, 0);
-  doc.PreviousCell();
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(3, 0));
+  DocTables(doc).PreviousCell();
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(3, 0));
   // In the table's first cell nothing moves.
   CaretAt(doc, 1, 0);
-  doc.PreviousCell();
-  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
-  EXPECT_TRUE(IsCaretFragment(doc.Selection));
+  DocTables(doc).PreviousCell();
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 0));
+  EXPECT_TRUE(IsCaretFragment(DocSelection(doc).Selection));
   // A caret on a row end goes on to the next row.
   CaretAt(doc, 4, 0);
-  EXPECT_FALSE(doc.MoveCaretPastRowEnd());
-  EXPECT_EQ(doc.Caret.Pos, MakePos(5, 0));
-  EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
+  EXPECT_FALSE(DocTables(doc).MoveCaretPastRowEnd());
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(5, 0));
+  EXPECT_TRUE(DocUndo(doc).UndoList == nullptr || DocUndo(doc).UndoList->Count() == 0);
 }
 
 // Tables laid out by the page layout in the test font: at 12 points every
@@ -777,9 +785,9 @@ class LaidOutTables : public ::testing::Test {
   // Pages of 3000 by 3000 twips with margins of 300: eight lines a page.
   void SmallPages() {
     TDoc& doc = Doc->Doc();
-    doc.SetMode(mfSectionTableDirty, true);
-    doc.UpdateSectionTable();
-    TPageParams& g = doc.GetSection(0)->PageParams;
+    DocCore(doc).SetMode(mfSectionTableDirty, true);
+    DocSections(doc).UpdateSectionTable();
+    TPageParams& g = DocSections(doc).GetSection(0)->PageParams;
     g.PageWidth = g.PageHeight = 3000;
     g.LeftMargin = g.RightMargin = g.TopMargin = g.BottomMargin = 300;
     g.TextWidth = 2400;
@@ -812,16 +820,16 @@ class LaidOutTables : public ::testing::Test {
     TDoc& doc = Doc->Doc();
     const std::string before = Doc->DescribeAll();
     const std::string bytesBefore = ContentBytes(doc);
-    doc.DoDataOperation(code, nullptr);
-    ASSERT_NE(doc.UndoList, nullptr);
-    ASSERT_EQ(doc.UndoList->Count(), 1);
-    EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), "format table");
+    DocState(doc).DoDataOperation(code, nullptr);
+    ASSERT_NE(DocUndo(doc).UndoList, nullptr);
+    ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
+    EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(0))->Name(), "format table");
     const std::string after = ContentBytes(doc);
     const std::string described = Doc->DescribeAll();
-    doc.Undo();
+    DocUndo(doc).Undo();
     EXPECT_EQ(Doc->DescribeAll(), before);
     EXPECT_TRUE(ContentBytes(doc) == bytesBefore);
-    doc.Redo();
+    DocUndo(doc).Redo();
     EXPECT_EQ(Doc->DescribeAll(), described);
     EXPECT_TRUE(ContentBytes(doc) == after);
   }
@@ -935,10 +943,10 @@ TEST_F(LaidOutTables, MergedCellQueriesAnswerFromTheLayout) {
   ASSERT_EQ(PageOfPar(doc, 27), 1);
   // The records now say there is no merge; the layout was made with it.
   for (int32_t p = 2; p < 30; p += 3) {
-    TTableRow* row = doc.GetTableRow(p);
+    TTableRow* row = DocTables(doc).GetTableRow(p);
     row->Def.Cells[0].Merged = row->Def.Cells[0].MergeFirst = 0;
   }
-  doc.ClearTableCaches();
+  DocTables(doc).ClearTableCaches();
   struct TCase {
     const char* Title;
     bool Installed;
@@ -954,12 +962,12 @@ TEST_F(LaidOutTables, MergedCellQueriesAnswerFromTheLayout) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Title);
     SetPlacedCellQuery(c.Installed ? &PlacedCellOfLine : nullptr);
-    doc.SetMode(mfOperationRunning, c.Operation);
-    EXPECT_EQ(doc.IsMergedCellContinuation(27), c.Continuation);
-    EXPECT_EQ(doc.GetMergedCellFirstPar(27), c.FirstPar);
+    DocCore(doc).SetMode(mfOperationRunning, c.Operation);
+    EXPECT_EQ(DocTables(doc).IsMergedCellContinuation(27), c.Continuation);
+    EXPECT_EQ(DocTables(doc).GetMergedCellFirstPar(27), c.FirstPar);
     // A cell outside the merge is no continuation either way.
-    EXPECT_FALSE(doc.IsMergedCellContinuation(28));
-    doc.SetMode(mfOperationRunning, false);
+    EXPECT_FALSE(DocTables(doc).IsMergedCellContinuation(28));
+    DocCore(doc).SetMode(mfOperationRunning, false);
   }
   SetPlacedCellQuery(nullptr);
 }
@@ -984,22 +992,22 @@ TEST(TableFilling, TheLayoutsFillingGoesAndComesBackWithTheLastEdit) {
     return true;
   };
   row.Def.PreferredWidth = 2500;
-  doc.FillRowWidths({&row}, 9000);
-  EXPECT_EQ(doc.UndoList, nullptr);
+  DocTables(doc).FillRowWidths({&row}, 9000);
+  EXPECT_EQ(DocUndo(doc).UndoList, nullptr);
   ASSERT_EQ(row.Def.FillWidth, 9000);
   const TRowDefinition before = row.Def;
   std::unique_ptr<TMemory> typed = d.Text("x");
   RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, MakePos(3, 0), *typed)); });
-  doc.FillRowWidths({&row}, 12000);
+  DocTables(doc).FillRowWidths({&row}, 12000);
   const TRowDefinition filled = row.Def;
   ASSERT_EQ(filled.FillWidth, 12000);
   ASSERT_NE(filled.Cells[1].RightEdge, before.Cells[1].RightEdge);
-  ASSERT_EQ(doc.UndoList->Count(), 1);
-  doc.Undo();
-  EXPECT_EQ(doc.GetParLength(3), 6);
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocCore(doc).GetParLength(3), 6);
   EXPECT_TRUE(same(row.Def, before));
-  doc.Redo();
-  EXPECT_EQ(doc.GetParLength(3), 7);
+  DocUndo(doc).Redo();
+  EXPECT_EQ(DocCore(doc).GetParLength(3), 7);
   EXPECT_TRUE(same(row.Def, filled));
 }
 

@@ -9,6 +9,14 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/text/EditFlags.h"
 #include "document/editing/undo/Operation.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
@@ -27,9 +35,9 @@ namespace {
 TTextPos Pos(int32_t par, int32_t offset) { return MakePos(par, offset); }
 
 void Select(TDoc& doc, const TTextPos& start, const TTextPos& end) {
-  doc.PlaceCaretAt(end, 0);
-  doc.Selection->Reset();
-  MakeRangeFromPositions(*doc.Selection->GetItem(0), start, end);
+  DocSelection(doc).PlaceCaretAt(end, 0);
+  DocSelection(doc).Selection->Reset();
+  MakeRangeFromPositions(*DocSelection(doc).Selection->GetItem(0), start, end);
 }
 
 class TProgressLog : public NullMainWindowService {
@@ -50,12 +58,12 @@ class ParagraphOperations : public ::testing::Test {
   // every byte back.
   void Expect(TUndoTestDoc& d, const std::function<void(TDoc&)>& edit, const std::string& after) {
     TDoc& doc = d.Doc();
-    doc.RebuildFieldIndex();
+    DocFields(doc).RebuildFieldIndex();
     const std::string before = Snapshot(doc), described = d.T().DescribeAll();
     TOperation* op = RunOperation(doc, [&] { edit(doc); });
     EXPECT_EQ(d.T().DescribeAll(), after);
     if (!op) return;
-    doc.Undo();
+    DocUndo(doc).Undo();
     EXPECT_EQ(d.T().DescribeAll(), described);
     EXPECT_TRUE(Snapshot(doc).substr(0, before.size() - 8) == before.substr(0, before.size() - 8));
   }
@@ -69,17 +77,17 @@ TEST_F(ParagraphOperations, BlankParagraphsSeparateTheGroupsThatAreJoined) {
   {
     TUndoTestDoc d("A\n\nB");
     Expect(
-        d, [](TDoc& doc) { doc.JoinParagraphs(0, 2); }, "A\n\nB");
+        d, [](TDoc& doc) { DocText(doc).JoinParagraphs(0, 2); }, "A\n\nB");
   }
   {
     TUndoTestDoc d("alpha\nbeta\n \ngamma\ndelta");
     Expect(
         d,
         [](TDoc& doc) {
-          doc.JoinParagraphs(0, 4);
+          DocText(doc).JoinParagraphs(0, 4);
           // The groups and the blank between them are selected.
-          EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, Pos(0, 0));
-          EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, Pos(2, 12));
+          EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, Pos(0, 0));
+          EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos, Pos(2, 12));
         },
         "alpha beta\n \ngamma delta");
   }
@@ -92,8 +100,8 @@ TEST_F(ParagraphOperations, JoiningMoreThanFiftyParagraphsShowsItsProgress) {
     for (int i = 0; i < count; ++i) text += (i ? "\nw" : "w");
     TUndoTestDoc d(text);
     Progress.Texts.clear();
-    RunOperation(d.Doc(), [&] { d.Doc().JoinParagraphs(0, count - 1); });
-    EXPECT_EQ(d.Doc().ParCount(), 1);
+    RunOperation(d.Doc(), [&] { DocText(d.Doc()).JoinParagraphs(0, count - 1); });
+    EXPECT_EQ(DocCore(d.Doc()).ParCount(), 1);
     if (count == 51) {
       EXPECT_TRUE(Progress.Texts.empty());
     } else {
@@ -110,7 +118,7 @@ TEST_F(ParagraphOperations, SplittingCutsAParagraphAtItsLineWraps) {
     AttachWindow(d.Doc());
     View.EnsureParLaidOut(d.Doc(), 1);
     Expect(
-        d, [](TDoc& doc) { doc.SplitParagraphs(0, 0); }, "aaaa bbbb \ncccc dddd \neeee\nnext");
+        d, [](TDoc& doc) { DocText(doc).SplitParagraphs(0, 0); }, "aaaa bbbb \ncccc dddd \neeee\nnext");
   }
   {
     // One line: nothing changes and the selection stays.
@@ -118,9 +126,9 @@ TEST_F(ParagraphOperations, SplittingCutsAParagraphAtItsLineWraps) {
     View.EnsureParLaidOut(d.Doc(), 1);
     Select(d.Doc(), Pos(0, 1), Pos(0, 3));
     Expect(
-        d, [](TDoc& doc) { doc.SplitParagraphs(0, 0); }, "short\nnext");
-    EXPECT_EQ(d.Doc().Selection->GetItem(0)->Start.Pos, Pos(0, 1));
-    EXPECT_EQ(d.Doc().Selection->GetItem(0)->End.Pos, Pos(0, 3));
+        d, [](TDoc& doc) { DocText(doc).SplitParagraphs(0, 0); }, "short\nnext");
+    EXPECT_EQ(DocSelection(d.Doc()).Selection->GetItem(0)->Start.Pos, Pos(0, 1));
+    EXPECT_EQ(DocSelection(d.Doc()).Selection->GetItem(0)->End.Pos, Pos(0, 3));
   }
 }
 
@@ -139,7 +147,7 @@ TEST_F(ParagraphOperations, SortingKeepsNumbersAndAccentsInTheLocalesOrderAndNev
     TUndoTestDoc d(description);
     bool sorted = false;
     Expect(
-        d, [&](TDoc& doc) { sorted = doc.SortParagraphs(0, 5, 0); }, sortedText);
+        d, [&](TDoc& doc) { sorted = DocText(doc).SortParagraphs(0, 5, 0); }, sortedText);
     EXPECT_LT(sortedText.find("10 apples"), sortedText.find("2 pears"));
     EXPECT_LT(sortedText.find("apple\n"), sortedText.find("eclair"));
     EXPECT_TRUE(sorted);
@@ -147,7 +155,8 @@ TEST_F(ParagraphOperations, SortingKeepsNumbersAndAccentsInTheLocalesOrderAndNev
   {
     TUndoTestDoc d("b\na\n[table=1]y\nx{cell}\n{row 0 1000}\nd\nc");
     Expect(
-        d, [](TDoc& doc) { doc.SortParagraphs(0, 6, 1); }, "b\na\n[table=1]y\n[table=1]x{cell}\n[table=1]{row}\nd\nc");
+        d, [](TDoc& doc) { DocText(doc).SortParagraphs(0, 6, 1); },
+        "b\na\n[table=1]y\n[table=1]x{cell}\n[table=1]{row}\nd\nc");
   }
 }
 
@@ -175,14 +184,14 @@ TEST_F(ParagraphOperations, SortingRefusesToCutAField) {
     TDoc& doc = d.Doc();
     if (c.After) {
       Expect(
-          d, [&](TDoc& doc) { EXPECT_TRUE(doc.SortParagraphs(c.First, c.Last, 0)); }, c.After);
+          d, [&](TDoc& doc) { EXPECT_TRUE(DocText(doc).SortParagraphs(c.First, c.Last, 0)); }, c.After);
       continue;
     }
-    doc.RebuildFieldIndex();
+    DocFields(doc).RebuildFieldIndex();
     TMessageBoxScript& boxes = TMessageBoxScript::Instance();
     boxes.Begin({idOK});
     const std::string before = d.T().DescribeAll();
-    EXPECT_EQ(RunOperation(doc, [&] { EXPECT_FALSE(doc.SortParagraphs(c.First, c.Last, 0)); }), nullptr);
+    EXPECT_EQ(RunOperation(doc, [&] { EXPECT_FALSE(DocText(doc).SortParagraphs(c.First, c.Last, 0)); }), nullptr);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].Text,
               "This operation cannot be applied to the current selection because of the contained bookmarks or "
@@ -210,9 +219,9 @@ TEST_F(ParagraphOperations, MovingParagraphsUpAndDown) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TUndoTestDoc d(c.Doc);
-    d.Doc().PlaceCaretAt(c.Caret, 0);
+    DocSelection(d.Doc()).PlaceCaretAt(c.Caret, 0);
     Expect(
-        d, [&](TDoc& doc) { doc.MoveParagraphs(c.Direction); }, c.After);
+        d, [&](TDoc& doc) { DocText(doc).MoveParagraphs(c.Direction); }, c.After);
   }
 }
 
@@ -244,14 +253,14 @@ TEST_F(ParagraphOperations, MovingRefusesNotesHeadersAndMultipleSelections) {
     SCOPED_TRACE(c.Name);
     TUndoTestDoc d(c.Doc);
     TDoc& doc = d.Doc();
-    doc.PlaceCaretAt(c.Ranges.back().End.Pos, 0);
-    doc.Selection->Reset();
-    doc.Selection->SetCount(0);
-    for (const TTextRange& r : c.Ranges) doc.Selection->Insert(doc.Selection->Count(), r);
+    DocSelection(doc).PlaceCaretAt(c.Ranges.back().End.Pos, 0);
+    DocSelection(doc).Selection->Reset();
+    DocSelection(doc).Selection->SetCount(0);
+    for (const TTextRange& r : c.Ranges) DocSelection(doc).Selection->Insert(DocSelection(doc).Selection->Count(), r);
     TMessageBoxScript& boxes = TMessageBoxScript::Instance();
     boxes.Begin({idOK});
     const std::string before = d.T().DescribeAll();
-    EXPECT_EQ(RunOperation(doc, [&] { doc.MoveParagraphs(1); }), nullptr);
+    EXPECT_EQ(RunOperation(doc, [&] { DocText(doc).MoveParagraphs(1); }), nullptr);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].Text.substr(0, std::string(c.Message).size()), c.Message);
     boxes.End();
@@ -283,17 +292,17 @@ TEST_F(ParagraphOperations, MovingNeverPutsAFieldsEndBeforeItsStart) {
     SCOPED_TRACE(c.Name);
     TUndoTestDoc d(c.Doc);
     TDoc& doc = d.Doc();
-    doc.PlaceCaretAt(Pos(c.Caret, 0), 0);
+    DocSelection(doc).PlaceCaretAt(Pos(c.Caret, 0), 0);
     if (c.After) {
       Expect(
-          d, [&](TDoc& doc) { doc.MoveParagraphs(c.Direction); }, c.After);
+          d, [&](TDoc& doc) { DocText(doc).MoveParagraphs(c.Direction); }, c.After);
       continue;
     }
-    doc.RebuildFieldIndex();
+    DocFields(doc).RebuildFieldIndex();
     TMessageBoxScript& boxes = TMessageBoxScript::Instance();
     boxes.Begin({idOK});
     const std::string before = d.T().DescribeAll();
-    EXPECT_EQ(RunOperation(doc, [&] { doc.MoveParagraphs(c.Direction); }), nullptr);
+    EXPECT_EQ(RunOperation(doc, [&] { DocText(doc).MoveParagraphs(c.Direction); }), nullptr);
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].Text,
               "This operation cannot be applied to the current selection because of the contained bookmarks or "
@@ -307,33 +316,33 @@ TEST_F(ParagraphOperations, EnterAtTheEndOfAHeadingGivesTheNextStyleAndOnAnEmpty
   {
     TUndoTestDoc d("Title");
     TDoc& doc = d.Doc();
-    const int32_t body = doc.Styles->AddStyle();
-    const int32_t heading = doc.Styles->AddStyle();
-    doc.Styles->Style(heading)->Next = body;
-    ParFormatSetProp(doc.GetPar(0)->Format, ppStyle, heading);
-    doc.PlaceCaretAt(Pos(0, 5), 0);
-    RunOperation(doc, [&] { doc.TypeText(u"\r", 0); });
-    ASSERT_EQ(doc.ParCount(), 2);
-    EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppStyle), heading);
-    EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppStyle), body);
-    doc.Undo();
-    EXPECT_EQ(doc.ParCount(), 1);
+    const int32_t body = DocFormats(doc).Styles->AddStyle();
+    const int32_t heading = DocFormats(doc).Styles->AddStyle();
+    DocFormats(doc).Styles->Style(heading)->Next = body;
+    ParFormatSetProp(DocCore(doc).GetPar(0)->Format, ppStyle, heading);
+    DocSelection(doc).PlaceCaretAt(Pos(0, 5), 0);
+    RunOperation(doc, [&] { DocText(doc).TypeText(u"\r", 0); });
+    ASSERT_EQ(DocCore(doc).ParCount(), 2);
+    EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppStyle), heading);
+    EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppStyle), body);
+    DocUndo(doc).Undo();
+    EXPECT_EQ(DocCore(doc).ParCount(), 1);
   }
   {
     TUndoTestDoc d("item\n");
     TDoc& doc = d.Doc();
-    TAutoList* list = doc.AddAutoList(NewAutoList());
-    doc.SetParList(0, list, 0);
-    doc.SetParList(1, list, 0);
-    doc.PlaceCaretAt(Pos(1, 0), 0);
-    RunOperation(doc, [&] { doc.TypeText(u"\r", 0); });
-    ASSERT_EQ(doc.ParCount(), 3);
-    EXPECT_EQ(doc.GetParList(0), list);
-    EXPECT_EQ(doc.GetParList(1), nullptr);
-    EXPECT_EQ(doc.GetParList(2), nullptr);
-    doc.Undo();
-    EXPECT_EQ(doc.ParCount(), 2);
-    EXPECT_EQ(doc.GetParList(1), list);
+    TAutoList* list = DocLists(doc).AddAutoList(NewAutoList());
+    DocLists(doc).SetParList(0, list, 0);
+    DocLists(doc).SetParList(1, list, 0);
+    DocSelection(doc).PlaceCaretAt(Pos(1, 0), 0);
+    RunOperation(doc, [&] { DocText(doc).TypeText(u"\r", 0); });
+    ASSERT_EQ(DocCore(doc).ParCount(), 3);
+    EXPECT_EQ(DocLists(doc).GetParList(0), list);
+    EXPECT_EQ(DocLists(doc).GetParList(1), nullptr);
+    EXPECT_EQ(DocLists(doc).GetParList(2), nullptr);
+    DocUndo(doc).Undo();
+    EXPECT_EQ(DocCore(doc).ParCount(), 2);
+    EXPECT_EQ(DocLists(doc).GetParList(1), list);
   }
 }
 
@@ -342,11 +351,11 @@ TEST_F(ParagraphOperations, ReplacingParagraphsCanHandTheirFormatsToTheNewOnes) 
     SCOPED_TRACE(keep);
     TUndoTestDoc d("[align=1]one\n[align=2]two\n[align=3]three");
     TDoc& doc = d.Doc();
-    if (keep) doc.SetMode(mfKeepParFormatsOnReplace, true);
+    if (keep) DocCore(doc).SetMode(mfKeepParFormatsOnReplace, true);
     Expect(
-        d, [](TDoc& doc) { doc.ReplaceRange(Pos(0, 0), Pos(2, 5), u"A\rB\rC", 0); },
+        d, [](TDoc& doc) { DocText(doc).ReplaceRange(Pos(0, 0), Pos(2, 5), u"A\rB\rC", 0); },
         keep ? "[align=1]A\n[align=2]B\n[align=3]C" : "[align=3]A\n[align=3]B\n[align=3]C");
-    doc.SetMode(mfKeepParFormatsOnReplace, false);
+    DocCore(doc).SetMode(mfKeepParFormatsOnReplace, false);
   }
 }
 
@@ -382,17 +391,17 @@ TEST_F(ParagraphOperations, TheTextCodesAreOneNamedStepEach) {
     TUndoTestDoc d("one\ntwo\nthree");
     TDoc& doc = d.Doc();
     AttachWindow(doc);
-    doc.PlaceCaretAt(Pos(c.Code == ocMoveParagraphs ? 1 : 0, 0), 0);
-    doc.RebuildFieldIndex();
+    DocSelection(doc).PlaceCaretAt(Pos(c.Code == ocMoveParagraphs ? 1 : 0, 0), 0);
+    DocFields(doc).RebuildFieldIndex();
     const std::string before = d.T().DescribeAll();
     EXPECT_TRUE(GetOperationCodeInfo(c.Code).Wired);
-    doc.DoOperation(c.Code, c.Data, c.First, c.Second, nullptr, nullptr);
-    ASSERT_NE(doc.UndoList, nullptr);
-    ASSERT_EQ(doc.UndoList->Count(), 1);
-    EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), c.Name);
+    DocState(doc).DoOperation(c.Code, c.Data, c.First, c.Second, nullptr, nullptr);
+    ASSERT_NE(DocUndo(doc).UndoList, nullptr);
+    ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
+    EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(0))->Name(), c.Name);
     EXPECT_EQ(d.T().DescribeAll(), c.After);
-    EXPECT_EQ(doc.ModeStackDepth(), 0);
-    doc.Undo();
+    EXPECT_EQ(DocCore(doc).ModeStackDepth(), 0);
+    DocUndo(doc).Undo();
     EXPECT_EQ(d.T().DescribeAll(), before);
   }
 }
@@ -404,21 +413,21 @@ TEST_F(ParagraphOperations, TheDefaultLanguageIsTheLanguageOfNewText) {
   TDoc& doc = d.Doc();
   AttachWindow(doc);
   auto typeAtStart = [&doc] {
-    doc.PlaceCaretAt(Pos(0, 0), 0);
+    DocSelection(doc).PlaceCaretAt(Pos(0, 0), 0);
     std::u16string x = u"x";
-    doc.DoOperation(ocTypeText, &x, nullptr, nullptr, nullptr, nullptr);
-    return doc.GetLanguageAt(0, 1);
+    DocState(doc).DoOperation(ocTypeText, &x, nullptr, nullptr, nullptr, nullptr);
+    return DocFormats(doc).GetLanguageAt(0, 1);
   };
   const int32_t german = 0x0407;
   const int32_t usual = typeAtStart();
   ASSERT_NE(usual, german);
-  doc.DoOperation(ocSetDefaultLanguage, const_cast<int32_t*>(&german), nullptr, nullptr, nullptr, nullptr);
-  const int32_t steps = doc.UndoList->Count();
+  DocState(doc).DoOperation(ocSetDefaultLanguage, const_cast<int32_t*>(&german), nullptr, nullptr, nullptr, nullptr);
+  const int32_t steps = DocUndo(doc).UndoList->Count();
   EXPECT_EQ(typeAtStart(), german);
-  doc.DoOperation(ocSetDefaultLanguage, const_cast<int32_t*>(&german), nullptr, nullptr, nullptr, nullptr);
-  EXPECT_EQ(doc.UndoList->Count(), steps + 1) << "the same language again records nothing";
-  doc.Undo();  // the typing
-  doc.Undo();  // the language
+  DocState(doc).DoOperation(ocSetDefaultLanguage, const_cast<int32_t*>(&german), nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(DocUndo(doc).UndoList->Count(), steps + 1) << "the same language again records nothing";
+  DocUndo(doc).Undo();  // the typing
+  DocUndo(doc).Undo();  // the language
   EXPECT_EQ(typeAtStart(), usual);
 }
 

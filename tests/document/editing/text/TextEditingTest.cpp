@@ -11,6 +11,7 @@
 #include "document/editing/text/EditFlags.h"
 #include "document/editing/text/TextEditing.h"
 #include "document/editing/undo/Operation.h"
+#include "document/model/doc/Document.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/FieldCodes.h"

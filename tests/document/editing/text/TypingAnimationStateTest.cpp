@@ -5,6 +5,10 @@
 #include <string>
 
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/TypingAnimation.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/text/Paragraph.h"
@@ -31,25 +35,25 @@ class TypingAnimationState : public ::testing::Test {
 TEST_F(TypingAnimationState, TheInsertionPlacesAnArmedAnimationAtTheTypedCharacter) {
   TTestDoc t("one\ntwo");
   TDoc& doc = t.Doc();
-  doc.SetSelection(1, 2, 1, 2, 0);
-  doc.SetCaret(TCaretPos{MakePos(1, 2), 0, 0}, 4);
+  DocSelection(doc).SetSelection(1, 2, 1, 2, 0);
+  DocSelection(doc).SetCaret(TCaretPos{MakePos(1, 2), 0, 0}, 4);
   TypingAnimationOf(doc).State = taArmed;
   std::u16string typed = u"x";
-  doc.DoDataOperation(ocTypeText, &typed);
+  DocState(doc).DoDataOperation(ocTypeText, &typed);
   EXPECT_EQ(ParText(t, 1), u"twxo");
   // Placed (or already noted by a paint that followed the edit).
-  EXPECT_GE(doc.TypingAnimation->State, taPlaced);
-  EXPECT_EQ(doc.TypingAnimation->Pos, MakePos(1, 2));
+  EXPECT_GE(DocView(doc).TypingAnimation->State, taPlaced);
+  EXPECT_EQ(DocView(doc).TypingAnimation->Pos, MakePos(1, 2));
 }
 
 TEST_F(TypingAnimationState, AnInsertionWithoutAnArmedAnimationLeavesItAlone) {
   TTestDoc t("one");
   TDoc& doc = t.Doc();
-  doc.SetSelection(0, 1, 0, 1, 0);
-  doc.SetCaret(TCaretPos{MakePos(0, 1), 0, 0}, 4);
+  DocSelection(doc).SetSelection(0, 1, 0, 1, 0);
+  DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 1), 0, 0}, 4);
   std::u16string typed = u"x";
-  doc.DoDataOperation(ocTypeText, &typed);
-  EXPECT_TRUE(!doc.TypingAnimation || doc.TypingAnimation->State == taIdle);
+  DocState(doc).DoDataOperation(ocTypeText, &typed);
+  EXPECT_TRUE(!DocView(doc).TypingAnimation || DocView(doc).TypingAnimation->State == taIdle);
 }
 
 TEST_F(TypingAnimationState, AnyEditFirstEndsARunningAnimation) {
@@ -60,7 +64,7 @@ TEST_F(TypingAnimationState, AnyEditFirstEndsARunningAnimation) {
   a.Pos = MakePos(0, 1);
   AnimatingDocument() = &doc;
   const TTextPos from = MakePos(0, 0), to = MakePos(0, 3);
-  doc.DoOperation(ocDeleteSelection, nullptr, &from, &to, nullptr, nullptr);
+  DocState(doc).DoOperation(ocDeleteSelection, nullptr, &from, &to, nullptr, nullptr);
   EXPECT_EQ(ParText(t, 0), u" two");
   EXPECT_EQ(a.State, taIdle);
   EXPECT_EQ(AnimatingDocument(), nullptr);

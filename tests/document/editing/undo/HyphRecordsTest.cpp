@@ -4,6 +4,10 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/undo/Operation.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/Paragraph.h"
 #include "tests/document/editing/dispatch/EditTestSupport.h"
 #include "tests/support/FakeDocServices.h"
@@ -16,17 +20,17 @@ TEST(HyphRecords, TheSettingsChangeAsOneStepThatUndoAndRedoExchange) {
   TTestDoc t("first\nsecond");
   TDoc& doc = t.Doc();
   AttachWindow(doc);
-  const THyphSettings before = doc.HyphSettings;
+  const THyphSettings before = DocFormats(doc).HyphSettings;
   EXPECT_EQ(before, (THyphSettings{0, 1, 360, 0}));
   THyphSettings changed{1, 0, 720, 3};
-  doc.DoDataOperation(ocSetHyphenationOptions, &changed);
-  EXPECT_EQ(doc.HyphSettings, changed);
-  ASSERT_NE(doc.UndoList, nullptr);
-  ASSERT_EQ(doc.UndoList->Count(), 1);
-  EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), "Hyphenation");
+  DocState(doc).DoDataOperation(ocSetHyphenationOptions, &changed);
+  EXPECT_EQ(DocFormats(doc).HyphSettings, changed);
+  ASSERT_NE(DocUndo(doc).UndoList, nullptr);
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
+  EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(0))->Name(), "Hyphenation");
   EXPECT_EQ(t.DescribeAll(), "first\nsecond");
-  doc.Undo();
-  EXPECT_EQ(doc.HyphSettings, before);
-  doc.Redo();
-  EXPECT_EQ(doc.HyphSettings, changed);
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocFormats(doc).HyphSettings, before);
+  DocUndo(doc).Redo();
+  EXPECT_EQ(DocFormats(doc).HyphSettings, changed);
 }

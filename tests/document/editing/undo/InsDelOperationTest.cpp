@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/TextCheckpoints.h"
@@ -61,12 +64,12 @@ TEST(InsDelRecord, DeletionsUndoAndRedoByteForByte) {
     RunOperation(doc, [&] { Record(new TInsDelOperation(doc, c.Story, c.Start, c.End)); });
     EXPECT_EQ(d.T().DescribeAll(), c.After);
     const std::string deleted = Snapshot(doc);
-    doc.Undo();
+    DocUndo(doc).Undo();
     EXPECT_EQ(d.T().DescribeAll(), described);
     EXPECT_TRUE(Snapshot(doc) == before);
-    doc.Redo();
+    DocUndo(doc).Redo();
     EXPECT_TRUE(Snapshot(doc) == deleted);
-    doc.Undo();
+    DocUndo(doc).Undo();
     EXPECT_TRUE(Snapshot(doc) == before);
   }
 }
@@ -79,11 +82,11 @@ TEST(InsDelRecord, AParagraphThatComesBackAfterItsJoinWasNormalisedKeepsItsForma
   TDoc& doc = d.Doc();
   const std::string described = d.T().DescribeAll();
   RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, Pos(0, 3), Pos(1, 0))); });
-  doc.GetPar(0)->Normalize();
-  doc.Undo();
+  DocCore(doc).GetPar(0)->Normalize();
+  DocUndo(doc).Undo();
   EXPECT_EQ(d.T().DescribeAll(), described);
-  doc.Redo();
-  doc.Undo();
+  DocUndo(doc).Redo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(d.T().DescribeAll(), described);
 }
 
@@ -94,17 +97,17 @@ TEST(InsDelRecord, TextThatComesBackAfterItsParagraphWasNormalisedKeepsItsFormat
     SCOPED_TRACE(text);
     TUndoTestDoc d(text);
     TDoc& doc = d.Doc();
-    doc.GetPar(0)->Normalize();
+    DocCore(doc).GetPar(0)->Normalize();
     const std::string described = d.T().DescribeAll();
     const int32_t at = described[0] == 'x' ? 2 : 0;
     RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, Pos(0, at), Pos(0, at + 1))); });
-    doc.GetPar(0)->Normalize();
-    doc.Undo();
-    doc.GetPar(0)->Normalize();
+    DocCore(doc).GetPar(0)->Normalize();
+    DocUndo(doc).Undo();
+    DocCore(doc).GetPar(0)->Normalize();
     EXPECT_EQ(d.T().DescribeAll(), described);
-    doc.Redo();
-    doc.Undo();
-    doc.GetPar(0)->Normalize();
+    DocUndo(doc).Redo();
+    DocUndo(doc).Undo();
+    DocCore(doc).GetPar(0)->Normalize();
     EXPECT_EQ(d.T().DescribeAll(), described);
   }
 }
@@ -129,14 +132,14 @@ TEST(InsDelRecord, ParagraphsRemovedFromTheirFirstCharacterComeBackWithTheirForm
     TDoc& doc = d.Doc();
     const std::string described = d.T().DescribeAll();
     RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, c.Start, c.End)); });
-    doc.GetPar(c.Start.Par)->Normalize();
-    doc.Undo();
-    for (int32_t p = 0; p < doc.ParCount(); ++p) doc.GetPar(p)->Normalize();
+    DocCore(doc).GetPar(c.Start.Par)->Normalize();
+    DocUndo(doc).Undo();
+    for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) DocCore(doc).GetPar(p)->Normalize();
     EXPECT_EQ(d.T().DescribeAll(), described);
-    doc.Redo();
-    doc.GetPar(c.Start.Par)->Normalize();
-    doc.Undo();
-    for (int32_t p = 0; p < doc.ParCount(); ++p) doc.GetPar(p)->Normalize();
+    DocUndo(doc).Redo();
+    DocCore(doc).GetPar(c.Start.Par)->Normalize();
+    DocUndo(doc).Undo();
+    for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) DocCore(doc).GetPar(p)->Normalize();
     EXPECT_EQ(d.T().DescribeAll(), described);
   }
 }
@@ -164,7 +167,7 @@ TEST(InsDelRecord, FieldMarksAtTheEndsOfAStretchGoWithItAfterTidying) {
     TUndoTestDoc d(c.Doc);
     TDoc& doc = d.Doc();
     auto tidy = [&] {
-      for (int32_t p = 0; p < doc.ParCount(); ++p) doc.GetPar(p)->Normalize();
+      for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) DocCore(doc).GetPar(p)->Normalize();
     };
     tidy();
     const std::string described = d.T().DescribeAll();
@@ -176,10 +179,10 @@ TEST(InsDelRecord, FieldMarksAtTheEndsOfAStretchGoWithItAfterTidying) {
     tidy();
     const std::string edited = d.T().DescribeAll();
     for (int round = 0; round < 2; ++round) {
-      doc.Undo();
+      DocUndo(doc).Undo();
       tidy();
       EXPECT_EQ(d.T().DescribeAll(), described);
-      doc.Redo();
+      DocUndo(doc).Redo();
       tidy();
       EXPECT_EQ(d.T().DescribeAll(), edited);
     }
@@ -194,12 +197,12 @@ TEST(InsDelRecord, FieldMarksAtTheEndsOfAStretchGoWithItAfterTidying) {
 TEST(InsDelRecord, TextComesBackInItsFormatWhenTheCodesAtItsPlaceWereReordered) {
   // The text of the paragraph, each character with its format.
   auto formatted = [](TDoc& doc) {
-    const TMemory& text = *doc.GetPar(0)->Text;
+    const TMemory& text = *DocCore(doc).GetPar(0)->Text;
     std::vector<std::pair<char16_t, std::vector<int32_t>>> out;
-    for (int32_t n = 0; n + 1 < doc.GetParLength(0); ++n) {
+    for (int32_t n = 0; n + 1 < DocCore(doc).GetParLength(0); ++n) {
       const int32_t byte = FindCharPlace(text, n).Byte;
       const TCharFormat f = CharFormatAtByte(text, byte);
-      out.emplace_back(doc.GetParChar(0, n), std::vector<int32_t>(f.Props, f.Props + CharPropCount));
+      out.emplace_back(DocCore(doc).GetParChar(0, n), std::vector<int32_t>(f.Props, f.Props + CharPropCount));
     }
     return out;
   };
@@ -210,11 +213,11 @@ TEST(InsDelRecord, TextComesBackInItsFormatWhenTheCodesAtItsPlaceWereReordered) 
     const auto before = formatted(doc);
     RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, Pos(0, 0), Pos(0, 3))); });
     // The first and the last code at the place change places.
-    TMemory& text = *doc.GetPar(0)->Text;
+    TMemory& text = *DocCore(doc).GetPar(0)->Text;
     const int32_t last = FindCharPlace(text, 0).Byte - InlineCodeSize;
     ASSERT_GT(last, 0);
     std::swap_ranges(text.Data(), text.Data() + InlineCodeSize, text.Data() + last);
-    doc.Undo();
+    DocUndo(doc).Undo();
     EXPECT_TRUE(formatted(doc) == before) << d.T().DescribeAll();
   }
 }
@@ -230,30 +233,30 @@ TEST(InsDelRecord, TextComesBackInItsFormatWhenTheCodesAtItsPlaceWereReordered) 
 TEST(InsDelRecord, StretchIsFoundByItsCharactersWhenCodesMovedPastItsByte) {
   // The codes in front of the text go behind its first eleven characters.
   auto moveLeadingCodes = [](TDoc& doc) {
-    TMemory& text = *doc.GetPar(0)->Text;
+    TMemory& text = *DocCore(doc).GetPar(0)->Text;
     const int32_t codes = FindCharPlace(text, 0).Byte;
     ASSERT_EQ(codes, 2 * InlineCodeSize);
     const std::vector<uint8_t> taken(text.Data(), text.Data() + codes);
     text.DeleteBytes(0, codes);
     text.InsertBytes(taken.data(), FindCharPlace(text, 11).Byte, codes);
-    doc.GetPar(0)->TextChanged();
+    DocCore(doc).GetPar(0)->TextChanged();
   };
   for (const bool redo : {true, false}) {
     SCOPED_TRACE(redo ? "the redo of a deletion" : "the undo of a deletion");
     TUndoTestDoc d("{b}{i}abcdefghijklmno\nnext");
     TDoc& doc = d.Doc();
     RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, Pos(0, 2), Pos(0, 3))); });
-    if (redo) doc.Undo();
+    if (redo) DocUndo(doc).Undo();
     moveLeadingCodes(doc);
     if (redo) {
-      doc.Redo();
+      DocUndo(doc).Redo();
       EXPECT_EQ(d.T().DescribeAll(), "abdefghijk{b}{i}lmno\nnext");
     } else {
-      doc.Undo();
+      DocUndo(doc).Undo();
       // The character comes back in its own format.
       EXPECT_EQ(d.T().DescribeAll(), "ab{b}{i}c{/b}{/i}defghijkl{b}{i}mno\nnext");
     }
-    EXPECT_EQ(doc.GetPar(0)->CharCount, redo ? 15 : 16);
+    EXPECT_EQ(DocCore(doc).GetPar(0)->CharCount, redo ? 15 : 16);
   }
 }
 
@@ -269,14 +272,14 @@ TEST(InsDelRecord, TextBehindARedoneStretchKeepsItsFormatWhenTheClosingCodeWent)
   std::unique_ptr<TMemory> typed = d.Text("{b}x");
   RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, Pos(0, 1), *typed)); });
   ASSERT_EQ(d.T().DescribeAll(), "{b}a{b}x{/b}b\nnext");
-  doc.Undo();
+  DocUndo(doc).Undo();
   ASSERT_EQ(d.T().DescribeAll(), "{b}a{/b}b\nnext");
   // The closing code and the opening one change places.
-  TMemory& text = *doc.GetPar(0)->Text;
+  TMemory& text = *DocCore(doc).GetPar(0)->Text;
   std::swap_ranges(text.Data(), text.Data() + InlineCodeSize, text.Data() + InlineCodeSize + 2);
   ASSERT_EQ(d.T().DescribeAll(), "{/b}a{b}b\nnext");
-  doc.GetPar(0)->TextChanged();
-  doc.Redo();
+  DocCore(doc).GetPar(0)->TextChanged();
+  DocUndo(doc).Redo();
   EXPECT_EQ(d.T().DescribeAll(), "{/b}a{b}x{b}{/b}b\nnext");
 }
 
@@ -292,7 +295,7 @@ TEST(InsDelRecord, TypedTextGoesWithoutTheCodeBehindItWhenTheCodesThereWereReord
   TUndoTestDoc d("ab{i}\nnext");
   TDoc& doc = d.Doc();
   auto markFormat = [&] {
-    const TMemory& text = *doc.GetPar(0)->Text;
+    const TMemory& text = *DocCore(doc).GetPar(0)->Text;
     const TCharFormat f = CharFormatAtByte(text, text.Length());
     return std::vector<int32_t>(f.Props, f.Props + CharPropCount);
   };
@@ -301,13 +304,13 @@ TEST(InsDelRecord, TypedTextGoesWithoutTheCodeBehindItWhenTheCodesThereWereReord
   RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, Pos(0, 2), *typed)); });
   ASSERT_EQ(d.T().DescribeAll(), "ab{b}x{/b}{i}\nnext");
   // The typed text's closing code and the italic code change places.
-  TMemory& text = *doc.GetPar(0)->Text;
+  TMemory& text = *DocCore(doc).GetPar(0)->Text;
   const int32_t behind = FindCharPlace(text, 3).Byte - 2 * InlineCodeSize;
   std::swap_ranges(text.Data() + behind, text.Data() + behind + InlineCodeSize, text.Data() + behind + InlineCodeSize);
-  doc.GetPar(0)->TextChanged();
+  DocCore(doc).GetPar(0)->TextChanged();
   ASSERT_EQ(d.T().DescribeAll(), "ab{b}x{i}{/b}\nnext");
-  doc.Undo();
-  EXPECT_EQ(doc.GetParLength(0), 3);
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocCore(doc).GetParLength(0), 3);
   EXPECT_TRUE(markFormat() == before) << d.T().DescribeAll();
 }
 
@@ -344,9 +347,9 @@ TEST(InsDelRecord, InsertionsUndoAndRedoByteForByte) {
     });
     EXPECT_EQ(d.T().DescribeAll(), c.After);
     const std::string inserted = Snapshot(doc);
-    doc.Undo();
+    DocUndo(doc).Undo();
     EXPECT_TRUE(Snapshot(doc) == before) << d.T().DescribeAll();
-    doc.Redo();
+    DocUndo(doc).Redo();
     EXPECT_TRUE(Snapshot(doc) == inserted) << d.T().DescribeAll();
   }
 }
@@ -367,36 +370,36 @@ TEST(InsDelRecord, ReportsTheEndAfterAnInsertionAndTheStartAfterARemoval) {
 TEST(InsDelRecord, SectionBreaksTakeTheirSectionsOutAndBackWithTheirSettings) {
   TUndoTestDoc d("one{S}\ntwo{S}\nthree\nfour");
   TDoc& doc = d.Doc();
-  TSection* first = doc.GetSection(0);
-  TSection* second = doc.GetSection(1);
+  TSection* first = DocSections(doc).GetSection(0);
+  TSection* second = DocSections(doc).GetSection(1);
   const std::string before = Snapshot(doc);
   // From the middle of the first section into the third.
   RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, Pos(0, 1), Pos(2, 2))); });
-  EXPECT_EQ(doc.SectionCount(), 1);
-  doc.UpdateSectionTable();
-  EXPECT_EQ(doc.GetSection(0)->FirstPar, 0);
-  doc.Undo();
-  ASSERT_EQ(doc.SectionCount(), 3);
-  EXPECT_EQ(doc.GetSection(0), first);
-  EXPECT_EQ(doc.GetSection(1), second);
+  EXPECT_EQ(DocSections(doc).SectionCount(), 1);
+  DocSections(doc).UpdateSectionTable();
+  EXPECT_EQ(DocSections(doc).GetSection(0)->FirstPar, 0);
+  DocUndo(doc).Undo();
+  ASSERT_EQ(DocSections(doc).SectionCount(), 3);
+  EXPECT_EQ(DocSections(doc).GetSection(0), first);
+  EXPECT_EQ(DocSections(doc).GetSection(1), second);
   EXPECT_EQ(first->PageParams.PageWidth, 10000);
   EXPECT_EQ(second->PageParams.PageWidth, 10001);
   EXPECT_TRUE(Snapshot(doc) == before);
-  doc.Redo();
-  EXPECT_EQ(doc.SectionCount(), 1);
-  doc.Undo();
+  DocUndo(doc).Redo();
+  EXPECT_EQ(DocSections(doc).SectionCount(), 1);
+  DocUndo(doc).Undo();
   // The paragraph that survives a deletion ends with the last paragraph's
   // break, whose section stays.
   RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, Pos(0, 1), Pos(1, 1))); });
-  ASSERT_EQ(doc.SectionCount(), 2);
-  EXPECT_EQ(doc.GetSection(0), second);
+  ASSERT_EQ(DocSections(doc).SectionCount(), 2);
+  EXPECT_EQ(DocSections(doc).GetSection(0), second);
   EXPECT_EQ(d.T().DescribeAll().substr(0, 4), "owo{");
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_TRUE(Snapshot(doc) == before);
-  doc.Redo();
-  doc.Undo();
-  doc.ClearRedoList();
-  EXPECT_EQ(doc.SectionCount(), 3);
+  DocUndo(doc).Redo();
+  DocUndo(doc).Undo();
+  DocUndo(doc).ClearRedoList();
+  EXPECT_EQ(DocSections(doc).SectionCount(), 3);
 
   // A new section comes in with its break and leaves with it; cut away
   // while parked in the record, it is freed.
@@ -404,12 +407,12 @@ TEST(InsDelRecord, SectionBreaksTakeTheirSectionsOutAndBackWithTheirSettings) {
   const uint32_t handle = added->Handle();
   std::unique_ptr<TMemory> text = d.Text("X{sect=" + std::to_string(handle) + "}\nY");
   RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, Pos(2, 1), *text)); });
-  ASSERT_EQ(doc.SectionCount(), 4);
-  EXPECT_EQ(doc.GetSection(2), added);
-  doc.Undo();
-  EXPECT_EQ(doc.SectionCount(), 3);
+  ASSERT_EQ(DocSections(doc).SectionCount(), 4);
+  EXPECT_EQ(DocSections(doc).GetSection(2), added);
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocSections(doc).SectionCount(), 3);
   EXPECT_EQ(TSection::FromHandle(handle), added);
-  doc.ClearRedoList();
+  DocUndo(doc).ClearRedoList();
   EXPECT_EQ(TSection::FromHandle(handle), nullptr);
   EXPECT_TRUE(Snapshot(doc) == before);
 }
@@ -450,7 +453,7 @@ TEST(InsDelRecord, TheCachedTextOfTheEditedParagraphIsMendedInPlace) {
     SCOPED_TRACE(c.Name);
     TUndoTestDoc d(c.Doc);
     TDoc& doc = d.Doc();
-    TPar& par = *doc.GetPar(0);
+    TPar& par = *DocCore(doc).GetPar(0);
     const std::u16string before = fresh(par);
     std::unique_ptr<TMemory> text = d.Text(c.Text);
     RunOperation(doc, [&] {
@@ -462,10 +465,10 @@ TEST(InsDelRecord, TheCachedTextOfTheEditedParagraphIsMendedInPlace) {
     const std::u16string after = cached(par);
     EXPECT_NE(after, before);
     EXPECT_EQ(after, fresh(par));
-    doc.Undo();
+    DocUndo(doc).Undo();
     EXPECT_EQ(cached(par), before);
     EXPECT_EQ(fresh(par), before);
-    doc.Redo();
+    DocUndo(doc).Redo();
     EXPECT_EQ(cached(par), after);
     EXPECT_EQ(fresh(par), after);
   }
@@ -473,7 +476,7 @@ TEST(InsDelRecord, TheCachedTextOfTheEditedParagraphIsMendedInPlace) {
     SCOPED_TRACE("character format");
     TUndoTestDoc d("abcdef");
     TDoc& doc = d.Doc();
-    TPar& par = *doc.GetPar(0);
+    TPar& par = *DocCore(doc).GetPar(0);
     const std::u16string before = fresh(par);
     TCharFormat change = UndefinedCharFormat();
     change[cpBold] = 1;

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/shapes/Shape.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
 
@@ -18,8 +21,8 @@ TShape* AddFloating(TDoc& doc, int32_t z, bool behindText = false) {
   shape->Props.WrapKind = wkSquare;
   shape->Props.ZOrder = z;
   if (behindText) shape->Props.SetProp(spBehindDocument, 1);
-  shape->AnchorPar = doc.GetPar(0);
-  doc.AddShape(shape);
+  shape->AnchorPar = DocCore(doc).GetPar(0);
+  DocObjects(doc).AddShape(shape);
   return shape;
 }
 
@@ -27,7 +30,7 @@ TShape* AddFloating(TDoc& doc, int32_t z, bool behindText = false) {
 // out of the order, "i" for an inline one.
 std::string Order(TDoc& doc) {
   std::string out;
-  for (const auto& s : doc.Shapes) {
+  for (const auto& s : DocObjects(doc).Shapes) {
     if (!out.empty()) out += " ";
     if (!s->IsFloating())
       out += "i";
@@ -42,14 +45,15 @@ std::string Order(TDoc& doc) {
 // Runs a record as one operation, checks the order it leaves, then undo,
 // redo and undo again.
 void ExpectOrder(TDoc& doc, TSubOperation* record, const std::string& after) {
+  TDocUndo& undo = DocUndo(doc);
   const std::string before = Order(doc);
   ASSERT_TRUE(RunOperation(doc, [&] { Record(record); }));
   EXPECT_EQ(Order(doc), after);
-  doc.Undo();
+  undo.Undo();
   EXPECT_EQ(Order(doc), before);
-  doc.Redo();
+  undo.Redo();
   EXPECT_EQ(Order(doc), after);
-  doc.Undo();
+  undo.Undo();
 }
 
 }  // namespace
@@ -89,21 +93,21 @@ TEST(ShapeRecords, AShapeLeavesTheDrawingOrderAndComesBack) {
   TShape* out = AddFloating(doc, 3);
   out->Flags |= sfRemovedFromZOrder;
   auto* inlineShape = new TShape(&doc);
-  doc.AddShape(inlineShape);
+  DocObjects(doc).AddShape(inlineShape);
   const std::string before = Order(doc);
-  ASSERT_TRUE(RunOperation(doc, [&] { doc.RemoveShapeFromZOrder(b); }));
+  ASSERT_TRUE(RunOperation(doc, [&] { DocObjects(doc).RemoveShapeFromZOrder(b); }));
   EXPECT_EQ(Order(doc), "0 x1 1 x3 i");
-  ASSERT_TRUE(RunOperation(doc, [&] { doc.RemoveShapeFromZOrder(a); }));
+  ASSERT_TRUE(RunOperation(doc, [&] { DocObjects(doc).RemoveShapeFromZOrder(a); }));
   EXPECT_EQ(Order(doc), "x0 x1 0 x3 i");
-  doc.Undo();
-  doc.Undo();
+  DocUndo(doc).Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(Order(doc), before);
-  doc.RedoAll();
+  DocUndo(doc).RedoAll();
   EXPECT_EQ(Order(doc), "x0 x1 0 x3 i");
   // A shape already out and an inline one record nothing.
-  EXPECT_FALSE(RunOperation(doc, [&] { doc.RemoveShapeFromZOrder(out); }));
-  EXPECT_FALSE(RunOperation(doc, [&] { doc.RemoveShapeFromZOrder(inlineShape); }));
-  EXPECT_FALSE(RunOperation(doc, [&] { doc.RemoveShapeFromZOrder(a); }));
+  EXPECT_FALSE(RunOperation(doc, [&] { DocObjects(doc).RemoveShapeFromZOrder(out); }));
+  EXPECT_FALSE(RunOperation(doc, [&] { DocObjects(doc).RemoveShapeFromZOrder(inlineShape); }));
+  EXPECT_FALSE(RunOperation(doc, [&] { DocObjects(doc).RemoveShapeFromZOrder(a); }));
 }
 
 TEST(ShapeRecords, PropertiesPictureAndSelectionSwap) {
@@ -120,9 +124,9 @@ TEST(ShapeRecords, PropertiesPictureAndSelectionSwap) {
   ASSERT_TRUE(RunOperation(doc, [&] { Record(new TFormatShapeOperation(doc, shape, changed)); }));
   EXPECT_TRUE(shape->Props.Equals(changed));
   EXPECT_FALSE(shape->Flags & sfWrapBandsValid);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_TRUE(shape->Props.Equals(before));
-  doc.Redo();
+  DocUndo(doc).Redo();
   EXPECT_TRUE(shape->Props.Equals(changed));
 
   // The picture: the shape gets its own object back, and the one the record
@@ -133,25 +137,25 @@ TEST(ShapeRecords, PropertiesPictureAndSelectionSwap) {
   ASSERT_TRUE(RunOperation(doc, [&] { Record(new TChangeShapeGraphicOperation(doc, shape, std::move(replacement))); }));
   EXPECT_EQ(shape->Picture.get(), other);
   EXPECT_TRUE(original->Unloaded);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(shape->Picture.get(), original);
   EXPECT_TRUE(other->Unloaded);
-  doc.Redo();
+  DocUndo(doc).Redo();
   EXPECT_EQ(shape->Picture.get(), other);
 
   // The selected shapes come back with the step that recorded them, in
   // both directions, and are kept at the next caret change.
   TShape* second = AddFloating(doc, 1);
-  doc.SelectedShapes = {shape, second};
+  DocObjects(doc).SelectedShapes = {shape, second};
   ASSERT_TRUE(RunOperation(doc, [&] {
-    doc.RecordShapeSelection();
-    doc.SelectedShapes.clear();
+    DocObjects(doc).RecordShapeSelection();
+    DocObjects(doc).SelectedShapes.clear();
   }));
-  doc.SetMode(mfKeepSelectedShapes, false);
-  doc.Undo();
-  EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{shape, second}));
-  EXPECT_TRUE(doc.Mode(mfKeepSelectedShapes));
-  doc.SelectedShapes.clear();
-  doc.Redo();
-  EXPECT_EQ(doc.SelectedShapes.size(), 2u);
+  DocCore(doc).SetMode(mfKeepSelectedShapes, false);
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocObjects(doc).SelectedShapes, (std::vector<TShape*>{shape, second}));
+  EXPECT_TRUE(DocCore(doc).Mode(mfKeepSelectedShapes));
+  DocObjects(doc).SelectedShapes.clear();
+  DocUndo(doc).Redo();
+  EXPECT_EQ(DocObjects(doc).SelectedShapes.size(), 2u);
 }

@@ -8,6 +8,9 @@
 
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/UndoRecords.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/TextCheckpoints.h"
 #include "tests/document/editing/undo/UndoTestSupport.h"
@@ -18,12 +21,12 @@ namespace {
 // What the document tells about paragraph 0 at a sample of offsets.
 std::string Answers(TDoc& doc, const std::vector<int32_t>& offsets) {
   std::string out;
-  TPar& par = *doc.GetPar(0);
+  TPar& par = *DocCore(doc).GetPar(0);
   AppendRaw(out, par.HasNoteReference());
   AppendRaw(out, par.HasPageOrColumnBreak(false));
   for (int32_t o : offsets) {
-    AppendRaw(out, doc.GetCharFormatAt(MakePos(0, o)));
-    AppendRaw(out, doc.GetLanguageAt(0, o));
+    AppendRaw(out, DocFormats(doc).GetCharFormatAt(MakePos(0, o)));
+    AppendRaw(out, DocFormats(doc).GetLanguageAt(0, o));
     AppendRaw(out, par.CharToOffset(o));
     AppendRaw(out, par.OffsetAfterChar(o));
     AppendRaw(out, par.GetChar(o));
@@ -52,7 +55,7 @@ TEST(TextCheckpointEdits, AnswersEqualTheWalkAfterRandomEditsUndoAndRedo) {
     TUndoTestDoc t(description);
     TDoc& doc = t.Doc();
     for (int step = 0; step < 120 && !testing::Test::HasFatalFailure(); ++step) {
-      const int32_t length = doc.GetPar(0)->CharCount;
+      const int32_t length = DocCore(doc).GetPar(0)->CharCount;
       const int32_t a = static_cast<int32_t>(random() % static_cast<unsigned>(length));
       const int32_t b = std::min(length - 1, a + 1 + static_cast<int32_t>(random() % 30));
       std::string what;
@@ -76,24 +79,24 @@ TEST(TextCheckpointEdits, AnswersEqualTheWalkAfterRandomEditsUndoAndRedo) {
           break;
         }
         case 4:
-          doc.Undo();
+          DocUndo(doc).Undo();
           what = "undo";
           break;
         default:
-          doc.Redo();
+          DocUndo(doc).Redo();
           what = "redo";
           break;
       }
-      if (random() % 2) doc.GetPar(0)->Normalize();
+      if (random() % 2) DocCore(doc).GetPar(0)->Normalize();
       std::vector<int32_t> offsets = {0,
                                       1,
                                       a,
                                       a + 1,
                                       b,
                                       b + 1,
-                                      doc.GetPar(0)->CharCount - 1,
-                                      doc.GetPar(0)->CharCount,
-                                      doc.GetPar(0)->CharCount + 3};
+                                      DocCore(doc).GetPar(0)->CharCount - 1,
+                                      DocCore(doc).GetPar(0)->CharCount,
+                                      DocCore(doc).GetPar(0)->CharCount + 3};
       for (int i = 0; i < 20; ++i) offsets.push_back(static_cast<int32_t>(random() % (length + 2)));
       ASSERT_EQ(Answers(doc, offsets), WalkedAnswers(doc, offsets)) << "step " << step << ": " << what;
     }

@@ -6,6 +6,7 @@
 #include "document/editing/undo/ShapeRecords.h"
 #include "document/editing/undo/StoryRecords.h"
 #include "document/editing/undo/UndoRecords.h"
+#include "document/model/doc/Document.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/text/CompoundFragment.h"

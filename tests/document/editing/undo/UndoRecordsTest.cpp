@@ -5,6 +5,12 @@
 #include <array>
 #include <memory>
 
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/editing/undo/InsDelOperation.h"
@@ -28,9 +34,9 @@ void ExpectSwap(TUndoTestDoc& d, TSubOperation* record, const std::string& after
   RunOperation(doc, [&] { Record(record); });
   EXPECT_EQ(d.T().DescribeAll(), after);
   const std::string changed = Snapshot(doc);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_TRUE(Snapshot(doc) == before) << d.T().DescribeAll();
-  doc.Redo();
+  DocUndo(doc).Redo();
   EXPECT_TRUE(Snapshot(doc) == changed) << d.T().DescribeAll();
 }
 
@@ -39,9 +45,9 @@ TEST(UndoRecords, ParagraphProperties) {
   TParFormat change = UndefinedParFormat();
   ParFormatSetProp(change, ppAlignment, 2);
   ParFormatSetProp(change, ppLeftIndent, 7);
-  d.Doc().SetMode(mfListLabelsStale, false);
+  DocCore(d.Doc()).SetMode(mfListLabelsStale, false);
   ExpectSwap(d, TFormatParsOperation::ForRange(d.Doc(), 0, 1, change), "[left=7 align=2]a\n[left=7 align=2]b\nc");
-  EXPECT_TRUE(d.Doc().Mode(mfListLabelsStale));
+  EXPECT_TRUE(DocCore(d.Doc()).Mode(mfListLabelsStale));
 }
 
 TEST(UndoRecords, CharacterFormatComesBackWithTheExactCodes) {
@@ -89,12 +95,13 @@ TEST(UndoRecords, CharacterFormatComesBackWithTheExactCodes) {
 TEST(UndoRecords, CharacterFormatComesBackAfterTheCodesWereTidied) {
   const auto formats = [](TDoc& doc) {
     std::string out;
-    for (int32_t p = 0; p < doc.ParCount(); ++p)
-      for (int32_t o = 0; o < doc.GetParLength(p); ++o) AppendRaw(out, doc.GetCharFormatAt(MakePos(p, o)));
+    for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p)
+      for (int32_t o = 0; o < DocCore(doc).GetParLength(p); ++o)
+        AppendRaw(out, DocFormats(doc).GetCharFormatAt(MakePos(p, o)));
     return out;
   };
   const auto tidy = [](TDoc& doc) {
-    for (int32_t p = 0; p < doc.ParCount(); ++p) doc.GetPar(p)->Normalize();
+    for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) DocCore(doc).GetPar(p)->Normalize();
   };
   std::string longText;
   for (int i = 0; i < 300; ++i) longText += i % 7 ? "word " : "{size=30}big{size=24} ";
@@ -121,7 +128,7 @@ TEST(UndoRecords, CharacterFormatComesBackAfterTheCodesWereTidied) {
       TDoc& doc = d.Doc();
       const std::string before = formats(doc);
       const bool field = c.Doc.find("{<m}") != std::string::npos;
-      const std::string range = field ? Range(*doc.GetFieldRangePtr(&d.T().Field("m"))) : "";
+      const std::string range = field ? Range(*DocFields(doc).GetFieldRangePtr(&d.T().Field("m"))) : "";
       TCharFormat change = UndefinedCharFormat();
       change[c.Prop] = c.Value;
       RunOperation(doc, [&] { Record(new TFormatFontOperation(doc, c.Start, c.End, change)); });
@@ -131,17 +138,17 @@ TEST(UndoRecords, CharacterFormatComesBackAfterTheCodesWereTidied) {
       if (c.TypeAfter) {
         RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, MakePos(0, 950), *d.Text("xyz"))); });
         tidy(doc);
-        doc.Undo();
+        DocUndo(doc).Undo();
         tidy(doc);
       }
-      doc.Undo();
+      DocUndo(doc).Undo();
       EXPECT_TRUE(formats(doc) == before);
       if (field) {
-        EXPECT_EQ(Range(*doc.GetFieldRangePtr(&d.T().Field("m"))), range);
+        EXPECT_EQ(Range(*DocFields(doc).GetFieldRangePtr(&d.T().Field("m"))), range);
       }
       tidy(doc);
       EXPECT_TRUE(formats(doc) == before);
-      doc.Redo();
+      DocUndo(doc).Redo();
       EXPECT_TRUE(formats(doc) == changed);
     }
   }
@@ -160,16 +167,16 @@ TEST(UndoRecords, MovedParagraphsGoBackWithTheirMarksAndSections) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TUndoTestDoc d("a{<m}x\nb{>m}{S}\nc\nd{S}\ne\n#footnotes\nnote");
-    TSection* s1 = d.Doc().GetSection(0);
-    TSection* s2 = d.Doc().GetSection(1);
+    TSection* s1 = DocSections(d.Doc()).GetSection(0);
+    TSection* s2 = DocSections(d.Doc()).GetSection(1);
     std::string after = c.After;
     for (auto [tag, s] : {std::pair{"{S1}", s1}, std::pair{"{S2}", s2}})
       after.replace(after.find(tag), 4, "{sect=" + std::to_string(s->Handle()) + "}");
     ExpectSwap(d, new TMoveParsOperation(d.Doc(), c.First, c.Count, c.Target), after + "\nnote");
     // The section list follows the breaks' order.
-    d.Doc().UpdateSectionTable();
+    DocSections(d.Doc()).UpdateSectionTable();
     const bool s1First = after.find(std::to_string(s1->Handle())) < after.find(std::to_string(s2->Handle()));
-    EXPECT_EQ(d.Doc().GetSection(0), s1First ? s1 : s2);
+    EXPECT_EQ(DocSections(d.Doc()).GetSection(0), s1First ? s1 : s2);
   }
 }
 
@@ -190,9 +197,9 @@ TEST(UndoRecords, ParagraphsMovedToAnotherStoryChangeBothCountsAndGoBack) {
     SCOPED_TRACE(c.Name);
     TUndoTestDoc d("a\nb\nc\n#footnotes\nn1\nn2\n#endnotes\ne1");
     ExpectSwap(d, TMoveParsOperation::ToStory(d.Doc(), c.First, c.Count, c.Target, c.Story), c.After);
-    EXPECT_EQ(d.Doc().StoryCounts[stMain], c.Counts[0]);
-    EXPECT_EQ(d.Doc().StoryCounts[stFootnotes], c.Counts[1]);
-    EXPECT_EQ(d.Doc().StoryCounts[stEndnotes], c.Counts[2]);
+    EXPECT_EQ(DocCore(d.Doc()).StoryCounts[stMain], c.Counts[0]);
+    EXPECT_EQ(DocCore(d.Doc()).StoryCounts[stFootnotes], c.Counts[1]);
+    EXPECT_EQ(DocCore(d.Doc()).StoryCounts[stEndnotes], c.Counts[2]);
   }
 }
 
@@ -226,23 +233,23 @@ TEST(UndoRecords, SortingReplaysItsExchanges) {
     TUndoTestDoc d("b\nc\na");
     TDoc& doc = d.Doc();
     RunOperation(doc, [&] { Record(new TSortParsOperation(doc, 0, 2, 0)); });
-    doc.Undo();
-    doc.GetPar(0)->Text->Data()[0] = 'z';
-    doc.Redo();
+    DocUndo(doc).Undo();
+    DocCore(doc).GetPar(0)->Text->Data()[0] = 'z';
+    DocUndo(doc).Redo();
     EXPECT_EQ(d.T().DescribeAll(), "a\nz\nc");
   }
   {
     // Sections follow their breaks into the new order.
     TUndoTestDoc d("b{S}\na{S}\nc");
-    TSection* first = d.Doc().GetSection(0);
-    TSection* second = d.Doc().GetSection(1);
+    TSection* first = DocSections(d.Doc()).GetSection(0);
+    TSection* second = DocSections(d.Doc()).GetSection(1);
     const std::string text = d.T().DescribeAll();
     const std::string firstBreak = "{sect=" + std::to_string(first->Handle()) + "}";
     const std::string secondBreak = "{sect=" + std::to_string(second->Handle()) + "}";
     ExpectSwap(d, new TSortParsOperation(d.Doc(), 0, 1, 0), "a" + secondBreak + "\nb" + firstBreak + "\nc");
-    EXPECT_EQ(d.Doc().GetSection(0), second);
-    d.Doc().Undo();
-    EXPECT_EQ(d.Doc().GetSection(0), first);
+    EXPECT_EQ(DocSections(d.Doc()).GetSection(0), second);
+    DocUndo(d.Doc()).Undo();
+    EXPECT_EQ(DocSections(d.Doc()).GetSection(0), first);
     EXPECT_EQ(d.T().DescribeAll(), text);
   }
   {
@@ -255,8 +262,8 @@ TEST(UndoRecords, SortingReplaysItsExchanges) {
 TEST(UndoRecords, SectionSettings) {
   TUndoTestDoc d("a{S}\nb");
   TDoc& doc = d.Doc();
-  TSection* first = doc.GetSection(0);
-  TSection* last = doc.GetSection(1);
+  TSection* first = DocSections(doc).GetSection(0);
+  TSection* last = DocSections(doc).GetSection(1);
   const std::string text = d.T().DescribeAll();
 
   ExpectSwap(d, new TChangeSectBreakOperation(doc, 0, sbOddPage), text);
@@ -289,13 +296,13 @@ TEST(UndoRecords, SectionSettings) {
   ExpectSwap(d, new TExchangeSectFormattingOperation(doc, first, last), text);
   EXPECT_EQ(last->PageParams.LeftMargin, 2000);
   EXPECT_EQ(first->PageNumberFormat, 3);
-  doc.Undo();
+  DocUndo(doc).Undo();
 
   TAssignSectOperation* assign = new TAssignSectOperation(doc, last, first);
   ExpectSwap(d, assign, text);
   EXPECT_EQ(last->PageParams.LeftMargin, 2000);
   EXPECT_EQ(last->Props.ColumnCount, 3);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(last->PageNumberFormat, 3);
 
   // Note settings of the sections of a range; the endnote position is
@@ -306,25 +313,25 @@ TEST(UndoRecords, SectionSettings) {
   endnotes.Position = 3;
   notes->Footnotes.push_back(footnotes);
   notes->Endnotes.push_back(endnotes);
-  notes->Formats[0] = doc.NoteReferenceFormats[0];
+  notes->Formats[0] = DocNotes(doc).NoteReferenceFormats[0];
   notes->Formats[0][cpBold] = 1;
-  notes->Formats[1] = doc.NoteReferenceFormats[1];
+  notes->Formats[1] = DocNotes(doc).NoteReferenceFormats[1];
   const TNoteSettings firstEndnotes = first->Endnotes;
   ExpectSwap(d, notes, text);
   EXPECT_TRUE(notes->Changed);
   EXPECT_EQ(last->Footnotes.NumberFormat, 2);
   EXPECT_EQ(first->Endnotes.Position, 3);
-  EXPECT_EQ(doc.NoteReferenceFormats[0][cpBold], 1);
-  doc.Undo();
+  EXPECT_EQ(DocNotes(doc).NoteReferenceFormats[0][cpBold], 1);
+  DocUndo(doc).Undo();
   EXPECT_EQ(first->Endnotes.Position, firstEndnotes.Position);
-  EXPECT_NE(doc.NoteReferenceFormats[0][cpBold], 1);
-  doc.Redo();
+  EXPECT_NE(DocNotes(doc).NoteReferenceFormats[0][cpBold], 1);
+  DocUndo(doc).Redo();
 
   TField header(fkHeaderFooter);
   TField* const containers[HeaderFooterCount] = {&header, nullptr, nullptr, nullptr, nullptr, nullptr};
   ExpectSwap(d, new TChangeSectHeadersOperation(doc, last, containers), text);
   EXPECT_EQ(last->HeadersFooters[0], &header);
-  doc.UndoAll();
+  DocUndo(doc).UndoAll();
   EXPECT_EQ(last->HeadersFooters[0], nullptr);
   EXPECT_EQ(first->PageParams.MirrorMargins, 0);
   EXPECT_EQ(first->Props.BreakKind, sbNextPage);
@@ -370,7 +377,7 @@ TEST(UndoRecords, FieldMarksGoBackInTheirOrderAmongOtherMarks) {
     record->EndPos = MakePos(1, 1);
     const std::string handle = "#" + std::to_string(field.Handle());
     ExpectSwap(d, record, "a{<x}{<" + handle + "}bc\nd{>" + handle + "}e");
-    d.Doc().Undo();
+    DocUndo(d.Doc()).Undo();
   }
 }
 
@@ -400,14 +407,14 @@ TEST(UndoRecords, FieldMarksKeepTheirNestingWhenTheCodesAroundThemWereTidied) {
 TEST(UndoRecords, TabsSwapTheDefaultDistanceAndFormatTheParagraphsOnce) {
   TUndoTestDoc d("a\nb\nc");
   TDoc& doc = d.Doc();
-  doc.DefaultTabInterval = 720;
+  DocFormats(doc).DefaultTabInterval = 720;
   ExpectSwap(d, new TFormatTabsOperation(doc, 360, 5, 1, 2), "a\n[tabs=5]b\n[tabs=5]c");
-  EXPECT_EQ(doc.DefaultTabInterval, 360);
-  doc.Undo();
-  EXPECT_EQ(doc.DefaultTabInterval, 720);
+  EXPECT_EQ(DocFormats(doc).DefaultTabInterval, 360);
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocFormats(doc).DefaultTabInterval, 720);
   // Without a table only the distance changes.
   ExpectSwap(d, new TFormatTabsOperation(doc, 500, UndefinedProp, 0, 2), "a\nb\nc");
-  EXPECT_EQ(doc.DefaultTabInterval, 500);
+  EXPECT_EQ(DocFormats(doc).DefaultTabInterval, 500);
 }
 
 TEST(UndoRecords, FieldsAndModes) {
@@ -419,27 +426,27 @@ TEST(UndoRecords, FieldsAndModes) {
   RunOperation(doc, [&] { Record(new TChangeFieldPropsOperation(doc, &field, 26, u"DATE")); });
   EXPECT_EQ(field.Code, u"DATE");
   EXPECT_EQ(field.TypeId, 26);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(field.Code, u"NUMPAGES");
   EXPECT_EQ(field.TypeId, 33);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(field.Code, u"PAGE");
-  doc.RedoAll();
+  DocUndo(doc).RedoAll();
   EXPECT_EQ(field.Code, u"DATE");
 
   // Added without being executed: undoing or redoing the operation ends
   // the overtype of a multiple selection.
-  doc.SetMode(mfOvertypeMultiSelection, true);
-  TOperation* operation = doc.BeginOperation(0);
-  doc.AddSubOperation(new TDeactivate_OvertypeMulSelection_Operation(doc));
-  doc.EndOperation();
-  doc.CommitOperation(operation);
-  EXPECT_TRUE(doc.Mode(mfOvertypeMultiSelection));
-  doc.Undo();
-  EXPECT_FALSE(doc.Mode(mfOvertypeMultiSelection));
-  doc.SetMode(mfOvertypeMultiSelection, true);
-  doc.Redo();
-  EXPECT_FALSE(doc.Mode(mfOvertypeMultiSelection));
+  DocCore(doc).SetMode(mfOvertypeMultiSelection, true);
+  TOperation* operation = DocUndo(doc).BeginOperation(0);
+  DocUndo(doc).AddSubOperation(new TDeactivate_OvertypeMulSelection_Operation(doc));
+  DocUndo(doc).EndOperation();
+  DocUndo(doc).CommitOperation(operation);
+  EXPECT_TRUE(DocCore(doc).Mode(mfOvertypeMultiSelection));
+  DocUndo(doc).Undo();
+  EXPECT_FALSE(DocCore(doc).Mode(mfOvertypeMultiSelection));
+  DocCore(doc).SetMode(mfOvertypeMultiSelection, true);
+  DocUndo(doc).Redo();
+  EXPECT_FALSE(DocCore(doc).Mode(mfOvertypeMultiSelection));
 }
 
 }  // namespace

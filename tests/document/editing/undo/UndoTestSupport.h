@@ -9,7 +9,14 @@
 
 #include "document/editing/undo/Operation.h"
 #include "document/editing/undo/SubOperation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/List.h"
@@ -18,8 +25,9 @@
 
 // Runs edits as one committed operation; returns it (nil when it recorded
 // nothing).
-inline TOperation* RunOperation(TDoc& doc, const std::function<void()>& edits, uint8_t nameIndex = 0,
+inline TOperation* RunOperation(TDoc& whole, const std::function<void()>& edits, uint8_t nameIndex = 0,
                                 uint8_t flags = 0) {
+  TDocUndo& doc = DocUndo(whole);
   TOperation* operation = doc.BeginOperation(nameIndex);
   edits();
   doc.EndOperation();
@@ -42,7 +50,9 @@ void AppendRaw(std::string& out, const T& value) {
 // list with every section's settings and its place in the section table,
 // the note reference formats, the default tab distance and the caret, as
 // bytes.
-inline std::string Snapshot(TDoc& doc) {
+inline std::string Snapshot(TDoc& whole) {
+  const TDocCore& doc = DocCore(whole);
+  TDocSections& sections = DocSections(whole);
   std::string out;
   for (int32_t i = 0; i < doc.ParCount(); ++i) {
     TPar& par = *doc.GetPar(i);
@@ -52,9 +62,9 @@ inline std::string Snapshot(TDoc& doc) {
     AppendRaw(out, par.GetIndex());
   }
   for (int32_t count : doc.StoryCounts) AppendRaw(out, count);
-  doc.UpdateSectionTable();
-  for (int i = 0; i < doc.SectionCount(); ++i) {
-    TSection& s = *doc.GetSection(i);
+  sections.UpdateSectionTable();
+  for (int i = 0; i < sections.SectionCount(); ++i) {
+    TSection& s = *sections.GetSection(i);
     AppendRaw(out, s.Handle());
     AppendRaw(out, s.Props);
     AppendRaw(out, s.PageParams);
@@ -66,9 +76,9 @@ inline std::string Snapshot(TDoc& doc) {
     AppendRaw(out, s.FirstPar);
     AppendRaw(out, s.LastPar);
   }
-  AppendRaw(out, doc.NoteReferenceFormats);
-  AppendRaw(out, doc.DefaultTabInterval);
-  AppendRaw(out, doc.Caret.Pos);
+  AppendRaw(out, DocNotes(whole).NoteReferenceFormats);
+  AppendRaw(out, DocFormats(whole).DefaultTabInterval);
+  AppendRaw(out, DocSelection(whole).Caret.Pos);
   return out;
 }
 
@@ -87,10 +97,10 @@ class TUndoTestDoc {
     for (size_t i = 0; i < made.size(); ++i) {
       made[i]->Doc = &Doc();
       made[i]->PageParams.PageWidth = 10000 + static_cast<int32_t>(i);
-      Doc().Sections->Insert(static_cast<int>(i), made[i]);
+      DocSections(Doc()).Sections->Insert(static_cast<int>(i), made[i]);
     }
-    Doc().SetMode(mfSectionTableDirty, true);
-    Doc().UpdateSectionPixelMetrics();
+    DocCore(Doc()).SetMode(mfSectionTableDirty, true);
+    DocView(Doc()).UpdateSectionPixelMetrics();
   }
   TDoc& Doc() { return Test->Doc(); }
   TTestDoc& T() { return *Test; }

@@ -8,6 +8,11 @@
 
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/words/WordsAndSentences.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/lists/AutoList.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/settings/Options.h"
@@ -36,7 +41,7 @@ class WordsTest : public ::testing::Test {
 
   static std::string RunText(TDoc& doc, const TTextRun& run) {
     std::u16string t;
-    doc.GetRunText(run, 0, t);
+    DocText(doc).GetRunText(run, 0, t);
     return Utf16ToUtf8(t);
   }
 
@@ -47,13 +52,13 @@ class WordsTest : public ::testing::Test {
 
 int32_t Prev(TDoc& doc, int32_t par, int32_t offset) {
   TTextPos t;
-  doc.GetPrevWordStart(MakePos(par, offset), t);
+  DocText(doc).GetPrevWordStart(MakePos(par, offset), t);
   return t.Par == par ? t.Offset : -1000 - t.Par;
 }
 
 int32_t Next(TDoc& doc, int32_t par, int32_t offset) {
   TTextPos t;
-  doc.GetNextWordStart(MakePos(par, offset), t);
+  DocText(doc).GetNextWordStart(MakePos(par, offset), t);
   return t.Par == par ? t.Offset : -1000 - t.Par;
 }
 
@@ -61,9 +66,9 @@ int32_t Next(TDoc& doc, int32_t par, int32_t offset) {
 // movement from there.
 std::string SymbolStops(TDoc& doc) {
   std::string out;
-  for (int32_t o = 0; o <= doc.GetParLength(0); ++o) {
+  for (int32_t o = 0; o <= DocCore(doc).GetParLength(0); ++o) {
     TTextRun run;
-    doc.GetWordAt(MakePos(0, o), run);
+    DocText(doc).GetWordAt(MakePos(0, o), run);
     out += std::to_string(o) + ":" + std::to_string(run.Start.Pos.Offset) + "+" + std::to_string(run.Length) + "<" +
            std::to_string(Prev(doc, 0, o)) + ">" + std::to_string(Next(doc, 0, o)) + " ";
   }
@@ -90,7 +95,7 @@ TEST_F(WordsTest, WordWiseMovementStopsWhereTheCaretShould) {
   // paragraph back to the first paragraph's mark.
   EXPECT_EQ(Next(doc, 0, 18), -1001);
   TTextPos p;
-  doc.GetPrevWordStart(MakePos(1, 0), p);
+  DocText(doc).GetPrevWordStart(MakePos(1, 0), p);
   EXPECT_EQ(p.Par, 0);
   EXPECT_EQ(p.Offset, 18);
   // In the last paragraph the mark leads to the paragraph's end, which stays.
@@ -128,9 +133,9 @@ TEST_F(WordsTest, SymbolFontCharactersEndWordsWhetherTheParagraphIsTidiedOrNot) 
     // The symbol characters end the word: "ab", not "abcdef".
     TTestDoc doc(cases[0]);
     TTextRun run;
-    doc.Doc().GetWordAt(MakePos(0, 0), run);
+    DocText(doc.Doc()).GetWordAt(MakePos(0, 0), run);
     EXPECT_EQ(run.Length, 2);
-    doc.Doc().GetWordAt(MakePos(0, 5), run);
+    DocText(doc.Doc()).GetWordAt(MakePos(0, 5), run);
     EXPECT_EQ(run.Start.Pos.Offset, 4);
   }
 }
@@ -154,7 +159,7 @@ TEST_F(WordsTest, SymbolFontStopsAfterRandomEditsEqualThoseOfTheTidiedParagraph)
                             : "one {font=77}sym{font=3} two {<m}three{font=77} four{>m}{font=3} five\nnext");
     TDoc& doc = d.Doc();
     for (int step = 0; step < 80 && !testing::Test::HasFailure(); ++step) {
-      const int32_t length = doc.GetParLength(0);
+      const int32_t length = DocCore(doc).GetParLength(0);
       const int32_t a = static_cast<int32_t>(random() % static_cast<unsigned>(length));
       const int32_t b = std::min(length - 1, a + 1 + static_cast<int32_t>(random() % 4));
       switch (random() % 5) {
@@ -169,10 +174,10 @@ TEST_F(WordsTest, SymbolFontStopsAfterRandomEditsEqualThoseOfTheTidiedParagraph)
           if (b > a)
             RunOperation(doc, [&] { Record(new TInsDelOperation(doc, stMain, MakePos(0, a), MakePos(0, b))); });
           break;
-        default: doc.Undo(); break;
+        default: DocUndo(doc).Undo(); break;
       }
       const std::string edited = SymbolStops(doc);
-      doc.GetPar(0)->Normalize();
+      DocCore(doc).GetPar(0)->Normalize();
       ASSERT_EQ(edited, SymbolStops(doc)) << "step " << step << ": " << d.T().Describe(0);
     }
   }
@@ -191,15 +196,15 @@ TEST_F(WordsTest, WebAddressesCountAsWordsWhenTheOptionSaysSo) {
   TTestDoc t("see www.example.com/a-b now");
   TDoc& doc = t.Doc();
   TTextRun run;
-  doc.GetUrlAt(MakePos(0, 10), run);
+  DocText(doc).GetUrlAt(MakePos(0, 10), run);
   EXPECT_EQ(RunText(doc, run), "www.example.com/a-b");
-  doc.GetUrlAt(MakePos(0, 1), run);
+  DocText(doc).GetUrlAt(MakePos(0, 1), run);
   EXPECT_EQ(run.Length, 0);
   EXPECT_EQ(Next(doc, 0, 8), 15);
   EditOptions.Flags |= 0x100;
   EXPECT_EQ(Next(doc, 0, 8), 24);
   EXPECT_EQ(Prev(doc, 0, 20), 4);
-  doc.GetWordAt(MakePos(0, 10), run);
+  DocText(doc).GetWordAt(MakePos(0, 10), run);
   EXPECT_EQ(RunText(doc, run), "www.example.com/a-b");
 }
 
@@ -207,13 +212,13 @@ TEST_F(WordsTest, FileNamesNeedASupportedExtensionOrADrive) {
   TTestDoc t("open report.docx or report.xyz \"notes.txt\" now");
   TDoc& doc = t.Doc();
   TTextRun run;
-  doc.GetFileNameAt(MakePos(0, 8), run);
+  DocText(doc).GetFileNameAt(MakePos(0, 8), run);
   EXPECT_EQ(RunText(doc, run), "report.docx");
-  doc.GetFileNameAt(MakePos(0, 22), run);
+  DocText(doc).GetFileNameAt(MakePos(0, 22), run);
   EXPECT_EQ(run.Length, 0);
-  doc.GetFileNameAt(MakePos(0, 35), run);
+  DocText(doc).GetFileNameAt(MakePos(0, 35), run);
   EXPECT_EQ(RunText(doc, run), "notes.txt");
-  doc.GetLinkOrWordAt(MakePos(0, 22), run);  // no link there: the word
+  DocText(doc).GetLinkOrWordAt(MakePos(0, 22), run);  // no link there: the word
   EXPECT_EQ(RunText(doc, run), "report");
   const std::vector<std::pair<std::u16string, bool>> names = {
       {u"a.rtf", true},   {u"a.RTF", true},          {u"a.xyz", false}, {u"C:", true},
@@ -227,8 +232,8 @@ TEST_F(WordsTest, RunTextMapsBreaksTabsAndObjectsByFlags) {
   TDoc& doc = t.Doc();
   TTextRun run;
   TTextRange par;
-  doc.GetParRange(0, par);
-  doc.RangeToRun(par, run);
+  DocText(doc).GetParRange(0, par);
+  DocText(doc).RangeToRun(par, run);
   const std::vector<std::pair<uint8_t, std::u16string>> cases = {
       {0, u"a\tb\fc d e-fg^\r\n"},
       {rtPlainSpaces, u"a b c d e-fg^ "},
@@ -239,7 +244,7 @@ TEST_F(WordsTest, RunTextMapsBreaksTabsAndObjectsByFlags) {
   };
   for (const auto& [flags, expected] : cases) {
     std::u16string text;
-    doc.GetRunText(run, flags, text);
+    DocText(doc).GetRunText(run, flags, text);
     EXPECT_EQ(text, expected) << int(flags);
   }
 }
@@ -249,9 +254,9 @@ TEST_F(WordsTest, MultiParagraphTextKeepsTheBreaksBetween) {
   TTextRange r;
   MakeRange(r, 0, 1, 2, 2);
   std::u16string text;
-  t.Doc().GetMultiParText(r, 0, text);
+  DocText(t.Doc()).GetMultiParText(r, 0, text);
   EXPECT_EQ(text, u"ne\r\ntwo\r\nth");
-  t.Doc().GetRangeText(r, 0, text);  // a range over paragraphs stops before the first mark
+  DocText(t.Doc()).GetRangeText(r, 0, text);  // a range over paragraphs stops before the first mark
   EXPECT_EQ(text, u"ne");
 }
 
@@ -263,12 +268,12 @@ TEST_F(WordsTest, ParagraphTextWithListLabelIsUpperCasedAndTrimmed) {
       "numbered\n"
       "{b}bold{/b} numbered");
   TDoc& doc = t.Doc();
-  TAutoList* list = doc.AddAutoList(NewAutoList());
+  TAutoList* list = DocLists(doc).AddAutoList(NewAutoList());
   list->Levels[0].NumberType = ntArabic;
   list->Levels[0].StartNumber = 1;
   list->Levels[0].LevelText = std::u16string(1, char16_t(0)) + u".";
-  doc.SetParList(3, list, 0);
-  doc.SetParList(4, list, 0);
+  DocLists(doc).SetParList(3, list, 0);
+  DocLists(doc).SetParList(4, list, 0);
   // Mixed capitals count: the whole paragraph is upper-cased.
   const std::vector<std::pair<int32_t, std::u16string>> cases = {
       {0, u"plain text"},  {1, u"SOME SMALL CAPS"},  {2, u"ALL CAPS"},
@@ -276,7 +281,7 @@ TEST_F(WordsTest, ParagraphTextWithListLabelIsUpperCasedAndTrimmed) {
   };
   for (const auto& [par, expected] : cases) {
     std::u16string text = u"stale";
-    doc.GetParTextWithListLabel(par, text);
+    DocText(doc).GetParTextWithListLabel(par, text);
     EXPECT_EQ(text, expected) << par;
   }
 }
@@ -288,7 +293,7 @@ TEST_F(WordsTest, TypedListNumbers) {
     TTextRun run;
     run.Start.Pos = MakePos(par, 0);
     run.Length = length;
-    return doc.IsTypedListNumber(run);
+    return DocText(doc).IsTypedListNumber(run);
   };
   EXPECT_TRUE(isNumber(0, 1));
   EXPECT_TRUE(isNumber(1, 2));
@@ -305,7 +310,7 @@ TEST_F(WordsTest, SentenceStartsAfterEndsButNotAfterInitialsOrEllipses) {
       "\"Quoted.\" Next\n"
       "{c22=1031}Wait . . . then");
   TDoc& doc = t.Doc();
-  auto starts = [&](int32_t par, int32_t offset) { return doc.IsSentenceStart(MakePos(par, offset)); };
+  auto starts = [&](int32_t par, int32_t offset) { return DocText(doc).IsSentenceStart(MakePos(par, offset)); };
   EXPECT_TRUE(starts(0, 0));
   EXPECT_FALSE(starts(0, 18));  // Then (after p.m.)
   EXPECT_TRUE(starts(0, 32));   // Home
@@ -324,11 +329,11 @@ TEST_F(WordsTest, SentenceAroundAPosition) {
   TDoc& doc = t.Doc();
   auto sentence = [&](int32_t par, int32_t offset) {
     TTextRange r;
-    doc.GetSentenceAt(MakePos(par, offset), r);
+    DocText(doc).GetSentenceAt(MakePos(par, offset), r);
     TTextRun run;
-    doc.RangeToRun(r, run);
+    DocText(doc).RangeToRun(r, run);
     std::u16string text;
-    doc.GetRunText(run, 0, text);
+    DocText(doc).GetRunText(run, 0, text);
     return Utf16ToUtf8(text);
   };
   EXPECT_EQ(sentence(0, 4), "1. First words.");
@@ -341,15 +346,15 @@ TEST_F(WordsTest, StoryRanges) {
   TTestDoc t("main one\nmain two\n#footnotes\nnote\n#headers\nhead");
   TDoc& doc = t.Doc();
   TTextRange r;
-  doc.GetStoryRange(0, r);
+  DocText(doc).GetStoryRange(0, r);
   EXPECT_EQ(r.Start.Pos, MakePos(0, 0));
   EXPECT_EQ(r.End.Pos, MakePos(1, 9));
-  doc.GetMainAndNotesRange(r);
+  DocText(doc).GetMainAndNotesRange(r);
   EXPECT_EQ(r.End.Pos, MakePos(2, 5));
-  doc.Caret.Pos = MakePos(2, 1);
-  doc.GetCurrentStoryRange(r);
+  DocSelection(doc).Caret.Pos = MakePos(2, 1);
+  DocText(doc).GetCurrentStoryRange(r);
   EXPECT_EQ(r.Start.Pos, MakePos(2, 0));
-  doc.GetDocRange(r);
+  DocText(doc).GetDocRange(r);
   EXPECT_EQ(r.End.Pos, MakePos(3, 5));
-  EXPECT_FALSE(doc.GetHeaderFooterRange(r));
+  EXPECT_FALSE(DocText(doc).GetHeaderFooterRange(r));
 }

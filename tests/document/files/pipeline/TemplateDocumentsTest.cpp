@@ -6,6 +6,10 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/files/pipeline/TemplateDocuments.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/tables/TableTemplate.h"
 #include "document/model/text/CompoundFragment.h"
@@ -58,14 +62,14 @@ TEST_F(TemplateDocuments, ANewTableFollowsTheTemplate) {
   WriteFileBytes(GetProgramFolder(4) + DefaultTableTemplateName, TemplateRtf);
   TTestDoc t("abcd");
   TDoc& doc = t.Doc();
-  doc.Caret = TCaretPos{MakePos(0, 2), 0, 0};
+  DocSelection(doc).Caret = TCaretPos{MakePos(0, 2), 0, 0};
   TInsertTableRequest request{3, 3, false, nullptr};
-  doc.DoDataOperation(ocInsertTable, &request);
-  ASSERT_EQ(doc.ParCount(), 2 + 3 * 4);
+  DocState(doc).DoDataOperation(ocInsertTable, &request);
+  ASSERT_EQ(DocCore(doc).ParCount(), 2 + 3 * 4);
   // Alignment and left position of the template's first row; the heights of
   // the template rows chosen for the first and the last row.
-  const TRowDefinition& first = doc.GetTableRow(1)->Def;
-  const TRowDefinition& last = doc.GetTableRow(9)->Def;
+  const TRowDefinition& first = DocTables(doc).GetTableRow(1)->Def;
+  const TRowDefinition& last = DocTables(doc).GetTableRow(9)->Def;
   EXPECT_EQ(first.Alignment, 1);
   EXPECT_EQ(first.Left, 100);
   EXPECT_EQ(first.Height, 400);
@@ -73,7 +77,7 @@ TEST_F(TemplateDocuments, ANewTableFollowsTheTemplate) {
   EXPECT_EQ(first.Cells[0].VertAlign, 1);
   EXPECT_EQ(first.Cells[0].RightEdge, UndefinedProp);
   // The first cell's paragraph is centred and bold, like the template's.
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppAlignment), 1);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppAlignment), 1);
   EXPECT_NE(t.Describe(1).find("{b}"), std::string::npos);
 }
 

@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "document/model/doc/Document.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"

@@ -11,7 +11,11 @@
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/units/LayoutUnits.h"
 #include "document/layout/view/LayoutViewService.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModelCheck.h"
 #include "document/model/formats/Sections.h"
@@ -81,11 +85,11 @@ class PaginationTest : public testing::Test {
     TDoc& doc = Doc->Doc();
     for (size_t i = 0; i < made.size(); ++i) {
       made[i]->Doc = &doc;
-      doc.Sections->Insert(static_cast<int>(i), made[i]);
+      DocSections(doc).Sections->Insert(static_cast<int>(i), made[i]);
     }
-    doc.SetMode(mfSectionTableDirty, true);
-    doc.UpdateSectionTable();
-    for (int i = 0; i < doc.SectionCount(); ++i) SmallPage(*doc.GetSection(i));
+    DocCore(doc).SetMode(mfSectionTableDirty, true);
+    DocSections(doc).UpdateSectionTable();
+    for (int i = 0; i < DocSections(doc).SectionCount(); ++i) SmallPage(*DocSections(doc).GetSection(i));
     return doc;
   }
 
@@ -266,19 +270,19 @@ TEST_F(PaginationTest, TextTallerThanAPageGoesOnToTheNextPages) {
       ReleaseList(lines);
     }
     int32_t total = 0;
-    for (int32_t p = 0; p < doc.ParCount(); ++p) total += doc.GetPar(p)->GetLineCount();
+    for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) total += DocCore(doc).GetPar(p)->GetLineCount();
     EXPECT_EQ(placed, total) << c.Name;
   }
   // A first paragraph of 2,400 words on Letter pages with margins of an
   // inch: 160 lines of 15 words, 43 lines a page.
   TDoc& doc = Build(Words(2400));
-  TPageParams& g = doc.GetSection(0)->PageParams;
+  TPageParams& g = DocSections(doc).GetSection(0)->PageParams;
   g.PageWidth = 12240;
   g.PageHeight = 15840;
   g.LeftMargin = g.RightMargin = g.TopMargin = g.BottomMargin = 1440;
   g.TextWidth = 9360;
   Paginate(doc, 0, INT32_MAX);
-  EXPECT_EQ(doc.GetPar(0)->GetLineCount(), 160);
+  EXPECT_EQ(DocCore(doc).GetPar(0)->GetLineCount(), 160);
   EXPECT_EQ(GetPageCount(doc), 4);
 }
 
@@ -298,15 +302,15 @@ TEST_F(PaginationTest, LineNumbersRestartAsTheSectionAsks) {
   for (const TCase& c : cases) {
     TDoc& doc = Build("a\nb\nc\nd\ne\nf\ng\nh\ni\ncell{cell}\n{row 0 1200}\nj{S}\nk");
     for (int i = 0; i < 2; ++i) {
-      TPageParams& g = doc.GetSection(i)->PageParams;
+      TPageParams& g = DocSections(doc).GetSection(i)->PageParams;
       g.LineNumberStep = 1;
       g.LineNumberStart = 5;
       g.LineNumberRestart = c.Restart;
     }
-    doc.GetSection(0)->Props.BreakKind = sbContinuous;
+    DocSections(doc).GetSection(0)->Props.BreakKind = sbContinuous;
     Paginate(doc, 0, INT32_MAX);
     std::vector<int32_t> got;
-    for (int32_t p : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}) got.push_back(doc.GetLine(p, 0)->LineNumber);
+    for (int32_t p : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}) got.push_back(DocCore(doc).GetLine(p, 0)->LineNumber);
     EXPECT_EQ(got, c.Expected) << int(c.Restart);
   }
 }
@@ -314,7 +318,7 @@ TEST_F(PaginationTest, LineNumbersRestartAsTheSectionAsks) {
 TEST_F(PaginationTest, TwoColumnsFlowAndBalance) {
   // Equal columns: 840 twips of text each, 720 between them.
   TDoc& doc = Build("a1\na2\na3\na4\na5\na6\na7\na8\na9\na10");
-  doc.GetSection(0)->Props.ColumnCount = 2;
+  DocSections(doc).GetSection(0)->Props.ColumnCount = 2;
   Paginate(doc, 0, INT32_MAX);
   // A section that ends with the page: column by column, no balancing.
   EXPECT_EQ(PageLines(doc), (TPages{"0.0@300 1.0@600 2.0@900 3.0@1200 4.0@1500 5.0@1800 6.0@2100 7.0@2400 "
@@ -336,7 +340,7 @@ TEST_F(PaginationTest, TwoColumnsFlowAndBalance) {
   // smallest height at which the section still fits, and the next section
   // goes on below.
   TDoc& balanced = Build("a1\na2\na3\na4\na5{S}\nafter\nmore");
-  TSection& s = *balanced.GetSection(0);
+  TSection& s = *DocSections(balanced).GetSection(0);
   s.Props.ColumnCount = 2;
   s.Props.BreakKind = sbContinuous;
   s.Props.LineBetween = 1;
@@ -362,8 +366,8 @@ TEST_F(PaginationTest, DraftPagesAreTallAndHaveOneColumn) {
   std::string d;
   for (int i = 0; i < 12; ++i) d += "p" + std::to_string(i) + "\n";
   TDoc& doc = Build(d + "last");
-  doc.GetSection(0)->Props.ColumnCount = 2;
-  doc.ViewMode = vmDraft;
+  DocSections(doc).GetSection(0)->Props.ColumnCount = 2;
+  DocView(doc).ViewMode = vmDraft;
   Paginate(doc, 0, INT32_MAX);
   ASSERT_EQ(GetPageCount(doc), 1);
   TPage& page = *GetPage(doc, 0);
@@ -389,7 +393,7 @@ TEST_F(PaginationTest, SectionBreaksStartPages) {
   };
   for (const TCase& c : cases) {
     TDoc& doc = Build("a{S}\nb");
-    doc.GetSection(0)->Props.BreakKind = c.Kind;
+    DocSections(doc).GetSection(0)->Props.BreakKind = c.Kind;
     Paginate(doc, 0, INT32_MAX);
     EXPECT_EQ(PageLines(doc), c.Expected) << int(c.Kind);
   }
@@ -397,7 +401,7 @@ TEST_F(PaginationTest, SectionBreaksStartPages) {
 
 TEST_F(PaginationTest, HeaderAndFooterAreasFrameTheBody) {
   TDoc& doc = Build("a1\na2\n#headers\n{<h:5}Head{>h}\n{<f:5}Foot{>f}");
-  TSection& s = *doc.GetSection(0);
+  TSection& s = *DocSections(doc).GetSection(0);
   s.HeadersFooters[hfHeader] = &Doc->Field("h");
   s.HeadersFooters[hfFooter] = &Doc->Field("f");
   Paginate(doc, 0, INT32_MAX);
@@ -424,7 +428,7 @@ TEST_F(PaginationTest, HeaderAndFooterAreasFrameTheBody) {
   // A header taller than the top margin pushes the body down; a page
   // without text of its own shows no header.
   TDoc& tall = Build("a1\n#headers\n{<h:5}h1\nh2\nh3{>h}");
-  tall.GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
+  DocSections(tall).GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
   Paginate(tall, 0, INT32_MAX);
   EXPECT_EQ(GetPage(tall, 0)->HeaderArea->Twips, Rect(0, 150, 3000, 1050));
   EXPECT_EQ(PageLines(tall), (TPages{"0.0@1050"}));
@@ -446,7 +450,7 @@ TEST_F(PaginationTest, PagesChooseTheirHeaders) {
   d += "#headers\n{<h:5}h{>h}\n{<first:5}f{>first}\n{<even:5}e{>even}";
   for (const TCase& c : cases) {
     TDoc& doc = Build(d);
-    TSection& s = *doc.GetSection(0);
+    TSection& s = *DocSections(doc).GetSection(0);
     s.HeadersFooters[hfHeader] = &Doc->Field("h");
     s.HeadersFooters[hfFirstHeader] = &Doc->Field("first");
     s.HeadersFooters[hfEvenHeader] = &Doc->Field("even");
@@ -542,7 +546,7 @@ TEST_F(PaginationTest, CellMarginsBordersRowHeightsAndAlignment) {
     // Inner margins: the padding, at least half the left border, and half
     // the shared border above the row.
     EXPECT_EQ(cell.Margins, Rect(120, 60, 100, 50)) << c.Name;
-    const TLine& first = *static_cast<const TLine*>(doc.GetPar(0)->Lines->Items(0));
+    const TLine& first = *static_cast<const TLine*>(DocCore(doc).GetPar(0)->Lines->Items(0));
     const TBox& lines = *static_cast<const TBox*>(first.Box);
     EXPECT_EQ(lines.GetOriginTwips({0, first.Y}, nullptr).Y, c.LineTop) << c.Name;
     EXPECT_EQ(t.Twips.Bottom, c.TableBottom) << c.Name;
@@ -622,8 +626,8 @@ TEST_F(PaginationTest, ARowTallerThanAPageContinuesOnTheNext) {
 // trees, and the pages list no other line.
 bool PlacedLinesAreOnThePages(TDoc& doc) {
   int32_t placed = 0, listed = 0;
-  for (int32_t p = 0; p < doc.ParCount(); ++p) {
-    const TPar& par = *doc.GetPar(p);
+  for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) {
+    const TPar& par = *DocCore(doc).GetPar(p);
     for (int32_t i = 0; i < par.GetLineCount(); ++i)
       if (static_cast<const TLine*>(par.Lines->Items(i))->Box) ++placed;
   }
@@ -660,7 +664,7 @@ TEST_F(PaginationTest, TheModelCheckFindsPagesThatListLinesGivenBack) {
   ASSERT_EQ(GetPageCount(doc), 2);
   EXPECT_TRUE(CheckDocumentModel(doc).Sound());
   // The paragraph of the second page gives its lines back without its page.
-  doc.GetPar(2)->FreeLines();
+  DocCore(doc).GetPar(2)->FreeLines();
   EXPECT_EQ(FirstPageWithStaleLine(doc), 1);
   EXPECT_EQ(CheckDocumentModel(doc).Describe(), "page 1: a line that no paragraph holds there\n");
   TModelCheckOptions repair;
@@ -694,15 +698,15 @@ TEST_F(PaginationTest, RowsRolledBackWithTheirKeepChainStartTheNextPage) {
 TEST_F(PaginationTest, ARowEndMarkThatAnchorsAFloatingShapeIsPlaced) {
   TDoc& doc = Build("intro\na{cell}\nb{cell}\n{<s:7}{>s}{row 0 1200 2400}\nend");
   auto* shape = new TShape(&doc);
-  doc.AddShape(shape);
-  doc.FloatingShapes.push_back(shape);
+  DocObjects(doc).AddShape(shape);
+  DocObjects(doc).FloatingShapes.push_back(shape);
   shape->Props.WrapKind = wkTopBottom;
   shape->Props.Position = Rect(0, 0, 600, 300);
   for (int32_t id : {spPosH, spPosRelH, spPosV, spPosRelV}) shape->Props.SetProp(id, 0);
-  shape->AnchorPar = doc.GetPar(3);
+  shape->AnchorPar = DocCore(doc).GetPar(3);
   Doc->Field("s").Object = shape->Handle();
   Paginate(doc, 0, INT32_MAX);
-  EXPECT_TRUE(doc.GetPar(3)->IsPlaced());
+  EXPECT_TRUE(DocCore(doc).GetPar(3)->IsPlaced());
   EXPECT_EQ(GetPage(doc, 0)->Shapes->Count(), 1);
   EXPECT_TRUE(PlacedLinesAreOnThePages(doc));
 }
@@ -861,11 +865,11 @@ TEST_F(PaginationTest, LayoutAfterAnEditEqualsLayoutFromScratch) {
   Paginate(doc, 0, 0);
   ASSERT_EQ(GetPageCount(doc), 1);
   EXPECT_FALSE(IsPaginationComplete(doc));
-  EXPECT_EQ(doc.GetPar(12)->GetLineCount(), 0);
+  EXPECT_EQ(DocCore(doc).GetPar(12)->GetLineCount(), 0);
   PaginateAll(doc);
   // The edit: paragraph 3 gets longer and the pages from its page on are
   // laid out again.
-  TPar& par = *doc.GetPar(3);
+  TPar& par = *DocCore(doc).GetPar(3);
   const int32_t page = PageOfPar(doc, 3);
   EXPECT_EQ(page, 0);
   par.Text->SetLength(0);
@@ -931,7 +935,7 @@ TEST_F(PaginationTest, AnEditedParagraphIsBrokenAgainInPlaceOrThePagesFollow) {
     Paginate(doc, 0, INT32_MAX);
     const int32_t page = PageOfPar(doc, c.Par);
     const TPage* firstPage = GetPage(doc, 0);
-    TPar& par = *doc.GetPar(c.Par);
+    TPar& par = *DocCore(doc).GetPar(c.Par);
     const bool cell = c.Line.find("{cell}") != std::string::npos;
     par.Text->SetLength(0);
     par.CharCount =
@@ -951,9 +955,10 @@ TEST_F(PaginationTest, AnEditedParagraphIsBrokenAgainInPlaceOrThePagesFollow) {
     EXPECT_EQ(DescribeAll(doc), expected) << c.Name;
     EXPECT_EQ(PageLines(doc), expectedLines) << c.Name;
     if (cell) {
-      const TBox* box = static_cast<TBox*>(doc.GetLine(c.Par, 0)->Box)->GetCellBox();
+      const TBox* box = static_cast<TBox*>(DocCore(doc).GetLine(c.Par, 0)->Box)->GetCellBox();
       ASSERT_TRUE(box && box->Kind == bkCell) << c.Name;
-      EXPECT_EQ(static_cast<const TCellBox*>(box)->CellRange.End.Pos.Offset, doc.GetParLength(c.Par)) << c.Name;
+      EXPECT_EQ(static_cast<const TCellBox*>(box)->CellRange.End.Pos.Offset, DocCore(doc).GetParLength(c.Par))
+          << c.Name;
     }
   }
 }
@@ -975,15 +980,15 @@ TEST_F(PaginationTest, ParagraphsThatMayNotKeepTheirPlaces) {
       Doc->Field("b").Link = &Doc->Field("r");
     }
     Paginate(doc, 0, INT32_MAX);
-    ASSERT_TRUE(doc.GetPar(1)->IsPlaced()) << c.Name;
-    EXPECT_FALSE(CanRelayoutInPlace(*doc.GetPar(1))) << c.Name;
+    ASSERT_TRUE(DocCore(doc).GetPar(1)->IsPlaced()) << c.Name;
+    EXPECT_FALSE(CanRelayoutInPlace(*DocCore(doc).GetPar(1))) << c.Name;
     EXPECT_FALSE(RelayoutPlacedPar(doc, 1)) << c.Name;
     // Nothing was broken or freed: the pages are intact.
-    EXPECT_TRUE(doc.GetPar(1)->IsPlaced()) << c.Name;
+    EXPECT_TRUE(DocCore(doc).GetPar(1)->IsPlaced()) << c.Name;
   }
   // Lines that were never placed.
   TDoc& doc = Build("a\nb");
-  EXPECT_FALSE(CanRelayoutInPlace(*doc.GetPar(1)));
+  EXPECT_FALSE(CanRelayoutInPlace(*DocCore(doc).GetPar(1)));
 }
 
 TEST_F(PaginationTest, EndnotesAtTheEndOfEachSection) {
@@ -1008,8 +1013,8 @@ TEST_F(PaginationTest, EndnotesAtTheEndOfEachSection) {
       e.Link = &r;
       e.NoteClass = 1;
     }
-    for (int i = 0; i < doc.SectionCount(); ++i) doc.GetSection(i)->Endnotes.Position = 0;
-    doc.GetSection(0)->PageParams.NoEndnotes = c.PassOn;
+    for (int i = 0; i < DocSections(doc).SectionCount(); ++i) DocSections(doc).GetSection(i)->Endnotes.Position = 0;
+    DocSections(doc).GetSection(0)->PageParams.NoEndnotes = c.PassOn;
     Paginate(doc, 0, INT32_MAX);
     std::vector<std::string> got;
     for (int32_t k = 0; k < GetPageCount(doc); ++k) {
@@ -1074,7 +1079,8 @@ TEST_F(PaginationTest, TheLayoutJumpsOverCollapsedHeadingRanges) {
     EXPECT_EQ(PageLines(doc), c.Expected) << c.Name;
     EXPECT_TRUE(IsPaginationComplete(doc)) << c.Name;
     for (const auto& r : c.Collapsed)
-      for (int32_t p = r.first; p <= r.second; ++p) EXPECT_FALSE(doc.GetPar(p)->IsPlaced()) << c.Name << " " << p;
+      for (int32_t p = r.first; p <= r.second; ++p)
+        EXPECT_FALSE(DocCore(doc).GetPar(p)->IsPlaced()) << c.Name << " " << p;
   }
 }
 
@@ -1099,17 +1105,18 @@ TEST_F(PaginationTest, AParagraphOfOnlyASectionMarkSharesTheLineBefore) {
   // The mark's x positions continue the line before, at least 150 twips wide.
   TDoc& doc = Build("abc\n{S}\nnext");
   Paginate(doc, 0, INT32_MAX);
-  const TLine& before = *doc.GetLine(0, 0);
-  const TLine& mark = *doc.GetLine(1, 0);
+  const TLine& before = *DocCore(doc).GetLine(0, 0);
+  const TLine& mark = *DocCore(doc).GetLine(1, 0);
   EXPECT_EQ(mark.XArray[1], before.XArray[1 + before.Count]);
-  EXPECT_GE(mark.XArray[2] - mark.XArray[1], TwipsToDocUnits(150, &doc));
+  EXPECT_GE(mark.XArray[2] - mark.XArray[1], TwipsToDocUnits(150, &DocZoom(doc)));
   EXPECT_TRUE(mark.Flags & lfSharedY);
   EXPECT_TRUE(before.Flags & lfSharedY);
   EXPECT_EQ(mark.Box, before.Box);
   // Laid out again (the mark's paragraph alone, from its page), it joins the
   // same line once more.
   Paginate(doc, 0, INT32_MAX);
-  EXPECT_EQ(doc.GetLine(1, 0)->XArray[1], doc.GetLine(0, 0)->XArray[1 + doc.GetLine(0, 0)->Count]);
+  EXPECT_EQ(DocCore(doc).GetLine(1, 0)->XArray[1],
+            DocCore(doc).GetLine(0, 0)->XArray[1 + DocCore(doc).GetLine(0, 0)->Count]);
 }
 
 TEST_F(PaginationTest, NoteReferencesAreNumberedPageByPage) {
@@ -1140,8 +1147,8 @@ TEST_F(PaginationTest, NoteReferencesAreNumberedPageByPage) {
       r.Link = &b;
       b.Link = &r;
     }
-    doc.GetSection(0)->Footnotes.Restart = c.Restart;
-    doc.GetSection(0)->Footnotes.StartNumber = c.Start;
+    DocSections(doc).GetSection(0)->Footnotes.Restart = c.Restart;
+    DocSections(doc).GetSection(0)->Footnotes.StartNumber = c.Start;
     Paginate(doc, 0, INT32_MAX);
     ASSERT_EQ(PageOfPar(doc, 2), 0) << c.Name;
     ASSERT_EQ(PageOfPar(doc, 9), 1) << c.Name;
@@ -1180,16 +1187,16 @@ TEST_F(PaginationTest, NoteReferenceMarksShowTheirNumbers) {
       r.Link = &b;
       b.Link = &r;
     }
-    doc.GetSection(0)->Footnotes.NumberFormat = c.Format;
-    doc.GetSection(0)->Footnotes.StartNumber = c.Start;
+    DocSections(doc).GetSection(0)->Footnotes.NumberFormat = c.Format;
+    DocSections(doc).GetSection(0)->Footnotes.StartNumber = c.Start;
     Paginate(doc, 0, INT32_MAX);
     TLineObjectServices& services = GetLineObjectServices();
     // The mark is character 1 of a reference's paragraph, 0 of a note's.
-    EXPECT_EQ(services.GetNoteReferenceText(*doc.GetPar(0), 1), c.First);
-    EXPECT_EQ(services.GetNoteReferenceText(*doc.GetPar(2), 1), c.Third);
-    const int32_t notes = doc.StoryStart(stFootnotes);
-    EXPECT_EQ(services.GetNoteReferenceText(*doc.GetPar(notes), 0), c.First);
-    EXPECT_EQ(services.GetNoteReferenceText(*doc.GetPar(notes + 2), 0), c.Third);
+    EXPECT_EQ(services.GetNoteReferenceText(*DocCore(doc).GetPar(0), 1), c.First);
+    EXPECT_EQ(services.GetNoteReferenceText(*DocCore(doc).GetPar(2), 1), c.Third);
+    const int32_t notes = DocCore(doc).StoryStart(stFootnotes);
+    EXPECT_EQ(services.GetNoteReferenceText(*DocCore(doc).GetPar(notes), 0), c.First);
+    EXPECT_EQ(services.GetNoteReferenceText(*DocCore(doc).GetPar(notes + 2), 0), c.Third);
     // A reference with a mark of its own gets no number text.
     EXPECT_EQ(Doc->Field("r2").Result, u"");
   }
@@ -1206,7 +1213,7 @@ std::vector<std::string> PageLinesAt(TDoc& doc) {
       const TLine& l = *static_cast<const TLine*>(lines->Items(i));
       const TBox& box = *static_cast<const TBox*>(l.Box);
       const TPoint o = box.GetOriginTwips(TPoint{box.Margins.Left, l.Y}, nullptr);
-      const int32_t x = o.X + DocUnitsToTwips(l.XArray ? l.XArray[1] : 0, &doc);
+      const int32_t x = o.X + DocUnitsToTwips(l.XArray ? l.XArray[1] : 0, &DocZoom(doc));
       if (!s.empty()) s += ' ';
       s += std::to_string(l.Par->GetIndex()) + "." + std::to_string(l.FirstChar) + "@" + std::to_string(x) + "," +
            std::to_string(o.Y);
@@ -1294,15 +1301,15 @@ TEST_F(PaginationTest, FloatingShapesPushTheTextAside) {
            (i + 1 < c.Pars ? "\n" : "");
     TDoc& doc = Build(d);
     auto* shape = new TShape(&doc);
-    doc.AddShape(shape);
-    doc.FloatingShapes.push_back(shape);
+    DocObjects(doc).AddShape(shape);
+    DocObjects(doc).FloatingShapes.push_back(shape);
     shape->Props.WrapKind = c.WrapKind;
     shape->Props.Position = c.Position;
     shape->Props.SetProp(spPosH, 0);
     shape->Props.SetProp(spPosRelH, 0);
     shape->Props.SetProp(spPosV, 0);
     shape->Props.SetProp(spPosRelV, c.RelV);
-    shape->AnchorPar = doc.GetPar(c.AnchorPar);
+    shape->AnchorPar = DocCore(doc).GetPar(c.AnchorPar);
     shape->AnchorOffset = 0;
     Doc->Field("a").Object = shape->Handle();
     Paginate(doc, 0, INT32_MAX);
@@ -1325,7 +1332,7 @@ class TRecordingPageFields : public TPageFieldService {
   ~TRecordingPageFields() override { SetPageFieldService(nullptr); }
   void UpdatePageFields(TDoc& doc, int32_t page, TTextRange& range) override {
     Calls.push_back(std::to_string(page) + ":" + std::to_string(range.Start.Pos.Par) +
-                    (doc.Mode(mfNoPageDirty) ? "" : " pages marked"));
+                    (DocCore(doc).Mode(mfNoPageDirty) ? "" : " pages marked"));
   }
   std::vector<std::string> Calls;
 };
@@ -1335,8 +1342,8 @@ TEST_F(PaginationTest, HeadersAndFootersHaveTheirPageFieldsUpdatedForEachPage) {
   std::string d;
   for (int i = 0; i < 10; ++i) d += "p" + std::to_string(i) + "\n";
   TDoc& doc = Build(d + "#headers\n{<h:5}Head{>h}\n{<f:5}Foot{>f}");
-  doc.GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
-  doc.GetSection(0)->HeadersFooters[hfFooter] = &Doc->Field("f");
+  DocSections(doc).GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
+  DocSections(doc).GetSection(0)->HeadersFooters[hfFooter] = &Doc->Field("f");
   TRecordingPageFields fields;
   Paginate(doc, 0, INT32_MAX);
   ASSERT_EQ(GetPageCount(doc), 2);
@@ -1352,16 +1359,16 @@ TEST_F(PaginationTest, BalancedColumnsMakeRoomForAFloatingShape) {
   // (page twips 300 to 900 across, 300 to 600 down) takes one line's room
   // there.
   TDoc& doc = Build("{<a:7}a1{>a}\na2\na3\na4\na5{S}\nafter");
-  TSection& s = *doc.GetSection(0);
+  TSection& s = *DocSections(doc).GetSection(0);
   s.Props.ColumnCount = 2;
   s.Props.BreakKind = sbContinuous;
   auto* shape = new TShape(&doc);
-  doc.AddShape(shape);
-  doc.FloatingShapes.push_back(shape);
+  DocObjects(doc).AddShape(shape);
+  DocObjects(doc).FloatingShapes.push_back(shape);
   shape->Props.WrapKind = wkTopBottom;
   shape->Props.Position = Rect(0, 0, 600, 300);
   for (int32_t id : {spPosH, spPosRelH, spPosV, spPosRelV}) shape->Props.SetProp(id, 0);
-  shape->AnchorPar = doc.GetPar(0);
+  shape->AnchorPar = DocCore(doc).GetPar(0);
   Doc->Field("a").Object = shape->Handle();
   Paginate(doc, 0, INT32_MAX);
   EXPECT_EQ(PageLines(doc), (TPages{"0.0@600 1.0@900 2.0@300 3.0@600 4.0@900 5.0@1200"}));
@@ -1375,19 +1382,19 @@ TEST_F(PaginationTest, AHeaderPlacesItsFloatingShapeOnEveryPage) {
   for (int i = 0; i < 10; ++i) d += "p" + std::to_string(i) + "\n";
   d += "#headers\n{<h:5}{<a:7}Head{>a}{>h}";
   TDoc& plain = Build(d);
-  plain.GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
+  DocSections(plain).GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
   Paginate(plain, 0, INT32_MAX);
   const TPages without = PageLines(plain);
   TDoc& doc = Build(d);
-  doc.GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
+  DocSections(doc).GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
   auto* shape = new TShape(&doc);
-  doc.AddShape(shape);
-  doc.FloatingShapes.push_back(shape);
+  DocObjects(doc).AddShape(shape);
+  DocObjects(doc).FloatingShapes.push_back(shape);
   shape->Story = stHeadersFooters;
   shape->Props.WrapKind = wkSquare;
   shape->Props.Position = Rect(0, 0, 600, 150);
   for (int32_t id : {spPosH, spPosRelH, spPosV, spPosRelV}) shape->Props.SetProp(id, 0);
-  shape->AnchorPar = doc.GetPar(10);
+  shape->AnchorPar = DocCore(doc).GetPar(10);
   Doc->Field("a").Object = shape->Handle();
   Paginate(doc, 0, INT32_MAX);
   // Above the body, from the top of the page: the text does not move.
@@ -1406,16 +1413,16 @@ TEST_F(PaginationTest, DraftViewsStackFloatingShapes) {
   // Two shapes by the first two paragraphs, each as high as three lines:
   // beside the first, the second paragraph's shape would meet it.
   TDoc& doc = Build("{<a:7}a{>a}\n{<b:7}b{>b}\nc\nd\ne\nf\ng");
-  doc.ViewMode = vmDraft;
+  DocView(doc).ViewMode = vmDraft;
   std::vector<TShape*> shapes;
   for (const char* name : {"a", "b"}) {
     auto* shape = new TShape(&doc);
-    doc.AddShape(shape);
-    doc.FloatingShapes.push_back(shape);
+    DocObjects(doc).AddShape(shape);
+    DocObjects(doc).FloatingShapes.push_back(shape);
     shape->Props.WrapKind = wkSquare;
     shape->Props.Position = Rect(0, 0, 600, 900);
     for (int32_t id : {spPosH, spPosRelH, spPosV, spPosRelV}) shape->Props.SetProp(id, 0);
-    shape->AnchorPar = doc.GetPar(name[0] == 'a' ? 0 : 1);
+    shape->AnchorPar = DocCore(doc).GetPar(name[0] == 'a' ? 0 : 1);
     Doc->Field(name).Object = shape->Handle();
     shapes.push_back(shape);
   }
@@ -1434,13 +1441,13 @@ TEST_F(PaginationTest, AShapeFindsItsAnchorLineByPaginatingOnlyAsFarAsNeeded) {
   for (int i = 0; i < 40; ++i) d += (i ? "\n" : "") + Words(20);
   TDoc& doc = Build(d);
   auto* shape = new TShape(&doc);
-  doc.AddShape(shape);
-  shape->AnchorPar = doc.GetPar(12);
+  DocObjects(doc).AddShape(shape);
+  shape->AnchorPar = DocCore(doc).GetPar(12);
   shape->AnchorOffset = 45;  // on the third line
   EXPECT_FALSE(shape->IsAnchorPlaced());
   TLine* line = shape->GetAnchorLine();
   ASSERT_NE(line, nullptr);
-  EXPECT_EQ(line->Par, doc.GetPar(12));
+  EXPECT_EQ(line->Par, DocCore(doc).GetPar(12));
   EXPECT_EQ(line->FirstChar, 40);
   EXPECT_NE(line->Box, nullptr);
   EXPECT_TRUE(shape->IsAnchorPlaced());
@@ -1477,9 +1484,9 @@ TEST_F(PaginationTest, ADropCapStandsInABoxThatTheFirstLinesFlowAround) {
   for (const TCase& c : cases) {
     TDoc& doc = Build("[left=" + std::to_string(c.LeftIndent) + "]{<d:8}W{>d}" + std::string(150, 'x') + "\nnext");
     SetDropCapSettings(Doc->Field("d"), TDropCapSettings{c.Position, 3, c.Distance, -3 * LineH});
-    doc.SetMode(mfFieldIndexDirty, true);
+    DocCore(doc).SetMode(mfFieldIndexDirty, true);
     Paginate(doc, 0, INT32_MAX);
-    const TLine& drop = *doc.GetLine(0, 0);
+    const TLine& drop = *DocCore(doc).GetLine(0, 0);
     ASSERT_TRUE(drop.Flags & lfDropCap) << c.Name;
     const TBox& box = *static_cast<const TBox*>(drop.Box);
     ASSERT_TRUE(box.Is(bfDropCap)) << c.Name;
@@ -1493,14 +1500,14 @@ TEST_F(PaginationTest, ADropCapStandsInABoxThatTheFirstLinesFlowAround) {
     // Three lines stand beside the letter; the next ones start at the
     // indent again.
     for (int32_t i = 1; i <= 3; ++i) {
-      const TLine& l = *doc.GetLine(0, i);
+      const TLine& l = *DocCore(doc).GetLine(0, i);
       EXPECT_EQ(l.Box, &lines) << c.Name << " line " << i;
       EXPECT_EQ(l.Y, (i - 1) * LineH) << c.Name << " line " << i;
-      EXPECT_NEAR(DocUnitsToTwips(l.XBefore(0), &doc), c.TextLeft, 10) << c.Name << " line " << i;
+      EXPECT_NEAR(DocUnitsToTwips(l.XBefore(0), &DocZoom(doc)), c.TextLeft, 10) << c.Name << " line " << i;
     }
-    const TLine& below = *doc.GetLine(0, 4);
+    const TLine& below = *DocCore(doc).GetLine(0, 4);
     EXPECT_EQ(below.Y, 3 * LineH) << c.Name;
-    EXPECT_NEAR(DocUnitsToTwips(below.XBefore(0), &doc), c.LeftIndent, 10) << c.Name;
+    EXPECT_NEAR(DocUnitsToTwips(below.XBefore(0), &DocZoom(doc)), c.LeftIndent, 10) << c.Name;
     EXPECT_EQ(LayoutStateDepth(), 0) << c.Name;
   }
 }
@@ -1508,9 +1515,9 @@ TEST_F(PaginationTest, ADropCapStandsInABoxThatTheFirstLinesFlowAround) {
 TEST_F(PaginationTest, ADropCapWithoutAKnownHeightIsLaidOutAsText) {
   TDoc& doc = Build("{<d:8}W{>d}ord and more");
   SetDropCapSettings(Doc->Field("d"), TDropCapSettings{dcDropped, 3, 0, 0});
-  doc.SetMode(mfFieldIndexDirty, true);
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
   Paginate(doc, 0, INT32_MAX);
-  EXPECT_FALSE(doc.GetLine(0, 0)->Flags & lfDropCap);
+  EXPECT_FALSE(DocCore(doc).GetLine(0, 0)->Flags & lfDropCap);
   EXPECT_EQ(PageLines(doc), (TPages{"0.0@300"}));
 }
 

@@ -9,6 +9,9 @@
 #include "document/layout/lines/Hyphenator.h"
 #include "document/layout/lines/LineBreaker.h"
 #include "document/layout/units/LayoutUnits.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/managers/FontManager.h"
@@ -350,14 +353,14 @@ TEST_F(LineBreakerTest, StartFormatsBeyond16BitsRestartTheLayoutInTheRightFormat
   TCharFormat filler = GetDefaultCharFormat();
   for (int32_t i = 0; i < 70000; ++i) {
     filler[cpColor] = i;
-    Doc->Doc().CharFormats->AppendBytes(&filler, sizeof filler);
+    DocCore(Doc->Doc()).CharFormats->AppendBytes(&filler, sizeof filler);
   }
   par.Relayout(true, 6 * CharTwips);
   const std::vector<TLineView> fresh = Lines(par);
   ASSERT_EQ(Breaks(par), (TBreaks{{0, 6}, {6, 3}, {9, 3}, {12, 3}}));
   const TLine& third = *static_cast<const TLine*>(par.Lines->Items(2));
   EXPECT_GT(third.StartFormat, 70000);
-  EXPECT_EQ(Doc->Doc().GetCharFormat(third.StartFormat)[cpSize], 48);
+  EXPECT_EQ(DocCore(Doc->Doc()).GetCharFormat(third.StartFormat)[cpSize], 48);
   // Breaking again from line 2 starts in that format and gives the same
   // lines as breaking the whole paragraph.
   par.LayoutLines(2, 6 * CharTwips);
@@ -441,13 +444,13 @@ TEST_F(LineBreakerTest, BreaksByViewMode) {
   // In the draft views a page break after text stands on a line of its
   // own; a line break does not.
   TPar& draft = Build("", "aa{col}bb{br}cc", 20 * CharTwips);
-  Doc->Doc().ViewMode = vmDraft;
+  DocView(Doc->Doc()).ViewMode = vmDraft;
   draft.Relayout(true, 20 * CharTwips);
   EXPECT_EQ(Breaks(draft), (TBreaks{{0, 2}, {2, 1}, {3, 3}, {6, 3}}));
   // A line break is 11 pixels wide; in print layout a column break reaches
   // the right limit.
   EXPECT_EQ(Lines(draft)[2].X[3] - Lines(draft)[2].X[2], 176);
-  Doc->Doc().ViewMode = vmPrintLayout;
+  DocView(Doc->Doc()).ViewMode = vmPrintLayout;
   draft.Relayout(true, 40 * CharTwips);
   EXPECT_EQ(Lines(draft)[0].X[3], 40 * W);
 }
@@ -534,14 +537,14 @@ TEST_F(LineBreakerTest, ZoomedMeasuringGivesWholePixelsAtTheZoomAndTheSameBreaks
   TPar& par = Build("", "aaaa bbbb cccc dddd", 10 * CharTwips);
   const TBreaks breaks = Breaks(par);
   // The view's zoom alone changes nothing of the layout.
-  Doc->Doc().Zoom = Doc->Doc().SecondZoom = 150;
+  DocZoom(Doc->Doc()).Zoom = DocZoom(Doc->Doc()).SecondZoom = 150;
   par.Relayout(true, 10 * CharTwips);
   EXPECT_EQ(Breaks(par), breaks);
   EXPECT_EQ(Lines(par)[0].X.back(), 10 * W);
   // Measured zoomed, a 12-point character is 12 pixels at 150 %.
-  Doc->Doc().ZoomedMeasuring = true;
+  DocZoom(Doc->Doc()).ZoomedMeasuring = true;
   par.Relayout(true, 10 * CharTwips);
-  Doc->Doc().ZoomedMeasuring = false;
+  DocZoom(Doc->Doc()).ZoomedMeasuring = false;
   EXPECT_EQ(Breaks(par), breaks);
   EXPECT_EQ(Lines(par)[0].X.back(), 10 * 12);
 }
@@ -571,10 +574,10 @@ TEST_F(LineBreakerTest, LiberationWidthsAndKerningComeFromTheFontTables) {
   // Liberation Serif at 150 % measured zoomed: every x is a sum of the
   // font's whole-pixel advances at 18 pixels an em.
   TPar& serif = Doc->Par(2);
-  Doc->Doc().Zoom = Doc->Doc().SecondZoom = 150;
-  Doc->Doc().ZoomedMeasuring = true;
+  DocZoom(Doc->Doc()).Zoom = DocZoom(Doc->Doc()).SecondZoom = 150;
+  DocZoom(Doc->Doc()).ZoomedMeasuring = true;
   serif.Relayout(true, 20000);
-  Doc->Doc().ZoomedMeasuring = false;
+  DocZoom(Doc->Doc()).ZoomedMeasuring = false;
   TFontFormat serifFormat;
   serifFormat.Font = times;
   TPlatformFont& t = *Manager->SelectSharedFont(serifFormat, -24)->Font;
@@ -698,21 +701,21 @@ TEST_F(LineBreakerTest, FixedMeasuringMeasuresALineAgainWithoutBreakingIt) {
   // start format, fonts at the zoomed size, nothing broken even on a line
   // far too narrow.
   TDoc& doc = Doc->Doc();
-  doc.Zoom = doc.SecondZoom = 200;
-  doc.ZoomedMeasuring = doc.FixedMeasuring = true;
+  DocZoom(doc).Zoom = DocZoom(doc).SecondZoom = 200;
+  DocZoom(doc).ZoomedMeasuring = DocZoom(doc).FixedMeasuring = true;
   TLine* scratch = AcquireLine();
   scratch->Par = &par;
   scratch->FirstChar = line.FirstChar;
   scratch->ByteOffset = line.ByteOffset;
   scratch->AvailableWidth = 100;
-  SetLayoutFormat(doc, doc.GetCharFormat(line.StartFormat));
+  SetLayoutFormat(doc, DocCore(doc).GetCharFormat(line.StartFormat));
   GetTabManager().ExpandTabs(par);
   TLineCursor cursor{par.Text->Data() + line.ByteOffset, line.ByteLength};
   {
     TParText text(par);
     scratch->Layout(cursor, text.Text);
   }
-  doc.ZoomedMeasuring = doc.FixedMeasuring = false;
+  DocZoom(doc).ZoomedMeasuring = DocZoom(doc).FixedMeasuring = false;
   EXPECT_EQ(scratch->Count, line.Count);
   EXPECT_EQ(scratch->XBefore(scratch->Count), 10 * 16);
   EXPECT_EQ(cursor.Remaining, 0);

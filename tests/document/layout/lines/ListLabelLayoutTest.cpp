@@ -6,6 +6,8 @@
 
 #include "document/layout/lines/ListLabelLayout.h"
 #include "document/layout/units/LayoutUnits.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/lists/ListLabels.h"
 #include "document/model/managers/FontManager.h"
@@ -52,7 +54,7 @@ class ListLabelLayoutTest : public testing::Test {
     for (int i = 0; i < pars; ++i)
       description += "[left=720 first=-360]{font=" + std::to_string(TestFont) + "}text" + (i + 1 < pars ? "\n" : "");
     Doc = std::make_unique<TTestDoc>(description);
-    TAutoList* list = Doc->Doc().AddAutoList(NewAutoList());
+    TAutoList* list = DocLists(Doc->Doc()).AddAutoList(NewAutoList());
     list->Simple = 1;
     TListLevel& level = list->Levels[0];
     level.StartNumber = start;
@@ -60,7 +62,7 @@ class ListLabelLayoutTest : public testing::Test {
     level.Alignment = alignment;
     level.Follow = follow;
     for (int i = 0; i < pars; ++i) {
-      Doc->Doc().SetParList(i, list, 0);
+      DocLists(Doc->Doc()).SetParList(i, list, 0);
       Doc->Par(i).Relayout(true, 40 * 120);
     }
     return *list;
@@ -108,7 +110,7 @@ TEST_F(ListLabelLayoutTest, LabelsStandBeforeTheTextByAlignmentAndFollowCharacte
     const int32_t labelWidth = c.LabelX.back() - c.LabelX.front();
     ASSERT_EQ(FirstLineX(par).size(), 6u) << c.Name;
     EXPECT_EQ(FirstLineX(par).front(), 3 * W + labelWidth - c.Shift) << c.Name;
-    EXPECT_FALSE(Doc->Doc().Mode(mfListLabelsStale)) << c.Name;
+    EXPECT_FALSE(DocCore(Doc->Doc()).Mode(mfListLabelsStale)) << c.Name;
   }
 }
 
@@ -118,16 +120,16 @@ TEST_F(ListLabelLayoutTest, OnlyChangedLabelsAreLaidOutAgain) {
   TPar& second = Doc->Par(1);
   const TLine* labelLine = static_cast<const TLine*>(GetListLabelPar(second)->Lines->Items(0));
   const TLine* ownerLine = static_cast<const TLine*>(second.Lines->Items(0));
-  Doc->Doc().SetMode(mfListLabelsStale, true);
+  DocCore(Doc->Doc()).SetMode(mfListLabelsStale, true);
   UpdateListLabels(Doc->Doc());
   EXPECT_EQ(GetListLabelPar(second)->Lines->Items(0), labelLine);
   EXPECT_EQ(second.Lines->Items(0), ownerLine);
 
   // Taking the first paragraph out renumbers the second, whose text then
   // follows its new label; the first loses its label's width.
-  Doc->Doc().SetParList(0, nullptr, 0);
+  DocLists(Doc->Doc()).SetParList(0, nullptr, 0);
   UpdateListLabels(Doc->Doc());
-  EXPECT_EQ(Doc->Doc().GetListLabelText(1), u"1. ");
+  EXPECT_EQ(DocLists(Doc->Doc()).GetListLabelText(1), u"1. ");
   ASSERT_FALSE(FirstLineX(Doc->Par(0)).empty());
   ASSERT_FALSE(FirstLineX(second).empty());
   EXPECT_EQ(FirstLineX(Doc->Par(0)).front(), 3 * W);
@@ -137,7 +139,7 @@ TEST_F(ListLabelLayoutTest, OnlyChangedLabelsAreLaidOutAgain) {
 
 TEST_F(ListLabelLayoutTest, LayingOutAParagraphLaysOutItsChangedLabelFirst) {
   Build(1, 1, ".", laLeft, lfTab);
-  Doc->Doc().RenumberListLabels();
+  DocLists(Doc->Doc()).RenumberListLabels();
   TPar& par = Doc->Par(0);
   par.Relayout(true, 40 * 120);
   TAutoListPar* label = GetListLabelPar(par);

@@ -11,6 +11,8 @@
 #include "document/layout/paint/LinePainter.h"
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/render/Direct2D.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
@@ -63,7 +65,7 @@ class BoxPainterTest : public testing::Test {
         std::make_unique<TTestDoc>(f + "Before the table\n" + f + "A{cell}\n" + f + "B{cell}\n{row:R1 0 1200 2400}\n" +
                                    f + "C{cell}\n" + f + "D{cell}\n{row:R2 0 1200 2400}\n" + f + "After");
     TDoc& doc = Doc->Doc();
-    TPageParams& g = doc.GetSection(0)->PageParams;
+    TPageParams& g = DocSections(doc).GetSection(0)->PageParams;
     g.PageWidth = 3000;
     g.PageHeight = 2000;
     g.LeftMargin = g.RightMargin = g.TopMargin = g.BottomMargin = 300;
@@ -218,7 +220,7 @@ TEST_F(BoxPainterTest, AContinuedTableRepeatsItsHeadingRow) {
     text += f + "Row " + std::to_string(r) + "{cell}\n" + f + "x{cell}\n{row:R" + std::to_string(r) + " 0 1200 2400}\n";
   Doc = std::make_unique<TTestDoc>(text + f + "After");
   TDoc& doc = Doc->Doc();
-  TPageParams& g = doc.GetSection(0)->PageParams;
+  TPageParams& g = DocSections(doc).GetSection(0)->PageParams;
   g.PageWidth = 3000;
   g.PageHeight = 2000;
   g.LeftMargin = g.RightMargin = g.TopMargin = g.BottomMargin = 300;

@@ -17,6 +17,12 @@
 #include "document/layout/pictures/PNG.h"
 #include "document/layout/render/Direct2D.h"
 #include "document/layout/view/ViewGeometry.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
 #include "document/layout/lines/ListLabelLayout.h"
@@ -150,7 +156,7 @@ TEST_F(LinePainterTest, AZoomChangeMeasuresEveryLineAgain) {
   ASSERT_GE(par.GetLineCount(), 2);
   for (int k = 0; k < par.GetLineCount(); ++k) FitScreenWidths(Line(0, k));
   const int32_t at100 = ScreenWidthOf(Line(0, 0), 0);
-  doc.Zoom = doc.SecondZoom = 200;
+  DocZoom(doc).Zoom = DocZoom(doc).SecondZoom = 200;
   FitScreenWidths(Line(0, 0));
   // The key changed: every line lost its widths, the painted one has new.
   EXPECT_TRUE(Line(0, 0).Flags & lfScreenWidthsValid);
@@ -159,7 +165,7 @@ TEST_F(LinePainterTest, AZoomChangeMeasuresEveryLineAgain) {
   EXPECT_NEAR(ScreenWidthOf(Line(0, 0), 0), 2 * at100, 1);
   TLine& line = Line(0, 1);
   for (int32_t n = 1; n <= line.Count; ++n)
-    EXPECT_LE(std::abs(doc.ApplyZoom(line.GetCharX(n)) - line.XBefore(n) * 2 / 16), 4) << n;
+    EXPECT_LE(std::abs(DocView(doc).ApplyZoom(line.GetCharX(n)) - line.XBefore(n) * 2 / 16), 4) << n;
 }
 
 // The widths all paragraphs keep stay within the budget: the least recently
@@ -316,7 +322,7 @@ TEST_F(LinePainterTest, PlainLinesFitTheWidthsOfTheBreakersMeasuring) {
     GeneralOptions.FlagsDOn = round == 1 || next() % 2 ? jfStretchNoBreakSpaces : 0;
     TDoc& doc = Build(description, round < 2 ? 2400 : widths[next() % 4]);
     for (const int32_t zoom : {75, 100, 150, 200}) {
-      doc.Zoom = doc.SecondZoom = zoom;
+      DocZoom(doc).Zoom = DocZoom(doc).SecondZoom = zoom;
       std::vector<int32_t> fitted[2];
       for (const bool plain : {false, true}) {
         SetPlainScreenMeasuring(plain);
@@ -418,9 +424,9 @@ TEST_F(LinePainterTest, PreviewsAlwaysUseWholePixelTextAndAFailedGlyphRunSwitche
   InitDirect2D();
   SetTxtRender(4);
   EXPECT_TRUE(UseDirectWrite(doc));
-  doc.PushModeOn(mfPreview);
+  DocCore(doc).PushModeOn(mfPreview);
   EXPECT_FALSE(UseDirectWrite(doc));
-  doc.PopMode();
+  DocCore(doc).PopMode();
 
   SetGlyphRunRendererAvailable(false);
   Line(0, 0).Paint(ServiceBitmap()->Canvas(), 4, pmText, 4);
@@ -461,55 +467,55 @@ TEST_F(LinePainterTest, SearchMarksBecomeRectanglesOfTheirKindsExceptWhereSelect
   occurrences.Add(0, 16, 0, 19);
   hits.Add(1, 3, 1, 6);
   // The first occurrence is the selection: painted as the selection only.
-  doc.Selection->Reset();
-  doc.Selection->SetCount(0);
-  doc.Selection->Add(0, 0, 0, 3);
+  DocSelection(doc).Selection->Reset();
+  DocSelection(doc).Selection->SetCount(0);
+  DocSelection(doc).Selection->Add(0, 0, 0, 3);
   TSearchMarks marks;
   marks.Occurrences = &occurrences;
   marks.Hits = &hits;
   SetPaintedSearchMarks(&marks);
   TLine& first = Line(0, 0);
   first.Paint(ServiceBitmap()->Canvas(), 4, pmBackground, 4);
-  ASSERT_EQ(doc.HighlightRects[kOccurrenceHighlightKind].size(), 2u);
-  EXPECT_EQ(doc.HighlightRects[kOccurrenceHighlightKind][0].Left, 4 + first.GetCharX(8));
-  EXPECT_EQ(doc.HighlightRects[kOccurrenceHighlightKind][1].Right, 4 + first.GetCharX(19));
-  EXPECT_EQ(doc.HighlightRects[0].size(), 1u);
-  EXPECT_TRUE(doc.HighlightRects[kFindHitHighlightKind].empty());
+  ASSERT_EQ(DocView(doc).HighlightRects[kOccurrenceHighlightKind].size(), 2u);
+  EXPECT_EQ(DocView(doc).HighlightRects[kOccurrenceHighlightKind][0].Left, 4 + first.GetCharX(8));
+  EXPECT_EQ(DocView(doc).HighlightRects[kOccurrenceHighlightKind][1].Right, 4 + first.GetCharX(19));
+  EXPECT_EQ(DocView(doc).HighlightRects[0].size(), 1u);
+  EXPECT_TRUE(DocView(doc).HighlightRects[kFindHitHighlightKind].empty());
   Line(1, 0).Paint(ServiceBitmap()->Canvas(), 4, pmBackground, 30);
-  ASSERT_EQ(doc.HighlightRects[kFindHitHighlightKind].size(), 1u);
-  EXPECT_EQ(doc.HighlightRects[kFindHitHighlightKind][0].Left, 4 + Line(1, 0).GetCharX(3));
+  ASSERT_EQ(DocView(doc).HighlightRects[kFindHitHighlightKind].size(), 1u);
+  EXPECT_EQ(DocView(doc).HighlightRects[kFindHitHighlightKind][0].Left, 4 + Line(1, 0).GetCharX(3));
   // The selection's kind is the current one again after the marks.
-  EXPECT_EQ(doc.GetGeometry().HighlightKind, 0);
+  EXPECT_EQ(DocView(doc).GetGeometry().HighlightKind, 0);
   SetPaintedSearchMarks(nullptr);
-  for (auto& rects : doc.HighlightRects) rects.clear();
+  for (auto& rects : DocView(doc).HighlightRects) rects.clear();
   first.Paint(ServiceBitmap()->Canvas(), 4, pmBackground, 4);
-  EXPECT_TRUE(doc.HighlightRects[kOccurrenceHighlightKind].empty());
+  EXPECT_TRUE(DocView(doc).HighlightRects[kOccurrenceHighlightKind].empty());
 }
 
 TEST_F(LinePainterTest, TheSelectionOfALineBecomesHighlightRectangles) {
   TDoc& doc = Build("Select some words here.\nSecond paragraph.");
-  doc.Selection->Reset();
-  doc.Selection->SetCount(0);
-  doc.Selection->Add(0, 7, 1, 6);
+  DocSelection(doc).Selection->Reset();
+  DocSelection(doc).Selection->SetCount(0);
+  DocSelection(doc).Selection->Add(0, 7, 1, 6);
   TLine& first = Line(0, 0);
   first.Paint(ServiceBitmap()->Canvas(), 4, pmText, 4);
-  EXPECT_TRUE(doc.HighlightRects[0].empty());  // only the background pass collects
+  EXPECT_TRUE(DocView(doc).HighlightRects[0].empty());  // only the background pass collects
   first.Paint(ServiceBitmap()->Canvas(), 4, pmBackground, 4);
-  ASSERT_EQ(doc.HighlightRects[0].size(), 1u);
-  const TRect r = doc.HighlightRects[0][0];
+  ASSERT_EQ(DocView(doc).HighlightRects[0].size(), 1u);
+  const TRect r = DocView(doc).HighlightRects[0][0];
   EXPECT_EQ(r.Left, 4 + first.GetCharX(7));
   EXPECT_EQ(r.Right, 4 + first.GetCharX(first.Count));
   EXPECT_EQ(r.Top, 4);
   EXPECT_EQ(r.Height(), first.GetPixelHeight());
-  doc.HighlightRects[0].clear();
+  DocView(doc).HighlightRects[0].clear();
   Line(1, 0).Paint(ServiceBitmap()->Canvas(), 4, pmBackground, 30);
-  ASSERT_EQ(doc.HighlightRects[0].size(), 1u);
-  EXPECT_EQ(doc.HighlightRects[0][0].Right, 4 + Line(1, 0).GetCharX(6));
+  ASSERT_EQ(DocView(doc).HighlightRects[0].size(), 1u);
+  EXPECT_EQ(DocView(doc).HighlightRects[0][0].Right, 4 + Line(1, 0).GetCharX(6));
   // A caret collects nothing, and neither does a preview.
-  doc.HighlightRects[0].clear();
-  doc.Selection->Reset();
+  DocView(doc).HighlightRects[0].clear();
+  DocSelection(doc).Selection->Reset();
   Line(0, 0).Paint(ServiceBitmap()->Canvas(), 4, pmBackground, 4);
-  EXPECT_TRUE(doc.HighlightRects[0].empty());
+  EXPECT_TRUE(DocView(doc).HighlightRects[0].empty());
 }
 
 // The spelling service of the tests: checking a line marks the word "wrod"
@@ -520,7 +526,7 @@ class TFakeSpelling : public TPaintSpellingService {
   void CheckLine(TDoc& doc, int32_t index, int32_t from, int32_t to) override {
     ++Checks;
     Ranges.push_back({from, to});
-    TPar& par = *doc.GetPar(index);
+    TPar& par = *DocCore(doc).GetPar(index);
     TParText text(par);
     const std::u16string s(text.Text);
     const size_t at = s.find(u"wrod", size_t(from));
@@ -627,10 +633,10 @@ TEST_F(LinePainterTest, LineQueriesFindTheRangeTheSelectionAndTheParagraphStart)
   EXPECT_EQ(first.LastOfRow(), &first);
 
   // Three ranges: one on the first text line, one across both, one after.
-  doc.Selection->SetCount(0);
-  doc.Selection->Add(0, 2, 0, 3);
-  doc.Selection->Add(0, first.FirstChar + first.Count - 2, 0, second.FirstChar + 1);
-  doc.Selection->Add(0, second.FirstChar + second.Count + 1, 0, second.FirstChar + second.Count + 2);
+  DocSelection(doc).Selection->SetCount(0);
+  DocSelection(doc).Selection->Add(0, 2, 0, 3);
+  DocSelection(doc).Selection->Add(0, first.FirstChar + first.Count - 2, 0, second.FirstChar + 1);
+  DocSelection(doc).Selection->Add(0, second.FirstChar + second.Count + 1, 0, second.FirstChar + second.Count + 2);
   int32_t a = -1, b = -1;
   ASSERT_TRUE(first.GetSelectedRanges(a, b));
   EXPECT_EQ(a, 0);
@@ -639,17 +645,17 @@ TEST_F(LinePainterTest, LineQueriesFindTheRangeTheSelectionAndTheParagraphStart)
   EXPECT_EQ(a, 1);
   EXPECT_EQ(b, 1);
   EXPECT_FALSE(breakOnly.GetSelectedRanges(a, b));
-  doc.Selection->Reset();
+  DocSelection(doc).Selection->Reset();
   EXPECT_FALSE(first.GetSelectedRanges(a, b));
 }
 
 TEST_F(LinePainterTest, ListLabelsLineNumbersAndBookmarksPaintBesideTheText) {
   TDoc& doc = Build("[left=720 first=-360]Listed {<mark}text{>mark}");
-  TAutoList* list = doc.AddAutoList(NewAutoList());
+  TAutoList* list = DocLists(doc).AddAutoList(NewAutoList());
   list->Simple = 1;
   list->Levels[0].StartNumber = 7;
   list->Levels[0].LevelText = std::u16string(1, u'\0') + u".";
-  doc.SetParList(0, list, 0);
+  DocLists(doc).SetParList(0, list, 0);
   Doc->Par(0).Relayout(true, 4320);
   UpdateListLabels(doc);
   TLine& line = Line(0, 0);
@@ -662,8 +668,8 @@ TEST_F(LinePainterTest, ListLabelsLineNumbersAndBookmarksPaintBesideTheText) {
   EXPECT_EQ(CountPixels(Rect(0, 0, x + 20, 40), NotWhite), 0);
 
   // A numbered line shows its number left of the text by the distance.
-  doc.GetSectionOfPar(0)->PageParams.LineNumberStep = 2;
-  doc.GetSectionOfPar(0)->PageParams.LineNumberDistance = 360;
+  DocSections(doc).GetSectionOfPar(0)->PageParams.LineNumberStep = 2;
+  DocSections(doc).GetSectionOfPar(0)->PageParams.LineNumberDistance = 360;
   line.LineNumber = 3;
   ServiceBitmap()->FillArea(0, 0, 500, 500, clWhite);
   line.Paint(ServiceBitmap()->Canvas(), x, pmAll, 4);
@@ -692,11 +698,11 @@ TEST_F(LinePainterTest, AListLabelStandsBesideTheTextBelowTheSpaceBefore) {
     TDoc& doc = Build("[left=720 first=-360]Listed");
     // The space the page layout gives the paragraph.
     Doc->Par(0).SpaceBefore = before;
-    TAutoList* list = doc.AddAutoList(NewAutoList());
+    TAutoList* list = DocLists(doc).AddAutoList(NewAutoList());
     list->Simple = 1;
     list->Levels[0].LevelText = u"X";
     list->Levels[0].NumberType = ntBullet;
-    doc.SetParList(0, list, 0);
+    DocLists(doc).SetParList(0, list, 0);
     Doc->Par(0).Relayout(true, 4320);
     UpdateListLabels(doc);
     TLine& line = Line(0, 0);
@@ -750,14 +756,14 @@ TEST_F(LinePainterTest, AnEnlargedPictureBulletIsDrawnWholeInsideItsLine) {
   picture->Data.assign(png.begin(), png.end());
   picture->Width = picture->Height = 255;  // 17 pixels
   ASSERT_NE(RegisterPictureBulletShape(doc, *picture), nullptr);
-  TAutoList* list = doc.AddAutoList(NewAutoList());
+  TAutoList* list = DocLists(doc).AddAutoList(NewAutoList());
   list->Simple = 1;
   TListLevel& level = list->Levels[0];
   level.NumberType = ntBullet;
   level.LevelText = u"o";
   level.Picture = picture;
   level.PictureSize = 90;  // 45 points: 60 pixels, whose 85 percent is 51
-  doc.SetParList(0, list, 0);
+  DocLists(doc).SetParList(0, list, 0);
   Doc->Par(0).Relayout(true, 4320);
   UpdateListLabels(doc);
   const TAutoListPar* label = GetListLabelPar(Doc->Par(0));
@@ -816,11 +822,12 @@ TEST_F(LinePainterTest, HighlightsShadingBordersAndMarksPaint) {
       std::to_string(borders) +
       " p23=0xE0E0E0]A bordered, shaded paragraph{tab}tab.\n"
       "Selected words in a line.");
-  doc.Selection->Reset();
-  doc.Selection->SetCount(0);
-  doc.Selection->Add(2, 0, 2, 14);
+  DocSelection(doc).Selection->Reset();
+  DocSelection(doc).Selection->SetCount(0);
+  DocSelection(doc).Selection->Add(2, 0, 2, 14);
   const int32_t bottom = PaintAll();
-  BlendHighlightRects(*ServiceBitmap(), doc.HighlightRects[0], HighlightBaseColor(RGBColor(0x99, 0xC9, 0xEF), 0), 0);
+  BlendHighlightRects(*ServiceBitmap(), DocView(doc).HighlightRects[0],
+                      HighlightBaseColor(RGBColor(0x99, 0xC9, 0xEF), 0), 0);
   ExpectMatchesReference(Crop(320, bottom + 4), "highlights");
 }
 

@@ -9,6 +9,9 @@
 #include "document/layout/paint/LinePainter.h"
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/render/Direct2D.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/TypingAnimation.h"
 #include "document/model/formats/Sections.h"
@@ -52,7 +55,7 @@ class TypingAnimationTest : public testing::Test {
     ServiceBitmap()->AllocateDib();
   }
   void TearDown() override {
-    if (Doc) Doc->Doc().Window = nullptr;
+    if (Doc) DocState(Doc->Doc()).Window = nullptr;
     FreeServiceBitmap();
     Doc.reset();
     Manager.reset();
@@ -67,7 +70,7 @@ class TypingAnimationTest : public testing::Test {
     for (const std::string& p : pars) text += (text.empty() ? "" : "\n") + ("{font=" + std::to_string(Arial) + "}") + p;
     Doc = std::make_unique<TTestDoc>(text);
     for (int i = 0; i < Doc->ParCount(); ++i) Doc->Par(i).Relayout(true, 4320);
-    Doc->Doc().SetMode(mfNoRepaint, true);
+    DocCore(Doc->Doc()).SetMode(mfNoRepaint, true);
     return Doc->Doc();
   }
   TLine& Line(int par) { return *static_cast<TLine*>(Doc->Par(par).Lines->Items(0)); }
@@ -107,7 +110,7 @@ TEST_F(TypingAnimationTest, ThePainterLeavesTheTypedCharacterOutAndNotesWhereItG
   const TBitmap before = ServiceBitmap()->Bitmap();
   Place(doc, 0, 2);
   PaintLines();
-  const TTypingAnimation& a = *doc.TypingAnimation;
+  const TTypingAnimation& a = *DocView(doc).TypingAnimation;
   EXPECT_EQ(a.State, taFirstFrame);
   EXPECT_EQ(a.Char, u'W');
   EXPECT_EQ(a.Format[cpSize], 24);
@@ -160,10 +163,10 @@ TEST_F(TypingAnimationTest, OnlyThePlacedCharacterOfItsParagraphIsNoted) {
 
 TEST_F(TypingAnimationTest, APreviewPaintNeitherNotesNorHidesTheCharacter) {
   TDoc& doc = Build({"WWWW"});
-  doc.SetMode(mfPreview, true);
+  DocCore(doc).SetMode(mfPreview, true);
   Place(doc, 0, 1);
   PaintLines();
-  EXPECT_EQ(doc.TypingAnimation->State, taPlaced);
+  EXPECT_EQ(DocView(doc).TypingAnimation->State, taPlaced);
 }
 
 // ---------------------------------------------------------------------------
@@ -173,13 +176,13 @@ TEST_F(TypingAnimationTest, ElevenFramesAtLeast25MsApartShrinkOntoTheCharacter) 
   TScopedManualClock clock;
   TDoc& doc = Build({"WWWW"});
   TPictureWindow window;
-  doc.Window = &window;
+  DocState(doc).Window = &window;
   Place(doc, 0, 2);
   PaintLines();
-  TTypingAnimation& a = *doc.TypingAnimation;
+  TTypingAnimation& a = *DocView(doc).TypingAnimation;
   const TRect cell = a.CharRect;
   // The first frame comes at once and makes this the animating document.
-  doc.StepTypingAnimation();
+  DocView(doc).StepTypingAnimation();
   EXPECT_EQ(a.State, 4);
   EXPECT_EQ(AnimatingDocument(), &doc);
   std::vector<int> ink{Inked(window.Picture, a.Rect)};
@@ -187,10 +190,10 @@ TEST_F(TypingAnimationTest, ElevenFramesAtLeast25MsApartShrinkOntoTheCharacter) 
   for (int guard = 0; guard < 100 && a.State < taDone; ++guard) {
     const uint8_t state = a.State;
     clock.Clock.Advance(24);
-    doc.StepTypingAnimation();
+    DocView(doc).StepTypingAnimation();
     EXPECT_EQ(a.State, state) << "24 ms after frame " << frames;
     clock.Clock.Advance(1);
-    doc.StepTypingAnimation();
+    DocView(doc).StepTypingAnimation();
     ASSERT_EQ(a.State, state + 1) << "25 ms after frame " << frames;
     ++frames;
     ink.push_back(Inked(window.Picture, a.Rect));
@@ -203,7 +206,7 @@ TEST_F(TypingAnimationTest, ElevenFramesAtLeast25MsApartShrinkOntoTheCharacter) 
   for (size_t k = 1; k < ink.size(); ++k) EXPECT_LE(ink[k], ink[k - 1] + 2) << "frame " << k;
   EXPECT_GT(Inked(window.Picture, cell), 0);
   // The step after the last frame ends it, without waiting.
-  doc.StepTypingAnimation();
+  DocView(doc).StepTypingAnimation();
   EXPECT_EQ(a.State, taIdle);
   EXPECT_EQ(AnimatingDocument(), nullptr);
 }
@@ -214,8 +217,8 @@ TEST_F(TypingAnimationTest, NothingStepsBeforeThePainterNotedTheCharacter) {
   for (uint8_t state : {taIdle, taArmed, taPlaced}) {
     TypingAnimationOf(doc).State = state;
     clock.Clock.Advance(100);
-    doc.StepTypingAnimation();
-    EXPECT_EQ(doc.TypingAnimation->State, state);
+    DocView(doc).StepTypingAnimation();
+    EXPECT_EQ(DocView(doc).TypingAnimation->State, state);
     EXPECT_EQ(AnimatingDocument(), nullptr);
   }
 }
@@ -228,8 +231,8 @@ TEST_F(TypingAnimationTest, FinishingEndsANotedAnimationButKeepsAnArmedOne) {
   for (const auto& c : cases) {
     TypingAnimationOf(doc).State = c.state;
     if (c.state >= taFirstFrame) AnimatingDocument() = &doc;
-    doc.FinishTypingAnimation(nullptr);
-    EXPECT_EQ(doc.TypingAnimation->State, c.after) << int(c.state);
+    DocView(doc).FinishTypingAnimation(nullptr);
+    EXPECT_EQ(DocView(doc).TypingAnimation->State, c.after) << int(c.state);
     if (c.state >= taFirstFrame) {
       EXPECT_EQ(AnimatingDocument(), nullptr) << int(c.state);
     }
@@ -240,13 +243,13 @@ TEST_F(TypingAnimationTest, AnotherDocumentsRunningAnimationEndsWhenANewOneStart
   TScopedManualClock clock;
   TDoc& doc = Build({"abc"});
   TTestDoc other("xyz");
-  other.Doc().SetMode(mfNoRepaint, true);
+  DocCore(other.Doc()).SetMode(mfNoRepaint, true);
   TypingAnimationOf(other.Doc()).State = 7;
   AnimatingDocument() = &other.Doc();
   Place(doc, 0, 1);
   PaintLines();
-  doc.StepTypingAnimation();
-  EXPECT_EQ(other.Doc().TypingAnimation->State, taIdle);
+  DocView(doc).StepTypingAnimation();
+  EXPECT_EQ(DocView(other.Doc()).TypingAnimation->State, taIdle);
   EXPECT_EQ(AnimatingDocument(), &doc);
 }
 

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/List.h"
@@ -22,7 +24,7 @@ const char* const FourStories = "a0\na1\na2\n#footnotes\nf0\nf1\n#endnotes\ne0\n
 std::vector<TPar*> MakePars(TDoc& doc, std::initializer_list<const char*> texts, TTestDoc& builder) {
   std::vector<TPar*> pars;
   for (const char* t : texts) {
-    TPar* par = doc.NewPar();
+    TPar* par = DocCore(doc).NewPar();
     par->CharCount = builder.AppendItems(*par->Text, t);
     pars.push_back(par);
   }
@@ -31,8 +33,8 @@ std::vector<TPar*> MakePars(TDoc& doc, std::initializer_list<const char*> texts,
 
 // Every paragraph reports its own position, and the stored indexes agree.
 void ExpectIndexesRight(TDoc& doc) {
-  for (int32_t i = 0; i < doc.ParCount(); ++i) ASSERT_EQ(doc.GetPar(i)->GetIndex(), i);
-  for (int32_t i = 0; i < doc.ParCount(); ++i) ASSERT_EQ(doc.GetPar(i)->Index, i);
+  for (int32_t i = 0; i < DocCore(doc).ParCount(); ++i) ASSERT_EQ(DocCore(doc).GetPar(i)->GetIndex(), i);
+  for (int32_t i = 0; i < DocCore(doc).ParCount(); ++i) ASSERT_EQ(DocCore(doc).GetPar(i)->Index, i);
 }
 
 std::string Texts(TTestDoc& t) {
@@ -60,8 +62,9 @@ TEST(ParagraphRanges, InsertIntoEachStoryKeepsCountsAndIndexes) {
     TDoc& doc = t.Doc();
     ExpectIndexesRight(doc);
     std::vector<TPar*> pars = MakePars(doc, {"x", "y"}, t);
-    doc.InsertPars(doc.StoryStart(c.Story) + c.Where, c.Story, pars.data(), 2);
-    for (int s = 0; s < StoryCount; ++s) EXPECT_EQ(doc.StoryCounts[s], c.Counts[s]) << c.Texts << " story " << s;
+    DocCore(doc).InsertPars(DocCore(doc).StoryStart(c.Story) + c.Where, c.Story, pars.data(), 2);
+    for (int s = 0; s < StoryCount; ++s)
+      EXPECT_EQ(DocCore(doc).StoryCounts[s], c.Counts[s]) << c.Texts << " story " << s;
     EXPECT_EQ(Texts(t), c.Texts);
     ExpectIndexesRight(doc);
   }
@@ -86,11 +89,12 @@ TEST(ParagraphRanges, DeleteKeepsCountsAndIndexesAlsoAcrossStories) {
     ExpectIndexesRight(doc);
     // Some paragraphs of the range are kept by the caller.
     TList kept;
-    doc.DeletePars(c.Index, c.Count, &kept);
+    DocCore(doc).DeletePars(c.Index, c.Count, &kept);
     EXPECT_EQ(kept.Count(), c.Count);
     for (int i = 0; i < kept.Count(); ++i) EXPECT_EQ(static_cast<TPar*>(kept.Items(i))->GetIndex(), -1);
     kept.FreeItems();
-    for (int s = 0; s < StoryCount; ++s) EXPECT_EQ(doc.StoryCounts[s], c.Counts[s]) << c.Texts << " story " << s;
+    for (int s = 0; s < StoryCount; ++s)
+      EXPECT_EQ(DocCore(doc).StoryCounts[s], c.Counts[s]) << c.Texts << " story " << s;
     EXPECT_EQ(Texts(t), c.Texts);
     ExpectIndexesRight(doc);
   }
@@ -109,17 +113,17 @@ class TSectionDoc {
     Test = std::make_unique<TTestDoc>(description);
     for (size_t i = 0; i < made.size(); ++i) {
       made[i]->Doc = &Doc();
-      Doc().Sections->Insert(static_cast<int>(i), made[i]);
+      DocSections(Doc()).Sections->Insert(static_cast<int>(i), made[i]);
     }
-    Doc().SetMode(mfSectionTableDirty, true);
+    DocCore(Doc()).SetMode(mfSectionTableDirty, true);
   }
   TDoc& Doc() { return Test->Doc(); }
   // The sections as "first-last" paragraph pairs in list order.
   std::string Table() {
-    Doc().UpdateSectionTable();
+    DocSections(Doc()).UpdateSectionTable();
     std::string out;
-    for (int i = 0; i < Doc().SectionCount(); ++i) {
-      const TSection* s = Doc().GetSection(i);
+    for (int i = 0; i < DocSections(Doc()).SectionCount(); ++i) {
+      const TSection* s = DocSections(Doc()).GetSection(i);
       out += (i ? " " : "") + std::to_string(s->FirstPar) + "-" + std::to_string(s->LastPar);
     }
     return out;
@@ -131,68 +135,69 @@ TEST(ParagraphRanges, SectionsFollowTheirBreaks) {
   TSectionDoc d("a{S}\nb\nc{S}\nd\ne\n#footnotes\nf");
   TDoc& doc = d.Doc();
   EXPECT_EQ(d.Table(), "0-0 1-2 3-4");
-  TSection* first = doc.GetSection(0);
-  TSection* second = doc.GetSection(1);
+  TSection* first = DocSections(doc).GetSection(0);
+  TSection* second = DocSections(doc).GetSection(1);
   first->PageParams.PageWidth = 5000;
 
   // Taking out the paragraphs with the second break unlists its section;
   // putting them back elsewhere lists it before the section that holds the
   // insertion point.
   TList kept;
-  doc.DeletePars(1, 2, &kept);
+  DocCore(doc).DeletePars(1, 2, &kept);
   EXPECT_EQ(d.Table(), "0-0 1-2");
-  EXPECT_FALSE(doc.Sections->Contains(second));
-  doc.InsertPars(0, stMain, reinterpret_cast<TPar* const*>(kept.List()), kept.Count());
+  EXPECT_FALSE(DocSections(doc).Sections->Contains(second));
+  DocCore(doc).InsertPars(0, stMain, reinterpret_cast<TPar* const*>(kept.List()), kept.Count());
   kept.Clear();
-  EXPECT_EQ(doc.GetSection(0), second);
-  EXPECT_EQ(doc.GetSection(1), first);
+  EXPECT_EQ(DocSections(doc).GetSection(0), second);
+  EXPECT_EQ(DocSections(doc).GetSection(1), first);
   EXPECT_EQ(d.Table(), "0-1 2-2 3-4");
   EXPECT_EQ(first->PageParams.PageWidth, 5000);
   ExpectIndexesRight(doc);
 
   // Appended behind the main text, the break's section comes before the
   // last section.
-  doc.DeletePars(0, 2, &kept);
+  DocCore(doc).DeletePars(0, 2, &kept);
   EXPECT_EQ(d.Table(), "0-0 1-2");
-  doc.InsertPars(doc.GetStoryEnd(stMain) + 1, stMain, reinterpret_cast<TPar* const*>(kept.List()), kept.Count());
+  DocCore(doc).InsertPars(DocCore(doc).GetStoryEnd(stMain) + 1, stMain, reinterpret_cast<TPar* const*>(kept.List()),
+                          kept.Count());
   kept.Clear();
-  EXPECT_EQ(doc.StoryCounts[stMain], 5);
+  EXPECT_EQ(DocCore(doc).StoryCounts[stMain], 5);
   EXPECT_EQ(d.Table(), "0-0 1-4 5-4");
 
   // Deleting frees the sections of the breaks; the last section stays.
-  doc.DeletePars(0, doc.StoryCounts[stMain]);
-  EXPECT_EQ(doc.SectionCount(), 1);
-  EXPECT_EQ(doc.StoryCounts[stMain], 0);
-  EXPECT_EQ(doc.StoryCounts[stFootnotes], 1);
+  DocCore(doc).DeletePars(0, DocCore(doc).StoryCounts[stMain]);
+  EXPECT_EQ(DocSections(doc).SectionCount(), 1);
+  EXPECT_EQ(DocCore(doc).StoryCounts[stMain], 0);
+  EXPECT_EQ(DocCore(doc).StoryCounts[stFootnotes], 1);
 }
 
 TEST(ParagraphRanges, IndexesBehindAnInsertionAreRenumberedOnceAndAppendsStayValid) {
   TTestDoc t("a\nb\nc");
   TDoc& doc = t.Doc();
   ExpectIndexesRight(doc);
-  EXPECT_EQ(doc.ParIndexesValidBelow(), 3);
+  EXPECT_EQ(DocCore(doc).ParIndexesValidBelow(), 3);
 
   // Appending gives the new paragraphs their indexes and leaves nothing
   // stale, however many are appended.
   for (int i = 0; i < 1000; ++i) {
-    TPar* par = doc.NewPar();
-    doc.InsertPars(doc.ParCount(), stMain, &par, 1);
-    ASSERT_EQ(doc.ParIndexesValidBelow(), doc.ParCount());
+    TPar* par = DocCore(doc).NewPar();
+    DocCore(doc).InsertPars(DocCore(doc).ParCount(), stMain, &par, 1);
+    ASSERT_EQ(DocCore(doc).ParIndexesValidBelow(), DocCore(doc).ParCount());
   }
   // Insertions in the middle only move the mark of valid indexes down; no
   // index is looked for or rewritten until a query, which renumbers the
   // stale tail once.
   for (int i = 0; i < 1000; ++i) {
-    TPar* par = doc.NewPar();
-    doc.InsertPars(1, stMain, &par, 1);
+    TPar* par = DocCore(doc).NewPar();
+    DocCore(doc).InsertPars(1, stMain, &par, 1);
   }
-  EXPECT_EQ(doc.ParIndexesValidBelow(), 1);
-  TPar* last = doc.GetPar(doc.ParCount() - 1);
+  EXPECT_EQ(DocCore(doc).ParIndexesValidBelow(), 1);
+  TPar* last = DocCore(doc).GetPar(DocCore(doc).ParCount() - 1);
   EXPECT_EQ(last->Index, 1002);  // stale
-  EXPECT_EQ(last->GetIndex(), doc.ParCount() - 1);
-  EXPECT_EQ(doc.ParIndexesValidBelow(), doc.ParCount());
-  for (int32_t i = 0; i < doc.ParCount(); ++i) ASSERT_EQ(doc.GetPar(i)->Index, i);
-  EXPECT_EQ(doc.StoryCounts[stMain], doc.ParCount());
+  EXPECT_EQ(last->GetIndex(), DocCore(doc).ParCount() - 1);
+  EXPECT_EQ(DocCore(doc).ParIndexesValidBelow(), DocCore(doc).ParCount());
+  for (int32_t i = 0; i < DocCore(doc).ParCount(); ++i) ASSERT_EQ(DocCore(doc).GetPar(i)->Index, i);
+  EXPECT_EQ(DocCore(doc).StoryCounts[stMain], DocCore(doc).ParCount());
 }
 
 // The table queries answer with the paragraph numbers of the list as it is
@@ -201,23 +206,23 @@ TEST(ParagraphRanges, TableQueriesFollowInsertionsAndDeletionsBeforeTheTable) {
   TTestDoc t("x\na{cell}\nb{cell}\n{row 0 1200 2400}\ny");
   TDoc& doc = t.Doc();
   TTextRange cell, table;
-  doc.GetCellRange(2, cell);
-  doc.GetTableRange(1, table);
+  DocTables(doc).GetCellRange(2, cell);
+  DocTables(doc).GetTableRange(1, table);
   ASSERT_EQ(cell.Start.Pos.Par, 2);
   std::vector<TPar*> pars = MakePars(doc, {"p", "q"}, t);
-  doc.InsertPars(0, stMain, pars.data(), 2);
-  doc.GetCellRange(4, cell);
+  DocCore(doc).InsertPars(0, stMain, pars.data(), 2);
+  DocTables(doc).GetCellRange(4, cell);
   EXPECT_EQ(cell.Start.Pos.Par, 4);
   EXPECT_EQ(cell.End.Pos.Par, 4);
-  doc.GetTableRange(3, table);
+  DocTables(doc).GetTableRange(3, table);
   EXPECT_EQ(table.Start.Pos.Par, 3);
   EXPECT_EQ(table.End.Pos.Par, 5);
-  EXPECT_EQ(doc.GetRowEndPar(3), 5);
-  doc.DeletePars(0, 3, nullptr);
-  doc.GetTableRange(0, table);
+  EXPECT_EQ(DocTables(doc).GetRowEndPar(3), 5);
+  DocCore(doc).DeletePars(0, 3, nullptr);
+  DocTables(doc).GetTableRange(0, table);
   EXPECT_EQ(table.Start.Pos.Par, 0);
   EXPECT_EQ(table.End.Pos.Par, 2);
-  EXPECT_EQ(doc.GetRowEndPar(1), 2);
+  EXPECT_EQ(DocTables(doc).GetRowEndPar(1), 2);
 }
 
 }  // namespace

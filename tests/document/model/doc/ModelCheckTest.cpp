@@ -1,3 +1,4 @@
+#include "document/model/doc/Document.h"
 #include "document/model/doc/ModelCheck.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/Paragraph.h"
 #include "document/model/formats/Tabs.h"
 #include "tests/support/TestDocBuilder.h"
@@ -182,7 +183,7 @@ TEST_F(TabExpansion, TheSameTableIntervalAndLimitAreNotExpandedAgain) {
   EXPECT_EQ(TabStopPos(Manager.Working().Stop(Manager.Working().Count() - 1)), 30240);
   // Another interval too.
   Manager.Working().AddInt(7);
-  Doc.Doc().DefaultTabInterval = 1440;
+  DocFormats(Doc.Doc()).DefaultTabInterval = 1440;
   Manager.ExpandTabs(Par(&t, 1440));
   EXPECT_EQ(Positions(Manager.Working()).back(), 30240);
   EXPECT_EQ(Positions(Manager.Working())[1], 1440);
@@ -194,7 +195,7 @@ TEST_F(TabExpansion, TheSameTableIntervalAndLimitAreNotExpandedAgain) {
 
 TEST_F(TabExpansion, AnIntervalBelowOneTwipIsTakenAs720) {
   for (int32_t interval : {0, -5}) {
-    Doc.Doc().DefaultTabInterval = interval;
+    DocFormats(Doc.Doc()).DefaultTabInterval = interval;
     Manager.ForgetLastExpansion();
     Manager.ExpandTabs(Par(nullptr));
     EXPECT_EQ(Positions(Manager.Working()), Every(720, 720, 31680)) << interval;
@@ -202,7 +203,7 @@ TEST_F(TabExpansion, AnIntervalBelowOneTwipIsTakenAs720) {
 }
 
 TEST_F(TabExpansion, AOneTwipIntervalFillsTheWholeWidth) {
-  Doc.Doc().DefaultTabInterval = 1;
+  DocFormats(Doc.Doc()).DefaultTabInterval = 1;
   Manager.ExpandTabs(Par(nullptr, -32000));
   EXPECT_EQ(Manager.Working().Count(), 31680 + 32000);
   EXPECT_EQ(TabStopPos(Manager.Working().Stop(Manager.Working().Count() - 1)), 63680);

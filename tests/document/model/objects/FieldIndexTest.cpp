@@ -4,6 +4,9 @@
 #include <tuple>
 #include <vector>
 
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/CharClasses.h"
@@ -45,50 +48,50 @@ class FieldIndexTest : public ::testing::Test {
 
 TEST_F(FieldIndexTest, RangesComeFromTheMarksAndNestingIsKnown) {
   TDoc& doc = T->Doc();
-  EXPECT_EQ(doc.FieldCount(), 7);
+  EXPECT_EQ(DocFields(doc).FieldCount(), 7);
   TField& link = T->Field("link");
   TField& page = T->Field("page");
-  EXPECT_EQ(Range(*doc.GetFieldRangePtr(&link)), "0,2-0,8");
-  EXPECT_EQ(Range(*doc.GetFieldRangePtr(&page)), "0,4-0,6");
+  EXPECT_EQ(Range(*DocFields(doc).GetFieldRangePtr(&link)), "0,2-0,8");
+  EXPECT_EQ(Range(*DocFields(doc).GetFieldRangePtr(&page)), "0,4-0,6");
   EXPECT_EQ(page.OpenAtStart, &link);
   EXPECT_EQ(page.OpenAtEnd, &link);
   EXPECT_EQ(link.OpenAtEnd, nullptr);
-  EXPECT_EQ(doc.GetField(0), &link);
-  EXPECT_EQ(doc.GetField(1), &page);
+  EXPECT_EQ(DocFields(doc).GetField(0), &link);
+  EXPECT_EQ(DocFields(doc).GetField(1), &page);
 }
 
 TEST_F(FieldIndexTest, TheInnermostFieldAtAPosition) {
   TDoc& doc = T->Doc();
   TTextRange r;
-  EXPECT_EQ(doc.FindFieldAt(MakePos(0, 5), &r, nullptr, 255, 255), &T->Field("page"));
+  EXPECT_EQ(DocFields(doc).FindFieldAt(MakePos(0, 5), &r, nullptr, 255, 255), &T->Field("page"));
   EXPECT_EQ(Range(r), "0,4-0,6");
-  EXPECT_EQ(doc.FindFieldAt(MakePos(0, 3), nullptr, nullptr, 255, 255), &T->Field("link"));
-  EXPECT_EQ(doc.FindFieldOfTypeAt(MakePos(0, 5), 88), &T->Field("link"));
-  EXPECT_EQ(doc.FindFieldAt(MakePos(0, 8), nullptr, nullptr, 255, 255), nullptr);  // the end is outside
-  doc.SetMode(mfFieldEndInclusive, true);
-  EXPECT_EQ(doc.FindFieldAt(MakePos(0, 8), nullptr, nullptr, 255, 255), &T->Field("link"));
-  doc.SetMode(mfFieldEndInclusive, false);
+  EXPECT_EQ(DocFields(doc).FindFieldAt(MakePos(0, 3), nullptr, nullptr, 255, 255), &T->Field("link"));
+  EXPECT_EQ(DocFields(doc).FindFieldOfTypeAt(MakePos(0, 5), 88), &T->Field("link"));
+  EXPECT_EQ(DocFields(doc).FindFieldAt(MakePos(0, 8), nullptr, nullptr, 255, 255), nullptr);  // the end is outside
+  DocCore(doc).SetMode(mfFieldEndInclusive, true);
+  EXPECT_EQ(DocFields(doc).FindFieldAt(MakePos(0, 8), nullptr, nullptr, 255, 255), &T->Field("link"));
+  DocCore(doc).SetMode(mfFieldEndInclusive, false);
   TFieldTypeSet noPages;
   noPages.set(33);
-  EXPECT_EQ(doc.FindFieldAt(MakePos(0, 5), nullptr, &noPages, 255, 255), &T->Field("link"));
+  EXPECT_EQ(DocFields(doc).FindFieldAt(MakePos(0, 5), nullptr, &noPages, 255, 255), &T->Field("link"));
   // Bookmarks are found only by kind.
-  EXPECT_EQ(doc.FindFieldAt(MakePos(1, 1), nullptr, nullptr, 255, 255), nullptr);
-  EXPECT_EQ(doc.FindFieldOfKindAt(MakePos(1, 1), fkBookmark), &T->Field("Zeta"));
+  EXPECT_EQ(DocFields(doc).FindFieldAt(MakePos(1, 1), nullptr, nullptr, 255, 255), nullptr);
+  EXPECT_EQ(DocFields(doc).FindFieldOfKindAt(MakePos(1, 1), fkBookmark), &T->Field("Zeta"));
 }
 
 TEST_F(FieldIndexTest, FieldsInARangeIncludeThoseOpenAroundIt) {
   TDoc& doc = T->Doc();
   TTextRange r;
   MakeRange(r, 0, 5, 0, 5);
-  const auto inside = doc.GetFieldsInRange(r);
+  const auto inside = DocFields(doc).GetFieldsInRange(r);
   EXPECT_NE(std::find(inside.begin(), inside.end(), &T->Field("link")), inside.end());
   EXPECT_NE(std::find(inside.begin(), inside.end(), &T->Field("page")), inside.end());
   std::vector<TField*> collected;
   MakeRange(r, 0, 0, 1, 3);
-  doc.CollectFields(nullptr, &r, collected, 255, fkBookmark);
+  DocFields(doc).CollectFields(nullptr, &r, collected, 255, fkBookmark);
   EXPECT_EQ(collected, (std::vector<TField*>{&T->Field("Zeta")}));
   collected.clear();
-  doc.CollectFields(nullptr, &r, collected, 88, 255);
+  DocFields(doc).CollectFields(nullptr, &r, collected, 88, 255);
   EXPECT_EQ(collected, (std::vector<TField*>{&T->Field("link")}));
 }
 
@@ -108,7 +111,7 @@ TEST(FieldIndex, FieldsInARangeIncludeOneOpenedFarBefore) {
     TTextRange r;
     MakeRange(r, par, from, par, to);
     std::string out;
-    for (TField* f : doc.GetFieldsInRange(r))
+    for (TField* f : DocFields(doc).GetFieldsInRange(r))
       for (const char* name : {"long", "wide", "one", "two", "three", "in"})
         if (f == &t.Field(name)) out += std::string(out.empty() ? "" : " ") + name;
     return out;
@@ -127,15 +130,15 @@ TEST(FieldIndex, FieldsInARangeIncludeOneOpenedFarBefore) {
 
 TEST_F(FieldIndexTest, BookmarkNamesIgnoreCaseAndHideTheHidden) {
   TDoc& doc = T->Doc();
-  EXPECT_EQ(doc.GetBookmarkNames(), (std::vector<std::u16string>{u"Zeta", u"alpha"}));
+  EXPECT_EQ(DocFields(doc).GetBookmarkNames(), (std::vector<std::u16string>{u"Zeta", u"alpha"}));
   const uint32_t flags = GeneralOptions.Flags;
   GeneralOptions.Flags |= 1u << 17;
-  EXPECT_EQ(doc.GetBookmarkNames(), (std::vector<std::u16string>{u"alpha", u"Zeta"}));
+  EXPECT_EQ(DocFields(doc).GetBookmarkNames(), (std::vector<std::u16string>{u"alpha", u"Zeta"}));
   GeneralOptions.Flags = flags;
-  EXPECT_EQ(doc.FindBookmark(u"ZETA"), &T->Field("Zeta"));
-  EXPECT_EQ(doc.FindBookmark(u"Alpha"), &T->Field("alpha"));
-  EXPECT_FALSE(doc.BookmarkExists(u"_Hidden"));
-  EXPECT_FALSE(doc.BookmarkExists(u"missing"));
+  EXPECT_EQ(DocFields(doc).FindBookmark(u"ZETA"), &T->Field("Zeta"));
+  EXPECT_EQ(DocFields(doc).FindBookmark(u"Alpha"), &T->Field("alpha"));
+  EXPECT_FALSE(DocFields(doc).BookmarkExists(u"_Hidden"));
+  EXPECT_FALSE(DocFields(doc).BookmarkExists(u"missing"));
 }
 
 TEST_F(FieldIndexTest, SuggestedBookmarkNames) {
@@ -146,36 +149,36 @@ TEST_F(FieldIndexTest, SuggestedBookmarkNames) {
     TTextRange r;
     MakeRange(r, par, from, par, to);
     std::u16string name;
-    doc.SuggestBookmarkName(r, name);
+    DocFields(doc).SuggestBookmarkName(r, name);
     return name;
   };
   EXPECT_EQ(suggest(0, 0, 9), u"_2024_plan");
   EXPECT_EQ(suggest(1, 0, 2), u"Bookmark_2");
-  doc.Caret.Pos = MakePos(2, 1);
+  DocSelection(doc).Caret.Pos = MakePos(2, 1);
   EXPECT_EQ(suggest(2, 1, 1), u"lan");
 }
 
 TEST_F(FieldIndexTest, LockedRangesAndIndexEntries) {
   TDoc& doc = T->Doc();
-  const TCompoundFragment& locked = doc.GetLockedRanges();
+  const TCompoundFragment& locked = DocFields(doc).GetLockedRanges();
   ASSERT_EQ(locked.Count(), 1);
   EXPECT_EQ(Range(*locked.GetItem(0)), "1,9-1,14");
-  ASSERT_EQ(doc.GetIndexEntries().size(), 1u);
-  EXPECT_EQ(doc.GetIndexEntries()[0], &T->Field("xe"));
+  ASSERT_EQ(DocFields(doc).GetIndexEntries().size(), 1u);
+  EXPECT_EQ(DocFields(doc).GetIndexEntries()[0], &T->Field("xe"));
 }
 
 TEST_F(FieldIndexTest, APartialRebuildMovesPositionsOnly) {
   TDoc& doc = T->Doc();
-  ASSERT_EQ(doc.FieldCount(), 7);
+  ASSERT_EQ(DocFields(doc).FieldCount(), 7);
   // Typing two characters before the link in paragraph 0.
   TPar& par = T->Par(0);
   par.Text->InsertBytes(u"xy", 0, 4);
   par.CharCount += 2;
   par.TextChanged();
-  doc.MarkFieldPositionsDirty(0, 0);
-  EXPECT_EQ(Range(*doc.GetFieldRangePtr(&T->Field("link"))), "0,4-0,10");
-  EXPECT_EQ(Range(*doc.GetFieldRangePtr(&T->Field("Zeta"))), "1,0-1,3");
-  EXPECT_EQ(doc.FieldCount(), 7);
+  DocFields(doc).MarkFieldPositionsDirty(0, 0);
+  EXPECT_EQ(Range(*DocFields(doc).GetFieldRangePtr(&T->Field("link"))), "0,4-0,10");
+  EXPECT_EQ(Range(*DocFields(doc).GetFieldRangePtr(&T->Field("Zeta"))), "1,0-1,3");
+  EXPECT_EQ(DocFields(doc).FieldCount(), 7);
 }
 
 // A partial update followed by an edit that asks for a whole rebuild: the
@@ -183,14 +186,14 @@ TEST_F(FieldIndexTest, APartialRebuildMovesPositionsOnly) {
 // the whole one, and fields moved or added elsewhere were not found).
 TEST_F(FieldIndexTest, APartialUpdateDoesNotNarrowALaterWholeRebuild) {
   TDoc& doc = T->Doc();
-  ASSERT_EQ(doc.FieldCount(), 7);
-  doc.MarkFieldPositionsDirty(0, 0);
+  ASSERT_EQ(DocFields(doc).FieldCount(), 7);
+  DocFields(doc).MarkFieldPositionsDirty(0, 0);
   TPar& par = T->Par(2);
   par.Text->InsertBytes(u"zz", 0, 4);
   par.CharCount += 2;
   par.TextChanged();
-  doc.SetMode(mfFieldIndexDirty, true);
-  EXPECT_EQ(Range(*doc.GetFieldRangePtr(&T->Field("xe"))), "2,2-2,2");
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
+  EXPECT_EQ(Range(*DocFields(doc).GetFieldRangePtr(&T->Field("xe"))), "2,2-2,2");
 }
 
 // Paragraphs edited since they were tidied: one without marks or shapes is
@@ -213,8 +216,8 @@ TEST(FieldIndexEdits, EditedParagraphsWithMarksOrShapesAreTidiedBeforeTheyAreRea
   typeAt(1, 0);
   typeAt(2, 0);
   services.Placed.clear();
-  doc.MarkFieldPositionsDirty(0, 2);
-  EXPECT_EQ(Range(*doc.GetFieldRangePtr(&t.Field("m"))), "0,4-0,6");
+  DocFields(doc).MarkFieldPositionsDirty(0, 2);
+  EXPECT_EQ(Range(*DocFields(doc).GetFieldRangePtr(&t.Field("m"))), "0,4-0,6");
   EXPECT_TRUE(t.Par(0).Flags & pfNormalized);
   EXPECT_FALSE(t.Par(1).Flags & pfNormalized);
   EXPECT_TRUE(t.Par(2).Flags & pfNormalized);

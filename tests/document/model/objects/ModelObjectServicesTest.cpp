@@ -1,3 +1,4 @@
+#include "document/model/doc/Document.h"
 #include "document/model/objects/ModelObjectServices.h"
 
 #include <gtest/gtest.h>

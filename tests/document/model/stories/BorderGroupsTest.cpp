@@ -3,7 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/stories/StoryBuilder.h"
@@ -15,13 +17,13 @@ namespace {
 
 std::pair<int32_t, int32_t> Border(TDoc& doc, int32_t i) {
   std::pair<int32_t, int32_t> g;
-  doc.GetBorderGroup(i, g.first, g.second);
+  DocFormats(doc).GetBorderGroup(i, g.first, g.second);
   return g;
 }
 
 std::pair<int32_t, int32_t> Shading(TDoc& doc, int32_t i) {
   std::pair<int32_t, int32_t> g;
-  doc.GetShadingGroup(i, g.first, g.second);
+  DocFormats(doc).GetShadingGroup(i, g.first, g.second);
   return g;
 }
 
@@ -62,8 +64,8 @@ TEST(BorderGroups, AGroupStaysInsideItsCellSectionAndContainer) {
              "[border=1 table=1]d{cell}\n[border=1 table=1]{row 0 1000 2000}");
   TDoc& doc = t.Doc();
   made->Doc = &doc;
-  doc.Sections->Insert(0, made);
-  doc.SetMode(mfSectionTableDirty, true);
+  DocSections(doc).Sections->Insert(0, made);
+  DocCore(doc).SetMode(mfSectionTableDirty, true);
   EXPECT_EQ(Border(doc, 0), std::make_pair(0, 0));
   EXPECT_EQ(Border(doc, 2), std::make_pair(2, 2));
   EXPECT_EQ(Border(doc, 3), std::make_pair(3, 3));
@@ -71,14 +73,14 @@ TEST(BorderGroups, AGroupStaysInsideItsCellSectionAndContainer) {
   // Two containers next to each other in the header and footer story.
   TStoryBuilder builder(doc);
   for (int slot : {hfHeader, hfFooter}) {
-    TPar* a = doc.NewPar();
+    TPar* a = DocCore(doc).NewPar();
     ParFormatSetProp(a->Format, ppBorderSet, 1);
-    TPar* b = doc.NewPar();
+    TPar* b = DocCore(doc).NewPar();
     ParFormatSetProp(b->Format, ppBorderSet, 1);
-    builder.AddHeaderFooter(*doc.GetSection(1), slot, {a, b});
+    builder.AddHeaderFooter(*DocSections(doc).GetSection(1), slot, {a, b});
   }
   builder.Commit();
-  const int32_t h = doc.StoryStart(stHeadersFooters);
+  const int32_t h = DocCore(doc).StoryStart(stHeadersFooters);
   EXPECT_EQ(Border(doc, h + 1), std::make_pair(h, h + 1));
   EXPECT_EQ(Border(doc, h + 2), std::make_pair(h + 2, h + 3));
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "document/model/doc/Document.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/tables/TableText.h"
 #include "document/model/text/InlineCodes.h"

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/text/CompoundFragment.h"
 #include "tests/support/TestDocBuilder.h"
@@ -70,12 +72,12 @@ void ExpectPlaces(TTestDoc& t, const std::vector<TCellPlace>& places) {
   TDoc& doc = t.Doc();
   for (const TCellPlace& p : places) {
     SCOPED_TRACE("paragraph " + std::to_string(p.Par));
-    EXPECT_TRUE(doc.IsTablePar(p.Par));
-    EXPECT_EQ(doc.GetCellStartPar(p.Par), p.CellStart);
-    EXPECT_EQ(doc.GetCellEndPar(p.Par), p.CellEnd);
-    EXPECT_EQ(doc.GetCellIndex(p.Par), p.Cell);
-    EXPECT_EQ(doc.GetRowStartPar(p.Par), p.RowStart);
-    EXPECT_EQ(doc.GetRowEndPar(p.Par), p.RowEnd);
+    EXPECT_TRUE(DocTables(doc).IsTablePar(p.Par));
+    EXPECT_EQ(DocTables(doc).GetCellStartPar(p.Par), p.CellStart);
+    EXPECT_EQ(DocTables(doc).GetCellEndPar(p.Par), p.CellEnd);
+    EXPECT_EQ(DocTables(doc).GetCellIndex(p.Par), p.Cell);
+    EXPECT_EQ(DocTables(doc).GetRowStartPar(p.Par), p.RowStart);
+    EXPECT_EQ(DocTables(doc).GetRowEndPar(p.Par), p.RowEnd);
   }
 }
 
@@ -91,45 +93,45 @@ TEST(TableQueries, PlainGrid) {
                       {7, 7, 7, 2, 5, 8},
                       {8, 8, 8, 3, 5, 8},
                   });
-  EXPECT_FALSE(doc.IsTablePar(0));
-  EXPECT_FALSE(doc.IsTablePar(9));
-  EXPECT_TRUE(doc.IsRowEndPar(4));
-  EXPECT_FALSE(doc.IsRowEndPar(3));
-  EXPECT_EQ(doc.GetTableRow(2), &t.Row("r1"));
-  EXPECT_EQ(doc.GetTableRow(8), &t.Row("r2"));
+  EXPECT_FALSE(DocTables(doc).IsTablePar(0));
+  EXPECT_FALSE(DocTables(doc).IsTablePar(9));
+  EXPECT_TRUE(DocTables(doc).IsRowEndPar(4));
+  EXPECT_FALSE(DocTables(doc).IsRowEndPar(3));
+  EXPECT_EQ(DocTables(doc).GetTableRow(2), &t.Row("r1"));
+  EXPECT_EQ(DocTables(doc).GetTableRow(8), &t.Row("r2"));
 
   TTextRange r;
-  doc.GetCellRange(2, r);
+  DocTables(doc).GetCellRange(2, r);
   EXPECT_EQ(r.Start.Pos, MakePos(2, 0));
   EXPECT_EQ(r.End.Pos, MakePos(2, 2));  // "B" and the cell end
-  doc.GetRowRange(6, r);
+  DocTables(doc).GetRowRange(6, r);
   EXPECT_EQ(r.Start.Pos, MakePos(5, 0));
   EXPECT_EQ(r.End.Pos, MakePos(8, 1));
-  doc.GetTableRange(6, r);
+  DocTables(doc).GetTableRange(6, r);
   EXPECT_EQ(r.Start.Pos, MakePos(1, 0));
   EXPECT_EQ(r.End.Pos, MakePos(8, 1));
-  EXPECT_EQ(doc.GetTableStartPar(8), 1);
-  EXPECT_EQ(doc.GetTableEndPar(1), 8);
-  doc.GetNthCellRange(5, 2, r);
+  EXPECT_EQ(DocTables(doc).GetTableStartPar(8), 1);
+  EXPECT_EQ(DocTables(doc).GetTableEndPar(1), 8);
+  DocTables(doc).GetNthCellRange(5, 2, r);
   EXPECT_EQ(r.Start.Pos.Par, 7);
-  doc.GetNthCellRange(5, 3, r);  // the row-end pseudo-cell
+  DocTables(doc).GetNthCellRange(5, 3, r);  // the row-end pseudo-cell
   EXPECT_EQ(r.Start.Pos.Par, 8);
 
   std::vector<TTableRow*> rows;
-  doc.GetTableRows(3, rows, r);
+  DocTables(doc).GetTableRows(3, rows, r);
   EXPECT_EQ(rows, (std::vector<TTableRow*>{&t.Row("r1"), &t.Row("r2")}));
 
-  EXPECT_TRUE(doc.InSameCell(2, 2));
-  EXPECT_FALSE(doc.InSameCell(2, 3));
-  EXPECT_TRUE(doc.InSameTable(1, 8));
-  EXPECT_FALSE(doc.InSameTable(0, 1));
+  EXPECT_TRUE(DocTables(doc).InSameCell(2, 2));
+  EXPECT_FALSE(DocTables(doc).InSameCell(2, 3));
+  EXPECT_TRUE(DocTables(doc).InSameTable(1, 8));
+  EXPECT_FALSE(DocTables(doc).InSameTable(0, 1));
 
   struct {
     int32_t Par, Left, Right;
   } const bounds[] = {{1, 0, 1440}, {2, 1440, 2880}, {7, 2880, 4320}, {4, TableEndX, TableEndX}};
   for (const auto& b : bounds) {
     int32_t left = 0, right = 0;
-    doc.GetCellXBounds(b.Par, left, right);
+    DocTables(doc).GetCellXBounds(b.Par, left, right);
     EXPECT_EQ(left, b.Left) << b.Par;
     EXPECT_EQ(right, b.Right) << b.Par;
   }
@@ -155,13 +157,13 @@ TEST(TableQueries, MergedCellsAndCellsOfSeveralParagraphs) {
       {2, false, 2}, {5, true, 1}, {6, false, 6}, {8, true, 1},  // edge 1441 is within 3 twips of 1440
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(doc.IsMergedCellContinuation(c.Par), c.Continuation) << c.Par;
-    EXPECT_EQ(doc.GetMergedCellFirstPar(c.Par), c.FirstPar) << c.Par;
+    EXPECT_EQ(DocTables(doc).IsMergedCellContinuation(c.Par), c.Continuation) << c.Par;
+    EXPECT_EQ(DocTables(doc).GetMergedCellFirstPar(c.Par), c.FirstPar) << c.Par;
   }
   // The caret in a row-end paragraph moves to the next row, past its
   // continuation cell.
-  EXPECT_EQ(doc.GetPosPastRowEnd(MakePos(4, 0)), MakePos(6, 0));
-  EXPECT_EQ(doc.GetPosPastRowEnd(MakePos(3, 1)), MakePos(3, 1));
+  EXPECT_EQ(DocTables(doc).GetPosPastRowEnd(MakePos(4, 0)), MakePos(6, 0));
+  EXPECT_EQ(DocTables(doc).GetPosPastRowEnd(MakePos(3, 1)), MakePos(3, 1));
 }
 
 TEST(TableQueries, MergeWalkStopsAtAnUnmergedCell) {
@@ -170,24 +172,24 @@ TEST(TableQueries, MergeWalkStopsAtAnUnmergedCell) {
       "{row 0 1440}\n"
       "{cell}\n"
       "{row 0 1440^}");
-  EXPECT_TRUE(t.Doc().IsMergedCellContinuation(2));
-  EXPECT_EQ(t.Doc().GetMergedCellFirstPar(2), 2);
+  EXPECT_TRUE(DocTables(t.Doc()).IsMergedCellContinuation(2));
+  EXPECT_EQ(DocTables(t.Doc()).GetMergedCellFirstPar(2), 2);
 }
 
 TEST(TableQueries, NestedLevelsBelongToOneTable) {
   TTestDoc t(NestedTable);
   TDoc& doc = t.Doc();
   TTextRange r;
-  doc.GetTableRange(2, r);
+  DocTables(doc).GetTableRange(2, r);
   EXPECT_EQ(r.Start.Pos.Par, 0);
   EXPECT_EQ(r.End.Pos.Par, 5);
-  EXPECT_TRUE(doc.InSameTable(1, 5));
-  EXPECT_FALSE(doc.IsTablePar(6));
+  EXPECT_TRUE(DocTables(doc).InSameTable(1, 5));
+  EXPECT_FALSE(DocTables(doc).IsTablePar(6));
   // Every row-end paragraph ends a row, whatever its level.
-  EXPECT_EQ(doc.GetRowEndPar(0), 3);
-  EXPECT_EQ(doc.GetRowStartPar(4), 4);
-  EXPECT_EQ(doc.GetCellIndex(4), 0);
-  EXPECT_EQ(doc.GetCellIndex(5), 1);
+  EXPECT_EQ(DocTables(doc).GetRowEndPar(0), 3);
+  EXPECT_EQ(DocTables(doc).GetRowStartPar(4), 4);
+  EXPECT_EQ(DocTables(doc).GetCellIndex(4), 0);
+  EXPECT_EQ(DocTables(doc).GetCellIndex(5), 1);
 }
 
 TEST(TableQueries, RaggedRows) {
@@ -201,10 +203,10 @@ TEST(TableQueries, RaggedRows) {
                       {8, 8, 8, 2, 6, 8},
                   });
   int32_t left, right;
-  doc.GetCellXBounds(0, left, right);
+  DocTables(doc).GetCellXBounds(0, left, right);
   EXPECT_EQ(left, 720);
   EXPECT_EQ(right, 5000);
-  doc.GetCellXBounds(7, left, right);
+  DocTables(doc).GetCellXBounds(7, left, right);
   EXPECT_EQ(left, 1442);
   EXPECT_EQ(right, 6000);
 }
@@ -218,15 +220,15 @@ TEST(TableQueries, TablesNeverCrossAStoryBoundary) {
       "{row 0 1000}");
   TDoc& doc = t.Doc();
   TTextRange r;
-  doc.GetTableRange(1, r);
+  DocTables(doc).GetTableRange(1, r);
   EXPECT_EQ(r.Start.Pos.Par, 0);
   EXPECT_EQ(r.End.Pos.Par, 1);
-  doc.GetTableRange(2, r);
+  DocTables(doc).GetTableRange(2, r);
   EXPECT_EQ(r.Start.Pos.Par, 2);
   EXPECT_EQ(r.End.Pos.Par, 3);
-  EXPECT_FALSE(doc.InSameTable(1, 2));
-  EXPECT_EQ(doc.GetRowStartPar(2), 2);
-  EXPECT_EQ(doc.GetCellStartPar(2), 2);
+  EXPECT_FALSE(DocTables(doc).InSameTable(1, 2));
+  EXPECT_EQ(DocTables(doc).GetRowStartPar(2), 2);
+  EXPECT_EQ(DocTables(doc).GetCellStartPar(2), 2);
 }
 
 // A table of one row whose first cell has n paragraphs.
@@ -243,20 +245,20 @@ TEST(TableQueries, OnlyCellsOfMoreThan64ParagraphsAreCached) {
     TDoc& doc = t.Doc();
     for (int pass = 0; pass < 2; ++pass) {
       TTextRange r;
-      doc.GetCellRange(10, r);
+      DocTables(doc).GetCellRange(10, r);
       EXPECT_EQ(r.Start.Pos.Par, 0);
       EXPECT_EQ(r.End.Pos.Par, n - 1);
-      EXPECT_EQ(doc.GetCellIndex(n), 1);
-      doc.GetRowRange(3, r);
+      EXPECT_EQ(DocTables(doc).GetCellIndex(n), 1);
+      DocTables(doc).GetRowRange(3, r);
       EXPECT_EQ(r.End.Pos.Par, n + 1);
     }
     const size_t cached = n > 64 ? 1 : 0;
-    EXPECT_EQ(doc.Tables.LongCells.size(), cached);
-    EXPECT_EQ(doc.Tables.LongCellIndexes.size(), cached);
-    EXPECT_EQ(doc.Tables.LongRows.size(), 1u);  // a row of 66 or 67 paragraphs
-    doc.ClearTableCaches();
-    EXPECT_TRUE(doc.Tables.LongCells.empty());
-    EXPECT_TRUE(doc.Tables.TableRanges.empty());
+    EXPECT_EQ(DocTables(doc).Tables.LongCells.size(), cached);
+    EXPECT_EQ(DocTables(doc).Tables.LongCellIndexes.size(), cached);
+    EXPECT_EQ(DocTables(doc).Tables.LongRows.size(), 1u);  // a row of 66 or 67 paragraphs
+    DocTables(doc).ClearTableCaches();
+    EXPECT_TRUE(DocTables(doc).Tables.LongCells.empty());
+    EXPECT_TRUE(DocTables(doc).Tables.TableRanges.empty());
   }
 }
 
@@ -265,36 +267,36 @@ TEST(TableQueries, ColumnEdges) {
   TDoc& doc = t.Doc();
   const std::vector<TColumnEdge> all{{0, 1},    {100, 1},  {720, 1},  {1440, 1}, {1442, 1},
                                      {2880, 1}, {4320, 1}, {5000, 1}, {6000, 1}};
-  EXPECT_EQ(doc.GetColumnEdges(0, nullptr, false), all);
+  EXPECT_EQ(DocTables(doc).GetColumnEdges(0, nullptr, false), all);
   // 1440 and 1442 are used once each: the lower one stays.
   std::vector<TColumnEdge> merged = all;
   merged.erase(merged.begin() + 4);
-  EXPECT_EQ(doc.GetColumnEdges(0, nullptr, true), merged);
+  EXPECT_EQ(DocTables(doc).GetColumnEdges(0, nullptr, true), merged);
   // The more frequent edge stays, also when it is the higher one.
   TTestDoc u(
       "A{cell}\n{row 0 1440}\n"
       "B{cell}\n{row 0 1442}\n"
       "C{cell}\n{row 0 1442}");
-  EXPECT_EQ(u.Doc().GetColumnEdges(0, nullptr, true), (std::vector<TColumnEdge>{{0, 3}, {1442, 2}}));
+  EXPECT_EQ(DocTables(u.Doc()).GetColumnEdges(0, nullptr, true), (std::vector<TColumnEdge>{{0, 3}, {1442, 2}}));
   // After a merge the scan resumes below the merged pair: of 2 and 4 the
   // higher goes, and 1 and 2 are never compared.
   TTestDoc v(
       "A{cell}\nB{cell}\nC{cell}\n{row 1 2 4 8}\n"
       "D{cell}\n{row 1 8}\n"
       "E{cell}\n{row 1 8}");
-  EXPECT_EQ(v.Doc().GetColumnEdges(0, nullptr, true), (std::vector<TColumnEdge>{{1, 3}, {2, 1}, {8, 3}}));
+  EXPECT_EQ(DocTables(v.Doc()).GetColumnEdges(0, nullptr, true), (std::vector<TColumnEdge>{{1, 3}, {2, 1}, {8, 3}}));
   // Given rows are used instead of the table's.
-  std::vector<TTableRow*> one{doc.GetTableRow(0)};
-  EXPECT_EQ(doc.GetColumnEdges(0, &one, false), (std::vector<TColumnEdge>{{720, 1}, {5000, 1}}));
+  std::vector<TTableRow*> one{DocTables(doc).GetTableRow(0)};
+  EXPECT_EQ(DocTables(doc).GetColumnEdges(0, &one, false), (std::vector<TColumnEdge>{{720, 1}, {5000, 1}}));
 }
 
 TEST(TableQueries, ColumnCells) {
   TTestDoc t(PlainGrid);
   TDoc& doc = t.Doc();
   TTextRange table;
-  doc.GetTableRange(1, table);
+  DocTables(doc).GetTableRange(1, table);
   auto cells = [&](int32_t x0, int32_t x1, int32_t lowest = UndefinedProp, int32_t highest = 0) {
-    TCompoundFragment* f = doc.GetColumnCells(table, lowest, highest, x0, x1);
+    TCompoundFragment* f = DocTables(doc).GetColumnCells(table, lowest, highest, x0, x1);
     std::vector<int32_t> pars;
     if (!IsCaretFragment(f))
       for (int i = 0; i < f->Count(); ++i) pars.push_back(f->GetItem(i)->Start.Pos.Par);

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "tests/support/TestDocBuilder.h"
 
@@ -42,15 +45,16 @@ std::string Ranges(const TCompoundFragment& f) {
 }
 
 void Select(TDoc& doc, const std::vector<TRange>& ranges) {
-  doc.Selection->SetCount(0);
-  for (const TRange& r : ranges) doc.Selection->Add(r.P1, r.O1, r.P2, r.O2);
-  doc.Caret.Pos = MakePos(ranges.back().P2, ranges.back().O2);
+  DocSelection(doc).Selection->SetCount(0);
+  for (const TRange& r : ranges) DocSelection(doc).Selection->Add(r.P1, r.O1, r.P2, r.O2);
+  DocSelection(doc).Caret.Pos = MakePos(ranges.back().P2, ranges.back().O2);
 }
 
 void PlaceCaret(TDoc& doc, int32_t par) {
-  doc.Selection->Reset();
-  doc.Selection->GetItem(0)->Start.Pos = doc.Selection->GetItem(0)->End.Pos = MakePos(par, 0);
-  doc.Caret.Pos = MakePos(par, 0);
+  DocSelection(doc).Selection->Reset();
+  DocSelection(doc).Selection->GetItem(0)->Start.Pos = DocSelection(doc).Selection->GetItem(0)->End.Pos =
+      MakePos(par, 0);
+  DocSelection(doc).Caret.Pos = MakePos(par, 0);
 }
 
 TEST(TableSelection, SplitRangesByRow) {
@@ -70,7 +74,7 @@ TEST(TableSelection, SplitRangesByRow) {
     TCompoundFragment* in = AcquireFragment();
     in->SetCount(0);
     for (const TRange& r : c.In) in->Add(r.P1, r.O1, r.P2, r.O2);
-    TCompoundFragment* out = doc.SplitRangesByRow(*in);
+    TCompoundFragment* out = DocTables(doc).SplitRangesByRow(*in);
     EXPECT_EQ(Ranges(*out), c.Out);
     ReleaseFragment(out);
     ReleaseFragment(in);
@@ -94,7 +98,7 @@ TEST(TableSelection, ExpandRangesToCells) {
     TCompoundFragment* in = AcquireFragment();
     in->SetCount(0);
     for (const TRange& r : c.In) in->Add(r.P1, r.O1, r.P2, r.O2);
-    TCompoundFragment* out = doc.ExpandRangesToCells(*in);
+    TCompoundFragment* out = DocTables(doc).ExpandRangesToCells(*in);
     EXPECT_EQ(Ranges(*out), c.Out);
     ReleaseFragment(out);
     ReleaseFragment(in);
@@ -120,24 +124,24 @@ TEST(TableSelection, SelectionTypesAndSelectedCells) {
   };
   for (const auto& c : cases) {
     Select(doc, c.Sel);
-    EXPECT_EQ(doc.GetTableSelectionType(), c.Type) << Ranges(*doc.Selection);
-    EXPECT_EQ(doc.GetSelectedCellStarts(), c.Cells) << Ranges(*doc.Selection);
+    EXPECT_EQ(DocTables(doc).GetTableSelectionType(), c.Type) << Ranges(*DocSelection(doc).Selection);
+    EXPECT_EQ(DocTables(doc).GetSelectedCellStarts(), c.Cells) << Ranges(*DocSelection(doc).Selection);
   }
   PlaceCaret(doc, 6);
-  EXPECT_EQ(doc.GetTableSelectionType(), 0);
-  EXPECT_EQ(doc.GetSelectedCellStarts(), (std::vector<int32_t>{6}));
+  EXPECT_EQ(DocTables(doc).GetTableSelectionType(), 0);
+  EXPECT_EQ(DocTables(doc).GetSelectedCellStarts(), (std::vector<int32_t>{6}));
   PlaceCaret(doc, 0);
-  EXPECT_EQ(doc.GetTableSelectionType(), 0);
-  EXPECT_EQ(doc.GetSelectedCellStarts(), (std::vector<int32_t>{}));
+  EXPECT_EQ(DocTables(doc).GetTableSelectionType(), 0);
+  EXPECT_EQ(DocTables(doc).GetSelectedCellStarts(), (std::vector<int32_t>{}));
 }
 
 TEST(TableSelection, CaretInTablesOfOneCellRows) {
   TTestDoc rows("A{cell}\n{row 0 1000}\nB{cell}\n{row 0 1000}");
   PlaceCaret(rows.Doc(), 2);
-  EXPECT_EQ(rows.Doc().GetTableSelectionType(), 2);
+  EXPECT_EQ(DocTables(rows.Doc()).GetTableSelectionType(), 2);
   TTestDoc one("A{cell}\n{row 0 1000}");
   PlaceCaret(one.Doc(), 0);
-  EXPECT_EQ(one.Doc().GetTableSelectionType(), 3);
+  EXPECT_EQ(DocTables(one.Doc()).GetTableSelectionType(), 3);
 }
 
 TEST(TableSelection, MergesWidenTheSelection) {
@@ -147,14 +151,14 @@ TEST(TableSelection, MergesWidenTheSelection) {
       "{cell}\nD{cell}\n{row 0 1440^ 2880}\n"
       "E{cell}\nF{cell}\n{row 0 1440 2880}");
   TDoc& doc = t.Doc();
-  EXPECT_EQ(doc.GetContinuationColumns(0), (std::vector<int32_t>{0, 0}));
-  EXPECT_EQ(doc.GetContinuationColumns(1), (std::vector<int32_t>{}));
+  EXPECT_EQ(DocTables(doc).GetContinuationColumns(0), (std::vector<int32_t>{0, 0}));
+  EXPECT_EQ(DocTables(doc).GetContinuationColumns(1), (std::vector<int32_t>{}));
   // The merged cell and the cell below the merge: the whole first column.
   Select(doc, {{0, 0, 0, 1}, {9, 0, 9, 1}});
-  EXPECT_EQ(doc.GetTableSelectionType(), 1);
+  EXPECT_EQ(DocTables(doc).GetTableSelectionType(), 1);
   // The merged cell alone leaves the last row out.
   Select(doc, {{0, 0, 0, 1}});
-  EXPECT_EQ(doc.GetTableSelectionType(), 0);
+  EXPECT_EQ(DocTables(doc).GetTableSelectionType(), 0);
 }
 
 }  // namespace

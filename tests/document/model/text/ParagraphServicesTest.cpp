@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "document/model/doc/Document.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"

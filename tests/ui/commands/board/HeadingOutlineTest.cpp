@@ -5,7 +5,12 @@
 
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/Paragraph.h"
 #include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/model/doc/ModeFlags.h"
@@ -30,7 +35,7 @@ constexpr const char* kOutline =
 
 std::u16string ParText(TDoc& doc, int32_t par) {
   std::u16string text;
-  doc.GetParTextWithListLabel(par, text);
+  DocText(doc).GetParTextWithListLabel(par, text);
   return text;
 }
 
@@ -109,21 +114,21 @@ TEST(HeadingOutline, ABlockEndingASectionMovedToTheEndLeavesAnEmptyFinalParagrap
   TTestDoc fixture("[p16=0]A\na body{sect=" + std::to_string(first->Handle()) + "}\n[p16=0]B\nb body");
   TDoc& doc = fixture.Doc();
   first->Doc = &doc;
-  first->PageParams = doc.GetSection(0)->PageParams;
-  doc.Sections->Insert(0, first);
-  doc.SetMode(mfSectionTableDirty, true);
-  doc.UpdateSectionTable();
-  ASSERT_EQ(doc.GetPar(1)->GetEndingSection(), first);
-  const int32_t undoBefore = doc.UndoIndex;
-  ASSERT_TRUE(MoveHeadingBlocks(doc, {0}, doc.GetStoryEnd(stMain) + 1, 0));
-  const int32_t last = doc.GetStoryEnd(stMain);
+  first->PageParams = DocSections(doc).GetSection(0)->PageParams;
+  DocSections(doc).Sections->Insert(0, first);
+  DocCore(doc).SetMode(mfSectionTableDirty, true);
+  DocSections(doc).UpdateSectionTable();
+  ASSERT_EQ(DocCore(doc).GetPar(1)->GetEndingSection(), first);
+  const int32_t undoBefore = DocUndo(doc).UndoIndex;
+  ASSERT_TRUE(MoveHeadingBlocks(doc, {0}, DocCore(doc).GetStoryEnd(stMain) + 1, 0));
+  const int32_t last = DocCore(doc).GetStoryEnd(stMain);
   ASSERT_EQ(last, 4);
   EXPECT_EQ(ParText(doc, 0), u"B");
   EXPECT_EQ(ParText(doc, 2), u"A");
-  EXPECT_NE(doc.GetPar(3)->GetEndingSection(), nullptr);
-  EXPECT_EQ(doc.GetParLength(last), 1) << "an empty paragraph follows the break";
-  EXPECT_EQ(doc.GetPar(last)->GetEndingSection(), nullptr);
-  EXPECT_EQ(doc.UndoIndex, undoBefore + 1);
+  EXPECT_NE(DocCore(doc).GetPar(3)->GetEndingSection(), nullptr);
+  EXPECT_EQ(DocCore(doc).GetParLength(last), 1) << "an empty paragraph follows the break";
+  EXPECT_EQ(DocCore(doc).GetPar(last)->GetEndingSection(), nullptr);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undoBefore + 1);
 }
 
 TEST(HeadingOutline, TheOutlineAsTextIsIndentedByTabs) {
@@ -150,25 +155,25 @@ TEST(HeadingOutline, ACaretInANoteOrAHeaderStandsForItsPlaceInTheMainText) {
   TDoc& doc = fixture.Doc();
   fixture.Field("R").Link = &fixture.Field("N");
   fixture.Field("N").Link = &fixture.Field("R");
-  doc.RebuildFieldIndex();
+  DocFields(doc).RebuildFieldIndex();
   const TDocMapItems list = BuildHeadingItems(doc);
   ASSERT_EQ(list.Count(), 3);
-  const int32_t notePar = doc.GetStoryEnd(stMain) + 1;
-  doc.Caret.Pos = MakePos(notePar, 3);
+  const int32_t notePar = DocCore(doc).GetStoryEnd(stMain) + 1;
+  DocSelection(doc).Caret.Pos = MakePos(notePar, 3);
   EXPECT_EQ(MainTextParOfCaret(doc), 3);
   EXPECT_EQ(FindCurrentHeading(list, MainTextParOfCaret(doc), 8), 1);
   // The main text's own paragraphs stand for themselves.
-  doc.Caret.Pos = MakePos(4, 0);
+  DocSelection(doc).Caret.Pos = MakePos(4, 0);
   EXPECT_EQ(MainTextParOfCaret(doc), 4);
   // While a header is edited: the caret the main text had.
   TField header(0);
-  doc.HeaderFooterSession = std::make_shared<THeaderFooterSession>();
-  doc.HeaderFooterSession->SavedCaret.Pos = MakePos(1, 2);
-  doc.EditedHeaderFooter = &header;
-  doc.Caret.Pos = MakePos(notePar, 0);
+  DocSections(doc).HeaderFooterSession = std::make_shared<THeaderFooterSession>();
+  DocSections(doc).HeaderFooterSession->SavedCaret.Pos = MakePos(1, 2);
+  DocSections(doc).EditedHeaderFooter = &header;
+  DocSelection(doc).Caret.Pos = MakePos(notePar, 0);
   EXPECT_EQ(MainTextParOfCaret(doc), 1);
-  doc.EditedHeaderFooter = nullptr;
-  doc.HeaderFooterSession.reset();
+  DocSections(doc).EditedHeaderFooter = nullptr;
+  DocSections(doc).HeaderFooterSession.reset();
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/testing/TestSeams.h"
@@ -26,7 +27,7 @@ TEST(TypingCommands, TypeTheirBreaksAtTheCaret) {
   } unregister;
   TTestDoc t("abcd");
   TDoc& doc = t.Doc();
-  doc.SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
+  DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
   PushCommandTargetDoc(&doc);
   struct TPop {
     ~TPop() { PopCommandTargetDoc(); }
@@ -37,16 +38,16 @@ TEST(TypingCommands, TypeTheirBreaksAtTheCaret) {
     executor->Execute(id, nullptr);
   }
   EXPECT_EQ(FindCommandExecutor(3002), nullptr) << "a page break is not one of them";
-  ASSERT_EQ(doc.ParCount(), 2);
-  EXPECT_EQ(doc.GetParLength(0), 5);  // "ab", tab, line break, mark
-  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+  ASSERT_EQ(DocCore(doc).ParCount(), 2);
+  EXPECT_EQ(DocCore(doc).GetParLength(0), 5);  // "ab", tab, line break, mark
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 0));
   // A read-only document is not changed; the user is told why.
-  doc.SetMode(mfReadOnly, true);
+  DocCore(doc).SetMode(mfReadOnly, true);
   TMessageBoxScript::Instance().Begin({idOK});
   FindCommandExecutor(3000)->Execute(3000, nullptr);
   EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
   TMessageBoxScript::Instance().End();
-  EXPECT_EQ(doc.ParCount(), 2);
+  EXPECT_EQ(DocCore(doc).ParCount(), 2);
 }
 
 }  // namespace

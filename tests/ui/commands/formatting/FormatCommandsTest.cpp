@@ -10,7 +10,11 @@
 
 #include "document/editing/formatting/CopiedFormats.h"
 #include "document/editing/formatting/FormatOperations.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
@@ -68,7 +72,7 @@ class FormatCommands : public ::testing::Test {
     Test = std::make_unique<TTestDoc>(description);
     Doc = &Test->Doc();
     PushCommandTargetDoc(Doc);
-    Doc->SetSelection(startPar, start, endPar, end, 0);
+    DocSelection(*Doc).SetSelection(startPar, start, endPar, end, 0);
     return *Doc;
   }
   std::string Describe() { return Test->DescribeAll(); }
@@ -76,7 +80,7 @@ class FormatCommands : public ::testing::Test {
   // as a window's edit does.
   void Run(TCommandId id) {
     ExecuteCommand(id);
-    Doc->SelectionChanged();
+    DocSelection(*Doc).SelectionChanged();
   }
 
   std::unique_ptr<TTestDoc> Test;
@@ -113,9 +117,9 @@ TEST_F(FormatCommands, TogglesSetMixedValuesInvertWholeOnesAndClearWhatTheyExclu
     ASSERT_TRUE(IsCommandEnabled(c.Command)) << GetCommandManager().GetUnavailableReasonText();
     Run(c.Command);
     for (int32_t at : {0, 5}) {
-      EXPECT_EQ(doc.GetParCharFormat(0, at)[c.Prop], c.After) << at;
+      EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, at)[c.Prop], c.After) << at;
       if (c.Other >= 0) {
-        EXPECT_EQ(doc.GetParCharFormat(0, at)[c.Other], c.OtherAfter) << at;
+        EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, at)[c.Other], c.OtherAfter) << at;
       }
     }
     PopCommandTargetDoc();
@@ -140,7 +144,7 @@ TEST_F(FormatCommands, SizeSpacingAndRaiseStepFromWhatTheTextHas) {
     TDoc& doc = Make("{size=24}abc", 0, 0, 0, 3);
     ASSERT_TRUE(IsCommandEnabled(c.Command)) << GetCommandManager().GetUnavailableReasonText();
     Run(c.Command);
-    EXPECT_EQ(doc.GetParCharFormat(0, 1)[c.Prop], c.After);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 1)[c.Prop], c.After);
     PopCommandTargetDoc();
     Doc = nullptr;
   }
@@ -150,11 +154,11 @@ TEST_F(FormatCommands, TheHighlightToolsColourGoesOnAndComesOffTextThatHasIt) {
   ToolbarState().HighlightColor = 0x00FFFF;
   TDoc& doc = Make("abc{highlight=0xFFFF}def{highlight=0xFF000000}", 0, 3, 0, 6);
   Run(cmdApplyHighlight);
-  EXPECT_EQ(doc.GetParCharFormat(0, 4)[cpHighlight], AutoColor);
-  doc.SetSelection(0, 0, 0, 6, 0);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 4)[cpHighlight], AutoColor);
+  DocSelection(doc).SetSelection(0, 0, 0, 6, 0);
   Run(cmdApplyHighlight);
-  EXPECT_EQ(doc.GetParCharFormat(0, 1)[cpHighlight], 0x00FFFF);
-  EXPECT_EQ(doc.GetParCharFormat(0, 4)[cpHighlight], 0x00FFFF);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 1)[cpHighlight], 0x00FFFF);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 4)[cpHighlight], 0x00FFFF);
 }
 
 TEST_F(FormatCommands, PasteFontFormatWaitsForACopiedFormatAndAppliesIt) {
@@ -162,10 +166,10 @@ TEST_F(FormatCommands, PasteFontFormatWaitsForACopiedFormatAndAppliesIt) {
   EXPECT_FALSE(IsCommandEnabled(cmdPasteFontFormat));
   ExecuteCommand(cmdCopyFontFormat);
   ASSERT_TRUE(IsCommandEnabled(cmdPasteFontFormat));
-  doc.SetSelection(0, 3, 0, 6, 0);
+  DocSelection(doc).SetSelection(0, 3, 0, 6, 0);
   ExecuteCommand(cmdPasteFontFormat);
-  EXPECT_EQ(doc.GetParCharFormat(0, 4)[cpItalic], 1);
-  EXPECT_EQ(doc.GetParCharFormat(0, 4)[cpSize], 40);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 4)[cpItalic], 1);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 4)[cpSize], 40);
 }
 
 TEST_F(FormatCommands, WithTheFormatBrushOnItsCommandsChangeTheBrushNotTheText) {
@@ -208,8 +212,8 @@ TEST_F(FormatCommands, TheFormatBrushTakesTheParagraphFormatOnlyWhenTheSelection
   };
   for (const TCase& c : cases) {
     SetMouseFormatTool(mftNone);
-    doc.SetSelection(0, 1, c.EndPar, c.EndOffset, 0);
-    doc.SetCaret(TCaretPos{MakePos(0, 1), 0, 0}, 0);
+    DocSelection(doc).SetSelection(0, 1, c.EndPar, c.EndOffset, 0);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 1), 0, 0}, 0);
     ExecuteCommand(cmdFormatBrushTool);
     ASSERT_EQ(GetMouseFormatTool(), mftFormatBrush) << c.Name;
     EXPECT_EQ(GetFormatBrush().CharFormat[cpBold], 1) << c.Name;
@@ -217,9 +221,9 @@ TEST_F(FormatCommands, TheFormatBrushTakesTheParagraphFormatOnlyWhenTheSelection
     EXPECT_TRUE(GetFormatBrush().StyleName.empty()) << c.Name;
   }
   // Applied over the second paragraph, the brush gives it the alignment.
-  doc.SetSelection(1, 0, 1, 3, 0);
-  doc.ApplyFormatBrush();
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppAlignment), 2);
+  DocSelection(doc).SetSelection(1, 0, 1, 3, 0);
+  DocFormats(doc).ApplyFormatBrush();
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppAlignment), 2);
   SetMouseFormatTool(mftNone);
 }
 
@@ -255,35 +259,36 @@ TEST_F(FormatCommands, ParagraphSwitchesFollowWhatTheParagraphsHave) {
 
 TEST_F(FormatCommands, AStyleByNameIsAppliedAndAnUnknownNameAsksBeforeItBecomesAStyle) {
   TDoc& doc = Make("Title\nBody", 0, 0, 0, 2);
-  doc.Styles->InitDefault();
-  const int32_t styles = doc.Styles->Count();
-  const std::u16string heading = doc.Styles->Style(doc.Styles->FindByBuiltInId(bsHeading1))->DisplayName;
+  DocFormats(doc).Styles->InitDefault();
+  const int32_t styles = DocFormats(doc).Styles->Count();
+  const std::u16string heading =
+      DocFormats(doc).Styles->Style(DocFormats(doc).Styles->FindByBuiltInId(bsHeading1))->DisplayName;
   TMessageBoxScript::Instance().Begin({});
   ExecuteParamCommand(cmdStyleBox, &heading);
   EXPECT_TRUE(TMessageBoxScript::Instance().Shown().empty());
-  EXPECT_EQ(doc.GetPar(0)->GetStyle()->BuiltInId, bsHeading1);
-  EXPECT_NE(doc.GetPar(1)->GetStyle()->BuiltInId, bsHeading1);
+  EXPECT_EQ(DocCore(doc).GetPar(0)->GetStyle()->BuiltInId, bsHeading1);
+  EXPECT_NE(DocCore(doc).GetPar(1)->GetStyle()->BuiltInId, bsHeading1);
   TMessageBoxScript::Instance().End();
   // An unknown name: No changes nothing, Yes makes the style from the
   // selection and applies it.
   const std::u16string name = u"Remark";
-  doc.SetSelection(1, 0, 1, 2, 0);
+  DocSelection(doc).SetSelection(1, 0, 1, 2, 0);
   TMessageBoxScript::Instance().Begin({idNo, idYes});
   ExecuteParamCommand(cmdStyleBox, &name);
-  EXPECT_EQ(doc.Styles->Count(), styles);
+  EXPECT_EQ(DocFormats(doc).Styles->Count(), styles);
   ExecuteParamCommand(cmdStyleBox, &name);
   EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 2u);
   TMessageBoxScript::Instance().End();
-  ASSERT_EQ(doc.Styles->Count(), styles + 1);
-  EXPECT_EQ(doc.Styles->FindByName(name), styles);
-  EXPECT_EQ(doc.GetPar(1)->GetStyle()->DisplayName, name);
+  ASSERT_EQ(DocFormats(doc).Styles->Count(), styles + 1);
+  EXPECT_EQ(DocFormats(doc).Styles->FindByName(name), styles);
+  EXPECT_EQ(DocCore(doc).GetPar(1)->GetStyle()->DisplayName, name);
   // A blank name with one style selected is refused with a message.
   const std::u16string blank;
   TMessageBoxScript::Instance().Begin({idOK});
   ExecuteParamCommand(cmdStyleBox, &blank);
   EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
   TMessageBoxScript::Instance().End();
-  EXPECT_EQ(doc.GetPar(1)->GetStyle()->DisplayName, name);
+  EXPECT_EQ(DocCore(doc).GetPar(1)->GetStyle()->DisplayName, name);
 }
 
 TEST_F(FormatCommands, TheBoxesValuesSetOneCharacterPropertyAndMinusOneLeavesIt) {
@@ -291,42 +296,42 @@ TEST_F(FormatCommands, TheBoxesValuesSetOneCharacterPropertyAndMinusOneLeavesIt)
   const int32_t size = 36, keep = -1, green = 0x00FF00;
   ExecuteParamCommand(cmdFontSizeBox, &size);
   ExecuteParamCommand(cmdFontColorValue, &keep);
-  EXPECT_EQ(doc.GetParCharFormat(0, 1)[cpSize], 36);
-  EXPECT_EQ(doc.GetParCharFormat(0, 1)[cpColor], 0xFF);
-  EXPECT_EQ(doc.GetParCharFormat(0, 4)[cpColor], AutoColor);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 1)[cpSize], 36);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 1)[cpColor], 0xFF);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 4)[cpColor], AutoColor);
   ExecuteParamCommand(cmdFontColorValue, &green);
-  EXPECT_EQ(doc.GetParCharFormat(0, 1)[cpColor], green);
-  EXPECT_EQ(doc.GetParCharFormat(0, 4)[cpColor], green);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 1)[cpColor], green);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 4)[cpColor], green);
   const std::u16string arial = u"Arial";
   ExecuteParamCommand(cmdFontNameBox, &arial);
-  EXPECT_EQ(doc.GetParCharFormat(0, 1)[cpFont], FindFontByName(u"Arial", DEFAULT_CHARSET)->Handle);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 1)[cpFont], FindFontByName(u"Arial", DEFAULT_CHARSET)->Handle);
   const int32_t level = 2;
   ExecuteParamCommand(cmdOutlineLevelBox, &level);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppOutlineLevel), 2);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppOutlineLevel), 2);
 }
 
 TEST_F(FormatCommands, GalleryListsGoOnComeOffAndReplaceEachOther) {
   TDoc& doc = Make("a\nb", 0, 0, 1, 1);
   Run(cmdBullets);
-  TAutoList* bullets = doc.GetParList(0);
+  TAutoList* bullets = DocLists(doc).GetParList(0);
   ASSERT_NE(bullets, nullptr);
-  EXPECT_EQ(doc.GetParList(1), bullets);
+  EXPECT_EQ(DocLists(doc).GetParList(1), bullets);
   EXPECT_EQ(bullets->GetKind(), lkSimpleBulleted);
   EXPECT_EQ(GetCommandChecked(cmdBullets), csChecked);
   // Numbering replaces the bullets; numbering again takes the list off.
   Run(cmdNumbering);
-  ASSERT_NE(doc.GetParList(0), nullptr);
-  EXPECT_EQ(doc.GetParList(0)->GetKind(), lkSimpleNumbered);
+  ASSERT_NE(DocLists(doc).GetParList(0), nullptr);
+  EXPECT_EQ(DocLists(doc).GetParList(0)->GetKind(), lkSimpleNumbered);
   Run(cmdNumbering);
-  EXPECT_EQ(doc.GetParList(0), nullptr);
-  EXPECT_EQ(doc.GetParList(1), nullptr);
+  EXPECT_EQ(DocLists(doc).GetParList(0), nullptr);
+  EXPECT_EQ(DocLists(doc).GetParList(1), nullptr);
   // The outline list is the List Gallery's default outline list: "1)",
   // "a)", "i)" ...
   Run(cmdOutlineList);
-  ASSERT_NE(doc.GetParList(0), nullptr);
-  EXPECT_EQ(doc.GetParList(0)->GetKind(), lkOutline);
-  EXPECT_EQ(doc.GetParList(0)->Levels[1].LevelText, std::u16string(u"\u0001)", 2));
-  EXPECT_EQ(doc.GetParList(0)->Levels[1].NumberType, ntLowerLetter);
+  ASSERT_NE(DocLists(doc).GetParList(0), nullptr);
+  EXPECT_EQ(DocLists(doc).GetParList(0)->GetKind(), lkOutline);
+  EXPECT_EQ(DocLists(doc).GetParList(0)->Levels[1].LevelText, std::u16string(u"\u0001)", 2));
+  EXPECT_EQ(DocLists(doc).GetParList(0)->Levels[1].NumberType, ntLowerLetter);
 }
 
 TEST_F(FormatCommands, AGalleryEntryGoesOnWhateverTheSelectionHasAndNoneTakesTheListOff) {
@@ -336,60 +341,60 @@ TEST_F(FormatCommands, AGalleryEntryGoesOnWhateverTheSelectionHasAndNoneTakesThe
   ASSERT_GE(bullets.size(), 2u);
   auto runEntry = [&](TCommandId id, int32_t entry) {
     ExecuteParamCommand(id, &entry);
-    Doc->SelectionChanged();
+    DocSelection(*Doc).SelectionChanged();
   };
   runEntry(9320, 1);
-  ASSERT_NE(doc.GetParList(0), nullptr);
-  EXPECT_TRUE(AutoListsEqual(*doc.GetParList(0), *bullets[1], 0));
-  EXPECT_EQ(doc.GetParList(1), doc.GetParList(0));
+  ASSERT_NE(DocLists(doc).GetParList(0), nullptr);
+  EXPECT_TRUE(AutoListsEqual(*DocLists(doc).GetParList(0), *bullets[1], 0));
+  EXPECT_EQ(DocLists(doc).GetParList(1), DocLists(doc).GetParList(0));
   // The same entry again keeps it (an entry is no toggle); another entry
   // replaces it.
   runEntry(9320, 1);
-  ASSERT_NE(doc.GetParList(0), nullptr);
-  EXPECT_TRUE(AutoListsEqual(*doc.GetParList(0), *bullets[1], 0));
+  ASSERT_NE(DocLists(doc).GetParList(0), nullptr);
+  EXPECT_TRUE(AutoListsEqual(*DocLists(doc).GetParList(0), *bullets[1], 0));
   runEntry(9320, 0);
-  EXPECT_TRUE(AutoListsEqual(*doc.GetParList(0), *bullets[0], 0));
+  EXPECT_TRUE(AutoListsEqual(*DocLists(doc).GetParList(0), *bullets[0], 0));
   // An entry the gallery lacks does nothing; "(None)" takes the list off.
-  const TAutoList* before = doc.GetParList(0);
+  const TAutoList* before = DocLists(doc).GetParList(0);
   runEntry(9321, 100000);
-  EXPECT_EQ(doc.GetParList(0), before);
+  EXPECT_EQ(DocLists(doc).GetParList(0), before);
   runEntry(9320, -1);
-  EXPECT_EQ(doc.GetParList(0), nullptr);
-  EXPECT_EQ(doc.GetParList(1), nullptr);
+  EXPECT_EQ(DocLists(doc).GetParList(0), nullptr);
+  EXPECT_EQ(DocLists(doc).GetParList(1), nullptr);
   // An outline entry from a paragraph without a list.
   runEntry(9322, 0);
-  ASSERT_NE(doc.GetParList(0), nullptr);
-  EXPECT_EQ(doc.GetParList(0)->GetKind(), lkOutline);
+  ASSERT_NE(DocLists(doc).GetParList(0), nullptr);
+  EXPECT_EQ(DocLists(doc).GetParList(0)->GetKind(), lkOutline);
 }
 
 TEST_F(FormatCommands, StartRestartsTheNumberingFromTheCaretAndResumeJoinsTheListBefore) {
   TDoc& doc = Make("a\nb\nc\nd\ne", 0, 0, 3, 1);
   Run(cmdNumbering);
-  TAutoList* numbers = doc.GetParList(0);
+  TAutoList* numbers = DocLists(doc).GetParList(0);
   ASSERT_NE(numbers, nullptr);
   // The caret in "c": c and d start a list of their own.
-  doc.SetCaret(TCaretPos{MakePos(2, 1), 0, 0}, 4);
-  doc.SelectionChanged();
+  DocSelection(doc).SetCaret(TCaretPos{MakePos(2, 1), 0, 0}, 4);
+  DocSelection(doc).SelectionChanged();
   ASSERT_TRUE(IsCommandEnabled(cmdStartList)) << GetCommandManager().GetUnavailableReasonText();
   Run(cmdStartList);
-  TAutoList* restarted = doc.GetParList(2);
+  TAutoList* restarted = DocLists(doc).GetParList(2);
   ASSERT_NE(restarted, nullptr);
   EXPECT_NE(restarted, numbers);
-  EXPECT_EQ(doc.GetParList(3), restarted);
-  EXPECT_EQ(doc.GetParList(1), numbers);
-  EXPECT_EQ(doc.GetParList(4), nullptr);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(2, 1));
+  EXPECT_EQ(DocLists(doc).GetParList(3), restarted);
+  EXPECT_EQ(DocLists(doc).GetParList(1), numbers);
+  EXPECT_EQ(DocLists(doc).GetParList(4), nullptr);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(2, 1));
   // Select list takes every paragraph of the caret's list.
   Run(cmdSelectBulletedList);
-  ASSERT_EQ(doc.Selection->Count(), 1);
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(2, 0));
-  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos.Par, 3);
+  ASSERT_EQ(DocSelection(doc).Selection->Count(), 1);
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(2, 0));
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos.Par, 3);
   // Resume: back into the list before.
-  doc.SetCaret(TCaretPos{MakePos(3, 0), 0, 0}, 4);
-  doc.SelectionChanged();
+  DocSelection(doc).SetCaret(TCaretPos{MakePos(3, 0), 0, 0}, 4);
+  DocSelection(doc).SelectionChanged();
   ASSERT_TRUE(IsCommandEnabled(cmdResumeList)) << GetCommandManager().GetUnavailableReasonText();
   Run(cmdResumeList);
-  for (int32_t p = 0; p < 4; ++p) EXPECT_EQ(doc.GetParList(p), numbers) << p;
+  for (int32_t p = 0; p < 4; ++p) EXPECT_EQ(DocLists(doc).GetParList(p), numbers) << p;
 }
 
 }  // namespace
@@ -477,13 +482,13 @@ TEST_F(FormatDialogCommands, WhatTheDialogsGiveBackGoesOnTheSelection) {
   EXPECT_EQ(Describe(), "{size=24}abc\ndef");
   Dialogs.Ok = true;
   Run(cmdBorders);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppShading), 0x00FF00);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppShading), 0x00FF00);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppShading), 0x00FF00);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppShading), 0x00FF00);
   // Proportional scaling by half.
-  doc.SetSelection(0, 0, 0, 3, 0);
+  DocSelection(doc).SetSelection(0, 0, 0, 3, 0);
   Dialogs.Percent = 50;
   Run(cmdFontScaling);
-  EXPECT_EQ(doc.GetParCharFormat(0, 1)[cpSize], 12);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 1)[cpSize], 12);
 }
 
 TEST_F(FormatDialogCommands, TheListDialogStartsFromTheIndentsTheParagraphsShareAndTheListStaysAsItWas) {
@@ -491,15 +496,15 @@ TEST_F(FormatDialogCommands, TheListDialogStartsFromTheIndentsTheParagraphsShare
   RegisterListFormatCommands();
   TDoc& doc = Make("a\nb\nc", 0, 0, 2, 1);
   Run(cmdNumbering);
-  TAutoList* list = doc.GetParList(0);
+  TAutoList* list = DocLists(doc).GetParList(0);
   ASSERT_NE(list, nullptr);
-  ASSERT_EQ(doc.GetParList(2), list);
+  ASSERT_EQ(DocLists(doc).GetParList(2), list);
   const int32_t ownFirst = ParFormatGetProp(list->Levels[0].ParFormat, ppFirstIndent);
   const int32_t ownLeft = ParFormatGetProp(list->Levels[0].ParFormat, ppLeftIndent);
   // "a" and "b" are indented alike, "c" less.
   for (int32_t p = 0; p < 3; ++p) {
-    ParFormatSetProp(doc.GetPar(p)->Format, ppFirstIndent, -360);
-    ParFormatSetProp(doc.GetPar(p)->Format, ppLeftIndent, p < 2 ? 1440 : 720);
+    ParFormatSetProp(DocCore(doc).GetPar(p)->Format, ppFirstIndent, -360);
+    ParFormatSetProp(DocCore(doc).GetPar(p)->Format, ppLeftIndent, p < 2 ? 1440 : 720);
   }
   ASSERT_NE(ownLeft, 1440);
   struct TCase {
@@ -513,8 +518,8 @@ TEST_F(FormatDialogCommands, TheListDialogStartsFromTheIndentsTheParagraphsShare
       {0, 1, 0, 1, ownFirst, ownLeft, "nothing selected: all of the list's paragraphs, which differ"},
   };
   for (const TCase& c : cases) {
-    doc.SetSelection(c.StartPar, c.Start, c.EndPar, c.End, 0);
-    doc.SelectionChanged();
+    DocSelection(doc).SetSelection(c.StartPar, c.Start, c.EndPar, c.End, 0);
+    DocSelection(doc).SelectionChanged();
     Dialogs.ListGiven = false;
     Dialogs.Ok = false;
     ASSERT_TRUE(IsCommandEnabled(cmdList)) << GetCommandManager().GetUnavailableReasonText();
@@ -526,9 +531,9 @@ TEST_F(FormatDialogCommands, TheListDialogStartsFromTheIndentsTheParagraphsShare
     EXPECT_EQ(ParFormatGetProp(list->Levels[0].ParFormat, ppFirstIndent), ownFirst);
   }
   // With every paragraph alike, nothing selected takes them all.
-  ParFormatSetProp(doc.GetPar(2)->Format, ppLeftIndent, 1440);
-  doc.SetSelection(0, 1, 0, 1, 0);
-  doc.SelectionChanged();
+  ParFormatSetProp(DocCore(doc).GetPar(2)->Format, ppLeftIndent, 1440);
+  DocSelection(doc).SetSelection(0, 1, 0, 1, 0);
+  DocSelection(doc).SelectionChanged();
   Run(cmdList);
   EXPECT_EQ(Dialogs.GivenLeft, 1440);
   UnregisterListFormatCommands();
@@ -545,7 +550,7 @@ TEST_F(FormatDialogCommands, TheTabsDialogOpensAtARulersStopAndSetsTheDocumentsI
   ExecuteParamCommand(cmdTabsValue, &at);
   EXPECT_EQ(Dialogs.GivenTabTable, table);
   EXPECT_EQ(Dialogs.Preselected, 1);
-  EXPECT_EQ(doc.DefaultTabInterval, 360);
+  EXPECT_EQ(DocFormats(doc).DefaultTabInterval, 360);
   // From the menu: no stop selected.
   Run(cmdTabs);
   EXPECT_EQ(Dialogs.Preselected, -1);
@@ -557,33 +562,33 @@ TEST_F(FormatDialogCommands, PageSettingsShowWhatTheSelectedSectionsShareAndGoTo
   auto* first = new TSection(nullptr);
   TDoc& doc = Make("abc{sect=" + std::to_string(first->Handle()) + "}\ndef", 0, 0, 1, 1);
   first->Doc = &doc;
-  first->PageParams = doc.GetSection(0)->PageParams;
-  doc.Sections->Insert(0, first);
-  doc.SetMode(mfSectionTableDirty, true);
-  doc.UpdateSectionTable();
-  ASSERT_EQ(doc.SectionCount(), 2);
-  doc.GetSection(1)->PageParams.LeftMargin = 2000;
-  const int32_t top = doc.GetSection(0)->PageParams.TopMargin;
-  ASSERT_EQ(doc.GetSection(1)->PageParams.TopMargin, top);
-  doc.SetSelection(0, 0, 1, 1, 0);
+  first->PageParams = DocSections(doc).GetSection(0)->PageParams;
+  DocSections(doc).Sections->Insert(0, first);
+  DocCore(doc).SetMode(mfSectionTableDirty, true);
+  DocSections(doc).UpdateSectionTable();
+  ASSERT_EQ(DocSections(doc).SectionCount(), 2);
+  DocSections(doc).GetSection(1)->PageParams.LeftMargin = 2000;
+  const int32_t top = DocSections(doc).GetSection(0)->PageParams.TopMargin;
+  ASSERT_EQ(DocSections(doc).GetSection(1)->PageParams.TopMargin, top);
+  DocSelection(doc).SetSelection(0, 0, 1, 1, 0);
   Run(cmdPageSettings);
   EXPECT_EQ(Dialogs.Given.LeftMargin, UndefinedProp);
   EXPECT_EQ(Dialogs.Given.TopMargin, top);
-  EXPECT_EQ(doc.GetSection(0)->PageParams.LeftMargin, 1000);
-  EXPECT_EQ(doc.GetSection(1)->PageParams.LeftMargin, 1000);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.LeftMargin, 1000);
+  EXPECT_EQ(DocSections(doc).GetSection(1)->PageParams.LeftMargin, 1000);
 }
 
 TEST_F(FormatDialogCommands, TheNoteDialogInsertsTheChosenKindOfNoteAndRemembersIt) {
   SetFormatDialogs(&Dialogs);
   const int32_t kind = GeneralOptions.NoteKind;
   TDoc& doc = Make("abc", 0, 3, 0, 3);
-  const int32_t pars = doc.ParCount();
+  const int32_t pars = DocCore(doc).ParCount();
   Run(cmdNoteOptions);
   EXPECT_TRUE(Dialogs.OptionsOnly);
-  EXPECT_EQ(doc.ParCount(), pars);
+  EXPECT_EQ(DocCore(doc).ParCount(), pars);
   Run(cmdNotes);
   EXPECT_FALSE(Dialogs.OptionsOnly);
-  EXPECT_GT(doc.ParCount(), pars);  // the endnote's text
+  EXPECT_GT(DocCore(doc).ParCount(), pars);  // the endnote's text
   EXPECT_EQ(GeneralOptions.NoteKind, 2);
   GeneralOptions.NoteKind = kind;
 }

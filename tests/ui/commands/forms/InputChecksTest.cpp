@@ -6,7 +6,11 @@
 
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/CompoundFragment.h"
 #include "platform/base/SysUtils.h"
@@ -71,15 +75,15 @@ TEST_F(InputChecks, ABookmarkNameIsRefusedWithTheReasonOfItsFirstFault) {
 
 TEST_F(InputChecks, AnExistingBookmarkBecomesCurrentBeforeTheQuestionAndOnlyYesAcceptsIt) {
   TDoc& doc = T.Doc();
-  doc.SetSelection(0, 6, 0, 10, 0);
-  doc.AddBookmark(u"Mark");
-  doc.SetSelection(0, 0, 0, 0, 0);
-  doc.SetCurrentBookmark(nullptr);
+  DocSelection(doc).SetSelection(0, 6, 0, 10, 0);
+  DocFields(doc).AddBookmark(u"Mark");
+  DocSelection(doc).SetSelection(0, 0, 0, 0, 0);
+  DocSelection(doc).SetCurrentBookmark(nullptr);
   Boxes.Push(kNo);
   EXPECT_FALSE(ValidateBookmarkName(u"Mark"));
   EXPECT_NE(LastBox().find("Bookmark \"Mark\" already exists"), std::string::npos);
-  ASSERT_NE(doc.CurrentBookmark, nullptr);
-  EXPECT_EQ(doc.CurrentBookmark, doc.FindBookmark(u"Mark"));
+  ASSERT_NE(DocSelection(doc).CurrentBookmark, nullptr);
+  EXPECT_EQ(DocSelection(doc).CurrentBookmark, DocFields(doc).FindBookmark(u"Mark"));
   Boxes.Push(kYes);
   EXPECT_TRUE(ValidateBookmarkName(u"Mark"));
   LastBox();
@@ -110,19 +114,19 @@ TEST_F(InputChecks, ClipNamesAreCheckedForLengthCharactersAndOtherClipsOfTheFold
 
 TEST_F(InputChecks, BookmarkAndLanguageItems) {
   TDoc& doc = T.Doc();
-  doc.SetSelection(0, 11, 0, 16, 0);
-  doc.AddBookmark(u"Last");
-  doc.SetSelection(0, 0, 0, 0, 0);
+  DocSelection(doc).SetSelection(0, 11, 0, 16, 0);
+  DocFields(doc).AddBookmark(u"Last");
+  DocSelection(doc).SetSelection(0, 0, 0, 0, 0);
   GoToBookmarkItem(0);
-  ASSERT_TRUE(doc.HasSelection());
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos.Offset, 11);
-  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos.Offset, 16);
+  ASSERT_TRUE(DocSelection(doc).HasSelection());
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos.Offset, 11);
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos.Offset, 16);
   GoToBookmarkItem(5);  // no such item: nothing happens
   // The selection takes the language as one step.
-  doc.SetSelection(0, 0, 0, 5, 0);
+  DocSelection(doc).SetSelection(0, 0, 0, 5, 0);
   ApplyLanguageItem(1036);
-  EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 2))[cpLanguage], 1036);
-  EXPECT_NE(doc.GetCharFormatAt(MakePos(0, 8))[cpLanguage], 1036);
+  EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(0, 2))[cpLanguage], 1036);
+  EXPECT_NE(DocFormats(doc).GetCharFormatAt(MakePos(0, 8))[cpLanguage], 1036);
 }
 
 }  // namespace

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/settings/Options.h"
 #include "foundation/startup/Startup.h"
@@ -93,8 +96,8 @@ class MainWindowLayout : public ::testing::Test {
     Application->MainForm = Form.get();
     // Away from the pointer, which the auto-hide test reads.
     Form->SetBounds(400, 300, 900, 600);
-    A.Doc().FilePath = "/home/u/Letters/a.rtf";
-    B.Doc().FilePath = "/home/u/b.rtf";
+    DocFiles(A.Doc()).FilePath = "/home/u/Letters/a.rtf";
+    DocFiles(B.Doc()).FilePath = "/home/u/b.rtf";
     Docs.Open = {&A.Doc()};
   }
   void TearDown() override {
@@ -379,20 +382,20 @@ TEST_F(MainWindowLayout, DocumentWindowsAreCaptionedByTheirPathAndState) {
       {mfRestoredFromSafeCopy, "a.rtf (restored)"},
   };
   for (const auto& c : cases) {
-    for (int m : {mfOpenedAsCopy, mfReadOnly, mfRestoredFromSafeCopy}) A.Doc().SetMode(m, m == c.Mode);
+    for (int m : {mfOpenedAsCopy, mfReadOnly, mfRestoredFromSafeCopy}) DocCore(A.Doc()).SetMode(m, m == c.Mode);
     PendingWork(pwUiDirty) = 0;
     UpdateDocWindowCaptions(nullptr);
     EXPECT_EQ(window.Caption(), c.Caption);
     EXPECT_EQ(PendingWork(pwUiDirty), 1);
   }
   // The restored pattern comes before the copy pattern.
-  A.Doc().SetMode(mfOpenedAsCopy, true);
+  DocCore(A.Doc()).SetMode(mfOpenedAsCopy, true);
   EXPECT_EQ(DocWindowCaption(A.Doc()), "a.rtf (restored)");
-  A.Doc().SetMode(mfRestoredFromSafeCopy, false);
-  A.Doc().SetMode(mfOpenedAsCopy, false);
+  DocCore(A.Doc()).SetMode(mfRestoredFromSafeCopy, false);
+  DocCore(A.Doc()).SetMode(mfOpenedAsCopy, false);
   // The refresh captions the active window and names it in the main
   // window's caption, as a maximised child is named.
-  A.Doc().FilePath = "/home/u/Letters/renamed.rtf";
+  DocFiles(A.Doc()).FilePath = "/home/u/Letters/renamed.rtf";
   Refresh();
   EXPECT_EQ(window.Caption(), "renamed.rtf");
   EXPECT_EQ(Form->Caption(), "Kestrane Word Processor - [renamed.rtf]");
@@ -497,9 +500,9 @@ TEST_F(MainWindowLayout, TheRefreshTakesTheBarsOfTheActiveDocumentsView) {
   Refresh();
   EXPECT_EQ(holder.CurrentBars, (TBarSet{1, 1, 3, 1, 0}));
   EXPECT_TRUE(Form->StatusBar()->Visible());
-  A.Doc().PrintPreview = 1;
+  DocView(A.Doc()).PrintPreview = 1;
   Refresh();
   EXPECT_EQ(holder.CurrentBars, (TBarSet{0, 0, 2, 0, 0}));
   EXPECT_FALSE(Form->StatusBar()->Visible());
-  A.Doc().PrintPreview = 0;
+  DocView(A.Doc()).PrintPreview = 0;
 }

@@ -10,7 +10,8 @@
 
 #include "document/editing/cliplibrary/ClipLibrary.h"
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/core/List.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -188,13 +189,13 @@ TEST_F(ToolbarUi, UndoAndRedoNamesComeFromTheTargetDocumentsUndoHistory) {
   TDoc& doc = t.Doc();
   EXPECT_EQ(GetToolbarManager().UndoRedoName(false), "");  // no target document
   PushCommandTargetDoc(&doc);
-  doc.UndoList = new TList;
-  doc.UndoList->Add(new TOperation(doc, 13));  // a paste
-  doc.UndoList->Add(new TOperation(doc, 9));   // a font format, undone
-  doc.UndoIndex = 0;
+  DocUndo(doc).UndoList = new TList;
+  DocUndo(doc).UndoList->Add(new TOperation(doc, 13));  // a paste
+  DocUndo(doc).UndoList->Add(new TOperation(doc, 9));   // a font format, undone
+  DocUndo(doc).UndoIndex = 0;
   EXPECT_EQ(GetToolbarManager().UndoRedoName(false), "paste");
   EXPECT_EQ(GetToolbarManager().UndoRedoName(true), "font format");
-  doc.UndoIndex = 1;
+  DocUndo(doc).UndoIndex = 1;
   EXPECT_EQ(GetToolbarManager().UndoRedoName(true), "");
   PopCommandTargetDoc();
 }

@@ -3,7 +3,9 @@
 // and header and footer editing, which the command can only leave.
 #include <gtest/gtest.h>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocView.h"
 #include "foundation/CommandIds.h"
 #include "foundation/settings/ColorModes.h"
 #include "foundation/settings/Options.h"
@@ -52,7 +54,7 @@ class ViewCommands : public ::testing::Test {
     ResetCommandState();
   }
   // The bar switches as the main window takes them for a document.
-  void Switch(TDoc& doc) { Holder.ApplyBarSet(doc.PrintPreview ? Holder.PreviewBars : Holder.NormalBars); }
+  void Switch(TDoc& doc) { Holder.ApplyBarSet(DocView(doc).PrintPreview ? Holder.PreviewBars : Holder.NormalBars); }
 
   TOneDocument Docs;
   TScopedSeam<TOpenDocumentsService> DocsSeam{SetOpenDocumentsService, GetOpenDocumentsService, &Docs};
@@ -76,12 +78,12 @@ class ViewCommands : public ::testing::Test {
 
 TEST_F(ViewCommands, ARulerHiddenInPrintPreviewStaysShownInTheOtherViews) {
   TDoc& doc = A.Doc();
-  doc.PrintPreview = 1;
+  DocView(doc).PrintPreview = 1;
   Switch(doc);
   ExecuteCommand(cmdHorzRuler);
   EXPECT_EQ(Holder.PreviewBars[0], 0);
   EXPECT_EQ(Holder.CurrentBars[0], 0);
-  doc.PrintPreview = 0;
+  DocView(doc).PrintPreview = 0;
   Switch(doc);
   EXPECT_EQ(Holder.NormalBars[0], 1);
   EXPECT_EQ(Holder.CurrentBars[0], 1);
@@ -91,7 +93,7 @@ TEST_F(ViewCommands, ScrollBarAndStatusBarSwitchesToggleOnlyTheirOwnBit) {
   // The horizontal switch leaves the vertical bit as it was, and the other
   // way round (the horizontal one is offered where pages can be wider than
   // the window).
-  A.Doc().FitMode = zfWholePage;
+  DocView(A.Doc()).FitMode = zfWholePage;
   for (uint8_t start : {uint8_t{3}, uint8_t{2}, uint8_t{1}, uint8_t{0}}) {
     Holder.NormalBars[2] = Holder.CurrentBars[2] = start;
     ExecuteCommand(cmdHorzScrollBar);

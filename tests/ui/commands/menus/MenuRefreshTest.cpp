@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/core/List.h"
 #include "foundation/files/ShellUtils.h"
@@ -422,15 +423,15 @@ TEST(MenuCommandCalls, UndoAndRedoNameTheStepsOfTheTargetDocument) {
   EXPECT_EQ(calls.UndoStepName(false), "");  // no target document
   PushCommandTargetDoc(&doc);
   EXPECT_EQ(calls.UndoStepName(false), "");  // nothing done yet
-  doc.UndoList = new TList;
-  doc.UndoList->Add(new TOperation(doc, 13));  // a paste
-  doc.UndoList->Add(new TOperation(doc, 9));   // a font format, undone
-  doc.UndoIndex = 0;
+  DocUndo(doc).UndoList = new TList;
+  DocUndo(doc).UndoList->Add(new TOperation(doc, 13));  // a paste
+  DocUndo(doc).UndoList->Add(new TOperation(doc, 9));   // a font format, undone
+  DocUndo(doc).UndoIndex = 0;
   EXPECT_EQ(calls.UndoStepName(false), "paste");
   EXPECT_EQ(calls.UndoStepName(true), "font format");
-  doc.UndoIndex = 1;
+  DocUndo(doc).UndoIndex = 1;
   EXPECT_EQ(calls.UndoStepName(true), "");
-  doc.UndoIndex = -1;
+  DocUndo(doc).UndoIndex = -1;
   EXPECT_EQ(calls.UndoStepName(false), "");
   PopCommandTargetDoc();
 }

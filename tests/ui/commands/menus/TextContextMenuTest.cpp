@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
@@ -28,16 +30,16 @@ const char* const kTable =
     "after";
 
 void Select(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset) {
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
-  doc.Caret = TCaretPos{MakePos(endPar, endOffset), 0, 0};
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
+  DocSelection(doc).Caret = TCaretPos{MakePos(endPar, endOffset), 0, 0};
 }
 
 void MakeList(TDoc& doc, std::initializer_list<int32_t> pars, bool bullets) {
-  TAutoList* list = doc.AddAutoList(NewAutoList());
+  TAutoList* list = DocLists(doc).AddAutoList(NewAutoList());
   list->Simple = 1;
   if (bullets) list->Level(0).NumberType = ntBullet;
-  for (int32_t p : pars) doc.SetParList(p, list, 0);
+  for (int32_t p : pars) DocLists(doc).SetParList(p, list, 0);
 }
 
 // The captions of the menu's top level, "|"-separated.
@@ -96,7 +98,7 @@ TEST(TextContextMenu, TheObjectsAtTheCaretOrInTheSelectionChooseTheParts) {
     TTestDoc t(c.Text);
     if (c.Setup) c.Setup(t);
     Select(t.Doc(), c.P0, c.O0, c.P1, c.O1);
-    EXPECT_EQ(TextMenuParts(t.Doc(), t.Doc().Caret.Pos), c.Parts);
+    EXPECT_EQ(TextMenuParts(t.Doc(), DocSelection(t.Doc()).Caret.Pos), c.Parts);
   }
 }
 
@@ -106,9 +108,9 @@ TEST(TextContextMenu, ACollapsedHeadingKeepsItsMenuWhenCollapsingIsSwitchedOff) 
   Select(t.Doc(), 2, 1, 2, 1);
   EditOptions.ColH = 2;
   // An open heading loses the menu; the collapsed one keeps its way back.
-  EXPECT_EQ(ObjectMenuParts(t.Doc(), t.Doc().Caret.Pos) & cpHeading, 0u);
+  EXPECT_EQ(ObjectMenuParts(t.Doc(), DocSelection(t.Doc()).Caret.Pos) & cpHeading, 0u);
   Select(t.Doc(), 0, 1, 0, 1);
-  EXPECT_EQ(ObjectMenuParts(t.Doc(), t.Doc().Caret.Pos) & cpHeading, cpHeading);
+  EXPECT_EQ(ObjectMenuParts(t.Doc(), DocSelection(t.Doc()).Caret.Pos) & cpHeading, cpHeading);
   EditOptions.ColH = saved;
 }
 

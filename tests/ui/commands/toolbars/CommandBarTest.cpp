@@ -6,7 +6,8 @@
 #include <cstdlib>
 
 #include "document/layout/pictures/PNG.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/managers/FontManager.h"
 #include "foundation/CommandIds.h"
@@ -385,8 +386,8 @@ TEST_F(CommandBars, TheFormatBrushMarksTheButtonsOfTheFormatsItCarries) {
 TEST_F(CommandBars, TheFontBoxesShowTheSelectionsFontAndSize) {
   TTestDoc t("some text");
   TDoc& doc = t.Doc();
-  doc.CurrentCharFormat.Props[cpSize] = 21;
-  doc.CurrentCharFormat.Props[cpFont] = FindFontByName(u"Arial", 0)->Handle;
+  DocFormats(doc).CurrentCharFormat.Props[cpSize] = 21;
+  DocFormats(doc).CurrentCharFormat.Props[cpFont] = FindFontByName(u"Arial", 0)->Handle;
   PushCommandTargetDoc(&doc);
   Bar->BuildControls({cmdFontNameBox, cmdFontSizeBox}, 0, 0, 0, INT32_MAX, 800);
   Bar->UpdateState();
@@ -395,7 +396,7 @@ TEST_F(CommandBars, TheFontBoxesShowTheSelectionsFontAndSize) {
   EXPECT_EQ(controls[0]->Caption(), "Arial");
   EXPECT_EQ(controls[1]->Caption(), "10.5");
   // Mixed sizes leave the box empty.
-  doc.CurrentCharFormat.Props[cpSize] = UndefinedProp;
+  DocFormats(doc).CurrentCharFormat.Props[cpSize] = UndefinedProp;
   Bar->UpdateState();
   EXPECT_EQ(controls[1]->Caption(), "");
   PopCommandTargetDoc();

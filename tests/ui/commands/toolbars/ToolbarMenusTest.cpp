@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "document/editing/formatting/FormatOperations.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "platform/base/SysUtils.h"
@@ -81,13 +84,13 @@ TEST_F(ToolbarMenus, AColumnLayoutAppliesToTheSectionAtTheCaret) {
   ASSERT_NE(Item("2 columns"), nullptr);
   EXPECT_TRUE(Item("2 columns")->Break());
   Item("3 columns")->Click();
-  TSection* section = doc.GetSectionOfPar(0);
+  TSection* section = DocSections(doc).GetSectionOfPar(0);
   ASSERT_NE(section, nullptr);
   EXPECT_EQ(section->Props.ColumnCount, 3);
   EXPECT_EQ(section->Props.EqualWidth, 1);
   // "Left": two columns, the first the narrow one.
   Item("Left")->Click();
-  section = doc.GetSectionOfPar(0);
+  section = DocSections(doc).GetSectionOfPar(0);
   EXPECT_EQ(section->Props.ColumnCount, 2);
   EXPECT_EQ(section->Props.EqualWidth, 0);
   EXPECT_LT(section->Props.Columns[0].Width, section->Props.Columns[1].Width);
@@ -123,8 +126,8 @@ TEST_F(ToolbarMenus, TheListMenusShowNoneAndEveryGalleryEntryOfTheirKindAndMarkT
   PushCommandTargetDoc(&doc);
   GetListGallery();
   ApplyGalleryEntry(doc, gkBullets, 1);
-  doc.SelectionChanged();
-  ASSERT_NE(doc.GetParList(0), nullptr);
+  DocSelection(doc).SelectionChanged();
+  ASSERT_NE(DocLists(doc).GetParList(0), nullptr);
   const struct {
     const char* Name;
     int Kind;

@@ -7,7 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
@@ -98,7 +99,7 @@ TEST(FormatDialogs, EveryDialogShownAndPaintedOnceSitsIdle) {
   TAutoList numbers;
   numbers.Simple = 1;
   numbers.Levels[0].LevelText = std::u16string(1, u'\0') + u".";
-  doc.Doc().Styles->InitDefault();
+  DocFormats(doc.Doc()).Styles->InitDefault();
   std::unique_ptr<TFormatStyleListInfo> styleInfo(NewStyleListInfo(doc.Doc()));
   std::unique_ptr<TStyleList> styleList(styleInfo->Styles);
   std::unique_ptr<TStyle> styleCopy(styleList->NewStyle(styleList->Style(0)));

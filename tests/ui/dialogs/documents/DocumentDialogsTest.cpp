@@ -9,7 +9,11 @@
 
 #include "document/files/templates/DocumentTemplates.h"
 #include "document/model/doc/DocProps.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "foundation/forms/DlgButtons.h"
@@ -92,12 +96,12 @@ struct ApplyTemplate : TFolderFixture {
       GeneralOptions.Flags &= ~gfApplyTemplatePreview;
   }
   static int32_t Width(TDoc& doc) {
-    doc.UpdateSectionTable();
-    return doc.GetSection(0)->PageParams.PageWidth;
+    DocSections(doc).UpdateSectionTable();
+    return DocSections(doc).GetSection(0)->PageParams.PageWidth;
   }
   static bool HasStyle(TDoc& doc, const char16_t* name) {
-    for (int32_t i = 0; i < doc.Styles->Count(); ++i)
-      if (doc.Styles->Style(i)->InternalName == name) return true;
+    for (int32_t i = 0; i < DocFormats(doc).Styles->Count(); ++i)
+      if (DocFormats(doc).Styles->Style(i)->InternalName == name) return true;
     return false;
   }
   static int Row(TApplyTemplateForm& form, const std::string& name) {
@@ -107,13 +111,14 @@ struct ApplyTemplate : TFolderFixture {
     form.List()->SetItemIndex(row);
     form.ControlChange();
   }
-  static int32_t Steps(TDoc& doc) { return doc.UndoList ? doc.UndoList->Count() : 0; }
+  static int32_t Steps(TDoc& doc) { return DocUndo(doc).UndoList ? DocUndo(doc).UndoList->Count() : 0; }
 };
 
 TEST_F(ApplyTemplate, TheDocumentItselfIsNeverACandidate) {
   TTestDoc target{"x"};
-  target.Doc().FilePath = Folder + "Wide.rtf";
-  for (const std::string& path : ApplyTemplateCandidates(target.Doc())) EXPECT_NE(path, target.Doc().FilePath);
+  DocFiles(target.Doc()).FilePath = Folder + "Wide.rtf";
+  for (const std::string& path : ApplyTemplateCandidates(target.Doc()))
+    EXPECT_NE(path, DocFiles(target.Doc()).FilePath);
   EXPECT_FALSE(ApplyTemplateCandidates(target.Doc()).empty());
 }
 
@@ -136,7 +141,7 @@ TEST_F(ApplyTemplate, PreviewsKeepOneStepAndCancelLeavesNothingToRedo) {
   EXPECT_EQ(Steps(doc), steps);
   EXPECT_EQ(Width(doc), width);
   EXPECT_FALSE(HasStyle(doc, u"Narrow"));
-  EXPECT_EQ(doc.GetNextRedoId(), 0) << "nothing of the dialog is left to redo";
+  EXPECT_EQ(DocUndo(doc).GetNextRedoId(), 0) << "nothing of the dialog is left to redo";
 }
 
 TEST_F(ApplyTemplate, OkWithoutPreviewAppliesTheChosenTemplateOnce) {
@@ -156,7 +161,7 @@ TEST_F(ApplyTemplate, OkWithoutPreviewAppliesTheChosenTemplateOnce) {
   EXPECT_EQ(Steps(doc), steps + 1);
   EXPECT_EQ(Width(doc), 15000);
   EXPECT_TRUE(HasStyle(doc, u"Wide"));
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_FALSE(HasStyle(doc, u"Wide"));
 }
 

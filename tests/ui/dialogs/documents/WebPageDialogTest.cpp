@@ -10,7 +10,10 @@
 
 #include "document/files/saving/SaveCommands.h"
 #include "document/layout/pictures/JPEG.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/shapes/Shape.h"
@@ -98,7 +101,7 @@ TEST_F(WebPage, PicturesAreNamedInTextOrderInTheFolderBesideThePage) {
   TTempFolders folders;
   const std::string png = SmallPng(), jpeg = SmallJpeg();
   TTestDoc t("first{nopar}\nsecond{nopar}\nafter");
-  t.Doc().FilePath = folders.Path("Report.rtf");
+  DocFiles(t.Doc()).FilePath = folders.Path("Report.rtf");
   AppendShape(t.Par(0), Picture(t.Doc(), png));
   AppendShape(t.Par(1), Picture(t.Doc(), jpeg));
   const std::string page = folders.Path("Report.htm");
@@ -184,11 +187,11 @@ TEST_F(WebPage, TheBackgroundPictureTakesTheFirstNameAndAMissingOneIsRefused) {
 TEST_F(WebPage, TheDocumentIsAsBeforeAfterThePageAndCancelKeepsTextsAndOptions) {
   TTempFolders folders;
   TTestDoc t("Heading\nhidden body\nlast");
-  t.Doc().FilePath = folders.Path("Report.rtf");
+  DocFiles(t.Doc()).FilePath = folders.Path("Report.rtf");
   ParFormatSetProp(t.Par(0).Format, ppCollapsed, 1);
-  ASSERT_GT(t.Doc().SectionCount(), 0);
-  t.Doc().GetSection(0)->Footnotes.Restart = 2;
-  t.Doc().GetSection(0)->Endnotes.Restart = 1;
+  ASSERT_GT(DocSections(t.Doc()).SectionCount(), 0);
+  DocSections(t.Doc()).GetSection(0)->Footnotes.Restart = 2;
+  DocSections(t.Doc()).GetSection(0)->Endnotes.Restart = 1;
   WebPageTextsOf(t.Doc()) = TWebPageTexts{u"Kept title", u"kept", u"Kept author"};
 
   TFileDialogScript& files = TFileDialogScript::Instance();
@@ -234,8 +237,8 @@ TEST_F(WebPage, TheDocumentIsAsBeforeAfterThePageAndCancelKeepsTextsAndOptions) 
   EXPECT_NE(html.find("<meta name=\"Author\" content=\"Kept author\">"), std::string::npos) << html;
   EXPECT_NE(html.find("hidden body"), std::string::npos);
   EXPECT_EQ(ParFormatGetProp(t.Par(0).Format, ppCollapsed), 1);
-  EXPECT_EQ(t.Doc().GetSection(0)->Footnotes.Restart, 2);
-  EXPECT_EQ(t.Doc().GetSection(0)->Endnotes.Restart, 1);
+  EXPECT_EQ(DocSections(t.Doc()).GetSection(0)->Footnotes.Restart, 2);
+  EXPECT_EQ(DocSections(t.Doc()).GetSection(0)->Endnotes.Restart, 1);
   EXPECT_EQ(Utf16ToUtf8(WebPageTextsOf(t.Doc()).Title), "Report & more");
 }
 
@@ -259,7 +262,7 @@ TEST_F(WebPage, ThePreviewShowsTheColourOrTheTiledPicture) {
   EXPECT_TRUE(SaveAsWebOptions.BkImg.empty());
   EXPECT_EQ(form.PreviewPicture()->Pixel(3, bottom), TColor(0x00FF00));
   // Loading the picture for the preview leaves no shape behind.
-  EXPECT_TRUE(t.Doc().Shapes.empty());
+  EXPECT_TRUE(DocObjects(t.Doc()).Shapes.empty());
 }
 
 }  // namespace

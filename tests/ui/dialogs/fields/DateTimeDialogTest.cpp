@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "document/editing/fields/FieldUpdate.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/core/Constant.h"
 #include "platform/base/SysUtils.h"
 #include "document/model/objects/Field.h"
@@ -41,8 +42,8 @@ int RowOf(TListBox* list, int32_t format) {
 
 TField* OnlyField(TDoc& doc) {
   TField* found = nullptr;
-  for (int32_t i = 0; i < doc.FieldCount(); ++i)
-    if (doc.GetField(i)->Kind == fkField) found = doc.GetField(i);
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+    if (DocFields(doc).GetField(i)->Kind == fkField) found = DocFields(doc).GetField(i);
   return found;
 }
 
@@ -133,7 +134,7 @@ TEST(DateTimeDialog, UppercaseFieldsAndTimeFormatsGoInAsTheirFields) {
     TField* field = OnlyField(t.Doc());
     if (!c.Update) {
       EXPECT_EQ(field, nullptr);
-      EXPECT_GT(t.Doc().GetParLength(0), 1);
+      EXPECT_GT(DocCore(t.Doc()).GetParLength(0), 1);
       continue;
     }
     ASSERT_NE(field, nullptr);

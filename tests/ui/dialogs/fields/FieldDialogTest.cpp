@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/core/Constant.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
@@ -39,8 +43,8 @@ void Choose(TComboBox* box, int item) {
 
 std::vector<TField*> Fields(TDoc& doc) {
   std::vector<TField*> out;
-  for (int32_t i = 0; i < doc.FieldCount(); ++i)
-    if (doc.GetField(i)->Kind == fkField) out.push_back(doc.GetField(i));
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+    if (DocFields(doc).GetField(i)->Kind == fkField) out.push_back(DocFields(doc).GetField(i));
   return out;
 }
 
@@ -49,12 +53,12 @@ std::vector<TField*> Fields(TDoc& doc) {
 TEST(FieldDialog, RowsAndChoicesBuildTheirCodes) {
   TTestDoc t{"{<Mark}Alpha{>Mark} beta."};
   t.Field("Mark").Code = u"Mark";
-  t.Doc().RebuildFieldIndex();
+  DocFields(t.Doc()).RebuildFieldIndex();
   // A style whose name holds a quote.
-  t.Doc().Styles->InitDefault();
-  const int32_t quoted = t.Doc().Styles->FindByBuiltInId(bsHeading1);
+  DocFormats(t.Doc()).Styles->InitDefault();
+  const int32_t quoted = DocFormats(t.Doc()).Styles->FindByBuiltInId(bsHeading1);
   ASSERT_GE(quoted, 0);
-  t.Doc().Styles->Style(quoted)->InternalName = u"My \"Best\" Style";
+  DocFormats(t.Doc()).Styles->Style(quoted)->InternalName = u"My \"Best\" Style";
   struct TCase {
     const char* Row;
     std::function<void(TFieldForm&)> Change;
@@ -99,7 +103,7 @@ TEST(FieldDialog, RowsAndChoicesBuildTheirCodes) {
 TEST(FieldDialog, ReopeningACodeSelectsItsRow) {
   TTestDoc t{"{<Mark}Alpha{>Mark} beta."};
   t.Field("Mark").Code = u"Mark";
-  t.Doc().RebuildFieldIndex();
+  DocFields(t.Doc()).RebuildFieldIndex();
   struct TCase {
     uint8_t Type;
     std::vector<std::u16string> Codes;
@@ -136,7 +140,7 @@ TEST(FieldDialog, ANoteReferenceGetsABookmarkInTheSameStep) {
   InitConstants(1024, 96, 1024);
   TTestDoc t{"Text{<R:3}1{>R} more.\n#footnotes\n{<B:2}The note.{>B}"};
   t.Field("R").Link = &t.Field("B");
-  t.Doc().RebuildFieldIndex();
+  DocFields(t.Doc()).RebuildFieldIndex();
   TModalDriver driver;
   driver.Then([] {
     TFieldForm* form = FindOpenForm<TFieldForm>();
@@ -149,17 +153,17 @@ TEST(FieldDialog, ANoteReferenceGetsABookmarkInTheSameStep) {
     form->RowChange();
     SimulateClick(form->DlgButtons()->Button(dbkOK), 3, 3);
   });
-  t.Doc().Caret.Pos = MakePos(0, 0);
-  const int32_t undoBefore = t.Doc().UndoIndex;
+  DocSelection(t.Doc()).Caret.Pos = MakePos(0, 0);
+  const int32_t undoBefore = DocUndo(t.Doc()).UndoIndex;
   ASSERT_TRUE(RunFieldDialog(t.Doc(), {}));
-  ASSERT_NE(t.Doc().FindBookmark(u"_Ref1"), nullptr);
+  ASSERT_NE(DocFields(t.Doc()).FindBookmark(u"_Ref1"), nullptr);
   std::vector<TField*> fields = Fields(t.Doc());
   bool found = false;
   for (TField* f : fields) found = found || f->Code == u"NOTEREF \"_Ref1\" \\f \\* MERGEFORMAT";
   EXPECT_TRUE(found);
   // The bookmark and the field are one step.
-  t.Doc().Undo();
-  EXPECT_EQ(t.Doc().UndoIndex, undoBefore);
+  DocUndo(t.Doc()).Undo();
+  EXPECT_EQ(DocUndo(t.Doc()).UndoIndex, undoBefore);
 }
 
 TEST(FieldDialog, ADoubleClickCannotPassADisabledOk) {

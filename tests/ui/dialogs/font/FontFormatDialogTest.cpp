@@ -6,7 +6,8 @@
 #include <string>
 
 #include "document/editing/formatting/CopiedFormats.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/managers/FontManager.h"
 #include "foundation/controls/ColorPal.h"
 #include "foundation/controls/ValidCmp.h"
@@ -265,7 +266,7 @@ TEST(FontFormatDialog, PreviewSampleText) {
 
 TEST(FontFormatDialog, DefaultAppliesTheRecordWithoutLanguageToTheTemplatesText) {
   TTestDoc templateDoc{"one two"};
-  const int32_t language = templateDoc.Doc().GetCharFormatAt(TTextPos{0, 1})[cpLanguage];
+  const int32_t language = DocFormats(templateDoc.Doc()).GetCharFormatAt(TTextPos{0, 1})[cpLanguage];
   std::string asked;
   SetDefaultTemplateChanger([&](const std::string& question, const std::function<void(TDoc&)>& apply) {
     asked = question;
@@ -282,7 +283,7 @@ TEST(FontFormatDialog, DefaultAppliesTheRecordWithoutLanguageToTheTemplatesText)
   }
   SetDefaultTemplateChanger(nullptr);
   EXPECT_EQ(asked, "Do you want the current font settings to become the default font settings?");
-  const TCharFormat after = templateDoc.Doc().GetCharFormatAt(TTextPos{0, 1});
+  const TCharFormat after = DocFormats(templateDoc.Doc()).GetCharFormatAt(TTextPos{0, 1});
   EXPECT_EQ(after[cpItalic], 1);
   EXPECT_EQ(after[cpScale], 150);
   EXPECT_EQ(after[cpLanguage], language);

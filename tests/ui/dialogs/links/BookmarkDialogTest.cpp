@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/Field.h"
 #include "foundation/core/CharClasses.h"
 #include "foundation/files/FolderUtils.h"
@@ -31,7 +33,7 @@ constexpr uint32_t gfRelativeLinkPaths = 0x80;
 struct TMarkedDoc {
   TMarkedDoc() : T{"{<Zeta}a{>Zeta} {<Alpha}b{>Alpha} {<Mid}c{>Mid}."} {
     for (const char* name : {"Zeta", "Alpha", "Mid"}) T.Field(name).Code = Utf8ToUtf16(name);
-    T.Doc().RebuildFieldIndex();
+    DocFields(T.Doc()).RebuildFieldIndex();
   }
   TTestDoc T;
 };
@@ -108,7 +110,7 @@ TEST_F(TBookmarkDialog, TheEditFollowsTheListAndMovesIt) {
     const std::string name = (i < 10 ? "Mark0" : "Mark") + std::to_string(i);
     t.Field(name).Code = Utf8ToUtf16(name);
   }
-  t.Doc().RebuildFieldIndex();
+  DocFields(t.Doc()).RebuildFieldIndex();
   GeneralOptions.Flags &= ~gfSortByName;
   TBookmarkForm form(nullptr, t.Doc(), u"Mark00");
   ASSERT_LT(form.NameList()->VisibleRows(), 20);
@@ -240,7 +242,7 @@ TEST_F(THyperlinkBookmarks, AnotherDocumentIsReadForItsBookmarksAndLeftAsItWas) 
   WriteFileBytes(bare, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Nothing marked.\\par}");
 
   TTestDoc t{"Text."};
-  t.Doc().FilePath = folder + "letter.rtf";
+  DocFiles(t.Doc()).FilePath = folder + "letter.rtf";
   std::string next;
   std::vector<std::string> started;
   SetLinkDocumentChooser([&](std::string& path) {
@@ -250,7 +252,7 @@ TEST_F(THyperlinkBookmarks, AnotherDocumentIsReadForItsBookmarksAndLeftAsItWas) 
   });
   std::vector<std::u16string> listed;
   SetLinkBookmarkChooser([&](TDoc& doc, std::u16string& name) {
-    listed = doc.GetBookmarkNames();
+    listed = DocFields(doc).GetBookmarkNames();
     if (listed.empty()) return false;
     name = listed[0];
     return true;

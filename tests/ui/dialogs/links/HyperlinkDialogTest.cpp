@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "platform/base/SysUtils.h"
 #include "document/model/objects/Field.h"
 #include "foundation/core/CharClasses.h"
@@ -19,8 +24,9 @@ namespace {
 
 std::vector<TField*> Links(TDoc& doc) {
   std::vector<TField*> out;
-  for (int32_t i = 0; i < doc.FieldCount(); ++i)
-    if (doc.GetField(i)->Kind == fkField && doc.GetField(i)->TypeId == ftHyperlink) out.push_back(doc.GetField(i));
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+    if (DocFields(doc).GetField(i)->Kind == fkField && DocFields(doc).GetField(i)->TypeId == ftHyperlink)
+      out.push_back(DocFields(doc).GetField(i));
   return out;
 }
 
@@ -31,9 +37,9 @@ std::u16string Code(TDoc& doc) {
 
 std::string ShownText(TDoc& doc, TField* field) {
   TTextRange range{};
-  doc.GetFieldRange(field, range);
+  DocFields(doc).GetFieldRange(field, range);
   std::u16string text;
-  doc.GetMultiParText(range, 0, text);
+  DocText(doc).GetMultiParText(range, 0, text);
   return Utf16ToUtf8(text);
 }
 
@@ -90,8 +96,8 @@ TEST_F(THyperlinkDialog, AddressesAskTheirQuestionsAndBuildTheirCodes) {
     SCOPED_TRACE(std::string(c.Address) + " answered " + std::to_string(c.Answers.size()));
     TTestDoc t{"See {<Intro}here{>Intro}."};
     t.Field("Intro").Code = u"Intro";
-    t.Doc().RebuildFieldIndex();
-    t.Doc().Caret.Pos = MakePos(0, 0);
+    DocFields(t.Doc()).RebuildFieldIndex();
+    DocSelection(t.Doc()).Caret.Pos = MakePos(0, 0);
     TScript script(c.Answers);
     THyperlinkForm form(nullptr, t.Doc(), nullptr);
     EXPECT_EQ(form.Caption(), "Insert Hyperlink");
@@ -112,12 +118,12 @@ TEST_F(THyperlinkDialog, AddressesAskTheirQuestionsAndBuildTheirCodes) {
 
 TEST_F(THyperlinkDialog, ACaretInATypedAddressProposesThatRun) {
   TTestDoc t{"Visit www.example.com/a-b today."};
-  t.Doc().Caret.Pos = MakePos(0, 12);
+  DocSelection(t.Doc()).Caret.Pos = MakePos(0, 12);
   {
     THyperlinkForm form(nullptr, t.Doc(), nullptr);
     EXPECT_EQ(form.Find<TEdit>("URLEdt")->Text(), "www.example.com/a-b");
     EXPECT_EQ(form.Find<TEdit>("TextEdt")->Text(), "www.example.com/a-b");
-    ASSERT_TRUE(t.Doc().HasSelection());
+    ASSERT_TRUE(DocSelection(t.Doc()).HasSelection());
     ASSERT_TRUE(PressOk(form));
     form.Apply();
   }
@@ -128,17 +134,17 @@ TEST_F(THyperlinkDialog, ACaretInATypedAddressProposesThatRun) {
   // An e-mail address is proposed the same way, and Cancel puts the caret
   // back where the dialog found it.
   TTestDoc mail{"Write to ann.lee@example.org please."};
-  mail.Doc().Caret.Pos = MakePos(0, 12);
+  DocSelection(mail.Doc()).Caret.Pos = MakePos(0, 12);
   THyperlinkForm form(nullptr, mail.Doc(), nullptr);
   EXPECT_EQ(form.Find<TEdit>("URLEdt")->Text(), "ann.lee@example.org");
   form.Cancelled();
-  EXPECT_FALSE(mail.Doc().HasSelection());
+  EXPECT_FALSE(DocSelection(mail.Doc()).HasSelection());
 }
 
 TEST_F(THyperlinkDialog, EditingShowsTheCodeAndAnAddressTextAsEmpty) {
   TTestDoc t{"Go {<L:0:88}www.example.com{>L} now."};
   t.Field("L").Code = u"HYPERLINK \"www.example.com\" \\o \"Tip\"";
-  t.Doc().Caret.Pos = MakePos(0, 6);
+  DocSelection(t.Doc()).Caret.Pos = MakePos(0, 6);
   THyperlinkForm form(nullptr, t.Doc(), nullptr);
   EXPECT_EQ(form.Caption(), "Edit Hyperlink");
   EXPECT_EQ(form.Edited(), &t.Field("L"));
@@ -150,21 +156,21 @@ TEST_F(THyperlinkDialog, EditingShowsTheCodeAndAnAddressTextAsEmpty) {
   EXPECT_EQ(form.Find<TEdit>("TextEdt")->Text(), "");
   form.Find<TEdit>("URLEdt")->SetText("www.example.net");
   ASSERT_TRUE(PressOk(form));
-  const int32_t before = t.Doc().UndoIndex;
+  const int32_t before = DocUndo(t.Doc()).UndoIndex;
   form.Apply();
   EXPECT_EQ(t.Field("L").Code, u"HYPERLINK \"www.example.net\" \\o \"Tip\"");
   ASSERT_EQ(Links(t.Doc()).size(), 1u);
   EXPECT_EQ(ShownText(t.Doc(), &t.Field("L")), "www.example.net");
   // One undo step for the code and the text.
-  t.Doc().Undo();
-  EXPECT_EQ(t.Doc().UndoIndex, before);
+  DocUndo(t.Doc()).Undo();
+  EXPECT_EQ(DocUndo(t.Doc()).UndoIndex, before);
 }
 
 TEST_F(THyperlinkDialog, ASelectionWithABreakStaysTheLinkText) {
   TTestDoc t{
       "one{tab}two",
   };
-  t.Doc().SetSelection(0, 0, 0, 7, 0);
+  DocSelection(t.Doc()).SetSelection(0, 0, 0, 7, 0);
   THyperlinkForm form(nullptr, t.Doc(), nullptr);
   EXPECT_TRUE(form.TextIsSelection());
   EXPECT_FALSE(form.Find<TEdit>("TextEdt")->Enabled());
@@ -191,7 +197,7 @@ TEST_F(THyperlinkDialog, RelativePathsAgainstTheDocumentsFolder) {
   for (const TCase& c : cases) EXPECT_EQ(RelativeToFolder(c.Path, c.Folder), c.Relative) << c.Path;
 
   TTestDoc t{"text"};
-  t.Doc().FilePath = "/home/a/docs/this.rtf";
+  DocFiles(t.Doc()).FilePath = "/home/a/docs/this.rtf";
   const uint32_t flags = GeneralOptions.Flags;
   GeneralOptions.Flags |= 0x80;
   SetLinkFileChooser([](std::string& path) {

@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "foundation/forms/DlgButtons.h"
@@ -313,14 +315,14 @@ class StyleListFormatsTest : public ListFormatDialogTest {
     SavedCaution = OptionalMessageStates()[29];
     OptionalMessageStates()[29] = 0;
     TDoc& d = T.Doc();
-    while (d.Styles->Count() < 5) d.Styles->AddStyle();
-    Shared = d.AddAutoList(Numbered(ntArabic, P0 + u"."));
-    Outline = d.AddAutoList(NewAutoList());
+    while (DocFormats(d).Styles->Count() < 5) DocFormats(d).Styles->AddStyle();
+    Shared = DocLists(d).AddAutoList(Numbered(ntArabic, P0 + u"."));
+    Outline = DocLists(d).AddAutoList(NewAutoList());
     Outline->Simple = 0;
     const char16_t* names[] = {u"Normal", u"Steps", u"Chapters", u"Plain", u"Substeps"};
-    for (int32_t i = 0; i < 5; ++i) d.Styles->Style(i)->DisplayName = names[i];
+    for (int32_t i = 0; i < 5; ++i) DocFormats(d).Styles->Style(i)->DisplayName = names[i];
     for (auto [style, list] : {std::pair{1, Shared}, {2, Outline}, {4, Shared}})
-      ParFormatSetProp(d.Styles->Style(style)->ParFormat, ppList, int32_t(list->Handle()));
+      ParFormatSetProp(DocFormats(d).Styles->Style(style)->ParFormat, ppList, int32_t(list->Handle()));
   }
   void TearDown() override {
     OptionalMessageStates()[29] = SavedCaution;
@@ -330,7 +332,7 @@ class StyleListFormatsTest : public ListFormatDialogTest {
   std::unique_ptr<TListForm> Open(int32_t style, TAutoList* current) {
     Copy = current ? CloneAutoList(*current) : nullptr;
     auto form = std::make_unique<TListForm>(nullptr, T.Doc(), Copy.get(), 0, "Style", lfdGallery | lfdNoneEntry);
-    form->EditStyle(*T.Doc().Styles, style, current);
+    form->EditStyle(*DocFormats(T.Doc()).Styles, style, current);
     return form;
   }
   static void Pick(TListForm& form, const TAutoList* list) {
@@ -414,7 +416,8 @@ TEST_F(StyleListFormatsTest, TheListAStyleSharesOpensAssociatedAndItsOwnListIsKe
 
 TEST_F(StyleListFormatsTest, WithoutOtherStylesListsThereIsNoStyleTab) {
   TDoc& d = T.Doc();
-  for (int32_t i = 0; i < d.Styles->Count(); ++i) ParFormatClearProp(d.Styles->Style(i)->ParFormat, ppList);
+  for (int32_t i = 0; i < DocFormats(d).Styles->Count(); ++i)
+    ParFormatClearProp(DocFormats(d).Styles->Style(i)->ParFormat, ppList);
   std::unique_ptr<TListForm> form = Open(3, nullptr);
   EXPECT_TRUE(form->StyleFormats().empty());
   EXPECT_NE(form->NoListLabel()->Caption().find("in two ways"), std::string::npos) << form->NoListLabel()->Caption();

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/controls/ComboBox.h"
@@ -63,7 +64,7 @@ TEST(FootnoteDialog, SwitchingToEndnotesShowsTheirSettings) {
 
 TEST(FootnoteDialog, InsideAFootnoteOnlyTheSettingsCanBeApplied) {
   TTestDoc t{"a\nb\n#footnotes\nf"};
-  t.Doc().Caret.Pos = TTextPos{2, 0};
+  DocSelection(t.Doc()).Caret.Pos = TTextPos{2, 0};
   TNoteDialogData data = Fixture();
   TModalDriver driver;
   driver.Then([&] {

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/MeasurementUnits.h"
 #include "platform/controls/ComCtrls.h"
@@ -17,14 +18,14 @@ class ColumnsDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterMeasurementUnitReader([]() -> uint8_t { return muInches; });
-    TSection* s = Doc.Doc().GetSection(0);
+    TSection* s = DocSections(Doc.Doc()).GetSection(0);
     SetDefaultPageParams(s->PageParams);
     s->PageParams.TextWidth = 0;
   }
   void TearDown() override { RegisterMeasurementUnitReader(nullptr); }
 
   void SetColumns(int32_t count, bool equal, std::initializer_list<int32_t> widthsAndSpacings = {}) {
-    TSectionProps& p = Doc.Doc().GetSection(0)->Props;
+    TSectionProps& p = DocSections(Doc.Doc()).GetSection(0)->Props;
     p.ColumnCount = count;
     p.EqualWidth = equal ? 1 : 0;
     p.Spacing = 720;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "foundation/controls/ValidCmp.h"
 #include "platform/controls/ComboBox.h"
@@ -51,13 +53,13 @@ TEST(PageNumbersDialog, InsideAndOutsideDrawFacingPages) {
 
 TEST(PageNumbersDialog, AFormatChangedFromTheDialogStaysAfterCancel) {
   TTestDoc doc("Text.");
-  TSection& section = *doc.Doc().GetSection(0);
+  TSection& section = *DocSections(doc.Doc()).GetSection(0);
   // The format command: upper-case Roman numerals, carried out as an
   // operation of the document.
   SetDocWindowCommandRunner([&](int32_t command) {
     ASSERT_EQ(command, PageNumberFormatCommand);
     TPageNumberFormat format{4, 3};
-    doc.Doc().DoDataOperation(ocSetPageNumbers, &format);
+    DocState(doc.Doc()).DoDataOperation(ocSetPageNumbers, &format);
   });
   TPageNumberPlacement placement{0, 0, 0};
   TModalDriver driver;

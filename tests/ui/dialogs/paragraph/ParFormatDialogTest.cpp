@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/MeasurementUnits.h"
@@ -179,7 +180,7 @@ TEST(ParFormatDialog, TabsAndOutOfRangeThroughTheModalLoop) {
 
 TEST(ParFormatDialog, DefaultLeavesTheTemplatesStylesAlone) {
   TTestDoc templateDoc{"one\ntwo"};
-  const int32_t style = ParFormatGetProp(templateDoc.Doc().GetPar(0)->Format, ppStyle);
+  const int32_t style = ParFormatGetProp(DocCore(templateDoc.Doc()).GetPar(0)->Format, ppStyle);
   SetDefaultTemplateChanger([&](const std::string&, const std::function<void(TDoc&)>& apply) {
     apply(templateDoc.Doc());
     return true;
@@ -194,7 +195,7 @@ TEST(ParFormatDialog, DefaultLeavesTheTemplatesStylesAlone) {
   }
   SetDefaultTemplateChanger(nullptr);
   for (int32_t par : {0, 1}) {
-    const TParFormat& after = templateDoc.Doc().GetPar(par)->Format;
+    const TParFormat& after = DocCore(templateDoc.Doc()).GetPar(par)->Format;
     EXPECT_EQ(ParFormatGetProp(after, ppAlignment), 2);
     EXPECT_EQ(ParFormatGetProp(after, ppStyle), style);
     EXPECT_EQ(ParFormatGetProp(after, ppTableLevel), 0);

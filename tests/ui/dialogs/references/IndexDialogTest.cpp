@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "platform/base/SysUtils.h"
 #include "document/model/objects/Field.h"
 #include "foundation/controls/ValidCmp.h"
@@ -45,7 +47,7 @@ void Tick(TCheckBox* box, bool on) {
 TEST(IndexDialog, CodesOpenInTheControlsAndComeBackFromThem) {
   TTestDoc t{"{<Part}Alpha{>Part} beta."};
   t.Field("Part").Code = u"Part";
-  t.Doc().RebuildFieldIndex();
+  DocFields(t.Doc()).RebuildFieldIndex();
   struct TCase {
     const char16_t* Code;
     std::function<void(TIndexForm&)> Change;
@@ -93,7 +95,7 @@ TEST(IndexDialog, CodesOpenInTheControlsAndComeBackFromThem) {
 TEST(IndexDialog, AnUnknownBookmarkKeepsTheDialogOpen) {
   TTestDoc t{"{<Part}Alpha{>Part}"};
   t.Field("Part").Code = u"Part";
-  t.Doc().RebuildFieldIndex();
+  DocFields(t.Doc()).RebuildFieldIndex();
   TIndexForm form(nullptr, t.Doc(), u"INDEX \\b Nowhere", true);
   TScript script({idOK});
   form.SetModalResult(mrOk);
@@ -109,7 +111,7 @@ TEST(IndexDialog, AnUnknownBookmarkKeepsTheDialogOpen) {
 TEST(IndexEntryDialog, EntriesAreCheckedBeforeTheyAreMarked) {
   TTestDoc t{"{<Part}Alpha{>Part} beta."};
   t.Field("Part").Code = u"Part";
-  t.Doc().RebuildFieldIndex();
+  DocFields(t.Doc()).RebuildFieldIndex();
   struct TCase {
     const char* Entry;
     int Reference;  // 0 current page, 1 cross-reference, 2 page range
@@ -170,7 +172,7 @@ TEST(IndexEntryDialog, ModifyModeAndMarkAllCountsTheNewEntries) {
   EXPECT_EQ(modify.Find<TEdit>("CrossRefEdt")->Text(), "See ");
   EXPECT_TRUE(modify.Find<TRadioButton>("Ref1Btn")->Checked());
 
-  t.Doc().SetSelection(1, 5, 1, 10, 0);
+  DocSelection(t.Doc()).SetSelection(1, 5, 1, 10, 0);
   TModalDriver driver;
   driver.Then([] {
     TXEForm* form = FindOpenForm<TXEForm>();
@@ -183,7 +185,8 @@ TEST(IndexEntryDialog, ModifyModeAndMarkAllCountsTheNewEntries) {
   const auto& shown = TMessageBoxScript::Instance().Shown();
   ASSERT_EQ(shown.size(), 1u);
   int entries = 0;
-  for (int32_t i = 0; i < t.Doc().FieldCount(); ++i) entries += t.Doc().GetField(i)->IsIndexEntry() ? 1 : 0;
+  for (int32_t i = 0; i < DocFields(t.Doc()).FieldCount(); ++i)
+    entries += DocFields(t.Doc()).GetField(i)->IsIndexEntry() ? 1 : 0;
   EXPECT_EQ(shown[0].Text, "New entries added: " + std::to_string(entries));
   EXPECT_GE(entries, 1);
   TMessageBoxScript::Instance().End();

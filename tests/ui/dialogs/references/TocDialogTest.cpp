@@ -6,7 +6,12 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/files/templates/DocumentTemplates.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "platform/base/SysUtils.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
@@ -29,8 +34,9 @@ namespace {
 const char* kHeadings = "Intro\n[p16=0]Alpha\nText a.\n[p16=1]Beta\n[p16=0]Gamma\nEnd.";
 
 TField* Toc(TDoc& doc) {
-  for (int32_t i = 0; i < doc.FieldCount(); ++i)
-    if (doc.GetField(i)->Kind == fkField && doc.GetField(i)->TypeId == ftToc) return doc.GetField(i);
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+    if (DocFields(doc).GetField(i)->Kind == fkField && DocFields(doc).GetField(i)->TypeId == ftToc)
+      return DocFields(doc).GetField(i);
   return nullptr;
 }
 
@@ -57,7 +63,7 @@ TEST(TocDialog, TheDefaultOptionsMakeTheDefaultTableAsOneStep) {
   TKeepOptions keep;
   GeneralOptions.TOC.clear();
   TTestDoc t{kHeadings};
-  t.Doc().Caret.Pos = MakePos(0, 5);
+  DocSelection(t.Doc()).Caret.Pos = MakePos(0, 5);
   TModalDriver driver;
   driver.Then([] {
     TTOCForm* form = FindOpenForm<TTOCForm>();
@@ -70,14 +76,14 @@ TEST(TocDialog, TheDefaultOptionsMakeTheDefaultTableAsOneStep) {
     EXPECT_EQ(form->Find<TComboBox>("FormatCmbBx")->Items()[0], "This document");
     Press(*form, dbkOK);
   });
-  const int32_t before = t.Doc().UndoIndex;
+  const int32_t before = DocUndo(t.Doc()).UndoIndex;
   ASSERT_TRUE(ExecuteTocDialog(t.Doc(), nullptr));
   ASSERT_NE(Toc(t.Doc()), nullptr);
   EXPECT_EQ(Toc(t.Doc())->Code, u"TOC \\h \\o \"1-3\" \\u \\r2 \\e \"Table Of Contents\"");
   EXPECT_EQ(GeneralOptions.TOC, Toc(t.Doc())->Code);
   // One step (the text it takes back is checked in the running program).
-  t.Doc().Undo();
-  EXPECT_EQ(t.Doc().UndoIndex, before);
+  DocUndo(t.Doc()).Undo();
+  EXPECT_EQ(DocUndo(t.Doc()).UndoIndex, before);
 }
 
 TEST(TocDialog, PageNumberChoicesEnableEachOtherAndGoIntoTheCode) {
@@ -126,9 +132,9 @@ TEST(TocDialog, ModifyingATableKeepsTheProgramWideOptions) {
   TKeepOptions keep;
   GeneralOptions.TOC = u"TOC \\h \\o \"1-3\" \\u \\r2 \\e \"Table Of Contents\"";
   TTestDoc t{kHeadings};
-  t.Doc().Caret.Pos = MakePos(0, 0);
+  DocSelection(t.Doc()).Caret.Pos = MakePos(0, 0);
   TTOC_Options two = ParseTocField(u"TOC \\h \\o \"1-2\" \\n");
-  t.Doc().DoDataOperation(ocGenerateToc, &two);
+  DocState(t.Doc()).DoDataOperation(ocGenerateToc, &two);
   TField* toc = Toc(t.Doc());
   ASSERT_NE(toc, nullptr);
   TModalDriver driver;
@@ -147,9 +153,9 @@ TEST(TocDialog, ModifyingATableKeepsTheProgramWideOptions) {
 
 TEST(TocEntriesDialog, RefusesAnUnknownBookmarkAndCustomStylesWithoutLevels) {
   TTestDoc t{"{<Part}Alpha{>Part}\n[p16=0]Beta"};
-  t.Doc().Styles->InitDefault();
+  DocFormats(t.Doc()).Styles->InitDefault();
   t.Field("Part").Code = u"Part";
-  t.Doc().RebuildFieldIndex();
+  DocFields(t.Doc()).RebuildFieldIndex();
   TTOC_Options options;
   TTOCEntryForm form(nullptr, t.Doc(), options);
   EXPECT_TRUE(form.Find<TRadioButton>("OutlStyleRadBtn")->Checked());
@@ -308,13 +314,14 @@ TEST_F(TocTemplates, TheDialogsTableTakesTheTemplatesStylesInOneStep) {
   ASSERT_TRUE(EnsureTemplatesFolder());
   WriteFileBytes(GetTemplatesFolder() + "Big.rtf", kBigToc1);
   TTestDoc t{kHeadings};
-  t.Doc().Styles->InitDefault();
+  DocFormats(t.Doc()).Styles->InitDefault();
   for (int32_t id = bsToc1; id <= bsToc9; ++id)
-    if (t.Doc().Styles->FindByBuiltInId(id) >= 0) t.Doc().Styles->DeleteStyle(t.Doc().Styles->FindByBuiltInId(id));
-  const int32_t styles = t.Doc().Styles->Count();
+    if (DocFormats(t.Doc()).Styles->FindByBuiltInId(id) >= 0)
+      DocFormats(t.Doc()).Styles->DeleteStyle(DocFormats(t.Doc()).Styles->FindByBuiltInId(id));
+  const int32_t styles = DocFormats(t.Doc()).Styles->Count();
   GeneralOptions.TOC.clear();
   GeneralOptions.TocTempl = u"Big.rtf";
-  t.Doc().Caret.Pos = MakePos(0, 5);
+  DocSelection(t.Doc()).Caret.Pos = MakePos(0, 5);
   TModalDriver driver;
   driver.Then([] {
     TTOCForm* form = FindOpenForm<TTOCForm>();
@@ -323,11 +330,11 @@ TEST_F(TocTemplates, TheDialogsTableTakesTheTemplatesStylesInOneStep) {
     Press(*form, dbkOK);
   });
   ASSERT_TRUE(ExecuteTocDialog(t.Doc(), nullptr));
-  const int32_t toc1 = t.Doc().Styles->FindByBuiltInId(bsToc1);
+  const int32_t toc1 = DocFormats(t.Doc()).Styles->FindByBuiltInId(bsToc1);
   ASSERT_GE(toc1, 0);
-  EXPECT_EQ(t.Doc().Styles->Style(toc1)->CharFormat[cpBold], 1);
-  EXPECT_EQ(t.Doc().Styles->Style(toc1)->CharFormat[cpSize], 56);
-  EXPECT_EQ(t.Doc().Styles->Count(), styles + 3) << "TOC 1 to TOC 3";
+  EXPECT_EQ(DocFormats(t.Doc()).Styles->Style(toc1)->CharFormat[cpBold], 1);
+  EXPECT_EQ(DocFormats(t.Doc()).Styles->Style(toc1)->CharFormat[cpSize], 56);
+  EXPECT_EQ(DocFormats(t.Doc()).Styles->Count(), styles + 3) << "TOC 1 to TOC 3";
   EXPECT_EQ(GeneralOptions.TocTempl, u"Big.rtf");
 }
 

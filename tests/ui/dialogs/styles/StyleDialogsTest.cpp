@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "foundation/controls/HotKeyEdit.h"
 #include "foundation/controls/HyperBox.h"
@@ -78,7 +80,7 @@ struct StyleDialogs : ::testing::Test {
   int32_t Body = -1, Keyed = -1;
 
   void SetUp() override {
-    TStyleList& styles = *Doc.Doc().Styles;
+    TStyleList& styles = *DocFormats(Doc.Doc()).Styles;
     styles.InitDefault();
     Body = styles.AddStyle();
     styles.Style(Body)->InternalName = styles.Style(Body)->DisplayName = u"Body";
@@ -126,7 +128,7 @@ TEST_F(StyleDialogs, EditStyleValidatesNameAndHotKeyOnOk) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TMessageBoxScript::Instance().Begin();
-    TStyleList& styles = *Doc.Doc().Styles;
+    TStyleList& styles = *DocFormats(Doc.Doc()).Styles;
     std::unique_ptr<TStyle> copy(styles.NewStyle(styles.Style(Body)));
     TStyleHotKeyMoves moves;
     TEditStyleForm d(nullptr, *copy, false, &moves);
@@ -163,7 +165,7 @@ TEST_F(StyleDialogs, EditStyleValidatesNameAndHotKeyOnOk) {
 }
 
 TEST_F(StyleDialogs, EditStyleKeepsNormalsNameAndBaseAndOffersNoLoopOfBases) {
-  TStyleList& styles = *Doc.Doc().Styles;
+  TStyleList& styles = *DocFormats(Doc.Doc()).Styles;
   std::unique_ptr<TStyle> normal(styles.NewStyle(styles.Style(0)));
   TEditStyleForm n(nullptr, *normal, false, nullptr);
   EXPECT_FALSE(n.NameEdt()->Enabled());
@@ -193,7 +195,7 @@ TEST_F(StyleDialogs, EditStyleKeepsNormalsNameAndBaseAndOffersNoLoopOfBases) {
 }
 
 TEST_F(StyleDialogs, NewThenCancelLeavesNoStyleAndOkWithoutChangesHandsBackAnEmptyList) {
-  const int32_t count = Doc.Doc().Styles->Count();
+  const int32_t count = DocFormats(Doc.Doc()).Styles->Count();
   TStyleHotKeyMoves moves;
   TModalDriver driver;
   driver.Then([&] { FindOpenForm<TEditStyleListForm>()->NewClick(); });
@@ -214,7 +216,7 @@ TEST_F(StyleDialogs, NewThenCancelLeavesNoStyleAndOkWithoutChangesHandsBackAnEmp
   EXPECT_EQ(info->Styles->Count(), 0);
   EXPECT_TRUE(info->Names.empty());
   EXPECT_EQ(info->StyleToApply, NoStyle);
-  EXPECT_EQ(Doc.Doc().Styles->Count(), count);
+  EXPECT_EQ(DocFormats(Doc.Doc()).Styles->Count(), count);
 }
 
 TEST_F(StyleDialogs, ApplyHandsBackTheCurrentStyleAndANewStyleIsMarked) {
@@ -231,7 +233,7 @@ TEST_F(StyleDialogs, ApplyHandsBackTheCurrentStyleAndANewStyleIsMarked) {
   });
   driver.Then([&] {
     TEditStyleListForm* d = FindOpenForm<TEditStyleListForm>();
-    EXPECT_EQ(d->Current(), Doc.Doc().Styles->Count());
+    EXPECT_EQ(d->Current(), DocFormats(Doc.Doc()).Styles->Count());
     EXPECT_TRUE(d->EditBtn()->Enabled());
     SimulateClick(d->DlgButtons()->Button(dbkApply), 3, 3);
   });
@@ -268,13 +270,13 @@ TEST_F(StyleDialogs, AKeyTakenFromACommandMovesOnlyWhenTheChangeIsApplied) {
     EXPECT_EQ(RunStyleListDialog(Doc.Doc()), !cancel);
     EXPECT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Holders.Released, cancel ? std::vector<uint32_t>{} : std::vector<uint32_t>{kCommandKey});
-    EXPECT_EQ(Doc.Doc().Styles->Style(Body)->Shortcut, cancel ? 0 : static_cast<int32_t>(kCommandKey));
+    EXPECT_EQ(DocFormats(Doc.Doc()).Styles->Style(Body)->Shortcut, cancel ? 0 : static_cast<int32_t>(kCommandKey));
     TMessageBoxScript::Instance().End();
   }
 }
 
 TEST_F(StyleDialogs, TheViewChoicePersistsAndExpandedNodesAreRememberedByName) {
-  TStyleList& styles = *Doc.Doc().Styles;
+  TStyleList& styles = *DocFormats(Doc.Doc()).Styles;
   const int32_t child = styles.AddStyle();
   styles.Style(child)->InternalName = styles.Style(child)->DisplayName = u"Child";
   styles.Style(child)->BasedOn = Body;
@@ -332,7 +334,7 @@ void Drag(THyperBox* box, int32_t from, int32_t to) {
 }  // namespace
 
 TEST_F(StyleDialogs, DraggingAStyleOntoAnotherInTheTreeBasesItThere) {
-  TStyleList& styles = *Doc.Doc().Styles;
+  TStyleList& styles = *DocFormats(Doc.Doc()).Styles;
   const int32_t child = styles.AddStyle();
   styles.Style(child)->InternalName = styles.Style(child)->DisplayName = u"Child";
   styles.Style(child)->BasedOn = Body;
@@ -374,7 +376,7 @@ struct ImportStyles : TFolderFixture {
 
 TEST_F(ImportStyles, SourcesMatchExtensionsInAnyCaseAndNeverTheEditedDocument) {
   TTestDoc target{"x"};
-  target.Doc().FilePath = Folder + "Mine.rtf";
+  DocFiles(target.Doc()).FilePath = Folder + "Mine.rtf";
   const std::vector<std::string> expected{Folder + "Broken.doc", Folder + "Normal.rtf", Folder + "Plain.rtf",
                                           Folder + "Upper.DOCX", Folder + "sub/Notes.Txt"};
   EXPECT_EQ(ImportStyleSources(&target.Doc()), expected);

@@ -1,3 +1,5 @@
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/DocFacets.h"
 #include "ui/dialogs/styles/StyleNameDialog.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +13,7 @@
 
 TEST(StyleNameDialog, TypingSelectsAListedStyleAndOkRefusesAnUnknownOne) {
   TTestDoc t{"text"};
-  t.Doc().Styles->InitDefault();
+  DocFormats(t.Doc()).Styles->InitDefault();
   TStyleNameForm d(nullptr, &t.Doc(), u"");
   ASSERT_GT(d.LstBx()->Count(), 0);
   EXPECT_EQ(d.LstBx()->ItemIndex(), -1);

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -177,10 +179,10 @@ TEST(DeleteStyleWithDerived, ALoopOfBasesEndsAndTheCurrentStyleFallsBackToNormal
 TEST(ImportChosenStyles, StylesNamingOneSourceListShareOneCopyOfIt) {
   TTestDoc source{"source"};
   TTestDoc target{"target"};
-  source.Doc().Styles->InitDefault();
-  target.Doc().Styles->InitDefault();
-  TAutoList* list = source.Doc().AddAutoList(std::make_unique<TAutoList>());
-  TStyleList& from = *source.Doc().Styles;
+  DocFormats(source.Doc()).Styles->InitDefault();
+  DocFormats(target.Doc()).Styles->InitDefault();
+  TAutoList* list = DocLists(source.Doc()).AddAutoList(std::make_unique<TAutoList>());
+  TStyleList& from = *DocFormats(source.Doc()).Styles;
   int32_t first = -1, second = -1;
   for (const char16_t* name : {u"Listed one", u"Listed two"}) {
     TStyle* style = from.NewStyle();
@@ -192,14 +194,14 @@ TEST(ImportChosenStyles, StylesNamingOneSourceListShareOneCopyOfIt) {
   }
   std::unique_ptr<TFormatStyleListInfo> info(NewStyleListInfo(target.Doc()));
   std::unique_ptr<TStyleList> owned(info->Styles);
-  const int32_t listsBefore = target.Doc().AutoListCount();
+  const int32_t listsBefore = DocLists(target.Doc()).AutoListCount();
   TImportStylesInfo import;
   import.Source = &from;
   import.Queue = {first, second};
   int32_t current = -1;
   ASSERT_TRUE(ImportChosenStyles(*info, import, current));
   const TStyleList& styles = *info->Styles;
-  ASSERT_EQ(target.Doc().AutoListCount(), listsBefore + 1);
+  ASSERT_EQ(DocLists(target.Doc()).AutoListCount(), listsBefore + 1);
   const int32_t one = styles.FindByInternalName(u"Listed one"), two = styles.FindByInternalName(u"Listed two");
   ASSERT_GE(one, 0);
   ASSERT_GE(two, 0);
@@ -207,7 +209,7 @@ TEST(ImportChosenStyles, StylesNamingOneSourceListShareOneCopyOfIt) {
   const int32_t copy = ParFormatGetProp(styles.Style(one)->ParFormat, ppList);
   EXPECT_EQ(copy, ParFormatGetProp(styles.Style(two)->ParFormat, ppList));
   EXPECT_NE(copy, static_cast<int32_t>(list->Handle()));
-  EXPECT_EQ(target.Doc().IndexOfAutoList(TAutoList::FromHandle(static_cast<uint32_t>(copy))), listsBefore);
+  EXPECT_EQ(DocLists(target.Doc()).IndexOfAutoList(TAutoList::FromHandle(static_cast<uint32_t>(copy))), listsBefore);
   EXPECT_EQ(ParFormatGetProp(styles.Style(one)->ParFormat, ppListLevel), 1);
   // Both are marked for the change.
   EXPECT_NE(std::find(info->Names.begin(), info->Names.end(), u"Listed two"), info->Names.end());

@@ -11,7 +11,8 @@
 #include <map>
 #include <memory>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/managers/FontManager.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
@@ -268,7 +269,7 @@ TEST_F(SymbolWindow, InsertPutsTheCharacterInItsFontIntoTheActiveDocument) {
   w.InsertClick();
   TTestDoc doc{"x"};
   Host.Doc = &doc.Doc();
-  doc.Doc().Caret.Pos = TTextPos{0, 1};
+  DocSelection(doc.Doc()).Caret.Pos = TTextPos{0, 1};
   w.UpdateControls();
   EXPECT_TRUE(w.Find<TButton>("InsertBtn")->Enabled());
   w.InsertClick();

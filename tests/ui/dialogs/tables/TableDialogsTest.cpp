@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/text/CompoundFragment.h"
@@ -47,18 +49,18 @@ std::string Cells(int n, const std::string& edges) {
 }
 
 void Select(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset) {
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
-  doc.Caret = TCaretPos{MakePos(endPar, endOffset), 0, 0};
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
+  DocSelection(doc).Caret = TCaretPos{MakePos(endPar, endOffset), 0, 0};
 }
 
 void CaretAt(TDoc& doc, int32_t par) { Select(doc, par, 0, par, 0); }
 
 // Selects whole cells given by their paragraphs, one range each.
 void SelectCells(TDoc& doc, const std::vector<int32_t>& pars) {
-  doc.Selection->SetCount(0);
-  for (int32_t p : pars) doc.Selection->Add(p, 0, p, doc.GetParLength(p));
-  doc.Caret = TCaretPos{MakePos(pars.back(), doc.GetParLength(pars.back())), 0, 0};
+  DocSelection(doc).Selection->SetCount(0);
+  for (int32_t p : pars) DocSelection(doc).Selection->Add(p, 0, p, DocCore(doc).GetParLength(p));
+  DocSelection(doc).Caret = TCaretPos{MakePos(pars.back(), DocCore(doc).GetParLength(pars.back())), 0, 0};
 }
 
 // OK as the button row presses it.
@@ -76,7 +78,7 @@ void Choose(TComboBox* box, int index) {
 struct TPropsFixture {
   TPropsFixture(TDoc& doc, int32_t par, int32_t available) {
     TTextRange range{};
-    doc.GetTableRows(par, Rows, range);
+    DocTables(doc).GetTableRows(par, Rows, range);
     for (TTableRow* r : Rows) Records.push_back(r->Def);
     Form = std::make_unique<TTablePropsForm>(nullptr, &doc);
     Form->SetRows(Rows, &Records, available, range.Start.Pos.Par);
@@ -128,7 +130,7 @@ TEST_F(TableDialogs, TheSelectedTextSuggestsItsSeparatorAndColumns) {
     SCOPED_TRACE(c.Title);
     TTestDoc t(c.Text + "\nafter");
     const int32_t last = t.ParCount() - 2;
-    Select(t.Doc(), 0, 0, last, t.Doc().GetParLength(last) - 1);
+    Select(t.Doc(), 0, 0, last, DocCore(t.Doc()).GetParLength(last) - 1);
     const char16_t guess = GuessTableSeparator(t.Doc());
     EXPECT_EQ(guess, c.Separator);
     EXPECT_EQ(TableColumnsOfText(t.Doc(), guess), c.Columns);
@@ -308,7 +310,7 @@ TEST_F(TableDialogs, AOneRowOneColumnTableHasNoNavigation) {
 
 TEST_F(TableDialogs, ShadingFirstPushesTheRowsColourDownToItsCells) {
   TTestDoc t("before\n" + Cells(3, "0 1000 2000 3000") + "after");
-  TTableRow* row = t.Doc().GetTableRow(1);
+  TTableRow* row = DocTables(t.Doc()).GetTableRow(1);
   row->Def.BgColor = 0x0000FF;
   for (int c = 0; c < 3; ++c) row->Def.Cells[c].BgColor = AutoColor;
   row->Def.Cells[2].BgColor = 0x00FF00;
@@ -328,8 +330,8 @@ TEST_F(TableDialogs, ShadingFirstPushesTheRowsColourDownToItsCells) {
 TEST_F(TableDialogs, MixedValuesOfADamagedTableShowBlankAndChangeNothing) {
   // Rows of different widths, a zero-width cell and equal edges.
   TTestDoc t("before\n" + Cells(3, "0 1000 1000 3000") + Cells(2, "0 1500 4000") + "after");
-  t.Doc().GetTableRow(1)->Def.Height = 300;
-  t.Doc().GetTableRow(5)->Def.Height = -400;
+  DocTables(t.Doc()).GetTableRow(1)->Def.Height = 300;
+  DocTables(t.Doc()).GetTableRow(5)->Def.Height = -400;
   SelectCells(t.Doc(), {1, 5});
   TPropsFixture f(t.Doc(), 1, 0);
   EXPECT_EQ(f.C<TComboBox>("TableWidthCmbBx")->Count(), 1) << "no percent of a zero width";
@@ -358,7 +360,7 @@ TEST_F(TableDialogs, CancelAfterNavigatingLeavesTheTableAndTheSelectionOnTheVisi
   const std::string row = Cells(2, "0 1000 2000");
   TTestDoc t("before\n" + row + row + "after");
   CaretAt(t.Doc(), 1);
-  const TRowDefinition before = t.Doc().GetTableRow(1)->Def;
+  const TRowDefinition before = DocTables(t.Doc()).GetTableRow(1)->Def;
   TModalDriver driver;
   driver.Then([] {
     TTablePropsForm* form = FindOpenForm<TTablePropsForm>();
@@ -370,9 +372,9 @@ TEST_F(TableDialogs, CancelAfterNavigatingLeavesTheTableAndTheSelectionOnTheVisi
   });
   ExecuteTablePropertiesDialog(t.Doc());
   EXPECT_TRUE(driver.Done());
-  EXPECT_TRUE(RowDefinitionsEqual(t.Doc().GetTableRow(1)->Def, before));
-  EXPECT_TRUE(t.Doc().HasSelection());
-  EXPECT_EQ(t.Doc().Selection->GetSpan().Start.Pos.Par, 4) << "the second row stays selected";
+  EXPECT_TRUE(RowDefinitionsEqual(DocTables(t.Doc()).GetTableRow(1)->Def, before));
+  EXPECT_TRUE(DocSelection(t.Doc()).HasSelection());
+  EXPECT_EQ(DocSelection(t.Doc()).Selection->GetSpan().Start.Pos.Par, 4) << "the second row stays selected";
 }
 
 // ------------------------------------------------------------ borders
@@ -391,7 +393,7 @@ TBorderSide Line(int32_t width, int32_t color = AutoColor) {
 void ClearAllBorders(TDoc& doc, int32_t par) {
   std::vector<TTableRow*> rows;
   TTextRange range{};
-  doc.GetTableRows(par, rows, range);
+  DocTables(doc).GetTableRows(par, rows, range);
   for (TTableRow* r : rows)
     for (int32_t c = 0; c < r->Def.CellCount(); ++c)
       for (TBorderSide& s : r->Def.Cells[c].Borders) s = TBorderSide{};
@@ -409,7 +411,7 @@ TEST_F(TableDialogs, ZonesShowTheStrongerOfTwoSidesAndChangesReachTheNeighbours)
   } cases[] = {
       {"the inner vertical zone shows the stronger side", Cells(2, "0 1000 2000"),
        [](TTestDoc& t) {
-         t.Doc().GetTableRow(1)->Def.Cells[0].Borders[bsRight] = Line(60);
+         DocTables(t.Doc()).GetTableRow(1)->Def.Cells[0].Borders[bsRight] = Line(60);
          SelectCells(t.Doc(), {1, 2});
        },
        [](TPropsFixture&) {},
@@ -423,8 +425,8 @@ TEST_F(TableDialogs, ZonesShowTheStrongerOfTwoSidesAndChangesReachTheNeighbours)
        }},
       {"clearing a cell's left zone clears the neighbour's facing side", Cells(2, "0 1000 2000"),
        [](TTestDoc& t) {
-         t.Doc().GetTableRow(1)->Def.Cells[0].Borders[bsRight] = Line(20);
-         t.Doc().GetTableRow(1)->Def.Cells[1].Borders[bsLeft] = Line(20);
+         DocTables(t.Doc()).GetTableRow(1)->Def.Cells[0].Borders[bsRight] = Line(20);
+         DocTables(t.Doc()).GetTableRow(1)->Def.Cells[1].Borders[bsLeft] = Line(20);
          CaretAt(t.Doc(), 2);
        },
        [](TPropsFixture& f) { f.Form->ApplyBorders(1 << bzLeft, 0); },
@@ -436,7 +438,7 @@ TEST_F(TableDialogs, ZonesShowTheStrongerOfTwoSidesAndChangesReachTheNeighbours)
       {"a thinner line under a neighbour that also covers an unselected cell keeps its 3 pt",
        Cells(1, "0 2000") + Cells(2, "0 1000 2000"),
        [](TTestDoc& t) {
-         t.Doc().GetTableRow(1)->Def.Cells[0].Borders[bsBottom] = Line(60);
+         DocTables(t.Doc()).GetTableRow(1)->Def.Cells[0].Borders[bsBottom] = Line(60);
          CaretAt(t.Doc(), 3);
        },
        [](TPropsFixture& f) {
@@ -474,7 +476,7 @@ TEST_F(TableDialogs, ZonesShowTheStrongerOfTwoSidesAndChangesReachTheNeighbours)
 TEST_F(TableDialogs, AZoneClickTogglesItsLineAndALongPressPicksItUp) {
   TTestDoc t("before\n" + Cells(2, "0 1000 2000") + "after");
   ClearAllBorders(t.Doc(), 1);
-  t.Doc().GetTableRow(1)->Def.Cells[1].Borders[bsTop] = Line(45, 0x0000FF);
+  DocTables(t.Doc()).GetTableRow(1)->Def.Cells[1].Borders[bsTop] = Line(45, 0x0000FF);
   CaretAt(t.Doc(), 1);
   TPropsFixture f(t.Doc(), 1, 2000);
   Choose(f.C<TComboBox>("BorderWidthCmbBx"), 1);
@@ -498,11 +500,11 @@ TEST_F(TableDialogs, BordersCopiedFromTheSamplePasteOntoOtherCellsAndAMixedZoneS
   // Two rows of two cells: paragraphs 1 and 2, then 4 and 5.
   TTestDoc t("before\n" + Cells(2, "0 1000 2000") + Cells(2, "0 1000 2000") + "after");
   ClearAllBorders(t.Doc(), 1);
-  TRowDefinition& top = t.Doc().GetTableRow(1)->Def;
+  TRowDefinition& top = DocTables(t.Doc()).GetTableRow(1)->Def;
   top.Cells[0].Borders[bsTop] = Line(60, 0x0000FF);
   top.Cells[1].Borders[bsTop] = Line(10);
   top.Cells[0].Borders[bsLeft] = Line(20);
-  TRowDefinition& bottom = t.Doc().GetTableRow(4)->Def;
+  TRowDefinition& bottom = DocTables(t.Doc()).GetTableRow(4)->Def;
   for (int32_t c = 0; c < bottom.CellCount(); ++c) bottom.Cells[c].Borders[bsTop] = Line(30);
   bool states[4];
   {

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/lists/AutoList.h"
 #include "foundation/controls/ScreenUnits.h"
 #include "platform/graphics/Graphics.h"
@@ -92,14 +94,14 @@ TEST(ListPreview, BulletsIgnoreTheTextsBoldNumbersKeepIt) {
   TDoc& doc = t.Doc();
   auto bullets = Simple(ntBullet, u"\u2022");
   auto numbers = Simple(ntArabic, std::u16string(u"\u0000.", 2));
-  doc.SetParList(0, bullets.get(), 0);
+  DocLists(doc).SetParList(0, bullets.get(), 0);
   EXPECT_FALSE(LayoutListPreview(*bullets, 0, &doc, 0xFFFFFF, nullptr, 0, 2, 200, 100).Items[0].Bold);
-  doc.SetParList(0, numbers.get(), 0);
+  DocLists(doc).SetParList(0, numbers.get(), 0);
   EXPECT_TRUE(LayoutListPreview(*numbers, 0, &doc, 0xFFFFFF, nullptr, 0, 2, 200, 100).Items[0].Bold);
   // The level's own format wins over the text's.
   numbers->Levels[0].CharFormat[cpBold] = 0;
   EXPECT_FALSE(LayoutListPreview(*numbers, 0, &doc, 0xFFFFFF, nullptr, 0, 2, 200, 100).Items[0].Bold);
-  doc.SetParList(0, nullptr, 0);
+  DocLists(doc).SetParList(0, nullptr, 0);
 }
 
 TEST(ListPreview, PictureBulletsTakeEightyFivePercentOfTheLabelFont) {

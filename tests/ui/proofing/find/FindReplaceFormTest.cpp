@@ -6,7 +6,12 @@
 
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/text/CompoundFragment.h"
 #include "filters/clipboard/ClipboardIo.h"
 #include "foundation/CommandIds.h"
@@ -66,13 +71,13 @@ class FindReplaceForm : public ::testing::Test {
   }
   TDoc& Open(const std::string& description) {
     Doc = std::make_unique<TTestDoc>(description);
-    Doc->Doc().Window = new TFakeDocWindow;
-    Doc->Doc().SetMode(mfNoWindow, false);
+    DocState(Doc->Doc()).Window = new TFakeDocWindow;
+    DocCore(Doc->Doc()).SetMode(mfNoWindow, false);
     SetActiveDoc(&Doc->Doc());
     return Doc->Doc();
   }
   std::string Text() {
-    for (int32_t p = 0; p < Doc->Doc().ParCount(); ++p) Doc->Doc().GetPar(p)->Normalize();
+    for (int32_t p = 0; p < DocCore(Doc->Doc()).ParCount(); ++p) DocCore(Doc->Doc()).GetPar(p)->Normalize();
     return Doc->DescribeAll();
   }
   std::vector<std::string> Items(TComboBox* box) {
@@ -125,7 +130,7 @@ TEST_F(FindReplaceForm, HistoriesKeepAsManyEntriesAsTheSettingSays) {
     for (const char* word : {"one", "two", "three"}) {
       Form->FindBox()->SetCaption(word);
       Form->ControlChange(Form->FindBox());
-      Doc->Doc().SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+      DocSelection(Doc->Doc()).SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
       Form->FindNextClick();
     }
     EXPECT_EQ(Items(Form->FindBox()).size(), c.Kept) << c.Histories;
@@ -198,7 +203,7 @@ TEST_F(FindReplaceForm, FormatBarsEditTheCriteriaAndTheirHintsDescribeThem) {
 
   // The style comes from the Style name dialog; an empty name clears it,
   // Cancel keeps it.
-  TStyle& quote = *Doc->Doc().Styles->Style(Doc->Doc().Styles->AddStyle());
+  TStyle& quote = *DocFormats(Doc->Doc()).Styles->Style(DocFormats(Doc->Doc()).Styles->AddStyle());
   quote.DisplayName = quote.InternalName = u"Quote";
   auto answerStyle = [&](const std::string& typed, bool ok) {
     driver.Then([&, typed, ok] {
@@ -265,18 +270,18 @@ TEST_F(FindReplaceForm, TheScopeLabelTellsASelectionScopeFromTheTextToFind) {
   Form->Show();
   // Three words inside a paragraph: the text to find, with the choice of
   // scope offered.
-  doc.SetSelection(0, 0, 0, 13, 2);
+  DocSelection(doc).SetSelection(0, 0, 0, 13, 2);
   Form->UpdateScopeLabel();
   EXPECT_EQ(Form->ScopeLabel()->Caption(), "");
   EXPECT_TRUE(Form->WholeDocRadio()->Visible());
   EXPECT_TRUE(Form->WholeDocRadio()->Checked());
   // Three paragraphs: the selection is the scope.
-  doc.SetSelection(0, 0, 2, 5, 2);
+  DocSelection(doc).SetSelection(0, 0, 2, 5, 2);
   Form->UpdateScopeLabel();
   EXPECT_TRUE(Form->SelectionRadio()->Visible());
   EXPECT_TRUE(Form->SelectionRadio()->Checked());
   // Part of one word offers no choice.
-  doc.SetSelection(0, 4, 0, 6, 2);
+  DocSelection(doc).SetSelection(0, 4, 0, 6, 2);
   Form->UpdateScopeLabel();
   EXPECT_FALSE(Form->SelectionRadio()->Visible());
   EXPECT_FALSE(Form->WholeDocRadio()->Visible());
@@ -361,11 +366,11 @@ TEST_F(FindReplaceForm, ReplaceAllKeepsTheFieldsAndBookmarksOfWhatTheReplacement
     EXPECT_TRUE(GetFindReplace().FindAllOrReplaceAll(true, true, &count)) << c.Title;
     EXPECT_EQ(count, 1) << c.Title;
     EXPECT_EQ(Text(), c.After) << c.Title;
-    ASSERT_NE(Doc->Doc().UndoList, nullptr) << c.Title;
-    EXPECT_EQ(Doc->Doc().UndoList->Count(), 1) << c.Title;
-    Doc->Doc().Undo();
+    ASSERT_NE(DocUndo(Doc->Doc()).UndoList, nullptr) << c.Title;
+    EXPECT_EQ(DocUndo(Doc->Doc()).UndoList->Count(), 1) << c.Title;
+    DocUndo(Doc->Doc()).Undo();
     EXPECT_EQ(Text(), before) << c.Title;
-    Doc->Doc().Redo();
+    DocUndo(Doc->Doc()).Redo();
     EXPECT_EQ(Text(), c.After) << c.Title;
   }
 }
