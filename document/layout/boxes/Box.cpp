@@ -38,10 +38,7 @@ std::vector<TBox*>& Pool(uint8_t kind) {
 // Detaches the lines that this box holds.
 void DetachLines(TBox& box) {
   if (!box.Lines) return;
-  for (int i = 0; i < box.Lines->Count(); ++i) {
-    TLine* line = box.Line(i);
-    if (line->Box == &box) line->Box = nullptr;
-  }
+  for (int i = 0; i < box.Lines->Count(); ++i) ReleaseLineFromBox(box.Line(i), &box);
   box.Lines->SetCount(0);
 }
 

@@ -115,8 +115,7 @@ void TPage::RestoreSnapshot() {
     // ended would have the next page start behind rows it no longer holds.
     b.Flags = r.Flags;
     if (b.Lines && b.Lines->Count() > r.LineCount) {
-      for (int i = r.LineCount; i < b.Lines->Count(); ++i)
-        if (b.Line(i)->Box == &b) b.Line(i)->Box = nullptr;
+      for (int i = r.LineCount; i < b.Lines->Count(); ++i) ReleaseLineFromBox(b.Line(i), &b);
       b.Lines->SetCount(r.LineCount);
     }
   }

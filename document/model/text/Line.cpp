@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "document/model/formats/Sections.h"
@@ -19,6 +20,13 @@ namespace {
 std::vector<TLine*>& FreeLinePool() {
   static auto* pool = new std::vector<TLine*>;
   return *pool;
+}
+
+// The lines given back while a box still listed them, until the box lets
+// them go.  Never destroyed, like the pool.
+std::unordered_set<TLine*>& LinesSetAside() {
+  static auto* lines = new std::unordered_set<TLine*>;
+  return *lines;
 }
 
 // The background spans of the lines being painted.  Never destroyed, like
@@ -296,15 +304,19 @@ void FitXArray(TLine& line) {
 
 void ReleaseLine(TLine* line) {
   if (!line) return;
+  // A line that a box still lists (its paragraph was laid out again before
+  // its page) is emptied but set aside until the box lets it go: handed
+  // out again from the pool, its next paragraph could free it while the
+  // box still lists it.
+  void* const box = line->Box;
   // The pool keeps enough lines for the paragraphs an edit lays out again;
   // beyond that, a line that no box holds any more is freed, so that the
   // lines of a closed document (its pages go first) do not stay scattered
   // through the heap between the blocks of the next document (keeping them
   // made its allocations slower and spread its records, the more the larger
-  // the document).  A line still in a box stays a line object: the box
-  // looks at it when it lets its lines go.
+  // the document).
   std::vector<TLine*>& pool = FreeLinePool();
-  if (!line->Box && pool.size() >= static_cast<size_t>(KeptFreeLines)) {
+  if (!box && pool.size() >= static_cast<size_t>(KeptFreeLines)) {
     delete line;
     return;
   }
@@ -327,7 +339,19 @@ void ReleaseLine(TLine* line) {
   line->VisualRow = 0;
   line->LineNumber = 0;
   line->FreeNoteRefs();
+  if (box) {
+    line->Box = box;
+    LinesSetAside().insert(line);
+    return;
+  }
   pool.push_back(line);
+}
+
+void ReleaseLineFromBox(TLine* line, const void* box) {
+  if (!line || line->Box != box) return;
+  line->Box = nullptr;
+  // Only a line given back has no paragraph.
+  if (!line->Par && LinesSetAside().erase(line)) ReleaseLine(line);
 }
 
 void TrimLinePool() {

@@ -283,15 +283,20 @@ class TLine {
 };
 
 // The line pool.  AcquireLine gives a free line (made new when the pool is
-// empty), reset to a fresh state; ReleaseLine detaches a line from its box,
-// frees its x array and keeps it for reuse, up to KeptFreeLines lines (a
-// line beyond them that no box holds is destroyed).  TrimLinePool destroys
-// the lines kept.
+// empty), reset to a fresh state; ReleaseLine takes a line its paragraph
+// gives back, frees its x array and keeps it for reuse, up to KeptFreeLines
+// lines (a line beyond them is destroyed).  A line that a box still lists
+// is set aside instead, naming the box and no paragraph, until the box lets
+// it go with ReleaseLineFromBox: no other paragraph gets it while the box
+// lists it.  TrimLinePool destroys the lines kept.
 constexpr int32_t KeptFreeLines = 4096;
 TLine* AcquireLine();
 // Gives the line's x array exactly the room of its characters, packed when
 // it fits (the breaker grows it by half while it lays the line out).
 void FitXArray(TLine& line);
 void ReleaseLine(TLine* line);
+// The box no longer lists the line: a line that names the box as its place
+// no longer does, and one its paragraph gave back goes to the pool.
+void ReleaseLineFromBox(TLine* line, const void* box);
 void TrimLinePool();
 int32_t LinePoolCount();

@@ -168,10 +168,11 @@ TEST_F(BoxTest, ThePoolKeepsABoundedNumberOfBoxes) {
   EXPECT_EQ(BoxPoolCount(bkBox), 0);
 }
 
-// A line given back while a box still holds it (its paragraph laid out
-// again before its page) stays a line object even when the pool is full:
-// the box reads it when it lets its lines go.
-TEST_F(BoxTest, ALineABoxStillHoldsOutlivesAFullPool) {
+// A line given back while a box still lists it (its paragraph laid out
+// again before its page) is set aside until the box lets it go, even with
+// the pool full: no other paragraph gets it meanwhile, so none can free it
+// under the box.  The box then gives it to the pool.
+TEST_F(BoxTest, ALineGivenBackWhileABoxListsItWaitsForTheBox) {
   TrimLinePool();
   TBox* box = Add(*Column, bfLineBox, Rect(0, 0, 10000, 300), akMain);
   TLine* held = Place(*box, 0);
@@ -181,9 +182,25 @@ TEST_F(BoxTest, ALineABoxStillHoldsOutlivesAFullPool) {
   for (TLine* line : spare) ReleaseLine(line);
   ASSERT_EQ(LinePoolCount(), KeptFreeLines);
   ReleaseLine(held);
-  EXPECT_EQ(LinePoolCount(), KeptFreeLines + 1);
+  EXPECT_EQ(LinePoolCount(), KeptFreeLines);
+  EXPECT_EQ(held->Box, box);
+  EXPECT_EQ(held->Par, nullptr);
+  // Another paragraph lays a line out and gives it back unplaced: the pool
+  // is full, so that line is freed.
+  TLine* other = AcquireLine();
+  EXPECT_NE(other, held);
+  other->Par = &Test->Par(1);
+  ReleaseLine(other);
+  // With room in the pool, the box lets its line go into it.
+  TLine* taken = AcquireLine();
   Column->Remove(box);
   ReleaseBox(box);
+  EXPECT_EQ(LinePoolCount(), KeptFreeLines);
+  TLine* again = AcquireLine();
+  EXPECT_EQ(again, held);
+  EXPECT_EQ(again->Box, nullptr);
+  ReleaseLine(again);
+  ReleaseLine(taken);
   TrimLinePool();
 }
 
@@ -219,6 +236,17 @@ TEST_F(BoxTest, RestoringASnapshotReleasesExactlyTheNewBoxesAndCutsNewLines) {
   EXPECT_EQ(lines->LineCount(), 1);
   Page->DropLastSnapshot();
   EXPECT_EQ(Page->SnapshotCount(), 0);
+  // A line given back after the snapshot, while its box listed it, goes to
+  // the pool when restoring cuts it from the box.
+  TrimLinePool();
+  Page->PushSnapshot();
+  TLine* given = Place(*lines, 2);
+  Made.pop_back();
+  ReleaseLine(given);
+  EXPECT_EQ(LinePoolCount(), 0);
+  Page->RestoreSnapshot();
+  EXPECT_EQ(LinePoolCount(), 1);
+  Page->DropLastSnapshot();
 }
 
 TEST_F(BoxTest, HeightRequestsRespectLimitsAndForce) {

@@ -680,6 +680,35 @@ TEST_F(PaginationTest, TheModelCheckFindsPagesThatListLinesGivenBack) {
 // Rows that keep with the paragraph after the table and do not fit with it
 // go to the next page, and the page after goes on with them: the table box
 // they leave is no longer the one where the table ends.
+// One step of an undo gives back a placed paragraph's lines, and a later
+// step breaks another paragraph again, which then has no place and gives
+// its new lines back to a full pool; the pages are laid out once the whole
+// undo is done.  The new lines are never those the pages still list (the
+// box read a freed line when the pages were laid out again).
+TEST_F(PaginationTest, LinesGivenBackWhilePagesListThemGoToNoOtherParagraph) {
+  TDoc& doc = Build("one\ntwo\nthree");
+  Paginate(doc, 0, INT32_MAX);
+  TrimLinePool();
+  std::vector<TLine*> spare;
+  for (int32_t i = 0; i < KeptFreeLines; ++i) spare.push_back(AcquireLine());
+  for (TLine* line : spare) ReleaseLine(line);
+  doc.GetPar(0)->FreeLines();
+  TPar& par = *doc.GetPar(1);
+  par.Text->SetLength(0);
+  par.CharCount = Doc->AppendItems(*par.Text, "{font=" + std::to_string(TestFont) + "}" + Words(8) + "{par}");
+  par.TextChanged();
+  par.Flags |= pfLaidOut;
+  ASSERT_FALSE(RelayoutPlacedPar(doc, 1));
+  TList* listed = GetPage(doc, 0)->GetLines(0xff);
+  for (int32_t i = 0; i < par.GetLineCount(); ++i) EXPECT_FALSE(listed->Contains(par.Lines->Items(i))) << "line " << i;
+  ReleaseList(listed);
+  par.Relayout(false, 0);
+  Paginate(doc, 0, INT32_MAX);
+  EXPECT_EQ(PageLines(doc), (TPages{"0.0@300 1.0@600 1.20@900 2.0@1200"}));
+  EXPECT_TRUE(PlacedLinesAreOnThePages(doc));
+  TrimLinePool();
+}
+
 TEST_F(PaginationTest, RowsRolledBackWithTheirKeepChainStartTheNextPage) {
   std::string d;
   for (int i = 0; i < 5; ++i) d += "p" + std::to_string(i) + "\n";
