@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "document/model/doc/Document.h"
 #include "document/model/doc/facets/DocSelection.h"
 #include "document/model/doc/facets/DocTables.h"
 #include "document/model/doc/facets/DocText.h"

@@ -363,7 +363,7 @@ TEST(UndoRecords, FieldMarksGoBackInTheirOrderAmongOtherMarks) {
     uint8_t codes[2 * InlineCodeSize];
     WriteInlineCode(codes, cpItalic, 1);
     WriteInlineCode(codes + InlineCodeSize, cpItalic, 0);
-    d.Doc().GetPar(0)->Text->InsertBytes(codes, 2, sizeof codes);
+    DocCore(d.Doc()).GetPar(0)->Text->InsertBytes(codes, 2, sizeof codes);
     record->Undo();
     EXPECT_EQ(d.T().Describe(0), "a{i}{/i}{<h}{b}{<m}bc{>m}{/b}{>h}d");
   }
@@ -392,15 +392,15 @@ TEST(UndoRecords, FieldMarksKeepTheirNestingWhenTheCodesAroundThemWereTidied) {
   record->EndPos = MakePos(0, 3);
   RunOperation(doc, [&] { Record(record); });
   EXPECT_EQ(d.T().DescribeAll(), "a{b}{<x}bc{>x}d");
-  TPar& par = *doc.GetPar(0);
+  TPar& par = *DocCore(doc).GetPar(0);
   par.Flags &= ~pfNormalized;
   par.Normalize();
   ASSERT_EQ(d.T().DescribeAll(), "a{<x}{b}bc{>x}d");
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(d.T().DescribeAll(), "a{<m}{<x}{b}bc{>x}{>m}d");
   // Nothing tidied in between: the marks go back byte for byte.
-  doc.Redo();
-  doc.Undo();
+  DocUndo(doc).Redo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(d.T().DescribeAll(), "a{<m}{<x}{b}bc{>x}{>m}d");
 }
 

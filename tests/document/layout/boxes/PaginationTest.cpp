@@ -692,8 +692,8 @@ TEST_F(PaginationTest, LinesGivenBackWhilePagesListThemGoToNoOtherParagraph) {
   std::vector<TLine*> spare;
   for (int32_t i = 0; i < KeptFreeLines; ++i) spare.push_back(AcquireLine());
   for (TLine* line : spare) ReleaseLine(line);
-  doc.GetPar(0)->FreeLines();
-  TPar& par = *doc.GetPar(1);
+  DocCore(doc).GetPar(0)->FreeLines();
+  TPar& par = *DocCore(doc).GetPar(1);
   par.Text->SetLength(0);
   par.CharCount = Doc->AppendItems(*par.Text, "{font=" + std::to_string(TestFont) + "}" + Words(8) + "{par}");
   par.TextChanged();
