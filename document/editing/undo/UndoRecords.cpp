@@ -533,8 +533,12 @@ void TInsDelFieldOperation::RemoveMark(uint8_t code, const TTextPos& pos, int32_
   for (int32_t count = 0, marks = 0; IsPlainCodeAt(text, at); ++count, at += InlineCodeSize) {
     const uint8_t* p = text.Data() + at;
     if (CodeAt(p) == code && static_cast<uint32_t>(CodeValueAt(p)) == Field->Handle()) {
+      // A mark behind every code there comes back behind every code: the
+      // format codes around it need not come back in the same number, and
+      // a mark that came there with the text behind would be passed.
+      const bool last = count > 0 && !IsPlainCodeAt(text, at + InlineCodeSize);
       text.DeleteBytes(at, InlineCodeSize);
-      index = count;
+      index = last ? 1 << 20 : count;
       marksBefore = marks;
       TouchPar(par);
       return;
