@@ -229,6 +229,15 @@ TEST(DocWindowView, CtrlHomeShowsTheFirstPageFromItsTopAndCtrlEndTheLastToItsBot
     EXPECT_EQ(doc.Caret.Pos.Par, 0);
     EXPECT_EQ(doc.ViewOrigin.Y, 0);
     EXPECT_EQ(PageTopInWindow(doc, form, 0), form.Areas.Doc.Top + gap) << "the first page's top is hidden";
+    // Also from a place where the first page is still partly in the window.
+    kdr.Key(VK_NEXT);
+    kdr.Idle();
+    ASSERT_GT(doc.ViewOrigin.Y, 0);
+    ASSERT_LE(doc.GetFirstVisiblePage(), 0);
+    kdr.Key(VK_HOME, ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(doc.ViewOrigin.Y, 0);
+    EXPECT_EQ(PageTopInWindow(doc, form, 0), form.Areas.Doc.Top + gap) << "the first page's top is hidden";
 
     kdr.Key(VK_END, ssCtrl);
     kdr.Idle();

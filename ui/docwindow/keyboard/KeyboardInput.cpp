@@ -304,9 +304,10 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
     default: moves = false; break;
   }
   if (moves && ctrl && (key == VK_HOME || key == VK_END) && doc.GetStoryOfPar(doc.Caret.Pos.Par) == stMain &&
-      !(target.Pos == doc.Caret.Pos) && !OnVisiblePage(doc, target.Pos)) {
-    // A jump to the document's start or end shows it from the top of the
-    // first page, or down to the bottom of the last one, not just the
+      !(target.Pos == doc.Caret.Pos) && (key == VK_HOME || !OnVisiblePage(doc, target.Pos))) {
+    // A jump to the document's start shows it from the top of the first
+    // page, also when part of that page is in the window; a jump to the
+    // end from afar shows the last page down to its bottom.  Not just the
     // caret's line at the window's edge.
     {
       TPushedMode still(doc, mfNoWindowUpdate), quiet(doc, mfQuietSelection);
