@@ -538,7 +538,7 @@ void TInsDelFieldOperation::RemoveMark(uint8_t code, const TTextPos& pos, int32_
       // a mark that came there with the text behind would be passed.
       const bool last = count > 0 && !IsPlainCodeAt(text, at + InlineCodeSize);
       text.DeleteBytes(at, InlineCodeSize);
-      index = last ? 1 << 20 : count;
+      index = last ? BehindEveryCode : count;
       marksBefore = marks;
       TouchPar(par);
       return;

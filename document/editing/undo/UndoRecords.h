@@ -282,6 +282,8 @@ class TInsDelFieldOperation : public TSubOperation {
   int32_t StartMarkIndex = 0;
   TTextPos EndPos{};
   int32_t EndMarkIndex = 0;
+  // A mark index past every code at its place: the mark goes behind them all.
+  static constexpr int32_t BehindEveryCode = 1 << 20;
 
  private:
   void RemoveMark(uint8_t code, const TTextPos& pos, int32_t& index, int32_t& marksBefore);
