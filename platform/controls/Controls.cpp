@@ -1075,6 +1075,44 @@ void TWinControl::SetFocus() {
   Host()->Widget->setFocus(Qt::OtherFocusReason);
 }
 
+namespace {
+
+// The Tab order form text gives a control ("TabOrder"), kept on its widget.
+constexpr char kGivenTabOrder[] = "kstTabOrder";
+
+// The controls of the parent that form text gives a Tab order take, in
+// that order, the places they have among its controls that take the
+// keyboard; the others keep theirs.
+void ApplyGivenTabOrder(const TWinControl& parent) {
+  std::vector<QWidget*> order, given;
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    QWidget* w = WidgetOf(parent.Controls(i));
+    if (!w || !dynamic_cast<TWinControl*>(parent.Controls(i)) || w->focusPolicy() == Qt::NoFocus) continue;
+    order.push_back(w);
+    if (w->property(kGivenTabOrder).isValid()) given.push_back(w);
+  }
+  std::vector<QWidget*> sorted = given;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const QWidget* a, const QWidget* b) {
+    return a->property(kGivenTabOrder).toInt() < b->property(kGivenTabOrder).toInt();
+  });
+  if (sorted == given) return;
+  QWidget* anchor = order.front()->previousInFocusChain();
+  for (size_t i = 0, k = 0; i < order.size(); ++i)
+    if (order[i]->property(kGivenTabOrder).isValid()) order[i] = sorted[k++];
+  // Each right after the one before it, from the widget that came before
+  // the first of them, so that the run keeps its place in the window's chain.  That
+  // widget (the window itself, often) takes the keyboard meanwhile: the
+  // toolkit passes over one that does not and would leave a control that
+  // has to come first at the end.
+  const Qt::FocusPolicy policy = anchor->focusPolicy();
+  if (policy == Qt::NoFocus) anchor->setFocusPolicy(Qt::TabFocus);
+  QWidget::setTabOrder(anchor, order.front());
+  for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  anchor->setFocusPolicy(policy);
+}
+
+}  // namespace
+
 bool TWinControl::SetProperty(const std::string& name, const TPropValue& v) {
   if (SameText(name, "TabStop") && v.Kind == TPropValue::vkBoolean) {
     TabStop = v.Bool;
@@ -1082,6 +1120,7 @@ bool TWinControl::SetProperty(const std::string& name, const TPropValue& v) {
   }
   if (SameText(name, "TabOrder") && v.Kind == TPropValue::vkInteger) {
     TabOrder = static_cast<int32_t>(v.Int);
+    Host()->Widget->setProperty(kGivenTabOrder, TabOrder);
     return true;
   }
   return TControl::SetProperty(name, v);
@@ -1090,6 +1129,7 @@ bool TWinControl::SetProperty(const std::string& name, const TPropValue& v) {
 void TWinControl::Loaded() {
   TControl::Loaded();
   AlignControls();
+  ApplyGivenTabOrder(*this);
 }
 
 void TWinControl::AlignControls() {

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "platform/controls/DialogFocus.h"
 #include "platform/controls/FormList.h"
 #include "platform/input/Keys.h"
 #include "platform/controls/StdCtrls.h"
@@ -134,6 +135,10 @@ void TForm::SetVisible(bool v) {
       }
     }
     if (!FPopup) w->setWindowFlag(Qt::WindowStaysOnTopHint, FStayOnTop);
+    // Set before the window shows, so that its activation brings the
+    // keyboard there (what OnShow chooses comes after).
+    if (!w->focusWidget())
+      if (TWinControl* first = FirstField(*this)) first->SetFocus();
     w->show();
     TControl::SetVisible(true);
     DoShow();
@@ -269,6 +274,36 @@ void TForm::SetStayOnTop(bool v) {
   const bool shown = w->isVisible();
   w->setWindowFlag(Qt::WindowStaysOnTopHint, v);
   if (shown) w->show();
+}
+
+namespace {
+constexpr char kPageSelector[] = "kstPageSelector";
+}  // namespace
+
+void SetPageSelector(TWinControl* control) { WidgetOf(control)->setProperty(kPageSelector, true); }
+
+bool IsPageSelector(const TWinControl* control) { return WidgetOf(control)->property(kPageSelector).toBool(); }
+
+TWinControl* FirstField(const TForm& form) {
+  QWidget* window = WidgetOf(&form);
+  // The toolkit's Tab order, as the Tab key follows it.
+  for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+    if (w->isWindow() || w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() ||
+        !w->isVisibleTo(window))
+      continue;
+    // The control of the widget, or of the control's own part it is (the
+    // text box of a combo box).
+    TWinControl* control = nullptr;
+    for (QWidget* p = w; p && p != window && !control; p = p->parentWidget())
+      if (auto* link = dynamic_cast<THostLink*>(p); link && link->Host)
+        control = dynamic_cast<TWinControl*>(link->Host->Control);
+    if (!control) continue;
+    bool choosesPage = false;
+    for (const TControl* c = control; c && c != &form && !choosesPage; c = c->Parent())
+      if (auto* wc = dynamic_cast<const TWinControl*>(c)) choosesPage = IsPageSelector(wc);
+    if (!choosesPage) return control;
+  }
+  return nullptr;
 }
 
 TWinControl* TForm::ActiveControl() const {

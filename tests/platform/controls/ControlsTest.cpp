@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/controls/DialogFocus.h"
 #include "platform/controls/FormList.h"
 #include "platform/controls/FormReader.h"
 #include "platform/controls/Forms.h"
@@ -95,6 +99,32 @@ TEST(FormReader, BuildsComponentsWithTheirPropertiesAndParents) {
   EXPECT_TRUE(form.Find<TCheckBox>("Check")->Checked());
 }
 
+// The controls whose form text gives a Tab order are reached in that
+// order, in the places they have among the controls; the others keep
+// theirs.  Hiding the first field in turn walks the order.
+TEST(FormReader, TheTabOrderOfTheFormTextDecidesTheOrderOfTheFields) {
+  TFormData d;
+  d.Begin("TForm", "Form");
+  d.End();
+  const std::pair<const char*, int16_t> controls[] = {{"Plus", 3}, {"Edit", -1}, {"Accept", 0}, {"Cancel", 1}};
+  for (const auto& [name, order] : controls) {
+    d.Begin(std::string(name) == "Edit" ? "TEdit" : "TButton", name);
+    if (order >= 0) d.Int("TabOrder", order);
+    d.End();
+    d.End();
+  }
+  d.End();
+  TForm form(nullptr);
+  std::string error;
+  ASSERT_TRUE(ReadComponentData(&form, d.Data(), d.Bytes.size(), &error)) << error;
+  std::vector<std::string> order;
+  while (TWinControl* first = FirstField(form)) {
+    order.push_back(first->Name);
+    first->SetVisible(false);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Accept", "Edit", "Cancel", "Plus"}));
+}
+
 TEST(FormReader, MalformedDataFailsWithoutCrashing) {
   TFormData d;
   d.Begin("TForm", "F");
@@ -149,6 +179,47 @@ TEST(Controls, APopupMenuLeavesTheFocusWhereItWas) {
   SimulatePopupFocusChange(control, true);
   EXPECT_EQ(control->Enters, 0);
   EXPECT_EQ(control->Exits, 0);
+}
+
+// A window opens with the keyboard on its first field: a page strip in
+// front of its pages, a hidden page, a disabled box and a label are passed
+// over; a window shown again keeps the control it had, and what OnShow
+// chooses wins.
+TEST(Controls, AWindowOpensWithTheKeyboardOnItsFirstField) {
+  TForm form(nullptr);
+  auto add = [&form](TWinControl* c, TWinControl* parent) {
+    c->SetParent(parent ? parent : &form);
+    return c;
+  };
+  add(new TLabel(&form), nullptr)->SetCaption("&Width:");
+  for (TWinControl* tab : {add(new TButton(&form), nullptr), add(new TRadioButton(&form), nullptr)})
+    SetPageSelector(tab);
+  TWinControl* hiddenPage = add(new TPanel(&form), nullptr);
+  add(new TEdit(&form), hiddenPage);
+  hiddenPage->SetVisible(false);
+  TWinControl* page = add(new TPanel(&form), nullptr);
+  add(new TEdit(&form), page)->SetEnabled(false);
+  TWinControl* width = add(new TEdit(&form), page);
+  TWinControl* ok = add(new TButton(&form), nullptr);
+  EXPECT_EQ(FirstField(form), width);
+
+  form.Show();
+  EXPECT_EQ(form.ActiveControl(), width);
+  ok->SetFocus();
+  form.Hide();
+  form.Show();
+  EXPECT_EQ(form.ActiveControl(), ok) << "shown again";
+  form.Hide();
+
+  // A window of page selectors only has no first field.
+  TForm strip(nullptr);
+  TWinControl* tabs[2] = {add(new TButton(&strip), &strip), add(new TButton(&strip), &strip)};
+  for (TWinControl* tab : tabs) SetPageSelector(tab);
+  EXPECT_EQ(FirstField(strip), nullptr);
+  strip.OnShow = [&tabs](TForm*) { tabs[1]->SetFocus(); };
+  strip.Show();
+  EXPECT_EQ(strip.ActiveControl(), tabs[1]);
+  strip.Hide();
 }
 
 TEST(Controls, MouseEventsAndClicksOfASelfPaintedControl) {

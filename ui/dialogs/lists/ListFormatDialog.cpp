@@ -33,6 +33,7 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/DialogFocus.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
@@ -108,6 +109,8 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
   FGallery = FormPart<TListBox>(this, "LstBx");
   FGalleryTab = FormPart<TRadioButton>(this, "GalleryTabRadBtn");
   FStyleTabBtn = FormPart<TRadioButton>(this, "StyleTabRadBtn");
+  SetPageSelector(FGalleryTab);
+  SetPageSelector(FStyleTabBtn);
 
   // The level text editor takes the place between the start and the
   // insert-level-number rows.

@@ -20,6 +20,7 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/DialogFocus.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/SystemInfo.h"
@@ -146,6 +147,7 @@ TShpFormatForm::TShpFormatForm(TComponent* owner, const std::vector<TShape*>& sh
   for (int i = 0; i < 3; ++i) {
     const std::string n = std::to_string(i);
     FTabs[i] = FormPart<TButton>(this, ("Tab" + n + "Btn").c_str());
+    SetPageSelector(FTabs[i]);
     FPages[i] = FormPart<TPanel>(this, ("Page" + n + "Pnl").c_str());
     FTabs[i]->OnClick = [this, i](TControl*) { ShowPage(i); };
   }

@@ -23,6 +23,7 @@
 #include "platform/base/StringList.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/DialogFocus.h"
 #include "platform/controls/DragDrop.h"
 #include "platform/controls/HintWindow.h"
 #include "platform/controls/ListBox.h"
@@ -82,6 +83,8 @@ TInsertSymbolForm::TInsertSymbolForm(TComponent* owner, bool window, int32_t cod
   SetHelpContext(kHelpContext);
   FMapTab = FormPart<TRadioButton>(this, "MapTabBtn");
   FSpecTab = FormPart<TRadioButton>(this, "SpecTabBtn");
+  SetPageSelector(FMapTab);
+  SetPageSelector(FSpecTab);
   FMapPage = FormPart<TPanel>(this, "PageControl");
   FSpecPage = FormPart<TPanel>(this, "SpecPage");
   FFontBox = FormPart<TComboBox>(this, "FontCmbBx");

@@ -26,6 +26,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/DialogFocus.h"
 #include "platform/controls/Menus.h"
 #include "platform/graphics/Graphics.h"
 #include "ui/dialogs/common/FormatDialogSupport.h"
@@ -88,6 +89,7 @@ TTablePropsForm::TTablePropsForm(TComponent* owner, TDoc* doc)
   for (int p = 0; p < tpPageCount; ++p) {
     FPages[p] = FormPart<TPanel>(this, kPageNames[p]);
     FTabs[p] = FormPart<TButton>(this, kTabNames[p]);
+    SetPageSelector(FTabs[p]);
     FTabs[p]->OnClick = [this, p](TControl*) { ShowPage(p); };
   }
   // Measures in the current unit.

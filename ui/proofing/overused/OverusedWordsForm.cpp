@@ -25,6 +25,7 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Locale.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/DialogFocus.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
@@ -247,6 +248,7 @@ TOverusedWordsForm::TOverusedWordsForm(TComponent* owner)
   const char* panels[3] = {"RepPanel", "FreqPanel", "LongPanel"};
   for (int i = 0; i < 3; ++i) {
     FTabs[i] = FormPart<TRadioButton>(this, tabs[i]);
+    SetPageSelector(FTabs[i]);
     FPanels[i] = FormPart<TPanel>(this, panels[i]);
     FTabs[i]->OnClick = [this, i](TControl*) { ShowTab(i); };
   }

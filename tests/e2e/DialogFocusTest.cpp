@@ -1,0 +1,121 @@
+// Where the keyboard is as a dialog opens, in the running program: on the
+// first field of the page shown (never on a tab of a page strip), in the
+// Tab order the window's form gives; typing goes there at once.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/CommandIds.h"
+#include "platform/controls/FormList.h"
+#include "platform/controls/Forms.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestSupport.h"
+#include "ui/dialogs/symbols/SymbolDialog.h"
+#include "ui/dialogs/tables/TablePropsDialog.h"
+#include "ui/proofing/AutocorrectPrompt.h"
+#include "ui/proofing/SpellcheckForm.h"
+
+namespace dialogfocustest {
+
+namespace {
+
+std::string NameOf(const TControl* c) { return c ? c->Name : std::string("(nobody)"); }
+
+// The control with the keyboard, or the form's own choice while it waits
+// for the window manager's activation.
+std::string KeyboardAt(const TForm& form) {
+  TControl* focused = FocusedControl();
+  if (focused && GetParentForm(focused) == &form) return NameOf(focused);
+  return NameOf(form.ActiveControl());
+}
+
+void RunOnTable(const std::function<void(TKdrSession&)>& scenario) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/table.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Serif;}}\\f0\\fs24 "
+                 "\\trowd\\cellx2000\\cellx4000\\intbl one\\cell two\\cell\\row\\pard After.\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    scenario(kdr);
+  }));
+}
+
+}  // namespace
+
+// Table Properties, opened with the caret in a cell,
+// shows its Table page with the keyboard in the Width box, not on the
+// strip of page buttons above it; the Symbols window opens with it in the
+// Font box, not on its "Character Map" page button.
+TEST(DialogFocus, WindowsWithAPageStripOpenWithTheKeyboardOnThePagesFirstField) {
+  RunOnTable([](TKdrSession& kdr) {
+    TModalDriver driver;
+    std::string at;
+    driver.Then([&] {
+      TTablePropsForm* form = FindOpenForm<TTablePropsForm>();
+      ASSERT_NE(form, nullptr);
+      kdr.Idle();
+      at = KeyboardAt(*form);
+      form->Close();
+    });
+    kdr.Command(cmdTableProperties);
+    kdr.Idle();
+    ASSERT_TRUE(driver.Done()) << "Table Properties did not open";
+    EXPECT_EQ(at, "TableWidthEdt");
+
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertSymbol));
+    kdr.Idle();
+    TInsertSymbolForm* symbols = TInsertSymbolForm::Window();
+    ASSERT_TRUE(symbols && symbols->Visible());
+    EXPECT_EQ(KeyboardAt(*symbols), "FontCmbBx");
+    symbols->Close();
+    kdr.Idle();
+  });
+}
+
+// The form's Tab order decides the first field: the AutoCorrect question
+// opens on Accept (its default, first in its Tab order, though its "+"
+// and "..." buttons stand before it in the form), so Enter and Space
+// accept; the spelling dialog opens in its "Replace with" box, not in the
+// read-only box of the word, which comes last.
+TEST(DialogFocus, TheFormsTabOrderGivesTheFirstField) {
+  RunOnTable([](TKdrSession& kdr) {
+    struct TCase {
+      const char* Form;
+      std::function<std::unique_ptr<TForm>()> Make;
+      std::vector<std::string> Tabs;  // the first fields in Tab order
+    };
+    const std::vector<TCase> cases = {
+        {"TAutocorrectForm",
+         [] { return std::make_unique<TAutocorrectForm>(nullptr); },
+         {"AcceptBtn", "AcceptAllBtn", "AutoAllBtn", "RejectBtn", "RejectAllBtn", "CancelBtn", "ExceptBtn"}},
+        {"TSpellcheckForm", [] { return std::make_unique<TSpellcheckForm>(nullptr); }, {"RplcWithEdt", "SuggestLstBx"}},
+    };
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Form);
+      std::unique_ptr<TForm> form = c.Make();
+      form->Show();
+      form->BringToFront();
+      kdr.Idle();
+      std::vector<std::string> tabs = {KeyboardAt(*form)};
+      for (size_t i = 1; i < c.Tabs.size(); ++i) {
+        EXPECT_TRUE(SimulateSystemKey(VK_TAB, 0, u"\t"));
+        kdr.Idle();
+        tabs.push_back(KeyboardAt(*form));
+      }
+      EXPECT_EQ(tabs, c.Tabs);
+      form->Hide();
+      form.reset();
+      kdr.Idle();
+    }
+  });
+}
+
+}  // namespace dialogfocustest
