@@ -75,8 +75,9 @@ constexpr int32_t kTypewriterEvent = 12000;
 constexpr uint32_t scAsYouType = 1u << 7, efVizavEriz = 0x1000;
 // "FlagsDOff" bit 13: text typing animation; "LoadSave" "Flags" bit 4: backups.
 constexpr uint32_t gfTypingAnimation = 1u << 13, lsBackups = 1u << 4;
-// The caret kept at the bottom of the window while the sample types.
-constexpr int32_t kCaretAtBottom = 3;
+// "PrefCurPos" 3, the caret line anywhere: ordinary scrolling, the view
+// moves only as far as the caret needs.
+constexpr int32_t kCaretLineAnywhere = 3;
 // Documents the document bar step shows.
 constexpr int kDocBarDocuments = 10;
 // Help contexts of the steps (0: none).
@@ -212,7 +213,7 @@ void TPersonalizeTemporaries::PutWizardValues() {
   GeneralOptions.SCFlags = FSCFlags & ~scAsYouType;
   EditOptions.Flags = FEditFlags & ~efVizavEriz;
   LiveOptions().NewDocViewMode = vmPrintLayout;
-  EditOptions.PrefCurPos = kCaretAtBottom;
+  EditOptions.PrefCurPos = kCaretLineAnywhere;
   PendingWork(pwBackupsRunning) = 1;
 }
 
