@@ -12,9 +12,11 @@
 #include "foundation/controls/ScreenMetrics.h"
 #include "foundation/controls/UiMetrics.h"
 #include "platform/controls/ExtCtrls.h"
+#include "platform/controls/KeyRouting.h"
 #include "platform/system/Folders.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/TextFit.h"
+#include "platform/base/CharCase.h"
 #include "platform/base/SysUtils.h"
 #include "platform/system/SystemInfo.h"
 #include "platform/testing/TestSeams.h"
@@ -82,6 +84,23 @@ std::string FormatMessage(std::string_view fmt, std::initializer_list<TFormatArg
 }
 
 bool HasButton(uint16_t set, uint8_t index) { return (set >> index) & 1; }
+
+// A caption that marks no letter (a caller's own, such as the first run's
+// question has) gets the first of its letters that no other button of the
+// box marks, so that Alt with it answers as with the standard captions;
+// taken gains the letter.
+std::string MarkFreeLetter(const std::string& caption, std::u16string& taken) {
+  std::u16string text = Utf8ToUtf16(caption);
+  if (AccessKeyOf(text)) return caption;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == u'&' || !IsAccessKeyCharacter(c) || taken.find(UpperCaseChar16(c)) != std::u16string::npos) continue;
+    taken += UpperCaseChar16(c);
+    text.insert(i, 1, u'&');
+    return Utf16ToUtf8(text);
+  }
+  return caption;
+}
 
 uint8_t MaskId(uint8_t id) { return id & 127; }
 
@@ -407,10 +426,21 @@ TMessageDlgForm::TMessageDlgForm(TComponent* owner) : TForm(owner) {
   int32_t x = FCheckBox ? checkPart + (clientW - checkPart - R) / 4 : (clientW - R) / 2;
   const int32_t y = textH + 2 * T;
   const uint8_t last = info.LastButton;
+  // Every button but OK and Cancel (which Enter and Escape press) marks a
+  // letter: first the standard ones take theirs.
+  std::string captions[kMessageButtonCount];
+  std::u16string taken;
+  for (uint8_t i = 0; i < kMessageButtonCount; ++i)
+    if (HasButton(FButtonSet, i)) {
+      captions[i] = Txt(kButtonCaptions[i]);
+      if (const char16_t marked = AccessKeyOf(Utf8ToUtf16(captions[i]))) taken += marked;
+    }
+  for (uint8_t i = 0; i < kMessageButtonCount; ++i)
+    if (HasButton(FButtonSet, i) && i != biOK && i != biCancel) captions[i] = MarkFreeLetter(captions[i], taken);
   auto makeButton = [&](uint8_t i) {
     auto* b = new TButton(this);
     b->SetParent(this);
-    b->SetCaption(Txt(kButtonCaptions[i]));
+    b->SetCaption(captions[i]);
     b->ModalResult = kButtonResults[i];
     b->Tag = i;
     b->OnClick = [this](TControl* sender) { AnswerButtonClick(sender); };

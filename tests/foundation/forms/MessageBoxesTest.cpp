@@ -297,6 +297,48 @@ TEST_F(MessageBoxWindow, ButtonRowOrderDefaultAndEscButtons) {
   }
 }
 
+// Yes and No with a caller's own captions mark a letter too (the first
+// one no other button marks), and Alt with it answers; OK and Cancel stay
+// as they are.
+TEST_F(MessageBoxWindow, OwnCaptionsOfYesAndNoMarkAFreeLetterThatAltAnswers) {
+  struct TCase {
+    const char* Yes;
+    const char* No;
+    uint16_t Buttons;
+    std::vector<std::string> Row;
+    uint16_t Vk;
+    uint16_t Answer;
+  };
+  const TCase cases[] = {
+      {"Yes, let's do it right now",
+       "No, I will do it later",
+       mbYesNo,
+       {"&Yes, let's do it right now", "&No, I will do it later"},
+       'N',
+       idNo},
+      {"Save", "Skip", mbYesNoCancel, {"&Save", "S&kip", "Cancel"}, 'K', idNo},
+      {"Stop", "&Skip", mbYesNo, {"S&top", "&Skip"}, 'T', idYes},
+  };
+  const char* yes = Txt(txtBtnYes);
+  const char* no = Txt(txtBtnNo);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Yes);
+    SetTxt(txtBtnYes, c.Yes);
+    SetTxt(txtBtnNo, c.No);
+    std::vector<std::string> row;
+    Driver.Then([&] {
+      TMessageDlgForm* f = FindOpenForm<TMessageDlgForm>();
+      ASSERT_NE(f, nullptr);
+      row = Captions(f->ButtonRow());
+      SimulateKey(f->Button(biYes), c.Vk, ssAlt, static_cast<char16_t>(c.Vk - 'A' + 'a'));
+    });
+    EXPECT_EQ(ShowMessageBox("Question", mkConfirm, c.Buttons), c.Answer);
+    EXPECT_EQ(row, c.Row);
+  }
+  SetTxt(txtBtnYes, yes);
+  SetTxt(txtBtnNo, no);
+}
+
 TEST_F(MessageBoxWindow, LayoutFollowsTheTextAndTheButtons) {
   MessageDlgInfo.Text = "Short";
   MessageDlgInfo.Kind = mkNone;

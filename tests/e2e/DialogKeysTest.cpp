@@ -1,0 +1,87 @@
+// The keys a user presses by habit in the program's boxes, through the
+// windowing system's path to the control that has the keyboard: Alt with
+// a button's letter answers a message box, also one whose buttons have
+// captions of their own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/files/FileUtils.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/controls/FormList.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
+#include "platform/testing/TestSeams.h"
+#include "services/personalize/Personalize.h"
+#include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestSupport.h"
+#include "ui/commands/mainwindow/MainForm.h"
+
+namespace dialogkeystest {
+
+namespace {
+
+std::vector<std::string> ButtonCaptions(const TMessageDlgForm& box) {
+  std::vector<std::string> captions;
+  for (TButton* b : box.ButtonRow()) captions.push_back(b->Caption());
+  return captions;
+}
+
+}  // namespace
+
+// The first run's offer has its own Yes and No captions; Alt+N declines
+// it as the No button would: no wizard, and the notice that says where to
+// find it later, which Enter closes.
+TEST(DialogKeys, AltWithTheLetterOfAMessageBoxButtonAnswersWithIt) {
+  TTempFolders tmp;
+  TKdrRunOptions options;
+  options.OfferPersonalization = true;
+  options.StartupAnswers = {idNo, idOK};
+  EXPECT_TRUE(RunKdr(tmp, options, [&](TKdrSession& kdr) {
+    // The boxes show as the user sees them.
+    TMessageBoxScript::Instance().End();
+    std::vector<std::string> offer;
+    std::string notice;
+    TModalDriver driver;
+    // Each box is brought to the front as the window manager would (the
+    // test platform lacks one), then answered with its keys; the notice's
+    // step is queued once the offer's answer is given.
+    const auto notify = [&] {
+      TMessageDlgForm* box = FindOpenForm<TMessageDlgForm>();
+      ASSERT_NE(box, nullptr);
+      notice = box->TextLabel() ? box->TextLabel()->Caption() : "";
+      box->BringToFront();
+      kdr.Idle();
+      EXPECT_TRUE(SimulateSystemKey(VK_RETURN, 0, u"\r"));
+    };
+    driver.Then([&] {
+      TMessageDlgForm* box = FindOpenForm<TMessageDlgForm>();
+      ASSERT_NE(box, nullptr);
+      offer = ButtonCaptions(*box);
+      box->BringToFront();
+      kdr.Idle();
+      ASSERT_EQ(GetParentForm(FocusedControl()), box);
+      EXPECT_TRUE(SimulateSystemKey('N', ssAlt, u"n"));
+      EXPECT_EQ(box->ModalResult(), idNo) << "Alt+N did not answer";
+      // Answered by hand when the key did not, so that the run goes on.
+      if (box->ModalResult() == mrNone) box->SetModalResult(idNo);
+      driver.Then(notify);
+    });
+    GeneralOptions.Flags |= 1u << 2;
+    kdr.Main().OfferQuickPersonalization();
+    kdr.Idle();
+    TMessageBoxScript::Instance().Begin();
+    EXPECT_TRUE(driver.Done()) << "the offer and the notice after it";
+    EXPECT_EQ(offer, (std::vector<std::string>{"&Yes, let's do it right now", "&No, I will do it later"}));
+    EXPECT_EQ(FindOpenForm<TPersonalizeForm2>(), nullptr) << "Alt+N started the wizard";
+    EXPECT_NE(notice.find(EscapeMenuCaption(Txt(txtQpLater)).substr(0, 12)), std::string::npos)
+        << "the notice: " << notice;
+  }));
+}
+
+}  // namespace dialogkeystest
