@@ -1,12 +1,13 @@
 // The keys a user presses by habit in the program's boxes, through the
 // windowing system's path to the control that has the keyboard: Alt with
 // a button's letter answers a message box, also one whose buttons have
-// captions of their own.
+// captions of their own; Escape leaves a dialog as its Cancel button does.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "foundation/CommandIds.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
@@ -20,6 +21,8 @@
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
+#include "ui/dialogs/notes/FootnoteDialog.h"
+#include "ui/proofing/ManualHyphenation.h"
 #include "ui/commands/mainwindow/MainForm.h"
 
 namespace dialogkeystest {
@@ -81,6 +84,49 @@ TEST(DialogKeys, AltWithTheLetterOfAMessageBoxButtonAnswersWithIt) {
     EXPECT_EQ(FindOpenForm<TPersonalizeForm2>(), nullptr) << "Alt+N started the wizard";
     EXPECT_NE(notice.find(EscapeMenuCaption(Txt(txtQpLater)).substr(0, 12)), std::string::npos)
         << "the notice: " << notice;
+  }));
+}
+
+// Escape in the Footnote & Endnote dialog, after changes, closes it as
+// Cancel: no note, the document on disk as it was; the manual
+// hyphenation question is left the same way.
+TEST(DialogKeys, EscapeLeavesADialogAsItsCancelButtonDoes) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/notes.rtf");
+  WriteFileBytes(path, MakeRtf({"A page of text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    const std::string before = SaveAndRead(kdr, *doc);
+    TModalDriver driver;
+    bool open = true;
+    driver.Then([&] {
+      TFootnoteForm* form = FindOpenForm<TFootnoteForm>();
+      ASSERT_NE(form, nullptr);
+      form->BringToFront();
+      kdr.Idle();
+      form->Find<TRadioButton>("EndRadBtn")->SetFocus();
+      EXPECT_TRUE(SimulateSystemKey(VK_SPACE, 0, u" "));
+      EXPECT_TRUE(form->Find<TRadioButton>("EndRadBtn")->Checked());
+      EXPECT_TRUE(SimulateSystemKey(VK_ESCAPE, 0, u"\x1b"));
+      open = form->ModalResult() == mrNone;
+      if (open) form->Close();
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdNotes));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_FALSE(open) << "Escape left the dialog open";
+    EXPECT_EQ(kdr.DocText(*doc), "A page of text.");
+    EXPECT_EQ(SaveAndRead(kdr, *doc), before);
+
+    TManualHyphForm hyph(nullptr, u"hyphenation", 0x409, {2, 6}, -1, -1);
+    driver.Then([&] {
+      hyph.BringToFront();
+      kdr.Idle();
+      EXPECT_TRUE(SimulateSystemKey(VK_ESCAPE, 0, u"\x1b"));
+      if (hyph.ModalResult() == mrNone) hyph.SetModalResult(mrOk);
+    });
+    EXPECT_EQ(hyph.ShowModal(), mrCancel);
   }));
 }
 
