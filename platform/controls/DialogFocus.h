@@ -15,3 +15,7 @@ bool IsPageSelector(const TWinControl* control);
 
 // The window's first field; null when it has none.
 TWinControl* FirstField(const TForm& form);
+
+// A control made after its window's form was read comes in the Tab order
+// right after previous (else it would come after every other control).
+void PlaceInTabOrderAfter(TWinControl* control, TWinControl* previous);

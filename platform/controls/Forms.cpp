@@ -284,6 +284,10 @@ void SetPageSelector(TWinControl* control) { WidgetOf(control)->setProperty(kPag
 
 bool IsPageSelector(const TWinControl* control) { return WidgetOf(control)->property(kPageSelector).toBool(); }
 
+void PlaceInTabOrderAfter(TWinControl* control, TWinControl* previous) {
+  QWidget::setTabOrder(WidgetOf(previous), WidgetOf(control));
+}
+
 TWinControl* FirstField(const TForm& form) {
   QWidget* window = WidgetOf(&form);
   // The toolkit's Tab order, as the Tab key follows it.

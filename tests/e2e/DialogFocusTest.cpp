@@ -17,6 +17,7 @@
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
+#include "ui/dialogs/lists/ListFormatDialog.h"
 #include "ui/dialogs/symbols/SymbolDialog.h"
 #include "ui/dialogs/tables/TablePropsDialog.h"
 #include "ui/proofing/AutocorrectPrompt.h"
@@ -26,7 +27,10 @@ namespace dialogfocustest {
 
 namespace {
 
-std::string NameOf(const TControl* c) { return c ? c->Name : std::string("(nobody)"); }
+std::string NameOf(const TControl* c) {
+  if (!c) return "(nobody)";
+  return c->Name.empty() ? std::string(c->ClassName()) : c->Name;
+}
 
 // The control with the keyboard, or the form's own choice while it waits
 // for the window manager's activation.
@@ -116,6 +120,44 @@ TEST(DialogFocus, TheFormsTabOrderGivesTheFirstField) {
       kdr.Idle();
     }
   });
+}
+
+// The list dialog's level text box, made in code beside the form's
+// controls, comes in the Tab order where it stands: after the Font...
+// button of the start row, before the boxes below it (the level number
+// box is off for the first level).  Tab and Escape in it go to the
+// dialog: Escape cancels it.
+TEST(DialogFocus, TabReachesTheListDialogsLevelTextWhereItStands) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/list.rtf");
+  WriteFileBytes(path, MakeRtf({"One", "Two"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    std::vector<std::string> tabs;
+    TModalDriver driver;
+    driver.Then([&] {
+      TListForm* form = FindOpenForm<TListForm>();
+      ASSERT_NE(form, nullptr);
+      SimulateClick(form->Find<TRadioButton>("NumKindRadBtn"), 3, 3);
+      form->BringToFront();
+      kdr.Idle();
+      form->Find<TButton>("FontBtn")->SetFocus();
+      kdr.Idle();
+      tabs.push_back(KeyboardAt(*form));
+      for (TShiftState shift : {TShiftState(0), TShiftState(0), TShiftState(ssShift)}) {
+        EXPECT_TRUE(SimulateSystemKey(VK_TAB, shift, u"\t"));
+        kdr.Idle();
+        tabs.push_back(KeyboardAt(*form));
+      }
+      EXPECT_TRUE(SimulateSystemKey(VK_ESCAPE, 0, u"\x1b"));
+      EXPECT_EQ(form->ModalResult(), mrCancel) << "Escape in the level text";
+      if (form->ModalResult() == mrNone) form->Close();
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdList));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done()) << "the list dialog did not open";
+    EXPECT_EQ(tabs, (std::vector<std::string>{"FontBtn", "TLevelTextEdit", "FollowNumCmbBx", "TLevelTextEdit"}));
+  }));
 }
 
 }  // namespace dialogfocustest

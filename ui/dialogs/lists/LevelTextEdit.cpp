@@ -179,8 +179,10 @@ void TLevelTextEdit::KeyDown(uint16_t& key, TShiftState shift) {
 
 void TLevelTextEdit::KeyPress(char16_t& ch) {
   const char16_t c = ch;
-  ch = 0;
+  // Tab, Enter and Escape go on to the dialog: they move on, press its
+  // default button and cancel it.
   if (c < 32) return;
+  ch = 0;
   std::u16string cell;
   if (IsHigh(c)) {
     FPendingHigh = c;

@@ -118,7 +118,7 @@ TListForm::TListForm(TComponent* owner, TDoc& doc, const TAutoList* list, int32_
   FText->SetParent(FNumPanel);
   const int32_t textTop = (FStart->Top() + FStart->Height() + FPrevLvlNum->Top()) / 2 - FStart->Height() / 2;
   FText->SetBounds(FPrevLvlNum->Left(), textTop, FPrevLvlNum->Width(), FStart->Height());
-  FText->TabOrder = FPrevLvlNum->TabOrder;
+  PlaceInTabOrderAfter(FText, FormPart<TButton>(this, "FontBtn"));
   FText->OnDisplay = [this](int32_t level, TColor& colour, std::u16string& text) {
     colour = kPlaceholderColours[std::clamp(level, 0, ListLevelCount - 1)];
     text = FEdited && FEdited != UndefinedListMarker()
