@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "foundation/CommandIds.h"
+#include "document/model/formats/FormatRecords.h"
+#include "foundation/forms/DlgButtons.h"
 #include "platform/controls/FormList.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
@@ -18,6 +20,7 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/lists/ListFormatDialog.h"
+#include "ui/dialogs/paragraph/BordersDialog.h"
 #include "ui/dialogs/symbols/SymbolDialog.h"
 #include "ui/dialogs/tables/TablePropsDialog.h"
 #include "ui/proofing/AutocorrectPrompt.h"
@@ -158,6 +161,55 @@ TEST(DialogFocus, TabReachesTheListDialogsLevelTextWhereItStands) {
     EXPECT_TRUE(driver.Done()) << "the list dialog did not open";
     EXPECT_EQ(tabs, (std::vector<std::string>{"FontBtn", "TLevelTextEdit", "FollowNumCmbBx", "TLevelTextEdit"}));
   }));
+}
+
+// The preset buttons under the borders sample, made in code, come in the
+// Tab order where they stand: after the boxes above the sample, before the
+// button row, in the Borders dialog and on Table Properties' Borders page.
+TEST(DialogFocus, TabReachesTheBorderPresetsUnderTheSample) {
+  RunOnTable([](TKdrSession& kdr) {
+    struct TCase {
+      const char* Form;
+      std::function<std::unique_ptr<TForm>()> Make;
+      const char* Before;  // the control above the presets
+    };
+    const std::vector<TCase> cases = {
+        {"TBorderForm", [] { return std::make_unique<TBorderForm>(nullptr, 0, AutoColor, false); }, "ShadingCmbBx"},
+        {"TTablePropsForm",
+         [] {
+           auto form = std::make_unique<TTablePropsForm>(nullptr, nullptr);
+           form->ShowPage(tpBorders);
+           return form;
+         },
+         "BorderColorCmbBx"},
+    };
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Form);
+      std::unique_ptr<TForm> form = c.Make();
+      form->Show();
+      form->BringToFront();
+      kdr.Idle();
+      form->Find<TWinControl>(c.Before)->SetFocus();
+      kdr.Idle();
+      std::vector<TControl*> tabs;
+      for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(SimulateSystemKey(VK_TAB, 0, u"\t"));
+        kdr.Idle();
+        tabs.push_back(FocusedControl());
+      }
+      for (int i = 0; i < 4; ++i) {
+        TButton* preset = dynamic_cast<TBorderForm*>(form.get())
+                              ? static_cast<TBorderForm*>(form.get())->PresetButton(i)
+                              : static_cast<TTablePropsForm*>(form.get())->PresetButton(i);
+        EXPECT_EQ(tabs[static_cast<size_t>(i)], preset) << "preset " << i << " has " << NameOf(tabs[size_t(i)]);
+      }
+      EXPECT_TRUE(dynamic_cast<TDlgButton*>(tabs[4]) || (tabs[4] && tabs[4]->Name == "DefBtn"))
+          << "after the presets: " << NameOf(tabs[4]);
+      form->Hide();
+      form.reset();
+      kdr.Idle();
+    }
+  });
 }
 
 }  // namespace dialogfocustest

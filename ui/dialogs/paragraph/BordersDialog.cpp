@@ -13,6 +13,7 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Clock.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/DialogFocus.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/graphics/Graphics.h"
@@ -148,6 +149,8 @@ TBorderForm::TBorderForm(TComponent* owner, int32_t borderSet, int32_t shading, 
     FPresets[i]->SetBounds(FSample->Left() + (FSample->Width() - total) / 2 + i * 2 * side,
                            FSample->Top() + FSample->Height() + 8, side, side);
     FPresets[i]->OnClick = [this, none = masks[i][0], set = masks[i][1]](TControl*) { ApplySides(none, set, false); };
+    // In the Tab order under the sample, before the button row.
+    PlaceInTabOrderAfter(FPresets[i], i ? FPresets[i - 1] : FormPart<TButton>(this, "SpacingBtn"));
     TBitmap glyph;
     DrawBorderPresetGlyph(glyph, i, side * 2 / 3);
     FPresets[i]->SetGlyph(glyph);

@@ -194,6 +194,8 @@ TTablePropsForm::TTablePropsForm(TComponent* owner, TDoc* doc)
     FPresets[i]->SetBounds(preview->Left() + (preview->Width() - 7 * side) / 2 + i * 2 * side,
                            preview->Top() + preview->Height() + 6, side, side);
     FPresets[i]->OnClick = [this, i](TControl*) { PresetClick(i); };
+    // In the Tab order under the sample, after the boxes above it.
+    PlaceInTabOrderAfter(FPresets[i], i ? FPresets[i - 1] : Control<TWinControl>("BorderColorCmbBx"));
   }
   ShowPresetPictures(0);
 
