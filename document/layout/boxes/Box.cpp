@@ -45,14 +45,12 @@ void DetachLines(TBox& box) {
 void ResetBox(TBox& box) {
   box.Flags = 0;
   box.AreaKind = akNone;
-  box.HitDepth = 0;
   box.ColumnIndex = NoColumnIndex;
   box.Twips = box.Pixels = box.Margins = box.MarginsPx = TRect{};
   box.HeightLimit = INT32_MAX;
   box.ColumnRuleHeight = 0;
   box.ColumnSpare = 0;
   box.FillPos = 0;
-  box.HitDx = box.HitDy = 0;
   if (box.Kind == bkCell) {
     TCellBox& c = static_cast<TCellBox&>(box);
     c.CellIndex = 0;
@@ -499,13 +497,13 @@ void Visit(TBox& box, int32_t x, int32_t y, int depth, int containDepth, TAreaSe
   x -= box.Pixels.Left;
   y -= box.Pixels.Top;
   const int32_t w = box.Pixels.Right - box.Pixels.Left, h = box.Pixels.Bottom - box.Pixels.Top;
-  box.HitDx = x < 0 ? -x : (x >= w ? x - w + 1 : 0);
-  box.HitDy = y < 0 ? -y : (y >= h ? y - h + 1 : 0);
-  box.HitDepth = static_cast<uint8_t>(std::min(depth, 255));
-  const bool inside = box.HitDx == 0 && box.HitDy == 0;
+  // Pixels from the point to the box (0 inside).
+  const int32_t dx = x < 0 ? -x : (x >= w ? x - w + 1 : 0);
+  const int32_t dy = y < 0 ? -y : (y >= h ? y - h + 1 : 0);
+  const bool inside = dx == 0 && dy == 0;
   if (inside) containDepth = depth;
   if (box.LineCount() > 0 || anyBox) {
-    const int32_t sum = box.HitDx + box.HitDy;
+    const int32_t sum = dx + dy;
     bool take = false;
     if (inside || !hit.Best)
       take = true;

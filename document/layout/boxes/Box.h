@@ -154,7 +154,6 @@ class TBox : public TList {
   uint32_t Flags = 0;
   uint8_t Kind;
   uint8_t AreaKind = akNone;
-  uint8_t HitDepth = 0;
   uint8_t ColumnIndex = NoColumnIndex;
   TBox* Parent;
   TPage* Page;
@@ -167,7 +166,6 @@ class TBox : public TList {
   uint16_t ColumnRuleHeight = 0;  // section body: height of the line between columns
   uint16_t ColumnSpare = 0;       // column frame: room left below its content
   int32_t FillPos = 0;            // line box: the top of the next line
-  int32_t HitDx = 0, HitDy = 0;   // pixels from the last hit-test point (0 inside)
 };
 
 class TCellBox : public TBox {

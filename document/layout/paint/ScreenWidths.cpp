@@ -205,7 +205,6 @@ void FitLine(TLine& line, const char16_t* parText, TFitBuffers& b) {
   xs.resize(static_cast<size_t>(count) + 1);
   line.XArray.CopyTo(xs.data(), count + 1);
   const int32_t x1 = xs[0];
-  line.StartPixel = MulDiv(x1, z, DocZoom(doc).Zoom * 16);
 
   // Nudging: the drawn end of every character is kept near its layout
   // position, never drifting more than the threshold.
@@ -314,7 +313,13 @@ int32_t TLine::GetCharX(int32_t n) {
   const uint16_t* widths = Par->ScreenWidthData();
   for (int32_t k = 0; k < n; ++k) sum += widths[FirstChar + k];
   if (DocZoom(doc).Zoom != 100) sum = MulDiv(sum, 100, DocZoom(doc).Zoom);
-  return StartPixel + sum;
+  return LineStartPixel(*this) + sum;
+}
+
+int32_t LineStartPixel(const TLine& line) {
+  if (!line.XArray || !line.Par || !line.Par->Doc) return 0;
+  const TDocZoom& zoom = DocZoom(*line.Par->Doc);
+  return MulDiv(line.XBefore(0), zoom.SecondZoom, zoom.Zoom * 16);
 }
 
 int32_t TLine::GetPixelHeight() const {

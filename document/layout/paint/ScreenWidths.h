@@ -19,6 +19,9 @@ void SetPlainScreenMeasuring(bool on);
 int32_t ScreenZoomKey(const TDoc& doc);
 // Makes the line's screen widths valid (nothing when they are).
 void FitScreenWidths(TLine& line);
+// The x of the line's start in pixels at the zoom, to which GetCharX adds
+// the fitted widths; 0 without x positions.
+int32_t LineStartPixel(const TLine& line);
 // Frees the paragraph's widths; its lines are measured again when painted.
 void FreeScreenWidths(TPar& par);
 // The fitted width in pixels at the zoom of character n of the line (made

@@ -36,6 +36,24 @@ std::unordered_map<const TLine*, TMemory*>& SpanTable() {
   return *table;
 }
 
+// The footnote and endnote references of the lines that end one.  Never
+// destroyed, like the pool.
+struct TNoteRefs {
+  void* Footnote = nullptr;
+  void* Endnote = nullptr;
+};
+std::unordered_map<const TLine*, TNoteRefs>& NoteTable() {
+  static auto* table = new std::unordered_map<const TLine*, TNoteRefs>;
+  return *table;
+}
+
+const TNoteRefs* FindNoteRefs(const TLine* line) {
+  const auto& table = NoteTable();
+  if (table.empty()) return nullptr;
+  const auto found = table.find(line);
+  return found == table.end() ? nullptr : &found->second;
+}
+
 // The widest spread of x positions a packed array holds.
 constexpr int64_t PackedSpan = 0xFFFF;
 
@@ -219,16 +237,34 @@ void TXPositions::Assign(const int32_t* xs, int32_t count) {
 
 // ---- TLine
 
-static_assert(sizeof(void*) != 8 || sizeof(TLine) <= 104, "a line record grew past 104 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(TLine) <= 88, "a line record grew past 88 bytes");
 
 TLine::~TLine() {
   FreeBackgroundSpans();
   FreeNoteRefs();
 }
 
+void* TLine::FootnoteRef() const {
+  const TNoteRefs* refs = FindNoteRefs(this);
+  return refs ? refs->Footnote : nullptr;
+}
+
+void* TLine::EndnoteRef() const {
+  const TNoteRefs* refs = FindNoteRefs(this);
+  return refs ? refs->Endnote : nullptr;
+}
+
+void TLine::SetFootnoteRef(void* field) {
+  if (field || FindNoteRefs(this)) NoteTable()[this].Footnote = field;
+}
+
+void TLine::SetEndnoteRef(void* field) {
+  if (field || FindNoteRefs(this)) NoteTable()[this].Endnote = field;
+}
+
 void TLine::FreeNoteRefs() {
-  delete Notes;
-  Notes = nullptr;
+  auto& table = NoteTable();
+  if (!table.empty()) table.erase(this);
 }
 
 TMemory& TLine::MakeBackgroundSpans() {
@@ -324,7 +360,6 @@ void ReleaseLine(TLine* line) {
   // as a new one.
   line->XArray.Clear();
   line->FreeBackgroundSpans();
-  line->StartPixel = 0;
   line->Par = nullptr;
   line->AvailableWidth = 0;
   line->StartFormat = 0;

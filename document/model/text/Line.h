@@ -231,25 +231,23 @@ class TLine {
   void FreeBackgroundSpans();
 
   // The fields of the last footnote and endnote references that end in the
-  // line, nil when none (kept beside the line: few lines have one).
-  void* FootnoteRef() const { return Notes ? Notes->Footnote : nullptr; }
-  void* EndnoteRef() const { return Notes ? Notes->Endnote : nullptr; }
-  void SetFootnoteRef(void* field) {
-    if (field || Notes) MakeNotes().Footnote = field;
-  }
-  void SetEndnoteRef(void* field) {
-    if (field || Notes) MakeNotes().Endnote = field;
-  }
+  // line, nil when none (kept in a table beside the lines, as the
+  // background spans: few lines have one).
+  void* FootnoteRef() const;
+  void* EndnoteRef() const;
+  void SetFootnoteRef(void* field);
+  void SetEndnoteRef(void* field);
   void FreeNoteRefs();
 
-  // Ordered without padding: the record is 104 bytes, which malloc serves
-  // in 112 (a line is made for every line of a laid-out document).
+  // Ordered by size: the record is 88 bytes, which malloc serves in 96 (a
+  // line is made for every line of a laid-out document); what few lines
+  // have lives in tables beside them, and the start in pixels is worked
+  // out from the x positions when asked.
   TPar* Par = nullptr;
   // The box that holds the line, nil while not placed.
   void* Box = nullptr;
   // Element 1 the line's start x, element k + 1 the x after character k.
   TXPositions XArray;
-  int32_t StartPixel = 0;
   int32_t AvailableWidth = 0;
   // Index into the document's character-format table.  Every measure below
   // is 32 bits: a 1638-point character is more than 32767 document units
@@ -269,17 +267,6 @@ class TLine {
   int32_t VisualRow = 0;
   int32_t LineNumber = 0;
   uint16_t IndexInBox = 0;
-
- private:
-  struct TNoteRefs {
-    void* Footnote = nullptr;
-    void* Endnote = nullptr;
-  };
-  TNoteRefs& MakeNotes() {
-    if (!Notes) Notes = new TNoteRefs;
-    return *Notes;
-  }
-  TNoteRefs* Notes = nullptr;
 };
 
 // The line pool.  AcquireLine gives a free line (made new when the pool is

@@ -332,7 +332,7 @@ TEST_F(LinePainterTest, PlainLinesFitTheWidthsOfTheBreakersMeasuring) {
             TLine& line = Line(i, k);
             line.Flags &= ~lfScreenWidthsValid;
             FitScreenWidths(line);
-            fitted[plain].push_back(line.StartPixel);
+            fitted[plain].push_back(LineStartPixel(line));
             for (int32_t n = 0; n < line.Count; ++n) fitted[plain].push_back(ScreenWidthOf(line, n));
           }
         }

@@ -300,3 +300,35 @@ TEST(LineStorageTest, BackgroundSpansGoWithTheLineThatWasPainted) {
 }
 
 }  // namespace
+
+// The note references live beside the lines as the spans do: each line
+// keeps its own, clearing one keeps the other, and a line given back to the
+// pool and taken again starts without the references of its earlier layout.
+TEST(LineStorageTest, NoteReferencesGoWithTheirLine) {
+  TrimLinePool();
+  int footnote = 0, endnote = 0, other = 0;
+  TLine* first = AcquireLine();
+  TLine* second = AcquireLine();
+  first->SetEndnoteRef(nullptr);
+  EXPECT_EQ(first->FootnoteRef(), nullptr);
+  EXPECT_EQ(first->EndnoteRef(), nullptr);
+  first->SetFootnoteRef(&footnote);
+  first->SetEndnoteRef(&endnote);
+  second->SetFootnoteRef(&other);
+  EXPECT_EQ(first->FootnoteRef(), &footnote);
+  EXPECT_EQ(first->EndnoteRef(), &endnote);
+  EXPECT_EQ(second->FootnoteRef(), &other);
+  EXPECT_EQ(second->EndnoteRef(), nullptr);
+  first->SetFootnoteRef(nullptr);
+  EXPECT_EQ(first->FootnoteRef(), nullptr);
+  EXPECT_EQ(first->EndnoteRef(), &endnote);
+  ReleaseLine(first);
+  TLine* again = AcquireLine();
+  ASSERT_EQ(again, first);
+  EXPECT_EQ(again->FootnoteRef(), nullptr);
+  EXPECT_EQ(again->EndnoteRef(), nullptr);
+  EXPECT_EQ(second->FootnoteRef(), &other);
+  ReleaseLine(again);
+  ReleaseLine(second);
+  TrimLinePool();
+}
