@@ -172,6 +172,9 @@ TCharFormat NoteCharFormat(TDoc& doc, int32_t style) {
 
 void TDocNotes::SortNoteBodies() {
   if (Mode(mfNoNoteReorder)) return;
+  // Without note bodies there is nothing to order, and the walk over the
+  // main text for references (after every keystroke) is spared.
+  if (StoryCounts[stFootnotes] <= 0 && StoryCounts[stEndnotes] <= 0) return;
   std::vector<TField*> references;
   ListNoteReferences(references);
   for (int story : {stFootnotes, stEndnotes}) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/editing/postedit/PostActions.h"
+#include "document/model/doc/facets/DocFields.h"
 #include "document/model/doc/facets/DocSections.h"
 #include "document/model/doc/facets/DocSelection.h"
 #include "document/model/doc/facets/DocState.h"
@@ -303,12 +304,22 @@ void TInsDelOperation::Undo() {
   const bool track = DocCore(*Doc).Mode(mfTrackEditPosition);
   if (track) DocSelection(*Doc).ForgetEditPosition(TCaretPos{ReportedPosition(), 0, 0});
   const bool removing = InDocument;
+  // A stretch within one paragraph that carries no field mark moves only
+  // the positions of that paragraph's marks: the field index is brought up
+  // to date for it alone (a keystroke then costs no walk over the whole
+  // document).  Anything else rebuilds the index when next asked.
+  const bool withinPar = Breaks == 0 && !FWholePars;
+  bool marksMove = withinPar && !removing && CountTextItems(*Stored).FieldMarks > 0;
   if (InDocument)
     Remove();
   else
     Insert();
   InDocument = !InDocument;
-  DocCore(*Doc).SetMode(mfFieldIndexDirty, true);
+  if (withinPar && removing) marksMove = CountTextItems(*Stored).FieldMarks > 0;
+  if (withinPar && !marksMove)
+    DocFields(*Doc).MarkFieldPositionsDirty(Start.Par, Start.Par);
+  else
+    DocCore(*Doc).SetMode(mfFieldIndexDirty, true);
   // The remembered places move with the text.
   const TTextRange stretch{TCaretPos{Start, 0, 0}, TCaretPos{End, 0, 0}};
   const TTextRange empty{TCaretPos{Start, 0, 0}, TCaretPos{Start, 0, 0}};

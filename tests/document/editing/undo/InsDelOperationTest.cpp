@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "document/model/doc/facets/DocFields.h"
 #include "document/model/doc/facets/DocSections.h"
+#include "document/model/objects/Field.h"
 #include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
@@ -185,6 +187,63 @@ TEST(InsDelRecord, FieldMarksAtTheEndsOfAStretchGoWithItAfterTidying) {
       DocUndo(doc).Redo();
       tidy();
       EXPECT_EQ(d.T().DescribeAll(), edited);
+    }
+  }
+}
+
+// The field index after a stretch goes in or out, and after each undo and
+// redo: every field and range it serves is what a rebuild from the text
+// finds.  A stretch within one paragraph without field marks updates only
+// that paragraph's positions; any other change (marks in the stretch,
+// paragraphs joined or split) rebuilds the index.
+TEST(InsDelRecord, TheFieldIndexFollowsEveryStretch) {
+  const struct {
+    const char* Name;
+    TTextPos Start, End;  // a removal; an insertion at Start when Text is set
+    const char* Text;
+  } cases[] = {
+      {"typed before a field", Pos(0, 1), Pos(0, 1), "XY"},
+      {"typed inside a field", Pos(0, 3), Pos(0, 3), "XY"},
+      {"typed in a paragraph without marks", Pos(2, 1), Pos(2, 1), "XY"},
+      {"removed before a field", Pos(0, 0), Pos(0, 2), nullptr},
+      {"removed around a whole field", Pos(0, 1), Pos(0, 5), nullptr},
+      {"inserted text holding a field", Pos(0, 1), Pos(0, 1), "A{<k}B{>k}"},
+      {"inserted text holding a field, in a paragraph without marks", Pos(2, 1), Pos(2, 1), "{<k}B{>k}"},
+      {"inserted paragraph break", Pos(0, 1), Pos(0, 1), "A\nB"},
+      {"removed paragraph break", Pos(0, 5), Pos(1, 1), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUndoTestDoc d("ab{<m}cd{>m}ef\nxy{<n}z{>n}\nplain");
+    TDoc& doc = d.Doc();
+    // The index as served, then as a rebuild from the text finds it.
+    auto served = [&] {
+      std::string out;
+      for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i) {
+        const TTextRange& r = DocFields(doc).GetField(i)->Range;
+        out += std::to_string(r.Start.Pos.Par) + "," + std::to_string(r.Start.Pos.Offset) + "-" +
+               std::to_string(r.End.Pos.Par) + "," + std::to_string(r.End.Pos.Offset) + " ";
+      }
+      return out;
+    };
+    auto check = [&](const char* when) {
+      SCOPED_TRACE(when);
+      const std::string kept = served();
+      DocCore(doc).SetMode(mfFieldIndexDirty, true);
+      EXPECT_EQ(kept, served());
+    };
+    check("before");
+    std::unique_ptr<TMemory> text = c.Text ? d.Text(c.Text) : nullptr;
+    RunOperation(doc, [&] {
+      Record(text ? new TInsDelOperation(doc, stMain, c.Start, *text)
+                  : new TInsDelOperation(doc, stMain, c.Start, c.End));
+    });
+    check("done");
+    for (int round = 0; round < 2; ++round) {
+      DocUndo(doc).Undo();
+      check("undone");
+      DocUndo(doc).Redo();
+      check("redone");
     }
   }
 }

@@ -274,11 +274,12 @@ TEST_F(SymbolWindow, InsertPutsTheCharacterInItsFontIntoTheActiveDocument) {
   EXPECT_TRUE(w.Find<TButton>("InsertBtn")->Enabled());
   w.InsertClick();
   w.InsertClick();
-  // Both characters in the test font.
+  // Both characters in the test font (the paragraph tidied: when an edit
+  // tidies it is not the question here).
   const std::string font = "{font=" + std::to_string(FindFontByName(kTestFont, DEFAULT_CHARSET)->Handle) + "}";
+  doc.Par(0).Normalize();
   const std::string text = doc.DescribeAll();
-  EXPECT_EQ(text.find("x" + font + "\u20AC" + font), 0u) << text;
-  EXPECT_NE(text.find("\u20AC", 4 + 2 * font.size()), std::string::npos) << text;
+  EXPECT_EQ(text.find("x" + font + "\u20AC\u20AC"), 0u) << text;
   // The special characters run their commands.
   w.ShowPage(1);
   w.SpecialList()->SetItemIndex(8);
