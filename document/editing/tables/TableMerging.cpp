@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/tables/TableEditing.h"
@@ -111,6 +112,23 @@ bool IsBareCell(TDoc& doc, int32_t first, int32_t last) {
   return true;
 }
 
+// The cells of a run of a row that stay when the run's cells join, last
+// first: bare cells go, the first only when a later one stays.
+std::vector<int32_t> CellsKeptByJoin(TDoc& doc, const TRowInfo& row, const TBlockRun& run) {
+  std::vector<int32_t> kept;
+  for (int32_t c = run.Last; c >= run.First; --c)
+    if (!IsBareCell(doc, row.CellStarts[c], row.CellEnds[c]) || (c == run.First && kept.empty())) kept.push_back(c);
+  return kept;
+}
+
+// The cell a run joins into is one empty paragraph (IsEmptyCell): merging
+// down moves no text out of it, and moves it below the texts that come up
+// when it is the first row's.
+bool JoinsIntoEmptyCell(TDoc& doc, const TRowInfo& row, const TBlockRun& run) {
+  const std::vector<int32_t> kept = CellsKeptByJoin(doc, row, run);
+  return kept.size() == 1 && IsEmptyCell(doc, row.CellStarts[kept[0]], row.CellEnds[kept[0]]);
+}
+
 // The evenly spread right edges of cells first..last between left and the
 // last cell's right edge.
 void SpreadEdges(TRowDefinition& d, int32_t first, int32_t last) {
@@ -154,10 +172,13 @@ void TDocTables::MergeCells() {
   // first row's paragraph moves down behind them when it holds nothing: a
   // field or bookmark that reaches out of them would be cut, or end before
   // it starts.
+  std::vector<bool> empty;
+  for (const TBlockRun& r : runs) empty.push_back(JoinsIntoEmptyCell(doc, rows[r.Row], r));
+  const bool textComesUp = std::find(empty.begin() + 1, empty.end(), false) != empty.end();
   for (size_t i = 0; i < runs.size() && runs.size() > 1; ++i) {
-    const int32_t first = rows[runs[i].Row].CellStarts[runs[i].First], last = rows[runs[i].Row].CellEnds[runs[i].Last];
-    bool moves = true;
-    for (int32_t p = first; p <= last && moves && i == 0; ++p) moves = GetParLength(p) <= 1;
+    const TRowInfo& row = rows[runs[i].Row];
+    const int32_t first = row.CellStarts[runs[i].First], last = row.CellEnds[runs[i].Last];
+    const bool moves = i == 0 ? empty[0] && textComesUp : !empty[i];
     if (moves && TextCutsFields(doc, first, last)) {
       InfoMsg(Txt(txtTableCutsFields));
       return;
@@ -191,16 +212,15 @@ void TDocTables::MergeCells() {
     // last become paragraph marks.
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
       if (it->Last == it->First) continue;
-      const TRowInfo row = CollectTableRows(doc, tablePar)[it->Row];
-      bool keptLater = false;
+      // The rows below have changed, this one and those above not yet.
+      const TRowInfo& row = rows[it->Row];
+      const std::vector<int32_t> kept = CellsKeptByJoin(doc, row, *it);
       for (int32_t c = it->Last; c >= it->First; --c) {
         const int32_t first = row.CellStarts[c], last = row.CellEnds[c];
-        if (IsBareCell(doc, first, last) && (c != it->First || keptLater)) {
+        if (std::find(kept.begin(), kept.end(), c) == kept.end())
           RecordDeleteText(doc, MakePos(first, 0), MakePos(last + 1, 0));
-          continue;
-        }
-        if (keptLater) RecordEndKind(doc, last, chParMark);
-        keptLater = true;
+        else if (c != kept.front())
+          RecordEndKind(doc, last, chParMark);
       }
     }
     (void)RecordRowDefinitions(doc, changed, defs);
