@@ -615,6 +615,17 @@ TEST_F(TableEditing, SplitCells) {
        T + "A1\n" + Cell("A2") + Cell("B") + Row("0 1000+ 2000") + Cell("x") + Cell("C") + Row("0 1000^ 2000"),
        [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocSplitCells, &twoRows,
        T + "A1\n" + Cell("A2") + Cell("B") + Row("0 1000 2000") + Cell("x") + Cell("C") + Row("0 1000 2000")},
+      // A cell of no width ends where the cell before it does: the split
+      // is the selected cell's, not the first one ending at that edge
+      // (which was split into columns, or given the new row's cell).
+      {"a cell of no width into 2 columns", Cell("A") + Cell("") + Cell("B") + Row("0 1000 1000 2000"),
+       [](TTestDoc& t) { CaretAt(t.Doc(), 1, 0); }, ocSplitCells, &twoColumns,
+       Cell("A") + Cell("") + Cell("") + Cell("B") + Row("0 1000 1000 1000 2000")},
+      {"a cell of no width into 2 rows: the cells beside it span both",
+       Cell("A") + Cell("") + Cell("B") + Row("0 1000 1000 2000"), [](TTestDoc& t) { CaretAt(t.Doc(), 1, 0); },
+       ocSplitCells, &twoRows,
+       Cell("A") + Cell("") + Cell("B") + Row("0 1000+ 1000+ 2000+") + Cell("") + Cell("") + Cell("") +
+           Row("0 1000^ 1000 2000^")},
   });
 }
 
