@@ -516,4 +516,42 @@ TEST(TableDialogs, MergeCellsDownKeepsALinkWholeAndRefusesToCutABookmark) {
   }));
 }
 
+// An upper cell of two empty paragraphs stays where it is when Merge Cells
+// brings the lower cell's text up behind it: a bookmark from it to the text
+// after the table is not cut, and the merge goes ahead without a message.
+TEST(TableDialogs, MergeCellsDownBehindAnUpperCellOfEmptyParagraphsKeepsItsBookmark) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/empty-upper.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Intro.\\par\n"
+                 "\\trowd\\cellx2000\\intbl {\\*\\bkmkstart Top}\\par\\intbl \\cell\\row\n"
+                 "\\trowd\\cellx2000\\intbl Lower\\cell\\row\n\\pard E{\\*\\bkmkend Top}nd.\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    const std::string before = SaveAndRead(kdr, doc);
+    auto startsWithLower = [&doc](int32_t par) {
+      std::u16string text;
+      DocText(doc).GetParTextWithListLabel(par, text);
+      return text.rfind(u"Lower", 0) == 0;
+    };
+    const int32_t first = FirstTablePar(doc);
+    ASSERT_TRUE(startsWithLower(first + 3));
+    doc.SetSelection(first, 0, first + 3, doc.GetParLength(first + 3) - 1, 0);
+    kdr.Idle();
+    ASSERT_TRUE(IsCommandEnabled(cmdMergeCells));
+    kdr.Command(cmdMergeCells);
+    kdr.Idle();
+    EXPECT_TRUE(kdr.Shown().empty());
+    EXPECT_EQ(TableRows(doc).size(), 1u);
+    EXPECT_TRUE(startsWithLower(first + 2));
+    TField* mark = DocFields(doc).FindBookmark(u"Top");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->Range.Start.Pos, MakePos(first, 0));
+    EXPECT_FALSE(doc.IsTablePar(mark->Range.End.Pos.Par));
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(SaveAndRead(kdr, doc), before);
+  }));
+}
+
 }  // namespace tabledialogstest

@@ -31,6 +31,7 @@ void TPostActions::Reset() {
   MakeEmptyRange(*Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
   ScrollAnchorX = NoScrollAnchor;
   for (int32_t& par : ChangedPars) par = -1;
+  for (int32_t& page : ChangedPages) page = -1;
 }
 
 namespace {
@@ -161,8 +162,13 @@ void NoteParsChanged(TDoc& doc, int32_t par) {
   if (doc.Mode(mfNoPageDirty) || par < 0 || par >= doc.ParCount()) return;
   const int story = doc.GetStoryOfPar(par);
   if (story != stHeadersFooters && !doc.GetPar(par)->IsPlaced()) return;
-  int32_t& noted = doc.GetPostActions().ChangedPars[story];
+  TPostActions& post = doc.GetPostActions();
+  int32_t& noted = post.ChangedPars[story];
   if (noted < 0 || noted > par) noted = par;
+  // The page is read from the paragraph's own lines, which stay until the
+  // pages are laid out again, whatever the other records do to the text.
+  int32_t& shown = post.ChangedPages[story];
+  if (const int32_t page = PageOfParStart(doc, par); page >= 0 && (shown < 0 || shown > page)) shown = page;
   NotePagesChanged(doc, story);
 }
 
@@ -171,11 +177,17 @@ void MarkChangedPagesDirty(TDoc& doc) {
     if (!post) continue;
     for (int story = stMain; story <= stHeadersFooters; ++story) {
       int32_t& noted = post->ChangedPars[story];
+      int32_t& shown = post->ChangedPages[story];
       if (noted < 0) continue;
       // Later records of the operation may have shortened the story.
       const int32_t par = std::min(noted, doc.GetStoryEnd(story));
-      noted = -1;
-      if (doc.Mode(mfNoPageDirty) || par < doc.StoryStart(story)) continue;
+      const int32_t shownPage = shown;
+      noted = shown = -1;
+      if (doc.Mode(mfNoPageDirty)) continue;
+      // The page before the one that showed the noted paragraph, as for a
+      // paragraph still there.
+      if (shownPage >= 0) QueuePage(*post, std::max(0, shownPage - 1));
+      if (par < doc.StoryStart(story)) continue;
       const int32_t page = PageOfChangedPar(doc, par);
       if (page >= 0) QueuePage(*post, page);
     }

@@ -49,6 +49,11 @@ class TPostActions {
   // was on the pages; its page is marked dirty once the text is whole again
   // (MarkChangedPagesDirty).  -1: none.
   int32_t ChangedPars[4] = {-1, -1, -1, -1};
+  // By story, the first page that showed a noted paragraph when it was
+  // noted: later records may take that paragraph away, and the one that
+  // then stands at its index may be on a later page (the next note of a
+  // note story) or be none (the story emptied).  -1: none.
+  int32_t ChangedPages[4] = {-1, -1, -1, -1};
   // Where the caret stood when the user chose a typing format there
   // (mfTypingFormatChosen): an edit that leaves the caret there keeps the
   // format.  Reset leaves it.

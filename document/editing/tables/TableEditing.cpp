@@ -237,10 +237,15 @@ void AppendCharCodesAt(TDoc& doc, const TTextPos& pos, TMemory& codes) {
 }
 
 std::vector<TRowInfo> CollectTableRows(TDoc& doc, int32_t par) {
+  if (!DocTables(doc).IsTablePar(par)) return {};
+  return CollectTableRowsFrom(doc, DocTables(doc).GetTableStartPar(par), SIZE_MAX);
+}
+
+std::vector<TRowInfo> CollectTableRowsFrom(TDoc& doc, int32_t first, size_t count) {
   std::vector<TRowInfo> rows;
-  if (!DocTables(doc).IsTablePar(par)) return rows;
-  const int32_t start = DocTables(doc).GetTableStartPar(par), end = DocTables(doc).GetTableEndPar(par);
-  for (int32_t p = start; p <= end;) {
+  // The table ends where its story's run of table paragraphs does.
+  const int32_t storyEnd = DocCore(doc).GetStoryEnd(DocCore(doc).GetStoryOfPar(first));
+  for (int32_t p = first; p <= storyEnd && DocTables(doc).IsTablePar(p) && rows.size() < count;) {
     TRowInfo row;
     row.First = p;
     row.RowEnd = DocTables(doc).GetRowEndPar(p);

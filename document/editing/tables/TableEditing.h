@@ -69,6 +69,10 @@ struct TRowInfo {
 };
 // The rows of the table of a paragraph, top to bottom.
 std::vector<TRowInfo> CollectTableRows(TDoc& doc, int32_t par);
+// At most count rows of a table from the row that begins at paragraph
+// first down: an edit that changes only the rows below a row reads those
+// and not the whole table.
+std::vector<TRowInfo> CollectTableRowsFrom(TDoc& doc, int32_t first, size_t count);
 // The index of the row that holds the paragraph; -1 when none.
 int32_t RowIndexOf(const std::vector<TRowInfo>& rows, int32_t par);
 // The index of the row with that record; -1 when none (the table check

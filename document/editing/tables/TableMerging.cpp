@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/tables/TableEditing.h"
@@ -111,6 +112,23 @@ bool IsBareCell(TDoc& doc, int32_t first, int32_t last) {
   return true;
 }
 
+// The cells of a run of a row that stay when the run's cells join, last
+// first: bare cells go, the first only when a later one stays.
+std::vector<int32_t> CellsKeptByJoin(TDoc& doc, const TRowInfo& row, const TBlockRun& run) {
+  std::vector<int32_t> kept;
+  for (int32_t c = run.Last; c >= run.First; --c)
+    if (!IsBareCell(doc, row.CellStarts[c], row.CellEnds[c]) || (c == run.First && kept.empty())) kept.push_back(c);
+  return kept;
+}
+
+// The cell a run joins into is one empty paragraph (IsEmptyCell): merging
+// down moves no text out of it, and moves it below the texts that come up
+// when it is the first row's.
+bool JoinsIntoEmptyCell(TDoc& doc, const TRowInfo& row, const TBlockRun& run) {
+  const std::vector<int32_t> kept = CellsKeptByJoin(doc, row, run);
+  return kept.size() == 1 && IsEmptyCell(doc, row.CellStarts[kept[0]], row.CellEnds[kept[0]]);
+}
+
 // The evenly spread right edges of cells first..last between left and the
 // last cell's right edge.
 void SpreadEdges(TRowDefinition& d, int32_t first, int32_t last) {
@@ -154,10 +172,13 @@ void TDocTables::MergeCells() {
   // first row's paragraph moves down behind them when it holds nothing: a
   // field or bookmark that reaches out of them would be cut, or end before
   // it starts.
+  std::vector<bool> empty;
+  for (const TBlockRun& r : runs) empty.push_back(JoinsIntoEmptyCell(doc, rows[r.Row], r));
+  const bool textComesUp = std::find(empty.begin() + 1, empty.end(), false) != empty.end();
   for (size_t i = 0; i < runs.size() && runs.size() > 1; ++i) {
-    const int32_t first = rows[runs[i].Row].CellStarts[runs[i].First], last = rows[runs[i].Row].CellEnds[runs[i].Last];
-    bool moves = true;
-    for (int32_t p = first; p <= last && moves && i == 0; ++p) moves = GetParLength(p) <= 1;
+    const TRowInfo& row = rows[runs[i].Row];
+    const int32_t first = row.CellStarts[runs[i].First], last = row.CellEnds[runs[i].Last];
+    const bool moves = i == 0 ? empty[0] && textComesUp : !empty[i];
     if (moves && TextCutsFields(doc, first, last)) {
       InfoMsg(Txt(txtTableCutsFields));
       return;
@@ -191,16 +212,15 @@ void TDocTables::MergeCells() {
     // last become paragraph marks.
     for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
       if (it->Last == it->First) continue;
-      const TRowInfo row = CollectTableRows(doc, tablePar)[it->Row];
-      bool keptLater = false;
+      // The rows below have changed, this one and those above not yet.
+      const TRowInfo& row = rows[it->Row];
+      const std::vector<int32_t> kept = CellsKeptByJoin(doc, row, *it);
       for (int32_t c = it->Last; c >= it->First; --c) {
         const int32_t first = row.CellStarts[c], last = row.CellEnds[c];
-        if (IsBareCell(doc, first, last) && (c != it->First || keptLater)) {
+        if (std::find(kept.begin(), kept.end(), c) == kept.end())
           RecordDeleteText(doc, MakePos(first, 0), MakePos(last + 1, 0));
-          continue;
-        }
-        if (keptLater) RecordEndKind(doc, last, chParMark);
-        keptLater = true;
+        else if (c != kept.front())
+          RecordEndKind(doc, last, chParMark);
       }
     }
     (void)RecordRowDefinitions(doc, changed, defs);
@@ -345,25 +365,38 @@ std::vector<int32_t> PartStartRows(int32_t spanned, int32_t parts) {
   return starts;
 }
 
-// Splits the cell of paragraph par into parts rows (the cell and the rows
-// it spans below, rows inserted where too few).  Returns the rows (indexes)
-// whose cell at the split edge holds each part, first the cell's own.
-std::vector<int32_t> SplitCellRows(TDoc& doc, int32_t tablePar, int32_t rowIndex, int32_t cellIndex, int32_t parts) {
-  std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
-  const int32_t right = rows[rowIndex].Row->Def.Cells[cellIndex].RightEdge;
-  const std::vector<int32_t> spannedCols = doc.GetContinuationColumns(rows[rowIndex].CellStarts[cellIndex]);
+// A row that holds a part of a split cell, counted from the cell's own row
+// (0) down, and the index there of the cell that holds the part.  Cells are
+// followed by index from row to row: several cells may end at the same edge
+// (cells of no width), and the first of them need not be the split one.
+struct TPartRow {
+  int32_t Row;
+  int32_t Cell;
+};
+
+// Splits cell cellIndex of the row that begins at paragraph rowFirst into
+// parts rows (the cell and the rows it spans below, rows inserted where too
+// few).  Returns the rows whose cell holds each part, first the cell's own.
+// Only the rows the cell covers are read: the rows below it and those
+// above do not change.
+std::vector<TPartRow> SplitCellRows(TDoc& doc, int32_t rowFirst, int32_t cellIndex, int32_t parts) {
+  std::vector<TRowInfo> rows = CollectTableRowsFrom(doc, rowFirst, 1);
+  const std::vector<int32_t> spannedCols = doc.GetContinuationColumns(rows[0].CellStarts[cellIndex]);
   const int32_t S = static_cast<int32_t>(spannedCols.size());
+  // The cell's index in each row it covers, from its own row down.
+  std::vector<int32_t> columns{cellIndex};
+  columns.insert(columns.end(), spannedCols.begin(), spannedCols.end());
   if (S < parts - 1) {
     // Missing rows go into the gaps below the cell's row and each spanned
-    // row, last gap first.
+    // row, last gap first: the rows above a gap keep their places.
     const std::vector<int32_t> perGap = Shares(parts - 1 - S, S + 1);
+    rows = CollectTableRowsFrom(doc, rowFirst, static_cast<size_t>(S) + 1);
     for (int32_t g = S; g >= 0; --g) {
+      const TRowInfo& above = rows[static_cast<size_t>(g)];
+      const int32_t own = columns[static_cast<size_t>(g)];
       for (int32_t n = 0; n < perGap[static_cast<size_t>(g)]; ++n) {
-        rows = CollectTableRows(doc, tablePar);
-        const TRowInfo& above = rows[static_cast<size_t>(rowIndex + g)];
         TRowDefinition aboveDef = above.Row->Def;
         TRowDefinition def = aboveDef;
-        const int32_t own = right == UndefinedProp ? cellIndex : CellEndingAt(def, right);
         for (int32_t c = 0; c < def.CellCount(); ++c) {
           if (c == own) {
             def.Cells[c].MergeFirst = def.Cells[c].Merged = 0;
@@ -385,34 +418,36 @@ std::vector<int32_t> SplitCellRows(TDoc& doc, int32_t tablePar, int32_t rowIndex
         AppendParBreakWithFormat(*text, doc.GetPar(above.RowEnd)->Format);
         RecordInsertText(doc, MakePos(above.RowEnd + 1, 0), *text);
       }
+      // The new rows copy the row above them, the cell's index with it.
+      columns.insert(columns.begin() + g + 1, static_cast<size_t>(perGap[static_cast<size_t>(g)]), own);
     }
   }
-  rows = CollectTableRows(doc, tablePar);
   const int32_t spanned = std::max(parts - 1, S);
-  std::vector<int32_t> partRows{rowIndex};
-  for (int32_t n : PartStartRows(spanned, parts)) partRows.push_back(rowIndex + n);
+  rows = CollectTableRowsFrom(doc, rowFirst, static_cast<size_t>(spanned) + 1);
+  std::vector<TPartRow> partRows{{0, cellIndex}};
+  for (int32_t n : PartStartRows(spanned, parts))
+    if (n < static_cast<int32_t>(rows.size())) partRows.push_back({n, columns[static_cast<size_t>(n)]});
   // Each part's row gets a merge start at the edge.
   std::vector<TTableRow*> changed;
   std::vector<TRowDefinition> defs;
-  for (int32_t r : partRows) {
-    TRowDefinition d = rows[static_cast<size_t>(r)].Row->Def;
-    const int32_t c = right == UndefinedProp ? cellIndex : CellEndingAt(d, right);
-    if (c < 0) continue;
-    d.Cells[c].MergeFirst = d.Cells[c].Merged = 1;
-    changed.push_back(rows[static_cast<size_t>(r)].Row);
+  for (const TPartRow& r : partRows) {
+    TRowDefinition d = rows[static_cast<size_t>(r.Row)].Row->Def;
+    if (r.Cell >= d.CellCount()) continue;
+    d.Cells[r.Cell].MergeFirst = d.Cells[r.Cell].Merged = 1;
+    changed.push_back(rows[static_cast<size_t>(r.Row)].Row);
     defs.push_back(d);
   }
   (void)RecordRowDefinitions(doc, changed, defs);
-  // The cell's paragraphs are shared out over the parts.
-  rows = CollectTableRows(doc, tablePar);
-  const int32_t f = rows[static_cast<size_t>(rowIndex)].CellStarts[static_cast<size_t>(cellIndex)];
-  const int32_t l = rows[static_cast<size_t>(rowIndex)].CellEnds[static_cast<size_t>(cellIndex)];
+  // The cell's paragraphs are shared out over the parts (the new
+  // definitions moved no paragraph).
+  const int32_t f = rows[0].CellStarts[static_cast<size_t>(cellIndex)];
+  const int32_t l = rows[0].CellEnds[static_cast<size_t>(cellIndex)];
   const std::vector<int32_t> shares = Shares(l - f + 1, static_cast<int32_t>(partRows.size()));
   std::vector<int32_t> targets(partRows.size(), -1);
   for (size_t i = 1; i < partRows.size(); ++i) {
-    const TRowInfo& r = rows[static_cast<size_t>(partRows[i])];
-    const int32_t c = right == UndefinedProp ? cellIndex : CellEndingAt(r.Row->Def, right);
-    if (c >= 0 && c < static_cast<int32_t>(r.CellStarts.size()) && IsEmptyCell(doc, r.CellStarts[c], r.CellEnds[c]))
+    const TRowInfo& r = rows[static_cast<size_t>(partRows[i].Row)];
+    const int32_t c = partRows[i].Cell;
+    if (c < static_cast<int32_t>(r.CellStarts.size()) && IsEmptyCell(doc, r.CellStarts[c], r.CellEnds[c]))
       targets[i] = r.CellStarts[c];
   }
   std::vector<int32_t> a(partRows.size()), b(partRows.size());
@@ -444,16 +479,17 @@ std::vector<int32_t> SplitCellRows(TDoc& doc, int32_t tablePar, int32_t rowIndex
   return partRows;
 }
 
-// Splits the cell at the edge of a row (and the continuation cells below
-// it) into count cells; the cell's paragraphs are shared out over them.
-void SplitCellColumns(TDoc& doc, int32_t tablePar, int32_t rowIndex, int32_t cellIndex, int32_t count) {
-  std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
-  const TRowInfo& row = rows[static_cast<size_t>(rowIndex)];
-  std::vector<int32_t> below = doc.GetContinuationColumns(row.CellStarts[static_cast<size_t>(cellIndex)]);
-  // Bottom up: the continuation cells first, then the cell itself.
-  for (int32_t j = static_cast<int32_t>(below.size()); j >= 0; --j) {
-    rows = CollectTableRows(doc, tablePar);
-    const TRowInfo& r = rows[static_cast<size_t>(rowIndex + j)];
+// Splits cell cellIndex of the row that begins at paragraph rowFirst (and
+// the continuation cells below it) into count cells; the cell's paragraphs
+// are shared out over them.
+void SplitCellColumns(TDoc& doc, int32_t rowFirst, int32_t cellIndex, int32_t count) {
+  const std::vector<int32_t> below =
+      doc.GetContinuationColumns(CollectTableRowsFrom(doc, rowFirst, 1)[0].CellStarts[static_cast<size_t>(cellIndex)]);
+  // Bottom up, the continuation cells first, then the cell itself: a row
+  // changes only the rows below it.
+  const std::vector<TRowInfo> rows = CollectTableRowsFrom(doc, rowFirst, below.size() + 1);
+  for (int32_t j = static_cast<int32_t>(std::min(below.size() + 1, rows.size())) - 1; j >= 0; --j) {
+    const TRowInfo& r = rows[static_cast<size_t>(j)];
     const int32_t c = j == 0 ? cellIndex : below[static_cast<size_t>(j - 1)];
     TRowDefinition d = r.Row->Def;
     const int32_t left = CellLeft(d, c), right = d.Cells[c].RightEdge;
@@ -497,7 +533,8 @@ void TDocTables::SplitCells(int32_t columns, int32_t rowCount) {
   if (!IsTablePar(anchor)) return;
   const int32_t tablePar = GetTableStartPar(anchor);
   std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
-  // The selected cells (row, cell), continuation cells left out.
+  // The selected cells (row, cell), continuation cells left out, in the
+  // table's order.
   std::vector<std::pair<int32_t, int32_t>> cells;
   for (int32_t p : GetSelectedCellStarts()) {
     if (!IsTablePar(p) || IsRowEndPar(p) || IsMergedCellContinuation(p)) continue;
@@ -505,19 +542,17 @@ void TDocTables::SplitCells(int32_t columns, int32_t rowCount) {
     if (k >= 0) cells.emplace_back(k, GetCellIndex(p));
   }
   if (cells.empty()) return;
+  std::sort(cells.begin(), cells.end());
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
   // No row may pass the cell limit.
   if (columns > 1) {
     std::map<int32_t, int32_t> added;
     for (const auto& [k, c] : cells) {
       added[k] += columns - 1;
-      int32_t below = rows[static_cast<size_t>(k)].RowEnd + 1;
-      for (size_t n = 0;
-           n < GetContinuationColumns(rows[static_cast<size_t>(k)].CellStarts[static_cast<size_t>(c)]).size(); ++n) {
-        const int32_t j = RowIndexOf(rows, below);
-        if (j < 0) break;
-        added[j] += columns - 1;
-        below = rows[static_cast<size_t>(j)].RowEnd + 1;
-      }
+      const size_t spanned =
+          GetContinuationColumns(rows[static_cast<size_t>(k)].CellStarts[static_cast<size_t>(c)]).size();
+      for (size_t n = 1; n <= spanned && static_cast<size_t>(k) + n < rows.size(); ++n)
+        added[k + static_cast<int32_t>(n)] += columns - 1;
     }
     for (const auto& [k, n] : added)
       if (rows[static_cast<size_t>(k)].Row->Def.CellCount() + n > MaxRowCells) {
@@ -527,18 +562,21 @@ void TDocTables::SplitCells(int32_t columns, int32_t rowCount) {
   }
   {
     TPushedMode checkSuspended(*this, mfTableCheckSuspended);
+    // Last cell first: a cell's split changes its own row from behind the
+    // cell on and the rows below, so the rows read at the start still give
+    // where each earlier cell's row begins, and the split reads only the
+    // rows the cell covers.
     for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
-      std::vector<int32_t> partRows{it->first};
-      if (rowCount > 1) partRows = SplitCellRows(doc, tablePar, it->first, it->second, rowCount);
+      const int32_t rowFirst = rows[static_cast<size_t>(it->first)].First;
+      std::vector<TPartRow> partRows{{0, it->second}};
+      if (rowCount > 1) partRows = SplitCellRows(doc, rowFirst, it->second, rowCount);
       if (columns > 1) {
-        rows = CollectTableRows(doc, tablePar);
-        const int32_t right = rows[static_cast<size_t>(it->first)].Row->Def.Cells[it->second].RightEdge;
-        for (auto r = partRows.rbegin(); r != partRows.rend(); ++r) {
-          rows = CollectTableRows(doc, tablePar);
-          const int32_t c =
-              right == UndefinedProp ? it->second : CellEndingAt(rows[static_cast<size_t>(*r)].Row->Def, right);
-          if (c >= 0) SplitCellColumns(doc, tablePar, *r, c, columns);
-        }
+        const std::vector<TRowInfo> covered =
+            CollectTableRowsFrom(doc, rowFirst, static_cast<size_t>(partRows.back().Row) + 1);
+        for (auto r = partRows.rbegin(); r != partRows.rend(); ++r)
+          if (r->Row < static_cast<int32_t>(covered.size()) &&
+              r->Cell < static_cast<int32_t>(covered[static_cast<size_t>(r->Row)].CellStarts.size()))
+            SplitCellColumns(doc, covered[static_cast<size_t>(r->Row)].First, r->Cell, columns);
       }
     }
   }

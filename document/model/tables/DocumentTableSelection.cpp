@@ -106,8 +106,10 @@ std::vector<int32_t> TDocTables::GetContinuationColumns(int32_t par) {
   if (!row || c >= row->Def.CellCount() || !row->Def.Cells[c].MergeFirst) return columns;
   const int32_t right = row->Def.Cells[c].RightEdge;
   if (right == UndefinedProp) return columns;
-  const int32_t tableEnd = GetTableEndPar(par);
-  for (int32_t next = GetRowEndPar(par) + 1; next <= tableEnd; next = GetRowEndPar(next) + 1) {
+  // The rows below are read as far as the merge reaches, not the whole
+  // table: the table goes on while its story's paragraphs are table ones.
+  const int32_t storyEnd = GetStoryEnd(GetStoryOfPar(par));
+  for (int32_t next = GetRowEndPar(par) + 1; next <= storyEnd && IsTablePar(next); next = GetRowEndPar(next) + 1) {
     const TTableRow* below = GetTableRow(next);
     if (!below) break;
     int32_t found = -1;

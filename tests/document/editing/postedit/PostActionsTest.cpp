@@ -20,10 +20,12 @@
 #include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocFacets.h"
+#include "document/model/doc/ModelCheck.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
@@ -431,6 +433,40 @@ TEST_F(TypingOnPages, AnEditLaysOutOnlyWhatMovedAndEqualsAFullLayout) {
     EXPECT_EQ(equalsFullLayout(), before);
     DocUndo(doc).Redo();
     equalsFullLayout();
+  }
+}
+
+// Deleting text that holds a note reference takes the note's body out of
+// its story; the reference's paragraph keeps its one line in place.  The
+// pages are laid out again for the body from the page that showed it, also
+// when the story is left empty and no paragraph of it can stand for the
+// one taken away.
+TEST_F(TypingOnPages, ANoteDeletedWithItsReferenceLeavesNoLineOnItsPage) {
+  for (const uint8_t story : {uint8_t{stFootnotes}, uint8_t{stEndnotes}}) {
+    SCOPED_TRACE(static_cast<int>(story));
+    std::vector<std::string> pars;
+    for (int i = 0; i < 12; ++i) pars.push_back("par" + std::to_string(i) + " ab");
+    std::unique_ptr<TTestDoc> t = Build(pars);
+    TDoc& doc = t->Doc();
+    DocSelection(doc).Caret = TCaretPos{MakePos(2, 4), 0, 0};
+    DocSelection(doc).Selection->Reset();
+    MakeEmptyRange(*DocSelection(doc).Selection->GetItem(0), 2, 4);
+    TInsertNote_Options note;
+    note.Story = story;
+    DocState(doc).DoDataOperation(ocInsertNote, &note);
+    PaginateAll(doc);
+    ASSERT_EQ(DocCore(doc).StoryCounts[story], 1);
+    const std::string before = Lines(doc);
+    // The reference and a character on each side.
+    RunOperation(doc, [&] { DocText(doc).DeleteSelection(nullptr, MakePos(2, 3), MakePos(2, 6), 0); });
+    DocState(doc).ApplyPostActions();
+    ASSERT_EQ(DocCore(doc).StoryCounts[story], 0);
+    EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
+    EXPECT_TRUE(CheckDocumentModel(doc).Sound());
+    DocUndo(doc).Undo();
+    PaginateAll(doc);
+    EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
+    EXPECT_EQ(Lines(doc), before);
   }
 }
 

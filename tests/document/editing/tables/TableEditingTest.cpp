@@ -503,6 +503,27 @@ TEST_F(TableEditing, MergingDownKeepsFieldsWhole) {
            Row("0 1000^ 2000") + "after"},
   });
   EXPECT_TRUE(boxes.Shown().empty());
+  // Whether a cell's text moves is the move's own rule: an upper cell of
+  // several empty paragraphs stays where it is, with the lower text behind
+  // it, and an empty lower cell stays empty; a bookmark reaching out of
+  // either is no hindrance.
+  Run({
+      {"a bookmark from an upper cell of two empty paragraphs into the next",
+       "before\n" + T + "{<k}\n" + Cell("") + Cell("B{>k}") + Row("0 1000 2000") + row2 + "after",
+       [](TTestDoc& t) {
+         SelectCells(t.Doc(), {1, 5});
+       },
+       ocMergeCells, nullptr,
+       "before\n" + T + "{<k}\n" + T + "\n" + Cell("E") + Cell("B{>k}") + Row("0 1000+ 2000") + Cell("") + Cell("F") +
+           Row("0 1000^ 2000") + "after"},
+      {"a bookmark from an empty lower cell into the next",
+       "before\n" + Cell("A") + Cell("B") + Row("0 1000 2000") + Cell("{<k}") + Cell("F{>k}") + Row("0 1000 2000") +
+           "after",
+       column, ocMergeCells, nullptr,
+       "before\n" + Cell("A") + Cell("B") + Row("0 1000+ 2000") + Cell("{<k}") + Cell("F{>k}") + Row("0 1000^ 2000") +
+           "after"},
+  });
+  EXPECT_TRUE(boxes.Shown().empty());
   Run({
       {"a field from the right-hand cell above into the lower text",
        "before\n" + Cell("A") + Cell("{<h:0:88}B") + Row("0 1000 2000") + Cell("D{>h}") + Cell("G") +
@@ -594,6 +615,17 @@ TEST_F(TableEditing, SplitCells) {
        T + "A1\n" + Cell("A2") + Cell("B") + Row("0 1000+ 2000") + Cell("x") + Cell("C") + Row("0 1000^ 2000"),
        [](TTestDoc& t) { CaretAt(t.Doc(), 0, 0); }, ocSplitCells, &twoRows,
        T + "A1\n" + Cell("A2") + Cell("B") + Row("0 1000 2000") + Cell("x") + Cell("C") + Row("0 1000 2000")},
+      // A cell of no width ends where the cell before it does: the split
+      // is the selected cell's, not the first one ending at that edge
+      // (which was split into columns, or given the new row's cell).
+      {"a cell of no width into 2 columns", Cell("A") + Cell("") + Cell("B") + Row("0 1000 1000 2000"),
+       [](TTestDoc& t) { CaretAt(t.Doc(), 1, 0); }, ocSplitCells, &twoColumns,
+       Cell("A") + Cell("") + Cell("") + Cell("B") + Row("0 1000 1000 1000 2000")},
+      {"a cell of no width into 2 rows: the cells beside it span both",
+       Cell("A") + Cell("") + Cell("B") + Row("0 1000 1000 2000"), [](TTestDoc& t) { CaretAt(t.Doc(), 1, 0); },
+       ocSplitCells, &twoRows,
+       Cell("A") + Cell("") + Cell("B") + Row("0 1000+ 1000+ 2000+") + Cell("") + Cell("") + Cell("") +
+           Row("0 1000^ 1000 2000^")},
   });
 }
 
