@@ -16,6 +16,7 @@
 #include "document/layout/view/LayoutViewService.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/objects/ModelObjectServices.h"
 #include "filters/registry/FilterReaders.h"
 #include "tests/support/EditSessionFuzzInput.h"
 
@@ -25,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TFontManager* fonts = [] {
     RegisterFilterReaders();
     InstallTableEditor();
+    // Shapes learn where they stand, as in the program.
+    InstallModelObjectServices();
     SetDocViewService(&LayoutViewService());
     CreateServiceBitmap(1200, 900);
     return new TFontManager;

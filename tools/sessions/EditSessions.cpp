@@ -44,6 +44,7 @@
 #include "document/layout/view/LayoutViewService.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/objects/ModelObjectServices.h"
 #include "filters/registry/FilterReaders.h"
 #include "foundation/core/Constant.h"
 #include "foundation/files/TempFiles.h"
@@ -161,6 +162,7 @@ struct TOptions {
   RegisterFilterReaders();
   InitConstants(1024, 96, 1024);
   InstallTableEditor();
+  InstallModelObjectServices();
   CreateServiceBitmap(1200, 900);
   TFontManager fonts;
   SetDocViewService(&LayoutViewService());

@@ -23,6 +23,7 @@
 #include "document/model/text/CharRuns.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
+#include "foundation/core/List.h"
 #include "foundation/core/Memory.h"
 
 namespace {
@@ -434,12 +435,30 @@ class TChecker {
   }
 
   void CheckAnchors() {
-    if (DocObjects(FDoc).FloatingShapes.empty()) return;
+    if (DocObjects(FDoc).Shapes.empty() && DocObjects(FDoc).FloatingShapes.empty()) return;
     // Anchors are compared with the document's paragraphs before they are
     // read: a shape whose anchor lies elsewhere (pasted, not yet told its
     // paragraph) is not placed by the layout.
     std::unordered_map<const TPar*, int32_t> pars;
     for (int32_t i = 0; i < DocCore(FDoc).ParCount(); ++i) pars.emplace(DocCore(FDoc).GetPar(i), i);
+    // A paragraph lists every shape it told where it stands, and untells
+    // them when it goes: one not listed there kept a paragraph that went
+    // and another took its place.  The repair has the paragraphs that list
+    // the shape tell it again.
+    for (const auto& owned : DocObjects(FDoc).Shapes) {
+      TShape* shape = owned.get();
+      if (!shape || !shape->AnchorPar) continue;
+      const auto found = pars.find(shape->AnchorPar);
+      if (found == pars.end() || Lists(*shape->AnchorPar, *shape)) continue;
+      if (!Found(At(found->second) + "a shape anchored in a paragraph that did not tell it so")) continue;
+      shape->AnchorPar = nullptr;
+      shape->AnchorField = nullptr;
+      for (const auto& [par, index] : pars)
+        if (Lists(*par, *shape)) {
+          DocCore(FDoc).GetPar(index)->Flags &= ~pfNormalized;
+          DocCore(FDoc).GetPar(index)->Normalize();
+        }
+    }
     for (TShape* shape : DocObjects(FDoc).FloatingShapes) {
       if (!shape || !shape->AnchorPar) continue;
       const auto found = pars.find(shape->AnchorPar);
@@ -451,6 +470,10 @@ class TChecker {
           shape->AnchorOffset = std::clamp(shape->AnchorOffset, 0, std::max(count - 1, 0));
       }
     }
+  }
+
+  static bool Lists(const TPar& par, const TShape& shape) {
+    return par.FloatingShapes && par.FloatingShapes->IndexOfInt(static_cast<int32_t>(shape.Handle())) >= 0;
   }
 
   // The pages list only lines that their paragraphs hold: a page laid out

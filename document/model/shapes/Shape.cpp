@@ -13,6 +13,7 @@
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/LineObjectServices.h"
 #include "document/model/objects/ObjectHandles.h"
+#include "document/model/objects/ParObjectServices.h"
 #include "document/model/shapes/WrapOutline.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
@@ -100,8 +101,10 @@ void TShape::MoveDown(int32_t amount) {
 }
 
 void TShape::StandAt(TPar& par, int32_t offset) {
-  AnchorPar = &par;
-  AnchorOffset = offset;
+  // Told through the paragraph object services, as normalisation tells it,
+  // since only they untell it when the paragraph goes: where the null
+  // services stand in, a shape told directly kept a freed paragraph.
+  GetParObjectServices().PlaceShape(FHandle, &par, offset, AnchorField);
   if (!par.FloatingShapes) par.FloatingShapes = NewList();
   if (par.FloatingShapes->IndexOfInt(static_cast<int32_t>(FHandle)) < 0)
     par.FloatingShapes->AddInt(static_cast<int32_t>(FHandle));

@@ -30,7 +30,6 @@
 #include "document/model/formats/TableRow.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
-#include "document/model/objects/ModelObjectServices.h"
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
@@ -47,6 +46,7 @@
 #include "platform/testing/ForeignData.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/FakeDocServices.h"
+#include "tests/support/ModelObjectServicesScope.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
 
@@ -1328,13 +1328,7 @@ TEST(PastedShapePlacing, ShapesMoveOffTheEdgesOfThePagesShapesIn180TwipSteps) {
 TEST_F(ClipboardPaste, AFloatingShapePastedTwiceLiesRightAndBelowTheFirst) {
   // Pasted anchors tell the shapes their paragraphs, so that the layout
   // places them.
-  TParObjectServices& before = GetParObjectServices();
-  TModelParObjectServices services;
-  SetParObjectServices(&services);
-  struct TRestore {
-    TParObjectServices* Before;
-    ~TRestore() { SetParObjectServices(dynamic_cast<TNullParObjectServices*>(Before) ? nullptr : Before); }
-  } restore{&before};
+  TModelObjectServicesScope services;
   const std::string png = SmallPng(4, 4);
   const std::string rtf =
       "{\\rtf1\\ansi x{\\shp{\\*\\shpinst\\shpleft1000\\shptop1000\\shpright2440\\shpbottom2440"

@@ -25,6 +25,7 @@
 #include "platform/testing/TestSeams.h"
 #include "tests/filters/docx/DocxTestSupport.h"
 #include "tests/support/DocumentDump.h"
+#include "tests/support/ModelObjectServicesScope.h"
 #include "tests/support/PngBuilder.h"
 #include "tests/support/TestSupport.h"
 
@@ -920,6 +921,8 @@ std::vector<TShape*> ShapesOf(const TPar& par) {
 }  // namespace
 
 TEST_F(DocxReader, PicturesAndRulesBecomeShapesOfTheDocument) {
+  // The reader tells the shapes where they stand, through the model's services.
+  TModelObjectServicesScope services;
   RegisterFilterReaders();
   TDocxPackage pkg;
   pkg.Rels = {{"rIdPic", "image", "media/image1.png"}, {"rIdJunk", "image", "media/junk.png"}};

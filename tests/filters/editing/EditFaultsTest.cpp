@@ -18,6 +18,7 @@
 #include "filters/registry/FilterReaders.h"
 #include "tests/support/DocumentDump.h"
 #include "tests/support/EditSession.h"
+#include "tests/support/ModelObjectServicesScope.h"
 #include "tests/support/ScopedSeam.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestPictures.h"
@@ -35,6 +36,9 @@ class EditFaultsTest : public ::testing::Test {
     SetTableEditor(nullptr);
     FreeServiceBitmap();
   }
+  // As at the program's start-up: paragraphs tell shapes where they stand,
+  // so that the layout places floating ones.
+  TModelObjectServicesScope ModelServices;
 
   // A described document written as RTF and opened as a session opens it.
   static std::unique_ptr<TDoc> Open(const char* description) {

@@ -27,6 +27,7 @@
 #include "foundation/settings/Options.h"
 #include "tests/support/EditSession.h"
 #include "tests/support/EditSessionFuzzInput.h"
+#include "tests/support/ModelObjectServicesScope.h"
 #include "tests/support/ScopedSeam.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
@@ -53,6 +54,9 @@ class EditSessionTest : public ::testing::Test {
     EditOptions = SavedEdit;
     GeneralOptions = SavedGeneral;
   }
+  // As at the program's start-up: paragraphs tell shapes where they stand,
+  // so that the layout places floating ones.
+  TModelObjectServicesScope ModelServices;
   static std::string ReadData(const std::string& name) {
     std::ifstream in(SourceDir() + "/tests/data/editing/" + name, std::ios::binary);
     std::stringstream s;

@@ -24,6 +24,7 @@
 #include "document/model/text/Paragraph.h"
 #include "filters/registry/FilterReaders.h"
 #include "tests/support/EditSession.h"
+#include "tests/support/ModelObjectServicesScope.h"
 #include "tests/support/ScopedSeam.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
@@ -41,6 +42,9 @@ class SessionLayoutTest : public ::testing::Test {
     SetTableEditor(nullptr);
     FreeServiceBitmap();
   }
+  // As at the program's start-up: paragraphs tell shapes where they stand,
+  // so that the layout places floating ones.
+  TModelObjectServicesScope ModelServices;
 
   // A described document written as RTF and opened as a session opens it.
   static std::unique_ptr<TDoc> Open(const std::string& description) {

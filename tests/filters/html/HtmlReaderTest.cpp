@@ -32,6 +32,7 @@
 #include "platform/testing/ForeignData.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/DocumentDump.h"
+#include "tests/support/ModelObjectServicesScope.h"
 #include "tests/support/PngBuilder.h"
 #include "tests/support/TestSupport.h"
 
@@ -825,6 +826,8 @@ TEST_F(HtmlReader, PagesWrittenByLibreOfficeKeepTheirText) {
 }  // namespace
 
 TEST_F(HtmlReader, PicturesAndLinesBecomeShapesOfTheDocument) {
+  // The reader tells the shapes where they stand, through the model's services.
+  TModelObjectServicesScope services;
   TTempFolders folders;
   // 40 x 20 pixels: a natural size of 600 x 300 twips.
   WriteFileBytes(folders.Path("a.png"), pngtest::Build(pngtest::Noise(40, 20, 8, 2), false));

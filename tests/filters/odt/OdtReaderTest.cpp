@@ -29,6 +29,7 @@
 #include "filters/odt/OdtModelSinks.h"
 #include "tests/filters/odt/OdtTestPackage.h"
 #include "tests/support/DocumentDump.h"
+#include "tests/support/ModelObjectServicesScope.h"
 #include "tests/support/PngBuilder.h"
 
 namespace odtreadertest {
@@ -919,6 +920,8 @@ TEST_F(OdtReader, TextBoxesWithNothingToShowAddNoBlankParagraphs) {
 }
 
 TEST_F(OdtReader, FramePicturesBecomeInlinePicturesScaledToTheFrame) {
+  // The reader tells the shapes where they stand, through the model's services.
+  TModelObjectServicesScope services;
   TOdtModelPictureInserter inserter;
   SetOdtPictureInserter(&inserter);
   // 40 x 20 pixels: 600 x 300 twips natural size.

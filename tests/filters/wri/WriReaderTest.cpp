@@ -14,6 +14,7 @@
 #include "filters/registry/FilterReaders.h"
 #include "filters/wri/WriReader.h"
 #include "platform/testing/TestSeams.h"
+#include "tests/support/ModelObjectServicesScope.h"
 #include "tests/support/TestSupport.h"
 #include "foundation/core/CharClasses.h"
 #include "tests/support/DocumentDump.h"
@@ -238,6 +239,8 @@ TEST_F(WriReader, OpensThroughTheOpenPipelineOnceRegistered) {
 }
 
 TEST_F(WriReader, PicturesBecomeInlinePictureParagraphs) {
+  // The reader tells the shapes where they stand, through the model's services.
+  TModelObjectServicesScope services;
   TTempFolders tmp;
   RegisterFilterReaders();
   // A Windows metafile of a header and the end record only.

@@ -10,9 +10,9 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/ParObjectServices.h"
-#include "document/model/objects/ModelObjectServices.h"
 #include "document/model/shapes/Shape.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
+#include "tests/support/ModelObjectServicesScope.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -187,13 +187,7 @@ TEST(RtfHostileInput, TwentyThousandChainedStylesReadQuickly) {
 // open pipeline removes, is anchored at the end of the paragraph before it.
 TEST(RtfHostileInput, AShapeInTheTrailingEmptyParagraphKeepsAnAnchor) {
   // Shapes are made by the model's services, as in the program.
-  TParObjectServices& before = GetParObjectServices();
-  TModelParObjectServices services;
-  SetParObjectServices(&services);
-  struct TRestore {
-    TParObjectServices* Before;
-    ~TRestore() { SetParObjectServices(dynamic_cast<TNullParObjectServices*>(Before) ? nullptr : Before); }
-  } restore{&before};
+  TModelObjectServicesScope services;
   const std::string rtf =
       "{\\rtf1\\ansi x\\par{\\shp{\\*\\shpinst\\shpleft1000\\shptop1000\\shpright2440\\shpbottom2440\\shpwr3"
       "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip "

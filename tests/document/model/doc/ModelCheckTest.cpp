@@ -15,6 +15,7 @@
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
 #include "tests/support/DocumentDump.h"
+#include "tests/support/ModelObjectServicesScope.h"
 #include "tests/support/TestDocBuilder.h"
 
 namespace {
@@ -106,6 +107,35 @@ TEST(ModelCheck, RowDefinitionsFollowTheRowsCells) {
   ASSERT_EQ(built.Row("S").Def.CellCount(), 2);
   EXPECT_EQ(built.Row("S").Def.Cells[1].RightEdge, 2220);
   EXPECT_TRUE(CheckDocumentModel(doc).Sound());
+}
+
+// A shape anchored in a paragraph that does not list it kept a paragraph
+// that went, whose place a new one took (undo and redo met it as a shape
+// anchored past that paragraph's end): the paragraph that holds the anchor
+// tells it again.
+TEST(ModelCheck, AShapeIsAnchoredOnlyInAParagraphThatToldItSo) {
+  TModelObjectServicesScope services;
+  TTestDoc built("ab{<f:7}d{>f}\nxyz");
+  TDoc& doc = built.Doc();
+  auto* floating = new TShape(nullptr);
+  floating->Props.WrapKind = wkSquare;
+  doc.AddShape(floating);
+  doc.FloatingShapes.push_back(floating);
+  built.Field("f").Object = floating->Handle();
+  doc.GetPar(0)->TextChanged();
+  doc.GetPar(0)->Normalize();
+  ASSERT_EQ(floating->AnchorPar, doc.GetPar(0));
+  EXPECT_TRUE(CheckDocumentModel(doc).Sound());
+
+  floating->AnchorPar = doc.GetPar(1);
+  EXPECT_EQ(CheckDocumentModel(doc).Faults,
+            (std::vector<std::string>{"paragraph 1: a shape anchored in a paragraph that did not tell it so"}));
+  EXPECT_TRUE(Repair(doc).Sound());
+  EXPECT_TRUE(CheckDocumentModel(doc).Sound());
+  EXPECT_EQ(floating->AnchorPar, doc.GetPar(0));
+  EXPECT_EQ(floating->AnchorOffset, 2);
+  EXPECT_EQ(floating->AnchorField, &built.Field("f"));
+  doc.FloatingShapes.clear();
 }
 
 TEST(ModelCheck, StyleListAndAnchorReferencesResolve) {

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "document/model/managers/FontManager.h"
 #include "foundation/core/List.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
+#include "tests/support/ScopedSeam.h"
 #include "tests/support/TestDocBuilder.h"
 
 namespace {
@@ -136,6 +139,25 @@ TEST_F(ModelObjectServices, InlineAndReaderPlacedShapesForgetAParagraphThatIsGon
     doc.Doc().DeletePars(0, 1, nullptr);
     EXPECT_EQ(picture->AnchorPar, nullptr);
   }
+}
+
+// Without the model's services (the null ones, where no program is around
+// the model) a paragraph that goes untells no shape, so a reader tells it
+// nothing either.  A shape told directly kept its freed paragraph: a
+// paragraph made later at the same place then seemed to anchor it, at an
+// offset past that paragraph's end.
+TEST(ModelObjectServicesAbsent, AReaderLeavesAShapeWithNoParagraphToKeep) {
+  TScopedSeam<TParObjectServices> none(SetParObjectServices, GetParObjectServices, nullptr);
+  TTestDoc doc("x");
+  auto* floating = new TShape(nullptr);
+  floating->Props.WrapKind = wkSquare;
+  doc.Doc().AddShape(floating);
+  auto par = std::make_unique<TPar>(&doc.Doc());
+  par->AppendText(u"abc");
+  floating->StandAt(*par, 3);
+  EXPECT_EQ(floating->AnchorPar, nullptr);
+  par.reset();
+  EXPECT_EQ(floating->AnchorPar, nullptr);
 }
 
 TEST_F(ModelObjectServices, TheLineBreakerMeasuresShapesByTheirProperties) {

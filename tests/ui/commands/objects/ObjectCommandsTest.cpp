@@ -22,6 +22,7 @@
 #include "platform/testing/TestSeams.h"
 #include "tests/support/DocWindowFixture.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/ModelObjectServicesScope.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandEnabledRules.h"
@@ -335,15 +336,18 @@ TEST_F(ObjectCommands, WrappingAPictureFloatsItAndKeepsAPolygonItHas) {
 }
 
 TEST_F(ObjectCommands, DeletePictureSelectsTheSelectedPictureAndDeletesItInOneStep) {
+  // The program's object services place the picture when its paragraph is
+  // normalised.
+  TModelObjectServicesScope services;
   auto* shape = new TShape(nullptr);
   shape->Props.PictureWidth = 600;
   shape->Props.PictureHeight = 300;
   TDoc& doc = OpenDoc("ab{shape=" + std::to_string(shape->Handle()) + "}cd\nnext");
   doc.AddShape(shape);
-  // Where the program's object services place it when its paragraph is
-  // normalised.
-  shape->AnchorPar = doc.GetPar(0);
-  shape->AnchorOffset = 2;
+  doc.GetPar(0)->TextChanged();
+  doc.GetPar(0)->Normalize();
+  ASSERT_EQ(shape->AnchorPar, doc.GetPar(0));
+  ASSERT_EQ(shape->AnchorOffset, 2);
   doc.SelectedShapes = {shape};
   ASSERT_TRUE(Run(cmdSelectPicture));
   ASSERT_EQ(doc.Selection->Count(), 1);
