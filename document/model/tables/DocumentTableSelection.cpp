@@ -108,16 +108,27 @@ std::vector<int32_t> TDocTables::GetContinuationColumns(int32_t par) {
   if (right == UndefinedProp) return columns;
   // The rows below are read as far as the merge reaches, not the whole
   // table: the table goes on while its story's paragraphs are table ones.
+  // Several cells may end at the edge (cells of no width): the merge goes
+  // on in the cell of the same rank among those of the row below, or, where
+  // that row has fewer of them, in the first that continues a merge.
+  const auto endsAtEdge = [right](const TTableCell& cell) {
+    return cell.RightEdge != UndefinedProp && NearlyEqualTwips(cell.RightEdge, right);
+  };
+  const auto continues = [](const TTableCell& cell) { return cell.Merged && !cell.MergeFirst; };
+  int32_t rank = 0;
+  for (int32_t k = 0; k < c; ++k) rank += endsAtEdge(row->Def.Cells[k]) ? 1 : 0;
   const int32_t storyEnd = GetStoryEnd(GetStoryOfPar(par));
   for (int32_t next = GetRowEndPar(par) + 1; next <= storyEnd && IsTablePar(next); next = GetRowEndPar(next) + 1) {
     const TTableRow* below = GetTableRow(next);
     if (!below) break;
-    int32_t found = -1;
-    for (int32_t k = 0; k < below->Def.CellCount() && found < 0; ++k) {
+    int32_t ranked = -1, first = -1, n = 0;
+    for (int32_t k = 0; k < below->Def.CellCount(); ++k) {
       const TTableCell& cell = below->Def.Cells[k];
-      if (cell.Merged && !cell.MergeFirst && cell.RightEdge != UndefinedProp && NearlyEqualTwips(cell.RightEdge, right))
-        found = k;
+      if (!endsAtEdge(cell)) continue;
+      if (n++ == rank) ranked = k;
+      if (first < 0 && continues(cell)) first = k;
     }
+    const int32_t found = ranked >= 0 ? (continues(below->Def.Cells[ranked]) ? ranked : -1) : first;
     if (found < 0) break;
     columns.push_back(found);
   }

@@ -153,6 +153,25 @@ TEST(TableSelection, MergesWidenTheSelection) {
   TDoc& doc = t.Doc();
   EXPECT_EQ(DocTables(doc).GetContinuationColumns(0), (std::vector<int32_t>{0, 0}));
   EXPECT_EQ(DocTables(doc).GetContinuationColumns(1), (std::vector<int32_t>{}));
+  // Merges in a cell of no width and the cell before it, which end at one
+  // edge: each goes on in its own column.
+  TTestDoc edge(
+      "A{cell}\nZ{cell}\nB{cell}\n{row 0 1000+ 1000+ 2000}\n"
+      "{cell}\n{cell}\nC{cell}\n{row 0 1000^ 1000^ 2000}\n"
+      "{cell}\n{cell}\nD{cell}\n{row 0 1000^ 1000^ 2000}");
+  EXPECT_EQ(DocTables(edge.Doc()).GetContinuationColumns(0), (std::vector<int32_t>{0, 0}));
+  EXPECT_EQ(DocTables(edge.Doc()).GetContinuationColumns(1), (std::vector<int32_t>{1, 1}));
+  // The cell of no width whose own row below starts a merge of its own:
+  // the merge stops there and does not pass to the cell before it.
+  TTestDoc stop(
+      "A{cell}\nZ{cell}\nB{cell}\n{row 0 1000+ 1000+ 2000}\n"
+      "{cell}\nY{cell}\nC{cell}\n{row 0 1000^ 1000+ 2000}");
+  EXPECT_EQ(DocTables(stop.Doc()).GetContinuationColumns(1), (std::vector<int32_t>{}));
+  // A row below with one cell at the edge continues the merge there.
+  TTestDoc fewer(
+      "A{cell}\nZ{cell}\nB{cell}\n{row 0 1000 1000+ 2000}\n"
+      "{cell}\nC{cell}\n{row 0 1000^ 2000}");
+  EXPECT_EQ(DocTables(fewer.Doc()).GetContinuationColumns(1), (std::vector<int32_t>{0}));
   // The merged cell and the cell below the merge: the whole first column.
   Select(doc, {{0, 0, 0, 1}, {9, 0, 9, 1}});
   EXPECT_EQ(DocTables(doc).GetTableSelectionType(), 1);
