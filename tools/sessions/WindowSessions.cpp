@@ -36,10 +36,13 @@
 #include <vector>
 
 #include "app/kdr/ProgramParts.h"
+#include "document/layout/boxes/Pagination.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/Documents.h"
 #include "document/model/doc/ModelCheck.h"
 #include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "foundation/CommandIds.h"
 #include "foundation/startup/Startup.h"
@@ -349,6 +352,16 @@ class TWindowSession : public TMessageTarget {
     return faults;
   }
 
+  // The document as sessions compare it, its pages laid out first (a
+  // table's widths in percent become twips there) and the page fields
+  // brought up to date as after a pause of the user's (Page X of Y counts
+  // the whole layout's pages, not those of the window's layout so far).
+  std::string State(TDoc& doc) {
+    PaginateAll(doc);
+    DocView(doc).FinishPageDependentFields(true);
+    return DumpModel(doc);
+  }
+
   bool StillOpen(TDoc* doc) {
     for (TDoc* d : GetDocDispatcher().OpenDocuments())
       if (d == doc) return true;
@@ -400,7 +413,7 @@ class TWindowSession : public TMessageTarget {
       if (programHandler) programHandler(error);
     };
     SetOperationModelCheck(&OnOperationFault);
-    const std::string original = DumpModel(*doc);
+    const std::string original = State(*doc);
     const int32_t firstUndo = doc->UndoIndex;
     std::map<int32_t, int> recordOf;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(FWindow.Seconds);
@@ -421,13 +434,13 @@ class TWindowSession : public TMessageTarget {
       return Report(TSessionFault::ModelCheck, FStep - 1, "after the last step: " + fault);
     doc->ClearRedoList();
     const int32_t editedUndo = doc->UndoIndex;
-    const std::string edited = DumpModel(*doc);
+    const std::string edited = State(*doc);
     if (!UndoTo(*doc, firstUndo, recordOf, false)) return;
-    if (const std::string undone = DumpModel(*doc); undone != original)
+    if (const std::string undone = State(*doc); undone != original)
       return Report(TSessionFault::InexactUndo, -1,
                     "undoing everything did not give the opened document back: " + ModelDifference(original, undone));
     if (!UndoTo(*doc, editedUndo, recordOf, true)) return;
-    if (const std::string redone = DumpModel(*doc); redone != edited)
+    if (const std::string redone = State(*doc); redone != edited)
       return Report(TSessionFault::InexactUndo, -1,
                     "redoing everything did not give the edited document back: " + ModelDifference(edited, redone));
     if (!FException.empty()) return Report(TSessionFault::Exception, -1, "threw \"" + FException + "\"");
