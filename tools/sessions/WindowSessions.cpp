@@ -355,9 +355,11 @@ class TWindowSession : public TMessageTarget {
   // The document as sessions compare it, its pages laid out first (a
   // table's widths in percent become twips there) and the page fields
   // brought up to date as after a pause of the user's (Page X of Y counts
-  // the whole layout's pages, not those of the window's layout so far).
+  // the whole layout's pages, not those of the window's layout so far, nor
+  // those the file stored).
   std::string State(TDoc& doc) {
     PaginateAll(doc);
+    doc.SetMode(mfPagesChangedSinceFieldUpdate, true);
     DocView(doc).FinishPageDependentFields(true);
     return DumpModel(doc);
   }
