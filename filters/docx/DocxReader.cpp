@@ -32,6 +32,18 @@
 
 namespace {
 
+// The end mark of a note's body or of a header or footer behind its last
+// paragraph mark, as every story field has it (the story builder, the
+// editor): text typed at the end of the note or the header (before that
+// mark) stays in it.  A last paragraph that ends otherwise (a row) keeps
+// the mark before its end.
+void CloseStoryField(TPar& last, const TField& field) {
+  if (GetParEndChar(last) == chParMark)
+    last.AppendCode(icFieldEnd, static_cast<int32_t>(field.Handle()));
+  else
+    InsertBeforeEndMark(last, icFieldEnd, static_cast<int32_t>(field.Handle()));
+}
+
 TDocxPictureInserter* gPictureInserter = nullptr;
 
 constexpr std::string_view DefaultTypePrefix = "application/vnd.openxmlformats-officedocument.";
@@ -872,12 +884,9 @@ void TDocxReader::ReadNote(TXML* reference, bool endnote) {
   if (last->CharCount == 0) {
     C.CurrentPar = last;
     AppendChar(u' ');
-    last->AppendCode(icFieldEnd, static_cast<int32_t>(body->Handle()));
     last->AppendCode(icSpecialChar, chParMark);
-  } else {
-    // The end goes before the paragraph's closing mark.
-    InsertBeforeEndMark(*last, icFieldEnd, static_cast<int32_t>(body->Handle()));
   }
+  CloseStoryField(*last, *body);
   std::vector<TPar*>& story = endnote ? EndnotePars : FootnotePars;
   story.insert(story.end(), pars.begin(), pars.end());
   pars.clear();
@@ -964,7 +973,7 @@ void TDocxReader::ReadHeaderFooter(TXML* reference, bool footer) {
     pars.clear();
     delete container;
   } else {
-    InsertBeforeEndMark(*last, icFieldEnd, static_cast<int32_t>(container->Handle()));
+    CloseStoryField(*last, *container);
     Own(container);
     TSection* section = D.GetSection(D.SectionCount() - 1);
     section->HeadersFooters[index] = container;

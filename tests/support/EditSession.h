@@ -107,6 +107,22 @@ inline std::function<uint32_t(uint32_t)> SeededSessionNumbers(uint32_t seed) {
   };
 }
 
+// Where two states part: the line of each there (a paragraph, a field,
+// a section, ...), named by its first word and shown from shortly
+// before the first difference.
+inline std::string ModelDifference(const std::string& expected, const std::string& actual) {
+  size_t i = 0;
+  while (i < expected.size() && i < actual.size() && expected[i] == actual[i]) ++i;
+  const size_t lineStart = i == 0 ? 0 : expected.rfind('\n', i - 1) + 1;
+  const std::string name = expected.substr(lineStart, expected.find(' ', lineStart) - lineStart);
+  const size_t from = std::max(lineStart, i > 80 ? i - 80 : size_t{0});
+  auto excerpt = [&](const std::string& text) {
+    const std::string part = text.substr(std::min(from, text.size()), 200);
+    return "\"" + part.substr(0, part.find('\n')) + "\"";
+  };
+  return "in " + name + " expected " + excerpt(expected) + ", got " + excerpt(actual);
+}
+
 // What made a session fail.
 enum class TSessionFault : uint8_t {
   None,
@@ -183,7 +199,7 @@ class TEditSession {
       // What changes the document leaves an undo step for it.
       if (FDoc.UndoIndex == undoIndex && after != current)
         return Fail(TSessionFault::InexactUndo, step,
-                    at + "the document changed without an undo step: " + Difference(current, after));
+                    at + "the document changed without an undo step: " + ModelDifference(current, after));
       // A new undo step takes back exactly what the edit did, and brings
       // it again.
       if (FDoc.UndoIndex > undoIndex && op != "undo" && op != "redo") {
@@ -193,13 +209,13 @@ class TEditSession {
         if (!(fault = CheckNow()).empty()) return Fail(TSessionFault::ModelCheck, step, at + "its undo: " + fault);
         if (const std::string undone = State(); undone != current)
           return Fail(TSessionFault::InexactUndo, step,
-                      at + "its undo did not give the document back: " + Difference(current, undone));
+                      at + "its undo did not give the document back: " + ModelDifference(current, undone));
         Announce(step, "redo of step " + std::to_string(step) + ": " + op);
         FDoc.Redo();
         if (!(fault = CheckNow()).empty()) return Fail(TSessionFault::ModelCheck, step, at + "its redo: " + fault);
         if (const std::string redone = State(); redone != after)
           return Fail(TSessionFault::InexactUndo, step,
-                      at + "its redo did not give the edit back: " + Difference(after, redone));
+                      at + "its redo did not give the edit back: " + ModelDifference(after, redone));
       }
       current = std::move(after);
       seen[FDoc.UndoIndex] = current;
@@ -226,17 +242,18 @@ class TEditSession {
       const auto known = seen.find(FDoc.UndoIndex);
       if (firstMiss.empty() && known != seen.end())
         if (const std::string now = State(); now != known->second) {
-          firstMiss = ": first at the undo of step " + std::to_string(made) + ", " + Difference(known->second, now);
+          firstMiss =
+              ": first at the undo of step " + std::to_string(made) + ", " + ModelDifference(known->second, now);
           missStep = made;
         }
     }
     if (const std::string undone = State(); undone != original)
       return Fail(TSessionFault::InexactUndo, missStep,
                   "undoing everything did not give the original back" +
-                      (firstMiss.empty() ? ": " + Difference(original, undone) : firstMiss));
+                      (firstMiss.empty() ? ": " + ModelDifference(original, undone) : firstMiss));
     if (const std::string rtf = EditSessionRtf(FDoc); rtf != originalRtf)
       return Fail(TSessionFault::InexactUndo, -1,
-                  "undoing everything did not give the original's RTF back: " + Difference(originalRtf, rtf));
+                  "undoing everything did not give the original's RTF back: " + ModelDifference(originalRtf, rtf));
     while (FDoc.UndoList && FDoc.UndoIndex + 1 < FDoc.UndoList->Count()) {
       const int32_t from = FDoc.UndoIndex;
       const int made = StepAt(recordOf, from + 1);
@@ -252,14 +269,14 @@ class TEditSession {
         if (const std::string now = State(); now != known->second)
           return Fail(TSessionFault::InexactUndo, made,
                       "redoing everything: the redo of step " + std::to_string(made) +
-                          " did not give the edit back: " + Difference(known->second, now));
+                          " did not give the edit back: " + ModelDifference(known->second, now));
     }
     if (const std::string redone = State(); redone != edited)
       return Fail(TSessionFault::InexactUndo, -1,
-                  "redoing everything did not give the edited document back: " + Difference(edited, redone));
+                  "redoing everything did not give the edited document back: " + ModelDifference(edited, redone));
     if (const std::string rtf = EditSessionRtf(FDoc); rtf != editedRtf)
       return Fail(TSessionFault::InexactUndo, -1,
-                  "redoing everything did not give the edited document's RTF back: " + Difference(editedRtf, rtf));
+                  "redoing everything did not give the edited document's RTF back: " + ModelDifference(editedRtf, rtf));
     return {};
   }
 
@@ -752,22 +769,6 @@ class TEditSession {
     }
     PaginateAll(FDoc);
     return {};
-  }
-
-  // Where two states part: the line of each there (a paragraph, a field,
-  // a section, ...), named by its first word and shown from shortly
-  // before the first difference.
-  static std::string Difference(const std::string& expected, const std::string& actual) {
-    size_t i = 0;
-    while (i < expected.size() && i < actual.size() && expected[i] == actual[i]) ++i;
-    const size_t lineStart = i == 0 ? 0 : expected.rfind('\n', i - 1) + 1;
-    const std::string name = expected.substr(lineStart, expected.find(' ', lineStart) - lineStart);
-    const size_t from = std::max(lineStart, i > 80 ? i - 80 : size_t{0});
-    auto excerpt = [&](const std::string& text) {
-      const std::string part = text.substr(std::min(from, text.size()), 200);
-      return "\"" + part.substr(0, part.find('\n')) + "\"";
-    };
-    return "in " + name + " expected " + excerpt(expected) + ", got " + excerpt(actual);
   }
 
   std::string Fail(TSessionFault fault, int step, const std::string& what) {

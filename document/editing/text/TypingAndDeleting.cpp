@@ -258,6 +258,18 @@ void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
   if (ComparePos(end, start) < 0) return;
   const int story = doc.GetStoryOfPar(start.Par);
   const int32_t storyFirst = doc.StoryStart(story), storyLast = doc.GetStoryEnd(story);
+  // A note's body and a header or footer end as a story does: a range goes
+  // no further than the block it starts in, and keeps the block's last
+  // paragraph mark (behind which the block's end mark stands).
+  int32_t blockLast = storyLast;
+  if (story != stMain) {
+    TTextRange block;
+    if (doc.FindFieldAt(MakeParStartPos(start.Par), &block, nullptr, 255,
+                        story == stHeadersFooters ? fkHeaderFooter : fkNoteBody) &&
+        block.End.Pos.Par >= start.Par)
+      blockLast = std::min(storyLast, block.End.Pos.Par);
+    if (end.Par > blockLast) end = doc.GetParEndPos(blockLast);
+  }
   // 2: no way into a table from the middle of a paragraph.
   if (start.Offset > 0 && !doc.IsTablePar(start.Par) && doc.IsTablePar(end.Par)) return;
   // 3: whole cells are emptied.
@@ -273,9 +285,9 @@ void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
   }
   // 4: a range that ends at its paragraph's end.
   if (!(flags & dfExactEnd) && end.Offset >= ParLength(doc, end.Par) && end.Par <= storyLast) {
-    if (start.Offset > 0 && end.Par + 1 <= storyLast && doc.IsTablePar(end.Par + 1) && !doc.IsTablePar(end.Par)) {
+    if (start.Offset > 0 && end.Par + 1 <= blockLast && doc.IsTablePar(end.Par + 1) && !doc.IsTablePar(end.Par)) {
       --end.Offset;  // the mark before a table stays
-    } else if (end.Par == storyLast) {
+    } else if (end.Par == blockLast) {
       bool back = !(flags & dfAllowStoryEnd) || story != stMain || start.Par == storyFirst || start.Offset > 0;
       if (!back) {
         TSection* section = doc.GetSectionOfPar(start.Par);

@@ -3,7 +3,8 @@
 // paste that brought list definitions, undo and redo keeping the formats
 // of paragraph and cell marks and of the text behind a replaced range,
 // typing or pasting over text and a table row, pasting content that
-// brings notes or headers along.
+// brings notes or headers along, typing at the end of a header read from
+// DOCX.
 // Documents go through the open pipeline as RTF, as a session's do.
 #include <gtest/gtest.h>
 
@@ -15,13 +16,18 @@
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/view/LayoutViewService.h"
 #include "document/model/managers/FontManager.h"
+#include "document/editing/headerfooter/HeaderFooterMode.h"
+#include "document/model/formats/Sections.h"
+#include "document/model/stories/HeadersFooters.h"
 #include "filters/registry/FilterReaders.h"
+#include "tests/filters/docx/DocxTestSupport.h"
 #include "tests/support/DocumentDump.h"
 #include "tests/support/EditSession.h"
 #include "tests/support/ModelObjectServicesScope.h"
 #include "tests/support/ScopedSeam.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestPictures.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -684,6 +690,98 @@ TEST_F(EditFaultsTest, PastedContentWithOtherStoriesEndsInTheTargetParagraph) {
     EXPECT_EQ(Text(*doc), "abone|twocd|last");
     doc->Undo();
     EXPECT_TRUE(EditSessionRtf(*doc) == before) << "the undo did not give the document back";
+  }
+}
+
+// The end marks of a header and of a note's body read from DOCX stand
+// behind their last paragraph marks, as the other readers and the editor
+// put them: text typed at the end of the header or the note stays in it
+// (before, it went behind the end mark, outside the container, where the
+// layout of the pages' headers lost its lines).
+TEST_F(EditFaultsTest, TextTypedAtTheEndOfADocxHeaderOrNoteStaysInIt) {
+  docxtest::TDocxPackage pkg;
+  pkg.Header = docxtest::Par("Head");
+  pkg.Footnotes =
+      "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t>Note</w:t></w:r></w:p></w:footnote>";
+  pkg.Body =
+      "<w:p><w:r><w:t>Body</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>"
+      "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHdr\"/></w:sectPr>";
+  TTempFolders tmp;
+  const std::string path = tmp.Path("stories.docx");
+  WriteFileBytes(path, pkg.Bytes());
+  std::unique_ptr<TDoc> doc = OpenEditSessionDocument({}, path);
+  ASSERT_TRUE(doc);
+  TField* body = nullptr;
+  for (int32_t i = 0; i < doc->FieldCount(); ++i)
+    if (doc->GetField(i)->Kind == fkNoteBody) body = doc->GetField(i);
+  const struct {
+    const char* Title;
+    TField* Field;
+    std::u16string Typed;
+  } cases[] = {
+      {"the header", doc->GetSection(0)->HeadersFooters[hfHeader], u"Headx"},
+      {"the note", body, u"Notey"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    ASSERT_NE(c.Field, nullptr);
+    TTextRange r;
+    doc->GetFieldRange(c.Field, r);
+    const TTextPos end = MakePos(r.End.Pos.Par, doc->GetParLength(r.End.Pos.Par) - 1);
+    doc->SetSelection(end.Par, end.Offset, end.Par, end.Offset, 0);
+    doc->SetCaret(TCaretPos{end, 0, 0}, 4);
+    std::u16string typed = c.Typed.substr(4);
+    doc->DoDataOperation(ocTypeText, &typed);
+    doc->GetFieldRange(c.Field, r);
+    std::u16string text;
+    doc->GetRangeText(r, 0, text);
+    EXPECT_NE(text.find(c.Typed), std::u16string::npos) << Utf16ToUtf8(text);
+  }
+  EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
+}
+
+// A header keeps its last paragraph mark, as a story keeps its last: Select
+// All and Delete while the header is edited, or a range that runs on into
+// the footer, empty the header but leave its paragraph, and the footer
+// stays whole (before, the header's mark went and the header and the
+// footer shared a paragraph, whose lines the pages' layout lost).
+TEST_F(EditFaultsTest, DeletingToTheEndOfAHeaderKeepsItApartFromTheFooter) {
+  const struct {
+    const char* Title;
+    bool SelectAll;
+    const char* Left;
+  } cases[] = {
+      {"select all", true, ""},
+      {"from the header into the footer", false, "He"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Title);
+    std::unique_ptr<TDoc> doc = OpenEditSessionDocument(
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}{\\header\\pard Head\\par}{\\footer\\pard Foot\\par}\\pard Body\\par}");
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(EditPageHeaderFooter(*doc, 0, false));
+    TField* header = doc->GetSection(0)->HeadersFooters[hfHeader];
+    TField* footer = doc->GetSection(0)->HeadersFooters[hfFooter];
+    TTextRange h, f;
+    doc->GetFieldRange(header, h);
+    doc->GetFieldRange(footer, f);
+    if (c.SelectAll)
+      doc->SelectAll();
+    else
+      doc->SetSelection(h.Start.Pos.Par, 2, f.Start.Pos.Par, 2, 0);
+    uint32_t flags = 0;
+    doc->DoOperation(ocDeleteSelection, doc->Selection, nullptr, nullptr, &flags, nullptr);
+    doc->GetFieldRange(header, h);
+    doc->GetFieldRange(footer, f);
+    EXPECT_LT(h.End.Pos.Par, f.Start.Pos.Par);
+    EXPECT_EQ(f.Start.Pos.Offset, 0);
+    std::u16string text;
+    doc->GetRangeText(h, 0, text);
+    EXPECT_EQ(Utf16ToUtf8(text.substr(0, text.find(u'\r'))), c.Left);
+    text.clear();
+    doc->GetRangeText(f, 0, text);
+    EXPECT_EQ(text.substr(0, 4), u"Foot");
+    EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
   }
 }
 

@@ -332,7 +332,9 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
     else
       sound.FireSoundEvent(event);
     // The character wrapped the line.
-    if (doc.Caret.Line == line + 1 && sound.KeySoundsOn()) sound.FireSoundEvent(seCarriageReturn);
+    // (A caret whose line was not located before has no line to wrap from.)
+    if (line != LineNotLocated && doc.Caret.Line == line + 1 && sound.KeySoundsOn())
+      sound.FireSoundEvent(seCarriageReturn);
   }
   if (suspended) sound.ResumeSounds();
   // A word delimiter (or an apostrophe) ends what AutoCorrect looks back
