@@ -4,7 +4,9 @@
 #include "document/model/doc/DocProps.h"
 #include "document/files/plaintext/PlainTextReader.h"
 #include "document/files/saving/SaveCommands.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/mainwindow/PendingWork.h"
@@ -31,8 +33,8 @@ class TDocumentDialogCommands : public TCommandExecutor {
       (void)RunApplyTemplateDialog(*doc);
       return;
     }
-    TDocProps props = doc->Properties;
-    if (ShowDocPropertiesDialog(props)) doc->DoDataOperation(ocSetDocumentProperties, &props);
+    TDocProps props = DocInfo(*doc).Properties;
+    if (ShowDocPropertiesDialog(props)) DocState(*doc).DoDataOperation(ocSetDocumentProperties, &props);
   }
 
  private:

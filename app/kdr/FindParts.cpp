@@ -4,7 +4,8 @@
 
 #include "document/editing/formatruns/FormatRuns.h"
 #include "document/layout/paint/SearchMarks.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
 #include "foundation/startup/Startup.h"
@@ -142,7 +143,7 @@ TFindSettings g_findSettings;
 // selected word and the find pane's hits while the pane shows them.
 void SearchMarksOf(TDoc& doc, TSearchMarks& marks) {
   marks.Occurrences = ShownOccurrences(doc);
-  if (doc.SearchState && ShowsFindPaneHits(doc)) marks.Hits = &SearchStateOf(doc).FindPaneHits;
+  if (DocProofing(doc).SearchState && ShowsFindPaneHits(doc)) marks.Hits = &SearchStateOf(doc).FindPaneHits;
 }
 
 // One paragraph of the occurrence scan through the search engine.

@@ -9,7 +9,9 @@
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/files/pipeline/WriterContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/DocFacets.h"
 #include "filters/html/HtmlReader.h"
 #include "filters/html/HtmlWriter.h"
 #include "foundation/core/Memory.h"
@@ -61,10 +63,10 @@ class TFilterClipboardIo : public TClipDocumentIo {
       if (request.Data.empty() || request.Data.size() > static_cast<size_t>(INT32_MAX)) return false;
       InitMemoryOpeningOptions(options, request.Data.data(), static_cast<int32_t>(request.Data.size()), "clipboard");
       options.Format = static_cast<TDocFormat>(request.Format);
-      if (request.Format == cdText) carrier.TextIsUtf16 = true;
+      if (request.Format == cdText) DocFiles(carrier).TextIsUtf16 = true;
       // A clipboard read that fails is not reported: the paste falls back
       // or does nothing.
-      carrier.LoadCancelled = true;
+      DocFiles(carrier).LoadCancelled = true;
     }
     options.ReservedBookmarkNames = request.ReservedBookmarkNames;
     THtmlPasteTarget target;
@@ -77,11 +79,11 @@ class TFilterClipboardIo : public TClipDocumentIo {
     const TPasteTargetScope scope(request.FromFile ? nullptr : &target);
     bool read = false;
     try {
-      read = carrier.LoadDocument(options);
+      read = DocFiles(carrier).LoadDocument(options);
     } catch (...) {
       read = false;
     }
-    carrier.LoadCancelled = false;
+    DocFiles(carrier).LoadCancelled = false;
     if (!read) return false;
     result.ParCount = options.ParCount;
     result.FormatUsed = static_cast<int32_t>(options.Format);
@@ -105,16 +107,16 @@ class TFilterClipboardIo : public TClipDocumentIo {
       // its images folder, each number preceded by the tick count of this
       // copy; the page has no background.
       THtmlPageSetup setup;
-      setup.Title = doc.Properties.Title;
-      setup.Keywords = doc.Properties.Keywords;
-      setup.Author = doc.Properties.Author;
+      setup.Title = DocInfo(doc).Properties.Title;
+      setup.Keywords = DocInfo(doc).Properties.Keywords;
+      setup.Author = DocInfo(doc).Properties.Author;
       if (SaveAsWebOptions.SepFldr) setup.ImagesFolder = WebImagesFolderOf(options.FileName);
       setup.ClipTick = GetTickCount31();
       AssignWebImageNames(doc, htmlFolder, std::string(), setup);
       int saved = srFailed;
       {
         const THtmlPageSetupScope lend(setup);
-        saved = doc.SaveDocument(options);
+        saved = DocFiles(doc).SaveDocument(options);
       }
       if (saved != srWritten) return std::string();
       std::string page = ReadWholeFile(options.FileName);
@@ -132,16 +134,16 @@ class TFilterClipboardIo : public TClipDocumentIo {
     } else {
       options.Format = dfRtf;
     }
-    const uint8_t savedEncoding = doc.TextEncoding;
-    const uint8_t savedBreaks = doc.LineBreakStyle;
+    const uint8_t savedEncoding = DocFiles(doc).TextEncoding;
+    const uint8_t savedBreaks = DocFiles(doc).LineBreakStyle;
     int result = srFailed;
     try {
-      result = doc.SaveDocument(options);
+      result = DocFiles(doc).SaveDocument(options);
     } catch (...) {
       result = srFailed;
     }
-    doc.TextEncoding = savedEncoding;
-    doc.LineBreakStyle = savedBreaks;
+    DocFiles(doc).TextEncoding = savedEncoding;
+    DocFiles(doc).LineBreakStyle = savedBreaks;
     if (result != srWritten) return std::string();
     std::string bytes(reinterpret_cast<const char*>(memory->Data()), static_cast<size_t>(memory->Length()));
     if (format == cdText && bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF &&

@@ -5,7 +5,13 @@
 
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
@@ -42,7 +48,7 @@ void TReader::ReadDop() {
   const std::string_view bytes = TableBytes({FFib.Dop.Fc, std::min<uint32_t>(FFib.Dop.Lcb, 500)}, false);
   dop.replace(0, bytes.size(), bytes);
   TDoc& doc = FContext.Doc;
-  TSection& first = *doc.GetSection(0);
+  TSection& first = *DocSections(doc).GetSection(0);
   const auto* p = reinterpret_cast<const uint8_t*>(dop.data());
   first.PageParams.OddEvenHeaders = p[0] & 1;
   FDopHeaderFlags = p[1];
@@ -53,20 +59,20 @@ void TReader::ReadDop() {
   SetNoteSettings(first.Endnotes, edn & 3, edn >> 2, Get16(p + 0x36) & 3);
   FContext.Settings.HyphenateCaps = (p[5] >> 3) & 1;
   FContext.Settings.HyphenateAuto = (p[5] >> 4) & 1;
-  if (const int16_t tab = static_cast<int16_t>(Get16(p + 0x0A)); tab != 0) doc.SetDefaultTabInterval(tab);
+  if (const int16_t tab = static_cast<int16_t>(Get16(p + 0x0A)); tab != 0) DocFormats(doc).SetDefaultTabInterval(tab);
   FContext.Settings.HyphenationZone = Get16(p + 0x0E);
   FContext.Settings.HyphenateConsecutive = Get16(p + 0x10);
   if (const uint16_t lang = Get16(p + 0x12); lang != 0) FContext.Settings.DefaultLanguage = NormalizeLanguageId(lang);
-  doc.CreationTime = DttmToDateTime(Get32(p + 0x14));
-  doc.LastSaveTime = DttmToDateTime(Get32(p + 0x18));
+  DocFiles(doc).CreationTime = DttmToDateTime(Get32(p + 0x14));
+  DocFiles(doc).LastSaveTime = DttmToDateTime(Get32(p + 0x18));
   FContext.Settings.Words = static_cast<int32_t>(std::min<uint32_t>(Get32(p + 0x26), INT32_MAX));
   FContext.Settings.Chars = static_cast<int32_t>(std::min<uint32_t>(Get32(p + 0x2A), INT32_MAX));
   FContext.Settings.Pages = Get16(p + 0x2E);
   const uint16_t view = Get16(p + 0x52);
   const int32_t zoom = (view >> 3) & 0x1FF;
-  doc.Zoom = zoom >= MinZoom && zoom <= MaxZoom ? zoom : 100;
+  DocZoom(doc).Zoom = zoom >= MinZoom && zoom <= MaxZoom ? zoom : 100;
   static constexpr uint8_t fits[4] = {zfNone, zfWholePage, zfPageWidth, zfTextWidth};
-  doc.FitMode = fits[(view >> 12) & 3];
+  DocView(doc).FitMode = fits[(view >> 12) & 3];
   if (FFib.Word97) {
     FContext.Settings.CharsWithSpaces = static_cast<int32_t>(std::min<uint32_t>(Get32(p + 0x1AA), INT32_MAX));
     first.Footnotes.NumberFormat = WordNfcToNoteNumberFormat(static_cast<int16_t>(Get16(p + 0x1EC)));
@@ -111,7 +117,7 @@ std::vector<std::u16string> ReadWordSttb(std::string_view t, bool word97) {
 
 void TReader::ReadDocProperties() {
   TDoc& doc = FContext.Doc;
-  TDocProps& props = doc.Properties;
+  TDocProps& props = DocInfo(doc).Properties;
   // A text the file gives replaces what an earlier source gave.
   const auto keep = [](std::u16string& target, const std::u16string& text) {
     if (!text.empty()) target = text;
@@ -148,8 +154,8 @@ void TReader::ReadDocProperties() {
       }
     }
   }
-  keep(doc.Author, props.Author);
-  keep(doc.LastSavedBy, props.Auto.LastSavedBy);
+  keep(DocFiles(doc).Author, props.Author);
+  keep(DocFiles(doc).LastSavedBy, props.Auto.LastSavedBy);
 }
 
 void TReader::ReadFonts() {
@@ -192,7 +198,7 @@ void TReader::ReadStyleSheet() {
   FDefaultChar[cpLanguage] = NormalizeLanguageId(FFib.Lid);
   if (t.size() < 4) return;
   TDoc& doc = FContext.Doc;
-  TStyleList& styles = *doc.Styles;
+  TStyleList& styles = *DocFormats(doc).Styles;
   const uint16_t cbStshi = Get16(t, 0);
   const std::string_view stshi = t.substr(2, std::min<size_t>(cbStshi, t.size() - 2));
   const uint16_t cstd = Get16(stshi, 0);

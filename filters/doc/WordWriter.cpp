@@ -4,7 +4,10 @@
 
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/files/pipeline/WriterContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "filters/doc/WordStorage.h"
 #include "filters/doc/WordWriteContext.h"
@@ -41,15 +44,15 @@ void FillFixedFib(TWordWriteContext& c) {
 std::string Utf8(const std::u16string& s) { return Utf16ToUtf8(s); }
 
 TWordSummaryInfo SummaryOf(const TDoc& doc, bool fragment) {
-  const TDocProps& p = doc.Properties;
+  const TDocProps& p = DocInfo(doc).Properties;
   TWordSummaryInfo info;
   info.Title = Utf8(p.Title);
   info.Subject = Utf8(p.Subject);
-  info.Author = Utf8(p.Author.empty() ? doc.Author : p.Author);
+  info.Author = Utf8(p.Author.empty() ? DocFiles(doc).Author : p.Author);
   info.Keywords = Utf8(p.Keywords);
   info.Comments = Utf8(p.Comments);
   info.Generator = ApplicationName;
-  const std::u16string& lastSaver = !p.Auto.LastSavedBy.empty() ? p.Auto.LastSavedBy : doc.LastSavedBy;
+  const std::u16string& lastSaver = !p.Auto.LastSavedBy.empty() ? p.Auto.LastSavedBy : DocFiles(doc).LastSavedBy;
   info.LastSavedBy = lastSaver.empty() ? info.Author : Utf8(lastSaver);
   info.Revision = fragment ? -1 : std::max(p.Auto.Revision, 0);
   info.Pages = std::max(p.Auto.Pages, 0);
@@ -59,7 +62,7 @@ TWordSummaryInfo SummaryOf(const TDoc& doc, bool fragment) {
   info.Manager = Utf8(p.Manager);
   info.Company = Utf8(p.Company);
   info.Version = Utf8(p.Auto.Version);
-  info.Paragraphs = std::max(doc.StoryCounts[0], 0);
+  info.Paragraphs = std::max(DocCore(doc).StoryCounts[0], 0);
   return info;
 }
 
@@ -128,7 +131,7 @@ int32_t TWordWriteContext::IstdOf(int32_t style) const {
 }
 
 int32_t TWordWriteContext::IstdOfBuiltIn(int32_t id) const {
-  const int32_t style = Doc.Styles->FindByBuiltInId(id);
+  const int32_t style = DocFormats(Doc).Styles->FindByBuiltInId(id);
   return style >= 0 ? IstdOf(style) : 0;
 }
 

@@ -8,7 +8,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/formats/Sections.h"
@@ -66,8 +74,8 @@ class TEpubDocChanges {
     try {
       Finish();
       if (Committed) {
-        D.Undo();
-        D.ClearRedoList();
+        DocUndo(D).Undo();
+        DocUndo(D).ClearRedoList();
       }
     } catch (...) {
       // Taking the changes back must not throw out of a destructor.
@@ -78,14 +86,14 @@ class TEpubDocChanges {
   TEpubDocChanges& operator=(const TEpubDocChanges&) = delete;
 
   void Open() {
-    if (!Operation && !Committed) Operation = D.BeginOperation(0);
+    if (!Operation && !Committed) Operation = DocUndo(D).BeginOperation(0);
   }
   void Finish() {
     if (!Operation) return;
     TOperation* operation = Operation;
     Operation = nullptr;
-    D.EndOperation();
-    D.CommitOperation(operation);
+    DocUndo(D).EndOperation();
+    DocUndo(D).CommitOperation(operation);
     Committed = true;
   }
   void SetFullPage(TShape& shape) {
@@ -113,7 +121,7 @@ bool Qualifies(const TShape& shape) {
 // The inline shapes of a paragraph with their character offsets.
 std::vector<std::pair<TShape*, int32_t>> InlineShapes(TDoc& doc, int32_t par) {
   std::vector<std::pair<TShape*, int32_t>> shapes;
-  const TPar& p = *doc.GetPar(par);
+  const TPar& p = *DocCore(doc).GetPar(par);
   const uint8_t* q = p.Text->Data();
   const uint8_t* e = q + p.Text->Length();
   int32_t ci = 0;
@@ -207,18 +215,18 @@ std::u16string EpubFileAsName(std::u16string_view author) {
 
 std::vector<TAvailableCover> ListAvailableCovers(TDoc& doc) {
   std::vector<TAvailableCover> covers;
-  const int32_t last = doc.GetStoryEnd(stMain);
+  const int32_t last = DocCore(doc).GetStoryEnd(stMain);
   for (int32_t p = 0; p <= last && covers.size() < 10; ++p) {
-    if (doc.IsTablePar(p)) continue;
+    if (DocTables(doc).IsTablePar(p)) continue;
     for (const auto& [shape, offset] : InlineShapes(doc, p))
       if (Qualifies(*shape) && covers.size() < 10) covers.push_back({shape, p, offset, false});
   }
-  TField* mark = doc.FindBookmark(u"_ebook_cover");
+  TField* mark = DocFields(doc).FindBookmark(u"_ebook_cover");
   if (!mark) {
     if (!covers.empty()) covers[0].Chosen = true;
     return covers;
   }
-  const TTextRange* range = doc.GetFieldRangePtr(mark);
+  const TTextRange* range = DocFields(doc).GetFieldRangePtr(mark);
   if (!range || range->Start.Pos == range->End.Pos) return covers;
   const int32_t par = range->Start.Pos.Par;
   for (const auto& [shape, offset] : InlineShapes(doc, par)) {
@@ -260,12 +268,12 @@ TEpubPassResult TEpubWriter::WritePackage(int32_t limit, const std::string& book
   RuleClasses.clear();
   ContentNames.clear();
 
-  PrimaryLanguage = D.GetDominantLanguage() & 0x3FF;
+  PrimaryLanguage = DocInfo(D).GetDominantLanguage() & 0x3FF;
   Lang = EpubLanguageCode(PrimaryLanguage);
   FieldNumbers.clear();
   BodyReferences.clear();
-  for (int32_t i = 0; i < D.FieldCount(); ++i) {
-    TField* field = D.GetField(i);
+  for (int32_t i = 0; i < DocFields(D).FieldCount(); ++i) {
+    TField* field = DocFields(D).GetField(i);
     FieldNumbers[field] = i + 1;
     if (field->Kind == fkNoteReference && field->Link) BodyReferences[field->Link] = field;
   }
@@ -399,7 +407,7 @@ void TEpubWriter::WritePackageDocument(const std::string& identifier) {
   // Guide targets: a bookmark becomes the file that holds it and its
   // anchor.
   const auto target = [&](const TField* bookmark) {
-    const TTextRange* range = bookmark ? D.GetFieldRangePtr(const_cast<TField*>(bookmark)) : nullptr;
+    const TTextRange* range = bookmark ? DocFields(D).GetFieldRangePtr(const_cast<TField*>(bookmark)) : nullptr;
     if (!range) return std::string();
     const std::string file = FileOfPar(range->Start.Pos.Par);
     return file.empty() ? std::string() : file + "#" + FieldAnchor(bookmark);
@@ -480,13 +488,13 @@ void ExportEpub(TDoc& doc, const std::string& bookPath, const TEbookMetadata& me
   // document order, continuously in the first section's format when asked,
   // else as the sections number them.
   {
-    doc.UpdateSectionTable();
+    DocSections(doc).UpdateSectionTable();
     int32_t counts[2] = {0, 0};
-    const TSection* first = doc.SectionCount() > 0 ? doc.GetSection(0) : nullptr;
+    const TSection* first = DocSections(doc).SectionCount() > 0 ? DocSections(doc).GetSection(0) : nullptr;
     const TSection* current[2] = {nullptr, nullptr};
-    const int32_t last = doc.GetStoryEnd(stMain);
+    const int32_t last = DocCore(doc).GetStoryEnd(stMain);
     for (int32_t p = 0; p <= last; ++p) {
-      const TPar& par = *doc.GetPar(p);
+      const TPar& par = *DocCore(doc).GetPar(p);
       const uint8_t* q = par.Text->Data();
       const uint8_t* e = q + par.Text->Length();
       for (; q < e; q += ItemSizeAt(q)) {
@@ -503,7 +511,7 @@ void ExportEpub(TDoc& doc, const std::string& bookPath, const TEbookMetadata& me
         }
         if (!automatic) continue;
         const int kind = field->Link->NoteClass > 1 ? 1 : field->Link->NoteClass;
-        const TSection* section = doc.GetSectionOfPar(p);
+        const TSection* section = DocSections(doc).GetSectionOfPar(p);
         int32_t number = ++counts[kind];
         const TSection* numbering = options.NumberNotesContinuously ? first : section;
         if (numbering) {
@@ -526,20 +534,20 @@ void ExportEpub(TDoc& doc, const std::string& bookPath, const TEbookMetadata& me
   // Objects that must stand alone in their paragraphs: page breaks, rules
   // and full-page pictures.  Walked backwards so that positions before an
   // insertion stay valid.
-  const int32_t lastNote = doc.GetStoryEnd(stEndnotes);
+  const int32_t lastNote = DocCore(doc).GetStoryEnd(stEndnotes);
   for (int32_t p = lastNote; p >= 0; --p) {
-    if (doc.IsTablePar(p)) continue;
-    const int story = doc.GetStoryOfPar(p);
+    if (DocTables(doc).IsTablePar(p)) continue;
+    const int story = DocCore(doc).GetStoryOfPar(p);
     const int32_t length = writer.VisibleLength(p);
     std::vector<int32_t> breaks;  // descending offsets
     const std::u16string text = [&] {
       std::u16string chars;
-      for (int32_t i = 0; i < length; ++i) chars.push_back(doc.GetParChar(p, i));
+      for (int32_t i = 0; i < length; ++i) chars.push_back(DocCore(doc).GetParChar(p, i));
       return chars;
     }();
     const std::vector<std::pair<TShape*, int32_t>> shapes = InlineShapes(doc, p);
     for (int32_t i = length - 1; i >= 0; --i) {
-      if (text[i] == chPageBreak && (i > 0 || p == doc.GetStoryStart(story))) {
+      if (text[i] == chPageBreak && (i > 0 || p == DocCore(doc).GetStoryStart(story))) {
         breaks.push_back(i);
         continue;
       }
@@ -554,33 +562,33 @@ void ExportEpub(TDoc& doc, const std::string& bookPath, const TEbookMetadata& me
     }
     for (int32_t offset : breaks) {
       changes.Open();
-      doc.InsertPlainText(u"\r", TTextPos{p, offset}, 0);
+      DocText(doc).InsertPlainText(u"\r", TTextPos{p, offset}, 0);
       TParFormat clear = UndefinedParFormat();
       ParFormatSetProp(clear, ppPageBreakBefore, 0);
       TTextRange range;
-      doc.GetParRange(p + 1, range);
-      doc.FormatParagraphs(nullptr, &range, clear);
+      DocText(doc).GetParRange(p + 1, range);
+      DocFormats(doc).FormatParagraphs(nullptr, &range, clear);
     }
   }
 
   // The cover: a first paragraph of one qualifying picture becomes a
   // full-page picture for the run (or the picture the cover bookmark
   // names, when its paragraph holds nothing else).
-  writer.MainEnd = doc.GetStoryEnd(stMain);
-  TField* coverMark = doc.FindBookmark(u"_ebook_cover");
+  writer.MainEnd = DocCore(doc).GetStoryEnd(stMain);
+  TField* coverMark = DocFields(doc).FindBookmark(u"_ebook_cover");
   TShape* fullPage = nullptr;
   if (!coverMark) {
     int32_t p = 0;
     if (writer.MainEnd >= 1 && writer.IsHeadingPar(0)) {
       int32_t i = 0;
-      while (i < writer.VisibleLength(0) && doc.GetParChar(0, i) == chPageBreak) ++i;
+      while (i < writer.VisibleLength(0) && DocCore(doc).GetParChar(0, i) == chPageBreak) ++i;
       if (i < writer.VisibleLength(0) && writer.CharFormatAt(0, i)[cpStrike] > 0) p = 1;
     }
-    if (p <= writer.MainEnd && writer.VisibleLength(p) == 1 && !doc.IsTablePar(p)) {
+    if (p <= writer.MainEnd && writer.VisibleLength(p) == 1 && !DocTables(doc).IsTablePar(p)) {
       TShape* shape = writer.FirstCharShape(p);
       if (shape && Qualifies(*shape)) fullPage = shape;
     }
-  } else if (const TTextRange* range = doc.GetFieldRangePtr(coverMark)) {
+  } else if (const TTextRange* range = DocFields(doc).GetFieldRangePtr(coverMark)) {
     if (range->Start.Pos != range->End.Pos && writer.VisibleLength(range->Start.Pos.Par) == 1)
       fullPage = writer.FirstCharShape(range->Start.Pos.Par);
   }
@@ -592,37 +600,37 @@ void ExportEpub(TDoc& doc, const std::string& bookPath, const TEbookMetadata& me
     }
 
   // Guide targets.
-  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
-    TField* field = doc.GetField(i);
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i) {
+    TField* field = DocFields(doc).GetField(i);
     if (field->Kind != fkField || field->TypeId != ftToc) continue;
     TTextRange range;
-    doc.GetFieldRange(field, range);
-    writer.TocTarget = doc.FindFieldAt(range.Start.Pos, nullptr, nullptr, 255, fkBookmark);
+    DocFields(doc).GetFieldRange(field, range);
+    writer.TocTarget = DocFields(doc).FindFieldAt(range.Start.Pos, nullptr, nullptr, 255, fkBookmark);
     if (!writer.TocTarget) {
       changes.Open();
-      doc.SetSelectionRange(range, 0);
-      writer.TocTarget = doc.AddBookmark(Utf8ToUtf16(NewGuidText()));
+      DocSelection(doc).SetSelectionRange(range, 0);
+      writer.TocTarget = DocFields(doc).AddBookmark(Utf8ToUtf16(NewGuidText()));
     }
-    for (int32_t j = 0; j < doc.FieldCount(); ++j) {
-      TField* link = doc.GetField(j);
+    for (int32_t j = 0; j < DocFields(doc).FieldCount(); ++j) {
+      TField* link = DocFields(doc).GetField(j);
       if (link->Kind != fkField || link->TypeId != ftHyperlink) continue;
       TTextRange linkRange;
-      doc.GetFieldRange(link, linkRange);
+      DocFields(doc).GetFieldRange(link, linkRange);
       const TTextPos& s = linkRange.Start.Pos;
       const bool inside =
           (s.Par > range.Start.Pos.Par || (s.Par == range.Start.Pos.Par && s.Offset >= range.Start.Pos.Offset)) &&
           (s.Par < range.End.Pos.Par || (s.Par == range.End.Pos.Par && s.Offset < range.End.Pos.Offset));
       if (!inside) continue;
       const THyperlinkParts parts = ParseHyperlinkField(link->Code);
-      if (!parts.Bookmark.empty()) writer.TextTarget = doc.FindBookmark(parts.Bookmark);
+      if (!parts.Bookmark.empty()) writer.TextTarget = DocFields(doc).FindBookmark(parts.Bookmark);
       break;
     }
     break;
   }
-  if (TField* toc = doc.FindBookmark(u"toc")) writer.TocTarget = toc;
-  if (TField* start = doc.FindBookmark(u"start"))
+  if (TField* toc = DocFields(doc).FindBookmark(u"toc")) writer.TocTarget = toc;
+  if (TField* start = DocFields(doc).FindBookmark(u"start"))
     writer.TextTarget = start;
-  else if (TField* text = doc.FindBookmark(u"text"))
+  else if (TField* text = DocFields(doc).FindBookmark(u"text"))
     writer.TextTarget = text;
   changes.Finish();
 

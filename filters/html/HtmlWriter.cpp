@@ -10,7 +10,14 @@
 
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/files/pipeline/WriterContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
@@ -124,14 +131,14 @@ class TFormatVotes {
 class TDraftViewScope {
  public:
   explicit TDraftViewScope(TDoc& doc) : D(doc) {
-    if (D.ViewMode == vmPrintLayout && !D.Mode(mfTempViewMode)) {
-      D.EnterTempViewMode(vmDraft);
+    if (DocView(D).ViewMode == vmPrintLayout && !DocCore(D).Mode(mfTempViewMode)) {
+      DocView(D).EnterTempViewMode(vmDraft);
       Entered = true;
     }
     GetDocViewService().PaginateToEnd(D);
   }
   ~TDraftViewScope() {
-    if (Entered) D.LeaveTempViewMode(true);
+    if (Entered) DocView(D).LeaveTempViewMode(true);
   }
   TDraftViewScope(const TDraftViewScope&) = delete;
   TDraftViewScope& operator=(const TDraftViewScope&) = delete;
@@ -218,10 +225,10 @@ void THtmlWriter::Write() {
     PageStem = name;
     PictureFolderName = name + "_files";
   }
-  DocumentFolder = FolderOf(D.FilePath);
+  DocumentFolder = FolderOf(DocFiles(D).FilePath);
   if (!PageFolder.empty()) Setup = CurrentHtmlPageSetup();
   const TDraftViewScope view(D);
-  const int32_t mainEnd = D.GetStoryEnd(stMain);
+  const int32_t mainEnd = DocCore(D).GetStoryEnd(stMain);
   LastMainPar = std::clamp(o.Range.End.Pos.Par, 0, std::max(0, mainEnd));
   const int32_t firstMain = std::clamp(o.Range.Start.Pos.Par, 0, LastMainPar);
 
@@ -239,10 +246,10 @@ void THtmlWriter::Write() {
   Story = stMain;
   WriteStory(firstMain, LastMainPar);
   for (const int story : {stFootnotes, stEndnotes}) {
-    if (D.StoryCounts[story] <= 0) continue;
+    if (DocCore(D).StoryCounts[story] <= 0) continue;
     Story = story;
     Html += "<p>&nbsp;</p>\r\n<hr align=\"left\" size=\"1\" width=\"33%\">\r\n";
-    WriteStory(D.StoryStart(story), D.GetStoryEnd(story));
+    WriteStory(DocCore(D).StoryStart(story), DocCore(D).GetStoryEnd(story));
   }
   Story = stMain;
 
@@ -256,7 +263,7 @@ void THtmlWriter::Write() {
 namespace {
 
 TParFormat EffectiveParFormat(TDoc& doc, int32_t index) {
-  TPar& par = *doc.GetPar(index);
+  TPar& par = *DocCore(doc).GetPar(index);
   TParFormat f = par.Format;
   if (par.Flags & pfLaidOut) {
     ParFormatSetProp(f, ppSpaceBefore, par.SpaceBefore);
@@ -265,9 +272,9 @@ TParFormat EffectiveParFormat(TDoc& doc, int32_t index) {
   }
   // Without layout: automatic spacing is 14 points, none before the first
   // paragraph of a story.
-  const int story = doc.GetStoryOfPar(index);
+  const int story = DocCore(doc).GetStoryOfPar(index);
   if (ParFormatGetProp(f, ppSpaceBefore) == AutoSpacing)
-    ParFormatSetProp(f, ppSpaceBefore, index == doc.StoryStart(story) ? 0 : 280);
+    ParFormatSetProp(f, ppSpaceBefore, index == DocCore(doc).StoryStart(story) ? 0 : 280);
   if (ParFormatGetProp(f, ppSpaceAfter) == AutoSpacing) ParFormatSetProp(f, ppSpaceAfter, 280);
   return f;
 }
@@ -275,16 +282,17 @@ TParFormat EffectiveParFormat(TDoc& doc, int32_t index) {
 }  // namespace
 
 void THtmlWriter::PrepareCommonStyle() {
-  D.RebuildFieldIndex();
-  const int32_t fieldCount = D.FieldCount();
-  for (int32_t i = 0; i < fieldCount; ++i) Anchors[D.GetField(i)] = i;
+  DocFields(D).RebuildFieldIndex();
+  const int32_t fieldCount = DocFields(D).FieldCount();
+  for (int32_t i = 0; i < fieldCount; ++i) Anchors[DocFields(D).GetField(i)] = i;
 
   TFormatVotes<TParFormat> parVotes;
   TFormatVotes<TCharFormat> charVotes;
   int32_t noteCounters[2] = {0, 0};
-  const int32_t last = std::max(D.GetStoryEnd(stMain), std::max(D.GetStoryEnd(stFootnotes), D.GetStoryEnd(stEndnotes)));
-  for (int32_t index = 0; index <= last && index < D.ParCount(); ++index) {
-    TPar& par = *D.GetPar(index);
+  const int32_t last = std::max(DocCore(D).GetStoryEnd(stMain),
+                                std::max(DocCore(D).GetStoryEnd(stFootnotes), DocCore(D).GetStoryEnd(stEndnotes)));
+  for (int32_t index = 0; index <= last && index < DocCore(D).ParCount(); ++index) {
+    TPar& par = *DocCore(D).GetPar(index);
     par.Normalize();
     parVotes.Add(EffectiveParFormat(D, index), 1);
     TCharFormat current = GetDefaultCharFormat();
@@ -348,7 +356,7 @@ void THtmlWriter::WriteHead() {
   Html += "<meta name=\"Generator\" content=\"";
   Html += Generator;
   Html += "\">\r\n";
-  const TDocProps& props = D.Properties;
+  const TDocProps& props = DocInfo(D).Properties;
   const std::u16string& title = Setup ? Setup->Title : props.Title;
   const std::u16string& author = Setup ? Setup->Author : props.Author;
   const std::u16string& keywords = Setup ? Setup->Keywords : props.Keywords;
@@ -363,20 +371,20 @@ void THtmlWriter::WriteHead() {
 
 void THtmlWriter::WriteStory(int32_t first, int32_t last) {
   int32_t index = first;
-  while (index <= last && index < D.ParCount()) {
-    if (D.IsTablePar(index)) {
+  while (index <= last && index < DocCore(D).ParCount()) {
+    if (DocTables(D).IsTablePar(index)) {
       index = std::max(WriteTable(index), index + 1);
       continue;
     }
     // The document's closing paragraph without a mark is no paragraph.
-    if (index == last && index > first && D.GetParLength(index) == 0) break;
+    if (index == last && index > first && DocCore(D).GetParLength(index) == 0) break;
     WriteParagraph(index);
     ++index;
   }
 }
 
 void THtmlWriter::WriteParagraph(int32_t index) {
-  TPar& par = *D.GetPar(index);
+  TPar& par = *DocCore(D).GetPar(index);
   par.Normalize();
   CurrentPar = index;
 
@@ -386,7 +394,7 @@ void THtmlWriter::WriteParagraph(int32_t index) {
   if (setIndex > 0 && setIndex != UndefinedProp)
     if (const TBorderSet* set = GetBorderSet(setIndex)) {
       int32_t first = index, last = index;
-      D.GetBorderGroup(index, first, last);
+      DocFormats(D).GetBorderGroup(index, first, last);
       const TBorderSide* s = set->Sides;
       if (index == first) {
         Html +=
@@ -415,7 +423,7 @@ void THtmlWriter::WriteParagraph(int32_t index) {
     for (int i = 0; i < par.FloatingShapes->Count(); ++i)
       if (TShape* shape = TShape::FromHandle(static_cast<uint32_t>(par.FloatingShapes->IntItem(i)));
           shape && shape->IsFloating())
-        WriteShape(*shape, index, D.IsTablePar(index), false);
+        WriteShape(*shape, index, DocTables(D).IsTablePar(index), false);
 
   TCharFormat start = GetDefaultCharFormat();
   start[cpColor] = AutoTextColor(start[cpColor], index);
@@ -431,7 +439,7 @@ void THtmlWriter::WriteParagraph(int32_t index) {
   }
   // Drop cap.
   DropCap = nullptr;
-  if (TField* dropCap = D.GetDropCapField(index); dropCap && dropCap->Kind == fkDropCap) {
+  if (TField* dropCap = DocFormats(D).GetDropCapField(index); dropCap && dropCap->Kind == fkDropCap) {
     DropCap = dropCap;
     Html += "<span style=\"float:left;margin-right:" + TwipsToCssPt(dropCap->Scratch) + "\">";
   }
@@ -523,7 +531,7 @@ void THtmlWriter::WriteItems(int32_t index, const uint8_t* p, const uint8_t* e, 
       case icRowEnd: LineStart = true; break;
       case icShape:
         if (TShape* shape = TShape::FromHandle(static_cast<uint32_t>(value)))
-          WriteShape(*shape, index, D.IsTablePar(index), label);
+          WriteShape(*shape, index, DocTables(D).IsTablePar(index), label);
         LineStart = false;
         break;
       default: break;
@@ -555,7 +563,7 @@ void THtmlWriter::WriteTextRun(std::u16string_view text, int32_t index) {
 }
 
 void THtmlWriter::WriteTab(int32_t index, int32_t charIndex, int32_t ordinal, bool label) {
-  TPar& par = label ? *D.GetPar(index)->ListLabel : *D.GetPar(index);
+  TPar& par = label ? *DocCore(D).GetPar(index)->ListLabel : *DocCore(D).GetPar(index);
   // Without line layout, one non-breaking space.
   int32_t widthTwips = -1;
   int32_t startTwips = INT32_MIN;
@@ -565,8 +573,8 @@ void THtmlWriter::WriteTab(int32_t index, int32_t charIndex, int32_t ordinal, bo
       const TLine* line = static_cast<const TLine*>(par.Lines->Items(lineIndex));
       const int32_t n = charIndex - line->FirstChar;
       if (line->XArray && n >= 0 && n < line->Count) {
-        widthTwips = DocUnitsToTwips(line->XBefore(n + 1) - line->XBefore(n), &D);
-        startTwips = DocUnitsToTwips(line->XBefore(n), &D) - ParFormatGetProp(par.Format, ppLeftIndent);
+        widthTwips = DocUnitsToTwips(line->XBefore(n + 1) - line->XBefore(n), DocZoom(&D));
+        startTwips = DocUnitsToTwips(line->XBefore(n), DocZoom(&D)) - ParFormatGetProp(par.Format, ppLeftIndent);
       }
     }
   }
@@ -574,7 +582,7 @@ void THtmlWriter::WriteTab(int32_t index, int32_t charIndex, int32_t ordinal, bo
   // With lines the stop is the one the tab reaches; without, the stops are
   // taken in order.
   uint8_t leader = tlNone;
-  const int32_t tableIndex = ParFormatGetProp(D.GetPar(index)->Format, ppTabTable);
+  const int32_t tableIndex = ParFormatGetProp(DocCore(D).GetPar(index)->Format, ppTabTable);
   if (!label && tableIndex > 0 && tableIndex != UndefinedProp) {
     const TTabTable& table = GetTabManager().Get(tableIndex);
     if (startTwips != INT32_MIN) {
@@ -631,12 +639,12 @@ void THtmlWriter::FlushRun() {
 int32_t THtmlWriter::AutoTextColor(int32_t color, int32_t index) const {
   if (color != AutoColor) return color;
   int32_t background = AutoColor;
-  if (index >= 0 && index < D.ParCount()) {
-    const int32_t shading = ParFormatGetProp(D.GetPar(index)->Format, ppShading);
+  if (index >= 0 && index < DocCore(D).ParCount()) {
+    const int32_t shading = ParFormatGetProp(DocCore(D).GetPar(index)->Format, ppShading);
     if (shading != UndefinedProp) background = shading;
-    if (background == AutoColor && D.IsTablePar(index) && !D.IsRowEndPar(index))
-      if (const TTableRow* row = D.GetTableRow(index)) {
-        const int32_t cell = D.GetCellIndex(index);
+    if (background == AutoColor && DocTables(D).IsTablePar(index) && !DocTables(D).IsRowEndPar(index))
+      if (const TTableRow* row = DocTables(D).GetTableRow(index)) {
+        const int32_t cell = DocTables(D).GetCellIndex(index);
         // The cell's own shading (what the page shows behind the text).
         if (cell >= 0 && cell < row->Def.CellCount()) background = row->Def.Cells[cell].BgColor;
       }
@@ -660,8 +668,8 @@ std::u16string THtmlWriter::NoteNumberText(TField* reference) const {
   const auto at = NoteNumbers.find(reference);
   if (at == NoteNumbers.end()) return std::u16string();
   int32_t style = 0;
-  if (D.SectionCount() > 0)
-    if (const TSection* section = D.GetSection(0))
+  if (DocSections(D).SectionCount() > 0)
+    if (const TSection* section = DocSections(D).GetSection(0))
       style = reference->NoteClass == 1 ? section->Endnotes.NumberFormat : section->Footnotes.NumberFormat;
   return FormatNumberInStyle(at->second, style);
 }
@@ -727,9 +735,9 @@ void THtmlWriter::HandleFieldMark(TField* field, bool start, const uint8_t* next
         if (!sw.Bookmark.empty()) target = "#" + Utf16ToUtf8(sw.Bookmark);
       } else {
         const TRefSwitches sw = ParseNoteRefSwitches(field->Code);
-        if (TField* bookmark = sw.Bookmark.empty() ? nullptr : D.FindBookmark(sw.Bookmark))
-          if (const TTextRange* range = D.GetFieldRangePtr(bookmark))
-            for (TField* inside : D.GetFieldsInRange(*range))
+        if (TField* bookmark = sw.Bookmark.empty() ? nullptr : DocFields(D).FindBookmark(sw.Bookmark))
+          if (const TTextRange* range = DocFields(D).GetFieldRangePtr(bookmark))
+            for (TField* inside : DocFields(D).GetFieldsInRange(*range))
               if (inside->Kind == fkNoteReference && inside->Link) {
                 noteRef = inside;
                 break;

@@ -8,7 +8,11 @@
 
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocSections.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/formats/Styles.h"
@@ -163,7 +167,7 @@ void TOdtReader::NewParagraph() {
   if (!Target) {
     AppendReaderParagraph(C);
   } else {
-    TPar* par = Doc.NewPar();
+    TPar* par = DocCore(Doc).NewPar();
     par->Format = C.CurrentPar->Format;
     Target->push_back(par);
     C.CurrentPar = par;
@@ -182,14 +186,14 @@ void TOdtReader::EndParagraph() {
 
 TPar* TOdtReader::PreviousParagraph() const {
   if (!Target) {
-    const int32_t index = Doc.ParCount() - 2;
-    return index >= 0 ? Doc.GetPar(index) : nullptr;
+    const int32_t index = DocCore(Doc).ParCount() - 2;
+    return index >= 0 ? DocCore(Doc).GetPar(index) : nullptr;
   }
   return Target->size() >= 2 ? (*Target)[Target->size() - 2] : nullptr;
 }
 
 TField* TOdtReader::AddField(TField* field) {
-  Doc.ReaderOwnedObjects.emplace_back(field);
+  DocFiles(Doc).ReaderOwnedObjects.emplace_back(field);
   return field;
 }
 
@@ -622,17 +626,17 @@ void TOdtReader::ReadParagraph(TXML* node, bool heading) {
     if (HasPendingMaster) {
       if (!first) {
         TPar* previous = PreviousParagraph();
-        TSection* last = Doc.GetSection(Doc.SectionCount() - 1);
+        TSection* last = DocSections(Doc).GetSection(DocSections(Doc).SectionCount() - 1);
         const int32_t mark = previous ? FinalMarkOffset(*previous) : -1;
         if (mark >= 0 && CodeAt(previous->Text->Data() + mark) != icSectionBreak) {
           WriteInlineCode(previous->Text->Data() + mark, icSectionBreak, static_cast<int32_t>(last->Handle()));
           previous->TextChanged();
-          TSection* added = Doc.AddSection();
+          TSection* added = DocSections(Doc).AddSection();
           added->Props.BreakKind = sbNextPage;
         }
       }
-      const int32_t sectionIndex = Doc.SectionCount() - 1;
-      TSection& section = *Doc.GetSection(sectionIndex);
+      const int32_t sectionIndex = DocSections(Doc).SectionCount() - 1;
+      TSection& section = *DocSections(Doc).GetSection(sectionIndex);
       SectionHasMaster = true;
       ApplyMasterPage(section, sectionIndex, PendingMaster);
       HasPendingMaster = false;
@@ -970,7 +974,7 @@ void TOdtReader::ReadNote(TXML* node, int kind) {
   CurrentList = nullptr;
   ListDepth = -1;
   ListItemFlag = ListHeaderFlag = InListItem = false;
-  TField* number = Doc.NewStoryField(fkNoteNumber);
+  TField* number = DocFields(Doc).NewStoryField(fkNoteNumber);
   number->NoteClass = endnote ? 1 : 0;
   {
     TPar scratch(&Doc);
@@ -981,7 +985,7 @@ void TOdtReader::ReadNote(TXML* node, int kind) {
     SavedMarkChars = scratch.CharCount;
     HasSavedMark = true;
   }
-  TPar* first = Doc.NewPar();
+  TPar* first = DocCore(Doc).NewPar();
   batch.Pars.push_back(first);
   C.CurrentPar = first;
   SpaceState = 0;
@@ -1017,7 +1021,7 @@ void TOdtReader::ReadNote(TXML* node, int kind) {
 
 void TOdtReader::ReadHeaderFooter(TXML* element, TSection& section, int32_t sectionIndex, int container) {
   if (IsEmptyNode(element)) {
-    if (sectionIndex > 0 && Doc.GetSection(sectionIndex - 1)->HeadersFooters[container]) {
+    if (sectionIndex > 0 && DocSections(Doc).GetSection(sectionIndex - 1)->HeadersFooters[container]) {
       // An empty container, so that the previous section's does not run on.
       NoteAndHeaderStories().AddHeaderFooter(section, container, {});
     }
@@ -1031,7 +1035,7 @@ void TOdtReader::ReadHeaderFooter(TXML* element, TSection& section, int32_t sect
   CurrentList = nullptr;
   ListDepth = -1;
   ListItemFlag = ListHeaderFlag = InListItem = false;
-  TPar* first = Doc.NewPar();
+  TPar* first = DocCore(Doc).NewPar();
   batch.Pars.push_back(first);
   C.CurrentPar = first;
   SpaceState = 0;
@@ -1135,7 +1139,7 @@ void TOdtReader::ReadFrame(TXML* node) {
         const std::u16string anchor = Attr(node, "text:anchor-type");
         picture.Floating = (anchor == u"paragraph" || anchor == u"char" || anchor == u"page") &&
                            (Phase == odtBody || Phase == odtHeaderFooter) && FrameDepth == 0 &&
-                           !Doc.Mode(mfPasteIntoNote);
+                           !DocCore(Doc).Mode(mfPasteIntoNote);
         picture.InHeaderFooter = Phase == odtHeaderFooter;
         if (picture.Floating) ReadFramePlacement(node, picture);
         inserter->InsertPicture(C, picture);
@@ -1184,22 +1188,22 @@ void TOdtReader::ReadSection(TXML* node) {
     }
     EndParagraph();
   }
-  const int32_t firstPar = Doc.ParCount() - 1;
-  const int32_t sectionsBefore = Doc.SectionCount();
+  const int32_t firstPar = DocCore(Doc).ParCount() - 1;
+  const int32_t sectionsBefore = DocSections(Doc).SectionCount();
   TSection before(&Doc);
-  before.AssignFormat(*Doc.GetSection(sectionsBefore - 1));
+  before.AssignFormat(*DocSections(Doc).GetSection(sectionsBefore - 1));
   InSection = true;
   ReadElement(node);
   InSection = false;
   // Content with columns ending with a table: an empty paragraph carries
   // the end.
-  if (multiColumn && Doc.ParCount() - 1 > firstPar && PreviousEndsRow()) EndParagraph();
-  const int32_t lastPar = Doc.ParCount() - 2;  // the last paragraph the content finished
+  if (multiColumn && DocCore(Doc).ParCount() - 1 > firstPar && PreviousEndsRow()) EndParagraph();
+  const int32_t lastPar = DocCore(Doc).ParCount() - 2;  // the last paragraph the content finished
   if (lastPar < firstPar) return;
   // The paragraph before the content ends the section before it.
-  TSection* holding = Doc.GetSection(Doc.SectionCount() - 1);
-  if (firstPar > 0 && Doc.SectionCount() == sectionsBefore) {
-    TPar& previous = *Doc.GetPar(firstPar - 1);
+  TSection* holding = DocSections(Doc).GetSection(DocSections(Doc).SectionCount() - 1);
+  if (firstPar > 0 && DocSections(Doc).SectionCount() == sectionsBefore) {
+    TPar& previous = *DocCore(Doc).GetPar(firstPar - 1);
     const int32_t mark = FinalMarkOffset(previous);
     if (mark >= 0 && CodeAt(previous.Text->Data() + mark) != icSectionBreak) {
       holding->Props.BreakKind = sbContinuous;
@@ -1207,20 +1211,20 @@ void TOdtReader::ReadSection(TXML* node) {
       previous.TextChanged();
       // The breaks of the content's own paragraphs now name the section
       // that holds it: a copy appended after the one that just ended.
-      TSection* content = Doc.AddSection(holding);
+      TSection* content = DocSections(Doc).AddSection(holding);
       holding = content;
     }
   }
   if (!IsEmptyNode(columns)) ReadColumns(columns, *holding);
   // The content's last paragraph ends the section; the text after it
   // continues in the layout from before.
-  TPar& last = *Doc.GetPar(lastPar);
+  TPar& last = *DocCore(Doc).GetPar(lastPar);
   const int32_t mark = FinalMarkOffset(last);
   if (mark >= 0 && CodeAt(last.Text->Data() + mark) != icSectionBreak) {
     holding->Props.BreakKind = sbContinuous;
     WriteInlineCode(last.Text->Data() + mark, icSectionBreak, static_cast<int32_t>(holding->Handle()));
     last.TextChanged();
-    TSection* after = Doc.AddSection(&before);
+    TSection* after = DocSections(Doc).AddSection(&before);
     after->Props.BreakKind = sbContinuous;
   }
 }
@@ -1252,7 +1256,7 @@ constexpr int32_t OdtMaxTableTwips = 31680;
 // the others are read as their cells' paragraphs.
 bool TOdtReader::CanReadTableStructure() const {
   return Phase == odtBody && !BoundForOtherStory() && !Target && !InParagraph && !InTableStructure &&
-         !Doc.Mode(mfFlattenTables) && Depth < OdtMaxElementDepth;
+         !DocCore(Doc).Mode(mfFlattenTables) && Depth < OdtMaxElementDepth;
 }
 
 TXML* TOdtReader::AutomaticStyleProps(TXML* node, const char* props) const {
@@ -1296,7 +1300,7 @@ void TOdtReader::ReadTable(TXML* table) {
   // The text width of its pages.
   int32_t textWidth = 9638;
   if (FirstParagraphSeen) {
-    const TPageParams& g = Doc.GetSection(Doc.SectionCount() - 1)->PageParams;
+    const TPageParams& g = DocSections(Doc).GetSection(DocSections(Doc).SectionCount() - 1)->PageParams;
     const int64_t text = int64_t(g.PageWidth) - g.LeftMargin - g.RightMargin;
     if (text >= 144 && text <= OdtMaxTableTwips) textWidth = static_cast<int32_t>(text);
   }
@@ -1357,8 +1361,8 @@ void TOdtReader::ReadTable(TXML* table) {
 // Whether the paragraph before the open one (of the main text) is a row's
 // end.
 bool TOdtReader::PreviousEndsRow() const {
-  const int32_t count = Doc.ParCount();
-  return !Target && count >= 2 && GetParEndChar(*Doc.GetPar(count - 2)) == chRowEnd;
+  const int32_t count = DocCore(Doc).ParCount();
+  return !Target && count >= 2 && GetParEndChar(*DocCore(Doc).GetPar(count - 2)) == chRowEnd;
 }
 
 bool TOdtReader::TakeRepeat(TXML* element) {
@@ -1480,7 +1484,7 @@ void TOdtReader::ReadTableRow(TXML* row, const std::vector<int32_t>& edges, bool
   par.TextChanged();
   ParFormatSetProp(par.Format, ppTableLevel, 1);
   par.AppendCode(icRowEnd, static_cast<int32_t>(made->Handle()));
-  Doc.ReaderOwnedObjects.push_back(std::move(made));
+  DocFiles(Doc).ReaderOwnedObjects.push_back(std::move(made));
   C.Settings.HasTables = true;
   NewParagraph();
   ParFormatSetProp(C.CurrentPar->Format, ppTableLevel, 0);
@@ -1490,9 +1494,9 @@ void TOdtReader::ReadTableRow(TXML* row, const std::vector<int32_t>& edges, bool
 // ending with a cell end; tables nested in it give their cells'
 // paragraphs.
 void TOdtReader::ReadTableCell(TXML* cell) {
-  const int32_t first = Doc.ParCount() - 1;  // the open paragraph
+  const int32_t first = DocCore(Doc).ParCount() - 1;  // the open paragraph
   if (cell) ReadElement(cell);
-  const int32_t open = Doc.ParCount() - 1;
+  const int32_t open = DocCore(Doc).ParCount() - 1;
   if (open == first) {
     // Nothing ended in the cell: the open paragraph is the empty cell.
     TPar& par = *C.CurrentPar;
@@ -1504,8 +1508,8 @@ void TOdtReader::ReadTableCell(TXML* cell) {
     NewParagraph();
     return;
   }
-  for (int32_t i = first; i < open; ++i) ParFormatSetProp(Doc.GetPar(i)->Format, ppTableLevel, 1);
-  TPar& last = *Doc.GetPar(open - 1);
+  for (int32_t i = first; i < open; ++i) ParFormatSetProp(DocCore(Doc).GetPar(i)->Format, ppTableLevel, 1);
+  TPar& last = *DocCore(Doc).GetPar(open - 1);
   const int32_t mark = FinalMarkOffset(last);
   if (mark >= 0) {
     WriteInlineCode(last.Text->Data() + mark, icCellEnd, 0);

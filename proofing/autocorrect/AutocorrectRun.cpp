@@ -9,7 +9,14 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/CompoundFragment.h"
@@ -45,7 +52,7 @@ class TRunScope {
     FHost.BeginRun(doc);
     GetMainWindowService().BeginProgress(
         total, Format(Txt(txtPerformingOperation), {TFormatArg(Txt(txtOpAutoCorrect))}).c_str());
-    FDoc.PushModeOn(mfNoSpellRestart);
+    DocCore(FDoc).PushModeOn(mfNoSpellRestart);
   }
   ~TRunScope() {
     // Layout left queued by an error on the way is carried out.
@@ -53,7 +60,7 @@ class TRunScope {
       FlushHeldPostActions(FDoc);
     } catch (...) {
     }
-    FDoc.PopMode();
+    DocCore(FDoc).PopMode();
     GetMainWindowService().EndProgress(!Cancelled);
     FHost.EndRun(FDoc);
     std::fill(std::begin(gRuleStates), std::end(gRuleStates), uint8_t(0));
@@ -80,23 +87,23 @@ class TRun {
   bool Paragraph(int32_t p) {
     GetMainWindowService().SetProgress(Done++);
     for (int pass = 0; pass < 2 && !Result.Cancelled; ++pass) {
-      CacheParText(FDoc.GetPar(p));
+      CacheParText(DocCore(FDoc).GetPar(p));
       int32_t x = std::min(WordEnd(p, 0) + 1, LastOffset(p));
       while (!Result.Cancelled && x <= LastOffset(p)) {
         // The words and rules read the paragraph's plain text, made once
         // and again only after a change (which drops it from the cache).
-        CacheParText(FDoc.GetPar(p));
+        CacheParText(DocCore(FDoc).GetPar(p));
         const int32_t last = LastOffset(p);
         std::vector<int> rules;
         if (pass == 1) {
           rules.assign(std::begin(kPass1), std::end(kPass1));
         } else if (x < 2) {
           rules = {0};
-        } else if (IsWordDelimiter(FDoc.GetParChar(p, x - 2))) {
+        } else if (IsWordDelimiter(DocCore(FDoc).GetParChar(p, x - 2))) {
           rules = {0};
           if (x == last) rules.push_back(9);
           TTextRun url;
-          FDoc.GetUrlAt(MakePos(p, x - 2), url);
+          DocText(FDoc).GetUrlAt(MakePos(p, x - 2), url);
           if (url.Length > 0) rules.push_back(10);
         } else {
           rules.assign(std::begin(kPass0Full), std::end(kPass0Full));
@@ -110,13 +117,14 @@ class TRun {
         }
         // On to the next word (a rule's change may have dropped the text
         // from the cache).
-        CacheParText(FDoc.GetPar(p));
+        CacheParText(DocCore(FDoc).GetPar(p));
         if (x >= LastOffset(p)) {
           ++x;
           continue;
         }
         TTextRun email;
-        if (IsWordDelimiter(FDoc.GetParChar(p, x)) && (FDoc.GetEmailAt(MakePos(p, x), email), email.Length == 0)) {
+        if (IsWordDelimiter(DocCore(FDoc).GetParChar(p, x)) &&
+            (DocText(FDoc).GetEmailAt(MakePos(p, x), email), email.Length == 0)) {
           ++x;
         } else {
           const int32_t end = std::max(WordEnd(p, x), x + 1);
@@ -137,7 +145,7 @@ class TRun {
   }
 
  private:
-  int32_t LastOffset(int32_t p) const { return FDoc.GetParLength(p) - 1; }
+  int32_t LastOffset(int32_t p) const { return DocCore(FDoc).GetParLength(p) - 1; }
 
   // The end of the address or word at the offset (apostrophes separate
   // words), or the offset itself at a delimiter.
@@ -145,7 +153,7 @@ class TRun {
     if (at >= LastOffset(p)) return at;
     SetApostropheIsDelimiter(1);
     TTextRun run;
-    FDoc.GetLinkOrWordAt(MakePos(p, at), run);
+    DocText(FDoc).GetLinkOrWordAt(MakePos(p, at), run);
     SetApostropheIsDelimiter(2);
     if (run.Length <= 0 || run.Start.Pos.Par != p) return at;
     return std::clamp(run.Start.Pos.Offset + run.Length, at, LastOffset(p));
@@ -154,7 +162,7 @@ class TRun {
   // Runs one rule at x as its own operation and decides about what it
   // changed; false when the run was cancelled.
   bool TryRule(int32_t p, int32_t& x, int rule) {
-    const int32_t language = FDoc.GetLanguageAt(p, std::max(0, x - 1));
+    const int32_t language = DocFormats(FDoc).GetLanguageAt(p, std::max(0, x - 1));
     TAutoCorrectRangeRequest request;
     request.Pos = MakePos(p, x);
     request.Rule = rule;
@@ -163,13 +171,13 @@ class TRun {
       // The window is brought up to date once per paragraph, or when the
       // prompt next asks, not after every correction: laying out and
       // painting a long paragraph per correction made the run quadratic.
-      TPushedMode keepLanguage(FDoc, mfKeepLanguage);
-      TPushedMode noPaint(FDoc, mfNoPaintAfterEdit);
-      TPushedMode keepView(FDoc, mfKeepView);
+      TPushedMode keepLanguage(DocCore(FDoc), mfKeepLanguage);
+      TPushedMode noPaint(DocCore(FDoc), mfNoPaintAfterEdit);
+      TPushedMode keepView(DocCore(FDoc), mfKeepView);
       TPostActionsHold hold(FDoc);
-      FDoc.DoRangeOperation(ocAutoCorrectRange, &request, nullptr);
+      DocState(FDoc).DoRangeOperation(ocAutoCorrectRange, &request, nullptr);
     }
-    if (!FDoc.Mode(mfLastOperationHadRecords)) return true;
+    if (!DocCore(FDoc).Mode(mfLastOperationHadRecords)) return true;
     FPaintDue = true;
     // The view was kept only for the deferred painting: outside automatic
     // mode the correction's undo still brings the caret into view.
@@ -220,8 +228,8 @@ class TRun {
         default:
           // Cancel (or a closed prompt): this correction goes, the earlier
           // ones stay.
-          FDoc.Undo();
-          FDoc.ClearRedoList();
+          DocUndo(FDoc).Undo();
+          DocUndo(FDoc).ClearRedoList();
           Result.Cancelled = true;
           return false;
       }
@@ -231,19 +239,19 @@ class TRun {
       if (Result.Changes > 0) MarkLastOperation(FDoc, ofChained);
       ++Result.Changes;
     } else {
-      TPushedMode noPaint(FDoc, mfNoPaintAfterEdit);
+      TPushedMode noPaint(DocCore(FDoc), mfNoPaintAfterEdit);
       LayOutHeldChanges();
       if (FAutomatic || !asked) {
-        TPushedMode keepView(FDoc, mfKeepView);
-        FDoc.Undo();
+        TPushedMode keepView(DocCore(FDoc), mfKeepView);
+        DocUndo(FDoc).Undo();
       } else {
-        FDoc.Undo();
+        DocUndo(FDoc).Undo();
       }
-      FDoc.ClearRedoList();
+      DocUndo(FDoc).ClearRedoList();
     }
     {
-      TPushedMode quiet(FDoc, mfQuietSelection);
-      FDoc.ClearSelection(1);
+      TPushedMode quiet(DocCore(FDoc), mfQuietSelection);
+      DocSelection(FDoc).ClearSelection(1);
     }
     // After an answer the window shows it at once; corrections decided
     // without a question wait for the paragraph's end.
@@ -257,16 +265,16 @@ class TRun {
     if (!FPaintDue) return;
     FPaintDue = false;
     {
-      TPushedMode noPaint(FDoc, mfNoPaintAfterEdit);
+      TPushedMode noPaint(DocCore(FDoc), mfNoPaintAfterEdit);
       LayOutHeldChanges();
     }
-    FDoc.ScrollCaretIntoView(0);
-    FDoc.Repaint();
+    DocSelection(FDoc).ScrollCaretIntoView(0);
+    DocView(FDoc).Repaint();
   }
 
   // The layout the corrections made without a question left queued.
   void LayOutHeldChanges() {
-    TPushedMode keepView(FDoc, mfKeepView);
+    TPushedMode keepView(DocCore(FDoc), mfKeepView);
     FlushHeldPostActions(FDoc);
   }
 
@@ -295,10 +303,10 @@ class TRun {
 std::vector<std::pair<int32_t, int32_t>> ParagraphRanges(TDoc& doc) {
   TCompoundFragment fragment;
   fragment.SetCount(0);
-  if (doc.HasSelection() && doc.Selection) {
+  if (DocSelection(doc).HasSelection() && DocSelection(doc).Selection) {
     std::vector<std::pair<int32_t, int32_t>> spans;
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-      const TTextRange& r = *doc.Selection->GetItem(i);
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
+      const TTextRange& r = *DocSelection(doc).Selection->GetItem(i);
       int32_t a = r.Start.Pos.Par, b = r.End.Pos.Par;
       if (a > b) std::swap(a, b);
       spans.emplace_back(a, b);
@@ -311,26 +319,26 @@ std::vector<std::pair<int32_t, int32_t>> ParagraphRanges(TDoc& doc) {
       else
         merged.push_back(s);
     }
-    for (const auto& m : merged) fragment.Add(m.first, 0, m.second, doc.GetParLength(m.second) - 1);
+    for (const auto& m : merged) fragment.Add(m.first, 0, m.second, DocCore(doc).GetParLength(m.second) - 1);
   } else {
     TTextRange story{};
-    if (!doc.GetHeaderFooterRange(story)) doc.GetMainAndNotesRange(story);
+    if (!DocText(doc).GetHeaderFooterRange(story)) DocText(doc).GetMainAndNotesRange(story);
     const int32_t first = story.Start.Pos.Par;
     int32_t last = story.End.Pos.Par;
     if (last > first && story.End.Pos.Offset == 0) --last;
-    last = std::min(last, doc.ParCount() - 1);
-    const int32_t caret = std::clamp(doc.Caret.Pos.Par, first, std::max(first, last));
-    if (caret <= last) fragment.Add(caret, 0, last, doc.GetParLength(last) - 1);
-    if (caret > first) fragment.Add(first, 0, caret - 1, doc.GetParLength(caret - 1) - 1);
+    last = std::min(last, DocCore(doc).ParCount() - 1);
+    const int32_t caret = std::clamp(DocSelection(doc).Caret.Pos.Par, first, std::max(first, last));
+    if (caret <= last) fragment.Add(caret, 0, last, DocCore(doc).GetParLength(last) - 1);
+    if (caret > first) fragment.Add(first, 0, caret - 1, DocCore(doc).GetParLength(caret - 1) - 1);
   }
-  if (fragment.Count() > 0) doc.RemoveHiddenRanges(fragment);
+  if (fragment.Count() > 0) DocSelection(doc).RemoveHiddenRanges(fragment);
   std::vector<std::pair<int32_t, int32_t>> ranges;
   for (int32_t i = 0; i < fragment.Count(); ++i) {
     const TTextRange& r = *fragment.GetItem(i);
     int32_t a = r.Start.Pos.Par, b = r.End.Pos.Par;
     if (b > a && r.End.Pos.Offset == 0) --b;
     a = std::max(a, 0);
-    b = std::min(b, doc.ParCount() - 1);
+    b = std::min(b, DocCore(doc).ParCount() - 1);
     if (a <= b) ranges.emplace_back(a, b);
   }
   return ranges;
@@ -394,22 +402,22 @@ TAutoCorrectRunResult AutoCorrectDocument(TDoc& doc, TAutoCorrectPromptHost& hos
   // layout's paragraph goes back when the run changed nothing.
   TPar* const cached = CachedTextPar();
   if (!ranges.empty()) {
-    doc.SetSelection(ranges.front().first, 0, ranges.front().first, 0, 1);
-    doc.Caret = TCaretPos{MakePos(ranges.front().first, 0), 0, 0};
+    DocSelection(doc).SetSelection(ranges.front().first, 0, ranges.front().first, 0, 1);
+    DocSelection(doc).Caret = TCaretPos{MakePos(ranges.front().first, 0), 0, 0};
   }
   {
     TRunScope scope(doc, host, total);
     for (const auto& r : ranges) {
-      for (int32_t p = r.first; p <= r.second && p < doc.ParCount(); ++p)
+      for (int32_t p = r.first; p <= r.second && p < DocCore(doc).ParCount(); ++p)
         if (!run.Paragraph(p) || !run.BetweenParagraphs()) break;
       if (run.Result.Cancelled) break;
     }
     scope.Cancelled = run.Result.Cancelled;
   }
   CacheParText(run.Recorded ? nullptr : cached);
-  doc.ScrollCaretIntoView(1);
+  DocSelection(doc).ScrollCaretIntoView(1);
   GetMainWindowService().MarkUiDirty();
   if (!run.Result.Cancelled) InfoMsgFmtInt(Txt(txtAutoCorrectComplete), run.Result.Changes);
-  if (run.Result.Changes) doc.RestartSpelling();
+  if (run.Result.Changes) DocProofing(doc).RestartSpelling();
   return run.Result;
 }

@@ -6,7 +6,16 @@
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/text/TextEditing.h"
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/text/CompoundFragment.h"
@@ -41,11 +50,11 @@ bool IsWildcardOperator(char16_t c) {
 // One character back, across paragraph starts; false at the document start.
 bool StepBack(TDoc& doc, TTextPos& pos) {
   if (pos.Offset > 0) {
-    pos.Offset = std::min(pos.Offset - 1, std::max(0, doc.GetParLength(pos.Par) - 1));
+    pos.Offset = std::min(pos.Offset - 1, std::max(0, DocCore(doc).GetParLength(pos.Par) - 1));
     return true;
   }
   if (pos.Par == 0) return false;
-  pos = MakePos(pos.Par - 1, std::max(0, doc.GetParLength(pos.Par - 1) - 1));
+  pos = MakePos(pos.Par - 1, std::max(0, DocCore(doc).GetParLength(pos.Par - 1) - 1));
   return true;
 }
 
@@ -70,11 +79,11 @@ char16_t InsertableChar(char16_t c) {
 std::u16string RangeAsPattern(TDoc& doc, const TTextRange& r) {
   std::u16string text;
   for (TTextPos p = r.Start.Pos; ComparePos(p, r.End.Pos) < 0;) {
-    if (p.Offset >= doc.GetParLength(p.Par)) {
+    if (p.Offset >= DocCore(doc).GetParLength(p.Par)) {
       p = MakePos(p.Par + 1, 0);
       continue;
     }
-    const char16_t c = doc.GetParChar(p.Par, p.Offset++);
+    const char16_t c = DocCore(doc).GetParChar(p.Par, p.Offset++);
     for (const TSpecialMark& m : SpecialMarkTable)
       if (c < 32 && m.Code == c && (m.Modes & 1)) {
         text += u'^';
@@ -102,9 +111,9 @@ int32_t CountWords(std::u16string_view text) {
 // recorded.
 void CloseOperation(TDoc& doc, TOperation* operation) {
   if (!operation) return;
-  if (doc.CurrentOperation() == operation) doc.EndOperation();
+  if (DocUndo(doc).CurrentOperation() == operation) DocUndo(doc).EndOperation();
   if (operation->Count() > 0)
-    doc.CommitOperation(operation);
+    DocUndo(doc).CommitOperation(operation);
   else
     delete operation;
 }
@@ -196,10 +205,10 @@ void TFindReplace::SearchFrom(TDoc& doc, TTextPos& start, TSearchResult& result,
 uint8_t TFindReplace::ScopeFromSelection(TDoc& doc) {
   TDocSearchState& state = SearchStateOf(doc);
   if (state.ScopeState != 0) return state.ScopeState;
-  if (!doc.HasSelection() || state.FoundFlag) return 0;
-  const TCompoundFragment& sel = *doc.Selection;
+  if (!DocSelection(doc).HasSelection() || state.FoundFlag) return 0;
+  const TCompoundFragment& sel = *DocSelection(doc).Selection;
   TTextRange all;
-  doc.GetMainAndNotesRange(all);
+  DocText(doc).GetMainAndNotesRange(all);
   if (sel.Count() == 1 && RangesEqual(*sel.GetItem(0), all)) return 0;
   if (sel.Count() > 1) return 1;
   const TTextRange& r = *sel.GetItem(0);
@@ -211,8 +220,8 @@ uint8_t TFindReplace::ScopeFromSelection(TDoc& doc) {
 }
 
 bool TFindReplace::SelectionAllowsScopeChoice(TDoc& doc) {
-  if (!doc.HasSelection()) return false;
-  const TCompoundFragment& sel = *doc.Selection;
+  if (!DocSelection(doc).HasSelection()) return false;
+  const TCompoundFragment& sel = *DocSelection(doc).Selection;
   for (int32_t i = 0; i < sel.Count(); ++i) {
     const TTextRange& r = *sel.GetItem(i);
     if (r.Start.Pos.Par != r.End.Pos.Par) continue;
@@ -222,7 +231,7 @@ bool TFindReplace::SelectionAllowsScopeChoice(TDoc& doc) {
     // A proper part of one word: the word around the range's second
     // character holds the range and is longer.
     TTextRun word;
-    doc.GetWordAt(MakePos(r.Start.Pos.Par, r.Start.Pos.Offset + 1), word);
+    DocText(doc).GetWordAt(MakePos(r.Start.Pos.Par, r.Start.Pos.Offset + 1), word);
     const int32_t ws = word.Start.Pos.Offset, we = ws + word.Length;
     if (word.Length > 0 && word.Start.Pos.Par == r.Start.Pos.Par && ws <= r.Start.Pos.Offset &&
         r.End.Pos.Offset <= we && length < word.Length)
@@ -248,7 +257,7 @@ void TFindReplace::HighlightMatchesInPar(TDoc& doc, int32_t par) {
   constexpr uint32_t efInstancesExact = 1u << 17;
   TDocSearchState& state = SearchStateOf(doc);
   TSearchControl& control = Search.Control;
-  if (par < 0 || par >= doc.ParCount() || state.HighlightText.empty()) return;
+  if (par < 0 || par >= DocCore(doc).ParCount() || state.HighlightText.empty()) return;
   const std::u16string& text = state.HighlightText;
   const bool polling = control.PollingOff;
   const uint8_t options = Options;
@@ -261,7 +270,7 @@ void TFindReplace::HighlightMatchesInPar(TDoc& doc, int32_t par) {
   Search.FindCriteria.Clear();
   state.ScopeState = 1;
   state.SearchScope.Reset();
-  const int32_t length = doc.GetParLength(par);
+  const int32_t length = DocCore(doc).GetParLength(par);
   MakeRange(*state.SearchScope.GetItem(0), par, 0, par, length);
   TSearchPatterns& p = Search.Patterns;
   p.WholeWords = false;
@@ -269,7 +278,7 @@ void TFindReplace::HighlightMatchesInPar(TDoc& doc, int32_t par) {
   if (CompileWholePattern(p, p.FindToken, text, false, 0)) {
     const bool wordStart = IsPatternWordChar(text.front()), wordEnd = IsPatternWordChar(text.back());
     auto separator = [&](int32_t offset) {
-      return offset < 0 || offset >= length || !IsCharAlphaNumericW(doc.GetParChar(par, offset));
+      return offset < 0 || offset >= length || !IsCharAlphaNumericW(DocCore(doc).GetParChar(par, offset));
     };
     TTextPos pos = MakePos(par, 0);
     for (int guard = 0; guard <= length; ++guard) {
@@ -330,29 +339,29 @@ void TFindReplace::UpdateSearchScope(TDoc& doc) {
   if (choice >= 0) scope = static_cast<uint8_t>(choice);
   state.ScopeState = scope;
   if (scope == 1 && before == 0) {
-    state.SearchScope.Assign(*doc.Selection);
-    doc.NormalizeFragment(state.SearchScope);
+    state.SearchScope.Assign(*DocSelection(doc).Selection);
+    DocSelection(doc).NormalizeFragment(state.SearchScope);
     const TTextPos caret = IsForward() ? state.SearchScope.GetItem(0)->Start.Pos : state.SearchScope.Last()->End.Pos;
-    doc.ClearSelection(1);
-    doc.Caret = TCaretPos{caret, 0, 0};
+    DocSelection(doc).ClearSelection(1);
+    DocSelection(doc).Caret = TCaretPos{caret, 0, 0};
   } else if (scope == 0) {
     TTextRange all;
-    doc.GetMainAndNotesRange(all);
+    DocText(doc).GetMainAndNotesRange(all);
     state.SearchScope.Reset();
     *state.SearchScope.GetItem(0) = all;
-    doc.RemoveHiddenRanges(state.SearchScope);
+    DocSelection(doc).RemoveHiddenRanges(state.SearchScope);
   }
   Ui->RefreshScopeLabel();
 }
 
 void TFindReplace::SelectMatch(TDoc& doc, const TSearchResult& result) {
   TDocSearchState& state = SearchStateOf(doc);
-  doc.SetSelection(result.Start.Par, result.Start.Offset, result.End.Par, result.End.Offset, 2);
-  doc.Caret = TCaretPos{result.End, 0, 0};
-  if (doc.Window) {
-    TPushedMode keepView(doc, mfKeepView);
-    doc.PlaceCaretAt(result.End, 0);
-    doc.ScrollCaretIntoView(0);
+  DocSelection(doc).SetSelection(result.Start.Par, result.Start.Offset, result.End.Par, result.End.Offset, 2);
+  DocSelection(doc).Caret = TCaretPos{result.End, 0, 0};
+  if (DocState(doc).Window) {
+    TPushedMode keepView(DocCore(doc), mfKeepView);
+    DocSelection(doc).PlaceCaretAt(result.End, 0);
+    DocSelection(doc).ScrollCaretIntoView(0);
   }
   state.FoundFlag = 1;
 }
@@ -362,9 +371,9 @@ bool TFindReplace::AskToContinue(TDoc& doc, TTextPos& start) {
   TSearchControl& control = Search.Control;
   if (AskCount > 15 || Quiet || control.Cancel) return false;
   TTextRange all;
-  doc.GetMainAndNotesRange(all);
-  if (all.Start.Pos.Par == all.End.Pos.Par && doc.GetParLength(all.Start.Pos.Par) < 2) return false;
-  const bool headerFooter = doc.EditedHeaderFooter != nullptr;
+  DocText(doc).GetMainAndNotesRange(all);
+  if (all.Start.Pos.Par == all.End.Pos.Par && DocCore(doc).GetParLength(all.Start.Pos.Par) < 2) return false;
+  const bool headerFooter = DocSections(doc).EditedHeaderFooter != nullptr;
   uint16_t answer;
   if (state.ScopeState == 1)
     answer = ShowOptionalMessage(Txt(headerFooter ? txtSearchRemainderHeaderFooter : txtOptSearchRemainder), mkConfirm,
@@ -373,11 +382,12 @@ bool TFindReplace::AskToContinue(TDoc& doc, TTextPos& start) {
     answer = ShowOptionalMessage(Txt(headerFooter ? txtSearchOtherEndHeaderFooter : txtOptSearchFromOtherEnd),
                                  mkConfirm, omSearchFromOtherEnd);
   if (answer != idYes) return false;
-  start = IsForward() ? all.Start.Pos : MakePos(all.End.Pos.Par, std::max(0, doc.GetParLength(all.End.Pos.Par) - 1));
+  start = IsForward() ? all.Start.Pos
+                      : MakePos(all.End.Pos.Par, std::max(0, DocCore(doc).GetParLength(all.End.Pos.Par) - 1));
   if (state.ScopeState == 1) {
     // The rest of the document: what the selection left out.
     state.ScopeState = 2;
-    doc.ComplementFragment(state.SearchScope, all);
+    DocSelection(doc).ComplementFragment(state.SearchScope, all);
   } else if (state.ScopeState == 2) {
     state.ScopeState = 0;
     state.SearchScope.Reset();
@@ -392,15 +402,15 @@ void TFindReplace::ReturnToSearchAnchor(TDoc& doc) {
   const TTextRange& anchor = TypingStateOf(doc).FindStart;
   if (anchor.Start.Pos.Par == INT32_MIN) return;
   TTextRange all;
-  doc.GetMainAndNotesRange(all);
+  DocText(doc).GetMainAndNotesRange(all);
   TTextPos p = anchor.Start.Pos;
   p.Par = std::clamp(p.Par, all.Start.Pos.Par, all.End.Pos.Par);
-  p.Offset = std::clamp(p.Offset, 0, std::max(0, doc.GetParLength(p.Par) - 1));
-  doc.ClearSelection(1);
-  doc.Caret = TCaretPos{p, 0, 0};
-  if (doc.Window) {
-    doc.PlaceCaretAt(p, 0);
-    doc.ScrollCaretIntoView(0);
+  p.Offset = std::clamp(p.Offset, 0, std::max(0, DocCore(doc).GetParLength(p.Par) - 1));
+  DocSelection(doc).ClearSelection(1);
+  DocSelection(doc).Caret = TCaretPos{p, 0, 0};
+  if (DocState(doc).Window) {
+    DocSelection(doc).PlaceCaretAt(p, 0);
+    DocSelection(doc).ScrollCaretIntoView(0);
   }
 }
 
@@ -413,14 +423,14 @@ bool TFindReplace::FindNext() {
   TSearchControl& control = Search.Control;
   control.LastPollTick = GetTickCount();
   TSearchingScope searching(*this);
-  doc.EnsureSelAnchor();
+  DocSelection(doc).EnsureSelAnchor();
   const bool foundBefore = state.FoundFlag != 0;
   AskCount = 0;
   AddToHistory(FindHistory, FindText);
   UpdateSearchScope(doc);
-  const bool hasSel = doc.HasSelection();
-  const TTextPos selStart = hasSel ? doc.Selection->GetItem(0)->Start.Pos : doc.Caret.Pos;
-  const TTextPos selEnd = hasSel ? doc.Selection->Last()->End.Pos : doc.Caret.Pos;
+  const bool hasSel = DocSelection(doc).HasSelection();
+  const TTextPos selStart = hasSel ? DocSelection(doc).Selection->GetItem(0)->Start.Pos : DocSelection(doc).Caret.Pos;
+  const TTextPos selEnd = hasSel ? DocSelection(doc).Selection->Last()->End.Pos : DocSelection(doc).Caret.Pos;
   TTextPos start = IsForward() ? selEnd : selStart;
   bool atEdge;
   const TTextRange scopeFirst = *state.SearchScope.GetItem(0);
@@ -440,7 +450,7 @@ bool TFindReplace::FindNext() {
     atEdge = true;
     // From the other end the whole rest may match.
     TTextRange all;
-    doc.GetMainAndNotesRange(all);
+    DocText(doc).GetMainAndNotesRange(all);
     limit = all.End.Pos;
   }
   const bool found = result.Found;
@@ -467,27 +477,27 @@ bool TFindReplace::IsFormatOnlyReplacement() const { return ReplaceText.empty() 
 
 uint16_t TFindReplace::RefuseReplacement(TDoc& doc, const TTextRange& match) {
   if (IsFormatOnlyReplacement()) return 0;
-  if (doc.RangeSpansNote(match)) return txtReplaceNoteEnd;
-  const int story = doc.GetStoryOfPar(match.End.Pos.Par);
+  if (DocNotes(doc).RangeSpansNote(match)) return txtReplaceNoteEnd;
+  const int story = DocCore(doc).GetStoryOfPar(match.End.Pos.Par);
   int32_t endPar = match.End.Pos.Par;
-  if (match.End.Pos.Offset >= doc.GetParLength(endPar)) ++endPar;
-  if (story < stHeadersFooters && endPar > doc.GetStoryEnd(story)) return txtReplaceStoryEnd;
+  if (match.End.Pos.Offset >= DocCore(doc).GetParLength(endPar)) ++endPar;
+  if (story < stHeadersFooters && endPar > DocCore(doc).GetStoryEnd(story)) return txtReplaceStoryEnd;
   return 0;
 }
 
 void TFindReplace::Replace(bool noFindNext) {
   if (!CompileFindPattern(false) || !CompileReplacePattern()) return;
   TDoc* active = GetActiveDoc();
-  if (!active || active->CheckReadOnly()) return;
+  if (!active || DocState(*active).CheckReadOnly()) return;
   TDoc& doc = *active;
   TDocSearchState& state = SearchStateOf(doc);
   Search.Control.LastPollTick = GetTickCount();
-  doc.EnsureSelAnchor();
+  DocSelection(doc).EnsureSelAnchor();
   AskCount = 0;
   AddToHistory(FindHistory, FindText);
   AddToHistory(ReplaceHistory, ReplaceText);
-  if (doc.HasSingleSelection()) {
-    const TTextRange sel = *doc.Selection->GetItem(0);
+  if (DocSelection(doc).HasSingleSelection()) {
+    const TTextRange sel = *DocSelection(doc).Selection->GetItem(0);
     TTextPos start = state.FoundFlag ? state.LastFoundMatch.Start.Pos : sel.Start.Pos;
     const uint8_t options = Options;
     Options &= static_cast<uint8_t>(~soBackward);
@@ -500,8 +510,8 @@ void TFindReplace::Replace(bool noFindNext) {
       if (const uint16_t reason = RefuseReplacement(doc, match)) {
         ShowMessageBox(Txt(reason), mkInformation, mbOK);
       } else {
-        TPushedMode keep(doc, mfKeepFindState);
-        TOperation* operation = doc.BeginOperation(opnFindReplace);
+        TPushedMode keep(DocCore(doc), mfKeepFindState);
+        TOperation* operation = DocUndo(doc).BeginOperation(opnFindReplace);
         try {
           ReplaceMatch(doc, match);
         } catch (...) {
@@ -509,9 +519,9 @@ void TFindReplace::Replace(bool noFindNext) {
           CloseOperation(doc, operation);
           throw;
         }
-        doc.EndOperation();
-        if (doc.Window) doc.ApplyPostActions();
-        doc.CommitOperation(operation);
+        DocUndo(doc).EndOperation();
+        if (DocState(doc).Window) DocState(doc).ApplyPostActions();
+        DocUndo(doc).CommitOperation(operation);
         state.FoundFlag = 0;
       }
     }
@@ -561,27 +571,27 @@ TTextPos CopyAsPlainText(TDoc& doc, const TTextPos& from, const TTextPos& to, co
   std::u16string text;
   std::vector<TCharFormat> formats;
   {
-    TPushedMode plain(doc, mfIgnoreFieldResults);
+    TPushedMode plain(DocCore(doc), mfIgnoreFieldResults);
     for (TTextPos q = from; ComparePos(q, to) < 0;) {
-      if (q.Offset >= doc.GetParLength(q.Par)) {
+      if (q.Offset >= DocCore(doc).GetParLength(q.Par)) {
         q = MakePos(q.Par + 1, 0);
         continue;
       }
-      if (const char16_t c = InsertableChar(doc.GetParChar(q.Par, q.Offset))) {
+      if (const char16_t c = InsertableChar(DocCore(doc).GetParChar(q.Par, q.Offset))) {
         text += c;
-        formats.push_back(doc.GetParCharFormat(q.Par, q.Offset + 1));
+        formats.push_back(DocFormats(doc).GetParCharFormat(q.Par, q.Offset + 1));
       }
       ++q.Offset;
     }
   }
   if (text.empty()) return at;
-  doc.GetTypingFormat(at, true);
-  doc.InsertPlainText(text, at, 0);
+  DocFormats(doc).GetTypingFormat(at, true);
+  DocText(doc).InsertPlainText(text, at, 0);
   TTextPos runStart = at, pos = at;
   size_t runFirst = 0;
   auto flush = [&](const TTextPos& runEnd) {
     if (ComparePos(runStart, runEnd) >= 0) return;
-    const TCharFormat have = doc.GetParCharFormat(runStart.Par, runStart.Offset + 1);
+    const TCharFormat have = DocFormats(doc).GetParCharFormat(runStart.Par, runStart.Offset + 1);
     TCharFormat change = formats[runFirst];
     bool any = false;
     for (int n = 0; n < CharPropCount; ++n) {
@@ -591,7 +601,7 @@ TTextPos CopyAsPlainText(TDoc& doc, const TTextPos& from, const TTextPos& to, co
     if (!any) return;
     TTextRange r;
     MakeRangeFromPositions(r, runStart, runEnd);
-    doc.FormatFont(nullptr, &r, change, 0);
+    DocFormats(doc).FormatFont(nullptr, &r, change, 0);
   };
   for (size_t i = 0; i < text.size(); ++i) {
     if (i > 0 && std::memcmp(&formats[i], &formats[runFirst], sizeof(TCharFormat)) != 0) {
@@ -610,18 +620,18 @@ TTextPos CopyAsPlainText(TDoc& doc, const TTextPos& from, const TTextPos& to, co
 void TFindReplace::ReplaceMatch(TDoc& doc, const TTextRange& range) {
   TSearchPatterns& p = Search.Patterns;
   TDocSearchState& state = SearchStateOf(doc);
-  doc.EnterEmergencyScope();
+  DocState(doc).EnterEmergencyScope();
   struct TLeave {
     TDoc& D;
-    ~TLeave() { D.LeaveEmergencyScope(); }
+    ~TLeave() { DocState(D).LeaveEmergencyScope(); }
   } leave{doc};
   TTextPos spanStart = range.Start.Pos, spanEnd = range.End.Pos;
   const TFindFormat& replaceFormat = Search.ReplaceCriteria;
   if (!p.ReplaceToken.Children.empty() || replaceFormat.IsEmpty()) {
-    TPushedMode replacing(doc, mfKeepParFormatsOnReplace);
+    TPushedMode replacing(DocCore(doc), mfKeepParFormatsOnReplace);
     // Typed text gets the common character format of the whole match.
     TCharFormat common;
-    doc.GetSelCharFormat(nullptr, state.LastFoundMatch, common);
+    DocFormats(doc).GetSelCharFormat(nullptr, state.LastFoundMatch, common);
     // The parts of the match: text the replacement writes overwrites the
     // parts nobody refers to; the groups it refers to stay or move, so that
     // pictures, notes, fields and bookmarks in them are kept.
@@ -647,10 +657,10 @@ void TFindReplace::ReplaceMatch(TDoc& doc, const TTextRange& range) {
     // The caret starts at the match (a paragraph end stands for the next
     // paragraph's start).
     TTextPos caret = range.Start.Pos;
-    if (caret.Offset >= doc.GetParLength(caret.Par) && caret.Par + 1 < doc.ParCount())
+    if (caret.Offset >= DocCore(doc).GetParLength(caret.Par) && caret.Par + 1 < DocCore(doc).ParCount())
       caret = MakePos(caret.Par + 1, 0);
-    doc.ClearSelection(1);
-    doc.Caret = TCaretPos{caret, 0, 0};
+    DocSelection(doc).ClearSelection(1);
+    DocSelection(doc).Caret = TCaretPos{caret, 0, 0};
     auto edited = [&](const TTextPos& dStart, const TTextPos& dEnd, const TTextPos& iEnd) {
       for (TSegment& seg : segments) {
         ShiftPos(seg.Start, dStart, dEnd, iEnd, !seg.Handled);
@@ -661,8 +671,8 @@ void TFindReplace::ReplaceMatch(TDoc& doc, const TTextRange& range) {
     auto formatSpan = [&](TTextPos from, TTextPos to) {
       if (ComparePos(from, to) >= 0) return;
       // Not the paragraph mark before a span that ends a paragraph.
-      if (to.Offset == 0 && to.Par > from.Par) to = MakePos(to.Par - 1, doc.GetParLength(to.Par - 1));
-      const TCharFormat have = doc.GetParCharFormat(from.Par, from.Offset + 1);
+      if (to.Offset == 0 && to.Par > from.Par) to = MakePos(to.Par - 1, DocCore(doc).GetParLength(to.Par - 1));
+      const TCharFormat have = DocFormats(doc).GetParCharFormat(from.Par, from.Offset + 1);
       TCharFormat change = common;
       bool any = false;
       for (int k = 0; k < CharPropCount; ++k) {
@@ -672,14 +682,14 @@ void TFindReplace::ReplaceMatch(TDoc& doc, const TTextRange& range) {
       if (!any) return;
       TTextRange r;
       MakeRangeFromPositions(r, from, to);
-      doc.FormatFont(nullptr, &r, change, 0);
+      DocFormats(doc).FormatFont(nullptr, &r, change, 0);
     };
     auto copyOrMove = [&](TSegment& seg, bool move) {
       const TTextPos from = seg.Start, to = seg.End, at = caret;
-      doc.ClearSelection(1);
-      doc.Caret = TCaretPos{at, 0, 0};
-      doc.MoveOrCopyText(nullptr, from, to, at, 0);
-      TTextPos end = ComparePos(doc.Caret.Pos, at) > 0 ? doc.Caret.Pos : at;
+      DocSelection(doc).ClearSelection(1);
+      DocSelection(doc).Caret = TCaretPos{at, 0, 0};
+      DocText(doc).MoveOrCopyText(nullptr, from, to, at, 0);
+      TTextPos end = ComparePos(DocSelection(doc).Caret.Pos, at) > 0 ? DocSelection(doc).Caret.Pos : at;
       if (end == at) end = CopyAsPlainText(doc, from, to, at);
       edited(at, at, end);
       caret = end;
@@ -689,7 +699,7 @@ void TFindReplace::ReplaceMatch(TDoc& doc, const TTextRange& range) {
       if (move) {
         // The text left behind goes (it lies after the caret or before it).
         seg.Handled = true;
-        doc.DeleteSelection(nullptr, srcStart, srcEnd, 0);
+        DocText(doc).DeleteSelection(nullptr, srcStart, srcEnd, 0);
         edited(srcStart, srcEnd, srcStart);
         // The moved text's own place moved with the deletion.
       }
@@ -730,15 +740,15 @@ void TFindReplace::ReplaceMatch(TDoc& doc, const TTextRange& range) {
       }
       if (child.CharCode == pcClipboard) {
         ++i;
-        TPushedMode pasting(doc, mfFindReplacePaste);
+        TPushedMode pasting(DocCore(doc), mfFindReplacePaste);
         const TTextPos at = caret;
-        doc.ClearSelection(1);
-        doc.Caret = TCaretPos{at, 0, 0};
-        doc.GetTypingFormat(at, true);
+        DocSelection(doc).ClearSelection(1);
+        DocSelection(doc).Caret = TCaretPos{at, 0, 0};
+        DocFormats(doc).GetTypingFormat(at, true);
         TPasteData request;
         request.Options = poAtCaret;
-        doc.PasteData(request);
-        const TTextPos end = ComparePos(doc.Caret.Pos, at) > 0 ? doc.Caret.Pos : at;
+        DocText(doc).PasteData(request);
+        const TTextPos end = ComparePos(DocSelection(doc).Caret.Pos, at) > 0 ? DocSelection(doc).Caret.Pos : at;
         edited(at, at, end);
         caret = end;
         continue;
@@ -762,11 +772,11 @@ void TFindReplace::ReplaceMatch(TDoc& doc, const TTextRange& range) {
       if (overwrite) {
         for (size_t k = index; k < upTo; ++k) segments[k].Handled = true;
         index = upTo;
-        doc.ReplaceRange(from, to, text, 0);
+        DocText(doc).ReplaceRange(from, to, text, 0);
       } else {
         from = to = caret;
-        doc.GetTypingFormat(caret, true);
-        doc.InsertPlainText(text, caret, 0);
+        DocFormats(doc).GetTypingFormat(caret, true);
+        DocText(doc).InsertPlainText(text, caret, 0);
       }
       const TTextPos end = EndOfText(from, text);
       edited(from, to, end);
@@ -783,7 +793,7 @@ void TFindReplace::ReplaceMatch(TDoc& doc, const TTextRange& range) {
       left = true;
     }
     if (left && ComparePos(leftStart, leftEnd) < 0) {
-      doc.DeleteSelection(nullptr, leftStart, leftEnd, 0);
+      DocText(doc).DeleteSelection(nullptr, leftStart, leftEnd, 0);
       edited(leftStart, leftEnd, leftStart);
     }
     spanStart = range.Start.Pos;
@@ -796,19 +806,19 @@ void TFindReplace::ReplaceMatch(TDoc& doc, const TTextRange& range) {
   if (!replaceFormat.IsEmpty() && ComparePos(spanStart, spanEnd) < 0) {
     TTextRange span;
     MakeRangeFromPositions(span, spanStart, spanEnd);
-    if (!replaceFormat.StyleName.empty() && doc.Styles) {
-      const int32_t style = doc.Styles->FindByDisplayName(replaceFormat.StyleName);
-      if (style >= 0) doc.ApplyStyle(nullptr, &span, style, false, nullptr, nullptr);
+    if (!replaceFormat.StyleName.empty() && DocFormats(doc).Styles) {
+      const int32_t style = DocFormats(doc).Styles->FindByDisplayName(replaceFormat.StyleName);
+      if (style >= 0) DocFormats(doc).ApplyStyle(nullptr, &span, style, false, nullptr, nullptr);
     }
     TParFormat parFormat = replaceFormat.ParFormat;
     ParFormatClearProp(parFormat, ppStyle);
     bool anyPar = false;
     for (int n = 0; n < ParPropCount; ++n) anyPar = anyPar || !ParFormatIsUndefined(parFormat, n);
-    if (anyPar) doc.FormatParagraphs(nullptr, &span, parFormat);
-    if (replaceFormat.HasCharCriteria()) doc.FormatFont(nullptr, &span, replaceFormat.CharFormat, 0);
+    if (anyPar) DocFormats(doc).FormatParagraphs(nullptr, &span, parFormat);
+    if (replaceFormat.HasCharCriteria()) DocFormats(doc).FormatFont(nullptr, &span, replaceFormat.CharFormat, 0);
   }
-  doc.ClearSelection(1);
-  doc.Caret = TCaretPos{spanEnd, 0, 0};
+  DocSelection(doc).ClearSelection(1);
+  DocSelection(doc).Caret = TCaretPos{spanEnd, 0, 0};
 }
 
 bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count) {
@@ -819,19 +829,19 @@ bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count
   TDoc* active = GetActiveDoc();
   if (!active) return true;
   TDoc& doc = *active;
-  if (replace && doc.CheckReadOnly()) return true;
+  if (replace && DocState(doc).CheckReadOnly()) return true;
   TDocSearchState& state = SearchStateOf(doc);
   TSearchControl& control = Search.Control;
   control.LastPollTick = GetTickCount();
   TSearchingScope searching(*this);
-  doc.EnsureSelAnchor();
+  DocSelection(doc).EnsureSelAnchor();
   UpdateSearchScope(doc);
   AddToHistory(FindHistory, FindText);
-  const bool hasSel = doc.HasSelection();
-  const TTextPos selStart = hasSel ? doc.Selection->GetItem(0)->Start.Pos : doc.Caret.Pos;
-  const TTextPos selEnd = hasSel ? doc.Selection->Last()->End.Pos : doc.Caret.Pos;
-  const TCaretPos savedCaret = doc.Caret;
-  TPushedMode keep(doc, mfKeepFindState);
+  const bool hasSel = DocSelection(doc).HasSelection();
+  const TTextPos selStart = hasSel ? DocSelection(doc).Selection->GetItem(0)->Start.Pos : DocSelection(doc).Caret.Pos;
+  const TTextPos selEnd = hasSel ? DocSelection(doc).Selection->Last()->End.Pos : DocSelection(doc).Caret.Pos;
+  const TCaretPos savedCaret = DocSelection(doc).Caret;
+  TPushedMode keep(DocCore(doc), mfKeepFindState);
   const bool forward = IsForward();
   TTextPos start;
   if (forward)
@@ -842,11 +852,11 @@ bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count
     start = forward ? state.SearchScope.GetItem(0)->Start.Pos : state.SearchScope.Last()->End.Pos;
   bool atEdge = forward ? start == state.SearchScope.GetItem(0)->Start.Pos : start == state.SearchScope.Last()->End.Pos;
   TTextRange all;
-  doc.GetMainAndNotesRange(all);
+  DocText(doc).GetMainAndNotesRange(all);
   if (!forward && !StepBack(doc, start)) start = MakePos(0, 0);
   TTextPos limit = forward ? TTextPos{} : all.End.Pos;
   if (replace) AddToHistory(ReplaceHistory, ReplaceText);
-  TOperation* operation = replace ? doc.BeginOperation(opnFindReplace) : nullptr;
+  TOperation* operation = replace ? DocUndo(doc).BeginOperation(opnFindReplace) : nullptr;
   if (operation && ChainNextReplaceAll) operation->Flags |= ofChained;
   bool firstCommitted = false;
   std::vector<TTextRange> matches;
@@ -857,8 +867,8 @@ bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count
   // A pass from the other end stops there: beyond it lies what the first
   // pass replaced, whose replacements may hold the found text again.
   const TTextPos firstStart = start;
-  const int32_t parsAfterFirstStart = doc.ParCount() - firstStart.Par;
-  const int32_t charsAfterFirstStart = doc.GetParLength(firstStart.Par) - firstStart.Offset;
+  const int32_t parsAfterFirstStart = DocCore(doc).ParCount() - firstStart.Par;
+  const int32_t charsAfterFirstStart = DocCore(doc).GetParLength(firstStart.Par) - firstStart.Offset;
   bool fromOtherEnd = false;
   TTextPos stopAt{};
   // A backward pass that has reached the start of the document.
@@ -894,7 +904,7 @@ bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count
           throw;
         }
         ++replacedInPass;
-        start = forward ? doc.Caret.Pos : match.Start.Pos;
+        start = forward ? DocSelection(doc).Caret.Pos : match.Start.Pos;
       }
       if (!forward) {
         limit = start;
@@ -904,10 +914,10 @@ bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count
     }
     if (!replace || control.Cancel) break;
     // The pass is over: its replacements are one step of undo.
-    doc.EndOperation();
+    DocUndo(doc).EndOperation();
     if (operation->Count() > 0) {
-      if (doc.Window) doc.ApplyPostActions();
-      doc.CommitOperation(operation);
+      if (DocState(doc).Window) DocState(doc).ApplyPostActions();
+      DocUndo(doc).CommitOperation(operation);
       ++CommittedReplaceSteps;
       firstCommitted = true;
     } else {
@@ -921,11 +931,12 @@ bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count
       if (forward) {
         stopAt = firstStart;
       } else {
-        const int32_t par = std::clamp(doc.ParCount() - parsAfterFirstStart, 0, doc.ParCount() - 1);
-        stopAt = MakePos(par, std::clamp(doc.GetParLength(par) - charsAfterFirstStart, 0, doc.GetParLength(par)));
+        const int32_t par = std::clamp(DocCore(doc).ParCount() - parsAfterFirstStart, 0, DocCore(doc).ParCount() - 1);
+        stopAt = MakePos(
+            par, std::clamp(DocCore(doc).GetParLength(par) - charsAfterFirstStart, 0, DocCore(doc).GetParLength(par)));
       }
     }
-    operation = doc.BeginOperation(opnFindReplace);
+    operation = DocUndo(doc).BeginOperation(opnFindReplace);
     // Undone and redone with the pass before it.
     if (firstCommitted) operation->Flags |= ofChained;
     replacedInPass = 0;
@@ -933,10 +944,10 @@ bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count
     limit = forward ? TTextPos{} : all.End.Pos;
   }
   if (operation) {
-    doc.EndOperation();
+    DocUndo(doc).EndOperation();
     if (operation->Count() > 0) {
-      if (doc.Window) doc.ApplyPostActions();
-      doc.CommitOperation(operation);
+      if (DocState(doc).Window) DocState(doc).ApplyPostActions();
+      DocUndo(doc).CommitOperation(operation);
       ++CommittedReplaceSteps;
     } else {
       delete operation;
@@ -944,16 +955,17 @@ bool TFindReplace::FindAllOrReplaceAll(bool replace, bool silent, int32_t* count
   }
   const bool cancelled = control.Cancel;
   if (total == 0) {
-    doc.Caret = savedCaret;
+    DocSelection(doc).Caret = savedCaret;
     if (!cancelled && !silent)
       ShowMessageBox(Txt(control.TooComplex ? txtFindPatternTooComplex : txtFindNoInstance), mkInformation, mbOK);
   } else if (!replace) {
-    doc.Selection->Reset();
-    doc.Selection->SetCount(static_cast<int32_t>(matches.size()));
-    for (size_t i = 0; i < matches.size(); ++i) *doc.Selection->GetItem(static_cast<int32_t>(i)) = matches[i];
-    doc.NormalizeFragment(*doc.Selection);
-    doc.Caret = doc.Selection->GetItem(0)->Start;
-    doc.SelectionChanged();
+    DocSelection(doc).Selection->Reset();
+    DocSelection(doc).Selection->SetCount(static_cast<int32_t>(matches.size()));
+    for (size_t i = 0; i < matches.size(); ++i)
+      *DocSelection(doc).Selection->GetItem(static_cast<int32_t>(i)) = matches[i];
+    DocSelection(doc).NormalizeFragment(*DocSelection(doc).Selection);
+    DocSelection(doc).Caret = DocSelection(doc).Selection->GetItem(0)->Start;
+    DocSelection(doc).SelectionChanged();
     if (!cancelled && !silent) {
       if (tooMany)
         ShowMessageBox(Format(Txt(txtFindTooMany), {MaxSelectedMatches}), mkInformation, mbOK);
@@ -986,10 +998,10 @@ bool IsContextWordChar(char16_t c) { return IsCharAlphaNumericW(c); }
 // the paragraph mark left out.
 std::u16string ContextText(TDoc& doc, int32_t par, int32_t from, int32_t to) {
   std::u16string text;
-  const int32_t length = doc.GetParLength(par);
+  const int32_t length = DocCore(doc).GetParLength(par);
   to = std::min(to, length);
   for (int32_t i = std::max(0, from); i < to; ++i) {
-    const char16_t c = doc.GetParChar(par, i);
+    const char16_t c = DocCore(doc).GetParChar(par, i);
     if (c == chParMark || c == chSectionBreak || c == chCellEnd || c == chRowEnd) continue;
     text += c < 32 ? u' ' : c;
   }
@@ -1025,13 +1037,15 @@ std::u16string ShortenContext(std::u16string_view text, bool atStart) {
 
 std::u16string BuildHitLine(TDoc& doc, const TTextRange& hit) {
   const TTextPos s = hit.Start.Pos, e = hit.End.Pos;
-  const int story = doc.GetStoryOfPar(s.Par);
-  const int32_t storyStart = doc.StoryStart(story), storyEnd = doc.GetStoryEnd(story);
+  const int story = DocCore(doc).GetStoryOfPar(s.Par);
+  const int32_t storyStart = DocCore(doc).StoryStart(story), storyEnd = DocCore(doc).GetStoryEnd(story);
   // The hit: its part in its first paragraph, and the next paragraph's part
   // when it goes on there and the first part is short.
-  std::u16string hitText = ContextText(doc, s.Par, s.Offset, e.Par == s.Par ? e.Offset : doc.GetParLength(s.Par));
+  std::u16string hitText =
+      ContextText(doc, s.Par, s.Offset, e.Par == s.Par ? e.Offset : DocCore(doc).GetParLength(s.Par));
   if (e.Par > s.Par && hitText.size() <= ContextLength) {
-    std::u16string next = ContextText(doc, s.Par + 1, 0, e.Par == s.Par + 1 ? e.Offset : doc.GetParLength(s.Par + 1));
+    std::u16string next =
+        ContextText(doc, s.Par + 1, 0, e.Par == s.Par + 1 ? e.Offset : DocCore(doc).GetParLength(s.Par + 1));
     TrimTrailingBlanks(next);
     hitText += u'\r';
     hitText += next;
@@ -1040,15 +1054,15 @@ std::u16string BuildHitLine(TDoc& doc, const TTextRange& hit) {
   // when the hit starts its paragraph.
   std::u16string before = ContextText(doc, s.Par, 0, s.Offset);
   if (s.Offset == 0 && s.Par > storyStart) {
-    std::u16string earlier = ContextText(doc, s.Par - 1, 0, doc.GetParLength(s.Par - 1));
+    std::u16string earlier = ContextText(doc, s.Par - 1, 0, DocCore(doc).GetParLength(s.Par - 1));
     TrimLeadingBlanks(earlier);
     before = earlier + u'\r' + before;
   }
   // After: to the end of the hit's last paragraph, or of the next one when
   // the hit ends at (or just before) its paragraph mark.
-  std::u16string after = ContextText(doc, e.Par, e.Offset, doc.GetParLength(e.Par));
-  if (e.Offset >= doc.GetParLength(e.Par) - 1 && e.Par < storyEnd) {
-    std::u16string next = ContextText(doc, e.Par + 1, 0, doc.GetParLength(e.Par + 1));
+  std::u16string after = ContextText(doc, e.Par, e.Offset, DocCore(doc).GetParLength(e.Par));
+  if (e.Offset >= DocCore(doc).GetParLength(e.Par) - 1 && e.Par < storyEnd) {
+    std::u16string next = ContextText(doc, e.Par + 1, 0, DocCore(doc).GetParLength(e.Par + 1));
     TrimTrailingBlanks(next);
     after += u'\r';
     after += next;
@@ -1070,7 +1084,7 @@ void TFindReplace::SearchForFindPane(TDoc& doc, const std::u16string& findBarTex
   if (state.FindPaneNextPar < 0) return;
   const bool polling = control.PollingOff;
   control.PollingOff = true;
-  const int32_t last = std::max(0, doc.GetStoryEnd(stEndnotes));
+  const int32_t last = std::max(0, DocCore(doc).GetStoryEnd(stEndnotes));
   const uint8_t options = Options;
   Options &= static_cast<uint8_t>(~soBackward);
   const uint8_t scopeState = state.ScopeState;
@@ -1078,8 +1092,8 @@ void TFindReplace::SearchForFindPane(TDoc& doc, const std::u16string& findBarTex
   scope.Assign(state.SearchScope);
   state.ScopeState = 1;
   state.SearchScope.Reset();
-  MakeRange(*state.SearchScope.GetItem(0), state.FindPaneNextPar, 0, last, doc.GetParLength(last));
-  doc.RemoveHiddenRanges(state.SearchScope);
+  MakeRange(*state.SearchScope.GetItem(0), state.FindPaneNextPar, 0, last, DocCore(doc).GetParLength(last));
+  DocSelection(doc).RemoveHiddenRanges(state.SearchScope);
   TSearchPatterns& p = Search.Patterns;
   p.WholeWords = Options & soWholeWords;
   p.HasParCriteria = Search.FindCriteria.HasParCriteria();
@@ -1092,7 +1106,7 @@ void TFindReplace::SearchForFindPane(TDoc& doc, const std::u16string& findBarTex
       SearchFrom(doc, pos, result, deadline, TTextPos{});
       pos = result.Next;
       if (!result.Found) {
-        done = pos.Par > last || pos.Par >= doc.ParCount();
+        done = pos.Par > last || pos.Par >= DocCore(doc).ParCount();
         break;
       }
       TTextRange hit;
@@ -1113,7 +1127,7 @@ void TFindReplace::SearchForFindPane(TDoc& doc, const std::u16string& findBarTex
   } else {
     state.FindPaneNextPar = -1;
   }
-  if (state.FindPaneNextPar < 0) doc.ScheduleRepaint(100);
+  if (state.FindPaneNextPar < 0) DocView(doc).ScheduleRepaint(100);
   state.FindPaneState = 1;
   state.ScopeState = scopeState;
   state.SearchScope.Assign(scope);

@@ -3,7 +3,13 @@
 #include <algorithm>
 
 #include "document/layout/paint/LinePainter.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/SpellingService.h"
 #include "document/model/text/Line.h"
@@ -24,7 +30,8 @@ constexpr uint32_t scCheckAsYouType = 0x80;
 constexpr int32_t PassParagraphs = 1024;
 
 bool CanCheck(TDoc& doc) {
-  return !doc.SpellExcluded && doc.Window && !doc.PrintPreview && !doc.IsReadOnly() && !doc.SpellCheckRunning;
+  return !DocProofing(doc).SpellExcluded && DocState(doc).Window && !DocView(doc).PrintPreview &&
+         !DocState(doc).IsReadOnly() && !DocProofing(doc).SpellCheckRunning;
 }
 
 // The line painter's questions.
@@ -36,18 +43,18 @@ class TPaintSpelling : public TPaintSpellingService {
   }
   void CheckParagraphs(TDoc& doc, int32_t first, int32_t last) override {
     first = std::max(first, 0);
-    last = std::min(last, doc.ParCount() - 1);
+    last = std::min(last, DocCore(doc).ParCount() - 1);
     if (last < first) return;
-    CheckRange(doc, first, 0, last, std::max(doc.GetParLength(last) - 1, 0));
+    CheckRange(doc, first, 0, last, std::max(DocCore(doc).GetParLength(last) - 1, 0));
   }
   void CheckLine(TDoc& doc, int32_t par, int32_t from, int32_t to) override {
-    if (par < 0 || par >= doc.ParCount()) return;
-    CheckRange(doc, par, from, par, std::min(to, std::max(doc.GetParLength(par) - 1, 0)));
+    if (par < 0 || par >= DocCore(doc).ParCount()) return;
+    CheckRange(doc, par, from, par, std::min(to, std::max(DocCore(doc).GetParLength(par) - 1, 0)));
   }
 
  private:
   void CheckRange(TDoc& doc, int32_t firstPar, int32_t from, int32_t lastPar, int32_t to) {
-    if (doc.SpellState == 1 || !CanCheck(doc)) return;
+    if (DocProofing(doc).SpellState == 1 || !CanCheck(doc)) return;
     TSpellcheckManager& manager = GetSpellcheckManager();
     if (manager.Flags & smPaused) return;
     if (manager.DeferLoading) {
@@ -57,9 +64,9 @@ class TPaintSpelling : public TPaintSpellingService {
     TTextRange range{};
     range.Start.Pos = MakePos(firstPar, from);
     range.End.Pos = MakePos(lastPar, to);
-    doc.PushModeOn(mfSpellingWhilePainting);
+    DocCore(doc).PushModeOn(mfSpellingWhilePainting);
     manager.CheckDoc(doc, cdRange, &range);
-    doc.PopMode();
+    DocCore(doc).PopMode();
   }
 };
 
@@ -67,37 +74,37 @@ class TPaintSpelling : public TPaintSpellingService {
 class TDocSpelling : public TDocSpellingService {
  public:
   void SetPendingWord(TDoc& doc, bool /*repaintPreviousLine*/) override {
-    if (!(GeneralOptions.SCFlags & scCheckAsYouType) || !doc.SpellWordBeingTyped) return;
+    if (!(GeneralOptions.SCFlags & scCheckAsYouType) || !DocProofing(doc).SpellWordBeingTyped) return;
     TSpellRun run;
     int32_t language = 0;
-    GetSpellcheckManager().GetSpellWordAt(doc, doc.Caret.Pos, run, language);
-    doc.SpellPendingWord = run.Run;
-    doc.SpellPending = run.Run.Length > 0 && !run.Address;
-    doc.SpellPendingTime = GetTickCount();
+    GetSpellcheckManager().GetSpellWordAt(doc, DocSelection(doc).Caret.Pos, run, language);
+    DocProofing(doc).SpellPendingWord = run.Run;
+    DocProofing(doc).SpellPending = run.Run.Length > 0 && !run.Address;
+    DocProofing(doc).SpellPendingTime = GetTickCount();
   }
   void CheckPendingWord(TDoc& doc, bool repaint) override {
-    if (!doc.SpellPending) return;
-    const TTextRun word = doc.SpellPendingWord;
-    doc.SpellPending = false;
+    if (!DocProofing(doc).SpellPending) return;
+    const TTextRun word = DocProofing(doc).SpellPendingWord;
+    DocProofing(doc).SpellPending = false;
     const int32_t index = word.Start.Pos.Par;
-    if (index >= 0 && index < doc.ParCount() && !doc.IsParDimmed(index)) {
+    if (index >= 0 && index < DocCore(doc).ParCount() && !DocSections(doc).IsParDimmed(index)) {
       // From the start of the line that holds the character before the
       // word: the words before it on that line may join it ("e.g."), the
       // rest of a long paragraph is the background's.
-      TPar& par = *doc.GetPar(index);
+      TPar& par = *DocCore(doc).GetPar(index);
       int32_t from = 0;
       const int32_t line = par.FindLineOfChar(std::max(word.Start.Pos.Offset - 1, 0), 0, false);
-      if (line >= 0 && line < par.GetLineCount()) from = doc.GetLine(index, line)->FirstChar;
+      if (line >= 0 && line < par.GetLineCount()) from = DocCore(doc).GetLine(index, line)->FirstChar;
       from = std::min(from, word.Start.Pos.Offset);
       TTextRange range{};
       range.Start.Pos = MakePos(index, from);
       range.End.Pos = MakePos(index, word.Start.Pos.Offset + word.Length);
-      doc.SpellCheckingPendingWord = true;
+      DocProofing(doc).SpellCheckingPendingWord = true;
       GetSpellcheckManager().CheckDoc(doc, cdRange, &range);
-      doc.SpellCheckingPendingWord = false;
-      if (repaint && doc.Window) doc.Window->InvalidateAll();
+      DocProofing(doc).SpellCheckingPendingWord = false;
+      if (repaint && DocState(doc).Window) DocState(doc).Window->InvalidateAll();
     }
-    doc.RestartSpelling();
+    DocProofing(doc).RestartSpelling();
   }
 };
 
@@ -124,73 +131,77 @@ TSpellingWordLists WordLists;
 }  // namespace
 
 void RepaintSpelling(TDoc& doc) {
-  if (doc.SpellState == 1) return;
-  doc.SpellRepaintOnce = false;
-  if (doc.Window) doc.Window->InvalidateAll();
+  if (DocProofing(doc).SpellState == 1) return;
+  DocProofing(doc).SpellRepaintOnce = false;
+  if (DocState(doc).Window) DocState(doc).Window->InvalidateAll();
 }
 
 void BackgroundSpellStep(TDoc& doc) {
   if (!(GeneralOptions.SCFlags & scCheckAsYouType) || !CanCheck(doc)) return;
   TSpellcheckManager& manager = GetSpellcheckManager();
   // A dictionary or option changed since this document last restarted.
-  if (doc.SpellState != 1 && doc.SpellStamp != manager.ChangeCounter) doc.RestartSpelling();
-  if (doc.SpellState != 5) return;
-  if (doc.SpellPending && GetTickCount() - doc.SpellPendingTime >= PendingWordDelayMs) doc.CheckPendingWord(true);
+  if (DocProofing(doc).SpellState != 1 && DocProofing(doc).SpellStamp != manager.ChangeCounter)
+    DocProofing(doc).RestartSpelling();
+  if (DocProofing(doc).SpellState != 5) return;
+  if (DocProofing(doc).SpellPending && GetTickCount() - DocProofing(doc).SpellPendingTime >= PendingWordDelayMs)
+    DocProofing(doc).CheckPendingWord(true);
   TTextRange text;
-  doc.GetMainAndNotesRange(text);
+  DocText(doc).GetMainAndNotesRange(text);
   const TTextPos end = text.End.Pos;
   auto before = [](const TTextPos& a, const TTextPos& b) {
     return a.Par < b.Par || (a.Par == b.Par && a.Offset < b.Offset);
   };
   TTextRange edited;
-  const bool inHeaderFooter = doc.GetHeaderFooterRange(edited);
-  if (before(MakePos(doc.SpellBackgroundPar, doc.SpellBackgroundOffset), end)) {
+  const bool inHeaderFooter = DocText(doc).GetHeaderFooterRange(edited);
+  if (before(MakePos(DocProofing(doc).SpellBackgroundPar, DocProofing(doc).SpellBackgroundOffset), end)) {
     bool passed = false;
-    if (doc.SpellBackgroundOffset == 0 && !inHeaderFooter) {
-      const int32_t last = std::min(end.Par, doc.SpellBackgroundPar + PassParagraphs);
-      while (doc.SpellBackgroundPar <= last && doc.SpellBackgroundPar < end.Par) {
-        const int32_t index = doc.SpellBackgroundPar;
-        TPar& par = *doc.GetPar(index);
-        if (!par.IsRangeSpellChecked(0, doc.GetParLength(index))) break;
-        if (doc.SpellPending && doc.SpellPendingWord.Start.Pos.Par == index) break;
-        if (!doc.IsParHidden(index)) {
+    if (DocProofing(doc).SpellBackgroundOffset == 0 && !inHeaderFooter) {
+      const int32_t last = std::min(end.Par, DocProofing(doc).SpellBackgroundPar + PassParagraphs);
+      while (DocProofing(doc).SpellBackgroundPar <= last && DocProofing(doc).SpellBackgroundPar < end.Par) {
+        const int32_t index = DocProofing(doc).SpellBackgroundPar;
+        TPar& par = *DocCore(doc).GetPar(index);
+        if (!par.IsRangeSpellChecked(0, DocCore(doc).GetParLength(index))) break;
+        if (DocProofing(doc).SpellPending && DocProofing(doc).SpellPendingWord.Start.Pos.Par == index) break;
+        if (!DocText(doc).IsParHidden(index)) {
           TSpellErrors errors;
           par.GetSpellErrors(errors);
-          if (errors.Count > 0) doc.SpellErrorsFound = true;
-          if (errors.NoChecker) doc.SpellNoCheckerFound = true;
+          if (errors.Count > 0) DocProofing(doc).SpellErrorsFound = true;
+          if (errors.NoChecker) DocProofing(doc).SpellNoCheckerFound = true;
         }
-        ++doc.SpellBackgroundPar;
+        ++DocProofing(doc).SpellBackgroundPar;
         passed = true;
       }
     }
     if (!passed) {
-      TPar& par = *doc.GetPar(doc.SpellBackgroundPar);
+      TPar& par = *DocCore(doc).GetPar(DocProofing(doc).SpellBackgroundPar);
       par.ResetSpellStateIfStale();
       if (par.SpellCheckedFirst != 0) {
         par.SpellGeneration = INT32_MIN;
-        doc.SpellBackgroundOffset = 0;
+        DocProofing(doc).SpellBackgroundOffset = 0;
       }
       manager.CheckDoc(doc, cdBackgroundSlice);
     }
   }
-  if (!before(MakePos(doc.SpellBackgroundPar, doc.SpellBackgroundOffset), end) && !doc.SpellPending) {
-    doc.SpellState = doc.SpellErrorsFound ? 4 : doc.SpellNoCheckerFound ? 3 : 2;
+  if (!before(MakePos(DocProofing(doc).SpellBackgroundPar, DocProofing(doc).SpellBackgroundOffset), end) &&
+      !DocProofing(doc).SpellPending) {
+    DocProofing(doc).SpellState = DocProofing(doc).SpellErrorsFound ? 4 : DocProofing(doc).SpellNoCheckerFound ? 3 : 2;
     GetMainWindowService().MarkUiDirty();
   }
-  if (doc.SpellRepaintOnce) RepaintSpelling(doc);
+  if (DocProofing(doc).SpellRepaintOnce) RepaintSpelling(doc);
 }
 
 int32_t BackgroundSpellDueMs(TDoc& doc) {
   if (!(GeneralOptions.SCFlags & scCheckAsYouType) || !CanCheck(doc)) return -1;
-  if (doc.SpellState != 1 && doc.SpellStamp != GetSpellcheckManager().ChangeCounter) return 0;
-  if (doc.SpellState != 5) return -1;
+  if (DocProofing(doc).SpellState != 1 && DocProofing(doc).SpellStamp != GetSpellcheckManager().ChangeCounter) return 0;
+  if (DocProofing(doc).SpellState != 5) return -1;
   TTextRange text;
-  doc.GetMainAndNotesRange(text);
+  DocText(doc).GetMainAndNotesRange(text);
   const TTextPos& end = text.End.Pos;
-  const bool atEnd = doc.SpellBackgroundPar > end.Par ||
-                     (doc.SpellBackgroundPar == end.Par && doc.SpellBackgroundOffset >= end.Offset);
-  if (!atEnd || !doc.SpellPending) return 0;
-  const uint32_t waited = GetTickCount() - doc.SpellPendingTime;
+  const bool atEnd =
+      DocProofing(doc).SpellBackgroundPar > end.Par ||
+      (DocProofing(doc).SpellBackgroundPar == end.Par && DocProofing(doc).SpellBackgroundOffset >= end.Offset);
+  if (!atEnd || !DocProofing(doc).SpellPending) return 0;
+  const uint32_t waited = GetTickCount() - DocProofing(doc).SpellPendingTime;
   return waited >= PendingWordDelayMs ? 0 : static_cast<int32_t>(PendingWordDelayMs - waited);
 }
 

@@ -4,7 +4,12 @@
 #include <algorithm>
 
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/TextCase.h"
@@ -33,14 +38,14 @@ bool IsBreakCode(char16_t c) { return c >= 2 && c <= 9; }
 // space or an internal break.
 void WidenToTokens(TDoc& doc, TTextRange& range) {
   TTextPos& s = range.Start.Pos;
-  while (s.Offset > 0 && !IsSpaceLike(doc.GetParChar(s.Par, s.Offset - 1)) &&
-         !IsBreakCode(doc.GetParChar(s.Par, s.Offset - 1)))
+  while (s.Offset > 0 && !IsSpaceLike(DocCore(doc).GetParChar(s.Par, s.Offset - 1)) &&
+         !IsBreakCode(DocCore(doc).GetParChar(s.Par, s.Offset - 1)))
     --s.Offset;
   TTextPos& e = range.End.Pos;
-  if (e.Par < 0 || e.Par >= doc.ParCount()) return;
-  const int32_t length = doc.GetParLength(e.Par);
-  while (e.Offset < length - 1 && !IsSpaceLike(doc.GetParChar(e.Par, e.Offset)) &&
-         !IsBreakCode(doc.GetParChar(e.Par, e.Offset)))
+  if (e.Par < 0 || e.Par >= DocCore(doc).ParCount()) return;
+  const int32_t length = DocCore(doc).GetParLength(e.Par);
+  while (e.Offset < length - 1 && !IsSpaceLike(DocCore(doc).GetParChar(e.Par, e.Offset)) &&
+         !IsBreakCode(DocCore(doc).GetParChar(e.Par, e.Offset)))
     ++e.Offset;
 }
 
@@ -56,20 +61,20 @@ bool TSpellcheckManager::IsDoubledAfter(TDoc& doc, TSpellchecker& checker, const
                                         const std::u16string& word, int32_t language, TTextRun* pairOut) {
   const int32_t par = run.Start.Pos.Par, start = run.Start.Pos.Offset;
   int32_t i = start;
-  while (i > 0 && doc.GetParChar(par, i - 1) == u' ') --i;
+  while (i > 0 && DocCore(doc).GetParChar(par, i - 1) == u' ') --i;
   if (i == start || i == 0) return false;
   TSpellRun previous;
   int32_t previousLanguage = 0;
   if (!GetSpellWordAt(doc, MakePos(par, i - 1), previous, previousLanguage) || previous.Address) return false;
   if (previous.Run.Start.Pos.Offset + previous.Run.Length != i) return false;
   std::u16string before;
-  doc.GetRunText(previous.Run, 0, before);
+  DocText(doc).GetRunText(previous.Run, 0, before);
   if (before.size() != word.size() || !SameNoCase(before, word) || IsInteger(word)) return false;
   TTextRun pair{};
   pair.Start = previous.Run.Start;
   pair.Length = start + run.Length - previous.Run.Start.Pos.Offset;
   std::u16string pairText;
-  doc.GetRunText(pair, 0, pairText);
+  DocText(doc).GetRunText(pair, 0, pairText);
   if (checker.LookUpWord(pairText, &pair, nullptr, language) == wcCorrect) return false;
   if (checker.CheckInContext(doc, pair, language, nullptr, pairText) == wcCorrect) return false;
   if (pairOut) *pairOut = pair;
@@ -77,43 +82,43 @@ bool TSpellcheckManager::IsDoubledAfter(TDoc& doc, TSpellchecker& checker, const
 }
 
 void ReplaceSpellingSelection(TDoc& doc, const std::u16string& text) {
-  doc.PushModeOn(mfKeepLanguage);
-  doc.PushModeOn(mfKeepBookmarksOnDelete);
-  doc.PushModeOn(mfKeepHyperlinkOnReplace);
+  DocCore(doc).PushModeOn(mfKeepLanguage);
+  DocCore(doc).PushModeOn(mfKeepBookmarksOnDelete);
+  DocCore(doc).PushModeOn(mfKeepHyperlinkOnReplace);
   std::u16string copy = text;
-  doc.DoDataOperation(ocTypeText, &copy);
-  doc.PopModes(3);
+  DocState(doc).DoDataOperation(ocTypeText, &copy);
+  DocCore(doc).PopModes(3);
 }
 
 int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* given,
                                      const std::u16string& replacement) {
-  if (doc.ParCount() == 0) return 0;
+  if (DocCore(doc).ParCount() == 0) return 0;
   if (mode == cdReplaceWord) {
     ReplaceSpellingSelection(doc, replacement);
     return 0;
   }
   const bool seek = mode == cdNextMisspelt || mode == cdNextNoChecker;
-  const TTextPos caret = doc.Caret.Pos;
+  const TTextPos caret = DocSelection(doc).Caret.Pos;
   // The layout's cached paragraph is given back when the walk ends.
   struct TRestoreCache {
     TPar* Previous = CachedTextPar();
     ~TRestoreCache() { CacheParText(Previous); }
   } restoreCache;
   bool found = false;
-  doc.SpellCheckRunning = true;
+  DocProofing(doc).SpellCheckRunning = true;
   const uint32_t started = GetTickCount();
   TTextRange text;
-  doc.GetMainAndNotesRange(text);
+  DocText(doc).GetMainAndNotesRange(text);
   const TTextPos textEnd = text.End.Pos;
   int32_t recorded = 0;
   bool noLanguage = false, noChecker = false;
 
   auto buildSlice = [&](TTextRange& range) {
-    range.Start.Pos = MakePos(doc.SpellBackgroundPar, doc.SpellBackgroundOffset);
+    range.Start.Pos = MakePos(DocProofing(doc).SpellBackgroundPar, DocProofing(doc).SpellBackgroundOffset);
     TTextPos e = range.Start.Pos;
     int32_t left = SliceChars;
     while (left > 0 && PosBefore(e, textEnd)) {
-      const int32_t length = doc.GetParLength(e.Par);
+      const int32_t length = DocCore(doc).GetParLength(e.Par);
       const int32_t step = std::min(left, length - e.Offset);
       e.Offset += step;
       left -= step;
@@ -124,32 +129,32 @@ int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* 
     }
     if (PosBefore(textEnd, e)) e = textEnd;
     range.End.Pos = e;
-    doc.SpellBackgroundPar = e.Par;
-    doc.SpellBackgroundOffset = e.Offset;
+    DocProofing(doc).SpellBackgroundPar = e.Par;
+    DocProofing(doc).SpellBackgroundOffset = e.Offset;
   };
 
   auto checkRange = [&](TTextRange range) {
     if (!seek) WidenToTokens(doc, range);
-    if (mode == cdBackgroundSlice && range.End.Pos.Par == doc.SpellBackgroundPar)
-      doc.SpellBackgroundOffset = std::max(doc.SpellBackgroundOffset, range.End.Pos.Offset);
+    if (mode == cdBackgroundSlice && range.End.Pos.Par == DocProofing(doc).SpellBackgroundPar)
+      DocProofing(doc).SpellBackgroundOffset = std::max(DocProofing(doc).SpellBackgroundOffset, range.End.Pos.Offset);
     TTextPos pos = range.Start.Pos;
     const TTextPos end = range.End.Pos;
-    while (PosBefore(pos, end) && pos.Par < doc.ParCount()) {
-      TPar& par = *doc.GetPar(pos.Par);
+    while (PosBefore(pos, end) && pos.Par < DocCore(doc).ParCount()) {
+      TPar& par = *DocCore(doc).GetPar(pos.Par);
       // The walk reads the paragraph character by character: from its
       // plain text, not from the coded buffer each time.
       CacheParText(&par);
-      const int32_t length = doc.GetParLength(pos.Par);
+      const int32_t length = DocCore(doc).GetParLength(pos.Par);
       auto nextChar = [&] {
         pos = pos.Offset + 1 >= length ? MakePos(pos.Par + 1, 0) : MakePos(pos.Par, pos.Offset + 1);
       };
       // A checked part of the paragraph is passed with its results.
-      if (!seek && !doc.SpellCheckingPendingWord && par.IsRangeSpellChecked(pos.Offset, pos.Offset + 1)) {
+      if (!seek && !DocProofing(doc).SpellCheckingPendingWord && par.IsRangeSpellChecked(pos.Offset, pos.Offset + 1)) {
         if (!Forced) {
           TSpellErrors errors;
           par.GetSpellErrors(errors);
-          if (errors.Count > 0) doc.SpellErrorsFound = true;
-          if (errors.NoChecker) doc.SpellNoCheckerFound = true;
+          if (errors.Count > 0) DocProofing(doc).SpellErrorsFound = true;
+          if (errors.NoChecker) DocProofing(doc).SpellNoCheckerFound = true;
         }
         pos = par.SpellCheckedEnd >= length ? MakePos(pos.Par + 1, 0) : MakePos(pos.Par, par.SpellCheckedEnd);
         continue;
@@ -181,7 +186,7 @@ int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* 
         checker = Forced ? Forced : GetSpellchecker(language, true, true);
       if (!checker) {
         if (mode == cdNextNoChecker) {
-          doc.PlaceCaretAt(run.Run.Start.Pos, 4);
+          DocSelection(doc).PlaceCaretAt(run.Run.Start.Pos, 4);
           found = true;
           break;
         }
@@ -192,14 +197,17 @@ int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* 
         continue;
       }
       std::u16string word;
-      doc.GetRunText(run.Run, 0, word);
+      DocText(doc).GetRunText(run.Run, 0, word);
       if (word.empty()) continue;
       // The word being typed waits until it is finished.
-      const bool pending = doc.SpellPending && doc.SpellPendingWord.Start.Pos == run.Run.Start.Pos;
-      const bool typing = doc.SpellWordBeingTyped && doc.Caret.Pos.Par == pos.Par &&
-                          doc.Caret.Pos.Offset >= run.Run.Start.Pos.Offset && doc.Caret.Pos.Offset <= runEnd;
-      if ((pending || typing) && !doc.SpellCheckingPendingWord && !seek) continue;
-      uint8_t result = checker->CheckWord(word, &run.Run, !doc.SpellCheckingPendingWord, nullptr, language);
+      const bool pending =
+          DocProofing(doc).SpellPending && DocProofing(doc).SpellPendingWord.Start.Pos == run.Run.Start.Pos;
+      const bool typing = DocProofing(doc).SpellWordBeingTyped && DocSelection(doc).Caret.Pos.Par == pos.Par &&
+                          DocSelection(doc).Caret.Pos.Offset >= run.Run.Start.Pos.Offset &&
+                          DocSelection(doc).Caret.Pos.Offset <= runEnd;
+      if ((pending || typing) && !DocProofing(doc).SpellCheckingPendingWord && !seek) continue;
+      uint8_t result =
+          checker->CheckWord(word, &run.Run, !DocProofing(doc).SpellCheckingPendingWord, nullptr, language);
       if (result == wcMisspelt) result = checker->CheckInContext(doc, run.Run, language, nullptr, word);
       if (result == wcCorrect && mode != cdNextNoChecker && (GeneralOptions.SCFlags & scReportDoubled) &&
           IsDoubledAfter(doc, *checker, run.Run, word, language))
@@ -208,7 +216,7 @@ int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* 
         if (mode == cdNextMisspelt) {
           // A word that ends at the caret is the one shown already.
           if (pos.Par == caret.Par && runEnd == caret.Offset) continue;
-          doc.PlaceCaretAt(MakePos(pos.Par, runEnd), 4);
+          DocSelection(doc).PlaceCaretAt(MakePos(pos.Par, runEnd), 4);
           found = true;
           break;
         }
@@ -218,16 +226,16 @@ int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* 
       }
     }
     if (seek) return;
-    for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par && p < doc.ParCount(); ++p) {
+    for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par && p < DocCore(doc).ParCount(); ++p) {
       const int32_t from = p == range.Start.Pos.Par ? range.Start.Pos.Offset : 0;
-      const int32_t to = p == range.End.Pos.Par ? range.End.Pos.Offset : doc.GetParLength(p);
-      if (to > from) doc.GetPar(p)->MarkSpellChecked(from, to);
+      const int32_t to = p == range.End.Pos.Par ? range.End.Pos.Offset : DocCore(doc).GetParLength(p);
+      if (to > from) DocCore(doc).GetPar(p)->MarkSpellChecked(from, to);
     }
   };
 
   if (seek) {
     // From just after the caret to the end of the text, then from its start.
-    const int32_t length = doc.GetParLength(caret.Par);
+    const int32_t length = DocCore(doc).GetParLength(caret.Par);
     int32_t p = caret.Offset + 2 + (caret.Offset >= length - 1 ? 1 : 0);
     int32_t start = p - 1;
     TSpellRun atP;
@@ -245,8 +253,8 @@ int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* 
       before.End.Pos = rest.Start.Pos;
       if (PosBefore(before.Start.Pos, before.End.Pos)) checkRange(before);
     }
-    if (found) doc.ScrollCaretIntoView(0);
-    doc.SpellCheckRunning = false;
+    if (found) DocSelection(doc).ScrollCaretIntoView(0);
+    DocProofing(doc).SpellCheckRunning = false;
     return found ? 1 : 0;
   }
   if (mode == cdRange && given) {
@@ -258,28 +266,29 @@ int32_t TSpellcheckManager::CheckDoc(TDoc& doc, int32_t mode, const TTextRange* 
       if (!PosBefore(slice.Start.Pos, slice.End.Pos)) break;
       checkRange(slice);
       if (GetTickCount() - started >= SliceTimeMs) break;
-      if (!PosBefore(MakePos(doc.SpellBackgroundPar, doc.SpellBackgroundOffset), textEnd)) break;
+      if (!PosBefore(MakePos(DocProofing(doc).SpellBackgroundPar, DocProofing(doc).SpellBackgroundOffset), textEnd))
+        break;
     }
-    if (recorded > 0) doc.SpellErrorsFound = true;
-    if (noChecker || noLanguage) doc.SpellNoCheckerFound = true;
+    if (recorded > 0) DocProofing(doc).SpellErrorsFound = true;
+    if (noChecker || noLanguage) DocProofing(doc).SpellNoCheckerFound = true;
   }
-  doc.SpellCheckRunning = false;
+  DocProofing(doc).SpellCheckRunning = false;
   return recorded;
 }
 
 bool TSpellcheckManager::GoToNextSpellingIssue() {
   TDoc* doc = GetActiveDoc();
   if (!doc) return false;
-  doc->CheckPendingWord(true);
+  DocProofing(*doc).CheckPendingWord(true);
   int32_t mode = 0;
   bool wantNoChecker = false;
-  if (doc->SpellState == 4 || (doc->SpellState == 5 && doc->SpellErrorsFound)) {
+  if (DocProofing(*doc).SpellState == 4 || (DocProofing(*doc).SpellState == 5 && DocProofing(*doc).SpellErrorsFound)) {
     mode = cdNextMisspelt;
-  } else if (doc->SpellState == 3) {
+  } else if (DocProofing(*doc).SpellState == 3) {
     mode = cdNextNoChecker;
     wantNoChecker = true;
   } else {
-    if (doc->SpellState == 1) doc->RestartSpelling();
+    if (DocProofing(*doc).SpellState == 1) DocProofing(*doc).RestartSpelling();
     return false;
   }
   CheckDoc(*doc, mode);

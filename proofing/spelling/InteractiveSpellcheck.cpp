@@ -6,7 +6,12 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/FormatRecords.h"
@@ -38,13 +43,13 @@ class TRun {
   // paragraph.
   void Check(TTextPos pos, TTextPos& end) {
     TSpellcheckManager& manager = GetSpellcheckManager();
-    while (!Result.Stopped && PosBefore(pos, end) && pos.Par < FDoc.ParCount()) {
-      const int32_t length = FDoc.GetParLength(pos.Par);
+    while (!Result.Stopped && PosBefore(pos, end) && pos.Par < DocCore(FDoc).ParCount()) {
+      const int32_t length = DocCore(FDoc).GetParLength(pos.Par);
       if (pos.Offset >= length) {
         pos = MakePos(pos.Par + 1, 0);
         continue;
       }
-      CacheParText(FDoc.GetPar(pos.Par));
+      CacheParText(DocCore(FDoc).GetPar(pos.Par));
       TSpellRun run;
       int32_t language = 0;
       manager.GetSpellWordAt(FDoc, pos, run, language);
@@ -64,15 +69,15 @@ class TRun {
       TSpellchecker* checker = manager.GetSpellchecker(language, true, true);
       if (!checker) {
         if (FMissing.insert(language).second && !FSingleWord) {
-          FDoc.SelectRun(run.Run, 0);
-          FDoc.ScrollCaretIntoView(0);
+          DocSelection(FDoc).SelectRun(run.Run, 0);
+          DocSelection(FDoc).ScrollCaretIntoView(0);
           // A module came: the word is checked again with it.
           if (OfferModule(language)) pos.Offset = start;
         }
         continue;
       }
       std::u16string word;
-      FDoc.GetRunText(run.Run, 0, word);
+      DocText(FDoc).GetRunText(run.Run, 0, word);
       if (word.empty()) continue;
       TSpellQuestion question;
       question.Spellchecker = checker;
@@ -91,10 +96,10 @@ class TRun {
         continue;
       }
       question.Replacement = question.Suggestions.empty() ? std::u16string() : question.Suggestions.front();
-      FDoc.SelectRun(run.Run, 0);
+      DocSelection(FDoc).SelectRun(run.Run, 0);
       TSpellAnswer answer = TSpellAnswer::saChange;
       if (result == wcMisspelt) {
-        FDoc.ScrollCaretIntoView(0);
+        DocSelection(FDoc).ScrollCaretIntoView(0);
         answer = FDialog.Ask(question);
       }
       if (answer == TSpellAnswer::saStop) {
@@ -107,7 +112,7 @@ class TRun {
       }
       // The dialog may have changed the document's selection: the word is
       // selected again before it is replaced.
-      FDoc.SelectRun(run.Run, 0);
+      DocSelection(FDoc).SelectRun(run.Run, 0);
       Replace(question.Replacement);
       const int32_t delta = int32_t(question.Replacement.size()) - run.Run.Length;
       pos.Offset = start + int32_t(question.Replacement.size());
@@ -151,10 +156,10 @@ class TRun {
     TTextRun pair{};
     if (!GetSpellcheckManager().IsDoubledAfter(FDoc, checker, run, word, language, &pair)) return;
     std::u16string pairText;
-    FDoc.GetRunText(pair, 0, pairText);
+    DocText(FDoc).GetRunText(pair, 0, pairText);
     const int32_t pairStart = pair.Start.Pos.Offset;
     int32_t firstEnd = run.Start.Pos.Offset;
-    while (firstEnd > pairStart && FDoc.GetParChar(pair.Start.Pos.Par, firstEnd - 1) == u' ') --firstEnd;
+    while (firstEnd > pairStart && DocCore(FDoc).GetParChar(pair.Start.Pos.Par, firstEnd - 1) == u' ') --firstEnd;
     TSpellQuestion question;
     question.Spellchecker = &checker;
     question.Language = language;
@@ -163,14 +168,14 @@ class TRun {
     question.SingleWord = FSingleWord;
     question.Replacement = pairText.substr(0, size_t(firstEnd - pairStart));
     question.Suggestions = {question.Replacement};
-    FDoc.SelectRun(pair, 0);
+    DocSelection(FDoc).SelectRun(pair, 0);
     // Change All made earlier in the run: the pair goes without asking.
     TSuggestions known;
     TSpellAnswer answer = TSpellAnswer::saChange;
     if (checker.LookUpWord(pairText, &pair, &known, language) == wcChangeAll && !known.empty()) {
       question.Replacement = known.front();
     } else {
-      FDoc.ScrollCaretIntoView(0);
+      DocSelection(FDoc).ScrollCaretIntoView(0);
       answer = FDialog.Ask(question);
     }
     if (answer == TSpellAnswer::saStop) {
@@ -178,7 +183,7 @@ class TRun {
       return;
     }
     if (answer == TSpellAnswer::saIgnore) return;
-    FDoc.SelectRun(pair, 0);
+    DocSelection(FDoc).SelectRun(pair, 0);
     Replace(question.Replacement);
     pos = MakePos(pair.Start.Pos.Par, pairStart + int32_t(question.Replacement.size()));
     if (end.Par == pos.Par) end.Offset += int32_t(question.Replacement.size()) - pair.Length;
@@ -211,12 +216,12 @@ namespace {
 // Header or footer text that holds something to check.
 bool HasHeaderFooterText(const TDoc& doc) {
   TTextRange story{};
-  doc.GetStoryRange(stHeadersFooters, story);
-  if (doc.GetStoryOfPar(story.Start.Pos.Par) != stHeadersFooters) return false;
-  for (int32_t par = story.Start.Pos.Par; par <= story.End.Pos.Par && par < doc.ParCount(); ++par) {
-    const int32_t length = doc.GetParLength(par);
+  DocText(doc).GetStoryRange(stHeadersFooters, story);
+  if (DocCore(doc).GetStoryOfPar(story.Start.Pos.Par) != stHeadersFooters) return false;
+  for (int32_t par = story.Start.Pos.Par; par <= story.End.Pos.Par && par < DocCore(doc).ParCount(); ++par) {
+    const int32_t length = DocCore(doc).GetParLength(par);
     for (int32_t i = 0; i < length; ++i)
-      if (doc.GetParChar(par, i) > u' ') return true;
+      if (DocCore(doc).GetParChar(par, i) > u' ') return true;
   }
   return false;
 }
@@ -232,12 +237,12 @@ int32_t FirstPageShowing(TDoc& doc, bool footer) {
 // The language the user chose for text that has none goes to the
 // selection, or to the whole text, as one undoable format change.
 void ApplyLanguage(TDoc& doc, int32_t language, const TTextRange& text, bool hadSelection) {
-  const TCaretPos caret = doc.Caret;
-  if (!hadSelection) doc.SetSelectionRange(text, 2);
+  const TCaretPos caret = DocSelection(doc).Caret;
+  if (!hadSelection) DocSelection(doc).SetSelectionRange(text, 2);
   TCharFormat format = UndefinedCharFormat();
   format[cpLanguage] = language;
-  doc.DoValueRangeOperation(ocFormatFont, nullptr, nullptr, &format);
-  if (!hadSelection) doc.PlaceCaretAt(caret.Pos, 4);
+  DocState(doc).DoValueRangeOperation(ocFormatFont, nullptr, nullptr, &format);
+  if (!hadSelection) DocSelection(doc).PlaceCaretAt(caret.Pos, 4);
 }
 
 }  // namespace
@@ -246,18 +251,18 @@ namespace {
 
 TSpellRunResult RunSpellcheck(TDoc& doc, TSpellDialogHost& dialog, bool singleWord, bool mayAskLanguage) {
   TSpellcheckManager& manager = GetSpellcheckManager();
-  doc.CheckPendingWord(false);
+  DocProofing(doc).CheckPendingWord(false);
   TRun run(doc, dialog, singleWord);
   TPar* cached = CachedTextPar();
-  const bool wasRunning = doc.SpellCheckRunning;
-  doc.SpellCheckRunning = true;
+  const bool wasRunning = DocProofing(doc).SpellCheckRunning;
+  DocProofing(doc).SpellCheckRunning = true;
   TTextRange text{};
-  doc.GetMainAndNotesRange(text);
-  const TTextPos caret = doc.Caret.Pos;
-  TField* const startedIn = doc.EditedHeaderFooter;
-  const bool hadSelection = doc.HasSelection();
+  DocText(doc).GetMainAndNotesRange(text);
+  const TTextPos caret = DocSelection(doc).Caret.Pos;
+  TField* const startedIn = DocSections(doc).EditedHeaderFooter;
+  const bool hadSelection = DocSelection(doc).HasSelection();
   if (hadSelection) {
-    TTextRange selection = doc.Selection->GetSpan();
+    TTextRange selection = DocSelection(doc).Selection->GetSpan();
     Normalize(selection);
     const TTextPos start = selection.Start.Pos;
     TTextPos end = selection.End.Pos;
@@ -294,24 +299,25 @@ TSpellRunResult RunSpellcheck(TDoc& doc, TSpellDialogHost& dialog, bool singleWo
       if (run.Result.Stopped) break;
       const int32_t page = FirstPageShowing(doc, footer);
       if (page < 0) continue;
-      if (!doc.EditedHeaderFooter) {
-        doc.PlaceCaretAt(text.Start.Pos, 4);
+      if (!DocSections(doc).EditedHeaderFooter) {
+        DocSelection(doc).PlaceCaretAt(text.Start.Pos, 4);
         dialog.PrepareHeaderFooterView(doc);
       }
       if (!EditPageHeaderFooter(doc, page, footer)) continue;
       do {
-        if (!checked.insert(doc.EditedHeaderFooter).second) continue;
+        if (!checked.insert(DocSections(doc).EditedHeaderFooter).second) continue;
         TTextRange story{};
-        doc.GetCurrentStoryRange(story);
+        DocText(doc).GetCurrentStoryRange(story);
         TTextPos storyEnd = story.End.Pos;
         run.Check(story.Start.Pos, storyEnd);
       } while (!run.Result.Stopped && ShowNextHeaderFooter(doc, true));
     }
     // Back to the body the run began in, unless it stopped on a word here.
-    if (!startedIn && doc.EditedHeaderFooter && !run.Result.Stopped) doc.ToggleHeaderFooterEditing(nullptr, 0);
+    if (!startedIn && DocSections(doc).EditedHeaderFooter && !run.Result.Stopped)
+      DocSections(doc).ToggleHeaderFooterEditing(nullptr, 0);
   }
   for (auto& checker : manager.Spellcheckers) checker->ClearChangeAll();
-  doc.SpellCheckRunning = wasRunning;
+  DocProofing(doc).SpellCheckRunning = wasRunning;
   CacheParText(cached && run.Result.Changes == 0 ? cached : nullptr);
   if (!run.Result.Stopped && !singleWord) {
     if (run.Result.Words > 0 && run.Result.NoLanguageWords == run.Result.Words && mayAskLanguage) {
@@ -320,25 +326,25 @@ TSpellRunResult RunSpellcheck(TDoc& doc, TSpellDialogHost& dialog, bool singleWo
       InfoMsg(Txt(txtSpellNoLanguageAtAll));
       int32_t language = int32_t(langUndefined);
       if (dialog.ChooseLanguage(language) && language != int32_t(langNone) && language != int32_t(langUndefined) &&
-          doc.EditedHeaderFooter == startedIn) {
+          DocSections(doc).EditedHeaderFooter == startedIn) {
         ApplyLanguage(doc, language, text, hadSelection);
-        doc.RestartSpelling();
+        DocProofing(doc).RestartSpelling();
         return RunSpellcheck(doc, dialog, singleWord, false);
       }
     } else {
-      if (doc.EditedHeaderFooter == startedIn && !PosBefore(text.End.Pos, caret) && caret.Par < doc.ParCount() &&
-          run.Result.Changes == 0)
-        doc.PlaceCaretAt(caret, 4);
-      doc.ScrollCaretIntoView(1);
+      if (DocSections(doc).EditedHeaderFooter == startedIn && !PosBefore(text.End.Pos, caret) &&
+          caret.Par < DocCore(doc).ParCount() && run.Result.Changes == 0)
+        DocSelection(doc).PlaceCaretAt(caret, 4);
+      DocSelection(doc).ScrollCaretIntoView(1);
       const std::string caution = run.Result.SkippedNoLanguage ? Txt(txtSpellSkippedNoLanguage) : std::string();
       ShowOptionalMessageFmt(Txt(txtOptSpellcheckComplete), {TFormatArg(run.Result.Changes), TFormatArg(caution)},
                              mkInformation, omSpellcheckComplete);
     }
   }
-  doc.RestartSpelling();
+  DocProofing(doc).RestartSpelling();
   // While the run went on, the window was painted without marks (the
   // background check waits for the run): it is painted again with them.
-  doc.SpellRepaintOnce = true;
+  DocProofing(doc).SpellRepaintOnce = true;
   return run.Result;
 }
 

@@ -4,7 +4,14 @@
 #include <filesystem>
 #include <map>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/objects/Field.h"
 #include "foundation/TextIds.h"
 #include "foundation/core/CharClasses.h"
@@ -276,7 +283,7 @@ void TSpellcheckManager::InvalidateResults() {
   ++ChangeCounter;
   // Every open document sees the new counter at its next background step;
   // the active one restarts now.
-  if (TDoc* doc = GetActiveDoc()) doc->InvalidateSpelling();
+  if (TDoc* doc = GetActiveDoc()) DocProofing(*doc).InvalidateSpelling();
   for (auto& checker : Spellcheckers) checker->ClearWordCaches();
 }
 
@@ -293,7 +300,7 @@ bool TSpellcheckManager::KeepsCompound(TDoc& doc, TSpellchecker& checker, const 
                                        const std::u16string& text, int32_t language) {
   // A hyphenated text: one unit, or cut into its parts.
   if (text.size() < 3 || checker.UsesHunspell) return IsCorrect(checker, text, language);
-  if (doc.SpellPending && doc.SpellPendingWord.Start.Pos == run.Start.Pos) return true;
+  if (DocProofing(doc).SpellPending && DocProofing(doc).SpellPendingWord.Start.Pos == run.Start.Pos) return true;
   if (checker.AcceptedCompounds.count(text)) return true;
   if (checker.SplitCompounds.count(text)) return false;
   std::vector<std::u16string> parts;
@@ -378,18 +385,18 @@ bool TSpellcheckManager::ExtractWord(TDoc& doc, const TTextPos& pos, TTextRun& r
 // elided word stay apart.
 void TSpellcheckManager::JoinNeighbours(TDoc& doc, TTextRun& run, int32_t language) {
   const int32_t par = run.Start.Pos.Par;
-  const int32_t length = doc.GetParLength(par);
+  const int32_t length = DocCore(doc).GetParLength(par);
   std::u16string text;
-  doc.GetRunText(run, 0, text);
+  DocText(doc).GetRunText(run, 0, text);
   if (text.empty() || IsIntegerText(text)) return;
   const bool elision = IsElisionLanguage(language);
   const int32_t primary = PrimaryLanguage(language);
   // "(s)", "(es)", "(e)": an ending in parentheses.
   auto isEnding = [&](int32_t start, int32_t end) {
     if (start < 1 || end >= length) return false;
-    if (doc.GetParChar(par, start - 1) != u'(' || doc.GetParChar(par, end) != u')') return false;
+    if (DocCore(doc).GetParChar(par, start - 1) != u'(' || DocCore(doc).GetParChar(par, end) != u')') return false;
     std::u16string t;
-    for (int32_t i = start; i < end; ++i) t += doc.GetParChar(par, i);
+    for (int32_t i = start; i < end; ++i) t += DocCore(doc).GetParChar(par, i);
     const std::u16string u = UpperCase(t);
     if (primary == langEnglish) return u == u"S" || u == u"ES";
     if (primary == langFrench) return u == u"E" || u == u"S";
@@ -397,33 +404,33 @@ void TSpellcheckManager::JoinNeighbours(TDoc& doc, TTextRun& run, int32_t langua
   };
   int32_t start = run.Start.Pos.Offset, end = start + run.Length;
   if (isEnding(start, end)) return;
-  if (elision && end < length && IsApostrophe(doc.GetParChar(par, end))) return;
+  if (elision && end < length && IsApostrophe(DocCore(doc).GetParChar(par, end))) return;
   const TTextRun before = run;
   TCharClassScope classes;
   classes.WordChar(u'-');
   classes.WordChar(12);
   // Forwards.
-  for (int32_t i = end; i < length - 2 && IsJoinPunctuation(doc.GetParChar(par, i));) {
+  for (int32_t i = end; i < length - 2 && IsJoinPunctuation(DocCore(doc).GetParChar(par, i));) {
     ++i;
     TTextRun next{};
-    doc.GetWordAt(MakePos(par, i), next);
+    DocText(doc).GetWordAt(MakePos(par, i), next);
     if (next.Length <= 0 || next.Start.Pos.Offset != i) continue;
     std::u16string t;
-    doc.GetRunText(next, 0, t);
+    DocText(doc).GetRunText(next, 0, t);
     if (t.empty() || IsIntegerText(t) || IsApostrophe(t[0])) break;
     if (isEnding(i, i + next.Length)) break;
     end = i + next.Length;
     i = end;
   }
   // Backwards.
-  for (int32_t i = start; i > 1 && IsJoinPunctuation(doc.GetParChar(par, i - 1));) {
+  for (int32_t i = start; i > 1 && IsJoinPunctuation(DocCore(doc).GetParChar(par, i - 1));) {
     --i;
-    if (i <= 0 || IsWordDelimiter(doc.GetParChar(par, i - 1))) continue;
+    if (i <= 0 || IsWordDelimiter(DocCore(doc).GetParChar(par, i - 1))) continue;
     TTextRun previous{};
-    doc.GetWordAt(MakePos(par, i - 1), previous);
+    DocText(doc).GetWordAt(MakePos(par, i - 1), previous);
     if (previous.Length <= 0 || previous.Start.Pos.Offset + previous.Length != i) break;
     std::u16string t;
-    doc.GetRunText(previous, 0, t);
+    DocText(doc).GetRunText(previous, 0, t);
     if (t.empty() || IsIntegerText(t) || IsApostrophe(t[0])) break;
     if (isEnding(previous.Start.Pos.Offset, i)) break;
     if (elision && IsApostrophe(t.back())) break;
@@ -439,18 +446,18 @@ void TSpellcheckManager::JoinNeighbours(TDoc& doc, TTextRun& run, int32_t langua
 bool TSpellcheckManager::ExtractWordCore(TDoc& doc, const TTextPos& pos, TTextRun& run, int32_t language) {
   TSpellchecker* checker = GetSpellchecker(language, true, true);
   if (!checker) {
-    doc.GetWordAt(pos, run);
+    DocText(doc).GetWordAt(pos, run);
     return run.Length > 0;
   }
   TCharClassScope classes;
   classes.WordChar(u'.');
   classes.WordChar(u'-');
   classes.WordChar(12);
-  doc.GetWordAt(pos, run);
+  DocText(doc).GetWordAt(pos, run);
   classes.Restore();
   if (run.Length <= 0) return false;
   std::u16string text;
-  auto reread = [&] { doc.GetRunText(run, 0, text); };
+  auto reread = [&] { DocText(doc).GetRunText(run, 0, text); };
   auto setRun = [&](int32_t start, int32_t length) {
     run.Start.Pos.Offset = start;
     run.Length = length;
@@ -468,10 +475,12 @@ bool TSpellcheckManager::ExtractWordCore(TDoc& doc, const TTextPos& pos, TTextRu
   // Leading "-", "." and quote marks, trailing "-" and quote marks.
   const int32_t originalLength = run.Length;
   int32_t s = run.Start.Pos.Offset, e = s + run.Length;
-  while (s < e && (doc.GetParChar(pos.Par, s) == u'-' || doc.GetParChar(pos.Par, s) == u'.' ||
-                   IsQuoteMark(doc.GetParChar(pos.Par, s))))
+  while (s < e && (DocCore(doc).GetParChar(pos.Par, s) == u'-' || DocCore(doc).GetParChar(pos.Par, s) == u'.' ||
+                   IsQuoteMark(DocCore(doc).GetParChar(pos.Par, s))))
     ++s;
-  while (e > s && (doc.GetParChar(pos.Par, e - 1) == u'-' || IsQuoteMark(doc.GetParChar(pos.Par, e - 1)))) --e;
+  while (e > s &&
+         (DocCore(doc).GetParChar(pos.Par, e - 1) == u'-' || IsQuoteMark(DocCore(doc).GetParChar(pos.Par, e - 1))))
+    --e;
   setRun(s, e - s);
   if (text.empty() || pos.Offset < s || pos.Offset > e) return run.Length > 0;
   if (run.Length < originalLength && IsCorrect(*checker, text, language)) return true;
@@ -485,7 +494,7 @@ bool TSpellcheckManager::ExtractWordCore(TDoc& doc, const TTextPos& pos, TTextRu
   auto cutAt = [&](auto isMark) {
     int32_t start = run.Start.Pos.Offset, end = start + run.Length;
     for (int32_t i = start; i < end; ++i) {
-      if (!isMark(doc.GetParChar(pos.Par, i))) continue;
+      if (!isMark(DocCore(doc).GetParChar(pos.Par, i))) continue;
       if (i >= pos.Offset) {
         end = i;
         break;
@@ -509,7 +518,7 @@ bool TSpellcheckManager::ExtractWordCore(TDoc& doc, const TTextPos& pos, TTextRu
       dots.WordChar(u'-');
       dots.WordChar(12);
       if (IsElisionLanguage(language)) SetApostropheIsDelimiter(1);
-      doc.GetWordAt(pos, run);
+      DocText(doc).GetWordAt(pos, run);
       dots.Restore();
       reread();
       if (text.size() == 1 && IsQuoteMark(text[0])) run.Length = 0;
@@ -525,7 +534,7 @@ bool TSpellcheckManager::ExtractWordCore(TDoc& doc, const TTextPos& pos, TTextRu
       if (!abbreviation) {
         int32_t end = run.Start.Pos.Offset + run.Length;
         while (end > run.Start.Pos.Offset &&
-               (doc.GetParChar(pos.Par, end - 1) == u'.' || doc.GetParChar(pos.Par, end - 1) == u'-'))
+               (DocCore(doc).GetParChar(pos.Par, end - 1) == u'.' || DocCore(doc).GetParChar(pos.Par, end - 1) == u'-'))
           --end;
         setRun(run.Start.Pos.Offset, end - run.Start.Pos.Offset);
       }
@@ -539,21 +548,21 @@ namespace {
 // An e-mail address around a position ("name@example.org"): length 0 when
 // there is none.
 void EmailAt(TDoc& doc, const TTextPos& pos, TTextRun& run) {
-  const int32_t par = pos.Par, length = doc.GetParLength(par);
+  const int32_t par = pos.Par, length = DocCore(doc).GetParLength(par);
   auto addressChar = [&](int32_t i) {
-    const char16_t c = doc.GetParChar(par, i);
+    const char16_t c = DocCore(doc).GetParChar(par, i);
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' ||
            c == u'_' || c == u'%' || c == u'+' || c == u'-' || c == u'@';
   };
   int32_t s = std::min(pos.Offset, std::max(length - 1, 0)), e = s;
   while (s > 0 && addressChar(s - 1)) --s;
   while (e < length - 1 && addressChar(e)) ++e;
-  while (e > s && doc.GetParChar(par, e - 1) == u'.') --e;
+  while (e > s && DocCore(doc).GetParChar(par, e - 1) == u'.') --e;
   run = TTextRun{};
   run.Start.Pos = pos;
   if (e <= s || pos.Offset < s || pos.Offset > e) return;
   std::u16string t;
-  for (int32_t i = s; i < e; ++i) t += doc.GetParChar(par, i);
+  for (int32_t i = s; i < e; ++i) t += DocCore(doc).GetParChar(par, i);
   const size_t at = t.find(u'@');
   if (at == std::u16string::npos || at == 0 || t.find(u'@', at + 1) != std::u16string::npos) return;
   const std::u16string domain = t.substr(at + 1);
@@ -569,23 +578,23 @@ void EmailAt(TDoc& doc, const TTextPos& pos, TTextRun& run) {
 bool TSpellcheckManager::GetSpellWordAt(TDoc& doc, const TTextPos& pos, TSpellRun& out, int32_t& language) {
   out = TSpellRun{};
   out.Run.Start.Pos = pos;
-  if (pos.Par < 0 || pos.Par >= doc.ParCount()) return false;
+  if (pos.Par < 0 || pos.Par >= DocCore(doc).ParCount()) return false;
   if (GeneralOptions.SCFlags & 0x10) {
-    doc.GetUrlAt(pos, out.Run);
+    DocText(doc).GetUrlAt(pos, out.Run);
     if (out.Run.Length <= 0) EmailAt(doc, pos, out.Run);
     if (out.Run.Length > 0) {
       out.Address = true;
-      language = doc.GetLanguageAt(pos.Par, pos.Offset);
+      language = DocFormats(doc).GetLanguageAt(pos.Par, pos.Offset);
       return true;
     }
   }
-  language = Forced ? Forced->Language : doc.GetLanguageAt(pos.Par, pos.Offset);
+  language = Forced ? Forced->Language : DocFormats(doc).GetLanguageAt(pos.Par, pos.Offset);
   if (language == langNone) {
-    doc.GetWordAt(pos, out.Run);
+    DocText(doc).GetWordAt(pos, out.Run);
   } else if (ExtractWord(doc, pos, out.Run, language) && !Forced) {
-    const int32_t l2 = doc.GetLanguageAt(pos.Par, out.Run.Start.Pos.Offset + 1 < doc.GetParLength(pos.Par)
-                                                      ? out.Run.Start.Pos.Offset + 1
-                                                      : out.Run.Start.Pos.Offset);
+    const int32_t l2 = DocFormats(doc).GetLanguageAt(
+        pos.Par, out.Run.Start.Pos.Offset + 1 < DocCore(doc).GetParLength(pos.Par) ? out.Run.Start.Pos.Offset + 1
+                                                                                   : out.Run.Start.Pos.Offset);
     if (l2 != language) {
       language = l2;
       ExtractWord(doc, pos, out.Run, language);
@@ -602,22 +611,24 @@ bool TSpellcheckManager::GetSpellWordAt(TDoc& doc, const TTextPos& pos, TSpellRu
 // result is not checked.
 void TSpellcheckManager::CutAtFields(TDoc& doc, TTextRun& run) {
   std::u16string text;
-  doc.GetRunText(run, 0, text);
+  DocText(doc).GetRunText(run, 0, text);
   if (RomanValue(UpperCase(text)) > 0) {
     static constexpr uint8_t kNumberFields[] = {26, 27, 28, 33, 37, 65, 66, 69, 72};
-    if (TField* field = doc.FindFieldAt(run.Start.Pos, nullptr, nullptr, 255, fkField);
-        field && std::find(std::begin(kNumberFields), std::end(kNumberFields), field->TypeId) != std::end(kNumberFields)) {
+    if (TField* field = DocFields(doc).FindFieldAt(run.Start.Pos, nullptr, nullptr, 255, fkField);
+        field &&
+        std::find(std::begin(kNumberFields), std::end(kNumberFields), field->TypeId) != std::end(kNumberFields)) {
       run.Length = 0;
       return;
     }
   }
   const TTextPos last = MakePos(run.Start.Pos.Par, run.Start.Pos.Offset + run.Length - 1);
   TTextRange range{};
-  TField* field = doc.FindFieldOfKindAt(last, doc.IsNoteStoryPar(last.Par) ? fkNoteNumber : fkNoteReference);
+  TField* field =
+      DocFields(doc).FindFieldOfKindAt(last, DocCore(doc).IsNoteStoryPar(last.Par) ? fkNoteNumber : fkNoteReference);
   if (field) {
-    field = doc.FindFieldAt(last, &range, nullptr, 255, field->Kind);
+    field = DocFields(doc).FindFieldAt(last, &range, nullptr, 255, field->Kind);
   } else {
-    field = doc.FindFieldAt(last, &range, nullptr, 255, fkField);
+    field = DocFields(doc).FindFieldAt(last, &range, nullptr, 255, fkField);
   }
   if (!field) return;
   if (FJoinedFrom.Length > 0) run = FJoinedFrom;
@@ -639,22 +650,22 @@ void TSpellcheckManager::UpdateMisspeltWordAtCaret(bool suggestions) {
   TMisspeltWordAtCaret& record = WordAtCaret;
   record = TMisspeltWordAtCaret{};
   TDoc* doc = GetActiveDoc();
-  if (!doc || doc->IsReadOnly()) return;
+  if (!doc || DocState(*doc).IsReadOnly()) return;
   // A document nobody has edited yet starts checking when its caret's word
   // is first looked at, whether or not the caret is on a word.
-  if (doc->SpellState == 1) {
-    doc->RestartSpelling();
+  if (DocProofing(*doc).SpellState == 1) {
+    DocProofing(*doc).RestartSpelling();
     RepaintSpelling(*doc);
   }
   if (!suggestions && DeferLoading) {
     LoadWanted = true;
     return;
   }
-  TTextPos pos = doc->Caret.Pos;
+  TTextPos pos = DocSelection(*doc).Caret.Pos;
   int32_t language = 0;
   if (!GetSpellWordAt(*doc, pos, record.Run, language)) {
     int32_t offset = pos.Offset;
-    while (offset > 0 && IsWordDelimiter(doc->GetParChar(pos.Par, offset - 1))) --offset;
+    while (offset > 0 && IsWordDelimiter(DocCore(*doc).GetParChar(pos.Par, offset - 1))) --offset;
     if (offset != pos.Offset) GetSpellWordAt(*doc, MakePos(pos.Par, offset), record.Run, language);
   }
   record.Language = language;
@@ -662,7 +673,7 @@ void TSpellcheckManager::UpdateMisspeltWordAtCaret(bool suggestions) {
     record.Run.Run.Length = 0;
     return;
   }
-  doc->GetRunText(record.Run.Run, 0, record.Word);
+  DocText(*doc).GetRunText(record.Run.Run, 0, record.Word);
   const TTextPos start = record.Run.Run.Start.Pos;
   record.Range.Start.Pos = start;
   record.Range.End.Pos = MakePos(start.Par, start.Offset + record.Run.Run.Length);

@@ -5,7 +5,10 @@
 
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "platform/controls/Menus.h"
 #include "platform/input/Keys.h"
@@ -33,12 +36,12 @@ TEST(Commands, PasteIsAvailableOnceTextIsOnTheClipboardAndPastesIt) {
     EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "Dear Hello world.");
     // A word of the document copied and pasted again.
     TDoc& doc = *kdr.ActiveDoc();
-    doc.SetSelection(0, 5, 0, 11, 0);
+    DocSelection(doc).SetSelection(0, 5, 0, 11, 0);
     ASSERT_TRUE(kdr.ClickMenu(cmdCopy));
     kdr.Idle();
     EXPECT_EQ(Clipboard().AsText(), u"Hello ");
     // Pasted over the selected "Dear ".
-    doc.SetSelection(0, 0, 0, 5, 0);
+    DocSelection(doc).SetSelection(0, 0, 0, 5, 0);
     ASSERT_TRUE(kdr.ClickMenu(cmdPaste));
     EXPECT_EQ(kdr.DocText(doc), "Hello Hello world.");
   }));
@@ -53,7 +56,7 @@ TEST(Commands, TheWindowMenuListsTheOpenDocumentsAndBringsOneBack) {
   EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
     ASSERT_EQ(kdr.OpenDocs().size(), 2u);
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
-    EXPECT_EQ(kdr.ActiveDoc()->FilePath, second);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, second);
     // Each look refreshes the menu, which lists the windows again: an item
     // is read before the next look.
     TMenuItem* one = kdr.MenuItem(cmdFirstWindow);
@@ -68,7 +71,7 @@ TEST(Commands, TheWindowMenuListsTheOpenDocumentsAndBringsOneBack) {
     ASSERT_TRUE(kdr.ClickMenu(cmdFirstWindow));
     kdr.Idle();
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
-    EXPECT_EQ(kdr.ActiveDoc()->FilePath, first);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, first);
     EXPECT_TRUE(kdr.MenuItem(cmdFirstWindow)->Checked());
   }));
 }
@@ -93,12 +96,12 @@ TEST(Commands, TheZoomCommandsZoomTheActiveDocument) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     kdr.Command(cmdZoom100);  // Zoom 100%
-    EXPECT_EQ(kdr.ActiveDoc()->Zoom, 100);
+    EXPECT_EQ(DocZoom(*kdr.ActiveDoc()).Zoom, 100);
     kdr.Command(cmdZoomIn);
-    EXPECT_EQ(kdr.ActiveDoc()->Zoom, 110);
+    EXPECT_EQ(DocZoom(*kdr.ActiveDoc()).Zoom, 110);
     kdr.Command(cmdZoomOut);
     kdr.Command(cmdZoomOut);
-    EXPECT_EQ(kdr.ActiveDoc()->Zoom, 90);
+    EXPECT_EQ(DocZoom(*kdr.ActiveDoc()).Zoom, 90);
   }));
 }
 

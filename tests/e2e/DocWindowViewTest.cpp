@@ -13,7 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/formats/FormatRecords.h"
@@ -70,10 +76,10 @@ std::string LongRtf(int count, bool headings = false) {
 // The top of a paragraph's first line in the window's client pixels;
 // INT32_MIN when it is not placed.
 int32_t LineTopInWindow(TDoc& doc, TDocForm& form, int32_t par) {
-  if (par < 0 || par >= doc.ParCount() || doc.GetPar(par)->GetLineCount() == 0) return INT32_MIN;
-  const TLine* line = doc.GetLine(par, 0);
+  if (par < 0 || par >= DocCore(doc).ParCount() || DocCore(doc).GetPar(par)->GetLineCount() == 0) return INT32_MIN;
+  const TLine* line = DocCore(doc).GetLine(par, 0);
   if (!line || !line->Box) return INT32_MIN;
-  const int32_t y = GetDocViewService().LineBoxOrigin(doc, *line).Y + doc.TwipsToPixelsY(line->Y);
+  const int32_t y = GetDocViewService().LineBoxOrigin(doc, *line).Y + DocView(doc).TwipsToPixelsY(line->Y);
   return form.DocToClient(TPoint{0, y}).Y;
 }
 
@@ -87,7 +93,7 @@ int32_t PageTopInWindow(TDoc& doc, TDocForm& form, int32_t page) {
 int32_t RedInLine(TDoc& doc, TDocForm& form, int32_t par) {
   const int32_t top = LineTopInWindow(doc, form, par);
   if (top == INT32_MIN) return -1;
-  const int32_t height = doc.TwipsToPixelsY(doc.GetLine(par, 0)->Height);
+  const int32_t height = DocView(doc).TwipsToPixelsY(DocCore(doc).GetLine(par, 0)->Height);
   TBitmap picture(1, 1);
   GrabWindowImage(form, picture);
   int32_t red = 0;
@@ -112,7 +118,7 @@ TEST(DocWindowView, MisspellingMarksStayAfterTheSpellcheckDialogCloses) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
     TDocForm& form = *kdr.ActiveWindow();
-    ASSERT_TRUE(kdr.WaitFor([&] { return doc.SpellState == 4; })) << int(doc.SpellState);
+    ASSERT_TRUE(kdr.WaitFor([&] { return DocProofing(doc).SpellState == 4; })) << int(DocProofing(doc).SpellState);
     kdr.Idle();
     ASSERT_GT(RedInLine(doc, form, 1), 5) << "no marks before the dialog";
     // F7: the first word is passed over, then the dialog is closed.
@@ -127,8 +133,8 @@ TEST(DocWindowView, MisspellingMarksStayAfterTheSpellcheckDialogCloses) {
     ASSERT_TRUE(driver.Done());
     kdr.Wait(300);
     kdr.Idle();
-    EXPECT_TRUE(kdr.WaitFor([&] { return doc.SpellState == 4 && RedInLine(doc, form, 1) > 5; }))
-        << "the marks did not come back; spelling state " << int(doc.SpellState);
+    EXPECT_TRUE(kdr.WaitFor([&] { return DocProofing(doc).SpellState == 4 && RedInLine(doc, form, 1) > 5; }))
+        << "the marks did not come back; spelling state " << int(DocProofing(doc).SpellState);
   }));
 }
 
@@ -142,10 +148,10 @@ TEST(DocWindowView, TheCentredSpotlightBringsTheCaretsLineToTheMiddleOnceTheCare
     kdr.Idle();
     ASSERT_TRUE(kdr.ClickMenu(cmdSpotlight));
     kdr.Idle();
-    ASSERT_TRUE(doc.IsSpotlightCentered());
+    ASSERT_TRUE(DocView(doc).IsSpotlightCentered());
     // Far down: the caret leaves the window, the view follows.
     for (int i = 0; i < 5; ++i) kdr.Key(VK_NEXT);
-    const int32_t par = doc.Caret.Pos.Par;
+    const int32_t par = DocSelection(doc).Caret.Pos.Par;
     ASSERT_GT(par, 40);
     EXPECT_TRUE(kdr.WaitFor([&] {
       const int32_t top = LineTopInWindow(doc, form, par);
@@ -153,7 +159,7 @@ TEST(DocWindowView, TheCentredSpotlightBringsTheCaretsLineToTheMiddleOnceTheCare
     })) << "the caret's line at "
         << LineTopInWindow(doc, form, par) << " of " << form.Areas.Doc.Bottom;
     // The caret is drawn where its line is.
-    const TPoint caret = form.DocToClient(TPoint{doc.CaretX, doc.CaretY});
+    const TPoint caret = form.DocToClient(TPoint{DocSelection(doc).CaretX, DocSelection(doc).CaretY});
     EXPECT_NEAR(caret.Y, LineTopInWindow(doc, form, par), 30);
     // Back to the start: the first line comes to the middle too.
     kdr.Key(VK_HOME, ssCtrl);
@@ -185,9 +191,9 @@ TEST(DocWindowView, AfterTheSpotlightGoesCtrlHomeShowsTheFirstPageFromItsTop) {
 
     ASSERT_TRUE(kdr.ClickMenu(cmdSpotlight));
     kdr.Idle();
-    ASSERT_TRUE(doc.IsSpotlightCentered());
+    ASSERT_TRUE(DocView(doc).IsSpotlightCentered());
     for (int i = 0; i < 3; ++i) kdr.Key(VK_NEXT);
-    const int32_t par = doc.Caret.Pos.Par;
+    const int32_t par = DocSelection(doc).Caret.Pos.Par;
     ASSERT_TRUE(kdr.WaitFor([&] {
       const int32_t top = LineTopInWindow(doc, form, par);
       return top != INT32_MIN && std::abs(top - (form.Areas.Doc.Top + form.Areas.Doc.Bottom) / 2) < 40;
@@ -195,12 +201,12 @@ TEST(DocWindowView, AfterTheSpotlightGoesCtrlHomeShowsTheFirstPageFromItsTop) {
     const int32_t litTop = LineTopInWindow(doc, form, par);
     ASSERT_TRUE(kdr.ClickMenu(cmdSpotlight));
     kdr.Idle();
-    ASSERT_FALSE(doc.IsSpotlightOn());
+    ASSERT_FALSE(DocView(doc).IsSpotlightOn());
     EXPECT_NEAR(LineTopInWindow(doc, form, par), litTop, 2) << "the text jumped when the Spotlight went";
 
     kdr.Key(VK_HOME, ssCtrl);
     kdr.Idle();
-    EXPECT_EQ(doc.Caret.Pos.Par, 0);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 0);
     EXPECT_EQ(PageTopInWindow(doc, form, 0), pageTop);
     EXPECT_EQ(LineTopInWindow(doc, form, 0), lineTop);
   }));
@@ -223,37 +229,38 @@ TEST(DocWindowView, CtrlHomeShowsTheFirstPageFromItsTopAndCtrlEndTheLastToItsBot
     kdr.Idle();
     for (int i = 0; i < 3; ++i) kdr.Key(VK_NEXT);
     kdr.Idle();
-    ASSERT_GT(doc.ViewOrigin.Y, height);
+    ASSERT_GT(DocView(doc).ViewOrigin.Y, height);
     kdr.Key(VK_HOME, ssCtrl);
     kdr.Idle();
-    EXPECT_EQ(doc.Caret.Pos.Par, 0);
-    EXPECT_EQ(doc.ViewOrigin.Y, 0);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 0);
+    EXPECT_EQ(DocView(doc).ViewOrigin.Y, 0);
     EXPECT_EQ(PageTopInWindow(doc, form, 0), form.Areas.Doc.Top + gap) << "the first page's top is hidden";
     // Also from a place where the first page is still partly in the window.
     kdr.Key(VK_NEXT);
     kdr.Idle();
-    ASSERT_GT(doc.ViewOrigin.Y, 0);
-    ASSERT_LE(doc.GetFirstVisiblePage(), 0);
+    ASSERT_GT(DocView(doc).ViewOrigin.Y, 0);
+    ASSERT_LE(DocView(doc).GetFirstVisiblePage(), 0);
     kdr.Key(VK_HOME, ssCtrl);
     kdr.Idle();
-    EXPECT_EQ(doc.ViewOrigin.Y, 0);
+    EXPECT_EQ(DocView(doc).ViewOrigin.Y, 0);
     EXPECT_EQ(PageTopInWindow(doc, form, 0), form.Areas.Doc.Top + gap) << "the first page's top is hidden";
 
     kdr.Key(VK_END, ssCtrl);
     kdr.Idle();
-    EXPECT_EQ(doc.Caret.Pos.Par, doc.ParCount() - 1);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, DocCore(doc).ParCount() - 1);
     // From the very bottom the view goes up only as far as shows six lines
     // above the caret's.
     const TSize extent = GetDocViewService().DocumentExtent(doc);
-    const int32_t lineHeight = doc.TwipsToPixelsY(doc.GetLine(doc.Caret.Pos.Par, 0)->Height);
-    EXPECT_LE(extent.cy - doc.Window->ClientHeight() - doc.ViewOrigin.Y, 7 * lineHeight)
+    const int32_t lineHeight =
+        DocView(doc).TwipsToPixelsY(DocCore(doc).GetLine(DocSelection(doc).Caret.Pos.Par, 0)->Height);
+    EXPECT_LE(extent.cy - DocState(doc).Window->ClientHeight() - DocView(doc).ViewOrigin.Y, 7 * lineHeight)
         << "the last page's bottom is hidden";
-    EXPECT_TRUE(doc.IsCaretRectInView());
+    EXPECT_TRUE(DocSelection(doc).IsCaretRectInView());
     // Shift+Ctrl+Home selects the whole text and shows the start too.
     kdr.Key(VK_HOME, ssCtrl | ssShift);
     kdr.Idle();
-    EXPECT_TRUE(doc.HasSelection());
-    EXPECT_EQ(doc.ViewOrigin.Y, 0);
+    EXPECT_TRUE(DocSelection(doc).HasSelection());
+    EXPECT_EQ(DocView(doc).ViewOrigin.Y, 0);
 
     // Near the top: the first line a tenth of the window down.
     EditOptions.PrefCurPos = 0;
@@ -261,8 +268,8 @@ TEST(DocWindowView, CtrlHomeShowsTheFirstPageFromItsTopAndCtrlEndTheLastToItsBot
     kdr.Idle();
     kdr.Key(VK_HOME, ssCtrl);
     kdr.Idle();
-    EXPECT_EQ(doc.Caret.Pos.Par, 0);
-    EXPECT_NEAR(LineTopInWindow(doc, form, 0) - form.Areas.Doc.Top, doc.Window->ClientHeight() / 10, 2);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 0);
+    EXPECT_NEAR(LineTopInWindow(doc, form, 0) - form.Areas.Doc.Top, DocState(doc).Window->ClientHeight() / 10, 2);
     EditOptions.PrefCurPos = 3;
   }));
 }
@@ -285,21 +292,21 @@ TEST(DocWindowView, GoToAPageShowsItFromTheTopAndTheMiddleCaretLeavesNoGreyAbove
     kdr.Idle();
     SimulateClick(goTo->GoButton(), 3, 3);
     kdr.Idle();
-    EXPECT_EQ(doc.Caret.Page, 2);
+    EXPECT_EQ(DocSelection(doc).Caret.Page, 2);
     EXPECT_EQ(PageTopInWindow(doc, form, 2), form.Areas.Doc.Top + gap) << "page 3 not at the top";
     goTo->Close();
     kdr.Idle();
 
     // The caret preferred in the middle: the first page stays at the top.
     EditOptions.PrefCurPos = 1;
-    doc.PlaceCaret(0, 0, LineNotLocated, 4);
+    DocSelection(doc).PlaceCaret(0, 0, LineNotLocated, 4);
     kdr.Idle();
-    EXPECT_EQ(doc.ViewOrigin.Y, 0);
+    EXPECT_EQ(DocView(doc).ViewOrigin.Y, 0);
     EXPECT_EQ(PageTopInWindow(doc, form, 0), form.Areas.Doc.Top + gap);
     // Further down the caret's line is centred.
-    doc.PlaceCaret(80, 0, LineNotLocated, 4);
+    DocSelection(doc).PlaceCaret(80, 0, LineNotLocated, 4);
     kdr.Idle();
-    const TPoint caret = form.DocToClient(TPoint{doc.CaretX, doc.CaretY});
+    const TPoint caret = form.DocToClient(TPoint{DocSelection(doc).CaretX, DocSelection(doc).CaretY});
     EXPECT_NEAR(caret.Y, (form.Areas.Doc.Top + form.Areas.Doc.Bottom) / 2, 30);
   }));
 }
@@ -313,12 +320,12 @@ TEST(DocWindowView, PrintPreviewShowsASinglePageInTheMiddle) {
     ASSERT_TRUE(kdr.ClickMenu(cmdPrintPreview));
     kdr.Idle();
     TDocForm& form = *kdr.ActiveWindow();
-    ASSERT_TRUE(doc.PrintPreview);
+    ASSERT_TRUE(DocView(doc).PrintPreview);
     ASSERT_EQ(GetDocViewService().PageCount(doc), 1);
     const TSize extent = GetDocViewService().DocumentExtent(doc);
     (void)extent;
     const TPoint page = form.DocToClient(GetDocViewService().PagePosition(doc, 0));
-    const int32_t width = doc.TwipsToPixelsX(doc.GetSection(0)->PageParams.PageWidth);
+    const int32_t width = DocView(doc).TwipsToPixelsX(DocSections(doc).GetSection(0)->PageParams.PageWidth);
     const int32_t middle = (form.Areas.Doc.Left + form.Areas.Doc.Right) / 2;
     EXPECT_NEAR(page.X + width / 2, middle, 12) << "page from " << page.X << " width " << width;
   }));
@@ -364,7 +371,7 @@ TEST(DocWindowView, TheSplittersGuideLineShowsOverThePanesWhileItIsDragged) {
     EXPECT_FALSE(resizer->LineDrawn);
     ASSERT_NE(resizer->GuideLine, nullptr);
     EXPECT_FALSE(resizer->GuideLine->Visible());
-    EXPECT_NE(kdr.ActiveDoc()->SplitPosition, 5000);
+    EXPECT_NE(DocView(*kdr.ActiveDoc()).SplitPosition, 5000);
   }));
 }
 
@@ -512,7 +519,7 @@ TEST(DocWindowView, TheFirstWordTypedAfterTheFirstStartQuestionArrives) {
     TDoc& doc = *kdr.ActiveDoc();
     TDocForm& form = *kdr.ActiveWindow();
     kdr.Idle();
-    const TPoint at = form.DocToClient(TPoint{doc.CaretX + 40, doc.CaretY + 4});
+    const TPoint at = form.DocToClient(TPoint{DocSelection(doc).CaretX + 40, DocSelection(doc).CaretY + 4});
     kdr.ClickDocument(at.X, at.Y);
     kdr.Type("Dear John,");
     kdr.Idle();
@@ -536,16 +543,16 @@ TEST(DocWindowView, FoldingAHeadingFarDownKeepsItWhereItIsOnScreen) {
       if (view.PageOfPos(doc, TTextPos{par, 0}) == 4) heading = par;
     }
     ASSERT_GE(heading, 0) << "no heading on page 5";
-    doc.PlaceCaret(heading + 3, 0, LineNotLocated, 4);
+    DocSelection(doc).PlaceCaret(heading + 3, 0, LineNotLocated, 4);
     kdr.Idle();
     const int32_t middle = (form.Areas.Doc.Top + form.Areas.Doc.Bottom) / 2;
-    doc.ScrollToY(doc.ViewOrigin.Y + LineTopInWindow(doc, form, heading) - middle);
+    DocView(doc).ScrollToY(DocView(doc).ViewOrigin.Y + LineTopInWindow(doc, form, heading) - middle);
     kdr.Idle();
-    ASSERT_GT(doc.ViewOrigin.Y, 0);
+    ASSERT_GT(DocView(doc).ViewOrigin.Y, 0);
     const int32_t top = LineTopInWindow(doc, form, heading);
     ASSERT_GT(top, form.Areas.Doc.Top);
     ASSERT_LT(top, form.Areas.Doc.Bottom);
-    const int32_t height = doc.TwipsToPixelsY(doc.GetLine(heading, 0)->Height);
+    const int32_t height = DocView(doc).TwipsToPixelsY(DocCore(doc).GetLine(heading, 0)->Height);
     // The heading's line as the user sees it, right of its button and
     // caret.
     auto headingInk = [&](TBitmap& picture) {
@@ -566,10 +573,10 @@ TEST(DocWindowView, FoldingAHeadingFarDownKeepsItWhereItIsOnScreen) {
       SimulateMouseUp(&form, TMouseButton::mbLeft, at.X, at.Y);
       kdr.Idle();
       kdr.Wait(200);
-      EXPECT_EQ(doc.IsParHidden(heading + 1), fold);
-      EXPECT_EQ(LineTopInWindow(doc, form, heading), top) << "the view moved to origin " << doc.ViewOrigin.Y;
+      EXPECT_EQ(DocText(doc).IsParHidden(heading + 1), fold);
+      EXPECT_EQ(LineTopInWindow(doc, form, heading), top) << "the view moved to origin " << DocView(doc).ViewOrigin.Y;
       headingInk(after);
-      const TPoint caret = form.DocToClient(TPoint{doc.CaretX, doc.CaretY});
+      const TPoint caret = form.DocToClient(TPoint{DocSelection(doc).CaretX, DocSelection(doc).CaretY});
       const TRect line{std::max(button.Right, caret.X) + 6, top, form.Areas.Doc.Right, top + height};
       EXPECT_EQ(ChangedPixels(before, after, line), 0) << "the heading's line is not where it was";
       // The next heading now follows it (folded) or its body does.

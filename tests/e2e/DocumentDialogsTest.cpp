@@ -11,7 +11,12 @@
 #include "document/files/plaintext/TextEncodings.h"
 #include "document/files/templates/DocumentTemplates.h"
 #include "document/model/doc/DocProps.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "foundation/CommandIds.h"
@@ -70,21 +75,21 @@ TEST(DocumentDialogs, PropertiesTypedInTheDialogAreSavedAndReadBack) {
     ASSERT_TRUE(kdr.ClickMenu(cmdDocumentProperties));
     kdr.Idle();
     ASSERT_TRUE(driver.Done());
-    EXPECT_EQ(doc.Properties.Title, u"Quarterly report");
-    EXPECT_TRUE(doc.Modified);
+    EXPECT_EQ(DocInfo(doc).Properties.Title, u"Quarterly report");
+    EXPECT_TRUE(DocState(doc).Modified);
     kdr.Command(cmdUndo);
-    EXPECT_EQ(doc.Properties.Title, u"");
+    EXPECT_EQ(DocInfo(doc).Properties.Title, u"");
     kdr.Command(cmdRedo);
-    EXPECT_EQ(doc.Properties.Title, u"Quarterly report");
+    EXPECT_EQ(DocInfo(doc).Properties.Title, u"Quarterly report");
     kdr.Command(cmdSave);
     kdr.Idle();
     EXPECT_NE(ReadFileBytes(path).find("Quarterly report"), std::string::npos);
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc& doc = *kdr.ActiveDoc();
-    EXPECT_EQ(doc.Properties.Title, u"Quarterly report");
-    EXPECT_EQ(doc.Properties.Author, u"Ann Author");
-    EXPECT_EQ(doc.Properties.Keywords, u"sales, north");
+    EXPECT_EQ(DocInfo(doc).Properties.Title, u"Quarterly report");
+    EXPECT_EQ(DocInfo(doc).Properties.Author, u"Ann Author");
+    EXPECT_EQ(DocInfo(doc).Properties.Keywords, u"sales, north");
   }));
 }
 
@@ -99,7 +104,7 @@ TEST(DocumentDialogs, ATemplatePickedWithPreviewIsAppliedAsOneStep) {
                    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s1\\b Letterhead;}}"
                    "\\paperw10000\\paperh14000\\pard\\s1 Text\\par}");
     GeneralOptions.Flags |= gfApplyTemplatePreview;
-    const int32_t steps = doc.UndoList ? doc.UndoList->Count() : 0;
+    const int32_t steps = DocUndo(doc).UndoList ? DocUndo(doc).UndoList->Count() : 0;
     // It is on no menu and no bar of its own: the user puts it on a bar
     // in Customize Toolbars (the File commands of the first custom bar)
     // and clicks the button.
@@ -137,9 +142,9 @@ TEST(DocumentDialogs, ATemplatePickedWithPreviewIsAppliedAsOneStep) {
     SimulateClick(button, button->Width() / 2, button->Height() / 2);
     kdr.Idle();
     ASSERT_TRUE(driver.Done());
-    doc.UpdateSectionTable();
-    EXPECT_EQ(doc.GetSection(0)->PageParams.PageWidth, 10000);
-    EXPECT_EQ(doc.UndoList ? doc.UndoList->Count() : 0, steps + 1);
+    DocSections(doc).UpdateSectionTable();
+    EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.PageWidth, 10000);
+    EXPECT_EQ(DocUndo(doc).UndoList ? DocUndo(doc).UndoList->Count() : 0, steps + 1);
     kdr.Command(cmdSave);
     kdr.Idle();
     const std::string saved = ReadFileBytes(path);
@@ -172,8 +177,8 @@ TEST(DocumentDialogs, SaveAsOffersThePropertiesTitledFromTheText) {
     kdr.Command(cmdSaveAs);
     kdr.Idle();
     ASSERT_TRUE(driver.Done());
-    EXPECT_EQ(doc->Properties.Subject, u"Farming");
-    EXPECT_EQ(doc->FilePath, target);
+    EXPECT_EQ(DocInfo(*doc).Properties.Subject, u"Farming");
+    EXPECT_EQ(DocFiles(*doc).FilePath, target);
     EXPECT_NE(ReadFileBytes(target).find("Farming"), std::string::npos);
   }));
 }
@@ -191,7 +196,7 @@ TEST(DocumentDialogs, SaveAsTemplateWritesACopyIntoTheTemplatesFolder) {
     ChooseFile(target);
     ASSERT_TRUE(kdr.ClickMenu(cmdSaveDocumentAsTemplate));
     kdr.Idle();
-    EXPECT_EQ(doc.FilePath, path);
+    EXPECT_EQ(DocFiles(doc).FilePath, path);
     EXPECT_EQ(kdr.ReadDocumentText(target), "Memo body");
   }));
 }

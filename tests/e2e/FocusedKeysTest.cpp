@@ -12,7 +12,7 @@
 #include "document/model/doc/facets/DocSections.h"
 #include "document/model/doc/facets/DocSelection.h"
 #include "document/model/doc/DocFacets.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/text/Paragraph.h"
@@ -360,13 +360,13 @@ TEST(FocusedKeys, TheNameTypedInTheNewBookmarkBoxReplacesTheOfferedOne) {
       EXPECT_TRUE(driver.Done());
       EXPECT_FALSE(offered.empty());
     };
-    const int32_t before = doc.FieldCount();
+    const int32_t before = DocFields(doc).FieldCount();
     name(u"chosen", VK_RETURN, u"\r");
-    EXPECT_NE(doc.FindBookmark(u"chosen"), nullptr) << "the typed name did not replace the offered one";
-    EXPECT_EQ(doc.FieldCount(), before + 1);
+    EXPECT_NE(DocFields(doc).FindBookmark(u"chosen"), nullptr) << "the typed name did not replace the offered one";
+    EXPECT_EQ(DocFields(doc).FieldCount(), before + 1);
     name(u"other", VK_ESCAPE, u"\x1b");
-    EXPECT_EQ(doc.FindBookmark(u"other"), nullptr);
-    EXPECT_EQ(doc.FieldCount(), before + 1) << "Escape added a bookmark";
+    EXPECT_EQ(DocFields(doc).FindBookmark(u"other"), nullptr);
+    EXPECT_EQ(DocFields(doc).FieldCount(), before + 1) << "Escape added a bookmark";
     kdr.Type("x");
     EXPECT_EQ(kdr.DocText(doc).substr(0, 6), "xAlpha");
   });

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/CommandIds.h"
 #include "platform/input/App.h"
@@ -51,13 +52,13 @@ TEST(IdleTimers, BarsAndTheMainWindowRestUntilThePointerOrWorkWakesThem) {
     TMainForm& main = kdr.Main();
     TDoc& doc = *kdr.ActiveDoc();
     // A long document is still laid out in the background: quick pace.
-    if (!doc.Mode(mfPaginationComplete)) {
+    if (!DocCore(doc).Mode(mfPaginationComplete)) {
       EXPECT_EQ(main.MainTimerMs(), kMainTimerBusyMs);
     }
     // Settled: no bar ticks, the document bar's hot-tab timer is off and the
     // main timer runs at its resting pace.
     ASSERT_TRUE(kdr.WaitFor(
-        [&] { return doc.Mode(mfPaginationComplete) && main.MainTimerMs() == kMainTimerRestMs; }, 5000));
+        [&] { return DocCore(doc).Mode(mfPaginationComplete) && main.MainTimerMs() == kMainTimerRestMs; }, 5000));
     EXPECT_EQ(TickingBars(), 0);
     TDocBar* docBar = GetDocBar();
     ASSERT_NE(docBar, nullptr);

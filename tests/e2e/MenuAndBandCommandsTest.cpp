@@ -9,7 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
@@ -40,7 +50,7 @@
 
 namespace {
 
-const TPageParams& PageOf(TDoc& doc) { return doc.GetSection(0)->PageParams; }
+const TPageParams& PageOf(TDoc& doc) { return DocSections(doc).GetSection(0)->PageParams; }
 
 TEST(MenuAndBandCommands, TheOrientationButtonTurnsThePagesAndTheFileKeepsIt) {
   TTempFolders tmp;
@@ -68,7 +78,7 @@ TEST(MenuAndBandCommands, TheOrientationButtonTurnsThePagesAndTheFileKeepsIt) {
     EXPECT_EQ(PageOf(doc).Orientation, 1);
     kdr.Key('S', ssCtrl);
     kdr.Idle();
-    EXPECT_FALSE(doc.Modified);
+    EXPECT_FALSE(DocState(doc).Modified);
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     kdr.Idle();
@@ -76,7 +86,7 @@ TEST(MenuAndBandCommands, TheOrientationButtonTurnsThePagesAndTheFileKeepsIt) {
     EXPECT_EQ(PageOf(doc).Orientation, 1);
     EXPECT_GT(PageOf(doc).PageWidth, PageOf(doc).PageHeight);
     // Read-only documents keep their pages.
-    doc.SetMode(mfReadOnly, true);
+    DocCore(doc).SetMode(mfReadOnly, true);
     EXPECT_FALSE(IsCommandEnabled(cmdPageOrientation));
   }));
 }
@@ -112,12 +122,12 @@ TEST(MenuAndBandCommands, InsertPictureFromTheMenuPutsThePictureInAndRemembersIt
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     kdr.Idle();
     TDoc& doc = *kdr.ActiveDoc();
-    const size_t shapes = doc.Shapes.size();
+    const size_t shapes = DocObjects(doc).Shapes.size();
     AnswerFileDialogWith(picture);
     ASSERT_TRUE(kdr.ClickMenu(cmdInsertPicture));
-    EXPECT_EQ(doc.Shapes.size(), shapes + 1);
+    EXPECT_EQ(DocObjects(doc).Shapes.size(), shapes + 1);
     EXPECT_EQ(RecentFileLists().InsertPics.IndexOf(picture), 0);
-    EXPECT_TRUE(doc.Modified);
+    EXPECT_TRUE(DocState(doc).Modified);
     kdr.Key('Z', ssCtrl);
     kdr.Idle();
     EXPECT_EQ(kdr.DocText(doc), "Before.");
@@ -138,14 +148,14 @@ TEST(MenuAndBandCommands, ResettingWritingTimeForgetsTheActiveDocumentsOrEveryon
     kdr.Key('S', ssCtrl);
     kdr.Idle();
     // Typed characters count.
-    ASSERT_GT(doc.EditingTime, 0);
-    ASSERT_EQ(doc.KeyStrokes, 5);
-    ASSERT_NE(GeneralOptions.WritingData.Find(doc.FilePath), nullptr);
+    ASSERT_GT(DocInfo(doc).EditingTime, 0);
+    ASSERT_EQ(DocInfo(doc).KeyStrokes, 5);
+    ASSERT_NE(GeneralOptions.WritingData.Find(DocFiles(doc).FilePath), nullptr);
     ASSERT_TRUE(IsCommandEnabled(cmdResetWritingTime));
     kdr.Command(cmdResetWritingTime);
-    EXPECT_EQ(doc.EditingTime, 0);
-    EXPECT_EQ(doc.KeyStrokes, 0);
-    EXPECT_EQ(GeneralOptions.WritingData.Find(doc.FilePath), nullptr);
+    EXPECT_EQ(DocInfo(doc).EditingTime, 0);
+    EXPECT_EQ(DocInfo(doc).KeyStrokes, 0);
+    EXPECT_EQ(GeneralOptions.WritingData.Find(DocFiles(doc).FilePath), nullptr);
     EXPECT_FALSE(IsCommandEnabled(cmdResetWritingTime));
 
     // A remembered time of a closed document keeps Reset All available.
@@ -153,9 +163,9 @@ TEST(MenuAndBandCommands, ResettingWritingTimeForgetsTheActiveDocumentsOrEveryon
     ASSERT_TRUE(IsCommandEnabled(cmdResetAllWritingTimes));
     kdr.Type("x");
     kdr.Idle();
-    ASSERT_GT(doc.EditingTime, 0);
+    ASSERT_GT(DocInfo(doc).EditingTime, 0);
     kdr.Command(cmdResetAllWritingTimes);
-    EXPECT_EQ(doc.EditingTime, 0);
+    EXPECT_EQ(DocInfo(doc).EditingTime, 0);
     EXPECT_TRUE(GeneralOptions.WritingData.Entries.empty());
     EXPECT_FALSE(IsCommandEnabled(cmdResetAllWritingTimes));
   }));
@@ -170,21 +180,21 @@ TEST(MenuAndBandCommands, PrintPreviewFromTheFileMenuClosesFromItsBarAndLeavesHe
     TDoc& doc = *kdr.ActiveDoc();
     EXPECT_FALSE(IsCommandEnabled(cmdClosePreview));
     ASSERT_TRUE(kdr.ClickMenu(cmdPrintPreview));
-    EXPECT_EQ(doc.PrintPreview, 1);
+    EXPECT_EQ(DocView(doc).PrintPreview, 1);
     EXPECT_EQ(GetCommandChecked(cmdPrintPreview), csChecked);
     // The preview's own bar closes it.
     ASSERT_TRUE(CommandBarBand()->RunCommand(cmdClosePreview));
     kdr.Idle();
-    EXPECT_EQ(doc.PrintPreview, 0);
+    EXPECT_EQ(DocView(doc).PrintPreview, 0);
     EXPECT_FALSE(IsCommandEnabled(cmdClosePreview));
     // From header editing the preview ends that editing.
     kdr.Command(cmdHeaderFooter);
-    ASSERT_NE(doc.EditedHeaderFooter, nullptr);
+    ASSERT_NE(DocSections(doc).EditedHeaderFooter, nullptr);
     ASSERT_TRUE(kdr.ClickMenu(cmdPrintPreview));
-    EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
-    EXPECT_EQ(doc.PrintPreview, 1);
+    EXPECT_EQ(DocSections(doc).EditedHeaderFooter, nullptr);
+    EXPECT_EQ(DocView(doc).PrintPreview, 1);
     ASSERT_TRUE(kdr.ClickMenu(cmdPrintPreview));
-    EXPECT_EQ(doc.PrintPreview, 0);
+    EXPECT_EQ(DocView(doc).PrintPreview, 0);
   }));
 }
 
@@ -211,7 +221,7 @@ TEST(MenuAndBandCommands, AddToFavoritesOffersTheOpenProjectAndRefusesANewDocume
     EXPECT_EQ(ResolveShortcut(root + "member.rtf.lnk"), path);
     // A new document has no file: No is refused with the reason.
     kdr.Command(cmdNew);
-    ASSERT_NE(kdr.ActiveDoc()->FilePath, path);
+    ASSERT_NE(DocFiles(*kdr.ActiveDoc()).FilePath, path);
     kdr.Answer({idNo, idOK});
     ASSERT_TRUE(kdr.ClickMenu(cmdAddToFavorites));
     ASSERT_EQ(kdr.Shown().size(), 4u);
@@ -232,24 +242,24 @@ TEST(MenuAndBandCommands, TheHeadingMenuCollapsesTheCaretsHeadingOrEveryHeadingI
     EXPECT_FALSE(IsCommandEnabled(cmdExpand));
     ASSERT_TRUE(IsCommandEnabled(cmdCollapse));
     kdr.Command(cmdCollapse);
-    EXPECT_TRUE(doc.IsParHidden(1));
-    EXPECT_FALSE(doc.IsParHidden(3));
+    EXPECT_TRUE(DocText(doc).IsParHidden(1));
+    EXPECT_FALSE(DocText(doc).IsParHidden(3));
     kdr.Command(cmdCollapseAll);
-    EXPECT_TRUE(doc.IsParHidden(1));
-    EXPECT_TRUE(doc.IsParHidden(3));
+    EXPECT_TRUE(DocText(doc).IsParHidden(1));
+    EXPECT_TRUE(DocText(doc).IsParHidden(3));
     EXPECT_FALSE(IsCommandEnabled(cmdCollapseAll));
     kdr.Command(cmdExpandAll);
-    EXPECT_FALSE(doc.IsParHidden(1));
-    EXPECT_FALSE(doc.IsParHidden(3));
+    EXPECT_FALSE(DocText(doc).IsParHidden(1));
+    EXPECT_FALSE(DocText(doc).IsParHidden(3));
     // From the body text the caret goes to the heading that hides it.
     kdr.Key(VK_END, ssCtrl);
     kdr.Command(cmdCollapseAll);
-    EXPECT_EQ(doc.Caret.Pos.Par, 2);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 2);
     // One undo step expands both again.
     kdr.Key('Z', ssCtrl);
     kdr.Idle();
-    EXPECT_FALSE(doc.IsParHidden(1));
-    EXPECT_FALSE(doc.IsParHidden(3));
+    EXPECT_FALSE(DocText(doc).IsParHidden(1));
+    EXPECT_FALSE(DocText(doc).IsParHidden(3));
   }));
 }
 
@@ -313,13 +323,15 @@ TEST(MenuAndBandCommands, IndexAutoMarkMarksTheTextsOfAConcordanceTableAndSaysHo
     ASSERT_EQ(kdr.Shown().size(), 1u);
     EXPECT_EQ(kdr.Shown()[0].Text, "New entries added: 3");
     int entries = 0;
-    for (int32_t i = 0; i < doc.FieldCount(); ++i) entries += doc.GetField(i)->IsIndexEntry() ? 1 : 0;
+    for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+      entries += DocFields(doc).GetField(i)->IsIndexEntry() ? 1 : 0;
     EXPECT_EQ(entries, 3);
     // One undo step takes them all back.
     kdr.Key('Z', ssCtrl);
     kdr.Idle();
     entries = 0;
-    for (int32_t i = 0; i < doc.FieldCount(); ++i) entries += doc.GetField(i)->IsIndexEntry() ? 1 : 0;
+    for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+      entries += DocFields(doc).GetField(i)->IsIndexEntry() ? 1 : 0;
     EXPECT_EQ(entries, 0);
     // A file without a two-column table says so.
     AnswerFileDialogWith(plain);
@@ -353,7 +365,7 @@ TEST(MenuAndBandCommands, CtrlKZOpensTheZoomChoiceWhenTheBandHasNoZoomList) {
     kdr.Key('Z');
     kdr.Idle();
     EXPECT_TRUE(ran);
-    EXPECT_EQ(kdr.ActiveDoc()->Zoom, 130);
+    EXPECT_EQ(DocZoom(*kdr.ActiveDoc()).Zoom, 130);
   }));
 }
 

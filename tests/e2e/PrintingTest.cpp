@@ -9,7 +9,15 @@
 
 #include "document/files/plaintext/PlainTextWriter.h"
 #include "document/layout/boxes/Pagination.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "foundation/CommandIds.h"
@@ -90,7 +98,7 @@ TEST(Printing, CtrlPPrintsARangeIntoAPdfFileAndTwoPagesShareASheet) {
     ASSERT_NE(doc, nullptr);
     kdr.Idle();
     EXPECT_TRUE(kdr.MenuEnabled(cmdPrintDocument));
-    const int32_t zoom = doc->Zoom;
+    const int32_t zoom = DocZoom(*doc).Zoom;
     TModalDriver driver;
     bool shown = false;
     PrintToFile(
@@ -106,10 +114,10 @@ TEST(Printing, CtrlPPrintsARangeIntoAPdfFileAndTwoPagesShareASheet) {
     EXPECT_TRUE(shown);
     EXPECT_TRUE(std::filesystem::exists(ranged));
     // The view is the user's again.
-    EXPECT_EQ(doc->Zoom, zoom);
-    EXPECT_EQ(doc->ViewMode, vmPrintLayout);
+    EXPECT_EQ(DocZoom(*doc).Zoom, zoom);
+    EXPECT_EQ(DocView(*doc).ViewMode, vmPrintLayout);
     EXPECT_TRUE(kdr.Main().Enabled());
-    EXPECT_FALSE(doc->Mode(mfNoWindow));
+    EXPECT_FALSE(DocCore(*doc).Mode(mfNoWindow));
 
     // Again with the keys (the document window has them back), two pages
     // per sheet.
@@ -171,13 +179,14 @@ TEST(Printing, FilePrintGivesAPdfFileHoldingTheDocumentsText) {
     // and the header and footer once a page.
     std::string text;
     TTextRange range;
-    doc->GetMainAndNotesRange(range);
-    EXPECT_EQ(WritePlainText(*doc, &range, teUtf8, doc->LineBreakStyle, text, false), 0);
+    DocText(*doc).GetMainAndNotesRange(range);
+    EXPECT_EQ(WritePlainText(*doc, &range, teUtf8, DocFiles(*doc).LineBreakStyle, text, false), 0);
     std::vector<std::string> expected = pdfcheck::Words(text);
     expected.insert(expected.end(), {"1", "1"});
     for (int32_t page = 0; page < pages; ++page)
       for (const int slot : {hfHeader, hfFooter})
-        for (const std::string& word : pdfcheck::Words(HeaderFooterText(*doc, doc->GetHeaderFooter(0, slot))))
+        for (const std::string& word :
+             pdfcheck::Words(HeaderFooterText(*doc, DocSections(*doc).GetHeaderFooter(0, slot))))
           expected.push_back(word);
     std::vector<std::string> printed;
     for (int page = 1; page <= pages; ++page) {
@@ -232,7 +241,7 @@ TEST(Printing, PrintingTheAttachedEnvelopesLeavesTheirPagesInTheWindow) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
     kdr.Idle();
-    const int32_t zoom = doc->Zoom;
+    const int32_t zoom = DocZoom(*doc).Zoom;
     TModalDriver driver;
     PrintToFile(driver, pdf, nullptr, nullptr);
     bool envelopeDialog = false;
@@ -258,17 +267,17 @@ TEST(Printing, PrintingTheAttachedEnvelopesLeavesTheirPagesInTheWindow) {
     EXPECT_TRUE(envelopeDialog);
     EXPECT_TRUE(driver.Done());
     EXPECT_TRUE(std::filesystem::exists(envelopes));
-    EXPECT_EQ(doc->Zoom, zoom);
+    EXPECT_EQ(DocZoom(*doc).Zoom, zoom);
     EXPECT_TRUE(kdr.Main().Enabled());
     EXPECT_EQ(GetPageCount(*doc), 4);
-    EXPECT_EQ(doc->CountEnvelopePages(), 2);
+    EXPECT_EQ(DocFormats(*doc).CountEnvelopePages(), 2);
 
     kdr.Key(VK_END, ssCtrl);
     kdr.Idle();
-    EXPECT_EQ(GetDocViewService().PageOfPos(*doc, doc->Caret.Pos), 3);
+    EXPECT_EQ(GetDocViewService().PageOfPos(*doc, DocSelection(*doc).Caret.Pos), 3);
     EXPECT_EQ(kdr.StatusField(sbPage).rfind("Page 4/4", 0), 0u) << kdr.StatusField(sbPage);
-    EXPECT_LE(doc->GetFirstVisiblePage(), 3);
-    EXPECT_GE(doc->GetLastVisiblePage(), 3);
+    EXPECT_LE(DocView(*doc).GetFirstVisiblePage(), 3);
+    EXPECT_GE(DocView(*doc).GetLastVisiblePage(), 3);
     TDocForm* form = kdr.ActiveWindow();
     ASSERT_NE(form, nullptr);
     const TBitmap before = form->BackImage();
@@ -356,13 +365,13 @@ TEST(Printing, PrintedPagesDoNotFollowTheZoomAndALandscapePageIsTurnedOnItsHalf)
     ASSERT_NE(doc, nullptr);
     kdr.Idle();
     for (const auto& [zoom, pdf] : {std::make_pair(50, small), std::make_pair(200, large)}) {
-      doc->SetZoom(zoom);
+      DocView(*doc).SetZoom(zoom);
       kdr.Idle();
       TModalDriver driver;
       PrintToFile(driver, pdf, nullptr, nullptr);
       kdr.Key('P', ssCtrl);
       kdr.Idle();
-      EXPECT_EQ(doc->Zoom, zoom);
+      EXPECT_EQ(DocZoom(*doc).Zoom, zoom);
     }
     TModalDriver driver;
     PrintToFile(
@@ -409,9 +418,9 @@ TEST(Printing, TheSelectionPrintsOnItsOwn) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    doc->SetSelection(0, 0, 0, 8, 0);
+    DocSelection(*doc).SetSelection(0, 0, 0, 8, 0);
     kdr.Idle();
-    const int32_t pars = doc->ParCount();
+    const int32_t pars = DocCore(*doc).ParCount();
     TModalDriver driver;
     PrintToFile(
         driver, pdf,
@@ -423,7 +432,7 @@ TEST(Printing, TheSelectionPrintsOnItsOwn) {
     kdr.Key('P', ssCtrl);
     kdr.Idle();
     EXPECT_TRUE(kdr.Shown().empty());
-    EXPECT_EQ(doc->ParCount(), pars);  // the document itself is untouched
+    EXPECT_EQ(DocCore(*doc).ParCount(), pars);  // the document itself is untouched
   }));
   ASSERT_TRUE(std::filesystem::exists(pdf));
   if (!pdfcheck::HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
@@ -442,9 +451,9 @@ TEST(Printing, AJobThatCannotStartPrintsNothingAndLeavesTheViewAlone) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
     TFakePrinters::Instance().Begin({TFakePrinter{"Office", true, {}, {}, pdf}});
-    doc->SetViewMode(vmDraft);
+    DocView(*doc).SetViewMode(vmDraft);
     kdr.Idle();
-    const int32_t zoom = doc->Zoom;
+    const int32_t zoom = DocZoom(*doc).Zoom;
     TModalDriver driver;
     driver.Then([] {
       TPrintForm* form = FindOpenForm<TPrintForm>();
@@ -458,10 +467,10 @@ TEST(Printing, AJobThatCannotStartPrintsNothingAndLeavesTheViewAlone) {
     kdr.Idle();
     ASSERT_EQ(kdr.Shown().size(), 1u);
     EXPECT_EQ(kdr.Shown()[0].Text, "Cannot initialize printer.");
-    EXPECT_EQ(doc->Zoom, zoom);
-    EXPECT_EQ(doc->ViewMode, vmDraft);
-    EXPECT_FALSE(doc->Mode(mfNoWindow));
-    EXPECT_FALSE(doc->Mode(mfPreview));
+    EXPECT_EQ(DocZoom(*doc).Zoom, zoom);
+    EXPECT_EQ(DocView(*doc).ViewMode, vmDraft);
+    EXPECT_FALSE(DocCore(*doc).Mode(mfNoWindow));
+    EXPECT_FALSE(DocCore(*doc).Mode(mfPreview));
     EXPECT_TRUE(kdr.Main().Enabled());
     TFakePrinters::Instance().End();
   }));
@@ -577,7 +586,7 @@ TEST(Printing, PrintingShowsThePrintTimeInPrintDateFieldsAndUpdatesTheMainTextsF
     const std::string text = kdr.DocText(*doc);
     EXPECT_EQ(text.find("never"), std::string::npos) << text;
     EXPECT_EQ(text.find("99"), std::string::npos) << text;
-    EXPECT_NE(doc->Properties.Auto.Printed, 0.0);
+    EXPECT_NE(DocInfo(*doc).Properties.Auto.Printed, 0.0);
   }));
 }
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/CommandIds.h"
 #include "foundation/files/FolderUtils.h"
@@ -52,7 +54,7 @@ void InstallDictionary(const TTempFolders& tmp) {
 // The misspellings recorded in a paragraph, as "offset:length" items.
 std::string Marks(TDoc& doc, int32_t par) {
   TSpellErrors errors;
-  doc.GetPar(par)->GetSpellErrors(errors);
+  DocCore(doc).GetPar(par)->GetSpellErrors(errors);
   std::string out;
   for (int32_t i = 0; i < errors.Count; ++i)
     out += (out.empty() ? "" : " ") + std::to_string(errors.Entries[i].Offset) + ":" +
@@ -83,7 +85,7 @@ TEST(Spelling, OpenedDocumentIsMarkedAndF7ChangesTheWords) {
     ASSERT_NE(doc, nullptr);
     // Without an edit: the idle refresh starts spelling, the timer steps
     // mark both words.
-    ASSERT_TRUE(kdr.WaitFor([&] { return doc->SpellState == 4; })) << int(doc->SpellState);
+    ASSERT_TRUE(kdr.WaitFor([&] { return DocProofing(*doc).SpellState == 4; })) << int(DocProofing(*doc).SpellState);
     EXPECT_EQ(Marks(*doc, 0), "10:4 18:7 32:4");
     EXPECT_EQ(SpellingHint(kdr).rfind("Automatic spellchecking complete. Potential misspellings detected.", 0), 0u)
         << SpellingHint(kdr);
@@ -113,7 +115,7 @@ TEST(Spelling, OpenedDocumentIsMarkedAndF7ChangesTheWords) {
     kdr.Key('Z', ssCtrl);
     EXPECT_EQ(kdr.DocText(*doc), "This is a tset of speling and a tset.");
     kdr.Key('Y', ssCtrl);
-    ASSERT_TRUE(kdr.WaitFor([&] { return doc->SpellState == 2; })) << int(doc->SpellState);
+    ASSERT_TRUE(kdr.WaitFor([&] { return DocProofing(*doc).SpellState == 2; })) << int(DocProofing(*doc).SpellState);
     kdr.Key('S', ssCtrl);
     EXPECT_EQ(kdr.ReadDocumentText(path), "This is a test of spelling and a test.");
   }));
@@ -154,7 +156,7 @@ TEST(Spelling, AddDocumentWordWritesTheUserDictionary) {
     const std::string dictionary = GetProgramFolder(5) + "My Dictionary 1.tlx";
     EXPECT_EQ(ReadFileBytes(dictionary), "Kestrane");
     // The word is correct now: the document is clean.
-    ASSERT_TRUE(kdr.WaitFor([&] { return doc->SpellState == 2; })) << int(doc->SpellState);
+    ASSERT_TRUE(kdr.WaitFor([&] { return DocProofing(*doc).SpellState == 2; })) << int(DocProofing(*doc).SpellState);
     EXPECT_EQ(Marks(*doc, 0), "");
   }));
 }
@@ -200,7 +202,7 @@ TEST(Spelling, F7ChecksTheHeaderAfterTheBody) {
       TSpellcheckForm* form = FindOpenForm<TSpellcheckForm>();
       ASSERT_NE(form, nullptr);
       EXPECT_EQ(form->MisspeltWordEdt()->Text(), "tset");
-      EXPECT_NE(doc->EditedHeaderFooter, nullptr) << "the header is shown for editing";
+      EXPECT_NE(DocSections(*doc).EditedHeaderFooter, nullptr) << "the header is shown for editing";
       ClickButton(sbChange);
     });
     // The body is clean; the headers are offered, then the report.
@@ -212,7 +214,7 @@ TEST(Spelling, F7ChecksTheHeaderAfterTheBody) {
               "Kestrane has finished checking the body of this document. Would you like to spellcheck its headers and "
               "footers now?");
     EXPECT_EQ(kdr.Shown()[1].Text, "Spellchecking complete.\r1 change(s) made.");
-    EXPECT_EQ(doc->EditedHeaderFooter, nullptr) << "back in the body";
+    EXPECT_EQ(DocSections(*doc).EditedHeaderFooter, nullptr) << "back in the body";
     EXPECT_EQ(kdr.DocText(*doc), "This is a test.");
     kdr.Key('S', ssCtrl);
     const std::string saved = ReadFileBytes(path);
@@ -359,7 +361,7 @@ TEST(Spelling, AWordBeingTypedIsCheckedOnceItIsFinished) {
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     ASSERT_NE(doc, nullptr);
-    ASSERT_TRUE(kdr.WaitFor([&] { return doc->SpellState == 2; })) << int(doc->SpellState);
+    ASSERT_TRUE(kdr.WaitFor([&] { return DocProofing(*doc).SpellState == 2; })) << int(DocProofing(*doc).SpellState);
     kdr.Key(VK_END, ssCtrl);
     // Half a word is not a misspelling while it is typed, however long the
     // window paints and the background works.
@@ -392,9 +394,9 @@ TEST(Spelling, ItsTimerRunsOnlyWhileThereIsSomethingToCheck) {
     ASSERT_NE(doc, nullptr);
     const THandle main = kdr.Main().Handle();
     auto resting = [&] {
-      return doc->SpellState == 4 && !IsTimerSet(main, mtSpelling) && !IsTimerSet(main, mtSpellIcon);
+      return DocProofing(*doc).SpellState == 4 && !IsTimerSet(main, mtSpelling) && !IsTimerSet(main, mtSpellIcon);
     };
-    ASSERT_TRUE(kdr.WaitFor(resting)) << int(doc->SpellState);
+    ASSERT_TRUE(kdr.WaitFor(resting)) << int(DocProofing(*doc).SpellState);
     EXPECT_EQ(Marks(*doc, 0), "10:4");
     kdr.Wait(300);
     EXPECT_TRUE(resting()) << "an idle program started the spelling timer again";
@@ -402,7 +404,7 @@ TEST(Spelling, ItsTimerRunsOnlyWhileThereIsSomethingToCheck) {
     kdr.Key(VK_END, ssCtrl);
     kdr.Type(" speling ");
     EXPECT_TRUE(IsTimerSet(main, mtSpelling) || Marks(*doc, 0) == "10:4 16:7");
-    ASSERT_TRUE(kdr.WaitFor(resting)) << int(doc->SpellState);
+    ASSERT_TRUE(kdr.WaitFor(resting)) << int(DocProofing(*doc).SpellState);
     EXPECT_EQ(Marks(*doc, 0), "10:4 16:7") << kdr.DocText(*doc);
 
     // A word left as it is waits its time, then is checked.
@@ -410,7 +412,7 @@ TEST(Spelling, ItsTimerRunsOnlyWhileThereIsSomethingToCheck) {
     kdr.Idle();
     EXPECT_TRUE(IsTimerSet(main, mtSpelling));
     EXPECT_EQ(Marks(*doc, 0), "10:4 16:7");
-    ASSERT_TRUE(kdr.WaitFor(resting, int32_t(PendingWordDelayMs) + 3000)) << int(doc->SpellState);
+    ASSERT_TRUE(kdr.WaitFor(resting, int32_t(PendingWordDelayMs) + 3000)) << int(DocProofing(*doc).SpellState);
     EXPECT_EQ(Marks(*doc, 0), "10:4 16:7 24:4") << kdr.DocText(*doc);
     kdr.Key('S', ssCtrl);
     // AutoCorrect capitalised the word after the full stop.

@@ -16,15 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
-#include "document/model/doc/facets/DocSelection.h"
-#include "document/model/doc/facets/DocTables.h"
-#include "document/model/doc/facets/DocText.h"
-#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/facets/DocFields.h"
 #include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/objects/Field.h"
 #include "document/model/formats/TableRow.h"
@@ -473,7 +470,7 @@ TEST(TableDialogs, MergeCellsDownKeepsALinkWholeAndRefusesToCutABookmark) {
   // Both cells selected, as by dragging down the column; Merge Cells.
   auto mergeColumn = [](TKdrSession& kdr, TDoc& doc) {
     const int32_t first = FirstTablePar(doc);
-    doc.SetSelection(first, 0, first + 2, doc.GetParLength(first + 2) - 1, 0);
+    DocSelection(doc).SetSelection(first, 0, first + 2, DocCore(doc).GetParLength(first + 2) - 1, 0);
     kdr.Idle();
     ASSERT_TRUE(IsCommandEnabled(cmdMergeCells));
     kdr.Command(cmdMergeCells);
@@ -489,9 +486,9 @@ TEST(TableDialogs, MergeCellsDownKeepsALinkWholeAndRefusesToCutABookmark) {
     EXPECT_EQ(TableRows(doc).size(), 1u);
     // The link stands whole in the merged cell, behind its first paragraph.
     TTextRange all{};
-    doc.GetStoryRange(stMain, all);
+    DocText(doc).GetStoryRange(stMain, all);
     TField* field = nullptr;
-    for (TField* f : doc.GetFieldsInRange(all))
+    for (TField* f : DocFields(doc).GetFieldsInRange(all))
       if (f->Kind == fkField) field = f;
     ASSERT_NE(field, nullptr);
     const int32_t first = FirstTablePar(doc);
@@ -511,7 +508,7 @@ TEST(TableDialogs, MergeCellsDownKeepsALinkWholeAndRefusesToCutABookmark) {
     EXPECT_EQ(
         kdr.Shown()[0].Text,
         "This operation cannot be applied to the current selection because of the contained bookmarks or fields.");
-    EXPECT_EQ(doc.UndoIndex, -1) << "nothing to undo";
+    EXPECT_EQ(DocUndo(doc).UndoIndex, -1) << "nothing to undo";
     EXPECT_EQ(SaveAndRead(kdr, doc), before);
   }));
 }

@@ -13,7 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/WordListServices.h"
 #include "foundation/CommandIds.h"
@@ -75,9 +81,9 @@ std::string CollectedWords(const std::string& root) {
 // The selected ranges' texts, "|" between.
 std::string SelectedTexts(TDoc& doc) {
   std::string out;
-  for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
+  for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
     std::u16string text;
-    doc.GetRangeText(*doc.Selection->GetItem(i), 0, text);
+    DocText(doc).GetRangeText(*DocSelection(doc).Selection->GetItem(i), 0, text);
     out += (i ? "|" : "") + Utf16ToUtf8(text);
   }
   return out;
@@ -109,7 +115,7 @@ TEST(WordCompletion, AWordTypedBeforeIsOfferedAndEnterCompletesIt) {
     TDoc& doc = *kdr.ActiveDoc();
     EditOptions.Flags |= efVizavErizOn;
     kdr.Idle();
-    doc.SetCaret(TCaretPos{MakePos(0, 6), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 6), 0, 0}, 4);
     kdr.Type(" A wonderful day, a wonderful night. wo");
     EXPECT_FALSE(CompletionListShown()) << "two letters offer nothing";
     kdr.Type("nde");
@@ -122,7 +128,7 @@ TEST(WordCompletion, AWordTypedBeforeIsOfferedAndEnterCompletesIt) {
     EXPECT_FALSE(CompletionListShown());
     EXPECT_EQ(kdr.DocText(doc), typed);
     ASSERT_TRUE(kdr.ClickMenu(cmdSave));  // File, Save
-    EXPECT_FALSE(doc.IsModifiedOrNew());
+    EXPECT_FALSE(DocState(doc).IsModifiedOrNew());
     // Esc closes the list and leaves the text as typed.
     kdr.Type(" nig");
     ASSERT_TRUE(CompletionListShown());
@@ -186,12 +192,12 @@ TEST(WordCompletion, TheListStandsUnderTheWordInAViewScrolledSideways) {
     ASSERT_NE(form, nullptr);
     EditOptions.Flags |= efVizavErizOn;
     // Zoomed in until the page is wider than the window.
-    for (int i = 0; i < 12 && doc.Zoom < 400; ++i) kdr.Command(cmdZoomIn);
+    for (int i = 0; i < 12 && DocZoom(doc).Zoom < 400; ++i) kdr.Command(cmdZoomIn);
     kdr.Idle();
     kdr.Key(VK_END, ssCtrl);
     kdr.Type(" A wonderful day, a wonderful night. One wonde");
     kdr.Idle();
-    ASSERT_GT(doc.ViewOrigin.X, 0) << "the view did not scroll sideways";
+    ASSERT_GT(DocView(doc).ViewOrigin.X, 0) << "the view did not scroll sideways";
     ASSERT_TRUE(CompletionListShown());
     // The pop-up's left edge is at the typed word's first letter.
     const std::string text = kdr.DocText(doc);
@@ -230,7 +236,7 @@ TEST(WordCompletion, AClickElsewhereInTheDocumentPutsTheListAway) {
     kdr.ClickDocument(p.X, p.Y);
     kdr.Idle();
     EXPECT_FALSE(CompletionListShown());
-    EXPECT_EQ(doc.Caret.Pos.Offset, 2);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Offset, 2);
     // Enter is an ordinary Enter again: it splits the paragraph at the
     // click and completes nothing.
     kdr.Key(VK_RETURN, 0);
@@ -268,7 +274,7 @@ TEST(WordCompletion, OverusedWordsNextSelectsTheRepeatedPhrasesAndListsTheFreque
     EXPECT_EQ(SelectedTexts(doc), "Big dogs|big dogs");
     // Always Ignore keeps it from being reported again.
     SimulateClick(FormPart<TButton>(form, "IgnoreBtn"), 3, 3);
-    EXPECT_FALSE(doc.HasSelection());
+    EXPECT_FALSE(DocSelection(doc).HasSelection());
     // Overlong sentences: the second paragraph's twelve words.
     SimulateClick(FormPart<TRadioButton>(form, "LongTabBtn"), 3, 3);
     FormPart<TUpDownEdit>(form, "SentEdt")->SetValue(12);
@@ -569,11 +575,11 @@ TEST(WordCompletion, TheFrequencyListsButtonsSortWithoutCountingAgainAndTheListi
     SimulateClick(FormPart<TButton>(form, "AddUnwantedBtn"), 3, 3);
     EXPECT_EQ(form->ListedItems().front(), "!night");
     EXPECT_EQ(form->CountRuns(), before);
-    ASSERT_NE(doc.WordFrequencyCache, nullptr);
+    ASSERT_NE(DocInfo(doc).WordFrequencyCache, nullptr);
     int at = 0;
-    ASSERT_TRUE(doc.WordFrequencyCache->Entries.Find("night", at));
-    const intptr_t run = reinterpret_cast<intptr_t>(doc.WordFrequencyCache->Entries.Objects(at));
-    EXPECT_EQ(doc.WordFrequencyCache->Occurrences[static_cast<size_t>(run)].Word.Listed, 1);
+    ASSERT_TRUE(DocInfo(doc).WordFrequencyCache->Entries.Find("night", at));
+    const intptr_t run = reinterpret_cast<intptr_t>(DocInfo(doc).WordFrequencyCache->Entries.Objects(at));
+    EXPECT_EQ(DocInfo(doc).WordFrequencyCache->Occurrences[static_cast<size_t>(run)].Word.Listed, 1);
     SimulateClick(FormPart<TButton>(form, "RemoveUnwantedBtn"), 3, 3);
     EXPECT_TRUE(has("night"));
     // Undo takes the typed word back: the document changed, so the list is

@@ -11,7 +11,15 @@
 #include "document/editing/lists/ListUndoRecords.h"
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/UndoRecords.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
@@ -32,16 +40,16 @@ std::u16string StyleName(const TStyle& s) { return s.InternalName.empty() ? s.Di
 class TStyleMap {
  public:
   TStyleMap(TDoc& target, TDoc& source, int32_t lastPar) : FTarget(target), FSource(source) {
-    const TStyleList& from = *source.Styles;
+    const TStyleList& from = *DocFormats(source).Styles;
     FMap.assign(static_cast<size_t>(std::max(0, from.Count())), -1);
     for (int32_t i = 0; i < from.Count(); ++i)
-      FMap[static_cast<size_t>(i)] = target.Styles->FindByName(StyleName(*from.Style(i)));
+      FMap[static_cast<size_t>(i)] = DocFormats(target).Styles->FindByName(StyleName(*from.Style(i)));
     std::vector<bool> used(FMap.size(), false);
     auto use = [&](int32_t s) {
       if (s >= 0 && s < static_cast<int32_t>(used.size())) used[static_cast<size_t>(s)] = true;
     };
-    for (int32_t p = 0; p <= lastPar && p < source.ParCount(); ++p) {
-      TPar& par = *source.GetPar(p);
+    for (int32_t p = 0; p <= lastPar && p < DocCore(source).ParCount(); ++p) {
+      TPar& par = *DocCore(source).GetPar(p);
       use(ParFormatGetProp(par.Format, ppStyle));
       const uint8_t* d = par.Text->Data();
       for (int32_t at = 0; at + 2 <= par.Text->Length(); at += ItemSizeAt(d + at))
@@ -65,16 +73,16 @@ class TStyleMap {
       if (used[i] && FMap[i] < 0) missing.push_back(static_cast<int32_t>(i));
     if (missing.empty()) return;
     auto* list = new TStyleList(&FTarget);
-    list->Assign(*FTarget.Styles);
+    list->Assign(*DocFormats(FTarget).Styles);
     auto* info = new TFormatStyleListInfo(list);
     for (int32_t i : missing) {
-      const int32_t n = list->AddStyle(FSource.Styles->Style(i));
+      const int32_t n = list->AddStyle(DocFormats(FSource).Styles->Style(i));
       FMap[static_cast<size_t>(i)] = n;
       info->Names.push_back(StyleName(*list->Style(n)));
     }
     for (int32_t i : missing) {
       TStyle& s = *list->Style(FMap[static_cast<size_t>(i)]);
-      const TStyle& from = *FSource.Styles->Style(i);
+      const TStyle& from = *DocFormats(FSource).Styles->Style(i);
       s.BasedOn = from.BasedOn >= 0 && from.BasedOn < static_cast<int32_t>(FMap.size()) &&
                           FMap[static_cast<size_t>(from.BasedOn)] >= 0
                       ? FMap[static_cast<size_t>(from.BasedOn)]
@@ -86,7 +94,7 @@ class TStyleMap {
       ParFormatSetProp(s.ParFormat, ppStyle, FMap[static_cast<size_t>(i)]);
       ParFormatSetProp(s.ParFormat, ppList, 0);
     }
-    FTarget.ApplyStyleListChanges(nullptr, nullptr, info);
+    DocFormats(FTarget).ApplyStyleListChanges(nullptr, nullptr, info);
   }
 
   TDoc& FTarget;
@@ -137,69 +145,70 @@ void AppendMappedText(TMemory& out, const TMemory& text, const TStyleMap& styles
 }  // namespace
 
 TCarrierMerge::TCarrierMerge(TDoc& target, TDoc& source, int32_t lastPar) : FTarget(target), FSource(source) {
-  const int32_t mainCount = std::max(1, source.StoryCounts[stMain]);
+  const int32_t mainCount = std::max(1, DocCore(source).StoryCounts[stMain]);
   lastPar = std::clamp(lastPar, 0, mainCount - 1);
   FStyles = std::make_unique<TStyleMap>(target, source, lastPar);
   // Sections of the section breaks that go along, with the containers of
   // their headers and footers.
   std::vector<TField*> containers;
   for (int32_t p = 0; p < lastPar; ++p)
-    if (TSection* s = source.GetPar(p)->GetEndingSection()) {
-      source.Sections->Remove(s);
-      if (source.SortedSections) source.SortedSections->Remove(s);
+    if (TSection* s = DocCore(source).GetPar(p)->GetEndingSection()) {
+      DocSections(source).Sections->Remove(s);
+      if (DocSections(source).SortedSections) DocSections(source).SortedSections->Remove(s);
       s->Doc = &target;
       containers.insert(containers.end(), s->HeadersFooters, s->HeadersFooters + HeaderFooterCount);
     }
   // Shapes, lists and the objects the reader made change owners.
-  for (auto& shape : source.Shapes) target.AddShape(shape.release());
-  source.Shapes.clear();
-  for (TShape* shape : source.FloatingShapes) target.FloatingShapes.push_back(shape);
-  source.FloatingShapes.clear();
+  for (auto& shape : DocObjects(source).Shapes) DocObjects(target).AddShape(shape.release());
+  DocObjects(source).Shapes.clear();
+  for (TShape* shape : DocObjects(source).FloatingShapes) DocObjects(target).FloatingShapes.push_back(shape);
+  DocObjects(source).FloatingShapes.clear();
   for (int32_t p = 0; p <= lastPar; ++p) {
-    const int32_t handle = ParFormatGetProp(source.GetPar(p)->Format, ppList);
+    const int32_t handle = ParFormatGetProp(DocCore(source).GetPar(p)->Format, ppList);
     if (handle <= 0) continue;
-    for (auto it = source.AutoLists.begin(); it != source.AutoLists.end(); ++it)
+    for (auto it = DocLists(source).AutoLists.begin(); it != DocLists(source).AutoLists.end(); ++it)
       if ((*it)->Handle() == static_cast<uint32_t>(handle)) {
         std::unique_ptr<TAutoList> list = std::move(*it);
-        source.AutoLists.erase(it);
+        DocLists(source).AutoLists.erase(it);
         // Recorded, so that undoing the paste takes the definition away.
-        target.PastedLists.push_back(RecordAddAutoList(target, std::move(list)));
+        DocLists(target).PastedLists.push_back(RecordAddAutoList(target, std::move(list)));
         break;
       }
   }
-  for (auto& object : source.ReaderOwnedObjects) target.ReaderOwnedObjects.push_back(std::move(object));
-  source.ReaderOwnedObjects.clear();
+  for (auto& object : DocFiles(source).ReaderOwnedObjects)
+    DocFiles(target).ReaderOwnedObjects.push_back(std::move(object));
+  DocFiles(source).ReaderOwnedObjects.clear();
   // The note marks and header/footer containers the reader made: the
   // pasted marks name them, so they live as long as the target.
-  for (auto& field : source.StoryFields) target.StoryFields.push_back(std::move(field));
-  source.StoryFields.clear();
+  for (auto& field : DocFields(source).StoryFields) DocFields(target).StoryFields.push_back(std::move(field));
+  DocFields(source).StoryFields.clear();
   MoveNotes();
   MoveHeaderTexts(containers);
 }
 
 void TCarrierMerge::MoveHeaderTexts(const std::vector<TField*>& containers) {
-  const int32_t first = FSource.StoryStart(stHeadersFooters);
-  const int32_t end = first + std::max(0, FSource.StoryCounts[stHeadersFooters]);
+  const int32_t first = DocCore(FSource).StoryStart(stHeadersFooters);
+  const int32_t end = first + std::max(0, DocCore(FSource).StoryCounts[stHeadersFooters]);
   std::unique_ptr<TMemory> texts(NewMemory());
   for (TField* container : containers) {
     if (!container || std::find(FMovedContainers.begin(), FMovedContainers.end(), container) != FMovedContainers.end())
       continue;
     FMovedContainers.push_back(container);
-    const TTextRange* r = FSource.GetFieldRangePtr(container);
+    const TTextRange* r = DocFields(FSource).GetFieldRangePtr(container);
     if (!r || r->Start.Pos.Par < first || r->End.Pos.Par >= end || r->End.Pos.Par < r->Start.Pos.Par) continue;
     AppendPars(*texts, r->Start.Pos.Par, r->End.Pos.Par);
   }
   if (texts->Length() == 0) return;
-  const int32_t at = FTarget.StoryStart(stHeadersFooters) + FTarget.StoryCounts[stHeadersFooters];
+  const int32_t at = DocCore(FTarget).StoryStart(stHeadersFooters) + DocCore(FTarget).StoryCounts[stHeadersFooters];
   (new TInsDelOperation(FTarget, stHeadersFooters, MakePos(at, 0), *texts))->ExecuteAndRecord();
 }
 
 void TCarrierMerge::TakeLastSectionSetup() {
-  if (FSource.SectionCount() == 0 || FTarget.SectionCount() == 0) return;
-  const TSection& from = *FSource.GetSection(FSource.SectionCount() - 1);
+  if (DocSections(FSource).SectionCount() == 0 || DocSections(FTarget).SectionCount() == 0) return;
+  const TSection& from = *DocSections(FSource).GetSection(DocSections(FSource).SectionCount() - 1);
   MoveHeaderTexts(std::vector<TField*>(from.HeadersFooters, from.HeadersFooters + HeaderFooterCount));
-  FTarget.UpdateSectionTable();
-  TSection* to = FTarget.GetSection(FTarget.SectionCount() - 1);
+  DocSections(FTarget).UpdateSectionTable();
+  TSection* to = DocSections(FTarget).GetSection(DocSections(FTarget).SectionCount() - 1);
   auto* pages = new TChangePageParamsOperation(FTarget);
   pages->Add(to, from.PageParams);
   pages->ExecuteAndRecord();
@@ -209,12 +218,12 @@ void TCarrierMerge::TakeLastSectionSetup() {
   auto* numbers = new TFormatSectOperation(FTarget, true);
   numbers->AddPageNumbers(to, from.PageNumberFormat, from.PageNumberStart);
   numbers->ExecuteAndRecord();
-  FTarget.ChangeSectHeaders(to, from.HeadersFooters);
-  const int32_t last = FTarget.GetStoryEnd(stMain);
+  DocSections(FTarget).ChangeSectHeaders(to, from.HeadersFooters);
+  const int32_t last = DocCore(FTarget).GetStoryEnd(stMain);
   TTextRange range{};
   range.Start.Pos = range.End.Pos = MakePos(last, 0);
-  FTarget.FormatNotes(range, from.Footnotes, from.Endnotes, FTarget.NoteReferenceFormats[0],
-                      FTarget.NoteReferenceFormats[1]);
+  DocNotes(FTarget).FormatNotes(range, from.Footnotes, from.Endnotes, DocNotes(FTarget).NoteReferenceFormats[0],
+                                DocNotes(FTarget).NoteReferenceFormats[1]);
 }
 
 bool HasOwnPageSetup(const TSection& section) {
@@ -234,13 +243,13 @@ bool HasOwnPageSetup(const TSection& section) {
 // paste puts them in the order of their references afterwards.
 void TCarrierMerge::MoveNotes() {
   for (int story : {stFootnotes, stEndnotes}) {
-    const int32_t count = FSource.StoryCounts[story];
+    const int32_t count = DocCore(FSource).StoryCounts[story];
     if (count <= 0) continue;
-    const int32_t first = FSource.StoryStart(story);
+    const int32_t first = DocCore(FSource).StoryStart(story);
     std::unique_ptr<TMemory> notes(NewMemory());
     AppendPars(*notes, first, first + count - 1);
     if (notes->Length() == 0) continue;
-    const int32_t end = FTarget.StoryStart(story) + FTarget.StoryCounts[story];
+    const int32_t end = DocCore(FTarget).StoryStart(story) + DocCore(FTarget).StoryCounts[story];
     (new TInsDelOperation(FTarget, story, MakePos(end, 0), *notes))->ExecuteAndRecord();
   }
 }
@@ -248,8 +257,8 @@ void TCarrierMerge::MoveNotes() {
 TCarrierMerge::~TCarrierMerge() = default;
 
 void TCarrierMerge::AppendPars(TMemory& fragment, int32_t first, int32_t last) {
-  for (int32_t p = std::max(0, first); p <= last && p < FSource.ParCount(); ++p) {
-    TPar& par = *FSource.GetPar(p);
+  for (int32_t p = std::max(0, first); p <= last && p < DocCore(FSource).ParCount(); ++p) {
+    TPar& par = *DocCore(FSource).GetPar(p);
     AppendMappedText(fragment, *par.Text, *FStyles, false);
     TParFormat format = par.Format;
     if (!ParFormatIsUndefined(format, ppStyle))
@@ -257,8 +266,8 @@ void TCarrierMerge::AppendPars(TMemory& fragment, int32_t first, int32_t last) {
     const int32_t list = ParFormatGetProp(format, ppList);
     if (list > 0) {
       const TAutoList* owner = TAutoList::FromHandle(static_cast<uint32_t>(list));
-      if (!owner || std::find_if(FTarget.AutoLists.begin(), FTarget.AutoLists.end(),
-                                 [&](const auto& l) { return l.get() == owner; }) == FTarget.AutoLists.end())
+      if (!owner || std::find_if(DocLists(FTarget).AutoLists.begin(), DocLists(FTarget).AutoLists.end(),
+                                 [&](const auto& l) { return l.get() == owner; }) == DocLists(FTarget).AutoLists.end())
         ParFormatSetProp(format, ppList, 0);
     }
     AppendParBreakWithFormat(fragment, format);
@@ -266,13 +275,13 @@ void TCarrierMerge::AppendPars(TMemory& fragment, int32_t first, int32_t last) {
 }
 
 void TCarrierMerge::AppendText(TMemory& fragment, int32_t par) {
-  if (par < 0 || par >= FSource.ParCount()) return;
-  AppendMappedText(fragment, *FSource.GetPar(par)->Text, *FStyles, true);
+  if (par < 0 || par >= DocCore(FSource).ParCount()) return;
+  AppendMappedText(fragment, *DocCore(FSource).GetPar(par)->Text, *FStyles, true);
 }
 
 void TCarrierMerge::AppendTextPart(TMemory& fragment, int32_t par, int32_t part) {
-  if (par < 0 || par >= FSource.ParCount()) return;
-  const TMemory& text = *FSource.GetPar(par)->Text;
+  if (par < 0 || par >= DocCore(FSource).ParCount()) return;
+  const TMemory& text = *DocCore(FSource).GetPar(par)->Text;
   const uint8_t* d = text.Data();
   const int32_t length = text.Length();
   int32_t tabs = 0;
@@ -306,23 +315,24 @@ void TCarrierMerge::AppendTextPart(TMemory& fragment, int32_t par, int32_t part)
 }
 
 void InsertDocument(TDoc& target, TDoc& source, int32_t mainParCount, TMemory& fragment) {
-  const int32_t mainCount = std::max(1, source.StoryCounts[stMain]);
+  const int32_t mainCount = std::max(1, DocCore(source).StoryCounts[stMain]);
   mainParCount = std::clamp(mainParCount, 0, mainCount);
   if (mainParCount == 0 && ParHoldsNothing(source, 0)) return;
   // Whether the target takes the content's page setup: it is empty, or its
   // whole main text is to be replaced, and it is not a header or footer
   // that is being edited.
   bool takeSetup = false;
-  if ((mainParCount > 0 || mainCount > 1) && !target.EditedHeaderFooter && source.SectionCount() > 0 &&
-      HasOwnPageSetup(*source.GetSection(source.SectionCount() - 1))) {
-    const int32_t last = target.GetStoryEnd(stMain);
-    if (target.StoryCounts[stMain] == 1 && ParHoldsNothing(target, 0)) {
+  if ((mainParCount > 0 || mainCount > 1) && !DocSections(target).EditedHeaderFooter &&
+      DocSections(source).SectionCount() > 0 &&
+      HasOwnPageSetup(*DocSections(source).GetSection(DocSections(source).SectionCount() - 1))) {
+    const int32_t last = DocCore(target).GetStoryEnd(stMain);
+    if (DocCore(target).StoryCounts[stMain] == 1 && ParHoldsNothing(target, 0)) {
       takeSetup = true;
-    } else if (target.Selection->Count() == 1) {
-      TTextRange r = *target.Selection->GetItem(0);
+    } else if (DocSelection(target).Selection->Count() == 1) {
+      TTextRange r = *DocSelection(target).Selection->GetItem(0);
       if (ComparePos(r.End.Pos, r.Start.Pos) < 0) std::swap(r.Start, r.End);
       takeSetup = r.Start.Pos.Par == 0 && r.Start.Pos.Offset == 0 && r.End.Pos.Par == last &&
-                  r.End.Pos.Offset >= target.GetParLength(last) - 1;
+                  r.End.Pos.Offset >= DocCore(target).GetParLength(last) - 1;
     }
   }
   TCarrierMerge merge(target, source, std::min(mainParCount, mainCount - 1));

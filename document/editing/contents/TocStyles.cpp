@@ -8,7 +8,10 @@
 
 #include "document/editing/contents/ContentsBuilder.h"
 #include "document/editing/contents/TocTemplates.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
@@ -47,7 +50,7 @@ class TTemplateDoc {
   }
   TTemplateDoc(const TTemplateDoc&) = delete;
   TTemplateDoc& operator=(const TTemplateDoc&) = delete;
-  const TStyleList* Styles() const { return FDoc ? FDoc->Styles : nullptr; }
+  const TStyleList* Styles() const { return FDoc ? DocFormats(*FDoc).Styles : nullptr; }
 
  private:
   TDoc* FDoc = nullptr;
@@ -77,18 +80,18 @@ TLentTocTemplate::~TLentTocTemplate() {
 
 TDoc* FindLentTocTemplate(const std::string& path) {
   for (auto it = gLent.rbegin(); it != gLent.rend(); ++it)
-    if ((*it)->FilePath == path) return *it;
+    if (DocFiles(**it).FilePath == path) return *it;
   return nullptr;
 }
 
 void PrepareTocStyles(TDoc& doc, const std::u16string& templ, bool defaultTemplate, int32_t levels) {
-  if (!doc.Styles) return;
+  if (!DocFormats(doc).Styles) return;
   levels = std::clamp<int32_t>(levels, 1, 9);
   std::vector<int32_t> wanted{bsTocTitle};
   for (int32_t n = 0; n < levels; ++n) wanted.push_back(bsToc1 + n);
 
   auto* copy = new TStyleList(&doc);
-  copy->Assign(*doc.Styles);
+  copy->Assign(*DocFormats(doc).Styles);
   std::vector<std::u16string> changed;
   auto missing = [&] {
     std::vector<int32_t> ids;
@@ -100,7 +103,7 @@ void PrepareTocStyles(TDoc& doc, const std::u16string& templ, bool defaultTempla
   // From the templates: the chosen one first, then the default one.
   std::vector<std::string> paths;
   if (!templ.empty()) paths.push_back(gTemplates->TemplatePath(Utf16ToUtf8(templ)));
-  if (defaultTemplate) paths.push_back(gTemplates->DefaultTemplatePath(doc.Format));
+  if (defaultTemplate) paths.push_back(gTemplates->DefaultTemplatePath(DocFiles(doc).Format));
   for (const std::string& path : paths) {
     const std::vector<int32_t> ids = missing();
     if (ids.empty()) break;
@@ -118,7 +121,7 @@ void PrepareTocStyles(TDoc& doc, const std::u16string& templ, bool defaultTempla
       const int32_t list = ParFormatGetProp(style.ParFormat, ppList);
       if (list != UndefinedProp && list != 0) {
         const TAutoList* own = TAutoList::FromHandle(static_cast<uint32_t>(list));
-        if (!own || doc.IndexOfAutoList(own) < 0) {
+        if (!own || DocLists(doc).IndexOfAutoList(own) < 0) {
           ParFormatClearProp(style.ParFormat, ppList);
           ParFormatClearProp(style.ParFormat, ppListLevel);
         }
@@ -169,6 +172,6 @@ void PrepareTocStyles(TDoc& doc, const std::u16string& templ, bool defaultTempla
   GetStyleManager().LocalizeStyleNames(*copy);
   auto* info = new TFormatStyleListInfo(copy);
   info->Names = changed;
-  TPushedMode keepView(doc, mfKeepView);
-  doc.ApplyStyleListChanges(nullptr, nullptr, info);
+  TPushedMode keepView(DocCore(doc), mfKeepView);
+  DocFormats(doc).ApplyStyleListChanges(nullptr, nullptr, info);
 }

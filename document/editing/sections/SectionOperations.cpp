@@ -221,14 +221,16 @@ void TDocSections::ToggleSameAsPrevious() {
   }
 }
 
-void TDoc::ChangeDocProps(const TDocProps& props) { (new TChangeDocPropsOperation(*this, props))->ExecuteAndRecord(); }
+void TDocInfo::ChangeDocProps(const TDocProps& props) {
+  (new TChangeDocPropsOperation(Doc(), props))->ExecuteAndRecord();
+}
 
-void TDoc::ChangeFieldProps(const std::vector<TField*>& fields, uint8_t type,
-                            const std::vector<std::u16string>& arguments) {
+void TDocFields::ChangeFieldProps(const std::vector<TField*>& fields, uint8_t type,
+                                  const std::vector<std::u16string>& arguments) {
   const std::u16string name = FieldKeyword(type);
   for (size_t i = fields.size(); i-- > 0;) {
     const std::u16string argument = i < arguments.size() ? arguments[i] : std::u16string();
-    (new TChangeFieldPropsOperation(*this, fields[i], type, argument.empty() ? name : name + u" " + argument))
+    (new TChangeFieldPropsOperation(Doc(), fields[i], type, argument.empty() ? name : name + u" " + argument))
         ->ExecuteAndRecord();
   }
   // Each field in the text then shows the result of its new instruction.
@@ -240,6 +242,6 @@ void TDoc::ChangeFieldProps(const std::vector<TField*>& fields, uint8_t type,
     if (!inText.count(fields[i])) continue;
     TTextRange range;
     GetFieldRange(fields[i], range);
-    UpdateFields(*this, nullptr, &range, types);
+    UpdateFields(Doc(), nullptr, &range, types);
   }
 }

@@ -105,16 +105,17 @@ int32_t FirstCharLanguage(const TPar& par) {
 
 }  // namespace
 
-void TDoc::CountStatistics(bool showProgress, TDocStatistics& s) {
+void TDocInfo::CountStatistics(bool showProgress, TDocStatistics& s) {
+  TDoc& doc = Doc();
   const bool quick = Mode(mfQuickCount);
   const bool reduced = quick || Mode(mfReducedCount);
   TDocViewService& view = GetDocViewService();
-  if (!quick) view.PaginateToEnd(*this);
+  if (!quick) view.PaginateToEnd(doc);
   std::memset(&s, 0, sizeof s);
 
   std::vector<TTextRange> ranges;
-  if (HasSelection()) {
-    for (int i = 0; i < Selection->Count(); ++i) ranges.push_back(*Selection->GetItem(i));
+  if (doc.HasSelection()) {
+    for (int i = 0; i < doc.Selection->Count(); ++i) ranges.push_back(*doc.Selection->GetItem(i));
   } else {
     const int32_t last = std::max(0, GetStoryEnd(stEndnotes));
     TTextRange r;
@@ -129,13 +130,13 @@ void TDoc::CountStatistics(bool showProgress, TDocStatistics& s) {
   int32_t notes[2] = {0, 0};
   for (const TTextRange& r : ranges) {
     if (!quick) {
-      const int32_t first = view.PageOfPos(*this, r.Start.Pos), last = view.PageOfPos(*this, r.End.Pos);
+      const int32_t first = view.PageOfPos(doc, r.Start.Pos), last = view.PageOfPos(doc, r.End.Pos);
       if (first >= 0 && last >= first)
         for (int32_t page = first; page <= last; ++page) pages.insert(page);
     }
     for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && p < ParCount(); ++p) {
       if (showProgress) window.SetProgress(p);
-      if (IsRowEndPar(p) || IsMergedCellContinuation(p)) continue;
+      if (doc.IsRowEndPar(p) || doc.IsMergedCellContinuation(p)) continue;
       TPar& par = *GetPar(p);
       int32_t from, to;
       CountedPart(r, p, par.CharCount, from, to);
@@ -143,7 +144,7 @@ void TDoc::CountStatistics(bool showProgress, TDocStatistics& s) {
         ++s.Paragraphs;
         const int32_t firstLine = LineOfChar(par, from), lastLine = LineOfChar(par, std::max(from, to - 1));
         if (firstLine >= 0 && lastLine >= firstLine) s.Lines += lastLine - firstLine + 1;
-        if (IsTablePar(p)) tables.insert(GetTableStartPar(p));
+        if (doc.IsTablePar(p)) tables.insert(doc.GetTableStartPar(p));
       }
       CountNoteReferences(par, from, to, notes);
       // Characters.
@@ -171,14 +172,14 @@ void TDoc::CountStatistics(bool showProgress, TDocStatistics& s) {
         int32_t at = from;
         while (at < to) {
           TTextRun word;
-          GetWordAt(MakePos(p, at), word);
+          doc.GetWordAt(MakePos(p, at), word);
           int32_t next = at + 1;
           if (word.Length > 0 && word.Start.Pos.Par == p && word.Start.Pos.Offset < to) {
             if (word.Start.Pos.Offset + word.Length > at) ++s.Words;
             next = std::max(next, word.Start.Pos.Offset + word.Length);
           }
           TTextPos start;
-          GetNextWordStart(MakePos(p, next - 1 < at ? at : next - 1), start);
+          doc.GetNextWordStart(MakePos(p, next - 1 < at ? at : next - 1), start);
           if (start.Par != p || start.Offset <= at) break;
           at = start.Offset;
         }
@@ -189,7 +190,7 @@ void TDoc::CountStatistics(bool showProgress, TDocStatistics& s) {
         std::set<int32_t> counted;
         for (int32_t at = from; at < to;) {
           TTextRange sentence;
-          GetSentenceAt(MakePos(p, at), sentence);
+          doc.GetSentenceAt(MakePos(p, at), sentence);
           const int32_t s0 = sentence.Start.Pos.Par == p ? sentence.Start.Pos.Offset : 0;
           int32_t s1 = sentence.End.Pos.Par == p ? std::min(sentence.End.Pos.Offset, par.CharCount) : par.CharCount;
           if (s0 < to && s1 > from && counted.insert(s0).second && HasLetter(text.Text, s0, s1)) ++s.Sentences;
@@ -199,24 +200,24 @@ void TDoc::CountStatistics(bool showProgress, TDocStatistics& s) {
     }
   }
   s.Pages = static_cast<int32_t>(pages.size());
-  if (!quick && !HasSelection() && s.Pages == 0) s.Pages = view.PageCount(*this);
+  if (!quick && !doc.HasSelection() && s.Pages == 0) s.Pages = view.PageCount(doc);
   s.Tables = static_cast<int32_t>(tables.size());
   s.Footnotes = notes[0];
   s.Endnotes = notes[1];
   s.FileSize = static_cast<int32_t>(std::min<int64_t>(Properties.Auto.FileSize, INT32_MAX));
-  s.FormatIndex = Format;
+  s.FormatIndex = doc.Format;
   if (showProgress) window.EndProgress(false);
 }
 
-void TDoc::AccumulateEditingTime() {
+void TDocInfo::AccumulateEditingTime() {
   const uint32_t now = GetTickCount();
   const double pause = static_cast<double>(now - LastKeyStamp);
   EditingTime += LastKeyStamp == 0 || pause > kLongestPause ? kPauseCredit : pause;
   LastKeyStamp = now == 0 ? 1 : now;
 }
 
-void TDoc::StoreEditingTime() {
-  if (FilePath.empty()) return;
+void TDocInfo::StoreEditingTime() {
+  if (Doc().FilePath.empty()) return;
   // Halves round to even (the default rounding mode).
   const double seconds = std::nearbyint(EditingTime / 1000);
   const int32_t words[3] = {static_cast<int32_t>(std::clamp<double>(seconds, 0, INT32_MAX)), KeyStrokes,
@@ -226,7 +227,7 @@ void TDoc::StoreEditingTime() {
     const auto w = static_cast<uint32_t>(words[i]);
     for (size_t b = 0; b < 4; ++b) record[i * 4 + b] = static_cast<char>((w >> (8 * b)) & 0xFF);
   }
-  GeneralOptions.WritingData.Set(FilePath, record);
+  GeneralOptions.WritingData.Set(Doc().FilePath, record);
 }
 
 namespace {
@@ -241,11 +242,11 @@ bool WindowBusy(const TDoc& doc, uint32_t states) {
 
 }  // namespace
 
-bool TDoc::IsWindowBusy() const { return WindowBusy(*this, kBusyStates); }
+bool TDocState::IsWindowBusy() const { return WindowBusy(Doc(), kBusyStates); }
 
-bool TDoc::IsWindowBusyForPaint() const { return WindowBusy(*this, kBusyStatesForPaint); }
+bool TDocState::IsWindowBusyForPaint() const { return WindowBusy(Doc(), kBusyStatesForPaint); }
 
-int32_t TDoc::GetDominantLanguage() {
+int32_t TDocInfo::GetDominantLanguage() {
   TPushedMode ignoreResults(*this, mfIgnoreFieldResults);
   struct TTally {
     int32_t Count = 0;

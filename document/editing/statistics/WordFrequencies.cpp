@@ -8,7 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/Paragraph.h"
 #include "document/model/text/WordListServices.h"
 #include "foundation/TextIds.h"
@@ -64,8 +67,8 @@ class TFrequencyBuilder {
 
   bool Run() {
     Window.BeginProgress(kProgressEnd, Txt(txtRetrievingWordFrequencies));
-    Doc.WordFrequencyCache = std::make_unique<TWordFrequencyCache>();
-    Cache = Doc.WordFrequencyCache.get();
+    DocInfo(Doc).WordFrequencyCache = std::make_unique<TWordFrequencyCache>();
+    Cache = DocInfo(Doc).WordFrequencyCache.get();
     if (!Collect() || !Continue()) return Cancel();
     Gather();
     if (!Continue()) return Cancel();
@@ -78,14 +81,14 @@ class TFrequencyBuilder {
       begin->Count = count;
     }
     if (!Continue()) return Cancel();
-    Cache->Language = Doc.GetDominantLanguage();
+    Cache->Language = DocInfo(Doc).GetDominantLanguage();
     TOptionsHolder* options = GetOptionsHolder();
     Overused = options ? options->GetOverusedWordsData(static_cast<uint32_t>(Cache->Language)) : nullptr;
     if (!Sift()) return Cancel();
     for (int i = Cache->Entries.Count() - 1; i >= 0; --i)
       if (Dropped[static_cast<size_t>(i)]) Cache->Entries.Delete(i);
-    Cache->OperationId = Doc.GetLastOperationId();
-    Cache->RedoId = Doc.GetNextRedoId();
+    Cache->OperationId = DocUndo(Doc).GetLastOperationId();
+    Cache->RedoId = DocUndo(Doc).GetNextRedoId();
     Window.EndProgress(false);
     return true;
   }
@@ -95,19 +98,19 @@ class TFrequencyBuilder {
 
   bool Cancel() {
     Window.EndProgress(false);
-    Doc.WordFrequencyCache.reset();
+    DocInfo(Doc).WordFrequencyCache.reset();
     return false;
   }
 
   // Every shown paragraph's words and phrases, from the last paragraph of
   // the endnotes to the first.
   bool Collect() {
-    const int32_t last = std::max(0, Doc.GetStoryEnd(stEndnotes));
+    const int32_t last = std::max(0, DocCore(Doc).GetStoryEnd(stEndnotes));
     for (int32_t p = last; p >= 0; --p) {
       if (p % kPollEvery == 0 && !Continue()) return false;
       Window.SetProgress(static_cast<int32_t>(int64_t{100} * (last - p) / (last + 1)));
-      if (Doc.IsParHidden(p)) continue;
-      TPar& par = *Doc.GetPar(p);
+      if (DocText(Doc).IsParHidden(p)) continue;
+      TPar& par = *DocCore(Doc).GetPar(p);
       par.BuildWordList(p);
       const TParWordList& list = *par.WordList;
       for (int i = 0; i < list.Words.Count(); ++i) {
@@ -206,7 +209,7 @@ class TFrequencyBuilder {
     const std::string& text = Cache->Entries[entry];
     const std::string key = FoldedKey(text);
     const TWordRecord& at = FirstOf(entry).Word;
-    TPar& par = *Doc.GetPar(at.Par);
+    TPar& par = *DocCore(Doc).GetPar(at.Par);
     if (!par.WordList) return false;
     const TParWordList& list = *par.WordList;
     const int n = list.Words.Count();
@@ -261,7 +264,8 @@ class TFrequencyBuilder {
 }  // namespace
 
 bool WordFrequencies(TDoc& doc, const std::function<bool()>& poll) {
-  const TWordFrequencyCache* cache = doc.WordFrequencyCache.get();
-  if (cache && cache->OperationId == doc.GetLastOperationId() && cache->RedoId == doc.GetNextRedoId()) return true;
+  const TWordFrequencyCache* cache = DocInfo(doc).WordFrequencyCache.get();
+  if (cache && cache->OperationId == DocUndo(doc).GetLastOperationId() && cache->RedoId == DocUndo(doc).GetNextRedoId())
+    return true;
   return TFrequencyBuilder(doc, poll).Run();
 }

@@ -3,23 +3,26 @@
 #include <utility>
 
 #include "document/editing/postedit/PostActions.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
 
 void TChangeDocPropsOperation::Undo() {
-  TDocProps& props = Doc->Properties;
+  TDocProps& props = DocInfo(*Doc).Properties;
   const TAutoDocProps kept = props.Auto;
   std::swap(props, Props);
   props.Auto = kept;
-  Doc->DocPropsChanged = true;
+  DocInfo(*Doc).DocPropsChanged = true;
 }
 
 void TNoteSeparatorOperation::Undo() {
-  std::swap(Doc->NoteSeparators, Flags);
-  Doc->MarkPageDirty(0);
+  std::swap(DocNotes(*Doc).NoteSeparators, Flags);
+  DocState(*Doc).MarkPageDirty(0);
 }
 
 void TConvertNotesOperation::Undo() {
@@ -27,15 +30,15 @@ void TConvertNotesOperation::Undo() {
     body->NoteClass = body->NoteClass == 1 ? 0 : 1;
     if (!body->Link) continue;
     const int32_t par = body->Link->Range.Start.Pos.Par;
-    if (par >= 0 && par < Doc->ParCount()) Doc->GetPar(par)->TextChanged();
+    if (par >= 0 && par < DocCore(*Doc).ParCount()) DocCore(*Doc).GetPar(par)->TextChanged();
   }
-  Doc->SetMode(mfFieldIndexDirty, true);
+  DocCore(*Doc).SetMode(mfFieldIndexDirty, true);
 }
 
-void TRenumberNotesOperation::Undo() { (void)Doc->RenumberNotes(); }
+void TRenumberNotesOperation::Undo() { (void)DocNotes(*Doc).RenumberNotes(); }
 
 void TReplaceBytesOperation::Undo() {
-  TPar& par = *Doc->GetPar(Par);
+  TPar& par = *DocCore(*Doc).GetPar(Par);
   TMemory& text = *par.Text;
   std::string out(reinterpret_cast<const char*>(text.Data() + Byte), static_cast<size_t>(Length));
   text.DeleteBytes(Byte, Length);
@@ -49,5 +52,5 @@ void TReplaceBytesOperation::Undo() {
   if (par.IsPlaced()) NoteParsChanged(*Doc, Par);
   par.TextChanged();
   par.FreeLines();
-  Doc->SetMode(mfFieldIndexDirty, true);
+  DocCore(*Doc).SetMode(mfFieldIndexDirty, true);
 }

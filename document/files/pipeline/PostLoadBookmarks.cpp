@@ -7,7 +7,9 @@
 
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/readers/ReaderContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
@@ -24,8 +26,8 @@ bool AnyFieldStart(TDoc& doc, const std::function<bool(const TField&)>& wanted) 
   // A mark stands for a registered field: when none is wanted, no text
   // need be walked.
   if (!THandleTable<TField>::Any([&](const TField& f) { return wanted(f); })) return false;
-  for (int32_t p = 0; p < doc.ParCount(); ++p) {
-    const TPar& par = *doc.GetPar(p);
+  for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) {
+    const TPar& par = *DocCore(doc).GetPar(p);
     // A normalised paragraph without the field-marks flag holds no mark.
     if ((par.Flags & pfNormalized) && !(par.Flags & pfFieldMarks)) continue;
     const TMemory& text = *par.Text;
@@ -44,10 +46,10 @@ namespace {
 // Every field of the document in the order of their starts, from a full
 // rebuild of the index (marks were added or removed since the last one).
 const std::vector<TField*>& AllFields(TDoc& doc) {
-  doc.FieldIndex->PartialFirst = INT32_MIN;
-  doc.SetMode(mfFieldIndexDirty, true);
-  doc.RebuildFieldIndex();
-  return doc.FieldIndex->Fields;
+  DocFields(doc).FieldIndex->PartialFirst = INT32_MIN;
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
+  DocFields(doc).RebuildFieldIndex();
+  return DocFields(doc).FieldIndex->Fields;
 }
 
 // Whether any paragraph holds a bookmark's start mark: most documents have
@@ -173,8 +175,8 @@ void RestorePictureBullets(TReaderContext& context) {
     }
   if (!mark) return;
   const TTextRange range = mark->Range;
-  if (range.Start.Pos.Par < 0 || range.Start.Pos.Par >= doc.ParCount()) return;
-  TPar& par = *doc.GetPar(range.Start.Pos.Par);
+  if (range.Start.Pos.Par < 0 || range.Start.Pos.Par >= DocCore(doc).ParCount()) return;
+  TPar& par = *DocCore(doc).GetPar(range.Start.Pos.Par);
   const auto [start, end] = MarkOffsets(par, mark->Handle());
   // The pictures of the bookmark, in order (those of its first paragraph).
   std::vector<TShape*> pictures;
@@ -196,7 +198,7 @@ void RestorePictureBullets(TReaderContext& context) {
     pending.Level->Picture = std::move(bullet);
   }
   context.PendingPictureBullets.clear();
-  TPushedMode quiet(doc, mfNoSpellRestart);
+  TPushedMode quiet(DocCore(doc), mfNoSpellRestart);
   if (start >= 0 && end > start) {
     // The bookmark and what it holds leave the text; the pictures stay
     // registered as the bullets' shapes.
@@ -204,18 +206,18 @@ void RestorePictureBullets(TReaderContext& context) {
     par.Text->DeleteBytes(start, end + InlineCodeSize - start);
     par.CharCount -= removed;
     par.TextChanged();
-    doc.SetMode(mfFieldIndexDirty, true);
-    doc.FieldIndex->PartialFirst = INT32_MIN;
+    DocCore(doc).SetMode(mfFieldIndexDirty, true);
+    DocFields(doc).FieldIndex->PartialFirst = INT32_MIN;
   } else {
     // A range over several paragraphs (no writer of ours makes one) only
     // loses the bookmark.
-    doc.RemoveField(mark);
+    DocFields(doc).RemoveField(mark);
   }
 }
 
 void RestorePrivateBookmarks(TReaderContext& context) {
   TDoc& doc = context.Doc;
-  TPushedMode quiet(doc, mfNoSpellRestart);
+  TPushedMode quiet(DocCore(doc), mfNoSpellRestart);
   auto first = [&doc](std::u16string_view prefix) -> TField* {
     for (TField* f : Bookmarks(doc))
       if (StartsWith(f->Code, prefix)) return f;
@@ -228,32 +230,32 @@ void RestorePrivateBookmarks(TReaderContext& context) {
       context.CaretPar = par;
       context.CaretOffset = offset;
     }
-    doc.RemoveField(caret);
+    DocFields(doc).RemoveField(caret);
   }
   if (TField* target = first(u"_WritingTarget_")) {
     const std::vector<std::u16string> parts = SplitAtUnderscores(target->Code);
     int32_t kind = 0, amount = 0, base = 0;
     if (parts.size() == 5 && ParseNumber(parts[2], kind) && ParseNumber(parts[3], amount) &&
         ParseNumber(parts[4], base) && kind >= 0 && kind <= 2 && amount > 0) {
-      doc.WritingTargetUnit = static_cast<uint8_t>(kind);
-      doc.WritingTargetAmount = amount;
-      doc.WritingTargetBase = std::max(base, 0);
-      doc.WritingTargetProgress = 0;
+      DocInfo(doc).WritingTargetUnit = static_cast<uint8_t>(kind);
+      DocInfo(doc).WritingTargetAmount = amount;
+      DocInfo(doc).WritingTargetBase = std::max(base, 0);
+      DocInfo(doc).WritingTargetProgress = 0;
     }
-    doc.RemoveField(target);
+    DocFields(doc).RemoveField(target);
   }
   std::vector<TField*> collapsed;
   for (TField* f : Bookmarks(doc))
     if (StartsWith(f->Code, u"_collapsedh_")) collapsed.push_back(f);
   for (TField* f : collapsed) {
     const int32_t par = f->Range.Start.Pos.Par;
-    if (context.KeepCollapsedHeadings && par >= 0 && par < doc.ParCount()) {
-      ParFormatSetProp(doc.GetPar(par)->Format, ppCollapsed, 1);
+    if (context.KeepCollapsedHeadings && par >= 0 && par < DocCore(doc).ParCount()) {
+      ParFormatSetProp(DocCore(doc).GetPar(par)->Format, ppCollapsed, 1);
       context.Settings.HasCollapsedHeadings = true;
     }
   }
-  for (TField* f : collapsed) doc.RemoveField(f);
-  if (!collapsed.empty()) doc.SetMode(mfCollapsedRangesDirty, true);
+  for (TField* f : collapsed) DocFields(doc).RemoveField(f);
+  if (!collapsed.empty()) DocCore(doc).SetMode(mfCollapsedRangesDirty, true);
 }
 
 void RenameClashingBookmarks(TReaderContext& context) {
@@ -283,8 +285,8 @@ void RenameClashingBookmarks(TReaderContext& context) {
     }
   }
   if (renamed.empty()) return;
-  doc.SetMode(mfFieldIndexDirty, true);
-  doc.FieldIndex->PartialFirst = INT32_MIN;
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
+  DocFields(doc).FieldIndex->PartialFirst = INT32_MIN;
   auto newNameOf = [&renamed](const std::u16string& old) -> const std::u16string* {
     for (const auto& [from, to] : renamed)
       if (Folded(from) == Folded(old)) return &to;

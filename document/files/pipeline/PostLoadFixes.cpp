@@ -13,7 +13,13 @@
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/pipeline/PostLoadBookmarks.h"
 #include "document/files/readers/ReaderContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
@@ -68,7 +74,8 @@ void FixListsAfterLoad(TReaderContext& context) {
   std::map<TAutoList*, TNumberedList> lists;
   for (const TReaderContext::TParagraphNumbering& n : context.ParagraphNumberings) {
     // Only definitions the document still holds.
-    if (std::none_of(doc.AutoLists.begin(), doc.AutoLists.end(), [&](const auto& l) { return l.get() == n.List; }))
+    if (std::none_of(DocLists(doc).AutoLists.begin(), DocLists(doc).AutoLists.end(),
+                     [&](const auto& l) { return l.get() == n.List; }))
       continue;
     TNumberedList& entry = lists[n.List];
     entry.List = n.List;
@@ -90,9 +97,9 @@ void FixListsAfterLoad(TReaderContext& context) {
   // Runs of numbered paragraphs share the list of their first paragraph.
   for (int story = stMain; story < StoryCount; ++story) {
     TAutoList* current = nullptr;
-    const int32_t first = doc.StoryStart(story);
-    for (int32_t p = first; p < first + doc.StoryCounts[story] && p < doc.ParCount(); ++p) {
-      TParFormat& format = doc.GetPar(p)->Format;
+    const int32_t first = DocCore(doc).StoryStart(story);
+    for (int32_t p = first; p < first + DocCore(doc).StoryCounts[story] && p < DocCore(doc).ParCount(); ++p) {
+      TParFormat& format = DocCore(doc).GetPar(p)->Format;
       TAutoList* list = ParList(format);
       TNumberedList* entry = entryOf(list);
       if (!entry) {
@@ -154,7 +161,7 @@ void FixListsAfterLoad(TReaderContext& context) {
 
   // Equal simple bullet lists are one list.
   std::vector<TAutoList*> bullets;
-  for (const std::unique_ptr<TAutoList>& owned : doc.AutoLists) {
+  for (const std::unique_ptr<TAutoList>& owned : DocLists(doc).AutoLists) {
     TNumberedList* entry = entryOf(owned.get());
     if (!entry || entry->Master != owned.get() || !owned->IsSimple() || owned->Levels[0].NumberType < ntBullet)
       continue;
@@ -178,9 +185,9 @@ void FixListsAfterLoad(TReaderContext& context) {
     }
     SetParList(format, master);
   };
-  for (int32_t p = 0; p < doc.ParCount(); ++p) redirect(doc.GetPar(p)->Format);
-  for (int i = 0; i < doc.Styles->Count(); ++i) redirect(doc.Styles->Style(i)->ParFormat);
-  std::erase_if(doc.AutoLists, [&](const std::unique_ptr<TAutoList>& owned) {
+  for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) redirect(DocCore(doc).GetPar(p)->Format);
+  for (int i = 0; i < DocFormats(doc).Styles->Count(); ++i) redirect(DocFormats(doc).Styles->Style(i)->ParFormat);
+  std::erase_if(DocLists(doc).AutoLists, [&](const std::unique_ptr<TAutoList>& owned) {
     const TNumberedList* entry = entryOf(owned.get());
     return entry && entry->Master != owned.get();
   });
@@ -279,20 +286,20 @@ void FixNoteReferenceStyles(TReaderContext& context) {
   TDoc& doc = context.Doc;
   for (int k = 0; k < 2; ++k) {
     const TReaderContext::TNoteReferenceStyle& style = context.NoteReferenceStyles[k];
-    if (style.Found && !CharFormatIsEmpty(style.Format)) doc.NoteReferenceFormats[k] = style.Format;
+    if (style.Found && !CharFormatIsEmpty(style.Format)) DocNotes(doc).NoteReferenceFormats[k] = style.Format;
   }
-  if (doc.StoryCounts[stFootnotes] == 0 && doc.StoryCounts[stEndnotes] == 0) return;
+  if (DocCore(doc).StoryCounts[stFootnotes] == 0 && DocCore(doc).StoryCounts[stEndnotes] == 0) return;
   const int32_t ids[2] = {
       context.NoteReferenceStyles[0].Found ? context.NoteReferenceStyles[0].Id : TReaderContext::NoCharStyleId,
       context.NoteReferenceStyles[1].Found ? context.NoteReferenceStyles[1].Id : TReaderContext::NoCharStyleId};
   bool changed = false;
   for (int story : {stFootnotes, stEndnotes}) {
-    const int32_t first = doc.StoryStart(story);
-    for (int32_t p = first; p < first + doc.StoryCounts[story] && p < doc.ParCount(); ++p) {
-      TPar& par = *doc.GetPar(p);
+    const int32_t first = DocCore(doc).StoryStart(story);
+    for (int32_t p = first; p < first + DocCore(doc).StoryCounts[story] && p < DocCore(doc).ParCount(); ++p) {
+      TPar& par = *DocCore(doc).GetPar(p);
       const std::vector<std::pair<int32_t, int32_t>> marks = UnfieldedNoteMarks(par, ids);
       for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
-        TField* number = doc.NewStoryField(fkNoteNumber);
+        TField* number = DocFields(doc).NewStoryField(fkNoteNumber);
         number->NoteClass = story == stEndnotes ? 1 : 0;
         InsertFormatCode(*par.Text, it->second, icFieldEnd, static_cast<int32_t>(number->Handle()));
         InsertFormatCode(*par.Text, it->first, icFieldStart, static_cast<int32_t>(number->Handle()));
@@ -302,8 +309,8 @@ void FixNoteReferenceStyles(TReaderContext& context) {
     }
   }
   if (!changed) return;
-  doc.SetMode(mfFieldIndexDirty, true);
-  (void)doc.RenumberNotes();
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
+  (void)DocNotes(doc).RenumberNotes();
 }
 
 // ---------------------------------------------------------------------------
@@ -324,8 +331,8 @@ bool HasUndefinedCoordinate(const TRect& r) {
 
 void FixShapesAfterLoad(TReaderContext& context) {
   TDoc& doc = context.Doc;
-  const bool rtf = doc.Format == dfRtf || doc.Format == dfEncrypted;
-  for (const auto& owned : doc.Shapes) {
+  const bool rtf = DocFiles(doc).Format == dfRtf || DocFiles(doc).Format == dfEncrypted;
+  for (const auto& owned : DocObjects(doc).Shapes) {
     TShapeProps& props = owned->Props;
     if (!props.HasProp(spShapeType)) props.SetProp(spShapeType, ShapeTypePictureFrame);
     if (props.GetProp(spShapeType) != ShapeTypePictureFrame) continue;
@@ -355,12 +362,12 @@ void FixShapesAfterLoad(TReaderContext& context) {
     if (aHeader != bHeader) return aHeader;
     return a->Props.ZOrder < b->Props.ZOrder;
   };
-  std::stable_sort(doc.Shapes.begin(), doc.Shapes.end(),
+  std::stable_sort(DocObjects(doc).Shapes.begin(), DocObjects(doc).Shapes.end(),
                    [&](const auto& a, const auto& b) { return before(a.get(), b.get()); });
-  std::stable_sort(doc.FloatingShapes.begin(), doc.FloatingShapes.end(), before);
+  std::stable_sort(DocObjects(doc).FloatingShapes.begin(), DocObjects(doc).FloatingShapes.end(), before);
   int32_t z = 0;
   bool inHeaders = true;
-  for (const auto& owned : doc.Shapes) {
+  for (const auto& owned : DocObjects(doc).Shapes) {
     TShape& shape = *owned;
     if (inHeaders && shape.Story != stHeadersFooters) {
       inHeaders = false;
@@ -468,10 +475,11 @@ std::string LocalPictureFile(const std::string& documentPath, std::string path) 
 // The byte range of a field whose marks lie in one paragraph.
 bool FieldBytes(TDoc& doc, TField* field, TPar*& par, int32_t& start, int32_t& end) {
   TTextRange range;
-  doc.GetFieldRange(field, range);
-  if (range.Start.Pos.Par != range.End.Pos.Par || range.Start.Pos.Par < 0 || range.Start.Pos.Par >= doc.ParCount())
+  DocFields(doc).GetFieldRange(field, range);
+  if (range.Start.Pos.Par != range.End.Pos.Par || range.Start.Pos.Par < 0 ||
+      range.Start.Pos.Par >= DocCore(doc).ParCount())
     return false;
-  par = doc.GetPar(range.Start.Pos.Par);
+  par = DocCore(doc).GetPar(range.Start.Pos.Par);
   start = end = -1;
   const uint8_t* data = par->Text->Data();
   for (int32_t at = 0; at < par->Text->Length(); at += ItemSizeAt(data + at)) {
@@ -495,15 +503,15 @@ bool HasPictureOrLinkFields(TDoc& doc) {
 void FixPictureAndLinkFields(TReaderContext& context) {
   TDoc& doc = context.Doc;
   if (!HasPictureOrLinkFields(doc)) return;
-  TPushedMode pushed(doc, mfNoSpellRestart);
+  TPushedMode pushed(DocCore(doc), mfNoSpellRestart);
   const bool pasted = (DocDispFlags() & ddfInternalPaste) != 0;
   const std::string sourceUrl = pasted ? GetClipboardManager().SourceUrl() : std::string();
   const std::string documentPath =
       context.Options && context.Options->Source == osFile && !pasted ? context.Options->FileName : std::string();
-  doc.FieldIndex->PartialFirst = INT32_MIN;
-  doc.SetMode(mfFieldIndexDirty, true);
-  doc.RebuildFieldIndex();
-  const std::vector<TField*> fields = doc.FieldIndex->Fields;
+  DocFields(doc).FieldIndex->PartialFirst = INT32_MIN;
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
+  DocFields(doc).RebuildFieldIndex();
+  const std::vector<TField*> fields = DocFields(doc).FieldIndex->Fields;
   std::vector<TField*> unlink;
   for (TField* field : fields) {
     if (field->Kind != fkField) continue;
@@ -541,12 +549,12 @@ void FixPictureAndLinkFields(TReaderContext& context) {
     const std::string address = Utf16ToUtf8(FirstArgument(field->Code));
     const std::string file = LocalPictureFile(documentPath, address);
     if (file.empty()) continue;
-    TShape* shape = doc.LoadPictureFile(file, pfkDetect, lpSilent);
+    TShape* shape = DocObjects(doc).LoadPictureFile(file, pfkDetect, lpSilent);
     if (!shape) continue;
     const int32_t handle = static_cast<int32_t>(shape->Handle());
     if (pictureAt >= 0) {
       WriteInlineCode(par->Text->Data() + pictureAt, icShape, handle);
-      if (old) doc.DeleteShape(old);
+      if (old) DocObjects(doc).DeleteShape(old);
     } else if (firstChar >= 0) {
       par->Text->DeleteBytes(firstChar, ItemSizeAt(par->Text->Data() + firstChar));
       InsertFormatCode(*par->Text, firstChar, icShape, handle);
@@ -558,9 +566,9 @@ void FixPictureAndLinkFields(TReaderContext& context) {
     unlink.push_back(field);
   }
   if (unlink.empty()) return;
-  doc.SetMode(mfFieldIndexDirty, true);
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
   for (auto it = unlink.rbegin(); it != unlink.rend(); ++it) {
-    doc.RebuildFieldIndex();
-    doc.RemoveField(*it);
+    DocFields(doc).RebuildFieldIndex();
+    DocFields(doc).RemoveField(*it);
   }
 }

@@ -8,7 +8,11 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
 #include "document/files/rtf/RtfReader.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
@@ -62,41 +66,41 @@ void TRtfReader::Destination(int index) {
       // Read as part of the enclosing group.
       PushState(false);
       return;
-    case kw_title: doc.Properties.Title = ReadGroupText(); return;
-    case kw_subject: doc.Properties.Subject = ReadGroupText(); return;
+    case kw_title: DocInfo(doc).Properties.Title = ReadGroupText(); return;
+    case kw_subject: DocInfo(doc).Properties.Subject = ReadGroupText(); return;
     case kw_author:
-      doc.Properties.Author = ReadGroupText();
-      doc.Author = doc.Properties.Author;
+      DocInfo(doc).Properties.Author = ReadGroupText();
+      DocFiles(doc).Author = DocInfo(doc).Properties.Author;
       return;
-    case kw_manager: doc.Properties.Manager = ReadGroupText(); return;
-    case kw_company: doc.Properties.Company = ReadGroupText(); return;
-    case kw_category: doc.Properties.Category = ReadGroupText(); return;
-    case kw_keywords: doc.Properties.Keywords = ReadGroupText(); return;
-    case kw_doccomm: doc.Properties.Comments = ReadGroupText(); return;
+    case kw_manager: DocInfo(doc).Properties.Manager = ReadGroupText(); return;
+    case kw_company: DocInfo(doc).Properties.Company = ReadGroupText(); return;
+    case kw_category: DocInfo(doc).Properties.Category = ReadGroupText(); return;
+    case kw_keywords: DocInfo(doc).Properties.Keywords = ReadGroupText(); return;
+    case kw_doccomm: DocInfo(doc).Properties.Comments = ReadGroupText(); return;
     case kw_operator:
-      doc.LastSavedBy = ReadGroupText();
-      doc.Properties.Auto.LastSavedBy = doc.LastSavedBy;
+      DocFiles(doc).LastSavedBy = ReadGroupText();
+      DocInfo(doc).Properties.Auto.LastSavedBy = DocFiles(doc).LastSavedBy;
       return;
     case kw_creatim:
-      ReadDateTime(doc.CreationTime);
-      doc.Properties.Auto.Created = doc.CreationTime;
+      ReadDateTime(DocFiles(doc).CreationTime);
+      DocInfo(doc).Properties.Auto.Created = DocFiles(doc).CreationTime;
       return;
     case kw_revtim:
-      ReadDateTime(doc.LastSaveTime);
-      doc.Properties.Auto.Modified = doc.LastSaveTime;
+      ReadDateTime(DocFiles(doc).LastSaveTime);
+      DocInfo(doc).Properties.Auto.Modified = DocFiles(doc).LastSaveTime;
       return;
-    case kw_printim: ReadDateTime(doc.Properties.Auto.Printed); return;
+    case kw_printim: ReadDateTime(DocInfo(doc).Properties.Auto.Printed); return;
     case kw_autosavedorigname: {
       // Only a safe copy being restored names the file it was made of; in
       // any other file, clipboard data or preview the path is ignored, so
       // that no document chooses where it is saved.
       const std::u16string path = ReadGroupText(4096);
-      if (doc.SafeCopyRestore && !path.empty()) doc.FilePath = Utf16ToUtf8(path);
+      if (DocFiles(doc).SafeCopyRestore && !path.empty()) DocFiles(doc).FilePath = Utf16ToUtf8(path);
       return;
     }
     case kw_autosavedorigfmt: {
       const std::string name = ReadGroupText8();
-      if (doc.SafeCopyRestore) {
+      if (DocFiles(doc).SafeCopyRestore) {
         const int32_t format = SameText(name, HtmlFormatShortName) ? dfHtml : DocFormatFromShortName(name);
         FContext.RecordedFormat = format >= 0 ? format : static_cast<int32_t>(0x80000000u);
       }
@@ -123,7 +127,7 @@ void TRtfReader::Destination(int index) {
     case kw_footnote: ReadFootnote(); return;
     case kw_ftnsep:
     case kw_aftnsep:
-      if (!HasNoteSeparatorChar()) doc.NoteSeparators &= static_cast<uint8_t>(index == kw_ftnsep ? ~1 : ~2);
+      if (!HasNoteSeparatorChar()) DocNotes(doc).NoteSeparators &= static_cast<uint8_t>(index == kw_ftnsep ? ~1 : ~2);
       return;
     case kw_header:
     case kw_headerr: ReadHeaderFooter(hfHeader); return;
@@ -173,7 +177,7 @@ void TRtfReader::GroupClosed(uint8_t close) {
 void TRtfReader::FinishRead() {
   // Styles name their lists by override number; the override table comes
   // after the style sheet.
-  TStyleList& styles = *FContext.Doc.Styles;
+  TStyleList& styles = *DocFormats(FContext.Doc).Styles;
   for (const auto& [style, number] : FStyleLists)
     if (styles.IsValidIndex(style))
       if (const TAutoList* list = ListByOverride(number))
@@ -357,7 +361,7 @@ void TRtfReader::ReadUnicodeDestination() { PushState(true); }
 
 void TRtfReader::ReadStylesheet() {
   TDoc& doc = FContext.Doc;
-  TStyleList& styles = *doc.Styles;
+  TStyleList& styles = *DocFormats(doc).Styles;
   FlushText();
   FContext.StylesRelative = false;
   TPar& par = *FContext.CurrentPar;
@@ -413,7 +417,7 @@ void TRtfReader::ReadStylesheet() {
 // Style 0, "Normal", copied from the style manager's first style, comes
 // before the first paragraph style of the sheet.
 void TRtfReader::EnsureNormalStyle() {
-  TStyleList& styles = *FContext.Doc.Styles;
+  TStyleList& styles = *DocFormats(FContext.Doc).Styles;
   if (styles.Count() > 0) return;
   const TStyleList* defaults = GetStyleManager().DefaultList;
   styles.Append(defaults && defaults->Count() > 0 ? styles.NewStyle(defaults->Style(0)) : styles.NewStyle());
@@ -424,7 +428,7 @@ void TRtfReader::EnsureNormalStyle() {
 // end.
 void TRtfReader::ReadStyleEntry() {
   TDoc& doc = FContext.Doc;
-  TStyleList& styles = *doc.Styles;
+  TStyleList& styles = *DocFormats(doc).Styles;
   FStyle = styles.NewStyle();
   TStyle& style = *FStyle;
   const TFormatTarget target(*this, &style.CharFormat, &style.ParFormat);

@@ -6,7 +6,13 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
 #include "document/files/rtf/RtfReader.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/DropCaps.h"
 #include "document/model/objects/Field.h"
@@ -90,7 +96,7 @@ bool TRtfReader::InTable() { return ParFormatGetProp(ParTarget(), ppTableLevel) 
 
 bool TRtfReader::PastedOutsideMainText() const {
   const TDoc& doc = FContext.Doc;
-  return doc.Mode(mfPasteIntoHeaderFooter) || doc.Mode(mfPasteIntoTable);
+  return DocCore(doc).Mode(mfPasteIntoHeaderFooter) || DocCore(doc).Mode(mfPasteIntoTable);
 }
 
 void TRtfReader::ControlWord(const TRtfToken& token) {
@@ -259,14 +265,14 @@ bool TRtfReader::ParagraphWord(const TRtfToken& token) {
     case kw_hyphpar: SetParProp(ppNoHyphenation, token.ParamOrOne() == 0 ? 1 : 0); return true;
     case kw_contextualspace: SetParProp(ppNoSpaceSameStyle, token.ParamOrOne() != 0 ? 1 : 0); return true;
     case kw_noline: SetParProp(ppNoLineNumbers, token.ParamOrOne() != 0 ? 1 : 0); return true;
-    case kw_s: SetParProp(ppStyle, StyleIndexByNumber(*FContext.Doc.Styles, n)); return true;
+    case kw_s: SetParProp(ppStyle, StyleIndexByNumber(*DocFormats(FContext.Doc).Styles, n)); return true;
     case kw_outlinelevel: SetParProp(ppOutlineLevel, n < 0 || n > 9 ? 9 : n); return true;
     case kw_ls:
       if (const TAutoList* list = ListByOverride(n)) SetParProp(ppList, static_cast<int32_t>(list->Handle()));
       return true;
     case kw_ilvl: SetParProp(ppListLevel, Limit(n, 0, 8)); return true;
     case kw_intbl:
-      if (!FContext.Doc.Mode(mfFlattenTables)) {
+      if (!DocCore(FContext.Doc).Mode(mfFlattenTables)) {
         SetParProp(ppTableLevel, 1);
         FContext.Settings.HasTables = true;
       }
@@ -337,7 +343,7 @@ bool TRtfReader::BreakWord(const TRtfToken& token) {
       return true;
     case kw_nestrow: return true;
     case kw_row:
-      if (!SkipText() && !FContext.Doc.Mode(mfFlattenTables)) EndRow();
+      if (!SkipText() && !DocCore(FContext.Doc).Mode(mfFlattenTables)) EndRow();
       return true;
     case kw_sect: EndSection(); return true;
     case kw_bin: SkipBinary(token); return true;
@@ -377,11 +383,11 @@ void TRtfReader::EndParagraph() {
   TDoc& doc = FContext.Doc;
   if ((FDropCapKind == dcDropped || FDropCapKind == dcInMargin) && par.CharCount > 0 &&
       (tableLevel == 0 || tableLevel == UndefinedProp) && !(FFlags & (rfInNote | rfInHeaderFooter)) &&
-      !doc.Mode(mfPasteOutsideMain) && !doc.Mode(mfPasteIntoTable)) {
+      !DocCore(doc).Mode(mfPasteOutsideMain) && !DocCore(doc).Mode(mfPasteIntoTable)) {
     // The letters and the next paragraph's text make one paragraph that
     // begins with the drop cap.
     TField* field = NewFieldOfKind(fkDropCap);
-    doc.ReaderOwnedObjects.emplace_back(field);
+    DocFiles(doc).ReaderOwnedObjects.emplace_back(field);
     TDropCapSettings settings{};
     settings.Position = static_cast<uint8_t>(FDropCapKind);
     settings.Lines = static_cast<uint8_t>(std::clamp(FDropCapLines, 1, dcMaxLines));
@@ -400,7 +406,7 @@ void TRtfReader::EndParagraph() {
 }
 
 void TRtfReader::EndCell() {
-  if (FContext.Doc.Mode(mfFlattenTables) || FCellCount >= MaxRowCells) {
+  if (DocCore(FContext.Doc).Mode(mfFlattenTables) || FCellCount >= MaxRowCells) {
     AppendSpecialChar(FContext, chParMark);
   } else {
     // A cell end puts its paragraph in the row defined before it, also
@@ -440,7 +446,7 @@ void TRtfReader::EndRow() {
   auto next = std::make_unique<TTableRow>();
   next->Def = FRow->Def;
   FRow->Def.Cells.Compact();  // the finished row keeps only its own cells
-  FContext.Doc.ReaderOwnedObjects.push_back(std::move(FRow));
+  DocFiles(FContext.Doc).ReaderOwnedObjects.push_back(std::move(FRow));
   FRow = std::move(next);
   FCellCount = 0;
   FinishParagraph();
@@ -452,9 +458,9 @@ void TRtfReader::EndSection() {
     return;
   }
   TDoc& doc = FContext.Doc;
-  TSection* last = doc.GetSection(doc.SectionCount() - 1);
+  TSection* last = DocSections(doc).GetSection(DocSections(doc).SectionCount() - 1);
   FContext.CurrentPar->AppendCode(icSectionBreak, static_cast<int32_t>(last->Handle()));
-  FSection = doc.AddSection(last);
+  FSection = DocSections(doc).AddSection(last);
   FColumnNumber = 0;
   FinishParagraph();
 }
@@ -510,7 +516,7 @@ bool TRtfReader::TableWord(const TRtfToken& token) {
       if (n >= 0 && n <= 10000) FCell.Shading = static_cast<int16_t>(n);
       return true;
     case kw_cellx:
-      if (!FContext.Doc.Mode(mfFlattenTables)) {
+      if (!DocCore(FContext.Doc).Mode(mfFlattenTables)) {
         FCell.RightEdge = std::min(n, MaxReadEdge);
         if (def.AddCell(FCell)) ResetCellDefinition(FCell);
       }
@@ -598,7 +604,7 @@ bool TRtfReader::SectionWord(const TRtfToken& token) {
   TDoc& doc = FContext.Doc;
   TSection& s = *FSection;
   TPageParams& g = s.PageParams;
-  TSection* first = doc.GetSection(0);
+  TSection* first = DocSections(doc).GetSection(0);
   switch (token.Index) {
     case kw_sectd:
       if (&s != first) {
@@ -656,13 +662,13 @@ bool TRtfReader::SectionWord(const TRtfToken& token) {
     case kw_sbkpage:
     case kw_sbkeven:
     case kw_sbkodd: {
-      const int32_t index = doc.SectionCount() - 1;
+      const int32_t index = DocSections(doc).SectionCount() - 1;
       if (&s == first || index < 1) return true;
       const uint8_t kind = token.Index == kw_sbknone   ? sbContinuous
                            : token.Index == kw_sbkpage ? sbNextPage
                            : token.Index == kw_sbkeven ? sbEvenPage
                                                        : sbOddPage;
-      doc.GetSection(index - 1)->Props.BreakKind = kind;
+      DocSections(doc).GetSection(index - 1)->Props.BreakKind = kind;
       return true;
     }
     case kw_cols: s.Props.ColumnCount = Limit(n, 1, MaxColumns); return true;
@@ -750,21 +756,21 @@ bool TRtfReader::DocumentWord(const TRtfToken& token) {
   TDoc& doc = FContext.Doc;
   TReadDocSettings& settings = FContext.Settings;
   switch (token.Index) {
-    case kw_deftab: doc.SetDefaultTabInterval(n); return true;
+    case kw_deftab: DocFormats(doc).SetDefaultTabInterval(n); return true;
     case kw_widowctrl:
       settings.DefaultWidowControl = 1;
-      ParFormatSetProp(doc.GetPar(0)->Format, ppWidowControl, 1);
+      ParFormatSetProp(DocCore(doc).GetPar(0)->Format, ppWidowControl, 1);
       return true;
     case kw_hyphauto: settings.HyphenateAuto = token.ParamOrOne(); return true;
     case kw_hyphcaps: settings.HyphenateCaps = token.ParamOrOne(); return true;
     case kw_hyphconsec: settings.HyphenateConsecutive = n; return true;
     case kw_hyphhotz: settings.HyphenationZone = n; return true;
-    case kw_viewscale: doc.SetZoom(n); return true;
+    case kw_viewscale: DocView(doc).SetZoom(n); return true;
     case kw_viewzk:
-      if (n == 0) doc.FitMode = zfNone;
-      if (n == 1) doc.FitMode = zfWholePage;
-      if (n == 2) doc.FitMode = zfPageWidth;
-      if (n == 3) doc.FitMode = zfTextWidth;
+      if (n == 0) DocView(doc).FitMode = zfNone;
+      if (n == 1) DocView(doc).FitMode = zfWholePage;
+      if (n == 2) DocView(doc).FitMode = zfPageWidth;
+      if (n == 3) DocView(doc).FitMode = zfTextWidth;
       return true;
     case kw_nofpages: settings.Pages = n; return true;
     case kw_nofwords: settings.Words = n; return true;
@@ -772,7 +778,7 @@ bool TRtfReader::DocumentWord(const TRtfToken& token) {
     case kw_nofcharsws: settings.CharsWithSpaces = n; return true;
     case kw_version:
       settings.Version = n;
-      doc.Properties.Auto.Revision = n;
+      DocInfo(doc).Properties.Auto.Revision = n;
       return true;
     case kw_deflangcoding: settings.DefaultLanguage = n; return true;
     case kw_vedovoruda: settings.ClipboardDocument = true; return true;

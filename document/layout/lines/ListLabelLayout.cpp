@@ -1,7 +1,9 @@
 #include "document/layout/lines/ListLabelLayout.h"
 
 #include "document/layout/units/LayoutUnits.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/lists/ListLabels.h"
 #include "document/model/text/InlineCodes.h"
@@ -61,7 +63,8 @@ void RebreakOwner(TPar& owner) {
   }
   int32_t right = ParFormatGetProp(owner.Format, ppRightIndent);
   if (right == UndefinedProp) right = 0;
-  const bool draft = owner.Doc && (owner.Doc->ViewMode == vmDraft || owner.Doc->ViewMode == vmDraftWrapped);
+  const uint8_t viewMode = owner.Doc ? DocView(*owner.Doc).ViewMode : 0;
+  const bool draft = owner.Doc && (viewMode == vmDraft || viewMode == vmDraftWrapped);
   if (right < 0 && draft) right = 0;
   owner.Relayout(true, first->AvailableWidth + right);
 }
@@ -85,7 +88,7 @@ void LayOutListLabel(TAutoListPar& label) {
   if (!tab) {
     line->ShiftX(0, n, -shift);
   } else {
-    const int32_t raise = label.LabelAlignment == laCentre ? DocUnitsToTwips(shift, label.Doc) : 0;
+    const int32_t raise = label.LabelAlignment == laCentre ? DocUnitsToTwips(shift, DocZoom(label.Doc)) : 0;
     const int32_t tabWidth = LoneTabWidth(label, raise);
     line = FirstLine(label);
     if (!line || line->Count != n) return;
@@ -97,12 +100,13 @@ void LayOutListLabel(TAutoListPar& label) {
 }
 
 void UpdateListLabels(TDoc& doc) {
-  if (doc.Mode(mfListLabelsStale)) doc.RenumberListLabels();
-  if (!doc.ListLabelsNeedLayout) return;
-  doc.ListLabelsNeedLayout = false;
-  const int32_t count = doc.ParCount();
+  TDocLists& lists = DocLists(doc);
+  if (lists.Mode(mfListLabelsStale)) lists.RenumberListLabels();
+  if (!lists.ListLabelsNeedLayout) return;
+  lists.ListLabelsNeedLayout = false;
+  const int32_t count = lists.ParCount();
   for (int32_t i = 0; i < count; ++i) {
-    TPar& par = *doc.GetPar(i);
+    TPar& par = *lists.GetPar(i);
     TAutoListPar* label = GetListLabelPar(par);
     if (!label || (label->Flags & pfLaidOut)) continue;
     LayOutListLabel(*label);

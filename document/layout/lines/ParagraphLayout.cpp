@@ -6,7 +6,8 @@
 #include "document/layout/lines/LineBreaker.h"
 #include "document/layout/lines/ListLabelLayout.h"
 #include "document/layout/units/LayoutUnits.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/lists/ListLabels.h"
 #include "document/model/objects/LineObjectServices.h"
@@ -23,14 +24,17 @@ int32_t PropOr(const TParFormat& f, int n, int32_t fallback) {
   return v == UndefinedProp ? fallback : v;
 }
 
-bool IsDraftView(const TDoc* doc) { return doc && (doc->ViewMode == vmDraft || doc->ViewMode == vmDraftWrapped); }
+bool IsDraftView(const TDoc* doc) {
+  return doc && (DocView(*doc).ViewMode == vmDraft || DocView(*doc).ViewMode == vmDraftWrapped);
+}
 
 // Entry n of the document's character-format table as it is stored (size
 // and kerning in document units).
 TCharFormat StoredFormat(const TDoc& doc, int32_t n) {
   TCharFormat f;
-  if (n < 0 || n >= doc.CharFormatCount()) return GetDefaultCharFormat();
-  std::memcpy(&f, doc.CharFormats->Data() + size_t(n) * sizeof(TCharFormat), sizeof f);
+  const TDocCore& core = DocCore(doc);
+  if (n < 0 || n >= core.CharFormatCount()) return GetDefaultCharFormat();
+  std::memcpy(&f, core.CharFormats->Data() + size_t(n) * sizeof(TCharFormat), sizeof f);
   return f;
 }
 
@@ -45,7 +49,7 @@ int32_t TPar::GetLineIndent(int32_t c) {
     const int32_t least = std::min(left, left + first);
     if (least < 0) indent -= least;
   }
-  return TwipsToDocUnits(indent, Doc);
+  return TwipsToDocUnits(indent, DocZoom(Doc));
 }
 
 TLine* TPar::NewLine() {
@@ -56,7 +60,7 @@ TLine* TPar::NewLine() {
     line->ByteOffset = last.ByteOffset + last.ByteLength;
     line->FirstChar = last.FirstChar + last.Count;
   }
-  line->StartFormat = Doc->InternCharFormat(LayoutFormat());
+  line->StartFormat = DocCore(*Doc).InternCharFormat(LayoutFormat());
   line->Flags = lfFieldShading;
   line->Par = this;
   line->Index = line->VisualRow = Lines->Count();
@@ -106,7 +110,7 @@ void WrapLines(TPar& par, TLineCursor& cursor, const char16_t* text, int32_t wid
       const int32_t c = lines.Count() > 0 ? static_cast<const TLine*>(lines.Last())->FirstChar +
                                                 static_cast<const TLine*>(lines.Last())->Count
                                           : 0;
-      rowLeft = DocUnitsToTwips(par.GetLineIndent(c), par.Doc);
+      rowLeft = DocUnitsToTwips(par.GetLineIndent(c), DocZoom(par.Doc));
       for (bool moved = true; moved;) {
         moved = false;
         for (const TRect& e : w.Exclusions)
@@ -237,7 +241,7 @@ void TPar::LayoutLines(int32_t first, int32_t width, TWrapContext* wrap) {
       dropChars > 0) {
     // The drop cap's characters alone make line 0; the rest is laid out
     // beside it by a later call from line 1.
-    TPushedMode mode(*Doc, mfDropCapLine);
+    TPushedMode mode(DocCore(*Doc), mfDropCapLine);
     TLine* line = NewLine();
     line->Flags |= lfDropCap;
     line->AvailableWidth = width;

@@ -54,6 +54,9 @@ TDocCore::TDocCore() : Pars(NewList()), CharFormats(NewMemory()) {
   FModeStack = static_cast<uint16_t*>(std::malloc(FModeStackCapacity));
 }
 
+TDocInfo::TDocInfo() = default;
+TDocInfo::~TDocInfo() = default;
+
 TDoc::TDoc(bool makeWindow) {
   FDoc = this;
   Serial = ++DocumentCounter;
@@ -130,12 +133,16 @@ TDocFiles& DocFiles(TDoc& doc) { return doc; }
 const TDocFiles& DocFiles(const TDoc& doc) { return doc; }
 TDocFormats& DocFormats(TDoc& doc) { return doc; }
 const TDocFormats& DocFormats(const TDoc& doc) { return doc; }
+TDocInfo& DocInfo(TDoc& doc) { return doc; }
+const TDocInfo& DocInfo(const TDoc& doc) { return doc; }
 TDocLists& DocLists(TDoc& doc) { return doc; }
 const TDocLists& DocLists(const TDoc& doc) { return doc; }
 TDocNotes& DocNotes(TDoc& doc) { return doc; }
 const TDocNotes& DocNotes(const TDoc& doc) { return doc; }
 TDocObjects& DocObjects(TDoc& doc) { return doc; }
 const TDocObjects& DocObjects(const TDoc& doc) { return doc; }
+TDocProofing& DocProofing(TDoc& doc) { return doc; }
+const TDocProofing& DocProofing(const TDoc& doc) { return doc; }
 TDocSections& DocSections(TDoc& doc) { return doc; }
 const TDocSections& DocSections(const TDoc& doc) { return doc; }
 TDocSelection& DocSelection(TDoc& doc) { return doc; }

@@ -199,7 +199,8 @@ std::string TDocFiles::SuggestFileName(const std::string& fallback, bool asTitle
   return folder + Utf16ToUtf8(name) + extension;
 }
 
-void TDoc::InitNewDocument() {
+void TDocFiles::InitNewDocument() {
+  TDoc& doc = Doc();
   TDocumentHost& host = GetDocumentHost();
   Author = host.UserName();
   LastSavedBy = Author;
@@ -214,10 +215,10 @@ void TDoc::InitNewDocument() {
       par.TextChanged();
     }
   }
-  GetDocViewService().ResetPagination(*this);
-  Styles->InitDefault();
-  Caret = TCaretPos{};
-  Selection->Reset();
+  GetDocViewService().ResetPagination(doc);
+  doc.Styles->InitDefault();
+  doc.Caret = TCaretPos{};
+  doc.Selection->Reset();
   SetMode(mfKeepView, false);
   for (int n : {mfNotScrolledYet, mfInterfaceRefresh, mfKeyboardLayoutSwitched, mfFirstIdlePending, mfNeverSaved,
                 mfNewDocument})
@@ -228,8 +229,8 @@ void TDoc::InitNewDocument() {
 // ---------------------------------------------------------------------------
 // Scopes
 
-uint8_t TDoc::FillApplyToList(TStringList& list, uint32_t allowed) const {
-  TDoc& self = const_cast<TDoc&>(*this);
+uint8_t TDocSections::FillApplyToList(TStringList& list, uint32_t allowed) const {
+  TDoc& self = const_cast<TDoc&>(Doc());
   int defaultScope = -1;
   auto offer = [&](uint8_t scope, uint16_t text) {
     if (!(allowed & (1u << scope))) return;
@@ -237,10 +238,10 @@ uint8_t TDoc::FillApplyToList(TStringList& list, uint32_t allowed) const {
     if (defaultScope < 0) defaultScope = scope;
   };
   const int32_t sections = SectionCount();
-  if (HasSelection()) {
-    const TTextRange span = Selection->GetSpan();
-    const int touchedCount = TPooledList(self.GetSectionsOfFragment(*Selection))->Count();
-    const TTextRange& first = *Selection->GetItem(0);
+  if (self.HasSelection()) {
+    const TTextRange span = self.Selection->GetSpan();
+    const int touchedCount = TPooledList(self.GetSectionsOfFragment(*self.Selection))->Count();
+    const TTextRange& first = *self.Selection->GetItem(0);
     bool wholeSections = false;
     int32_t endPar = span.End.Pos.Par;
     if (span.End.Pos.Offset == 0 && endPar > span.Start.Pos.Par) --endPar;
@@ -262,7 +263,7 @@ uint8_t TDoc::FillApplyToList(TStringList& list, uint32_t allowed) const {
     }
   } else {
     if (sections > 1) offer(scThisSection, txtScopeThisSection);
-    if (GetStoryOfPar(Caret.Pos.Par) == stMain && !(Caret.Pos.Par == 0 && Caret.Pos.Offset == 0))
+    if (GetStoryOfPar(self.Caret.Pos.Par) == stMain && !(self.Caret.Pos.Par == 0 && self.Caret.Pos.Offset == 0))
       offer(scThisPointForward, txtScopeThisPointForward);
   }
   offer(scWholeDocument, txtScopeWholeDocument);
@@ -272,12 +273,12 @@ uint8_t TDoc::FillApplyToList(TStringList& list, uint32_t allowed) const {
 // ---------------------------------------------------------------------------
 // Emergency scope and navigation targets
 
-void TDoc::EnterEmergencyScope() {
-  EmergencyDoc = this;
+void TDocState::EnterEmergencyScope() {
+  EmergencyDoc = &Doc();
   ++EmergencyDepth;
 }
 
-void TDoc::LeaveEmergencyScope() {
+void TDocState::LeaveEmergencyScope() {
   if (EmergencyDepth > 0 && --EmergencyDepth == 0) EmergencyDoc = nullptr;
 }
 

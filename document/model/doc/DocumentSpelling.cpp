@@ -18,8 +18,8 @@ KST_SEAM("DocSpellingService", [] { return Service == &NullService; });
 TDocSpellingService& GetDocSpellingService() { return *Service; }
 void SetDocSpellingService(TDocSpellingService* service) { Service = service ? service : &NullService; }
 
-void TDoc::RestartSpelling() {
-  if (SpellExcluded || !Window) return;
+void TDocProofing::RestartSpelling() {
+  if (SpellExcluded || !Doc().Window) return;
   SpellErrorsFound = false;
   SpellNoCheckerFound = false;
   if (SpellState == 1) SpellRepaintOnce = true;
@@ -28,18 +28,18 @@ void TDoc::RestartSpelling() {
   SpellBackgroundPar = 0;
   SpellBackgroundOffset = 0;
   TTextRange edited;
-  if (GetHeaderFooterRange(edited)) SpellBackgroundPar = edited.Start.Pos.Par;
+  if (Doc().GetHeaderFooterRange(edited)) SpellBackgroundPar = edited.Start.Pos.Par;
   SpellPending = false;
   SpellPendingWord = TTextRun{};
   GetMainWindowService().MarkUiDirty();
 }
 
-void TDoc::InvalidateSpelling() {
+void TDocProofing::InvalidateSpelling() {
   if (SpellState != 1) RestartSpelling();
 }
 
-void TDoc::SetPendingWord(bool repaintPreviousLine) {
-  GetDocSpellingService().SetPendingWord(*this, repaintPreviousLine);
+void TDocProofing::SetPendingWord(bool repaintPreviousLine) {
+  GetDocSpellingService().SetPendingWord(Doc(), repaintPreviousLine);
 }
 
-void TDoc::CheckPendingWord(bool repaint) { GetDocSpellingService().CheckPendingWord(*this, repaint); }
+void TDocProofing::CheckPendingWord(bool repaint) { GetDocSpellingService().CheckPendingWord(Doc(), repaint); }

@@ -78,7 +78,7 @@ int PageHeaderFooterSlot(const TPageParams& params, bool firstPageOfSection, int
   return slot == hfFirstHeader ? hfFirstFooter : slot == hfEvenHeader ? hfEvenFooter : hfFooter;
 }
 
-TField* TDoc::NewStoryField(uint8_t kind) {
+TField* TDocFields::NewStoryField(uint8_t kind) {
   auto field = std::make_unique<TField>(kind);
   TField* result = field.get();
   StoryFields.push_back(std::move(field));

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
 #include "document/model/stories/HeadersFooters.h"
@@ -52,7 +54,7 @@ TStoryBuilder::~TStoryBuilder() {
 }
 
 void TStoryBuilder::Wrap(TField& field, std::vector<TPar*>& pars) {
-  if (pars.empty()) pars.push_back(FDoc.NewPar());
+  if (pars.empty()) pars.push_back(DocCore(FDoc).NewPar());
   TPar& first = *pars.front();
   InsertFormatCode(*first.Text, 0, icFieldStart, static_cast<int32_t>(field.Handle()));
   first.TextChanged();
@@ -69,7 +71,7 @@ TField* TStoryBuilder::AddHeaderFooter(TSection& section, int slot, std::vector<
     for (TPar* par : pars) delete par;
     return nullptr;
   }
-  TField* container = FDoc.NewStoryField(fkHeaderFooter);
+  TField* container = DocFields(FDoc).NewStoryField(fkHeaderFooter);
   Wrap(*container, pars);
   auto& pending = FPending[kHeadersFooters];
   pending.insert(pending.end(), pars.begin(), pars.end());
@@ -78,8 +80,8 @@ TField* TStoryBuilder::AddHeaderFooter(TSection& section, int slot, std::vector<
 }
 
 TField* TStoryBuilder::NewNote(bool endnote, bool automatic) {
-  TField* reference = FDoc.NewStoryField(fkNoteReference);
-  TField* body = FDoc.NewStoryField(fkNoteBody);
+  TField* reference = DocFields(FDoc).NewStoryField(fkNoteReference);
+  TField* body = DocFields(FDoc).NewStoryField(fkNoteBody);
   reference->Link = body;
   body->Link = reference;
   body->NoteClass = endnote ? 1 : 0;
@@ -144,10 +146,10 @@ void TStoryBuilder::Commit() {
     std::vector<TPar*>& pending = FPending[i];
     if (pending.empty()) continue;
     const int story = stories[i];
-    FDoc.InsertPars(FDoc.StoryStart(story) + FDoc.StoryCounts[story], story, pending.data(),
-                    static_cast<int32_t>(pending.size()));
+    DocCore(FDoc).InsertPars(DocCore(FDoc).StoryStart(story) + DocCore(FDoc).StoryCounts[story], story, pending.data(),
+                             static_cast<int32_t>(pending.size()));
     pending.clear();
   }
-  FDoc.SetMode(mfFieldIndexDirty, true);
-  (void)FDoc.RenumberNotes();
+  DocCore(FDoc).SetMode(mfFieldIndexDirty, true);
+  (void)DocNotes(FDoc).RenumberNotes();
 }

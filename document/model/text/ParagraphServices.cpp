@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/objects/ParObjectServices.h"
 #include "document/model/text/WordListServices.h"
@@ -42,7 +43,7 @@ void TPar::ResetSpellStateIfStale() {
   SpellArray.reset();
   SpellHeader = SpellData = 0;
   SpellCache.reset();
-  if (Doc && Doc->FirstSpellPendingPar < 0) Doc->FirstSpellPendingPar = GetIndex();
+  if (Doc && DocProofing(*Doc).FirstSpellPendingPar < 0) DocProofing(*Doc).FirstSpellPendingPar = GetIndex();
 }
 
 void TPar::MarkSpellChecked(int32_t first, int32_t end) {

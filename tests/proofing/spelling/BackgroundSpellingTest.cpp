@@ -1,4 +1,11 @@
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "proofing/spelling/BackgroundSpelling.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +30,8 @@ namespace {
 
 // Gives a test document a window of its own (freed with the document).
 void AttachWindow(TDoc& doc) {
-  doc.Window = new TFakeDocWindow;
-  doc.SetMode(mfNoWindow, false);
+  DocState(doc).Window = new TFakeDocWindow;
+  DocCore(doc).SetMode(mfNoWindow, false);
 }
 
 class BackgroundSpelling : public TSpellingFixture {
@@ -51,12 +58,12 @@ class BackgroundSpelling : public TSpellingFixture {
   }
   // Background steps until the state is final (or too many were taken).
   static void RunToEnd(TDoc& doc) {
-    for (int i = 0; i < 1000 && doc.SpellState == 5; ++i) BackgroundSpellStep(doc);
+    for (int i = 0; i < 1000 && DocProofing(doc).SpellState == 5; ++i) BackgroundSpellStep(doc);
   }
   // The misspellings of a paragraph as "offset:length" items.
   static std::string Marks(TDoc& doc, int32_t par) {
     TSpellErrors errors;
-    doc.GetPar(par)->GetSpellErrors(errors);
+    DocCore(doc).GetPar(par)->GetSpellErrors(errors);
     std::string out;
     for (int32_t i = 0; i < errors.Count; ++i)
       out += (out.empty() ? "" : " ") + std::to_string(errors.Entries[i].Offset) + ":" +
@@ -74,67 +81,68 @@ class BackgroundSpelling : public TSpellingFixture {
 TEST_F(BackgroundSpelling, MarksMisspeltWordsAndClearsThemAfterAnEdit) {
   auto t = Make("{lang=1033}the quikc brown fox\n{lang=1033}jumps ovr the lazy dgo\n{lang=1033}a dog");
   TDoc& doc = t->Doc();
-  EXPECT_EQ(doc.SpellState, 1);  // not started yet
-  doc.RestartSpelling();
-  EXPECT_EQ(doc.SpellState, 5);
+  EXPECT_EQ(DocProofing(doc).SpellState, 1);  // not started yet
+  DocProofing(doc).RestartSpelling();
+  EXPECT_EQ(DocProofing(doc).SpellState, 5);
   RunToEnd(doc);
-  EXPECT_EQ(doc.SpellState, 4);
+  EXPECT_EQ(DocProofing(doc).SpellState, 4);
   EXPECT_EQ(Marks(doc, 0), "4:5");
   EXPECT_EQ(Marks(doc, 1), "6:3 19:3");
   EXPECT_EQ(Marks(doc, 2), "");
-  for (int32_t p = 0; p < 3; ++p) EXPECT_TRUE(doc.GetPar(p)->IsRangeSpellChecked(0, doc.GetParLength(p))) << p;
+  for (int32_t p = 0; p < 3; ++p)
+    EXPECT_TRUE(DocCore(doc).GetPar(p)->IsRangeSpellChecked(0, DocCore(doc).GetParLength(p))) << p;
 
   // Correcting the words: an undoable edit restarts the check, and the
   // marks of the changed paragraphs go.
   TTextPos from = MakePos(0, 4), to = MakePos(0, 9);
   std::u16string text = u"quick";
-  doc.DoOperation(ocReplaceRange, &from, &to, &text, nullptr, nullptr);
+  DocState(doc).DoOperation(ocReplaceRange, &from, &to, &text, nullptr, nullptr);
   from = MakePos(1, 19), to = MakePos(1, 22), text = u"dog";
-  doc.DoOperation(ocReplaceRange, &from, &to, &text, nullptr, nullptr);
+  DocState(doc).DoOperation(ocReplaceRange, &from, &to, &text, nullptr, nullptr);
   from = MakePos(1, 6), to = MakePos(1, 9), text = u"over";
-  doc.DoOperation(ocReplaceRange, &from, &to, &text, nullptr, nullptr);
-  EXPECT_EQ(doc.SpellState, 5);
+  DocState(doc).DoOperation(ocReplaceRange, &from, &to, &text, nullptr, nullptr);
+  EXPECT_EQ(DocProofing(doc).SpellState, 5);
   RunToEnd(doc);
-  EXPECT_EQ(doc.SpellState, 2);
+  EXPECT_EQ(DocProofing(doc).SpellState, 2);
   EXPECT_EQ(Marks(doc, 0), "");
   EXPECT_EQ(Marks(doc, 1), "");
 
   // Undo brings the misspelling back.
-  doc.Undo(true);
+  DocUndo(doc).Undo(true);
   RunToEnd(doc);
-  EXPECT_EQ(doc.SpellState, 4);
+  EXPECT_EQ(DocProofing(doc).SpellState, 4);
   EXPECT_EQ(Marks(doc, 1), "6:3");
 }
 
 TEST_F(BackgroundSpelling, StatesForTextWithoutSpellcheckerAndDocumentsLeftOut) {
   auto t = Make("{lang=1033}the dog\n{lang=1031}der Hund\n{lang=1024}zzzz");
   TDoc& doc = t->Doc();
-  doc.RestartSpelling();
+  DocProofing(doc).RestartSpelling();
   RunToEnd(doc);
-  EXPECT_EQ(doc.SpellState, 3);
+  EXPECT_EQ(DocProofing(doc).SpellState, 3);
   TSpellErrors errors;
-  doc.GetPar(1)->GetSpellErrors(errors);
+  DocCore(doc).GetPar(1)->GetSpellErrors(errors);
   EXPECT_TRUE(errors.NoChecker);
   EXPECT_EQ(errors.Count, 0);
 
   // Spelling as the user types off: nothing is checked.
   auto off = Make("{lang=1033}dgo");
-  off->Doc().RestartSpelling();
+  DocProofing(off->Doc()).RestartSpelling();
   GeneralOptions.SCFlags &= ~0x80u;
   RunToEnd(off->Doc());
-  EXPECT_EQ(off->Doc().SpellState, 5);
+  EXPECT_EQ(DocProofing(off->Doc()).SpellState, 5);
   EXPECT_EQ(Marks(off->Doc(), 0), "");
   GeneralOptions.SCFlags |= 0x80u;
 
   // A document of the batch conversion, and one without a window, never
   // start.
   auto excluded = Make("{lang=1033}dgo");
-  excluded->Doc().SpellExcluded = true;
-  excluded->Doc().RestartSpelling();
-  EXPECT_EQ(excluded->Doc().SpellState, 1);
+  DocProofing(excluded->Doc()).SpellExcluded = true;
+  DocProofing(excluded->Doc()).RestartSpelling();
+  EXPECT_EQ(DocProofing(excluded->Doc()).SpellState, 1);
   TTestDoc headless("{lang=1033}dgo");
-  headless.Doc().RestartSpelling();
-  EXPECT_EQ(headless.Doc().SpellState, 1);
+  DocProofing(headless.Doc()).RestartSpelling();
+  EXPECT_EQ(DocProofing(headless.Doc()).SpellState, 1);
 }
 
 TEST_F(BackgroundSpelling, DictionaryChangeRechecksEveryParagraphButLeavesAnIdleDocumentIdle) {
@@ -142,57 +150,57 @@ TEST_F(BackgroundSpelling, DictionaryChangeRechecksEveryParagraphButLeavesAnIdle
   TDoc& doc = t->Doc();
   SetActiveDoc(&doc);
   auto idle = Make("{lang=1033}zzz");
-  doc.RestartSpelling();
+  DocProofing(doc).RestartSpelling();
   RunToEnd(doc);
   EXPECT_EQ(Marks(doc, 0), "4:8");
   TSpellchecker* en = GetSpellcheckManager().GetSpellchecker(1033, true, false);
   ASSERT_NE(en, nullptr);
   ASSERT_TRUE(en->AddToUserDictionary(u"Kestrane", 0));
-  EXPECT_EQ(doc.SpellState, 5);
-  EXPECT_FALSE(doc.GetPar(0)->IsRangeSpellChecked(0, 1));
+  EXPECT_EQ(DocProofing(doc).SpellState, 5);
+  EXPECT_FALSE(DocCore(doc).GetPar(0)->IsRangeSpellChecked(0, 1));
   RunToEnd(doc);
-  EXPECT_EQ(doc.SpellState, 2);
+  EXPECT_EQ(DocProofing(doc).SpellState, 2);
   EXPECT_EQ(Marks(doc, 0), "");
   BackgroundSpellStep(idle->Doc());
-  EXPECT_EQ(idle->Doc().SpellState, 1);
+  EXPECT_EQ(DocProofing(idle->Doc()).SpellState, 1);
   SetActiveDoc(nullptr);
 }
 
 TEST_F(BackgroundSpelling, PendingWordWaitsFiveSecondsOrUntilTheCaretLeaves) {
   auto t = Make("{lang=1033}the dgo");
   TDoc& doc = t->Doc();
-  doc.RestartSpelling();
+  DocProofing(doc).RestartSpelling();
   // "dgo" was just typed: the caret stands at its end.
-  doc.Caret = TCaretPos{MakePos(0, 7), 0, 0};
-  doc.SpellWordBeingTyped = true;
-  doc.SetPendingWord(false);
-  doc.SpellWordBeingTyped = false;
-  ASSERT_TRUE(doc.SpellPending);
+  DocSelection(doc).Caret = TCaretPos{MakePos(0, 7), 0, 0};
+  DocProofing(doc).SpellWordBeingTyped = true;
+  DocProofing(doc).SetPendingWord(false);
+  DocProofing(doc).SpellWordBeingTyped = false;
+  ASSERT_TRUE(DocProofing(doc).SpellPending);
   for (int i = 0; i < 20; ++i) BackgroundSpellStep(doc);
-  EXPECT_EQ(doc.SpellState, 5);  // the end waits for the pending word
+  EXPECT_EQ(DocProofing(doc).SpellState, 5);  // the end waits for the pending word
   EXPECT_EQ(Marks(doc, 0), "");
   Clock.Clock.Advance(PendingWordDelayMs - 1);
   BackgroundSpellStep(doc);
-  EXPECT_TRUE(doc.SpellPending);
+  EXPECT_TRUE(DocProofing(doc).SpellPending);
   Clock.Clock.Advance(1);
   BackgroundSpellStep(doc);
-  EXPECT_FALSE(doc.SpellPending);
+  EXPECT_FALSE(DocProofing(doc).SpellPending);
   RunToEnd(doc);
-  EXPECT_EQ(doc.SpellState, 4);
+  EXPECT_EQ(DocProofing(doc).SpellState, 4);
   EXPECT_EQ(Marks(doc, 0), "4:3");
 
   // Checked at once when the caret leaves the word.
   auto other = Make("{lang=1033}a fxo");
   TDoc& second = other->Doc();
-  second.RestartSpelling();
-  second.Caret = TCaretPos{MakePos(0, 5), 0, 0};
-  second.SpellWordBeingTyped = true;
-  second.SetPendingWord(false);
-  second.SpellWordBeingTyped = false;
-  second.SetCaret(TCaretPos{MakePos(0, 4), 0, 0}, 0);  // still in the word
-  EXPECT_TRUE(second.SpellPending);
-  second.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 0);
-  EXPECT_FALSE(second.SpellPending);
+  DocProofing(second).RestartSpelling();
+  DocSelection(second).Caret = TCaretPos{MakePos(0, 5), 0, 0};
+  DocProofing(second).SpellWordBeingTyped = true;
+  DocProofing(second).SetPendingWord(false);
+  DocProofing(second).SpellWordBeingTyped = false;
+  DocSelection(second).SetCaret(TCaretPos{MakePos(0, 4), 0, 0}, 0);  // still in the word
+  EXPECT_TRUE(DocProofing(second).SpellPending);
+  DocSelection(second).SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 0);
+  EXPECT_FALSE(DocProofing(second).SpellPending);
   EXPECT_EQ(Marks(second, 0), "2:3");
 }
 
@@ -202,28 +210,28 @@ TEST_F(BackgroundSpelling, TypedWordAtTheEndOfALongParagraphChecksOnlyItsLine) {
   for (int i = 0; i < 500; ++i) text += "the quick brown fox ";
   auto t = Make(text + "jumps");
   TDoc& doc = t->Doc();
-  const int32_t length = doc.GetParLength(0);
-  doc.Caret = TCaretPos{MakePos(0, length - 1), 0, 0};
-  TPar& par = *doc.GetPar(0);
+  const int32_t length = DocCore(doc).GetParLength(0);
+  DocSelection(doc).Caret = TCaretPos{MakePos(0, length - 1), 0, 0};
+  TPar& par = *DocCore(doc).GetPar(0);
   par.Relayout(true, 4320);
   ASSERT_GT(par.GetLineCount(), 50);
-  doc.RestartSpelling();
+  DocProofing(doc).RestartSpelling();
   RunToEnd(doc);
-  ASSERT_EQ(doc.SpellState, 2);
+  ASSERT_EQ(DocProofing(doc).SpellState, 2);
   // A word typed at the end: the paragraph's results are gone with the
   // edit, but checking the word reads its line only.
   TTextPos at = MakePos(0, length - 1);
   std::u16string typed = u" dgo";
-  doc.DoOperation(ocReplaceRange, &at, &at, &typed, nullptr, nullptr);
+  DocState(doc).DoOperation(ocReplaceRange, &at, &at, &typed, nullptr, nullptr);
   par.Relayout(true, 4320);
-  doc.Caret = TCaretPos{MakePos(0, length + 3), 0, 0};
-  doc.SpellWordBeingTyped = true;
-  doc.SetPendingWord(false);
-  doc.SpellWordBeingTyped = false;
-  ASSERT_TRUE(doc.SpellPending);
+  DocSelection(doc).Caret = TCaretPos{MakePos(0, length + 3), 0, 0};
+  DocProofing(doc).SpellWordBeingTyped = true;
+  DocProofing(doc).SetPendingWord(false);
+  DocProofing(doc).SpellWordBeingTyped = false;
+  ASSERT_TRUE(DocProofing(doc).SpellPending);
   TSpellchecker& checker = *GetSpellcheckManager().GetSpellchecker(1033, true, false);
   const int64_t before = checker.WordsChecked;
-  doc.CheckPendingWord(false);
+  DocProofing(doc).CheckPendingWord(false);
   const int64_t checked = checker.WordsChecked - before;
   EXPECT_GT(checked, 0);
   EXPECT_LT(checked, 40);  // a line holds a dozen words; the paragraph 2,000
@@ -237,7 +245,7 @@ TEST_F(BackgroundSpelling, PainterChecksAnUncheckedLineUnlessPaused) {
   EXPECT_TRUE(painter.BackgroundCheckingOn());
   painter.CheckParagraphs(doc, 0, 0);
   EXPECT_EQ(Marks(doc, 0), "");  // spelling has not started
-  doc.RestartSpelling();
+  DocProofing(doc).RestartSpelling();
   GetSpellcheckManager().Flags |= smPaused;  // a message box is up
   painter.CheckParagraphs(doc, 0, 0);
   EXPECT_EQ(Marks(doc, 0), "");
@@ -254,14 +262,14 @@ TEST_F(BackgroundSpelling, AtStartTheDictionaryWaitsForTheSpellingStepAfterTheSt
   const TSpellchecker* checker = manager.GetSpellchecker(1033, false, false);
   ASSERT_NE(checker, nullptr);
   SetActiveDoc(&doc);
-  doc.Caret = TCaretPos{MakePos(0, 5), 0, 0};
+  DocSelection(doc).Caret = TCaretPos{MakePos(0, 5), 0, 0};
   // A spelling step before anything wanted the dictionary keeps waiting.
   GetSpellcheckService().BackgroundStep();
   EXPECT_TRUE(manager.DeferLoading);
   // The status bar's refresh starts the document's check but looks at no
   // word; the painter checks no line.
   GetSpellcheckService().UpdateWordAtCaret();
-  EXPECT_EQ(doc.SpellState, 5);
+  EXPECT_EQ(DocProofing(doc).SpellState, 5);
   EXPECT_FALSE(manager.WordAtCaret.Misspelt);
   GetPaintSpellingService().CheckParagraphs(doc, 0, 0);
   EXPECT_EQ(Marks(doc, 0), "");
@@ -281,13 +289,13 @@ TEST_F(BackgroundSpelling, AtStartTheDictionaryWaitsForTheSpellingStepAfterTheSt
 TEST_F(BackgroundSpelling, TheSpellingTimerStepsTheActiveDocument) {
   auto t = Make("{lang=1033}the dgo");
   TDoc& doc = t->Doc();
-  doc.RestartSpelling();
+  DocProofing(doc).RestartSpelling();
   GetSpellcheckService().BackgroundStep();  // no active document
-  EXPECT_EQ(doc.SpellState, 5);
+  EXPECT_EQ(DocProofing(doc).SpellState, 5);
   SetActiveDoc(&doc);
-  for (int i = 0; i < 100 && doc.SpellState == 5; ++i) GetSpellcheckService().BackgroundStep();
+  for (int i = 0; i < 100 && DocProofing(doc).SpellState == 5; ++i) GetSpellcheckService().BackgroundStep();
   SetActiveDoc(nullptr);
-  EXPECT_EQ(doc.SpellState, 4);
+  EXPECT_EQ(DocProofing(doc).SpellState, 4);
   EXPECT_EQ(Marks(doc, 0), "4:3");
 }
 
@@ -299,56 +307,56 @@ TEST_F(DocumentSpellcheck, NextMisspellingFromTheCaretWrapsAndSkipsTheWordShown)
   auto t = Make("{lang=1033}the dgo over\n{lang=1033}a fxo over");
   TDoc& doc = t->Doc();
   TSpellcheckManager& manager = GetSpellcheckManager();
-  doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  DocSelection(doc).Caret = TCaretPos{MakePos(0, 0), 0, 0};
   EXPECT_EQ(manager.CheckDoc(doc, cdNextMisspelt), 1);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 7));  // after "dgo"
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 7));  // after "dgo"
   // "dgo" ends at the caret: passed over.
   EXPECT_EQ(manager.CheckDoc(doc, cdNextMisspelt), 1);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 5));  // after "fxo"
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 5));  // after "fxo"
   EXPECT_EQ(manager.CheckDoc(doc, cdNextMisspelt), 1);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 7));  // wrapped to the start
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 7));  // wrapped to the start
 
   // "Show next misspelling" goes by the document's spelling state.
   SetActiveDoc(&doc);
-  doc.RestartSpelling();
+  DocProofing(doc).RestartSpelling();
   RunToEnd(doc);
-  ASSERT_EQ(doc.SpellState, 4);
+  ASSERT_EQ(DocProofing(doc).SpellState, 4);
   EXPECT_TRUE(manager.GoToNextSpellingIssue());
-  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 5));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 5));
   EXPECT_EQ(Utf16ToUtf8(manager.WordAtCaret.Word), "fxo");
   EXPECT_TRUE(manager.WordAtCaret.Misspelt);
   SetActiveDoc(nullptr);
 
   auto clean = Make("{lang=1033}the dog");
-  clean->Doc().Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  DocSelection(clean->Doc()).Caret = TCaretPos{MakePos(0, 0), 0, 0};
   EXPECT_EQ(manager.CheckDoc(clean->Doc(), cdNextMisspelt), 0);
-  EXPECT_EQ(clean->Doc().Caret.Pos, MakePos(0, 0));
+  EXPECT_EQ(DocSelection(clean->Doc()).Caret.Pos, MakePos(0, 0));
 }
 
 TEST_F(DocumentSpellcheck, NextTextWithoutSpellcheckerAndReplacingTheWord) {
   auto t = Make("{lang=1033}the dog {lang=1031}Hund {lang=1033}dgo");
   TDoc& doc = t->Doc();
   TSpellcheckManager& manager = GetSpellcheckManager();
-  doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  DocSelection(doc).Caret = TCaretPos{MakePos(0, 0), 0, 0};
   EXPECT_EQ(manager.CheckDoc(doc, cdNextNoChecker), 1);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 8));  // at the start of "Hund"
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 8));  // at the start of "Hund"
 
   // A suggestion replaces the selected word as one undoable step.
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), 0, 13, 0, 16);
-  doc.Caret = TCaretPos{MakePos(0, 16), 0, 0};
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), 0, 13, 0, 16);
+  DocSelection(doc).Caret = TCaretPos{MakePos(0, 16), 0, 0};
   auto text = [&] {
     TTextRun all{};
     all.Start.Pos = MakePos(0, 0);
-    all.Length = doc.GetParLength(0) - 1;
+    all.Length = DocCore(doc).GetParLength(0) - 1;
     std::u16string out;
-    doc.GetRunText(all, 0, out);
+    DocText(doc).GetRunText(all, 0, out);
     return Utf16ToUtf8(out);
   };
   manager.CheckDoc(doc, cdReplaceWord, nullptr, u"dog");
   EXPECT_EQ(text(), "the dog Hund dog");
-  EXPECT_EQ(doc.GetLanguageAt(0, 14), 1033);
-  doc.Undo(true);
+  EXPECT_EQ(DocFormats(doc).GetLanguageAt(0, 14), 1033);
+  DocUndo(doc).Undo(true);
   EXPECT_EQ(text(), "the dog Hund dgo");
 }
 
@@ -374,10 +382,10 @@ TEST_F(BackgroundSpelling, DoubledWordsAreMarkedWhenTheOptionAsks) {
   for (const auto& c : cases) {
     GeneralOptions.SCFlags = c.Flags | 0x20;
     auto t = Make(c.Text);
-    t->Doc().RestartSpelling();
+    DocProofing(t->Doc()).RestartSpelling();
     RunToEnd(t->Doc());
     EXPECT_EQ(Marks(t->Doc(), 0), c.Marks) << c.Text;
-    t->Doc().Caret = TCaretPos{MakePos(0, c.Caret), 0, 0};
+    DocSelection(t->Doc()).Caret = TCaretPos{MakePos(0, c.Caret), 0, 0};
     SetActiveDoc(&t->Doc());
     TSpellcheckManager& manager = GetSpellcheckManager();
     manager.UpdateMisspeltWordAtCaret();

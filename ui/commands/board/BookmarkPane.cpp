@@ -6,7 +6,13 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatruns/FormatRuns.h"
 #include "document/files/dispatcher/DocDispatcher.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/objects/Field.h"
@@ -58,8 +64,9 @@ bool BeginsWithNoCase(const std::string& name, const std::string& prefix) {
 
 // The document's bookmarks in the pane's order (the sort option).
 std::vector<TField*> BookmarkFields(TDoc& doc) {
-  doc.RebuildFieldIndex();
-  return (GeneralOptions.Flags & gfSortBookmarksByName) ? doc.FieldIndex->SortedBookmarks : doc.FieldIndex->Bookmarks;
+  DocFields(doc).RebuildFieldIndex();
+  return (GeneralOptions.Flags & gfSortBookmarksByName) ? DocFields(doc).FieldIndex->SortedBookmarks
+                                                        : DocFields(doc).FieldIndex->Bookmarks;
 }
 
 bool PosBeforeOrAt(const TTextPos& a, const TTextPos& b) {
@@ -69,9 +76,9 @@ bool PosBeforeOrAt(const TTextPos& a, const TTextPos& b) {
 // HYPERLINK fields without an address, outside headers and footers.
 std::vector<TField*> BookmarkLinks(TDoc& doc) {
   std::vector<TField*> links;
-  doc.RebuildFieldIndex();
-  const int32_t headers = doc.StoryStart(stHeadersFooters);
-  for (TField* f : doc.FieldIndex->Fields) {
+  DocFields(doc).RebuildFieldIndex();
+  const int32_t headers = DocCore(doc).StoryStart(stHeadersFooters);
+  for (TField* f : DocFields(doc).FieldIndex->Fields) {
     if (f->Kind != fkField || f->TypeId != ftHyperlink) continue;
     if (f->Range.Start.Pos.Par >= headers) continue;
     if (ParseHyperlinkField(f->Code).Address.empty()) links.push_back(f);
@@ -80,9 +87,9 @@ std::vector<TField*> BookmarkLinks(TDoc& doc) {
 }
 
 void ShowCaretAfterJump(TDoc& doc) {
-  doc.PlaceCaretAt(doc.Caret.Pos, 0x10);
-  doc.SelectionChanged();
-  doc.ScrollCaretIntoView(0);
+  DocSelection(doc).PlaceCaretAt(DocSelection(doc).Caret.Pos, 0x10);
+  DocSelection(doc).SelectionChanged();
+  DocSelection(doc).ScrollCaretIntoView(0);
   GetDocViewService().Repaint(doc);
 }
 
@@ -126,7 +133,7 @@ TBookmarkPanel::~TBookmarkPanel() {
 
 TDoc* TBookmarkPanel::PaneDoc() const {
   TDoc* doc = GetActiveDoc();
-  return doc && doc->Serial == FSerial ? doc : nullptr;
+  return doc && DocState(*doc).Serial == FSerial ? doc : nullptr;
 }
 
 std::string TBookmarkPanel::SelectedName() const {
@@ -140,7 +147,7 @@ void TBookmarkPanel::MakeSelectedCurrent() {
   TDoc* doc = PaneDoc();
   const std::string name = SelectedName();
   if (!doc || name.empty()) return;
-  doc->SetCurrentBookmark(doc->FindBookmark(Utf8ToUtf16(name)));
+  DocSelection(*doc).SetCurrentBookmark(DocFields(*doc).FindBookmark(Utf8ToUtf16(name)));
   MarkUiDirty();
 }
 
@@ -151,7 +158,7 @@ void TBookmarkPanel::Refresh() {
   bool changed = false;
   std::vector<TField*> fields;
   if (doc) fields = BookmarkFields(*doc);
-  const int32_t serial = doc ? doc->Serial : 0;
+  const int32_t serial = doc ? DocState(*doc).Serial : 0;
   if (serial != FSerial) changed = true;
   FSerial = serial;
   if (!fields.empty()) {
@@ -167,14 +174,14 @@ void TBookmarkPanel::Refresh() {
     }
     // The current bookmark, or the last one that starts at or before the
     // caret, else the first.
-    auto it = std::find(fields.begin(), fields.end(), doc->CurrentBookmark);
+    auto it = std::find(fields.begin(), fields.end(), DocSelection(*doc).CurrentBookmark);
     if (it == fields.end()) {
       it = fields.begin();
       for (auto f = fields.begin(); f != fields.end(); ++f)
-        if (PosBeforeOrAt((*f)->Range.Start.Pos, doc->Caret.Pos) &&
+        if (PosBeforeOrAt((*f)->Range.Start.Pos, DocSelection(*doc).Caret.Pos) &&
             (it == fields.begin() || PosBeforeOrAt((*it)->Range.Start.Pos, (*f)->Range.Start.Pos)))
           it = f;
-      doc->SetCurrentBookmark(*it);
+      DocSelection(*doc).SetCurrentBookmark(*it);
     }
     const int index = static_cast<int>(it - fields.begin());
     const int oldIndex = ItemIndex(), oldTop = TopIndex();
@@ -280,7 +287,8 @@ void TBookmarkPanel::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   if (!doc) return;
   if ((shift & ssLeft) && FUserActions) {
     const std::string name = SelectedName();
-    if (!name.empty() && doc->FindBookmark(Utf8ToUtf16(name)) != doc->CurrentBookmark) MakeSelectedCurrent();
+    if (!name.empty() && DocFields(*doc).FindBookmark(Utf8ToUtf16(name)) != DocSelection(*doc).CurrentBookmark)
+      MakeSelectedCurrent();
   }
   PreviewRowAt(*doc, x, y);
 }
@@ -289,27 +297,27 @@ void TBookmarkPanel::PreviewRowAt(TDoc& doc, int32_t x, int32_t y) {
   // With hover previews on, the bookmark under the pointer is shown in the
   // document; anywhere else a running preview ends.
   const bool allowed = (ViewOptions.Flags & vfHoverPreviews) && !MouseCapture() && Enabled() &&
-                       !doc.EditedHeaderFooter && !FNames.empty();
+                       !DocSections(doc).EditedHeaderFooter && !FNames.empty();
   const int row = allowed ? ItemAtPos(x, y) : -1;
   TField* bookmark = row >= 0 && row < static_cast<int>(FNames.size())
-                         ? doc.FindBookmark(Utf8ToUtf16(FNames[static_cast<size_t>(row)]))
+                         ? DocFields(doc).FindBookmark(Utf8ToUtf16(FNames[static_cast<size_t>(row)]))
                          : nullptr;
   if (!bookmark) {
-    doc.CancelRangePreview();
+    DocFormats(doc).CancelRangePreview();
     return;
   }
-  TTextRange range = *doc.GetFieldRangePtr(bookmark);
+  TTextRange range = *DocFields(doc).GetFieldRangePtr(bookmark);
   // An empty bookmark at a wrap point stands at the start of the later
   // line, where typing at it would go.
   if (range.Start.Pos == range.End.Pos && range.Start.Pos.Offset > 0)
     range.Start.Line = range.End.Line = LineNotLocated;
-  doc.BeginRangePreview(nullptr, range, false);
+  DocFormats(doc).BeginRangePreview(nullptr, range, false);
 }
 
 void TBookmarkPanel::MouseLeave() {
   TNonFlickListBox::MouseLeave();
   FRowHint->Hide();
-  if (TDoc* doc = PaneDoc()) doc->CancelRangePreview();
+  if (TDoc* doc = PaneDoc()) DocFormats(*doc).CancelRangePreview();
 }
 
 void TBookmarkPanel::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
@@ -333,8 +341,8 @@ void TBookmarkPanel::GoToSelected() {
   const std::string name = SelectedName();
   if (!FUserActions || !doc || name.empty()) return;
   UpdateUiNow();
-  doc->EndRangePreview(false);
-  if (doc->GoToBookmark(Utf8ToUtf16(name), true, nullptr)) ShowCaretAfterJump(*doc);
+  DocFormats(*doc).EndRangePreview(false);
+  if (DocFields(*doc).GoToBookmark(Utf8ToUtf16(name), true, nullptr)) ShowCaretAfterJump(*doc);
   MarkUiDirty();
 }
 
@@ -342,7 +350,7 @@ void TBookmarkPanel::RenameSelected() {
   TDoc* doc = PaneDoc();
   const std::string oldName = SelectedName();
   if (!doc || oldName.empty()) return;
-  const int32_t serial = doc->Serial;
+  const int32_t serial = DocState(*doc).Serial;
   std::string name = oldName;
   StrEditMaxLength() = kMaxBookmarkName;
   const bool ok = TStrEditForm::Execute(name, Txt(txtRenameBookmarkCaption), [&oldName](const std::string& t) {
@@ -361,32 +369,32 @@ void TBookmarkPanel::RenameSelected() {
   StrEditMaxLength() = 0;
   doc = FindDocumentBySerial(serial);
   if (!ok || !doc || name == oldName) return;
-  TPushedMode keep(*doc, mfKeepPaneItems);
-  TField* bookmark = doc->FindBookmark(Utf8ToUtf16(oldName));
+  TPushedMode keep(DocCore(*doc), mfKeepPaneItems);
+  TField* bookmark = DocFields(*doc).FindBookmark(Utf8ToUtf16(oldName));
   if (!bookmark) return;
-  doc->SetCurrentBookmark(bookmark);
+  DocSelection(*doc).SetCurrentBookmark(bookmark);
   // One step: a bookmark that bore the new name goes with the rename.
   std::u16string newName = Utf8ToUtf16(name);
-  doc->DoOperation(ocEditFieldCode, bookmark, &newName, nullptr, nullptr, nullptr);
-  doc->RebuildFieldIndex();
-  doc->SetCurrentBookmark(doc->FindBookmark(newName));
+  DocState(*doc).DoOperation(ocEditFieldCode, bookmark, &newName, nullptr, nullptr, nullptr);
+  DocFields(*doc).RebuildFieldIndex();
+  DocSelection(*doc).SetCurrentBookmark(DocFields(*doc).FindBookmark(newName));
 
   std::vector<TField*> links;
   for (TField* link : BookmarkLinks(*doc))
     if (AnsiSameText(Utf16ToUtf8(ParseHyperlinkField(link->Code).Bookmark), oldName)) links.push_back(link);
   if (!links.empty() && ShowOptionalMessage(Txt(txtOptUpdateRenamedBookmarkLinks), mkConfirm,
                                             omUpdateRenamedLinks) == idYes) {
-    doc->EnterEmergencyScope();
+    DocState(*doc).EnterEmergencyScope();
     std::vector<std::u16string> codes;
     for (TField* link : links)
       codes.push_back(BuildHyperlinkField(u"", newName, ParseHyperlinkField(link->Code).ScreenTip));
     std::vector<std::function<void()>> steps;
     for (size_t i = 0; i < links.size(); ++i)
       steps.push_back([doc, &links, &codes, i] {
-        doc->DoOperation(ocEditFieldCode, links[i], &codes[i], nullptr, nullptr, nullptr);
+        DocState(*doc).DoOperation(ocEditFieldCode, links[i], &codes[i], nullptr, nullptr, nullptr);
       });
     (void)RunAsOneStep(*doc, steps);
-    doc->LeaveEmergencyScope();
+    DocState(*doc).LeaveEmergencyScope();
   }
   MarkUiDirty();
   SelectBrokenBookmarkLinks(*doc);
@@ -397,22 +405,24 @@ void TBookmarkPanel::DeleteSelected() {
   const int first = ItemIndex();
   if (!doc || first < 0 || FNames.empty()) return;
   const int last = first;
-  TPushedMode keep(*doc, mfKeepPaneItems);
+  TPushedMode keep(DocCore(*doc), mfKeepPaneItems);
   const int next = RowAfterDelete(static_cast<int32_t>(FNames.size()), first, last);
-  doc->SetCurrentBookmark(nullptr);
-  doc->CurrentBookmark = next >= 0 ? doc->FindBookmark(Utf8ToUtf16(FNames[static_cast<size_t>(next)])) : nullptr;
+  DocSelection(*doc).SetCurrentBookmark(nullptr);
+  DocSelection(*doc).CurrentBookmark =
+      next >= 0 ? DocFields(*doc).FindBookmark(Utf8ToUtf16(FNames[static_cast<size_t>(next)])) : nullptr;
   std::vector<std::u16string> names;
   for (int i = first; i <= last; ++i) names.push_back(Utf8ToUtf16(FNames[static_cast<size_t>(i)]));
   // The bookmarks go, the text stays: so does the caret.
-  const TCaretPos caret = doc->Caret;
+  const TCaretPos caret = DocSelection(*doc).Caret;
   std::vector<std::function<void()>> steps;
-  for (std::u16string& name : names) steps.push_back([doc, &name] { doc->DoDataOperation(ocRemoveBookmark, &name); });
+  for (std::u16string& name : names)
+    steps.push_back([doc, &name] { DocState(*doc).DoDataOperation(ocRemoveBookmark, &name); });
   (void)RunAsOneStep(*doc, steps);
-  if (doc->Caret.Pos != caret.Pos) {
-    doc->PlaceCaret(caret.Pos.Par, caret.Pos.Offset, caret.Line, 0);
-    doc->SelectionChanged();
+  if (DocSelection(*doc).Caret.Pos != caret.Pos) {
+    DocSelection(*doc).PlaceCaret(caret.Pos.Par, caret.Pos.Offset, caret.Line, 0);
+    DocSelection(*doc).SelectionChanged();
   }
-  doc->RebuildFieldIndex();
+  DocFields(*doc).RebuildFieldIndex();
   MarkUiDirty();
   SelectBrokenBookmarkLinks(*doc);
   Refresh();
@@ -422,21 +432,21 @@ void TBookmarkPanel::LinkSelectionToSelected() {
   TDoc* doc = PaneDoc();
   const std::string name = SelectedName();
   if (!doc || name.empty()) return;
-  TPushedMode keep(*doc, mfKeepPaneItems);
+  TPushedMode keep(DocCore(*doc), mfKeepPaneItems);
   std::u16string code = BuildHyperlinkField(u"", Utf8ToUtf16(name), u"");
   // The links inside the selection give way to the new one in the same
   // operation.
-  doc->DoDataOperation(ocInsertHyperlink, &code);
+  DocState(*doc).DoDataOperation(ocInsertHyperlink, &code);
   MarkUiDirty();
 }
 
 void SelectBrokenBookmarkLinks(TDoc& doc) {
   std::vector<TField*> broken;
   for (TField* link : BookmarkLinks(doc))
-    if (!doc.FindBookmark(ParseHyperlinkField(link->Code).Bookmark)) broken.push_back(link);
+    if (!DocFields(doc).FindBookmark(ParseHyperlinkField(link->Code).Bookmark)) broken.push_back(link);
   if (broken.empty()) return;
   if (ShowOptionalMessage(Txt(txtOptSelectBrokenHyperlinks), mkConfirm, omSelectBrokenLinks) != idYes) return;
-  if (doc.EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(doc);
+  if (DocSections(doc).EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(doc);
   SelectFieldRanges(doc, broken);
   MarkUiDirty();
 }

@@ -14,7 +14,16 @@
 #include "document/editing/undo/UndoRecords.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/paint/BoxPainter.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/FormatRecords.h"
@@ -65,48 +74,48 @@ bool IsFirstKind(int kind) { return kind == hfFirstHeader || kind == hfFirstFoot
 std::string HeaderOrFooter(int kind) { return TextPart(Txt(txtSecHeaderFooter), IsHeaderSlot(kind) ? 0 : 1); }
 
 bool ValidSection(TDoc& doc, int32_t section) {
-  doc.UpdateSectionTable();
-  return section >= 0 && section < doc.SectionCount();
+  DocSections(doc).UpdateSectionTable();
+  return section >= 0 && section < DocSections(doc).SectionCount();
 }
 
 void CloseHeaderFooter(TDoc& doc) {
-  if (doc.EditedHeaderFooter) doc.ToggleHeaderFooterEditing(nullptr, 0);
+  if (DocSections(doc).EditedHeaderFooter) DocSections(doc).ToggleHeaderFooterEditing(nullptr, 0);
 }
 
 // Runs the steps as one undoable operation of the name; with keepCaret the
 // caret and selection of the body stay where they are, else they stay where
 // the steps left them.  False when the steps recorded nothing.
 bool SectionStep(TDoc& doc, uint8_t name, bool keepCaret, const std::function<void()>& steps) {
-  const TCaretPos caret = doc.Caret;
-  doc.EnterEmergencyScope();
-  TOperation* operation = doc.BeginOperation(name);
+  const TCaretPos caret = DocSelection(doc).Caret;
+  DocState(doc).EnterEmergencyScope();
+  TOperation* operation = DocUndo(doc).BeginOperation(name);
   try {
     steps();
   } catch (...) {
-    if (doc.CurrentOperation() == operation) doc.EndOperation();
+    if (DocUndo(doc).CurrentOperation() == operation) DocUndo(doc).EndOperation();
     if (operation->Count() > 0)
-      doc.CommitOperation(operation);
+      DocUndo(doc).CommitOperation(operation);
     else
       delete operation;
-    doc.LeaveEmergencyScope();
+    DocState(doc).LeaveEmergencyScope();
     throw;
   }
-  doc.EndOperation();
+  DocUndo(doc).EndOperation();
   if (operation->Count() == 0) {
     delete operation;
-    doc.LeaveEmergencyScope();
+    DocState(doc).LeaveEmergencyScope();
     return false;
   }
-  if (keepCaret) doc.Caret = caret;
-  doc.SaveSelectionToPostActions();
-  if (doc.Window) {
-    TPushedMode keep(doc, mfKeepCaret, keepCaret);
-    doc.ApplyPostActions();
+  if (keepCaret) DocSelection(doc).Caret = caret;
+  DocState(doc).SaveSelectionToPostActions();
+  if (DocState(doc).Window) {
+    TPushedMode keep(DocCore(doc), mfKeepCaret, keepCaret);
+    DocState(doc).ApplyPostActions();
   } else {
-    doc.GetPostActions().Reset();
+    DocState(doc).GetPostActions().Reset();
   }
-  doc.CommitOperation(operation);
-  doc.LeaveEmergencyScope();
+  DocUndo(doc).CommitOperation(operation);
+  DocState(doc).LeaveEmergencyScope();
   return true;
 }
 
@@ -118,7 +127,7 @@ void FormatSectionsStep(TDoc& doc, const std::function<void()>& steps) {
 // Some page of the section would show the slot once the option the slot
 // needs is on.
 bool SomePageCouldShow(TDoc& doc, int32_t section, int kind) {
-  TPageParams params = doc.GetSection(section)->PageParams;
+  TPageParams params = DocSections(doc).GetSection(section)->PageParams;
   if (IsEvenKind(kind)) params.OddEvenHeaders = 1;
   if (IsFirstKind(kind)) params.TitlePage = 1;
   const bool footer = !IsHeaderSlot(kind);
@@ -142,18 +151,18 @@ void SwitchPageOption(TDoc& doc, int32_t section, uint8_t TPageParams::*field, b
   changes.*field = on ? 1 : 0;
   TTextRange range;
   if (everySection)
-    doc.GetMainTextRange(range);
+    DocText(doc).GetMainTextRange(range);
   else
-    MakeEmptyRange(range, doc.GetSection(section)->FirstPar, 0);
-  (void)doc.ApplySectionFormat(scSelectedSections, &range, &changes, 0);
+    MakeEmptyRange(range, DocSections(doc).GetSection(section)->FirstPar, 0);
+  (void)DocFormats(doc).ApplySectionFormat(scSelectedSections, &range, &changes, 0);
 }
 
 void PrintLayoutForHeaders(TDoc& doc) {
-  if (doc.ViewMode != vmPrintLayout) doc.SetViewMode(vmPrintLayout);
+  if (DocView(doc).ViewMode != vmPrintLayout) DocView(doc).SetViewMode(vmPrintLayout);
 }
 
 void LineNumbers(TDoc& doc, int32_t section) {
-  TPageParams params = doc.GetSection(section)->PageParams;
+  TPageParams params = DocSections(doc).GetSection(section)->PageParams;
   if (!GetSectionPaneDialogs().LineNumbers(params)) return;
   TPageParams changes;
   PageParamsClear(changes);
@@ -162,21 +171,21 @@ void LineNumbers(TDoc& doc, int32_t section) {
   changes.LineNumberStart = params.LineNumberStart;
   changes.LineNumberRestart = params.LineNumberRestart;
   TTextRange range;
-  MakeEmptyRange(range, doc.GetSection(section)->FirstPar, 0);
-  (void)doc.ApplySectionFormat(scSelectedSections, &range, &changes, 0);
+  MakeEmptyRange(range, DocSections(doc).GetSection(section)->FirstPar, 0);
+  (void)DocFormats(doc).ApplySectionFormat(scSelectedSections, &range, &changes, 0);
 }
 
 void PageSettings(TDoc& doc, int32_t section) {
-  TPageParams params = doc.GetSection(section)->PageParams;
+  TPageParams params = DocSections(doc).GetSection(section)->PageParams;
   if (!GetSectionPaneDialogs().PageSettings(doc, params)) return;
   TTextRange range;
-  MakeEmptyRange(range, doc.GetSection(section)->FirstPar, 0);
-  (void)doc.ApplySectionFormat(scSelectedSections, &range, &params, 0);
+  MakeEmptyRange(range, DocSections(doc).GetSection(section)->FirstPar, 0);
+  (void)DocFormats(doc).ApplySectionFormat(scSelectedSections, &range, &params, 0);
 }
 
 void NoteOptions(TDoc& doc, int32_t section, bool endnotes) {
   if (!GetFormatDialogs().Has(TFormatDialog::Notes)) return;
-  const TSection& s = *doc.GetSection(section);
+  const TSection& s = *DocSections(doc).GetSection(section);
   TNoteSettings settings[2] = {s.Footnotes, s.Endnotes};
   TInsertNote_Options note;
   note.Story = endnotes ? 2 : 1;
@@ -184,36 +193,36 @@ void NoteOptions(TDoc& doc, int32_t section, bool endnotes) {
   if (GetFormatDialogs().Notes(doc, note, settings, scope, true) == kNoteDialogCancel) return;
   // The caret is in the section, which "this section" means.
   MakeSectionCurrent(doc, section, true);
-  (void)doc.ApplySectionFormat(scope, nullptr, settings, 2);
+  (void)DocFormats(doc).ApplySectionFormat(scope, nullptr, settings, 2);
 }
 
 }  // namespace
 
 bool DeleteSection(TDoc& doc, int32_t section) {
   CloseHeaderFooter(doc);
-  if (!ValidSection(doc, section) || doc.SectionCount() < 2) return false;
+  if (!ValidSection(doc, section) || DocSections(doc).SectionCount() < 2) return false;
   const bool done = SectionStep(doc, opnDeleteSection, false, [&] {
-    TSection* doomed = doc.GetSection(section);
+    TSection* doomed = DocSections(doc).GetSection(section);
     int32_t first = doomed->FirstPar, last = doomed->LastPar;
-    if (section == doc.SectionCount() - 1) {
+    if (section == DocSections(doc).SectionCount() - 1) {
       // The last section ends the text, whose last mark cannot go: the break
       // before it moves into a paragraph of its own, which goes with the
       // section, and the section before takes over the last one's place with
       // its own formatting.
-      TSection* before = doc.GetSection(section - 1);
+      TSection* before = DocSections(doc).GetSection(section - 1);
       const int32_t par = first - 1;
-      doc.PlaceCaret(par, doc.GetParLength(par) - 1, 0, 0);
-      doc.SetMode(mfTypingFormatChosen, false);
-      doc.GetTypingFormat(doc.Caret.Pos, true);
-      doc.TypeText(u"\r", 0);
+      DocSelection(doc).PlaceCaret(par, DocCore(doc).GetParLength(par) - 1, 0, 0);
+      DocCore(doc).SetMode(mfTypingFormatChosen, false);
+      DocFormats(doc).GetTypingFormat(DocSelection(doc).Caret.Pos, true);
+      DocText(doc).TypeText(u"\r", 0);
       ++last;
       (new TExchangeSectFormattingOperation(doc, doomed, before))->ExecuteAndRecord();
     }
-    doc.DeleteSelection(nullptr, MakePos(first, 0), MakePos(last, doc.GetParLength(last)),
-                        dfAllowStoryEnd | dfKeepSections);
+    DocText(doc).DeleteSelection(nullptr, MakePos(first, 0), MakePos(last, DocCore(doc).GetParLength(last)),
+                                 dfAllowStoryEnd | dfKeepSections);
   });
   if (!done) return false;
-  doc.UpdateSectionTable();
+  DocSections(doc).UpdateSectionTable();
   SetHighlightedSection(doc, -1);
   GetSoundService().FireSoundEvent(sndSectionDeleted);
   return true;
@@ -224,18 +233,18 @@ void SetSectionMenuTarget(bool fromSections) { gMenuFromSections = fromSections;
 void MakeSectionCurrent(TDoc& doc, int32_t section, bool keepInside) {
   CloseHeaderFooter(doc);
   if (!ValidSection(doc, section)) return;
-  const TSection& s = *doc.GetSection(section);
-  const int32_t par = doc.Caret.Pos.Par;
+  const TSection& s = *DocSections(doc).GetSection(section);
+  const int32_t par = DocSelection(doc).Caret.Pos.Par;
   if (!(keepInside && par >= s.FirstPar && par <= s.LastPar)) {
-    TPushedMode keepView(doc, mfKeepView);
-    doc.PlaceCaret(s.FirstPar, 0, 0, 0x14);
+    TPushedMode keepView(DocCore(doc), mfKeepView);
+    DocSelection(doc).PlaceCaret(s.FirstPar, 0, 0, 0x14);
   }
-  doc.ScrollCaretIntoView(4);
+  DocSelection(doc).ScrollCaretIntoView(4);
 }
 
 void RunSectionLink(TDoc& doc, int32_t section, int32_t id) {
   if (!ValidSection(doc, section)) return;
-  const TPageParams& params = doc.GetSection(section)->PageParams;
+  const TPageParams& params = DocSections(doc).GetSection(section)->PageParams;
   switch (id) {
     case slColumns: (void)GetObjectDialogs().Columns(doc, true); return;
     case slPaper:
@@ -250,8 +259,8 @@ void RunSectionLink(TDoc& doc, int32_t section, int32_t id) {
       return;
     case slFootnoteSeparators:
     case slEndnoteSeparators: {
-      uint8_t flags = doc.NoteSeparators ^ (id == slFootnoteSeparators ? 1 : 2);
-      doc.DoDataOperation(ocSetNoteSeparator, &flags);
+      uint8_t flags = DocNotes(doc).NoteSeparators ^ (id == slFootnoteSeparators ? 1 : 2);
+      DocState(doc).DoDataOperation(ocSetNoteSeparator, &flags);
       return;
     }
     case slNumbering: ExecuteCommand(cmdPageNumberFormat); return;
@@ -273,7 +282,7 @@ void RunSectionLink(TDoc& doc, int32_t section, int32_t id) {
 
 bool CreateSectionHeaderFooter(TDoc& doc, int32_t section, int kind, bool own) {
   if (!ValidSection(doc, section) || kind < 0 || kind >= HeaderFooterCount) return false;
-  if (doc.GetSection(section)->HeadersFooters[kind]) return false;
+  if (DocSections(doc).GetSection(section)->HeadersFooters[kind]) return false;
   PrintLayoutForHeaders(doc);
   CloseHeaderFooter(doc);
   // Refused before anything changes: no page of the section would show it.
@@ -282,7 +291,7 @@ bool CreateSectionHeaderFooter(TDoc& doc, int32_t section, int kind, bool own) {
                          mkWarning, mbOK);
     return false;
   }
-  const TPageParams& params = doc.GetSection(section)->PageParams;
+  const TPageParams& params = DocSections(doc).GetSection(section)->PageParams;
   if (IsFirstKind(kind) && params.TitlePage != 1) {
     if (ShowMessageBox(Format(Txt(txtSecActivateFirst), {section + 1, HeaderOrFooter(kind)}), mkConfirm, mbYesNo) !=
         idYes)
@@ -293,16 +302,16 @@ bool CreateSectionHeaderFooter(TDoc& doc, int32_t section, int kind, bool own) {
     if (ShowMessageBox(Txt(txtSecActivateOddEven), mkConfirm, mbYesNo) != idYes) return false;
     SwitchPageOption(doc, section, &TPageParams::OddEvenHeaders, true, true);
   }
-  if (!ValidSection(doc, section) || doc.GetSection(section)->HeadersFooters[kind]) return false;
+  if (!ValidSection(doc, section) || DocSections(doc).GetSection(section)->HeadersFooters[kind]) return false;
   int32_t from = -1;
-  const bool copy = own && doc.GetHeaderFooter(section, kind, &from) && from >= 0 && from < section;
+  const bool copy = own && DocSections(doc).GetHeaderFooter(section, kind, &from) && from >= 0 && from < section;
   FormatSectionsStep(doc, [&] {
     if (copy)
-      (void)doc.SetSameAsPrevious(section, kind, false);
+      (void)DocSections(doc).SetSameAsPrevious(section, kind, false);
     else
       MakeContainer(doc, section, kind);
   });
-  return doc.GetSection(section)->HeadersFooters[kind] != nullptr;
+  return DocSections(doc).GetSection(section)->HeadersFooters[kind] != nullptr;
 }
 
 namespace {
@@ -311,7 +320,7 @@ namespace {
 // of their own and shown in the picture window.
 void PreviewHeaderFooter(TDoc& doc, TField& container) {
   TTextRange range{};
-  doc.GetFieldRange(&container, range);
+  DocFields(doc).GetFieldRange(&container, range);
   TClipDocumentIo& io = ClipDocumentIo();
   const std::string rtf = io.Write(doc, range, cdRtf, -1, std::string());
   if (rtf.empty()) return;
@@ -331,7 +340,7 @@ void PreviewHeaderFooter(TDoc& doc, TField& container) {
 // A header or footer can be previewed when it holds any text or object.
 bool HasContents(TDoc& doc, TField& container) {
   TTextRange range{};
-  doc.GetFieldRange(&container, range);
+  DocFields(doc).GetFieldRange(&container, range);
   return range.End.Pos.Par > range.Start.Pos.Par || range.End.Pos.Offset > range.Start.Pos.Offset + 1;
 }
 
@@ -339,8 +348,8 @@ bool HasContents(TDoc& doc, TField& container) {
 
 bool ViewSectionHeaderFooter(TDoc& doc, int32_t section, int kind) {
   if (!ValidSection(doc, section) || kind < 0 || kind >= HeaderFooterCount) return false;
-  TField* container = doc.GetSection(section)->HeadersFooters[kind];
-  if (!container) container = doc.GetHeaderFooter(section, kind);
+  TField* container = DocSections(doc).GetSection(section)->HeadersFooters[kind];
+  if (!container) container = DocSections(doc).GetHeaderFooter(section, kind);
   if (!container) return false;
   PrintLayoutForHeaders(doc);
   const int32_t page = FirstPageShowing(doc, container);
@@ -355,26 +364,26 @@ bool ViewSectionHeaderFooter(TDoc& doc, int32_t section, int kind) {
     return false;
   }
   if (ViewOptions.Flags & vfHideWhiteSpace) ExecuteCommand(cmdWhiteSpace);
-  if (doc.EditedHeaderFooter)
-    doc.EnterHeaderFooter(container, page);
+  if (DocSections(doc).EditedHeaderFooter)
+    DocSections(doc).EnterHeaderFooter(container, page);
   else
-    doc.ToggleHeaderFooterEditing(container, page);
+    DocSections(doc).ToggleHeaderFooterEditing(container, page);
   FocusDocWindow(&doc);
-  return doc.EditedHeaderFooter == container;
+  return DocSections(doc).EditedHeaderFooter == container;
 }
 
 bool DeleteSectionHeaderFooter(TDoc& doc, int32_t section, int kind) {
   if (!ValidSection(doc, section) || kind < 0 || kind >= HeaderFooterCount) return false;
   CloseHeaderFooter(doc);
-  if (!doc.GetSection(section)->HeadersFooters[kind]) return false;
-  const bool earlier = section > 0 && doc.GetHeaderFooter(section - 1, kind) != nullptr;
+  if (!DocSections(doc).GetSection(section)->HeadersFooters[kind]) return false;
+  const bool earlier = section > 0 && DocSections(doc).GetHeaderFooter(section - 1, kind) != nullptr;
   FormatSectionsStep(doc, [&] {
     if (earlier)
-      (void)doc.SetSameAsPrevious(section, kind, true);
+      (void)DocSections(doc).SetSameAsPrevious(section, kind, true);
     else
       RemoveContainer(doc, section, kind);
   });
-  return doc.GetSection(section)->HeadersFooters[kind] == nullptr;
+  return DocSections(doc).GetSection(section)->HeadersFooters[kind] == nullptr;
 }
 
 // ---------------------------------------------------------------- commands
@@ -411,9 +420,9 @@ class TSectionCommands : public TCommandExecutor {
     if (!doc) return;
     switch (id) {
       case cmdSectionProperties: {
-        TSection* own = doc->GetSectionOfPar(doc->Caret.Pos.Par);
-        for (int32_t i = 0; i < doc->SectionCount(); ++i)
-          if (doc->GetSection(i) == own) SetHighlightedSection(*doc, i);
+        TSection* own = DocSections(*doc).GetSectionOfPar(DocSelection(*doc).Caret.Pos.Par);
+        for (int32_t i = 0; i < DocSections(*doc).SectionCount(); ++i)
+          if (DocSections(*doc).GetSection(i) == own) SetHighlightedSection(*doc, i);
         ShowControlBoardPane(kSectionsPane);
         break;
       }
@@ -426,8 +435,8 @@ class TSectionCommands : public TCommandExecutor {
       case cmdSelectSectionInDocument: {
         if (section < 0) return;
         MakeSectionCurrent(*doc, section, false);
-        const TSection& s = *doc->GetSection(section);
-        doc->SetSelection(s.FirstPar, 0, s.LastPar, doc->GetParLength(s.LastPar), 0);
+        const TSection& s = *DocSections(*doc).GetSection(section);
+        DocSelection(*doc).SetSelection(s.FirstPar, 0, s.LastPar, DocCore(*doc).GetParLength(s.LastPar), 0);
         GetDocViewService().Repaint(*doc);
         FocusDocWindow(doc);
         break;
@@ -435,11 +444,11 @@ class TSectionCommands : public TCommandExecutor {
       case cmdMergeWithPrevious:
       case cmdMergeWithNext: {
         const int32_t other = id == cmdMergeWithPrevious ? section - 1 : section + 1;
-        if (section < 0 || other < 0 || other >= doc->SectionCount()) return;
+        if (section < 0 || other < 0 || other >= DocSections(*doc).SectionCount()) return;
         CloseHeaderFooter(*doc);
-        TSection* source = doc->GetSection(section);
-        TSection* target = doc->GetSection(other);
-        doc->DoRangeOperation(ocAssignSectionFormat, source, target);
+        TSection* source = DocSections(*doc).GetSection(section);
+        TSection* target = DocSections(*doc).GetSection(other);
+        DocState(*doc).DoRangeOperation(ocAssignSectionFormat, source, target);
         SetHighlightedSection(*doc, std::min(section, other));
         break;
       }

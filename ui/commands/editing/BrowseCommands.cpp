@@ -3,7 +3,18 @@
 #include <algorithm>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
@@ -53,28 +64,28 @@ int ComparePositions(const TTextPos& a, const TTextPos& b) {
 
 // The caret goes to the position (the selection cleared) and is shown.
 void GoTo(TDoc& doc, const TTextPos& pos) {
-  doc.ClearSelection(0);
-  doc.PlaceCaretAt(pos, 4 | 0x10);
+  DocSelection(doc).ClearSelection(0);
+  DocSelection(doc).PlaceCaretAt(pos, 4 | 0x10);
 }
 
 // Nothing found: the caret stays and is brought into view.
-void NothingFound(TDoc& doc) { doc.ScrollCaretIntoView(0); }
+void NothingFound(TDoc& doc) { DocSelection(doc).ScrollCaretIntoView(0); }
 
 // The paragraphs of the main text and the notes, in document order.
 bool InMainOrNotes(TDoc& doc, int32_t par) {
-  const int story = doc.GetStoryOfPar(par);
+  const int story = DocCore(doc).GetStoryOfPar(par);
   return story == stMain || story == stFootnotes || story == stEndnotes;
 }
 
 bool IsHeadingPar(TDoc& doc, int32_t par) {
-  const int32_t style = ParFormatGetProp(doc.GetPar(par)->Format, ppStyle);
-  return doc.Styles->IsValidIndex(style) && doc.Styles->Style(style)->IsHeading();
+  const int32_t style = ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppStyle);
+  return DocFormats(doc).Styles->IsValidIndex(style) && DocFormats(doc).Styles->Style(style)->IsHeading();
 }
 
 void BrowseHeading(TDoc& doc, bool next) {
-  const int32_t from = doc.Caret.Pos.Par;
-  for (int32_t par = next ? from + 1 : from - 1; par >= 0 && par < doc.ParCount(); par += next ? 1 : -1) {
-    if (!InMainOrNotes(doc, par) || doc.IsParHidden(par) || !IsHeadingPar(doc, par)) continue;
+  const int32_t from = DocSelection(doc).Caret.Pos.Par;
+  for (int32_t par = next ? from + 1 : from - 1; par >= 0 && par < DocCore(doc).ParCount(); par += next ? 1 : -1) {
+    if (!InMainOrNotes(doc, par) || DocText(doc).IsParHidden(par) || !IsHeadingPar(doc, par)) continue;
     GoTo(doc, MakePos(par, 0));
     return;
   }
@@ -82,13 +93,13 @@ void BrowseHeading(TDoc& doc, bool next) {
 }
 
 void BrowseSection(TDoc& doc, bool next) {
-  doc.UpdateSectionTable();
-  const int32_t par = doc.Caret.Pos.Par;
-  if (doc.GetStoryOfPar(par) != stMain || !doc.Sections) return;
-  const int count = doc.Sections->Count();
+  DocSections(doc).UpdateSectionTable();
+  const int32_t par = DocSelection(doc).Caret.Pos.Par;
+  if (DocCore(doc).GetStoryOfPar(par) != stMain || !DocSections(doc).Sections) return;
+  const int count = DocSections(doc).Sections->Count();
   int index = -1;
   for (int i = 0; i < count; ++i) {
-    const TSection* s = static_cast<const TSection*>(doc.Sections->Items(i));
+    const TSection* s = static_cast<const TSection*>(DocSections(doc).Sections->Items(i));
     if (par >= s->FirstPar && par <= s->LastPar) index = i;
   }
   const int target = next ? index + 1 : index - 1;
@@ -96,7 +107,7 @@ void BrowseSection(TDoc& doc, bool next) {
     GoTo(doc, MakePos(par, 0));
     return;
   }
-  GoTo(doc, MakePos(static_cast<const TSection*>(doc.Sections->Items(target))->FirstPar, 0));
+  GoTo(doc, MakePos(static_cast<const TSection*>(DocSections(doc).Sections->Items(target))->FirstPar, 0));
 }
 
 // The first line of page: its paragraph and offset; false when it shows no
@@ -108,8 +119,8 @@ bool FirstLineOfPage(TDoc& doc, int32_t page, TTextPos& pos) {
     if (p == page && first < 0) first = par;
   });
   if (first < 0) return false;
-  for (int32_t par = first; par < doc.ParCount(); ++par) {
-    const TPar& p = *doc.GetPar(par);
+  for (int32_t par = first; par < DocCore(doc).ParCount(); ++par) {
+    const TPar& p = *DocCore(doc).GetPar(par);
     for (int32_t i = 0; p.Lines && i < p.Lines->Count(); ++i) {
       const TLine& line = *static_cast<const TLine*>(p.Lines->Items(i));
       const int32_t on = view.PageOfLine(doc, line);
@@ -124,12 +135,12 @@ bool FirstLineOfPage(TDoc& doc, int32_t page, TTextPos& pos) {
 }
 
 void BrowsePage(TDoc& doc, bool next) {
-  if (doc.ViewMode != vmPrintLayout) return;
+  if (DocView(doc).ViewMode != vmPrintLayout) return;
   TDocViewService& view = GetDocViewService();
   view.PaginateToEnd(doc);
   const int32_t count = view.PageCount(doc);
   if (count <= 0) return;
-  const int32_t current = std::max(view.PageOfPos(doc, doc.Caret.Pos), 0);
+  const int32_t current = std::max(view.PageOfPos(doc, DocSelection(doc).Caret.Pos), 0);
   int32_t page = std::clamp(current + (next ? 1 : -1), 0, count - 1);
   TTextPos pos{};
   // Pages without text are stepped over in the same direction.
@@ -140,37 +151,39 @@ void BrowsePage(TDoc& doc, bool next) {
       return;
     }
   }
-  if (doc.EditedHeaderFooter) return;
+  if (DocSections(doc).EditedHeaderFooter) return;
   GoTo(doc, pos);
-  doc.Repaint();
+  DocView(doc).Repaint();
 }
 
 // The table that holds the paragraph: its first and last paragraph.
 void TableSpan(TDoc& doc, int32_t par, int32_t& first, int32_t& last) {
   first = last = par;
-  while (first > 0 && doc.IsTablePar(first - 1) && doc.InSameTable(first - 1, par)) --first;
-  while (last + 1 < doc.ParCount() && doc.IsTablePar(last + 1) && doc.InSameTable(last + 1, par)) ++last;
+  while (first > 0 && DocTables(doc).IsTablePar(first - 1) && DocTables(doc).InSameTable(first - 1, par)) --first;
+  while (last + 1 < DocCore(doc).ParCount() && DocTables(doc).IsTablePar(last + 1) &&
+         DocTables(doc).InSameTable(last + 1, par))
+    ++last;
 }
 
 void BrowseTable(TDoc& doc, bool next) {
-  if (!doc.HasTables) {
+  if (!DocFiles(doc).HasTables) {
     bool any = false;
-    for (int32_t par = 0; par < doc.ParCount() && !any; ++par) any = doc.IsTablePar(par);
+    for (int32_t par = 0; par < DocCore(doc).ParCount() && !any; ++par) any = DocTables(doc).IsTablePar(par);
     if (!any) return;
   }
-  const int32_t par = doc.Caret.Pos.Par;
-  const bool inTable = doc.IsTablePar(par);
+  const int32_t par = DocSelection(doc).Caret.Pos.Par;
+  const bool inTable = DocTables(doc).IsTablePar(par);
   int32_t first = par, last = par;
   if (inTable) TableSpan(doc, par, first, last);
   if (next) {
-    for (int32_t p = last + 1; p < doc.ParCount(); ++p)
-      if (InMainOrNotes(doc, p) && doc.IsTablePar(p)) {
+    for (int32_t p = last + 1; p < DocCore(doc).ParCount(); ++p)
+      if (InMainOrNotes(doc, p) && DocTables(doc).IsTablePar(p)) {
         GoTo(doc, MakePos(p, 0));
         return;
       }
   } else {
     for (int32_t p = first - 1; p >= 0; --p)
-      if (InMainOrNotes(doc, p) && doc.IsTablePar(p)) {
+      if (InMainOrNotes(doc, p) && DocTables(doc).IsTablePar(p)) {
         int32_t start = p, end = p;
         TableSpan(doc, p, start, end);
         GoTo(doc, MakePos(start, 0));
@@ -184,12 +197,12 @@ void BrowseTable(TDoc& doc, bool next) {
 // (before) the caret that is not already selected.
 void BrowseMarks(TDoc& doc, int32_t kind, bool next) {
   std::vector<std::pair<TTextRange, bool>> found;  // range, select it
-  const int32_t count = doc.FieldCount();
+  const int32_t count = DocFields(doc).FieldCount();
   for (int32_t i = 0; i < count; ++i) {
-    TField* f = doc.GetField(i);
+    TField* f = DocFields(doc).GetField(i);
     TTextRange r{};
-    doc.GetFieldRange(f, r);
-    if (!InMainOrNotes(doc, r.Start.Pos.Par) || doc.IsParHidden(r.Start.Pos.Par)) continue;
+    DocFields(doc).GetFieldRange(f, r);
+    if (!InMainOrNotes(doc, r.Start.Pos.Par) || DocText(doc).IsParHidden(r.Start.Pos.Par)) continue;
     bool wanted = false;
     switch (kind) {
       case boField: wanted = f->Kind == fkField && f->TypeId != ftHyperlink && !(r.Start.Pos == r.End.Pos); break;
@@ -205,8 +218,9 @@ void BrowseMarks(TDoc& doc, int32_t kind, bool next) {
   }
   std::sort(found.begin(), found.end(),
             [](const auto& a, const auto& b) { return ComparePositions(a.first.Start.Pos, b.first.Start.Pos) < 0; });
-  const TTextPos caret = doc.HasSelection() ? doc.Selection->GetSpan().Start.Pos : doc.Caret.Pos;
-  const TTextRange* selected = doc.HasSelection() ? doc.Selection->GetItem(0) : nullptr;
+  const TTextPos caret =
+      DocSelection(doc).HasSelection() ? DocSelection(doc).Selection->GetSpan().Start.Pos : DocSelection(doc).Caret.Pos;
+  const TTextRange* selected = DocSelection(doc).HasSelection() ? DocSelection(doc).Selection->GetItem(0) : nullptr;
   auto isCurrent = [&](const TTextRange& r) {
     if (selected) return r.Start.Pos == selected->Start.Pos && r.End.Pos == selected->End.Pos;
     return r.Start.Pos == caret && kind == boBookmark;
@@ -226,7 +240,7 @@ void BrowseMarks(TDoc& doc, int32_t kind, bool next) {
       }
   }
   if (!target) {
-    if (kind == boBookmark) doc.ClearSelection(0);
+    if (kind == boBookmark) DocSelection(doc).ClearSelection(0);
     NothingFound(doc);
     return;
   }
@@ -234,33 +248,34 @@ void BrowseMarks(TDoc& doc, int32_t kind, bool next) {
     GoTo(doc, target->first.Start.Pos);
     return;
   }
-  doc.SetSelectionRange(target->first, 0);
-  doc.CaretToSelectionStart();
-  doc.ScrollCaretIntoView(0);
+  DocSelection(doc).SetSelectionRange(target->first, 0);
+  DocSelection(doc).CaretToSelectionStart();
+  DocSelection(doc).ScrollCaretIntoView(0);
 }
 
 // Inline pictures: the next (previous) picture character of the main text
 // and notes.
 void BrowseGraphic(TDoc& doc, bool next) {
-  TTextPos at = doc.HasSelection() ? doc.Selection->GetSpan().Start.Pos : doc.Caret.Pos;
-  const bool onPicture = doc.HasSelection() && doc.IsSingleObjectSelected();
-  for (int32_t par = at.Par; par >= 0 && par < doc.ParCount(); par += next ? 1 : -1) {
-    if (!InMainOrNotes(doc, par) || doc.IsParHidden(par)) continue;
-    const int32_t length = doc.GetParLength(par);
+  TTextPos at =
+      DocSelection(doc).HasSelection() ? DocSelection(doc).Selection->GetSpan().Start.Pos : DocSelection(doc).Caret.Pos;
+  const bool onPicture = DocSelection(doc).HasSelection() && DocSelection(doc).IsSingleObjectSelected();
+  for (int32_t par = at.Par; par >= 0 && par < DocCore(doc).ParCount(); par += next ? 1 : -1) {
+    if (!InMainOrNotes(doc, par) || DocText(doc).IsParHidden(par)) continue;
+    const int32_t length = DocCore(doc).GetParLength(par);
     if (next) {
       int32_t from = par == at.Par ? at.Offset + (onPicture ? 1 : 0) : 0;
       for (int32_t o = from; o < length; ++o)
-        if (doc.GetParChar(par, o) == chShape) {
-          doc.SetSelection(par, o, par, o + 1, 0);
-          doc.ScrollCaretIntoView(0);
+        if (DocCore(doc).GetParChar(par, o) == chShape) {
+          DocSelection(doc).SetSelection(par, o, par, o + 1, 0);
+          DocSelection(doc).ScrollCaretIntoView(0);
           return;
         }
     } else {
       int32_t from = par == at.Par ? at.Offset - 1 : length - 1;
       for (int32_t o = from; o >= 0; --o)
-        if (doc.GetParChar(par, o) == chShape) {
-          doc.SetSelection(par, o, par, o + 1, 0);
-          doc.ScrollCaretIntoView(0);
+        if (DocCore(doc).GetParChar(par, o) == chShape) {
+          DocSelection(doc).SetSelection(par, o, par, o + 1, 0);
+          DocSelection(doc).ScrollCaretIntoView(0);
           return;
         }
     }
@@ -271,11 +286,11 @@ void BrowseGraphic(TDoc& doc, bool next) {
 void Browse(TDoc& doc, bool next) {
   const int32_t kind = GeneralOptions.NavObjType;
   if (kind == boFind) {
-    if (GetFindCommandService().BrowseFind(!next)) doc.ResetSelAnchor();
+    if (GetFindCommandService().BrowseFind(!next)) DocSelection(doc).ResetSelAnchor();
     return;
   }
-  if (doc.EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(doc);
-  doc.RebuildFieldIndex();
+  if (DocSections(doc).EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(doc);
+  DocFields(doc).RebuildFieldIndex();
   switch (kind) {
     case boGraphic: BrowseGraphic(doc, next); break;
     case boHeading: BrowseHeading(doc, next); break;
@@ -355,7 +370,7 @@ void ShowBrowseObjectToolbar() {
   if (bar) {
     bar->HeldPart = sbpExtra2;
     bar->Invalidate();
-    gHeldButtonDoc = doc->Serial;
+    gHeldButtonDoc = DocState(*doc).Serial;
   }
 }
 
@@ -409,8 +424,8 @@ class TBrowseCommands : public TCommandExecutor {
       return;
     }
     if (!doc) return;
-    doc->AccumulateEditingTime();
-    doc->FlushDeferredRefresh();
+    DocInfo(*doc).AccumulateEditingTime();
+    DocText(*doc).FlushDeferredRefresh();
     if (id == cmdBrowsePrevious || id == cmdBrowseNext)
       Browse(*doc, id == cmdBrowseNext);
     else

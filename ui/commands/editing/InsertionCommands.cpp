@@ -8,7 +8,12 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/editing/text/EditFlags.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/editing/cliplibrary/ClipLibrary.h"
@@ -39,27 +44,27 @@ constexpr char16_t kCommandChars[] = {
 static_assert(sizeof kCommandChars / sizeof kCommandChars[0] == cmdLastChar - cmdFirstChar + 1);
 
 // The selection's start, or the caret.
-TTextPos InsertionStart(TDoc& doc) { return doc.GetSelStartPos().Pos; }
+TTextPos InsertionStart(TDoc& doc) { return DocSelection(doc).GetSelStartPos().Pos; }
 
 // A page or column break in a table splits the table first; the break's
 // step then undoes with the split.
 bool SplitTableFirst(TDoc& doc) {
-  if (!doc.SelectionWithinOneTable() || !doc.IsTablePar(InsertionStart(doc).Par)) return false;
-  const int32_t before = doc.UndoIndex;
+  if (!DocSelection(doc).SelectionWithinOneTable() || !DocTables(doc).IsTablePar(InsertionStart(doc).Par)) return false;
+  const int32_t before = DocUndo(doc).UndoIndex;
   if (!RunOtherCommand(cmdSplitTable)) return false;
-  return doc.UndoIndex != before;
+  return DocUndo(doc).UndoIndex != before;
 }
 
 // Types the text over the first selected range, keeping the language of
 // the text around it; chained to a table split that ran first.
 void TypeBreakText(TDoc& doc, std::u16string text, bool chainToSplit) {
-  if (doc.Selection && doc.Selection->Count() > 1) {
-    const TTextRange first = *doc.Selection->GetItem(0);
-    doc.SetSelectionRange(first, 0);
+  if (DocSelection(doc).Selection && DocSelection(doc).Selection->Count() > 1) {
+    const TTextRange first = *DocSelection(doc).Selection->GetItem(0);
+    DocSelection(doc).SetSelectionRange(first, 0);
   }
   {
-    TPushedMode keepLanguage(doc, mfKeepLanguage);
-    doc.DoDataOperation(ocTypeText, &text);
+    TPushedMode keepLanguage(DocCore(doc), mfKeepLanguage);
+    DocState(doc).DoDataOperation(ocTypeText, &text);
   }
   if (chainToSplit) ChainFollowUpOperation(doc);
 }
@@ -77,9 +82,9 @@ void InsertBreak(TDoc& doc, TCommandId id) {
 // selection's start; in a table the table is split first.
 void InsertSectionBreak(TDoc& doc, TCommandId id) {
   const bool split = SplitTableFirst(doc);
-  if (doc.HasSelection()) {
-    doc.CaretToSelectionStart();
-    doc.ClearSelection(0);
+  if (DocSelection(doc).HasSelection()) {
+    DocSelection(doc).CaretToSelectionStart();
+    DocSelection(doc).ClearSelection(0);
   }
   TMemory escape;
   AppendSectionBreakEscape(escape, static_cast<uint8_t>(id - cmdFirstSectionBreak));
@@ -87,8 +92,8 @@ void InsertSectionBreak(TDoc& doc, TCommandId id) {
   std::u16string text{u'\f', u'\0', static_cast<char16_t>(escape.Data()[4])};
   uint32_t flags = ipSectionBreakEscapes;
   {
-    TPushedMode keepLanguage(doc, mfKeepLanguage);
-    doc.DoRangeOperation(ocTypeText, &text, &flags);
+    TPushedMode keepLanguage(DocCore(doc), mfKeepLanguage);
+    DocState(doc).DoRangeOperation(ocTypeText, &text, &flags);
   }
   if (split) ChainFollowUpOperation(doc);
 }
@@ -98,12 +103,12 @@ void InsertCharacter(TDoc& doc, char16_t c) {
   paste.Source = psCharacter;
   paste.Mode = pmPaste;
   paste.Character = c;
-  doc.DoDataOperation(ocPasteData, &paste);
+  DocState(doc).DoDataOperation(ocPasteData, &paste);
 }
 
 void InsertPageField(TDoc& doc, uint8_t type) {
   std::u16string code;
-  doc.DoRangeOperation(ocInsertFieldOfType, &type, &code);
+  DocState(doc).DoRangeOperation(ocInsertFieldOfType, &type, &code);
 }
 
 // The files chosen in the open dialog go in at the selection, in the
@@ -117,13 +122,13 @@ void InsertFiles(TDoc& doc) {
   if (!dialog->Execute()) return;
   std::vector<std::string> files = dialog->Files;
   if (files.empty()) files.push_back(Utf16ToUtf8(dialog->FileName));
-  if (doc.Selection && doc.Selection->Count() > 1) files.resize(1);
+  if (DocSelection(doc).Selection && DocSelection(doc).Selection->Count() > 1) files.resize(1);
   const int32_t format = dialog->FilterIndex - 1;
   for (const std::string& file : files) {
     const std::string path = MakeAbsolutePath(file);
-    const int32_t before = doc.UndoIndex;
-    doc.PasteFile(path, format);
-    if (doc.UndoIndex != before) RecentFileLists().InsertDocs.AddRecent(path);
+    const int32_t before = DocUndo(doc).UndoIndex;
+    DocText(doc).PasteFile(path, format);
+    if (DocUndo(doc).UndoIndex != before) RecentFileLists().InsertDocs.AddRecent(path);
   }
   UpdateUiNow();
 }
@@ -143,9 +148,9 @@ void InsertPictures(TDoc& doc, const std::u16string* folder) {
   if (files.empty()) files.push_back(Utf16ToUtf8(dialog->FileName));
   for (const std::string& file : files) {
     const std::string path = MakeAbsolutePath(file);
-    const int32_t before = doc.UndoIndex;
-    doc.PasteFile(path, dfDetect);
-    if (doc.UndoIndex != before) RecentFileLists().InsertPics.AddRecent(path);
+    const int32_t before = DocUndo(doc).UndoIndex;
+    DocText(doc).PasteFile(path, dfDetect);
+    if (DocUndo(doc).UndoIndex != before) RecentFileLists().InsertPics.AddRecent(path);
   }
   UpdateUiNow();
 }

@@ -7,7 +7,11 @@
 #include "foundation/CommandIds.h"
 #include "foundation/seams/SoundService.h"
 #include "foundation/settings/Options.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "ui/commands/editing/EditCommandSupport.h"
 #include "ui/commands/manager/CommandFamilies.h"
@@ -17,9 +21,9 @@ namespace {
 
 // The caret, without a selection, at offset 0 of a table's first paragraph.
 bool AtTableStart(TDoc& doc) {
-  const TTextPos at = doc.Caret.Pos;
-  if (doc.HasSelection() || at.Offset != 0 || !doc.IsTablePar(at.Par)) return false;
-  return at.Par == 0 || !doc.IsTablePar(at.Par - 1) || !doc.InSameTable(at.Par - 1, at.Par);
+  const TTextPos at = DocSelection(doc).Caret.Pos;
+  if (DocSelection(doc).HasSelection() || at.Offset != 0 || !DocTables(doc).IsTablePar(at.Par)) return false;
+  return at.Par == 0 || !DocTables(doc).IsTablePar(at.Par - 1) || !DocTables(doc).InSameTable(at.Par - 1, at.Par);
 }
 
 class TTypingCommands : public TCommandExecutor {
@@ -27,20 +31,20 @@ class TTypingCommands : public TCommandExecutor {
   bool Handles(TCommandId id) const override { return id == cmdParagraphEnd || id == cmdLineBreak || id == cmdTab; }
   void Execute(TCommandId id, const void*) override {
     TDoc* doc = GetCommandTargetDoc();
-    if (!doc || doc->CheckReadOnly()) return;
-    doc->AccumulateEditingTime();
+    if (!doc || DocState(*doc).CheckReadOnly()) return;
+    DocInfo(*doc).AccumulateEditingTime();
     // Enter at a table's very first position puts a paragraph before the
     // table (the table split does that), not into its first cell.
     if (id == cmdParagraphEnd && AtTableStart(*doc) && RunOtherCommand(cmdSplitTable)) return;
     // The text input of a typed key: one undoable step, over the selection.
     std::u16string text(1, id == cmdParagraphEnd ? u'\r' : id == cmdLineBreak ? u'\v' : u'\t');
-    const bool single = !doc->Selection || doc->Selection->Count() <= 1;
-    TAutoCorrectRequest request{text[0], doc->GetSelStartPos().Pos};
-    doc->DoDataOperation(ocTypeText, &text);
+    const bool single = !DocSelection(*doc).Selection || DocSelection(*doc).Selection->Count() <= 1;
+    TAutoCorrectRequest request{text[0], DocSelection(*doc).GetSelStartPos().Pos};
+    DocState(*doc).DoDataOperation(ocTypeText, &text);
     // AutoCorrect looks back from where the character went in.
-    if (single && (AutocorrectSettings.Flags & 0x0001) && doc->Mode(mfLastOperationHadRecords)) {
-      doc->DoDataOperation(ocAutoCorrectWord, &request);
-      if (doc->Mode(mfLastOperationHadRecords)) FireSoundEvent(2200);
+    if (single && (AutocorrectSettings.Flags & 0x0001) && DocCore(*doc).Mode(mfLastOperationHadRecords)) {
+      DocState(*doc).DoDataOperation(ocAutoCorrectWord, &request);
+      if (DocCore(*doc).Mode(mfLastOperationHadRecords)) FireSoundEvent(2200);
     }
   }
 };

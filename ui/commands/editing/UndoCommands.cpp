@@ -1,6 +1,8 @@
 #include "ui/commands/editing/UndoCommands.h"
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/CommandIds.h"
 #include "foundation/seams/SoundService.h"
 #include "ui/commands/manager/CommandFamilies.h"
@@ -18,29 +20,29 @@ class TUndoCommands : public TCommandExecutor {
   void Execute(TCommandId id, const void*) override {
     TDoc* doc = GetCommandTargetDoc();
     if (!doc) return;
-    doc->AccumulateEditingTime();
+    DocInfo(*doc).AccumulateEditingTime();
     // The availability rules keep these to a document with something to
     // undo or redo; a stale call finds nothing and does nothing.
-    const bool canRedo = doc->GetNextRedoId() != 0;
+    const bool canRedo = DocUndo(*doc).GetNextRedoId() != 0;
     switch (id) {
       case cmdUndo:
-        if (doc->UndoIndex < 0) return;
-        doc->Undo();
+        if (DocUndo(*doc).UndoIndex < 0) return;
+        DocUndo(*doc).Undo();
         FireSoundEvent(sndUndo);
         break;
       case cmdUndoAll:
-        if (doc->UndoIndex < 0) return;
-        doc->UndoAll();
+        if (DocUndo(*doc).UndoIndex < 0) return;
+        DocUndo(*doc).UndoAll();
         FireSoundEvent(sndUndo);
         break;
       case cmdRedo:
         if (!canRedo) return;
-        doc->Redo();
+        DocUndo(*doc).Redo();
         FireSoundEvent(sndRedo);
         break;
       case cmdRedoAll:
         if (!canRedo) return;
-        doc->RedoAll();
+        DocUndo(*doc).RedoAll();
         FireSoundEvent(sndRedo);
         break;
       default: break;

@@ -18,7 +18,11 @@
 #include "document/files/pipeline/DocFormats.h"
 #include "document/files/saving/SaveCommands.h"
 #include "document/files/templates/DocumentTemplates.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/ModeFlags.h"
 #include "filters/zip/ZipWriter.h"
@@ -65,16 +69,16 @@ bool PrepareDocumentFiles(const std::vector<TDoc*>& documents, std::vector<TPrep
   files.clear();
   for (TDoc* doc : documents) {
     TPreparedFile file;
-    file.Name = FileNameOf(doc->FilePath);
-    if (!doc->Modified && doc->FileHandle && !doc->OpenedAsCopy && !doc->Mode(mfNeverSaved) &&
-        FileExists(doc->FilePath)) {
-      file.Path = doc->FilePath;
+    file.Name = FileNameOf(DocFiles(*doc).FilePath);
+    if (!DocState(*doc).Modified && DocFiles(*doc).FileHandle && !DocFiles(*doc).OpenedAsCopy &&
+        !DocCore(*doc).Mode(mfNeverSaved) && FileExists(DocFiles(*doc).FilePath)) {
+      file.Path = DocFiles(*doc).FilePath;
     } else {
-      const std::string extension = DocFormatExtension(doc->Format);
+      const std::string extension = DocFormatExtension(DocFiles(*doc).Format);
       file.Path = GetTempFolder() + file.Name;
       if (FileExists(file.Path)) file.Path = MakeTempFileNameExt(extension);
       file.Temporary = true;
-      if (file.Path.empty() || doc->SaveCopyToPath(file.Path, 0) != scSaved) {
+      if (file.Path.empty() || DocFiles(*doc).SaveCopyToPath(file.Path, 0) != scSaved) {
         if (!file.Path.empty()) std::remove(file.Path.c_str());
         DeleteTemporaryCopies(files);
         files.clear();
@@ -182,7 +186,7 @@ void RemoveFromList(TFileList& list, const std::string& path) {
 
 void CloseAndDeleteDocuments(const std::vector<TDoc*>& candidates) {
   std::vector<std::pair<std::string, TDoc*>> entries;
-  for (TDoc* doc : DeletableDocuments(candidates)) entries.emplace_back(doc->FilePath, doc);
+  for (TDoc* doc : DeletableDocuments(candidates)) entries.emplace_back(DocFiles(*doc).FilePath, doc);
   std::sort(entries.begin(), entries.end());
   std::string names;
   for (const auto& e : entries) names += (names.empty() ? "" : "\r") + e.first;
@@ -252,7 +256,7 @@ TDocumentSetCommands g_documentSets;
 void SwitchSelectedReadOnly(const std::vector<TDoc*>& selected) {
   const bool readOnly = GetCommandChecked(cmdDocumentsReadOnly) != 1;
   for (TDoc* doc : selected) {
-    if (GetDocumentHost().IsVedovoRuda(*doc) || doc->Mode(mfReadOnly) == readOnly) continue;
+    if (GetDocumentHost().IsVedovoRuda(*doc) || DocCore(*doc).Mode(mfReadOnly) == readOnly) continue;
     SetDocumentReadOnly(*doc, readOnly);
   }
 }
@@ -267,9 +271,9 @@ void CombineDocuments(const std::vector<TDoc*>& documents) {
   if (!target) return;
   for (TDoc* doc : documents) {
     if (doc == target) continue;
-    const int32_t last = std::max(0, doc->GetStoryEnd(stMain));
+    const int32_t last = std::max(0, DocCore(*doc).GetStoryEnd(stMain));
     TTextRange range{};
-    range.End.Pos = MakePos(last, doc->GetParLength(last));
+    range.End.Pos = MakePos(last, DocCore(*doc).GetParLength(last));
     const std::string rtf = ClipDocumentIo().Write(*doc, range, cdRtf, -1, std::string());
     if (rtf.empty()) continue;
     std::unique_ptr<TMemory> memory(NewMemory());
@@ -278,9 +282,9 @@ void CombineDocuments(const std::vector<TDoc*>& documents) {
     paste.Source = psRtfBlock;
     paste.Mode = pmPaste;
     paste.Memory = memory.get();
-    target->DoDataOperation(ocPasteData, &paste);
+    DocState(*target).DoDataOperation(ocPasteData, &paste);
   }
-  target->ClearUndoList();
+  DocUndo(*target).ClearUndoList();
   UpdateUiNow();
 }
 
@@ -322,14 +326,15 @@ TDocumentBarCommands g_documentBar;
 std::vector<TDoc*> DeletableDocuments(const std::vector<TDoc*>& candidates) {
   std::vector<TDoc*> result;
   for (TDoc* doc : candidates)
-    if (FileExists(doc->FilePath) && !doc->Mode(mfNeverSaved) && !doc->IsReadOnly() && !doc->OpenedAsCopy &&
-        !doc->Mode(mfRestoredFromSafeCopy) && !GetDocumentHost().IsVedovoRuda(*doc))
+    if (FileExists(DocFiles(*doc).FilePath) && !DocCore(*doc).Mode(mfNeverSaved) && !DocState(*doc).IsReadOnly() &&
+        !DocFiles(*doc).OpenedAsCopy && !DocCore(*doc).Mode(mfRestoredFromSafeCopy) &&
+        !GetDocumentHost().IsVedovoRuda(*doc))
       result.push_back(doc);
   return result;
 }
 
 std::string ZipNameFor(const std::vector<TDoc*>& documents) {
-  if (documents.size() == 1) return ChangeFileExtension(FileNameOf(documents[0]->FilePath), ".zip");
+  if (documents.size() == 1) return ChangeFileExtension(FileNameOf(DocFiles(*documents[0]).FilePath), ".zip");
   return std::to_string(documents.size()) + "_files.zip";
 }
 

@@ -15,7 +15,12 @@
 #include "document/files/projects/DocumentProjects.h"
 #include "document/files/saving/SaveCommands.h"
 #include "document/files/templates/DocumentTemplates.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/CommandIds.h"
 #include "foundation/files/FileUtils.h"
@@ -90,7 +95,7 @@ void OpenDocumentsByDialog() {
   }
 }
 
-void ToggleReadOnly(TDoc& doc) { SetDocumentReadOnly(doc, !doc.Mode(mfReadOnly)); }
+void ToggleReadOnly(TDoc& doc) { SetDocumentReadOnly(doc, !DocCore(doc).Mode(mfReadOnly)); }
 
 void ViewBackups() {
   const std::string folder = LoadSaveOptions.BackupFolder;
@@ -99,10 +104,11 @@ void ViewBackups() {
 }
 
 void SaveToBackups(TDoc& doc) {
-  if (doc.Modified || !doc.FileHandle) {
+  if (DocState(doc).Modified || !DocFiles(doc).FileHandle) {
     const std::string temp = MakeTempFileName(0);
     if (temp.empty()) return;
-    if (doc.SaveCopyToPath(temp, 0) == scSaved) (void)CreateBackupCopy(&doc, temp, bcIgnoreInterval | bcForce | bcMove);
+    if (DocFiles(doc).SaveCopyToPath(temp, 0) == scSaved)
+      (void)CreateBackupCopy(&doc, temp, bcIgnoreInterval | bcForce | bcMove);
     std::remove(temp.c_str());
   } else {
     (void)CreateBackupCopy(&doc, std::string(), bcIgnoreInterval | bcForce);
@@ -129,8 +135,8 @@ void CloseAllDocuments() {
 
 // Print preview on or off; header and footer editing ends first.
 void TogglePrintPreview(TDoc& doc) {
-  if (!doc.PrintPreview && doc.EditedHeaderFooter) ExecuteCommand(cmdHeaderFooter);
-  doc.SetPrintPreview(!doc.PrintPreview);
+  if (!DocView(doc).PrintPreview && DocSections(doc).EditedHeaderFooter) ExecuteCommand(cmdHeaderFooter);
+  DocView(doc).SetPrintPreview(!DocView(doc).PrintPreview);
   FireSoundEvent(sePrintPreview);
   UpdateUiNow();
 }
@@ -188,7 +194,7 @@ class TFileCommands : public TCommandExecutor {
         break;
       case cmdViewBackups: ViewBackups(); break;
       case cmdOpenContainingFolder:
-        if (doc) ShowInExplorer(doc->FilePath);
+        if (doc) ShowInExplorer(DocFiles(*doc).FilePath);
         break;
       case cmdDocumentTemplates: OpenDocumentTemplate(); break;
       case cmdCloseActive:
@@ -196,13 +202,13 @@ class TFileCommands : public TCommandExecutor {
         break;
       case cmdCloseAll: CloseAllDocuments(); break;
       case cmdSave:
-        if (doc && doc->Save() == scSaved) FireSoundEvent(seSaveDocument);
+        if (doc && DocFiles(*doc).Save() == scSaved) FireSoundEvent(seSaveDocument);
         break;
       case cmdSaveAs:
-        if (doc && doc->SaveAs(doc->FilePath, true) == scSaved) FireSoundEvent(seSaveDocument);
+        if (doc && DocFiles(*doc).SaveAs(DocFiles(*doc).FilePath, true) == scSaved) FireSoundEvent(seSaveDocument);
         break;
       case cmdSaveCopyOfDocumentAs:
-        if (doc && doc->SaveCopyAs() == scSaved) FireSoundEvent(seSaveDocument);
+        if (doc && DocFiles(*doc).SaveCopyAs() == scSaved) FireSoundEvent(seSaveDocument);
         break;
       case cmdSaveDocumentAsTemplate:
         if (doc && SaveAsTemplate(*doc) == scSaved) FireSoundEvent(seSaveDocument);
@@ -241,12 +247,13 @@ TFileCommands g_fileCommands;
 }  // namespace
 
 void SetDocumentReadOnly(TDoc& doc, bool readOnly) {
-  doc.SetMode(mfReadOnly, readOnly);
-  doc.ReadOnlyByChoice = readOnly;
-  doc.FileHandle.reset();
+  DocCore(doc).SetMode(mfReadOnly, readOnly);
+  DocFiles(doc).ReadOnlyByChoice = readOnly;
+  DocFiles(doc).FileHandle.reset();
   struct stat st {};
-  if (!readOnly && !doc.Mode(mfNeverSaved) && ::stat(doc.FilePath.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))
-    (void)::chmod(doc.FilePath.c_str(), (st.st_mode & 07777) | S_IWUSR);
+  if (!readOnly && !DocCore(doc).Mode(mfNeverSaved) && ::stat(DocFiles(doc).FilePath.c_str(), &st) == 0 &&
+      !(st.st_mode & S_IWUSR))
+    (void)::chmod(DocFiles(doc).FilePath.c_str(), (st.st_mode & 07777) | S_IWUSR);
   GetDocDispatcherHost().DocumentsChanged(&doc);
 }
 
@@ -262,25 +269,26 @@ std::string DocumentOpenFilter() {
 }
 
 void ResetWritingTime(TDoc& doc) {
-  doc.EditingTime = 0;
-  doc.LastKeyStamp = 0;
-  doc.KeyStrokes = 0;
+  DocInfo(doc).EditingTime = 0;
+  DocInfo(doc).LastKeyStamp = 0;
+  DocInfo(doc).KeyStrokes = 0;
   std::vector<TDocBlob>& entries = GeneralOptions.WritingData.Entries;
-  if (!doc.FilePath.empty()) std::erase_if(entries, [&](const TDocBlob& e) { return e.Path == doc.FilePath; });
+  if (!DocFiles(doc).FilePath.empty())
+    std::erase_if(entries, [&](const TDocBlob& e) { return e.Path == DocFiles(doc).FilePath; });
 }
 
 void ResetAllWritingTimes() {
   for (TDoc* doc : GetDocDispatcher().OpenDocuments()) {
-    doc->EditingTime = 0;
-    doc->LastKeyStamp = 0;
-    doc->KeyStrokes = 0;
+    DocInfo(*doc).EditingTime = 0;
+    DocInfo(*doc).LastKeyStamp = 0;
+    DocInfo(*doc).KeyStrokes = 0;
   }
   TClipboardManager& clipboard = GetClipboardManager();
   if (clipboard.VedovoRudaLoaded()) {
     TDoc& bank = clipboard.GetVedovoRuda().ClipDoc();
-    bank.EditingTime = 0;
-    bank.LastKeyStamp = 0;
-    bank.KeyStrokes = 0;
+    DocInfo(bank).EditingTime = 0;
+    DocInfo(bank).LastKeyStamp = 0;
+    DocInfo(bank).KeyStrokes = 0;
   }
   GeneralOptions.WritingData.Entries.clear();
 }
@@ -288,13 +296,13 @@ void ResetAllWritingTimes() {
 bool SaveAllDocuments() {
   bool saved = false;
   for (TDoc* doc : GetDocDispatcher().OpenDocuments()) {
-    if (!doc->Modified && !doc->Mode(mfNeverSaved)) continue;
-    if (doc->Save() != scSaved) return false;
+    if (!DocState(*doc).Modified && !DocCore(*doc).Mode(mfNeverSaved)) continue;
+    if (DocFiles(*doc).Save() != scSaved) return false;
     saved = true;
   }
   TClipboardManager& clipboard = GetClipboardManager();
   if (clipboard.VedovoRudaLoaded() && clipboard.GetVedovoRuda().Modified()) {
-    if (clipboard.GetVedovoRuda().ClipDoc().Save() != scSaved) return false;
+    if (DocFiles(clipboard.GetVedovoRuda().ClipDoc()).Save() != scSaved) return false;
     saved = true;
   }
   TDocDispatcher& dispatcher = GetDocDispatcher();

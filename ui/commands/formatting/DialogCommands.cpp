@@ -4,7 +4,12 @@
 #include <vector>
 
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/DropCaps.h"
 #include "document/model/objects/Field.h"
@@ -34,9 +39,9 @@ void KeepCommon(T& field, const T& other) {
 // The page settings of the selection's sections: those of the first, with
 // every compared field that another section has otherwise undefined.
 TPageParams SelectionPageParams(TDoc& doc) {
-  TPageParams params = doc.GetSectionOfPar(doc.GetSelStartPar())->PageParams;
-  if (!doc.HasSelection()) return params;
-  TList* sections = doc.GetSectionsOfFragment(*doc.Selection);
+  TPageParams params = DocSections(doc).GetSectionOfPar(DocSelection(doc).GetSelStartPar())->PageParams;
+  if (!DocSelection(doc).HasSelection()) return params;
+  TList* sections = DocSections(doc).GetSectionsOfFragment(*DocSelection(doc).Selection);
   for (int i = 0; i < sections->Count(); ++i) {
     const TPageParams& o = static_cast<TSection*>(sections->Items(i))->PageParams;
     KeepCommon(params.PageWidth, o.PageWidth);
@@ -67,11 +72,11 @@ TPageParams SelectionPageParams(TDoc& doc) {
 void TogglePageOrientation(TDoc& doc) {
   constexpr uint32_t kScopes = 1u << scWholeDocument | 1u << scThisSection | 1u << scSelectedSections;
   TStringList names;
-  const uint8_t scope = doc.FillApplyToList(names, kScopes);
+  const uint8_t scope = DocSections(doc).FillApplyToList(names, kScopes);
   TPageParams changes;
   PageParamsClear(changes);
-  changes.Orientation = doc.GetCaretPageParams().Orientation == 0 ? 1 : 0;
-  (void)doc.ApplySectionFormat(scope, nullptr, &changes, 0);
+  changes.Orientation = DocSections(doc).GetCaretPageParams().Orientation == 0 ? 1 : 0;
+  (void)DocFormats(doc).ApplySectionFormat(scope, nullptr, &changes, 0);
   UpdateUiNow();
 }
 
@@ -79,7 +84,7 @@ void EditPageSettings(TDoc& doc) {
   TPageParams params = SelectionPageParams(doc);
   uint8_t scope = scThisSection;
   if (!GetFormatDialogs().PageSettings(doc, params, scope)) return;
-  (void)doc.ApplySectionFormat(scope, nullptr, &params, 0);
+  (void)DocFormats(doc).ApplySectionFormat(scope, nullptr, &params, 0);
   UpdateUiNow();
 }
 
@@ -90,16 +95,17 @@ void EditDropCaps(TDoc& doc, TDropCapSettings settings, const std::vector<int32_
   TDropCapRequest request;
   if (!GetFormatDialogs().DropCap(settings, request.FontName)) return;
   if (settings.Position == 0) {
-    doc.DoRangeOperation(ocFormatDropCap, nullptr, nullptr);
+    DocState(doc).DoRangeOperation(ocFormatDropCap, nullptr, nullptr);
     return;
   }
   request.Settings = settings;
-  doc.DoRangeOperation(ocFormatDropCap, &request, pars);
+  DocState(doc).DoRangeOperation(ocFormatDropCap, &request, pars);
 }
 
 void InsertDropCap(TDoc& doc) {
   TDropCapSettings settings{dcDropped, 3, 0, 0};
-  if (const TField* field = doc.GetDropCapField(doc.GetSelStartPar())) settings = GetDropCapSettings(*field);
+  if (const TField* field = DocFormats(doc).GetDropCapField(DocSelection(doc).GetSelStartPar()))
+    settings = GetDropCapSettings(*field);
   EditDropCaps(doc, settings, nullptr);
 }
 
@@ -107,11 +113,11 @@ void InsertDropCap(TDoc& doc) {
 void FormatAllDropCaps(TDoc& doc) {
   std::vector<int32_t> pars;
   TDropCapSettings settings{};
-  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
-    TField* field = doc.GetField(i);
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i) {
+    TField* field = DocFields(doc).GetField(i);
     if (!field || field->Kind != fkDropCap) continue;
     TTextRange range;
-    doc.GetFieldRange(field, range);
+    DocFields(doc).GetFieldRange(field, range);
     const TDropCapSettings one = GetDropCapSettings(*field);
     if (pars.empty()) {
       settings = one;
@@ -131,7 +137,7 @@ void FormatAllDropCaps(TDoc& doc) {
 // options were edited, a note of the chosen kind is inserted in the same
 // undo step.
 void EditNoteSettings(TDoc& doc, bool optionsOnly) {
-  const TSection& section = *doc.GetSectionOfPar(doc.GetSelStartPar());
+  const TSection& section = *DocSections(doc).GetSectionOfPar(DocSelection(doc).GetSelStartPar());
   TNoteSettings settings[2] = {section.Footnotes, section.Endnotes};
   TInsertNote_Options note;
   note.Story = GeneralOptions.NoteKind == 2 ? 2 : 1;
@@ -139,9 +145,9 @@ void EditNoteSettings(TDoc& doc, bool optionsOnly) {
   const int result = GetFormatDialogs().Notes(doc, note, settings, scope, optionsOnly);
   if (result == kNoteDialogCancel) return;
   GeneralOptions.NoteKind = note.Story;
-  const bool recorded = doc.ApplySectionFormat(scope, nullptr, settings, 2);
+  const bool recorded = DocFormats(doc).ApplySectionFormat(scope, nullptr, settings, 2);
   if (result == kNoteDialogInsert && !optionsOnly) {
-    doc.DoDataOperation(ocInsertNote, &note);
+    DocState(doc).DoDataOperation(ocInsertNote, &note);
     if (recorded) ChainFollowUpOperation(doc);
   }
   UpdateUiNow();

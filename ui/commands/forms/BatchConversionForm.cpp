@@ -7,7 +7,8 @@
 #include "document/files/saving/BatchConversion.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/model/doc/DocProps.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/DocFacets.h"
 #include "filters/epub/EbookConverter.h"
 #include "document/model/doc/DocumentHost.h"
 #include "foundation/controls/FormClasses.h"
@@ -65,16 +66,16 @@ std::u16string TodayDate() {
 
 TEbookMetadata BatchEbookMetadata(TDoc& doc, const std::string& path) {
   TEbookMetadata metadata;
-  metadata.Title = doc.Properties.Title;
+  metadata.Title = DocInfo(doc).Properties.Title;
   if (metadata.Title.empty()) {
     std::string base = path.substr(path.rfind('/') + 1);
     const size_t dot = base.rfind('.');
     if (dot != std::string::npos && dot > 0) base.erase(dot);
     metadata.Title = Utf8ToUtf16(base);
   }
-  metadata.Author = doc.Properties.Author.empty() ? GeneralOptions.UsrName : doc.Properties.Author;
-  metadata.Subject = doc.Properties.Subject;
-  metadata.Description = doc.Properties.Comments;
+  metadata.Author = DocInfo(doc).Properties.Author.empty() ? GeneralOptions.UsrName : DocInfo(doc).Properties.Author;
+  metadata.Subject = DocInfo(doc).Properties.Subject;
+  metadata.Description = DocInfo(doc).Properties.Comments;
   metadata.Date = TodayDate();
   return metadata;
 }

@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/settings/Options.h"
@@ -30,10 +31,11 @@ TTargetForm::TTargetForm(TComponent* owner, TDoc& doc) : TStdDlgForm(owner, Dial
     FUnit->Items().Clear();
     for (const char* item : {"characters (without spaces)", "characters (with spaces)", "words"}) FUnit->AddItem(item);
   }
-  const bool hasTarget = doc.WritingTargetAmount > 0;
+  const bool hasTarget = DocInfo(doc).WritingTargetAmount > 0;
   FCheck->SetChecked(hasTarget);
-  FEdit->SetValue(hasTarget ? doc.WritingTargetAmount : std::clamp(GeneralOptions.WritingTarget, kMinimum, kMaximum));
-  FUnit->SetItemIndex(hasTarget ? doc.WritingTargetUnit : std::clamp(GeneralOptions.WritingTargetType, 0, 2));
+  FEdit->SetValue(hasTarget ? DocInfo(doc).WritingTargetAmount
+                            : std::clamp(GeneralOptions.WritingTarget, kMinimum, kMaximum));
+  FUnit->SetItemIndex(hasTarget ? DocInfo(doc).WritingTargetUnit : std::clamp(GeneralOptions.WritingTargetType, 0, 2));
   FCheck->OnClick = [this](TControl*) { ChkBxClick(); };
   ChkBxClick();
 }
@@ -54,18 +56,18 @@ void TTargetForm::DlgButtonClick(TControl* sender) {
     const uint8_t unit = static_cast<uint8_t>(std::clamp(FUnit->ItemIndex(), 0, 2));
     // A new target, or a new unit, starts from the document as it is now;
     // a new amount in the same unit keeps the progress made.
-    if (FDoc.WritingTargetAmount < 1 || unit != FDoc.WritingTargetUnit) {
-      FDoc.WritingTargetProgress = 0;
-      FDoc.WritingTargetBase = CountWholeDocument(FDoc).InUnit(unit);
+    if (DocInfo(FDoc).WritingTargetAmount < 1 || unit != DocInfo(FDoc).WritingTargetUnit) {
+      DocInfo(FDoc).WritingTargetProgress = 0;
+      DocInfo(FDoc).WritingTargetBase = CountWholeDocument(FDoc).InUnit(unit);
     }
-    FDoc.WritingTargetAmount = FEdit->Value();
-    FDoc.WritingTargetUnit = unit;
+    DocInfo(FDoc).WritingTargetAmount = FEdit->Value();
+    DocInfo(FDoc).WritingTargetUnit = unit;
     GeneralOptions.WritingTarget = FEdit->Value();
     GeneralOptions.WritingTargetType = unit;
     // The background count starts over.
-    FDoc.CountedStamp = -1;
+    DocInfo(FDoc).CountedStamp = -1;
   } else {
-    FDoc.WritingTargetAmount = 0;
+    DocInfo(FDoc).WritingTargetAmount = 0;
   }
   MarkUiDirty();
 }

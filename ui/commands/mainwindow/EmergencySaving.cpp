@@ -2,7 +2,11 @@
 // never closed with changes that are neither saved nor in a recovery copy.
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentHost.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -21,11 +25,11 @@ namespace {
 // Writes the document's safe copy now; true when one exists afterwards.
 bool WriteRecoveryCopy(TDoc& doc) {
   try {
-    doc.WriteSafeCopy();
+    DocFiles(doc).WriteSafeCopy();
   } catch (const std::exception&) {
     return false;
   }
-  return doc.SafeCopyExists;
+  return DocFiles(doc).SafeCopyExists;
 }
 
 // "Emergency saving Letter.rtf" in the document's own folder.
@@ -54,24 +58,24 @@ void TMainForm::AppException(const std::exception& error) {
     ~TRestore() {
       // The change that failed is over; what it left on the status bar is
       // no longer restored by it.
-      while (TDoc* d = GetEmergencyDoc()) d->LeaveEmergencyScope();
+      while (TDoc* d = GetEmergencyDoc()) DocState(*d).LeaveEmergencyScope();
       SetHandlingException(false);
       Form.ResetStatusNesting();
       Form.SetWindowState(State);
     }
   } restore{*this, state};
   try {
-    doc->FreePages();
+    DocView(*doc).FreePages();
   } catch (...) {
   }
   SetWindowState(TWindowState::wsMinimized);
-  const std::string path = doc->GetFilePath();
+  const std::string path = DocFiles(*doc).GetFilePath();
   const bool vedovoRuda = GetDocumentHost().IsVedovoRuda(*doc);
   // Before anything else the changes go to the recovery copy.
-  if (doc->Modified && !vedovoRuda) WriteRecoveryCopy(*doc);
+  if (DocState(*doc).Modified && !vedovoRuda) WriteRecoveryCopy(*doc);
   ErrorMsg(Format(Txt(txtEmergencyClosing), {std::string(error.what()), path}));
   TOpenDocumentsService& docs = GetOpenDocumentsService();
-  if (doc->Modified) {
+  if (DocState(*doc).Modified) {
     const bool offer = ShowMessageBoxFmtW(Txt(txtEmergencySaveOffer), Utf8ToUtf16(path), mkError, mbYesNo) == idYes;
     if (offer) {
       bool saved = false;

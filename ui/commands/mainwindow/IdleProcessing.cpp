@@ -11,7 +11,16 @@
 #include "document/files/backup/BackupCopies.h"
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/files/pipeline/WriterContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
@@ -102,12 +111,12 @@ class TFlagScope {
 // The format a backup of the document is written in: its own when it can
 // be written, else RTF.
 TDocFormat BackupFormat(const TDoc& doc) {
-  if (doc.Format == dfEncrypted) return doc.Password.empty() ? dfRtf : dfEncrypted;
-  const bool writable = IsWritableDocFormat(doc.Format);
-  return writable && IsSaveFormatAvailable(doc.Format) ? doc.Format : dfRtf;
+  if (DocFiles(doc).Format == dfEncrypted) return DocFiles(doc).Password.empty() ? dfRtf : dfEncrypted;
+  const bool writable = IsWritableDocFormat(DocFiles(doc).Format);
+  return writable && IsSaveFormatAvailable(DocFiles(doc).Format) ? DocFiles(doc).Format : dfRtf;
 }
 
-bool IsEmptyDocument(TDoc& doc) { return doc.ParCount() <= 1 && doc.GetParLength(0) == 0; }
+bool IsEmptyDocument(TDoc& doc) { return DocCore(doc).ParCount() <= 1 && DocCore(doc).GetParLength(0) == 0; }
 
 // A range preview steps on once its last step is this old.
 constexpr uint32_t kRangePreviewStepMs = 500;
@@ -176,9 +185,9 @@ void DocumentDeferredWork() {
     ServeWindowRelayoutAndScrolling(doc, &doc == active || !activeMaximized);
     if (TDocForm* form = DocFormOf(&doc); form && (form->Flags & dfCaretWanted) && form->WantsCaret())
       form->ShowCaretNow();
-    if (doc.FormatRuns && doc.FormatRuns->PreviewState != 0 &&
-        Since(doc.FormatRuns->PreviewStamp) > kRangePreviewStepMs)
-      doc.StepRangePreview();
+    if (DocFormats(doc).FormatRuns && DocFormats(doc).FormatRuns->PreviewState != 0 &&
+        Since(DocFormats(doc).FormatRuns->PreviewStamp) > kRangePreviewStepMs)
+      DocFormats(doc).StepRangePreview();
     RenderStaleInactivePane(doc);
     ServeDeferredCaretPlacement(doc);
   }
@@ -195,13 +204,13 @@ void DeferredRepaint() {
     // The next frame of a typed character's animation, also behind a
     // maximised window: an animation left waiting would keep the idle work
     // from resting.
-    doc.StepTypingAnimation();
-    if ((onlyActive && &doc != active) || !doc.Mode(mfRepaintPending)) continue;
-    const uint32_t due = doc.GetGeometry().RepaintDue;
+    DocView(doc).StepTypingAnimation();
+    if ((onlyActive && &doc != active) || !DocCore(doc).Mode(mfRepaintPending)) continue;
+    const uint32_t due = DocView(doc).GetGeometry().RepaintDue;
     // The top bit marks no time set; a due tick not yet reached waits.
     if ((due & 0x80000000u) || ((GetTickCount31() - due) & 0x7FFFFFFF) >= 0x40000000u) continue;
-    doc.SetMode(mfRepaintPending, false);
-    doc.Repaint();
+    DocCore(doc).SetMode(mfRepaintPending, false);
+    DocView(doc).Repaint();
     return;
   }
 }
@@ -214,15 +223,15 @@ void SetNotificationIdleSteps(const TNotificationIdleSteps& steps) { gNotificati
 void BackgroundLayoutStep(TDoc& doc) {
   // Not while the mouse selects in the window.
   if (TDocForm* form = DocFormOf(&doc); form && (form->Flags & dfSelecting)) return;
-  if (doc.Mode(mfPaginationComplete) || doc.PageLimitReached || !IsUserIdleFor(kLayoutIdleMs)) return;
+  if (DocCore(doc).Mode(mfPaginationComplete) || DocView(doc).PageLimitReached || !IsUserIdleFor(kLayoutIdleMs)) return;
   TDocViewService& view = GetDocViewService();
   const int32_t before = view.PageCount(doc);
   const uint32_t start = GetTickCount31();
-  while (!doc.Mode(mfPaginationComplete) && Since(start) <= kLayoutSliceMs) {
+  while (!DocCore(doc).Mode(mfPaginationComplete) && Since(start) <= kLayoutSliceMs) {
     const int32_t count = view.PageCount(doc);
     if (count >= kBackgroundPageLimit) {
       // The status bar shows the total with a "+".
-      doc.PageLimitReached = true;
+      DocView(doc).PageLimitReached = true;
       GetMainWindowService().MarkUiDirty();
       return;
     }
@@ -242,9 +251,9 @@ namespace {
 // has passed.
 void NavigationIndicatorStep() {
   TDoc* doc = GetActiveDoc();
-  if (!doc || doc->NavigationStamp == 0) return;
-  if (Since(doc->NavigationStamp) < GetCaretBlinkTime()) return;
-  doc->NavigationStamp = 0;
+  if (!doc || DocSelection(*doc).NavigationStamp == 0) return;
+  if (Since(DocSelection(*doc).NavigationStamp) < GetCaretBlinkTime()) return;
+  DocSelection(*doc).NavigationStamp = 0;
   if (TDocForm* form = DocFormOf(doc)) form->RecreateCaret();
 }
 
@@ -256,7 +265,7 @@ void NextMisspellingStep() {
   PendingWork(pwNextMisspelling) = 0;
   TDoc* doc = GetActiveDoc();
   if (ToolbarState().ApplicationActive && doc && !GetStatusBarServices().GoToNextSpellingIssue() &&
-      doc->SpellState == kSpellStateRunning)
+      DocProofing(*doc).SpellState == kSpellStateRunning)
     PendingWork(pwNextMisspelling) = 1;
   NoteUserActivity();
 }
@@ -267,11 +276,12 @@ constexpr uint32_t kSpotlightFollowMs = 150;
 
 void SpotlightFollowStep() {
   TDoc* doc = GetActiveDoc();
-  if (!doc || doc->SpotlightMoveStamp == 0 || Since(doc->SpotlightMoveStamp) <= kSpotlightFollowMs) return;
-  doc->SpotlightMoveStamp = 0;
-  if (!doc->IsSpotlightCentered()) return;
-  doc->RequestSpotlightCentering();
-  doc->Repaint();
+  if (!doc || DocView(*doc).SpotlightMoveStamp == 0 || Since(DocView(*doc).SpotlightMoveStamp) <= kSpotlightFollowMs)
+    return;
+  DocView(*doc).SpotlightMoveStamp = 0;
+  if (!DocView(*doc).IsSpotlightCentered()) return;
+  DocView(*doc).RequestSpotlightCentering();
+  DocView(*doc).Repaint();
 }
 
 // The document bar forgets a hot tab the pointer has left without the bar
@@ -282,8 +292,8 @@ void DocBarHotTabStep() {
 
 void OccurrenceScanStep() {
   TDoc* doc = GetActiveDoc();
-  if (!doc || !doc->FormatRuns || doc->FormatRuns->ScanState < 0) return;
-  const uint32_t since = ((GetTickCount() & 0x7fffffff) - doc->FormatRuns->ScanStamp) & 0x7fffffff;
+  if (!doc || !DocFormats(*doc).FormatRuns || DocFormats(*doc).FormatRuns->ScanState < 0) return;
+  const uint32_t since = ((GetTickCount() & 0x7fffffff) - DocFormats(*doc).FormatRuns->ScanStamp) & 0x7fffffff;
   if (since < 101) return;
   (void)StepOccurrenceScan(*doc, 100);
 }
@@ -349,8 +359,8 @@ void TMainForm::AppIdle() {
 int32_t TMainForm::SpellingTimerDueMs() {
   int32_t due = GetSpellcheckService().BackgroundStepDueMs();
   TDoc* doc = GetActiveDoc();
-  if (doc && doc->WritingTargetAmount >= 1 && doc->WritingTargetProgress == kTargetReached && IsStatusBarVisible() &&
-      FStatusBar->FieldVisible(sbTarget)) {
+  if (doc && DocInfo(*doc).WritingTargetAmount >= 1 && DocInfo(*doc).WritingTargetProgress == kTargetReached &&
+      IsStatusBarVisible() && FStatusBar->FieldVisible(sbTarget)) {
     const uint32_t since = Since(FStatusBar->LastBlinkTick);
     const int32_t blink = since >= kTargetBlinkMs ? 0 : static_cast<int32_t>(kTargetBlinkMs - since);
     due = due < 0 ? blink : std::min(due, blink);
@@ -383,13 +393,13 @@ void TMainForm::ArmWorkTimers() {
     else
       KillTimer(Handle(), id);
   };
-  run(mtSpellIcon, 300, doc && (GeneralOptions.SCFlags & 0x80) && doc->SpellState == kSpellStateRunning);
+  run(mtSpellIcon, 300, doc && (GeneralOptions.SCFlags & 0x80) && DocProofing(*doc).SpellState == kSpellStateRunning);
   run(mtTicker, 150, TickerHook != nullptr);
   // The main timer: every 100 ms while the document is laid out in the
   // background, the settings wait to be saved, a zoom button is held or a
   // notice blinks; else once a second for the memory check and the timed
   // safeguards, which count in seconds and minutes.
-  const bool mainBusy = (doc && !doc->Mode(mfPaginationComplete) && !doc->PageLimitReached) ||
+  const bool mainBusy = (doc && !DocCore(*doc).Mode(mfPaginationComplete) && !DocView(*doc).PageLimitReached) ||
                         PendingWork(pwSaveSettings) || (FStatusBar && FStatusBar->ZoomButtonHeld()) ||
                         (gNotificationSteps.TimerWanted && gNotificationSteps.TimerWanted());
   const uint32_t mainMs = mainBusy ? kMainTimerBusyMs : kMainTimerRestMs;
@@ -415,7 +425,7 @@ void TMainForm::CursorRefreshStep() {
   PendingWork(pwCursor) = 0;
   TDoc* doc = GetActiveDoc();
   TDocForm* form = doc ? DocFormOf(doc) : nullptr;
-  if (!form || !form->Visible() || form->MouseCapture() || doc->IsWindowBusy()) return;
+  if (!form || !form->Visible() || form->MouseCapture() || DocState(*doc).IsWindowBusy()) return;
   // A drag or a selection in progress keeps the shape it set.
   if (form->Flags & (dfPointerOperations | dfSelecting)) return;
   const TPoint p = form->ScreenToClient(GetCursorPos());
@@ -431,7 +441,8 @@ void TMainForm::CursorRefreshStep() {
 void TMainForm::CountWords() {
   TDoc* doc = GetActiveDoc();
   if (!doc) return;
-  const bool targetOpen = doc->WritingTargetAmount > 0 && doc->WritingTargetProgress != kTargetReached;
+  const bool targetOpen =
+      DocInfo(*doc).WritingTargetAmount > 0 && DocInfo(*doc).WritingTargetProgress != kTargetReached;
   constexpr uint32_t kCountFields = (1u << sbCharsNoSpaces) | (1u << sbChars) | (1u << sbWords);
   const bool shown = IsStatusBarVisible() && (FStatusBar->FieldSet & kCountFields);
   if (!targetOpen && !shown) return;
@@ -448,7 +459,7 @@ void TMainForm::MemoryCheck(uint64_t allocated) {
   TrimDocumentPools();
   TrimXmlNodePool();
   for (TDoc* doc : GetOpenDocumentsService().OpenDocuments())
-    for (int32_t i = 0; i < doc->ParCount(); ++i) FreeScreenWidths(*doc->GetPar(i));
+    for (int32_t i = 0; i < DocCore(*doc).ParCount(); ++i) FreeScreenWidths(*DocCore(*doc).GetPar(i));
 }
 
 void TMainForm::TimerStep(uint32_t id) {
@@ -467,7 +478,7 @@ void TMainForm::TimerStep(uint32_t id) {
       // page-dependent fields follow.
       if (TDoc* doc = GetActiveDoc()) {
         BackgroundLayoutStep(*doc);
-        if (IsUserIdleFor(5000)) doc->FinishPageDependentFields(false);
+        if (IsUserIdleFor(5000)) DocView(*doc).FinishPageDependentFields(false);
       }
       break;
     case mtFontCache:
@@ -490,7 +501,7 @@ void TMainForm::TimerStep(uint32_t id) {
       if (TDoc* doc = GetActiveDoc(); doc && (GeneralOptions.SCFlags & 0x80)) {
         SpellFrame = (SpellFrame + 1) % 6;
         // The running indicator turns while the document is being checked.
-        if (doc->SpellState == 5) MarkUiDirty();
+        if (DocProofing(*doc).SpellState == 5) MarkUiDirty();
       }
       break;
     case mtTicker:
@@ -510,7 +521,7 @@ void TMainForm::TimerStep(uint32_t id) {
 
 void TMainForm::BlinkWritingTarget() {
   TDoc* doc = GetActiveDoc();
-  if (!doc || doc->WritingTargetAmount < 1 || doc->WritingTargetProgress != kTargetReached) return;
+  if (!doc || DocInfo(*doc).WritingTargetAmount < 1 || DocInfo(*doc).WritingTargetProgress != kTargetReached) return;
   if (!IsStatusBarVisible() || !FStatusBar->FieldVisible(sbTarget)) return;
   if (Since(FStatusBar->LastBlinkTick) < kTargetBlinkMs) return;
   FStatusBar->LastBlinkTick = GetTickCount31();
@@ -540,10 +551,13 @@ void TMainForm::TimedBackups() {
   for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
     TDoc& doc = **it;
     const int64_t now = CurrentUnixTime();
-    if (now - doc.LastBackupTime <= interval || !doc.Modified || doc.UndoIndex == doc.BackupUndoIndex) continue;
+    if (now - DocFiles(doc).LastBackupTime <= interval || !DocState(doc).Modified ||
+        DocUndo(doc).UndoIndex == DocUndo(doc).BackupUndoIndex)
+      continue;
     if (GetDocumentHost().IsVedovoRuda(doc) && IsEmptyDocument(doc)) continue;
     // The last saved file goes first, then the document as it is now.
-    if (!doc.FilePath.empty() && FileExists(doc.FilePath) && BackupFormat(doc) == doc.Format)
+    if (!DocFiles(doc).FilePath.empty() && FileExists(DocFiles(doc).FilePath) &&
+        BackupFormat(doc) == DocFiles(doc).Format)
       (void)CreateBackupCopy(&doc, std::string(), 0);
     std::string temp;
     int result = srFailed;
@@ -554,12 +568,12 @@ void TMainForm::TimedBackups() {
       options.Format = BackupFormat(doc);
       options.Flags = sfCopy;
       options.Range = MainTextRange(doc);
-      doc.WritingBackup = true;
+      DocFiles(doc).WritingBackup = true;
       struct TReset {
         TDoc& Doc;
-        ~TReset() { Doc.WritingBackup = false; }
+        ~TReset() { DocFiles(Doc).WritingBackup = false; }
       } reset{doc};
-      result = doc.SaveDocument(options);
+      result = DocFiles(doc).SaveDocument(options);
     } catch (const EAbort&) {
       throw;
     } catch (const std::exception&) {
@@ -567,9 +581,9 @@ void TMainForm::TimedBackups() {
     }
     if (result != 0) {
       // Tried again one interval later; the user learns that it failed.
-      doc.LastBackupTime = CurrentUnixTime();
+      DocFiles(doc).LastBackupTime = CurrentUnixTime();
       if (!temp.empty()) ::unlink(temp.c_str());
-      ErrorMsg(Format(Txt(txtBackupCreateError), {doc.GetFilePath()}));
+      ErrorMsg(Format(Txt(txtBackupCreateError), {DocFiles(doc).GetFilePath()}));
       return;
     }
     (void)CreateBackupCopy(&doc, temp, bcIgnoreInterval | bcMove);
@@ -592,7 +606,7 @@ void TMainForm::SafeCopies() {
   } end{LastSafeguardPass};
   for (TDoc* doc : GetOpenDocumentsService().OpenDocuments()) {
     try {
-      doc->WriteSafeCopy();
+      DocFiles(*doc).WriteSafeCopy();
     } catch (const EAbort&) {
       throw;
     } catch (const std::exception&) {
@@ -604,7 +618,7 @@ void TMainForm::SafeCopies() {
   if (ClipboardManagerExists() && GetClipboardManager().VedovoRudaLoaded()) {
     TVedovoRuda& bank = GetClipboardManager().GetVedovoRuda();
     try {
-      if (bank.Modified() && !bank.ClipDoc().Mode(mfSaving)) (void)bank.Save();
+      if (bank.Modified() && !DocCore(bank.ClipDoc()).Mode(mfSaving)) (void)bank.Save();
     } catch (const EAbort&) {
       throw;
     } catch (const std::exception&) {

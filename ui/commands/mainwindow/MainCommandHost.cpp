@@ -7,7 +7,13 @@
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/projects/DocumentProjects.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
 #include "document/model/doc/DocumentHost.h"
@@ -88,7 +94,7 @@ class TMainCommandHost : public TCommandHost {
   }
   bool SomeDocumentNeedsSaving() override {
     for (TDoc* doc : GetOpenDocumentsService().OpenDocuments())
-      if (doc->Modified) return true;
+      if (DocState(*doc).Modified) return true;
     return false;
   }
   bool IsDocumentProjectOpen() override { return DocDispatcherExists() && GetDocDispatcher().Project != nullptr; }
@@ -143,11 +149,11 @@ class TMainCommandHost : public TCommandHost {
       case TCommandQuery::DefaultFormatPalette: return FormatPaletteIsDefault();
       case TCommandQuery::WrapPointsEdited: {
         TDoc* doc = GetCommandTargetDoc();
-        return doc && doc->GetGeometry().WrapEditShape != nullptr;
+        return doc && DocView(*doc).GetGeometry().WrapEditShape != nullptr;
       }
       case TCommandQuery::MainTextHidden: {
         TDoc* doc = GetCommandTargetDoc();
-        return doc && doc->MainTextHidden;
+        return doc && DocSections(*doc).MainTextHidden;
       }
       case TCommandQuery::HeaderFooterOfOtherPage: {
         TDoc* doc = GetCommandTargetDoc();
@@ -165,7 +171,7 @@ class TMainCommandHost : public TCommandHost {
       }
       case TCommandQuery::AutoHyphenation: {
         TDoc* doc = GetCommandTargetDoc();
-        return doc && doc->HyphSettings.Automatic;
+        return doc && DocFormats(*doc).HyphSettings.Automatic;
       }
       case TCommandQuery::SpellcheckAsYouType: return (GeneralOptions.SCFlags & scSpellAsYouType) != 0;
       case TCommandQuery::UnderlineMisspellings: return (GeneralOptions.SCFlags & scUnderlineMisspellings) != 0;
@@ -175,16 +181,16 @@ class TMainCommandHost : public TCommandHost {
         // Every selected character in one language (looked at up to a
         // limit: longer texts are refused by the command anyway).
         TDoc* doc = GetCommandTargetDoc();
-        if (!doc || !doc->HasSelection()) return false;
+        if (!doc || !DocSelection(*doc).HasSelection()) return false;
         int32_t language = -1, looked = 0;
-        for (int32_t i = 0; i < doc->Selection->Count() && looked < 4096; ++i) {
-          const TTextRange& r = *doc->Selection->GetItem(i);
+        for (int32_t i = 0; i < DocSelection(*doc).Selection->Count() && looked < 4096; ++i) {
+          const TTextRange& r = *DocSelection(*doc).Selection->GetItem(i);
           TTextPos p = r.Start.Pos;
           for (; (p.Par < r.End.Pos.Par || p.Offset < r.End.Pos.Offset) && looked < 4096; ++looked) {
-            const int32_t l = doc->GetLanguageAt(p.Par, p.Offset);
+            const int32_t l = DocFormats(*doc).GetLanguageAt(p.Par, p.Offset);
             if (language >= 0 && l != language) return false;
             language = l;
-            if (p.Par < r.End.Pos.Par && p.Offset >= doc->GetPar(p.Par)->CharCount)
+            if (p.Par < r.End.Pos.Par && p.Offset >= DocCore(*doc).GetPar(p.Par)->CharCount)
               p = MakePos(p.Par + 1, 0);
             else
               ++p.Offset;
@@ -194,7 +200,7 @@ class TMainCommandHost : public TCommandHost {
       }
       case TCommandQuery::WritingTimeOfActive: {
         TDoc* doc = GetCommandTargetDoc();
-        return doc && doc->EditingTime > 0;
+        return doc && DocInfo(*doc).EditingTime > 0;
       }
       case TCommandQuery::WritingTimeOfAny: {
         // The remembered times of saved documents, the open documents'
@@ -202,8 +208,8 @@ class TMainCommandHost : public TCommandHost {
         if (!GeneralOptions.WritingData.Entries.empty()) return true;
         const std::vector<TDoc*> docs = GetOpenDocumentsService().OpenDocuments();
         const TDoc* bank = LoadedVedovoRuda();
-        return (bank && bank->EditingTime > 0) ||
-               std::any_of(docs.begin(), docs.end(), [](const TDoc* d) { return d->EditingTime > 0; });
+        return (bank && DocInfo(*bank).EditingTime > 0) ||
+               std::any_of(docs.begin(), docs.end(), [](const TDoc* d) { return DocInfo(*d).EditingTime > 0; });
       }
       case TCommandQuery::SelectedDocsDeletable:
         return DocDispatcherExists() && !DeletableDocuments(GetDocDispatcher().SelectedDocuments).empty();
@@ -236,8 +242,8 @@ class TMainCommandHost : public TCommandHost {
       }
       case TCommandQuery::WideWindowNeedsScroll: {
         TDoc* doc = GetCommandTargetDoc();
-        if (!doc || !doc->Window) return false;
-        return doc->Window->ClientWidth() < doc->MaxPageExtents.WidestPageZoomed + PageGap();
+        if (!doc || !DocState(*doc).Window) return false;
+        return DocState(*doc).Window->ClientWidth() < DocSections(*doc).MaxPageExtents.WidestPageZoomed + PageGap();
       }
       default: return false;
     }
@@ -268,7 +274,8 @@ class TMainCommandHost : public TCommandHost {
       case TCommandCount::SelectedDocsReadOnly: {
         if (!DocDispatcherExists()) return csUnchecked;
         const std::vector<TDoc*>& selected = GetDocDispatcher().SelectedDocuments;
-        const auto readOnly = std::count_if(selected.begin(), selected.end(), [](TDoc* d) { return d->IsReadOnly(); });
+        const auto readOnly =
+            std::count_if(selected.begin(), selected.end(), [](TDoc* d) { return DocState(*d).IsReadOnly(); });
         if (readOnly == 0) return csUnchecked;
         return readOnly == static_cast<std::ptrdiff_t>(selected.size()) ? csChecked : csMixed;
       }

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/TypingAnimation.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -71,9 +74,9 @@ TMainForm::TMainForm() : TCommandForm(nullptr) {
     TDoc* doc = GetActiveDoc();
     if (!doc) return;
     // A reached target is cleared before the dialog opens.
-    if (doc->WritingTargetProgress == kTargetReached) {
-      doc->WritingTargetAmount = 0;
-      doc->WritingTargetProgress = 0;
+    if (DocInfo(*doc).WritingTargetProgress == kTargetReached) {
+      DocInfo(*doc).WritingTargetAmount = 0;
+      DocInfo(*doc).WritingTargetProgress = 0;
       ::MarkUiDirty();
     }
     ExecuteWritingTargetDialog(*doc);
@@ -350,7 +353,7 @@ void TMainForm::UpdateUi() {
       PendingWork(pwUiSuspended))
     return;
   TDoc* active = GetActiveDoc();
-  if (active && !active->OpenOperations.empty()) return;
+  if (active && !DocUndo(*active).OpenOperations.empty()) return;
   PendingWork(pwUiDirty) = 0;
   PendingWork(pwUiRunning) = 1;
   ++FRefreshCount;

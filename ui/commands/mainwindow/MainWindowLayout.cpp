@@ -9,7 +9,11 @@
 
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/projects/DocumentProjects.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
@@ -87,15 +91,15 @@ int32_t DocBarRows() { return std::clamp<int32_t>(ViewOptions.DocBar[2], 1, 5); 
 // ---------------------------------------------------------------- captions
 
 std::string DocWindowCaption(const TDoc& doc) {
-  std::string text = doc.FilePath;
+  std::string text = DocFiles(doc).FilePath;
   if (TMainForm* main = GetMainForm())
-    text = ShortenPathToWidth(doc.FilePath, main->MeasuringCanvas(), INT32_MAX, false);
+    text = ShortenPathToWidth(DocFiles(doc).FilePath, main->MeasuringCanvas(), INT32_MAX, false);
   uint16_t pattern = 0;
-  if (doc.Mode(mfRestoredFromSafeCopy))
+  if (DocCore(doc).Mode(mfRestoredFromSafeCopy))
     pattern = txtCaptionRestored;
-  else if (doc.Mode(mfOpenedAsCopy))
+  else if (DocCore(doc).Mode(mfOpenedAsCopy))
     pattern = txtCaptionCopy;
-  else if (doc.Mode(mfReadOnly))
+  else if (DocCore(doc).Mode(mfReadOnly))
     pattern = txtCaptionReadOnly;
   return pattern ? Format(Txt(pattern), {text}) : text;
 }
@@ -276,7 +280,7 @@ bool TMainForm::ShouldHideToolbars() {
   const TToolbarState& st = ToolbarState();
   if (st.Customising || PendingWork(pwKeepBandShown)) return false;
   if (StartingUp() || !st.ApplicationActive || !Enabled()) return true;
-  if (TDoc* doc = GetActiveDoc(); doc && doc->Window && doc->IsWindowBusy()) return true;
+  if (TDoc* doc = GetActiveDoc(); doc && DocState(*doc).Window && DocState(*doc).IsWindowBusy()) return true;
   TCommandBarBand* band = CommandBarBand();
   const int32_t zone = ScaleToolbarPixels(BandZoneSize);
   // The pointer in client coordinates below the menu bar.
@@ -312,7 +316,7 @@ void TMainForm::HideToolWindows() {
 
 void TMainForm::ApplyDocViewModeBars(TDoc* doc) {
   TOptionsHolder* holder = GetOptionsHolder();
-  TBarSet bars = doc && doc->PrintPreview ? holder->PreviewBars : holder->NormalBars;
+  TBarSet bars = doc && DocView(*doc).PrintPreview ? holder->PreviewBars : holder->NormalBars;
   // The view mode is the document's own: only the bar switches are taken.
   bars[4] = holder->CurrentBars[4];
   holder->ApplyBarSet(bars);
@@ -393,8 +397,8 @@ void TMainForm::PlaceToolBand() {
 
 void TMainForm::UpdateControlBoards() {
   TDoc* doc = GetActiveDoc();
-  const bool hidden = ToolbarState().Customising || !ViewOptions.ControlBoard[0] || !doc || doc->PrintPreview ||
-                      (FFullScreen && !(ViewOptions.FS_GUI & fsKeepControlBoard));
+  const bool hidden = ToolbarState().Customising || !ViewOptions.ControlBoard[0] || !doc ||
+                      DocView(*doc).PrintPreview || (FFullScreen && !(ViewOptions.FS_GUI & fsKeepControlBoard));
   MainWindowPanels().UpdateControlBoards(hidden ? 0 : (MainWindowPanels().BoardPosition() == 2 ? 2 : 1));
 }
 

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "document/files/pipeline/DocDispFlags.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocZoom.h"
 #include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "ui/commands/mainwindow/OpenDocuments.h"
@@ -83,7 +86,7 @@ void ShowSideBySide(TDoc* left, TDoc* right) {
   TDocForm* leftForm = DocFormOf(left);
   TDocForm* rightForm = DocFormOf(right);
   if (!leftForm || !rightForm) return;
-  right->SetViewMode(left->ViewMode);
+  DocView(*right).SetViewMode(DocView(*left).ViewMode);
   const bool was = g_state.Active;
   if (!was) {
     TDoc* docs[2] = {left, right};
@@ -93,8 +96,8 @@ void ShowSideBySide(TDoc* left, TDoc* right) {
       m.Doc = docs[i];
       m.State = DocWindowState(*forms[i]);
       m.Normal = DocWindowNormalPlace(*forms[i]);
-      m.Zoom = docs[i]->Zoom;
-      m.Fit = docs[i]->FitMode;
+      m.Zoom = DocZoom(*docs[i]).Zoom;
+      m.Fit = DocView(*docs[i]).FitMode;
       m.Offset = 0;
     }
     // The right one follows a maximised left one when it comes back.
@@ -122,7 +125,7 @@ void ShowSideBySide(TDoc* left, TDoc* right) {
   ApplyZoom(*right, GeneralOptions.SideBySideZoom, static_cast<uint8_t>(GeneralOptions.SideBySideZoomKind));
   RaiseDocWindow(*rightForm);
   GetOpenDocumentsService().ActivateDocument(*left);
-  if (!was && (GeneralOptions.Flags & gfSyncScrolling)) right->ScrollTo(left->ViewOrigin);
+  if (!was && (GeneralOptions.Flags & gfSyncScrolling)) DocView(*right).ScrollTo(DocView(*left).ViewOrigin);
   g_state.Active = true;
   MarkUiDirty();
 }
@@ -167,7 +170,7 @@ void RecordSyncScrollOffsets() {
   TMember& first = g_state.Members[0];
   TMember& second = g_state.Members[1];
   if (!first.Doc || !second.Doc) return;
-  first.Offset = second.Doc->ViewOrigin.Y - first.Doc->ViewOrigin.Y;
+  first.Offset = DocView(*second.Doc).ViewOrigin.Y - DocView(*first.Doc).ViewOrigin.Y;
   second.Offset = -first.Offset;
 }
 
@@ -189,8 +192,8 @@ void FollowSyncScrolling() {
   if (!active) return;
   int32_t offset = 0;
   TDoc* partner = SyncScrollPartnerOf(*active, offset);
-  if (partner && partner->ViewOrigin.Y != active->ViewOrigin.Y + offset)
-    partner->ScrollToY(active->ViewOrigin.Y + offset);
+  if (partner && DocView(*partner).ViewOrigin.Y != DocView(*active).ViewOrigin.Y + offset)
+    DocView(*partner).ScrollToY(DocView(*active).ViewOrigin.Y + offset);
 }
 
 void RegisterSideBySide() {

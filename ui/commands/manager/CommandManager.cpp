@@ -4,7 +4,15 @@
 #include <vector>
 
 #include "document/editing/formatting/FormatOperations.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
@@ -127,7 +135,7 @@ bool BrushTargets(TCommandId id) { return IsFormatBrushOn() && IsFormatBrushComm
 // The explanation of an enabled command's state (step 5 of the hint).
 std::string StateExplanation(TCommandId id) {
   TDoc* doc = GetCommandTargetDoc();
-  const bool selection = doc && doc->HasSelection();
+  const bool selection = doc && DocSelection(*doc).HasSelection();
   const TFormatBrush& brush = GetFormatBrush();
   if (id == cmdFormatBrushTool) {
     if (IsFormatBrushOn()) return {};
@@ -168,12 +176,14 @@ std::string StateExplanation(TCommandId id) {
     uint16_t mixed = 0;
     if (isPar) {
       if (const TShownProp* p = FindShown(std::begin(kShownParProps), std::end(kShownParProps), id)) {
-        const TParFormat& f = toBrush ? brush.ParFormat : (doc ? doc->SelectionParFormat : UndefinedParFormat());
+        const TParFormat& f =
+            toBrush ? brush.ParFormat : (doc ? DocFormats(*doc).SelectionParFormat : UndefinedParFormat());
         undefined = ParFormatIsUndefined(f, p->Prop);
         mixed = p->MixedText;
       }
     } else if (const TShownProp* p = FindShown(std::begin(kShownCharProps), std::end(kShownCharProps), id)) {
-      const TCharFormat& f = toBrush ? brush.CharFormat : (doc ? doc->CurrentCharFormat : UndefinedCharFormat());
+      const TCharFormat& f =
+          toBrush ? brush.CharFormat : (doc ? DocFormats(*doc).CurrentCharFormat : UndefinedCharFormat());
       undefined = f[p->Prop] == UndefinedProp;
       mixed = p->MixedText;
     }
@@ -282,7 +292,7 @@ void TCommandManager::ExecuteCommand(TCommandId id) { ExecuteParamCommand(id, nu
 
 void TCommandManager::ExecuteParamCommand(TCommandId id, const void* value) {
   GetCommandHost().HideCompletionPopups();
-  if (TDoc* doc = GetCommandTargetDoc()) doc->CancelRangePreview();
+  if (TDoc* doc = GetCommandTargetDoc()) DocFormats(*doc).CancelRangePreview();
   // An id outside every command family runs nothing.
   if (IsCommandEnabled(id) && IsExecutableCommandRange(id)) {
     TCommandExecutor* executor = FindCommandExecutor(id);
@@ -306,7 +316,7 @@ TCommandId TCommandManager::ChoosePasteCommand() {
   if (TablePasteKind == 1 && IsCommandEnabled(cmdPasteAsNewColumns)) return cmdPasteAsNewColumns;
   TDoc* doc = GetCommandTargetDoc();
   if ((TablePasteKind != 2 && TablePasteKind != 3) ||
-      (doc && !doc->HasSelection() && doc->IsRowEndPar(doc->Caret.Pos.Par)))
+      (doc && !DocSelection(*doc).HasSelection() && DocTables(*doc).IsRowEndPar(DocSelection(*doc).Caret.Pos.Par)))
     return cmdPasteCells;
   return cmdPasteAsNewRows;
 }
@@ -342,7 +352,7 @@ std::string TCommandManager::DescribeComplexCommand(uint8_t kind, const std::u16
 
 void ApplyFormatToolToSelection() {
   TDoc* doc = GetCommandTargetDoc();
-  if (!doc || !doc->HasSelection()) return;
+  if (!doc || !DocSelection(*doc).HasSelection()) return;
   switch (GetMouseFormatTool()) {
     case mftFormatBrush: ExecuteCommand(cmdApplyBrush); break;
     case mftHighlight:
@@ -351,7 +361,7 @@ void ApplyFormatToolToSelection() {
       const TCommandId id = highlight ? cmdApplyHighlight : cmdApplyFontColor;
       // The coming undo step is named after the tool ("highlight", "font
       // color"), only when the command will run.
-      if (IsCommandEnabled(id)) doc->OperationNameOverride = highlight ? 11 : 12;
+      if (IsCommandEnabled(id)) DocState(*doc).OperationNameOverride = highlight ? 11 : 12;
       ExecuteCommand(id);
       break;
     }
@@ -363,10 +373,10 @@ bool SelectionIsDelimitersOnly() {
   TDoc* doc = GetCommandTargetDoc();
   if (!doc) return false;
   bool result = false;
-  for (int32_t i = doc->Selection->Count() - 1; i >= 0; --i) {
-    const TTextRange& r = *doc->Selection->GetItem(i);
+  for (int32_t i = DocSelection(*doc).Selection->Count() - 1; i >= 0; --i) {
+    const TTextRange& r = *DocSelection(*doc).Selection->GetItem(i);
     if (r.Start.Pos.Par != r.End.Pos.Par) continue;
-    TParText text(*doc->GetPar(r.Start.Pos.Par));
+    TParText text(*DocCore(*doc).GetPar(r.Start.Pos.Par));
     const std::u16string_view chars(text.Text);
     bool onlyDelimiters = true;
     for (int32_t k = std::max(0, r.Start.Pos.Offset);
@@ -403,7 +413,7 @@ bool IsCommandEnabled(TCommandId id) {
   bool enabled = id >= cmdFirstDropDown ? IsDropDownCommandEnabled(id) : IsRangeCommandEnabled(id);
   if (enabled) {
     TDoc* doc = GetCommandTargetDoc();
-    if (doc && doc->IsReadOnly() && ReadOnlyRefuses(id)) {
+    if (doc && DocState(*doc).IsReadOnly() && ReadOnlyRefuses(id)) {
       SetUnavailableReason(urReadOnly);
       enabled = false;
     }
@@ -425,8 +435,8 @@ int GetCommandChecked(TCommandId id) {
     const TFormatBrush& brush = GetFormatBrush();
     return CommandCheckedRule(id, brush.CharFormat, brush.ParFormat);
   }
-  if (doc && doc->SelectedShapes.empty())
-    return CommandCheckedRule(id, doc->CurrentCharFormat, doc->SelectionParFormat);
+  if (doc && DocObjects(*doc).SelectedShapes.empty())
+    return CommandCheckedRule(id, DocFormats(*doc).CurrentCharFormat, DocFormats(*doc).SelectionParFormat);
   return CommandCheckedRule(id, UndefinedCharFormat(), UndefinedParFormat());
 }
 
@@ -437,9 +447,9 @@ TDoc* GetCommandTargetDoc() {
 
 TDoc* BeginDocumentCommand(bool editsText) {
   TDoc* doc = GetCommandTargetDoc();
-  if (!doc || (editsText && doc->CheckReadOnly())) return nullptr;
-  doc->AccumulateEditingTime();
-  doc->FlushDeferredRefresh();
+  if (!doc || (editsText && DocState(*doc).CheckReadOnly())) return nullptr;
+  DocInfo(*doc).AccumulateEditingTime();
+  DocText(*doc).FlushDeferredRefresh();
   return doc;
 }
 

@@ -8,7 +8,12 @@
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/layout/boxes/Pagination.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
@@ -55,9 +60,10 @@ namespace {
 
 void NewBookmark(TDoc& doc) {
   std::u16string proposed;
-  TTextRange first = doc.HasSelection() ? *doc.Selection->GetItem(0) : TTextRange{};
-  if (!doc.HasSelection()) MakeRangeFromPositions(first, doc.Caret.Pos, doc.Caret.Pos);
-  doc.SuggestBookmarkName(first, proposed);
+  TTextRange first = DocSelection(doc).HasSelection() ? *DocSelection(doc).Selection->GetItem(0) : TTextRange{};
+  if (!DocSelection(doc).HasSelection())
+    MakeRangeFromPositions(first, DocSelection(doc).Caret.Pos, DocSelection(doc).Caret.Pos);
+  DocFields(doc).SuggestBookmarkName(first, proposed);
   std::string name = Utf16ToUtf8(proposed);
   StrEditMaxLength() = kMaxBookmarkName;
   const bool ok = TStrEditForm::Execute(name, Txt(txtNewBookmarkCaption),
@@ -65,9 +71,9 @@ void NewBookmark(TDoc& doc) {
   StrEditMaxLength() = 0;
   if (!ok) return;
   std::u16string bookmark = Utf8ToUtf16(name);
-  doc.DoDataOperation(ocInsertBookmark, &bookmark);
-  doc.RebuildFieldIndex();
-  doc.SetCurrentBookmark(doc.FindBookmark(bookmark));
+  DocState(doc).DoDataOperation(ocInsertBookmark, &bookmark);
+  DocFields(doc).RebuildFieldIndex();
+  DocSelection(doc).SetCurrentBookmark(DocFields(doc).FindBookmark(bookmark));
   UpdateUiNow();
 }
 
@@ -75,23 +81,23 @@ void NewBookmark(TDoc& doc) {
 // target): the caret is placed there for the window, shown and the window
 // repainted.
 void ShowCaretAfterJump(TDoc& doc) {
-  doc.PlaceCaretAt(doc.Caret.Pos, 0x10);
-  doc.SelectionChanged();
-  doc.ScrollCaretIntoView(0);
+  DocSelection(doc).PlaceCaretAt(DocSelection(doc).Caret.Pos, 0x10);
+  DocSelection(doc).SelectionChanged();
+  DocSelection(doc).ScrollCaretIntoView(0);
   GetDocViewService().Repaint(doc);
 }
 
 // The pop-up list of the bookmark names; the one chosen is gone to.
 void ShowBookmarks(TDoc& doc) {
-  doc.RebuildFieldIndex();
-  const std::vector<std::u16string> names = doc.GetBookmarkNames();
+  DocFields(doc).RebuildFieldIndex();
+  const std::vector<std::u16string> names = DocFields(doc).GetBookmarkNames();
   std::vector<std::string> items;
   for (const std::u16string& name : names) items.push_back(Utf16ToUtf8(name));
-  const int32_t serial = doc.Serial;
+  const int32_t serial = DocState(doc).Serial;
   ShowBrowseStringList(items, TPoint{kCentreOverMainWindow, 0}, [serial, names](int32_t index) {
     TDoc* target = FindDocumentBySerial(serial);
     if (!target || index < 0 || index >= static_cast<int32_t>(names.size())) return;
-    if (target->GoToBookmark(names[static_cast<size_t>(index)], false, nullptr)) ShowCaretAfterJump(*target);
+    if (DocFields(*target).GoToBookmark(names[static_cast<size_t>(index)], false, nullptr)) ShowCaretAfterJump(*target);
     MarkUiDirty();
   });
 }
@@ -101,7 +107,7 @@ void SortBookmarks(bool byName) {
     GeneralOptions.Flags |= gfSortBookmarksByName;
   else
     GeneralOptions.Flags &= ~gfSortBookmarksByName;
-  for (TDoc* doc : GetDocDispatcher().OpenDocuments()) doc->SetCurrentBookmark(nullptr);
+  for (TDoc* doc : GetDocDispatcher().OpenDocuments()) DocSelection(*doc).SetCurrentBookmark(nullptr);
   MarkUiDirty();
 }
 
@@ -109,9 +115,9 @@ void OpenHyperlinks(TDoc& doc) {
   const std::vector<TField*> links = FieldsOfSelection(doc, fkField, ftHyperlink);
   if (links.size() >= 2 && ShowOptionalMessage(Txt(txtOptOpenManyHyperlinks), mkConfirm, omOpenManyHyperlinks) != idYes)
     return;
-  const TTextPos before = doc.Caret.Pos;
-  for (TField* link : links) doc.FollowHyperlink(link);
-  if (doc.Caret.Pos != before) ShowCaretAfterJump(doc);
+  const TTextPos before = DocSelection(doc).Caret.Pos;
+  for (TField* link : links) DocFields(doc).FollowHyperlink(link);
+  if (DocSelection(doc).Caret.Pos != before) ShowCaretAfterJump(doc);
   MarkUiDirty();
 }
 
@@ -123,7 +129,7 @@ void DeleteTablesOfContents(TDoc& doc) { DeleteFieldRanges(doc, FieldsOfSelectio
 // Fields become plain text: every field of the list, as one step.
 void FieldsToText(TDoc& doc, const std::vector<TField*>& fields, uint8_t code) {
   std::vector<std::function<void()>> steps;
-  for (TField* field : fields) steps.push_back([&doc, field, code] { doc.DoDataOperation(code, field); });
+  for (TField* field : fields) steps.push_back([&doc, field, code] { DocState(doc).DoDataOperation(code, field); });
   RunAsOneStep(doc, steps);
   MarkUiDirty();
 }
@@ -131,13 +137,13 @@ void FieldsToText(TDoc& doc, const std::vector<TField*>& fields, uint8_t code) {
 void InsertTableOfContents(TDoc& doc) {
   TTOC_Options options = TocOptions();
   options.Update = 0;
-  doc.DoDataOperation(ocGenerateToc, &options);
+  DocState(doc).DoDataOperation(ocGenerateToc, &options);
 }
 
 void UpdateTableOfContents(TDoc& doc) {
   TTOC_Options& options = TocOptions();
   options.Update = 1;
-  doc.DoDataOperation(ocGenerateToc, &options);
+  DocState(doc).DoDataOperation(ocGenerateToc, &options);
   options.Update = 0;
 }
 
@@ -145,11 +151,11 @@ void UpdateTocPageNumbers(TDoc& doc) {
   const std::vector<TField*> tocs = FieldsOfSelection(doc, fkField, ftToc);
   if (tocs.empty()) return;
   TTextRange range{};
-  doc.GetFieldRange(tocs.front(), range);
+  DocFields(doc).GetFieldRange(tocs.front(), range);
   PaginateAll(doc);
   TFieldTypeSet types;
   types.set(ftPageRef);
-  doc.DoRangeOperation(ocUpdateFields, &range, &types);
+  DocState(doc).DoRangeOperation(ocUpdateFields, &range, &types);
 }
 
 // The field menu's Update: the fields of the first field's type, over the
@@ -161,27 +167,27 @@ void UpdateFirstFieldType(TDoc& doc) {
   if (PageDependentFieldTypes().test(first->TypeId)) PaginateAll(doc);
   TFieldTypeSet types;
   types.set(first->TypeId);
-  if (doc.HasSelection()) {
-    TTextRange span = doc.Selection->GetSpan();
-    doc.DoRangeOperation(ocUpdateFields, &span, &types);
+  if (DocSelection(doc).HasSelection()) {
+    TTextRange span = DocSelection(doc).Selection->GetSpan();
+    DocState(doc).DoRangeOperation(ocUpdateFields, &span, &types);
   } else {
     TTextRange range{};
-    doc.GetFieldRange(first, range);
-    doc.DoRangeOperation(ocUpdateFields, &range, &types);
+    DocFields(doc).GetFieldRange(first, range);
+    DocState(doc).DoRangeOperation(ocUpdateFields, &range, &types);
   }
 }
 
 void UpdateAllFields(TDoc& doc) {
-  if (doc.HasSelection()) {
-    doc.DoSimpleOperation(ocUpdateFields);
+  if (DocSelection(doc).HasSelection()) {
+    DocState(doc).DoSimpleOperation(ocUpdateFields);
     return;
   }
   TTextRange range{};
-  if (doc.EditedHeaderFooter)
-    doc.GetFieldRange(doc.EditedHeaderFooter, range);
+  if (DocSections(doc).EditedHeaderFooter)
+    DocFields(doc).GetFieldRange(DocSections(doc).EditedHeaderFooter, range);
   else
-    doc.GetMainAndNotesRange(range);
-  doc.DoRangeOperation(ocUpdateFields, &range, nullptr);
+    DocText(doc).GetMainAndNotesRange(range);
+  DocState(doc).DoRangeOperation(ocUpdateFields, &range, nullptr);
 }
 
 // A new index at the caret with the remembered instruction, or the index
@@ -195,12 +201,12 @@ void InsertOrUpdateIndex(TDoc& doc, bool update) {
   } else {
     code = GeneralOptions.IndexInstr.empty() ? std::u16string(u"INDEX") : GeneralOptions.IndexInstr;
   }
-  doc.DoDataOperation(ocGenerateIndex, &code);
+  DocState(doc).DoDataOperation(ocGenerateIndex, &code);
 }
 
 bool InText(TDoc& doc, TField* field) {
-  for (int32_t i = 0; i < doc.FieldCount(); ++i)
-    if (doc.GetField(i) == field) return true;
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+    if (DocFields(doc).GetField(i) == field) return true;
   return false;
 }
 
@@ -208,10 +214,10 @@ bool InText(TDoc& doc, TField* field) {
 // is shown where it lands.
 void StepLinkHistory(TDoc& doc, bool forward) {
   if (forward) {
-    TPushedMode follow(doc, mfFollowingLinkHistory);
-    doc.LinkHistoryForward();
+    TPushedMode follow(DocCore(doc), mfFollowingLinkHistory);
+    DocFields(doc).LinkHistoryForward();
   } else {
-    doc.LinkHistoryBack();
+    DocFields(doc).LinkHistoryBack();
   }
   ShowCaretAfterJump(doc);
 }
@@ -266,9 +272,9 @@ class TFieldCommands : public TCommandExecutor {
       case cmdPreviousBookmark:
       case cmdNextBookmark:
         if (id == cmdPreviousBookmark)
-          doc.GoToPreviousBookmark();
+          DocFields(doc).GoToPreviousBookmark();
         else
-          doc.GoToNextBookmark();
+          DocFields(doc).GoToNextBookmark();
         ShowCaretAfterJump(doc);
         break;
       case cmdShowBookmarks: ShowBookmarks(doc); break;
@@ -280,13 +286,13 @@ class TFieldCommands : public TCommandExecutor {
       case cmdLinkBack:
       case cmdLinkForward: StepLinkHistory(doc, id == cmdLinkForward); break;
       case cmdCloseHyperlinkHistory:
-        doc.LinkHistory.clear();
-        doc.LinkHistoryIndex = -1;
+        DocFields(doc).LinkHistory.clear();
+        DocFields(doc).LinkHistoryIndex = -1;
         break;
       case cmdSelectHyperlink: SelectFieldRanges(doc, FieldsOfSelection(doc, fkField, ftHyperlink)); break;
       case cmdCopyHyperlink: CopyFieldRanges(doc, FieldsOfSelection(doc, fkField, ftHyperlink)); break;
-      case cmdDeactivateHyperlink: doc.DoSimpleOperation(ocDeactivateHyperlinks); break;
-      case cmdHyperlinkToUrl: doc.DoSimpleOperation(ocResetHyperlinkTexts); break;
+      case cmdDeactivateHyperlink: DocState(doc).DoSimpleOperation(ocDeactivateHyperlinks); break;
+      case cmdHyperlinkToUrl: DocState(doc).DoSimpleOperation(ocResetHyperlinkTexts); break;
       case cmdDeleteHyperlink: DeleteFieldRanges(doc, FieldsOfSelection(doc, fkField, ftHyperlink)); break;
       case cmdInsertToc: InsertTableOfContents(doc); break;
       case cmdUpdateToc: UpdateTableOfContents(doc); break;
@@ -332,15 +338,17 @@ std::string LinkScheme(const std::string& target) {
 }  // namespace
 
 bool HasLinkHistoryBack(TDoc& doc) {
-  for (int32_t i = std::min<int32_t>(doc.LinkHistoryIndex, static_cast<int32_t>(doc.LinkHistory.size()) - 1); i >= 0;
-       --i)
-    if (InText(doc, doc.LinkHistory[static_cast<size_t>(i)])) return true;
+  for (int32_t i = std::min<int32_t>(DocFields(doc).LinkHistoryIndex,
+                                     static_cast<int32_t>(DocFields(doc).LinkHistory.size()) - 1);
+       i >= 0; --i)
+    if (InText(doc, DocFields(doc).LinkHistory[static_cast<size_t>(i)])) return true;
   return false;
 }
 
 bool HasLinkHistoryForward(TDoc& doc) {
-  for (size_t i = static_cast<size_t>(std::max<int32_t>(doc.LinkHistoryIndex + 1, 0)); i < doc.LinkHistory.size(); ++i)
-    if (InText(doc, doc.LinkHistory[i])) return true;
+  for (size_t i = static_cast<size_t>(std::max<int32_t>(DocFields(doc).LinkHistoryIndex + 1, 0));
+       i < DocFields(doc).LinkHistory.size(); ++i)
+    if (InText(doc, DocFields(doc).LinkHistory[i])) return true;
   return false;
 }
 

@@ -9,7 +9,11 @@
 #include "foundation/core/TextFormat.h"
 #include "foundation/startup/UserActivity.h"
 #include "foundation/texts/TextLocalization.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/facets/DocState.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "platform/base/SysUtils.h"
 #include "ui/commands/forms/BrowseStringList.h"
@@ -699,7 +703,7 @@ void TStatusBar::ClickField(int kind, TShiftState shift, int32_t x) {
     }
     case sbLine: RunParamCommand(cmdGoToKind, 3); return;
     case sbLanguage:
-      if (doc && doc->CheckReadOnly()) return;
+      if (doc && DocState(*doc).CheckReadOnly()) return;
       RunCommand(cmdLanguage);
       return;
     case sbSpelling:
@@ -707,7 +711,7 @@ void TStatusBar::ClickField(int kind, TShiftState shift, int32_t x) {
         if (FFacts.PrintPreview) return;
         if (THotKeyManager* keys = GetHotKeyManager()) keys->UnregisterEscape();
         // While the check still runs the idle handler keeps looking.
-        if (!GetStatusBarServices().GoToNextSpellingIssue() && doc && doc->SpellState == 5)
+        if (!GetStatusBarServices().GoToNextSpellingIssue() && doc && DocProofing(*doc).SpellState == 5)
           PendingWork(pwNextMisspelling) = 1;
       } else {
         // Without checking as you type the click opens the spelling menu.
@@ -833,11 +837,11 @@ void TStatusBar::ShowFieldMenu(uint8_t field, TPoint screen) {
   if (!doc) return;
   // The caret fields list the bookmarks to go to.
   std::vector<std::string> names;
-  for (const std::u16string& bookmark : doc->GetBookmarkNames()) names.push_back(Utf16ToUtf8(bookmark));
+  for (const std::u16string& bookmark : DocFields(*doc).GetBookmarkNames()) names.push_back(Utf16ToUtf8(bookmark));
   ShowBrowseStringList(names, screen, [names](int32_t index) {
     TDoc* active = GetActiveDoc();
     if (active && index >= 0 && index < static_cast<int32_t>(names.size()))
-      active->GoToBookmark(Utf8ToUtf16(names[static_cast<size_t>(index)]), false, nullptr);
+      DocFields(*active).GoToBookmark(Utf8ToUtf16(names[static_cast<size_t>(index)]), false, nullptr);
   });
 }
 

@@ -1,7 +1,10 @@
 #include "ui/commands/statusbar/WordCounts.h"
 
 #include "document/editing/statistics/DocStatistics.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "ui/commands/statusbar/StatusBar.h"
 
@@ -9,16 +12,18 @@ namespace {
 
 TWordCounts Count(TDoc& doc) {
   TDocStatistics s;
-  TPushedMode quick(doc, mfQuickCount);
-  doc.CountStatistics(false, s);
+  TPushedMode quick(DocCore(doc), mfQuickCount);
+  DocInfo(doc).CountStatistics(false, s);
   return TWordCounts{s.CharsWithoutSpaces, s.CharsWithSpaces, s.Words};
 }
 
 // Hides the selection for the life of the object.
 class TNoSelection {
  public:
-  explicit TNoSelection(TDoc& doc) : FDoc(doc), FSaved(doc.Selection) { doc.Selection = nullptr; }
-  ~TNoSelection() { FDoc.Selection = FSaved; }
+  explicit TNoSelection(TDoc& doc) : FDoc(doc), FSaved(DocSelection(doc).Selection) {
+    DocSelection(doc).Selection = nullptr;
+  }
+  ~TNoSelection() { DocSelection(FDoc).Selection = FSaved; }
   TNoSelection(const TNoSelection&) = delete;
   TNoSelection& operator=(const TNoSelection&) = delete;
 
@@ -30,7 +35,8 @@ class TNoSelection {
 }  // namespace
 
 int64_t TextStamp(const TDoc& doc) {
-  return (static_cast<int64_t>(doc.GetLastOperationId()) << 32) | static_cast<uint32_t>(doc.UndoIndex);
+  return (static_cast<int64_t>(DocUndo(doc).GetLastOperationId()) << 32) |
+         static_cast<uint32_t>(DocUndo(doc).UndoIndex);
 }
 
 TWordCounts CountWholeDocument(TDoc& doc) {
@@ -42,23 +48,24 @@ TWordCounts CountSelection(TDoc& doc) { return Count(doc); }
 
 bool RefreshDocumentCounts(TDoc& doc) {
   const int64_t stamp = TextStamp(doc);
-  if (doc.CountedStamp == stamp) return false;
+  if (DocInfo(doc).CountedStamp == stamp) return false;
   const TWordCounts counts = CountWholeDocument(doc);
-  doc.CountedCharsNoSpaces = counts.CharsNoSpaces;
-  doc.CountedChars = counts.Chars;
-  doc.CountedWords = counts.Words;
-  doc.CountedStamp = stamp;
+  DocInfo(doc).CountedCharsNoSpaces = counts.CharsNoSpaces;
+  DocInfo(doc).CountedChars = counts.Chars;
+  DocInfo(doc).CountedWords = counts.Words;
+  DocInfo(doc).CountedStamp = stamp;
   return true;
 }
 
 TWordCounts StoredCounts(const TDoc& doc) {
-  return TWordCounts{doc.CountedCharsNoSpaces, doc.CountedChars, doc.CountedWords};
+  return TWordCounts{DocInfo(doc).CountedCharsNoSpaces, DocInfo(doc).CountedChars, DocInfo(doc).CountedWords};
 }
 
 bool UpdateWritingTarget(TDoc& doc) {
-  if (doc.WritingTargetAmount < 1 || doc.WritingTargetProgress == kTargetReached) return false;
-  doc.WritingTargetProgress = StoredCounts(doc).InUnit(doc.WritingTargetUnit) - doc.WritingTargetBase;
-  if (doc.WritingTargetProgress < doc.WritingTargetAmount) return false;
-  doc.WritingTargetProgress = kTargetReached;
+  if (DocInfo(doc).WritingTargetAmount < 1 || DocInfo(doc).WritingTargetProgress == kTargetReached) return false;
+  DocInfo(doc).WritingTargetProgress =
+      StoredCounts(doc).InUnit(DocInfo(doc).WritingTargetUnit) - DocInfo(doc).WritingTargetBase;
+  if (DocInfo(doc).WritingTargetProgress < DocInfo(doc).WritingTargetAmount) return false;
+  DocInfo(doc).WritingTargetProgress = kTargetReached;
   return true;
 }

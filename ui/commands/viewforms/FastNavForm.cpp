@@ -9,7 +9,12 @@
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/editing/undo/Operation.h"
 #include "document/files/dispatcher/DocDispatcher.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/UiMetrics.h"
@@ -99,9 +104,9 @@ void TFastNavForm::SelectMark(int32_t mark) {
     return;
   }
   if (TDoc* doc = GetActiveDoc()) {
-    doc->OperationNameOverride = opnFastNavigation;
+    DocState(*doc).OperationNameOverride = opnFastNavigation;
     int32_t value = mark;
-    doc->DoDataOperation(ocSetFastNavMark, &value);
+    DocState(*doc).DoDataOperation(ocSetFastNavMark, &value);
   }
   SetModalResult(mrOk);
 }
@@ -128,15 +133,16 @@ std::string FastNavHint(int32_t mark) {
   const TFastNavSlot& slot = FastNavSlot(mark);
   if (!slot.Doc) return {};
   TDoc& doc = *slot.Doc;
-  const std::string name = (GeneralOptions.Flags & gfFullPathNames) ? doc.FilePath : FileNameOf(doc.FilePath);
+  const std::string name =
+      (GeneralOptions.Flags & gfFullPathNames) ? DocFiles(doc).FilePath : FileNameOf(DocFiles(doc).FilePath);
   TTextPos at = MakePos(0, 0);
   if (!slot.Marks.empty()) {
     TTextRange range;
-    doc.GetFieldRange(slot.Marks.front(), range);
+    DocFields(doc).GetFieldRange(slot.Marks.front(), range);
     at = range.Start.Pos;
   }
   std::string hint;
-  if (doc.ViewMode == vmPrintLayout)
+  if (DocView(doc).ViewMode == vmPrintLayout)
     hint = Format(Txt(txtFastNavMarkOnPage), {TFormatArg(name), TFormatArg(PageOfTextPos(doc, at))});
   else
     hint = Format(Txt(txtFastNavMarkInParagraph), {TFormatArg(name), TFormatArg(at.Par + 1)});

@@ -8,7 +8,15 @@
 #include "document/editing/undo/UndoRecords.h"
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/saving/SaveCommands.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/DocProps.h"
@@ -78,8 +86,8 @@ class TCoverUndo {
   explicit TCoverUndo(TDoc& doc) : FDoc(doc) {}
   ~TCoverUndo() {
     if (!FArmed) return;
-    FDoc.Undo();
-    FDoc.ClearRedoList();
+    DocUndo(FDoc).Undo();
+    DocUndo(FDoc).ClearRedoList();
   }
   TCoverUndo(const TCoverUndo&) = delete;
   TCoverUndo& operator=(const TCoverUndo&) = delete;
@@ -140,7 +148,7 @@ bool IsValidEbookDate(std::u16string_view text) {
 
 std::string EbookMetadataKey(TDoc& doc) {
   if (GetDocumentHost().IsVedovoRuda(doc)) return Txt(txtVedovoRudaName);
-  return doc.FilePath;
+  return DocFiles(doc).FilePath;
 }
 
 TEbookMetadata InitialEbookMetadata(TDoc& doc, const std::string& bookPath) {
@@ -150,7 +158,7 @@ TEbookMetadata InitialEbookMetadata(TDoc& doc, const std::string& bookPath) {
     (void)ReadEbookMetadataBlock(at->second, m);
     return m;
   }
-  const TDocProps& props = doc.Properties;
+  const TDocProps& props = DocInfo(doc).Properties;
   m.Title = !props.Title.empty() ? props.Title : FileStem(bookPath);
   m.Author = !props.Author.empty() ? props.Author : Utf8ToUtf16(SettingsEnvironment().UserName);
   m.Subject = props.Subject;
@@ -236,7 +244,7 @@ TEbookForm::TEbookForm(TComponent* owner, TDoc& doc, const TEbookMetadata& metad
 TEbookForm::~TEbookForm() {
   // Pictures loaded from files only lived for the list.
   for (const auto& item : FCovers)
-    if (item && !item->File.empty() && item->Picture) FDoc.DeleteShape(item->Picture);
+    if (item && !item->File.empty() && item->Picture) DocObjects(FDoc).DeleteShape(item->Picture);
 }
 
 void TEbookForm::MakeThumbnail(TEbookCoverItem& item, TShape& shape) {
@@ -295,7 +303,7 @@ void TEbookForm::UpdateDependentControls() {
 }
 
 bool TEbookForm::AddCoverFile(const std::string& path) {
-  TShape* shape = FDoc.LoadPictureFile(path, pfkDetect, lpSilent);
+  TShape* shape = DocObjects(FDoc).LoadPictureFile(path, pfkDetect, lpSilent);
   if (!shape) return false;
   const int last = static_cast<int>(FCovers.size()) - 1;
   int index = -1;
@@ -313,7 +321,7 @@ bool TEbookForm::AddCoverFile(const std::string& path) {
     FCover->SetItems(rebuilt);
   }
   TEbookCoverItem& item = *FCovers[static_cast<size_t>(index)];
-  if (item.Picture) FDoc.DeleteShape(item.Picture);
+  if (item.Picture) DocObjects(FDoc).DeleteShape(item.Picture);
   item.Picture = shape;
   item.File = path;
   MakeThumbnail(item, *shape);
@@ -392,26 +400,26 @@ bool TEbookForm::ApplyCoverChoice() {
   const int selected = FCover->ItemIndex();
   if (selected < 0 || selected == FChosen || selected >= static_cast<int>(FCovers.size()) - 1) return false;
   GetDocViewService().LeaveHeaderFooterEditing(FDoc);
-  const TCaretPos caret = FDoc.Caret;
-  TOperation* operation = FDoc.BeginOperation(kCoverOperationName);
-  FDoc.RemoveBookmark(u"_ebook_cover");
+  const TCaretPos caret = DocSelection(FDoc).Caret;
+  TOperation* operation = DocUndo(FDoc).BeginOperation(kCoverOperationName);
+  DocFields(FDoc).RemoveBookmark(u"_ebook_cover");
   const TEbookCoverItem* item = FCovers[static_cast<size_t>(selected)].get();
   if (!item) {
     // No cover: an empty bookmark at the start.
-    FDoc.SetSelection(0, 0, 0, 0, 1);
-    FDoc.AddBookmark(u"_ebook_cover");
+    DocSelection(FDoc).SetSelection(0, 0, 0, 0, 1);
+    DocFields(FDoc).AddBookmark(u"_ebook_cover");
   } else if (item->File.empty()) {
-    FDoc.SetSelection(item->Par, item->Offset, item->Par, item->Offset + 1, 1);
-    FDoc.AddBookmark(u"_ebook_cover");
+    DocSelection(FDoc).SetSelection(item->Par, item->Offset, item->Par, item->Offset + 1, 1);
+    DocFields(FDoc).AddBookmark(u"_ebook_cover");
   } else {
     // A picture file: a centred paragraph of its own at the start, the
     // picture in it as a full page, shrunk to fit the page.
-    TShape* shape = FDoc.LoadPictureFile(item->File, pfkDetect, lpSilent);
+    TShape* shape = DocObjects(FDoc).LoadPictureFile(item->File, pfkDetect, lpSilent);
     std::unique_ptr<TMemory> fragment(NewMemory());
     if (shape) {
       shape->Flags |= sfFullPage;
-      if (FDoc.SectionCount() > 0)
-        if (const TSection* section = FDoc.GetSection(0)) {
+      if (DocSections(FDoc).SectionCount() > 0)
+        if (const TSection* section = DocSections(FDoc).GetSection(0)) {
           const TPageParams& page = section->PageParams;
           shape->ShrinkToFit(page.PageWidth - page.LeftMargin - page.RightMargin,
                              page.PageHeight - page.TopMargin - page.BottomMargin, true);
@@ -419,16 +427,16 @@ bool TEbookForm::ApplyCoverChoice() {
       AppendFormatCode(*fragment, icShape, static_cast<int32_t>(shape->Handle()));
     }
     AppendFormatCode(*fragment, icSpecialChar, chParMark);
-    AppendParBreakWithFormat(*fragment, FDoc.GetPar(0)->Format);
-    FDoc.InsertFragment(*fragment, TTextPos{0, 0}, 1, stMain, 0);
+    AppendParBreakWithFormat(*fragment, DocCore(FDoc).GetPar(0)->Format);
+    DocText(FDoc).InsertFragment(*fragment, TTextPos{0, 0}, 1, stMain, 0);
     TParFormat centred = UndefinedParFormat();
     ParFormatSetProp(centred, ppAlignment, 1);
     TFormatParsOperation::ForRange(FDoc, 0, 0, centred)->ExecuteAndRecord();
   }
-  FDoc.EndOperation();
-  FDoc.CommitOperation(operation);
-  const int32_t par = std::clamp(caret.Pos.Par, 0, std::max(0, FDoc.ParCount() - 1));
-  FDoc.SetSelection(par, caret.Pos.Offset, par, caret.Pos.Offset, 1);
+  DocUndo(FDoc).EndOperation();
+  DocUndo(FDoc).CommitOperation(operation);
+  const int32_t par = std::clamp(caret.Pos.Par, 0, std::max(0, DocCore(FDoc).ParCount() - 1));
+  DocSelection(FDoc).SetSelection(par, caret.Pos.Offset, par, caret.Pos.Offset, 1);
   return true;
 }
 
@@ -536,7 +544,7 @@ void SaveAsEbook(TDoc& doc) {
   dialog.Title = Txt(txtSaveDocumentAsEbook);
   dialog.Filter = Txt(txtEbookFilter);
   dialog.Options = ofHideReadOnly | ofPathMustExist | ofOverwritePrompt;
-  dialog.FileName = Utf8ToUtf16(ChangeFileExtension(FileNameOf(doc.FilePath), ".epub"));
+  dialog.FileName = Utf8ToUtf16(ChangeFileExtension(FileNameOf(DocFiles(doc).FilePath), ".epub"));
   dialog.FolderSlot = 2;
   if (!dialog.Execute()) return;
   const std::string book = MakeAbsolutePath(Utf16ToUtf8(dialog.FileName));

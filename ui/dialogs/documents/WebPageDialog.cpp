@@ -12,7 +12,12 @@
 #include "document/editing/clipboard/Paste.h"
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/saving/SaveCommands.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
@@ -74,15 +79,15 @@ void RemoveEarlierImages(const std::string& folder) {
 class TWebPagePreparation {
  public:
   explicit TWebPagePreparation(TDoc& doc) : FDoc(doc) {
-    for (int32_t i = 0; i < doc.SectionCount(); ++i)
-      if (TSection* section = doc.GetSection(i)) {
+    for (int32_t i = 0; i < DocSections(doc).SectionCount(); ++i)
+      if (TSection* section = DocSections(doc).GetSection(i)) {
         FRules.push_back({section->Footnotes.Restart, section->Endnotes.Restart});
         section->Footnotes.Restart = 0;
         section->Endnotes.Restart = 0;
       }
-    const int32_t mainEnd = std::min(doc.ParCount() - 1, doc.GetStoryEnd(stMain));
-    for (int32_t p = doc.StoryStart(stMain); p <= mainEnd; ++p)
-      if (TPar* par = doc.GetPar(p); par && ParFormatGetProp(par->Format, ppCollapsed) > 0) {
+    const int32_t mainEnd = std::min(DocCore(doc).ParCount() - 1, DocCore(doc).GetStoryEnd(stMain));
+    for (int32_t p = DocCore(doc).StoryStart(stMain); p <= mainEnd; ++p)
+      if (TPar* par = DocCore(doc).GetPar(p); par && ParFormatGetProp(par->Format, ppCollapsed) > 0) {
         ParFormatSetProp(par->Format, ppCollapsed, 0);
         FExpanded.push_back(p);
       }
@@ -90,23 +95,25 @@ class TWebPagePreparation {
     if (FChanged) Refresh();
   }
   ~TWebPagePreparation() {
-    for (int32_t i = 0; i < FDoc.SectionCount() && i < static_cast<int32_t>(FRules.size()); ++i)
-      if (TSection* section = FDoc.GetSection(i)) {
+    for (int32_t i = 0; i < DocSections(FDoc).SectionCount() && i < static_cast<int32_t>(FRules.size()); ++i)
+      if (TSection* section = DocSections(FDoc).GetSection(i)) {
         section->Footnotes.Restart = FRules[static_cast<size_t>(i)].first;
         section->Endnotes.Restart = FRules[static_cast<size_t>(i)].second;
       }
     for (const int32_t p : FExpanded)
-      if (TPar* par = FDoc.GetPar(p)) ParFormatSetProp(par->Format, ppCollapsed, 1);
+      if (TPar* par = DocCore(FDoc).GetPar(p)) ParFormatSetProp(par->Format, ppCollapsed, 1);
     if (FChanged) Refresh();
   }
   TWebPagePreparation(const TWebPagePreparation&) = delete;
   TWebPagePreparation& operator=(const TWebPagePreparation&) = delete;
 
  private:
-  bool HasNotes() const { return FDoc.StoryCounts[stFootnotes] > 0 || FDoc.StoryCounts[stEndnotes] > 0; }
+  bool HasNotes() const {
+    return DocCore(FDoc).StoryCounts[stFootnotes] > 0 || DocCore(FDoc).StoryCounts[stEndnotes] > 0;
+  }
   void Refresh() {
-    FDoc.SetMode(mfCollapsedRangesDirty, true);
-    FDoc.RefreshLayout();
+    DocCore(FDoc).SetMode(mfCollapsedRangesDirty, true);
+    DocView(FDoc).RefreshLayout();
   }
   TDoc& FDoc;
   std::vector<std::pair<uint8_t, uint8_t>> FRules;
@@ -120,8 +127,8 @@ TColor WindowColor() { return GetSysColor(TSysColor::Window); }
 
 TWebPageTexts& WebPageTextsOf(TDoc& doc) {
   TKeptTexts& kept = KeptTexts()[&doc];
-  if (kept.Path != doc.FilePath) {
-    kept.Path = doc.FilePath;
+  if (kept.Path != DocFiles(doc).FilePath) {
+    kept.Path = DocFiles(doc).FilePath;
     kept.Texts = TWebPageTexts();
   }
   return kept.Texts;
@@ -148,7 +155,7 @@ int WriteWebPage(TDoc& doc, const std::string& path) {
   int result = scNotCreated;
   {
     const THtmlPageSetupScope scope(setup);
-    result = doc.SaveCopyToPath(page, 0x01);
+    result = DocFiles(doc).SaveCopyToPath(page, 0x01);
   }
   if (result != scSaved) {
     // No half page: the pictures of this save go again (every name of the
@@ -176,10 +183,11 @@ TSaveAsWebForm::TSaveAsWebForm(TComponent* owner, TDoc& doc, const std::string& 
   // Init: a first use takes the document's properties.
   TWebPageTexts& texts = WebPageTextsOf(doc);
   if (texts.Title.empty()) {
-    texts.Title =
-        !doc.Properties.Title.empty() ? doc.Properties.Title : Utf8ToUtf16(doc.SuggestFileName(std::string(), true));
-    texts.Keywords = doc.Properties.Keywords;
-    texts.Author = doc.Properties.Author;
+    texts.Title = !DocInfo(doc).Properties.Title.empty()
+                      ? DocInfo(doc).Properties.Title
+                      : Utf8ToUtf16(DocFiles(doc).SuggestFileName(std::string(), true));
+    texts.Keywords = DocInfo(doc).Properties.Keywords;
+    texts.Author = DocInfo(doc).Properties.Author;
   }
   FTitle->SetCaption(Utf16ToUtf8(texts.Title));
   FKeywords->SetCaption(Utf16ToUtf8(texts.Keywords));
@@ -236,9 +244,9 @@ void TSaveAsWebForm::PaintPreview() {
   canvas.FillRect(TRect{0, 0, width, height});
   bool picture = false;
   if (!SaveAsWebOptions.BkImg.empty() && FileExists(SaveAsWebOptions.BkImg)) {
-    if (TShape* shape = FDoc.LoadPictureFile(SaveAsWebOptions.BkImg, pfkDetect, lpSilent)) {
+    if (TShape* shape = DocObjects(FDoc).LoadPictureFile(SaveAsWebOptions.BkImg, pfkDetect, lpSilent)) {
       std::unique_ptr<TBitmap> bitmap = shape->Picture ? shape->Picture->CreateBitmap() : nullptr;
-      FDoc.DeleteShape(shape);
+      DocObjects(FDoc).DeleteShape(shape);
       if (bitmap && !bitmap->Empty()) {
         // A letter-size page (12240 twips, 816 pixels) shrunk to the
         // preview's width.
@@ -318,7 +326,7 @@ void SaveAsWebPage(TDoc& doc) {
   dialog.Title = Txt(txtSaveDocumentAsWebPage);
   dialog.Filter = std::string(Txt(txtWebPageFilter)) + "|*.htm;*.html";
   dialog.Options = ofHideReadOnly | ofPathMustExist | ofOverwritePrompt;
-  dialog.FileName = Utf8ToUtf16(ChangeFileExtension(FileNameOf(doc.FilePath), ".htm"));
+  dialog.FileName = Utf8ToUtf16(ChangeFileExtension(FileNameOf(DocFiles(doc).FilePath), ".htm"));
   dialog.FolderSlot = 2;
   if (!dialog.Execute()) return;
   const std::string path = MakeAbsolutePath(Utf16ToUtf8(dialog.FileName));

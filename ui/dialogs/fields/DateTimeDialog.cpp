@@ -5,7 +5,9 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldUpdate.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "foundation/TextIds.h"
@@ -277,13 +279,13 @@ bool ExecuteDateTimeDialog(uint32_t& language) {
 }
 
 bool InsertDateTime(TDoc& doc, int what) {
-  uint32_t language = static_cast<uint32_t>(doc.GetCurrentLanguage());
+  uint32_t language = static_cast<uint32_t>(DocText(doc).GetCurrentLanguage());
   if (what == 0) {
     auto& remembered = RememberedLanguages();
-    const auto at = remembered.find(doc.Serial);
+    const auto at = remembered.find(DocState(doc).Serial);
     if (at != remembered.end()) language = at->second;
     if (!ExecuteDateTimeDialog(language)) return false;
-    remembered[doc.Serial] = language;
+    remembered[DocState(doc).Serial] = language;
   }
   TDateTimeFormatInfo& store = DateTimeFormats();
   TLangDateTimeFormatInfo& info = *store.GetLangInfo(language);
@@ -294,10 +296,10 @@ bool InsertDateTime(TDoc& doc, int what) {
     uint8_t type = format >= info.DateCount() ? ftTime : ftDate;
     std::u16string code = u"\\@ \"" + EscapeFieldArg(DatePictureForField(Utf8ToUtf16(pattern), language)) + u"\"";
     if (caseMode > 0) code += u" \\* " + std::u16string(kCaseNames[caseMode]);
-    doc.DoOperation(ocInsertFieldOfType, &type, &code, nullptr, nullptr, nullptr);
+    DocState(doc).DoOperation(ocInsertFieldOfType, &type, &code, nullptr, nullptr, nullptr);
   } else {
     std::u16string text = SampleOf(pattern, language, caseMode);
-    doc.DoDataOperation(ocTypeText, &text);
+    DocState(doc).DoDataOperation(ocTypeText, &text);
   }
   GetSoundService().FireSoundEvent(kInsertDateTimeSound);
   return true;

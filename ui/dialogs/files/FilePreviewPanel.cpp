@@ -16,7 +16,9 @@
 #include "document/files/pipeline/DocFormats.h"
 #include "document/files/pipeline/FormatDetection.h"
 #include "document/model/doc/DocProps.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/ShellUtils.h"
 #include "foundation/files/TempFiles.h"
@@ -311,7 +313,7 @@ bool TFilePreviewPanel::BuildDocumentPreview(const std::string& bytes) {
       loaded = false;
     }
     --MessageBoxSuppression;
-    if (loaded && FPreviewer->Doc()) FPreviewer->Doc()->FileHandle.reset();
+    if (loaded && FPreviewer->Doc()) DocFiles(*FPreviewer->Doc()).FileHandle.reset();
   }
   std::remove(snapshot.c_str());
   if (!loaded || !FPreviewer->Doc()) return false;
@@ -329,17 +331,17 @@ bool TFilePreviewPanel::BuildDocumentPreview(const std::string& bytes) {
 
 void TFilePreviewPanel::DrawProperties() {
   const TDoc& doc = *FPreviewer->Doc();
-  const TDocProps& p = doc.Properties;
+  const TDocProps& p = DocInfo(doc).Properties;
   const std::vector<std::string> labels = SplitBars(Txt(txtPreviewPropertyLabels));
   auto label = [&](size_t i) { return i < labels.size() ? labels[i] : std::string(); };
   std::vector<std::pair<std::string, std::string>> lines;
-  if (doc.Format != dfPlainText) {
+  if (DocFiles(doc).Format != dfPlainText) {
     const std::u16string* values[] = {&p.Title,   &p.Subject,  &p.Author,   &p.Manager,
                                       &p.Company, &p.Category, &p.Keywords, &p.Comments};
     for (size_t i = 0; i < 8; ++i) lines.emplace_back(label(i), Utf16ToUtf8(*values[i]));
   }
   lines.emplace_back(label(8), p.Auto.Created > 0 ? DateTimeText(p.Auto.Created) : std::string());
-  if (doc.Format != dfPlainText && p.Auto.Modified > 0 && p.Auto.Modified != p.Auto.Created) {
+  if (DocFiles(doc).Format != dfPlainText && p.Auto.Modified > 0 && p.Auto.Modified != p.Auto.Created) {
     lines.emplace_back(label(9), DateTimeText(p.Auto.Modified));
     if (!p.Auto.LastSavedBy.empty()) lines.emplace_back(label(10), Utf16ToUtf8(p.Auto.LastSavedBy));
   }

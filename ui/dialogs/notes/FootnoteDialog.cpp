@@ -1,7 +1,11 @@
 #include "ui/dialogs/notes/FootnoteDialog.h"
 
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/FieldCodes.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/ValidCmp.h"
@@ -98,16 +102,17 @@ TFootnoteForm::TFootnoteForm(TComponent* owner, TDoc* doc, const TNoteDialogData
       if (TControl* c = Find<TControl>(name)) c->SetVisible(false);
   } else {
     TStringList scopes;
-    const uint8_t chosen = doc ? doc->FillApplyToList(scopes, 25) : scWholeDocument;
+    const uint8_t chosen = doc ? DocSections(*doc).FillApplyToList(scopes, 25) : scWholeDocument;
     FApplyTo->Clear();
     for (int i = 0; i < scopes.Count(); ++i) FApplyTo->AddItem(scopes[i], scopes.Objects(i));
     for (int i = 0; i < FApplyTo->Count(); ++i)
       if (reinterpret_cast<intptr_t>(FApplyTo->Items().Objects(i)) == chosen) FApplyTo->SetItemIndex(i);
-    if (doc && doc->GetSelectionStory() != stMain) {
+    if (doc && DocSelection(*doc).GetSelectionStory() != stMain) {
       for (TControl* c : std::initializer_list<TControl*>{FMark, FSymbolBtn, FInsert}) c->SetEnabled(false);
       if (TControl* l = Find<TControl>("CustomMarkLbl")) l->SetEnabled(false);
     }
-    FConvert->SetEnabled(doc && (doc->StoryCounts[stFootnotes] > 0 || doc->StoryCounts[stEndnotes] > 0));
+    FConvert->SetEnabled(doc &&
+                         (DocCore(*doc).StoryCounts[stFootnotes] > 0 || DocCore(*doc).StoryCounts[stEndnotes] > 0));
   }
   if (formatOnly || noteOptions) FInsert->SetVisible(false);
   if (noteOptions) {
@@ -209,7 +214,7 @@ void TFootnoteForm::ConvertClick() {
 TConvertNotesForm::TConvertNotesForm(TComponent* owner, TDoc& doc)
     : TStdDlgForm(owner, DialogFormChain("TConvertNotesForm")), FDoc(doc) {
   const char* names[3] = {"F2ERadBtn", "E2FRadBtn", "SwapRadBtn"};
-  const bool foot = doc.StoryCounts[stFootnotes] > 0, end = doc.StoryCounts[stEndnotes] > 0;
+  const bool foot = DocCore(doc).StoryCounts[stFootnotes] > 0, end = DocCore(doc).StoryCounts[stEndnotes] > 0;
   const bool enabled[3] = {foot, end, foot && end};
   for (int i = 0; i < 3; ++i) {
     FChoices[i] = FormPart<TRadioButton>(this, names[i]);
@@ -226,8 +231,8 @@ TConvertNotesForm::~TConvertNotesForm() = default;
 
 std::vector<TField*> TConvertNotesForm::NotesToConvert() const {
   std::vector<TField*> list, more;
-  if (FChoices[0]->Checked() || FChoices[2]->Checked()) FDoc.ListNotes(list, stFootnotes);
-  if (FChoices[1]->Checked() || FChoices[2]->Checked()) FDoc.ListNotes(more, stEndnotes);
+  if (FChoices[0]->Checked() || FChoices[2]->Checked()) DocNotes(FDoc).ListNotes(list, stFootnotes);
+  if (FChoices[1]->Checked() || FChoices[2]->Checked()) DocNotes(FDoc).ListNotes(more, stEndnotes);
   list.insert(list.end(), more.begin(), more.end());
   return list;
 }
@@ -256,6 +261,6 @@ bool ExecuteConvertNotesDialog(TDoc& doc) {
   if (dialog.ShowModal() != mrOk) return false;
   std::vector<TField*> notes = dialog.NotesToConvert();
   if (notes.empty()) return false;
-  doc.DoDataOperation(ocConvertNotes, &notes);
+  DocState(doc).DoDataOperation(ocConvertNotes, &notes);
   return true;
 }

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/controls/ValidCmp.h"
@@ -87,9 +91,9 @@ const TSectionProps& ColumnPreset(int index) { return gPresets[std::clamp(index,
 // ---------------------------------------------------------------- TColumnEditForm
 
 TColumnEditForm::TColumnEditForm(TComponent* owner, TDoc& doc, bool oneSection)
-    : TStdDlgForm(owner, DialogFormChain("TColumnEditForm")), Columns(doc.GetSelectionSectionProps()) {
+    : TStdDlgForm(owner, DialogFormChain("TColumnEditForm")), Columns(DocSections(doc).GetSelectionSectionProps()) {
   SetHelpContext(kHelpContext);
-  Page = doc.GetSectionOfPar(doc.Caret.Pos.Par)->PageParams;
+  Page = DocSections(doc).GetSectionOfPar(DocSelection(doc).Caret.Pos.Par)->PageParams;
   Page.TextWidth = TextWidthOf(Page);
   UpdateColumnPresets(Page);
   auto change = [this](TControl* c) { ControlChange(c); };
@@ -148,7 +152,7 @@ TColumnEditForm::TColumnEditForm(TComponent* owner, TDoc& doc, bool oneSection)
     FApplyTo->SetEnabled(false);
   } else {
     TStringList scopes;
-    const uint8_t chosen = doc.FillApplyToList(scopes, kScopes);
+    const uint8_t chosen = DocSections(doc).FillApplyToList(scopes, kScopes);
     for (int i = 0; i < scopes.Count(); ++i) FApplyTo->AddItem(scopes[i], scopes.Objects(i));
     for (int i = 0; i < FApplyTo->Count(); ++i)
       if (reinterpret_cast<intptr_t>(FApplyTo->Items().Objects(i)) == chosen) FApplyTo->SetItemIndex(i);
@@ -364,9 +368,9 @@ bool ExecuteColumnsDialog(TDoc& doc, bool oneSection) {
     scope = dialog.Scope();
     page = dialog.Page;
   }
-  doc.SetViewMode(vmPrintLayout);
+  DocView(doc).SetViewMode(vmPrintLayout);
   columns.BreakKind = 255;
   FitColumnsToTextWidth(columns, page);
-  (void)doc.ApplySectionFormat(scope, nullptr, &columns, 1);
+  (void)DocFormats(doc).ApplySectionFormat(scope, nullptr, &columns, 1);
   return true;
 }

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/controls/ValidCmp.h"
@@ -49,8 +51,8 @@ uint8_t ToByte(int32_t v) { return v == UndefinedProp ? UndefinedByteProp : stat
 
 bool DocHasHeaderOrFooter(TDoc* doc) {
   if (!doc) return false;
-  for (int32_t i = 0; i < doc->SectionCount(); ++i)
-    if (const TSection* s = doc->GetSection(i))
+  for (int32_t i = 0; i < DocSections(*doc).SectionCount(); ++i)
+    if (const TSection* s = DocSections(*doc).GetSection(i))
       for (TField* container : s->HeadersFooters)
         if (container) return true;
   return false;
@@ -148,7 +150,7 @@ TPageFormatForm::TPageFormatForm(TComponent* owner, TDoc* doc, const TPageParams
     only(scWholeDocument, txtScopeWholeDocument);
   } else {
     TStringList scopes;
-    const uint8_t chosen = doc->FillApplyToList(scopes, 25);
+    const uint8_t chosen = DocSections(*doc).FillApplyToList(scopes, 25);
     for (int i = 0; i < scopes.Count(); ++i) FApplyTo->AddItem(scopes[i], scopes.Objects(i));
     for (int i = 0; i < FApplyTo->Count(); ++i)
       if (reinterpret_cast<intptr_t>(FApplyTo->Items().Objects(i)) == chosen) FApplyTo->SetItemIndex(i);
@@ -233,8 +235,9 @@ void TPageFormatForm::ControlChange(TControl* sender) {
   } else if (sender == FDefault) {
     if (!ValidateChildEdits()) return;
     const TPageParams record = Params;
-    ChangeDefaultTemplate(Txt(txtFmtDlgDefaultPage),
-                          [record](TDoc& doc) { (void)doc.ApplySectionFormat(scWholeDocument, nullptr, &record, 0); });
+    ChangeDefaultTemplate(Txt(txtFmtDlgDefaultPage), [record](TDoc& doc) {
+      (void)DocFormats(doc).ApplySectionFormat(scWholeDocument, nullptr, &record, 0);
+    });
     return;
   } else if (sender == FCopy) {
     if (!ValidateChildEdits()) return;

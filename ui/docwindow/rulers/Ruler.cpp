@@ -8,7 +8,14 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/layout/paint/BoxPainter.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/formats/Tabs.h"
@@ -73,11 +80,11 @@ std::vector<TRuler*>& AllRulers() {
 
 // 0 none, 1 a header, 2 a footer is being edited.
 uint8_t EditedHeaderFooterKind(TDoc& doc) {
-  if (!doc.EditedHeaderFooter) return hfNone;
-  for (int32_t i = 0; i < doc.SectionCount(); ++i) {
-    const TSection* s = doc.GetSection(i);
+  if (!DocSections(doc).EditedHeaderFooter) return hfNone;
+  for (int32_t i = 0; i < DocSections(doc).SectionCount(); ++i) {
+    const TSection* s = DocSections(doc).GetSection(i);
     for (int slot = 0; slot < HeaderFooterCount; ++slot)
-      if (s->HeadersFooters[slot] == doc.EditedHeaderFooter)
+      if (s->HeadersFooters[slot] == DocSections(doc).EditedHeaderFooter)
         return IsHeaderSlot(slot) ? hfHeaderEdited : hfFooterEdited;
   }
   return hfHeaderEdited;
@@ -89,7 +96,7 @@ std::string Measure(int32_t twips) { return FormatMeasurement(twips); }
 // before each to the content start of the cell after it, and the caret
 // cell's content offsets in the column.
 void TakeCellBoundaries(TDoc& doc, TRulerSnapshot& s) {
-  const TTableRow* row = doc.GetTableRow(s.Caret.Pos.Par);
+  const TTableRow* row = DocTables(doc).GetTableRow(s.Caret.Pos.Par);
   if (!row) return;
   const TRowDefinition& d = row->Def;
   auto pad = [&](int32_t cell, int side) {  // side 1 left, 2 right
@@ -108,7 +115,7 @@ void TakeCellBoundaries(TDoc& doc, TRulerSnapshot& s) {
     s.Cells[k][1] = k < cells ? edge + pad(k, 1) : edge;
     s.CellCount = k + 1;
   }
-  const int32_t cell = doc.GetCellIndex(s.Caret.Pos.Par);
+  const int32_t cell = DocTables(doc).GetCellIndex(s.Caret.Pos.Par);
   if (!s.AtRowEnd && cell >= 0 && cell + 1 < s.CellCount) {
     s.CellLeft = s.Cells[cell][1];
     // From the cell content's right end to the column's right edge.
@@ -146,12 +153,12 @@ TDoc* TRuler::Doc() const { return FForm.CanEdit() ? FForm.Doc() : nullptr; }
 
 int32_t TRuler::Px(int32_t twips) const {
   TDoc* doc = FForm.Doc();
-  return doc ? doc->TwipsToPixelsX(twips) : twips / 15;
+  return doc ? DocView(*doc).TwipsToPixelsX(twips) : twips / 15;
 }
 
 int32_t TRuler::Twips(int32_t px) const {
   TDoc* doc = FForm.Doc();
-  return doc ? doc->PixelsToTwips(px) : px * 15;
+  return doc ? DocView(*doc).PixelsToTwips(px) : px * 15;
 }
 
 // ---------------------------------------------------------------------------
@@ -163,28 +170,28 @@ TRulerSnapshot TRuler::TakeSnapshot() {
   if (!doc) return s;
   if (DragState != rdNone) {
     // The dragged values stay; only the view moves.
-    s.Scroll = doc->ViewOrigin;
+    s.Scroll = DocView(*doc).ViewOrigin;
     return s;
   }
   std::memset(static_cast<void*>(&s), 0, sizeof s);
-  s.SelectionFormat = doc->SelectionParFormat;
-  const int32_t first = std::clamp(doc->GetSelStartPar(), 0, std::max(doc->ParCount() - 1, 0));
-  if (doc->ParCount() > 0) s.ParagraphFormat = doc->GetPar(first)->Format;
-  s.Caret = doc->Caret;
-  s.Page = doc->GetCaretPageParams();
+  s.SelectionFormat = DocFormats(*doc).SelectionParFormat;
+  const int32_t first = std::clamp(DocSelection(*doc).GetSelStartPar(), 0, std::max(DocCore(*doc).ParCount() - 1, 0));
+  if (DocCore(*doc).ParCount() > 0) s.ParagraphFormat = DocCore(*doc).GetPar(first)->Format;
+  s.Caret = DocSelection(*doc).Caret;
+  s.Page = DocSections(*doc).GetCaretPageParams();
   if (s.Page.MirrorMargins == 1 && s.Caret.Page % 2 == 1) std::swap(s.Page.LeftMargin, s.Page.RightMargin);
   s.Page.TextWidth = s.Page.PageWidth - s.Page.LeftMargin - s.Page.RightMargin;
-  if (const TRect* r = doc->GetPageScreenRect(std::max(s.Caret.Page, 0))) s.PageRect = *r;
-  s.Zoom = doc->Zoom;
-  s.Scroll = doc->ViewOrigin;
+  if (const TRect* r = DocView(*doc).GetPageScreenRect(std::max(s.Caret.Page, 0))) s.PageRect = *r;
+  s.Zoom = DocZoom(*doc).Zoom;
+  s.Scroll = DocView(*doc).ViewOrigin;
   s.DocArea = FForm.Areas.Doc;
-  s.DefaultTab = doc->DefaultTabInterval;
+  s.DefaultTab = DocFormats(*doc).DefaultTabInterval;
   s.Unit = CurrentMeasurementUnit();
-  s.PrintPreview = doc->PrintPreview;
+  s.PrintPreview = DocView(*doc).PrintPreview;
   s.WhiteSpaceHidden = (ViewOptions.Flags & vfHideWhiteSpace) ? 1 : 0;
-  s.Draft = doc->ViewMode != vmPrintLayout;
+  s.Draft = DocView(*doc).ViewMode != vmPrintLayout;
   s.HeaderFooter = EditedHeaderFooterKind(*doc);
-  if (TSection* section = doc->GetSectionOfPar(s.Caret.Pos.Par)) s.Section = section->Props;
+  if (TSection* section = DocSections(*doc).GetSectionOfPar(s.Caret.Pos.Par)) s.Section = section->Props;
   if (s.HeaderFooter) s.Section.ColumnCount = 1;
   s.CaretColumn = -1;
   const int32_t count = std::clamp(s.Section.ColumnCount, 1, MaxColumns);
@@ -192,15 +199,15 @@ TRulerSnapshot TRuler::TakeSnapshot() {
     s.CaretColumn = -1;
   } else if (count > 1 && !s.Draft) {
     // The column that holds the caret's x.
-    const int32_t x = doc->PixelsToTwips(doc->CaretX - s.PageRect.Left) - s.Page.LeftMargin;
+    const int32_t x = DocView(*doc).PixelsToTwips(DocSelection(*doc).CaretX - s.PageRect.Left) - s.Page.LeftMargin;
     s.CaretColumn = 0;
     for (int32_t n = 0; n < count; ++n)
       if (x >= GetColumnBounds(s.Section, s.Page, n).X) s.CaretColumn = n;
   }
-  s.AtRowEnd = doc->IsAtRowEnd() ? 1 : 0;
-  if (doc->IsTablePar(s.Caret.Pos.Par)) TakeCellBoundaries(*doc, s);
+  s.AtRowEnd = DocSelection(*doc).IsAtRowEnd() ? 1 : 0;
+  if (DocTables(*doc).IsTablePar(s.Caret.Pos.Par)) TakeCellBoundaries(*doc, s);
   if (s.Draft) {
-    const TDocWidth& w = doc->ComputeDocWidth();
+    const TDocWidth& w = DocView(*doc).ComputeDocWidth();
     s.DraftMargin = w.SideMargin;
     s.DraftTextWidth = s.Page.TextWidth;
   }
@@ -210,7 +217,7 @@ TRulerSnapshot TRuler::TakeSnapshot() {
 void TRuler::UpdateFromDocument() {
   if (Committing || !Visible()) return;
   TDoc* doc = Doc();
-  if (!doc || doc->Mode(mfNoWindowUpdate)) return;
+  if (!doc || DocCore(*doc).Mode(mfNoWindowUpdate)) return;
   const TRulerSnapshot s = TakeSnapshot();
   if (HasSnapshot && RulerSnapshotsEqual(s, Snapshot, Vertical)) return;
   Render(s);
@@ -314,7 +321,7 @@ void TRuler::ComputeGeometry() {
     LeftMarginArea = RightMarginArea = TabArea = TabDragRegion = TRect{};
   }
   TDoc* doc = FForm.Doc();
-  Scale = ComputeRulerScale(s.Unit, [doc](int32_t t) { return doc ? doc->TwipsToPixelsX(t) : t / 15; });
+  Scale = ComputeRulerScale(s.Unit, [doc](int32_t t) { return doc ? DocView(*doc).TwipsToPixelsX(t) : t / 15; });
 }
 
 TIndents TRuler::ShownIndents(const TRulerSnapshot& s) const {
@@ -402,7 +409,7 @@ void TRuler::Draw(TCanvas& c) {
       const int64_t hundredths = k * Scale.Major + int64_t(sub) * Scale.Major / subs;
       const int32_t twips =
           UnitHundredthsToTwips(s.Unit, static_cast<int32_t>(std::clamp<int64_t>(hundredths, -2000000, 2000000)));
-      return start + (doc ? doc->TwipsToPixelsX(twips) : twips / 15);
+      return start + (doc ? DocView(*doc).TwipsToPixelsX(twips) : twips / 15);
     };
     const int64_t before = (start - lo) / std::max(Scale.MajorPx, 1) + 1;
     const int64_t after = (hi - start) / std::max(Scale.MajorPx, 1) + 1;
@@ -556,9 +563,9 @@ void TRuler::Draw(TCanvas& c) {
 void TRuler::Paint() {
   TDoc* doc = Doc();
   if (!doc) return;
-  if (doc->Mode(mfNoRepaint)) {
+  if (DocCore(*doc).Mode(mfNoRepaint)) {
     // Inside an edit the edit's post actions paint.
-    doc->SetMode(mfPaintSkipped, true);
+    DocCore(*doc).SetMode(mfPaintSkipped, true);
     return;
   }
   if (!HasSnapshot)
@@ -746,7 +753,7 @@ void TRuler::Press(const TRulerHit& hit, TShiftState, int32_t x, int32_t y) {
       return;
     }
     case reTextArea: {
-      if (Vertical || s.AtRowEnd || doc.CheckReadOnly()) return;
+      if (Vertical || s.AtRowEnd || DocState(doc).CheckReadOnly()) return;
       AddTabAt(x);
       (void)hadPreview;
       return;
@@ -821,14 +828,14 @@ void TRuler::AddTabAt(int32_t x) {
   for (int i = 0; i < tabs.Count(); ++i) AddPackedTabStop(table, tabs.Stop(i));
   AddTabStop(table, pos, CurrentTabKind(), tlNone);
   SortTabStops(table);
-  TFormatTabsRequest request{doc.DefaultTabInterval, GetTabManager().Intern(table)};
-  doc.DoDataOperation(ocFormatTabs, &request);
+  TFormatTabsRequest request{DocFormats(doc).DefaultTabInterval, GetTabManager().Intern(table)};
+  DocState(doc).DoDataOperation(ocFormatTabs, &request);
   FireSoundEvent(sndPlaceTab);
 }
 
 void TRuler::DoubleClick(const TRulerHit& hit) {
   TDoc& doc = *Doc();
-  if (doc.CheckReadOnly()) return;
+  if (DocState(doc).CheckReadOnly()) return;
   TRulerServices& services = GetRulerServices();
   switch (hit.Code) {
     case reTextArea:
@@ -887,7 +894,7 @@ void TRuler::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   if (Vertical) return;
   // The preview of the stop a click would add.
   int32_t preview = -1;
-  if (hit.Code == reTextArea && !(shift & ssLeft) && !doc->IsWindowBusy() && !Snapshot.AtRowEnd) {
+  if (hit.Code == reTextArea && !(shift & ssLeft) && !DocState(*doc).IsWindowBusy() && !Snapshot.AtRowEnd) {
     int32_t colLeft, colWidth;
     ColumnMetrics(colLeft, colWidth);
     const int32_t pos = SnapRulerPosition(Twips(x - TextArea.Left - colLeft) - Snapshot.CellLeft, INT32_MIN, {}, false);
@@ -1041,7 +1048,7 @@ void TRuler::Release() {
     FForm.RecreateCaret();
     return;
   }
-  if (doc->CheckReadOnly()) {
+  if (DocState(*doc).CheckReadOnly()) {
     FForm.CancelMode();
     return;
   }
@@ -1077,12 +1084,13 @@ void TRuler::Release() {
         default: request.FooterDistance = value; break;
       }
       TTextRange range;
-      if (doc->Selection->Count() == 1 && doc->IsPosInSelection(doc->Caret.Pos))
-        range = *doc->Selection->GetItem(0);
+      if (DocSelection(*doc).Selection->Count() == 1 &&
+          DocSelection(*doc).IsPosInSelection(DocSelection(*doc).Caret.Pos))
+        range = *DocSelection(*doc).Selection->GetItem(0);
       else
-        range = TTextRange{doc->Caret, doc->Caret};
+        range = TTextRange{DocSelection(*doc).Caret, DocSelection(*doc).Caret};
       range = ExtendRangeToPageGroups(*doc, range);
-      (void)doc->ApplySectionFormat(scSelectedSections, &range, &request, 0);
+      (void)DocFormats(*doc).ApplySectionFormat(scSelectedSections, &range, &request, 0);
       break;
     }
     case rdIndent: {
@@ -1096,12 +1104,12 @@ void TRuler::Release() {
         ParFormatSetProp(format, ppFirstIndent, IndentValue.First);
         ParFormatSetProp(format, ppLeftIndent, IndentValue.Left);
       }
-      const bool keep = doc->Mode(mfKeepCurrentFormat);
-      doc->SetMode(mfKeepCurrentFormat, true);
-      TCompoundFragment* target = doc->GetSelectionOrCaretPar();
-      doc->DoValueRangeOperation(ocFormatParagraphs, target, nullptr, &format);
+      const bool keep = DocCore(*doc).Mode(mfKeepCurrentFormat);
+      DocCore(*doc).SetMode(mfKeepCurrentFormat, true);
+      TCompoundFragment* target = DocSelection(*doc).GetSelectionOrCaretPar();
+      DocState(*doc).DoValueRangeOperation(ocFormatParagraphs, target, nullptr, &format);
       ReleaseFragment(target);
-      doc->SetMode(mfKeepCurrentFormat, keep);
+      DocCore(*doc).SetMode(mfKeepCurrentFormat, keep);
       break;
     }
     case rdTab: {
@@ -1114,8 +1122,8 @@ void TRuler::Release() {
         if (i != TabIndex) AddPackedTabStop(table, tabs.Stop(i));
       if (!TabRemoved) AddTabStop(table, TabPosition, TabStopAlign(dragged), TabStopLeader(dragged));
       SortTabStops(table);
-      TFormatTabsRequest request{doc->DefaultTabInterval, GetTabManager().Intern(table)};
-      doc->DoDataOperation(ocFormatTabs, &request);
+      TFormatTabsRequest request{DocFormats(*doc).DefaultTabInterval, GetTabManager().Intern(table)};
+      DocState(*doc).DoDataOperation(ocFormatTabs, &request);
       FireSoundEvent(sndPlaceTab);
       break;
     }
@@ -1125,10 +1133,11 @@ void TRuler::Release() {
       TSectionProps props = s.Section;
       props.BreakKind = 255;
       uint8_t scope = scThisSection;
-      if (doc->HasSelection() && doc->IsPosInSelection(doc->Caret.Pos) && doc->GetSelectionStory() == stMain &&
-          doc->GetSelectionSectionProps().ColumnCount != UndefinedProp)
+      if (DocSelection(*doc).HasSelection() && DocSelection(*doc).IsPosInSelection(DocSelection(*doc).Caret.Pos) &&
+          DocSelection(*doc).GetSelectionStory() == stMain &&
+          DocSections(*doc).GetSelectionSectionProps().ColumnCount != UndefinedProp)
         scope = scSelectedSections;
-      (void)doc->ApplySectionFormat(scope, nullptr, &props, 1);
+      (void)DocFormats(*doc).ApplySectionFormat(scope, nullptr, &props, 1);
       break;
     }
     default: break;

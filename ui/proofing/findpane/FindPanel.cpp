@@ -6,7 +6,16 @@
 
 #include "document/editing/postedit/PostActions.h"
 #include "document/files/dispatcher/DocDispatcher.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/CommandIds.h"
 #include "foundation/controls/HyperBox.h"
@@ -67,17 +76,17 @@ constexpr int32_t lkCollapsedParts = 12000, lkExpandCollapsed = 12001;
 void CollapsedParts(TDoc& doc, TCompoundFragment& parts, int32_t& count) {
   parts.SetCount(0);
   count = 0;
-  if (doc.UpdateCollapsedRanges() <= 0) return;
-  const int32_t last = doc.GetStoryEnd(stMain);
+  if (DocSelection(doc).UpdateCollapsedRanges() <= 0) return;
+  const int32_t last = DocCore(doc).GetStoryEnd(stMain);
   for (int32_t par = 0; par <= last; ++par) {
-    if (!doc.IsParHidden(par)) continue;
+    if (!DocText(doc).IsParHidden(par)) continue;
     ++count;
     int32_t end = par;
-    while (end + 1 <= last && doc.IsParHidden(end + 1)) {
+    while (end + 1 <= last && DocText(doc).IsParHidden(end + 1)) {
       ++end;
       ++count;
     }
-    parts.Add(par, 0, end, doc.GetParLength(end));
+    parts.Add(par, 0, end, DocCore(doc).GetParLength(end));
     par = end;
   }
 }
@@ -117,9 +126,9 @@ bool ResultsDone(TDoc& doc) {
 }
 
 void EditedDocument(TDoc& doc) {
-  if (!doc.SearchState) return;
+  if (!DocProofing(doc).SearchState) return;
   TDocSearchState& state = SearchStateOf(doc);
-  if (ShowsFindPaneHits(doc)) doc.ScheduleRepaint(100);
+  if (ShowsFindPaneHits(doc)) DocView(doc).ScheduleRepaint(100);
   state.FindPaneState = 0;
 }
 
@@ -132,7 +141,7 @@ TFindPanel* GetFindPanel() { return gPanel; }
 void ClearSearchHighlights() {
   for (TDoc* doc : OpenDocs()) {
     TDocSearchState& state = SearchStateOf(*doc);
-    if (state.FindPaneState == 1 && !state.FindPaneMatches.empty()) doc->ScheduleRepaint(100);
+    if (state.FindPaneState == 1 && !state.FindPaneMatches.empty()) DocView(*doc).ScheduleRepaint(100);
     state.ResetFindPane();
   }
   GetMainWindowService().MarkUiDirty();
@@ -430,8 +439,8 @@ void TFindPanel::Refresh() {
   }
   // With the window hidden the scopes and anchors of its searches are over.
   for (TDoc* doc : OpenDocs()) {
-    if (doc->SearchState) SearchStateOf(*doc).ScopeState = 0;
-    doc->ResetSelAnchor();
+    if (DocProofing(*doc).SearchState) SearchStateOf(*doc).ScopeState = 0;
+    DocSelection(*doc).ResetSelAnchor();
   }
   // The bar follows the find state (the window may have changed it).
   if (BoxText(FFindBox) != find.FindText) FFindBox->SetCaption(Utf16ToUtf8(find.FindText));
@@ -508,7 +517,7 @@ std::u16string TFindPanel::BuildList(const std::vector<TDoc*>& docs) {
   for (TDoc* doc : docs) {
     const int32_t position = PositionOf(doc);
     if (position < 0) continue;
-    FListed[static_cast<size_t>(position)] = doc->Serial;
+    FListed[static_cast<size_t>(position)] = DocState(*doc).Serial;
     AppendDocResults(text, *doc, position, several);
   }
   return text;
@@ -518,13 +527,13 @@ void TFindPanel::AppendDocResults(std::u16string& text, TDoc& doc, int32_t posit
   const TDocSearchState& state = SearchStateOf(doc);
   const int32_t hits = CurrentHits(doc);
   if (hits == 0) return;
-  const bool folded = std::find(FFolded.begin(), FFolded.end(), doc.Serial) != FFolded.end();
+  const bool folded = std::find(FFolded.begin(), FFolded.end(), DocState(doc).Serial) != FFolded.end();
   if (several) {
     if (!text.empty()) text += hbBreak;
     text += MakeHyperLink2(lkExpander, position, folded ? u"\x25B8" : u"\x25BE");
     text += hbNoBreakSpace;
     text += hbBold;
-    text += EscapeHyperText(Utf16(FileNameOf(doc.GetFilePath())));
+    text += EscapeHyperText(Utf16(FileNameOf(DocFiles(doc).GetFilePath())));
     text += hbBold;
     text += u" (" + Utf16(FormatNumberGrouped(hits)) + u")";
     text += hbBreak;
@@ -604,7 +613,7 @@ TDoc* TFindPanel::LinkDoc(int32_t position) {
   // The document listed there, by its serial number: a document closed or
   // moved since the list was built is not taken for another one.
   for (TDoc* doc : docs)
-    if (doc->Serial == FListed[static_cast<size_t>(position)]) return ResultsDone(*doc) ? doc : nullptr;
+    if (DocState(*doc).Serial == FListed[static_cast<size_t>(position)]) return ResultsDone(*doc) ? doc : nullptr;
   return nullptr;
 }
 
@@ -612,24 +621,25 @@ void TFindPanel::SelectHit(TDoc& doc, int32_t hit) {
   TDocSearchState& state = SearchStateOf(doc);
   if (hit < 0 || hit >= static_cast<int32_t>(state.FindPaneMatches.size()) || hit >= state.FindPaneHits.Count()) return;
   // A previewed place is ended here (the hit's selection follows).
-  if (FPreviewSerial == doc.Serial) doc.EndRangePreview(false);
+  if (FPreviewSerial == DocState(doc).Serial) DocFormats(doc).EndRangePreview(false);
   for (TDoc* open : OpenDocs())
-    if (open != &doc && open->Serial == FPreviewSerial) open->CancelRangePreview();
+    if (open != &doc && DocState(*open).Serial == FPreviewSerial) DocFormats(*open).CancelRangePreview();
   FPreviewSerial = 0;
   if (GetActiveDoc() != &doc) GetOpenDocumentsService().ActivateDocument(doc);
   TFindReplace& find = GetFindReplace();
   find.AddToHistory(find.FindHistory, find.FindText);
   const TTextRange range = *state.FindPaneHits.GetItem(hit);
-  doc.SetSelection(range.Start.Pos.Par, range.Start.Pos.Offset, range.End.Pos.Par, range.End.Pos.Offset, 2);
-  doc.Caret = TCaretPos{range.End.Pos, 0, 0};
-  if (doc.Window) {
-    TPushedMode keepView(doc, mfKeepView);
-    doc.PlaceCaretAt(range.End.Pos, 0);
-    doc.ScrollCaretIntoView(0);
+  DocSelection(doc).SetSelection(range.Start.Pos.Par, range.Start.Pos.Offset, range.End.Pos.Par, range.End.Pos.Offset,
+                                 2);
+  DocSelection(doc).Caret = TCaretPos{range.End.Pos, 0, 0};
+  if (DocState(doc).Window) {
+    TPushedMode keepView(DocCore(doc), mfKeepView);
+    DocSelection(doc).PlaceCaretAt(range.End.Pos, 0);
+    DocSelection(doc).ScrollCaretIntoView(0);
   }
   state.LastFoundMatch = state.FindPaneMatches[static_cast<size_t>(hit)];
   state.FoundFlag = 1;
-  doc.ScheduleRepaint(0);
+  DocView(doc).ScheduleRepaint(0);
   FocusDocWindow(&doc);
 }
 
@@ -639,7 +649,7 @@ void TFindPanel::LinkClick(const THyperBoxHLink& link) {
   if (link.Id1 == lkExpander) {
     const std::vector<TDoc*> docs = OpenDocs();
     if (link.Id2 < 0 || link.Id2 >= static_cast<int32_t>(docs.size())) return;
-    const int32_t serial = docs[static_cast<size_t>(link.Id2)]->Serial;
+    const int32_t serial = DocState(*docs[static_cast<size_t>(link.Id2)]).Serial;
     const auto it = std::find(FFolded.begin(), FFolded.end(), serial);
     if (it == FFolded.end())
       FFolded.push_back(serial);
@@ -654,7 +664,7 @@ void TFindPanel::LinkClick(const THyperBoxHLink& link) {
     // A preview the pointer started over the link ends first: it would put
     // its saved selection back over the one made here.
     for (TDoc* open : OpenDocs())
-      if (open->Serial == FPreviewSerial) open->CancelRangePreview();
+      if (DocState(*open).Serial == FPreviewSerial) DocFormats(*open).CancelRangePreview();
     FPreviewSerial = 0;
     if (GetActiveDoc() != doc) GetOpenDocumentsService().ActivateDocument(*doc);
     TCompoundFragment parts;
@@ -670,21 +680,22 @@ void TFindPanel::LinkClick(const THyperBoxHLink& link) {
       TTextRange& range = *shown.GetItem(i);
       if (range.Start.Pos.Par > 0) range.Start.Pos = MakePos(range.Start.Pos.Par - 1, 0);
     }
-    doc->NormalizeFragment(shown);
-    doc->Selection->Assign(shown);
-    doc->Caret = doc->Selection->GetItem(0)->Start;
-    doc->SelectionChanged();
+    DocSelection(*doc).NormalizeFragment(shown);
+    DocSelection(*doc).Selection->Assign(shown);
+    DocSelection(*doc).Caret = DocSelection(*doc).Selection->GetItem(0)->Start;
+    DocSelection(*doc).SelectionChanged();
     if (link.Id1 == lkExpandCollapsed) {
       // Every collapsed heading opens, those nested in a collapsed part too
       // (each round opens the outermost ones).
-      for (int32_t round = 0; hidden > 0 && round < doc->ParCount() && ExpandCollapsedFor(*doc, parts); ++round)
+      for (int32_t round = 0; hidden > 0 && round < DocCore(*doc).ParCount() && ExpandCollapsedFor(*doc, parts);
+           ++round)
         CollapsedParts(*doc, parts, hidden);
-      doc->ClearSelection(0);
+      DocSelection(*doc).ClearSelection(0);
       // The opened parts are searched too.
       EditedDocument(*doc);
       FLastEdit = 0;
     }
-    doc->ScheduleRepaint(0);
+    DocView(*doc).ScheduleRepaint(0);
     GetMainWindowService().MarkUiDirty();
     return;
   }
@@ -722,19 +733,19 @@ void TFindPanel::LinkHover(const THyperBoxHLink* link) {
       }
     }
   }
-  if (!range || doc->EditedHeaderFooter) {
+  if (!range || DocSections(*doc).EditedHeaderFooter) {
     // Anywhere else a running preview ends.
     for (TDoc* open : OpenDocs())
-      if (open->Serial == FPreviewSerial) open->CancelRangePreview();
+      if (DocState(*open).Serial == FPreviewSerial) DocFormats(*open).CancelRangePreview();
     FPreviewSerial = 0;
     return;
   }
-  if (FPreviewSerial != 0 && FPreviewSerial != doc->Serial)
+  if (FPreviewSerial != 0 && FPreviewSerial != DocState(*doc).Serial)
     for (TDoc* open : OpenDocs())
-      if (open->Serial == FPreviewSerial) open->CancelRangePreview();
+      if (DocState(*open).Serial == FPreviewSerial) DocFormats(*open).CancelRangePreview();
   if (GetActiveDoc() != doc) GetOpenDocumentsService().ActivateDocument(*doc);
-  doc->BeginRangePreview(parts.get(), *range, false);
-  FPreviewSerial = doc->Serial;
+  DocFormats(*doc).BeginRangePreview(parts.get(), *range, false);
+  FPreviewSerial = DocState(*doc).Serial;
 }
 
 std::string TFindPanel::LinkHint(const THyperBoxHLink& link) {
@@ -748,15 +759,15 @@ std::string TFindPanel::LinkHint(const THyperBoxHLink& link) {
     const TDocSearchState& state = SearchStateOf(*doc);
     if (link.Id2 >= 0 && link.Id2 < state.FindPaneHits.Count()) {
       const TTextPos pos = state.FindPaneHits.GetItem(link.Id2)->Start.Pos;
-      if (doc->ViewMode == vmPrintLayout) {
+      if (DocView(*doc).ViewMode == vmPrintLayout) {
         const int32_t page = GetDocViewService().PageOfPos(*doc, pos);
         if (page >= 0) where = Format(Txt(txtFindPanePageHint), {page + 1});
-      } else if (pos.Par >= 0 && pos.Par < doc->ParCount()) {
+      } else if (pos.Par >= 0 && pos.Par < DocCore(*doc).ParCount()) {
         int32_t line = 1;
-        for (int32_t par = 0; par < pos.Par; ++par) line += doc->GetPar(par)->GetLineCount();
-        const TPar& par = *doc->GetPar(pos.Par);
+        for (int32_t par = 0; par < pos.Par; ++par) line += DocCore(*doc).GetPar(par)->GetLineCount();
+        const TPar& par = *DocCore(*doc).GetPar(pos.Par);
         for (int32_t i = 1; i < par.GetLineCount(); ++i) {
-          if (doc->GetLine(pos.Par, i)->FirstChar > pos.Offset) break;
+          if (DocCore(*doc).GetLine(pos.Par, i)->FirstChar > pos.Offset) break;
           ++line;
         }
         where = Format(Txt(txtFindPaneLineHint), {line});
@@ -777,14 +788,14 @@ void TFindPanel::SelectAllClick() {
     const TDocSearchState& state = SearchStateOf(doc);
     const int32_t hits = CurrentHits(doc);
     if (hits < 1 || hits > kFindPaneMaxListedHits) {
-      doc.ClearSelection(0);
+      DocSelection(doc).ClearSelection(0);
     } else {
-      doc.Selection->Assign(state.FindPaneHits);
-      doc.NormalizeFragment(*doc.Selection);
-      doc.Caret = doc.Selection->GetItem(0)->Start;
-      doc.SelectionChanged();
+      DocSelection(doc).Selection->Assign(state.FindPaneHits);
+      DocSelection(doc).NormalizeFragment(*DocSelection(doc).Selection);
+      DocSelection(doc).Caret = DocSelection(doc).Selection->GetItem(0)->Start;
+      DocSelection(doc).SelectionChanged();
     }
-    doc.ScheduleRepaint(0);
+    DocView(doc).ScheduleRepaint(0);
   }
   TFindReplace& find = GetFindReplace();
   find.AddToHistory(find.FindHistory, find.FindText);
@@ -802,8 +813,8 @@ bool TFindPanel::ReplaceAllClick() {
     if (CurrentHits(doc) == 0 || PositionOf(&doc) < 0) continue;
     if (GetActiveDoc() != &doc) GetOpenDocumentsService().ActivateDocument(doc);
     if (GetActiveDoc() != &doc) continue;
-    doc.SetSelection(0, 0, 0, 0, 2);
-    doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+    DocSelection(doc).SetSelection(0, 0, 0, 0, 2);
+    DocSelection(doc).Caret = TCaretPos{MakePos(0, 0), 0, 0};
     const uint8_t options = find.Options;
     find.Options &= static_cast<uint8_t>(~soBackward);
     find.UpdateSearchScope(doc);
@@ -893,9 +904,9 @@ bool TFindPanel::SearchStep() {
   for (TDoc* doc : docs) {
     TCollapsedRanges ranges = GetDocViewService().CollapsedRanges(*doc);
     const auto before = std::find_if(FCollapsedSeen.begin(), FCollapsedSeen.end(),
-                                     [doc](const auto& entry) { return entry.first == doc->Serial; });
+                                     [doc](const auto& entry) { return entry.first == DocState(*doc).Serial; });
     if (before != FCollapsedSeen.end() && before->second != ranges) EditedDocument(*doc);
-    seen.emplace_back(doc->Serial, std::move(ranges));
+    seen.emplace_back(DocState(*doc).Serial, std::move(ranges));
   }
   FCollapsedSeen = std::move(seen);
   for (TDoc* doc : docs) {
@@ -1086,14 +1097,14 @@ bool RunBatch(const std::u16string& entry) {
     if (PositionOf(&doc) < 0) continue;
     if (GetActiveDoc() != &doc) GetOpenDocumentsService().ActivateDocument(doc);
     if (GetActiveDoc() != &doc) continue;
-    if (doc.EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(doc);
+    if (DocSections(doc).EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(doc);
     // The batch is one undo step in each document.
     const int32_t before = find.CommittedReplaceSteps;
     for (const TSavedSearch& search : searches) {
       ApplySavedSearch(search);
       find.Options &= static_cast<uint8_t>(~soBackward);
-      doc.SetSelection(0, 0, 0, 0, 2);
-      doc.Caret = TCaretPos{MakePos(0, 0), 0, 0};
+      DocSelection(doc).SetSelection(0, 0, 0, 0, 2);
+      DocSelection(doc).Caret = TCaretPos{MakePos(0, 0), 0, 0};
       find.UpdateSearchScope(doc);
       int32_t replaced = 0;
       find.ChainNextReplaceAll = find.CommittedReplaceSteps > before;

@@ -6,7 +6,14 @@
 #include "document/editing/clipboard/VedovoRuda.h"
 #include "document/editing/statistics/WordFrequencies.h"
 #include "document/files/dispatcher/DocDispatcher.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/WordListServices.h"
@@ -105,14 +112,14 @@ std::vector<TDoc*> WordTableDocs() {
 // The word tables are counted again when next asked (the unwanted words
 // changed).
 void ForgetWordTables() {
-  for (TDoc* doc : WordTableDocs()) doc->WordFrequencyCache.reset();
+  for (TDoc* doc : WordTableDocs()) DocInfo(*doc).WordFrequencyCache.reset();
 }
 
 // The unwanted mark of a word or phrase in every word table; a phrase seen
 // once was kept only for the mark and goes with it.
 void MarkUnwantedInTables(const std::string& text, bool unwanted) {
   for (TDoc* doc : WordTableDocs()) {
-    TWordFrequencyCache* cache = doc->WordFrequencyCache.get();
+    TWordFrequencyCache* cache = DocInfo(*doc).WordFrequencyCache.get();
     if (!cache) continue;
     int at = 0;
     if (!cache->Entries.Find(text, at) || cache->Entries[at] != text) continue;
@@ -439,16 +446,17 @@ bool TOverusedWordsForm::FindRepetition(bool forward) {
   // The walk starts at the caret: Next after the word the caret is in
   // (unless at its start), Previous at the start of that word, or of the
   // pair shown last.
-  const TTextPos caret =
-      doc->HasSelection() && FPairShown && !forward ? doc->Selection->GetItem(0)->Start.Pos : doc->Caret.Pos;
+  const TTextPos caret = DocSelection(*doc).HasSelection() && FPairShown && !forward
+                             ? DocSelection(*doc).Selection->GetItem(0)->Start.Pos
+                             : DocSelection(*doc).Caret.Pos;
   size_t from = 0;
   while (from < words.size() &&
          (words[from].Par < caret.Par || (words[from].Par == caret.Par && words[from].End <= caret.Offset)))
     ++from;
   if (forward && from < words.size() && words[from].Par == caret.Par && words[from].Start < caret.Offset) ++from;
-  if (forward && doc->HasSelection() && FPairShown) {
+  if (forward && DocSelection(*doc).HasSelection() && FPairShown) {
     // After the pair shown: from the word after its first word.
-    const TTextPos start = doc->Selection->GetItem(0)->Start.Pos;
+    const TTextPos start = DocSelection(*doc).Selection->GetItem(0)->Start.Pos;
     from = 0;
     while (from < words.size() &&
            (words[from].Par < start.Par || (words[from].Par == start.Par && words[from].Start <= start.Offset)))
@@ -473,20 +481,20 @@ bool TOverusedWordsForm::FindRepetition(bool forward) {
                   &b2 = words[found.Last2];
   // Two ranges, the first pair's first (a range added goes before the
   // kept ones).
-  doc->SetSelection(a2.Par, a2.Start, b2.Par, b2.End, 2);
-  doc->BeginMultiSelection();
-  doc->SetSelection(a1.Par, a1.Start, b1.Par, b1.End, 4);
+  DocSelection(*doc).SetSelection(a2.Par, a2.Start, b2.Par, b2.End, 2);
+  DocSelection(*doc).BeginMultiSelection();
+  DocSelection(*doc).SetSelection(a1.Par, a1.Start, b1.Par, b1.End, 4);
   FPairLanguage = a1.Language;
   std::u16string t1, t2;
-  doc->GetRangeText(*doc->Selection->GetItem(0), 0, t1);
-  doc->GetRangeText(*doc->Selection->GetItem(doc->Selection->Count() - 1), 0, t2);
+  DocText(*doc).GetRangeText(*DocSelection(*doc).Selection->GetItem(0), 0, t1);
+  DocText(*doc).GetRangeText(*DocSelection(*doc).Selection->GetItem(DocSelection(*doc).Selection->Count() - 1), 0, t2);
   FPair1 = NormalizeQuotes(t1);
   FPair2 = NormalizeQuotes(t2);
-  doc->Caret = TCaretPos{MakePos(a1.Par, a1.Start), 0, 0};
-  if (doc->Window) {
-    doc->PlaceCaretAt(MakePos(a1.Par, a1.Start), 0);
-    doc->ScrollCaretIntoView(0);
-    doc->Window->InvalidateAll();
+  DocSelection(*doc).Caret = TCaretPos{MakePos(a1.Par, a1.Start), 0, 0};
+  if (DocState(*doc).Window) {
+    DocSelection(*doc).PlaceCaretAt(MakePos(a1.Par, a1.Start), 0);
+    DocSelection(*doc).ScrollCaretIntoView(0);
+    DocState(*doc).Window->InvalidateAll();
   }
   UpdateControls();
   MarkUiDirty();
@@ -500,7 +508,8 @@ void TOverusedWordsForm::IgnorePair() {
     data->BuildLookupData();
   }
   if (TDoc* doc = GetActiveDoc())
-    doc->SetSelection(doc->Caret.Pos.Par, doc->Caret.Pos.Offset, doc->Caret.Pos.Par, doc->Caret.Pos.Offset, 2);
+    DocSelection(*doc).SetSelection(DocSelection(*doc).Caret.Pos.Par, DocSelection(*doc).Caret.Pos.Offset,
+                                    DocSelection(*doc).Caret.Pos.Par, DocSelection(*doc).Caret.Pos.Offset, 2);
   FPairShown = false;
   UpdateControls();
 }
@@ -579,9 +588,10 @@ int32_t TOverusedWordsForm::WordListLanguage() const {
   if (FPairShown && FPairLanguage > 0) return FPairLanguage;
   TDoc* doc = GetActiveDoc();
   if (!doc) return 1033;
-  int32_t language = doc->TypingFormat[cpLanguage];
+  int32_t language = DocFormats(*doc).TypingFormat[cpLanguage];
   if (language == UndefinedProp || language <= 0)
-    language = doc->GetLanguageAt(doc->Caret.Pos.Par, std::max(0, doc->Caret.Pos.Offset - 1));
+    language = DocFormats(*doc).GetLanguageAt(DocSelection(*doc).Caret.Pos.Par,
+                                              std::max(0, DocSelection(*doc).Caret.Pos.Offset - 1));
   return language > 0 ? language : 1033;
 }
 
@@ -623,9 +633,9 @@ bool TOverusedWordsForm::FindOverlongSentence(bool forward) {
   }
   Settings().SentSize = FSentSize->Value();
   const std::vector<TSentenceSpan> sentences = CollectSentences(*doc);
-  TTextPos from = doc->Caret.Pos;
-  if (doc->HasSelection()) {
-    const TTextRange& r = *doc->Selection->GetItem(0);
+  TTextPos from = DocSelection(*doc).Caret.Pos;
+  if (DocSelection(*doc).HasSelection()) {
+    const TTextRange& r = *DocSelection(*doc).Selection->GetItem(0);
     from = forward ? r.End.Pos : r.Start.Pos;
   }
   const int32_t at = ::FindOverlongSentence(sentences, from.Par, from.Offset, forward, FSentSize->Value());
@@ -634,11 +644,11 @@ bool TOverusedWordsForm::FindOverlongSentence(bool forward) {
     return false;
   }
   const TSentenceSpan& s = sentences[static_cast<size_t>(at)];
-  doc->SetSelection(s.Par, s.Start, s.Par, s.End, 2);
-  if (doc->Window) {
-    doc->PlaceCaretAt(MakePos(s.Par, s.End), 0);
-    doc->ScrollCaretIntoView(0);
-    doc->Window->InvalidateAll();
+  DocSelection(*doc).SetSelection(s.Par, s.Start, s.Par, s.End, 2);
+  if (DocState(*doc).Window) {
+    DocSelection(*doc).PlaceCaretAt(MakePos(s.Par, s.End), 0);
+    DocSelection(*doc).ScrollCaretIntoView(0);
+    DocState(*doc).Window->InvalidateAll();
   }
   GetMainWindowService().ShowStatusMessage(TStatusMessageKind::Text, Format(Txt(txtOwWordsInSentence), {s.Words}));
   MarkUiDirty();
@@ -652,7 +662,7 @@ void TOverusedWordsForm::UpdateFrequencies(bool rebuild) {
     return;
   }
   const uint32_t listing = Settings().Flags & owListingBits;
-  const TListKey key{doc->Serial, doc->GetLastOperationId(), doc->GetNextRedoId(), listing};
+  const TListKey key{DocState(*doc).Serial, DocUndo(*doc).GetLastOperationId(), DocUndo(*doc).GetNextRedoId(), listing};
   if (!rebuild && FKeyValid && key == FKey) {
     UpdateControls();
     return;
@@ -679,7 +689,7 @@ void TOverusedWordsForm::UpdateFrequencies(bool rebuild) {
   SetSystemHotKeyHook(previous);
   FItems.clear();
   FFreqList->Clear();
-  if (!done || !doc->WordFrequencyCache) {
+  if (!done || !DocInfo(*doc).WordFrequencyCache) {
     FAborted = true;
     FKeyValid = false;
     UpdateControls();
@@ -687,8 +697,8 @@ void TOverusedWordsForm::UpdateFrequencies(bool rebuild) {
   }
   ++FCountRuns;
   const uint32_t flags = Settings().Flags;
-  const TWordFrequencyCache& cache = *doc->WordFrequencyCache;
-  FListLanguage = cache.Language ? cache.Language : doc->GetDominantLanguage();
+  const TWordFrequencyCache& cache = *DocInfo(*doc).WordFrequencyCache;
+  FListLanguage = cache.Language ? cache.Language : DocInfo(*doc).GetDominantLanguage();
   std::vector<TFrequencyEntry> entries;
   std::vector<int32_t> runs;
   for (int i = 0; i < cache.Entries.Count(); ++i) {
@@ -712,7 +722,7 @@ void TOverusedWordsForm::UpdateFrequencies(bool rebuild) {
           TItem{Utf16ToUtf8(entries[i].Text), entries[i].Count, entries[i].Unwanted, entries[i].Phrase, {runs[i]}});
   }
   // The key after the count: paginating for it changes no undo state.
-  FKey = TListKey{doc->Serial, doc->GetLastOperationId(), doc->GetNextRedoId(), listing};
+  FKey = TListKey{DocState(*doc).Serial, DocUndo(*doc).GetLastOperationId(), DocUndo(*doc).GetNextRedoId(), listing};
   FKeyValid = true;
   FillList(keep);
 }
@@ -763,8 +773,8 @@ std::vector<TWordRecord> TOverusedWordsForm::SelectedPlaces() const {
   std::vector<TWordRecord> places;
   TDoc* doc = GetActiveDoc();
   const int index = FFreqList->ItemIndex();
-  if (!doc || !doc->WordFrequencyCache || index < 0 || index >= static_cast<int>(FItems.size())) return places;
-  const auto& occ = doc->WordFrequencyCache->Occurrences;
+  if (!doc || !DocInfo(*doc).WordFrequencyCache || index < 0 || index >= static_cast<int>(FItems.size())) return places;
+  const auto& occ = DocInfo(*doc).WordFrequencyCache->Occurrences;
   for (int32_t run : FItems[static_cast<size_t>(index)].Runs) {
     if (run < 0 || static_cast<size_t>(run) >= occ.size()) continue;
     // The records are packed: the count is read by value, never bound to a
@@ -784,14 +794,15 @@ void TOverusedWordsForm::SelectOccurrence(bool forward) {
   TDoc* doc = GetActiveDoc();
   const std::vector<TWordRecord> places = SelectedPlaces();
   if (!doc || places.empty()) return;
-  const TTextPos caret = doc->Caret.Pos;
+  const TTextPos caret = DocSelection(*doc).Caret.Pos;
   auto after = [&](const TWordRecord& w) {
     return w.Par > caret.Par || (w.Par == caret.Par && w.First >= caret.Offset);
   };
   size_t pick = forward ? 0 : places.size() - 1;
   if (forward) {
     for (size_t i = 0; i < places.size(); ++i)
-      if (after(places[i]) && !(places[i].Par == caret.Par && places[i].First == caret.Offset && doc->HasSelection())) {
+      if (after(places[i]) &&
+          !(places[i].Par == caret.Par && places[i].First == caret.Offset && DocSelection(*doc).HasSelection())) {
         pick = i;
         break;
       }
@@ -803,12 +814,12 @@ void TOverusedWordsForm::SelectOccurrence(bool forward) {
       }
   }
   const TWordRecord& w = places[pick];
-  doc->SetSelection(w.Par, w.First, w.Par, w.End, 2);
-  doc->Caret = TCaretPos{MakePos(w.Par, w.First), 0, 0};
-  if (doc->Window) {
-    doc->PlaceCaretAt(MakePos(w.Par, w.First), 0);
-    doc->ScrollCaretIntoView(0);
-    doc->Window->InvalidateAll();
+  DocSelection(*doc).SetSelection(w.Par, w.First, w.Par, w.End, 2);
+  DocSelection(*doc).Caret = TCaretPos{MakePos(w.Par, w.First), 0, 0};
+  if (DocState(*doc).Window) {
+    DocSelection(*doc).PlaceCaretAt(MakePos(w.Par, w.First), 0);
+    DocSelection(*doc).ScrollCaretIntoView(0);
+    DocState(*doc).Window->InvalidateAll();
   }
   MarkUiDirty();
 }
@@ -819,10 +830,10 @@ void TOverusedWordsForm::SelectAllOccurrences() {
   if (!doc || places.empty()) return;
   for (size_t i = 0; i < places.size(); ++i) {
     const TWordRecord& w = places[i];
-    if (i) doc->BeginMultiSelection();
-    doc->SetSelection(w.Par, w.First, w.Par, w.End, i ? 4 : 2);
+    if (i) DocSelection(*doc).BeginMultiSelection();
+    DocSelection(*doc).SetSelection(w.Par, w.First, w.Par, w.End, i ? 4 : 2);
   }
-  if (doc->Window) doc->Window->InvalidateAll();
+  if (DocState(*doc).Window) DocState(*doc).Window->InvalidateAll();
   MarkUiDirty();
 }
 

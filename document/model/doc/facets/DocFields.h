@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/model/doc/DocumentCore.h"
+#include "platform/base/Object.h"
 
 class TCompoundFragment;
 class TField;
@@ -124,6 +125,18 @@ class TDocFields : public virtual TDocCore {
   std::vector<TField*> CheckBrokenLinks();
   std::vector<TField*> LinkHistory;
   int32_t LinkHistoryIndex = -1;
+  // Every field of the list (last first) gets the type and the instruction
+  // made of the type's field name, a space and its argument text (the bare
+  // name for an empty text).
+  void ChangeFieldProps(const std::vector<TField*>& fields, uint8_t type, const std::vector<std::u16string>& arguments);
+
+  // ---- Story fields (document/model/stories/).  Header and footer
+  // containers, note references, note bodies and note numbers, bookmarks
+  // and the other fields of the text are fields that the document owns
+  // from their making to its end, so undo records may keep them while
+  // their marks are out of the text.
+  TField* NewStoryField(uint8_t kind);
+  std::vector<std::unique_ptr<TObject>> StoryFields;
 
  protected:
   // The index state is the field index unit's (FieldIndex.h).

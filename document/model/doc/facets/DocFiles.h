@@ -18,6 +18,9 @@ struct TDocSavingOptions;
 
 class TDocFiles : public virtual TDocCore {
  public:
+  // Sets up a new empty document: author, times, an empty first paragraph
+  // with a paragraph mark, the default styles, the caret at the start.
+  void InitNewDocument();
   // A saved document inside the templates folder.
   bool IsTemplate() const;
   std::string GetFilePath() const;

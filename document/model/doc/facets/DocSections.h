@@ -15,6 +15,7 @@ class TCompoundFragment;
 class TField;
 class TList;
 class TSection;
+class TStringList;
 struct TPageParams;
 struct THeaderFooterSession;
 struct TSectionProps;
@@ -49,6 +50,10 @@ class TDocSections : public virtual TDocCore {
 
   // ---- The section table (document/model/doc/DocumentSections.cpp)
   int32_t SectionCount() const;
+  // Fills the list with the scopes that apply (names with their numbers as
+  // objects), limited to the allowed set (bit n for scope n); returns the
+  // default scope.
+  uint8_t FillApplyToList(TStringList& list, uint32_t allowed) const;
   TSection* GetSection(int32_t index) const;
   // Appends a section with the format of another (defaults without) and
   // marks the section table dirty.

@@ -23,6 +23,15 @@ class TDocState : public virtual TDocCore {
   // When read-only, tells the user so; true when read-only.
   bool CheckReadOnly() const;
   bool IsModifiedOrNew() const;
+  // The document window is in one of its drag or selection states, or a
+  // ruler is being dragged: layout and background work wait.  The paint
+  // test leaves out one of those states.
+  bool IsWindowBusy() const;
+  bool IsWindowBusyForPaint() const;
+  // While a change runs, the document is the one the emergency copy saves
+  // (GetEmergencyDoc); scopes nest.
+  void EnterEmergencyScope();
+  void LeaveEmergencyScope();
 
   // ---- Data
   uint8_t Modified = 0;

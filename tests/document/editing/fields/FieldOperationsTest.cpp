@@ -9,7 +9,16 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldOperations.h"
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
@@ -29,15 +38,15 @@ namespace {
 std::string Pos(const TTextPos& p) { return std::to_string(p.Par) + "," + std::to_string(p.Offset); }
 
 std::string Range(TDoc& doc, TField* field) {
-  const TTextRange& r = *doc.GetFieldRangePtr(field);
+  const TTextRange& r = *DocFields(doc).GetFieldRangePtr(field);
   return Pos(r.Start.Pos) + "-" + Pos(r.End.Pos);
 }
 
 // The visible bookmarks as name@range, in document order.
 std::string Bookmarks(TDoc& doc) {
   std::string out;
-  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
-    TField* f = doc.GetField(i);
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i) {
+    TField* f = DocFields(doc).GetField(i);
     if (f->Kind != fkBookmark) continue;
     if (!out.empty()) out += " ";
     out += std::string(f->Code.begin(), f->Code.end()) + "@" + Range(doc, f);
@@ -46,10 +55,11 @@ std::string Bookmarks(TDoc& doc) {
 }
 
 void SelectRanges(TDoc& doc, const std::vector<std::vector<int32_t>>& ranges) {
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), ranges[0][0], ranges[0][1], ranges[0][2], ranges[0][3]);
-  for (size_t i = 1; i < ranges.size(); ++i) doc.Selection->Add(ranges[i][0], ranges[i][1], ranges[i][2], ranges[i][3]);
-  doc.Caret = TCaretPos{MakePos(ranges[0][2], ranges[0][3]), 0, 0};
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), ranges[0][0], ranges[0][1], ranges[0][2], ranges[0][3]);
+  for (size_t i = 1; i < ranges.size(); ++i)
+    DocSelection(doc).Selection->Add(ranges[i][0], ranges[i][1], ranges[i][2], ranges[i][3]);
+  DocSelection(doc).Caret = TCaretPos{MakePos(ranges[0][2], ranges[0][3]), 0, 0};
 }
 
 void CaretAt(TDoc& doc, int32_t par, int32_t offset) { SelectRanges(doc, {{par, offset, par, offset}}); }
@@ -80,14 +90,14 @@ TEST_F(FieldOperations, ABookmarkOverSeveralRangesNumbersTheFurtherOnesAndUndoes
   const std::string before = t.DescribeAll();
   SelectRanges(doc, {{0, 0, 0, 3}, {0, 4, 0, 7}, {1, 0, 1, 4}});
   std::u16string name = u"Intro";
-  doc.DoDataOperation(ocInsertBookmark, &name);
+  DocState(doc).DoDataOperation(ocInsertBookmark, &name);
   // Intro_2 is taken, so the further ranges get 3 and 4.
   EXPECT_EQ(Bookmarks(doc), "Intro@0,0-0,3 Intro_3@0,4-0,7 Intro_4@1,0-1,4 Intro_2@1,5-1,9");
-  ASSERT_EQ(doc.UndoList->Count(), 1);
-  doc.Undo();
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
+  DocUndo(doc).Undo();
   EXPECT_EQ(t.DescribeAll(), before);
   EXPECT_EQ(Bookmarks(doc), "Intro_2@1,5-1,9");
-  doc.Redo();
+  DocUndo(doc).Redo();
   EXPECT_EQ(Bookmarks(doc), "Intro@0,0-0,3 Intro_3@0,4-0,7 Intro_4@1,0-1,4 Intro_2@1,5-1,9");
 }
 
@@ -98,22 +108,22 @@ TEST_F(FieldOperations, AddingAnExistingNameMovesItAndPointMarksSurroundTheMarks
   AttachWindow(doc);
   CaretAt(doc, 0, 2);
   std::u16string name = u"INTRO";
-  doc.DoDataOperation(ocInsertBookmark, &name);
+  DocState(doc).DoDataOperation(ocInsertBookmark, &name);
   // The old bookmark (same name without regard to case) is gone; the new
   // point bookmark's start goes before the codes at the caret and its end
   // after them.
   EXPECT_EQ(Bookmarks(doc), "INTRO@0,2-0,2");
-  const std::string handle = "#" + std::to_string(doc.FindBookmark(u"intro")->Handle());
+  const std::string handle = "#" + std::to_string(DocFields(doc).FindBookmark(u"intro")->Handle());
   EXPECT_EQ(t.Describe(0), "ab{<" + handle + "}{>" + handle + "}cd");
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(t.Describe(0), "ab{<x}{>x}cd");
   // An empty name adds nothing.
-  const int32_t steps = doc.UndoList->Count();
-  const int32_t index = doc.UndoIndex;
+  const int32_t steps = DocUndo(doc).UndoList->Count();
+  const int32_t index = DocUndo(doc).UndoIndex;
   std::u16string empty;
-  doc.DoDataOperation(ocInsertBookmark, &empty);
-  EXPECT_EQ(doc.UndoList->Count(), steps);
-  EXPECT_EQ(doc.UndoIndex, index);
+  DocState(doc).DoDataOperation(ocInsertBookmark, &empty);
+  EXPECT_EQ(DocUndo(doc).UndoList->Count(), steps);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, index);
 }
 
 TEST_F(FieldOperations, RemovingAndRenamingBookmarks) {
@@ -126,42 +136,42 @@ TEST_F(FieldOperations, RemovingAndRenamingBookmarks) {
 
   // Unknown names change nothing and leave no step.
   std::u16string missing = u"Gamma";
-  doc.DoDataOperation(ocRemoveBookmark, &missing);
-  EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
+  DocState(doc).DoDataOperation(ocRemoveBookmark, &missing);
+  EXPECT_TRUE(DocUndo(doc).UndoList == nullptr || DocUndo(doc).UndoList->Count() == 0);
 
   std::u16string beta = u"beta";
-  doc.DoDataOperation(ocRemoveBookmark, &beta);
+  DocState(doc).DoDataOperation(ocRemoveBookmark, &beta);
   EXPECT_EQ(t.Describe(0), "{<a}one{>a} two");
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(t.DescribeAll(), before);
 
   // Renaming Alpha to Beta takes the other Beta out; undo brings back both.
   std::u16string newName = u"Beta";
-  doc.DoOperation(ocEditFieldCode, &t.Field("a"), &newName, nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocEditFieldCode, &t.Field("a"), &newName, nullptr, nullptr, nullptr);
   EXPECT_EQ(Bookmarks(doc), "Beta@0,0-0,3");
-  EXPECT_EQ(doc.FindBookmark(u"beta"), &t.Field("a"));
-  doc.Undo();
+  EXPECT_EQ(DocFields(doc).FindBookmark(u"beta"), &t.Field("a"));
+  DocUndo(doc).Undo();
   EXPECT_EQ(t.DescribeAll(), before);
   EXPECT_EQ(Bookmarks(doc), "Alpha@0,0-0,3 Beta@0,4-0,7");
 
   // A rename that changes the order of the names: both bookmarks are still
   // found by name, and so is the old name after undo.
   std::u16string zulu = u"Zulu";
-  doc.DoOperation(ocEditFieldCode, &t.Field("a"), &zulu, nullptr, nullptr, nullptr);
-  EXPECT_EQ(doc.FindBookmark(u"zulu"), &t.Field("a"));
-  EXPECT_EQ(doc.FindBookmark(u"Beta"), &t.Field("b"));
-  doc.Undo();
-  EXPECT_EQ(doc.FindBookmark(u"Alpha"), &t.Field("a"));
-  EXPECT_EQ(doc.FindBookmark(u"Zulu"), nullptr);
+  DocState(doc).DoOperation(ocEditFieldCode, &t.Field("a"), &zulu, nullptr, nullptr, nullptr);
+  EXPECT_EQ(DocFields(doc).FindBookmark(u"zulu"), &t.Field("a"));
+  EXPECT_EQ(DocFields(doc).FindBookmark(u"Beta"), &t.Field("b"));
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocFields(doc).FindBookmark(u"Alpha"), &t.Field("a"));
+  EXPECT_EQ(DocFields(doc).FindBookmark(u"Zulu"), nullptr);
 
   // An ordinary field's instruction changes as one step.
   TTestDoc f("{<p:0:33}1{>p}");
   f.Field("p").Code = u"PAGE";
   AttachWindow(f.Doc());
   std::u16string code = u"NUMPAGES";
-  f.Doc().DoOperation(ocEditFieldCode, &f.Field("p"), &code, nullptr, nullptr, nullptr);
+  DocState(f.Doc()).DoOperation(ocEditFieldCode, &f.Field("p"), &code, nullptr, nullptr, nullptr);
   EXPECT_EQ(f.Field("p").Code, u"NUMPAGES");
-  f.Doc().Undo();
+  DocUndo(f.Doc()).Undo();
   EXPECT_EQ(f.Field("p").Code, u"PAGE");
 }
 
@@ -183,23 +193,24 @@ TEST_F(FieldOperations, NextAndPreviousBookmarkWrapRound) {
   };
   for (const TCase& c : cases) {
     CaretAt(doc, 0, c.Offset);
-    c.Next ? doc.GoToNextBookmark() : doc.GoToPreviousBookmark();
-    ASSERT_NE(doc.CurrentBookmark, nullptr);
-    EXPECT_EQ(doc.CurrentBookmark->Code, Utf8ToUtf16(c.Expected)) << c.Offset << " " << c.Next;
-    EXPECT_EQ(doc.Caret.Pos, doc.GetFieldRangePtr(doc.CurrentBookmark)->Start.Pos);
+    c.Next ? DocFields(doc).GoToNextBookmark() : DocFields(doc).GoToPreviousBookmark();
+    ASSERT_NE(DocSelection(doc).CurrentBookmark, nullptr);
+    EXPECT_EQ(DocSelection(doc).CurrentBookmark->Code, Utf8ToUtf16(c.Expected)) << c.Offset << " " << c.Next;
+    EXPECT_EQ(DocSelection(doc).Caret.Pos,
+              DocFields(doc).GetFieldRangePtr(DocSelection(doc).CurrentBookmark)->Start.Pos);
   }
   // Without bookmarks nothing moves.
   TTestDoc plain("text");
   CaretAt(plain.Doc(), 0, 2);
-  plain.Doc().GoToNextBookmark();
-  EXPECT_EQ(plain.Doc().Caret.Pos, MakePos(0, 2));
+  DocFields(plain.Doc()).GoToNextBookmark();
+  EXPECT_EQ(DocSelection(plain.Doc()).Caret.Pos, MakePos(0, 2));
 }
 
 TEST_F(FieldOperations, FollowingLinksOpensOnlyThroughTheOpener) {
   TTestDoc t("{<l:0:88}link{>l} text {<c}chapter{>c}");
   TDoc& doc = t.Doc();
   t.Field("c").Code = u"Chapter2";
-  doc.FilePath = "/home/u/docs/report.kdr";
+  DocFiles(doc).FilePath = "/home/u/docs/report.kdr";
   struct TCase {
     const char16_t* Code;
     const char* Opened;
@@ -215,7 +226,7 @@ TEST_F(FieldOperations, FollowingLinksOpensOnlyThroughTheOpener) {
   for (const TCase& c : cases) {
     Opened.clear();
     t.Field("l").Code = c.Code;
-    doc.FollowHyperlink(&t.Field("l"));
+    DocFields(doc).FollowHyperlink(&t.Field("l"));
     ASSERT_EQ(Opened.size(), 1u);
     EXPECT_EQ(Opened[0], c.Opened);
   }
@@ -230,24 +241,24 @@ TEST_F(FieldOperations, ABookmarkLinkGoesThereAndTheHistoryGoesBack) {
   t.Field("l").Code = u"HYPERLINK \"#Chapter2\"";
   t.Field("c").Code = u"Chapter2";
   CaretAt(doc, 0, 1);
-  doc.FollowHyperlink(&t.Field("l"));
+  DocFields(doc).FollowHyperlink(&t.Field("l"));
   EXPECT_TRUE(Opened.empty());
-  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
-  EXPECT_EQ(doc.CurrentBookmark, &t.Field("c"));
-  ASSERT_EQ(doc.LinkHistory.size(), 1u);
-  EXPECT_EQ(doc.LinkHistoryIndex, 0);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 0));
+  EXPECT_EQ(DocSelection(doc).CurrentBookmark, &t.Field("c"));
+  ASSERT_EQ(DocFields(doc).LinkHistory.size(), 1u);
+  EXPECT_EQ(DocFields(doc).LinkHistoryIndex, 0);
   // Following the same link again adds no entry.
-  doc.FollowHyperlink(&t.Field("l"));
-  EXPECT_EQ(doc.LinkHistory.size(), 1u);
-  doc.LinkHistoryBack();
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 0));
-  EXPECT_EQ(doc.LinkHistoryIndex, -1);
+  DocFields(doc).FollowHyperlink(&t.Field("l"));
+  EXPECT_EQ(DocFields(doc).LinkHistory.size(), 1u);
+  DocFields(doc).LinkHistoryBack();
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 0));
+  EXPECT_EQ(DocFields(doc).LinkHistoryIndex, -1);
 
   // An unknown bookmark does nothing.
   t.Field("l").Code = u"HYPERLINK \\l \"Nowhere\"";
   CaretAt(doc, 0, 2);
-  doc.FollowHyperlink(&t.Field("l"));
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 2));
+  DocFields(doc).FollowHyperlink(&t.Field("l"));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 2));
 }
 
 TEST_F(FieldOperations, TheHistoryDropsForwardEntriesAndForgetsFreedFields) {
@@ -256,23 +267,23 @@ TEST_F(FieldOperations, TheHistoryDropsForwardEntriesAndForgetsFreedFields) {
   TField* a = &t.Field("a");
   TField* b = &t.Field("b");
   TField* c = &t.Field("c");
-  doc.PushLinkHistory(a);
-  doc.PushLinkHistory(b);
-  doc.PushLinkHistory(c);
+  DocFields(doc).PushLinkHistory(a);
+  DocFields(doc).PushLinkHistory(b);
+  DocFields(doc).PushLinkHistory(c);
   // Back twice: the caret goes to c's link, then to b's; a is current.
-  doc.LinkHistoryBack();
-  doc.LinkHistoryBack();
-  doc.PushLinkHistory(c);  // b and the old c are dropped
-  EXPECT_EQ(doc.LinkHistory, (std::vector<TField*>{a, c}));
-  EXPECT_EQ(doc.LinkHistoryIndex, 1);
+  DocFields(doc).LinkHistoryBack();
+  DocFields(doc).LinkHistoryBack();
+  DocFields(doc).PushLinkHistory(c);  // b and the old c are dropped
+  EXPECT_EQ(DocFields(doc).LinkHistory, (std::vector<TField*>{a, c}));
+  EXPECT_EQ(DocFields(doc).LinkHistoryIndex, 1);
   // While the history itself is being followed nothing is recorded.
-  doc.SetMode(mfFollowingLinkHistory, true);
-  doc.PushLinkHistory(b);
-  doc.SetMode(mfFollowingLinkHistory, false);
-  EXPECT_EQ(doc.LinkHistory.size(), 2u);
-  doc.ForgetField(a);
-  EXPECT_EQ(doc.LinkHistory, (std::vector<TField*>{c}));
-  EXPECT_EQ(doc.LinkHistoryIndex, 0);
+  DocCore(doc).SetMode(mfFollowingLinkHistory, true);
+  DocFields(doc).PushLinkHistory(b);
+  DocCore(doc).SetMode(mfFollowingLinkHistory, false);
+  EXPECT_EQ(DocFields(doc).LinkHistory.size(), 2u);
+  DocFields(doc).ForgetField(a);
+  EXPECT_EQ(DocFields(doc).LinkHistory, (std::vector<TField*>{c}));
+  EXPECT_EQ(DocFields(doc).LinkHistoryIndex, 0);
 }
 
 namespace {
@@ -280,9 +291,9 @@ namespace {
 // The fields of a type as code@range, in document order.
 std::string FieldsOfType(TDoc& doc, uint8_t type) {
   std::string out;
-  doc.RebuildFieldIndex();
-  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
-    TField* f = doc.GetField(i);
+  DocFields(doc).RebuildFieldIndex();
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i) {
+    TField* f = DocFields(doc).GetField(i);
     if (f->Kind != fkField || f->TypeId != type) continue;
     if (!out.empty()) out += " ";
     out += Utf16ToUtf8(f->Code) + "@" + Range(doc, f);
@@ -293,15 +304,15 @@ std::string FieldsOfType(TDoc& doc, uint8_t type) {
 std::string ParText(TDoc& doc, int32_t par) {
   std::u16string text;
   TTextRange r{};
-  MakeRange(r, par, 0, par, doc.GetParLength(par) - 1);
-  doc.GetMultiParText(r, 0, text);
+  MakeRange(r, par, 0, par, DocCore(doc).GetParLength(par) - 1);
+  DocText(doc).GetMultiParText(r, 0, text);
   return Utf16ToUtf8(text);
 }
 
 // Undo of the last step gives the description back.
 void ExpectUndoRestores(TTestDoc& t, const std::string& before) {
-  ASSERT_GE(t.Doc().UndoIndex, 0);
-  t.Doc().Undo();
+  ASSERT_GE(DocUndo(t.Doc()).UndoIndex, 0);
+  DocUndo(t.Doc()).Undo();
   EXPECT_EQ(t.DescribeAll(), before);
 }
 
@@ -315,7 +326,7 @@ TEST_F(FieldOperations, IndexEntriesAtTheSelectionAndForEveryWholeWord) {
     const std::string before = t.DescribeAll();
     SelectRanges(doc, {{0, 4, 0, 7}, {1, 0, 1, 4}});
     std::u16string entry = u"XE \"Numbers\"";
-    doc.DoDataOperation(ocMarkIndexEntry, &entry);
+    DocState(doc).DoDataOperation(ocMarkIndexEntry, &entry);
     EXPECT_EQ(FieldsOfType(doc, 4), "XE \"Numbers\"@0,4-0,4 XE \"Numbers\"@1,0-1,0");
     ExpectUndoRestores(t, before);
   }
@@ -331,37 +342,37 @@ TEST_F(FieldOperations, IndexEntriesAtTheSelectionAndForEveryWholeWord) {
   const std::string before = t.DescribeAll();
   std::vector<std::u16string> texts = {u"art", u"modern"};
   std::vector<std::u16string> codes = {u"XE \"art\"", u"XE \"modern\""};
-  doc.DoOperation(ocMarkAllIndexEntries, &texts, &codes, nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocMarkAllIndexEntries, &texts, &codes, nullptr, nullptr, nullptr);
   // Not inside "party"; once per paragraph; not where the same entry
   // stands already.
   EXPECT_EQ(FieldsOfType(doc, 4),
             "XE \"art\"@1,0-1,0 XE \"modern\"@2,0-2,0 XE \"art\"@2,7-2,7 XE \"art\"@3,0-3,0 XE \"art\"@4,0-4,0");
-  ASSERT_EQ(doc.UndoList->Count(), 1);
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
   ExpectUndoRestores(t, before);
 }
 
 TEST_F(FieldOperations, InsertingFieldsByTypeAndAtTheCaret) {
   TTestDoc t("Total: ");
   TDoc& doc = t.Doc();
-  View.PageSections.assign(1, doc.GetSection(0));
+  View.PageSections.assign(1, DocSections(doc).GetSection(0));
   AttachWindow(doc);
-  doc.Properties.Title = u"Plan";
+  DocInfo(doc).Properties.Title = u"Plan";
   const std::string before = t.DescribeAll();
   CaretAt(doc, 0, 7);
   uint8_t type = 15;
   std::u16string none;
-  doc.DoOperation(ocInsertFieldOfType, &type, &none, nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocInsertFieldOfType, &type, &none, nullptr, nullptr, nullptr);
   EXPECT_EQ(FieldsOfType(doc, 15), "TITLE@0,7-0,11");
   EXPECT_EQ(ParText(doc, 0), "Total: Plan");
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 11));
-  ASSERT_EQ(doc.UndoList->Count(), 1);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 11));
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
   ExpectUndoRestores(t, before);
 
   // Arguments follow the keyword.
   CaretAt(doc, 0, 0);
   type = 37;
   std::u16string args = u"Intro \\h";
-  doc.DoOperation(ocInsertFieldOfType, &type, &args, nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocInsertFieldOfType, &type, &args, nullptr, nullptr, nullptr);
   EXPECT_EQ(FieldsOfType(doc, 37), "PAGEREF Intro \\h@0,0-0,1");
   EXPECT_EQ(ParText(doc, 0), "?Total: ");
   ExpectUndoRestores(t, before);
@@ -370,11 +381,11 @@ TEST_F(FieldOperations, InsertingFieldsByTypeAndAtTheCaret) {
   TTestDoc m("ab{<x}{>x}cd");
   AttachWindow(m.Doc());
   CaretAt(m.Doc(), 0, 2);
-  TField* field = m.Doc().NewStoryField(fkField);
+  TField* field = DocFields(m.Doc()).NewStoryField(fkField);
   field->TypeId = 33;
   field->Code = u"PAGE";
   const std::string plain = m.DescribeAll();
-  m.Doc().DoOperation(ocInsertFieldMarks, field, nullptr, nullptr, nullptr, nullptr);
+  DocState(m.Doc()).DoOperation(ocInsertFieldMarks, field, nullptr, nullptr, nullptr, nullptr);
   const std::string h = "#" + std::to_string(field->Handle());
   EXPECT_EQ(m.Describe(0), "ab{<x}{>x}{<" + h + "}{>" + h + "}cd");
   ExpectUndoRestores(m, plain);
@@ -391,14 +402,14 @@ TEST_F(FieldOperations, RemovingFieldsAndATableOfContentsKeepsTheirText) {
   AttachWindow(doc);
   const std::string before = t.DescribeAll();
   CaretAt(doc, 1, 1);
-  doc.DoOperation(ocRemoveToc, nullptr, nullptr, nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocRemoveToc, nullptr, nullptr, nullptr, nullptr, nullptr);
   // The links and page references inside go with it; the bookmark and the
   // reference after it stay.
   EXPECT_EQ(t.DescribeAll(), "Intro 1\n{<b}Sec{>b} 2\nafter {<o}3{>o}");
-  ASSERT_EQ(doc.UndoList->Count(), 1);
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
   ExpectUndoRestores(t, before);
 
-  doc.DoOperation(ocRemoveFields, &t.Field("o"), nullptr, nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocRemoveFields, &t.Field("o"), nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(t.Describe(2), "after 3");
   ExpectUndoRestores(t, before);
 }
@@ -422,12 +433,12 @@ TEST_F(FieldOperations, RemovedLinksTakeTheUnderlineAndColourAroundThem) {
     TDoc& doc = t.Doc();
     t.Field("l").Code = u"HYPERLINK \"https://example.org\"";
     AttachWindow(doc);
-    doc.RebuildFieldIndex();  // puts the marks before the format codes at their places
+    DocFields(doc).RebuildFieldIndex();  // puts the marks before the format codes at their places
     const std::string before = t.DescribeAll();
     CaretAt(doc, 0, c.CaretOffset);  // a caret right behind the link finds it too
-    doc.DoOperation(ocUnlinkHyperlink, nullptr, nullptr, nullptr, nullptr, nullptr);
+    DocState(doc).DoOperation(ocUnlinkHyperlink, nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(FieldsOfType(doc, 88), "") << c.Description;
-    const TTextPos first = doc.GetFieldRangePtr(&t.Field("l"))->Start.Pos;
+    const TTextPos first = DocFields(doc).GetFieldRangePtr(&t.Field("l"))->Start.Pos;
     TCharFormat expected{};
     if (c.Underline < 0) {
       // The paragraph style's, here the default format's.
@@ -438,8 +449,8 @@ TEST_F(FieldOperations, RemovedLinksTakeTheUnderlineAndColourAroundThem) {
       expected[cpColor] = c.Color;
     }
     for (int32_t k = 1; k <= 4; ++k) {
-      TPushedMode raw(doc, mfIgnoreFieldResults);
-      const TCharFormat got = doc.GetParCharFormat(0, first.Offset + k);
+      TPushedMode raw(DocCore(doc), mfIgnoreFieldResults);
+      const TCharFormat got = DocFormats(doc).GetParCharFormat(0, first.Offset + k);
       EXPECT_EQ(got[cpUnderline], expected[cpUnderline]) << c.Description << " " << k;
       EXPECT_EQ(got[cpColor], expected[cpColor]) << c.Description << " " << k;
     }
@@ -454,10 +465,10 @@ TEST_F(FieldOperations, RemovingTheSelectedLinksKeepsTheSelection) {
   AttachWindow(doc);
   const std::string before = t.DescribeAll();
   SelectRanges(doc, {{0, 1, 0, 9}});
-  doc.DoOperation(ocDeactivateHyperlinks, nullptr, nullptr, nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocDeactivateHyperlinks, nullptr, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(FieldsOfType(doc, 88), "HYPERLINK \"https://example.org\"@0,14-0,18");
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(0, 1));
-  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(0, 9));
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(0, 1));
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos, MakePos(0, 9));
   ExpectUndoRestores(t, before);
 }
 
@@ -472,22 +483,22 @@ TEST_F(FieldOperations, InsertingLinksOverRangesOrATypedText) {
   SelectRanges(doc, {{0, 8, 0, 14}, {1, 0, 1, 4}});
   std::u16string noText;
   std::u16string instruction = code;
-  doc.DoOperation(ocInsertHyperlink, &instruction, &noText, nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocInsertHyperlink, &instruction, &noText, nullptr, nullptr, nullptr);
   EXPECT_EQ(FieldsOfType(doc, 88),
             "HYPERLINK \"https://example.org/r\"@0,8-0,14 HYPERLINK \"https://example.org/r\"@1,0-1,4");
   EXPECT_EQ(ParText(doc, 0), "see the report now");
-  TCharFormat linked = doc.GetParCharFormat(0, 10);
+  TCharFormat linked = DocFormats(doc).GetParCharFormat(0, 10);
   EXPECT_EQ(linked[cpUnderline], 1);
   EXPECT_EQ(linked[cpColor], 0xFF0000);
-  EXPECT_FALSE(doc.HasSelection());
-  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 4));  // behind the last link
-  ASSERT_EQ(doc.UndoList->Count(), 1);
+  EXPECT_FALSE(DocSelection(doc).HasSelection());
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 4));  // behind the last link
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
   ExpectUndoRestores(t, before);
 
   // At a caret the shown text is typed and becomes the link.
   CaretAt(doc, 1, 4);
   std::u16string shown = u" (web)";
-  doc.DoOperation(ocInsertHyperlink, &instruction, &shown, nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocInsertHyperlink, &instruction, &shown, nullptr, nullptr, nullptr);
   EXPECT_EQ(ParText(doc, 1), "more (web)");
   EXPECT_EQ(FieldsOfType(doc, 88), "HYPERLINK \"https://example.org/r\"@1,4-1,10");
   ExpectUndoRestores(t, before);
@@ -503,9 +514,9 @@ TEST_F(FieldOperations, ShowingAddressesReplacesTheShownTextsInsideTheMarks) {
   AttachWindow(doc);
   const std::string before = t.DescribeAll();
   SelectRanges(doc, {{0, 0, 0, 12}});
-  doc.DoOperation(ocResetHyperlinkTexts, nullptr, nullptr, nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocResetHyperlinkTexts, nullptr, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(t.Describe(0), "Go {<a}https://example.org#top{>a} or {<b}#Intro{>b}.");
-  ASSERT_EQ(doc.UndoList->Count(), 1);
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
   ExpectUndoRestores(t, before);
 }
 
@@ -519,16 +530,16 @@ TEST_F(FieldOperations, BrokenLinksAreSelectedWhenTheUserAgrees) {
   TMessageBoxScript& boxes = TMessageBoxScript::Instance();
   CaretAt(doc, 0, 0);
   boxes.Begin({7});  // No
-  EXPECT_EQ(doc.CheckBrokenLinks(), std::vector<TField*>{&t.Field("b")});
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 0));
+  EXPECT_EQ(DocFields(doc).CheckBrokenLinks(), std::vector<TField*>{&t.Field("b")});
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 0));
   boxes.End();
   boxes.Begin({6});  // Yes
-  (void)doc.CheckBrokenLinks();
+  (void)DocFields(doc).CheckBrokenLinks();
   ASSERT_EQ(boxes.Shown().size(), 1u);
   boxes.End();
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(0, 3));
-  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(0, 7));
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 3));
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(0, 3));
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos, MakePos(0, 7));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 3));
 }
 
 TEST_F(FieldOperations, TheHistoryGoesForwardOverRemovedEntries) {
@@ -537,27 +548,27 @@ TEST_F(FieldOperations, TheHistoryGoesForwardOverRemovedEntries) {
   t.Field("m").Code = u"Mark";
   for (const char* n : {"a", "b", "c"}) t.Field(n).Code = u"HYPERLINK \\l \"Mark\"";
   AttachWindow(doc);
-  doc.PushLinkHistory(&t.Field("a"));
-  doc.PushLinkHistory(&t.Field("b"));
-  doc.PushLinkHistory(&t.Field("c"));
-  doc.LinkHistoryBack();
-  doc.LinkHistoryBack();
-  doc.LinkHistoryBack();
-  EXPECT_EQ(doc.LinkHistoryIndex, -1);
-  doc.RemoveField(&t.Field("a"));
+  DocFields(doc).PushLinkHistory(&t.Field("a"));
+  DocFields(doc).PushLinkHistory(&t.Field("b"));
+  DocFields(doc).PushLinkHistory(&t.Field("c"));
+  DocFields(doc).LinkHistoryBack();
+  DocFields(doc).LinkHistoryBack();
+  DocFields(doc).LinkHistoryBack();
+  EXPECT_EQ(DocFields(doc).LinkHistoryIndex, -1);
+  DocFields(doc).RemoveField(&t.Field("a"));
   // Forward skips the removed link and, while the history is followed,
   // follows the next one to its bookmark.
   CaretAt(doc, 0, 2);
-  doc.SetMode(mfFollowingLinkHistory, true);
-  doc.LinkHistoryForward();
-  doc.SetMode(mfFollowingLinkHistory, false);
-  EXPECT_EQ(doc.LinkHistoryIndex, 1);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
-  EXPECT_EQ(doc.LinkHistory.size(), 3u);  // following recorded nothing
-  doc.LinkHistoryForward();
-  EXPECT_EQ(doc.LinkHistoryIndex, 2);
-  doc.LinkHistoryForward();  // at the end: stays
-  EXPECT_EQ(doc.LinkHistoryIndex, 2);
+  DocCore(doc).SetMode(mfFollowingLinkHistory, true);
+  DocFields(doc).LinkHistoryForward();
+  DocCore(doc).SetMode(mfFollowingLinkHistory, false);
+  EXPECT_EQ(DocFields(doc).LinkHistoryIndex, 1);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 0));
+  EXPECT_EQ(DocFields(doc).LinkHistory.size(), 3u);  // following recorded nothing
+  DocFields(doc).LinkHistoryForward();
+  EXPECT_EQ(DocFields(doc).LinkHistoryIndex, 2);
+  DocFields(doc).LinkHistoryForward();  // at the end: stays
+  EXPECT_EQ(DocFields(doc).LinkHistoryIndex, 2);
 }
 
 namespace {
@@ -565,7 +576,7 @@ class TLeavingView : public TLineLayoutService {
  public:
   void LeaveHeaderFooterEditing(TDoc& doc) override {
     ++Leaves;
-    doc.EditedHeaderFooter = nullptr;
+    DocSections(doc).EditedHeaderFooter = nullptr;
   }
   int Leaves = 0;
 };
@@ -576,12 +587,12 @@ TEST_F(FieldOperations, GoingToABookmarkLeavesHeaderAndFooterEditing) {
   TTestDoc t("text {<m}Mark{>m}");
   TDoc& doc = t.Doc();
   t.Field("m").Code = u"Mark";
-  doc.EditedHeaderFooter = &t.Field("m");  // stands for a container being edited
-  EXPECT_FALSE(doc.GoToBookmark(u"Other", false, nullptr));
+  DocSections(doc).EditedHeaderFooter = &t.Field("m");  // stands for a container being edited
+  EXPECT_FALSE(DocFields(doc).GoToBookmark(u"Other", false, nullptr));
   EXPECT_EQ(view.Leaves, 0);
-  EXPECT_TRUE(doc.GoToBookmark(u"mark", true, nullptr));
+  EXPECT_TRUE(DocFields(doc).GoToBookmark(u"mark", true, nullptr));
   EXPECT_EQ(view.Leaves, 1);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 5));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 5));
 }
 
 namespace {
@@ -589,8 +600,8 @@ namespace {
 // The locked ranges as from-to, in document order.
 std::string Locks(TDoc& doc) {
   std::string out;
-  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
-    TField* f = doc.GetField(i);
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i) {
+    TField* f = DocFields(doc).GetField(i);
     if (f->Kind != fkLocked) continue;
     if (!out.empty()) out += " ";
     out += Range(doc, f);
@@ -606,32 +617,32 @@ TEST_F(FieldOperations, LockingMarksEverySelectedRangeOnceAndUnlockingTakesTheMa
   AttachWindow(doc);
   const std::string before = t.DescribeAll();
   SelectRanges(doc, {{0, 0, 0, 3}, {1, 0, 1, 4}});
-  doc.DoDataOperation(ocLockSelection, nullptr);
+  DocState(doc).DoDataOperation(ocLockSelection, nullptr);
   EXPECT_EQ(Locks(doc), "0,0-0,3 1,0-1,4");
-  ASSERT_NE(doc.UndoList, nullptr);
-  ASSERT_EQ(doc.UndoList->Count(), 1);
-  EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(0))->Name(), "lock/unlock selection");
+  ASSERT_NE(DocUndo(doc).UndoList, nullptr);
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
+  EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(0))->Name(), "lock/unlock selection");
   // The selection is gone; the caret stays inside it.
-  EXPECT_FALSE(doc.HasSelection());
+  EXPECT_FALSE(DocSelection(doc).HasSelection());
   // A range locked already is not locked again; a new one is.
   SelectRanges(doc, {{0, 0, 0, 3}, {0, 4, 0, 7}});
-  doc.DoDataOperation(ocLockSelection, nullptr);
+  DocState(doc).DoDataOperation(ocLockSelection, nullptr);
   EXPECT_EQ(Locks(doc), "0,0-0,3 0,4-0,7 1,0-1,4");
   // A bare caret locks nothing.
   CaretAt(doc, 0, 1);
-  const int32_t steps = doc.UndoList->Count();
-  doc.DoDataOperation(ocLockSelection, nullptr);
-  EXPECT_EQ(doc.UndoList->Count(), steps);
+  const int32_t steps = DocUndo(doc).UndoList->Count();
+  DocState(doc).DoDataOperation(ocLockSelection, nullptr);
+  EXPECT_EQ(DocUndo(doc).UndoList->Count(), steps);
   // Unlocking takes the listed locks out and leaves the text.
   std::vector<TField*> unlock;
-  for (int32_t i = 0; i < doc.FieldCount(); ++i)
-    if (doc.GetField(i)->Kind == fkLocked && Range(doc, doc.GetField(i)) != "0,4-0,7")
-      unlock.push_back(doc.GetField(i));
-  doc.DoDataOperation(ocLockSelection, &unlock);
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+    if (DocFields(doc).GetField(i)->Kind == fkLocked && Range(doc, DocFields(doc).GetField(i)) != "0,4-0,7")
+      unlock.push_back(DocFields(doc).GetField(i));
+  DocState(doc).DoDataOperation(ocLockSelection, &unlock);
   EXPECT_EQ(Locks(doc), "0,4-0,7");
-  doc.Undo();
-  doc.Undo();
-  doc.Undo();
+  DocUndo(doc).Undo();
+  DocUndo(doc).Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(t.DescribeAll(), before);
   EXPECT_EQ(Locks(doc), "");
 }
@@ -659,9 +670,9 @@ TEST_F(FieldOperations, AFastNavigationMarkCoversEachRangeAndTheSlotListsIt) {
     SCOPED_TRACE(c.Name);
     SelectRanges(doc, c.Ranges);
     FastNavSlot(c.Slot) = TFastNavSlot{};
-    doc.OperationNameOverride = opnFastNavigation;
+    DocState(doc).OperationNameOverride = opnFastNavigation;
     int32_t slot = c.Slot;
-    doc.DoDataOperation(ocSetFastNavMark, &slot);
+    DocState(doc).DoDataOperation(ocSetFastNavMark, &slot);
     EXPECT_EQ(Bookmarks(doc), c.Expected);
     EXPECT_EQ(FastNavSlot(c.Slot).Doc, &doc);
     ASSERT_EQ(FastNavSlot(c.Slot).Marks.size(), c.Ranges.size());
@@ -669,17 +680,17 @@ TEST_F(FieldOperations, AFastNavigationMarkCoversEachRangeAndTheSlotListsIt) {
       EXPECT_EQ(mark->Flags, FastNavMarkFlags);
       EXPECT_EQ(mark->Kind, fkBookmark);
     }
-    ASSERT_NE(doc.UndoList, nullptr);
-    ASSERT_GE(doc.UndoIndex, 0);
-    EXPECT_TRUE(static_cast<TOperation*>(doc.UndoList->Items(doc.UndoIndex))->IsMarkingOnly());
-    doc.Undo();
+    ASSERT_NE(DocUndo(doc).UndoList, nullptr);
+    ASSERT_GE(DocUndo(doc).UndoIndex, 0);
+    EXPECT_TRUE(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(DocUndo(doc).UndoIndex))->IsMarkingOnly());
+    DocUndo(doc).Undo();
     EXPECT_EQ(t.DescribeAll(), before);
     FastNavSlot(c.Slot) = TFastNavSlot{};
   }
   // A slot outside 0..9 marks nothing.
   CaretAt(doc, 0, 1);
   int32_t outside = 10;
-  doc.DoDataOperation(ocSetFastNavMark, &outside);
+  DocState(doc).DoDataOperation(ocSetFastNavMark, &outside);
   EXPECT_EQ(t.DescribeAll(), before);
 }
 

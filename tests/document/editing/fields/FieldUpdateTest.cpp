@@ -10,7 +10,15 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/layout/boxes/PageFields.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
@@ -88,14 +96,14 @@ TEST_F(FieldUpdate, EveryComputedTypeGivesItsResult) {
   for (const TCase& c : cases) {
     TTestDoc t(kFixture);
     TDoc& doc = t.Doc();
-    doc.FilePath = sizeFile;
-    doc.Properties.Title = u"Annual Report";
-    doc.Properties.Author = u"Jo Writer";
-    doc.Properties.Keywords = u"MONEY, PLANS";
-    doc.Properties.Comments = u"draft";
-    doc.Properties.Auto.Created = EncodeDate(2023, 12, 31);
-    doc.Properties.Auto.Modified = EncodeDate(2024, 2, 1);
-    View.PageSections.assign(3, doc.GetSection(0));
+    DocFiles(doc).FilePath = sizeFile;
+    DocInfo(doc).Properties.Title = u"Annual Report";
+    DocInfo(doc).Properties.Author = u"Jo Writer";
+    DocInfo(doc).Properties.Keywords = u"MONEY, PLANS";
+    DocInfo(doc).Properties.Comments = u"draft";
+    DocInfo(doc).Properties.Auto.Created = EncodeDate(2023, 12, 31);
+    DocInfo(doc).Properties.Auto.Modified = EncodeDate(2024, 2, 1);
+    View.PageSections.assign(3, DocSections(doc).GetSection(0));
     t.Field("t").Code = u"Target";
     TField& f = t.Field("f");
     f.TypeId = c.Type;
@@ -109,23 +117,23 @@ TEST_F(FieldUpdate, CountsTakeTheWholeDocumentAndKeepTheSelection) {
   TTestDoc t("{<w:0:27}x{>w} one two\nthree four five");
   TDoc& doc = t.Doc();
   t.Field("w").Code = u"NUMWORDS";
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), 1, 0, 1, 5);
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), 1, 0, 1, 5);
   EXPECT_EQ(Narrow(ComputeFieldResult(doc, t.Field("w"))), "6");
-  ASSERT_EQ(doc.Selection->Count(), 1);
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(1, 0));
-  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(1, 5));
+  ASSERT_EQ(DocSelection(doc).Selection->Count(), 1);
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(1, 0));
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos, MakePos(1, 5));
 }
 
 TEST_F(FieldUpdate, PageNumbersFollowTheSectionsRestartAndFormat) {
   TTestDoc t(kFixture);
   TDoc& doc = t.Doc();
-  View.PageSections.assign(3, doc.GetSection(0));
+  View.PageSections.assign(3, DocSections(doc).GetSection(0));
   t.Field("t").Code = u"Target";
   TField& late = t.Field("late");
   late.Code = u"PAGE";
   EXPECT_EQ(Narrow(ComputeFieldResult(doc, late)), "2");
-  TSection& section = *doc.GetSection(0);
+  TSection& section = *DocSections(doc).GetSection(0);
   section.PageNumberStart = 10;
   section.PageNumberFormat = 3;  // lower Roman
   EXPECT_EQ(Narrow(ComputeFieldResult(doc, late)), "xi");
@@ -144,7 +152,7 @@ TEST_F(FieldUpdate, RelativePageReferencesOnTheSamePageSayAboveOrBelow) {
   TTestDoc t("{<a:0:37}x{>a} one {<t}mark{>t} two {<b:0:37}x{>b}");
   TDoc& doc = t.Doc();
   View.CharsPerLine = 100;
-  View.PageSections.assign(1, doc.GetSection(0));
+  View.PageSections.assign(1, DocSections(doc).GetSection(0));
   t.Field("a").Code = u"PAGEREF Mark \\p";
   t.Field("b").Code = u"PAGEREF mark \\p";
   t.Field("t").Code = u"Mark";
@@ -162,35 +170,35 @@ TEST_F(FieldUpdate, TheUpdateOperationWritesResultsAndUndoesToTheSameBytes) {
   t.Field("s").Code = u"SUBJECT";
   t.Field("n").Code = u"TITLE";
   t.Field("m").Code = u"After";
-  doc.Properties.Title = u"Plan";
+  DocInfo(doc).Properties.Title = u"Plan";
   View.CharsPerLine = 100;
-  View.PageSections.assign(1, doc.GetSection(0));
+  View.PageSections.assign(1, DocSections(doc).GetSection(0));
   AttachWindow(doc);
   const std::string before = t.DescribeAll();
   TTextRange all{};
-  MakeRange(all, 0, 0, 1, doc.GetParLength(1) - 1);
-  doc.DoOperation(ocUpdateFields, &all, nullptr, nullptr, nullptr, nullptr);
+  MakeRange(all, 0, 0, 1, DocCore(doc).GetParLength(1) - 1);
+  DocState(doc).DoOperation(ocUpdateFields, &all, nullptr, nullptr, nullptr, nullptr);
   // The bookmark behind the date stays behind it; a digit replaced by a
   // digit changes in place; an empty field gets its result; an empty
   // property gives "(None)".
   EXPECT_EQ(t.DescribeAll(),
             "Date {<d}5 March 2024{>d}{<m}{>m} and page {<p}1{>p}\n"
             "{<s}(None){>s} title {<n}Plan{>n}.");
-  ASSERT_EQ(doc.UndoList->Count(), 1);
-  doc.Undo();
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
+  DocUndo(doc).Undo();
   EXPECT_EQ(t.DescribeAll(), before);
-  doc.Redo();
+  DocUndo(doc).Redo();
   EXPECT_EQ(t.Describe(1), "{<s}(None){>s} title {<n}Plan{>n}.");
-  doc.Undo();
+  DocUndo(doc).Undo();
 
   // An update that changes nothing leaves no step.
-  const int32_t index = doc.UndoIndex;
+  const int32_t index = DocUndo(doc).UndoIndex;
   t.Field("s").Code = u"SUBJECT";
-  doc.Properties.Subject = u"keep";
+  DocInfo(doc).Properties.Subject = u"keep";
   TTextRange second{};
   MakeRange(second, 1, 0, 1, 4);
-  doc.DoOperation(ocUpdateFields, &second, nullptr, nullptr, nullptr, nullptr);
-  EXPECT_EQ(doc.UndoIndex, index);
+  DocState(doc).DoOperation(ocUpdateFields, &second, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, index);
 }
 
 TEST_F(FieldUpdate, ANoteReferenceShowsTheNumberOfTheNoteItsBookmarkMarks) {
@@ -210,17 +218,17 @@ TEST_F(FieldUpdate, ANoteReferenceShowsTheNumberOfTheNoteItsBookmarkMarks) {
 TEST_F(FieldUpdate, HeaderFieldsShowThePageBeingLaidOutWithoutAnUndoStep) {
   TTestDoc t("one\ntwo\n#headers\nPage {<p:0:33}x{>p} of {<n:0:26}xy{>n} in {<s:0:65}x{>s}");
   TDoc& doc = t.Doc();
-  View.PageSections.assign(3, doc.GetSection(0));
+  View.PageSections.assign(3, DocSections(doc).GetSection(0));
   AttachWindow(doc);
-  const int32_t header = doc.StoryStart(stHeadersFooters);
+  const int32_t header = DocCore(doc).StoryStart(stHeadersFooters);
   TTextRange range{};
-  MakeRange(range, header, 0, header, doc.GetParLength(header));
+  MakeRange(range, header, 0, header, DocCore(doc).GetParLength(header));
   UpdatePageFieldsForLayout(doc, 1, range);
   EXPECT_EQ(t.Describe(header), "Page {<p}2{>p} of {<n}3{>n} in {<s}1{>s}");
-  EXPECT_EQ(range.End.Pos.Offset, doc.GetParLength(header));
-  EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
+  EXPECT_EQ(range.End.Pos.Offset, DocCore(doc).GetParLength(header));
+  EXPECT_TRUE(DocUndo(doc).UndoList == nullptr || DocUndo(doc).UndoList->Count() == 0);
   // Numbering that restarts at 5 in the page's section.
-  doc.GetSection(0)->PageNumberStart = 5;
+  DocSections(doc).GetSection(0)->PageNumberStart = 5;
   UpdatePageFieldsForLayout(doc, 2, range);
   EXPECT_EQ(t.Describe(header), "Page {<p}7{>p} of {<n}3{>n} in {<s}1{>s}");
 
@@ -228,10 +236,10 @@ TEST_F(FieldUpdate, HeaderFieldsShowThePageBeingLaidOutWithoutAnUndoStep) {
   // keeps it.
   TTestDoc held("body\n#headers\n{<p:0:33}x{<b}{>b}{>p} {<q:0:33}y{shape}{>q} {<r:0:33}z{>r}");
   TDoc& d = held.Doc();
-  View.PageSections.assign(3, d.GetSection(0));
-  const int32_t h = d.StoryStart(stHeadersFooters);
+  View.PageSections.assign(3, DocSections(d).GetSection(0));
+  const int32_t h = DocCore(d).StoryStart(stHeadersFooters);
   TTextRange hr{};
-  MakeRange(hr, h, 0, h, d.GetParLength(h));
+  MakeRange(hr, h, 0, h, DocCore(d).GetParLength(h));
   UpdatePageFieldsForLayout(d, 1, hr);
   EXPECT_EQ(held.Describe(h), "{<p}x{<b}{>b}{>p} {<q}y{shape}{>q} {<r}2{>r}");
 }
@@ -241,11 +249,11 @@ TEST_F(FieldUpdate, HeaderFieldsShowThePageBeingLaidOutWithoutAnUndoStep) {
 TEST_F(FieldUpdate, PaginationUpdatesHeaderFieldsThroughTheInstalledService) {
   TTestDoc t("one\ntwo\n#headers\nPage {<p:0:33}x{>p}");
   TDoc& doc = t.Doc();
-  View.PageSections.assign(3, doc.GetSection(0));
+  View.PageSections.assign(3, DocSections(doc).GetSection(0));
   AttachWindow(doc);
-  const int32_t header = doc.StoryStart(stHeadersFooters);
+  const int32_t header = DocCore(doc).StoryStart(stHeadersFooters);
   TTextRange range{};
-  MakeRange(range, header, 0, header, doc.GetParLength(header));
+  MakeRange(range, header, 0, header, DocCore(doc).GetParLength(header));
   UpdatePageFields(doc, 2, range);
   EXPECT_EQ(t.Describe(header), "Page {<p}x{>p}") << "nothing installed: the fields keep their results";
   InstallPageFieldService();
@@ -271,12 +279,13 @@ TEST_F(FieldUpdate, AStyleReferenceShowsTheNearestParagraphOfTheStyle) {
   for (const TCase& c : cases) {
     TTestDoc t(c.Description);
     TDoc& doc = t.Doc();
-    doc.Styles->AddStyle();
-    const int32_t heading = doc.Styles->AddStyle();
-    doc.Styles->Style(heading)->DisplayName = u"Chapter";
-    doc.Styles->Style(heading)->InternalName = u"Chapter";
+    DocFormats(doc).Styles->AddStyle();
+    const int32_t heading = DocFormats(doc).Styles->AddStyle();
+    DocFormats(doc).Styles->Style(heading)->DisplayName = u"Chapter";
+    DocFormats(doc).Styles->Style(heading)->InternalName = u"Chapter";
     for (int32_t p : {0, 2, 3})
-      if (t.Describe(p).find("body") == std::string::npos) ParFormatSetProp(doc.GetPar(p)->Format, ppStyle, heading);
+      if (t.Describe(p).find("body") == std::string::npos)
+        ParFormatSetProp(DocCore(doc).GetPar(p)->Format, ppStyle, heading);
     t.Field("r").Code = c.Code;
     EXPECT_EQ(Narrow(ComputeFieldResult(doc, t.Field("r"))), c.Result) << c.Description;
   }
@@ -286,15 +295,15 @@ TEST_F(FieldUpdate, AResultOverSeveralParagraphsBecomesOneAndUndoesBack) {
   TTestDoc t("Before {<a:0:15}old\nresult{>a} after\nlast");
   TDoc& doc = t.Doc();
   t.Field("a").Code = u"TITLE";
-  doc.Properties.Title = u"New";
+  DocInfo(doc).Properties.Title = u"New";
   AttachWindow(doc);
-  doc.RebuildFieldIndex();
+  DocFields(doc).RebuildFieldIndex();
   const std::string before = t.DescribeAll();
   TTextRange all{};
   MakeRange(all, 0, 0, 2, 4);
-  doc.DoOperation(ocUpdateFields, &all, nullptr, nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocUpdateFields, &all, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(t.DescribeAll(), "Before {<a}New{>a} after\nlast");
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(t.DescribeAll(), before);
 }
 
@@ -306,22 +315,22 @@ TEST_F(FieldUpdate, ANoteReferenceWithTheMarkFormatSwitchTakesTheMarksFormat) {
   t.Field("ref").Result = u"7";
   t.Field("r").Code = u"NOTEREF _Ref1 \\f";
   AttachWindow(doc);
-  doc.RebuildFieldIndex();
+  DocFields(doc).RebuildFieldIndex();
   const std::string before = t.DescribeAll();
   TTextRange all{};
   MakeRange(all, 0, 0, 0, 10);
-  doc.DoOperation(ocUpdateFields, &all, nullptr, nullptr, nullptr, nullptr);
-  const TTextRange r = *doc.GetFieldRangePtr(&t.Field("r"));
+  DocState(doc).DoOperation(ocUpdateFields, &all, nullptr, nullptr, nullptr, nullptr);
+  const TTextRange r = *DocFields(doc).GetFieldRangePtr(&t.Field("r"));
   ASSERT_EQ(r.End.Pos.Offset - r.Start.Pos.Offset, 1);
-  TPushedMode raw(doc, mfIgnoreFieldResults);
-  EXPECT_EQ(doc.GetParCharFormat(0, r.Start.Pos.Offset + 1)[cpBold], 1);
-  EXPECT_NE(doc.GetParCharFormat(0, r.End.Pos.Offset + 1)[cpBold], 1);  // the text behind keeps its format
-  doc.Undo();
+  TPushedMode raw(DocCore(doc), mfIgnoreFieldResults);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, r.Start.Pos.Offset + 1)[cpBold], 1);
+  EXPECT_NE(DocFormats(doc).GetParCharFormat(0, r.End.Pos.Offset + 1)[cpBold], 1);  // the text behind keeps its format
+  DocUndo(doc).Undo();
   EXPECT_EQ(t.DescribeAll(), before);
   // Without the switch the result keeps the format at the field.
   t.Field("r").Code = u"NOTEREF _Ref1";
-  doc.DoOperation(ocUpdateFields, &all, nullptr, nullptr, nullptr, nullptr);
-  EXPECT_NE(doc.GetParCharFormat(0, r.Start.Pos.Offset + 1)[cpBold], 1);
+  DocState(doc).DoOperation(ocUpdateFields, &all, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(DocFormats(doc).GetParCharFormat(0, r.Start.Pos.Offset + 1)[cpBold], 1);
 }
 
 TEST_F(FieldUpdate, ChangedFieldPropertiesShowTheNewResultAndUndoTogether) {
@@ -330,19 +339,19 @@ TEST_F(FieldUpdate, ChangedFieldPropertiesShowTheNewResultAndUndoTogether) {
   TDoc& doc = t.Doc();
   t.Field("a").Code = u"TITLE";
   t.Field("b").Code = u"TITLE";
-  doc.Properties.Title = u"Plan";
-  doc.Properties.Author = u"Jo Writer";
+  DocInfo(doc).Properties.Title = u"Plan";
+  DocInfo(doc).Properties.Author = u"Jo Writer";
   View.CharsPerLine = 100;
   AttachWindow(doc);
   const std::string before = t.DescribeAll();
-  TOperation* operation = doc.BeginOperation(0);
-  doc.ChangeFieldProps({&t.Field("a")}, 17, {u""});
-  doc.EndOperation();
-  doc.CommitOperation(operation);
+  TOperation* operation = DocUndo(doc).BeginOperation(0);
+  DocFields(doc).ChangeFieldProps({&t.Field("a")}, 17, {u""});
+  DocUndo(doc).EndOperation();
+  DocUndo(doc).CommitOperation(operation);
   // Only the changed field is brought up to date, in the one step.
   EXPECT_EQ(t.Field("a").Code, u"AUTHOR");
   EXPECT_EQ(t.DescribeAll(), "{<a}Jo Writer{>a} and {<b}kept{>b}");
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(t.DescribeAll(), before);
   EXPECT_EQ(t.Field("a").Code, u"TITLE");
   EXPECT_EQ(t.Field("a").TypeId, 15);

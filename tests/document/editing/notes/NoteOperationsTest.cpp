@@ -5,7 +5,14 @@
 
 #include "document/editing/undo/Operation.h"
 #include "document/editing/undo/UndoRecords.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
@@ -35,15 +42,15 @@ TInsertNote_Options Endnote() {
 }
 
 void InsertNoteAt(TDoc& doc, int32_t par, int32_t offset, const TInsertNote_Options& options) {
-  doc.Caret = TCaretPos{};
-  doc.Caret.Pos = MakePos(par, offset);
-  RunOperation(doc, [&] { doc.InsertNote(options); });
+  DocSelection(doc).Caret = TCaretPos{};
+  DocSelection(doc).Caret.Pos = MakePos(par, offset);
+  RunOperation(doc, [&] { DocNotes(doc).InsertNote(options); });
 }
 
 // The references of the main text with their numbers as text.
 std::vector<std::u16string> Numbers(TDoc& doc) {
   std::vector<TField*> references;
-  doc.ListNoteReferences(references);
+  DocNotes(doc).ListNoteReferences(references);
   std::vector<std::u16string> out;
   for (TField* r : references) out.push_back(r->Result);
   return out;
@@ -52,7 +59,7 @@ std::vector<std::u16string> Numbers(TDoc& doc) {
 // The value of a character property in force at a character of a
 // paragraph.
 int32_t PropAtChar(TDoc& doc, int32_t par, int32_t index, int prop) {
-  const TPar& p = *doc.GetPar(par);
+  const TPar& p = *DocCore(doc).GetPar(par);
   const uint8_t* at = p.Text->Data();
   const uint8_t* end = at + p.Text->Length();
   int32_t value = GetDefaultCharFormat()[prop];
@@ -69,7 +76,7 @@ int32_t PropAtChar(TDoc& doc, int32_t par, int32_t index, int prop) {
 
 std::vector<TField*> References(TDoc& doc) {
   std::vector<TField*> references;
-  doc.ListNoteReferences(references);
+  DocNotes(doc).ListNoteReferences(references);
   return references;
 }
 
@@ -77,7 +84,7 @@ TEST(InsertNote, AReferenceInTheTextAndABodyInTheNoteStory) {
   TFakeDocHost host;
   TUndoTestDoc d("Hello world");
   TDoc& doc = d.Doc();
-  doc.Caret.Pos = MakePos(0, 5);
+  DocSelection(doc).Caret.Pos = MakePos(0, 5);
   const std::string before = Snapshot(doc);
   InsertNoteAt(doc, 0, 5, Footnote());
   EXPECT_EQ(ShowStory(doc, stMain), "Hello<3#>3 world|");
@@ -90,14 +97,14 @@ TEST(InsertNote, AReferenceInTheTextAndABodyInTheNoteStory) {
   // is not.
   EXPECT_EQ(PropAtChar(doc, 0, 5, cpScript), 1);
   EXPECT_NE(PropAtChar(doc, 0, 6, cpScript), 1);
-  EXPECT_EQ(PropAtChar(doc, doc.StoryStart(stFootnotes), 0, cpScript), 1);
-  EXPECT_NE(PropAtChar(doc, doc.StoryStart(stFootnotes), 1, cpScript), 1);
+  EXPECT_EQ(PropAtChar(doc, DocCore(doc).StoryStart(stFootnotes), 0, cpScript), 1);
+  EXPECT_NE(PropAtChar(doc, DocCore(doc).StoryStart(stFootnotes), 1, cpScript), 1);
   // The caret stands behind the number and the space.
-  EXPECT_EQ(doc.Caret.Pos, MakePos(doc.StoryStart(stFootnotes), 2));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(DocCore(doc).StoryStart(stFootnotes), 2));
   const std::string after = Snapshot(doc);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_TRUE(Snapshot(doc) == before);
-  doc.Redo();
+  DocUndo(doc).Redo();
   EXPECT_TRUE(Snapshot(doc) == after);
 }
 
@@ -109,7 +116,7 @@ TEST(InsertNote, ACustomMarkIsNotNumberedAndPutsTheCaretBehindIt) {
   EXPECT_EQ(ShowStory(doc, stMain), "a<3**>3b|");
   EXPECT_EQ(ShowStory(doc, stFootnotes), "<2<4**>4 |>2");
   EXPECT_EQ(References(doc)[0]->Flags & 1, 0);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(doc.StoryStart(stFootnotes), 3));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(DocCore(doc).StoryStart(stFootnotes), 3));
 }
 
 TEST(InsertNote, ACustomMarkInAFontOfItsOwnIsASymbolFieldInThatFont) {
@@ -117,7 +124,7 @@ TEST(InsertNote, ACustomMarkInAFontOfItsOwnIsASymbolFieldInThatFont) {
   InitConstants(1024, 96, 1024);
   TUndoTestDoc d("ab");
   TDoc& doc = d.Doc();
-  doc.Caret.Pos = MakePos(0, 1);
+  DocSelection(doc).Caret.Pos = MakePos(0, 1);
   const std::string before = Snapshot(doc);
   TInsertNote_Options options = Footnote(u"\u00a7");
   options.MarkFont = u"Wingdings";
@@ -130,10 +137,10 @@ TEST(InsertNote, ACustomMarkInAFontOfItsOwnIsASymbolFieldInThatFont) {
   // The mark is in the font, the text behind it in the text's font again.
   EXPECT_EQ(PropAtChar(doc, 0, 1, cpFont), wingdings);
   EXPECT_EQ(PropAtChar(doc, 0, 2, cpFont), text);
-  EXPECT_EQ(PropAtChar(doc, doc.StoryStart(stFootnotes), 0, cpFont), wingdings);
-  EXPECT_NE(PropAtChar(doc, doc.StoryStart(stFootnotes), 1, cpFont), wingdings);
+  EXPECT_EQ(PropAtChar(doc, DocCore(doc).StoryStart(stFootnotes), 0, cpFont), wingdings);
+  EXPECT_NE(PropAtChar(doc, DocCore(doc).StoryStart(stFootnotes), 1, cpFont), wingdings);
   // The field of the reference's mark names the character and the font.
-  const TPar& par = *doc.GetPar(0);
+  const TPar& par = *DocCore(doc).GetPar(0);
   const TField* symbol = nullptr;
   for (const uint8_t* at = par.Text->Data(); at < par.Text->Data() + par.Text->Length() && !symbol;
        at += ItemSizeAt(at))
@@ -143,8 +150,8 @@ TEST(InsertNote, ACustomMarkInAFontOfItsOwnIsASymbolFieldInThatFont) {
   ASSERT_NE(symbol, nullptr);
   EXPECT_EQ(symbol->TypeId, ftSymbol);
   EXPECT_EQ(symbol->Code, BuildSymbolField(0xA7, u"Wingdings"));
-  EXPECT_EQ(doc.Caret.Pos, MakePos(doc.StoryStart(stFootnotes), 2));
-  doc.Undo();
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(DocCore(doc).StoryStart(stFootnotes), 2));
+  DocUndo(doc).Undo();
   EXPECT_EQ(ShowStory(doc, stMain), "ab|");
   EXPECT_TRUE(Snapshot(doc) == before);
 }
@@ -153,46 +160,46 @@ TEST(InsertNote, TheNoteTextStyleIsAddedWhenTheDocumentHasNone) {
   TFakeDocHost host;
   TUndoTestDoc d("ab");
   TDoc& doc = d.Doc();
-  ASSERT_LT(doc.Styles->FindByBuiltInId(29), 0);
-  const int32_t styles = doc.Styles->Count();
+  ASSERT_LT(DocFormats(doc).Styles->FindByBuiltInId(29), 0);
+  const int32_t styles = DocFormats(doc).Styles->Count();
   InsertNoteAt(doc, 0, 1, Footnote());
-  const int32_t style = doc.Styles->FindByBuiltInId(29);
+  const int32_t style = DocFormats(doc).Styles->FindByBuiltInId(29);
   ASSERT_GE(style, 0);
-  const int32_t added = doc.Styles->Count();
+  const int32_t added = DocFormats(doc).Styles->Count();
   EXPECT_GT(added, styles);
-  const int32_t body = doc.StoryStart(stFootnotes);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(body)->Format, ppStyle), style);
+  const int32_t body = DocCore(doc).StoryStart(stFootnotes);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(body)->Format, ppStyle), style);
   // The body's text is in the style's size (10 points).
   EXPECT_EQ(PropAtChar(doc, body, 1, cpSize), 20);
   // A second note finds the style.
   InsertNoteAt(doc, 0, 3, Footnote());
-  EXPECT_EQ(doc.Styles->Count(), added);
-  doc.Undo();
-  doc.Undo();
-  EXPECT_LT(doc.Styles->FindByBuiltInId(29), 0);
-  EXPECT_EQ(doc.Styles->Count(), styles);
+  EXPECT_EQ(DocFormats(doc).Styles->Count(), added);
+  DocUndo(doc).Undo();
+  DocUndo(doc).Undo();
+  EXPECT_LT(DocFormats(doc).Styles->FindByBuiltInId(29), 0);
+  EXPECT_EQ(DocFormats(doc).Styles->Count(), styles);
 }
 
 TEST(InsertNote, OutsideTheMainTextNothingHappens) {
   TFakeDocHost host;
   TUndoTestDoc d("a\n#footnotes\nnote");
   TDoc& doc = d.Doc();
-  doc.Caret = TCaretPos{};
-  doc.Caret.Pos = MakePos(1, 1);
-  EXPECT_EQ(RunOperation(doc, [&] { doc.InsertNote(Footnote()); }), nullptr);
+  DocSelection(doc).Caret = TCaretPos{};
+  DocSelection(doc).Caret.Pos = MakePos(1, 1);
+  EXPECT_EQ(RunOperation(doc, [&] { DocNotes(doc).InsertNote(Footnote()); }), nullptr);
 }
 
 TEST(InsertNote, ASelectionIsReplacedByTheReference) {
   TFakeDocHost host;
   TUndoTestDoc d("abcdef");
   TDoc& doc = d.Doc();
-  MakeRange(*doc.Selection->GetItem(0), 0, 1, 0, 4);
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), 0, 1, 0, 4);
   const std::string before = Snapshot(doc);
-  RunOperation(doc, [&] { doc.InsertNote(Endnote()); });
+  RunOperation(doc, [&] { DocNotes(doc).InsertNote(Endnote()); });
   EXPECT_EQ(ShowStory(doc, stMain), "a<3#>3ef|");
   EXPECT_EQ(ShowStory(doc, stEndnotes), "<2<4#>4 |>2");
   EXPECT_EQ(References(doc)[0]->Result, u"i");
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_TRUE(Snapshot(doc) == before);
 }
 
@@ -208,29 +215,29 @@ TEST(NoteNumbering, BodiesAndNumbersFollowTheReferencesAfterInsertsMovesAndDelet
   EXPECT_EQ(Numbers(doc), (std::vector<std::u16string>{u"1", u"2", u"3"}));
   // The bodies stand in the order of their references.
   std::vector<TField*> bodies;
-  doc.ListNotes(bodies, stFootnotes);
+  DocNotes(doc).ListNotes(bodies, stFootnotes);
   EXPECT_EQ(bodies, (std::vector<TField*>{refs[0]->Link, refs[1]->Link, refs[2]->Link}));
 
   // The third paragraph moves to the top: its note becomes the first.
   RunOperation(doc, [&] {
     (new TMoveParsOperation(doc, 2, 1, 0))->ExecuteAndRecord();
-    doc.SortNoteBodies();
-    (void)doc.RenumberNotes();
+    DocNotes(doc).SortNoteBodies();
+    (void)DocNotes(doc).RenumberNotes();
   });
   EXPECT_EQ(References(doc), (std::vector<TField*>{refs[2], refs[0], refs[1]}));
   EXPECT_EQ(refs[2]->Result, u"1");
-  doc.ListNotes(bodies, stFootnotes);
+  DocNotes(doc).ListNotes(bodies, stFootnotes);
   EXPECT_EQ(bodies, (std::vector<TField*>{refs[2]->Link, refs[0]->Link, refs[1]->Link}));
 
   // Deleting the middle note renumbers the last; undo brings both back.
   const std::string beforeDelete = Snapshot(doc);
-  RunOperation(doc, [&] { doc.DeleteNote(refs[0]); });
+  RunOperation(doc, [&] { DocNotes(doc).DeleteNote(refs[0]); });
   EXPECT_EQ(References(doc), (std::vector<TField*>{refs[2], refs[1]}));
   EXPECT_EQ(refs[1]->Result, u"2");
-  doc.ListNotes(bodies, stFootnotes);
+  DocNotes(doc).ListNotes(bodies, stFootnotes);
   EXPECT_EQ(bodies, (std::vector<TField*>{refs[2]->Link, refs[1]->Link}));
   EXPECT_EQ(ShowStory(doc, stMain), "third<3#>3| / first| / second<3#>3|");
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_TRUE(Snapshot(doc) == beforeDelete);
   EXPECT_EQ(refs[1]->Result, u"3");
   EXPECT_EQ(refs[0]->Result, u"2");
@@ -245,17 +252,17 @@ TEST(NoteNumbering, FootnotesRestartingOnEachPageFollowTheLaidOutPages) {
   InsertNoteAt(doc, 0, 1, Footnote());
   InsertNoteAt(doc, 0, 3, Footnote());
   InsertNoteAt(doc, 2, 1, Footnote());
-  doc.GetSection(0)->Footnotes.Restart = 2;
+  DocSections(doc).GetSection(0)->Footnotes.Restart = 2;
   // Not laid out yet: the numbers run on.
-  (void)doc.RenumberNotes();
+  (void)DocNotes(doc).RenumberNotes();
   EXPECT_EQ(Numbers(doc), (std::vector<std::u16string>{u"1", u"2", u"3"}));
-  view.EnsureParLaidOut(doc, doc.GetStoryEnd(stMain));
-  ASSERT_EQ(view.PageOfLine(doc, *doc.GetLine(2, 0)), 2);
-  EXPECT_TRUE(doc.RenumberNotes());
+  view.EnsureParLaidOut(doc, DocCore(doc).GetStoryEnd(stMain));
+  ASSERT_EQ(view.PageOfLine(doc, *DocCore(doc).GetLine(2, 0)), 2);
+  EXPECT_TRUE(DocNotes(doc).RenumberNotes());
   EXPECT_EQ(Numbers(doc), (std::vector<std::u16string>{u"1", u"2", u"1"}));
   // The draft views have no pages to restart on.
-  doc.ViewMode = vmDraft;
-  (void)doc.RenumberNotes();
+  DocView(doc).ViewMode = vmDraft;
+  (void)DocNotes(doc).RenumberNotes();
   EXPECT_EQ(Numbers(doc), (std::vector<std::u16string>{u"1", u"2", u"3"}));
 }
 
@@ -263,10 +270,10 @@ TEST(ConvertNotes, AFootnoteBecomesAnEndnoteAndComesBackToItsPlace) {
   TFakeDocHost host;
   TUndoTestDoc d("one\ntwo\nthree");
   TDoc& doc = d.Doc();
-  const int32_t endStyle = doc.Styles->AddStyle();
-  doc.Styles->Style(endStyle)->BuiltInId = 43;
-  const int32_t footStyle = doc.Styles->AddStyle();
-  doc.Styles->Style(footStyle)->BuiltInId = 29;
+  const int32_t endStyle = DocFormats(doc).Styles->AddStyle();
+  DocFormats(doc).Styles->Style(endStyle)->BuiltInId = 43;
+  const int32_t footStyle = DocFormats(doc).Styles->AddStyle();
+  DocFormats(doc).Styles->Style(footStyle)->BuiltInId = 29;
   InsertNoteAt(doc, 0, 3, Footnote());
   InsertNoteAt(doc, 1, 3, Footnote());
   InsertNoteAt(doc, 2, 5, Footnote());
@@ -274,24 +281,25 @@ TEST(ConvertNotes, AFootnoteBecomesAnEndnoteAndComesBackToItsPlace) {
   TField* middle = refs[1]->Link;
   const std::string before = Snapshot(doc);
 
-  RunOperation(doc, [&] { doc.ConvertNotes({middle}); });
+  RunOperation(doc, [&] { DocNotes(doc).ConvertNotes({middle}); });
   EXPECT_EQ(middle->NoteClass, 1);
-  EXPECT_EQ(doc.StoryCounts[stFootnotes], 2);
-  EXPECT_EQ(doc.StoryCounts[stEndnotes], 1);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(doc.StoryStart(stEndnotes))->Format, ppStyle), endStyle);
+  EXPECT_EQ(DocCore(doc).StoryCounts[stFootnotes], 2);
+  EXPECT_EQ(DocCore(doc).StoryCounts[stEndnotes], 1);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(DocCore(doc).StoryStart(stEndnotes))->Format, ppStyle), endStyle);
   EXPECT_EQ(Numbers(doc), (std::vector<std::u16string>{u"1", u"i", u"2"}));
-  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 3));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 3));
 
   // Converting back puts the body between the other two again.
-  RunOperation(doc, [&] { doc.ConvertNotes({middle}); });
+  RunOperation(doc, [&] { DocNotes(doc).ConvertNotes({middle}); });
   EXPECT_EQ(middle->NoteClass, 0);
   std::vector<TField*> bodies;
-  doc.ListNotes(bodies, stFootnotes);
+  DocNotes(doc).ListNotes(bodies, stFootnotes);
   EXPECT_EQ(bodies, (std::vector<TField*>{refs[0]->Link, middle, refs[2]->Link}));
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(doc.StoryStart(stFootnotes) + 1)->Format, ppStyle), footStyle);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(DocCore(doc).StoryStart(stFootnotes) + 1)->Format, ppStyle),
+            footStyle);
   EXPECT_EQ(Numbers(doc), (std::vector<std::u16string>{u"1", u"2", u"3"}));
-  doc.Undo();
-  doc.Undo();
+  DocUndo(doc).Undo();
+  DocUndo(doc).Undo();
   EXPECT_TRUE(Snapshot(doc) == before);
 }
 
@@ -300,24 +308,30 @@ TEST(FormatNotes, TheSettingsEverySectionHasRecordNothing) {
   TUndoTestDoc d("a{S}\nb");
   TDoc& doc = d.Doc();
   TTextRange all;
-  doc.GetMainTextRange(all);
+  DocText(doc).GetMainTextRange(all);
   const TNoteSettings f = DefaultFootnoteSettings(), e = DefaultEndnoteSettings();
-  EXPECT_EQ(
-      RunOperation(doc, [&] { doc.FormatNotes(all, f, e, doc.NoteReferenceFormats[0], doc.NoteReferenceFormats[1]); }),
-      nullptr);
+  EXPECT_EQ(RunOperation(doc,
+                         [&] {
+                           DocNotes(doc).FormatNotes(all, f, e, DocNotes(doc).NoteReferenceFormats[0],
+                                                     DocNotes(doc).NoteReferenceFormats[1]);
+                         }),
+            nullptr);
 
   InsertNoteAt(doc, 1, 1, Footnote());
   TNoteSettings roman = f;
   roman.NumberFormat = 1;
   roman.StartNumber = 4;
   const std::string before = Snapshot(doc);
-  ASSERT_NE(RunOperation(
-                doc, [&] { doc.FormatNotes(all, roman, e, doc.NoteReferenceFormats[0], doc.NoteReferenceFormats[1]); }),
+  ASSERT_NE(RunOperation(doc,
+                         [&] {
+                           DocNotes(doc).FormatNotes(all, roman, e, DocNotes(doc).NoteReferenceFormats[0],
+                                                     DocNotes(doc).NoteReferenceFormats[1]);
+                         }),
             nullptr);
-  EXPECT_EQ(doc.GetSection(0)->Footnotes.NumberFormat, 1);
-  EXPECT_EQ(doc.GetSection(1)->Footnotes.StartNumber, 4);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->Footnotes.NumberFormat, 1);
+  EXPECT_EQ(DocSections(doc).GetSection(1)->Footnotes.StartNumber, 4);
   EXPECT_EQ(References(doc)[0]->Result, u"IV");
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_TRUE(Snapshot(doc) == before);
   EXPECT_EQ(References(doc)[0]->Result, u"1");
 }
@@ -328,20 +342,21 @@ TEST(FormatNotes, ANewReferenceFormatReachesTheReferencesOfItsKind) {
   TDoc& doc = d.Doc();
   InsertNoteAt(doc, 0, 1, Footnote());
   InsertNoteAt(doc, 0, 3, Endnote());
-  TCharFormat bold = doc.NoteReferenceFormats[0];
+  TCharFormat bold = DocNotes(doc).NoteReferenceFormats[0];
   bold[cpBold] = 1;
   TTextRange all;
-  doc.GetMainTextRange(all);
+  DocText(doc).GetMainTextRange(all);
   const std::string before = Snapshot(doc);
   RunOperation(doc, [&] {
-    doc.FormatNotes(all, DefaultFootnoteSettings(), DefaultEndnoteSettings(), bold, doc.NoteReferenceFormats[1]);
+    DocNotes(doc).FormatNotes(all, DefaultFootnoteSettings(), DefaultEndnoteSettings(), bold,
+                              DocNotes(doc).NoteReferenceFormats[1]);
   });
-  EXPECT_EQ(doc.NoteReferenceFormats[0][cpBold], 1);
+  EXPECT_EQ(DocNotes(doc).NoteReferenceFormats[0][cpBold], 1);
   EXPECT_EQ(PropAtChar(doc, 0, 1, cpBold), 1);  // the footnote reference
   EXPECT_NE(PropAtChar(doc, 0, 4, cpBold), 1);  // the endnote reference
   EXPECT_NE(PropAtChar(doc, 0, 2, cpBold), 1);  // the text between
-  EXPECT_EQ(PropAtChar(doc, doc.StoryStart(stFootnotes), 0, cpBold), 1);
-  doc.Undo();
+  EXPECT_EQ(PropAtChar(doc, DocCore(doc).StoryStart(stFootnotes), 0, cpBold), 1);
+  DocUndo(doc).Undo();
   EXPECT_TRUE(Snapshot(doc) == before);
 }
 
@@ -349,11 +364,11 @@ TEST(NoteSeparators, TheFlagsChangeAsOneUndoableStep) {
   TFakeDocHost host;
   TUndoTestDoc d("a");
   TDoc& doc = d.Doc();
-  EXPECT_EQ(RunOperation(doc, [&] { doc.SetNoteSeparators(3); }), nullptr);
-  RunOperation(doc, [&] { doc.SetNoteSeparators(2); });
-  EXPECT_EQ(doc.NoteSeparators, 2);
-  doc.Undo();
-  EXPECT_EQ(doc.NoteSeparators, 3);
+  EXPECT_EQ(RunOperation(doc, [&] { DocNotes(doc).SetNoteSeparators(3); }), nullptr);
+  RunOperation(doc, [&] { DocNotes(doc).SetNoteSeparators(2); });
+  EXPECT_EQ(DocNotes(doc).NoteSeparators, 2);
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocNotes(doc).NoteSeparators, 3);
 }
 
 }  // namespace

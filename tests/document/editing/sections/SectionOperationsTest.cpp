@@ -4,7 +4,13 @@
 #include <string>
 
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
 #include "document/model/stories/HeadersFooters.h"
@@ -27,7 +33,7 @@ TSectionProps KeepAll() {
 
 TTextRange WholeMain(TDoc& doc) {
   TTextRange r;
-  doc.GetMainTextRange(r);
+  DocText(doc).GetMainTextRange(r);
   return r;
 }
 
@@ -37,9 +43,9 @@ void ExpectUndoRedo(TDoc& doc, const std::function<void()>& edit) {
   const std::string before = Snapshot(doc);
   ASSERT_NE(RunOperation(doc, edit), nullptr);
   const std::string after = Snapshot(doc);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_TRUE(Snapshot(doc) == before);
-  doc.Redo();
+  DocUndo(doc).Redo();
   EXPECT_TRUE(Snapshot(doc) == after);
 }
 
@@ -47,42 +53,43 @@ TEST(SectionOperations, ABreakOfTheKindItHasRecordsNothing) {
   TFakeDocHost host;
   TUndoTestDoc d("a{S}\nb");
   TDoc& doc = d.Doc();
-  doc.GetSection(0)->Props.BreakKind = sbNextPage;
-  EXPECT_EQ(RunOperation(doc, [&] { doc.ChangeSectBreak(0, sbNextPage); }), nullptr);
-  EXPECT_EQ(RunOperation(doc, [&] { doc.ChangeSectBreak(1, sbContinuous); }), nullptr) << "no break ends there";
-  ExpectUndoRedo(doc, [&] { doc.ChangeSectBreak(0, sbOddPage); });
-  EXPECT_EQ(doc.GetSection(0)->Props.BreakKind, sbOddPage);
+  DocSections(doc).GetSection(0)->Props.BreakKind = sbNextPage;
+  EXPECT_EQ(RunOperation(doc, [&] { DocSections(doc).ChangeSectBreak(0, sbNextPage); }), nullptr);
+  EXPECT_EQ(RunOperation(doc, [&] { DocSections(doc).ChangeSectBreak(1, sbContinuous); }), nullptr)
+      << "no break ends there";
+  ExpectUndoRedo(doc, [&] { DocSections(doc).ChangeSectBreak(0, sbOddPage); });
+  EXPECT_EQ(DocSections(doc).GetSection(0)->Props.BreakKind, sbOddPage);
 }
 
 TEST(SectionOperations, FormattingSectionsChangesOnlyWhatTheRequestDefines) {
   TFakeDocHost host;
   TUndoTestDoc d("a{S}\nb{S}\nc");
   TDoc& doc = d.Doc();
-  doc.GetSection(1)->Props.ColumnCount = 3;
-  doc.GetSection(1)->Props.BreakKind = sbEvenPage;
-  const TSectionProps s1 = doc.GetSection(1)->Props;
+  DocSections(doc).GetSection(1)->Props.ColumnCount = 3;
+  DocSections(doc).GetSection(1)->Props.BreakKind = sbEvenPage;
+  const TSectionProps s1 = DocSections(doc).GetSection(1)->Props;
 
   // Only the line between.
   TSectionProps request = KeepAll();
   request.LineBetween = 1;
-  ExpectUndoRedo(doc, [&] { doc.FormatSections(WholeMain(doc), request); });
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(doc.GetSection(i)->Props.LineBetween, 1) << i;
+  ExpectUndoRedo(doc, [&] { DocSections(doc).FormatSections(WholeMain(doc), request); });
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(DocSections(doc).GetSection(i)->Props.LineBetween, 1) << i;
   TSectionProps expected = s1;
   expected.LineBetween = 1;
-  EXPECT_EQ(std::memcmp(&doc.GetSection(1)->Props, &expected, sizeof expected), 0);
+  EXPECT_EQ(std::memcmp(&DocSections(doc).GetSection(1)->Props, &expected, sizeof expected), 0);
 
   // The same request again records nothing.
-  EXPECT_EQ(RunOperation(doc, [&] { doc.FormatSections(WholeMain(doc), request); }), nullptr);
+  EXPECT_EQ(RunOperation(doc, [&] { DocSections(doc).FormatSections(WholeMain(doc), request); }), nullptr);
 
   // Whole properties, break kinds kept.
   request = DefaultSectionProps();
   request.ColumnCount = 2;
   request.BreakKind = 255;
   request.LineBetween = INT32_MIN;
-  ExpectUndoRedo(doc, [&] { doc.FormatSections(WholeMain(doc), request); });
-  EXPECT_EQ(doc.GetSection(1)->Props.ColumnCount, 2);
-  EXPECT_EQ(doc.GetSection(1)->Props.BreakKind, sbEvenPage);
-  EXPECT_EQ(doc.GetSection(1)->Props.LineBetween, 1);
+  ExpectUndoRedo(doc, [&] { DocSections(doc).FormatSections(WholeMain(doc), request); });
+  EXPECT_EQ(DocSections(doc).GetSection(1)->Props.ColumnCount, 2);
+  EXPECT_EQ(DocSections(doc).GetSection(1)->Props.BreakKind, sbEvenPage);
+  EXPECT_EQ(DocSections(doc).GetSection(1)->Props.LineBetween, 1);
 }
 
 TEST(SectionOperations, TheAutomaticEqualWidthRuleStartsCustomWidthsFromEqualColumns) {
@@ -100,13 +107,13 @@ TEST(SectionOperations, TheAutomaticEqualWidthRuleStartsCustomWidthsFromEqualCol
   for (const TCase& c : cases) {
     TUndoTestDoc d("a");
     TDoc& doc = d.Doc();
-    TSection& s = *doc.GetSection(0);
+    TSection& s = *DocSections(doc).GetSection(0);
     s.Props.ColumnCount = c.Columns;
     s.Props.EqualWidth = c.Equal;
     s.Props.Columns[0].Width = 77;
     TSectionProps request = KeepAll();
     request.EqualWidth = c.Requested;
-    RunOperation(doc, [&] { doc.FormatSections(WholeMain(doc), request); });
+    RunOperation(doc, [&] { DocSections(doc).FormatSections(WholeMain(doc), request); });
     EXPECT_EQ(s.Props.EqualWidth, c.ExpectedEqual) << c.Columns << " " << c.Equal << " " << c.Requested;
     if (c.Recomputed) {
       const int32_t width =
@@ -123,13 +130,13 @@ TEST(SectionOperations, RemovingABreakJoinsTheSectionIntoTheNext) {
   TFakeDocHost host;
   TUndoTestDoc d("one{S}\ntwo");
   TDoc& doc = d.Doc();
-  TSection* first = doc.GetSection(0);
-  TSection* next = doc.GetSection(1);
+  TSection* first = DocSections(doc).GetSection(0);
+  TSection* next = DocSections(doc).GetSection(1);
   first->Props.ColumnCount = 2;
-  ExpectUndoRedo(doc, [&] { doc.RemoveSectionBreak(next, first); });
-  doc.UpdateSectionTable();
-  ASSERT_EQ(doc.SectionCount(), 1);
-  EXPECT_EQ(doc.GetSection(0), next);
+  ExpectUndoRedo(doc, [&] { DocSections(doc).RemoveSectionBreak(next, first); });
+  DocSections(doc).UpdateSectionTable();
+  ASSERT_EQ(DocSections(doc).SectionCount(), 1);
+  EXPECT_EQ(DocSections(doc).GetSection(0), next);
   EXPECT_EQ(ShowStory(doc, stMain), "one| / two|");
   EXPECT_EQ(next->PageParams.PageWidth, 10000);
   EXPECT_EQ(next->Props.ColumnCount, 2);
@@ -142,17 +149,17 @@ class SameAsPrevious : public ::testing::Test {
  protected:
   SameAsPrevious() : d("one{S}\ntwo{S}\nthree") {
     TDoc& doc = d.Doc();
-    page = doc.NewStoryField(fkField);
+    page = DocFields(doc).NewStoryField(fkField);
     page->TypeId = 33;
     page->Code = u"PAGE";
-    TPar* par = doc.NewPar();
+    TPar* par = DocCore(doc).NewPar();
     par->AppendText(u"Head ");
     par->AppendCode(icFieldStart, static_cast<int32_t>(page->Handle()));
     par->AppendText(u"7");
     par->AppendCode(icFieldEnd, static_cast<int32_t>(page->Handle()));
     TStoryBuilder builder(doc);
-    header = builder.AddHeaderFooter(*doc.GetSection(0), hfHeader, {par});
-    footer = builder.AddHeaderFooter(*doc.GetSection(0), hfFooter, {});
+    header = builder.AddHeaderFooter(*DocSections(doc).GetSection(0), hfHeader, {par});
+    footer = builder.AddHeaderFooter(*DocSections(doc).GetSection(0), hfFooter, {});
     builder.Commit();
   }
   TFakeDocHost host;
@@ -166,59 +173,59 @@ TEST_F(SameAsPrevious, UnlinkingGivesTheSectionACopyAndLinkingDeletesIt) {
   TDoc& doc = d.Doc();
   const std::string linked = Snapshot(doc);
   TField* own = nullptr;
-  ASSERT_NE(RunOperation(doc, [&] { own = doc.SetSameAsPrevious(1, hfHeader, false); }), nullptr);
+  ASSERT_NE(RunOperation(doc, [&] { own = DocSections(doc).SetSameAsPrevious(1, hfHeader, false); }), nullptr);
   ASSERT_NE(own, nullptr);
   EXPECT_NE(own, header);
-  EXPECT_EQ(doc.GetSection(1)->HeadersFooters[hfHeader], own);
+  EXPECT_EQ(DocSections(doc).GetSection(1)->HeadersFooters[hfHeader], own);
   EXPECT_EQ(ShowStory(doc, stHeadersFooters), "<5Head <07>0|>5 / <5|>5 / <5Head <07>0|>5");
   // The copy holds a field of its own with the same instruction; the third
   // section now shows the second's container.
-  const TPar& copied = *doc.GetPar(doc.GetStoryEnd(stHeadersFooters));
+  const TPar& copied = *DocCore(doc).GetPar(DocCore(doc).GetStoryEnd(stHeadersFooters));
   TField* copiedPage = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(copied.Text->Data() + 2 * 5 + 9)));
   ASSERT_NE(copiedPage, nullptr);
   EXPECT_NE(copiedPage, page);
   EXPECT_EQ(copiedPage->Code, u"PAGE");
-  EXPECT_EQ(doc.GetHeaderFooter(2, hfHeader), own);
-  EXPECT_EQ(doc.GetHeaderFooter(2, hfFooter), footer);
+  EXPECT_EQ(DocSections(doc).GetHeaderFooter(2, hfHeader), own);
+  EXPECT_EQ(DocSections(doc).GetHeaderFooter(2, hfFooter), footer);
   const std::string unlinked = Snapshot(doc);
 
   // Unlinking again or linking the first section does nothing.
-  EXPECT_EQ(RunOperation(doc, [&] { doc.SetSameAsPrevious(1, hfHeader, false); }), nullptr);
-  EXPECT_EQ(RunOperation(doc, [&] { doc.SetSameAsPrevious(0, hfHeader, true); }), nullptr);
-  EXPECT_EQ(RunOperation(doc, [&] { doc.SetSameAsPrevious(1, hfEvenHeader, false); }), nullptr)
+  EXPECT_EQ(RunOperation(doc, [&] { DocSections(doc).SetSameAsPrevious(1, hfHeader, false); }), nullptr);
+  EXPECT_EQ(RunOperation(doc, [&] { DocSections(doc).SetSameAsPrevious(0, hfHeader, true); }), nullptr);
+  EXPECT_EQ(RunOperation(doc, [&] { DocSections(doc).SetSameAsPrevious(1, hfEvenHeader, false); }), nullptr)
       << "no earlier container to copy";
 
   TField* shown = nullptr;
-  ASSERT_NE(RunOperation(doc, [&] { shown = doc.SetSameAsPrevious(1, hfHeader, true); }), nullptr);
+  ASSERT_NE(RunOperation(doc, [&] { shown = DocSections(doc).SetSameAsPrevious(1, hfHeader, true); }), nullptr);
   EXPECT_EQ(shown, header);
-  EXPECT_EQ(doc.GetSection(1)->HeadersFooters[hfHeader], nullptr);
+  EXPECT_EQ(DocSections(doc).GetSection(1)->HeadersFooters[hfHeader], nullptr);
   EXPECT_EQ(ShowStory(doc, stHeadersFooters), "<5Head <07>0|>5 / <5|>5");
   EXPECT_TRUE(Snapshot(doc) == linked);
 
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_TRUE(Snapshot(doc) == unlinked);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_TRUE(Snapshot(doc) == linked);
-  doc.Redo();
+  DocUndo(doc).Redo();
   EXPECT_TRUE(Snapshot(doc) == unlinked);
 }
 
 TEST_F(SameAsPrevious, TheCommandWorksOnTheContainerBeingEdited) {
   TDoc& doc = d.Doc();
   TFakeViewService view;
-  view.PageSections = {doc.GetSection(0), doc.GetSection(1), doc.GetSection(2)};
-  doc.EditedHeaderFooter = header;
-  doc.EditedPage = 1;
-  RunOperation(doc, [&] { doc.ToggleSameAsPrevious(); });
-  TField* own = doc.GetSection(1)->HeadersFooters[hfHeader];
+  view.PageSections = {DocSections(doc).GetSection(0), DocSections(doc).GetSection(1), DocSections(doc).GetSection(2)};
+  DocSections(doc).EditedHeaderFooter = header;
+  DocSections(doc).EditedPage = 1;
+  RunOperation(doc, [&] { DocSections(doc).ToggleSameAsPrevious(); });
+  TField* own = DocSections(doc).GetSection(1)->HeadersFooters[hfHeader];
   ASSERT_NE(own, nullptr);
-  EXPECT_EQ(doc.EditedHeaderFooter, own);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(doc.GetStoryEnd(stHeadersFooters), 0));
+  EXPECT_EQ(DocSections(doc).EditedHeaderFooter, own);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(DocCore(doc).GetStoryEnd(stHeadersFooters), 0));
 
-  RunOperation(doc, [&] { doc.ToggleSameAsPrevious(); });
-  EXPECT_EQ(doc.GetSection(1)->HeadersFooters[hfHeader], nullptr);
-  EXPECT_EQ(doc.EditedHeaderFooter, header);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(doc.StoryStart(stHeadersFooters), 0));
+  RunOperation(doc, [&] { DocSections(doc).ToggleSameAsPrevious(); });
+  EXPECT_EQ(DocSections(doc).GetSection(1)->HeadersFooters[hfHeader], nullptr);
+  EXPECT_EQ(DocSections(doc).EditedHeaderFooter, header);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(DocCore(doc).StoryStart(stHeadersFooters), 0));
 }
 
 // ---------------------------------------------------------------------------
@@ -228,21 +235,21 @@ TEST(DocumentProperties, TheProgramsPartStaysWhenTheUsersPartChanges) {
   TFakeDocHost host;
   TUndoTestDoc d("a");
   TDoc& doc = d.Doc();
-  doc.Properties.Title = u"Old";
-  doc.Properties.Auto.Revision = 4;
+  DocInfo(doc).Properties.Title = u"Old";
+  DocInfo(doc).Properties.Auto.Revision = 4;
   TDocProps props;
   props.Title = u"New";
   props.Keywords = u"k";
   props.Auto.Revision = 99;
-  RunOperation(doc, [&] { doc.ChangeDocProps(props); });
-  EXPECT_EQ(doc.Properties.Title, u"New");
-  EXPECT_EQ(doc.Properties.Keywords, u"k");
-  EXPECT_EQ(doc.Properties.Auto.Revision, 4);
-  EXPECT_TRUE(doc.DocPropsChanged);
-  doc.Undo();
-  EXPECT_EQ(doc.Properties.Title, u"Old");
-  EXPECT_EQ(doc.Properties.Keywords, u"");
-  EXPECT_EQ(doc.Properties.Auto.Revision, 4);
+  RunOperation(doc, [&] { DocInfo(doc).ChangeDocProps(props); });
+  EXPECT_EQ(DocInfo(doc).Properties.Title, u"New");
+  EXPECT_EQ(DocInfo(doc).Properties.Keywords, u"k");
+  EXPECT_EQ(DocInfo(doc).Properties.Auto.Revision, 4);
+  EXPECT_TRUE(DocInfo(doc).DocPropsChanged);
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocInfo(doc).Properties.Title, u"Old");
+  EXPECT_EQ(DocInfo(doc).Properties.Keywords, u"");
+  EXPECT_EQ(DocInfo(doc).Properties.Auto.Revision, 4);
 }
 
 TEST(FieldProperties, EachFieldGetsTheTypeAndItsOwnArguments) {
@@ -250,14 +257,14 @@ TEST(FieldProperties, EachFieldGetsTheTypeAndItsOwnArguments) {
   InitConstants(1024, 96, 1024);
   TUndoTestDoc d("a");
   TDoc& doc = d.Doc();
-  TField* a = doc.NewStoryField(fkField);
-  TField* b = doc.NewStoryField(fkField);
+  TField* a = DocFields(doc).NewStoryField(fkField);
+  TField* b = DocFields(doc).NewStoryField(fkField);
   a->Code = u"PAGE";
-  RunOperation(doc, [&] { doc.ChangeFieldProps({a, b}, 37, {u"Mark \\h", u""}); });
+  RunOperation(doc, [&] { DocFields(doc).ChangeFieldProps({a, b}, 37, {u"Mark \\h", u""}); });
   EXPECT_EQ(a->TypeId, 37);
   EXPECT_EQ(a->Code, u"PAGEREF Mark \\h");
   EXPECT_EQ(b->Code, u"PAGEREF");
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(a->Code, u"PAGE");
   EXPECT_EQ(a->TypeId, 0);
 }

@@ -5,7 +5,13 @@
 #include <vector>
 
 #include "document/editing/statistics/DocStatistics.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/Field.h"
 #include "document/model/stories/NoteOptions.h"
 #include "document/model/stories/StoryBuilder.h"
@@ -36,18 +42,18 @@ class Statistics : public ::testing::Test {
 
 TDocStatistics Count(TDoc& doc, int mode = -1) {
   TDocStatistics s;
-  if (mode >= 0) doc.SetMode(mode, true);
-  doc.CountStatistics(false, s);
-  if (mode >= 0) doc.SetMode(mode, false);
+  if (mode >= 0) DocCore(doc).SetMode(mode, true);
+  DocInfo(doc).CountStatistics(false, s);
+  if (mode >= 0) DocCore(doc).SetMode(mode, false);
   return s;
 }
 
 void AddNote(TDoc& doc, int32_t par, int32_t offset, uint8_t story) {
-  doc.Caret = TCaretPos{};
-  doc.Caret.Pos = MakePos(par, offset);
+  DocSelection(doc).Caret = TCaretPos{};
+  DocSelection(doc).Caret.Pos = MakePos(par, offset);
   TInsertNote_Options o;
   o.Story = story;
-  RunOperation(doc, [&] { doc.InsertNote(o); });
+  RunOperation(doc, [&] { DocNotes(doc).InsertNote(o); });
 }
 
 TEST_F(Statistics, CountsOfFixturesMatchTheCountsMadeByHand) {
@@ -84,9 +90,9 @@ TEST_F(Statistics, NotesAreCountedHeadersAndFootersAreNot) {
   TDoc& doc = d.Doc();
   {
     TStoryBuilder builder(doc);
-    TField* reference = builder.AddNoteReference(*doc.GetPar(0), false);
-    doc.GetPar(0)->AppendCode(icSpecialChar, chParMark);
-    TPar* body = doc.NewPar();
+    TField* reference = builder.AddNoteReference(*DocCore(doc).GetPar(0), false);
+    DocCore(doc).GetPar(0)->AppendCode(icSpecialChar, chParMark);
+    TPar* body = DocCore(doc).NewPar();
     body->AppendText(u"Three little words.");
     builder.AddNoteBody(*reference, {body});
     builder.Commit();
@@ -113,10 +119,10 @@ TEST_F(Statistics, NotesAreCountedHeadersAndFootersAreNot) {
 TEST_F(Statistics, ASelectionCountsItsRangesOnly) {
   TUndoTestDoc d("one two three\nfour five");
   TDoc& doc = d.Doc();
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), 0, 4, 0, 7);
-  doc.Selection->Add(1, 0, 1, 4);
-  doc.Selection->Add(1, 5, 1, 9);
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), 0, 4, 0, 7);
+  DocSelection(doc).Selection->Add(1, 0, 1, 4);
+  DocSelection(doc).Selection->Add(1, 5, 1, 9);
   const TDocStatistics s = Count(doc);
   EXPECT_EQ(s.Words, 3);
   EXPECT_EQ(s.CharsWithSpaces, 11);
@@ -147,8 +153,8 @@ TEST_F(Statistics, TheReducedAndQuickCountsLeaveTheirPartsOut) {
 TEST_F(Statistics, TheReportListsTheCountsFormatAndSize) {
   TUndoTestDoc d("One two.");
   TDoc& doc = d.Doc();
-  doc.ViewMode = vmDraft;
-  doc.SetMode(mfNeverSaved, true);
+  DocView(doc).ViewMode = vmDraft;
+  DocCore(doc).SetMode(mfNeverSaved, true);
   std::string text, caption;
   BuildStatisticsReport(doc, text, caption);
   EXPECT_EQ(caption, "Document Statistics");
@@ -156,15 +162,15 @@ TEST_F(Statistics, TheReportListsTheCountsFormatAndSize) {
             "Words: 2\rSentences: 1\rChar. (without spaces): 7\rChar. (with spaces): 8\rParagraphs: 1\rLines: 0\r"
             "Footnotes: 0\rEndnotes: 0\rTables: 0\rPictures: 0\r\r\rFile size: (unsaved document)\r"
             "Format: Rich Text Format");
-  doc.SetMode(mfNeverSaved, false);
-  doc.Properties.Auto.FileSize = 12345;
-  doc.Properties.Auto.Revision = 3;
-  doc.Format = dfPlainText;
-  doc.TextEncoding = 0;
+  DocCore(doc).SetMode(mfNeverSaved, false);
+  DocInfo(doc).Properties.Auto.FileSize = 12345;
+  DocInfo(doc).Properties.Auto.Revision = 3;
+  DocFiles(doc).Format = dfPlainText;
+  DocFiles(doc).TextEncoding = 0;
   BuildStatisticsReport(doc, text, caption);
   EXPECT_NE(text.find("File size: 12 345 bytes\rFormat: Plain Text / UTF-8 (without BOM)"), std::string::npos) << text;
   EXPECT_EQ(text.find("Revision"), std::string::npos);
-  doc.Format = dfRtf;
+  DocFiles(doc).Format = dfRtf;
   BuildStatisticsReport(doc, text, caption);
   EXPECT_NE(text.find("\rRevision number: 3"), std::string::npos) << text;
 }
@@ -182,8 +188,8 @@ TEST(EditingTime, LongPausesCountAsOneSecond) {
   const TStep steps[] = {{0, 1000}, {5000, 6000}, {40000, 7000}, {30000, 37000}};
   for (const TStep& step : steps) {
     clock.Advance(step.Wait);
-    doc.AccumulateEditingTime();
-    EXPECT_DOUBLE_EQ(doc.EditingTime, step.Total) << step.Wait;
+    DocInfo(doc).AccumulateEditingTime();
+    EXPECT_DOUBLE_EQ(DocInfo(doc).EditingTime, step.Total) << step.Wait;
   }
   SetClock(old);
 }
@@ -203,7 +209,7 @@ TEST(DominantLanguage, TheLanguageOfMostParagraphsWins) {
   };
   for (const TCase& c : cases) {
     TUndoTestDoc d(c.Text);
-    EXPECT_EQ(d.Doc().GetDominantLanguage(), c.Language) << c.Text;
+    EXPECT_EQ(DocInfo(d.Doc()).GetDominantLanguage(), c.Language) << c.Text;
   }
 }
 
@@ -217,12 +223,12 @@ TEST(EditingTime, SavingStoresWholeSecondsKeystrokesAndTheDayUnderThePath) {
   const TCase cases[] = {{0, 0}, {1499.9, 1}, {2500, 2}, {3500, 4}, {61000.4, 61}};
   TUndoTestDoc d("a");
   TDoc& doc = d.Doc();
-  doc.FilePath = "/tmp/kestrane-editing-time.rtf";
+  DocFiles(doc).FilePath = "/tmp/kestrane-editing-time.rtf";
   for (const TCase& c : cases) {
-    doc.EditingTime = c.Milliseconds;
-    doc.KeyStrokes = 7;
-    doc.StoreEditingTime();
-    const std::string* record = GeneralOptions.WritingData.Find(doc.FilePath);
+    DocInfo(doc).EditingTime = c.Milliseconds;
+    DocInfo(doc).KeyStrokes = 7;
+    DocInfo(doc).StoreEditingTime();
+    const std::string* record = GeneralOptions.WritingData.Find(DocFiles(doc).FilePath);
     ASSERT_NE(record, nullptr);
     ASSERT_EQ(record->size(), 12u);
     int32_t words[3];
@@ -255,14 +261,14 @@ TEST(WindowBusy, DragAndSelectionStatesAndRulersHoldBackWork) {
   };
   TTestDoc t("a");
   TDoc& doc = t.Doc();
-  EXPECT_FALSE(doc.IsWindowBusy());  // no window
+  EXPECT_FALSE(DocState(doc).IsWindowBusy());  // no window
   auto* window = new TBusyWindow;
-  doc.Window = window;
+  DocState(doc).Window = window;
   for (const TCase& c : cases) {
     window->States = c.States;
     window->Ruler = c.Ruler;
-    EXPECT_EQ(doc.IsWindowBusy(), c.Busy) << std::hex << c.States << " " << c.Ruler;
-    EXPECT_EQ(doc.IsWindowBusyForPaint(), c.BusyForPaint) << std::hex << c.States << " " << c.Ruler;
+    EXPECT_EQ(DocState(doc).IsWindowBusy(), c.Busy) << std::hex << c.States << " " << c.Ruler;
+    EXPECT_EQ(DocState(doc).IsWindowBusyForPaint(), c.BusyForPaint) << std::hex << c.States << " " << c.Ruler;
   }
 }
 

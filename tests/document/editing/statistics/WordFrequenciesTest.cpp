@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/stories/NoteOptions.h"
@@ -51,7 +55,7 @@ class WordFrequencyTable : public ::testing::Test {
   // Every entry of the table with its number of occurrences.
   static std::map<std::string, int32_t> Table(TDoc& doc) {
     std::map<std::string, int32_t> out;
-    const TWordFrequencyCache& cache = *doc.WordFrequencyCache;
+    const TWordFrequencyCache& cache = *DocInfo(doc).WordFrequencyCache;
     for (int i = 0; i < cache.Entries.Count(); ++i) {
       const auto run = static_cast<size_t>(reinterpret_cast<intptr_t>(cache.Entries.Objects(i)));
       out[cache.Entries[i]] = cache.Occurrences[run].Count;
@@ -73,9 +77,9 @@ TEST_F(WordFrequencyTable, FixtureCountedByHand) {
   const std::map<std::string, int32_t> expected = {{"The", 3}, {"fox", 3},     {"ran", 2},        {"red", 3},
                                                    {"sat", 1}, {"red fox", 3}, {"red fox ran", 2}};
   EXPECT_EQ(Table(doc), expected);
-  EXPECT_EQ(doc.WordFrequencyCache->Language, 0x0409);
+  EXPECT_EQ(DocInfo(doc).WordFrequencyCache->Language, 0x0409);
   // Each run lies in document order.
-  const TWordFrequencyCache& cache = *doc.WordFrequencyCache;
+  const TWordFrequencyCache& cache = *DocInfo(doc).WordFrequencyCache;
   int at = 0;
   ASSERT_TRUE(cache.Entries.Find("red fox", at));
   const auto run = static_cast<size_t>(reinterpret_cast<intptr_t>(cache.Entries.Objects(at)));
@@ -173,7 +177,7 @@ TEST_F(WordFrequencyTable, EntriesOfTheOverusedWordsListAreMarkedAndKept) {
   const bool built = WordFrequencies(d.Doc());
   data.UserWords2.SetText(kept);
   ASSERT_TRUE(built);
-  const TWordFrequencyCache& cache = *d.Doc().WordFrequencyCache;
+  const TWordFrequencyCache& cache = *DocInfo(d.Doc()).WordFrequencyCache;
   const std::map<std::string, bool> listed = {{"big deal", true}, {"fox", true}, {"red fox", false}, {"big", false}};
   for (const auto& [text, marked] : listed) {
     int at = 0;
@@ -187,19 +191,19 @@ TEST_F(WordFrequencyTable, ReusedUntilAnEditOrAnUndo) {
   TUndoTestDoc d("one two. one two.");
   TDoc& doc = d.Doc();
   ASSERT_TRUE(WordFrequencies(doc));
-  const TWordFrequencyCache* built = doc.WordFrequencyCache.get();
+  const TWordFrequencyCache* built = DocInfo(doc).WordFrequencyCache.get();
   ASSERT_TRUE(WordFrequencies(doc));
-  EXPECT_EQ(doc.WordFrequencyCache.get(), built);
+  EXPECT_EQ(DocInfo(doc).WordFrequencyCache.get(), built);
   EXPECT_EQ(Progress.Begun, 1);
 
-  doc.Caret = TCaretPos{};
-  doc.Caret.Pos = MakePos(0, 3);
+  DocSelection(doc).Caret = TCaretPos{};
+  DocSelection(doc).Caret.Pos = MakePos(0, 3);
   TInsertNote_Options note;
   note.Story = stFootnotes;
-  RunOperation(doc, [&] { doc.InsertNote(note); });
+  RunOperation(doc, [&] { DocNotes(doc).InsertNote(note); });
   ASSERT_TRUE(WordFrequencies(doc));
   EXPECT_EQ(Progress.Begun, 2);
-  doc.Undo();
+  DocUndo(doc).Undo();
   ASSERT_TRUE(WordFrequencies(doc));
   EXPECT_EQ(Progress.Begun, 3);
   EXPECT_EQ(Table(doc).at("one two"), 2);
@@ -213,7 +217,7 @@ TEST_F(WordFrequencyTable, EscStopsTheWorkAndFreesTheTable) {
     int polls = 0;
     EXPECT_FALSE(WordFrequencies(d.Doc(), [&] { return ++polls < stopAt; })) << stopAt;
     EXPECT_EQ(polls, stopAt);
-    EXPECT_FALSE(d.Doc().WordFrequencyCache) << stopAt;
+    EXPECT_FALSE(DocInfo(d.Doc()).WordFrequencyCache) << stopAt;
     EXPECT_EQ(Progress.Begun, Progress.Ended) << stopAt;
   }
 }

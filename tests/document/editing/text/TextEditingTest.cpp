@@ -11,7 +11,14 @@
 #include "document/editing/text/EditFlags.h"
 #include "document/editing/text/TextEditing.h"
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/FieldCodes.h"
@@ -33,7 +40,7 @@ TTextPos Pos(int32_t par, int32_t offset) { return MakePos(par, offset); }
 void ExpectEdit(TUndoTestDoc& d, const std::function<void(TDoc&)>& edit, const std::string& after) {
   TDoc& doc = d.Doc();
   // Paragraphs in their normal form, as the layout leaves them.
-  doc.RebuildFieldIndex();
+  DocFields(doc).RebuildFieldIndex();
   const std::string before = Snapshot(doc);
   const std::string described = d.T().DescribeAll();
   TOperation* op = RunOperation(doc, [&] { edit(doc); });
@@ -43,11 +50,11 @@ void ExpectEdit(TUndoTestDoc& d, const std::function<void(TDoc&)>& edit, const s
     return;
   }
   const std::string edited = Snapshot(doc);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(d.T().DescribeAll(), described);
   EXPECT_TRUE(Snapshot(doc).substr(0, before.size() - sizeof(TTextPos)) ==
               before.substr(0, before.size() - sizeof(TTextPos)));
-  doc.Redo();
+  DocUndo(doc).Redo();
   EXPECT_EQ(d.T().DescribeAll(), after);
 }
 
@@ -82,9 +89,9 @@ TEST_F(TextEditing, PlainTextBreaksParagraphsAtEachLineEnd) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TUndoTestDoc d("");
-    d.Doc().PlaceCaretAt(Pos(0, 0), 0);
+    DocSelection(d.Doc()).PlaceCaretAt(Pos(0, 0), 0);
     ExpectEdit(
-        d, [&](TDoc& doc) { doc.TypeText(c.Text, 0); }, c.After);
+        d, [&](TDoc& doc) { DocText(doc).TypeText(c.Text, 0); }, c.After);
   }
 }
 
@@ -92,10 +99,10 @@ TEST_F(TextEditing, APageBreakInACellBecomesALineBreakUnlessTableBreaksAreAllowe
   for (const auto& [flags, after] : {std::pair<uint32_t, const char*>{0, "[table=1]a{br}b{cell}"},
                                      std::pair<uint32_t, const char*>{ipAllowTableBreaks, "[table=1]a{page}b{cell}"}}) {
     TUndoTestDoc d("ab{cell}\n{row 0 1000}\nafter");
-    d.Doc().PlaceCaretAt(Pos(0, 1), 0);
-    d.Doc().GetTypingFormat(Pos(0, 1), true);
+    DocSelection(d.Doc()).PlaceCaretAt(Pos(0, 1), 0);
+    DocFormats(d.Doc()).GetTypingFormat(Pos(0, 1), true);
     ExpectEdit(
-        d, [&, f = flags](TDoc& doc) { doc.InsertPlainText(u"\f", Pos(0, 1), f); },
+        d, [&, f = flags](TDoc& doc) { DocText(doc).InsertPlainText(u"\f", Pos(0, 1), f); },
         std::string(after) + "\n[table=1]{row}\nafter");
   }
 }
@@ -107,43 +114,43 @@ TEST_F(TextEditing, TheSectionBreakEscapeIsHonouredOnlyInTheProgramsOwnText) {
   {
     TUndoTestDoc d("ab");
     TDoc& doc = d.Doc();
-    doc.GetTypingFormat(Pos(0, 1), true);
-    const int32_t sections = doc.SectionCount();
+    DocFormats(doc).GetTypingFormat(Pos(0, 1), true);
+    const int32_t sections = DocSections(doc).SectionCount();
     // Typed or pasted text that holds the escape's units: a page break, the
     // zero and the kind unit dropped, the rest read unit by unit.
     const std::u16string typed(u"x\f\0\x01yz", 6);
     ExpectEdit(
-        d, [&](TDoc& doc) { doc.InsertPlainText(typed, Pos(0, 1), ipSectionBreakEscapes); }, "ax{page}yzb");
-    EXPECT_EQ(doc.SectionCount(), sections);
+        d, [&](TDoc& doc) { DocText(doc).InsertPlainText(typed, Pos(0, 1), ipSectionBreakEscapes); }, "ax{page}yzb");
+    EXPECT_EQ(DocSections(doc).SectionCount(), sections);
   }
   {
     TUndoTestDoc d("ab");
     TDoc& doc = d.Doc();
-    doc.GetTypingFormat(Pos(0, 1), true);
+    DocFormats(doc).GetTypingFormat(Pos(0, 1), true);
     std::unique_ptr<TMemory> text = Units(u"x");
     AppendSectionBreakEscape(*text, sbNextPage);
     text->AppendBytes("y\0", 2);
-    RunOperation(doc, [&] { doc.InsertPlainText(*text, Pos(0, 1), ipSectionBreakEscapes); });
-    doc.UpdateSectionTable();
-    ASSERT_EQ(doc.SectionCount(), 2);
-    EXPECT_EQ(doc.GetSection(0)->Props.BreakKind, sbNextPage);
+    RunOperation(doc, [&] { DocText(doc).InsertPlainText(*text, Pos(0, 1), ipSectionBreakEscapes); });
+    DocSections(doc).UpdateSectionTable();
+    ASSERT_EQ(DocSections(doc).SectionCount(), 2);
+    EXPECT_EQ(DocSections(doc).GetSection(0)->Props.BreakKind, sbNextPage);
     EXPECT_EQ(d.T().Describe(0).substr(0, 7), "ax{sect");
     EXPECT_EQ(d.T().Describe(1), "yb");
-    doc.Undo();
-    doc.UpdateSectionTable();
-    EXPECT_EQ(doc.SectionCount(), 1);
+    DocUndo(doc).Undo();
+    DocSections(doc).UpdateSectionTable();
+    EXPECT_EQ(DocSections(doc).SectionCount(), 1);
     EXPECT_EQ(d.T().DescribeAll(), "ab");
   }
   {
     // A kind beyond the last section kind makes no section.
     TUndoTestDoc d("ab");
     TDoc& doc = d.Doc();
-    doc.GetTypingFormat(Pos(0, 1), true);
+    DocFormats(doc).GetTypingFormat(Pos(0, 1), true);
     std::unique_ptr<TMemory> text(NewMemory());
     AppendSectionBreakEscape(*text, 200);
     text->AppendBytes("y\0", 2);
-    RunOperation(doc, [&] { doc.InsertPlainText(*text, Pos(0, 1), ipSectionBreakEscapes); });
-    EXPECT_EQ(doc.SectionCount(), 1);
+    RunOperation(doc, [&] { DocText(doc).InsertPlainText(*text, Pos(0, 1), ipSectionBreakEscapes); });
+    EXPECT_EQ(DocSections(doc).SectionCount(), 1);
     EXPECT_EQ(d.T().DescribeAll(), "a{page}yb");
   }
 }
@@ -167,12 +174,12 @@ void RunBoundaryCases(const std::vector<TBoundaryCase>& cases) {
 }
 
 void TypeAt(TUndoTestDoc& d, const TTextPos& at, std::u16string_view text, uint32_t flags = 0) {
-  d.Doc().PlaceCaretAt(at, 0);
-  d.Doc().TypeText(text, flags);
+  DocSelection(d.Doc()).PlaceCaretAt(at, 0);
+  DocText(d.Doc()).TypeText(text, flags);
 }
 
 void Delete(TUndoTestDoc& d, const TTextPos& start, const TTextPos& end, uint32_t flags = 0) {
-  d.Doc().DeleteSelection(nullptr, start, end, flags);
+  DocText(d.Doc()).DeleteSelection(nullptr, start, end, flags);
 }
 
 const char* const Cell = "ab{cell}\n{row 0 1000}\nafter";
@@ -192,8 +199,8 @@ TEST_F(TextEditing, TypingAndDeletingAtCellEnds) {
        [](TUndoTestDoc& d) { TypeAt(d, Pos(2, 0), u"X\rY"); }, "x\n[table=1]abX\n[table=1]Y{cell}\n[table=1]{row}"},
       {"typing over a selection from a table to behind the story's last mark goes before that mark", Cell,
        [](TUndoTestDoc& d) {
-         d.Doc().SetSelection(1, 0, 2, 6, 0);
-         d.Doc().TypeText(u"X", 0);
+         DocSelection(d.Doc()).SetSelection(1, 0, 2, 6, 0);
+         DocText(d.Doc()).TypeText(u"X", 0);
        },
        "[table=1]ab{cell}\n[table=1]{row}\nafterX"},
       {"Delete over a cell's end mark takes nothing", Cell, [](TUndoTestDoc& d) { Delete(d, Pos(0, 2), Pos(0, 3)); },
@@ -205,13 +212,13 @@ TEST_F(TextEditing, TypingAndDeletingAtCellEnds) {
        [](TUndoTestDoc& d) { Delete(d, Pos(0, 3), Pos(1, 1)); }, "before\n[table=1]ab{cell}\n[table=1]{row}"},
       {"whole cells are emptied and the table stays", TwoCells,
        [](TUndoTestDoc& d) {
-         TPushedMode user(d.Doc(), mfDeleteCellContents);
+         TPushedMode user(DocCore(d.Doc()), mfDeleteCellContents);
          Delete(d, Pos(0, 0), Pos(1, 3));
        },
        "[table=1]{cell}\n[table=1]{cell}\n[table=1]{row}\nafter"},
       {"a whole table goes with the paragraphs around it under the user deletion", "x\nab{cell}\n{row 0 1000}\ny",
        [](TUndoTestDoc& d) {
-         TPushedMode user(d.Doc(), mfDeleteCellContents);
+         TPushedMode user(DocCore(d.Doc()), mfDeleteCellContents);
          Delete(d, Pos(0, 0), Pos(3, 0), dfAllowStoryEnd);
        },
        "y"},
@@ -239,16 +246,16 @@ TEST_F(TextEditing, TypingAndDeletingAtFieldMarks) {
       {"a bookmark from the range's start to inside it", "a{<k}bc{>k}de",
        [](TUndoTestDoc& d) { Delete(d, Pos(0, 1), Pos(0, 4)); }, "a{<k}{>k}e"},
       {"typing over a bookmark's start up to its end", "ab{<k}cd{>k}e",
-       [](TUndoTestDoc& d) { d.Doc().ReplaceRange(Pos(0, 1), Pos(0, 4), u"X", 0); }, "a{<k}{>k}Xe"},
+       [](TUndoTestDoc& d) { DocText(d.Doc()).ReplaceRange(Pos(0, 1), Pos(0, 4), u"X", 0); }, "a{<k}{>k}Xe"},
       {"a field whose text goes goes too", "a{<f:0:32}bc{>f}d",
        [](TUndoTestDoc& d) { Delete(d, Pos(0, 1), Pos(0, 3)); }, "ad"},
       // Typing over a selection: a field that it cuts keeps both marks, and
       // one whose text goes whole goes, as by the Delete key (it lost the
       // mark inside the selection and kept the one at its edge).
       {"typing over a field's end", "a{<f:0:32}bc{>f}de",
-       [](TUndoTestDoc& d) { d.Doc().ReplaceRange(Pos(0, 2), Pos(0, 4), u"X", 0); }, "a{<f}b{>f}Xe"},
+       [](TUndoTestDoc& d) { DocText(d.Doc()).ReplaceRange(Pos(0, 2), Pos(0, 4), u"X", 0); }, "a{<f}b{>f}Xe"},
       {"typing over fields from the start of one to the end of the next", "{<f:0:32}ab{>f}\n{<g:0:32}cd{>g}e",
-       [](TUndoTestDoc& d) { d.Doc().ReplaceRange(Pos(0, 0), Pos(1, 2), u"X", 0); }, "Xe"},
+       [](TUndoTestDoc& d) { DocText(d.Doc()).ReplaceRange(Pos(0, 0), Pos(1, 2), u"X", 0); }, "Xe"},
       // The story's last paragraphs deleted whole take the marks before
       // their first character along: a field's end there moves to the end
       // of the paragraph that stays, a field wholly inside goes.
@@ -282,7 +289,7 @@ TEST_F(TextEditing, AHyperlinkWhoseTextIsItsAddressFollowsTheEditedText) {
     link.Code = c.Code;
     RunOperation(d.Doc(), [&] { c.Edit(d); });
     EXPECT_EQ(link.Code, c.CodeAfter);
-    d.Doc().Undo();
+    DocUndo(d.Doc()).Undo();
     EXPECT_EQ(link.Code, c.Code);
   }
 }
@@ -291,43 +298,43 @@ TEST_F(TextEditing, DeletingANoteReferenceDeletesItsTextAndUndoBringsBothBack) {
   TUndoTestDoc d("one two");
   TDoc& doc = d.Doc();
   for (int32_t at : {7, 3}) {
-    doc.PlaceCaretAt(Pos(0, at), 0);
-    RunOperation(doc, [&] { doc.InsertNote(TInsertNote_Options{}); });
+    DocSelection(doc).PlaceCaretAt(Pos(0, at), 0);
+    RunOperation(doc, [&] { DocNotes(doc).InsertNote(TInsertNote_Options{}); });
   }
-  ASSERT_EQ(doc.StoryCounts[stFootnotes], 2);
+  ASSERT_EQ(DocCore(doc).StoryCounts[stFootnotes], 2);
   // Paragraphs in their normal form, as the layout leaves them.
-  doc.RebuildFieldIndex();
+  DocFields(doc).RebuildFieldIndex();
   const std::string before = Snapshot(doc);
   const std::string described = d.T().DescribeAll();
   // "one" and its reference go; the second note stays.
-  RunOperation(doc, [&] { doc.DeleteSelection(nullptr, Pos(0, 0), Pos(0, 4), 0); });
-  EXPECT_EQ(doc.StoryCounts[stFootnotes], 1);
+  RunOperation(doc, [&] { DocText(doc).DeleteSelection(nullptr, Pos(0, 0), Pos(0, 4), 0); });
+  EXPECT_EQ(DocCore(doc).StoryCounts[stFootnotes], 1);
   std::vector<TField*> refs;
-  doc.ListNoteReferences(refs);
+  DocNotes(doc).ListNoteReferences(refs);
   ASSERT_EQ(refs.size(), 1u);
   std::vector<TField*> bodies;
-  doc.ListNotes(bodies, stFootnotes);
+  DocNotes(doc).ListNotes(bodies, stFootnotes);
   ASSERT_EQ(bodies.size(), 1u);
   EXPECT_EQ(bodies[0], refs[0]->Link);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(d.T().DescribeAll(), described);
   EXPECT_TRUE(Snapshot(doc).substr(0, before.size() - 8) == before.substr(0, before.size() - 8));
-  EXPECT_EQ(doc.StoryCounts[stFootnotes], 2);
+  EXPECT_EQ(DocCore(doc).StoryCounts[stFootnotes], 2);
 }
 
 TEST_F(TextEditing, DeletingASectionBreakHandsTheHeadersToTheSectionThatStays) {
   TUndoTestDoc d("one{S}\ntwo");
   TDoc& doc = d.Doc();
-  doc.UpdateSectionTable();
-  ASSERT_EQ(doc.SectionCount(), 2);
-  TSection* first = doc.GetSection(0);
-  TSection* last = doc.GetSection(1);
-  TField* header = doc.NewStoryField(fkHeaderFooter);
+  DocSections(doc).UpdateSectionTable();
+  ASSERT_EQ(DocSections(doc).SectionCount(), 2);
+  TSection* first = DocSections(doc).GetSection(0);
+  TSection* last = DocSections(doc).GetSection(1);
+  TField* header = DocFields(doc).NewStoryField(fkHeaderFooter);
   first->HeadersFooters[0] = header;
   ExpectEdit(
-      d, [&](TDoc& doc) { doc.DeleteSelection(nullptr, Pos(0, 3), Pos(1, 0), 0); }, "onetwo");
+      d, [&](TDoc& doc) { DocText(doc).DeleteSelection(nullptr, Pos(0, 3), Pos(1, 0), 0); }, "onetwo");
   EXPECT_EQ(last->HeadersFooters[0], header);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(first->HeadersFooters[0], header);
   EXPECT_EQ(last->HeadersFooters[0], nullptr);
 }
@@ -335,12 +342,13 @@ TEST_F(TextEditing, DeletingASectionBreakHandsTheHeadersToTheSectionThatStays) {
 TEST_F(TextEditing, TheHeaderTextOfASectionThatGoesGoesWithIt) {
   TUndoTestDoc d("one{S}\ntwo\n#headers\n{<h0:5}head zero{>h0}\n{<h1:5}head one{>h1}");
   TDoc& doc = d.Doc();
-  doc.UpdateSectionTable();
-  ASSERT_EQ(doc.SectionCount(), 2);
-  doc.GetSection(0)->HeadersFooters[0] = &d.T().Field("h0");
-  doc.GetSection(1)->HeadersFooters[0] = &d.T().Field("h1");
+  DocSections(doc).UpdateSectionTable();
+  ASSERT_EQ(DocSections(doc).SectionCount(), 2);
+  DocSections(doc).GetSection(0)->HeadersFooters[0] = &d.T().Field("h0");
+  DocSections(doc).GetSection(1)->HeadersFooters[0] = &d.T().Field("h1");
   ExpectEdit(
-      d, [](TDoc& doc) { doc.DeleteSelection(nullptr, Pos(0, 3), Pos(1, 0), 0); }, "onetwo\n{<h1}head one{>h1}");
+      d, [](TDoc& doc) { DocText(doc).DeleteSelection(nullptr, Pos(0, 3), Pos(1, 0), 0); },
+      "onetwo\n{<h1}head one{>h1}");
 }
 
 TEST_F(TextEditing, DeletionKeepsTheStoryEndAndTheFirstParagraphsFormat) {
@@ -369,18 +377,18 @@ TEST_F(TextEditing, OvertypeReplacesTheNextCharacterButNeverTheMark) {
 TEST_F(TextEditing, OvertypingAMultipleSelectionLeavesAMarkerWhereEachRangeWas) {
   TUndoTestDoc d("one two three");
   TDoc& doc = d.Doc();
-  doc.PlaceCaretAt(Pos(0, 13), 0);
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), 0, 0, 0, 3);
-  doc.Selection->Add(0, 8, 0, 13);
-  RunOperation(doc, [&] { doc.BeginMultiOvertype(); });
+  DocSelection(doc).PlaceCaretAt(Pos(0, 13), 0);
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), 0, 0, 0, 3);
+  DocSelection(doc).Selection->Add(0, 8, 0, 13);
+  RunOperation(doc, [&] { DocText(doc).BeginMultiOvertype(); });
   // The field handles of the markers vary; the places of their marks not.
   EXPECT_EQ(std::regex_replace(d.T().DescribeAll(), std::regex("#[0-9]+"), "#"), "{<#}{>#} two {<#}{>#}");
   std::vector<std::pair<std::u16string, TTextPos>> markers;
-  doc.RebuildFieldIndex();
-  for (int32_t i = 0; i < doc.FieldCount(); ++i)
-    if (doc.GetField(i)->Kind == fkBookmark && doc.GetField(i)->Flags == 6)
-      markers.emplace_back(doc.GetField(i)->Code, doc.GetField(i)->Range.Start.Pos);
+  DocFields(doc).RebuildFieldIndex();
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+    if (DocFields(doc).GetField(i)->Kind == fkBookmark && DocFields(doc).GetField(i)->Flags == 6)
+      markers.emplace_back(DocFields(doc).GetField(i)->Code, DocFields(doc).GetField(i)->Range.Start.Pos);
   ASSERT_EQ(markers.size(), 2u);
   EXPECT_EQ(markers[0], std::make_pair(std::u16string(u"\x01"
                                                       u"0"),
@@ -388,7 +396,7 @@ TEST_F(TextEditing, OvertypingAMultipleSelectionLeavesAMarkerWhereEachRangeWas) 
   EXPECT_EQ(markers[1], std::make_pair(std::u16string(u"\x01"
                                                       u"1"),
                                        Pos(0, 5)));
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(d.T().DescribeAll(), "one two three");
 }
 
@@ -404,8 +412,8 @@ TEST_F(TextEditing, SmartSpacingGivesTheEdgesTheSpacesThePunctuationAsksFor) {
   RunBoundaryCases({
       {"a word pasted in front of another word", "foo bar",
        [](TUndoTestDoc& d) {
-         d.Doc().GetTypingFormat(Pos(0, 4), true);
-         d.Doc().InsertPlainText(u"new", Pos(0, 4), ifSmartSpaces);
+         DocFormats(d.Doc()).GetTypingFormat(Pos(0, 4), true);
+         DocText(d.Doc()).InsertPlainText(u"new", Pos(0, 4), ifSmartSpaces);
        },
        "foo new bar"},
       {"a word deleted between two spaces leaves one", "a word here",
@@ -413,22 +421,22 @@ TEST_F(TextEditing, SmartSpacingGivesTheEdgesTheSpacesThePunctuationAsksFor) {
       {"a space after an opening bracket goes", "see ( word)",
        [](TUndoTestDoc& d) {
          TSpaceFixResult r;
-         d.Doc().FixSpacesAt(Pos(0, 5), r);
+         DocText(d.Doc()).FixSpacesAt(Pos(0, 5), r);
          EXPECT_EQ(r.RemovedAfter, 1);
        },
        "see (word)"},
       {"no space inside a time", "at 10:30",
        [](TUndoTestDoc& d) {
          TSpaceFixResult r;
-         d.Doc().FixSpacesAt(Pos(0, 6), r);
-         d.Doc().FixSpacesAt(Pos(0, 5), r);
+         DocText(d.Doc()).FixSpacesAt(Pos(0, 6), r);
+         DocText(d.Doc()).FixSpacesAt(Pos(0, 5), r);
        },
        "at 10:30"},
       {"none at a field mark", "a{<k}b{>k}",
        [](TUndoTestDoc& d) {
          TSpaceFixResult r;
-         d.Doc().FixSpacesAt(Pos(0, 1), r);
-         d.Doc().FixSpacesAt(Pos(0, 2), r);
+         DocText(d.Doc()).FixSpacesAt(Pos(0, 1), r);
+         DocText(d.Doc()).FixSpacesAt(Pos(0, 2), r);
        },
        "a{<k}b{>k}"},
   });
@@ -445,7 +453,7 @@ TEST_F(TextEditing, TwoSpacesAfterASentenceStayWhereTheLanguageAllowsThem) {
     // The rules of no set but the double-space option.
     rules.AllowDoubleSpace = allow;
     ExpectEdit(
-        d, [](TDoc& doc) { doc.DeleteSelection(nullptr, Pos(0, 6), Pos(0, 8), ifSmartSpaces); },
+        d, [](TDoc& doc) { DocText(doc).DeleteSelection(nullptr, Pos(0, 6), Pos(0, 8), ifSmartSpaces); },
         allow ? "End.  Next" : "End. Next");
   }
   SetPunctuationRulesSource(nullptr);
@@ -467,7 +475,7 @@ TEST_F(TextEditing, NeighbourClassesMapQuotesAndTellTimesApart) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Text.begin(), c.Text.end()) + " at " + std::to_string(c.Offset));
-    const TPunctuationContext p = doc.GetPunctuationContext(0, c.Offset, c.Text, defaults);
+    const TPunctuationContext p = DocText(doc).GetPunctuationContext(0, c.Offset, c.Text, defaults);
     EXPECT_EQ(p.Before, c.Before);
     EXPECT_EQ(p.After, c.After);
   }
@@ -486,17 +494,17 @@ TEST_F(TextEditing, ACharacterTheFontLacksTakesAFontThatHasItAndTheFontComesBack
   const std::string arialCode = "{font=" + std::to_string(arial->Handle) + "}";
   TUndoTestDoc d("x\n" + dejaVuCode + "y");
   TDoc& doc = d.Doc();
-  doc.TypingFormat = GetDefaultCharFormat();
-  doc.TypingFormat[cpFont] = arial->Handle;
+  DocFormats(doc).TypingFormat = GetDefaultCharFormat();
+  DocFormats(doc).TypingFormat[cpFont] = arial->Handle;
   ExpectEdit(
-      d, [](TDoc& doc) { doc.InsertPlainText(u"a\u2603b", Pos(0, 1), 0); },
+      d, [](TDoc& doc) { DocText(doc).InsertPlainText(u"a\u2603b", Pos(0, 1), 0); },
       "x" + arialCode + "a" + dejaVuCode + "\u2603" + arialCode + "b{font=" + std::to_string(DefaultFontHandle()) +
           "}\n" + dejaVuCode + "y");
   // No fallback when asked for none.
   TUndoTestDoc plain("x");
-  plain.Doc().TypingFormat = doc.TypingFormat;
+  DocFormats(plain.Doc()).TypingFormat = DocFormats(doc).TypingFormat;
   ExpectEdit(
-      plain, [](TDoc& doc) { doc.InsertPlainText(u"\u2603", Pos(0, 1), ipNoFontFallback); },
+      plain, [](TDoc& doc) { DocText(doc).InsertPlainText(u"\u2603", Pos(0, 1), ipNoFontFallback); },
       "x" + arialCode + "\u2603{font=" + std::to_string(DefaultFontHandle()) + "}");
 }
 

@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "document/files/pipeline/SavePipeline.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/stories/NoteOptions.h"
@@ -24,9 +28,9 @@ namespace {
 // paragraphs joined by " / ".
 std::string Story(TDoc& doc, int story) {
   std::string out;
-  for (int32_t i = doc.StoryStart(story); i <= doc.GetStoryEnd(story); ++i) {
+  for (int32_t i = DocCore(doc).StoryStart(story); i <= DocCore(doc).GetStoryEnd(story); ++i) {
     if (!out.empty()) out += " / ";
-    const TPar& par = *doc.GetPar(i);
+    const TPar& par = *DocCore(doc).GetPar(i);
     for (const uint8_t* p = par.Text->Data(); p < par.Text->Data() + par.Text->Length(); p += ItemSizeAt(p)) {
       if (!IsCodeAt(p)) {
         out += static_cast<char>(CharAt(p));
@@ -52,7 +56,7 @@ TEST(RtfStories, FootnotesAndEndnotesBecomeLinkedReferencesAndBodies) {
   EXPECT_EQ(Story(doc, stFootnotes), "<2# First note.| / Second par.|>2");
   EXPECT_EQ(Story(doc, stEndnotes), "<2* Custom.|>2");
   std::vector<TField*> refs;
-  doc.ListNoteReferences(refs);
+  DocNotes(doc).ListNoteReferences(refs);
   ASSERT_EQ(refs.size(), 2u);
   EXPECT_EQ(refs[0]->Flags & 1, 1);
   EXPECT_EQ(refs[0]->Result, u"1");
@@ -67,17 +71,17 @@ TEST(RtfStories, HeadersAndFootersGoToTheSlotsOfTheirSection) {
       "{\\footer\\pard Foot}Second\\par}");
   ASSERT_TRUE(read.Ok) << read.Context->Error;
   TDoc& doc = *read.Doc;
-  doc.UpdateSectionTable();
-  ASSERT_EQ(doc.SectionCount(), 2);
+  DocSections(doc).UpdateSectionTable();
+  ASSERT_EQ(DocSections(doc).SectionCount(), 2);
   EXPECT_EQ(Story(doc, stMain), "First / Second| / ");
   EXPECT_EQ(Story(doc, stHeadersFooters), "<5Head|>5 / <5Even foot|>5 / <5Foot|>5");
-  TSection& first = *doc.GetSection(0);
-  TSection& second = *doc.GetSection(1);
+  TSection& first = *DocSections(doc).GetSection(0);
+  TSection& second = *DocSections(doc).GetSection(1);
   EXPECT_NE(first.HeadersFooters[hfHeader], nullptr);
   EXPECT_NE(first.HeadersFooters[hfEvenFooter], nullptr);
   EXPECT_EQ(first.HeadersFooters[hfFirstHeader], nullptr) << "an empty header makes no container";
   EXPECT_EQ(second.HeadersFooters[hfHeader], nullptr);
-  EXPECT_EQ(doc.GetHeaderFooter(1, hfHeader), first.HeadersFooters[hfHeader]);
+  EXPECT_EQ(DocSections(doc).GetHeaderFooter(1, hfHeader), first.HeadersFooters[hfHeader]);
   EXPECT_NE(second.HeadersFooters[hfFooter], nullptr);
 }
 
@@ -90,7 +94,7 @@ TEST(RtfStories, NotesInsideNotesAreSteppedOver) {
   TDoc& doc = *read.Doc;
   EXPECT_EQ(Story(doc, stMain), "<3a>3<3f>3h");
   EXPECT_EQ(Story(doc, stFootnotes), "<2be|>2 / <2g|>2");
-  EXPECT_EQ(doc.StoryCounts[stHeadersFooters], 0);
+  EXPECT_EQ(DocCore(doc).StoryCounts[stHeadersFooters], 0);
 }
 
 // The RTF of a whole document, written to memory.
@@ -112,15 +116,16 @@ TEST(RtfStories, NotesHeadersAndFootersComeBackFromTheirRtf) {
     EXPECT_EQ(Story(*second.Doc, story), Story(*first.Doc, story)) << story << "\n" << rtf;
   TDoc& a = *first.Doc;
   TDoc& b = *second.Doc;
-  a.UpdateSectionTable();
-  b.UpdateSectionTable();
-  ASSERT_EQ(b.SectionCount(), a.SectionCount());
-  for (int i = 0; i < a.SectionCount(); ++i)
+  DocSections(a).UpdateSectionTable();
+  DocSections(b).UpdateSectionTable();
+  ASSERT_EQ(DocSections(b).SectionCount(), DocSections(a).SectionCount());
+  for (int i = 0; i < DocSections(a).SectionCount(); ++i)
     for (int slot = 0; slot < HeaderFooterCount; ++slot)
-      EXPECT_EQ(b.GetSection(i)->HeadersFooters[slot] != nullptr, a.GetSection(i)->HeadersFooters[slot] != nullptr)
+      EXPECT_EQ(DocSections(b).GetSection(i)->HeadersFooters[slot] != nullptr,
+                DocSections(a).GetSection(i)->HeadersFooters[slot] != nullptr)
           << i << " " << slot;
   std::vector<TField*> refs;
-  b.ListNoteReferences(refs);
+  DocNotes(b).ListNoteReferences(refs);
   ASSERT_EQ(refs.size(), 2u);
   EXPECT_EQ(refs[0]->Flags & 1, 1);
   EXPECT_EQ(refs[1]->Link->NoteClass, 1);
@@ -133,9 +138,9 @@ TEST(RtfStories, NotesHeadersAndFootersComeBackFromTheirRtf) {
 // without a font of its own counts as in the font given.
 std::string StoryWithFonts(TDoc& doc, int story, int32_t plain) {
   std::string out;
-  for (int32_t i = doc.StoryStart(story); i <= doc.GetStoryEnd(story); ++i) {
+  for (int32_t i = DocCore(doc).StoryStart(story); i <= DocCore(doc).GetStoryEnd(story); ++i) {
     if (!out.empty()) out += " / ";
-    const TPar& par = *doc.GetPar(i);
+    const TPar& par = *DocCore(doc).GetPar(i);
     int32_t font = plain, shown = font;
     for (const uint8_t* p = par.Text->Data(); p < par.Text->Data() + par.Text->Length(); p += ItemSizeAt(p)) {
       if (IsCodeAt(p) && CodeAt(p) == cpFont) font = RegFontFromHandle(CodeValueAt(p)) ? CodeValueAt(p) : plain;
@@ -168,8 +173,8 @@ std::string StoryWithFonts(TDoc& doc, int story, int32_t plain) {
 // The instructions of the SYMBOL fields of the document, in order.
 std::vector<std::u16string> SymbolCodes(TDoc& doc) {
   std::vector<std::u16string> out;
-  for (int32_t i = 0; i < doc.ParCount(); ++i) {
-    const TPar& par = *doc.GetPar(i);
+  for (int32_t i = 0; i < DocCore(doc).ParCount(); ++i) {
+    const TPar& par = *DocCore(doc).GetPar(i);
     for (const uint8_t* p = par.Text->Data(); p < par.Text->Data() + par.Text->Length(); p += ItemSizeAt(p))
       if (IsCodeAt(p) && CodeAt(p) == icFieldStart)
         if (const TField* f = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p)));
@@ -207,14 +212,14 @@ TEST(RtfStories, InsertedNotesComeBackFromTheirRtf) {
     options.CustomMark = c.mark;
     options.MarkFont = c.font;
     options.Story = c.story;
-    doc.Caret = TCaretPos{};
-    doc.Caret.Pos = MakePos(0, 3);
-    TOperation* operation = doc.BeginOperation(0);
-    doc.InsertNote(options);
-    doc.EndOperation();
-    doc.CommitOperation(operation);
+    DocSelection(doc).Caret = TCaretPos{};
+    DocSelection(doc).Caret.Pos = MakePos(0, 3);
+    TOperation* operation = DocUndo(doc).BeginOperation(0);
+    DocNotes(doc).InsertNote(options);
+    DocUndo(doc).EndOperation();
+    DocUndo(doc).CommitOperation(operation);
     const int story = c.story == 2 ? stEndnotes : stFootnotes;
-    ASSERT_EQ(doc.StoryCounts[story], 1);
+    ASSERT_EQ(DocCore(doc).StoryCounts[story], 1);
 
     const std::string rtf = WriteToMemory(doc);
     TRtfRead second(rtf);
@@ -227,7 +232,7 @@ TEST(RtfStories, InsertedNotesComeBackFromTheirRtf) {
     EXPECT_EQ(StoryWithFonts(back, story, plain), StoryWithFonts(doc, story, plain)) << rtf;
     EXPECT_EQ(SymbolCodes(back), SymbolCodes(doc)) << rtf;
     std::vector<TField*> refs;
-    back.ListNoteReferences(refs);
+    DocNotes(back).ListNoteReferences(refs);
     ASSERT_EQ(refs.size(), 1u);
     EXPECT_EQ(refs[0]->Flags & 1, c.mark.empty() ? 1 : 0);
     ASSERT_NE(refs[0]->Link, nullptr);
@@ -260,7 +265,7 @@ TEST(RtfStories, TheReferenceEnclosesASymbolFieldMarkWhole) {
     TDoc& doc = *read.Doc;
     EXPECT_EQ(Story(doc, stMain), std::string(c.main) + "| / ");
     std::vector<TField*> refs;
-    doc.ListNoteReferences(refs);
+    DocNotes(doc).ListNoteReferences(refs);
     ASSERT_EQ(refs.size(), 1u);
     EXPECT_EQ(refs[0]->Flags & 1, c.automatic);
     EXPECT_EQ(Story(doc, refs[0]->Link->NoteClass == 1 ? stEndnotes : stFootnotes), "<2x|>2");
@@ -274,8 +279,8 @@ TEST(RtfStories, TheMainTextsFormatsStayOutOfANote) {
   TRtfRead read("{\\rtf1 {\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}\\f1 a{\\footnote \\pard\\qc\\f0 Note}b\\par}");
   ASSERT_TRUE(read.Ok) << read.Context->Error;
   TDoc& doc = *read.Doc;
-  const int32_t note = doc.StoryStart(stFootnotes);
-  const TPar& par = *doc.GetPar(note);
+  const int32_t note = DocCore(doc).StoryStart(stFootnotes);
+  const TPar& par = *DocCore(doc).GetPar(note);
   EXPECT_EQ(ParFormatGetProp(par.Format, ppAlignment), 1);
   const int32_t arial = FindFontByName(u"Arial", DEFAULT_CHARSET)->Handle;
   EXPECT_EQ(StoryWithFonts(doc, stFootnotes, arial), "<2Note|>2");

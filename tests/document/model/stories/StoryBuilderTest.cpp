@@ -5,7 +5,10 @@
 #include <tuple>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
 #include "document/model/stories/HeadersFooters.h"
@@ -34,16 +37,16 @@ class TSectionDoc {
     TDoc& doc = Test->Doc();
     for (size_t i = 0; i < made.size(); ++i) {
       made[i]->Doc = &doc;
-      doc.Sections->Insert(static_cast<int>(i), made[i]);
+      DocSections(doc).Sections->Insert(static_cast<int>(i), made[i]);
     }
-    doc.SetMode(mfSectionTableDirty, true);
+    DocCore(doc).SetMode(mfSectionTableDirty, true);
   }
   TDoc& Doc() { return Test->Doc(); }
-  TSection& S(int i) { return *Doc().GetSection(i); }
+  TSection& S(int i) { return *DocSections(Doc()).GetSection(i); }
   TPar& Par(int i) { return Test->Par(i); }
   // A new paragraph of the document with the text, in no list.
   TPar* NewPar(const std::u16string& text) {
-    TPar* par = Doc().NewPar();
+    TPar* par = DocCore(Doc()).NewPar();
     par->AppendText(text);
     return par;
   }
@@ -57,7 +60,7 @@ std::string Show(TDoc& doc, int32_t first, int32_t last) {
   std::string out;
   for (int32_t i = first; i <= last; ++i) {
     if (i > first) out += " / ";
-    const TPar& par = *doc.GetPar(i);
+    const TPar& par = *DocCore(doc).GetPar(i);
     const uint8_t* p = par.Text->Data();
     const uint8_t* end = p + par.Text->Length();
     while (p < end) {
@@ -82,7 +85,8 @@ std::string Show(TDoc& doc, int32_t first, int32_t last) {
 }
 
 std::string ShowStory(TDoc& doc, int story) {
-  return doc.StoryCounts[story] ? Show(doc, doc.StoryStart(story), doc.GetStoryEnd(story)) : "";
+  return DocCore(doc).StoryCounts[story] ? Show(doc, DocCore(doc).StoryStart(story), DocCore(doc).GetStoryEnd(story))
+                                         : "";
 }
 
 // ---------------------------------------------------------------------------
@@ -102,8 +106,8 @@ TEST(StoryBuilder, HeadersAndFootersBecomeContainersOfTheirSectionsSlots) {
     laterFooter = builder.AddHeaderFooter(d.S(2), hfFooter, {});
     builder.Commit();
   }
-  EXPECT_EQ(doc.StoryCounts[stMain], 3);
-  EXPECT_EQ(doc.StoryCounts[stHeadersFooters], 4);
+  EXPECT_EQ(DocCore(doc).StoryCounts[stMain], 3);
+  EXPECT_EQ(DocCore(doc).StoryCounts[stHeadersFooters], 4);
   EXPECT_EQ(ShowStory(doc, stHeadersFooters), "<5Head|>5 / <5F1 / F2|>5 / <5|>5");
   EXPECT_EQ(ShowStory(doc, stMain), "one$ / two$ / three|");
   EXPECT_EQ(d.S(0).HeadersFooters[hfHeader], header);
@@ -112,10 +116,10 @@ TEST(StoryBuilder, HeadersAndFootersBecomeContainersOfTheirSectionsSlots) {
 
   // The field index finds each container around its whole text.
   TTextRange r;
-  doc.GetFieldRange(firstFooter, r);
+  DocFields(doc).GetFieldRange(firstFooter, r);
   EXPECT_EQ(r.Start.Pos, MakePos(4, 0));
   EXPECT_EQ(r.End.Pos, MakePos(5, 3));
-  EXPECT_EQ(doc.GetSectionOfPar(0), &d.S(0));
+  EXPECT_EQ(DocSections(doc).GetSectionOfPar(0), &d.S(0));
 }
 
 TEST(StoryBuilder, ASectionWithoutItsOwnContainerShowsTheNearestEarlierOne) {
@@ -142,7 +146,7 @@ TEST(StoryBuilder, ASectionWithoutItsOwnContainerShowsTheNearestEarlierOne) {
   };
   for (const TCase& c : cases) {
     int32_t holder = 99;
-    EXPECT_EQ(doc.GetHeaderFooter(c.Section, c.Slot, &holder), c.Container) << c.Section << " " << c.Slot;
+    EXPECT_EQ(DocSections(doc).GetHeaderFooter(c.Section, c.Slot, &holder), c.Container) << c.Section << " " << c.Slot;
     EXPECT_EQ(holder, c.Holder) << c.Section << " " << c.Slot;
   }
 }
@@ -154,7 +158,7 @@ TEST(StoryBuilder, ABadSlotMakesNoContainer) {
   EXPECT_EQ(builder.AddHeaderFooter(d.S(0), 6, {d.NewPar(u"x")}), nullptr);
   EXPECT_EQ(builder.AddHeaderFooter(d.S(0), -1, {}), nullptr);
   builder.Commit();
-  EXPECT_EQ(d.Doc().StoryCounts[stHeadersFooters], 0);
+  EXPECT_EQ(DocCore(d.Doc()).StoryCounts[stHeadersFooters], 0);
 }
 
 TEST(HeadersFooters, APageShowsTheSlotOfItsPosition) {
@@ -215,17 +219,17 @@ TEST(StoryBuilder, NotesAreLinkedReferencesAndBodiesInTheirStories) {
   EXPECT_EQ(f1->Flags & 1, 1);
   EXPECT_EQ(e1->Flags & 1, 0);
 
-  const int32_t notes = doc.StoryStart(stFootnotes);
+  const int32_t notes = DocCore(doc).StoryStart(stFootnotes);
   TTextRange r;
-  doc.GetFieldRange(f1->Link, r);
+  DocFields(doc).GetFieldRange(f1->Link, r);
   EXPECT_EQ(r.Start.Pos, MakePos(notes, 0));
   EXPECT_EQ(r.End.Pos, MakePos(notes + 1, 5));
-  doc.GetFieldRange(f2->Link, r);
+  DocFields(doc).GetFieldRange(f2->Link, r);
   EXPECT_EQ(r.Start.Pos, MakePos(notes + 2, 0));
-  doc.GetFieldRange(e1->Link, r);
-  EXPECT_EQ(r.Start.Pos, MakePos(doc.StoryStart(stEndnotes), 0));
+  DocFields(doc).GetFieldRange(e1->Link, r);
+  EXPECT_EQ(r.Start.Pos, MakePos(DocCore(doc).StoryStart(stEndnotes), 0));
   std::vector<TField*> references;
-  doc.ListNoteReferences(references);
+  DocNotes(doc).ListNoteReferences(references);
   EXPECT_EQ(references, (std::vector<TField*>{f1, e1, f2}));
 }
 
@@ -260,7 +264,7 @@ TEST(StoryBuilder, UncommittedParagraphsAreFreedWithTheBuilder) {
     builder.AddNoteBody(*r, {d.NewPar(u"lost")});
     builder.AddHeaderFooter(d.S(0), hfHeader, {d.NewPar(u"lost too")});
   }
-  EXPECT_EQ(d.Doc().ParCount(), 1);
+  EXPECT_EQ(DocCore(d.Doc()).ParCount(), 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -295,19 +299,19 @@ TEST(NoteNumbering, NumbersFollowTheSectionsSettings) {
     EXPECT_EQ(refs[i]->Result, expected[i].first) << i;
     EXPECT_EQ(refs[i]->Number, expected[i].second) << i;
   }
-  EXPECT_FALSE(doc.RenumberNotes());
+  EXPECT_FALSE(DocNotes(doc).RenumberNotes());
 }
 
 TEST(NoteNumbering, NoteNumbersInTheBodyShowTheReferencesText) {
   TFakeDocHost host;
   TSectionDoc d("a");
   TDoc& doc = d.Doc();
-  TField* number = doc.NewStoryField(fkNoteNumber);
+  TField* number = DocFields(doc).NewStoryField(fkNoteNumber);
   TField* r;
   {
     TStoryBuilder builder(doc);
     r = builder.AddNoteReference(d.Par(0), false);
-    TPar* body = doc.NewPar();
+    TPar* body = DocCore(doc).NewPar();
     body->AppendCode(icFieldStart, static_cast<int32_t>(number->Handle()));
     body->AppendCode(icSpecialChar, chNoteReference);
     body->AppendCode(icFieldEnd, static_cast<int32_t>(number->Handle()));
@@ -318,7 +322,7 @@ TEST(NoteNumbering, NoteNumbersInTheBodyShowTheReferencesText) {
   EXPECT_EQ(number->Result, u"1");
   // Moving the first section's start number renumbers both.
   d.S(0).Footnotes.StartNumber = 4;
-  EXPECT_TRUE(doc.RenumberNotes());
+  EXPECT_TRUE(DocNotes(doc).RenumberNotes());
   EXPECT_EQ(r->Result, u"4");
   EXPECT_EQ(number->Result, u"4");
 }

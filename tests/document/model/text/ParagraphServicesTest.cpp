@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/CharClasses.h"
@@ -89,19 +90,19 @@ TEST(ParSpellState, ANewGenerationDropsTheStateAndMarksPendingWork) {
   TPar& par = doc.Par(1);
   par.MarkSpellChecked(0, 6);
   par.AddSpellError(1, 2, false);
-  doc.Doc().FirstSpellPendingPar = -1;
+  DocProofing(doc.Doc()).FirstSpellPendingPar = -1;
   spell.Value = 5;
   EXPECT_FALSE(par.IsRangeSpellChecked(0, 6));
   par.ResetSpellStateIfStale();
   EXPECT_EQ(par.SpellGeneration, 5);
   EXPECT_EQ(par.SpellCheckedEnd, 0);
   EXPECT_TRUE(Errors(par).empty());
-  EXPECT_EQ(doc.Doc().FirstSpellPendingPar, 1);
+  EXPECT_EQ(DocProofing(doc.Doc()).FirstSpellPendingPar, 1);
   // An earlier pending paragraph is kept.
-  doc.Doc().FirstSpellPendingPar = 0;
+  DocProofing(doc.Doc()).FirstSpellPendingPar = 0;
   spell.Value = 6;
   par.AddSpellError(2, 2, false);
-  EXPECT_EQ(doc.Doc().FirstSpellPendingPar, 0);
+  EXPECT_EQ(DocProofing(doc.Doc()).FirstSpellPendingPar, 0);
   EXPECT_EQ(Errors(par), (TErrors{{2, 2}}));
   SetSpellcheckService(nullptr);
 }

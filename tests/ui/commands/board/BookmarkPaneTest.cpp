@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "document/editing/formatruns/FormatRuns.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/settings/Options.h"
 #include "ui/commands/board/BoardState.h"
@@ -64,7 +68,7 @@ class BookmarkPane : public TDocWindowTest {
     Doc->Field("a").Code = u"Alpha";
     Doc->Field("b").Code = u"Beta";
     Doc->Field("c").Code = u"Gamma";
-    doc.SetMode(mfFieldIndexDirty, true);
+    DocCore(doc).SetMode(mfFieldIndexDirty, true);
     SetActiveDoc(&doc);
     Pane = new TBookmarkPanel(nullptr);
     Pane->SetBounds(0, 0, 150, 200);
@@ -80,15 +84,15 @@ class BookmarkPane : public TDocWindowTest {
 
 TEST_F(BookmarkPane, RowsFollowTheCurrentBookmarkOrTheOneBeforeTheCaret) {
   TDoc& doc = OpenMarked();
-  doc.CurrentBookmark = nullptr;
-  doc.PlaceCaret(1, 7, 0, 0);
+  DocSelection(doc).CurrentBookmark = nullptr;
+  DocSelection(doc).PlaceCaret(1, 7, 0, 0);
   Pane->Refresh();
   EXPECT_EQ(Pane->Names(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
   // No current bookmark: the last one that starts at or before the caret.
   EXPECT_EQ(Pane->SelectedName(), "Beta");
-  EXPECT_EQ(doc.CurrentBookmark, &Doc->Field("b"));
+  EXPECT_EQ(DocSelection(doc).CurrentBookmark, &Doc->Field("b"));
   EXPECT_TRUE(Pane->Enabled());
-  doc.SetCurrentBookmark(&Doc->Field("c"));
+  DocSelection(doc).SetCurrentBookmark(&Doc->Field("c"));
   Pane->Refresh();
   EXPECT_EQ(Pane->SelectedName(), "Gamma");
 }
@@ -108,13 +112,13 @@ TEST_F(BookmarkPane, TypingSelectsTheFirstMatchingName) {
 
 TEST_F(BookmarkPane, DeletingTheLastRowSelectsThePreviousAndUndoesAtOnce) {
   TDoc& doc = OpenMarked();
-  doc.SetCurrentBookmark(&Doc->Field("c"));
+  DocSelection(doc).SetCurrentBookmark(&Doc->Field("c"));
   Pane->Refresh();
   ASSERT_EQ(Pane->SelectedName(), "Gamma");
   Pane->DeleteSelected();
   EXPECT_EQ(Pane->Names(), (std::vector<std::string>{"Alpha", "Beta"}));
   EXPECT_EQ(Pane->SelectedName(), "Beta");
-  doc.Undo();
+  DocUndo(doc).Undo();
   Pane->Refresh();
   EXPECT_EQ(Pane->Names(), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
 }
@@ -137,30 +141,30 @@ TEST_F(BookmarkPane, ADocumentWithoutBookmarksShowsOneDisabledRow) {
 
 TEST_F(BookmarkPane, HoveringARowPreviewsItsBookmarkAndLeavingPutsTheCaretBack) {
   TDoc& doc = OpenMarked();
-  doc.PlaceCaret(0, 2, 0, 0);
+  DocSelection(doc).PlaceCaret(0, 2, 0, 0);
   Pane->Refresh();
   ViewOptions.Flags |= vfHoverPreviews;
   PointAt(1);
   ASSERT_NE(FormatRunState(doc).PreviewState, 0) << "the preview begins";
-  doc.StepRangePreview();
-  ASSERT_EQ(doc.Selection->Count(), 1);
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, (TTextPos{1, 0}));
-  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, (TTextPos{1, 4})) << "Beta's range is shown";
+  DocFormats(doc).StepRangePreview();
+  ASSERT_EQ(DocSelection(doc).Selection->Count(), 1);
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, (TTextPos{1, 0}));
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos, (TTextPos{1, 4})) << "Beta's range is shown";
   // Another row previews its own bookmark in place of the first.
   PointAt(2);
-  doc.StepRangePreview();
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, (TTextPos{2, 0}));
+  DocFormats(doc).StepRangePreview();
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, (TTextPos{2, 0}));
   // Leaving the list ends the preview: the caret is where the user left it.
   Pane->MouseLeave();
   EXPECT_EQ(FormatRunState(doc).PreviewState, 0);
-  EXPECT_EQ(doc.Caret.Pos, (TTextPos{0, 2}));
-  EXPECT_FALSE(doc.HasSelection());
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, (TTextPos{0, 2}));
+  EXPECT_FALSE(DocSelection(doc).HasSelection());
   EXPECT_EQ(Pane->SelectedName(), "Alpha") << "hovering does not change the highlighted row";
 }
 
 TEST_F(BookmarkPane, WithHoverPreviewsOffThePointerPreviewsNothingAndEndsARunningPreview) {
   TDoc& doc = OpenMarked();
-  doc.PlaceCaret(0, 2, 0, 0);
+  DocSelection(doc).PlaceCaret(0, 2, 0, 0);
   Pane->Refresh();
   ViewOptions.Flags &= ~vfHoverPreviews;
   PointAt(1);
@@ -168,12 +172,12 @@ TEST_F(BookmarkPane, WithHoverPreviewsOffThePointerPreviewsNothingAndEndsARunnin
   // A preview running when the option goes off ends at the next move.
   ViewOptions.Flags |= vfHoverPreviews;
   PointAt(1);
-  doc.StepRangePreview();
+  DocFormats(doc).StepRangePreview();
   ASSERT_GT(FormatRunState(doc).PreviewState, 1);
   ViewOptions.Flags &= ~vfHoverPreviews;
   PointAt(1);
   EXPECT_EQ(FormatRunState(doc).PreviewState, 0);
-  EXPECT_EQ(doc.Caret.Pos, (TTextPos{0, 2}));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, (TTextPos{0, 2}));
   // Below the last row there is nothing to preview either.
   ViewOptions.Flags |= vfHoverPreviews;
   Pane->MouseMove(0, 5, Pane->ItemRect(2).Bottom + 20);
@@ -182,11 +186,11 @@ TEST_F(BookmarkPane, WithHoverPreviewsOffThePointerPreviewsNothingAndEndsARunnin
 
 TEST_F(BookmarkPane, DraggingWithTheButtonDownMakesTheHighlightedBookmarkCurrent) {
   TDoc& doc = OpenMarked();
-  doc.SetCurrentBookmark(&Doc->Field("a"));
+  DocSelection(doc).SetCurrentBookmark(&Doc->Field("a"));
   Pane->Refresh();
   Pane->SetItemIndex(2);
   PointAt(2, ssLeft);
-  EXPECT_EQ(doc.CurrentBookmark, &Doc->Field("c"));
+  EXPECT_EQ(DocSelection(doc).CurrentBookmark, &Doc->Field("c"));
 }
 
 }  // namespace

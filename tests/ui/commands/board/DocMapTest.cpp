@@ -9,7 +9,11 @@
 #include <string>
 
 #include "document/editing/formatruns/FormatRuns.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/controls/ScrollBarEx.h"
 #include "foundation/settings/Options.h"
@@ -209,7 +213,7 @@ TEST_F(DocMapWindow, ALevelDragShowsTheLevelItWouldGiveBelowThePressedRow) {
   EXPECT_EQ(map.List()->Items[1].Level, 0);
 
   // Headings of two levels dragged together: no single level to show.
-  Doc->Doc().Undo();
+  DocUndo(Doc->Doc()).Undo();
   map.Refresh();
   map.List()->ClearSelection();
   map.List()->SetSelected(0, true);
@@ -224,23 +228,23 @@ TEST_F(DocMapWindow, ALevelDragShowsTheLevelItWouldGiveBelowThePressedRow) {
 TEST_F(DocMapWindow, HoveringAHeadingPreviewsItsParagraphUnlessTheCaretIsThere) {
   TDocMap& map = MapOf(Headings(3), 300, 300);
   TDoc& doc = Doc->Doc();
-  doc.PlaceCaret(1, 2, 0, 0);
+  DocSelection(doc).PlaceCaret(1, 2, 0, 0);
   const TPoint second = RowPoint(1), first = RowPoint(0);
   map.MouseMove(0, second.X, second.Y);
   EXPECT_EQ(FormatRunState(doc).PreviewState, 0) << "hover previews are off";
   ViewOptions.Flags |= vfHoverPreviews;
   map.MouseMove(0, second.X, second.Y);
   ASSERT_NE(FormatRunState(doc).PreviewState, 0);
-  doc.StepRangePreview();
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, (TTextPos{2, 0})) << "the heading's paragraph";
+  DocFormats(doc).StepRangePreview();
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, (TTextPos{2, 0})) << "the heading's paragraph";
   // The heading that holds the caret is not previewed: the preview ends.
-  doc.CancelRangePreview();
-  doc.PlaceCaret(0, 1, 0, 0);
+  DocFormats(doc).CancelRangePreview();
+  DocSelection(doc).PlaceCaret(0, 1, 0, 0);
   map.MouseMove(0, second.X, second.Y);
-  doc.StepRangePreview();
+  DocFormats(doc).StepRangePreview();
   map.MouseMove(0, first.X, first.Y);
   EXPECT_EQ(FormatRunState(doc).PreviewState, 0);
-  EXPECT_EQ(doc.Caret.Pos, (TTextPos{0, 1}));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, (TTextPos{0, 1}));
   map.MouseMove(0, second.X, second.Y);
   map.MouseLeave();
   EXPECT_EQ(FormatRunState(doc).PreviewState, 0) << "leaving the map ends it";

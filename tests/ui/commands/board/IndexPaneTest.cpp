@@ -12,7 +12,12 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatruns/FormatRuns.h"
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/objects/Field.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
@@ -104,7 +109,7 @@ class IndexPane : public TDocWindowTest {
     Doc->Field("b").Code = u"XE \"Banana\" \\b \\i";
     Doc->Field("v").Code = u"XE \"Avocado\"";
     Doc->Field("c").Code = u"XE \"Cherry\"";
-    doc.SetMode(mfFieldIndexDirty, true);
+    DocCore(doc).SetMode(mfFieldIndexDirty, true);
     SetActiveDoc(&doc);
     Pane = new TIndexPanel(nullptr);
     Pane->SetBounds(0, 0, 200, 200);
@@ -120,16 +125,16 @@ class IndexPane : public TDocWindowTest {
 
 TEST_F(IndexPane, RowsInEntryOrderWithTheEntryBeforeTheCaretCurrent) {
   TDoc& doc = OpenEntries();
-  doc.CurrentIndexEntry = nullptr;
-  doc.PlaceCaret(1, 9, 0, 0);
+  DocSelection(doc).CurrentIndexEntry = nullptr;
+  DocSelection(doc).PlaceCaret(1, 9, 0, 0);
   Pane->Refresh();
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Apple", "Banana\r(bold & italic)", "Avocado", "Cherry"}));
   EXPECT_EQ(Pane->ItemIndex(), 1);
-  EXPECT_EQ(doc.CurrentIndexEntry, &Doc->Field("b"));
+  EXPECT_EQ(DocSelection(doc).CurrentIndexEntry, &Doc->Field("b"));
   EXPECT_TRUE(Pane->Enabled());
   // Sorted by name, the same entry stays current on its new row.
   GeneralOptions.Flags |= 1u << 18;
-  doc.SetMode(mfIndexEntryListValid, false);
+  DocCore(doc).SetMode(mfIndexEntryListValid, false);
   Pane->Refresh();
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Apple", "Avocado", "Banana\r(bold & italic)", "Cherry"}));
   EXPECT_EQ(Pane->ItemIndex(), 2);
@@ -137,7 +142,7 @@ TEST_F(IndexPane, RowsInEntryOrderWithTheEntryBeforeTheCaretCurrent) {
 
 TEST_F(IndexPane, TypingFindsAnEntryAndRestartsOnAMiss) {
   TDoc& doc = OpenEntries();
-  doc.SetCurrentIndexEntry(&Doc->Field("c"));
+  DocSelection(doc).SetCurrentIndexEntry(&Doc->Field("c"));
   Pane->Refresh();
   struct TStep {
     char16_t Typed;
@@ -153,7 +158,7 @@ TEST_F(IndexPane, TypingFindsAnEntryAndRestartsOnAMiss) {
     EXPECT_EQ(Pane->ItemIndex(), s.Row) << s.Prefix;
     EXPECT_EQ(Pane->TypedPrefix(), s.Prefix);
   }
-  EXPECT_EQ(doc.CurrentIndexEntry, &Doc->Field("c"));
+  EXPECT_EQ(DocSelection(doc).CurrentIndexEntry, &Doc->Field("c"));
   uint16_t key = VK_UP;
   Pane->KeyDown(key, 0);
   EXPECT_EQ(Pane->TypedPrefix(), "");
@@ -161,7 +166,7 @@ TEST_F(IndexPane, TypingFindsAnEntryAndRestartsOnAMiss) {
 
 TEST_F(IndexPane, DeletingTheLastRowsKeepsTheRowAboveAndUndoesAtOnce) {
   TDoc& doc = OpenEntries();
-  doc.SetCurrentIndexEntry(&Doc->Field("v"));
+  DocSelection(doc).SetCurrentIndexEntry(&Doc->Field("v"));
   Pane->Refresh();
   ASSERT_EQ(Pane->ItemIndex(), 2);
   // Ctrl+click adds the last row.
@@ -172,10 +177,10 @@ TEST_F(IndexPane, DeletingTheLastRowsKeepsTheRowAboveAndUndoesAtOnce) {
   Pane->DeleteEntries();
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Apple", "Banana\r(bold & italic)"}));
   EXPECT_EQ(Pane->ItemIndex(), 1);
-  EXPECT_EQ(doc.CurrentIndexEntry, &Doc->Field("b"));
-  ASSERT_GE(doc.UndoIndex, 0);
-  EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(doc.UndoIndex))->Name(), "index");
-  doc.Undo();
+  EXPECT_EQ(DocSelection(doc).CurrentIndexEntry, &Doc->Field("b"));
+  ASSERT_GE(DocUndo(doc).UndoIndex, 0);
+  EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(DocUndo(doc).UndoIndex))->Name(), "index");
+  DocUndo(doc).Undo();
   Pane->Refresh();
   EXPECT_EQ(Pane->DisplayTexts().size(), 4u);
 }
@@ -189,8 +194,8 @@ TEST_F(IndexPane, DeletingEveryEntryLeavesOneDisabledRow) {
   ASSERT_EQ(Pane->Count(), 1);
   EXPECT_FALSE(Pane->Enabled());
   EXPECT_EQ(Pane->SelectionCount(), 0);
-  EXPECT_EQ(doc.CurrentIndexEntry, nullptr);
-  EXPECT_TRUE(doc.GetIndexEntries().empty());
+  EXPECT_EQ(DocSelection(doc).CurrentIndexEntry, nullptr);
+  EXPECT_TRUE(DocFields(doc).GetIndexEntries().empty());
 }
 
 TEST_F(IndexPane, ADocumentWithoutEntriesShowsOneDisabledRow) {
@@ -203,18 +208,18 @@ TEST_F(IndexPane, ADocumentWithoutEntriesShowsOneDisabledRow) {
   EXPECT_FALSE(Pane->Enabled());
   Pane->GoToEntry();
   Pane->DeleteEntries();
-  EXPECT_FALSE(doc.Modified);
+  EXPECT_FALSE(DocState(doc).Modified);
 }
 
 TEST_F(IndexPane, GoToPlacesTheCaretAtTheEntryAndHoverPreviewsOthersOnly) {
   TDoc& doc = OpenEntries();
   ViewOptions.Flags |= vfHoverPreviews;
-  doc.SetCurrentIndexEntry(&Doc->Field("c"));
+  DocSelection(doc).SetCurrentIndexEntry(&Doc->Field("c"));
   Pane->Refresh();
   Pane->GoToEntry();
-  EXPECT_EQ(doc.Caret.Pos.Par, 2);
-  EXPECT_EQ(doc.Caret.Pos.Offset, 6) << "after \"Third \": the marks take no room";
-  EXPECT_FALSE(doc.HasSelection());
+  EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 2);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos.Offset, 6) << "after \"Third \": the marks take no room";
+  EXPECT_FALSE(DocSelection(doc).HasSelection());
   // Over the entry at the caret: no preview; over another: a preview.
   const TRect here = Pane->ItemRect(3), other = Pane->ItemRect(0);
   Pane->MouseMove(0, here.Left + 5, (here.Top + here.Bottom) / 2);
@@ -223,7 +228,7 @@ TEST_F(IndexPane, GoToPlacesTheCaretAtTheEntryAndHoverPreviewsOthersOnly) {
   EXPECT_NE(FormatRunState(doc).PreviewState, 0);
   Pane->MouseLeave();
   EXPECT_EQ(FormatRunState(doc).PreviewState, 0);
-  EXPECT_EQ(doc.Caret.Pos.Par, 2);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 2);
 }
 
 TEST_F(IndexPane, RowsOfAnotherOrChangedDocumentAreNeverActedOn) {
@@ -231,20 +236,20 @@ TEST_F(IndexPane, RowsOfAnotherOrChangedDocumentAreNeverActedOn) {
   Pane->Refresh();
   ASSERT_EQ(Pane->DisplayTexts().size(), 4u);
   // The entries change behind the pane's back: its rows no longer match.
-  doc.DoOperation(ocRemoveFields, &Doc->Field("a"), nullptr, nullptr, nullptr, nullptr);
-  const int32_t undo = doc.UndoIndex;
+  DocState(doc).DoOperation(ocRemoveFields, &Doc->Field("a"), nullptr, nullptr, nullptr, nullptr);
+  const int32_t undo = DocUndo(doc).UndoIndex;
   Pane->SelectOnly(1);
   Pane->DeleteEntries();
-  EXPECT_EQ(doc.UndoIndex, undo) << "nothing deleted from stale rows";
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undo) << "nothing deleted from stale rows";
   // The document closes and another one becomes active.
   TDoc& other = OpenInto("{<x:0:4}{>x}Other", 300, 300, Doc2, Form2);
   Doc2->Field("x").Code = u"XE \"Other\"";
-  other.SetMode(mfFieldIndexDirty, true);
+  DocCore(other).SetMode(mfFieldIndexDirty, true);
   Close(Form, Doc);
   SetActiveDoc(&other);
   Pane->DeleteEntries();
   Pane->GoToEntry();
-  EXPECT_FALSE(other.Modified);
+  EXPECT_FALSE(DocState(other).Modified);
   Pane->Refresh();
   EXPECT_EQ(Rows(), std::vector<std::string>{"Other"});
 }

@@ -11,7 +11,11 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatruns/FormatRuns.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
@@ -39,10 +43,10 @@ class SelectionPane : public TDocWindowTest {
     return doc;
   }
   static void Select(TDoc& doc, const std::vector<TTextRange>& ranges) {
-    doc.Selection->SetCount(0);
+    DocSelection(doc).Selection->SetCount(0);
     for (const TTextRange& r : ranges)
-      doc.Selection->Add(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset);
-    doc.PlaceCaretAt(ranges.back().End.Pos, 0);
+      DocSelection(doc).Selection->Add(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset);
+    DocSelection(doc).PlaceCaretAt(ranges.back().End.Pos, 0);
   }
   static TTextRange R(int32_t p1, int32_t o1, int32_t p2, int32_t o2) {
     TTextRange r{};
@@ -86,8 +90,8 @@ TEST_F(SelectionPane, RowsAndCaptionFollowTheSelectionAndTheLockedFragments) {
   EXPECT_EQ(Pane->RowChanges(), changes) << "unchanged ranges leave the rows alone";
 
   // Locking the ranges lists the locked fragments, several rows at once.
-  doc.DoSimpleOperation(ocLockSelection);
-  doc.PlaceCaret(2, 1, 0, 0x04);
+  DocState(doc).DoSimpleOperation(ocLockSelection);
+  DocSelection(doc).PlaceCaret(2, 1, 0, 0x04);
   Pane->Refresh();
   EXPECT_EQ(Pane->Heading(), "Locked fragments (2):");
   EXPECT_EQ(Rows(), (std::vector<std::string>{"Alpha", "delta"}));
@@ -108,15 +112,15 @@ TEST_F(SelectionPane, ADoubleClickDuringAPreviewRestoresTheSelectionThenGoesTher
   // range alone.
   const TRect row = Pane->List()->ItemRect(1);
   Pane->List()->MouseMove(0, row.Left + 5, (row.Top + row.Bottom) / 2);
-  doc.StepRangePreview();
+  DocFormats(doc).StepRangePreview();
   ASSERT_GT(FormatRunState(doc).PreviewState, 1);
-  ASSERT_EQ(doc.Selection->Count(), 1);
+  ASSERT_EQ(DocSelection(doc).Selection->Count(), 1);
   Pane->List()->SetItemIndex(1);
   Pane->GoToRow();
   EXPECT_EQ(FormatRunState(doc).PreviewState, 0);
-  ASSERT_EQ(doc.Selection->Count(), 2) << "the real selection is back";
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, (TTextPos{0, 0}));
-  EXPECT_EQ(doc.Caret.Pos, (TTextPos{2, 0}));
+  ASSERT_EQ(DocSelection(doc).Selection->Count(), 2) << "the real selection is back";
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, (TTextPos{0, 0}));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, (TTextPos{2, 0}));
 }
 
 }  // namespace

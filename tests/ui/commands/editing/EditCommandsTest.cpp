@@ -10,7 +10,13 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/FormatOperations.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Styles.h"
 #include "foundation/core/List.h"
@@ -57,12 +63,14 @@ class EditCommandsTest : public TDocWindowTest {
       executor->Execute(id, nullptr);
     }
   }
-  void Caret(TDoc& doc, int32_t par, int32_t offset) { doc.SetCaret(TCaretPos{MakePos(par, offset), 0, 0}, 4); }
+  void Caret(TDoc& doc, int32_t par, int32_t offset) {
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(par, offset), 0, 0}, 4);
+  }
   // The text of the document, paragraphs joined by "\n", without format
   // codes.
   std::string Text() {
     std::string text;
-    for (int32_t par = 0; par < Doc->Doc().ParCount(); ++par) {
+    for (int32_t par = 0; par < DocCore(Doc->Doc()).ParCount(); ++par) {
       if (par > 0) text += '\n';
       text += PlainPar(par);
     }
@@ -71,7 +79,8 @@ class EditCommandsTest : public TDocWindowTest {
   std::string PlainPar(int32_t par) {
     std::string text;
     TDoc& doc = Doc->Doc();
-    for (int32_t i = 0; i + 1 < doc.GetParLength(par); ++i) text += static_cast<char>(doc.GetParChar(par, i));
+    for (int32_t i = 0; i + 1 < DocCore(doc).GetParLength(par); ++i)
+      text += static_cast<char>(DocCore(doc).GetParChar(par, i));
     return text;
   }
   bool Pushed = false;
@@ -99,7 +108,7 @@ TEST_F(EditCommandsTest, BackspaceAndDeleteJoinParagraphsButStopAtTheStoryEdges)
   Caret(doc, 1, 0);
   Run(cmdBackspace);
   EXPECT_EQ(Text(), "onetwo");
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 3));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 3));
   Run(cmdUndo);
   ASSERT_EQ(Text(), "one\ntwo");
   Caret(doc, 0, 3);
@@ -132,7 +141,7 @@ TEST_F(EditCommandsTest, WordAndLineDeletions) {
     Run(c.Id);
     EXPECT_EQ(PlainPar(0), c.After) << c.Id << " at " << c.Offset;
     // Only the whole line takes its paragraph's mark with it.
-    EXPECT_EQ(doc.ParCount(), c.Id == cmdDeleteLine ? 1 : 2) << c.Id;
+    EXPECT_EQ(DocCore(doc).ParCount(), c.Id == cmdDeleteLine ? 1 : 2) << c.Id;
     PopCommandTargetDoc();
     Pushed = false;
     Close(Form, Doc);
@@ -144,25 +153,25 @@ TEST_F(EditCommandsTest, ANotesLastMarkIsNotDeletedAndTheUserIsTold) {
   Caret(doc, 0, 5);
   TInsertNote_Options footnote;
   footnote.Story = stFootnotes;
-  doc.DoDataOperation(ocInsertNote, &footnote);
+  DocState(doc).DoDataOperation(ocInsertNote, &footnote);
   std::u16string text = u"note";
-  doc.DoDataOperation(ocTypeText, &text);
-  const int32_t notePar = doc.StoryStart(stFootnotes);
-  ASSERT_EQ(doc.Caret.Pos.Par, notePar);
-  const int32_t length = doc.GetParLength(notePar);
+  DocState(doc).DoDataOperation(ocTypeText, &text);
+  const int32_t notePar = DocCore(doc).StoryStart(stFootnotes);
+  ASSERT_EQ(DocSelection(doc).Caret.Pos.Par, notePar);
+  const int32_t length = DocCore(doc).GetParLength(notePar);
   // Delete at the note's end, and a selection that covers its mark.
   Caret(doc, notePar, length - 1);
   TMessageBoxScript::Instance().Begin({idOK, idOK});
   Run(cmdDelete);
-  doc.SetSelection(notePar, 0, notePar, length, 0);
+  DocSelection(doc).SetSelection(notePar, 0, notePar, length, 0);
   Run(cmdDelete);
   EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 2u);
   TMessageBoxScript::Instance().End();
-  EXPECT_EQ(doc.GetParLength(notePar), length);
+  EXPECT_EQ(DocCore(doc).GetParLength(notePar), length);
   // Backspace at the note's first character stays inside the note.
   Caret(doc, notePar, 0);
   Run(cmdBackspace);
-  EXPECT_EQ(doc.GetParLength(notePar), length);
+  EXPECT_EQ(DocCore(doc).GetParLength(notePar), length);
   EXPECT_EQ(PlainPar(0).substr(0, 5), "Hello");
 }
 
@@ -180,29 +189,29 @@ TEST_F(EditCommandsTest, UnitSelectionsSelectFromTheCaret) {
   for (const TCase& c : cases) {
     Caret(doc, 0, c.Offset);
     Run(c.Id);
-    ASSERT_TRUE(doc.HasSelection()) << c.Id;
-    const TTextRange r = *doc.Selection->GetItem(0);
+    ASSERT_TRUE(DocSelection(doc).HasSelection()) << c.Id;
+    const TTextRange r = *DocSelection(doc).Selection->GetItem(0);
     EXPECT_EQ(r.Start.Pos, MakePos(0, c.From)) << c.Id;
     EXPECT_EQ(r.End.Pos.Offset, c.To) << c.Id;
   }
   Caret(doc, 1, 1);
   Run(cmdSelectSection);
-  ASSERT_TRUE(doc.HasSelection());
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
-  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos.Par, 1);
+  ASSERT_TRUE(DocSelection(doc).HasSelection());
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos.Par, 1);
 }
 
 TEST_F(EditCommandsTest, SpecialCharactersReplaceTheSelection) {
   TDoc& doc = OpenTarget("a-b");
-  doc.SetSelection(0, 1, 0, 2, 0);
+  DocSelection(doc).SetSelection(0, 1, 0, 2, 0);
   Run(cmdInsertShortDash);  // short dash
-  EXPECT_EQ(doc.GetParChar(0, 1), u'\x2013');
+  EXPECT_EQ(DocCore(doc).GetParChar(0, 1), u'\x2013');
   Caret(doc, 0, 3);
   Run(cmdInsertRightGermanQuote);  // "right German quote"
-  EXPECT_EQ(doc.GetParChar(0, 3), u'\x201C');
+  EXPECT_EQ(DocCore(doc).GetParChar(0, 3), u'\x201C');
   Run(cmdInsertLongDash);  // long dash
-  EXPECT_EQ(doc.GetParChar(0, 4), u'\x2014');
-  EXPECT_EQ(doc.GetParLength(0), 6);
+  EXPECT_EQ(DocCore(doc).GetParChar(0, 4), u'\x2014');
+  EXPECT_EQ(DocCore(doc).GetParLength(0), 6);
 }
 
 // Stands in for the paragraph and font format pastes: each types a letter.
@@ -211,7 +220,7 @@ class TTypingFormatPastes : public TCommandExecutor {
   bool Handles(TCommandId id) const override { return id == cmdPasteParFormat || id == cmdPasteFontFormat; }
   void Execute(TCommandId id, const void*) override {
     std::u16string text = id == cmdPasteParFormat ? u"P" : u"F";
-    GetCommandTargetDoc()->DoDataOperation(ocTypeText, &text);
+    DocState(*GetCommandTargetDoc()).DoDataOperation(ocTypeText, &text);
   }
 };
 
@@ -244,7 +253,7 @@ TEST_F(EditCommandsTest, CycleThroughCaseGoesLowerHeadingUpperLower) {
     EXPECT_EQ(Text(), expected);
   }
   // A selection is converted as a whole.
-  doc.SetSelection(0, 0, 0, 8, 0);
+  DocSelection(doc).SetSelection(0, 0, 0, 8, 0);
   Run(cmdCycleCase);
   EXPECT_EQ(Text(), "Say Word now");
 }
@@ -265,32 +274,33 @@ TEST_F(EditCommandsTest, MovingParagraphsWithABookmarkIsRefusedAndChangesNothing
 TEST_F(EditCommandsTest, NextHeadingGoesToTheNextHeadingParagraphAndStaysAfterTheLast) {
   TDoc& doc = OpenTarget("Intro\ntext\nPart\nmore");
   // The other paragraphs keep style 0, an ordinary one.
-  if (doc.Styles->Count() == 0) doc.Styles->Style(doc.Styles->AddStyle())->BuiltInId = bsNormal;
-  const int32_t heading = doc.Styles->AddStyle();
-  doc.Styles->Style(heading)->BuiltInId = bsHeading1;
-  for (int32_t par : {0, 2}) ParFormatSetProp(doc.GetPar(par)->Format, ppStyle, heading);
+  if (DocFormats(doc).Styles->Count() == 0)
+    DocFormats(doc).Styles->Style(DocFormats(doc).Styles->AddStyle())->BuiltInId = bsNormal;
+  const int32_t heading = DocFormats(doc).Styles->AddStyle();
+  DocFormats(doc).Styles->Style(heading)->BuiltInId = bsHeading1;
+  for (int32_t par : {0, 2}) ParFormatSetProp(DocCore(doc).GetPar(par)->Format, ppStyle, heading);
   GeneralOptions.NavObjType = 2;
   Caret(doc, 1, 2);
   Run(cmdBrowseNext);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(2, 0));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(2, 0));
   Run(cmdBrowseNext);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(2, 0));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(2, 0));
   Run(cmdBrowsePrevious);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 0));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 0));
 }
 
 TEST_F(EditCommandsTest, ASectionBreakStartsANewSectionAndUndoesInOneStep) {
   TDoc& doc = OpenTarget("abcd");
-  doc.UpdateSectionTable();
-  const int32_t sections = doc.Sections->Count();
+  DocSections(doc).UpdateSectionTable();
+  const int32_t sections = DocSections(doc).Sections->Count();
   Caret(doc, 0, 2);
   Run(cmdInsertSectionBreakNextPage);  // next page
-  doc.UpdateSectionTable();
-  EXPECT_EQ(doc.Sections->Count(), sections + 1);
+  DocSections(doc).UpdateSectionTable();
+  EXPECT_EQ(DocSections(doc).Sections->Count(), sections + 1);
   EXPECT_EQ(Text(), "ab\ncd");
   Run(cmdUndo);
-  doc.UpdateSectionTable();
-  EXPECT_EQ(doc.Sections->Count(), sections);
+  DocSections(doc).UpdateSectionTable();
+  EXPECT_EQ(DocSections(doc).Sections->Count(), sections);
   EXPECT_EQ(Text(), "abcd");
 }
 
@@ -307,8 +317,8 @@ TEST_F(EditCommandsTest, EnterAtATablesFirstPositionSplitsTheTableInstead) {
   AddCommandFamilyPart(TCommandFamily::Object, &split);
   RegisterTypingCommands();
   TDoc& doc = OpenTarget("A{cell}\n{row 0 1000}\nafter");
-  ASSERT_TRUE(doc.IsTablePar(0));
-  doc.HasTables = true;  // as a reader leaves it
+  ASSERT_TRUE(DocTables(doc).IsTablePar(0));
+  DocFiles(doc).HasTables = true;  // as a reader leaves it
   Caret(doc, 0, 0);
   Run(cmdParagraphEnd);
   const int splitRuns = split.Runs;
@@ -316,7 +326,7 @@ TEST_F(EditCommandsTest, EnterAtATablesFirstPositionSplitsTheTableInstead) {
   // Inside the cell Enter types a paragraph end as ever.
   Caret(doc, 0, 1);
   Run(cmdParagraphEnd);
-  const int32_t pars = doc.ParCount();
+  const int32_t pars = DocCore(doc).ParCount();
   UnregisterTypingCommands();
   RemoveCommandFamilyPart(TCommandFamily::Object, &split);
   EXPECT_EQ(splitRuns, 1);

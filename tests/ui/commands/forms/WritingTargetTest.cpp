@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
@@ -55,37 +56,37 @@ TEST_F(WritingTarget, SettingChangingAndClearingTheTarget) {
     ASSERT_TRUE(Ok(form, true, 1000, 2));
   }
   // A new target starts at the document's present word count.
-  EXPECT_EQ(doc.WritingTargetAmount, 1000);
-  EXPECT_EQ(doc.WritingTargetBase, 5);
-  EXPECT_EQ(doc.WritingTargetProgress, 0);
+  EXPECT_EQ(DocInfo(doc).WritingTargetAmount, 1000);
+  EXPECT_EQ(DocInfo(doc).WritingTargetBase, 5);
+  EXPECT_EQ(DocInfo(doc).WritingTargetProgress, 0);
   EXPECT_EQ(GeneralOptions.WritingTarget, 1000);
   // Raising the amount keeps the progress made.
-  doc.WritingTargetProgress = 12;
+  DocInfo(doc).WritingTargetProgress = 12;
   {
     TTargetForm form(nullptr, doc);
     EXPECT_TRUE(form.ChkBx()->Checked());
     EXPECT_EQ(form.Edt()->Value(), 1000);
     ASSERT_TRUE(Ok(form, true, 2000, 2));
   }
-  EXPECT_EQ(doc.WritingTargetProgress, 12);
-  EXPECT_EQ(doc.WritingTargetBase, 5);
+  EXPECT_EQ(DocInfo(doc).WritingTargetProgress, 12);
+  EXPECT_EQ(DocInfo(doc).WritingTargetBase, 5);
   // Another unit starts again with a new base.
   {
     TTargetForm form(nullptr, doc);
     ASSERT_TRUE(Ok(form, true, 2000, 1));
   }
-  EXPECT_EQ(doc.WritingTargetProgress, 0);
-  EXPECT_EQ(doc.WritingTargetBase, 23);
+  EXPECT_EQ(DocInfo(doc).WritingTargetProgress, 0);
+  EXPECT_EQ(DocInfo(doc).WritingTargetBase, 23);
   EXPECT_EQ(GeneralOptions.WritingTargetType, 1);
   // Clearing the box removes the target.
   {
     TTargetForm form(nullptr, doc);
     ASSERT_TRUE(Ok(form, false, 2000, 1));
   }
-  EXPECT_EQ(doc.WritingTargetAmount, 0);
+  EXPECT_EQ(DocInfo(doc).WritingTargetAmount, 0);
   TStatusFacts facts;
   facts.HasDocument = true;
-  facts.TargetAmount = doc.WritingTargetAmount;
+  facts.TargetAmount = DocInfo(doc).WritingTargetAmount;
   EXPECT_EQ(StatusFieldText(sbTarget, facts), "");
 }
 
@@ -98,5 +99,5 @@ TEST_F(WritingTarget, AnAmountOutOfRangeKeepsTheDialogOpen) {
   form.SetModalResult(mrOk);
   form.DlgButtonClick(&form);
   EXPECT_EQ(form.ModalResult(), mrNone);
-  EXPECT_EQ(T.Doc().WritingTargetAmount, 0);
+  EXPECT_EQ(DocInfo(T.Doc()).WritingTargetAmount, 0);
 }

@@ -8,7 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocView.h"
 #include "filters/registry/FilterReaders.h"
 #include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
@@ -35,7 +41,7 @@ namespace {
 class TListedDocuments : public NullOpenDocumentsService {
  public:
   std::vector<TDoc*> OpenDocuments() override { return Open; }
-  void ActivateDocument(TDoc& doc) override { Activated.push_back(doc.FilePath); }
+  void ActivateDocument(TDoc& doc) override { Activated.push_back(DocFiles(doc).FilePath); }
   std::vector<TDoc*> Open;
   std::vector<std::string> Activated;
 };
@@ -50,8 +56,8 @@ class CommandParts : public ::testing::Test {
     RegisterWindowCommands();
     RegisterZoomCommands();
     RegisterClipboardCommands();
-    A.Doc().FilePath = "/d/a.rtf";
-    B.Doc().FilePath = "/d/b.rtf";
+    DocFiles(A.Doc()).FilePath = "/d/a.rtf";
+    DocFiles(B.Doc()).FilePath = "/d/b.rtf";
     Docs.Open = {&A.Doc(), &B.Doc()};
     SetActiveDoc(&A.Doc());
     SavedView = ViewOptions;
@@ -114,8 +120,8 @@ TEST_F(CommandParts, TheHostAnswersFromTheSettingsItReads) {
   GeneralOptions.SavedSearches.clear();
   FindReplaceSettings.FindHistory.clear();
   FindReplaceSettings.ReplaceHistory = {u"x"};
-  A.Doc().EditingTime = 0;
-  B.Doc().EditingTime = 12.5;
+  DocInfo(A.Doc()).EditingTime = 0;
+  DocInfo(B.Doc()).EditingTime = 12.5;
   const struct {
     TCommandQuery Query;
     bool Answer;
@@ -156,7 +162,7 @@ TEST_F(CommandParts, CopyPutsTheSelectionOnTheClipboard) {
   // The clipboard's formats are written by the filters.
   RegisterFilterReaders();
   Clipboard().Clear();
-  A.Doc().SetSelection(0, 0, 0, 5, 0);
+  DocSelection(A.Doc()).SetSelection(0, 0, 0, 5, 0);
   ASSERT_TRUE(IsCommandEnabled(cmdCopy));
   ExecuteCommand(cmdCopy);
   EXPECT_EQ(Clipboard().AsText(), u"Alpha");
@@ -179,12 +185,12 @@ TEST_F(CommandParts, ActivateDocumentNumberBringsThatDocumentBack) {
 
 TEST_F(CommandParts, ZoomCommandsAndTheZoomValue) {
   TDoc& doc = A.Doc();
-  doc.SetZoom(100);
+  DocView(doc).SetZoom(100);
   ExecuteCommand(cmdZoomIn);
-  EXPECT_EQ(doc.Zoom, 110);
+  EXPECT_EQ(DocZoom(doc).Zoom, 110);
   ExecuteCommand(cmdZoomOut);
   ExecuteCommand(cmdZoomOut);
-  EXPECT_EQ(doc.Zoom, 90);
+  EXPECT_EQ(DocZoom(doc).Zoom, 90);
   const struct {
     int32_t Value;
     int32_t Zoom;
@@ -192,21 +198,21 @@ TEST_F(CommandParts, ZoomCommandsAndTheZoomValue) {
   for (const auto& v : values) {
     int32_t value = v.Value;
     ExecuteParamCommand(cmdZoomBox, &value);
-    EXPECT_EQ(doc.Zoom, v.Zoom) << v.Value;
-    EXPECT_EQ(doc.FitMode, zfNone);
+    EXPECT_EQ(DocZoom(doc).Zoom, v.Zoom) << v.Value;
+    EXPECT_EQ(DocView(doc).FitMode, zfNone);
   }
   // At the limit a step changes nothing.
   int32_t most = 500;
   ExecuteParamCommand(cmdZoomBox, &most);
   ExecuteCommand(cmdZoomIn);
-  EXPECT_EQ(doc.Zoom, 500);
+  EXPECT_EQ(DocZoom(doc).Zoom, 500);
   // 6174 is 100 %.
   ExecuteCommand(cmdZoom100);
-  EXPECT_EQ(doc.Zoom, 100);
+  EXPECT_EQ(DocZoom(doc).Zoom, 100);
   // A fit kind in the high half.
   int32_t wholePage = zfWholePage << 16;
   ExecuteParamCommand(cmdZoomBox, &wholePage);
-  EXPECT_EQ(doc.FitMode, zfWholePage);
+  EXPECT_EQ(DocView(doc).FitMode, zfWholePage);
 }
 
 TEST_F(CommandParts, AZoomStepMovesByTheStepWithinTheLimitsAndLeavesTheFitKind) {
@@ -232,24 +238,24 @@ TEST_F(CommandParts, AZoomStepMovesByTheStepWithinTheLimitsAndLeavesTheFitKind) 
       {"at the least", 10, zfNone, 0, 10, 10, zfNone},
   };
   for (const TCase& c : cases) {
-    doc.SetZoom(c.Zoom);
-    doc.FitMode = c.Fit;
+    DocView(doc).SetZoom(c.Zoom);
+    DocView(doc).FitMode = c.Fit;
     TZoomStepRecord record;
     record.ZoomIn = c.In;
     record.Step = c.Step;
     ExecuteParamCommand(cmdZoomStep, &record);
-    EXPECT_EQ(doc.Zoom, c.NewZoom) << c.Name;
-    EXPECT_EQ(doc.FitMode, c.NewFit) << c.Name;
+    EXPECT_EQ(DocZoom(doc).Zoom, c.NewZoom) << c.Name;
+    EXPECT_EQ(DocView(doc).FitMode, c.NewFit) << c.Name;
   }
   // The other document is the command's target only when pushed.
-  B.Doc().SetZoom(100);
-  doc.SetZoom(100);
+  DocView(B.Doc()).SetZoom(100);
+  DocView(doc).SetZoom(100);
   TZoomStepRecord record;
   PushCommandTargetDoc(&B.Doc());
   ExecuteParamCommand(cmdZoomStep, &record);
   PopCommandTargetDoc();
-  EXPECT_EQ(B.Doc().Zoom, 125);
-  EXPECT_EQ(doc.Zoom, 100);
+  EXPECT_EQ(DocZoom(B.Doc()).Zoom, 125);
+  EXPECT_EQ(DocZoom(doc).Zoom, 100);
 }
 
 }  // namespace commandpartstest

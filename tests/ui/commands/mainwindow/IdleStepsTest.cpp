@@ -8,7 +8,11 @@
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/view/LayoutViewService.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/formats/FormatRecords.h"
@@ -132,12 +136,12 @@ TEST_F(IdleSteps, AClipboardChangeTheListenerHeardIsLookedAtOnce) {
 
 TEST_F(IdleSteps, AScheduledRepaintRunsWhenItIsDue) {
   TDoc& doc = A.Doc();
-  doc.ScheduleRepaint(100);
+  DocView(doc).ScheduleRepaint(100);
   Form->AppIdle();
-  EXPECT_TRUE(doc.Mode(mfRepaintPending));
+  EXPECT_TRUE(DocCore(doc).Mode(mfRepaintPending));
   Clock.Clock.Advance(100);
   Form->AppIdle();
-  EXPECT_FALSE(doc.Mode(mfRepaintPending));
+  EXPECT_FALSE(DocCore(doc).Mode(mfRepaintPending));
 }
 
 TEST_F(IdleSteps, BackgroundLayoutPaginatesWhileTheUserRests) {
@@ -150,7 +154,7 @@ TEST_F(IdleSteps, BackgroundLayoutPaginatesWhileTheUserRests) {
   for (int i = 0; i < 40; ++i) d += font + "p" + std::to_string(i) + "\n";
   TTestDoc t(d);
   TDoc& doc = t.Doc();
-  TSection& s = *doc.GetSection(0);
+  TSection& s = *DocSections(doc).GetSection(0);
   s.PageParams.PageWidth = s.PageParams.PageHeight = 3000;
   s.PageParams.LeftMargin = s.PageParams.RightMargin = s.PageParams.TopMargin = s.PageParams.BottomMargin = 300;
   s.PageParams.TextWidth = 2400;
@@ -159,10 +163,10 @@ TEST_F(IdleSteps, BackgroundLayoutPaginatesWhileTheUserRests) {
   BackgroundLayoutStep(doc);
   EXPECT_EQ(GetPageCount(doc), 0) << "the user is not resting yet";
   Clock.Clock.Advance(300);
-  for (int i = 0; i < 10 && !doc.Mode(mfPaginationComplete); ++i) BackgroundLayoutStep(doc);
-  EXPECT_TRUE(doc.Mode(mfPaginationComplete));
+  for (int i = 0; i < 10 && !DocCore(doc).Mode(mfPaginationComplete); ++i) BackgroundLayoutStep(doc);
+  EXPECT_TRUE(DocCore(doc).Mode(mfPaginationComplete));
   // Every paragraph has its place: 8 lines a page.
-  EXPECT_EQ(GetPageCount(doc), (doc.ParCount() + 7) / 8);
+  EXPECT_EQ(GetPageCount(doc), (DocCore(doc).ParCount() + 7) / 8);
   SetDefaultFormatFonts(0, 0);
 }
 
@@ -184,7 +188,7 @@ TEST_F(IdleSteps, TheNextMisspellingIsLookedForAgainWhileTheCheckRuns) {
   TLateSpelling spelling;
   TScopedSeam<TStatusBarServices> seam{SetStatusBarServices, GetStatusBarServices, &spelling};
   spelling.FoundFromCall = 3;
-  A.Doc().SpellState = 5;
+  DocProofing(A.Doc()).SpellState = 5;
   PendingWork(pwNextMisspelling) = 1;
   NoteUserActivity();
   Form->AppIdle();
@@ -206,7 +210,7 @@ TEST_F(IdleSteps, TheNextMisspellingIsLookedForAgainWhileTheCheckRuns) {
   // A check that has ended is not waited for.
   spelling.Calls = 0;
   spelling.FoundFromCall = 100;
-  A.Doc().SpellState = 4;
+  DocProofing(A.Doc()).SpellState = 4;
   PendingWork(pwNextMisspelling) = 1;
   Clock.Clock.Advance(20);
   Form->AppIdle();

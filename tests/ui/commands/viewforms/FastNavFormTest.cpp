@@ -11,7 +11,14 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldOperations.h"
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/List.h"
 #include "platform/controls/FormList.h"
@@ -63,7 +70,7 @@ class FastNavForm : public TDocWindowTest {
 TEST_F(FastNavForm, TheButtonsFollowTheDigitRowAndAFreeDigitMarksThePlace) {
   TDoc& doc = Open("Alpha beta\ngamma");
   SetActiveDoc(&doc);
-  doc.SetSelection(0, 6, 0, 10, 0);
+  DocSelection(doc).SetSelection(0, 6, 0, 10, 0);
   EXPECT_EQ(Run([&](TFastNavForm& form) {
               const int32_t c = form.ButtonSize(), m = form.Gap();
               EXPECT_EQ(form.ClientWidth(), 13 * m + 10 * c);
@@ -80,12 +87,12 @@ TEST_F(FastNavForm, TheButtonsFollowTheDigitRowAndAFreeDigitMarksThePlace) {
   ASSERT_EQ(FastNavSlot(0).Doc, &doc);
   ASSERT_EQ(FastNavSlot(0).Marks.size(), 1u);
   TTextRange range;
-  doc.GetFieldRange(FastNavSlot(0).Marks.front(), range);
+  DocFields(doc).GetFieldRange(FastNavSlot(0).Marks.front(), range);
   EXPECT_EQ(range.Start.Pos, MakePos(0, 6));
   EXPECT_EQ(range.End.Pos, MakePos(0, 10));
   // One undo step, named as marking only.
-  ASSERT_GE(doc.UndoIndex, 0);
-  EXPECT_TRUE(static_cast<TOperation*>(doc.UndoList->Items(doc.UndoIndex))->IsMarkingOnly());
+  ASSERT_GE(DocUndo(doc).UndoIndex, 0);
+  EXPECT_TRUE(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(DocUndo(doc).UndoIndex))->IsMarkingOnly());
   EXPECT_EQ(FastNavButtonColor(0), RGBColor(176, 196, 222));
   EXPECT_EQ(FastNavButtonColor(1), RGBColor(255, 250, 205));
 }
@@ -94,7 +101,7 @@ TEST_F(FastNavForm, ASetDigitIsFreedAndThePopupStays) {
   TDoc& doc = Open("Alpha beta\ngamma");
   SetActiveDoc(&doc);
   int32_t four = 4;
-  doc.DoDataOperation(ocSetFastNavMark, &four);
+  DocState(doc).DoDataOperation(ocSetFastNavMark, &four);
   ASSERT_EQ(FastNavSlot(4).Doc, &doc);
   EXPECT_EQ(Run([&](TFastNavForm& form) {
               EXPECT_FALSE(form.Button(3)->Hint.empty());
@@ -111,19 +118,19 @@ TEST_F(FastNavForm, ASetDigitIsFreedAndThePopupStays) {
 
 TEST_F(FastNavForm, AHintTellsThePageInPrintLayoutAndTheParagraphInDraft) {
   TDoc& doc = Open("one\ntwo\nthree");
-  doc.FilePath = "/tmp/folder/notes.rtf";
+  DocFiles(doc).FilePath = "/tmp/folder/notes.rtf";
   SetActiveDoc(&doc);
-  doc.SetSelection(2, 1, 2, 1, 0);
-  doc.Caret = TCaretPos{MakePos(2, 1), 0, 0};
+  DocSelection(doc).SetSelection(2, 1, 2, 1, 0);
+  DocSelection(doc).Caret = TCaretPos{MakePos(2, 1), 0, 0};
   int32_t seven = 7;
-  doc.DoDataOperation(ocSetFastNavMark, &seven);
+  DocState(doc).DoDataOperation(ocSetFastNavMark, &seven);
   const std::string remove = "\r\rClick to remove this location from fast navigation.";
   EXPECT_EQ(FastNavHint(7), "notes.rtf (page 1)" + remove);
-  doc.ViewMode = vmDraft;
+  DocView(doc).ViewMode = vmDraft;
   EXPECT_EQ(FastNavHint(7), "notes.rtf (paragraph 3)" + remove);
   GeneralOptions.Flags |= 0x8000000;
   EXPECT_EQ(FastNavHint(7), "/tmp/folder/notes.rtf (paragraph 3)" + remove);
-  doc.ViewMode = vmPrintLayout;
+  DocView(doc).ViewMode = vmPrintLayout;
   EXPECT_EQ(FastNavHint(6), "");
 }
 

@@ -5,7 +5,10 @@
 
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocView.h"
 #include "foundation/controls/ValidCmp.h"
 #include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
@@ -52,7 +55,7 @@ TEST_F(GoToWindow, ParagraphsCountOnlyThoseWithTextAndTablesTheirFirstRows) {
       "One.\n\nThree.\nA{cell}\nB{cell}\n{row 0 1000 2000}\nC{cell}\nD{cell}\n{row 0 1000 2000}\nAfter.\n"
       "E{cell}\n{row 0 1000}\nEnd.");
   SetActiveDoc(&doc);
-  doc.PlaceCaret(9, 0, 0, 0);
+  DocSelection(doc).PlaceCaret(9, 0, 0, 0);
   const TGoToItems pars = CollectGoToItems(doc, gkParagraph);
   // The empty second paragraph and the row ends are not counted.
   ASSERT_EQ(pars.Count(), 9);
@@ -81,23 +84,23 @@ TEST_F(GoToWindow, KindsAndButtonsFollowTheViewAndTheNumber) {
   EXPECT_TRUE(form->GoButton()->Enabled());
   EXPECT_FALSE(form->PrevButton()->Enabled());
   form->GoToClick();
-  EXPECT_EQ(doc.Caret.Pos.Par, 1);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 1);
   EXPECT_TRUE(form->PrevButton()->Enabled());
   form->PrevClick();
-  EXPECT_EQ(doc.Caret.Pos.Par, 0);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 0);
   form->NumberEdit()->SetText("3");
   form->UpdateControls();
   EXPECT_EQ(form->GoButton()->Caption(), "&Go");
   form->GoToClick();
-  EXPECT_EQ(doc.Caret.Pos.Par, 2);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 2);
   EXPECT_EQ(form->NumberEdit()->Text(), "3");
 
   // The draft view has no pages: the kind goes, and comes back.
-  doc.SetViewMode(vmDraft);
+  DocView(doc).SetViewMode(vmDraft);
   form->UpdateControls();
   EXPECT_EQ(form->Kinds().front(), gkSection);
   EXPECT_EQ(form->SelectedKind(), gkLine);
-  doc.SetViewMode(vmPrintLayout);
+  DocView(doc).SetViewMode(vmPrintLayout);
   form->UpdateControls();
   EXPECT_EQ(form->Kinds().front(), gkPage);
   EXPECT_EQ(form->SelectedKind(), gkLine);
@@ -121,11 +124,11 @@ TEST_F(GoToWindow, AParagraphNumberPastTheCountedOnesIsRefused) {
   // "+9" stops at the last.
   form->NumberEdit()->SetText("4");
   form->GoToClick();
-  EXPECT_EQ(doc.Caret.Pos.Par, 0);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 0);
   EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
   form->NumberEdit()->SetText("+9");
   form->GoToClick();
-  EXPECT_EQ(doc.Caret.Pos.Par, 3);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 3);
   TMessageBoxScript::Instance().End();
 }
 

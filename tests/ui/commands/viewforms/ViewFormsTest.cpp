@@ -4,7 +4,11 @@
 // Cancel.
 #include <gtest/gtest.h>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocView.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/ComboBox.h"
@@ -65,36 +69,36 @@ class ZoomDialog : public TDocWindowTest {
 
 TEST_F(ZoomDialog, EachChoiceShowsAtOnceAndCancelPutsZoomAndFitBack) {
   TDoc& doc = Doc->Doc();
-  doc.SetZoom(130);
-  doc.FitMode = zfNone;
+  DocView(doc).SetZoom(130);
+  DocView(doc).FitMode = zfNone;
   int32_t previewed = 0;
   EXPECT_FALSE(Run([&](TZoomForm& form) {
     form.Choice(3)->SetChecked(true);
     form.Choice(3)->Click();  // Page width
-    EXPECT_EQ(doc.FitMode, zfPageWidth);
-    previewed = doc.Zoom;
+    EXPECT_EQ(DocView(doc).FitMode, zfPageWidth);
+    previewed = DocZoom(doc).Zoom;
     EXPECT_TRUE(form.Choice(3)->Checked());
-    EXPECT_EQ(form.Edt()->Value(), doc.Zoom);
+    EXPECT_EQ(form.Edt()->Value(), DocZoom(doc).Zoom);
     form.Choice(0)->Click();  // 200 %
-    EXPECT_EQ(doc.FitMode, zfNone);
-    EXPECT_EQ(doc.Zoom, 200);
+    EXPECT_EQ(DocView(doc).FitMode, zfNone);
+    EXPECT_EQ(DocZoom(doc).Zoom, 200);
     EXPECT_FALSE(form.Choice(3)->Checked());
   }));
   EXPECT_NE(previewed, 130);
-  EXPECT_EQ(doc.Zoom, 130);
-  EXPECT_EQ(doc.FitMode, zfNone);
+  EXPECT_EQ(DocZoom(doc).Zoom, 130);
+  EXPECT_EQ(DocView(doc).FitMode, zfNone);
   // A fit kind comes back as the fit kind.
-  doc.SetZoomMode(zfWholePage);
-  const int32_t whole = doc.Zoom;
+  DocView(doc).SetZoomMode(zfWholePage);
+  const int32_t whole = DocZoom(doc).Zoom;
   EXPECT_FALSE(Run([&](TZoomForm& form) { form.Choice(1)->Click(); }));
-  EXPECT_EQ(doc.FitMode, zfWholePage);
-  EXPECT_EQ(doc.Zoom, whole);
+  EXPECT_EQ(DocView(doc).FitMode, zfWholePage);
+  EXPECT_EQ(DocZoom(doc).Zoom, whole);
 }
 
 TEST_F(ZoomDialog, APercentageOfNoButtonChecksNoneAndFivePercentKeepsTheDialogOpen) {
   TDoc& doc = Doc->Doc();
-  doc.SetZoom(150);
-  doc.FitMode = zfNone;
+  DocView(doc).SetZoom(150);
+  DocView(doc).FitMode = zfNone;
   EXPECT_TRUE(Run([&](TZoomForm& form) {
     for (int i = 0; i < TZoomForm::kChoices; ++i) EXPECT_FALSE(form.Choice(i)->Checked()) << i;
     EXPECT_EQ(form.Edt()->Value(), 150);
@@ -106,7 +110,7 @@ TEST_F(ZoomDialog, APercentageOfNoButtonChecksNoneAndFivePercentKeepsTheDialogOp
     form.DlgButtonClick(nullptr);
     EXPECT_EQ(form.ModalResult(), mrOk);
   }));
-  EXPECT_EQ(doc.Zoom, 75);
+  EXPECT_EQ(DocZoom(doc).Zoom, 75);
 }
 
 TEST_F(ZoomDialog, TheDraftViewsOfferOnlyWhatTheyCanShow) {
@@ -121,11 +125,11 @@ TEST_F(ZoomDialog, TheDraftViewsOfferOnlyWhatTheyCanShow) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.Mode));
-    Doc->Doc().ViewMode = c.Mode;
+    DocView(Doc->Doc()).ViewMode = c.Mode;
     TZoomForm form(nullptr, Doc->Doc());
     for (int i = 0; i < TZoomForm::kChoices; ++i) EXPECT_EQ(form.Choice(i)->Enabled(), c.Enabled[i]) << i;
   }
-  Doc->Doc().ViewMode = vmPrintLayout;
+  DocView(Doc->Doc()).ViewMode = vmPrintLayout;
 }
 
 // ---------------------------------------------------------------- Spotlight
@@ -284,8 +288,8 @@ TEST_F(DocList, TheOtherDocumentsAreListedWithLongPathsShortenedInTheMiddleAndCa
   TDoc& b = OpenInto("Two.", 300, 200, Doc2, Form2);
   std::string deep = "/home/user";
   for (int i = 0; i < 40; ++i) deep += "/folder" + std::to_string(i);
-  a.FilePath = deep + "/letter.rtf";
-  b.FilePath = "/home/user/b.rtf";
+  DocFiles(a).FilePath = deep + "/letter.rtf";
+  DocFiles(b).FilePath = "/home/user/b.rtf";
   docs.Open = {&a, &b};
   SetActiveDoc(&a);
   {
@@ -295,7 +299,7 @@ TEST_F(DocList, TheOtherDocumentsAreListedWithLongPathsShortenedInTheMiddleAndCa
     EXPECT_TRUE(item.starts_with("/home")) << item;
     EXPECT_TRUE(item.ends_with("/letter.rtf")) << item;
     EXPECT_NE(item.find("..."), std::string::npos) << item;
-    EXPECT_LT(item.size(), a.FilePath.size());
+    EXPECT_LT(item.size(), DocFiles(a).FilePath.size());
     EXPECT_EQ(form.Selected(), &a);
   }
   TModalDriver driver;

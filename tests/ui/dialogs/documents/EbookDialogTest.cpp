@@ -8,7 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
@@ -118,8 +121,8 @@ TEST_F(Ebook, PublicationDates) {
 
 TEST_F(Ebook, AFirstBookTakesPublisherAndRightsOfTheLastAndAStoredBlockWins) {
   TTestDoc t("text");
-  t.Doc().FilePath = "/docs/new.rtf";
-  t.Doc().Properties.Author = u"Doc Author";
+  DocFiles(t.Doc()).FilePath = "/docs/new.rtf";
+  DocInfo(t.Doc()).Properties.Author = u"Doc Author";
   TEbookMetadata last;
   last.Title = u"Old";
   last.Publisher = u"Acme";
@@ -177,9 +180,9 @@ TEST_F(Ebook, NoneLeavesAnEmptyCoverBookmarkAndADocumentPictureGetsOne) {
     form.CoverCmbBx()->SetItemIndex(0);
     EXPECT_TRUE(form.ApplyCoverChoice());
   }
-  TField* mark = t.Doc().FindBookmark(u"_ebook_cover");
+  TField* mark = DocFields(t.Doc()).FindBookmark(u"_ebook_cover");
   ASSERT_NE(mark, nullptr);
-  const TTextRange* range = t.Doc().GetFieldRangePtr(mark);
+  const TTextRange* range = DocFields(t.Doc()).GetFieldRangePtr(mark);
   ASSERT_NE(range, nullptr);
   EXPECT_EQ(range->Start.Pos, range->End.Pos);
   for (const TAvailableCover& cover : ListAvailableCovers(t.Doc())) EXPECT_FALSE(cover.Chosen);
@@ -198,7 +201,7 @@ TEST_F(Ebook, NoneLeavesAnEmptyCoverBookmarkAndADocumentPictureGetsOne) {
 TEST_F(Ebook, CancelPutsEveryOptionBack) {
   TTempFolders folders;
   TTestDoc t("text");
-  t.Doc().FilePath = folders.Path("doc.rtf");
+  DocFiles(t.Doc()).FilePath = folders.Path("doc.rtf");
   const uint32_t flags = LoadSaveOptions.Flags & ~0x1C00u;
   LoadSaveOptions.Flags = flags;
   ChooseBook(folders.Path("doc.epub"));
@@ -226,7 +229,7 @@ TEST_F(Ebook, CancelPutsEveryOptionBack) {
 TEST_F(Ebook, SaveWritesTheBookKeepsTheMetadataAndStartsTheConverter) {
   TTempFolders folders;
   TTestDoc t("Some text");
-  t.Doc().FilePath = folders.Path("doc.rtf");
+  DocFiles(t.Doc()).FilePath = folders.Path("doc.rtf");
   const std::string converter = folders.Path("convert.sh");
   { std::ofstream(converter) << "#!/bin/sh\n"; }
   ::chmod(converter.c_str(), 0755);
@@ -246,11 +249,11 @@ TEST_F(Ebook, SaveWritesTheBookKeepsTheMetadataAndStartsTheConverter) {
   SaveAsEbook(t.Doc());
   EXPECT_TRUE(driver.Done());
   EXPECT_TRUE(fs::exists(book));
-  ASSERT_EQ(EbookMetadataList().count(t.Doc().FilePath), 1u);
+  ASSERT_EQ(EbookMetadataList().count(DocFiles(t.Doc()).FilePath), 1u);
   TEbookMetadata stored;
-  ASSERT_TRUE(ReadEbookMetadataBlock(EbookMetadataList()[t.Doc().FilePath], stored));
+  ASSERT_TRUE(ReadEbookMetadataBlock(EbookMetadataList()[DocFiles(t.Doc()).FilePath], stored));
   EXPECT_EQ(Utf16ToUtf8(stored.Publisher), "Acme");
-  EXPECT_EQ(LoadSaveOptions.EbookLastSavedDoc, t.Doc().FilePath);
+  EXPECT_EQ(LoadSaveOptions.EbookLastSavedDoc, DocFiles(t.Doc()).FilePath);
   const auto& requests = TShellScript::Instance().Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].Action, TShellAction::saStartProgram);

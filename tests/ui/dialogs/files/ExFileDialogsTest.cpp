@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "document/files/pipeline/DocFormats.h"
-#include "document/model/doc/Document.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/files/ShellUtils.h"
 #include "foundation/forms/DlgButtons.h"

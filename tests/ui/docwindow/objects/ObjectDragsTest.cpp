@@ -11,7 +11,13 @@
 #include <vector>
 
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/ModelObjectServices.h"
@@ -197,12 +203,12 @@ class ObjectDragsTest : public TDocWindowTest {
     TDocWindowTest::TearDown();
   }
   static void Float(TDoc& doc, TShape* s, const TRect& position, int32_t par) {
-    doc.AddShape(s);
-    doc.FloatingShapes.push_back(s);
+    DocObjects(doc).AddShape(s);
+    DocObjects(doc).FloatingShapes.push_back(s);
     s->Props.WrapKind = wkNone;
     s->Props.Position = position;
     for (int32_t id : {spPosH, spPosRelH, spPosV, spPosRelV}) s->Props.SetProp(id, 0);
-    s->AnchorPar = doc.GetPar(par);
+    s->AnchorPar = DocCore(doc).GetPar(par);
     s->AnchorOffset = 0;
   }
   TDoc& OpenPage(bool second = false) {
@@ -213,14 +219,14 @@ class ObjectDragsTest : public TDocWindowTest {
     const std::string b = second ? "{<b:7}third{>b}" : "third";
     return Open("{<a:7}abcdef{>a}\nsecond\n" + b + "\nfourth\npq{shape=" + std::to_string(Picture->Handle()) + "}r",
                 500, 400, [&](TDoc& doc) {
-                  doc.AddShape(Picture);
+                  DocObjects(doc).AddShape(Picture);
                   Float(doc, A, TRect{0, 0, 1200, 600}, 0);
                   Doc->Field("a").Object = A->Handle();
-                  doc.GetPar(0)->Normalize();
+                  DocCore(doc).GetPar(0)->Normalize();
                   if (B) {
                     Float(doc, B, TRect{1500, 1500, 2100, 2100}, 2);
                     Doc->Field("b").Object = B->Handle();
-                    doc.GetPar(2)->Normalize();
+                    DocCore(doc).GetPar(2)->Normalize();
                   }
                 });
   }
@@ -242,7 +248,7 @@ class ObjectDragsTest : public TDocWindowTest {
     SimulateMouseUp(Form, TMouseButton::mbLeft, last.X, last.Y, releaseKeys);
   }
   void Click(int32_t x, int32_t y, TShiftState shift = 0) { Drag({{x, y}}, shift); }
-  int32_t Undos() { return Doc->Doc().UndoIndex + 1; }
+  int32_t Undos() { return DocUndo(Doc->Doc()).UndoIndex + 1; }
 
   TShape* A = nullptr;
   TShape* B = nullptr;
@@ -254,20 +260,20 @@ TEST_F(ObjectDragsTest, AClickSelectsAShapeAndShiftOrCtrlTogglesIt) {
   ASSERT_EQ(A->GetPixelRect(), (TRect{20, 20, 100, 60}));
   ASSERT_EQ(B->GetPixelRect(), (TRect{120, 120, 160, 160}));
   Click(50, 40);
-  EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{A}));
+  EXPECT_EQ(DocObjects(doc).SelectedShapes, (std::vector<TShape*>{A}));
   EXPECT_EQ(Form->Flags & dfObjectDrags, 0u);
   // Shift adds the other; a plain click on one of them keeps both.
   SimulateMouseDown(Form, TMouseButton::mbLeft, At(140, 140).X, At(140, 140).Y, ssShift);
   SimulateMouseUp(Form, TMouseButton::mbLeft, At(140, 140).X, At(140, 140).Y);
-  EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{A, B}));
+  EXPECT_EQ(DocObjects(doc).SelectedShapes, (std::vector<TShape*>{A, B}));
   Click(50, 40);
-  EXPECT_EQ(doc.SelectedShapes.size(), 2u);
+  EXPECT_EQ(DocObjects(doc).SelectedShapes.size(), 2u);
   // Ctrl takes one out again; a click on the text lets go of the rest.
   SimulateMouseDown(Form, TMouseButton::mbLeft, At(50, 40).X, At(50, 40).Y, ssCtrl);
   SimulateMouseUp(Form, TMouseButton::mbLeft, At(50, 40).X, At(50, 40).Y);
-  EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{B}));
+  EXPECT_EQ(DocObjects(doc).SelectedShapes, (std::vector<TShape*>{B}));
   Click(150, 70);
-  EXPECT_TRUE(doc.SelectedShapes.empty());
+  EXPECT_TRUE(DocObjects(doc).SelectedShapes.empty());
   // Nothing of this is an edit.
   EXPECT_EQ(Undos(), 0);
 }
@@ -277,11 +283,11 @@ TEST_F(ObjectDragsTest, WrapPointsDragAddAndGoWithCtrlClickWhileThreeStay) {
   GeneralOptions.FlagsDOff |= 0x8u;
   A->Props.WrapKind = wkTight;
   PaginateAll(doc);
-  doc.ArrangePages();
+  DocView(doc).ArrangePages();
   // Clicked alone, a shape wrapped tight shows its wrap points: the
   // default square on its corners (20, 20) to (100, 60).
   Click(50, 40);
-  ASSERT_EQ(doc.GetGeometry().WrapEditShape, A);
+  ASSERT_EQ(DocView(doc).GetGeometry().WrapEditShape, A);
   const auto polygon = [&] { return A->Props.WrapPolygon; };
   using TPoly = std::vector<TWrapPoint>;
   const auto hover = [&](int32_t x, int32_t y, TShiftState keys = 0) {
@@ -324,11 +330,11 @@ TEST_F(ObjectDragsTest, WrapPointsDragAddAndGoWithCtrlClickWhileThreeStay) {
       EXPECT_NEAR(polygon()[i].X, c.Polygon[i].X, 300) << c.What << " " << i;
       EXPECT_NEAR(polygon()[i].Y, c.Polygon[i].Y, 600) << c.What << " " << i;
     }
-    EXPECT_EQ(doc.GetGeometry().WrapDragVertex, INT32_MIN) << c.What;
-    doc.Undo();
+    EXPECT_EQ(DocView(doc).GetGeometry().WrapDragVertex, INT32_MIN) << c.What;
+    DocUndo(doc).Undo();
     EXPECT_TRUE(polygon().empty()) << c.What;
     PaginateAll(doc);
-    doc.ArrangePages();
+    DocView(doc).ArrangePages();
   }
   // A triangle keeps its three points.
   A->Props.WrapPolygon = {{21600, 0}, {21600, 21600}, {0, 21600}};
@@ -342,50 +348,50 @@ TEST_F(ObjectDragsTest, WrapPointsDragAddAndGoWithCtrlClickWhileThreeStay) {
   SimulateMouseDown(Form, TMouseButton::mbRight, At(90, 30).X, At(90, 30).Y);
   SimulateMouseUp(Form, TMouseButton::mbLeft, At(90, 30).X, At(90, 30).Y);
   EXPECT_EQ(Undos(), 0);
-  EXPECT_EQ(doc.GetGeometry().WrapDragVertex, INT32_MIN);
+  EXPECT_EQ(DocView(doc).GetGeometry().WrapDragVertex, INT32_MIN);
   // A click on the text lets go of the shape and of its wrap points.
   A->Props.WrapPolygon.clear();
   Click(150, 90);
   TDocHitInfo hit;
   Form->HitTest(At(100, 20).X, At(100, 20).Y, hit);
-  EXPECT_EQ(doc.GetGeometry().WrapEditShape, nullptr);
+  EXPECT_EQ(DocView(doc).GetGeometry().WrapEditShape, nullptr);
   EXPECT_EQ(hit.PolygonVertex, -1);
 }
 
 TEST_F(ObjectDragsTest, TheAnchorMarkDraggedToAnotherLineReanchorsTheShape) {
   TDoc& doc = OpenPage();
   Click(50, 40);
-  ASSERT_EQ(doc.SelectedShapes, (std::vector<TShape*>{A}));
+  ASSERT_EQ(DocObjects(doc).SelectedShapes, (std::vector<TShape*>{A}));
   // The mark where the painter put it: left of the anchor paragraph.
   const TRect& page = GetPage(doc, 0)->Pixels;
-  doc.GetGeometry().AnchorMarker = TRect{page.Left + 2, page.Top + 20, page.Left + 16, page.Top + 36};
+  DocView(doc).GetGeometry().AnchorMarker = TRect{page.Left + 2, page.Top + 20, page.Left + 16, page.Top + 36};
   TDocHitInfo hit;
   Form->HitTest(At(9, 28).X, At(9, 28).Y, hit);
   ASSERT_TRUE(hit.OnAnchorMark);
   // A release where the press was changes nothing.
   Click(9, 28);
   EXPECT_EQ(Undos(), 0);
-  EXPECT_EQ(A->AnchorPar, doc.GetPar(0));
+  EXPECT_EQ(A->AnchorPar, DocCore(doc).GetPar(0));
   // On the way the symbol stands where the anchor would go.
   SimulateMouseDown(Form, TMouseButton::mbLeft, At(9, 28).X, At(9, 28).Y);
   SimulateMouseMove(Form, At(9, 60).X, At(9, 60).Y, ssLeft);
   SimulateMouseMove(Form, At(9, 90).X, At(9, 90).Y, ssLeft);
-  EXPECT_EQ(doc.GetGeometry().AnchorTargetPar, 3);
+  EXPECT_EQ(DocView(doc).GetGeometry().AnchorTargetPar, 3);
   // A right click ends the drag unapplied; the symbol goes back.
   SimulateMouseDown(Form, TMouseButton::mbRight, At(9, 90).X, At(9, 90).Y);
   SimulateMouseUp(Form, TMouseButton::mbLeft, At(9, 90).X, At(9, 90).Y);
-  EXPECT_EQ(doc.GetGeometry().AnchorTargetPar, -1);
+  EXPECT_EQ(DocView(doc).GetGeometry().AnchorTargetPar, -1);
   EXPECT_EQ(Undos(), 0);
   // Down to the fourth paragraph's line; the shape stays selected.
-  doc.GetGeometry().AnchorMarker = TRect{page.Left + 2, page.Top + 20, page.Left + 16, page.Top + 36};
+  DocView(doc).GetGeometry().AnchorMarker = TRect{page.Left + 2, page.Top + 20, page.Left + 16, page.Top + 36};
   Drag({{9, 28}, {9, 60}, {9, 90}});
-  EXPECT_EQ(doc.GetGeometry().AnchorTargetPar, -1);
+  EXPECT_EQ(DocView(doc).GetGeometry().AnchorTargetPar, -1);
   ASSERT_EQ(Undos(), 1);
-  EXPECT_EQ(A->AnchorPar, doc.GetPar(3));
-  EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{A}));
+  EXPECT_EQ(A->AnchorPar, DocCore(doc).GetPar(3));
+  EXPECT_EQ(DocObjects(doc).SelectedShapes, (std::vector<TShape*>{A}));
   EXPECT_EQ(Form->Flags & dfObjectDrags, 0u);
-  doc.Undo();
-  EXPECT_EQ(A->AnchorPar, doc.GetPar(0));
+  DocUndo(doc).Undo();
+  EXPECT_EQ(A->AnchorPar, DocCore(doc).GetPar(0));
 }
 
 // A new anchor leaves the shape where it stands: offsets measured from
@@ -401,17 +407,17 @@ TEST_F(ObjectDragsTest, AShapeReanchoredByItsMarkStaysWhereItStands) {
     TDoc& doc = OpenPage();
     A->Props.SetProp(spPosRelV, c.RelV);
     A->Props.SetProp(spPosRelH, c.RelV);
-    doc.RefreshLayout();
+    DocView(doc).RefreshLayout();
     PaginateAll(doc);
     const TRect before = A->Rectangle;
     const int32_t storedTop = A->Props.Position.Top;
     Click(50, 40);
-    ASSERT_EQ(doc.SelectedShapes, (std::vector<TShape*>{A}));
+    ASSERT_EQ(DocObjects(doc).SelectedShapes, (std::vector<TShape*>{A}));
     const TRect& page = GetPage(doc, 0)->Pixels;
-    doc.GetGeometry().AnchorMarker = TRect{page.Left + 2, page.Top + 20, page.Left + 16, page.Top + 36};
+    DocView(doc).GetGeometry().AnchorMarker = TRect{page.Left + 2, page.Top + 20, page.Left + 16, page.Top + 36};
     Drag({{9, 28}, {9, 60}, {9, 90}});
     ASSERT_EQ(Undos(), 1);
-    ASSERT_EQ(A->AnchorPar, doc.GetPar(3));
+    ASSERT_EQ(A->AnchorPar, DocCore(doc).GetPar(3));
     PaginateAll(doc);
     EXPECT_EQ(A->Rectangle, before);
     if (c.RelV == 2) {
@@ -419,7 +425,7 @@ TEST_F(ObjectDragsTest, AShapeReanchoredByItsMarkStaysWhereItStands) {
     } else {
       EXPECT_EQ(A->Props.Position.Top, storedTop);
     }
-    doc.Undo();
+    DocUndo(doc).Undo();
     PaginateAll(doc);
     EXPECT_EQ(A->Props.Position.Top, storedTop);
     EXPECT_EQ(A->Rectangle, before);
@@ -436,12 +442,12 @@ TEST_F(ObjectDragsTest, AMoveSnapsToThePageEdgeReanchorsAndIsOneUndoStep) {
   EXPECT_EQ(Form->CursorShown(), 59);  // the moving shape
   EXPECT_EQ(Undos(), 1);
   EXPECT_EQ(A->Props.Position, (TRect{-300, 420, 900, 1020}));  // from the margins
-  EXPECT_EQ(A->AnchorPar, doc.GetPar(1));
+  EXPECT_EQ(A->AnchorPar, DocCore(doc).GetPar(1));
   EXPECT_EQ(A->GetPixelRect(), (TRect{0, 48, 80, 88}));
-  EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{A}));
-  doc.Undo();
+  EXPECT_EQ(DocObjects(doc).SelectedShapes, (std::vector<TShape*>{A}));
+  DocUndo(doc).Undo();
   EXPECT_EQ(A->Props.Position, (TRect{0, 0, 1200, 600}));
-  EXPECT_EQ(A->AnchorPar, doc.GetPar(0));
+  EXPECT_EQ(A->AnchorPar, DocCore(doc).GetPar(0));
 }
 
 TEST_F(ObjectDragsTest, ADragThatEndsWhereItBeganOrIsCancelledChangesNothing) {
@@ -467,7 +473,7 @@ TEST_F(ObjectDragsTest, ADragThatEndsWhereItBeganOrIsCancelledChangesNothing) {
     EXPECT_EQ(Undos(), 0) << way;
     EXPECT_TRUE(A->Props.Equals(before));
   }
-  EXPECT_FALSE(doc.Modified);
+  EXPECT_FALSE(DocState(doc).Modified);
 }
 
 TEST_F(ObjectDragsTest, HandlesResizeTheShapeButNeverBelow72Twips) {
@@ -488,7 +494,7 @@ TEST_F(ObjectDragsTest, HandlesResizeTheShapeButNeverBelow72Twips) {
   EXPECT_EQ(A->Props.Position.Right - A->Props.Position.Left, 72);
   EXPECT_EQ(A->Props.Position.Bottom - A->Props.Position.Top, 72);
   EXPECT_EQ(A->Props.Position.Right, grown.Right);  // the opposite corner stays
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(A->Props.Position, grown);
 }
 
@@ -527,11 +533,11 @@ TEST_F(ObjectDragsTest, ArrowKeysNudgeShiftArrowsResizeWithinTheirLimits) {
   // Shrinking below 360 twips high is refused: no step, nothing modified.
   A->Props.Position = TRect{0, 0, 1200, 370};
   A->Rectangle = TRect{300, 300, 1500, 670};
-  doc.SetModified(false);
+  DocState(doc).SetModified(false);
   const int32_t undos = Undos();
   key(VK_DOWN, ssShift);
   EXPECT_EQ(Undos(), undos);
-  EXPECT_FALSE(doc.Modified);
+  EXPECT_FALSE(DocState(doc).Modified);
   EXPECT_EQ(A->Props.Position, (TRect{0, 0, 1200, 370}));
 }
 
@@ -545,11 +551,11 @@ TEST_F(ObjectDragsTest, ShapeKeysOfAZeroHighShapeAndOfAReadOnlyDocument) {
   EXPECT_EQ(Form->KeyBeforeHotKeys(k, ssShift), krConsumed);
   EXPECT_EQ(Undos(), 0);  // 0 + 40 is still below 360
   // Read-only: the keys are taken, nothing moves.
-  doc.SetMode(mfReadOnly, true);
+  DocCore(doc).SetMode(mfReadOnly, true);
   k = VK_LEFT;
   EXPECT_EQ(Form->KeyBeforeHotKeys(k, 0), krConsumed);
   EXPECT_EQ(Undos(), 0);
-  doc.SetMode(mfReadOnly, false);
+  DocCore(doc).SetMode(mfReadOnly, false);
 }
 
 TEST_F(ObjectDragsTest, TabGoesThroughTheShapesInReadingOrderAndWraps) {
@@ -557,17 +563,17 @@ TEST_F(ObjectDragsTest, TabGoesThroughTheShapesInReadingOrderAndWraps) {
   Click(50, 40);
   uint16_t tab = VK_TAB;
   EXPECT_EQ(Form->KeyBeforeHotKeys(tab, 0), krConsumed);
-  EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{B}));
-  EXPECT_EQ(doc.Caret.Pos.Par, 2);  // the caret follows to its paragraph
+  EXPECT_EQ(DocObjects(doc).SelectedShapes, (std::vector<TShape*>{B}));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 2);  // the caret follows to its paragraph
   tab = VK_TAB;
   Form->KeyBeforeHotKeys(tab, 0);
-  EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{A}));  // wrapped
+  EXPECT_EQ(DocObjects(doc).SelectedShapes, (std::vector<TShape*>{A}));  // wrapped
   tab = VK_TAB;
   Form->KeyBeforeHotKeys(tab, ssShift);
-  EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{B}));
+  EXPECT_EQ(DocObjects(doc).SelectedShapes, (std::vector<TShape*>{B}));
   EXPECT_EQ(Undos(), 0);
   // Without selected shapes Tab is not theirs.
-  doc.SelectedShapes.clear();
+  DocObjects(doc).SelectedShapes.clear();
   tab = VK_TAB;
   EXPECT_EQ(Form->KeyBeforeHotKeys(tab, 0), krHotKeys);
 }
@@ -578,7 +584,7 @@ TEST_F(ObjectDragsTest, APictureHandleScalesBetween5And1000PercentShowingTheSize
   TScopedSeam<TMainWindowService> seam{SetMainWindowService, GetMainWindowService, &status};
   // The picture (40 x 40 pixels) selected alone; its bottom-right handle.
   TDocHitInfo hit;
-  doc.SetSelection(4, 2, 4, 3, 1);
+  DocSelection(doc).SetSelection(4, 2, 4, 3, 1);
   int32_t px = 0, py = 0;
   for (int32_t y = 80; y < 200 && !px; ++y)
     for (int32_t x = 20; x < 200 && !px; ++x) {
@@ -595,7 +601,7 @@ TEST_F(ObjectDragsTest, APictureHandleScalesBetween5And1000PercentShowingTheSize
   for (const TCase& c : std::vector<TCase>{{20, -10, 150, 75, "Picture size: 150% on width, 75% on height"},
                                            {-400, -400, 5, 5, "Picture size: 5% on width, 5% on height"},
                                            {3000, 3000, 1000, 1000, "Picture size: 1000% on width, 1000% on height"}}) {
-    doc.SetSelection(4, 2, 4, 3, 1);
+    DocSelection(doc).SetSelection(4, 2, 4, 3, 1);
     const int32_t undos = Undos();
     Drag({{px, py}, {px + c.Dx / 2, py + c.Dy / 2}, {px + c.Dx, py + c.Dy}});
     EXPECT_EQ(status.Last, c.Status);
@@ -603,17 +609,17 @@ TEST_F(ObjectDragsTest, APictureHandleScalesBetween5And1000PercentShowingTheSize
     EXPECT_EQ(Undos(), undos + 1);
     EXPECT_EQ(Picture->Props.ScaleX, c.ScaleX) << c.Status;
     EXPECT_EQ(Picture->Props.ScaleY, c.ScaleY) << c.Status;
-    doc.Undo();
+    DocUndo(doc).Undo();
     EXPECT_EQ(Picture->Props.ScaleX, 100);
   }
   // With its ratio locked a corner keeps the picture square.
   Picture->Props.SetProp(spLockAspectRatio, 1);
-  doc.SetSelection(4, 2, 4, 3, 1);
+  DocSelection(doc).SetSelection(4, 2, 4, 3, 1);
   Drag({{px, py}, {px + 10, py + 5}, {px + 20, py + 2}});
   EXPECT_EQ(Picture->Props.ScaleX, Picture->Props.ScaleY);
   EXPECT_EQ(Picture->Props.ScaleX, 150);
   // A release without movement changes nothing.
-  doc.SetSelection(4, 2, 4, 3, 1);
+  DocSelection(doc).SetSelection(4, 2, 4, 3, 1);
   const int32_t undos = Undos();
   Click(px, py);
   EXPECT_EQ(Undos(), undos);
@@ -680,7 +686,7 @@ class TableBorderTest : public ObjectDragsTest {
     return false;
   }
   std::vector<int32_t> Edges(int32_t rowPar) {
-    const TRowDefinition& d = Doc->Doc().GetTableRow(rowPar)->Def;
+    const TRowDefinition& d = DocTables(Doc->Doc()).GetTableRow(rowPar)->Def;
     std::vector<int32_t> e{d.Left};
     for (int32_t i = 0; i < d.CellCount(); ++i) e.push_back(d.Cells[i].RightEdge);
     return e;
@@ -733,7 +739,7 @@ TEST_F(TableBorderTest, AColumnBorderDragsWithinItsLimitsUnlessShiftOrCtrlLiftTh
       ASSERT_EQ(e.size(), c.Edges.size());
       for (size_t i = 0; i < e.size(); ++i) EXPECT_NEAR(e[i], c.Edges[i], 10) << c.Dx << " edge " << i;
     }
-    doc.Undo();
+    DocUndo(doc).Undo();
     EXPECT_EQ(Edges(3), (std::vector<int32_t>{0, 900, 1800, 2400}));
     PaginateAll(doc);  // as the idle time does
   }
@@ -747,23 +753,23 @@ TEST_F(TableBorderTest, ARowBorderSetsTheRowsHeight) {
   TDoc& doc = OpenTable();
   TPoint border;
   ASSERT_TRUE(FindBorder(7, 0, border));
-  ASSERT_EQ(doc.GetTableRow(3)->Def.Height, 0);
+  ASSERT_EQ(DocTables(doc).GetTableRow(3)->Def.Height, 0);
   // Pulled up, an automatic row keeps its height; pulled down it becomes
   // at least the new height.
   Drag({border, {border.X, border.Y - 5}, {border.X, border.Y - 10}});
   EXPECT_EQ(Undos(), 0);
   Drag({border, {border.X, border.Y + 10}, {border.X, border.Y + 25}});
   ASSERT_EQ(Undos(), 1);
-  const int32_t height = doc.GetTableRow(3)->Def.Height;
+  const int32_t height = DocTables(doc).GetTableRow(3)->Def.Height;
   EXPECT_GT(height, 600);
-  EXPECT_EQ(doc.GetTableRow(7)->Def.Height, 0);  // the other row stays
+  EXPECT_EQ(DocTables(doc).GetTableRow(7)->Def.Height, 0);  // the other row stays
   // An exact height stays exact.
-  doc.Undo();
-  doc.GetTableRow(3)->Def.Height = -600;
+  DocUndo(doc).Undo();
+  DocTables(doc).GetTableRow(3)->Def.Height = -600;
   PaginateAll(doc);
   ASSERT_TRUE(FindBorder(7, 0, border));
   Drag({border, {border.X, border.Y + 10}, {border.X, border.Y + 20}});
-  EXPECT_LT(doc.GetTableRow(3)->Def.Height, -600);
+  EXPECT_LT(DocTables(doc).GetTableRow(3)->Def.Height, -600);
 }
 
 TEST_F(TableBorderTest, TheMoveHandleMovesTheTableAcrossThePageAsOneStep) {
@@ -773,16 +779,16 @@ TEST_F(TableBorderTest, TheMoveHandleMovesTheTableAcrossThePageAsOneStep) {
   TPoint handle;
   ASSERT_TRUE(FindHit(
       {0, 0, 30, 30}, [](const TDocHitInfo& h) { return h.OnTableMoveHandle; }, handle));
-  EXPECT_EQ(doc.GetGeometry().TableUnderMouse, 0);
+  EXPECT_EQ(DocView(doc).GetGeometry().TableUnderMouse, 0);
   EXPECT_EQ(Form->CursorShown(), 56);
   EXPECT_LT(handle.X, 20);
   EXPECT_LT(handle.Y, 20);
   // The pointer leaving the window takes the handles away, and coming back
   // over the table brings them again.
   SimulateMouseLeave(Form);
-  EXPECT_EQ(doc.GetGeometry().TableUnderMouse, -1);
+  EXPECT_EQ(DocView(doc).GetGeometry().TableUnderMouse, -1);
   HoverAt(handle);
-  EXPECT_EQ(doc.GetGeometry().TableUnderMouse, 0);
+  EXPECT_EQ(DocView(doc).GetGeometry().TableUnderMouse, 0);
   struct TCase {
     int32_t Dx;
     int32_t Left;  // twips from the margin, within half a grid step
@@ -800,11 +806,11 @@ TEST_F(TableBorderTest, TheMoveHandleMovesTheTableAcrossThePageAsOneStep) {
       EXPECT_EQ(e[3] - e[0], 2400) << c.Dx;
       EXPECT_EQ(e[1] - e[0], 900) << c.Dx;
     }
-    EXPECT_EQ(doc.GetTableRow(3)->Def.Height, 0);
-    doc.Undo();
+    EXPECT_EQ(DocTables(doc).GetTableRow(3)->Def.Height, 0);
+    DocUndo(doc).Undo();
     EXPECT_EQ(Edges(3), (std::vector<int32_t>{0, 900, 1800, 2400}));
     PaginateAll(doc);  // as the idle time does
-    doc.ArrangePages();
+    DocView(doc).ArrangePages();
   }
   // A release where the press was changes nothing.
   HoverAt(handle);
@@ -835,7 +841,7 @@ TEST_F(TableBorderTest, ACentredOrRightAlignedTableMovesFromWhereItIsSeen) {
     const uint8_t alignment = c.Alignment;
     TDoc& doc = Open("a{cell}\nb{cell}\n{row 0 450 900}\nc{cell}\nd{cell}\n{row 0 450 900}\nend", 500, 400,
                      [alignment](TDoc& d) {
-                       for (int32_t row : {2, 5}) d.GetTableRow(row)->Def.Alignment = alignment;
+                       for (int32_t row : {2, 5}) DocTables(d).GetTableRow(row)->Def.Alignment = alignment;
                      });
     TPoint handle;
     ASSERT_TRUE(FindHit(
@@ -845,7 +851,7 @@ TEST_F(TableBorderTest, ACentredOrRightAlignedTableMovesFromWhereItIsSeen) {
     Drag({handle, {handle.X + 5, handle.Y + 7}, {handle.X + 10, handle.Y + 15}});
     ASSERT_EQ(Undos(), 1);
     for (int32_t row : {2, 5}) {
-      const TRowDefinition& d = doc.GetTableRow(row)->Def;
+      const TRowDefinition& d = DocTables(doc).GetTableRow(row)->Def;
       EXPECT_EQ(d.Alignment, 0);
       EXPECT_NEAR(d.Left, c.Seen + 150, 45);
       EXPECT_EQ(d.Cells[1].RightEdge - d.Left, 900);
@@ -878,7 +884,7 @@ TEST_F(TableBorderTest, TheResizeHandleScalesWidthsAndHeightsWithinTheirLimits) 
       EXPECT_NEAR(e[3] - e[0], c.Width, 46) << c.Dx << "," << c.Dy;
       // The cells keep their proportions.
       EXPECT_NEAR((e[1] - e[0]) * 2400.0 / (e[3] - e[0]), 900, 25) << c.Dx << "," << c.Dy;
-      const int32_t h = doc.GetTableRow(row)->Def.Height;
+      const int32_t h = DocTables(doc).GetTableRow(row)->Def.Height;
       if (c.MinHeight == 0) {
         EXPECT_EQ(h, 0) << c.Dx << "," << c.Dy;
       } else {
@@ -886,11 +892,11 @@ TEST_F(TableBorderTest, TheResizeHandleScalesWidthsAndHeightsWithinTheirLimits) 
         EXPECT_LE(h, c.MaxHeight) << c.Dx << "," << c.Dy;
       }
     }
-    doc.Undo();
+    DocUndo(doc).Undo();
     EXPECT_EQ(Edges(3), (std::vector<int32_t>{0, 900, 1800, 2400}));
-    EXPECT_EQ(doc.GetTableRow(3)->Def.Height, 0);
+    EXPECT_EQ(DocTables(doc).GetTableRow(3)->Def.Height, 0);
     PaginateAll(doc);  // as the idle time does
-    doc.ArrangePages();
+    DocView(doc).ArrangePages();
   }
 }
 
@@ -912,8 +918,8 @@ TEST_F(TableBorderTest, InsertionMarksAddARowOrAColumnWhereTheyStand) {
   // The hovered mark is the one the window paints, and the pointer is the
   // arrow over it.
   HoverAt(marks[1]);
-  EXPECT_EQ(doc.GetGeometry().InsertHoverKind, 1);
-  EXPECT_EQ(doc.GetGeometry().InsertMarker, hits[1].InsertMark.Marker);
+  EXPECT_EQ(DocView(doc).GetGeometry().InsertHoverKind, 1);
+  EXPECT_EQ(DocView(doc).GetGeometry().InsertMarker, hits[1].InsertMark.Marker);
   EXPECT_EQ(Form->CursorShown(), 1);
   struct TCase {
     int32_t Mark;
@@ -923,14 +929,14 @@ TEST_F(TableBorderTest, InsertionMarksAddARowOrAColumnWhereTheyStand) {
     HoverAt(marks[c.Mark]);
     Click(marks[c.Mark].X, marks[c.Mark].Y);
     ASSERT_EQ(Undos(), 1) << c.Mark;
-    EXPECT_EQ(doc.GetParChar(c.A, 0), u'a') << c.Mark;
-    EXPECT_EQ(doc.GetParChar(c.D, 0), u'd') << c.Mark;
-    EXPECT_EQ(doc.GetParChar(c.End, 0), u'e') << c.Mark;
-    EXPECT_TRUE(doc.IsRowEndPar(11)) << c.Mark;
-    doc.Undo();
-    EXPECT_EQ(doc.ParCount(), 9);
+    EXPECT_EQ(DocCore(doc).GetParChar(c.A, 0), u'a') << c.Mark;
+    EXPECT_EQ(DocCore(doc).GetParChar(c.D, 0), u'd') << c.Mark;
+    EXPECT_EQ(DocCore(doc).GetParChar(c.End, 0), u'e') << c.Mark;
+    EXPECT_TRUE(DocTables(doc).IsRowEndPar(11)) << c.Mark;
+    DocUndo(doc).Undo();
+    EXPECT_EQ(DocCore(doc).ParCount(), 9);
     PaginateAll(doc);  // as the idle time does
-    doc.ArrangePages();
+    DocView(doc).ArrangePages();
   }
   // Above the table at the edge between the first two columns: a column
   // there in every row.
@@ -940,21 +946,21 @@ TEST_F(TableBorderTest, InsertionMarksAddARowOrAColumnWhereTheyStand) {
       column));
   Click(column.X, column.Y);
   ASSERT_EQ(Undos(), 1);
-  for (int32_t row : {4, 9}) ASSERT_EQ(doc.GetTableRow(row)->Def.CellCount(), 4) << row;
-  EXPECT_EQ(doc.GetParChar(0, 0), u'a');
-  EXPECT_EQ(doc.GetParChar(2, 0), u'b');
-  doc.Undo();
-  EXPECT_EQ(doc.GetTableRow(3)->Def.CellCount(), 3);
+  for (int32_t row : {4, 9}) ASSERT_EQ(DocTables(doc).GetTableRow(row)->Def.CellCount(), 4) << row;
+  EXPECT_EQ(DocCore(doc).GetParChar(0, 0), u'a');
+  EXPECT_EQ(DocCore(doc).GetParChar(2, 0), u'b');
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocTables(doc).GetTableRow(3)->Def.CellCount(), 3);
   // Read-only: nothing is inserted.
   PaginateAll(doc);
-  doc.ArrangePages();
-  doc.SetMode(mfReadOnly, true);
+  DocView(doc).ArrangePages();
+  DocCore(doc).SetMode(mfReadOnly, true);
   TMessageBoxScript::Instance().Begin({1});
   HoverAt(marks[1]);
   Click(marks[1].X, marks[1].Y);
   TMessageBoxScript::Instance().End();
-  doc.SetMode(mfReadOnly, false);
-  EXPECT_EQ(doc.ParCount(), 9);
+  DocCore(doc).SetMode(mfReadOnly, false);
+  EXPECT_EQ(DocCore(doc).ParCount(), 9);
   EXPECT_EQ(Undos(), 0);
 }
 
@@ -967,7 +973,7 @@ TEST_F(ObjectDragsTest, AColumnMarkOfATableWithAFullRowIsRefusedWithAMessage) {
     edges += " " + std::to_string(40 * i);
   }
   TDoc& doc = Open(row + edges + "}\nend");
-  const int32_t pars = doc.ParCount();
+  const int32_t pars = DocCore(doc).ParCount();
   SimulateMouseMove(Form, At(60, 30).X, At(60, 30).Y);
   TPoint mark{-1, -1};
   for (int32_t x = 20; x < 120 && mark.X < 0; ++x) {
@@ -984,7 +990,7 @@ TEST_F(ObjectDragsTest, AColumnMarkOfATableWithAFullRowIsRefusedWithAMessage) {
   ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
   EXPECT_EQ(TMessageBoxScript::Instance().Shown()[0].Text,
             "This operation would exceed the maximum number of columns in a table row.");
-  EXPECT_EQ(doc.ParCount(), pars);
+  EXPECT_EQ(DocCore(doc).ParCount(), pars);
   EXPECT_EQ(Undos(), 0);
 }
 
@@ -1006,7 +1012,7 @@ TEST_F(TableBorderTest, ThePointerShowsWhatADragWouldMove) {
   // Over plain text the text cursor comes back.
   HoverAt({50, 100});
   EXPECT_EQ(Form->CursorShown(), 9);
-  EXPECT_EQ(Doc->Doc().GetGeometry().TableUnderMouse, -1);
+  EXPECT_EQ(DocView(Doc->Doc()).GetGeometry().TableUnderMouse, -1);
 }
 
 TEST_F(TableBorderTest, AutomaticScrollingKeepsADraggedColumnBorderInReach) {
@@ -1016,18 +1022,18 @@ TEST_F(TableBorderTest, AutomaticScrollingKeepsADraggedColumnBorderInReach) {
   ASSERT_TRUE(FindBorder(5, 0, border));
   SimulateMouseDown(Form, TMouseButton::mbLeft, At(border.X, border.Y).X, At(border.X, border.Y).Y);
   ASSERT_TRUE(Form->Flags & dfBorderDrag);
-  const TPoint start = doc.ViewOrigin;
+  const TPoint start = DocView(doc).ViewOrigin;
   // The pointer right of and below the document area: the view follows
   // only as far as the border may go, and only sideways.
   SimulateMouseMove(Form, Form->Areas.Doc.Right + 40, Form->Areas.Doc.Bottom + 40, ssLeft);
   ASSERT_TRUE(Form->AutoScroll().Running);
   for (int i = 0; i < 40; ++i) Form->AutoScrollStep();
-  EXPECT_EQ(doc.ViewOrigin.Y, start.Y);
-  EXPECT_GT(doc.ViewOrigin.X, start.X);
-  EXPECT_LE(doc.ViewOrigin.X, std::max(start.X, Form->Drags().Border.PlainMaxX - Form->Areas.DocWidth + 20));
+  EXPECT_EQ(DocView(doc).ViewOrigin.Y, start.Y);
+  EXPECT_GT(DocView(doc).ViewOrigin.X, start.X);
+  EXPECT_LE(DocView(doc).ViewOrigin.X, std::max(start.X, Form->Drags().Border.PlainMaxX - Form->Areas.DocWidth + 20));
   TPoint farthest{1 << 20, 1 << 20};
-  doc.ClampScrollOrigin(farthest);
-  EXPECT_GT(farthest.X, doc.ViewOrigin.X);
+  DocView(doc).ClampScrollOrigin(farthest);
+  EXPECT_GT(farthest.X, DocView(doc).ViewOrigin.X);
   SimulateMouseDown(Form, TMouseButton::mbRight, 10, 10);
   EXPECT_FALSE(Form->AutoScroll().Running);
 }
@@ -1047,15 +1053,15 @@ TEST_F(TableBorderTest, ACellSelectionLimitsTheRowsAndAMergeOutsideThemRefusesGr
                                            {false, ssShift, {0, 1350, 2250, 2850}},  // the selected row grows
                                            {false, 0, {0, 1350, 1800, 2400}}}) {
     for (int32_t row : {3, 7}) {
-      TRowDefinition& d = doc.GetTableRow(row)->Def;
+      TRowDefinition& d = DocTables(doc).GetTableRow(row)->Def;
       d.Cells[2].Merged = c.Merge;
       d.Cells[2].MergeFirst = c.Merge && row == 3;
     }
     // The first row selected: only it has the edge for the drag.
     TTextRange range;
-    doc.GetRowRange(0, range);
-    doc.SetSelectionRange(range, 1);
-    ASSERT_TRUE(doc.IsCellSelection(*doc.Selection));
+    DocTables(doc).GetRowRange(0, range);
+    DocSelection(doc).SetSelectionRange(range, 1);
+    ASSERT_TRUE(DocSelection(doc).IsCellSelection(*DocSelection(doc).Selection));
     TPoint border;
     ASSERT_TRUE(FindBorder(5, 0, border));
     const TPoint at = At(border.X, border.Y), to = At(border.X + 30, border.Y);
@@ -1068,9 +1074,9 @@ TEST_F(TableBorderTest, ACellSelectionLimitsTheRowsAndAMergeOutsideThemRefusesGr
     for (size_t i = 0; i < e.size(); ++i) EXPECT_NEAR(e[i], c.First[i], 10) << c.Merge << " " << i;
     EXPECT_EQ(Edges(7), plain);
     EXPECT_EQ(Edges(11), plain);
-    doc.Undo();
+    DocUndo(doc).Undo();
     PaginateAll(doc);
-    doc.ArrangePages();
+    DocView(doc).ArrangePages();
   }
 }
 

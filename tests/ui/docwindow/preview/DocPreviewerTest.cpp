@@ -9,7 +9,9 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/paint/DocumentPaint.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "foundation/controls/UiMetrics.h"
 #include "platform/graphics/Graphics.h"
 #include "tests/support/TestSupport.h"
@@ -53,8 +55,8 @@ TEST_F(DocPreviewerTest, RenderingWithFitDrawsTheWholeFirstPageIntoTheBitmap) {
   EXPECT_EQ(bitmap.Width(), 200);
   EXPECT_EQ(bitmap.Height(), 200);
   TDoc& doc = *previewer.Doc();
-  EXPECT_EQ(doc.FitMode, zfWholePage);
-  EXPECT_LT(doc.Zoom & 0xFFFF, 30);
+  EXPECT_EQ(DocView(doc).FitMode, zfWholePage);
+  EXPECT_LT(DocZoom(doc).Zoom & 0xFFFF, 30);
   // The page's height fits: the text at its bottom is drawn in the lower
   // part of the bitmap, and the top line in the upper part.
   EXPECT_GT(DarkPixels(bitmap, TRect{0, 100, 200, 200}), 0);
@@ -80,7 +82,7 @@ TEST_F(DocPreviewerTest, TheReadablePreviewReflowsTheTextToTheWidth) {
   previewer.RenderReflowed(bitmap, 240, 20000);
   ASSERT_EQ(bitmap.Width(), 240);
   TDoc& doc = *previewer.Doc();
-  EXPECT_EQ(doc.Zoom & 0xFFFF, 100);
+  EXPECT_EQ(DocZoom(doc).Zoom & 0xFFFF, 100);
   // At full size some 2160 words' worth of 12-point text in 220 pixels
   // takes well over a hundred lines.
   EXPECT_GT(bitmap.Height(), 1000);
@@ -111,7 +113,7 @@ TEST_F(DocPreviewerTest, TheReadablePreviewShiftsThePageIntoTheSideMargin) {
   TBitmap bitmap;
   previewer.RenderReflowed(bitmap, 240, 2000);
   TDoc& doc = *previewer.Doc();
-  const int32_t side = doc.TwipsToPixelsX(doc.ComputeDocWidth().SideMargin);
+  const int32_t side = DocView(doc).TwipsToPixelsX(DocView(doc).ComputeDocWidth().SideMargin);
   const int32_t shift = ScaleByUiFont(16);
   ASSERT_GT(side, shift);
   int32_t left = -1;
@@ -171,7 +173,7 @@ TEST_F(DocPreviewerTest, APageClippedToThePrintableAreaLeavesTheUnprintableEdges
     TSourceScope scope(c.Source);
     TDocPreviewer previewer;
     ASSERT_TRUE(previewer.LoadFile(path, 7));
-    previewer.Doc()->ClipToPrintableArea = c.Clip;
+    DocView(*previewer.Doc()).ClipToPrintableArea = c.Clip;
     TBitmap bitmap;
     bitmap.SetSize(400, 400);
     previewer.Render(bitmap, true);

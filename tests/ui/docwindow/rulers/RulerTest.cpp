@@ -8,7 +8,13 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/FormatOperations.h"
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/text/Paragraph.h"
@@ -60,13 +66,13 @@ class RulerTest : public TDocWindowTest {
     return doc;
   }
   TRuler& H() { return *Form->Rulers.Horz; }
-  int32_t Px(int32_t twips) { return Doc->Doc().TwipsToPixelsX(twips); }
+  int32_t Px(int32_t twips) { return DocView(Doc->Doc()).TwipsToPixelsX(twips); }
   TRuler& V() { return *Form->Rulers.Vert; }
   int32_t MidY() { return (H().PageArea.Top + H().PageArea.Bottom) / 2; }
-  int32_t Undos(TDoc& doc) { return doc.UndoIndex + 1; }
-  int32_t LeftIndent(TDoc& doc, int par) { return ParFormatGetProp(doc.GetPar(par)->Format, ppLeftIndent); }
+  int32_t Undos(TDoc& doc) { return DocUndo(doc).UndoIndex + 1; }
+  int32_t LeftIndent(TDoc& doc, int par) { return ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppLeftIndent); }
   const TTabTable& Tabs(TDoc& doc, int par) {
-    const int32_t index = ParFormatGetProp(doc.GetPar(par)->Format, ppTabTable);
+    const int32_t index = ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppTabTable);
     return GetTabManager().Get(index == UndefinedProp ? 0 : index);
   }
   // A drag with the left button from a point through the others.
@@ -88,14 +94,15 @@ TEST_F(RulerTest, TheRulersInsetTheDocumentAreaAndOnlyPrintLayoutHasTheVerticalO
   EXPECT_EQ(Form->Areas.Doc.Left, TRuler::Thickness(true));
   EXPECT_EQ(V().Top(), H().Height());
   // The text area lies over the page's text on the screen.
-  const TPoint textLeft = Form->DocToClient(TPoint{doc.GetPageScreenRect(0)->Left + doc.TwipsToPixelsX(300), 0});
+  const TPoint textLeft =
+      Form->DocToClient(TPoint{DocView(doc).GetPageScreenRect(0)->Left + DocView(doc).TwipsToPixelsX(300), 0});
   EXPECT_EQ(H().Left() + H().TextArea.Left, textLeft.X);
-  doc.SetViewMode(vmDraft);
+  DocView(doc).SetViewMode(vmDraft);
   Form->Relayout();
   EXPECT_TRUE(H().Visible());
   EXPECT_FALSE(V().Visible());
   EXPECT_EQ(Form->Areas.Doc.Left, 0);
-  doc.SetViewMode(vmDraftWrapped);
+  DocView(doc).SetViewMode(vmDraftWrapped);
   Form->Relayout();
   EXPECT_FALSE(H().Visible());
   EXPECT_EQ(Form->Areas.Doc.Top, 0);
@@ -134,18 +141,18 @@ TEST_F(RulerTest, HitCodesNameEachElementOfTheHorizontalRuler) {
 TEST_F(RulerTest, DraftViewHasNoMarginsToDragAndARowEndNoMarkers) {
   TDoc& doc = OpenWithRulers("a{cell}\nb{cell}\n{row 0 1000 2000}\nafter");
   // At the row end: cell boundaries, no indent markers, no new tab stops.
-  doc.SetCaret(TCaretPos{MakePos(2, 0), 0, 0}, 4);
+  DocSelection(doc).SetCaret(TCaretPos{MakePos(2, 0), 0, 0}, 4);
   Form->UpdateRulers();
   ASSERT_TRUE(H().Snapshot.AtRowEnd);
   EXPECT_NE(H().HitTest(H().TextArea.Left + 1, H().PageArea.Bottom + 2).Code, reLeftBox);
   EXPECT_EQ(H().HitTest(H().TextArea.Left + Px(1000), MidY()).Code, reCellBoundary);
   // In the second cell the markers sit at the cell's content.
-  doc.SetCaret(TCaretPos{MakePos(1, 0), 0, 0}, 4);
+  DocSelection(doc).SetCaret(TCaretPos{MakePos(1, 0), 0, 0}, 4);
   Form->UpdateRulers();
   EXPECT_GT(H().Snapshot.CellLeft, 1000 - 1);
   EXPECT_EQ(H().HitTest(H().TextArea.Left + Px(H().Snapshot.CellLeft), H().PageArea.Bottom + 2).Code, reLeftBox);
-  doc.SetCaret(TCaretPos{MakePos(3, 0), 0, 0}, 4);
-  doc.SetViewMode(vmDraft);
+  DocSelection(doc).SetCaret(TCaretPos{MakePos(3, 0), 0, 0}, 4);
+  DocView(doc).SetViewMode(vmDraft);
   Form->Relayout();
   Form->UpdateRulers();
   for (const int32_t x : {H().TextArea.Left - 2, H().TextArea.Right + 1, H().PageArea.Left + 1})
@@ -156,16 +163,16 @@ TEST_F(RulerTest, AMarginGrabbedOffItsBoundaryFollowsTheMouseAndIsOneUndoStep) {
   // At 25 % a pixel is 60 twips, a point-unit grid step.
   RegisterMeasurementUnitReader([]() -> uint8_t { return muPoints; });
   TDoc& doc = OpenWithRulers("Hello");
-  doc.SetZoom(25);
+  DocView(doc).SetZoom(25);
   Form->UpdateRulers();
   const int32_t x = H().TextArea.Left - 2, y = MidY();
   const int32_t undos = Undos(doc);
   Drag(H(), {x, y}, {{x + 5, y}, {x + 10, y}});
-  TSection& section = *doc.GetSectionOfPar(0);
+  TSection& section = *DocSections(doc).GetSectionOfPar(0);
   // Ten pixels of movement, whatever the two pixels of the grab.
   EXPECT_EQ(section.PageParams.LeftMargin, 300 + 600);
   EXPECT_EQ(Undos(doc), undos + 1);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(section.PageParams.LeftMargin, 300);
   Form->UpdateRulers();
   // The right margin never leaves less than 180 twips of text.
@@ -178,14 +185,14 @@ TEST_F(RulerTest, MirrorMarginsOnTheSecondPageDragTheStoredRightMargin) {
   std::string text;
   for (int i = 0; i < 12; ++i) text += (i ? "\n" : "") + std::string("line");
   TDoc& doc = OpenWithRulers(text, [](TDoc& d) {
-    TPageParams& p = d.GetSectionOfPar(0)->PageParams;
+    TPageParams& p = DocSections(d).GetSectionOfPar(0)->PageParams;
     p.MirrorMargins = 1;
     p.RightMargin = 600;
     p.TextWidth = p.PageWidth - p.LeftMargin - p.RightMargin;
   });
   ASSERT_GE(GetPageCount(doc), 2);
-  doc.SetCaret(TCaretPos{MakePos(11, 0), 1, 0}, 4);
-  doc.Caret.Page = 1;
+  DocSelection(doc).SetCaret(TCaretPos{MakePos(11, 0), 1, 0}, 4);
+  DocSelection(doc).Caret.Page = 1;
   Form->UpdateRulers();
   ASSERT_EQ(H().Snapshot.Caret.Page, 1);
   // On page index 1 the outside margin is at the left: 600 twips.
@@ -194,14 +201,14 @@ TEST_F(RulerTest, MirrorMarginsOnTheSecondPageDragTheStoredRightMargin) {
   EXPECT_EQ(H().HintAt(H().PageArea.Left + 2, MidY(), bound), "Page outside margin (" + FormatMeasurement(600) + ")");
   const int32_t x = H().TextArea.Left - 1, y = MidY();
   Drag(H(), {x, y}, {{x + Px(480), y}});
-  const TPageParams& p = doc.GetSectionOfPar(0)->PageParams;
+  const TPageParams& p = DocSections(doc).GetSectionOfPar(0)->PageParams;
   EXPECT_EQ(p.RightMargin, 1080);
   EXPECT_EQ(p.LeftMargin, 300);
 }
 
 TEST_F(RulerTest, IndentMarkersDragTheFirstParagraphsValuesOntoTheWholeSelection) {
   TDoc& doc = OpenWithRulers("[left=360]one\n[left=720]two\nthree");
-  doc.SetSelection(0, 0, 1, 2, 0);
+  DocSelection(doc).SetSelection(0, 0, 1, 2, 0);
   Form->UpdateRulers();
   // Mixed left indents: the markers show the first paragraph's.
   const int32_t box = H().TextArea.Left + Px(360);
@@ -216,7 +223,8 @@ TEST_F(RulerTest, IndentMarkersDragTheFirstParagraphsValuesOntoTheWholeSelection
   EXPECT_EQ(LeftIndent(doc, 1), 1080);
   EXPECT_EQ(LeftIndent(doc, 2), 0);
   ASSERT_EQ(Undos(doc), undos + 1);
-  EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(doc.UndoIndex))->Name(), "format paragraph");
+  EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(DocUndo(doc).UndoIndex))->Name(),
+               "format paragraph");
 }
 
 // Inside a table the indents reach at most across the cell's content: a
@@ -231,7 +239,7 @@ TEST_F(RulerTest, InATableCellTheIndentMarkersStopAtTheCellNotTheColumn) {
                          TCase{"right marker, first cell", 0, imRight}}) {
     SCOPED_TRACE(c.Name);
     TDoc& doc = OpenWithRulers("a{cell}\nb{cell}\n{row 0 2000 4000}\nafter");
-    doc.SetCaret(TCaretPos{MakePos(c.Par, 0), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(c.Par, 0), 0, 0}, 4);
     Form->UpdateRulers();
     const TRulerSnapshot& s = H().Snapshot;
     const int32_t content = s.Page.TextWidth - s.CellLeft - s.CellRight;
@@ -249,7 +257,7 @@ TEST_F(RulerTest, InATableCellTheIndentMarkersStopAtTheCellNotTheColumn) {
     if (c.Marker == imLeftBox) {
       EXPECT_EQ(LeftIndent(doc, c.Par), content);
     } else {
-      EXPECT_EQ(ParFormatGetProp(doc.GetPar(c.Par)->Format, ppRightIndent), content);
+      EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(c.Par)->Format, ppRightIndent), content);
     }
     Close(Form, Doc);
   }
@@ -267,9 +275,9 @@ TEST_F(RulerTest, AMarkerReleasedWhereItWasOrACancelledDragLeavesNoTrace) {
   EXPECT_GT(H().IndentValue.Left, 0);
   EXPECT_GE(H().FeedbackPos, 0);
   // Layout and background work wait while a ruler drags.
-  EXPECT_TRUE(doc.IsWindowBusy());
+  EXPECT_TRUE(DocState(doc).IsWindowBusy());
   Form->CancelMode();
-  EXPECT_FALSE(doc.IsWindowBusy());
+  EXPECT_FALSE(DocState(doc).IsWindowBusy());
   EXPECT_FALSE(H().Dragging());
   EXPECT_EQ(H().FeedbackPos, -1);
   SimulateMouseUp(&H(), TMouseButton::mbLeft, x + 40, y);
@@ -307,8 +315,8 @@ TEST_F(RulerTest, TabStopsAreAddedMovedAndRemovedAndTheFiftyFirstIsRefused) {
   // A paragraph of 50 stops takes no more from a click.
   TTabTable full;
   for (int i = 1; i <= MaxTabStops; ++i) AddTabStop(full, i * 30, taLeft, tlNone);
-  TFormatTabsRequest request{doc.DefaultTabInterval, GetTabManager().Intern(full)};
-  doc.DoDataOperation(ocFormatTabs, &request);
+  TFormatTabsRequest request{DocFormats(doc).DefaultTabInterval, GetTabManager().Intern(full)};
+  DocState(doc).DoDataOperation(ocFormatTabs, &request);
   Form->UpdateRulers();
   TMessageBoxScript::Instance().Begin({1});
   SimulateClick(&H(), H().TextArea.Left + Px(2000), y);
@@ -355,7 +363,7 @@ TEST_F(RulerTest, TheTabSwitchCyclesThroughTheFiveKindsOnEveryRuler) {
 
 TEST_F(RulerTest, ColumnGapsTradeWidthAndApplyAsOneSectionFormat) {
   TDoc& doc = OpenWithRulers("one", [](TDoc& d) {
-    TSectionProps& p = d.GetSectionOfPar(0)->Props;
+    TSectionProps& p = DocSections(d).GetSectionOfPar(0)->Props;
     p.ColumnCount = 2;
     p.EqualWidth = 0;
     p.Columns[0].Width = 1000;
@@ -371,11 +379,11 @@ TEST_F(RulerTest, ColumnGapsTradeWidthAndApplyAsOneSectionFormat) {
   const int32_t undos = Undos(doc);
   // Far left: the first column stops at 720 twips, the sum stays.
   Drag(H(), {centre, MidY()}, {{centre - 200, MidY()}});
-  const TSectionProps& p = doc.GetSectionOfPar(0)->Props;
+  const TSectionProps& p = DocSections(doc).GetSectionOfPar(0)->Props;
   EXPECT_EQ(p.Columns[0].Width, 720);
   EXPECT_EQ(p.Columns[1].Width, 1280);
   EXPECT_EQ(Undos(doc), undos + 1);
-  doc.Undo();
+  DocUndo(doc).Undo();
   Form->UpdateRulers();
   // Right: the second column stops at 720 twips.
   Drag(H(), {centre, MidY()}, {{centre + Px(360), MidY()}});
@@ -383,7 +391,8 @@ TEST_F(RulerTest, ColumnGapsTradeWidthAndApplyAsOneSectionFormat) {
   EXPECT_EQ(p.Columns[1].Width, 720);
   EXPECT_EQ(p.Columns[0].Spacing, 400);
   ASSERT_EQ(Undos(doc), undos + 1);
-  EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Items(doc.UndoIndex))->Name(), "format sections");
+  EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Items(DocUndo(doc).UndoIndex))->Name(),
+               "format sections");
 }
 
 TEST_F(RulerTest, TheVerticalRulerDragsTheTopMarginAndShowsNothingWithoutWhiteSpace) {
@@ -393,7 +402,7 @@ TEST_F(RulerTest, TheVerticalRulerDragsTheTopMarginAndShowsNothingWithoutWhiteSp
   TRect bound{};
   EXPECT_EQ(V().HintAt(x, V().TopMarginArea.Top + 2, bound), "Top margin (" + FormatMeasurement(300) + ")");
   Drag(V(), {x, y}, {{x, y + Px(420)}});
-  EXPECT_EQ(doc.GetSectionOfPar(0)->PageParams.TopMargin, 720);
+  EXPECT_EQ(DocSections(doc).GetSectionOfPar(0)->PageParams.TopMargin, 720);
   ViewOptions.Flags |= vfHideWhiteSpace;
   Form->UpdateRulers();
   EXPECT_EQ(V().HitTest(x, V().PageArea.Top + 2).Code, reNone);
@@ -401,7 +410,7 @@ TEST_F(RulerTest, TheVerticalRulerDragsTheTopMarginAndShowsNothingWithoutWhiteSp
 
 TEST_F(RulerTest, ReadOnlyDocumentsTakeNothingFromTheRuler) {
   TDoc& doc = OpenWithRulers("one");
-  doc.SetMode(mfReadOnly, true);
+  DocCore(doc).SetMode(mfReadOnly, true);
   TMessageBoxScript::Instance().Begin({1, 1, 1});
   const int32_t undos = Undos(doc);
   SimulateClick(&H(), H().TextArea.Left + Px(720), MidY());
