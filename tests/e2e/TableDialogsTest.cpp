@@ -533,7 +533,7 @@ TEST(TableDialogs, MergeCellsDownBehindAnUpperCellOfEmptyParagraphsKeepsItsBookm
     };
     const int32_t first = FirstTablePar(doc);
     ASSERT_TRUE(startsWithLower(first + 3));
-    doc.SetSelection(first, 0, first + 3, doc.GetParLength(first + 3) - 1, 0);
+    DocSelection(doc).SetSelection(first, 0, first + 3, DocCore(doc).GetParLength(first + 3) - 1, 0);
     kdr.Idle();
     ASSERT_TRUE(IsCommandEnabled(cmdMergeCells));
     kdr.Command(cmdMergeCells);
@@ -544,7 +544,7 @@ TEST(TableDialogs, MergeCellsDownBehindAnUpperCellOfEmptyParagraphsKeepsItsBookm
     TField* mark = DocFields(doc).FindBookmark(u"Top");
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(mark->Range.Start.Pos, MakePos(first, 0));
-    EXPECT_FALSE(doc.IsTablePar(mark->Range.End.Pos.Par));
+    EXPECT_FALSE(DocTables(doc).IsTablePar(mark->Range.End.Pos.Par));
     kdr.Key('Z', ssCtrl);
     kdr.Idle();
     EXPECT_EQ(SaveAndRead(kdr, doc), before);
