@@ -215,6 +215,35 @@ TEST(EditingFaults, TypingOverSelectedCellsStaysInTheSelectedCells) {
   }));
 }
 
+// Shift+Down at the end of the text selected into the footnote below it,
+// and Delete then took the note's paragraph into the text: the note's
+// story was left empty and its reference pointed nowhere.
+TEST(EditingFaults, ShiftDownAndDeleteAtTheEndOfTheTextLeaveTheFootnote) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/notes.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}"
+                 "{\\*\\cs11\\additive\\super\\b footnote reference;}}"
+                 "\\pard Text{\\cs11\\super\\b\\chftn}{\\footnote\\pard{\\cs11\\super\\b\\chftn} The note.}\\par"
+                 "last line\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    ASSERT_NE(kdr.ActiveDoc(), nullptr);
+    TDoc& doc = *kdr.ActiveDoc();
+    const int32_t last = DocCore(doc).GetStoryEnd(stMain);
+    ASSERT_EQ(DocCore(doc).StoryCounts[stFootnotes], 1);
+    DocSelection(doc).PlaceCaretAt(MakePos(last, 2), 0);
+    ASSERT_EQ(DocSelection(doc).Caret.Pos, MakePos(last, 2));
+    kdr.Idle();
+    kdr.Key(VK_DOWN, ssShift);
+    kdr.Key(VK_DOWN, ssShift);
+    kdr.Key(VK_DELETE);
+    kdr.Idle();
+    EXPECT_EQ(DocCore(doc).StoryCounts[stFootnotes], 1);
+    EXPECT_EQ(ParText(doc, DocCore(doc).StoryStart(stFootnotes)).find("The note."), 2u);
+    EXPECT_NE(Snapshot(doc, tmp.Path("documents/copy.rtf")).find("The note."), std::string::npos);
+  }));
+}
+
 }  // namespace
 
 }  // namespace editingfaultstest

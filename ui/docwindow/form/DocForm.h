@@ -167,8 +167,6 @@ struct TPointerPress {
   uint8_t Unit = 0;
   TCaretPos Pos{};
   TTextRange AnchorRange{};
-  // The anchor of a selection made with the mouse.
-  TCaretPos Anchor{};
   // The running selection drag adds its range to the ranges selected
   // before it (Ctrl).
   bool AddingRange = false;
@@ -381,6 +379,10 @@ class TDocForm : public TCommandForm {
   void ExtendSelectionTo(const TCaretPos& pos);
   // The last press and the selection drag it started.
   TPointerPress Press;
+  // The end of the selection that stays put while the pointer or the
+  // keyboard moves the other: the document's own, so that a Shift+click
+  // extends what the keyboard selected and follows the document's edits.
+  TCaretPos& SelAnchor();
 
   // ---- Context menus (mouse/ContextMenus.cpp)
   // Shift+F10 and the Menu key: the context menu of what lies at the caret

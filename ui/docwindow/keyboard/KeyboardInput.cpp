@@ -388,6 +388,7 @@ bool TDocForm::VerticalTarget(bool down, TCaretPos& target) {
   const TPoint origin = GetDocViewService().LineBoxOrigin(doc, *line);
   const int32_t top = origin.Y + doc.TwipsToPixelsY(line->Y);
   const int32_t bottom = top + std::max(doc.TwipsToPixelsY(line->Height), 1);
+  const int story = doc.GetStoryOfPar(doc.Caret.Pos.Par);
   // The line above or below: the first point past the caret line (over
   // page gaps and cell padding) whose hit test finds another line.
   const int32_t limit = 2 * std::max(Areas.DocHeight, 100);
@@ -402,6 +403,9 @@ bool TDocForm::VerticalTarget(bool down, TCaretPos& target) {
     if (hit.Caret.Pos.Par == HitNone || hit.Caret.Page < 0) continue;
     if (hit.Caret.Pos.Par == doc.Caret.Pos.Par && hit.Caret.Line == line->Index) continue;
     if (!hit.InLineHeight) continue;
+    // The notes below the text and the text above them are other stories:
+    // the caret stays in its own, and so does a selection it extends.
+    if (doc.GetStoryOfPar(hit.Caret.Pos.Par) != story) continue;
     target = hit.Caret;
     return true;
   }
@@ -442,6 +446,17 @@ bool TDocForm::PagingTarget(bool down, TCaretPos& target) {
                       (FPagingRect.Top + FPagingRect.Bottom) / 2 + (down ? distance : -distance)};
   TDocHitInfo hit;
   HitTest(centre.X, centre.Y, hit);
+  // A point on another story's lines (the notes below the text) goes on in
+  // the paging direction to the caret's story.
+  const int caretStory = doc.GetStoryOfPar(doc.Caret.Pos.Par);
+  for (int32_t step = 2; hit.Caret.Pos.Par != HitNone && doc.GetStoryOfPar(hit.Caret.Pos.Par) != caretStory;
+       step += 2) {
+    if (step > Areas.DocHeight) {
+      hit.Caret.Pos.Par = HitNone;
+      break;
+    }
+    HitTest(centre.X, centre.Y + (down ? step : -step), hit);
+  }
   const int32_t pointY = ClientToDoc(centre).Y;
   doc.PushModeOn(mfNoWindowUpdate);
   doc.ScrollToY(doc.ViewOrigin.Y + (down ? distance : -distance));

@@ -105,6 +105,8 @@ void MixPointerEntropy(int32_t x, int32_t y) { GetEncryptionManager().AddEntropy
 
 }  // namespace
 
+TCaretPos& TDocForm::SelAnchor() { return TypingStateOf(*FDoc).Anchor; }
+
 void TDocForm::PlaceCaretAt(const TCaretPos& pos) {
   TDoc& doc = *FDoc;
   TCaretPos to = pos;
@@ -117,7 +119,7 @@ void TDocForm::PlaceCaretAt(const TCaretPos& pos) {
 
 void TDocForm::ExtendSelectionTo(const TCaretPos& pos) {
   TDoc& doc = *FDoc;
-  const TTextPos a = Press.Anchor.Pos;
+  const TTextPos a = SelAnchor().Pos;
   TTextPos p = pos.Pos;
   TTextPos start = a, end = p;
   const bool words = Press.Unit == suWords || (EditOptions.Flags & 0x10);
@@ -266,7 +268,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
       Press.Unit = suWords;
     }
     Press.AnchorRange = range;
-    Press.Anchor = range.Start;
+    SelAnchor() = range.Start;
     doc.SetSelectionRange(range, 1);
     PlaceCaretAt(CaretAtEnd(doc, range.End.Pos));
     doc.SelectionChanged();
@@ -303,7 +305,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   if (keys == ssCtrl && !link && !hit.OnListLabel && CtrlPress(hit, third)) return;
   const auto startSelecting = [&](uint8_t unit, const TCaretPos& anchor) {
     Press.Unit = unit;
-    Press.Anchor = anchor;
+    SelAnchor() = anchor;
     Flags |= dfSelecting;
     SetMouseCapture(true);
   };
@@ -311,10 +313,10 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
     TTextRange story;
     doc.GetCurrentStoryRange(story);
     if (PosBefore(pos.Pos, story.Start.Pos) || PosBefore(story.End.Pos, pos.Pos)) return;
-    if (!doc.HasSelection()) Press.Anchor = doc.Caret;
+    if (!doc.HasSelection()) SelAnchor() = doc.Caret;
     Press.Unit = suCharacters;
     ExtendSelectionTo(pos);
-    startSelecting(suCharacters, Press.Anchor);
+    startSelecting(suCharacters, SelAnchor());
     return;
   }
   if (ListLabelOrCollapseClick(hit, third ? 3 : 1, keys == ssCtrl && !third)) return;
@@ -322,8 +324,8 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
     if (third) {
       // The whole story, the caret at its start.
       doc.SelectAll();
-      Press.Anchor = doc.Selection->GetItem(0)->Start;
-      PlaceCaretAt(Press.Anchor);
+      SelAnchor() = doc.Selection->GetItem(0)->Start;
+      PlaceCaretAt(SelAnchor());
       return;
     }
     TTextPos start, end;
@@ -411,14 +413,14 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
     TDocHitInfo hit;
     HitTest(x, y, hit);
     if (!HasText(hit)) return;
-    if (doc.GetStoryOfPar(hit.Caret.Pos.Par) != doc.GetStoryOfPar(Press.Anchor.Pos.Par)) return;
-    const TTextPos a = Press.Anchor.Pos, p = hit.Caret.Pos;
+    if (doc.GetStoryOfPar(hit.Caret.Pos.Par) != doc.GetStoryOfPar(SelAnchor().Pos.Par)) return;
+    const TTextPos a = SelAnchor().Pos, p = hit.Caret.Pos;
     switch (Press.Unit) {
       case suLines:
       case suParagraphs: {
         TTextPos aStart, aEnd, pStart, pEnd;
         if (Press.Unit == suLines) {
-          TCaretPos anchor = Press.Anchor;
+          TCaretPos anchor = SelAnchor();
           doc.LocateLine(anchor, false);
           LineBounds(doc, anchor, aStart, aEnd);
           LineBounds(doc, hit.Caret, pStart, pEnd);

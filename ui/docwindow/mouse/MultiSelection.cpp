@@ -32,7 +32,7 @@ bool TDocForm::CtrlPress(const TDocHitInfo& hit, bool thirdClick) {
   const TCaretPos pos = hit.Caret;
   const auto startDrag = [&](uint8_t unit, const TCaretPos& anchor) {
     Press.Unit = unit;
-    Press.Anchor = anchor;
+    SelAnchor() = anchor;
     Press.AddingRange = true;
     Flags |= dfSelecting;
     SetMouseCapture(true);
@@ -51,8 +51,8 @@ bool TDocForm::CtrlPress(const TDocHitInfo& hit, bool thirdClick) {
     if (!doc.HasSelection()) {
       // Beside the text without a selection: the whole story.
       doc.SelectAll();
-      Press.Anchor = doc.Selection->GetItem(0)->Start;
-      PlaceCaretAt(Press.Anchor);
+      SelAnchor() = doc.Selection->GetItem(0)->Start;
+      PlaceCaretAt(SelAnchor());
       return true;
     }
     TCaretPos located = pos;

@@ -68,8 +68,8 @@ bool TDocForm::StripPress(const TDocHitInfo& hit, TShiftState shift, bool third,
     doc.GetTableRange(par, table);
     TPushedMode blocks(doc, mfNoCellBlocks);
     doc.SetSelectionRange(table, 1);
-    Press.Anchor = doc.Selection->GetItem(0)->Start;
-    PlaceCaretAt(Press.Anchor);
+    SelAnchor() = doc.Selection->GetItem(0)->Start;
+    PlaceCaretAt(SelAnchor());
   };
   if (strip != TStrip::Cell && doubleClick) {
     wholeTable();
@@ -78,8 +78,8 @@ bool TDocForm::StripPress(const TDocHitInfo& hit, TShiftState shift, bool third,
   if (strip != TStrip::Cell && third) {
     // A third click on a column or row strip: the whole story.
     doc.SelectAll();
-    Press.Anchor = doc.Selection->GetItem(0)->Start;
-    PlaceCaretAt(Press.Anchor);
+    SelAnchor() = doc.Selection->GetItem(0)->Start;
+    PlaceCaretAt(SelAnchor());
     return true;
   }
   uint8_t unit = Press.Unit;
@@ -99,9 +99,9 @@ bool TDocForm::StripPress(const TDocHitInfo& hit, TShiftState shift, bool third,
     unit = suCells;
   }
   Press.Unit = unit;
-  Press.Anchor = doc.Selection->GetItem(0)->Start;
+  SelAnchor() = doc.Selection->GetItem(0)->Start;
   Press.StripPar = par;
-  PlaceCaretAt(Press.Anchor);
+  PlaceCaretAt(SelAnchor());
   Press.Point = TPoint{TPointerPress::Moved, 0};
   Flags |= dfSelecting;
   SetMouseCapture(true);
@@ -169,8 +169,8 @@ bool TDocForm::CtrlStripPress(const TDocHitInfo& hit, bool third) {
   ReleaseFragment(range);
   if (doc.HasSelection()) {
     doc.ExtendSelectionToCells();
-    Press.Anchor = doc.Selection->GetItem(0)->Start;
-    PlaceCaretAt(Press.Anchor);
+    SelAnchor() = doc.Selection->GetItem(0)->Start;
+    PlaceCaretAt(SelAnchor());
   }
   doc.SelectionChanged();
   doc.Repaint();

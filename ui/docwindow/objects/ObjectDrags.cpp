@@ -119,8 +119,8 @@ bool SelectInlineObject(TDocForm& form, const TDocHitInfo& hit, bool scroll) {
   TDoc& doc = *form.Doc();
   const TTextPos at = hit.ObjectPos.Pos;
   doc.SelectInPar(at.Par, at.Offset, 1, 0);
-  form.Press.Anchor = TCaretPos{at, 0, LineNotLocated};
-  form.PlaceCaretAt(form.Press.Anchor);
+  form.SelAnchor() = TCaretPos{at, 0, LineNotLocated};
+  form.PlaceCaretAt(form.SelAnchor());
   if (scroll) {
     const TRect& c = hit.InlineObjectRect;
     const TPoint tl = form.ClientToDoc(TPoint{c.Left, c.Top}), br = form.ClientToDoc(TPoint{c.Right, c.Bottom});

@@ -197,6 +197,35 @@ TEST_F(KeyboardTest, CtrlHomeAndCtrlEndWithAndWithoutTheStoryOption) {
   }
 }
 
+// Up and Down stay in the caret's story: the footnotes below the text are
+// another one, and a selection that Shift+Down carried into them joined the
+// two stories, so that deleting it took the notes' paragraphs into the text.
+TEST_F(KeyboardTest, UpAndDownStayInTheStoryOfTheCaret) {
+  for (const TShiftState shift : {TShiftState(0), TShiftState(ssShift)}) {
+    for (const bool inNote : {false, true}) {
+      SCOPED_TRACE(std::string(shift ? "Shift+" : "") + (inNote ? "Up in the note" : "Down in the text"));
+      TDoc& doc = Open("main text\nsecond");
+      PlaceCaret(doc, 0, 4);
+      TInsertNote_Options footnote;
+      footnote.Story = stFootnotes;
+      doc.DoDataOperation(ocInsertNote, &footnote);
+      std::u16string text = u"the note";
+      doc.DoDataOperation(ocTypeText, &text);
+      const int32_t note = doc.StoryStart(stFootnotes);
+      const int story = inNote ? stFootnotes : stMain;
+      PlaceCaret(doc, inNote ? note : 1, 2);
+      Press(inNote ? VK_UP : VK_DOWN, shift);
+      EXPECT_EQ(doc.GetStoryOfPar(doc.Caret.Pos.Par), story);
+      if (doc.HasSelection()) {
+        const TTextRange span = doc.Selection->GetSpan();
+        EXPECT_EQ(doc.GetStoryOfPar(span.Start.Pos.Par), story);
+        EXPECT_EQ(doc.GetStoryOfPar(span.End.Pos.Par), story);
+      }
+      Close(Form, Doc);
+    }
+  }
+}
+
 // A paragraph of only a section mark shares the row of the line before it:
 // Home there goes to that line's start.
 TEST_F(KeyboardTest, HomeOnALineThatContinuesTheOneBeforeGoesToItsStart) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "document/editing/dispatch/OperationCodes.h"
 #include "document/layout/units/LayoutUnits.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/text/CompoundFragment.h"
@@ -13,6 +14,7 @@
 #include "document/model/text/Paragraph.h"
 #include "filters/registry/FilterReaders.h"
 #include "platform/controls/DragDrop.h"
+#include "platform/input/Keys.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 
@@ -107,6 +109,11 @@ class MouseInputTest : public TDocWindowTest {
     }
   }
 
+  void Press(uint16_t key, TShiftState shift = 0) {
+    uint16_t k = key;
+    Form->KeyDown(k, shift);
+  }
+
   TScopedManualClock Clock;
 };
 
@@ -189,6 +196,39 @@ TEST_F(MouseInputTest, ClicksDragsAndMultipleClicksSelect) {
     EXPECT_EQ(doc.Caret.Pos, c.Caret);
     EXPECT_EQ(Form->Flags & (dfSelecting | dfTextDrag | dfClickInSelection), 0u);
     EXPECT_FALSE(Form->MouseCapture());
+    Close(Form, Doc);
+  }
+}
+
+// A Shift+click extends the selection from the end the keyboard keeps, not
+// from where an earlier click stood, which an edit may since have taken
+// away (whole-word selection then looked up the word of a paragraph that
+// was gone).
+TEST_F(MouseInputTest, ShiftClickExtendsASelectionMadeWithTheKeyboard) {
+  for (const uint32_t options : {0x1u, 0x1u | 0x10u}) {
+    SCOPED_TRACE(options);
+    EditOptions.Flags = options;
+    TDoc& doc = OpenFixture();
+    Run({{'d', 2, 2}, {'u', 2, 2}});
+    Press(VK_HOME, ssCtrl);
+    for (int i = 0; i < 3; ++i) Press(VK_RIGHT, ssShift);
+    ASSERT_EQ(Selected(doc), "one");
+    Run({{'d', 0, 8, ssShift}, {'u', 0, 8}});
+    EXPECT_EQ(Selected(doc), "one two ");
+    EXPECT_EQ(doc.Caret.Pos, MakePos(0, 8));
+    Close(Form, Doc);
+
+    // The clicked paragraph is deleted before the keyboard selects.
+    TDoc& edited = OpenFixture();
+    Run({{'d', 2, 2}, {'u', 2, 2}});
+    Press(VK_HOME, ssCtrl | ssShift);
+    edited.DoOperation(ocDeleteSelection, edited.Selection, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(Text(edited), "st");
+    Press(VK_END, ssShift);
+    ASSERT_EQ(Selected(edited), "st");
+    Run({{'d', 0, 1, ssShift}, {'u', 0, 1}});
+    EXPECT_EQ(Selected(edited), "s");
+    EXPECT_EQ(edited.Caret.Pos, MakePos(0, 1));
     Close(Form, Doc);
   }
 }
