@@ -385,7 +385,11 @@ TEST(EncryptionManager, ScramblingKeepsPasswordsOnlyInThisRun) {
        std::vector<std::string>{"a", "Correct Horse 9", "пароль-ünïcödé", std::string(200, 'x')}) {
     const std::string scrambled = m.Scramble(password);
     EXPECT_EQ(scrambled.size(), password.size());
-    EXPECT_NE(scrambled, password);
+    // The run's key is random: one character comes out as it went in once
+    // in 256 runs, a longer text as good as never.
+    if (password.size() > 1) {
+      EXPECT_NE(scrambled, password);
+    }
     EXPECT_EQ(m.Unscramble(scrambled).View(), password);
   }
   // Another manager (another run) has another scrambling key.
