@@ -150,6 +150,9 @@ void TPasteState::PasteNewColumns() {
   const int32_t caretPar = DocSelection(Target).Caret.Pos.Par;
   std::vector<int32_t> rows = RowEndsOfTable(Target, caretPar);
   if (rows.empty()) return;
+  // The table's first paragraph keeps its index: the paste changes its rows
+  // only.
+  const int32_t tableStart = DocTables(Target).GetTableStartPar(caretPar);
   // Every row that gets cells, the added ones (copies of the last row)
   // included, stays within the limit.
   for (size_t i = 0; i < pasted.size(); ++i) {
@@ -208,8 +211,8 @@ void TPasteState::PasteNewColumns() {
     request.Rows.push_back(row);
     request.Defs.push_back(def);
   }
-  request.Par = DocTables(Target).GetTableStartPar(std::min(caretPar, DocCore(Target).ParCount() - 1));
-  if (DocTables(Target).IsTablePar(request.Par)) DocTables(Target).FormatTableRows(request);
+  request.Par = tableStart;
+  DocTables(Target).FormatTableRows(request);
   DocLists(Target).MergePastedLists();
 }
 
@@ -223,6 +226,11 @@ void TPasteState::PasteCells() {
   const int32_t caretPar = DocSelection(Target).Caret.Pos.Par;
   std::vector<int32_t> rows = RowEndsOfTable(Target, caretPar);
   if (rows.empty()) return;
+  // The table's first paragraph keeps its index: the paste changes the
+  // rows from the caret's down (the overwritten cells may hold fewer
+  // paragraphs afterwards, and the caret's index may then lie past the
+  // table).
+  const int32_t tableStart = DocTables(Target).GetTableStartPar(caretPar);
   const int32_t caretRowEnd = DocTables(Target).GetRowEndPar(caretPar);
   const size_t caretRow = static_cast<size_t>(std::find(rows.begin(), rows.end(), caretRowEnd) - rows.begin());
   if (caretRow >= rows.size()) return;
@@ -310,7 +318,7 @@ void TPasteState::PasteCells() {
     request.Rows.push_back(row);
     request.Defs.push_back(def);
   }
-  request.Par = DocTables(Target).GetTableStartPar(std::min(caretPar, DocCore(Target).ParCount() - 1));
-  if (DocTables(Target).IsTablePar(request.Par)) DocTables(Target).FormatTableRows(request);
+  request.Par = tableStart;
+  DocTables(Target).FormatTableRows(request);
   DocLists(Target).MergePastedLists();
 }

@@ -669,6 +669,26 @@ TEST_F(ClipboardPaste, CellsThatWouldOverfillAnAddedRowAreRefusedBeforeAnyChange
   EXPECT_EQ(boxes.Shown()[0].Text, "This operation would exceed the maximum number of columns in a table row.");
 }
 
+// Two rows of two cells pasted at the second cell of a row of two, which
+// holds many paragraphs: the table ends before the caret's old index now,
+// and its rows still take a record for each cell their text holds.
+TEST_F(ClipboardPaste, PastedCellsOverACellOfManyParagraphsTakeTheirRecords) {
+  PutForeignClipboard({{"text/rtf",
+                        "{\\rtf1\\ansi\\trowd\\cellx1000\\cellx2000\\intbl s0\\cell s1\\cell\\row"
+                        "\\trowd\\cellx1000\\cellx2000\\intbl r0\\cell r1\\cell\\row}"}});
+  std::string cell;
+  for (int i = 1; i < 8; ++i) cell += "[table=1]b" + std::to_string(i) + "\n";
+  TTestDoc target("before\na{cell}\n" + cell + "b8{cell}\n{row 0 1000 2000}\nafter\nend");
+  CaretAt(target.Doc(), 9, 0);
+  Paste(target.Doc(), pmCells);
+  EXPECT_EQ(Text(target.Doc()), "before\na|\ns0|\ns1|\n#\n|\nr0|\nr1|\n#\nafter\nend");
+  for (int32_t rowEnd : {4, 8}) {
+    const TTableRow* row = target.Doc().GetTableRow(rowEnd);
+    ASSERT_NE(row, nullptr) << rowEnd;
+    EXPECT_EQ(row->Def.CellCount(), 3) << rowEnd;
+  }
+}
+
 TEST_F(ClipboardPaste, TextIntoACellStaysInTheCell) {
   PutForeignClipboard({{"text/rtf", "{\\rtf1 one\\par two}"}});
   TTestDoc target(TwoRows);
