@@ -43,18 +43,15 @@ std::map<int32_t, std::set<int32_t>> SelectedCells(TDoc& doc, const std::vector<
 }
 
 // The cells of merges that start in a selected cell join the selection,
-// row by row below it (same right edge).
-bool ExtendOverMerges(const std::vector<TRowInfo>& rows, std::map<int32_t, std::set<int32_t>>& byRow) {
+// in each row below that the merge goes on in.
+bool ExtendOverMerges(TDoc& doc, const std::vector<TRowInfo>& rows, std::map<int32_t, std::set<int32_t>>& byRow) {
   bool merges = false;
   const auto snapshot = byRow;
   for (const auto& [k, cells] : snapshot)
     for (int32_t c : cells) {
-      const TTableCell& cell = rows[k].Row->Def.Cells[c];
-      if (!cell.MergeFirst || cell.RightEdge == UndefinedProp) continue;
-      for (size_t j = static_cast<size_t>(k) + 1; j < rows.size(); ++j) {
-        const int32_t below = CellEndingAt(rows[j].Row->Def, cell.RightEdge);
-        if (below < 0 || !IsContinuationCell(rows[j].Row->Def.Cells[below])) break;
-        byRow[static_cast<int32_t>(j)].insert(below);
+      const std::vector<int32_t> below = doc.GetContinuationColumns(rows[k].CellStarts[c]);
+      for (size_t n = 0; n < below.size() && static_cast<size_t>(k) + 1 + n < rows.size(); ++n) {
+        byRow[k + 1 + static_cast<int32_t>(n)].insert(below[n]);
         merges = true;
       }
     }
@@ -66,6 +63,32 @@ bool SameEdge(int32_t a, int32_t b) {
   return NearlyEqualTwips(a, b);
 }
 
+// The first cell of the vertical merge that cell c of row k continues:
+// the merge start above whose continuation cells reach it; nullptr when
+// none does.  The rows above are read up to the first one without a
+// continuation cell at the cell's edge.
+const TTableCell* MergeStartAbove(TDoc& doc, const std::vector<TRowInfo>& rows, int32_t k, int32_t c) {
+  const int32_t right = rows[k].Row->Def.Cells[c].RightEdge;
+  if (right == UndefinedProp) return nullptr;
+  for (int32_t j = k - 1; j >= 0; --j) {
+    const TRowDefinition& d = rows[j].Row->Def;
+    bool continues = false;
+    for (int32_t a = 0; a < d.CellCount(); ++a) {
+      const TTableCell& cell = d.Cells[a];
+      if (!SameEdge(cell.RightEdge, right)) continue;
+      if (cell.MergeFirst && static_cast<size_t>(a) < rows[j].CellStarts.size()) {
+        const std::vector<int32_t> below = doc.GetContinuationColumns(rows[j].CellStarts[a]);
+        const size_t n = static_cast<size_t>(k - j);
+        if (below.size() >= n && below[n - 1] == c) return &cell;
+      } else if (cell.Merged) {
+        continues = true;
+      }
+    }
+    if (!continues) return nullptr;
+  }
+  return nullptr;
+}
+
 // The runs of a block that may be merged: one run per row of consecutive
 // rows, each run without gaps, every run with the same left and right
 // edge, and more than one cell in all.  Empty otherwise.  The cell block of
@@ -74,7 +97,7 @@ bool SameEdge(int32_t a, int32_t b) {
 std::vector<TBlockRun> MergeBlock(TDoc& doc, const std::vector<TRowInfo>& rows, bool cellBlock = false) {
   auto byRow = SelectedCells(doc, rows);
   if (byRow.empty()) return {};
-  const bool merges = ExtendOverMerges(rows, byRow);
+  const bool merges = ExtendOverMerges(doc, rows, byRow);
   std::vector<TBlockRun> runs;
   int32_t cells = 0;
   for (const auto& [k, set] : byRow) {
@@ -272,17 +295,10 @@ void TDocTables::SplitTable() {
   TRowDefinition d = rows[k].Row->Def;
   for (int32_t c = 0; c < d.CellCount(); ++c) {
     if (!IsContinuationCell(d.Cells[c])) continue;
-    for (int32_t j = k - 1; j >= 0; --j) {
-      const int32_t above = CellEndingAt(rows[j].Row->Def, d.Cells[c].RightEdge);
-      if (above < 0) break;
-      const TTableCell& cell = rows[j].Row->Def.Cells[above];
-      if (cell.MergeFirst) {
-        const int32_t right = d.Cells[c].RightEdge;
-        d.Cells[c] = cell;
-        d.Cells[c].RightEdge = right;
-        break;
-      }
-      if (!cell.Merged) break;
+    if (const TTableCell* start = MergeStartAbove(doc, rows, k, c)) {
+      const int32_t right = d.Cells[c].RightEdge;
+      d.Cells[c] = *start;
+      d.Cells[c].RightEdge = right;
     }
     d.Cells[c].MergeFirst = d.Cells[c].Merged = 1;
   }

@@ -476,6 +476,14 @@ TEST_F(TableEditing, MergeCells) {
        },
        ocMergeCells, nullptr, ""},
       {"a single cell: nothing", Grid, [](TTestDoc& t) { CaretAt(t.Doc(), 2, 0); }, ocMergeCells, nullptr, ""},
+      // Two merges end at one edge, the second in a cell of no width: each
+      // goes on in its own cell below, and both rows join the two cells.
+      {"merges beside a merge of no width: the cells below join as the cells above",
+       "before\n" + Cell("A") + Cell("Z") + Cell("B") + Row("0 1000+ 1000+ 2000") + Cell("") + Cell("") + Cell("C") +
+           Row("0 1000^ 1000^ 2000") + "after",
+       [](TTestDoc& t) { Select(t.Doc(), 1, 0, 2, 1); }, ocMergeCells, nullptr,
+       "before\n" + T + "A\n" + Cell("Z") + Cell("B") + Row("0 1000+ 2000") + Cell("") + Cell("C") +
+           Row("0 1000^ 2000") + "after"},
   });
 }
 
@@ -583,6 +591,27 @@ TEST_F(TableEditing, SplitTableAndDistributeColumns) {
        [](TTestDoc& t) { Select(t.Doc(), 0, 0, 1, 1); }, ocDistributeColumnsEvenly, nullptr,
        Cell("A") + Cell("B") + Cell("C") + Row("0 450 900 1000") + "after"},
   });
+}
+
+// Splitting a table below merges that end at one edge (the second in a
+// cell of no width): each continuation cell of the split row starts a merge
+// with a copy of its own merge's first cell.
+TEST_F(TableEditing, SplitTableBelowMergesOfNoWidth) {
+  const std::string lower = Cell("") + Cell("") + Cell("C") + Row("0 1000^ 1000^ 2000");
+  TTestDoc t(Cell("A") + Cell("Z") + Cell("B") + T + "{row:top 0 1000+ 1000+ 2000}\n" + lower + lower + "after");
+  TDoc& doc = t.Doc();
+  AttachWindow(doc);
+  t.ShowRowDefinitions = true;
+  t.Row("top").Def.Cells[0].VertAlign = 1;
+  t.Row("top").Def.Cells[1].VertAlign = 2;
+  CaretAt(doc, 4, 0);
+  DocState(doc).DoDataOperation(ocSplitTable, nullptr);
+  EXPECT_EQ(t.DescribeAll(), Cell("A") + Cell("Z") + Cell("B") + T + "{row:top 0 1000 1000 2000}\n\n" + Cell("") +
+                                 Cell("") + Cell("C") + Row("0 1000+ 1000+ 2000") + lower + "after");
+  const TTableRow* split = DocTables(doc).GetTableRow(8);
+  ASSERT_NE(split, nullptr);
+  EXPECT_EQ(split->Def.Cells[0].VertAlign, 1);
+  EXPECT_EQ(split->Def.Cells[1].VertAlign, 2);
 }
 
 TEST_F(TableEditing, SplitCells) {
