@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/editing/clipboard/PasteChoiceForm.h"
@@ -32,9 +33,15 @@
 #include "foundation/forms/StrEditForms.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/Resources.h"
+#include "platform/base/SysUtils.h"
+#include "platform/controls/DialogFocus.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/FormLayout.h"
 #include "platform/controls/FormList.h"
+#include "platform/controls/KeyRouting.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
 #include "proofing/autocorrect/AutocorrectOptions.h"
 #include "proofing/hyphenation/HyphPatterns.h"
 #include "proofing/thesaurus/ThesData.h"
@@ -166,6 +173,53 @@ void CheckForm(const std::string& where, const TForm& form) {
   }
 }
 
+// Tab from the window's first field, round to it again: each control that
+// takes the keyboard and has a tab stop is reached (or a control of its
+// own), one radio button of each group, and nothing outside the window.
+void CheckTabRound(TKdrSession& kdr, const std::string& where, TForm& form) {
+  form.BringToFront();
+  kdr.Idle();
+  TWinControl* first = FirstField(form);
+  if (!first) return;
+  first->SetFocus();
+  kdr.Idle();
+  std::set<const TControl*> reached;
+  for (TControl* at = FocusedControl(); at && !reached.count(at);) {
+    if (GetParentForm(at) != &form) {
+      ADD_FAILURE() << where << ": Tab took the keyboard out of the window, to " << Named(*at);
+      break;
+    }
+    reached.insert(at);
+    SimulateSystemKey(VK_TAB, 0, u"\t");
+    kdr.Idle();
+    at = FocusedControl();
+  }
+  const auto reachedWithin = [&reached](const TControl* c) {
+    for (const TControl* r : reached)
+      for (const TControl* p = r; p; p = p->Parent())
+        if (p == c) return true;
+    return false;
+  };
+  const std::function<void(const TWinControl&)> walk = [&](const TWinControl& parent) {
+    int radios = 0, radiosReached = 0;
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+      auto* c = dynamic_cast<const TWinControl*>(parent.Controls(i));
+      if (!c || !c->Showing()) continue;
+      if (c->CanFocus() && c->TabStop()) {
+        if (dynamic_cast<const TRadioButton*>(c)) {
+          ++radios;
+          radiosReached += reached.count(c) ? 1 : 0;
+        } else {
+          EXPECT_TRUE(reachedWithin(c)) << where << ": Tab never reaches " << Named(*c);
+        }
+      }
+      walk(*c);
+    }
+    if (radios) EXPECT_EQ(radiosReached, 1) << where << ": Tab stops in the radio buttons of " << Named(parent);
+  };
+  walk(form);
+}
+
 // The form of a class that is shown now (the newest one).
 TForm* ShownForm(const std::string& cls) {
   const std::vector<TForm*> forms = AllForms();
@@ -213,7 +267,10 @@ void SetScale(int32_t percent, const TScreenMetrics& screen) {
   ScreenMetrics().WorkArea = scaled(screen.WorkArea);
 }
 
-void CheckEveryForm(TKdrSession& kdr, int32_t percent) {
+// Looks at one window (where: the form and the page looked at).
+using TFormCheck = std::function<void(const std::string& where, TForm& form)>;
+
+void CheckEveryForm(TKdrSession& kdr, int32_t percent, const TFormCheck& check) {
   const TScreenMetrics screen = ScreenMetrics();
   SetScale(percent, screen);
   TDoc& doc = *kdr.ActiveDoc();
@@ -408,10 +465,10 @@ void CheckEveryForm(TKdrSession& kdr, int32_t percent) {
     std::unique_ptr<TForm> form = c.Make(kdr);
     form->Show();
     kdr.Idle();
-    CheckForm(c.Resource + scale, *form);
+    check(c.Resource + scale, *form);
     for (int i = 0; c.Page && c.Page(*form, i); ++i) {
       kdr.Idle();
-      CheckForm(std::string(c.Resource) + " page " + std::to_string(i) + scale, *form);
+      check(std::string(c.Resource) + " page " + std::to_string(i) + scale, *form);
     }
     form->Hide();
     form.reset();
@@ -423,7 +480,7 @@ void CheckEveryForm(TKdrSession& kdr, int32_t percent) {
     driver.Then([&] {
       TForm* form = ShownForm(c.Class);
       ASSERT_NE(form, nullptr) << c.Class;
-      CheckForm(c.Resource + scale, *form);
+      check(c.Resource + scale, *form);
       form->SetModalResult(mrCancel);
     });
     c.Open(kdr);
@@ -437,7 +494,7 @@ void CheckEveryForm(TKdrSession& kdr, int32_t percent) {
   for (int page = 0; page < 2; ++page) {
     find->ShowFindDialog(page);
     kdr.Idle();
-    CheckForm("TFindReplaceForm page " + std::to_string(page) + scale, *find);
+    check("TFindReplaceForm page " + std::to_string(page) + scale, *find);
   }
   find->Close();
   kdr.Idle();
@@ -457,8 +514,60 @@ TEST(EveryForm, EachFormShowsAllItsControlsAndWholeCaptionsAt100And200Percent) {
     TKdrRunOptions run;
     run.Args = {path};
     run.TimeoutSeconds = 300;
-    EXPECT_TRUE(RunKdr(tmp, run, [&](TKdrSession& kdr) { CheckEveryForm(kdr, percent); })) << percent << " %";
+    EXPECT_TRUE(RunKdr(tmp, run, [&](TKdrSession& kdr) {
+      CheckEveryForm(kdr, percent, [](const std::string& where, TForm& form) { CheckForm(where, form); });
+    })) << percent << " %";
   }
+}
+
+// Every form and page, through the key path: Tab goes round its fields from
+// the first one and stops at each control that takes the keyboard and has
+// a tab stop, at one button of each group of radio buttons, and nowhere
+// outside the window.  The Alt letters that two controls of one page mark
+// are listed; those the form texts have are the ones below (the captions are
+// kept: such a letter moves the keyboard among its controls).  So are the
+// labels whose letter focuses no box.
+TEST(EveryForm, TabGoesRoundEveryFieldOfEachPageAndNoNewLetterIsMarkedTwice) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/forms.rtf");
+  WriteFileBytes(path, MakeRtf({"Alpha www.example.com", "Heading"}));
+  TKdrRunOptions run;
+  run.Args = {path};
+  run.TimeoutSeconds = 300;
+  std::vector<std::string> twice, nowhere;
+  EXPECT_TRUE(RunKdr(tmp, run, [&](TKdrSession& kdr) {
+    CheckEveryForm(kdr, 100, [&](const std::string& where, TForm& form) {
+      const std::string at = where.substr(0, where.find(" at "));
+      for (char16_t key : std::u16string_view(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")) {
+        const std::vector<TWinControl*> owners = AccessKeyOwners(&form, key);
+        if (owners.size() < 2) continue;
+        std::string line = at + " " + static_cast<char>(key) + ":";
+        for (const TWinControl* c : owners) line += " " + Named(*c);
+        twice.push_back(line);
+      }
+      // A label's letter that focuses no box.
+      const std::function<void(const TWinControl&)> labels = [&](const TWinControl& parent) {
+        for (int i = 0; i < parent.ControlCount(); ++i) {
+          auto* c = dynamic_cast<const TWinControl*>(parent.Controls(i));
+          if (!c || !c->Showing() || !c->Enabled()) continue;
+          if (auto* label = dynamic_cast<const TLabel*>(c)) {
+            const char16_t key = AccessKeyOf(Utf8ToUtf16(label->Caption()));
+            const std::vector<TWinControl*> owners = key ? AccessKeyOwners(&form, key) : std::vector<TWinControl*>{};
+            if (key && std::find(owners.begin(), owners.end(), label) == owners.end())
+              nowhere.push_back(at + " " + Named(*label));
+          }
+          labels(*c);
+        }
+      };
+      labels(form);
+      CheckTabRound(kdr, where, form);
+    });
+  }));
+  const std::vector<std::string> known = {};
+  EXPECT_EQ(twice, known);
+  // Labels whose box is off with the forms' default data.
+  const std::vector<std::string> off = {};
+  EXPECT_EQ(nowhere, off);
 }
 
 }  // namespace everyformtest
