@@ -314,11 +314,19 @@ TWinControl* FieldAfter(const TForm& form, QWidget* from, const QWidget* within)
 
 // What turns the pages of a window that draws its page strip itself; it
 // goes with the window.
+// (No meta-object of its own: it is found by its name.)
+constexpr char kPageTurner[] = "kstPageTurner";
 class TPageTurner : public QObject {
  public:
-  TPageTurner(QObject* window, std::function<void(bool)> turn) : QObject(window), Turn(std::move(turn)) {}
+  TPageTurner(QObject* window, std::function<void(bool)> turn) : QObject(window), Turn(std::move(turn)) {
+    setObjectName(kPageTurner);
+  }
   std::function<void(bool)> Turn;
 };
+
+TPageTurner* PageTurnerOf(const QWidget* window) {
+  return dynamic_cast<TPageTurner*>(window->findChild<QObject*>(kPageTurner, Qt::FindDirectChildrenOnly));
+}
 
 QWidget* PageOf(const QWidget* selector) {
   return qobject_cast<QWidget*>(selector->property(kSelectorPage).value<QObject*>());
@@ -342,13 +350,13 @@ TWinControl* FirstField(const TForm& form) { return FieldAfter(form, WidgetOf(&f
 
 void SetPageTurner(TForm& form, std::function<void(bool forward)> turn) {
   QWidget* window = WidgetOf(&form);
-  delete window->findChild<TPageTurner*>(QString(), Qt::FindDirectChildrenOnly);
+  delete PageTurnerOf(window);
   if (turn) new TPageTurner(window, std::move(turn));
 }
 
 bool TurnPage(TForm& form, bool forward) {
   QWidget* window = WidgetOf(&form);
-  if (auto* turner = window->findChild<TPageTurner*>(QString(), Qt::FindDirectChildrenOnly)) {
+  if (TPageTurner* turner = PageTurnerOf(window)) {
     turner->Turn(forward);
     return true;
   }
@@ -361,8 +369,10 @@ bool TurnPage(TForm& form, bool forward) {
     auto strip = std::find_if(strips.begin(), strips.end(), [b](const std::vector<QAbstractButton*>& tabs) {
       return tabs.front()->parentWidget() == b->parentWidget();
     });
-    if (strip == strips.end()) strips.push_back({b});
-    else strip->push_back(b);
+    if (strip == strips.end())
+      strips.push_back({b});
+    else
+      strip->push_back(b);
   }
   if (strips.empty()) return false;
   // The strip of the page that has the keyboard, else the first.

@@ -226,16 +226,15 @@ TEST(DialogFocus, CtrlTabTurnsTheDialogsPagesAndTheKeyboardGoesToThePageShown) {
   RunOnTable([](TKdrSession& kdr) {
     TDoc* doc = kdr.ActiveDoc();
     const std::string before = SaveAndRead(kdr, *doc);
-    static const char* const kPages[] = {"TablePage",   "RowPage",     "ColumnPage",
-                                         "CellPage",    "BordersPage", "ShadingPage"};
+    static const char* const kPages[] = {"TablePage", "RowPage",     "ColumnPage",
+                                         "CellPage",  "BordersPage", "ShadingPage"};
     struct TStep {
       uint16_t Key;
       TShiftState Shift;
     };
-    const std::vector<TStep> steps = {{VK_TAB, ssCtrl},          {VK_TAB, ssCtrl}, {VK_NEXT, ssCtrl},
-                                      {VK_TAB, ssCtrl},          {VK_TAB, ssCtrl}, {VK_TAB, ssCtrl},
-                                      {VK_TAB, ssCtrl | ssShift}, {VK_PRIOR, ssCtrl}, {VK_NEXT, ssCtrl},
-                                      {VK_NEXT, ssCtrl}};
+    const std::vector<TStep> steps = {
+        {VK_TAB, ssCtrl}, {VK_TAB, ssCtrl},           {VK_NEXT, ssCtrl},  {VK_TAB, ssCtrl},  {VK_TAB, ssCtrl},
+        {VK_TAB, ssCtrl}, {VK_TAB, ssCtrl | ssShift}, {VK_PRIOR, ssCtrl}, {VK_NEXT, ssCtrl}, {VK_NEXT, ssCtrl}};
     std::vector<int> pages;
     bool open = true;
     TModalDriver driver;
@@ -303,7 +302,8 @@ TEST(DialogFocus, CtrlTabTurnsTheDialogsPagesAndTheKeyboardGoesToThePageShown) {
 // The Footnote & Endnote dialog's two kinds are one Tab stop, on the kind
 // checked: Tab from it goes on to the location box, Shift+Tab comes back to
 // it; Down moves to the other kind and checks it, and Tab then leaves from
-// there.  Escape inserts nothing.
+// there (to the endnotes' location box, the footnotes' being off now).
+// Escape inserts nothing.
 TEST(DialogFocus, ARadioGroupIsOneTabStopAndTheArrowsMoveWithinIt) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/notes.rtf");
@@ -339,8 +339,8 @@ TEST(DialogFocus, ARadioGroupIsOneTabStopAndTheArrowsMoveWithinIt) {
     ASSERT_TRUE(kdr.ClickMenu(cmdNotes));
     kdr.Idle();
     EXPECT_TRUE(driver.Done());
-    EXPECT_EQ(stops, (std::vector<std::string>{"FootLocatCmbBx", "FootRadBtn", "EndRadBtn", "FootLocatCmbBx",
-                                               "EndRadBtn"}));
+    EXPECT_EQ(stops,
+              (std::vector<std::string>{"FootLocatCmbBx", "FootRadBtn", "EndRadBtn", "EndLocatCmbBx", "EndRadBtn"}));
     EXPECT_TRUE(endChecked) << "Down did not check the endnotes";
     EXPECT_EQ(kdr.DocText(*doc), "A page of text.");
     EXPECT_EQ(SaveAndRead(kdr, *doc), before);

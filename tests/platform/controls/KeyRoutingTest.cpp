@@ -573,6 +573,7 @@ TEST_F(KeyRouting, TabStopsOncePerRadioGroupAndNeverWhereATabStopIsOff) {
     first->SetFocus();
     EXPECT_EQ(press(VK_TAB), size[0]);
     // Without a tab stop, still a click's.
+    SimulateClickFocus(noStop);
     SimulateClick(noStop, 3, 3);
     Application->ProcessMessages();
     EXPECT_EQ(FocusedControl(), noStop);
@@ -723,10 +724,9 @@ TEST(KeyRoutingSteps, TheOrderOfTheStepsForEachKindOfControl) {
   for (const TKeyStroke& k : {ctrlTab, ctrlPgUp, TKeyStroke{VK_TAB, ssCtrl | ssShift, false, false, u'\t', false},
                               TKeyStroke{VK_NEXT, ssCtrl, false, false, 0, false}})
     EXPECT_TRUE(IsPageKey(k)) << k.Key << " " << k.Shift;
-  for (const TKeyStroke& k : {TKeyStroke{VK_TAB, 0, false, false, u'\t', false},
-                              TKeyStroke{VK_TAB, ssCtrl | ssAlt, false, false, 0, false},
-                              TKeyStroke{VK_NEXT, ssCtrl | ssShift, false, false, 0, false},
-                              TKeyStroke{VK_NEXT, 0, false, false, 0, false}})
+  for (const TKeyStroke& k :
+       {TKeyStroke{VK_TAB, 0, false, false, u'\t', false}, TKeyStroke{VK_TAB, ssCtrl | ssAlt, false, false, 0, false},
+        TKeyStroke{VK_NEXT, ssCtrl | ssShift, false, false, 0, false}, TKeyStroke{VK_NEXT, 0, false, false, 0, false}})
     EXPECT_FALSE(IsPageKey(k)) << k.Key << " " << k.Shift;
   EXPECT_EQ(AccessKeyOf(u"Save &As..."), u'A');
   EXPECT_EQ(AccessKeyOf(u"Fish && &chips"), u'C');
