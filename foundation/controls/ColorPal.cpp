@@ -29,7 +29,7 @@ constexpr int32_t kTextGap = 7;
 // ---------------------------------------------------------------- TColorPalButton
 
 TColorPalButton::TColorPalButton(TComponent* owner) : TCustomControl(owner) {
-  TabStop = false;
+  SetTabStop(false);
   SetFocusable(false);
   ShowHint = true;
 }
@@ -92,7 +92,7 @@ void TColorPalButton::MouseLeave() {
 // ---------------------------------------------------------------- TColorPal
 
 TColorPal::TColorPal(TComponent* owner) : TCustomControl(owner) {
-  TabStop = false;
+  SetTabStop(false);
   for (int i = 0; i < 2; ++i) {
     FSpecial[i] = new TColorPalButton(this);
     FSpecial[i]->SetParent(this);

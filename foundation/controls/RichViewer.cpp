@@ -57,7 +57,7 @@ bool KeepsSpaceBefore(char16_t c) {
 }  // namespace
 
 TRichViewer::TRichViewer(TComponent* owner) : TCustomControl(owner) {
-  TabStop = false;
+  SetTabStop(false);
   SetFocusable(false);
 }
 

@@ -60,7 +60,7 @@ void DrawGlyph(TCanvas& c, TGlyph g, int32_t cx, int32_t cy, int32_t size, TColo
 }  // namespace
 
 TScrollBarEx::TScrollBarEx(TComponent* owner) : TCustomControl(owner) {
-  TabStop = false;
+  SetTabStop(false);
   SetFocusable(false);
 }
 

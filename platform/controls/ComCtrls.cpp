@@ -12,7 +12,7 @@
 // ---------------------------------------------------------------- TUpDown
 
 TUpDown::TUpDown(TComponent* owner) : TCustomControl(owner) {
-  TabStop = false;
+  SetTabStop(false);
   Host()->Widget->setFocusPolicy(Qt::NoFocus);
   SetBounds(0, 0, 17, 21);
 }

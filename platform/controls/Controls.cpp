@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/base/Assert.h"
+#include "platform/controls/DialogFocus.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/KeyRouting.h"
 #include "platform/input/KeyState.h"
@@ -421,7 +422,7 @@ struct TLastStroke {
   std::vector<const TControl*> Chain;
   TKeyStroke Stroke;
   // The steps the key was routed through.
-  uint8_t Steps = 0;
+  uint16_t Steps = 0;
 };
 TLastStroke gLastStroke;
 
@@ -483,11 +484,11 @@ bool TWidgetHost::HandleKey(QEvent* e) {
   // Typed text of several units is routed as its first character.
   TKeyStroke routed = k;
   if (!routed.Char && text.size() > 1) routed.Char = text[0];
-  uint8_t steps;
+  uint16_t steps;
   if (passingUp) {
     // The control under this one decided the key's way: the parent sees
     // what the control would have seen last.
-    steps = static_cast<uint8_t>((gLastStroke.Steps & (ksTypes | ksDialog)) | ksControl);
+    steps = static_cast<uint16_t>((gLastStroke.Steps & (ksTypes | ksDialog)) | ksControl);
   } else {
     TForm* mainForm = Application ? Application->MainForm : nullptr;
     bool onMainForm = false;
@@ -497,6 +498,7 @@ bool TWidgetHost::HandleKey(QEvent* e) {
     if (steps & ksOwn) return DeliverKeyDown(k, text, steps, form);
     const char16_t access = AccessKeyOfStroke(k);
     if ((steps & ksAccessKey) && PressAccessKey(form, access)) return true;
+    if ((steps & ksPage) && form && TurnPage(*form, !(k.Shift & ssShift) && k.Key != VK_PRIOR)) return true;
     if ((steps & ksMenu) && EnterMenuBar(mainForm, access)) return true;
     if ((steps & ksHotKeys) && hook && hook(Control, k)) return true;
   }
@@ -507,7 +509,7 @@ bool TWidgetHost::HandleKey(QEvent* e) {
   return consumed || AccessKeyOfStroke(k) != 0;
 }
 
-bool TWidgetHost::DeliverKeyDown(const TKeyStroke& k, const std::u16string& text, uint8_t steps, TForm* form) {
+bool TWidgetHost::DeliverKeyDown(const TKeyStroke& k, const std::u16string& text, uint16_t steps, TForm* form) {
   // A form that previews keys sees them before its controls.
   if (form && form != Control && form->KeyPreview && k.Key) {
     uint16_t key = k.Key;
@@ -1066,7 +1068,12 @@ bool TWinControl::CanFocus() const {
 }
 
 void TWinControl::SetFocusable(bool v) {
-  Host()->Widget->setFocusPolicy(v ? Qt::StrongFocus : Qt::NoFocus);
+  Host()->Widget->setFocusPolicy(!v ? Qt::NoFocus : FTabStop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TWinControl::SetTabStop(bool v) {
+  FTabStop = v;
+  SetTabFocus(Host()->Widget, v);
 }
 
 bool TWinControl::Focused() const { return Host()->Widget->hasFocus(); }
@@ -1114,10 +1121,7 @@ void ApplyGivenTabOrder(const TWinControl& parent) {
 }  // namespace
 
 bool TWinControl::SetProperty(const std::string& name, const TPropValue& v) {
-  if (SameText(name, "TabStop") && v.Kind == TPropValue::vkBoolean) {
-    TabStop = v.Bool;
-    return true;
-  }
+  if (SameText(name, "TabStop") && v.Kind == TPropValue::vkBoolean) return SetTabStop(v.Bool), true;
   if (SameText(name, "TabOrder") && v.Kind == TPropValue::vkInteger) {
     TabOrder = static_cast<int32_t>(v.Int);
     Host()->Widget->setProperty(kGivenTabOrder, TabOrder);

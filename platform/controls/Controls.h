@@ -237,10 +237,16 @@ class TWinControl : public TControl {
   TControl* Controls(int i) const { return FControls[static_cast<size_t>(i)]; }
   bool CanFocus() const;
   bool Focused() const;
-  // Whether a click or the Tab key may give the control the focus.
+  // Whether a click (and, with a tab stop, the Tab key) may give the
+  // control the focus.
   void SetFocusable(bool v);
   virtual void SetFocus();
-  bool TabStop = true;
+  // Whether the Tab key stops at the control; without a tab stop a control
+  // that takes the focus takes it by a click or from code only.  The radio
+  // buttons of a group share one stop: the checked one has it (the first
+  // in the Tab order when none is checked).
+  bool TabStop() const { return FTabStop; }
+  void SetTabStop(bool v);
   int32_t TabOrder = 0;
   std::function<void(TControl*)> OnEnter;
   std::function<void(TControl*)> OnExit;
@@ -276,6 +282,7 @@ class TWinControl : public TControl {
   friend struct TWidgetHost;
   std::vector<TControl*> FControls;
   bool FAligning = false;
+  bool FTabStop = true;
 };
 
 // A control that paints itself: drawing goes into its back image through

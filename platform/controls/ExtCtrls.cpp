@@ -6,7 +6,7 @@
 #include "platform/qt/Host.h"
 
 TImage::TImage(TComponent* owner) : TCustomControl(owner) {
-  TabStop = false;
+  SetTabStop(false);
   Host()->Widget->setFocusPolicy(Qt::NoFocus);
 }
 
@@ -28,7 +28,7 @@ void TImage::Paint() {
 }
 
 TBevel::TBevel(TComponent* owner) : TCustomControl(owner) {
-  TabStop = false;
+  SetTabStop(false);
   Host()->Widget->setFocusPolicy(Qt::NoFocus);
   Host()->Widget->setAttribute(Qt::WA_TransparentForMouseEvents);
 }

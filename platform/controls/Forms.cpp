@@ -1,11 +1,16 @@
 #include "platform/controls/Forms.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPointer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 
 #include "platform/controls/DialogFocus.h"
@@ -135,6 +140,7 @@ void TForm::SetVisible(bool v) {
       }
     }
     if (!FPopup) w->setWindowFlag(Qt::WindowStaysOnTopHint, FStayOnTop);
+    SetRadioGroupTabStops(this);
     // Set before the window shows, so that its activation brings the
     // keyboard there (what OnShow chooses comes after).
     if (!w->focusWidget())
@@ -277,23 +283,23 @@ void TForm::SetStayOnTop(bool v) {
 }
 
 namespace {
+
 constexpr char kPageSelector[] = "kstPageSelector";
-}  // namespace
+constexpr char kSelectorPage[] = "kstSelectorPage";
 
-void SetPageSelector(TWinControl* control) { WidgetOf(control)->setProperty(kPageSelector, true); }
-
-bool IsPageSelector(const TWinControl* control) { return WidgetOf(control)->property(kPageSelector).toBool(); }
-
-void PlaceInTabOrderAfter(TWinControl* control, TWinControl* previous) {
-  QWidget::setTabOrder(WidgetOf(previous), WidgetOf(control));
+bool ChoosesPage(const TControl* control, const TForm& form) {
+  for (const TControl* c = control; c && c != &form; c = c->Parent())
+    if (auto* wc = dynamic_cast<const TWinControl*>(c); wc && IsPageSelector(wc)) return true;
+  return false;
 }
 
-TWinControl* FirstField(const TForm& form) {
+// The first field after `from` in the window's Tab order, as the Tab key
+// follows it (up to the window's end), inside `within` when given.
+TWinControl* FieldAfter(const TForm& form, QWidget* from, const QWidget* within) {
   QWidget* window = WidgetOf(&form);
-  // The toolkit's Tab order, as the Tab key follows it.
-  for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+  for (QWidget* w = from->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
     if (w->isWindow() || w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() ||
-        !w->isVisibleTo(window))
+        !w->isVisibleTo(window) || (within && !within->isAncestorOf(w)))
       continue;
     // The control of the widget, or of the control's own part it is (the
     // text box of a combo box).
@@ -301,13 +307,105 @@ TWinControl* FirstField(const TForm& form) {
     for (QWidget* p = w; p && p != window && !control; p = p->parentWidget())
       if (auto* link = dynamic_cast<THostLink*>(p); link && link->Host)
         control = dynamic_cast<TWinControl*>(link->Host->Control);
-    if (!control) continue;
-    bool choosesPage = false;
-    for (const TControl* c = control; c && c != &form && !choosesPage; c = c->Parent())
-      if (auto* wc = dynamic_cast<const TWinControl*>(c)) choosesPage = IsPageSelector(wc);
-    if (!choosesPage) return control;
+    if (control && !ChoosesPage(control, form)) return control;
   }
   return nullptr;
+}
+
+// What turns the pages of a window that draws its page strip itself; it
+// goes with the window.
+// (No meta-object of its own: it is found by its name.)
+constexpr char kPageTurner[] = "kstPageTurner";
+class TPageTurner : public QObject {
+ public:
+  TPageTurner(QObject* window, std::function<void(bool)> turn) : QObject(window), Turn(std::move(turn)) {
+    setObjectName(kPageTurner);
+  }
+  std::function<void(bool)> Turn;
+};
+
+TPageTurner* PageTurnerOf(const QWidget* window) {
+  return dynamic_cast<TPageTurner*>(window->findChild<QObject*>(kPageTurner, Qt::FindDirectChildrenOnly));
+}
+
+QWidget* PageOf(const QWidget* selector) {
+  return qobject_cast<QWidget*>(selector->property(kSelectorPage).value<QObject*>());
+}
+
+}  // namespace
+
+void SetPageSelector(TWinControl* control, const TControl* page) {
+  QWidget* w = WidgetOf(control);
+  w->setProperty(kPageSelector, true);
+  if (page) w->setProperty(kSelectorPage, QVariant::fromValue(static_cast<QObject*>(WidgetOf(page))));
+}
+
+bool IsPageSelector(const TWinControl* control) { return WidgetOf(control)->property(kPageSelector).toBool(); }
+
+void PlaceInTabOrderAfter(TWinControl* control, TWinControl* previous) {
+  QWidget::setTabOrder(WidgetOf(previous), WidgetOf(control));
+}
+
+TWinControl* FirstField(const TForm& form) { return FieldAfter(form, WidgetOf(&form), nullptr); }
+
+void SetPageTurner(TForm& form, std::function<void(bool forward)> turn) {
+  QWidget* window = WidgetOf(&form);
+  delete PageTurnerOf(window);
+  if (turn) new TPageTurner(window, std::move(turn));
+}
+
+bool TurnPage(TForm& form, bool forward) {
+  QWidget* window = WidgetOf(&form);
+  if (TPageTurner* turner = PageTurnerOf(window)) {
+    turner->Turn(forward);
+    return true;
+  }
+  // The strips (the tabs of one parent), their tabs in the window's order,
+  // the disabled ones among them.
+  std::vector<std::vector<QAbstractButton*>> strips;
+  for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+    auto* b = qobject_cast<QAbstractButton*>(w);
+    if (!b || !b->property(kPageSelector).toBool() || !b->isVisibleTo(window)) continue;
+    auto strip = std::find_if(strips.begin(), strips.end(), [b](const std::vector<QAbstractButton*>& tabs) {
+      return tabs.front()->parentWidget() == b->parentWidget();
+    });
+    if (strip == strips.end())
+      strips.push_back({b});
+    else
+      strip->push_back(b);
+  }
+  if (strips.empty()) return false;
+  // The strip of the page that has the keyboard, else the first.
+  const QWidget* focus = QApplication::focusWidget();
+  const std::vector<QAbstractButton*>* turned = &strips.front();
+  for (const std::vector<QAbstractButton*>& strip : strips)
+    for (const QAbstractButton* tab : strip)
+      if (const QWidget* page = PageOf(tab); page && focus && page->isAncestorOf(focus)) turned = &strip;
+  const std::vector<QAbstractButton*>& tabs = *turned;
+  const auto shows = [window](const QAbstractButton* tab) {
+    const QWidget* page = PageOf(tab);
+    return page ? page->isVisibleTo(window) : tab->isCheckable() && tab->isChecked();
+  };
+  const size_t n = tabs.size();
+  size_t current = n;
+  for (size_t i = 0; i < n && current == n; ++i)
+    if (shows(tabs[i])) current = i;
+  const size_t from = current < n ? current : forward ? n - 1 : 0;
+  for (size_t step = 1; step <= n; ++step) {
+    const size_t i = (from + (forward ? step : n - step)) % n;
+    if (i == current) break;
+    if (!tabs[i]->isEnabled()) continue;
+    QPointer<QAbstractButton> tab = tabs[i];
+    tab->click();
+    if (!tab) break;
+    const QWidget* page = PageOf(tab);
+    if (TWinControl* field = page ? FieldAfter(form, window, page) : FieldAfter(form, tab, nullptr))
+      field->SetFocus();
+    else if (tab->focusPolicy() != Qt::NoFocus && tab->isEnabled())
+      tab->setFocus(Qt::TabFocusReason);
+    break;
+  }
+  return true;
 }
 
 TWinControl* TForm::ActiveControl() const {

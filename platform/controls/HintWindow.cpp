@@ -18,7 +18,7 @@ std::unique_ptr<TWidgetHost> MakeHintHost() {
 }  // namespace
 
 THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner, MakeHintHost()) {
-  TabStop = false;
+  SetTabStop(false);
   SetFocusable(false);
   Host()->Widget->hide();
 }

@@ -104,25 +104,32 @@ bool KeyUseWants(TKeyUse use, const TKeyStroke& k) {
   }
 }
 
-uint8_t KeyDownSteps(TKeyUse use, bool wanted, bool keepsKeys, bool mainWindow, const TKeyStroke& k) {
-  const uint8_t types = TypesCharacter(k) ? ksTypes : 0;
-  const uint8_t dialog = IsEnterOrEscape(k) ? ksDialog : 0;
-  const uint8_t hotKeys = keepsKeys ? 0 : ksHotKeys;
+bool IsPageKey(const TKeyStroke& k) {
+  if ((k.Shift & (ssCtrl | ssAlt)) != ssCtrl) return false;
+  return k.Key == VK_TAB || ((k.Key == VK_NEXT || k.Key == VK_PRIOR) && !(k.Shift & ssShift));
+}
+
+uint16_t KeyDownSteps(TKeyUse use, bool wanted, bool keepsKeys, bool mainWindow, const TKeyStroke& k) {
+  const uint16_t types = TypesCharacter(k) ? ksTypes : 0;
+  const uint16_t dialog = IsEnterOrEscape(k) ? ksDialog : 0;
+  const uint16_t hotKeys = keepsKeys ? 0 : ksHotKeys;
   if (wanted) return ksOwn | types | dialog;
+  // A dialog's page keys go to its page strip first; a document keeps them.
+  const uint16_t page = !mainWindow && use != TKeyUse::kuDocument && IsPageKey(k) ? ksPage : 0;
   if (WithAlt(k) && !WithCtrl(k)) {
     // Alt with a letter is an access key and never types.
     if (AccessKeyOfStroke(k))
-      return static_cast<uint8_t>((mainWindow ? 0 : ksAccessKey) | (mainWindow && !keepsKeys ? ksMenu : 0) | hotKeys |
-                                  ksControl);
+      return static_cast<uint16_t>((mainWindow ? 0 : ksAccessKey) | (mainWindow && !keepsKeys ? ksMenu : 0) | hotKeys |
+                                   ksControl);
     if (use != TKeyUse::kuDocument && EditsAtCaret(k)) return ksControl;
     return hotKeys | ksControl;
   }
   if (k.Key == VK_F10 && !(k.Shift & (ssShift | ssCtrl | ssAlt)))
-    return static_cast<uint8_t>((mainWindow && !keepsKeys ? ksMenu : 0) | hotKeys | ksControl);
+    return static_cast<uint16_t>((mainWindow && !keepsKeys ? ksMenu : 0) | hotKeys | ksControl);
   if (use == TKeyUse::kuDocument) return hotKeys | ksControl | types | dialog;
-  if (EditsAtCaret(k)) return ksControl | types | dialog;
-  if (k.Key == VK_ESCAPE) return static_cast<uint8_t>(ksControl | dialog | (keepsKeys ? 0 : ksHotKeysLast));
-  return hotKeys | ksControl | dialog;
+  if (EditsAtCaret(k)) return page | ksControl | types | dialog;
+  if (k.Key == VK_ESCAPE) return static_cast<uint16_t>(ksControl | dialog | (keepsKeys ? 0 : ksHotKeysLast));
+  return page | hotKeys | ksControl | dialog;
 }
 
 bool IsAccessKeyCharacter(char16_t c) {
@@ -183,14 +190,19 @@ bool EnterMenuBar(TForm* form, char16_t accessKey) {
   return true;
 }
 
-bool PressAccessKey(TForm* form, char16_t accessKey) {
-  if (!form || !accessKey) return false;
-  // The controls whose captions mark the letter, in the window's order:
-  // what takes the focus (a label's box), and the button that is pressed.
-  struct TMarked {
-    TWinControl* Focus;
-    QAbstractButton* Button;
-  };
+namespace {
+
+// A control whose caption marks an access key: what takes the focus (a
+// label's box), and the button that is pressed.
+struct TMarked {
+  TWinControl* Owner;
+  TWinControl* Focus;
+  QAbstractButton* Button;
+};
+
+// The controls of the form whose captions mark the key, in the window's
+// order.
+std::vector<TMarked> MarkedControls(TForm* form, char16_t accessKey) {
   std::vector<TMarked> marked;
   auto walk = [accessKey, &marked](auto& self, TWinControl* parent) -> void {
     for (int i = 0; i < parent->ControlCount(); ++i) {
@@ -199,17 +211,32 @@ bool PressAccessKey(TForm* form, char16_t accessKey) {
       if (auto* label = dynamic_cast<TLabel*>(c)) {
         TWinControl* target = label->FocusControl ? label->FocusControl : BoxAfterLabel(parent, i);
         if (target && target->CanFocus() && AccessKeyOf(Utf8ToUtf16(label->Caption())) == accessKey)
-          marked.push_back({target, nullptr});
+          marked.push_back({label, target, nullptr});
         continue;
       }
       if (auto* button = qobject_cast<QAbstractButton*>(WidgetOf(c))) {
-        if (AccessKeyOf(button->text().toStdU16String()) == accessKey) marked.push_back({c, button});
+        if (AccessKeyOf(button->text().toStdU16String()) == accessKey) marked.push_back({c, c, button});
         continue;
       }
       self(self, c);
     }
   };
   walk(walk, form);
+  return marked;
+}
+
+}  // namespace
+
+std::vector<TWinControl*> AccessKeyOwners(TForm* form, char16_t accessKey) {
+  std::vector<TWinControl*> owners;
+  if (form && accessKey)
+    for (const TMarked& m : MarkedControls(form, accessKey)) owners.push_back(m.Owner);
+  return owners;
+}
+
+bool PressAccessKey(TForm* form, char16_t accessKey) {
+  if (!form || !accessKey) return false;
+  const std::vector<TMarked> marked = MarkedControls(form, accessKey);
   if (marked.empty()) return false;
   if (marked.size() == 1) {
     const TMarked& m = marked.front();

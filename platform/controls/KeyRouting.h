@@ -3,7 +3,9 @@
 //     TKeyUse names: a text box types and edits, a list moves);
 //  2. the control's dialog, for its Alt letters (the button, check box or
 //     radio button the letter marks is pressed, a label's box focused; a
-//     letter that several of them mark moves the focus among them);
+//     letter that several of them mark moves the focus among them) and
+//     its page keys (Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PageDown and
+//     Ctrl+PageUp change the page of a window with a page strip);
 //  3. the main window's menu bar, for the keys of the main window's
 //     controls: Alt with the letter of a title opens it, F10 (and Alt
 //     alone, which the bar watches itself) highlights its first title;
@@ -19,10 +21,12 @@
 #pragma once
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/input/Keys.h"
 
 class TForm;
+class TWinControl;
 
 // What a focused control does with keys before its window, the menus and
 // the hot keys see them.
@@ -45,8 +49,12 @@ bool IsListKey(const TKeyStroke& stroke);
 // The keys a control of the kind takes first.
 bool KeyUseWants(TKeyUse use, const TKeyStroke& stroke);
 
+// The stroke changes the page of a dialog with a page strip: Ctrl+Tab and
+// Ctrl+PageDown forward, with Shift or Ctrl+PageUp back.
+bool IsPageKey(const TKeyStroke& stroke);
+
 // The steps a key-down is offered to, in this order, until one takes it.
-enum : uint8_t {
+enum : uint16_t {
   ksOwn = 0x01,          // the focused control first: its own key
   ksAccessKey = 0x02,    // the control of its dialog that the Alt letter marks
   ksMenu = 0x04,         // the main window's menu bar
@@ -55,13 +63,14 @@ enum : uint8_t {
   ksDialog = 0x20,       // Enter or Escape the control left: its window's buttons
   ksTypes = 0x40,        // the control may type the stroke's character
   ksHotKeysLast = 0x80,  // the key hook, after the control and its window
+  ksPage = 0x100,        // the page strip of its dialog (TurnPage)
 };
 // The steps of a key-down that reaches a control of the kind: wanted, the
 // control takes it as its own (TControl::WantsKey); keepsKeys, its window
 // is modal or a pop-up; mainWindow, it lies on the main window (whose menu
 // bar Alt letters and F10 open).  An Alt letter that no step takes is
 // dropped.
-uint8_t KeyDownSteps(TKeyUse use, bool wanted, bool keepsKeys, bool mainWindow, const TKeyStroke& stroke);
+uint16_t KeyDownSteps(TKeyUse use, bool wanted, bool keepsKeys, bool mainWindow, const TKeyStroke& stroke);
 
 // A character that can be an access key: a letter (of any script that has
 // cases) or an ASCII digit.
@@ -85,3 +94,6 @@ bool EnterMenuBar(TForm* form, char16_t accessKey = 0);
 // them, in the window's order, after the one that has it (the first when
 // none has), and from the last back to the first.
 bool PressAccessKey(TForm* form, char16_t accessKey);
+// The controls whose captions mark the access key as PressAccessKey finds
+// them (labels themselves, not their boxes), in the window's order.
+std::vector<TWinControl*> AccessKeyOwners(TForm* form, char16_t accessKey);

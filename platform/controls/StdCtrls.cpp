@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -101,7 +102,7 @@ void ShowButtonCaption(const TControl& c, const std::string& caption) {
 // ---------------------------------------------------------------- TLabel
 
 TLabel::TLabel(TComponent* owner) : TWinControl(owner, MakeHost<TLabelWidget>(false)) {
-  TabStop = false;
+  SetTabStop(false);
   As<QLabel>(this)->setTextFormat(Qt::PlainText);
 }
 
@@ -258,8 +259,39 @@ bool TCheckBox::SetProperty(const std::string& name, const TPropValue& v) {
 
 // ---------------------------------------------------------------- TRadioButton
 
+namespace {
+
+// The group's Tab stop goes to its checked button, else to its first in the
+// Tab order; the others keep the focus by a click or an arrow key only.
+void SetRadioGroupTabStop(QWidget* parent) {
+  std::vector<QRadioButton*> group;
+  for (QWidget* w = parent->nextInFocusChain(); w && w != parent; w = w->nextInFocusChain())
+    if (auto* b = qobject_cast<QRadioButton*>(w); b && b->parentWidget() == parent && b->autoExclusive())
+      group.push_back(b);
+  if (group.empty()) return;
+  QRadioButton* stop = group.front();
+  for (QRadioButton* b : group)
+    if (b->isChecked()) stop = b;
+  for (QRadioButton* b : group) SetTabFocus(b, b == stop);
+}
+
+}  // namespace
+
+void SetRadioGroupTabStops(TWinControl* window) {
+  QWidget* top = WidgetOf(window);
+  std::vector<QWidget*> parents;
+  for (QRadioButton* b : top->findChildren<QRadioButton*>())
+    if (QWidget* p = b->parentWidget(); std::find(parents.begin(), parents.end(), p) == parents.end())
+      parents.push_back(p);
+  for (QWidget* p : parents) SetRadioGroupTabStop(p);
+}
+
 TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner, MakeHost<QRadioButton>(false)) {
-  QObject::connect(As<QRadioButton>(this), &QRadioButton::clicked, [this] { CallProtected([this] { Click(); }); });
+  auto* b = As<QRadioButton>(this);
+  QObject::connect(b, &QRadioButton::clicked, [this] { CallProtected([this] { Click(); }); });
+  QObject::connect(b, &QRadioButton::toggled, [b](bool on) {
+    if (on && b->parentWidget()) SetRadioGroupTabStop(b->parentWidget());
+  });
 }
 
 void TRadioButton::SetCaption(const std::string& s) {
@@ -367,7 +399,11 @@ bool TEdit::SetProperty(const std::string& name, const TPropValue& v) {
 
 // ---------------------------------------------------------------- TMemo
 
-TMemo::TMemo(TComponent* owner) : TWinControl(owner, MakeHost<QPlainTextEdit>(false)) {}
+// Tab goes on to the next control, as in every other box of a dialog;
+// the toolkit's box would type it.
+TMemo::TMemo(TComponent* owner) : TWinControl(owner, MakeHost<QPlainTextEdit>(false)) {
+  As<QPlainTextEdit>(this)->setTabChangesFocus(true);
+}
 
 std::string TMemo::Caption() const { return As<QPlainTextEdit>(this)->toPlainText().toStdString(); }
 
@@ -389,11 +425,11 @@ bool TMemo::SetProperty(const std::string& name, const TPropValue& v) {
 // ---------------------------------------------------------------- TPanel, TPaintBox
 
 TPanel::TPanel(TComponent* owner) : TCustomControl(owner) {
-  TabStop = false;
+  SetTabStop(false);
   Host()->Widget->setFocusPolicy(Qt::NoFocus);
 }
 
 TPaintBox::TPaintBox(TComponent* owner) : TCustomControl(owner) {
-  TabStop = false;
+  SetTabStop(false);
   Host()->Widget->setFocusPolicy(Qt::NoFocus);
 }

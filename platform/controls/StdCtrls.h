@@ -76,6 +76,9 @@ class TCheckBox : public TWinControl {
 };
 
 // A radio button; checking one unchecks the others of the same parent.
+// The radio buttons of a parent are one group with one Tab stop, the
+// checked button's (the first in the Tab order while none is); the arrow
+// keys move among them and check the button they come to.
 class TRadioButton : public TWinControl {
  public:
   explicit TRadioButton(TComponent* owner);
@@ -87,6 +90,9 @@ class TRadioButton : public TWinControl {
   void Resize() override;
   bool SetProperty(const std::string& name, const TPropValue& value) override;
 };
+// Gives each group of radio buttons in the window its one Tab stop (as a
+// window shows; a button checked later takes its group's stop at once).
+void SetRadioGroupTabStops(TWinControl* window);
 
 class TEdit : public TWinControl {
  public:

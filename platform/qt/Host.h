@@ -112,7 +112,7 @@ struct TWidgetHost {
   // The control's own handling of a key-down along the route's steps: the
   // form's preview, the control's key-down, the character it may type,
   // Enter or Escape for the form's buttons, F1.  True when consumed.
-  bool DeliverKeyDown(const TKeyStroke& k, const std::u16string& text, uint8_t steps, TForm* form);
+  bool DeliverKeyDown(const TKeyStroke& k, const std::u16string& text, uint16_t steps, TForm* form);
   bool HandleDrag(QEvent* e);
 };
 
@@ -155,3 +155,11 @@ std::unique_ptr<TWidgetHost> MakeHost(bool selfPainted, A&&... args) {
 void SelectTextOnEntry(QLineEdit* edit);
 
 inline QWidget* WidgetOf(const TControl* c) { return c && c->Host() ? c->Host()->Widget : nullptr; }
+
+// Gives a widget that takes the focus the Tab key's stop, or takes it away
+// (a click still focuses it); a widget that never takes the focus stays so.
+inline void SetTabFocus(QWidget* w, bool on) {
+  const Qt::FocusPolicy policy = w->focusPolicy();
+  if (policy == Qt::NoFocus) return;
+  w->setFocusPolicy(on ? Qt::FocusPolicy(policy | Qt::TabFocus) : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+}

@@ -11,6 +11,7 @@
 #include "foundation/CommandIds.h"
 #include "document/model/formats/FormatRecords.h"
 #include "foundation/forms/DlgButtons.h"
+#include "foundation/settings/Options.h"
 #include "platform/controls/FormList.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/StdCtrls.h"
@@ -20,11 +21,14 @@
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 #include "ui/dialogs/lists/ListFormatDialog.h"
+#include "ui/dialogs/notes/FootnoteDialog.h"
 #include "ui/dialogs/paragraph/BordersDialog.h"
 #include "ui/dialogs/symbols/SymbolDialog.h"
 #include "ui/dialogs/tables/TablePropsDialog.h"
 #include "ui/proofing/AutocorrectPrompt.h"
 #include "ui/proofing/SpellcheckForm.h"
+#include "ui/proofing/find/FindReplaceForm.h"
+#include "ui/proofing/findpane/FindPanel.h"
 
 namespace dialogfocustest {
 
@@ -210,6 +214,137 @@ TEST(DialogFocus, TabReachesTheBorderPresetsUnderTheSample) {
       kdr.Idle();
     }
   });
+}
+
+// Ctrl+Tab turns Table Properties to its next page and Ctrl+Shift+Tab back,
+// round, as do Ctrl+PageDown and Ctrl+PageUp; the keyboard goes to the first
+// field of each page shown.  A width typed and then Escape leave the table
+// as it was.  The Symbols window turns from its character map to its
+// special characters and back the same way, and the find window between
+// Find and Replace, the keyboard in its Find box.
+TEST(DialogFocus, CtrlTabTurnsTheDialogsPagesAndTheKeyboardGoesToThePageShown) {
+  RunOnTable([](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    const std::string before = SaveAndRead(kdr, *doc);
+    static const char* const kPages[] = {"TablePage", "RowPage",     "ColumnPage",
+                                         "CellPage",  "BordersPage", "ShadingPage"};
+    struct TStep {
+      uint16_t Key;
+      TShiftState Shift;
+    };
+    const std::vector<TStep> steps = {
+        {VK_TAB, ssCtrl}, {VK_TAB, ssCtrl},           {VK_NEXT, ssCtrl},  {VK_TAB, ssCtrl},  {VK_TAB, ssCtrl},
+        {VK_TAB, ssCtrl}, {VK_TAB, ssCtrl | ssShift}, {VK_PRIOR, ssCtrl}, {VK_NEXT, ssCtrl}, {VK_NEXT, ssCtrl}};
+    std::vector<int> pages;
+    bool open = true;
+    TModalDriver driver;
+    driver.Then([&] {
+      TTablePropsForm* form = FindOpenForm<TTablePropsForm>();
+      ASSERT_NE(form, nullptr);
+      form->BringToFront();
+      kdr.Idle();
+      for (const TStep& step : steps) {
+        EXPECT_TRUE(SimulateSystemKey(step.Key, step.Shift, step.Key == VK_TAB ? u"\t" : u""));
+        kdr.Idle();
+        const int page = form->PageIndex();
+        pages.push_back(page);
+        const TControl* at = FocusedControl();
+        bool onPage = false;
+        for (const TControl* c = at; c && !onPage; c = c->Parent()) onPage = c->Name == kPages[page];
+        EXPECT_TRUE(onPage) << "page " << page << ": the keyboard is on " << NameOf(at);
+      }
+      EXPECT_EQ(KeyboardAt(*form), "TableWidthEdt");
+      for (char16_t c : std::u16string(u"12")) SimulateSystemKey(static_cast<uint16_t>(c), 0, std::u16string(1, c));
+      EXPECT_TRUE(SimulateSystemKey(VK_ESCAPE, 0, u"\x1b"));
+      open = form->ModalResult() == mrNone;
+      if (open) form->Close();
+    });
+    kdr.Command(cmdTableProperties);
+    kdr.Idle();
+    ASSERT_TRUE(driver.Done()) << "Table Properties did not open";
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 3, 4, 5, 0, 5, 4, 5, 0}));
+    EXPECT_FALSE(open) << "Escape left the dialog open";
+    EXPECT_EQ(SaveAndRead(kdr, *doc), before);
+
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertSymbol));
+    kdr.Idle();
+    TInsertSymbolForm* symbols = TInsertSymbolForm::Window();
+    ASSERT_TRUE(symbols && symbols->Visible());
+    std::vector<std::string> seen;
+    for (TShiftState shift : {TShiftState(ssCtrl), TShiftState(ssCtrl | ssShift)}) {
+      EXPECT_TRUE(SimulateSystemKey(VK_TAB, shift, u"\t"));
+      kdr.Idle();
+      seen.push_back(std::to_string(symbols->Page()) + " " + KeyboardAt(*symbols));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"1 SpecSymbLstBx", "0 FontCmbBx"}));
+    symbols->Close();
+    kdr.Idle();
+
+    // The find window draws its two tabs itself.
+    EditOptions.Flags &= ~efUseFindPane;
+    kdr.Key('F', ssCtrl);
+    kdr.Idle();
+    TFindReplaceForm* find = GetFindReplaceForm();
+    ASSERT_TRUE(find && find->Visible());
+    seen.clear();
+    for (TShiftState shift : {TShiftState(ssCtrl), TShiftState(ssCtrl | ssShift)}) {
+      find->Find<TCheckBox>("MatchChkBx")->SetFocus();
+      EXPECT_TRUE(SimulateSystemKey(VK_TAB, shift, u"\t"));
+      kdr.Idle();
+      seen.push_back(std::to_string(find->ActivePage) + " " + KeyboardAt(*find));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"1 FindCmbBx", "0 FindCmbBx"}));
+    find->Close();
+    kdr.Idle();
+  });
+}
+
+// The Footnote & Endnote dialog's two kinds are one Tab stop, on the kind
+// checked: Tab from it goes on to the location box, Shift+Tab comes back to
+// it; Down moves to the other kind and checks it, and Tab then leaves from
+// there (to the endnotes' location box, the footnotes' being off now).
+// Escape inserts nothing.
+TEST(DialogFocus, ARadioGroupIsOneTabStopAndTheArrowsMoveWithinIt) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/notes.rtf");
+  WriteFileBytes(path, MakeRtf({"A page of text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    const std::string before = SaveAndRead(kdr, *doc);
+    std::vector<std::string> stops;
+    bool endChecked = false;
+    TModalDriver driver;
+    driver.Then([&] {
+      TFootnoteForm* form = FindOpenForm<TFootnoteForm>();
+      ASSERT_NE(form, nullptr);
+      form->BringToFront();
+      kdr.Idle();
+      form->Find<TRadioButton>("FootRadBtn")->SetFocus();
+      kdr.Idle();
+      auto press = [&](uint16_t key, TShiftState shift) {
+        EXPECT_TRUE(SimulateSystemKey(key, shift, key == VK_TAB ? u"\t" : u""));
+        kdr.Idle();
+        stops.push_back(KeyboardAt(*form));
+      };
+      press(VK_TAB, 0);
+      press(VK_TAB, ssShift);
+      press(VK_DOWN, 0);
+      endChecked = form->Find<TRadioButton>("EndRadBtn")->Checked();
+      press(VK_TAB, 0);
+      press(VK_TAB, ssShift);
+      EXPECT_TRUE(SimulateSystemKey(VK_ESCAPE, 0, u"\x1b"));
+      if (form->ModalResult() == mrNone) form->Close();
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdNotes));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(stops,
+              (std::vector<std::string>{"FootLocatCmbBx", "FootRadBtn", "EndRadBtn", "EndLocatCmbBx", "EndRadBtn"}));
+    EXPECT_TRUE(endChecked) << "Down did not check the endnotes";
+    EXPECT_EQ(kdr.DocText(*doc), "A page of text.");
+    EXPECT_EQ(SaveAndRead(kdr, *doc), before);
+  }));
 }
 
 }  // namespace dialogfocustest

@@ -1,7 +1,8 @@
 // The keys a user presses by habit in the program's boxes, through the
 // windowing system's path to the control that has the keyboard: Alt with
 // a button's letter answers a message box, also one whose buttons have
-// captions of their own; Escape leaves a dialog as its Cancel button does.
+// captions of their own; Escape leaves a dialog as its Cancel button does;
+// a letter two controls mark moves the keyboard between them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +22,9 @@
 #include "tests/e2e/E2eHarness.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "ui/dialogs/font/FontFormatDialog.h"
 #include "ui/dialogs/notes/FootnoteDialog.h"
 #include "ui/proofing/ManualHyphenation.h"
 #include "ui/commands/mainwindow/MainForm.h"
@@ -127,6 +131,58 @@ TEST(DialogKeys, EscapeLeavesADialogAsItsCancelButtonDoes) {
       if (hyph.ModalResult() == mrNone) hyph.SetModalResult(mrOk);
     });
     EXPECT_EQ(hyph.ShowModal(), mrCancel);
+  }));
+}
+
+// In the Font dialog "Su&perscript" and the label "&points and greater" of
+// the kerning size share their letter: each Alt+P moves the keyboard
+// between the check box and the size box and checks nothing; Space checks
+// the focused box, Alt+I ("&Italic", one owner) checks at once.  Escape
+// then leaves the word as it was.
+TEST(DialogKeys, ALetterTwoControlsOfTheFontDialogMarkMovesTheKeyboardAndChecksNothing) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/font.rtf");
+  WriteFileBytes(path, MakeRtf({"Word and more text."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    DocSelection(*doc).SetSelection(0, 0, 0, 4, 0);
+    kdr.Idle();
+    const std::string before = SaveAndRead(kdr, *doc);
+    std::vector<std::string> stops;
+    bool superscript = false, italic = false, spaced = false, open = true;
+    TModalDriver driver;
+    driver.Then([&] {
+      TFontFormatForm* form = FindOpenForm<TFontFormatForm>();
+      ASSERT_NE(form, nullptr);
+      form->BringToFront();
+      kdr.Idle();
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(SimulateSystemKey('P', ssAlt, u"p"));
+        kdr.Idle();
+        const TControl* at = FocusedControl();
+        stops.push_back(at ? at->Name : "(nobody)");
+      }
+      superscript = form->Find<TCheckBox>("SupChkBx")->Checked();
+      EXPECT_TRUE(SimulateSystemKey(VK_SPACE, 0, u" "));
+      kdr.Idle();
+      spaced = form->Find<TCheckBox>("SupChkBx")->Checked();
+      EXPECT_TRUE(SimulateSystemKey('I', ssAlt, u"i"));
+      kdr.Idle();
+      italic = form->Find<TCheckBox>("IChkBx")->Checked();
+      EXPECT_TRUE(SimulateSystemKey(VK_ESCAPE, 0, u"\x1b"));
+      open = form->ModalResult() == mrNone;
+      if (open) form->Close();
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdFontFormat));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(stops, (std::vector<std::string>{"SupChkBx", "KernEdt", "SupChkBx"}));
+    EXPECT_FALSE(superscript) << "Alt+P checked Superscript";
+    EXPECT_TRUE(spaced) << "Space did not check the focused box";
+    EXPECT_TRUE(italic) << "Alt+I did not check Italic";
+    EXPECT_FALSE(open) << "Escape left the dialog open";
+    EXPECT_EQ(SaveAndRead(kdr, *doc), before);
   }));
 }
 

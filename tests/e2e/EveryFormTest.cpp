@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/editing/clipboard/PasteChoiceForm.h"
@@ -32,9 +33,15 @@
 #include "foundation/forms/StrEditForms.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/Resources.h"
+#include "platform/base/SysUtils.h"
+#include "platform/controls/DialogFocus.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/FormLayout.h"
 #include "platform/controls/FormList.h"
+#include "platform/controls/KeyRouting.h"
+#include "platform/controls/StdCtrls.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
 #include "proofing/autocorrect/AutocorrectOptions.h"
 #include "proofing/hyphenation/HyphPatterns.h"
 #include "proofing/thesaurus/ThesData.h"
@@ -166,6 +173,72 @@ void CheckForm(const std::string& where, const TForm& form) {
   }
 }
 
+// Tab from the window's first field, round to it again: each control that
+// takes the keyboard and has a tab stop is reached (or a control of its
+// own), a button of each group of radio buttons, and nothing outside the
+// window.  A key-entry box records Tab as a key: the round goes on from the
+// first control not reached yet, as a click would.
+void CheckTabRound(TKdrSession& kdr, const std::string& where, TForm& form, std::vector<std::string>& missed) {
+  std::vector<const TWinControl*> fields;
+  std::vector<std::vector<const TWinControl*>> groups;
+  const std::function<void(const TWinControl&)> walk = [&](const TWinControl& parent) {
+    std::vector<const TWinControl*> radios;
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+      auto* c = dynamic_cast<const TWinControl*>(parent.Controls(i));
+      if (!c || !c->Showing()) continue;
+      if (c->CanFocus() && c->TabStop()) {
+        if (dynamic_cast<const TRadioButton*>(c))
+          radios.push_back(c);
+        else
+          fields.push_back(c);
+      }
+      walk(*c);
+    }
+    if (!radios.empty()) groups.push_back(radios);
+  };
+  walk(form);
+  std::set<const TControl*> reached;
+  const auto reachedWithin = [&reached](const TControl* c) {
+    for (const TControl* r : reached)
+      for (const TControl* p = r; p; p = p->Parent())
+        if (p == c) return true;
+    return false;
+  };
+  const TKeyStroke tab{VK_TAB, 0, false, false, u'\t', false};
+  bool keptTab = false;
+  const auto round = [&](TWinControl* from) {
+    from->SetFocus();
+    kdr.Idle();
+    for (TControl* at = FocusedControl(); at && !reached.count(at);) {
+      if (GetParentForm(at) != &form) {
+        ADD_FAILURE() << where << ": Tab took the keyboard out of the window, to " << Named(*at);
+        break;
+      }
+      reached.insert(at);
+      if (at->WantsKey(tab)) {
+        keptTab = true;
+        break;
+      }
+      SimulateSystemKey(VK_TAB, 0, u"\t");
+      kdr.Idle();
+      at = FocusedControl();
+    }
+  };
+  form.BringToFront();
+  kdr.Idle();
+  TWinControl* first = FirstField(form);
+  if (!first) return;
+  round(first);
+  for (const TWinControl* c : fields)
+    if (keptTab && !reachedWithin(c)) round(const_cast<TWinControl*>(c));
+  const std::string at = where.substr(0, where.find(" at "));
+  for (const TWinControl* c : fields)
+    if (!reachedWithin(c)) missed.push_back(at + ": " + Named(*c));
+  for (const std::vector<const TWinControl*>& radios : groups)
+    if (std::none_of(radios.begin(), radios.end(), [&](const TWinControl* r) { return reached.count(r); }))
+      missed.push_back(at + ": the radio buttons of " + Named(*radios.front()->Parent()));
+}
+
 // The form of a class that is shown now (the newest one).
 TForm* ShownForm(const std::string& cls) {
   const std::vector<TForm*> forms = AllForms();
@@ -213,7 +286,10 @@ void SetScale(int32_t percent, const TScreenMetrics& screen) {
   ScreenMetrics().WorkArea = scaled(screen.WorkArea);
 }
 
-void CheckEveryForm(TKdrSession& kdr, int32_t percent) {
+// Looks at one window (where: the form and the page looked at).
+using TFormCheck = std::function<void(const std::string& where, TForm& form)>;
+
+void CheckEveryForm(TKdrSession& kdr, int32_t percent, const TFormCheck& check) {
   const TScreenMetrics screen = ScreenMetrics();
   SetScale(percent, screen);
   TDoc& doc = *kdr.ActiveDoc();
@@ -408,10 +484,10 @@ void CheckEveryForm(TKdrSession& kdr, int32_t percent) {
     std::unique_ptr<TForm> form = c.Make(kdr);
     form->Show();
     kdr.Idle();
-    CheckForm(c.Resource + scale, *form);
+    check(c.Resource + scale, *form);
     for (int i = 0; c.Page && c.Page(*form, i); ++i) {
       kdr.Idle();
-      CheckForm(std::string(c.Resource) + " page " + std::to_string(i) + scale, *form);
+      check(std::string(c.Resource) + " page " + std::to_string(i) + scale, *form);
     }
     form->Hide();
     form.reset();
@@ -423,7 +499,7 @@ void CheckEveryForm(TKdrSession& kdr, int32_t percent) {
     driver.Then([&] {
       TForm* form = ShownForm(c.Class);
       ASSERT_NE(form, nullptr) << c.Class;
-      CheckForm(c.Resource + scale, *form);
+      check(c.Resource + scale, *form);
       form->SetModalResult(mrCancel);
     });
     c.Open(kdr);
@@ -437,7 +513,7 @@ void CheckEveryForm(TKdrSession& kdr, int32_t percent) {
   for (int page = 0; page < 2; ++page) {
     find->ShowFindDialog(page);
     kdr.Idle();
-    CheckForm("TFindReplaceForm page " + std::to_string(page) + scale, *find);
+    check("TFindReplaceForm page " + std::to_string(page) + scale, *find);
   }
   find->Close();
   kdr.Idle();
@@ -457,8 +533,62 @@ TEST(EveryForm, EachFormShowsAllItsControlsAndWholeCaptionsAt100And200Percent) {
     TKdrRunOptions run;
     run.Args = {path};
     run.TimeoutSeconds = 300;
-    EXPECT_TRUE(RunKdr(tmp, run, [&](TKdrSession& kdr) { CheckEveryForm(kdr, percent); })) << percent << " %";
+    EXPECT_TRUE(RunKdr(tmp, run,
+                       [&](TKdrSession& kdr) {
+                         CheckEveryForm(kdr, percent,
+                                        [](const std::string& where, TForm& form) { CheckForm(where, form); });
+                       }))
+        << percent << " %";
   }
+}
+
+// Every form and page, through the key path: Tab goes round its fields from
+// the first one and stops at each control that takes the keyboard and has
+// a tab stop, at one button of each group of radio buttons, and nowhere
+// outside the window.  The Alt letters that two controls of one page mark
+// are listed; those the form texts have are the ones below (the captions are
+// kept: such a letter moves the keyboard among its controls).
+TEST(EveryForm, TabGoesRoundEveryFieldOfEachPageAndNoNewLetterIsMarkedTwice) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/forms.rtf");
+  WriteFileBytes(path, MakeRtf({"Alpha www.example.com", "Heading"}));
+  TKdrRunOptions run;
+  run.Args = {path};
+  run.TimeoutSeconds = 300;
+  EXPECT_TRUE(RunKdr(tmp, run, [&](TKdrSession& kdr) {
+    std::vector<std::string> twice, missed;
+    CheckEveryForm(kdr, 100, [&](const std::string& where, TForm& form) {
+      const std::string at = where.substr(0, where.find(" at "));
+      for (char16_t key : std::u16string_view(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")) {
+        const std::vector<TWinControl*> owners = AccessKeyOwners(&form, key);
+        if (owners.size() < 2) continue;
+        std::string line = at + " " + static_cast<char>(key) + ":";
+        for (const TWinControl* c : owners) line += " " + Named(*c);
+        twice.push_back(line);
+      }
+      CheckTabRound(kdr, where, form, missed);
+    });
+    const std::vector<std::string> known = {"TFontFormatForm B: BChkBx IntervalByLbl",
+                                            "TFontFormatForm L: DblStrikeChkBx LocatLbl",
+                                            "TFontFormatForm P: SupChkBx KernLbl",
+                                            "TFontFormatForm S: SmallCapsChkBx IntervalLbl",
+                                            "THyperlinkForm F: URLLbl FileBtn",
+                                            "TListForm page 2 B: BulKindRadBtn BulLvlRadBtn",
+                                            "TListForm page 2 G: LegalNumChkBx GalleryLbl",
+                                            "TOptionsForm6 H: HistLbl NoTrashChkBx",
+                                            "TOptionsForm6 page 0 H: HistLbl NoTrashChkBx",
+                                            "TPageFormatForm F: FMLbl PaperLbl FPBx",
+                                            "TPageFormatForm H: HMLbl HLbl",
+                                            "TPageFormatForm L: LMLbl LandBtn",
+                                            "TParFormatForm B: SBLbl BreakBx",
+                                            "TParFormatForm S: LSpLbl NumBx",
+                                            "TParFormatForm T: FIEdtLbl IntactBx"};
+    EXPECT_EQ(twice, known);
+    // Not reached yet: the list dialog's level kinds on the outline page lie
+    // outside the window's Tab round (Tab goes from the level list straight
+    // to the number style).
+    EXPECT_EQ(missed, (std::vector<std::string>{"TListForm page 2: the radio buttons of LvlTypePanel"}));
+  }));
 }
 
 }  // namespace everyformtest

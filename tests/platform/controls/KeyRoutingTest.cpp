@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/DialogFocus.h"
 #include "platform/controls/Forms.h"
 #include "platform/controls/KeyRouting.h"
 #include "platform/controls/ListBox.h"
@@ -504,6 +505,197 @@ TEST_F(KeyRouting, ALetterThatSeveralControlsMarkMovesTheFocusAmongThem) {
   EXPECT_TRUE(driver.Done());
 }
 
+// Tab stops where a control has a tab stop: a button without one (as form
+// text says "TabStop = False") and a label are passed over, a group of radio
+// buttons is one stop, on its checked button (its first while none is);
+// the arrows move within the group and check the button they come to,
+// which then has the stop.  A multi-line box passes Tab on as the others
+// do.  A click still focuses a control without a stop.
+TEST_F(KeyRouting, TabStopsOncePerRadioGroupAndNeverWhereATabStopIsOff) {
+  TForm dialog(nullptr);
+  auto add = [&](auto* c, TWinControl* parent, int top, const char* caption) {
+    c->SetParent(parent);
+    c->SetBounds(10, top, 120, 22);
+    c->SetCaption(caption);
+    return c;
+  };
+  dialog.SetBounds(0, 0, 300, 420);
+  TEdit* first = add(new TEdit(&dialog), &dialog, 10, "");
+  TButton* noStop = add(new TButton(&dialog), &dialog, 40, "Pick");
+  TPropValue off;
+  off.Kind = TPropValue::vkBoolean;
+  ASSERT_TRUE(noStop->SetProperty("TabStop", off));
+  add(new TLabel(&dialog), &dialog, 70, "&Size:");
+  auto* sizes = add(new TPanel(&dialog), &dialog, 100, "");
+  sizes->SetBounds(10, 100, 200, 90);
+  TRadioButton* size[3];
+  for (int i = 0; i < 3; ++i) size[i] = add(new TRadioButton(&dialog), sizes, 4 + 28 * i, "Size");
+  size[1]->SetChecked(true);
+  auto* kinds = add(new TPanel(&dialog), &dialog, 200, "");
+  kinds->SetBounds(10, 200, 200, 60);
+  TRadioButton* kind[2];
+  for (int i = 0; i < 2; ++i) kind[i] = add(new TRadioButton(&dialog), kinds, 4 + 28 * i, "Kind");
+  TCheckBox* check = add(new TCheckBox(&dialog), &dialog, 270, "Check");
+  TMemo* memo = add(new TMemo(&dialog), &dialog, 300, "");
+  TEdit* last = add(new TEdit(&dialog), &dialog, 330, "");
+  TModalDriver driver;
+  driver.Then([&] {
+    auto press = [](uint16_t key, TShiftState shift = 0) {
+      SimulateSystemKey(key, shift, key == VK_TAB ? u"\t" : u"");
+      Application->ProcessMessages();
+      return FocusedControl();
+    };
+    first->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_EQ(press(VK_TAB), size[1]) << "the checked button of the group";
+    EXPECT_EQ(press(VK_TAB), kind[0]) << "the first of a group with none checked";
+    EXPECT_EQ(press(VK_TAB), check);
+    EXPECT_EQ(press(VK_TAB), memo);
+    EXPECT_EQ(press(VK_TAB), last) << "a multi-line box types no Tab";
+    EXPECT_EQ(memo->Caption(), "");
+    EXPECT_EQ(press(VK_TAB), first) << "round";
+    EXPECT_EQ(press(VK_TAB, ssShift), last);
+    EXPECT_EQ(press(VK_TAB, ssShift), memo);
+    EXPECT_EQ(press(VK_TAB, ssShift), check);
+    EXPECT_EQ(press(VK_TAB, ssShift), kind[0]);
+    EXPECT_EQ(press(VK_TAB, ssShift), size[1]);
+    // The arrows move within the group and check; Tab leaves it from there
+    // and comes back to the newly checked button.
+    EXPECT_EQ(press(VK_DOWN), size[2]);
+    EXPECT_TRUE(size[2]->Checked());
+    EXPECT_FALSE(size[1]->Checked());
+    EXPECT_EQ(press(VK_TAB), kind[0]);
+    EXPECT_EQ(press(VK_TAB, ssShift), size[2]);
+    EXPECT_EQ(press(VK_UP), size[1]);
+    EXPECT_TRUE(size[1]->Checked());
+    // A button checked from code takes its group's stop as well.
+    size[0]->SetChecked(true);
+    first->SetFocus();
+    EXPECT_EQ(press(VK_TAB), size[0]);
+    // Without a tab stop, still a click's.
+    SimulateClickFocus(noStop);
+    SimulateClick(noStop, 3, 3);
+    Application->ProcessMessages();
+    EXPECT_EQ(FocusedControl(), noStop);
+    EXPECT_EQ(press(VK_TAB), size[0]);
+    dialog.SetModalResult(mrOk);
+  });
+  dialog.ShowModal();
+  EXPECT_TRUE(driver.Done());
+}
+
+// Ctrl+Tab and Ctrl+PageDown show the next page of a window with a page
+// strip, Ctrl+Shift+Tab and Ctrl+PageUp the one before, round, passing
+// over a disabled tab; the keyboard goes to the first field of the page
+// shown, wherever it was (a text box keeps no such key).  A strip of radio
+// buttons without pages of their own moves its check, and the keyboard
+// goes to the field after the strip.  A window without a strip takes no
+// such key.
+TEST_F(KeyRouting, CtrlTabChangesTheDialogsPageAndTheKeyboardGoesToItsFirstField) {
+  TForm dialog(nullptr);
+  dialog.SetBounds(0, 0, 400, 300);
+  TButton* tabs[3];
+  TPanel* pages[3];
+  TEdit* fields[3];
+  int shown = -1;
+  auto showPage = [&](int p) {
+    shown = p;
+    for (int i = 0; i < 3; ++i) {
+      pages[i]->SetVisible(i == p);
+      tabs[i]->SetEnabled(i != p);
+    }
+  };
+  for (int i = 0; i < 3; ++i) {
+    tabs[i] = new TButton(&dialog);
+    tabs[i]->SetParent(&dialog);
+    tabs[i]->SetBounds(10 + 90 * i, 10, 80, 22);
+    pages[i] = new TPanel(&dialog);
+    pages[i]->SetParent(&dialog);
+    pages[i]->SetBounds(10, 40, 300, 100);
+    auto* label = new TLabel(&dialog);
+    label->SetParent(pages[i]);
+    label->SetCaption("&Width:");
+    fields[i] = new TEdit(&dialog);
+    fields[i]->SetParent(pages[i]);
+    fields[i]->SetBounds(100, 10, 100, 22);
+    SetPageSelector(tabs[i], pages[i]);
+    tabs[i]->OnClick = [&showPage, i](TControl*) { showPage(i); };
+  }
+  // The lower strip: two radio buttons that change what one list shows.
+  auto* strip = new TPanel(&dialog);
+  strip->SetParent(&dialog);
+  strip->SetBounds(10, 150, 300, 30);
+  TRadioButton* views[2];
+  for (int i = 0; i < 2; ++i) {
+    views[i] = new TRadioButton(&dialog);
+    views[i]->SetParent(strip);
+    views[i]->SetBounds(4 + 100 * i, 4, 90, 20);
+    SetPageSelector(views[i]);
+  }
+  views[0]->SetChecked(true);
+  auto* list = new TListBox(&dialog);
+  list->SetParent(&dialog);
+  list->SetBounds(10, 190, 300, 60);
+  auto* ok = new TButton(&dialog);
+  ok->SetParent(&dialog);
+  ok->SetBounds(10, 260, 80, 22);
+  showPage(0);
+  TModalDriver driver;
+  driver.Then([&] {
+    auto press = [&](uint16_t key, TShiftState shift) {
+      SimulateSystemKey(key, shift, key == VK_TAB ? u"\t" : u"");
+      Application->ProcessMessages();
+      return shown;
+    };
+    fields[0]->SetFocus();
+    Application->ProcessMessages();
+    EXPECT_EQ(press(VK_TAB, ssCtrl), 1);
+    EXPECT_EQ(FocusedControl(), fields[1]);
+    EXPECT_EQ(fields[1]->Caption(), "") << "the key typed nothing";
+    ok->SetFocus();
+    EXPECT_EQ(press(VK_NEXT, ssCtrl), 2);
+    EXPECT_EQ(FocusedControl(), fields[2]);
+    EXPECT_EQ(press(VK_TAB, ssCtrl), 0) << "round";
+    EXPECT_EQ(press(VK_TAB, ssCtrl | ssShift), 2);
+    EXPECT_EQ(press(VK_PRIOR, ssCtrl), 1);
+    EXPECT_EQ(FocusedControl(), fields[1]);
+    // A disabled tab is passed over.
+    showPage(0);
+    tabs[1]->SetEnabled(false);
+    EXPECT_EQ(press(VK_TAB, ssCtrl), 2);
+    dialog.SetModalResult(mrOk);
+  });
+  dialog.ShowModal();
+  EXPECT_TRUE(driver.Done());
+
+  // Only the strip of radio buttons left: it moves its check.
+  for (int i = 0; i < 3; ++i) tabs[i]->SetVisible(false);
+  TLog changes;
+  for (int i = 0; i < 2; ++i) views[i]->OnClick = [&changes, i](TControl*) { changes.push_back(std::to_string(i)); };
+  driver.Then([&] {
+    ok->SetFocus();
+    Application->ProcessMessages();
+    SimulateSystemKey(VK_TAB, ssCtrl, u"\t");
+    Application->ProcessMessages();
+    EXPECT_TRUE(views[1]->Checked());
+    EXPECT_EQ(FocusedControl(), list) << "the field after the strip";
+    SimulateSystemKey(VK_PRIOR, ssCtrl, u"");
+    Application->ProcessMessages();
+    EXPECT_TRUE(views[0]->Checked());
+    EXPECT_EQ(Joined(changes), "1, 0");
+    dialog.SetModalResult(mrOk);
+  });
+  dialog.ShowModal();
+  EXPECT_TRUE(driver.Done());
+
+  // A window without a strip: the keys pass on (here to the tool box, which
+  // logs what it gets) and nothing moves.
+  FocusOn(ToolBox);
+  SimulateSystemKey(VK_NEXT, ssCtrl, u"");
+  EXPECT_EQ(Who(), "tool box key");
+  EXPECT_EQ(FocusedControl(), ToolBox);
+}
+
 TEST(KeyRoutingSteps, TheOrderOfTheStepsForEachKindOfControl) {
   const TKeyStroke ctrlA{'A', ssCtrl, false, false, 1, false};
   const TKeyStroke enter{VK_RETURN, 0, false, false, u'\r', false};
@@ -521,6 +713,21 @@ TEST(KeyRoutingSteps, TheOrderOfTheStepsForEachKindOfControl) {
   // An AltGr character types wherever a character does.
   EXPECT_EQ(KeyDownSteps(TKeyUse::kuTextBox, true, false, true, euro), ksOwn | ksTypes);
   EXPECT_EQ(KeyDownSteps(TKeyUse::kuDocument, false, false, true, euro), ksHotKeys | ksControl | ksTypes);
+  // The page keys: a dialog's page strip first; a document and a box that
+  // takes every key keep them.
+  const TKeyStroke ctrlTab{VK_TAB, ssCtrl, false, false, u'\t', false};
+  const TKeyStroke ctrlPgUp{VK_PRIOR, ssCtrl, false, false, 0, false};
+  EXPECT_EQ(KeyDownSteps(TKeyUse::kuTextBox, false, true, false, ctrlTab), ksPage | ksControl);
+  EXPECT_EQ(KeyDownSteps(TKeyUse::kuList, false, false, false, ctrlPgUp), ksPage | ksHotKeys | ksControl);
+  EXPECT_EQ(KeyDownSteps(TKeyUse::kuDocument, false, false, true, ctrlPgUp), ksHotKeys | ksControl);
+  EXPECT_EQ(KeyDownSteps(TKeyUse::kuAllKeys, true, true, false, ctrlTab), ksOwn);
+  for (const TKeyStroke& k : {ctrlTab, ctrlPgUp, TKeyStroke{VK_TAB, ssCtrl | ssShift, false, false, u'\t', false},
+                              TKeyStroke{VK_NEXT, ssCtrl, false, false, 0, false}})
+    EXPECT_TRUE(IsPageKey(k)) << k.Key << " " << k.Shift;
+  for (const TKeyStroke& k :
+       {TKeyStroke{VK_TAB, 0, false, false, u'\t', false}, TKeyStroke{VK_TAB, ssCtrl | ssAlt, false, false, 0, false},
+        TKeyStroke{VK_NEXT, ssCtrl | ssShift, false, false, 0, false}, TKeyStroke{VK_NEXT, 0, false, false, 0, false}})
+    EXPECT_FALSE(IsPageKey(k)) << k.Key << " " << k.Shift;
   EXPECT_EQ(AccessKeyOf(u"Save &As..."), u'A');
   EXPECT_EQ(AccessKeyOf(u"Fish && &chips"), u'C');
   EXPECT_EQ(AccessKeyOf(u"R&&D"), 0);

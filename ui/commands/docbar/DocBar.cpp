@@ -384,7 +384,7 @@ TDocBar::TDocBar(TComponent* owner, TDocBar* mainBar) : TCustomControl(owner) {
     mainBar->FPartner = this;
     FPosition = dpEmbedded;
   }
-  TabStop = false;
+  SetTabStop(false);
   SetFocusable(false);
   const TToolbarMetrics& tm = ToolbarMetrics();
   FMetrics = ScaleDocBarMetrics(tm.Dpi, tm.S, tm.P);

@@ -109,7 +109,7 @@ void ApplyButtonPixelPass(TBitmap& bmp, const TButtonLook& look) {
 // ---------------------------------------------------------------- button
 
 TCommandBarButton::TCommandBarButton(TComponent* owner) : TCustomControl(owner) {
-  TabStop = false;
+  SetTabStop(false);
   SetFocusable(false);
   GlyphWidth = GlyphHeight = ToolbarMetrics().G;
 }
@@ -270,7 +270,7 @@ void TCommandBarButton::MouseUp(TMouseButton button, TShiftState shift, int32_t 
 
 // ---------------------------------------------------------------- combo box
 
-TCommandBarComboBox::TCommandBarComboBox(TComponent* owner) : TAdvComboBox(owner) { TabStop = false; }
+TCommandBarComboBox::TCommandBarComboBox(TComponent* owner) : TAdvComboBox(owner) { SetTabStop(false); }
 
 void TCommandBarComboBox::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   auto* bar = dynamic_cast<TCommandBar*>(Parent());
@@ -346,7 +346,7 @@ int32_t CommandListIndex(const TControl& control) {
 // ---------------------------------------------------------------- bar
 
 TCommandBar::TCommandBar(TComponent* owner) : TCustomControl(owner) {
-  TabStop = false;
+  SetTabStop(false);
   // A click on the bar or on one of its buttons leaves the keyboard where
   // it was (only its boxes take it).
   SetFocusable(false);

@@ -118,7 +118,7 @@ std::string ToolbarLabelText(int bar, const TToolBandContext& c) {
 // ---------------------------------------------------------------- band
 
 TCommandBarBand::TCommandBarBand(TComponent* owner) : TCustomControl(owner) {
-  TabStop = false;
+  SetTabStop(false);
   // Typing goes to the document: the band never takes the keyboard focus.
   SetFocusable(false);
   const TToolbarMetrics& m = ToolbarMetrics();

@@ -33,7 +33,7 @@ TDropCapForm::TDropCapForm(TComponent* owner, const TDropCapSettings& settings, 
     // A picture takes the focus like a one-item list: Tab reaches it, and
     // entering it chooses its kind.
     FPictures[k]->SetFocusable(true);
-    FPictures[k]->TabStop = true;
+    FPictures[k]->SetTabStop(true);
     FPictures[k]->OnEnter = [this, k](TControl*) { ChooseKind(static_cast<uint8_t>(k)); };
     FPictures[k]->OnExit = [this, k](TControl*) { DrawPosition(k); };
     FPictures[k]->OnClick = [this, k](TControl*) { ChooseKind(static_cast<uint8_t>(k)); };

@@ -37,7 +37,7 @@ std::vector<std::u16string> CellsOf(std::u16string_view text) {
 
 TLevelTextEdit::TLevelTextEdit(TComponent* owner) : TCustomControl(owner) {
   SetCursor(TCursor::crIBeam);
-  TabStop = true;
+  SetTabStop(true);
   SetFocusable(true);
 }
 

@@ -147,8 +147,8 @@ TShpFormatForm::TShpFormatForm(TComponent* owner, const std::vector<TShape*>& sh
   for (int i = 0; i < 3; ++i) {
     const std::string n = std::to_string(i);
     FTabs[i] = FormPart<TButton>(this, ("Tab" + n + "Btn").c_str());
-    SetPageSelector(FTabs[i]);
     FPages[i] = FormPart<TPanel>(this, ("Page" + n + "Pnl").c_str());
+    SetPageSelector(FTabs[i], FPages[i]);
     FTabs[i]->OnClick = [this, i](TControl*) { ShowPage(i); };
   }
   for (int i = 0; i < WrapStyleCount; ++i) {

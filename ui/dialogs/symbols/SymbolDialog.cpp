@@ -83,10 +83,10 @@ TInsertSymbolForm::TInsertSymbolForm(TComponent* owner, bool window, int32_t cod
   SetHelpContext(kHelpContext);
   FMapTab = FormPart<TRadioButton>(this, "MapTabBtn");
   FSpecTab = FormPart<TRadioButton>(this, "SpecTabBtn");
-  SetPageSelector(FMapTab);
-  SetPageSelector(FSpecTab);
   FMapPage = FormPart<TPanel>(this, "PageControl");
   FSpecPage = FormPart<TPanel>(this, "SpecPage");
+  SetPageSelector(FMapTab, FMapPage);
+  SetPageSelector(FSpecTab, FSpecPage);
   FFontBox = FormPart<TComboBox>(this, "FontCmbBx");
   FSubsetBox = FormPart<TComboBox>(this, "SubsetCmbBx");
   FMap = FormPart<TCharMap>(this, "CharMap");

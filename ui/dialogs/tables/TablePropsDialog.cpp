@@ -89,7 +89,7 @@ TTablePropsForm::TTablePropsForm(TComponent* owner, TDoc* doc)
   for (int p = 0; p < tpPageCount; ++p) {
     FPages[p] = FormPart<TPanel>(this, kPageNames[p]);
     FTabs[p] = FormPart<TButton>(this, kTabNames[p]);
-    SetPageSelector(FTabs[p]);
+    SetPageSelector(FTabs[p], FPages[p]);
     FTabs[p]->OnClick = [this, p](TControl*) { ShowPage(p); };
   }
   // Measures in the current unit.

@@ -99,7 +99,7 @@ TDocForm::TDocForm(TDoc& doc) : TCommandForm(nullptr), FDoc(&doc), FView(std::ma
   VertScrollBar->Vertical = true;
   VertScrollBar->SmallChange = ScrollLineStep;
   VertScrollBar->SetFocusable(false);
-  VertScrollBar->TabStop = false;
+  VertScrollBar->SetTabStop(false);
   VertScrollBar->SetParent(this);
   VertScrollBar->OnChange = [this](TScrollBarEx* bar) { ScrollBarScroll(bar); };
   VertScrollBar->OnThumb = [this](TScrollBarEx* bar) { ThumbTrack(bar->Position); };
@@ -111,7 +111,7 @@ TDocForm::TDocForm(TDoc& doc) : TCommandForm(nullptr), FDoc(&doc), FView(std::ma
   HorzScrollBar = new TScrollBarEx(this);
   HorzScrollBar->SmallChange = ScrollLineStep;
   HorzScrollBar->SetFocusable(false);
-  HorzScrollBar->TabStop = false;
+  HorzScrollBar->SetTabStop(false);
   HorzScrollBar->SetParent(this);
   HorzScrollBar->OnChange = [this](TScrollBarEx* bar) { ScrollBarScroll(bar); };
   // A right press opens the bar's menu.

@@ -131,7 +131,7 @@ void TakeCellBoundaries(TDoc& doc, TRulerSnapshot& s) {
 
 TRuler::TRuler(TDocForm& form, bool vertical) : TCustomControl(&form), Vertical(vertical), FForm(form) {
   SetFocusable(false);
-  TabStop = false;
+  SetTabStop(false);
   ShowHint = true;
   SetParent(&form);
   AllRulers().push_back(this);

@@ -22,6 +22,7 @@
 #include "platform/base/Locale.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/ComboBox.h"
+#include "platform/controls/DialogFocus.h"
 #include "platform/controls/ExtCtrls.h"
 #include "platform/controls/Menus.h"
 #include "platform/controls/FormLayout.h"
@@ -126,6 +127,12 @@ TFindReplaceForm::TFindReplaceForm(TComponent* owner)
   FTabs->OnMouseDown = [this](TControl*, TMouseButton, TShiftState, int32_t x, int32_t) {
     SelectPage(x < FTabs->Width() / 2 ? 0 : 1);
   };
+  // Ctrl+Tab and the other page keys: the other page, with the keyboard in
+  // the Find box (the first field of both).
+  SetPageTurner(*this, [this](bool) {
+    SelectPage(1 - ActivePage);
+    FFindBox->SetFocus();
+  });
   for (int side = 0; side < 2; ++side) {
     auto* button = new TButton(this);
     button->Name = side == 0 ? "FindSymbolBtn" : "ReplaceSymbolBtn";

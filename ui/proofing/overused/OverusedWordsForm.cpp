@@ -255,8 +255,8 @@ TOverusedWordsForm::TOverusedWordsForm(TComponent* owner)
   const char* panels[3] = {"RepPanel", "FreqPanel", "LongPanel"};
   for (int i = 0; i < 3; ++i) {
     FTabs[i] = FormPart<TRadioButton>(this, tabs[i]);
-    SetPageSelector(FTabs[i]);
     FPanels[i] = FormPart<TPanel>(this, panels[i]);
+    SetPageSelector(FTabs[i], FPanels[i]);
     FTabs[i]->OnClick = [this, i](TControl*) { ShowTab(i); };
   }
   FInflected = FormPart<TCheckBox>(this, "InflChkBx");
