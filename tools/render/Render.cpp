@@ -135,11 +135,12 @@ int main(int argc, char** argv) {
   TPageWindow window;
   const int32_t count = LayOutPrintPages(doc, window);
   int32_t widest = 1, tallest = 1;
+  // A page's size at the zoom; the pages' boxes take their pixels when
+  // the pages are arranged below.
   for (int32_t i = 0; i < count; ++i) {
-    TPage& page = *GetPage(doc, i);
-    page.UpdatePixelRects();
-    widest = std::max(widest, page.Pixels.Right - page.Pixels.Left);
-    tallest = std::max(tallest, page.Pixels.Bottom - page.Pixels.Top);
+    const TPage& page = *GetPage(doc, i);
+    widest = std::max(widest, DocView(doc).TwipsToPixelsX(page.Width()));
+    tallest = std::max(tallest, DocView(doc).TwipsToPixelsY(page.Height()));
   }
   CreateServiceBitmap(widest, tallest);
   window.Size = TSize{widest, tallest};

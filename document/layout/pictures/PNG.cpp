@@ -473,6 +473,31 @@ void TPNGImage::LoadFromStream(TStream& stream) {
 
 namespace {
 
+// Filters a row of count bytes by the PNG filter type (0 None, 1 Sub,
+// 3 Average, 4 Paeth) against the row above; the bytes left of the first
+// pixel count as zero.  One loop per type: the row of a page picture is
+// some 2,500 bytes, and a test of the type for each of them cost more
+// than the filtering.
+void FilterRow(uint8_t type, const uint8_t* __restrict raw, const uint8_t* __restrict prior, size_t count, size_t bpp,
+               uint8_t* __restrict out) {
+  const size_t head = std::min(bpp, count);
+  switch (type) {
+    case 1:
+      std::memcpy(out, raw, head);
+      for (size_t i = head; i < count; ++i) out[i] = uint8_t(raw[i] - raw[i - bpp]);
+      break;
+    case 3:
+      for (size_t i = 0; i < head; ++i) out[i] = uint8_t(raw[i] - (prior[i] >> 1));
+      for (size_t i = head; i < count; ++i) out[i] = uint8_t(raw[i] - ((raw[i - bpp] + prior[i]) >> 1));
+      break;
+    case 4:
+      for (size_t i = 0; i < head; ++i) out[i] = uint8_t(raw[i] - Paeth(0, prior[i], 0));
+      for (size_t i = head; i < count; ++i) out[i] = uint8_t(raw[i] - Paeth(raw[i - bpp], prior[i], prior[i - bpp]));
+      break;
+    default: std::memcpy(out, raw, count); break;
+  }
+}
+
 // Filters the rows of w x h pixels that the row source gives (bytes per
 // pixel bpp, rowBytes a row), compresses them and writes the PNG stream.
 // The smallest effort tries four filters on every row and keeps the one
@@ -496,19 +521,7 @@ void WritePng(TStream& stream, int32_t w, int32_t h, uint8_t depth, const std::v
     for (int f = firstFilter; f <= lastFilter; ++f) {
       uint8_t* out = filtered[f].data();
       out[0] = kFilterTypes[f];
-      for (size_t i = 0; i < rowBytes; ++i) {
-        const int left = i >= bpp ? raw[i - bpp] : 0;
-        const int above = prior[i];
-        const int upperLeft = i >= bpp ? prior[i - bpp] : 0;
-        int predictor = 0;
-        switch (kFilterTypes[f]) {
-          case 1: predictor = left; break;
-          case 3: predictor = (left + above) >> 1; break;
-          case 4: predictor = Paeth(left, above, upperLeft); break;
-          default: break;
-        }
-        out[i + 1] = uint8_t(raw[i] - predictor);
-      }
+      FilterRow(kFilterTypes[f], raw.data(), prior.data(), rowBytes, bpp, out + 1);
       if (fastest) break;
       const int32_t score = RunScore(out + 1, rowBytes);
       if (score > bestScore) {
@@ -553,9 +566,10 @@ void WritePng(TStream& stream, int32_t w, int32_t h, uint8_t depth, const std::v
 // A row of 32-bit pixels as RGB bytes.
 void PutRGBRow(const uint32_t* line, int32_t w, uint8_t* raw) {
   for (int32_t x = 0; x < w; ++x) {
-    raw[3 * x] = uint8_t(line[x] >> 16);
-    raw[3 * x + 1] = uint8_t(line[x] >> 8);
-    raw[3 * x + 2] = uint8_t(line[x]);
+    const uint32_t pixel = line[x];  // read once: the byte stores may alias it
+    raw[3 * x] = uint8_t(pixel >> 16);
+    raw[3 * x + 1] = uint8_t(pixel >> 8);
+    raw[3 * x + 2] = uint8_t(pixel);
   }
 }
 

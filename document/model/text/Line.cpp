@@ -57,6 +57,20 @@ const TNoteRefs* FindNoteRefs(const TLine* line) {
 // The widest spread of x positions a packed array holds.
 constexpr int64_t PackedSpan = 0xFFFF;
 
+// Whether the positions go in steps: every step to a position that does
+// not begin a group of 16 is 0 to 255.  Taken a group at a time, without a
+// test of the position's place per position: every line laid out passes
+// here.
+bool StepsFitBytes(const int32_t* xs, int32_t count) {
+  uint64_t over = 0;
+  for (int32_t first = 0; first < count; first += 16) {
+    const int32_t end = std::min(first + 16, count);
+    // A step back is a difference below zero, past 255 as unsigned.
+    for (int32_t n = first + 1; n < end; ++n) over |= uint64_t(int64_t(xs[n]) - xs[n - 1]) >> 8;
+  }
+  return over == 0;
+}
+
 // Room for `count` positions while a form changes (kept: every line's refit
 // would allocate one).
 std::vector<int32_t>& Scratch(int32_t count) {
@@ -95,16 +109,16 @@ void TXPositions::CopyTo(int32_t* out, int32_t count) const {
   }
   const auto* p = reinterpret_cast<const uint16_t*>(Bits & ~uintptr_t(3));
   const int32_t lowest = static_cast<int32_t>(p[0] | uint32_t(p[1]) << 16);
-  const auto* group = reinterpret_cast<const uint8_t*>(p + 2);
-  int32_t x = 0;
-  for (int32_t n = 0; n < count; ++n) {
-    if (n % 16 == 0) {
-      if (n) group += StepGroupBytes;
-      x = lowest + (group[0] | group[1] << 8);
-    } else {
-      x += group[1 + n % 16];
+  const auto* groups = reinterpret_cast<const uint8_t*>(p + 2);
+  for (int32_t first = 0; first < count; first += 16) {
+    const uint8_t* group = groups + (first >> 4) * StepGroupBytes;
+    int32_t x = lowest + (group[0] | group[1] << 8);
+    out[first] = x;
+    const int32_t end = std::min(first + 16, count);
+    for (int32_t n = first + 1; n < end; ++n) {
+      x += group[1 + n - first];
+      out[n] = x;
     }
-    out[n] = x;
   }
 }
 
@@ -144,15 +158,23 @@ void TXPositions::Fit(int32_t count) {
     return;
   }
   const int32_t* x = reinterpret_cast<const int32_t*>(Bits);
-  int32_t lowest = x[1], highest = x[1];
-  bool steps = true;
-  for (int32_t k = 2; k <= count; ++k) {
-    lowest = std::min(lowest, x[k]);
-    highest = std::max(highest, x[k]);
-    if ((k - 1) % 16 != 0 && uint64_t(int64_t(x[k]) - x[k - 1]) > 0xFF) steps = false;
+  const int32_t* xs = x + 1;
+  int32_t lowest = xs[0], highest = xs[0];
+  const bool steps = StepsFitBytes(xs, count);
+  if (steps) {
+    // Each group rises from its first position to its last.
+    for (int32_t first = 0; first < count; first += 16) {
+      lowest = std::min(lowest, xs[first]);
+      highest = std::max(highest, xs[std::min(first + 16, count) - 1]);
+    }
+  } else {
+    for (int32_t n = 1; n < count; ++n) {
+      lowest = std::min(lowest, xs[n]);
+      highest = std::max(highest, xs[n]);
+    }
   }
   if (int64_t(highest) - lowest <= PackedSpan)
-    Pack(x + 1, count, lowest, steps);
+    Pack(xs, count, lowest, steps);
   else if (x[0] > (count + 1) * 4)
     Widen(count);
 }
@@ -162,16 +184,15 @@ void TXPositions::Pack(const int32_t* xs, int32_t count, int32_t lowest, bool st
   if (steps) {
     const int32_t bytes = StepBytes(count);
     packed = new uint16_t[static_cast<size_t>((bytes + 1) / 2)];
-    auto* group = reinterpret_cast<uint8_t*>(packed + 2);
-    for (int32_t n = 0; n < count; ++n) {
-      if (n % 16 == 0) {
-        if (n) group += StepGroupBytes;
-        const auto distance = static_cast<uint16_t>(int64_t(xs[n]) - lowest);
-        group[0] = static_cast<uint8_t>(distance & 0xFF);
-        group[1] = static_cast<uint8_t>(distance >> 8);
-      } else {
-        group[1 + n % 16] = static_cast<uint8_t>(xs[n] - xs[n - 1]);
-      }
+    auto* groups = reinterpret_cast<uint8_t*>(packed + 2);
+    for (int32_t first = 0; first < count; first += 16) {
+      uint8_t* group = groups + (first >> 4) * StepGroupBytes;
+      const auto distance = static_cast<uint16_t>(int64_t(xs[first]) - lowest);
+      group[0] = static_cast<uint8_t>(distance & 0xFF);
+      group[1] = static_cast<uint8_t>(distance >> 8);
+      const int32_t end = std::min(first + 16, count);
+      for (int32_t n = first + 1; n < end; ++n)
+        group[1 + n - first] = static_cast<uint8_t>(uint32_t(xs[n]) - uint32_t(xs[n - 1]));
     }
   } else {
     packed = new uint16_t[static_cast<size_t>(count + 2)];

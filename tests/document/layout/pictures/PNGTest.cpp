@@ -332,6 +332,12 @@ TEST(PNGWriter, EachRowTakesTheFilterWithTheLongestRuns) {
     std::vector<int> filters;
     for (int y = 0; y < 3; ++y) filters.push_back(raw[size_t(y) * 61]);
     EXPECT_EQ(filters, c.filters);
+    // Whichever filter a row took, it reads back as it was.
+    const TPNGImage back = Load(Save(bmp));
+    int wrong = 0;
+    for (int32_t y = 0; y < 3; ++y)
+      for (int32_t x = 0; x < 20; ++x) wrong += back.Pixel(x, y) != bmp.Pixel(x, y);
+    EXPECT_EQ(wrong, 0);
   }
 }
 

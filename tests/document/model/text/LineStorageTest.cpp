@@ -85,6 +85,27 @@ TEST(XPositionsTest, FitPacksPositionsInTheSmallestFormThatHoldsThem) {
   }
 }
 
+// Lines of every length up to four groups and a part, with one step of 255,
+// 256 or back placed at each position in turn: the form is the one the rule
+// above gives, and every position reads back, whichever group holds it.
+TEST(XPositionsTest, FitFindsTheOneStepThatDoesNotFitAByteWhereverItIs) {
+  for (int32_t count = 1; count <= 70; ++count)
+    for (int32_t at = 1; at < count; ++at)
+      for (const int32_t step : {255, 256, -1}) {
+        SCOPED_TRACE(testing::Message() << count << " positions, a step of " << step << " into " << at);
+        std::vector<int32_t> xs = Steps(count, 500, 120);
+        for (int32_t n = at; n < count; ++n) xs[static_cast<size_t>(n)] += step - 120;
+        const bool steps = step == 255 || at % 16 == 0;
+        TXPositions x;
+        x.Assign(xs.data(), count);
+        ASSERT_EQ(FormOf(x), steps ? fSteps : f16Bits);
+        ASSERT_EQ(Read(x, count), xs);
+        std::vector<int32_t> copied(xs.size());
+        x.CopyTo(copied.data(), count);
+        ASSERT_EQ(copied, xs);
+      }
+}
+
 // A line packed in steps keeps them when all of it moves (alignment); any
 // other change leaves 16 bits with every position kept, and Fit packs the
 // result in steps again when its steps allow (justification's stretch).
