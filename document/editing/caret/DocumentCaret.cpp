@@ -46,7 +46,11 @@ void TDocSelection::LocateLine(TCaretPos& pos, bool preferEarlier) {
   TDocViewService& view = GetDocViewService();
   PushModeOff(mfInterfaceRefresh);
   TPar* par = GetPar(pos.Pos.Par);
-  if (!par->IsPlaced()) {
+  // The pages never place a header's or footer's paragraphs (the edited
+  // container is laid out on its page by itself): laying pages out for one
+  // would lay out the whole document and take the edited container's lines
+  // to the other pages that show it.
+  if (!par->IsPlaced() && GetStoryOfPar(pos.Pos.Par) != stHeadersFooters) {
     view.EnsureParLaidOut(doc, pos.Pos.Par);
     // Pages are laid out in growing batches until the paragraph is placed
     // or no new page comes.

@@ -475,12 +475,22 @@ void TDocSections::EnterHeaderFooter(TField* container, int32_t page) {
   GetMainWindowService().MarkUiDirty();
 }
 
-void TDocSections::RevalidateHeaderFooter() {
+void TDocSections::RevalidateHeaderFooter(int32_t caretPar) {
   TDoc& doc = Doc();
   if (!EditedHeaderFooter) return;
   int32_t section = -1;
   int slot = -1;
   TPage* page = EditedPage < GetPageCount(doc) ? GetPage(doc, EditedPage) : nullptr;
+  if (page && caretPar >= 0 && caretPar < doc.ParCount() && doc.GetStoryOfPar(caretPar) == stHeadersFooters) {
+    // A caret left in a container that is not edited would have no place:
+    // the editing follows it on the page, or ends.
+    TField* holder = doc.FindFieldOfKindAt(MakeParStartPos(caretPar), fkHeaderFooter);
+    if (holder && holder != EditedHeaderFooter) {
+      DropEditedLayout(doc);
+      if (page->HeaderShown != holder && page->FooterShown != holder) return;
+      EditedHeaderFooter = holder;
+    }
+  }
   if (!page || !FindContainer(doc, EditedHeaderFooter, section, slot) ||
       (page->HeaderShown != EditedHeaderFooter && page->FooterShown != EditedHeaderFooter)) {
     // The page no longer shows it: the editing ends quietly.

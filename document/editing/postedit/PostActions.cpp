@@ -281,8 +281,9 @@ void TDocState::ApplyPostActions() {
     PopMode();
     doc.Caret = kept;
   }
-  // The edited header or footer gets its live lines on its page again.
-  doc.RevalidateHeaderFooter();
+  // The edited header or footer (the one the caret is left in) gets its
+  // live lines on its page again.
+  doc.RevalidateHeaderFooter(post.Caret.Pos.Par);
   // 5: the caret.
   const bool queuedInHeaderFooter = GetStoryOfPar(post.Caret.Pos.Par) == stHeadersFooters;
   if (!doc.EditedHeaderFooter && queuedInHeaderFooter) {

@@ -258,9 +258,10 @@ void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
   if (ComparePos(end, start) < 0) return;
   const int story = doc.GetStoryOfPar(start.Par);
   const int32_t storyFirst = doc.StoryStart(story), storyLast = doc.GetStoryEnd(story);
-  // A note's body and a header or footer end as a story does: a range goes
-  // no further than the block it starts in, and keeps the block's last
-  // paragraph mark (behind which the block's end mark stands).
+  // A range goes no further than the story it starts in (the main text
+  // ends before the notes), and a note's body and a header or footer end as
+  // a story does: no further than the block it starts in, keeping the
+  // block's last paragraph mark (behind which the block's end mark stands).
   int32_t blockLast = storyLast;
   if (story != stMain) {
     TTextRange block;
@@ -268,8 +269,8 @@ void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
                         story == stHeadersFooters ? fkHeaderFooter : fkNoteBody) &&
         block.End.Pos.Par >= start.Par)
       blockLast = std::min(storyLast, block.End.Pos.Par);
-    if (end.Par > blockLast) end = doc.GetParEndPos(blockLast);
   }
+  if (end.Par > blockLast) end = doc.GetParEndPos(blockLast);
   // 2: no way into a table from the middle of a paragraph.
   if (start.Offset > 0 && !doc.IsTablePar(start.Par) && doc.IsTablePar(end.Par)) return;
   // 3: whole cells are emptied.

@@ -113,8 +113,10 @@ class TDocSections : public virtual TDocCore {
   void EnterHeaderFooter(TField* container, int32_t page);
   // After the pages were laid out again: the edited container is laid out
   // on its page once more, or the editing ends quietly when the page no
-  // longer shows it.
-  void RevalidateHeaderFooter();
+  // longer shows it.  When the edit leaves the caret in another container
+  // (caretPar; an undo of typing in the header while the footer is edited),
+  // the editing goes on in that one if the page shows it, else it ends.
+  void RevalidateHeaderFooter(int32_t caretPar = -1);
   std::shared_ptr<THeaderFooterSession> HeaderFooterSession;
 
   // ---- Section and header/footer operations (the editing layer:

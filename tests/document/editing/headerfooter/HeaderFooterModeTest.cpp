@@ -11,6 +11,7 @@
 #include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/editing/undo/Operation.h"
 #include "document/layout/boxes/PageFields.h"
+#include "document/model/doc/ModelCheck.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
@@ -185,6 +186,42 @@ TEST_F(HeaderFooterMode, SwitchingAndShowingNextFollowThePages) {
   doc.ToggleHeaderFooterEditing(nullptr, 0);
   EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
   EXPECT_EQ(doc.GetSection(0)->HeadersFooters[hfFooter], nullptr);
+}
+
+// Undoing what was typed in the header while the page's footer is edited
+// puts the caret back in the header: the editing goes back to the header on
+// the edited page.  A caret left in the footer's neighbour had no place, and
+// looking for one laid the pages out to the document's end, taking the
+// edited footer's lines to every later page that shows it.
+TEST_F(HeaderFooterMode, UndoingTypingInTheHeaderWhileTheFooterIsEditedEditsTheHeaderAgain) {
+  for (const int32_t footerPage : {0, 2}) {
+    SCOPED_TRACE("the footer edited on page " + std::to_string(footerPage + 1));
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "p" + std::to_string(i) + "{page}\n";
+    TDoc& doc = Build(text + "end\n#headers\n{<h:5}head{>h}\n{<f:5}foot{>f}");
+    doc.GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
+    doc.GetSection(0)->HeadersFooters[hfFooter] = &Doc->Field("f");
+    Arrange(doc, 100);
+    Paginate(doc, 1, 1);
+    ASSERT_TRUE(EditPageHeaderFooter(doc, 0, false));
+    TField* header = doc.EditedHeaderFooter;
+    Type(doc, u"abc");
+    ASSERT_TRUE(EditPageHeaderFooter(doc, footerPage, true));
+    ASSERT_TRUE(EditingFooter(doc));
+    ASSERT_FALSE(IsPaginationComplete(doc));
+    doc.Undo();
+    EXPECT_EQ(doc.EditedHeaderFooter, header);
+    EXPECT_EQ(doc.EditedPage, footerPage);
+    EXPECT_EQ(EditedText(doc), "head");
+    EXPECT_EQ(doc.FindFieldOfKindAt(MakeParStartPos(doc.Caret.Pos.Par), fkHeaderFooter), header);
+    EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
+    EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
+    // Redo types in the header again, where the editing now is.
+    doc.Redo();
+    EXPECT_EQ(doc.EditedHeaderFooter, header);
+    EXPECT_EQ(EditedText(doc), "abchead");
+    EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
+  }
 }
 
 TEST_F(HeaderFooterMode, AContainerThatDisappearsEndsTheEditingQuietly) {

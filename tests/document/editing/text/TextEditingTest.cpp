@@ -364,6 +364,21 @@ TEST_F(TextEditing, DeletionKeepsTheStoryEndAndTheFirstParagraphsFormat) {
   });
 }
 
+// A range that runs on from the main text into the notes after it (a
+// selection set by a caller, not by the window's keys) deletes the main
+// text's part only: the notes' paragraphs never join the text.
+TEST_F(TextEditing, ADeletionFromTheMainTextStopsAtItsEnd) {
+  const char* const doc = "one\ntwo\n#footnotes\nnote one\nnote two";
+  RunBoundaryCases({
+      {"from inside the text into a note", doc, [](TUndoTestDoc& d) { Delete(d, Pos(1, 1), Pos(3, 4)); },
+       "one\nt\nnote one\nnote two"},
+      {"from a paragraph's start, to the story end", doc,
+       [](TUndoTestDoc& d) { Delete(d, Pos(1, 0), Pos(4, 2), dfAllowStoryEnd); }, "one\nnote one\nnote two"},
+      {"the whole text, past the notes' end", doc,
+       [](TUndoTestDoc& d) { Delete(d, Pos(0, 0), Pos(4, 8), dfAllowStoryEnd); }, "\nnote one\nnote two"},
+  });
+}
+
 TEST_F(TextEditing, OvertypeReplacesTheNextCharacterButNeverTheMark) {
   OvertypeMode = 1;
   RunBoundaryCases({
