@@ -101,6 +101,9 @@ class MainWindow : public ::testing::Test {
   void SetUp() override {
     ClearPendingWork();
     SetStartingUp(false);
+    // The user was last active when this test's clock started, not at an
+    // earlier test's time: background work waits on that stamp.
+    NoteUserActivity();
     LoadSaveOptions = TLoadSaveOptions();
     Form = std::make_unique<TMainForm>();
     Application->MainForm = Form.get();
