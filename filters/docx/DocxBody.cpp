@@ -7,7 +7,11 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
 #include "document/files/readers/ReaderPictures.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
@@ -344,7 +348,7 @@ void TDocxReader::NewParagraph() {
   ++ParsMade;
   PreviousPar = C.CurrentPar;
   if (Target) {
-    TPar* par = D.NewPar();
+    TPar* par = DocCore(D).NewPar();
     par->Format = C.CurrentPar->Format;
     Target->push_back(par);
     C.CurrentPar = par;
@@ -507,7 +511,7 @@ void TDocxReader::ReadParagraph(TXML* p) {
     MergeDocxParFormat(f, EffectivePar[static_cast<size_t>(style)]);
     // The list of the style (or of a style it is based on).
     for (int32_t s = style, steps = 0; s >= 0 && s < static_cast<int32_t>(StyleListIds.size()) && steps < 64;
-         s = D.Styles->Style(s)->BasedOn, ++steps)
+         s = DocFormats(D).Styles->Style(s)->BasedOn, ++steps)
       if (StyleListIds[static_cast<size_t>(s)] != INT32_MIN) {
         if (StyleListIds[static_cast<size_t>(s)] != 0) FillFromListLevel(f, StyleListIds[static_cast<size_t>(s)]);
         break;
@@ -532,7 +536,7 @@ void TDocxReader::ReadParagraph(TXML* p) {
     ParFormatSetProp(f, ppTabTable, GetTabManager().Intern(kept));
   }
   if (keptPageBreak != UndefinedProp) ParFormatSetProp(f, ppPageBreakBefore, keptPageBreak);
-  ParFormatSetProp(f, ppTableLevel, TableDepth > 0 && !D.Mode(mfFlattenTables) ? 1 : 0);
+  ParFormatSetProp(f, ppTableLevel, TableDepth > 0 && !DocCore(D).Mode(mfFlattenTables) ? 1 : 0);
 
   RunDefaults = EffectiveChar.empty() ? GetDefaultCharFormat() : EffectiveChar[static_cast<size_t>(style)];
   CharFormatFillUndefined(RunDefaults, DefaultChar);
@@ -545,7 +549,8 @@ void TDocxReader::ReadParagraph(TXML* p) {
   ReadChildren(p);
 
   const bool dropCap = (DropCapKind == 1 || DropCapKind == 2) && par.CharCount > 0 && TableDepth == 0 && !InNote &&
-                       !InHeader && !D.Mode(mfPasteOutsideMain) && !D.Mode(mfPasteIntoTable) && &par == C.CurrentPar;
+                       !InHeader && !DocCore(D).Mode(mfPasteOutsideMain) && !DocCore(D).Mode(mfPasteIntoTable) &&
+                       &par == C.CurrentPar;
   if (dropCap) {
     // The drop cap's text and the next paragraph's text form one paragraph.
     TField* field = NewFieldOfKind(fkDropCap);
@@ -573,9 +578,9 @@ void TDocxReader::ReadParagraph(TXML* p) {
     TXML* sectPr = pPr->FindChild("w:sectPr");
     if (sectPr != EmptyXmlNode() && InMainFlow() && !InNote && !InHeader) {
       ReadSection(sectPr);
-      TSection* last = D.GetSection(D.SectionCount() - 1);
+      TSection* last = DocSections(D).GetSection(DocSections(D).SectionCount() - 1);
       C.CurrentPar->AppendCode(icSectionBreak, static_cast<int32_t>(last->Handle()));
-      TSection* next = D.AddSection();
+      TSection* next = DocSections(D).AddSection();
       next->SetDefaults();
       NewParagraph();
     } else {
@@ -897,7 +902,7 @@ void TDocxReader::ReadParProps(TParFormat& f, TXML* pPr, bool mergeList) {
       }
       default:
         if (c->Name == "w15:collapsed" && !ReadingStyle && &f == &C.CurrentPar->Format && C.KeepCollapsedHeadings &&
-            !D.Mode(mfPasteOutsideMain) && !D.Mode(mfPasteIntoTable) && OnOff(c, false)) {
+            !DocCore(D).Mode(mfPasteOutsideMain) && !DocCore(D).Mode(mfPasteIntoTable) && OnOff(c, false)) {
           ParFormatSetProp(f, ppCollapsed, 1);
           C.Settings.HasCollapsedHeadings = true;
         }
@@ -1167,7 +1172,7 @@ void TDocxReader::ReadDrawing(TXML* node) {
   if (frame == EmptyXmlNode()) {
     frame = node->FindChild("wp:anchor");
     if (frame == EmptyXmlNode()) return;
-    floating = !(D.Mode(mfPasteIntoNote) || InNote);
+    floating = !(DocCore(D).Mode(mfPasteIntoNote) || InNote);
   }
   TDocxPicture picture;
   picture.Floating = floating;
@@ -1334,7 +1339,7 @@ void TDocxReader::ReadHorizontalRule(TXML* shape, int32_t widthEmu, int32_t heig
 }
 
 void TDocxReader::ReadTextBox(TXML* content) {
-  TPushedMode flat(D, mfFlattenTables);
+  TPushedMode flat(DocCore(D), mfFlattenTables);
   TPar* const holder = C.CurrentPar;
   TPar* const savedPrevious = PreviousPar;
   std::vector<TPar*>* const savedTarget = Target;
@@ -1342,7 +1347,7 @@ void TDocxReader::ReadTextBox(TXML* content) {
   const bool savedInParagraph = InParagraph;
   std::vector<TPar*> pars;
   Target = &pars;
-  TPar* first = D.NewPar();
+  TPar* first = DocCore(D).NewPar();
   first->Format = holder->Format;
   pars.push_back(first);
   C.CurrentPar = first;
@@ -1383,8 +1388,8 @@ void TDocxReader::ReadTextBox(TXML* content) {
     if (Target) {
       Target->push_back(par);
     } else {
-      D.Pars->Add(par);
-      ++D.StoryCounts[stMain];
+      DocCore(D).Pars->Add(par);
+      ++DocCore(D).StoryCounts[stMain];
     }
     C.CurrentPar = par;
     ++ParsMade;
@@ -1422,7 +1427,7 @@ std::vector<TXML*> TDocxReader::ConditionalEntries(std::string_view child) {
 }
 
 void TDocxReader::ReadTable(TXML* tbl) {
-  if (D.Mode(mfFlattenTables) || TableDepth >= 1) {
+  if (DocCore(D).Mode(mfFlattenTables) || TableDepth >= 1) {
     // Nested tables (and tables in text boxes) are read as plain content.
     ++TableDepth;
     ReadChildren(tbl);
@@ -1494,7 +1499,7 @@ void TDocxReader::ReadTable(TXML* tbl) {
     for (int c = 0; c < row->Def.CellCount(); ++c) row->Def.Cells[c].Reserved = 0;
   TableRows.clear();
   C.Settings.HasTables = true;
-  D.HasTables = true;
+  DocFiles(D).HasTables = true;
 
   TableDefaults = std::move(savedDefaults);
   Row = savedRow;
@@ -1658,7 +1663,7 @@ void TDocxReader::ReadCellProps(TTableCell& cell, TXML* tcPr) {
 }
 
 void TDocxReader::ReadRow(TXML* tr) {
-  if (TableDepth != 1 || Row || D.Mode(mfFlattenTables)) {
+  if (TableDepth != 1 || Row || DocCore(D).Mode(mfFlattenTables)) {
     ReadChildren(tr);
     return;
   }
@@ -1715,7 +1720,7 @@ void TDocxReader::ReadRow(TXML* tr) {
   par.Format = RowEndParFormat();
   par.AppendCode(icRowEnd, static_cast<int32_t>(row->Handle()));
   TableRows.push_back(row.get());
-  D.ReaderOwnedObjects.push_back(std::move(row));
+  DocFiles(D).ReaderOwnedObjects.push_back(std::move(row));
   NewParagraph();
   C.CurrentPar->Format = DefaultPar;
   ParFormatFillUndefined(C.CurrentPar->Format, GetDefaultParFormat());
@@ -1723,7 +1728,7 @@ void TDocxReader::ReadRow(TXML* tr) {
 }
 
 void TDocxReader::ReadCell(TXML* tc) {
-  if (TableDepth != 1 || !Row || D.Mode(mfFlattenTables)) {
+  if (TableDepth != 1 || !Row || DocCore(D).Mode(mfFlattenTables)) {
     ReadChildren(tc);
     return;
   }

@@ -10,7 +10,15 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/model/lists/AutoList.h"
 #include "document/files/readers/ReaderHelpers.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/formats/Tabs.h"
@@ -197,8 +205,8 @@ TDocxReader::TDocxReader(TReaderContext& context) : C(context), D(context.Doc) {
   ParFormatSetProp(DefaultPar, ppWidowControl, 1);
   CharFormatClear(DefaultChar);
   DefaultChar[cpSize] = 20;
-  FootnoteProps = D.GetSection(0)->Footnotes;
-  EndnoteProps = D.GetSection(0)->Endnotes;
+  FootnoteProps = DocSections(D).GetSection(0)->Footnotes;
+  EndnoteProps = DocSections(D).GetSection(0)->Endnotes;
   CharFormatClear(RunDefaults);
   CharFormatClear(RunFormat);
   Applied = GetDefaultCharFormat();
@@ -351,16 +359,17 @@ bool TDocxReader::Read() {
   ReadNumbering();
   ReadStyles();
   LinkListsToStyles();
-  if (D.Styles->Count() == 0) {
-    D.Styles->InitDefault();
-    if (D.Styles->Count() > 0) {
-      D.Styles->Style(0)->CharFormat = GetDefaultCharFormat();
-      D.Styles->Style(0)->ParFormat = GetDefaultParFormat();
-      ParFormatSetProp(D.Styles->Style(0)->ParFormat, ppStyle, 0);
+  if (DocFormats(D).Styles->Count() == 0) {
+    DocFormats(D).Styles->InitDefault();
+    if (DocFormats(D).Styles->Count() > 0) {
+      DocFormats(D).Styles->Style(0)->CharFormat = GetDefaultCharFormat();
+      DocFormats(D).Styles->Style(0)->ParFormat = GetDefaultParFormat();
+      ParFormatSetProp(DocFormats(D).Styles->Style(0)->ParFormat, ppStyle, 0);
     }
-    EffectiveChar.assign(static_cast<size_t>(D.Styles->Count()), GetDefaultCharFormat());
+    EffectiveChar.assign(static_cast<size_t>(DocFormats(D).Styles->Count()), GetDefaultCharFormat());
     EffectivePar.clear();
-    for (int i = 0; i < D.Styles->Count(); ++i) EffectivePar.push_back(D.Styles->Style(i)->ParFormat);
+    for (int i = 0; i < DocFormats(D).Styles->Count(); ++i)
+      EffectivePar.push_back(DocFormats(D).Styles->Style(i)->ParFormat);
   }
 
   TXML* body = Main->FindChild("w:body");
@@ -373,15 +382,16 @@ bool TDocxReader::Read() {
       {&FootnotePars, stFootnotes}, {&EndnotePars, stEndnotes}, {&HeaderFooterPars, stHeadersFooters}};
   for (auto& [list, story] : stories) {
     if (list->empty()) continue;
-    D.InsertPars(D.StoryStart(story) + D.StoryCounts[story], story, list->data(), static_cast<int32_t>(list->size()));
+    DocCore(D).InsertPars(DocCore(D).StoryStart(story) + DocCore(D).StoryCounts[story], story, list->data(),
+                          static_cast<int32_t>(list->size()));
     list->clear();
   }
   // The automatic references get their numbers.
-  D.SetMode(mfFieldIndexDirty, true);
-  (void)D.RenumberNotes();
+  DocCore(D).SetMode(mfFieldIndexDirty, true);
+  (void)DocNotes(D).RenumberNotes();
   // Clear tab stops have done their work when the formats were merged.
-  for (int i = 0; i < D.Styles->Count(); ++i) {
-    TParFormat& f = D.Styles->Style(i)->ParFormat;
+  for (int i = 0; i < DocFormats(D).Styles->Count(); ++i) {
+    TParFormat& f = DocFormats(D).Styles->Style(i)->ParFormat;
     const int32_t tabs = ParFormatGetProp(f, ppTabTable);
     if (tabs == UndefinedProp || tabs <= 0) continue;
     TTabTable kept;
@@ -391,7 +401,7 @@ bool TDocxReader::Read() {
     ParFormatSetProp(f, ppTabTable, GetTabManager().Intern(kept));
   }
   C.StylesRelative = false;
-  D.HasTables = D.HasTables || C.Settings.HasTables;
+  DocFiles(D).HasTables = DocFiles(D).HasTables || C.Settings.HasTables;
   return true;
 }
 
@@ -400,12 +410,12 @@ bool TDocxReader::Read() {
 
 void TDocxReader::ReadSettings() {
   TXML* settings = LoadPart(std::string(DefaultTypePrefix) + "wordprocessingml.settings+xml", false);
-  TSection* first = D.GetSection(0);
+  TSection* first = DocSections(D).GetSection(0);
   for (int i = 0; i < settings->Count(); ++i) {
     TXML* c = settings->Child(i);
     switch (LookupWmlElement(c)) {
       case wmlAutoHyphenation: C.Settings.HyphenateAuto = IsOn(c) ? 1 : 0; break;
-      case wmlDefaultTabStop: D.SetDefaultTabInterval(std::clamp(WInt(c, "val", 720), 15, 31680)); break;
+      case wmlDefaultTabStop: DocFormats(D).SetDefaultTabInterval(std::clamp(WInt(c, "val", 720), 15, 31680)); break;
       case wmlDoNotHyphenateCaps: C.Settings.HyphenateCaps = IsOn(c) ? 0 : 1; break;
       case wmlHyphenationZone: C.Settings.HyphenationZone = WInt(c, "val", 360); break;
       case wmlEvenAndOddHeaders: first->PageParams.OddEvenHeaders = IsOn(c) ? 1 : 0; break;
@@ -420,8 +430,8 @@ void TDocxReader::ReadSettings() {
                             : mode == "fullPage" ? zfWholePage
                             : mode == "textFit"  ? zfTextWidth
                                                  : zfNone;
-        D.FitMode = fit;
-        D.SetZoom(std::clamp(percent, MinZoom, MaxZoom));
+        DocView(D).FitMode = fit;
+        DocView(D).SetZoom(std::clamp(percent, MinZoom, MaxZoom));
         break;
       }
       default: break;
@@ -506,23 +516,23 @@ void TDocxReader::ReadProperties() {
       else if (n == "kdr:wrtTargType")
         s.WritingTargetKind = c->TextAsInt(0);
       else if (n == "dc:creator")
-        D.Author = D.Properties.Author = c->Text;
+        DocFiles(D).Author = DocInfo(D).Properties.Author = c->Text;
       else if (n == "cp:lastModifiedBy")
-        D.LastSavedBy = D.Properties.Auto.LastSavedBy = c->Text;
+        DocFiles(D).LastSavedBy = DocInfo(D).Properties.Auto.LastSavedBy = c->Text;
       else if (n == "cp:version") {
         s.Version = c->TextAsInt(0);
-        D.Properties.Auto.Version = c->Text;
+        DocInfo(D).Properties.Auto.Version = c->Text;
       } else if (n == "dcterms:created") {
-        date(D.CreationTime);
-        D.Properties.Auto.Created = D.CreationTime;
+        date(DocFiles(D).CreationTime);
+        DocInfo(D).Properties.Auto.Created = DocFiles(D).CreationTime;
       } else if (n == "dcterms:modified") {
-        date(D.LastSaveTime);
-        D.Properties.Auto.Modified = D.LastSaveTime;
+        date(DocFiles(D).LastSaveTime);
+        DocInfo(D).Properties.Auto.Modified = DocFiles(D).LastSaveTime;
       } else if (n == "cp:lastPrinted")
-        date(D.Properties.Auto.Printed);
+        date(DocInfo(D).Properties.Auto.Printed);
       else if (n == "cp:revision")
-        D.Properties.Auto.Revision = c->TextAsInt(1);
-      else if (std::u16string* text = UserProperty(D.Properties, n))
+        DocInfo(D).Properties.Auto.Revision = c->TextAsInt(1);
+      else if (std::u16string* text = UserProperty(DocInfo(D).Properties, n))
         *text = c->Text;
       else if (n == "Characters")
         s.Chars = c->TextAsInt(0);
@@ -661,7 +671,7 @@ void TDocxReader::MakeLists() {
       level.ParFormat = from.Par;
       for (int prop : {ppListLevel, ppTableLevel, ppStyle, ppList}) ParFormatClearProp(level.ParFormat, prop);
     }
-    TAutoList* added = D.AddAutoList(std::move(list));
+    TAutoList* added = DocLists(D).AddAutoList(std::move(list));
     ListHandles.emplace_back(l.Id, static_cast<int32_t>(added->Handle()));
   }
 }
@@ -706,7 +716,7 @@ int32_t TDocxReader::ListHandleOf(int32_t listId) const {
 
 void TDocxReader::ReadStyles() {
   StylesPart = LoadPart(std::string(DefaultTypePrefix) + "wordprocessingml.styles+xml", false);
-  TStyleList& styles = *D.Styles;
+  TStyleList& styles = *DocFormats(D).Styles;
   const int firstNew = styles.Count();
   struct TIds {
     std::u16string BasedOn, Next;
@@ -831,11 +841,12 @@ void TDocxReader::ReadStyles() {
 // Notes, headers and footers
 
 bool TDocxReader::InMainFlow() const {
-  return Current == Main && !D.Mode(mfPasteOutsideMain) && !D.Mode(mfPasteIntoTable) && TableDepth == 0;
+  return Current == Main && !DocCore(D).Mode(mfPasteOutsideMain) && !DocCore(D).Mode(mfPasteIntoTable) &&
+         TableDepth == 0;
 }
 
 void TDocxReader::ReadNote(TXML* reference, bool endnote) {
-  if (Current != Main || InNote || InHeader || D.Mode(mfPasteOutsideMain)) return;
+  if (Current != Main || InNote || InHeader || DocCore(D).Mode(mfPasteOutsideMain)) return;
   TXML* part = endnote ? EndnotesPart : FootnotesPart;
   // The reference in the text.
   TField* ref = NewFieldOfKind(fkNoteReference);
@@ -913,7 +924,7 @@ TDocxReader::TStoryState TDocxReader::EnterStory(std::vector<TPar*>& pars, TXML*
   InstrTexts.clear();
   InInstr.clear();
   Target = &pars;
-  TPar* first = D.NewPar();
+  TPar* first = DocCore(D).NewPar();
   first->Format = DefaultPar;
   pars.push_back(first);
   C.CurrentPar = first;
@@ -943,7 +954,8 @@ void TDocxReader::LeaveStory(TStoryState& saved) {
 }
 
 void TDocxReader::ReadHeaderFooter(TXML* reference, bool footer) {
-  if (Current != Main || InNote || InHeader || D.Mode(mfPasteOutsideMain) || D.Mode(mfPasteIntoTable)) return;
+  if (Current != Main || InNote || InHeader || DocCore(D).Mode(mfPasteOutsideMain) || DocCore(D).Mode(mfPasteIntoTable))
+    return;
   std::string type;
   reference->GetWAttr("type", type);
   const int index = footer ? (type == "even"    ? 2
@@ -975,7 +987,7 @@ void TDocxReader::ReadHeaderFooter(TXML* reference, bool footer) {
   } else {
     CloseStoryField(*last, *container);
     Own(container);
-    TSection* section = D.GetSection(D.SectionCount() - 1);
+    TSection* section = DocSections(D).GetSection(DocSections(D).SectionCount() - 1);
     section->HeadersFooters[index] = container;
     HeaderFooterPars.insert(HeaderFooterPars.end(), pars.begin(), pars.end());
     pars.clear();
@@ -989,7 +1001,7 @@ void TDocxReader::ReadHeaderFooter(TXML* reference, bool footer) {
 // Sections
 
 void TDocxReader::ReadSection(TXML* sectPr) {
-  TSection& s = *D.GetSection(D.SectionCount() - 1);
+  TSection& s = *DocSections(D).GetSection(DocSections(D).SectionCount() - 1);
   TPageParams& g = s.PageParams;
   s.Footnotes = FootnoteProps;
   s.Endnotes = EndnoteProps;
@@ -1066,14 +1078,14 @@ void TDocxReader::ReadSection(TXML* sectPr) {
       case wmlTitlePg: g.TitlePage = IsOn(c) ? 1 : 0; break;
       case wmlNoEndnote: g.NoEndnotes = IsOn(c) ? 1 : 0; break;
       case wmlType: {
-        const int32_t count = D.SectionCount();
+        const int32_t count = DocSections(D).SectionCount();
         if (count < 2) break;
         std::string v;
         c->GetWAttr("val", v);
-        D.GetSection(count - 2)->Props.BreakKind = v == "continuous" ? sbContinuous
-                                                   : v == "evenPage" ? sbEvenPage
-                                                   : v == "oddPage"  ? sbOddPage
-                                                                     : sbNextPage;
+        DocSections(D).GetSection(count - 2)->Props.BreakKind = v == "continuous" ? sbContinuous
+                                                                : v == "evenPage" ? sbEvenPage
+                                                                : v == "oddPage"  ? sbOddPage
+                                                                                  : sbNextPage;
         break;
       }
       default: break;
@@ -1081,4 +1093,4 @@ void TDocxReader::ReadSection(TXML* sectPr) {
   }
 }
 
-void TDocxReader::Own(TField* field) { D.ReaderOwnedObjects.emplace_back(field); }
+void TDocxReader::Own(TField* field) { DocFiles(D).ReaderOwnedObjects.emplace_back(field); }

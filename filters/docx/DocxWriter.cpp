@@ -11,7 +11,10 @@
 
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/files/pipeline/WriterContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
@@ -99,10 +102,10 @@ TDocxWriter::~TDocxWriter() {
 int TDocxWriter::Write() {
   const TWriteScope scope;
   Range = Save.Options.Range;
-  const int32_t lastPar = D.ParCount() - 1;
+  const int32_t lastPar = DocCore(D).ParCount() - 1;
   Range.Start.Pos.Par = std::clamp(Range.Start.Pos.Par, 0, lastPar);
   Range.End.Pos.Par = std::clamp(Range.End.Pos.Par, Range.Start.Pos.Par, lastPar);
-  D.UpdateSectionTable();
+  DocSections(D).UpdateSectionTable();
   Folder = MakeTempFolder();
 
   // Content types and the package relationships.
@@ -136,8 +139,8 @@ int TDocxWriter::Write() {
   WriteDocPropsParts();
 
   // Bookmark ids.
-  const int32_t fieldCount = D.FieldCount();
-  for (int32_t i = 0; i < fieldCount; ++i) FieldIds[D.GetField(i)] = i;
+  const int32_t fieldCount = DocFields(D).FieldCount();
+  for (int32_t i = 0; i < fieldCount; ++i) FieldIds[DocFields(D).GetField(i)] = i;
 
   PrepareDocxStyles();
   WriteNumberingPart();
@@ -146,9 +149,10 @@ int TDocxWriter::Write() {
   SetStoryNamespaces(Document);
   TXML* body = Document->AddWChild("body");
   WriteDocxRange(Range, Document, body);
-  if (D.Mode(mfCopyingToClip) && Range.End.Pos.Offset == D.GetParLength(Range.End.Pos.Par) - 1) body->AddWChild("p");
+  if (DocCore(D).Mode(mfCopyingToClip) && Range.End.Pos.Offset == DocCore(D).GetParLength(Range.End.Pos.Par) - 1)
+    body->AddWChild("p");
   RemoveTemporaryStyles();
-  if ((D.NoteSeparators & 3) != 3) {
+  if ((DocNotes(D).NoteSeparators & 3) != 3) {
     EnsureNotesPart(0);
     EnsureNotesPart(1);
   }

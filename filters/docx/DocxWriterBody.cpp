@@ -5,7 +5,12 @@
 #include <algorithm>
 
 #include "document/files/pipeline/WriterContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
@@ -47,9 +52,9 @@ bool IsEmptyRun(const TXML* node) {
 // True when the note reference shows the automatic number: a special
 // character 16 between its marks, outside fields nested in it.
 bool IsAutoNumberedReference(TDoc& doc, TField* field) {
-  const TTextRange* r = doc.GetFieldRangePtr(field);
-  if (!r || r->Start.Pos.Par < 0 || r->Start.Pos.Par >= doc.ParCount()) return true;
-  const TMemory& text = *doc.GetPar(r->Start.Pos.Par)->Text;
+  const TTextRange* r = DocFields(doc).GetFieldRangePtr(field);
+  if (!r || r->Start.Pos.Par < 0 || r->Start.Pos.Par >= DocCore(doc).ParCount()) return true;
+  const TMemory& text = *DocCore(doc).GetPar(r->Start.Pos.Par)->Text;
   const uint8_t* p = text.Data();
   const uint8_t* e = p + text.Length();
   int depth = -1;  // -1 before the start mark
@@ -86,9 +91,9 @@ void TDocxWriter::WriteDocxRange(const TTextRange& range, TXML* part, TXML* cont
   DropCap = nullptr;
   CurRun = nullptr;
   MediaPart = part;
-  const int32_t first = std::clamp(range.Start.Pos.Par, 0, D.ParCount() - 1);
-  const int32_t last = std::clamp(range.End.Pos.Par, first, D.ParCount() - 1);
-  Story = D.GetStoryOfPar(first);
+  const int32_t first = std::clamp(range.Start.Pos.Par, 0, DocCore(D).ParCount() - 1);
+  const int32_t last = std::clamp(range.End.Pos.Par, first, DocCore(D).ParCount() - 1);
+  Story = DocCore(D).GetStoryOfPar(first);
   TableDepth = Save.WithTables ? 0 : -1;
 
   CurPar = nullptr;
@@ -96,7 +101,7 @@ void TDocxWriter::WriteDocxRange(const TTextRange& range, TXML* part, TXML* cont
   int32_t par = first;
   while (par <= last) {
     const int32_t start = par == first ? range.Start.Pos.Offset : 0;
-    if (TableDepth == 0 && D.IsTablePar(par)) {
+    if (TableDepth == 0 && DocTables(D).IsTablePar(par)) {
       TTextRange rest = range;
       rest.Start.Pos = {par, start};
       const TTextPos after = WriteDocxTable(rest, container);
@@ -105,7 +110,7 @@ void TDocxWriter::WriteDocxRange(const TTextRange& range, TXML* part, TXML* cont
     }
     // The document's closing paragraph without a mark is not a paragraph
     // of the package: a reader makes one of its own after the body.
-    if (par == last && par > first && D.GetParLength(par) == 0 && Story == stMain) break;
+    if (par == last && par > first && DocCore(D).GetParLength(par) == 0 && Story == stMain) break;
     WriteDocxParagraph(par, start, par == last ? range.End.Pos.Offset : -1, container, par == last);
     ++par;
   }
@@ -116,12 +121,12 @@ void TDocxWriter::WriteDocxRange(const TTextRange& range, TXML* part, TXML* cont
     CarriedEnds.clear();
     while (!OpenFields.empty()) HandleDocxFieldMark(OpenFields.back(), false, true);
   }
-  const bool endsWithBreak = D.GetPar(last)->GetEndingSection() != nullptr;
+  const bool endsWithBreak = DocCore(D).GetPar(last)->GetEndingSection() != nullptr;
 
   // The main text's last section ends here: its properties close the body.
-  if (Story == stMain && !D.Mode(mfCopyingToClip) && !endsWithBreak) {
-    const TSection* section = D.GetSectionOfPar(last);
-    if (section && section->LastPar == last && range.End.Pos.Offset >= D.GetParLength(last))
+  if (Story == stMain && !DocCore(D).Mode(mfCopyingToClip) && !endsWithBreak) {
+    const TSection* section = DocSections(D).GetSectionOfPar(last);
+    if (section && section->LastPar == last && range.End.Pos.Offset >= DocCore(D).GetParLength(last))
       WriteSectPr(*section, container);
   }
 
@@ -182,14 +187,14 @@ void TDocxWriter::WriteParagraphFormat(const TParFormat& own, TXML* paragraph, b
 
 void TDocxWriter::WriteDocxParagraph(int32_t index, int32_t firstChar, int32_t endChar, TXML* container,
                                      bool lastOfRange) {
-  TPar& par = *D.GetPar(index);
+  TPar& par = *DocCore(D).GetPar(index);
   par.Normalize();
   CurContainer = container;
   CurPar = container->AddWChild("p");
   CurRun = nullptr;
   ParEnded = false;
   if (firstChar == 0) {
-    TField* dropCap = D.GetDropCapField(index);
+    TField* dropCap = DocFormats(D).GetDropCapField(index);
     if (dropCap && dropCap->Kind == fkDropCap) DropCap = dropCap;
   }
   ParStyle = ParFormatGetProp(par.Format, ppStyle);
@@ -339,8 +344,8 @@ TXML* TDocxWriter::CurrentRun() {
   TCharFormat f = Running;
   TCharFormat base = StyleChar(ParStyle);
   const int kind = NoteRef[0] ? 0 : NoteRef[1] ? 1 : -1;
-  if (kind >= 0 && RefStyle[kind] >= 0 && RefStyle[kind] < D.Styles->Count()) {
-    CharFormatOverlay(base, D.Styles->Style(RefStyle[kind])->CharFormat);
+  if (kind >= 0 && RefStyle[kind] >= 0 && RefStyle[kind] < DocFormats(D).Styles->Count()) {
+    CharFormatOverlay(base, DocFormats(D).Styles->Style(RefStyle[kind])->CharFormat);
     f[cpCharStyle] = RefStyle[kind];
   }
   CharFormatRemoveEqual(f, base);
@@ -435,9 +440,10 @@ void TDocxWriter::WriteNoteReference(TField* field) {
   const int32_t id = NextNoteId[kind]++;
   TXML* note = part->AddWChild(kind == 0 ? "footnote" : "endnote");
   note->AddWAttrInt("id", id);
-  if (const TTextRange* r = D.GetFieldRangePtr(body)) {
+  if (const TTextRange* r = DocFields(D).GetFieldRangePtr(body)) {
     const TTextRange range = *r;
-    if (range.Start.Pos.Par >= 0 && range.End.Pos.Par < D.ParCount() && range.Start.Pos.Par <= range.End.Pos.Par)
+    if (range.Start.Pos.Par >= 0 && range.End.Pos.Par < DocCore(D).ParCount() &&
+        range.Start.Pos.Par <= range.End.Pos.Par)
       WriteDocxRange(range, part, note);
   }
   if (note->Count() == 0) note->AddWChild("p");
@@ -456,7 +462,7 @@ TXML* TDocxWriter::EnsureNotesPart(int kind) {
   SetStoryNamespaces(part);
   AddOverride(std::string("/word/") + name + ".xml", BuildWmlContentType(name));
   AddRelationship(Document, BuildRelationshipType(name), std::string(name) + ".xml");
-  const bool line = (D.NoteSeparators & (kind == 0 ? 1 : 2)) != 0;
+  const bool line = (DocNotes(D).NoteSeparators & (kind == 0 ? 1 : 2)) != 0;
   for (int n = 0; n < 2; ++n) {
     TXML* note = part->AddWChild(kind == 0 ? "footnote" : "endnote");
     note->AddWAttr("type", n == 0 ? "separator" : "continuationSeparator");

@@ -6,7 +6,16 @@
 #include <set>
 
 #include "document/files/pipeline/WriterContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
@@ -339,7 +348,7 @@ void TDocxWriter::WriteTabs(const TParFormat& format, TXML* parent) {
   int32_t baseStyle = -1;
   if (StyleMode) {
     const int32_t self = ParFormatGetProp(format, ppStyle);
-    if (self >= 0 && self < D.Styles->Count()) baseStyle = D.Styles->Style(self)->BasedOn;
+    if (self >= 0 && self < DocFormats(D).Styles->Count()) baseStyle = DocFormats(D).Styles->Style(self)->BasedOn;
   } else {
     baseStyle = ParStyle;
   }
@@ -384,7 +393,8 @@ void TDocxWriter::WriteTabs(const TParFormat& format, TXML* parent) {
 int32_t TDocxWriter::ListNumber(uint32_t listHandle) const {
   if (listHandle == 0) return 0;
   for (size_t i = 0; i < ListNumbers.size(); ++i)
-    if (D.AutoLists[static_cast<size_t>(ListNumbers[i])]->Handle() == listHandle) return static_cast<int32_t>(i) + 1;
+    if (DocLists(D).AutoLists[static_cast<size_t>(ListNumbers[i])]->Handle() == listHandle)
+      return static_cast<int32_t>(i) + 1;
   return 0;
 }
 
@@ -404,7 +414,7 @@ std::u16string TDocxWriter::StyleId(int32_t style) const {
 }
 
 void TDocxWriter::PrepareDocxStyles() {
-  TStyleList& styles = *D.Styles;
+  TStyleList& styles = *DocFormats(D).Styles;
   // The temporary note-reference styles.
   const bool wants[2] = {Save.HasFootnotes, Save.HasEndnotes};
   for (int kind = 0; kind < 2; ++kind) {
@@ -413,7 +423,7 @@ void TDocxWriter::PrepareDocxStyles() {
     style->BuiltInId = kind == 0 ? 38 : 42;
     style->InternalName = kind == 0 ? u"Footnote Reference" : u"Endnote Reference";
     style->DisplayName = style->InternalName;
-    style->CharFormat = D.NoteReferenceFormats[kind];
+    style->CharFormat = DocNotes(D).NoteReferenceFormats[kind];
     style->Next = 0;
     if (FirstTempStyle < 0) FirstTempStyle = styles.Count();
     RefStyle[kind] = styles.Append(style);
@@ -439,9 +449,9 @@ void TDocxWriter::PrepareDocxStyles() {
   // The defaults and the computed formats.
   DefaultChar = GetDefaultCharFormat();
   DefaultChar[cpSize] = 20;
-  const int32_t firstMain = std::max(0, D.StoryStart(stMain));
-  if (firstMain < D.ParCount()) {
-    const TPar& par = *D.GetPar(firstMain);
+  const int32_t firstMain = std::max(0, DocCore(D).StoryStart(stMain));
+  if (firstMain < DocCore(D).ParCount()) {
+    const TPar& par = *DocCore(D).GetPar(firstMain);
     TCharFormat first = GetDefaultCharFormat();
     const uint8_t* p = par.Text->Data();
     const uint8_t* e = p + par.Text->Length();
@@ -473,8 +483,8 @@ void TDocxWriter::PrepareDocxStyles() {
 
   // The lists in use: those of the paragraphs and of the styles.
   std::set<uint32_t> used;
-  for (int32_t i = 0; i < D.ParCount(); ++i) {
-    const int32_t list = ParFormatGetProp(D.GetPar(i)->Format, ppList);
+  for (int32_t i = 0; i < DocCore(D).ParCount(); ++i) {
+    const int32_t list = ParFormatGetProp(DocCore(D).GetPar(i)->Format, ppList);
     if (Defined(list) && list != 0) used.insert(static_cast<uint32_t>(list));
   }
   for (int32_t i = 0; i < count; ++i) {
@@ -482,8 +492,8 @@ void TDocxWriter::PrepareDocxStyles() {
     if (Defined(list) && list != 0) used.insert(static_cast<uint32_t>(list));
   }
   ListNumbers.clear();
-  for (size_t i = 0; i < D.AutoLists.size(); ++i)
-    if (used.count(D.AutoLists[i]->Handle())) ListNumbers.push_back(static_cast<int32_t>(i));
+  for (size_t i = 0; i < DocLists(D).AutoLists.size(); ++i)
+    if (used.count(DocLists(D).AutoLists[i]->Handle())) ListNumbers.push_back(static_cast<int32_t>(i));
 
   // A style with its own list level is that level's linked style.
   LevelStyles.clear();
@@ -496,7 +506,7 @@ void TDocxWriter::PrepareDocxStyles() {
 
 void TDocxWriter::RemoveTemporaryStyles() {
   if (FirstTempStyle < 0) return;
-  TStyleList& styles = *D.Styles;
+  TStyleList& styles = *DocFormats(D).Styles;
   while (styles.Count() > FirstTempStyle) {
     const int last = styles.Count() - 1;
     TStyle* style = styles.Style(last);
@@ -528,7 +538,7 @@ void TDocxWriter::WriteStylesPart() {
   ParFormatSetProp(parDefaults, ppWidowControl, 0);
   WriteParagraphProperties(parDefaults, defaults->AddWChild("pPrDefault"));
 
-  const TStyleList& styles = *D.Styles;
+  const TStyleList& styles = *DocFormats(D).Styles;
   for (int32_t i = 0; i < styles.Count(); ++i) {
     const TStyle& style = *styles.Style(i);
     const bool character = FirstTempStyle >= 0 && i >= FirstTempStyle;
@@ -588,7 +598,7 @@ void TDocxWriter::WriteNumberingPart() {
   PictureBulletIds.clear();
   int32_t nextBullet = 0;
   for (int i = n - 1; i >= 0; --i) {
-    const TAutoList& list = *D.AutoLists[static_cast<size_t>(ListNumbers[static_cast<size_t>(i)])];
+    const TAutoList& list = *DocLists(D).AutoLists[static_cast<size_t>(ListNumbers[static_cast<size_t>(i)])];
     const int levels = list.IsSimple() ? 1 : ListLevelCount;
     for (int l = 0; l < levels; ++l) {
       const TListLevel& level = list.Levels[l];
@@ -606,7 +616,7 @@ void TDocxWriter::WriteNumberingPart() {
   }
 
   for (int i = n - 1; i >= 0; --i) {
-    const TAutoList& list = *D.AutoLists[static_cast<size_t>(ListNumbers[static_cast<size_t>(i)])];
+    const TAutoList& list = *DocLists(D).AutoLists[static_cast<size_t>(ListNumbers[static_cast<size_t>(i)])];
     TXML* abstract = root->AddWChild("abstractNum");
     abstract->AddWAttrInt("abstractNumId", i + 1);
     Val(abstract, "multiLevelType", list.IsSimple() ? "singleLevel" : "multilevel");
@@ -672,20 +682,20 @@ void TDocxWriter::WriteSettingsPart() {
        "/schemaLibrary/2006/main"});
   static constexpr const char* zoomKinds[] = {"none", "bestFit", "textFit", "fullPage", "fullPage"};
   TXML* zoom = root->AddWChild("zoom");
-  zoom->AddWVal(zoomKinds[D.FitMode <= 4 ? D.FitMode : 0]);
-  zoom->AddWAttrInt("percent", D.Zoom);
-  ValInt(root, "defaultTabStop", D.DefaultTabInterval);
+  zoom->AddWVal(zoomKinds[DocView(D).FitMode <= 4 ? DocView(D).FitMode : 0]);
+  zoom->AddWAttrInt("percent", DocZoom(D).Zoom);
+  ValInt(root, "defaultTabStop", DocFormats(D).DefaultTabInterval);
   // The hyphenation settings, in the order the settings part keeps them.
-  if (D.HyphSettings.Automatic) root->AddWChild("autoHyphenation");
-  ValInt(root, "hyphenationZone", std::clamp(D.HyphSettings.Zone, 0, 31680));
-  if (!D.HyphSettings.Capitals) root->AddWChild("doNotHyphenateCaps");
+  if (DocFormats(D).HyphSettings.Automatic) root->AddWChild("autoHyphenation");
+  ValInt(root, "hyphenationZone", std::clamp(DocFormats(D).HyphSettings.Zone, 0, 31680));
+  if (!DocFormats(D).HyphSettings.Capitals) root->AddWChild("doNotHyphenateCaps");
   const auto notes = [&](const char* props, const char* name) {
     TXML* pr = root->AddWChild(props);
     for (int id = 0; id < 2; ++id) pr->AddWChild(name)->AddWAttrInt("id", id);
   };
   if (Save.HasFootnotes) notes("footnotePr", "footnote");
   if (Save.HasEndnotes) notes("endnotePr", "endnote");
-  if (const TSection* first = D.GetSectionOfPar(std::max(0, D.StoryStart(stMain)))) {
+  if (const TSection* first = DocSections(D).GetSectionOfPar(std::max(0, DocCore(D).StoryStart(stMain)))) {
     const TPageParams& g = first->PageParams;
     if (g.OddEvenHeaders == 1) root->AddWChild("evenAndOddHeaders");
     if (g.MirrorMargins == 1) root->AddWChild("mirrorMargins");
@@ -693,7 +703,7 @@ void TDocxWriter::WriteSettingsPart() {
 }
 
 void TDocxWriter::WriteDocPropsParts() {
-  const TDocProps& props = D.Properties;
+  const TDocProps& props = DocInfo(D).Properties;
   AddOverride("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml");
   TXML* core = AddPart("docProps/core.xml", "cp:coreProperties");
   core->AddNamespaceAttrs(
@@ -704,10 +714,10 @@ void TDocxWriter::WriteDocPropsParts() {
     if (!value.empty()) parent->AddChild(name)->Text = value;
   };
   // The properties the user gave, else what the document keeps itself.
-  const std::u16string& author = props.Author.empty() ? D.Author : props.Author;
-  const std::u16string& savedBy = props.Auto.LastSavedBy.empty() ? D.LastSavedBy : props.Auto.LastSavedBy;
-  const double created = props.Auto.Created != 0 ? props.Auto.Created : D.CreationTime;
-  const double modified = D.LastSaveTime != 0 ? D.LastSaveTime : props.Auto.Modified;
+  const std::u16string& author = props.Author.empty() ? DocFiles(D).Author : props.Author;
+  const std::u16string& savedBy = props.Auto.LastSavedBy.empty() ? DocFiles(D).LastSavedBy : props.Auto.LastSavedBy;
+  const double created = props.Auto.Created != 0 ? props.Auto.Created : DocFiles(D).CreationTime;
+  const double modified = DocFiles(D).LastSaveTime != 0 ? DocFiles(D).LastSaveTime : props.Auto.Modified;
   if (!author.empty()) {
     text(core, "dc:creator", author);
     text(core, "cp:lastModifiedBy", savedBy.empty() ? author : savedBy);
@@ -741,11 +751,11 @@ void TDocxWriter::WriteDocPropsParts() {
   number("Pages", props.Auto.Pages);
   text(app, "Manager", props.Manager);
   text(app, "Company", props.Company);
-  app->AddChild("Paragraphs")->SetTextInt(D.StoryCounts[stMain]);
+  app->AddChild("Paragraphs")->SetTextInt(DocCore(D).StoryCounts[stMain]);
   app->AddChild("Application")->Text = u"Kestrane Word Processor";
   AddPrivateItem(app, "appVersion", u"4.4.5.6");
   if ((LoadSaveOptions.Flags & 0x08) && !(Save.Options.Flags & sfCopy)) {
-    const TTextPos caret = D.Caret.Pos;
+    const TTextPos caret = DocSelection(D).Caret.Pos;
     if (caret.Par > 0) AddPrivateItem(app, "caretPosPar", Utf8ToUtf16(std::to_string(caret.Par)));
     if (caret.Offset > 0) AddPrivateItem(app, "caretPosChar", Utf8ToUtf16(std::to_string(caret.Offset)));
   }

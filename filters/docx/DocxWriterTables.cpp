@@ -4,7 +4,10 @@
 #include <set>
 
 #include "document/files/pipeline/WriterContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/objects/Field.h"
@@ -27,7 +30,7 @@ std::vector<int32_t> RowEdges(TDoc& doc, const TRowDefinition& def) {
   for (int n = 0; n < count; ++n) undefined = undefined || !Defined(def.Cells[n].RightEdge);
   int32_t width = 0;
   if (undefined) {
-    const TPageParams& g = doc.GetSection(0)->PageParams;
+    const TPageParams& g = DocSections(doc).GetSection(0)->PageParams;
     width = std::max(g.PageWidth - g.LeftMargin - g.RightMargin, count * 20);
   }
   for (int n = 0; n < count; ++n)
@@ -98,11 +101,11 @@ TTextPos TDocxWriter::WriteDocxTable(const TTextRange& range, TXML* container) {
   std::vector<TWrittenRow> rows;
   int32_t par = range.Start.Pos.Par;
   const TTextPos& end = range.End.Pos;
-  while (par < D.ParCount() && D.IsTablePar(par) &&
+  while (par < DocCore(D).ParCount() && DocTables(D).IsTablePar(par) &&
          (par < end.Par || (par == end.Par && (end.Offset > 0 || par == range.Start.Pos.Par)))) {
     TTextRange rowRange{};
-    D.GetRowRange(par, rowRange);
-    TWrittenRow row{D.GetTableRow(par), {}, {}};
+    DocTables(D).GetRowRange(par, rowRange);
+    TWrittenRow row{DocTables(D).GetTableRow(par), {}, {}};
     if (!IntersectRanges(&row.Part, rowRange, range)) break;
     row.Edges = RowEdges(D, row.Row ? row.Row->Def : EmptyRowDefinition());
     rows.push_back(row);
@@ -155,12 +158,12 @@ TTextPos TDocxWriter::WriteDocxTable(const TTextRange& range, TXML* container) {
     if (def.Header) trPr->AddWChild("tblHeader");
 
     // The cells of the row's written part.
-    const int32_t rowEnd = D.GetRowEndPar(row.Part.Start.Pos.Par);
+    const int32_t rowEnd = DocTables(D).GetRowEndPar(row.Part.Start.Pos.Par);
     int32_t cellPar = row.Part.Start.Pos.Par;
     while (cellPar <= row.Part.End.Pos.Par && cellPar < rowEnd) {
-      const int32_t cellIndex = D.GetCellIndex(cellPar);
+      const int32_t cellIndex = DocTables(D).GetCellIndex(cellPar);
       TTextRange cellRange{};
-      D.GetCellRange(cellPar, cellRange);
+      DocTables(D).GetCellRange(cellPar, cellRange);
       TTextRange part{};
       if (!IntersectRanges(&part, cellRange, row.Part)) break;
       TXML* tc = tr->AddWChild("tc");
@@ -209,7 +212,7 @@ TTextPos TDocxWriter::WriteDocxTable(const TTextRange& range, TXML* container) {
       bool hasParagraph = false;
       for (int i = 0; i < tc->Count(); ++i) hasParagraph = hasParagraph || tc->Child(i)->Name == "w:p";
       if (!hasParagraph) tc->AddWChild("p");
-      cellPar = std::max(D.GetCellEndPar(cellPar) + 1, cellPar + 1);
+      cellPar = std::max(DocTables(D).GetCellEndPar(cellPar) + 1, cellPar + 1);
     }
   }
   --TableDepth;
@@ -250,7 +253,7 @@ void TDocxWriter::WriteSectPr(const TSection& section, TXML* parent) {
         if (i + 1 < columns) col->AddWAttrInt("space", p.Columns[i].Spacing);
       }
   }
-  const TSection* previous = section.FirstPar > 0 ? D.GetSectionOfPar(section.FirstPar - 1) : nullptr;
+  const TSection* previous = section.FirstPar > 0 ? DocSections(D).GetSectionOfPar(section.FirstPar - 1) : nullptr;
   if (section.Index > 0 && previous && previous != &section) {
     const uint8_t kind = previous->Props.BreakKind;
     if (kind == sbContinuous || kind == sbEvenPage || kind == sbOddPage)
@@ -296,14 +299,15 @@ void TDocxWriter::WriteSectPr(const TSection& section, TXML* parent) {
 void TDocxWriter::WriteHeaderFooterReference(const TSection& section, int index, TXML* sectPr) {
   TField* container = section.HeadersFooters[index];
   if (!container) return;
-  if ((Save.Options.Flags & sfFragment) && D.EditedHeaderFooter) return;
+  if ((Save.Options.Flags & sfFragment) && DocSections(D).EditedHeaderFooter) return;
   if (!section.EndsInRange(Range)) return;
-  const TTextRange* found = D.GetFieldRangePtr(container);
+  const TTextRange* found = DocFields(D).GetFieldRangePtr(container);
   if (!found) return;
   const TTextRange range = *found;
-  if (range.Start.Pos.Par < 0 || range.End.Pos.Par >= D.ParCount() || range.Start.Pos.Par > range.End.Pos.Par) return;
-  const bool empty = range.Start.Pos.Par == range.End.Pos.Par && D.GetParLength(range.Start.Pos.Par) <= 1 &&
-                     !D.GetPar(range.Start.Pos.Par)->FloatingShapes;
+  if (range.Start.Pos.Par < 0 || range.End.Pos.Par >= DocCore(D).ParCount() || range.Start.Pos.Par > range.End.Pos.Par)
+    return;
+  const bool empty = range.Start.Pos.Par == range.End.Pos.Par && DocCore(D).GetParLength(range.Start.Pos.Par) <= 1 &&
+                     !DocCore(D).GetPar(range.Start.Pos.Par)->FloatingShapes;
   if (empty && Range.Start.Pos.Par >= section.FirstPar) return;
 
   const bool header = index == 0 || index == 1 || index == 4;

@@ -8,7 +8,14 @@
 
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
@@ -190,7 +197,7 @@ void TOdtReader::SetIncomplete(const std::string& reason) {
   Incomplete = true;
 }
 
-bool TOdtReader::BoundForOtherStory() const { return Doc.Mode(mfPasteOutsideMain); }
+bool TOdtReader::BoundForOtherStory() const { return DocCore(Doc).Mode(mfPasteOutsideMain); }
 
 TXML* TOdtReader::LoadMember(std::string_view name, bool required) {
   const std::string path = std::string(kZipPrefix) + std::string(name);
@@ -231,12 +238,12 @@ void TOdtReader::ReadSettings(TXML* settings) {
     const int32_t type = entry->FindChildWithAttr("config:config-item", "config:name", "ZoomType")->TextAsInt(0);
     const int32_t factor = entry->FindChildWithAttr("config:config-item", "config:name", "ZoomFactor")->TextAsInt(100);
     switch (type) {
-      case 1: Doc.FitMode = zfTextWidth; break;
-      case 2: Doc.FitMode = zfWholePage; break;
-      case 3: Doc.FitMode = zfPageWidth; break;
-      default: Doc.FitMode = zfNone; break;
+      case 1: DocView(Doc).FitMode = zfTextWidth; break;
+      case 2: DocView(Doc).FitMode = zfWholePage; break;
+      case 3: DocView(Doc).FitMode = zfPageWidth; break;
+      default: DocView(Doc).FitMode = zfNone; break;
     }
-    Doc.Zoom = std::clamp(factor, MinZoom, MaxZoom);
+    DocZoom(Doc).Zoom = std::clamp(factor, MinZoom, MaxZoom);
   }
   TXML* config = office->FindChildWithAttr("config:config-item-set", "config:name", "ooo:configuration-settings");
   TXML* tabs = config->FindChildWithAttr("config:config-item", "config:name", "TabsRelativeToIndent");
@@ -251,7 +258,7 @@ void TOdtReader::ReadMeta(TXML* meta) {
     for (int k = 0; k < item->Count(); ++k)
       if (item->Child(k)->Name == "content:kdr") text += item->Child(k)->Text;
     if (item->Count() == 0) text = item->Text;
-    TDocProps& props = Doc.Properties;
+    TDocProps& props = DocInfo(Doc).Properties;
     TDateTime date = 0;
     switch (LookupOdfKeyword(item->Name)) {
       case OdfKw("dc:title"): props.Title = text; break;
@@ -261,13 +268,13 @@ void TOdtReader::ReadMeta(TXML* meta) {
         // Each keyword is an element of its own.
         if (!text.empty()) props.Keywords += (props.Keywords.empty() ? u"" : u", ") + text;
         break;
-      case OdfKw("meta:initial-creator"): Doc.Author = props.Author = text; break;
-      case OdfKw("dc:creator"): Doc.LastSavedBy = props.Auto.LastSavedBy = text; break;
+      case OdfKw("meta:initial-creator"): DocFiles(Doc).Author = props.Author = text; break;
+      case OdfKw("dc:creator"): DocFiles(Doc).LastSavedBy = props.Auto.LastSavedBy = text; break;
       case OdfKw("meta:creation-date"):
-        if (ParseIsoDateTime(Narrow(text), date)) Doc.CreationTime = props.Auto.Created = date;
+        if (ParseIsoDateTime(Narrow(text), date)) DocFiles(Doc).CreationTime = props.Auto.Created = date;
         break;
       case OdfKw("dc:date"):
-        if (ParseIsoDateTime(Narrow(text), date)) Doc.LastSaveTime = props.Auto.Modified = date;
+        if (ParseIsoDateTime(Narrow(text), date)) DocFiles(Doc).LastSaveTime = props.Auto.Modified = date;
         break;
       case OdfKw("meta:print-date"):
         if (ParseIsoDateTime(Narrow(text), date)) props.Auto.Printed = date;
@@ -379,7 +386,7 @@ void TOdtReader::ReadProperties(TXML* props, TParFormat* par, TCharFormat* chr) 
           if (const int32_t color = ReadOdfColor(value); color != AutoColor) ParFormatSetProp(*par, ppShading, color);
           continue;
         case OdfKw("style:tab-stop-distance"):
-          if (twips > 0) Doc.SetDefaultTabInterval(twips);
+          if (twips > 0) DocFormats(Doc).SetDefaultTabInterval(twips);
           continue;
         default: break;
       }
@@ -568,7 +575,7 @@ int TOdtReader::FindStyle(const TOdtStyleSet& set, bool automatic, std::u16strin
 
 void TOdtReader::ReadNotesConfiguration() {
   TXML* styles = StylesPart->FindChild("office:styles");
-  TSection& first = *Doc.GetSection(0);
+  TSection& first = *DocSections(Doc).GetSection(0);
   for (int kind = 0; kind < 2; ++kind) {
     TXML* config =
         styles->FindChildWithAttr("text:notes-configuration", "text:note-class", kind == 0 ? "footnote" : "endnote");
@@ -634,8 +641,8 @@ void TOdtReader::ReadOneStyle(TXML* node, TOdtStyleSet* paragraphSet, TOdtStyleS
     if (name == u"Standard" && ParStyles.Items[0].Id == u"Standard") {
       index = 0;
     } else {
-      index = Doc.Styles->AddStyle();
-      TStyle& style = *Doc.Styles->Style(index);
+      index = DocFormats(Doc).Styles->AddStyle();
+      TStyle& style = *DocFormats(Doc).Styles->Style(index);
       style.InternalName = display;
       style.DisplayName = display;
     }
@@ -651,7 +658,7 @@ void TOdtReader::ReadOneStyle(TXML* node, TOdtStyleSet* paragraphSet, TOdtStyleS
 }
 
 void TOdtReader::ResolveNamedStyles() {
-  TStyleList& styles = *Doc.Styles;
+  TStyleList& styles = *DocFormats(Doc).Styles;
   const int count = static_cast<int>(ParStyles.Items.size());
   std::vector<int> parent(static_cast<size_t>(count), -1);
   for (int i = 0; i < count; ++i) {
@@ -753,7 +760,7 @@ void TOdtReader::ReadOutlineStyle() {
     if (level < 0 || level > 8) continue;
     const TOdtListLevel& l = list->Levels[static_cast<size_t>(level)];
     if (!l.Defined) continue;
-    TStyle& style = *Doc.Styles->Style(info.DocIndex);
+    TStyle& style = *DocFormats(Doc).Styles->Style(info.DocIndex);
     // A level without a number or any text (the other suite's headings by
     // default) shows no label: as a list its empty label's tab pushed the
     // heading's text in to a tab stop.
@@ -803,7 +810,7 @@ void TOdtReader::ReadStyles() {
       ReadOneStyle(stylesAuto->Child(i), &AutoParStyles, &AutoTextStyles, true);
   ResolveAutomaticStyles();
   ReadOutlineStyle();
-  GetStyleManager().LocalizeStyleNames(*Doc.Styles);
+  GetStyleManager().LocalizeStyleNames(*DocFormats(Doc).Styles);
 }
 
 // ---------------------------------------------------------------------------
@@ -885,7 +892,8 @@ void TOdtReader::ApplyMasterPage(TSection& section, int32_t sectionIndex, std::u
     g.Orientation = Attr(props, "style:print-orientation") == u"portrait" ? 0 : 1;
   const std::u16string format = Attr(props, "style:num-format");
   const uint8_t pageFormat = format == u"a" ? 1 : format == u"A" ? 2 : format == u"i" ? 3 : format == u"I" ? 4 : 0;
-  if (sectionIndex > 0 && Doc.GetSection(sectionIndex - 1)->PageNumberFormat != pageFormat) section.PageNumberStart = 1;
+  if (sectionIndex > 0 && DocSections(Doc).GetSection(sectionIndex - 1)->PageNumberFormat != pageFormat)
+    section.PageNumberStart = 1;
   section.PageNumberFormat = pageFormat;
   TXML* columns = props->FindChild("style:columns");
   if (!IsEmptyNode(columns)) ReadColumns(columns, section);
@@ -909,10 +917,10 @@ void TOdtReader::ApplyMasterPage(TSection& section, int32_t sectionIndex, std::u
 // Fix-ups after the body
 
 void TOdtReader::FixTrailingSection() {
-  const int32_t count = Doc.StoryCounts[stMain];
-  if (count < 2 || Doc.SectionCount() < 2) return;
-  TPar* last = Doc.GetPar(count - 1);
-  TPar* before = Doc.GetPar(count - 2);
+  const int32_t count = DocCore(Doc).StoryCounts[stMain];
+  if (count < 2 || DocSections(Doc).SectionCount() < 2) return;
+  TPar* last = DocCore(Doc).GetPar(count - 1);
+  TPar* before = DocCore(Doc).GetPar(count - 2);
   if (last->CharCount != 0 || last != C.CurrentPar) return;
   const int32_t length = before->Text->Length();
   if (length < InlineCodeSize) return;
@@ -921,8 +929,8 @@ void TOdtReader::FixTrailingSection() {
   // The empty paragraph goes with the section after the break; the break
   // becomes a paragraph end and its section the last one.
   before->Text->AppendMemory(*last->Text);
-  Doc.Pars->Delete(count - 1);
-  --Doc.StoryCounts[stMain];
+  DocCore(Doc).Pars->Delete(count - 1);
+  --DocCore(Doc).StoryCounts[stMain];
   delete last;
   C.CurrentPar = before;
   code = before->Text->Data() + length - InlineCodeSize;
@@ -936,16 +944,16 @@ void TOdtReader::FixTrailingSection() {
   }
   WriteInlineCode(code, icSpecialChar, chParMark);
   before->TextChanged();
-  TSection* removed = Doc.GetSection(Doc.SectionCount() - 1);
-  Doc.Sections->Delete(Doc.SectionCount() - 1);
+  TSection* removed = DocSections(Doc).GetSection(DocSections(Doc).SectionCount() - 1);
+  DocSections(Doc).Sections->Delete(DocSections(Doc).SectionCount() - 1);
   delete removed;
-  Doc.SetMode(mfSectionTableDirty, true);
+  DocCore(Doc).SetMode(mfSectionTableDirty, true);
 }
 
 void TOdtReader::FixOutlineLinks() {
   if (OutlineLinks.empty()) return;
   std::vector<std::u16string> names;
-  for (const auto& object : Doc.ReaderOwnedObjects)
+  for (const auto& object : DocFiles(Doc).ReaderOwnedObjects)
     if (const TField* f = dynamic_cast<const TField*>(object.get()); f && f->Kind == fkBookmark)
       names.push_back(f->Code);
   auto exists = [&](std::u16string_view name) { return std::find(names.begin(), names.end(), name) != names.end(); };
@@ -954,8 +962,8 @@ void TOdtReader::FixOutlineLinks() {
     if (!exists(ParseHyperlinkField(link->Code).Bookmark)) pending.push_back(link);
   size_t next = 0;
   int32_t number = 1;
-  for (int32_t p = 0; p < Doc.StoryCounts[stMain] && next < pending.size(); ++p) {
-    TPar& par = *Doc.GetPar(p);
+  for (int32_t p = 0; p < DocCore(Doc).StoryCounts[stMain] && next < pending.size(); ++p) {
+    TPar& par = *DocCore(Doc).GetPar(p);
     const int32_t level = ParFormatGetProp(par.Format, ppOutlineLevel);
     if (level == UndefinedProp || level >= pending[next]->Scratch || level >= 9) continue;
     std::u16string name;
@@ -978,12 +986,12 @@ void TOdtReader::FixOutlineLinks() {
 
 void TOdtReader::FixStyleRefs() {
   if (!ChapterSeen || StyleRefs.empty()) return;
-  const TStyleList& styles = *Doc.Styles;
+  const TStyleList& styles = *DocFormats(Doc).Styles;
   int32_t best[9];
   for (int32_t level = 0; level < 9; ++level) {
     std::vector<int32_t> uses(static_cast<size_t>(styles.Count()), 0);
-    for (int32_t p = 0; p < Doc.StoryCounts[stMain]; ++p) {
-      const TParFormat& f = Doc.GetPar(p)->Format;
+    for (int32_t p = 0; p < DocCore(Doc).StoryCounts[stMain]; ++p) {
+      const TParFormat& f = DocCore(Doc).GetPar(p)->Format;
       const int32_t style = ParFormatGetProp(f, ppStyle);
       if (ParFormatGetProp(f, ppOutlineLevel) == level && styles.IsValidIndex(style))
         ++uses[static_cast<size_t>(style)];
@@ -1015,7 +1023,7 @@ void TOdtReader::InsertStories() {
   for (int story = stFootnotes; story < StoryCount; ++story) {
     std::vector<TPar*>& pars = StoryPars[story];
     if (pars.empty()) continue;
-    Doc.InsertPars(Doc.GetStoryEnd(story) + 1, story, pars.data(), static_cast<int32_t>(pars.size()));
+    DocCore(Doc).InsertPars(DocCore(Doc).GetStoryEnd(story) + 1, story, pars.data(), static_cast<int32_t>(pars.size()));
     pars.clear();
   }
   if (Stories) Stories->Commit();
@@ -1046,9 +1054,9 @@ class TXmlSwitchScope {
 
 void TOdtReader::Read() {
   // The first style is Normal; the file's "Standard" style fills it.
-  if (Doc.Styles->Count() == 0) {
-    const int32_t index = Doc.Styles->AddStyle();
-    TStyle& normal = *Doc.Styles->Style(index);
+  if (DocFormats(Doc).Styles->Count() == 0) {
+    const int32_t index = DocFormats(Doc).Styles->AddStyle();
+    TStyle& normal = *DocFormats(Doc).Styles->Style(index);
     normal.InternalName = u"Normal";
     normal.DisplayName = u"Normal";
   }
@@ -1060,9 +1068,9 @@ void TOdtReader::Read() {
   normal.EffPar = normal.OwnPar;
   normal.DocIndex = 0;
   ParStyles.Items.push_back(normal);
-  for (int i = 1; i < Doc.Styles->Count(); ++i) {
+  for (int i = 1; i < DocFormats(Doc).Styles->Count(); ++i) {
     TOdtStyleInfo other = normal;
-    other.Id = Doc.Styles->Style(i)->InternalName;
+    other.Id = DocFormats(Doc).Styles->Style(i)->InternalName;
     other.DocIndex = i;
     ParStyles.Items.push_back(other);
   }
@@ -1136,7 +1144,7 @@ bool ReadOdt(TReaderContext& context) {
     try {
       TDoc& doc = context.Doc;
       reader.Target = nullptr;
-      context.CurrentPar = doc.GetPar(doc.StoryCounts[stMain] - 1);
+      context.CurrentPar = DocCore(doc).GetPar(DocCore(doc).StoryCounts[stMain] - 1);
       for (auto& [field, target] : reader.OpenFields)
         if (!target) context.CurrentPar->AppendCode(icFieldEnd, static_cast<int32_t>(field->Handle()));
       reader.OpenFields.clear();

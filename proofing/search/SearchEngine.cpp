@@ -5,7 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
@@ -74,7 +80,7 @@ class TMatcher {
   };
 
   char16_t CharAt(int32_t par, int32_t offset);
-  int32_t Len(int32_t par) const { return FDoc.GetParLength(par); }
+  int32_t Len(int32_t par) const { return DocCore(FDoc).GetParLength(par); }
   bool Normalize(TTextPos& p);
   bool Spend();
   bool IsSeparator(int32_t par, int32_t offset);
@@ -127,16 +133,16 @@ TMatcher::TMatcher(TSearchContext& context, TDoc& doc, uint8_t options, const TT
       FLimit(limit),
       FState(SearchStateOf(doc)) {
   TTextRange range;
-  doc.GetMainAndNotesRange(range);
+  DocText(doc).GetMainAndNotesRange(range);
   FLastPar = range.End.Pos.Par;
-  FWholeScope = FState.ScopeState == 0 && doc.UpdateCollapsedRanges() == 0;
+  FWholeScope = FState.ScopeState == 0 && DocSelection(doc).UpdateCollapsedRanges() == 0;
   const TFindFormat& criteria = context.FindCriteria;
   FCharCriteria = criteria.HasCharCriteria();
   FParCriteria = criteria.HasParCriteria();
   FCharFormat = criteria.CharFormat;
   FParFormat = criteria.ParFormat;
   if (!criteria.StyleName.empty()) {
-    const int32_t style = doc.Styles ? doc.Styles->FindByDisplayName(criteria.StyleName) : -1;
+    const int32_t style = DocFormats(doc).Styles ? DocFormats(doc).Styles->FindByDisplayName(criteria.StyleName) : -1;
     if (style < 0)
       FNoParMatches = true;
     else
@@ -159,7 +165,7 @@ char16_t TMatcher::CharAt(int32_t par, int32_t offset) {
       FNextSlot = (FNextSlot + 1) % FCache.size();
       slot = &FCache[FLastSlot];
       slot->Par = par;
-      TPar& p = *FDoc.GetPar(par);
+      TPar& p = *DocCore(FDoc).GetPar(par);
       TParText text(p);
       slot->Text.assign(text.Text, static_cast<size_t>(p.CharCount));
     }
@@ -170,7 +176,8 @@ char16_t TMatcher::CharAt(int32_t par, int32_t offset) {
 bool TMatcher::Normalize(TTextPos& p) {
   while (p.Offset >= Len(p.Par)) {
     const int32_t next = p.Par + 1;
-    if (next >= FDoc.ParCount() || next > FLastPar || FDoc.GetStoryOfPar(next) != FStory) return false;
+    if (next >= DocCore(FDoc).ParCount() || next > FLastPar || DocCore(FDoc).GetStoryOfPar(next) != FStory)
+      return false;
     p = MakePos(next, 0);
   }
   return true;
@@ -201,7 +208,7 @@ bool TMatcher::Spend() {
 
 bool TMatcher::IsSeparator(int32_t par, int32_t offset) {
   const char16_t c = CharAt(par, offset);
-  if (c == 0x27 || c == 0x2019) return FDoc.GetPar(par)->IsWordBreakChar(c, offset);
+  if (c == 0x27 || c == 0x2019) return DocCore(FDoc).GetPar(par)->IsWordBreakChar(c, offset);
   return !IsCharAlphaNumericW(c);
 }
 
@@ -220,7 +227,7 @@ bool TMatcher::ParOk(int32_t par) {
   if (!FParCriteria) return true;
   if (FNoParMatches) return false;
   if (FParOkPar == par) return FParOkValue;
-  const TParFormat& f = FDoc.GetPar(par)->Format;
+  const TParFormat& f = DocCore(FDoc).GetPar(par)->Format;
   bool ok = true;
   for (int n = 0; n < ParPropCount && ok; ++n) {
     if (ParFormatIsUndefined(FParFormat, n)) continue;
@@ -240,10 +247,10 @@ bool TMatcher::ParOk(int32_t par) {
 bool TMatcher::CharOk(const TTextPos& p) {
   if (!ParOk(p.Par)) return false;
   if (!FCharCriteria) return true;
-  TPushedMode mode(FDoc, mfIgnoreFieldResults);
+  TPushedMode mode(DocCore(FDoc), mfIgnoreFieldResults);
   // The format of the character at the offset: the one a caret behind it
   // takes.
-  const TCharFormat f = FDoc.GetParCharFormat(p.Par, p.Offset + 1);
+  const TCharFormat f = DocFormats(FDoc).GetParCharFormat(p.Par, p.Offset + 1);
   for (int n = 0; n < CharPropCount; ++n) {
     const int32_t want = FCharFormat[n];
     if (want == UndefinedProp) continue;
@@ -264,11 +271,11 @@ bool TMatcher::CompareAt(const TToken& t, char16_t c, const TTextPos& p) {
     const char16_t code = t.CharCode;
     if (code == pcFootnoteMark || code == pcEndnoteMark) {
       if (c != chNoteReference) return false;
-      const int story = FDoc.GetStoryOfPar(p.Par);
+      const int story = DocCore(FDoc).GetStoryOfPar(p.Par);
       const bool wantFootnote = code == pcFootnoteMark;
       if (story == stFootnotes) return wantFootnote;
       if (story == stEndnotes) return !wantFootnote;
-      if (TField* f = FDoc.FindFieldOfKindAt(p, fkNoteReference)) {
+      if (TField* f = DocFields(FDoc).FindFieldOfKindAt(p, fkNoteReference)) {
         const bool isEndnote = f->Link ? f->Link->NoteClass == 1 : f->NoteClass == 1;
         return wantFootnote != isEndnote;
       }
@@ -310,7 +317,9 @@ bool TMatcher::Step(const TToken& t, TTextPos p, bool inContext, TTextPos& after
   const char16_t c = CharAt(p.Par, p.Offset);
   if (c == chCellEnd || c == chRowEnd) return false;
   // A match does not run from outside a table into one.
-  if (p.Offset == 0 && p.Par > FAttemptStart.Par && !FDoc.IsTablePar(p.Par - 1) && FDoc.IsTablePar(p.Par)) return false;
+  if (p.Offset == 0 && p.Par > FAttemptStart.Par && !DocTables(FDoc).IsTablePar(p.Par - 1) &&
+      DocTables(FDoc).IsTablePar(p.Par))
+    return false;
   if (!inContext && (FParCriteria || FCharCriteria) && !CharOk(p)) return false;
   if (!CompareAt(t, c, p)) return false;
   after = MakePos(p.Par, p.Offset + 1);
@@ -564,7 +573,7 @@ bool TMatcher::Finish(TTextPos end) {
 bool TMatcher::Attempt(const TTextPos& start) {
   if (FRoot.Children.empty()) return false;
   FAttemptStart = start;
-  FStory = FDoc.GetStoryOfPar(start.Par);
+  FStory = DocCore(FDoc).GetStoryOfPar(start.Par);
   FBudget = FControl.AttemptBudget;
   FAborted = false;
   FNesting = 0;
@@ -603,8 +612,8 @@ void TDocSearchState::ResetFindPane() {
 }
 
 TDocSearchState& SearchStateOf(TDoc& doc) {
-  if (!doc.SearchState) doc.SearchState = std::make_shared<TDocSearchState>();
-  return *doc.SearchState;
+  if (!DocProofing(doc).SearchState) DocProofing(doc).SearchState = std::make_shared<TDocSearchState>();
+  return *DocProofing(doc).SearchState;
 }
 
 bool CompareChars(char16_t p, char16_t d, bool exact) {
@@ -629,7 +638,7 @@ bool CompareChars(char16_t p, char16_t d, bool exact) {
 
 bool InSearchScope(TDoc& doc, const TTextPos& pos) {
   TDocSearchState& state = SearchStateOf(doc);
-  if (state.ScopeState == 0 && doc.UpdateCollapsedRanges() == 0) return true;
+  if (state.ScopeState == 0 && DocSelection(doc).UpdateCollapsedRanges() == 0) return true;
   return PosInFragmentInclusive(pos, state.SearchScope);
 }
 
@@ -644,23 +653,23 @@ void SearchFrom(TSearchContext& context, TDoc& doc, TTextPos& start, TSearchResu
   int32_t firstPar, lastPar;
   if (state.ScopeState == 0) {
     TTextRange range;
-    doc.GetMainAndNotesRange(range);
+    DocText(doc).GetMainAndNotesRange(range);
     firstPar = range.Start.Pos.Par;
     lastPar = range.End.Pos.Par;
   } else {
     firstPar = state.SearchScope.GetItem(0)->Start.Pos.Par;
     lastPar = state.SearchScope.Last()->End.Pos.Par;
   }
-  lastPar = std::min(lastPar, doc.ParCount() - 1);
+  lastPar = std::min(lastPar, DocCore(doc).ParCount() - 1);
   TTextPos p = start;
   int32_t parSeen = p.Par;
-  while (!control.Cancel && p.Par >= 0 && p.Par < doc.ParCount()) {
+  while (!control.Cancel && p.Par >= 0 && p.Par < DocCore(doc).ParCount()) {
     if (backward ? p.Par < firstPar : p.Par > lastPar) break;
     if (p.Par != parSeen) {
       parSeen = p.Par;
       if (!backward && timeLimit != 0 && static_cast<int32_t>(GetTickCount() - timeLimit) >= 0) break;
     }
-    const int32_t length = doc.GetParLength(p.Par);
+    const int32_t length = DocCore(doc).GetParLength(p.Par);
     if (p.Offset >= 0 && p.Offset < length) {
       if (matcher.Attempt(p)) {
         result.Found = true;
@@ -682,7 +691,7 @@ void SearchFrom(TSearchContext& context, TDoc& doc, TTextPos& start, TSearchResu
       p.Offset = std::min(p.Offset - 1, length - 1);
     } else {
       if (p.Par == 0) break;
-      p = MakePos(p.Par - 1, std::max(0, doc.GetParLength(p.Par - 1) - 1));
+      p = MakePos(p.Par - 1, std::max(0, DocCore(doc).GetParLength(p.Par - 1) - 1));
     }
   }
   result.Next = result.Found ? result.End : p;

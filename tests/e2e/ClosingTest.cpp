@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocState.h"
 #include "foundation/CommandIds.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/system/Folders.h"
@@ -46,7 +48,7 @@ TEST(Closing, TypedKeysReachTheDocument) {
               "Say \xC3\xA9"
               "ab\xF0\x9D\x94\xB8"
               "c, ok\r\nNext\tStart.");
-    EXPECT_TRUE(kdr.ActiveDoc()->Modified);
+    EXPECT_TRUE(DocState(*kdr.ActiveDoc()).Modified);
   }));
 }
 
@@ -63,7 +65,7 @@ TEST(Closing, CloseAndExitAskAndCancelKeepsEverythingOpenAndDontSaveDiscards) {
     ASSERT_EQ(kdr.Shown().size(), 1u);
     EXPECT_NE(kdr.Shown()[0].Text.find("letter.rtf"), std::string::npos) << kdr.Shown()[0].Text;
     ASSERT_EQ(kdr.OpenDocs().size(), 1u);
-    EXPECT_TRUE(kdr.ActiveDoc()->Modified);
+    EXPECT_TRUE(DocState(*kdr.ActiveDoc()).Modified);
     // Exit asks the same question; Don't Save ends the program.
     kdr.Answer({idNo});
     kdr.Command(cmdExit);
@@ -103,7 +105,7 @@ TEST(Closing, ASaveThatFailsOnCloseKeepsTheProgramAndTheChanges) {
     EXPECT_FALSE(kdr.CloseMainWindow());
     ASSERT_GE(kdr.Shown().size(), 2u) << "the failed save is reported";
     ASSERT_EQ(kdr.OpenDocs().size(), 1u);
-    EXPECT_TRUE(kdr.ActiveDoc()->Modified);
+    EXPECT_TRUE(DocState(*kdr.ActiveDoc()).Modified);
     EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "Hello Dear reader.");
   }));
 }
@@ -145,8 +147,8 @@ TEST(Closing, TheSystemsRequestToEndKeepsTheChangesForTheNextStart) {
   EXPECT_TRUE(RunKdr(tmp, restart, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
     EXPECT_EQ(kdr.DocText(*kdr.ActiveDoc()), "Unsaved Draft.");
-    EXPECT_TRUE(kdr.ActiveDoc()->Modified);
-    EXPECT_EQ(kdr.ActiveDoc()->FilePath, path);
+    EXPECT_TRUE(DocState(*kdr.ActiveDoc()).Modified);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, path);
     // Ended again by the system, the changes are kept once more.
     ::raise(SIGTERM);
     EXPECT_TRUE(kdr.WaitFor([&] { return kdr.Ending(); }));
@@ -162,14 +164,14 @@ TEST(Closing, TheSystemsRequestToEndKeepsTheChangesForTheNextStart) {
   EXPECT_TRUE(RunKdr(tmp, restart, [&](TKdrSession& kdr) {
     std::vector<TDoc*> docs = kdr.OpenDocs();
     ASSERT_EQ(docs.size(), 2u);
-    TDoc* restored = docs[0]->FilePath == path ? docs[1] : docs[0];
-    TDoc* file = docs[0]->FilePath == path ? docs[0] : docs[1];
-    EXPECT_EQ(file->FilePath, path);
+    TDoc* restored = DocFiles(*docs[0]).FilePath == path ? docs[1] : docs[0];
+    TDoc* file = DocFiles(*docs[0]).FilePath == path ? docs[0] : docs[1];
+    EXPECT_EQ(DocFiles(*file).FilePath, path);
     EXPECT_EQ(kdr.DocText(*file), "Saved elsewhere.");
-    EXPECT_FALSE(file->Modified);
-    EXPECT_NE(restored->FilePath, path);
+    EXPECT_FALSE(DocState(*file).Modified);
+    EXPECT_NE(DocFiles(*restored).FilePath, path);
     EXPECT_EQ(kdr.DocText(*restored), "Unsaved Draft.");
-    EXPECT_TRUE(restored->Modified);
+    EXPECT_TRUE(DocState(*restored).Modified);
   }));
   EXPECT_EQ(ReadFileBytes(path), newer);
 }

@@ -10,7 +10,10 @@
 
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/clipboard/VedovoRuda.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocState.h"
 #include "foundation/CommandIds.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/DlgButtons.h"
@@ -60,14 +63,14 @@ TEST(DocBar, EveryOpenDocumentHasATabAndAClickOnOneActivatesIt) {
     EXPECT_EQ(bar->Tabs()[1]->DisplayName(), "second");
     // The bar stands at the bottom of the main window by default.
     EXPECT_GT(bar->Top(), kdr.Main().ClientHeight() / 2);
-    EXPECT_EQ(kdr.ActiveDoc()->FilePath, second);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, second);
     EXPECT_EQ(bar->Tabs()[1]->State, btDown);
     EXPECT_EQ(bar->Tabs()[0]->State, btNormal);
     TDocBarButton* tab = bar->Tabs()[0];
     SimulateClick(tab, tab->Width() / 2, tab->Height() / 2);
     kdr.Idle();
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
-    EXPECT_EQ(kdr.ActiveDoc()->FilePath, first);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, first);
     EXPECT_EQ(bar->Tabs()[0]->State, btDown);
     EXPECT_EQ(bar->Tabs()[1]->State, btNormal);
   }));
@@ -96,7 +99,7 @@ TEST(DocBar, TypingMakesTheTabRedAndClosingThroughTheTabAsksAboutTheChanges) {
     EXPECT_FALSE(nameIsRed());
     kdr.Type("Hello ");
     kdr.Idle();
-    ASSERT_TRUE(doc->Modified);
+    ASSERT_TRUE(DocState(*doc).Modified);
     EXPECT_TRUE(nameIsRed());
     // The close button of the tab under the pointer; Cancel keeps the
     // document and its tab.
@@ -138,7 +141,7 @@ TEST(DocBar, DraggingATabReordersTheDocumentsAndADoubleClickSaves) {
     TDocBarButton* tab = bar->Tabs()[0];
     SimulateClick(tab, 5, 5);
     kdr.Idle();
-    ASSERT_EQ(kdr.ActiveDoc()->FilePath, first);
+    ASSERT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, first);
     // Dragged behind the third tab.
     TDocBarButton* last = bar->Tabs()[2];
     const int32_t y = tab->Height() / 2;
@@ -150,11 +153,11 @@ TEST(DocBar, DraggingATabReordersTheDocumentsAndADoubleClickSaves) {
     SimulateMouseUp(tab, TMouseButton::mbLeft, dx, y);
     kdr.Idle();
     ASSERT_EQ(kdr.OpenDocs().size(), 3u);
-    EXPECT_EQ(kdr.OpenDocs()[0]->FilePath, second);
-    EXPECT_EQ(kdr.OpenDocs()[1]->FilePath, third);
-    EXPECT_EQ(kdr.OpenDocs()[2]->FilePath, first);
+    EXPECT_EQ(DocFiles(*kdr.OpenDocs()[0]).FilePath, second);
+    EXPECT_EQ(DocFiles(*kdr.OpenDocs()[1]).FilePath, third);
+    EXPECT_EQ(DocFiles(*kdr.OpenDocs()[2]).FilePath, first);
     EXPECT_EQ(bar->Tabs()[2]->DisplayName(), "first");
-    EXPECT_EQ(kdr.ActiveDoc()->FilePath, first);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, first);
     // The Window menu follows the new order.
     ASSERT_NE(kdr.MenuItem(cmdFirstWindow + 2), nullptr);
     EXPECT_EQ(kdr.MenuItem(cmdFirstWindow)->Caption(), "&1 second.rtf");
@@ -162,12 +165,12 @@ TEST(DocBar, DraggingATabReordersTheDocumentsAndADoubleClickSaves) {
     // A double click on the tab of the changed document saves it.
     kdr.Type("Changed ");
     kdr.Idle();
-    ASSERT_TRUE(kdr.ActiveDoc()->Modified);
+    ASSERT_TRUE(DocState(*kdr.ActiveDoc()).Modified);
     tab = TabOf(kdr.ActiveDoc());
     ASSERT_NE(tab, nullptr);
     SimulateDblClick(tab, 5, 5);
     kdr.Idle();
-    EXPECT_FALSE(kdr.ActiveDoc()->Modified);
+    EXPECT_FALSE(DocState(*kdr.ActiveDoc()).Modified);
     EXPECT_NE(kdr.ReadDocumentText(first).find("Changed One."), std::string::npos) << kdr.ReadDocumentText(first);
   }));
 }
@@ -225,7 +228,7 @@ TEST(DocBar, SortedTabsFollowTheNamesAndCannotBeReordered) {
     ASSERT_EQ(bar->Tabs().size(), 3u);
     EXPECT_EQ(bar->Tabs()[0]->DisplayName(), "Alpha");
     EXPECT_EQ(bar->Tabs()[2]->DisplayName(), "zeta");
-    EXPECT_EQ(kdr.OpenDocs()[0]->FilePath, alpha);
+    EXPECT_EQ(DocFiles(*kdr.OpenDocs()[0]).FilePath, alpha);
     TDocBarButton* tab = bar->Tabs()[0];
     TDocBarButton* last = bar->Tabs()[2];
     const int32_t dx = last->Left() + last->Width() - 3 - tab->Left();
@@ -234,7 +237,7 @@ TEST(DocBar, SortedTabsFollowTheNamesAndCannotBeReordered) {
     EXPECT_EQ(bar->DropMarker().Width(), 0);
     SimulateMouseUp(tab, TMouseButton::mbLeft, dx, 5);
     kdr.Idle();
-    EXPECT_EQ(kdr.OpenDocs()[0]->FilePath, alpha);
+    EXPECT_EQ(DocFiles(*kdr.OpenDocs()[0]).FilePath, alpha);
     EXPECT_EQ(bar->Tabs()[0]->DisplayName(), "Alpha");
   }));
 }
@@ -259,11 +262,11 @@ TEST(DocBar, AnOutsideDragHeldOverATabForASecondBringsItsDocumentForward) {
     effect = deCopy | deMove;
     bar->DragOver(text, 0, over, effect);
     bar->CheckDropHover();
-    EXPECT_EQ(kdr.ActiveDoc()->FilePath, second);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, second);
     clock.Clock.Advance(1);
     bar->CheckDropHover();
     kdr.Idle();
-    EXPECT_EQ(kdr.ActiveDoc()->FilePath, first);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, first);
     // Leaving before the second passes activates nothing.
     TDocBarButton* other = bar->Tabs()[1];
     effect = deCopy | deMove;
@@ -272,7 +275,7 @@ TEST(DocBar, AnOutsideDragHeldOverATabForASecondBringsItsDocumentForward) {
     bar->DragLeave();
     clock.Clock.Advance(600);
     bar->CheckDropHover();
-    EXPECT_EQ(kdr.ActiveDoc()->FilePath, first);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, first);
     // A drop takes nothing: the source keeps its text, and the user learns
     // that only files go there.
     kdr.Answer({idOK});
@@ -381,17 +384,17 @@ TEST(DocBar, InsideTheToolBandTheOverflowWindowHoldsTheTabsWithoutRoom) {
     SimulateClick(tab, 5, 5);
     kdr.Idle();
     ASSERT_EQ(kdr.ActiveDoc(), doc);
-    EXPECT_EQ(doc->FilePath, paths.back());
+    EXPECT_EQ(DocFiles(*doc).FilePath, paths.back());
     EXPECT_EQ(bar->FindDocButton(doc), tab);
     EXPECT_EQ(tab->State, btDown);
     for (TDocBarButton* other : bar->Tabs()) EXPECT_EQ(other->State, btNormal);
     // A double click on it saves its changes, as on the band's bar.
     kdr.Type("Changed ");
     kdr.Idle();
-    ASSERT_TRUE(doc->Modified);
+    ASSERT_TRUE(DocState(*doc).Modified);
     SimulateDblClick(tab, 5, 5);
     kdr.Idle();
-    EXPECT_FALSE(doc->Modified);
+    EXPECT_FALSE(DocState(*doc).Modified);
     EXPECT_NE(kdr.ReadDocumentText(paths.back()).find("Changed Text."), std::string::npos);
     // Dragged from the second bar before the first tab of the band's bar,
     // the document moves to the front, and the bars follow the new order.
@@ -541,7 +544,7 @@ TEST(DocBar, TheZoomDialogSetsAPercentageThatTheStatusBarShows) {
     ASSERT_TRUE(kdr.ClickMenu(cmdZoomDialog));
     kdr.Idle();
     EXPECT_TRUE(ran);
-    EXPECT_EQ(kdr.ActiveDoc()->Zoom, 150);
+    EXPECT_EQ(DocZoom(*kdr.ActiveDoc()).Zoom, 150);
     EXPECT_EQ(kdr.StatusField(sbZoom), "150%");
   }));
 }
@@ -577,12 +580,12 @@ TEST(DocBar, TheZoomDialogsDefaultButtonSetsTheZoomDocumentsOpenAt) {
     ASSERT_TRUE(kdr.ClickMenu(cmdZoomDialog));
     kdr.Idle();
     EXPECT_TRUE(driver.Done());
-    EXPECT_EQ(kdr.ActiveDoc()->Zoom, 100) << "the open document keeps its zoom";
+    EXPECT_EQ(DocZoom(*kdr.ActiveDoc()).Zoom, 100) << "the open document keeps its zoom";
     EXPECT_TRUE(kdr.CloseMainWindow());
   }));
   EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
-    EXPECT_EQ(kdr.ActiveDoc()->Zoom, 150);
+    EXPECT_EQ(DocZoom(*kdr.ActiveDoc()).Zoom, 150);
   }));
 }
 
@@ -591,7 +594,7 @@ TEST(DocBar, TheDocumentListActivatesTheChosenDocument) {
   const std::string first = Write(tmp, "first.rtf", "One.");
   const std::string second = Write(tmp, "second.rtf", "Two.");
   EXPECT_TRUE(RunKdr(tmp, {first, second}, [&](TKdrSession& kdr) {
-    ASSERT_EQ(kdr.ActiveDoc()->FilePath, second);
+    ASSERT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, second);
     TModalDriver driver;
     driver.Then([&] {
       TDocListForm* form = FindOpenForm<TDocListForm>();
@@ -603,7 +606,7 @@ TEST(DocBar, TheDocumentListActivatesTheChosenDocument) {
     });
     kdr.Command(cmdActivateDocument);
     ASSERT_NE(kdr.ActiveDoc(), nullptr);
-    EXPECT_EQ(kdr.ActiveDoc()->FilePath, first);
+    EXPECT_EQ(DocFiles(*kdr.ActiveDoc()).FilePath, first);
   }));
 }
 

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "document/files/dispatcher/DocDispatcher.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/CommandIds.h"
 #include "foundation/files/FileUtils.h"
@@ -76,11 +79,11 @@ TEST(DocumentBarMenu, SelectAllThenReadOnlyThenWordCountThenDeselect) {
 
     // Read-only for both, then writable again.
     ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdDocumentsReadOnly));
-    EXPECT_TRUE(docs[0]->IsReadOnly());
-    EXPECT_TRUE(docs[1]->IsReadOnly());
+    EXPECT_TRUE(DocState(*docs[0]).IsReadOnly());
+    EXPECT_TRUE(DocState(*docs[1]).IsReadOnly());
     ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[1], cmdDocumentsReadOnly));
-    EXPECT_FALSE(docs[0]->IsReadOnly());
-    EXPECT_FALSE(docs[1]->IsReadOnly());
+    EXPECT_FALSE(DocState(*docs[0]).IsReadOnly());
+    EXPECT_FALSE(DocState(*docs[1]).IsReadOnly());
 
     // The word count sums both documents in a box of its own caption.
     kdr.Answer({idOK});
@@ -89,7 +92,7 @@ TEST(DocumentBarMenu, SelectAllThenReadOnlyThenWordCountThenDeselect) {
     const TShownMessage& box = kdr.Shown().back();
     EXPECT_EQ(box.Caption, "Selected Documents Statistics");
     // Only pages of print layout count: the text file shows in draft.
-    ASSERT_NE(docs[1]->ViewMode, vmPrintLayout);
+    ASSERT_NE(DocView(*docs[1]).ViewMode, vmPrintLayout);
     EXPECT_EQ(box.Text.rfind("Pages: 1\rWords: 6\r", 0), 0u) << box.Text;
     EXPECT_NE(box.Text.find("Paragraphs: 3\r"), std::string::npos) << box.Text;
     EXPECT_NE(box.Text.find("Format: Rich Text Format (1), "), std::string::npos) << box.Text;
@@ -118,8 +121,8 @@ TEST(DocumentBarMenu, TheSelectionSavedAsAProjectListsItsDocumentsAndClosesWitho
     kdr.Idle();
     ASSERT_EQ(Selected().size(), 2u);
     // One of them read-only by choice: the project does not say so.
-    docs[2]->SetMode(mfReadOnly, true);
-    docs[2]->ReadOnlyByChoice = true;
+    DocCore(*docs[2]).SetMode(mfReadOnly, true);
+    DocFiles(*docs[2]).ReadOnlyByChoice = true;
     AnswerFileDialogWith(project);
     ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdSaveAsProject));
     EXPECT_EQ(ReadFileBytes(project), EncodePortablePath(third) + "\r\n*" + EncodePortablePath(first));
@@ -129,7 +132,7 @@ TEST(DocumentBarMenu, TheSelectionSavedAsAProjectListsItsDocumentsAndClosesWitho
     ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[1], cmdClose));
     docs = kdr.OpenDocs();
     ASSERT_EQ(docs.size(), 1u);
-    EXPECT_EQ(docs[0]->FilePath, second);
+    EXPECT_EQ(DocFiles(*docs[0]).FilePath, second);
     EXPECT_TRUE(Selected().empty());
   }));
 }
@@ -149,12 +152,12 @@ TEST(DocumentBarMenu, CloseAndDeleteOffersOnlyWhatCanBeDeletedAndTrashesIt) {
     ASSERT_EQ(Selected().size(), 3u);
     // Read-only documents are not deleted: with the two made read-only
     // only the third would go.
-    docs[0]->SetMode(mfReadOnly, true);
-    docs[1]->SetMode(mfReadOnly, true);
-    docs[2]->SetMode(mfReadOnly, true);
+    DocCore(*docs[0]).SetMode(mfReadOnly, true);
+    DocCore(*docs[1]).SetMode(mfReadOnly, true);
+    DocCore(*docs[2]).SetMode(mfReadOnly, true);
     EXPECT_FALSE(ChooseFromTabMenu(kdr, docs[0], cmdDocumentsCloseAndDelete));
-    docs[0]->SetMode(mfReadOnly, false);
-    docs[1]->SetMode(mfReadOnly, false);
+    DocCore(*docs[0]).SetMode(mfReadOnly, false);
+    DocCore(*docs[1]).SetMode(mfReadOnly, false);
     // The question names the deletable files; No keeps everything.
     kdr.Answer({idNo});
     ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdDocumentsCloseAndDelete));
@@ -166,7 +169,7 @@ TEST(DocumentBarMenu, CloseAndDeleteOffersOnlyWhatCanBeDeletedAndTrashesIt) {
     kdr.Answer({idYes});
     ASSERT_TRUE(ChooseFromTabMenu(kdr, docs[0], cmdDocumentsCloseAndDelete));
     ASSERT_EQ(kdr.OpenDocs().size(), 1u);
-    EXPECT_EQ(kdr.OpenDocs()[0]->FilePath, kept);
+    EXPECT_EQ(DocFiles(*kdr.OpenDocs()[0]).FilePath, kept);
     EXPECT_FALSE(FileExists(first));
     EXPECT_FALSE(FileExists(second));
     EXPECT_TRUE(FileExists(kept));
@@ -196,7 +199,7 @@ TEST(DocumentBarMenu, CombiningMakesANewDocumentOfTheSelectedTextsWithoutUndoSte
     EXPECT_FALSE(IsCommandEnabled(cmdUndo));
     // The sources are left as they were.
     EXPECT_EQ(kdr.DocText(*docs[0]), "First bold text.");
-    EXPECT_FALSE(docs[0]->Modified);
+    EXPECT_FALSE(DocState(*docs[0]).Modified);
   }));
 }
 

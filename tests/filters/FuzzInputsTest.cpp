@@ -14,7 +14,9 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/rtf/RtfReader.h"
 #include "document/layout/boxes/Pagination.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "document/model/doc/ModelCheck.h"
 #include "document/model/managers/FontManager.h"
 #include "filters/odt/OdtModelSinks.h"
@@ -59,9 +61,9 @@ bool ReplayRtf(const std::string& bytes) {
   TDoc doc;
   TReaderContext context(doc, bytes);
   const bool read = ReadRtf(context);
-  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i) {
     TTextRange range;
-    doc.GetFieldRange(doc.GetField(i), range);
+    DocFields(doc).GetFieldRange(DocFields(doc).GetField(i), range);
   }
   return Finish(context, dfRtf, read);
 }
@@ -202,7 +204,7 @@ TEST(FuzzInputs, EveryReadDocumentPassesTheModelCheckAndLaysOut) {
   TFontManager fonts;  // the layout measures text
   std::string current;
   AfterRead() = [&current](TReaderContext& context, TDocFormat format) {
-    context.Doc.WholeDocument = true;
+    DocFiles(context.Doc).WholeDocument = true;
     NormalizeAfterLoad(context, format);
     TModelCheckOptions repair;
     repair.Repair = true;

@@ -6,7 +6,15 @@
 #include "document/editing/caret/CaretBitmap.h"
 #include "document/editing/formatruns/FormatRuns.h"
 #include "document/layout/units/LayoutUnits.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/managers/FontManager.h"
@@ -32,10 +40,10 @@ int32_t Height(const TRect& r) { return r.Bottom - r.Top; }
 
 // A line of a laid-out paragraph; nil when there is none.
 TLine* LineOf(const TDoc& doc, int32_t par, int32_t line) {
-  if (par < 0 || par >= doc.ParCount()) return nullptr;
-  const TPar* p = doc.GetPar(par);
+  if (par < 0 || par >= DocCore(doc).ParCount()) return nullptr;
+  const TPar* p = DocCore(doc).GetPar(par);
   if (line < 0 || line >= p->GetLineCount()) return nullptr;
-  return doc.GetLine(par, line);
+  return DocCore(doc).GetLine(par, line);
 }
 
 }  // namespace
@@ -75,7 +83,7 @@ void TDocSelection::LocateLine(TCaretPos& pos, bool preferEarlier) {
 
 void TDocSelection::PlaceCaret(int32_t par, int32_t offset, int32_t linePreference, uint32_t flags) {
   par = std::clamp(par, 0, ParCount() - 1);
-  while (par + 1 < ParCount() && Doc().IsMergedCellContinuation(par)) {
+  while (par + 1 < ParCount() && DocTables(Doc()).IsMergedCellContinuation(par)) {
     ++par;
     offset = 0;
   }
@@ -103,20 +111,20 @@ void TDocSelection::SetCaret(const TCaretPos& pos, uint32_t flags) {
     Selection->Reset();
     MakeEmptyRange(*Selection->GetItem(0), Caret.Pos.Par, Caret.Pos.Offset);
     // The pointer may rest over text that was selected.
-    if (doc.Window) GetMainWindowService().RequestCursorRefresh();
+    if (DocState(doc).Window) GetMainWindowService().RequestCursorRefresh();
   }
   // The word just typed is checked once the caret leaves it.
-  if (doc.SpellPending) {
-    const TTextPos& w = doc.SpellPendingWord.Start.Pos;
+  if (DocProofing(doc).SpellPending) {
+    const TTextPos& w = DocProofing(doc).SpellPendingWord.Start.Pos;
     if (HasSelection() || Caret.Pos.Par != w.Par || Caret.Pos.Offset < w.Offset ||
-        Caret.Pos.Offset > w.Offset + doc.SpellPendingWord.Length)
-      doc.CheckPendingWord(true);
+        Caret.Pos.Offset > w.Offset + DocProofing(doc).SpellPendingWord.Length)
+      DocProofing(doc).CheckPendingWord(true);
   }
   // A caret at the end of a drop cap stands on the line after it.
   if (Caret.Line == 0 && Caret.Pos.Par >= 0 && Caret.Pos.Par < ParCount())
-    if (TField* dropCap = doc.GetDropCapField(Caret.Pos.Par)) {
+    if (TField* dropCap = DocFormats(doc).GetDropCapField(Caret.Pos.Par)) {
       TTextRange range;
-      doc.GetFieldRange(dropCap, range);
+      DocFields(doc).GetFieldRange(dropCap, range);
       if (range.End.Pos.Offset == Caret.Pos.Offset) Caret.Line = 1;
     }
   // A caret behind a break at the end of a line shows before the break.
@@ -140,9 +148,9 @@ void TDocSelection::SetCaret(const TCaretPos& pos, uint32_t flags) {
     }
     if (!skip) {
       if (!HasSelection() && Caret.Pos.Par >= 0 && Caret.Pos.Par < ParCount()) {
-        doc.SelectionParFormat = GetPar(Caret.Pos.Par)->Format;
+        DocFormats(doc).SelectionParFormat = GetPar(Caret.Pos.Par)->Format;
         if (!Mode(mfKeepCurrentFormat)) {
-          doc.CurrentCharFormat = doc.GetCharFormatAt(Caret.Pos);
+          DocFormats(doc).CurrentCharFormat = DocFormats(doc).GetCharFormatAt(Caret.Pos);
           SetMode(mfTypingFormatChosen, false);
         }
       }
@@ -153,26 +161,26 @@ void TDocSelection::SetCaret(const TCaretPos& pos, uint32_t flags) {
     }
   }
   // With Spotlight on, the lit text follows the caret.
-  if (!Mode(mfKeepView) && doc.IsSpotlightOn()) {
+  if (!Mode(mfKeepView) && DocView(doc).IsSpotlightOn()) {
     TFormatRunState& state = FormatRunState(doc);
     TTextRange lit;
-    doc.GetSpotlightRange(lit);
+    DocFormats(doc).GetSpotlightRange(lit);
     if (!RangesEqual(lit, state.SpotlightRange) || Mode(mfSpotlightRecenter)) {
       state.SpotlightRange = lit;
       GetDocViewService().Repaint(doc);
     }
   }
   SetMode(mfKeyboardLayoutSwitched, false);
-  if (NavigationCellPar != INT32_MIN && !(doc.IsTablePar(Caret.Pos.Par) && NavigationCellPar < ParCount() &&
-                                          doc.InSameCell(NavigationCellPar, Caret.Pos.Par)))
+  if (NavigationCellPar != INT32_MIN && !(DocTables(doc).IsTablePar(Caret.Pos.Par) && NavigationCellPar < ParCount() &&
+                                          DocTables(doc).InSameCell(NavigationCellPar, Caret.Pos.Par)))
     NavigationCellPar = INT32_MIN;
 }
 
 void TDocSelection::UpdateCaretShape() {
   TDoc& doc = Doc();
   CaretFormat = HasSelection() || (Mode(mfApplyingPostActions) && !Mode(mfKeepCurrentFormat))
-                    ? doc.GetCharFormatAt(Caret.Pos)
-                    : doc.CurrentCharFormat;
+                    ? DocFormats(doc).GetCharFormatAt(Caret.Pos)
+                    : DocFormats(doc).CurrentCharFormat;
   const TCharFormat defaults = GetDefaultCharFormat();
   int32_t size = CaretFormat[cpSize] == UndefinedProp ? defaults[cpSize] : CaretFormat[cpSize];
   const bool smallCaps = CaretFormat[cpSmallCaps] == 1;
@@ -183,7 +191,7 @@ void TDocSelection::UpdateCaretShape() {
     size = size * 80 / 100;
   else if (script)
     size = size * 65 / 100;
-  const int32_t logicalHeight = doc.FontSizeToLogicalHeight(size);
+  const int32_t logicalHeight = DocView(doc).FontSizeToLogicalHeight(size);
   CaretFontItalic = CaretFormat[cpItalic] == 1;
   if (TFontManager* fonts = FontManager()) {
     TCharFormat format = CaretFormat;
@@ -206,7 +214,7 @@ void TDocSelection::UpdateCaretShape() {
   state.Dpi = UiMetrics.Dpi > 0 ? UiMetrics.Dpi : 96;
   state.SystemCaretWidth = SystemCaretWidth();
   const TCaretGeometry geo =
-      RenderCaretBitmap(CurrentCaretOptions(), font, state, doc.IsActive() ? &CaretBitmap() : nullptr);
+      RenderCaretBitmap(CurrentCaretOptions(), font, state, DocState(doc).IsActive() ? &CaretBitmap() : nullptr);
   CaretGeometry[0] = geo.Width;
   CaretGeometry[1] = geo.Height;
   CaretGeometry[2] = geo.HotX;
@@ -223,18 +231,18 @@ void TDocSelection::UpdateCaretPixelPos() {
   }
   const TPoint origin = GetDocViewService().LineBoxOrigin(doc, *line);
   const int32_t index = std::clamp(Caret.Pos.Offset - line->FirstChar, 0, line->Count);
-  CaretX = LineXToPixels(line->XBefore(index), doc.Zoom) + origin.X - CaretGeometry[2];
+  CaretX = LineXToPixels(line->XBefore(index), DocZoom(doc).Zoom) + origin.X - CaretGeometry[2];
   const TParFormat& format = GetPar(Caret.Pos.Par)->Format;
   const int32_t spacing = ParFormatGetProp(format, ppLineSpacing);
   const int32_t rule = ParFormatGetProp(format, ppLineRule);
   const int32_t top = line->Y + line->GetTopSpace();
   int32_t y;
   if (rule == 0 && spacing != UndefinedProp && spacing < 0) {
-    y = doc.TwipsToPixelsY(top + -spacing * 4 / 5) + origin.Y;
+    y = DocView(doc).TwipsToPixelsY(top + -spacing * 4 / 5) + origin.Y;
   } else {
-    y = doc.TwipsToPixelsY(top) + origin.Y + doc.TwipsToPixelsY(line->Ascent);
+    y = DocView(doc).TwipsToPixelsY(top) + origin.Y + DocView(doc).TwipsToPixelsY(line->Ascent);
     if (rule == 1 && spacing != UndefinedProp && spacing < 240)
-      y -= doc.TwipsToPixelsY(line->Descent) * (240 - spacing) / 240;
+      y -= DocView(doc).TwipsToPixelsY(line->Descent) * (240 - spacing) / 240;
   }
   const bool smallCaps = CaretFormat[cpSmallCaps] == 1;
   const int32_t a = smallCaps ? CaretFontAscent * 100 / 80 : CaretFontAscent;
@@ -246,7 +254,7 @@ void TDocSelection::UpdateCaretPixelPos() {
   else
     y -= a;
   const int32_t raise = CaretFormat[cpOffset] == UndefinedProp ? 0 : CaretFormat[cpOffset];
-  y -= doc.TwipsToPixelsY(raise * 20) + CaretGeometry[3];
+  y -= DocView(doc).TwipsToPixelsY(raise * 20) + CaretGeometry[3];
   CaretY = y;
 }
 
@@ -256,35 +264,35 @@ TRect TDocSelection::GetCaretRect() const {
 
 bool TDocSelection::IsCaretRectInView() const {
   const TDoc& doc = Doc();
-  if (!doc.Window) return true;
+  if (!DocState(doc).Window) return true;
   const TRect r = GetCaretRect();
-  return r.Left >= doc.ViewOrigin.X && r.Top >= doc.ViewOrigin.Y &&
-         r.Right <= doc.ViewOrigin.X + doc.Window->ClientWidth() &&
-         r.Bottom <= doc.ViewOrigin.Y + doc.Window->ClientHeight();
+  return r.Left >= DocView(doc).ViewOrigin.X && r.Top >= DocView(doc).ViewOrigin.Y &&
+         r.Right <= DocView(doc).ViewOrigin.X + DocState(doc).Window->ClientWidth() &&
+         r.Bottom <= DocView(doc).ViewOrigin.Y + DocState(doc).Window->ClientHeight();
 }
 
 int TDocSelection::GetCaretScrollMode() const {
-  if (Mode(mfPreview) || Doc().PrintPreview || !GetDocumentHost().IsOpenDocument(Doc())) return 3;
+  if (Mode(mfPreview) || DocView(Doc()).PrintPreview || !GetDocumentHost().IsOpenDocument(Doc())) return 3;
   const int32_t m = EditOptions.PrefCurPos;
   return m >= 0 && m <= 3 ? m : 3;
 }
 
 void TDocSelection::ScrollCaretIntoView(int request) {
   TDoc& doc = Doc();
-  if (!doc.Window) return;
+  if (!DocState(doc).Window) return;
   const int m = GetCaretScrollMode();
   if ((m <= 2 && Mode(mfNoCaretScroll)) || (m == 3 && Mode(mfKeepView))) return;
-  if (doc.IsSpotlightCentered()) {
-    doc.StampSpotlightMove();
+  if (DocView(doc).IsSpotlightCentered()) {
+    DocView(doc).StampSpotlightMove();
     return;
   }
   TRect r = GetCaretRect();
-  const int32_t windowHeight = doc.Window->ClientHeight();
+  const int32_t windowHeight = DocState(doc).Window->ClientHeight();
   if (m <= 2) {
     if (TLine* line = LineOf(doc, Caret.Pos.Par, Caret.Line)) {
       const TPoint origin = GetDocViewService().LineBoxOrigin(doc, *line);
-      r.Top = origin.Y + doc.TwipsToPixelsY(line->Y);
-      r.Bottom = r.Top + doc.TwipsToPixelsY(line->Height);
+      r.Top = origin.Y + DocView(doc).TwipsToPixelsY(line->Y);
+      r.Bottom = r.Top + DocView(doc).TwipsToPixelsY(line->Height);
     }
   } else {
     const int32_t bottomBefore = r.Bottom;
@@ -308,13 +316,14 @@ void TDocSelection::ScrollCaretIntoView(int request) {
     }
     // Room above the caret for the line's ascent.
     int32_t ascent = 0;
-    if (TLine* line = LineOf(doc, Caret.Pos.Par, Caret.Line)) ascent = doc.TwipsToPixelsY(line->Ascent) * 11 / 10;
+    if (TLine* line = LineOf(doc, Caret.Pos.Par, Caret.Line))
+      ascent = DocView(doc).TwipsToPixelsY(line->Ascent) * 11 / 10;
     const int32_t need = std::min(windowHeight * 9 / 10, ascent);
     r.Top = std::min(r.Top, bottomBefore - need);
     if (request == 0 || request > 2) {
-      const bool inside = r.Left >= doc.ViewOrigin.X && r.Top >= doc.ViewOrigin.Y &&
-                          r.Right <= doc.ViewOrigin.X + doc.Window->ClientWidth() &&
-                          r.Bottom <= doc.ViewOrigin.Y + windowHeight;
+      const bool inside = r.Left >= DocView(doc).ViewOrigin.X && r.Top >= DocView(doc).ViewOrigin.Y &&
+                          r.Right <= DocView(doc).ViewOrigin.X + DocState(doc).Window->ClientWidth() &&
+                          r.Bottom <= DocView(doc).ViewOrigin.Y + windowHeight;
       if (inside) return;
     }
   }
@@ -324,8 +333,8 @@ void TDocSelection::ScrollCaretIntoView(int request) {
 void TDocSelection::ScrollRectIntoView(TRect r, int request, bool bandAdjust) {
   TDoc& doc = Doc();
   (void)bandAdjust;
-  if (!doc.Window || doc.IsSpotlightCentered()) return;
-  const int32_t w = doc.Window->ClientWidth(), h = doc.Window->ClientHeight();
+  if (!DocState(doc).Window || DocView(doc).IsSpotlightCentered()) return;
+  const int32_t w = DocState(doc).Window->ClientWidth(), h = DocState(doc).Window->ClientHeight();
   const int32_t rh = Height(r);
   const int m = Mode(mfNoCaretScroll) ? 3 : GetCaretScrollMode();
   switch (m) {
@@ -343,15 +352,16 @@ void TDocSelection::ScrollRectIntoView(TRect r, int request, bool bandAdjust) {
       break;
     default: break;
   }
-  const TRect v{doc.ViewOrigin.X, doc.ViewOrigin.Y, doc.ViewOrigin.X + w, doc.ViewOrigin.Y + h};
-  int32_t x = doc.ViewOrigin.X, y = doc.ViewOrigin.Y;
+  const TRect v{DocView(doc).ViewOrigin.X, DocView(doc).ViewOrigin.Y, DocView(doc).ViewOrigin.X + w,
+                DocView(doc).ViewOrigin.Y + h};
+  int32_t x = DocView(doc).ViewOrigin.X, y = DocView(doc).ViewOrigin.Y;
   if (r.Left < v.Left) {
     x = r.Left;
-    if (request == 3 && doc.FitMode != zfTextWidth) x -= w / 5;
+    if (request == 3 && DocView(doc).FitMode != zfTextWidth) x -= w / 5;
   } else if (r.Right > v.Right) {
     if (r.Right - r.Left < w) {
       x += r.Right - v.Right;
-      if (request == 3 && doc.FitMode != zfTextWidth) x += w / 5;
+      if (request == 3 && DocView(doc).FitMode != zfTextWidth) x += w / 5;
     } else {
       x = r.Left;
     }
@@ -371,15 +381,15 @@ void TDocSelection::ScrollRectIntoView(TRect r, int request, bool bandAdjust) {
   }
   if (Mode(mfDiscreteScrolling) && rh < h) {
     const int32_t c = (h - rh) / (m == 3 ? 3 : 10);
-    if (y < doc.ViewOrigin.Y)
+    if (y < DocView(doc).ViewOrigin.Y)
       y -= c;
-    else if (y > doc.ViewOrigin.Y && r.Bottom >= v.Bottom)
+    else if (y > DocView(doc).ViewOrigin.Y && r.Bottom >= v.Bottom)
       y += c;
   }
   const TSize extent = GetDocViewService().DocumentExtent(doc);
   x = std::min(x, extent.cx - w);
   y = std::max(0, std::min(y, extent.cy - h));
-  doc.ScrollTo(TPoint{std::max(0, x), y});
+  DocView(doc).ScrollTo(TPoint{std::max(0, x), y});
 }
 
 bool TDocSelection::PrevCharPos(TTextPos& pos) const {
@@ -395,10 +405,11 @@ bool TDocSelection::PrevCharPos(TTextPos& pos) const {
 
 bool TDocSelection::IsRangeVisible(const TTextRange& range) {
   TDoc& doc = Doc();
-  if (!doc.Window) return false;
+  if (!DocState(doc).Window) return false;
   TDocViewService& view = GetDocViewService();
-  const TRect v{doc.ViewOrigin.X, doc.ViewOrigin.Y, doc.ViewOrigin.X + doc.Window->ClientWidth(),
-                doc.ViewOrigin.Y + doc.Window->ClientHeight()};
+  const TRect v{DocView(doc).ViewOrigin.X, DocView(doc).ViewOrigin.Y,
+                DocView(doc).ViewOrigin.X + DocState(doc).Window->ClientWidth(),
+                DocView(doc).ViewOrigin.Y + DocState(doc).Window->ClientHeight()};
   const int32_t last = std::min(range.End.Pos.Par, ParCount() - 1);
   for (int32_t par = std::max(0, range.Start.Pos.Par); par <= last; ++par) {
     TPar* p = GetPar(par);
@@ -410,10 +421,10 @@ bool TDocSelection::IsRangeVisible(const TTextRange& range) {
       const int32_t a = std::max(from, line->FirstChar), b = std::min(to, line->FirstChar + line->Count);
       if (a >= b && !(a == b && from == to)) continue;
       const TPoint origin = view.LineBoxOrigin(doc, *line);
-      TRect r{origin.X + LineXToPixels(line->XBefore(a - line->FirstChar), doc.Zoom),
-              origin.Y + doc.TwipsToPixelsY(line->Y),
-              origin.X + LineXToPixels(line->XBefore(b - line->FirstChar), doc.Zoom),
-              origin.Y + doc.TwipsToPixelsY(line->Y + line->Height)};
+      TRect r{origin.X + LineXToPixels(line->XBefore(a - line->FirstChar), DocZoom(doc).Zoom),
+              origin.Y + DocView(doc).TwipsToPixelsY(line->Y),
+              origin.X + LineXToPixels(line->XBefore(b - line->FirstChar), DocZoom(doc).Zoom),
+              origin.Y + DocView(doc).TwipsToPixelsY(line->Y + line->Height)};
       const int32_t dx = std::min(10, (r.Right - r.Left) / 5), dy = (r.Bottom - r.Top) / 5;
       r.Left += dx;
       r.Right -= dx;
@@ -432,9 +443,9 @@ void TDocSelection::CenterSelectionInView() {
     return;
   }
   const TTextRange r = *Selection->GetItem(0);
-  const TPoint start = doc.ViewOrigin;
-  const uint8_t spotlight = doc.Spotlight;
-  doc.Spotlight = 0;
+  const TPoint start = DocView(doc).ViewOrigin;
+  const uint8_t spotlight = DocView(doc).Spotlight;
+  DocView(doc).Spotlight = 0;
   PushModeOn(mfNoWindowUpdate);
   // The origins that show the range's end at the bottom and its start near
   // the top; the view goes half way between them.
@@ -442,21 +453,21 @@ void TDocSelection::CenterSelectionInView() {
   UpdateCaretShape();
   UpdateCaretPixelPos();
   ScrollCaretIntoView(7);
-  const TPoint endOrigin = doc.ViewOrigin;
+  const TPoint endOrigin = DocView(doc).ViewOrigin;
   PlaceCaret(r.Start.Pos.Par, r.Start.Pos.Offset, LineNotLocated, 8);
   UpdateCaretPixelPos();
   ScrollCaretIntoView(2);
-  const TPoint startOrigin = doc.ViewOrigin;
-  doc.ViewOrigin = start;
+  const TPoint startOrigin = DocView(doc).ViewOrigin;
+  DocView(doc).ViewOrigin = start;
   PopMode();
-  doc.Spotlight = spotlight;
-  doc.ScrollTo(TPoint{(endOrigin.X + startOrigin.X) / 2, (endOrigin.Y + startOrigin.Y) / 2});
+  DocView(doc).Spotlight = spotlight;
+  DocView(doc).ScrollTo(TPoint{(endOrigin.X + startOrigin.X) / 2, (endOrigin.Y + startOrigin.Y) / 2});
 }
 
 void TDocSelection::ScrollSelectionIntoView() {
-  if (!Doc().Window || !HasSelection()) return;
+  if (!DocState(Doc()).Window || !HasSelection()) return;
   const TCaretPos saved = Caret;
-  const int32_t height = Doc().Window->ClientHeight();
+  const int32_t height = DocState(Doc()).Window->ClientHeight();
   std::vector<TTextRange> shown, hidden;
   for (int32_t i = 0; i < Selection->Count(); ++i) {
     TTextRange r = *Selection->GetItem(i);
@@ -468,9 +479,9 @@ void TDocSelection::ScrollSelectionIntoView() {
     TTextRange last = *it;
     last.Start = last.End;
     if (!PrevCharPos(last.Start.Pos) || IsRangeVisible(last)) continue;
-    const int32_t before = Doc().ViewOrigin.Y;
-    Doc().ScrollToY(Doc().ViewOrigin.Y + height * 9 / 10);
-    if (Doc().ViewOrigin.Y != before) return;
+    const int32_t before = DocView(Doc()).ViewOrigin.Y;
+    DocView(Doc()).ScrollToY(DocView(Doc()).ViewOrigin.Y + height * 9 / 10);
+    if (DocView(Doc()).ViewOrigin.Y != before) return;
   }
   // Where a range's start caret stands.
   auto startRect = [this](const TTextRange& r) {
@@ -480,7 +491,7 @@ void TDocSelection::ScrollSelectionIntoView() {
     return GetCaretRect();
   };
   const TTextRange* target = nullptr;
-  const int32_t bottom = Doc().ViewOrigin.Y + height;
+  const int32_t bottom = DocView(Doc()).ViewOrigin.Y + height;
   if (!hidden.empty()) {
     // The nearest below the window; when none lies below, the nearest of all.
     for (int round = 0; round < 2 && !target; ++round) {
@@ -499,7 +510,7 @@ void TDocSelection::ScrollSelectionIntoView() {
     int32_t best = 0;
     for (const TTextRange& r : shown) {
       const TRect rect = startRect(r);
-      if (rect.Top >= Doc().ViewOrigin.Y) continue;
+      if (rect.Top >= DocView(Doc()).ViewOrigin.Y) continue;
       if (!target || rect.Top < best) {
         target = &r;
         best = rect.Top;
@@ -507,17 +518,17 @@ void TDocSelection::ScrollSelectionIntoView() {
     }
   }
   if (target) {
-    const uint8_t spotlight = Doc().Spotlight;
-    Doc().Spotlight = 0;
+    const uint8_t spotlight = DocView(Doc()).Spotlight;
+    DocView(Doc()).Spotlight = 0;
     RestoreCaret(target->Start, 8);
     UpdateCaretShape();
     UpdateCaretPixelPos();
     ScrollCaretIntoView(1);
-    Doc().Spotlight = spotlight;
+    DocView(Doc()).Spotlight = spotlight;
     SetMode(mfSpotlightRecenter, false);
   }
   RestoreCaret(saved, 8);
   UpdateCaretShape();
   UpdateCaretPixelPos();
-  if (target) Doc().Repaint();
+  if (target) DocView(Doc()).Repaint();
 }

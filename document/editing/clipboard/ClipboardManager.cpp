@@ -14,7 +14,15 @@
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/clipboard/VedovoRuda.h"
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
@@ -221,7 +229,7 @@ void TClipboardManager::PasteHistoryItem(TDoc& target, size_t index) {
     } reset{*this};
     TPasteData paste;
     paste.Mode = pmPaste;
-    target.DoDataOperation(ocPasteData, &paste);
+    DocState(target).DoDataOperation(ocPasteData, &paste);
   }
   // The list may have changed meanwhile (a message box lets the idle step
   // run): the item is found again by its file.
@@ -259,13 +267,13 @@ namespace {
 
 // Where collected data goes: true to go on (the caret is where it goes).
 bool AskVedovoRudaInsertionPoint(TDoc& clip) {
-  const int32_t last = std::max(0, clip.GetStoryEnd(stMain));
-  const TTextPos end = MakePos(last, std::max(0, clip.GetParLength(last) - 1));
-  if (!clip.HasSelection() && clip.Caret.Pos == end) return true;
+  const int32_t last = std::max(0, DocCore(clip).GetStoryEnd(stMain));
+  const TTextPos end = MakePos(last, std::max(0, DocCore(clip).GetParLength(last) - 1));
+  if (!DocSelection(clip).HasSelection() && DocSelection(clip).Caret.Pos == end) return true;
   const uint16_t answer = ShowOptionalMessage(Txt(txtOptPasteIntoVedovoRuda), mkConfirm, omPasteIntoVedovoRuda);
   if (answer == mrYes) {
-    clip.SetSelection(end.Par, end.Offset, end.Par, end.Offset, 0);
-    clip.Caret.Pos = end;
+    DocSelection(clip).SetSelection(end.Par, end.Offset, end.Par, end.Offset, 0);
+    DocSelection(clip).Caret.Pos = end;
     return true;
   }
   return answer == mrNo;
@@ -282,12 +290,12 @@ void TClipboardManager::CollectIntoVedovoRuda() {
   if (main.GetMainForm() && !main.GetMainForm()->Enabled()) return;
   const bool wasEmpty = bank.IsEmpty();
   // A header or footer being edited there is left first.
-  if (clip.EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(clip);
+  if (DocSections(clip).EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(clip);
   if (!AskVedovoRudaInsertionPoint(clip)) return;
   bool chain = false;
-  if (!wasEmpty && !clip.HasSelection()) {
+  if (!wasEmpty && !DocSelection(clip).HasSelection()) {
     std::u16string br = u"\r";
-    clip.DoDataOperation(ocTypeText, &br);
+    DocState(clip).DoDataOperation(ocTypeText, &br);
     chain = true;
   }
   const bool plain = (EditOptions.Flags & efCollectPlainText) != 0;
@@ -295,7 +303,7 @@ void TClipboardManager::CollectIntoVedovoRuda() {
   Close();
   TPasteData paste;
   paste.Mode = plain ? pmPlainText : pmPaste;
-  clip.DoDataOperation(ocPasteData, &paste);
+  DocState(clip).DoDataOperation(ocPasteData, &paste);
   if (chain) ChainFollowUpOperation(clip);
 }
 
@@ -341,7 +349,7 @@ std::string TClipboardManager::Render(TDoc& doc, uint32_t format, const TCopySta
     if (HyperlinkList) return Utf16Bytes(HyperlinkAddressesText(doc, *HyperlinkList));
     if (state.SeveralRanges) {
       std::string text;
-      const TCompoundFragment& selection = *doc.Selection;
+      const TCompoundFragment& selection = *DocSelection(doc).Selection;
       for (int32_t i = 0; i < selection.Count(); ++i) {
         if (i > 0) text += Utf16Bytes(u"\r\n");
         TTextRange range = *selection.GetItem(i);
@@ -368,7 +376,7 @@ std::string TClipboardManager::Render(TDoc& doc, uint32_t format, const TCopySta
     // a selection that ends inside a row takes the rest of the row along).
     const std::string rtf = io.Write(doc, RowCompleteRangeOf(doc, state.Range), cdRtf, -1, std::string());
     if (rtf.empty()) return std::string();
-    std::unique_ptr<TDoc> clip(NewHeadlessDoc());
+    TDocPtr clip(NewHeadlessDoc());
     TClipReadRequest request;
     request.Format = cdRtf;
     request.Data = rtf;
@@ -396,8 +404,8 @@ std::string TClipboardManager::Render(TDoc& doc, uint32_t format, const TCopySta
 
 void TClipboardManager::Copy(TDoc& source, uint32_t format, TDataObject* dropMedium) {
   TCopyState state;
-  const TCompoundFragment& selection = *source.Selection;
-  const bool shapesOnly = !source.SelectedShapes.empty() && IsCaretFragment(&selection);
+  const TCompoundFragment& selection = *DocSelection(source).Selection;
+  const bool shapesOnly = !DocObjects(source).SelectedShapes.empty() && IsCaretFragment(&selection);
   const bool textSelection = !IsCaretFragment(&selection);
   state.Range = ClipRangeOf(source);
   const uint8_t off = EffectiveClipFormatsSetting(static_cast<uint8_t>(EditOptions.ClipFmts));
@@ -414,7 +422,7 @@ void TClipboardManager::Copy(TDoc& source, uint32_t format, TDataObject* dropMed
     if (!object->IsHorizontalRule()) state.Picture = object;
   } else {
     if (textSelection && !(off & cfNoText)) formats.push_back(CF_UNICODETEXT);
-    if (!textSelection && shapesOnly) state.Picture = source.SelectedShapes.front();
+    if (!textSelection && shapesOnly) state.Picture = DocObjects(source).SelectedShapes.front();
   }
   if (state.Picture && !(off & cfNoPictures)) formats.push_back(CF_BITMAP);
   const bool rtf = std::find(formats.begin(), formats.end(), RtfClipFormat()) != formats.end();
@@ -424,20 +432,20 @@ void TClipboardManager::Copy(TDoc& source, uint32_t format, TDataObject* dropMed
   word.RangeCount = shapesOnly ? 0 : selection.Count();
   word.RangeOnWordBoundaries = textSelection && RangeOnWordBoundaries(source, *selection.GetItem(0));
   word.RtfWritten = rtf;
-  word.CellSelection = textSelection && source.IsCellSelection(*source.Selection);
+  word.CellSelection = textSelection && DocSelection(source).IsCellSelection(*DocSelection(source).Selection);
   if (word.CellSelection) {
-    word.TableSelectionType = static_cast<uint8_t>(std::clamp(source.GetTableSelectionType(), 0, 3));
+    word.TableSelectionType = static_cast<uint8_t>(std::clamp(DocTables(source).GetTableSelectionType(), 0, 3));
     state.TableSelectionType = word.TableSelectionType;
   }
   state.NativeWord = MakeNativeWord(word);
   formats.push_back(NativeClipFormat());
-  const int32_t language = source.TypingFormat[cpLanguage];
+  const int32_t language = DocFormats(source).TypingFormat[cpLanguage];
   if (language != UndefinedProp && language > 0) {
     state.Language = language;
     formats.push_back(CF_LOCALE);
   }
 
-  TPushedMode rendering(source, mfCopyingToClip);
+  TPushedMode rendering(DocCore(source), mfCopyingToClip);
   if (dropMedium) {
     const std::string bytes = Render(source, format, state);
     if (!bytes.empty()) dropMedium->SetData(format, bytes);

@@ -7,7 +7,6 @@
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/clipboard/PasteInternal.h"
 #include "document/layout/pictures/PictureFormats.h"
-#include "document/model/doc/Document.h"
 #include "document/model/doc/facets/DocObjects.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"

@@ -12,7 +12,10 @@
 #include "document/layout/pictures/JPEG.h"
 #include "document/layout/pictures/PNG.h"
 #include "document/layout/pictures/PictureFormats.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/facets/DocFormats.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/text/Paragraph.h"
@@ -64,7 +67,7 @@ namespace {
 // bold, italic and underline and colour, 18 points, centred; false when the
 // document does not load or its first paragraph is shorter than 2.
 bool DrawDocumentThumbnail(const std::string& path, TBitmap& thumbnail) {
-  std::unique_ptr<TDoc> doc(NewHeadlessDoc());
+  TDocPtr doc(NewHeadlessDoc());
   TClipReadRequest request;
   request.Format = cdDetect;
   request.FromFile = true;
@@ -75,11 +78,11 @@ bool DrawDocumentThumbnail(const std::string& path, TBitmap& thumbnail) {
   } catch (const std::exception&) {
     return false;
   }
-  if (doc->ParCount() == 0 || doc->GetParLength(0) < 2) return false;
-  char16_t c = doc->GetParChar(0, 0);
+  if (DocCore(*doc).ParCount() == 0 || DocCore(*doc).GetParLength(0) < 2) return false;
+  char16_t c = DocCore(*doc).GetParChar(0, 0);
   // Special characters (marks, objects) show as a space.
   if (c < 0x20) c = u' ';
-  const TCharFormat format = doc->GetParCharFormat(0, 1);
+  const TCharFormat format = DocFormats(*doc).GetParCharFormat(0, 1);
   TCanvas& canvas = thumbnail.Canvas();
   canvas.Brush.Color = InterfaceColors.Surface;
   canvas.Brush.Style = TBrushStyle::bsClear;

@@ -8,7 +8,13 @@
 #include "document/editing/contents/Contents.h"
 #include "document/editing/contents/ContentsBuilder.h"
 #include "document/editing/fields/FieldUpdate.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
@@ -86,14 +92,14 @@ std::u16string GroupText(TDoc& doc, const std::vector<const TEntry*>& group, int
     const TXEOptions& o = e->Options;
     if (!o.CrossReference.empty()) references.push_back(CrossReference(o.CrossReference, language));
     if (!o.BookmarkRange.empty()) {
-      TField* bookmark = doc.FindBookmark(o.BookmarkRange);
+      TField* bookmark = DocFields(doc).FindBookmark(o.BookmarkRange);
       if (!bookmark) {
         const std::string error =
             Format(Txt(txtIndexInvalidBookmark), {TFormatArg(Utf16ToUtf8(o.BookmarkRange)), TFormatArg(e->Page)});
         references.push_back(std::u16string{mkBoldOn, mkRedOn} + Utf8ToUtf16(error) + mkRedOff + mkBoldOff);
         continue;
       }
-      const TTextRange r = *doc.GetFieldRangePtr(bookmark);
+      const TTextRange r = *DocFields(doc).GetFieldRangePtr(bookmark);
       const int32_t start = std::max(PageOfTextPos(doc, r.Start.Pos), 1);
       const int32_t end = std::max(PageOfTextPos(doc, r.End.Pos), start);
       records.push_back({start, end, e->Pos, o.Bold != 0, o.Italic != 0});
@@ -131,14 +137,14 @@ char16_t InitialOf(const TEntry& e) {
 }
 
 int32_t StyleIndex(TDoc& doc, int32_t builtIn) {
-  const int32_t i = doc.Styles ? doc.Styles->FindByBuiltInId(builtIn) : -1;
+  const int32_t i = DocFormats(doc).Styles ? DocFormats(doc).Styles->FindByBuiltInId(builtIn) : -1;
   return i >= 0 ? i : 0;
 }
 
 // The Index styles get one right tab at the position with the leader.
 void SetIndexStyleTabs(TDoc& doc, int32_t styles, int32_t position, uint8_t leader) {
   auto* copy = new TStyleList(&doc);
-  copy->Assign(*doc.Styles);
+  copy->Assign(*DocFormats(doc).Styles);
   auto* info = new TFormatStyleListInfo(copy);
   TTabTable table;
   AddTabStop(table, position, taRight, leader);
@@ -154,8 +160,8 @@ void SetIndexStyleTabs(TDoc& doc, int32_t styles, int32_t position, uint8_t lead
     delete info;
     return;
   }
-  TPushedMode keepView(doc, mfKeepView);
-  doc.ApplyStyleListChanges(nullptr, nullptr, info);
+  TPushedMode keepView(DocCore(doc), mfKeepView);
+  DocFormats(doc).ApplyStyleListChanges(nullptr, nullptr, info);
 }
 
 }  // namespace
@@ -178,19 +184,19 @@ std::vector<std::u16string> SplitIndexEntryLevels(std::u16string_view text) {
 }
 
 std::vector<TIndexEntryPage> CollectIndexEntryPages(TDoc& doc) {
-  std::vector<TField*> fields = doc.GetIndexEntries();
+  std::vector<TField*> fields = DocFields(doc).GetIndexEntries();
   std::stable_sort(fields.begin(), fields.end(), [&doc](TField* a, TField* b) {
-    return ComparePos(doc.GetFieldRangePtr(a)->Start.Pos, doc.GetFieldRangePtr(b)->Start.Pos) < 0;
+    return ComparePos(DocFields(doc).GetFieldRangePtr(a)->Start.Pos, DocFields(doc).GetFieldRangePtr(b)->Start.Pos) < 0;
   });
   std::vector<TIndexEntryPage> pages;
-  for (TField* f : fields) pages.push_back({f, PageOfTextPos(doc, doc.GetFieldRangePtr(f)->Start.Pos)});
+  for (TField* f : fields) pages.push_back({f, PageOfTextPos(doc, DocFields(doc).GetFieldRangePtr(f)->Start.Pos)});
   return pages;
 }
 
 bool IndexEntriesMoved(TDoc& doc) {
-  if (!doc.IndexEntryPages) return false;
+  if (!DocFormats(doc).IndexEntryPages) return false;
   const std::vector<TIndexEntryPage> now = CollectIndexEntryPages(doc);
-  const std::vector<TIndexEntryPage>& before = *doc.IndexEntryPages;
+  const std::vector<TIndexEntryPage>& before = *DocFormats(doc).IndexEntryPages;
   if (now.size() != before.size()) return true;
   for (size_t i = 0; i < now.size(); ++i)
     if (now[i].Field != before[i].Field || now[i].Page != before[i].Page) return true;
@@ -200,12 +206,12 @@ bool IndexEntriesMoved(TDoc& doc) {
 void TDocFormats::GenerateIndex(const std::u16string& instruction) {
   TDoc& doc = Doc();
   // The insertion point: the caret, or the first selected range's start.
-  TTextPos pos = doc.Caret.Pos;
-  if (doc.HasSelection()) pos = doc.Selection->GetItem(0)->Start.Pos;
+  TTextPos pos = DocSelection(doc).Caret.Pos;
+  if (DocSelection(doc).HasSelection()) pos = DocSelection(doc).Selection->GetItem(0)->Start.Pos;
   if (pos.Par < 0 || pos.Par >= ParCount()) return;
   pos.Offset = std::clamp(pos.Offset, 0, std::max(GetParLength(pos.Par) - 1, 0));
   TField* existing = FindGeneratedTable(doc, pos, ftIndex);
-  if (existing) pos = doc.GetFieldRangePtr(existing)->Start.Pos;
+  if (existing) pos = DocFields(doc).GetFieldRangePtr(existing)->Start.Pos;
   TIndexOptions options = ParseIndexField(instruction);
   if (options.Language == 0) options.Language = GetLanguageAt(pos.Par, pos.Offset);
   const std::string locale = LcidToLocaleName(static_cast<uint32_t>(options.Language) & 0xFFFF);
@@ -216,8 +222,8 @@ void TDocFormats::GenerateIndex(const std::u16string& instruction) {
   const TTextRange* scope = nullptr;
   TTextRange scopeRange{};
   if (!options.Bookmark.empty())
-    if (TField* bookmark = doc.FindBookmark(options.Bookmark)) {
-      scopeRange = *doc.GetFieldRangePtr(bookmark);
+    if (TField* bookmark = DocFields(doc).FindBookmark(options.Bookmark)) {
+      scopeRange = *DocFields(doc).GetFieldRangePtr(bookmark);
       scope = &scopeRange;
     }
   const std::u16string indexType = EntryType(options.EntryType);
@@ -228,7 +234,7 @@ void TDocFormats::GenerateIndex(const std::u16string& instruction) {
     e.Field = it->Field;
     e.Options = ParseXEField(it->Field->Code);
     if (EntryType(e.Options.EntryType) != indexType) continue;
-    e.Pos = doc.GetFieldRangePtr(it->Field)->Start.Pos;
+    e.Pos = DocFields(doc).GetFieldRangePtr(it->Field)->Start.Pos;
     if (scope && (ComparePos(e.Pos, scope->Start.Pos) < 0 || ComparePos(scope->End.Pos, e.Pos) < 0)) continue;
     e.Levels = SplitIndexEntryLevels(e.Options.Entry);
     if (e.Levels.empty()) continue;
@@ -261,8 +267,8 @@ void TDocFormats::GenerateIndex(const std::u16string& instruction) {
   // it.
   TSection* before = nullptr;
   TSection* columns = nullptr;
-  TSection* here = doc.GetSectionOfPar(pos.Par);
-  if (options.Columns >= 1 && !doc.IsTablePar(pos.Par) && GetStoryOfPar(pos.Par) == stMain && here) {
+  TSection* here = DocSections(doc).GetSectionOfPar(pos.Par);
+  if (options.Columns >= 1 && !DocTables(doc).IsTablePar(pos.Par) && GetStoryOfPar(pos.Par) == stMain && here) {
     before = new TSection(&doc);
     before->AssignFormat(*here);
     std::fill(std::begin(before->HeadersFooters), std::end(before->HeadersFooters), nullptr);
@@ -292,7 +298,7 @@ void TDocFormats::GenerateIndex(const std::u16string& instruction) {
     }
   }
 
-  auto* field = doc.NewStoryField(fkField);
+  auto* field = DocFields(doc).NewStoryField(fkField);
   field->TypeId = ftIndex;
   field->Code = instruction;
   TGeneratedText out(doc);
@@ -375,5 +381,5 @@ void TDocFormats::GenerateIndex(const std::u16string& instruction) {
     out.EndPar();
   }
   (void)InsertGeneratedPars(doc, pos, out);
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
 }

@@ -11,7 +11,14 @@
 #include "document/editing/contents/TocTemplates.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/editing/undo/UndoRecords.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
@@ -35,16 +42,17 @@ std::u16string WithName(int32_t id, const std::u16string& name) {
 }
 
 int32_t StyleIndex(TDoc& doc, int32_t builtIn) {
-  const int32_t i = doc.Styles ? doc.Styles->FindByBuiltInId(builtIn) : -1;
+  const int32_t i = DocFormats(doc).Styles ? DocFormats(doc).Styles->FindByBuiltInId(builtIn) : -1;
   return i >= 0 ? i : 0;
 }
 
 // The first visible bookmark that starts in the paragraph, nil when none.
 TField* BookmarkStartingIn(TDoc& doc, int32_t par) {
   TTextRange whole{};
-  MakeRange(whole, par, 0, par, doc.GetParLength(par));
-  for (TField* f : doc.GetFieldsInRange(whole))
-    if (f->Kind == fkBookmark && !(f->Flags & 0x02) && doc.GetFieldRangePtr(f)->Start.Pos.Par == par) return f;
+  MakeRange(whole, par, 0, par, DocCore(doc).GetParLength(par));
+  for (TField* f : DocFields(doc).GetFieldsInRange(whole))
+    if (f->Kind == fkBookmark && !(f->Flags & 0x02) && DocFields(doc).GetFieldRangePtr(f)->Start.Pos.Par == par)
+      return f;
   return nullptr;
 }
 
@@ -52,17 +60,17 @@ TField* BookmarkStartingIn(TDoc& doc, int32_t par) {
 // from its first character that is not an object to its paragraph mark.
 std::u16string HeadingBookmark(TDoc& doc, int32_t par) {
   if (TField* existing = BookmarkStartingIn(doc, par)) return existing->Code;
-  const int32_t mark = doc.GetParLength(par) - 1;
+  const int32_t mark = DocCore(doc).GetParLength(par) - 1;
   int32_t first = 0;
   {
-    TParText text(*doc.GetPar(par));
+    TParText text(*DocCore(doc).GetPar(par));
     while (first < mark && (ObjectCodeChars.Contains(text.Text[first]) || text.Text[first] == chShape)) ++first;
   }
   TTextRange range{};
   MakeRange(range, par, first, par, mark);
   std::u16string name;
-  doc.SuggestBookmarkName(range, name);
-  TField* bookmark = doc.NewStoryField(fkBookmark);
+  DocFields(doc).SuggestBookmarkName(range, name);
+  TField* bookmark = DocFields(doc).NewStoryField(fkBookmark);
   bookmark->Code = name;
   auto* record = new TInsDelFieldOperation(doc, 0, bookmark);
   record->StartPos = range.Start.Pos;
@@ -70,7 +78,7 @@ std::u16string HeadingBookmark(TDoc& doc, int32_t par) {
   record->EndPos = range.End.Pos;
   record->EndMarkIndex = INT32_MAX;
   record->ExecuteAndRecord();
-  doc.SetMode(mfFieldIndexDirty, true);
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
   return name;
 }
 
@@ -80,18 +88,18 @@ std::u16string HeadingBookmark(TDoc& doc, int32_t par) {
 // the heading's style (an italic word, a colour) over the entry's style.
 void EntryText(TDoc& doc, int32_t par, TGeneratedText& out) {
   std::u16string labelled;
-  doc.GetParTextWithListLabel(par, labelled);
-  const int32_t length = doc.GetParLength(par);
+  DocText(doc).GetParTextWithListLabel(par, labelled);
+  const int32_t length = DocCore(doc).GetParLength(par);
   std::u16string label = labelled.size() > static_cast<size_t>(length)
                              ? labelled.substr(0, labelled.size() - static_cast<size_t>(length))
                              : std::u16string();
   while (!label.empty() && (label.back() == u'\t' || label.back() == u' ' || label.back() < 0x20)) label.pop_back();
   if (!label.empty()) out.Text(label + u" ");
   TCharFormat headingStyle = GetDefaultCharFormat();
-  if (const TStyle* style = doc.GetPar(par)->GetStyle()) ApplyStyleChain(*style, &headingStyle, nullptr, 0);
+  if (const TStyle* style = DocCore(doc).GetPar(par)->GetStyle()) ApplyStyleChain(*style, &headingStyle, nullptr, 0);
   const TCharFormat entryStyle = out.StyleCharFormat();
-  TPushedMode raw(doc, mfIgnoreFieldResults);
-  TParText chars(*doc.GetPar(par));
+  TPushedMode raw(DocCore(doc), mfIgnoreFieldResults);
+  TParText chars(*DocCore(doc).GetPar(par));
   for (int32_t i = 0; i + 1 < length; ++i) {
     const char16_t c = chars.Text[i];
     char16_t shown = c;
@@ -103,7 +111,7 @@ void EntryText(TDoc& doc, int32_t par, TGeneratedText& out) {
       shown = u'\u2011';
     else if (c < 0x20 || IsFormatMarker(c))
       continue;
-    const TCharFormat own = doc.GetParCharFormat(par, i + 1);
+    const TCharFormat own = DocFormats(doc).GetParCharFormat(par, i + 1);
     TCharFormat format = entryStyle;
     for (int prop = 0; prop < CharPropCount; ++prop)
       if (own[prop] != headingStyle[prop] && own[prop] != UndefinedProp) format[prop] = own[prop];
@@ -146,20 +154,21 @@ void TDocFormats::GenerateTOC(const TTOC_Options& request) {
   TDoc& doc = Doc();
   TTOC_Options options = request;
   // The insertion point: the end of the last selected range, or the caret.
-  TTextPos pos = doc.Caret.Pos;
-  if (doc.HasSelection()) pos = doc.Selection->GetItem(doc.Selection->Count() - 1)->End.Pos;
+  TTextPos pos = DocSelection(doc).Caret.Pos;
+  if (DocSelection(doc).HasSelection())
+    pos = DocSelection(doc).Selection->GetItem(DocSelection(doc).Selection->Count() - 1)->End.Pos;
   if (pos.Par < 0 || pos.Par >= ParCount()) return;
   std::u16string instruction;
   if (TField* existing = FindGeneratedTable(doc, pos, ftToc)) {
     if (options.Update) {
       // The look the user gave the table stays with its styles, and the
       // page numbers stay as its entries show them.
-      const TTextRange old = *doc.GetFieldRangePtr(existing);
+      const TTextRange old = *DocFields(doc).GetFieldRangePtr(existing);
       UpdateTocStyles(doc, old);
       instruction = existing->Code;
       options = ParseTocField(existing->Code);
       options.Update = 1;
-      ReadTocEntryOptions(doc, *doc.GetFieldRangePtr(existing), options);
+      ReadTocEntryOptions(doc, *DocFields(doc).GetFieldRangePtr(existing), options);
     }
     pos = DeleteGeneratedTable(doc, existing);
   }
@@ -185,8 +194,8 @@ void TDocFormats::GenerateTOC(const TTOC_Options& request) {
   int32_t first = 0, last = StoryStart(stFootnotes) - 1;
   std::u16string problem;
   if (!options.Bookmark.empty()) {
-    if (TField* bookmark = doc.FindBookmark(options.Bookmark)) {
-      const TTextRange r = *doc.GetFieldRangePtr(bookmark);
+    if (TField* bookmark = DocFields(doc).FindBookmark(options.Bookmark)) {
+      const TTextRange r = *DocFields(doc).GetFieldRangePtr(bookmark);
       first = r.Start.Pos.Par;
       last = r.End.Pos.Par;
     } else {
@@ -216,24 +225,25 @@ void TDocFormats::GenerateTOC(const TTOC_Options& request) {
   // An update keeps the styles the table has; a template takes its
   // styles from no other default template.
   if (!headings.empty())
-    PrepareTocStyles(doc, options.Update ? std::u16string() : options.StyleTemplate, !doc.IsTemplate(), levels);
+    PrepareTocStyles(doc, options.Update ? std::u16string() : options.StyleTemplate, !DocFiles(doc).IsTemplate(),
+                     levels);
   std::vector<std::u16string> names;
   for (const THeading& h : headings) names.push_back(HeadingBookmark(doc, h.Par));
 
   // The right tab of the page numbers.
   int32_t tabPosition = 0;
-  if (TSection* section = doc.GetSectionOfPar(pos.Par)) {
+  if (TSection* section = DocSections(doc).GetSectionOfPar(pos.Par)) {
     tabPosition = section->PageParams.TextWidth;
     if (section->Props.ColumnCount > 1) tabPosition = section->GetColumnBounds(0).Width;
   }
 
-  TField* toc = doc.NewStoryField(fkField);
+  TField* toc = DocFields(doc).NewStoryField(fkField);
   toc->TypeId = ftToc;
   toc->Code = options.Update && !instruction.empty() ? instruction : BuildTocField(options);
   std::u16string bookmarkName = u"_" + ValidBookmarkName(Text16(txtTableOfContents));
-  for (int n = 2; doc.BookmarkExists(bookmarkName); ++n)
+  for (int n = 2; DocFields(doc).BookmarkExists(bookmarkName); ++n)
     bookmarkName = u"_" + ValidBookmarkName(Text16(txtTableOfContents)) + u"_" + Utf8ToUtf16(std::to_string(n));
-  TField* tocBookmark = doc.NewStoryField(fkBookmark);
+  TField* tocBookmark = DocFields(doc).NewStoryField(fkBookmark);
   tocBookmark->Code = bookmarkName;
 
   TGeneratedText out(doc);
@@ -268,14 +278,14 @@ void TDocFormats::GenerateTOC(const TTOC_Options& request) {
         ParFormatSetProp(out.ParFormat(), ppTabTable, GetTabManager().Intern(table));
       }
     }
-    TField* link = doc.NewStoryField(fkField);
+    TField* link = DocFields(doc).NewStoryField(fkField);
     link->TypeId = ftHyperlink;
     link->Code = BuildHyperlinkField(u"", names[i], u"");
     out.FieldStart(*link);
     EntryText(doc, headings[i].Par, out);
     if (options.PageNumbers) {
       out.Text(options.RightAlignedPageNumbers ? u"\t" : u" ");
-      TField* pageRef = doc.NewStoryField(fkField);
+      TField* pageRef = DocFields(doc).NewStoryField(fkField);
       pageRef->TypeId = ftPageRef;
       pageRef->Code = u"PAGEREF " + names[i];
       out.FieldStart(*pageRef);
@@ -306,62 +316,63 @@ void TDocFormats::GenerateTOC(const TTOC_Options& request) {
   out.FieldEnd(*tocBookmark);
   out.EndPar();
   (void)InsertGeneratedPars(doc, pos, out);
-  doc.RebuildFieldIndex();
+  DocFields(doc).RebuildFieldIndex();
   // The styles take the entries' tab.
-  if (!headings.empty()) UpdateTocStyles(doc, *doc.GetFieldRangePtr(toc));
-  if (doc.Selection) doc.Selection->Reset();
-  doc.Caret = TCaretPos{doc.GetFieldRangePtr(toc)->End.Pos, 0, 0};
-  doc.SaveSelectionToPostActions();
+  if (!headings.empty()) UpdateTocStyles(doc, *DocFields(doc).GetFieldRangePtr(toc));
+  if (DocSelection(doc).Selection) DocSelection(doc).Selection->Reset();
+  DocSelection(doc).Caret = TCaretPos{DocFields(doc).GetFieldRangePtr(toc)->End.Pos, 0, 0};
+  DocState(doc).SaveSelectionToPostActions();
 }
 
 void UpdateTocStyles(TDoc& doc, const TTextRange& range) {
-  if (!doc.Styles || !doc.Selection) return;
+  if (!DocFormats(doc).Styles || !DocSelection(doc).Selection) return;
   // The selection is borrowed for each redefinition and given back.
-  TPushedMode quiet(doc, mfQuietSelection);
-  const TCaretPos caret = doc.Caret;
+  TPushedMode quiet(DocCore(doc), mfQuietSelection);
+  const TCaretPos caret = DocSelection(doc).Caret;
   std::vector<TTextRange> kept;
-  for (int32_t i = 0; i < doc.Selection->Count(); ++i) kept.push_back(*doc.Selection->GetItem(i));
+  for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i)
+    kept.push_back(*DocSelection(doc).Selection->GetItem(i));
   std::vector<int32_t> ids{bsTocTitle};
   for (int32_t id = bsToc9; id >= bsToc1; --id) ids.push_back(id);
-  const int32_t last = std::min(range.End.Pos.Par, doc.ParCount() - 1);
+  const int32_t last = std::min(range.End.Pos.Par, DocCore(doc).ParCount() - 1);
   for (const int32_t id : ids) {
-    const int32_t style = doc.Styles->FindByBuiltInId(id);
+    const int32_t style = DocFormats(doc).Styles->FindByBuiltInId(id);
     if (style < 0) continue;
     for (int32_t p = std::max(range.Start.Pos.Par, 0); p <= last; ++p) {
-      if (ParFormatGetProp(doc.GetPar(p)->Format, ppStyle) != style) continue;
-      doc.Selection->Reset();
-      MakeRange(*doc.Selection->GetItem(0), p, 0, p, std::max(doc.GetParLength(p) - 1, 0));
-      doc.Caret = TCaretPos{MakePos(p, 0), 0, 0};
+      if (ParFormatGetProp(DocCore(doc).GetPar(p)->Format, ppStyle) != style) continue;
+      DocSelection(doc).Selection->Reset();
+      MakeRange(*DocSelection(doc).Selection->GetItem(0), p, 0, p, std::max(DocCore(doc).GetParLength(p) - 1, 0));
+      DocSelection(doc).Caret = TCaretPos{MakePos(p, 0), 0, 0};
       // The definition changes; the paragraphs keep their look.
-      doc.UpdateStyle(style, false);
+      DocFormats(doc).UpdateStyle(style, false);
       break;
     }
   }
-  doc.Selection->Reset();
+  DocSelection(doc).Selection->Reset();
   for (size_t i = 0; i < kept.size(); ++i) {
     const TTextRange& r = kept[i];
     if (i == 0)
-      *doc.Selection->GetItem(0) = r;
+      *DocSelection(doc).Selection->GetItem(0) = r;
     else
-      doc.Selection->Add(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset);
+      DocSelection(doc).Selection->Add(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset);
   }
-  doc.Caret = caret;
+  DocSelection(doc).Caret = caret;
 }
 
 void ReadTocEntryOptions(TDoc& doc, const TTextRange& range, TTOC_Options& options) {
-  if (!doc.Styles) return;
-  const int32_t last = std::min(range.End.Pos.Par, doc.ParCount() - 1);
+  if (!DocFormats(doc).Styles) return;
+  const int32_t last = std::min(range.End.Pos.Par, DocCore(doc).ParCount() - 1);
   for (int32_t p = std::max(range.Start.Pos.Par, 0); p <= last; ++p) {
-    const TStyle* style = doc.GetPar(p)->GetStyle();
+    const TStyle* style = DocCore(doc).GetPar(p)->GetStyle();
     if (!style || style->BuiltInId < bsToc1 || style->BuiltInId > bsToc9) continue;
     bool tab = false;
     {
-      TParText text(*doc.GetPar(p));
-      for (int32_t i = 0; i + 1 < doc.GetParLength(p) && !tab; ++i) tab = text.Text[i] == chTab;
+      TParText text(*DocCore(doc).GetPar(p));
+      for (int32_t i = 0; i + 1 < DocCore(doc).GetParLength(p) && !tab; ++i) tab = text.Text[i] == chTab;
     }
     if (tab) {
       options.RightAlignedPageNumbers = 0;
-      const int32_t tabs = ParFormatGetProp(doc.GetPar(p)->Format, ppTabTable);
+      const int32_t tabs = ParFormatGetProp(DocCore(doc).GetPar(p)->Format, ppTabTable);
       if (tabs > 0) {
         const TTabTable& table = GetTabManager().Get(tabs);
         for (int32_t i = table.Count() - 1; i >= 0; --i)
@@ -375,12 +386,12 @@ void ReadTocEntryOptions(TDoc& doc, const TTextRange& range, TTOC_Options& optio
     break;
   }
   options.PageNumbers = 0;
-  for (TField* f : doc.GetFieldsInRange(range))
+  for (TField* f : DocFields(doc).GetFieldsInRange(range))
     if (f->Kind == fkField && f->TypeId == ftPageRef) options.PageNumbers = 1;
 }
 
 TField* FindTocAtCaret(TDoc& doc) {
-  TTextPos at = doc.Caret.Pos;
+  TTextPos at = DocSelection(doc).Caret.Pos;
   if (at.Offset > 0) --at.Offset;
   return FindGeneratedTable(doc, at, ftToc);
 }

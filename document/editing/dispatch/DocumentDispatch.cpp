@@ -21,7 +21,19 @@
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/shapes/ShapeOperations.h"
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/DocProps.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModelCheck.h"
@@ -98,13 +110,14 @@ std::vector<std::u16string> RemovedTocBookmarks;
 std::vector<std::u16string> CollectTocBookmarks(TDoc& doc, TField* toc) {
   std::vector<std::u16string> names;
   if (!toc || toc->Kind != fkField || toc->TypeId != ftToc) return names;
-  const TTextRange range = *doc.GetFieldRangePtr(toc);
+  const TTextRange range = *DocFields(doc).GetFieldRangePtr(toc);
   auto add = [&](const std::u16string& name) {
-    if (!name.empty() && doc.BookmarkExists(name) && std::find(names.begin(), names.end(), name) == names.end())
+    if (!name.empty() && DocFields(doc).BookmarkExists(name) &&
+        std::find(names.begin(), names.end(), name) == names.end())
       names.push_back(name);
   };
-  for (TField* f : doc.GetFieldsInRange(range)) {
-    const TTextRange r = *doc.GetFieldRangePtr(f);
+  for (TField* f : DocFields(doc).GetFieldsInRange(range)) {
+    const TTextRange r = *DocFields(doc).GetFieldRangePtr(f);
     if (f->Kind == fkField && f->TypeId == ftHyperlink && ComparePos(r.Start.Pos, range.Start.Pos) >= 0 &&
         ComparePos(r.Start.Pos, range.End.Pos) < 0)
       add(ParseHyperlinkField(f->Code).Bookmark);
@@ -116,9 +129,9 @@ std::vector<std::u16string> CollectTocBookmarks(TDoc& doc, TField* toc) {
 
 // Text equality of two whole paragraphs, formatting aside.
 bool SameParText(TDoc& doc, int32_t a, int32_t b) {
-  const int32_t length = doc.GetParLength(a);
-  if (length != doc.GetParLength(b)) return false;
-  TParText ta(*doc.GetPar(a)), tb(*doc.GetPar(b));
+  const int32_t length = DocCore(doc).GetParLength(a);
+  if (length != DocCore(doc).GetParLength(b)) return false;
+  TParText ta(*DocCore(doc).GetPar(a)), tb(*DocCore(doc).GetPar(b));
   return std::equal(ta.Text, ta.Text + length - 1, tb.Text);
 }
 
@@ -139,131 +152,137 @@ void RunCode(TDoc& doc, uint8_t code, void* data, const void* first, const void*
   switch (code) {
     // Formatting operations.
     case ocChangePageParams:
-      if (data) doc.ChangePageParams(*RecordOf<TPageParams>(data), RecordOf<TTextRange>(first));
+      if (data) DocFormats(doc).ChangePageParams(*RecordOf<TPageParams>(data), RecordOf<TTextRange>(first));
       break;
     case ocFormatParagraphs:
       if (second)
-        doc.FormatParagraphs(RecordOf<TCompoundFragment>(data), RecordOf<TTextRange>(first),
-                             *RecordOf<TParFormat>(second));
+        DocFormats(doc).FormatParagraphs(RecordOf<TCompoundFragment>(data), RecordOf<TTextRange>(first),
+                                         *RecordOf<TParFormat>(second));
       break;
     case ocFormatFont:
       if (second)
-        doc.FormatFont(RecordOf<TCompoundFragment>(data), RecordOf<TTextRange>(first), *RecordOf<TCharFormat>(second),
-                       ByteOf(third));
+        DocFormats(doc).FormatFont(RecordOf<TCompoundFragment>(data), RecordOf<TTextRange>(first),
+                                   *RecordOf<TCharFormat>(second), ByteOf(third));
       break;
-    case ocShiftCharProperty: doc.ShiftCharProperty(nullptr, nullptr, Int32Of(data), Int32Of(first)); break;
-    case ocApplyFormatBrush: doc.ApplyFormatBrush(); break;
-    case ocShrinkPageCount: ShrinkFailed = !doc.ShrinkPageCount(); break;
+    case ocShiftCharProperty: DocFormats(doc).ShiftCharProperty(nullptr, nullptr, Int32Of(data), Int32Of(first)); break;
+    case ocApplyFormatBrush: DocFormats(doc).ApplyFormatBrush(); break;
+    case ocShrinkPageCount: ShrinkFailed = !DocFormats(doc).ShrinkPageCount(); break;
     case ocFormatTabs:
       if (data) {
         const auto& request = *RecordOf<TFormatTabsRequest>(data);
-        doc.FormatTabs(request.DefaultTab, request.TabTable);
+        DocFormats(doc).FormatTabs(request.DefaultTab, request.TabTable);
       }
       break;
     case ocResetFormatToStyle:
-      if (ByteOf(second) == 0) doc.OperationNameOverride = 5;
-      doc.ResetFormatToStyle(RecordOf<TCompoundFragment>(data), RecordOf<TTextRange>(first), ByteOf(second));
+      if (ByteOf(second) == 0) DocState(doc).OperationNameOverride = 5;
+      DocFormats(doc).ResetFormatToStyle(RecordOf<TCompoundFragment>(data), RecordOf<TTextRange>(first),
+                                         ByteOf(second));
       break;
     case ocChangeParagraphProperty:
-      if (ByteOf(second) == ppkListLevelDown || ByteOf(second) == ppkListLevelUp) doc.OperationNameOverride = 57;
-      doc.ChangeParagraphProperty(RecordOf<TCompoundFragment>(data), RecordOf<TTextRange>(first), ByteOf(second),
-                                  Int32Of(third));
+      if (ByteOf(second) == ppkListLevelDown || ByteOf(second) == ppkListLevelUp)
+        DocState(doc).OperationNameOverride = 57;
+      DocFormats(doc).ChangeParagraphProperty(RecordOf<TCompoundFragment>(data), RecordOf<TTextRange>(first),
+                                              ByteOf(second), Int32Of(third));
       break;
-    case ocApplyStyle: doc.ApplyStyle(nullptr, nullptr, Int32Of(data), ByteOf(first) != 0, nullptr, nullptr); break;
+    case ocApplyStyle:
+      DocFormats(doc).ApplyStyle(nullptr, nullptr, Int32Of(data), ByteOf(first) != 0, nullptr, nullptr);
+      break;
     case ocApplyStyleListChanges:
       if (data) {
         auto* info = RecordOf<TFormatStyleListInfo>(data);
-        if (!info->Styles || info->Styles->Count() == 0) doc.OperationNameOverride = 7;
-        doc.ApplyStyleListChanges(nullptr, nullptr, info);
+        if (!info->Styles || info->Styles->Count() == 0) DocState(doc).OperationNameOverride = 7;
+        DocFormats(doc).ApplyStyleListChanges(nullptr, nullptr, info);
       }
       break;
-    case ocUpdateStyle: doc.UpdateStyle(Int32Of(data), ByteOf(first) != 0); break;
+    case ocUpdateStyle: DocFormats(doc).UpdateStyle(Int32Of(data), ByteOf(first) != 0); break;
     case ocChangeCaseOrLayout: {
       const uint8_t mode = ByteOf(second);
-      if (mode <= cmHeading) doc.OperationNameOverride = static_cast<uint8_t>(28 + mode);
+      if (mode <= cmHeading) DocState(doc).OperationNameOverride = static_cast<uint8_t>(28 + mode);
       const TLayoutChoice choice = third ? *RecordOf<TLayoutChoice>(third) : TLayoutChoice{};
-      doc.ChangeCaseOrLayout(RecordOf<TCompoundFragment>(data), RecordOf<TTextRange>(first), choice, Int32Of(fourth),
-                             mode);
+      DocFormats(doc).ChangeCaseOrLayout(RecordOf<TCompoundFragment>(data), RecordOf<TTextRange>(first), choice,
+                                         Int32Of(fourth), mode);
       break;
     }
     case ocSetPageNumbers:
-      if (data) doc.SetPageNumbers(*RecordOf<TPageNumberFormat>(data));
+      if (data) DocFormats(doc).SetPageNumbers(*RecordOf<TPageNumberFormat>(data));
       break;
     case ocInsertEnvelope:
-      if (data) doc.InsertEnvelope(*RecordOf<TEnvelopeRequest>(data));
+      if (data) DocFormats(doc).InsertEnvelope(*RecordOf<TEnvelopeRequest>(data));
       break;
     case ocFormatSections:
-      if (data && first) doc.FormatSections(*RecordOf<TTextRange>(data), *RecordOf<TSectionProps>(first));
+      if (data && first) DocSections(doc).FormatSections(*RecordOf<TTextRange>(data), *RecordOf<TSectionProps>(first));
       break;
     case ocChangeSectionBreak:
-      if (data) doc.ChangeSectBreak(*RecordOf<int32_t>(data), ByteOf(first));
+      if (data) DocSections(doc).ChangeSectBreak(*RecordOf<int32_t>(data), ByteOf(first));
       break;
-    case ocLinkToPreviousHeaderFooter: doc.ToggleSameAsPrevious(); break;
+    case ocLinkToPreviousHeaderFooter: DocSections(doc).ToggleSameAsPrevious(); break;
     case ocAssignSectionFormat:
-      if (data && first) doc.RemoveSectionBreak(RecordOf<TSection>(data), RecordOf<TSection>(first));
+      if (data && first) DocSections(doc).RemoveSectionBreak(RecordOf<TSection>(data), RecordOf<TSection>(first));
       break;
     case ocChangeFieldProperties:
       if (data && second)
-        doc.ChangeFieldProps(*RecordOf<std::vector<TField*>>(data), ByteOf(first),
-                             *RecordOf<std::vector<std::u16string>>(second));
+        DocFields(doc).ChangeFieldProps(*RecordOf<std::vector<TField*>>(data), ByteOf(first),
+                                        *RecordOf<std::vector<std::u16string>>(second));
       break;
     case ocApplyList:
-      if (data) doc.ApplyList(RecordOf<TAutoList>(data));
+      if (data) DocLists(doc).ApplyList(RecordOf<TAutoList>(data));
       break;
-    case ocRemoveList: doc.RemoveListFromSelection(); break;
+    case ocRemoveList: DocLists(doc).RemoveListFromSelection(); break;
     case ocDeleteListDefinition:
-      if (data) doc.RemoveList(RecordOf<TAutoList>(data));
+      if (data) DocLists(doc).RemoveList(RecordOf<TAutoList>(data));
       break;
     case ocApplyListCopy:
-      if (data) doc.StartNewList(RecordOf<TAutoList>(data));
+      if (data) DocLists(doc).StartNewList(RecordOf<TAutoList>(data));
       break;
     case ocConvertToManualList:
-      if (data) doc.ConvertToManualList(RecordOf<TAutoList>(data));
+      if (data) DocLists(doc).ConvertToManualList(RecordOf<TAutoList>(data));
       break;
-    case ocFormatListLevel: (void)doc.ChangeLabelSize(ByteOf(data) != 0, true); break;
+    case ocFormatListLevel: (void)DocLists(doc).ChangeLabelSize(ByteOf(data) != 0, true); break;
     case ocChangeListDefinition:
-      if (data && first) doc.FormatAutoList(RecordOf<TAutoList>(data), *RecordOf<TAutoList>(first));
+      if (data && first) DocLists(doc).FormatAutoList(RecordOf<TAutoList>(data), *RecordOf<TAutoList>(first));
       break;
     case ocInsertNote:
-      if (data) doc.InsertNote(*RecordOf<TInsertNote_Options>(data));
+      if (data) DocNotes(doc).InsertNote(*RecordOf<TInsertNote_Options>(data));
       break;
     case ocConvertNotes:
-      if (data) doc.ConvertNotes(*RecordOf<std::vector<TField*>>(data));
+      if (data) DocNotes(doc).ConvertNotes(*RecordOf<std::vector<TField*>>(data));
       break;
     case ocSetDocumentProperties:
-      if (data) doc.ChangeDocProps(*RecordOf<TDocProps>(data));
+      if (data) DocInfo(doc).ChangeDocProps(*RecordOf<TDocProps>(data));
       break;
     case ocSetHyphenationOptions:
-      if (data) doc.ChangeHyphOptions(*RecordOf<THyphSettings>(data));
+      if (data) DocFormats(doc).ChangeHyphOptions(*RecordOf<THyphSettings>(data));
       break;
-    case ocSetNoteSeparator: doc.SetNoteSeparators(ByteOf(data)); break;
-    case ocNextCellOrNewRow: doc.NextCellOrNewRow(doc.Caret.Pos.Par); break;
+    case ocSetNoteSeparator: DocNotes(doc).SetNoteSeparators(ByteOf(data)); break;
+    case ocNextCellOrNewRow: DocTables(doc).NextCellOrNewRow(DocSelection(doc).Caret.Pos.Par); break;
     case ocFormatTableRows:
-      if (data) doc.FormatTableRows(*static_cast<const TRowsFormatRequest*>(data));
+      if (data) DocTables(doc).FormatTableRows(*static_cast<const TRowsFormatRequest*>(data));
       break;
-    case ocDeleteCells: doc.DeleteCells(ByteOf(data)); break;
+    case ocDeleteCells: DocTables(doc).DeleteCells(ByteOf(data)); break;
     // Table editing: inserting, merging, splitting, distributing, and the
     // conversions between tables and text.
     case ocInsertTable:
       if (data) {
         const auto& r = *RecordOf<TInsertTableRequest>(data);
-        doc.InsertTable(r.Rows, r.Columns, r.AfterTable, r.Templates);
+        DocTables(doc).InsertTable(r.Rows, r.Columns, r.AfterTable, r.Templates);
       }
       break;
-    case ocInsertRowAtRowEnd: doc.InsertAtHotSpot(); break;
-    case ocInsertRowsAbove: doc.InsertRows(true); break;
-    case ocInsertRowsBelow: doc.InsertRows(false); break;
-    case ocInsertColumnsLeft: (void)doc.InsertColumns(true, false); break;
-    case ocInsertColumnsRight: (void)doc.InsertColumns(false, false); break;
-    case ocInsertCells: doc.InsertCells(ByteOf(data) != 0); break;
-    case ocMergeCells: doc.MergeCells(); break;
+    case ocInsertRowAtRowEnd: DocTables(doc).InsertAtHotSpot(); break;
+    case ocInsertRowsAbove: DocTables(doc).InsertRows(true); break;
+    case ocInsertRowsBelow: DocTables(doc).InsertRows(false); break;
+    case ocInsertColumnsLeft: (void)DocTables(doc).InsertColumns(true, false); break;
+    case ocInsertColumnsRight: (void)DocTables(doc).InsertColumns(false, false); break;
+    case ocInsertCells: DocTables(doc).InsertCells(ByteOf(data) != 0); break;
+    case ocMergeCells: DocTables(doc).MergeCells(); break;
     case ocSplitCells:
-      if (data) doc.SplitCells(RecordOf<TSplitCellsRequest>(data)->Columns, RecordOf<TSplitCellsRequest>(data)->Rows);
+      if (data)
+        DocTables(doc).SplitCells(RecordOf<TSplitCellsRequest>(data)->Columns,
+                                  RecordOf<TSplitCellsRequest>(data)->Rows);
       break;
-    case ocSplitTable: doc.SplitTable(); break;
-    case ocDistributeRowsEvenly: doc.DistributeRows(); break;
-    case ocDistributeColumnsEvenly: doc.DistributeColumns(); break;
-    case ocAutoCorrectTable: doc.MatchPreviousTable(Int32Of(data)); break;
+    case ocSplitTable: DocTables(doc).SplitTable(); break;
+    case ocDistributeRowsEvenly: DocTables(doc).DistributeRows(); break;
+    case ocDistributeColumnsEvenly: DocTables(doc).DistributeColumns(); break;
+    case ocAutoCorrectTable: DocTables(doc).MatchPreviousTable(Int32Of(data)); break;
     case ocAutoCorrectWord:
       if (data) GetAutoCorrectService().AutoCorrectAtCaret(doc, *RecordOf<TAutoCorrectRequest>(data));
       break;
@@ -272,129 +291,133 @@ void RunCode(TDoc& doc, uint8_t code, void* data, const void* first, const void*
       break;
     case ocConvertTableToText: {
       const int32_t sep = data ? Int32Of(data) : GeneralOptions.TableToTextCellSep;
-      doc.ConvertTableToText(static_cast<char16_t>(sep >= 2 && sep <= 255 ? sep : 2));
+      DocTables(doc).ConvertTableToText(static_cast<char16_t>(sep >= 2 && sep <= 255 ? sep : 2));
       break;
     }
     case ocConvertTextToTable:
       if (data) {
         const auto& r = *RecordOf<TTextToTableRequest>(data);
-        doc.ConvertTextToTable(r.Columns, r.Rows, r.Separator);
+        DocTables(doc).ConvertTextToTable(r.Columns, r.Rows, r.Separator);
       }
       break;
     case ocInsertBookmark:
-      if (data) doc.AddBookmark(*static_cast<const std::u16string*>(data));
+      if (data) DocFields(doc).AddBookmark(*static_cast<const std::u16string*>(data));
       break;
     case ocLockSelection: LockSelection(doc, static_cast<const std::vector<TField*>*>(data)); break;
     case ocSetFastNavMark: SetFastNavMark(doc, Int32Of(data)); break;
     case ocRemoveBookmark:
-      if (data) doc.RemoveBookmark(*static_cast<const std::u16string*>(data));
+      if (data) DocFields(doc).RemoveBookmark(*static_cast<const std::u16string*>(data));
       break;
     // Clipboard and paste.
     case ocPasteData:
-      if (data) doc.PasteData(*RecordOf<TPasteData>(data));
+      if (data) DocText(doc).PasteData(*RecordOf<TPasteData>(data));
       break;
     case ocInsertSymbol:
-      if (data) doc.InsertSymbol(*RecordOf<uint32_t>(data), first ? *RecordOf<std::u16string>(first) : u"");
+      if (data) DocText(doc).InsertSymbol(*RecordOf<uint32_t>(data), first ? *RecordOf<std::u16string>(first) : u"");
       break;
-    case ocReducePictureColours: doc.ReducePictureColours(ByteOf(data)); break;
+    case ocReducePictureColours: DocObjects(doc).ReducePictureColours(ByteOf(data)); break;
     case ocPasteVedovoRuda: GetClipboardManager().GetVedovoRuda().PasteInto(doc); break;
     // Text: typing, deleting and replacing, paragraph operations and the
     // default language.
     case ocTypeFragment:
       if (data)
-        doc.TypeFragment(*RecordOf<TMemory>(data), *RecordOf<int32_t>(OrZero(first)),
-                         *RecordOf<uint32_t>(OrZero(second)));
+        DocText(doc).TypeFragment(*RecordOf<TMemory>(data), *RecordOf<int32_t>(OrZero(first)),
+                                  *RecordOf<uint32_t>(OrZero(second)));
       break;
     case ocTypeText:
       if (data) {
-        doc.GetTypingFormat(doc.Caret.Pos, false);
-        doc.TypeText(*RecordOf<std::u16string>(data), *RecordOf<uint32_t>(OrZero(first)));
+        DocFormats(doc).GetTypingFormat(DocSelection(doc).Caret.Pos, false);
+        DocText(doc).TypeText(*RecordOf<std::u16string>(data), *RecordOf<uint32_t>(OrZero(first)));
       }
       break;
     case ocDeleteSelection: {
-      TPushedMode userDeletion(doc, mfDeleteCellContents);
-      doc.DeleteSelection(RecordOf<TCompoundFragment>(data), *RecordOf<TTextPos>(OrZero(first)),
-                          *RecordOf<TTextPos>(first ? OrZero(second) : ZeroRecord), *RecordOf<uint32_t>(OrZero(third)));
+      TPushedMode userDeletion(DocCore(doc), mfDeleteCellContents);
+      DocText(doc).DeleteSelection(RecordOf<TCompoundFragment>(data), *RecordOf<TTextPos>(OrZero(first)),
+                                   *RecordOf<TTextPos>(first ? OrZero(second) : ZeroRecord),
+                                   *RecordOf<uint32_t>(OrZero(third)));
       break;
     }
     case ocReplaceRange:
       if (data && first && second)
-        doc.ReplaceRange(*RecordOf<TTextPos>(data), *RecordOf<TTextPos>(first), *RecordOf<std::u16string>(second),
-                         *RecordOf<uint32_t>(OrZero(third)));
+        DocText(doc).ReplaceRange(*RecordOf<TTextPos>(data), *RecordOf<TTextPos>(first),
+                                  *RecordOf<std::u16string>(second), *RecordOf<uint32_t>(OrZero(third)));
       break;
     case ocMoveOrCopyText:
-      doc.MoveOrCopyText(RecordOf<TCompoundFragment>(data), *RecordOf<TTextPos>(OrZero(first)),
-                         *RecordOf<TTextPos>(OrZero(second)), *RecordOf<TTextPos>(OrZero(third)),
-                         *RecordOf<uint32_t>(OrZero(fourth)));
+      DocText(doc).MoveOrCopyText(RecordOf<TCompoundFragment>(data), *RecordOf<TTextPos>(OrZero(first)),
+                                  *RecordOf<TTextPos>(OrZero(second)), *RecordOf<TTextPos>(OrZero(third)),
+                                  *RecordOf<uint32_t>(OrZero(fourth)));
       break;
     case ocJoinParagraphs:
-      doc.JoinParagraphs(*RecordOf<int32_t>(OrZero(data)), *RecordOf<int32_t>(OrZero(first)));
+      DocText(doc).JoinParagraphs(*RecordOf<int32_t>(OrZero(data)), *RecordOf<int32_t>(OrZero(first)));
       break;
     case ocSplitParagraphs:
-      doc.SplitParagraphs(*RecordOf<int32_t>(OrZero(data)), *RecordOf<int32_t>(OrZero(first)));
+      DocText(doc).SplitParagraphs(*RecordOf<int32_t>(OrZero(data)), *RecordOf<int32_t>(OrZero(first)));
       break;
     case ocSortParagraphs: {
       const int32_t from = *RecordOf<int32_t>(OrZero(data)), to = *RecordOf<int32_t>(OrZero(first));
-      SortedPars = doc.SortParagraphs(from, to, ByteOf(second)) ? TSortedPars{from, to} : TSortedPars{};
+      SortedPars = DocText(doc).SortParagraphs(from, to, ByteOf(second)) ? TSortedPars{from, to} : TSortedPars{};
       break;
     }
     case ocMoveParagraphs:
-      doc.MoveParagraphs(*RecordOf<int32_t>(OrZero(data)));
-      doc.ReorderNotes();
+      DocText(doc).MoveParagraphs(*RecordOf<int32_t>(OrZero(data)));
+      DocNotes(doc).ReorderNotes();
       break;
-    case ocBeginMultiOvertype: doc.BeginMultiOvertype(); break;
-    case ocSetDefaultLanguage: doc.SetDefaultLanguage(*RecordOf<int32_t>(OrZero(data))); break;
+    case ocBeginMultiOvertype: DocText(doc).BeginMultiOvertype(); break;
+    case ocSetDefaultLanguage: DocText(doc).SetDefaultLanguage(*RecordOf<int32_t>(OrZero(data))); break;
     case ocEditFieldCode:
-      if (data && first) doc.EditFieldCode(static_cast<TField*>(data), *static_cast<const std::u16string*>(first));
+      if (data && first)
+        DocFields(doc).EditFieldCode(static_cast<TField*>(data), *static_cast<const std::u16string*>(first));
       break;
     // Index entries, fields and hyperlinks.
     case ocMarkIndexEntry:
-      if (data) doc.MarkIndexEntry(*RecordOf<std::u16string>(data));
+      if (data) DocFields(doc).MarkIndexEntry(*RecordOf<std::u16string>(data));
       break;
     case ocMarkAllIndexEntries:
       if (data && first)
-        doc.MarkAllIndexEntries(*RecordOf<std::vector<std::u16string>>(data),
-                                *RecordOf<std::vector<std::u16string>>(first));
+        DocFields(doc).MarkAllIndexEntries(*RecordOf<std::vector<std::u16string>>(data),
+                                           *RecordOf<std::vector<std::u16string>>(first));
       break;
-    case ocUnlinkHyperlink: doc.RemoveHyperlink(static_cast<TField*>(data)); break;
-    case ocDeactivateHyperlinks: doc.RemoveSelectedHyperlinks(); break;
+    case ocUnlinkHyperlink: DocFields(doc).RemoveHyperlink(static_cast<TField*>(data)); break;
+    case ocDeactivateHyperlinks: DocFields(doc).RemoveSelectedHyperlinks(); break;
     case ocInsertHyperlink:
-      if (data) doc.InsertHyperlink(*RecordOf<std::u16string>(data), first ? *RecordOf<std::u16string>(first) : u"");
+      if (data)
+        DocFields(doc).InsertHyperlink(*RecordOf<std::u16string>(data), first ? *RecordOf<std::u16string>(first) : u"");
       break;
-    case ocResetHyperlinkTexts: doc.ShowLinkAddresses(); break;
+    case ocResetHyperlinkTexts: DocFields(doc).ShowLinkAddresses(); break;
     case ocRemoveToc: {
       auto* toc = static_cast<TField*>(data);
       if (!toc) {
         TTextRange unused{};
-        toc = doc.FindFieldAtCaret(&unused, ftToc);
+        toc = DocFields(doc).FindFieldAtCaret(&unused, ftToc);
       }
       RemovedTocBookmarks = CollectTocBookmarks(doc, toc);
-      doc.RemoveTocField(toc);
+      DocFields(doc).RemoveTocField(toc);
       break;
     }
-    case ocInsertFieldMarks: doc.InsertFieldAtCaret(static_cast<TField*>(data)); break;
+    case ocInsertFieldMarks: DocFields(doc).InsertFieldAtCaret(static_cast<TField*>(data)); break;
     case ocInsertFieldOfType:
-      if (data) (void)doc.InsertField(ByteOf(data), first ? *RecordOf<std::u16string>(first) : u"");
+      if (data) (void)DocFields(doc).InsertField(ByteOf(data), first ? *RecordOf<std::u16string>(first) : u"");
       break;
     case ocUpdateFields:
       UpdateFields(doc, nullptr, RecordOf<TTextRange>(data),
                    first ? *RecordOf<TFieldTypeSet>(first) : UpdatableFieldTypes());
       break;
-    case ocRemoveFields: doc.RemoveField(static_cast<TField*>(data)); break;
+    case ocRemoveFields: DocFields(doc).RemoveField(static_cast<TField*>(data)); break;
     // Pictures: D the shapes, the kind byte, the kind's data.
     case ocFormatShapes:
       if (data && second)
-        doc.FormatShapes(*RecordOf<std::vector<TShape*>>(data), ByteOf(first), *RecordOf<TFormatShapesData>(second));
+        DocObjects(doc).FormatShapes(*RecordOf<std::vector<TShape*>>(data), ByteOf(first),
+                                     *RecordOf<TFormatShapesData>(second));
       break;
     // Tables of contents, indexes and drop caps.
     case ocGenerateToc:
-      if (data) doc.GenerateTOC(*RecordOf<TTOC_Options>(data));
+      if (data) DocFormats(doc).GenerateTOC(*RecordOf<TTOC_Options>(data));
       break;
     case ocGenerateIndex:
-      if (data) doc.GenerateIndex(*RecordOf<std::u16string>(data));
+      if (data) DocFormats(doc).GenerateIndex(*RecordOf<std::u16string>(data));
       break;
     case ocFormatDropCap:
-      doc.ApplyDropCaps(RecordOf<std::vector<int32_t>>(first), RecordOf<TDropCapRequest>(data));
+      DocFormats(doc).ApplyDropCaps(RecordOf<std::vector<int32_t>>(first), RecordOf<TDropCapRequest>(data));
       break;
     default: break;
   }
@@ -410,14 +433,14 @@ void RunFirstFollowUps(TDoc& doc, uint8_t code, void* data, const TCharFormat& t
     case ocGenerateToc:
       // The page references of the new table show their pages.
       if (TField* toc = FindTocAtCaret(doc)) {
-        TTextRange range = *doc.GetFieldRangePtr(toc);
+        TTextRange range = *DocFields(doc).GetFieldRangePtr(toc);
         TFieldTypeSet types;
         types.set(ftPageRef);
-        doc.OperationNameOverride = GetOperationCodeInfo(ocGenerateToc).NameIndex;
-        doc.DoOperation(ocUpdateFields, &range, &types, nullptr, nullptr, nullptr);
+        DocState(doc).OperationNameOverride = GetOperationCodeInfo(ocGenerateToc).NameIndex;
+        DocState(doc).DoOperation(ocUpdateFields, &range, &types, nullptr, nullptr, nullptr);
         ChainFollowUpOperation(doc);
         // The caret stays at the table's end.
-        doc.RestoreCaret(TCaretPos{doc.GetFieldRangePtr(toc)->End.Pos, 0, 0}, 0);
+        DocSelection(doc).RestoreCaret(TCaretPos{DocFields(doc).GetFieldRangePtr(toc)->End.Pos, 0, 0}, 0);
       }
       break;
     case ocGenerateIndex: {
@@ -430,12 +453,12 @@ void RunFirstFollowUps(TDoc& doc, uint8_t code, void* data, const TCharFormat& t
       } reset;
       for (int n = 0; n < MaxIndexRegenerations && IndexEntriesMoved(doc); ++n) {
         // Again in place: the caret goes back into the index it made.
-        if (doc.Caret.Pos.Offset == 0 && doc.Caret.Pos.Par > 0) {
-          const int32_t par = doc.Caret.Pos.Par - 1;
-          doc.Caret = TCaretPos{MakePos(par, std::max(doc.GetParLength(par) - 1, 0)), 0, 0};
+        if (DocSelection(doc).Caret.Pos.Offset == 0 && DocSelection(doc).Caret.Pos.Par > 0) {
+          const int32_t par = DocSelection(doc).Caret.Pos.Par - 1;
+          DocSelection(doc).Caret = TCaretPos{MakePos(par, std::max(DocCore(doc).GetParLength(par) - 1, 0)), 0, 0};
         }
-        if (doc.Selection) doc.Selection->Reset();
-        doc.DoOperation(ocGenerateIndex, data, nullptr, nullptr, nullptr, nullptr);
+        if (DocSelection(doc).Selection) DocSelection(doc).Selection->Reset();
+        DocState(doc).DoOperation(ocGenerateIndex, data, nullptr, nullptr, nullptr, nullptr);
         ChainFollowUpOperation(doc);
       }
       break;
@@ -444,22 +467,23 @@ void RunFirstFollowUps(TDoc& doc, uint8_t code, void* data, const TCharFormat& t
       // The page fields of the sections concerned show the new numbering.
       TSection* first = nullptr;
       TSection* last = nullptr;
-      if (doc.EditedHeaderFooter) {
-        first = last = doc.GetSectionOfPage(doc.EditedPage);
-      } else if (doc.HasSelection()) {
-        first = doc.GetSectionOfPar(doc.Selection->GetItem(0)->Start.Pos.Par);
-        last = doc.GetSectionOfPar(doc.Selection->GetItem(doc.Selection->Count() - 1)->End.Pos.Par);
+      if (DocSections(doc).EditedHeaderFooter) {
+        first = last = DocSections(doc).GetSectionOfPage(DocSections(doc).EditedPage);
+      } else if (DocSelection(doc).HasSelection()) {
+        first = DocSections(doc).GetSectionOfPar(DocSelection(doc).Selection->GetItem(0)->Start.Pos.Par);
+        last = DocSections(doc).GetSectionOfPar(
+            DocSelection(doc).Selection->GetItem(DocSelection(doc).Selection->Count() - 1)->End.Pos.Par);
       } else {
-        first = last = doc.GetSectionOfPar(doc.Caret.Pos.Par);
+        first = last = DocSections(doc).GetSectionOfPar(DocSelection(doc).Caret.Pos.Par);
       }
       if (!first || !last || last->LastPar < first->FirstPar) break;
       TTextRange range{};
-      MakeRange(range, first->FirstPar, 0, last->LastPar, std::max(doc.GetParLength(last->LastPar) - 1, 0));
+      MakeRange(range, first->FirstPar, 0, last->LastPar, std::max(DocCore(doc).GetParLength(last->LastPar) - 1, 0));
       TFieldTypeSet types;
       types.set(ftPage);
       types.set(ftPageRef);
-      doc.OperationNameOverride = GetOperationCodeInfo(ocSetPageNumbers).NameIndex;
-      doc.DoOperation(ocUpdateFields, &range, &types, nullptr, nullptr, nullptr);
+      DocState(doc).OperationNameOverride = GetOperationCodeInfo(ocSetPageNumbers).NameIndex;
+      DocState(doc).DoOperation(ocUpdateFields, &range, &types, nullptr, nullptr, nullptr);
       ChainFollowUpOperation(doc);
       break;
     }
@@ -468,8 +492,8 @@ void RunFirstFollowUps(TDoc& doc, uint8_t code, void* data, const TCharFormat& t
       // inserted, as a chained step; formatting without a selection is off
       // for that step only, and comes back on every path.
       TScopedOptionBits guard(EditOptions.Flags, 0, efFormatWithoutSelection);
-      doc.OperationNameOverride = 16;
-      doc.DoOperation(ocFormatFont, nullptr, nullptr, &typingFormatBefore, nullptr, nullptr);
+      DocState(doc).OperationNameOverride = 16;
+      DocState(doc).DoOperation(ocFormatFont, nullptr, nullptr, &typingFormatBefore, nullptr, nullptr);
       ChainFollowUpOperation(doc);
       break;
     }
@@ -485,8 +509,8 @@ void RunSecondFollowUps(TDoc& doc, uint8_t code) {
     case ocResetFormatToStyle:
       // A typing format chosen at the caret shows in the caret and the
       // interface.
-      if (doc.Mode(mfTypingFormatChosen)) {
-        doc.UpdateCaretShape();
+      if (DocCore(doc).Mode(mfTypingFormatChosen)) {
+        DocSelection(doc).UpdateCaretShape();
         GetMainWindowService().MarkUiDirty();
       }
       break;
@@ -501,22 +525,22 @@ void RunSecondFollowUps(TDoc& doc, uint8_t code) {
       // Paragraphs that repeat the one before them can be selected.
       const TSortedPars sorted = std::exchange(SortedPars, TSortedPars{});
       std::vector<int32_t> duplicates;
-      for (int32_t p = std::max(sorted.First + 1, 1); p <= sorted.Last && p < doc.ParCount(); ++p)
+      for (int32_t p = std::max(sorted.First + 1, 1); p <= sorted.Last && p < DocCore(doc).ParCount(); ++p)
         if (SameParText(doc, p - 1, p)) duplicates.push_back(p);
-      if (duplicates.empty() || !doc.Selection) break;
+      if (duplicates.empty() || !DocSelection(doc).Selection) break;
       if (ShowOptionalMessage(Txt(txtOptSelectDuplicates), mkConfirm, omSelectDuplicates) != idYes) break;
-      doc.Selection->Reset();
+      DocSelection(doc).Selection->Reset();
       for (size_t i = 0; i < duplicates.size(); ++i) {
         const int32_t p = duplicates[i];
-        const int32_t end = std::max(doc.GetParLength(p) - 1, 0);
+        const int32_t end = std::max(DocCore(doc).GetParLength(p) - 1, 0);
         if (i == 0)
-          MakeRange(*doc.Selection->GetItem(0), p, 0, p, end);
+          MakeRange(*DocSelection(doc).Selection->GetItem(0), p, 0, p, end);
         else
-          doc.Selection->Add(p, 0, p, end);
+          DocSelection(doc).Selection->Add(p, 0, p, end);
       }
-      doc.Selection->Normalize();
-      doc.Caret = TCaretPos{MakePos(duplicates.front(), 0), 0, 0};
-      doc.SelectionChanged();
+      DocSelection(doc).Selection->Normalize();
+      DocSelection(doc).Caret = TCaretPos{MakePos(duplicates.front(), 0), 0, 0};
+      DocSelection(doc).SelectionChanged();
       GetMainWindowService().MarkUiDirty();
       GetDocViewService().Repaint(doc);
       break;
@@ -527,17 +551,18 @@ void RunSecondFollowUps(TDoc& doc, uint8_t code) {
       if (names.empty()) break;
       if (ShowOptionalMessage(Txt(txtOptRemoveTocBookmarks), mkConfirm, omRemoveTocBookmarks) != idYes) break;
       for (const std::u16string& name : names) {
-        doc.OperationNameOverride = GetOperationCodeInfo(ocRemoveToc).NameIndex;
-        doc.DoOperation(ocRemoveBookmark, const_cast<std::u16string*>(&name), nullptr, nullptr, nullptr, nullptr);
+        DocState(doc).OperationNameOverride = GetOperationCodeInfo(ocRemoveToc).NameIndex;
+        DocState(doc).DoOperation(ocRemoveBookmark, const_cast<std::u16string*>(&name), nullptr, nullptr, nullptr,
+                                  nullptr);
         ChainFollowUpOperation(doc);
       }
       break;
     }
     case ocSplitCells:
       // The rows of the split cells share the height evenly.
-      if (!doc.Mode(mfLastOperationHadRecords)) break;
-      doc.OperationNameOverride = GetOperationCodeInfo(ocSplitCells).NameIndex;
-      doc.DoOperation(ocDistributeRowsEvenly, nullptr, nullptr, nullptr, nullptr, nullptr);
+      if (!DocCore(doc).Mode(mfLastOperationHadRecords)) break;
+      DocState(doc).OperationNameOverride = GetOperationCodeInfo(ocSplitCells).NameIndex;
+      DocState(doc).DoOperation(ocDistributeRowsEvenly, nullptr, nullptr, nullptr, nullptr, nullptr);
       ChainFollowUpOperation(doc);
       break;
     default: break;
@@ -555,18 +580,18 @@ TOperationCodeInfo GetOperationCodeInfo(uint8_t code) {
 // After a nested dispatch made by a follow-up step: when it recorded
 // something, it is undone and redone with the operation before it.
 void ChainFollowUpOperation(TDoc& doc) {
-  if (doc.Mode(mfLastOperationHadRecords)) {
-    if (doc.UndoList && doc.UndoIndex >= 0 && doc.UndoIndex < doc.UndoList->Count())
-      static_cast<TOperation*>(doc.UndoList->Items(doc.UndoIndex))->Flags |= ofChained;
+  if (DocCore(doc).Mode(mfLastOperationHadRecords)) {
+    if (DocUndo(doc).UndoList && DocUndo(doc).UndoIndex >= 0 && DocUndo(doc).UndoIndex < DocUndo(doc).UndoList->Count())
+      static_cast<TOperation*>(DocUndo(doc).UndoList->Items(DocUndo(doc).UndoIndex))->Flags |= ofChained;
   } else {
-    doc.SetMode(mfLastOperationHadRecords, true);
+    DocCore(doc).SetMode(mfLastOperationHadRecords, true);
   }
 }
 
 void MarkLastOperation(TDoc& doc, uint8_t flags) {
-  if (!doc.Mode(mfLastOperationHadRecords) || !doc.UndoList) return;
-  if (doc.UndoIndex < 0 || doc.UndoIndex >= doc.UndoList->Count()) return;
-  static_cast<TOperation*>(doc.UndoList->Items(doc.UndoIndex))->Flags |= flags;
+  if (!DocCore(doc).Mode(mfLastOperationHadRecords) || !DocUndo(doc).UndoList) return;
+  if (DocUndo(doc).UndoIndex < 0 || DocUndo(doc).UndoIndex >= DocUndo(doc).UndoList->Count()) return;
+  static_cast<TOperation*>(DocUndo(doc).UndoList->Items(DocUndo(doc).UndoIndex))->Flags |= flags;
 }
 
 uint8_t TypedCharOperationFlags(char32_t c) { return c == U' ' ? ofWordSeparator : ofTypedChar; }
@@ -578,19 +603,19 @@ void TDocState::DoOperation(uint8_t code, void* data, const void* first, const v
   // After an edit, going back returns to the last edit, no longer to where
   // a jump to a navigation mark started.
   ClearFastNavReturn();
-  doc.EnterEmergencyScope();
+  DocState(doc).EnterEmergencyScope();
   SetMode(mfOperationRunning, true);
   SetMode(mfNoRepaint, true);
   SetMode(mfLastOperationHadRecords, false);
   SetMode(mfMessageShown, false);
   if (!Mode(mfBuildingListSelection)) SetMode(mfSelectionKept, false);
-  const TCharFormat typingFormatBefore = doc.CurrentCharFormat;
-  TOperation* operation = doc.BeginOperation(info.NameIndex);
+  const TCharFormat typingFormatBefore = DocFormats(doc).CurrentCharFormat;
+  TOperation* operation = DocUndo(doc).BeginOperation(info.NameIndex);
   if (info.TracksEditPosition) SetMode(mfTrackEditPosition, true);
   // Whatever happens, the operation is closed and the dispatch flags come
   // off; the caller sees a routine's error as it was raised.
   auto endOperation = [&] {
-    if (doc.CurrentOperation() == operation) doc.EndOperation();
+    if (DocUndo(doc).CurrentOperation() == operation) DocUndo(doc).EndOperation();
     SetMode(mfTrackEditPosition, false);
     if (Mode(mfPaintSkipped) && Window) Window->UpdateRulers();
   };
@@ -601,14 +626,14 @@ void TDocState::DoOperation(uint8_t code, void* data, const void* first, const v
     // What the routine changed before it failed stays undoable; the work it
     // queued for the window is dropped.
     if (operation->Count() > 0 && Window)
-      doc.CommitOperation(operation);
+      DocUndo(doc).CommitOperation(operation);
     else
       delete operation;
     if (PostActions) ResetPostActions(doc);
     SetMode(mfOperationRunning, false);
     SetMode(mfPaintSkipped, false);
     SetMode(mfNoRepaint, false);
-    doc.LeaveEmergencyScope();
+    DocState(doc).LeaveEmergencyScope();
     throw;
   }
   endOperation();
@@ -618,7 +643,7 @@ void TDocState::DoOperation(uint8_t code, void* data, const void* first, const v
   if (recorded && Window) {
     const bool keepView = code == ocChangePageParams || code == ocShrinkPageCount || code == ocUpdateStyle;
     if (keepView) PushModeOn(mfKeepView);
-    doc.EndedOperation = operation;
+    DocUndo(doc).EndedOperation = operation;
     try {
       if (PostActions && PostActions->HoldCount > 0)
         HoldPostActions(doc);
@@ -626,11 +651,11 @@ void TDocState::DoOperation(uint8_t code, void* data, const void* first, const v
         ApplyPostActions();
     } catch (...) {
       if (keepView) PopMode();
-      doc.CommitOperation(operation);
+      DocUndo(doc).CommitOperation(operation);
       SetMode(mfOperationRunning, false);
       SetMode(mfPaintSkipped, false);
       SetMode(mfNoRepaint, false);
-      doc.LeaveEmergencyScope();
+      DocState(doc).LeaveEmergencyScope();
       throw;
     }
     if (keepView) PopMode();
@@ -638,7 +663,7 @@ void TDocState::DoOperation(uint8_t code, void* data, const void* first, const v
       operation->NameIndex = OperationNameOverride;
       OperationNameOverride = 255;
     }
-    doc.CommitOperation(operation);
+    DocUndo(doc).CommitOperation(operation);
     RunFirstFollowUps(doc, code, data, typingFormatBefore);
     SetMode(mfLastOperationHadRecords, true);
   } else {
@@ -648,12 +673,12 @@ void TDocState::DoOperation(uint8_t code, void* data, const void* first, const v
     OperationNameOverride = 255;
     if (PostActions) ResetPostActions(doc);
   }
-  doc.LeaveEmergencyScope();
+  DocState(doc).LeaveEmergencyScope();
   SetMode(mfOperationRunning, false);
   SetMode(mfPaintSkipped, false);
   SetMode(mfNoRepaint, false);
   RunSecondFollowUps(doc, code);
   // The model's structure after a whole operation (checked only where a
   // handler asks for it: the test programs).
-  if (doc.OpenOperations.empty()) CheckModelAfterOperation(doc, code);
+  if (DocUndo(doc).OpenOperations.empty()) CheckModelAfterOperation(doc, code);
 }

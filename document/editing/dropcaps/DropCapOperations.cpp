@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "document/editing/undo/UndoRecords.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/DropCaps.h"
 #include "document/model/objects/Field.h"
@@ -29,31 +33,32 @@ TSharedFont* MeasuringFont(const TCharFormat& format) {
 TCharFormat FormatOfFirstChar(TPar& par) { return CharFormatAtByte(*par.Text, par.CharToOffset(0)); }
 
 void SaveCaret(TDoc& doc, TCaretPos& caret, std::vector<TTextRange>& ranges) {
-  caret = doc.Caret;
+  caret = DocSelection(doc).Caret;
   ranges.clear();
-  if (doc.Selection)
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i) ranges.push_back(*doc.Selection->GetItem(i));
+  if (DocSelection(doc).Selection)
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i)
+      ranges.push_back(*DocSelection(doc).Selection->GetItem(i));
 }
 
 void RestoreCaret(TDoc& doc, const TCaretPos& caret, const std::vector<TTextRange>& ranges) {
-  doc.Caret = caret;
-  if (!doc.Selection || ranges.empty()) return;
-  doc.Selection->Reset();
-  *doc.Selection->GetItem(0) = ranges[0];
-  for (size_t i = 1; i < ranges.size(); ++i) doc.Selection->Insert(static_cast<int32_t>(i), ranges[i]);
+  DocSelection(doc).Caret = caret;
+  if (!DocSelection(doc).Selection || ranges.empty()) return;
+  DocSelection(doc).Selection->Reset();
+  *DocSelection(doc).Selection->GetItem(0) = ranges[0];
+  for (size_t i = 1; i < ranges.size(); ++i) DocSelection(doc).Selection->Insert(static_cast<int32_t>(i), ranges[i]);
 }
 
 void FormatLetters(TDoc& doc, const TTextRange& range, const TCharFormat& format) {
   TCaretPos caret;
   std::vector<TTextRange> ranges;
   SaveCaret(doc, caret, ranges);
-  doc.FormatFont(nullptr, &range, format, 0);
+  DocFormats(doc).FormatFont(nullptr, &range, format, 0);
   RestoreCaret(doc, caret, ranges);
 }
 
 // Puts a new drop-cap field around the first letters of the paragraph.
 TField* MakeDropCap(TDoc& doc, int32_t par, int32_t letters, const TDropCapSettings& settings) {
-  TField* field = doc.NewStoryField(fkDropCap);
+  TField* field = DocFields(doc).NewStoryField(fkDropCap);
   SetDropCapSettings(*field, settings);
   auto* record = new TInsDelFieldOperation(doc, 0, field);
   record->StartPos = MakePos(par, 0);
@@ -62,7 +67,7 @@ TField* MakeDropCap(TDoc& doc, int32_t par, int32_t letters, const TDropCapSetti
   record->EndMarkIndex = INT_MAX;
   record->OptionFlags = 2;
   record->ExecuteAndRecord();
-  doc.SetMode(mfFieldIndexDirty, true);
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
   return field;
 }
 
@@ -71,7 +76,7 @@ TField* MakeDropCap(TDoc& doc, int32_t par, int32_t letters, const TDropCapSetti
 // the internal leading and descent of the font measured last; 0 when it
 // cannot be measured.
 int32_t TargetHeight(TDoc& doc, int32_t par, int32_t letters, int32_t lines) {
-  TPar& p = *doc.GetPar(par);
+  TPar& p = *DocCore(doc).GetPar(par);
   const uint8_t* data = p.Text->Data();
   const int32_t length = p.Text->Length();
   int32_t at = p.CharToOffset(std::min(letters, p.CharCount - 1));
@@ -107,7 +112,7 @@ int32_t TargetHeight(TDoc& doc, int32_t par, int32_t letters, int32_t lines) {
 bool SizeLetters(TDoc& doc, int32_t par, int32_t letters, TCharFormat& format, int32_t target, int32_t& height) {
   std::u16string text;
   {
-    TParText chars(*doc.GetPar(par));
+    TParText chars(*DocCore(doc).GetPar(par));
     text.assign(chars.Text, chars.Text + letters);
   }
   bool found = false;
@@ -139,8 +144,8 @@ bool SizeLetters(TDoc& doc, int32_t par, int32_t letters, TCharFormat& format, i
 }
 
 void ApplyDropCap(TDoc& doc, int32_t par, const TDropCapRequest& request) {
-  if (par < 0 || par >= doc.StoryStart(stFootnotes)) return;
-  TPar& p = *doc.GetPar(par);
+  if (par < 0 || par >= DocCore(doc).StoryStart(stFootnotes)) return;
+  TPar& p = *DocCore(doc).GetPar(par);
   const int32_t tableLevel = ParFormatGetProp(p.Format, ppTableLevel);
   if (tableLevel != 0 && tableLevel != UndefinedProp) return;
   TCharFormat letterFormat = FormatOfFirstChar(p);
@@ -149,12 +154,12 @@ void ApplyDropCap(TDoc& doc, int32_t par, const TDropCapRequest& request) {
   const TDropCapSettings& given = request.Settings;
   TDropCapSettings settings{dcDropped, 3, 0, 0};
   int32_t letters = 1;
-  if (TField* existing = doc.GetDropCapField(par)) {
-    const TTextRange r = *doc.GetFieldRangePtr(existing);
+  if (TField* existing = DocFormats(doc).GetDropCapField(par)) {
+    const TTextRange r = *DocFields(doc).GetFieldRangePtr(existing);
     letters = r.End.Pos.Par == par ? r.End.Pos.Offset - r.Start.Pos.Offset : 1;
     settings = GetDropCapSettings(*existing);
-    doc.RemoveDropCap(existing);
-    letterFormat = FormatOfFirstChar(*doc.GetPar(par));
+    DocFormats(doc).RemoveDropCap(existing);
+    letterFormat = FormatOfFirstChar(*DocCore(doc).GetPar(par));
     if (!request.FontName.empty())
       if (TRegFont* font = FindFontByName(request.FontName, 1)) letterFormat[cpFont] = font->Handle;
   } else {
@@ -173,11 +178,11 @@ void ApplyDropCap(TDoc& doc, int32_t par, const TDropCapRequest& request) {
   if (given.Distance != dcUnchangedDistance) settings.Distance = given.Distance;
   settings.Position = settings.Position == dcInMargin ? dcInMargin : dcDropped;
   settings.Lines = static_cast<uint8_t>(std::clamp<int>(settings.Lines, 1, dcMaxLines));
-  letters = std::clamp(letters, 1, std::max(doc.GetParLength(par) - 2, 1));
+  letters = std::clamp(letters, 1, std::max(DocCore(doc).GetParLength(par) - 2, 1));
 
   const int32_t target = TargetHeight(doc, par, letters, settings.Lines);
   TField* field = MakeDropCap(doc, par, letters, settings);
-  TCharFormat measured = FormatOfFirstChar(*doc.GetPar(par));
+  TCharFormat measured = FormatOfFirstChar(*DocCore(doc).GetPar(par));
   for (int i = 0; i < CharPropCount; ++i)
     if (letterFormat[i] != UndefinedProp) measured[i] = letterFormat[i];
   int32_t height = settings.Height;
@@ -203,25 +208,26 @@ void TDocFormats::ApplyDropCaps(const std::vector<int32_t>* pars, const TDropCap
   std::vector<int32_t> targets;
   if (pars && !pars->empty()) {
     targets = *pars;
-  } else if (doc.HasSelection()) {
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i) targets.push_back(doc.Selection->GetItem(i)->Start.Pos.Par);
+  } else if (DocSelection(doc).HasSelection()) {
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i)
+      targets.push_back(DocSelection(doc).Selection->GetItem(i)->Start.Pos.Par);
   } else {
-    targets.push_back(doc.Caret.Pos.Par);
+    targets.push_back(DocSelection(doc).Caret.Pos.Par);
   }
   std::sort(targets.begin(), targets.end());
   targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
   for (auto it = targets.rbegin(); it != targets.rend(); ++it) ApplyDropCap(doc, *it, *request);
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
 }
 
 void TDocFormats::RemoveDropCap(TField* dropCap) {
   TDoc& doc = Doc();
   if (!dropCap || dropCap->Kind != fkDropCap) return;
-  doc.RebuildFieldIndex();
+  DocFields(doc).RebuildFieldIndex();
   bool inText = false;
-  for (int32_t i = 0; i < doc.FieldCount() && !inText; ++i) inText = doc.GetField(i) == dropCap;
+  for (int32_t i = 0; i < DocFields(doc).FieldCount() && !inText; ++i) inText = DocFields(doc).GetField(i) == dropCap;
   if (!inText) return;
-  const TTextRange range = *doc.GetFieldRangePtr(dropCap);
+  const TTextRange range = *DocFields(doc).GetFieldRangePtr(dropCap);
   // The format of the text behind the letters.
   const TCharFormat after = GetParCharFormat(range.End.Pos.Par, range.End.Pos.Offset + 1);
   auto* record = new TInsDelFieldOperation(doc, 1, dropCap);
@@ -235,16 +241,17 @@ void TDocFormats::RemoveDropCap(TField* dropCap) {
 
 void TDocFormats::RemoveSelectedDropCaps() {
   std::vector<TField*> dropCaps;
-  if (Doc().HasSelection()) {
-    Doc().CollectFields(Doc().Selection, nullptr, dropCaps, 255, fkDropCap);
-  } else if (TField* f = GetDropCapField(Doc().Caret.Pos.Par)) {
+  if (DocSelection(Doc()).HasSelection()) {
+    DocFields(Doc()).CollectFields(DocSelection(Doc()).Selection, nullptr, dropCaps, 255, fkDropCap);
+  } else if (TField* f = GetDropCapField(DocSelection(Doc()).Caret.Pos.Par)) {
     dropCaps.push_back(f);
   }
   std::sort(dropCaps.begin(), dropCaps.end(), [this](TField* a, TField* b) {
-    return ComparePos(Doc().GetFieldRangePtr(a)->Start.Pos, Doc().GetFieldRangePtr(b)->Start.Pos) < 0;
+    return ComparePos(DocFields(Doc()).GetFieldRangePtr(a)->Start.Pos,
+                      DocFields(Doc()).GetFieldRangePtr(b)->Start.Pos) < 0;
   });
   for (auto it = dropCaps.rbegin(); it != dropCaps.rend(); ++it) RemoveDropCap(*it);
-  Doc().SaveSelectionToPostActions();
+  DocState(Doc()).SaveSelectionToPostActions();
 }
 
 void TDocFormats::CheckDropCaps(int32_t par) {
@@ -252,14 +259,15 @@ void TDocFormats::CheckDropCaps(int32_t par) {
   TTextRange whole{};
   MakeRange(whole, par, 0, par, GetParLength(par));
   std::vector<TField*> dropCaps;
-  for (TField* f : Doc().GetFieldsInRange(whole))
+  for (TField* f : DocFields(Doc()).GetFieldsInRange(whole))
     if (f->Kind == fkDropCap) dropCaps.push_back(f);
   std::sort(dropCaps.begin(), dropCaps.end(), [this](TField* a, TField* b) {
-    return ComparePos(Doc().GetFieldRangePtr(a)->Start.Pos, Doc().GetFieldRangePtr(b)->Start.Pos) < 0;
+    return ComparePos(DocFields(Doc()).GetFieldRangePtr(a)->Start.Pos,
+                      DocFields(Doc()).GetFieldRangePtr(b)->Start.Pos) < 0;
   });
   for (size_t k = dropCaps.size(); k-- > 0;) {
     TField* f = dropCaps[k];
-    const TTextRange r = *Doc().GetFieldRangePtr(f);
+    const TTextRange r = *DocFields(Doc()).GetFieldRangePtr(f);
     const int32_t p = r.Start.Pos.Par;
     // Letters up to the paragraph mark leave nothing to flow beside them.
     bool invalid = r.End.Pos.Par != p || r.Start.Pos.Offset != 0 || r.End.Pos.Offset >= GetParLength(p) - 1 ||
@@ -273,7 +281,8 @@ void TDocFormats::CheckDropCaps(int32_t par) {
         invalid = c <= 8 || (c >= 10 && c <= 13);
       }
     }
-    for (size_t j = 0; j < k && !invalid; ++j) invalid = Doc().GetFieldRangePtr(dropCaps[j])->Start.Pos == r.Start.Pos;
+    for (size_t j = 0; j < k && !invalid; ++j)
+      invalid = DocFields(Doc()).GetFieldRangePtr(dropCaps[j])->Start.Pos == r.Start.Pos;
     if (invalid) RemoveDropCap(f);
   }
 }
@@ -283,7 +292,7 @@ void TDocFormats::SaveDropCapForEdit(const TTextPos& pos) {
   if (pos.Par < 0 || pos.Par >= ParCount()) return;
   TField* f = GetDropCapField(pos.Par);
   if (!f) return;
-  const TTextRange r = *Doc().GetFieldRangePtr(f);
+  const TTextRange r = *DocFields(Doc()).GetFieldRangePtr(f);
   if (r.End.Pos.Par != pos.Par || pos.Offset >= r.End.Pos.Offset) return;
   auto pending = std::make_shared<TPendingDropCap>();
   pending->Par = pos.Par;

@@ -9,7 +9,14 @@
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/UndoRecords.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldIndex.h"
 #include "document/model/objects/FieldCodes.h"
@@ -64,18 +71,19 @@ void InsertFieldMarks(TDoc& doc, TField* field, const TTextPos& start, int32_t s
   record->EndPos = end;
   record->EndMarkIndex = endIndex;
   record->ExecuteAndRecord();
-  doc.SetMode(mfFieldIndexDirty, true);
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
 }
 
 // The ranges of the selection, or the caret as one empty range.
 std::vector<TTextRange> SelectedRanges(TDoc& doc) {
   std::vector<TTextRange> ranges;
-  if (doc.Selection)
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i)
-      if (!IsEmptyRange(*doc.Selection->GetItem(i))) ranges.push_back(*doc.Selection->GetItem(i));
+  if (DocSelection(doc).Selection)
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i)
+      if (!IsEmptyRange(*DocSelection(doc).Selection->GetItem(i)))
+        ranges.push_back(*DocSelection(doc).Selection->GetItem(i));
   if (ranges.empty()) {
     TTextRange caret{};
-    MakeRangeFromPositions(caret, doc.Caret.Pos, doc.Caret.Pos);
+    MakeRangeFromPositions(caret, DocSelection(doc).Caret.Pos, DocSelection(doc).Caret.Pos);
     ranges.push_back(caret);
   }
   return ranges;
@@ -83,8 +91,8 @@ std::vector<TTextRange> SelectedRanges(TDoc& doc) {
 
 // The field's marks are in the text.
 bool IsInText(TDoc& doc, TField* field) {
-  for (int32_t i = 0; i < doc.FieldCount(); ++i)
-    if (doc.GetField(i) == field) return true;
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+    if (DocFields(doc).GetField(i) == field) return true;
   return false;
 }
 
@@ -117,12 +125,12 @@ TField* TDocFields::AddBookmark(const std::u16string& name) {
       while (BookmarkExists(name + u"_" + Utf8ToUtf16(std::to_string(number)))) ++number;
       fieldName = name + u"_" + Utf8ToUtf16(std::to_string(number++));
     }
-    TField* field = doc.NewStoryField(fkBookmark);
+    TField* field = DocFields(doc).NewStoryField(fkBookmark);
     field->Code = fieldName;
     InsertFieldMarks(doc, field, range.Start.Pos, 0, range.End.Pos, INT_MAX);
     if (!first) first = field;
   }
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
   return first;
 }
 
@@ -135,7 +143,7 @@ void TDocFields::RemoveField(TField* field) {
   record->EndPos = range->End.Pos;
   record->ExecuteAndRecord();
   SetMode(mfFieldIndexDirty, true);
-  if (doc.CurrentBookmark == field) doc.CurrentBookmark = nullptr;
+  if (DocSelection(doc).CurrentBookmark == field) DocSelection(doc).CurrentBookmark = nullptr;
 }
 
 void TDocFields::RemoveBookmark(std::u16string_view name) { RemoveField(FindBookmark(name)); }
@@ -155,15 +163,15 @@ bool TDocFields::GoToBookmark(std::u16string_view name, bool select, TField* lin
   TDoc& doc = Doc();
   TField* bookmark = FindBookmark(name);
   if (!bookmark) return false;
-  if (doc.EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(doc);
+  if (DocSections(doc).EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(doc);
   const TTextRange range = *GetFieldRangePtr(bookmark);
-  if (doc.Selection) {
-    doc.Selection->Reset();
-    if (select) *doc.Selection->GetItem(0) = range;
+  if (DocSelection(doc).Selection) {
+    DocSelection(doc).Selection->Reset();
+    if (select) *DocSelection(doc).Selection->GetItem(0) = range;
   }
-  doc.Caret = TCaretPos{range.Start.Pos, 0, 0};
+  DocSelection(doc).Caret = TCaretPos{range.Start.Pos, 0, 0};
   if (link) PushLinkHistory(link);
-  doc.CurrentBookmark = bookmark;
+  DocSelection(doc).CurrentBookmark = bookmark;
   return true;
 }
 
@@ -208,7 +216,7 @@ void TDocFields::FollowHyperlink(TField* field) {
   if (!IsWebAddress(address) || IsDotRelative(address) || StartsWithNoCaseAscii(address, "file:")) {
     // Local targets: relative ones against the document's folder, never
     // through the process's current folder.
-    OpenTarget(ResolveLinkTarget(address, Doc().FilePath));
+    OpenTarget(ResolveLinkTarget(address, DocFiles(Doc()).FilePath));
     return;
   }
   OpenTarget(Utf16ToUtf8(AppendBookmarkAnchor(parts.Address, parts.Bookmark)));
@@ -237,8 +245,8 @@ void TDocFields::LinkHistoryBack() {
   while (LinkHistoryIndex >= 0 && !IsInText(doc, LinkHistory[LinkHistoryIndex])) --LinkHistoryIndex;
   if (LinkHistoryIndex < 0) return;
   const TTextRange range = *GetFieldRangePtr(LinkHistory[LinkHistoryIndex]);
-  if (doc.Selection) doc.Selection->Reset();
-  doc.Caret = TCaretPos{range.Start.Pos, 0, 0};
+  if (DocSelection(doc).Selection) DocSelection(doc).Selection->Reset();
+  DocSelection(doc).Caret = TCaretPos{range.Start.Pos, 0, 0};
   --LinkHistoryIndex;
 }
 
@@ -255,9 +263,9 @@ void TDocFields::LinkHistoryForward() {
       GoToBookmark(ParsePageRefSwitches(entry->Code).Bookmark, false, nullptr);
     } else if (entry->Kind == fkField && entry->TypeId == ftNoteRef && entry->HasHyperlinkSwitch()) {
       if (TField* reference = FindReferencedNote(doc, *entry); reference && reference->Link) {
-        if (doc.EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(doc);
-        if (doc.Selection) doc.Selection->Reset();
-        doc.Caret = TCaretPos{GetFieldRangePtr(reference->Link)->Start.Pos, 0, 0};
+        if (DocSections(doc).EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(doc);
+        if (DocSelection(doc).Selection) DocSelection(doc).Selection->Reset();
+        DocSelection(doc).Caret = TCaretPos{GetFieldRangePtr(reference->Link)->Start.Pos, 0, 0};
       }
     } else {
       FollowHyperlink(entry);
@@ -285,18 +293,18 @@ bool IsLetterOrDigit(char16_t c) { return IsCharAlphaNumericW(c); }
 std::u16string ParChars(TDoc& doc, int32_t par) {
   std::u16string text;
   TTextRange r{};
-  MakeRange(r, par, 0, par, doc.GetParLength(par));
-  doc.GetMultiParText(r, 0, text);
+  MakeRange(r, par, 0, par, DocCore(doc).GetParLength(par));
+  DocText(doc).GetMultiParText(r, 0, text);
   return text;
 }
 
 // An XE field of the instruction, an INDEX or a TOC field at the position
 // already (fields ending there count).
 bool IndexEntryBlocked(TDoc& doc, const TTextPos& pos, const std::u16string& instruction) {
-  TPushedMode inclusive(doc, mfFieldEndInclusive);
+  TPushedMode inclusive(DocCore(doc), mfFieldEndInclusive);
   TTextRange at{};
   MakeRangeFromPositions(at, pos, pos);
-  for (TField* f : doc.GetFieldsInRange(at)) {
+  for (TField* f : DocFields(doc).GetFieldsInRange(at)) {
     if (f->Kind != fkField) continue;
     const bool holds = ComparePos(f->Range.Start.Pos, pos) <= 0 && ComparePos(pos, f->Range.End.Pos) <= 0;
     if (!holds) continue;
@@ -307,7 +315,7 @@ bool IndexEntryBlocked(TDoc& doc, const TTextPos& pos, const std::u16string& ins
 }
 
 TField* NewIndexEntry(TDoc& doc, const std::u16string& instruction) {
-  TField* field = doc.NewStoryField(fkField);
+  TField* field = DocFields(doc).NewStoryField(fkField);
   field->TypeId = ftIndexEntry;
   field->Code = instruction;
   return field;
@@ -321,14 +329,14 @@ void TDocFields::MarkIndexEntry(const std::u16string& instruction) {
   const std::vector<TTextRange> ranges = SelectedRanges(doc);
   for (auto it = ranges.rbegin(); it != ranges.rend(); ++it)
     InsertFieldMarks(doc, NewIndexEntry(doc, instruction), it->Start.Pos, 0, it->Start.Pos, INT_MAX);
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
 }
 
 void TDocFields::MarkAllIndexEntries(const std::vector<std::u16string>& texts,
                                      const std::vector<std::u16string>& instructions) {
   TDoc& doc = Doc();
   TTextRange scope{};
-  doc.GetMainAndNotesRange(scope);
+  DocText(doc).GetMainAndNotesRange(scope);
   const size_t count = std::min(texts.size(), instructions.size());
   for (size_t k = 0; k < count; ++k) {
     const std::u16string& word = texts[k];
@@ -350,7 +358,7 @@ void TDocFields::MarkAllIndexEntries(const std::vector<std::u16string>& texts,
       }
     }
   }
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
 }
 
 void TDocFields::InsertFieldAtCaret(TField* field) {
@@ -358,22 +366,23 @@ void TDocFields::InsertFieldAtCaret(TField* field) {
   if (!field) return;
   // Both marks behind the codes at the caret: the start mark is the last
   // of them, so the end mark follows it at once.
-  InsertFieldMarks(doc, field, doc.Caret.Pos, INT_MAX, doc.Caret.Pos, INT_MAX);
-  doc.SaveSelectionToPostActions();
+  InsertFieldMarks(doc, field, DocSelection(doc).Caret.Pos, INT_MAX, DocSelection(doc).Caret.Pos, INT_MAX);
+  DocState(doc).SaveSelectionToPostActions();
 }
 
 TField* TDocFields::InsertField(uint8_t typeId, const std::u16string& arguments) {
   TDoc& doc = Doc();
   if (typeId >= 96) return nullptr;
   const std::u16string placeholder = typeId == ftNumWords ? u"a" : u"?";
-  if (doc.HasSelection())
-    doc.DeleteSelection(nullptr, doc.Selection->GetItem(0)->Start.Pos, doc.Selection->GetItem(0)->End.Pos, 0);
-  doc.GetTypingFormat(doc.Caret.Pos, true);
-  doc.InsertPlainText(placeholder, doc.Caret.Pos, 0);
-  if (doc.Selection) doc.Selection->Reset();
-  const TTextPos end = doc.Caret.Pos;
+  if (DocSelection(doc).HasSelection())
+    DocText(doc).DeleteSelection(nullptr, DocSelection(doc).Selection->GetItem(0)->Start.Pos,
+                                 DocSelection(doc).Selection->GetItem(0)->End.Pos, 0);
+  DocFormats(doc).GetTypingFormat(DocSelection(doc).Caret.Pos, true);
+  DocText(doc).InsertPlainText(placeholder, DocSelection(doc).Caret.Pos, 0);
+  if (DocSelection(doc).Selection) DocSelection(doc).Selection->Reset();
+  const TTextPos end = DocSelection(doc).Caret.Pos;
   const TTextPos start = MakePos(end.Par, end.Offset - 1);
-  TField* field = doc.NewStoryField(fkField);
+  TField* field = DocFields(doc).NewStoryField(fkField);
   field->TypeId = typeId;
   field->Code = KeywordOfType(typeId);
   if (!arguments.empty()) field->Code += u" " + arguments;
@@ -383,8 +392,8 @@ TField* TDocFields::InsertField(uint8_t typeId, const std::u16string& arguments)
   TFieldTypeSet types;
   types.set(typeId);
   UpdateFields(doc, nullptr, &range, types);
-  doc.Caret = TCaretPos{GetFieldRangePtr(field)->End.Pos, 0, 0};
-  doc.SaveSelectionToPostActions();
+  DocSelection(doc).Caret = TCaretPos{GetFieldRangePtr(field)->End.Pos, 0, 0};
+  DocState(doc).SaveSelectionToPostActions();
   return field;
 }
 
@@ -402,19 +411,20 @@ void TDocFields::RemoveTocField(TField* toc) {
       inside.push_back(f);
   for (auto it = inside.rbegin(); it != inside.rend(); ++it) RemoveField(*it);
   RemoveField(toc);
-  Doc().SaveSelectionToPostActions();
+  DocState(Doc()).SaveSelectionToPostActions();
 }
 
 TField* TDocFields::FindFieldAtCaret(TTextRange* range, uint8_t typeId) {
   TDoc& doc = Doc();
-  TTextPos pos = doc.Caret.Pos;
-  if (doc.Selection && doc.Selection->Count() > 0 && !IsEmptyRange(*doc.Selection->GetItem(0))) {
+  TTextPos pos = DocSelection(doc).Caret.Pos;
+  if (DocSelection(doc).Selection && DocSelection(doc).Selection->Count() > 0 &&
+      !IsEmptyRange(*DocSelection(doc).Selection->GetItem(0))) {
     bool inside = false;
-    for (int32_t i = 0; i < doc.Selection->Count() && !inside; ++i) {
-      const TTextRange& r = *doc.Selection->GetItem(i);
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count() && !inside; ++i) {
+      const TTextRange& r = *DocSelection(doc).Selection->GetItem(i);
       inside = ComparePos(r.Start.Pos, pos) <= 0 && ComparePos(pos, r.End.Pos) <= 0;
     }
-    if (!inside) pos = doc.Selection->GetItem(0)->Start.Pos;
+    if (!inside) pos = DocSelection(doc).Selection->GetItem(0)->Start.Pos;
   }
   TField* field = FindFieldAt(pos, range, nullptr, typeId, fkField);
   if (!field) {
@@ -431,45 +441,47 @@ namespace {
 // goes: those of the character before it, else of the one behind it, and
 // those of the paragraph style when the link is the whole paragraph.
 TCharFormat SurroundingLinkFormat(TDoc& doc, const TTextRange& link) {
-  TPushedMode raw(doc, mfIgnoreFieldResults);
+  TPushedMode raw(DocCore(doc), mfIgnoreFieldResults);
   const int32_t par = link.Start.Pos.Par;
-  if (link.Start.Pos.Offset > 0) return doc.GetParCharFormat(par, link.Start.Pos.Offset);
-  const int32_t last = doc.GetParLength(link.End.Pos.Par) - 1;
-  if (link.End.Pos.Offset < last) return doc.GetParCharFormat(link.End.Pos.Par, link.End.Pos.Offset + 1);
+  if (link.Start.Pos.Offset > 0) return DocFormats(doc).GetParCharFormat(par, link.Start.Pos.Offset);
+  const int32_t last = DocCore(doc).GetParLength(link.End.Pos.Par) - 1;
+  if (link.End.Pos.Offset < last) return DocFormats(doc).GetParCharFormat(link.End.Pos.Par, link.End.Pos.Offset + 1);
   TCharFormat format = GetDefaultCharFormat();
-  const int32_t style = ParFormatGetProp(doc.GetPar(par)->Format, ppStyle);
-  if (doc.Styles && doc.Styles->IsValidIndex(style)) ApplyStyleChain(*doc.Styles->Style(style), &format, nullptr, 0);
+  const int32_t style = ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppStyle);
+  if (DocFormats(doc).Styles && DocFormats(doc).Styles->IsValidIndex(style))
+    ApplyStyleChain(*DocFormats(doc).Styles->Style(style), &format, nullptr, 0);
   return format;
 }
 
 // The hyperlinks that the selection (or the caret) touches.
 std::vector<TField*> SelectedHyperlinks(TDoc& doc) {
   std::vector<TField*> links;
-  if (doc.HasSelection()) {
-    doc.CollectFields(doc.Selection, nullptr, links, ftHyperlink, fkField);
+  if (DocSelection(doc).HasSelection()) {
+    DocFields(doc).CollectFields(DocSelection(doc).Selection, nullptr, links, ftHyperlink, fkField);
   } else {
     TTextRange unused{};
-    if (TField* link = doc.FindFieldAtCaret(&unused, ftHyperlink)) links.push_back(link);
+    if (TField* link = DocFields(doc).FindFieldAtCaret(&unused, ftHyperlink)) links.push_back(link);
   }
   std::sort(links.begin(), links.end(), [&doc](TField* a, TField* b) {
-    return ComparePos(doc.GetFieldRangePtr(a)->Start.Pos, doc.GetFieldRangePtr(b)->Start.Pos) < 0;
+    return ComparePos(DocFields(doc).GetFieldRangePtr(a)->Start.Pos, DocFields(doc).GetFieldRangePtr(b)->Start.Pos) < 0;
   });
   return links;
 }
 
 void RestoreSelection(TDoc& doc, const TCaretPos& caret, const std::vector<TTextRange>& ranges) {
-  doc.Caret = caret;
-  if (!doc.Selection) return;
-  doc.Selection->Reset();
+  DocSelection(doc).Caret = caret;
+  if (!DocSelection(doc).Selection) return;
+  DocSelection(doc).Selection->Reset();
   if (ranges.empty()) return;
-  *doc.Selection->GetItem(0) = ranges[0];
-  for (size_t i = 1; i < ranges.size(); ++i) doc.Selection->Insert(static_cast<int32_t>(i), ranges[i]);
+  *DocSelection(doc).Selection->GetItem(0) = ranges[0];
+  for (size_t i = 1; i < ranges.size(); ++i) DocSelection(doc).Selection->Insert(static_cast<int32_t>(i), ranges[i]);
 }
 
 std::vector<TTextRange> SelectionRanges(TDoc& doc) {
   std::vector<TTextRange> ranges;
-  if (doc.Selection)
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i) ranges.push_back(*doc.Selection->GetItem(i));
+  if (DocSelection(doc).Selection)
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i)
+      ranges.push_back(*DocSelection(doc).Selection->GetItem(i));
   return ranges;
 }
 
@@ -489,12 +501,12 @@ void TDocFields::RemoveHyperlink(TField* link) {
     TCharFormat change = UndefinedCharFormat();
     change[cpUnderline] = around[cpUnderline];
     change[cpColor] = around[cpColor];
-    const TCaretPos caret = doc.Caret;
+    const TCaretPos caret = DocSelection(doc).Caret;
     const std::vector<TTextRange> ranges = SelectionRanges(doc);
-    doc.FormatFont(nullptr, &range, change, 0);
+    DocFormats(doc).FormatFont(nullptr, &range, change, 0);
     RestoreSelection(doc, caret, ranges);
   }
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
 }
 
 void TDocFields::RemoveSelectedHyperlinks() {
@@ -518,26 +530,26 @@ void TDocFields::InsertHyperlink(const std::u16string& instruction, const std::u
       const std::u16string text = shownText.empty() ? instruction : shownText;
       TPushedMode keepMarks(*this, mfKeepBookmarksOnDelete);
       TScopedOptionBits noAutoFormat(EditOptions.Flags, 0, 0x20);
-      doc.ReplaceRange(target.Start.Pos, target.End.Pos, text, 0);
-      target.End.Pos = doc.Caret.Pos;
+      DocText(doc).ReplaceRange(target.Start.Pos, target.End.Pos, text, 0);
+      target.End.Pos = DocSelection(doc).Caret.Pos;
     }
-    TField* field = doc.NewStoryField(fkField);
+    TField* field = DocFields(doc).NewStoryField(fkField);
     field->TypeId = ftHyperlink;
     field->Code = instruction;
     InsertFieldMarks(doc, field, target.Start.Pos, INT_MAX, target.End.Pos, INT_MAX);
-    if (!IsEmptyRange(target)) doc.FormatFont(nullptr, &target, linkFormat, 0);
+    if (!IsEmptyRange(target)) DocFormats(doc).FormatFont(nullptr, &target, linkFormat, 0);
     if (first) lastEnd = GetFieldRangePtr(field)->End.Pos;
     first = false;
   }
-  if (doc.Selection) doc.Selection->Reset();
-  doc.Caret = TCaretPos{lastEnd, 0, 0};
-  doc.SaveSelectionToPostActions();
+  if (DocSelection(doc).Selection) DocSelection(doc).Selection->Reset();
+  DocSelection(doc).Caret = TCaretPos{lastEnd, 0, 0};
+  DocState(doc).SaveSelectionToPostActions();
 }
 
 void TDocFields::ShowLinkAddresses() {
   TDoc& doc = Doc();
   const std::vector<TField*> links = SelectedHyperlinks(doc);
-  const TCaretPos caret = doc.Caret;
+  const TCaretPos caret = DocSelection(doc).Caret;
   const std::vector<TTextRange> ranges = SelectionRanges(doc);
   for (auto it = links.rbegin(); it != links.rend(); ++it) {
     TField* link = *it;
@@ -545,7 +557,7 @@ void TDocFields::ShowLinkAddresses() {
     const THyperlinkParts parts = ParseHyperlinkField(link->Code);
     const std::u16string address = AppendBookmarkAnchor(parts.Address, parts.Bookmark);
     std::u16string shown;
-    doc.GetMultiParText(range, 0, shown);
+    DocText(doc).GetMultiParText(range, 0, shown);
     if (shown == address || address.empty()) continue;
     const int story = GetStoryOfPar(range.End.Pos.Par);
     TField* body =
@@ -561,7 +573,7 @@ void TDocFields::ShowLinkAddresses() {
     ReplaceFieldResult(doc, link, address);
   }
   RestoreSelection(doc, caret, ranges);
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
 }
 
 std::vector<TField*> TDocFields::CheckBrokenLinks() {
@@ -577,44 +589,46 @@ std::vector<TField*> TDocFields::CheckBrokenLinks() {
   }
   if (broken.empty()) return broken;
   if (ShowOptionalMessage(Txt(txtOptSelectBrokenHyperlinks), mkConfirm, 31) != idYes) return broken;
-  if (doc.EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(doc);
-  if (doc.Selection) {
-    doc.Selection->Reset();
+  if (DocSections(doc).EditedHeaderFooter) GetDocViewService().LeaveHeaderFooterEditing(doc);
+  if (DocSelection(doc).Selection) {
+    DocSelection(doc).Selection->Reset();
     for (size_t i = 0; i < broken.size(); ++i) {
       const TTextRange& r = *GetFieldRangePtr(broken[i]);
       if (i == 0)
-        *doc.Selection->GetItem(0) = r;
+        *DocSelection(doc).Selection->GetItem(0) = r;
       else
-        doc.Selection->Add(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset);
+        DocSelection(doc).Selection->Add(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset);
     }
-    doc.Selection->Normalize();
+    DocSelection(doc).Selection->Normalize();
   }
   {
     TPushedMode noWindowUpdate(*this, mfNoWindowUpdate);
-    doc.Caret = TCaretPos{GetFieldRangePtr(broken.front())->Start.Pos, 0, 0};
+    DocSelection(doc).Caret = TCaretPos{GetFieldRangePtr(broken.front())->Start.Pos, 0, 0};
   }
-  doc.ScrollCaretIntoView(0);
+  DocSelection(doc).ScrollCaretIntoView(0);
   return broken;
 }
 
 void LockSelection(TDoc& doc, const std::vector<TField*>* unlock) {
   if (unlock) {
     for (TField* field : *unlock)
-      if (field && field->Kind == fkLocked) doc.RemoveField(field);
+      if (field && field->Kind == fkLocked) DocFields(doc).RemoveField(field);
     return;
   }
   std::vector<TTextRange> ranges;
-  if (doc.Selection)
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i)
-      if (!IsEmptyRange(*doc.Selection->GetItem(i))) ranges.push_back(*doc.Selection->GetItem(i));
+  if (DocSelection(doc).Selection)
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i)
+      if (!IsEmptyRange(*DocSelection(doc).Selection->GetItem(i)))
+        ranges.push_back(*DocSelection(doc).Selection->GetItem(i));
   if (ranges.empty()) return;
   for (TTextRange& range : ranges)
     if (ComparePos(range.End.Pos, range.Start.Pos) < 0) std::swap(range.Start, range.End);
   // Ranges locked already, exactly as they are.
   std::vector<TTextRange> locked;
-  for (int32_t i = 0; i < doc.FieldCount(); ++i)
-    if (doc.GetField(i)->Kind == fkLocked) locked.push_back(*doc.GetFieldRangePtr(doc.GetField(i)));
-  const TCaretPos caret = doc.Caret;
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+    if (DocFields(doc).GetField(i)->Kind == fkLocked)
+      locked.push_back(*DocFields(doc).GetFieldRangePtr(DocFields(doc).GetField(i)));
+  const TCaretPos caret = DocSelection(doc).Caret;
   bool caretInside = false;
   for (const TTextRange& range : ranges) {
     if (ComparePos(caret.Pos, range.Start.Pos) >= 0 && ComparePos(caret.Pos, range.End.Pos) <= 0) caretInside = true;
@@ -622,10 +636,10 @@ void LockSelection(TDoc& doc, const std::vector<TField*>* unlock) {
       return r.Start.Pos == range.Start.Pos && r.End.Pos == range.End.Pos;
     });
     if (already) continue;
-    TField* field = doc.NewStoryField(fkLocked);
+    TField* field = DocFields(doc).NewStoryField(fkLocked);
     InsertFieldMarks(doc, field, range.Start.Pos, 0, range.End.Pos, INT_MAX);
   }
-  TPostActions& post = doc.GetPostActions();
+  TPostActions& post = DocState(doc).GetPostActions();
   post.Caret = caretInside ? caret : TCaretPos{ranges.front().Start.Pos, 0, 0};
   post.Selection->Reset();
   MakeEmptyRange(*post.Selection->GetItem(0), post.Caret.Pos.Par, post.Caret.Pos.Offset);
@@ -648,8 +662,8 @@ namespace {
 // A bookmark of the document, hidden ones and those just put in included,
 // has the name.
 bool BookmarkNameTaken(TDoc& doc, const std::u16string& name) {
-  for (int32_t i = 0; i < doc.FieldCount(); ++i)
-    if (doc.GetField(i)->Kind == fkBookmark && doc.GetField(i)->Code == name) return true;
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+    if (DocFields(doc).GetField(i)->Kind == fkBookmark && DocFields(doc).GetField(i)->Code == name) return true;
   return false;
 }
 
@@ -657,14 +671,14 @@ bool BookmarkNameTaken(TDoc& doc, const std::u16string& name) {
 
 void SetFastNavMark(TDoc& doc, int32_t slot) {
   if (slot < 0 || slot >= FastNavSlotCount) return;
-  TPushedMode placing(doc, mfNoSpellRestart);
+  TPushedMode placing(DocCore(doc), mfNoSpellRestart);
   TFastNavSlot& target = FastNavSlot(slot);
   target.Doc = &doc;
   target.Marks.clear();
   int32_t number = 1;
   for (const TTextRange& range : SelectedRanges(doc)) {
     while (BookmarkNameTaken(doc, u"__fastnav" + Utf8ToUtf16(std::to_string(number)))) ++number;
-    TField* mark = doc.NewStoryField(fkBookmark);
+    TField* mark = DocFields(doc).NewStoryField(fkBookmark);
     mark->Code = u"__fastnav" + Utf8ToUtf16(std::to_string(number));
     mark->Flags = FastNavMarkFlags;
     TTextPos start = range.Start.Pos, end = range.End.Pos;
@@ -672,5 +686,5 @@ void SetFastNavMark(TDoc& doc, int32_t slot) {
     InsertFieldMarks(doc, mark, start, 0, end, INT_MAX);
     target.Marks.push_back(mark);
   }
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
 }

@@ -8,7 +8,17 @@
 #include "document/editing/statistics/DocStatistics.h"
 #include "document/editing/undo/UndoRecords.h"
 #include "document/layout/boxes/PageFields.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
@@ -41,20 +51,20 @@ TPageContext PageContext;
 
 // True while the fields of a page's header or footer are brought up to date
 // for that page.
-bool InPageUpdate(TDoc& doc) { return doc.Mode(mfUpdatingPageFields) && PageContext.Page > 0; }
+bool InPageUpdate(TDoc& doc) { return DocCore(doc).Mode(mfUpdatingPageFields) && PageContext.Page > 0; }
 
 std::u16string Text16(const char* text) { return Utf8ToUtf16(text); }
 
 // The 1-based page that shows a position, or 0 when its paragraph is not
 // placed on a page.
 int32_t PageOfPosition(TDoc& doc, const TTextPos& pos) {
-  if (pos.Par < 0 || pos.Par >= doc.ParCount()) return 0;
+  if (pos.Par < 0 || pos.Par >= DocCore(doc).ParCount()) return 0;
   TDocViewService& view = GetDocViewService();
   view.EnsureParLaidOut(doc, pos.Par);
-  TPar* par = doc.GetPar(pos.Par);
+  TPar* par = DocCore(doc).GetPar(pos.Par);
   if (par && par->GetLineCount() > 0) {
     const int32_t index = par->FindLineOfChar(pos.Offset, INT32_MAX, false);
-    if (TLine* line = index >= 0 ? doc.GetLine(pos.Par, index) : nullptr) {
+    if (TLine* line = index >= 0 ? DocCore(doc).GetLine(pos.Par, index) : nullptr) {
       const int32_t page = view.PageOfLine(doc, *line);
       if (page >= 0) return page + 1;
     }
@@ -68,8 +78,8 @@ int32_t PageCountOf(TDoc& doc) { return std::max(GetDocViewService().PageCount(d
 // The section that holds a paragraph of the main text (the first for the
 // other stories).
 TSection* SectionOf(TDoc& doc, int32_t par) {
-  TSection* section = par < doc.StoryStart(stFootnotes) ? doc.GetSectionOfPar(par) : nullptr;
-  return section ? section : (doc.SectionCount() > 0 ? doc.GetSection(0) : nullptr);
+  TSection* section = par < DocCore(doc).StoryStart(stFootnotes) ? DocSections(doc).GetSectionOfPar(par) : nullptr;
+  return section ? section : (DocSections(doc).SectionCount() > 0 ? DocSections(doc).GetSection(0) : nullptr);
 }
 
 // A 1-based page as the page numbering of the section shows it: counted on
@@ -77,8 +87,8 @@ TSection* SectionOf(TDoc& doc, int32_t par) {
 int32_t NumberedPage(TDoc& doc, TSection* section, int32_t page) {
   if (!section) return page;
   int32_t index = section->Index;
-  while (index > 0 && doc.GetSection(index)->PageNumberStart == -1) --index;
-  TSection* restart = doc.GetSection(index);
+  while (index > 0 && DocSections(doc).GetSection(index)->PageNumberStart == -1) --index;
+  TSection* restart = DocSections(doc).GetSection(index);
   if (restart->PageNumberStart == -1) return page;
   const int32_t first = PageOfPosition(doc, MakePos(restart->FirstPar, 0));
   // While a page's header or footer is laid out, a section whose text is
@@ -92,14 +102,14 @@ bool Contains(const std::u16string& code, std::u16string_view what) { return cod
 std::u16string ParText(TDoc& doc, int32_t par) {
   std::u16string text;
   TTextRange r{};
-  MakeRange(r, par, 0, par, std::max(doc.GetParLength(par) - 1, 0));
-  doc.GetMultiParText(r, 0, text);
+  MakeRange(r, par, 0, par, std::max(DocCore(doc).GetParLength(par) - 1, 0));
+  DocText(doc).GetMultiParText(r, 0, text);
   return text;
 }
 
 std::u16string FieldText(TDoc& doc, const TTextRange& range) {
   std::u16string text;
-  doc.GetMultiParText(range, 0, text);
+  DocText(doc).GetMultiParText(range, 0, text);
   return text;
 }
 
@@ -109,12 +119,12 @@ std::u16string FormatWithName(int32_t id, const std::u16string& name) {
 }
 
 std::u16string StyleRefResult(TDoc& doc, TField& field, const TTextRange& range) {
-  if (!doc.Styles) return {};
-  const TStyleRefParts parts = ParseStyleRefField(*doc.Styles, field.Code);
-  const int32_t mainEnd = doc.StoryStart(stFootnotes);
+  if (!DocFormats(doc).Styles) return {};
+  const TStyleRefParts parts = ParseStyleRefField(*DocFormats(doc).Styles, field.Code);
+  const int32_t mainEnd = DocCore(doc).StoryStart(stFootnotes);
   auto qualifies = [&](int32_t par) {
-    return par >= 0 && par < mainEnd && ParFormatGetProp(doc.GetPar(par)->Format, ppStyle) == parts.Style &&
-           doc.GetParLength(par) > 1;
+    return par >= 0 && par < mainEnd && ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppStyle) == parts.Style &&
+           DocCore(doc).GetParLength(par) > 1;
   };
   int32_t found = -1;
   if (parts.Style >= 0) {
@@ -127,7 +137,7 @@ std::u16string StyleRefResult(TDoc& doc, TField& field, const TTextRange& range)
   if (found < 0) return FormatWithName(txtStyleRefNotFound, parts.Name);
   if (parts.ParagraphNumber) {
     std::u16string labelled;
-    doc.GetParTextWithListLabel(found, labelled);
+    DocText(doc).GetParTextWithListLabel(found, labelled);
     const std::u16string plain = ParText(doc, found);
     std::u16string label = labelled.size() > plain.size() ? labelled.substr(0, labelled.size() - plain.size()) : u"";
     while (!label.empty() && (label.back() < u' ' || label.back() == u'.' || label.back() == u' ')) label.pop_back();
@@ -139,19 +149,19 @@ std::u16string StyleRefResult(TDoc& doc, TField& field, const TTextRange& range)
 
 std::u16string PageRefResult(TDoc& doc, TField& field, const TTextRange& range) {
   const TRefSwitches switches = ParsePageRefSwitches(field.Code);
-  TField* bookmark = doc.FindBookmark(switches.Bookmark);
+  TField* bookmark = DocFields(doc).FindBookmark(switches.Bookmark);
   if (!bookmark) return u"?";
-  const TTextPos at = doc.GetFieldRangePtr(bookmark)->Start.Pos;
+  const TTextPos at = DocFields(doc).GetFieldRangePtr(bookmark)->Start.Pos;
   const int32_t page = PageOfPosition(doc, at);
   if (page <= 0) {
-    doc.SetMode(mfPagesChangedSinceFieldUpdate, true);
+    DocCore(doc).SetMode(mfPagesChangedSinceFieldUpdate, true);
     return u"?";
   }
   TSection* section = SectionOf(doc, at.Par);
   const int32_t number = NumberedPage(doc, section, page);
   const std::u16string text = field.FormatNumberResult(number, section ? section->PageNumberFormat : 0);
-  const bool inHeaders =
-      doc.StoryCounts[stHeadersFooters] > 0 && range.Start.Pos.Par >= doc.StoryStart(stHeadersFooters);
+  const bool inHeaders = DocCore(doc).StoryCounts[stHeadersFooters] > 0 &&
+                         range.Start.Pos.Par >= DocCore(doc).StoryStart(stHeadersFooters);
   if (!switches.Relative || inHeaders) return text;
   if (PageOfPosition(doc, range.Start.Pos) == page)
     return Text16(Txt(ComparePos(at, range.Start.Pos) < 0 ? txtFieldAbove : txtFieldBelow));
@@ -162,7 +172,7 @@ std::u16string NoteRefResult(TDoc& doc, TField& field) {
   TField* reference = FindReferencedNote(doc, field);
   if (!reference) return Text16(Txt(txtNoteReferenceNotFound));
   if (reference->Flags & 1) return reference->Result;
-  return FieldText(doc, *doc.GetFieldRangePtr(reference));
+  return FieldText(doc, *DocFields(doc).GetFieldRangePtr(reference));
 }
 
 // The statistics that NUMWORDS and NUMCHARS read, counted once per run.
@@ -176,17 +186,18 @@ int32_t Statistic(TDoc& doc, TRunCounts* counts, bool words) {
   TRunCounts& c = counts ? *counts : local;
   if (!c.Counted) {
     // The whole document is counted: the selection is cleared meanwhile.
-    TPushedMode reduced(doc, mfReducedCount);
+    TPushedMode reduced(DocCore(doc), mfReducedCount);
     std::vector<TTextRange> kept;
-    if (doc.Selection) {
-      for (int32_t i = 0; i < doc.Selection->Count(); ++i) kept.push_back(*doc.Selection->GetItem(i));
-      doc.Selection->Reset();
+    if (DocSelection(doc).Selection) {
+      for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i)
+        kept.push_back(*DocSelection(doc).Selection->GetItem(i));
+      DocSelection(doc).Selection->Reset();
     }
-    doc.CountStatistics(false, c.Stats);
-    if (doc.Selection && !kept.empty()) {
-      doc.Selection->Reset();
-      *doc.Selection->GetItem(0) = kept[0];
-      for (size_t i = 1; i < kept.size(); ++i) doc.Selection->Insert(static_cast<int32_t>(i), kept[i]);
+    DocInfo(doc).CountStatistics(false, c.Stats);
+    if (DocSelection(doc).Selection && !kept.empty()) {
+      DocSelection(doc).Selection->Reset();
+      *DocSelection(doc).Selection->GetItem(0) = kept[0];
+      for (size_t i = 1; i < kept.size(); ++i) DocSelection(doc).Selection->Insert(static_cast<int32_t>(i), kept[i]);
     }
     c.Counted = true;
   }
@@ -194,25 +205,25 @@ int32_t Statistic(TDoc& doc, TRunCounts* counts, bool words) {
 }
 
 std::u16string ComputeResult(TDoc& doc, TField& field, TRunCounts* counts) {
-  if (doc.Mode(mfRestoringFieldResults)) return field.SavedResult;
-  const TTextRange range = *doc.GetFieldRangePtr(&field);
-  const TDocProps& props = doc.Properties;
-  const int32_t language = doc.GetLanguageAt(range.Start.Pos.Par, range.Start.Pos.Offset);
+  if (DocCore(doc).Mode(mfRestoringFieldResults)) return field.SavedResult;
+  const TTextRange range = *DocFields(doc).GetFieldRangePtr(&field);
+  const TDocProps& props = DocInfo(doc).Properties;
+  const int32_t language = DocFormats(doc).GetLanguageAt(range.Start.Pos.Par, range.Start.Pos.Offset);
   const bool pageUpdate = InPageUpdate(doc);
   TSection* section = pageUpdate && PageContext.Section ? PageContext.Section : SectionOf(doc, range.Start.Pos.Par);
   // While the pages are laid out again after pagination, the counts are
   // the ones stored before, not those of the pages made so far.
-  const bool stored = doc.Mode(mfUseStoredPageCounts);
+  const bool stored = DocCore(doc).Mode(mfUseStoredPageCounts);
   std::u16string result;
   switch (field.TypeId) {
     case ftStyleRef: result = StyleRefResult(doc, field, range); break;
     case 15: result = props.Title; break;
     case 16: result = props.Subject; break;
-    case 17: result = doc.Mode(mfAuthorIsUser) ? GetDocumentHost().UserName() : props.Author; break;
+    case 17: result = DocCore(doc).Mode(mfAuthorIsUser) ? GetDocumentHost().UserName() : props.Author; break;
     case 18: result = props.Keywords; break;
     case 19: result = props.Comments; break;
     case 20:
-      if (doc.Mode(mfAuthorIsUser))
+      if (DocCore(doc).Mode(mfAuthorIsUser))
         result = GetDocumentHost().UserName();
       else
         result = !props.Auto.LastSavedBy.empty() ? props.Auto.LastSavedBy : props.Author;
@@ -220,13 +231,17 @@ std::u16string ComputeResult(TDoc& doc, TField& field, TRunCounts* counts) {
     case 21: result = field.FormatDateResult(language, props.Auto.Created); break;
     case 22: result = field.FormatDateResult(language, props.Auto.Modified); break;
     case 23: result = field.FormatDateResult(language, props.Auto.Printed); break;
-    case ftNumPages: result = field.FormatNumberResult(stored ? doc.StoredPageCount : PageCountOf(doc), 0); break;
-    case ftNumWords:
-      result = field.FormatNumberResult(stored ? doc.StoredWordCount : Statistic(doc, counts, true), 0);
+    case ftNumPages:
+      result = field.FormatNumberResult(stored ? DocView(doc).StoredPageCount : PageCountOf(doc), 0);
       break;
-    case 28: result = field.FormatNumberResult(stored ? doc.StoredCharCount : Statistic(doc, counts, false), 0); break;
+    case ftNumWords:
+      result = field.FormatNumberResult(stored ? DocView(doc).StoredWordCount : Statistic(doc, counts, true), 0);
+      break;
+    case 28:
+      result = field.FormatNumberResult(stored ? DocView(doc).StoredCharCount : Statistic(doc, counts, false), 0);
+      break;
     case 29: {
-      const std::string& path = doc.FilePath;
+      const std::string& path = DocFiles(doc).FilePath;
       const size_t slash = path.rfind('/');
       result = Utf8ToUtf16(Contains(field.Code, u"\\p") || slash == std::string::npos ? path : path.substr(slash + 1));
       break;
@@ -254,7 +269,7 @@ std::u16string ComputeResult(TDoc& doc, TField& field, TRunCounts* counts) {
       break;
     }
     case 69: {
-      int64_t size = doc.FilePath.empty() ? -1 : GetFileSizeByName(doc.FilePath);
+      int64_t size = DocFiles(doc).FilePath.empty() ? -1 : GetFileSizeByName(DocFiles(doc).FilePath);
       if (size < 0) size = props.Auto.FileSize;
       if (Contains(field.Code, u"\\k"))
         size >>= 10;
@@ -280,7 +295,7 @@ bool IsAsciiAlnum(const std::u16string& text) {
 // A header or footer field keeps its result when its text holds another
 // field's mark, an inline shape or a special character of kinds 2 to 5.
 bool HoldsObjectsOrMarks(TDoc& doc, const TField& field, int32_t par) {
-  const TMemory& text = *doc.GetPar(par)->Text;
+  const TMemory& text = *DocCore(doc).GetPar(par)->Text;
   const uint8_t* p = text.Data();
   const uint8_t* e = p + text.Length();
   bool inside = false;
@@ -301,8 +316,8 @@ bool HoldsObjectsOrMarks(TDoc& doc, const TField& field, int32_t par) {
 }
 
 bool IsInText(TDoc& doc, TField* field) {
-  doc.RebuildFieldIndex();
-  const std::vector<TField*>& fields = doc.FieldIndex->Fields;
+  DocFields(doc).RebuildFieldIndex();
+  const std::vector<TField*>& fields = DocFields(doc).FieldIndex->Fields;
   return std::find(fields.begin(), fields.end(), field) != fields.end();
 }
 
@@ -324,25 +339,25 @@ TFieldTypeSet PageDependentFieldTypes() {
 std::u16string ComputeFieldResult(TDoc& doc, TField& field) { return ComputeResult(doc, field, nullptr); }
 
 TField* FindReferencedNote(TDoc& doc, const TField& field) {
-  doc.RebuildFieldIndex();
-  TField* bookmark = doc.FindBookmark(ParseNoteRefSwitches(field.Code).Bookmark);
+  DocFields(doc).RebuildFieldIndex();
+  TField* bookmark = DocFields(doc).FindBookmark(ParseNoteRefSwitches(field.Code).Bookmark);
   if (!bookmark) return nullptr;
-  const TTextRange range = *doc.GetFieldRangePtr(bookmark);
-  if (TField* at = doc.FindFieldOfKindAt(range.Start.Pos, fkNoteReference)) return at;
+  const TTextRange range = *DocFields(doc).GetFieldRangePtr(bookmark);
+  if (TField* at = DocFields(doc).FindFieldOfKindAt(range.Start.Pos, fkNoteReference)) return at;
   if (!IsEmptyRange(range) && range.End.Pos.Offset > 0)
-    return doc.FindFieldOfKindAt(MakePos(range.End.Pos.Par, range.End.Pos.Offset - 1), fkNoteReference);
+    return DocFields(doc).FindFieldOfKindAt(MakePos(range.End.Pos.Par, range.End.Pos.Offset - 1), fkNoteReference);
   return nullptr;
 }
 
 void ReplaceFieldResult(TDoc& doc, TField* field, const std::u16string& text, const TCharFormat* format) {
-  const TTextRange range = *doc.GetFieldRangePtr(field);
+  const TTextRange range = *DocFields(doc).GetFieldRangePtr(field);
   const std::u16string old = FieldText(doc, range);
   if (old == text && !format) return;
   const int32_t length = static_cast<int32_t>(text.size());
   if (!format && range.Start.Pos.Par == range.End.Pos.Par && old.size() == text.size() && IsAsciiAlnum(old) &&
       IsAsciiAlnum(text)) {
     (new TFastReplaceTextOperation(doc, range.Start.Pos.Par, range.Start.Pos.Offset, text))->ExecuteAndRecord();
-    doc.MarkFieldPositionsDirty(range.Start.Pos.Par, range.Start.Pos.Par);
+    DocFields(doc).MarkFieldPositionsDirty(range.Start.Pos.Par, range.Start.Pos.Par);
     return;
   }
   // The marks go out, the text is replaced, and the marks come back at
@@ -352,29 +367,29 @@ void ReplaceFieldResult(TDoc& doc, TField* field, const std::u16string& text, co
   out->EndPos = range.End.Pos;
   out->Redo();
   const int32_t startIndex = out->StartMarkIndex;
-  doc.AddSubOperation(out);  // may free the record: not used after this
+  DocUndo(doc).AddSubOperation(out);  // may free the record: not used after this
   {
     // The new text takes the format of the old one's first character (of
     // the character before an empty field).
     {
-      TPushedMode raw(doc, mfIgnoreFieldResults);
+      TPushedMode raw(DocCore(doc), mfIgnoreFieldResults);
       const bool empty = ComparePos(range.Start.Pos, range.End.Pos) == 0;
-      doc.GetTypingFormat(MakePos(range.Start.Pos.Par, range.Start.Pos.Offset + (empty ? 0 : 1)), true);
+      DocFormats(doc).GetTypingFormat(MakePos(range.Start.Pos.Par, range.Start.Pos.Offset + (empty ? 0 : 1)), true);
     }
-    if (format) doc.TypingFormat = *format;
-    TPushedMode keepLanguage(doc, mfKeepLanguage);
-    TPushedMode keepLink(doc, mfKeepHyperlinkOnReplace);
-    TPushedMode detached(doc, mfFieldEdgesDetached);
+    if (format) DocFormats(doc).TypingFormat = *format;
+    TPushedMode keepLanguage(DocCore(doc), mfKeepLanguage);
+    TPushedMode keepLink(DocCore(doc), mfKeepHyperlinkOnReplace);
+    TPushedMode detached(DocCore(doc), mfFieldEdgesDetached);
     // The new text goes in before the old one, so that the codes behind
     // the old text (the marks of fields that follow) stay behind it.
     {
-      TPushedMode noMarks(doc, mfNoMarksOutOnInsert);
-      if (length > 0) doc.InsertPlainText(text, range.Start.Pos, 0);
+      TPushedMode noMarks(DocCore(doc), mfNoMarksOutOnInsert);
+      if (length > 0) DocText(doc).InsertPlainText(text, range.Start.Pos, 0);
     }
     TTextPos oldStart = range.Start.Pos, oldEnd = range.End.Pos;
     oldStart.Offset += length;
     if (oldEnd.Par == range.Start.Pos.Par) oldEnd.Offset += length;
-    if (ComparePos(oldStart, oldEnd) < 0) doc.DeleteSelection(nullptr, oldStart, oldEnd, 0);
+    if (ComparePos(oldStart, oldEnd) < 0) DocText(doc).DeleteSelection(nullptr, oldStart, oldEnd, 0);
   }
   auto* in = new TInsDelFieldOperation(doc, 0, field);
   in->StartPos = range.Start.Pos;
@@ -382,31 +397,33 @@ void ReplaceFieldResult(TDoc& doc, TField* field, const std::u16string& text, co
   in->EndPos = MakePos(range.Start.Pos.Par, range.Start.Pos.Offset + length);
   in->EndMarkIndex = length == 0 ? startIndex + 1 : 0;
   in->ExecuteAndRecord();
-  doc.SetMode(mfFieldIndexDirty, true);
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
 }
 
 void UpdateFields(TDoc& doc, const TCompoundFragment* fragment, const TTextRange* range, const TFieldTypeSet& types) {
-  if (doc.FieldCount() == 0) return;
-  if ((types & PageDependentFieldTypes()).any() && !doc.Mode(mfUpdatingPageFields) &&
-      !doc.Mode(mfRestoringFieldResults)) {
+  if (DocFields(doc).FieldCount() == 0) return;
+  if ((types & PageDependentFieldTypes()).any() && !DocCore(doc).Mode(mfUpdatingPageFields) &&
+      !DocCore(doc).Mode(mfRestoringFieldResults)) {
     TDocViewService& view = GetDocViewService();
     // The pages the running operation changed are laid out again first, so
     // that a field it has just put in finds the page it is on.
     MarkChangedPagesDirty(doc);
-    if (doc.PostActions && doc.PostActions->FirstPage != NoPostPage)
-      view.Paginate(doc, doc.PostActions->FirstPage, doc.PostActions->FirstPage);
+    if (DocState(doc).PostActions && DocState(doc).PostActions->FirstPage != NoPostPage)
+      view.Paginate(doc, DocState(doc).PostActions->FirstPage, DocState(doc).PostActions->FirstPage);
     view.PaginateToEnd(doc);
   }
   std::vector<TField*> fields;
   if (fragment || range) {
-    doc.CollectFields(fragment, range, fields, 255, fkField);
-  } else if (doc.HasSelection()) {
-    doc.CollectFields(doc.Selection, nullptr, fields, 255, fkField);
+    DocFields(doc).CollectFields(fragment, range, fields, 255, fkField);
+  } else if (DocSelection(doc).HasSelection()) {
+    DocFields(doc).CollectFields(DocSelection(doc).Selection, nullptr, fields, 255, fkField);
   } else {
-    TPushedMode inclusive(doc, mfFieldEndInclusive);
-    if (TField* f = doc.FindFieldAt(doc.Caret.Pos, nullptr, nullptr, 255, fkField)) fields.push_back(f);
+    TPushedMode inclusive(DocCore(doc), mfFieldEndInclusive);
+    if (TField* f = DocFields(doc).FindFieldAt(DocSelection(doc).Caret.Pos, nullptr, nullptr, 255, fkField))
+      fields.push_back(f);
   }
-  const int32_t headerStart = doc.StoryCounts[stHeadersFooters] > 0 ? doc.StoryStart(stHeadersFooters) : doc.ParCount();
+  const int32_t headerStart = DocCore(doc).StoryCounts[stHeadersFooters] > 0 ? DocCore(doc).StoryStart(stHeadersFooters)
+                                                                             : DocCore(doc).ParCount();
   struct TChange {
     TField* Field;
     TTextRange Range;
@@ -418,7 +435,7 @@ void UpdateFields(TDoc& doc, const TCompoundFragment* fragment, const TTextRange
   TRunCounts counts;
   for (TField* f : fields) {
     if (f->TypeId >= 96 || !types.test(f->TypeId)) continue;
-    const TTextRange r = *doc.GetFieldRangePtr(f);
+    const TTextRange r = *DocFields(doc).GetFieldRangePtr(f);
     if (r.Start.Pos.Par >= headerStart &&
         (r.Start.Pos.Par != r.End.Pos.Par || HoldsObjectsOrMarks(doc, *f, r.Start.Pos.Par)))
       continue;
@@ -428,12 +445,13 @@ void UpdateFields(TDoc& doc, const TCompoundFragment* fragment, const TTextRange
     if (result.empty()) result = Text16(Txt(txtNone));
     TChange change{f, r, std::move(result)};
     // A note reference with \f shows its result in the note mark's format.
-    if (f->TypeId == ftNoteRef && !doc.Mode(mfRestoringFieldResults) && ParseNoteRefSwitches(f->Code).NoteMarkFormat)
+    if (f->TypeId == ftNoteRef && !DocCore(doc).Mode(mfRestoringFieldResults) &&
+        ParseNoteRefSwitches(f->Code).NoteMarkFormat)
       if (TField* reference = FindReferencedNote(doc, *f)) {
-        const TTextPos mark = doc.GetFieldRangePtr(reference)->Start.Pos;
-        TPushedMode raw(doc, mfIgnoreFieldResults);
-        change.Format = doc.GetParCharFormat(mark.Par, mark.Offset + 1);
-        const TCharFormat now = doc.GetParCharFormat(r.Start.Pos.Par, r.Start.Pos.Offset + 1);
+        const TTextPos mark = DocFields(doc).GetFieldRangePtr(reference)->Start.Pos;
+        TPushedMode raw(DocCore(doc), mfIgnoreFieldResults);
+        change.Format = DocFormats(doc).GetParCharFormat(mark.Par, mark.Offset + 1);
+        const TCharFormat now = DocFormats(doc).GetParCharFormat(r.Start.Pos.Par, r.Start.Pos.Offset + 1);
         change.HasFormat = !IsEmptyRange(r) ? !CharFormatsEqual(now, change.Format) : true;
       }
     if (change.Text == FieldText(doc, r) && !change.HasFormat) continue;
@@ -451,7 +469,7 @@ void UpdateFields(TDoc& doc, const TCompoundFragment* fragment, const TTextRange
   // Last first, so that the earlier ranges stay where they are.
   std::sort(kept.begin(), kept.end(),
             [](const TChange& a, const TChange& b) { return ComparePos(a.Range.Start.Pos, b.Range.Start.Pos) > 0; });
-  const TCaretPos caret = doc.Caret;
+  const TCaretPos caret = DocSelection(doc).Caret;
   for (const TChange& c : kept) {
     if (!IsInText(doc, c.Field)) continue;
     c.Field->SavedResult = c.Text;
@@ -459,38 +477,41 @@ void UpdateFields(TDoc& doc, const TCompoundFragment* fragment, const TTextRange
   }
   if (!kept.empty()) {
     TCaretPos restored = caret;
-    if (restored.Pos.Par >= doc.ParCount()) restored.Pos = MakePos(doc.ParCount() - 1, 0);
-    const int32_t last = doc.GetParLength(restored.Pos.Par) - 1;
+    if (restored.Pos.Par >= DocCore(doc).ParCount()) restored.Pos = MakePos(DocCore(doc).ParCount() - 1, 0);
+    const int32_t last = DocCore(doc).GetParLength(restored.Pos.Par) - 1;
     if (restored.Pos.Offset > last) restored.Pos.Offset = std::max(last, 0);
-    doc.Caret = restored;
-    if (doc.Selection && !doc.HasSelection())
-      MakeEmptyRange(*doc.Selection->GetItem(0), restored.Pos.Par, restored.Pos.Offset);
+    DocSelection(doc).Caret = restored;
+    if (DocSelection(doc).Selection && !DocSelection(doc).HasSelection())
+      MakeEmptyRange(*DocSelection(doc).Selection->GetItem(0), restored.Pos.Par, restored.Pos.Offset);
   }
 }
 
 void UpdatePageFieldsForLayout(TDoc& doc, int32_t page, TTextRange& range) {
-  if (doc.FieldCount() == 0 || range.Start.Pos.Par < 0 || range.End.Pos.Par >= doc.ParCount()) return;
+  if (DocFields(doc).FieldCount() == 0 || range.Start.Pos.Par < 0 || range.End.Pos.Par >= DocCore(doc).ParCount())
+    return;
   TDocViewService& view = GetDocViewService();
   const TPageContext saved = PageContext;
   PageContext.Page = page + 1;
   PageContext.Section = page >= 0 && page < view.PageCount(doc) ? view.SectionOfPage(doc, page) : nullptr;
-  const TCaretPos caret = doc.Caret;
+  const TCaretPos caret = DocSelection(doc).Caret;
   std::vector<TTextRange> selection;
-  if (doc.Selection)
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i) selection.push_back(*doc.Selection->GetItem(i));
+  if (DocSelection(doc).Selection)
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i)
+      selection.push_back(*DocSelection(doc).Selection->GetItem(i));
   {
-    TPushedMode updating(doc, mfUpdatingPageFields);
+    TPushedMode updating(DocCore(doc), mfUpdatingPageFields);
     // What the layout writes into headers and footers is no undo step.
-    doc.PushOpenOperation(nullptr);
+    DocUndo(doc).PushOpenOperation(nullptr);
     UpdateFields(doc, nullptr, &range, UpdatableFieldTypes());
-    doc.EndOperation();
+    DocUndo(doc).EndOperation();
   }
-  range.End.Pos.Offset = doc.GetParLength(range.End.Pos.Par);
-  doc.Caret = caret;
-  if (doc.Selection && !selection.empty()) {
-    doc.Selection->Reset();
-    *doc.Selection->GetItem(0) = selection[0];
-    for (size_t i = 1; i < selection.size(); ++i) doc.Selection->Insert(static_cast<int32_t>(i), selection[i]);
+  range.End.Pos.Offset = DocCore(doc).GetParLength(range.End.Pos.Par);
+  DocSelection(doc).Caret = caret;
+  if (DocSelection(doc).Selection && !selection.empty()) {
+    DocSelection(doc).Selection->Reset();
+    *DocSelection(doc).Selection->GetItem(0) = selection[0];
+    for (size_t i = 1; i < selection.size(); ++i)
+      DocSelection(doc).Selection->Insert(static_cast<int32_t>(i), selection[i]);
   }
   PageContext = saved;
 }
@@ -521,34 +542,34 @@ void TDocView::FinishPageDependentFields(bool forced) {
   others.set();
   others.reset(ftPage);
   others.reset(65);
-  if (laidOut && (Mode(mfPageFieldsForced) || Doc().HeaderFooterHasFieldOf(others))) {
+  if (laidOut && (Mode(mfPageFieldsForced) || DocFields(Doc()).HeaderFooterHasFieldOf(others))) {
     TDocViewService& view = GetDocViewService();
     // A long document waits until the user has left it alone for a while;
     // the pages stay marked as changed, so a later call does the work.
     constexpr int32_t kLongDocumentPages = 1000;
     constexpr uint32_t kIdleWaitMs = 30000;
     if (!forced && view.PageCount(doc) >= kLongDocumentPages && !IsUserIdleFor(kIdleWaitMs)) return;
-    TPushedMode findState(doc, mfKeepFindState);
-    TPushedMode shapes(doc, mfKeepSelectedShapes);
+    TPushedMode findState(DocCore(doc), mfKeepFindState);
+    TPushedMode shapes(DocCore(doc), mfKeepSelectedShapes);
     TFieldTypeSet statistics;
     statistics.set(ftNumWords);
     statistics.set(28);
-    if (Doc().HeaderFooterHasFieldOf(statistics)) {
+    if (DocFields(Doc()).HeaderFooterHasFieldOf(statistics)) {
       TRunCounts counts;
       StoredWordCount = Statistic(doc, &counts, true);
       StoredCharCount = Statistic(doc, &counts, false);
     }
     StoredPageCount = PageCountOf(doc);
-    Doc().UpdateSectionPages();
-    for (int32_t i = 0; i < Doc().SectionCount(); ++i) {
-      TSection* s = Doc().GetSection(i);
+    DocSections(Doc()).UpdateSectionPages();
+    for (int32_t i = 0; i < DocSections(Doc()).SectionCount(); ++i) {
+      TSection* s = DocSections(Doc()).GetSection(i);
       s->PageCount = s->LastPage >= s->FirstPage ? s->LastPage - s->FirstPage + 1 : 0;
     }
     {
-      TPushedMode useStored(doc, mfUseStoredPageCounts);
-      TPushedMode noInterface(doc, mfInterfaceRefresh, false);
-      TPushedMode keepScroll(doc, mfKeepScrollState);
-      TPushedMode paginating(doc, mfPaginating);
+      TPushedMode useStored(DocCore(doc), mfUseStoredPageCounts);
+      TPushedMode noInterface(DocCore(doc), mfInterfaceRefresh, false);
+      TPushedMode keepScroll(DocCore(doc), mfKeepScrollState);
+      TPushedMode paginating(DocCore(doc), mfPaginating);
       view.ResetPagination(doc);
       view.PaginateToEnd(doc);
     }
@@ -556,8 +577,8 @@ void TDocView::FinishPageDependentFields(bool forced) {
     // away and lay the headers and footers out again without the stored
     // counts.
     {
-      TPushedMode keepView(doc, mfKeepView);
-      TPushedMode keepPane(doc, mfKeepPaneItems);
+      TPushedMode keepView(DocCore(doc), mfKeepView);
+      TPushedMode keepPane(DocCore(doc), mfKeepPaneItems);
       view.RelocateCaret(doc);
     }
     view.Repaint(doc);

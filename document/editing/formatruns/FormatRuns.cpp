@@ -5,7 +5,11 @@
 #include <memory>
 
 #include "document/editing/dispatch/ScopedOptionBits.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/text/CompoundFragment.h"
@@ -82,8 +86,8 @@ TFormatRunState::~TFormatRunState() {
 }
 
 TFormatRunState& FormatRunState(TDoc& doc) {
-  if (!doc.FormatRuns) doc.FormatRuns = std::make_shared<TFormatRunState>();
-  return *doc.FormatRuns;
+  if (!DocFormats(doc).FormatRuns) DocFormats(doc).FormatRuns = std::make_shared<TFormatRunState>();
+  return *DocFormats(doc).FormatRuns;
 }
 
 namespace {
@@ -138,10 +142,10 @@ class TRunCollector {
       bool follows = false;
       if (start == 0 && par > 0) {
         int32_t previous = par - 1;
-        if (Doc.IsRowEndPar(previous) && previous > 0) previous = previous - 1;
-        follows = (last.End.Pos.Par == previous && last.End.Pos.Offset >= Doc.GetParLength(previous)) ||
-                  (last.End.Pos.Par == par - 1 && last.End.Pos.Offset >= Doc.GetParLength(par - 1));
-        follows = follows && Doc.GetStoryOfPar(last.End.Pos.Par) == Doc.GetStoryOfPar(par);
+        if (DocTables(Doc).IsRowEndPar(previous) && previous > 0) previous = previous - 1;
+        follows = (last.End.Pos.Par == previous && last.End.Pos.Offset >= DocCore(Doc).GetParLength(previous)) ||
+                  (last.End.Pos.Par == par - 1 && last.End.Pos.Offset >= DocCore(Doc).GetParLength(par - 1));
+        follows = follows && DocCore(Doc).GetStoryOfPar(last.End.Pos.Par) == DocCore(Doc).GetStoryOfPar(par);
       }
       if (samePar || follows) {
         last.End.Pos = MakePos(par, std::max(end, samePar ? last.End.Pos.Offset : end));
@@ -155,7 +159,7 @@ class TRunCollector {
   // paragraph before it go over it.
   void ExtendOverRowEnd(int32_t par) {
     if (par <= 0) return;
-    const int32_t previousEnd = Doc.GetParLength(par - 1);
+    const int32_t previousEnd = DocCore(Doc).GetParLength(par - 1);
     for (int table : {frCharacter, frParagraph})
       for (TRunEntry& e : State.Tables[table].Entries) {
         TTextRange& last = *e.Fragment->Last();
@@ -175,9 +179,10 @@ class TRunCollector {
   void TakeStyleFormats(const TParFormat& format) {
     if (!DirectOnly) return;
     const int32_t index = ParFormatGetProp(format, ppStyle);
-    const TStyle* style = Doc.Styles && Doc.Styles->IsValidIndex(index) ? Doc.Styles->Style(index)
-                          : Doc.Styles && Doc.Styles->Count() > 0       ? Doc.Styles->Style(0)
-                                                                        : nullptr;
+    const TStyle* style =
+        DocFormats(Doc).Styles && DocFormats(Doc).Styles->IsValidIndex(index) ? DocFormats(Doc).Styles->Style(index)
+        : DocFormats(Doc).Styles && DocFormats(Doc).Styles->Count() > 0       ? DocFormats(Doc).Styles->Style(0)
+                                                                              : nullptr;
     StyleChar = GetDefaultCharFormat();
     StylePar = UndefinedParFormat();
     if (style) ApplyStyleChain(*style, &StyleChar, &StylePar, 0);
@@ -188,12 +193,12 @@ class TRunCollector {
   }
 
   void ScanPart(int32_t par, int32_t start, int32_t end) {
-    if (Doc.IsRowEndPar(par)) {
+    if (DocTables(Doc).IsRowEndPar(par)) {
       ExtendOverRowEnd(par);
       return;
     }
-    if (Doc.IsMergedCellContinuation(par)) return;
-    TPar& p = *Doc.GetPar(par);
+    if (DocTables(Doc).IsMergedCellContinuation(par)) return;
+    TPar& p = *DocCore(Doc).GetPar(par);
     if (end < 0 || end > p.CharCount) end = p.CharCount;
     if (start >= end) return;
     // Paragraph properties (in direct-only mode those the style does not
@@ -265,9 +270,9 @@ void TDocFormats::CollectFormatRuns(const TCompoundFragment& fragment) {
         const int32_t start = par == r.Start.Pos.Par ? r.Start.Pos.Offset : 0;
         const int32_t end = par == r.End.Pos.Par ? r.End.Pos.Offset : -1;
         collector.ScanPart(par, start, end);
-        if (doc.IsTablePar(par)) {
+        if (DocTables(doc).IsTablePar(par)) {
           TTextRange table;
-          doc.GetTableRange(par, table);
+          DocTables(doc).GetTableRange(par, table);
           const bool known = std::any_of(state.TablesTouched.begin(), state.TablesTouched.end(),
                                          [&](const TTextRange& t) { return RangesEqual(t, table); });
           if (!known) state.TablesTouched.push_back(table);
@@ -279,9 +284,9 @@ void TDocFormats::CollectFormatRuns(const TCompoundFragment& fragment) {
   CharFormatClear(state.CharSummary);
   state.ParSummary = UndefinedParFormat();
   for (TRunEntry& e : state.Tables[frCharacter].Entries)
-    if (doc.FragmentsEquivalent(*e.Fragment, fragment)) state.CharSummary[e.Id] = e.Value;
+    if (DocSelection(doc).FragmentsEquivalent(*e.Fragment, fragment)) state.CharSummary[e.Id] = e.Value;
   for (TRunEntry& e : state.Tables[frParagraph].Entries)
-    if (doc.FragmentsEquivalent(*e.Fragment, fragment)) {
+    if (DocSelection(doc).FragmentsEquivalent(*e.Fragment, fragment)) {
       ParFormatSetProp(state.ParSummary, e.Id, e.Value);
       if (e.Id == ppLeftIndent) ParFormatSetProp(state.ParSummary, ppFirstIndent, e.ExtraKey);
       if (e.Id == ppLineSpacing) ParFormatSetProp(state.ParSummary, ppLineRule, e.ExtraKey);
@@ -295,7 +300,7 @@ namespace {
 // The result minus what the entry does not cover within the bound.
 void Intersect(TDoc& doc, TCompoundFragment& result, const TCompoundFragment& entry, const TTextRange& bound) {
   std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> complement(CloneFragment(entry), ReleaseFragment);
-  doc.ComplementFragment(*complement, bound);
+  DocSelection(doc).ComplementFragment(*complement, bound);
   if (!IsCaretFragment(complement.get())) result.Subtract(*complement);
 }
 
@@ -305,8 +310,8 @@ void Tidy(TDoc& doc, TCompoundFragment& f) {
   for (int32_t i = f.Count() - 1; i >= 0; --i) {
     TTextRange& r = *f.GetItem(i);
     if (r.End.Pos.Offset == 0 && r.End.Pos.Par > r.Start.Pos.Par)
-      r.End.Pos = MakePos(r.End.Pos.Par - 1, doc.GetParLength(r.End.Pos.Par - 1));
-    if (r.Start.Pos.Offset >= doc.GetParLength(r.Start.Pos.Par) && r.Start.Pos.Par < r.End.Pos.Par)
+      r.End.Pos = MakePos(r.End.Pos.Par - 1, DocCore(doc).GetParLength(r.End.Pos.Par - 1));
+    if (r.Start.Pos.Offset >= DocCore(doc).GetParLength(r.Start.Pos.Par) && r.Start.Pos.Par < r.End.Pos.Par)
       r.Start.Pos = MakePos(r.Start.Pos.Par + 1, 0);
     if (ComparePos(r.Start.Pos, r.End.Pos) >= 0) {
       if (f.Count() > 1)
@@ -328,12 +333,12 @@ void TDocFormats::SelectSimilarFormatting(bool byCharacter, bool byParagraph) {
     TScopedOptionBits reveal(GeneralOptions.Flags, gfRevealKeepsFragment, gfRevealDirectOnly);
     if (state.Recorded) state.Recorded->Reset();
     std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> all(AcquireFragment(), ReleaseFragment);
-    doc.GetAllStoryRanges(*all);
+    DocSelection(doc).GetAllStoryRanges(*all);
     CollectFormatRuns(*all);
     state.Recorded->Reset();
   }
   TTextRange bound;
-  doc.GetMainAndNotesRange(bound);
+  DocText(doc).GetMainAndNotesRange(bound);
   std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> result(nullptr, ReleaseFragment);
   bool failed = false;
   auto intersectWith = [&](TRunEntry* entry) {
@@ -369,34 +374,34 @@ void TDocFormats::SelectSimilarFormatting(bool byCharacter, bool byParagraph) {
   }
   if (result && !failed) {
     Tidy(doc, *result);
-    doc.NormalizeFragment(*result);
+    DocSelection(doc).NormalizeFragment(*result);
   }
   // What is selected now, for comparison.
-  std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> current(CloneFragment(*doc.Selection),
+  std::unique_ptr<TCompoundFragment, void (*)(TCompoundFragment*)> current(CloneFragment(*DocSelection(doc).Selection),
                                                                            ReleaseFragment);
   if (IsCaretFragment(current.get())) {
     current->Reset();
     if (byParagraph && !byCharacter)
-      doc.GetParRange(doc.Caret.Pos.Par, *current->GetItem(0));
+      DocText(doc).GetParRange(DocSelection(doc).Caret.Pos.Par, *current->GetItem(0));
     else
-      MakeEmptyRange(*current->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
+      MakeEmptyRange(*current->GetItem(0), DocSelection(doc).Caret.Pos.Par, DocSelection(doc).Caret.Pos.Offset);
   }
-  if (failed || !result || IsCaretFragment(result.get()) || doc.FragmentsEquivalent(*result, *current)) {
+  if (failed || !result || IsCaretFragment(result.get()) || DocSelection(doc).FragmentsEquivalent(*result, *current)) {
     ShowMessageBox(Txt(txtNoSimilarFormatting), mkInformation, mbOK);
   } else {
-    doc.Selection->Assign(*result);
+    DocSelection(doc).Selection->Assign(*result);
     StopOccurrenceHighlight();
     {
       TPushedMode keepView(*this, mfKeepView);
-      doc.RestoreCaret(TCaretPos{doc.Selection->GetItem(0)->Start.Pos, 0, 0}, 0);
+      DocSelection(doc).RestoreCaret(TCaretPos{DocSelection(doc).Selection->GetItem(0)->Start.Pos, 0, 0}, 0);
     }
     {
       TPushedMode noUpdate(*this, mfNoWindowUpdate);
-      doc.ScrollCaretIntoView(4);
+      DocSelection(doc).ScrollCaretIntoView(4);
     }
     GetDocViewService().Repaint(doc);
-    GetMainWindowService().ShowStatusMessage(TStatusMessageKind::Text,
-                                             ::Format(Txt(txtSimilarFragmentsFound), {doc.Selection->Count()}));
+    GetMainWindowService().ShowStatusMessage(
+        TStatusMessageKind::Text, ::Format(Txt(txtSimilarFragmentsFound), {DocSelection(doc).Selection->Count()}));
   }
   GetMainWindowService().MarkUiDirty();
 }

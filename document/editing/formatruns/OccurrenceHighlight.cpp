@@ -6,7 +6,13 @@
 
 #include "document/editing/formatruns/FormatRuns.h"
 #include "document/editing/words/WordsAndSentences.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
@@ -50,18 +56,18 @@ void TDocFormats::StartOccurrenceHighlight() {
   state.Occurrences->Reset();
   state.SearchText.clear();
   SetApostropheIsDelimiter(1);
-  if (!(EditOptions.Flags & efNoOccurrenceHighlight) && !doc.IsSpotlightOn() && doc.HasSingleSelection() &&
-      doc.Selection->Count() == 1) {
-    TTextRange r = *doc.Selection->GetItem(0);
+  if (!(EditOptions.Flags & efNoOccurrenceHighlight) && !DocView(doc).IsSpotlightOn() &&
+      DocSelection(doc).HasSingleSelection() && DocSelection(doc).Selection->Count() == 1) {
+    TTextRange r = *DocSelection(doc).Selection->GetItem(0);
     const int32_t par = r.Start.Pos.Par;
     if (par == r.End.Pos.Par && r.End.Pos.Offset - r.Start.Pos.Offset <= MaxOccurrenceTextLength &&
         r.End.Pos.Offset > r.Start.Pos.Offset) {
       // Without a final cell or row end.
       const char16_t last = GetParChar(par, r.End.Pos.Offset - 1);
       if ((last == chCellEnd || last == chRowEnd) && r.End.Pos.Offset - 1 > r.Start.Pos.Offset) --r.End.Pos.Offset;
-      if (doc.IsWholeWordRange(r)) {
+      if (DocSelection(doc).IsWholeWordRange(r)) {
         std::u16string text;
-        doc.GetRangeText(r, rtFindCodes, text);
+        DocText(doc).GetRangeText(r, rtFindCodes, text);
         bool meaningful = false;
         for (size_t i = 0; i < text.size() && !meaningful; ++i) {
           if (text[i] == u'^') {
@@ -73,7 +79,7 @@ void TDocFormats::StartOccurrenceHighlight() {
         if (meaningful) {
           state.SearchText = text;
           TTextRange scope;
-          if (!doc.GetHeaderFooterRange(scope)) doc.GetMainAndNotesRange(scope);
+          if (!DocText(doc).GetHeaderFooterRange(scope)) DocText(doc).GetMainAndNotesRange(scope);
           state.ScanState = scope.Start.Pos.Par;
           state.ScanEnd = scope.End.Pos.Par;
         }
@@ -89,9 +95,9 @@ bool StepOccurrenceScan(TDoc& doc, uint32_t budgetMs) {
   if (state.ScanState < 0) return false;
   const uint32_t start = Now();
   const std::u16string& needle = state.SearchText;
-  while (state.ScanState >= 0 && state.ScanState <= state.ScanEnd && state.ScanState < doc.ParCount()) {
+  while (state.ScanState >= 0 && state.ScanState <= state.ScanEnd && state.ScanState < DocCore(doc).ParCount()) {
     const int32_t par = state.ScanState++;
-    if (doc.IsParHidden(par)) continue;
+    if (DocText(doc).IsParHidden(par)) continue;
     if (gMatcher && !needle.empty()) {
       TCompoundFragment found;
       found.SetCount(0);
@@ -111,9 +117,9 @@ bool StepOccurrenceScan(TDoc& doc, uint32_t budgetMs) {
     // and the character after it stand for one character of the paragraph.
     TTextRun run;
     run.Start = TCaretPos{MakePos(par, 0), 0, 0};
-    run.Length = doc.GetParLength(par);
+    run.Length = DocCore(doc).GetParLength(par);
     std::u16string text;
-    doc.GetRunText(run, rtFindCodes, text);
+    DocText(doc).GetRunText(run, rtFindCodes, text);
     std::vector<int32_t> offsets(text.size() + 1);
     std::vector<bool> inCode(text.size() + 1, false);
     int32_t offset = 0;
@@ -131,7 +137,7 @@ bool StepOccurrenceScan(TDoc& doc, uint32_t budgetMs) {
         if (inCode[at] || inCode[at + needle.size()]) continue;
         TTextRange found;
         MakeParRange(found, par, offsets[at], offsets[at + needle.size()]);
-        if (!doc.IsWholeWordRange(found)) continue;
+        if (!DocSelection(doc).IsWholeWordRange(found)) continue;
         if (IsCaretFragment(state.Occurrences))
           *state.Occurrences->GetItem(0) = found;
         else
@@ -141,7 +147,7 @@ bool StepOccurrenceScan(TDoc& doc, uint32_t budgetMs) {
     if (budgetMs && Now() - start >= budgetMs) break;
   }
   state.ScanStamp = Now();
-  if (state.ScanState > state.ScanEnd || state.ScanState >= doc.ParCount()) {
+  if (state.ScanState > state.ScanEnd || state.ScanState >= DocCore(doc).ParCount()) {
     state.ScanState = -2;
     if (!IsCaretFragment(state.Occurrences) && state.Occurrences->Count() >= 2) GetDocViewService().Repaint(doc);
   }
@@ -150,10 +156,10 @@ bool StepOccurrenceScan(TDoc& doc, uint32_t budgetMs) {
 }
 
 const TCompoundFragment* ShownOccurrences(TDoc& doc) {
-  if (!doc.FormatRuns || doc.PrintPreview) return nullptr;
-  const TFormatRunState& state = *doc.FormatRuns;
+  if (!DocFormats(doc).FormatRuns || DocView(doc).PrintPreview) return nullptr;
+  const TFormatRunState& state = *DocFormats(doc).FormatRuns;
   if (state.ScanState != -2 || IsCaretFragment(state.Occurrences) || state.Occurrences->Count() < 2 ||
-      doc.Selection->Count() != 1)
+      DocSelection(doc).Selection->Count() != 1)
     return nullptr;
   return state.Occurrences;
 }
@@ -171,7 +177,7 @@ void TDocFormats::SelectOccurrences() {
   TFormatRunState& state = FormatRunState(doc);
   EndRangePreview(false);
   if (IsCaretFragment(state.Occurrences)) return;
-  doc.Selection->Assign(*state.Occurrences);
+  DocSelection(doc).Selection->Assign(*state.Occurrences);
   state.ScanState = -1;
   GetDocViewService().Repaint(doc);
   GetMainWindowService().MarkUiDirty();
@@ -179,30 +185,30 @@ void TDocFormats::SelectOccurrences() {
 
 void TDocFormats::GetSpotlightRange(TTextRange& range) {
   TDoc& doc = Doc();
-  if (doc.HasSelection()) {
-    range = doc.Selection->GetSpan();
+  if (DocSelection(doc).HasSelection()) {
+    range = DocSelection(doc).Selection->GetSpan();
     if (ViewOptions.Spotlight & soCurrentParagraph) {
       range.Start.Pos.Offset = 0;
       range.End.Pos.Offset = GetParLength(range.End.Pos.Par);
     }
     const int32_t s = range.Start.Pos.Par, e = range.End.Pos.Par;
-    const bool sTable = doc.IsTablePar(s), eTable = doc.IsTablePar(e);
-    if (sTable != eTable || (sTable && eTable && !doc.InSameCell(s, e))) {
-      if (sTable) range.Start.Pos = MakePos(doc.GetRowStartPar(s), 0);
+    const bool sTable = DocTables(doc).IsTablePar(s), eTable = DocTables(doc).IsTablePar(e);
+    if (sTable != eTable || (sTable && eTable && !DocTables(doc).InSameCell(s, e))) {
+      if (sTable) range.Start.Pos = MakePos(DocTables(doc).GetRowStartPar(s), 0);
       if (eTable) {
-        const int32_t rowEnd = doc.GetRowEndPar(e);
+        const int32_t rowEnd = DocTables(doc).GetRowEndPar(e);
         range.End.Pos = MakePos(rowEnd, GetParLength(rowEnd));
       }
     }
     return;
   }
-  const int32_t par = doc.Caret.Pos.Par;
+  const int32_t par = DocSelection(doc).Caret.Pos.Par;
   MakeParRange(range, par, 0, GetParLength(par));
   if (ViewOptions.Spotlight & soCurrentLine) {
     TPar* p = GetPar(par);
     const int32_t lines = p->GetLineCount();
     if (lines > 0) {
-      const int32_t line = p->FindLineOfChar(doc.Caret.Pos.Offset, doc.Caret.Line, false);
+      const int32_t line = p->FindLineOfChar(DocSelection(doc).Caret.Pos.Offset, DocSelection(doc).Caret.Line, false);
       if (line >= 0 && line < lines) {
         TLine* l = GetLine(par, line);
         MakeParRange(range, par, l->FirstChar, l->FirstChar + l->Count);
@@ -221,7 +227,7 @@ bool SpecialSymbolsShown() { return (ViewOptions.Flags & vfSpecialSymbols) != 0;
 // Special symbols are switched as command 6000 would; the preview's own
 // switching does not end it.
 void ToggleSpecialSymbols(TDoc& doc) {
-  TPushedMode own(doc, mfRangePreviewToggle);
+  TPushedMode own(DocCore(doc), mfRangePreviewToggle);
   ViewOptions.Flags ^= vfSpecialSymbols;
   GetDocViewService().Repaint(doc);
 }
@@ -238,24 +244,24 @@ void TDocFormats::BeginRangePreview(const TCompoundFragment* fragment, const TTe
   bool moved = false;
   for (int32_t i = 0; i < copy->Count(); ++i) {
     TTextRange& r = *copy->GetItem(i);
-    if (doc.IsParHidden(r.Start.Pos.Par)) {
-      const int32_t heading = doc.VisibleParIndex(r.Start.Pos.Par);
+    if (DocText(doc).IsParHidden(r.Start.Pos.Par)) {
+      const int32_t heading = DocText(doc).VisibleParIndex(r.Start.Pos.Par);
       r.Start.Pos = MakePos(heading, std::max(0, GetParLength(heading) - 1));
       moved = true;
     }
-    if (doc.IsParHidden(r.End.Pos.Par)) {
-      const int32_t heading = doc.VisibleParIndex(r.End.Pos.Par);
+    if (DocText(doc).IsParHidden(r.End.Pos.Par)) {
+      const int32_t heading = DocText(doc).VisibleParIndex(r.End.Pos.Par);
       r.End.Pos = MakePos(heading, GetParLength(heading));
       moved = true;
     }
   }
-  if (moved) doc.NormalizeFragment(*copy);
+  if (moved) DocSelection(doc).NormalizeFragment(*copy);
   if (state.PreviewState != 0 && state.PreviewFragment->Equals(*copy)) return;
   state.PreviewFragment->Assign(*copy);
   if (state.PreviewState == 0) {
-    state.SavedCaret = doc.Caret;
-    state.SavedSelection->Assign(*doc.Selection);
-    state.SavedOrigin = doc.ViewOrigin;
+    state.SavedCaret = DocSelection(doc).Caret;
+    state.SavedSelection->Assign(*DocSelection(doc).Selection);
+    state.SavedOrigin = DocView(doc).ViewOrigin;
     state.SymbolsAtStart = SpecialSymbolsShown();
   }
   state.WantsSpecialSymbols = wantsSpecialSymbols;
@@ -272,18 +278,18 @@ void TDocFormats::StepRangePreview() {
     {
       TPushedMode noStop(*this, mfNoOccurrenceStop);
       state.PreviewState = 2;
-      doc.Selection->Assign(*state.PreviewFragment);
+      DocSelection(doc).Selection->Assign(*state.PreviewFragment);
       PushModesOn(mfKeepView, mfKeepPaneItems);
-      doc.PlaceCaretAt(doc.Selection->GetItem(0)->Start.Pos, 0);
+      DocSelection(doc).PlaceCaretAt(DocSelection(doc).Selection->GetItem(0)->Start.Pos, 0);
       PopModes(2);
       TTextRange lastChar;
-      const TTextPos end = doc.Selection->Last()->End.Pos;
+      const TTextPos end = DocSelection(doc).Selection->Last()->End.Pos;
       MakeParRange(lastChar, end.Par, std::max(0, end.Offset - 1), end.Offset);
-      if (!doc.IsRangeVisible(lastChar)) {
+      if (!DocSelection(doc).IsRangeVisible(lastChar)) {
         TPushedMode keepItems(*this, mfKeepPaneItems);
-        doc.CenterSelectionInView();
+        DocSelection(doc).CenterSelectionInView();
       }
-      doc.RequestSpotlightCentering();
+      DocView(doc).RequestSpotlightCentering();
       GetDocViewService().Repaint(doc);
       GetMainWindowService().MarkUiDirty();
       const bool shown = SpecialSymbolsShown();
@@ -293,7 +299,7 @@ void TDocFormats::StepRangePreview() {
     SetMode(mfRangePreviewSymbols, true);
   } else if (state.PreviewState == 6) {
     state.PreviewState = 2;
-    doc.ScrollCaretIntoView(0);
+    DocSelection(doc).ScrollCaretIntoView(0);
   } else {
     ++state.PreviewState;
     GetDocViewService().Repaint(doc);
@@ -313,9 +319,9 @@ void TDocFormats::CancelRangePreview() {
     }
     PushModeOn(mfNoWindowUpdate);
     PushModesOn(mfKeepView, mfKeepPaneItems);
-    doc.ScrollTo(state.SavedOrigin);
-    doc.Selection->Assign(*state.SavedSelection);
-    doc.RestoreCaret(state.SavedCaret, 0);
+    DocView(doc).ScrollTo(state.SavedOrigin);
+    DocSelection(doc).Selection->Assign(*state.SavedSelection);
+    DocSelection(doc).RestoreCaret(state.SavedCaret, 0);
     PopModes(3);
     StopOccurrenceHighlight();
     GetMainWindowService().MarkUiDirty();
@@ -331,12 +337,12 @@ void TDocFormats::EndRangePreview(bool caretToStart) {
   TFormatRunState& state = *FormatRuns;
   if (state.PreviewState > 1 || Mode(mfRangePreviewSymbols)) {
     if (SpecialSymbolsShown() != state.SymbolsAtStart) ToggleSpecialSymbols(doc);
-    if (caretToStart && doc.HasSelection()) {
-      const TTextPos start = doc.Selection->GetItem(0)->Start.Pos;
+    if (caretToStart && DocSelection(doc).HasSelection()) {
+      const TTextPos start = DocSelection(doc).Selection->GetItem(0)->Start.Pos;
       PushModesOn(mfKeepView, mfKeepPaneItems);
-      doc.Selection->Reset();
-      MakeEmptyRange(*doc.Selection->GetItem(0), start.Par, start.Offset);
-      doc.PlaceCaretAt(start, 0);
+      DocSelection(doc).Selection->Reset();
+      MakeEmptyRange(*DocSelection(doc).Selection->GetItem(0), start.Par, start.Offset);
+      DocSelection(doc).PlaceCaretAt(start, 0);
       PopModes(2);
       StopOccurrenceHighlight();
       GetMainWindowService().MarkUiDirty();
@@ -355,11 +361,12 @@ bool TDocFormats::BeginHighlightLayer(int layer) {
   TFormatRunState& state = FormatRunState(doc);
   switch (layer) {
     case 1:
-      if (IsCaretFragment(&doc.GetLockedRanges()) || Mode(mfPreview) || doc.PrintPreview) return false;
+      if (IsCaretFragment(&DocFields(doc).GetLockedRanges()) || Mode(mfPreview) || DocView(doc).PrintPreview)
+        return false;
       break;
     case 2:
-      if (state.ScanState != -2 || doc.PrintPreview || IsCaretFragment(state.Occurrences) ||
-          state.Occurrences->Count() == 1 || doc.Selection->Count() != 1)
+      if (state.ScanState != -2 || DocView(doc).PrintPreview || IsCaretFragment(state.Occurrences) ||
+          state.Occurrences->Count() == 1 || DocSelection(doc).Selection->Count() != 1)
         return false;
       break;
     default:
@@ -376,21 +383,21 @@ void TDocFormats::SwapHighlightLayer(int layer) {
   TFormatRunState& state = FormatRunState(doc);
   if (layer == 1 || layer == 3) {
     if (!Mode(mfHighlightLayer)) {
-      state.LayerSaved->Assign(*doc.Selection);
-      if (layer == 1) doc.Selection->Assign(doc.GetLockedRanges());
+      state.LayerSaved->Assign(*DocSelection(doc).Selection);
+      if (layer == 1) DocSelection(doc).Selection->Assign(DocFields(doc).GetLockedRanges());
     } else {
-      doc.Selection->Assign(*state.LayerSaved);
+      DocSelection(doc).Selection->Assign(*state.LayerSaved);
     }
   } else if (layer == 2) {
     if (IsEmptyRange(state.OccurrenceHidden)) {
       // The selection is painted as the selection, not as an occurrence.
-      state.OccurrenceHidden = *doc.Selection->Last();
-      doc.Selection->Assign(*state.Occurrences);
-      const int32_t i = doc.Selection->IndexOfContaining(state.OccurrenceHidden);
-      if (i >= 0 && doc.Selection->Count() > 1) doc.Selection->Delete(i);
+      state.OccurrenceHidden = *DocSelection(doc).Selection->Last();
+      DocSelection(doc).Selection->Assign(*state.Occurrences);
+      const int32_t i = DocSelection(doc).Selection->IndexOfContaining(state.OccurrenceHidden);
+      if (i >= 0 && DocSelection(doc).Selection->Count() > 1) DocSelection(doc).Selection->Delete(i);
     } else {
-      doc.Selection->Reset();
-      *doc.Selection->GetItem(0) = state.OccurrenceHidden;
+      DocSelection(doc).Selection->Reset();
+      *DocSelection(doc).Selection->GetItem(0) = state.OccurrenceHidden;
       ClearRange(state.OccurrenceHidden);
       state.OccurrenceHidden.Start.Page = state.OccurrenceHidden.Start.Line = 0;
       state.OccurrenceHidden.End.Page = state.OccurrenceHidden.End.Line = 0;

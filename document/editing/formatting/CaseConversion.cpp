@@ -13,7 +13,11 @@
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/Operation.h"
 #include "document/editing/undo/UndoRecords.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/TextIds.h"
@@ -65,7 +69,7 @@ struct TPart {
 
 TPart ReadPart(TDoc& doc, int32_t p, int32_t from, int32_t to) {
   TPart part{p, from, to, {}, {}, {}};
-  const TPar& par = *doc.GetPar(p);
+  const TPar& par = *DocCore(doc).GetPar(p);
   uint32_t language = static_cast<uint32_t>(GetDefaultCharFormat()[cpLanguage]);
   const uint8_t* q = par.Text->Data();
   const uint8_t* end = q + par.Text->Length();
@@ -94,7 +98,7 @@ bool AnyLower(const TPart& part, int32_t from, int32_t to) {
 // The words of the part: runs of characters that do not break words.
 std::vector<std::pair<int32_t, int32_t>> WordsOf(TDoc& doc, const TPart& part) {
   std::vector<std::pair<int32_t, int32_t>> words;
-  const TPar& par = *doc.GetPar(part.Par);
+  const TPar& par = *DocCore(doc).GetPar(part.Par);
   const int32_t n = static_cast<int32_t>(part.Text.size());
   for (int32_t i = 0; i < n;) {
     if (part.Object[i] || par.IsWordBreakChar(part.Text[i], i)) {
@@ -112,7 +116,7 @@ std::vector<std::pair<int32_t, int32_t>> WordsOf(TDoc& doc, const TPart& part) {
 // The sentence around a character, clipped to the part.
 std::pair<int32_t, int32_t> SentenceOf(TDoc& doc, const TPart& part, int32_t i) {
   TTextRange s;
-  doc.GetSentenceAt(MakePos(part.Par, i), s);
+  DocText(doc).GetSentenceAt(MakePos(part.Par, i), s);
   int32_t a = s.Start.Pos.Par < part.Par ? 0 : s.Start.Pos.Offset;
   int32_t b = s.End.Pos.Par > part.Par ? static_cast<int32_t>(part.Text.size()) : s.End.Pos.Offset;
   a = std::max(a, part.From);
@@ -258,31 +262,32 @@ void TDocFormats::ChangeCaseOrLayout(const TCompoundFragment* fragment, const TT
   }
   // The ranges: the given one, the selection, or the word (sentence) at a
   // bare caret.
-  const TCompoundFragment& selection = fragment ? *fragment : *doc.Selection;
+  const TCompoundFragment& selection = fragment ? *fragment : *DocSelection(doc).Selection;
   TFragmentGuard ranges(range ? FragmentFromRange(*range) : CloneFragment(selection));
   if (!range && IsCaretFragment(&selection)) {
     TTextRange r;
     if (mode == cmSentence) {
-      doc.GetSentenceAt(doc.Caret.Pos, r);
+      DocText(doc).GetSentenceAt(DocSelection(doc).Caret.Pos, r);
     } else {
       TTextRun word;
-      doc.GetWordAt(doc.Caret.Pos, word);
+      DocText(doc).GetWordAt(DocSelection(doc).Caret.Pos, word);
       RunToRange(r, word);
     }
     ranges->Reset();
     *ranges->GetItem(0) = r;
   }
-  const TCaretPos caret = doc.Caret;
-  TFragmentGuard savedSelection(CloneFragment(*doc.Selection));
+  const TCaretPos caret = DocSelection(doc).Caret;
+  TFragmentGuard savedSelection(CloneFragment(*DocSelection(doc).Selection));
   bool restoreSelection = (flags & ccRestoreSelection) != 0;
   for (int32_t k = 0; k < ranges->Count(); ++k) {
     TTextRange r = *ranges->GetItem(k);
     if ((EditOptions.Flags & efWholeWord) && IsEmptyRange(r)) {
       if (mode == cmSentence) {
-        doc.GetSentenceAt(MakePos(doc.Caret.Pos.Par, std::max(0, doc.Caret.Pos.Offset - 1)), r);
+        DocText(doc).GetSentenceAt(
+            MakePos(DocSelection(doc).Caret.Pos.Par, std::max(0, DocSelection(doc).Caret.Pos.Offset - 1)), r);
       } else {
         TTextRun word;
-        doc.GetWordAt(doc.Caret.Pos, word);
+        DocText(doc).GetWordAt(DocSelection(doc).Caret.Pos, word);
         if (word.Length > 0) {
           RunToRange(r, word);
           restoreSelection = false;
@@ -315,7 +320,7 @@ void TDocFormats::ChangeCaseOrLayout(const TCompoundFragment* fragment, const TT
       for (int32_t i = part.From; i < part.To; ++i)
         if (!part.Object[i]) replacement += part.Text[i];
       (new TFastReplaceTextOperation(doc, p, part.From, replacement))->ExecuteAndRecord();
-      doc.MarkPageDirty(p);
+      DocState(doc).MarkPageDirty(p);
     }
     if (mode == cmLayout) {
       TCharFormat change = UndefinedCharFormat();
@@ -324,8 +329,8 @@ void TDocFormats::ChangeCaseOrLayout(const TCompoundFragment* fragment, const TT
     }
   }
   if (mode == cmLayout) ActivateKeyboardLayout(target);
-  doc.Caret = caret;
-  TPostActions& post = doc.GetPostActions();
+  DocSelection(doc).Caret = caret;
+  TPostActions& post = DocState(doc).GetPostActions();
   post.Caret = caret;
   if (restoreSelection)
     post.Selection->Assign(*savedSelection);

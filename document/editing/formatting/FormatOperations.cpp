@@ -11,7 +11,14 @@
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/Operation.h"
 #include "document/editing/undo/UndoRecords.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
@@ -90,8 +97,8 @@ void TDocFormats::ChangePageParams(const TPageParams& changes, const TTextRange*
   if (range)
     target = *range;
   else
-    MakeEmptyRange(target, doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
-  TPooledList sections(doc.GetSectionsOfRange(target));
+    MakeEmptyRange(target, DocSelection(doc).Caret.Pos.Par, DocSelection(doc).Caret.Pos.Offset);
+  TPooledList sections(DocSections(doc).GetSectionsOfRange(target));
   auto* record = new TChangePageParamsOperation(doc);
   const TPageParams& c = changes;
   auto given = [](int32_t v) { return v != UndefinedProp; };
@@ -141,8 +148,8 @@ void TDocFormats::ChangePageParams(const TPageParams& changes, const TTextRange*
     return;
   }
   record->ExecuteAndRecord();
-  doc.GetPostActions().Caret = doc.Caret;
-  doc.GetPostActions().Selection->Assign(*doc.Selection);
+  DocState(doc).GetPostActions().Caret = DocSelection(doc).Caret;
+  DocState(doc).GetPostActions().Selection->Assign(*DocSelection(doc).Selection);
 }
 
 // ---------------------------------------------------------------------------
@@ -196,9 +203,9 @@ void TDocFormats::FormatParagraphs(const TCompoundFragment* fragment, const TTex
       continue;
     }
     (new TFormatParsOperation(doc, block))->ExecuteAndRecord();
-    doc.MarkPageDirty(rr.Start.Pos.Par);
+    DocState(doc).MarkPageDirty(rr.Start.Pos.Par);
   }
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
 }
 
 // ---------------------------------------------------------------------------
@@ -217,7 +224,7 @@ void TDocFormats::FormatFont(const TCompoundFragment* fragment, const TTextRange
     const bool languageRequest = request[cpLanguage] != UndefinedProp;
     if ((EditOptions.Flags & efFormatWithoutSelection) || ApplyFormatToWord) {
       TTextRun word;
-      doc.GetWordAt(caret, word);
+      DocText(doc).GetWordAt(caret, word);
       const int32_t start = word.Start.Pos.Offset, end = start + word.Length;
       const bool inside = word.Length > 0 && word.Start.Pos.Par == caret.Par &&
                           ((caret.Offset > start && caret.Offset < end) ||
@@ -234,7 +241,7 @@ void TDocFormats::FormatFont(const TCompoundFragment* fragment, const TTextRange
     CharFormatOverlay(CurrentCharFormat, request);
     if (Mode(mfInterfaceRefresh)) {
       SetMode(mfTypingFormatChosen, true);
-      doc.GetPostActions().TypingFormatChosenAt = doc.Caret.Pos;
+      DocState(doc).GetPostActions().TypingFormatChosenAt = DocSelection(doc).Caret.Pos;
     }
     return;
   }
@@ -243,13 +250,13 @@ void TDocFormats::FormatFont(const TCompoundFragment* fragment, const TTextRange
     const TTextRange& rr = *target->GetItem(r);
     if (IsEmptyRange(rr)) continue;
     (new TFormatFontOperation(doc, rr.Start.Pos, rr.End.Pos, request))->ExecuteAndRecord();
-    doc.MarkPageDirty(rr.Start.Pos.Par);
+    DocState(doc).MarkPageDirty(rr.Start.Pos.Par);
   }
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
   if (flags & 1) {
-    TPostActions& post = doc.GetPostActions();
+    TPostActions& post = DocState(doc).GetPostActions();
     post.Selection->Reset();
-    MakeEmptyRange(*post.Selection->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
+    MakeEmptyRange(*post.Selection->GetItem(0), DocSelection(doc).Caret.Pos.Par, DocSelection(doc).Caret.Pos.Offset);
   }
 }
 
@@ -291,7 +298,7 @@ void TDocFormats::ShiftCharProperty(const TCompoundFragment* fragment, const TTe
       FormatFont(nullptr, &part, change, 0);
     }
   }
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
 }
 
 // ---------------------------------------------------------------------------
@@ -300,7 +307,7 @@ void TDocFormats::ShiftCharProperty(const TCompoundFragment* fragment, const TTe
 void TDocFormats::ApplyFormatBrush() {
   TDoc& doc = Doc();
   const TFormatBrush& brush = GetFormatBrush();
-  TFragmentGuard parTarget(doc.GetSelectionOrCaretPar());
+  TFragmentGuard parTarget(DocSelection(doc).GetSelectionOrCaretPar());
   if (!brush.StyleName.empty()) {
     const int32_t style = Styles->FindByDisplayName(brush.StyleName);
     if (style >= 0) ApplyStyle(parTarget.get(), nullptr, style, true, nullptr, nullptr);
@@ -311,15 +318,16 @@ void TDocFormats::ApplyFormatBrush() {
   // The cell formats of a table the brush was picked up in go to the
   // selected cells.
   const bool withRow = brush.Kind == 2 || brush.Kind == 3;
-  if (!brush.HasRow || brush.Cell < 0 || brush.Cell >= brush.Row.CellCount() || !doc.SelectionWithinOneTable() ||
-      (!withRow && (doc.IsSelectionOnRowEnds() || doc.IsAtRowEnd())))
+  if (!brush.HasRow || brush.Cell < 0 || brush.Cell >= brush.Row.CellCount() ||
+      !DocSelection(doc).SelectionWithinOneTable() ||
+      (!withRow && (DocSelection(doc).IsSelectionOnRowEnds() || DocSelection(doc).IsAtRowEnd())))
     return;
-  doc.ExtendSelectionToCells();
+  DocSelection(doc).ExtendSelectionToCells();
   const TTableCell& source = brush.Row.Cells[brush.Cell];
   TRowsFormatRequest request;
-  request.Par = doc.GetSelStartPar();
-  for (int32_t cellStart : doc.GetSelectedCellStarts()) {
-    TTableRow* row = doc.GetTableRow(doc.GetRowEndPar(cellStart));
+  request.Par = DocSelection(doc).GetSelStartPar();
+  for (int32_t cellStart : DocTables(doc).GetSelectedCellStarts()) {
+    TTableRow* row = DocTables(doc).GetTableRow(DocTables(doc).GetRowEndPar(cellStart));
     if (!row) continue;
     auto at = std::find(request.Rows.begin(), request.Rows.end(), row);
     if (at == request.Rows.end()) {
@@ -338,7 +346,7 @@ void TDocFormats::ApplyFormatBrush() {
       }
     }
     TRowDefinition& def = request.Defs[static_cast<size_t>(at - request.Rows.begin())];
-    const int32_t index = doc.GetCellIndex(cellStart);
+    const int32_t index = DocTables(doc).GetCellIndex(cellStart);
     if (index < 0 || index >= def.CellCount()) continue;
     TTableCell& cell = def.Cells[index];
     std::copy(std::begin(source.Padding), std::end(source.Padding), std::begin(cell.Padding));
@@ -348,7 +356,7 @@ void TDocFormats::ApplyFormatBrush() {
     cell.Shading = source.Shading;
     std::copy(std::begin(source.Borders), std::end(source.Borders), std::begin(cell.Borders));
   }
-  if (!request.Rows.empty()) doc.FormatTableRows(request);
+  if (!request.Rows.empty()) DocTables(doc).FormatTableRows(request);
 }
 
 // ---------------------------------------------------------------------------
@@ -360,10 +368,10 @@ bool TDocFormats::ShrinkPageCount() {
   view.PaginateToEnd(doc);
   PushModesOn(mfQuietSelection, mfKeepScrollState);
   PushModeOff(mfInterfaceRefresh);
-  TFragmentGuard saved(CloneFragment(*doc.Selection));
-  const TCaretPos savedCaret = doc.Caret;
+  TFragmentGuard saved(CloneFragment(*DocSelection(doc).Selection));
+  const TCaretPos savedCaret = DocSelection(doc).Caret;
   TTextRange main;
-  doc.GetMainTextRange(main);
+  DocText(doc).GetMainTextRange(main);
   bool result = true;
   for (;;) {
     const std::vector<TValueRun> runs = CharPropertyRuns(doc, main, cpSize);
@@ -371,7 +379,7 @@ bool TDocFormats::ShrinkPageCount() {
     for (const TValueRun& run : runs) atMinimum = atMinimum && run.Value <= 2;
     if (runs.empty() || atMinimum) {
       // Everything this routine did is taken back.
-      if (TOperation* open = doc.CurrentOperation()) {
+      if (TOperation* open = DocUndo(doc).CurrentOperation()) {
         for (int i = open->Count() - 1; i >= 0; --i) open->Record(i)->Undo();
         open->FreeItems();
       }
@@ -386,9 +394,9 @@ bool TDocFormats::ShrinkPageCount() {
     view.PaginateToEnd(doc);
     if (view.PageCount(doc) != pages) break;
   }
-  doc.Selection->Assign(*saved);
-  doc.Caret = savedCaret;
-  doc.SaveSelectionToPostActions();
+  DocSelection(doc).Selection->Assign(*saved);
+  DocSelection(doc).Caret = savedCaret;
+  DocState(doc).SaveSelectionToPostActions();
   PopModes(3);
   return result;
 }
@@ -398,11 +406,12 @@ bool TDocFormats::ShrinkPageCount() {
 
 void TDocFormats::FormatTabs(int32_t defaultTab, int32_t tabTable) {
   TDoc& doc = Doc();
-  TFragmentGuard target(CloneFragment(*doc.Selection));
-  const TTextRange span = IsCaretFragment(target.get()) ? TTextRange{doc.Caret, doc.Caret} : target->GetSpan();
+  TFragmentGuard target(CloneFragment(*DocSelection(doc).Selection));
+  const TTextRange span =
+      IsCaretFragment(target.get()) ? TTextRange{DocSelection(doc).Caret, DocSelection(doc).Caret} : target->GetSpan();
   (new TFormatTabsOperation(doc, defaultTab, tabTable, span.Start.Pos.Par, LastParOfRange(span)))->ExecuteAndRecord();
-  doc.MarkPageDirty(span.Start.Pos.Par);
-  doc.SaveSelectionToPostActions();
+  DocState(doc).MarkPageDirty(span.Start.Pos.Par);
+  DocState(doc).SaveSelectionToPostActions();
 }
 
 // ---------------------------------------------------------------------------
@@ -428,7 +437,7 @@ void TDocFormats::ResetFormatToStyle(const TCompoundFragment* fragment, const TT
       FormatParagraphs(nullptr, &run, parFormat);
     }
   }
-  Doc().SaveSelectionToPostActions();
+  DocState(Doc()).SaveSelectionToPostActions();
 }
 
 // ---------------------------------------------------------------------------
@@ -459,7 +468,7 @@ void TDocFormats::ChangeParagraphProperty(const TCompoundFragment* fragment, con
   for (const TTextRange& run : runs) {
     const int32_t p = run.Start.Pos.Par;
     const TParFormat& f = GetPar(p)->Format;
-    const TPageParams& page = Doc().GetPageGroupSection(p)->PageParams;
+    const TPageParams& page = DocSections(Doc()).GetPageGroupSection(p)->PageParams;
     TParFormat change = UndefinedParFormat();
     const int32_t l0 = ParFormatGetProp(f, ppLeftIndent), f0 = ParFormatGetProp(f, ppFirstIndent);
     switch (kind) {
@@ -488,5 +497,5 @@ void TDocFormats::ChangeParagraphProperty(const TCompoundFragment* fragment, con
     }
     FormatParagraphs(nullptr, &run, change);
   }
-  Doc().SaveSelectionToPostActions();
+  DocState(Doc()).SaveSelectionToPostActions();
 }

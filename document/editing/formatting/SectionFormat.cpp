@@ -13,7 +13,15 @@
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/Operation.h"
 #include "document/editing/undo/UndoRecords.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
@@ -33,7 +41,7 @@ namespace {
 // break of a new section that takes the format of the section it splits;
 // the section at the position goes on behind the break.
 void InsertSectionBreak(TDoc& doc, const TTextPos& pos, uint8_t kind) {
-  TSection* split = doc.GetSectionOfPar(pos.Par);
+  TSection* split = DocSections(doc).GetSectionOfPar(pos.Par);
   auto* section = new TSection(&doc);
   if (split) section->AssignFormat(*split);
   // The containers stay with the section that keeps them.
@@ -41,23 +49,23 @@ void InsertSectionBreak(TDoc& doc, const TTextPos& pos, uint8_t kind) {
   section->Props.BreakKind = kind;
   std::unique_ptr<TMemory> text(NewMemory());
   AppendFormatCode(*text, icSectionBreak, static_cast<int32_t>(section->Handle()));
-  AppendParBreakWithFormat(*text, doc.GetPar(pos.Par)->Format);
+  AppendParBreakWithFormat(*text, DocCore(doc).GetPar(pos.Par)->Format);
   (new TInsDelOperation(doc, stMain, pos, *text))->ExecuteAndRecord();
-  doc.SetMode(mfSectionTableDirty, true);
-  doc.MarkPageDirty(pos.Par);
+  DocCore(doc).SetMode(mfSectionTableDirty, true);
+  DocState(doc).MarkPageDirty(pos.Par);
 }
 
 bool AtSectionStart(TDoc& doc, const TTextPos& pos) {
-  return pos.Offset == 0 && (pos.Par == 0 || doc.GetPar(pos.Par - 1)->GetEndingSection());
+  return pos.Offset == 0 && (pos.Par == 0 || DocCore(doc).GetPar(pos.Par - 1)->GetEndingSection());
 }
 
 // The position lies behind the last character of a section (or at the
 // end of the main text).
 bool AtSectionEnd(TDoc& doc, const TTextPos& pos) {
-  if (pos.Par > doc.GetStoryEnd(stMain)) return true;
+  if (pos.Par > DocCore(doc).GetStoryEnd(stMain)) return true;
   if (pos.Offset == 0) return AtSectionStart(doc, pos);
-  return pos.Offset >= doc.GetParLength(pos.Par) &&
-         (doc.GetPar(pos.Par)->GetEndingSection() || pos.Par == doc.GetStoryEnd(stMain));
+  return pos.Offset >= DocCore(doc).GetParLength(pos.Par) &&
+         (DocCore(doc).GetPar(pos.Par)->GetEndingSection() || pos.Par == DocCore(doc).GetStoryEnd(stMain));
 }
 
 // Some defined page measure of the request differs from the section's.
@@ -80,14 +88,14 @@ bool TDocFormats::ApplySectionFormat(uint8_t scope, const TTextRange* range, con
   TDoc& doc = Doc();
   if (!settings || kind > 2) return false;
   static constexpr uint8_t names[3] = {1, 41, 59};
-  doc.EnterEmergencyScope();
-  TOperation* operation = doc.BeginOperation(names[kind]);
+  DocState(doc).EnterEmergencyScope();
+  TOperation* operation = DocUndo(doc).BeginOperation(names[kind]);
   try {
-    TFragmentGuard copy(CloneFragment(*doc.Selection));
-    if (scope == scSelectedText) doc.NormalizeFragment(*copy);
+    TFragmentGuard copy(CloneFragment(*DocSelection(doc).Selection));
+    if (scope == scSelectedText) DocSelection(doc).NormalizeFragment(*copy);
     std::vector<TTextRange> targets;
     TTextRange main;
-    doc.GetMainTextRange(main);
+    DocText(doc).GetMainTextRange(main);
     const int32_t count = range ? 1 : copy->Count();
     for (int32_t k = count - 1; k >= 0; --k) {
       TTextRange t = range ? *range : *copy->GetItem(k);
@@ -96,13 +104,13 @@ bool TDocFormats::ApplySectionFormat(uint8_t scope, const TTextRange* range, con
       } else if (scope == scThisPointForward) {
         // From the paragraph at the caret (the next one when the caret is
         // inside a paragraph), which begins a section of its own.
-        TTextPos at = doc.Caret.Pos;
+        TTextPos at = DocSelection(doc).Caret.Pos;
         if (at.Offset > 0) at = MakePos(at.Par + 1, 0);
         if (at.Par <= GetStoryEnd(stMain) && !AtSectionStart(doc, at)) {
           InsertSectionBreak(doc, at, sbContinuous);
           at = MakePos(at.Par + 1, 0);
         }
-        doc.GetMainTextRange(main);
+        DocText(doc).GetMainTextRange(main);
         MakeRangeFromPositions(t, MakePos(std::min(at.Par, main.End.Pos.Par), 0), main.End.Pos);
       } else if (scope == scSelectedText) {
         if (GetStoryOfPar(t.Start.Pos.Par) != stMain) continue;
@@ -120,20 +128,20 @@ bool TDocFormats::ApplySectionFormat(uint8_t scope, const TTextRange* range, con
           t.Start.Pos = MakePos(t.Start.Pos.Par + 1, 0);
         }
       } else if (scope == scThisSection) {
-        doc.UpdateSectionTable();
-        TSection* section = doc.GetSectionOfPar(doc.Caret.Pos.Par);
+        DocSections(doc).UpdateSectionTable();
+        TSection* section = DocSections(doc).GetSectionOfPar(DocSelection(doc).Caret.Pos.Par);
         MakeEmptyRange(t, section ? section->FirstPar : 0, 0);
       } else {
         t = main;
       }
       targets.push_back(t);
     }
-    doc.UpdateSectionTable();
+    DocSections(doc).UpdateSectionTable();
     for (const TTextRange& t : targets) {
       switch (kind) {
         case 0: {
           const TPageParams& request = *static_cast<const TPageParams*>(settings);
-          TPooledList sections(doc.GetSectionsOfRange(t));
+          TPooledList sections(DocSections(doc).GetSectionsOfRange(t));
           bool differs = false;
           for (TSection* s : TListView<TSection>(*sections))
             differs = differs || PageShapeDiffers(request, s->PageParams);
@@ -141,50 +149,52 @@ bool TDocFormats::ApplySectionFormat(uint8_t scope, const TTextRange* range, con
             // The new page setup starts on a new page.
             TSection* first = static_cast<TSection*>(sections->Items(0));
             TSection* last = static_cast<TSection*>(sections->Last());
-            const int i = doc.Sections->IndexOf(first);
+            const int i = DocSections(doc).Sections->IndexOf(first);
             if (i > 0) {
-              TSection* before = doc.GetSection(i - 1);
-              if (before->Props.BreakKind == sbContinuous) doc.ChangeSectBreak(before->LastPar, sbNextPage);
+              TSection* before = DocSections(doc).GetSection(i - 1);
+              if (before->Props.BreakKind == sbContinuous)
+                DocSections(doc).ChangeSectBreak(before->LastPar, sbNextPage);
             }
-            if (last != doc.Sections->Last() && last->Props.BreakKind == sbContinuous)
-              doc.ChangeSectBreak(last->LastPar, sbNextPage);
+            if (last != DocSections(doc).Sections->Last() && last->Props.BreakKind == sbContinuous)
+              DocSections(doc).ChangeSectBreak(last->LastPar, sbNextPage);
           }
           ChangePageParams(request, &t);
           break;
         }
-        case 1: doc.FormatSections(t, *static_cast<const TSectionProps*>(settings)); break;
+        case 1: DocSections(doc).FormatSections(t, *static_cast<const TSectionProps*>(settings)); break;
         default: {
           const auto* notes = static_cast<const TNoteSettings*>(settings);
-          doc.FormatNotes(t, notes[0], notes[1], doc.NoteReferenceFormats[0], doc.NoteReferenceFormats[1]);
+          DocNotes(doc).FormatNotes(t, notes[0], notes[1], DocNotes(doc).NoteReferenceFormats[0],
+                                    DocNotes(doc).NoteReferenceFormats[1]);
           break;
         }
       }
     }
   } catch (...) {
-    if (doc.CurrentOperation() == operation) doc.EndOperation();
-    if (operation->Count() > 0 && doc.Window)
-      doc.CommitOperation(operation);
+    if (DocUndo(doc).CurrentOperation() == operation) DocUndo(doc).EndOperation();
+    if (operation->Count() > 0 && DocState(doc).Window)
+      DocUndo(doc).CommitOperation(operation);
     else
       delete operation;
-    doc.LeaveEmergencyScope();
+    DocState(doc).LeaveEmergencyScope();
     throw;
   }
-  doc.EndOperation();
+  DocUndo(doc).EndOperation();
   const bool recorded = operation->Count() > 0;
-  if (recorded && doc.Window) {
-    doc.EndedOperation = operation;
+  if (recorded && DocState(doc).Window) {
+    DocUndo(doc).EndedOperation = operation;
     try {
-      doc.ApplyPostActions();
+      DocState(doc).ApplyPostActions();
     } catch (...) {
-      doc.EndedOperation = nullptr;
+      DocUndo(doc).EndedOperation = nullptr;
       throw;
     }
-    doc.CommitOperation(operation);
+    DocUndo(doc).CommitOperation(operation);
   } else {
     delete operation;
-    if (doc.PostActions) doc.PostActions->Reset();
+    if (DocState(doc).PostActions) DocState(doc).PostActions->Reset();
   }
-  doc.LeaveEmergencyScope();
+  DocState(doc).LeaveEmergencyScope();
   return recorded;
 }
 
@@ -193,8 +203,10 @@ bool TDocFormats::ApplySectionFormat(uint8_t scope, const TTextRange* range, con
 
 void TDocFormats::SetPageNumbers(const TPageNumberFormat& settings) {
   TDoc& doc = Doc();
-  TPooledList sections(doc.HasSelection() ? doc.GetSectionsOfFragment(*doc.Selection) : AcquireList());
-  if (sections->Count() == 0) sections->Add(doc.GetSectionOfPar(doc.Caret.Pos.Par));
+  TPooledList sections(DocSelection(doc).HasSelection()
+                           ? DocSections(doc).GetSectionsOfFragment(*DocSelection(doc).Selection)
+                           : AcquireList());
+  if (sections->Count() == 0) sections->Add(DocSections(doc).GetSectionOfPar(DocSelection(doc).Caret.Pos.Par));
   auto* record = new TFormatSectOperation(doc, true);
   for (TSection* s : TListView<TSection>(*sections)) {
     if (!s) continue;
@@ -207,9 +219,9 @@ void TDocFormats::SetPageNumbers(const TPageNumberFormat& settings) {
     return;
   }
   record->ExecuteAndRecord();
-  doc.MarkPageDirty(0);
-  doc.SaveSelectionToPostActions();
-  doc.GetPostActions().ScrollAnchorX = NoScrollAnchor;
+  DocState(doc).MarkPageDirty(0);
+  DocState(doc).SaveSelectionToPostActions();
+  DocState(doc).GetPostActions().ScrollAnchorX = NoScrollAnchor;
 }
 
 // ---------------------------------------------------------------------------
@@ -247,8 +259,8 @@ int32_t InsertEnvelopeBlock(TDoc& doc, std::u16string text, int32_t style, const
     text.resize(text.size() - 2);
   if (keepFinalBreak && !endsWithBreak(text)) text += crlf;
   // The lines as paragraphs of the caret's paragraph format.
-  const int32_t firstPar = doc.Caret.Pos.Par;
-  const TParFormat format = doc.GetPar(firstPar)->Format;
+  const int32_t firstPar = DocSelection(doc).Caret.Pos.Par;
+  const TParFormat format = DocCore(doc).GetPar(firstPar)->Format;
   std::unique_ptr<TMemory> buffer(NewMemory());
   std::u16string line;
   auto flushLine = [&]() {
@@ -274,39 +286,40 @@ int32_t InsertEnvelopeBlock(TDoc& doc, std::u16string text, int32_t style, const
   }
   flushLine();
   if (buffer->Length() == 0) return 0;
-  auto* insertion = new TInsDelOperation(doc, doc.GetStoryOfPar(firstPar), doc.Caret.Pos, *buffer);
+  auto* insertion =
+      new TInsDelOperation(doc, DocCore(doc).GetStoryOfPar(firstPar), DocSelection(doc).Caret.Pos, *buffer);
   insertion->Redo();
   const TTextPos end = insertion->ReportedPosition();
-  doc.AddSubOperation(insertion);
-  doc.Caret.Pos = end;
+  DocUndo(doc).AddSubOperation(insertion);
+  DocSelection(doc).Caret.Pos = end;
   const int32_t lastPar = end.Offset == 0 && end.Par > firstPar ? end.Par - 1 : end.Par;
   TTextRange block;
-  MakeRange(block, firstPar, 0, lastPar, doc.GetParLength(lastPar));
-  doc.ApplyStyle(nullptr, &block, style, true, nullptr, nullptr);
+  MakeRange(block, firstPar, 0, lastPar, DocCore(doc).GetParLength(lastPar));
+  DocFormats(doc).ApplyStyle(nullptr, &block, style, true, nullptr, nullptr);
   TCharFormat full = styleFormat;
   CharFormatFillUndefined(full, GetDefaultCharFormat());
-  doc.FormatFont(nullptr, &block, full, 0);
+  DocFormats(doc).FormatFont(nullptr, &block, full, 0);
   // The block's height: its lines times the height of its first line.
   TDocViewService& view = GetDocViewService();
   int32_t lines = 0, lineHeight = 0;
   for (int32_t p = firstPar; p <= lastPar; ++p) {
     view.EnsureParLaidOut(doc, p);
-    TPar& par = *doc.GetPar(p);
+    TPar& par = *DocCore(doc).GetPar(p);
     lines += par.GetLineCount();
-    if (p == firstPar && par.GetLineCount() > 0) lineHeight = doc.GetLine(p, 0)->Height;
+    if (p == firstPar && par.GetLineCount() > 0) lineHeight = DocCore(doc).GetLine(p, 0)->Height;
   }
   int32_t height = lines * lineHeight;
   if (leftIndent != 0) {
     TParFormat change = UndefinedParFormat();
     ParFormatSetProp(change, ppLeftIndent, leftIndent);
-    doc.FormatParagraphs(nullptr, &block, change);
+    DocFormats(doc).FormatParagraphs(nullptr, &block, change);
   }
   if (spaceBefore != 0) {
     TParFormat change = UndefinedParFormat();
     ParFormatSetProp(change, ppSpaceBefore, spaceBefore);
     TTextRange first;
     MakeEmptyRange(first, firstPar, 0);
-    doc.FormatParagraphs(nullptr, &first, change);
+    DocFormats(doc).FormatParagraphs(nullptr, &first, change);
     height += spaceBefore;
   }
   return height;
@@ -316,19 +329,20 @@ int32_t InsertEnvelopeBlock(TDoc& doc, std::u16string text, int32_t style, const
 
 void TDocFormats::InsertEnvelope(const TEnvelopeRequest& request) {
   TDoc& doc = Doc();
-  doc.UpdateSectionTable();
-  TSection* section = doc.GetSectionOfPar(doc.Caret.Pos.Par);
-  const bool emptyAtSectionStart = GetStoryOfPar(doc.Caret.Pos.Par) == stMain && GetParLength(doc.Caret.Pos.Par) <= 1 &&
-                                   AtSectionStart(doc, MakePos(doc.Caret.Pos.Par, 0));
-  if (!(emptyAtSectionStart && (request.ReuseEmptySection || doc.SectionCount() > 1))) {
+  DocSections(doc).UpdateSectionTable();
+  TSection* section = DocSections(doc).GetSectionOfPar(DocSelection(doc).Caret.Pos.Par);
+  const bool emptyAtSectionStart = GetStoryOfPar(DocSelection(doc).Caret.Pos.Par) == stMain &&
+                                   GetParLength(DocSelection(doc).Caret.Pos.Par) <= 1 &&
+                                   AtSectionStart(doc, MakePos(DocSelection(doc).Caret.Pos.Par, 0));
+  if (!(emptyAtSectionStart && (request.ReuseEmptySection || DocSections(doc).SectionCount() > 1))) {
     // A section of its own, without the letter's headers and footers.
-    InsertSectionBreak(doc, doc.Caret.Pos, sbNextPage);
-    doc.Caret.Pos = MakePos(doc.Caret.Pos.Par + 1, 0);
-    doc.UpdateSectionTable();
-    section = doc.GetSectionOfPar(doc.Caret.Pos.Par);
+    InsertSectionBreak(doc, DocSelection(doc).Caret.Pos, sbNextPage);
+    DocSelection(doc).Caret.Pos = MakePos(DocSelection(doc).Caret.Pos.Par + 1, 0);
+    DocSections(doc).UpdateSectionTable();
+    section = DocSections(doc).GetSectionOfPar(DocSelection(doc).Caret.Pos.Par);
     TField* containers[HeaderFooterCount];
     for (TField*& container : containers) {
-      container = doc.NewStoryField(fkHeaderFooter);
+      container = DocFields(doc).NewStoryField(fkHeaderFooter);
       std::unique_ptr<TMemory> text(NewMemory());
       AppendFormatCode(*text, icFieldStart, static_cast<int32_t>(container->Handle()));
       AppendFormatCode(*text, cpSize, 2);
@@ -338,7 +352,7 @@ void TDocFormats::InsertEnvelope(const TEnvelopeRequest& request) {
       const int32_t end = StoryStart(stHeadersFooters) + StoryCounts[stHeadersFooters];
       (new TInsDelOperation(doc, stHeadersFooters, MakePos(end, 0), *text))->ExecuteAndRecord();
     }
-    doc.ChangeSectHeaders(section, containers);
+    DocSections(doc).ChangeSectHeaders(section, containers);
     SetMode(mfFieldIndexDirty, true);
   }
   SetMode(mfKeepCurrentFormat, false);
@@ -351,11 +365,11 @@ void TDocFormats::InsertEnvelope(const TEnvelopeRequest& request) {
   page.HeaderDistance = page.FooterDistance = 0;
   page.Orientation = request.Width > request.Height ? 1 : 0;
   TTextRange at;
-  MakeEmptyRange(at, doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
+  MakeEmptyRange(at, DocSelection(doc).Caret.Pos.Par, DocSelection(doc).Caret.Pos.Offset);
   ChangePageParams(page, &at);
   TSectionProps props = DefaultSectionProps();
   props.BreakKind = 255;
-  doc.FormatSections(at, props);
+  DocSections(doc).FormatSections(at, props);
   // The envelope styles.
   std::unique_ptr<TStyleList> builtIn;
   const TStyleList* source = request.Styles;
@@ -386,9 +400,10 @@ void TDocFormats::InsertEnvelope(const TEnvelopeRequest& request) {
                         MulDiv(request.Width, request.AddresseeLeft, 10000),
                         std::max(0, MulDiv(request.Height, request.AddresseeTop, 10000) - returnHeight), false);
   SetMode(mfKeepCurrentFormat, false);
-  doc.Selection->Reset();
-  MakeEmptyRange(*doc.Selection->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
-  doc.SaveSelectionToPostActions();
+  DocSelection(doc).Selection->Reset();
+  MakeEmptyRange(*DocSelection(doc).Selection->GetItem(0), DocSelection(doc).Caret.Pos.Par,
+                 DocSelection(doc).Caret.Pos.Offset);
+  DocState(doc).SaveSelectionToPostActions();
 }
 
 int32_t TDocFormats::CountEnvelopePages() {

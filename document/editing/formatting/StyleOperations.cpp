@@ -8,7 +8,13 @@
 #include "document/editing/formatting/StyleUndoRecords.h"
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
@@ -74,15 +80,15 @@ struct TPiece {
 };
 
 std::vector<TPiece> PiecesOfPar(TDoc& doc, int32_t p) {
-  const int32_t length = doc.GetParLength(p);
+  const int32_t length = DocCore(doc).GetParLength(p);
   TTextRange whole;
   MakeParRange(whole, p, 0, length);
   std::vector<TTextRange> links, notes;
   std::vector<int32_t> cuts{0, length};
   bool inToc = false;
-  for (TField* field : doc.GetFieldsInRange(whole)) {
+  for (TField* field : DocFields(doc).GetFieldsInRange(whole)) {
     TTextRange r;
-    doc.GetFieldRange(field, r);
+    DocFields(doc).GetFieldRange(field, r);
     if (field->Kind == fkField && field->TypeId == ftTableOfContents && PosInRangeInclusive(MakePos(p, 0), r))
       inToc = true;
     const bool link = field->Kind == fkField && field->TypeId == ftHyperlink;
@@ -124,9 +130,9 @@ void CommonFormats(TDoc& doc, const TCompoundFragment& target, TCharFormat& char
     first = false;
     for (int32_t p = rr.Start.Pos.Par; p <= LastParOfRange(rr); ++p) {
       if (firstPar)
-        parFormat = doc.GetPar(p)->Format;
+        parFormat = DocCore(doc).GetPar(p)->Format;
       else
-        ParFormatKeepCommon(parFormat, doc.GetPar(p)->Format);
+        ParFormatKeepCommon(parFormat, DocCore(doc).GetPar(p)->Format);
       firstPar = false;
     }
   }
@@ -164,7 +170,7 @@ void TDocFormats::ApplyStyle(const TCompoundFragment* fragment, const TTextRange
       if (par.Flags & pfDropCap)
         if (TField* dropCap = GetDropCapField(p)) {
           TTextRange dr;
-          doc.GetFieldRange(dropCap, dr);
+          DocFields(doc).GetFieldRange(dropCap, dr);
           if (dr.End.Pos.Par == p) from = dr.End.Pos.Offset;
         }
       const std::vector<bool> varying = VaryingCharProps(par);
@@ -195,12 +201,12 @@ void TDocFormats::ApplyStyleListChanges(const TCompoundFragment* fragment, const
   if (!info) return;
   // The lists the info compares with: a list that differs is set back to
   // the info's definition and given its current one again, recorded.
-  const size_t lists = std::min(doc.AutoLists.size(), info->Lists.size());
+  const size_t lists = std::min(DocLists(doc).AutoLists.size(), info->Lists.size());
   for (size_t i = 0; i < lists; ++i) {
-    if (!info->Lists[i] || AutoListsEqual(*doc.AutoLists[i], *info->Lists[i], 0)) continue;
-    std::unique_ptr<TAutoList> current = CloneAutoList(*doc.AutoLists[i]);
-    doc.AutoLists[i]->Assign(*info->Lists[i]);
-    doc.FormatAutoList(doc.AutoLists[i].get(), *current);
+    if (!info->Lists[i] || AutoListsEqual(*DocLists(doc).AutoLists[i], *info->Lists[i], 0)) continue;
+    std::unique_ptr<TAutoList> current = CloneAutoList(*DocLists(doc).AutoLists[i]);
+    DocLists(doc).AutoLists[i]->Assign(*info->Lists[i]);
+    DocLists(doc).FormatAutoList(DocLists(doc).AutoLists[i].get(), *current);
   }
   const int32_t toApply = info->StyleToApply;
   if (info->Styles && info->Styles->Count() > 0) {
@@ -209,7 +215,7 @@ void TDocFormats::ApplyStyleListChanges(const TCompoundFragment* fragment, const
   }
   if (toApply >= 0) ApplyStyle(fragment, range, toApply, true, nullptr, nullptr);
   FreeInfo(info);
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
   if (!Mode(mfTypingFormatChosen)) SetMode(mfKeepCurrentFormat, false);
 }
 
@@ -223,11 +229,11 @@ void TDocFormats::UpdateStyle(int32_t style, bool full) {
   const TStyle& s = *Styles->Style(style);
   TCharFormat charFormat = CurrentCharFormat;
   TParFormat parFormat = SelectionParFormat;
-  if (doc.HasSelection()) {
+  if (DocSelection(doc).HasSelection()) {
     TFragmentGuard target(TargetRanges(doc, nullptr, nullptr));
     CommonFormats(doc, *target, charFormat, parFormat);
-  } else if (doc.Caret.Pos.Par >= 0 && doc.Caret.Pos.Par < ParCount()) {
-    parFormat = GetPar(doc.Caret.Pos.Par)->Format;
+  } else if (DocSelection(doc).Caret.Pos.Par >= 0 && DocSelection(doc).Caret.Pos.Par < ParCount()) {
+    parFormat = GetPar(DocSelection(doc).Caret.Pos.Par)->Format;
   }
   // Only what differs from the base stays.
   TCharFormat baseChar = GetDefaultCharFormat();
@@ -270,34 +276,35 @@ void TFormatStyleListOperation::Undo() {
   TDoc& doc = *Doc;
   if (Nested)
     for (int i = Nested->Count() - 1; i >= 0; --i) Nested->Record(i)->Undo();
-  std::swap(doc.Styles, Info->Styles);
-  doc.SetMode(mfCollapsedRangesDirty, true);
-  doc.SetMode(mfListLabelsStale, true);
+  std::swap(DocFormats(doc).Styles, Info->Styles);
+  DocCore(doc).SetMode(mfCollapsedRangesDirty, true);
+  DocCore(doc).SetMode(mfListLabelsStale, true);
 }
 
 void TFormatStyleListOperation::Redo() {
   TDoc& doc = *Doc;
-  std::swap(doc.Styles, Info->Styles);
-  doc.Styles->Doc = &doc;
+  std::swap(DocFormats(doc).Styles, Info->Styles);
+  DocFormats(doc).Styles->Doc = &doc;
   if (Executions == 0) {
     Nested = new TOperation(doc, 8);
-    doc.PushOpenOperation(Nested);
+    DocUndo(doc).PushOpenOperation(Nested);
     Restyle();
-    if ((Info->Flags & sfRedefineCurrent) && Info->StyleToApply >= 0) doc.UpdateStyle(Info->StyleToApply, true);
-    doc.EndOperation();
+    if ((Info->Flags & sfRedefineCurrent) && Info->StyleToApply >= 0)
+      DocFormats(doc).UpdateStyle(Info->StyleToApply, true);
+    DocUndo(doc).EndOperation();
   } else if (Nested) {
     for (int i = 0; i < Nested->Count(); ++i) Nested->Record(i)->Redo();
   }
   ++Executions;
-  doc.SetMode(mfCollapsedRangesDirty, true);
-  doc.SetMode(mfListLabelsStale, true);
+  DocCore(doc).SetMode(mfCollapsedRangesDirty, true);
+  DocCore(doc).SetMode(mfListLabelsStale, true);
 }
 
 void TFormatStyleListOperation::Restyle() {
   TDoc& doc = *Doc;
   if (Info->Names.empty()) return;
   const TStyleList& oldList = *Info->Styles;
-  const TStyleList& newList = *doc.Styles;
+  const TStyleList& newList = *DocFormats(doc).Styles;
   const int32_t count = oldList.Count();
   std::vector<int32_t> newIndex(static_cast<size_t>(count));
   std::vector<bool> marked(static_cast<size_t>(count));
@@ -322,23 +329,24 @@ void TFormatStyleListOperation::Restyle() {
   for (int32_t i = 0; i < count; ++i)
     if (!marked[i] && resolved[i] == i && newIndex[i] == i) resolved[i] = -1;
   auto oldStyleOf = [&](int32_t p) {
-    const int32_t s = ParFormatGetProp(doc.GetPar(p)->Format, ppStyle);
+    const int32_t s = ParFormatGetProp(DocCore(doc).GetPar(p)->Format, ppStyle);
     return s >= 0 && s < count ? s : -1;
   };
   // Runs of consecutive paragraphs of one old style with a new index.
   const bool withChar = !(Info->Flags & sfParFormatOnly);
-  for (int32_t p = 0; p < doc.ParCount();) {
+  for (int32_t p = 0; p < DocCore(doc).ParCount();) {
     const int32_t old = oldStyleOf(p);
     int32_t last = p;
-    while (last + 1 < doc.ParCount() && oldStyleOf(last + 1) == old) ++last;
+    while (last + 1 < DocCore(doc).ParCount() && oldStyleOf(last + 1) == old) ++last;
     const int32_t target = old >= 0 ? resolved[old] : -1;
-    if (target >= 0 && !(doc.GetPar(p)->Flags & pfListLabel)) {
+    if (target >= 0 && !(DocCore(doc).GetPar(p)->Flags & pfListLabel)) {
       TTextRange run;
-      MakeRange(run, p, 0, last, doc.GetParLength(last));
+      MakeRange(run, p, 0, last, DocCore(doc).GetParLength(last));
       bool skip = false;
       if (Info->Flags & sfParFormatOnly) {
         skip = true;
-        for (int32_t q = p; q <= last && skip; ++q) skip = ParFormatGetProp(doc.GetPar(q)->Format, ppStyle) == target;
+        for (int32_t q = p; q <= last && skip; ++q)
+          skip = ParFormatGetProp(DocCore(doc).GetPar(q)->Format, ppStyle) == target;
       }
       if (!skip) {
         if (marked[old] && !(Info->Flags & sfApplyWholeStyle)) {
@@ -355,14 +363,14 @@ void TFormatStyleListOperation::Restyle() {
             ParFormatCopyProp(change, newPar, ppFirstIndent);
             ParFormatCopyProp(change, newPar, ppLeftIndent);
           }
-          if (doc.Mode(mfRestyleKeepsIndents)) {
+          if (DocCore(doc).Mode(mfRestyleKeepsIndents)) {
             ParFormatClearProp(change, ppFirstIndent);
             ParFormatClearProp(change, ppLeftIndent);
           }
           ParFormatSetProp(change, ppStyle, target);
-          doc.ApplyStyle(nullptr, &run, target, withChar, &newChar, &change);
+          DocFormats(doc).ApplyStyle(nullptr, &run, target, withChar, &newChar, &change);
         } else {
-          doc.ApplyStyle(nullptr, &run, target, withChar, nullptr, nullptr);
+          DocFormats(doc).ApplyStyle(nullptr, &run, target, withChar, nullptr, nullptr);
         }
       }
     }

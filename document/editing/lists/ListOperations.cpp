@@ -16,7 +16,13 @@
 #include "document/editing/text/TextEditing.h"
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/UndoRecords.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/lists/ListLabels.h"
@@ -54,7 +60,7 @@ int32_t PropOr(const TParFormat& f, int n, int32_t fallback) {
 void ParsOfRange(const TDoc& doc, const TTextRange& r, std::vector<int32_t>& pars) {
   int32_t last = r.End.Pos.Par;
   if (last > r.Start.Pos.Par && r.End.Pos.Offset == 0) --last;
-  for (int32_t p = std::max(r.Start.Pos.Par, 0); p <= last && p < doc.ParCount(); ++p) pars.push_back(p);
+  for (int32_t p = std::max(r.Start.Pos.Par, 0); p <= last && p < DocCore(doc).ParCount(); ++p) pars.push_back(p);
 }
 
 std::vector<int32_t> ParsOfFragment(const TDoc& doc, const TCompoundFragment& f) {
@@ -66,32 +72,33 @@ std::vector<int32_t> ParsOfFragment(const TDoc& doc, const TCompoundFragment& f)
 }
 
 bool StyleNamesList(const TDoc& doc, int32_t par) {
-  const TStyle* style = doc.GetPar(par)->GetStyle();
+  const TStyle* style = DocCore(doc).GetPar(par)->GetStyle();
   return style && style->HasList();
 }
 
-int32_t StyleOf(const TDoc& doc, int32_t par) { return ParFormatGetProp(doc.GetPar(par)->Format, ppStyle); }
+int32_t StyleOf(const TDoc& doc, int32_t par) { return ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppStyle); }
 
 // The paragraphs of a list (scope as GetListParagraphs).
 std::vector<int32_t> ListPars(const TDoc& doc, const TAutoList* list, int scope) {
   std::vector<int32_t> pars;
   if (!list) return pars;
-  int32_t first = 0, end = doc.ParCount();
-  if (scope == 3) first = doc.StoryStart(stHeadersFooters);
-  if (scope == 0) end = doc.StoryStart(stHeadersFooters);
+  int32_t first = 0, end = DocCore(doc).ParCount();
+  if (scope == 3) first = DocCore(doc).StoryStart(stHeadersFooters);
+  if (scope == 0) end = DocCore(doc).StoryStart(stHeadersFooters);
   for (int32_t p = first; p < end; ++p)
-    if (doc.GetParList(p) == list) pars.push_back(p);
+    if (DocLists(doc).GetParList(p) == list) pars.push_back(p);
   return pars;
 }
 
 // The bounds of the story of a paragraph: in the header and footer story,
 // those of the header or footer being edited when the paragraph lies in it.
 void StoryBounds(TDoc& doc, int32_t par, int32_t& first, int32_t& last) {
-  const int story = doc.GetStoryOfPar(par);
-  first = doc.StoryStart(story);
-  last = doc.GetStoryEnd(story);
+  const int story = DocCore(doc).GetStoryOfPar(par);
+  first = DocCore(doc).StoryStart(story);
+  last = DocCore(doc).GetStoryEnd(story);
   TTextRange r;
-  if (story == stHeadersFooters && doc.GetHeaderFooterRange(r) && par >= r.Start.Pos.Par && par <= r.End.Pos.Par) {
+  if (story == stHeadersFooters && DocText(doc).GetHeaderFooterRange(r) && par >= r.Start.Pos.Par &&
+      par <= r.End.Pos.Par) {
     first = r.Start.Pos.Par;
     last = r.End.Pos.Par;
   }
@@ -168,7 +175,7 @@ namespace {
 // tab or space before a word, or a typed list number and the tab or space
 // after it.  Selection and caret in the paragraph move back with the text.
 void RemoveTypedLabel(TDoc& doc, int32_t par) {
-  TPar& p = *doc.GetPar(par);
+  TPar& p = *DocCore(doc).GetPar(par);
   std::u16string text;
   {
     TParText plain(p);
@@ -193,15 +200,15 @@ void RemoveTypedLabel(TDoc& doc, int32_t par) {
   if (count == 0) return;
   // A field that the label holds whole (a SYMBOL field giving the bullet)
   // goes with it.
-  DeleteTextKeepingFields(doc, doc.GetStoryOfPar(par), TTextPos{par, 0}, TTextPos{par, count});
+  DeleteTextKeepingFields(doc, DocCore(doc).GetStoryOfPar(par), TTextPos{par, 0}, TTextPos{par, count});
   auto shift = [&](TTextPos& pos) {
     if (pos.Par == par) pos.Offset = std::max(pos.Offset - count, 0);
   };
-  for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-    shift(doc.Selection->GetItem(i)->Start.Pos);
-    shift(doc.Selection->GetItem(i)->End.Pos);
+  for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
+    shift(DocSelection(doc).Selection->GetItem(i)->Start.Pos);
+    shift(DocSelection(doc).Selection->GetItem(i)->End.Pos);
   }
-  shift(doc.Caret.Pos);
+  shift(DocSelection(doc).Caret.Pos);
 }
 
 // Gives each group of neighbouring paragraphs of one list and one style
@@ -211,13 +218,13 @@ void RemoveListFromPars(TDoc& doc, const std::vector<int32_t>& pars) {
   size_t i = 0;
   while (i < pars.size()) {
     const int32_t first = pars[i];
-    TAutoList* list = doc.GetParList(first);
+    TAutoList* list = DocLists(doc).GetParList(first);
     if (!list || StyleNamesList(doc, first)) {
       ++i;
       continue;
     }
     size_t j = i + 1;
-    while (j < pars.size() && pars[j] == pars[j - 1] + 1 && doc.GetParList(pars[j]) == list &&
+    while (j < pars.size() && pars[j] == pars[j - 1] + 1 && DocLists(doc).GetParList(pars[j]) == list &&
            StyleOf(doc, pars[j]) == StyleOf(doc, first) && !StyleNamesList(doc, pars[j]))
       ++j;
     const int32_t last = pars[j - 1];
@@ -225,11 +232,11 @@ void RemoveListFromPars(TDoc& doc, const std::vector<int32_t>& pars) {
     ParFormatClear(change);
     ParFormatSetProp(change, ppList, 0);
     ParFormatSetProp(change, ppListLevel, 0);
-    if (!doc.Mode(mfKeepIndents)) {
+    if (!DocCore(doc).Mode(mfKeepIndents)) {
       int32_t storyFirst, storyLast;
       StoryBounds(doc, first, storyFirst, storyLast);
       const int32_t style = StyleOf(doc, first);
-      auto plain = [&](int32_t q) { return !doc.GetParList(q) && StyleOf(doc, q) == style; };
+      auto plain = [&](int32_t q) { return !DocLists(doc).GetParList(q) && StyleOf(doc, q) == style; };
       int32_t before = -1;
       for (int32_t q = first - 1; q >= storyFirst && before < 0; --q)
         if (plain(q)) before = q;
@@ -245,8 +252,8 @@ void RemoveListFromPars(TDoc& doc, const std::vector<int32_t>& pars) {
           if (plain(q)) source = q;
       TParFormat from;
       if (source >= 0) {
-        from = doc.GetPar(source)->Format;
-      } else if (const TStyle* s = doc.GetPar(first)->GetStyle()) {
+        from = DocCore(doc).GetPar(source)->Format;
+      } else if (const TStyle* s = DocCore(doc).GetPar(first)->GetStyle()) {
         ApplyStyleChain(*s, nullptr, &from, 0);
       } else {
         from = GetDefaultParFormat();
@@ -266,18 +273,18 @@ class TSelectedPars {
  public:
   TSelectedPars(TDoc& doc, const std::vector<int32_t>& pars)
       : FDoc(doc),
-        FSaved(Hold(CloneFragment(*doc.Selection))),
-        FCaret(doc.Caret),
-        FQueued(Hold(CloneFragment(*doc.GetPostActions().Selection))),
-        FQueuedCaret(doc.GetPostActions().Caret) {
-    doc.Selection->SetCount(0);
-    for (int32_t p : pars) doc.Selection->Add(p, 0, p, doc.GetParLength(p));
-    if (pars.empty()) doc.Selection->Reset();
+        FSaved(Hold(CloneFragment(*DocSelection(doc).Selection))),
+        FCaret(DocSelection(doc).Caret),
+        FQueued(Hold(CloneFragment(*DocState(doc).GetPostActions().Selection))),
+        FQueuedCaret(DocState(doc).GetPostActions().Caret) {
+    DocSelection(doc).Selection->SetCount(0);
+    for (int32_t p : pars) DocSelection(doc).Selection->Add(p, 0, p, DocCore(doc).GetParLength(p));
+    if (pars.empty()) DocSelection(doc).Selection->Reset();
   }
   ~TSelectedPars() {
-    FDoc.Selection->Assign(*FSaved);
-    FDoc.Caret = FCaret;
-    TPostActions& post = FDoc.GetPostActions();
+    DocSelection(FDoc).Selection->Assign(*FSaved);
+    DocSelection(FDoc).Caret = FCaret;
+    TPostActions& post = DocState(FDoc).GetPostActions();
     post.Selection->Assign(*FQueued);
     post.Caret = FQueuedCaret;
   }
@@ -300,7 +307,7 @@ TAutoList* FindListToContinueExcept(TDoc& doc, const TAutoList* list, const TCom
   TFragmentRef own = Hold(nullptr);
   const TCompoundFragment* f = &fragment;
   if (fragment.Count() == 1 && fragment.GetItem(0)->Start.Pos == fragment.GetItem(0)->End.Pos) {
-    own = Hold(doc.GetSelectionOrCaretPar());
+    own = Hold(DocSelection(doc).GetSelectionOrCaretPar());
     f = own.get();
   }
   if (f->Count() == 0) return nullptr;
@@ -313,7 +320,7 @@ TAutoList* FindListToContinueExcept(TDoc& doc, const TAutoList* list, const TCom
   }
   if (spans.empty()) return nullptr;
   const auto [lastFirst, lastLast] = spans.back();
-  const int story = doc.GetStoryOfPar(lastFirst);
+  const int story = DocCore(doc).GetStoryOfPar(lastFirst);
   int32_t storyFirst, storyLast;
   StoryBounds(doc, lastFirst, storyFirst, storyLast);
   auto inRanges = [&](int32_t q) {
@@ -322,7 +329,7 @@ TAutoList* FindListToContinueExcept(TDoc& doc, const TAutoList* list, const TCom
     return false;
   };
   auto qualifies = [&](TAutoList* l) {
-    if (!l || excluded.count(l) || !AutoListsEqual(*l, *list, 0) || doc.IsStyleList(l)) return false;
+    if (!l || excluded.count(l) || !AutoListsEqual(*l, *list, 0) || DocLists(doc).IsStyleList(l)) return false;
     if (l->HasNoNumberedLevel() || story == stHeadersFooters) return true;
     const std::vector<int32_t> pars = ListPars(doc, l, 0);
     if (pars.empty()) return true;
@@ -344,9 +351,9 @@ TAutoList* FindListToContinueExcept(TDoc& doc, const TAutoList* list, const TCom
     return false;
   };
   for (int32_t q = lastFirst - 1; q >= storyFirst; --q)
-    if (!inRanges(q) && qualifies(doc.GetParList(q))) return doc.GetParList(q);
+    if (!inRanges(q) && qualifies(DocLists(doc).GetParList(q))) return DocLists(doc).GetParList(q);
   for (int32_t q = lastLast + 1; q <= storyLast; ++q)
-    if (!inRanges(q) && qualifies(doc.GetParList(q))) return doc.GetParList(q);
+    if (!inRanges(q) && qualifies(DocLists(doc).GetParList(q))) return DocLists(doc).GetParList(q);
   return nullptr;
 }
 
@@ -368,8 +375,8 @@ TCompoundFragment* TDocLists::GetListParagraphs(const TAutoList* list, int scope
 
 bool TDocLists::IsStyleList(const TAutoList* list) const {
   if (!list) return false;
-  for (int32_t i = 0; i < Doc().Styles->Count(); ++i)
-    if (ParFormatGetProp(Doc().Styles->Style(i)->ParFormat, ppList) == static_cast<int32_t>(list->Handle()))
+  for (int32_t i = 0; i < DocFormats(Doc()).Styles->Count(); ++i)
+    if (ParFormatGetProp(DocFormats(Doc()).Styles->Style(i)->ParFormat, ppList) == static_cast<int32_t>(list->Handle()))
       return true;
   return false;
 }
@@ -378,7 +385,7 @@ bool TDocLists::IsListSelected(const TAutoList* list, int32_t level) {
   TDoc& doc = Doc();
   const std::vector<int32_t> pars = ListPars(doc, list, -1);
   if (pars.empty()) return false;
-  TFragmentRef selection = Hold(doc.GetSelectionOrCaretPar());
+  TFragmentRef selection = Hold(DocSelection(doc).GetSelectionOrCaretPar());
   const std::vector<int32_t> selected = ParsOfFragment(doc, *selection);
   const bool anyLevel = list->IsSimple() || level < 0 || level == UndefinedProp;
   for (int32_t p : pars) {
@@ -437,7 +444,7 @@ TAutoList* TDocLists::FindListToContinue(const TAutoList* list, const TCompoundF
 void TDocLists::ApplyList(TAutoList* list) {
   TDoc& doc = Doc();
   if (!list) return;
-  TFragmentRef selection = Hold(doc.GetSelectionOrCaretPar());
+  TFragmentRef selection = Hold(DocSelection(doc).GetSelectionOrCaretPar());
   const std::vector<int32_t> pars = ParsOfFragment(doc, *selection);
   bool anyText = false;
   for (int32_t p : pars) anyText = anyText || GetParLength(p) > 1;
@@ -510,18 +517,18 @@ void TDocLists::ApplyList(TAutoList* list) {
     RecordParFormat(doc, first, last, change);
     i = j;
   }
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
 }
 
 void TDocLists::RemoveListFromSelection() {
   TDoc& doc = Doc();
-  TFragmentRef selection = Hold(doc.GetSelectionOrCaretPar());
+  TFragmentRef selection = Hold(DocSelection(doc).GetSelectionOrCaretPar());
   for (int32_t i = 0; i < selection->Count(); ++i) {
     std::vector<int32_t> pars;
     ParsOfRange(doc, *selection->GetItem(i), pars);
     RemoveListFromPars(doc, pars);
   }
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
 }
 
 void TDocLists::RemoveList(TAutoList* list) {
@@ -530,7 +537,7 @@ void TDocLists::RemoveList(TAutoList* list) {
   // The styles that name the list lose it, as one style-list change.
   const int32_t handle = static_cast<int32_t>(list->Handle());
   auto* styles = new TStyleList(&doc);
-  styles->Assign(*doc.Styles);
+  styles->Assign(*DocFormats(doc).Styles);
   auto* info = new TFormatStyleListInfo(styles);
   for (int32_t i = 0; i < styles->Count(); ++i) {
     TParFormat& f = styles->Style(i)->ParFormat;
@@ -542,13 +549,13 @@ void TDocLists::RemoveList(TAutoList* list) {
     delete info->Styles;
     delete info;
   } else {
-    doc.ApplyStyleListChanges(nullptr, nullptr, info);
+    DocFormats(doc).ApplyStyleListChanges(nullptr, nullptr, info);
   }
   RemoveListFromPars(doc, ListPars(doc, list, 3));
   const std::vector<int32_t> pars = ListPars(doc, list, 0);
   RemoveListFromPars(doc, pars);
-  doc.SaveSelectionToPostActions();
-  if (!pars.empty()) doc.GetPostActions().Caret.Pos = TTextPos{pars.front(), 0};
+  DocState(doc).SaveSelectionToPostActions();
+  if (!pars.empty()) DocState(doc).GetPostActions().Caret.Pos = TTextPos{pars.front(), 0};
 }
 
 void TDocLists::StartNewList(TAutoList* list) {
@@ -568,18 +575,18 @@ void TDocLists::StartNewList(TAutoList* list) {
         (new TFormatFontOperation(doc, TTextPos{p, length - 1}, TTextPos{p, length}, charFormats[n]))
             ->ExecuteAndRecord();
     }
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
 }
 
 void TDocLists::ConvertToManualList(TAutoList* list) {
   TDoc& doc = Doc();
   if (!list) return;
   if (Mode(mfListLabelsStale)) RenumberListLabels();
-  TTextPos caret = doc.Caret.Pos;
+  TTextPos caret = DocSelection(doc).Caret.Pos;
   const std::vector<int32_t> pars = ListPars(doc, list, -1);
   for (auto it = pars.rbegin(); it != pars.rend(); ++it) {
     const int32_t p = *it;
-    if (doc.IsTablePar(p) && doc.IsMergedCellContinuation(p)) continue;
+    if (DocTables(doc).IsTablePar(p) && DocTables(doc).IsMergedCellContinuation(p)) continue;
     const TAutoListPar* label = GetListLabelPar(*GetPar(p));
     if (!label || label->CharCount == 0) continue;
     TMemory text;
@@ -613,17 +620,17 @@ void TDocLists::ConvertToManualList(TAutoList* list) {
     RemoveList(list);
   }
   // The caret stays before the same text, now behind its typed label.
-  doc.Caret.Pos = caret;
-  doc.Selection->Reset();
-  MakeEmptyRange(*doc.Selection->GetItem(0), caret.Par, caret.Offset);
-  doc.SaveSelectionToPostActions();
+  DocSelection(doc).Caret.Pos = caret;
+  DocSelection(doc).Selection->Reset();
+  MakeEmptyRange(*DocSelection(doc).Selection->GetItem(0), caret.Par, caret.Offset);
+  DocState(doc).SaveSelectionToPostActions();
 }
 
 bool TDocLists::ChangeLabelSize(bool larger, bool record) {
   TDoc& doc = Doc();
   for (const auto& list : AutoLists)
     for (TListLevel& level : list->Levels) level.Mark = 0;
-  TFragmentRef selection = Hold(doc.GetSelectionOrCaretPar());
+  TFragmentRef selection = Hold(DocSelection(doc).GetSelectionOrCaretPar());
   for (int32_t p : ParsOfFragment(doc, *selection))
     if (TAutoList* list = GetParList(p)) list->Level(GetParListLevel(p)).Mark = 1;
   bool changed = false;
@@ -656,7 +663,7 @@ bool TDocLists::ChangeLabelSize(bool larger, bool record) {
         (new TFormatListLevelOperation(doc, list.get(), n, format))->ExecuteAndRecord();
       }
     }
-  if (record) doc.SaveSelectionToPostActions();
+  if (record) DocState(doc).SaveSelectionToPostActions();
   return changed;
 }
 
@@ -681,7 +688,7 @@ void TDocLists::FormatAutoList(TAutoList* list, TAutoList& definition) {
     for (int32_t p : ListPars(doc, list, -1))
       if (list->IsSimple() || GetParListLevel(p) == n) RecordParFormat(doc, p, p, now);
   }
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
 }
 
 void TDocLists::MergePastedLists() {
@@ -689,7 +696,7 @@ void TDocLists::MergePastedLists() {
   const std::unordered_set<const TAutoList*> pasted(PastedLists.begin(), PastedLists.end());
   std::vector<std::pair<TAutoList*, TAutoList*>> partners;
   TTextRange edited;
-  const bool inHeaderFooter = doc.GetHeaderFooterRange(edited);
+  const bool inHeaderFooter = DocText(doc).GetHeaderFooterRange(edited);
   for (TAutoList* list : PastedLists) {
     std::vector<int32_t> pars;
     for (int32_t p : ListPars(doc, list, -1)) {
@@ -712,7 +719,7 @@ void TDocLists::MergePastedLists() {
 
 bool TDocLists::CheckListNotStyleControlled() {
   TDoc& doc = Doc();
-  TFragmentRef selection = Hold(doc.GetSelectionOrCaretPar());
+  TFragmentRef selection = Hold(DocSelection(doc).GetSelectionOrCaretPar());
   const std::vector<int32_t> pars = ParsOfFragment(doc, *selection);
   if (pars.empty()) return true;
   const int32_t style = StyleOf(doc, pars.front());
@@ -726,8 +733,8 @@ bool TDocLists::CheckListNotStyleControlled() {
 
 void TDocLists::EditStyleListFormat(int32_t style) {
   TDoc& doc = Doc();
-  if (!doc.Styles->IsValidIndex(style)) return;
-  const TStyle& s = *doc.Styles->Style(style);
+  if (!DocFormats(doc).Styles->IsValidIndex(style)) return;
+  const TStyle& s = *DocFormats(doc).Styles->Style(style);
   // The level shown: the style's list level, a heading's number less one,
   // the style's outline level, else the first.
   int32_t level = ParFormatGetProp(s.ParFormat, ppListLevel);
@@ -746,7 +753,8 @@ void TDocLists::EditStyleListFormat(int32_t style) {
   std::unique_ptr<TAutoList> edited = current ? CloneAutoList(*current) : nullptr;
   const std::string caption = ::Format(Txt(txtStyleListFormatCaption), {Utf16ToUtf8(s.DisplayName)});
   TAutoList* target = current;
-  if (!ListFormatDialog || !ListFormatDialog(doc, edited, level, caption, doc.Styles, style, target)) return;
+  if (!ListFormatDialog || !ListFormatDialog(doc, edited, level, caption, DocFormats(doc).Styles, style, target))
+    return;
   // The chosen definition: the list the dialog names takes it, or it joins
   // the document's lists; the saved copies tell the change what to record.
   if (target && IndexOfAutoList(target) < 0) target = nullptr;
@@ -758,7 +766,7 @@ void TDocLists::EditStyleListFormat(int32_t style) {
     chosen = AddAutoList(std::move(edited));
   }
   auto* styles = new TStyleList(&doc);
-  styles->Assign(*doc.Styles);
+  styles->Assign(*DocFormats(doc).Styles);
   TParFormat& format = styles->Style(style)->ParFormat;
   ParFormatSetProp(format, ppList, chosen ? static_cast<int32_t>(chosen->Handle()) : 0);
   if (chosen)
@@ -768,5 +776,5 @@ void TDocLists::EditStyleListFormat(int32_t style) {
   auto* info = new TFormatStyleListInfo(styles);
   info->MarkStyleAndDerived(style);
   info->Lists = std::move(saved);
-  doc.DoOperation(ocApplyStyleListChanges, info, nullptr, nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocApplyStyleListChanges, info, nullptr, nullptr, nullptr, nullptr);
 }

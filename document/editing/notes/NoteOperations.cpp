@@ -8,7 +8,14 @@
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/StoryRecords.h"
 #include "document/editing/undo/UndoRecords.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
@@ -62,7 +69,7 @@ void AppendMark(TDoc& doc, TMemory& text, const TInsertNote_Options& options, co
     text.AppendWideString(options.CustomMark);
     return;
   }
-  TField* symbol = doc.NewStoryField(fkField);
+  TField* symbol = DocFields(doc).NewStoryField(fkField);
   symbol->TypeId = ftSymbol;
   symbol->Code = BuildSymbolField(options.CustomMark[0], options.MarkFont);
   const int32_t font = FindFontByName(options.MarkFont, DEFAULT_CHARSET)->Handle;
@@ -82,10 +89,10 @@ struct TNoteBlock {
 // The blocks of a note story in order.
 std::vector<TNoteBlock> NoteBlocks(TDoc& doc, int story) {
   std::vector<TNoteBlock> blocks;
-  const int32_t first = doc.StoryStart(story), last = doc.GetStoryEnd(story);
+  const int32_t first = DocCore(doc).StoryStart(story), last = DocCore(doc).GetStoryEnd(story);
   TField* open = nullptr;
   for (int32_t p = first; p <= last; ++p) {
-    const TPar& par = *doc.GetPar(p);
+    const TPar& par = *DocCore(doc).GetPar(p);
     TField* starting = nullptr;
     bool ends = false;
     const uint8_t* at = par.Text->Data();
@@ -113,7 +120,7 @@ std::vector<TNoteBlock> NoteBlocks(TDoc& doc, int story) {
 // The first paragraph of a body's block, -1 when it is in no note story.
 int32_t BlockStart(TDoc& doc, TField* body, int32_t* count = nullptr) {
   const int story = NoteStoryOf(*body);
-  int32_t p = doc.StoryStart(story);
+  int32_t p = DocCore(doc).StoryStart(story);
   for (const TNoteBlock& b : NoteBlocks(doc, story)) {
     if (b.Body == body) {
       if (count) *count = b.Count;
@@ -127,7 +134,7 @@ int32_t BlockStart(TDoc& doc, TField* body, int32_t* count = nullptr) {
 // Deletes a block of whole paragraphs of a story: moved to the story's end
 // first, where whole paragraphs go without touching their neighbours.
 void DeleteBlock(TDoc& doc, int story, int32_t first, int32_t count) {
-  const int32_t end = doc.StoryStart(story) + doc.StoryCounts[story];
+  const int32_t end = DocCore(doc).StoryStart(story) + DocCore(doc).StoryCounts[story];
   if (first + count < end) (new TMoveParsOperation(doc, first, count, end))->ExecuteAndRecord();
   (new TInsDelOperation(doc, story, MakePos(end - count, 0), MakePos(end, 0)))->ExecuteAndRecord();
 }
@@ -137,7 +144,7 @@ void DeleteBlock(TDoc& doc, int story, int32_t first, int32_t count) {
 // none to add.
 int32_t NoteTextStyle(TDoc& doc, int story) {
   const int32_t id = story == stEndnotes ? kEndnoteTextStyle : kFootnoteTextStyle;
-  const int32_t style = doc.Styles->FindByBuiltInId(id);
+  const int32_t style = DocFormats(doc).Styles->FindByBuiltInId(id);
   if (style >= 0) return style;
   const TStyleList& source = *GetStyleManager().DefaultList;
   const int32_t from = source.FindByBuiltInId(id);
@@ -147,11 +154,11 @@ int32_t NoteTextStyle(TDoc& doc, int story) {
   import.Source = &source;
   import.Queue = {from};
   auto* styles = new TStyleList(&doc);
-  styles->Assign(*doc.Styles);
+  styles->Assign(*DocFormats(doc).Styles);
   auto* info = new TFormatStyleListInfo(styles);
   (void)styles->ImportStyles(import, info, false);
-  doc.ApplyStyleListChanges(nullptr, nullptr, info);
-  return doc.Styles->FindByBuiltInId(id);
+  DocFormats(doc).ApplyStyleListChanges(nullptr, nullptr, info);
+  return DocFormats(doc).Styles->FindByBuiltInId(id);
 }
 
 // The paragraph format of note text: the note style's when there is one.
@@ -164,7 +171,8 @@ TParFormat NoteParFormat(int32_t style) {
 // The character format of note text: the note style's with its bases.
 TCharFormat NoteCharFormat(TDoc& doc, int32_t style) {
   TCharFormat f = GetDefaultCharFormat();
-  if (doc.Styles->IsValidIndex(style)) ApplyStyleChain(*doc.Styles->Style(style), &f, nullptr, 0);
+  if (DocFormats(doc).Styles->IsValidIndex(style))
+    ApplyStyleChain(*DocFormats(doc).Styles->Style(style), &f, nullptr, 0);
   return f;
 }
 
@@ -202,25 +210,25 @@ void TDocNotes::SortNoteBodies() {
 }
 
 void TDocNotes::InsertNote(const TInsertNote_Options& options) {
-  TTextPos at = Doc().Caret.Pos;
-  if (Doc().HasSelection()) {
-    const TTextRange& r = *Doc().Selection->GetItem(0);
-    if (Doc().Selection->Count() != 1 || GetStoryOfPar(r.Start.Pos.Par) != stMain ||
+  TTextPos at = DocSelection(Doc()).Caret.Pos;
+  if (DocSelection(Doc()).HasSelection()) {
+    const TTextRange& r = *DocSelection(Doc()).Selection->GetItem(0);
+    if (DocSelection(Doc()).Selection->Count() != 1 || GetStoryOfPar(r.Start.Pos.Par) != stMain ||
         GetStoryOfPar(r.End.Pos.Par) != stMain)
       return;
     at = r.Start.Pos;
   }
   if (GetStoryOfPar(at.Par) != stMain) return;
   (new TRenumberNotesOperation(Doc()))->ExecuteAndRecord();
-  if (Doc().HasSelection()) {
-    const TTextRange r = *Doc().Selection->GetItem(0);
+  if (DocSelection(Doc()).HasSelection()) {
+    const TTextRange r = *DocSelection(Doc()).Selection->GetItem(0);
     (new TInsDelOperation(Doc(), stMain, r.Start.Pos, r.End.Pos))->ExecuteAndRecord();
-    Doc().Selection->Reset();
+    DocSelection(Doc()).Selection->Reset();
   }
   const int story = options.Story == 2 ? stEndnotes : stFootnotes;
-  TField* reference = Doc().NewStoryField(fkNoteReference);
-  TField* body = Doc().NewStoryField(fkNoteBody);
-  TField* number = Doc().NewStoryField(fkNoteNumber);
+  TField* reference = DocFields(Doc()).NewStoryField(fkNoteReference);
+  TField* body = DocFields(Doc()).NewStoryField(fkNoteBody);
+  TField* number = DocFields(Doc()).NewStoryField(fkNoteNumber);
   reference->Link = body;
   body->Link = reference;
   body->NoteClass = story == stEndnotes ? 1 : 0;
@@ -264,12 +272,14 @@ void TDocNotes::InsertNote(const TInsertNote_Options& options) {
   (new TRenumberNotesOperation(Doc()))->ExecuteAndRecord();
 
   const int32_t bodyPar = BlockStart(Doc(), body);
-  Doc().Caret = TCaretPos{};
-  Doc().Caret.Pos = MakePos(bodyPar, std::max<int32_t>(1, static_cast<int32_t>(options.CustomMark.size())) + 1);
-  Doc().Caret.Line = LineNotLocated;
-  Doc().Selection->Reset();
-  MakeEmptyRange(*Doc().Selection->GetItem(0), Doc().Caret.Pos.Par, Doc().Caret.Pos.Offset);
-  Doc().SaveSelectionToPostActions();
+  DocSelection(Doc()).Caret = TCaretPos{};
+  DocSelection(Doc()).Caret.Pos =
+      MakePos(bodyPar, std::max<int32_t>(1, static_cast<int32_t>(options.CustomMark.size())) + 1);
+  DocSelection(Doc()).Caret.Line = LineNotLocated;
+  DocSelection(Doc()).Selection->Reset();
+  MakeEmptyRange(*DocSelection(Doc()).Selection->GetItem(0), DocSelection(Doc()).Caret.Pos.Par,
+                 DocSelection(Doc()).Caret.Pos.Offset);
+  DocState(Doc()).SaveSelectionToPostActions();
   SetMode(mfFieldIndexDirty, true);
 }
 
@@ -277,9 +287,9 @@ void TDocNotes::DeleteNote(TField* reference) {
   TDoc& doc = Doc();
   if (!reference || reference->Kind != fkNoteReference || !reference->Link) return;
   TField* body = reference->Link;
-  doc.RebuildFieldIndex();
+  DocFields(doc).RebuildFieldIndex();
   TTextRange r;
-  doc.GetFieldRange(reference, r);
+  DocFields(doc).GetFieldRange(reference, r);
   const int32_t refPar = r.Start.Pos.Par;
   if (refPar < 0 || refPar != r.End.Pos.Par || GetStoryOfPar(refPar) != stMain) return;
   // The reference goes out with its marks and the format codes around it;
@@ -340,20 +350,21 @@ void TDocNotes::ConvertNotes(const std::vector<TField*>& bodies) {
   SortNoteBodies();
   (new TRenumberNotesOperation(doc))->ExecuteAndRecord();
   if (bodies.front()->Link) {
-    doc.RebuildFieldIndex();
-    doc.Caret = TCaretPos{};
-    doc.Caret.Pos = bodies.front()->Link->Range.Start.Pos;
-    doc.Caret.Line = LineNotLocated;
-    doc.Selection->Reset();
-    MakeEmptyRange(*doc.Selection->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
+    DocFields(doc).RebuildFieldIndex();
+    DocSelection(doc).Caret = TCaretPos{};
+    DocSelection(doc).Caret.Pos = bodies.front()->Link->Range.Start.Pos;
+    DocSelection(doc).Caret.Line = LineNotLocated;
+    DocSelection(doc).Selection->Reset();
+    MakeEmptyRange(*DocSelection(doc).Selection->GetItem(0), DocSelection(doc).Caret.Pos.Par,
+                   DocSelection(doc).Caret.Pos.Offset);
   }
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
 }
 
 void TDocNotes::FormatNotes(const TTextRange& range, const TNoteSettings& footnotes, const TNoteSettings& endnotes,
                             const TCharFormat& footnoteFormat, const TCharFormat& endnoteFormat) {
   TDoc& doc = Doc();
-  doc.UpdateSectionTable();
+  DocSections(doc).UpdateSectionTable();
   // References and note numbers of a kind whose format changes take the
   // new one.
   const TCharFormat* formats[2] = {&footnoteFormat, &endnoteFormat};
@@ -361,13 +372,13 @@ void TDocNotes::FormatNotes(const TTextRange& range, const TNoteSettings& footno
   for (int k = 0; k < 2; ++k) {
     if (CharFormatsEqual(*formats[k], NoteReferenceFormats[k])) continue;
     formatsChange = true;
-    doc.RebuildFieldIndex();
+    DocFields(doc).RebuildFieldIndex();
     std::vector<TField*> references;
     ListNoteReferences(references);
     for (TField* r : references) {
       if (!r->Link || (r->Link->NoteClass == 1) != (k == 1)) continue;
       TTextRange fr;
-      doc.GetFieldRange(r, fr);
+      DocFields(doc).GetFieldRange(r, fr);
       (new TFormatFontOperation(doc, fr.Start.Pos, fr.End.Pos, *formats[k]))->ExecuteAndRecord();
     }
     const int story = k == 1 ? stEndnotes : stFootnotes;
@@ -381,15 +392,15 @@ void TDocNotes::FormatNotes(const TTextRange& range, const TNoteSettings& footno
     }
     for (TField* n : numbers) {
       TTextRange fr;
-      doc.GetFieldRange(n, fr);
+      DocFields(doc).GetFieldRange(n, fr);
       (new TFormatFontOperation(doc, fr.Start.Pos, fr.End.Pos, *formats[k]))->ExecuteAndRecord();
     }
   }
   const int32_t first = std::max(0, std::min(range.Start.Pos.Par, GetStoryEnd(stMain)));
   const int32_t last = std::max(first, std::min(range.End.Pos.Par, GetStoryEnd(stMain)));
   auto* record = new TFormatNotesOperation(doc, first, last);
-  for (int i = 0; i < doc.SectionCount(); ++i) {
-    const TSection& section = *doc.GetSection(i);
+  for (int i = 0; i < DocSections(doc).SectionCount(); ++i) {
+    const TSection& section = *DocSections(doc).GetSection(i);
     if (section.LastPar < first || section.FirstPar > last) continue;
     record->Footnotes.push_back(footnotes);
     record->Endnotes.push_back(endnotes);
@@ -403,13 +414,13 @@ void TDocNotes::FormatNotes(const TTextRange& range, const TNoteSettings& footno
   }
   // Executed once already: recorded as it stands, so that undo swaps back;
   // undo renumbers once the settings are back.
-  doc.AddSubOperation(new TRenumberNotesOperation(doc));
-  doc.AddSubOperation(record);
+  DocUndo(doc).AddSubOperation(new TRenumberNotesOperation(doc));
+  DocUndo(doc).AddSubOperation(record);
   (new TRenumberNotesOperation(doc))->ExecuteAndRecord();
 }
 
 void TDocNotes::SetNoteSeparators(uint8_t flags) {
   if (flags == NoteSeparators) return;
   (new TNoteSeparatorOperation(Doc(), flags))->ExecuteAndRecord();
-  Doc().SaveSelectionToPostActions();
+  DocState(Doc()).SaveSelectionToPostActions();
 }

@@ -7,7 +7,18 @@
 #include "document/editing/selection/SelectionObjects.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/lines/ListLabelLayout.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/lists/ListLabels.h"
 #include "document/model/objects/Field.h"
@@ -44,15 +55,15 @@ void SetDocEditedHook(TDocEditedHook hook) { gEditedHook = hook; }
 namespace {
 
 void EnsurePostActions(TDoc& doc) {
-  if (!doc.PostActions) doc.PostActions = std::make_shared<TPostActions>();
-  if (!doc.SuspendedPostActions) doc.SuspendedPostActions = std::make_shared<TPostActions>();
+  if (!DocState(doc).PostActions) DocState(doc).PostActions = std::make_shared<TPostActions>();
+  if (!DocState(doc).SuspendedPostActions) DocState(doc).SuspendedPostActions = std::make_shared<TPostActions>();
 }
 
 // The page of the first line of a paragraph; -1 when it is not placed.
 int32_t PageOfParStart(TDoc& doc, int32_t par) {
-  TPar* p = doc.GetPar(par);
+  TPar* p = DocCore(doc).GetPar(par);
   if (!p || !p->IsPlaced() || p->GetLineCount() == 0) return -1;
-  TLine* line = doc.GetLine(par, 0);
+  TLine* line = DocCore(doc).GetLine(par, 0);
   return line ? GetDocViewService().PageOfLine(doc, *line) : -1;
 }
 
@@ -60,18 +71,18 @@ int32_t PageOfParStart(TDoc& doc, int32_t par) {
 // main text: from a header or footer to the first text area of its page
 // (at most the last page); elsewhere it stays, before its paragraph's end.
 void MoveCaretToMainText(TDoc& doc) {
-  if (doc.GetStoryOfPar(doc.Caret.Pos.Par) != stHeadersFooters) {
-    const int32_t last = std::max(0, doc.GetParLength(doc.Caret.Pos.Par) - 1);
-    doc.Caret.Pos.Offset = std::min(doc.Caret.Pos.Offset, last);
+  if (DocCore(doc).GetStoryOfPar(DocSelection(doc).Caret.Pos.Par) != stHeadersFooters) {
+    const int32_t last = std::max(0, DocCore(doc).GetParLength(DocSelection(doc).Caret.Pos.Par) - 1);
+    DocSelection(doc).Caret.Pos.Offset = std::min(DocSelection(doc).Caret.Pos.Offset, last);
     return;
   }
   TDocViewService& view = GetDocViewService();
-  const int32_t page = std::max(0, std::min(doc.Caret.Page, view.PageCount(doc) - 1));
+  const int32_t page = std::max(0, std::min(DocSelection(doc).Caret.Page, view.PageCount(doc) - 1));
   int32_t target = -1;
   view.ForEachPageTextArea(doc, [&](int32_t p, int32_t par) {
-    if (target < 0 && p == page && doc.GetStoryOfPar(par) != stHeadersFooters) target = par;
+    if (target < 0 && p == page && DocCore(doc).GetStoryOfPar(par) != stHeadersFooters) target = par;
   });
-  doc.Caret = TCaretPos{MakePos(target < 0 ? 0 : target, 0), page, 0};
+  DocSelection(doc).Caret = TCaretPos{MakePos(target < 0 ? 0 : target, 0), page, 0};
 }
 
 }  // namespace
@@ -79,14 +90,14 @@ void MoveCaretToMainText(TDoc& doc) {
 TPostActions& TDocState::GetPostActions() {
   TDoc& doc = Doc();
   EnsurePostActions(doc);
-  const bool suspended = !doc.OpenOperations.empty() && doc.OpenOperations.back() == nullptr;
+  const bool suspended = !DocUndo(doc).OpenOperations.empty() && DocUndo(doc).OpenOperations.back() == nullptr;
   return suspended ? *SuspendedPostActions : *PostActions;
 }
 
 void TDocState::SaveSelectionToPostActions() {
   TPostActions& post = GetPostActions();
-  post.Selection->Assign(*Doc().Selection);
-  post.Caret = Doc().Caret;
+  post.Selection->Assign(*DocSelection(Doc()).Selection);
+  post.Caret = DocSelection(Doc()).Caret;
 }
 
 namespace {
@@ -96,28 +107,28 @@ namespace {
 // edited with it), further back over keep-with-next chains and to a table
 // row's end; -1 when the paragraph is not on the pages.
 int32_t PageOfChange(TDoc& doc, int32_t par) {
-  const int story = doc.GetStoryOfPar(par);
+  const int story = DocCore(doc).GetStoryOfPar(par);
   int32_t page = -1;
   if (story == stHeadersFooters) {
     // The page whose header or footer the container at the paragraph is.
-    if (!doc.EditedHeaderFooter) return -1;
-    TField* container = doc.FindFieldOfKindAt(MakeParStartPos(par), fkHeaderFooter);
-    if (container && doc.EditedHeaderFooter == container) page = doc.EditedPage;
+    if (!DocSections(doc).EditedHeaderFooter) return -1;
+    TField* container = DocFields(doc).FindFieldOfKindAt(MakeParStartPos(par), fkHeaderFooter);
+    if (container && DocSections(doc).EditedHeaderFooter == container) page = DocSections(doc).EditedPage;
   } else {
-    int32_t p = doc.VisibleParIndex(par);
-    const int32_t storyStart = doc.StoryStart(story);
-    while (p > storyStart && ParFormatGetProp(doc.GetPar(p - 1)->Format, ppKeepWithNext) == 1) --p;
-    if (doc.IsTablePar(p)) {
-      const int32_t rowStart = doc.GetRowStartPar(p);
-      if (rowStart > storyStart && doc.IsTablePar(rowStart - 1))
+    int32_t p = DocText(doc).VisibleParIndex(par);
+    const int32_t storyStart = DocCore(doc).StoryStart(story);
+    while (p > storyStart && ParFormatGetProp(DocCore(doc).GetPar(p - 1)->Format, ppKeepWithNext) == 1) --p;
+    if (DocTables(doc).IsTablePar(p)) {
+      const int32_t rowStart = DocTables(doc).GetRowStartPar(p);
+      if (rowStart > storyStart && DocTables(doc).IsTablePar(rowStart - 1))
         p = rowStart - 1;  // the row end of the row before
       else
-        p = PageOfParStart(doc, doc.GetRowEndPar(p)) >= 0 ? doc.GetRowEndPar(p) : rowStart;
+        p = PageOfParStart(doc, DocTables(doc).GetRowEndPar(p)) >= 0 ? DocTables(doc).GetRowEndPar(p) : rowStart;
     }
     page = PageOfParStart(doc, p);
     // The paragraph chosen to stand for the change may have no place of
     // its own while the changed one has: then the changed one's page.
-    if (page < 0 && p != par) page = PageOfParStart(doc, doc.VisibleParIndex(par));
+    if (page < 0 && p != par) page = PageOfParStart(doc, DocText(doc).VisibleParIndex(par));
   }
   return page < 0 ? -1 : std::max(0, page - 1);
 }
@@ -129,9 +140,9 @@ void QueuePage(TPostActions& post, int32_t page) {
 
 // Page fields depend on the pages an operation changes.
 void NotePagesChanged(TDoc& doc, int story) {
-  if (!doc.CurrentOperation()) return;
-  doc.SetMode(mfPagesChangedSinceFieldUpdate, true);
-  if (story == stHeadersFooters) doc.SetMode(mfPageFieldsForced, true);
+  if (!DocUndo(doc).CurrentOperation()) return;
+  DocCore(doc).SetMode(mfPagesChangedSinceFieldUpdate, true);
+  if (story == stHeadersFooters) DocCore(doc).SetMode(mfPageFieldsForced, true);
 }
 
 // The page from which a paragraph noted before an edit across paragraphs is
@@ -139,12 +150,12 @@ void NotePagesChanged(TDoc& doc, int story) {
 // paragraphs before it: the nearest paragraph of its story still on the
 // pages stands for it, and with none the pages are laid out from the start.
 int32_t PageOfChangedPar(TDoc& doc, int32_t par) {
-  const int story = doc.GetStoryOfPar(par);
+  const int story = DocCore(doc).GetStoryOfPar(par);
   if (story == stHeadersFooters) return PageOfChange(doc, par);
-  const int32_t storyStart = doc.StoryStart(story);
+  const int32_t storyStart = DocCore(doc).StoryStart(story);
   int32_t p = par;
-  while (p > storyStart && !doc.GetPar(p)->IsPlaced()) --p;
-  if (doc.GetPar(p)->IsPlaced()) return PageOfChange(doc, p);
+  while (p > storyStart && !DocCore(doc).GetPar(p)->IsPlaced()) --p;
+  if (DocCore(doc).GetPar(p)->IsPlaced()) return PageOfChange(doc, p);
   return GetDocViewService().PageCount(doc) > 0 ? 0 : -1;
 }
 
@@ -159,10 +170,10 @@ void TDocState::MarkPageDirty(int32_t par) {
 }
 
 void NoteParsChanged(TDoc& doc, int32_t par) {
-  if (doc.Mode(mfNoPageDirty) || par < 0 || par >= doc.ParCount()) return;
-  const int story = doc.GetStoryOfPar(par);
-  if (story != stHeadersFooters && !doc.GetPar(par)->IsPlaced()) return;
-  TPostActions& post = doc.GetPostActions();
+  if (DocCore(doc).Mode(mfNoPageDirty) || par < 0 || par >= DocCore(doc).ParCount()) return;
+  const int story = DocCore(doc).GetStoryOfPar(par);
+  if (story != stHeadersFooters && !DocCore(doc).GetPar(par)->IsPlaced()) return;
+  TPostActions& post = DocState(doc).GetPostActions();
   int32_t& noted = post.ChangedPars[story];
   if (noted < 0 || noted > par) noted = par;
   // The page is read from the paragraph's own lines, which stay until the
@@ -173,21 +184,21 @@ void NoteParsChanged(TDoc& doc, int32_t par) {
 }
 
 void MarkChangedPagesDirty(TDoc& doc) {
-  for (TPostActions* post : {doc.PostActions.get(), doc.SuspendedPostActions.get()}) {
+  for (TPostActions* post : {DocState(doc).PostActions.get(), DocState(doc).SuspendedPostActions.get()}) {
     if (!post) continue;
     for (int story = stMain; story <= stHeadersFooters; ++story) {
       int32_t& noted = post->ChangedPars[story];
       int32_t& shown = post->ChangedPages[story];
       if (noted < 0) continue;
       // Later records of the operation may have shortened the story.
-      const int32_t par = std::min(noted, doc.GetStoryEnd(story));
+      const int32_t par = std::min(noted, DocCore(doc).GetStoryEnd(story));
       const int32_t shownPage = shown;
       noted = shown = -1;
-      if (doc.Mode(mfNoPageDirty)) continue;
+      if (DocCore(doc).Mode(mfNoPageDirty)) continue;
       // The page before the one that showed the noted paragraph, as for a
       // paragraph still there.
       if (shownPage >= 0) QueuePage(*post, std::max(0, shownPage - 1));
-      if (par < doc.StoryStart(story)) continue;
+      if (par < DocCore(doc).StoryStart(story)) continue;
       const int32_t page = PageOfChangedPar(doc, par);
       if (page >= 0) QueuePage(*post, page);
     }
@@ -200,13 +211,13 @@ namespace {
 // first such paragraph of each story is laid out again, and the lists pane
 // is asked to read the lists again.
 void NoteChangedListLabels(TDoc& doc) {
-  if (!doc.ListLabelsNeedLayout) return;
+  if (!DocLists(doc).ListLabelsNeedLayout) return;
   bool any = false;
   for (int story = stMain; story <= stHeadersFooters; ++story)
-    for (int32_t p = doc.StoryStart(story); p <= doc.GetStoryEnd(story); ++p) {
-      const TAutoListPar* label = GetListLabelPar(*doc.GetPar(p));
+    for (int32_t p = DocCore(doc).StoryStart(story); p <= DocCore(doc).GetStoryEnd(story); ++p) {
+      const TAutoListPar* label = GetListLabelPar(*DocCore(doc).GetPar(p));
       if (!label || (label->Flags & pfLaidOut)) continue;
-      doc.MarkPageDirty(p);
+      DocState(doc).MarkPageDirty(p);
       any = true;
       break;
     }
@@ -216,7 +227,7 @@ void NoteChangedListLabels(TDoc& doc) {
 }  // namespace
 
 void NoteSectionsChanged(TDoc& doc, int32_t par) {
-  doc.MarkPageDirty(std::clamp(par, 0, std::max(0, doc.GetStoryEnd(stMain))));
+  DocState(doc).MarkPageDirty(std::clamp(par, 0, std::max(0, DocCore(doc).GetStoryEnd(stMain))));
   GetMainWindowService().SetPendingWork(PendingWorkSectionsPane);
 }
 
@@ -249,11 +260,11 @@ void TDocState::ApplyPostActions() {
   // on the text are computed again.
   SetMode(mfApplyingPostActions, true);
   SetMode(mfWrappingShapesKnown, false);
-  doc.StopOccurrenceHighlight();
+  DocFormats(doc).StopOccurrenceHighlight();
   // The list labels the edit put out of date are numbered and laid out
   // again before anything is paginated.
-  if (Mode(mfListLabelsStale) || doc.ListLabelsNeedLayout) {
-    if (Mode(mfListLabelsStale)) doc.RenumberListLabels();
+  if (Mode(mfListLabelsStale) || DocLists(doc).ListLabelsNeedLayout) {
+    if (Mode(mfListLabelsStale)) DocLists(doc).RenumberListLabels();
     NoteChangedListLabels(doc);
     UpdateListLabels(doc);
   }
@@ -267,68 +278,69 @@ void TDocState::ApplyPostActions() {
   // 4: repaginate from the queued page with the queued caret in place.
   const bool paginated = post.FirstPage != NoPostPage;
   if (paginated) {
-    const TCaretPos kept = doc.Caret;
-    doc.Caret.Pos = post.Caret.Pos;
+    const TCaretPos kept = DocSelection(doc).Caret;
+    DocSelection(doc).Caret.Pos = post.Caret.Pos;
     int32_t last = std::max(post.FirstPage, view.LastVisiblePage(doc));
-    if (doc.EditedHeaderFooter) last = std::max(last, doc.EditedPage);
-    if (!((doc.ViewMode == vmDraft || doc.ViewMode == vmDraftWrapped) && HasFloatingShapes(doc))) last += 5;
+    if (DocSections(doc).EditedHeaderFooter) last = std::max(last, DocSections(doc).EditedPage);
+    if (!((DocView(doc).ViewMode == vmDraft || DocView(doc).ViewMode == vmDraftWrapped) && HasFloatingShapes(doc)))
+      last += 5;
     // The status bar keeps the total it showed until the pages after the
     // edit are laid out again; the page limit no longer holds.
-    doc.KeepShownPageTotal = true;
-    doc.PageLimitReached = false;
+    DocView(doc).KeepShownPageTotal = true;
+    DocView(doc).PageLimitReached = false;
     PushModeOn(mfPaginating);
     view.Paginate(doc, post.FirstPage, last);
     PopMode();
-    doc.Caret = kept;
+    DocSelection(doc).Caret = kept;
   }
   // The edited header or footer (the one the caret is left in) gets its
   // live lines on its page again.
-  doc.RevalidateHeaderFooter(post.Caret.Pos.Par);
+  DocSections(doc).RevalidateHeaderFooter(post.Caret.Pos.Par);
   // 5: the caret.
   const bool queuedInHeaderFooter = GetStoryOfPar(post.Caret.Pos.Par) == stHeadersFooters;
-  if (!doc.EditedHeaderFooter && queuedInHeaderFooter) {
+  if (!DocSections(doc).EditedHeaderFooter && queuedInHeaderFooter) {
     // A header or footer is not being edited: the caret goes to the main
     // text of its page, and nothing stays selected.
-    doc.Caret = post.Caret;
+    DocSelection(doc).Caret = post.Caret;
     MoveCaretToMainText(doc);
     post.Selection->Reset();
-    MakeEmptyRange(*post.Selection->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
-  } else if (doc.EditedHeaderFooter && !queuedInHeaderFooter) {
+    MakeEmptyRange(*post.Selection->GetItem(0), DocSelection(doc).Caret.Pos.Par, DocSelection(doc).Caret.Pos.Offset);
+  } else if (DocSections(doc).EditedHeaderFooter && !queuedInHeaderFooter) {
     view.LeaveHeaderFooterEditing(doc);
-    doc.EditedHeaderFooter = nullptr;
+    DocSections(doc).EditedHeaderFooter = nullptr;
     post.Selection->Reset();
     MakeEmptyRange(*post.Selection->GetItem(0), post.Caret.Pos.Par, post.Caret.Pos.Offset);
-    doc.Caret = post.Caret;
+    DocSelection(doc).Caret = post.Caret;
     ClearRange(post.RepaintRange);
   } else {
-    doc.Caret = post.Caret;
+    DocSelection(doc).Caret = post.Caret;
   }
-  if (doc.Caret.Pos.Par >= ParCount()) doc.Caret.Pos = MakePos(ParCount() - 1, 0);
+  if (DocSelection(doc).Caret.Pos.Par >= ParCount()) DocSelection(doc).Caret.Pos = MakePos(ParCount() - 1, 0);
   // 6
-  if (!doc.Selection->Equals(*post.Selection)) ClearRange(post.RepaintRange);
+  if (!DocSelection(doc).Selection->Equals(*post.Selection)) ClearRange(post.RepaintRange);
   // 7: scroll the caret into view unless the view is kept or the selection
   // is in view already.
   bool scrollCaret = true;
-  if (doc.GetCaretScrollMode() == 3) {
+  if (DocSelection(doc).GetCaretScrollMode() == 3) {
     if (Mode(mfKeepView)) {
       scrollCaret = false;
     } else if (!IsCaretFragment(post.Selection)) {
-      if (doc.IsRangeVisible(post.Selection->GetSpan())) {
+      if (DocSelection(doc).IsRangeVisible(post.Selection->GetSpan())) {
         scrollCaret = false;
       } else if (!Mode(mfKeepCaret)) {
-        doc.Caret.Pos = post.Selection->GetItem(0)->Start.Pos;
-        doc.Caret.Line = LineNotLocated;
+        DocSelection(doc).Caret.Pos = post.Selection->GetItem(0)->Start.Pos;
+        DocSelection(doc).Caret.Line = LineNotLocated;
       }
     }
   }
   // 9: never in a continuation cell of a vertical merge.
-  if (doc.IsMergedCellContinuation(doc.Caret.Pos.Par)) {
-    const int32_t first = doc.GetMergedCellFirstPar(doc.Caret.Pos.Par);
-    if (first != doc.Caret.Pos.Par) doc.Caret.Pos = MakePos(first, 0);
+  if (DocTables(doc).IsMergedCellContinuation(DocSelection(doc).Caret.Pos.Par)) {
+    const int32_t first = DocTables(doc).GetMergedCellFirstPar(DocSelection(doc).Caret.Pos.Par);
+    if (first != DocSelection(doc).Caret.Pos.Par) DocSelection(doc).Caret.Pos = MakePos(first, 0);
   }
   // 10: the selection.
-  doc.Selection->Assign(*post.Selection);
-  if (!IsCaretFragment(doc.Selection)) doc.ExtendSelectionToCells();
+  DocSelection(doc).Selection->Assign(*post.Selection);
+  if (!IsCaretFragment(DocSelection(doc).Selection)) DocSelection(doc).ExtendSelectionToCells();
   // 11: the caret is located and drawn again.
   // The formats the interface shows (checked buttons, the font and size
   // boxes) are those of the selection as the edit left it.  At a bare caret
@@ -336,41 +348,42 @@ void TDocState::ApplyPostActions() {
   // caret where it was (a replacement elsewhere changed the text there);
   // a typing format the user chose at the caret stays while the caret has
   // not moved, and one the edit keeps (mfKeepCurrentFormat) stays too.
-  const bool chosenHere =
-      Mode(mfTypingFormatChosen) && !doc.HasSelection() && doc.Caret.Pos == post.TypingFormatChosenAt;
+  const bool chosenHere = Mode(mfTypingFormatChosen) && !DocSelection(doc).HasSelection() &&
+                          DocSelection(doc).Caret.Pos == post.TypingFormatChosenAt;
   SetMode(mfTypingFormatChosen, chosenHere);
-  if (doc.HasSelection()) {
-    doc.GetSelParFormat(doc.Selection, TTextRange{}, doc.SelectionParFormat);
-    doc.GetSelCharFormat(doc.Selection, TTextRange{}, doc.CurrentCharFormat);
-  } else if (doc.Caret.Pos.Par >= 0 && doc.Caret.Pos.Par < ParCount()) {
-    doc.SelectionParFormat = GetPar(doc.Caret.Pos.Par)->Format;
-    if (!chosenHere && !Mode(mfKeepCurrentFormat)) doc.CurrentCharFormat = doc.GetCharFormatAt(doc.Caret.Pos);
+  if (DocSelection(doc).HasSelection()) {
+    DocFormats(doc).GetSelParFormat(DocSelection(doc).Selection, TTextRange{}, DocFormats(doc).SelectionParFormat);
+    DocFormats(doc).GetSelCharFormat(DocSelection(doc).Selection, TTextRange{}, DocFormats(doc).CurrentCharFormat);
+  } else if (DocSelection(doc).Caret.Pos.Par >= 0 && DocSelection(doc).Caret.Pos.Par < ParCount()) {
+    DocFormats(doc).SelectionParFormat = GetPar(DocSelection(doc).Caret.Pos.Par)->Format;
+    if (!chosenHere && !Mode(mfKeepCurrentFormat))
+      DocFormats(doc).CurrentCharFormat = DocFormats(doc).GetCharFormatAt(DocSelection(doc).Caret.Pos);
   }
-  doc.LocateLine(doc.Caret, false);
-  doc.UpdateCaretShape();
-  doc.UpdateCaretPixelPos();
+  DocSelection(doc).LocateLine(DocSelection(doc).Caret, false);
+  DocSelection(doc).UpdateCaretShape();
+  DocSelection(doc).UpdateCaretPixelPos();
   // 12: scrolling: to the queued anchor point when there is one, else to
   // the caret.
   if (scrollCaret && post.ScrollAnchorX != NoScrollAnchor) {
     TCaretPos anchor = post.ScrollAnchorPos;
     if (anchor.Pos.Par >= 0 && anchor.Pos.Par < ParCount() && GetPar(anchor.Pos.Par)->IsPlaced()) {
       anchor.Line = 0;
-      doc.LocateLine(anchor, true);
+      DocSelection(doc).LocateLine(anchor, true);
       if (TLine* line =
               GetPar(anchor.Pos.Par)->GetLineCount() > anchor.Line ? GetLine(anchor.Pos.Par, anchor.Line) : nullptr) {
         const TPoint origin = view.LineBoxOrigin(doc, *line);
-        const int32_t x = origin.X + doc.TwipsToPixelsX(post.ScrollAnchorX);
-        const int32_t y = origin.Y + doc.TwipsToPixelsY(post.ScrollAnchorY);
+        const int32_t x = origin.X + DocView(doc).TwipsToPixelsX(post.ScrollAnchorX);
+        const int32_t y = origin.Y + DocView(doc).TwipsToPixelsY(post.ScrollAnchorY);
         const int32_t margin = 50 * (UiMetrics.Dpi > 0 ? UiMetrics.Dpi : 96) / 96;
-        doc.ScrollRectIntoView(TRect{x - margin, y - margin, x + margin, y + margin}, 0, false);
+        DocSelection(doc).ScrollRectIntoView(TRect{x - margin, y - margin, x + margin, y + margin}, 0, false);
       }
     }
   } else if (scrollCaret) {
-    doc.ScrollCaretIntoView(Mode(mfSingleTypingStep) ? 3 : 0);
+    DocSelection(doc).ScrollCaretIntoView(Mode(mfSingleTypingStep) ? 3 : 0);
   }
   // 13: painting.
   if (!Mode(mfNoPaintAfterEdit)) {
-    doc.RequestSpotlightCentering();
+    DocView(doc).RequestSpotlightCentering();
     // The dispatcher holds the window's own painting off until the
     // operation is over; this is the paint it waits for.
     TPushedMode paintNow(*this, mfNoRepaint, false);
@@ -383,8 +396,8 @@ void TDocState::ApplyPostActions() {
   // 15: the caret is stored without scrolling when the view stays.
   if (!scrollCaret) {
     PushModesOn(mfKeepView, mfNoCaretScroll);
-    doc.RequestSpotlightCentering();
-    doc.SetCaret(doc.Caret, 0);
+    DocView(doc).RequestSpotlightCentering();
+    DocSelection(doc).SetCaret(DocSelection(doc).Caret, 0);
     SetMode(mfSpotlightRecenter, false);
     PopModes(2);
   }
@@ -396,9 +409,9 @@ void TDocState::ApplyPostActions() {
   }
   // 16: the final state; spelling as the user types starts again.
   SetMode(mfKeepCurrentFormat, false);
-  if (!Mode(mfNoSpellRestart)) doc.RestartSpelling();
+  if (!Mode(mfNoSpellRestart)) DocProofing(doc).RestartSpelling();
   GetMainWindowService().MarkUiDirty();
-  doc.ResetNavigationTargets();
+  DocSelection(doc).ResetNavigationTargets();
   SetMode(mfKeepCaret, false);
   SetMode(mfKeepSelectedShapes, false);
   SetMode(mfInactivePaneStale, true);
@@ -408,9 +421,9 @@ void TDocState::ApplyPostActions() {
 // A document without a window has nothing to hold (and no notes until an
 // edit needs them).
 TPostActionsHold::TPostActionsHold(TDoc& doc) : FPost(nullptr) {
-  if (!doc.Window) return;
+  if (!DocState(doc).Window) return;
   EnsurePostActions(doc);
-  FPost = doc.PostActions.get();
+  FPost = DocState(doc).PostActions.get();
   ++FPost->HoldCount;
 }
 
@@ -420,18 +433,19 @@ TPostActionsHold::~TPostActionsHold() {
 
 void HoldPostActions(TDoc& doc) {
   EnsurePostActions(doc);
-  TPostActions& post = *doc.PostActions;
+  TPostActions& post = *DocState(doc).PostActions;
   MarkChangedPagesDirty(doc);
-  doc.Caret = post.Caret;
-  if (doc.Caret.Pos.Par >= doc.ParCount()) doc.Caret.Pos = MakePos(doc.ParCount() - 1, 0);
-  doc.Selection->Assign(*post.Selection);
+  DocSelection(doc).Caret = post.Caret;
+  if (DocSelection(doc).Caret.Pos.Par >= DocCore(doc).ParCount())
+    DocSelection(doc).Caret.Pos = MakePos(DocCore(doc).ParCount() - 1, 0);
+  DocSelection(doc).Selection->Assign(*post.Selection);
   post.HeldWork = true;
   ResetPostActions(doc);
 }
 
 void ResetPostActions(TDoc& doc) {
   EnsurePostActions(doc);
-  TPostActions& post = *doc.PostActions;
+  TPostActions& post = *DocState(doc).PostActions;
   if (!post.HeldWork) {
     post.Reset();
     return;
@@ -444,15 +458,15 @@ void ResetPostActions(TDoc& doc) {
 }
 
 void FlushHeldPostActions(TDoc& doc) {
-  if (!doc.PostActions || !doc.PostActions->HeldWork) return;
-  TPostActions& post = *doc.PostActions;
-  if (!doc.Window) {
+  if (!DocState(doc).PostActions || !DocState(doc).PostActions->HeldWork) return;
+  TPostActions& post = *DocState(doc).PostActions;
+  if (!DocState(doc).Window) {
     post.HeldWork = false;
     return;
   }
   // The held operations took their caret and selection already: the window
   // is brought up to date around the ones the document has now.
-  post.Caret = doc.Caret;
-  post.Selection->Assign(*doc.Selection);
-  doc.ApplyPostActions();
+  post.Caret = DocSelection(doc).Caret;
+  post.Selection->Assign(*DocSelection(doc).Selection);
+  DocState(doc).ApplyPostActions();
 }

@@ -11,7 +11,12 @@
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/StoryRecords.h"
 #include "document/editing/undo/UndoRecords.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
 #include "document/model/stories/HeadersFooters.h"
@@ -56,7 +61,7 @@ std::u16string FieldKeyword(uint8_t type) {
 // A copy of a field for copied text: the same kind, type, instruction and
 // result, owned by the document.
 TField* CloneField(TDoc& doc, const TField& source) {
-  TField* copy = doc.NewStoryField(source.Kind);
+  TField* copy = DocFields(doc).NewStoryField(source.Kind);
   copy->TypeId = source.TypeId;
   copy->Flags = source.Flags;
   copy->Code = source.Code;
@@ -99,7 +104,7 @@ void TDocSections::FormatSections(const TTextRange& range, const TSectionProps& 
     return;
   }
   record->ExecuteAndRecord();
-  Doc().SaveSelectionToPostActions();
+  DocState(Doc()).SaveSelectionToPostActions();
 }
 
 void TDocSections::ChangeSectBreak(int32_t par, uint8_t kind) {
@@ -109,9 +114,10 @@ void TDocSections::ChangeSectBreak(int32_t par, uint8_t kind) {
   if (!section || section->Props.BreakKind == kind) return;
   (new TChangeSectBreakOperation(doc, par, kind))->ExecuteAndRecord();
   // The caret stays where it was; nothing stays selected.
-  doc.Selection->Reset();
-  MakeEmptyRange(*doc.Selection->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
-  doc.SaveSelectionToPostActions();
+  DocSelection(doc).Selection->Reset();
+  MakeEmptyRange(*DocSelection(doc).Selection->GetItem(0), DocSelection(doc).Caret.Pos.Par,
+                 DocSelection(doc).Caret.Pos.Offset);
+  DocState(doc).SaveSelectionToPostActions();
 }
 
 void TDocSections::RemoveSectionBreak(TSection* next, TSection* section) {
@@ -154,7 +160,7 @@ TField* TDocSections::SetSameAsPrevious(int32_t sectionIndex, int slot, bool lin
     containers[slot] = nullptr;
     ChangeSectHeaders(&section, containers);
     TTextRange r;
-    doc.GetFieldRange(own, r);
+    DocFields(doc).GetFieldRange(own, r);
     const int32_t count = r.End.Pos.Par - r.Start.Pos.Par + 1;
     const int32_t end = storyStart + StoryCounts[stHeadersFooters];
     if (r.End.Pos.Par + 1 < end) (new TMoveParsOperation(doc, r.Start.Pos.Par, count, end))->ExecuteAndRecord();
@@ -165,8 +171,8 @@ TField* TDocSections::SetSameAsPrevious(int32_t sectionIndex, int slot, bool lin
   // A copy of the text shown, with copies of the fields in it, as a new
   // container at the end of the story.
   TTextRange r;
-  doc.GetFieldRange(earlier, r);
-  TField* copy = doc.NewStoryField(fkHeaderFooter);
+  DocFields(doc).GetFieldRange(earlier, r);
+  TField* copy = DocFields(doc).NewStoryField(fkHeaderFooter);
   std::map<uint32_t, TField*> clones;
   clones[earlier->Handle()] = copy;
   std::unique_ptr<TMemory> text(NewMemory());
@@ -210,13 +216,14 @@ void TDocSections::ToggleSameAsPrevious() {
     if (!now) return;
     EditedHeaderFooter = now;
     TTextRange r;
-    doc.GetFieldRange(now, r);
-    doc.Caret = TCaretPos{};
-    doc.Caret.Pos = r.Start.Pos;
-    doc.Caret.Line = LineNotLocated;
-    doc.Selection->Reset();
-    MakeEmptyRange(*doc.Selection->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
-    doc.SaveSelectionToPostActions();
+    DocFields(doc).GetFieldRange(now, r);
+    DocSelection(doc).Caret = TCaretPos{};
+    DocSelection(doc).Caret.Pos = r.Start.Pos;
+    DocSelection(doc).Caret.Line = LineNotLocated;
+    DocSelection(doc).Selection->Reset();
+    MakeEmptyRange(*DocSelection(doc).Selection->GetItem(0), DocSelection(doc).Caret.Pos.Par,
+                   DocSelection(doc).Caret.Pos.Offset);
+    DocState(doc).SaveSelectionToPostActions();
     return;
   }
 }

@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/objects/Field.h"
@@ -28,7 +34,7 @@ class TFragmentHolder {
 };
 
 int32_t TableLevelOf(const TDoc& doc, int32_t par) {
-  const int32_t level = ParFormatGetProp(doc.GetPar(par)->Format, ppTableLevel);
+  const int32_t level = ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppTableLevel);
   return level == UndefinedProp ? 0 : level;
 }
 
@@ -47,7 +53,7 @@ bool TDocSelection::IsPosInSelection(const TTextPos& pos) const { return PosInFr
 TCompoundFragment* TDocSelection::GetSelectionOrCaretPar() const {
   if (HasSelection()) return CloneFragment(*Selection);
   TTextRange par;
-  Doc().GetParRange(Caret.Pos.Par, par);
+  DocText(Doc()).GetParRange(Caret.Pos.Par, par);
   return FragmentFromRange(par);
 }
 
@@ -139,7 +145,8 @@ bool TDocSelection::FragmentHasHeadings(const TCompoundFragment& fragment) const
     const TTextRange& r = *fragment.GetItem(i);
     for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && p < ParCount(); ++p) {
       const int32_t style = ParFormatGetProp(GetPar(p)->Format, ppStyle);
-      if (Doc().Styles->IsValidIndex(style) && Doc().Styles->Style(style)->IsHeading()) return true;
+      if (DocFormats(Doc()).Styles->IsValidIndex(style) && DocFormats(Doc()).Styles->Style(style)->IsHeading())
+        return true;
     }
   }
   return false;
@@ -154,19 +161,19 @@ bool TDocSelection::RangeCutsTableRows(const TTextRange& range) {
   TDoc& doc = Doc();
   const TTextPos& s = range.Start.Pos;
   const TTextPos& e = range.End.Pos;
-  if (doc.IsTablePar(s.Par) && doc.IsTablePar(e.Par) && doc.InSameCell(s.Par, e.Par)) {
+  if (DocTables(doc).IsTablePar(s.Par) && DocTables(doc).IsTablePar(e.Par) && DocTables(doc).InSameCell(s.Par, e.Par)) {
     TTextRange cell;
-    doc.GetCellRange(s.Par, cell);
+    DocTables(doc).GetCellRange(s.Par, cell);
     if (PosBefore(e, cell.End.Pos)) return false;
   }
-  if (doc.IsTablePar(s.Par)) {
+  if (DocTables(doc).IsTablePar(s.Par)) {
     TTextRange row;
-    doc.GetRowRange(s.Par, row);
+    DocTables(doc).GetRowRange(s.Par, row);
     if (PosBefore(row.Start.Pos, s)) return true;
   }
-  if (doc.IsTablePar(e.Par)) {
+  if (DocTables(doc).IsTablePar(e.Par)) {
     TTextRange row;
-    doc.GetRowRange(e.Par, row);
+    DocTables(doc).GetRowRange(e.Par, row);
     if (PosBefore(e, row.End.Pos)) return true;
   }
   return false;
@@ -195,19 +202,19 @@ int32_t TDocSelection::SelectionTableLevel() const {
 bool TDocSelection::SelectionWithinOneTable() {
   if (SelectionTableLevel() <= 0) return false;
   if (!HasSelection()) return true;
-  return Doc().InSameTable(Selection->GetItem(0)->Start.Pos.Par, Selection->Last()->End.Pos.Par);
+  return DocTables(Doc()).InSameTable(Selection->GetItem(0)->Start.Pos.Par, Selection->Last()->End.Pos.Par);
 }
 
 bool TDocSelection::IsSelectionOnRowEnds() {
   if (SelectionTableLevel() <= 0 || !HasSelection()) return false;
-  TFragmentHolder rows(Doc().SplitRangesByRow(*Selection));
+  TFragmentHolder rows(DocTables(Doc()).SplitRangesByRow(*Selection));
   return IsCaretFragment(rows.F);
 }
 
 bool TDocSelection::IsAtRowEnd() {
   if (SelectionTableLevel() <= 0) return false;
   if (HasSelection()) return IsSelectionOnRowEnds();
-  return Doc().IsRowEndPar(Caret.Pos.Par);
+  return DocTables(Doc()).IsRowEndPar(Caret.Pos.Par);
 }
 
 bool TDocSelection::IsCellSelection(const TCompoundFragment& fragment) {
@@ -215,12 +222,12 @@ bool TDocSelection::IsCellSelection(const TCompoundFragment& fragment) {
   if (IsCaretFragment(&fragment)) return false;
   const int32_t first = fragment.GetItem(0)->Start.Pos.Par;
   const int32_t last = fragment.Last()->End.Pos.Par;
-  if (!doc.InSameTable(first, last)) return false;
+  if (!DocTables(doc).InSameTable(first, last)) return false;
   for (int32_t i = 0; i < fragment.Count(); ++i) {
     const TTextRange& r = *fragment.GetItem(i);
-    if (doc.InSameCell(r.Start.Pos.Par, r.End.Pos.Par)) {
+    if (DocTables(doc).InSameCell(r.Start.Pos.Par, r.End.Pos.Par)) {
       TTextRange cell;
-      doc.GetCellRange(r.Start.Pos.Par, cell);
+      DocTables(doc).GetCellRange(r.Start.Pos.Par, cell);
       if (PosBefore(r.End.Pos, cell.End.Pos)) return false;
     }
   }
@@ -239,13 +246,13 @@ void TDocSelection::SetPosAtParEnd(TTextPos& pos, int32_t par) const {
 
 void TDocSelection::GetAllStoryRanges(TCompoundFragment& fragment) const {
   TTextRange range;
-  if (Doc().GetHeaderFooterRange(range)) {
+  if (DocText(Doc()).GetHeaderFooterRange(range)) {
     *fragment.Last() = range;
     return;
   }
   for (int story = stMain; story <= stEndnotes; ++story) {
     if (StoryCounts[story] <= 0) continue;
-    Doc().GetStoryRange(story, range);
+    DocText(Doc()).GetStoryRange(story, range);
     if (IsCaretFragment(&fragment))
       *fragment.GetItem(0) = range;
     else
@@ -270,11 +277,11 @@ void TDocSelection::NormalizeRangeEnds(int32_t& startPar, int32_t& startOffset, 
     std::swap(startOffset, endOffset);
   }
   if (startOffset == GetParLength(startPar) && startPar < count - 1 &&
-      !(doc.IsTablePar(startPar) && doc.GetCellEndPar(startPar) == startPar)) {
+      !(DocTables(doc).IsTablePar(startPar) && DocTables(doc).GetCellEndPar(startPar) == startPar)) {
     ++startPar;
     startOffset = 0;
   }
-  if (endOffset == 0 && endPar > 0 && !(tablesKeepEnds && doc.IsTablePar(endPar))) {
+  if (endOffset == 0 && endPar > 0 && !(tablesKeepEnds && DocTables(doc).IsTablePar(endPar))) {
     --endPar;
     endOffset = GetParLength(endPar);
   }
@@ -290,15 +297,16 @@ void TDocSelection::NormalizeFragment(TCompoundFragment& fragment) {
   for (int32_t i = 0; i < fragment.Count(); ++i) {
     TTextRange& r = *fragment.GetItem(i);
     const int32_t p = r.Start.Pos.Par;
-    if (r.End.Pos.Par == p && r.End.Pos.Offset == GetParLength(p) && doc.IsTablePar(p) && doc.GetCellEndPar(p) == p)
-      r.Start.Pos = MakePos(doc.GetCellStartPar(p), 0);
+    if (r.End.Pos.Par == p && r.End.Pos.Offset == GetParLength(p) && DocTables(doc).IsTablePar(p) &&
+        DocTables(doc).GetCellEndPar(p) == p)
+      r.Start.Pos = MakePos(DocTables(doc).GetCellStartPar(p), 0);
   }
   fragment.Normalize();
   bool hasTables = false;
   for (int32_t i = 0; i < fragment.Count() && !hasTables; ++i) {
     const TTextRange& r = *fragment.GetItem(i);
-    for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && !hasTables; ++p) hasTables = doc.IsTablePar(p);
-    hasTables = hasTables || (r.End.Pos.Par + 1 < ParCount() && doc.IsTablePar(r.End.Pos.Par + 1));
+    for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && !hasTables; ++p) hasTables = DocTables(doc).IsTablePar(p);
+    hasTables = hasTables || (r.End.Pos.Par + 1 < ParCount() && DocTables(doc).IsTablePar(r.End.Pos.Par + 1));
   }
   const int passes = hasTables ? 2 : 1;
   for (int pass = 0; pass < passes; ++pass) {
@@ -309,28 +317,28 @@ void TDocSelection::NormalizeFragment(TCompoundFragment& fragment) {
       const int32_t b = r.Start.Pos.Par;
       if (pred.End.Pos.Offset != GetParLength(a) || b != a + 1 || r.Start.Pos.Offset != 0) continue;
       if (GetStoryOfPar(pred.Start.Pos.Par) != GetStoryOfPar(b)) continue;
-      bool join = !hasTables || (!doc.IsTablePar(a) && !doc.IsTablePar(b));
-      if (!join && pass == 0 && doc.IsTablePar(pred.Start.Pos.Par) && doc.IsTablePar(r.End.Pos.Par) &&
-          doc.IsTablePar(a) && doc.IsTablePar(b)) {
-        if (doc.InSameCell(pred.Start.Pos.Par, b) && doc.InSameCell(a, r.End.Pos.Par)) {
+      bool join = !hasTables || (!DocTables(doc).IsTablePar(a) && !DocTables(doc).IsTablePar(b));
+      if (!join && pass == 0 && DocTables(doc).IsTablePar(pred.Start.Pos.Par) &&
+          DocTables(doc).IsTablePar(r.End.Pos.Par) && DocTables(doc).IsTablePar(a) && DocTables(doc).IsTablePar(b)) {
+        if (DocTables(doc).InSameCell(pred.Start.Pos.Par, b) && DocTables(doc).InSameCell(a, r.End.Pos.Par)) {
           join = true;
-        } else if (doc.GetRowEndPar(pred.Start.Pos.Par) == doc.GetRowEndPar(r.End.Pos.Par)) {
+        } else if (DocTables(doc).GetRowEndPar(pred.Start.Pos.Par) == DocTables(doc).GetRowEndPar(r.End.Pos.Par)) {
           TTextRange startCell, endCell;
-          doc.GetCellRange(pred.Start.Pos.Par, startCell);
-          doc.GetCellRange(r.End.Pos.Par, endCell);
+          DocTables(doc).GetCellRange(pred.Start.Pos.Par, startCell);
+          DocTables(doc).GetCellRange(r.End.Pos.Par, endCell);
           join = pred.Start.Pos == startCell.Start.Pos && r.End.Pos == endCell.End.Pos;
         }
       }
       if (!join && pass == 1) {
         join = true;
-        if (doc.IsTablePar(a)) {
+        if (DocTables(doc).IsTablePar(a)) {
           TTextRange row;
-          doc.GetRowRange(a, row);
+          DocTables(doc).GetRowRange(a, row);
           join = pred.End.Pos == row.End.Pos && ComparePos(pred.Start.Pos, row.Start.Pos) <= 0;
         }
-        if (join && doc.IsTablePar(b)) {
+        if (join && DocTables(doc).IsTablePar(b)) {
           TTextRange row;
-          doc.GetRowRange(b, row);
+          DocTables(doc).GetRowRange(b, row);
           join = r.Start.Pos == row.Start.Pos && ComparePos(r.End.Pos, row.End.Pos) >= 0;
         }
       }
@@ -350,14 +358,14 @@ void TDocSelection::SplitRangesAtCells(TCompoundFragment& fragment) {
     TTextRange& r = *fragment.GetItem(i);
     int32_t p = r.End.Pos.Par;
     while (p > r.Start.Pos.Par) {
-      if (!doc.IsTablePar(p)) {
+      if (!DocTables(doc).IsTablePar(p)) {
         --p;
         continue;
       }
       TTextRange cell;
-      doc.GetCellRange(p, cell);
+      DocTables(doc).GetCellRange(p, cell);
       const int32_t cellStart = cell.Start.Pos.Par;
-      const int32_t cellEnd = doc.GetCellEndPar(p);
+      const int32_t cellEnd = DocTables(doc).GetCellEndPar(p);
       if (PosBefore(r.Start.Pos, cell.Start.Pos) ||
           (r.Start.Pos == cell.Start.Pos && PosBefore(cell.End.Pos, r.End.Pos))) {
         TTextRange part;
@@ -369,7 +377,7 @@ void TDocSelection::SplitRangesAtCells(TCompoundFragment& fragment) {
         MakeRange(part, cellStart, 0, cutEnd.Par, cutEnd.Offset);
         added.push_back(part);
         if (r.Start.Pos.Par < cellStart)
-          r.End.Pos = doc.GetParEndPos(cellStart - 1);
+          r.End.Pos = DocText(doc).GetParEndPos(cellStart - 1);
         else
           r.End.Pos = MakePos(cellStart, 0);
       }
@@ -385,9 +393,9 @@ void TDocSelection::ExtendSelectionToCells() {
   if (IsCaretFragment(Selection)) return;
   if (Selection->Count() == 1) {
     const TTextRange& only = *Selection->GetItem(0);
-    if (doc.IsTablePar(only.Start.Pos.Par)) {
+    if (DocTables(doc).IsTablePar(only.Start.Pos.Par)) {
       TTextRange table;
-      doc.GetTableRange(only.Start.Pos.Par, table);
+      DocTables(doc).GetTableRange(only.Start.Pos.Par, table);
       if (table.Start.Pos == only.Start.Pos && table.End.Pos == only.End.Pos) return;
     }
   }
@@ -396,31 +404,32 @@ void TDocSelection::ExtendSelectionToCells() {
     TTextRange& r = *Selection->GetItem(i);
     NormalizeRangeEnds(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset, true);
     const int32_t sp = r.Start.Pos.Par, ep = r.End.Pos.Par;
-    if (doc.IsTablePar(ep)) {
+    if (DocTables(doc).IsTablePar(ep)) {
       TTextRange cell;
-      doc.GetCellRange(ep, cell);
+      DocTables(doc).GetCellRange(ep, cell);
       if (r.End.Pos == cell.End.Pos && sp >= cell.Start.Pos.Par) r.Start.Pos = cell.Start.Pos;
     }
-    if (sp == ep || (!doc.IsTablePar(sp) && !doc.IsTablePar(ep))) continue;
-    if (doc.IsTablePar(sp) && doc.IsTablePar(ep) && doc.InSameTable(sp, ep) && !Mode(mfNoCellBlocks)) {
-      if (doc.GetCellEndPar(sp) < ep) {
-        GetDocViewService().EnsureParLaidOut(doc, std::min(doc.GetTableEndPar(sp) + 1, ParCount() - 1));
+    if (sp == ep || (!DocTables(doc).IsTablePar(sp) && !DocTables(doc).IsTablePar(ep))) continue;
+    if (DocTables(doc).IsTablePar(sp) && DocTables(doc).IsTablePar(ep) && DocTables(doc).InSameTable(sp, ep) &&
+        !Mode(mfNoCellBlocks)) {
+      if (DocTables(doc).GetCellEndPar(sp) < ep) {
+        GetDocViewService().EnsureParLaidOut(doc, std::min(DocTables(doc).GetTableEndPar(sp) + 1, ParCount() - 1));
         int32_t l1, r1, l2, r2;
-        doc.GetCellXBounds(sp, l1, r1);
-        doc.GetCellXBounds(ep, l2, r2);
+        DocTables(doc).GetCellXBounds(sp, l1, r1);
+        DocTables(doc).GetCellXBounds(ep, l2, r2);
         TTextRange rows;
-        rows.Start.Pos = MakePos(doc.GetRowStartPar(sp), 0);
-        rows.End.Pos = doc.GetParEndPos(doc.GetRowEndPar(ep));
+        rows.Start.Pos = MakePos(DocTables(doc).GetRowStartPar(sp), 0);
+        rows.End.Pos = DocText(doc).GetParEndPos(DocTables(doc).GetRowEndPar(ep));
         TFragmentHolder cells(
-            doc.GetColumnCells(rows, UndefinedProp, UndefinedProp, std::min(l1, l2), std::max(r1, r2)));
+            DocTables(doc).GetColumnCells(rows, UndefinedProp, UndefinedProp, std::min(l1, l2), std::max(r1, r2)));
         if (!IsCaretFragment(cells.F))
           for (int32_t k = 0; k < cells.F->Count(); ++k) blocks.push_back(*cells.F->GetItem(k));
         Selection->Delete(i);
       }
       continue;
     }
-    if (doc.IsTablePar(sp)) r.Start.Pos = MakePos(doc.GetRowStartPar(sp), 0);
-    if (doc.IsTablePar(ep)) r.End.Pos = doc.GetParEndPos(doc.GetRowEndPar(ep));
+    if (DocTables(doc).IsTablePar(sp)) r.Start.Pos = MakePos(DocTables(doc).GetRowStartPar(sp), 0);
+    if (DocTables(doc).IsTablePar(ep)) r.End.Pos = DocText(doc).GetParEndPos(DocTables(doc).GetRowEndPar(ep));
   }
   for (const TTextRange& b : blocks) Selection->Insert(Selection->Count(), b);
   if (Selection->Count() == 0) Selection->Reset();
@@ -441,7 +450,7 @@ void TDocSelection::ComplementFragment(TCompoundFragment& fragment, const TTextR
     TTextPos& s = g.Start.Pos;
     TTextPos& e = g.End.Pos;
     if (s.Par < bound.End.Pos.Par && s.Offset >= GetParLength(s.Par)) s = MakePos(s.Par + 1, 0);
-    if (e.Offset == 0 && e.Par > bound.Start.Pos.Par) e = Doc().GetParEndPos(e.Par - 1);
+    if (e.Offset == 0 && e.Par > bound.Start.Pos.Par) e = DocText(Doc()).GetParEndPos(e.Par - 1);
     if (PosBefore(e, s)) e = s;
   }
   for (size_t i = gaps.size(); i-- > 0 && gaps.size() > 1;)
@@ -455,7 +464,7 @@ void TDocSelection::ComplementFragment(TCompoundFragment& fragment, const TTextR
 
 bool TDocSelection::RangeCutsField(const TTextRange& range, bool strict) {
   const int32_t rs = range.Start.Pos.Par, re = range.End.Pos.Par;
-  for (TField* f : Doc().GetFieldsInRange(range)) {
+  for (TField* f : DocFields(Doc()).GetFieldsInRange(range)) {
     const int32_t fs = f->Range.Start.Pos.Par, fe = f->Range.End.Pos.Par;
     if (fs == fe) continue;
     if (ComparePos(f->Range.Start.Pos, range.End.Pos) > 0 || ComparePos(range.Start.Pos, f->Range.End.Pos) > 0)
@@ -473,7 +482,7 @@ bool TDocNotes::RangeSpansNote(const TTextRange& range) {
     return story == stFootnotes || story == stEndnotes;
   };
   if (!inNotes(range.Start.Pos.Par) && !inNotes(range.End.Pos.Par)) return false;
-  for (TField* f : Doc().GetFieldsInRange(range)) {
+  for (TField* f : DocFields(Doc()).GetFieldsInRange(range)) {
     if (f->Kind != fkNoteBody) continue;
     const TTextPos last = MakePos(f->Range.End.Pos.Par, f->Range.End.Pos.Offset - 1);
     if (last.Offset >= 0 && PosInRange(last, range)) return true;
@@ -482,27 +491,27 @@ bool TDocNotes::RangeSpansNote(const TTextRange& range) {
 }
 
 bool TDocNotes::SelectionSpansNote() {
-  for (int32_t i = 0; i < Doc().Selection->Count(); ++i)
-    if (RangeSpansNote(*Doc().Selection->GetItem(i))) return true;
+  for (int32_t i = 0; i < DocSelection(Doc()).Selection->Count(); ++i)
+    if (RangeSpansNote(*DocSelection(Doc()).Selection->GetItem(i))) return true;
   return false;
 }
 
 bool TDocNotes::RangeCrossesNotes(const TTextRange& range) {
   const int story = GetStoryOfPar(range.Start.Pos.Par);
   if (story != stFootnotes && story != stEndnotes) return false;
-  return Doc().FindFieldOfKindAt(range.Start.Pos, fkNoteBody) !=
-         Doc().FindFieldOfKindAt(MakePos(range.End.Pos.Par, 0), fkNoteBody);
+  return DocFields(Doc()).FindFieldOfKindAt(range.Start.Pos, fkNoteBody) !=
+         DocFields(Doc()).FindFieldOfKindAt(MakePos(range.End.Pos.Par, 0), fkNoteBody);
 }
 
 bool TDocNotes::SelectionCrossesNotes() {
-  for (int32_t i = 0; i < Doc().Selection->Count(); ++i)
-    if (RangeCrossesNotes(*Doc().Selection->GetItem(i))) return true;
+  for (int32_t i = 0; i < DocSelection(Doc()).Selection->Count(); ++i)
+    if (RangeCrossesNotes(*DocSelection(Doc()).Selection->GetItem(i))) return true;
   return false;
 }
 
 bool TDocNotes::IsAtNoteEnd(const TTextPos& pos) {
   if (StoryCounts[stFootnotes] <= 0 && StoryCounts[stEndnotes] <= 0) return false;
-  TField* note = Doc().FindFieldOfKindAt(pos, fkNoteBody);
+  TField* note = DocFields(Doc()).FindFieldOfKindAt(pos, fkNoteBody);
   return note && note->Range.End.Pos == MakePos(pos.Par, pos.Offset + 1);
 }
 
@@ -512,7 +521,7 @@ void TDocNotes::ListNotes(std::vector<TField*>& list, int story) {
   const int32_t last = GetStoryEnd(story);
   int32_t par = StoryStart(story);
   while (par <= last) {
-    TField* note = Doc().FindFieldOfKindAt(MakePos(par, 0), fkNoteBody);
+    TField* note = DocFields(Doc()).FindFieldOfKindAt(MakePos(par, 0), fkNoteBody);
     if (!note) break;
     list.push_back(note);
     par = note->Range.End.Pos.Par + 1;
@@ -553,7 +562,7 @@ void TDocSelection::RemoveHiddenRanges(TCompoundFragment& fragment) {
       const int32_t from = startStory == stMain ? firstNote : r.Start.Pos.Par;
       const int32_t to = endStory == stHeadersFooters ? lastNote : r.End.Pos.Par;
       for (int32_t p = std::max(from, firstNote); p <= std::min(to, lastNote); ++p)
-        if (Doc().IsParHidden(p)) hidden.F->Add(p, 0, p, GetParLength(p));
+        if (DocText(Doc()).IsParHidden(p)) hidden.F->Add(p, 0, p, GetParLength(p));
     }
   }
   if (hidden.F->Count() == 0) return;
@@ -574,7 +583,7 @@ void TDocSelection::ExtendOverCollapsed(TCompoundFragment& fragment) {
     int32_t first, last;
     FindCollapsedRange(r.End.Pos.Par + 1, first, last);
     if (first < 0 || last >= ParCount()) continue;
-    r.End.Pos = Doc().GetParEndPos(last);
+    r.End.Pos = DocText(Doc()).GetParEndPos(last);
     changed = true;
   }
   if (changed) NormalizeFragment(fragment);
@@ -582,7 +591,7 @@ void TDocSelection::ExtendOverCollapsed(TCompoundFragment& fragment) {
 
 void TDocSelection::InvertSelection() {
   TTextRange bound;
-  Doc().GetCurrentStoryRange(bound);
+  DocText(Doc()).GetCurrentStoryRange(bound);
   ComplementFragment(*Selection, bound);
   if (IsCaretFragment(Selection)) Selection->Reset();
   SelectionChanged();

@@ -9,7 +9,13 @@
 #include "document/editing/formatruns/FormatRuns.h"
 #include "document/editing/selection/SelectionObjects.h"
 #include "document/editing/text/TextEditing.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
@@ -27,8 +33,8 @@ constexpr int32_t NoHighlight = AutoColor;
 // offset 0), the codes of the paragraph followed from the default.
 TCharFormat RawFormatAt(TDoc& doc, int32_t par, int32_t offset) {
   const TCharFormat defaults = GetDefaultCharFormat();
-  if (par < 0 || par >= doc.ParCount()) return defaults;
-  TCharFormat format = FindCharPlace(*doc.GetPar(par)->Text, std::max(0, offset - 1)).Format;
+  if (par < 0 || par >= DocCore(doc).ParCount()) return defaults;
+  TCharFormat format = FindCharPlace(*DocCore(doc).GetPar(par)->Text, std::max(0, offset - 1)).Format;
   for (int n = 0; n < CharPropCount; ++n)
     if (format[n] == UndefinedProp) format[n] = defaults[n];
   return format;
@@ -38,7 +44,7 @@ TCharFormat RawFormatAt(TDoc& doc, int32_t par, int32_t offset) {
 // character.
 TField* FieldHolding(TDoc& doc, int32_t par, int32_t offset, TTextRange& range) {
   if (offset < 0) return nullptr;
-  return doc.FindFieldAt(MakePos(par, offset), &range, nullptr, 255, 255);
+  return DocFields(doc).FindFieldAt(MakePos(par, offset), &range, nullptr, 255, 255);
 }
 
 bool IsRuleField(const TField& f) {
@@ -58,7 +64,7 @@ std::vector<TTextRange> RangesOf(const TCompoundFragment* fragment, const TTextR
 // The codes around the character before the caret: the field marks that
 // follow it (up to the next character or format code).
 void MarksAfterChar(TDoc& doc, int32_t par, int32_t offset, std::vector<std::pair<uint8_t, TField*>>& marks) {
-  const TMemory& text = *doc.GetPar(par)->Text;
+  const TMemory& text = *DocCore(doc).GetPar(par)->Text;
   const uint8_t* p = text.Data();
   // Behind the character before the offset.
   int32_t at = 0;
@@ -150,7 +156,7 @@ void TDocFormats::GetSelParFormat(const TCompoundFragment* fragment, const TText
   bool any = false;
   for (const TTextRange& r : RangesOf(fragment, range))
     for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && p < ParCount(); ++p) {
-      if (Doc().IsRowEndPar(p)) continue;
+      if (DocTables(Doc()).IsRowEndPar(p)) continue;
       if (!any)
         format = GetPar(p)->Format;
       else
@@ -168,7 +174,7 @@ void TDocFormats::GetSelCharFormat(const TCompoundFragment* fragment, const TTex
   bool any = false;
   for (const TTextRange& r : RangesOf(fragment, range))
     for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && p < ParCount(); ++p) {
-      if (Doc().IsRowEndPar(p)) continue;
+      if (DocTables(Doc()).IsRowEndPar(p)) continue;
       TPar& par = *GetPar(p);
       const TMemory& text = *par.Text;
       const bool startHere = p == r.Start.Pos.Par, endHere = p == r.End.Pos.Par;
@@ -202,7 +208,7 @@ void TDocSelection::SelectionChanged() {
   DropDeselectedShapes(doc);
   state.AnchoredShapes.clear();
   DropStaleEditedShape(doc);
-  doc.StopOccurrenceHighlight();
+  DocFormats(doc).StopOccurrenceHighlight();
   state.FullSelection.clear();
   for (int32_t i = 0; i < Selection->Count(); ++i) state.FullSelection.push_back(*Selection->GetItem(i));
   if (HasSelection()) {
@@ -210,22 +216,22 @@ void TDocSelection::SelectionChanged() {
       RemoveHiddenRanges(*Selection);
       if (!HasSelection()) state.FullSelection.clear();
     }
-    doc.GetSelParFormat(Selection, TTextRange{}, doc.SelectionParFormat);
-    doc.GetSelCharFormat(Selection, TTextRange{}, doc.CurrentCharFormat);
+    DocFormats(doc).GetSelParFormat(Selection, TTextRange{}, DocFormats(doc).SelectionParFormat);
+    DocFormats(doc).GetSelCharFormat(Selection, TTextRange{}, DocFormats(doc).CurrentCharFormat);
   } else if (Caret.Pos.Par >= 0 && Caret.Pos.Par < ParCount()) {
-    doc.SelectionParFormat = GetPar(Caret.Pos.Par)->Format;
-    if (!Mode(mfKeepCurrentFormat)) doc.CurrentCharFormat = doc.GetCharFormatAt(Caret.Pos);
+    DocFormats(doc).SelectionParFormat = GetPar(Caret.Pos.Par)->Format;
+    if (!Mode(mfKeepCurrentFormat)) DocFormats(doc).CurrentCharFormat = DocFormats(doc).GetCharFormatAt(Caret.Pos);
   }
   if (HasSelection() && HasFloatingShapes(doc)) CollectAnchoredShapes(doc, *Selection, state.AnchoredShapes);
   // Over the selection the pointer shows another shape than over text.
-  if (doc.Window) GetMainWindowService().RequestCursorRefresh();
+  if (DocState(doc).Window) GetMainWindowService().RequestCursorRefresh();
 }
 
 void TDocSelection::SetSelection(int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset,
                                  uint8_t flags) {
   TDoc& doc = Doc();
   TTypingState& state = TypingStateOf(doc);
-  doc.StopOccurrenceHighlight();
+  DocFormats(doc).StopOccurrenceHighlight();
   if (!Mode(mfBuildingListSelection)) SetMode(mfSelectionKept, false);
   TCompoundFragment* previous = (flags & (2 | 8)) ? AcquireFragment() : CloneFragment(*Selection);
   const int32_t last = ParCount() - 1;
@@ -256,7 +262,7 @@ void TDocSelection::SetSelection(int32_t startPar, int32_t startOffset, int32_t 
     ClearRange(*Selection->GetItem(0));
   }
   if (!(flags & 8)) SelectionChanged();
-  if (!Mode(mfQuietSelection) && doc.Window && !Selection->Equals(*previous))
+  if (!Mode(mfQuietSelection) && DocState(doc).Window && !Selection->Equals(*previous))
     RepaintRanges(doc, SelectionChangeRanges(doc, *previous));
   ReleaseFragment(previous);
   if (!(flags & 1)) GetMainWindowService().MarkUiDirty();
@@ -276,7 +282,7 @@ void TDocSelection::SelectRun(const TTextRun& run, uint8_t flags) {
 
 void TDocSelection::SelectAll() {
   TTextRange story;
-  Doc().GetCurrentStoryRange(story);
+  DocText(Doc()).GetCurrentStoryRange(story);
   SetSelection(story.Start.Pos.Par, 0, story.End.Pos.Par, MaxInt, 0);
 }
 
@@ -330,7 +336,7 @@ void TDocSelection::MoveCaretTo(const TCaretPos& target, int mode, uint16_t key)
   TDoc& doc = Doc();
   TCaretPos to = target;
   TPushedMode moving(*this, mfCaretMoving);
-  while (to.Pos.Par + 1 < ParCount() && doc.IsParHidden(to.Pos.Par)) to.Pos = MakePos(to.Pos.Par + 1, 0);
+  while (to.Pos.Par + 1 < ParCount() && DocText(doc).IsParHidden(to.Pos.Par)) to.Pos = MakePos(to.Pos.Par + 1, 0);
   if (key >= 35 && key <= 40 && (EditOptions.Flags & 0x40)) SetMode(mfDiscreteScrolling, true);
   LocateLine(to, false);
   uint32_t caretFlags = 1;
@@ -341,7 +347,7 @@ void TDocSelection::MoveCaretTo(const TCaretPos& target, int mode, uint16_t key)
     const bool had = HasSelection();
     if (!had) state.Anchor = Caret;
     TTextPos end = to.Pos;
-    if (end.Offset == 0 && end.Par > state.Anchor.Pos.Par) end = doc.GetParEndPos(end.Par - 1);
+    if (end.Offset == 0 && end.Par > state.Anchor.Pos.Par) end = DocText(doc).GetParEndPos(end.Par - 1);
     SetSelection(state.Anchor.Pos.Par, state.Anchor.Pos.Offset, end.Par, end.Offset, 1);
     if (had && !HasSelection()) {
       to = state.Anchor;
@@ -354,16 +360,16 @@ void TDocSelection::MoveCaretTo(const TCaretPos& target, int mode, uint16_t key)
   SetMode(mfDiscreteScrolling, false);
   RememberEditPosition(Caret);
   // A selected word or phrase: its other occurrences are looked for.
-  doc.StartOccurrenceHighlight();
+  DocFormats(doc).StartOccurrenceHighlight();
 }
 
 void TDocFormats::GetTypingFormat(const TTextPos& at, bool force) {
   TDoc& doc = Doc();
   TTextPos pos = at;
-  if (pos.Par >= ParCount()) pos = doc.GetParEndPos(ParCount() - 1);
+  if (pos.Par >= ParCount()) pos = DocText(doc).GetParEndPos(ParCount() - 1);
   const TCharFormat defaults = GetDefaultCharFormat();
-  if (!force && doc.HasSelection()) {
-    const TTextRange s = *doc.Selection->GetItem(0);
+  if (!force && DocSelection(doc).HasSelection()) {
+    const TTextRange s = *DocSelection(doc).Selection->GetItem(0);
     TypingFormat = Mode(mfTypingFormatFromParEnd) ? GetParCharFormat(s.End.Pos.Par, GetParLength(s.End.Pos.Par))
                                                   : GetParCharFormat(s.Start.Pos.Par, s.Start.Pos.Offset);
     FormatBeforeCaret = s.Start.Pos.Offset > 0 ? TypingFormat : defaults;
@@ -379,7 +385,7 @@ void TDocFormats::GetTypingFormat(const TTextPos& at, bool force) {
     return;
   }
   const int32_t length = GetParLength(pos.Par);
-  if (force || !(pos == doc.Caret.Pos)) {
+  if (force || !(pos == DocSelection(doc).Caret.Pos)) {
     {
       TPushedMode raw(*this, mfIgnoreFieldResults);
       FormatBeforeCaret = FormatAfterCaret = GetParCharFormat(pos.Par, pos.Offset);
@@ -393,7 +399,7 @@ void TDocFormats::GetTypingFormat(const TTextPos& at, bool force) {
   if (CurrentCharFormat[cpSize] == 0 && CurrentCharFormat[cpFont] == 0) CurrentCharFormat = GetCharFormatAt(pos);
   TypingFormat = CurrentCharFormat;
   int32_t language = TypingFormat[cpLanguage];
-  doc.SetTypingLanguage(language);
+  DocText(doc).SetTypingLanguage(language);
   TypingFormat[cpLanguage] = language;
   if (Mode(mfTypingFormatFromParEnd)) TypingFormat = GetParCharFormat(pos.Par, length);
   std::vector<std::pair<uint8_t, TField*>> marks;

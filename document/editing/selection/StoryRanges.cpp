@@ -2,7 +2,10 @@
 // paragraphs the window shows.
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/objects/Field.h"
 
@@ -30,14 +33,14 @@ void TDocText::GetStoryRange(int story, TTextRange& range) const {
 }
 
 bool TDocText::GetHeaderFooterRange(TTextRange& range) const {
-  if (!Doc().EditedHeaderFooter) return false;
-  range = Doc().EditedHeaderFooter->Range;
+  if (!DocSections(Doc()).EditedHeaderFooter) return false;
+  range = DocSections(Doc()).EditedHeaderFooter->Range;
   return true;
 }
 
 void TDocText::GetCurrentStoryRange(TTextRange& range) const {
   if (GetHeaderFooterRange(range)) return;
-  GetStoryRange(GetStoryOfPar(Doc().Caret.Pos.Par), range);
+  GetStoryRange(GetStoryOfPar(DocSelection(Doc()).Caret.Pos.Par), range);
 }
 
 void TDocText::GetMainAndNotesRange(TTextRange& range) const {

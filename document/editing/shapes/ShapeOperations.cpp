@@ -7,7 +7,12 @@
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/ShapeRecords.h"
 #include "document/editing/undo/UndoRecords.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
@@ -19,8 +24,8 @@ namespace {
 // Where the inline code of a shape stands; false when no paragraph holds
 // it.
 bool FindInlineShape(TDoc& doc, const TShape& shape, TTextPos& pos) {
-  for (int32_t par = 0; par < doc.ParCount(); ++par) {
-    const TPar& p = *doc.GetPar(par);
+  for (int32_t par = 0; par < DocCore(doc).ParCount(); ++par) {
+    const TPar& p = *DocCore(doc).GetPar(par);
     if (!p.Text) continue;
     const uint8_t* data = p.Text->Data();
     int32_t chars = 0;
@@ -41,8 +46,8 @@ bool FindInlineShape(TDoc& doc, const TShape& shape, TTextPos& pos) {
 
 // The anchor field of a floating shape whose marks are in the text.
 TField* FindAnchorField(TDoc& doc, const TShape& shape) {
-  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
-    TField* field = doc.GetField(i);
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i) {
+    TField* field = DocFields(doc).GetField(i);
     if (field->Kind == fkShapeAnchor && field->Object == shape.Handle()) return field;
   }
   return nullptr;
@@ -55,14 +60,15 @@ bool IsDefined(const TRect& r) {
 // Floating shapes are anchored in the main text and in headers and
 // footers only.
 bool CanAnchorFloating(TDoc& doc, const TTextPos& pos) {
-  if (pos.Par < 0 || pos.Par >= doc.ParCount() || pos.Offset < 0 || pos.Offset >= doc.GetParLength(pos.Par))
+  if (pos.Par < 0 || pos.Par >= DocCore(doc).ParCount() || pos.Offset < 0 ||
+      pos.Offset >= DocCore(doc).GetParLength(pos.Par))
     return false;
-  const int story = doc.GetStoryOfPar(pos.Par);
+  const int story = DocCore(doc).GetStoryOfPar(pos.Par);
   return story == stMain || story == stHeadersFooters;
 }
 
 uint8_t ShapeStoryAt(TDoc& doc, const TTextPos& pos) {
-  return doc.GetStoryOfPar(pos.Par) == stHeadersFooters ? stHeadersFooters : stMain;
+  return DocCore(doc).GetStoryOfPar(pos.Par) == stHeadersFooters ? stHeadersFooters : stMain;
 }
 
 // Both marks of the field as a point at the position, behind the marks
@@ -76,7 +82,7 @@ void InsertAnchorMarks(TDoc& doc, TField* field, const TTextPos& pos) {
 
 // Takes the marks of a field out; false when it is not in the text.
 bool RemoveAnchorMarks(TDoc& doc, TField* field, TTextPos& where) {
-  const TTextRange* range = doc.GetFieldRangePtr(field);
+  const TTextRange* range = DocFields(doc).GetFieldRangePtr(field);
   if (!range) return false;
   where = range->Start.Pos;
   auto* record = new TInsDelFieldOperation(doc, 1, field);
@@ -95,7 +101,7 @@ class TShapeFormatter {
   // The selected shapes are recorded before the first change.
   void BeforeChange() {
     if (FSelectionRecorded) return;
-    D.RecordShapeSelection();
+    DocObjects(D).RecordShapeSelection();
     FSelectionRecorded = true;
   }
   int32_t FirstPar = INT32_MAX;
@@ -113,7 +119,7 @@ class TShapeFormatter {
 
 // The properties the kind gives the shape; false when it keeps its own.
 bool TShapeFormatter::NewProps(TShape& shape, size_t index, TShapeProps& props) {
-  const bool draft = D.ViewMode != vmPrintLayout;
+  const bool draft = DocView(D).ViewMode != vmPrintLayout;
   TRect& dragged = shape.DraggedRectangle;
   switch (Kind) {
     case fsmProperties:
@@ -196,7 +202,7 @@ void TShapeFormatter::Format(TShape& shape, size_t index) {
   TTextPos at{};
   if (floating) {
     anchor = FindAnchorField(D, shape);
-    const TTextRange* range = anchor ? D.GetFieldRangePtr(anchor) : nullptr;
+    const TTextRange* range = anchor ? DocFields(D).GetFieldRangePtr(anchor) : nullptr;
     if (!range) return;
     at = range->Start.Pos;
   } else if (!FindInlineShape(D, shape, at)) {
@@ -208,7 +214,7 @@ void TShapeFormatter::Format(TShape& shape, size_t index) {
   const bool toInline = floating && props.WrapKind == wkInline;
   if (toFloating) {
     if (!CanAnchorFloating(D, at)) return;  // a picture in a note stays inline
-    props.ZOrder = D.GetTopZOrder(ShapeStoryAt(D, at));
+    props.ZOrder = DocObjects(D).GetTopZOrder(ShapeStoryAt(D, at));
   }
   const bool moveAnchor = floating && !toInline && (Kind == fsmMove || Kind == fsmAnchor) && Data.Anchor != at &&
                           CanAnchorFloating(D, Data.Anchor);
@@ -217,7 +223,7 @@ void TShapeFormatter::Format(TShape& shape, size_t index) {
   BeforeChange();
   FirstPar = std::min(FirstPar, at.Par);
   // A shape leaving the drawing order does so while it still floats.
-  if (toInline) D.RemoveShapeFromZOrder(&shape);
+  if (toInline) DocObjects(D).RemoveShapeFromZOrder(&shape);
   if (changed) (new TFormatShapeOperation(D, &shape, props))->ExecuteAndRecord();
   if (toFloating) MakeFloating(shape, at, ShapeStoryAt(D, at));
   if (toInline) MakeInline(shape, anchor);
@@ -231,14 +237,14 @@ void TShapeFormatter::Format(TShape& shape, size_t index) {
 }
 
 void TShapeFormatter::MakeFloating(TShape& shape, const TTextPos& at, uint8_t story) {
-  (new TInsDelOperation(D, D.GetStoryOfPar(at.Par), at, TTextPos{at.Par, at.Offset + 1}))->ExecuteAndRecord();
-  TField* field = D.NewStoryField(fkShapeAnchor);
+  (new TInsDelOperation(D, DocCore(D).GetStoryOfPar(at.Par), at, TTextPos{at.Par, at.Offset + 1}))->ExecuteAndRecord();
+  TField* field = DocFields(D).NewStoryField(fkShapeAnchor);
   field->Object = shape.Handle();
   InsertAnchorMarks(D, field, at);
   shape.AnchorField = field;
   (new TFloatingShapeListOperation(D, &shape, true, story))->ExecuteAndRecord();
-  D.ClearSelection(0);
-  D.SaveSelectionToPostActions();
+  DocSelection(D).ClearSelection(0);
+  DocState(D).SaveSelectionToPostActions();
 }
 
 void TShapeFormatter::MakeInline(TShape& shape, TField* anchor) {
@@ -246,11 +252,11 @@ void TShapeFormatter::MakeInline(TShape& shape, TField* anchor) {
   if (!RemoveAnchorMarks(D, anchor, at)) return;
   TMemory text;
   AppendFormatCode(text, icShape, static_cast<int32_t>(shape.Handle()));
-  (new TInsDelOperation(D, D.GetStoryOfPar(at.Par), at, text))->ExecuteAndRecord();
+  (new TInsDelOperation(D, DocCore(D).GetStoryOfPar(at.Par), at, text))->ExecuteAndRecord();
   shape.AnchorField = nullptr;
   (new TFloatingShapeListOperation(D, &shape, false, shape.Story))->ExecuteAndRecord();
-  D.SetSelection(at.Par, at.Offset, at.Par, at.Offset + 1, 0);
-  D.SaveSelectionToPostActions();
+  DocSelection(D).SetSelection(at.Par, at.Offset, at.Par, at.Offset + 1, 0);
+  DocState(D).SaveSelectionToPostActions();
 }
 
 // The number a step of the drawing order gives a floating shape: never
@@ -259,7 +265,7 @@ void TShapeFormatter::MakeInline(TShape& shape, TField* anchor) {
 int32_t ZOrderTarget(TDoc& doc, TShape& shape, int32_t step) {
   const int32_t z = shape.Props.ZOrder;
   if (!shape.IsFloating() || (shape.Flags & sfRemovedFromZOrder)) return z;
-  const int32_t front = std::max(doc.GetTopZOrder(shape.Story) - 1, z);
+  const int32_t front = std::max(DocObjects(doc).GetTopZOrder(shape.Story) - 1, z);
   switch (step) {
     case zoForward: return std::min(z + 1, front);
     case zoBackward: return std::max(z - 1, 0);
@@ -297,6 +303,6 @@ void TDocObjects::FormatShapes(const std::vector<TShape*>& shapes, uint8_t kind,
     for (size_t n = shapes.size(); n-- > 0;)
       if (shapes[n]) formatter.Format(*shapes[n], n);
   }
-  if (formatter.FirstPar != INT32_MAX) doc.MarkPageDirty(formatter.FirstPar);
+  if (formatter.FirstPar != INT32_MAX) DocState(doc).MarkPageDirty(formatter.FirstPar);
   SetMode(mfKeepSelectedShapes, true);
 }

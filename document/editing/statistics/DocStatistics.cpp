@@ -9,7 +9,15 @@
 #include <set>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
@@ -114,8 +122,9 @@ void TDocInfo::CountStatistics(bool showProgress, TDocStatistics& s) {
   std::memset(&s, 0, sizeof s);
 
   std::vector<TTextRange> ranges;
-  if (doc.HasSelection()) {
-    for (int i = 0; i < doc.Selection->Count(); ++i) ranges.push_back(*doc.Selection->GetItem(i));
+  if (DocSelection(doc).HasSelection()) {
+    for (int i = 0; i < DocSelection(doc).Selection->Count(); ++i)
+      ranges.push_back(*DocSelection(doc).Selection->GetItem(i));
   } else {
     const int32_t last = std::max(0, GetStoryEnd(stEndnotes));
     TTextRange r;
@@ -136,7 +145,7 @@ void TDocInfo::CountStatistics(bool showProgress, TDocStatistics& s) {
     }
     for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && p < ParCount(); ++p) {
       if (showProgress) window.SetProgress(p);
-      if (doc.IsRowEndPar(p) || doc.IsMergedCellContinuation(p)) continue;
+      if (DocTables(doc).IsRowEndPar(p) || DocTables(doc).IsMergedCellContinuation(p)) continue;
       TPar& par = *GetPar(p);
       int32_t from, to;
       CountedPart(r, p, par.CharCount, from, to);
@@ -144,7 +153,7 @@ void TDocInfo::CountStatistics(bool showProgress, TDocStatistics& s) {
         ++s.Paragraphs;
         const int32_t firstLine = LineOfChar(par, from), lastLine = LineOfChar(par, std::max(from, to - 1));
         if (firstLine >= 0 && lastLine >= firstLine) s.Lines += lastLine - firstLine + 1;
-        if (doc.IsTablePar(p)) tables.insert(doc.GetTableStartPar(p));
+        if (DocTables(doc).IsTablePar(p)) tables.insert(DocTables(doc).GetTableStartPar(p));
       }
       CountNoteReferences(par, from, to, notes);
       // Characters.
@@ -172,14 +181,14 @@ void TDocInfo::CountStatistics(bool showProgress, TDocStatistics& s) {
         int32_t at = from;
         while (at < to) {
           TTextRun word;
-          doc.GetWordAt(MakePos(p, at), word);
+          DocText(doc).GetWordAt(MakePos(p, at), word);
           int32_t next = at + 1;
           if (word.Length > 0 && word.Start.Pos.Par == p && word.Start.Pos.Offset < to) {
             if (word.Start.Pos.Offset + word.Length > at) ++s.Words;
             next = std::max(next, word.Start.Pos.Offset + word.Length);
           }
           TTextPos start;
-          doc.GetNextWordStart(MakePos(p, next - 1 < at ? at : next - 1), start);
+          DocText(doc).GetNextWordStart(MakePos(p, next - 1 < at ? at : next - 1), start);
           if (start.Par != p || start.Offset <= at) break;
           at = start.Offset;
         }
@@ -190,7 +199,7 @@ void TDocInfo::CountStatistics(bool showProgress, TDocStatistics& s) {
         std::set<int32_t> counted;
         for (int32_t at = from; at < to;) {
           TTextRange sentence;
-          doc.GetSentenceAt(MakePos(p, at), sentence);
+          DocText(doc).GetSentenceAt(MakePos(p, at), sentence);
           const int32_t s0 = sentence.Start.Pos.Par == p ? sentence.Start.Pos.Offset : 0;
           int32_t s1 = sentence.End.Pos.Par == p ? std::min(sentence.End.Pos.Offset, par.CharCount) : par.CharCount;
           if (s0 < to && s1 > from && counted.insert(s0).second && HasLetter(text.Text, s0, s1)) ++s.Sentences;
@@ -200,12 +209,12 @@ void TDocInfo::CountStatistics(bool showProgress, TDocStatistics& s) {
     }
   }
   s.Pages = static_cast<int32_t>(pages.size());
-  if (!quick && !doc.HasSelection() && s.Pages == 0) s.Pages = view.PageCount(doc);
+  if (!quick && !DocSelection(doc).HasSelection() && s.Pages == 0) s.Pages = view.PageCount(doc);
   s.Tables = static_cast<int32_t>(tables.size());
   s.Footnotes = notes[0];
   s.Endnotes = notes[1];
   s.FileSize = static_cast<int32_t>(std::min<int64_t>(Properties.Auto.FileSize, INT32_MAX));
-  s.FormatIndex = doc.Format;
+  s.FormatIndex = DocFiles(doc).Format;
   if (showProgress) window.EndProgress(false);
 }
 
@@ -217,7 +226,7 @@ void TDocInfo::AccumulateEditingTime() {
 }
 
 void TDocInfo::StoreEditingTime() {
-  if (Doc().FilePath.empty()) return;
+  if (DocFiles(Doc()).FilePath.empty()) return;
   // Halves round to even (the default rounding mode).
   const double seconds = std::nearbyint(EditingTime / 1000);
   const int32_t words[3] = {static_cast<int32_t>(std::clamp<double>(seconds, 0, INT32_MAX)), KeyStrokes,
@@ -227,7 +236,7 @@ void TDocInfo::StoreEditingTime() {
     const auto w = static_cast<uint32_t>(words[i]);
     for (size_t b = 0; b < 4; ++b) record[i * 4 + b] = static_cast<char>((w >> (8 * b)) & 0xFF);
   }
-  GeneralOptions.WritingData.Set(Doc().FilePath, record);
+  GeneralOptions.WritingData.Set(DocFiles(Doc()).FilePath, record);
 }
 
 namespace {
@@ -236,8 +245,8 @@ namespace {
 constexpr uint32_t kBusyStates = 0x0F0506A1, kBusyStatesForPaint = 0x0F050681;
 
 bool WindowBusy(const TDoc& doc, uint32_t states) {
-  if (!doc.Window) return false;
-  return (doc.Window->StateFlags() & states) != 0 || doc.Window->RulerDragging();
+  if (!DocState(doc).Window) return false;
+  return (DocState(doc).Window->StateFlags() & states) != 0 || DocState(doc).Window->RulerDragging();
 }
 
 }  // namespace
@@ -271,45 +280,47 @@ int32_t TDocInfo::GetDominantLanguage() {
 
 void BuildStatisticsReport(TDoc& doc, std::string& text, std::string& caption) {
   TDocStatistics s;
-  doc.CountStatistics(true, s);
+  DocInfo(doc).CountStatistics(true, s);
   const auto grouped = [](int32_t n) { return FormatNumberGrouped(n); };
   // Format and size.
   std::string format =
       s.FormatIndex >= 0 && s.FormatIndex <= 6 ? Txt(static_cast<uint16_t>(txtFormatNameRtf + s.FormatIndex)) : "";
-  if (s.FormatIndex == dfPlainText && doc.TextEncoding < 12)
+  if (s.FormatIndex == dfPlainText && DocFiles(doc).TextEncoding < 12)
     format = Format(Txt(txtStatisticsFormatEncoding),
-                    {format, std::string(Txt(static_cast<uint16_t>(txtEncodingUtf8 + doc.TextEncoding)))});
-  const bool unsaved = doc.Mode(mfNeverSaved) || doc.Mode(mfRestoredFromSafeCopy);
+                    {format, std::string(Txt(static_cast<uint16_t>(txtEncodingUtf8 + DocFiles(doc).TextEncoding)))});
+  const bool unsaved = DocCore(doc).Mode(mfNeverSaved) || DocCore(doc).Mode(mfRestoredFromSafeCopy);
   std::string size;
   if (unsaved) {
     size = Txt(txtStatisticsUnsaved);
   } else {
-    int64_t bytes = doc.Properties.Auto.FileSize;
-    if (bytes == 0 && !doc.FilePath.empty()) bytes = std::max<int64_t>(0, GetFileSizeByName(doc.FilePath));
+    int64_t bytes = DocInfo(doc).Properties.Auto.FileSize;
+    if (bytes == 0 && !DocFiles(doc).FilePath.empty())
+      bytes = std::max<int64_t>(0, GetFileSizeByName(DocFiles(doc).FilePath));
     size = Format(Txt(txtStatisticsBytes), {FormatNumberGrouped(bytes)});
   }
   text.clear();
-  if (doc.HasSelection()) text = Format(Txt(txtStatisticsFragments), {doc.Selection->Count()});
-  if (doc.ViewMode == vmPrintLayout) text += Format(Txt(txtStatisticsPages), {grouped(s.Pages)});
+  if (DocSelection(doc).HasSelection())
+    text = Format(Txt(txtStatisticsFragments), {DocSelection(doc).Selection->Count()});
+  if (DocView(doc).ViewMode == vmPrintLayout) text += Format(Txt(txtStatisticsPages), {grouped(s.Pages)});
   text += Format(Txt(txtStatisticsCounts), {grouped(s.Words), grouped(s.Sentences), grouped(s.CharsWithoutSpaces),
                                             grouped(s.CharsWithSpaces), grouped(s.Paragraphs), grouped(s.Lines),
                                             s.Footnotes, s.Endnotes, s.Tables, s.Pictures, size, format});
   // Dates.
-  const TAutoDocProps& a = doc.Properties.Auto;
+  const TAutoDocProps& a = DocInfo(doc).Properties.Auto;
   std::vector<std::string> dates;
   if (a.Created != 0) dates.push_back(Format(Txt(txtStatisticsCreated), {FormatReportDate(a.Created)}));
   if (a.Modified != 0 && a.Modified != a.Created)
     dates.push_back(Format(Txt(txtStatisticsModified), {FormatReportDate(a.Modified)}));
   if (!unsaved) {
-    const std::u16string& by = !a.LastSavedBy.empty() ? a.LastSavedBy : doc.Properties.Author;
+    const std::u16string& by = !a.LastSavedBy.empty() ? a.LastSavedBy : DocInfo(doc).Properties.Author;
     if (!by.empty()) dates.push_back(Format(Txt(txtStatisticsLastSavedBy), {Utf16ToUtf8(by)}));
   }
   if (a.Printed != 0) dates.push_back(Format(Txt(txtStatisticsLastPrinted), {FormatReportDate(a.Printed)}));
   for (size_t i = 0; i < dates.size(); ++i) text += (i == 0 ? "\r\r" : "\r") + dates[i];
   if (s.FormatIndex != dfPlainText && a.Revision > 0) text += "\r" + Format(Txt(txtStatisticsRevision), {a.Revision});
-  caption = doc.HasSelection()       ? Txt(txtSelectionStatistics)
-            : doc.EditedHeaderFooter ? Txt(txtHeaderFooterStatistics)
-                                     : Txt(txtDocumentStatistics);
+  caption = DocSelection(doc).HasSelection()      ? Txt(txtSelectionStatistics)
+            : DocSections(doc).EditedHeaderFooter ? Txt(txtHeaderFooterStatistics)
+                                                  : Txt(txtDocumentStatistics);
 }
 
 std::string BuildDocumentsReport(const std::vector<TDoc*>& documents) {
@@ -319,11 +330,11 @@ std::string BuildDocumentsReport(const std::vector<TDoc*>& documents) {
   int32_t formats[7] = {};
   for (TDoc* doc : documents) {
     TDocStatistics s{};
-    TCompoundFragment* selection = doc->Selection;
-    doc->Selection = nullptr;
-    doc->CountStatistics(true, s);
-    doc->Selection = selection;
-    if (doc->ViewMode == vmPrintLayout) pages += s.Pages;
+    TCompoundFragment* selection = DocSelection(*doc).Selection;
+    DocSelection(*doc).Selection = nullptr;
+    DocInfo(*doc).CountStatistics(true, s);
+    DocSelection(*doc).Selection = selection;
+    if (DocView(*doc).ViewMode == vmPrintLayout) pages += s.Pages;
     sum.Words += s.Words;
     sum.Sentences += s.Sentences;
     sum.CharsWithoutSpaces += s.CharsWithoutSpaces;
@@ -335,9 +346,10 @@ std::string BuildDocumentsReport(const std::vector<TDoc*>& documents) {
     sum.Pictures += s.Pictures;
     sum.Tables += s.Tables;
     if (s.FormatIndex >= 0 && s.FormatIndex <= 6) ++formats[s.FormatIndex];
-    if (doc->Mode(mfNeverSaved) || doc->Mode(mfRestoredFromSafeCopy)) continue;
-    int64_t size = doc->Properties.Auto.FileSize;
-    if (size == 0 && !doc->FilePath.empty()) size = std::max<int64_t>(0, GetFileSizeByName(doc->FilePath));
+    if (DocCore(*doc).Mode(mfNeverSaved) || DocCore(*doc).Mode(mfRestoredFromSafeCopy)) continue;
+    int64_t size = DocInfo(*doc).Properties.Auto.FileSize;
+    if (size == 0 && !DocFiles(*doc).FilePath.empty())
+      size = std::max<int64_t>(0, GetFileSizeByName(DocFiles(*doc).FilePath));
     bytes += size;
   }
   // One format by its name; several each with its count.

@@ -7,7 +7,13 @@
 
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/tables/TableEditing.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/formats/Tabs.h"
@@ -117,12 +123,12 @@ void TDocTables::ConvertTextToTable(int32_t columns, int32_t rows, char16_t sepa
   }
   if (DashChars.Contains(separator)) separator = u'-';
   TTextPos start, end;
-  if (doc.HasSelection()) {
-    start = doc.Selection->GetItem(0)->Start.Pos;
-    end = doc.Selection->Last()->End.Pos;
+  if (DocSelection(doc).HasSelection()) {
+    start = DocSelection(doc).Selection->GetItem(0)->Start.Pos;
+    end = DocSelection(doc).Selection->Last()->End.Pos;
   } else {
-    start = MakePos(doc.Caret.Pos.Par, 0);
-    end = MakePos(doc.Caret.Pos.Par, std::max(0, GetParLength(doc.Caret.Pos.Par) - 1));
+    start = MakePos(DocSelection(doc).Caret.Pos.Par, 0);
+    end = MakePos(DocSelection(doc).Caret.Pos.Par, std::max(0, GetParLength(DocSelection(doc).Caret.Pos.Par) - 1));
   }
   // Text that holds a table, or begins or ends in one, is not made into a
   // table: its cells and rows would become cells of the new rows, their
@@ -154,14 +160,14 @@ void TDocTables::ConvertTextToTable(int32_t columns, int32_t rows, char16_t sepa
   for (int32_t p = lastPar; p >= firstPar; --p) {
     const TPar& par = *GetPar(p);
     if (GetParEndChar(par) == chSectionBreak) {
-      doc.UpdateSectionTable();
+      DocSections(doc).UpdateSectionTable();
       TSection* section = GetPar(p)->GetEndingSection();
-      TSection* next = doc.GetSectionOfPar(p + 1);
-      if (section && next && section != next) doc.RemoveSectionBreak(next, section);
+      TSection* next = DocSections(doc).GetSectionOfPar(p + 1);
+      if (section && next && section != next) DocSections(doc).RemoveSectionBreak(next, section);
     }
     const std::u16string chars = CharsOf(*GetPar(p));
     for (int32_t k = static_cast<int32_t>(chars.size()) - 1; k >= 0; --k)
-      if (chars[k] == chColumnBreak || chars[k] == chPageBreak) doc.RecordBreakKindChange(p, k, chLineBreak);
+      if (chars[k] == chColumnBreak || chars[k] == chPageBreak) DocText(doc).RecordBreakKindChange(p, k, chLineBreak);
   }
 
   // The row template: the table right above the text, else right below it.
@@ -220,8 +226,9 @@ void TDocTables::ConvertTextToTable(int32_t columns, int32_t rows, char16_t sepa
           MakeNewTableParFormat(GetPar(cells > 0 ? rowFirst : std::min(p, ParCount() - 1))->Format);
       std::unique_ptr<TMemory> text(NewMemory());
       const TTextPos at = MakePos(p, 0);
-      const TCharFormat charFormat =
-          cells > 0 ? doc.GetParCharFormat(p - 1, std::max(0, GetParLength(p - 1) - 1)) : doc.GetParCharFormat(p, 0);
+      const TCharFormat charFormat = cells > 0
+                                         ? DocFormats(doc).GetParCharFormat(p - 1, std::max(0, GetParLength(p - 1) - 1))
+                                         : DocFormats(doc).GetParCharFormat(p, 0);
       for (int32_t c = cells; c < columns; ++c) AppendEmptyCell(*text, rowFormat, charFormat);
       AppendFormatCode(*text, icRowEnd, static_cast<int32_t>(row->Handle()));
       AppendParBreakWithFormat(*text, rowFormat);
@@ -236,7 +243,7 @@ void TDocTables::ConvertTextToTable(int32_t columns, int32_t rows, char16_t sepa
     PopMode();
     CheckTable(firstPar);
     // Drop caps cannot stand in a table.
-    for (int32_t k = tableEnd; k >= firstPar; --k) doc.CheckDropCaps(k);
+    for (int32_t k = tableEnd; k >= firstPar; --k) DocFormats(doc).CheckDropCaps(k);
     QueueTableSelection(doc, MakePos(firstPar, 0), MakePos(tableEnd, GetParLength(tableEnd)));
     return;
   } catch (...) {
@@ -247,16 +254,17 @@ void TDocTables::ConvertTextToTable(int32_t columns, int32_t rows, char16_t sepa
 
 void TDocTables::ConvertTableToText(char16_t separator) {
   TDoc& doc = Doc();
-  const int32_t anchor = doc.HasSelection() ? doc.Selection->GetItem(0)->Start.Pos.Par : doc.Caret.Pos.Par;
+  const int32_t anchor = DocSelection(doc).HasSelection() ? DocSelection(doc).Selection->GetItem(0)->Start.Pos.Par
+                                                          : DocSelection(doc).Caret.Pos.Par;
   if (!IsTablePar(anchor)) return;
   std::vector<TRowInfo> rows = CollectTableRows(doc, anchor);
   if (rows.empty()) return;
   // Whole selected rows, else every row of the table.
   std::vector<TRowInfo> chosen;
-  if (doc.HasSelection() && GetTableSelectionType() == 2) {
+  if (DocSelection(doc).HasSelection() && GetTableSelectionType() == 2) {
     for (const TRowInfo& r : rows)
-      for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-        const TTextRange& s = *doc.Selection->GetItem(i);
+      for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
+        const TTextRange& s = *DocSelection(doc).Selection->GetItem(i);
         if (s.Start.Pos.Par <= r.RowEnd && s.End.Pos.Par >= r.First) {
           chosen.push_back(r);
           break;
@@ -313,13 +321,13 @@ void TDocTables::ConvertTableToText(char16_t separator) {
     const int32_t after = r.RowEnd - removed;
     if (after < ParCount() && IsTablePar(after)) CheckTable(after);
   }
-  TPostActions& post = doc.GetPostActions();
+  TPostActions& post = DocState(doc).GetPostActions();
   post.Selection->SetCount(0);
   for (const auto& [first, last] : converted) post.Selection->Add(first, 0, last, GetParLength(last));
   post.Selection->Normalize();
   post.Caret = TCaretPos{MakePos(converted.front().first, 0), 0, LineNotLocated};
-  doc.Selection->Assign(*post.Selection);
-  doc.Caret = post.Caret;
+  DocSelection(doc).Selection->Assign(*post.Selection);
+  DocSelection(doc).Caret = post.Caret;
 }
 
 void TDocTables::MatchPreviousTable(int32_t par) {
@@ -361,7 +369,7 @@ void TDocTables::MatchPreviousTable(int32_t par) {
     changed.push_back(rows[j].Row);
     defs.push_back(d);
   }
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
   SnapRowDefinitions(par, defs);
   (void)RecordRowDefinitions(doc, changed, defs);
 }

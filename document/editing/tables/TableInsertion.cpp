@@ -9,7 +9,11 @@
 
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/tables/TableEditing.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/tables/TableTemplate.h"
@@ -28,8 +32,8 @@ namespace {
 // cell; row-end paragraphs count as cells of their own.
 std::map<int32_t, std::vector<int32_t>> SelectedCellsByRow(TDoc& doc) {
   std::map<int32_t, std::vector<int32_t>> byRow;
-  for (int32_t p : doc.GetSelectedCellStarts())
-    if (doc.IsTablePar(p)) byRow[doc.GetRowStartPar(p)].push_back(p);
+  for (int32_t p : DocTables(doc).GetSelectedCellStarts())
+    if (DocTables(doc).IsTablePar(p)) byRow[DocTables(doc).GetRowStartPar(p)].push_back(p);
   return byRow;
 }
 
@@ -77,8 +81,9 @@ bool InsertCellsInRow(TDoc& doc, const TRowInfo& row, TRowDefinition& def, int32
     if (!def.InsertCell(at + k, cell)) return false;
   }
   const int32_t lastPar = row.CellEnds[neighbour];
-  const TParFormat format = doc.GetPar(lastPar)->Format;
-  const TCharFormat charFormat = doc.GetParCharFormat(lastPar, std::max(0, doc.GetParLength(lastPar) - 1));
+  const TParFormat format = DocCore(doc).GetPar(lastPar)->Format;
+  const TCharFormat charFormat =
+      DocFormats(doc).GetParCharFormat(lastPar, std::max(0, DocCore(doc).GetParLength(lastPar) - 1));
   for (int32_t k = 0; k < count; ++k) AppendEmptyCell(text, format, charFormat);
   textPos = MakePos(at < static_cast<int32_t>(row.CellStarts.size()) ? row.CellStarts[at] : row.RowEnd, 0);
   return true;
@@ -98,7 +103,8 @@ void TDocTables::InsertTable(int32_t rows, int32_t columns, bool afterTable,
     ShowColumnLimitMessage();
     return;
   }
-  TTextPos point = doc.HasSelection() ? doc.Selection->Last()->End.Pos : doc.Caret.Pos;
+  TTextPos point =
+      DocSelection(doc).HasSelection() ? DocSelection(doc).Selection->Last()->End.Pos : DocSelection(doc).Caret.Pos;
   point.Par = std::clamp(point.Par, 0, ParCount() - 1);
   const int story = GetStoryOfPar(point.Par);
   if (point.Offset >= GetParLength(point.Par)) point = MakePos(point.Par + 1, 0);
@@ -123,11 +129,12 @@ void TDocTables::InsertTable(int32_t rows, int32_t columns, bool afterTable,
   std::unique_ptr<TMemory> text(NewMemory());
   bool built;
   if (templates && !templates->empty()) {
-    built = AppendTableText(doc, *text, rows, columns, format, codes.get(), templates);
+    built = AppendTableText(DocTables(doc), *text, rows, columns, format, codes.get(), templates);
   } else {
     const std::vector<TTemplateRow> templ = ReadDefaultTableTemplate();
-    built = templ.empty() ? AppendTableText(doc, *text, rows, columns, format, codes.get())
-                          : AppendTableTextFromTemplate(doc, *text, rows, columns, format, codes.get(), templ);
+    built = templ.empty()
+                ? AppendTableText(DocTables(doc), *text, rows, columns, format, codes.get())
+                : AppendTableTextFromTemplate(DocTables(doc), *text, rows, columns, format, codes.get(), templ);
   }
   if (!built) return;
   // The text after the table goes on in the format it had: the codes at
@@ -170,7 +177,7 @@ void TDocTables::InsertRows(bool above) {
         spot.BeforeRow = it->second + 1 < static_cast<int32_t>(rows.size()) ? rows[it->second + 1].Row : nullptr;
       }
       for (int32_t n = it->first; n <= it->second; ++n) InsertAtHotSpot();
-      caret = doc.GetPostActions().Caret.Pos;
+      caret = DocState(doc).GetPostActions().Caret.Pos;
     }
   }
   CheckTable(tablePar);
@@ -340,10 +347,10 @@ bool InsertColumnsAt(TDoc& doc, int32_t rowStart, const std::vector<int32_t>& ce
   std::vector<int32_t> indexes;
   bool atRowEnd = false;
   for (int32_t p : cells) {
-    if (doc.IsRowEndPar(p))
+    if (DocTables(doc).IsRowEndPar(p))
       atRowEnd = true;
     else
-      indexes.push_back(doc.GetCellIndex(p));
+      indexes.push_back(DocTables(doc).GetCellIndex(p));
   }
   std::sort(indexes.begin(), indexes.end());
   indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
@@ -412,8 +419,8 @@ bool InsertColumnsAt(TDoc& doc, int32_t rowStart, const std::vector<int32_t>& ce
     texts.emplace_back(pos, std::move(text));
   }
   {
-    TPushedMode checkSuspended(doc, mfTableCheckSuspended);
-    doc.SnapRowDefinitions(rowStart, defs);
+    TPushedMode checkSuspended(DocCore(doc), mfTableCheckSuspended);
+    DocTables(doc).SnapRowDefinitions(rowStart, defs);
     (void)RecordRowDefinitions(doc, changed, defs);
     for (auto it = texts.rbegin(); it != texts.rend(); ++it) RecordInsertText(doc, it->first, *it->second);
   }
@@ -446,7 +453,7 @@ void TDocTables::InsertCells(bool shiftDown) {
   TDoc& doc = Doc();
   const auto byRow = SelectedCellsByRow(doc);
   if (byRow.empty()) return;
-  if (doc.IsAtRowEnd()) shiftDown = false;
+  if (DocSelection(doc).IsAtRowEnd()) shiftDown = false;
   const int32_t tablePar = GetTableStartPar(byRow.begin()->first);
   if (!shiftDown) {
     for (const auto& [rowStart, cells] : byRow)

@@ -11,7 +11,10 @@
 #include "document/editing/tables/TableEditing.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Line.h"
@@ -20,7 +23,7 @@
 bool LayOutTableToEnd(TDoc& doc, int32_t tablePar) {
   const std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
   if (rows.empty()) return false;
-  const TPar& end = *doc.GetPar(rows.back().RowEnd);
+  const TPar& end = *DocCore(doc).GetPar(rows.back().RowEnd);
   while (!end.IsPlaced() && !IsPaginationComplete(doc)) {
     // One page more each time: what is placed already stays.  A page that
     // places nothing ends the walk, as it ends a pagination: the next one
@@ -35,8 +38,8 @@ bool LayOutTableToEnd(TDoc& doc, int32_t tablePar) {
 }
 
 int32_t PlacedCellBoxHeight(TDoc& doc, int32_t par) {
-  if (par < 0 || par >= doc.ParCount()) return -1;
-  const TPar& p = *doc.GetPar(par);
+  if (par < 0 || par >= DocCore(doc).ParCount()) return -1;
+  const TPar& p = *DocCore(doc).GetPar(par);
   if (!p.IsPlaced()) return -1;
   const TLine& line = *static_cast<const TLine*>(p.Lines->Items(0));
   const TBox* cell = static_cast<TBox*>(line.Box)->GetCellBox();
@@ -114,12 +117,12 @@ std::map<const TTableRow*, TRowMeasure> MeasureRows(TDoc& doc, int32_t tablePar)
 // every row without a selection.
 std::set<int32_t> RowsToDistribute(TDoc& doc, const std::vector<TRowInfo>& rows) {
   std::set<int32_t> chosen;
-  if (!doc.HasSelection()) {
+  if (!DocSelection(doc).HasSelection()) {
     for (size_t k = 0; k < rows.size(); ++k) chosen.insert(static_cast<int32_t>(k));
     return chosen;
   }
-  for (int i = 0; i < doc.Selection->Count(); ++i) {
-    const TTextRange& r = *doc.Selection->GetItem(i);
+  for (int i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
+    const TTextRange& r = *DocSelection(doc).Selection->GetItem(i);
     int32_t last = r.End.Pos.Par;
     if (r.End.Pos.Offset == 0 && last > r.Start.Pos.Par) --last;
     for (int32_t p = r.Start.Pos.Par; p <= last; ++p) {
@@ -136,7 +139,8 @@ std::set<int32_t> RowsToDistribute(TDoc& doc, const std::vector<TRowInfo>& rows)
 
 void TDocTables::DistributeRows() {
   TDoc& doc = Doc();
-  const int32_t anchor = doc.HasSelection() ? doc.Selection->GetItem(0)->Start.Pos.Par : doc.Caret.Pos.Par;
+  const int32_t anchor = DocSelection(doc).HasSelection() ? DocSelection(doc).Selection->GetItem(0)->Start.Pos.Par
+                                                          : DocSelection(doc).Caret.Pos.Par;
   if (!IsTablePar(anchor)) return;
   const int32_t tablePar = GetTableStartPar(anchor);
   const std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
@@ -168,6 +172,6 @@ void TDocTables::DistributeRows() {
     changed.push_back(rows[static_cast<size_t>(k)].Row);
     defs.push_back(d);
   }
-  doc.SaveSelectionToPostActions();
-  if (RecordRowDefinitions(doc, changed, defs)) doc.MarkPageDirty(tablePar);
+  DocState(doc).SaveSelectionToPostActions();
+  if (RecordRowDefinitions(doc, changed, defs)) DocState(doc).MarkPageDirty(tablePar);
 }

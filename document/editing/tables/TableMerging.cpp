@@ -9,7 +9,11 @@
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/tables/TableEditing.h"
 #include "document/editing/tables/TableLayoutMeasures.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/text/CompoundFragment.h"
@@ -33,11 +37,11 @@ struct TBlockRun {
 // out; empty when the selection is not within one table.
 std::map<int32_t, std::set<int32_t>> SelectedCells(TDoc& doc, const std::vector<TRowInfo>& rows) {
   std::map<int32_t, std::set<int32_t>> byRow;
-  for (int32_t p : doc.GetSelectedCellStarts()) {
-    if (!doc.IsTablePar(p) || doc.IsRowEndPar(p)) continue;
+  for (int32_t p : DocTables(doc).GetSelectedCellStarts()) {
+    if (!DocTables(doc).IsTablePar(p) || DocTables(doc).IsRowEndPar(p)) continue;
     const int32_t k = RowIndexOf(rows, p);
     if (k < 0) return {};
-    byRow[k].insert(doc.GetCellIndex(p));
+    byRow[k].insert(DocTables(doc).GetCellIndex(p));
   }
   return byRow;
 }
@@ -129,7 +133,7 @@ std::vector<TBlockRun> MergeBlock(TDoc& doc, const std::vector<TRowInfo>& rows, 
 // The cell is one empty paragraph that anchors nothing.
 bool IsBareCell(TDoc& doc, int32_t first, int32_t last) {
   if (!IsEmptyCell(doc, first, last)) return false;
-  const TMemory& text = *doc.GetPar(first)->Text;
+  const TMemory& text = *DocCore(doc).GetPar(first)->Text;
   for (const uint8_t *p = text.Data(), *end = p + text.Length(); p < end; p += ItemSizeAt(p))
     if (IsCodeAt(p) && IsFieldMark(CodeAt(p))) return false;
   return true;
@@ -185,7 +189,8 @@ int32_t MergedRowHeight(TDoc& doc, int32_t tablePar, const TRowInfo& row, const 
 
 void TDocTables::MergeCells() {
   TDoc& doc = Doc();
-  const int32_t anchor = doc.HasSelection() ? doc.Selection->GetItem(0)->Start.Pos.Par : doc.Caret.Pos.Par;
+  const int32_t anchor = DocSelection(doc).HasSelection() ? DocSelection(doc).Selection->GetItem(0)->Start.Pos.Par
+                                                          : DocSelection(doc).Caret.Pos.Par;
   if (!IsTablePar(anchor)) return;
   const int32_t tablePar = GetTableStartPar(anchor);
   std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
@@ -284,7 +289,8 @@ void TDocTables::MergeCells() {
 
 void TDocTables::SplitTable() {
   TDoc& doc = Doc();
-  const int32_t anchor = doc.HasSelection() ? doc.Selection->GetItem(0)->Start.Pos.Par : doc.Caret.Pos.Par;
+  const int32_t anchor = DocSelection(doc).HasSelection() ? DocSelection(doc).Selection->GetItem(0)->Start.Pos.Par
+                                                          : DocSelection(doc).Caret.Pos.Par;
   if (!IsTablePar(anchor)) return;
   const int32_t tablePar = GetTableStartPar(anchor);
   std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
@@ -318,12 +324,13 @@ void TDocTables::SplitTable() {
 
 void TDocTables::DistributeColumns() {
   TDoc& doc = Doc();
-  const int32_t anchor = doc.HasSelection() ? doc.Selection->GetItem(0)->Start.Pos.Par : doc.Caret.Pos.Par;
+  const int32_t anchor = DocSelection(doc).HasSelection() ? DocSelection(doc).Selection->GetItem(0)->Start.Pos.Par
+                                                          : DocSelection(doc).Caret.Pos.Par;
   if (!IsTablePar(anchor)) return;
   const int32_t tablePar = GetTableStartPar(anchor);
   std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);
   std::vector<TBlockRun> runs;
-  if (doc.HasSelection()) {
+  if (DocSelection(doc).HasSelection()) {
     runs = MergeBlock(doc, rows, true);
     if (runs.empty()) return;
   } else {
@@ -339,10 +346,10 @@ void TDocTables::DistributeColumns() {
     changed.push_back(rows[r.Row].Row);
     defs.push_back(d);
   }
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
   SnapRowDefinitions(tablePar, defs);
   if (RecordRowDefinitions(doc, changed, defs)) {
-    doc.MarkPageDirty(tablePar);
+    DocState(doc).MarkPageDirty(tablePar);
     CheckTable(tablePar);
   }
 }
@@ -397,7 +404,7 @@ struct TPartRow {
 // above do not change.
 std::vector<TPartRow> SplitCellRows(TDoc& doc, int32_t rowFirst, int32_t cellIndex, int32_t parts) {
   std::vector<TRowInfo> rows = CollectTableRowsFrom(doc, rowFirst, 1);
-  const std::vector<int32_t> spannedCols = doc.GetContinuationColumns(rows[0].CellStarts[cellIndex]);
+  const std::vector<int32_t> spannedCols = DocTables(doc).GetContinuationColumns(rows[0].CellStarts[cellIndex]);
   const int32_t S = static_cast<int32_t>(spannedCols.size());
   // The cell's index in each row it covers, from its own row down.
   std::vector<int32_t> columns{cellIndex};
@@ -424,14 +431,14 @@ std::vector<TPartRow> SplitCellRows(TDoc& doc, int32_t rowFirst, int32_t cellInd
             aboveDef.Cells[c].MergeFirst = aboveDef.Cells[c].Merged = 1;
         }
         (void)RecordRowDefinitions(doc, {above.Row}, {aboveDef});
-        TTableRow* row = doc.NewTableRow();
+        TTableRow* row = DocTables(doc).NewTableRow();
         row->Def = def;
-        const TParFormat format = doc.GetPar(above.First)->Format;
-        const TCharFormat charFormat = doc.GetParCharFormat(above.First, 0);
+        const TParFormat format = DocCore(doc).GetPar(above.First)->Format;
+        const TCharFormat charFormat = DocFormats(doc).GetParCharFormat(above.First, 0);
         std::unique_ptr<TMemory> text(NewMemory());
         for (int32_t c = 0; c < def.CellCount(); ++c) AppendEmptyCell(*text, format, charFormat);
         AppendFormatCode(*text, icRowEnd, static_cast<int32_t>(row->Handle()));
-        AppendParBreakWithFormat(*text, doc.GetPar(above.RowEnd)->Format);
+        AppendParBreakWithFormat(*text, DocCore(doc).GetPar(above.RowEnd)->Format);
         RecordInsertText(doc, MakePos(above.RowEnd + 1, 0), *text);
       }
       // The new rows copy the row above them, the cell's index with it.
@@ -499,8 +506,8 @@ std::vector<TPartRow> SplitCellRows(TDoc& doc, int32_t rowFirst, int32_t cellInd
 // the continuation cells below it) into count cells; the cell's paragraphs
 // are shared out over them.
 void SplitCellColumns(TDoc& doc, int32_t rowFirst, int32_t cellIndex, int32_t count) {
-  const std::vector<int32_t> below =
-      doc.GetContinuationColumns(CollectTableRowsFrom(doc, rowFirst, 1)[0].CellStarts[static_cast<size_t>(cellIndex)]);
+  const std::vector<int32_t> below = DocTables(doc).GetContinuationColumns(
+      CollectTableRowsFrom(doc, rowFirst, 1)[0].CellStarts[static_cast<size_t>(cellIndex)]);
   // Bottom up, the continuation cells first, then the cell itself: a row
   // changes only the rows below it.
   const std::vector<TRowInfo> rows = CollectTableRowsFrom(doc, rowFirst, below.size() + 1);
@@ -530,8 +537,8 @@ void SplitCellColumns(TDoc& doc, int32_t rowFirst, int32_t cellIndex, int32_t co
     }
     if (empty > 0) {
       std::unique_ptr<TMemory> text(NewMemory());
-      const TParFormat format = doc.GetPar(f)->Format;
-      const TCharFormat charFormat = doc.GetParCharFormat(f, 0);
+      const TParFormat format = DocCore(doc).GetPar(f)->Format;
+      const TCharFormat charFormat = DocFormats(doc).GetParCharFormat(f, 0);
       for (int32_t k = 0; k < empty; ++k) AppendEmptyCell(*text, format, charFormat);
       RecordInsertText(doc, MakePos(l + 1, 0), *text);
     }
@@ -545,7 +552,8 @@ void TDocTables::SplitCells(int32_t columns, int32_t rowCount) {
   columns = std::clamp(columns, 1, MaxRowCells);
   rowCount = std::clamp(rowCount, 1, MaxRowCells);
   if (columns == 1 && rowCount == 1) return;
-  const int32_t anchor = doc.HasSelection() ? doc.Selection->GetItem(0)->Start.Pos.Par : doc.Caret.Pos.Par;
+  const int32_t anchor = DocSelection(doc).HasSelection() ? DocSelection(doc).Selection->GetItem(0)->Start.Pos.Par
+                                                          : DocSelection(doc).Caret.Pos.Par;
   if (!IsTablePar(anchor)) return;
   const int32_t tablePar = GetTableStartPar(anchor);
   std::vector<TRowInfo> rows = CollectTableRows(doc, tablePar);

@@ -12,7 +12,11 @@
 #include "document/editing/text/TextEditing.h"
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/UndoRecords.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/tables/TableCheck.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
@@ -22,22 +26,23 @@
 #include "foundation/texts/TextLocalization.h"
 
 void TFormatRowsOperation::Undo() {
-  Swap.Exchange(*Doc);
+  Swap.Exchange(DocTables(*Doc));
   // The table is laid out again from its first page (the whole document
   // when none of its rows is found).
   int32_t first = -1;
-  for (int32_t p = 0; p < Doc->ParCount() && first < 0; ++p)
-    if (Doc->IsRowEndPar(p) && Swap.Holds(Doc->GetTableRow(p))) first = Doc->GetTableStartPar(p);
-  Doc->MarkPageDirty(std::max(first, 0));
+  for (int32_t p = 0; p < DocCore(*Doc).ParCount() && first < 0; ++p)
+    if (DocTables(*Doc).IsRowEndPar(p) && Swap.Holds(DocTables(*Doc).GetTableRow(p)))
+      first = DocTables(*Doc).GetTableStartPar(p);
+  DocState(*Doc).MarkPageDirty(std::max(first, 0));
 }
 
 bool TEditingTableEditor::DeleteParagraphs(TDoc& doc, int32_t first, int32_t last) {
-  if (first < 0 || last < first || last >= doc.ParCount()) return false;
-  const int story = doc.GetStoryOfPar(first);
-  if (doc.GetStoryOfPar(last) != story) return false;
-  doc.MarkPageDirty(first);
+  if (first < 0 || last < first || last >= DocCore(doc).ParCount()) return false;
+  const int story = DocCore(doc).GetStoryOfPar(first);
+  if (DocCore(doc).GetStoryOfPar(last) != story) return false;
+  DocState(doc).MarkPageDirty(first);
   DeleteTextKeepingFields(doc, story, MakePos(first, 0), MakePos(last + 1, 0));
-  doc.ClearTableCaches();
+  DocTables(doc).ClearTableCaches();
   return true;
 }
 
@@ -56,8 +61,8 @@ bool TEditingTableEditor::SetFilledRowDefinitions(TDoc& doc, const std::vector<T
   auto record = std::make_unique<TFormatRowsOperation>(doc);
   if (!record->Swap.Capture(rows, defs)) return false;
   // The layout is placing the table: its pages are not made dirty again.
-  record->Swap.Exchange(doc);
-  doc.AddFollowUp(record.release());
+  record->Swap.Exchange(DocTables(doc));
+  DocUndo(doc).AddFollowUp(record.release());
   return true;
 }
 
@@ -67,9 +72,9 @@ TEditingTableEditor Editor;
 
 // The post-edit caret and selection: a bare caret at the position.
 void QueueCaret(TDoc& doc, const TTextPos& pos) {
-  TPostActions& post = doc.GetPostActions();
+  TPostActions& post = DocState(doc).GetPostActions();
   TTextPos p = pos;
-  if (p.Par >= doc.ParCount()) p = MakePos(doc.ParCount() - 1, 0);
+  if (p.Par >= DocCore(doc).ParCount()) p = MakePos(DocCore(doc).ParCount() - 1, 0);
   if (p.Par < 0) p = MakePos(0, 0);
   post.Caret = TCaretPos{p, 0, LineNotLocated};
   post.Selection->Reset();
@@ -80,12 +85,12 @@ void QueueCaret(TDoc& doc, const TTextPos& pos) {
 // cell of a column takes the text of the cell below it, and the column's
 // last cell is left with one empty paragraph.
 void DeleteCellsShiftUp(TDoc& doc) {
-  std::vector<int32_t> cells = doc.GetSelectedCellStarts();
+  std::vector<int32_t> cells = DocTables(doc).GetSelectedCellStarts();
   std::sort(cells.begin(), cells.end());
   for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
     const int32_t selected = *it;
-    if (!doc.IsTablePar(selected) || doc.IsRowEndPar(selected)) continue;
-    std::vector<int32_t> column = doc.GetColumnBelow(selected);
+    if (!DocTables(doc).IsTablePar(selected) || DocTables(doc).IsRowEndPar(selected)) continue;
+    std::vector<int32_t> column = DocTables(doc).GetColumnBelow(selected);
     column.insert(column.begin(), selected);
     // Bottom up, each cell's text comes out (the selected cell's is
     // dropped); no cell above a deletion moves.
@@ -103,7 +108,7 @@ void DeleteCellsShiftUp(TDoc& doc) {
       if (!texts[k] || texts[k]->Length() == 0) continue;
       RecordInsertCellText(doc, column[k - 1], *texts[k]);
     }
-    doc.MarkPageDirty(selected);
+    DocState(doc).MarkPageDirty(selected);
   }
 }
 
@@ -111,12 +116,12 @@ void DeleteCellsShiftUp(TDoc& doc) {
 // its cell: a field or bookmark with one mark in such a cell and the other
 // outside it would be cut.
 bool ShiftUpCutsFields(TDoc& doc) {
-  for (int32_t selected : doc.GetSelectedCellStarts()) {
-    if (!doc.IsTablePar(selected) || doc.IsRowEndPar(selected)) continue;
-    std::vector<int32_t> column = doc.GetColumnBelow(selected);
+  for (int32_t selected : DocTables(doc).GetSelectedCellStarts()) {
+    if (!DocTables(doc).IsTablePar(selected) || DocTables(doc).IsRowEndPar(selected)) continue;
+    std::vector<int32_t> column = DocTables(doc).GetColumnBelow(selected);
     column.insert(column.begin(), selected);
     for (int32_t first : column)
-      if (TextCutsFields(doc, first, doc.GetCellEndPar(first))) return true;
+      if (TextCutsFields(doc, first, DocTables(doc).GetCellEndPar(first))) return true;
   }
   return false;
 }
@@ -132,9 +137,9 @@ void TDocTables::NextCellOrNewRow(int32_t par) {
   if (move.Kind == TCellMove::cmMove) {
     // Nothing is recorded: the cell's text is selected (or the caret put in
     // an empty cell) at once.
-    doc.Selection->Reset();
-    *doc.Selection->GetItem(0) = move.Target;
-    doc.SetCaret(TCaretPos{move.Target.End.Pos, 0, LineNotLocated}, 0);
+    DocSelection(doc).Selection->Reset();
+    *DocSelection(doc).Selection->GetItem(0) = move.Target;
+    DocSelection(doc).SetCaret(TCaretPos{move.Target.End.Pos, 0, LineNotLocated}, 0);
     return;
   }
   if (move.Kind != TCellMove::cmAppendRow) return;
@@ -142,7 +147,7 @@ void TDocTables::NextCellOrNewRow(int32_t par) {
   if (!BuildAppendedRowText(move.RowEndPar, *text)) return;
   const int story = GetStoryOfPar(move.RowEndPar);
   const int32_t newRow = move.RowEndPar + 1;
-  doc.MarkPageDirty(move.RowEndPar);
+  DocState(doc).MarkPageDirty(move.RowEndPar);
   (new TInsDelOperation(doc, story, MakePos(newRow, 0), *text))->ExecuteAndRecord();
   ClearTableCaches();
   QueueCaret(doc, MakePos(newRow, 0));
@@ -151,22 +156,22 @@ void TDocTables::NextCellOrNewRow(int32_t par) {
 void TDocTables::PreviousCell() {
   TDoc& doc = Doc();
   TCellMove move;
-  FindCellMove(doc.Caret.Pos.Par, false, move);
+  FindCellMove(DocSelection(doc).Caret.Pos.Par, false, move);
   if (move.Kind != TCellMove::cmMove) return;
-  doc.Selection->Reset();
-  *doc.Selection->GetItem(0) = move.Target;
-  doc.SetCaret(TCaretPos{move.Target.End.Pos, 0, LineNotLocated}, 0);
+  DocSelection(doc).Selection->Reset();
+  *DocSelection(doc).Selection->GetItem(0) = move.Target;
+  DocSelection(doc).SetCaret(TCaretPos{move.Target.End.Pos, 0, LineNotLocated}, 0);
 }
 
 bool TDocTables::MoveCaretPastRowEnd() {
   TDoc& doc = Doc();
-  if (!IsRowEndPar(doc.Caret.Pos.Par)) return false;
-  const TTextPos pos = GetPosPastRowEnd(doc.Caret.Pos);
-  if (pos == doc.Caret.Pos) return false;
-  doc.Selection->Reset();
-  MakeEmptyRange(*doc.Selection->GetItem(0), pos.Par, pos.Offset);
-  doc.SetCaret(TCaretPos{pos, 0, LineNotLocated}, 0);
-  doc.SelectionChanged();
+  if (!IsRowEndPar(DocSelection(doc).Caret.Pos.Par)) return false;
+  const TTextPos pos = GetPosPastRowEnd(DocSelection(doc).Caret.Pos);
+  if (pos == DocSelection(doc).Caret.Pos) return false;
+  DocSelection(doc).Selection->Reset();
+  MakeEmptyRange(*DocSelection(doc).Selection->GetItem(0), pos.Par, pos.Offset);
+  DocSelection(doc).SetCaret(TCaretPos{pos, 0, LineNotLocated}, 0);
+  DocSelection(doc).SelectionChanged();
   return false;
 }
 
@@ -181,7 +186,7 @@ void TDocTables::SetRowDefinition(TTableRow* row, int32_t par, const TRowDefinit
 void TDocTables::FormatTableRows(const TRowsFormatRequest& request) {
   TDoc& doc = Doc();
   if (request.Rows.empty() || request.Rows.size() != request.Defs.size() || !IsTablePar(request.Par)) return;
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
   if (request.Alignment >= 0) {
     // The selected cells (or the caret's) and every row end of the table
     // take the alignment.
@@ -196,7 +201,7 @@ void TDocTables::FormatTableRows(const TRowsFormatRequest& request) {
     ParFormatSetProp(change, ppAlignment, request.Alignment);
     for (int32_t p : pars)
       if (ParFormatGetProp(GetPar(p)->Format, ppAlignment) != request.Alignment) {
-        doc.MarkPageDirty(p);
+        DocState(doc).MarkPageDirty(p);
         TFormatParsOperation::ForRange(doc, p, p, change)->ExecuteAndRecord();
       }
   }
@@ -204,7 +209,7 @@ void TDocTables::FormatTableRows(const TRowsFormatRequest& request) {
   SnapRowDefinitions(request.Par, defs);
   auto record = std::make_unique<TFormatRowsOperation>(doc);
   if (record->Swap.Capture(request.Rows, defs)) {
-    doc.MarkPageDirty(GetTableStartPar(request.Par));
+    DocState(doc).MarkPageDirty(GetTableStartPar(request.Par));
     record.release()->ExecuteAndRecord();
   }
   if (request.RestorePos.Par != INT32_MIN) QueueCaret(doc, request.RestorePos);
@@ -215,12 +220,12 @@ void TDocTables::DeleteCells(int mode) {
   const int selectionType = GetTableSelectionType();
   if (selectionType >= dcShiftLeft && selectionType <= dcTable) mode = selectionType;
   if (mode == dcShiftUp) {
-    if (!IsTablePar(doc.GetSelStartPar())) return;
+    if (!IsTablePar(DocSelection(doc).GetSelStartPar())) return;
     if (ShiftUpCutsFields(doc)) {
       InfoMsg(Txt(txtTableCutsFields));
       return;
     }
-    const TTextPos caret = MakePos(GetCellStartPar(doc.GetSelStartPar()), 0);
+    const TTextPos caret = MakePos(GetCellStartPar(DocSelection(doc).GetSelStartPar()), 0);
     PushModesOn(mfTableCheckSuspended, mfCheckingTable);
     try {
       DeleteCellsShiftUp(doc);

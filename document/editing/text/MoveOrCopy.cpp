@@ -10,7 +10,10 @@
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/clipboard/VedovoRuda.h"
 #include "document/editing/text/EditFlags.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
@@ -34,7 +37,7 @@ void TDocText::MoveOrCopyText(const TCompoundFragment* fragment, const TTextPos&
   const bool plain = (flags & mfPlainText) != 0;
   std::string bytes;
   if (several) {
-    doc.NormalizeFragment(*several);
+    DocSelection(doc).NormalizeFragment(*several);
     bool any = false;
     for (int32_t i = 0; i < several->Count(); ++i) {
       TTextRange r = *several->GetItem(i);
@@ -54,30 +57,32 @@ void TDocText::MoveOrCopyText(const TCompoundFragment* fragment, const TTextPos&
   if (move) {
     // A private bookmark keeps the target's place while the source goes.
     const std::u16string mark(1, u'\x01');
-    doc.Selection->Reset();
-    MakeRange(*doc.Selection->GetItem(0), target.Par, target.Offset, target.Par, GetParLength(target.Par) - 1);
-    doc.Caret = TCaretPos{target, 0, 0};
-    TField* bookmark = doc.AddBookmark(mark);
+    DocSelection(doc).Selection->Reset();
+    MakeRange(*DocSelection(doc).Selection->GetItem(0), target.Par, target.Offset, target.Par,
+              GetParLength(target.Par) - 1);
+    DocSelection(doc).Caret = TCaretPos{target, 0, 0};
+    TField* bookmark = DocFields(doc).AddBookmark(mark);
     {
       TPushedMode userDeletion(*this, mfDeleteCellContents);
       DeleteSelection(several.get(), source.Start.Pos, source.End.Pos, flags & ~(mfMove | mfPlainText));
     }
-    doc.Selection->Reset();
-    if (bookmark && doc.FindBookmark(mark) == bookmark) {
-      doc.Caret = TCaretPos{doc.GetFieldRangePtr(bookmark)->Start.Pos, 0, 0};
-      doc.RemoveBookmark(mark);
+    DocSelection(doc).Selection->Reset();
+    if (bookmark && DocFields(doc).FindBookmark(mark) == bookmark) {
+      DocSelection(doc).Caret = TCaretPos{DocFields(doc).GetFieldRangePtr(bookmark)->Start.Pos, 0, 0};
+      DocFields(doc).RemoveBookmark(mark);
     }
   } else {
-    doc.Selection->Reset();
-    doc.Caret = TCaretPos{target, 0, 0};
+    DocSelection(doc).Selection->Reset();
+    DocSelection(doc).Caret = TCaretPos{target, 0, 0};
   }
-  MakeEmptyRange(*doc.Selection->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
+  MakeEmptyRange(*DocSelection(doc).Selection->GetItem(0), DocSelection(doc).Caret.Pos.Par,
+                 DocSelection(doc).Caret.Pos.Offset);
   if (plain) {
     // UTF-16 units with CR LF breaks.
     std::u16string text(bytes.size() / 2, u'\0');
     std::memcpy(text.data(), bytes.data(), text.size() * 2);
     while (!text.empty() && text.back() == u'\0') text.pop_back();
-    InsertPlainText(text, doc.Caret.Pos, flags & ifSelectInserted);
+    InsertPlainText(text, DocSelection(doc).Caret.Pos, flags & ifSelectInserted);
     return;
   }
   TMemory memory;

@@ -10,7 +10,14 @@
 #include "document/editing/text/TextEditing.h"
 #include "document/editing/undo/Operation.h"
 #include "document/editing/undo/UndoRecords.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
@@ -33,14 +40,14 @@ constexpr uint32_t efSmartSpaces = 0x20;
 // Every character before the paragraph's mark is white space (an empty
 // paragraph too).
 bool IsBlankPar(TDoc& doc, int32_t par) {
-  const int32_t length = doc.GetParLength(par);
+  const int32_t length = DocCore(doc).GetParLength(par);
   for (int32_t i = 0; i + 1 < length; ++i)
-    if (!IsWhiteSpaceChar(doc.GetParChar(par, i))) return false;
+    if (!IsWhiteSpaceChar(DocCore(doc).GetParChar(par, i))) return false;
   return true;
 }
 
 bool EndsSection(TDoc& doc, int32_t par) {
-  return par >= 0 && par < doc.ParCount() && doc.GetPar(par)->GetEndingSection() != nullptr;
+  return par >= 0 && par < DocCore(doc).ParCount() && DocCore(doc).GetPar(par)->GetEndingSection() != nullptr;
 }
 
 // A field (or bookmark) has one mark in the paragraphs a0..a1 and the other
@@ -48,9 +55,9 @@ bool EndsSection(TDoc& doc, int32_t par) {
 bool FieldsCrossBlocks(TDoc& doc, int32_t a0, int32_t a1, int32_t b0, int32_t b1) {
   if (a1 < a0 || b1 < b0) return false;
   TTextRange span;
-  MakeRangeFromPositions(span, MakePos(std::min(a0, b0), 0), doc.GetParEndPos(std::max(a1, b1)));
+  MakeRangeFromPositions(span, MakePos(std::min(a0, b0), 0), DocText(doc).GetParEndPos(std::max(a1, b1)));
   auto in = [](int32_t p, int32_t first, int32_t last) { return p >= first && p <= last; };
-  for (TField* field : doc.GetFieldsInRange(span)) {
+  for (TField* field : DocFields(doc).GetFieldsInRange(span)) {
     const int32_t start = field->Range.Start.Pos.Par, end = field->Range.End.Pos.Par;
     if ((in(start, a0, a1) && in(end, b0, b1)) || (in(start, b0, b1) && in(end, a0, a1))) return true;
   }
@@ -59,8 +66,8 @@ bool FieldsCrossBlocks(TDoc& doc, int32_t a0, int32_t a1, int32_t b0, int32_t b1
 
 // Clears the selection without repainting or refreshing anything.
 void ClearSelectionQuietly(TDoc& doc) {
-  TPushedMode quiet(doc, mfQuietSelection);
-  doc.ClearSelection(1);
+  TPushedMode quiet(DocCore(doc), mfQuietSelection);
+  DocSelection(doc).ClearSelection(1);
 }
 
 }  // namespace
@@ -96,7 +103,7 @@ void TDocText::SplitParagraphs(int32_t first, int32_t last) {
   TDoc& doc = Doc();
   if (first < 0 || last >= ParCount() || last < first) return;
   if (first == last && (!(GetPar(first)->Flags & pfLaidOut) || GetPar(first)->GetLineCount() == 0)) return;
-  const TTextRange kept = *doc.Selection->GetItem(0);
+  const TTextRange kept = *DocSelection(doc).Selection->GetItem(0);
   ClearSelectionQuietly(doc);
   const uint32_t flags = (EditOptions.Flags & efSmartSpaces) ? ifSmartSpaces : 0;
   GetDocViewService().EnsureParLaidOut(doc, last);
@@ -106,7 +113,7 @@ void TDocText::SplitParagraphs(int32_t first, int32_t last) {
     std::vector<int32_t> starts;
     for (int32_t l = 1; l < par.GetLineCount(); ++l) starts.push_back(GetLine(p, l)->FirstChar);
     for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
-      doc.GetTypingFormat(MakePos(p, *it), true);
+      DocFormats(doc).GetTypingFormat(MakePos(p, *it), true);
       InsertPlainText(u"\r", MakePos(p, *it), flags);
       ++count;
     }
@@ -116,7 +123,7 @@ void TDocText::SplitParagraphs(int32_t first, int32_t last) {
     return;
   }
   TTextPos caret;
-  doc.SetPosBeforeParMark(caret, last + count);
+  DocSelection(doc).SetPosBeforeParMark(caret, last + count);
   SetEditCaret(doc, caret);
   SetEditSelection(doc, MakePos(first, 0), GetParEndPos(last + count));
 }
@@ -130,7 +137,7 @@ bool TDocText::SortParagraphs(int32_t first, int32_t last, uint8_t order) {
   if (first <= last) {
     TTextRange span;
     MakeRangeFromPositions(span, MakePos(std::max(first, 0), 0), GetParEndPos(last));
-    if (doc.RangeCutsField(span, false)) {
+    if (DocSelection(doc).RangeCutsField(span, false)) {
       InfoMsg(Txt(txtTableCutsFields));
       return false;
     }
@@ -139,28 +146,28 @@ bool TDocText::SortParagraphs(int32_t first, int32_t last, uint8_t order) {
     int32_t runEnd = p;
     const char16_t end = GetParEndChar(*GetPar(p));
     if (end != chCellEnd && end != chRowEnd) {
-      if (doc.IsTablePar(p)) {
-        runEnd = doc.GetCellEndPar(p);
+      if (DocTables(doc).IsTablePar(p)) {
+        runEnd = DocTables(doc).GetCellEndPar(p);
       } else {
-        while (runEnd + 1 <= last && !doc.IsTablePar(runEnd + 1)) ++runEnd;
+        while (runEnd + 1 <= last && !DocTables(doc).IsTablePar(runEnd + 1)) ++runEnd;
       }
     }
     runEnd = std::min(runEnd, last);
     if (runEnd > p) {
       (new TSortParsOperation(doc, p, runEnd, order))->ExecuteAndRecord();
-      doc.GetPostActions().Caret.Pos = MakePos(doc.Caret.Pos.Par, 0);
+      DocState(doc).GetPostActions().Caret.Pos = MakePos(DocSelection(doc).Caret.Pos.Par, 0);
       SetEditSelection(doc, MakePos(first, 0), GetParEndPos(last));
       sorted = true;
     }
     p = runEnd + 1;
   }
-  doc.ReorderNotes();
+  DocNotes(doc).ReorderNotes();
   return sorted;
 }
 
 void TDocText::MovePars(int32_t first, int32_t last, int32_t target) {
   (new TMoveParsOperation(Doc(), first, last - first + 1, target))->ExecuteAndRecord();
-  Doc().ReorderNotes();
+  DocNotes(Doc()).ReorderNotes();
 }
 
 void TDocText::RecordBreakKindChange(int32_t par, int32_t offset, uint8_t kind) {
@@ -170,23 +177,23 @@ void TDocText::RecordBreakKindChange(int32_t par, int32_t offset, uint8_t kind) 
 void TDocText::MoveParagraphs(int32_t direction) {
   TDoc& doc = Doc();
   if (direction == 0) return;
-  const bool inTable = doc.SelectionWithinOneTable();
+  const bool inTable = DocSelection(doc).SelectionWithinOneTable();
   // The blocks: whole rows inside a table, else whole paragraphs.
   std::vector<std::pair<int32_t, int32_t>> blocks;  // first, last paragraph
-  if (!doc.HasSelection()) {
-    const int32_t p = doc.Caret.Pos.Par;
-    if (doc.IsTablePar(p))
-      blocks.emplace_back(doc.GetRowStartPar(p), doc.GetRowEndPar(p));
+  if (!DocSelection(doc).HasSelection()) {
+    const int32_t p = DocSelection(doc).Caret.Pos.Par;
+    if (DocTables(doc).IsTablePar(p))
+      blocks.emplace_back(DocTables(doc).GetRowStartPar(p), DocTables(doc).GetRowEndPar(p));
     else
       blocks.emplace_back(p, p);
   } else {
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-      const TTextRange& r = *doc.Selection->GetItem(i);
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
+      const TTextRange& r = *DocSelection(doc).Selection->GetItem(i);
       int32_t a = r.Start.Pos.Par, b = r.End.Pos.Par;
       if (r.End.Pos.Offset == 0 && b > a) --b;
-      if (inTable && doc.IsTablePar(a) && doc.IsTablePar(b)) {
-        a = doc.GetRowStartPar(a);
-        b = doc.GetRowEndPar(b);
+      if (inTable && DocTables(doc).IsTablePar(a) && DocTables(doc).IsTablePar(b)) {
+        a = DocTables(doc).GetRowStartPar(a);
+        b = DocTables(doc).GetRowEndPar(b);
       }
       if (!blocks.empty() && a <= blocks.back().second)
         blocks.back().second = std::max(blocks.back().second, b);
@@ -197,7 +204,7 @@ void TDocText::MoveParagraphs(int32_t direction) {
   // Collapsed headings take their hidden paragraphs along.
   for (auto& [a, b] : blocks) {
     int32_t c0, c1;
-    doc.FindCollapsedRange(b, c0, c1);
+    DocSelection(doc).FindCollapsedRange(b, c0, c1);
     if (c0 >= 0) b = std::max(b, c1);
   }
   const int story = GetStoryOfPar(blocks.front().first);
@@ -218,19 +225,20 @@ void TDocText::MoveParagraphs(int32_t direction) {
   const bool reachesEnd = f + n - 1 >= e;
   int32_t target;
   if (direction < 0) {
-    if (f <= s || (reachesEnd && doc.IsTablePar(f - 1)) || (EndsSection(doc, f - 1) && reachesEnd)) return;
+    if (f <= s || (reachesEnd && DocTables(doc).IsTablePar(f - 1)) || (EndsSection(doc, f - 1) && reachesEnd)) return;
     target = VisibleParIndex(f - 1);
-    if (doc.IsTablePar(target)) target = doc.GetRowStartPar(target);
+    if (DocTables(doc).IsTablePar(target)) target = DocTables(doc).GetRowStartPar(target);
   } else {
-    if (f + n + (doc.IsTablePar(f + n - 1) ? 1 : 0) > e || (EndsSection(doc, f + n - 1) && f + n > e - 1)) return;
+    if (f + n + (DocTables(doc).IsTablePar(f + n - 1) ? 1 : 0) > e || (EndsSection(doc, f + n - 1) && f + n > e - 1))
+      return;
     target = f + n + 1;
     int32_t c0, c1;
-    doc.FindCollapsedRange(f + n, c0, c1);
+    DocSelection(doc).FindCollapsedRange(f + n, c0, c1);
     if (c0 == f + n) target = c1 + 1;
-    if (target <= e && doc.IsTablePar(target))
-      target = doc.GetRowEndPar(target) + 1;
-    else if (doc.IsTablePar(f + n) && target - 1 <= e)
-      target = doc.GetRowEndPar(f + n) + 1;
+    if (target <= e && DocTables(doc).IsTablePar(target))
+      target = DocTables(doc).GetRowEndPar(target) + 1;
+    else if (DocTables(doc).IsTablePar(f + n) && target - 1 <= e)
+      target = DocTables(doc).GetRowEndPar(f + n) + 1;
   }
   target = std::clamp(target, s, e + 1);
   // The block changes places with the paragraphs it passes: a field with
@@ -241,20 +249,20 @@ void TDocText::MoveParagraphs(int32_t direction) {
     return;
   }
   (new TMoveParsOperation(doc, f, n, target))->ExecuteAndRecord();
-  doc.ClearTableCaches();
+  DocTables(doc).ClearTableCaches();
   const int32_t newFirst = direction < 0 ? target : target - n;
-  if (inTable || doc.HasSelection()) {
+  if (inTable || DocSelection(doc).HasSelection()) {
     const TTextPos end = GetParEndPos(newFirst + n - 1);
     SetEditSelection(doc, MakePos(newFirst, 0), end);
     SetMode(mfKeepCaret, true);
     SetEditCaret(doc, direction < 0 ? MakePos(newFirst, 0) : end);
   } else {
-    SetEditCaret(doc, MakePos(newFirst + (doc.Caret.Pos.Par - f), doc.Caret.Pos.Offset));
+    SetEditCaret(doc, MakePos(newFirst + (DocSelection(doc).Caret.Pos.Par - f), DocSelection(doc).Caret.Pos.Offset));
     ClearEditSelection(doc);
   }
   SetMode(mfBlockMoved, true);
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
   for (int32_t p : {f, newFirst, newFirst + n})
-    if (p >= 0 && p < ParCount() && doc.IsTablePar(p)) (void)doc.CheckTable(p);
-  doc.ReorderNotes();
+    if (p >= 0 && p < ParCount() && DocTables(doc).IsTablePar(p)) (void)DocTables(doc).CheckTable(p);
+  DocNotes(doc).ReorderNotes();
 }

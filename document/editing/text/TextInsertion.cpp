@@ -15,7 +15,17 @@
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/Operation.h"
 #include "document/editing/undo/UndoRecords.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/TypingAnimation.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/managers/FontManager.h"
@@ -165,8 +175,8 @@ bool IsSymbolChar(char16_t c) { return IsWordDelimiter(c) && !IsPunctuation(c) &
 
 // Some field mark stands between the characters around the position.
 bool HasFieldMarkAt(TDoc& doc, const TTextPos& pos) {
-  if (pos.Par < 0 || pos.Par >= doc.ParCount()) return false;
-  const TMemory& text = *doc.GetPar(pos.Par)->Text;
+  if (pos.Par < 0 || pos.Par >= DocCore(doc).ParCount()) return false;
+  const TMemory& text = *DocCore(doc).GetPar(pos.Par)->Text;
   const uint8_t* p = text.Data();
   int32_t at = 0, chars = 0;
   while (at < text.Length() && chars < pos.Offset) {
@@ -206,8 +216,8 @@ TCharFormat FormatAtFragmentEnd(const TMemory& fragment, TCharFormat format) {
 // The format of the text behind a position (that the inserted text must
 // not change).
 TCharFormat FormatBehind(TDoc& doc, const TTextPos& pos) {
-  if (pos.Par < 0 || pos.Par >= doc.ParCount()) return GetDefaultCharFormat();
-  const TMemory& text = *doc.GetPar(pos.Par)->Text;
+  if (pos.Par < 0 || pos.Par >= DocCore(doc).ParCount()) return GetDefaultCharFormat();
+  const TMemory& text = *DocCore(doc).GetPar(pos.Par)->Text;
   return CharFormatAtByte(text, InsertionByteOf(text, pos.Offset));
 }
 
@@ -247,8 +257,8 @@ bool IsOpeningDoubleQuote(char16_t c, uint8_t quoteStyle) {
 }
 
 TTypingState& TypingStateOf(TDoc& doc) {
-  if (!doc.TypingState) doc.TypingState = std::make_shared<TTypingState>();
-  return *doc.TypingState;
+  if (!DocSelection(doc).TypingState) DocSelection(doc).TypingState = std::make_shared<TTypingState>();
+  return *DocSelection(doc).TypingState;
 }
 
 int32_t InsertionByteOf(const TMemory& text, int32_t offset) {
@@ -268,36 +278,37 @@ int32_t InsertionByteOf(const TMemory& text, int32_t offset) {
 }
 
 void SetEditCaret(TDoc& doc, const TTextPos& pos) {
-  doc.Caret.Pos = pos;
-  doc.Caret.Line = LineNotLocated;
-  doc.GetPostActions().Caret.Pos = pos;
+  DocSelection(doc).Caret.Pos = pos;
+  DocSelection(doc).Caret.Line = LineNotLocated;
+  DocState(doc).GetPostActions().Caret.Pos = pos;
 }
 
 void ClearEditSelection(TDoc& doc) {
-  TPostActions& post = doc.GetPostActions();
+  TPostActions& post = DocState(doc).GetPostActions();
   post.Selection->Reset();
-  MakeEmptyRange(*post.Selection->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
-  doc.Selection->Reset();
-  MakeEmptyRange(*doc.Selection->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
+  MakeEmptyRange(*post.Selection->GetItem(0), DocSelection(doc).Caret.Pos.Par, DocSelection(doc).Caret.Pos.Offset);
+  DocSelection(doc).Selection->Reset();
+  MakeEmptyRange(*DocSelection(doc).Selection->GetItem(0), DocSelection(doc).Caret.Pos.Par,
+                 DocSelection(doc).Caret.Pos.Offset);
 }
 
 void SetEditSelection(TDoc& doc, const TTextPos& start, const TTextPos& end) {
-  TPostActions& post = doc.GetPostActions();
+  TPostActions& post = DocState(doc).GetPostActions();
   post.Selection->Reset();
   MakeRangeFromPositions(*post.Selection->GetItem(0), start, end);
-  doc.Selection->Reset();
-  MakeRangeFromPositions(*doc.Selection->GetItem(0), start, end);
+  DocSelection(doc).Selection->Reset();
+  MakeRangeFromPositions(*DocSelection(doc).Selection->GetItem(0), start, end);
 }
 
 std::vector<TField*> CollectEqualHyperlinks(TDoc& doc, const TTextRange& range) {
   std::vector<TField*> links;
-  for (TField* f : doc.GetFieldsInRange(range)) {
+  for (TField* f : DocFields(doc).GetFieldsInRange(range)) {
     if (f->Kind != fkField || f->TypeId != ftHyperlink) continue;
     const TTextRange r = f->Range;
     if (r.Start.Pos.Par != r.End.Pos.Par || RangesEqual(r, range)) continue;
     if (ComparePos(r.End.Pos, range.Start.Pos) < 0 || ComparePos(r.Start.Pos, range.End.Pos) > 0) continue;
     std::u16string shown;
-    doc.GetRangeText(r, 0, shown);
+    DocText(doc).GetRangeText(r, 0, shown);
     const THyperlinkParts parts = ParseHyperlinkField(f->Code);
     if (shown == AppendBookmarkAnchor(parts.Address, parts.Bookmark)) links.push_back(f);
   }
@@ -306,12 +317,12 @@ std::vector<TField*> CollectEqualHyperlinks(TDoc& doc, const TTextRange& range) 
 
 void FollowHyperlinkTexts(TDoc& doc, const std::vector<TField*>& links) {
   if (links.empty()) return;
-  doc.RebuildFieldIndex();
-  const std::vector<TField*>& present = doc.FieldIndex->Fields;
+  DocFields(doc).RebuildFieldIndex();
+  const std::vector<TField*>& present = DocFields(doc).FieldIndex->Fields;
   for (TField* f : links) {
     if (std::find(present.begin(), present.end(), f) == present.end()) continue;
     std::u16string shown;
-    doc.GetRangeText(f->Range, 0, shown);
+    DocText(doc).GetRangeText(f->Range, 0, shown);
     const THyperlinkParts parts = ParseHyperlinkField(f->Code);
     const std::u16string old = AppendBookmarkAnchor(parts.Address, parts.Bookmark);
     if (shown == old) continue;
@@ -327,7 +338,7 @@ void FollowHyperlinkTexts(TDoc& doc, const std::vector<TField*>& links) {
 TPunctuationContext TDocText::GetPunctuationContext(int32_t par, int32_t offset, std::u16string_view text,
                                                     const TPunctuationRules* rules) {
   if (!rules) {
-    const int32_t language = Doc().GetLanguageAt(par, offset);
+    const int32_t language = DocFormats(Doc()).GetLanguageAt(par, offset);
     if (gRulesSource) rules = gRulesSource->RulesOf(language);
     if (!rules) rules = &DefaultRules(language);
   }
@@ -371,8 +382,8 @@ void TDocText::FixSpacesAt(const TTextPos& pos, TSpaceFixResult& result) {
   result = TSpaceFixResult{};
   if (pos.Par < 0 || pos.Par >= ParCount()) return;
   TPushedMode nested(*this, mfNestedEdit);
-  doc.GetPostActions().Caret.Pos = pos;
-  const int32_t language = doc.GetLanguageAt(pos.Par, pos.Offset);
+  DocState(doc).GetPostActions().Caret.Pos = pos;
+  const int32_t language = DocFormats(doc).GetLanguageAt(pos.Par, pos.Offset);
   const TPunctuationRules* rules = gRulesSource ? gRulesSource->RulesOf(language) : nullptr;
   if (!rules) rules = &DefaultRules(language);
   std::u16string text;
@@ -386,7 +397,7 @@ void TDocText::FixSpacesAt(const TTextPos& pos, TSpaceFixResult& result) {
     return (b == ncClosing || b == ncWord) && (a == ncOpening || a == ncWord);
   };
   if (wantsSpace(before(pos.Offset), after(pos.Offset)) && !HasFieldMarkAt(doc, pos)) {
-    doc.GetTypingFormat(pos, true);
+    DocFormats(doc).GetTypingFormat(pos, true);
     InsertPlainText(u" ", pos, 0);
     result.SpaceInserted = 1;
     return;
@@ -460,15 +471,15 @@ void TDocText::InsertFragment(const TMemory& fragment, const TTextPos& pos, int3
     links = CollectEqualHyperlinks(doc, one);
   }
   // An armed animation follows the character to where it goes.
-  if (doc.TypingAnimation && doc.TypingAnimation->State == taArmed) {
-    doc.TypingAnimation->Pos = pos;
-    doc.TypingAnimation->State = taPlaced;
+  if (DocView(doc).TypingAnimation && DocView(doc).TypingAnimation->State == taArmed) {
+    DocView(doc).TypingAnimation->Pos = pos;
+    DocView(doc).TypingAnimation->State = taPlaced;
   }
   std::unique_ptr<TMemory> text(fragment.Clone());
   // Inside a table (past the start of its first paragraph) new paragraphs
   // stay in the cell; before a table they stand before it.
-  if (pos.Par < ParCount() && doc.IsTablePar(pos.Par) &&
-      (pos.Offset > 0 || (pos.Par > StoryStart(story) && doc.IsTablePar(pos.Par - 1))))
+  if (pos.Par < ParCount() && DocTables(doc).IsTablePar(pos.Par) &&
+      (pos.Offset > 0 || (pos.Par > StoryStart(story) && DocTables(doc).IsTablePar(pos.Par - 1))))
     KeepParagraphsInTable(*text);
   if (!(flags & ifNoTrailingFormat) && pos.Par < ParCount()) {
     const TCharFormat behind = FormatBehind(doc, pos);
@@ -478,7 +489,7 @@ void TDocText::InsertFragment(const TMemory& fragment, const TTextPos& pos, int3
   auto* record = new TInsDelOperation(doc, story, pos, *text);
   record->Redo();
   const TTextPos end = record->End;
-  doc.AddSubOperation(record);
+  DocUndo(doc).AddSubOperation(record);
   TTextPos caret = end;
   if (!(flags & ifSmartSpaces)) {
     SetEditCaret(doc, caret);
@@ -503,7 +514,7 @@ void TDocText::InsertFragment(const TMemory& fragment, const TTextPos& pos, int3
                        MakePos(caret.Par, caret.Offset - e.SpaceInserted));
   }
   FollowHyperlinkTexts(doc, links);
-  doc.ReorderNotes();
+  DocNotes(doc).ReorderNotes();
 }
 
 void TDocText::InsertPlainText(std::u16string_view text, const TTextPos& pos, uint32_t flags) {
@@ -516,9 +527,9 @@ void TDocText::InsertPlainText(const TMemory& text, const TTextPos& pos, uint32_
   TDoc& doc = Doc();
   if (pos.Par < 0 || pos.Par >= ParCount()) return;
   const int story = GetStoryOfPar(pos.Par);
-  const bool inTable = doc.IsTablePar(pos.Par) && !(flags & ipAllowTableBreaks);
+  const bool inTable = DocTables(doc).IsTablePar(pos.Par) && !(flags & ipAllowTableBreaks);
   const TCharFormat defaults = GetDefaultCharFormat();
-  TCharFormat f = doc.TypingFormat;
+  TCharFormat f = DocFormats(doc).TypingFormat;
   const int32_t startFont = f[cpFont];
   // The text starts in the typing format and leaves the text behind it in
   // its own format.
@@ -549,7 +560,7 @@ void TDocText::InsertPlainText(const TMemory& text, const TTextPos& pos, uint32_
       const uint8_t kind = p[at + 2];
       at += 3;
       if (!inTable && story == stMain && kind <= sbOddPage) {
-        TSection* from = doc.GetSectionOfPar(pos.Par);
+        TSection* from = DocSections(doc).GetSectionOfPar(pos.Par);
         auto* section = new TSection(&doc);
         if (from) section->AssignFormat(*from);
         section->Props.BreakKind = kind;
@@ -561,8 +572,8 @@ void TDocText::InsertPlainText(const TMemory& text, const TTextPos& pos, uint32_
           TField* none[HeaderFooterCount] = {};
           TField* containers[HeaderFooterCount];
           std::copy(from->HeadersFooters, from->HeadersFooters + HeaderFooterCount, containers);
-          doc.ChangeSectHeaders(section, containers);
-          doc.ChangeSectHeaders(from, none);
+          DocSections(doc).ChangeSectHeaders(section, containers);
+          DocSections(doc).ChangeSectHeaders(from, none);
         }
         AppendFormatCode(*out, icSectionBreak, static_cast<int32_t>(section->Handle()));
         out->AppendWideString(std::u16string(1, chParSeparator));
@@ -603,7 +614,7 @@ void TDocText::InsertPlainText(const TMemory& text, const TTextPos& pos, uint32_
     produced = true;
   }
   if (!produced) {
-    doc.GetPostActions().Caret.Pos = doc.Caret.Pos;
+    DocState(doc).GetPostActions().Caret.Pos = DocSelection(doc).Caret.Pos;
     return;
   }
   AppendCharFormatCodes(*out, behind, &f);

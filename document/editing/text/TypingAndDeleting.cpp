@@ -13,7 +13,17 @@
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/StoryRecords.h"
 #include "document/editing/undo/UndoRecords.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
@@ -45,7 +55,7 @@ struct TDeletion {
   std::vector<int32_t> TouchedTables;  // first paragraphs
 };
 
-int32_t ParLength(TDoc& doc, int32_t par) { return doc.GetParLength(par); }
+int32_t ParLength(TDoc& doc, int32_t par) { return DocCore(doc).GetParLength(par); }
 
 // A field mark taken out of a range before it is deleted, to be put back
 // at the range's start.
@@ -66,11 +76,12 @@ std::vector<TMovedMark> DetachCutMarks(TDoc& doc, const TTextPos& start, const T
   MakeRangeFromPositions(range, start, end);
   // Paragraphs taken whole to the story's end go with the marks before
   // their first character: those at the start count as inside.
-  const bool startTaken = TInsDelOperation::TakesWholeParsToStoryEnd(doc, doc.GetStoryOfPar(start.Par), start, end);
+  const bool startTaken =
+      TInsDelOperation::TakesWholeParsToStoryEnd(doc, DocCore(doc).GetStoryOfPar(start.Par), start, end);
   auto inside = [&](const TTextPos& p) {
     return (startTaken ? ComparePos(p, start) >= 0 : ComparePos(p, start) > 0) && ComparePos(p, end) < 0;
   };
-  for (TField* f : doc.GetFieldsInRange(range)) {
+  for (TField* f : DocFields(doc).GetFieldsInRange(range)) {
     const TTextPos a = f->Range.Start.Pos, b = f->Range.End.Pos;
     // A field whose whole text goes is destroyed (a bookmark stays, empty;
     // note texts and header and footer containers are never taken).
@@ -110,15 +121,15 @@ void ReattachMarks(TDoc& doc, const std::vector<TMovedMark>& moved, const TTextP
     record->EndMarkIndex = 0;
     record->ExecuteAndRecord();
   }
-  doc.SetMode(mfFieldIndexDirty, true);
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
 }
 
 }  // namespace
 
 void DeleteTextKeepingFields(TDoc& doc, int story, const TTextPos& start, const TTextPos& end) {
-  const std::vector<TMovedMark> moved = DetachCutMarks(doc, start, end, doc.Mode(mfFieldEdgesDetached));
+  const std::vector<TMovedMark> moved = DetachCutMarks(doc, start, end, DocCore(doc).Mode(mfFieldEdgesDetached));
   (new TInsDelOperation(doc, story, start, end))->ExecuteAndRecord();
-  doc.SetMode(mfFieldIndexDirty, true);
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
   if (!moved.empty()) ReattachMarks(doc, moved, start);
 }
 
@@ -126,9 +137,9 @@ namespace {
 
 // A cell-end or row-end mark lies in start..end.
 bool RangeHoldsCellMarks(TDoc& doc, const TTextPos& start, const TTextPos& end) {
-  for (int32_t p = start.Par; p <= end.Par && p < doc.ParCount(); ++p) {
-    if (!doc.IsTablePar(p)) continue;
-    const char16_t last = GetParEndChar(*doc.GetPar(p));
+  for (int32_t p = start.Par; p <= end.Par && p < DocCore(doc).ParCount(); ++p) {
+    if (!DocTables(doc).IsTablePar(p)) continue;
+    const char16_t last = GetParEndChar(*DocCore(doc).GetPar(p));
     if (last != chCellEnd && last != chRowEnd) continue;
     const int32_t markAt = ParLength(doc, p) - 1;
     if (ComparePos(MakePos(p, markAt), start) >= 0 && ComparePos(MakePos(p, markAt + 1), end) <= 0) return true;
@@ -139,9 +150,9 @@ bool RangeHoldsCellMarks(TDoc& doc, const TTextPos& start, const TTextPos& end) 
 // The range takes every table it touches whole (from the table's first
 // paragraph to past its last).
 bool RangeTakesWholeTables(TDoc& doc, const TTextPos& start, const TTextPos& end) {
-  for (int32_t p = start.Par; p <= end.Par && p < doc.ParCount(); ++p) {
-    if (!doc.IsTablePar(p)) continue;
-    const int32_t first = doc.GetTableStartPar(p), last = doc.GetTableEndPar(p);
+  for (int32_t p = start.Par; p <= end.Par && p < DocCore(doc).ParCount(); ++p) {
+    if (!DocTables(doc).IsTablePar(p)) continue;
+    const int32_t first = DocTables(doc).GetTableStartPar(p), last = DocTables(doc).GetTableEndPar(p);
     if (ComparePos(start, MakePos(first, 0)) > 0 || ComparePos(end, MakePos(last + 1, 0)) < 0) return false;
     p = last;
   }
@@ -151,8 +162,8 @@ bool RangeTakesWholeTables(TDoc& doc, const TTextPos& start, const TTextPos& end
 // A range's end past a table's last mark is the start of the paragraph
 // after the table.
 TTextPos RangeEndPastTable(TDoc& doc, TTextPos end) {
-  if (end.Par >= 0 && end.Par + 1 < doc.ParCount() && doc.IsTablePar(end.Par) && !doc.IsTablePar(end.Par + 1) &&
-      end.Offset >= ParLength(doc, end.Par))
+  if (end.Par >= 0 && end.Par + 1 < DocCore(doc).ParCount() && DocTables(doc).IsTablePar(end.Par) &&
+      !DocTables(doc).IsTablePar(end.Par + 1) && end.Offset >= ParLength(doc, end.Par))
     end = MakePos(end.Par + 1, 0);
   return end;
 }
@@ -162,20 +173,23 @@ TTextPos RangeEndPastTable(TDoc& doc, TTextPos end) {
 // does.
 bool HoldsWholeTables(TDoc& doc, const TTextRange& r) {
   const TTextPos end = RangeEndPastTable(doc, r.End.Pos);
-  if (r.Start.Pos.Par < 0 || end.Par >= doc.ParCount() || doc.IsTablePar(r.Start.Pos.Par) || doc.IsTablePar(end.Par))
+  if (r.Start.Pos.Par < 0 || end.Par >= DocCore(doc).ParCount() || DocTables(doc).IsTablePar(r.Start.Pos.Par) ||
+      DocTables(doc).IsTablePar(end.Par))
     return false;
   for (int32_t p = r.Start.Pos.Par + 1; p < end.Par; ++p)
-    if (doc.IsTablePar(p)) return true;
+    if (DocTables(doc).IsTablePar(p)) return true;
   return false;
 }
 
 // The range's end lies past the mark of its table's last row: past the row
 // end itself or past the mark of the row's last cell.
 bool EndsWithTable(TDoc& doc, const TTextPos& end) {
-  if (end.Par < 0 || end.Par >= doc.ParCount() || !doc.IsTablePar(end.Par) || end.Offset < ParLength(doc, end.Par))
+  if (end.Par < 0 || end.Par >= DocCore(doc).ParCount() || !DocTables(doc).IsTablePar(end.Par) ||
+      end.Offset < ParLength(doc, end.Par))
     return false;
-  const int32_t rowEnd = doc.IsRowEndPar(end.Par) ? end.Par : end.Par + 1;
-  return rowEnd < doc.ParCount() && doc.IsRowEndPar(rowEnd) && rowEnd == doc.GetTableEndPar(end.Par);
+  const int32_t rowEnd = DocTables(doc).IsRowEndPar(end.Par) ? end.Par : end.Par + 1;
+  return rowEnd < DocCore(doc).ParCount() && DocTables(doc).IsRowEndPar(rowEnd) &&
+         rowEnd == DocTables(doc).GetTableEndPar(end.Par);
 }
 
 // The fragment holds a cell or row end: table rows to paste.
@@ -199,9 +213,9 @@ bool FragmentHoldsTableMarks(const TMemory& fragment) {
 // The paragraph gets a style: its index and the style's paragraph
 // properties, recorded.
 void GiveParStyle(TDoc& doc, int32_t par, int32_t style) {
-  if (!doc.Styles->IsValidIndex(style)) return;
+  if (!DocFormats(doc).Styles->IsValidIndex(style)) return;
   TParFormat change = UndefinedParFormat();
-  ApplyStyleChain(*doc.Styles->Style(style), nullptr, &change, 0);
+  ApplyStyleChain(*DocFormats(doc).Styles->Style(style), nullptr, &change, 0);
   ParFormatSetProp(change, ppStyle, style);
   // Table and list membership are the paragraph's own.
   for (int n : {ppTableLevel, ppList, ppListLevel}) ParFormatClearProp(change, n);
@@ -213,13 +227,13 @@ void GiveParStyle(TDoc& doc, int32_t par, int32_t style) {
 // touching their neighbours.
 void DeleteStoryBlock(TDoc& doc, TField* body) {
   TTextRange r;
-  doc.GetFieldRange(body, r);
-  const std::vector<TField*>& present = doc.FieldIndex->Fields;
+  DocFields(doc).GetFieldRange(body, r);
+  const std::vector<TField*>& present = DocFields(doc).FieldIndex->Fields;
   if (std::find(present.begin(), present.end(), body) == present.end()) return;
-  const int story = doc.GetStoryOfPar(r.Start.Pos.Par);
+  const int story = DocCore(doc).GetStoryOfPar(r.Start.Pos.Par);
   if (story == stMain || r.End.Pos.Par < r.Start.Pos.Par) return;
   const int32_t first = r.Start.Pos.Par, count = r.End.Pos.Par - first + 1;
-  const int32_t end = doc.StoryStart(story) + doc.StoryCounts[story];
+  const int32_t end = DocCore(doc).StoryStart(story) + DocCore(doc).StoryCounts[story];
   if (first + count < end) (new TMoveParsOperation(doc, first, count, end))->ExecuteAndRecord();
   (new TInsDelOperation(doc, story, MakePos(end - count, 0), MakePos(end, 0)))->ExecuteAndRecord();
 }
@@ -230,16 +244,16 @@ void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end);
 void EmptyCells(TDoc& doc, TDeletion& d, const TTextPos& start, const TTextPos& end) {
   std::vector<TTextRange> cells;
   for (int32_t p = start.Par; p <= end.Par;) {
-    if (doc.IsRowEndPar(p)) {
+    if (DocTables(doc).IsRowEndPar(p)) {
       ++p;
       continue;
     }
     TTextRange cell;
-    doc.GetCellRange(p, cell);
+    DocTables(doc).GetCellRange(p, cell);
     cells.push_back(cell);
     p = cell.End.Pos.Par + 1;
   }
-  TPushedMode noWholeCells(doc, mfDeleteCellContents, false);
+  TPushedMode noWholeCells(DocCore(doc), mfDeleteCellContents, false);
   for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
     TTextPos last = it->End.Pos;
     --last.Offset;
@@ -251,13 +265,14 @@ void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
   const uint32_t flags = d.Flags;
   // 1: canonical ends.  A start past its paragraph's mark is the start of
   // the next paragraph.
-  if (start.Offset >= ParLength(doc, start.Par) && start.Par + 1 < doc.ParCount()) start = MakePos(start.Par + 1, 0);
-  if (end.Par >= doc.ParCount()) end = doc.GetParEndPos(doc.ParCount() - 1);
-  if (end.Offset == 0 && end.Par > start.Par) end = doc.GetParEndPos(end.Par - 1);
+  if (start.Offset >= ParLength(doc, start.Par) && start.Par + 1 < DocCore(doc).ParCount())
+    start = MakePos(start.Par + 1, 0);
+  if (end.Par >= DocCore(doc).ParCount()) end = DocText(doc).GetParEndPos(DocCore(doc).ParCount() - 1);
+  if (end.Offset == 0 && end.Par > start.Par) end = DocText(doc).GetParEndPos(end.Par - 1);
   end.Offset = std::min(end.Offset, ParLength(doc, end.Par));
   if (ComparePos(end, start) < 0) return;
-  const int story = doc.GetStoryOfPar(start.Par);
-  const int32_t storyFirst = doc.StoryStart(story), storyLast = doc.GetStoryEnd(story);
+  const int story = DocCore(doc).GetStoryOfPar(start.Par);
+  const int32_t storyFirst = DocCore(doc).StoryStart(story), storyLast = DocCore(doc).GetStoryEnd(story);
   // A range goes no further than the story it starts in (the main text
   // ends before the notes), and a note's body and a header or footer end as
   // a story does: no further than the block it starts in, keeping the
@@ -265,20 +280,20 @@ void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
   int32_t blockLast = storyLast;
   if (story != stMain) {
     TTextRange block;
-    if (doc.FindFieldAt(MakeParStartPos(start.Par), &block, nullptr, 255,
-                        story == stHeadersFooters ? fkHeaderFooter : fkNoteBody) &&
+    if (DocFields(doc).FindFieldAt(MakeParStartPos(start.Par), &block, nullptr, 255,
+                                   story == stHeadersFooters ? fkHeaderFooter : fkNoteBody) &&
         block.End.Pos.Par >= start.Par)
       blockLast = std::min(storyLast, block.End.Pos.Par);
   }
-  if (end.Par > blockLast) end = doc.GetParEndPos(blockLast);
+  if (end.Par > blockLast) end = DocText(doc).GetParEndPos(blockLast);
   // 2: no way into a table from the middle of a paragraph.
-  if (start.Offset > 0 && !doc.IsTablePar(start.Par) && doc.IsTablePar(end.Par)) return;
+  if (start.Offset > 0 && !DocTables(doc).IsTablePar(start.Par) && DocTables(doc).IsTablePar(end.Par)) return;
   // 3: whole cells are emptied.
-  if (doc.Mode(mfDeleteCellContents) && doc.IsTablePar(start.Par) && doc.IsTablePar(end.Par) &&
-      doc.InSameTable(start.Par, end.Par)) {
+  if (DocCore(doc).Mode(mfDeleteCellContents) && DocTables(doc).IsTablePar(start.Par) &&
+      DocTables(doc).IsTablePar(end.Par) && DocTables(doc).InSameTable(start.Par, end.Par)) {
     TTextRange first, last;
-    doc.GetCellRange(start.Par, first);
-    doc.GetCellRange(end.Par, last);
+    DocTables(doc).GetCellRange(start.Par, first);
+    DocTables(doc).GetCellRange(end.Par, last);
     if (start == first.Start.Pos && end == last.End.Pos) {
       EmptyCells(doc, d, start, end);
       return;
@@ -286,15 +301,17 @@ void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
   }
   // 4: a range that ends at its paragraph's end.
   if (!(flags & dfExactEnd) && end.Offset >= ParLength(doc, end.Par) && end.Par <= storyLast) {
-    if (start.Offset > 0 && end.Par + 1 <= blockLast && doc.IsTablePar(end.Par + 1) && !doc.IsTablePar(end.Par)) {
+    if (start.Offset > 0 && end.Par + 1 <= blockLast && DocTables(doc).IsTablePar(end.Par + 1) &&
+        !DocTables(doc).IsTablePar(end.Par)) {
       --end.Offset;  // the mark before a table stays
     } else if (end.Par == blockLast) {
       bool back = !(flags & dfAllowStoryEnd) || story != stMain || start.Par == storyFirst || start.Offset > 0;
       if (!back) {
-        TSection* section = doc.GetSectionOfPar(start.Par);
-        back = doc.IsTablePar(end.Par) || (doc.IsTablePar(start.Par) && start.Par != doc.GetTableStartPar(start.Par)) ||
-               (start.Par > 0 && doc.IsTablePar(start.Par - 1)) ||
-               (doc.SectionCount() > 1 && section && section->FirstPar == start.Par);
+        TSection* section = DocSections(doc).GetSectionOfPar(start.Par);
+        back = DocTables(doc).IsTablePar(end.Par) ||
+               (DocTables(doc).IsTablePar(start.Par) && start.Par != DocTables(doc).GetTableStartPar(start.Par)) ||
+               (start.Par > 0 && DocTables(doc).IsTablePar(start.Par - 1)) ||
+               (DocSections(doc).SectionCount() > 1 && section && section->FirstPar == start.Par);
       }
       if (back)
         end.Offset = std::max(0, end.Offset - 1);
@@ -306,25 +323,27 @@ void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
   }
   if (ComparePos(end, start) < 0) end = start;
   // 6: a cell keeps its end mark; a table goes only as a whole.
-  if (!doc.Mode(mfCheckingTable) && RangeHoldsCellMarks(doc, start, end) &&
-      !(doc.Mode(mfDeleteCellContents) && RangeTakesWholeTables(doc, start, end)))
+  if (!DocCore(doc).Mode(mfCheckingTable) && RangeHoldsCellMarks(doc, start, end) &&
+      !(DocCore(doc).Mode(mfDeleteCellContents) && RangeTakesWholeTables(doc, start, end)))
     return;
   // 7
-  const int32_t endParClamped = std::min(end.Par, doc.ParCount() - 1);
-  const bool crossesTable =
-      (doc.IsTablePar(start.Par) || doc.IsTablePar(endParClamped)) && start.Par != endParClamped &&
-      !(doc.IsTablePar(start.Par) && doc.IsTablePar(endParClamped) && doc.InSameTable(start.Par, endParClamped));
+  const int32_t endParClamped = std::min(end.Par, DocCore(doc).ParCount() - 1);
+  const bool crossesTable = (DocTables(doc).IsTablePar(start.Par) || DocTables(doc).IsTablePar(endParClamped)) &&
+                            start.Par != endParClamped &&
+                            !(DocTables(doc).IsTablePar(start.Par) && DocTables(doc).IsTablePar(endParClamped) &&
+                              DocTables(doc).InSameTable(start.Par, endParClamped));
   const bool spans = end.Par > start.Par;
   // 8: the joined paragraph keeps the first paragraph's look.
   if (!(flags & dfNoFormatCarry) && spans && end.Par <= storyLast &&
-      (start.Offset > 0 || ((flags & dfListFormatCarry) && doc.GetParList(start.Par)))) {
-    TParFormat format = doc.GetPar(start.Par)->Format;
-    if (!ParFormatsEqual(format, doc.GetPar(end.Par)->Format))
+      (start.Offset > 0 || ((flags & dfListFormatCarry) && DocLists(doc).GetParList(start.Par)))) {
+    TParFormat format = DocCore(doc).GetPar(start.Par)->Format;
+    if (!ParFormatsEqual(format, DocCore(doc).GetPar(end.Par)->Format))
       TFormatParsOperation::ForRange(doc, end.Par, end.Par, format)->ExecuteAndRecord();
   }
   // 9: an empty range deletes nothing.
   if (start == end) {
-    doc.DeletedCharFormat = doc.DeletionPointFormat = doc.GetParCharFormat(start.Par, start.Offset);
+    DocFormats(doc).DeletedCharFormat = DocFormats(doc).DeletionPointFormat =
+        DocFormats(doc).GetParCharFormat(start.Par, start.Offset);
     return;
   }
   // 10
@@ -333,15 +352,15 @@ void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
   const std::vector<TField*> links = CollectEqualHyperlinks(doc, range);
   std::vector<TField*> references;
   if (!(flags & dfNoNoteCleanup) && story == stMain)
-    for (TField* f : doc.GetFieldsInRange(range))
+    for (TField* f : DocFields(doc).GetFieldsInRange(range))
       if (f->Kind == fkNoteReference && ComparePos(f->Range.Start.Pos, start) >= 0 &&
           ComparePos(f->Range.End.Pos, end) <= 0)
         references.push_back(f);
   // 11: headers and footers of a section that goes pass to the one that
   // stays.
   if (story == stMain && !(flags & dfKeepSections) && spans) {
-    TSection* first = doc.GetSectionOfPar(start.Par);
-    TSection* last = doc.GetSectionOfPar(std::min(end.Par, storyLast));
+    TSection* first = DocSections(doc).GetSectionOfPar(start.Par);
+    TSection* last = DocSections(doc).GetSectionOfPar(std::min(end.Par, storyLast));
     if (first && last && first != last) {
       TField* kept[HeaderFooterCount];
       TField* given[HeaderFooterCount];
@@ -355,31 +374,32 @@ void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
           moved = true;
         }
       if (moved) {
-        doc.ChangeSectHeaders(first, kept);
-        doc.ChangeSectHeaders(last, given);
+        DocSections(doc).ChangeSectHeaders(first, kept);
+        DocSections(doc).ChangeSectHeaders(last, given);
       }
     }
   }
   // The sections the range may take away (step 18).
   std::vector<TSection*> sectionsBefore;
   if (story == stMain && spans) {
-    doc.UpdateSectionTable();
-    for (int32_t i = 0; i < doc.SectionCount(); ++i) sectionsBefore.push_back(doc.GetSection(i));
+    DocSections(doc).UpdateSectionTable();
+    for (int32_t i = 0; i < DocSections(doc).SectionCount(); ++i)
+      sectionsBefore.push_back(DocSections(doc).GetSection(i));
   }
   // 12: fields cut by the range keep both marks.
-  const std::vector<TMovedMark> moved = DetachCutMarks(doc, start, end, doc.Mode(mfFieldEdgesDetached));
+  const std::vector<TMovedMark> moved = DetachCutMarks(doc, start, end, DocCore(doc).Mode(mfFieldEdgesDetached));
   // 14: the formats the deletion leaves behind, then the deletion.
-  doc.DeletedCharFormat = doc.GetParCharFormat(start.Par, start.Offset + 1);
-  doc.DeletionPointFormat = doc.GetParCharFormat(start.Par, start.Offset);
+  DocFormats(doc).DeletedCharFormat = DocFormats(doc).GetParCharFormat(start.Par, start.Offset + 1);
+  DocFormats(doc).DeletionPointFormat = DocFormats(doc).GetParCharFormat(start.Par, start.Offset);
   const int32_t removedPars = end.Par - start.Par;
   const bool wholePars = start.Offset == 0 && end.Offset == 0 && spans;
   (new TInsDelOperation(doc, story, start, end))->ExecuteAndRecord();
-  doc.SetMode(mfFieldIndexDirty, true);
-  doc.ClearTableCaches();
+  DocCore(doc).SetMode(mfFieldIndexDirty, true);
+  DocTables(doc).ClearTableCaches();
   // 15: the caret.
-  const bool storyEndsBefore = start.Par > doc.GetStoryEnd(story);
+  const bool storyEndsBefore = start.Par > DocCore(doc).GetStoryEnd(story);
   TTextPos caret = start;
-  if (storyEndsBefore) doc.SetPosBeforeParMark(caret, start.Par - 1);
+  if (storyEndsBefore) DocSelection(doc).SetPosBeforeParMark(caret, start.Par - 1);
   if (!moved.empty()) ReattachMarks(doc, moved, storyEndsBefore ? caret : start);
   for (int32_t& t : d.TouchedTables)
     if (t > start.Par) t = std::max(start.Par, t - removedPars);
@@ -387,7 +407,7 @@ void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
   // 17: smart spacing.
   if ((flags & ifSmartSpaces) && !storyEndsBefore && !wholePars) {
     TSpaceFixResult ignored;
-    doc.FixSpacesAt(start, ignored);
+    DocText(doc).FixSpacesAt(start, ignored);
   }
   // 18: the note texts of deleted references.
   if (!references.empty()) {
@@ -403,10 +423,10 @@ void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
   // The header and footer texts of sections that went and that no section
   // shows any more go too.
   if (!(flags & dfNoNoteCleanup) && !sectionsBefore.empty()) {
-    doc.UpdateSectionTable();
-    if (doc.SectionCount() < static_cast<int32_t>(sectionsBefore.size())) {
+    DocSections(doc).UpdateSectionTable();
+    if (DocSections(doc).SectionCount() < static_cast<int32_t>(sectionsBefore.size())) {
       std::vector<TSection*> now;
-      for (int32_t i = 0; i < doc.SectionCount(); ++i) now.push_back(doc.GetSection(i));
+      for (int32_t i = 0; i < DocSections(doc).SectionCount(); ++i) now.push_back(DocSections(doc).GetSection(i));
       auto shown = [&](TField* container) {
         for (TSection* s : now)
           if (std::find(std::begin(s->HeadersFooters), std::end(s->HeadersFooters), container) !=
@@ -423,20 +443,20 @@ void DeleteRange(TDoc& doc, TDeletion& d, TTextPos start, TTextPos end) {
   }
   // 19
   FollowHyperlinkTexts(doc, links);
-  if (!(flags & ifKeepObjects)) doc.CheckDropCaps(std::min(start.Par, doc.ParCount() - 1));
+  if (!(flags & ifKeepObjects)) DocFormats(doc).CheckDropCaps(std::min(start.Par, DocCore(doc).ParCount() - 1));
   ++d.Deleted;
   if (crossesTable) {
-    const int32_t at = std::min(start.Par, doc.ParCount() - 1);
-    if (doc.IsTablePar(at))
-      d.TouchedTables.push_back(doc.GetTableStartPar(at));
-    else if (at > 0 && doc.IsTablePar(at - 1))
-      d.TouchedTables.push_back(doc.GetTableStartPar(at - 1));
+    const int32_t at = std::min(start.Par, DocCore(doc).ParCount() - 1);
+    if (DocTables(doc).IsTablePar(at))
+      d.TouchedTables.push_back(DocTables(doc).GetTableStartPar(at));
+    else if (at > 0 && DocTables(doc).IsTablePar(at - 1))
+      d.TouchedTables.push_back(DocTables(doc).GetTableStartPar(at - 1));
   }
 }
 
 bool IsWordChar(TDoc& doc, const TTextPos& pos) {
   if (pos.Offset < 0 || pos.Offset >= ParLength(doc, pos.Par)) return false;
-  const char16_t c = doc.GetParChar(pos.Par, pos.Offset);
+  const char16_t c = DocCore(doc).GetParChar(pos.Par, pos.Offset);
   return c >= 0x20 && !IsWordDelimiter(c);
 }
 
@@ -453,12 +473,14 @@ bool IsWholeWords(TDoc& doc, const TTextRange& r) {
 // caret behind a paragraph's mark (the end of a selection of whole cells)
 // stands at the start of the next paragraph first.
 void MoveTypingCaretOffRowEnd(TDoc& doc) {
-  if (doc.Caret.Pos.Offset >= ParLength(doc, doc.Caret.Pos.Par) && doc.Caret.Pos.Par + 1 < doc.ParCount())
-    SetEditCaret(doc, MakePos(doc.Caret.Pos.Par + 1, 0));
-  const TTextPos at = doc.Caret.Pos;
-  if (!doc.IsRowEndPar(at.Par)) return;
-  TTextPos pos = doc.GetPosPastRowEnd(at);
-  if (pos == at && at.Par > 0 && doc.IsTablePar(at.Par - 1)) pos = MakePos(at.Par - 1, ParLength(doc, at.Par - 1) - 1);
+  if (DocSelection(doc).Caret.Pos.Offset >= ParLength(doc, DocSelection(doc).Caret.Pos.Par) &&
+      DocSelection(doc).Caret.Pos.Par + 1 < DocCore(doc).ParCount())
+    SetEditCaret(doc, MakePos(DocSelection(doc).Caret.Pos.Par + 1, 0));
+  const TTextPos at = DocSelection(doc).Caret.Pos;
+  if (!DocTables(doc).IsRowEndPar(at.Par)) return;
+  TTextPos pos = DocTables(doc).GetPosPastRowEnd(at);
+  if (pos == at && at.Par > 0 && DocTables(doc).IsTablePar(at.Par - 1))
+    pos = MakePos(at.Par - 1, ParLength(doc, at.Par - 1) - 1);
   if (pos != at) SetEditCaret(doc, pos);
 }
 
@@ -472,9 +494,9 @@ void TDocText::AdjustRangeEnd(const TTextPos& start, TTextPos& end, uint32_t fla
   if (!(end == storyRange.End.Pos) || end.Offset == 0) return;
   bool keep = false;
   if (flags & dfAllowStoryEnd) {
-    TSection* section = Doc().GetSectionOfPar(start.Par);
+    TSection* section = DocSections(Doc()).GetSectionOfPar(start.Par);
     keep = start.Offset == 0 && start.Par != storyRange.Start.Pos.Par &&
-           !(Doc().SectionCount() > 1 && section && section->FirstPar == start.Par);
+           !(DocSections(Doc()).SectionCount() > 1 && section && section->FirstPar == start.Par);
   }
   if (!keep) --end.Offset;
 }
@@ -487,12 +509,12 @@ void TDocText::DeleteSelection(const TCompoundFragment* fragment, const TTextPos
   try {
     if (fragment) {
       TCompoundFragment* copy = CloneFragment(*fragment);
-      doc.NormalizeFragment(*copy);
+      DocSelection(doc).NormalizeFragment(*copy);
       for (int32_t i = copy->Count() - 1; i >= 0; --i) {
         TTextRange r = *copy->GetItem(i);
         if (d.Deleted > 0) {
-          if (ComparePos(r.End.Pos, doc.Caret.Pos) > 0) r.End.Pos = doc.Caret.Pos;
-          if (ComparePos(r.Start.Pos, doc.Caret.Pos) > 0) r.Start.Pos = doc.Caret.Pos;
+          if (ComparePos(r.End.Pos, DocSelection(doc).Caret.Pos) > 0) r.End.Pos = DocSelection(doc).Caret.Pos;
+          if (ComparePos(r.Start.Pos, DocSelection(doc).Caret.Pos) > 0) r.Start.Pos = DocSelection(doc).Caret.Pos;
         }
         if (IsEmptyRange(r)) continue;
         if (flags & dfSmartSpacesForWords)
@@ -509,10 +531,10 @@ void TDocText::DeleteSelection(const TCompoundFragment* fragment, const TTextPos
   }
   PopMode();
   for (int32_t t : d.TouchedTables)
-    if (t >= 0 && t < ParCount() && doc.IsTablePar(t)) (void)doc.CheckTable(t);
+    if (t >= 0 && t < ParCount() && DocTables(doc).IsTablePar(t)) (void)DocTables(doc).CheckTable(t);
   if ((d.Deleted > 0 || Mode(mfWholeStoryDeletion)) && !Mode(mfNestedEdit)) {
     if (Mode(mfWholeStoryDeletion)) {
-      const int32_t par = doc.Caret.Pos.Par;
+      const int32_t par = DocSelection(doc).Caret.Pos.Par;
       const int story = GetStoryOfPar(par);
       if (story != stMain || ParFormatGetProp(GetPar(par)->Format, ppStyle) == 0) {
         TCharFormat reset = GetDefaultCharFormat();
@@ -522,9 +544,9 @@ void TDocText::DeleteSelection(const TCompoundFragment* fragment, const TTextPos
       }
       TTextRange storyRange;
       GetStoryRange(story, storyRange);
-      for (TField* f : doc.GetFieldsInRange(storyRange))
+      for (TField* f : DocFields(doc).GetFieldsInRange(storyRange))
         if (f->Kind != fkNoteBody && f->Kind != fkHeaderFooter && GetStoryOfPar(f->Range.Start.Pos.Par) == story)
-          doc.RemoveField(f);
+          DocFields(doc).RemoveField(f);
     }
     ClearEditSelection(doc);
   }
@@ -536,22 +558,22 @@ namespace {
 // without intoLastCell a selection that ends with a cell's mark keeps its
 // end for the text.
 void PrepareSelectionForInsertion(TDoc& doc, bool intoLastCell) {
-  if (!doc.HasSelection()) return;
-  const TTextRange first = *doc.Selection->GetItem(0);
+  if (!DocSelection(doc).HasSelection()) return;
+  const TTextRange first = *DocSelection(doc).Selection->GetItem(0);
   auto toCaret = [&](const TTextPos& pos) {
     SetEditCaret(doc, pos);
     ClearEditSelection(doc);
   };
-  if (doc.Selection->Count() > 1 || doc.RangeSpansNote(first)) {
+  if (DocSelection(doc).Selection->Count() > 1 || DocNotes(doc).RangeSpansNote(first)) {
     toCaret(first.End.Pos);
     return;
   }
-  if (doc.Mode(mfCheckingTable)) return;
+  if (DocCore(doc).Mode(mfCheckingTable)) return;
   const TTextPos s = first.Start.Pos, e = first.End.Pos;
   // Text that ends with the mark of the paragraph before a table: the mark
   // stays (else the typed text would begin the table's first cell).
-  if (!doc.IsTablePar(s.Par) && !doc.IsTablePar(e.Par) && e.Par + 1 < doc.ParCount() && doc.IsTablePar(e.Par + 1) &&
-      e.Offset >= ParLength(doc, e.Par)) {
+  if (!DocTables(doc).IsTablePar(s.Par) && !DocTables(doc).IsTablePar(e.Par) && e.Par + 1 < DocCore(doc).ParCount() &&
+      DocTables(doc).IsTablePar(e.Par + 1) && e.Offset >= ParLength(doc, e.Par)) {
     const TTextPos end = MakePos(e.Par, ParLength(doc, e.Par) - 1);
     if (ComparePos(s, end) >= 0)
       toCaret(end);
@@ -559,20 +581,21 @@ void PrepareSelectionForInsertion(TDoc& doc, bool intoLastCell) {
       SetEditSelection(doc, s, end);
     return;
   }
-  if (!doc.IsTablePar(s.Par) && !doc.IsTablePar(RangeEndPastTable(doc, e).Par)) return;
+  if (!DocTables(doc).IsTablePar(s.Par) && !DocTables(doc).IsTablePar(RangeEndPastTable(doc, e).Par)) return;
   TTextRange cell;
-  doc.GetCellRange(doc.IsTablePar(s.Par) ? s.Par : e.Par, cell);
-  const bool withinCell = doc.IsTablePar(s.Par) && doc.IsTablePar(e.Par) && doc.InSameCell(s.Par, e.Par) &&
-                          ComparePos(e, cell.End.Pos) < 0 && ComparePos(s, cell.Start.Pos) >= 0;
+  DocTables(doc).GetCellRange(DocTables(doc).IsTablePar(s.Par) ? s.Par : e.Par, cell);
+  const bool withinCell = DocTables(doc).IsTablePar(s.Par) && DocTables(doc).IsTablePar(e.Par) &&
+                          DocTables(doc).InSameCell(s.Par, e.Par) && ComparePos(e, cell.End.Pos) < 0 &&
+                          ComparePos(s, cell.Start.Pos) >= 0;
   if (withinCell) return;
-  if (doc.IsTablePar(s.Par) && RangesEqual(first, cell)) {
+  if (DocTables(doc).IsTablePar(s.Par) && RangesEqual(first, cell)) {
     TTextPos end = e;
     --end.Offset;
     if (end == s) {
       toCaret(s);
       return;
     }
-    if (end.Offset == 0 && end.Par > s.Par) end = doc.GetParEndPos(end.Par - 1);
+    if (end.Offset == 0 && end.Par > s.Par) end = DocText(doc).GetParEndPos(end.Par - 1);
     SetEditSelection(doc, s, end);
     return;
   }
@@ -581,16 +604,16 @@ void PrepareSelectionForInsertion(TDoc& doc, bool intoLastCell) {
   // not in the cell after it.  Past the table's last row it goes after the
   // table, and pasted rows go in before the row after the selection.
   TTextPos at = e;
-  const char16_t endMark = doc.IsTablePar(at.Par) ? GetParEndChar(*doc.GetPar(at.Par)) : 0;
+  const char16_t endMark = DocTables(doc).IsTablePar(at.Par) ? GetParEndChar(*DocCore(doc).GetPar(at.Par)) : 0;
   if (intoLastCell && (endMark == chCellEnd || endMark == chRowEnd) && at.Offset >= ParLength(doc, at.Par) &&
       !EndsWithTable(doc, at)) {
     at.Offset = ParLength(doc, at.Par) - 1;
-    if (doc.IsRowEndPar(at.Par) && at.Par > s.Par && doc.IsTablePar(at.Par - 1))
+    if (DocTables(doc).IsRowEndPar(at.Par) && at.Par > s.Par && DocTables(doc).IsTablePar(at.Par - 1))
       at = MakePos(at.Par - 1, ParLength(doc, at.Par - 1) - 1);
   }
   // Behind the story's last mark there is no paragraph to take the text:
   // it goes before that mark (not behind it, inside no paragraph).
-  if (at.Par == doc.GetStoryEnd(doc.GetStoryOfPar(at.Par)) && at.Offset >= ParLength(doc, at.Par))
+  if (at.Par == DocCore(doc).GetStoryEnd(DocCore(doc).GetStoryOfPar(at.Par)) && at.Offset >= ParLength(doc, at.Par))
     at.Offset = ParLength(doc, at.Par) - 1;
   toCaret(at);
 }
@@ -602,44 +625,45 @@ void TDocText::PrepareSelectionForTyping() { PrepareSelectionForInsertion(Doc(),
 void TDocText::TypeText(std::u16string_view text, uint32_t flags) {
   TDoc& doc = Doc();
   PrepareSelectionForTyping();
-  if (doc.HasSelection()) {
-    const TTextRange r = *doc.Selection->GetItem(0);
+  if (DocSelection(doc).HasSelection()) {
+    const TTextRange r = *DocSelection(doc).Selection->GetItem(0);
     std::optional<TPushedMode> wholeTables;
     if (HoldsWholeTables(doc, r)) wholeTables.emplace(*this, mfDeleteCellContents);
     ReplaceRange(r.Start.Pos, r.End.Pos, text, flags);
     return;
   }
   MoveTypingCaretOffRowEnd(doc);
-  doc.GetTypingFormat(doc.Caret.Pos, false);
+  DocFormats(doc).GetTypingFormat(DocSelection(doc).Caret.Pos, false);
   if (flags & ipSectionBreakEscapes) {
     // Text the program built (a section break command): its escapes count.
     std::unique_ptr<TMemory> buffer(NewMemory());
     buffer->AppendWideString(text);
-    InsertPlainText(*buffer, doc.Caret.Pos, flags);
+    InsertPlainText(*buffer, DocSelection(doc).Caret.Pos, flags);
   } else {
-    InsertPlainText(text, doc.Caret.Pos, flags);
+    InsertPlainText(text, DocSelection(doc).Caret.Pos, flags);
   }
   // Overtype: the typed character takes the place of the next one, never
   // of the paragraph mark.
-  const int32_t length = ParLength(doc, doc.Caret.Pos.Par);
+  const int32_t length = ParLength(doc, DocSelection(doc).Caret.Pos.Par);
   if (OvertypeMode == 1 && text.size() == 1 && (text[0] == u'\t' || text[0] >= 0x20) && !Mode(mfPasting) &&
-      doc.Caret.Pos.Offset < length - 1)
-    DeleteSelection(nullptr, doc.Caret.Pos, MakePos(doc.Caret.Pos.Par, doc.Caret.Pos.Offset + 1),
+      DocSelection(doc).Caret.Pos.Offset < length - 1)
+    DeleteSelection(nullptr, DocSelection(doc).Caret.Pos,
+                    MakePos(DocSelection(doc).Caret.Pos.Par, DocSelection(doc).Caret.Pos.Offset + 1),
                     flags & ~ifSmartSpaces);
   // Enter at the end of a paragraph: the new one takes the next style; on an
   // empty list item the list ends.
-  if (text == u"\r" && doc.Caret.Pos.Offset == ParLength(doc, doc.Caret.Pos.Par) - 1) {
-    const int32_t par = doc.Caret.Pos.Par;
+  if (text == u"\r" && DocSelection(doc).Caret.Pos.Offset == ParLength(doc, DocSelection(doc).Caret.Pos.Par) - 1) {
+    const int32_t par = DocSelection(doc).Caret.Pos.Par;
     const int32_t style = ParFormatGetProp(GetPar(par)->Format, ppStyle);
-    if (doc.Styles->IsValidIndex(style)) {
-      const int32_t next = doc.Styles->Style(style)->Next;
-      if (next != style && doc.Styles->IsValidIndex(next)) {
+    if (DocFormats(doc).Styles->IsValidIndex(style)) {
+      const int32_t next = DocFormats(doc).Styles->Style(style)->Next;
+      if (next != style && DocFormats(doc).Styles->IsValidIndex(next)) {
         GiveParStyle(doc, par, next);
         SetMode(mfKeepCurrentFormat, false);
       }
     }
     const int32_t before = par - 1;
-    if (before >= StoryStart(GetStoryOfPar(par)) && ParLength(doc, before) == 1 && doc.GetParList(before)) {
+    if (before >= StoryStart(GetStoryOfPar(par)) && ParLength(doc, before) == 1 && DocLists(doc).GetParList(before)) {
       TParFormat change = UndefinedParFormat();
       ParFormatSetProp(change, ppList, 0);
       ParFormatSetProp(change, ppListLevel, 0);
@@ -653,15 +677,16 @@ void TDocText::TypeText(std::u16string_view text, uint32_t flags) {
 void TDocText::TypeFragment(const TMemory& fragment, int32_t parBreakCount, uint32_t flags) {
   TDoc& doc = Doc();
   PrepareSelectionForInsertion(doc, !FragmentHoldsTableMarks(fragment));
-  if (doc.HasSelection()) {
-    const TTextRange r = *doc.Selection->GetItem(0);
+  if (DocSelection(doc).HasSelection()) {
+    const TTextRange r = *DocSelection(doc).Selection->GetItem(0);
     std::optional<TPushedMode> wholeTables;
     if (HoldsWholeTables(doc, r)) wholeTables.emplace(*this, mfDeleteCellContents);
     ReplaceRangeWithFragment(r.Start.Pos, r.End.Pos, fragment, parBreakCount, flags);
     return;
   }
   MoveTypingCaretOffRowEnd(doc);
-  InsertFragment(fragment, doc.Caret.Pos, parBreakCount, GetStoryOfPar(doc.Caret.Pos.Par), flags);
+  InsertFragment(fragment, DocSelection(doc).Caret.Pos, parBreakCount, GetStoryOfPar(DocSelection(doc).Caret.Pos.Par),
+                 flags);
 }
 
 void TDocText::ReplaceRange(const TTextPos& start, const TTextPos& from, std::u16string_view text, uint32_t flags) {
@@ -669,7 +694,7 @@ void TDocText::ReplaceRange(const TTextPos& start, const TTextPos& from, std::u1
   TTextPos end = from;
   AdjustRangeEnd(start, end, flags);
   // A drop cap whose letters are replaced comes back over the new ones.
-  doc.SaveDropCapForEdit(start);
+  DocFormats(doc).SaveDropCapForEdit(start);
   // The paragraph formats to hand on to the new paragraphs.
   std::vector<TParFormat> formats;
   const bool spans = end.Par > start.Par || (end.Offset >= ParLength(doc, end.Par) && end.Par + 1 < ParCount());
@@ -678,31 +703,31 @@ void TDocText::ReplaceRange(const TTextPos& start, const TTextPos& from, std::u1
   if (!Mode(mfKeepHyperlinkOnReplace)) {
     TTextRange range;
     MakeRangeFromPositions(range, start, end);
-    for (TField* f : doc.GetFieldsInRange(range))
+    for (TField* f : DocFields(doc).GetFieldsInRange(range))
       if (f->Kind == fkField && f->TypeId == ftHyperlink && RangesEqual(f->Range, range)) {
-        doc.RemoveField(f);
+        DocFields(doc).RemoveField(f);
         break;
       }
   }
-  doc.GetTypingFormat(start, true);
-  const int32_t highlight = doc.TypingFormat[cpHighlight];
+  DocFormats(doc).GetTypingFormat(start, true);
+  const int32_t highlight = DocFormats(doc).TypingFormat[cpHighlight];
   SetMode(mfFieldEdgesDetached, true);
   DeleteSelection(nullptr, start, end, flags & ~ifSmartSpaces);
-  if (start.Offset == 0) doc.FormatBeforeCaret = doc.DeletionPointFormat;
-  doc.FormatAfterCaret = doc.DeletionPointFormat;
+  if (start.Offset == 0) DocFormats(doc).FormatBeforeCaret = DocFormats(doc).DeletionPointFormat;
+  DocFormats(doc).FormatAfterCaret = DocFormats(doc).DeletionPointFormat;
   if (!Mode(mfTypingFormatFromParEnd)) {
-    doc.TypingFormat = doc.DeletedCharFormat;
-    doc.TypingFormat[cpHighlight] = highlight;
-    int32_t language = doc.TypingFormat[cpLanguage];
+    DocFormats(doc).TypingFormat = DocFormats(doc).DeletedCharFormat;
+    DocFormats(doc).TypingFormat[cpHighlight] = highlight;
+    int32_t language = DocFormats(doc).TypingFormat[cpLanguage];
     SetTypingLanguage(language);
-    doc.TypingFormat[cpLanguage] = language;
+    DocFormats(doc).TypingFormat[cpLanguage] = language;
   }
   PushModeOn(mfNoMarksOutOnInsert);
   InsertPlainText(text, start, flags);
   PopMode();
   SetMode(mfFieldEdgesDetached, false);
   if (!formats.empty()) {
-    const int32_t first = start.Par, last = doc.Caret.Pos.Par;
+    const int32_t first = start.Par, last = DocSelection(doc).Caret.Pos.Par;
     for (int32_t p = first; p <= last; ++p) {
       const size_t k = p == last
                            ? formats.size() - 1
@@ -711,7 +736,7 @@ void TDocText::ReplaceRange(const TTextPos& start, const TTextPos& from, std::u1
         TFormatParsOperation::ForRange(doc, p, p, formats[k])->ExecuteAndRecord();
     }
   }
-  doc.RestoreDropCapAfterEdit();
+  DocFormats(doc).RestoreDropCapAfterEdit();
   if (!(flags & ifSelectInserted)) ClearEditSelection(doc);
 }
 
@@ -722,8 +747,8 @@ void TDocText::ReplaceRangeWithFragment(const TTextPos& start, const TTextPos& f
   AdjustRangeEnd(start, end, flags);
   SetMode(mfFieldEdgesDetached, true);
   DeleteSelection(nullptr, start, end, flags & ~ifSmartSpaces);
-  if (start.Offset == 0) doc.FormatBeforeCaret = doc.DeletionPointFormat;
-  doc.FormatAfterCaret = doc.DeletionPointFormat;
+  if (start.Offset == 0) DocFormats(doc).FormatBeforeCaret = DocFormats(doc).DeletionPointFormat;
+  DocFormats(doc).FormatAfterCaret = DocFormats(doc).DeletionPointFormat;
   PushModeOn(mfNoMarksOutOnInsert);
   InsertFragment(fragment, start, parBreakCount, GetStoryOfPar(start.Par), flags);
   PopMode();
@@ -744,24 +769,24 @@ bool IsOvertypeMarker(const TField& f) {
 
 void TDocText::BeginMultiOvertype() {
   TDoc& doc = Doc();
-  const bool cells = doc.IsCellSelection(*doc.Selection);
+  const bool cells = DocSelection(doc).IsCellSelection(*DocSelection(doc).Selection);
   TPushedMode wholeCells(*this, mfDeleteCellContents, cells);
   TCompoundFragment* ranges;
   if (cells) {
-    TCompoundFragment* rows = doc.SplitRangesByRow(*doc.Selection);
-    ranges = doc.ExpandRangesToCells(*rows);
+    TCompoundFragment* rows = DocTables(doc).SplitRangesByRow(*DocSelection(doc).Selection);
+    ranges = DocTables(doc).ExpandRangesToCells(*rows);
     ReleaseFragment(rows);
   } else {
-    ranges = CloneFragment(*doc.Selection);
-    doc.NormalizeFragment(*ranges);
+    ranges = CloneFragment(*DocSelection(doc).Selection);
+    DocSelection(doc).NormalizeFragment(*ranges);
   }
-  doc.RebuildFieldIndex();
+  DocFields(doc).RebuildFieldIndex();
   std::vector<TField*> old;
-  for (TField* f : doc.FieldIndex->Fields)
+  for (TField* f : DocFields(doc).FieldIndex->Fields)
     if (IsOvertypeMarker(*f)) old.push_back(f);
-  for (TField* f : old) doc.RemoveField(f);
+  for (TField* f : old) DocFields(doc).RemoveField(f);
   for (int32_t i = ranges->Count() - 1; i >= 0; --i) {
-    TField* marker = doc.NewStoryField(fkBookmark);
+    TField* marker = DocFields(doc).NewStoryField(fkBookmark);
     marker->Code = u"\x01" + Utf8ToUtf16(std::to_string(i));
     marker->Flags = kOvertypeMarkerFlags;
     auto* record = new TInsDelFieldOperation(doc, 0, marker);
@@ -772,7 +797,7 @@ void TDocText::BeginMultiOvertype() {
   SetMode(mfFieldIndexDirty, true);
   DeleteSelection(ranges, TTextPos{}, TTextPos{}, 0);
   ReleaseFragment(ranges);
-  doc.AddSubOperation(new TDeactivate_OvertypeMulSelection_Operation(doc));
+  DocUndo(doc).AddSubOperation(new TDeactivate_OvertypeMulSelection_Operation(doc));
 }
 
 void TDocText::FlushDeferredRefresh() {
@@ -783,10 +808,10 @@ void TDocText::FlushDeferredRefresh() {
 
 int32_t TDocText::GetCurrentLanguage() {
   TDoc& doc = Doc();
-  if (doc.HasSelection() && doc.CurrentCharFormat[cpLanguage] != UndefinedProp)
-    return doc.CurrentCharFormat[cpLanguage];
-  const TTextPos s = doc.GetSelStartPos().Pos;
-  return doc.GetLanguageAt(s.Par, s.Offset + 1);
+  if (DocSelection(doc).HasSelection() && DocFormats(doc).CurrentCharFormat[cpLanguage] != UndefinedProp)
+    return DocFormats(doc).CurrentCharFormat[cpLanguage];
+  const TTextPos s = DocSelection(doc).GetSelStartPos().Pos;
+  return DocFormats(doc).GetLanguageAt(s.Par, s.Offset + 1);
 }
 
 void TDocText::SetTypingLanguage(int32_t& language) {
@@ -795,7 +820,7 @@ void TDocText::SetTypingLanguage(int32_t& language) {
   int32_t chosen = 0;
   if (Mode(mfPasteLanguage)) chosen = state.PasteLanguage;
   if (chosen == 0) {
-    const int32_t own = Doc().CurrentCharFormat[cpLanguage];
+    const int32_t own = DocFormats(Doc()).CurrentCharFormat[cpLanguage];
     if (own != UndefinedProp && own != 0 && !Mode(mfKeyboardLayoutSwitched))
       chosen = own;
     else
@@ -808,7 +833,7 @@ void TDocText::SetTypingLanguage(int32_t& language) {
 void TDocText::SetDefaultLanguage(int32_t language) {
   TDoc& doc = Doc();
   TTypingState& state = TypingStateOf(doc);
-  if (language == state.DefaultLanguage || !doc.CurrentOperation()) return;
+  if (language == state.DefaultLanguage || !DocUndo(doc).CurrentOperation()) return;
   (new TChangeDefLangOperation(doc, language))->ExecuteAndRecord();
-  doc.SaveSelectionToPostActions();
+  DocState(doc).SaveSelectionToPostActions();
 }

@@ -6,7 +6,12 @@
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/undo/Operation.h"
 #include "document/editing/undo/SubOperation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/List.h"
 #include "foundation/seams/MainWindowService.h"
@@ -18,13 +23,15 @@ namespace {
 // Bit of the "Edit" flags: typed characters are undone word by word.
 constexpr uint32_t efGroupUndo = 2;
 
-TOperation* OperationAt(const TDoc& doc, int32_t i) { return static_cast<TOperation*>(doc.UndoList->Items(i)); }
+TOperation* OperationAt(const TDoc& doc, int32_t i) {
+  return static_cast<TOperation*>(DocUndo(doc).UndoList->Items(i));
+}
 
-int32_t OperationCount(const TDoc& doc) { return doc.UndoList ? doc.UndoList->Count() : 0; }
+int32_t OperationCount(const TDoc& doc) { return DocUndo(doc).UndoList ? DocUndo(doc).UndoList->Count() : 0; }
 
 // Operations from..to-1 of the list are freed and removed.
 void FreeOperations(TDoc& doc, int32_t from, int32_t to) {
-  if (to > from) doc.UndoList->FreeRange(from, to - from);
+  if (to > from) DocUndo(doc).UndoList->FreeRange(from, to - from);
 }
 
 // Typed characters of one word go together: both operations are made by
@@ -46,11 +53,12 @@ bool GroupUndo() { return (EditOptions.Flags & efGroupUndo) != 0; }
 TOperation* TDocUndo::BeginOperation(uint8_t nameIndex) {
   TDoc& doc = Doc();
   // A typed character still animating is put back in place before the edit.
-  doc.FinishTypingAnimation(nullptr);
+  DocView(doc).FinishTypingAnimation(nullptr);
   TOperation* operation = new TOperation(doc, nameIndex);
-  if (!IsCaretFragment(doc.Selection)) operation->SelectionBefore = CloneFragment(*doc.Selection);
-  operation->CaretBefore = doc.Caret;
-  operation->HeaderFooterBefore = doc.EditedHeaderFooter;
+  if (!IsCaretFragment(DocSelection(doc).Selection))
+    operation->SelectionBefore = CloneFragment(*DocSelection(doc).Selection);
+  operation->CaretBefore = DocSelection(doc).Caret;
+  operation->HeaderFooterBefore = DocSections(doc).EditedHeaderFooter;
   PushOpenOperation(operation);
   return operation;
 }
@@ -92,13 +100,13 @@ void TDocUndo::CommitOperation(TOperation* operation) {
     delete operation;
     return;
   }
-  doc.SetModified(true);
-  if (!IsCaretFragment(doc.Selection)) {
+  DocState(doc).SetModified(true);
+  if (!IsCaretFragment(DocSelection(doc).Selection)) {
     EnsureFragment(operation->SelectionAfter);
-    operation->SelectionAfter->Assign(*doc.Selection);
+    operation->SelectionAfter->Assign(*DocSelection(doc).Selection);
   }
-  operation->CaretAfter = doc.Caret;
-  operation->HeaderFooterAfter = doc.EditedHeaderFooter;
+  operation->CaretAfter = DocSelection(doc).Caret;
+  operation->HeaderFooterAfter = DocSections(doc).EditedHeaderFooter;
   if (!Mode(mfKeepView)) operation->Flags |= ofViewNotKept;
   // The states after the index are about to be cut away.
   for (int32_t* marker : {&SavedUndoIndex, &SafeCopyUndoIndex, &BackupUndoIndex})
@@ -137,11 +145,11 @@ namespace {
 // the safe-copy flag follow the index in every direction, so stepping back
 // to the saved state makes the document unmodified again.
 void FinishUndoRedo(TDoc& doc, bool refreshUi) {
-  doc.SetMode(mfSingleTypingStep, false);
-  doc.SetModified(doc.UndoIndex != doc.SavedUndoIndex);
-  doc.SetMode(mfChangedSinceSafeCopy, doc.UndoIndex != doc.SafeCopyUndoIndex);
-  doc.SetMode(mfKeyboardLayoutSwitched, false);
-  if (refreshUi && !doc.Mode(mfTwinUndoRunning)) {
+  DocCore(doc).SetMode(mfSingleTypingStep, false);
+  DocState(doc).SetModified(DocUndo(doc).UndoIndex != DocUndo(doc).SavedUndoIndex);
+  DocCore(doc).SetMode(mfChangedSinceSafeCopy, DocUndo(doc).UndoIndex != DocUndo(doc).SafeCopyUndoIndex);
+  DocCore(doc).SetMode(mfKeyboardLayoutSwitched, false);
+  if (refreshUi && !DocCore(doc).Mode(mfTwinUndoRunning)) {
     if (ProgramHooks().UpdateUiNow) ProgramHooks().UpdateUiNow();
   }
 }
@@ -149,18 +157,18 @@ void FinishUndoRedo(TDoc& doc, bool refreshUi) {
 // A windowed document is brought up to date once after undoing or redoing;
 // the view stays where it is when the last operation kept it.
 void ApplyUndoPostActions(TDoc& doc, const TOperation* last, bool apply) {
-  if (!apply || !doc.Window) return;
+  if (!apply || !DocState(doc).Window) return;
   const bool keepView = last && !(last->Flags & ofViewNotKept);
-  if (keepView) doc.PushModeOn(mfKeepView);
-  doc.ApplyPostActions();
-  if (keepView) doc.PopMode();
+  if (keepView) DocCore(doc).PushModeOn(mfKeepView);
+  DocState(doc).ApplyPostActions();
+  if (keepView) DocCore(doc).PopMode();
 }
 
 }  // namespace
 
 void TDocUndo::Undo(bool applyPostActions) {
   TDoc& doc = Doc();
-  doc.EnterEmergencyScope();
+  DocState(doc).EnterEmergencyScope();
   SetMode(mfUndoRunning, true);
   SetMode(mfUndoRedoRunning, true);
   int undone = 0, separators = 0;
@@ -190,12 +198,12 @@ void TDocUndo::Undo(bool applyPostActions) {
   SetMode(mfUndoRunning, false);
   SetMode(mfUndoRedoRunning, false);
   FinishUndoRedo(doc, applyPostActions);
-  doc.LeaveEmergencyScope();
+  DocState(doc).LeaveEmergencyScope();
 }
 
 void TDocUndo::Redo() {
   TDoc& doc = Doc();
-  doc.EnterEmergencyScope();
+  DocState(doc).EnterEmergencyScope();
   SetMode(mfUndoRedoRunning, true);
   int redone = 0, separators = 0;
   TOperation* current = nullptr;
@@ -221,12 +229,12 @@ void TDocUndo::Redo() {
   ApplyUndoPostActions(doc, current, true);
   SetMode(mfUndoRedoRunning, false);
   FinishUndoRedo(doc, true);
-  doc.LeaveEmergencyScope();
+  DocState(doc).LeaveEmergencyScope();
 }
 
 void TDocUndo::UndoAll() {
   TDoc& doc = Doc();
-  doc.EnterEmergencyScope();
+  DocState(doc).EnterEmergencyScope();
   SetMode(mfUndoRunning, true);
   SetMode(mfUndoRedoRunning, true);
   TOperation* last = nullptr;
@@ -239,12 +247,12 @@ void TDocUndo::UndoAll() {
   SetMode(mfUndoRunning, false);
   SetMode(mfUndoRedoRunning, false);
   FinishUndoRedo(doc, true);
-  doc.LeaveEmergencyScope();
+  DocState(doc).LeaveEmergencyScope();
 }
 
 void TDocUndo::RedoAll() {
   TDoc& doc = Doc();
-  doc.EnterEmergencyScope();
+  DocState(doc).EnterEmergencyScope();
   SetMode(mfUndoRedoRunning, true);
   TOperation* last = nullptr;
   for (; UndoIndex + 1 < OperationCount(doc); ++UndoIndex) {
@@ -255,7 +263,7 @@ void TDocUndo::RedoAll() {
   ApplyUndoPostActions(doc, last, true);
   SetMode(mfUndoRedoRunning, false);
   FinishUndoRedo(doc, true);
-  doc.LeaveEmergencyScope();
+  DocState(doc).LeaveEmergencyScope();
 }
 
 void TDocUndo::ClearUndoList() {

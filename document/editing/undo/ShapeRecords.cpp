@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "document/editing/postedit/PostActions.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/Paragraph.h"
 
@@ -13,9 +16,9 @@ namespace {
 void RelayoutAnchor(TDoc& doc, TShape& shape) {
   if (!shape.AnchorPar) return;
   const int32_t par = shape.AnchorPar->GetIndex();
-  if (par < 0 || par >= doc.ParCount()) return;
-  doc.MarkPageDirty(par);
-  doc.GetPar(par)->FreeLines();
+  if (par < 0 || par >= DocCore(doc).ParCount()) return;
+  DocState(doc).MarkPageDirty(par);
+  DocCore(doc).GetPar(par)->FreeLines();
 }
 
 bool IsBehindText(const TShape& shape) { return shape.Props.GetProp(spBehindDocument) == 1; }
@@ -23,7 +26,7 @@ bool IsBehindText(const TShape& shape) { return shape.Props.GetProp(spBehindDocu
 }  // namespace
 
 void TNullOperation::Undo() {
-  TPostActions& post = Doc->GetPostActions();
+  TPostActions& post = DocState(*Doc).GetPostActions();
   post.FirstPage = Page;
   post.RepaintRange = TTextRange{};
 }
@@ -54,9 +57,9 @@ void TChangeShapeGraphicOperation::Undo() {
 }
 
 void TRemoveShapeFromZOrderOperation::Undo() {
-  const bool restoring = Doc->Mode(mfUndoRunning);
+  const bool restoring = DocCore(*Doc).Mode(mfUndoRunning);
   const int32_t z = Shape->Props.ZOrder;
-  for (const auto& s : Doc->Shapes) {
+  for (const auto& s : DocObjects(*Doc).Shapes) {
     TShape& other = *s;
     if (&other == Shape || !other.IsFloating() || (other.Flags & sfRemovedFromZOrder)) continue;
     if (restoring && other.Props.ZOrder >= z)
@@ -75,7 +78,7 @@ void TChangeShapeZOrderOperation::Undo() {
     const int32_t from = Shape->Props.ZOrder, to = ZOrder;
     const int32_t low = std::min(from, to), high = std::max(from, to);
     std::vector<TShape*> between;
-    for (const auto& s : Doc->Shapes) {
+    for (const auto& s : DocObjects(*Doc).Shapes) {
       if (from == to) break;
       TShape* other = s.get();
       if (other == Shape || !other->IsFloating() || (other->Flags & sfRemovedFromZOrder) ||
@@ -99,7 +102,7 @@ void TChangeShapeZOrderOperation::Undo() {
 }
 
 void TFloatingShapeListOperation::Undo() {
-  auto& list = Doc->FloatingShapes;
+  auto& list = DocObjects(*Doc).FloatingShapes;
   std::erase(list, Shape);
   if (Join) list.push_back(Shape);
   std::swap(Shape->Story, Story);
@@ -107,8 +110,8 @@ void TFloatingShapeListOperation::Undo() {
 }
 
 void TSelShapesOperation::Undo() {
-  Doc->SelectedShapes = Shapes;
-  Doc->SetMode(mfKeepSelectedShapes, true);
+  DocObjects(*Doc).SelectedShapes = Shapes;
+  DocCore(*Doc).SetMode(mfKeepSelectedShapes, true);
 }
 
 void TDocObjects::RemoveShapeFromZOrder(TShape* shape) {
@@ -116,4 +119,6 @@ void TDocObjects::RemoveShapeFromZOrder(TShape* shape) {
   (new TRemoveShapeFromZOrderOperation(Doc(), shape))->ExecuteAndRecord();
 }
 
-void TDocObjects::RecordShapeSelection() { Doc().AddSubOperation(new TSelShapesOperation(Doc(), SelectedShapes)); }
+void TDocObjects::RecordShapeSelection() {
+  DocUndo(Doc()).AddSubOperation(new TSelShapesOperation(Doc(), SelectedShapes));
+}

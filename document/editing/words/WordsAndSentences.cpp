@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/objects/ParObjectServices.h"
 #include "document/model/text/InlineCodes.h"
@@ -58,7 +60,7 @@ bool IsFileNameEdge(char16_t c) {
 // list of them answers.
 class TParView {
  public:
-  TParView(TDoc& doc, int32_t par) : FPar(*doc.GetPar(par)), FText(FPar) {}
+  TParView(TDoc& doc, int32_t par) : FPar(*DocCore(doc).GetPar(par)), FText(FPar) {}
   ~TParView() {
     if (FSymbols) ReleaseList(FSymbols);
   }
@@ -542,8 +544,8 @@ namespace {
 bool ParHasCapitals(TDoc& doc, int32_t par) {
   const TCharFormat defaults = GetDefaultCharFormat();
   int32_t smallCaps = defaults[cpSmallCaps], allCaps = defaults[cpAllCaps];
-  TPar& p = *doc.GetPar(par);
-  const int32_t chars = doc.GetParLength(par) - 1;
+  TPar& p = *DocCore(doc).GetPar(par);
+  const int32_t chars = DocCore(doc).GetParLength(par) - 1;
   const uint8_t* q = p.Text->Data();
   const uint8_t* end = q + p.Text->Length();
   for (int32_t c = 0; q < end && c < chars; q += ItemSizeAt(q)) {
@@ -570,7 +572,7 @@ void TDocText::GetParTextWithListLabel(int32_t par, std::u16string& text) {
   GetRunText(run, rtPlainSpaces | rtHideSymbolFonts, text);
   if (ParHasCapitals(Doc(), par))
     for (char16_t& c : text) c = UpperCaseChar16(c);
-  text.insert(0, Doc().GetListLabelText(par));
+  text.insert(0, DocLists(Doc()).GetListLabelText(par));
   size_t first = 0, last = text.size();
   while (first < last && text[first] <= u' ') ++first;
   while (last > first && text[last - 1] <= u' ') --last;

@@ -5,7 +5,11 @@
 #include "document/editing/undo/Operation.h"
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/pipeline/DocFormats.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/objects/FieldCodes.h"
 #include "foundation/core/List.h"
 #include "platform/base/SysUtils.h"
@@ -21,8 +25,8 @@ constexpr uint8_t opChained = 4;
 constexpr uint8_t kFormatHyperlinksName = 43;
 
 TOperation* NewestOperation(TDoc& doc) {
-  if (!doc.UndoList || doc.UndoList->Count() == 0) return nullptr;
-  return static_cast<TOperation*>(doc.UndoList->Items(doc.UndoList->Count() - 1));
+  if (!DocUndo(doc).UndoList || DocUndo(doc).UndoList->Count() == 0) return nullptr;
+  return static_cast<TOperation*>(DocUndo(doc).UndoList->Items(DocUndo(doc).UndoList->Count() - 1));
 }
 
 }  // namespace
@@ -42,7 +46,7 @@ void TDocDispatcher::DropFiles(const std::vector<std::string>& files, uint8_t mo
   TDoc* target = GetActiveDoc() ? GetActiveDoc() : FOpen.back();
   for (size_t i = 0; i < paths.size(); ++i) {
     const std::string& path = paths[i];
-    const TPushedMode dropping(*target, mfDroppingFiles);
+    const TPushedMode dropping(DocCore(*target), mfDroppingFiles);
     TOperation* before = NewestOperation(*target);
     if (mode == dmInsert) {
       TPasteData paste;
@@ -51,23 +55,23 @@ void TDocDispatcher::DropFiles(const std::vector<std::string>& files, uint8_t mo
       paste.Mode = pmPaste;
       paste.FileName = path;
       paste.FileFormat = dfDetect;
-      target->DoDataOperation(ocPasteData, &paste);
+      DocState(*target).DoDataOperation(ocPasteData, &paste);
     } else {
       if (i > 0) {
         std::u16string space = u" ";
         uint32_t flags = 0;
-        const TPushedMode separator(*target, mfTypingSeparator);
-        target->DoOperation(ocTypeText, &space, &flags, nullptr, nullptr, nullptr);
+        const TPushedMode separator(DocCore(*target), mfTypingSeparator);
+        DocState(*target).DoOperation(ocTypeText, &space, &flags, nullptr, nullptr, nullptr);
         TOperation* typed = NewestOperation(*target);
         if (typed && typed != before) typed->Flags |= opChained;
         before = typed;
       } else {
-        target->SetCaret(target->Caret, 4);
+        DocSelection(*target).SetCaret(DocSelection(*target).Caret, 4);
       }
-      target->OperationNameOverride = kFormatHyperlinksName;
+      DocState(*target).OperationNameOverride = kFormatHyperlinksName;
       std::u16string code = BuildHyperlinkField(Utf8ToUtf16(path), u"", u"");
       std::u16string text = Utf8ToUtf16(path);
-      target->DoOperation(ocInsertHyperlink, &code, &text, nullptr, nullptr, nullptr);
+      DocState(*target).DoOperation(ocInsertHyperlink, &code, &text, nullptr, nullptr, nullptr);
     }
     // Everything dropped at once is undone at once.
     TOperation* after = NewestOperation(*target);

@@ -4,7 +4,13 @@
 
 #include "document/editing/fields/FieldOperations.h"
 #include "document/files/dispatcher/DocDispatcher.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
@@ -19,8 +25,8 @@ constexpr uint32_t efNoFastNavigation = 0x100000;
 
 // The mark field is still one of the document's and still a navigation mark.
 bool MarkStands(TDoc& doc, const TField* mark) {
-  for (int32_t i = 0; i < doc.FieldCount(); ++i)
-    if (doc.GetField(i) == mark) return mark->Kind == fkBookmark && (mark->Flags & 0x08) != 0;
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+    if (DocFields(doc).GetField(i) == mark) return mark->Kind == fkBookmark && (mark->Flags & 0x08) != 0;
   return false;
 }
 
@@ -53,47 +59,48 @@ bool TDocDispatcher::GoToFastNavMark(int32_t index) {
   TFastNavReturn from;
   if (firstJump && previous) {
     from.Doc = previous;
-    from.Serial = previous->Serial;
-    from.Caret = previous->Caret;
-    if (previous->Selection)
-      for (int32_t i = 0; i < previous->Selection->Count(); ++i)
-        from.Selection.push_back(*previous->Selection->GetItem(i));
+    from.Serial = DocState(*previous).Serial;
+    from.Caret = DocSelection(*previous).Caret;
+    if (DocSelection(*previous).Selection)
+      for (int32_t i = 0; i < DocSelection(*previous).Selection->Count(); ++i)
+        from.Selection.push_back(*DocSelection(*previous).Selection->GetItem(i));
   }
   TDoc& doc = *slot.Doc;
   if (previous != &doc) ActivateDocument(doc);
-  if (doc.EditedHeaderFooter) doc.ToggleHeaderFooterEditing(nullptr, 0);
+  if (DocSections(doc).EditedHeaderFooter) DocSections(doc).ToggleHeaderFooterEditing(nullptr, 0);
   TCompoundFragment* marked = AcquireFragment();
   marked->SetCount(0);
   for (TField* mark : slot.Marks) {
     TTextRange range;
-    doc.GetFieldRange(mark, range);
+    DocFields(doc).GetFieldRange(mark, range);
     marked->Insert(marked->Count(), range);
   }
   if (marked->Count() == 0) marked->Reset();
   const TTextRange first = *marked->GetItem(0);
   {
-    TPushedMode keepView(doc, mfKeepView);
-    doc.RestoreCaret(TCaretPos{first.Start.Pos, 0, 0}, 0x10);
+    TPushedMode keepView(DocCore(doc), mfKeepView);
+    DocSelection(doc).RestoreCaret(TCaretPos{first.Start.Pos, 0, 0}, 0x10);
   }
   const bool bareCaret = marked->Count() == 1 && first.Start.Pos == first.End.Pos;
-  if (doc.Selection) {
+  if (DocSelection(doc).Selection) {
     if (bareCaret) {
-      doc.Selection->Reset();
-      MakeEmptyRange(*doc.Selection->GetItem(0), doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
+      DocSelection(doc).Selection->Reset();
+      MakeEmptyRange(*DocSelection(doc).Selection->GetItem(0), DocSelection(doc).Caret.Pos.Par,
+                     DocSelection(doc).Caret.Pos.Offset);
     } else {
-      doc.Selection->Assign(*marked);
+      DocSelection(doc).Selection->Assign(*marked);
     }
   }
   // The caret shows where it now stands.
-  if (bareCaret) doc.PlaceCaretAt(doc.Caret.Pos, 0x10);
-  doc.SelectionChanged();
+  if (bareCaret) DocSelection(doc).PlaceCaretAt(DocSelection(doc).Caret.Pos, 0x10);
+  DocSelection(doc).SelectionChanged();
   {
-    TPushedMode noUpdate(doc, mfNoWindowUpdate);
-    doc.ScrollCaretIntoView(1);
+    TPushedMode noUpdate(DocCore(doc), mfNoWindowUpdate);
+    DocSelection(doc).ScrollCaretIntoView(1);
   }
-  doc.UpdateCaretPixelPos();
+  DocSelection(doc).UpdateCaretPixelPos();
   GetMainWindowService().MarkUiDirty();
-  doc.Repaint();
+  DocView(doc).Repaint();
   ReleaseFragment(marked);
   if (firstJump && from.Doc) back = std::move(from);
   return true;

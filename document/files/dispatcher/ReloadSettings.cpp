@@ -10,7 +10,9 @@
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/projects/DocumentProjects.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/files/FileUtils.h"
@@ -29,10 +31,10 @@ constexpr uint32_t lsReloadDocuments = 0x40;
 // still there.  The Vedovo Ruda keeps its own file and comes back by its
 // own setting; a path with ";" would read as two entries.
 bool ReopenedAtNextStart(const TDoc& doc) {
-  if (doc.Mode(mfNeverSaved) || doc.FilePath.empty()) return false;
+  if (DocCore(doc).Mode(mfNeverSaved) || DocFiles(doc).FilePath.empty()) return false;
   if (GetDocumentHost().IsVedovoRuda(doc) || IsVedovoRudaDocument(doc)) return false;
-  if (doc.FilePath.find(';') != std::string::npos) return false;
-  return FileExists(doc.FilePath);
+  if (DocFiles(doc).FilePath.find(';') != std::string::npos) return false;
+  return FileExists(DocFiles(doc).FilePath);
 }
 
 // The settings are written during a print run or while the start-up
@@ -57,15 +59,15 @@ void TDocDispatcher::StoreReloadSettings() {
     docs = EncodePortablePath(Project->Path) + ";";
   } else {
     for (const TDoc* doc : listed) {
-      docs += EncodePortablePath(doc->FilePath);
-      if (doc->Mode(mfReadOnly) && doc->ReadOnlyByChoice) docs += "!r";
+      docs += EncodePortablePath(DocFiles(*doc).FilePath);
+      if (DocCore(*doc).Mode(mfReadOnly) && DocFiles(*doc).ReadOnlyByChoice) docs += "!r";
       docs += ";";
     }
   }
   l.DocsToReload = Utf8ToUtf16(docs);
   TDoc* active = GetActiveDoc();
   if (active && std::find(listed.begin(), listed.end(), active) != listed.end())
-    l.ReloadDocToActivate = active->FilePath;
+    l.ReloadDocToActivate = DocFiles(*active).FilePath;
   // The places of the windows count only while each window has one of its
   // own.
   TDocDispatcherHost& host = GetDocDispatcherHost();
@@ -73,10 +75,12 @@ void TDocDispatcher::StoreReloadSettings() {
   for (TDoc* doc : FOpen)
     if (host.IsWindowMaximized(*doc)) return;
   for (TDoc* doc : FOpen) {
-    if (doc->Mode(mfNeverSaved) || doc->FilePath.empty() || doc->FilePath.find("||") != std::string::npos) continue;
+    if (DocCore(*doc).Mode(mfNeverSaved) || DocFiles(*doc).FilePath.empty() ||
+        DocFiles(*doc).FilePath.find("||") != std::string::npos)
+      continue;
     int32_t bounds[4] = {};
     if (!host.GetWindowBounds(*doc, bounds[0], bounds[1], bounds[2], bounds[3])) continue;
-    l.DocWndPlacement.Add(doc->FilePath);
+    l.DocWndPlacement.Add(DocFiles(*doc).FilePath);
     for (const int32_t value : bounds) l.DocWndPlacement.Add(std::to_string(value));
   }
 }

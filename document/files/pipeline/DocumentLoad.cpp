@@ -18,7 +18,15 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/templates/DocumentTemplates.h"
 #include "document/model/formats/Styles.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModelCheck.h"
 #include "document/model/formats/Sections.h"
@@ -90,7 +98,7 @@ bool MakeTempCopyOfSource(const std::string& path, TOpenedSource& source) {
 // A file another program holds: read through a copy, after the question
 // unless the document or the dispatcher says not to ask.
 bool CopyFileInUse(TDoc& doc, const std::string& path, TOpenedSource& source) {
-  if (!doc.NoSharingQuestion && !(DocDispFlags() & ddfCopyFileInUse) &&
+  if (!DocFiles(doc).NoSharingQuestion && !(DocDispFlags() & ddfCopyFileInUse) &&
       ShowOptionalMessageFmtW(Txt(txtOptFileInUseMakeCopy), Utf8ToUtf16(path), mkConfirm, OptFileInUseMakeCopy) !=
           idYes)
     return false;
@@ -169,7 +177,7 @@ TDocFormat ResolveFormat(TDoc& doc, TReaderContext& context, TDocFormat format, 
   }
   if (CheckDocumentFormat(format, context)) return format;
   if (HasDamagedContainer(context)) return refuseDamaged();
-  if (doc.NoFormatQuestion) return dfRefused;
+  if (DocFiles(doc).NoFormatQuestion) return dfRefused;
   if (ShowMessageBoxFmt(Txt(txtNotValidFileInFormat), {name, DocFormatInterfaceName(format)}, mkConfirm, mbYesNo) !=
       idYes)
     return dfRefused;
@@ -196,8 +204,8 @@ class TDecimalPointScope {
 // Clears the loading flag on every path.
 class TLoadingScope {
  public:
-  explicit TLoadingScope(TDoc& doc) : FDoc(doc) { doc.Loading = true; }
-  ~TLoadingScope() { FDoc.Loading = false; }
+  explicit TLoadingScope(TDoc& doc) : FDoc(doc) { DocFiles(doc).Loading = true; }
+  ~TLoadingScope() { DocFiles(FDoc).Loading = false; }
   TLoadingScope(const TLoadingScope&) = delete;
   TLoadingScope& operator=(const TLoadingScope&) = delete;
 
@@ -221,10 +229,11 @@ class TTemplateScope {
     TDoc* source = LoadTemplateDocument(name);
     if (!source) return;
     FContext.TemplateDocument = source;
-    doc.Styles->Assign(*source->Styles);
-    if (doc.SectionCount() > 0 && source->SectionCount() > 0) doc.GetSection(0)->AssignFormat(*source->GetSection(0));
-    doc.FitMode = source->FitMode;
-    doc.Zoom = source->Zoom;
+    DocFormats(doc).Styles->Assign(*DocFormats(*source).Styles);
+    if (DocSections(doc).SectionCount() > 0 && DocSections(*source).SectionCount() > 0)
+      DocSections(doc).GetSection(0)->AssignFormat(*DocSections(*source).GetSection(0));
+    DocView(doc).FitMode = DocView(*source).FitMode;
+    DocZoom(doc).Zoom = DocZoom(*source).Zoom;
   }
 
  private:
@@ -245,7 +254,7 @@ void InitMemoryOpeningOptions(TDocOpeningOptions& options, const void* data, int
 bool TDocFiles::LoadDocument(TDocOpeningOptions& options) {
   TDoc& doc = Doc();
   TLoadingScope loading(doc);
-  if (doc.Window) WholeDocument = true;
+  if (DocState(doc).Window) WholeDocument = true;
   const bool fromFile = options.Source == osFile;
   TOpenedSource source;
   std::vector<uint8_t> bytes;
@@ -312,18 +321,19 @@ bool TDocFiles::LoadDocument(TDocOpeningOptions& options) {
   // The writing target the file carries.
   const TReadDocSettings& carried = context.Settings;
   if (carried.WritingTargetKind >= 0 && carried.WritingTargetKind <= 2 && carried.WritingTargetAmount > 0) {
-    doc.WritingTargetUnit = static_cast<uint8_t>(carried.WritingTargetKind);
-    doc.WritingTargetAmount = carried.WritingTargetAmount;
-    doc.WritingTargetBase = carried.WritingTargetBase;
-    doc.WritingTargetProgress = 0;
+    DocInfo(doc).WritingTargetUnit = static_cast<uint8_t>(carried.WritingTargetKind);
+    DocInfo(doc).WritingTargetAmount = carried.WritingTargetAmount;
+    DocInfo(doc).WritingTargetBase = carried.WritingTargetBase;
+    DocInfo(doc).WritingTargetProgress = 0;
   }
   // The hyphenation settings the file gives; values out of range are
   // passed over.
-  if (carried.HyphenateAuto >= 0) doc.HyphSettings.Automatic = carried.HyphenateAuto != 0;
-  if (carried.HyphenateCaps >= 0) doc.HyphSettings.Capitals = carried.HyphenateCaps != 0;
-  if (carried.HyphenationZone >= 0 && carried.HyphenationZone <= 31680) doc.HyphSettings.Zone = carried.HyphenationZone;
+  if (carried.HyphenateAuto >= 0) DocFormats(doc).HyphSettings.Automatic = carried.HyphenateAuto != 0;
+  if (carried.HyphenateCaps >= 0) DocFormats(doc).HyphSettings.Capitals = carried.HyphenateCaps != 0;
+  if (carried.HyphenationZone >= 0 && carried.HyphenationZone <= 31680)
+    DocFormats(doc).HyphSettings.Zone = carried.HyphenationZone;
   if (carried.HyphenateConsecutive >= 0 && carried.HyphenateConsecutive <= 32767)
-    doc.HyphSettings.Limit = carried.HyphenateConsecutive;
+    DocFormats(doc).HyphSettings.Limit = carried.HyphenateConsecutive;
   // The language the user chose for new text, which only this program's
   // own RTF words carry (the other formats' default language is the
   // document's, not a choice for new text).
@@ -368,7 +378,7 @@ bool TDocFiles::LoadDocument(TDocOpeningOptions& options) {
   LoadIncomplete = context.Incomplete;
   if (context.Incomplete) {
     SetMode(mfNeverSaved, true);
-    if (doc.Window) ShowMessageBoxFmt(Txt(txtDocumentReadInPart), options.FileName, mkWarning, mbOK);
+    if (DocState(doc).Window) ShowMessageBoxFmt(Txt(txtDocumentReadInPart), options.FileName, mkWarning, mbOK);
   }
   int32_t caretPar = 0, caretOffset = 0;
   if ((LoadSaveOptions.Flags & lsKeepCaret) && context.CaretPar >= 0) {
@@ -378,11 +388,12 @@ bool TDocFiles::LoadDocument(TDocOpeningOptions& options) {
   }
   // Layout state.  Page measures are limited for every document, also
   // for those without a window that are paginated for previews.
-  for (int32_t i = 0; i < doc.SectionCount(); ++i) ClampPageParams(doc.GetSection(i)->PageParams);
+  for (int32_t i = 0; i < DocSections(doc).SectionCount(); ++i)
+    ClampPageParams(DocSections(doc).GetSection(i)->PageParams);
   GetDocViewService().ResetPagination(doc);
-  if (!doc.Window) {
+  if (!DocState(doc).Window) {
     SetMode(mfNoWindow, true);
-    doc.SetZoom(doc.Zoom);
+    DocView(doc).SetZoom(DocZoom(doc).Zoom);
   } else {
     // The initial layout: no scrolling or repaint while the zoom is set.
     for (int flag : {mfInterfaceRefresh, mfPaginationComplete}) SetMode(flag, false);
@@ -391,17 +402,17 @@ bool TDocFiles::LoadDocument(TDocOpeningOptions& options) {
       int32_t zoom = ViewOptions.DefZoom;
       if (zoom >= 1 && zoom <= 9) zoom = 0;
       if (zoom > 0) {
-        doc.Zoom = std::min(zoom, MaxZoom);
-        doc.FitMode = zfNone;
+        DocZoom(doc).Zoom = std::min(zoom, MaxZoom);
+        DocView(doc).FitMode = zfNone;
       } else if (zoom < 0) {
-        doc.FitMode = static_cast<uint8_t>(std::min(-zoom, int32_t(zfTwoPages)));
+        DocView(doc).FitMode = static_cast<uint8_t>(std::min(-zoom, int32_t(zfTwoPages)));
       }
-      doc.SetZoom(doc.Zoom);
+      DocView(doc).SetZoom(DocZoom(doc).Zoom);
     }
     for (int flag : {mfNotScrolledYet, mfInterfaceRefresh, mfFirstIdlePending}) SetMode(flag, true);
     for (int flag : {mfNoWindowUpdate, mfKeepScrollState, mfNoZoomRepaint, mfNoWindow}) SetMode(flag, false);
   }
-  doc.Caret = TCaretPos{};
-  doc.Caret.Pos = TTextPos{caretPar, caretOffset};
+  DocSelection(doc).Caret = TCaretPos{};
+  DocSelection(doc).Caret.Pos = TTextPos{caretPar, caretOffset};
   return true;
 }

@@ -6,11 +6,12 @@
 
 #include "document/files/pipeline/ReaderTable.h"
 #include "document/files/readers/ReaderContext.h"
-#include "document/model/doc/Document.h"
 #include "foundation/files/ZipReader.h"
 #include "platform/base/Streams.h"
 #include "platform/base/SysUtils.h"
 #include "platform/system/FileAccess.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocPtr.h"
 
 namespace {
 
@@ -316,7 +317,8 @@ TDocFormat DetectFileFormat(const std::string& path) {
   } catch (...) {
     return dfRefused;
   }
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, bytes);
   context.File = std::move(file);
   return DetectDocumentFormat(context);

@@ -7,7 +7,14 @@
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/rtf/RtfWriter.h"
 #include "document/files/security/EncryptedDocuments.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Styles.h"
@@ -86,7 +93,7 @@ void CollectRow(TWriterContext& context, const TTableRow& row) {
 
 bool HasTablePars(const TDoc& doc, int32_t first, int32_t last) {
   for (int32_t p = first; p <= last; ++p)
-    if (ParFormatGetProp(doc.GetPar(p)->Format, ppTableLevel) > 0) return true;
+    if (ParFormatGetProp(DocCore(doc).GetPar(p)->Format, ppTableLevel) > 0) return true;
   return false;
 }
 
@@ -94,26 +101,27 @@ bool HasTablePars(const TDoc& doc, int32_t first, int32_t last) {
 // of that paragraph's cell lies inside one cell.
 bool RangeInsideCell(const TDoc& doc, const TTextRange& range) {
   const int32_t first = range.Start.Pos.Par;
-  if (first < 0 || first >= doc.ParCount() || ParFormatGetProp(doc.GetPar(first)->Format, ppTableLevel) <= 0)
+  if (first < 0 || first >= DocCore(doc).ParCount() ||
+      ParFormatGetProp(DocCore(doc).GetPar(first)->Format, ppTableLevel) <= 0)
     return false;
   int32_t cellEnd = first;
-  while (cellEnd < doc.ParCount() - 1) {
-    const char16_t end = GetParEndChar(*doc.GetPar(cellEnd));
+  while (cellEnd < DocCore(doc).ParCount() - 1) {
+    const char16_t end = GetParEndChar(*DocCore(doc).GetPar(cellEnd));
     if (end == chCellEnd || end == chRowEnd) break;
     ++cellEnd;
   }
   const TTextPos& e = range.End.Pos;
-  return e.Par < cellEnd || (e.Par == cellEnd && e.Offset < doc.GetParLength(cellEnd));
+  return e.Par < cellEnd || (e.Par == cellEnd && e.Offset < DocCore(doc).GetParLength(cellEnd));
 }
 
 // The note flags of a range that is not the whole main text: from the note
 // references that lie in it.
 void NotesInRange(TDoc& doc, const TTextRange& range, TWriterContext& context) {
   context.HasFootnotes = context.HasEndnotes = false;
-  const int32_t first = std::clamp(range.Start.Pos.Par, 0, doc.ParCount() - 1);
-  const int32_t last = std::clamp(range.End.Pos.Par, first, doc.ParCount() - 1);
+  const int32_t first = std::clamp(range.Start.Pos.Par, 0, DocCore(doc).ParCount() - 1);
+  const int32_t last = std::clamp(range.End.Pos.Par, first, DocCore(doc).ParCount() - 1);
   for (int32_t index = first; index <= last; ++index) {
-    const TPar& par = *doc.GetPar(index);
+    const TPar& par = *DocCore(doc).GetPar(index);
     const uint8_t* p = par.Text->Data();
     const uint8_t* e = p + par.Text->Length();
     int32_t ci = 0;
@@ -157,9 +165,9 @@ std::string SaveFormatNotAvailableMessage(TDocFormat format) {
 
 TTextRange MainTextRange(const TDoc& doc) {
   TTextRange range{};
-  const int32_t last = std::max(0, doc.GetStoryEnd(stMain));
+  const int32_t last = std::max(0, DocCore(doc).GetStoryEnd(stMain));
   range.End.Pos.Par = last;
-  range.End.Pos.Offset = doc.GetParLength(last);
+  range.End.Pos.Offset = DocCore(doc).GetParLength(last);
   return range;
 }
 
@@ -217,7 +225,7 @@ std::string DocumentAsRtfText(TDoc& doc, bool oneLine) {
   options.Range = MainTextRange(doc);
   int result = srFailed;
   try {
-    result = doc.SaveDocument(options);
+    result = DocFiles(doc).SaveDocument(options);
   } catch (...) {
     result = srFailed;
   }
@@ -230,14 +238,14 @@ bool LoadDocumentFromRtfText(TDoc& doc, std::string_view rtf, size_t maxBytes, c
   if (rtf.empty() || rtf.size() > maxBytes) return false;
   TDocOpeningOptions options;
   InitMemoryOpeningOptions(options, rtf.data(), static_cast<int32_t>(rtf.size()), name);
-  doc.LoadCancelled = true;
+  DocFiles(doc).LoadCancelled = true;
   bool read = false;
   try {
-    read = doc.LoadDocument(options);
+    read = DocFiles(doc).LoadDocument(options);
   } catch (...) {
     read = false;
   }
-  doc.LoadCancelled = false;
+  DocFiles(doc).LoadCancelled = false;
   return read;
 }
 
@@ -246,7 +254,7 @@ void PrepareSaveTables(TWriterContext& context) {
   context.Fonts.clear();
   context.Colors.assign(1, AutoColor);
   CollectFont(context, GetDefaultCharFormat()[cpFont]);
-  const TStyleList& styles = *doc.Styles;
+  const TStyleList& styles = *DocFormats(doc).Styles;
   for (int n = 0; n < styles.Count(); ++n) {
     const TStyle& style = *styles.Style(n);
     CollectParFormat(context, style.ParFormat);
@@ -254,25 +262,26 @@ void PrepareSaveTables(TWriterContext& context) {
     for (const int p : {cpColor, cpHighlight, cpUnderlineColor}) context.CollectColor(style.CharFormat[p]);
   }
   // The label formats of the list levels.
-  for (const auto& list : doc.AutoLists)
+  for (const auto& list : DocLists(doc).AutoLists)
     for (const TListLevel& level : list->Levels) {
       CollectFont(context, level.CharFormat[cpFont]);
       context.CollectColor(level.CharFormat[cpColor]);
     }
   const TTextRange& range = context.Options.Range;
-  const int32_t first = std::clamp(range.Start.Pos.Par, 0, doc.ParCount() - 1);
-  const int32_t last = std::clamp(range.End.Pos.Par, first, doc.ParCount() - 1);
+  const int32_t first = std::clamp(range.Start.Pos.Par, 0, DocCore(doc).ParCount() - 1);
+  const int32_t last = std::clamp(range.End.Pos.Par, first, DocCore(doc).ParCount() - 1);
   // The notes, headers and footers that main text carries go out with it.
   std::vector<int32_t> pars;
   for (int32_t index = first; index <= last; ++index) pars.push_back(index);
-  if (doc.GetStoryOfPar(first) == stMain)
-    for (int32_t index = doc.StoryStart(stFootnotes); index < doc.ParCount(); ++index) pars.push_back(index);
+  if (DocCore(doc).GetStoryOfPar(first) == stMain)
+    for (int32_t index = DocCore(doc).StoryStart(stFootnotes); index < DocCore(doc).ParCount(); ++index)
+      pars.push_back(index);
   context.FontSlots.clear();
   const TDocFormat format = context.Options.Format;
   const bool slots = format == dfRtf || format == dfEncrypted;
   const int32_t defaultFont = GetDefaultCharFormat()[cpFont];
   for (const int32_t index : pars) {
-    const TPar& par = *doc.GetPar(index);
+    const TPar& par = *DocCore(doc).GetPar(index);
     CollectParFormat(context, par.Format);
     const uint8_t* p = par.Text->Data();
     const uint8_t* e = p + par.Text->Length();
@@ -339,25 +348,25 @@ int TDocFiles::SaveDocument(const TDocSavingOptions& options) {
   if (!(o.Flags & sfCopy) && format != dfHtml) {
     Format = format;
     // Unless undo reaches back past saves, a save starts a new history.
-    if (!(EditOptions.Flags & UndoAfterSave)) doc.ClearUndoList();
-    doc.SavedUndoIndex = doc.UndoIndex;
-    doc.SetModified(false);
+    if (!(EditOptions.Flags & UndoAfterSave)) DocUndo(doc).ClearUndoList();
+    DocUndo(doc).SavedUndoIndex = DocUndo(doc).UndoIndex;
+    DocState(doc).SetModified(false);
     // The saved file is the document now: its safe copy goes.
     RemoveSafeCopy();
     RecentFileLists().RecentDocs.AddRecent(o.FileName.empty() ? FilePath : o.FileName);
     // The document's own file keeps its editing time in the settings.
-    if (o.FileName.empty() || o.FileName == FilePath) doc.StoreEditingTime();
+    if (o.FileName.empty() || o.FileName == FilePath) DocInfo(doc).StoreEditingTime();
   }
   GetMainWindowService().MarkUiDirty();
   return result;
 }
 
 bool IsOneEmptyParagraph(TDoc& doc, TField* field) {
-  const TTextRange* range = doc.GetFieldRangePtr(field);
+  const TTextRange* range = DocFields(doc).GetFieldRangePtr(field);
   if (!range || range->Start.Pos.Par != range->End.Pos.Par) return false;
   const int32_t index = range->Start.Pos.Par;
-  if (index < 0 || index >= doc.ParCount() || doc.GetParLength(index) != 1) return false;
-  TPar& par = *doc.GetPar(index);
+  if (index < 0 || index >= DocCore(doc).ParCount() || DocCore(doc).GetParLength(index) != 1) return false;
+  TPar& par = *DocCore(doc).GetPar(index);
   par.Normalize();
   const uint8_t* p = par.Text->Data();
   const uint8_t* e = p + par.Text->Length();
@@ -370,17 +379,17 @@ bool IsOneEmptyParagraph(TDoc& doc, TField* field) {
 }
 
 bool HasFormattingLostInPlainText(TDoc& doc, const TTextRange* range, TDocFormat format) {
-  if (format != dfPlainText || doc.ParCount() == 0) return false;
-  int32_t first = 0, last = doc.ParCount() - 1;
+  if (format != dfPlainText || DocCore(doc).ParCount() == 0) return false;
+  int32_t first = 0, last = DocCore(doc).ParCount() - 1;
   if (range) {
     first = std::clamp(range->Start.Pos.Par, 0, last);
     last = std::clamp(range->End.Pos.Par, first, last);
   }
-  const TParFormat firstFormat = doc.GetPar(first)->Format;
+  const TParFormat firstFormat = DocCore(doc).GetPar(first)->Format;
   bool haveChar = false;
   TCharFormat firstChar{};
   for (int32_t index = first; index <= last; ++index) {
-    const TPar& par = *doc.GetPar(index);
+    const TPar& par = *DocCore(doc).GetPar(index);
     for (int prop = 0; prop < ParPropCount; ++prop)
       if (prop != ppWidowControl && ParFormatGetProp(par.Format, prop) != ParFormatGetProp(firstFormat, prop))
         return true;

@@ -7,7 +7,9 @@
 
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/pipeline/DocDispFlags.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/files/FileUtils.h"
@@ -71,12 +73,12 @@ std::string BuildProjectText(const std::vector<TDoc*>& documents, const TDoc* ac
   std::string text;
   TDocumentHost& host = GetDocumentHost();
   for (const TDoc* doc : documents) {
-    if (doc->Mode(mfNeverSaved) || host.IsVedovoRuda(*doc)) continue;
-    if (doc->Mode(mfRestoredFromSafeCopy) && !FileExists(doc->FilePath)) continue;
+    if (DocCore(*doc).Mode(mfNeverSaved) || host.IsVedovoRuda(*doc)) continue;
+    if (DocCore(*doc).Mode(mfRestoredFromSafeCopy) && !FileExists(DocFiles(*doc).FilePath)) continue;
     if (!text.empty()) text += "\r\n";
     if (doc == active) text += '*';
-    text += EncodePortablePath(doc->FilePath);
-    if (readOnlyMarks && doc->Mode(mfReadOnly) && doc->ReadOnlyByChoice) text += "!r";
+    text += EncodePortablePath(DocFiles(*doc).FilePath);
+    if (readOnlyMarks && DocCore(*doc).Mode(mfReadOnly) && DocFiles(*doc).ReadOnlyByChoice) text += "!r";
   }
   if (!IsAscii(text)) text.insert(0, kBom);
   return text;

@@ -9,7 +9,11 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/readers/ReaderHelpers.h"
 #include "document/files/rtf/RtfReader.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocObjects.h"
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
@@ -70,7 +74,7 @@ std::vector<TWrapPoint> ParseWrapPolygon(const std::string& text) {
 
 }  // namespace
 
-bool TRtfReader::ShapesSuppressed() const { return (FFlags & rfInNote) || FContext.Doc.Mode(mfPasteIntoNote); }
+bool TRtfReader::ShapesSuppressed() const { return (FFlags & rfInNote) || DocCore(FContext.Doc).Mode(mfPasteIntoNote); }
 
 void TRtfReader::StoreShapeProp(TShapeProps& props, const std::string& name, const std::string& value) {
   const int32_t id = ShapePropIdByName(name);
@@ -113,7 +117,7 @@ void TRtfReader::FinishShape() {
   const int32_t type = frame->Props.GetProp(spShapeType);
   if (!shape) return;
   if (type != ShapeTypePictureFrame || shape->Picture->Kind == gkNone || SkipText()) {
-    doc.DeleteShape(shape);
+    DocObjects(doc).DeleteShape(shape);
     return;
   }
   // The shape's properties around the picture's own size and scales.
@@ -149,7 +153,7 @@ void TRtfReader::FinishShape() {
   shape->AnchorField = anchor;
   StartField(anchor);
   AppendFieldEnd(anchor);
-  doc.FloatingShapes.push_back(shape);
+  DocObjects(doc).FloatingShapes.push_back(shape);
 }
 
 // {\sv value}: the value of the property the last {\sn} named.
@@ -184,7 +188,7 @@ void TRtfReader::ReadShapeText() {
   FlushText();
   TShapeTextFrame frame;
   frame.FirstPar = FContext.CurrentPar;
-  frame.ParCount = FContext.Doc.ParCount();
+  frame.ParCount = DocCore(FContext.Doc).ParCount();
   frame.TableLevel = ParFormatGetProp(FContext.CurrentPar->Format, ppTableLevel);
   frame.Row = std::move(FRow);
   frame.Cell = FCell;
@@ -194,7 +198,7 @@ void TRtfReader::ReadShapeText() {
   ResetCellDefinition(FCell);
   FCellCount = 0;
   FShapeTextFrames.push_back(std::move(frame));
-  FContext.Doc.PushModeOn(mfFlattenTables);
+  DocCore(FContext.Doc).PushModeOn(mfFlattenTables);
   PushState(true, gcShapeText);
 }
 
@@ -202,11 +206,12 @@ void TRtfReader::FinishShapeText() {
   TShapeTextFrame frame = std::move(FShapeTextFrames.back());
   FShapeTextFrames.pop_back();
   TDoc& doc = FContext.Doc;
-  doc.PopMode();
-  for (int32_t i = std::max(frame.ParCount - 1, 0); i < doc.ParCount(); ++i)
-    ParFormatSetProp(doc.GetPar(i)->Format, ppTableLevel, frame.TableLevel == UndefinedProp ? 0 : frame.TableLevel);
+  DocCore(doc).PopMode();
+  for (int32_t i = std::max(frame.ParCount - 1, 0); i < DocCore(doc).ParCount(); ++i)
+    ParFormatSetProp(DocCore(doc).GetPar(i)->Format, ppTableLevel,
+                     frame.TableLevel == UndefinedProp ? 0 : frame.TableLevel);
   ParFormatSetProp(FContext.CurrentPar->Format, ppTableLevel, frame.TableLevel == UndefinedProp ? 0 : frame.TableLevel);
-  FContext.Doc.ReaderOwnedObjects.push_back(std::move(FRow));
+  DocFiles(FContext.Doc).ReaderOwnedObjects.push_back(std::move(FRow));
   FRow = std::move(frame.Row);
   FCell = frame.Cell;
   FCellCount = frame.CellCount;
@@ -279,14 +284,15 @@ void TRtfReader::ReadPictureProps(TShapeProps& props) {
 bool TShapeProps::LoadPictProps(std::string_view first, std::string_view second) {
   std::string rtf = "{\\rtf1\\ansi{\\pict{\\*\\picprop";
   rtf.append(first).append(second).append("}}}");
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   try {
     TReaderContext context(doc, rtf);
     if (!ReadRtf(context)) return false;
   } catch (const std::exception&) {
     return false;
   }
-  if (doc.Shapes.empty()) return false;
-  Assign(doc.Shapes.front()->Props);
+  if (DocObjects(doc).Shapes.empty()) return false;
+  Assign(DocObjects(doc).Shapes.front()->Props);
   return true;
 }

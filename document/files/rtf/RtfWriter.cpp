@@ -12,7 +12,16 @@
 
 #include "document/editing/text/TextEditing.h"
 #include "document/files/pipeline/WriterContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
@@ -214,12 +223,12 @@ bool BulletBlip(const std::vector<uint8_t>& data, TRtfKeyword& word) {
 }  // namespace
 
 void TRtfWriter::WriteListTables() {
-  if (FDoc.AutoLists.empty()) return;
+  if (DocLists(FDoc).AutoLists.empty()) return;
   // Picture bullets: each picture once, in list and level order; a level
   // names its picture by its place in this list.
   std::vector<const TPictureBullet*> pictures;
   TRtfKeyword blip{};
-  for (const auto& list : FDoc.AutoLists)
+  for (const auto& list : DocLists(FDoc).AutoLists)
     for (const TListLevel& level : list->Levels)
       if (level.Picture && BulletBlip(level.Picture->Data, blip) &&
           std::find(pictures.begin(), pictures.end(), level.Picture.get()) == pictures.end())
@@ -244,8 +253,8 @@ void TRtfWriter::WriteListTables() {
     WriteText("}");
   }
   OpenStarGroup(kw_listtable);
-  for (size_t n = 0; n < FDoc.AutoLists.size(); ++n) {
-    const TAutoList& list = *FDoc.AutoLists[n];
+  for (size_t n = 0; n < DocLists(FDoc).AutoLists.size(); ++n) {
+    const TAutoList& list = *DocLists(FDoc).AutoLists[n];
     OpenGroupKeyword(kw_list);
     WriteKeywordNum(kw_listsimple, list.Simple ? 1 : 0);
     for (const TListLevel& level : list.Levels) {
@@ -301,7 +310,7 @@ void TRtfWriter::WriteListTables() {
   }
   WriteText("}");
   OpenStarGroup(kw_listoverridetable);
-  for (size_t n = 0; n < FDoc.AutoLists.size(); ++n) {
+  for (size_t n = 0; n < DocLists(FDoc).AutoLists.size(); ++n) {
     OpenGroupKeyword(kw_listoverride);
     WriteKeywordNum(kw_listid, static_cast<int32_t>(n + 1));
     WriteKeywordNum(kw_listoverridecount, 0);
@@ -386,7 +395,7 @@ void TRtfWriter::WriteColorTable() {
 void TRtfWriter::WriteStylesheet() {
   FInStylesheet = true;
   OpenGroupKeyword(kw_stylesheet);
-  const TStyleList& styles = *FDoc.Styles;
+  const TStyleList& styles = *DocFormats(FDoc).Styles;
   for (int n = 0; n < styles.Count(); ++n) {
     const TStyle& style = *styles.Style(n);
     WriteText("{");
@@ -420,7 +429,7 @@ void TRtfWriter::WriteStylesheet() {
       FContext.AfterControlWord = true;
       const TCharFormat savedChar = FChar;
       FChar = WriterBaseCharFormat();
-      const TCharFormat& format = FDoc.NoteReferenceFormats[n];
+      const TCharFormat& format = DocNotes(FDoc).NoteReferenceFormats[n];
       for (int p = 0; p < CharPropCount; ++p)
         if (p != cpCharStyle && format[p] != UndefinedProp) WriteCharProp(p, format[p]);
       FChar = savedChar;
@@ -468,30 +477,32 @@ void TRtfWriter::WriteInfo() {
   OpenGroupKeyword(kw_info);
   // A safe copy names the document it was made of and that document's
   // format, for restoring it after a crash.
-  if (FDoc.WritingSafeCopy) {
-    const std::string path = FDoc.GetFilePath();
+  if (DocFiles(FDoc).WritingSafeCopy) {
+    const std::string path = DocFiles(FDoc).GetFilePath();
     if (!path.empty()) {
       OpenStarGroup(kw_autosavedorigname);
       WriteText(" ");
       WriteEscaped(Utf8ToUtf16(path));
       WriteText("}");
     }
-    if (const char* format = FDoc.Format == dfHtml ? HtmlFormatShortName : DocFormatShortName(FDoc.Format)) {
+    if (const char* format =
+            DocFiles(FDoc).Format == dfHtml ? HtmlFormatShortName : DocFormatShortName(DocFiles(FDoc).Format)) {
       OpenStarGroup(kw_autosavedorigfmt);
       WriteText(" ");
       WriteText(format);
       WriteText("}");
     }
   }
-  WriteInfoString(kw_operator, FDoc.LastSavedBy.empty() ? FDoc.Author : FDoc.LastSavedBy);
-  WriteDateGroup(kw_creatim, FDoc.CreationTime);
-  if (FDoc.LastSaveTime != FDoc.CreationTime) WriteDateGroup(kw_revtim, FDoc.LastSaveTime);
-  const TDocProps& props = FDoc.Properties;
+  WriteInfoString(kw_operator, DocFiles(FDoc).LastSavedBy.empty() ? DocFiles(FDoc).Author : DocFiles(FDoc).LastSavedBy);
+  WriteDateGroup(kw_creatim, DocFiles(FDoc).CreationTime);
+  if (DocFiles(FDoc).LastSaveTime != DocFiles(FDoc).CreationTime)
+    WriteDateGroup(kw_revtim, DocFiles(FDoc).LastSaveTime);
+  const TDocProps& props = DocInfo(FDoc).Properties;
   WriteDateGroup(kw_printim, props.Auto.Printed);
   // What the user gave the document in its properties.
   WriteInfoString(kw_title, props.Title);
   WriteInfoString(kw_subject, props.Subject);
-  WriteInfoString(kw_author, props.Author.empty() ? FDoc.Author : props.Author);
+  WriteInfoString(kw_author, props.Author.empty() ? DocFiles(FDoc).Author : props.Author);
   for (const auto& [word, text] : {std::pair{kw_manager, &props.Manager}, std::pair{kw_company, &props.Company},
                                    std::pair{kw_category, &props.Category}})
     if (!text->empty()) WriteStarString(word, *text);
@@ -499,7 +510,7 @@ void TRtfWriter::WriteInfo() {
   WriteInfoString(kw_doccomm, props.Comments);
   // The number of times the document was saved, which a clip made of a
   // selection does not carry.
-  if (!FDoc.Mode(mfCopyingToClip)) {
+  if (!DocCore(FDoc).Mode(mfCopyingToClip)) {
     FContext.OutputWriteByte('{');
     WriteKeywordNum(kw_version, props.Auto.Revision);
     WriteText("}");
@@ -508,34 +519,34 @@ void TRtfWriter::WriteInfo() {
   // safe copies; a caret inside a header or footer being edited is not a
   // place in the text.
   const bool keepCaret = (LoadSaveOptions.Flags & lsKeepCaret) && !(FContext.Options.Flags & sfCopy);
-  if ((keepCaret || FDoc.WritingSafeCopy) && !FDoc.EditedHeaderFooter) {
-    const TTextPos& caret = FDoc.Caret.Pos;
+  if ((keepCaret || DocFiles(FDoc).WritingSafeCopy) && !DocSections(FDoc).EditedHeaderFooter) {
+    const TTextPos& caret = DocSelection(FDoc).Caret.Pos;
     if (caret.Par > 0) WriteKeywordNum(kw_dskparnr, caret.Par);
     if (caret.Offset > 0) WriteKeywordNum(kw_dskcharnr, caret.Offset);
   }
   // The writing target the user set, in the document's own file, its safe
   // copies, backups and the Vedovo Ruda's file; not in copies for others.
-  const bool ownFile = !(FContext.Options.Flags & sfCopy) || FDoc.WritingSafeCopy || FDoc.WritingBackup ||
-                       GetDocumentHost().IsVedovoRuda(FDoc);
-  if (ownFile && FDoc.WritingTargetAmount > 0 && !FDoc.Mode(mfCopyingToClip)) {
-    WriteKeywordNum(kw_wrttargtype, FDoc.WritingTargetUnit);
-    WriteKeywordNum(kw_wrttarg, FDoc.WritingTargetAmount);
-    WriteKeywordNum(kw_wrttargrelto, FDoc.WritingTargetBase);
+  const bool ownFile = !(FContext.Options.Flags & sfCopy) || DocFiles(FDoc).WritingSafeCopy ||
+                       DocFiles(FDoc).WritingBackup || GetDocumentHost().IsVedovoRuda(FDoc);
+  if (ownFile && DocInfo(FDoc).WritingTargetAmount > 0 && !DocCore(FDoc).Mode(mfCopyingToClip)) {
+    WriteKeywordNum(kw_wrttargtype, DocInfo(FDoc).WritingTargetUnit);
+    WriteKeywordNum(kw_wrttarg, DocInfo(FDoc).WritingTargetAmount);
+    WriteKeywordNum(kw_wrttargrelto, DocInfo(FDoc).WritingTargetBase);
   }
   WriteText("}");
 }
 
 void TRtfWriter::WriteDocSettings() {
-  if (FDoc.Zoom != 100) WriteKeywordNum(kw_viewscale, FDoc.Zoom);
-  switch (FDoc.FitMode) {
+  if (DocZoom(FDoc).Zoom != 100) WriteKeywordNum(kw_viewscale, DocZoom(FDoc).Zoom);
+  switch (DocView(FDoc).FitMode) {
     case zfPageWidth: WriteKeywordNum(kw_viewzk, 2); break;
     case zfTextWidth: WriteKeywordNum(kw_viewzk, 3); break;
     case zfWholePage:
     case zfTwoPages: WriteKeywordNum(kw_viewzk, 1); break;
     default: break;
   }
-  if (FDoc.DefaultTabInterval != 720) WriteKeywordNum(kw_deftab, FDoc.DefaultTabInterval);
-  const THyphSettings& hyph = FDoc.HyphSettings;
+  if (DocFormats(FDoc).DefaultTabInterval != 720) WriteKeywordNum(kw_deftab, DocFormats(FDoc).DefaultTabInterval);
+  const THyphSettings& hyph = DocFormats(FDoc).HyphSettings;
   if (hyph.Automatic) WriteKeywordNum(kw_hyphauto, 1);
   if (!hyph.Capitals) WriteKeywordNum(kw_hyphcaps, 0);
   if (hyph.Zone != 360) WriteKeywordNum(kw_hyphhotz, hyph.Zone);
@@ -543,7 +554,7 @@ void TRtfWriter::WriteDocSettings() {
   WriteKeyword(kw_htmautsp);
   WriteKeyword(kw_useltbaln);
   WriteKeyword(kw_alntblind);
-  const TSection& first = *FDoc.GetSection(0);
+  const TSection& first = *DocSections(FDoc).GetSection(0);
   const TNoteSettings& fn = first.Footnotes;
   if (fn.Position == 1) WriteKeyword(kw_ftnbj);
   if (fn.Position == 2) WriteKeyword(kw_ftntj);
@@ -701,7 +712,7 @@ void TRtfWriter::WriteParFormatDiff(const TParFormat& format, const TParFormat& 
   if (differs(ppStyle)) WriteKeywordNum(kw_s, value(ppStyle));
   if (differs(ppOutlineLevel)) {
     const int32_t style = value(ppStyle);
-    const TStyleList& styles = *FDoc.Styles;
+    const TStyleList& styles = *DocFormats(FDoc).Styles;
     if (style == UndefinedProp || !styles.IsValidIndex(style) || !styles.Style(style)->IsHeading())
       WriteKeywordNum(kw_outlinelevel, value(ppOutlineLevel));
   }
@@ -727,7 +738,8 @@ void TRtfWriter::WriteParFormatDiff(const TParFormat& format, const TParFormat& 
   }
   // A style names its list by the same override number as a paragraph.
   if (differs(ppList))
-    if (const int32_t n = FDoc.IndexOfAutoList(TAutoList::FromHandle(static_cast<uint32_t>(value(ppList)))); n >= 0)
+    if (const int32_t n = DocLists(FDoc).IndexOfAutoList(TAutoList::FromHandle(static_cast<uint32_t>(value(ppList))));
+        n >= 0)
       WriteKeywordNum(kw_ls, n + 1);
   if (differs(ppListLevel)) WriteKeywordNum(kw_ilvl, value(ppListLevel));
   if (differs(ppTableLevel) && value(ppTableLevel) > 0 && FContext.WithTables) WriteKeyword(kw_intbl);

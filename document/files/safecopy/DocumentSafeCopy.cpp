@@ -8,7 +8,10 @@
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/files/pipeline/WriterContext.h"
 #include "document/files/rtf/RtfWriter.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/files/TempFiles.h"
@@ -28,12 +31,12 @@ constexpr uint32_t SafeCopySound = 2065;
 class TSafeCopyScope {
  public:
   explicit TSafeCopyScope(TDoc& doc) : FDoc(doc) {
-    doc.WritingSafeCopy = true;
-    doc.SetMode(mfSaving, true);
+    DocFiles(doc).WritingSafeCopy = true;
+    DocCore(doc).SetMode(mfSaving, true);
   }
   ~TSafeCopyScope() {
-    FDoc.WritingSafeCopy = false;
-    FDoc.SetMode(mfSaving, false);
+    DocFiles(FDoc).WritingSafeCopy = false;
+    DocCore(FDoc).SetMode(mfSaving, false);
   }
   TSafeCopyScope(const TSafeCopyScope&) = delete;
   TSafeCopyScope& operator=(const TSafeCopyScope&) = delete;
@@ -63,7 +66,7 @@ bool MakeSafeCopyFile(std::string& path) {
 void TDocFiles::WriteSafeCopy() {
   TDoc& doc = Doc();
   if (Mode(mfSaving) || Loading || !Mode(mfChangedSinceSafeCopy)) return;
-  if (!doc.Modified && !SafeCopyExists) return;
+  if (!DocState(doc).Modified && !SafeCopyExists) return;
   if (GetDocumentHost().IsVedovoRuda(doc)) return;
   const bool first = !SafeCopyExists || SafeCopyPath.empty();
   if (first) {
@@ -87,7 +90,7 @@ void TDocFiles::WriteSafeCopy() {
   if (result == srWritten) {
     SafeCopyExists = true;
     SetMode(mfChangedSinceSafeCopy, false);
-    doc.SafeCopyUndoIndex = doc.UndoIndex;
+    DocUndo(doc).SafeCopyUndoIndex = DocUndo(doc).UndoIndex;
     FireSoundEvent(SafeCopySound);
     // Held open (others may read) while the document is open.
     std::unique_ptr<TFileStream> handle;
@@ -107,6 +110,6 @@ void TDocFiles::RemoveSafeCopy() {
   SafeCopyHandle.reset();
   if (!SafeCopyPath.empty()) ::unlink(SafeCopyPath.c_str());
   SafeCopyPath.clear();
-  Doc().SafeCopyUndoIndex = NoUndoIndex;
+  DocUndo(Doc()).SafeCopyUndoIndex = NoUndoIndex;
   SafeCopyExists = false;
 }

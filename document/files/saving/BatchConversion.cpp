@@ -9,7 +9,10 @@
 #include "document/files/saving/SaveCommands.h"
 #include "document/files/security/EncryptedDocuments.h"
 #include "document/files/security/EncryptionManager.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/files/FolderUtils.h"
@@ -78,10 +81,10 @@ int ConvertDocuments(const std::vector<std::string>& files, const std::string& s
         password = GetEncryptionManager().Scramble(typed.View());
         askedPassword = true;
       }
-      doc.Password = password;
+      DocFiles(doc).Password = password;
     }
-    doc.Format = format;
-    return doc.SaveAs(output, false);
+    DocFiles(doc).Format = format;
+    return DocFiles(doc).SaveAs(output, false);
   };
   return ConvertDocumentsWith(files, sourceFolder, targetFolder, LowerCaseAscii(DocFormatShortName(format)), writer);
 }
@@ -98,19 +101,19 @@ int ConvertDocumentsWith(const std::vector<std::string>& files, const std::strin
     if (!FileExists(path) || path.compare(0, source.size(), source) != 0) continue;
     GetMainWindowService().ShowStatusMessage(
         TStatusMessageKind::Text, Format(Txt(txtConvertingDocument), {i + 1, count, path.substr(path.rfind('/') + 1)}));
-    std::unique_ptr<TDoc> doc(NewHeadlessDoc());
-    doc->NoSharingQuestion = true;
-    doc->WholeDocument = true;
+    TDocPtr doc(NewHeadlessDoc());
+    DocFiles(*doc).NoSharingQuestion = true;
+    DocFiles(*doc).WholeDocument = true;
     TDocOpeningOptions options;
     options.FileName = path;
     bool loaded = false;
     try {
-      loaded = doc->LoadDocument(options);
+      loaded = DocFiles(*doc).LoadDocument(options);
     } catch (const std::exception&) {
       loaded = false;
     }
     if (!loaded) break;
-    doc->FileHandle.reset();
+    DocFiles(*doc).FileHandle.reset();
     std::string relative = path.substr(source.size());
     const size_t dot = relative.rfind('.');
     const size_t slash = relative.rfind('/');

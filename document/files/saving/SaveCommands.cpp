@@ -15,7 +15,10 @@
 #include "document/files/security/EncryptedDocuments.h"
 #include "document/files/security/EncryptionManager.h"
 #include "document/files/templates/DocumentTemplates.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/CompoundFragment.h"
@@ -51,11 +54,11 @@ constexpr uint32_t goSaveInDocumentFolder = 0x8000;
 // Opens the document's file again (read and write, others may read),
 // except on a removable drive.
 void ReopenFileHandle(TDoc& doc) {
-  doc.FileHandle.reset();
-  if (IsRemovableDrive(doc.FilePath)) return;
+  DocFiles(doc).FileHandle.reset();
+  if (IsRemovableDrive(DocFiles(doc).FilePath)) return;
   std::unique_ptr<TFileStream> handle;
-  if (OpenFileShared(doc.FilePath, fmOpenReadWrite | fmShareDenyWrite, handle) == TFileOpenResult::Opened)
-    doc.FileHandle = std::move(handle);
+  if (OpenFileShared(DocFiles(doc).FilePath, fmOpenReadWrite | fmShareDenyWrite, handle) == TFileOpenResult::Opened)
+    DocFiles(doc).FileHandle = std::move(handle);
 }
 
 void RemoveFromRecent(const std::string& path) {
@@ -73,9 +76,9 @@ int WriteDocument(TDoc& doc, const std::string& path, int32_t format, uint8_t fl
   options.Range = MainTextRange(doc);
   options.Format = format;
   options.Flags = flags;
-  options.Encoding = doc.TextEncoding;
-  options.LineBreakStyle = doc.LineBreakStyle;
-  return doc.SaveDocument(options);
+  options.Encoding = DocFiles(doc).TextEncoding;
+  options.LineBreakStyle = DocFiles(doc).LineBreakStyle;
+  return DocFiles(doc).SaveDocument(options);
 }
 
 bool IsInTemporaryFolder(const std::string& path) {
@@ -90,29 +93,29 @@ std::string SaveFolder() { return SaveStartFolder(GetDocumentHost().DocumentsFol
 // encrypted one), the document keeping its own format and password; the
 // copy enters the recent files.
 int SaveCopyInFormat(TDoc& doc, const std::string& target, int32_t format) {
-  const TDocFormat oldFormat = doc.Format;
-  const std::string oldPassword = doc.Password;
-  const auto oldEncoding = doc.TextEncoding;
-  const auto oldLineBreaks = doc.LineBreakStyle;
+  const TDocFormat oldFormat = DocFiles(doc).Format;
+  const std::string oldPassword = DocFiles(doc).Password;
+  const auto oldEncoding = DocFiles(doc).TextEncoding;
+  const auto oldLineBreaks = DocFiles(doc).LineBreakStyle;
   auto restore = [&] {
-    doc.Format = oldFormat;
-    doc.Password = oldPassword;
-    doc.TextEncoding = oldEncoding;
-    doc.LineBreakStyle = oldLineBreaks;
+    DocFiles(doc).Format = oldFormat;
+    DocFiles(doc).Password = oldPassword;
+    DocFiles(doc).TextEncoding = oldEncoding;
+    DocFiles(doc).LineBreakStyle = oldLineBreaks;
   };
   if (format == dfEncrypted) {
     TSecretText typed;
     if (!AskPasswordForSaving(typed)) return scCancelled;
-    doc.Password = GetEncryptionManager().Scramble(typed.View());
+    DocFiles(doc).Password = GetEncryptionManager().Scramble(typed.View());
   }
   if (format == dfPlainText && !ChooseSaveEncoding(doc)) {
     restore();
     return scCancelled;
   }
-  doc.Format = format;
+  DocFiles(doc).Format = format;
   int result = scCancelled;
   try {
-    result = doc.SaveCopyToPath(target, 0);
+    result = DocFiles(doc).SaveCopyToPath(target, 0);
   } catch (...) {
     restore();
     throw;
@@ -138,7 +141,7 @@ bool ChooseSaveEncoding(TDoc& doc, const TCompoundFragment* ranges) {
   std::u16string sample;
   auto addText = [&](int32_t p, int32_t from, int32_t to) {
     for (int32_t k = from; k < to; ++k) {
-      const char16_t c = doc.GetParChar(p, k);
+      const char16_t c = DocCore(doc).GetParChar(p, k);
       if (c >= 0x20 || c == u'\t') sample += c;
     }
   };
@@ -147,7 +150,7 @@ bool ChooseSaveEncoding(TDoc& doc, const TCompoundFragment* ranges) {
       TTextRange range = *ranges->GetItem(i);
       if (PosBefore(range.End.Pos, range.Start.Pos)) std::swap(range.Start, range.End);
       for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par && sample.size() <= kEncodingSampleChars; ++p) {
-        const int32_t length = doc.GetParLength(p);
+        const int32_t length = DocCore(doc).GetParLength(p);
         addText(p, p == range.Start.Pos.Par ? range.Start.Pos.Offset : 0,
                 p == range.End.Pos.Par ? std::min(length, range.End.Pos.Offset) : length);
         if (p < range.End.Pos.Par) sample += u'\r';
@@ -155,27 +158,29 @@ bool ChooseSaveEncoding(TDoc& doc, const TCompoundFragment* ranges) {
       sample += u'\r';
     }
   } else {
-    for (int32_t p = doc.StoryStart(stMain); p < doc.StoryStart(stMain) + doc.StoryCounts[stMain]; ++p) {
-      addText(p, 0, doc.GetParLength(p));
+    for (int32_t p = DocCore(doc).StoryStart(stMain);
+         p < DocCore(doc).StoryStart(stMain) + DocCore(doc).StoryCounts[stMain]; ++p) {
+      addText(p, 0, DocCore(doc).GetParLength(p));
       sample += u'\r';
       if (sample.size() > kEncodingSampleChars) break;
     }
   }
-  TTextEncoding encoding = doc.TextEncoding;
-  TLineBreakStyle style = doc.LineBreakStyle;
+  TTextEncoding encoding = DocFiles(doc).TextEncoding;
+  TLineBreakStyle style = DocFiles(doc).LineBreakStyle;
   if (!gEncodingChooser(sample, encoding, style)) return false;
-  doc.TextEncoding = static_cast<decltype(doc.TextEncoding)>(encoding);
-  doc.LineBreakStyle = static_cast<decltype(doc.LineBreakStyle)>(style);
+  DocFiles(doc).TextEncoding = static_cast<decltype(DocFiles(doc).TextEncoding)>(encoding);
+  DocFiles(doc).LineBreakStyle = static_cast<decltype(DocFiles(doc).LineBreakStyle)>(style);
   return true;
 }
 
 bool OfferDocumentProperties(TDoc& doc, bool force) {
   if (!gPropertiesEditor || !(LoadSaveOptions.Flags & lsOfferProperties) ||
-      doc.Format >= kFirstFormatWithoutProperties || (!force && !doc.Mode(mfNeverSaved)))
+      DocFiles(doc).Format >= kFirstFormatWithoutProperties || (!force && !DocCore(doc).Mode(mfNeverSaved)))
     return true;
-  if (doc.Properties.Title.empty()) doc.Properties.Title = Utf8ToUtf16(doc.SuggestFileName(std::string(), true));
-  if (!gPropertiesEditor(doc.Properties)) return false;
-  doc.DocPropsChanged = true;
+  if (DocInfo(doc).Properties.Title.empty())
+    DocInfo(doc).Properties.Title = Utf8ToUtf16(DocFiles(doc).SuggestFileName(std::string(), true));
+  if (!gPropertiesEditor(DocInfo(doc).Properties)) return false;
+  DocInfo(doc).DocPropsChanged = true;
   return true;
 }
 
@@ -212,7 +217,7 @@ int TDocFiles::Save() {
     // raw.
     const TRtfBinaryData binary;
     const int result = SaveCopyToPath(host.VedovoRudaFileName(), 0);
-    if (result == scSaved) doc.StoreEditingTime();
+    if (result == scSaved) DocInfo(doc).StoreEditingTime();
     return result;
   }
   int result = scCancelled;
@@ -249,14 +254,14 @@ int TDocFiles::Save() {
     result = SaveAs(FilePath, false);
   } else {
     if (!CreateBackupCopy(&doc, std::string(), 0)) return scCancelled;
-    ++doc.Properties.Auto.Revision;
+    ++DocInfo(doc).Properties.Auto.Revision;
     result = WriteDocument(doc, FilePath, Format, 0);
     if (result == srWritten) {
       SizeAtOpen = GetFileSizeByName(FilePath);
       // The file is a new one now: the handle follows it.
       ReopenFileHandle(doc);
     } else {
-      --doc.Properties.Auto.Revision;
+      --DocInfo(doc).Properties.Auto.Revision;
     }
   }
   if (result == scSaved) RemoveSafeCopy();
@@ -326,7 +331,7 @@ int TDocFiles::SaveAs(const std::string& proposedPath, bool withDialog) {
   }
 
   // Moving an unchanged file: a rename instead of a rewrite.
-  if (move && !doc.Modified && format == Format) {
+  if (move && !DocState(doc).Modified && format == Format) {
     const std::string old = FilePath;
     FileHandle.reset();
     std::error_code error;
@@ -371,15 +376,15 @@ int TDocFiles::SaveAs(const std::string& proposedPath, bool withDialog) {
 
   const std::string oldPath = FilePath;
   const std::string oldPassword = Password;
-  const int32_t oldRevision = doc.Properties.Auto.Revision;
+  const int32_t oldRevision = DocInfo(doc).Properties.Auto.Revision;
   FilePath = target;
   Password = password;
-  doc.Properties.Auto.Revision = withDialog ? 1 : oldRevision + 1;
+  DocInfo(doc).Properties.Auto.Revision = withDialog ? 1 : oldRevision + 1;
   const int written = WriteDocument(doc, target, format, 0);
   if (written != srWritten) {
     FilePath = oldPath;
     Password = oldPassword;
-    doc.Properties.Auto.Revision = oldRevision;
+    DocInfo(doc).Properties.Auto.Revision = oldRevision;
     return written == srFailed ? scNotCreated : written;
   }
   if (BatchConversionMode()) {
@@ -439,7 +444,7 @@ int SaveAsTemplate(TDoc& doc) {
   dialog.Filter = DocumentSaveFilter();
   dialog.Options = ofHideReadOnly | ofPathMustExist | ofOverwritePrompt;
   dialog.FilterIndex = FormatToSaveFilterIndex(proposedFormat);
-  std::string proposal = ChangeFileExtension(FileNameOf(doc.FilePath), DocFormatExtension(proposedFormat));
+  std::string proposal = ChangeFileExtension(FileNameOf(DocFiles(doc).FilePath), DocFormatExtension(proposedFormat));
   std::string target;
   for (;;) {
     dialog.FileName = Utf8ToUtf16(proposal);
@@ -452,7 +457,7 @@ int SaveAsTemplate(TDoc& doc) {
       InfoMsgFmt(Txt(txtTemplatesFolderOnly), folder);
       continue;
     }
-    if (target == doc.FilePath) return doc.Save();
+    if (target == DocFiles(doc).FilePath) return DocFiles(doc).Save();
     if (GetDocDispatcher().FindOpenDocument(target, false)) {
       WarningMsgFmt(Txt(txtCannotOverwriteOpenDocument), FileNameOf(target));
       continue;

@@ -15,7 +15,10 @@
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/paint/SpotlightArea.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/TypingAnimation.h"
@@ -54,11 +57,11 @@ struct TPaintScope {
   TDoc& Doc;
   explicit TPaintScope(TDoc& doc) : Doc(doc) {
     g_painting = true;
-    Doc.GetGeometry().Painting = true;
+    DocView(Doc).GetGeometry().Painting = true;
   }
   ~TPaintScope() {
-    for (auto& rects : Doc.HighlightRects) rects.clear();
-    TViewGeometry& g = Doc.GetGeometry();
+    for (auto& rects : DocView(Doc).HighlightRects) rects.clear();
+    TViewGeometry& g = DocView(Doc).GetGeometry();
     g.ExtraHighlight.clear();
     g.UpdateRects.clear();
     g.Partial = false;
@@ -71,8 +74,9 @@ struct TPaintScope {
 
 // The canvas rectangle of a page in the service bitmap.
 TRect PageRect(const TDoc& doc, const TPage& page, TPoint offset) {
-  return Bounds(page.Pixels.Left + offset.X - doc.ViewOrigin.X, page.Pixels.Top + offset.Y - doc.ViewOrigin.Y,
-                page.Pixels.Right - page.Pixels.Left, page.Pixels.Bottom - page.Pixels.Top);
+  return Bounds(page.Pixels.Left + offset.X - DocView(doc).ViewOrigin.X,
+                page.Pixels.Top + offset.Y - DocView(doc).ViewOrigin.Y, page.Pixels.Right - page.Pixels.Left,
+                page.Pixels.Bottom - page.Pixels.Top);
 }
 
 // The desk of the print layout: the area around the pages, which fill
@@ -137,9 +141,9 @@ void TDocView::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
   SetPaintedSearchMarks(&marks);
 
   // The area painted: the bitmap within the window's client area.
-  const int32_t cw = doc.Window ? doc.Window->ClientWidth() : (sb ? sb->Width() : 0);
-  const int32_t ch = doc.Window ? doc.Window->ClientHeight() : (sb ? sb->Height() : 0);
-  const TPoint offset = doc.Window ? doc.Window->ClientOffset() : TPoint{};
+  const int32_t cw = DocState(doc).Window ? DocState(doc).Window->ClientWidth() : (sb ? sb->Width() : 0);
+  const int32_t ch = DocState(doc).Window ? DocState(doc).Window->ClientHeight() : (sb ? sb->Height() : 0);
+  const TPoint offset = DocState(doc).Window ? DocState(doc).Window->ClientOffset() : TPoint{};
   TRect clip = Bounds(offset.X, offset.Y, cw, ch);
   if (sb) {
     sb->ResetClip();
@@ -248,7 +252,7 @@ void TDocView::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
         // The lit area goes to the middle of the window, as far as the
         // document lets the view move.
         SetMode(mfSpotlightRecenter, false);
-        if (IsSpotlightCentered() && doc.Window) {
+        if (IsSpotlightCentered() && DocState(doc).Window) {
           const int32_t middle = offset.Y + ch / 2;
           const TPoint before = ViewOrigin;
           TPushedMode quiet(*this, mfNoWindowUpdate);
@@ -281,10 +285,10 @@ void TDocView::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
       if (kind == 0) rects.insert(rects.end(), g.ExtraHighlight.begin(), g.ExtraHighlight.end());
       if (!rects.empty()) BlendHighlightRects(*sb, rects, HighlightBaseColor(selection, kind), kind);
     }
-    if (doc.Window) GetDocViewService().PaintWindowMarks(doc, sb->Canvas());
+    if (DocState(doc).Window) GetDocViewService().PaintWindowMarks(doc, sb->Canvas());
     // The copy to the window: the update rectangles of a partial repaint,
     // else everything painted.
-    TCanvas* out = dc ? dc : (doc.Window ? doc.Window->PaintCanvas() : nullptr);
+    TCanvas* out = dc ? dc : (DocState(doc).Window ? DocState(doc).Window->PaintCanvas() : nullptr);
     if (out && !recentred) {
       if (fragment) {
         for (const TRect& u : g.UpdateRects) out->CopyRect(u, sb->Bitmap(), u);
@@ -294,19 +298,19 @@ void TDocView::PaintDocument(TCanvas* dc, const TCompoundFragment* fragment) {
     }
   }
   if (!preview) SetMode(mfPainted, true);
-  if (GetPageCount(doc) != pagesBefore && doc.Window) doc.Window->UpdateScrollBars();
+  if (GetPageCount(doc) != pagesBefore && DocState(doc).Window) DocState(doc).Window->UpdateScrollBars();
   if (recentred) {
     // The picture at the view's new place; the caret follows the text.
     g_painting = false;
     PaintDocument(dc, nullptr);
-    if (doc.Window) doc.Window->ViewMovedUnderCaret();
+    if (DocState(doc).Window) DocState(doc).Window->ViewMovedUnderCaret();
   }
 }
 
 void TDocView::Repaint() {
   if (Mode(mfNoRepaint)) return;
   PaintDocument(nullptr, nullptr);
-  if (Doc().Window && !Mode(mfNoWindowUpdate)) Doc().Window->UpdateRulers();
+  if (DocState(Doc()).Window && !Mode(mfNoWindowUpdate)) DocState(Doc()).Window->UpdateRulers();
 }
 
 void TDocView::ScheduleRepaint(int32_t delayMs) {
@@ -317,7 +321,7 @@ void TDocView::ScheduleRepaint(int32_t delayMs) {
 void TDocView::RefreshLayout() {
   TDoc& doc = Doc();
   TDocViewService& view = GetDocViewService();
-  if (doc.EditedHeaderFooter) view.LeaveHeaderFooterEditing(doc);
+  if (DocSections(doc).EditedHeaderFooter) view.LeaveHeaderFooterEditing(doc);
   DiscardLayout(doc);
   // The status bar keeps its page total while the pages come back.
   KeepShownPageTotal = true;

@@ -5,7 +5,9 @@
 
 #include "document/layout/paint/LinePainter.h"
 #include "document/layout/paint/ServiceBitmap.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/TypingAnimation.h"
 #include "platform/base/Clock.h"
@@ -37,7 +39,7 @@ void TDocView::StepTypingAnimation() {
   if (a->State == taFirstFrame) {
     // Only one document animates at a time.
     TDoc*& animating = AnimatingDocument();
-    if (animating && animating != this) animating->FinishTypingAnimation(nullptr);
+    if (animating && animating != &Doc()) DocView(*animating).FinishTypingAnimation(nullptr);
     animating = &doc;
     // The picture under the area as the last paint left it (the character
     // drawn as a space), within the painted bitmap.
@@ -63,9 +65,10 @@ void TDocView::StepTypingAnimation() {
     const TPoint shift{-a->Rect.Left, -a->Rect.Top};
     const TRect cell = Rect(a->CharRect.Left + shift.X, a->CharRect.Top + shift.Y, a->CharRect.Right + shift.X,
                             a->CharRect.Bottom + shift.Y);
-    const int32_t textTop = (doc.Window ? doc.Window->ClientOffset().Y : 0) + shift.Y;
+    const int32_t textTop = (DocState(doc).Window ? DocState(doc).Window->ClientOffset().Y : 0) + shift.Y;
     DrawAnimationChar(doc, frame.Canvas(), a->Char, a->Format, grown, a->Color, cell, local, textTop);
-    if (TCanvas* out = doc.Window ? doc.Window->PaintCanvas() : nullptr) out->CopyRect(a->Rect, frame, local);
+    if (TCanvas* out = DocState(doc).Window ? DocState(doc).Window->PaintCanvas() : nullptr)
+      out->CopyRect(a->Rect, frame, local);
   }
   a->LastFrame = now;
   ++a->State;
@@ -79,6 +82,6 @@ void TDocView::FinishTypingAnimation(TCanvas* dc) {
   if (!a || a->State < taFirstFrame) return;
   a->State = taIdle;
   a->Background.reset();
-  if (AnimatingDocument() == this) AnimatingDocument() = nullptr;
+  if (AnimatingDocument() == &Doc()) AnimatingDocument() = nullptr;
   if (!Mode(mfNoRepaint)) PaintDocument(dc, nullptr);
 }

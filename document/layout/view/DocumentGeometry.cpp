@@ -12,7 +12,13 @@
 #include "document/layout/paint/BoxPainter.h"
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
@@ -38,19 +44,19 @@ constexpr uint32_t vfCenterDraft = 0x02;
 // interface font.
 constexpr int32_t DraftSideBase = 24;
 
-bool IsDraft(const TDoc& doc) { return doc.ViewMode == vmDraft || doc.ViewMode == vmDraftWrapped; }
+bool IsDraft(const TDoc& doc) { return DocView(doc).ViewMode == vmDraft || DocView(doc).ViewMode == vmDraftWrapped; }
 
 // The caret scroll mode the canvas leaves room for: 0 near the top, 1
 // centred, 2 near the bottom, 3 none.
 int CaretScrollMode(const TDoc& doc) {
-  if (doc.IsSpotlightCentered()) return 1;
-  if (doc.Mode(mfPreview) || doc.PrintPreview) return 3;
+  if (DocView(doc).IsSpotlightCentered()) return 1;
+  if (DocCore(doc).Mode(mfPreview) || DocView(doc).PrintPreview) return 3;
   const int32_t m = EditOptions.PrefCurPos;
   return m >= 0 && m <= 3 ? m : 3;
 }
 
 bool HideWhiteSpace(const TDoc& doc) {
-  return (ViewOptions.Flags & vfHideWhiteSpace) && doc.ViewMode == vmPrintLayout && !doc.PrintPreview;
+  return (ViewOptions.Flags & vfHideWhiteSpace) && DocView(doc).ViewMode == vmPrintLayout && !DocView(doc).PrintPreview;
 }
 
 bool PageHasText(const TPage& page) { return page.GetFirstLine(AreaBit(akMain)) != nullptr; }
@@ -128,7 +134,8 @@ TViewGeometry& TDocView::GetGeometry() {
 
 TRect TDocView::GetViewRect() const {
   const TDoc& doc = Doc();
-  const int32_t w = doc.Window ? doc.Window->ClientWidth() : 0, h = doc.Window ? doc.Window->ClientHeight() : 0;
+  const int32_t w = DocState(doc).Window ? DocState(doc).Window->ClientWidth() : 0,
+                h = DocState(doc).Window ? DocState(doc).Window->ClientHeight() : 0;
   return TRect{ViewOrigin.X, ViewOrigin.Y, ViewOrigin.X + w, ViewOrigin.Y + h};
 }
 
@@ -136,7 +143,7 @@ void TDocView::SetZoomMode(uint8_t fitMode) {
   const uint8_t old = FitMode;
   FitMode = fitMode;
   const int32_t zoom = ComputeFitZoom();
-  if (zoom != Doc().Zoom || old != fitMode) SetZoom(zoom);
+  if (zoom != DocZoom(Doc()).Zoom || old != fitMode) SetZoom(zoom);
 }
 
 void TDocView::FreePages() {
@@ -146,7 +153,7 @@ void TDocView::FreePages() {
 
 void TDocView::ResetPagination() {
   UpdateSectionPixelMetrics();
-  Doc().ComputeMaxPageExtents();
+  DocSections(Doc()).ComputeMaxPageExtents();
   FreePages();
 }
 
@@ -164,16 +171,16 @@ const TDocWidth& TDocView::ComputeDocWidth() {
   if (Mode(mfDocWidthComputed)) return g.Width;
   TDocWidth w{};
   w.SideMargin = PixelsToTwips(ScaleByUiFont(DraftSideBase / 2 + 24));
-  if (ViewMode == vmDraftWrapped && doc.Window) {
-    w.ContentWidth = std::max(PixelsToTwips(doc.Window->ClientWidth()) - 2 * w.SideMargin, 0);
+  if (ViewMode == vmDraftWrapped && DocState(doc).Window) {
+    w.ContentWidth = std::max(PixelsToTwips(DocState(doc).Window->ClientWidth()) - 2 * w.SideMargin, 0);
   } else {
-    w.ContentWidth = doc.GetMaxPageExtents().WidestText;
+    w.ContentWidth = DocSections(doc).GetMaxPageExtents().WidestText;
   }
   w.TextWidth = w.ContentWidth;
   // Tables wider than the text widen the content.
   for (int32_t p = 0; p < ParCount(); ++p) {
-    if (!doc.IsRowEndPar(p)) continue;
-    const TTableRow* row = doc.GetTableRow(p);
+    if (!DocTables(doc).IsRowEndPar(p)) continue;
+    const TTableRow* row = DocTables(doc).GetTableRow(p);
     if (!row) continue;
     const TRowDefinition& def = row->Def;
     if (def.CellCount() == 0) continue;
@@ -181,7 +188,7 @@ const TDocWidth& TDocView::ComputeDocWidth() {
     if (right == UndefinedProp) continue;
     w.ContentWidth = std::max(w.ContentWidth, right - std::min(def.Left, 0));
   }
-  for (TShape* shape : doc.FloatingShapes) {
+  for (TShape* shape : DocObjects(doc).FloatingShapes) {
     if (!shape || shape->IsHorizontalRule()) continue;
     w.ContentWidth = std::max(w.ContentWidth, shape->Rectangle.Right - shape->Rectangle.Left);
   }
@@ -193,14 +200,14 @@ const TDocWidth& TDocView::ComputeDocWidth() {
 
 void TDocView::ArrangePages() {
   TDoc& doc = Doc();
-  if (!doc.Window) return;
+  if (!DocState(doc).Window) return;
   TViewGeometry& g = GetGeometry();
   const bool draft = IsDraft(doc);
   const bool print = !draft;
   const bool hideWhite = HideWhiteSpace(doc);
   const int32_t gap = PageGap();
-  const int32_t cw = doc.Window->ClientWidth(), ch = doc.Window->ClientHeight();
-  const TPageExtents extents = doc.GetMaxPageExtents();
+  const int32_t cw = DocState(doc).Window->ClientWidth(), ch = DocState(doc).Window->ClientHeight();
+  const TPageExtents extents = DocSections(doc).GetMaxPageExtents();
   const int32_t W = std::max(TwipsToPixelsX(extents.WidestPage), 1);
   const int32_t H = std::max(TwipsToPixelsY(extents.TallestPage), 1);
   const TSize oldCanvas = g.Canvas;
@@ -244,12 +251,13 @@ void TDocView::ArrangePages() {
     top = ch / 2;
 
   TPage* estimate = LastPageWithText(doc);
-  const int32_t firstSectionHeight =
-      doc.GetSection(0) ? TwipsToPixelsY(doc.GetSection(0)->PageParams.PageHeight) : TwipsToPixelsY(15840);
+  const int32_t firstSectionHeight = DocSections(doc).GetSection(0)
+                                         ? TwipsToPixelsY(DocSections(doc).GetSection(0)->PageParams.PageHeight)
+                                         : TwipsToPixelsY(15840);
   g.LastRow = -1;
   g.LastEstimated = -1;
   int32_t row = -1, rowTop = top, rowHeight = 0, x = 0, canvasHeight = top;
-  const bool startsWithTable = ParCount() > 0 && doc.IsTablePar(StoryStart(stMain));
+  const bool startsWithTable = ParCount() > 0 && DocTables(doc).IsTablePar(StoryStart(stMain));
   for (int64_t slot = 0; slot < slots; ++slot) {
     const int32_t index = static_cast<int32_t>(slot - shift);
     const bool builtPage = index >= 0 && index < built;
@@ -364,7 +372,7 @@ void TDocView::ArrangePages() {
   g.HScrollPage = cw * 9 / 10;
   g.VScrollMax = canvasHeight;
   g.VScrollPage = (print && (FitMode == zfWholePage || FitMode == zfTwoPages)) ? H + gap : ch * 9 / 10;
-  if (!Mode(mfNoOriginScroll)) doc.Window->UpdateScrollBars();
+  if (!Mode(mfNoOriginScroll)) DocState(doc).Window->UpdateScrollBars();
   // 11.
   if (canvasWidth != oldCanvas.cx && Mode(mfKeepScrollState)) SetMode(mfCanvasWidthChanged, true);
 }
@@ -390,7 +398,7 @@ int32_t RowAt(const TViewGeometry& g, int32_t y) {
 }
 
 int32_t AloneShift(const TDoc& doc, const TViewGeometry& g) {
-  return (doc.FitMode == zfTwoPages && doc.ViewMode == vmPrintLayout) ? g.FirstSlotEmpty : 0;
+  return (DocView(doc).FitMode == zfTwoPages && DocView(doc).ViewMode == vmPrintLayout) ? g.FirstSlotEmpty : 0;
 }
 
 }  // namespace
@@ -408,7 +416,7 @@ int32_t TDocView::GetLastVisiblePage() {
   int32_t row = RowAt(g, ViewOrigin.Y);
   if (row < 0) row = g.LastRow >= 0 ? 0 : -1;
   if (row < 0) return 0;
-  const int32_t bottom = ViewOrigin.Y + (doc.Window ? doc.Window->ClientHeight() : 0);
+  const int32_t bottom = ViewOrigin.Y + (DocState(doc).Window ? DocState(doc).Window->ClientHeight() : 0);
   while (row < g.LastRow && g.RowTops[static_cast<size_t>(row) + 1] < bottom) ++row;
   return std::max((row + 1) * g.PagesPerRow - 1 - AloneShift(doc, g), 0);
 }

@@ -8,6 +8,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/doc/Document.h"
 #include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
 #include "document/model/objects/FieldIndex.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/DocumentView.h"
@@ -224,6 +225,8 @@ void TDocFormats::SetDefaultTabInterval(int32_t twips) { DefaultTabInterval = tw
 TDoc* NewWindowedDoc() { return new TDoc(true); }
 
 TDoc* NewHeadlessDoc() { return new TDoc(false); }
+
+void TDocDeleter::operator()(TDoc* doc) const { delete doc; }
 
 void FreeDocIfNotOpen(TDoc* doc) {
   if (doc && !GetDocumentHost().IsOpenDocument(*doc)) delete doc;

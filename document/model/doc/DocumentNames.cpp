@@ -7,7 +7,14 @@
 #include <filesystem>
 
 #include "document/model/text/CompoundFragment.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/objects/Field.h"
@@ -52,8 +59,8 @@ std::u16string Trim(std::u16string_view s) {
 // space; objects and breaks become spaces.
 std::u16string RangeText(TDoc& doc, const TTextRange& r) {
   std::u16string out;
-  for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && p < doc.ParCount(); ++p) {
-    TPar& par = *doc.GetPar(p);
+  for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && p < DocCore(doc).ParCount(); ++p) {
+    TPar& par = *DocCore(doc).GetPar(p);
     const int32_t from = p == r.Start.Pos.Par ? r.Start.Pos.Offset : 0;
     const int32_t to = p == r.End.Pos.Par ? std::min(r.End.Pos.Offset, par.CharCount) : par.CharCount;
     if (p > r.Start.Pos.Par) out += u' ';
@@ -216,9 +223,9 @@ void TDocFiles::InitNewDocument() {
     }
   }
   GetDocViewService().ResetPagination(doc);
-  doc.Styles->InitDefault();
-  doc.Caret = TCaretPos{};
-  doc.Selection->Reset();
+  DocFormats(doc).Styles->InitDefault();
+  DocSelection(doc).Caret = TCaretPos{};
+  DocSelection(doc).Selection->Reset();
   SetMode(mfKeepView, false);
   for (int n : {mfNotScrolledYet, mfInterfaceRefresh, mfKeyboardLayoutSwitched, mfFirstIdlePending, mfNeverSaved,
                 mfNewDocument})
@@ -238,16 +245,17 @@ uint8_t TDocSections::FillApplyToList(TStringList& list, uint32_t allowed) const
     if (defaultScope < 0) defaultScope = scope;
   };
   const int32_t sections = SectionCount();
-  if (self.HasSelection()) {
-    const TTextRange span = self.Selection->GetSpan();
-    const int touchedCount = TPooledList(self.GetSectionsOfFragment(*self.Selection))->Count();
-    const TTextRange& first = *self.Selection->GetItem(0);
+  if (DocSelection(self).HasSelection()) {
+    const TTextRange span = DocSelection(self).Selection->GetSpan();
+    const int touchedCount =
+        TPooledList(DocSections(self).GetSectionsOfFragment(*DocSelection(self).Selection))->Count();
+    const TTextRange& first = *DocSelection(self).Selection->GetItem(0);
     bool wholeSections = false;
     int32_t endPar = span.End.Pos.Par;
     if (span.End.Pos.Offset == 0 && endPar > span.Start.Pos.Par) --endPar;
     if (GetStoryOfPar(span.Start.Pos.Par) == stMain && GetStoryOfPar(endPar) == stMain) {
-      const TSection* start = self.GetSectionOfPar(span.Start.Pos.Par);
-      const TSection* end = self.GetSectionOfPar(endPar);
+      const TSection* start = DocSections(self).GetSectionOfPar(span.Start.Pos.Par);
+      const TSection* end = DocSections(self).GetSectionOfPar(endPar);
       const bool atStart = span.Start.Pos.Par == start->FirstPar && span.Start.Pos.Offset == 0;
       const bool atEnd = span.End.Pos.Par > end->LastPar ||
                          (span.End.Pos.Par == end->LastPar && span.End.Pos.Offset >= GetParLength(end->LastPar));
@@ -263,7 +271,8 @@ uint8_t TDocSections::FillApplyToList(TStringList& list, uint32_t allowed) const
     }
   } else {
     if (sections > 1) offer(scThisSection, txtScopeThisSection);
-    if (GetStoryOfPar(self.Caret.Pos.Par) == stMain && !(self.Caret.Pos.Par == 0 && self.Caret.Pos.Offset == 0))
+    if (GetStoryOfPar(DocSelection(self).Caret.Pos.Par) == stMain &&
+        !(DocSelection(self).Caret.Pos.Par == 0 && DocSelection(self).Caret.Pos.Offset == 0))
       offer(scThisPointForward, txtScopeThisPointForward);
   }
   offer(scWholeDocument, txtScopeWholeDocument);

@@ -4,7 +4,9 @@
 #include <cassert>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -38,24 +40,24 @@ std::vector<TSection*> SectionsOfText(const uint8_t* text, int32_t length) {
 void ListSections(TDoc& doc, const std::vector<TSection*>& sections, int32_t beforePar) {
   std::vector<TSection*> unlisted;
   for (TSection* s : sections)
-    if (s->Doc == &doc && !doc.Sections->Contains(s)) unlisted.push_back(s);
+    if (s->Doc == &doc && !DocSections(doc).Sections->Contains(s)) unlisted.push_back(s);
   if (unlisted.empty()) return;
   // The section that holds the point, found in the table of the document
   // as it is before the text enters.
-  doc.UpdateSectionTable();
-  int at = doc.Sections->Count() - 1;
-  if (beforePar <= doc.GetStoryEnd(stMain)) {
-    for (int i = 0; i < doc.SortedSections->Count(); ++i) {
-      TSection* s = static_cast<TSection*>(doc.SortedSections->Items(i));
+  DocSections(doc).UpdateSectionTable();
+  int at = DocSections(doc).Sections->Count() - 1;
+  if (beforePar <= DocCore(doc).GetStoryEnd(stMain)) {
+    for (int i = 0; i < DocSections(doc).SortedSections->Count(); ++i) {
+      TSection* s = static_cast<TSection*>(DocSections(doc).SortedSections->Items(i));
       if (beforePar >= s->FirstPar && beforePar <= s->LastPar) {
-        at = doc.Sections->IndexOf(s);
+        at = DocSections(doc).Sections->IndexOf(s);
         break;
       }
     }
   }
-  if (at < 0) at = doc.Sections->Count() - 1;
-  for (TSection* s : unlisted) doc.Sections->Insert(at++, s);
-  doc.SetMode(mfSectionTableDirty, true);
+  if (at < 0) at = DocSections(doc).Sections->Count() - 1;
+  for (TSection* s : unlisted) DocSections(doc).Sections->Insert(at++, s);
+  DocCore(doc).SetMode(mfSectionTableDirty, true);
 }
 
 }  // namespace
@@ -115,7 +117,7 @@ void TDocCore::InsertPars(int32_t index, int story, TPar* const* pars, int32_t c
     InvalidateParIndexes(index);
   if (story == stMain) SetMode(mfSectionTableDirty, true);
   // The table caches hold paragraph indexes, which moved.
-  doc.ClearTableCaches();
+  DocTables(doc).ClearTableCaches();
 }
 
 void TDocCore::DeletePars(int32_t index, int32_t count, TList* into) {
@@ -132,7 +134,7 @@ void TDocCore::DeletePars(int32_t index, int32_t count, TList* into) {
   }
   for (int32_t i = 0; i < count; ++i) {
     TPar* par = static_cast<TPar*>(Pars->Items(index + i));
-    Doc().UnlistSectionsOfText(par->Text->Data(), par->Text->Length(), into == nullptr);
+    DocSections(Doc()).UnlistSectionsOfText(par->Text->Data(), par->Text->Length(), into == nullptr);
     par->Index = -1;
     if (into)
       into->Add(par);
@@ -142,7 +144,7 @@ void TDocCore::DeletePars(int32_t index, int32_t count, TList* into) {
   Pars->DeleteRange(index, count);
   InvalidateParIndexes(index);
   SetMode(mfSectionTableDirty, true);
-  Doc().ClearTableCaches();
+  DocTables(Doc()).ClearTableCaches();
 }
 
 void TDocSections::ListSectionsOfText(const uint8_t* text, int32_t length, int32_t beforePar) {
@@ -151,7 +153,7 @@ void TDocSections::ListSectionsOfText(const uint8_t* text, int32_t length, int32
 
 void TDocSections::UnlistSectionsOfText(const uint8_t* text, int32_t length, bool free) {
   for (TSection* s : SectionsOfText(text, length)) {
-    if (s->Doc != this || Sections->Count() < 2 || s == Sections->Last()) continue;
+    if (s->Doc != &Doc() || Sections->Count() < 2 || s == Sections->Last()) continue;
     const int i = Sections->IndexOf(s);
     if (i < 0) continue;
     Sections->Delete(i);

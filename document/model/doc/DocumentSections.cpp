@@ -5,7 +5,11 @@
 #include <vector>
 
 #include "document/model/text/CompoundFragment.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/objects/Field.h"
@@ -50,8 +54,8 @@ std::vector<TMark> FieldMarksOf(const TPar& par) {
 // The paragraph that holds the start mark of a field, between two
 // paragraphs; -1 when it is not there.
 int32_t FindFieldStartPar(const TDoc& doc, uint32_t handle, int32_t first, int32_t last) {
-  for (int32_t p = first; p <= last && p < doc.ParCount(); ++p)
-    for (const TMark& m : FieldMarksOf(*doc.GetPar(p)))
+  for (int32_t p = first; p <= last && p < DocCore(doc).ParCount(); ++p)
+    for (const TMark& m : FieldMarksOf(*DocCore(doc).GetPar(p)))
       if (m.Code == icFieldStart && m.Handle == handle) return p;
   return -1;
 }
@@ -110,7 +114,7 @@ void TDocSections::UpdateSectionTable() {
       TSection* section = par.GetEndingSection();
       // A break whose section is not one of this document's (or is the one
       // that takes the rest) is passed over.
-      if (!section || section->Doc != this || section == last) continue;
+      if (!section || section->Doc != &Doc() || section == last) continue;
       section->Index = running++;
       section->FirstPar = first;
       section->LastPar = p;
@@ -179,13 +183,13 @@ void TDocSections::UpdateSectionPages(TSection* section) {
 }
 
 bool TDocSections::IsParDimmed(int32_t par) const {
-  if (Mode(mfPreview) || Doc().PrintPreview || !GetDocumentHost().DimHeadersFooters()) return false;
+  if (Mode(mfPreview) || DocView(Doc()).PrintPreview || !GetDocumentHost().DimHeadersFooters()) return false;
   const bool headerFooter = GetStoryOfPar(par) == stHeadersFooters;
   return EditedHeaderFooter ? !headerFooter : headerFooter;
 }
 
 bool TDocSections::IsParLeftOut(int32_t par) const {
-  return MainTextHidden && EditedHeaderFooter && !Mode(mfPreview) && !Doc().PrintPreview &&
+  return MainTextHidden && EditedHeaderFooter && !Mode(mfPreview) && !DocView(Doc()).PrintPreview &&
          GetStoryOfPar(par) != stHeadersFooters;
 }
 
@@ -206,7 +210,7 @@ TSection* TDocSections::GetSectionOfPar(int32_t par) {
     const bool atDocumentEnd =
         story == stEndnotes && SectionAt(*Sections, 0)->Endnotes.Position == 3;
     int32_t reference = -1;
-    if (Doc().ViewMode == vmPrintLayout && !atDocumentEnd) {
+    if (DocView(Doc()).ViewMode == vmPrintLayout && !atDocumentEnd) {
       // The note body that is open at the paragraph's start, and the
       // paragraph of its reference mark.
       const int32_t storyStart = GetStoryStart(story);
@@ -300,8 +304,8 @@ TList* TDocSections::GetSectionsOfFragment(const TCompoundFragment& fragment) {
 }
 
 TSectionProps TDocSections::GetSelectionSectionProps() {
-  if (!Doc().HasSelection()) return GetSectionOfPar(Doc().Caret.Pos.Par)->Props;
-  const TTextRange& first = *Doc().Selection->GetItem(0);
+  if (!DocSelection(Doc()).HasSelection()) return GetSectionOfPar(DocSelection(Doc()).Caret.Pos.Par)->Props;
+  const TTextRange& first = *DocSelection(Doc()).Selection->GetItem(0);
   TPooledList sections;
   if (GetStoryOfPar(first.Start.Pos.Par) == stMain) {
     const TPooledList part(GetSectionsOfRange(first));
@@ -309,8 +313,8 @@ TSectionProps TDocSections::GetSelectionSectionProps() {
   } else {
     sections->Add(GetSectionOfPar(first.Start.Pos.Par));
   }
-  for (int32_t r = 1; r < Doc().Selection->Count(); ++r) {
-    const TPooledList part(GetSectionsOfRange(*Doc().Selection->GetItem(r)));
+  for (int32_t r = 1; r < DocSelection(Doc()).Selection->Count(); ++r) {
+    const TPooledList part(GetSectionsOfRange(*DocSelection(Doc()).Selection->GetItem(r)));
     for (TSection* s : TListView<TSection>(*part)) sections->AddUnique(s);
   }
   const TListView<TSection> touched(*sections);
@@ -336,4 +340,6 @@ TSection* TDocSections::GetSectionOfPage(int32_t page) {
   return section ? section : SectionAt(*Sections, 0);
 }
 
-TPageParams TDocSections::GetCaretPageParams() { return GetPageGroupSection(Doc().Caret.Pos.Par)->PageParams; }
+TPageParams TDocSections::GetCaretPageParams() {
+  return GetPageGroupSection(DocSelection(Doc()).Caret.Pos.Par)->PageParams;
+}

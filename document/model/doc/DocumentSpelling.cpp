@@ -1,7 +1,10 @@
 // The document's part of spelling as the user types: restarting the
 // background check after a change, and the pending word handed to the
 // spelling service of the proofing layer.
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/SpellingService.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/seams/SeamRegistry.h"
@@ -19,7 +22,7 @@ TDocSpellingService& GetDocSpellingService() { return *Service; }
 void SetDocSpellingService(TDocSpellingService* service) { Service = service ? service : &NullService; }
 
 void TDocProofing::RestartSpelling() {
-  if (SpellExcluded || !Doc().Window) return;
+  if (SpellExcluded || !DocState(Doc()).Window) return;
   SpellErrorsFound = false;
   SpellNoCheckerFound = false;
   if (SpellState == 1) SpellRepaintOnce = true;
@@ -28,7 +31,7 @@ void TDocProofing::RestartSpelling() {
   SpellBackgroundPar = 0;
   SpellBackgroundOffset = 0;
   TTextRange edited;
-  if (Doc().GetHeaderFooterRange(edited)) SpellBackgroundPar = edited.Start.Pos.Par;
+  if (DocText(Doc()).GetHeaderFooterRange(edited)) SpellBackgroundPar = edited.Start.Pos.Par;
   SpellPending = false;
   SpellPendingWord = TTextRun{};
   GetMainWindowService().MarkUiDirty();

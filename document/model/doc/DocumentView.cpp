@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentHost.h"
 #include "document/model/formats/Sections.h"
 #include "foundation/core/List.h"
@@ -74,11 +79,11 @@ int32_t TDocView::PixelsToTwips(int32_t pixels) const {
 }
 
 int32_t TDocView::ApplyZoom(int32_t value) const {
-  return Doc().Zoom == 100 ? value : MulDivHalfUp(value, Doc().Zoom, 100);
+  return DocZoom(Doc()).Zoom == 100 ? value : MulDivHalfUp(value, DocZoom(Doc()).Zoom, 100);
 }
 
 int32_t TDocView::ApplySecondZoom(int32_t value) const {
-  return Doc().SecondZoom == 100 ? value : MulDivHalfUp(value, Doc().SecondZoom, 100);
+  return DocZoom(Doc()).SecondZoom == 100 ? value : MulDivHalfUp(value, DocZoom(Doc()).SecondZoom, 100);
 }
 
 int32_t TDocView::FontSizeToLogicalHeight(int32_t halfPoints) const {
@@ -89,9 +94,9 @@ int32_t TDocView::FontSizeToLogicalHeight(int32_t halfPoints) const {
 void TDocView::UpdateSectionPixelMetrics() {
   TDoc& doc = Doc();
   const int32_t dpi = ScreenDpi();
-  const int64_t secondRes = int64_t(dpi) * doc.SecondZoom;
+  const int64_t secondRes = int64_t(dpi) * DocZoom(doc).SecondZoom;
   auto px100 = [dpi](int32_t twips) { return MulDivHalfUp(twips, dpi, 1440); };
-  for (TSection* section : TListView<TSection>(doc.Sections)) {
+  for (TSection* section : TListView<TSection>(DocSections(doc).Sections)) {
     TPageParams& p = section->PageParams;
     p.TextHeightPx = px100(p.PageHeight - p.TopMargin - p.BottomMargin);
     p.PageWidthPx = px100(p.PageWidth);
@@ -107,7 +112,7 @@ void TDocView::UpdateSectionPixelMetrics() {
     p.TopMarginZoomed = TwipsToPixelsY(p.TopMargin);
     p.BottomMarginZoomed = TwipsToPixelsY(p.BottomMargin);
   }
-  doc.ComputeMaxPageExtents();
+  DocSections(doc).ComputeMaxPageExtents();
 }
 
 // ---------------------------------------------------------------------------
@@ -120,30 +125,30 @@ void TDocView::SetZoom(int32_t percent, const TZoomAnchor* keep) {
   TRect remembered{};
   const bool remember = !Mode(mfNoWindow);
   if (remember) {
-    const int32_t old = doc.Zoom > 0 ? doc.Zoom : 100;
+    const int32_t old = DocZoom(doc).Zoom > 0 ? DocZoom(doc).Zoom : 100;
     TRect r = keep ? keep->Rect
-                   : Bounds(ViewOrigin.X, ViewOrigin.Y, doc.Window ? doc.Window->ClientWidth() : 0,
-                            doc.Window ? doc.Window->ClientHeight() : 0);
+                   : Bounds(ViewOrigin.X, ViewOrigin.Y, DocState(doc).Window ? DocState(doc).Window->ClientWidth() : 0,
+                            DocState(doc).Window ? DocState(doc).Window->ClientHeight() : 0);
     remembered = TRect{r.Left * 100 / old, r.Top * 100 / old, r.Right * 100 / old, r.Bottom * 100 / old};
   }
-  const int32_t oldZoom = doc.Zoom;
-  doc.Zoom = ClampZoom(percent);
-  if (doc.Window && !Mode(mfPreview)) doc.Zoom = ComputeFitZoom();
-  doc.SecondZoom = doc.Zoom;
-  ZoomedResX = ZoomedResY = ScreenDpi() * doc.Zoom / 100;
+  const int32_t oldZoom = DocZoom(doc).Zoom;
+  DocZoom(doc).Zoom = ClampZoom(percent);
+  if (DocState(doc).Window && !Mode(mfPreview)) DocZoom(doc).Zoom = ComputeFitZoom();
+  DocZoom(doc).SecondZoom = DocZoom(doc).Zoom;
+  ZoomedResX = ZoomedResY = ScreenDpi() * DocZoom(doc).Zoom / 100;
   UpdateSectionPixelMetrics();
   if (Mode(mfNoWindow)) return;
 
-  if (doc.Window) doc.Window->ZoomChanged();
+  if (DocState(doc).Window) DocState(doc).Window->ZoomChanged();
   PushModeOn(mfNoWindowUpdate);
   view.ArrangePages(doc);
-  if (ViewMode == vmDraftWrapped && doc.Zoom != oldZoom) {
+  if (ViewMode == vmDraftWrapped && DocZoom(doc).Zoom != oldZoom) {
     view.DropLinesAndPages(doc);
     TPushedMode keepShapes(*this, mfKeepSelectedShapes);
     view.RelocateCaret(doc);
   }
   if (!Mode(mfKeepScrollState) && !view.ScrollCaretPageIntoView(doc)) {
-    TPoint target{remembered.Left * doc.Zoom / 100, remembered.Top * doc.Zoom / 100};
+    TPoint target{remembered.Left * DocZoom(doc).Zoom / 100, remembered.Top * DocZoom(doc).Zoom / 100};
     if (keep && keep->Page >= 0) {
       const TPoint page = view.PagePosition(doc, keep->Page);
       target.X += page.X;
@@ -153,24 +158,24 @@ void TDocView::SetZoom(int32_t percent, const TZoomAnchor* keep) {
   }
   PopMode();
   TDocumentHost& host = GetDocumentHost();
-  if (PrintPreview && doc.IsActive()) host.SetPreviewZoom(doc.Zoom, FitMode);
-  if (Mode(mfInterfaceRefresh) && doc.Window) doc.Window->UpdateRulers();
+  if (PrintPreview && DocState(doc).IsActive()) host.SetPreviewZoom(DocZoom(doc).Zoom, FitMode);
+  if (Mode(mfInterfaceRefresh) && DocState(doc).Window) DocState(doc).Window->UpdateRulers();
   RequestSpotlightCentering();
   if (!Mode(mfNoZoomRepaint)) view.Repaint(doc);
 }
 
 int32_t TDocView::ComputeFitZoom() const {
   const TDoc& doc = Doc();
-  if (!doc.Window) return doc.Zoom;
+  if (!DocState(doc).Window) return DocZoom(doc).Zoom;
   TDocViewService& view = GetDocViewService();
-  const int32_t width = doc.Window->ClientWidth();
-  const int32_t height = doc.Window->ClientHeight();
+  const int32_t width = DocState(doc).Window->ClientWidth();
+  const int32_t height = DocState(doc).Window->ClientHeight();
   const int32_t bar = UiMetrics.VScrollWidth;
-  const TPageExtents extents = const_cast<TDoc*>(&doc)->GetMaxPageExtents();
+  const TPageExtents extents = DocSections(*const_cast<TDoc*>(&doc)).GetMaxPageExtents();
   const int32_t pageWidth = extents.WidestPagePx;
   const int32_t pageHeight = extents.TallestPagePx;
   const int32_t textWidth = MulDivHalfUp(extents.WidestText, ScreenDpi(), 1440);
-  int32_t z = doc.Zoom;
+  int32_t z = DocZoom(doc).Zoom;
   auto lowerByHeight = [&](int32_t zoom) {
     if (pageHeight > 0 && int64_t(pageHeight) * zoom / 100 > height - bar) return (height - bar) * 100 / pageHeight;
     return zoom;
@@ -208,8 +213,8 @@ void TDocView::ClampScrollOrigin(TPoint& origin) const {
   TDoc& self = const_cast<TDoc&>(doc);
   TDocViewService& view = GetDocViewService();
   const TSize extent = view.DocumentExtent(self);
-  const int32_t width = doc.Window ? doc.Window->ClientWidth() : 0;
-  const int32_t height = doc.Window ? doc.Window->ClientHeight() : 0;
+  const int32_t width = DocState(doc).Window ? DocState(doc).Window->ClientWidth() : 0;
+  const int32_t height = DocState(doc).Window ? DocState(doc).Window->ClientHeight() : 0;
   if (ViewMode == vmPrintLayout && FitMode == zfTextWidth)
     origin.X = std::max(view.TextLeftOnCaretPage(self) - 20, 0);
   else
@@ -223,23 +228,23 @@ void TDocView::ScrollTo(TPoint origin) {
   if (origin == ViewOrigin) return;
   const TPoint old = ViewOrigin;
   ViewOrigin = origin;
-  if (Mode(mfNoWindowUpdate) || !doc.Window) return;
+  if (Mode(mfNoWindowUpdate) || !DocState(doc).Window) return;
   const int32_t dx = old.X - origin.X, dy = old.Y - origin.Y;
-  const int32_t width = doc.Window->ClientWidth(), height = doc.Window->ClientHeight();
+  const int32_t width = DocState(doc).Window->ClientWidth(), height = DocState(doc).Window->ClientHeight();
   const bool jump = int64_t(std::abs(dx)) * 20 > int64_t(width) * 17 || int64_t(std::abs(dy)) * 20 > int64_t(height) * 17;
-  if ((dx != 0 && dy != 0) || jump || IsSpotlightOn() || doc.Window->IsSplit())
-    doc.Window->InvalidateAll();
+  if ((dx != 0 && dy != 0) || jump || IsSpotlightOn() || DocState(doc).Window->IsSplit())
+    DocState(doc).Window->InvalidateAll();
   else
-    doc.Window->ScrollContents(dx, dy);
-  doc.Window->UpdateScrollBars();
-  doc.Window->UpdateRulers();
+    DocState(doc).Window->ScrollContents(dx, dy);
+  DocState(doc).Window->UpdateScrollBars();
+  DocState(doc).Window->UpdateRulers();
   GetMainWindowService().MarkUiDirty();
   // Something else lies under the resting pointer now.
   GetMainWindowService().RequestCursorRefresh();
   if (Mode(mfUserScrolling)) {
     int32_t offset = 0;
-    TDoc* partner = doc.Window->SyncScrollPartner(offset);
-    if (partner && partner != this) partner->ScrollToY(origin.Y + offset);
+    TDoc* partner = DocState(doc).Window->SyncScrollPartner(offset);
+    if (partner && partner != &Doc()) DocView(*partner).ScrollToY(origin.Y + offset);
   }
 }
 
@@ -253,13 +258,13 @@ void TDocView::SetViewMode(uint8_t mode) {
   if (mode == ViewMode) return;
   ViewMode = mode;
   TDocumentHost& host = GetDocumentHost();
-  if (host.RememberViewModePerKind()) host.StoreViewModeOfKind(doc.Format == dfPlainText, mode);
+  if (host.RememberViewModePerKind()) host.StoreViewModeOfKind(DocFiles(doc).Format == dfPlainText, mode);
   PushModesOn(mfNoWindowUpdate, mfKeepScrollState);
   PushModeOn(mfNoZoomRepaint);
-  if (doc.Window) doc.Window->Relayout();
+  if (DocState(doc).Window) DocState(doc).Window->Relayout();
   PopModes(3);
   {
-    const bool keepShapes = doc.EditedHeaderFooter == nullptr;
+    const bool keepShapes = DocSections(doc).EditedHeaderFooter == nullptr;
     if (keepShapes) PushModeOn(mfKeepSelectedShapes);
     GetDocViewService().RefreshLayout(doc);
     if (keepShapes) PopMode();
@@ -270,7 +275,7 @@ void TDocView::SetViewMode(uint8_t mode) {
 void TDocView::EnterTempViewMode(uint8_t mode) {
   TDoc& doc = Doc();
   TDocViewService& view = GetDocViewService();
-  if (mode != ViewMode && doc.EditedHeaderFooter) view.LeaveHeaderFooterEditing(doc);
+  if (mode != ViewMode && DocSections(doc).EditedHeaderFooter) view.LeaveHeaderFooterEditing(doc);
   TempSavedViewMode = ViewMode;
   TempSavedOrigin = ViewOrigin;
   PushModesOn(mfKeepScrollState, mfNoOriginScroll);
@@ -305,7 +310,7 @@ void TDocView::SetPrintPreview(bool on) {
   if ((PrintPreview != 0) == on) return;
   TDocumentHost& host = GetDocumentHost();
   TDocViewService& view = GetDocViewService();
-  if (doc.Window && doc.Window->IsSplit()) doc.Window->CloseSplitView();
+  if (DocState(doc).Window && DocState(doc).Window->IsSplit()) DocState(doc).Window->CloseSplitView();
   PushModesOn(mfNoWindowUpdate, mfNoZoomRepaint);
   const uint8_t oldMode = ViewMode;
   if (on) {
@@ -319,10 +324,10 @@ void TDocView::SetPrintPreview(bool on) {
     RestoreViewZoom();
     ViewMode = ViewModeBeforePreview;
   }
-  SetZoom(doc.Zoom);
+  SetZoom(DocZoom(doc).Zoom);
   if (ViewMode != oldMode || host.RefreshLayoutForPreview()) view.RefreshLayout(doc);
   PopMode();
-  if (doc.Window) doc.Window->Relayout();
+  if (DocState(doc).Window) DocState(doc).Window->Relayout();
   view.ArrangePages(doc);
   if (on)
     host.UpdateFieldsForPrintPreview(doc, host.UpdateFieldsForPreview());
@@ -334,14 +339,14 @@ void TDocView::SetPrintPreview(bool on) {
 
 void TDocView::TakePreviewZoom() {
   TDoc& doc = Doc();
-  SavedZoom = doc.Zoom;
+  SavedZoom = DocZoom(doc).Zoom;
   SavedFitMode = FitMode;
-  GetDocumentHost().GetPreviewZoom(doc.Zoom, FitMode);
-  doc.Zoom = ClampZoom(doc.Zoom);
+  GetDocumentHost().GetPreviewZoom(DocZoom(doc).Zoom, FitMode);
+  DocZoom(doc).Zoom = ClampZoom(DocZoom(doc).Zoom);
 }
 
 void TDocView::RestoreViewZoom() {
-  Doc().Zoom = SavedZoom;
+  DocZoom(Doc()).Zoom = SavedZoom;
   FitMode = SavedFitMode;
 }
 

@@ -7,7 +7,10 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/ParObjectServices.h"
@@ -225,8 +228,9 @@ std::u16string TDocLists::ListNumberText(int32_t par, int32_t number, int32_t ty
 void TDocLists::ExpandLevelSample(const TAutoList& list, int32_t levelOrRow, std::u16string& text,
                                   std::vector<std::pair<std::u16string, int32_t>>* numbers) const {
   const TDoc& doc = Doc();
-  const int32_t languagePar =
-      doc.Selection && doc.Selection->Count() > 0 ? doc.Selection->GetItem(0)->Start.Pos.Par : doc.Caret.Pos.Par;
+  const int32_t languagePar = DocSelection(doc).Selection && DocSelection(doc).Selection->Count() > 0
+                                  ? DocSelection(doc).Selection->GetItem(0)->Start.Pos.Par
+                                  : DocSelection(doc).Caret.Pos.Par;
   const bool simple = list.IsSimple();
   const int32_t shown = simple ? 0 : std::clamp<int32_t>(levelOrRow, 0, ListLevelCount - 1);
   const TListLevel& level = list.Levels[shown];
@@ -274,7 +278,8 @@ void TDocLists::RenumberListLabels() {
     TPar& par = *GetPar(i);
     TAutoList* list = GetParList(i);
     if (list && met.insert(list).second) list->SequenceCount = 0;
-    if (!list || par.CharCount == 0 || (Doc().IsTablePar(i) && Doc().IsMergedCellContinuation(i))) {
+    if (!list || par.CharCount == 0 ||
+        (DocTables(Doc()).IsTablePar(i) && DocTables(Doc()).IsMergedCellContinuation(i))) {
       TAutoListPar* label = GetListLabelPar(par);
       if (label && (label->CharCount > 0 || label->Text->Length() > 0)) {
         label->Text->SetLength(0);

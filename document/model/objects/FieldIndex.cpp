@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSelection.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
@@ -338,11 +340,11 @@ void TDocFields::SuggestBookmarkName(const TTextRange& range, std::u16string& na
   TDoc& doc = Doc();
   TTextRange r = range;
   if (IsEmptyRange(r)) {
-    r.Start = doc.Caret;
-    r.End = doc.Caret;
-    TParText text(*GetPar(doc.Caret.Pos.Par));
-    int32_t e = doc.Caret.Pos.Offset;
-    const int32_t mark = GetParLength(doc.Caret.Pos.Par) - 1;
+    r.Start = DocSelection(doc).Caret;
+    r.End = DocSelection(doc).Caret;
+    TParText text(*GetPar(DocSelection(doc).Caret.Pos.Par));
+    int32_t e = DocSelection(doc).Caret.Pos.Offset;
+    const int32_t mark = GetParLength(DocSelection(doc).Caret.Pos.Par) - 1;
     while (e < mark && !IsWordDelimiter(text.Text[e])) ++e;
     r.End.Pos.Offset = e;
   }

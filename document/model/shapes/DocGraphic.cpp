@@ -10,7 +10,8 @@
 #include "document/layout/pictures/Metafile.h"
 #include "document/layout/pictures/PNG.h"
 #include "document/layout/pictures/SVG.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/shapes/WrapOutline.h"
 #include "foundation/files/FolderUtils.h"
@@ -26,7 +27,7 @@ int64_t gPictureMemoryTotal = 0;
 int64_t gPictureMemoryBudget = DefaultPictureMemoryBudget;
 
 bool DocumentIsEncrypted(const TShape* shape) {
-  return shape && shape->Document && shape->Document->Format == dfEncrypted;
+  return shape && shape->Document && DocFiles(*shape->Document).Format == dfEncrypted;
 }
 
 }  // namespace

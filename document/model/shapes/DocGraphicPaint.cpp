@@ -6,7 +6,9 @@
 #include "document/layout/pictures/Metafile.h"
 #include "document/layout/pictures/PNG.h"
 #include "document/layout/pictures/SVG.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/shapes/ShapePlacement.h"
@@ -32,7 +34,7 @@ void KeepPictureLoaded(TShape& painted, const std::vector<TDoc*>& documents) {
   TShape* least = nullptr;
   for (TDoc* doc : documents) {
     if (!doc) continue;
-    TShape* candidate = doc->FindLeastRecentPicture(&painted);
+    TShape* candidate = DocObjects(*doc).FindLeastRecentPicture(&painted);
     if (candidate && (!least || candidate->Picture->UseCount < least->Picture->UseCount)) least = candidate;
   }
   if (least && (wasLast || least->Picture->UseCount < picture.UseCount))
@@ -50,7 +52,7 @@ void TDocGraphic::Paint(TCanvas& canvas, const TPicturePaint& paint) {
   const bool rule = Shape && Shape->IsHorizontalRule();
   if (rule) {
     const int32_t heightTwips = Shape->Props.PictureHeight;
-    const auto pixels = [&](int32_t twips) { return doc ? doc->TwipsToPixelsY(twips) : twips / 15; };
+    const auto pixels = [&](int32_t twips) { return doc ? DocView(*doc).TwipsToPixelsY(twips) : twips / 15; };
     int32_t fill = Shape->Props.GetProp(spFillColor);
     TColor colour = fill == ShapePropUndefined      ? clBlack
                     : uint32_t(fill) == 0xFF000000u ? paint.AutoColor
@@ -112,7 +114,7 @@ void TDocGraphic::Paint(TCanvas& canvas, const TPicturePaint& paint) {
     }
     TFontSpec font;
     font.Name = "Arial";
-    font.Height = doc ? doc->FontSizeToLogicalHeight(16) : -11;
+    font.Height = doc ? DocView(*doc).FontSizeToLogicalHeight(16) : -11;
     font.Color = paint.AutoColor;
     canvas.Font = font;
     canvas.Brush.Style = TBrushStyle::bsClear;

@@ -1,6 +1,10 @@
 // TDoc: the groups of neighbouring paragraphs that share one border box or
 // one shading.
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
@@ -17,23 +21,23 @@ int32_t PropOr0(const TParFormat& f, int n) {
 // section in the main text, the container in the header and footer story,
 // the whole story for notes.
 void GroupScope(TDoc& doc, int32_t i, int32_t& first, int32_t& last) {
-  if (doc.IsTablePar(i)) {
-    first = doc.GetCellStartPar(i);
-    last = doc.GetCellEndPar(i);
+  if (DocTables(doc).IsTablePar(i)) {
+    first = DocTables(doc).GetCellStartPar(i);
+    last = DocTables(doc).GetCellEndPar(i);
     return;
   }
-  const int story = doc.GetStoryOfPar(i);
-  first = doc.StoryStart(story);
-  last = doc.GetStoryEnd(story);
+  const int story = DocCore(doc).GetStoryOfPar(i);
+  first = DocCore(doc).StoryStart(story);
+  last = DocCore(doc).GetStoryEnd(story);
   if (story == stMain) {
-    if (TSection* section = doc.GetSectionOfPar(i)) {
+    if (TSection* section = DocSections(doc).GetSectionOfPar(i)) {
       first = section->FirstPar;
       last = section->LastPar;
     }
   } else if (story == stHeadersFooters) {
-    if (TField* container = doc.FindFieldOfKindAt(MakePos(i, 0), fkHeaderFooter)) {
+    if (TField* container = DocFields(doc).FindFieldOfKindAt(MakePos(i, 0), fkHeaderFooter)) {
       TTextRange r;
-      doc.GetFieldRange(container, r);
+      DocFields(doc).GetFieldRange(container, r);
       first = r.Start.Pos.Par;
       last = r.End.Pos.Par;
     }
@@ -42,12 +46,12 @@ void GroupScope(TDoc& doc, int32_t i, int32_t& first, int32_t& last) {
 
 void FindGroup(TDoc& doc, int32_t i, bool shading, int32_t& first, int32_t& last) {
   first = last = i;
-  if (i < 0 || i >= doc.ParCount()) return;
+  if (i < 0 || i >= DocCore(doc).ParCount()) return;
   int32_t scopeFirst, scopeLast;
   GroupScope(doc, i, scopeFirst, scopeLast);
-  const TParFormat& own = doc.GetPar(i)->Format;
+  const TParFormat& own = DocCore(doc).GetPar(i)->Format;
   const auto matches = [&](int32_t n) {
-    const TParFormat& other = doc.GetPar(n)->Format;
+    const TParFormat& other = DocCore(doc).GetPar(n)->Format;
     if (shading) {
       const int32_t value = ParFormatGetProp(other, ppShading);
       if (value == UndefinedProp || value < 0) return false;

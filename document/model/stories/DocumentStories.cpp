@@ -4,7 +4,11 @@
 #include <map>
 #include <memory>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
@@ -54,11 +58,11 @@ void ForEachFieldMarkAt(const TPar& par, Fn fn) {
 // The page that shows character n of a paragraph on the pages; -1 when the
 // paragraph is not placed.
 int32_t PageOfChar(TDoc& doc, int32_t par, int32_t n) {
-  TPar& p = *doc.GetPar(par);
+  TPar& p = *DocCore(doc).GetPar(par);
   if (!p.IsPlaced()) return -1;
   const TLine* found = nullptr;
   for (int32_t i = 0; i < p.GetLineCount(); ++i) {
-    const TLine* line = doc.GetLine(par, i);
+    const TLine* line = DocCore(doc).GetLine(par, i);
     if (!line) break;
     if (line->FirstChar > n && found) break;
     found = line;
@@ -112,7 +116,7 @@ void TDocNotes::ListNoteReferences(std::vector<TField*>& list) {
 
 bool TDocNotes::RenumberNotes() {
   TDoc& doc = Doc();
-  doc.UpdateSectionTable();
+  DocSections(doc).UpdateSectionTable();
   // Only note references are numbered: without one registered, no text
   // need be walked.
   if (!THandleTable<TField>::Any([](const TField& f) { return f.Kind == fkNoteReference && f.Link; })) return false;
@@ -134,12 +138,13 @@ bool TDocNotes::RenumberNotes() {
   // In print layout, footnotes that restart on each page follow the pages
   // as far as they are laid out (the pagination numbers the rest).
   int32_t footnotePage = -1;
-  const bool byPage = doc.ViewMode == vmPrintLayout;
+  const bool byPage = DocView(doc).ViewMode == vmPrintLayout;
   const int32_t mainEnd = GetStoryEnd(stMain);
   int32_t sectionIndex = 0;
   for (int32_t p = 0; p <= mainEnd; ++p) {
-    while (sectionIndex < doc.SectionCount() - 1 && doc.GetSection(sectionIndex)->LastPar < p) ++sectionIndex;
-    TSection& section = *doc.GetSection(sectionIndex);
+    while (sectionIndex < DocSections(doc).SectionCount() - 1 && DocSections(doc).GetSection(sectionIndex)->LastPar < p)
+      ++sectionIndex;
+    TSection& section = *DocSections(doc).GetSection(sectionIndex);
     if (sectionIndex != sectionOfCounters) {
       // Counters start at the first section and restart where a section
       // asks for it; endnotes restart only by section.

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <set>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/text/CompoundFragment.h"
@@ -23,9 +25,9 @@ int32_t LastCoveredPar(const TTextRange& r) {
 
 // The fragment to work on: the selection, or the caret.
 TCompoundFragment* SelectionOrCaret(TDoc& doc) {
-  if (!IsCaretFragment(doc.Selection)) return CloneFragment(*doc.Selection);
+  if (!IsCaretFragment(DocSelection(doc).Selection)) return CloneFragment(*DocSelection(doc).Selection);
   TTextRange caret;
-  MakeEmptyRange(caret, doc.Caret.Pos.Par, doc.Caret.Pos.Offset);
+  MakeEmptyRange(caret, DocSelection(doc).Caret.Pos.Par, DocSelection(doc).Caret.Pos.Offset);
   return FragmentFromRange(caret);
 }
 
@@ -149,8 +151,8 @@ std::vector<int32_t> TDocTables::GetSelectedCellStarts() {
 }
 
 int TDocTables::GetTableSelectionType() {
-  if (IsCaretFragment(Doc().Selection)) {
-    const int32_t par = Doc().Caret.Pos.Par;
+  if (IsCaretFragment(DocSelection(Doc()).Selection)) {
+    const int32_t par = DocSelection(Doc()).Caret.Pos.Par;
     if (!IsTablePar(par)) return 0;
     std::vector<TTableRow*> rows;
     TTextRange table;
@@ -160,10 +162,10 @@ int TDocTables::GetTableSelectionType() {
     return rows.size() == 1 ? 3 : rows.size() > 1 ? 2 : 0;
   }
   // Every range must lie in one table.
-  const int32_t first = Doc().Selection->GetItem(0)->Start.Pos.Par;
+  const int32_t first = DocSelection(Doc()).Selection->GetItem(0)->Start.Pos.Par;
   if (!IsTablePar(first)) return 0;
-  for (int32_t i = 0; i < Doc().Selection->Count(); ++i) {
-    const TTextRange& r = *Doc().Selection->GetItem(i);
+  for (int32_t i = 0; i < DocSelection(Doc()).Selection->Count(); ++i) {
+    const TTextRange& r = *DocSelection(Doc()).Selection->GetItem(i);
     if (!InSameTable(first, r.Start.Pos.Par) || !InSameTable(first, LastCoveredPar(r))) return 0;
   }
   // The selected cells, widened over vertical merges.

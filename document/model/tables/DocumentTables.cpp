@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <map>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/tables/PlacedCells.h"
@@ -17,7 +19,7 @@
 
 namespace {
 
-char16_t EndCharOf(const TDoc& doc, int32_t par) { return GetParEndChar(*doc.GetPar(par)); }
+char16_t EndCharOf(const TDoc& doc, int32_t par) { return GetParEndChar(*DocCore(doc).GetPar(par)); }
 
 bool EndsCellOrRow(const TDoc& doc, int32_t par) {
   const char16_t c = EndCharOf(doc, par);
@@ -42,22 +44,22 @@ TTableRow* RowOfRowEndPar(const TPar& par) {
 // The index of the table that holds the paragraph in the document's table
 // cache, adding the table when it is not there yet.
 size_t TableCacheIndex(TDoc& doc, int32_t par) {
-  TTableState& t = doc.Tables;
+  TTableState& t = DocTables(doc).Tables;
   for (size_t k = 0; k < t.TableRanges.size(); ++k)
     if (t.TableRanges[k].Start.Pos.Par <= par && par <= t.TableRanges[k].End.Pos.Par) return k;
-  const int story = doc.GetStoryOfPar(par);
-  const int32_t storyStart = doc.StoryStart(story);
-  const int32_t storyEnd = doc.GetStoryEnd(story);
+  const int story = DocCore(doc).GetStoryOfPar(par);
+  const int32_t storyStart = DocCore(doc).StoryStart(story);
+  const int32_t storyEnd = DocCore(doc).GetStoryEnd(story);
   int32_t first = par, last = par;
-  while (first > storyStart && doc.IsTablePar(first - 1)) --first;
-  while (last < storyEnd && doc.IsTablePar(last + 1)) ++last;
+  while (first > storyStart && DocTables(doc).IsTablePar(first - 1)) --first;
+  while (last < storyEnd && DocTables(doc).IsTablePar(last + 1)) ++last;
   TTextRange range;
-  MakeRange(range, first, 0, last, doc.GetParLength(last));
+  MakeRange(range, first, 0, last, DocCore(doc).GetParLength(last));
   range.Start.Page = range.Start.Line = range.End.Page = range.End.Line = 0;
   std::vector<TTableRow*> rows;
   for (int32_t p = first; p <= last; ++p)
-    if (doc.IsRowEndPar(p))
-      if (TTableRow* row = RowOfRowEndPar(*doc.GetPar(p))) rows.push_back(row);
+    if (DocTables(doc).IsRowEndPar(p))
+      if (TTableRow* row = RowOfRowEndPar(*DocCore(doc).GetPar(p))) rows.push_back(row);
   t.TableRanges.push_back(range);
   t.TableRows.push_back(std::move(rows));
   return t.TableRanges.size() - 1;
@@ -187,8 +189,9 @@ void TDocTables::GetTableRows(int32_t par, std::vector<TTableRow*>& rows, TTextR
 }
 
 void TDocTables::GetSelectionTableRows(std::vector<TTableRow*>& rows, TTextRange& range) {
-  const int32_t par =
-      IsCaretFragment(Doc().Selection) ? Doc().Caret.Pos.Par : Doc().Selection->GetItem(0)->Start.Pos.Par;
+  const int32_t par = IsCaretFragment(DocSelection(Doc()).Selection)
+                          ? DocSelection(Doc()).Caret.Pos.Par
+                          : DocSelection(Doc()).Selection->GetItem(0)->Start.Pos.Par;
   GetTableRows(par, rows, range);
 }
 
@@ -214,8 +217,8 @@ namespace {
 // while the layout is current: the paragraph is placed and no operation, undo
 // or redo is changing the document.
 bool PlacedCellOf(TDoc& doc, int32_t par, TPlacedCell& cell) {
-  if (doc.Mode(mfOperationRunning) || doc.Mode(mfUndoRedoRunning)) return false;
-  const TPar& p = *doc.GetPar(par);
+  if (DocCore(doc).Mode(mfOperationRunning) || DocCore(doc).Mode(mfUndoRedoRunning)) return false;
+  const TPar& p = *DocCore(doc).GetPar(par);
   if (!p.IsPlaced()) return false;
   cell = QueryPlacedCell(*static_cast<const TLine*>(p.Lines->Items(0)));
   return cell.Known;

@@ -17,7 +17,15 @@
 #include "document/editing/undo/Operation.h"
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/pipeline/DocFormats.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/text/CompoundFragment.h"
@@ -44,8 +52,8 @@ namespace {
 
 std::string Text(TDoc& doc) {
   std::string out;
-  for (int32_t p = 0; p <= doc.GetStoryEnd(stMain); ++p) {
-    TPar& par = *doc.GetPar(p);
+  for (int32_t p = 0; p <= DocCore(doc).GetStoryEnd(stMain); ++p) {
+    TPar& par = *DocCore(doc).GetPar(p);
     if (p > 0) out += '\n';
     for (int32_t i = 0; i < par.CharCount; ++i) {
       const char16_t c = par.GetChar(i);
@@ -56,16 +64,16 @@ std::string Text(TDoc& doc) {
 }
 
 void Select(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset) {
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
-  doc.Caret = TCaretPos{MakePos(endPar, endOffset), 0, 0};
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
+  DocSelection(doc).Caret = TCaretPos{MakePos(endPar, endOffset), 0, 0};
 }
 
 // A test document with a window, so that it keeps undo.
 TDoc& Windowed(TTestDoc& t) {
   TDoc& doc = t.Doc();
-  doc.Window = new TFakeDocWindow;
-  doc.SetMode(mfNoWindow, false);
+  DocState(doc).Window = new TFakeDocWindow;
+  DocCore(doc).SetMode(mfNoWindow, false);
   return doc;
 }
 
@@ -135,24 +143,24 @@ TEST_F(VedovoRudaTest, EmptyAndWhatCanBeCleared) {
   EXPECT_FALSE(bank.CanClear());
   // A bookmark left in an empty Vedovo Ruda can still be cleared.
   std::u16string name = u"mark";
-  Bank().DoDataOperation(ocInsertBookmark, &name);
+  DocState(Bank()).DoDataOperation(ocInsertBookmark, &name);
   EXPECT_TRUE(bank.IsEmpty());
   EXPECT_TRUE(bank.CanClear());
   EmptyVedovoRuda();
   EXPECT_FALSE(bank.CanClear());
   // One undo brings the bookmark back, and only that.
-  Bank().Undo();
-  EXPECT_EQ(Bank().GetBookmarkNames(), std::vector<std::u16string>{u"mark"});
+  DocUndo(Bank()).Undo();
+  EXPECT_EQ(DocFields(Bank()).GetBookmarkNames(), std::vector<std::u16string>{u"mark"});
   EmptyVedovoRuda();
   // So can a list on its only paragraph, and emptying ends the list.
-  TAutoList* list = Bank().AddAutoList(NewAutoList());
-  Bank().DoDataOperation(ocApplyList, list);
-  ASSERT_GT(ParFormatGetProp(Bank().GetPar(0)->Format, ppList), 0);
+  TAutoList* list = DocLists(Bank()).AddAutoList(NewAutoList());
+  DocState(Bank()).DoDataOperation(ocApplyList, list);
+  ASSERT_GT(ParFormatGetProp(DocCore(Bank()).GetPar(0)->Format, ppList), 0);
   EXPECT_TRUE(bank.IsEmpty());
   EXPECT_TRUE(bank.CanClear());
   EmptyVedovoRuda();
   EXPECT_FALSE(bank.CanClear());
-  EXPECT_EQ(Bank().FilePath, "Vedovo Ruda");
+  EXPECT_EQ(DocFiles(Bank()).FilePath, "Vedovo Ruda");
   EXPECT_TRUE(IsVedovoRudaDocument(Bank()));
   TTestDoc other("x");
   EXPECT_FALSE(IsVedovoRudaDocument(other.Doc()));
@@ -167,14 +175,14 @@ TEST_F(VedovoRudaTest, AppendStartsANewParagraphAndOneUndoTakesBothBack) {
   AppendToVedovoRuda(source.Doc());
   EXPECT_EQ(Text(Bank()), "bold\nworld");
   // The new paragraph is named as the paste it belongs to.
-  ASSERT_GE(Bank().UndoIndex, 2);
-  const auto* paste = static_cast<TOperation*>(Bank().UndoList->Items(Bank().UndoIndex));
-  const auto* paragraph = static_cast<TOperation*>(Bank().UndoList->Items(Bank().UndoIndex - 1));
+  ASSERT_GE(DocUndo(Bank()).UndoIndex, 2);
+  const auto* paste = static_cast<TOperation*>(DocUndo(Bank()).UndoList->Items(DocUndo(Bank()).UndoIndex));
+  const auto* paragraph = static_cast<TOperation*>(DocUndo(Bank()).UndoList->Items(DocUndo(Bank()).UndoIndex - 1));
   EXPECT_STREQ(paragraph->Name(), paste->Name());
-  Bank().Undo();
+  DocUndo(Bank()).Undo();
   EXPECT_EQ(Text(Bank()), "bold");
   // The first append kept its format.
-  EXPECT_EQ(Bank().GetCharFormatAt(MakePos(0, 2))[cpBold], 1);
+  EXPECT_EQ(DocFormats(Bank()).GetCharFormatAt(MakePos(0, 2))[cpBold], 1);
   // A caret appends nothing.
   Select(source.Doc(), 0, 3, 0, 3);
   AppendToVedovoRuda(source.Doc());
@@ -184,13 +192,13 @@ TEST_F(VedovoRudaTest, AppendStartsANewParagraphAndOneUndoTakesBothBack) {
 TEST_F(VedovoRudaTest, SeveralRangesAreAppendedInOrderEachInAParagraph) {
   TTestDoc source("one two three\nfour five");
   TDoc& doc = source.Doc();
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), 0, 0, 0, 3);
-  doc.Selection->Add(0, 8, 0, 13);
-  doc.Selection->Add(1, 5, 1, 9);
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), 0, 0, 0, 3);
+  DocSelection(doc).Selection->Add(0, 8, 0, 13);
+  DocSelection(doc).Selection->Add(1, 5, 1, 9);
   AppendToVedovoRuda(doc);
   EXPECT_EQ(Text(Bank()), "one\nthree\nfive");
-  Bank().Undo();
+  DocUndo(Bank()).Undo();
   EXPECT_TRUE(Manager().GetVedovoRuda().IsEmpty());
 }
 
@@ -203,7 +211,7 @@ TEST_F(VedovoRudaTest, CutMovesTheSelectionAndEmptyLeavesOneParagraph) {
   EXPECT_FALSE(Manager().GetVedovoRuda().IsEmpty());
   EmptyVedovoRuda();
   EXPECT_TRUE(Manager().GetVedovoRuda().IsEmpty());
-  Bank().Undo();
+  DocUndo(Bank()).Undo();
   EXPECT_EQ(Text(Bank()), "two ");
 }
 
@@ -220,10 +228,10 @@ TEST_F(VedovoRudaTest, PasteFillsTheCaretOrEveryRangeWithOneUndo) {
 
   TTestDoc target("x1 x2 x3");
   TDoc& doc = Windowed(target);
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), 0, 0, 0, 2);
-  doc.Selection->Add(0, 3, 0, 5);
-  doc.Selection->Add(0, 6, 0, 8);
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), 0, 0, 0, 2);
+  DocSelection(doc).Selection->Add(0, 3, 0, 5);
+  DocSelection(doc).Selection->Add(0, 6, 0, 8);
   TProgressRecorder progress;
   {
     TScopedSeam<TMainWindowService> seam(SetMainWindowService, GetMainWindowService, &progress);
@@ -231,7 +239,7 @@ TEST_F(VedovoRudaTest, PasteFillsTheCaretOrEveryRangeWithOneUndo) {
   }
   EXPECT_EQ(Text(doc), "AB\nCD AB\nCD AB\nCD");
   EXPECT_EQ(progress.Calls, (std::vector<std::string>{"begin 3 Performing paste ...", "at 1", "at 2", "at 3", "end"}));
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(Text(doc), "x1 x2 x3");
 }
 
@@ -283,12 +291,12 @@ TEST_F(VedovoRudaTest, TheDocumentIsKeptInItsFileAcrossANewStart) {
   EXPECT_FALSE(Manager().VedovoRudaLoaded());
   EXPECT_EQ(Text(Bank()), "kept");
   EXPECT_FALSE(Manager().GetVedovoRuda().Modified());
-  EXPECT_EQ(Bank().FilePath, "Vedovo Ruda");
+  EXPECT_EQ(DocFiles(Bank()).FilePath, "Vedovo Ruda");
   // A file of plain text is read too, and the Vedovo Ruda stays RTF.
   FreeClipboardManager();
   { std::ofstream(Host.File, std::ios::trunc) << "plain words"; }
   EXPECT_EQ(Text(Bank()), "plain words");
-  EXPECT_EQ(Bank().Format, dfRtf);
+  EXPECT_EQ(DocFiles(Bank()).Format, dfRtf);
   // A file that is not a document leaves an empty Vedovo Ruda.
   FreeClipboardManager();
   fs::resize_file(Host.File, 0);
@@ -351,7 +359,7 @@ TEST_F(VedovoRudaWindowTest, ItOpensInTheDocumentAreaAndClosingWritesItsFileAndK
   ASSERT_TRUE(Manager().VedovoRudaLoaded());
   EXPECT_EQ(&Bank(), &bank);
   EXPECT_FALSE(Manager().GetVedovoRuda().Modified());
-  EXPECT_FALSE(bank.Modified);
+  EXPECT_FALSE(DocState(bank).Modified);
   // The file holds both parts (a new manager reads it back).
   FreeDocDispatcher();
   FreeClipboardManager();

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/doc/WordWriteContext.h"
@@ -22,8 +23,8 @@ using namespace wordwritertest;
 // a row) are "T|<row>".
 std::vector<std::string> ParagraphsAndTables(const TDoc& doc) {
   std::vector<std::string> out;
-  for (int32_t p = 0; p < doc.ParCount(); ++p) {
-    const TPar& par = *doc.GetPar(p);
+  for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) {
+    const TPar& par = *DocCore(doc).GetPar(p);
     const bool inTable = ParFormatGetProp(par.Format, ppTableLevel) > 0;
     std::u16string text;
     const uint8_t* q = par.Text->Data();
@@ -32,7 +33,7 @@ std::vector<std::string> ParagraphsAndTables(const TDoc& doc) {
     std::string line = inTable ? "T|" : "";
     line += Utf16ToUtf8(text);
     if (inTable && GetParEndChar(par) == chRowEnd) line += "<row>";
-    if (line.empty() && p == doc.ParCount() - 1) continue;  // the empty paragraph behind the last mark
+    if (line.empty() && p == DocCore(doc).ParCount() - 1) continue;  // the empty paragraph behind the last mark
     out.push_back(line);
   }
   return out;

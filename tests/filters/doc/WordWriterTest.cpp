@@ -13,7 +13,14 @@
 #include "document/files/pipeline/WriterContext.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/rtf/RtfReader.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
@@ -172,8 +179,8 @@ TEST_F(WordWriter, TextIsEightBitUnlessACharacterIsOutsideWindows1252) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.Text));
     TDoc doc;
-    doc.GetPar(0)->AppendText(c.Text);
-    doc.GetPar(0)->AppendCode(icSpecialChar, chParMark);
+    DocCore(doc).GetPar(0)->AppendText(c.Text);
+    DocCore(doc).GetPar(0)->AppendCode(icSpecialChar, chParMark);
     const TWrittenDoc w(SaveToMemory(doc));
     ASSERT_TRUE(w.Ok);
     const uint32_t chars = static_cast<uint32_t>(c.Text.size() + 1);
@@ -188,14 +195,16 @@ TEST_F(WordWriter, TextIsEightBitUnlessACharacterIsOutsideWindows1252) {
 
 // Adds a style to a document's list: its index.
 int32_t AddStyle(TDoc& doc, int32_t builtInId, const std::u16string& name, int32_t basedOn) {
-  TStyle* style = doc.Styles->NewStyle();
+  TStyle* style = DocFormats(doc).Styles->NewStyle();
   style->BuiltInId = builtInId;
   style->InternalName = style->DisplayName = name;
   style->BasedOn = basedOn;
-  return doc.Styles->Append(style);
+  return DocFormats(doc).Styles->Append(style);
 }
 
-void SetParStyle(TDoc& doc, int32_t par, int32_t style) { ParFormatSetProp(doc.GetPar(par)->Format, ppStyle, style); }
+void SetParStyle(TDoc& doc, int32_t par, int32_t style) {
+  ParFormatSetProp(DocCore(doc).GetPar(par)->Format, ppStyle, style);
+}
 
 TEST_F(WordWriter, StyleNumbersLeaveTheDocumentsStylesAsTheyWere) {
   TRtfRead source("{\\rtf1\\ansi Head\\par mine\\par}");
@@ -203,9 +212,9 @@ TEST_F(WordWriter, StyleNumbersLeaveTheDocumentsStylesAsTheyWere) {
   AddStyle(doc, bsNormal, u"Normal", NoStyle);
   SetParStyle(doc, 0, AddStyle(doc, bsHeading1, u"heading 1", 0));
   SetParStyle(doc, 1, AddStyle(doc, -1, u"My Style", 0));
-  doc.Styles->Style(2)->CharFormat[cpItalic] = 1;
+  DocFormats(doc).Styles->Style(2)->CharFormat[cpItalic] = 1;
   const TWrittenDoc w(SaveToMemory(doc));
-  EXPECT_EQ(doc.Styles->Count(), 3) << "the writer's styles are removed again";
+  EXPECT_EQ(DocFormats(doc).Styles->Count(), 3) << "the writer's styles are removed again";
   const std::vector<int> ids = StyleIds(w.Structure(1));
   ASSERT_EQ(ids.size(), 16u);
   EXPECT_EQ(ids[0], 0);
@@ -217,10 +226,10 @@ TEST_F(WordWriter, StyleNumbersLeaveTheDocumentsStylesAsTheyWere) {
   EXPECT_EQ(ids[15], 0x0FFE) << "the user style";
   TWordReadBack back(w.File);
   ASSERT_TRUE(back.Ok);
-  const int32_t mine = back.Doc->Styles->FindByName(u"My Style");
+  const int32_t mine = DocFormats(*back.Doc).Styles->FindByName(u"My Style");
   ASSERT_GE(mine, 0);
-  EXPECT_EQ(ParFormatGetProp(back.Doc->GetPar(1)->Format, ppStyle), mine);
-  EXPECT_EQ(back.Doc->Styles->Style(mine)->CharFormat[cpItalic], 1);
+  EXPECT_EQ(ParFormatGetProp(DocCore(*back.Doc).GetPar(1)->Format, ppStyle), mine);
+  EXPECT_EQ(DocFormats(*back.Doc).Styles->Style(mine)->CharFormat[cpItalic], 1);
 }
 
 TEST_F(WordWriter, ADocumentStyleWithAWriterStylesIdentityIsKept) {
@@ -230,15 +239,15 @@ TEST_F(WordWriter, ADocumentStyleWithAWriterStylesIdentityIsKept) {
   AddStyle(doc, bsNormal, u"Normal", NoStyle);
   SetParStyle(doc, 0, AddStyle(doc, 38, u"footnote reference", 0));
   const TWrittenDoc w(SaveToMemory(doc));
-  EXPECT_EQ(doc.Styles->Count(), 2);
+  EXPECT_EQ(DocFormats(doc).Styles->Count(), 2);
   const std::vector<int> ids = StyleIds(w.Structure(1));
   EXPECT_EQ(std::count(ids.begin(), ids.end(), 38), 1) << "no second style with the same identity";
   EXPECT_EQ(ids[11], 38);
   TWordReadBack back(w.File);
   ASSERT_TRUE(back.Ok);
-  const int32_t read = back.Doc->Styles->FindByBuiltInId(38);
+  const int32_t read = DocFormats(*back.Doc).Styles->FindByBuiltInId(38);
   ASSERT_GE(read, 0) << "the document's style is not dropped";
-  EXPECT_EQ(ParFormatGetProp(back.Doc->GetPar(0)->Format, ppStyle), read);
+  EXPECT_EQ(ParFormatGetProp(DocCore(*back.Doc).GetPar(0)->Format, ppStyle), read);
 }
 
 TEST_F(WordWriter, FontTableHoldsTheTwoStandardFontsFirst) {
@@ -298,15 +307,15 @@ TEST_F(WordWriter, SectionsKeepTheirPagesColumnsAndNumbering) {
       "{\\rtf1\\ansi\\paperw12240\\paperh15840 first\\par\\sect\\sectd\\lndscape\\pgwsxn15840\\pghsxn12240"
       "\\margtsxn1000\\cols2\\colsx360\\sbkcol second\\par\\sect\\sectd\\sbknone\\pgnrestart\\pgnstarts5\\pgnlcrm"
       "\\titlepg third\\par}");
-  ASSERT_EQ(source.Doc->SectionCount(), 3);
+  ASSERT_EQ(DocSections(*source.Doc).SectionCount(), 3);
   const TWrittenDoc w(SaveToMemory(*source.Doc));
   TWordReadBack back(w.File);
   ASSERT_TRUE(back.Ok);
-  ASSERT_EQ(back.Doc->SectionCount(), 3);
+  ASSERT_EQ(DocSections(*back.Doc).SectionCount(), 3);
   for (int32_t n = 0; n < 3; ++n) {
     SCOPED_TRACE(n);
-    const TSection& a = *source.Doc->GetSection(n);
-    const TSection& b = *back.Doc->GetSection(n);
+    const TSection& a = *DocSections(*source.Doc).GetSection(n);
+    const TSection& b = *DocSections(*back.Doc).GetSection(n);
     EXPECT_EQ(b.PageParams.PageWidth, a.PageParams.PageWidth);
     EXPECT_EQ(b.PageParams.PageHeight, a.PageParams.PageHeight);
     EXPECT_EQ(b.PageParams.Orientation, a.PageParams.Orientation);
@@ -321,18 +330,18 @@ TEST_F(WordWriter, SectionsKeepTheirPagesColumnsAndNumbering) {
 
 TEST_F(WordWriter, DocumentPropertiesGoToTheDopAndThePropertySets) {
   TDoc doc;
-  doc.GetPar(0)->AppendText(u"text");
-  doc.Properties.Title = u"The title";
-  doc.Properties.Author = u"An Author";
-  doc.Properties.Company = u"A Company";
-  doc.Zoom = 150;
+  DocCore(doc).GetPar(0)->AppendText(u"text");
+  DocInfo(doc).Properties.Title = u"The title";
+  DocInfo(doc).Properties.Author = u"An Author";
+  DocInfo(doc).Properties.Company = u"A Company";
+  DocZoom(doc).Zoom = 150;
   struct TCase {
     uint8_t Fit;
     uint16_t Want;
   };
   for (const TCase& c :
        {TCase{zfNone, 0x04B0}, TCase{zfPageWidth, 0x24B0}, TCase{zfTextWidth, 0x34B0}, TCase{zfWholePage, 0x14B0}}) {
-    doc.FitMode = c.Fit;
+    DocView(doc).FitMode = c.Fit;
     const TWrittenDoc w(SaveToMemory(doc));
     EXPECT_EQ(Word(w.Structure(31), 82), c.Want) << int(c.Fit);
   }
@@ -372,8 +381,8 @@ TEST_F(WordWriter, HyphenationSettingsGoToTheDopAndComeBack) {
                          TCase{THyphSettings{1, 1, 0, 0}, 0x18}}) {
     SCOPED_TRACE(int(c.Flags));
     TDoc doc;
-    doc.GetPar(0)->AppendText(u"hyphenation");
-    doc.HyphSettings = c.Settings;
+    DocCore(doc).GetPar(0)->AppendText(u"hyphenation");
+    DocFormats(doc).HyphSettings = c.Settings;
     const std::string bytes = SaveToMemory(doc);
     const TWrittenDoc w(bytes);
     ASSERT_TRUE(w.Ok);
@@ -398,7 +407,7 @@ TEST_F(WordWriter, AFailedSaveKeepsTheOldFileAndAMemorySaveNoFile) {
   TRtfRead source("{\\rtf1\\ansi some text\\par}");
   TDoc& doc = *source.Doc;
   AddStyle(doc, bsNormal, u"Normal", NoStyle);
-  doc.FilePath = path;
+  DocFiles(doc).FilePath = path;
   // A save to memory never writes the document's own file.
   EXPECT_FALSE(SaveToMemory(doc).empty());
   EXPECT_EQ(ReadFileBytes(path), "old contents");
@@ -412,13 +421,13 @@ TEST_F(WordWriter, AFailedSaveKeepsTheOldFileAndAMemorySaveNoFile) {
   options.FileName = path;
   options.Format = dfDoc;
   options.Range = MainTextRange(doc);
-  EXPECT_EQ(doc.SaveDocument(options), srFailed);
+  EXPECT_EQ(DocFiles(doc).SaveDocument(options), srFailed);
   TMessageBoxScript::Instance().End();
   SetSaveWriteFunction(nullptr);
   EXPECT_EQ(ReadFileBytes(path), "old contents");
-  EXPECT_EQ(doc.Styles->Count(), 1);
+  EXPECT_EQ(DocFormats(doc).Styles->Count(), 1);
   // And a save that works replaces it.
-  ASSERT_EQ(doc.SaveDocument(options), srWritten);
+  ASSERT_EQ(DocFiles(doc).SaveDocument(options), srWritten);
   TWordReadBack back(ReadFileBytes(path));
   ASSERT_TRUE(back.Ok);
   EXPECT_EQ(DocumentText(*back.Doc), source.Text());
@@ -433,14 +442,14 @@ TEST_F(WordWriter, LibreOfficeReadsTheSameText) {
       "\\pard\\qc Greek \\u937 and \\u1046\\u1080\\par\\pard a\\tab b\\par}");
   AddStyle(*source.Doc, bsNormal, u"Normal", NoStyle);
   const int32_t heading = AddStyle(*source.Doc, bsHeading1, u"heading 1", 0);
-  source.Doc->Styles->Style(heading)->CharFormat[cpBold] = 1;
+  DocFormats(*source.Doc).Styles->Style(heading)->CharFormat[cpBold] = 1;
   SetParStyle(*source.Doc, 0, heading);
   const std::string path = temp.Path("check.doc");
   TDocSavingOptions options;
   options.FileName = path;
   options.Format = dfDoc;
   options.Range = MainTextRange(*source.Doc);
-  ASSERT_EQ(source.Doc->SaveDocument(options), srWritten);
+  ASSERT_EQ(DocFiles(*source.Doc).SaveDocument(options), srWritten);
   ASSERT_TRUE(
       RunProgramAndWait(office, {"--headless", "-env:UserInstallation=file://" + temp.Path("profile"), "--convert-to",
                                  "txt:Text (encoded):UTF8", "--outdir", temp.Path("out"), path}));
@@ -559,11 +568,11 @@ TEST_F(WordWriter, TabStopsAreWrittenAsChangesToTheStylesStops) {
 TEST_F(WordWriter, ListsAreWrittenWithTheirLevels) {
   TRtfRead source("{\\rtf1\\ansi one\\par two\\par}");
   TDoc& doc = *source.Doc;
-  TAutoList& simple = *doc.AutoLists.emplace_back(NewAutoList());
+  TAutoList& simple = *DocLists(doc).AutoLists.emplace_back(NewAutoList());
   simple.Simple = 1;
   simple.Levels[0].NumberType = ntBullet;
   simple.Levels[0].LevelText = u"\u2022";
-  TAutoList& outline = *doc.AutoLists.emplace_back(NewAutoList());
+  TAutoList& outline = *DocLists(doc).AutoLists.emplace_back(NewAutoList());
   for (int l = 0; l < ListLevelCount; ++l) {
     outline.Levels[l].LevelText = std::u16string(1, char16_t(0)) + u"." + std::u16string(1, char16_t(l)) + u")";
     outline.Levels[l].StartNumber = l + 1;
@@ -572,10 +581,10 @@ TEST_F(WordWriter, ListsAreWrittenWithTheirLevels) {
   AddTabStop(tabs, 360, taLeft, tlNone);
   AddTabStop(tabs, 720, taLeft, tlNone);
   ParFormatSetProp(outline.Levels[1].ParFormat, ppTabTable, GetTabManager().Intern(tabs));
-  ParFormatSetProp(doc.GetPar(0)->Format, ppList, static_cast<int32_t>(simple.Handle()));
-  ParFormatSetProp(doc.GetPar(0)->Format, ppListLevel, 0);
-  ParFormatSetProp(doc.GetPar(1)->Format, ppList, static_cast<int32_t>(outline.Handle()));
-  ParFormatSetProp(doc.GetPar(1)->Format, ppListLevel, 1);
+  ParFormatSetProp(DocCore(doc).GetPar(0)->Format, ppList, static_cast<int32_t>(simple.Handle()));
+  ParFormatSetProp(DocCore(doc).GetPar(0)->Format, ppListLevel, 0);
+  ParFormatSetProp(DocCore(doc).GetPar(1)->Format, ppList, static_cast<int32_t>(outline.Handle()));
+  ParFormatSetProp(DocCore(doc).GetPar(1)->Format, ppListLevel, 1);
   const TWrittenDoc w(SaveToMemory(doc));
   // The pair covers the two definitions; their levels follow them.
   EXPECT_EQ(w.Lcb(73), 2u + 2 * 28);
@@ -610,14 +619,14 @@ TEST_F(WordWriter, ListsAreWrittenWithTheirLevels) {
   // The reader finds both lists on their paragraphs.
   TWordReadBack back(w.File);
   ASSERT_TRUE(back.Ok);
-  const TAutoList* a = TAutoList::FromHandle(ParFormatGetProp(back.Doc->GetPar(0)->Format, ppList));
-  const TAutoList* b = TAutoList::FromHandle(ParFormatGetProp(back.Doc->GetPar(1)->Format, ppList));
+  const TAutoList* a = TAutoList::FromHandle(ParFormatGetProp(DocCore(*back.Doc).GetPar(0)->Format, ppList));
+  const TAutoList* b = TAutoList::FromHandle(ParFormatGetProp(DocCore(*back.Doc).GetPar(1)->Format, ppList));
   ASSERT_TRUE(a && b);
   EXPECT_TRUE(a->IsSimple());
   EXPECT_EQ(a->Levels[0].NumberType, ntBullet);
   EXPECT_EQ(b->Levels[1].LevelText, outline.Levels[1].LevelText);
   EXPECT_EQ(b->Levels[1].StartNumber, 2);
-  EXPECT_EQ(ParFormatGetProp(back.Doc->GetPar(1)->Format, ppListLevel), 1);
+  EXPECT_EQ(ParFormatGetProp(DocCore(*back.Doc).GetPar(1)->Format, ppListLevel), 1);
 }
 
 TEST_F(WordWriter, ARowEndParagraphEndsItsListWithTheByte6) {
@@ -626,12 +635,12 @@ TEST_F(WordWriter, ARowEndParagraphEndsItsListWithTheByte6) {
       "\\pard after\\par}");
   TDoc& doc = *source.Doc;
   int32_t rowEnd = -1;
-  for (int32_t p = 0; p < doc.ParCount(); ++p)
-    if (GetParEndChar(*doc.GetPar(p)) == chRowEnd) rowEnd = p;
+  for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p)
+    if (GetParEndChar(*DocCore(doc).GetPar(p)) == chRowEnd) rowEnd = p;
   ASSERT_GE(rowEnd, 0);
   TEncoders e;
   std::string out;
-  wordwrite::EncodeRowSprms(e.C, *doc.GetPar(rowEnd), out);
+  wordwrite::EncodeRowSprms(e.C, *DocCore(doc).GetPar(rowEnd), out);
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(uint8_t(out.back()), 6);
   EXPECT_EQ(Hex(out.substr(0, 3)), "17 24 01");
@@ -645,8 +654,8 @@ namespace {
 // The cells of the first row of a document read back: their right edges.
 std::vector<int32_t> FirstRowEdges(const TDoc& doc) {
   std::vector<int32_t> edges;
-  for (int32_t p = 0; p < doc.ParCount(); ++p) {
-    const TPar& par = *doc.GetPar(p);
+  for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) {
+    const TPar& par = *DocCore(doc).GetPar(p);
     const uint8_t* q = par.Text->Data();
     for (const uint8_t* e = q + par.Text->Length(); q < e; q += ItemSizeAt(q))
       if (IsCodeAt(q) && CodeAt(q) == icRowEnd) {
@@ -664,7 +673,7 @@ TEST_F(WordWriter, ARangeThatEndsInACellEndsTheRowWithItsOwnCells) {
       "{\\rtf1\\ansi\\trowd\\trleft0\\cellx1000\\cellx2500\\cellx4000\\pard\\intbl a\\cell b\\cell c\\cell\\row"
       "\\pard after\\par}");
   TDoc& doc = *source.Doc;
-  ASSERT_EQ(GetParEndChar(*doc.GetPar(3)), chRowEnd);
+  ASSERT_EQ(GetParEndChar(*DocCore(doc).GetPar(3)), chRowEnd);
   struct TCase {
     int32_t First, Last;
     std::vector<int32_t> Edges;
@@ -690,8 +699,8 @@ TEST_F(WordWriter, ARangeThatEndsInACellEndsTheRowWithItsOwnCells) {
     options.Memory = &memory;
     options.Format = dfDoc;
     options.Range.Start.Pos = {c.First, 0};
-    options.Range.End.Pos = {c.Last, doc.GetParLength(c.Last)};
-    ASSERT_EQ(doc.SaveDocument(options), srWritten);
+    options.Range.End.Pos = {c.Last, DocCore(doc).GetParLength(c.Last)};
+    ASSERT_EQ(DocFiles(doc).SaveDocument(options), srWritten);
     TWordReadBack back{std::string(memory.AsStringView())};
     ASSERT_TRUE(back.Ok);
     EXPECT_EQ(FirstRowEdges(*back.Doc), c.Edges);

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "document/files/pipeline/OpeningOptions.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocObjects.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -71,8 +73,8 @@ std::vector<std::u16string> Lines(const std::u16string& text) {
 
 std::u16string StoryText(const TDoc& doc, int story) {
   std::u16string out;
-  const int first = doc.StoryStart(story);
-  for (int i = first; i < first + doc.StoryCounts[story]; ++i) out += TParText(*doc.GetPar(i)).Text;
+  const int first = DocCore(doc).StoryStart(story);
+  for (int i = first; i < first + DocCore(doc).StoryCounts[story]; ++i) out += TParText(*DocCore(doc).GetPar(i)).Text;
   return out;
 }
 
@@ -153,11 +155,11 @@ std::unique_ptr<TDoc> OpenThroughPipeline(const std::string& path) {
   RegisterFilterReaders();
   auto doc = std::make_unique<TDoc>();
   TMessageBoxScript::Instance().Begin();
-  doc->NoSharingQuestion = true;
-  doc->NoFormatQuestion = true;
+  DocFiles(*doc).NoSharingQuestion = true;
+  DocFiles(*doc).NoFormatQuestion = true;
   TDocOpeningOptions options;
   options.FileName = path;
-  const bool loaded = doc->LoadDocument(options);
+  const bool loaded = DocFiles(*doc).LoadDocument(options);
   TMessageBoxScript::Instance().End();
   if (!loaded) doc.reset();
   return doc;
@@ -208,7 +210,7 @@ TEST(DocxRealFiles, PicturesOfLibreOfficeFilesBecomeShapes) {
     std::unique_ptr<TDoc> doc = OpenThroughPipeline(out + "/pictures." + format);
     ASSERT_NE(doc, nullptr);
     std::vector<TShape*> pictures;
-    for (const auto& shape : doc->Shapes)
+    for (const auto& shape : DocObjects(*doc).Shapes)
       if (shape->Picture->Kind == gkPng) pictures.push_back(shape.get());
     ASSERT_EQ(pictures.size(), 2u);
     // Twice the natural size, then the natural size.

@@ -10,7 +10,14 @@
 #include "document/files/pipeline/DocFormats.h"
 #include "document/files/pipeline/ReaderTable.h"
 #include "document/files/readers/ReaderContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
@@ -46,8 +53,8 @@ class OdtReader : public ::testing::Test {
 // The plain text of one story, paragraphs joined by their marks.
 std::u16string StoryText(const TDoc& doc, int story) {
   std::u16string out;
-  const int32_t first = doc.StoryStart(story);
-  for (int32_t i = first; i <= doc.GetStoryEnd(story); ++i) out += TParText(*doc.GetPar(i)).Text;
+  const int32_t first = DocCore(doc).StoryStart(story);
+  for (int32_t i = first; i <= DocCore(doc).GetStoryEnd(story); ++i) out += TParText(*DocCore(doc).GetPar(i)).Text;
   return out;
 }
 
@@ -70,8 +77,8 @@ std::vector<std::pair<uint8_t, int32_t>> CodesOf(const TPar& par) {
 // The row definitions of the main story's tables, in order.
 std::vector<const TTableRow*> MainStoryRows(const TDoc& doc) {
   std::vector<const TTableRow*> rows;
-  for (int32_t i = 0; i < doc.StoryCounts[stMain]; ++i)
-    for (const auto& [code, value] : CodesOf(*doc.GetPar(i)))
+  for (int32_t i = 0; i < DocCore(doc).StoryCounts[stMain]; ++i)
+    for (const auto& [code, value] : CodesOf(*DocCore(doc).GetPar(i)))
       if (code == icRowEnd) rows.push_back(TTableRow::FromHandle(static_cast<uint32_t>(value)));
   return rows;
 }
@@ -80,8 +87,8 @@ std::vector<const TTableRow*> MainStoryRows(const TDoc& doc) {
 // that starts also ends, after its start.
 bool FieldMarksBalanced(const TDoc& doc, std::string& why) {
   std::vector<int32_t> open;
-  for (int32_t i = 0; i < doc.ParCount(); ++i)
-    for (const auto& [code, value] : CodesOf(*doc.GetPar(i))) {
+  for (int32_t i = 0; i < DocCore(doc).ParCount(); ++i)
+    for (const auto& [code, value] : CodesOf(*DocCore(doc).GetPar(i))) {
       if (code == icFieldStart) open.push_back(value);
       if (code != icFieldEnd) continue;
       auto it = std::find(open.begin(), open.end(), value);
@@ -107,10 +114,10 @@ TEST_F(OdtReader, ReadsParagraphTextWithOpenDocumentSpaces) {
       "<text:p>x\xC2\xA0y</text:p>";
   TOdtLoad load(Tmp, p.Bytes());
   ASSERT_TRUE(load.Loaded);
-  EXPECT_EQ(load.Doc->Format, dfOdt);
+  EXPECT_EQ(DocFiles(*load.Doc).Format, dfOdt);
   EXPECT_EQ(StoryText(*load.Doc, stMain),
             u"One two three\u0002lead and trail \u0002a   b\tc\u0007d e\u0002Title\u0002x\u000By\u0002");
-  EXPECT_FALSE(load.Doc->LoadIncomplete);
+  EXPECT_FALSE(DocFiles(*load.Doc).LoadIncomplete);
 }
 
 TEST_F(OdtReader, LengthsAreConvertedToTwipsByTheirUnit) {
@@ -211,8 +218,8 @@ TEST_F(OdtReader, ParagraphBackgroundsShadeTheParagraph) {
   p.Body = "<text:p text:style-name=\"P1\">blue</text:p><text:p text:style-name=\"P2\">clear</text:p>";
   TOdtLoad load(Tmp, p.Bytes());
   ASSERT_TRUE(load.Loaded);
-  EXPECT_EQ(ParFormatGetProp(load.Doc->GetPar(0)->Format, ppShading), 0xFF0000);
-  const int32_t clear = ParFormatGetProp(load.Doc->GetPar(1)->Format, ppShading);
+  EXPECT_EQ(ParFormatGetProp(DocCore(*load.Doc).GetPar(0)->Format, ppShading), 0xFF0000);
+  const int32_t clear = ParFormatGetProp(DocCore(*load.Doc).GetPar(1)->Format, ppShading);
   EXPECT_TRUE(clear == UndefinedProp || clear == AutoColor) << clear;
 }
 
@@ -237,7 +244,7 @@ TEST_F(OdtReader, ParagraphBordersAndPaddingAreRead) {
   TOdtLoad load(Tmp, p.Bytes());
   ASSERT_TRUE(load.Loaded);
   auto sides = [&](int par) -> const TBorderSet* {
-    const int32_t index = ParFormatGetProp(load.Doc->GetPar(par)->Format, ppBorderSet);
+    const int32_t index = ParFormatGetProp(DocCore(*load.Doc).GetPar(par)->Format, ppBorderSet);
     return index == UndefinedProp || index <= 0 ? nullptr : GetBorderSet(index);
   };
   const TBorderSet* box = sides(0);
@@ -278,14 +285,14 @@ TEST_F(OdtReader, StylesInheritAndAutomaticStylesOfEachPartStayApart) {
   ASSERT_TRUE(load.Loaded);
   TDoc& doc = *load.Doc;
   EXPECT_EQ(StoryText(doc, stMain), u"Big red it\u0002Body\u0002Second\u0002");
-  const TStyleList& styles = *doc.Styles;
+  const TStyleList& styles = *DocFormats(doc).Styles;
   const int32_t big = styles.FindByName(u"Big"), base = styles.FindByName(u"Base");
   ASSERT_GE(big, 0);
   EXPECT_EQ(styles.Style(big)->BasedOn, base);
   EXPECT_EQ(styles.Style(0)->BuiltInId, bsNormal);
   // 24 half-points of the parent times 120 percent, rounded.
   EXPECT_EQ(styles.Style(big)->CharFormat[cpSize], 29);
-  TPar& first = *doc.GetPar(0);
+  TPar& first = *DocCore(doc).GetPar(0);
   EXPECT_EQ(ParFormatGetProp(first.Format, ppStyle), big);
   EXPECT_EQ(ParFormatGetProp(first.Format, ppLeftIndent), 1134);
   EXPECT_EQ(ParFormatGetProp(first.Format, ppLineSpacing), 360);
@@ -296,21 +303,21 @@ TEST_F(OdtReader, StylesInheritAndAutomaticStylesOfEachPartStayApart) {
   EXPECT_TRUE(HasCode(first, cpColor, 0x0000FF));
   EXPECT_TRUE(HasCode(first, cpItalic, 1));
   // The body's "P1" is right-aligned, the header's "P1" centred.
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppAlignment), 2);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppStyle), big);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppAlignment), 2);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppStyle), big);
   ASSERT_EQ(StoryText(doc, stHeadersFooters), u"Head\u0002");
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(doc.StoryStart(stHeadersFooters))->Format, ppAlignment), 1);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(DocCore(doc).StoryStart(stHeadersFooters))->Format, ppAlignment), 1);
   // A heading without a style takes "Heading 2" and level 1.
-  TPar& heading = *doc.GetPar(2);
+  TPar& heading = *DocCore(doc).GetPar(2);
   EXPECT_EQ(ParFormatGetProp(heading.Format, ppOutlineLevel), 1);
   EXPECT_EQ(ParFormatGetProp(heading.Format, ppStyle), styles.FindByName(u"Heading 2"));
   // The page of the master page, the header's space taken from the margin.
-  const TSection& section = *doc.GetSection(0);
+  const TSection& section = *DocSections(doc).GetSection(0);
   ASSERT_NE(section.HeadersFooters[1], nullptr);
   // The header's container opens before its text and closes behind its
   // last paragraph mark.
   using TCode = std::pair<uint8_t, int32_t>;
-  const auto headerCodes = CodesOf(*doc.GetPar(doc.StoryStart(stHeadersFooters)));
+  const auto headerCodes = CodesOf(*DocCore(doc).GetPar(DocCore(doc).StoryStart(stHeadersFooters)));
   const int32_t container = static_cast<int32_t>(section.HeadersFooters[1]->Handle());
   ASSERT_GE(headerCodes.size(), 3u);
   EXPECT_EQ(headerCodes.front(), TCode(icFieldStart, container));
@@ -355,7 +362,7 @@ class TRecordingPictureInserter : public TOdtPictureInserter {
 
 std::vector<TField*> FieldsOf(const TDoc& doc, uint8_t kind) {
   std::vector<TField*> fields;
-  for (const auto& object : doc.ReaderOwnedObjects)
+  for (const auto& object : DocFiles(doc).ReaderOwnedObjects)
     if (auto* f = dynamic_cast<TField*>(object.get()); f && f->Kind == kind) fields.push_back(f);
   return fields;
 }
@@ -363,8 +370,8 @@ std::vector<TField*> FieldsOf(const TDoc& doc, uint8_t kind) {
 // The fields of a kind whose start marks lie in the text, in text order.
 std::vector<TField*> FieldsInText(const TDoc& doc, uint8_t kind) {
   std::vector<TField*> fields;
-  for (int32_t i = 0; i < doc.ParCount(); ++i)
-    for (const auto& [code, value] : CodesOf(*doc.GetPar(i)))
+  for (int32_t i = 0; i < DocCore(doc).ParCount(); ++i)
+    for (const auto& [code, value] : CodesOf(*DocCore(doc).GetPar(i)))
       if (TField* f = code == icFieldStart ? TField::FromHandle(static_cast<uint32_t>(value)) : nullptr;
           f && f->Kind == kind)
         fields.push_back(f);
@@ -420,7 +427,7 @@ TEST_F(OdtReader, ListsGiveLevelsLabelsAndIndentsAndContinueTheirNumbering) {
   const TExpected expected[] = {{1, 0, 720, -360}, {1, 1, 1440, -360}, {0, 0, 1440, -360}, {0, 0, 0, 0},
                                 {1, 0, 720, -360}, {0, 0, 0, 0},       {2, 0, 0, 0}};
   for (int32_t i = 0; i < 7; ++i) {
-    const TParFormat& f = doc.GetPar(i)->Format;
+    const TParFormat& f = DocCore(doc).GetPar(i)->Format;
     EXPECT_EQ(ParFormatGetProp(f, ppList), expected[i].List) << i;
     if (expected[i].List) {
       EXPECT_EQ(ParFormatGetProp(f, ppListLevel), expected[i].Level) << i;
@@ -453,8 +460,8 @@ TEST_F(OdtReader, PictureBulletsCarryTheirPictureAndLabelSize) {
   SetOdtListSink(nullptr);
   ASSERT_TRUE(load.Loaded);
   TDoc& doc = *load.Doc;
-  ASSERT_EQ(doc.AutoListCount(), 1);
-  const TAutoList& list = *doc.GetAutoList(0);
+  ASSERT_EQ(DocLists(doc).AutoListCount(), 1);
+  const TAutoList& list = *DocLists(doc).GetAutoList(0);
   const TPictureBullet* bullet = list.Levels[0].Picture.get();
   ASSERT_NE(bullet, nullptr);
   EXPECT_TRUE(list.IsBulletLevel(0));
@@ -503,9 +510,9 @@ TEST_F(OdtReader, ListsBecomeDocumentListsWithTheirLevelsAndLabels) {
   SetOdtListSink(nullptr);
   ASSERT_TRUE(load.Loaded);
   TDoc& doc = *load.Doc;
-  ASSERT_EQ(doc.AutoListCount(), 2);
-  const TAutoList* numbered = doc.GetAutoList(0);
-  const TAutoList* bulleted = doc.GetAutoList(1);
+  ASSERT_EQ(DocLists(doc).AutoListCount(), 2);
+  const TAutoList* numbered = DocLists(doc).GetAutoList(0);
+  const TAutoList* bulleted = DocLists(doc).GetAutoList(1);
   EXPECT_EQ(numbered->Document, &doc);
   EXPECT_EQ(numbered->Levels[0].NumberType, ntArabic);
   EXPECT_EQ(numbered->Levels[1].NumberType, ntLowerLetter);
@@ -517,7 +524,7 @@ TEST_F(OdtReader, ListsBecomeDocumentListsWithTheirLevelsAndLabels) {
 
   // Each paragraph names its list and level, and the numbering pass gives
   // the labels the file shows.
-  doc.RenumberListLabels();
+  DocLists(doc).RenumberListLabels();
   struct TExpected {
     const TAutoList* List;
     int32_t Level;
@@ -526,7 +533,7 @@ TEST_F(OdtReader, ListsBecomeDocumentListsWithTheirLevelsAndLabels) {
   const TExpected expected[] = {{numbered, 0, u"1.\t"}, {numbered, 1, u"1.c) "}, {numbered, 1, u"1.d) "},
                                 {numbered, 0, u"2.\t"}, {nullptr, 0, u""},       {bulleted, 0, u"\u2022 "}};
   for (int32_t i = 0; i < 6; ++i) {
-    const TPar& par = *doc.GetPar(i);
+    const TPar& par = *DocCore(doc).GetPar(i);
     EXPECT_EQ(TAutoList::FromHandle(static_cast<uint32_t>(ParFormatGetProp(par.Format, ppList))), expected[i].List)
         << i;
     if (!expected[i].List) continue;
@@ -565,9 +572,9 @@ TEST_F(OdtReader, OutlineLevelsWithoutANumberGiveHeadingsNoLabel) {
   const TDoc& doc = *load.Doc;
   ASSERT_EQ(StoryText(doc, stMain), u"Plain\u0002Numbered\u0002");
   auto list = [&](int32_t par) {
-    const int32_t own = ParFormatGetProp(doc.GetPar(par)->Format, ppList);
-    const int32_t style =
-        ParFormatGetProp(doc.Styles->Style(ParFormatGetProp(doc.GetPar(par)->Format, ppStyle))->ParFormat, ppList);
+    const int32_t own = ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppList);
+    const int32_t style = ParFormatGetProp(
+        DocFormats(doc).Styles->Style(ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppStyle))->ParFormat, ppList);
     return own > 0 ? own : style > 0 ? style : 0;
   };
   EXPECT_EQ(list(0), 0);
@@ -672,10 +679,10 @@ TEST_F(OdtReader, TableOfContentsLinksBecomeBookmarksAtTheHeadings) {
   // Each bookmark stands at the start of its heading.
   const std::vector<TField*> bookmarks = FieldsOf(doc, fkBookmark);
   ASSERT_EQ(bookmarks.size(), 2u);
-  for (int32_t i = 0; i < doc.ParCount(); ++i) {
-    const std::u16string text = TParText(*doc.GetPar(i)).Text;
+  for (int32_t i = 0; i < DocCore(doc).ParCount(); ++i) {
+    const std::u16string text = TParText(*DocCore(doc).GetPar(i)).Text;
     if (text != u"Intro\u0002" && text != u"Part\u0002") continue;
-    const auto codes = CodesOf(*doc.GetPar(i));
+    const auto codes = CodesOf(*DocCore(doc).GetPar(i));
     ASSERT_FALSE(codes.empty());
     EXPECT_EQ(codes[0].first, icFieldStart);
     EXPECT_EQ(TField::FromHandle(static_cast<uint32_t>(codes[0].second))->Code, text == u"Intro\u0002" ? u"h1" : u"h2");
@@ -702,10 +709,10 @@ TEST_F(OdtReader, MasterPagesAndSectionsMakeSectionsWithTheirPages) {
   ASSERT_TRUE(load.Loaded);
   TDoc& doc = *load.Doc;
   EXPECT_EQ(StoryText(doc, stMain), u"A\u0003B\u0003C\u0002D\u0003E\u0002");
-  ASSERT_EQ(doc.SectionCount(), 4);
-  const TSection& portrait = *doc.GetSection(0);
-  const TSection& landscape = *doc.GetSection(1);
-  const TSection& columns = *doc.GetSection(2);
+  ASSERT_EQ(DocSections(doc).SectionCount(), 4);
+  const TSection& portrait = *DocSections(doc).GetSection(0);
+  const TSection& landscape = *DocSections(doc).GetSection(1);
+  const TSection& columns = *DocSections(doc).GetSection(2);
   EXPECT_EQ(portrait.PageParams.Orientation, 0);
   EXPECT_EQ(landscape.PageParams.Orientation, 1);
   EXPECT_EQ(landscape.PageParams.PageWidth, 16838);
@@ -720,7 +727,7 @@ TEST_F(OdtReader, MasterPagesAndSectionsMakeSectionsWithTheirPages) {
   EXPECT_EQ(columns.Props.Columns[0].Spacing, 360 + 360);
   const int32_t text = columns.PageParams.PageWidth - columns.PageParams.LeftMargin - columns.PageParams.RightMargin;
   EXPECT_EQ(columns.Props.Columns[0].Width + columns.Props.Columns[1].Width + columns.Props.Columns[0].Spacing, text);
-  EXPECT_EQ(doc.GetSection(3)->Props.ColumnCount, 1);
+  EXPECT_EQ(DocSections(doc).GetSection(3)->Props.ColumnCount, 1);
   std::string why;
   EXPECT_TRUE(FieldMarksBalanced(doc, why)) << why;
 }
@@ -731,8 +738,8 @@ TEST_F(OdtReader, ADocumentEndingInASectionGetsNoEmptyLastSection) {
   TOdtLoad load(Tmp, p.Bytes());
   ASSERT_TRUE(load.Loaded);
   EXPECT_EQ(StoryText(*load.Doc, stMain), u"Before\u0003In\u0002");
-  EXPECT_EQ(load.Doc->SectionCount(), 2);
-  EXPECT_EQ(load.Doc->ParCount(), 2);
+  EXPECT_EQ(DocSections(*load.Doc).SectionCount(), 2);
+  EXPECT_EQ(DocCore(*load.Doc).ParCount(), 2);
 }
 
 TEST_F(OdtReader, SettingsAndPropertiesOfTheDocument) {
@@ -754,19 +761,19 @@ TEST_F(OdtReader, SettingsAndPropertiesOfTheDocument) {
       "<meta:print-date>2022-02-03T00:00:00</meta:print-date>";
   TOdtLoad load(Tmp, p.Bytes());
   ASSERT_TRUE(load.Loaded);
-  EXPECT_EQ(load.Doc->FitMode, zfWholePage);
-  EXPECT_EQ(load.Doc->Author, u"Ann Author");
-  EXPECT_EQ(load.Doc->LastSavedBy, u"Bo Editor");
-  EXPECT_GT(load.Doc->LastSaveTime, load.Doc->CreationTime);
-  EXPECT_GT(load.Doc->CreationTime, 0);
-  const TDocProps& props = load.Doc->Properties;
+  EXPECT_EQ(DocView(*load.Doc).FitMode, zfWholePage);
+  EXPECT_EQ(DocFiles(*load.Doc).Author, u"Ann Author");
+  EXPECT_EQ(DocFiles(*load.Doc).LastSavedBy, u"Bo Editor");
+  EXPECT_GT(DocFiles(*load.Doc).LastSaveTime, DocFiles(*load.Doc).CreationTime);
+  EXPECT_GT(DocFiles(*load.Doc).CreationTime, 0);
+  const TDocProps& props = DocInfo(*load.Doc).Properties;
   EXPECT_EQ(props.Title, u"Quarterly report \u00BD");
   EXPECT_EQ(props.Subject, u"Sales");
   EXPECT_EQ(props.Comments, u"Draft for the board");
   EXPECT_EQ(props.Keywords, u"sales, north");
   EXPECT_EQ(props.Author, u"Ann Author");
   EXPECT_EQ(props.Auto.LastSavedBy, u"Bo Editor");
-  EXPECT_EQ(props.Auto.Created, load.Doc->CreationTime);
+  EXPECT_EQ(props.Auto.Created, DocFiles(*load.Doc).CreationTime);
   EXPECT_GT(props.Auto.Printed, props.Auto.Modified);
 }
 
@@ -885,17 +892,17 @@ TEST_F(OdtReader, FrameTextStartsNoPageOrPageStyle) {
   ASSERT_TRUE(load.Loaded);
   const TDoc& doc = *load.Doc;
   EXPECT_EQ(StoryText(doc, stMain), u"Card\u0002Body\u0002Cell\u0002Wide\u0002Break\u0002After\u0002");
-  EXPECT_EQ(doc.SectionCount(), 1);
-  EXPECT_EQ(doc.GetSection(0)->PageParams.Orientation, 0);
-  for (int32_t i = 0; i < doc.ParCount(); ++i)
-    EXPECT_NE(ParFormatGetProp(doc.GetPar(i)->Format, ppPageBreakBefore), 1) << i;
+  EXPECT_EQ(DocSections(doc).SectionCount(), 1);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.Orientation, 0);
+  for (int32_t i = 0; i < DocCore(doc).ParCount(); ++i)
+    EXPECT_NE(ParFormatGetProp(DocCore(doc).GetPar(i)->Format, ppPageBreakBefore), 1) << i;
   // Outside frames the same styles still break.
   TOdtTestPackage plain = p;
   plain.Body = "<text:p>A</text:p><text:p text:style-name=\"PL\">B</text:p>";
   TOdtLoad wide(Tmp, plain.Bytes());
   ASSERT_TRUE(wide.Loaded);
-  ASSERT_EQ(wide.Doc->SectionCount(), 2);
-  EXPECT_EQ(wide.Doc->GetSection(1)->PageParams.Orientation, 1);
+  ASSERT_EQ(DocSections(*wide.Doc).SectionCount(), 2);
+  EXPECT_EQ(DocSections(*wide.Doc).GetSection(1)->PageParams.Orientation, 1);
 }
 
 // A text box of empty paragraphs (fold marks drawn as paragraph borders)
@@ -940,7 +947,7 @@ TEST_F(OdtReader, FramePicturesBecomeInlinePicturesScaledToTheFrame) {
   ASSERT_TRUE(load.Loaded);
   const TDoc& doc = *load.Doc;
   std::vector<TShape*> shapes;
-  for (const auto& [code, value] : CodesOf(*doc.GetPar(0)))
+  for (const auto& [code, value] : CodesOf(*DocCore(doc).GetPar(0)))
     if (code == icShape) shapes.push_back(TShape::FromHandle(static_cast<uint32_t>(value)));
   ASSERT_EQ(shapes.size(), 3u);
   struct TExpected {
@@ -949,7 +956,7 @@ TEST_F(OdtReader, FramePicturesBecomeInlinePicturesScaledToTheFrame) {
   const TExpected expected[] = {{600, 300, 189, 480}, {600, 300, 1, 1000}};
   for (size_t i = 0; i < 2; ++i) {
     ASSERT_NE(shapes[i], nullptr) << i;
-    EXPECT_EQ(shapes[i]->AnchorPar, doc.GetPar(0)) << i;
+    EXPECT_EQ(shapes[i]->AnchorPar, DocCore(doc).GetPar(0)) << i;
     EXPECT_FALSE(shapes[i]->IsFloating()) << i;
     EXPECT_EQ(shapes[i]->Props.PictureWidth, expected[i].Width) << i;
     EXPECT_EQ(shapes[i]->Props.PictureHeight, expected[i].Height) << i;
@@ -1067,7 +1074,7 @@ TEST_F(OdtReader, TablesOfTheMainTextAreReadAsTables) {
       spans + "</text:p></table:table-cell></table:table-row></table:table>";
   TOdtLoad bounded(Tmp, big.Bytes(), "big.odt");
   ASSERT_TRUE(bounded.Loaded);
-  EXPECT_LT(bounded.Doc->ParCount(), 100);
+  EXPECT_LT(DocCore(*bounded.Doc).ParCount(), 100);
   EXPECT_TRUE(CheckDocumentModel(*bounded.Doc).Sound());
 }
 
@@ -1200,7 +1207,8 @@ TEST_F(OdtReader, SectionsNextToTablesKeepTheirColumnsToThemselves) {
     EXPECT_EQ(text, c.Text);
     EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
     std::vector<int32_t> columns;
-    for (int32_t i = 0; i < doc.SectionCount(); ++i) columns.push_back(doc.GetSection(i)->Props.ColumnCount);
+    for (int32_t i = 0; i < DocSections(doc).SectionCount(); ++i)
+      columns.push_back(DocSections(doc).GetSection(i)->Props.ColumnCount);
     EXPECT_EQ(columns, c.Columns);
   }
 }
@@ -1305,11 +1313,12 @@ TEST_F(OdtReader, HostilePackagesReadAsFarAsTheyCanWithoutBreakingTheDocument) {
     TOdtLoad load(Tmp, c.Bytes);
     ASSERT_TRUE(load.Loaded) << c.Name;
     TDoc& doc = *load.Doc;
-    EXPECT_EQ(doc.LoadIncomplete, c.Incomplete) << c.Name;
-    EXPECT_EQ(doc.Mode(mfNeverSaved), c.Incomplete) << c.Name;
+    EXPECT_EQ(DocFiles(doc).LoadIncomplete, c.Incomplete) << c.Name;
+    EXPECT_EQ(DocCore(doc).Mode(mfNeverSaved), c.Incomplete) << c.Name;
     std::string why;
     EXPECT_TRUE(FieldMarksBalanced(doc, why)) << c.Name << ": " << why;
-    for (int32_t i = 0; i < doc.ParCount(); ++i) EXPECT_TRUE(doc.GetPar(i)->CheckText()) << c.Name << " " << i;
+    for (int32_t i = 0; i < DocCore(doc).ParCount(); ++i)
+      EXPECT_TRUE(DocCore(doc).GetPar(i)->CheckText()) << c.Name << " " << i;
     EXPECT_LE(DocumentText(doc).size(), size_t(OdtMaxExpandedSpaces + 100)) << c.Name;
     EXPECT_TRUE(pictures.Pictures.empty()) << c.Name;
     EXPECT_FALSE(std::filesystem::exists(Tmp.Path("evil.png"))) << c.Name;
@@ -1324,14 +1333,14 @@ TEST_F(OdtReader, APartReadDocumentIsReportedToTheUser) {
   RegisterFilterReaders();
   TMessageBoxScript::Instance().Begin();
   std::unique_ptr<TDoc> doc(NewWindowedDoc());
-  doc->NoSharingQuestion = true;
+  DocFiles(*doc).NoSharingQuestion = true;
   TDocOpeningOptions options;
   options.FileName = path;
-  EXPECT_TRUE(doc->LoadDocument(options));
+  EXPECT_TRUE(DocFiles(*doc).LoadDocument(options));
   const auto shown = TMessageBoxScript::Instance().Shown();
   TMessageBoxScript::Instance().End();
-  EXPECT_TRUE(doc->Mode(mfNeverSaved));
-  if (doc->Window) {
+  EXPECT_TRUE(DocCore(*doc).Mode(mfNeverSaved));
+  if (DocState(*doc).Window) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].Text.find("cut.odt"), std::string::npos) << shown[0].Text;
   }
@@ -1394,10 +1403,10 @@ TEST_F(OdtReader, ReadsPackagesLibreOfficeWritesWithItsText) {
   ASSERT_FALSE(txt.empty()) << "LibreOffice could not write the text";
   TOdtLoad load(odt);
   ASSERT_TRUE(load.Loaded);
-  EXPECT_FALSE(load.Doc->LoadIncomplete) << odt;
+  EXPECT_FALSE(DocFiles(*load.Doc).LoadIncomplete) << odt;
   std::string ours;
-  for (int32_t i = 0; i < load.Doc->StoryCounts[stMain]; ++i) {
-    std::u16string text = TParText(*load.Doc->GetPar(i)).Text;
+  for (int32_t i = 0; i < DocCore(*load.Doc).StoryCounts[stMain]; ++i) {
+    std::u16string text = TParText(*DocCore(*load.Doc).GetPar(i)).Text;
     if (text.size() == 1 && text[0] == chRowEnd) continue;  // a row's end is no line of text
     if (!text.empty() && (text.back() == chParMark || text.back() == chSectionBreak || text.back() == chCellEnd))
       text.pop_back();

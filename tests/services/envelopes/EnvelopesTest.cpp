@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "document/editing/formatting/FormatOperations.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFormats.h"
 #include "document/model/formats/Styles.h"
 #include "foundation/settings/Options.h"
 #include "tests/support/DocWindowFixture.h"
@@ -96,14 +98,16 @@ TEST(EnvelopesTest, EnvelopeStylesRoundTripThroughTheOptionAndDamagedValuesFallB
   TTestDoc warm{"x"};
   const TEnvelopeOptions saved = EnvelopeOptions;
   auto sizeOf = [](TDoc& doc, int32_t id) {
-    const int32_t index = doc.Styles->FindByBuiltInId(id);
-    return index < 0 ? -1 : doc.Styles->Style(index)->CharFormat[cpSize];
+    const int32_t index = DocFormats(doc).Styles->FindByBuiltInId(id);
+    return index < 0 ? -1 : DocFormats(doc).Styles->Style(index)->CharFormat[cpSize];
   };
   EnvelopeOptions.AddrFont.clear();
   std::unique_ptr<TDoc> styles = LoadEnvelopeStyles();
   EXPECT_EQ(sizeOf(*styles, bsEnvelopeAddress), 24);
   EXPECT_EQ(sizeOf(*styles, bsEnvelopeReturn), 20);
-  styles->Styles->Style(styles->Styles->FindByBuiltInId(bsEnvelopeAddress))->CharFormat[cpSize] = 32;
+  DocFormats(*styles)
+      .Styles->Style(DocFormats(*styles).Styles->FindByBuiltInId(bsEnvelopeAddress))
+      ->CharFormat[cpSize] = 32;
   const std::string text = EnvelopeStylesText(*styles);
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
@@ -149,16 +153,16 @@ TEST_F(EnvelopePrinting, TheWindowGetsItsPagesBackWhereTheyStood) {
   ASSERT_EQ(GetPageCount(doc), 3);
   std::vector<TRect> before;
   for (int32_t i = 0; i < 3; ++i) before.push_back(GetPage(doc, i)->Pixels);
-  const int32_t zoom = doc.Zoom;
+  const int32_t zoom = DocZoom(doc).Zoom;
   TTempFolders tmp;
   TEnvelopePrintTarget target;
   target.PdfPath = tmp.Path("envelope.pdf");
   ASSERT_TRUE(PrintEnvelopePages(doc, {2}, target));
   EXPECT_TRUE(std::filesystem::exists(target.PdfPath));
-  EXPECT_EQ(doc.Zoom, zoom);
-  EXPECT_FALSE(doc.Mode(mfPreview));
-  EXPECT_FALSE(doc.Mode(mfNoWindow));
-  EXPECT_FALSE(doc.Mode(mfNoRepaint));
+  EXPECT_EQ(DocZoom(doc).Zoom, zoom);
+  EXPECT_FALSE(DocCore(doc).Mode(mfPreview));
+  EXPECT_FALSE(DocCore(doc).Mode(mfNoWindow));
+  EXPECT_FALSE(DocCore(doc).Mode(mfNoRepaint));
   for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(GetPage(doc, i)->Pixels, before[size_t(i)]) << i;
   if (pdfcheck::HaveTool("pdfinfo")) {
     EXPECT_EQ(pdfcheck::Info(target.PdfPath).Pages, 1);

@@ -4,11 +4,12 @@
 
 #include <stdexcept>
 
-#include "document/model/doc/Document.h"
 #include "foundation/seams/PersonalizeHighlight.h"
 #include "foundation/settings/Options.h"
 #include "services/personalize/Personalize.h"
 #include "ui/commands/mainwindow/PendingWork.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/Documents.h"
 
 namespace {
 

@@ -5,7 +5,12 @@
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatruns/FormatRuns.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/CompoundFragment.h"
@@ -75,7 +80,7 @@ TDocMap::~TDocMap() {
 
 bool TDocMap::ListIsCurrent() const {
   const TDoc* doc = GetActiveDoc();
-  return FList && doc && doc->Serial == FSerial;
+  return FList && doc && DocState(*doc).Serial == FSerial;
 }
 
 TDoc* TDocMap::MapDoc() {
@@ -129,7 +134,7 @@ void TDocMap::Refresh() {
   FRowHeight = ScaledItemHeight18() + (LargerFonts() ? ScaleByDpi(4) : 0);
   const int32_t par = MainTextParOfCaret(*doc);
   TDocMapItems fresh = BuildHeadingItems(*doc);
-  const bool otherDoc = !FList || FSerial != doc->Serial;
+  const bool otherDoc = !FList || FSerial != DocState(*doc).Serial;
   const int32_t levels = DocMapLevels();
   const int32_t current = FindCurrentHeading(fresh, par, levels);
   if (otherDoc || !SameHeadings(*FList, fresh)) {
@@ -138,7 +143,7 @@ void TDocMap::Refresh() {
       fresh.TopRow = FList->TopRow;
     }
     FList = std::make_unique<TDocMapItems>(std::move(fresh));
-    FSerial = doc->Serial;
+    FSerial = DocState(*doc).Serial;
     SelectItem(current);
   } else if (current != FList->Current) {
     SelectItem(current);
@@ -375,7 +380,7 @@ void TDocMap::Resize() {
 void TDocMap::Click(int32_t x, int32_t y, bool twice, TShiftState shift) {
   TDoc* doc = MapDoc();
   if (!doc) return;
-  doc->EndRangePreview(false);
+  DocFormats(*doc).EndRangePreview(false);
   const int32_t row = RowAt(y);
   if (row < 0) return;
   const int32_t index = FRows[static_cast<size_t>(row)];
@@ -398,17 +403,17 @@ void TDocMap::Click(int32_t x, int32_t y, bool twice, TShiftState shift) {
       FList->ClearSelection();
     }
     SelectItem(index);
-    if (doc->EditedHeaderFooter) ExecuteCommand(cmdHeaderFooter);
+    if (DocSections(*doc).EditedHeaderFooter) ExecuteCommand(cmdHeaderFooter);
     const int32_t par = FList->Items[static_cast<size_t>(index)].Par;
-    if (par >= doc->ParCount()) return;
+    if (par >= DocCore(*doc).ParCount()) return;
     {
       // Placed without the usual scroll, then scrolled into view.
-      TPushedMode keepView(*doc, mfKeepView);
-      doc->ClearSelection(0);
-      doc->PlaceCaretAt(MakePos(par, 0), 4 | 0x10);
+      TPushedMode keepView(DocCore(*doc), mfKeepView);
+      DocSelection(*doc).ClearSelection(0);
+      DocSelection(*doc).PlaceCaretAt(MakePos(par, 0), 4 | 0x10);
     }
-    doc->ScrollCaretIntoView(0);
-    doc->UpdateCaretPixelPos();
+    DocSelection(*doc).ScrollCaretIntoView(0);
+    DocSelection(*doc).UpdateCaretPixelPos();
     GetDocViewService().Repaint(*doc);
     if (TDocForm* form = DocFormOf(doc)) (void)form->RequestShowCaret();
   } else if (!twice && x >= text.Left - box - 2 && x <= text.Left - 2 && index + 1 < FList->Count() &&
@@ -441,7 +446,7 @@ bool TDocMap::CanChangeLevel(int32_t delta) {
 
 void TDocMap::ChangeLevel(int32_t delta) {
   TDoc* doc = MapDoc();
-  if (!doc || doc->CheckReadOnly()) return;
+  if (!doc || DocState(*doc).CheckReadOnly()) return;
   std::vector<std::pair<int32_t, int32_t>> levels;
   for (int32_t i : OperationItems(*FList, DocMapLevels())) {
     const TDocMapItem& item = FList->Items[static_cast<size_t>(i)];
@@ -454,7 +459,7 @@ void TDocMap::ChangeLevel(int32_t delta) {
 
 void TDocMap::ConvertToBodyText() {
   TDoc* doc = MapDoc();
-  if (!doc || doc->CheckReadOnly()) return;
+  if (!doc || DocState(*doc).CheckReadOnly()) return;
   std::vector<std::pair<int32_t, int32_t>> levels;
   for (int32_t par : OperationPars()) levels.emplace_back(par, BodyTextLevel);
   (void)SetHeadingLevels(*doc, levels, opnFormatParagraph);
@@ -464,12 +469,12 @@ void TDocMap::ConvertToBodyText() {
 
 void TDocMap::DeleteHeadings(bool withBody) {
   TDoc* doc = MapDoc();
-  if (!doc || doc->CheckReadOnly()) return;
+  if (!doc || DocState(*doc).CheckReadOnly()) return;
   const std::vector<int32_t> pars = OperationPars();
   if (pars.empty()) return;
   TCompoundFragment* fragment = HeadingFragment(*doc, pars, withBody, DocMapLevels());
   uint32_t flags = 0x100;
-  doc->DoFullOperation(ocDeleteSelection, fragment, nullptr, nullptr, &flags);
+  DocState(*doc).DoFullOperation(ocDeleteSelection, fragment, nullptr, nullptr, &flags);
   ReleaseFragment(fragment);
   Refresh();
   GetMainWindowService().MarkUiDirty();
@@ -482,11 +487,12 @@ void TDocMap::SelectInDocument(bool withBody) {
   if (pars.empty()) return;
   TCompoundFragment* fragment = HeadingFragment(*doc, pars, withBody, DocMapLevels());
   (void)ExpandCollapsedFor(*doc, *fragment);
-  doc->ClearSelection(1);
-  for (int32_t i = 0; i < fragment->Count(); ++i) doc->SetSelectionRange(*fragment->GetItem(i), i == 0 ? 1 | 2 | 8 : 1 | 4 | 8);
+  DocSelection(*doc).ClearSelection(1);
+  for (int32_t i = 0; i < fragment->Count(); ++i)
+    DocSelection(*doc).SetSelectionRange(*fragment->GetItem(i), i == 0 ? 1 | 2 | 8 : 1 | 4 | 8);
   ReleaseFragment(fragment);
-  doc->SelectionChanged();
-  doc->CaretToSelectionStart();
+  DocSelection(*doc).SelectionChanged();
+  DocSelection(*doc).CaretToSelectionStart();
   GetMainWindowService().MarkUiDirty();
   GetDocViewService().Repaint(*doc);
 }
@@ -514,9 +520,9 @@ void TDocMap::CollapseAll() {
 bool TDocMap::DropAtBoundary(int32_t boundary) {
   TDoc* doc = MapDoc();
   if (!doc || boundary < 0 || boundary > static_cast<int32_t>(FRows.size())) return false;
-  if (doc->CheckReadOnly()) return false;
+  if (DocState(*doc).CheckReadOnly()) return false;
   const int32_t target = boundary == static_cast<int32_t>(FRows.size())
-                             ? doc->GetStoryEnd(stMain) + 1
+                             ? DocCore(*doc).GetStoryEnd(stMain) + 1
                              : FList->Items[static_cast<size_t>(FRows[static_cast<size_t>(boundary)])].Par;
   const bool moved = MoveHeadingBlocks(*doc, OperationPars(), target, DocMapLevels());
   Refresh();
@@ -528,7 +534,7 @@ bool TDocMap::DropAtBoundary(int32_t boundary) {
 bool TDocMap::DropWithLevelOffset(int32_t offset) {
   TDoc* doc = MapDoc();
   if (!doc || offset == 0) return false;
-  if (doc->CheckReadOnly()) return false;
+  if (DocState(*doc).CheckReadOnly()) return false;
   const int32_t levels = DocMapLevels();
   std::vector<std::pair<int32_t, int32_t>> changes;
   for (int32_t i : OperationItems(*FList, levels)) {
@@ -586,7 +592,7 @@ void TDocMap::MouseMove(TShiftState shift, int32_t x, int32_t y) {
     if (doc)
       PreviewAt(*doc, x, y);
     else if (TDoc* active = GetActiveDoc())
-      active->CancelRangePreview();
+      DocFormats(*active).CancelRangePreview();
     return;
   }
   if (FPressRow < 0) return;
@@ -603,12 +609,12 @@ void TDocMap::MouseMove(TShiftState shift, int32_t x, int32_t y) {
       FList->SetSelected(index, true);
     }
     if (vertical && FRows.size() > 1) {
-      if (doc) doc->EndRangePreview(false);
+      if (doc) DocFormats(*doc).EndRangePreview(false);
       FDrag = TDrag::Move;
       FTarget = INT32_MIN;
       SetCursor(TCursor::crDrag);
     } else if (horizontal && DocMapLevels() > 0) {
-      if (doc) doc->EndRangePreview(false);
+      if (doc) DocFormats(*doc).EndRangePreview(false);
       FDrag = TDrag::Level;
       const int32_t levels = DocMapLevels();
       FLevelMin = 8;
@@ -713,7 +719,7 @@ bool TDocMap::MouseWheel(TShiftState shift, int32_t delta, TPoint pos) {
 void TDocMap::MouseLeave() {
   TCustomControl::MouseLeave();
   if (FCutOffHint) FCutOffHint->HideHint();
-  if (TDoc* doc = GetActiveDoc()) doc->CancelRangePreview();
+  if (TDoc* doc = GetActiveDoc()) DocFormats(*doc).CancelRangePreview();
 }
 
 void TDocMap::WndProc(TMessage& msg) {
@@ -820,17 +826,17 @@ void TDocMap::PreviewAt(TDoc& doc, int32_t x, int32_t y) {
   const TRect r = RowTextRect(row);
   const bool onText = row >= 0 && x >= r.Left && x <= r.Right && y < ScaleByDpi(kTop) + FVisibleHeight;
   const int32_t par = onText ? FList->Items[static_cast<size_t>(FRows[static_cast<size_t>(row)])].Par : -1;
-  if (!onText || !(ViewOptions.Flags & vfHoverPreviews) || MouseCapture() || par >= doc.ParCount()) {
-    doc.CancelRangePreview();
+  if (!onText || !(ViewOptions.Flags & vfHoverPreviews) || MouseCapture() || par >= DocCore(doc).ParCount()) {
+    DocFormats(doc).CancelRangePreview();
     return;
   }
   const TFormatRunState& state = FormatRunState(doc);
-  const int32_t caretPar = state.PreviewState != 0 ? state.SavedCaret.Pos.Par : doc.Caret.Pos.Par;
+  const int32_t caretPar = state.PreviewState != 0 ? state.SavedCaret.Pos.Par : DocSelection(doc).Caret.Pos.Par;
   if (caretPar == par) {
-    doc.CancelRangePreview();
+    DocFormats(doc).CancelRangePreview();
     return;
   }
   TTextRange range;
-  MakeRange(range, par, 0, par, doc.GetParLength(par));
-  doc.BeginRangePreview(nullptr, range, false);
+  MakeRange(range, par, 0, par, DocCore(doc).GetParLength(par));
+  DocFormats(doc).BeginRangePreview(nullptr, range, false);
 }

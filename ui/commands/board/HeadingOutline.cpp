@@ -10,7 +10,14 @@
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/Operation.h"
 #include "document/editing/undo/UndoRecords.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Styles.h"
@@ -30,48 +37,48 @@ namespace {
 constexpr uint8_t opnDragDrop = 21;
 
 int32_t ParLevel(TDoc& doc, int32_t par) {
-  const int32_t level = ParFormatGetProp(doc.GetPar(par)->Format, ppOutlineLevel);
+  const int32_t level = ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppOutlineLevel);
   return level < 0 || level > BodyTextLevel ? BodyTextLevel : level;
 }
 
 bool HasBuiltInHeadingStyle(TDoc& doc, int32_t par) {
-  const int32_t style = ParFormatGetProp(doc.GetPar(par)->Format, ppStyle);
-  if (!doc.Styles || style < 0 || style >= doc.Styles->Count()) return false;
-  return doc.Styles->Style(style)->IsHeading();
+  const int32_t style = ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppStyle);
+  if (!DocFormats(doc).Styles || style < 0 || style >= DocFormats(doc).Styles->Count()) return false;
+  return DocFormats(doc).Styles->Style(style)->IsHeading();
 }
 
 // A change of the document as one undo step with the post-edit work; the
 // step is dropped when the steps recorded nothing.
 template <typename F>
 bool RunAsOneStep(TDoc& doc, uint8_t nameIndex, F&& steps) {
-  doc.SetMode(mfOperationRunning, true);
-  doc.SetMode(mfNoRepaint, true);
-  TOperation* operation = doc.BeginOperation(nameIndex);
+  DocCore(doc).SetMode(mfOperationRunning, true);
+  DocCore(doc).SetMode(mfNoRepaint, true);
+  TOperation* operation = DocUndo(doc).BeginOperation(nameIndex);
   auto finish = [&] {
-    doc.SetMode(mfOperationRunning, false);
-    doc.SetMode(mfPaintSkipped, false);
-    doc.SetMode(mfNoRepaint, false);
+    DocCore(doc).SetMode(mfOperationRunning, false);
+    DocCore(doc).SetMode(mfPaintSkipped, false);
+    DocCore(doc).SetMode(mfNoRepaint, false);
   };
   try {
     steps();
   } catch (...) {
-    if (doc.CurrentOperation() == operation) doc.EndOperation();
+    if (DocUndo(doc).CurrentOperation() == operation) DocUndo(doc).EndOperation();
     if (operation->Count() > 0)
-      doc.CommitOperation(operation);
+      DocUndo(doc).CommitOperation(operation);
     else
       delete operation;
-    if (doc.PostActions) doc.PostActions->Reset();
+    if (DocState(doc).PostActions) DocState(doc).PostActions->Reset();
     finish();
     throw;
   }
-  if (doc.CurrentOperation() == operation) doc.EndOperation();
+  if (DocUndo(doc).CurrentOperation() == operation) DocUndo(doc).EndOperation();
   const bool recorded = operation->Count() > 0;
   if (recorded) {
-    if (doc.Window) doc.ApplyPostActions();
-    doc.CommitOperation(operation);
+    if (DocState(doc).Window) DocState(doc).ApplyPostActions();
+    DocUndo(doc).CommitOperation(operation);
   } else {
     delete operation;
-    if (doc.PostActions) doc.PostActions->Reset();
+    if (DocState(doc).PostActions) DocState(doc).PostActions->Reset();
   }
   finish();
   return recorded;
@@ -84,7 +91,7 @@ bool SetParagraphOutlineLevel(TDoc& doc, int32_t first, int32_t last, int32_t le
   return RunAsOneStep(doc, nameIndex, [&] {
     for (int32_t p = first; p <= last; ++p) NoteParsChanged(doc, p);
     SetOutlineLevel(doc, first, last, level);
-    doc.SetMode(mfCollapsedRangesDirty, true);
+    DocCore(doc).SetMode(mfCollapsedRangesDirty, true);
   });
 }
 
@@ -92,8 +99,8 @@ namespace {
 // The item's paragraph when it still stands at its index.
 TPar* LivePar(const TDocMapItems& list, int32_t i) {
   const TDocMapItem& item = list.Items[static_cast<size_t>(i)];
-  if (!list.Doc || item.Par < 0 || item.Par >= list.Doc->ParCount()) return nullptr;
-  TPar* p = list.Doc->GetPar(item.Par);
+  if (!list.Doc || item.Par < 0 || item.Par >= DocCore(*list.Doc).ParCount()) return nullptr;
+  TPar* p = DocCore(*list.Doc).GetPar(item.Par);
   return p == item.Paragraph ? p : nullptr;
 }
 }  // namespace
@@ -131,15 +138,15 @@ int32_t DocMapLevels() { return std::clamp(ViewOptions.DocMapLvls, 0, 8); }
 TDocMapItems BuildHeadingItems(TDoc& doc) {
   TDocMapItems list;
   list.Doc = &doc;
-  const int32_t start = doc.GetStoryStart(stMain), end = doc.GetStoryEnd(stMain);
-  for (int32_t p = start; p <= end && p < doc.ParCount(); ++p) {
+  const int32_t start = DocCore(doc).GetStoryStart(stMain), end = DocCore(doc).GetStoryEnd(stMain);
+  for (int32_t p = start; p <= end && p < DocCore(doc).ParCount(); ++p) {
     const int32_t level = ParLevel(doc, p);
     if (level >= BodyTextLevel) continue;
     TDocMapItem item;
-    doc.GetParTextWithListLabel(p, item.Text);
+    DocText(doc).GetParTextWithListLabel(p, item.Text);
     if (item.Text.empty()) item.Text = Utf8ToUtf16(Txt(txtTextlessHeading));
     item.Par = p;
-    item.Paragraph = doc.GetPar(p);
+    item.Paragraph = DocCore(doc).GetPar(p);
     item.Level = level;
     item.DragLevel = level;
     list.Items.push_back(std::move(item));
@@ -216,7 +223,7 @@ std::vector<int32_t> OperationItems(const TDocMapItems& list, int32_t levels) {
 }
 
 int32_t HeadingBlockEnd(TDoc& doc, int32_t par, int32_t levels) {
-  const int32_t end = doc.GetStoryEnd(stMain);
+  const int32_t end = DocCore(doc).GetStoryEnd(stMain);
   int32_t p = par + 1;
   while (p <= end && ParLevel(doc, p) > levels && !HasBuiltInHeadingStyle(doc, p)) ++p;
   return p;
@@ -236,16 +243,16 @@ bool SetHeadingLevels(TDoc& doc, const std::vector<std::pair<int32_t, int32_t>>&
   if (parLevels.empty()) return false;
   return RunAsOneStep(doc, nameIndex, [&] {
     for (const auto& [par, level] : parLevels) {
-      if (par < 0 || par >= doc.ParCount() || ParLevel(doc, par) == level) continue;
+      if (par < 0 || par >= DocCore(doc).ParCount() || ParLevel(doc, par) == level) continue;
       NoteParsChanged(doc, par);
       SetOutlineLevel(doc, par, par, level);
     }
-    doc.SetMode(mfCollapsedRangesDirty, true);
+    DocCore(doc).SetMode(mfCollapsedRangesDirty, true);
   });
 }
 
 bool MoveHeadingBlocks(TDoc& doc, const std::vector<int32_t>& headingPars, int32_t target, int32_t levels) {
-  if (headingPars.empty() || doc.CheckReadOnly()) return false;
+  if (headingPars.empty() || DocState(doc).CheckReadOnly()) return false;
   // The blocks in document order, as paragraph objects so that earlier
   // moves do not disturb the later ones.
   std::vector<int32_t> pars(headingPars);
@@ -263,41 +270,41 @@ bool MoveHeadingBlocks(TDoc& doc, const std::vector<int32_t>& headingPars, int32
       const int32_t prevStart = blocks.back().First->GetIndex();
       if (p < prevStart + blocks.back().Length) continue;
     }
-    blocks.push_back({doc.GetPar(p), length});
+    blocks.push_back({DocCore(doc).GetPar(p), length});
   }
-  const int32_t storyEnd = doc.GetStoryEnd(stMain) + 1;
-  TPar* targetPar = target < storyEnd ? doc.GetPar(target) : nullptr;
+  const int32_t storyEnd = DocCore(doc).GetStoryEnd(stMain) + 1;
+  TPar* targetPar = target < storyEnd ? DocCore(doc).GetPar(target) : nullptr;
   TPar* firstMoved = nullptr;
   const bool moved = RunAsOneStep(doc, opnDragDrop, [&] {
     for (const TBlock& block : blocks) {
       const int32_t start = block.First->GetIndex();
-      const int32_t to = targetPar ? targetPar->GetIndex() : doc.GetStoryEnd(stMain) + 1;
+      const int32_t to = targetPar ? targetPar->GetIndex() : DocCore(doc).GetStoryEnd(stMain) + 1;
       if (to >= start && to <= start + block.Length) {
         // The target lies on the block: the following blocks go after it.
         const int32_t after = start + block.Length;
-        targetPar = after <= doc.GetStoryEnd(stMain) ? doc.GetPar(after) : nullptr;
+        targetPar = after <= DocCore(doc).GetStoryEnd(stMain) ? DocCore(doc).GetPar(after) : nullptr;
         continue;
       }
       NoteParsChanged(doc, std::min(start, to));
-      doc.MovePars(start, start + block.Length - 1, to);
+      DocText(doc).MovePars(start, start + block.Length - 1, to);
       if (!firstMoved) firstMoved = block.First;
     }
-    const int32_t last = doc.GetStoryEnd(stMain);
-    if (firstMoved && doc.GetPar(last)->GetEndingSection()) {
+    const int32_t last = DocCore(doc).GetStoryEnd(stMain);
+    if (firstMoved && DocCore(doc).GetPar(last)->GetEndingSection()) {
       // The text never ends with a section break: an empty paragraph
       // follows it.
       std::unique_ptr<TMemory> text(NewMemory());
       AppendFormatCode(*text, icSpecialChar, chParMark);
-      AppendParBreakWithFormat(*text, doc.GetPar(last)->Format);
+      AppendParBreakWithFormat(*text, DocCore(doc).GetPar(last)->Format);
       (new TInsDelOperation(doc, stMain, MakePos(last + 1, 0), *text))->ExecuteAndRecord();
     }
     if (firstMoved) {
-      doc.SetMode(mfCollapsedRangesDirty, true);
-      doc.SetMode(mfListLabelsStale, true);
+      DocCore(doc).SetMode(mfCollapsedRangesDirty, true);
+      DocCore(doc).SetMode(mfListLabelsStale, true);
       const TTextPos at = MakePos(firstMoved->GetIndex(), 0);
       ClearEditSelection(doc);
       SetEditCaret(doc, at);
-      doc.SaveSelectionToPostActions();
+      DocState(doc).SaveSelectionToPostActions();
     }
   });
   return moved;
@@ -307,13 +314,13 @@ TCompoundFragment* HeadingFragment(TDoc& doc, const std::vector<int32_t>& headin
                                    int32_t levels) {
   TCompoundFragment* fragment = AcquireFragment();
   fragment->Reset();
-  const int32_t end = doc.GetStoryEnd(stMain);
+  const int32_t end = DocCore(doc).GetStoryEnd(stMain);
   for (int32_t p : headingPars) {
     const int32_t last = (withBody ? HeadingBlockEnd(doc, p, levels) : p + 1) - 1;
     if (last < end)
       fragment->Add(p, 0, last + 1, 0);
     else {
-      const TTextPos e = doc.GetParEndPos(last);
+      const TTextPos e = DocText(doc).GetParEndPos(last);
       fragment->Add(p, 0, e.Par, e.Offset);
     }
   }
@@ -334,17 +341,18 @@ std::u16string OutlineAsText(const TDocMapItems& list, const std::vector<int32_t
 }
 
 int32_t MainTextParOfCaret(TDoc& doc) {
-  TCaretPos caret = doc.Caret;
+  TCaretPos caret = DocSelection(doc).Caret;
   // In a header or footer: where the main text's caret was when the
   // editing began.
-  if (doc.EditedHeaderFooter && doc.HeaderFooterSession) caret = doc.HeaderFooterSession->SavedCaret;
+  if (DocSections(doc).EditedHeaderFooter && DocSections(doc).HeaderFooterSession)
+    caret = DocSections(doc).HeaderFooterSession->SavedCaret;
   // In a note: the paragraph of the note's reference.
-  const int32_t mainEnd = doc.GetStoryEnd(stMain);
-  if (caret.Pos.Par > mainEnd && caret.Pos.Par <= doc.GetStoryEnd(stEndnotes)) {
-    TField* body = doc.FindFieldOfKindAt(caret.Pos, fkNoteBody);
+  const int32_t mainEnd = DocCore(doc).GetStoryEnd(stMain);
+  if (caret.Pos.Par > mainEnd && caret.Pos.Par <= DocCore(doc).GetStoryEnd(stEndnotes)) {
+    TField* body = DocFields(doc).FindFieldOfKindAt(caret.Pos, fkNoteBody);
     if (body && body->Link) {
       TTextRange reference{};
-      doc.GetFieldRange(body->Link, reference);
+      DocFields(doc).GetFieldRange(body->Link, reference);
       caret.Pos = reference.Start.Pos;
     }
   }

@@ -5,7 +5,10 @@
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/clipboard/VedovoRuda.h"
 #include "document/files/dispatcher/DocDispatcher.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/CommandIds.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -216,7 +219,7 @@ TDocBarButton::TDocBarButton(TDocBar* bar, TDoc* doc, const std::string& path)
   ShowHint = true;
   std::vector<std::string> others;
   for (TDoc* open : OpenDocs())
-    if (open != doc) others.push_back(open->FilePath);
+    if (open != doc) others.push_back(DocFiles(*open).FilePath);
   FDisplayName = DocBarTabName(path, (ViewOptions.Flags & vfDocBarFileExtensions) != 0, others);
   LoadIcon();
   CustomGlyphPainter = [this](TCommandBarButton*, TCanvas& canvas, const TRect& area) { PaintGlyph(canvas, area); };
@@ -264,7 +267,7 @@ void TDocBarButton::PaintGlyph(TCanvas& canvas, const TRect& area) {
   TCanvas& c = strip.Canvas();
   const bool open = IsOpenDocument(FDoc);
   c.Font = FBar->Font();
-  c.Font.Color = open && FDoc->Modified ? RGBColor(255, 0, 0) : clBlack;
+  c.Font.Color = open && DocState(*FDoc).Modified ? RGBColor(255, 0, 0) : clBlack;
   c.Brush.Style = TBrushStyle::bsClear;
   const int32_t g = m.Icon, margin = std::max(0, (thick - g) / 2);
   const int32_t textHeight = c.TextHeight("Ag");
@@ -283,7 +286,7 @@ void TDocBarButton::PaintGlyph(TCanvas& canvas, const TRect& area) {
   // when the document is read-only.
   TBitmap icon(g + margin, g + margin);
   icon.Fill(clWhite);
-  const bool readOnly = open && FDoc->Mode(mfReadOnly);
+  const bool readOnly = open && DocCore(*FDoc).Mode(mfReadOnly);
   if (readOnly)
     for (int32_t y = 0; y < g + margin; ++y)
       for (int32_t x = 0; x < g + margin; ++x)
@@ -585,7 +588,7 @@ bool TDocBar::TabsMatchOpenDocuments() const {
   auto same = [](const std::vector<TDoc*>& docs, const std::vector<TDocBarButton*>& tabs) {
     if (docs.size() != tabs.size()) return false;
     for (size_t i = 0; i < docs.size(); ++i)
-      if (tabs[i]->Doc() != docs[i] || tabs[i]->Path() != docs[i]->FilePath) return false;
+      if (tabs[i]->Doc() != docs[i] || tabs[i]->Path() != DocFiles(*docs[i]).FilePath) return false;
     return true;
   };
   static const std::vector<TDocBarButton*> kNone;
@@ -623,7 +626,7 @@ void TDocBar::Rebuild() {
     SetParent(main);
   }
   FSplit = FPosition == dpEmbedded ? ComputeSplit(OpenDocs().size()) : TDocBarSplit{};
-  for (TDoc* doc : TabDocuments()) AddDocButton(doc->FilePath, doc);
+  for (TDoc* doc : TabDocuments()) AddDocButton(DocFiles(*doc).FilePath, doc);
   FActive = IndexOfDocument(GetActiveDoc());
   Arrange(false);
   if (FPosition == dpEmbedded)
@@ -647,7 +650,7 @@ void TDocBar::RebuildOverflow() {
   ob->FPosition = dpEmbedded;
   ob->FPerRow = FSplit.OverflowPerRow;
   if (ob->Parent() != container) ob->SetParent(container);
-  for (TDoc* doc : docs) ob->AddDocButton(doc->FilePath, doc);
+  for (TDoc* doc : docs) ob->AddDocButton(DocFiles(*doc).FilePath, doc);
   ob->FActive = ob->IndexOfDocument(GetActiveDoc());
   const int32_t b = FMetrics.B;
   const bool vertical = ToolbarState().Vertical();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/forms/DlgButtons.h"
@@ -39,10 +41,10 @@ TDocListForm::TDocListForm(TComponent* owner, const std::string& caption, TDoc* 
   TCanvas& canvas = Canvas();
   canvas.Font = FList->Font();
   int32_t widest = 0;
-  for (TDoc* doc : docs) widest = std::max(widest, canvas.TextWidth(doc->FilePath));
+  for (TDoc* doc : docs) widest = std::max(widest, canvas.TextWidth(DocFiles(*doc).FilePath));
   const int32_t frame = 2 * 2 + 20;
   const int32_t width = DocListWidth(widest, frame, ScaleToolbarPixels(kMinimumWidth), screen.Width());
-  for (TDoc* doc : docs) FList->AddItem(ShortenPathToWidth(doc->FilePath, canvas, width - frame, true), doc);
+  for (TDoc* doc : docs) FList->AddItem(ShortenPathToWidth(DocFiles(*doc).FilePath, canvas, width - frame, true), doc);
   const auto active = std::find(docs.begin(), docs.end(), GetActiveDoc());
   if (active != docs.end()) FList->SetItemIndex(static_cast<int>(active - docs.begin()));
   FList->OnDblClick = [this](TControl* sender) {

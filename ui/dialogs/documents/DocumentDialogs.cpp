@@ -8,7 +8,13 @@
 #include "document/editing/undo/Operation.h"
 #include "document/files/templates/DocumentTemplates.h"
 #include "document/model/doc/DocProps.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/text/CompoundFragment.h"
@@ -103,7 +109,7 @@ bool ShowDocPropertiesDialog(TDocProps& props) {
 std::vector<std::string> ApplyTemplateCandidates(const TDoc& doc) {
   std::vector<std::string> out;
   for (std::string& path : ListTemplatesAndOpenDocuments())
-    if (doc.FilePath.empty() || path != doc.FilePath) out.push_back(std::move(path));
+    if (DocFiles(doc).FilePath.empty() || path != DocFiles(doc).FilePath) out.push_back(std::move(path));
   return out;
 }
 
@@ -146,8 +152,8 @@ void TApplyTemplateForm::ControlChange() {
 void TApplyTemplateForm::UndoPreview() {
   if (!FPreviewApplied) return;
   FPreviewApplied = false;
-  FDoc.Undo();
-  FDoc.ClearRedoList();
+  DocUndo(FDoc).Undo();
+  DocUndo(FDoc).ClearRedoList();
   GetMainWindowService().MarkUiDirty();
 }
 
@@ -158,55 +164,55 @@ void TApplyTemplateForm::ApplyTemplate() {
   if (row < 0 || row >= static_cast<int>(FCandidates.size())) return;
   const std::string& path = FCandidates[static_cast<size_t>(row)];
   FSource = IsVedovoRudaPath(path) ? &GetClipboardManager().GetVedovoRuda().ClipDoc() : LoadTemplateDocument(path);
-  if (!FSource || !FSource->Styles) return;
+  if (!FSource || !DocFormats(*FSource).Styles) return;
   UndoPreview();
   TDoc& doc = FDoc;
-  FSource->UpdateSectionTable();
-  doc.EnterEmergencyScope();
-  TOperation* operation = doc.BeginOperation(opnApplyDocumentTemplate);
+  DocSections(*FSource).UpdateSectionTable();
+  DocState(doc).EnterEmergencyScope();
+  TOperation* operation = DocUndo(doc).BeginOperation(opnApplyDocumentTemplate);
   auto drop = [&] {
-    if (doc.CurrentOperation() == operation) doc.EndOperation();
+    if (DocUndo(doc).CurrentOperation() == operation) DocUndo(doc).EndOperation();
     if (operation->Count() > 0)
-      doc.CommitOperation(operation);
+      DocUndo(doc).CommitOperation(operation);
     else
       delete operation;
-    doc.GetPostActions().Reset();
-    doc.LeaveEmergencyScope();
+    DocState(doc).GetPostActions().Reset();
+    DocState(doc).LeaveEmergencyScope();
   };
   try {
     TTextRange range;
-    doc.GetMainTextRange(range);
-    if (FSource->SectionCount() > 0) {
-      const TPageParams page = FSource->GetSection(0)->PageParams;
-      doc.ChangePageParams(page, &range);
+    DocText(doc).GetMainTextRange(range);
+    if (DocSections(*FSource).SectionCount() > 0) {
+      const TPageParams page = DocSections(*FSource).GetSection(0)->PageParams;
+      DocFormats(doc).ChangePageParams(page, &range);
     }
     TImportStylesInfo import;
     import.Flags = 1;
-    import.Source = FSource->Styles;
-    for (int32_t i = FSource->Styles->Count() - 1; i >= 0; --i) import.Queue.push_back(i);
+    import.Source = DocFormats(*FSource).Styles;
+    for (int32_t i = DocFormats(*FSource).Styles->Count() - 1; i >= 0; --i) import.Queue.push_back(i);
     auto* styles = new TStyleList(&doc);
-    styles->Assign(*doc.Styles);
+    styles->Assign(*DocFormats(doc).Styles);
     auto* info = new TFormatStyleListInfo(styles);
     (void)styles->ImportStyles(import, info, false);
-    doc.ApplyStyleListChanges(nullptr, nullptr, info);
+    DocFormats(doc).ApplyStyleListChanges(nullptr, nullptr, info);
   } catch (...) {
     drop();
     throw;
   }
-  doc.EndOperation();
+  DocUndo(doc).EndOperation();
   if (operation->Count() == 0) {
     delete operation;
-    doc.GetPostActions().Reset();
-    doc.LeaveEmergencyScope();
+    DocState(doc).GetPostActions().Reset();
+    DocState(doc).LeaveEmergencyScope();
     return;
   }
-  doc.SaveSelectionToPostActions();
-  if (doc.Window)
-    doc.ApplyPostActions();
+  DocState(doc).SaveSelectionToPostActions();
+  if (DocState(doc).Window)
+    DocState(doc).ApplyPostActions();
   else
-    doc.GetPostActions().Reset();
-  doc.CommitOperation(operation);
-  doc.LeaveEmergencyScope();
+    DocState(doc).GetPostActions().Reset();
+  DocUndo(doc).CommitOperation(operation);
+  DocState(doc).LeaveEmergencyScope();
   FPreviewApplied = true;
   GetMainWindowService().MarkUiDirty();
 }

@@ -427,7 +427,7 @@ void TInsertSymbolForm::ReportMissingCode(int32_t code) {
     format = doc->TypingFormat;
   }
   const std::u16string found =
-      code >= 0 && code <= 0xFFFF ? TDoc::FindFontWithChar(static_cast<char16_t>(code), format) : u"";
+      code >= 0 && code <= 0xFFFF ? TDocText::FindFontWithChar(static_cast<char16_t>(code), format) : u"";
   if (found.empty()) {
     ShowMessageBoxFmt(Txt(txtNoFontHasCode), text, mkInformation, mbOK);
     return;

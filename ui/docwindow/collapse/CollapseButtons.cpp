@@ -7,7 +7,10 @@
 
 #include "document/layout/units/LayoutUnits.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/Line.h"
@@ -26,19 +29,19 @@ constexpr TColor kButtonColor = 0x606060;
 }  // namespace
 
 bool TDocForm::CollapseButtonRect(int32_t par, TRect& r) {
-  if (!FDoc || par < 0 || par >= FDoc->ParCount()) return false;
+  if (!FDoc || par < 0 || par >= DocCore(*FDoc).ParCount()) return false;
   TDoc& doc = *FDoc;
-  if (doc.IsParHidden(par)) return false;
-  TPar& p = *doc.GetPar(par);
+  if (DocText(doc).IsParHidden(par)) return false;
+  TPar& p = *DocCore(doc).GetPar(par);
   if (!p.Lines || p.Lines->Count() == 0) return false;
   const TLine& line = *static_cast<TLine*>(p.Lines->Items(0));
   if (!line.Box) return false;
   const TPoint origin = GetDocViewService().LineBoxOrigin(doc, line);
   const int32_t label = line.HasListLabel() ? ListLabelWidth(doc, line) : 0;
   const int32_t size = ScaleByDpi(CollapseButtonSize);
-  const int32_t right = origin.X + LineXToPixels(line.XBefore(0), doc.Zoom) - label - size / 2;
-  const int32_t top = origin.Y + doc.TwipsToPixelsY(line.Y);
-  const int32_t middle = top + std::max(doc.TwipsToPixelsY(line.Height), 1) / 2;
+  const int32_t right = origin.X + LineXToPixels(line.XBefore(0), DocZoom(doc).Zoom) - label - size / 2;
+  const int32_t top = origin.Y + DocView(doc).TwipsToPixelsY(line.Y);
+  const int32_t middle = top + std::max(DocView(doc).TwipsToPixelsY(line.Height), 1) / 2;
   const TPoint topLeft = DocToClient(TPoint{right - size, middle - size / 2});
   r = TRect{topLeft.X, topLeft.Y, topLeft.X + size, topLeft.Y + size};
   return true;
@@ -57,7 +60,7 @@ void TDocWindowViewService::PaintWindowMarks(TDoc& doc, TCanvas& canvas) {
 }
 
 void TDocForm::PaintCollapseButtons(TCanvas& canvas) {
-  if (!FDoc || FDoc->PrintPreview) return;
+  if (!FDoc || DocView(*FDoc).PrintPreview) return;
   TDoc& doc = *FDoc;
   std::vector<int32_t> headings;
   if (ShowsCollapseButton(doc, FHoverHeading)) headings.push_back(FHoverHeading);
@@ -75,7 +78,7 @@ void TDocForm::PaintCollapseButtons(TCanvas& canvas) {
     if (!CollapseButtonRect(par, r) || r.Bottom <= Areas.Doc.Top || r.Top >= Areas.Doc.Bottom ||
         r.Right <= Areas.Doc.Left)
       continue;
-    const bool collapsed = ParFormatGetProp(doc.GetPar(par)->Format, ppCollapsed) > 0;
+    const bool collapsed = ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppCollapsed) > 0;
     const int32_t w = r.Right - r.Left, h = r.Bottom - r.Top;
     if (collapsed)
       canvas.Polygon({{r.Left + w / 4, r.Top}, {r.Left + w / 4, r.Bottom - 1}, {r.Right - 1, r.Top + h / 2}});

@@ -6,7 +6,11 @@
 
 #include "document/editing/undo/Operation.h"
 #include "document/editing/undo/UndoRecords.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/CompoundFragment.h"
@@ -24,63 +28,63 @@ constexpr int32_t BodyLevel = 9;
 constexpr uint8_t opnParagraphFormat = 2;
 
 int32_t Level(TDoc& doc, int32_t par) {
-  const int32_t level = ParFormatGetProp(doc.GetPar(par)->Format, ppOutlineLevel);
+  const int32_t level = ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppOutlineLevel);
   return level < 0 || level > BodyLevel ? BodyLevel : level;
 }
 
-bool Collapsed(TDoc& doc, int32_t par) { return ParFormatGetProp(doc.GetPar(par)->Format, ppCollapsed) > 0; }
+bool Collapsed(TDoc& doc, int32_t par) { return ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppCollapsed) > 0; }
 
 // Sets the collapsed marks of the paragraphs as one undo step.
 void SetCollapsedMarks(TDoc& doc, const std::vector<std::pair<int32_t, bool>>& marks) {
   if (marks.empty()) return;
-  TOperation* operation = doc.BeginOperation(opnParagraphFormat);
+  TOperation* operation = DocUndo(doc).BeginOperation(opnParagraphFormat);
   for (const auto& [par, on] : marks) {
     TParFormat change = UndefinedParFormat();
     ParFormatSetProp(change, ppCollapsed, on ? 1 : 0);
     TFormatParsOperation::ForRange(doc, par, par, change)->ExecuteAndRecord();
   }
-  doc.EndOperation();
-  doc.CommitOperation(operation);
-  doc.SetMode(mfCollapsedRangesDirty, true);
+  DocUndo(doc).EndOperation();
+  DocUndo(doc).CommitOperation(operation);
+  DocCore(doc).SetMode(mfCollapsedRangesDirty, true);
 }
 
 // The top of a paragraph's first line, document pixels; INT32_MIN when the
 // line is not placed on a page.
 int32_t LineTop(TDoc& doc, int32_t par) {
-  if (par < 0 || par >= doc.ParCount()) return INT32_MIN;
-  const TPar& p = *doc.GetPar(par);
+  if (par < 0 || par >= DocCore(doc).ParCount()) return INT32_MIN;
+  const TPar& p = *DocCore(doc).GetPar(par);
   if (!p.Lines || p.Lines->Count() == 0) return INT32_MIN;
   const TLine& line = *static_cast<const TLine*>(p.Lines->Items(0));
   if (!line.Box) return INT32_MIN;
-  return GetDocViewService().LineBoxOrigin(doc, line).Y + doc.TwipsToPixelsY(line.Y);
+  return GetDocViewService().LineBoxOrigin(doc, line).Y + DocView(doc).TwipsToPixelsY(line.Y);
 }
 
 // The pages are laid out again from the page of the first heading that
 // changed on, the caret put at the paragraph and the window painted; the
 // paragraph stays where it was in the window.
 void LayOutAgain(TDoc& doc, int32_t par, int32_t firstChanged) {
-  doc.ClearSelection(0);
+  DocSelection(doc).ClearSelection(0);
   TDocViewService& view = GetDocViewService();
   const int32_t before = LineTop(doc, par);
-  const int32_t shownAt = before == INT32_MIN ? INT32_MIN : before - doc.ViewOrigin.Y;
+  const int32_t shownAt = before == INT32_MIN ? INT32_MIN : before - DocView(doc).ViewOrigin.Y;
   const int32_t page = view.PageOfPos(doc, TTextPos{std::min(par, firstChanged), 0});
   {
-    TPushedMode quiet(doc, mfInterfaceRefresh, false);
+    TPushedMode quiet(DocCore(doc), mfInterfaceRefresh, false);
     if (page >= 0) {
-      TPushedMode keepScroll(doc, mfKeepScrollState);
+      TPushedMode keepScroll(DocCore(doc), mfKeepScrollState);
       view.Paginate(doc, page, std::max(page, view.PageCount(doc) - 1));
     } else {
       view.DropLinesAndPages(doc);
     }
-    doc.Caret = TCaretPos{TTextPos{par, 0}, 0, LineNotLocated};
+    DocSelection(doc).Caret = TCaretPos{TTextPos{par, 0}, 0, LineNotLocated};
     view.RelocateCaret(doc);
     const int32_t after = LineTop(doc, par);
-    if (shownAt != INT32_MIN && after != INT32_MIN) doc.ScrollToY(after - shownAt);
+    if (shownAt != INT32_MIN && after != INT32_MIN) DocView(doc).ScrollToY(after - shownAt);
     {
       // The view stays where the heading was put.
-      TPushedMode keepView(doc, mfKeepView);
-      TPushedMode noScroll(doc, mfNoCaretScroll);
-      doc.SetCaret(doc.Caret, 0);
+      TPushedMode keepView(DocCore(doc), mfKeepView);
+      TPushedMode noScroll(DocCore(doc), mfNoCaretScroll);
+      DocSelection(doc).SetCaret(DocSelection(doc).Caret, 0);
     }
     view.Repaint(doc);
   }
@@ -92,32 +96,33 @@ void LayOutAgain(TDoc& doc, int32_t par, int32_t firstChanged) {
 
 bool CanCollapseHeading(TDoc& doc, int32_t par) {
   if (EditOptions.ColH == 2) return false;
-  const int32_t start = doc.GetStoryStart(stMain), end = doc.GetStoryEnd(stMain);
-  if (par < start || par >= end || doc.IsTablePar(par)) return false;
+  const int32_t start = DocCore(doc).GetStoryStart(stMain), end = DocCore(doc).GetStoryEnd(stMain);
+  if (par < start || par >= end || DocTables(doc).IsTablePar(par)) return false;
   const int32_t level = Level(doc, par);
-  return Level(doc, par + 1) > level || (level < BodyLevel && doc.IsTablePar(par + 1));
+  return Level(doc, par + 1) > level || (level < BodyLevel && DocTables(doc).IsTablePar(par + 1));
 }
 
 bool ShowsCollapseButton(TDoc& doc, int32_t par) {
-  if (EditOptions.ColH == 2 || par < 0 || par >= doc.ParCount()) return false;
+  if (EditOptions.ColH == 2 || par < 0 || par >= DocCore(doc).ParCount()) return false;
   if (CanCollapseHeading(doc, par)) return true;
-  return Collapsed(doc, par) && Level(doc, par) < BodyLevel && !doc.IsTablePar(par) && doc.GetStoryOfPar(par) == stMain;
+  return Collapsed(doc, par) && Level(doc, par) < BodyLevel && !DocTables(doc).IsTablePar(par) &&
+         DocCore(doc).GetStoryOfPar(par) == stMain;
 }
 
 TCollapsedRanges ComputeCollapsedRanges(TDoc& doc) {
   TCollapsedRanges ranges;
-  const int32_t start = doc.GetStoryStart(stMain), end = doc.GetStoryEnd(stMain);
+  const int32_t start = DocCore(doc).GetStoryStart(stMain), end = DocCore(doc).GetStoryEnd(stMain);
   for (int32_t i = start; i <= end;) {
     const int32_t level = Level(doc, i);
-    if (!Collapsed(doc, i) || level >= BodyLevel || doc.IsTablePar(i)) {
+    if (!Collapsed(doc, i) || level >= BodyLevel || DocTables(doc).IsTablePar(i)) {
       ++i;
       continue;
     }
     int32_t j = i + 1, last = -1;
     while (j <= end) {
-      if (doc.IsTablePar(j)) {
+      if (DocTables(doc).IsTablePar(j)) {
         // A table goes as a whole, whatever levels its paragraphs have.
-        last = std::max(doc.GetTableEndPar(j), j);
+        last = std::max(DocTables(doc).GetTableEndPar(j), j);
         j = last + 1;
         continue;
       }
@@ -134,8 +139,8 @@ const TCollapsedRanges& CollapsedRangesOf(TDoc& doc) {
   static const TCollapsedRanges none;
   TDocForm* form = DocFormOf(&doc);
   if (!form) return none;
-  if (!form->CollapsedBuilt || doc.Mode(mfCollapsedRangesDirty)) {
-    doc.SetMode(mfCollapsedRangesDirty, false);
+  if (!form->CollapsedBuilt || DocCore(doc).Mode(mfCollapsedRangesDirty)) {
+    DocCore(doc).SetMode(mfCollapsedRangesDirty, false);
     form->Collapsed = ComputeCollapsedRanges(doc);
     form->CollapsedBuilt = true;
   }
@@ -143,20 +148,20 @@ const TCollapsedRanges& CollapsedRangesOf(TDoc& doc) {
 }
 
 void ToggleCollapsedHeading(TDoc& doc, int32_t par) {
-  if (par < 0 || par >= doc.ParCount()) return;
+  if (par < 0 || par >= DocCore(doc).ParCount()) return;
   SetCollapsedMarks(doc, {{par, !Collapsed(doc, par)}});
   LayOutAgain(doc, par, par);
 }
 
 bool SetHeadingsCollapsed(TDoc& doc, bool collapse, int32_t first, int32_t last) {
-  first = std::max(first, doc.GetStoryStart(stMain));
-  last = std::min(last, doc.GetStoryEnd(stMain) - 1);
+  first = std::max(first, DocCore(doc).GetStoryStart(stMain));
+  last = std::min(last, DocCore(doc).GetStoryEnd(stMain) - 1);
   std::vector<std::pair<int32_t, bool>> marks;
   for (int32_t p = last; p >= first; --p)
     if (Collapsed(doc, p) != collapse && (Collapsed(doc, p) || CanCollapseHeading(doc, p)))
       marks.emplace_back(p, collapse);
   if (marks.empty()) return false;
-  const int32_t caret = doc.Caret.Pos.Par;
+  const int32_t caret = DocSelection(doc).Caret.Pos.Par;
   SetCollapsedMarks(doc, marks);
   // The marks run from the last heading back.
   LayOutAgain(doc, DocWindowViewService().VisibleParIndex(doc, caret), marks.back().first);

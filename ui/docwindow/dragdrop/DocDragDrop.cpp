@@ -19,7 +19,12 @@
 #include "document/layout/pictures/PNG.h"
 #include "document/layout/pictures/PictureFormats.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/CommandIds.h"
@@ -52,8 +57,9 @@ bool DragDropEditing() { return (EditOptions.Flags & efDragDropEditing) != 0; }
 bool WantsCopy(TShiftState shift) { return (shift & ssCtrl) && !(shift & ssShift); }
 
 TOperation* LastStep(TDoc& doc) {
-  if (!doc.UndoList || doc.UndoIndex < 0 || doc.UndoIndex >= doc.UndoList->Count()) return nullptr;
-  return static_cast<TOperation*>(doc.UndoList->Items(doc.UndoIndex));
+  if (!DocUndo(doc).UndoList || DocUndo(doc).UndoIndex < 0 || DocUndo(doc).UndoIndex >= DocUndo(doc).UndoList->Count())
+    return nullptr;
+  return static_cast<TOperation*>(DocUndo(doc).UndoList->Items(DocUndo(doc).UndoIndex));
 }
 
 // The drop's data is set on the clipboard manager for as long as this lives.
@@ -77,12 +83,12 @@ bool Pasteable(const TDataObject& data) {
 // Pastes the data at the document's caret as one step; true when the
 // document changed.
 bool PasteAtCaret(TDoc& doc, const TDataObject& data) {
-  const int32_t before = doc.UndoIndex;
+  const int32_t before = DocUndo(doc).UndoIndex;
   TDropDataScope scope(data);
   TPasteData paste;
   paste.Options = poAtCaret;
-  doc.DoDataOperation(ocPasteData, &paste);
-  return doc.UndoIndex != before;
+  DocState(doc).DoDataOperation(ocPasteData, &paste);
+  return DocUndo(doc).UndoIndex != before;
 }
 
 // The selection of a document in the formats a drag offers: RTF, then the
@@ -91,7 +97,7 @@ bool PasteAtCaret(TDoc& doc, const TDataObject& data) {
 TDataObject RenderSelection(TDoc& doc) {
   TDataObject data;
   std::vector<uint32_t> formats{RtfClipFormat()};
-  formats.push_back(doc.IsSingleObjectSelected() ? CF_BITMAP : CF_UNICODETEXT);
+  formats.push_back(DocSelection(doc).IsSingleObjectSelected() ? CF_BITMAP : CF_UNICODETEXT);
   formats.push_back(NativeClipFormat());
   TClipboardManager& manager = GetClipboardManager();
   for (uint32_t f : formats) manager.Copy(doc, f, &data);
@@ -166,31 +172,31 @@ bool DroppedFileIsWhole(const std::string& path) {
 // copy) is left out, and so is one whose content cannot be read.  Everything
 // dropped at once is undone at once; true when the document changed.
 bool InsertDroppedFiles(TDoc& doc, const std::vector<std::string>& files, bool links) {
-  const int32_t first = doc.UndoIndex;
+  const int32_t first = DocUndo(doc).UndoIndex;
   for (const std::string& path : files) {
     if (!IsReadableRegularFile(path) || !DroppedFileIsWhole(path)) continue;
     if (links) {
-      if (doc.UndoIndex > first) {
+      if (DocUndo(doc).UndoIndex > first) {
         // Links side by side, a space between them.
         std::u16string space = u" ";
         uint32_t flags = 0;
-        doc.DoOperation(ocTypeText, &space, &flags, nullptr, nullptr, nullptr);
+        DocState(doc).DoOperation(ocTypeText, &space, &flags, nullptr, nullptr, nullptr);
       }
       std::u16string code = BuildHyperlinkField(Utf8ToUtf16(path), u"", u"");
       std::u16string text = Utf8ToUtf16(path);
-      doc.DoOperation(ocInsertHyperlink, &code, &text, nullptr, nullptr, nullptr);
+      DocState(doc).DoOperation(ocInsertHyperlink, &code, &text, nullptr, nullptr, nullptr);
     } else {
       TPasteData paste;
       paste.Source = psFile;
       paste.Options = poAtCaret;
       paste.FileName = path;
       paste.FileFormat = 7;
-      doc.DoDataOperation(ocPasteData, &paste);
+      DocState(doc).DoDataOperation(ocPasteData, &paste);
     }
   }
-  for (int32_t i = first + 2; i <= doc.UndoIndex; ++i)
-    static_cast<TOperation*>(doc.UndoList->Items(i))->Flags |= ofChained;
-  return doc.UndoIndex != first;
+  for (int32_t i = first + 2; i <= DocUndo(doc).UndoIndex; ++i)
+    static_cast<TOperation*>(DocUndo(doc).UndoList->Items(i))->Flags |= ofChained;
+  return DocUndo(doc).UndoIndex != first;
 }
 
 // Start and end of a range in text order.
@@ -208,14 +214,14 @@ void TDocForm::CancelMode() {
   StopAutoScroll();
   // A dragged wrap point goes back to where it was.
   if ((Flags & dfVertexDrag) && FDoc) {
-    FDoc->GetGeometry().WrapDragVertex = INT32_MIN;
+    DocView(*FDoc).GetGeometry().WrapDragVertex = INT32_MIN;
     Invalidate();
   }
   RemoveObjectOverlays();
   // The anchor symbol goes back to the shapes' anchor (a drop moves it
   // there anyway).
-  if (FDoc && FDoc->GetGeometry().AnchorTargetPar >= 0) {
-    FDoc->GetGeometry().AnchorTargetPar = -1;
+  if (FDoc && DocView(*FDoc).GetGeometry().AnchorTargetPar >= 0) {
+    DocView(*FDoc).GetGeometry().AnchorTargetPar = -1;
     Invalidate();
   }
   Rulers.CancelDrag();
@@ -242,7 +248,7 @@ void TDocForm::DragOver(const TDataObject& data, TShiftState shift, TPoint pos, 
   if (!(Flags & dfOleDragIn)) {
     // The drag enters the window.
     FAutoScroll.Point = TPoint{-1, -1};
-    FDrop.Accepted = DragDropEditing() && effect != deNone && !FDoc->IsReadOnly() &&
+    FDrop.Accepted = DragDropEditing() && effect != deNone && !DocState(*FDoc).IsReadOnly() &&
                      (data.HasFormat(CF_HDROP) || data.HasFormat(ClipLibraryDragFormat()) || Pasteable(data));
     if (FDrop.Accepted) {
       if (FDoc != GetActiveDoc()) ActivateDocWindow(*FDoc);
@@ -259,7 +265,7 @@ void TDocForm::DragOver(const TDataObject& data, TShiftState shift, TPoint pos, 
   if (hit.Caret.Pos.Par != HitNone)
     FDrop.Pos = hit.Caret;
   else
-    FDrop.Pos = FDoc->Caret;
+    FDrop.Pos = DocSelection(*FDoc).Caret;
   // The document gets a copy of dropped files (or links to them): no
   // source deletes what was dragged.
   effect = data.HasFormat(CF_HDROP) || data.HasFormat(ClipLibraryDragFormat()) || WantsCopy(shift) ? deCopy : deMove;
@@ -276,12 +282,12 @@ void TDocForm::DragDrop(const TDataObject& data, TShiftState shift, TPoint pos, 
   if (!entered) DragOver(data, shift, pos, answer);
   const bool accepted = FDrop.Accepted;
   CancelMode();
-  if (!accepted || !CanEdit() || FDoc->IsReadOnly()) {
+  if (!accepted || !CanEdit() || DocState(*FDoc).IsReadOnly()) {
     effect = deNone;
     return;
   }
   TDocHitInfo hit;
-  TCaretPos target = FDoc->Caret;
+  TCaretPos target = DocSelection(*FDoc).Caret;
   HitTest(pos.X, pos.Y, hit);
   if (hit.Caret.Pos.Par != HitNone) target = hit.Caret;
   const bool copy = WantsCopy(shift);
@@ -293,17 +299,17 @@ void TDocForm::DragDrop(const TDataObject& data, TShiftState shift, TPoint pos, 
     effect = deNone;
     return;
   }
-  FDoc->ClearSelection(0);
-  FDoc->Caret = target;
+  DocSelection(*FDoc).ClearSelection(0);
+  DocSelection(*FDoc).Caret = target;
   if (data.HasFormat(CF_HDROP)) {
     effect = InsertDroppedFiles(*FDoc, data.Files(), (shift & ssCtrl) != 0) ? deCopy : deNone;
     return;
   }
   // A clip dragged from the Clip Library pane: Insert Clip at the drop.
   if (data.HasFormat(ClipLibraryDragFormat())) {
-    const int32_t before = FDoc->UndoIndex;
+    const int32_t before = DocUndo(*FDoc).UndoIndex;
     RunDocWindowCommand(cmdInsertClip);
-    effect = FDoc->UndoIndex != before ? deCopy : deNone;
+    effect = DocUndo(*FDoc).UndoIndex != before ? deCopy : deNone;
     return;
   }
   // A drop that inserted nothing leaves the source alone.
@@ -316,7 +322,7 @@ void TDocForm::DragDrop(const TDataObject& data, TShiftState shift, TPoint pos, 
 }
 
 uint32_t TDocForm::StartOleDrag() {
-  if (!CanEdit() || !FDoc->HasSelection()) return deNone;
+  if (!CanEdit() || !DocSelection(*FDoc).HasSelection()) return deNone;
   StopAutoScroll();
   RemoveOverlays();
   Flags = (Flags | dfOleDragSource) & ~dfCaretImage;
@@ -339,10 +345,10 @@ uint32_t TDocForm::StartOleDrag() {
   gDropOperation = nullptr;
   Flags &= ~dfOleDragSource;
   // The document may have lost its window while the drag ran.
-  if (result == deMove && FDoc == &doc && doc.HasSelection() && !doc.IsReadOnly()) {
-    const int32_t before = doc.UndoIndex;
-    doc.DoOperation(ocDeleteSelection, doc.Selection, nullptr, nullptr, nullptr, nullptr);
-    TOperation* deletion = doc.UndoIndex != before ? LastStep(doc) : nullptr;
+  if (result == deMove && FDoc == &doc && DocSelection(doc).HasSelection() && !DocState(doc).IsReadOnly()) {
+    const int32_t before = DocUndo(doc).UndoIndex;
+    DocState(doc).DoOperation(ocDeleteSelection, DocSelection(doc).Selection, nullptr, nullptr, nullptr, nullptr);
+    TOperation* deletion = DocUndo(doc).UndoIndex != before ? LastStep(doc) : nullptr;
     if (deletion) {
       deletion->NameIndex = opnDragMove;
       if (drop && drop->Doc != &doc && LastStep(*drop->Doc) == drop) {
@@ -356,9 +362,9 @@ uint32_t TDocForm::StartOleDrag() {
 }
 
 bool TDocForm::DropSelectionAt(const TCaretPos& target, bool copy) {
-  if (!FDoc || !FDoc->HasSelection()) return false;
+  if (!FDoc || !DocSelection(*FDoc).HasSelection()) return false;
   TDoc& doc = *FDoc;
-  const TCompoundFragment& selection = *doc.Selection;
+  const TCompoundFragment& selection = *DocSelection(doc).Selection;
   // Where the target lies against the ranges: inside one of them (a move
   // may land on either end, a copy only strictly inside), before all of
   // them, after all of them, or between two.
@@ -372,38 +378,38 @@ bool TDocForm::DropSelectionAt(const TCaretPos& target, bool copy) {
     if (b < 0) after = false;
   }
   if (inside || (!copy && !before && !after) ||
-      doc.GetStoryOfPar(target.Pos.Par) != doc.GetStoryOfPar(selection.GetItem(0)->Start.Pos.Par)) {
-    doc.ClearSelection(0);
-    doc.Caret = target;
+      DocCore(doc).GetStoryOfPar(target.Pos.Par) != DocCore(doc).GetStoryOfPar(selection.GetItem(0)->Start.Pos.Par)) {
+    DocSelection(doc).ClearSelection(0);
+    DocSelection(doc).Caret = target;
     return false;
   }
-  if (doc.CheckReadOnly()) return false;
+  if (DocState(doc).CheckReadOnly()) return false;
   const TDataObject data = RenderSelection(doc);
   if (copy) {
-    doc.ClearSelection(0);
-    doc.Caret = target;
+    DocSelection(doc).ClearSelection(0);
+    DocSelection(doc).Caret = target;
     return PasteAtCaret(doc, data);
   }
   // A move: the later of the two places changes first, so that the other
   // keeps its position.  Both steps are undone and redone as one.
-  const int32_t first = doc.UndoIndex;
+  const int32_t first = DocUndo(doc).UndoIndex;
   TCompoundFragment* ranges = AcquireFragment();
   ranges->Assign(selection);
   if (after) {
-    doc.ClearSelection(0);
-    doc.Caret = target;
+    DocSelection(doc).ClearSelection(0);
+    DocSelection(doc).Caret = target;
     PasteAtCaret(doc, data);
-    doc.DoOperation(ocDeleteSelection, ranges, nullptr, nullptr, nullptr, nullptr);
+    DocState(doc).DoOperation(ocDeleteSelection, ranges, nullptr, nullptr, nullptr, nullptr);
   } else {
-    doc.DoOperation(ocDeleteSelection, ranges, nullptr, nullptr, nullptr, nullptr);
-    doc.ClearSelection(0);
-    doc.Caret = target;
+    DocState(doc).DoOperation(ocDeleteSelection, ranges, nullptr, nullptr, nullptr, nullptr);
+    DocSelection(doc).ClearSelection(0);
+    DocSelection(doc).Caret = target;
     PasteAtCaret(doc, data);
   }
   ReleaseFragment(ranges);
-  if (doc.UndoIndex <= first) return false;
-  for (int32_t i = first + 1; i <= doc.UndoIndex; ++i) {
-    TOperation* step = static_cast<TOperation*>(doc.UndoList->Items(i));
+  if (DocUndo(doc).UndoIndex <= first) return false;
+  for (int32_t i = first + 1; i <= DocUndo(doc).UndoIndex; ++i) {
+    TOperation* step = static_cast<TOperation*>(DocUndo(doc).UndoList->Items(i));
     step->NameIndex = opnDragMove;
     if (i > first + 1) step->Flags |= ofChained;
   }

@@ -7,7 +7,15 @@
 
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/CommandIds.h"
@@ -139,7 +147,7 @@ TDocForm::~TDocForm() {
   Forms().erase(std::remove(Forms().begin(), Forms().end(), this), Forms().end());
   if (FDoc) {
     // The document outlives its window only when the window goes first.
-    if (FDoc->Window == FView.get()) FDoc->Window = nullptr;
+    if (DocState(*FDoc).Window == FView.get()) DocState(*FDoc).Window = nullptr;
     FDoc = nullptr;
   }
 }
@@ -149,7 +157,9 @@ void TDocForm::Detach() {
   FDoc = nullptr;
 }
 
-bool TDocForm::CanEdit() const { return !FDestroying && FDoc && FDoc->Window && !GetMainWindowService().Closing(); }
+bool TDocForm::CanEdit() const {
+  return !FDestroying && FDoc && DocState(*FDoc).Window && !GetMainWindowService().Closing();
+}
 
 // ---------------------------------------------------------------------------
 // Layout
@@ -163,7 +173,7 @@ namespace {
 uint8_t ApplyViewModeBars(const TDoc& doc) {
   TOptionsHolder* holder = GetOptionsHolder();
   if (!holder) return 3;
-  const TBarSet& set = doc.PrintPreview ? holder->PreviewBars : holder->NormalBars;
+  const TBarSet& set = DocView(doc).PrintPreview ? holder->PreviewBars : holder->NormalBars;
   for (size_t i = 0; i < 4; ++i) holder->CurrentBars[i] = set[i];
   return holder->CurrentBars[2];
 }
@@ -192,21 +202,21 @@ void TDocForm::ArrangeControls(const TRect& client) {
   // screen without its rulers).
   const TOptionsHolder* holder = GetOptionsHolder();
   const bool rulers = holder && !GetMainWindowService().HidesRulers();
-  const bool horzRuler = rulers && holder->CurrentBars[0] && doc.ViewMode != vmDraftWrapped;
-  const bool vertRuler = rulers && holder->CurrentBars[1] && doc.ViewMode == vmPrintLayout;
+  const bool horzRuler = rulers && holder->CurrentBars[0] && DocView(doc).ViewMode != vmDraftWrapped;
+  const bool vertRuler = rulers && holder->CurrentBars[1] && DocView(doc).ViewMode == vmPrintLayout;
   Rulers.Horz->SetVisible(horzRuler);
   Rulers.Vert->SetVisible(vertRuler);
-  const bool draft = doc.ViewMode != vmPrintLayout;
-  bool horz = (bars & 1) && (draft || doc.FitMode < zfPageWidth || doc.FitMode > zfTwoPages);
-  if (doc.FieldIndex && doc.Mode(mfFieldIndexDirty)) doc.RebuildFieldIndex();
+  const bool draft = DocView(doc).ViewMode != vmPrintLayout;
+  bool horz = (bars & 1) && (draft || DocView(doc).FitMode < zfPageWidth || DocView(doc).FitMode > zfTwoPages);
+  if (DocFields(doc).FieldIndex && DocCore(doc).Mode(mfFieldIndexDirty)) DocFields(doc).RebuildFieldIndex();
   // The horizontal bar only when the document is wider than the space.
   if (horz) {
     int32_t needed;
     if (draft) {
-      const TDocWidth& w = doc.ComputeDocWidth();
-      needed = doc.TwipsToPixelsY(w.ContentWidth * 18 / 10 + w.SideMargin);
+      const TDocWidth& w = DocView(doc).ComputeDocWidth();
+      needed = DocView(doc).TwipsToPixelsY(w.ContentWidth * 18 / 10 + w.SideMargin);
     } else {
-      needed = doc.GetMaxPageExtents().WidestPagePx + 2 * PageGap();
+      needed = DocSections(doc).GetMaxPageExtents().WidestPagePx + 2 * PageGap();
     }
     VertScrollBar->SetVisible(wantVert);
     horz = needed > ComputeDocArea(client).Right - ComputeDocArea(client).Left;
@@ -252,9 +262,9 @@ void TDocForm::Relayout() {
   // the document area), so that its image does not stay behind.
   HideDocCaret();
   ArrangeControls(ClientRect());
-  FDoc->PushModeOff(mfInterfaceRefresh);
-  FDoc->SetZoom(FDoc->Zoom);
-  FDoc->PopMode();
+  DocCore(*FDoc).PushModeOff(mfInterfaceRefresh);
+  DocView(*FDoc).SetZoom(DocZoom(*FDoc).Zoom);
+  DocCore(*FDoc).PopMode();
   RecreateCaret();
 }
 
@@ -308,7 +318,7 @@ void TDocForm::UpdateScrollPages() {
 
 void TDocForm::UpdateScrollBars() {
   if (!FDoc) return;
-  const TViewGeometry& g = FDoc->GetGeometry();
+  const TViewGeometry& g = DocView(*FDoc).GetGeometry();
   const uint32_t saved = Flags & dfSettingScrollBars;
   Flags |= dfSettingScrollBars;
   VertScrollBar->Min = 0;
@@ -316,13 +326,13 @@ void TDocForm::UpdateScrollBars() {
   VertScrollBar->Page = Areas.DocHeight;
   VertScrollBar->LargeChange = std::max(g.VScrollPage, 1);
   VertScrollBar->ApplyRange();
-  VertScrollBar->SetPosition(FDoc->ViewOrigin.Y);
+  VertScrollBar->SetPosition(DocView(*FDoc).ViewOrigin.Y);
   HorzScrollBar->Min = 0;
   HorzScrollBar->Max = std::max(g.HScrollMax - 1, 0);
   HorzScrollBar->Page = Areas.DocWidth;
   HorzScrollBar->LargeChange = std::max(g.HScrollPage, 1);
   HorzScrollBar->ApplyRange();
-  HorzScrollBar->SetPosition(FDoc->ViewOrigin.X);
+  HorzScrollBar->SetPosition(DocView(*FDoc).ViewOrigin.X);
   Flags = (Flags & ~dfSettingScrollBars) | saved;
 }
 
@@ -337,21 +347,21 @@ void TDocForm::Resize() {
   if (!CanEdit()) return;
   TDoc& doc = *FDoc;
   ArrangeControls(ClientRect());
-  doc.UpdateCaretPixelPos();
-  doc.PushModeOn(mfKeepScrollState);
-  if (doc.ViewMode == vmDraftWrapped) {
+  DocSelection(doc).UpdateCaretPixelPos();
+  DocCore(doc).PushModeOn(mfKeepScrollState);
+  if (DocView(doc).ViewMode == vmDraftWrapped) {
     // The lines break again for the new width.
-    doc.SetMode(mfDocWidthComputed, false);
-    doc.PushModeOn(mfNoWindowUpdate);
+    DocCore(doc).SetMode(mfDocWidthComputed, false);
+    DocCore(doc).PushModeOn(mfNoWindowUpdate);
     GetDocViewService().DropLinesAndPages(doc);
     GetDocViewService().RelocateCaret(doc);
-    doc.PopMode();
-    doc.PopMode();
-    doc.ArrangePages();
+    DocCore(doc).PopMode();
+    DocCore(doc).PopMode();
+    DocView(doc).ArrangePages();
     Invalidate();
   } else {
-    doc.SetZoom(doc.Zoom);
-    doc.PopMode();
+    DocView(doc).SetZoom(DocZoom(doc).Zoom);
+    DocCore(doc).PopMode();
     Invalidate();
   }
   GetMainWindowService().MarkUiDirty();
@@ -430,7 +440,7 @@ TDocForm* GetActiveDocForm() { return DocFormOf(GetActiveDoc()); }
 TDoc* FindDocumentBySerial(int32_t serial) {
   auto& forms = Forms();
   for (auto it = forms.rbegin(); it != forms.rend(); ++it)
-    if ((*it)->Doc() && (*it)->Doc()->Serial == serial) return (*it)->Doc();
+    if ((*it)->Doc() && DocState(*(*it)->Doc()).Serial == serial) return (*it)->Doc();
   return nullptr;
 }
 
@@ -440,7 +450,7 @@ void ActivateDocWindow(TDoc& doc) {
   if (DocWindowState(*form) == dwsMinimized) SetDocWindowState(*form, dwsNormal);
   TDoc* previous = GetActiveDoc();
   if (previous && previous != &doc) {
-    previous->CancelRangePreview();
+    DocFormats(*previous).CancelRangePreview();
     // A window activated over a maximised one is maximised too.
     if (TDocForm* before = DocFormOf(previous); before && before->Visible() && DocWindowState(*before) == dwsMaximized)
       SetDocWindowState(*form, dwsMaximized);

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <memory>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "foundation/CommandIds.h"
 #include "foundation/controls/InterfaceColors.h"
 #include "foundation/controls/UiMetrics.h"
@@ -175,7 +177,7 @@ class TCaptionStrip : public TCustomControl {
   }
 
   std::string IconName() const {
-    const std::string path = Form.Doc() ? Form.Doc()->FilePath : std::string();
+    const std::string path = Form.Doc() ? DocFiles(*Form.Doc()).FilePath : std::string();
     const size_t slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const size_t dot = name.rfind('.');

@@ -9,7 +9,16 @@
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/units/LayoutUnits.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/model/formats/FormatRecords.h"
@@ -56,15 +65,15 @@ TRect DocRect(const TBox& box) {
 bool IsNonTextChar(char16_t c) { return c == chParMark || c == chSectionBreak || c == chCellEnd || c == chRowEnd; }
 
 bool IsSelectedShape(TDoc& doc, const TShape* shape) {
-  const auto& selected = doc.SelectedShapes;
+  const auto& selected = DocObjects(doc).SelectedShapes;
   return std::find(selected.begin(), selected.end(), shape) != selected.end();
 }
 
 // The anchor mark of the selected shapes and the handles of the selected
 // shapes of the page, topmost first (document pixels; the page at origin).
 void HitShapeHandles(TDoc& doc, TPage& page, TPoint origin, TPoint d, TDocHitInfo& info) {
-  if (doc.SelectedShapes.empty() || !page.Shapes) return;
-  const TRect& mark = doc.GetGeometry().AnchorMarker;
+  if (DocObjects(doc).SelectedShapes.empty() || !page.Shapes) return;
+  const TRect& mark = DocView(doc).GetGeometry().AnchorMarker;
   if (mark.Right > mark.Left && Inside(mark, d.X, d.Y)) info.OnAnchorMark = true;
   for (int i = page.Shapes->Count() - 1; i >= 0 && !info.ShapeHandle; --i) {
     TShape* shape = static_cast<TShape*>(page.Shapes->Items(i));
@@ -213,12 +222,12 @@ void HitInsertMark(TDoc& doc, TTableBox& table, TPoint d, TDocHitInfo& info) {
     const TRowDefinition& def = cell.Row->Def;
     const int32_t left = cell.EntryIndex == 0 ? def.Left : def.Cells[cell.EntryIndex - 1].RightEdge;
     if (left == UndefinedProp) continue;
-    shift = DocRect(cell).Left - doc.TwipsToPixelsX(left);
+    shift = DocRect(cell).Left - DocView(doc).TwipsToPixelsX(left);
   }
   if (shift == INT32_MIN) return;
   int32_t best = half + 1;
-  for (const TColumnEdge& edge : doc.GetColumnEdges(table.FirstPar, nullptr, true)) {
-    const int32_t x = shift + doc.TwipsToPixelsX(edge.X);
+  for (const TColumnEdge& edge : DocTables(doc).GetColumnEdges(table.FirstPar, nullptr, true)) {
+    const int32_t x = shift + DocView(doc).TwipsToPixelsX(edge.X);
     const int32_t distance = std::abs(d.X - x);
     if (distance >= best) continue;
     best = distance;
@@ -254,7 +263,7 @@ void HitRowStrip(TTableBox& table, TPoint d, TDocHitInfo& info) {
 // resize handles and its insertion marks.
 void HitTable(TDoc& doc, TPage& page, TPoint d, bool handles, TDocHitInfo& info) {
   TTableBox* table = nullptr;
-  const int32_t current = doc.GetGeometry().TableUnderMouse;
+  const int32_t current = DocView(doc).GetGeometry().TableUnderMouse;
   if (current >= 0)
     if (TTableBox* t = FindTableBox(page, current))
       if (Inside(Inflate(DocRect(*t), ScaleByDpi(HitTableMarginX), ScaleByDpi(HitTableMarginY)), d.X, d.Y)) table = t;
@@ -270,7 +279,8 @@ void HitTable(TDoc& doc, TPage& page, TPoint d, bool handles, TDocHitInfo& info)
   if (!handles) return;
   const TPoint o = table->GetDocPixelOrigin();
   const TRect t = TableOutline(*table);
-  if (doc.ViewMode == vmPrintLayout && table->Is(bfTableBegins) && Inside(Offset(table->MoveHandle, o), d.X, d.Y)) {
+  if (DocView(doc).ViewMode == vmPrintLayout && table->Is(bfTableBegins) &&
+      Inside(Offset(table->MoveHandle, o), d.X, d.Y)) {
     info.OnTableMoveHandle = true;
     info.DragOffset = TPoint{t.Left - d.X, t.Top - d.Y};
     return;
@@ -288,7 +298,7 @@ void HitTable(TDoc& doc, TPage& page, TPoint d, bool handles, TDocHitInfo& info)
 TField* ClickableFieldAt(TDoc& doc, const TTextPos& pos) {
   TField* found = nullptr;
   for (uint8_t type : {ftHyperlink, ftPageRef, ftNoteRef, ftSymbol}) {
-    TField* f = doc.FindFieldOfTypeAt(pos, type);
+    TField* f = DocFields(doc).FindFieldOfTypeAt(pos, type);
     if (!f) continue;
     // The innermost of them.
     if (!found || ComparePos(found->Range.Start.Pos, f->Range.Start.Pos) < 0) found = f;
@@ -300,10 +310,10 @@ TField* ClickableFieldAt(TDoc& doc, const TTextPos& pos) {
 
 void TDocForm::HitWrapPolygon(TPage& page, TPoint pageOrigin, TPoint point, TDocHitInfo& info) {
   TDoc& doc = *FDoc;
-  const TViewGeometry& g = doc.GetGeometry();
+  const TViewGeometry& g = DocView(doc).GetGeometry();
   TShape* shape = g.WrapEditShape;
-  if (!shape || doc.SelectedShapes.size() != 1 || doc.SelectedShapes.front() != shape || !page.Shapes ||
-      page.Shapes->IndexOf(shape) < 0)
+  if (!shape || DocObjects(doc).SelectedShapes.size() != 1 || DocObjects(doc).SelectedShapes.front() != shape ||
+      !page.Shapes || page.Shapes->IndexOf(shape) < 0)
     return;
   // The polygon in client pixels, a vertex being dragged in its place.
   const std::vector<TWrapPoint> polygon =
@@ -314,7 +324,8 @@ void TDocForm::HitWrapPolygon(TPage& page, TPoint pageOrigin, TPoint point, TDoc
   for (const TWrapPoint& w : polygon) {
     const int32_t tx = r.Left + static_cast<int32_t>(int64_t(w.X) * r.Width() / WrapPolygonUnit);
     const int32_t ty = r.Top + static_cast<int32_t>(int64_t(w.Y) * r.Height() / WrapPolygonUnit);
-    points.push_back(DocToClient(TPoint{pageOrigin.X + doc.TwipsToPixelsX(tx), pageOrigin.Y + doc.TwipsToPixelsY(ty)}));
+    points.push_back(DocToClient(
+        TPoint{pageOrigin.X + DocView(doc).TwipsToPixelsX(tx), pageOrigin.Y + DocView(doc).TwipsToPixelsY(ty)}));
   }
   const int32_t half = ScaleByDpi(HitPolygonVertexSize) / 2, tolerance = ScaleByDpi(HitEdgeTolerance);
   const int32_t n = static_cast<int32_t>(points.size());
@@ -340,7 +351,7 @@ int32_t ListLabelWidth(TDoc& doc, const TLine& line) {
   TPar* label = line.Par ? line.Par->ListLabel : nullptr;
   if (!label || !label->Lines || label->Lines->Count() == 0) return 0;
   TLine& ll = *static_cast<TLine*>(label->Lines->Items(0));
-  return doc.ApplyZoom(ll.GetCharX(ll.Count) - ll.GetCharX(0));
+  return DocView(doc).ApplyZoom(ll.GetCharX(ll.Count) - ll.GetCharX(0));
 }
 
 bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
@@ -353,20 +364,20 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
   // through) stops showing its wrap points.
   ForgetWrapEditShape(doc);
   const bool keyboardMenu = (Flags & dfKeyboardMenu) != 0;
-  const bool print = doc.ViewMode == vmPrintLayout;
-  const bool preview = doc.PrintPreview != 0;
+  const bool print = DocView(doc).ViewMode == vmPrintLayout;
+  const bool preview = DocView(doc).PrintPreview != 0;
   const TPoint d = ClientToDoc(TPoint{x, y});
 
   // 1. The page under the point.
   TPage* page = nullptr;
   int32_t pageIndex = -1;
   if (keyboardMenu) {
-    pageIndex = doc.Caret.Page;
+    pageIndex = DocSelection(doc).Caret.Page;
     page = GetPage(doc, pageIndex);
   } else {
     const int32_t count = GetPageCount(doc);
-    const int32_t first = std::max(doc.GetFirstVisiblePage() - 1, 0);
-    const int32_t last = std::min(doc.GetLastVisiblePage() + 1, count - 1);
+    const int32_t first = std::max(DocView(doc).GetFirstVisiblePage() - 1, 0);
+    const int32_t last = std::min(DocView(doc).GetLastVisiblePage() + 1, count - 1);
     for (int32_t i = first; i <= last; ++i) {
       TPage* p = GetPage(doc, i);
       if (!p) break;
@@ -392,7 +403,7 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
     }
   }
   info.Caret.Page = page ? pageIndex : -1;
-  if (!page) return info.OutsideSpotlight = doc.IsSpotlightOn();
+  if (!page) return info.OutsideSpotlight = DocView(doc).IsSpotlightOn();
 
   // 2. Floating shapes, topmost first; the frame of a selected shape.
   const TPoint pageOrigin{page->Pixels.Left, page->Pixels.Top};
@@ -417,7 +428,7 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
   const TPoint local{d.X - pageOrigin.X, d.Y - pageOrigin.Y};
   TBox* lineBox = nullptr;
   if (!keyboardMenu) {
-    const TAreaSet areas = doc.EditedHeaderFooter ? AreaBit(akHeaderFooter) : asMainAndNotes;
+    const TAreaSet areas = DocSections(doc).EditedHeaderFooter ? AreaBit(akHeaderFooter) : asMainAndNotes;
     info.Box = FindNearestBox(*page, local.X, local.Y, 0, true);
     lineBox = FindNearestBox(*page, local.X, local.Y, areas, false);
     if (info.Box && lineBox && info.Box != lineBox && !info.Box->HasAncestor(lineBox)) info.Box = lineBox;
@@ -445,24 +456,24 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
   TLine* line = nullptr;
   TPoint origin{};
   if (keyboardMenu) {
-    if (doc.Caret.Pos.Par >= 0 && doc.Caret.Pos.Par < doc.ParCount()) {
-      TPar& par = *doc.GetPar(doc.Caret.Pos.Par);
-      if (par.Lines && doc.Caret.Line >= 0 && doc.Caret.Line < par.Lines->Count())
-        line = static_cast<TLine*>(par.Lines->Items(doc.Caret.Line));
+    if (DocSelection(doc).Caret.Pos.Par >= 0 && DocSelection(doc).Caret.Pos.Par < DocCore(doc).ParCount()) {
+      TPar& par = *DocCore(doc).GetPar(DocSelection(doc).Caret.Pos.Par);
+      if (par.Lines && DocSelection(doc).Caret.Line >= 0 && DocSelection(doc).Caret.Line < par.Lines->Count())
+        line = static_cast<TLine*>(par.Lines->Items(DocSelection(doc).Caret.Line));
     }
   } else if (lineBox && lineBox->LineCount() > 0) {
     origin = GetDocViewService().LineBoxOrigin(doc, *lineBox->Line(0));
     line = lineBox->Line(0);
     for (int i = lineBox->LineCount() - 1; i >= 0; --i) {
       TLine* l = lineBox->Line(i);
-      if (origin.Y + doc.TwipsToPixelsY(l->Y) <= d.Y) {
+      if (origin.Y + DocView(doc).TwipsToPixelsY(l->Y) <= d.Y) {
         line = l;
         break;
       }
     }
   }
   if (line && line->Box) origin = GetDocViewService().LineBoxOrigin(doc, *line);
-  if (!line || !line->Par) return info.OutsideSpotlight = doc.IsSpotlightOn();
+  if (!line || !line->Par) return info.OutsideSpotlight = DocView(doc).IsSpotlightOn();
 
   TPar& par = *line->Par;
   line->KeepInsidePar();
@@ -472,7 +483,7 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
   if (!page) info.Caret.Page = -1;
 
   // 6. The place along the line.
-  auto xAt = [&](int32_t k) { return origin.X + LineXToPixels(line->XBefore(k), doc.Zoom); };
+  auto xAt = [&](int32_t k) { return origin.X + LineXToPixels(line->XBefore(k), DocZoom(doc).Zoom); };
   const int32_t count = line->Count;
   const bool endsPar = count > 0 && IsNonTextChar(par.GetChar(line->FirstChar + count - 1));
   const int32_t lastBoundary = endsPar ? count - 1 : count;
@@ -481,7 +492,7 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
   int32_t target = d.X;
   info.InLineWidth = true;
   if (keyboardMenu) {
-    target = xAt(std::clamp(doc.Caret.Pos.Offset - line->FirstChar, 0, lastBoundary));
+    target = xAt(std::clamp(DocSelection(doc).Caret.Pos.Offset - line->FirstChar, 0, lastBoundary));
   } else if (d.X > end) {
     target = end;
     info.InLineWidth = false;
@@ -499,8 +510,8 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
     target = start;
     info.InLineWidth = false;
   }
-  const int32_t lineTop = origin.Y + doc.TwipsToPixelsY(line->Y);
-  info.InLineHeight = d.Y >= lineTop && d.Y < lineTop + std::max(doc.TwipsToPixelsY(line->Height), 1);
+  const int32_t lineTop = origin.Y + DocView(doc).TwipsToPixelsY(line->Y);
+  info.InLineHeight = d.Y >= lineTop && d.Y < lineTop + std::max(DocView(doc).TwipsToPixelsY(line->Height), 1);
 
   // 7. The characters: the walk ends at the first boundary at or right of
   // the target.
@@ -519,14 +530,15 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
   if (line->FirstChar + charK < par.CharCount && IsNonTextChar(par.GetChar(line->FirstChar + charK)))
     info.CharPos.Pos.Offset = HitNone;
   if (keyboardMenu) {
-    info.ObjectPos = doc.Caret;
-    info.InSelection = doc.HasSelection();
-  } else if (info.InLineHeight && info.InLineWidth && doc.HasSelection() && doc.IsPosInSelection(info.ObjectPos.Pos)) {
+    info.ObjectPos = DocSelection(doc).Caret;
+    info.InSelection = DocSelection(doc).HasSelection();
+  } else if (info.InLineHeight && info.InLineWidth && DocSelection(doc).HasSelection() &&
+             DocSelection(doc).IsPosInSelection(info.ObjectPos.Pos)) {
     info.InSelection = true;
   }
 
   // Web addresses.
-  doc.GetUrlAt(info.Caret.Pos, info.WebAddress);
+  DocText(doc).GetUrlAt(info.Caret.Pos, info.WebAddress);
   const int32_t urlStart = info.WebAddress.Start.Pos.Offset;
   info.OnWebAddress = info.InLineHeight && info.InLineWidth && info.WebAddress.Length > 0 &&
                       info.Caret.Pos.Offset > urlStart && info.Caret.Pos.Offset < urlStart + info.WebAddress.Length;
@@ -538,14 +550,14 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
       info.InlineObject = shape;
       TInlineShapeMetrics m;
       shape->GetLineMetrics(m);
-      const int32_t height = doc.TwipsToPixelsY(m.Height * std::max(m.ScaleY, 1) / 100);
-      const int32_t baseline = lineTop + doc.TwipsToPixelsY(line->Ascent);
+      const int32_t height = DocView(doc).TwipsToPixelsY(m.Height * std::max(m.ScaleY, 1) / 100);
+      const int32_t baseline = lineTop + DocView(doc).TwipsToPixelsY(line->Ascent);
       TRect r{xAt(objectK), baseline - height, xAt(objectK + 1), baseline};
       const TRect client = TRect{DocToClient({r.Left, r.Top}).X, DocToClient({r.Left, r.Top}).Y,
                                  DocToClient({r.Right, r.Bottom}).X, DocToClient({r.Right, r.Bottom}).Y};
       info.InlineObjectRect = client;
-      const TTextRange span = doc.Selection->GetSpan();
-      const bool onlyIt = doc.Selection->Count() == 1 && span.Start.Pos.Par == parIndex &&
+      const TTextRange span = DocSelection(doc).Selection->GetSpan();
+      const bool onlyIt = DocSelection(doc).Selection->Count() == 1 && span.Start.Pos.Par == parIndex &&
                           span.Start.Pos.Offset == info.ObjectPos.Pos.Offset && span.End.Pos.Par == parIndex &&
                           span.End.Pos.Offset == info.ObjectPos.Pos.Offset + 1;
       if (info.InSelection && onlyIt && !shape->IsHorizontalRule() && !keyboardMenu) {
@@ -568,7 +580,7 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
   }
 
   // Headings of the main story outside tables.
-  if (doc.GetStoryOfPar(parIndex) == stMain && !doc.IsTablePar(parIndex) &&
+  if (DocCore(doc).GetStoryOfPar(parIndex) == stMain && !DocTables(doc).IsTablePar(parIndex) &&
       ParFormatGetProp(par.Format, ppOutlineLevel) != 9 &&
       ParFormatGetProp(par.Format, ppOutlineLevel) != UndefinedProp)
     info.Heading = &par;
@@ -577,15 +589,16 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
   if (info.InLineHeight && info.InLineWidth) {
     const TTextPos at = info.ObjectPos.Pos;
     info.Field = ClickableFieldAt(doc, at);
-    info.Hyperlink = doc.FindFieldOfTypeAt(at, ftHyperlink);
-    info.NoteBody = doc.FindFieldOfKindAt(at, fkNoteBody);
+    info.Hyperlink = DocFields(doc).FindFieldOfTypeAt(at, ftHyperlink);
+    info.NoteBody = DocFields(doc).FindFieldOfKindAt(at, fkNoteBody);
     // A note's mark: the character before the caret position, else the
     // one under the point.
-    const bool noteStory = doc.GetStoryOfPar(parIndex) == stFootnotes || doc.GetStoryOfPar(parIndex) == stEndnotes;
+    const bool noteStory =
+        DocCore(doc).GetStoryOfPar(parIndex) == stFootnotes || DocCore(doc).GetStoryOfPar(parIndex) == stEndnotes;
     for (const TTextPos& p : {info.CharPos.Pos, at}) {
       if (p.Offset == HitNone) continue;
-      if (!info.NoteReference) info.NoteReference = doc.FindFieldOfKindAt(p, fkNoteReference);
-      if (noteStory && !info.NoteNumber) info.NoteNumber = doc.FindFieldOfKindAt(p, fkNoteNumber);
+      if (!info.NoteReference) info.NoteReference = DocFields(doc).FindFieldOfKindAt(p, fkNoteReference);
+      if (noteStory && !info.NoteNumber) info.NoteNumber = DocFields(doc).FindFieldOfKindAt(p, fkNoteNumber);
     }
   }
 
@@ -594,9 +607,9 @@ bool TDocForm::HitTest(int32_t x, int32_t y, TDocHitInfo& info) {
   if (info.Shape && info.Shape->IsBehindTextOrPolygon() && !frameHit && !(PointerKeys & ssAlt)) info.Shape = nullptr;
 
   // Spotlight: the point lies outside the lit text.
-  if (doc.IsSpotlightOn()) {
+  if (DocView(doc).IsSpotlightOn()) {
     TTextRange lit{};
-    doc.GetSpotlightRange(lit);
+    DocFormats(doc).GetSpotlightRange(lit);
     info.OutsideSpotlight = !(info.Caret.Page >= 0 && info.InLineHeight && PosInRangeInclusive(info.Caret.Pos, lit));
   }
   return info.OutsideSpotlight;

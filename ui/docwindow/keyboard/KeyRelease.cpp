@@ -1,7 +1,11 @@
 // Key-ups of the document window (an Enter held back during a dead key
 // runs now, three quick Ctrl releases open the fast-navigation pop-up) and
 // the Escape chain.
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
 #include "foundation/CommandIds.h"
 #include "foundation/seams/HotKeyService.h"
 #include "foundation/seams/MainWindowService.h"
@@ -50,7 +54,7 @@ void TDocForm::CtrlReleased(TShiftState shift) {
   }
   GetMainWindowService().RequestCursorRefresh();
   // (The released key itself may still be reported as held.)
-  const bool counts = !(EditOptions.Flags & efNoFastNavigation) && !FDoc->EditedHeaderFooter &&
+  const bool counts = !(EditOptions.Flags & efNoFastNavigation) && !DocSections(*FDoc).EditedHeaderFooter &&
                       !(shift & (ssShift | ssAlt)) && !MouseCapture() && !(Flags & (dfPointerOperations | dfSelecting));
   if (!counts) {
     releases = {};
@@ -97,21 +101,21 @@ void TDocForm::EscapeChain() {
     for (int32_t id = cmdNormalPointer + 1; id <= cmdLastTool && !tool; ++id) tool = DocWindowCommandChecked(id);
     if (DocWindowCommandChecked(cmdEditWrapPoints))
       RunDocWindowCommand(cmdEditWrapPoints);
-    else if (doc.IsWindowBusy() || (Flags & (dfPointerOperations | dfSelecting)))
+    else if (DocState(doc).IsWindowBusy() || (Flags & (dfPointerOperations | dfSelecting)))
       CancelMode();
     else if (tool)
       RunDocWindowCommand(cmdNormalPointer);
     else if (DocWindowCommandChecked(cmdFullScreen))
       RunDocWindowCommand(cmdFullScreen);
-    else if (doc.PrintPreview)
+    else if (DocView(doc).PrintPreview)
       RunDocWindowCommand(cmdPrintPreview);
-    else if (doc.EditedHeaderFooter) {
-      doc.ToggleHeaderFooterEditing(nullptr, 0);
+    else if (DocSections(doc).EditedHeaderFooter) {
+      DocSections(doc).ToggleHeaderFooterEditing(nullptr, 0);
       RecreateCaret();
       Invalidate();
     }
   }
-  doc.FlushDeferredRefresh();
+  DocText(doc).FlushDeferredRefresh();
   RequestShowCaret();
   Flags &= ~dfKeyboardState;
 }

@@ -8,7 +8,12 @@
 #include "document/layout/boxes/Pagination.h"
 #include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/CompoundFragment.h"
@@ -37,23 +42,23 @@ bool IsMovementKey(uint16_t key) { return key >= VK_PRIOR && key <= VK_DOWN; }
 bool IsModifierKey(uint16_t key) { return key >= VK_SHIFT && key <= VK_MENU; }
 
 TLine* CaretLine(TDoc& doc) {
-  const int32_t par = doc.Caret.Pos.Par;
-  if (par < 0 || par >= doc.ParCount()) return nullptr;
-  TPar& p = *doc.GetPar(par);
+  const int32_t par = DocSelection(doc).Caret.Pos.Par;
+  if (par < 0 || par >= DocCore(doc).ParCount()) return nullptr;
+  TPar& p = *DocCore(doc).GetPar(par);
   if (!p.Lines || p.Lines->Count() == 0) return nullptr;
-  const int32_t index = std::clamp(doc.Caret.Line, 0, p.Lines->Count() - 1);
+  const int32_t index = std::clamp(DocSelection(doc).Caret.Line, 0, p.Lines->Count() - 1);
   return static_cast<TLine*>(p.Lines->Items(index));
 }
 
 // The last caret position of a paragraph in move mode: before its mark.
-int32_t LastOffset(TDoc& doc, int32_t par) { return std::max(doc.GetParLength(par) - 1, 0); }
+int32_t LastOffset(TDoc& doc, int32_t par) { return std::max(DocCore(doc).GetParLength(par) - 1, 0); }
 
 // The end of a line: behind its last character, before a final break or
 // mark.
 int32_t LineEnd(TDoc& doc, const TLine& line) {
   int32_t end = line.FirstChar + line.Count;
   if (line.Count > 0) {
-    const char16_t last = doc.GetParChar(line.Par->GetIndex(), end - 1);
+    const char16_t last = DocCore(doc).GetParChar(line.Par->GetIndex(), end - 1);
     if (line.EndsWithBreak() || last == chParMark || last == chCellEnd || last == chRowEnd || last == chSectionBreak)
       --end;
   }
@@ -66,7 +71,7 @@ const TLine* ContinuedLine(TDoc& doc, const TLine& line) {
   if (line.Index != 0 || !(line.Flags & lfSharedY) || !line.Par) return nullptr;
   const int32_t par = line.Par->GetIndex();
   if (par <= 0) return nullptr;
-  const TPar& previous = *doc.GetPar(par - 1);
+  const TPar& previous = *DocCore(doc).GetPar(par - 1);
   if (!previous.Lines || previous.Lines->Count() == 0) return nullptr;
   const TLine* before = static_cast<const TLine*>(previous.Lines->Items(previous.Lines->Count() - 1));
   return (before->Flags & lfSharedY) && before->Box == line.Box && before->Y == line.Y ? before : nullptr;
@@ -75,7 +80,7 @@ const TLine* ContinuedLine(TDoc& doc, const TLine& line) {
 // True when the position's line stands on a page shown in the window.
 bool OnVisiblePage(TDoc& doc, const TTextPos& pos) {
   const int32_t page = GetDocViewService().PageOfPos(doc, pos);
-  return page >= 0 && page >= doc.GetFirstVisiblePage() && page <= doc.GetLastVisiblePage();
+  return page >= 0 && page >= DocView(doc).GetFirstVisiblePage() && page <= DocView(doc).GetLastVisiblePage();
 }
 
 }  // namespace
@@ -85,7 +90,8 @@ void TDocForm::DocumentStartTarget(bool hadSelection, const TTextRange& story, T
   const bool storyFirst = (GeneralOptions.FlagsDOn & gdoCtrlHomeEndInStory) != 0;
   target.Pos = storyFirst ? story.Start.Pos : MakePos(0, 0);
   // Pressed again at the story's start, it goes on to the document's.
-  if (storyFirst && !hadSelection && !doc.EditedHeaderFooter && doc.Caret.Pos == story.Start.Pos)
+  if (storyFirst && !hadSelection && !DocSections(doc).EditedHeaderFooter &&
+      DocSelection(doc).Caret.Pos == story.Start.Pos)
     target.Pos = MakePos(0, 0);
   target.Line = 0;
 }
@@ -93,11 +99,14 @@ void TDocForm::DocumentStartTarget(bool hadSelection, const TTextRange& story, T
 void TDocForm::DocumentEndTarget(bool hadSelection, bool extend, const TTextRange& story, TCaretPos& target) {
   TDoc& doc = *FDoc;
   const bool storyFirst = (GeneralOptions.FlagsDOn & gdoCtrlHomeEndInStory) != 0;
-  auto parEnd = [&](int32_t par) { return MakePos(par, extend ? doc.GetParLength(par) : LastOffset(doc, par)); };
+  auto parEnd = [&](int32_t par) {
+    return MakePos(par, extend ? DocCore(doc).GetParLength(par) : LastOffset(doc, par));
+  };
   target.Line = LineNotLocated;
   if (storyFirst || extend) target.Pos = parEnd(story.End.Pos.Par);
   if (extend) return;
-  if (storyFirst && (hadSelection || doc.EditedHeaderFooter || doc.Caret.Pos != target.Pos)) return;
+  if (storyFirst && (hadSelection || DocSections(doc).EditedHeaderFooter || DocSelection(doc).Caret.Pos != target.Pos))
+    return;
   // The end of the text on the last page: the last paragraph with a line
   // there in the main text or the notes.
   PaginateAll(doc);
@@ -167,7 +176,7 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
   }
   if (!IsMovementKey(key)) return;
   // Paging and arrow keys move the caret's last-edit place with them.
-  if (!alt && key != VK_HOME && key != VK_END) doc.ForgetEditPosition(doc.Caret);
+  if (!alt && key != VK_HOME && key != VK_END) DocSelection(doc).ForgetEditPosition(DocSelection(doc).Caret);
   if (alt) return;
   const bool extend = (shift & ssShift) != 0;
   if (extend)
@@ -175,8 +184,8 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
   else
     Flags &= ~dfKeyboardExtend;
   if (vertical && Keys.NavigationColumn == TKeyState::NoColumn)
-    Keys.NavigationColumn = doc.CaretX + doc.CaretGeometry[2];
-  const bool hadSelection = doc.HasSelection();
+    Keys.NavigationColumn = DocSelection(doc).CaretX + DocSelection(doc).CaretGeometry[2];
+  const bool hadSelection = DocSelection(doc).HasSelection();
   if (extend && hadSelection && key >= VK_LEFT && key <= VK_DOWN && CellRectangleKey(key)) {
     Flags &= ~dfKeyboardExtend;
     key = 0;
@@ -186,13 +195,13 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
     return;
   }
   // In move mode a selection first gives way to its start or end.
-  if (doc.HasSelection() && !extend) {
-    const TTextRange span = doc.Selection->GetSpan();
+  if (DocSelection(doc).HasSelection() && !extend) {
+    const TTextRange span = DocSelection(doc).Selection->GetSpan();
     const bool toStart = key == VK_PRIOR || key == VK_HOME || key == VK_LEFT || key == VK_UP;
     if (key == VK_LEFT || key == VK_RIGHT) {
       TCaretPos target = toStart ? span.Start : span.End;
       target.Line = toStart ? LineNotLocated : 0;
-      doc.MoveCaretTo(target, 1, key);
+      DocSelection(doc).MoveCaretTo(target, 1, key);
       key = 0;
       Flags &= ~dfKeyboardExtend;
       RecreateCaret();
@@ -200,14 +209,14 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
       return;
     }
     TCaretPos at = toStart ? span.Start : span.End;
-    doc.LocateLine(at, !toStart);
-    doc.SetCaret(at, 5);
+    DocSelection(doc).LocateLine(at, !toStart);
+    DocSelection(doc).SetCaret(at, 5);
   }
 
-  TCaretPos target = doc.Caret;
+  TCaretPos target = DocSelection(doc).Caret;
   bool moves = true;
   TTextRange story{};
-  doc.GetStoryRange(doc.GetStoryOfPar(doc.Caret.Pos.Par), story);
+  DocText(doc).GetStoryRange(DocCore(doc).GetStoryOfPar(DocSelection(doc).Caret.Pos.Par), story);
   const TLine* line = CaretLine(doc);
   switch (key) {
     case VK_HOME:
@@ -232,12 +241,12 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
       break;
     case VK_LEFT:
       if (ctrl) {
-        doc.GetPrevWordStart(doc.Caret.Pos, target.Pos);
+        DocText(doc).GetPrevWordStart(DocSelection(doc).Caret.Pos, target.Pos);
       } else if (target.Pos.Offset > 0) {
         --target.Pos.Offset;
       } else {
         int32_t par = target.Pos.Par - 1;
-        while (par >= story.Start.Pos.Par && !extend && doc.IsParHidden(par)) --par;
+        while (par >= story.Start.Pos.Par && !extend && DocText(doc).IsParHidden(par)) --par;
         if (par < story.Start.Pos.Par)
           moves = false;
         else
@@ -247,12 +256,13 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
       break;
     case VK_RIGHT:
       if (ctrl) {
-        doc.GetNextWordStart(doc.Caret.Pos, target.Pos);
-      } else if (target.Pos.Offset < (extend ? doc.GetParLength(target.Pos.Par) : LastOffset(doc, target.Pos.Par))) {
+        DocText(doc).GetNextWordStart(DocSelection(doc).Caret.Pos, target.Pos);
+      } else if (target.Pos.Offset <
+                 (extend ? DocCore(doc).GetParLength(target.Pos.Par) : LastOffset(doc, target.Pos.Par))) {
         ++target.Pos.Offset;
       } else {
         int32_t par = target.Pos.Par + 1;
-        while (par <= story.End.Pos.Par && !extend && doc.IsParHidden(par)) ++par;
+        while (par <= story.End.Pos.Par && !extend && DocText(doc).IsParHidden(par)) ++par;
         if (par > story.End.Pos.Par)
           moves = false;
         else
@@ -262,7 +272,7 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
       break;
     case VK_UP:
     case VK_DOWN:
-      if (!ctrl && !extend && doc.EditedHeaderFooter && CrossHeaderFooter(key == VK_DOWN)) {
+      if (!ctrl && !extend && DocSections(doc).EditedHeaderFooter && CrossHeaderFooter(key == VK_DOWN)) {
         moves = false;
         break;
       }
@@ -294,7 +304,8 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
         moves = false;
         break;
       }
-      if (doc.ViewMode == vmPrintLayout && (doc.FitMode == zfWholePage || doc.FitMode == zfTwoPages)) {
+      if (DocView(doc).ViewMode == vmPrintLayout &&
+          (DocView(doc).FitMode == zfWholePage || DocView(doc).FitMode == zfTwoPages)) {
         WholePagePaging(key == VK_NEXT);
         moves = false;
         break;
@@ -303,23 +314,24 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
       break;
     default: moves = false; break;
   }
-  if (moves && ctrl && (key == VK_HOME || key == VK_END) && doc.GetStoryOfPar(doc.Caret.Pos.Par) == stMain &&
-      !(target.Pos == doc.Caret.Pos) && (key == VK_HOME || !OnVisiblePage(doc, target.Pos))) {
+  if (moves && ctrl && (key == VK_HOME || key == VK_END) &&
+      DocCore(doc).GetStoryOfPar(DocSelection(doc).Caret.Pos.Par) == stMain &&
+      !(target.Pos == DocSelection(doc).Caret.Pos) && (key == VK_HOME || !OnVisiblePage(doc, target.Pos))) {
     // A jump to the document's start shows it from the top of the first
     // page, also when part of that page is in the window; a jump to the
     // end from afar shows the last page down to its bottom.  Not just the
     // caret's line at the window's edge.
     {
-      TPushedMode still(doc, mfNoWindowUpdate), quiet(doc, mfQuietSelection);
-      doc.MoveCaretTo(target, extend ? 0 : 1, key);
-      doc.ScrollToY(key == VK_HOME ? 0 : INT32_MAX);
-      doc.ScrollCaretIntoView(key == VK_HOME ? 6 : 5);
+      TPushedMode still(DocCore(doc), mfNoWindowUpdate), quiet(DocCore(doc), mfQuietSelection);
+      DocSelection(doc).MoveCaretTo(target, extend ? 0 : 1, key);
+      DocView(doc).ScrollToY(key == VK_HOME ? 0 : INT32_MAX);
+      DocSelection(doc).ScrollCaretIntoView(key == VK_HOME ? 6 : 5);
     }
     UpdateScrollBars();
     UpdateRulers();
   } else if (moves) {
-    doc.MoveCaretTo(target, extend ? 0 : 1, key);
-    doc.ScrollCaretIntoView(0);
+    DocSelection(doc).MoveCaretTo(target, extend ? 0 : 1, key);
+    DocSelection(doc).ScrollCaretIntoView(0);
   }
   if (key != VK_PRIOR && key != VK_NEXT) FPagingRect = TRect{};
   Flags &= ~dfKeyboardExtend;
@@ -332,17 +344,17 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
 void TDocForm::WholePagePaging(bool down) {
   TDoc& doc = *FDoc;
   TDocViewService& view = GetDocViewService();
-  const int32_t before = view.PageOfPos(doc, doc.Caret.Pos);
+  const int32_t before = view.PageOfPos(doc, DocSelection(doc).Caret.Pos);
   const int32_t browse = GeneralOptions.NavObjType;
   GeneralOptions.NavObjType = BrowseByPage;
-  doc.PushModeOn(mfNoWindowUpdate);
+  DocCore(doc).PushModeOn(mfNoWindowUpdate);
   const int32_t command = down ? cmdBrowseNext : cmdBrowsePrevious;
   RunDocWindowCommand(command);
   // Two pages side by side go by two.
-  if (doc.FitMode == zfTwoPages && std::abs(view.PageOfPos(doc, doc.Caret.Pos) - before) == 1)
+  if (DocView(doc).FitMode == zfTwoPages && std::abs(view.PageOfPos(doc, DocSelection(doc).Caret.Pos) - before) == 1)
     RunDocWindowCommand(command);
   GeneralOptions.NavObjType = browse;
-  doc.PopMode();
+  DocCore(doc).PopMode();
   GetMainWindowService().MarkUiDirty();
   UpdateScrollBars();
   Invalidate();
@@ -351,16 +363,16 @@ void TDocForm::WholePagePaging(bool down) {
 bool TDocForm::CrossHeaderFooter(bool down) {
   TDoc& doc = *FDoc;
   TTextRange edited{};
-  doc.GetFieldRange(doc.EditedHeaderFooter, edited);
-  const int32_t par = doc.Caret.Pos.Par;
+  DocFields(doc).GetFieldRange(DocSections(doc).EditedHeaderFooter, edited);
+  const int32_t par = DocSelection(doc).Caret.Pos.Par;
   const TLine* line = CaretLine(doc);
   if (!line || par != (down ? edited.End.Pos.Par : edited.Start.Pos.Par)) return false;
-  if (down ? line->Index + 1 < doc.GetPar(par)->GetLineCount() : line->Index > 0) return false;
+  if (down ? line->Index + 1 < DocCore(doc).GetPar(par)->GetLineCount() : line->Index > 0) return false;
   // From a footer up to the header of its page, from a header up to the
   // footer of the page before (one more page back when that one shows no
   // footer); down the mirror image.
   const bool footer = EditingFooter(doc);
-  int32_t page = doc.EditedPage;
+  int32_t page = DocSections(doc).EditedPage;
   if (footer == down) {
     // A page exists once pagination reached it.
     const auto exists = [&doc](int32_t n) { return n >= 0 && GetPage(doc, n) != nullptr; };
@@ -372,12 +384,12 @@ bool TDocForm::CrossHeaderFooter(bool down) {
   if (!EditPageHeaderFooter(doc, page, !footer)) return false;
   // The caret goes to the new container's first line going down, to its
   // last paragraph going up.
-  if (!down && doc.EditedHeaderFooter) {
+  if (!down && DocSections(doc).EditedHeaderFooter) {
     TTextRange entered{};
-    doc.GetFieldRange(doc.EditedHeaderFooter, entered);
-    doc.MoveCaretTo(TCaretPos{entered.End.Pos, 0, LineNotLocated}, 1, VK_UP);
+    DocFields(doc).GetFieldRange(DocSections(doc).EditedHeaderFooter, entered);
+    DocSelection(doc).MoveCaretTo(TCaretPos{entered.End.Pos, 0, LineNotLocated}, 1, VK_UP);
   }
-  doc.ScrollCaretIntoView(0);
+  DocSelection(doc).ScrollCaretIntoView(0);
   return true;
 }
 
@@ -386,9 +398,9 @@ bool TDocForm::VerticalTarget(bool down, TCaretPos& target) {
   const TLine* line = CaretLine(doc);
   if (!line || !line->Box) return false;
   const TPoint origin = GetDocViewService().LineBoxOrigin(doc, *line);
-  const int32_t top = origin.Y + doc.TwipsToPixelsY(line->Y);
-  const int32_t bottom = top + std::max(doc.TwipsToPixelsY(line->Height), 1);
-  const int story = doc.GetStoryOfPar(doc.Caret.Pos.Par);
+  const int32_t top = origin.Y + DocView(doc).TwipsToPixelsY(line->Y);
+  const int32_t bottom = top + std::max(DocView(doc).TwipsToPixelsY(line->Height), 1);
+  const int story = DocCore(doc).GetStoryOfPar(DocSelection(doc).Caret.Pos.Par);
   // The line above or below: the first point past the caret line (over
   // page gaps and cell padding) whose hit test finds another line.
   const int32_t limit = 2 * std::max(Areas.DocHeight, 100);
@@ -401,11 +413,11 @@ bool TDocForm::VerticalTarget(bool down, TCaretPos& target) {
     // around the visible ones.
     HitTest(p.X, p.Y, hit);
     if (hit.Caret.Pos.Par == HitNone || hit.Caret.Page < 0) continue;
-    if (hit.Caret.Pos.Par == doc.Caret.Pos.Par && hit.Caret.Line == line->Index) continue;
+    if (hit.Caret.Pos.Par == DocSelection(doc).Caret.Pos.Par && hit.Caret.Line == line->Index) continue;
     if (!hit.InLineHeight) continue;
     // The notes below the text and the text above them are other stories:
     // the caret stays in its own, and so does a selection it extends.
-    if (doc.GetStoryOfPar(hit.Caret.Pos.Par) != story) continue;
+    if (DocCore(doc).GetStoryOfPar(hit.Caret.Pos.Par) != story) continue;
     target = hit.Caret;
     return true;
   }
@@ -415,16 +427,16 @@ bool TDocForm::VerticalTarget(bool down, TCaretPos& target) {
 bool TDocForm::PagingTarget(bool down, TCaretPos& target) {
   TDoc& doc = *FDoc;
   TTextRange story{};
-  doc.GetStoryRange(doc.GetStoryOfPar(doc.Caret.Pos.Par), story);
-  const TViewGeometry& g = doc.GetGeometry();
+  DocText(doc).GetStoryRange(DocCore(doc).GetStoryOfPar(DocSelection(doc).Caret.Pos.Par), story);
+  const TViewGeometry& g = DocView(doc).GetGeometry();
   const int32_t bottom = std::max(g.Canvas.cy - Areas.DocHeight, 0);
   // At the top (bottom) the caret goes to the story's start (end).
-  if (!down && doc.ViewOrigin.Y <= 0) {
+  if (!down && DocView(doc).ViewOrigin.Y <= 0) {
     target.Pos = story.Start.Pos;
     target.Line = 0;
     return true;
   }
-  if (down && doc.ViewOrigin.Y >= bottom) {
+  if (down && DocView(doc).ViewOrigin.Y >= bottom) {
     target.Pos = MakePos(story.End.Pos.Par, LastOffset(doc, story.End.Pos.Par));
     target.Line = LineNotLocated;
     return true;
@@ -432,8 +444,9 @@ bool TDocForm::PagingTarget(bool down, TCaretPos& target) {
   // The caret keeps its place on the screen while the view moves by 90 %
   // of the document area.
   if (FPagingRect.Left >= FPagingRect.Right) {
-    const TPoint c = DocToClient(TPoint{doc.CaretX, doc.CaretY});
-    FPagingRect = TRect{c.X, c.Y, c.X + std::max(doc.CaretGeometry[0], 1), c.Y + std::max(doc.CaretGeometry[1], 1)};
+    const TPoint c = DocToClient(TPoint{DocSelection(doc).CaretX, DocSelection(doc).CaretY});
+    FPagingRect = TRect{c.X, c.Y, c.X + std::max(DocSelection(doc).CaretGeometry[0], 1),
+                        c.Y + std::max(DocSelection(doc).CaretGeometry[1], 1)};
     const int32_t h = FPagingRect.Bottom - FPagingRect.Top;
     if (FPagingRect.Top < Areas.Doc.Top || FPagingRect.Bottom > Areas.Doc.Bottom) {
       FPagingRect.Top = down ? Areas.Doc.Bottom - 10 - h : Areas.Doc.Top + 10;
@@ -441,15 +454,16 @@ bool TDocForm::PagingTarget(bool down, TCaretPos& target) {
     }
   }
   int32_t distance = Areas.DocHeight * 9 / 10;
-  distance = down ? std::min(distance, bottom - doc.ViewOrigin.Y) : std::min(distance, doc.ViewOrigin.Y);
+  distance =
+      down ? std::min(distance, bottom - DocView(doc).ViewOrigin.Y) : std::min(distance, DocView(doc).ViewOrigin.Y);
   const TPoint centre{(FPagingRect.Left + FPagingRect.Right) / 2,
                       (FPagingRect.Top + FPagingRect.Bottom) / 2 + (down ? distance : -distance)};
   TDocHitInfo hit;
   HitTest(centre.X, centre.Y, hit);
   // A point on another story's lines (the notes below the text) goes on in
   // the paging direction to the caret's story.
-  const int caretStory = doc.GetStoryOfPar(doc.Caret.Pos.Par);
-  for (int32_t step = 2; hit.Caret.Pos.Par != HitNone && doc.GetStoryOfPar(hit.Caret.Pos.Par) != caretStory;
+  const int caretStory = DocCore(doc).GetStoryOfPar(DocSelection(doc).Caret.Pos.Par);
+  for (int32_t step = 2; hit.Caret.Pos.Par != HitNone && DocCore(doc).GetStoryOfPar(hit.Caret.Pos.Par) != caretStory;
        step += 2) {
     if (step > Areas.DocHeight) {
       hit.Caret.Pos.Par = HitNone;
@@ -458,9 +472,9 @@ bool TDocForm::PagingTarget(bool down, TCaretPos& target) {
     HitTest(centre.X, centre.Y + (down ? step : -step), hit);
   }
   const int32_t pointY = ClientToDoc(centre).Y;
-  doc.PushModeOn(mfNoWindowUpdate);
-  doc.ScrollToY(doc.ViewOrigin.Y + (down ? distance : -distance));
-  doc.PopMode();
+  DocCore(doc).PushModeOn(mfNoWindowUpdate);
+  DocView(doc).ScrollToY(DocView(doc).ViewOrigin.Y + (down ? distance : -distance));
+  DocCore(doc).PopMode();
   UpdateScrollBars();
   Invalidate();
   if (hit.Caret.Pos.Par == HitNone) return false;
@@ -473,9 +487,9 @@ bool TDocForm::PagingTarget(bool down, TCaretPos& target) {
     const int32_t p = hit.Caret.Pos.Par;
     if (line->Par && line->Par->GetIndex() == p && line->Index == hit.Caret.Line) {
       const TPoint origin = GetDocViewService().LineBoxOrigin(doc, *line);
-      const int32_t lineBottom = origin.Y + doc.TwipsToPixelsY(line->Y + line->Height);
+      const int32_t lineBottom = origin.Y + DocView(doc).TwipsToPixelsY(line->Y + line->Height);
       const int32_t end = line->FirstChar + line->Count;
-      const TTextPos next = end >= doc.GetParLength(p) ? MakePos(p + 1, 0) : MakePos(p, end);
+      const TTextPos next = end >= DocCore(doc).GetParLength(p) ? MakePos(p + 1, 0) : MakePos(p, end);
       if (pointY >= lineBottom && next.Par <= story.End.Pos.Par) {
         target.Pos = next;
         target.Line = LineNotLocated;

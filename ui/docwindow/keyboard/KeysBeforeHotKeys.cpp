@@ -4,7 +4,11 @@
 // level or end the list, and an Enter during a dead key waits for its
 // key-up.
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "foundation/CommandIds.h"
 #include "foundation/settings/Options.h"
 #include "platform/input/Keys.h"
@@ -19,7 +23,9 @@ namespace {
 // level.
 constexpr uint32_t efListKeys = 0x400;
 
-bool CaretAtParStart(const TDoc& doc) { return !doc.HasSelection() && doc.Caret.Pos.Offset == 0; }
+bool CaretAtParStart(const TDoc& doc) {
+  return !DocSelection(doc).HasSelection() && DocSelection(doc).Caret.Pos.Offset == 0;
+}
 
 }  // namespace
 
@@ -30,7 +36,7 @@ TKeyRoute TDocForm::KeyBeforeHotKeys(uint16_t key, TShiftState shift) {
   if (!Keys.DeadChar && GetClipCompletionHook().Key(*this, key, shift)) return krConsumed;
   TDoc& doc = *FDoc;
   const bool plainOrShift = (shift & (ssCtrl | ssAlt)) == 0;
-  const int32_t par = doc.Caret.Pos.Par;
+  const int32_t par = DocSelection(doc).Caret.Pos.Par;
   // A dead key waits for its character: the hot keys are not looked up, and
   // an Enter runs at the key-up.
   if (Keys.DeadChar) {
@@ -46,29 +52,30 @@ TKeyRoute TDocForm::KeyBeforeHotKeys(uint16_t key, TShiftState shift) {
   if ((key == VK_APPS && plainOrShift) || (key == VK_F10 && (shift & (ssShift | ssCtrl | ssAlt)) == ssShift))
     return krControl;
   // Enter in a row-end mark adds a row below.
-  if (key == VK_RETURN && shift == 0 && !doc.HasSelection() && doc.IsRowEndPar(par)) {
-    if (doc.CheckReadOnly()) return krConsumed;
-    TTableHotSpot& spot = doc.Tables.HotSpot;
+  if (key == VK_RETURN && shift == 0 && !DocSelection(doc).HasSelection() && DocTables(doc).IsRowEndPar(par)) {
+    if (DocState(doc).CheckReadOnly()) return krConsumed;
+    TTableHotSpot& spot = DocTables(doc).Tables.HotSpot;
     spot = TTableHotSpot{};
     spot.Kind = 1;
     spot.TablePar = par;
-    spot.RefRow = doc.GetTableRow(par);
-    spot.BeforeRow = par + 1 < doc.ParCount() && doc.IsTablePar(par + 1) && doc.InSameTable(par, par + 1)
-                         ? doc.GetTableRow(par + 1)
+    spot.RefRow = DocTables(doc).GetTableRow(par);
+    spot.BeforeRow = par + 1 < DocCore(doc).ParCount() && DocTables(doc).IsTablePar(par + 1) &&
+                             DocTables(doc).InSameTable(par, par + 1)
+                         ? DocTables(doc).GetTableRow(par + 1)
                          : nullptr;
-    doc.DoSimpleOperation(ocInsertRowAtRowEnd);
+    DocState(doc).DoSimpleOperation(ocInsertRowAtRowEnd);
     RecreateCaret();
     return krConsumed;
   }
   // Tab through the selected shapes, the arrows move or resize them.
   if ((key == VK_TAB || (key >= VK_LEFT && key <= VK_DOWN)) && ShapeKey(key, shift)) return krConsumed;
   // Tab to the next cell (a new row after the last), Shift+Tab back.
-  if (key == VK_TAB && plainOrShift && doc.IsTablePar(par)) {
-    if (doc.CheckReadOnly()) return krConsumed;
+  if (key == VK_TAB && plainOrShift && DocTables(doc).IsTablePar(par)) {
+    if (DocState(doc).CheckReadOnly()) return krConsumed;
     if (shift & ssShift)
-      doc.PreviousCell();
+      DocTables(doc).PreviousCell();
     else
-      doc.DoSimpleOperation(ocNextCellOrNewRow);
+      DocState(doc).DoSimpleOperation(ocNextCellOrNewRow);
     RecreateCaret();
     Invalidate();
     return krConsumed;
@@ -86,8 +93,9 @@ TKeyRoute TDocForm::KeyBeforeHotKeys(uint16_t key, TShiftState shift) {
     }
   }
   // Backspace at the start of a list item takes it out of its list.
-  if (backspace && CaretAtParStart(doc) && doc.GetParList(par)) {
-    if (doc.CheckListNotStyleControlled() && !doc.CheckReadOnly()) doc.DoSimpleOperation(ocRemoveList);
+  if (backspace && CaretAtParStart(doc) && DocLists(doc).GetParList(par)) {
+    if (DocLists(doc).CheckListNotStyleControlled() && !DocState(doc).CheckReadOnly())
+      DocState(doc).DoSimpleOperation(ocRemoveList);
     RecreateCaret();
     Invalidate();
     return krConsumed;

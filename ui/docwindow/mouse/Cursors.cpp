@@ -8,7 +8,11 @@
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/shapes/Shape.h"
 #include "foundation/controls/UiMetrics.h"
@@ -92,7 +96,7 @@ int32_t HandleCursor(uint8_t handle) {
 }
 
 bool IsItalicAt(TDoc& doc, const TTextPos& pos) {
-  const int32_t italic = doc.GetCharFormatAt(pos)[cpItalic];
+  const int32_t italic = DocFormats(doc).GetCharFormatAt(pos)[cpItalic];
   return italic != 0 && italic != UndefinedProp;
 }
 
@@ -106,8 +110,8 @@ int32_t TDocForm::ChooseCursor(const TDocHitInfo& hit, TShiftState shift, TPoint
     const int32_t t = ScaleByDpi(kMiddleScrollZone);
     const int32_t dx = point.X - FScrollOrigin.X, dy = point.Y - FScrollOrigin.Y;
     const int32_t row = dy < -t ? 0 : dy > t ? 2 : 1;
-    const bool across =
-        doc.GetGeometry().Canvas.cx > Areas.DocWidth && (doc.FitMode < zfPageWidth || doc.FitMode > zfTwoPages);
+    const bool across = DocView(doc).GetGeometry().Canvas.cx > Areas.DocWidth &&
+                        (DocView(doc).FitMode < zfPageWidth || DocView(doc).FitMode > zfTwoPages);
     const int32_t column = !across ? 1 : dx < -t ? 0 : dx > t ? 2 : 1;
     return crMiddleScroll + 3 * row + column;
   }
@@ -120,7 +124,8 @@ int32_t TDocForm::ChooseCursor(const TDocHitInfo& hit, TShiftState shift, TPoint
     if (const int32_t object = ObjectPointerShape(hit, shift)) return object;
   if (hit.Caret.Pos.Par == HitNone) {
     if (running) return 0;
-    if (doc.EditedHeaderFooter && hit.Box) return doc.IsSpotlightOn() ? crOutsideSpotlight : crText;
+    if (DocSections(doc).EditedHeaderFooter && hit.Box)
+      return DocView(doc).IsSpotlightOn() ? crOutsideSpotlight : crText;
     if (hit.OnPageTop) return (ViewOptions.Flags & vfWhiteSpaceHidden) ? crPageTopHidden : crPageTop;
     return crArrow;
   }
@@ -140,7 +145,7 @@ int32_t TDocForm::ChooseCursor(const TDocHitInfo& hit, TShiftState shift, TPoint
       }
       return hit.OnListLabel ? crListLabel : hit.OnCollapseButton ? crArrow : crMargin;
     }
-    if (LinkFieldOf(hit) && LinkKeysMatch(shift) && !doc.HasSelection()) return crHand;
+    if (LinkFieldOf(hit) && LinkKeysMatch(shift) && !DocSelection(doc).HasSelection()) return crHand;
     if (hit.NoteReference || hit.NoteNumber) return crNote;
     if (hit.InSelection) {
       if (tool == ptPickFormat) return crPickFormat;
@@ -148,7 +153,7 @@ int32_t TDocForm::ChooseCursor(const TDocHitInfo& hit, TShiftState shift, TPoint
       return crArrow;
     }
     if (hit.OnInlineObject) return crObject;
-    if (hit.OnWebAddress && (shift & ssCtrl) && !doc.HasSelection()) return crHand;
+    if (hit.OnWebAddress && (shift & ssCtrl) && !DocSelection(doc).HasSelection()) return crHand;
   }
   // The text cursor.
   if (hit.OutsideSpotlight) return crOutsideSpotlight;

@@ -6,7 +6,11 @@
 #include <string>
 
 #include "document/editing/fields/FieldUpdate.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
@@ -56,16 +60,16 @@ std::u16string ParText(TPar& par, int32_t from, int32_t to) {
 // or the bookmark is unknown.
 std::u16string BookmarkHint(TDoc& doc, const std::u16string& name) {
   const std::u16string fallback = u"#" + name;
-  TField* bookmark = doc.FindBookmark(name);
+  TField* bookmark = DocFields(doc).FindBookmark(name);
   if (!bookmark) return fallback;
-  const TTextRange range = *doc.GetFieldRangePtr(bookmark);
+  const TTextRange range = *DocFields(doc).GetFieldRangePtr(bookmark);
   std::u16string text;
-  for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par && p < doc.ParCount(); ++p) {
-    TPar& par = *doc.GetPar(p);
+  for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par && p < DocCore(doc).ParCount(); ++p) {
+    TPar& par = *DocCore(doc).GetPar(p);
     const int32_t from = p == range.Start.Pos.Par ? range.Start.Pos.Offset : 0;
     const int32_t to = p == range.End.Pos.Par ? range.End.Pos.Offset : par.CharCount;
     if (from == 0) {
-      const std::u16string label = doc.GetListLabelText(p);
+      const std::u16string label = DocLists(doc).GetListLabelText(p);
       if (!label.empty()) text += label + u' ';
     }
     if (p > range.Start.Pos.Par) text += u' ';
@@ -91,12 +95,13 @@ std::u16string LinkHint(TDoc& doc, TField& link) {
 std::u16string NoteHint(TDoc& doc, TField* reference) {
   TField* body = reference ? reference->Link : nullptr;
   if (!body || body->Kind != fkNoteBody) return std::u16string();
-  const TTextRange range = *doc.GetFieldRangePtr(body);
+  const TTextRange range = *DocFields(doc).GetFieldRangePtr(body);
   std::u16string text;
   bool cut = false;
-  const int32_t last = std::min({range.End.Pos.Par, range.Start.Pos.Par + kNoteHintParagraphs - 1, doc.ParCount() - 1});
+  const int32_t last =
+      std::min({range.End.Pos.Par, range.Start.Pos.Par + kNoteHintParagraphs - 1, DocCore(doc).ParCount() - 1});
   for (int32_t p = range.Start.Pos.Par; p <= last; ++p) {
-    TPar& par = *doc.GetPar(p);
+    TPar& par = *DocCore(doc).GetPar(p);
     const int32_t from = p == range.Start.Pos.Par ? range.Start.Pos.Offset : 0;
     const int32_t to = p == range.End.Pos.Par ? range.End.Pos.Offset : par.CharCount;
     const std::u16string line = Trimmed(ParText(par, from, to));
@@ -126,9 +131,9 @@ std::string TDocForm::HintTextAt(int32_t x, int32_t y) {
   if ((Flags & (dfPointerOperations | dfSelecting)) || PointerTool() != 0) return std::string();
   TDocHitInfo hit;
   HitTest(x, y, hit);
-  if (hit.Caret.Pos.Par != HitNone && !doc.IsParHidden(hit.Caret.Pos.Par)) {
+  if (hit.Caret.Pos.Par != HitNone && !DocText(doc).IsParHidden(hit.Caret.Pos.Par)) {
     TField* link = LinkFieldOf(hit);
-    if (link && link->TypeId != ftNoteRef && !doc.HasSelection()) {
+    if (link && link->TypeId != ftNoteRef && !DocSelection(doc).HasSelection()) {
       const std::string text = Utf16ToUtf8(LinkHint(doc, *link));
       if (text.empty()) return text;
       return (EditOptions.Flags & efCtrlClickLinks) ? Format(Txt(txtLinkCtrlClickHint), {TFormatArg(text)}) : text;

@@ -6,7 +6,10 @@
 // file after a question, programs never), as one address.
 #include "document/editing/fields/FieldOperations.h"
 #include "document/editing/fields/FieldUpdate.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/text/CompoundFragment.h"
@@ -52,23 +55,24 @@ bool TDocForm::LinkRelease(const TDocHitInfo& hit, TShiftState shift, TPoint poi
 
 void TDocForm::FollowLink(TField* link) {
   TDoc& doc = *FDoc;
-  const TTextPos before = doc.Caret.Pos;
+  const TTextPos before = DocSelection(doc).Caret.Pos;
   if (link->TypeId == ftPageRef) {
-    doc.GoToBookmark(ParsePageRefSwitches(link->Code).Bookmark, false, link);
+    DocFields(doc).GoToBookmark(ParsePageRefSwitches(link->Code).Bookmark, false, link);
   } else if (link->TypeId == ftNoteRef) {
     TField* reference = FindReferencedNote(doc, *link);
     if (!reference) return;
-    doc.PushLinkHistory(link);
-    if (doc.Selection) doc.Selection->Reset();
-    doc.RestoreCaret(TCaretPos{doc.GetFieldRangePtr(reference)->Start.Pos, 0, LineNotLocated}, 0);
+    DocFields(doc).PushLinkHistory(link);
+    if (DocSelection(doc).Selection) DocSelection(doc).Selection->Reset();
+    DocSelection(doc).RestoreCaret(TCaretPos{DocFields(doc).GetFieldRangePtr(reference)->Start.Pos, 0, LineNotLocated},
+                                   0);
   } else {
-    doc.FollowHyperlink(link);
+    DocFields(doc).FollowHyperlink(link);
   }
-  if (!(doc.Caret.Pos == before)) {
+  if (!(DocSelection(doc).Caret.Pos == before)) {
     // The jump shows where it went.
-    doc.PlaceCaretAt(doc.Caret.Pos, 0x10);
-    doc.SelectionChanged();
-    doc.ScrollCaretIntoView(0);
+    DocSelection(doc).PlaceCaretAt(DocSelection(doc).Caret.Pos, 0x10);
+    DocSelection(doc).SelectionChanged();
+    DocSelection(doc).ScrollCaretIntoView(0);
     Invalidate();
   }
   GetMainWindowService().MarkUiDirty();
@@ -79,7 +83,7 @@ bool TDocForm::OpenWebAddressAt(const TDocHitInfo& hit) {
   TDoc& doc = *FDoc;
   PlaceCaretAt(hit.Caret);
   std::u16string address;
-  doc.GetRunText(hit.WebAddress, 0, address);
+  DocText(doc).GetRunText(hit.WebAddress, 0, address);
   if (address.empty()) return false;
   FireSoundEvent(sndHyperlinkClick);
   OpenThroughLinkOpener(Utf16ToUtf8(address));

@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
@@ -18,15 +22,15 @@ void TDocForm::SelectListItems(const TTextPos& pos, uint8_t mode, int32_t toggle
   TDoc& doc = *FDoc;
   constexpr int32_t none = NoListToggle;
   std::vector<int32_t> pars;
-  TPushedMode building(doc, mfBuildingListSelection);
-  const bool active = doc.Mode(mfSelectionKept) && doc.ListLabelsSelected;
+  TPushedMode building(DocCore(doc), mfBuildingListSelection);
+  const bool active = DocCore(doc).Mode(mfSelectionKept) && DocView(doc).ListLabelsSelected;
   const auto add = [&](int32_t p) {
     if (std::find(pars.begin(), pars.end(), p) == pars.end()) pars.push_back(p);
   };
   // The list items of the selection: those toggled among, or those a
   // click inside the selection starts from.
-  if (doc.HasSelection() && (toggle != none || !active)) {
-    const TCompoundFragment& sel = *doc.Selection;
+  if (DocSelection(doc).HasSelection() && (toggle != none || !active)) {
+    const TCompoundFragment& sel = *DocSelection(doc).Selection;
     bool contains = toggle != none;
     for (int32_t i = 0; i < sel.Count() && !contains; ++i) {
       const TTextRange& r = *sel.GetItem(i);
@@ -38,7 +42,7 @@ void TDocForm::SelectListItems(const TTextPos& pos, uint8_t mode, int32_t toggle
         const TTextRange& r = *sel.GetItem(i);
         const int32_t a = std::min(r.Start.Pos.Par, r.End.Pos.Par), b = std::max(r.Start.Pos.Par, r.End.Pos.Par);
         for (int32_t p = a; p <= b; ++p)
-          if (doc.GetParList(p)) add(p);
+          if (DocLists(doc).GetParList(p)) add(p);
       }
   }
   PlaceCaretAt(TCaretPos{pos, 0, LineNotLocated});
@@ -55,14 +59,14 @@ void TDocForm::SelectListItems(const TTextPos& pos, uint8_t mode, int32_t toggle
   if (mode == 2 || mode == 3) {
     // The items of the clicked paragraph's list in the story (of its
     // level after a double click, unless the list has one level).
-    TAutoList* list = doc.GetParList(pos.Par);
+    TAutoList* list = DocLists(doc).GetParList(pos.Par);
     if (list) {
-      const int32_t level = doc.GetParListLevel(pos.Par);
-      const int story = doc.GetStoryOfPar(pos.Par);
-      const int32_t first = doc.GetStoryStart(story), last = doc.GetStoryEnd(story);
+      const int32_t level = DocLists(doc).GetParListLevel(pos.Par);
+      const int story = DocCore(doc).GetStoryOfPar(pos.Par);
+      const int32_t first = DocCore(doc).GetStoryStart(story), last = DocCore(doc).GetStoryEnd(story);
       for (int32_t p = first; p <= last; ++p) {
-        if (doc.GetParList(p) != list) continue;
-        if (mode == 2 && !list->IsSimple() && doc.GetParListLevel(p) != level) continue;
+        if (DocLists(doc).GetParList(p) != list) continue;
+        if (mode == 2 && !list->IsSimple() && DocLists(doc).GetParListLevel(p) != level) continue;
         add(p);
       }
       std::sort(pars.begin(), pars.end());
@@ -74,21 +78,21 @@ void TDocForm::SelectListItems(const TTextPos& pos, uint8_t mode, int32_t toggle
     items->SetCount(0);
     for (int32_t p : pars) {
       TTextRange r;
-      doc.GetParRange(p, r);
+      DocText(doc).GetParRange(p, r);
       items->Insert(items->Count(), r);
     }
     // Hidden items come out from under their collapsed headings.
     if (mode != 1) (void)ExpandCollapsedFor(doc, *items);
-    doc.Selection->Assign(*items);
+    DocSelection(doc).Selection->Assign(*items);
     ReleaseFragment(items);
-    doc.ListLabelsSelected = true;
-    doc.SetMode(mfSelectionKept, true);
+    DocView(doc).ListLabelsSelected = true;
+    DocCore(doc).SetMode(mfSelectionKept, true);
   } else {
-    doc.ClearSelection(1);
-    doc.ListLabelsSelected = false;
-    doc.SetMode(mfSelectionKept, false);
+    DocSelection(doc).ClearSelection(1);
+    DocView(doc).ListLabelsSelected = false;
+    DocCore(doc).SetMode(mfSelectionKept, false);
   }
-  doc.SelectionChanged();
+  DocSelection(doc).SelectionChanged();
   GetMainWindowService().MarkUiDirty();
-  doc.Repaint();
+  DocView(doc).Repaint();
 }

@@ -8,7 +8,15 @@
 
 #include "document/editing/text/TextEditing.h"
 #include "document/files/security/EncryptionManager.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
@@ -46,15 +54,16 @@ bool OpenSymbolFieldAt(TDoc& doc, const TDocHitInfo& hit) {
   const TTextPos under = hit.ObjectPos.Pos;
   if (under.Par != hit.Caret.Pos.Par || under.Offset < 0) return false;
   TTextRange range{};
-  TField* field = doc.FindFieldAt(under, &range, nullptr, ftSymbol, fkField);
-  if (!field || doc.FindFieldOfKindAt(under, fkNoteReference) || doc.FindFieldOfKindAt(under, fkNoteNumber))
+  TField* field = DocFields(doc).FindFieldAt(under, &range, nullptr, ftSymbol, fkField);
+  if (!field || DocFields(doc).FindFieldOfKindAt(under, fkNoteReference) ||
+      DocFields(doc).FindFieldOfKindAt(under, fkNoteNumber))
     return false;
   int32_t code = 0;
   std::u16string font;
   ParseSymbolField(field->Code, code, font);
   if (code <= 0) return false;
-  doc.SetSelectionRange(range, 0);
-  doc.SelectionChanged();
+  DocSelection(doc).SetSelectionRange(range, 0);
+  DocSelection(doc).SelectionChanged();
   SymbolWindowService().ShowCharacter(font, static_cast<uint32_t>(code));
   return true;
 }
@@ -63,13 +72,13 @@ TCaretPos At(TTextPos pos) { return TCaretPos{pos, 0, LineNotLocated}; }
 
 // The end of a paragraph's text, before its paragraph mark.
 TTextPos TextEnd(TDoc& doc, int32_t par) {
-  const int32_t n = doc.GetParLength(par);
-  return MakePos(par, n > 0 && doc.GetParChar(par, n - 1) == chParMark ? n - 1 : n);
+  const int32_t n = DocCore(doc).GetParLength(par);
+  return MakePos(par, n > 0 && DocCore(doc).GetParChar(par, n - 1) == chParMark ? n - 1 : n);
 }
 
 // The start and end of the line a caret position stands on.
 void LineBounds(TDoc& doc, const TCaretPos& pos, TTextPos& start, TTextPos& end) {
-  const TLine* line = doc.GetLine(pos.Pos.Par, pos.Line);
+  const TLine* line = DocCore(doc).GetLine(pos.Pos.Par, pos.Line);
   if (!line) {
     start = MakePos(pos.Pos.Par, 0);
     end = TextEnd(doc, pos.Pos.Par);
@@ -86,7 +95,7 @@ void LineBounds(TDoc& doc, const TCaretPos& pos, TTextPos& start, TTextPos& end)
 // no word there.
 TTextRange WordAt(TDoc& doc, const TTextPos& pos) {
   TTextRun run;
-  doc.GetWordAt(pos, run);
+  DocText(doc).GetWordAt(pos, run);
   if (run.Length <= 0 || run.Start.Pos.Par != pos.Par) return TTextRange{At(pos), At(pos)};
   return TTextRange{At(run.Start.Pos), At(MakePos(pos.Par, run.Start.Pos.Offset + run.Length))};
 }
@@ -94,7 +103,8 @@ TTextRange WordAt(TDoc& doc, const TTextPos& pos) {
 // The caret at the end of a selected range: behind a selected paragraph
 // mark it stands at the next paragraph's start.
 TCaretPos CaretAtEnd(TDoc& doc, const TTextPos& end) {
-  if (end.Offset > TextEnd(doc, end.Par).Offset && end.Par + 1 < doc.ParCount()) return At(MakePos(end.Par + 1, 0));
+  if (end.Offset > TextEnd(doc, end.Par).Offset && end.Par + 1 < DocCore(doc).ParCount())
+    return At(MakePos(end.Par + 1, 0));
   return At(end);
 }
 
@@ -110,11 +120,11 @@ TCaretPos& TDocForm::SelAnchor() { return TypingStateOf(*FDoc).Anchor; }
 void TDocForm::PlaceCaretAt(const TCaretPos& pos) {
   TDoc& doc = *FDoc;
   TCaretPos to = pos;
-  while (to.Pos.Par > 0 && doc.IsParHidden(to.Pos.Par)) to.Pos = doc.GetParEndPos(to.Pos.Par - 1);
+  while (to.Pos.Par > 0 && DocText(doc).IsParHidden(to.Pos.Par)) to.Pos = DocText(doc).GetParEndPos(to.Pos.Par - 1);
   // The view stays: the pointer is where the user looks.
-  TPushedMode keepView(doc, mfKeepView);
-  doc.LocateLine(to, false);
-  if (!(to.Pos == doc.Caret.Pos)) doc.SetCaret(to, 0);
+  TPushedMode keepView(DocCore(doc), mfKeepView);
+  DocSelection(doc).LocateLine(to, false);
+  if (!(to.Pos == DocSelection(doc).Caret.Pos)) DocSelection(doc).SetCaret(to, 0);
 }
 
 void TDocForm::ExtendSelectionTo(const TCaretPos& pos) {
@@ -146,18 +156,18 @@ void TDocForm::ExtendSelectionTo(const TCaretPos& pos) {
     // The caret goes to the end facing the pointer.
     const uint8_t option = Press.AddingRange ? 4 | 1 : 1;
     if (forward) {
-      doc.SetSelection(start.Par, start.Offset, end.Par, end.Offset, option);
+      DocSelection(doc).SetSelection(start.Par, start.Offset, end.Par, end.Offset, option);
       p = end;
     } else {
-      doc.SetSelection(end.Par, end.Offset, start.Par, start.Offset, option);
+      DocSelection(doc).SetSelection(end.Par, end.Offset, start.Par, start.Offset, option);
       p = start;
     }
   } else {
-    doc.SetSelection(a.Par, a.Offset, p.Par, p.Offset, Press.AddingRange ? 4 | 1 : 1);
+    DocSelection(doc).SetSelection(a.Par, a.Offset, p.Par, p.Offset, Press.AddingRange ? 4 | 1 : 1);
   }
-  PlaceCaretAt(At(doc.HasSelection() ? p : a));
-  doc.SelectionChanged();
-  doc.RememberEditPosition(doc.Caret);
+  PlaceCaretAt(At(DocSelection(doc).HasSelection() ? p : a));
+  DocSelection(doc).SelectionChanged();
+  DocSelection(doc).RememberEditPosition(DocSelection(doc).Caret);
 }
 
 bool TDocForm::ListLabelOrCollapseClick(const TDocHitInfo& hit, uint8_t mode, bool ctrl) {
@@ -170,9 +180,9 @@ bool TDocForm::ListLabelOrCollapseClick(const TDocHitInfo& hit, uint8_t mode, bo
   if (!hit.OnListLabel || PointerTool() != 0) return false;
   // Ctrl+click adds or removes the item while items are selected; any
   // other click starts afresh.
-  const bool active = doc.Mode(mfSelectionKept) && doc.ListLabelsSelected;
+  const bool active = DocCore(doc).Mode(mfSelectionKept) && DocView(doc).ListLabelsSelected;
   const bool toggle = ctrl && active;
-  if (active && !toggle) doc.ClearSelection(0);
+  if (active && !toggle) DocSelection(doc).ClearSelection(0);
   SelectListItems(hit.Caret.Pos, mode, toggle ? hit.Caret.Pos.Par : NoListToggle);
   return true;
 }
@@ -211,12 +221,12 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
       // A floating shape: the menu is about it, so it becomes the selected
       // shape unless it is one already; the caret stays.
       TDoc& doc = *FDoc;
-      auto& selected = doc.SelectedShapes;
+      auto& selected = DocObjects(doc).SelectedShapes;
       if (std::find(selected.begin(), selected.end(), hit.Shape) == selected.end()) {
         {
-          TPushedMode keepShapes(doc, mfKeepSelectedShapes);
-          TPushedMode quiet(doc, mfQuietSelection);
-          doc.ClearSelection(0);
+          TPushedMode keepShapes(DocCore(doc), mfKeepSelectedShapes);
+          TPushedMode quiet(DocCore(doc), mfQuietSelection);
+          DocSelection(doc).ClearSelection(0);
         }
         selected = {hit.Shape};
         ForgetWrapEditShape(doc);
@@ -227,7 +237,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
       // A picture or line: the menu is about it, so it becomes the
       // selection.
     } else if (HasText(hit) && !hit.InSelection && !hit.BesideLine) {
-      FDoc->ClearSelection(0);
+      DocSelection(*FDoc).ClearSelection(0);
       PlaceCaretAt(hit.Caret);
     }
     (void)GetDocContextMenu().Show(*this, TPoint{x, y});
@@ -254,7 +264,7 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
     if (ListLabelOrCollapseClick(hit, 2, false)) return;
     TTextRange range;
     if (hit.BesideLine) {
-      doc.GetParRange(hit.Caret.Pos.Par, range);
+      DocText(doc).GetParRange(hit.Caret.Pos.Par, range);
       Press.Unit = suParagraphs;
     } else {
       // The word when the character under the pointer lies in it, else
@@ -269,9 +279,9 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
     }
     Press.AnchorRange = range;
     SelAnchor() = range.Start;
-    doc.SetSelectionRange(range, 1);
+    DocSelection(doc).SetSelectionRange(range, 1);
     PlaceCaretAt(CaretAtEnd(doc, range.End.Pos));
-    doc.SelectionChanged();
+    DocSelection(doc).SelectionChanged();
     Press.Point = point;
     Flags = (Flags | dfSelecting) & ~(dfTextDrag | dfClickInSelection);
     SetMouseCapture(true);
@@ -288,8 +298,8 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   if (StripPress(hit, shift & (ssShift | ssCtrl | ssAlt), third, false)) return;
   const TShiftState keys = shift & (ssShift | ssCtrl | ssAlt);
   // A press on the text lets go of the selected shapes (Ctrl keeps them).
-  if (!doc.SelectedShapes.empty() && keys != ssCtrl) {
-    doc.SelectedShapes.clear();
+  if (!DocObjects(doc).SelectedShapes.empty() && keys != ssCtrl) {
+    DocObjects(doc).SelectedShapes.clear();
     GetMainWindowService().MarkUiDirty();
     Invalidate();
   }
@@ -311,9 +321,9 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   };
   if ((shift & ssShift) && !(shift & (ssCtrl | ssAlt))) {
     TTextRange story;
-    doc.GetCurrentStoryRange(story);
+    DocText(doc).GetCurrentStoryRange(story);
     if (PosBefore(pos.Pos, story.Start.Pos) || PosBefore(story.End.Pos, pos.Pos)) return;
-    if (!doc.HasSelection()) SelAnchor() = doc.Caret;
+    if (!DocSelection(doc).HasSelection()) SelAnchor() = DocSelection(doc).Caret;
     Press.Unit = suCharacters;
     ExtendSelectionTo(pos);
     startSelecting(suCharacters, SelAnchor());
@@ -323,20 +333,20 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   if (hit.BesideLine) {
     if (third) {
       // The whole story, the caret at its start.
-      doc.SelectAll();
-      SelAnchor() = doc.Selection->GetItem(0)->Start;
+      DocSelection(doc).SelectAll();
+      SelAnchor() = DocSelection(doc).Selection->GetItem(0)->Start;
       PlaceCaretAt(SelAnchor());
       return;
     }
     TTextPos start, end;
     LineBounds(doc, pos, start, end);
-    doc.SetSelection(start.Par, start.Offset, end.Par, end.Offset, 1);
+    DocSelection(doc).SetSelection(start.Par, start.Offset, end.Par, end.Offset, 1);
     PlaceCaretAt(At(end));
-    doc.SelectionChanged();
+    DocSelection(doc).SelectionChanged();
     startSelecting(suLines, At(start));
     return;
   }
-  if (link && !doc.HasSelection()) {
+  if (link && !DocSelection(doc).HasSelection()) {
     // A click on a link is followed at the release, at the same point.
     Flags |= dfLinkClickWaits;
     FLinkClickPoint = point;
@@ -344,15 +354,15 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   if (hit.InSelection) {
     if (third) {
       TTextRange range;
-      doc.GetParRange(pos.Pos.Par, range);
-      doc.SetSelectionRange(range, 1);
+      DocText(doc).GetParRange(pos.Pos.Par, range);
+      DocSelection(doc).SetSelectionRange(range, 1);
       PlaceCaretAt(CaretAtEnd(doc, range.End.Pos));
-      doc.SelectionChanged();
+      DocSelection(doc).SelectionChanged();
       startSelecting(suParagraphs, range.Start);
       return;
     }
     if (hit.InlineHandle && PictureHandlePress(hit, point)) return;
-    const bool oneRange = doc.Selection->Count() == 1;
+    const bool oneRange = DocSelection(doc).Selection->Count() == 1;
     if ((EditOptions.Flags & efDragDropEditing) || !oneRange) {
       // The selection may be dragged; a click without a drag clears it at
       // the release.
@@ -368,10 +378,10 @@ void TDocForm::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
   // its handles.
   if (!hit.InSelection && SelectInlineObject(*this, hit, true)) return;
   // Elsewhere: the caret goes there and a character selection may follow.
-  doc.ClearSelection(0);
+  DocSelection(doc).ClearSelection(0);
   PlaceCaretAt(pos);
-  Press.Pos = doc.Caret;
-  startSelecting(suCharacters, doc.Caret);
+  Press.Pos = DocSelection(doc).Caret;
+  startSelecting(suCharacters, DocSelection(doc).Caret);
 }
 
 void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
@@ -380,7 +390,7 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   MixPointerEntropy(x, y);
   if (!CanEdit() || (Flags & dfOleDragSource)) return;
   TDoc& doc = *FDoc;
-  TPushedMode noCaretScroll(doc, mfNoCaretScroll);
+  TPushedMode noCaretScroll(DocCore(doc), mfNoCaretScroll);
   const TPoint point{x, y};
   if (Press.DoubleClickTick != 0 && BeyondDragThreshold(Press.DoubleClickPoint, point)) Press.DoubleClickTick = 0;
   if (Flags & dfMiddleScrolling) {
@@ -413,7 +423,7 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
     TDocHitInfo hit;
     HitTest(x, y, hit);
     if (!HasText(hit)) return;
-    if (doc.GetStoryOfPar(hit.Caret.Pos.Par) != doc.GetStoryOfPar(SelAnchor().Pos.Par)) return;
+    if (DocCore(doc).GetStoryOfPar(hit.Caret.Pos.Par) != DocCore(doc).GetStoryOfPar(SelAnchor().Pos.Par)) return;
     const TTextPos a = SelAnchor().Pos, p = hit.Caret.Pos;
     switch (Press.Unit) {
       case suLines:
@@ -421,23 +431,25 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
         TTextPos aStart, aEnd, pStart, pEnd;
         if (Press.Unit == suLines) {
           TCaretPos anchor = SelAnchor();
-          doc.LocateLine(anchor, false);
+          DocSelection(doc).LocateLine(anchor, false);
           LineBounds(doc, anchor, aStart, aEnd);
           LineBounds(doc, hit.Caret, pStart, pEnd);
         } else {
           aStart = MakePos(a.Par, 0);
-          aEnd = doc.GetParEndPos(a.Par);
+          aEnd = DocText(doc).GetParEndPos(a.Par);
           pStart = MakePos(p.Par, 0);
-          pEnd = doc.GetParEndPos(p.Par);
+          pEnd = DocText(doc).GetParEndPos(p.Par);
         }
         if (PosBefore(p, a)) {
-          doc.SetSelection(aEnd.Par, aEnd.Offset, pStart.Par, pStart.Offset, Press.AddingRange ? 4 | 1 : 1);
+          DocSelection(doc).SetSelection(aEnd.Par, aEnd.Offset, pStart.Par, pStart.Offset,
+                                         Press.AddingRange ? 4 | 1 : 1);
           PlaceCaretAt(At(pStart));
         } else {
-          doc.SetSelection(aStart.Par, aStart.Offset, pEnd.Par, pEnd.Offset, Press.AddingRange ? 4 | 1 : 1);
+          DocSelection(doc).SetSelection(aStart.Par, aStart.Offset, pEnd.Par, pEnd.Offset,
+                                         Press.AddingRange ? 4 | 1 : 1);
           PlaceCaretAt(CaretAtEnd(doc, pEnd));
         }
-        doc.SelectionChanged();
+        DocSelection(doc).SelectionChanged();
         break;
       }
       default:
@@ -465,7 +477,7 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
     StartAutoScroll(point, shift);
     TDocHitInfo hit;
     HitTest(x, y, hit);
-    FDrop.Pos = HasText(hit) ? hit.Caret : doc.Caret;
+    FDrop.Pos = HasText(hit) ? hit.Caret : DocSelection(doc).Caret;
     Flags |= dfCaretImage;
     ShowDragStatus();
     ShowCursor((Flags & dfDragCopies) ? 13 : 11);
@@ -478,7 +490,7 @@ void TDocForm::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   HitTest(x, y, hit);
   ShowCursor(ChooseCursor(hit, shift, point));
   // The heading under the pointer shows its collapse button.
-  if (!doc.IsWindowBusy()) {
+  if (!DocState(doc).IsWindowBusy()) {
     const int32_t heading = hit.Heading ? hit.Heading->GetIndex() : -1;
     SetHoverHeading(heading >= 0 && ShowsCollapseButton(doc, heading) ? heading : -1);
   }
@@ -508,7 +520,7 @@ void TDocForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_
   if (flags & dfClickInSelection) {
     // A click in the selection without a drag: the caret goes where it
     // was pressed.
-    doc.ClearSelection(0);
+    DocSelection(doc).ClearSelection(0);
     PlaceCaretAt(Press.Pos);
   }
   CancelMode();
@@ -518,8 +530,9 @@ void TDocForm::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_
   }
   if (flags & (dfSelecting | dfBlockSelecting)) {
     ApplyToolAtRelease();
-    if (doc.HasSelection()) doc.StartOccurrenceHighlight();
+    if (DocSelection(doc).HasSelection()) DocFormats(doc).StartOccurrenceHighlight();
   }
-  if ((flags & dfTextDrag) && !(flags & dfClickInSelection) && (flags & dfCaretImage) && doc.HasSelection())
+  if ((flags & dfTextDrag) && !(flags & dfClickInSelection) && (flags & dfCaretImage) &&
+      DocSelection(doc).HasSelection())
     DropSelectionAt(FDrop.Pos, (flags & dfDragCopies) != 0);
 }

@@ -4,7 +4,12 @@
 // the x where the drag began and the pointer's x.
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
@@ -20,9 +25,9 @@ TCaretPos At(TTextPos pos) { return TCaretPos{pos, 0, LineNotLocated}; }
 // The paragraphs of a block are those of the anchor's cell, or outside
 // tables when the anchor is.
 bool InBlockScope(TDoc& doc, int32_t anchorPar, int32_t par) {
-  if (doc.GetStoryOfPar(par) != doc.GetStoryOfPar(anchorPar)) return false;
-  if (!doc.IsTablePar(anchorPar)) return !doc.IsTablePar(par);
-  return doc.IsTablePar(par) && doc.InSameCell(anchorPar, par);
+  if (DocCore(doc).GetStoryOfPar(par) != DocCore(doc).GetStoryOfPar(anchorPar)) return false;
+  if (!DocTables(doc).IsTablePar(anchorPar)) return !DocTables(doc).IsTablePar(par);
+  return DocTables(doc).IsTablePar(par) && DocTables(doc).InSameCell(anchorPar, par);
 }
 
 }  // namespace
@@ -40,61 +45,61 @@ bool TDocForm::CtrlPress(const TDocHitInfo& hit, bool thirdClick) {
   if (hit.InSelection && !hit.BesideLine) {
     if (!thirdClick) return false;
     // A third click in the selection adds the whole paragraph.
-    doc.BeginMultiSelection();
-    doc.SelectInPar(pos.Pos.Par, 0, doc.GetParLength(pos.Pos.Par), 4 | 1);
+    DocSelection(doc).BeginMultiSelection();
+    DocSelection(doc).SelectInPar(pos.Pos.Par, 0, DocCore(doc).GetParLength(pos.Pos.Par), 4 | 1);
     PlaceCaretAt(At(MakePos(pos.Pos.Par, 0)));
-    doc.SelectionChanged();
+    DocSelection(doc).SelectionChanged();
     startDrag(suParagraphs, At(MakePos(pos.Pos.Par, 0)));
     return true;
   }
   if (hit.BesideLine) {
-    if (!doc.HasSelection()) {
+    if (!DocSelection(doc).HasSelection()) {
       // Beside the text without a selection: the whole story.
-      doc.SelectAll();
-      SelAnchor() = doc.Selection->GetItem(0)->Start;
+      DocSelection(doc).SelectAll();
+      SelAnchor() = DocSelection(doc).Selection->GetItem(0)->Start;
       PlaceCaretAt(SelAnchor());
       return true;
     }
     TCaretPos located = pos;
-    doc.LocateLine(located, false);
-    const TLine* line = doc.GetLine(located.Pos.Par, located.Line);
+    DocSelection(doc).LocateLine(located, false);
+    const TLine* line = DocCore(doc).GetLine(located.Pos.Par, located.Line);
     const int32_t start = line ? line->FirstChar : 0;
-    const int32_t length = line ? line->Count : doc.GetParLength(pos.Pos.Par);
-    doc.BeginMultiSelection();
-    doc.SelectInPar(pos.Pos.Par, start, length, 4 | 1);
+    const int32_t length = line ? line->Count : DocCore(doc).GetParLength(pos.Pos.Par);
+    DocSelection(doc).BeginMultiSelection();
+    DocSelection(doc).SelectInPar(pos.Pos.Par, start, length, 4 | 1);
     PlaceCaretAt(At(MakePos(pos.Pos.Par, start)));
-    doc.SelectionChanged();
+    DocSelection(doc).SelectionChanged();
     startDrag(suLines, At(MakePos(pos.Pos.Par, start)));
     return true;
   }
-  if (!doc.HasSelection()) {
+  if (!DocSelection(doc).HasSelection()) {
     // A web address typed in the text opens.
-    if (doc.SelectedShapes.empty() && OpenWebAddressAt(hit)) return true;
+    if (DocObjects(doc).SelectedShapes.empty() && OpenWebAddressAt(hit)) return true;
     // Nothing selected yet: the sentence there is the first range.
     TTextRange sentence;
-    doc.GetSentenceAt(pos.Pos, sentence);
+    DocText(doc).GetSentenceAt(pos.Pos, sentence);
     if (sentence.Start.Pos == sentence.End.Pos) return false;
-    doc.SetSelectionRange(sentence, 1);
+    DocSelection(doc).SetSelectionRange(sentence, 1);
     PlaceCaretAt(sentence.End);
-    doc.SelectionChanged();
+    DocSelection(doc).SelectionChanged();
     Press.Pos = pos;
     startDrag(suSentences, sentence.Start);
     return true;
   }
   // The selection stays; a drag from here adds its range to it.
-  doc.BeginMultiSelection();
+  DocSelection(doc).BeginMultiSelection();
   PlaceCaretAt(pos);
-  Press.Pos = doc.Caret;
-  startDrag(suCharacters, doc.Caret);
+  Press.Pos = DocSelection(doc).Caret;
+  startDrag(suCharacters, DocSelection(doc).Caret);
   return true;
 }
 
 void TDocForm::StartBlockSelection(const TDocHitInfo& hit) {
   TDoc& doc = *FDoc;
-  doc.ClearSelection(0);
+  DocSelection(doc).ClearSelection(0);
   PlaceCaretAt(hit.Caret);
-  FBlock.Anchor = FBlock.Current = doc.Caret;
-  doc.LocateLine(FBlock.Anchor, false);
+  FBlock.Anchor = FBlock.Current = DocSelection(doc).Caret;
+  DocSelection(doc).LocateLine(FBlock.Anchor, false);
   FBlock.Current = FBlock.Anchor;
   FBlock.AnchorX = FBlock.CurrentX = ClientToDoc(Press.Point).X;
   Flags |= dfBlockSelecting;
@@ -108,7 +113,7 @@ void TDocForm::TrackBlockSelection(int32_t x, int32_t y) {
   if (hit.Caret.Pos.Par == HitNone) return;
   const int32_t docX = ClientToDoc(TPoint{x, y}).X;
   TCaretPos current = hit.Caret;
-  doc.LocateLine(current, false);
+  DocSelection(doc).LocateLine(current, false);
   if (!InBlockScope(doc, FBlock.Anchor.Pos.Par, current.Pos.Par)) return;
   if (current.Pos == FBlock.Current.Pos && current.Line == FBlock.Current.Line && docX == FBlock.CurrentX) return;
   FBlock.Current = current;
@@ -122,16 +127,16 @@ void TDocForm::TrackBlockSelection(int32_t x, int32_t y) {
   // x, found by testing the line's middle at both.
   std::vector<TTextRange> ranges;
   for (int32_t par = first.Pos.Par; par <= last.Pos.Par; ++par) {
-    if (!InBlockScope(doc, FBlock.Anchor.Pos.Par, par) || doc.IsParHidden(par)) continue;
-    const TPar* paragraph = doc.GetPar(par);
+    if (!InBlockScope(doc, FBlock.Anchor.Pos.Par, par) || DocText(doc).IsParHidden(par)) continue;
+    const TPar* paragraph = DocCore(doc).GetPar(par);
     const int32_t lines = paragraph ? paragraph->GetLineCount() : 0;
     const int32_t firstLine = par == first.Pos.Par ? std::max(first.Line, 0) : 0;
     const int32_t lastLine = par == last.Pos.Par ? std::min(last.Line, lines - 1) : lines - 1;
     for (int32_t i = firstLine; i <= lastLine; ++i) {
-      const TLine* line = doc.GetLine(par, i);
+      const TLine* line = DocCore(doc).GetLine(par, i);
       if (!line || !line->Box) continue;
-      const int32_t middle =
-          view.LineBoxOrigin(doc, *line).Y + doc.TwipsToPixelsY(line->Y) + doc.TwipsToPixelsY(line->Height) / 2;
+      const int32_t middle = view.LineBoxOrigin(doc, *line).Y + DocView(doc).TwipsToPixelsY(line->Y) +
+                             DocView(doc).TwipsToPixelsY(line->Height) / 2;
       int32_t from = line->FirstChar, to = line->FirstChar;
       for (int side = 0; side < 2; ++side) {
         const TPoint p = DocToClient(TPoint{side == 0 ? left : right, middle});
@@ -141,7 +146,8 @@ void TDocForm::TrackBlockSelection(int32_t x, int32_t y) {
         if (at.Caret.Pos.Par == par) offset = at.Caret.Pos.Offset;
         // The line's own characters only, its paragraph mark left out.
         int32_t end = line->FirstChar + line->Count;
-        if (end > 0 && end == doc.GetParLength(par) && doc.GetParChar(par, end - 1) == chParMark) --end;
+        if (end > 0 && end == DocCore(doc).GetParLength(par) && DocCore(doc).GetParChar(par, end - 1) == chParMark)
+          --end;
         offset = std::clamp(offset, line->FirstChar, std::max(end, line->FirstChar));
         (side == 0 ? from : to) = offset;
       }
@@ -149,16 +155,16 @@ void TDocForm::TrackBlockSelection(int32_t x, int32_t y) {
     }
   }
   if (ranges.empty()) {
-    doc.ClearSelection(0);
+    DocSelection(doc).ClearSelection(0);
     PlaceCaretAt(FBlock.Anchor);
   } else {
-    doc.ClearSelection(0);
-    doc.BeginMultiSelection();
+    DocSelection(doc).ClearSelection(0);
+    DocSelection(doc).BeginMultiSelection();
     for (const TTextRange& r : ranges) {
-      doc.SetSelectionRange(r, 4 | 1);
-      doc.BeginMultiSelection();
+      DocSelection(doc).SetSelectionRange(r, 4 | 1);
+      DocSelection(doc).BeginMultiSelection();
     }
     PlaceCaretAt(forward ? ranges.back().End : ranges.front().Start);
   }
-  doc.SelectionChanged();
+  DocSelection(doc).SelectionChanged();
 }

@@ -5,7 +5,12 @@
 // tool's format at the release.
 #include <algorithm>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/formats/FormatRecords.h"
 #include "foundation/CommandIds.h"
 #include "foundation/seams/SoundService.h"
@@ -40,7 +45,7 @@ bool TDocForm::ToolPress(TMouseButton button, TShiftState shift, int32_t x, int3
     if (button == TMouseButton::mbLeft) {
       TDocHitInfo hit;
       HitTest(x, y, hit);
-      if (hit.Caret.Pos.Par != HitNone) PickFormatToPalette(FDoc->GetCharFormatAt(hit.Caret.Pos));
+      if (hit.Caret.Pos.Par != HitNone) PickFormatToPalette(DocFormats(*FDoc).GetCharFormatAt(hit.Caret.Pos));
     }
     if (button != TMouseButton::mbMiddle) {
       RunDocWindowCommand(cmdNormalPointer);
@@ -49,7 +54,7 @@ bool TDocForm::ToolPress(TMouseButton button, TShiftState shift, int32_t x, int3
     return false;
   }
   if (tool == ptEasyHand && button == TMouseButton::mbLeft) {
-    FPanOrigin = FDoc->ViewOrigin;
+    FPanOrigin = DocView(*FDoc).ViewOrigin;
     FPanPointer = TPoint{x, y};
     Flags |= dfPanning;
     SetMouseCapture(true);
@@ -62,9 +67,9 @@ void TDocForm::TrackHandPan(int32_t x, int32_t y) {
   if (!(Flags & dfPanning) || (x == FPanPointer.X && y == FPanPointer.Y)) return;
   // The view stops at the document's edges.
   TPoint origin{FPanOrigin.X + FPanPointer.X - x, FPanOrigin.Y + FPanPointer.Y - y};
-  FDoc->ClampScrollOrigin(origin);
-  if (origin.X == FDoc->ViewOrigin.X && origin.Y == FDoc->ViewOrigin.Y) return;
-  FDoc->ScrollTo(origin);
+  DocView(*FDoc).ClampScrollOrigin(origin);
+  if (origin.X == DocView(*FDoc).ViewOrigin.X && origin.Y == DocView(*FDoc).ViewOrigin.Y) return;
+  DocView(*FDoc).ScrollTo(origin);
   UpdateScrollBars();
 }
 
@@ -88,16 +93,16 @@ void TDocForm::ZoomAtPoint(int32_t x, int32_t y, bool zoomIn, TShiftState shift)
 
 void TDocForm::ZoomKeepingPoint(int32_t zoom, const TZoomStepRecord& record) {
   TDoc& doc = *FDoc;
-  const int32_t old = doc.Zoom > 0 ? doc.Zoom : 100;
-  doc.SetZoom(zoom);
+  const int32_t old = DocZoom(doc).Zoom > 0 ? DocZoom(doc).Zoom : 100;
+  DocView(doc).SetZoom(zoom);
   // The scroll ranges of the new zoom first.
   Relayout();
-  const int32_t now = doc.Zoom > 0 ? doc.Zoom : zoom;
+  const int32_t now = DocZoom(doc).Zoom > 0 ? DocZoom(doc).Zoom : zoom;
   // The document point of the record comes back under its window point.
   TPoint origin{static_cast<int32_t>(int64_t{record.DocX} * now / old) - record.X,
                 static_cast<int32_t>(int64_t{record.DocY} * now / old) - record.Y};
-  doc.ClampScrollOrigin(origin);
-  doc.ScrollTo(origin);
+  DocView(doc).ClampScrollOrigin(origin);
+  DocView(doc).ScrollTo(origin);
   UpdateScrollBars();
   Invalidate();
 }
@@ -105,17 +110,17 @@ void TDocForm::ZoomKeepingPoint(int32_t zoom, const TZoomStepRecord& record) {
 void TDocForm::ApplyToolAtRelease() {
   TDoc& doc = *FDoc;
   const uint8_t tool = PointerTool();
-  if (!doc.HasSelection() || doc.IsReadOnly()) return;
+  if (!DocSelection(doc).HasSelection() || DocState(doc).IsReadOnly()) return;
   switch (tool) {
     case ptBrush: RunDocWindowCommand(cmdApplyBrush); break;
     case ptHighlight:
     case ptFontColor: {
       // The step is named after the tool; the caret then comes back to
       // where the drag ended, the colour left on the text.
-      const TCaretPos caret = doc.Caret;
-      doc.OperationNameOverride = tool == ptHighlight ? 11 : 12;
+      const TCaretPos caret = DocSelection(doc).Caret;
+      DocState(doc).OperationNameOverride = tool == ptHighlight ? 11 : 12;
       RunDocWindowCommand(tool == ptHighlight ? cmdApplyHighlight : cmdApplyFontColor);
-      doc.ClearSelection(0);
+      DocSelection(doc).ClearSelection(0);
       PlaceCaretAt(caret);
       break;
     }

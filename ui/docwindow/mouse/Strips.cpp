@@ -9,7 +9,10 @@
 
 #include "document/editing/text/TextEditing.h"
 #include "document/layout/boxes/Box.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/CompoundFragment.h"
@@ -26,19 +29,19 @@ int32_t CellPar(const TBox* cell) { return static_cast<const TCellBox*>(cell)->C
 void TDocForm::SelectTableColumns(int32_t stripPar, int32_t pointerPar) {
   TDoc& doc = *FDoc;
   TTextRange table;
-  doc.GetTableRange(stripPar, table);
+  DocTables(doc).GetTableRange(stripPar, table);
   int32_t l0 = 0, r0 = 0, l1 = 0, r1 = 0;
-  doc.GetCellXBounds(stripPar, l0, r0);
-  doc.GetCellXBounds(pointerPar, l1, r1);
+  DocTables(doc).GetCellXBounds(stripPar, l0, r0);
+  DocTables(doc).GetCellXBounds(pointerPar, l1, r1);
   TCompoundFragment* cells =
-      doc.GetColumnCells(table, UndefinedProp, UndefinedProp, std::min(l0, l1), std::max(r0, r1));
+      DocTables(doc).GetColumnCells(table, UndefinedProp, UndefinedProp, std::min(l0, l1), std::max(r0, r1));
   // A drag begun by Ctrl+click keeps what was selected before it.
   if (Press.AddingRange)
     for (const TTextRange& kept : TypingStateOf(doc).KeptRanges) cells->Insert(cells->Count(), kept);
-  doc.Selection->Assign(*cells);
+  DocSelection(doc).Selection->Assign(*cells);
   ReleaseFragment(cells);
-  doc.SelectionChanged();
-  doc.Repaint();
+  DocSelection(doc).SelectionChanged();
+  DocView(doc).Repaint();
   GetMainWindowService().MarkUiDirty();
 }
 
@@ -65,10 +68,10 @@ bool TDocForm::StripPress(const TDocHitInfo& hit, TShiftState shift, bool third,
   const int32_t par = CellPar(hit.Cell);
   const auto wholeTable = [&] {
     TTextRange table;
-    doc.GetTableRange(par, table);
-    TPushedMode blocks(doc, mfNoCellBlocks);
-    doc.SetSelectionRange(table, 1);
-    SelAnchor() = doc.Selection->GetItem(0)->Start;
+    DocTables(doc).GetTableRange(par, table);
+    TPushedMode blocks(DocCore(doc), mfNoCellBlocks);
+    DocSelection(doc).SetSelectionRange(table, 1);
+    SelAnchor() = DocSelection(doc).Selection->GetItem(0)->Start;
     PlaceCaretAt(SelAnchor());
   };
   if (strip != TStrip::Cell && doubleClick) {
@@ -77,8 +80,8 @@ bool TDocForm::StripPress(const TDocHitInfo& hit, TShiftState shift, bool third,
   }
   if (strip != TStrip::Cell && third) {
     // A third click on a column or row strip: the whole story.
-    doc.SelectAll();
-    SelAnchor() = doc.Selection->GetItem(0)->Start;
+    DocSelection(doc).SelectAll();
+    SelAnchor() = DocSelection(doc).Selection->GetItem(0)->Start;
     PlaceCaretAt(SelAnchor());
     return true;
   }
@@ -91,15 +94,15 @@ bool TDocForm::StripPress(const TDocHitInfo& hit, TShiftState shift, bool third,
     return true;
   } else if (doubleClick || strip == TStrip::Row) {
     TTextRange row;
-    doc.GetRowRange(par, row);
-    doc.SetSelectionRange(row, 1);
+    DocTables(doc).GetRowRange(par, row);
+    DocSelection(doc).SetSelectionRange(row, 1);
     unit = suRows;
   } else {
-    doc.SetSelectionRange(static_cast<const TCellBox*>(hit.Cell)->CellRange, 1);
+    DocSelection(doc).SetSelectionRange(static_cast<const TCellBox*>(hit.Cell)->CellRange, 1);
     unit = suCells;
   }
   Press.Unit = unit;
-  SelAnchor() = doc.Selection->GetItem(0)->Start;
+  SelAnchor() = DocSelection(doc).Selection->GetItem(0)->Start;
   Press.StripPar = par;
   PlaceCaretAt(SelAnchor());
   Press.Point = TPoint{TPointerPress::Moved, 0};
@@ -119,35 +122,35 @@ bool TDocForm::CtrlStripPress(const TDocHitInfo& hit, bool third) {
   uint8_t unit = suCells;
   TTextRange r;
   if (strip == TStrip::Cell && third) {
-    doc.GetTableRange(par, r);
+    DocTables(doc).GetTableRange(par, r);
     range = FragmentFromRange(r);
   } else if (strip == TStrip::Column) {
-    doc.GetTableRange(par, r);
+    DocTables(doc).GetTableRange(par, r);
     int32_t left = 0, right = 0;
-    doc.GetCellXBounds(par, left, right);
-    range = doc.GetColumnCells(r, UndefinedProp, UndefinedProp, left, right);
+    DocTables(doc).GetCellXBounds(par, left, right);
+    range = DocTables(doc).GetColumnCells(r, UndefinedProp, UndefinedProp, left, right);
     unit = suColumns;
   } else if (strip == TStrip::Row) {
     // The row's cells (its end mark is no cell of its own).
     range = AcquireFragment();
     range->SetCount(0);
-    const int32_t last = doc.GetRowEndPar(par);
-    for (int32_t p = doc.GetRowStartPar(par); p <= last; p = doc.GetCellEndPar(p) + 1) {
-      if (doc.IsRowEndPar(p)) break;
-      doc.GetCellRange(p, r);
+    const int32_t last = DocTables(doc).GetRowEndPar(par);
+    for (int32_t p = DocTables(doc).GetRowStartPar(par); p <= last; p = DocTables(doc).GetCellEndPar(p) + 1) {
+      if (DocTables(doc).IsRowEndPar(p)) break;
+      DocTables(doc).GetCellRange(p, r);
       range->Insert(range->Count(), r);
     }
     unit = suRows;
   } else {
     range = FragmentFromRange(static_cast<const TCellBox*>(hit.Cell)->CellRange);
   }
-  doc.SplitRangesAtCells(*range);
+  DocSelection(doc).SplitRangesAtCells(*range);
   // What was selected (by cells) is the base the strip adds to.
-  const bool any = doc.HasSelection();
-  doc.BeginMultiSelection();
-  TCompoundFragment* base = CloneFragment(*doc.Selection);
+  const bool any = DocSelection(doc).HasSelection();
+  DocSelection(doc).BeginMultiSelection();
+  TCompoundFragment* base = CloneFragment(*DocSelection(doc).Selection);
   if (any) {
-    doc.SplitRangesAtCells(*base);
+    DocSelection(doc).SplitRangesAtCells(*base);
   } else {
     base->SetCount(0);
   }
@@ -156,24 +159,24 @@ bool TDocForm::CtrlStripPress(const TDocHitInfo& hit, bool third) {
     // Selected already: Ctrl+click takes it out.
     base->Subtract(*range);
     if (IsCaretFragment(base) || base->Count() == 0) {
-      doc.ClearSelection(0);
+      DocSelection(doc).ClearSelection(0);
       PlaceCaretAt(hit.Caret.Pos.Par == HitNone ? static_cast<const TCellBox*>(hit.Cell)->CellRange.Start : hit.Caret);
     } else {
-      doc.Selection->Assign(*base);
+      DocSelection(doc).Selection->Assign(*base);
     }
   } else {
     range->AppendItems(*base);
-    doc.Selection->Assign(*range);
+    DocSelection(doc).Selection->Assign(*range);
   }
   ReleaseFragment(base);
   ReleaseFragment(range);
-  if (doc.HasSelection()) {
-    doc.ExtendSelectionToCells();
-    SelAnchor() = doc.Selection->GetItem(0)->Start;
+  if (DocSelection(doc).HasSelection()) {
+    DocSelection(doc).ExtendSelectionToCells();
+    SelAnchor() = DocSelection(doc).Selection->GetItem(0)->Start;
     PlaceCaretAt(SelAnchor());
   }
-  doc.SelectionChanged();
-  doc.Repaint();
+  DocSelection(doc).SelectionChanged();
+  DocView(doc).Repaint();
   GetMainWindowService().MarkUiDirty();
   Press.StripPar = par;
   if (!selected) {
@@ -191,8 +194,9 @@ bool TDocForm::StripDragStep(const TDocHitInfo& hit) {
   if (Press.Unit != suColumns && Press.Unit != suRows) return false;
   TDoc& doc = *FDoc;
   const int32_t p = hit.Caret.Pos.Par;
-  if (Press.StripPar < 0 || Press.StripPar >= doc.ParCount() || !doc.IsTablePar(Press.StripPar)) return false;
-  if (!doc.InSameTable(Press.StripPar, p)) {
+  if (Press.StripPar < 0 || Press.StripPar >= DocCore(doc).ParCount() || !DocTables(doc).IsTablePar(Press.StripPar))
+    return false;
+  if (!DocTables(doc).InSameTable(Press.StripPar, p)) {
     // Out of the table the drag goes on by characters from the far end.
     return false;
   }
@@ -200,12 +204,13 @@ bool TDocForm::StripDragStep(const TDocHitInfo& hit) {
     SelectTableColumns(Press.StripPar, p);
     return true;
   }
-  const int32_t first = std::min(doc.GetRowStartPar(Press.StripPar), doc.GetRowStartPar(p));
-  const int32_t last = std::max(doc.GetRowEndPar(Press.StripPar), doc.GetRowEndPar(p));
+  const int32_t first = std::min(DocTables(doc).GetRowStartPar(Press.StripPar), DocTables(doc).GetRowStartPar(p));
+  const int32_t last = std::max(DocTables(doc).GetRowEndPar(Press.StripPar), DocTables(doc).GetRowEndPar(p));
   TTextRange a, b;
-  doc.GetRowRange(first, a);
-  doc.GetRowRange(last, b);
-  TPushedMode blocks(doc, mfNoCellBlocks);
-  doc.SetSelection(a.Start.Pos.Par, a.Start.Pos.Offset, b.End.Pos.Par, b.End.Pos.Offset, Press.AddingRange ? 4 | 1 : 1);
+  DocTables(doc).GetRowRange(first, a);
+  DocTables(doc).GetRowRange(last, b);
+  TPushedMode blocks(DocCore(doc), mfNoCellBlocks);
+  DocSelection(doc).SetSelection(a.Start.Pos.Par, a.Start.Pos.Offset, b.End.Pos.Par, b.End.Pos.Offset,
+                                 Press.AddingRange ? 4 | 1 : 1);
   return true;
 }

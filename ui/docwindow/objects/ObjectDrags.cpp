@@ -13,7 +13,12 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/boxes/ShapeLayout.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/shapes/ShapePlacement.h"
@@ -118,15 +123,15 @@ bool SelectInlineObject(TDocForm& form, const TDocHitInfo& hit, bool scroll) {
   if (!hit.OnInlineObject || !hit.InlineObject || !form.Doc()) return false;
   TDoc& doc = *form.Doc();
   const TTextPos at = hit.ObjectPos.Pos;
-  doc.SelectInPar(at.Par, at.Offset, 1, 0);
+  DocSelection(doc).SelectInPar(at.Par, at.Offset, 1, 0);
   form.SelAnchor() = TCaretPos{at, 0, LineNotLocated};
   form.PlaceCaretAt(form.SelAnchor());
   if (scroll) {
     const TRect& c = hit.InlineObjectRect;
     const TPoint tl = form.ClientToDoc(TPoint{c.Left, c.Top}), br = form.ClientToDoc(TPoint{c.Right, c.Bottom});
     // Only as far as it takes: the picture is where the user looks.
-    TPushedMode least(doc, mfNoCaretScroll);
-    doc.ScrollRectIntoView(TRect{tl.X, tl.Y, br.X, br.Y}, 0, false);
+    TPushedMode least(DocCore(doc), mfNoCaretScroll);
+    DocSelection(doc).ScrollRectIntoView(TRect{tl.X, tl.Y, br.X, br.Y}, 0, false);
   }
   return true;
 }
@@ -145,17 +150,19 @@ bool TDocForm::PictureHandlePress(const TDocHitInfo& hit, TPoint point) {
   const TShapeProps& props = p.Picture->Props;
   // The frame is the picture as shown, standing on the line's baseline.
   const TSize scale = p.Picture->GetScale();
-  const int32_t shownW = doc.TwipsToPixelsX(static_cast<int32_t>(int64_t(props.PictureWidth) * scale.cx / 100));
-  const int32_t shownH = doc.TwipsToPixelsY(static_cast<int32_t>(int64_t(props.PictureHeight) * scale.cy / 100));
+  const int32_t shownW =
+      DocView(doc).TwipsToPixelsX(static_cast<int32_t>(int64_t(props.PictureWidth) * scale.cx / 100));
+  const int32_t shownH =
+      DocView(doc).TwipsToPixelsY(static_cast<int32_t>(int64_t(props.PictureHeight) * scale.cy / 100));
   p.Fixed = p.Frame =
       (shownW > 0 && shownH > 0) ? TRect{tl.X, br.Y - shownH, tl.X + shownW, br.Y} : TRect{tl.X, tl.Y, br.X, br.Y};
   const TPoint ftl = DocToClient(TPoint{p.Fixed.Left, p.Fixed.Top});
   const TPoint fbr = DocToClient(TPoint{p.Fixed.Right, p.Fixed.Bottom});
   const int64_t w = props.PictureWidth, h = props.PictureHeight;
-  p.MinWidth = std::max(doc.TwipsToPixelsX(static_cast<int32_t>(w * MinPictureScale / 100)), 1);
-  p.MaxWidth = std::max(doc.TwipsToPixelsX(static_cast<int32_t>(w * MaxPictureScale / 100)), p.MinWidth);
-  p.MinHeight = std::max(doc.TwipsToPixelsY(static_cast<int32_t>(h * MinPictureScale / 100)), 1);
-  p.MaxHeight = std::max(doc.TwipsToPixelsY(static_cast<int32_t>(h * MaxPictureScale / 100)), p.MinHeight);
+  p.MinWidth = std::max(DocView(doc).TwipsToPixelsX(static_cast<int32_t>(w * MinPictureScale / 100)), 1);
+  p.MaxWidth = std::max(DocView(doc).TwipsToPixelsX(static_cast<int32_t>(w * MaxPictureScale / 100)), p.MinWidth);
+  p.MinHeight = std::max(DocView(doc).TwipsToPixelsY(static_cast<int32_t>(h * MinPictureScale / 100)), 1);
+  p.MaxHeight = std::max(DocView(doc).TwipsToPixelsY(static_cast<int32_t>(h * MaxPictureScale / 100)), p.MinHeight);
   const uint8_t k = p.Handle;
   p.Offset.X = (k == 1 || k == 4 || k == 6) ? ftl.X - point.X : (k == 3 || k == 5 || k == 8) ? fbr.X - point.X : 0;
   p.Offset.Y = k <= 3 ? ftl.Y - point.Y : k >= 6 ? fbr.Y - point.Y : 0;
@@ -208,8 +215,8 @@ void TDocForm::PictureResizeStep(TShiftState /*shift*/, TPoint point) {
   Drags().Outlines.push_back(TRect{tl.X, tl.Y, br.X, br.Y});
   InvertFrameRect(Canvas(), Drags().Outlines.back());
   p.Drawn = true;
-  const int32_t wPct = PictureScaleOf(doc.PixelsToTwips(f.Right - f.Left), props.PictureWidth);
-  const int32_t hPct = PictureScaleOf(doc.PixelsToTwips(f.Bottom - f.Top), props.PictureHeight);
+  const int32_t wPct = PictureScaleOf(DocView(doc).PixelsToTwips(f.Right - f.Left), props.PictureWidth);
+  const int32_t hPct = PictureScaleOf(DocView(doc).PixelsToTwips(f.Bottom - f.Top), props.PictureHeight);
   Flags |= dfDragAnnounced;
   GetMainWindowService().ShowStatusMessage(TStatusMessageKind::Text, Format(Txt(txtPictureSizeStatus), {wPct, hPct}));
 }
@@ -224,18 +231,20 @@ void TDocForm::ApplyPictureResize() {
   const TSize scale = p.Picture->GetScale();
   const bool widthMoved = p.Frame.Right - p.Frame.Left != p.Fixed.Right - p.Fixed.Left;
   const bool heightMoved = p.Frame.Bottom - p.Frame.Top != p.Fixed.Bottom - p.Fixed.Top;
-  copy.ScaleX =
-      widthMoved ? PictureScaleOf(doc.PixelsToTwips(p.Frame.Right - p.Frame.Left), props.PictureWidth) : scale.cx;
-  copy.ScaleY =
-      heightMoved ? PictureScaleOf(doc.PixelsToTwips(p.Frame.Bottom - p.Frame.Top), props.PictureHeight) : scale.cy;
+  copy.ScaleX = widthMoved
+                    ? PictureScaleOf(DocView(doc).PixelsToTwips(p.Frame.Right - p.Frame.Left), props.PictureWidth)
+                    : scale.cx;
+  copy.ScaleY = heightMoved
+                    ? PictureScaleOf(DocView(doc).PixelsToTwips(p.Frame.Bottom - p.Frame.Top), props.PictureHeight)
+                    : scale.cy;
   copy.UniformScaleFlag = 0;
   copy.UniformScale = 100;
-  if (copy.Equals(props) || doc.CheckReadOnly()) return;
+  if (copy.Equals(props) || DocState(doc).CheckReadOnly()) return;
   std::vector<TShape*> shapes{p.Picture};
   TFormatShapesData data;
   data.Props.push_back(copy);
   uint8_t kind = fsmProperties;
-  doc.DoValueRangeOperation(ocFormatShapes, &shapes, &kind, &data);
+  DocState(doc).DoValueRangeOperation(ocFormatShapes, &shapes, &kind, &data);
 }
 
 // ---------------------------------------------------------------------------
@@ -243,16 +252,16 @@ void TDocForm::ApplyPictureResize() {
 
 bool TDocForm::ShapeKey(uint16_t key, TShiftState shift) {
   TDoc& doc = *FDoc;
-  if (doc.SelectedShapes.empty() || doc.HasSelection()) return false;
+  if (DocObjects(doc).SelectedShapes.empty() || DocSelection(doc).HasSelection()) return false;
   const TShiftState keys = shift & (ssShift | ssCtrl | ssAlt);
   if (key == VK_TAB && (keys == 0 || keys == ssShift)) return CycleShapes(keys == ssShift);
   if (key < VK_LEFT || key > VK_DOWN || (keys != 0 && keys != ssShift)) return false;
-  if (doc.IsReadOnly()) return true;
+  if (DocState(doc).IsReadOnly()) return true;
   const int32_t step = ShapeNudgeStepAt(Drags().NudgeStart, GetTickCount());
-  const bool draft = doc.ViewMode != vmPrintLayout;
+  const bool draft = DocView(doc).ViewMode != vmPrintLayout;
   std::vector<TShape*> shapes;
   TFormatShapesData data;
-  for (auto it = doc.SelectedShapes.rbegin(); it != doc.SelectedShapes.rend(); ++it) {
+  for (auto it = DocObjects(doc).SelectedShapes.rbegin(); it != DocObjects(doc).SelectedShapes.rend(); ++it) {
     TShape& s = **it;
     if (!s.IsFloating()) continue;
     TShapeProps copy = s.Props;
@@ -300,9 +309,9 @@ bool TDocForm::ShapeKey(uint16_t key, TShiftState shift) {
   }
   if (shapes.empty()) return true;
   uint8_t kind = fsmProperties;
-  TPushedMode keepShapes(doc, mfKeepSelectedShapes);
-  TPushedMode keepView(doc, mfKeepView);
-  doc.DoValueRangeOperation(ocFormatShapes, &shapes, &kind, &data);
+  TPushedMode keepShapes(DocCore(doc), mfKeepSelectedShapes);
+  TPushedMode keepView(DocCore(doc), mfKeepView);
+  DocState(doc).DoValueRangeOperation(ocFormatShapes, &shapes, &kind, &data);
   GetMainWindowService().MarkUiDirty();
   Invalidate();
   return true;
@@ -310,9 +319,9 @@ bool TDocForm::ShapeKey(uint16_t key, TShiftState shift) {
 
 bool TDocForm::CycleShapes(bool backwards) {
   TDoc& doc = *FDoc;
-  if (doc.SelectedShapes.empty()) return false;
+  if (DocObjects(doc).SelectedShapes.empty()) return false;
   PaginateAll(doc);
-  TShape* current = doc.SelectedShapes.front();
+  TShape* current = DocObjects(doc).SelectedShapes.front();
   // The shapes of a page in reading order (backwards: the reverse),
   // anchored in the edited header or footer, else in the main text or the
   // notes.
@@ -323,8 +332,8 @@ bool TDocForm::CycleShapes(bool backwards) {
     for (int32_t i = 0; i < page->Shapes->Count(); ++i) {
       TShape* s = static_cast<TShape*>(page->Shapes->Items(i));
       if (!s || !s->AnchorPar) continue;
-      const int story = doc.GetStoryOfPar(s->AnchorPar->GetIndex());
-      if (doc.EditedHeaderFooter ? story != stHeadersFooters : story == stHeadersFooters) continue;
+      const int story = DocCore(doc).GetStoryOfPar(s->AnchorPar->GetIndex());
+      if (DocSections(doc).EditedHeaderFooter ? story != stHeadersFooters : story == stHeadersFooters) continue;
       list.push_back(s);
     }
     std::stable_sort(list.begin(), list.end(), [](const TShape* a, const TShape* b) {
@@ -348,7 +357,7 @@ bool TDocForm::CycleShapes(bool backwards) {
   const std::vector<TShape*> here = pageShapes(pageIndex);
   const auto at = std::find(here.begin(), here.end(), current);
   if (at != here.end() && at + 1 != here.end()) found = *(at + 1);
-  if (!found && !doc.EditedHeaderFooter) {
+  if (!found && !DocSections(doc).EditedHeaderFooter) {
     for (int32_t n = 1; n < count && !found; ++n) {
       const int32_t index = backwards ? (pageIndex - n + count) % count : (pageIndex + n) % count;
       const std::vector<TShape*> list = pageShapes(index);
@@ -357,12 +366,12 @@ bool TDocForm::CycleShapes(bool backwards) {
   }
   if (!found && !here.empty() && here.front() != current) found = here.front();
   if (!found) return true;
-  doc.SelectedShapes = {found};
+  DocObjects(doc).SelectedShapes = {found};
   {
-    TPushedMode keepShapes(doc, mfKeepSelectedShapes);
-    TPushedMode keepView(doc, mfKeepView);
+    TPushedMode keepShapes(DocCore(doc), mfKeepSelectedShapes);
+    TPushedMode keepView(DocCore(doc), mfKeepView);
     const int32_t par = found->AnchorPar->GetIndex();
-    if (par != doc.Caret.Pos.Par) {
+    if (par != DocSelection(doc).Caret.Pos.Par) {
       TCaretPos to{};
       to.Pos = MakePos(par, 0);
       to.Line = LineNotLocated;

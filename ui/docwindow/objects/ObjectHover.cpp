@@ -7,7 +7,10 @@
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/shapes/Shape.h"
 #include "ui/docwindow/form/DocForm.h"
 #include "ui/docwindow/hittest/HitInfo.h"
@@ -15,7 +18,8 @@
 int32_t TDocForm::ObjectPointerShape(const TDocHitInfo& hit, TShiftState shift) {
   if (hit.PolygonVertex >= 0) {
     // Ctrl+click removes a vertex of a polygon that keeps three.
-    const TShape* shape = FDoc->SelectedShapes.size() == 1 ? FDoc->SelectedShapes.front() : nullptr;
+    const TShape* shape =
+        DocObjects(*FDoc).SelectedShapes.size() == 1 ? DocObjects(*FDoc).SelectedShapes.front() : nullptr;
     const bool removable = shape && (!shape->Props.HasWrapPolygon() || shape->Props.WrapPolygon.size() > 3);
     return (shift & ssCtrl) && removable ? 62 : 63;
   }
@@ -58,13 +62,13 @@ void TDocForm::MouseLeave() {
   // (not while a drag holds the pointer).
   if (!CanEdit() || MouseCapture() || (Flags & (dfPointerOperations | dfSelecting))) return;
   PointerHover(TDocHitInfo{});
-  if (!FDoc->IsWindowBusy()) SetHoverHeading(-1);
+  if (!DocState(*FDoc).IsWindowBusy()) SetHoverHeading(-1);
 }
 
 void TDocForm::PointerHover(const TDocHitInfo& hit) {
   TDoc& doc = *FDoc;
-  if (doc.IsWindowBusy()) return;
-  TViewGeometry& g = doc.GetGeometry();
+  if (DocState(doc).IsWindowBusy()) return;
+  TViewGeometry& g = DocView(doc).GetGeometry();
   const int32_t table = hit.Table && hit.Table->Kind == bkTable ? static_cast<TTableBox*>(hit.Table)->FirstPar : -1;
   const int32_t kind = table >= 0 ? hit.InsertMark.Kind : 0;
   const TRect marker = kind ? hit.InsertMark.Marker : TRect{};

@@ -15,7 +15,14 @@
 #include "document/layout/boxes/ShapeLayout.h"
 #include "document/layout/units/LayoutUnits.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/objects/FieldCodes.h"
@@ -42,11 +49,12 @@ namespace {
 bool InlineObjectDoubleClick(TDocForm& form, const TDocHitInfo& hit) {
   if (hit.BesideLine || !hit.OnInlineObject || !hit.InlineObject || !form.Doc()) return false;
   TDoc& doc = *form.Doc();
-  if (!doc.IsSingleObjectSelected() || !(doc.Selection->GetItem(0)->Start.Pos == hit.ObjectPos.Pos)) {
-    doc.ClearSelection(0);
+  if (!DocSelection(doc).IsSingleObjectSelected() ||
+      !(DocSelection(doc).Selection->GetItem(0)->Start.Pos == hit.ObjectPos.Pos)) {
+    DocSelection(doc).ClearSelection(0);
     SelectInlineObject(form, hit, false);
   }
-  if (!doc.IsReadOnly())
+  if (!DocState(doc).IsReadOnly())
     RunDocWindowCommand(hit.InlineObject->IsHorizontalRule() ? cmdHorizontalLineFormat : cmdPictureFormat);
   return true;
 }
@@ -56,7 +64,8 @@ TRect OffsetRect(const TRect& r, int32_t dx, int32_t dy) {
 }
 
 bool IsSelected(const TDoc& doc, const TShape* shape) {
-  return std::find(doc.SelectedShapes.begin(), doc.SelectedShapes.end(), shape) != doc.SelectedShapes.end();
+  return std::find(DocObjects(doc).SelectedShapes.begin(), DocObjects(doc).SelectedShapes.end(), shape) !=
+         DocObjects(doc).SelectedShapes.end();
 }
 
 // The index of the page whose shape list holds the shape; -1 none.
@@ -73,7 +82,7 @@ int32_t PageOfShape(TDoc& doc, const TShape* shape) {
 // (document pixels), vertical distance first: main-text lines outside
 // tables, or the edited header's or footer's.  False when the page has none.
 bool NearestAnchorLine(TDoc& doc, TPage& page, TPoint d, const TShape& shape, int32_t& par, int32_t& offset) {
-  const TAreaSet areas = doc.EditedHeaderFooter ? AreaBit(akHeaderFooter) : AreaBit(akMain);
+  const TAreaSet areas = DocSections(doc).EditedHeaderFooter ? AreaBit(akHeaderFooter) : AreaBit(akMain);
   TPooledList lines(page.GetLines(areas));
   if (!lines.Get()) return false;
   const TLine* best = nullptr;
@@ -82,12 +91,12 @@ bool NearestAnchorLine(TDoc& doc, TPage& page, TPoint d, const TShape& shape, in
     const TLine* line = static_cast<const TLine*>(lines->Items(i));
     if (!line || !line->Par || !line->Box) continue;
     if (static_cast<TBox*>(line->Box)->GetCellBox()) continue;
-    if (doc.IsParHidden(line->Par->GetIndex())) continue;
+    if (DocText(doc).IsParHidden(line->Par->GetIndex())) continue;
     const TPoint o = GetDocViewService().LineBoxOrigin(doc, *line);
-    const int32_t top = o.Y + doc.TwipsToPixelsY(line->Y);
-    const int32_t bottom = top + std::max(doc.TwipsToPixelsY(line->Height), 1);
-    const int32_t left = o.X + LineXToPixels(line->XBefore(0), doc.Zoom);
-    const int32_t right = o.X + LineXToPixels(line->XBefore(line->Count), doc.Zoom);
+    const int32_t top = o.Y + DocView(doc).TwipsToPixelsY(line->Y);
+    const int32_t bottom = top + std::max(DocView(doc).TwipsToPixelsY(line->Height), 1);
+    const int32_t left = o.X + LineXToPixels(line->XBefore(0), DocZoom(doc).Zoom);
+    const int32_t right = o.X + LineXToPixels(line->XBefore(line->Count), DocZoom(doc).Zoom);
     const int32_t v = d.Y < top ? top - d.Y : d.Y >= bottom ? d.Y - bottom + 1 : 0;
     const int32_t h = d.X < left ? left - d.X : d.X > right ? d.X - right : 0;
     if (v < bestV || (v == bestV && h < bestH)) {
@@ -102,7 +111,7 @@ bool NearestAnchorLine(TDoc& doc, TPage& page, TPoint d, const TShape& shape, in
   if (shape.AnchorPar == &p) {
     // Its own paragraph: the anchor stays where it is.
     offset = shape.AnchorOffset;
-  } else if (doc.ViewMode == vmPrintLayout && p.GetLineCount() > 0) {
+  } else if (DocView(doc).ViewMode == vmPrintLayout && p.GetLineCount() > 0) {
     // A paragraph that starts on another page is anchored at this page's
     // first line of it.
     const TLine* first = static_cast<const TLine*>(p.Lines->Items(0));
@@ -117,7 +126,8 @@ bool NearestAnchorLine(TDoc& doc, TPage& page, TPoint d, const TShape& shape, in
 // The visible page under a point (document pixels); -1 none.
 int32_t VisiblePageAt(TDoc& doc, TPoint d) {
   const int32_t count = GetPageCount(doc);
-  for (int32_t i = std::max(doc.GetFirstVisiblePage(), 0); i <= std::min(doc.GetLastVisiblePage(), count - 1); ++i) {
+  for (int32_t i = std::max(DocView(doc).GetFirstVisiblePage(), 0);
+       i <= std::min(DocView(doc).GetLastVisiblePage(), count - 1); ++i) {
     TPage* p = GetPage(doc, i);
     if (!p) break;
     const TRect& r = p->Pixels;
@@ -176,7 +186,7 @@ void TDocForm::KeepObjectOverlays(bool beforePaint) {
 
 bool TDocForm::ObjectPress(const TDocHitInfo& hit, TShiftState shift, TPoint point) {
   if (WrapPointPress(hit, shift)) return true;
-  if (hit.OnAnchorMark && !FDoc->SelectedShapes.empty()) {
+  if (hit.OnAnchorMark && !DocObjects(*FDoc).SelectedShapes.empty()) {
     // The anchor mark: the selected shapes are anchored where it is
     // dropped.
     Drags().Anchor = TAnchorDragState{};
@@ -209,9 +219,9 @@ bool TDocForm::ObjectPress(const TDocHitInfo& hit, TShiftState shift, TPoint poi
   TDoc& doc = *FDoc;
   TShape* shape = hit.Shape;
   const bool toggle = (shift & (ssShift | ssCtrl)) != 0;
-  const bool lastSelected = !doc.SelectedShapes.empty() && doc.SelectedShapes.back() == shape;
+  const bool lastSelected = !DocObjects(doc).SelectedShapes.empty() && DocObjects(doc).SelectedShapes.back() == shape;
   if (!(lastSelected && !toggle)) {
-    auto& selected = doc.SelectedShapes;
+    auto& selected = DocObjects(doc).SelectedShapes;
     const auto it = std::find(selected.begin(), selected.end(), shape);
     if (toggle) {
       if (it != selected.end())
@@ -224,11 +234,12 @@ bool TDocForm::ObjectPress(const TDocHitInfo& hit, TShiftState shift, TPoint poi
   }
   {
     // The caret goes to the shape's paragraph; the shapes stay selected.
-    TPushedMode keepShapes(doc, mfKeepSelectedShapes);
-    TPushedMode keepView(doc, mfKeepView);
-    TPushedMode quiet(doc, mfQuietSelection);
-    if (!(shift & ssCtrl)) doc.ClearSelection(0);
-    if (shape->AnchorPar && shape->AnchorPar->GetIndex() != doc.Caret.Pos.Par && shape->AnchorPar->GetIndex() >= 0) {
+    TPushedMode keepShapes(DocCore(doc), mfKeepSelectedShapes);
+    TPushedMode keepView(DocCore(doc), mfKeepView);
+    TPushedMode quiet(DocCore(doc), mfQuietSelection);
+    if (!(shift & ssCtrl)) DocSelection(doc).ClearSelection(0);
+    if (shape->AnchorPar && shape->AnchorPar->GetIndex() != DocSelection(doc).Caret.Pos.Par &&
+        shape->AnchorPar->GetIndex() >= 0) {
       TCaretPos at{};
       at.Pos = MakePos(shape->AnchorPar->GetIndex(), 0);
       at.Line = LineNotLocated;
@@ -238,16 +249,16 @@ bool TDocForm::ObjectPress(const TDocHitInfo& hit, TShiftState shift, TPoint poi
   // A shape wrapped tight or through, clicked alone, shows its wrap points
   // for editing when the option asks for it; a shape no longer selected so
   // stops.
-  TViewGeometry& g = doc.GetGeometry();
-  if (doc.SelectedShapes.size() == 1 && (GeneralOptions.FlagsDOff & 0x8) &&
-      (doc.SelectedShapes.front()->Props.WrapKind == wkTight ||
-       doc.SelectedShapes.front()->Props.WrapKind == wkThrough))
-    g.WrapEditShape = doc.SelectedShapes.front();
+  TViewGeometry& g = DocView(doc).GetGeometry();
+  if (DocObjects(doc).SelectedShapes.size() == 1 && (GeneralOptions.FlagsDOff & 0x8) &&
+      (DocObjects(doc).SelectedShapes.front()->Props.WrapKind == wkTight ||
+       DocObjects(doc).SelectedShapes.front()->Props.WrapKind == wkThrough))
+    g.WrapEditShape = DocObjects(doc).SelectedShapes.front();
   ForgetWrapEditShape(doc);
   HideDocCaret();
   GetMainWindowService().MarkUiDirty();
   Invalidate();
-  if (doc.SelectedShapes.empty()) return true;
+  if (DocObjects(doc).SelectedShapes.empty()) return true;
   TShapeMoveState& m = Drags().Move;
   m = TShapeMoveState{};
   m.Shape = shape;
@@ -272,7 +283,7 @@ bool TDocForm::ObjectDoubleClick(const TDocHitInfo& hit) {
     if (InsertMarkPress(hit)) return true;
     return InlineObjectDoubleClick(*this, hit);
   }
-  if (hit.Shape && !IsSelected(*FDoc, hit.Shape)) FDoc->SelectedShapes = {hit.Shape};
+  if (hit.Shape && !IsSelected(*FDoc, hit.Shape)) DocObjects(*FDoc).SelectedShapes = {hit.Shape};
   RunDocWindowCommand(cmdPictureFormat);
   return true;
 }
@@ -296,7 +307,8 @@ void TDocForm::ShapeMoveStep(TShiftState shift, TPoint point) {
   // The page under the pointer, else the one of the drag.
   int32_t pageIndex = m.Page;
   const int32_t count = GetPageCount(doc);
-  for (int32_t i = std::max(doc.GetFirstVisiblePage(), 0); i <= std::min(doc.GetLastVisiblePage(), count - 1); ++i) {
+  for (int32_t i = std::max(DocView(doc).GetFirstVisiblePage(), 0);
+       i <= std::min(DocView(doc).GetLastVisiblePage(), count - 1); ++i) {
     TPage* p = GetPage(doc, i);
     if (!p) break;
     const TRect& r = p->Pixels;
@@ -310,8 +322,8 @@ void TDocForm::ShapeMoveStep(TShiftState shift, TPoint point) {
   TPlacementFrame frame;
   const bool framed = GetShapePlacementFrame(*m.Shape, frame);
   const int32_t width = m.Shape->Rectangle.Width(), height = m.Shape->Rectangle.Height();
-  int32_t left = doc.PixelsToTwips(d.X - page->Pixels.Left - m.Grab.X);
-  int32_t top = doc.PixelsToTwips(d.Y - page->Pixels.Top - m.Grab.Y);
+  int32_t left = DocView(doc).PixelsToTwips(d.X - page->Pixels.Left - m.Grab.X);
+  int32_t top = DocView(doc).PixelsToTwips(d.Y - page->Pixels.Top - m.Grab.Y);
   if (framed) {
     left = SnapToUnitGrid(left, INT_MIN, ShapeSnapEdges(frame.PageWidth, frame.MarginLeft, frame.MarginRight, width),
                           true);
@@ -324,11 +336,12 @@ void TDocForm::ShapeMoveStep(TShiftState shift, TPoint point) {
   // shape in a table cell or a header keeps its anchor.
   int32_t targetPar = -1, targetOffset = 0;
   if (!framed || (!frame.InTable && !frame.HeaderFooterArea)) {
-    const TPoint corner{page->Pixels.Left + doc.TwipsToPixelsX(left), page->Pixels.Top + doc.TwipsToPixelsY(top)};
+    const TPoint corner{page->Pixels.Left + DocView(doc).TwipsToPixelsX(left),
+                        page->Pixels.Top + DocView(doc).TwipsToPixelsY(top)};
     NearestAnchorLine(doc, *page, corner, *m.Shape, targetPar, targetOffset);
   }
   uint8_t align = m.Align;
-  if (doc.ViewMode != vmPrintLayout && framed) {
+  if (DocView(doc).ViewMode != vmPrintLayout && framed) {
     align = DraftAlignment(left, width, frame.ColumnLeft, frame.ColumnRight);
     if (align == 3) left = frame.ColumnRight - width;
     if (align == 2) left = (frame.ColumnLeft + frame.ColumnRight - width) / 2;
@@ -348,16 +361,16 @@ void TDocForm::ShapeMoveStep(TShiftState shift, TPoint point) {
   m.Align = align;
   if (targetChanged) {
     // The anchor symbol moves to the line the anchor would go to.
-    doc.GetGeometry().AnchorTargetPar = targetPar;
-    doc.GetGeometry().AnchorTargetOffset = targetOffset;
+    DocView(doc).GetGeometry().AnchorTargetPar = targetPar;
+    DocView(doc).GetGeometry().AnchorTargetOffset = targetOffset;
     Invalidate();
   }
   // The outlines of the selected shapes of the dragged shape's page, moved
   // with it.
   const int32_t dx = left - m.Shape->Rectangle.Left, dy = top - m.Shape->Rectangle.Top;
-  for (TShape* s : doc.SelectedShapes) {
+  for (TShape* s : DocObjects(doc).SelectedShapes) {
     if (PageOfShape(doc, s) != fromPage) continue;
-    const TRect r = doc.TwipsRectToPixels(OffsetRect(s->Rectangle, dx, dy));
+    const TRect r = DocView(doc).TwipsRectToPixels(OffsetRect(s->Rectangle, dx, dy));
     const TPoint tl = DocToClient(TPoint{page->Pixels.Left + r.Left, page->Pixels.Top + r.Top});
     const TPoint br = DocToClient(TPoint{page->Pixels.Left + r.Right, page->Pixels.Top + r.Bottom});
     Drags().Outlines.push_back(TRect{tl.X, tl.Y, br.X, br.Y});
@@ -389,7 +402,8 @@ void TDocForm::ShapeResizeStep(TShiftState shift, TPoint point) {
   TPage* page = GetPage(doc, r.Page);
   if (!page) return;
   const TPoint d = ClientToDoc(TPoint{point.X + r.Offset.X, point.Y + r.Offset.Y});
-  const int32_t x = doc.PixelsToTwips(d.X - page->Pixels.Left), y = doc.PixelsToTwips(d.Y - page->Pixels.Top);
+  const int32_t x = DocView(doc).PixelsToTwips(d.X - page->Pixels.Left),
+                y = DocView(doc).PixelsToTwips(d.Y - page->Pixels.Top);
   const TRect& rect = r.Shape->Rectangle;
   const uint8_t h = r.Handle;
   int32_t width = rect.Width(), height = rect.Height();
@@ -406,13 +420,13 @@ void TDocForm::ShapeResizeStep(TShiftState shift, TPoint point) {
   r.Width = width;
   r.Height = height;
   const bool lock = r.Shape->Props.GetProp(spLockAspectRatio) == 1;
-  for (TShape* s : doc.SelectedShapes) {
+  for (TShape* s : DocObjects(doc).SelectedShapes) {
     const int32_t index = PageOfShape(doc, s);
     TPage* p = GetPage(doc, index);
     if (!p) continue;
     int32_t w = 0, hh = 0;
     ScaledSize(*s, r, w, hh);
-    const TRect pr = doc.TwipsRectToPixels(GetResizedShapeRect(s->Rectangle, h, w, hh, lock));
+    const TRect pr = DocView(doc).TwipsRectToPixels(GetResizedShapeRect(s->Rectangle, h, w, hh, lock));
     const TPoint tl = DocToClient(TPoint{p->Pixels.Left + pr.Left, p->Pixels.Top + pr.Top});
     const TPoint br = DocToClient(TPoint{p->Pixels.Left + pr.Right, p->Pixels.Top + pr.Bottom});
     Drags().Outlines.push_back(TRect{tl.X, tl.Y, br.X, br.Y});
@@ -433,14 +447,14 @@ void TDocForm::ApplyShapeMove() {
   const int32_t dx = m.Left - dragged->Rectangle.Left, dy = m.Top - dragged->Rectangle.Top;
   const int32_t anchorPar = dragged->AnchorPar ? dragged->AnchorPar->GetIndex() : -1;
   const bool anchorMoves = m.TargetPar >= 0 && (m.TargetPar != anchorPar || m.TargetOffset != dragged->AnchorOffset);
-  const bool draft = doc.ViewMode != vmPrintLayout;
+  const bool draft = DocView(doc).ViewMode != vmPrintLayout;
   const bool alignChanges = draft && m.Align != dragged->Props.GetProp(spPosH);
   const bool pageChanges = m.Page != PageOfShape(doc, dragged);
   if (dx == 0 && dy == 0 && !anchorMoves && !alignChanges && !pageChanges) return;
-  if (doc.CheckReadOnly()) return;
+  if (DocState(doc).CheckReadOnly()) return;
   std::vector<TShape*> shapes;
   TFormatShapesData data;
-  for (TShape* s : doc.SelectedShapes) {
+  for (TShape* s : DocObjects(doc).SelectedShapes) {
     if (!s->IsFloating()) continue;
     TPlacementFrame frame;
     if (!GetShapePlacementFrame(*s, frame)) continue;
@@ -462,9 +476,9 @@ void TDocForm::ApplyShapeMove() {
   data.Anchor = anchorMoves ? MakePos(m.TargetPar, m.TargetOffset) : MakePos(anchorPar, dragged->AnchorOffset);
   data.PosH = m.Align;
   uint8_t kind = fsmMove;
-  TPushedMode keepShapes(doc, mfKeepSelectedShapes);
-  TPushedMode keepView(doc, mfKeepView);
-  doc.DoValueRangeOperation(ocFormatShapes, &shapes, &kind, &data);
+  TPushedMode keepShapes(DocCore(doc), mfKeepSelectedShapes);
+  TPushedMode keepView(DocCore(doc), mfKeepView);
+  DocState(doc).DoValueRangeOperation(ocFormatShapes, &shapes, &kind, &data);
   for (TShape* s : shapes) s->DraggedRectangle = TRect{};
 }
 
@@ -474,10 +488,10 @@ void TDocForm::ApplyShapeResize() {
   Drags().Resize = TShapeResizeState{};
   if (!r.Shape || r.Width == INT_MIN) return;
   if (r.Width == r.StartWidth && r.Height == r.StartHeight) return;
-  if (doc.CheckReadOnly()) return;
+  if (DocState(doc).CheckReadOnly()) return;
   const bool lock = r.Shape->Props.GetProp(spLockAspectRatio) == 1;
   std::vector<TShape*> shapes;
-  for (TShape* s : doc.SelectedShapes) {
+  for (TShape* s : DocObjects(doc).SelectedShapes) {
     if (!s->IsFloating()) continue;
     int32_t w = 0, h = 0;
     ScaledSize(*s, r, w, h);
@@ -498,16 +512,16 @@ void TDocForm::ApplyShapeResize() {
   if (shapes.empty()) return;
   uint8_t kind = fsmResize;
   TFormatShapesData data;
-  TPushedMode keepShapes(doc, mfKeepSelectedShapes);
-  TPushedMode keepView(doc, mfKeepView);
-  doc.DoValueRangeOperation(ocFormatShapes, &shapes, &kind, &data);
+  TPushedMode keepShapes(DocCore(doc), mfKeepSelectedShapes);
+  TPushedMode keepView(DocCore(doc), mfKeepView);
+  DocState(doc).DoValueRangeOperation(ocFormatShapes, &shapes, &kind, &data);
   for (TShape* s : shapes) s->DraggedRectangle = TRect{};
 }
 
 void TDocForm::AnchorDragStep(TShiftState shift, TPoint point) {
   TDoc& doc = *FDoc;
   TAnchorDragState& a = Drags().Anchor;
-  TShape* shape = doc.SelectedShapes.empty() ? nullptr : doc.SelectedShapes.front();
+  TShape* shape = DocObjects(doc).SelectedShapes.empty() ? nullptr : DocObjects(doc).SelectedShapes.front();
   if (!shape || !shape->AnchorPar) return;
   if (!a.Started) {
     if (!BeyondDragThreshold(Press.DragStart, point)) return;
@@ -519,7 +533,7 @@ void TDocForm::AnchorDragStep(TShiftState shift, TPoint point) {
   }
   if (FCursorShown != 60) ShowCursor(60);
   const TPoint d = ClientToDoc(point);
-  const int32_t pageIndex = doc.EditedHeaderFooter ? doc.EditedPage : VisiblePageAt(doc, d);
+  const int32_t pageIndex = DocSections(doc).EditedHeaderFooter ? DocSections(doc).EditedPage : VisiblePageAt(doc, d);
   TPage* page = GetPage(doc, pageIndex);
   if (!page) return;
   int32_t par = -1, offset = 0;
@@ -528,8 +542,8 @@ void TDocForm::AnchorDragStep(TShiftState shift, TPoint point) {
   a.TargetPar = par;
   a.TargetOffset = offset;
   // The symbol follows the pointer from line to line.
-  doc.GetGeometry().AnchorTargetPar = par;
-  doc.GetGeometry().AnchorTargetOffset = offset;
+  DocView(doc).GetGeometry().AnchorTargetPar = par;
+  DocView(doc).GetGeometry().AnchorTargetOffset = offset;
   Invalidate();
   GetMainWindowService().MarkUiDirty();
 }
@@ -538,12 +552,12 @@ void TDocForm::ApplyAnchorDrag() {
   TDoc& doc = *FDoc;
   const TAnchorDragState a = Drags().Anchor;
   Drags().Anchor = TAnchorDragState{};
-  TShape* first = doc.SelectedShapes.empty() ? nullptr : doc.SelectedShapes.front();
+  TShape* first = DocObjects(doc).SelectedShapes.empty() ? nullptr : DocObjects(doc).SelectedShapes.front();
   if (!a.Started || !first || !first->AnchorPar || a.TargetPar < 0) return;
   if (a.TargetPar == first->AnchorPar->GetIndex() && a.TargetOffset == first->AnchorOffset) return;
-  if (doc.CheckReadOnly()) return;
+  if (DocState(doc).CheckReadOnly()) return;
   std::vector<TShape*> shapes;
-  for (TShape* s : doc.SelectedShapes)
+  for (TShape* s : DocObjects(doc).SelectedShapes)
     if (s->IsFloating()) shapes.push_back(s);
   if (shapes.empty()) return;
   TFormatShapesData data;
@@ -551,7 +565,7 @@ void TDocForm::ApplyAnchorDrag() {
   // The shapes stay where they stand: offsets from the anchor's line or
   // box (or its cell) are measured again from the new anchor's.
   TPlacementFrame target;
-  if (doc.ViewMode == vmPrintLayout && GetPlacementFrameAt(doc, data.Anchor, target)) {
+  if (DocView(doc).ViewMode == vmPrintLayout && GetPlacementFrameAt(doc, data.Anchor, target)) {
     for (TShape* s : shapes) {
       TShapeProps copy = s->Props;
       s->DraggedRectangle = StoreShapePosition(s->Rectangle, target, copy);
@@ -559,8 +573,8 @@ void TDocForm::ApplyAnchorDrag() {
     }
   }
   uint8_t kind = fsmAnchor;
-  TPushedMode keepShapes(doc, mfKeepSelectedShapes);
-  TPushedMode keepView(doc, mfKeepView);
-  doc.DoValueRangeOperation(ocFormatShapes, &shapes, &kind, &data);
+  TPushedMode keepShapes(DocCore(doc), mfKeepSelectedShapes);
+  TPushedMode keepView(DocCore(doc), mfKeepView);
+  DocState(doc).DoValueRangeOperation(ocFormatShapes, &shapes, &kind, &data);
   for (TShape* s : shapes) s->DraggedRectangle = TRect{};
 }

@@ -16,7 +16,11 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
@@ -265,15 +269,17 @@ uint8_t AllowedBorderVariant(const std::vector<TRowDefinition>& rows, const std:
 bool TDocForm::SelectedSpansOfRows(const std::vector<int32_t>& rows, TXSpans& spans) {
   TDoc& doc = *FDoc;
   spans.clear();
-  if (!doc.HasSelection() || !doc.IsCellSelection(*doc.Selection) || !doc.SelectionWithinOneTable()) return false;
-  const std::vector<int32_t> cells = doc.GetSelectedCellStarts();
+  if (!DocSelection(doc).HasSelection() || !DocSelection(doc).IsCellSelection(*DocSelection(doc).Selection) ||
+      !DocSelection(doc).SelectionWithinOneTable())
+    return false;
+  const std::vector<int32_t> cells = DocTables(doc).GetSelectedCellStarts();
   bool first = true;
   for (int32_t rowEnd : rows) {
     TXSpans here;
     for (int32_t p : cells) {
-      if (doc.GetRowEndPar(p) != rowEnd) continue;
+      if (DocTables(doc).GetRowEndPar(p) != rowEnd) continue;
       int32_t l = 0, r = 0;
-      doc.GetCellXBounds(p, l, r);
+      DocTables(doc).GetCellXBounds(p, l, r);
       here.emplace_back(l, r);
     }
     std::sort(here.begin(), here.end());
@@ -300,7 +306,7 @@ bool TDocForm::TableHandlePress(const TDocHitInfo& hit, TPoint point) {
   TTableBox& table = *static_cast<TTableBox*>(hit.Table);
   std::vector<TTableRow*> rows;
   TTextRange range;
-  doc.GetTableRows(table.FirstPar, rows, range);
+  DocTables(doc).GetTableRows(table.FirstPar, rows, range);
   int32_t left = INT_MAX, right = INT_MIN, cells = 0;
   for (const TTableRow* row : rows) {
     const TRowDefinition& d = row->Def;
@@ -338,7 +344,7 @@ bool TDocForm::TableHandlePress(const TDocHitInfo& hit, TPoint point) {
     }
   }
   b.NewWidth = b.Width = right - left;
-  b.NewHeight = b.Height = doc.PixelsToTwips(b.Table.Bottom - b.Table.Top);
+  b.NewHeight = b.Height = DocView(doc).PixelsToTwips(b.Table.Bottom - b.Table.Top);
   b.Rows = {range.Start.Pos.Par};
   const TRect& page = table.Page->Pixels;
   // The right edge may reach the page's right edge.
@@ -350,8 +356,8 @@ bool TDocForm::TableHandlePress(const TDocHitInfo& hit, TPoint point) {
   } else {
     // No cell narrower than 180 twips, no table lower than 180 twips, and
     // a page's height more at most.
-    b.PlainMinX = b.Line.X - doc.TwipsToPixelsX(std::max(0, b.Width - cells * MinTableCell));
-    b.MinY = b.Line.Y - doc.TwipsToPixelsY(std::max(0, b.Height - MinTableCell));
+    b.PlainMinX = b.Line.X - DocView(doc).TwipsToPixelsX(std::max(0, b.Width - cells * MinTableCell));
+    b.MinY = b.Line.Y - DocView(doc).TwipsToPixelsY(std::max(0, b.Height - MinTableCell));
     const TPageParams* params = PageParamsOf(&table);
     b.PageHeight = params ? params->PageHeight : 0;
     const int32_t room = params && params->PageHeightZoomed > 0 ? params->PageHeightZoomed : page.Bottom - page.Top;
@@ -370,7 +376,7 @@ bool TDocForm::InsertMarkPress(const TDocHitInfo& hit) {
   TDoc& doc = *FDoc;
   std::vector<TTableRow*> rows;
   TTextRange range;
-  doc.GetTableRows(static_cast<TTableBox*>(hit.Table)->FirstPar, rows, range);
+  DocTables(doc).GetTableRows(static_cast<TTableBox*>(hit.Table)->FirstPar, rows, range);
   if (rows.empty()) return true;
   TTableHotSpot spot;
   spot.Kind = mark.Kind;
@@ -390,9 +396,9 @@ bool TDocForm::InsertMarkPress(const TDocHitInfo& hit) {
       }
     spot.X = mark.EdgeTwips;
   }
-  if (doc.CheckReadOnly()) return true;
-  doc.Tables.HotSpot = spot;
-  doc.DoSimpleOperation(ocInsertRowAtRowEnd);
+  if (DocState(doc).CheckReadOnly()) return true;
+  DocTables(doc).Tables.HotSpot = spot;
+  DocState(doc).DoSimpleOperation(ocInsertRowAtRowEnd);
   GetMainWindowService().MarkUiDirty();
   Invalidate();
   return true;
@@ -413,14 +419,14 @@ bool TDocForm::TableBorderPress(const TDocHitInfo& hit, TPoint point) {
   b.MinY = b.MaxY = b.Line.Y;
   const TPoint cellOrigin = cell.GetDocPixelOrigin();
   const int32_t par = cell.RowRange.End.Pos.Par;
-  const TSize canvas = doc.GetGeometry().Canvas;
+  const TSize canvas = DocView(doc).GetGeometry().Canvas;
   if (b.BorderKind == 7) {
     // The row may shrink to nothing and grow by a page.
     b.Rows = {par};
     b.CellTop = cellOrigin.Y;
     b.MinY = cellOrigin.Y;
     const TPageParams* params = PageParamsOf(&cell);
-    const int32_t room = params && params->TextHeightPx > 0 ? doc.ApplyZoom(params->TextHeightPx) : canvas.cy;
+    const int32_t room = params && params->TextHeightPx > 0 ? DocView(doc).ApplyZoom(params->TextHeightPx) : canvas.cy;
     b.MaxY = std::max(b.MinY + room, b.Line.Y);
   } else {
     const TRowDefinition& d = cell.Row->Def;
@@ -433,16 +439,16 @@ bool TDocForm::TableBorderPress(const TDocHitInfo& hit, TPoint point) {
     {
       std::vector<TTableRow*> rows;
       TTextRange range;
-      doc.GetTableRows(par, rows, range);
-      for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par && p < doc.ParCount(); ++p)
-        if (doc.IsRowEndPar(p) && doc.GetTableRow(p)) {
+      DocTables(doc).GetTableRows(par, rows, range);
+      for (int32_t p = range.Start.Pos.Par; p <= range.End.Pos.Par && p < DocCore(doc).ParCount(); ++p)
+        if (DocTables(doc).IsRowEndPar(p) && DocTables(doc).GetTableRow(p)) {
           pars.push_back(p);
-          defs.push_back(doc.GetTableRow(p)->Def);
+          defs.push_back(DocTables(doc).GetTableRow(p)->Def);
         }
     }
     std::vector<int32_t> touched;
-    if (doc.HasSelection() && doc.IsCellSelection(*doc.Selection))
-      for (int32_t p : doc.GetSelectedCellStarts()) touched.push_back(doc.GetRowEndPar(p));
+    if (DocSelection(doc).HasSelection() && DocSelection(doc).IsCellSelection(*DocSelection(doc).Selection))
+      for (int32_t p : DocTables(doc).GetSelectedCellStarts()) touched.push_back(DocTables(doc).GetRowEndPar(p));
     std::vector<bool> listed(pars.size(), false);
     int32_t leftLimit = INT_MIN, rightLimit = INT_MAX;
     for (int32_t k = 0; k < static_cast<int32_t>(pars.size()); ++k) {
@@ -469,11 +475,12 @@ bool TDocForm::TableBorderPress(const TDocHitInfo& hit, TPoint point) {
     if (b.Rows.empty()) return false;
     // No cell narrower than 180 twips on either side; the canvas's edges
     // where no cell lies.
-    b.PlainMinX =
-        leftLimit == INT_MIN ? 0 : b.Line.X - doc.TwipsToPixelsX(std::max(0, b.Reference - (leftLimit + MinTableCell)));
+    b.PlainMinX = leftLimit == INT_MIN
+                      ? 0
+                      : b.Line.X - DocView(doc).TwipsToPixelsX(std::max(0, b.Reference - (leftLimit + MinTableCell)));
     b.PlainMaxX = rightLimit == INT_MAX
                       ? canvas.cx
-                      : b.Line.X + doc.TwipsToPixelsX(std::max(0, rightLimit - MinTableCell - b.Reference));
+                      : b.Line.X + DocView(doc).TwipsToPixelsX(std::max(0, rightLimit - MinTableCell - b.Reference));
   }
   HideDocCaret();
   Flags |= dfBorderDrag;
@@ -484,7 +491,7 @@ bool TDocForm::TableBorderPress(const TDocHitInfo& hit, TPoint point) {
 
 void TDocForm::LimitBorderDragScroll(TPoint& origin) {
   const TBorderDragState& b = Drags().Border;
-  const TPoint now = FDoc->ViewOrigin;
+  const TPoint now = DocView(*FDoc).ViewOrigin;
   origin.X =
       std::clamp(origin.X, std::min(now.X, b.PlainMinX - 20), std::max(now.X, b.PlainMaxX - Areas.DocWidth + 20));
   // A column border moves sideways only.
@@ -535,7 +542,7 @@ void TDocForm::BorderDragStep(TShiftState shift, TPoint point) {
   TBorderDragState& b = Drags().Border;
   // Shift lifts the limit on the right, Ctrl both; they count as held now.
   int32_t minX = b.PlainMinX, maxX = b.PlainMaxX;
-  const TSize canvas = doc.GetGeometry().Canvas;
+  const TSize canvas = DocView(doc).GetGeometry().Canvas;
   if (b.BorderKind != 7 && (shift & ssCtrl)) {
     minX = 0;
     maxX = canvas.cx;
@@ -549,35 +556,35 @@ void TDocForm::BorderDragStep(TShiftState shift, TPoint point) {
     line.X = std::clamp(line.X, b.PlainMinX, b.PlainMaxX);
     b.NewLeft = line.X == b.Start.X
                     ? b.Left
-                    : SnapToUnitGrid(b.Left + doc.PixelsToTwips(line.X - b.Start.X), INT_MIN, {0}, true);
-    const int32_t x = b.Start.X + doc.TwipsToPixelsX(b.NewLeft - b.Left);
+                    : SnapToUnitGrid(b.Left + DocView(doc).PixelsToTwips(line.X - b.Start.X), INT_MIN, {0}, true);
+    const int32_t x = b.Start.X + DocView(doc).TwipsToPixelsX(b.NewLeft - b.Left);
     line.X = std::clamp(x, b.PlainMinX, b.PlainMaxX);
-    if (line.X != x) b.NewLeft = b.Left + doc.PixelsToTwips(line.X - b.Start.X);
+    if (line.X != x) b.NewLeft = b.Left + DocView(doc).PixelsToTwips(line.X - b.Start.X);
   } else if (b.Handle == 2) {
     line.X = std::clamp(line.X, b.PlainMinX, b.PlainMaxX);
     line.Y = std::clamp(line.Y, b.MinY, b.MaxY);
     // An axis the pointer left where it was keeps its size.
     b.NewWidth = line.X == b.Start.X
                      ? b.Width
-                     : SnapToUnitGrid(b.Width + doc.PixelsToTwips(line.X - b.Start.X), INT_MIN, {}, true);
+                     : SnapToUnitGrid(b.Width + DocView(doc).PixelsToTwips(line.X - b.Start.X), INT_MIN, {}, true);
     b.NewHeight = line.Y == b.Start.Y
                       ? b.Height
-                      : SnapToUnitGrid(b.Height + doc.PixelsToTwips(line.Y - b.Start.Y), INT_MIN, {}, true);
-    const int32_t x = b.Start.X + doc.TwipsToPixelsX(b.NewWidth - b.Width);
-    const int32_t y = b.Start.Y + doc.TwipsToPixelsY(b.NewHeight - b.Height);
+                      : SnapToUnitGrid(b.Height + DocView(doc).PixelsToTwips(line.Y - b.Start.Y), INT_MIN, {}, true);
+    const int32_t x = b.Start.X + DocView(doc).TwipsToPixelsX(b.NewWidth - b.Width);
+    const int32_t y = b.Start.Y + DocView(doc).TwipsToPixelsY(b.NewHeight - b.Height);
     line.X = std::clamp(x, b.PlainMinX, b.PlainMaxX);
     line.Y = std::clamp(y, b.MinY, b.MaxY);
-    if (line.X != x) b.NewWidth = b.Width + doc.PixelsToTwips(line.X - b.Start.X);
-    if (line.Y != y) b.NewHeight = b.Height + doc.PixelsToTwips(line.Y - b.Start.Y);
+    if (line.X != x) b.NewWidth = b.Width + DocView(doc).PixelsToTwips(line.X - b.Start.X);
+    if (line.Y != y) b.NewHeight = b.Height + DocView(doc).PixelsToTwips(line.Y - b.Start.Y);
   } else if (b.BorderKind == 7) {
     line.X = b.Line.X;
     line.Y = std::clamp(line.Y, b.MinY, b.MaxY);
-    const int32_t height = SnapToUnitGrid(doc.PixelsToTwips(line.Y - b.CellTop), INT_MIN, {}, true);
-    line.Y = b.CellTop + doc.TwipsToPixelsY(std::max(height, 0));
+    const int32_t height = SnapToUnitGrid(DocView(doc).PixelsToTwips(line.Y - b.CellTop), INT_MIN, {}, true);
+    line.Y = b.CellTop + DocView(doc).TwipsToPixelsY(std::max(height, 0));
   } else {
     line.Y = b.Line.Y;
     line.X = std::clamp(line.X, minX, maxX);
-    const int32_t edge = b.Reference + doc.PixelsToTwips(line.X - b.Start.X);
+    const int32_t edge = b.Reference + DocView(doc).PixelsToTwips(line.X - b.Start.X);
     std::vector<int32_t> edges;
     if (b.Cell && static_cast<TCellBox*>(b.Cell)->Row) {
       const TRowDefinition& d = static_cast<TCellBox*>(b.Cell)->Row->Def;
@@ -585,7 +592,7 @@ void TDocForm::BorderDragStep(TShiftState shift, TPoint point) {
         if (EdgeAt(d, i) != b.Reference) edges.push_back(EdgeAt(d, i));
     }
     const int32_t snapped = SnapToUnitGrid(edge, INT_MIN, edges, true);
-    line.X = std::clamp(b.Start.X + doc.TwipsToPixelsX(snapped - b.Reference), minX, maxX);
+    line.X = std::clamp(b.Start.X + DocView(doc).TwipsToPixelsX(snapped - b.Reference), minX, maxX);
   }
   if (line == b.Line && b.Drawn) return;
   if (b.Drawn) InvertBorderLine();
@@ -597,12 +604,12 @@ void TDocForm::ApplyBorderDrag(TShiftState shift) {
   TDoc& doc = *FDoc;
   TBorderDragState b = Drags().Border;
   Drags().Border = TBorderDragState{};
-  if (b.Line == b.Start || b.Rows.empty() || doc.CheckReadOnly()) return;
+  if (b.Line == b.Start || b.Rows.empty() || DocState(doc).CheckReadOnly()) return;
   TRowsFormatRequest request;
   if (b.Handle) {
     if (b.Handle == 1 ? b.NewLeft == b.Left : (b.NewWidth == b.Width && b.NewHeight == b.Height)) return;
     TTextRange range;
-    doc.GetTableRows(b.Rows.front(), request.Rows, range);
+    DocTables(doc).GetTableRows(b.Rows.front(), request.Rows, range);
     for (const TTableRow* row : request.Rows) request.Defs.push_back(row->Def);
     if (b.Handle == 1) {
       MoveTableRows(request.Defs, b.NewLeft);
@@ -611,10 +618,10 @@ void TDocForm::ApplyBorderDrag(TShiftState shift) {
                       b.PageHeight);
     }
   } else if (b.BorderKind == 7) {
-    TTableRow* row = doc.GetTableRow(b.Rows.front());
+    TTableRow* row = DocTables(doc).GetTableRow(b.Rows.front());
     if (!row) return;
     TRowDefinition d = row->Def;
-    const int32_t height = std::max(doc.PixelsToTwips(b.Line.Y - b.CellTop), 0);
+    const int32_t height = std::max(DocView(doc).PixelsToTwips(b.Line.Y - b.CellTop), 0);
     const bool down = b.Line.Y > b.Start.Y;
     if (d.Height < 0)
       d.Height = -std::max(height, 1);
@@ -633,27 +640,27 @@ void TDocForm::ApplyBorderDrag(TShiftState shift) {
     const uint8_t asked = (shift & ssShift) ? 1 : (shift & ssCtrl) ? 2 : 0;
     std::vector<TTableRow*> all;
     TTextRange table;
-    doc.GetTableRows(b.Rows.front(), all, table);
+    DocTables(doc).GetTableRows(b.Rows.front(), all, table);
     std::vector<TRowDefinition> defs;
     std::vector<bool> listed;
     for (TTableRow* row : all) {
       defs.push_back(row->Def);
       bool in = false;
-      for (int32_t p : b.Rows) in = in || doc.GetTableRow(p) == row;
+      for (int32_t p : b.Rows) in = in || DocTables(doc).GetTableRow(p) == row;
       listed.push_back(in);
     }
     int32_t lineX = b.Line.X;
-    int32_t delta = doc.PixelsToTwips(lineX - b.Start.X);
+    int32_t delta = DocView(doc).PixelsToTwips(lineX - b.Start.X);
     uint8_t variant = AllowedBorderVariant(defs, listed, b.Reference, asked, delta);
     TXSpans spans;
     if (variant == 2 && SelectedSpansOfRows(b.Rows, spans)) variant = 3;
     if (variant == 0) {
       lineX = std::clamp(lineX, b.PlainMinX, b.PlainMaxX);
-      delta = doc.PixelsToTwips(lineX - b.Start.X);
+      delta = DocView(doc).PixelsToTwips(lineX - b.Start.X);
     }
     if (delta == 0) return;
     for (int32_t p : b.Rows) {
-      TTableRow* row = doc.GetTableRow(p);
+      TTableRow* row = DocTables(doc).GetTableRow(p);
       if (!row) continue;
       TRowDefinition d = row->Def;
       ColumnEdgeAfterDrag(d, EdgeIndex(d, b.Reference), delta, variant, &spans);
@@ -663,7 +670,7 @@ void TDocForm::ApplyBorderDrag(TShiftState shift) {
   }
   if (request.Rows.empty()) return;
   TTextRange range;
-  doc.GetTableRange(b.Rows.front(), range);
+  DocTables(doc).GetTableRange(b.Rows.front(), range);
   request.Par = range.Start.Pos.Par;
-  doc.DoDataOperation(ocFormatTableRows, &request);
+  DocState(doc).DoDataOperation(ocFormatTableRows, &request);
 }

@@ -12,7 +12,9 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/shapes/ShapeProps.h"
@@ -39,7 +41,7 @@ int32_t PageIndexOf(TDoc& doc, const TShape* shape) {
 }
 
 void ApplyPolygon(TDoc& doc, TShape& shape, std::vector<TWrapPoint> polygon) {
-  if (doc.CheckReadOnly()) return;
+  if (DocState(doc).CheckReadOnly()) return;
   TShapeProps copy = shape.Props;
   copy.WrapPolygon = std::move(polygon);
   if (copy.Equals(shape.Props)) return;
@@ -47,9 +49,9 @@ void ApplyPolygon(TDoc& doc, TShape& shape, std::vector<TWrapPoint> polygon) {
   TFormatShapesData data;
   data.Props.push_back(copy);
   uint8_t kind = fsmProperties;
-  TPushedMode keepShapes(doc, mfKeepSelectedShapes);
-  TPushedMode keepView(doc, mfKeepView);
-  doc.DoValueRangeOperation(ocFormatShapes, &shapes, &kind, &data);
+  TPushedMode keepShapes(DocCore(doc), mfKeepSelectedShapes);
+  TPushedMode keepView(DocCore(doc), mfKeepView);
+  DocState(doc).DoValueRangeOperation(ocFormatShapes, &shapes, &kind, &data);
 }
 
 }  // namespace
@@ -77,18 +79,18 @@ void ForgetWrapEditShape(TDoc& doc) { DropStaleEditedShape(doc); }
 
 TPoint TDocForm::PointToPolygonUnits(TPoint point) {
   TDoc& doc = *FDoc;
-  const TShape* shape = doc.GetGeometry().WrapEditShape;
+  const TShape* shape = DocView(doc).GetGeometry().WrapEditShape;
   TPage* page = shape ? GetPage(doc, PageIndexOf(doc, shape)) : nullptr;
   if (!page) return TPoint{};
   const TPoint d = ClientToDoc(point);
-  const int32_t x = doc.PixelsToTwips(d.X - page->Pixels.Left) - shape->Rectangle.Left;
-  const int32_t y = doc.PixelsToTwips(d.Y - page->Pixels.Top) - shape->Rectangle.Top;
+  const int32_t x = DocView(doc).PixelsToTwips(d.X - page->Pixels.Left) - shape->Rectangle.Left;
+  const int32_t y = DocView(doc).PixelsToTwips(d.Y - page->Pixels.Top) - shape->Rectangle.Top;
   return TPoint{ToUnits(x, shape->Rectangle.Width()), ToUnits(y, shape->Rectangle.Height())};
 }
 
 bool TDocForm::WrapPointPress(const TDocHitInfo& hit, TShiftState shift) {
   TDoc& doc = *FDoc;
-  TShape* shape = doc.GetGeometry().WrapEditShape;
+  TShape* shape = DocView(doc).GetGeometry().WrapEditShape;
   if (!shape || (hit.PolygonVertex < 0 && !hit.PolygonEdge)) return false;
   if (hit.PolygonVertex >= 0 && (shift & ssCtrl)) {
     // Ctrl+click removes the vertex; a triangle keeps its three.
@@ -104,7 +106,7 @@ bool TDocForm::WrapPointPress(const TDocHitInfo& hit, TShiftState shift) {
   v.Shape = shape;
   v.Vertex = hit.PolygonVertex >= 0 ? hit.PolygonVertex : -hit.PolygonEdge;
   v.Point = hit.PolygonPoint;
-  TViewGeometry& g = doc.GetGeometry();
+  TViewGeometry& g = DocView(doc).GetGeometry();
   g.WrapDragVertex = v.Vertex;
   g.WrapDragPoint = v.Point;
   Flags |= dfVertexDrag;
@@ -120,18 +122,18 @@ void TDocForm::VertexDragStep(TPoint point) {
   const TPoint units = PointToPolygonUnits(point);
   if (units == v.Point) return;
   v.Point = units;
-  TViewGeometry& g = FDoc->GetGeometry();
+  TViewGeometry& g = DocView(*FDoc).GetGeometry();
   g.WrapDragVertex = v.Vertex;
   g.WrapDragPoint = units;
-  FDoc->ScheduleRepaint(0);
+  DocView(*FDoc).ScheduleRepaint(0);
 }
 
 void TDocForm::ApplyVertexDrag() {
   TDoc& doc = *FDoc;
   const TVertexDragState v = Drags().Vertex;
   Drags().Vertex = TVertexDragState{};
-  doc.GetGeometry().WrapDragVertex = INT32_MIN;
-  if (!v.Shape || v.Shape != doc.GetGeometry().WrapEditShape) return;
+  DocView(doc).GetGeometry().WrapDragVertex = INT32_MIN;
+  if (!v.Shape || v.Shape != DocView(doc).GetGeometry().WrapEditShape) return;
   const std::vector<TWrapPoint> before = EditablePolygon(*v.Shape);
   std::vector<TWrapPoint> after = PolygonWithDrag(before, v.Vertex, v.Point);
   if (after != before) ApplyPolygon(doc, *v.Shape, std::move(after));

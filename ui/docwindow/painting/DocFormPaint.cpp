@@ -6,7 +6,11 @@
 
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/CommandIds.h"
@@ -40,12 +44,12 @@ const TDocForm* g_painting = nullptr;
 // Coordinates
 
 TPoint TDocForm::ClientToDoc(TPoint p) const {
-  const TPoint origin = FDoc ? FDoc->ViewOrigin : TPoint{};
+  const TPoint origin = FDoc ? DocView(*FDoc).ViewOrigin : TPoint{};
   return TPoint{p.X + origin.X - Areas.Doc.Left, p.Y + origin.Y - Areas.Doc.Top};
 }
 
 TPoint TDocForm::DocToClient(TPoint p) const {
-  const TPoint origin = FDoc ? FDoc->ViewOrigin : TPoint{};
+  const TPoint origin = FDoc ? DocView(*FDoc).ViewOrigin : TPoint{};
   return TPoint{p.X + Areas.Doc.Left - origin.X, p.Y + Areas.Doc.Top - origin.Y};
 }
 
@@ -68,8 +72,8 @@ TCanvas* TDocForm::PaintTarget() {
 
 void TDocForm::Paint() {
   // Inside an edit only the wish is noted; the edit's post actions paint.
-  if (CanEdit() && FDoc->Mode(mfNoRepaint)) {
-    FDoc->SetMode(mfPaintSkipped, true);
+  if (CanEdit() && DocCore(*FDoc).Mode(mfNoRepaint)) {
+    DocCore(*FDoc).SetMode(mfPaintSkipped, true);
     return;
   }
   TCanvas& canvas = Canvas();
@@ -86,7 +90,7 @@ void TDocForm::Paint() {
   const TDocForm* outer = g_painting;
   g_painting = this;
   try {
-    doc.PaintDocument(nullptr, nullptr);
+    DocView(doc).PaintDocument(nullptr, nullptr);
   } catch (...) {
     g_painting = outer;
     throw;
@@ -94,20 +98,21 @@ void TDocForm::Paint() {
   g_painting = outer;
   KeepObjectOverlays(false);
   PaintScrollOrigin();
-  if (!doc.FilePath.empty()) NoteFirstPagePainted();
+  if (!DocFiles(doc).FilePath.empty()) NoteFirstPagePainted();
 }
 
 void TDocForm::ScrollContents(int32_t dx, int32_t dy) {
   const bool caret = (Flags & dfCaretShown) != 0;
   ScrollBy(dx, dy, &Areas.Doc);
   if (caret && FDoc)
-    SetCaretPos(DocToClient(TPoint{FDoc->CaretX, FDoc->CaretY}).X, DocToClient(TPoint{FDoc->CaretX, FDoc->CaretY}).Y);
+    SetCaretPos(DocToClient(TPoint{DocSelection(*FDoc).CaretX, DocSelection(*FDoc).CaretY}).X,
+                DocToClient(TPoint{DocSelection(*FDoc).CaretX, DocSelection(*FDoc).CaretY}).Y);
 }
 
 void TDocForm::ViewMovedUnderCaret() {
   if (!FDoc) return;
   if (Flags & dfCaretShown) {
-    const TPoint at = DocToClient(TPoint{FDoc->CaretX, FDoc->CaretY});
+    const TPoint at = DocToClient(TPoint{DocSelection(*FDoc).CaretX, DocSelection(*FDoc).CaretY});
     SetCaretPos(at.X, at.Y);
   }
   UpdateScrollBars();
@@ -121,19 +126,19 @@ void TDocForm::ViewMovedUnderCaret() {
 void TDocForm::ScrollBarScroll(TScrollBarEx* bar) {
   if ((Flags & dfSettingScrollBars) || !CanEdit()) return;
   TDoc& doc = *FDoc;
-  doc.SetMode(mfNotScrolledYet, false);
+  DocCore(doc).SetMode(mfNotScrolledYet, false);
   if (bar == VertScrollBar) {
     const int32_t position = bar->Position;
     // Near the end of the known pages a quarter more is laid out, so that
     // the range grows before the end is reached.
-    if (static_cast<int64_t>(bar->Max) * 9 / 10 < position && !doc.Mode(mfPaginationComplete)) {
+    if (static_cast<int64_t>(bar->Max) * 9 / 10 < position && !DocCore(doc).Mode(mfPaginationComplete)) {
       const int32_t count = GetDocViewService().PageCount(doc);
       GetDocViewService().Paginate(doc, count, count + count / 4);
-      doc.ArrangePages();
+      DocView(doc).ArrangePages();
     }
-    doc.ScrollToY(position);
+    DocView(doc).ScrollToY(position);
   } else {
-    doc.ScrollTo(TPoint{bar->Position, doc.ViewOrigin.Y});
+    DocView(doc).ScrollTo(TPoint{bar->Position, DocView(doc).ViewOrigin.Y});
   }
   Flags |= dfSettingScrollBars;
   UpdateScrollBars();
@@ -146,20 +151,21 @@ void TDocForm::DoMouseWheel(uint32_t modifiers, int32_t distance, int32_t linesP
   if (modifiers == ssCtrl) {
     RunDocWindowCommand(direction < 0 ? cmZoomIn : cmZoomOut);
   } else if (modifiers == 0 || modifiers == ssShift) {
-    const int32_t pageStep = std::max(FDoc->GetGeometry().VScrollPage, 1);
+    const int32_t pageStep = std::max(DocView(*FDoc).GetGeometry().VScrollPage, 1);
     for (int32_t left = distance; left >= 120; left -= 120) {
-      doc.SetMode(mfUserScrolling, true);
+      DocCore(doc).SetMode(mfUserScrolling, true);
       if (modifiers == ssShift || linesPerNotch == -1 || linesPerNotch * ScrollLineStep >= pageStep) {
-        doc.ScrollToY(doc.ViewOrigin.Y + direction * pageStep);
+        DocView(doc).ScrollToY(DocView(doc).ViewOrigin.Y + direction * pageStep);
       } else {
-        for (int32_t i = 0; i < linesPerNotch; ++i) doc.ScrollToY(doc.ViewOrigin.Y + direction * ScrollLineStep);
+        for (int32_t i = 0; i < linesPerNotch; ++i)
+          DocView(doc).ScrollToY(DocView(doc).ViewOrigin.Y + direction * ScrollLineStep);
       }
-      doc.SetMode(mfUserScrolling, false);
+      DocCore(doc).SetMode(mfUserScrolling, false);
     }
   } else {
     return;
   }
-  doc.SpotlightMoveStamp = 0;
+  DocView(doc).SpotlightMoveStamp = 0;
 }
 
 int32_t TWheelGather::Add(int32_t delta, uint32_t modifiers) {
@@ -234,7 +240,7 @@ void TDocForm::AutoScrollStep() {
   if ((Flags & (dfTextDrag | dfShapeMove)) && GetTickCount() - FAutoScroll.Tick < AutoScrollDelay) return;
   const TRect inner = AutoScrollInner(Areas.Doc);
   const TPoint before = FAutoScroll.Point;
-  TPoint origin = doc.ViewOrigin;
+  TPoint origin = DocView(doc).ViewOrigin;
   TPoint& p = FAutoScroll.Point;
   // While the pointer stays outside, every tick scrolls by 5/9 of the
   // remembered distance and the distance grows as much: the scrolling
@@ -260,14 +266,14 @@ void TDocForm::AutoScrollStep() {
     p.Y += s;
   }
   if (Flags & dfBorderDrag) LimitBorderDragScroll(origin);
-  doc.ClampScrollOrigin(origin);
-  if (origin == doc.ViewOrigin) {
+  DocView(doc).ClampScrollOrigin(origin);
+  if (origin == DocView(doc).ViewOrigin) {
     // The view cannot move: the remembered distance does not grow.
     FAutoScroll.Point = before;
     return;
   }
   RemoveOverlays();
-  doc.ScrollTo(origin);
+  DocView(doc).ScrollTo(origin);
   // The drag goes on at the remembered pointer; the simulated move keeps
   // the tick of the last real one.
   const uint32_t tick = FAutoScroll.Tick;
@@ -281,8 +287,8 @@ void TDocForm::AutoScrollStep() {
 bool TDocForm::WantsCaret() const {
   if (!FDoc || !HasFocus()) return false;
   const TDoc& doc = *FDoc;
-  if (doc.HasSelection() || doc.Mode(mfPreview) || (Flags & dfPointerOperations)) return false;
-  return doc.SelectedShapes.empty();
+  if (DocSelection(doc).HasSelection() || DocCore(doc).Mode(mfPreview) || (Flags & dfPointerOperations)) return false;
+  return DocObjects(doc).SelectedShapes.empty();
 }
 
 bool TDocForm::RequestShowCaret() {
@@ -295,7 +301,7 @@ bool TDocForm::RequestShowCaret() {
 
 void TDocForm::ShowCaretNow() {
   if (!FDoc) return;
-  if (FDoc->IsSpotlightOn() && (ViewOptions.Spotlight & 0x100)) return;
+  if (DocView(*FDoc).IsSpotlightOn() && (ViewOptions.Spotlight & 0x100)) return;
   if (!(Flags & dfCaretShown)) ShowCaret();
   Flags &= ~dfCaretWanted;
   Flags |= dfCaretShown;
@@ -308,17 +314,17 @@ void TDocForm::HideDocCaret() {
 }
 
 void TDocForm::RecreateCaret() {
-  if (!CanEdit() || FDoc->Mode(mfNoRepaint)) return;
+  if (!CanEdit() || DocCore(*FDoc).Mode(mfNoRepaint)) return;
   TDoc& doc = *FDoc;
   if (HasFocus()) {
     HideDocCaret();
     DestroyCaret();
   }
-  doc.UpdateCaretShape();
-  doc.UpdateCaretPixelPos();
+  DocSelection(doc).UpdateCaretShape();
+  DocSelection(doc).UpdateCaretPixelPos();
   if (!HasFocus()) return;
-  CreateCaret(std::max(doc.CaretGeometry[0], 1), std::max(doc.CaretGeometry[1], 1));
-  const TPoint at = DocToClient(TPoint{doc.CaretX, doc.CaretY});
+  CreateCaret(std::max(DocSelection(doc).CaretGeometry[0], 1), std::max(DocSelection(doc).CaretGeometry[1], 1));
+  const TPoint at = DocToClient(TPoint{DocSelection(doc).CaretX, DocSelection(doc).CaretY});
   SetCaretPos(at.X, at.Y);
   RequestShowCaret();
 }

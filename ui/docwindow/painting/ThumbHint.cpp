@@ -8,7 +8,10 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/text/Line.h"
@@ -31,15 +34,15 @@ constexpr int HeadingLevels = 9;
 // The outline level of a heading paragraph of the main text outside tables;
 // -1 for any other paragraph.
 int HeadingLevel(TDoc& doc, int32_t par) {
-  if (par < 0 || par >= doc.ParCount()) return -1;
-  if (doc.GetStoryOfPar(par) != stMain || doc.IsTablePar(par)) return -1;
-  const int32_t level = ParFormatGetProp(doc.GetPar(par)->Format, ppOutlineLevel);
+  if (par < 0 || par >= DocCore(doc).ParCount()) return -1;
+  if (DocCore(doc).GetStoryOfPar(par) != stMain || DocTables(doc).IsTablePar(par)) return -1;
+  const int32_t level = ParFormatGetProp(DocCore(doc).GetPar(par)->Format, ppOutlineLevel);
   return level >= 0 && level < HeadingLevels ? level : -1;
 }
 
 std::string HeadingText(TDoc& doc, int32_t par) {
   std::u16string text;
-  doc.GetParTextWithListLabel(par, text);
+  DocText(doc).GetParTextWithListLabel(par, text);
   return Utf16ToUtf8(text);
 }
 
@@ -48,7 +51,7 @@ std::string HeadingText(TDoc& doc, int32_t par) {
 std::string ThumbHintText(TDoc& doc, int32_t page, int32_t middleY) {
   TPage* p = GetPage(doc, page);
   if (!p) return {};
-  const bool print = doc.ViewMode == vmPrintLayout;
+  const bool print = DocView(doc).ViewMode == vmPrintLayout;
   TPooledList lines(p->GetLines(asMainAndNotes));
   TList& list = *lines.Get();
   // The heading at the thumb and the index of its line on the page.
@@ -65,7 +68,7 @@ std::string ThumbHintText(TDoc& doc, int32_t page, int32_t middleY) {
     for (int i = list.Count() - 1; i >= 0 && heading < 0; --i) {
       const TLine& line = *static_cast<TLine*>(list.Items(i));
       const TPoint origin = GetDocViewService().LineBoxOrigin(doc, line);
-      if (origin.Y + doc.TwipsToPixelsY(line.Y) < middleY && HeadingLevel(doc, line.Par->GetIndex()) >= 0) {
+      if (origin.Y + DocView(doc).TwipsToPixelsY(line.Y) < middleY && HeadingLevel(doc, line.Par->GetIndex()) >= 0) {
         heading = line.Par->GetIndex();
         headingLine = i;
       }
@@ -136,12 +139,12 @@ void TDocForm::ThumbTrack(int32_t position) {
     FThumbHint.Open();
   }
   // The page nearest the thumb.
-  const int32_t step = std::max(doc.GetGeometry().PagesPerRow, 1);
+  const int32_t step = std::max(DocView(doc).GetGeometry().PagesPerRow, 1);
   const int32_t centre = position + Areas.DocHeight / 2;
   int32_t best = 0;
   int64_t bestDistance = INT64_MAX;
   for (int32_t i = 0; i < count; i += step) {
-    const TRect* r = doc.GetPageScreenRect(i);
+    const TRect* r = DocView(doc).GetPageScreenRect(i);
     if (!r) break;
     const int64_t distance = std::llabs(int64_t(r->Top + r->Bottom) / 2 - centre);
     if (distance >= bestDistance) break;
@@ -150,7 +153,7 @@ void TDocForm::ThumbTrack(int32_t position) {
   }
   best = std::min(best, count - 1);
   while (best > 0 && GetPage(doc, best)->CountLines(asMainAndNotes) == 0) --best;
-  if (doc.ViewMode == vmPrintLayout && best == FThumbHint.Page) return;
+  if (DocView(doc).ViewMode == vmPrintLayout && best == FThumbHint.Page) return;
   FThumbHint.Page = best;
   const std::string text = ::ThumbHintText(doc, best, centre);
   if (text == FThumbHint.Shown) return;

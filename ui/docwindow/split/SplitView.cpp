@@ -5,7 +5,11 @@
 #include <algorithm>
 
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocumentView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/CompoundFragment.h"
@@ -47,7 +51,7 @@ TRect TDocForm::SplitClientRect(const TRect& client, TRect* inactive, TRect* spl
   const bool vertical = s.Orientation == 1;
   const int32_t t = SplitterPixels();
   const int32_t a = vertical ? client.Right - client.Left : client.Bottom - client.Top;
-  int32_t c = MulDivTrunc(std::max(a - t, 0), FDoc->SplitPosition, 10000);
+  int32_t c = MulDivTrunc(std::max(a - t, 0), DocView(*FDoc).SplitPosition, 10000);
   if (s.Side == 1) c = a - t - c;
   TRect active = client, other = client, bar = client;
   if (vertical) {
@@ -101,7 +105,7 @@ void LayOutSplitControls(TDocForm& form) {
   form.Resizer->SetBounds(s.Left, s.Top, s.Right - s.Left, s.Bottom - s.Top);
   form.Resizer->SetCursor(form.Split().Orientation == 1 ? TCursor::crSizeWE : TCursor::crSizeNS);
   form.Resizer->Show();
-  doc->SetMode(mfInactivePaneStale, true);
+  DocCore(*doc).SetMode(mfInactivePaneStale, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -110,59 +114,60 @@ void LayOutSplitControls(TDocForm& form) {
 namespace {
 
 void SaveView(TDoc& doc, TSplitPaneView& view) {
-  view.Selection->Assign(*doc.Selection);
-  view.Caret = doc.Caret;
-  view.Origin = doc.ViewOrigin;
-  view.Zoom = doc.Zoom;
-  view.FitMode = doc.FitMode;
-  view.ViewMode = doc.ViewMode;
+  view.Selection->Assign(*DocSelection(doc).Selection);
+  view.Caret = DocSelection(doc).Caret;
+  view.Origin = DocView(doc).ViewOrigin;
+  view.Zoom = DocZoom(doc).Zoom;
+  view.FitMode = DocView(doc).FitMode;
+  view.ViewMode = DocView(doc).ViewMode;
 }
 
 // Lays the pages out again for the current view (the lines of the wrapped
 // draft view broken again for the width).
 void Repaginate(TDoc& doc) {
-  doc.PushModeOff(mfInterfaceRefresh);
+  DocCore(doc).PushModeOff(mfInterfaceRefresh);
   TDocViewService& view = GetDocViewService();
-  if (doc.ViewMode == vmDraftWrapped) {
-    doc.SetMode(mfDocWidthComputed, false);
+  if (DocView(doc).ViewMode == vmDraftWrapped) {
+    DocCore(doc).SetMode(mfDocWidthComputed, false);
     view.DropLinesAndPages(doc);
   }
   view.PaginateToEnd(doc);
-  doc.ArrangePages();
-  doc.PopMode();
+  DocView(doc).ArrangePages();
+  DocCore(doc).PopMode();
 }
 
 // Applies a saved view: view mode, fit mode and zoom, selection and caret,
 // origin.  With keep the current selection and caret stay.
 void ApplyView(TDoc& doc, const TSplitPaneView& view, bool keep) {
-  if (view.ViewMode != doc.ViewMode) doc.SetViewMode(view.ViewMode);
-  if (view.Zoom != doc.Zoom || view.FitMode != doc.FitMode) {
-    doc.FitMode = view.FitMode;
-    doc.SetZoom(view.Zoom);
+  if (view.ViewMode != DocView(doc).ViewMode) DocView(doc).SetViewMode(view.ViewMode);
+  if (view.Zoom != DocZoom(doc).Zoom || view.FitMode != DocView(doc).FitMode) {
+    DocView(doc).FitMode = view.FitMode;
+    DocView(doc).SetZoom(view.Zoom);
   }
   Repaginate(doc);
   if (!keep) {
-    doc.Selection->Assign(*view.Selection);
+    DocSelection(doc).Selection->Assign(*view.Selection);
     // A saved place beyond the end (the document shrank meanwhile) gives
     // way to the current caret.
     bool valid = true;
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-      const TTextRange& r = *doc.Selection->GetItem(i);
-      if (r.Start.Pos.Par >= doc.ParCount() || r.End.Pos.Par >= doc.ParCount()) valid = false;
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
+      const TTextRange& r = *DocSelection(doc).Selection->GetItem(i);
+      if (r.Start.Pos.Par >= DocCore(doc).ParCount() || r.End.Pos.Par >= DocCore(doc).ParCount()) valid = false;
     }
     if (!valid) {
-      doc.Selection->Reset();
-      doc.Selection->GetItem(0)->Start = doc.Selection->GetItem(0)->End = doc.Caret;
+      DocSelection(doc).Selection->Reset();
+      DocSelection(doc).Selection->GetItem(0)->Start = DocSelection(doc).Selection->GetItem(0)->End =
+          DocSelection(doc).Caret;
     }
-    doc.SelectionChanged();
-    if (view.Caret.Pos.Par < doc.ParCount()) {
+    DocSelection(doc).SelectionChanged();
+    if (view.Caret.Pos.Par < DocCore(doc).ParCount()) {
       TCaretPos caret = view.Caret;
-      caret.Pos.Offset = std::min(caret.Pos.Offset, doc.GetParLength(caret.Pos.Par));
-      doc.LocateLine(caret, false);
-      doc.Caret = caret;
+      caret.Pos.Offset = std::min(caret.Pos.Offset, DocCore(doc).GetParLength(caret.Pos.Par));
+      DocSelection(doc).LocateLine(caret, false);
+      DocSelection(doc).Caret = caret;
     }
   }
-  doc.ScrollTo(view.Origin);
+  DocView(doc).ScrollTo(view.Origin);
 }
 
 // The modes every pane switch and render holds.
@@ -170,10 +175,10 @@ constexpr int SwitchModes[] = {mfNoRepaint, mfNoWindowUpdate, mfKeepScrollState,
                                mfKeepView,  mfPaneSwitch,     mfCanvasWidthChanged, mfPaneSwitchRelayout};
 
 void PushSwitchModes(TDoc& doc) {
-  for (int mode : SwitchModes) doc.PushModeOn(mode);
+  for (int mode : SwitchModes) DocCore(doc).PushModeOn(mode);
 }
 
-void PopSwitchModes(TDoc& doc) { doc.PopModes(static_cast<int>(std::size(SwitchModes))); }
+void PopSwitchModes(TDoc& doc) { DocCore(doc).PopModes(static_cast<int>(std::size(SwitchModes))); }
 
 // The interface refresh waits while the views change places; the flag is
 // cleared on every way out, or the refresh would stay off for good.
@@ -197,20 +202,20 @@ class TUiSuspended {
 void ToggleSplitView(TDoc& doc) {
   TDocForm* form = DocFormOf(&doc);
   if (!form) return;
-  if (doc.PrintPreview) doc.SetPrintPreview(false);
+  if (DocView(doc).PrintPreview) DocView(doc).SetPrintPreview(false);
   TSplitViewState& s = form->Split();
   s.On = !s.On;
   s.Orientation = (ViewOptions.Flags & vfVerticalSplit) ? 1 : 0;
-  doc.PushModeOn(mfPaneSwitch);
+  DocCore(doc).PushModeOn(mfPaneSwitch);
   form->Relayout();
-  doc.PopMode();
+  DocCore(doc).PopMode();
   if (s.On) {
     SaveView(doc, s.Inactive);
     s.Inactive.Origin.X = 0;
     RenderInactivePane(doc);
-  } else if (doc.ViewMode == vmDraftWrapped) {
+  } else if (DocView(doc).ViewMode == vmDraftWrapped) {
     Repaginate(doc);
-    doc.LocateLine(doc.Caret, false);
+    DocSelection(doc).LocateLine(DocSelection(doc).Caret, false);
   }
   form->Invalidate();
 }
@@ -218,7 +223,7 @@ void ToggleSplitView(TDoc& doc) {
 void SwapPanes(TDoc& doc) {
   TDocForm* form = DocFormOf(&doc);
   if (!form || !form->IsSplit()) return;
-  doc.SplitPosition = 10000 - doc.SplitPosition;
+  DocView(doc).SplitPosition = 10000 - DocView(doc).SplitPosition;
   form->Split().Side ^= 1;
   form->Relayout();
 }
@@ -265,9 +270,9 @@ void RenderInactivePane(TDoc& doc) {
   if (s.Bitmap->Width() != client.Right || s.Bitmap->Height() != client.Bottom)
     s.Bitmap->SetSize(std::max<int32_t>(client.Right, 1), std::max<int32_t>(client.Bottom, 1));
   TUiSuspended suspended;
-  doc.PushModeOff(mfPaneSwitchAux);
+  DocCore(doc).PushModeOff(mfPaneSwitchAux);
   PushSwitchModes(doc);
-  doc.PushModeOn(mfKeepFindState);
+  DocCore(doc).PushModeOn(mfKeepFindState);
 
   TSplitPaneView active;
   SaveView(doc, active);
@@ -279,10 +284,10 @@ void RenderInactivePane(TDoc& doc) {
   // The picture without the Spotlight effects.
   const uint32_t spotlight = ViewOptions.Spotlight;
   ViewOptions.Spotlight &= ~0x1Fu;
-  const uint8_t wasSpotlight = doc.Spotlight;
-  doc.Spotlight = 0;
+  const uint8_t wasSpotlight = DocView(doc).Spotlight;
+  DocView(doc).Spotlight = 0;
   form->RenderTarget = s.Bitmap.get();
-  doc.PaintDocument(nullptr, nullptr);
+  DocView(doc).PaintDocument(nullptr, nullptr);
   // The pane's rulers paint into the picture too; the active pane's paint
   // completely at their next update.
   for (TRuler* ruler : {form->Rulers.Horz, form->Rulers.Vert})
@@ -291,7 +296,7 @@ void RenderInactivePane(TDoc& doc) {
       ruler->HasSnapshot = false;
     }
   form->RenderTarget = nullptr;
-  doc.Spotlight = wasSpotlight;
+  DocView(doc).Spotlight = wasSpotlight;
   ViewOptions.Spotlight = spotlight;
   const TRect pane = form->Areas.ActivePane;
 
@@ -311,22 +316,23 @@ void RenderInactivePane(TDoc& doc) {
       }
     }
   }
-  doc.PopMode();
+  DocCore(doc).PopMode();
   PopSwitchModes(doc);
-  doc.PopMode();
+  DocCore(doc).PopMode();
   if (form->InactivePane && !form->InactivePane->Painting()) form->InactivePane->Invalidate();
-  if (doc.Mode(mfInterfaceRefresh) && form->HasFocus()) form->RequestShowCaret();
-  doc.SetMode(mfInactivePaneStale, false);
+  if (DocCore(doc).Mode(mfInterfaceRefresh) && form->HasFocus()) form->RequestShowCaret();
+  DocCore(doc).SetMode(mfInactivePaneStale, false);
 }
 
 void RenderStaleInactivePane(TDoc& doc) {
   constexpr uint32_t kRenderIdleMs = 500;
-  if (!doc.Mode(mfInactivePaneStale) || doc.EditedHeaderFooter || !IsUserIdleFor(kRenderIdleMs)) return;
+  if (!DocCore(doc).Mode(mfInactivePaneStale) || DocSections(doc).EditedHeaderFooter || !IsUserIdleFor(kRenderIdleMs))
+    return;
   TDocForm* form = DocFormOf(&doc);
   if (form && form->IsSplit())
     RenderInactivePane(doc);
   else
-    doc.SetMode(mfInactivePaneStale, false);
+    DocCore(doc).SetMode(mfInactivePaneStale, false);
 }
 
 // ---------------------------------------------------------------------------
@@ -349,10 +355,10 @@ void TSVInactivePane::DragDrop(const TDataObject&, TShiftState, TPoint, uint32_t
 void TSVInactivePane::Paint() {
   TDoc* doc = FForm.Doc();
   TCanvas& c = Canvas();
-  if (!doc || doc->Mode(mfPaneSwitch)) return;
+  if (!doc || DocCore(*doc).Mode(mfPaneSwitch)) return;
   // A stale picture is made again and shown by this same paint: asking for
   // another paint from here would be lost (or paint for ever).
-  if (doc->Mode(mfInactivePaneStale) && FForm.IsSplit()) {
+  if (DocCore(*doc).Mode(mfInactivePaneStale) && FForm.IsSplit()) {
     FPainting = true;
     RenderInactivePane(*doc);
     FPainting = false;
@@ -504,7 +510,7 @@ void TSVResizer::MouseUp(TMouseButton button, TShiftState, int32_t, int32_t) {
   SetMouseCapture(false);
   TDoc* doc = FForm.Doc();
   if (!doc) return;
-  doc->SplitPosition = SplitRatioForOffset(FForm, Offset);
+  DocView(*doc).SplitPosition = SplitRatioForOffset(FForm, Offset);
   FForm.Relayout();
   RenderInactivePane(*doc);
 }

@@ -16,7 +16,16 @@
 #include "document/model/objects/Field.h"
 #include "foundation/core/CharClasses.h"
 #include "document/files/plaintext/TextEncodings.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/managers/FontManager.h"
 #include "foundation/TextIds.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -114,17 +123,17 @@ uint32_t KeySound(uint32_t key) {
 // The caret stands within "MargBellArea" of its line's right end, in a
 // paragraph aligned left or justified.
 bool AtMarginBell(TDoc& doc) {
-  const int32_t par = doc.Caret.Pos.Par;
-  if (par < 0 || par >= doc.ParCount()) return false;
-  TPar& p = *doc.GetPar(par);
+  const int32_t par = DocSelection(doc).Caret.Pos.Par;
+  if (par < 0 || par >= DocCore(doc).ParCount()) return false;
+  TPar& p = *DocCore(doc).GetPar(par);
   const int32_t align = ParFormatGetProp(p.Format, ppAlignment);
   if (align != 0 && align != 3 && align != UndefinedProp) return false;
   if (!p.Lines || p.Lines->Count() == 0) return false;
-  const int32_t index = std::clamp(doc.Caret.Line, 0, p.Lines->Count() - 1);
+  const int32_t index = std::clamp(DocSelection(doc).Caret.Line, 0, p.Lines->Count() - 1);
   const TLine& line = *static_cast<const TLine*>(p.Lines->Items(index));
   if (!line.XArray || line.AvailableWidth <= 0) return false;
-  const int32_t n = std::clamp(doc.Caret.Pos.Offset - line.FirstChar + 1, 0, line.Count);
-  const int32_t x = DocUnitsToTwips(line.XBefore(n), &doc);
+  const int32_t n = std::clamp(DocSelection(doc).Caret.Pos.Offset - line.FirstChar + 1, 0, line.Count);
+  const int32_t x = DocUnitsToTwips(line.XBefore(n), DocZoom(&doc));
   return line.AvailableWidth - x <= EditOptions.MargBellArea;
 }
 
@@ -139,19 +148,19 @@ bool IsTypingPoint(const TField& f) {
 
 std::vector<TField*> TypingPoints(TDoc& doc) {
   std::vector<TField*> points;
-  for (int32_t i = 0; i < doc.FieldCount(); ++i)
-    if (IsTypingPoint(*doc.GetField(i))) points.push_back(doc.GetField(i));
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i)
+    if (IsTypingPoint(*DocFields(doc).GetField(i))) points.push_back(DocFields(doc).GetField(i));
   std::sort(points.begin(), points.end(), [&doc](TField* a, TField* b) {
-    return ComparePos(doc.GetFieldRangePtr(a)->Start.Pos, doc.GetFieldRangePtr(b)->Start.Pos) < 0;
+    return ComparePos(DocFields(doc).GetFieldRangePtr(a)->Start.Pos, DocFields(doc).GetFieldRangePtr(b)->Start.Pos) < 0;
   });
   return points;
 }
 
 // More than one range is selected once the selection is normalised.
 bool IsMultipleSelection(TDoc& doc) {
-  if (!doc.Selection || doc.Selection->Count() < 2) return false;
-  TCompoundFragment* ranges = CloneFragment(*doc.Selection);
-  doc.NormalizeFragment(*ranges);
+  if (!DocSelection(doc).Selection || DocSelection(doc).Selection->Count() < 2) return false;
+  TCompoundFragment* ranges = CloneFragment(*DocSelection(doc).Selection);
+  DocSelection(doc).NormalizeFragment(*ranges);
   const bool multiple = ranges->Count() > 1;
   ReleaseFragment(ranges);
   return multiple;
@@ -161,18 +170,18 @@ bool IsMultipleSelection(TDoc& doc) {
 // word until it is finished (a delimiter, the caret leaving it, or time);
 // a delimiter checks the word before it at once.
 void FollowTypedWord(TDoc& doc, bool delimiter) {
-  const TCaretPos caret = doc.Caret;
+  const TCaretPos caret = DocSelection(doc).Caret;
   if (delimiter) {
     if (caret.Pos.Offset == 0) return;
     // The pending word is the one the caret stood behind before the
     // delimiter was typed.
-    doc.Caret.Pos.Offset -= 1;
+    DocSelection(doc).Caret.Pos.Offset -= 1;
   }
-  doc.SpellWordBeingTyped = true;
-  doc.SetPendingWord(false);
-  doc.SpellWordBeingTyped = false;
-  doc.Caret = caret;
-  if (delimiter) doc.CheckPendingWord(true);
+  DocProofing(doc).SpellWordBeingTyped = true;
+  DocProofing(doc).SetPendingWord(false);
+  DocProofing(doc).SpellWordBeingTyped = false;
+  DocSelection(doc).Caret = caret;
+  if (delimiter) DocProofing(doc).CheckPendingWord(true);
 }
 
 }  // namespace
@@ -186,22 +195,22 @@ bool TDocForm::TypeAtTypingPoints(const std::u16string& text) {
   TDoc& doc = *FDoc;
   bool joined = false;
   if (IsMultipleSelection(doc)) {
-    doc.OperationNameOverride = kTextInputName;
-    doc.DoSimpleOperation(ocBeginMultiOvertype);
-    doc.SetMode(mfOvertypeMultiSelection, true);
+    DocState(doc).OperationNameOverride = kTextInputName;
+    DocState(doc).DoSimpleOperation(ocBeginMultiOvertype);
+    DocCore(doc).SetMode(mfOvertypeMultiSelection, true);
     joined = true;
   }
-  if (!doc.Mode(mfOvertypeMultiSelection)) return false;
+  if (!DocCore(doc).Mode(mfOvertypeMultiSelection)) return false;
   std::vector<TField*> points = TypingPoints(doc);
   if (points.empty()) {
-    doc.SetMode(mfOvertypeMultiSelection, false);
+    DocCore(doc).SetMode(mfOvertypeMultiSelection, false);
     return joined;
   }
-  TPushedMode noPaint(doc, mfNoPaintAfterEdit);
-  TPushedMode keepView(doc, mfKeepView);
+  TPushedMode noPaint(DocCore(doc), mfNoPaintAfterEdit);
+  TPushedMode keepView(DocCore(doc), mfKeepView);
   // Every step after the first of the key stroke joins the one before it.
   auto step = [&](uint8_t code, void* data) {
-    doc.DoDataOperation(code, data);
+    DocState(doc).DoDataOperation(code, data);
     if (joined) MarkLastOperation(doc, ofChained);
     joined = true;
   };
@@ -212,26 +221,26 @@ bool TDocForm::TypeAtTypingPoints(const std::u16string& text) {
     TField* old = *it;
     const std::u16string name = old->Code;
     const uint8_t flags = old->Flags;
-    const TCaretPos at{doc.GetFieldRangePtr(old)->Start.Pos, 0, 0};
-    doc.SetCaret(at, 4);
+    const TCaretPos at{DocFields(doc).GetFieldRangePtr(old)->Start.Pos, 0, 0};
+    DocSelection(doc).SetCaret(at, 4);
     step(ocRemoveFields, old);
-    doc.SetCaret(at, 4);
+    DocSelection(doc).SetCaret(at, 4);
     std::u16string typed = text;
     step(ocTypeText, &typed);
     // A word delimiter (or an apostrophe) lets AutoCorrect look back over
     // the word before it at this place too; its corrections join the key
     // stroke's step.
     const char16_t ch = text.size() == 1 ? text[0] : 0;
-    if (ch && (AutocorrectSettings.Flags & 0x0001) && doc.Mode(mfLastOperationHadRecords) &&
+    if (ch && (AutocorrectSettings.Flags & 0x0001) && DocCore(doc).Mode(mfLastOperationHadRecords) &&
         (IsWordDelimiter(ch) || ch == u'\'')) {
-      TAutoCorrectRequest request{ch, doc.Caret.Pos};
-      doc.DoDataOperation(ocAutoCorrectWord, &request);
-      if (doc.Mode(mfLastOperationHadRecords)) {
+      TAutoCorrectRequest request{ch, DocSelection(doc).Caret.Pos};
+      DocState(doc).DoDataOperation(ocAutoCorrectWord, &request);
+      if (DocCore(doc).Mode(mfLastOperationHadRecords)) {
         MarkLastOperation(doc, ofChained);
         corrected = true;
       }
     }
-    TField* mark = doc.NewStoryField(fkBookmark);
+    TField* mark = DocFields(doc).NewStoryField(fkBookmark);
     mark->Code = name;
     mark->Flags = flags;
     step(ocInsertFieldMarks, mark);
@@ -257,7 +266,7 @@ bool IsAnimationBlank(uint32_t ch) {
 void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
   if (!CanEdit() || ch < 32) return;
   TDoc& doc = *FDoc;
-  if (doc.CheckReadOnly()) return;
+  if (DocState(doc).CheckReadOnly()) return;
   // The key whose sound the character makes; outside 32 to 255 it makes
   // none, but the character is typed all the same.
   const uint32_t soundKey = fromKey ? (Keys.Last >= 32 ? Keys.Last : ch) : (ch >= 128 ? 65 : ch);
@@ -270,7 +279,7 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
     uint32_t warning = 0;
     if (lock && sound.HasSound(seLockWarning))
       warning = seLockWarning;
-    else if (!doc.HasSelection() && sound.HasSound(seMarginBell) && AtMarginBell(doc))
+    else if (!DocSelection(doc).HasSelection() && sound.HasSound(seMarginBell) && AtMarginBell(doc))
       warning = seMarginBell;
     if (warning) {
       sound.FireSoundEvent(warning);
@@ -279,12 +288,13 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
     }
   }
   Flags &= ~(dfCapsLockPressed | dfNumLockPressed);
-  const int32_t line = doc.Caret.Line;
+  const int32_t line = DocSelection(doc).Caret.Line;
   // Overwrite typing replaces a character when text follows the caret (the
   // paragraph mark is never replaced): that has a sound of its own.
-  const bool overtypes = OvertypeMode == 1 && !doc.HasSelection() && doc.Caret.Pos.Par >= 0 &&
-                         doc.Caret.Pos.Par < doc.ParCount() &&
-                         doc.Caret.Pos.Offset < doc.GetParLength(doc.Caret.Pos.Par) - 1;
+  const bool overtypes =
+      OvertypeMode == 1 && !DocSelection(doc).HasSelection() && DocSelection(doc).Caret.Pos.Par >= 0 &&
+      DocSelection(doc).Caret.Pos.Par < DocCore(doc).ParCount() &&
+      DocSelection(doc).Caret.Pos.Offset < DocCore(doc).GetParLength(DocSelection(doc).Caret.Pos.Par) - 1;
   std::u16string text;
   if (ch > 0xFFFF) {
     ch -= 0x10000;
@@ -297,25 +307,25 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
   // The typed character animates (not at several typing points, not white
   // space): a running animation ends first.
   if ((GeneralOptions.FlagsDOff & gfTypingAnimation) && !IsMultipleSelection(doc) &&
-      !doc.Mode(mfOvertypeMultiSelection)) {
-    doc.FinishTypingAnimation(nullptr);
+      !DocCore(doc).Mode(mfOvertypeMultiSelection)) {
+    DocView(doc).FinishTypingAnimation(nullptr);
     if (!IsAnimationBlank(ch)) TypingAnimationOf(doc).State = taArmed;
   }
   const bool multiPoint = TypeAtTypingPoints(text);
   const bool delimiter = ch <= 0xFFFF && IsWordDelimiter(static_cast<char16_t>(ch));
   if (!multiPoint) {
     // The word being typed is not checked while the edit paints it.
-    doc.SpellWordBeingTyped = !delimiter;
-    doc.DoDataOperation(ocTypeText, &text);
-    doc.SpellWordBeingTyped = false;
+    DocProofing(doc).SpellWordBeingTyped = !delimiter;
+    DocState(doc).DoDataOperation(ocTypeText, &text);
+    DocProofing(doc).SpellWordBeingTyped = false;
     // Undo takes typed words back whole.
     MarkLastOperation(doc, TypedCharOperationFlags(ch));
     // The writing time and speed of the status bar.
-    doc.AccumulateEditingTime();
-    ++doc.KeyStrokes;
+    DocInfo(doc).AccumulateEditingTime();
+    ++DocInfo(doc).KeyStrokes;
   } else {
-    doc.ScrollCaretIntoView(0);
-    doc.Repaint();
+    DocSelection(doc).ScrollCaretIntoView(0);
+    DocView(doc).Repaint();
   }
   // The overtyping sound plays even with key sounds off; the typewriter's
   // only with them on.
@@ -333,23 +343,24 @@ void TDocForm::TypeChar(uint32_t ch, bool fromKey) {
       sound.FireSoundEvent(event);
     // The character wrapped the line.
     // (A caret whose line was not located before has no line to wrap from.)
-    if (line != LineNotLocated && doc.Caret.Line == line + 1 && sound.KeySoundsOn())
+    if (line != LineNotLocated && DocSelection(doc).Caret.Line == line + 1 && sound.KeySoundsOn())
       sound.FireSoundEvent(seCarriageReturn);
   }
   if (suspended) sound.ResumeSounds();
   // A word delimiter (or an apostrophe) ends what AutoCorrect looks back
   // over; its corrections are an undo step of their own after the typing.
-  if (!multiPoint && (AutocorrectSettings.Flags & 0x0001) && ch <= 0xFFFF && doc.Mode(mfLastOperationHadRecords) &&
-      (IsWordDelimiter(static_cast<char16_t>(ch)) || ch == u'\'')) {
-    TAutoCorrectRequest request{static_cast<char16_t>(ch), doc.Caret.Pos};
-    doc.DoDataOperation(ocAutoCorrectWord, &request);
-    if (doc.Mode(mfLastOperationHadRecords)) sound.FireSoundEvent(seAutoCorrect);
+  if (!multiPoint && (AutocorrectSettings.Flags & 0x0001) && ch <= 0xFFFF &&
+      DocCore(doc).Mode(mfLastOperationHadRecords) && (IsWordDelimiter(static_cast<char16_t>(ch)) || ch == u'\'')) {
+    TAutoCorrectRequest request{static_cast<char16_t>(ch), DocSelection(doc).Caret.Pos};
+    DocState(doc).DoDataOperation(ocAutoCorrectWord, &request);
+    if (DocCore(doc).Mode(mfLastOperationHadRecords)) sound.FireSoundEvent(seAutoCorrect);
   }
   if (!multiPoint) FollowTypedWord(doc, delimiter);
   // An animation the typing did not start (nothing was inserted or painted)
   // is dropped.
-  if (doc.TypingAnimation && (doc.TypingAnimation->State == taArmed || doc.TypingAnimation->State == taPlaced))
-    doc.TypingAnimation->State = taIdle;
+  if (DocView(doc).TypingAnimation &&
+      (DocView(doc).TypingAnimation->State == taArmed || DocView(doc).TypingAnimation->State == taPlaced))
+    DocView(doc).TypingAnimation->State = taIdle;
   Keys.Last = 0;
   RecreateCaret();
   GetClipCompletionHook().CharTyped(*this);
@@ -395,11 +406,11 @@ void TDocForm::TextInput(std::u16string_view text) {
 void TDocForm::InsertCharByCode(const std::string& code) {
   if (!CanEdit() || code.empty()) return;
   TDoc& doc = *FDoc;
-  if (doc.CheckReadOnly()) return;
+  if (DocState(doc).CheckReadOnly()) return;
   if (code != "X" && code != "x") {
     if (const char16_t c = CharForCode(code)) {
-      doc.GetTypingFormat(doc.Caret.Pos, false);
-      if (FontManager() && TDoc::FindFontWithChar(c, doc.TypingFormat).empty()) {
+      DocFormats(doc).GetTypingFormat(DocSelection(doc).Caret.Pos, false);
+      if (FontManager() && TDocText::FindFontWithChar(c, DocFormats(doc).TypingFormat).empty()) {
         ShowMessageBoxFmt(Txt(txtNoFontHasCode), code, mkInformation, mbOK);
         return;
       }
@@ -451,14 +462,14 @@ void TDocForm::AltX() {
   TDoc& doc = *FDoc;
   // One range, within one paragraph: a selection, or the caret after the
   // paragraph's start.
-  if (doc.Selection->Count() > 1) return;
-  const TTextRange range = doc.Selection->GetSpan();
-  const bool selected = doc.HasSelection();
+  if (DocSelection(doc).Selection->Count() > 1) return;
+  const TTextRange range = DocSelection(doc).Selection->GetSpan();
+  const bool selected = DocSelection(doc).HasSelection();
   if (selected && range.Start.Pos.Par != range.End.Pos.Par) return;
-  const int32_t par = doc.Caret.Pos.Par;
-  const int32_t end = selected ? range.End.Pos.Offset : doc.Caret.Pos.Offset;
+  const int32_t par = DocSelection(doc).Caret.Pos.Par;
+  const int32_t end = selected ? range.End.Pos.Offset : DocSelection(doc).Caret.Pos.Offset;
   if (end <= 0) return;
-  auto at = [&](int32_t i) { return doc.GetParChar(par, i); };
+  auto at = [&](int32_t i) { return DocCore(doc).GetParChar(par, i); };
   // The candidate: the selected text, or the hexadecimal digits before the
   // caret (four, or five or six for a character beyond the first plane).
   int32_t start = end;
@@ -498,26 +509,26 @@ void TDocForm::AltX() {
     const uint32_t c = pair ? 0x10000 + ((static_cast<uint32_t>(at(end - 2)) - 0xD800) << 10) + (last - 0xDC00) : last;
     if (c < 32 || (c >= 0xD800 && c < 0xE000)) return;
     replacement = CodeText(c);
-    const TRegFont* font = RegFontFromHandle(doc.GetCharFormatAt(MakePos(par, start + 1))[cpFont]);
+    const TRegFont* font = RegFontFromHandle(DocFormats(doc).GetCharFormatAt(MakePos(par, start + 1))[cpFont]);
     symbolFont = font && (font->Symbol || font->CharSet == SYMBOL_CHARSET);
   }
-  doc.SetSelection(par, start, par, end, 1);
-  doc.DoDataOperation(ocTypeText, &replacement);
-  if (symbolFont && doc.Styles && doc.Styles->Count() > 0) {
+  DocSelection(doc).SetSelection(par, start, par, end, 1);
+  DocState(doc).DoDataOperation(ocTypeText, &replacement);
+  if (symbolFont && DocFormats(doc).Styles && DocFormats(doc).Styles->Count() > 0) {
     // The code of a symbol font's character is written in the font of the
     // first style, so that its digits can be read; same undo step.
     TCharFormat styleFormat;
     CharFormatClear(styleFormat);
-    ApplyStyleChain(*doc.Styles->Style(0), &styleFormat, nullptr, 0);
+    ApplyStyleChain(*DocFormats(doc).Styles->Style(0), &styleFormat, nullptr, 0);
     TCharFormat format;
     CharFormatClear(format);
     format[cpFont] = styleFormat[cpFont];
     TTextRange digits{};
     MakeRangeFromPositions(digits, MakePos(par, start), MakePos(par, start + static_cast<int32_t>(replacement.size())));
-    doc.DoOperation(ocFormatFont, nullptr, &digits, &format, nullptr, nullptr);
+    DocState(doc).DoOperation(ocFormatFont, nullptr, &digits, &format, nullptr, nullptr);
     MarkLastOperation(doc, ofChained);
   }
   // A converted selection stays selected.
-  if (selected) doc.SetSelection(par, start, par, start + static_cast<int32_t>(replacement.size()), 0);
+  if (selected) DocSelection(doc).SetSelection(par, start, par, start + static_cast<int32_t>(replacement.size()), 0);
   RecreateCaret();
 }

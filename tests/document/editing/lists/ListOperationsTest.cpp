@@ -6,7 +6,11 @@
 
 #include "document/editing/lists/ListOperations.h"
 #include "document/editing/undo/Operation.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/ModelCheck.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
@@ -36,7 +40,7 @@ int32_t Prop(TPar& par, int n) { return ParFormatGetProp(par.Format, n); }
 // A numbered list: level n shows "<n+1 numbers>." and is indented by
 // 720 (n + 1) twips with a hanging first line of 360.
 TAutoList* AddNumberedList(TDoc& doc, bool simple = false) {
-  TAutoList* list = doc.AddAutoList(NewAutoList());
+  TAutoList* list = DocLists(doc).AddAutoList(NewAutoList());
   list->Simple = simple ? 1 : 0;
   for (int n = 0; n < ListLevelCount; ++n) {
     TListLevel& level = list->Levels[n];
@@ -49,7 +53,7 @@ TAutoList* AddNumberedList(TDoc& doc, bool simple = false) {
 }
 
 TAutoList* AddBulletList(TDoc& doc) {
-  TAutoList* list = doc.AddAutoList(NewAutoList());
+  TAutoList* list = DocLists(doc).AddAutoList(NewAutoList());
   list->Simple = 1;
   list->Levels[0].NumberType = ntBullet;
   list->Levels[0].LevelText = u"\u2022";
@@ -57,9 +61,9 @@ TAutoList* AddBulletList(TDoc& doc) {
 }
 
 void SelectPars(TDoc& doc, int32_t first, int32_t last) {
-  doc.Selection->SetCount(0);
-  doc.Selection->Add(first, 0, last, doc.GetParLength(last));
-  doc.Caret.Pos = TTextPos{last, doc.GetParLength(last)};
+  DocSelection(doc).Selection->SetCount(0);
+  DocSelection(doc).Selection->Add(first, 0, last, DocCore(doc).GetParLength(last));
+  DocSelection(doc).Caret.Pos = TTextPos{last, DocCore(doc).GetParLength(last)};
 }
 
 // Runs one list operation, checks that undo brings the document back byte
@@ -74,16 +78,16 @@ struct TListOpDoc {
     After = Snapshot(D());
   }
   void CheckUndoRedo() {
-    D().Undo(false);
+    DocUndo(D()).Undo(false);
     EXPECT_EQ(Snapshot(D()), Before);
-    D().Redo();
+    DocUndo(D()).Redo();
     EXPECT_EQ(Snapshot(D()), After);
   }
   std::vector<std::string> Labels() {
-    D().RenumberListLabels();
+    DocLists(D()).RenumberListLabels();
     std::vector<std::string> out;
-    for (int32_t i = 0; i < D().ParCount(); ++i) {
-      std::u16string text = D().GetListLabelText(i);
+    for (int32_t i = 0; i < DocCore(D()).ParCount(); ++i) {
+      std::u16string text = DocLists(D()).GetListLabelText(i);
       if (!text.empty() && text.back() == u' ') text.pop_back();
       out.push_back(Utf16ToUtf8(text));
     }
@@ -119,9 +123,9 @@ TEST(ApplyList, TypedLabelsGoAndTheParagraphsJoinTheList) {
     TListOpDoc doc(c.Text);
     TAutoList* list = AddNumberedList(doc.D(), true);
     SelectPars(doc.D(), 0, 0);
-    doc.Run([&] { doc.D().ApplyList(list); });
+    doc.Run([&] { DocLists(doc.D()).ApplyList(list); });
     EXPECT_EQ(doc.T.Describe(0), c.After) << c.Text;
-    EXPECT_EQ(doc.D().GetParList(0), list) << c.Text;
+    EXPECT_EQ(DocLists(doc.D()).GetParList(0), list) << c.Text;
     EXPECT_EQ(Prop(doc.T.Par(0), ppLeftIndent), 720) << c.Text;
     EXPECT_EQ(Prop(doc.T.Par(0), ppFirstIndent), -360) << c.Text;
     doc.CheckUndoRedo();
@@ -162,10 +166,10 @@ TEST(ApplyList, ASymbolFieldAtTheStartNamesTheFontOfATypedBullet) {
     doc.T.Field("S").Code = c.Code;
     TAutoList* list = AddNumberedList(doc.D(), true);
     SelectPars(doc.D(), 0, 0);
-    doc.Run([&] { doc.D().ApplyList(list); });
-    EXPECT_EQ(doc.D().GetParList(0), list) << c.Text;
-    EXPECT_EQ(doc.D().GetParLength(0), c.Goes ? 5 : 7) << c.Text;
-    EXPECT_EQ(doc.D().GetParChar(0, 0), c.Goes ? u'w' : u'\uF0A7') << c.Text;
+    doc.Run([&] { DocLists(doc.D()).ApplyList(list); });
+    EXPECT_EQ(DocLists(doc.D()).GetParList(0), list) << c.Text;
+    EXPECT_EQ(DocCore(doc.D()).GetParLength(0), c.Goes ? 5 : 7) << c.Text;
+    EXPECT_EQ(DocCore(doc.D()).GetParChar(0, 0), c.Goes ? u'w' : u'\uF0A7') << c.Text;
     doc.CheckUndoRedo();
   }
   SetParObjectServices(nullptr);
@@ -174,14 +178,14 @@ TEST(ApplyList, ASymbolFieldAtTheStartNamesTheFontOfATypedBullet) {
 TEST(ApplyList, SelectionAndCaretMoveBackWithADeletedLabel) {
   TListOpDoc doc("1.{tab}One\n2.{tab}Two");
   TAutoList* list = AddNumberedList(doc.D(), true);
-  doc.D().Selection->SetCount(0);
-  doc.D().Selection->Add(0, 1, 1, 5);
-  doc.D().Caret.Pos = TTextPos{1, 5};
-  doc.Run([&] { doc.D().ApplyList(list); });
-  const TTextRange& r = *doc.D().Selection->GetItem(0);
+  DocSelection(doc.D()).Selection->SetCount(0);
+  DocSelection(doc.D()).Selection->Add(0, 1, 1, 5);
+  DocSelection(doc.D()).Caret.Pos = TTextPos{1, 5};
+  doc.Run([&] { DocLists(doc.D()).ApplyList(list); });
+  const TTextRange& r = *DocSelection(doc.D()).Selection->GetItem(0);
   EXPECT_EQ(r.Start.Pos, (TTextPos{0, 0}));
   EXPECT_EQ(r.End.Pos, (TTextPos{1, 2}));
-  EXPECT_EQ(doc.D().Caret.Pos, (TTextPos{1, 2}));
+  EXPECT_EQ(DocSelection(doc.D()).Caret.Pos, (TTextPos{1, 2}));
   EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"1.", "2."}));
 }
 
@@ -190,9 +194,9 @@ TEST(ApplyList, LevelsFollowTheFirstLinePositions) {
   TListOpDoc doc("[left=1440]c\n[left=0]a\n[left=720]b\n[left=0 first=720]b2");
   TAutoList* list = AddNumberedList(doc.D());
   SelectPars(doc.D(), 0, 3);
-  doc.Run([&] { doc.D().ApplyList(list); });
+  doc.Run([&] { DocLists(doc.D()).ApplyList(list); });
   std::vector<int32_t> levels;
-  for (int i = 0; i < 4; ++i) levels.push_back(doc.D().GetParListLevel(i));
+  for (int i = 0; i < 4; ++i) levels.push_back(DocLists(doc.D()).GetParListLevel(i));
   EXPECT_EQ(levels, (std::vector<int32_t>{2, 0, 1, 1}));
   EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"1.1.1.", "2.", "2.1.", "2.2."}));
   doc.CheckUndoRedo();
@@ -203,25 +207,25 @@ TEST(ApplyList, LevelsFollowTheFirstLinePositions) {
   TListOpDoc many(nine);
   TAutoList* other = AddNumberedList(many.D());
   SelectPars(many.D(), 0, 8);
-  many.Run([&] { many.D().ApplyList(other); });
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(many.D().GetParListLevel(i), 0) << i;
+  many.Run([&] { DocLists(many.D()).ApplyList(other); });
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(DocLists(many.D()).GetParListLevel(i), 0) << i;
 }
 
 TEST(ApplyList, EmptyParagraphsJoinOnlyWhenAllAreEmpty) {
   TListOpDoc doc("a\n\nb");
   TAutoList* list = AddNumberedList(doc.D(), true);
   SelectPars(doc.D(), 0, 2);
-  doc.Run([&] { doc.D().ApplyList(list); });
-  EXPECT_EQ(doc.D().GetParList(0), list);
-  EXPECT_EQ(doc.D().GetParList(1), nullptr);
-  EXPECT_EQ(doc.D().GetParList(2), list);
+  doc.Run([&] { DocLists(doc.D()).ApplyList(list); });
+  EXPECT_EQ(DocLists(doc.D()).GetParList(0), list);
+  EXPECT_EQ(DocLists(doc.D()).GetParList(1), nullptr);
+  EXPECT_EQ(DocLists(doc.D()).GetParList(2), list);
 
   TListOpDoc empty("\n");
   TAutoList* other = AddNumberedList(empty.D(), true);
   SelectPars(empty.D(), 0, 1);
-  empty.Run([&] { empty.D().ApplyList(other); });
-  EXPECT_EQ(empty.D().GetParList(0), other);
-  EXPECT_EQ(empty.D().GetParList(1), other);
+  empty.Run([&] { DocLists(empty.D()).ApplyList(other); });
+  EXPECT_EQ(DocLists(empty.D()).GetParList(0), other);
+  EXPECT_EQ(DocLists(empty.D()).GetParList(1), other);
 }
 
 TEST(ApplyList, StyleControlledParagraphsAreLeftAlone) {
@@ -229,23 +233,23 @@ TEST(ApplyList, StyleControlledParagraphsAreLeftAlone) {
   TDoc& d = doc.D();
   TAutoList* styleList = AddNumberedList(d, true);
   TAutoList* list = AddBulletList(d);
-  while (d.Styles->Count() < 2) d.Styles->AddStyle();
-  ParFormatSetProp(d.Styles->Style(1)->ParFormat, ppList, int32_t(styleList->Handle()));
+  while (DocFormats(d).Styles->Count() < 2) DocFormats(d).Styles->AddStyle();
+  ParFormatSetProp(DocFormats(d).Styles->Style(1)->ParFormat, ppList, int32_t(styleList->Handle()));
   SelectPars(d, 0, 2);
-  doc.Run([&] { d.ApplyList(list); });
-  EXPECT_EQ(d.GetParList(0), list);
-  EXPECT_EQ(d.GetParList(1), nullptr);
-  EXPECT_EQ(d.GetParList(2), list);
-  EXPECT_TRUE(d.IsStyleList(styleList));
-  EXPECT_FALSE(d.IsStyleList(list));
+  doc.Run([&] { DocLists(d).ApplyList(list); });
+  EXPECT_EQ(DocLists(d).GetParList(0), list);
+  EXPECT_EQ(DocLists(d).GetParList(1), nullptr);
+  EXPECT_EQ(DocLists(d).GetParList(2), list);
+  EXPECT_TRUE(DocLists(d).IsStyleList(styleList));
+  EXPECT_FALSE(DocLists(d).IsStyleList(list));
 }
 
 TEST(ApplyList, IndentsFollowTheListsParagraphsInTheStory) {
   TListOpDoc doc("[left=2000 first=-500]a\nb");
   TAutoList* list = AddNumberedList(doc.D(), true);
-  doc.D().SetParList(0, list, 0);
+  DocLists(doc.D()).SetParList(0, list, 0);
   SelectPars(doc.D(), 1, 1);
-  doc.Run([&] { doc.D().ApplyList(list); });
+  doc.Run([&] { DocLists(doc.D()).ApplyList(list); });
   EXPECT_EQ(Prop(doc.T.Par(1), ppLeftIndent), 2000);
   EXPECT_EQ(Prop(doc.T.Par(1), ppFirstIndent), -500);
   EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"1.", "2."}));
@@ -274,14 +278,14 @@ TEST(RemoveListFromSelection, IndentsComeFromAPlainNeighbourOrTheStyle) {
     for (size_t at; (at = text.find("L")) != std::string::npos;) text.replace(at, 1, "[left=720]x");
     TListOpDoc doc(text);
     TAutoList* list = AddNumberedList(doc.D(), true);
-    for (int32_t i = 0; i < doc.D().ParCount(); ++i)
-      if (Prop(doc.T.Par(i), ppLeftIndent) == 720) doc.D().SetParList(i, list, 0);
+    for (int32_t i = 0; i < DocCore(doc.D()).ParCount(); ++i)
+      if (Prop(doc.T.Par(i), ppLeftIndent) == 720) DocLists(doc.D()).SetParList(i, list, 0);
     SelectPars(doc.D(), c.First, c.Last);
-    doc.Run([&] { doc.D().RemoveListFromSelection(); });
+    doc.Run([&] { DocLists(doc.D()).RemoveListFromSelection(); });
     std::vector<int32_t> left;
-    for (int32_t i = 0; i < doc.D().ParCount(); ++i) left.push_back(Prop(doc.T.Par(i), ppLeftIndent));
+    for (int32_t i = 0; i < DocCore(doc.D()).ParCount(); ++i) left.push_back(Prop(doc.T.Par(i), ppLeftIndent));
     EXPECT_EQ(left, c.Left) << c.Name;
-    for (int32_t i = c.First; i <= c.Last; ++i) EXPECT_EQ(doc.D().GetParList(i), nullptr) << c.Name;
+    for (int32_t i = c.First; i <= c.Last; ++i) EXPECT_EQ(DocLists(doc.D()).GetParList(i), nullptr) << c.Name;
     doc.CheckUndoRedo();
   }
 }
@@ -290,19 +294,19 @@ TEST(RemoveList, StylesAndEveryParagraphLoseTheList) {
   TListOpDoc doc("a\n[left=50]plain\nb");
   TDoc& d = doc.D();
   TAutoList* list = AddNumberedList(d, true);
-  while (d.Styles->Count() < 3) d.Styles->AddStyle();
-  ParFormatSetProp(d.Styles->Style(2)->ParFormat, ppList, int32_t(list->Handle()));
-  d.SetParList(0, list, 0);
-  d.SetParList(2, list, 0);
-  doc.Run([&] { d.RemoveList(list); });
-  EXPECT_EQ(d.GetParList(0), nullptr);
-  EXPECT_EQ(d.GetParList(2), nullptr);
-  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(2)->ParFormat, ppList), 0);
-  EXPECT_EQ(d.Caret.Pos, (TTextPos{0, 0}));
-  EXPECT_EQ(d.AutoListCount(), 1);  // the definition stays
-  d.Undo(false);
+  while (DocFormats(d).Styles->Count() < 3) DocFormats(d).Styles->AddStyle();
+  ParFormatSetProp(DocFormats(d).Styles->Style(2)->ParFormat, ppList, int32_t(list->Handle()));
+  DocLists(d).SetParList(0, list, 0);
+  DocLists(d).SetParList(2, list, 0);
+  doc.Run([&] { DocLists(d).RemoveList(list); });
+  EXPECT_EQ(DocLists(d).GetParList(0), nullptr);
+  EXPECT_EQ(DocLists(d).GetParList(2), nullptr);
+  EXPECT_EQ(ParFormatGetProp(DocFormats(d).Styles->Style(2)->ParFormat, ppList), 0);
+  EXPECT_EQ(DocSelection(d).Caret.Pos, (TTextPos{0, 0}));
+  EXPECT_EQ(DocLists(d).AutoListCount(), 1);  // the definition stays
+  DocUndo(d).Undo(false);
   EXPECT_EQ(doc.Before, Snapshot(d));
-  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(2)->ParFormat, ppList), int32_t(list->Handle()));
+  EXPECT_EQ(ParFormatGetProp(DocFormats(d).Styles->Style(2)->ParFormat, ppList), int32_t(list->Handle()));
 }
 
 // ---------------------------------------------------------------------------
@@ -311,49 +315,49 @@ TEST(RemoveList, StylesAndEveryParagraphLoseTheList) {
 TEST(StartNewList, SelectedParagraphsNumberFromTheCopysStart) {
   TListOpDoc doc("a\nb\nc{b}{par}\nd");
   TAutoList* list = AddNumberedList(doc.D(), true);
-  for (int i = 0; i < 4; ++i) doc.D().SetParList(i, list, 0);
+  for (int i = 0; i < 4; ++i) DocLists(doc.D()).SetParList(i, list, 0);
   EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"1.", "2.", "3.", "4."}));
   SelectPars(doc.D(), 2, 3);
-  doc.Run([&] { doc.D().StartNewList(list); });
+  doc.Run([&] { DocLists(doc.D()).StartNewList(list); });
   EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"1.", "2.", "1.", "2."}));
-  TAutoList* copy = doc.D().GetParList(2);
+  TAutoList* copy = DocLists(doc.D()).GetParList(2);
   ASSERT_NE(copy, list);
   EXPECT_TRUE(AutoListsEqual(*copy, *list, 0));
-  EXPECT_EQ(doc.D().GetParList(3), copy);
+  EXPECT_EQ(DocLists(doc.D()).GetParList(3), copy);
   // The paragraph marks keep what stood out: the bold mark of "c" is not
   // common to the level, so nothing is laid over the marks.
   EXPECT_EQ(doc.T.Describe(2), "c{b}");
   doc.CheckUndoRedo();
   // The copy leaves the document's lists with the undo and comes back, the
   // same definition, with the redo.
-  ASSERT_EQ(doc.D().AutoListCount(), 2);
-  doc.D().Undo(false);
-  EXPECT_EQ(doc.D().AutoListCount(), 1);
-  EXPECT_EQ(doc.D().IndexOfAutoList(copy), -1);
+  ASSERT_EQ(DocLists(doc.D()).AutoListCount(), 2);
+  DocUndo(doc.D()).Undo(false);
+  EXPECT_EQ(DocLists(doc.D()).AutoListCount(), 1);
+  EXPECT_EQ(DocLists(doc.D()).IndexOfAutoList(copy), -1);
   EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"1.", "2.", "3.", "4."}));
-  doc.D().Redo();
-  EXPECT_EQ(doc.D().IndexOfAutoList(copy), 1);
-  EXPECT_EQ(doc.D().GetParList(2), copy);
+  DocUndo(doc.D()).Redo();
+  EXPECT_EQ(DocLists(doc.D()).IndexOfAutoList(copy), 1);
+  EXPECT_EQ(DocLists(doc.D()).GetParList(2), copy);
   EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"1.", "2.", "1.", "2."}));
   // Undone and then replaced by another edit, the held copy is freed with
   // the redo list.
   const uint32_t handle = copy->Handle();
-  doc.D().Undo(false);
+  DocUndo(doc.D()).Undo(false);
   SelectPars(doc.D(), 0, 0);
   RunOperation(
-      doc.D(), [&] { doc.D().RemoveListFromSelection(); }, opnLists);
-  EXPECT_EQ(doc.D().AutoListCount(), 1);
+      doc.D(), [&] { DocLists(doc.D()).RemoveListFromSelection(); }, opnLists);
+  EXPECT_EQ(DocLists(doc.D()).AutoListCount(), 1);
   EXPECT_EQ(TAutoList::FromHandle(handle), nullptr);
 }
 
 TEST(ConvertToManualList, LabelsBecomeTextAndTheIndentsStay) {
   TListOpDoc doc("[left=720 first=-360]one\n[left=720 first=-360]two");
   TAutoList* list = AddNumberedList(doc.D(), true);
-  doc.D().SetParList(0, list, 0);
-  doc.D().SetParList(1, list, 0);
-  doc.D().Selection->Reset();
-  doc.D().Caret.Pos = TTextPos{1, 1};
-  doc.Run([&] { doc.D().ConvertToManualList(list); });
+  DocLists(doc.D()).SetParList(0, list, 0);
+  DocLists(doc.D()).SetParList(1, list, 0);
+  DocSelection(doc.D()).Selection->Reset();
+  DocSelection(doc.D()).Caret.Pos = TTextPos{1, 1};
+  doc.Run([&] { DocLists(doc.D()).ConvertToManualList(list); });
   // The labels go in behind codes of the default format.
   auto plain = [&](int i) {
     TParText text(doc.T.Par(i));
@@ -361,11 +365,11 @@ TEST(ConvertToManualList, LabelsBecomeTextAndTheIndentsStay) {
   };
   EXPECT_EQ(plain(0), u"1.\tone\x02");
   EXPECT_EQ(plain(1), u"2.\ttwo\x02");
-  EXPECT_EQ(doc.D().GetParList(0), nullptr);
+  EXPECT_EQ(DocLists(doc.D()).GetParList(0), nullptr);
   EXPECT_EQ(Prop(doc.T.Par(1), ppLeftIndent), 720);
   EXPECT_EQ(Prop(doc.T.Par(1), ppFirstIndent), -360);
-  EXPECT_EQ(doc.D().Caret.Pos, (TTextPos{1, 4}));
-  EXPECT_FALSE(doc.D().Mode(mfKeepIndents));
+  EXPECT_EQ(DocSelection(doc.D()).Caret.Pos, (TTextPos{1, 4}));
+  EXPECT_FALSE(DocCore(doc.D()).Mode(mfKeepIndents));
   doc.CheckUndoRedo();
 }
 
@@ -384,14 +388,14 @@ TEST(ConvertToManualList, APictureBulletBecomesAPictureOfItsOwnAtTheLabelsScale)
   bullet->Shape = bulletShape->Handle();
   TAutoList* list = AddBulletList(d);
   list->Levels[0].Picture = bullet;
-  d.SetParList(0, list, 0);
-  d.SetParList(1, list, 0);
-  d.RenumberListLabels();
+  DocLists(d).SetParList(0, list, 0);
+  DocLists(d).SetParList(1, list, 0);
+  DocLists(d).RenumberListLabels();
   const int32_t scale = GetListLabelPar(doc.T.Par(0))->PictureScale;
   ASSERT_GT(scale, 0);
-  d.Selection->Reset();
-  d.Caret.Pos = TTextPos{0, 0};
-  doc.Run([&] { d.ConvertToManualList(list); });
+  DocSelection(d).Selection->Reset();
+  DocSelection(d).Caret.Pos = TTextPos{0, 0};
+  doc.Run([&] { DocLists(d).ConvertToManualList(list); });
   // Each paragraph begins with a picture of its own, then the tab.
   std::vector<const TShape*> pictures;
   for (int32_t p = 0; p < 2; ++p) {
@@ -408,7 +412,7 @@ TEST(ConvertToManualList, APictureBulletBecomesAPictureOfItsOwnAtTheLabelsScale)
     pictures.push_back(found);
   }
   EXPECT_NE(pictures[0], pictures[1]);
-  EXPECT_EQ(d.GetParList(0), nullptr);
+  EXPECT_EQ(DocLists(d).GetParList(0), nullptr);
   // The bullet keeps its own shape as it was.
   EXPECT_EQ(bullet->Shape, bulletShape->Handle());
   EXPECT_EQ(bulletShape->Props.ScaleX, 50);
@@ -427,15 +431,15 @@ TEST(ChangeLabelSize, StepsOfFifteenPercentWithinLimits) {
     TListOpDoc doc("a");
     TAutoList* list = AddNumberedList(doc.D(), true);
     list->Levels[0].CharFormat[cpSize] = c.Size;
-    doc.D().SetParList(0, list, 0);
+    DocLists(doc.D()).SetParList(0, list, 0);
     SelectPars(doc.D(), 0, 0);
-    EXPECT_EQ(doc.D().ChangeLabelSize(c.Larger, false), c.Size != c.Expected) << c.Size;
+    EXPECT_EQ(DocLists(doc.D()).ChangeLabelSize(c.Larger, false), c.Size != c.Expected) << c.Size;
     EXPECT_EQ(list->Levels[0].CharFormat[cpSize], c.Size);
     RunOperation(
-        doc.D(), [&] { doc.D().ChangeLabelSize(c.Larger, true); }, opnLists);
+        doc.D(), [&] { DocLists(doc.D()).ChangeLabelSize(c.Larger, true); }, opnLists);
     EXPECT_EQ(list->Levels[0].CharFormat[cpSize], c.Expected) << c.Size;
     if (c.Size != c.Expected) {
-      doc.D().Undo(false);
+      DocUndo(doc.D()).Undo(false);
       EXPECT_EQ(list->Levels[0].CharFormat[cpSize], c.Size);
     }
   }
@@ -444,28 +448,28 @@ TEST(ChangeLabelSize, StepsOfFifteenPercentWithinLimits) {
 TEST(ChangeLabelSize, WithoutALevelSizeTheParagraphMarksDecide) {
   TListOpDoc doc("{size=20}a\n{size=30}b\n{size=40}c");
   TAutoList* list = AddNumberedList(doc.D(), true);
-  for (int i = 0; i < 3; ++i) doc.D().SetParList(i, list, 0);
+  for (int i = 0; i < 3; ++i) DocLists(doc.D()).SetParList(i, list, 0);
   SelectPars(doc.D(), 0, 0);
   RunOperation(
-      doc.D(), [&] { doc.D().ChangeLabelSize(false, true); }, opnLists);
+      doc.D(), [&] { DocLists(doc.D()).ChangeLabelSize(false, true); }, opnLists);
   EXPECT_EQ(list->Levels[0].CharFormat[cpSize], 16);  // the smallest, 20, less 4
 }
 
 TEST(FormatAutoList, DefinitionsExchangeAndParagraphsTakeTheNewIndents) {
   TListOpDoc doc("a\nb");
   TAutoList* list = AddNumberedList(doc.D(), true);
-  doc.D().SetParList(0, list, 0);
-  doc.D().SetParList(1, list, 0);
+  DocLists(doc.D()).SetParList(0, list, 0);
+  DocLists(doc.D()).SetParList(1, list, 0);
   auto definition = CloneAutoList(*list);
   definition->Levels[0].NumberType = ntUpperRoman;
   ParFormatSetProp(definition->Levels[0].ParFormat, ppLeftIndent, 1440);
-  doc.Run([&] { doc.D().FormatAutoList(list, *definition); });
+  doc.Run([&] { DocLists(doc.D()).FormatAutoList(list, *definition); });
   EXPECT_EQ(list->Levels[0].NumberType, ntUpperRoman);
   EXPECT_EQ(definition->Levels[0].NumberType, ntArabic);
   EXPECT_EQ(Prop(doc.T.Par(1), ppLeftIndent), 1440);
   EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"I.", "II."}));
   doc.CheckUndoRedo();
-  doc.D().Undo(false);
+  DocUndo(doc.D()).Undo(false);
   EXPECT_EQ(list->Levels[0].NumberType, ntArabic);
   EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"1.", "2."}));
 }
@@ -496,15 +500,15 @@ TEST(FindListToContinue, BulletsAlwaysNumbersOnlyNearBy) {
     TTestDoc t(text);
     TDoc& d = t.Doc();
     TAutoList* existing = c.Bullets ? AddBulletList(d) : AddNumberedList(d, true);
-    TAutoList* fresh = d.AddAutoList(CloneAutoList(*existing));
-    for (int32_t p : c.ListPars) d.SetParList(p, existing, 0);
+    TAutoList* fresh = DocLists(d).AddAutoList(CloneAutoList(*existing));
+    for (int32_t p : c.ListPars) DocLists(d).SetParList(p, existing, 0);
     TCompoundFragment* f = AcquireFragment();
     f->SetCount(0);
     f->Add(c.Selected, 0, c.Selected, 2);
-    EXPECT_EQ(d.FindListToContinue(fresh, *f), c.Continues ? existing : nullptr) << c.Name;
+    EXPECT_EQ(DocLists(d).FindListToContinue(fresh, *f), c.Continues ? existing : nullptr) << c.Name;
     // A list that differs is never continued.
     existing->Levels[0].StartNumber = 5;
-    EXPECT_EQ(d.FindListToContinue(fresh, *f), nullptr) << c.Name;
+    EXPECT_EQ(DocLists(d).FindListToContinue(fresh, *f), nullptr) << c.Name;
     ReleaseFragment(f);
   }
 }
@@ -513,14 +517,14 @@ TEST(MergePastedLists, APastedListJoinsAnEqualListNearBy) {
   TListOpDoc doc("a\nb\nc");
   TDoc& d = doc.D();
   TAutoList* list = AddNumberedList(d, true);
-  TAutoList* pasted = d.AddAutoList(CloneAutoList(*list));
-  d.SetParList(0, list, 0);
-  d.SetParList(1, list, 0);
-  d.SetParList(2, pasted, 0);
-  d.PastedLists.push_back(pasted);
-  doc.Run([&] { d.MergePastedLists(); });
-  EXPECT_EQ(d.GetParList(2), list);
-  EXPECT_TRUE(d.PastedLists.empty());
+  TAutoList* pasted = DocLists(d).AddAutoList(CloneAutoList(*list));
+  DocLists(d).SetParList(0, list, 0);
+  DocLists(d).SetParList(1, list, 0);
+  DocLists(d).SetParList(2, pasted, 0);
+  DocLists(d).PastedLists.push_back(pasted);
+  doc.Run([&] { DocLists(d).MergePastedLists(); });
+  EXPECT_EQ(DocLists(d).GetParList(2), list);
+  EXPECT_TRUE(DocLists(d).PastedLists.empty());
   EXPECT_EQ(doc.Labels(), (std::vector<std::string>{"1.", "2.", "3."}));
   doc.CheckUndoRedo();
 }
@@ -529,9 +533,9 @@ TEST(CheckListNotStyleControlled, AsksOnlyForAStyleThatNamesAList) {
   TTestDoc t("[style=1]a\n[style=1]b\n[style=2]c");
   TDoc& d = t.Doc();
   TAutoList* list = AddNumberedList(d, true);
-  while (d.Styles->Count() < 3) d.Styles->AddStyle();
-  ParFormatSetProp(d.Styles->Style(1)->ParFormat, ppList, int32_t(list->Handle()));
-  d.Styles->Style(1)->DisplayName = u"Numbered";
+  while (DocFormats(d).Styles->Count() < 3) DocFormats(d).Styles->AddStyle();
+  ParFormatSetProp(DocFormats(d).Styles->Style(1)->ParFormat, ppList, int32_t(list->Handle()));
+  DocFormats(d).Styles->Style(1)->DisplayName = u"Numbered";
   static int32_t edited = -1;
   edited = -1;
   SetListFormatDialog([](TDoc&, std::unique_ptr<TAutoList>&, int32_t&, const std::string&, const TStyleList*,
@@ -542,17 +546,17 @@ TEST(CheckListNotStyleControlled, AsksOnlyForAStyleThatNamesAList) {
   TMessageBoxScript& boxes = TMessageBoxScript::Instance();
   boxes.Begin({idNo, idYes});
   SelectPars(d, 0, 1);
-  EXPECT_FALSE(d.CheckListNotStyleControlled());
+  EXPECT_FALSE(DocLists(d).CheckListNotStyleControlled());
   EXPECT_EQ(edited, -1);
-  EXPECT_FALSE(d.CheckListNotStyleControlled());
+  EXPECT_FALSE(DocLists(d).CheckListNotStyleControlled());
   EXPECT_EQ(edited, 1);
   ASSERT_EQ(boxes.Shown().size(), 2u);
   EXPECT_NE(boxes.Shown()[0].Text.find("\"Numbered\" style right now?"), std::string::npos) << boxes.Shown()[0].Text;
   // Mixed styles, or a style without a list: no question.
   SelectPars(d, 1, 2);
-  EXPECT_TRUE(d.CheckListNotStyleControlled());
+  EXPECT_TRUE(DocLists(d).CheckListNotStyleControlled());
   SelectPars(d, 2, 2);
-  EXPECT_TRUE(d.CheckListNotStyleControlled());
+  EXPECT_TRUE(DocLists(d).CheckListNotStyleControlled());
   EXPECT_EQ(boxes.Shown().size(), 2u);
   boxes.End();
   SetListFormatDialog(nullptr);
@@ -597,11 +601,11 @@ TEST(EditStyleListFormat, TheStyleTakesTheChosenListAndLevelAsOneStep) {
   TDoc& d = t.Doc();
   AttachWindow(d);
   TAutoList* list = AddNumberedList(d);
-  while (d.Styles->Count() < 3) d.Styles->AddStyle();
-  TStyle& numbered = *d.Styles->Style(1);
+  while (DocFormats(d).Styles->Count() < 3) DocFormats(d).Styles->AddStyle();
+  TStyle& numbered = *DocFormats(d).Styles->Style(1);
   numbered.DisplayName = u"Numbered";
   ParFormatSetProp(numbered.ParFormat, ppList, int32_t(list->Handle()));
-  TStyle& heading = *d.Styles->Style(2);
+  TStyle& heading = *DocFormats(d).Styles->Style(2);
   heading.DisplayName = u"Heading 4";
   heading.BuiltInId = bsHeading1 + 3;
   SetListFormatDialog(TScriptedListDialog::Run);
@@ -609,52 +613,52 @@ TEST(EditStyleListFormat, TheStyleTakesTheChosenListAndLevelAsOneStep) {
   // Cancel changes nothing; the level shown is the style's, else the
   // heading's number less one.
   TScriptedListDialog::Answer = 0;
-  const int32_t start = d.UndoIndex;
+  const int32_t start = DocUndo(d).UndoIndex;
   ParFormatSetProp(numbered.ParFormat, ppListLevel, 1);
-  d.EditStyleListFormat(1);
+  DocLists(d).EditStyleListFormat(1);
   EXPECT_EQ(TScriptedListDialog::Caption, "\"Numbered\" Style - List Format");
   EXPECT_EQ(TScriptedListDialog::ShownLevel, 1);
   EXPECT_TRUE(TScriptedListDialog::HadList);
-  d.EditStyleListFormat(2);
+  DocLists(d).EditStyleListFormat(2);
   EXPECT_EQ(TScriptedListDialog::ShownLevel, 3);
   EXPECT_FALSE(TScriptedListDialog::HadList);
-  EXPECT_EQ(d.UndoIndex, start);
+  EXPECT_EQ(DocUndo(d).UndoIndex, start);
 
   // OK: the style's own list takes the new definition and the chosen level.
   TScriptedListDialog::Answer = 1;
-  d.EditStyleListFormat(1);
+  DocLists(d).EditStyleListFormat(1);
   EXPECT_EQ(list->Levels[2].NumberType, ntUpperRoman);
-  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(1)->ParFormat, ppList), int32_t(list->Handle()));
-  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(1)->ParFormat, ppListLevel), 2);
-  ASSERT_EQ(d.UndoIndex, start + 1);
-  d.Undo();
+  EXPECT_EQ(ParFormatGetProp(DocFormats(d).Styles->Style(1)->ParFormat, ppList), int32_t(list->Handle()));
+  EXPECT_EQ(ParFormatGetProp(DocFormats(d).Styles->Style(1)->ParFormat, ppListLevel), 2);
+  ASSERT_EQ(DocUndo(d).UndoIndex, start + 1);
+  DocUndo(d).Undo();
   EXPECT_EQ(list->Levels[2].NumberType, ntArabic);
-  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(1)->ParFormat, ppListLevel), 1);
+  EXPECT_EQ(ParFormatGetProp(DocFormats(d).Styles->Style(1)->ParFormat, ppListLevel), 1);
 
   // A style without a list gets a new one; removing takes it away.
-  d.EditStyleListFormat(2);
-  const int32_t handle = ParFormatGetProp(d.Styles->Style(2)->ParFormat, ppList);
+  DocLists(d).EditStyleListFormat(2);
+  const int32_t handle = ParFormatGetProp(DocFormats(d).Styles->Style(2)->ParFormat, ppList);
   TAutoList* made = TAutoList::FromHandle(uint32_t(handle));
   ASSERT_NE(made, nullptr);
   EXPECT_NE(made, list);
-  EXPECT_GE(d.IndexOfAutoList(made), 0);
+  EXPECT_GE(DocLists(d).IndexOfAutoList(made), 0);
   TScriptedListDialog::Answer = 2;
-  d.EditStyleListFormat(2);
-  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(2)->ParFormat, ppList), 0);
-  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(2)->ParFormat, ppListLevel), UndefinedProp);
+  DocLists(d).EditStyleListFormat(2);
+  EXPECT_EQ(ParFormatGetProp(DocFormats(d).Styles->Style(2)->ParFormat, ppList), 0);
+  EXPECT_EQ(ParFormatGetProp(DocFormats(d).Styles->Style(2)->ParFormat, ppListLevel), UndefinedProp);
 
   // Associated with the list of style 1: both styles name it, and it takes
   // the new definition, in one step.
   TScriptedListDialog::Answer = 3;
   TScriptedListDialog::Shared = list;
-  const int32_t beforeShare = d.UndoIndex, oldStart = list->Levels[0].StartNumber;
-  d.EditStyleListFormat(2);
-  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(2)->ParFormat, ppList), int32_t(list->Handle()));
-  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(1)->ParFormat, ppList), int32_t(list->Handle()));
+  const int32_t beforeShare = DocUndo(d).UndoIndex, oldStart = list->Levels[0].StartNumber;
+  DocLists(d).EditStyleListFormat(2);
+  EXPECT_EQ(ParFormatGetProp(DocFormats(d).Styles->Style(2)->ParFormat, ppList), int32_t(list->Handle()));
+  EXPECT_EQ(ParFormatGetProp(DocFormats(d).Styles->Style(1)->ParFormat, ppList), int32_t(list->Handle()));
   EXPECT_EQ(list->Levels[0].StartNumber, 7);
-  ASSERT_EQ(d.UndoIndex, beforeShare + 1);
-  d.Undo();
-  EXPECT_EQ(ParFormatGetProp(d.Styles->Style(2)->ParFormat, ppList), 0);
+  ASSERT_EQ(DocUndo(d).UndoIndex, beforeShare + 1);
+  DocUndo(d).Undo();
+  EXPECT_EQ(ParFormatGetProp(DocFormats(d).Styles->Style(2)->ParFormat, ppList), 0);
   EXPECT_EQ(list->Levels[0].StartNumber, oldStart);
   SetListFormatDialog(nullptr);
 }
@@ -663,18 +667,18 @@ TEST(ListQueries, SelectionAndNeighbours) {
   TTestDoc t("a\nb\nc");
   TDoc& d = t.Doc();
   TAutoList* list = AddNumberedList(d);
-  d.SetParList(0, list, 0);
-  d.SetParList(1, list, 1);
-  EXPECT_TRUE(d.InSameList(0, 1));
-  EXPECT_FALSE(d.InSameList(1, 2));
-  EXPECT_FALSE(d.InSameList(0, 7));
+  DocLists(d).SetParList(0, list, 0);
+  DocLists(d).SetParList(1, list, 1);
+  EXPECT_TRUE(DocLists(d).InSameList(0, 1));
+  EXPECT_FALSE(DocLists(d).InSameList(1, 2));
+  EXPECT_FALSE(DocLists(d).InSameList(0, 7));
   SelectPars(d, 1, 1);
-  EXPECT_TRUE(d.IsListSelected(list, 1));
-  EXPECT_FALSE(d.IsListSelected(list, 0));
-  EXPECT_FALSE(d.IsListSelected(list, -1));
+  EXPECT_TRUE(DocLists(d).IsListSelected(list, 1));
+  EXPECT_FALSE(DocLists(d).IsListSelected(list, 0));
+  EXPECT_FALSE(DocLists(d).IsListSelected(list, -1));
   SelectPars(d, 0, 2);
-  EXPECT_TRUE(d.IsListSelected(list, -1));
-  TCompoundFragment* f = d.GetListParagraphs(list, 0);
+  EXPECT_TRUE(DocLists(d).IsListSelected(list, -1));
+  TCompoundFragment* f = DocLists(d).GetListParagraphs(list, 0);
   EXPECT_EQ(f->Count(), 2);
   ReleaseFragment(f);
 }

@@ -8,7 +8,12 @@
 #include <vector>
 
 #include "document/editing/postedit/PostActions.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
 #include "document/model/stories/HeadersFooters.h"
@@ -44,25 +49,27 @@ TEST(SectionPostEdit, ChangesQueuePaginationFromTheirSectionAndRefreshTheSection
     bool Pane = true;   // the sections pane is asked to refresh
   };
   const TCase cases[] = {
-      {"a break of another kind: from its paragraph", [](TDoc& d) { d.ChangeSectBreak(2, sbOddPage); }, 1},
-      {"a continuous break: from the section's start", [](TDoc& d) { d.ChangeSectBreak(2, sbContinuous); }, 0},
+      {"a break of another kind: from its paragraph", [](TDoc& d) { DocSections(d).ChangeSectBreak(2, sbOddPage); }, 1},
+      {"a continuous break: from the section's start", [](TDoc& d) { DocSections(d).ChangeSectBreak(2, sbContinuous); },
+       0},
       {"section formats: from the first section's start",
        [](TDoc& d) {
          TTextRange r{};
          MakeRange(r, 3, 0, 3, 1);
-         d.FormatSections(r, KeepAllBut(1));
+         DocSections(d).FormatSections(r, KeepAllBut(1));
        },
        2},
       {"headers and footers: from the section's start",
        [](TDoc& d) {
          TField* containers[HeaderFooterCount] = {};
-         containers[hfHeader] = d.NewStoryField(fkHeaderFooter);
-         d.ChangeSectHeaders(d.GetSection(2), containers);
+         containers[hfHeader] = DocFields(d).NewStoryField(fkHeaderFooter);
+         DocSections(d).ChangeSectHeaders(DocSections(d).GetSection(2), containers);
        },
        2},
       {"joined sections: from the earlier one's start",
-       [](TDoc& d) { d.RemoveSectionBreak(d.GetSection(2), d.GetSection(1)); }, 0},
-      {"note separators: from the first page", [](TDoc& d) { d.SetNoteSeparators(1); }, 0, false},
+       [](TDoc& d) { DocSections(d).RemoveSectionBreak(DocSections(d).GetSection(2), DocSections(d).GetSection(1)); },
+       0},
+      {"note separators: from the first page", [](TDoc& d) { DocNotes(d).SetNoteSeparators(1); }, 0, false},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -73,19 +80,20 @@ TEST(SectionPostEdit, ChangesQueuePaginationFromTheirSectionAndRefreshTheSection
     TUndoTestDoc d(std::string(38, 'a') + "{S}\n" + std::string(39, 'b') + "\n" + std::string(38, 'c') + "{S}\n" +
                    std::string(39, 'd'));
     TDoc& doc = d.Doc();
-    for (int i = 0; i < doc.SectionCount(); ++i) doc.GetSection(i)->Props.BreakKind = sbNextPage;
-    view.EnsureParLaidOut(doc, doc.ParCount() - 1);
-    ASSERT_EQ(view.PageOfLine(doc, *doc.GetLine(3, 0)), 3);
+    for (int i = 0; i < DocSections(doc).SectionCount(); ++i)
+      DocSections(doc).GetSection(i)->Props.BreakKind = sbNextPage;
+    view.EnsureParLaidOut(doc, DocCore(doc).ParCount() - 1);
+    ASSERT_EQ(view.PageOfLine(doc, *DocCore(doc).GetLine(3, 0)), 3);
     ASSERT_NE(RunOperation(doc, [&] { c.Edit(doc); }), nullptr);
-    EXPECT_EQ(doc.GetPostActions().FirstPage, c.FirstPage);
+    EXPECT_EQ(DocState(doc).GetPostActions().FirstPage, c.FirstPage);
     EXPECT_EQ(std::count(log.Flags.begin(), log.Flags.end(), PendingWorkSectionsPane) != 0, c.Pane);
     // Undo queues the same work again.
-    doc.GetPostActions().Reset();
+    DocState(doc).GetPostActions().Reset();
     log.Flags.clear();
-    view.EnsureParLaidOut(doc, doc.ParCount() - 1);
-    doc.Undo();
-    EXPECT_LE(doc.GetPostActions().FirstPage, c.FirstPage);
-    EXPECT_NE(doc.GetPostActions().FirstPage, NoPostPage);
+    view.EnsureParLaidOut(doc, DocCore(doc).ParCount() - 1);
+    DocUndo(doc).Undo();
+    EXPECT_LE(DocState(doc).GetPostActions().FirstPage, c.FirstPage);
+    EXPECT_NE(DocState(doc).GetPostActions().FirstPage, NoPostPage);
   }
 }
 

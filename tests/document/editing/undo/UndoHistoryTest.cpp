@@ -6,7 +6,15 @@
 #include "document/editing/undo/ShapeRecords.h"
 #include "document/editing/undo/StoryRecords.h"
 #include "document/editing/undo/UndoRecords.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/text/CompoundFragment.h"
@@ -57,25 +65,27 @@ class TRandomEditor {
   int PickStory() {
     for (;;) {
       const int story = Pick(0, 3);
-      if (Doc.StoryCounts[story] > 0) return story;
+      if (DocCore(Doc).StoryCounts[story] > 0) return story;
     }
   }
-  int32_t PickPar(int story) { return Pick(Doc.StoryStart(story), Doc.GetStoryEnd(story)); }
+  int32_t PickPar(int story) { return Pick(DocCore(Doc).StoryStart(story), DocCore(Doc).GetStoryEnd(story)); }
   // An offset before the paragraph's end character.
-  int32_t PickOffset(int32_t par) { return Pick(0, std::max(0, Doc.GetParLength(par) - 1)); }
+  int32_t PickOffset(int32_t par) { return Pick(0, std::max(0, DocCore(Doc).GetParLength(par) - 1)); }
 
   void Insert(int story, const TTextPos& at, const std::string& description) {
     std::unique_ptr<TMemory> text = D.Text(description);
     Record(new TInsDelOperation(Doc, story, at, *text));
   }
 
-  TShape* PickShape() { return Doc.Shapes[Pick(0, static_cast<int32_t>(Doc.Shapes.size()) - 1)].get(); }
+  TShape* PickShape() {
+    return DocObjects(Doc).Shapes[Pick(0, static_cast<int32_t>(DocObjects(Doc).Shapes.size()) - 1)].get();
+  }
 
   // One random change, recorded in the open operation.
   void Edit() {
     const int story = PickStory();
     const int32_t par = PickPar(story);
-    const int32_t storyEnd = Doc.GetStoryEnd(story);
+    const int32_t storyEnd = DocCore(Doc).GetStoryEnd(story);
     // Insertions come up more often than deletions, so the text grows.
     switch (Pick(0, 21)) {
       case 11:
@@ -88,7 +98,7 @@ class TRandomEditor {
       case 13:
       case 1: Insert(story, Pos(par, PickOffset(par)), Pick(0, 1) ? "A\n[left=360]B\nC" : "\n"); break;
       case 2: {
-        const int32_t length = Doc.GetParLength(par);
+        const int32_t length = DocCore(Doc).GetParLength(par);
         if (length < 2) break;
         const int32_t start = Pick(0, length - 2);
         Record(new TInsDelOperation(Doc, story, Pos(par, start), Pos(par, Pick(start + 1, length - 1))));
@@ -101,7 +111,7 @@ class TRandomEditor {
         break;
       }
       case 4:
-        if (par > Doc.StoryStart(story) && Pick(0, 2) == 0)
+        if (par > DocCore(Doc).StoryStart(story) && Pick(0, 2) == 0)
           Record(new TInsDelOperation(Doc, story, Pos(par, 0), Pos(storyEnd + 1, 0)));
         break;
       case 5: Insert(story, Pos(storyEnd + 1, 0), "[align=2]tail one\ntail two\n"); break;
@@ -112,7 +122,7 @@ class TRandomEditor {
         break;
       }
       case 7: {
-        const int32_t first = Doc.StoryStart(story);
+        const int32_t first = DocCore(Doc).StoryStart(story);
         const int32_t count = Pick(1, std::max(1, (storyEnd - par + 1) / 2));
         if (par + count > storyEnd + 1) break;
         int32_t target = Pick(first, storyEnd + 1);
@@ -134,7 +144,8 @@ class TRandomEditor {
         change[Pick(0, 1) ? cpBold : cpSize] = Pick(0, 1) ? 1 : 30;
         const int32_t last = Pick(par, std::min(storyEnd, par + 2));
         const int32_t from = PickOffset(par);
-        const int32_t to = last == par ? Pick(from, Doc.GetParLength(par)) : Pick(0, Doc.GetParLength(last));
+        const int32_t to =
+            last == par ? Pick(from, DocCore(Doc).GetParLength(par)) : Pick(0, DocCore(Doc).GetParLength(last));
         Record(new TFormatFontOperation(Doc, Pos(par, from), Pos(last, to), change));
         break;
       }
@@ -143,7 +154,7 @@ class TRandomEditor {
             new TSortParsOperation(Doc, par, std::min(storyEnd, par + Pick(1, 4)), static_cast<uint8_t>(Pick(0, 1))));
         break;
       case 10:
-        if (Doc.GetPar(par)->GetEndingSection())
+        if (DocCore(Doc).GetPar(par)->GetEndingSection())
           Record(new TChangeSectBreakOperation(Doc, par, static_cast<uint8_t>(Pick(0, 3))));
         break;
       // Shapes and document-wide settings.
@@ -161,9 +172,9 @@ class TRandomEditor {
         Record(new TFormatShapeOperation(Doc, shape, props));
         break;
       }
-      case 18: Doc.RemoveShapeFromZOrder(PickShape()); break;
+      case 18: DocObjects(Doc).RemoveShapeFromZOrder(PickShape()); break;
       case 19: {
-        TDocProps props = Doc.Properties;
+        TDocProps props = DocInfo(Doc).Properties;
         props.Title = u"title " + Utf8ToUtf16(std::to_string(Pick(0, 9)));
         props.Auto.Pages = Pick(1, 9);  // the program's part stays the document's
         Record(new TChangeDocPropsOperation(Doc, props));
@@ -175,7 +186,7 @@ class TRandomEditor {
         if (story == stFootnotes || story == stEndnotes) {
           const int other = story == stFootnotes ? stEndnotes : stFootnotes;
           const int32_t count = Pick(1, storyEnd - par + 1);
-          const int32_t target = Doc.StoryStart(other) + Pick(0, Doc.StoryCounts[other]);
+          const int32_t target = DocCore(Doc).StoryStart(other) + Pick(0, DocCore(Doc).StoryCounts[other]);
           if (target < par || target > par + count)
             Record(TMoveParsOperation::ToStory(Doc, par, count, target, static_cast<uint8_t>(other)));
         }
@@ -192,7 +203,7 @@ class TRandomEditor {
 // the document properties and the note separators.
 std::string WholeSnapshot(TDoc& doc) {
   std::string out = Snapshot(doc);
-  for (const auto& s : doc.Shapes) {
+  for (const auto& s : DocObjects(doc).Shapes) {
     const TShapeProps& p = s->Props;
     AppendRaw(out, static_cast<uint8_t>(s->Flags & sfRemovedFromZOrder));
     AppendRaw(out, p.ZOrder);
@@ -202,10 +213,10 @@ std::string WholeSnapshot(TDoc& doc) {
     for (const auto& pair : p.Pairs()) AppendRaw(out, pair);
     AppendRaw(out, s->Picture.get());
   }
-  const TDocProps& props = doc.Properties;
+  const TDocProps& props = DocInfo(doc).Properties;
   out += Utf16ToUtf8(props.Title);
   AppendRaw(out, props.Auto.Pages);
-  AppendRaw(out, doc.NoteSeparators);
+  AppendRaw(out, DocNotes(doc).NoteSeparators);
   return out;
 }
 
@@ -220,7 +231,7 @@ TEST(UndoHistory, RandomEditsUndoToTheStartAndRedoToTheEndByteForByte) {
     shape->Props.WrapKind = wkSquare;
     shape->Props.ZOrder = z;
     if (z == 2) shape->Props.SetProp(spBehindDocument, 1);
-    doc.AddShape(shape);
+    DocObjects(doc).AddShape(shape);
   }
   const std::string start = WholeSnapshot(doc);
   TRandomEditor editor(d, 32);
@@ -235,23 +246,23 @@ TEST(UndoHistory, RandomEditsUndoToTheStartAndRedoToTheEndByteForByte) {
     // Now and then a few steps are undone, and the next edit cuts them away
     // (with the sections their records hold).
     if (i % 37 == 36)
-      for (int n = editor.Pick(1, 3); n > 0; --n) doc.Undo();
+      for (int n = editor.Pick(1, 3); n > 0; --n) DocUndo(doc).Undo();
   }
-  ASSERT_GT(doc.UndoIndex, 200);
+  ASSERT_GT(DocUndo(doc).UndoIndex, 200);
   const std::string end = WholeSnapshot(doc);
   const std::string endText = d.T().DescribeAll();
 
-  doc.UndoAll();
-  EXPECT_EQ(doc.UndoIndex, -1);
+  DocUndo(doc).UndoAll();
+  EXPECT_EQ(DocUndo(doc).UndoIndex, -1);
   EXPECT_TRUE(WholeSnapshot(doc) == start) << d.T().DescribeAll();
-  doc.RedoAll();
+  DocUndo(doc).RedoAll();
   EXPECT_TRUE(WholeSnapshot(doc) == end);
   EXPECT_EQ(d.T().DescribeAll(), endText);
 
   // Step by step, chained operations going together.
-  while (doc.UndoIndex >= 0) doc.Undo();
+  while (DocUndo(doc).UndoIndex >= 0) DocUndo(doc).Undo();
   EXPECT_TRUE(WholeSnapshot(doc) == start);
-  while (doc.UndoIndex + 1 < doc.UndoList->Count()) doc.Redo();
+  while (DocUndo(doc).UndoIndex + 1 < DocUndo(doc).UndoList->Count()) DocUndo(doc).Redo();
   EXPECT_TRUE(WholeSnapshot(doc) == end);
 }
 
@@ -267,102 +278,102 @@ TOperation* Type(TDoc& doc, int32_t par, int32_t offset, const std::u16string& c
 }
 
 void Save(TDoc& doc) {
-  doc.SavedUndoIndex = doc.UndoIndex;
-  doc.SetModified(false);
+  DocUndo(doc).SavedUndoIndex = DocUndo(doc).UndoIndex;
+  DocState(doc).SetModified(false);
 }
 
 TEST(UndoHistory, ModifiedExactlyWhenTheIndexDiffersFromTheSavedOne) {
   TUndoTestDoc d("abc");
   TDoc& doc = d.Doc();
-  EXPECT_FALSE(doc.Modified);
+  EXPECT_FALSE(DocState(doc).Modified);
   Type(doc, 0, 0, u"1");
-  EXPECT_TRUE(doc.Modified);
+  EXPECT_TRUE(DocState(doc).Modified);
   Type(doc, 0, 1, u"2");
   Save(doc);
-  EXPECT_FALSE(doc.Modified);
+  EXPECT_FALSE(DocState(doc).Modified);
 
   // Undo after saving makes the document modified; redo back to the saved
   // index makes it unmodified again, in every direction.
-  doc.Undo();
-  EXPECT_TRUE(doc.Modified);
-  doc.Redo();
-  EXPECT_FALSE(doc.Modified);
-  doc.UndoAll();
-  EXPECT_TRUE(doc.Modified);
-  doc.RedoAll();
-  EXPECT_FALSE(doc.Modified);
+  DocUndo(doc).Undo();
+  EXPECT_TRUE(DocState(doc).Modified);
+  DocUndo(doc).Redo();
+  EXPECT_FALSE(DocState(doc).Modified);
+  DocUndo(doc).UndoAll();
+  EXPECT_TRUE(DocState(doc).Modified);
+  DocUndo(doc).RedoAll();
+  EXPECT_FALSE(DocState(doc).Modified);
   Type(doc, 0, 2, u"3");
-  EXPECT_TRUE(doc.Modified);
-  doc.Undo();
-  EXPECT_FALSE(doc.Modified);
+  EXPECT_TRUE(DocState(doc).Modified);
+  DocUndo(doc).Undo();
+  EXPECT_FALSE(DocState(doc).Modified);
 
   // Committing after an undo cuts the saved state away: modified whatever
   // is undone later.
-  doc.Undo();
+  DocUndo(doc).Undo();
   Type(doc, 0, 0, u"x");
-  EXPECT_EQ(doc.SavedUndoIndex, NoUndoIndex);
+  EXPECT_EQ(DocUndo(doc).SavedUndoIndex, NoUndoIndex);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_TRUE(doc.Modified);
-    doc.Undo();
+    EXPECT_TRUE(DocState(doc).Modified);
+    DocUndo(doc).Undo();
   }
-  EXPECT_TRUE(doc.Modified);
+  EXPECT_TRUE(DocState(doc).Modified);
 }
 
 // A document without a window keeps its history like any other.
 TEST(UndoHistory, ANewHeadlessDocumentIsUnmodifiedAfterUndoingEverything) {
-  std::unique_ptr<TDoc> owned(NewHeadlessDoc());
+  TDocPtr owned(NewHeadlessDoc());
   TDoc& doc = *owned;
   Type(doc, 0, 0, u"ab");
   Type(doc, 0, 2, u"cd");
-  doc.Undo();
-  doc.Undo();
-  EXPECT_FALSE(doc.Modified);
-  EXPECT_EQ(doc.GetParLength(0), 0);
-  doc.Redo();
-  EXPECT_TRUE(doc.Modified);
+  DocUndo(doc).Undo();
+  DocUndo(doc).Undo();
+  EXPECT_FALSE(DocState(doc).Modified);
+  EXPECT_EQ(DocCore(doc).GetParLength(0), 0);
+  DocUndo(doc).Redo();
+  EXPECT_TRUE(DocState(doc).Modified);
 }
 
 TEST(UndoHistory, MarkersAreCutAwayWithTheRedoTailAndRebasedWhenTheUndoPartIsCleared) {
   TUndoTestDoc d("abc");
   TDoc& doc = d.Doc();
   for (int i = 0; i < 4; ++i) Type(doc, 0, 0, u"x");
-  doc.SavedUndoIndex = 3;
-  doc.SafeCopyUndoIndex = 1;
-  doc.BackupUndoIndex = 2;
-  doc.Undo();  // index 2
-  doc.ClearUndoList();
+  DocUndo(doc).SavedUndoIndex = 3;
+  DocUndo(doc).SafeCopyUndoIndex = 1;
+  DocUndo(doc).BackupUndoIndex = 2;
+  DocUndo(doc).Undo();  // index 2
+  DocUndo(doc).ClearUndoList();
   // 3 lay after the index: 3 - 2 - 1; the others were in the undo part.
-  EXPECT_EQ(doc.SavedUndoIndex, 0);
-  EXPECT_EQ(doc.SafeCopyUndoIndex, NoUndoIndex);
-  EXPECT_EQ(doc.BackupUndoIndex, NoUndoIndex);
-  EXPECT_EQ(doc.UndoIndex, -1);
-  EXPECT_EQ(doc.UndoList->Count(), 1);
-  doc.Redo();
-  EXPECT_FALSE(doc.Modified);
-  doc.Undo();
-  doc.ClearRedoList();
-  EXPECT_EQ(doc.SavedUndoIndex, NoUndoIndex);
-  EXPECT_EQ(doc.UndoList->Count(), 0);
+  EXPECT_EQ(DocUndo(doc).SavedUndoIndex, 0);
+  EXPECT_EQ(DocUndo(doc).SafeCopyUndoIndex, NoUndoIndex);
+  EXPECT_EQ(DocUndo(doc).BackupUndoIndex, NoUndoIndex);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, -1);
+  EXPECT_EQ(DocUndo(doc).UndoList->Count(), 1);
+  DocUndo(doc).Redo();
+  EXPECT_FALSE(DocState(doc).Modified);
+  DocUndo(doc).Undo();
+  DocUndo(doc).ClearRedoList();
+  EXPECT_EQ(DocUndo(doc).SavedUndoIndex, NoUndoIndex);
+  EXPECT_EQ(DocUndo(doc).UndoList->Count(), 0);
   EXPECT_EQ(d.T().DescribeAll(), "xxxabc");
 }
 
 TEST(UndoHistory, OperationIdsAndCounts) {
   TUndoTestDoc d("abc");
   TDoc& doc = d.Doc();
-  EXPECT_EQ(doc.GetLastOperationId(), 0);
-  EXPECT_EQ(doc.GetNextRedoId(), 0);
+  EXPECT_EQ(DocUndo(doc).GetLastOperationId(), 0);
+  EXPECT_EQ(DocUndo(doc).GetNextRedoId(), 0);
   // An operation without records is not committed.
   EXPECT_EQ(RunOperation(doc, [] {}), nullptr);
-  EXPECT_EQ(doc.UndoIndex, -1);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, -1);
   TOperation* a = Type(doc, 0, 0, u"a");
   TOperation* b = Type(doc, 0, 0, u"b");
   EXPECT_EQ(b->Id, a->Id + 1);
-  EXPECT_EQ(doc.GetLastOperationId(), b->Id);
-  EXPECT_EQ(doc.CountOperationsAfter(a->Id), 1);
-  EXPECT_EQ(doc.CountOperationsAfter(b->Id), 0);
-  EXPECT_EQ(doc.CountOperationsAfter(-5), 2);
-  doc.Undo();
-  EXPECT_EQ(doc.GetNextRedoId(), b->Id);
+  EXPECT_EQ(DocUndo(doc).GetLastOperationId(), b->Id);
+  EXPECT_EQ(DocUndo(doc).CountOperationsAfter(a->Id), 1);
+  EXPECT_EQ(DocUndo(doc).CountOperationsAfter(b->Id), 0);
+  EXPECT_EQ(DocUndo(doc).CountOperationsAfter(-5), 2);
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocUndo(doc).GetNextRedoId(), b->Id);
   EXPECT_STREQ(b->Name(), "text input");
   EXPECT_STREQ(OperationName(200), "operation");
 }
@@ -374,10 +385,11 @@ TEST(UndoHistory, OperationIdsAndCounts) {
 // window gives them (2 for a space, else 1), from the caret on.
 void TypeChars(TDoc& doc, const std::u16string& chars) {
   for (char16_t c : chars) {
-    Type(doc, doc.Caret.Pos.Par, doc.Caret.Pos.Offset, std::u16string(1, c), c == u' ' ? ofWordSeparator : ofTypedChar);
+    Type(doc, DocSelection(doc).Caret.Pos.Par, DocSelection(doc).Caret.Pos.Offset, std::u16string(1, c),
+         c == u' ' ? ofWordSeparator : ofTypedChar);
     // The caret moves behind the character, as typing leaves it.
-    doc.Caret.Pos.Offset++;
-    static_cast<TOperation*>(doc.UndoList->Last())->CaretAfter = doc.Caret;
+    DocSelection(doc).Caret.Pos.Offset++;
+    static_cast<TOperation*>(DocUndo(doc).UndoList->Last())->CaretAfter = DocSelection(doc).Caret;
   }
 }
 
@@ -401,11 +413,11 @@ TEST(UndoHistory, GroupingOfTypedWords) {
     TUndoTestDoc d("{nopar}");
     TypeChars(d.Doc(), c.Typed);
     for (const std::string& expected : c.AfterEachUndo) {
-      d.Doc().Undo();
+      DocUndo(d.Doc()).Undo();
       EXPECT_EQ(Text(d), expected + "{nopar}");
     }
     // Redo groups the same way.
-    d.Doc().Redo();
+    DocUndo(d.Doc()).Redo();
     EXPECT_EQ(Text(d), c.AfterRedo + "{nopar}");
   }
 }
@@ -415,31 +427,31 @@ TEST(UndoHistory, TypingNeverGroupsAcrossParagraphsGapsDeletionKeysOrWithTheOpti
     TEditFlags flags(GroupUndoOn);
     TUndoTestDoc d("\n");
     TypeChars(d.Doc(), u"abcd");
-    d.Doc().Caret.Pos = Pos(1, 0);
+    DocSelection(d.Doc()).Caret.Pos = Pos(1, 0);
     TypeChars(d.Doc(), u"ef");
-    d.Doc().Undo();
+    DocUndo(d.Doc()).Undo();
     EXPECT_EQ(Text(d), "abcd\n");
     // A gap of more than one position.
-    d.Doc().Caret.Pos = Pos(0, 0);
+    DocSelection(d.Doc()).Caret.Pos = Pos(0, 0);
     TypeChars(d.Doc(), u"x");
-    d.Doc().Undo();
+    DocUndo(d.Doc()).Undo();
     EXPECT_EQ(Text(d), "abcd\n");
     // A character deleted with Backspace does not go with typed ones.
-    d.Doc().Caret.Pos = Pos(0, 4);
+    DocSelection(d.Doc()).Caret.Pos = Pos(0, 4);
     TypeChars(d.Doc(), u"z");
-    static_cast<TOperation*>(d.Doc().UndoList->Last())->Flags |= ofDeletionKey;
-    d.Doc().Undo();
+    static_cast<TOperation*>(DocUndo(d.Doc()).UndoList->Last())->Flags |= ofDeletionKey;
+    DocUndo(d.Doc()).Undo();
     EXPECT_EQ(Text(d), "abcd\n");
-    d.Doc().Undo();
+    DocUndo(d.Doc()).Undo();
     EXPECT_EQ(Text(d), "\n");
   }
   {
     TEditFlags flags(GroupUndoOff);
     TUndoTestDoc d("{nopar}");
     TypeChars(d.Doc(), u"ab c");
-    d.Doc().Undo();
+    DocUndo(d.Doc()).Undo();
     EXPECT_EQ(Text(d), "ab {nopar}");
-    d.Doc().Undo();
+    DocUndo(d.Doc()).Undo();
     EXPECT_EQ(Text(d), "ab{nopar}");
   }
 }
@@ -453,16 +465,16 @@ TEST(UndoHistory, ChainedOperationsGoTogetherWhateverTheGroupingOption) {
     Type(doc, 0, 0, u"2");
     Type(doc, 0, 0, u"3", ofChained);
     Type(doc, 0, 0, u"4", ofChained);
-    doc.Undo();
+    DocUndo(doc).Undo();
     EXPECT_EQ(Text(d), "1abc");
-    doc.Redo();
+    DocUndo(doc).Redo();
     EXPECT_EQ(Text(d), "4321abc");
-    doc.Undo();
-    doc.Undo();
+    DocUndo(doc).Undo();
+    DocUndo(doc).Undo();
     EXPECT_EQ(Text(d), "abc");
     // Undo with nothing to undo changes nothing.
-    doc.Undo();
-    EXPECT_EQ(doc.UndoIndex, -1);
+    DocUndo(doc).Undo();
+    EXPECT_EQ(DocUndo(doc).UndoIndex, -1);
   }
 }
 
@@ -473,13 +485,13 @@ TEST(UndoHistory, ChangesWhileRecordingIsSuspendedAreNotUndoable) {
   TUndoTestDoc d("abc\ndef");
   TDoc& doc = d.Doc();
   Type(doc, 0, 0, u"1");
-  doc.PushOpenOperation(nullptr);
-  EXPECT_EQ(doc.CurrentOperation(), nullptr);
+  DocUndo(doc).PushOpenOperation(nullptr);
+  EXPECT_EQ(DocUndo(doc).CurrentOperation(), nullptr);
   std::unique_ptr<TMemory> text = d.Text("Z");
   Record(new TInsDelOperation(doc, stMain, Pos(1, 0), *text));
-  doc.EndOperation();
-  EXPECT_EQ(doc.UndoIndex, 0);
-  doc.Undo();
+  DocUndo(doc).EndOperation();
+  EXPECT_EQ(DocUndo(doc).UndoIndex, 0);
+  DocUndo(doc).Undo();
   EXPECT_EQ(Text(d), "abc\nZdef");
 }
 
@@ -494,20 +506,20 @@ TEST(UndoHistory, TwinOperationsAreUndoneAndRedoneTogether) {
       target.Doc(), [&] { Record(new TInsDelOperation(target.Doc(), stMain, Pos(0, 6), *text)); }, 21);
   cut->Twin = paste;
   paste->Twin = cut;
-  target.Doc().Undo();
+  DocUndo(target.Doc()).Undo();
   EXPECT_EQ(Text(target), "here: ");
   EXPECT_EQ(Text(source), "moved text");
-  EXPECT_EQ(source.Doc().UndoIndex, -1);
-  source.Doc().Redo();
+  EXPECT_EQ(DocUndo(source.Doc()).UndoIndex, -1);
+  DocUndo(source.Doc()).Redo();
   EXPECT_EQ(Text(target), "here: moved ");
   EXPECT_EQ(Text(source), "text");
   // A twin that is not its document's next step is left alone.
-  source.Doc().Undo();
-  target.Doc().Redo();
-  target.Doc().Undo();
+  DocUndo(source.Doc()).Undo();
+  DocUndo(target.Doc()).Redo();
+  DocUndo(target.Doc()).Undo();
   EXPECT_EQ(Text(source), "moved text");
   Type(source.Doc(), 0, 0, u"!");
-  target.Doc().Redo();
+  DocUndo(target.Doc()).Redo();
   EXPECT_EQ(Text(source), "!moved text");
   EXPECT_EQ(Text(target), "here: moved ");
 }
@@ -515,23 +527,23 @@ TEST(UndoHistory, TwinOperationsAreUndoneAndRedoneTogether) {
 TEST(UndoHistory, UndoAndRedoPutTheSelectionAndCaretBack) {
   TUndoTestDoc d("abcdef");
   TDoc& doc = d.Doc();
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), 0, 1, 0, 3);
-  doc.Caret.Pos = Pos(0, 3);
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), 0, 1, 0, 3);
+  DocSelection(doc).Caret.Pos = Pos(0, 3);
   RunOperation(doc, [&] {
     Record(new TInsDelOperation(doc, stMain, Pos(0, 1), Pos(0, 3)));
-    doc.Selection->Reset();
-    MakeEmptyRange(*doc.Selection->GetItem(0), 0, 1);
-    doc.Caret.Pos = Pos(0, 1);
+    DocSelection(doc).Selection->Reset();
+    MakeEmptyRange(*DocSelection(doc).Selection->GetItem(0), 0, 1);
+    DocSelection(doc).Caret.Pos = Pos(0, 1);
   });
-  doc.Caret.Pos = Pos(0, 0);
-  doc.Undo();
-  EXPECT_EQ(doc.Caret.Pos, Pos(0, 3));
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, Pos(0, 1));
-  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, Pos(0, 3));
-  doc.Redo();
-  EXPECT_EQ(doc.Caret.Pos, Pos(0, 1));
-  EXPECT_TRUE(IsCaretFragment(doc.Selection));
+  DocSelection(doc).Caret.Pos = Pos(0, 0);
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, Pos(0, 3));
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, Pos(0, 1));
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos, Pos(0, 3));
+  DocUndo(doc).Redo();
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, Pos(0, 1));
+  EXPECT_TRUE(IsCaretFragment(DocSelection(doc).Selection));
 }
 
 }  // namespace

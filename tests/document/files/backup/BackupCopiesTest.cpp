@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
@@ -257,14 +261,15 @@ TEST_F(BackupCopies, NamesAndPlaces) {
   // A document read from ODT is backed up as RTF; the own-name option keeps
   // the file's name.
   const std::string odt = Document("docs/Report.odt", March5);
-  TDoc doc;
-  doc.FilePath = odt;
-  doc.Format = dfOdt;
-  doc.UndoIndex = 7;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
+  DocFiles(doc).FilePath = odt;
+  DocFiles(doc).Format = dfOdt;
+  DocUndo(doc).UndoIndex = 7;
   ASSERT_TRUE(CreateBackupCopy(&doc, std::string(), 0));
   EXPECT_EQ(BackupsOf(odt), std::vector<std::string>{"Report 24-03-05 1407.rtf"});
-  EXPECT_EQ(doc.BackupUndoIndex, 7);
-  EXPECT_EQ(doc.LastBackupTime, Clock.Clock.UnixTime());
+  EXPECT_EQ(DocUndo(doc).BackupUndoIndex, 7);
+  EXPECT_EQ(DocFiles(doc).LastBackupTime, Clock.Clock.UnixTime());
   ASSERT_TRUE(CreateBackupCopy(&doc, odt, bcOwnName | bcIgnoreInterval));
   EXPECT_EQ(BackupsOf(odt), (std::vector<std::string>{"Report 24-03-05 1407.odt", "Report 24-03-05 1407.rtf"}));
 

@@ -20,6 +20,11 @@
 #include "platform/base/Clock.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocState.h"
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/TestSupport.h"
 
@@ -80,7 +85,7 @@ struct SaveInPlace : ::testing::Test {
     EXPECT_EQ(TMessageBoxScript::Instance().Unexpected(), 0);
     TMessageBoxScript::Instance().End();
   }
-  int Save(const std::string& path) { return Source.Doc->SaveDocument(FileOptions(*Source.Doc, path)); }
+  int Save(const std::string& path) { return DocFiles(*Source.Doc).SaveDocument(FileOptions(*Source.Doc, path)); }
 };
 
 TEST_F(SaveInPlace, ASaveThroughLinksReplacesTheFileTheyNameAndKeepsTheLinks) {
@@ -130,7 +135,7 @@ TEST_F(SaveInPlace, AWriteInPlaceThatFailsPutsTheOldBytesBackAndCanBeTriedAgain)
   const std::string old = "{\\rtf1 the old file, which the failed save must not damage\\par}";
   WriteFileBytes(path, old);
   ASSERT_EQ(::link(path.c_str(), (Root + "other.rtf").c_str()), 0);
-  Source.Doc->SetModified(true);
+  DocState(*Source.Doc).SetModified(true);
   g_failingInode = Inode(path);
   g_failures = 1;
   SetSaveWriteFunction(&FailInTarget);
@@ -139,7 +144,7 @@ TEST_F(SaveInPlace, AWriteInPlaceThatFailsPutsTheOldBytesBackAndCanBeTriedAgain)
   EXPECT_EQ(Save(path), srFailed);
   EXPECT_EQ(ReadFileBytes(path), old);
   EXPECT_EQ(ReadFileBytes(Root + "other.rtf"), old);
-  EXPECT_TRUE(Source.Doc->Modified);
+  EXPECT_TRUE(DocState(*Source.Doc).Modified);
   ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
   EXPECT_NE(TMessageBoxScript::Instance().Shown()[0].Text.find(path), std::string::npos);
   // Retry after the failure writes the new bytes.
@@ -148,7 +153,7 @@ TEST_F(SaveInPlace, AWriteInPlaceThatFailsPutsTheOldBytesBackAndCanBeTriedAgain)
   EXPECT_EQ(Save(path), srWritten);
   EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 2u);
   EXPECT_NE(ReadFileBytes(Root + "other.rtf").find("new text"), std::string::npos);
-  EXPECT_FALSE(Source.Doc->Modified);
+  EXPECT_FALSE(DocState(*Source.Doc).Modified);
   EXPECT_EQ(Entries(Root), (std::vector<std::string>{"doc.rtf", "other.rtf"}));
 }
 
@@ -189,21 +194,22 @@ TEST(SavedSettings, TheWritingTargetAndTheLanguageForNewTextSurviveASave) {
   TDocOpeningOptions open;
   open.FileName = path;
   open.Format = dfDetect;
-  TDoc doc;
-  ASSERT_TRUE(doc.LoadDocument(open));
-  EXPECT_EQ(doc.WritingTargetUnit, 1);
-  EXPECT_EQ(doc.WritingTargetAmount, 500);
-  EXPECT_EQ(doc.WritingTargetBase, 20);
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
+  ASSERT_TRUE(DocFiles(doc).LoadDocument(open));
+  EXPECT_EQ(DocInfo(doc).WritingTargetUnit, 1);
+  EXPECT_EQ(DocInfo(doc).WritingTargetAmount, 500);
+  EXPECT_EQ(DocInfo(doc).WritingTargetBase, 20);
   EXPECT_EQ(TypingStateOf(doc).DefaultLanguage, 1031);
-  doc.FileHandle.reset();
-  ASSERT_EQ(doc.SaveDocument(FileOptions(doc, path)), srWritten);
+  DocFiles(doc).FileHandle.reset();
+  ASSERT_EQ(DocFiles(doc).SaveDocument(FileOptions(doc, path)), srWritten);
   const std::string saved = ReadFileBytes(path);
   EXPECT_NE(saved.find("\\deflangcoding1031"), std::string::npos);
   EXPECT_NE(saved.find("\\wrttargtype1\\wrttarg500\\wrttargrelto20"), std::string::npos) << saved;
   // A copy for others does not carry the target.
   TDocSavingOptions copy = FileOptions(doc, temp.Path("copy.rtf"));
   copy.Flags = sfCopy;
-  ASSERT_EQ(doc.SaveDocument(copy), srWritten);
+  ASSERT_EQ(DocFiles(doc).SaveDocument(copy), srWritten);
   EXPECT_EQ(ReadFileBytes(temp.Path("copy.rtf")).find("\\wrttarg"), std::string::npos);
 }
 

@@ -16,6 +16,11 @@
 #include "platform/testing/TestSeams.h"
 #include "platform/base/SysUtils.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/TestSupport.h"
 
@@ -64,7 +69,7 @@ long FailingWrite(int fd, const void* data, size_t count) {
 // The dump of a read document once normalised (repeated format codes
 // removed), as the open pipeline leaves it.
 std::string NormalizedDump(const TRtfRead& read) {
-  for (int i = 0; i < read.Doc->ParCount(); ++i) read.Doc->GetPar(i)->Normalize();
+  for (int i = 0; i < DocCore(*read.Doc).ParCount(); ++i) DocCore(*read.Doc).GetPar(i)->Normalize();
   return read.Dump();
 }
 
@@ -88,9 +93,9 @@ TEST_F(SavePipeline, FileSaveReadsBackAndReplacesALongerFile) {
   ASSERT_TRUE(source.Ok);
   const std::string path = Path("doc.rtf");
   WriteFileBytes(path, std::string(200000, 'x'));
-  source.Doc->Format = dfDoc;
-  source.Doc->SetModified(true);
-  ASSERT_EQ(source.Doc->SaveDocument(FileOptions(*source.Doc, path)), srWritten);
+  DocFiles(*source.Doc).Format = dfDoc;
+  DocState(*source.Doc).SetModified(true);
+  ASSERT_EQ(DocFiles(*source.Doc).SaveDocument(FileOptions(*source.Doc, path)), srWritten);
   const std::string saved = ReadFileBytes(path);
   ASSERT_LT(saved.size(), 200000u);
   EXPECT_EQ(saved.front(), '{');
@@ -100,20 +105,20 @@ TEST_F(SavePipeline, FileSaveReadsBackAndReplacesALongerFile) {
   ASSERT_TRUE(back.Ok);
   EXPECT_EQ(NormalizedDump(back), NormalizedDump(source));
   // A save records the saved state; nothing but the file is left behind.
-  EXPECT_EQ(source.Doc->Format, dfRtf);
-  EXPECT_FALSE(source.Doc->Modified);
+  EXPECT_EQ(DocFiles(*source.Doc).Format, dfRtf);
+  EXPECT_FALSE(DocState(*source.Doc).Modified);
   EXPECT_EQ(FilesInFolder(Root), 1u);
 }
 
 TEST_F(SavePipeline, ACopyLeavesTheSavedStateAlone) {
   TRtfRead source("{\\rtf1 copy\\par}");
-  source.Doc->Format = dfDoc;
-  source.Doc->SetModified(true);
+  DocFiles(*source.Doc).Format = dfDoc;
+  DocState(*source.Doc).SetModified(true);
   TDocSavingOptions options = FileOptions(*source.Doc, Path("copy.rtf"));
   options.Flags = sfCopy;
-  ASSERT_EQ(source.Doc->SaveDocument(options), srWritten);
-  EXPECT_EQ(source.Doc->Format, dfDoc);
-  EXPECT_TRUE(source.Doc->Modified);
+  ASSERT_EQ(DocFiles(*source.Doc).SaveDocument(options), srWritten);
+  EXPECT_EQ(DocFiles(*source.Doc).Format, dfDoc);
+  EXPECT_TRUE(DocState(*source.Doc).Modified);
 }
 
 TEST_F(SavePipeline, MemoryTargetReceivesTheRtf) {
@@ -125,7 +130,7 @@ TEST_F(SavePipeline, MemoryTargetReceivesTheRtf) {
   options.Memory = &memory;
   options.Range = MainTextRange(*source.Doc);
   options.Flags = sfCopy;
-  ASSERT_EQ(source.Doc->SaveDocument(options), srWritten);
+  ASSERT_EQ(DocFiles(*source.Doc).SaveDocument(options), srWritten);
   TRtfRead back(std::string(memory.AsStringView()));
   EXPECT_EQ(NormalizedDump(back), NormalizedDump(source));
   EXPECT_EQ(FilesInFolder(Root), 0u);
@@ -163,20 +168,20 @@ TEST_F(SavePipeline, FailedSavesLeaveTheOldFileByteIdentical) {
     SCOPED_TRACE(limit);
     const std::string path = Path("cut.rtf");
     WriteFileBytes(path, old);
-    source.Doc->SetModified(true);
+    DocState(*source.Doc).SetModified(true);
     BytesLeft = limit;
     FailuresLeft = -1;
     SetSaveWriteFunction(&FailingWrite);
     // The error box offers Retry; Cancel ends the save.
     Script().Begin({idRetry, idCancel});
-    EXPECT_EQ(source.Doc->SaveDocument(FileOptions(*source.Doc, path)), srFailed);
+    EXPECT_EQ(DocFiles(*source.Doc).SaveDocument(FileOptions(*source.Doc, path)), srFailed);
     ASSERT_EQ(Script().Shown().size(), 2u);
     EXPECT_EQ(Script().Shown()[0].Buttons, mbRetryCancel);
     EXPECT_EQ(Script().Shown()[0].Text.rfind("Error writing file \"" + path + "\".", 0), 0u);
     Script().End();
     SetSaveWriteFunction(nullptr);
     EXPECT_EQ(ReadFileBytes(path), old);
-    EXPECT_TRUE(source.Doc->Modified);
+    EXPECT_TRUE(DocState(*source.Doc).Modified);
     EXPECT_EQ(FilesInFolder(Root), 1u) << "the unfinished file is removed";
   }
 
@@ -191,7 +196,7 @@ TEST_F(SavePipeline, FailedSavesLeaveTheOldFileByteIdentical) {
     TReadOnlyFolder lock(folder);
     if (!lock.Usable()) GTEST_SKIP() << "this system lets the test write into any folder";
     Script().Begin({idCancel});
-    EXPECT_EQ(source.Doc->SaveDocument(FileOptions(*source.Doc, path)), srFailed);
+    EXPECT_EQ(DocFiles(*source.Doc).SaveDocument(FileOptions(*source.Doc, path)), srFailed);
     ASSERT_EQ(Script().Shown().size(), 1u);
     EXPECT_EQ(Script().Shown()[0].Text.rfind("Cannot create file \"" + path + "\".", 0), 0u);
   }
@@ -215,14 +220,14 @@ TEST_F(SavePipeline, AReadOnlyFileIsNotReplaced) {
     WriteFileBytes(path, old);
     if (otherName) fs::create_hard_link(path, temp.Path("kept/other.rtf"));
     ::chmod(path.c_str(), 0444);
-    source.Doc->SetModified(true);
+    DocState(*source.Doc).SetModified(true);
     Script().Begin({idOK});
-    EXPECT_EQ(source.Doc->SaveDocument(FileOptions(*source.Doc, path)), srFailed);
+    EXPECT_EQ(DocFiles(*source.Doc).SaveDocument(FileOptions(*source.Doc, path)), srFailed);
     ASSERT_EQ(Script().Shown().size(), 1u);
     EXPECT_EQ(Script().Shown()[0].Text, "The file \"" + path + "\" is read-only. Choose another name.");
     Script().End();
     EXPECT_EQ(ReadFileBytes(path), old);
-    EXPECT_TRUE(source.Doc->Modified);
+    EXPECT_TRUE(DocState(*source.Doc).Modified);
     EXPECT_EQ(FilesInFolder(temp.Path("kept")), otherName ? 2u : 1u);
     ::chmod(path.c_str(), 0644);
   }
@@ -236,7 +241,7 @@ TEST_F(SavePipeline, RetryAfterAFailedWriteFinishesTheSave) {
   FailuresLeft = 2;
   SetSaveWriteFunction(&FailingWrite);
   Script().Begin({idRetry, idRetry});
-  EXPECT_EQ(source.Doc->SaveDocument(FileOptions(*source.Doc, path)), srWritten);
+  EXPECT_EQ(DocFiles(*source.Doc).SaveDocument(FileOptions(*source.Doc, path)), srWritten);
   EXPECT_EQ(Script().Shown().size(), 2u);
   TMemory memory;
   TDocSavingOptions options;
@@ -244,7 +249,7 @@ TEST_F(SavePipeline, RetryAfterAFailedWriteFinishesTheSave) {
   options.Memory = &memory;
   options.Range = MainTextRange(*source.Doc);
   options.Flags = sfCopy;
-  ASSERT_EQ(source.Doc->SaveDocument(options), srWritten);
+  ASSERT_EQ(DocFiles(*source.Doc).SaveDocument(options), srWritten);
   EXPECT_EQ(ReadFileBytes(path), std::string(memory.AsStringView()));
   EXPECT_EQ(FilesInFolder(Root), 1u);
 }
@@ -255,7 +260,7 @@ TEST_F(SavePipeline, FormatsWithoutAWriterAreNotAvailable) {
   WriteFileBytes(path, "old");
   for (const TDocFormat format : {dfDoc, dfDocx, dfOdt, dfWri, dfHtml}) {
     SCOPED_TRACE(format);
-    EXPECT_EQ(source.Doc->SaveDocument(FileOptions(*source.Doc, path, format)), srNotAvailable);
+    EXPECT_EQ(DocFiles(*source.Doc).SaveDocument(FileOptions(*source.Doc, path, format)), srNotAvailable);
     EXPECT_EQ(ReadFileBytes(path), "old");
     EXPECT_NE(SaveFormatNotAvailableMessage(format).find("doesn't support saving"), std::string::npos);
   }
@@ -265,7 +270,7 @@ TEST_F(SavePipeline, FormatsWithoutAWriterAreNotAvailable) {
     context.OutputWriteString("written");
     return 0;
   });
-  EXPECT_EQ(source.Doc->SaveDocument(FileOptions(*source.Doc, path, dfWri)), srWritten);
+  EXPECT_EQ(DocFiles(*source.Doc).SaveDocument(FileOptions(*source.Doc, path, dfWri)), srWritten);
   RegisterDocWriter(dfWri, nullptr);
   EXPECT_EQ(ReadFileBytes(path), "written");
   EXPECT_FALSE(IsSaveFormatAvailable(dfWri));
@@ -278,7 +283,7 @@ TEST_F(SavePipeline, AnotherReaderFindsTheSameText) {
       "{\\rtf1\\ansi\\uc0\\pard First {\\b bold} paragraph.\\par Accents caf\\'e9 \\u1046\\u1080 \\u945 "
       "\\u12354 \\{braces\\} \\\\backslash\\par}");
   const std::string path = Path("check.rtf");
-  ASSERT_EQ(source.Doc->SaveDocument(FileOptions(*source.Doc, path)), srWritten);
+  ASSERT_EQ(DocFiles(*source.Doc).SaveDocument(FileOptions(*source.Doc, path)), srWritten);
   ASSERT_TRUE(RunProgramAndWait(office, {"--headless", "-env:UserInstallation=file://" + Path("profile"),
                                          "--convert-to", "txt:Text (encoded):UTF8", "--outdir", Path("out"), path}));
   std::string text = ReadFileBytes(Path("out/check.txt"));
@@ -322,20 +327,20 @@ TEST_F(SavePipeline, FormatLossIsAskedOncePerDocumentForPlainText) {
   // The whole document: asked once; "No" stops the save, then no question.
   TRtfRead read("{\\rtf1 plain {\\b bold} plain\\par}");
   Script().Begin({idNo});
-  EXPECT_TRUE(read.Doc->ConfirmSaveLoss(nullptr, dfPlainText));
-  EXPECT_FALSE(read.Doc->ConfirmSaveLoss(nullptr, dfPlainText));
+  EXPECT_TRUE(DocFiles(*read.Doc).ConfirmSaveLoss(nullptr, dfPlainText));
+  EXPECT_FALSE(DocFiles(*read.Doc).ConfirmSaveLoss(nullptr, dfPlainText));
   EXPECT_EQ(Script().Shown().size(), 1u);
   // A selection is asked every time and never sets the flag.
   TRtfRead other("{\\rtf1 plain {\\b bold} plain\\par}");
   TTextRange range = MainTextRange(*other.Doc);
   Script().Begin({idYes, idYes});
-  EXPECT_FALSE(other.Doc->ConfirmSaveLoss(&range, dfPlainText));
-  EXPECT_FALSE(other.Doc->ConfirmSaveLoss(&range, dfPlainText));
+  EXPECT_FALSE(DocFiles(*other.Doc).ConfirmSaveLoss(&range, dfPlainText));
+  EXPECT_FALSE(DocFiles(*other.Doc).ConfirmSaveLoss(&range, dfPlainText));
   EXPECT_EQ(Script().Shown().size(), 2u);
-  EXPECT_FALSE(other.Doc->LossQuestionAsked);
+  EXPECT_FALSE(DocFiles(*other.Doc).LossQuestionAsked);
   // A format that cannot be written is refused with a message.
   Script().Begin({idOK});
-  EXPECT_TRUE(other.Doc->ConfirmSaveLoss(nullptr, dfOdt));
+  EXPECT_TRUE(DocFiles(*other.Doc).ConfirmSaveLoss(nullptr, dfOdt));
   ASSERT_EQ(Script().Shown().size(), 1u);
   EXPECT_NE(Script().Shown()[0].Text.find("doesn't support saving"), std::string::npos);
 }
@@ -345,15 +350,15 @@ TEST_F(SavePipeline, ASaveRecordsTheSavedStateTheAuthorAndTheRecentFile) {
   TDoc& doc = *read.Doc;
   const std::u16string savedName = GeneralOptions.UsrName;
   GeneralOptions.UsrName = u"Saver";
-  doc.UndoIndex = 3;
-  doc.SavedUndoIndex = 1;
-  doc.SetModified(true);
+  DocUndo(doc).UndoIndex = 3;
+  DocUndo(doc).SavedUndoIndex = 1;
+  DocState(doc).SetModified(true);
   const std::string path = Path("saved.rtf");
-  ASSERT_EQ(doc.SaveDocument(FileOptions(doc, path)), srWritten);
+  ASSERT_EQ(DocFiles(doc).SaveDocument(FileOptions(doc, path)), srWritten);
   GeneralOptions.UsrName = savedName;
-  EXPECT_EQ(doc.LastSavedBy, u"Saver");
-  EXPECT_FALSE(doc.Modified);
-  EXPECT_EQ(doc.SavedUndoIndex, doc.UndoIndex);
+  EXPECT_EQ(DocFiles(doc).LastSavedBy, u"Saver");
+  EXPECT_FALSE(DocState(doc).Modified);
+  EXPECT_EQ(DocUndo(doc).SavedUndoIndex, DocUndo(doc).UndoIndex);
   const TFileList& recent = RecentFileLists().RecentDocs;
   ASSERT_GT(recent.Count(), 0);
   EXPECT_EQ(recent.Strings(0), path);
@@ -363,18 +368,18 @@ TEST_F(SavePipeline, SavingTheDocumentsOwnFileStoresItsEditingTime) {
   TRtfRead read("{\\rtf1 text\\par}");
   TDoc& doc = *read.Doc;
   const std::string path = Path("timed.rtf");
-  doc.FilePath = path;
-  doc.EditingTime = 62500;  // halves go to the even second
-  doc.KeyStrokes = 7;
+  DocFiles(doc).FilePath = path;
+  DocInfo(doc).EditingTime = 62500;  // halves go to the even second
+  DocInfo(doc).KeyStrokes = 7;
   // A copy, or a file other than the document's, stores nothing.
   TDocSavingOptions copy = FileOptions(doc, Path("copy.rtf"));
   copy.Flags = sfCopy;
-  ASSERT_EQ(doc.SaveDocument(copy), srWritten);
-  ASSERT_EQ(doc.SaveDocument(FileOptions(doc, Path("other.rtf"))), srWritten);
+  ASSERT_EQ(DocFiles(doc).SaveDocument(copy), srWritten);
+  ASSERT_EQ(DocFiles(doc).SaveDocument(FileOptions(doc, Path("other.rtf"))), srWritten);
   EXPECT_EQ(GeneralOptions.WritingData.Find(Path("copy.rtf")), nullptr);
   EXPECT_EQ(GeneralOptions.WritingData.Find(Path("other.rtf")), nullptr);
   EXPECT_EQ(GeneralOptions.WritingData.Find(path), nullptr);
-  ASSERT_EQ(doc.SaveDocument(FileOptions(doc, path)), srWritten);
+  ASSERT_EQ(DocFiles(doc).SaveDocument(FileOptions(doc, path)), srWritten);
   const std::string* record = GeneralOptions.WritingData.Find(path);
   ASSERT_NE(record, nullptr);
   ASSERT_EQ(record->size(), 12u);

@@ -13,7 +13,16 @@
 #include "document/files/readers/ReaderContext.h"
 #include "document/layout/pictures/JPEG.h"
 #include "document/layout/pictures/PNG.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
@@ -98,9 +107,9 @@ std::string PackedSpaces(size_t count) {
 // as "[anchor|" and "]", other fields' as "[kK|" and "]".
 std::string Marks(TDoc& doc, int story = stMain) {
   std::string out;
-  for (int32_t i = doc.StoryStart(story); i <= doc.GetStoryEnd(story); ++i) {
+  for (int32_t i = DocCore(doc).StoryStart(story); i <= DocCore(doc).GetStoryEnd(story); ++i) {
     if (!out.empty()) out += " / ";
-    const TPar& par = *doc.GetPar(i);
+    const TPar& par = *DocCore(doc).GetPar(i);
     for (const uint8_t* p = par.Text->Data(); p < par.Text->Data() + par.Text->Length(); p += ItemSizeAt(p)) {
       if (!IsCodeAt(p)) {
         out += Utf16ToUtf8(std::u16string(1, CharAt(p)));
@@ -167,7 +176,7 @@ TEST_F(RtfDestinations, StylesheetBuildsTheDocumentStyles) {
       "\\pard\\s1 Title\\par\\pard\\s2 Body\\par\\pard\\s9 Unknown\\par}");
   ASSERT_TRUE(read.Ok) << read.Context->Error;
   TDoc& doc = *read.Doc;
-  TStyleList& styles = *doc.Styles;
+  TStyleList& styles = *DocFormats(doc).Styles;
   // Normal (changed, not added), heading 1, Quote, Loop A, Loop B, Keyed.
   ASSERT_EQ(styles.Count(), 6);
   const TStyle& normal = *styles.Style(0);
@@ -192,9 +201,9 @@ TEST_F(RtfDestinations, StylesheetBuildsTheDocumentStyles) {
   EXPECT_FALSE(read.Context->StylesRelative);
   // Paragraphs name their styles by index; style words leave no codes in
   // the text.
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppStyle), 1);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppStyle), 2);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(2)->Format, ppStyle), 0);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppStyle), 1);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppStyle), 2);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(2)->Format, ppStyle), 0);
   const std::string dump = read.Dump();
   EXPECT_NE(dump.find("Title{par}\n"), std::string::npos) << dump;
   EXPECT_EQ(dump.find("{b}"), std::string::npos) << dump;
@@ -207,11 +216,11 @@ TEST_F(RtfDestinations, StyleWordsStayInTheStyle) {
       "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f5\\fcharset77 Mac Font;}}"
       "{\\stylesheet{Normal;}{\\s1\\sect\\par\\trowd\\cellx500\\qc Odd;}}\\f5 \\'e9\\par}");
   ASSERT_TRUE(read.Ok);
-  read.Doc->UpdateSectionTable();
-  EXPECT_EQ(read.Doc->SectionCount(), 1);
-  ASSERT_EQ(read.Doc->Styles->Count(), 2);
-  EXPECT_EQ(read.Doc->Styles->Style(1)->InternalName, u"Odd");
-  EXPECT_EQ(ParFormatGetProp(read.Doc->Styles->Style(1)->ParFormat, ppAlignment), 1);
+  DocSections(*read.Doc).UpdateSectionTable();
+  EXPECT_EQ(DocSections(*read.Doc).SectionCount(), 1);
+  ASSERT_EQ(DocFormats(*read.Doc).Styles->Count(), 2);
+  EXPECT_EQ(DocFormats(*read.Doc).Styles->Style(1)->InternalName, u"Odd");
+  EXPECT_EQ(ParFormatGetProp(DocFormats(*read.Doc).Styles->Style(1)->ParFormat, ppAlignment), 1);
   EXPECT_EQ(Marks(*read.Doc), "\xC3\xA9| / ");
 }
 
@@ -221,10 +230,10 @@ TEST_F(RtfDestinations, StylesNameTheirListsByOverrideNumber) {
       "{\\*\\listtable{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}}\\listid7}}"
       "{\\*\\listoverridetable{\\listoverride\\listid7\\ls1}}\\pard\\s1 x\\par}");
   ASSERT_TRUE(read.Ok);
-  ASSERT_EQ(read.Doc->Styles->Count(), 2);
-  ASSERT_EQ(read.Doc->AutoLists.size(), 1u);
-  EXPECT_EQ(ParFormatGetProp(read.Doc->Styles->Style(1)->ParFormat, ppList),
-            static_cast<int32_t>(read.Doc->AutoLists[0]->Handle()));
+  ASSERT_EQ(DocFormats(*read.Doc).Styles->Count(), 2);
+  ASSERT_EQ(DocLists(*read.Doc).AutoLists.size(), 1u);
+  EXPECT_EQ(ParFormatGetProp(DocFormats(*read.Doc).Styles->Style(1)->ParFormat, ppList),
+            static_cast<int32_t>(DocLists(*read.Doc).AutoLists[0]->Handle()));
 }
 
 // ---------------------------------------------------------------------------
@@ -238,19 +247,19 @@ TEST_F(RtfDestinations, InformationGroupFillsTheDocumentProperties) {
       "{\\*\\company ignored twice}}x}");
   ASSERT_TRUE(read.Ok);
   TDoc& doc = *read.Doc;
-  const TDocProps& p = doc.Properties;
+  const TDocProps& p = DocInfo(doc).Properties;
   EXPECT_EQ(p.Title, u"Caf\u00e9 \u20ac");
   EXPECT_EQ(p.Subject, u"Sub");
   EXPECT_EQ(p.Author, u"Ann");
-  EXPECT_EQ(doc.Author, u"Ann");
+  EXPECT_EQ(DocFiles(doc).Author, u"Ann");
   EXPECT_EQ(p.Manager, u"Boss");
   EXPECT_EQ(p.Category, u"Cat");
   EXPECT_EQ(p.Keywords, u"k1 k2");
   EXPECT_EQ(p.Comments, u"Note;");
-  EXPECT_EQ(doc.LastSavedBy, u"Bob");
+  EXPECT_EQ(DocFiles(doc).LastSavedBy, u"Bob");
   EXPECT_EQ(p.Auto.LastSavedBy, u"Bob");
-  EXPECT_DOUBLE_EQ(doc.CreationTime, EncodeDate(2021, 3, 4) + EncodeTime(5, 6, 7, 0));
-  EXPECT_DOUBLE_EQ(doc.LastSaveTime, EncodeDate(2022, 1, 2));
+  EXPECT_DOUBLE_EQ(DocFiles(doc).CreationTime, EncodeDate(2021, 3, 4) + EncodeTime(5, 6, 7, 0));
+  EXPECT_DOUBLE_EQ(DocFiles(doc).LastSaveTime, EncodeDate(2022, 1, 2));
   EXPECT_DOUBLE_EQ(p.Auto.Printed, EncodeDate(2023, 12, 31) + EncodeTime(23, 0, 0, 0));
   EXPECT_EQ(read.Dump(), "x");
 }
@@ -258,7 +267,7 @@ TEST_F(RtfDestinations, InformationGroupFillsTheDocumentProperties) {
 TEST_F(RtfDestinations, InvalidDateGivesTheCurrentTime) {
   TRtfRead read("{\\rtf1{\\info{\\creatim\\yr0\\mo13\\dy40}}x}");
   ASSERT_TRUE(read.Ok);
-  EXPECT_GT(read.Doc->CreationTime, 1.0);
+  EXPECT_GT(DocFiles(*read.Doc).CreationTime, 1.0);
 }
 
 // A file names the path and format it was saved from only when it is a safe
@@ -267,24 +276,27 @@ TEST_F(RtfDestinations, InvalidDateGivesTheCurrentTime) {
 TEST_F(RtfDestinations, OriginalNameAndFormatOnlyForSafeCopies) {
   const std::string rtf = "{\\rtf1{\\info{\\*\\autosavedorigname /home/u/.bashrc}{\\*\\autosavedorigfmt DOCX}}x}";
   {
-    TDoc doc;
-    doc.FilePath = "/home/u/Documents/a.rtf";
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
+    DocFiles(doc).FilePath = "/home/u/Documents/a.rtf";
     TReaderContext context(doc, rtf);
     ASSERT_TRUE(ReadRtf(context));
-    EXPECT_EQ(doc.FilePath, "/home/u/Documents/a.rtf");
+    EXPECT_EQ(DocFiles(doc).FilePath, "/home/u/Documents/a.rtf");
     EXPECT_EQ(context.RecordedFormat, INT32_MIN);
   }
   {
-    TDoc doc;
-    doc.SafeCopyRestore = true;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
+    DocFiles(doc).SafeCopyRestore = true;
     TReaderContext context(doc, rtf);
     ASSERT_TRUE(ReadRtf(context));
-    EXPECT_EQ(doc.FilePath, "/home/u/.bashrc");
+    EXPECT_EQ(DocFiles(doc).FilePath, "/home/u/.bashrc");
     EXPECT_EQ(context.RecordedFormat, 2);
   }
   {
-    TDoc doc;
-    doc.SafeCopyRestore = true;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
+    DocFiles(doc).SafeCopyRestore = true;
     TReaderContext context(doc, "{\\rtf1{\\*\\autosavedorigfmt XYZ}x}");
     ASSERT_TRUE(ReadRtf(context));
     EXPECT_EQ(context.RecordedFormat, static_cast<int32_t>(0x80000000u));
@@ -339,7 +351,7 @@ TEST_F(RtfDestinations, EmptySymbolFieldShowsItsCharacterInItsFont) {
   ASSERT_TRUE(read.Ok);
   EXPECT_EQ(Marks(*read.Doc), "x[SYMBOL 183 \\f \"Courier New\"|\xC2\xB7]y");
   // The character between a code for its font and one back.
-  const TMemory& text = *read.Doc->GetPar(0)->Text;
+  const TMemory& text = *DocCore(*read.Doc).GetPar(0)->Text;
   std::vector<int32_t> fonts;
   for (const uint8_t* p = text.Data(); p < text.Data() + text.Length(); p += ItemSizeAt(p))
     if (IsCodeAt(p) && CodeAt(p) == cpFont) fonts.push_back(CodeValueAt(p));
@@ -360,7 +372,7 @@ TEST_F(RtfDestinations, PictureFieldsAndLinksAroundPictures) {
   for (const char* rest : {"{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt }}b}", "{\\field{\\fldinst HYPERLINK"}) {
     TRtfRead moved(std::string("{\\rtf1 a") + pict + rest);
     ASSERT_TRUE(moved.Ok) << rest;
-    const TPar& par = *moved.Doc->GetPar(0);
+    const TPar& par = *DocCore(*moved.Doc).GetPar(0);
     EXPECT_TRUE(par.CheckText()) << rest;
     EXPECT_EQ(par.CharCount, std::string(rest).back() == '}' ? 3 : 2) << rest;
   }
@@ -372,9 +384,9 @@ TEST_F(RtfDestinations, PictureFieldsAndLinksAroundPictures) {
   TRtfRead read("{\\rtf1 {\\field{\\*\\fldinst INCLUDEPICTURE \"x.png\"}{\\fldrslt }}}");
   ASSERT_TRUE(read.Ok);
   EXPECT_EQ(Marks(*read.Doc), "[INCLUDEPICTURE \"x.png\"|{pic}]");
-  ASSERT_EQ(read.Doc->Shapes.size(), 1u);
-  EXPECT_EQ(read.Doc->Shapes[0]->Props.PictureWidth, 1440);
-  EXPECT_EQ(read.Doc->Shapes[0]->Picture->Kind, gkPng);
+  ASSERT_EQ(DocObjects(*read.Doc).Shapes.size(), 1u);
+  EXPECT_EQ(DocObjects(*read.Doc).Shapes[0]->Props.PictureWidth, 1440);
+  EXPECT_EQ(DocObjects(*read.Doc).Shapes[0]->Picture->Kind, gkPng);
 }
 
 TEST_F(RtfDestinations, IndexEntriesBecomeEmptyXeFields) {
@@ -420,11 +432,11 @@ TEST_F(RtfDestinations, NoBookmarksOrIndexEntriesInHeaders) {
 
 TEST_F(RtfDestinations, NoteSeparatorsWithoutTheirCharacterAreSwitchedOff) {
   TRtfRead kept("{\\rtf1{\\*\\ftnsep {\\chftnsep}\\par}{\\*\\aftnsep \\chftnsepc\\par}x}");
-  EXPECT_EQ(kept.Doc->NoteSeparators, 3);
+  EXPECT_EQ(DocNotes(*kept.Doc).NoteSeparators, 3);
   TRtfRead off("{\\rtf1{\\*\\ftnsep \\pard\\par}x}");
-  EXPECT_EQ(off.Doc->NoteSeparators, 2);
+  EXPECT_EQ(DocNotes(*off.Doc).NoteSeparators, 2);
   TRtfRead both("{\\rtf1{\\*\\ftnsep \\par}{\\*\\aftnsep \\par}x}");
-  EXPECT_EQ(both.Doc->NoteSeparators, 0);
+  EXPECT_EQ(DocNotes(*both.Doc).NoteSeparators, 0);
   EXPECT_EQ(both.Dump(), "x");
 }
 
@@ -472,8 +484,8 @@ TEST_F(RtfDestinations, PicturesOfEveryKindTakeTheirPixelSize) {
   };
   for (const TPictureCase& c : cases) {
     TRtfRead read("{\\rtf1 " + c.Group + "}");
-    ASSERT_EQ(read.Doc->Shapes.size(), 1u) << c.Group.substr(0, 30);
-    const TShape& shape = *read.Doc->Shapes[0];
+    ASSERT_EQ(DocObjects(*read.Doc).Shapes.size(), 1u) << c.Group.substr(0, 30);
+    const TShape& shape = *DocObjects(*read.Doc).Shapes[0];
     EXPECT_EQ(shape.Picture->Kind, c.Kind) << c.Group.substr(0, 30);
     EXPECT_EQ(shape.Props.PictureWidth, c.Width) << c.Group.substr(0, 30);
     EXPECT_EQ(shape.Props.PictureHeight, c.Height) << c.Group.substr(0, 30);
@@ -489,15 +501,15 @@ TEST_F(RtfDestinations, PrivatePictureData) {
   {
     // The JPEG data word gives the picture; the PNG blip stands in.
     TRtfRead read("{\\rtf1 {\\pict{\\*\\jpegdata " + Hex(jpeg) + "}\\pngblip " + Hex(png) + "}}");
-    ASSERT_EQ(read.Doc->Shapes.size(), 1u);
-    EXPECT_EQ(read.Doc->Shapes[0]->Picture->Kind, gkJpeg);
-    EXPECT_EQ(read.Doc->Shapes[0]->Props.PictureWidth, 6 * 15);
+    ASSERT_EQ(DocObjects(*read.Doc).Shapes.size(), 1u);
+    EXPECT_EQ(DocObjects(*read.Doc).Shapes[0]->Picture->Kind, gkJpeg);
+    EXPECT_EQ(DocObjects(*read.Doc).Shapes[0]->Props.PictureWidth, 6 * 15);
   }
   {
     TRtfRead read("{\\rtf1 {\\pict{\\*\\svgdata " + DeflateSettingsBlob(svg) + "}\\pngblip " + Hex(png) + "}}");
-    ASSERT_EQ(read.Doc->Shapes.size(), 1u);
-    EXPECT_EQ(read.Doc->Shapes[0]->Picture->Kind, gkSvg);
-    EXPECT_EQ(read.Doc->Shapes[0]->Picture->ReadBytes(), svg);
+    ASSERT_EQ(DocObjects(*read.Doc).Shapes.size(), 1u);
+    EXPECT_EQ(DocObjects(*read.Doc).Shapes[0]->Picture->Kind, gkSvg);
+    EXPECT_EQ(DocObjects(*read.Doc).Shapes[0]->Picture->ReadBytes(), svg);
   }
   {
     // Packed data that unpacks past the limit is dropped as soon as it
@@ -505,9 +517,9 @@ TEST_F(RtfDestinations, PrivatePictureData) {
     const std::string bomb = Hex(PackedSpaces(MaxRtfSvgSourceSize + 4096));
     ASSERT_LT(bomb.size(), 200000u);
     TRtfRead read("{\\rtf1 {\\pict{\\*\\svgdata " + bomb + "}\\pngblip " + Hex(png) + "}}");
-    ASSERT_EQ(read.Doc->Shapes.size(), 1u);
-    EXPECT_EQ(read.Doc->Shapes[0]->Picture->Kind, gkPng);
-    EXPECT_EQ(read.Doc->Shapes[0]->Picture->ReadBytes(), png);
+    ASSERT_EQ(DocObjects(*read.Doc).Shapes.size(), 1u);
+    EXPECT_EQ(DocObjects(*read.Doc).Shapes[0]->Picture->Kind, gkPng);
+    EXPECT_EQ(DocObjects(*read.Doc).Shapes[0]->Picture->ReadBytes(), png);
   }
 }
 
@@ -520,12 +532,12 @@ TEST_F(RtfDestinations, ListPicturesBecomePictureBullets) {
       "{\\list\\listsimple1{\\listlevel\\levelnfc23\\levelpicture7{\\leveltext\\'01\\u8226 ?;}}\\listid2}}"
       "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}}\\pard\\ls1 x\\par}");
   ASSERT_TRUE(read.Ok);
-  ASSERT_EQ(read.Doc->AutoLists.size(), 2u);
-  const TListLevel& level = read.Doc->AutoLists[0]->Levels[0];
+  ASSERT_EQ(DocLists(*read.Doc).AutoLists.size(), 2u);
+  const TListLevel& level = DocLists(*read.Doc).AutoLists[0]->Levels[0];
   ASSERT_NE(level.Picture, nullptr);
   EXPECT_EQ(std::string(level.Picture->Data.begin(), level.Picture->Data.end()), png);
   EXPECT_EQ(level.Picture->Width, 90);
-  EXPECT_EQ(read.Doc->AutoLists[1]->Levels[0].Picture, nullptr) << "no picture 7";
+  EXPECT_EQ(DocLists(*read.Doc).AutoLists[1]->Levels[0].Picture, nullptr) << "no picture 7";
   EXPECT_EQ(Marks(*read.Doc), "x| / ") << "list pictures are not text";
 }
 
@@ -550,17 +562,17 @@ TEST_F(RtfDestinations, PictureBulletSizesSurviveAWriteAndARead) {
                   "{\\leveltext\\'01\\u8226 ?;}}\\listid1}}"
                   "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\\pard\\ls1 x\\par}");
     ASSERT_TRUE(read.Ok);
-    ASSERT_EQ(read.Doc->AutoLists.size(), 1u);
-    EXPECT_EQ(read.Doc->AutoLists[0]->Levels[0].PictureSize, c.Read);
+    ASSERT_EQ(DocLists(*read.Doc).AutoLists.size(), 1u);
+    EXPECT_EQ(DocLists(*read.Doc).AutoLists[0]->Levels[0].PictureSize, c.Read);
     const std::string rtf = WriteToMemory(*read.Doc);
     EXPECT_EQ(rtf.find("\\levelpicturesize") != std::string::npos, c.Read != VariablePictureSize) << rtf;
     TRtfRead again(rtf);
     ASSERT_TRUE(again.Ok);
-    ASSERT_EQ(again.Doc->AutoLists.size(), 1u);
-    const TListLevel& level = again.Doc->AutoLists[0]->Levels[0];
+    ASSERT_EQ(DocLists(*again.Doc).AutoLists.size(), 1u);
+    const TListLevel& level = DocLists(*again.Doc).AutoLists[0]->Levels[0];
     ASSERT_NE(level.Picture, nullptr);
     EXPECT_EQ(level.PictureSize, c.Read);
-    EXPECT_TRUE(AutoListsEqual(*read.Doc->AutoLists[0], *again.Doc->AutoLists[0], 0));
+    EXPECT_TRUE(AutoListsEqual(*DocLists(*read.Doc).AutoLists[0], *DocLists(*again.Doc).AutoLists[0], 0));
   }
 }
 
@@ -577,8 +589,8 @@ TEST_F(RtfDestinations, ShapesBecomeFloatingPicturesOrTheirText) {
   ASSERT_TRUE(read.Ok) << read.Context->Error;
   TDoc& doc = *read.Doc;
   EXPECT_EQ(Marks(doc), "a[anchor|]b| / ");
-  ASSERT_EQ(doc.Shapes.size(), 1u) << "the result picture is skipped";
-  TShape& shape = *doc.Shapes[0];
+  ASSERT_EQ(DocObjects(doc).Shapes.size(), 1u) << "the result picture is skipped";
+  TShape& shape = *DocObjects(doc).Shapes[0];
   EXPECT_EQ(shape.Props.WrapKind, wkNone);
   EXPECT_EQ(shape.Props.WrapSide, wsLeftOnly);
   EXPECT_EQ(shape.Props.ZOrder, 4);
@@ -586,7 +598,7 @@ TEST_F(RtfDestinations, ShapesBecomeFloatingPicturesOrTheirText) {
   EXPECT_EQ(shape.Props.GetProp(spWrapDistLeft), 5715);
   EXPECT_EQ(shape.Props.WrapPolygon, (std::vector<TWrapPoint>{{0, 0}, {21600, 21600}, {0, 21600}}));
   EXPECT_EQ(shape.Props.PictureWidth, 600);
-  ASSERT_EQ(doc.FloatingShapes.size(), 1u);
+  ASSERT_EQ(DocObjects(doc).FloatingShapes.size(), 1u);
   EXPECT_EQ(shape.AnchorField->Object, shape.Handle());
 
   // Without a wrap word the shape wraps square; inside a SHAPE field it is
@@ -594,13 +606,13 @@ TEST_F(RtfDestinations, ShapesBecomeFloatingPicturesOrTheirText) {
   const std::string plain =
       "{\\shp{\\*\\shpinst{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " + Hex(png) + "}}}}}";
   TRtfRead square("{\\rtf1 " + plain + "}");
-  ASSERT_EQ(square.Doc->Shapes.size(), 1u);
-  EXPECT_EQ(square.Doc->Shapes[0]->Props.WrapKind, wkSquare);
+  ASSERT_EQ(DocObjects(*square.Doc).Shapes.size(), 1u);
+  EXPECT_EQ(DocObjects(*square.Doc).Shapes[0]->Props.WrapKind, wkSquare);
   TRtfRead inlined("{\\rtf1 {\\field{\\*\\fldinst SHAPE \\\\* MERGEFORMAT}{\\fldrslt " + plain + "}}}");
   EXPECT_EQ(Marks(*inlined.Doc), "[SHAPE \\* MERGEFORMAT|{pic}]");
-  ASSERT_EQ(inlined.Doc->Shapes.size(), 1u);
-  EXPECT_EQ(inlined.Doc->Shapes[0]->Props.WrapKind, wkInline);
-  EXPECT_TRUE(inlined.Doc->FloatingShapes.empty());
+  ASSERT_EQ(DocObjects(*inlined.Doc).Shapes.size(), 1u);
+  EXPECT_EQ(DocObjects(*inlined.Doc).Shapes[0]->Props.WrapKind, wkInline);
+  EXPECT_TRUE(DocObjects(*inlined.Doc).FloatingShapes.empty());
 
   // A rectangle without a picture and a shape of another type are dropped;
   // a text box's text joins the text.
@@ -621,7 +633,7 @@ TEST_F(RtfDestinations, ShapesInNotesGiveInlinePictures) {
       Hex(png) + "}}}}}}b\\par}");
   ASSERT_TRUE(read.Ok);
   EXPECT_EQ(Marks(*read.Doc, stFootnotes), "[k2|#{pic}|]");
-  EXPECT_TRUE(read.Doc->FloatingShapes.empty());
+  EXPECT_TRUE(DocObjects(*read.Doc).FloatingShapes.empty());
 }
 
 TEST_F(RtfDestinations, HorizontalLinePictures) {
@@ -629,8 +641,8 @@ TEST_F(RtfDestinations, HorizontalLinePictures) {
       "{\\rtf1 {\\pict{\\*\\picprop{\\sp{\\sn fHorizRule}{\\sv 1}}{\\sp{\\sn fillColor}{\\sv 255}}"
       "{\\sp{\\sn pctHR}{\\sv 500}}}\\picwgoal9000\\pichgoal30\\wmetafile8 0102}}");
   ASSERT_TRUE(read.Ok);
-  ASSERT_EQ(read.Doc->Shapes.size(), 1u);
-  TShape& line = *read.Doc->Shapes[0];
+  ASSERT_EQ(DocObjects(*read.Doc).Shapes.size(), 1u);
+  TShape& line = *DocObjects(*read.Doc).Shapes[0];
   EXPECT_TRUE(line.IsHorizontalRule());
   EXPECT_EQ(line.Picture->Kind, gkPng);
   EXPECT_EQ(line.Props.GetProp(spPctHR), 500);
@@ -650,14 +662,16 @@ TEST_F(RtfDestinations, OverridesWithNewStartsCopyTheirList) {
       "\\pard\\ls1 a\\par\\pard\\ls2 b\\par\\pard\\ls3 c\\par}");
   ASSERT_TRUE(read.Ok);
   TDoc& doc = *read.Doc;
-  ASSERT_EQ(doc.AutoLists.size(), 2u);
-  EXPECT_EQ(doc.AutoLists[0]->Levels[0].StartNumber, 1);
-  EXPECT_EQ(doc.AutoLists[1]->Levels[0].StartNumber, 7);
-  EXPECT_EQ(doc.AutoLists[1]->Levels[0].LevelText, std::u16string(1, 0) + u".");
+  ASSERT_EQ(DocLists(doc).AutoLists.size(), 2u);
+  EXPECT_EQ(DocLists(doc).AutoLists[0]->Levels[0].StartNumber, 1);
+  EXPECT_EQ(DocLists(doc).AutoLists[1]->Levels[0].StartNumber, 7);
+  EXPECT_EQ(DocLists(doc).AutoLists[1]->Levels[0].LevelText, std::u16string(1, 0) + u".");
   // Without a new start the third override shares the first list.
-  EXPECT_EQ(doc.AutoLists[0]->FileListNumbers, (std::vector<int32_t>{1, 3}));
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppList), static_cast<int32_t>(doc.AutoLists[1]->Handle()));
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(2)->Format, ppList), static_cast<int32_t>(doc.AutoLists[0]->Handle()));
+  EXPECT_EQ(DocLists(doc).AutoLists[0]->FileListNumbers, (std::vector<int32_t>{1, 3}));
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppList),
+            static_cast<int32_t>(DocLists(doc).AutoLists[1]->Handle()));
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(2)->Format, ppList),
+            static_cast<int32_t>(DocLists(doc).AutoLists[0]->Handle()));
 }
 
 TEST_F(RtfDestinations, OldStyleNumberingMakesSimpleLists) {
@@ -667,16 +681,16 @@ TEST_F(RtfDestinations, OldStyleNumberingMakesSimpleLists) {
       "three\\par}");
   ASSERT_TRUE(read.Ok);
   TDoc& doc = *read.Doc;
-  ASSERT_EQ(doc.AutoLists.size(), 2u) << "numbering without text makes no list";
-  const TListLevel& bullet = doc.AutoLists[0]->Levels[0];
+  ASSERT_EQ(DocLists(doc).AutoLists.size(), 2u) << "numbering without text makes no list";
+  const TListLevel& bullet = DocLists(doc).AutoLists[0]->Levels[0];
   EXPECT_EQ(bullet.NumberType, ntBullet);
   EXPECT_EQ(bullet.LevelText, u"\u00b7");
   EXPECT_EQ(ParFormatGetProp(bullet.ParFormat, ppLeftIndent), 720);
   EXPECT_EQ(bullet.CharFormat[cpFont], static_cast<int32_t>(FindFontByName(u"Symbol", 1)->Handle));
-  const TListLevel& number = doc.AutoLists[1]->Levels[2];
+  const TListLevel& number = DocLists(doc).AutoLists[1]->Levels[2];
   EXPECT_EQ(number.StartNumber, 4);
   EXPECT_EQ(number.LevelText, std::u16string(u"(") + char16_t(2) + u")");
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppListLevel), 2);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppListLevel), 2);
 }
 
 }  // namespace
@@ -723,17 +737,18 @@ TEST_F(RtfDestinations, DocumentWithEveryDestination) {
   EXPECT_EQ(Marks(doc, stFootnotes), "[k2|# The note.|]");
   EXPECT_EQ(Marks(doc, stHeadersFooters), "[k5|Page [PAGE|1]|]");
   // Styles, lists, information and pictures.
-  ASSERT_EQ(doc.Styles->Count(), 2);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppStyle), 1);
-  ASSERT_EQ(doc.AutoLists.size(), 1u);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppList), static_cast<int32_t>(doc.AutoLists[0]->Handle()));
-  EXPECT_EQ(doc.Properties.Title, u"The title");
-  EXPECT_EQ(doc.LastSavedBy, u"Bob");
-  EXPECT_EQ(doc.NoteSeparators, 3);
-  ASSERT_EQ(doc.Shapes.size(), 2u);
-  EXPECT_EQ(doc.Shapes[0]->Props.PictureWidth, 300);
-  EXPECT_FALSE(doc.Shapes[0]->IsFloating());
-  EXPECT_TRUE(doc.Shapes[1]->IsFloating());
+  ASSERT_EQ(DocFormats(doc).Styles->Count(), 2);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppStyle), 1);
+  ASSERT_EQ(DocLists(doc).AutoLists.size(), 1u);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppList),
+            static_cast<int32_t>(DocLists(doc).AutoLists[0]->Handle()));
+  EXPECT_EQ(DocInfo(doc).Properties.Title, u"The title");
+  EXPECT_EQ(DocFiles(doc).LastSavedBy, u"Bob");
+  EXPECT_EQ(DocNotes(doc).NoteSeparators, 3);
+  ASSERT_EQ(DocObjects(doc).Shapes.size(), 2u);
+  EXPECT_EQ(DocObjects(doc).Shapes[0]->Props.PictureWidth, 300);
+  EXPECT_FALSE(DocObjects(doc).Shapes[0]->IsFloating());
+  EXPECT_TRUE(DocObjects(doc).Shapes[1]->IsFloating());
 }
 
 // The document cut at every length reads without a crash, and every field
@@ -745,8 +760,8 @@ TEST_F(RtfDestinations, DestinationsCutAtEveryLength) {
     TRtfRead read(rtf.substr(0, n));
     ASSERT_TRUE(read.Ok) << n << ": " << read.Context->Error;
     int open = 0;
-    for (int32_t i = 0; i < read.Doc->ParCount(); ++i) {
-      const TMemory& text = *read.Doc->GetPar(i)->Text;
+    for (int32_t i = 0; i < DocCore(*read.Doc).ParCount(); ++i) {
+      const TMemory& text = *DocCore(*read.Doc).GetPar(i)->Text;
       for (const uint8_t* p = text.Data(); p < text.Data() + text.Length(); p += ItemSizeAt(p))
         if (IsCodeAt(p) && IsFieldMark(CodeAt(p))) open += CodeAt(p) == icFieldStart ? 1 : -1;
     }
@@ -773,35 +788,36 @@ TEST_F(RtfDestinations, DeeplyNestedFieldsAndShapes) {
 TEST_F(RtfDestinations, OpenedDocumentKeepsStylesFieldsAndBookmarks) {
   TTempFolders folders;
   const std::string rtf = EveryDestination(Png(2, 2));
-  TDoc doc;
-  doc.WholeDocument = true;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
+  DocFiles(doc).WholeDocument = true;
   TDocOpeningOptions options;
   InitMemoryOpeningOptions(options, rtf.data(), static_cast<int32_t>(rtf.size()), "every");
-  ASSERT_TRUE(doc.LoadDocument(options));
+  ASSERT_TRUE(DocFiles(doc).LoadDocument(options));
   EXPECT_EQ(options.Format, dfRtf);
-  TStyleList& styles = *doc.Styles;
+  TStyleList& styles = *DocFormats(doc).Styles;
   ASSERT_EQ(styles.Count(), 2);
   EXPECT_EQ(styles.Style(0)->BuiltInId, bsNormal);
   EXPECT_EQ(styles.Style(1)->CharFormat[cpBold], 1);
   EXPECT_EQ(styles.Style(1)->CharFormat[cpSize], 32);
-  EXPECT_EQ(doc.GetBookmarkNames(), std::vector<std::u16string>{u"intro"});
-  TField* bookmark = doc.FindBookmark(u"INTRO");
+  EXPECT_EQ(DocFields(doc).GetBookmarkNames(), std::vector<std::u16string>{u"intro"});
+  TField* bookmark = DocFields(doc).FindBookmark(u"INTRO");
   ASSERT_NE(bookmark, nullptr);
   TTextRange range;
-  doc.GetFieldRange(bookmark, range);
+  DocFields(doc).GetFieldRange(bookmark, range);
   EXPECT_EQ(range.Start.Pos.Par, 0);
   EXPECT_EQ(range.End.Pos.Par, 0);
   EXPECT_EQ(range.End.Pos.Offset - range.Start.Pos.Offset, 5);
   std::vector<std::string> kinds;
-  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
-    const TField& f = *doc.GetField(i);
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i) {
+    const TField& f = *DocFields(doc).GetField(i);
     kinds.push_back(std::to_string(f.Kind) + (f.Kind == fkField ? ":" + std::to_string(f.TypeId) : ""));
   }
   std::sort(kinds.begin(), kinds.end());
   // The note's own mark stands in a note-number field (4).
   EXPECT_EQ(kinds, (std::vector<std::string>{"0:33", "0:4", "0:57", "1", "2", "3", "4", "5", "7"}));
   std::vector<TField*> notes;
-  doc.ListNoteReferences(notes);
+  DocNotes(doc).ListNoteReferences(notes);
   EXPECT_EQ(notes.size(), 1u);
 }
 
@@ -815,15 +831,15 @@ TEST_F(RtfDestinations, DestinationsSurviveWritingAndReadingBack) {
   options.Destination = sdMemory;
   options.Memory = &memory;
   options.Range = MainTextRange(*first.Doc);
-  ASSERT_EQ(first.Doc->SaveDocument(options), srWritten);
+  ASSERT_EQ(DocFiles(*first.Doc).SaveDocument(options), srWritten);
   TRtfRead second(std::string(memory.AsStringView()));
   ASSERT_TRUE(second.Ok) << second.Context->Error;
   for (int story : {stMain, stFootnotes, stHeadersFooters})
     EXPECT_EQ(Marks(*second.Doc, story), Marks(*first.Doc, story)) << story;
-  EXPECT_EQ(second.Doc->Author, u"Ann");
-  EXPECT_EQ(second.Doc->CreationTime, first.Doc->CreationTime);
-  EXPECT_EQ(second.Doc->Styles->Count(), first.Doc->Styles->Count());
-  EXPECT_EQ(second.Doc->Shapes.size(), first.Doc->Shapes.size());
+  EXPECT_EQ(DocFiles(*second.Doc).Author, u"Ann");
+  EXPECT_EQ(DocFiles(*second.Doc).CreationTime, DocFiles(*first.Doc).CreationTime);
+  EXPECT_EQ(DocFormats(*second.Doc).Styles->Count(), DocFormats(*first.Doc).Styles->Count());
+  EXPECT_EQ(DocObjects(*second.Doc).Shapes.size(), DocObjects(*first.Doc).Shapes.size());
 }
 
 }  // namespace rtfdestinationstest

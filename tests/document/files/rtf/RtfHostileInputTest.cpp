@@ -12,6 +12,11 @@
 #include "document/model/objects/ParObjectServices.h"
 #include "document/model/shapes/Shape.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocObjects.h"
 #include "tests/support/ModelObjectServicesScope.h"
 #include "tests/support/TestSupport.h"
 
@@ -21,7 +26,7 @@ namespace {
 // model check, which mends the document; a second check finds nothing and
 // the whole document lays out.
 void ExpectSoundAfterLoad(TRtfRead& read, const std::string& name) {
-  read.Doc->WholeDocument = true;
+  DocFiles(*read.Doc).WholeDocument = true;
   NormalizeAfterLoad(*read.Context, dfRtf);
   TModelCheckOptions repair;
   repair.Repair = true;
@@ -137,11 +142,12 @@ TEST(RtfHostileInput, ATableRowThatNeverEndsOpensAndLaysOut) {
        u"a\u0004\u0005\u0004\u0005end\u0002"},
   };
   for (const TCase& c : cases) {
-    TDoc doc;
-    doc.WholeDocument = true;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
+    DocFiles(doc).WholeDocument = true;
     TDocOpeningOptions options;
     InitMemoryOpeningOptions(options, c.Rtf.data(), static_cast<int32_t>(c.Rtf.size()), "damaged");
-    ASSERT_TRUE(doc.LoadDocument(options)) << c.Name;
+    ASSERT_TRUE(DocFiles(doc).LoadDocument(options)) << c.Name;
     EXPECT_EQ(DocumentText(doc), c.Text) << c.Name;
     EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << c.Name;
     Paginate(doc, 0, 100);
@@ -174,13 +180,14 @@ TEST(RtfHostileInput, TwentyThousandChainedStylesReadQuickly) {
     rtf +=
         "{\\s" + std::to_string(i) + "\\sbasedon" + std::to_string(i - 1) + "\\b129\\i129 s" + std::to_string(i) + ";}";
   rtf += "}\\pard\\s20000 x\\par}";
-  TDoc doc;
-  doc.WholeDocument = true;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
+  DocFiles(doc).WholeDocument = true;
   TDocOpeningOptions options;
   InitMemoryOpeningOptions(options, rtf.data(), static_cast<int32_t>(rtf.size()), "styles");
-  ASSERT_TRUE(doc.LoadDocument(options));
+  ASSERT_TRUE(DocFiles(doc).LoadDocument(options));
   EXPECT_EQ(DocumentText(doc), u"x\u0002");
-  EXPECT_EQ(doc.Styles->Count(), 20001);
+  EXPECT_EQ(DocFormats(doc).Styles->Count(), 20001);
 }
 
 // A shape anchored in the empty paragraph after the last mark, which the
@@ -193,15 +200,16 @@ TEST(RtfHostileInput, AShapeInTheTrailingEmptyParagraphKeepsAnAnchor) {
       "{\\sp{\\sn shapeType}{\\sv 75}}{\\sp{\\sn pib}{\\sv {\\pict\\pngblip "
       "89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de0000000c49444154789c63f8cfc00000030101"
       "00c9fe92ef0000000049454e44ae426082}}}}}}";
-  TDoc doc;
-  doc.WholeDocument = true;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
+  DocFiles(doc).WholeDocument = true;
   TDocOpeningOptions options;
   InitMemoryOpeningOptions(options, rtf.data(), static_cast<int32_t>(rtf.size()), "shape");
-  ASSERT_TRUE(doc.LoadDocument(options));
-  ASSERT_EQ(doc.ParCount(), 1);
-  ASSERT_EQ(doc.FloatingShapes.size(), 1u);
-  EXPECT_EQ(doc.FloatingShapes[0]->AnchorPar, doc.GetPar(0));
-  EXPECT_EQ(doc.FloatingShapes[0]->AnchorOffset, 1);
+  ASSERT_TRUE(DocFiles(doc).LoadDocument(options));
+  ASSERT_EQ(DocCore(doc).ParCount(), 1);
+  ASSERT_EQ(DocObjects(doc).FloatingShapes.size(), 1u);
+  EXPECT_EQ(DocObjects(doc).FloatingShapes[0]->AnchorPar, DocCore(doc).GetPar(0));
+  EXPECT_EQ(DocObjects(doc).FloatingShapes[0]->AnchorOffset, 1);
 }
 
 }  // namespace

@@ -10,17 +10,20 @@
 #include "foundation/core/Memory.h"
 #include "platform/base/SysUtils.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
 
 namespace {
 
 // Each paragraph's label text (without the follow character) after the
 // numbering pass.
 std::vector<std::string> Labels(TDoc& doc) {
-  doc.RenumberListLabels();
+  DocLists(doc).RenumberListLabels();
   std::vector<std::string> out;
-  for (int32_t i = 0; i < doc.ParCount(); ++i) {
+  for (int32_t i = 0; i < DocCore(doc).ParCount(); ++i) {
     std::string text;
-    if (const TAutoListPar* label = GetListLabelPar(*doc.GetPar(i))) {
+    if (const TAutoListPar* label = GetListLabelPar(*DocCore(doc).GetPar(i))) {
       TParText plain(*const_cast<TAutoListPar*>(label));
       text = Utf16ToUtf8(plain.Text);
       if (!text.empty() && (text.back() == '\t' || text.back() == ' ')) text.pop_back();
@@ -60,9 +63,9 @@ TEST(RtfLists, ListTablesOverridesAndParagraphListsAreRead) {
   ASSERT_TRUE(read.Ok) << read.Context->Error;
   TDoc& doc = *read.Doc;
   // Only definitions that an override names enter the document.
-  ASSERT_EQ(doc.AutoListCount(), 2);
-  TAutoList& outline = *doc.GetAutoList(0);
-  TAutoList& bullets = *doc.GetAutoList(1);
+  ASSERT_EQ(DocLists(doc).AutoListCount(), 2);
+  TAutoList& outline = *DocLists(doc).GetAutoList(0);
+  TAutoList& bullets = *DocLists(doc).GetAutoList(1);
   EXPECT_EQ(outline.FileListNumbers, (std::vector<int32_t>{1, 2}));
   EXPECT_EQ(bullets.FileListNumbers, (std::vector<int32_t>{3}));
   EXPECT_EQ(outline.Simple, 0);
@@ -81,8 +84,8 @@ TEST(RtfLists, ListTablesOverridesAndParagraphListsAreRead) {
   EXPECT_EQ(bullets.Levels[0].Follow, lfNothing);
 
   // The listtext group is not text; an unknown override names no list.
-  EXPECT_EQ(doc.GetParList(0), &outline);
-  EXPECT_EQ(doc.GetParList(4), nullptr);
+  EXPECT_EQ(DocLists(doc).GetParList(0), &outline);
+  EXPECT_EQ(DocLists(doc).GetParList(4), nullptr);
   EXPECT_EQ(Labels(doc), (std::vector<std::string>{"1.", "1.c)", "2.", "\u2022", "", "2.d)", ""}));
   EXPECT_EQ(Utf16ToUtf8(read.Text()).substr(0, 3), "one");
 }
@@ -92,7 +95,7 @@ TEST(RtfLists, WrittenListsReadBackTheSame) {
   ASSERT_TRUE(first.Ok);
   // A picture bullet is not written; everything else of the definitions
   // comes back.
-  TAutoList& outline = *first.Doc->GetAutoList(0);
+  TAutoList& outline = *DocLists(*first.Doc).GetAutoList(0);
   outline.Levels[1].Legal = 1;
   outline.Levels[2].LevelText = std::u16string{0, u';', 1, u'{', 2, u'\\', 0x263A};
   const std::string rtf = WriteToMemory(*first.Doc);
@@ -100,13 +103,15 @@ TEST(RtfLists, WrittenListsReadBackTheSame) {
   ASSERT_TRUE(second.Ok) << second.Context->Error;
   TDoc& a = *first.Doc;
   TDoc& b = *second.Doc;
-  ASSERT_EQ(b.AutoListCount(), a.AutoListCount()) << rtf;
-  for (int32_t n = 0; n < a.AutoListCount(); ++n) {
-    EXPECT_TRUE(AutoListsEqual(*a.GetAutoList(n), *b.GetAutoList(n), 0)) << n << "\n" << rtf;
+  ASSERT_EQ(DocLists(b).AutoListCount(), DocLists(a).AutoListCount()) << rtf;
+  for (int32_t n = 0; n < DocLists(a).AutoListCount(); ++n) {
+    EXPECT_TRUE(AutoListsEqual(*DocLists(a).GetAutoList(n), *DocLists(b).GetAutoList(n), 0)) << n << "\n" << rtf;
   }
-  for (int32_t i = 0; i < a.ParCount(); ++i) {
-    EXPECT_EQ(a.IndexOfAutoList(a.GetParList(i)), b.IndexOfAutoList(b.GetParList(i))) << i;
-    EXPECT_EQ(a.GetParListLevel(i), b.GetParListLevel(i)) << i;
+  for (int32_t i = 0; i < DocCore(a).ParCount(); ++i) {
+    EXPECT_EQ(DocLists(a).IndexOfAutoList(DocLists(a).GetParList(i)),
+              DocLists(b).IndexOfAutoList(DocLists(b).GetParList(i)))
+        << i;
+    EXPECT_EQ(DocLists(a).GetParListLevel(i), DocLists(b).GetParListLevel(i)) << i;
   }
   EXPECT_EQ(Labels(b), Labels(a));
   // Written again, the same RTF.
@@ -122,19 +127,22 @@ TEST(RtfLists, StylesKeepTheirListsThroughAWriteAndARead) {
       "\\pard\\ls1 a\\par\\pard\\s1\\ls2\\ilvl1 b\\par}");
   ASSERT_TRUE(first.Ok);
   TDoc& a = *first.Doc;
-  ASSERT_EQ(a.AutoListCount(), 2);
-  ASSERT_EQ(ParFormatGetProp(a.Styles->Style(1)->ParFormat, ppList), int32_t(a.GetAutoList(1)->Handle()));
+  ASSERT_EQ(DocLists(a).AutoListCount(), 2);
+  ASSERT_EQ(ParFormatGetProp(DocFormats(a).Styles->Style(1)->ParFormat, ppList),
+            int32_t(DocLists(a).GetAutoList(1)->Handle()));
   const std::string rtf = WriteToMemory(a);
   TRtfRead second(rtf);
   ASSERT_TRUE(second.Ok) << rtf;
   TDoc& b = *second.Doc;
-  ASSERT_EQ(b.AutoListCount(), 2) << rtf;
-  ASSERT_GE(b.Styles->Count(), 3);
-  EXPECT_EQ(ParFormatGetProp(b.Styles->Style(1)->ParFormat, ppList), int32_t(b.GetAutoList(1)->Handle())) << rtf;
-  EXPECT_EQ(ParFormatGetProp(b.Styles->Style(1)->ParFormat, ppListLevel), 1);
-  EXPECT_EQ(ParFormatGetProp(b.Styles->Style(2)->ParFormat, ppList), UndefinedProp);
-  EXPECT_TRUE(b.IsStyleList(b.GetAutoList(1)));
-  EXPECT_FALSE(b.IsStyleList(b.GetAutoList(0)));
+  ASSERT_EQ(DocLists(b).AutoListCount(), 2) << rtf;
+  ASSERT_GE(DocFormats(b).Styles->Count(), 3);
+  EXPECT_EQ(ParFormatGetProp(DocFormats(b).Styles->Style(1)->ParFormat, ppList),
+            int32_t(DocLists(b).GetAutoList(1)->Handle()))
+      << rtf;
+  EXPECT_EQ(ParFormatGetProp(DocFormats(b).Styles->Style(1)->ParFormat, ppListLevel), 1);
+  EXPECT_EQ(ParFormatGetProp(DocFormats(b).Styles->Style(2)->ParFormat, ppList), UndefinedProp);
+  EXPECT_TRUE(DocLists(b).IsStyleList(DocLists(b).GetAutoList(1)));
+  EXPECT_FALSE(DocLists(b).IsStyleList(DocLists(b).GetAutoList(0)));
 }
 
 TEST(RtfLists, HostileListTablesAreBounded) {
@@ -159,8 +167,8 @@ TEST(RtfLists, HostileListTablesAreBounded) {
   for (const TCase& c : cases) {
     TRtfRead read(c.Rtf);
     SCOPED_TRACE(c.Name);
-    for (int32_t n = 0; n < read.Doc->AutoListCount(); ++n) {
-      const TAutoList& list = *read.Doc->GetAutoList(n);
+    for (int32_t n = 0; n < DocLists(*read.Doc).AutoListCount(); ++n) {
+      const TAutoList& list = *DocLists(*read.Doc).GetAutoList(n);
       for (const TListLevel& level : list.Levels) {
         EXPECT_GE(level.StartNumber, 0);
         EXPECT_LE(level.StartNumber, MaxListStartNumber);
@@ -170,7 +178,7 @@ TEST(RtfLists, HostileListTablesAreBounded) {
     Labels(*read.Doc);
   }
   TRtfRead many(manyLevels);
-  ASSERT_EQ(many.Doc->AutoListCount(), 1);
+  ASSERT_EQ(DocLists(*many.Doc).AutoListCount(), 1);
   EXPECT_EQ(Labels(*many.Doc)[0], "");  // start 0 in letters has no text
 }
 

@@ -15,6 +15,9 @@
 #include "document/files/rtf/RtfWriter.h"
 #include "tests/document/files/rtf/RtfPictureData.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocObjects.h"
 #include "tests/support/TestSupport.h"
 
 namespace rtfpicturestest {
@@ -50,7 +53,7 @@ struct TPictureFacts {
 
 std::vector<TPictureFacts> Pictures(const TDoc& doc) {
   std::vector<TPictureFacts> out;
-  for (const auto& s : doc.Shapes) {
+  for (const auto& s : DocObjects(doc).Shapes) {
     const TSize scale = s->GetScale();
     out.push_back({s->Picture->Kind, s->Picture->ReadBytes(), s->Props.PictureWidth, s->Props.PictureHeight, scale.cx,
                    scale.cy, s->Picture->FromWindowsMetafile});
@@ -117,14 +120,14 @@ TEST(RtfPictures, DamagedPictureGroupsNeverCrash) {
   const std::string good = "{\\rtf1 A{\\pict\\pngblip\\picwgoal60\\pichgoal30 " + Hex(Png(3, 3)) + "}B\\par}";
   for (size_t n = 0; n < good.size(); n += 7) {
     TRtfRead r(good.substr(0, n));
-    EXPECT_LE(r.Doc->Shapes.size(), 1u);
+    EXPECT_LE(DocObjects(*r.Doc).Shapes.size(), 1u);
   }
   TRtfRead huge("{\\rtf1 {\\pict\\pngblip\\bin99999999999 xx}}");
-  EXPECT_TRUE(huge.Doc->Shapes.empty());
+  EXPECT_TRUE(DocObjects(*huge.Doc).Shapes.empty());
   TRtfRead negative("{\\rtf1 {\\pict\\pngblip\\bin-5 xx}}");
   EXPECT_FALSE(negative.Ok);
   TRtfRead badSvg("{\\rtf1 {\\pict{\\*\\svgdata 00ff00ff}\\pngblip 0102}}");
-  EXPECT_TRUE(badSvg.Doc->Shapes.empty());
+  EXPECT_TRUE(DocObjects(*badSvg.Doc).Shapes.empty());
 }
 
 TEST(RtfPictures, PicturesSurviveWritingAndReadingBack) {
@@ -137,7 +140,7 @@ TEST(RtfPictures, PicturesSurviveWritingAndReadingBack) {
                           "}three\\par}";
   TRtfRead first(rtf);
   ASSERT_TRUE(first.Ok) << first.Context->Error;
-  ASSERT_EQ(first.Doc->Shapes.size(), 4u);
+  ASSERT_EQ(DocObjects(*first.Doc).Shapes.size(), 4u);
   const std::string written = WriteToMemory(*first.Doc);
   EXPECT_NE(written.find("\\svgdata"), std::string::npos);
   EXPECT_NE(written.find("\\wmetafile8"), std::string::npos);
@@ -146,8 +149,8 @@ TEST(RtfPictures, PicturesSurviveWritingAndReadingBack) {
   EXPECT_EQ(Pictures(*second.Doc), Pictures(*first.Doc));
   EXPECT_EQ(second.Text(), first.Text());
   // The metafile keeps the extents it was read with.
-  EXPECT_EQ(second.Doc->Shapes[2]->Picture->MetafileHeader[1], 100);
-  EXPECT_EQ(second.Doc->Shapes[2]->Picture->MetafileHeader[2], 50);
+  EXPECT_EQ(DocObjects(*second.Doc).Shapes[2]->Picture->MetafileHeader[1], 100);
+  EXPECT_EQ(DocObjects(*second.Doc).Shapes[2]->Picture->MetafileHeader[2], 50);
 }
 
 // A picture scaled to fit the page keeps that mode through a save: the
@@ -158,19 +161,19 @@ TEST(RtfPictures, APictureFittedToThePageStaysFittedThroughASave) {
                  Hex(Png(4, 2)) + "}B{\\pict\\pngblip\\picwgoal600\\pichgoal300\\picscalex40\\picscaley60 " +
                  Hex(Png(4, 2)) + "}\\par}");
   ASSERT_TRUE(first.Ok) << first.Context->Error;
-  ASSERT_EQ(first.Doc->Shapes.size(), 2u);
+  ASSERT_EQ(DocObjects(*first.Doc).Shapes.size(), 2u);
   for (int round = 0; round < 2; ++round) {
     const std::string written = WriteToMemory(*first.Doc);
     EXPECT_NE(written.find("\\picscalex40\\picscaley40\\zoomtofitpage"), std::string::npos) << written;
     TRtfRead back(written);
     ASSERT_TRUE(back.Ok) << back.Context->Error;
-    ASSERT_EQ(back.Doc->Shapes.size(), 2u);
-    const TShapeProps& fitted = back.Doc->Shapes[0]->Props;
+    ASSERT_EQ(DocObjects(*back.Doc).Shapes.size(), 2u);
+    const TShapeProps& fitted = DocObjects(*back.Doc).Shapes[0]->Props;
     EXPECT_EQ(fitted.UniformScaleFlag, 1);
     EXPECT_EQ(fitted.UniformScale, 40);
     // The other picture keeps its own two scales and no fit mode.
-    EXPECT_EQ(back.Doc->Shapes[1]->Props.UniformScaleFlag, 0);
-    EXPECT_EQ(back.Doc->Shapes[1]->GetScale(), (TSize{40, 60}));
+    EXPECT_EQ(DocObjects(*back.Doc).Shapes[1]->Props.UniformScaleFlag, 0);
+    EXPECT_EQ(DocObjects(*back.Doc).Shapes[1]->GetScale(), (TSize{40, 60}));
     first.Doc.swap(back.Doc);
     first.Context.swap(back.Context);
   }
@@ -194,7 +197,7 @@ TEST(RtfPictures, CompactAndBinaryFilesReadBack) {
     options.FileName = path;
     options.Flags = sfCopy;
     options.Range = MainTextRange(*first.Doc);
-    const int result = first.Doc->SaveDocument(options);
+    const int result = DocFiles(*first.Doc).SaveDocument(options);
     LoadSaveOptions.Flags = savedLoadSave;
     GeneralOptions.FlagsDOff = savedGeneral;
     ASSERT_EQ(result, srWritten);
@@ -250,8 +253,8 @@ TEST(RtfPictures, FloatingShapesKeepTheirPropertiesThroughWritingAndReading) {
       Hex(Png(2, 2)) + "}}}}{\\shprslt {\\pict\\pngblip " + Hex(Png(1, 1)) + "}}}b\\par}";
   TRtfRead first(rtf);
   ASSERT_TRUE(first.Ok) << first.Context->Error;
-  ASSERT_EQ(first.Doc->Shapes.size(), 1u);  // the result picture is not read
-  const TShapeProps& props = first.Doc->Shapes[0]->Props;
+  ASSERT_EQ(DocObjects(*first.Doc).Shapes.size(), 1u);  // the result picture is not read
+  const TShapeProps& props = DocObjects(*first.Doc).Shapes[0]->Props;
   EXPECT_EQ(props.WrapKind, wkTight);
   EXPECT_EQ(props.WrapSide, wsRightOnly);
   EXPECT_EQ(props.ZOrder, 3);
@@ -262,13 +265,13 @@ TEST(RtfPictures, FloatingShapesKeepTheirPropertiesThroughWritingAndReading) {
   // Written and read twice, the properties stay the same each time.
   TRtfRead second(WriteToMemory(*first.Doc));
   ASSERT_TRUE(second.Ok) << second.Context->Error;
-  ASSERT_EQ(second.Doc->Shapes.size(), 1u);
-  EXPECT_TRUE(second.Doc->Shapes[0]->Props.Equals(props));
+  ASSERT_EQ(DocObjects(*second.Doc).Shapes.size(), 1u);
+  EXPECT_TRUE(DocObjects(*second.Doc).Shapes[0]->Props.Equals(props));
   TRtfRead third(WriteToMemory(*second.Doc));
   ASSERT_TRUE(third.Ok) << third.Context->Error;
-  ASSERT_EQ(third.Doc->Shapes.size(), 1u);
-  EXPECT_TRUE(third.Doc->Shapes[0]->Props.Equals(props));
-  EXPECT_EQ(third.Doc->Shapes[0]->Props.WrapPolygon.size(), props.WrapPolygon.size());
+  ASSERT_EQ(DocObjects(*third.Doc).Shapes.size(), 1u);
+  EXPECT_TRUE(DocObjects(*third.Doc).Shapes[0]->Props.Equals(props));
+  EXPECT_EQ(DocObjects(*third.Doc).Shapes[0]->Props.WrapPolygon.size(), props.WrapPolygon.size());
 }
 
 TEST(RtfPictures, WrapPolygonGroupsAddUpToOneLimit) {
@@ -279,13 +282,13 @@ TEST(RtfPictures, WrapPolygonGroupsAddUpToOneLimit) {
   TRtfRead read("{\\rtf1 a{\\shp{\\*\\shpinst\\shpwr4{\\sp{\\sn shapeType}{\\sv 75}}" + group + group +
                 "{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " + Hex(Png(1, 1)) + "}}}}}b}");
   ASSERT_TRUE(read.Ok) << read.Context->Error;
-  ASSERT_EQ(read.Doc->Shapes.size(), 1u);
-  EXPECT_EQ(read.Doc->Shapes[0]->Props.WrapPolygon.size(), 10000u);
+  ASSERT_EQ(DocObjects(*read.Doc).Shapes.size(), 1u);
+  EXPECT_EQ(DocObjects(*read.Doc).Shapes[0]->Props.WrapPolygon.size(), 10000u);
   // A long polygon is written whole and read back whole.
   TRtfRead back(WriteToMemory(*read.Doc));
   ASSERT_TRUE(back.Ok) << back.Context->Error;
-  ASSERT_EQ(back.Doc->Shapes.size(), 1u);
-  EXPECT_TRUE(back.Doc->Shapes[0]->Props.WrapPolygon == read.Doc->Shapes[0]->Props.WrapPolygon);
+  ASSERT_EQ(DocObjects(*back.Doc).Shapes.size(), 1u);
+  EXPECT_TRUE(DocObjects(*back.Doc).Shapes[0]->Props.WrapPolygon == DocObjects(*read.Doc).Shapes[0]->Props.WrapPolygon);
 }
 
 TEST(RtfPictures, AFloatingPictureInTheLastParagraphIsSavedWithIt) {
@@ -297,10 +300,10 @@ TEST(RtfPictures, AFloatingPictureInTheLastParagraphIsSavedWithIt) {
     SCOPED_TRACE(body);
     TRtfRead read("{\\rtf1 " + body + "}");
     ASSERT_TRUE(read.Ok) << read.Context->Error;
-    ASSERT_EQ(read.Doc->FloatingShapes.size(), 1u);
+    ASSERT_EQ(DocObjects(*read.Doc).FloatingShapes.size(), 1u);
     TRtfRead back(WriteToMemory(*read.Doc));
     ASSERT_TRUE(back.Ok) << back.Context->Error;
-    EXPECT_EQ(back.Doc->FloatingShapes.size(), 1u);
+    EXPECT_EQ(DocObjects(*back.Doc).FloatingShapes.size(), 1u);
     EXPECT_EQ(back.Text(), read.Text());
   }
 }
@@ -316,19 +319,19 @@ TEST(RtfPictures, InlinePicturesKeepTheirPropertiesThroughASave) {
       Hex(Png(2, 2)) + "}B{\\pict{\\*\\picprop{\\sp{\\sn cropFromTop}{\\sv 6554}}}\\pngblip " + Hex(Png(4, 2)) +
       "}\\par}");
   ASSERT_TRUE(first.Ok) << first.Context->Error;
-  ASSERT_EQ(first.Doc->Shapes.size(), 2u);
-  ASSERT_TRUE(first.Doc->Shapes[0]->IsHorizontalRule());
+  ASSERT_EQ(DocObjects(*first.Doc).Shapes.size(), 2u);
+  ASSERT_TRUE(DocObjects(*first.Doc).Shapes[0]->IsHorizontalRule());
   const std::string written = WriteToMemory(*first.Doc);
   TRtfRead back(written);
   ASSERT_TRUE(back.Ok) << back.Context->Error;
-  ASSERT_EQ(back.Doc->Shapes.size(), 2u);
+  ASSERT_EQ(DocObjects(*back.Doc).Shapes.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
-    const TShape& was = *first.Doc->Shapes[i];
-    const TShape& is = *back.Doc->Shapes[i];
+    const TShape& was = *DocObjects(*first.Doc).Shapes[i];
+    const TShape& is = *DocObjects(*back.Doc).Shapes[i];
     EXPECT_EQ(is.IsHorizontalRule(), was.IsHorizontalRule()) << i;
     for (const auto& [id, value] : was.Props.Pairs()) EXPECT_EQ(is.Props.GetProp(id), value) << i << " " << id;
   }
-  EXPECT_EQ(back.Doc->Shapes[0]->Props.GetProp(spPctHR), 500);
+  EXPECT_EQ(DocObjects(*back.Doc).Shapes[0]->Props.GetProp(spPctHR), 500);
 }
 
 // The picture of a SHAPE field (an inline drawing of a Word file) is the
@@ -343,8 +346,8 @@ TEST(RtfPictures, TheInlinePictureOfAShapeFieldSurvivesASave) {
       "{\\pict\\pngblip\\picwgoal600\\pichgoal300\\picscalex50\\picscaley50 " +
       Hex(Png(4, 2)) + "}}}}}}}B\\par}");
   ASSERT_TRUE(first.Ok) << first.Context->Error;
-  ASSERT_EQ(first.Doc->Shapes.size(), 1u);
-  ASSERT_EQ(first.Doc->Shapes[0]->Props.WrapKind, wkInline);
+  ASSERT_EQ(DocObjects(*first.Doc).Shapes.size(), 1u);
+  ASSERT_EQ(DocObjects(*first.Doc).Shapes[0]->Props.WrapKind, wkInline);
   const std::string written = WriteToMemory(*first.Doc);
   TRtfRead back(written);
   ASSERT_TRUE(back.Ok) << back.Context->Error;
@@ -368,14 +371,14 @@ TEST(RtfPictures, APictureInAShapeFieldTakesTheFramesSize) {
   };
   TRtfRead framed(read("\\shpleft0\\shptop-150\\shpright300\\shpbottom0"));
   ASSERT_TRUE(framed.Ok) << framed.Context->Error;
-  ASSERT_EQ(framed.Doc->Shapes.size(), 1u);
-  const TShape& shape = *framed.Doc->Shapes[0];
+  ASSERT_EQ(DocObjects(*framed.Doc).Shapes.size(), 1u);
+  const TShape& shape = *DocObjects(*framed.Doc).Shapes[0];
   EXPECT_EQ(shape.Props.WrapKind, wkInline);
   EXPECT_EQ(shape.Props.PictureWidth, 600);
   EXPECT_EQ(shape.GetShownSizeTwips(), (TSize{300, 150}));
   TRtfRead bare(read(""));
-  ASSERT_EQ(bare.Doc->Shapes.size(), 1u);
-  EXPECT_EQ(bare.Doc->Shapes[0]->GetShownSizeTwips(), (TSize{600, 300}));
+  ASSERT_EQ(DocObjects(*bare.Doc).Shapes.size(), 1u);
+  EXPECT_EQ(DocObjects(*bare.Doc).Shapes[0]->GetShownSizeTwips(), (TSize{600, 300}));
 }
 
 }  // namespace rtfpicturestest

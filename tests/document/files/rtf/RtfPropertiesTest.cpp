@@ -12,6 +12,12 @@
 #include "document/model/text/InlineCodes.h"
 #include "foundation/core/Memory.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocView.h"
 
 namespace rtfpropertiestest {
 
@@ -86,7 +92,7 @@ TEST(RtfParagraphs, ShadingOnlyWithoutPatternWords) {
 TEST(RtfParagraphs, TabStops) {
   TRtfRead read("{\\rtf1\\pard\\tx720\\tqc\\tldot\\tx2880\\tb4000\\jclisttab\\tx360 a\\par b\\par}");
   ASSERT_TRUE(read.Ok);
-  const int32_t index = ParFormatGetProp(read.Doc->GetPar(0)->Format, ppTabTable);
+  const int32_t index = ParFormatGetProp(DocCore(*read.Doc).GetPar(0)->Format, ppTabTable);
   ASSERT_GT(index, 0);
   const TTabTable& tabs = GetTabManager().Get(index);
   ASSERT_EQ(tabs.Count(), 3);  // the list tab is no tab stop
@@ -94,7 +100,7 @@ TEST(RtfParagraphs, TabStops) {
   EXPECT_EQ(tabs.Stop(1), PackTabStop(2880, taCenter, tlDots));
   EXPECT_EQ(tabs.Stop(2), PackTabStop(4000, taBar, tlNone));
   // The next paragraph keeps the table.
-  EXPECT_EQ(ParFormatGetProp(read.Doc->GetPar(1)->Format, ppTabTable), index);
+  EXPECT_EQ(ParFormatGetProp(DocCore(*read.Doc).GetPar(1)->Format, ppTabTable), index);
 }
 
 TEST(RtfParagraphs, BorderSet) {
@@ -102,7 +108,7 @@ TEST(RtfParagraphs, BorderSet) {
       "{\\rtf1{\\colortbl;\\red0\\green0\\blue255;}\\pard\\brdrt\\brdrs\\brdrw15\\brsp40\\brdrcf1"
       "\\brdrb\\brdrdb\\brdrw30\\brdrw99 a\\par}");
   ASSERT_TRUE(read.Ok);
-  const int32_t index = ParFormatGetProp(read.Doc->GetPar(0)->Format, ppBorderSet);
+  const int32_t index = ParFormatGetProp(DocCore(*read.Doc).GetPar(0)->Format, ppBorderSet);
   ASSERT_GT(index, 0);
   const TBorderSet& set = *GetBorderSet(index);
   EXPECT_EQ(set.Sides[bsTop].Style, 1);
@@ -124,8 +130,8 @@ TEST(RtfSections, BreaksAndSectionWords) {
       "\\ftnrstpg\\ftnstart20000\\aenddoc two\\sect three}");
   ASSERT_TRUE(read.Ok) << read.Context->Error;
   TDoc& doc = *read.Doc;
-  ASSERT_EQ(doc.SectionCount(), 3);
-  const TSection& first = *doc.GetSection(0);
+  ASSERT_EQ(DocSections(doc).SectionCount(), 3);
+  const TSection& first = *DocSections(doc).GetSection(0);
   EXPECT_EQ(first.PageParams.PageWidth, 12240);
   EXPECT_EQ(first.PageParams.LeftMargin, 1000);
   EXPECT_EQ(first.PageParams.BottomMargin, 1300);
@@ -137,7 +143,7 @@ TEST(RtfSections, BreaksAndSectionWords) {
   // \sbkodd in the second section marks the first as ending with an
   // odd-page break.
   EXPECT_EQ(first.Props.BreakKind, sbOddPage);
-  const TSection& second = *doc.GetSection(1);
+  const TSection& second = *DocSections(doc).GetSection(1);
   // \sectd resets the second section but keeps the first one's page.
   EXPECT_EQ(second.PageParams.PageWidth, 12240);
   EXPECT_EQ(second.PageParams.LeftMargin, 1000);
@@ -157,7 +163,7 @@ TEST(RtfSections, BreaksAndSectionWords) {
   EXPECT_EQ(second.Endnotes.NumberFormat, 4);
   EXPECT_EQ(second.Endnotes.Position, 3);
   // The third section copies the second.
-  EXPECT_EQ(doc.GetSection(2)->Props.ColumnCount, 3);
+  EXPECT_EQ(DocSections(doc).GetSection(2)->Props.ColumnCount, 3);
   // The break codes carry the sections they end.
   const std::string dump = read.Dump();
   EXPECT_EQ(dump, "one{sect=" + std::to_string(first.Handle()) + "}\ntwo{sect=" + std::to_string(second.Handle()) +
@@ -166,18 +172,18 @@ TEST(RtfSections, BreaksAndSectionWords) {
 
 TEST(RtfSections, ColumnsAndLimits) {
   TRtfRead read("{\\rtf1\\cols99\\colno2\\colw2000\\colsr300\\colno100\\colw1500 a}");
-  const TSection& s = *read.Doc->GetSection(0);
+  const TSection& s = *DocSections(*read.Doc).GetSection(0);
   EXPECT_EQ(s.Props.ColumnCount, MaxColumns);
   EXPECT_EQ(s.Props.EqualWidth, 0);
   EXPECT_EQ(s.Props.Columns[1].Width, 2000);
   EXPECT_EQ(s.Props.Columns[1].Spacing, 300);
   EXPECT_EQ(s.Props.Columns[63].Width, 1500);
   TRtfRead mirrored("{\\rtf1 a\\sect\\margmirror\\facingp\\sbkodd b}");
-  EXPECT_EQ(mirrored.Doc->GetSection(0)->PageParams.MirrorMargins, 1);
-  EXPECT_EQ(mirrored.Doc->GetSection(0)->PageParams.OddEvenHeaders, 1);
+  EXPECT_EQ(DocSections(*mirrored.Doc).GetSection(0)->PageParams.MirrorMargins, 1);
+  EXPECT_EQ(DocSections(*mirrored.Doc).GetSection(0)->PageParams.OddEvenHeaders, 1);
   // A break kind in the first section has no section before it.
   TRtfRead firstBreak("{\\rtf1\\sbkodd a}");
-  EXPECT_EQ(firstBreak.Doc->GetSection(0)->Props.BreakKind, DefaultSectionProps().BreakKind);
+  EXPECT_EQ(DocSections(*firstBreak.Doc).GetSection(0)->Props.BreakKind, DefaultSectionProps().BreakKind);
 }
 
 TEST(RtfTables, RowsAndCells) {
@@ -190,8 +196,9 @@ TEST(RtfTables, RowsAndCells) {
   ASSERT_TRUE(read.Ok) << read.Context->Error;
   EXPECT_EQ(read.Dump(), "[table=1]a{cell}\n[table=1]b{cell}\n[table=1]{row}\nafter{par}\n");
   TDoc& doc = *read.Doc;
-  ASSERT_EQ(doc.ReaderOwnedObjects.size(), 1u);
-  const TTableRow* row = TTableRow::FromHandle(static_cast<uint32_t>(CodeValueAt(doc.GetPar(2)->Text->Data())));
+  ASSERT_EQ(DocFiles(doc).ReaderOwnedObjects.size(), 1u);
+  const TTableRow* row =
+      TTableRow::FromHandle(static_cast<uint32_t>(CodeValueAt(DocCore(doc).GetPar(2)->Text->Data())));
   ASSERT_NE(row, nullptr);
   const TRowDefinition& def = row->Def;
   EXPECT_EQ(def.CellCount(), 2);
@@ -220,7 +227,8 @@ TEST(RtfTables, RowsAndCells) {
 TEST(RtfTables, MoreCellsThanDefinitionsAndTheCellLimit) {
   TRtfRead read("{\\rtf1\\trowd\\cellx1000\\pard\\intbl a\\cell b\\cell c\\cell\\row}");
   ASSERT_TRUE(read.Ok);
-  const TTableRow* row = TTableRow::FromHandle(static_cast<uint32_t>(CodeValueAt(read.Doc->GetPar(3)->Text->Data())));
+  const TTableRow* row =
+      TTableRow::FromHandle(static_cast<uint32_t>(CodeValueAt(DocCore(*read.Doc).GetPar(3)->Text->Data())));
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->Def.CellCount(), 3);
   EXPECT_EQ(row->Def.Cells[1].RightEdge, 1720);
@@ -234,10 +242,11 @@ TEST(RtfTables, MoreCellsThanDefinitionsAndTheCellLimit) {
   rtf += "\\row}";
   TRtfRead many(rtf);
   ASSERT_TRUE(many.Ok);
-  EXPECT_EQ(many.Doc->ParCount(), 66);
-  EXPECT_EQ(GetParEndChar(*many.Doc->GetPar(62)), chCellEnd);
-  EXPECT_EQ(GetParEndChar(*many.Doc->GetPar(63)), chParMark);
-  const TTableRow* big = TTableRow::FromHandle(static_cast<uint32_t>(CodeValueAt(many.Doc->GetPar(64)->Text->Data())));
+  EXPECT_EQ(DocCore(*many.Doc).ParCount(), 66);
+  EXPECT_EQ(GetParEndChar(*DocCore(*many.Doc).GetPar(62)), chCellEnd);
+  EXPECT_EQ(GetParEndChar(*DocCore(*many.Doc).GetPar(63)), chParMark);
+  const TTableRow* big =
+      TTableRow::FromHandle(static_cast<uint32_t>(CodeValueAt(DocCore(*many.Doc).GetPar(64)->Text->Data())));
   ASSERT_NE(big, nullptr);
   EXPECT_EQ(big->Def.CellCount(), MaxRowCells);
 }
@@ -260,9 +269,9 @@ TEST(RtfTables, ARowWiderThanTwentyTwoInchesKeepsItsProportions) {
   for (const auto& c : cases) {
     TRtfRead read(c.Rtf);
     ASSERT_TRUE(read.Ok) << c.Rtf;
-    const int32_t rowEnd = read.Doc->ParCount() - 1;
+    const int32_t rowEnd = DocCore(*read.Doc).ParCount() - 1;
     const TTableRow* row =
-        TTableRow::FromHandle(static_cast<uint32_t>(CodeValueAt(read.Doc->GetPar(rowEnd)->Text->Data())));
+        TTableRow::FromHandle(static_cast<uint32_t>(CodeValueAt(DocCore(*read.Doc).GetPar(rowEnd)->Text->Data())));
     ASSERT_NE(row, nullptr) << c.Rtf;
     std::vector<int32_t> edges;
     for (int32_t i = 0; i < row->Def.CellCount(); ++i) edges.push_back(row->Def.Cells[i].RightEdge);
@@ -323,14 +332,16 @@ TEST(RtfTables, TablesOfHeadersAndNotesGiveParagraphs) {
 }
 
 TEST(RtfTables, FlattenedTablesGiveParagraphs) {
-  TDoc doc;
-  doc.SetMode(mfFlattenTables, true);
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
+  DocCore(doc).SetMode(mfFlattenTables, true);
   TReaderContext context(doc, "{\\rtf1\\trowd\\cellx1000\\pard\\intbl a\\cell\\row b}");
   ASSERT_TRUE(ReadRtf(context));
   std::string dump;
-  for (int i = 0; i < doc.ParCount(); ++i) dump += std::to_string(GetParEndChar(*doc.GetPar(i))) + ",";
+  for (int i = 0; i < DocCore(doc).ParCount(); ++i)
+    dump += std::to_string(GetParEndChar(*DocCore(doc).GetPar(i))) + ",";
   EXPECT_EQ(dump, "2,98,");  // a paragraph mark, then the text b
-  EXPECT_TRUE(doc.ReaderOwnedObjects.empty());
+  EXPECT_TRUE(DocFiles(doc).ReaderOwnedObjects.empty());
 }
 
 TEST(RtfDocument, DocumentAndPrivateWords) {
@@ -341,8 +352,8 @@ TEST(RtfDocument, DocumentAndPrivateWords) {
   ASSERT_TRUE(read.Ok);
   TDoc& doc = *read.Doc;
   const TReadDocSettings& s = read.Context->Settings;
-  EXPECT_EQ(doc.DefaultTabInterval, 720);
-  EXPECT_EQ(doc.FitMode, zfPageWidth);
+  EXPECT_EQ(DocFormats(doc).DefaultTabInterval, 720);
+  EXPECT_EQ(DocView(doc).FitMode, zfPageWidth);
   EXPECT_EQ(s.DefaultLanguage, 1031);
   EXPECT_TRUE(s.ClipboardDocument);
   EXPECT_TRUE(s.ShapeSelection);
@@ -362,11 +373,12 @@ TEST(RtfDocument, DocumentAndPrivateWords) {
 TEST(RtfDocument, CollapsedHeadingsOnlyWhenKept) {
   TRtfRead dropped("{\\rtf1\\pard\\collapsedh a\\par}");
   EXPECT_EQ(dropped.Dump(), "a{par}\n");
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   TReaderContext context(doc, "{\\rtf1\\pard\\collapsedh a\\par}");
   context.KeepCollapsedHeadings = true;
   ASSERT_TRUE(ReadRtf(context));
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppCollapsed), 1);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppCollapsed), 1);
   EXPECT_TRUE(context.Settings.HasCollapsedHeadings);
 }
 

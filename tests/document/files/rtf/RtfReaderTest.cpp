@@ -7,6 +7,8 @@
 #include "document/model/formats/Sections.h"
 #include "document/model/text/InlineCodes.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocSections.h"
 
 namespace rtfreadertest {
 
@@ -137,8 +139,8 @@ TEST(RtfReader, FileOfAnotherWordProcessor) {
   for (char16_t& c : text)
     if (c == 2) c = u'|';
   EXPECT_EQ(text, u"First paragraph with caf\u00E9 and \u20AC euro.|Item one|Bookmarked link|");
-  EXPECT_EQ(read.Doc->GetSection(0)->PageParams.PageWidth, 11906);
-  EXPECT_EQ(ParFormatGetProp(read.Doc->GetPar(1)->Format, ppLeftIndent), 720);
+  EXPECT_EQ(DocSections(*read.Doc).GetSection(0)->PageParams.PageWidth, 11906);
+  EXPECT_EQ(ParFormatGetProp(DocCore(*read.Doc).GetPar(1)->Format, ppLeftIndent), 720);
 }
 
 TEST(RtfReader, NewParagraphsStartWithTheRunningFormat) {

@@ -17,6 +17,9 @@
 #include "foundation/core/Memory.h"
 #include "platform/base/SysUtils.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -83,16 +86,16 @@ TEST(RtfRealFiles, DestinationsOfLibreOfficeRtf) {
   TRtfRead read(rtf);
   ASSERT_TRUE(read.Ok) << read.Context->Error;
   TDoc& doc = *read.Doc;
-  EXPECT_EQ(doc.Properties.Title, u"Fixture title");
-  EXPECT_EQ(doc.Properties.Author, u"Ann Author");
-  const int32_t quote = doc.Styles->FindByName(u"Quote");
+  EXPECT_EQ(DocInfo(doc).Properties.Title, u"Fixture title");
+  EXPECT_EQ(DocInfo(doc).Properties.Author, u"Ann Author");
+  const int32_t quote = DocFormats(doc).Styles->FindByName(u"Quote");
   ASSERT_GT(quote, 0);
-  EXPECT_EQ(doc.Styles->Style(quote)->CharFormat[cpBold], 1);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppStyle), quote);
+  EXPECT_EQ(DocFormats(doc).Styles->Style(quote)->CharFormat[cpBold], 1);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppStyle), quote);
   // The fields by kind and type, with the text they hold.
   std::vector<std::string> fields;
-  for (int32_t i = 0; i < doc.ParCount(); ++i) {
-    const TMemory& text = *doc.GetPar(i)->Text;
+  for (int32_t i = 0; i < DocCore(doc).ParCount(); ++i) {
+    const TMemory& text = *DocCore(doc).GetPar(i)->Text;
     for (const uint8_t* p = text.Data(); p < text.Data() + text.Length(); p += ItemSizeAt(p)) {
       if (!IsCodeAt(p) || CodeAt(p) != icFieldStart) continue;
       const TField* f = TField::FromHandle(static_cast<uint32_t>(CodeValueAt(p)));
@@ -105,8 +108,8 @@ TEST(RtfRealFiles, DestinationsOfLibreOfficeRtf) {
   EXPECT_NE(std::find(fields.begin(), fields.end(), "0:PAGE"), fields.end());
   EXPECT_NE(std::find(fields.begin(), fields.end(), "3:"), fields.end()) << "the note's reference";
   std::u16string notes;
-  for (int32_t i = doc.StoryStart(stFootnotes); i <= doc.GetStoryEnd(stFootnotes); ++i)
-    notes += TParText(*doc.GetPar(i)).Text;
+  for (int32_t i = DocCore(doc).StoryStart(stFootnotes); i <= DocCore(doc).GetStoryEnd(stFootnotes); ++i)
+    notes += TParText(*DocCore(doc).GetPar(i)).Text;
   EXPECT_NE(notes.find(u"The note text."), std::u16string::npos);
 }
 

@@ -13,13 +13,16 @@
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/files/readers/ReaderContext.h"
 #include "document/files/rtf/RtfReader.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/core/Memory.h"
 #include "tests/support/DocumentDump.h"
 
 struct TRtfRead {
-  std::unique_ptr<TDoc> Doc = std::make_unique<TDoc>();
+  TDocPtr Doc = TDocPtr(NewHeadlessDoc());
   std::unique_ptr<TReaderContext> Context;
   bool Ok = false;
 
@@ -39,6 +42,6 @@ inline std::string WriteToMemory(TDoc& doc, uint8_t flags = 0) {
   options.Memory = &memory;
   options.Flags = flags;
   options.Range = MainTextRange(doc);
-  EXPECT_EQ(doc.SaveDocument(options), srWritten);
+  EXPECT_EQ(DocFiles(doc).SaveDocument(options), srWritten);
   return std::string(memory.AsStringView());
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/document/files/rtf/RtfTestSupport.h"
+#include "document/model/doc/DocPtr.h"
 
 namespace {
 

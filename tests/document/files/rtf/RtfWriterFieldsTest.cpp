@@ -12,6 +12,12 @@
 #include "foundation/core/Memory.h"
 #include "foundation/settings/Options.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
 #include "tests/support/TestDocBuilder.h"
 #include "tests/support/TestSupport.h"
 
@@ -28,7 +34,7 @@ std::string Body(TDoc& doc, const TTextRange* range = nullptr, uint8_t flags = s
   options.Memory = &memory;
   options.Flags = flags | sfCopy;
   options.Range = range ? *range : MainTextRange(doc);
-  EXPECT_EQ(doc.SaveDocument(options), srWritten);
+  EXPECT_EQ(DocFiles(doc).SaveDocument(options), srWritten);
   const std::string rtf(memory.AsStringView());
   // From the body's start to the document's closing brace.
   const size_t body = rtf.find("\\pard\\plain");
@@ -36,7 +42,7 @@ std::string Body(TDoc& doc, const TTextRange* range = nullptr, uint8_t flags = s
 }
 
 std::string NormalizedDump(const TRtfRead& read) {
-  for (int i = 0; i < read.Doc->ParCount(); ++i) read.Doc->GetPar(i)->Normalize();
+  for (int i = 0; i < DocCore(*read.Doc).ParCount(); ++i) DocCore(*read.Doc).GetPar(i)->Normalize();
   return read.Dump();
 }
 
@@ -126,7 +132,7 @@ TEST(RtfWriterFields, NoteSeparatorsAndReferenceStyles) {
   options.Destination = sdMemory;
   options.Memory = &memory;
   options.Range = MainTextRange(*read.Doc);
-  ASSERT_EQ(read.Doc->SaveDocument(options), srWritten);
+  ASSERT_EQ(DocFiles(*read.Doc).SaveDocument(options), srWritten);
   const std::string rtf(memory.AsStringView());
   EXPECT_NE(rtf.find("{\\*\\ftnsep\\pard\\plain\\chftnsep\\par}{\\*\\ftnsepc\\pard\\plain\\chftnsepc\\par}"),
             std::string::npos)
@@ -136,7 +142,7 @@ TEST(RtfWriterFields, NoteSeparatorsAndReferenceStyles) {
   EXPECT_NE(rtf.find("\\chftn{\\footnote"), std::string::npos) << rtf;
   TRtfRead back(rtf);
   ASSERT_TRUE(back.Ok);
-  EXPECT_EQ(back.Doc->StoryCounts[stFootnotes], read.Doc->StoryCounts[stFootnotes]);
+  EXPECT_EQ(DocCore(*back.Doc).StoryCounts[stFootnotes], DocCore(*read.Doc).StoryCounts[stFootnotes]);
 }
 
 }  // namespace
@@ -146,7 +152,7 @@ namespace {
 TEST(RtfWriterFields, TheCaretIsKeptWhenTheOptionAsks) {
   TRtfRead read("{\\rtf1 one\\par two words\\par}");
   ASSERT_TRUE(read.Ok);
-  read.Doc->Caret.Pos = {1, 4};
+  DocSelection(*read.Doc).Caret.Pos = {1, 4};
   const uint32_t saved = LoadSaveOptions.Flags;
   LoadSaveOptions.Flags = saved | lsKeepCaret;
   TMemory memory;
@@ -154,10 +160,10 @@ TEST(RtfWriterFields, TheCaretIsKeptWhenTheOptionAsks) {
   options.Destination = sdMemory;
   options.Memory = &memory;
   options.Range = MainTextRange(*read.Doc);
-  ASSERT_EQ(read.Doc->SaveDocument(options), srWritten);
+  ASSERT_EQ(DocFiles(*read.Doc).SaveDocument(options), srWritten);
   const std::string kept(memory.AsStringView());
   options.Flags = sfCopy;  // a copy never carries the caret
-  ASSERT_EQ(read.Doc->SaveDocument(options), srWritten);
+  ASSERT_EQ(DocFiles(*read.Doc).SaveDocument(options), srWritten);
   const std::string copy(memory.AsStringView());
   LoadSaveOptions.Flags = saved;
   EXPECT_NE(kept.find("\\dskparnr1\\dskcharnr4}"), std::string::npos) << kept;
@@ -174,7 +180,7 @@ TEST(RtfWriterFields, PictureBulletsAreWrittenOnceBeforeTheListTable) {
       "{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226;}{\\levelnumbers;}}\\listid1}}"
       "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}\\pard\\ls1 item\\par}");
   ASSERT_TRUE(read.Ok);
-  TAutoList& list = *read.Doc->GetAutoList(0);
+  TAutoList& list = *DocLists(*read.Doc).GetAutoList(0);
   auto bullet = std::make_shared<TPictureBullet>();
   bullet->Data = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0};
   bullet->Width = bullet->Height = 120;
@@ -185,7 +191,7 @@ TEST(RtfWriterFields, PictureBulletsAreWrittenOnceBeforeTheListTable) {
   options.Destination = sdMemory;
   options.Memory = &memory;
   options.Range = MainTextRange(*read.Doc);
-  ASSERT_EQ(read.Doc->SaveDocument(options), srWritten);
+  ASSERT_EQ(DocFiles(*read.Doc).SaveDocument(options), srWritten);
   const std::string rtf(memory.AsStringView());
   EXPECT_NE(rtf.find("{\\*\\listpicture{\\*\\shppict{\\pict\\pngblip\\picwgoal120\\pichgoal120 89504e470d0a1a0a00}}}"
                      "{\\*\\listtable"),
@@ -216,7 +222,7 @@ TEST(RtfWriterFields, CharacterSetsGetFontEntriesOfTheirOwn) {
   options.Destination = sdMemory;
   options.Memory = &memory;
   options.Range = MainTextRange(*read.Doc);
-  ASSERT_EQ(read.Doc->SaveDocument(options), srWritten);
+  ASSERT_EQ(DocFiles(*read.Doc).SaveDocument(options), srWritten);
   const std::string rtf(memory.AsStringView());
   // Arial in Cyrillic, ANSI and Greek (in the order of the sets); Symbol
   // once (the fonts stand in the order of their registration).
@@ -252,7 +258,7 @@ TEST(RtfWriterFields, CharacterSetsGetFontEntriesOfTheirOwn) {
   const std::regex font("\\{font=[0-9]+\\}");
   EXPECT_EQ(std::regex_replace(after.substr(after.rfind('\n')), font, ""),
             std::regex_replace(before.substr(before.rfind('\n')), font, ""));
-  EXPECT_EQ(back.Doc->StoryCounts[stFootnotes], read.Doc->StoryCounts[stFootnotes]);
+  EXPECT_EQ(DocCore(*back.Doc).StoryCounts[stFootnotes], DocCore(*read.Doc).StoryCounts[stFootnotes]);
 }
 
 }  // namespace
@@ -262,10 +268,10 @@ namespace {
 // The drop cap of a paragraph as "kind/lines/distance/height over N
 // letters", or "none".
 std::string DropCapOf(TDoc& doc, int32_t par) {
-  TField* f = doc.GetDropCapField(par);
+  TField* f = DocFormats(doc).GetDropCapField(par);
   if (!f) return "none";
   const TDropCapSettings s = GetDropCapSettings(*f);
-  const TTextRange& r = *doc.GetFieldRangePtr(f);
+  const TTextRange& r = *DocFields(doc).GetFieldRangePtr(f);
   return std::to_string(s.Position) + "/" + std::to_string(s.Lines) + "/" + std::to_string(s.Distance) + "/" +
          std::to_string(s.Height) + " over " + std::to_string(r.End.Pos.Offset - r.Start.Pos.Offset);
 }
@@ -296,10 +302,10 @@ TEST(RtfWriterFields, DropCapsMakeAFramedParagraphAndReadBack) {
     TRtfRead read(rtf);
     ASSERT_TRUE(read.Ok) << c.Name;
     TDoc& doc = *read.Doc;
-    ASSERT_GE(doc.ParCount(), 2) << c.Name << "\n" << read.Dump();
+    ASSERT_GE(DocCore(doc).ParCount(), 2) << c.Name << "\n" << read.Dump();
     EXPECT_EQ(DocumentText(doc).substr(0, 14), u"Well done\u0002next") << c.Name << "\n" << read.Dump();
     EXPECT_EQ(DropCapOf(doc, 0), DropCapOf(t.Doc(), 0)) << c.Name;
-    EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppLeftIndent), 720) << c.Name;
+    EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppLeftIndent), 720) << c.Name;
     EXPECT_EQ(DropCapOf(doc, 1), "none") << c.Name;
   }
 }
@@ -315,10 +321,10 @@ TEST(RtfWriterFields, DropCapWordsMakeADropCapOnlyInTheMainText) {
   // In a table cell or a footnote no drop cap is made.
   TRtfRead table(head + "\\trowd\\cellx2000\\pard\\intbl\\dropcapli3\\dropcapt1 A\\cell\\row\\pard x\\par }");
   ASSERT_TRUE(table.Ok);
-  for (int32_t p = 0; p < table.Doc->ParCount(); ++p) EXPECT_EQ(DropCapOf(*table.Doc, p), "none");
+  for (int32_t p = 0; p < DocCore(*table.Doc).ParCount(); ++p) EXPECT_EQ(DropCapOf(*table.Doc, p), "none");
   TRtfRead note(head + "\\pard x{\\footnote \\pard\\dropcapli3\\dropcapt1 N\\par\\pard note\\par}\\par }");
   ASSERT_TRUE(note.Ok);
-  for (int32_t p = 0; p < note.Doc->ParCount(); ++p) EXPECT_EQ(DropCapOf(*note.Doc, p), "none");
+  for (int32_t p = 0; p < DocCore(*note.Doc).ParCount(); ++p) EXPECT_EQ(DropCapOf(*note.Doc, p), "none");
 }
 
 // A paragraph not tidied since its last change, with codes that tidying
@@ -329,7 +335,7 @@ TEST(RtfWriterFields, AParagraphIsWrittenOnceWhateverTheFieldIndexTidies) {
   TTestDoc t("{size=16}{size=44}{<F:0:60}?{>F}{size=16}{size=20} tail\nnext");
   t.Field("F").Code = u"USERNAME";
   t.Par(0).Flags &= ~pfNormalized;
-  t.Doc().SetMode(mfFieldIndexDirty, true);
+  DocCore(t.Doc()).SetMode(mfFieldIndexDirty, true);
   TRtfRead back(WriteToMemory(t.Doc()));
   ASSERT_TRUE(back.Ok) << back.Context->Error;
   EXPECT_EQ(Utf16ToUtf8(back.Text()), Utf16ToUtf8(u"? tail\x02next\x02")) << back.Dump();

@@ -15,6 +15,12 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocView.h"
 #include "tests/support/TestSupport.h"
 
 namespace rtfwritertest {
@@ -29,10 +35,10 @@ std::string DescribeModel(const TRtfRead& read) {
   // Repeated format codes say nothing: both documents are compared as the
   // open pipeline leaves them, normalised; section breaks without their
   // handles.
-  for (int i = 0; i < doc.ParCount(); ++i) doc.GetPar(i)->Normalize();
+  for (int i = 0; i < DocCore(doc).ParCount(); ++i) DocCore(doc).GetPar(i)->Normalize();
   std::string out = std::regex_replace(read.Dump(), std::regex("\\{sect=[0-9]+\\}"), "{sect}");
-  for (int i = 0; i < doc.SectionCount(); ++i) {
-    const TSection& s = *doc.GetSection(i);
+  for (int i = 0; i < DocSections(doc).SectionCount(); ++i) {
+    const TSection& s = *DocSections(doc).GetSection(i);
     const TPageParams& g = s.PageParams;
     out += "\nsection " + std::to_string(i) + ": page " + std::to_string(g.PageWidth) + "x" +
            std::to_string(g.PageHeight) + " margins " + std::to_string(g.LeftMargin) + "," +
@@ -53,16 +59,16 @@ std::string DescribeModel(const TRtfRead& read) {
       out += " notes " + std::to_string(n->Position) + "/" + std::to_string(n->NumberFormat) + "/" +
              std::to_string(n->Restart) + "/" + std::to_string(n->StartNumber);
   }
-  out += "\ndoc: tab " + std::to_string(doc.DefaultTabInterval) + " zoom " + std::to_string(doc.Zoom) + " fit " +
-         std::to_string(doc.FitMode);
+  out += "\ndoc: tab " + std::to_string(DocFormats(doc).DefaultTabInterval) + " zoom " +
+         std::to_string(DocZoom(doc).Zoom) + " fit " + std::to_string(DocView(doc).FitMode);
   return out;
 }
 
 // The row records the row ends of a document carry, in order.
 std::vector<const TTableRow*> RowsOf(const TDoc& doc) {
   std::vector<const TTableRow*> rows;
-  for (int i = 0; i < doc.ParCount(); ++i) {
-    const TMemory& text = *doc.GetPar(i)->Text;
+  for (int i = 0; i < DocCore(doc).ParCount(); ++i) {
+    const TMemory& text = *DocCore(doc).GetPar(i)->Text;
     for (const uint8_t* p = text.Data(); p < text.Data() + text.Length(); p += ItemSizeAt(p))
       if (IsCodeAt(p) && CodeAt(p) == icRowEnd) rows.push_back(TTableRow::FromHandle(CodeValueAt(p)));
   }
@@ -207,7 +213,7 @@ TEST(RtfWriter, RoundTripKeepsEveryPropertyGroup) {
   EXPECT_NE(rtf.find("\\fcharset0 Caf\\'e9 Sans;}"), std::string::npos) << rtf;
   TRtfRead back(rtf);
   bool found = false;
-  const TMemory& text = *back.Doc->GetPar(0)->Text;
+  const TMemory& text = *DocCore(*back.Doc).GetPar(0)->Text;
   for (const uint8_t* p = text.Data(); p < text.Data() + text.Length(); p += ItemSizeAt(p))
     if (IsCodeAt(p) && CodeAt(p) == cpFont)
       if (const TRegFont* font = RegFontFromHandle(CodeValueAt(p))) found = found || font->Name == u"Caf\u00e9 Sans";
@@ -219,7 +225,7 @@ TEST(RtfWriter, RoundTripKeepsEveryPropertyGroup) {
 namespace {
 
 std::string NormalizedDump(const TRtfRead& read) {
-  for (int i = 0; i < read.Doc->ParCount(); ++i) read.Doc->GetPar(i)->Normalize();
+  for (int i = 0; i < DocCore(*read.Doc).ParCount(); ++i) DocCore(*read.Doc).GetPar(i)->Normalize();
   return read.Dump();
 }
 
@@ -231,7 +237,7 @@ std::string WriteRange(TDoc& doc, TTextRange range, uint8_t destination, const s
   options.FileName = path;
   options.Flags = sfCopy;
   options.Range = range;
-  EXPECT_EQ(doc.SaveDocument(options), srWritten);
+  EXPECT_EQ(DocFiles(doc).SaveDocument(options), srWritten);
   return destination == sdMemory ? std::string(memory.AsStringView()) : ReadFileBytes(path);
 }
 
@@ -244,7 +250,7 @@ TEST(RtfWriter, FrameOfEmptyAndFragmentDocuments) {
   EXPECT_EQ(rtf.back(), '}');
   TRtfRead back(rtf);
   EXPECT_TRUE(back.Ok);
-  EXPECT_EQ(back.Doc->ParCount(), empty.Doc->ParCount());
+  EXPECT_EQ(DocCore(*back.Doc).ParCount(), DocCore(*empty.Doc).ParCount());
 
   TRtfRead zoomed("{\\rtf1\\viewscale150 text\\par}");
   const std::string fragment = WriteToMemory(*zoomed.Doc, sfFragment);
@@ -255,7 +261,7 @@ TEST(RtfWriter, FrameOfEmptyAndFragmentDocuments) {
 
 TEST(RtfWriter, WidowControlAndStyleNames) {
   TRtfRead read("{\\rtf1\\pard\\widctlpar on\\par}");
-  TStyle& style = *read.Doc->Styles->Style(read.Doc->Styles->AddStyle());
+  TStyle& style = *DocFormats(*read.Doc).Styles->Style(DocFormats(*read.Doc).Styles->AddStyle());
   style.BuiltInId = -1;
   style.DisplayName = u"Tab\there \\{x} \uFFFF";
   ParFormatSetProp(style.ParFormat, ppWidowControl, 1);
@@ -299,7 +305,7 @@ TEST(RtfWriter, PartsOfTables) {
   // moved to the row's left edge, keeps its width.
   TTextRange range{};
   range.Start.Pos = {2, 0};
-  range.End.Pos = {4, doc.GetParLength(4)};
+  range.End.Pos = {4, DocCore(doc).GetParLength(4)};
   const std::string cells = WriteRange(doc, range, sdMemory);
   TRtfRead back(cells);
   ASSERT_TRUE(back.Ok);
@@ -311,7 +317,7 @@ TEST(RtfWriter, PartsOfTables) {
   EXPECT_EQ(rows[0]->Def.Cells[0].RightEdge - rows[0]->Def.Left, 2000);
   // A range that ends after the first cell ends the row there.
   range.Start.Pos = {0, 0};
-  range.End.Pos = {1, doc.GetParLength(1)};
+  range.End.Pos = {1, DocCore(doc).GetParLength(1)};
   const std::string first = WriteRange(doc, range, sdMemory);
   TRtfRead firstBack(first);
   ASSERT_TRUE(firstBack.Ok);
@@ -343,7 +349,7 @@ TEST(RtfWriter, FormatRunsThatAreUndoneBecomeGroups) {
   };
   for (const TCase& c : cases) {
     TRtfRead read(c.Rtf);
-    for (int i = 0; i < read.Doc->ParCount(); ++i) read.Doc->GetPar(i)->Normalize();
+    for (int i = 0; i < DocCore(*read.Doc).ParCount(); ++i) DocCore(*read.Doc).GetPar(i)->Normalize();
     const std::string rtf = WriteToMemory(*read.Doc, sfFragment);
     EXPECT_NE(rtf.find(c.Body), std::string::npos) << c.Rtf << "\n" << rtf;
     TRtfRead back(rtf);

@@ -17,6 +17,10 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "tests/support/TestSupport.h"
 
 namespace safecopytest {
@@ -47,14 +51,14 @@ std::string LongRtf(const char* word) {
 struct TEditedDoc {
   TRtfRead Read;
   explicit TEditedDoc(const std::string& path, const std::string& rtf = "{\\rtf1 edited text\\par}") : Read(rtf) {
-    Doc().FilePath = path;
+    DocFiles(Doc()).FilePath = path;
     Edit();
   }
   TDoc& Doc() { return *Read.Doc; }
   void Edit() {
-    ++Doc().UndoIndex;
-    Doc().SetModified(true);
-    Doc().SetMode(mfChangedSinceSafeCopy, true);
+    ++DocUndo(Doc()).UndoIndex;
+    DocState(Doc()).SetModified(true);
+    DocCore(Doc()).SetMode(mfChangedSinceSafeCopy, true);
   }
 };
 
@@ -78,23 +82,23 @@ TEST_F(SafeCopies, WrittenWhenDueAndPrivate) {
   {
     // Never modified: no safe copy.
     TRtfRead unmodified("{\\rtf1 text\\par}");
-    unmodified.Doc->SetMode(mfChangedSinceSafeCopy, true);
-    unmodified.Doc->WriteSafeCopy();
-    EXPECT_TRUE(unmodified.Doc->SafeCopyPath.empty());
+    DocCore(*unmodified.Doc).SetMode(mfChangedSinceSafeCopy, true);
+    DocFiles(*unmodified.Doc).WriteSafeCopy();
+    EXPECT_TRUE(DocFiles(*unmodified.Doc).SafeCopyPath.empty());
   }
   TEditedDoc edited(path);
   TDoc& doc = edited.Doc();
-  doc.Format = dfDocx;
-  doc.WriteSafeCopy();
-  const std::string copy = doc.SafeCopyPath;
+  DocFiles(doc).Format = dfDocx;
+  DocFiles(doc).WriteSafeCopy();
+  const std::string copy = DocFiles(doc).SafeCopyPath;
   ASSERT_FALSE(copy.empty());
-  EXPECT_TRUE(doc.SafeCopyExists);
-  EXPECT_FALSE(doc.Mode(mfChangedSinceSafeCopy));
-  EXPECT_EQ(doc.SafeCopyUndoIndex, doc.UndoIndex);
+  EXPECT_TRUE(DocFiles(doc).SafeCopyExists);
+  EXPECT_FALSE(DocCore(doc).Mode(mfChangedSinceSafeCopy));
+  EXPECT_EQ(DocUndo(doc).SafeCopyUndoIndex, DocUndo(doc).UndoIndex);
   // A copy only: the document stays modified and keeps its name and format.
-  EXPECT_TRUE(doc.IsModifiedOrNew());
-  EXPECT_EQ(doc.FilePath, path);
-  EXPECT_EQ(doc.Format, dfDocx);
+  EXPECT_TRUE(DocState(doc).IsModifiedOrNew());
+  EXPECT_EQ(DocFiles(doc).FilePath, path);
+  EXPECT_EQ(DocFiles(doc).Format, dfDocx);
   // In the running copy's private folder, for this user alone.
   EXPECT_EQ(copy.rfind(GetSafeCopyFolder() + "~Kst", 0), 0u);
   EXPECT_EQ(fs::path(copy).extension(), ".kad");
@@ -106,47 +110,48 @@ TEST_F(SafeCopies, WrittenWhenDueAndPrivate) {
   EXPECT_NE(first.find("{\\*\\autosavedorigname " + path + "}"), std::string::npos);
   EXPECT_NE(first.find("{\\*\\autosavedorigfmt DOCX}"), std::string::npos);
   {
-    TDoc restored;
-    restored.SafeCopyRestore = true;
+    const TDocPtr restoredOwner{NewHeadlessDoc()};
+    TDoc& restored = *restoredOwner;
+    DocFiles(restored).SafeCopyRestore = true;
     TReaderContext context(restored, first);
     ASSERT_TRUE(ReadRtf(context));
-    EXPECT_EQ(restored.FilePath, path);
+    EXPECT_EQ(DocFiles(restored).FilePath, path);
     EXPECT_EQ(context.RecordedFormat, dfDocx);
   }
 
   // Not rewritten until the document changes again; then the same file is.
   WriteFileBytes(copy, "untouched");
-  doc.WriteSafeCopy();
+  DocFiles(doc).WriteSafeCopy();
   EXPECT_EQ(ReadFileBytes(copy), "untouched");
   edited.Edit();
-  doc.WriteSafeCopy();
-  EXPECT_EQ(doc.SafeCopyPath, copy);
+  DocFiles(doc).WriteSafeCopy();
+  EXPECT_EQ(DocFiles(doc).SafeCopyPath, copy);
   EXPECT_EQ(ReadFileBytes(copy), first);
   EXPECT_EQ(ModeOf(copy), 0600u);
   // Nothing while the document is being saved.
   edited.Edit();
-  doc.SetMode(mfSaving, true);
+  DocCore(doc).SetMode(mfSaving, true);
   WriteFileBytes(copy, "untouched");
-  doc.WriteSafeCopy();
+  DocFiles(doc).WriteSafeCopy();
   EXPECT_EQ(ReadFileBytes(copy), "untouched");
-  doc.SetMode(mfSaving, false);
+  DocCore(doc).SetMode(mfSaving, false);
 }
 
 TEST_F(SafeCopies, SavingOrClosingTheDocumentRemovesIt) {
   std::string copy;
   {
     TEditedDoc edited(Temp.Path("closed.rtf"));
-    edited.Doc().WriteSafeCopy();
-    copy = edited.Doc().SafeCopyPath;
+    DocFiles(edited.Doc()).WriteSafeCopy();
+    copy = DocFiles(edited.Doc()).SafeCopyPath;
     ASSERT_TRUE(fs::exists(copy));
   }
   EXPECT_FALSE(fs::exists(copy));
   // A session that ended without a question keeps it for the next start.
   {
     TEditedDoc edited(Temp.Path("ended.rtf"));
-    edited.Doc().WriteSafeCopy();
-    copy = edited.Doc().SafeCopyPath;
-    edited.Doc().KeepSafeCopy = true;
+    DocFiles(edited.Doc()).WriteSafeCopy();
+    copy = DocFiles(edited.Doc()).SafeCopyPath;
+    DocFiles(edited.Doc()).KeepSafeCopy = true;
   }
   EXPECT_TRUE(fs::exists(copy));
   fs::remove(copy);
@@ -154,51 +159,51 @@ TEST_F(SafeCopies, SavingOrClosingTheDocumentRemovesIt) {
   const std::string path = Temp.Path("saved.rtf");
   TEditedDoc edited(path);
   TDoc& doc = edited.Doc();
-  doc.WriteSafeCopy();
-  copy = doc.SafeCopyPath;
+  DocFiles(doc).WriteSafeCopy();
+  copy = DocFiles(doc).SafeCopyPath;
   ASSERT_TRUE(fs::exists(copy));
   TDocSavingOptions options;
   options.FileName = path;
   options.Range = MainTextRange(doc);
-  ASSERT_EQ(doc.SaveDocument(options), srWritten);
+  ASSERT_EQ(DocFiles(doc).SaveDocument(options), srWritten);
   EXPECT_FALSE(fs::exists(copy));
-  EXPECT_TRUE(doc.SafeCopyPath.empty());
-  EXPECT_FALSE(doc.SafeCopyExists);
-  EXPECT_EQ(doc.SafeCopyUndoIndex, NoUndoIndex);
+  EXPECT_TRUE(DocFiles(doc).SafeCopyPath.empty());
+  EXPECT_FALSE(DocFiles(doc).SafeCopyExists);
+  EXPECT_EQ(DocUndo(doc).SafeCopyUndoIndex, NoUndoIndex);
   // Saved and unchanged: none is made until it changes again.
-  doc.WriteSafeCopy();
-  EXPECT_TRUE(doc.SafeCopyPath.empty());
+  DocFiles(doc).WriteSafeCopy();
+  EXPECT_TRUE(DocFiles(doc).SafeCopyPath.empty());
 }
 
 TEST_F(SafeCopies, RewriteFailingHalfWayKeepsTheEarlierCopy) {
   TEditedDoc edited(Temp.Path("long.rtf"), LongRtf("first"));
   TDoc& doc = edited.Doc();
-  doc.WriteSafeCopy();
-  const std::string copy = doc.SafeCopyPath;
+  DocFiles(doc).WriteSafeCopy();
+  const std::string copy = DocFiles(doc).SafeCopyPath;
   const std::string earlier = ReadFileBytes(copy);
   ASSERT_GT(earlier.size(), 100000u);
 
   // Changed, then the disk fills half-way through the rewrite; the user
   // cancels the retry.
-  doc.Author = u"Second Author";
+  DocFiles(doc).Author = u"Second Author";
   edited.Edit();
   BytesLeft = 70000;
   SetSaveWriteFunction(FailingWrite);
   TMessageBoxScript::Instance().Begin({idCancel});
-  doc.WriteSafeCopy();
+  DocFiles(doc).WriteSafeCopy();
   SetSaveWriteFunction(nullptr);
   EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
   EXPECT_EQ(ReadFileBytes(copy), earlier);
-  EXPECT_EQ(doc.SafeCopyPath, copy);
-  EXPECT_TRUE(doc.SafeCopyExists);
-  EXPECT_TRUE(doc.Mode(mfChangedSinceSafeCopy));
+  EXPECT_EQ(DocFiles(doc).SafeCopyPath, copy);
+  EXPECT_TRUE(DocFiles(doc).SafeCopyExists);
+  EXPECT_TRUE(DocCore(doc).Mode(mfChangedSinceSafeCopy));
   // Nothing of the failed rewrite is left beside it.
   for (const auto& e : fs::directory_iterator(fs::path(copy).parent_path()))
     EXPECT_EQ(e.path().filename().string().find(".saving"), std::string::npos) << e.path();
   // The next pass writes it.
-  doc.WriteSafeCopy();
+  DocFiles(doc).WriteSafeCopy();
   EXPECT_NE(ReadFileBytes(copy).find("Second Author"), std::string::npos);
-  EXPECT_FALSE(doc.Mode(mfChangedSinceSafeCopy));
+  EXPECT_FALSE(DocCore(doc).Mode(mfChangedSinceSafeCopy));
 }
 
 TEST_F(SafeCopies, FirstCopyFailingLeavesNone) {
@@ -215,29 +220,29 @@ TEST_F(SafeCopies, FirstCopyFailingLeavesNone) {
   BytesLeft = 1000;
   SetSaveWriteFunction(FailingWrite);
   TMessageBoxScript::Instance().Begin({idCancel});
-  edited.Doc().WriteSafeCopy();
+  DocFiles(edited.Doc()).WriteSafeCopy();
   SetSaveWriteFunction(nullptr);
-  EXPECT_TRUE(edited.Doc().SafeCopyPath.empty());
-  EXPECT_FALSE(edited.Doc().SafeCopyExists);
+  EXPECT_TRUE(DocFiles(edited.Doc()).SafeCopyPath.empty());
+  EXPECT_FALSE(DocFiles(edited.Doc()).SafeCopyExists);
   EXPECT_EQ(copies(), before);
 }
 
 TEST_F(SafeCopies, EncryptedDocumentsStayEncrypted) {
   TEditedDoc edited(Temp.Path("secret.cod"), "{\\rtf1 secret words\\par}");
   TDoc& doc = edited.Doc();
-  doc.Format = dfEncrypted;
+  DocFiles(doc).Format = dfEncrypted;
   // Without a password there is nothing to encrypt with: plain RTF.
-  doc.WriteSafeCopy();
-  EXPECT_EQ(ReadFileBytes(doc.SafeCopyPath).rfind("{\\rtf1", 0), 0u);
+  DocFiles(doc).WriteSafeCopy();
+  EXPECT_EQ(ReadFileBytes(DocFiles(doc).SafeCopyPath).rfind("{\\rtf1", 0), 0u);
   // With one, the safe copy is encrypted with the document's password.
-  doc.Password = GetEncryptionManager().Scramble("secret password");
+  DocFiles(doc).Password = GetEncryptionManager().Scramble("secret password");
   edited.Edit();
-  doc.WriteSafeCopy();
-  const std::string bytes = ReadFileBytes(doc.SafeCopyPath);
+  DocFiles(doc).WriteSafeCopy();
+  const std::string bytes = ReadFileBytes(DocFiles(doc).SafeCopyPath);
   EXPECT_EQ(bytes.rfind(EncryptedSignature, 0), 0u);
   EXPECT_EQ(bytes.find("secret words"), std::string::npos);
   std::string plain;
-  ASSERT_TRUE(VerifyEncryptedFile(bytes, doc.Password, &plain));
+  ASSERT_TRUE(VerifyEncryptedFile(bytes, DocFiles(doc).Password, &plain));
   EXPECT_NE(plain.find("secret words"), std::string::npos);
   EXPECT_NE(plain.find("autosavedorigfmt COD"), std::string::npos);
 }

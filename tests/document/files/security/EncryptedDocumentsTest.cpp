@@ -15,6 +15,8 @@
 #include "foundation/settings/Options.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/document/files/rtf/RtfTestSupport.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "tests/support/ScopedSeam.h"
 #include "tests/support/TestSupport.h"
 
@@ -75,14 +77,14 @@ struct EncryptedDocuments : ::testing::Test {
 
   // Saves the document as an encrypted file with a password.
   int Save(TDoc& doc, const std::string& path, const std::string& password) {
-    doc.Password = password.empty() ? std::string() : GetEncryptionManager().Scramble(password);
+    DocFiles(doc).Password = password.empty() ? std::string() : GetEncryptionManager().Scramble(password);
     TDocSavingOptions options;
     options.Destination = sdFile;
     options.FileName = path;
     options.Format = dfEncrypted;
     options.Range = MainTextRange(doc);
     options.Flags = sfCopy;
-    return doc.SaveDocument(options);
+    return DocFiles(doc).SaveDocument(options);
   }
   std::string SaveNew(const std::string& name, const std::string& password = Password) {
     TRtfRead source(DocumentRtf);
@@ -93,7 +95,7 @@ struct EncryptedDocuments : ::testing::Test {
   static bool Load(TDoc& doc, const std::string& path) {
     TDocOpeningOptions options;
     options.FileName = path;
-    return doc.LoadDocument(options);
+    return DocFiles(doc).LoadDocument(options);
   }
 };
 
@@ -105,8 +107,9 @@ TEST_F(EncryptedDocuments, RoundTripKeepsTheDocumentAndHidesItsText) {
   options.FileName = plainPath;
   options.Range = MainTextRange(*source.Doc);
   options.Flags = sfCopy;
-  ASSERT_EQ(source.Doc->SaveDocument(options), srWritten);
-  TDoc expected;
+  ASSERT_EQ(DocFiles(*source.Doc).SaveDocument(options), srWritten);
+  const TDocPtr expectedOwner{NewHeadlessDoc()};
+  TDoc& expected = *expectedOwner;
   ASSERT_TRUE(Load(expected, plainPath));
   const std::string path = SaveNew("minutes.cod");
   const std::string bytes = ReadFileBytes(path);
@@ -116,15 +119,16 @@ TEST_F(EncryptedDocuments, RoundTripKeepsTheDocumentAndHidesItsText) {
     EXPECT_EQ(bytes.find(plain), std::string::npos);
 
   Prompt.Answers = {Password};
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   ASSERT_TRUE(Load(doc, path));
   EXPECT_EQ(Prompt.Asked, 1);
-  EXPECT_EQ(doc.Format, dfEncrypted);
+  EXPECT_EQ(DocFiles(doc).Format, dfEncrypted);
   EXPECT_EQ(DumpDocument(doc), DumpDocument(expected));
   // The document keeps its password, scrambled only.
-  EXPECT_FALSE(doc.Password.empty());
-  EXPECT_EQ(doc.Password.find(Password), std::string::npos);
-  EXPECT_EQ(GetEncryptionManager().Unscramble(doc.Password).View(), Password);
+  EXPECT_FALSE(DocFiles(doc).Password.empty());
+  EXPECT_EQ(DocFiles(doc).Password.find(Password), std::string::npos);
+  EXPECT_EQ(GetEncryptionManager().Unscramble(DocFiles(doc).Password).View(), Password);
   EXPECT_TRUE(Shown().empty());
 
   // Saved again with the password it opened with, it opens again, as the
@@ -133,13 +137,15 @@ TEST_F(EncryptedDocuments, RoundTripKeepsTheDocumentAndHidesItsText) {
   const std::string plainAgain = Temp.Path("again.rtf");
   options.FileName = plainAgain;
   options.Range = MainTextRange(doc);
-  ASSERT_EQ(doc.SaveDocument(options), srWritten);
-  TDoc expectedAgain;
+  ASSERT_EQ(DocFiles(doc).SaveDocument(options), srWritten);
+  const TDocPtr expectedAgainOwner{NewHeadlessDoc()};
+  TDoc& expectedAgain = *expectedAgainOwner;
   ASSERT_TRUE(Load(expectedAgain, plainAgain));
   const std::string again = Temp.Path("again.cod");
   ASSERT_EQ(Save(doc, again, Password), srWritten);
   Prompt.Answers = {Password};
-  TDoc reopened;
+  const TDocPtr reopenedOwner{NewHeadlessDoc()};
+  TDoc& reopened = *reopenedOwner;
   ASSERT_TRUE(Load(reopened, again));
   EXPECT_EQ(DumpDocument(reopened), DumpDocument(expectedAgain));
   EXPECT_EQ(DocumentText(reopened), DocumentText(expected));
@@ -154,7 +160,8 @@ TEST_F(EncryptedDocuments, LongDocumentsCrossManyOutputBuffers) {
   ASSERT_EQ(Save(*source.Doc, path, Password), srWritten);
   ASSERT_GT(ReadFileBytes(path).size(), 2u * 65536);
   Prompt.Answers = {Password};
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   ASSERT_TRUE(Load(doc, path));
   EXPECT_EQ(DocumentText(doc), source.Text());
 }
@@ -173,7 +180,8 @@ TEST_F(EncryptedDocuments, TwoSavesOfTheSameDocumentDiffer) {
   EXPECT_LT(same, (a.size() - EncryptionHeaderSize) / 8);
   for (const std::string& path : {first, second}) {
     Prompt.Answers = {Password};
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     EXPECT_TRUE(Load(doc, path));
     EXPECT_EQ(DocumentText(doc), source.Text());
   }
@@ -199,12 +207,13 @@ TEST_F(EncryptedDocuments, WrongPasswordAsksWhetherToTryAgain) {
     SCOPED_TRACE(c.Name);
     Prompt.Answers = c.Passwords;
     TMessageBoxScript::Instance().Begin(c.Answers);
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     EXPECT_EQ(Load(doc, path), c.Opens);
     EXPECT_EQ(Shown(), std::vector<std::string>(c.Questions, IncorrectPassword));
     EXPECT_EQ(TMessageBoxScript::Instance().Unexpected(), 0);
     if (!c.Opens) {
-      EXPECT_TRUE(doc.Password.empty());
+      EXPECT_TRUE(DocFiles(doc).Password.empty());
     }
   }
 }
@@ -212,10 +221,11 @@ TEST_F(EncryptedDocuments, WrongPasswordAsksWhetherToTryAgain) {
 TEST_F(EncryptedDocuments, WithoutPasswordDialogsNothingOpens) {
   const std::string path = SaveNew("doc.cod");
   TScopedSeam<TPasswordPrompt> none(SetPasswordPrompt, GetPasswordPrompt, nullptr);
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   EXPECT_FALSE(Load(doc, path));
   EXPECT_TRUE(Shown().empty());
-  EXPECT_EQ(doc.ParCount(), 1);
+  EXPECT_EQ(DocCore(doc).ParCount(), 1);
 }
 
 TEST_F(EncryptedDocuments, DamagedFilesAreRefusedForEveryPassword) {
@@ -249,11 +259,12 @@ TEST_F(EncryptedDocuments, DamagedFilesAreRefusedForEveryPassword) {
   WriteFileBytes(path, damaged);
   Prompt.Answers = {Password};
   TMessageBoxScript::Instance().Begin({idNo});
-  TDoc doc;
+  const TDocPtr docOwner{NewHeadlessDoc()};
+  TDoc& doc = *docOwner;
   EXPECT_FALSE(Load(doc, path));
   EXPECT_EQ(Shown(), std::vector<std::string>{IncorrectPassword});
-  EXPECT_EQ(doc.ParCount(), 1);
-  EXPECT_EQ(doc.GetParLength(0), 0);
+  EXPECT_EQ(DocCore(doc).ParCount(), 1);
+  EXPECT_EQ(DocCore(doc).GetParLength(0), 0);
 }
 
 TEST_F(EncryptedDocuments, RememberedPasswords) {
@@ -262,7 +273,8 @@ TEST_F(EncryptedDocuments, RememberedPasswords) {
   // The password cash opens its own file without asking, and no other.
   SetEncryptionPasswordCash(path, Password);
   {
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     EXPECT_TRUE(Load(doc, path));
     EXPECT_EQ(Prompt.Asked, 0);
   }
@@ -272,20 +284,23 @@ TEST_F(EncryptedDocuments, RememberedPasswords) {
   SetCommonOpeningPassword(Password);
   Prompt.Answers = {""};
   {
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     EXPECT_FALSE(Load(doc, path));
     EXPECT_EQ(Prompt.Asked, 1);
   }
   LoadSaveOptions.ReuseEncPass = 1;
   Prompt.Asked = 0;
   {
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     EXPECT_TRUE(Load(doc, path));
     EXPECT_EQ(Prompt.Asked, 0);
   }
   Prompt.Answers = {"another password"};
   {
-    TDoc doc;
+    const TDocPtr docOwner{NewHeadlessDoc()};
+    TDoc& doc = *docOwner;
     EXPECT_TRUE(Load(doc, other));
     EXPECT_EQ(Prompt.Asked, 1);
   }
@@ -324,8 +339,8 @@ TEST_F(EncryptedDocuments, SavingWithoutAPasswordOrToMemoryWritesNothing) {
   options.Memory = &memory;
   options.Format = dfEncrypted;
   options.Range = MainTextRange(*source.Doc);
-  source.Doc->Password = GetEncryptionManager().Scramble(Password);
-  EXPECT_EQ(source.Doc->SaveDocument(options), srFailed);
+  DocFiles(*source.Doc).Password = GetEncryptionManager().Scramble(Password);
+  EXPECT_EQ(DocFiles(*source.Doc).SaveDocument(options), srFailed);
   EXPECT_EQ(memory.Length(), 0);
 }
 

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocObjects.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/lists/ListLabels.h"
@@ -58,15 +60,15 @@ struct TListDoc {
     for (size_t i = 0; i < levels.size(); ++i) description += std::string(emptyPars ? "" : "x") + "\n";
     if (!description.empty()) description.pop_back();
     Doc = std::make_unique<TTestDoc>(description.empty() ? "x" : description);
-    List = Doc->Doc().AddAutoList(NewAutoList());
+    List = DocLists(Doc->Doc()).AddAutoList(NewAutoList());
     for (size_t i = 0; i < levels.size(); ++i)
-      if (levels[i] >= 0) Doc->Doc().SetParList(int32_t(i), List, levels[i]);
+      if (levels[i] >= 0) DocLists(Doc->Doc()).SetParList(int32_t(i), List, levels[i]);
   }
   TDoc& D() { return Doc->Doc(); }
   // The label text of each paragraph without its follow character ("" when
   // it has no label text).
   std::vector<std::string> Labels() {
-    D().RenumberListLabels();
+    DocLists(D()).RenumberListLabels();
     std::vector<std::string> out;
     for (int i = 0; i < Doc->ParCount(); ++i) out.push_back(Label(i));
     return out;
@@ -167,53 +169,53 @@ TEST(ListNumbering, FixtureListsNumberAsExpected) {
 TEST(ListNumbering, EmptyListParagraphIsCountedAndSeparateListsCountApart) {
   TTestDoc d("a\n{nopar}\n\nb\nc");
   TDoc& doc = d.Doc();
-  TAutoList* one = doc.AddAutoList(NewAutoList());
-  TAutoList* two = doc.AddAutoList(NewAutoList());
+  TAutoList* one = DocLists(doc).AddAutoList(NewAutoList());
+  TAutoList* two = DocLists(doc).AddAutoList(NewAutoList());
   for (TAutoList* l : {one, two}) SetLevel(*l, 0, {ntArabic, 1, "%0."});
-  doc.SetParList(0, one, 0);
-  doc.SetParList(1, one, 0);  // no characters at all: no label
-  doc.SetParList(2, one, 0);  // only its paragraph mark: labelled
-  doc.SetParList(3, two, 0);
-  doc.SetParList(4, one, 0);
-  doc.RenumberListLabels();
-  EXPECT_EQ(doc.GetListLabelText(0), u"1. ");
+  DocLists(doc).SetParList(0, one, 0);
+  DocLists(doc).SetParList(1, one, 0);  // no characters at all: no label
+  DocLists(doc).SetParList(2, one, 0);  // only its paragraph mark: labelled
+  DocLists(doc).SetParList(3, two, 0);
+  DocLists(doc).SetParList(4, one, 0);
+  DocLists(doc).RenumberListLabels();
+  EXPECT_EQ(DocLists(doc).GetListLabelText(0), u"1. ");
   EXPECT_EQ(GetListLabelPar(d.Par(1)), nullptr);
-  EXPECT_EQ(doc.GetListLabelText(2), u"2.");
-  EXPECT_EQ(doc.GetListLabelText(3), u"1. ");
-  EXPECT_EQ(doc.GetListLabelText(4), u"3. ");
+  EXPECT_EQ(DocLists(doc).GetListLabelText(2), u"2.");
+  EXPECT_EQ(DocLists(doc).GetListLabelText(3), u"1. ");
+  EXPECT_EQ(DocLists(doc).GetListLabelText(4), u"3. ");
   EXPECT_EQ(d.Par(4).LabelNumber, 3);
-  EXPECT_FALSE(doc.Mode(mfListLabelsStale));
+  EXPECT_FALSE(DocCore(doc).Mode(mfListLabelsStale));
 }
 
 TEST(ListNumbering, ReadingALabelRenumbersFirstAndLeavingAListEmptiesTheLabel) {
   TListDoc doc({0, 0});
   SetLevel(*doc.List, 0, {ntArabic, 1, "%0."});
-  EXPECT_EQ(doc.D().GetListLabelText(1), u"2. ");
-  doc.D().SetParList(0, nullptr, 0);
-  EXPECT_TRUE(doc.D().Mode(mfListLabelsStale));
-  EXPECT_EQ(doc.D().GetListLabelText(1), u"1. ");
+  EXPECT_EQ(DocLists(doc.D()).GetListLabelText(1), u"2. ");
+  DocLists(doc.D()).SetParList(0, nullptr, 0);
+  EXPECT_TRUE(DocCore(doc.D()).Mode(mfListLabelsStale));
+  EXPECT_EQ(DocLists(doc.D()).GetListLabelText(1), u"1. ");
   ASSERT_NE(GetListLabelPar(doc.Doc->Par(0)), nullptr);
   EXPECT_EQ(GetListLabelPar(doc.Doc->Par(0))->CharCount, 0);
   // Bullets have no label text for other text.
   doc.List->Levels[0].NumberType = ntBullet;
-  doc.D().SetMode(mfListLabelsStale, true);
-  EXPECT_EQ(doc.D().GetListLabelText(1), u"");
+  DocCore(doc.D()).SetMode(mfListLabelsStale, true);
+  EXPECT_EQ(DocLists(doc.D()).GetListLabelText(1), u"");
 }
 
 TEST(ListNumbering, ParagraphListIsReadBackByHandle) {
   TListDoc doc({2});
-  EXPECT_EQ(doc.D().GetParList(0), doc.List);
-  EXPECT_EQ(doc.D().GetParListLevel(0), 2);
+  EXPECT_EQ(DocLists(doc.D()).GetParList(0), doc.List);
+  EXPECT_EQ(DocLists(doc.D()).GetParListLevel(0), 2);
   EXPECT_EQ(ParFormatGetProp(doc.Doc->Par(0).Format, ppList), int32_t(doc.List->Handle()));
-  EXPECT_EQ(doc.D().IndexOfAutoList(doc.List), 0);
+  EXPECT_EQ(DocLists(doc.D()).IndexOfAutoList(doc.List), 0);
   EXPECT_EQ(doc.List->Document, &doc.D());
   // A handle whose list is gone names no list.
   auto gone = NewAutoList();
   const uint32_t handle = gone->Handle();
   gone.reset();
   ParFormatSetProp(doc.Doc->Par(0).Format, ppList, int32_t(handle));
-  EXPECT_EQ(doc.D().GetParList(0), nullptr);
-  doc.D().RenumberListLabels();  // no list: no label, no crash
+  EXPECT_EQ(DocLists(doc.D()).GetParList(0), nullptr);
+  DocLists(doc.D()).RenumberListLabels();  // no list: no label, no crash
   EXPECT_EQ(doc.Label(0), "");
 }
 
@@ -221,12 +223,12 @@ TEST(ListLabels, LabelFormatFollowsTheParagraphMarkAndTheLevel) {
   // The paragraph mark is bold and underlined; the level sets the size.
   TTestDoc d("x{b}{ul=1}{par}");
   TDoc& doc = d.Doc();
-  TAutoList* list = doc.AddAutoList(NewAutoList());
+  TAutoList* list = DocLists(doc).AddAutoList(NewAutoList());
   list->Simple = 1;
   SetLevel(*list, 0, {ntArabic, 1, "%0."});
   list->Levels[0].CharFormat[cpSize] = 30;
-  doc.SetParList(0, list, 0);
-  doc.RenumberListLabels();
+  DocLists(doc).SetParList(0, list, 0);
+  DocLists(doc).RenumberListLabels();
   TAutoListPar* label = GetListLabelPar(d.Par(0));
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->Owner, &d.Par(0));
@@ -238,12 +240,12 @@ TEST(ListLabels, LabelFormatFollowsTheParagraphMarkAndTheLevel) {
   list->Levels[0].NumberType = ntBullet;
   list->Levels[0].LevelText = u"o";
   list->Levels[0].Follow = lfNothing;
-  doc.RenumberListLabels();
+  DocLists(doc).RenumberListLabels();
   EXPECT_EQ(d.DescribeText(*label->Text), "{size=30}o");
   // A space follows in the paragraph mark's format except for the size.
   list->Levels[0].Follow = lfSpace;
   list->Levels[0].CharFormat[cpItalic] = 1;
-  doc.RenumberListLabels();
+  DocLists(doc).RenumberListLabels();
   EXPECT_EQ(d.DescribeText(*label->Text), "{i}{size=30}o{/i} ");
 }
 
@@ -252,14 +254,14 @@ TEST(ListLabels, LabelFormatFollowsTheParagraphMarkAndTheLevel) {
 std::u16string BulletLabel(int32_t font, const char16_t* bullet = u"\uF0B7") {
   TTestDoc d("x{par}");
   TDoc& doc = d.Doc();
-  TAutoList* list = doc.AddAutoList(NewAutoList());
+  TAutoList* list = DocLists(doc).AddAutoList(NewAutoList());
   list->Simple = 1;
   list->Levels[0].NumberType = ntBullet;
   list->Levels[0].LevelText = bullet;
   list->Levels[0].Follow = lfNothing;
   list->Levels[0].CharFormat[cpFont] = font;
-  doc.SetParList(0, list, 0);
-  doc.RenumberListLabels();
+  DocLists(doc).SetParList(0, list, 0);
+  DocLists(doc).RenumberListLabels();
   TAutoListPar* label = GetListLabelPar(d.Par(0));
   if (!label) return u"(none)";
   TParText shown(*label);
@@ -341,17 +343,17 @@ TEST(ListLabels, UnchangedLabelIsLeftAloneAndIndentsOrTextChangeIt) {
   doc.Labels();
   TAutoListPar* label = GetListLabelPar(doc.Doc->Par(1));
   ASSERT_NE(label, nullptr);
-  doc.D().ListLabelsNeedLayout = false;
+  DocLists(doc.D()).ListLabelsNeedLayout = false;
   label->Flags |= pfLaidOut;
   doc.Doc->Par(1).Flags |= pfLaidOut;
-  doc.D().RenumberListLabels();
-  EXPECT_FALSE(doc.D().ListLabelsNeedLayout);
+  DocLists(doc.D()).RenumberListLabels();
+  EXPECT_FALSE(DocLists(doc.D()).ListLabelsNeedLayout);
   EXPECT_TRUE(label->Flags & pfLaidOut);
   EXPECT_TRUE(doc.Doc->Par(1).Flags & pfLaidOut);
 
   ParFormatSetProp(doc.Doc->Par(1).Format, ppLeftIndent, 720);
-  doc.D().RenumberListLabels();
-  EXPECT_TRUE(doc.D().ListLabelsNeedLayout);
+  DocLists(doc.D()).RenumberListLabels();
+  EXPECT_TRUE(DocLists(doc.D()).ListLabelsNeedLayout);
   EXPECT_FALSE(label->Flags & pfLaidOut);
   EXPECT_EQ(ParFormatGetProp(label->Format, ppLeftIndent), 720);
   EXPECT_EQ(ParFormatGetProp(label->Format, ppAlignment), 0);
@@ -366,14 +368,14 @@ TEST(ListLabels, PictureBulletIsOneCharacterScaledToTheFont) {
   picture->Height = 240;  // 16 pixels
   doc.List->Levels[0].Picture = picture;
   doc.List->Levels[0].CharFormat[cpSize] = 48;  // 24 pt, 32 pixels
-  doc.D().RenumberListLabels();
+  DocLists(doc.D()).RenumberListLabels();
   TAutoListPar* label = GetListLabelPar(doc.Doc->Par(0));
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->CharCount, 2);  // the picture and the tab
   EXPECT_EQ(label->PictureScale, 170);
   // A fixed size wins over the label's font: 12 pt is 16 pixels.
   doc.List->Levels[0].PictureSize = 24;
-  doc.D().RenumberListLabels();
+  DocLists(doc.D()).RenumberListLabels();
   EXPECT_EQ(label->PictureScale, 85);
 }
 
@@ -505,7 +507,7 @@ TEST(AutoLists, ACopyForAnotherDocumentRegistersItsOwnBulletShape) {
   bullet->Data.assign(png.begin(), png.end());
   bullet->Width = bullet->Height = 60;
   bullet->Shape = shape->Handle();
-  TAutoList* list = from.Doc().AddAutoList(NewAutoList());
+  TAutoList* list = DocLists(from.Doc()).AddAutoList(NewAutoList());
   list->Simple = 1;
   list->Levels[0].Picture = bullet;
   list->Levels[0].NumberType = ntBullet;
@@ -518,13 +520,13 @@ TEST(AutoLists, ACopyForAnotherDocumentRegistersItsOwnBulletShape) {
   for (const bool withShape : {true, false}) {
     bullet->Shape = withShape ? shape->Handle() : 0;
     auto copy = NewAutoList();
-    const size_t shapes = to.Doc().Shapes.size();
+    const size_t shapes = DocObjects(to.Doc()).Shapes.size();
     copy->AssignToDoc(*list, &to.Doc());
     const TShape* made = TShape::FromHandle(copy->Levels[0].Picture->Shape);
     ASSERT_NE(made, nullptr) << withShape;
     EXPECT_NE(made, shape);
     EXPECT_EQ(made->Document, &to.Doc());
-    EXPECT_EQ(to.Doc().Shapes.size(), shapes + 1);
+    EXPECT_EQ(DocObjects(to.Doc()).Shapes.size(), shapes + 1);
     EXPECT_EQ(made->Picture->Kind, gkPng);
   }
   // Bytes that are no picture give no shape.
@@ -538,17 +540,17 @@ TEST(AutoLists, ACopyForAnotherDocumentRegistersItsOwnBulletShape) {
 TEST(AutoLists, SavedListsComeBackByIndex) {
   TTestDoc d("x");
   TDoc& doc = d.Doc();
-  TAutoList* a = doc.AddAutoList(NewAutoList());
-  TAutoList* b = doc.AddAutoList(NewAutoList());
+  TAutoList* a = DocLists(doc).AddAutoList(NewAutoList());
+  TAutoList* b = DocLists(doc).AddAutoList(NewAutoList());
   a->Levels[0].StartNumber = 3;
   b->Simple = 1;
-  auto saved = doc.SaveAutoLists();
+  auto saved = DocLists(doc).SaveAutoLists();
   a->Levels[0].StartNumber = 7;
   b->Simple = 0;
-  doc.RestoreAutoLists(std::move(saved));
+  DocLists(doc).RestoreAutoLists(std::move(saved));
   EXPECT_EQ(a->Levels[0].StartNumber, 3);
   EXPECT_EQ(b->Simple, 1);
-  EXPECT_EQ(doc.AutoListCount(), 2);
+  EXPECT_EQ(DocLists(doc).AutoListCount(), 2);
 }
 
 TEST(AutoLists, LevelSamples) {
@@ -559,15 +561,15 @@ TEST(AutoLists, LevelSamples) {
   SetLevel(*list, 2, {ntArabic, 4, "%0-%1-%2", true});
   std::u16string text;
   std::vector<std::pair<std::u16string, int32_t>> numbers;
-  d.Doc().ExpandLevelSample(*list, 1, text, &numbers);
+  DocLists(d.Doc()).ExpandLevelSample(*list, 1, text, &numbers);
   EXPECT_EQ(text, u"II.a)");
   ASSERT_EQ(numbers.size(), 2u);
   EXPECT_EQ(numbers[0], (std::pair<std::u16string, int32_t>{u"a", 1}));
   EXPECT_EQ(numbers[1], (std::pair<std::u16string, int32_t>{u"II", 0}));
-  d.Doc().ExpandLevelSample(*list, 2, text);
+  DocLists(d.Doc()).ExpandLevelSample(*list, 2, text);
   EXPECT_EQ(text, u"2-1-4");
   list->Simple = 1;
-  d.Doc().ExpandLevelSample(*list, 2, text);
+  DocLists(d.Doc()).ExpandLevelSample(*list, 2, text);
   EXPECT_EQ(text, u"IV.");
 }
 

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/tables/TableText.h"
 #include "document/model/text/InlineCodes.h"
@@ -54,7 +55,7 @@ std::vector<TTableRow*> RowsIn(const TMemory& text) {
 // across paragraphs, "append after N", "none".
 std::string Move(TDoc& doc, int32_t par, bool forward) {
   TCellMove move;
-  doc.FindCellMove(par, forward, move);
+  DocTables(doc).FindCellMove(par, forward, move);
   if (move.Kind == TCellMove::cmNone) return "none";
   if (move.Kind == TCellMove::cmAppendRow) return "append after " + std::to_string(move.RowEndPar);
   const TTextRange& r = move.Target;
@@ -118,12 +119,12 @@ TEST(TableText, NewTable) {
   TMemory text, codes;
   AppendFormatCode(codes, cpBold, 1);
   const TParFormat format = MakeNewTableParFormat(GetDefaultParFormat());
-  ASSERT_TRUE(AppendTableText(t.Doc(), text, 2, 3, format, &codes));
+  ASSERT_TRUE(AppendTableText(DocTables(t.Doc()), text, 2, 3, format, &codes));
   const std::string cell = "[table=1]{b}{cell}\n";
   const std::string row = cell + cell + cell + "[table=1]{row 0 ? ? ?}";
   t.ShowRowDefinitions = true;
   EXPECT_EQ(t.DescribeBuffer(text), row + "\n" + row);
-  EXPECT_EQ(t.Doc().Tables.OwnedRowCount(), 2);
+  EXPECT_EQ(DocTables(t.Doc()).Tables.OwnedRowCount(), 2);
 
   const TRowDefinition d = MakeDefaultRowDefinition(3);
   EXPECT_EQ(d.PreferredWidth, 5000);
@@ -140,7 +141,7 @@ TEST(TableText, NewTable) {
   templates[0].Header = 1;
   templates[1].Height = 500;
   TMemory table;
-  ASSERT_TRUE(AppendTableText(t.Doc(), table, 3, 2, format, nullptr, &templates));
+  ASSERT_TRUE(AppendTableText(DocTables(t.Doc()), table, 3, 2, format, nullptr, &templates));
   const std::vector<TTableRow*> rows = RowsIn(table);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_TRUE(RowDefinitionsEqual(rows[0]->Def, templates[0]));
@@ -181,7 +182,7 @@ TEST(TableText, NewTableFollowingATemplate) {
   templ[2].Def.Padding[1] = 40;
   TMemory text;
   const TParFormat format = MakeNewTableParFormat(GetDefaultParFormat());
-  ASSERT_TRUE(AppendTableTextFromTemplate(t.Doc(), text, 4, 3, format, nullptr, templ));
+  ASSERT_TRUE(AppendTableTextFromTemplate(DocTables(t.Doc()), text, 4, 3, format, nullptr, templ));
   const std::vector<TTableRow*> rows = RowsIn(text);
   ASSERT_EQ(rows.size(), 4u);
   const int32_t heights[] = {100, 200, 200, 300};
@@ -206,19 +207,19 @@ TEST(TableText, NewTableFollowingATemplate) {
   const std::string row = first + first + last + "[table=1]{row 720 ? ? ?}";
   t.ShowRowDefinitions = true;
   EXPECT_EQ(t.DescribeBuffer(text), row + "\n" + row + "\n" + row + "\n" + row);
-  EXPECT_FALSE(AppendTableTextFromTemplate(t.Doc(), text, 1, 64, format, nullptr, templ));
-  EXPECT_FALSE(AppendTableTextFromTemplate(t.Doc(), text, 1, 2, format, nullptr, {}));
+  EXPECT_FALSE(AppendTableTextFromTemplate(DocTables(t.Doc()), text, 1, 64, format, nullptr, templ));
+  EXPECT_FALSE(AppendTableTextFromTemplate(DocTables(t.Doc()), text, 1, 2, format, nullptr, {}));
 }
 
 TEST(TableText, SizesOutsideTheLimitsAreRefused) {
   TTestDoc t("x");
   TMemory text;
   const TParFormat format = MakeNewTableParFormat(GetDefaultParFormat());
-  EXPECT_FALSE(AppendTableText(t.Doc(), text, 1, 64, format, nullptr));
-  EXPECT_FALSE(AppendTableText(t.Doc(), text, 0, 2, format, nullptr));
-  EXPECT_FALSE(AppendTableText(t.Doc(), text, 1, 0, format, nullptr));
+  EXPECT_FALSE(AppendTableText(DocTables(t.Doc()), text, 1, 64, format, nullptr));
+  EXPECT_FALSE(AppendTableText(DocTables(t.Doc()), text, 0, 2, format, nullptr));
+  EXPECT_FALSE(AppendTableText(DocTables(t.Doc()), text, 1, 0, format, nullptr));
   std::vector<TRowDefinition> wrong(1, MakeDefaultRowDefinition(3));
-  EXPECT_FALSE(AppendTableText(t.Doc(), text, 1, 2, format, nullptr, &wrong));
+  EXPECT_FALSE(AppendTableText(DocTables(t.Doc()), text, 1, 2, format, nullptr, &wrong));
   EXPECT_EQ(text.Length(), 0);
   EXPECT_EQ(MakeDefaultRowDefinition(64).CellCount(), MaxRowCells);
   EXPECT_EQ(MakeNewTableParFormat(GetDefaultParFormat()).Bytes[ParPropOffset[ppTableLevel]], 1);
@@ -233,14 +234,14 @@ TEST(TableText, TheAppendedRowCopiesTheCurrentRowWithoutMerges) {
       "C{cell}\n"
       "{row 0 1440^ 2880}");
   TMemory text;
-  ASSERT_TRUE(t.Doc().BuildAppendedRowText(3, text));
+  ASSERT_TRUE(DocTables(t.Doc()).BuildAppendedRowText(3, text));
   // Each cell takes the paragraph format of its cell in that row and the
   // character codes at that cell's start.
   t.ShowRowDefinitions = true;
   EXPECT_EQ(t.DescribeBuffer(text), "[left=100 table=1]{i}{cell}\n[table=1]{cell}\n[table=1]{row 0 1440 2880}");
   // From the row end (Tab in the last cell), the same row.
   TMemory fromEnd;
-  ASSERT_TRUE(t.Doc().BuildAppendedRowText(5, fromEnd));
+  ASSERT_TRUE(DocTables(t.Doc()).BuildAppendedRowText(5, fromEnd));
   EXPECT_EQ(t.DescribeBuffer(fromEnd), t.DescribeBuffer(text));
 }
 

@@ -16,7 +16,12 @@
 
 #include "document/files/backup/BackupCopies.h"
 #include "document/files/pipeline/SavePipeline.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
@@ -61,21 +66,21 @@ class TFakeDocuments : public TOpenDocumentsService {
     return it->second;
   }
   bool CloseDocument(TDoc& doc, bool force) override {
-    Log.push_back(std::string(force ? "force-close " : "close ") + doc.FilePath);
+    Log.push_back(std::string(force ? "force-close " : "close ") + DocFiles(doc).FilePath);
     std::erase(Open, &doc);
     return true;
   }
   bool QueryCloseDocument(TDoc& doc) override {
-    if (!doc.Modified) return true;
-    Log.push_back("ask " + doc.FilePath);
+    if (!DocState(doc).Modified) return true;
+    Log.push_back("ask " + DocFiles(doc).FilePath);
     // Don't Save and a save that worked let it close; Cancel and a failed
     // save keep it.
-    const auto it = CloseAnswers.find(doc.FilePath);
+    const auto it = CloseAnswers.find(DocFiles(doc).FilePath);
     return it == CloseAnswers.end() || it->second;
   }
-  void ActivateDocument(TDoc& doc) override { Log.push_back("activate " + doc.FilePath); }
+  void ActivateDocument(TDoc& doc) override { Log.push_back("activate " + DocFiles(doc).FilePath); }
   bool SaveDocumentAs(TDoc& doc, const std::string& suggested) override {
-    Log.push_back("save-as " + doc.FilePath + " -> " + suggested);
+    Log.push_back("save-as " + DocFiles(doc).FilePath + " -> " + suggested);
     if (SaveThrows) throw std::runtime_error("disk full");
     return SaveResult;
   }
@@ -107,8 +112,8 @@ class MainWindow : public ::testing::Test {
     LoadSaveOptions = TLoadSaveOptions();
     Form = std::make_unique<TMainForm>();
     Application->MainForm = Form.get();
-    A.Doc().FilePath = "/d/a.rtf";
-    B.Doc().FilePath = "/d/b.rtf";
+    DocFiles(A.Doc()).FilePath = "/d/a.rtf";
+    DocFiles(B.Doc()).FilePath = "/d/b.rtf";
     Docs.Files = {{"/d/a.rtf", &A.Doc()}, {"/d/b.rtf", &B.Doc()}};
     RegisterCommandExecutor(&Printing);
   }
@@ -122,12 +127,12 @@ class MainWindow : public ::testing::Test {
     // program (or test program) that starts with the same temporary folder.
     std::error_code ec;
     for (TTestDoc* doc : {&A, &B})
-      if (!doc->Doc().SafeCopyPath.empty()) std::filesystem::remove(doc->Doc().SafeCopyPath, ec);
+      if (!DocFiles(doc->Doc()).SafeCopyPath.empty()) std::filesystem::remove(DocFiles(doc->Doc()).SafeCopyPath, ec);
   }
   // A modified document whose changes are not in a safe copy yet.
   static void Change(TDoc& doc) {
-    doc.Modified = 1;
-    doc.SetMode(mfChangedSinceSafeCopy, true);
+    DocState(doc).Modified = 1;
+    DocCore(doc).SetMode(mfChangedSinceSafeCopy, true);
   }
 
   TTempFolders Folders;
@@ -245,7 +250,7 @@ TEST_F(MainWindow, SafeCopiesWaitForIdlenessOrAMinute) {
   }
   EXPECT_GT(Clock.Clock.Now - firstWait, 60000u);
   EXPECT_LE(Clock.Clock.Now - firstWait, 61000u);
-  EXPECT_TRUE(A.Doc().SafeCopyExists);
+  EXPECT_TRUE(DocFiles(A.Doc()).SafeCopyExists);
   EXPECT_EQ(Form->DeferredSafeguardStart, 0u);
 
   // An idle user gets the next pass one "AutoSave" interval later.
@@ -262,7 +267,7 @@ TEST_F(MainWindow, SafeCopiesWaitForIdlenessOrAMinute) {
 // screen widths back; at or below it, nothing.
 TEST_F(MainWindow, TheMemoryCheckFreesPoolsAndScreenWidthsPastOneGiB) {
   Docs.Open = {&A.Doc()};
-  TPar& par = *A.Doc().GetPar(0);
+  TPar& par = *DocCore(A.Doc()).GetPar(0);
   const auto fill = [&] {
     ReleaseLine(AcquireLine());
     par.UseScreenWidths(4);
@@ -287,7 +292,7 @@ TEST_F(MainWindow, NoSafeCopiesWithoutAutoSave) {
   Clock.Clock.Advance(3600000);
   Form->TimerStep(mtMain);
   EXPECT_EQ(Form->LastSafeguardPass, created);
-  EXPECT_FALSE(A.Doc().SafeCopyExists);
+  EXPECT_FALSE(DocFiles(A.Doc()).SafeCopyExists);
 }
 
 TEST_F(MainWindow, AFailedBackupIsReportedAndTriedAgainAnIntervalLater) {
@@ -295,7 +300,7 @@ TEST_F(MainWindow, AFailedBackupIsReportedAndTriedAgainAnIntervalLater) {
   LoadSaveOptions.BackupMinDiff = 0;  // one minute
   LoadSaveOptions.BackupFolder = Folders.Path("backups");
   Change(A.Doc());
-  A.Doc().UndoIndex = 3;
+  DocUndo(A.Doc()).UndoIndex = 3;
   Docs.Open = {&A.Doc()};
   // The writer fails.
   const TDocWriter rtf = FindDocWriter(dfRtf);
@@ -306,25 +311,25 @@ TEST_F(MainWindow, AFailedBackupIsReportedAndTriedAgainAnIntervalLater) {
   ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
   EXPECT_NE(TMessageBoxScript::Instance().Shown()[0].Text.find("backup"), std::string::npos);
   EXPECT_EQ(PendingWork(pwBackupsRunning), 0) << "a failure must not stop the backups for good";
-  EXPECT_EQ(A.Doc().LastBackupTime, CurrentUnixTime());
+  EXPECT_EQ(DocFiles(A.Doc()).LastBackupTime, CurrentUnixTime());
   // Within the interval nothing is tried; after it the backup is made.
   Clock.Clock.Advance(30000);
   Form->TimerStep(mtMain);
   EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
-  EXPECT_EQ(A.Doc().BackupUndoIndex, NoUndoIndex);
+  EXPECT_EQ(DocUndo(A.Doc()).BackupUndoIndex, NoUndoIndex);
   Clock.Clock.Advance(31000);
   Form->TimerStep(mtMain);
-  EXPECT_EQ(A.Doc().BackupUndoIndex, 3);
-  EXPECT_EQ(A.Doc().LastBackupTime, CurrentUnixTime());
+  EXPECT_EQ(DocUndo(A.Doc()).BackupUndoIndex, 3);
+  EXPECT_EQ(DocFiles(A.Doc()).LastBackupTime, CurrentUnixTime());
   size_t backups = 0;
   for (const auto& e : std::filesystem::recursive_directory_iterator(Folders.Path("backups")))
     backups += e.is_regular_file() && IsBackupDateSuffix(e.path().filename().string());
   EXPECT_EQ(backups, 1u);
   // Unchanged since the last backup: no new one, however long it waits.
-  const int64_t made = A.Doc().LastBackupTime;
+  const int64_t made = DocFiles(A.Doc()).LastBackupTime;
   Clock.Clock.Advance(600000);
   Form->TimerStep(mtMain);
-  EXPECT_EQ(A.Doc().LastBackupTime, made);
+  EXPECT_EQ(DocFiles(A.Doc()).LastBackupTime, made);
 }
 
 TEST_F(MainWindow, AnErrorOutsideAChangeIsOnlyShown) {
@@ -357,20 +362,20 @@ TEST_F(MainWindow, AnErrorInsideAChangeSavesFirstAndNeverLosesTheChanges) {
     Docs.SaveThrows = c.SaveThrows;
     Change(A.Doc());
     // Each case writes its recovery copy afresh (the last one's file goes).
-    if (!A.Doc().SafeCopyPath.empty()) std::filesystem::remove(A.Doc().SafeCopyPath);
-    A.Doc().SafeCopyPath.clear();
-    A.Doc().SafeCopyExists = false;
+    if (!DocFiles(A.Doc()).SafeCopyPath.empty()) std::filesystem::remove(DocFiles(A.Doc()).SafeCopyPath);
+    DocFiles(A.Doc()).SafeCopyPath.clear();
+    DocFiles(A.Doc()).SafeCopyExists = false;
     TMessageBoxScript::Instance().Begin({idOK, c.Answer, idOK});
     Form->SetWindowState(TWindowState::wsNormal);
-    A.Doc().EnterEmergencyScope();
-    A.Doc().EnterEmergencyScope();
+    DocState(A.Doc()).EnterEmergencyScope();
+    DocState(A.Doc()).EnterEmergencyScope();
     Application->HandleException(std::make_exception_ptr(std::runtime_error("Out of range")));
     const auto& shown = TMessageBoxScript::Instance().Shown();
     ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown[0].Text, "Out of range. Document \"/d/a.rtf\" will be closed.");
     EXPECT_NE(shown[1].Text.find("\"/d/a.rtf\" was modified"), std::string::npos);
     // The recovery copy was written before anything was asked or closed.
-    EXPECT_TRUE(A.Doc().SafeCopyExists);
+    EXPECT_TRUE(DocFiles(A.Doc()).SafeCopyExists);
     const bool closed = std::find(Docs.Open.begin(), Docs.Open.end(), &A.Doc()) == Docs.Open.end();
     EXPECT_EQ(closed, c.ClosedAfter);
     if (c.Answer == idYes) {
@@ -392,7 +397,7 @@ TEST_F(MainWindow, TheEndOfASessionClosesModifiedDocumentsOnlyAfterTheirRecovery
   Docs.Open = {&A.Doc(), &B.Doc()};
   PendingWork(pwSettingsSaved) = 1;  // the settings are not written again
   Form->EndSession();
-  EXPECT_TRUE(A.Doc().SafeCopyExists);
+  EXPECT_TRUE(DocFiles(A.Doc()).SafeCopyExists);
   EXPECT_EQ(Docs.Log, (std::vector<std::string>{"force-close /d/b.rtf", "force-close /d/a.rtf"}));
   EXPECT_TRUE(SessionEnded());
   SetSessionEnded(false);
@@ -401,19 +406,19 @@ TEST_F(MainWindow, TheEndOfASessionClosesModifiedDocumentsOnlyAfterTheirRecovery
 TEST_F(MainWindow, WordCountsAndTheWritingTargetAreKeptAtIdleTime) {
   SetActiveDoc(&A.Doc());
   TDoc& doc = A.Doc();
-  doc.WritingTargetAmount = 4;
-  doc.WritingTargetBase = 0;
-  doc.WritingTargetUnit = 2;
+  DocInfo(doc).WritingTargetAmount = 4;
+  DocInfo(doc).WritingTargetBase = 0;
+  DocInfo(doc).WritingTargetUnit = 2;
   Form->AppIdle();
-  EXPECT_EQ(doc.CountedWords, 3);
-  EXPECT_EQ(doc.WritingTargetProgress, 3);
+  EXPECT_EQ(DocInfo(doc).CountedWords, 3);
+  EXPECT_EQ(DocInfo(doc).WritingTargetProgress, 3);
   // The status bar shows the progress once the refresh ran.
   Form->UpdateUi();
-  doc.WritingTargetAmount = 3;
-  doc.CountedStamp = -1;
+  DocInfo(doc).WritingTargetAmount = 3;
+  DocInfo(doc).CountedStamp = -1;
   Clock.Clock.Advance(100);
   Form->AppIdle();
-  EXPECT_EQ(doc.WritingTargetProgress, kTargetReached);
+  EXPECT_EQ(DocInfo(doc).WritingTargetProgress, kTargetReached);
   Form->UpdateUi();
   EXPECT_EQ(Form->StatusBar()->Facts().TargetProgress, kTargetReached);
 }
@@ -608,8 +613,8 @@ TEST_F(MainWindow, ClosingAsksAboutEveryModifiedDocumentAndAnyRefusalKeepsAllOpe
   }
   // Unmodified documents are not asked about.
   Docs.Log.clear();
-  A.Doc().Modified = 0;
-  B.Doc().Modified = 0;
+  DocState(A.Doc()).Modified = 0;
+  DocState(B.Doc()).Modified = 0;
   EXPECT_TRUE(Form->CloseQuery());
   EXPECT_TRUE(Docs.Log.empty());
 }
@@ -621,7 +626,7 @@ TEST_F(MainWindow, ATerminationRequestKeepsTheChangesInSafeCopiesThatOutliveTheD
     ~TReset() { SetTerminationHandler(nullptr); }
   } reset;
   auto doc = std::make_unique<TTestDoc>("Typed but never saved.");
-  doc->Doc().FilePath = "/d/c.rtf";
+  DocFiles(doc->Doc()).FilePath = "/d/c.rtf";
   Change(doc->Doc());
   Docs.Open = {&A.Doc(), &doc->Doc()};
   // No question is asked: a script without answers would count one.
@@ -631,8 +636,8 @@ TEST_F(MainWindow, ATerminationRequestKeepsTheChangesInSafeCopiesThatOutliveTheD
   TMessageBoxScript::Instance().End();
   EXPECT_TRUE(Application->Terminated());
   EXPECT_EQ(Docs.Log, (std::vector<std::string>{"force-close /d/c.rtf", "force-close /d/a.rtf"}));
-  ASSERT_TRUE(doc->Doc().SafeCopyExists);
-  const std::string copy = doc->Doc().SafeCopyPath;
+  ASSERT_TRUE(DocFiles(doc->Doc()).SafeCopyExists);
+  const std::string copy = DocFiles(doc->Doc()).SafeCopyPath;
   // The document goes; its copy stays for the next start.
   doc.reset();
   EXPECT_TRUE(std::filesystem::exists(copy));

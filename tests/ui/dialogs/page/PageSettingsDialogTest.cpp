@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "document/model/doc/Document.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/MeasurementUnits.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -15,6 +14,8 @@
 #include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/ModalDriver.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/formats/FormatRecords.h"
 
 namespace pagesettingsdialogtest {
 

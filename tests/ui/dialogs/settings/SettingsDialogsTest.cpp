@@ -6,7 +6,9 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/text/TextEditing.h"
 #include "document/files/templates/DocumentTemplates.h"
-#include "document/model/doc/Document.h"
+#include "foundation/files/DocFormatIds.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocState.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
@@ -205,7 +207,7 @@ TEST(StatusBarDialog, TicksChangeTheBarAtOnceCancelPutsThemBackNotificationsStay
 TEST(DefaultLanguageDialog, UntickedSetsNoneAndLeavesTheRecentLanguages) {
   TTestDoc t{"text"};
   int32_t german = 1031;
-  t.Doc().DoOperation(ocSetDefaultLanguage, &german, nullptr, nullptr, nullptr, nullptr);
+  DocState(t.Doc()).DoOperation(ocSetDefaultLanguage, &german, nullptr, nullptr, nullptr, nullptr);
   ASSERT_EQ(TypingStateOf(t.Doc()).DefaultLanguage, german);
   TLangManager* languages = GetLangManager();
   std::vector<void*> recent;
