@@ -13,6 +13,7 @@
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/UndoRecords.h"
 #include "document/model/doc/Document.h"
+#include "document/model/formats/TableRow.h"
 #include "document/model/tables/TableCheck.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
@@ -21,14 +22,34 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/texts/TextLocalization.h"
 
+namespace {
+
+// The row-end paragraph that carries the row, -1 when none does.  The
+// search starts at the row-end paragraph of the row's last layout and
+// widens from there: the paragraphs an edit inserted or deleted since then
+// are passed, not the document.
+int32_t FindRowEndPar(TDoc& doc, const TTableRow* row) {
+  const int32_t count = doc.ParCount();
+  const int32_t hint = std::clamp(row->RowRange.End.Pos.Par, 0, std::max(count - 1, 0));
+  const auto carries = [&](int32_t p) { return doc.IsRowEndPar(p) && doc.GetTableRow(p) == row; };
+  for (int32_t d = 0; hint - d >= 0 || hint + d < count; ++d) {
+    if (hint - d >= 0 && carries(hint - d)) return hint - d;
+    if (d > 0 && hint + d < count && carries(hint + d)) return hint + d;
+  }
+  return -1;
+}
+
+}  // namespace
+
 void TFormatRowsOperation::Undo() {
   Swap.Exchange(*Doc);
   // The table is laid out again from its first page (the whole document
-  // when none of its rows is found).
-  int32_t first = -1;
-  for (int32_t p = 0; p < Doc->ParCount() && first < 0; ++p)
-    if (Doc->IsRowEndPar(p) && Swap.Holds(Doc->GetTableRow(p))) first = Doc->GetTableStartPar(p);
-  Doc->MarkPageDirty(std::max(first, 0));
+  // when none of its rows is found).  Tables are runs of paragraphs, so the
+  // first row's table starts first.
+  int32_t firstRow = -1;
+  for (const TTableRow* row : Swap.Rows())
+    if (const int32_t p = FindRowEndPar(*Doc, row); p >= 0 && (firstRow < 0 || p < firstRow)) firstRow = p;
+  Doc->MarkPageDirty(firstRow >= 0 ? Doc->GetTableStartPar(firstRow) : 0);
 }
 
 bool TEditingTableEditor::DeleteParagraphs(TDoc& doc, int32_t first, int32_t last) {
