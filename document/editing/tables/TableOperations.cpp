@@ -17,6 +17,7 @@
 #include "document/model/doc/facets/DocState.h"
 #include "document/model/doc/facets/DocTables.h"
 #include "document/model/doc/facets/DocUndo.h"
+#include "document/model/formats/TableRow.h"
 #include "document/model/tables/TableCheck.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
@@ -25,15 +26,34 @@
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/texts/TextLocalization.h"
 
+namespace {
+
+// The row-end paragraph that carries the row, -1 when none does.  The
+// search starts at the row-end paragraph of the row's last layout and
+// widens from there: the paragraphs an edit inserted or deleted since then
+// are passed, not the document.
+int32_t FindRowEndPar(TDoc& doc, const TTableRow* row) {
+  const int32_t count = DocCore(doc).ParCount();
+  const int32_t hint = std::clamp(row->RowRange.End.Pos.Par, 0, std::max(count - 1, 0));
+  const auto carries = [&](int32_t p) { return DocTables(doc).IsRowEndPar(p) && DocTables(doc).GetTableRow(p) == row; };
+  for (int32_t d = 0; hint - d >= 0 || hint + d < count; ++d) {
+    if (hint - d >= 0 && carries(hint - d)) return hint - d;
+    if (d > 0 && hint + d < count && carries(hint + d)) return hint + d;
+  }
+  return -1;
+}
+
+}  // namespace
+
 void TFormatRowsOperation::Undo() {
   Swap.Exchange(DocTables(*Doc));
   // The table is laid out again from its first page (the whole document
-  // when none of its rows is found).
-  int32_t first = -1;
-  for (int32_t p = 0; p < DocCore(*Doc).ParCount() && first < 0; ++p)
-    if (DocTables(*Doc).IsRowEndPar(p) && Swap.Holds(DocTables(*Doc).GetTableRow(p)))
-      first = DocTables(*Doc).GetTableStartPar(p);
-  DocState(*Doc).MarkPageDirty(std::max(first, 0));
+  // when none of its rows is found).  Tables are runs of paragraphs, so the
+  // first row's table starts first.
+  int32_t firstRow = -1;
+  for (const TTableRow* row : Swap.Rows())
+    if (const int32_t p = FindRowEndPar(*Doc, row); p >= 0 && (firstRow < 0 || p < firstRow)) firstRow = p;
+  DocState(*Doc).MarkPageDirty(firstRow >= 0 ? DocTables(*Doc).GetTableStartPar(firstRow) : 0);
 }
 
 bool TEditingTableEditor::DeleteParagraphs(TDoc& doc, int32_t first, int32_t last) {

@@ -65,6 +65,7 @@ void ResetBox(TBox& box) {
     t.FirstPar = 0;
     t.Outline = t.OutlinePx = t.MoveHandle = t.SizeHandle = TRect{};
     t.HeadingRows = t.HeadingHeight = t.HeadingEnd = 0;
+    t.FirstPortionPage = -1;
   } else if (box.Kind == bkPage) {
     TPage& p = static_cast<TPage&>(box);
     p.PageIndex = 0;

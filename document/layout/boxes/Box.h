@@ -205,6 +205,10 @@ class TTableBox : public TBox {
   int32_t HeadingRows = 0;
   int32_t HeadingHeight = 0;
   int32_t HeadingEnd = 0;
+  // The index of the page that held the table's first portion when this
+  // portion was laid out, -1 when none did (where FirstTablePortion looks
+  // first).
+  int32_t FirstPortionPage = -1;
 };
 
 class TPage : public TBox {

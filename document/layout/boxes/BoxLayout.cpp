@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "document/layout/boxes/Box.h"
@@ -63,9 +64,26 @@ struct TKeepChain {
   TTextPos Start{};
 };
 
+// What every portion of a table shares while the pages are laid out
+// (mfPaginating, from the reset of this state at its start): its rows'
+// ranges and their borders resolved for the width.  Worked out for the
+// table's first portion laid out and taken by the next ones while the
+// table has the same rows, paragraphs and width (only layout changes rows
+// while pages are laid out: it fills their widths, before this is kept).
+struct TTableWork {
+  const TDoc* Doc = nullptr;
+  TTextRange TableRange{};
+  int32_t Width = 0;
+  std::vector<TTableRow*> Rows;
+  std::vector<TTextRange> RowRanges;
+  std::vector<TResolvedRow> Borders;
+};
+
 struct TLayoutState {
   std::vector<TMarker> Markers;
   TKeepChain Chain;
+  // Per table laid out (nested tables too), the latest work.
+  std::vector<std::shared_ptr<const TTableWork>> Tables;
 };
 
 TLayoutState& State() {
@@ -875,11 +893,37 @@ struct TEdge {
   int32_t Width;
 };
 
+// The edges are sorted by x: the first one from x - 3 on is the first
+// within 3 twips of x, if any is.
 int32_t EdgeWidthAt(const std::vector<TEdge>& edges, int32_t x) {
-  for (const TEdge& e : edges)
-    if (std::abs(e.X - x) <= 3) return e.Width;
-  return 0;
+  const int64_t from = int64_t{x} - 3;
+  const auto e = std::lower_bound(edges.begin(), edges.end(), from, [](const TEdge& a, int64_t v) { return a.X < v; });
+  return e != edges.end() && int64_t{e->X} - x <= 3 ? e->Width : 0;
 }
+
+// The first cells of vertical merges in the rows above the one being
+// resolved, the latest last: a merge's continuation takes the bottom border
+// of the latest one at its right edge.  A first cell at the same edge as a
+// later one is dropped, so the list stays as short as the distinct edges.
+class TMergeStarts {
+ public:
+  void Add(int32_t rightEdge, int32_t bottom) {
+    std::erase_if(FStarts, [&](const TStart& s) { return s.RightEdge == rightEdge; });
+    FStarts.push_back({rightEdge, bottom});
+  }
+  int32_t BottomAt(int32_t rightEdge) const {
+    for (auto s = FStarts.rbegin(); s != FStarts.rend(); ++s)
+      if (NearlyEqualTwips(s->RightEdge, rightEdge)) return s->Bottom;
+    return 0;
+  }
+
+ private:
+  struct TStart {
+    int32_t RightEdge;
+    int32_t Bottom;
+  };
+  std::vector<TStart> FStarts;
+};
 
 }  // namespace
 
@@ -909,6 +953,7 @@ std::vector<TResolvedRow> ResolveTableBorders(int32_t width, const std::vector<T
     }
   }
   std::vector<TResolvedRow> out(rows.size());
+  TMergeStarts starts;
   for (size_t r = 0; r < rows.size(); ++r) {
     const TRowDefinition& d = rows[r]->Def;
     TResolvedRow& o = out[r];
@@ -940,22 +985,14 @@ std::vector<TResolvedRow> ResolveTableBorders(int32_t width, const std::vector<T
         const bool continues = continuesBelow();
         if (continues) o.Bottom[i] = 0;
       } else if (continuation) {
-        // Find the merge's first cell above and whether the merge goes on.
-        int32_t startBottom = 0;
-        for (size_t up = r; up-- > 0;) {
-          const TRowDefinition& a = rows[up]->Def;
-          bool found = false;
-          for (int k = 0; k < a.CellCount(); ++k)
-            if (a.Cells[k].Merged && a.Cells[k].MergeFirst && NearlyEqualTwips(a.Cells[k].RightEdge, c.RightEdge)) {
-              startBottom = SideWidth(a.Cells[k].Borders[bsBottom]);
-              found = true;
-            }
-          if (found) break;
-        }
+        // The merge's first cell above, and whether the merge goes on.
         const bool continues = continuesBelow();
-        o.Bottom[i] = continues ? 0 : startBottom;
+        o.Bottom[i] = continues ? 0 : starts.BottomAt(c.RightEdge);
       }
     }
+    for (int k = 0; k < d.CellCount(); ++k)
+      if (d.Cells[k].Merged && d.Cells[k].MergeFirst)
+        starts.Add(d.Cells[k].RightEdge, SideWidth(d.Cells[k].Borders[bsBottom]));
   }
   for (size_t r = 0; r < rows.size(); ++r) {
     TResolvedRow& o = out[r];
@@ -1035,10 +1072,16 @@ TTableBox* FirstTablePortion(TTableBox& table) {
         findBegin(c);
     }
   };
-  // Looked for from the page before this one backwards: the table began
-  // a few pages before, not near the document's start.
   TDoc& doc = *table.Doc;
   TPage& page = *table.Page;
+  // The page where the portion before this one found it: a table that runs
+  // over many pages is not looked for on all of them for each.
+  if (const int32_t k = table.FirstPortionPage; k >= 0) {
+    if (TPage* known = k == page.PageIndex ? &page : GetPage(doc, k)) findBegin(*known);
+    if (found) return found;
+  }
+  // Looked for from the page before this one backwards: the table began
+  // a few pages before, not near the document's start.
   for (int32_t k = std::min(page.PageIndex, GetPageCount(doc)) - 1; k >= 0 && !found; --k)
     if (TPage* earlier = GetPage(doc, k); earlier && earlier != &page) findBegin(*earlier);
   if (!found) findBegin(page);
@@ -1203,7 +1246,7 @@ class TTableLayout {
     Begin();
     for (;;) {
       if (!ChooseRow()) break;
-      TRowPass row(Rows[RowIndex], RowRanges[RowIndex], Borders[RowIndex]);
+      TRowPass row(Rows[RowIndex], Work->RowRanges[RowIndex], Work->Borders[RowIndex]);
       PushLayoutState(Page, lsRow, Flags);
       row.Top = RowTop(row);
       row.EndPar = DocTables(Doc).GetRowEndPar(row.Range.Start.Pos.Par);
@@ -1267,26 +1310,22 @@ class TTableLayout {
     int32_t width = Box.Width() - Box.Margins.Left - Box.Margins.Right;
     if (Draft)
       if (TSection* s = DocSections(Doc).GetPageGroupSection(t.FirstPar)) width = s->PageParams.TextWidth;
-    // Rows filled for another width (the page's or the cell's changed) are
-    // filled for this one as a change that undo takes back with the edit.
-    DocTables(Doc).FillRowWidths(Rows, width);
-    Borders = ResolveTableBorders(width, Rows);
-    // Every row's range, walking from the table's start.
-    RowRanges.resize(Rows.size());
-    {
-      int32_t par = TableRange.Start.Pos.Par;
-      for (size_t i = 0; i < Rows.size(); ++i) {
-        Rows[i]->RowNumber = static_cast<int32_t>(i);
-        DocTables(Doc).GetRowRange(par, RowRanges[i]);
-        Rows[i]->RowRange = RowRanges[i];
-        par = RowRanges[i].End.Pos.Par + 1;
-      }
+    Work = SharedTableWork(width);
+    if (!Work) Work = NewTableWork(width);
+    for (size_t i = 0; i < Rows.size(); ++i) {
+      Rows[i]->RowNumber = static_cast<int32_t>(i);
+      Rows[i]->RowRange = Work->RowRanges[i];
     }
 
     TTableBox* first = FindPreviousPortion(t);
     Prev = first ? LastRowCells(*first) : std::vector<TCellBox*>{};
     // The table's first portion holds the heading rows.
-    FirstPortion = first ? FirstTablePortion(t) : nullptr;
+    if (first) {
+      t.FirstPortionPage =
+          (first->Flags & bfTableBegins) && first->Page ? first->Page->PageIndex : first->FirstPortionPage;
+      FirstPortion = FirstTablePortion(t);
+      t.FirstPortionPage = FirstPortion && FirstPortion->Page ? FirstPortion->Page->PageIndex : -1;
+    }
 
     if (Prev.empty()) {
       t.Flags |= bfTableBegins;
@@ -1294,10 +1333,47 @@ class TTableLayout {
       if (Print) {
         while (static_cast<size_t>(t.HeadingRows) < Rows.size() && Rows[static_cast<size_t>(t.HeadingRows)]->Def.Header)
           ++t.HeadingRows;
-        if (t.HeadingRows > 0) t.HeadingEnd = RowRanges[static_cast<size_t>(t.HeadingRows - 1)].End.Pos.Par;
+        if (t.HeadingRows > 0) t.HeadingEnd = Work->RowRanges[static_cast<size_t>(t.HeadingRows - 1)].End.Pos.Par;
       }
       RowIndex = 0;
     }
+  }
+
+  // The work of an earlier portion of the table in this pagination, nil
+  // when there was none or the table changed since.
+  std::shared_ptr<const TTableWork> SharedTableWork(int32_t width) const {
+    if (!DocCore(Doc).Mode(mfPaginating)) return nullptr;
+    for (const std::shared_ptr<const TTableWork>& w : State().Tables)
+      if (w->Doc == &Doc && w->TableRange.Start.Pos.Par == TableRange.Start.Pos.Par &&
+          w->TableRange.End.Pos.Par == TableRange.End.Pos.Par && w->Width == width && w->Rows == Rows)
+        return w;
+    return nullptr;
+  }
+
+  std::shared_ptr<const TTableWork> NewTableWork(int32_t width) {
+    // Rows filled for another width (the page's or the cell's changed) are
+    // filled for this one as a change that undo takes back with the edit.
+    DocTables(Doc).FillRowWidths(Rows, width);
+    auto w = std::make_shared<TTableWork>();
+    w->Doc = &Doc;
+    w->TableRange = TableRange;
+    w->Width = width;
+    w->Rows = Rows;
+    w->Borders = ResolveTableBorders(width, Rows);
+    // Every row's range, walking from the table's start.
+    w->RowRanges.resize(Rows.size());
+    int32_t par = TableRange.Start.Pos.Par;
+    for (size_t i = 0; i < Rows.size(); ++i) {
+      DocTables(Doc).GetRowRange(par, w->RowRanges[i]);
+      par = w->RowRanges[i].End.Pos.Par + 1;
+    }
+    if (!DocCore(Doc).Mode(mfPaginating)) return w;
+    std::vector<std::shared_ptr<const TTableWork>>& kept = State().Tables;
+    std::erase_if(kept, [&](const std::shared_ptr<const TTableWork>& k) {
+      return k->Doc == &Doc && k->TableRange.Start.Pos.Par == TableRange.Start.Pos.Par;
+    });
+    kept.push_back(w);
+    return w;
   }
 
   // Chooses the row to lay out after the previous one; false when the
@@ -1311,12 +1387,12 @@ class TTableLayout {
     if (AllCellsComplete(Prev, true)) {
       if (PrevInThisBox) EqualiseRow(t, LastPlacedCells, n, (t.Flags & bfTableBegins) && RowsPlaced == t.HeadingRows);
       RowIndex = static_cast<size_t>(n + 1);
-      while (RowIndex < Rows.size() && RowFullyPlaced(Doc, RowRanges[RowIndex].End.Pos.Par)) ++RowIndex;
+      while (RowIndex < Rows.size() && RowFullyPlaced(Doc, Work->RowRanges[RowIndex].End.Pos.Par)) ++RowIndex;
       if (RowIndex >= Rows.size()) {
         Ended = true;
         return false;
       }
-      BeginKeepChain(Box, RowRanges[RowIndex].Start.Pos);
+      BeginKeepChain(Box, Work->RowRanges[RowIndex].Start.Pos);
     } else {
       // A split row: the same row goes on.
       RowIndex = static_cast<size_t>(std::max(n, 0));
@@ -1593,8 +1669,8 @@ class TTableLayout {
   bool AtTop = false;
   std::vector<TTableRow*> Rows;
   TTextRange TableRange;
-  std::vector<TResolvedRow> Borders;
-  std::vector<TTextRange> RowRanges;
+  // The rows' ranges and borders.
+  std::shared_ptr<const TTableWork> Work;
   // The cells of the last row of the portion before, or of the last row
   // placed in this one.
   std::vector<TCellBox*> Prev;

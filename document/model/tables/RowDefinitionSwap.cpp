@@ -43,6 +43,13 @@ bool TRowDefinitionSwap::Holds(const TTableRow* row) const {
   return false;
 }
 
+std::vector<TTableRow*> TRowDefinitionSwap::Rows() const {
+  std::vector<TTableRow*> rows;
+  rows.reserve(FRows.size());
+  for (const TRowWords& entry : FRows) rows.push_back(entry.Row);
+  return rows;
+}
+
 int32_t TRowDefinitionSwap::WordCount() const {
   int32_t n = 0;
   for (const TRowWords& entry : FRows) n += static_cast<int32_t>(entry.Words.size());

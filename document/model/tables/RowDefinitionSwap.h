@@ -21,6 +21,8 @@ class TRowDefinitionSwap {
   void Exchange(TDocTables& doc);
   // The row is one of those whose words are kept.
   bool Holds(const TTableRow* row) const;
+  // The rows whose words are kept, in the order they were captured.
+  std::vector<TTableRow*> Rows() const;
   // The number of words kept, over all rows.
   int32_t WordCount() const;
 

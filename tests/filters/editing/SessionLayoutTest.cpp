@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/postedit/PostActions.h"
 #include "document/editing/tables/TableOperations.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
@@ -20,6 +21,7 @@
 #include "document/layout/view/LayoutViewService.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/formats/TableRow.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/registry/FilterReaders.h"
@@ -181,6 +183,55 @@ TEST_F(SessionLayoutTest, CentredPercentTablesKeepTheirWidthOnEveryPage) {
     EXPECT_NEAR((e.Left + e.Right) / 2, left + text / 2, 40) << "centred on the text column";
   }
   EXPECT_EQ(seen.size(), 2u);
+}
+
+// Undoing or redoing new row definitions lays the pages out again from the
+// page where the rows' table begins, wherever the rows' paragraphs stood
+// when the table was last laid out (where the search for them starts);
+// rows that are no longer in the document lay out every page.
+TEST_F(SessionLayoutTest, NewRowDefinitionsAreLaidOutAgainFromTheirTablesFirstPage) {
+  std::unique_ptr<TDoc> doc = OpenEditSessionDocument({}, SourceDir() + "/tests/data/editing/percent-tables.docx");
+  ASSERT_NE(doc, nullptr);
+  // The row ends of the second table (of three rows, each over pages).
+  const int32_t firstTable = [&] {
+    for (int32_t p = 0; p < doc->ParCount(); ++p)
+      if (doc->IsTablePar(p)) return doc->GetTableStartPar(p);
+    return -1;
+  }();
+  ASSERT_GE(firstTable, 0);
+  std::vector<int32_t> rowEnds;
+  for (int32_t p = doc->GetTableEndPar(firstTable) + 1; p < doc->ParCount(); ++p)
+    if (doc->IsRowEndPar(p) && (rowEnds.empty() || doc->InSameTable(p, rowEnds[0]))) rowEnds.push_back(p);
+  ASSERT_EQ(rowEnds.size(), 3u);
+  const int32_t secondTable = doc->GetTableStartPar(rowEnds[0]);
+  auto dirtyFrom = [&](auto mark) {
+    doc->GetPostActions().FirstPage = NoPostPage;
+    mark();
+    return doc->GetPostActions().FirstPage;
+  };
+  const int32_t tablePage = dirtyFrom([&] { doc->MarkPageDirty(secondTable); });
+  const int32_t everyPage = dirtyFrom([&] { doc->MarkPageDirty(0); });
+  ASSERT_GT(tablePage, everyPage);
+
+  std::vector<TTableRow*> rows{doc->GetTableRow(rowEnds[2]), doc->GetTableRow(rowEnds[1])};
+  std::vector<TRowDefinition> defs{rows[0]->Def, rows[1]->Def};
+  defs[0].Height = 777;
+  defs[1].Height = 888;
+  TFormatRowsOperation record(*doc);
+  ASSERT_TRUE(record.Swap.Capture(rows, defs));
+  record.Swap.Exchange(*doc);
+  EXPECT_EQ(dirtyFrom([&] { record.Undo(); }), tablePage) << "as laid out";
+  for (const int32_t stale : {0, firstTable, rowEnds[0], doc->ParCount() - 1, INT32_MAX}) {
+    for (TTableRow* row : rows) row->RowRange.End.Pos.Par = stale;
+    EXPECT_EQ(dirtyFrom([&] { record.Undo(); }), tablePage) << stale;
+  }
+
+  TTableRow* loose = doc->NewTableRow();
+  TRowDefinition looseDef = loose->Def;
+  looseDef.Height = 500;
+  TFormatRowsOperation gone(*doc);
+  ASSERT_TRUE(gone.Swap.Capture({loose}, {looseDef}));
+  EXPECT_EQ(dirtyFrom([&] { gone.Undo(); }), everyPage);
 }
 
 }  // namespace

@@ -94,6 +94,28 @@ TEST(ResolveTableBorders, AVerticalMergeHasNoBordersInsideIt) {
   EXPECT_EQ(out[2].Below, 70);
 }
 
+// A merge's last continuation takes the bottom border of the nearest merge
+// start above it at its edge (within 3 twips), not of an earlier merge in
+// the same column nor of one in another column.
+TEST(ResolveTableBorders, AMergeEndsWithTheBottomOfTheNearestStartAtItsEdge) {
+  std::vector<std::unique_ptr<TTableRow>> own;
+  const std::vector<int32_t> none{0, 0}, thin{5, 5};
+  own.push_back(MakeRow({0, {1000, 2000}, none, none, thin, {70, 50}, {'+', '+'}}));
+  own.push_back(MakeRow({0, {1000, 2000}, none, none, thin, thin, {'^', '^'}}));
+  own.push_back(MakeRow({0, {1000, 2000}, none, none, thin, thin, {'^', ' '}}));
+  own.push_back(MakeRow({0, {1002, 2000}, none, none, thin, {90, 5}, {'+', ' '}}));
+  own.push_back(MakeRow({0, {1000, 2000}, none, none, thin, thin, {'^', ' '}}));
+  std::vector<TTableRow*> rows;
+  for (auto& r : own) rows.push_back(r.get());
+  const std::vector<TResolvedRow> out = ResolveTableBorders(2000, rows);
+  ASSERT_EQ(out.size(), 5u);
+  EXPECT_EQ(out[0].Bottom, (std::vector<int32_t>{0, 0}));   // both merges go on
+  EXPECT_EQ(out[1].Bottom, (std::vector<int32_t>{0, 50}));  // the right merge ends
+  EXPECT_EQ(out[2].Bottom, (std::vector<int32_t>{70, 5}));  // the left one ends
+  EXPECT_EQ(out[3].Bottom, (std::vector<int32_t>{0, 5}));   // a new one at 1002
+  EXPECT_EQ(out[4].Bottom, (std::vector<int32_t>{90, 5}));  // ends with its own start's
+}
+
 TEST(ResolveTableBorders, UndefinedEdgesAreFilledForTheWidth) {
   std::vector<std::unique_ptr<TTableRow>> own;
   own.push_back(MakeRow({0, {UndefinedProp, UndefinedProp}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {}}));

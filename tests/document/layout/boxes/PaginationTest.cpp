@@ -511,6 +511,48 @@ TEST_F(PaginationTest, ATableCrossesThePageWithItsHeadingRowRepeated) {
   EXPECT_EQ(rowEnd.CellIndex, -1);
 }
 
+// Each continued portion of a table that runs over several pages finds the
+// portion where it began (its heading rows), also when the pages from the
+// middle are laid out again; the page the portion remembers for it is only
+// where the search starts.
+TEST_F(PaginationTest, EveryPortionOfALongTableFindsWhereItBegan) {
+  std::string d = "intro\n" + Row("H1", "H2", "row:H");
+  for (int i = 1; i <= 30; ++i) d += Row("r" + std::to_string(i), "x");
+  d += "end";
+  TDoc& doc = Build(d);
+  Doc->Row("H").Def.Header = 1;
+  auto portions = [&] {
+    std::vector<TTableBox*> out;
+    for (int32_t k = 0; k < GetPageCount(doc); ++k) {
+      TBox& area = *GetPage(doc, k)->Child(0)->Child(0)->Child(0);
+      for (int i = 0; i < area.ChildCount(); ++i)
+        if (area.Child(i)->Kind == bkTable) out.push_back(static_cast<TTableBox*>(area.Child(i)));
+    }
+    return out;
+  };
+  auto expectEveryPortionFindsTheFirst = [&](const char* when) {
+    const std::vector<TTableBox*> t = portions();
+    ASSERT_EQ(t.size(), 5u) << when;
+    ASSERT_TRUE(t[0]->Flags & bfTableBegins) << when;
+    for (size_t k = 1; k < t.size(); ++k) {
+      EXPECT_EQ(FirstTablePortion(*t[k]), t[0]) << when << " page " << k;
+      EXPECT_EQ(t[k]->HeadingHeight, 300) << when << " page " << k;
+      EXPECT_TRUE(GetPage(doc, static_cast<int32_t>(k))->Flags & bfRepeatsHeading) << when << " page " << k;
+    }
+  };
+  Paginate(doc, 0, INT32_MAX);
+  expectEveryPortionFindsTheFirst("laid out");
+  Paginate(doc, 2, INT32_MAX);
+  expectEveryPortionFindsTheFirst("laid out from page 2");
+  // A remembered page that does not hold the first portion (or none at all)
+  // leaves the search to every page.
+  TTableBox& last = *portions().back();
+  for (const int32_t wrong : {3, 4, 99}) {
+    last.FirstPortionPage = wrong;
+    EXPECT_EQ(FirstTablePortion(last), portions()[0]) << wrong;
+  }
+}
+
 TEST_F(PaginationTest, CellMarginsBordersRowHeightsAndAlignment) {
   struct TCase {
     const char* Name;
