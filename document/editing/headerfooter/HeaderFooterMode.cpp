@@ -495,10 +495,11 @@ void TDocSections::RevalidateHeaderFooter(int32_t caretPar) {
   int32_t section = -1;
   int slot = -1;
   TPage* page = EditedPage < GetPageCount(doc) ? GetPage(doc, EditedPage) : nullptr;
-  if (page && caretPar >= 0 && caretPar < doc.ParCount() && doc.GetStoryOfPar(caretPar) == stHeadersFooters) {
+  if (page && caretPar >= 0 && caretPar < DocCore(doc).ParCount() &&
+      DocCore(doc).GetStoryOfPar(caretPar) == stHeadersFooters) {
     // A caret left in a container that is not edited would have no place:
     // the editing follows it on the page, or ends.
-    TField* holder = doc.FindFieldOfKindAt(MakeParStartPos(caretPar), fkHeaderFooter);
+    TField* holder = DocFields(doc).FindFieldOfKindAt(MakeParStartPos(caretPar), fkHeaderFooter);
     if (holder && holder != EditedHeaderFooter) {
       DropEditedLayout(doc);
       if (page->HeaderShown != holder && page->FooterShown != holder) return;

@@ -53,7 +53,7 @@ bool ExtendOverMerges(TDoc& doc, const std::vector<TRowInfo>& rows, std::map<int
   const auto snapshot = byRow;
   for (const auto& [k, cells] : snapshot)
     for (int32_t c : cells) {
-      const std::vector<int32_t> below = doc.GetContinuationColumns(rows[k].CellStarts[c]);
+      const std::vector<int32_t> below = DocTables(doc).GetContinuationColumns(rows[k].CellStarts[c]);
       for (size_t n = 0; n < below.size() && static_cast<size_t>(k) + 1 + n < rows.size(); ++n) {
         byRow[k + 1 + static_cast<int32_t>(n)].insert(below[n]);
         merges = true;
@@ -81,7 +81,7 @@ const TTableCell* MergeStartAbove(TDoc& doc, const std::vector<TRowInfo>& rows, 
       const TTableCell& cell = d.Cells[a];
       if (!SameEdge(cell.RightEdge, right)) continue;
       if (cell.MergeFirst && static_cast<size_t>(a) < rows[j].CellStarts.size()) {
-        const std::vector<int32_t> below = doc.GetContinuationColumns(rows[j].CellStarts[a]);
+        const std::vector<int32_t> below = DocTables(doc).GetContinuationColumns(rows[j].CellStarts[a]);
         const size_t n = static_cast<size_t>(k - j);
         if (below.size() >= n && below[n - 1] == c) return &cell;
       } else if (cell.Merged) {
