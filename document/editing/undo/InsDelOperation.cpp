@@ -233,6 +233,19 @@ bool EndsASection(TDoc& doc, int32_t first, int32_t last) {
   return false;
 }
 
+// Paragraphs first..end-1 are about to go and take their lines with them.
+// The paragraph noted to stand for the change may have no place of its own
+// (an earlier record of the operation changed it) while these still stand
+// on the pages: the first of them on a page is noted too, while its lines
+// still tell the page.
+void NoteGoingPars(TDoc& doc, int32_t first, int32_t end) {
+  for (int32_t p = first; p < end; ++p)
+    if (DocCore(doc).GetPar(p)->IsPlaced()) {
+      NoteParsChanged(doc, p);
+      return;
+    }
+}
+
 void AppendWhole(TMemory& stored, const TPar& par) {
   stored.AppendBytes(par.Text->Data(), par.Text->Length());
   AppendParBreakWithFormat(stored, par.Format);
@@ -496,6 +509,7 @@ void TInsDelOperation::InsertWithinPar() {
 void TInsDelOperation::RemoveAcrossPars() {
   TDoc& doc = *Doc;
   NoteParsChanged(doc, FirstChangedPar(doc, Story, Start.Par, EndsASection(doc, Start.Par, End.Par - 1)));
+  NoteGoingPars(doc, Start.Par + 1, End.Par + 1);
   TPar& first = *DocCore(doc).GetPar(Start.Par);
   TPar& last = *DocCore(doc).GetPar(End.Par);
   const bool noted = FEndByte >= 0;
@@ -659,6 +673,7 @@ void TInsDelOperation::RemoveWholePars() {
   // The paragraph before stays and shows where the pages change.
   const int32_t before = Start.Par > DocCore(doc).StoryStart(Story) ? Start.Par - 1 : Start.Par;
   NoteParsChanged(doc, FirstChangedPar(doc, Story, before, EndsASection(doc, Start.Par, End.Par - 1)));
+  NoteGoingPars(doc, Start.Par, End.Par);
   for (int32_t p = Start.Par; p < End.Par; ++p) AppendWhole(*Stored, *DocCore(doc).GetPar(p));
   TList gone;
   DocCore(doc).DeletePars(Start.Par, End.Par - Start.Par, &gone);

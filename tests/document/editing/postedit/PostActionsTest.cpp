@@ -470,6 +470,40 @@ TEST_F(TypingOnPages, ANoteDeletedWithItsReferenceLeavesNoLineOnItsPage) {
   }
 }
 
+// The last note taken out with its reference while the note before it was
+// changed earlier in the same operation (renumbered, say) and so has no
+// place to stand for the change: the pages are still laid out again from
+// the page that showed the removed note.
+TEST_F(TypingOnPages, ALastNoteDeletedAfterTheNoteBeforeChangedLeavesNoLineOnItsPage) {
+  for (const uint8_t story : {uint8_t{stFootnotes}, uint8_t{stEndnotes}}) {
+    SCOPED_TRACE(static_cast<int>(story));
+    std::vector<std::string> pars;
+    for (int i = 0; i < 12; ++i) pars.push_back("par" + std::to_string(i) + " ab");
+    std::unique_ptr<TTestDoc> t = Build(pars);
+    TDoc& doc = t->Doc();
+    for (const int32_t par : {2, 3}) {
+      DocSelection(doc).Caret = TCaretPos{MakePos(par, 4), 0, 0};
+      DocSelection(doc).Selection->Reset();
+      MakeEmptyRange(*DocSelection(doc).Selection->GetItem(0), par, 4);
+      TInsertNote_Options note;
+      note.Story = story;
+      DocState(doc).DoDataOperation(ocInsertNote, &note);
+    }
+    PaginateAll(doc);
+    ASSERT_EQ(DocCore(doc).StoryCounts[story], 2);
+    const int32_t firstNote = DocCore(doc).StoryStart(story);
+    ASSERT_TRUE(DocCore(doc).GetPar(firstNote + 1)->IsPlaced());
+    RunOperation(doc, [&] {
+      DocCore(doc).GetPar(firstNote)->TextChanged();
+      DocText(doc).DeleteSelection(nullptr, MakePos(3, 3), MakePos(3, 6), 0);
+    });
+    DocState(doc).ApplyPostActions();
+    ASSERT_EQ(DocCore(doc).StoryCounts[story], 1);
+    EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
+    EXPECT_TRUE(CheckDocumentModel(doc).Sound());
+  }
+}
+
 // The paragraphs before a removed or inserted section break change their
 // page setup: the pages are laid out again from their section's start, not
 // only from the page before the break.
