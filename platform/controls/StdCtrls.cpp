@@ -275,10 +275,7 @@ void SetRadioGroupTabStop(QWidget* parent) {
   for (QRadioButton* b : group) SetTabFocus(b, b == stop);
 }
 
-}  // namespace
-
-void SetRadioGroupTabStops(TWinControl* window) {
-  QWidget* top = WidgetOf(window);
+void SetRadioGroupTabStopsIn(QWidget* top) {
   std::vector<QWidget*> parents;
   for (QRadioButton* b : top->findChildren<QRadioButton*>())
     if (QWidget* p = b->parentWidget(); std::find(parents.begin(), parents.end(), p) == parents.end())
@@ -286,7 +283,23 @@ void SetRadioGroupTabStops(TWinControl* window) {
   for (QWidget* p : parents) SetRadioGroupTabStop(p);
 }
 
-TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner, MakeHost<QRadioButton>(false)) {
+// The toolkit gives a radio button that takes the keyboard the Tab stop of
+// every exclusive button under its parent, those of panels inside it too:
+// the buttons of such a panel lost theirs and Tab passed over them.  The
+// groups of the window take their stops by the rule above again.
+class TRadioWidget : public QRadioButton {
+ protected:
+  void focusInEvent(QFocusEvent* e) override {
+    QRadioButton::focusInEvent(e);
+    SetRadioGroupTabStopsIn(window());
+  }
+};
+
+}  // namespace
+
+void SetRadioGroupTabStops(TWinControl* window) { SetRadioGroupTabStopsIn(WidgetOf(window)); }
+
+TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner, MakeHost<TRadioWidget>(false)) {
   auto* b = As<QRadioButton>(this);
   QObject::connect(b, &QRadioButton::clicked, [this] { CallProtected([this] { Click(); }); });
   QObject::connect(b, &QRadioButton::toggled, [b](bool on) {

@@ -91,7 +91,8 @@ class TRadioButton : public TWinControl {
   bool SetProperty(const std::string& name, const TPropValue& value) override;
 };
 // Gives each group of radio buttons in the window its one Tab stop (as a
-// window shows; a button checked later takes its group's stop at once).
+// window shows; a button checked later takes its group's stop at once, and
+// the stops hold when a radio button takes the keyboard).
 void SetRadioGroupTabStops(TWinControl* window);
 
 class TEdit : public TWinControl {

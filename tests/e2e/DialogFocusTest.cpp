@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/lists/AutoList.h"
 #include "foundation/CommandIds.h"
 #include "document/model/formats/FormatRecords.h"
 #include "foundation/forms/DlgButtons.h"
 #include "foundation/settings/Options.h"
 #include "platform/controls/FormList.h"
 #include "platform/controls/Forms.h"
+#include "platform/controls/ListBox.h"
 #include "platform/controls/StdCtrls.h"
 #include "platform/input/Keys.h"
 #include "platform/testing/TestInput.h"
@@ -164,6 +168,58 @@ TEST(DialogFocus, TabReachesTheListDialogsLevelTextWhereItStands) {
     kdr.Idle();
     EXPECT_TRUE(driver.Done()) << "the list dialog did not open";
     EXPECT_EQ(tabs, (std::vector<std::string>{"FontBtn", "TLevelTextEdit", "FollowNumCmbBx", "TLevelTextEdit"}));
+  }));
+}
+
+// On the outline page of the list dialog, Tab from the level list reaches
+// the level's kind (bulleted / numbered) before the boxes of the level,
+// also after a kind of list outside their panel took the keyboard; the
+// arrow toward the other kind makes the level that kind, and Escape leaves
+// the document as it was.
+TEST(DialogFocus, TabReachesTheOutlineLevelKindsAndAnArrowSwitchesThem) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/outline.rtf");
+  WriteFileBytes(path, MakeRtf({"One", "Two"}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    const std::string before = SaveAndRead(kdr, *doc);
+    std::vector<std::string> keyboard;
+    bool bulletedFirst = false, bulletedAfterArrow = false;
+    TModalDriver driver;
+    driver.Then([&] {
+      TListForm* form = FindOpenForm<TListForm>();
+      ASSERT_NE(form, nullptr);
+      SimulateClick(form->Find<TRadioButton>("OutlKindRadBtn"), 3, 3);
+      form->BringToFront();
+      kdr.Idle();
+      ASSERT_NE(form->Edited(), nullptr);
+      bulletedFirst = form->Find<TRadioButton>("BulLvlRadBtn")->Checked();
+      form->Find<TListBox>("LvlLstBx")->SetFocus();
+      kdr.Idle();
+      keyboard.push_back(KeyboardAt(*form));
+      EXPECT_TRUE(SimulateSystemKey(VK_TAB, 0, u"\t"));
+      kdr.Idle();
+      keyboard.push_back(KeyboardAt(*form));
+      EXPECT_TRUE(SimulateSystemKey(bulletedFirst ? VK_RIGHT : VK_LEFT, 0, u""));
+      kdr.Idle();
+      keyboard.push_back(KeyboardAt(*form));
+      bulletedAfterArrow = form->Find<TRadioButton>("BulLvlRadBtn")->Checked();
+      EXPECT_EQ(bulletedAfterArrow, IsBulletNumberType(form->Edited()->Levels[0].NumberType))
+          << "the level takes the kind the arrow chose";
+      EXPECT_TRUE(SimulateSystemKey(VK_ESCAPE, 0, u"\x1b"));
+      EXPECT_EQ(form->ModalResult(), mrCancel);
+      if (form->ModalResult() == mrNone) form->Close();
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdList));
+    kdr.Idle();
+    ASSERT_TRUE(driver.Done()) << "the list dialog did not open";
+    const std::string checkedFirst = bulletedFirst ? "BulLvlRadBtn" : "NumLvlRadBtn";
+    const std::string other = bulletedFirst ? "NumLvlRadBtn" : "BulLvlRadBtn";
+    EXPECT_EQ(keyboard, (std::vector<std::string>{"LvlLstBx", checkedFirst, other}));
+    EXPECT_NE(bulletedAfterArrow, bulletedFirst) << "the arrow switches the level's kind";
+    EXPECT_EQ(DocLists(*doc).GetParList(0), nullptr);
+    EXPECT_EQ(SaveAndRead(kdr, *doc), before) << "Escape changes nothing";
   }));
 }
 

@@ -584,10 +584,7 @@ TEST(EveryForm, TabGoesRoundEveryFieldOfEachPageAndNoNewLetterIsMarkedTwice) {
                                             "TParFormatForm S: LSpLbl NumBx",
                                             "TParFormatForm T: FIEdtLbl IntactBx"};
     EXPECT_EQ(twice, known);
-    // Not reached yet: the list dialog's level kinds on the outline page lie
-    // outside the window's Tab round (Tab goes from the level list straight
-    // to the number style).
-    EXPECT_EQ(missed, (std::vector<std::string>{"TListForm page 2: the radio buttons of LvlTypePanel"}));
+    EXPECT_EQ(missed, std::vector<std::string>{});
   }));
 }
 
