@@ -89,6 +89,30 @@ bool InsertCellsInRow(TDoc& doc, const TRowInfo& row, TRowDefinition& def, int32
   return true;
 }
 
+// Puts an empty row made like refRow before beforeRow, or after the last
+// of the rows when beforeRow is nil; rows must hold both rows (from the
+// reference row down to the end of the table in that case).  False when
+// either row is not among them.
+bool InsertRowLike(TDocTables& tables, TDoc& doc, const std::vector<TRowInfo>& rows, const TTableRow* refRow,
+                   const TTableRow* beforeRow) {
+  const int32_t ref = RowIndexOf(rows, refRow);
+  const int32_t before = beforeRow ? RowIndexOf(rows, beforeRow) : -1;
+  if (ref < 0 || (beforeRow && before < 0)) return false;
+  const TRowInfo& r = rows[static_cast<size_t>(ref)];
+  TRowDefinition def = r.Row->Def;
+  // Appended after the last row, the row starts no merge and continues
+  // none; elsewhere a merge across the insertion point goes on.
+  if (before < 0)
+    for (int32_t c = 0; c < def.CellCount(); ++c) def.Cells[c].MergeFirst = def.Cells[c].Merged = 0;
+  std::unique_ptr<TMemory> text(NewMemory());
+  AppendEmptyRowLike(tables, r.First, def, *text);
+  const TTextPos at =
+      before >= 0 ? MakePos(rows[static_cast<size_t>(before)].First, 0) : MakePos(rows.back().RowEnd + 1, 0);
+  RecordInsertText(doc, at, *text);
+  QueueTableCaret(doc, at);
+  return true;
+}
+
 }  // namespace
 
 void TDocTables::InsertTable(int32_t rows, int32_t columns, bool afterTable,
@@ -176,7 +200,16 @@ void TDocTables::InsertRows(bool above) {
         spot.RefRow = rows[it->second].Row;
         spot.BeforeRow = it->second + 1 < static_cast<int32_t>(rows.size()) ? rows[it->second + 1].Row : nullptr;
       }
-      for (int32_t n = it->first; n <= it->second; ++n) InsertAtHotSpot();
+      // The new rows go in one after another between the run's first row
+      // (above) or last row (below) and the row after them; the runs below
+      // are done, so that row still begins where it did, and only it, the
+      // rows inserted so far and the row before which they go are read,
+      // not the whole table.
+      const int32_t from = rows[above ? it->first : it->second].First;
+      for (int32_t n = 0; n <= it->second - it->first; ++n)
+        if (!InsertRowLike(*this, doc, CollectTableRowsFrom(doc, from, static_cast<size_t>(n) + 2), spot.RefRow,
+                           spot.BeforeRow))
+          break;
       caret = DocState(doc).GetPostActions().Caret.Pos;
     }
   }
@@ -191,20 +224,7 @@ void TDocTables::InsertAtHotSpot() {
   std::vector<TRowInfo> rows = CollectTableRows(doc, spot.TablePar);
   if (rows.empty()) return;
   if (spot.Kind == 1) {
-    const int32_t ref = RowIndexOf(rows, spot.RefRow);
-    const int32_t before = spot.BeforeRow ? RowIndexOf(rows, spot.BeforeRow) : -1;
-    if (ref < 0 || (spot.BeforeRow && before < 0)) return;
-    const TRowInfo& r = rows[ref];
-    TRowDefinition def = r.Row->Def;
-    // Appended after the last row, the row starts no merge and continues
-    // none; elsewhere a merge across the insertion point goes on.
-    if (before < 0)
-      for (int32_t c = 0; c < def.CellCount(); ++c) def.Cells[c].MergeFirst = def.Cells[c].Merged = 0;
-    std::unique_ptr<TMemory> text(NewMemory());
-    AppendEmptyRowLike(*this, r.First, def, *text);
-    const TTextPos at = before >= 0 ? MakePos(rows[before].First, 0) : MakePos(rows.back().RowEnd + 1, 0);
-    RecordInsertText(doc, at, *text);
-    QueueTableCaret(doc, at);
+    (void)InsertRowLike(*this, doc, rows, spot.RefRow, spot.BeforeRow);
     return;
   }
   // A column at the hot spot's edge.
