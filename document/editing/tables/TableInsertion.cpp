@@ -89,6 +89,20 @@ bool InsertCellsInRow(TDoc& doc, const TRowInfo& row, TRowDefinition& def, int32
   return true;
 }
 
+// Puts an empty row made like the row ref at paragraph at: the first of the
+// row it goes before, or the one after the table's last row (last).
+void InsertRowLike(TDocTables& tables, TDoc& doc, const TRowInfo& ref, int32_t at, bool last) {
+  TRowDefinition def = ref.Row->Def;
+  // Appended after the last row, the row starts no merge and continues
+  // none; elsewhere a merge across the insertion point goes on.
+  if (last)
+    for (int32_t c = 0; c < def.CellCount(); ++c) def.Cells[c].MergeFirst = def.Cells[c].Merged = 0;
+  std::unique_ptr<TMemory> text(NewMemory());
+  AppendEmptyRowLike(tables, ref.First, def, *text);
+  RecordInsertText(doc, MakePos(at, 0), *text);
+  QueueTableCaret(doc, MakePos(at, 0));
+}
+
 }  // namespace
 
 void TDocTables::InsertTable(int32_t rows, int32_t columns, bool afterTable,
@@ -176,7 +190,28 @@ void TDocTables::InsertRows(bool above) {
         spot.RefRow = rows[it->second].Row;
         spot.BeforeRow = it->second + 1 < static_cast<int32_t>(rows.size()) ? rows[it->second + 1].Row : nullptr;
       }
-      for (int32_t n = it->first; n <= it->second; ++n) InsertAtHotSpot();
+      // The new rows go in one after another, each right after the one
+      // before; the runs below are done, and the rows above stay where they
+      // are.  Only the rows next to the insertion point are read again, not
+      // the whole table: a table of thousands of rows all selected gets its
+      // rows in time proportional to them.
+      TRowInfo ref = rows[above ? it->first : it->second];
+      const bool last = spot.BeforeRow == nullptr;
+      int32_t at = above ? ref.First : last ? ref.RowEnd + 1 : rows[it->second + 1].First;
+      for (int32_t n = it->first; n <= it->second; ++n) {
+        InsertRowLike(*this, doc, ref, at, last);
+        if (n == it->second) break;
+        // The new row begins at at; above, the reference row follows it.
+        const std::vector<TRowInfo> placed = CollectTableRowsFrom(doc, at, 2);
+        if (placed.empty() || placed[0].First != at) break;
+        if (above) {
+          if (placed.size() < 2 || placed[1].Row != ref.Row) break;
+          ref = placed[1];
+          at = ref.First;
+        } else {
+          at = placed[0].RowEnd + 1;
+        }
+      }
       caret = DocState(doc).GetPostActions().Caret.Pos;
     }
   }
@@ -194,17 +229,8 @@ void TDocTables::InsertAtHotSpot() {
     const int32_t ref = RowIndexOf(rows, spot.RefRow);
     const int32_t before = spot.BeforeRow ? RowIndexOf(rows, spot.BeforeRow) : -1;
     if (ref < 0 || (spot.BeforeRow && before < 0)) return;
-    const TRowInfo& r = rows[ref];
-    TRowDefinition def = r.Row->Def;
-    // Appended after the last row, the row starts no merge and continues
-    // none; elsewhere a merge across the insertion point goes on.
-    if (before < 0)
-      for (int32_t c = 0; c < def.CellCount(); ++c) def.Cells[c].MergeFirst = def.Cells[c].Merged = 0;
-    std::unique_ptr<TMemory> text(NewMemory());
-    AppendEmptyRowLike(*this, r.First, def, *text);
-    const TTextPos at = before >= 0 ? MakePos(rows[before].First, 0) : MakePos(rows.back().RowEnd + 1, 0);
-    RecordInsertText(doc, at, *text);
-    QueueTableCaret(doc, at);
+    InsertRowLike(*this, doc, rows[static_cast<size_t>(ref)],
+                  before >= 0 ? rows[static_cast<size_t>(before)].First : rows.back().RowEnd + 1, before < 0);
     return;
   }
   // A column at the hot spot's edge.

@@ -294,6 +294,7 @@ void LayoutHeaderFooter(TPage& page, TSection& section, int slot) {
     page.Add(area);
   else
     page.Insert(0, area);
+  const TEditedContainerLent lent(page, container);
   TTextRange range;
   DocFields(doc).GetFieldRange(container, range);
   UpdatePageFields(doc, page.PageIndex, range);
@@ -356,6 +357,24 @@ void LayoutHeadersFooters(TPage& page) {
       page.HeaderFooterShapeRects.push_back(shapes[static_cast<size_t>(i)]->Rectangle);
     }
   }
+}
+
+TEditedContainerLent::TEditedContainerLent(TPage& page, TField* container) {
+  TDoc& doc = *page.Doc;
+  if (!container || DocSections(doc).EditedHeaderFooter != container || DocSections(doc).EditedPage == page.PageIndex)
+    return;
+  TTextRange range;
+  DocFields(doc).GetFieldRange(container, range);
+  const int32_t last = std::min(range.End.Pos.Par, DocCore(doc).ParCount() - 1);
+  for (int32_t i = range.Start.Pos.Par; i <= last; ++i) {
+    FPars.push_back(DocCore(doc).GetPar(i));
+    FStates.emplace_back();
+    FPars.back()->SaveState(FStates.back());
+  }
+}
+
+TEditedContainerLent::~TEditedContainerLent() {
+  for (size_t i = 0; i < FPars.size(); ++i) FPars[i]->RestoreState(FStates[i]);
 }
 
 void RelayoutHeaderFooter(TPage& page, TField* container) {

@@ -16,6 +16,7 @@ class TLine;
 class TPage;
 class TPar;
 class TSection;
+struct TParSnapshot;
 
 // The page list of a document (TDoc::PageList): owns the pages.
 class TPageList {
@@ -101,3 +102,18 @@ void LayoutHeadersFooters(TPage& page);
 // Lays the text of the page's header or footer container out again in its
 // area (after an edit of that text, or to paint it).
 void RelayoutHeaderFooter(TPage& page, TField* container);
+// While a page other than the edited one lays out the header or footer
+// container being edited, the container's paragraphs lend their state (the
+// live lines that the edited page's boxes list, and their text with that
+// page's field values) and get it back when this goes.
+class TEditedContainerLent {
+ public:
+  TEditedContainerLent(TPage& page, TField* container);
+  ~TEditedContainerLent();
+  TEditedContainerLent(const TEditedContainerLent&) = delete;
+  TEditedContainerLent& operator=(const TEditedContainerLent&) = delete;
+
+ private:
+  std::vector<TPar*> FPars;
+  std::vector<TParSnapshot> FStates;
+};

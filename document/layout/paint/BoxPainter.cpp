@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "document/layout/boxes/Box.h"
@@ -953,7 +954,7 @@ void PaintTree(TBoxPaint& p, TBox& box, int32_t x, int32_t y, int depth) {
     bool laidOutNow = false;
     // The paragraphs of a container edited on another page keep their live
     // lines aside meanwhile.
-    std::vector<std::pair<TPar*, TParSnapshot>> saved;
+    std::optional<TEditedContainerLent> lent;
     if (box.Is(bfArea) && box.AreaKind == akHeaderFooter && box.ChildCount() == 0 && box.Page && !p.Fragment) {
       TPage& page = *box.Page;
       TField* container = &box == page.HeaderArea   ? page.HeaderShown
@@ -961,14 +962,7 @@ void PaintTree(TBoxPaint& p, TBox& box, int32_t x, int32_t y, int depth) {
                                                     : nullptr;
       if (container &&
           !(DocSections(doc).EditedHeaderFooter == container && DocSections(doc).EditedPage == page.PageIndex)) {
-        if (DocSections(doc).EditedHeaderFooter == container) {
-          TTextRange range;
-          DocFields(doc).GetFieldRange(container, range);
-          for (int32_t i = range.Start.Pos.Par; i <= range.End.Pos.Par && i < DocCore(doc).ParCount(); ++i) {
-            saved.emplace_back(DocCore(doc).GetPar(i), TParSnapshot{});
-            saved.back().first->SaveState(saved.back().second);
-          }
-        }
+        lent.emplace(page, container);
         RelayoutHeaderFooter(page, container);
         laidOutNow = true;
       }
@@ -980,7 +974,7 @@ void PaintTree(TBoxPaint& p, TBox& box, int32_t x, int32_t y, int depth) {
       if (box.Kind == bkTable && (DocView(doc).PaintPass & pmOverlay)) PaintTableBorders(p, box, x, y);
     }
     if (laidOutNow) ReleaseChildren(&box);
-    for (auto& [par, snapshot] : saved) par->RestoreState(snapshot);
+    lent.reset();
     if ((DocView(doc).PaintPass & pmOverlay) && box.Is(bfArea) && box.MarginsPx.Top > 0 &&
         ((box.AreaKind == akFootnotes && (DocNotes(doc).NoteSeparators & 1)) ||
          (box.AreaKind == akEndnotes && (DocNotes(doc).NoteSeparators & 2))))

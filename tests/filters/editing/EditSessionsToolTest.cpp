@@ -84,14 +84,16 @@ TEST(EditSessionsTool, AChildThatStopsMovingIsEndedAsAHang) {
   TTempFolders tmp;
   const std::string file = WriteDocument(tmp);
   bool sent = false;
-  const TToolRun run = RunTool(tmp, {file, "--seeds", "5:2", "--steps", "300", "--trace", "--timeout", "1"},
+  // The time allowed leaves a loaded machine room to reach step 2: a child
+  // slowed before it is stopped must not be taken for the hang.
+  const TToolRun run = RunTool(tmp, {file, "--seeds", "5:2", "--steps", "300", "--trace", "--timeout", "5"},
                                SignalChildAt("  seed 5 step 2:", SIGSTOP, sent));
   ASSERT_TRUE(sent);
   EXPECT_EQ(run.Status, 1);
   const std::vector<std::string> lines = SessionLines(run);
   ASSERT_EQ(lines.size(), 2u) << run.Err;
   EXPECT_NE(lines[0].find(" seed 5 step "), std::string::npos) << lines[0];
-  EXPECT_NE(lines[0].find(": hang: no progress for 1 seconds | "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(": hang: no progress for 5 seconds | "), std::string::npos) << lines[0];
   EXPECT_EQ(lines[1], "ok " + file + " seed 6");
   EXPECT_NE(run.Lines.back().find(", hang 1;"), std::string::npos) << run.Lines.back();
 }

@@ -321,3 +321,46 @@ TEST_F(PageNumbers, ExistingHeadersAreReplacedOnlyWhenTheyHoldPageNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A header shown on every page, edited on one of them while the pages after
+// the first two are not laid out yet: laying them out later lays the header
+// out on each, and the edited page must keep listing only the live lines of
+// the header's paragraphs (a plain header and one holding a table).
+TEST_F(HeaderFooterMode, LayingOutLaterPagesLeavesTheEditedHeaderItsLines) {
+  struct Case {
+    const char* Title;
+    const char* Header;
+  };
+  const Case cases[] = {
+      {"plain paragraphs", "{<h:5}ab\nhead{>h}"},
+      {"a table", "{<h:5}a{cell}\nb{cell}\n{row 0 1000 2000}\nhead{>h}"},
+  };
+  for (const Case& c : cases)
+    for (const int32_t edited : {0, 1}) {
+      SCOPED_TRACE(std::string(c.Title) + ", edited on page " + std::to_string(edited + 1));
+      std::string text;
+      for (int i = 0; i < 40; ++i) text += "p" + std::to_string(i) + "{page}\n";
+      TDoc& doc = Build(text + "end\n#headers\n" + c.Header);
+      doc.GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
+      Arrange(doc, 100);
+      Paginate(doc, 1, 1);
+      ASSERT_TRUE(EditPageHeaderFooter(doc, edited, false));
+      TTextRange r;
+      doc.GetFieldRange(doc.EditedHeaderFooter, r);
+      doc.PlaceCaretAt(MakePos(r.Start.Pos.Par, 1), 0);
+      Type(doc, u"xyz");
+      ASSERT_FALSE(IsPaginationComplete(doc));
+      PaginateAll(doc);
+      EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
+      EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
+      EXPECT_EQ(EditedText(doc).substr(0, 4), "axyz") << "the container keeps its text";
+      doc.Undo();
+      PaginateAll(doc);
+      EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
+      EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
+    }
+}
+
+}  // namespace

@@ -214,6 +214,34 @@ TEST_F(TableEditing, InsertRows) {
   });
 }
 
+// Each run of selected rows gets as many new rows, made like the run's first
+// row (above) or its last (below), next to the run: the rows of each case
+// have their own edges, so a row made from the wrong one shows.
+TEST_F(TableEditing, InsertRowsBesideRunsOfSelectedRows) {
+  // Paragraphs 1-3, 4-6 and 7-9 are the three rows.
+  const std::string r1 = Cell("A") + Cell("B") + Row("0 1000 2000");
+  const std::string r2 = Cell("C") + Cell("D") + Row("0 1100 2200");
+  const std::string r3 = Cell("E") + Cell("F") + Row("0 1200 2400");
+  const std::string steps = "before\n" + r1 + r2 + r3 + "after";
+  const auto like = [](const char* def) { return Cell("") + Cell("") + Row(def); };
+  Run({
+      {"above two rows: two rows before them", steps, [](TTestDoc& t) { Select(t.Doc(), 4, 0, 8, 1); },
+       ocInsertRowsAbove, nullptr, "before\n" + r1 + like("0 1100 2200") + like("0 1100 2200") + r2 + r3 + "after"},
+      {"below two rows with one after them: two rows between", steps, [](TTestDoc& t) { Select(t.Doc(), 1, 0, 5, 1); },
+       ocInsertRowsBelow, nullptr, "before\n" + r1 + r2 + like("0 1100 2200") + like("0 1100 2200") + r3 + "after"},
+      {"above two separate rows: one before each", steps,
+       [](TTestDoc& t) {
+         SelectCells(t.Doc(), {1, 7});
+       },
+       ocInsertRowsAbove, nullptr, "before\n" + like("0 1000 2000") + r1 + r2 + like("0 1200 2400") + r3 + "after"},
+      {"below two separate rows, the last one of them: one after each", steps,
+       [](TTestDoc& t) {
+         SelectCells(t.Doc(), {2, 8});
+       },
+       ocInsertRowsBelow, nullptr, "before\n" + r1 + like("0 1000 2000") + r2 + r3 + like("0 1200 2400") + "after"},
+  });
+}
+
 // A new row takes, cell by cell, the character and paragraph formats of the
 // row it comes from, however it is added.
 TEST_F(TableEditing, ANewRowTakesTheFormatsOfItsSourceRowCellByCell) {
