@@ -1,11 +1,13 @@
 #include "platform/controls/StdCtrls.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
 #include <QCheckBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -263,11 +265,17 @@ namespace {
 
 // The group's Tab stop goes to its checked button, else to its first in the
 // Tab order; the others keep the focus by a click or an arrow key only.
-void SetRadioGroupTabStop(QWidget* parent) {
+// The exclusive buttons directly under a parent, in Tab order.
+std::vector<QRadioButton*> RadioGroupUnder(QWidget* parent) {
   std::vector<QRadioButton*> group;
   for (QWidget* w = parent->nextInFocusChain(); w && w != parent; w = w->nextInFocusChain())
     if (auto* b = qobject_cast<QRadioButton*>(w); b && b->parentWidget() == parent && b->autoExclusive())
       group.push_back(b);
+  return group;
+}
+
+void SetRadioGroupTabStop(QWidget* parent) {
+  std::vector<QRadioButton*> group = RadioGroupUnder(parent);
   if (group.empty()) return;
   QRadioButton* stop = group.front();
   for (QRadioButton* b : group)
@@ -287,11 +295,33 @@ void SetRadioGroupTabStopsIn(QWidget* top) {
 // every exclusive button under its parent, those of panels inside it too:
 // the buttons of such a panel lost theirs and Tab passed over them.  The
 // groups of the window take their stops by the rule above again.
+//
+// The arrows go through the group in Tab order, round, whatever the
+// buttons' places: Down and Right to the next button, Up and Left to the
+// one before (the toolkit looks for a button in the arrow's direction, so
+// Down did nothing in a row of buttons).  The button reached is checked.
 class TRadioWidget : public QRadioButton {
  protected:
   void focusInEvent(QFocusEvent* e) override {
     QRadioButton::focusInEvent(e);
     SetRadioGroupTabStopsIn(window());
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    const int key = e->key();
+    const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
+    if (!arrow || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !parentWidget())
+      return QRadioButton::keyPressEvent(e);
+    std::vector<QRadioButton*> group;
+    for (QRadioButton* b : RadioGroupUnder(parentWidget()))
+      if (b == this || (b->isEnabled() && b->isVisibleTo(parentWidget()))) group.push_back(b);
+    const auto here = std::find(group.begin(), group.end(), this);
+    if (group.size() < 2 || here == group.end()) return QRadioButton::keyPressEvent(e);
+    const std::ptrdiff_t n = std::ssize(group);
+    const std::ptrdiff_t step = key == Qt::Key_Down || key == Qt::Key_Right ? 1 : n - 1;
+    QRadioButton* to = group[static_cast<size_t>((here - group.begin() + step) % n)];
+    to->setFocus(Qt::OtherFocusReason);
+    if (!to->isChecked()) to->click();
+    e->accept();
   }
 };
 

@@ -584,6 +584,47 @@ TEST_F(KeyRouting, TabStopsOncePerRadioGroupAndNeverWhereATabStopIsOff) {
   EXPECT_TRUE(driver.Done());
 }
 
+// The arrows go through a radio group in Tab order and round, wherever its
+// buttons stand: in a row, Down goes on as Right does and Up comes back as
+// Left does; a disabled button is passed over.  Each button reached is
+// checked, and a key with Ctrl moves nothing.
+TEST_F(KeyRouting, TheArrowsGoThroughARadioGroupInTabOrderRound) {
+  TForm dialog(nullptr);
+  dialog.SetBounds(0, 0, 400, 200);
+  auto* row = new TPanel(&dialog);
+  row->SetParent(&dialog);
+  row->SetBounds(10, 10, 380, 40);
+  TRadioButton* align[4];
+  for (int i = 0; i < 4; ++i) {
+    align[i] = new TRadioButton(&dialog);
+    align[i]->SetParent(row);
+    align[i]->SetBounds(4 + 90 * i, 8, 80, 22);
+    align[i]->SetCaption("Align");
+  }
+  align[2]->SetEnabled(false);
+  TModalDriver driver;
+  driver.Then([&] {
+    auto press = [&](uint16_t key, TShiftState shift = 0) {
+      SimulateSystemKey(key, shift, u"");
+      Application->ProcessMessages();
+      const TControl* at = FocusedControl();
+      int i = 0;
+      while (i < 4 && align[i] != at) ++i;
+      return i < 4 && align[i]->Checked() ? i : -1;
+    };
+    align[0]->SetChecked(true);
+    align[0]->SetFocus();
+    Application->ProcessMessages();
+    const std::vector<int> seen = {press(VK_DOWN),  press(VK_DOWN), press(VK_DOWN), press(VK_UP),
+                                   press(VK_RIGHT), press(VK_LEFT), press(VK_LEFT), press(VK_DOWN, ssCtrl)};
+    EXPECT_EQ(seen, (std::vector<int>{1, 3, 0, 3, 0, 3, 1, 1}));
+    EXPECT_FALSE(align[0]->Checked());
+    dialog.SetModalResult(mrOk);
+  });
+  dialog.ShowModal();
+  EXPECT_TRUE(driver.Done());
+}
+
 // Ctrl+Tab and Ctrl+PageDown show the next page of a window with a page
 // strip, Ctrl+Shift+Tab and Ctrl+PageUp the one before, round, passing
 // over a disabled tab; the keyboard goes to the first field of the page
