@@ -131,6 +131,14 @@ void TScrollBar::DoScroll(TScrollCode code, int32_t trackPos) {
   SetParams(std::clamp(pos, Min(), Max()), Min(), Max());
 }
 
+// A scroll bar a form places is one of its fields (a slider): Tab and its
+// label's letter reach it and the arrow keys move it.  A click on it leaves
+// the keyboard where it was, as on a window's own scroll bars.
+void TScrollBar::Loaded() {
+  TWinControl::Loaded();
+  if (TabStop()) Bar(this)->setFocusPolicy(Qt::TabFocus);
+}
+
 bool TScrollBar::SetProperty(const std::string& name, const TPropValue& v) {
   const bool isInt = v.Kind == TPropValue::vkInteger;
   if (isInt && SameText(name, "Min")) return SetParams(Position(), static_cast<int32_t>(v.Int), Max()), true;

@@ -47,6 +47,7 @@ class TScrollBar : public TWinControl {
   // to the track position, or to the ends, clamped to Min..Max.
   virtual void DoScroll(TScrollCode code, int32_t trackPos);
   bool SetProperty(const std::string& name, const TPropValue& value) override;
+  void Loaded() override;
 
  protected:
   // Where a scroll action moves the position, before clamping.

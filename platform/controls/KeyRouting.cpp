@@ -193,12 +193,25 @@ bool EnterMenuBar(TForm* form, char16_t accessKey) {
 namespace {
 
 // A control whose caption marks an access key: what takes the focus (a
-// label's box), and the button that is pressed.
+// label's box), and the button that is pressed.  A label that names no box
+// but acts on a click (the caption of a picture to pick) has neither: its
+// letter clicks it.
 struct TMarked {
   TWinControl* Owner;
   TWinControl* Focus;
   QAbstractButton* Button;
 };
+
+void Press(const TMarked& m) {
+  if (m.Button) {
+    m.Button->setFocus(Qt::ShortcutFocusReason);
+    m.Button->click();
+  } else if (m.Focus) {
+    m.Focus->SetFocus();
+  } else {
+    m.Owner->Click();
+  }
+}
 
 // The controls of the form whose captions mark the key, in the window's
 // order.
@@ -210,8 +223,11 @@ std::vector<TMarked> MarkedControls(TForm* form, char16_t accessKey) {
       if (!c || !c->Showing() || !c->Enabled()) continue;
       if (auto* label = dynamic_cast<TLabel*>(c)) {
         TWinControl* target = label->FocusControl ? label->FocusControl : BoxAfterLabel(parent, i);
-        if (target && target->CanFocus() && AccessKeyOf(Utf8ToUtf16(label->Caption())) == accessKey)
+        if (AccessKeyOf(Utf8ToUtf16(label->Caption())) != accessKey) continue;
+        if (target && target->CanFocus())
           marked.push_back({label, target, nullptr});
+        else if (!target && label->OnClick)
+          marked.push_back({label, nullptr, nullptr});
         continue;
       }
       if (auto* button = qobject_cast<QAbstractButton*>(WidgetOf(c))) {
@@ -239,13 +255,7 @@ bool PressAccessKey(TForm* form, char16_t accessKey) {
   const std::vector<TMarked> marked = MarkedControls(form, accessKey);
   if (marked.empty()) return false;
   if (marked.size() == 1) {
-    const TMarked& m = marked.front();
-    if (!m.Button) {
-      m.Focus->SetFocus();
-    } else {
-      m.Button->setFocus(Qt::ShortcutFocusReason);
-      m.Button->click();
-    }
+    Press(marked.front());
     return true;
   }
   // A letter that several controls mark presses none of them: each press
@@ -260,6 +270,6 @@ bool PressAccessKey(TForm* form, char16_t accessKey) {
   if (m.Button)
     m.Button->setFocus(Qt::ShortcutFocusReason);
   else
-    m.Focus->SetFocus();
+    Press(m);
   return true;
 }

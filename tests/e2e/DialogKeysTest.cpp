@@ -2,13 +2,15 @@
 // windowing system's path to the control that has the keyboard: Alt with
 // a button's letter answers a message box, also one whose buttons have
 // captions of their own; Escape leaves a dialog as its Cancel button does;
-// a letter two controls mark moves the keyboard between them.
+// a letter two controls mark moves the keyboard between them; a caption's
+// letter picks the picture it names.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "foundation/CommandIds.h"
+#include "foundation/controls/ValidCmp.h"
 #include "foundation/files/FileUtils.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
@@ -26,6 +28,7 @@
 #include "document/model/doc/facets/DocSelection.h"
 #include "ui/dialogs/font/FontFormatDialog.h"
 #include "ui/dialogs/notes/FootnoteDialog.h"
+#include "ui/dialogs/page/ColumnsDialog.h"
 #include "ui/proofing/ManualHyphenation.h"
 #include "ui/commands/mainwindow/MainForm.h"
 
@@ -182,6 +185,47 @@ TEST(DialogKeys, ALetterTwoControlsOfTheFontDialogMarkMovesTheKeyboardAndChecksN
     EXPECT_TRUE(spaced) << "Space did not check the focused box";
     EXPECT_TRUE(italic) << "Alt+I did not check Italic";
     EXPECT_FALSE(open) << "Escape left the dialog open";
+    EXPECT_EQ(SaveAndRead(kdr, *doc), before);
+  }));
+}
+
+// In the Columns dialog, Alt+W ("T&wo", the caption of a picture) picks
+// the two-column preset as a click on the picture does, and Alt+I
+// ("W&idth:", a column heading) takes the keyboard to the first column's
+// width.  Enter applies two columns; Ctrl+Z gives the single column back.
+TEST(DialogKeys, ACaptionsLetterPicksItsPresetAndAHeadingsLetterGoesToItsBox) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/columns.rtf");
+  WriteFileBytes(path, MakeRtf({"First paragraph.", "Second paragraph."}));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc* doc = kdr.ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    const std::string before = SaveAndRead(kdr, *doc);
+    std::string count, width;
+    TModalDriver driver;
+    driver.Then([&] {
+      TColumnEditForm* form = FindOpenForm<TColumnEditForm>();
+      ASSERT_NE(form, nullptr);
+      form->BringToFront();
+      kdr.Idle();
+      EXPECT_TRUE(SimulateSystemKey('W', ssAlt, u"w"));
+      kdr.Idle();
+      count = form->CountEdit()->Text();
+      EXPECT_TRUE(SimulateSystemKey('I', ssAlt, u"i"));
+      kdr.Idle();
+      const TControl* at = FocusedControl();
+      width = at ? at->Name : "(nobody)";
+      EXPECT_TRUE(SimulateSystemKey(VK_RETURN, 0, u"\r"));
+      if (form->ModalResult() == mrNone) form->Close();
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdColumns));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(count, "2");
+    EXPECT_EQ(width, "Row0WEdt");
+    EXPECT_NE(SaveAndRead(kdr, *doc).find("\\cols2"), std::string::npos);
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
     EXPECT_EQ(SaveAndRead(kdr, *doc), before);
   }));
 }

@@ -547,8 +547,10 @@ TEST(EveryForm, EachFormShowsAllItsControlsAndWholeCaptionsAt100And200Percent) {
 // a tab stop, at one button of each group of radio buttons, and nowhere
 // outside the window.  The Alt letters that two controls of one page mark
 // are listed; those the form texts have are the ones below (the captions are
-// kept: such a letter moves the keyboard among its controls).
-TEST(EveryForm, TabGoesRoundEveryFieldOfEachPageAndNoNewLetterIsMarkedTwice) {
+// kept: such a letter moves the keyboard among its controls).  Every label's
+// letter leads somewhere: to its box, or a click on the label, unless its
+// box is switched off.
+TEST(EveryForm, TabGoesRoundEveryFieldOfEachPageAndEachLetterLeadsSomewhereOnce) {
   TTempFolders tmp;
   const std::string path = tmp.Path("documents/forms.rtf");
   WriteFileBytes(path, MakeRtf({"Alpha www.example.com", "Heading"}));
@@ -556,9 +558,31 @@ TEST(EveryForm, TabGoesRoundEveryFieldOfEachPageAndNoNewLetterIsMarkedTwice) {
   run.Args = {path};
   run.TimeoutSeconds = 300;
   EXPECT_TRUE(RunKdr(tmp, run, [&](TKdrSession& kdr) {
-    std::vector<std::string> twice, missed;
+    std::vector<std::string> twice, missed, nowhere;
     CheckEveryForm(kdr, 100, [&](const std::string& where, TForm& form) {
       const std::string at = where.substr(0, where.find(" at "));
+      auto labels = [&](auto& self, TWinControl* parent) -> void {
+        for (int i = 0; i < parent->ControlCount(); ++i) {
+          auto* c = dynamic_cast<TWinControl*>(parent->Controls(i));
+          if (!c || !c->Showing() || !c->Enabled()) continue;
+          self(self, c);
+          const auto* label = dynamic_cast<TLabel*>(c);
+          const char16_t key = label ? AccessKeyOf(Utf8ToUtf16(label->Caption())) : 0;
+          if (!key) continue;
+          const std::vector<TWinControl*> owners = AccessKeyOwners(&form, key);
+          if (std::find(owners.begin(), owners.end(), c) != owners.end()) continue;
+          // A label whose box is switched off leads nowhere for now.
+          bool boxOff = label->FocusControl && (!label->FocusControl->Showing() || !label->FocusControl->Enabled());
+          for (int j = i + 1; j < parent->ControlCount() && !boxOff && !label->FocusControl; ++j) {
+            auto* box = dynamic_cast<TWinControl*>(parent->Controls(j));
+            if (!box) continue;
+            if (dynamic_cast<TLabel*>(box)) break;
+            boxOff = !box->Showing() || !box->Enabled();
+          }
+          if (!boxOff) nowhere.push_back(at + " " + Named(*c));
+        }
+      };
+      labels(labels, &form);
       for (char16_t key : std::u16string_view(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")) {
         const std::vector<TWinControl*> owners = AccessKeyOwners(&form, key);
         if (owners.size() < 2) continue;
@@ -585,6 +609,7 @@ TEST(EveryForm, TabGoesRoundEveryFieldOfEachPageAndNoNewLetterIsMarkedTwice) {
                                             "TParFormatForm T: FIEdtLbl IntactBx"};
     EXPECT_EQ(twice, known);
     EXPECT_EQ(missed, std::vector<std::string>{});
+    EXPECT_EQ(nowhere, std::vector<std::string>{});
   }));
 }
 

@@ -35,6 +35,8 @@ constexpr uint32_t kScopes = 29;
 // The preview is drawn inside its image less this margin on every side.
 constexpr int32_t kPreviewMargin = 4;
 const char* const kPresetNames[ColumnPresetCount] = {"Preset1Bx", "Preset2Bx", "Preset3Bx", "PresetLBx", "PresetRBx"};
+const char* const kPresetLabelNames[ColumnPresetCount] = {"Preset1Lbl", "Preset2Lbl", "Preset3Lbl", "PresetLLbl",
+                                                          "PresetRLbl"};
 
 TSectionProps MakePreset(int32_t count, bool equal) {
   TSectionProps p = DefaultSectionProps();
@@ -101,6 +103,9 @@ TColumnEditForm::TColumnEditForm(TComponent* owner, TDoc& doc, bool oneSection)
     FPresets[i] = FormPart<TPaintBox>(this, kPresetNames[i]);
     FPresetImages[i] = std::make_unique<TBitmap>();
     FPresets[i]->OnClick = change;
+    // A preset's caption picks it too, by a click or its letter.
+    if (TLabel* l = Find<TLabel>(kPresetLabelNames[i]))
+      l->OnClick = [this, i](TControl*) { ControlChange(FPresets[i]); };
     FPresets[i]->OnDblClick = [this](TControl* c) {
       ControlChange(c);
       DlgButtonClick(c);

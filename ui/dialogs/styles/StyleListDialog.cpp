@@ -42,6 +42,7 @@ TEditStyleListForm::TEditStyleListForm(TComponent* owner, TFormatStyleListInfo& 
   FTree->SetParent(host);
   FTree->SetBounds(0, 0, host->ClientWidth(), host->ClientHeight());
   FTree->MaxHeight = host->ClientHeight();
+  FormPart<TLabel>(this, "StylesLbl")->FocusControl = FTree;
   FTree->OnChange = [this](TTreeView* tree, TPoint) {
     FCurrent = tree->SelectedItem;
     CurrentChanged();
