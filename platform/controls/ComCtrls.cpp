@@ -1,5 +1,7 @@
 #include "platform/controls/ComCtrls.h"
 
+#include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
@@ -47,6 +49,43 @@ void TUpDown::Paint() {
 namespace {
 QScrollBar* Bar(const TControl* c) { return static_cast<QScrollBar*>(c->Host()->Widget); }
 
+// The keys of a scroll bar that has the keyboard, whichever way it lies:
+// Right and Down a line on, Left and Up a line back, Page Down and Page Up
+// a page, Home and End to the ends.  (The toolkit's scroll bar turns the
+// arrows round, as its wheel needs.)
+class TScrollBarWidget : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    SliderAction action = SliderNoAction;
+    if ((e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) switch (e->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Down: action = SliderSingleStepAdd; break;
+        case Qt::Key_Left:
+        case Qt::Key_Up: action = SliderSingleStepSub; break;
+        case Qt::Key_PageDown: action = SliderPageStepAdd; break;
+        case Qt::Key_PageUp: action = SliderPageStepSub; break;
+        case Qt::Key_Home: action = SliderToMinimum; break;
+        case Qt::Key_End: action = SliderToMaximum; break;
+        default: break;
+      }
+    if (action == SliderNoAction) return QScrollBar::keyPressEvent(e);
+    triggerAction(action);
+    e->accept();
+  }
+  // With the keyboard, a focus frame shows where it is.
+  void paintEvent(QPaintEvent* e) override {
+    QScrollBar::paintEvent(e);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(1, 1, -2, -2));
+  }
+};
+
 TScrollCode CodeFor(int action) {
   switch (action) {
     case QAbstractSlider::SliderSingleStepAdd: return TScrollCode::scLineDown;
@@ -62,7 +101,8 @@ TScrollCode CodeFor(int action) {
 }  // namespace
 
 TScrollBar::TScrollBar(TComponent* owner, TScrollBarKind kind)
-    : TWinControl(owner, MakeHost<QScrollBar>(false, kind == TScrollBarKind::sbHorizontal ? Qt::Horizontal : Qt::Vertical)),
+    : TWinControl(owner, MakeHost<TScrollBarWidget>(
+                             false, kind == TScrollBarKind::sbHorizontal ? Qt::Horizontal : Qt::Vertical)),
       FKind(kind) {
   QScrollBar* b = Bar(this);
   b->setRange(0, 100);

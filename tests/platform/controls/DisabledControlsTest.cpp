@@ -191,7 +191,7 @@ const TKindCase kCases[] = {
      },
      [](TControl* c) {
        SimulateClick(c, 143, 8);
-       SimulateKey(c, VK_LEFT);
+       SimulateKey(c, VK_RIGHT);
      },
      [](TControl* c) { return std::to_string(static_cast<TScrollBar*>(c)->Position()); }},
 };

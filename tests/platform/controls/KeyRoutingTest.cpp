@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/controls/ComCtrls.h"
 #include "platform/controls/ComboBox.h"
 #include "platform/controls/DialogFocus.h"
 #include "platform/controls/Forms.h"
@@ -619,6 +620,55 @@ TEST_F(KeyRouting, TheArrowsGoThroughARadioGroupInTabOrderRound) {
                                    press(VK_RIGHT), press(VK_LEFT), press(VK_LEFT), press(VK_DOWN, ssCtrl)};
     EXPECT_EQ(seen, (std::vector<int>{1, 3, 0, 3, 0, 3, 1, 1}));
     EXPECT_FALSE(align[0]->Checked());
+    dialog.SetModalResult(mrOk);
+  });
+  dialog.ShowModal();
+  EXPECT_TRUE(driver.Done());
+}
+
+// A scroll bar a form places is a field: its label's letter and Tab reach
+// it, the arrows move it (and tell its owner), a click leaves the keyboard
+// where it was.
+TEST_F(KeyRouting, AFormsScrollBarIsAFieldItsLabelAndTabReachAndTheArrowsMove) {
+  TForm dialog(nullptr);
+  dialog.SetBounds(0, 0, 300, 200);
+  auto* first = new TEdit(&dialog);
+  first->SetParent(&dialog);
+  first->SetBounds(10, 10, 120, 22);
+  auto* label = new TLabel(&dialog);
+  label->SetParent(&dialog);
+  label->SetBounds(10, 40, 120, 18);
+  label->SetCaption("Underline &boldness:");
+  auto* bar = new TScrollBar(&dialog);
+  bar->SetParent(&dialog);
+  bar->SetBounds(10, 60, 150, 18);
+  bar->SetParams(2, 0, 10);
+  bar->Loaded();
+  int changes = 0;
+  bar->OnChange = [&](TControl*) { ++changes; };
+  TModalDriver driver;
+  driver.Then([&] {
+    first->SetFocus();
+    Application->ProcessMessages();
+    SimulateSystemKey('B', ssAlt, u"b");
+    Application->ProcessMessages();
+    EXPECT_EQ(FocusedControl(), bar);
+    for (uint16_t key : {VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_LEFT}) {
+      SimulateSystemKey(key, 0, u"");
+      Application->ProcessMessages();
+    }
+    EXPECT_EQ(bar->Position(), 4);
+    EXPECT_EQ(changes, 4);
+    SimulateSystemKey(VK_TAB, ssShift, u"\t");
+    Application->ProcessMessages();
+    EXPECT_EQ(FocusedControl(), first);
+    SimulateSystemKey(VK_TAB, 0, u"\t");
+    Application->ProcessMessages();
+    EXPECT_EQ(FocusedControl(), bar);
+    first->SetFocus();
+    SimulateClickFocus(bar);
+    Application->ProcessMessages();
+    EXPECT_EQ(FocusedControl(), first);
     dialog.SetModalResult(mrOk);
   });
   dialog.ShowModal();
