@@ -16,17 +16,18 @@ function(kst_warnings target)
   endif()
 endfunction()
 
-# kst_library_pch(<target>): the standard headers that most library units
-# include, parsed once per library instead of once per unit (about a second
-# of each unit's compile on a cold build).  Standard headers only: a
-# project header here would rebuild the whole library when it changes and
-# would hide what a unit does not include itself.  Left off where a compiler
-# cache does better without it (tools/build), so a unit that forgets a
-# standard header still fails in the developers' builds.
+# kst_library_pch(<target> [<system headers>...]): the standard headers that
+# most library units include (and the given ones), parsed once per library
+# instead of once per unit (about a second of each unit's compile on a cold
+# build).  System headers only: a project header here would rebuild the
+# whole library when it changes and would hide what a unit does not include
+# itself.  Left off where a compiler cache does better without it
+# (tools/build), so a unit that forgets a header still fails in the
+# developers' builds.
 function(kst_library_pch target)
   if(KST_LIBRARY_PCH)
     target_precompile_headers(${target} PRIVATE <cstdint> <cstring> <algorithm> <functional> <map> <memory> <string>
-                              <string_view> <vector>)
+                              <string_view> <vector> ${ARGN})
   endif()
 endfunction()
 
