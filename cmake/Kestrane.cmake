@@ -16,6 +16,21 @@ function(kst_warnings target)
   endif()
 endfunction()
 
+# kst_library_pch(<target> [<system headers>...]): the standard headers that
+# most library units include (and the given ones), parsed once per library
+# instead of once per unit (about a second of each unit's compile on a cold
+# build).  System headers only: a project header here would rebuild the
+# whole library when it changes and would hide what a unit does not include
+# itself.  Left off where a compiler cache does better without it
+# (tools/build), so a unit that forgets a header still fails in the
+# developers' builds.
+function(kst_library_pch target)
+  if(KST_LIBRARY_PCH)
+    target_precompile_headers(${target} PRIVATE <cstdint> <cstring> <algorithm> <functional> <map> <memory> <string>
+                              <string_view> <vector> ${ARGN})
+  endif()
+endfunction()
+
 # kst_folder_library(<target> <folder> <deps...>)
 # A static library of every .cpp file below <folder>.  A folder without code
 # yet gives an interface library, so later folders can already depend on it.
@@ -40,6 +55,7 @@ function(kst_folder_library target folder)
     target_link_libraries(${target} PUBLIC ${ARGN})
     add_dependencies(${target} kst_generated)
     kst_warnings(${target})
+    kst_library_pch(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})

@@ -7,13 +7,19 @@
 #include "document/editing/words/WordsAndSentences.h"
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/SavePipeline.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/text/TextPositions.h"
-#include "foundation/TextIds.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/settings/Options.h"
+#include "foundation/TextIds.h"
 #include "foundation/texts/LangManager.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/SysUtils.h"
@@ -36,20 +42,20 @@ TSavedState& State() {
   return state;
 }
 
-std::unique_ptr<TDoc> NewStoreDoc() {
-  std::unique_ptr<TDoc> doc(NewHeadlessDoc());
-  doc->WholeDocument = true;
-  doc->NoSharingQuestion = true;
-  doc->NoFormatQuestion = true;
+TDocPtr NewStoreDoc() {
+  TDocPtr doc(NewHeadlessDoc());
+  DocFiles(*doc).WholeDocument = true;
+  DocFiles(*doc).NoSharingQuestion = true;
+  DocFiles(*doc).NoFormatQuestion = true;
   return doc;
 }
 
 std::u16string ParText(TDoc& doc, int32_t par) {
   TTextRun run;
   run.Start = TCaretPos{MakePos(par, 0), 0, 0};
-  run.Length = doc.GetParLength(par);
+  run.Length = DocCore(doc).GetParLength(par);
   std::u16string text;
-  doc.GetRunText(run, 0, text);
+  DocText(doc).GetRunText(run, 0, text);
   // Without the paragraph's mark.
   while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n')) text.pop_back();
   return text;
@@ -144,8 +150,8 @@ void SortSavedSearches(std::vector<TSavedSearch>& list) {
 
 std::string WriteSavedSearches(const std::vector<TSavedSearch>& list) {
   if (list.empty()) return {};
-  std::unique_ptr<TDoc> doc = NewStoreDoc();
-  TStyleList& styles = *doc->Styles;
+  TDocPtr doc = NewStoreDoc();
+  TStyleList& styles = *DocFormats(*doc).Styles;
   // "Normal" first, then the criteria styles.
   if (styles.Count() == 0) styles.AddStyle();
   styles.Style(0)->InternalName = u"Normal";
@@ -169,7 +175,7 @@ std::string WriteSavedSearches(const std::vector<TSavedSearch>& list) {
   // Every paragraph of the groups ends in its mark (the document's last,
   // empty paragraph after them is none of theirs).
   text += u'\r';
-  doc->InsertPlainText(text, MakePos(0, 0), 0);
+  DocText(*doc).InsertPlainText(text, MakePos(0, 0), 0);
   std::string rtf = DocumentAsRtfText(*doc, false);
   KeepCriteriaAsWritten(rtf, list.size());
   return OneLineRtf(rtf);
@@ -179,16 +185,16 @@ bool ReadSavedSearches(std::string_view stored, std::vector<TSavedSearch>& list)
   list.clear();
   if (stored.empty()) return true;
   if (stored.size() > kMaxSavedSearchBytes) return false;
-  std::unique_ptr<TDoc> doc = NewStoreDoc();
+  TDocPtr doc = NewStoreDoc();
   // The language criteria stay in their styles.
   TDocDispFlagsScope keepLanguage(ddfKeepStyleLanguage);
   if (!LoadDocumentFromRtfText(*doc, stored, kMaxSavedSearchBytes, "SavedSearches")) return false;
-  const int32_t end = doc->GetStoryEnd(stMain);
+  const int32_t end = DocCore(*doc).GetStoryEnd(stMain);
   int32_t count = end + 1;
   // A final empty paragraph after the last group is no part of it.
-  if (count % 5 == 1 && count > 1 && doc->GetParLength(end) == 0) --count;
+  if (count % 5 == 1 && count > 1 && DocCore(*doc).GetParLength(end) == 0) --count;
   bool whole = count % 5 == 0;
-  const TStyleList& styles = *doc->Styles;
+  const TStyleList& styles = *DocFormats(*doc).Styles;
   for (int32_t first = 0; first + 5 <= count; first += 5) {
     if (list.size() >= kMaxSavedSearches) {
       whole = false;

@@ -3,16 +3,24 @@
 #include <algorithm>
 #include <memory>
 
-#include "document/layout/boxes/Pagination.h"
-#include "document/model/doc/Document.h"
-#include "document/model/doc/DocumentHost.h"
-#include "document/model/doc/DocumentView.h"
-#include "document/model/formats/Sections.h"
-#include "document/model/text/CompoundFragment.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/FormatOperations.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/DocumentHost.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
+#include "document/model/text/CompoundFragment.h"
 #include "foundation/CommandIds.h"
+#include "foundation/controls/FormClasses.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/MeasurementUnits.h"
@@ -33,7 +41,6 @@
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/commands/toolbars/CommandBar.h"
 #include "ui/commands/toolbars/ToolbarMetrics.h"
-#include "foundation/controls/FormClasses.h"
 #include "ui/dialogs/font/FontFormatDialog.h"
 #include "ui/dialogs/page/PageSample.h"
 #include "ui/docwindow/preview/DocPreviewer.h"
@@ -57,10 +64,10 @@ bool BlankText(const std::u16string& text) { return text.find_first_not_of(u" \r
 }  // namespace
 
 bool EditEnvelopeStyleFont(int32_t builtInId) {
-  const std::unique_ptr<TDoc> styles = LoadEnvelopeStyles();
-  const int32_t index = styles->Styles->FindByBuiltInId(builtInId);
+  const TDocPtr styles = LoadEnvelopeStyles();
+  const int32_t index = DocFormats(*styles).Styles->FindByBuiltInId(builtInId);
   if (index < 0) return false;
-  TCharFormat& format = styles->Styles->Style(index)->CharFormat;
+  TCharFormat& format = DocFormats(*styles).Styles->Style(index)->CharFormat;
   TCharFormat edited = format;
   if (!ExecuteFontFormatDialog(edited, 1, kFontFormatHelp)) return false;
   format = edited;
@@ -194,9 +201,9 @@ TEnvelopeForm::TEnvelopeForm(TComponent* owner, TDoc* doc)
 
   // Envelopes at the caret: the third choice.
   bool found = false;
-  if (FDoc && FDoc->GetStoryOfPar(FDoc->Caret.Pos.Par) == stMain) {
+  if (FDoc && DocCore(*FDoc).GetStoryOfPar(DocSelection(*FDoc).Caret.Pos.Par) == stMain) {
     found = IsEnvelopeAtCaret(*FDoc);
-    if (!found && !FDoc->HasSelection() && FDoc->CountEnvelopePages() > 0) {
+    if (!found && !DocSelection(*FDoc).HasSelection() && DocFormats(*FDoc).CountEnvelopePages() > 0) {
       MoveCaretToMainTextEnd(*FDoc);
       found = IsEnvelopeAtCaret(*FDoc);
     }
@@ -364,9 +371,9 @@ void TEnvelopeForm::PrintNow() {
     // The pages of the selection, else the caret's page.
     PaginateAll(*FDoc);
     TDocViewService& view = GetDocViewService();
-    int32_t first = view.PageOfPos(*FDoc, FDoc->Caret.Pos), last = first;
-    if (FDoc->HasSelection() && FDoc->Selection->Count() == 1) {
-      const TTextRange& r = *FDoc->Selection->GetItem(0);
+    int32_t first = view.PageOfPos(*FDoc, DocSelection(*FDoc).Caret.Pos), last = first;
+    if (DocSelection(*FDoc).HasSelection() && DocSelection(*FDoc).Selection->Count() == 1) {
+      const TTextRange& r = *DocSelection(*FDoc).Selection->GetItem(0);
       const int32_t a = view.PageOfPos(*FDoc, r.Start.Pos), b = view.PageOfPos(*FDoc, r.End.Pos);
       first = std::min(a, b);
       last = std::max(a, b);
@@ -375,14 +382,14 @@ void TEnvelopeForm::PrintNow() {
     for (int32_t p = std::max(0, first); p <= last; ++p) pages.push_back(p);
     (void)PrintEnvelopePages(*FDoc, pages, target);
   } else {
-    std::unique_ptr<TDoc> doc(NewHeadlessDoc());
-    doc->InitNewDocument();
-    doc->SetMode(mfNoWindow, true);
-    doc->Window = new TOffscreenDocWindow(1024, 768);
-    doc->SetMode(mfDestroyWindow, true);
-    doc->SetMode(mfNoWindow, false);
-    doc->ViewMode = vmPrintLayout;
-    doc->SetZoom(100);
+    TDocPtr doc(NewHeadlessDoc());
+    DocFiles(*doc).InitNewDocument();
+    DocCore(*doc).SetMode(mfNoWindow, true);
+    DocState(*doc).Window = new TOffscreenDocWindow(1024, 768);
+    DocCore(*doc).SetMode(mfDestroyWindow, true);
+    DocCore(*doc).SetMode(mfNoWindow, false);
+    DocView(*doc).ViewMode = vmPrintLayout;
+    DocView(*doc).SetZoom(100);
     std::vector<std::u16string> addresses;
     if (Mode() == amSingle)
       addresses.push_back(DeliveryText());
@@ -405,7 +412,7 @@ void TEnvelopeForm::ShowPreview() {
   const std::u16string returnAddress = EnvelopeOmitsReturn(EnvelopeOptions) ? std::u16string() : ReturnText();
   TDocPreviewer previewer;
   TDoc& doc = previewer.NewDocument();
-  doc.ClipToPrintableArea = true;
+  DocView(doc).ClipToPrintableArea = true;
   AddEnvelopes(doc, {address}, returnAddress, true);
   PaginateAll(doc);
   TBitmap page;
@@ -514,7 +521,7 @@ void InsertAddresses() {
     text += chosen[i]->Address + u"\r\n";
   }
   uint32_t mode = 48;
-  doc->DoOperation(ocTypeText, &text, &mode, nullptr, nullptr, nullptr);
+  DocState(*doc).DoOperation(ocTypeText, &text, &mode, nullptr, nullptr, nullptr);
 }
 
 class TEnvelopeCommands : public TCommandExecutor {

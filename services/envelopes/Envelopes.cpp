@@ -12,14 +12,22 @@
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/paint/BoxPainter.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
-#include "foundation/core/Memory.h"
 #include "foundation/core/MeasurementUnits.h"
+#include "foundation/core/Memory.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
 #include "foundation/texts/TextLocalization.h"
@@ -32,17 +40,17 @@ namespace {
 constexpr int32_t kEnvelopeRows = PaperSizeCount - FirstEnvelopeRow;
 
 bool IsEnvelopePar(TDoc& doc, int32_t par) {
-  const TStyle* style = doc.GetPar(par)->GetStyle();
+  const TStyle* style = DocCore(doc).GetPar(par)->GetStyle();
   return style && (style->BuiltInId == bsEnvelopeAddress || style->BuiltInId == bsEnvelopeReturn);
 }
 
 }  // namespace
 
 void MoveCaretToMainTextEnd(TDoc& doc) {
-  const int32_t end = doc.GetStoryEnd(stMain);
-  const int32_t offset = std::max(0, doc.GetParLength(end) - 1);
-  doc.SetSelection(end, offset, end, offset, 0);
-  doc.RestoreCaret(TCaretPos{MakePos(end, offset), 0, 0}, 0);
+  const int32_t end = DocCore(doc).GetStoryEnd(stMain);
+  const int32_t offset = std::max(0, DocCore(doc).GetParLength(end) - 1);
+  DocSelection(doc).SetSelection(end, offset, end, offset, 0);
+  DocSelection(doc).RestoreCaret(TCaretPos{MakePos(end, offset), 0, 0}, 0);
 }
 
 bool EnvelopeOmitsReturn(const TEnvelopeOptions& options) { return options.Flags[0] != 0; }
@@ -91,11 +99,11 @@ namespace {
 // Far more than two styles need; a longer value is not read.
 constexpr size_t kMaxEnvelopeStylesBytes = 1 << 20;
 
-std::unique_ptr<TDoc> NewStylesDoc() {
-  std::unique_ptr<TDoc> doc(NewHeadlessDoc());
-  doc->WholeDocument = true;
-  doc->NoSharingQuestion = true;
-  doc->NoFormatQuestion = true;
+TDocPtr NewStylesDoc() {
+  TDocPtr doc(NewHeadlessDoc());
+  DocFiles(*doc).WholeDocument = true;
+  DocFiles(*doc).NoSharingQuestion = true;
+  DocFiles(*doc).NoFormatQuestion = true;
   return doc;
 }
 
@@ -103,7 +111,7 @@ std::unique_ptr<TDoc> NewStylesDoc() {
 // chain, so they look the same in whatever document they are imported into.
 void SpellOutEnvelopeStyles(TDoc& doc) {
   for (const int32_t id : {bsEnvelopeAddress, bsEnvelopeReturn}) {
-    TStyle& style = *doc.Styles->Style(doc.Styles->FindByBuiltInId(id));
+    TStyle& style = *DocFormats(doc).Styles->Style(DocFormats(doc).Styles->FindByBuiltInId(id));
     TCharFormat full;
     ApplyStyleChain(style, &full, nullptr, 0);
     style.CharFormat = full;
@@ -111,16 +119,16 @@ void SpellOutEnvelopeStyles(TDoc& doc) {
 }
 
 bool HasEnvelopeStyles(const TDoc& doc) {
-  return doc.Styles && doc.Styles->FindByBuiltInId(bsEnvelopeAddress) >= 0 &&
-         doc.Styles->FindByBuiltInId(bsEnvelopeReturn) >= 0;
+  return DocFormats(doc).Styles && DocFormats(doc).Styles->FindByBuiltInId(bsEnvelopeAddress) >= 0 &&
+         DocFormats(doc).Styles->FindByBuiltInId(bsEnvelopeReturn) >= 0;
 }
 
 }  // namespace
 
-std::unique_ptr<TDoc> LoadEnvelopeStyles() {
+TDocPtr LoadEnvelopeStyles() {
   const std::string& rtf = EnvelopeOptions.AddrFont;
   if (!rtf.empty()) {
-    std::unique_ptr<TDoc> doc = NewStylesDoc();
+    TDocPtr doc = NewStylesDoc();
     // A value that does not load is not reported: the built-in styles take over.
     const bool read = LoadDocumentFromRtfText(*doc, rtf, kMaxEnvelopeStylesBytes, "envelope styles");
     if (read && HasEnvelopeStyles(*doc)) {
@@ -129,8 +137,8 @@ std::unique_ptr<TDoc> LoadEnvelopeStyles() {
     }
   }
   EnvelopeOptions.AddrFont.clear();
-  std::unique_ptr<TDoc> doc = NewStylesDoc();
-  doc->Styles->Assign(*BuiltInEnvelopeStyles());
+  TDocPtr doc = NewStylesDoc();
+  DocFormats(*doc).Styles->Assign(*BuiltInEnvelopeStyles());
   SpellOutEnvelopeStyles(*doc);
   return doc;
 }
@@ -140,7 +148,7 @@ std::string EnvelopeStylesText(TDoc& styles) { return DocumentAsRtfText(styles, 
 void AddEnvelopes(TDoc& doc, const std::vector<std::u16string>& addresses, const std::u16string& returnAddress,
                   bool freshDocument) {
   const TEnvelopeOptions& o = EnvelopeOptions;
-  const std::unique_ptr<TDoc> styles = LoadEnvelopeStyles();
+  const TDocPtr styles = LoadEnvelopeStyles();
   for (size_t i = 0; i < addresses.size(); ++i) {
     // Every envelope goes to the end of the main text.
     MoveCaretToMainTextEnd(doc);
@@ -154,14 +162,14 @@ void AddEnvelopes(TDoc& doc, const std::vector<std::u16string>& addresses, const
     request.AddresseeTop = o.DA_Top;
     request.ReturnLeft = o.RA_Left;
     request.ReturnTop = o.RA_Top;
-    request.Styles = styles->Styles;
-    doc.DoDataOperation(ocInsertEnvelope, &request);
+    request.Styles = DocFormats(*styles).Styles;
+    DocState(doc).DoDataOperation(ocInsertEnvelope, &request);
   }
 }
 
 bool IsEnvelopeAtCaret(TDoc& doc) {
-  if (doc.HasSelection() && doc.Selection->Count() == 1) {
-    const TTextRange& range = *doc.Selection->GetItem(0);
+  if (DocSelection(doc).HasSelection() && DocSelection(doc).Selection->Count() == 1) {
+    const TTextRange& range = *DocSelection(doc).Selection->GetItem(0);
     const int32_t from = std::min(range.Start.Pos.Par, range.End.Pos.Par);
     const int32_t to = std::max(range.Start.Pos.Par, range.End.Pos.Par);
     for (int32_t p = from; p <= to; ++p)
@@ -169,11 +177,11 @@ bool IsEnvelopeAtCaret(TDoc& doc) {
     return false;
   }
   TDocViewService& view = GetDocViewService();
-  const int32_t page = view.PageOfPos(doc, doc.Caret.Pos);
-  if (page < 0) return IsEnvelopePar(doc, doc.Caret.Pos.Par);
+  const int32_t page = view.PageOfPos(doc, DocSelection(doc).Caret.Pos);
+  if (page < 0) return IsEnvelopePar(doc, DocSelection(doc).Caret.Pos.Par);
   bool found = false;
   view.ForEachPageTextArea(doc, [&](int32_t p, int32_t par) {
-    if (p == page && !found && doc.GetStoryOfPar(par) == stMain) found = IsEnvelopePar(doc, par);
+    if (p == page && !found && DocCore(doc).GetStoryOfPar(par) == stMain) found = IsEnvelopePar(doc, par);
   });
   return found;
 }
@@ -211,7 +219,7 @@ bool PrintEnvelopePages(TDoc& doc, const std::vector<int32_t>& pages, const TEnv
       job->SetSheet(std::min(lastWidth, lastHeight), std::max(lastWidth, lastHeight), EnvelopeFeedLandscape(method),
                     std::string());
       const int32_t zoom = PrintingZoom(job->DpiY());
-      if (zoom != doc.Zoom) doc.SetZoom(zoom);
+      if (zoom != DocZoom(doc).Zoom) DocView(doc).SetZoom(zoom);
     }
     page->Pixels = TRect{};
     page->UpdatePixelRects();

@@ -3,10 +3,10 @@
 // printer's envelope feeder expects them.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "document/model/doc/DocPtr.h"
 #include "platform/base/Types.h"
 
 class TDoc;
@@ -43,7 +43,7 @@ void MoveCaretToMainTextEnd(TDoc& doc);
 // The envelope styles document: a headless document read from the
 // "AddrFont" option when that holds both envelope styles, else one with the
 // built-in styles (and the option is emptied).
-std::unique_ptr<TDoc> LoadEnvelopeStyles();
+TDocPtr LoadEnvelopeStyles();
 // The styles document as one line of RTF for "AddrFont"; empty when it
 // could not be written.
 std::string EnvelopeStylesText(TDoc& styles);

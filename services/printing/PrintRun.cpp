@@ -6,15 +6,27 @@
 #include <string>
 #include <vector>
 
+#include "document/editing/clipboard/ClipboardIo.h"
+#include "document/editing/clipboard/ClipboardText.h"
+#include "document/editing/fields/FieldUpdate.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/paint/BoxPainter.h"
 #include "document/layout/paint/DocumentPaint.h"
-#include "document/editing/clipboard/ClipboardIo.h"
-#include "document/editing/clipboard/ClipboardText.h"
-#include "document/editing/fields/FieldUpdate.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldIndex.h"
@@ -33,13 +45,13 @@
 #include "platform/system/Printers.h"
 #include "services/printing/MinMargins.h"
 #include "services/printing/PrintDialog.h"
-#include "services/printing/PrintPlan.h"
 #include "services/printing/PrintingView.h"
-#include "services/printing/TwoSidedForms.h"
+#include "services/printing/PrintPlan.h"
 #include "services/printing/SheetLayout.h"
+#include "services/printing/TwoSidedForms.h"
+#include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/manager/CommandExecutors.h"
 #include "ui/commands/manager/CommandFamilies.h"
-#include "ui/commands/mainwindow/OpenDocuments.h"
 #include "ui/commands/manager/CommandManager.h"
 #include "ui/dialogs/page/PageSettingsDialog.h"
 #include "ui/docwindow/form/DocForm.h"
@@ -54,32 +66,32 @@ constexpr uint32_t kUpdateFieldsOnPrint = 1u << 29;
 constexpr uint8_t ftPrintDate = 23;
 
 bool UpdatesFieldsOnPrint(const TDoc& doc) {
-  return (GeneralOptions.Flags & kUpdateFieldsOnPrint) != 0 && !doc.IsReadOnly();
+  return (GeneralOptions.Flags & kUpdateFieldsOnPrint) != 0 && !DocState(doc).IsReadOnly();
 }
 
 void UpdateMainTextFields(TDoc& doc) {
   TTextRange range{};
-  doc.GetMainTextRange(range);
+  DocText(doc).GetMainTextRange(range);
   UpdateFields(doc, nullptr, &range, UpdatableFieldTypes());
 }
 
 // The print time just changed: every PRINTDATE field shows it.
 void UpdatePrintDateFields(TDoc& doc) {
-  doc.RebuildFieldIndex();
-  const std::vector<TField*>& fields = doc.FieldIndex->Fields;
+  DocFields(doc).RebuildFieldIndex();
+  const std::vector<TField*>& fields = DocFields(doc).FieldIndex->Fields;
   if (std::none_of(fields.begin(), fields.end(),
                    [](const TField* f) { return f->Kind == fkField && f->TypeId == ftPrintDate; }))
     return;
   TFieldTypeSet printDate;
   printDate.set(ftPrintDate);
   TCompoundFragment stories;
-  doc.GetAllStoryRanges(stories);
+  DocSelection(doc).GetAllStoryRanges(stories);
   UpdateFields(doc, &stories, nullptr, printDate);
-  doc.FinishPageDependentFields(true);
+  DocView(doc).FinishPageDependentFields(true);
 }
 
 std::string DocumentTitle(const TDoc& doc) {
-  std::string name = doc.FilePath.substr(doc.FilePath.rfind('/') + 1);
+  std::string name = DocFiles(doc).FilePath.substr(DocFiles(doc).FilePath.rfind('/') + 1);
   return name.empty() ? std::string("Document") : name;
 }
 
@@ -337,7 +349,7 @@ class TPrintRun {
     if (!(FHaveSheet && sheet == FSheet) && FPageStarted) EndSheetSide();
     SelectSheetPaper(sheet);
     const int32_t zoom = PrintingZoom(FJob->DpiY());
-    if (zoom != FDoc.Zoom) FDoc.SetZoom(zoom);
+    if (zoom != DocZoom(FDoc).Zoom) DocView(FDoc).SetZoom(zoom);
     page->Pixels = TRect{};
     page->UpdatePixelRects();
     const int32_t pw = page->Pixels.Right - page->Pixels.Left, ph = page->Pixels.Bottom - page->Pixels.Top;
@@ -422,34 +434,34 @@ void OfferAttachedEnvelopes(TDoc& doc, int32_t envelopes) {
     if (page == first) par = std::min(par, p);
   });
   if (par == INT32_MAX) return;
-  const int32_t last = doc.GetStoryEnd(stMain);
-  doc.SetSelection(par, 0, last, doc.GetParLength(last), 0);
+  const int32_t last = DocCore(doc).GetStoryEnd(stMain);
+  DocSelection(doc).SetSelection(par, 0, last, DocCore(doc).GetParLength(last), 0);
   if (IsCommandEnabled(cmdEnvelopes)) {
     ExecuteCommand(cmdEnvelopes);
-    const int32_t end = doc.GetStoryEnd(stMain);
-    doc.SetSelection(end, doc.GetParLength(end), end, doc.GetParLength(end), 0);
+    const int32_t end = DocCore(doc).GetStoryEnd(stMain);
+    DocSelection(doc).SetSelection(end, DocCore(doc).GetParLength(end), end, DocCore(doc).GetParLength(end), 0);
   }
 }
 
 // A copy of the selection, laid out in print layout on a window without a
 // screen; null when nothing could be copied.
-std::unique_ptr<TDoc> LaidOutCopyOfSelection(TDoc& source) {
+TDocPtr LaidOutCopyOfSelection(TDoc& source) {
   TClipDocumentIo& io = ClipDocumentIo();
   const std::string rtf = io.Write(source, ClipRangeOf(source), cdRtf, -1, std::string());
   if (rtf.empty()) return nullptr;
-  std::unique_ptr<TDoc> copy(NewHeadlessDoc());
-  copy->InitNewDocument();
-  copy->SetMode(mfNoWindow, true);
+  TDocPtr copy(NewHeadlessDoc());
+  DocFiles(*copy).InitNewDocument();
+  DocCore(*copy).SetMode(mfNoWindow, true);
   TClipReadRequest request;
   request.Format = cdRtf;
   request.Data = rtf;
   TClipReadResult result;
   if (!io.Read(*copy, request, result)) return nullptr;
-  copy->Window = new TOffscreenDocWindow(1024, 768);
-  copy->SetMode(mfDestroyWindow, true);
-  copy->SetMode(mfNoWindow, false);
-  copy->ViewMode = vmPrintLayout;
-  copy->SetZoom(100);
+  DocState(*copy).Window = new TOffscreenDocWindow(1024, 768);
+  DocCore(*copy).SetMode(mfDestroyWindow, true);
+  DocCore(*copy).SetMode(mfNoWindow, false);
+  DocView(*copy).ViewMode = vmPrintLayout;
+  DocView(*copy).SetZoom(100);
   if (UpdatesFieldsOnPrint(*copy)) UpdateMainTextFields(*copy);
   PaginateAll(*copy);
   return copy;
@@ -483,8 +495,8 @@ TPrintOutcome RunPrintJob(TDoc& doc, const TPrintChoice& choice, int32_t envelop
   }
   TPrintingView view(doc);
   if (choice.Range != prSelection) {
-    doc.Properties.Auto.Printed = Now();
-    if (!doc.IsReadOnly()) UpdatePrintDateFields(doc);
+    DocInfo(doc).Properties.Auto.Printed = Now();
+    if (!DocState(doc).IsReadOnly()) UpdatePrintDateFields(doc);
   }
   std::vector<TPageRange> ranges = choice.Ranges;
   const int32_t count = GetPageCount(doc);
@@ -503,11 +515,11 @@ class TPrintPreparation {
  public:
   explicit TPrintPreparation(TDoc& doc)
       : FDoc(doc),
-        FMode(doc.ViewMode),
+        FMode(DocView(doc).ViewMode),
         FWhiteSpace((ViewOptions.Flags & kViewHideWhiteSpace) != 0 && IsCommandEnabled(cmdWhiteSpace)) {
     if (FWhiteSpace) ExecuteCommand(cmdWhiteSpace);
     if (UpdatesFieldsOnPrint(doc)) UpdateMainTextFields(doc);
-    if (doc.ViewMode != vmPrintLayout) doc.SetViewMode(vmPrintLayout);
+    if (DocView(doc).ViewMode != vmPrintLayout) DocView(doc).SetViewMode(vmPrintLayout);
     PaginateAll(doc);
   }
   ~TPrintPreparation() {
@@ -515,7 +527,7 @@ class TPrintPreparation {
     // the print was up: there is nothing left to restore.
     if (!IsOpenDocument(&FDoc)) return;
     if (FWhiteSpace && IsCommandEnabled(cmdWhiteSpace)) ExecuteCommand(cmdWhiteSpace);
-    if (FDoc.ViewMode != FMode) FDoc.SetViewMode(FMode);
+    if (DocView(FDoc).ViewMode != FMode) DocView(FDoc).SetViewMode(FMode);
     // The document window takes the keys again.
     if (TDocForm* form = DocFormOf(&FDoc); form && form->CanFocus()) form->SetFocus();
   }
@@ -534,8 +546,8 @@ void PrintDocument(TDoc& doc) {
   TPrintPreparation prepared(doc);
   const int32_t count = GetPageCount(doc);
   if (count <= 0) return;
-  const int32_t envelopes = doc.CountEnvelopePages();
-  const int32_t current = std::clamp(GetDocViewService().PageOfPos(doc, doc.Caret.Pos), 0, count - 1);
+  const int32_t envelopes = DocFormats(doc).CountEnvelopePages();
+  const int32_t current = std::clamp(GetDocViewService().PageOfPos(doc, DocSelection(doc).Caret.Pos), 0, count - 1);
   TPrintChoice choice;
   if (StartMode() == smPrint && !PrinterName().empty()) {
     // The printer named on the command line: all pages, one copy, no
@@ -547,7 +559,7 @@ void PrintDocument(TDoc& doc) {
   }
   if (choice.Range == prSelection) {
     // The selection prints from a copy of its own, envelopes and all.
-    std::unique_ptr<TDoc> copy = LaidOutCopyOfSelection(doc);
+    TDocPtr copy = LaidOutCopyOfSelection(doc);
     if (copy) (void)RunPrintJob(*copy, choice, 0);
     return;
   }
@@ -565,7 +577,7 @@ TPrintOutcome PrintDocumentToPdf(TDoc& doc, const std::string& pdfPath, const st
   choice.TargetName = pdfPath;
   choice.Range = ranges.empty() ? prAllPages : prPageRanges;
   choice.Ranges = ranges;
-  return RunPrintJob(doc, choice, doc.CountEnvelopePages());
+  return RunPrintJob(doc, choice, DocFormats(doc).CountEnvelopePages());
 }
 
 void RegisterPrinting() {

@@ -13,7 +13,11 @@
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/managers/FontManager.h"
 #include "platform/system/Clipboard.h"
 
@@ -38,12 +42,12 @@ inline bool PasteClipboardFuzzInput(std::string_view input) {
   if (!FontManager()) fonts = std::make_unique<TFontManager>();
   TClipboardManager& manager = GetClipboardManager();
   manager.SetDropData(&data);
-  std::unique_ptr<TDoc> doc(NewHeadlessDoc());
+  TDocPtr doc(NewHeadlessDoc());
   TPasteData paste;
   paste.Options = poAtCaret;
-  const int32_t before = doc->ParCount();
-  const int32_t length = doc->GetParLength(0);
-  doc->DoDataOperation(ocPasteData, &paste);
+  const int32_t before = DocCore(*doc).ParCount();
+  const int32_t length = DocCore(*doc).GetParLength(0);
+  DocState(*doc).DoDataOperation(ocPasteData, &paste);
   if (manager.Open(0)) {
     manager.ReadHtmlSourceUrl();
     (void)manager.GetLocale();
@@ -51,5 +55,5 @@ inline bool PasteClipboardFuzzInput(std::string_view input) {
     manager.Close();
   }
   manager.SetDropData(nullptr);
-  return doc->ParCount() != before || doc->GetParLength(0) != length;
+  return DocCore(*doc).ParCount() != before || DocCore(*doc).GetParLength(0) != length;
 }

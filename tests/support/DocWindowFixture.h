@@ -14,12 +14,16 @@
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/view/LayoutViewService.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
-#include "document/model/text/Line.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/text/Line.h"
 #include "foundation/settings/Options.h"
 #include "tests/support/ScopedSeam.h"
 #include "tests/support/TestDocBuilder.h"
@@ -77,14 +81,14 @@ class TDocWindowTest : public testing::Test {
     UseSmallTestPages(doc);
     if (prepare) prepare(doc);
     form = new TDocForm(doc);
-    doc.Window = &form->View();
-    doc.SetMode(mfNoWindow, false);
-    doc.UpdateSectionPixelMetrics();
+    DocState(doc).Window = &form->View();
+    DocCore(doc).SetMode(mfNoWindow, false);
+    DocView(doc).UpdateSectionPixelMetrics();
     form->SetBounds(0, 0, w, h);
     form->ArrangeControls(form->ClientRect());
     PaginateAll(doc);
-    doc.SetZoom(100);
-    doc.ArrangePages();
+    DocView(doc).SetZoom(100);
+    DocView(doc).ArrangePages();
     form->UpdateScrollBars();
     return doc;
   }

@@ -37,8 +37,18 @@
 #include "document/files/pipeline/DocFormats.h"
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/layout/boxes/Pagination.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModelCheck.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/TableRow.h"
@@ -58,11 +68,11 @@ class TEditSessionWindow : public TOffscreenDocWindow {
 // Reads a document (RTF, DOC, DOCX, ... by its content) into a new
 // document with a session window, laid out; nil when nothing was read.
 // A file is read by name when fileName is given, else the bytes.
-inline std::unique_ptr<TDoc> OpenEditSessionDocument(std::string_view bytes, const std::string& fileName = {}) {
-  std::unique_ptr<TDoc> doc(NewHeadlessDoc());
-  doc->WholeDocument = true;
-  doc->NoSharingQuestion = true;
-  doc->NoFormatQuestion = true;
+inline TDocPtr OpenEditSessionDocument(std::string_view bytes, const std::string& fileName = {}) {
+  TDocPtr doc(NewHeadlessDoc());
+  DocFiles(*doc).WholeDocument = true;
+  DocFiles(*doc).NoSharingQuestion = true;
+  DocFiles(*doc).NoFormatQuestion = true;
   TDocOpeningOptions options;
   if (fileName.empty()) {
     if (bytes.empty()) return nullptr;
@@ -73,27 +83,27 @@ inline std::unique_ptr<TDoc> OpenEditSessionDocument(std::string_view bytes, con
   TDocDispFlagsScope readOnly(ddfOpenReadOnly);
   bool read = false;
   try {
-    read = doc->LoadDocument(options);
+    read = DocFiles(*doc).LoadDocument(options);
   } catch (...) {
     read = false;
   }
-  if (!read || doc->ParCount() == 0) return nullptr;
+  if (!read || DocCore(*doc).ParCount() == 0) return nullptr;
   TModelCheckOptions repair;
   repair.Repair = true;
   (void)CheckDocumentModel(*doc, repair);
-  doc->Window = new TEditSessionWindow;
-  doc->SetMode(mfNoWindow, false);
-  doc->UpdateSectionPixelMetrics();
-  doc->SetZoom(100);
+  DocState(*doc).Window = new TEditSessionWindow;
+  DocCore(*doc).SetMode(mfNoWindow, false);
+  DocView(*doc).UpdateSectionPixelMetrics();
+  DocView(*doc).SetZoom(100);
   PaginateAll(*doc);
-  doc->ArrangePages();
+  DocView(*doc).ArrangePages();
   return doc;
 }
 
 // The document's main text as RTF, the form in which sessions compare it.
 inline std::string EditSessionRtf(TDoc& doc) {
   TTextRange range;
-  doc.GetStoryRange(stMain, range);
+  DocText(doc).GetStoryRange(stMain, range);
   return ClipDocumentIo().Write(doc, range, cdRtf, -1, std::string());
 }
 
@@ -177,7 +187,7 @@ class TEditSession {
   std::string RunSteps(int steps) {
     const std::string original = State();
     const std::string originalRtf = EditSessionRtf(FDoc);
-    const int32_t firstUndo = FDoc.UndoIndex;
+    const int32_t firstUndo = DocUndo(FDoc).UndoIndex;
     // The document as each undo index last saw it, and the step whose edit
     // made each undo record: the undo of everything says which step it did
     // not take back.
@@ -186,7 +196,7 @@ class TEditSession {
     seen[firstUndo] = original;
     std::string current = original;
     for (int step = 0; step < steps && !Exhausted; ++step) {
-      const int32_t undoIndex = FDoc.UndoIndex;
+      const int32_t undoIndex = DocUndo(FDoc).UndoIndex;
       FStep = step;
       FOps.emplace_back("nothing");
       Step();
@@ -197,49 +207,49 @@ class TEditSession {
         return Fail(TSessionFault::ModelCheck, step, "after step " + std::to_string(step) + ": " + fault);
       std::string after = State();
       // What changes the document leaves an undo step for it.
-      if (FDoc.UndoIndex == undoIndex && after != current)
+      if (DocUndo(FDoc).UndoIndex == undoIndex && after != current)
         return Fail(TSessionFault::InexactUndo, step,
                     at + "the document changed without an undo step: " + ModelDifference(current, after));
       // A new undo step takes back exactly what the edit did, and brings
       // it again.
-      if (FDoc.UndoIndex > undoIndex && op != "undo" && op != "redo") {
-        recordOf[FDoc.UndoIndex] = step;
+      if (DocUndo(FDoc).UndoIndex > undoIndex && op != "undo" && op != "redo") {
+        recordOf[DocUndo(FDoc).UndoIndex] = step;
         Announce(step, "undo of step " + std::to_string(step) + ": " + op);
-        FDoc.Undo();
+        DocUndo(FDoc).Undo();
         if (!(fault = CheckNow()).empty()) return Fail(TSessionFault::ModelCheck, step, at + "its undo: " + fault);
         if (const std::string undone = State(); undone != current)
           return Fail(TSessionFault::InexactUndo, step,
                       at + "its undo did not give the document back: " + ModelDifference(current, undone));
         Announce(step, "redo of step " + std::to_string(step) + ": " + op);
-        FDoc.Redo();
+        DocUndo(FDoc).Redo();
         if (!(fault = CheckNow()).empty()) return Fail(TSessionFault::ModelCheck, step, at + "its redo: " + fault);
         if (const std::string redone = State(); redone != after)
           return Fail(TSessionFault::InexactUndo, step,
                       at + "its redo did not give the edit back: " + ModelDifference(after, redone));
       }
       current = std::move(after);
-      seen[FDoc.UndoIndex] = current;
+      seen[DocUndo(FDoc).UndoIndex] = current;
       if (Trace) Trace(step);
     }
     // Undo and redo in the middle may have left a redo tail: it goes, so
     // that the edited document is the one the undo list leads to.
-    FDoc.ClearRedoList();
+    DocUndo(FDoc).ClearRedoList();
     const std::string edited = State();
     const std::string editedRtf = EditSessionRtf(FDoc);
     std::string firstMiss;
     int missStep = -1;
-    while (FDoc.UndoIndex > firstUndo) {
-      const int32_t from = FDoc.UndoIndex;
+    while (DocUndo(FDoc).UndoIndex > firstUndo) {
+      const int32_t from = DocUndo(FDoc).UndoIndex;
       const int made = StepAt(recordOf, from);
       Announce(made, "undoing everything: the undo of " + StepName(made));
-      FDoc.Undo();
-      if (FDoc.UndoIndex >= from)
+      DocUndo(FDoc).Undo();
+      if (DocUndo(FDoc).UndoIndex >= from)
         return Fail(TSessionFault::InexactUndo, made, "undoing everything: an undo did nothing");
       if (const std::string fault = CheckNow(); !fault.empty())
         return Fail(TSessionFault::ModelCheck, made,
                     "undoing everything, the undo of step " + std::to_string(made) + ": " + fault);
       if (Trace) Trace(-1);
-      const auto known = seen.find(FDoc.UndoIndex);
+      const auto known = seen.find(DocUndo(FDoc).UndoIndex);
       if (firstMiss.empty() && known != seen.end())
         if (const std::string now = State(); now != known->second) {
           firstMiss =
@@ -254,17 +264,17 @@ class TEditSession {
     if (const std::string rtf = EditSessionRtf(FDoc); rtf != originalRtf)
       return Fail(TSessionFault::InexactUndo, -1,
                   "undoing everything did not give the original's RTF back: " + ModelDifference(originalRtf, rtf));
-    while (FDoc.UndoList && FDoc.UndoIndex + 1 < FDoc.UndoList->Count()) {
-      const int32_t from = FDoc.UndoIndex;
+    while (DocUndo(FDoc).UndoList && DocUndo(FDoc).UndoIndex + 1 < DocUndo(FDoc).UndoList->Count()) {
+      const int32_t from = DocUndo(FDoc).UndoIndex;
       const int made = StepAt(recordOf, from + 1);
       Announce(made, "redoing everything: the redo of " + StepName(made));
-      FDoc.Redo();
-      if (FDoc.UndoIndex <= from)
+      DocUndo(FDoc).Redo();
+      if (DocUndo(FDoc).UndoIndex <= from)
         return Fail(TSessionFault::InexactUndo, made, "redoing everything: a redo did nothing");
       if (const std::string fault = CheckNow(); !fault.empty())
         return Fail(TSessionFault::ModelCheck, made,
                     "redoing everything, the redo of step " + std::to_string(made) + ": " + fault);
-      const auto known = seen.find(FDoc.UndoIndex);
+      const auto known = seen.find(DocUndo(FDoc).UndoIndex);
       if (known != seen.end())
         if (const std::string now = State(); now != known->second)
           return Fail(TSessionFault::InexactUndo, made,
@@ -303,10 +313,12 @@ class TEditSession {
   }
 
   uint32_t Next(uint32_t n) { return n ? FNext(n) % n : 0; }
-  int32_t ParCount() { return FDoc.GetStoryEnd(stMain) + 1; }
+  int32_t ParCount() { return DocCore(FDoc).GetStoryEnd(stMain) + 1; }
   int32_t AnyPar() { return static_cast<int32_t>(Next(static_cast<uint32_t>(ParCount()))); }
   // An offset before the paragraph's mark.
-  int32_t AnyOffset(int32_t par) { return static_cast<int32_t>(Next(static_cast<uint32_t>(FDoc.GetParLength(par)))); }
+  int32_t AnyOffset(int32_t par) {
+    return static_cast<int32_t>(Next(static_cast<uint32_t>(DocCore(FDoc).GetParLength(par))));
+  }
   TTextPos AnyPos() {
     const int32_t p = AnyPar();
     return MakePos(p, AnyOffset(p));
@@ -315,15 +327,16 @@ class TEditSession {
   TTextRange AnyRange() {
     const TTextPos a = AnyPos();
     const int32_t p2 = std::min(ParCount() - 1, a.Par + static_cast<int32_t>(Next(3)));
-    TTextPos b = MakePos(p2, p2 == a.Par ? std::min(FDoc.GetParLength(p2), a.Offset + 1 + static_cast<int32_t>(Next(8)))
-                                         : AnyOffset(p2));
+    TTextPos b =
+        MakePos(p2, p2 == a.Par ? std::min(DocCore(FDoc).GetParLength(p2), a.Offset + 1 + static_cast<int32_t>(Next(8)))
+                                : AnyOffset(p2));
     return RangeOf(a, b);
   }
   // A range of many paragraphs, whatever tables lie in between.
   TTextRange LargeRange() {
     const TTextPos a = AnyPos();
     const int32_t p2 = std::min(ParCount() - 1, a.Par + 3 + static_cast<int32_t>(Next(40)));
-    return RangeOf(a, MakePos(p2, p2 == a.Par ? FDoc.GetParLength(p2) : AnyOffset(p2)));
+    return RangeOf(a, MakePos(p2, p2 == a.Par ? DocCore(FDoc).GetParLength(p2) : AnyOffset(p2)));
   }
   static TTextRange RangeOf(const TTextPos& a, const TTextPos& b) {
     TTextRange r{};
@@ -332,12 +345,12 @@ class TEditSession {
     return r;
   }
   void PlaceCaret(const TTextPos& pos) {
-    FDoc.SetSelection(pos.Par, pos.Offset, pos.Par, pos.Offset, 0);
-    FDoc.SetCaret(TCaretPos{pos, 0, 0}, 4);
+    DocSelection(FDoc).SetSelection(pos.Par, pos.Offset, pos.Par, pos.Offset, 0);
+    DocSelection(FDoc).SetCaret(TCaretPos{pos, 0, 0}, 4);
   }
   void Select(const TTextRange& r) {
-    FDoc.SetSelection(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset, 0);
-    FDoc.SetCaret(TCaretPos{FDoc.Selection->GetItem(0)->End.Pos, 0, 0}, 0);
+    DocSelection(FDoc).SetSelection(r.Start.Pos.Par, r.Start.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset, 0);
+    DocSelection(FDoc).SetCaret(TCaretPos{DocSelection(FDoc).Selection->GetItem(0)->End.Pos, 0, 0}, 0);
   }
   // The caret somewhere, or a range selected.
   std::string PlaceCaretOrSelect() {
@@ -368,7 +381,7 @@ class TEditSession {
         std::u16string text = kTexts[Next(7)];
         Note("type " + Quoted(text) + " at " + Where(at));
         PlaceCaret(at);
-        FDoc.DoDataOperation(ocTypeText, &text);
+        DocState(FDoc).DoDataOperation(ocTypeText, &text);
         break;
       }
       case 2: Delete(AnyRange()); break;
@@ -377,7 +390,7 @@ class TEditSession {
         std::u16string text = kTexts[Next(7)];
         Note("replace " + Where(r) + " with " + Quoted(text));
         Select(r);
-        FDoc.DoDataOperation(ocTypeText, &text);
+        DocState(FDoc).DoDataOperation(ocTypeText, &text);
         break;
       }
       case 4:
@@ -391,7 +404,7 @@ class TEditSession {
         if (kind == 2) change[cpItalic] = 1;
         Note("font format " + Where(r));
         Select(r);
-        FDoc.DoOperation(ocFormatFont, nullptr, &r, &change, nullptr, nullptr);
+        DocState(FDoc).DoOperation(ocFormatFont, nullptr, &r, &change, nullptr, nullptr);
         break;
       }
       case 7: {
@@ -403,7 +416,7 @@ class TEditSession {
           ParFormatSetProp(change, ppLeftIndent, 360 * static_cast<int32_t>(Next(4)));
         Note("paragraph format " + Where(r));
         Select(r);
-        FDoc.DoOperation(ocFormatParagraphs, nullptr, &r, &change, nullptr, nullptr);
+        DocState(FDoc).DoOperation(ocFormatParagraphs, nullptr, &r, &change, nullptr, nullptr);
         break;
       }
       case 8: {
@@ -412,7 +425,7 @@ class TEditSession {
         Note(std::string(grow ? "grow font " : "shrink font ") + Where(r));
         Select(r);
         int32_t property = cpSize, step = grow ? NextLargerSize : NextSmallerSize;
-        FDoc.DoOperation(ocShiftCharProperty, &property, &step, nullptr, nullptr, nullptr);
+        DocState(FDoc).DoOperation(ocShiftCharProperty, &property, &step, nullptr, nullptr, nullptr);
         break;
       }
       case 9: {
@@ -421,7 +434,7 @@ class TEditSession {
         Note(std::string(code == ocJoinParagraphs ? "join " : "split ") + std::to_string(first) + "-" +
              std::to_string(last));
         Select(TTextRange{{MakePos(first, 0), 0}, {MakePos(last, 0), 0}});
-        FDoc.DoOperation(code, &first, &last, nullptr, nullptr, nullptr);
+        DocState(FDoc).DoOperation(code, &first, &last, nullptr, nullptr, nullptr);
         break;
       }
       case 10: {
@@ -429,7 +442,7 @@ class TEditSession {
         uint8_t order = static_cast<uint8_t>(Next(2));
         Note("sort " + std::to_string(first) + "-" + std::to_string(last));
         Select(TTextRange{{MakePos(first, 0), 0}, {MakePos(last, 0), 0}});
-        FDoc.DoOperation(ocSortParagraphs, &first, &last, &order, nullptr, nullptr);
+        DocState(FDoc).DoOperation(ocSortParagraphs, &first, &last, &order, nullptr, nullptr);
         break;
       }
       case 11:
@@ -437,15 +450,15 @@ class TEditSession {
       case 13:
       case 14: TableStep(); break;
       case 15:
-        if (FDoc.UndoIndex >= 0) {
+        if (DocUndo(FDoc).UndoIndex >= 0) {
           Note("undo");
-          FDoc.Undo();
+          DocUndo(FDoc).Undo();
         }
         break;
       case 16:
-        if (FDoc.UndoList && FDoc.UndoIndex + 1 < FDoc.UndoList->Count()) {
+        if (DocUndo(FDoc).UndoList && DocUndo(FDoc).UndoIndex + 1 < DocUndo(FDoc).UndoList->Count()) {
           Note("redo");
-          FDoc.Redo();
+          DocUndo(FDoc).Redo();
         }
         break;
       case 17: {
@@ -453,10 +466,11 @@ class TEditSession {
         Note("Enter and Backspace at " + Where(at));
         PlaceCaret(at);
         std::u16string enter = u"\r";
-        FDoc.DoDataOperation(ocTypeText, &enter);
-        if (FDoc.Caret.Pos.Offset == 0 && FDoc.Caret.Pos.Par > 0) {
-          const TTextPos back = FDoc.GetParEndPos(FDoc.Caret.Pos.Par - 1);
-          FDoc.DoOperation(ocDeleteSelection, nullptr, &back, &FDoc.Caret.Pos, nullptr, nullptr);
+        DocState(FDoc).DoDataOperation(ocTypeText, &enter);
+        if (DocSelection(FDoc).Caret.Pos.Offset == 0 && DocSelection(FDoc).Caret.Pos.Par > 0) {
+          const TTextPos back = DocText(FDoc).GetParEndPos(DocSelection(FDoc).Caret.Pos.Par - 1);
+          DocState(FDoc).DoOperation(ocDeleteSelection, nullptr, &back, &DocSelection(FDoc).Caret.Pos, nullptr,
+                                     nullptr);
         }
         break;
       }
@@ -466,11 +480,12 @@ class TEditSession {
         // whatever it started from: rare, so that sessions stay apart).
         if (Next(16) == 0) {
           TTextRange all;
-          FDoc.GetStoryRange(stMain, all);
+          DocText(FDoc).GetStoryRange(stMain, all);
           Note("select all and delete");
           Select(all);
           uint32_t flags = dfAllowStoryEnd;
-          FDoc.DoOperation(ocDeleteSelection, FDoc.Selection, nullptr, nullptr, &flags, nullptr);
+          DocState(FDoc).DoOperation(ocDeleteSelection, DocSelection(FDoc).Selection, nullptr, nullptr, &flags,
+                                     nullptr);
         } else {
           Delete(LargeRange());
         }
@@ -490,7 +505,7 @@ class TEditSession {
         TLayoutChoice choice{};
         Note("change case " + std::to_string(mode) + " " + Where(r));
         Select(r);
-        FDoc.DoOperation(ocChangeCaseOrLayout, nullptr, nullptr, &mode, &choice, &flags);
+        DocState(FDoc).DoOperation(ocChangeCaseOrLayout, nullptr, nullptr, &mode, &choice, &flags);
         break;
       }
       case 22: {
@@ -499,7 +514,7 @@ class TEditSession {
         int32_t direction = Next(2) ? 1 : -1;
         Note("move paragraphs " + Where(r) + (direction > 0 ? " down" : " up"));
         Select(r);
-        FDoc.DoOperation(ocMoveParagraphs, &direction, nullptr, nullptr, nullptr, nullptr);
+        DocState(FDoc).DoOperation(ocMoveParagraphs, &direction, nullptr, nullptr, nullptr, nullptr);
         break;
       }
       default: {
@@ -510,8 +525,9 @@ class TEditSession {
           break;
         }
         TTextRange first, last;
-        FDoc.GetRowRange(par, first);
-        FDoc.GetRowRange(std::min(FDoc.GetTableEndPar(par), par + static_cast<int32_t>(Next(8))), last);
+        DocTables(FDoc).GetRowRange(par, first);
+        DocTables(FDoc).GetRowRange(std::min(DocTables(FDoc).GetTableEndPar(par), par + static_cast<int32_t>(Next(8))),
+                                    last);
         const TTextRange rows{first.Start, last.End};
         Select(rows);
         const bool html = Next(2);
@@ -525,7 +541,7 @@ class TEditSession {
     Note("delete " + Where(r));
     Select(r);
     uint32_t flags = dfAllowStoryEnd;
-    FDoc.DoOperation(ocDeleteSelection, FDoc.Selection, nullptr, nullptr, &flags, nullptr);
+    DocState(FDoc).DoOperation(ocDeleteSelection, DocSelection(FDoc).Selection, nullptr, nullptr, &flags, nullptr);
   }
 
   // Copies a range as RTF and pastes it elsewhere, or over a range.
@@ -538,7 +554,7 @@ class TEditSession {
     paste.Source = psRtfBlock;
     paste.Memory = &memory;
     Note("paste " + Where(source) + " " + PlaceCaretOrSelect());
-    FDoc.DoDataOperation(ocPasteData, &paste);
+    DocState(FDoc).DoDataOperation(ocPasteData, &paste);
   }
 
   // Copies the selection as the clipboard would hold it in the format (with
@@ -557,13 +573,13 @@ class TEditSession {
     } drop(medium);
     TPasteData paste;
     paste.Format = format;
-    FDoc.DoDataOperation(ocPasteData, &paste);
+    DocState(FDoc).DoDataOperation(ocPasteData, &paste);
   }
 
   // A paragraph of a table, when a few tries find one; else -1.
   int32_t AnyTablePar() {
     for (int tries = 0; tries < 4; ++tries)
-      if (const int32_t p = AnyPar(); FDoc.IsTablePar(p)) return p;
+      if (const int32_t p = AnyPar(); DocTables(FDoc).IsTablePar(p)) return p;
     return -1;
   }
 
@@ -579,10 +595,10 @@ class TEditSession {
         request.Separator = Next(2) ? u'\t' : char16_t{2};
         request.Columns = request.Separator == u'\t' ? 1 + static_cast<int32_t>(Next(3)) : 1;
         request.Rows = last - first + 1;
-        const TTextRange r = RangeOf(MakePos(first, 0), MakePos(last, FDoc.GetParLength(last)));
+        const TTextRange r = RangeOf(MakePos(first, 0), MakePos(last, DocCore(FDoc).GetParLength(last)));
         Note("text to table " + std::to_string(request.Columns) + "x" + std::to_string(request.Rows) + " " + Where(r));
         Select(r);
-        FDoc.DoDataOperation(ocConvertTextToTable, &request);
+        DocState(FDoc).DoDataOperation(ocConvertTextToTable, &request);
         return;
       }
       const TTextPos at = AnyPos();
@@ -591,7 +607,7 @@ class TEditSession {
       request.Columns = 1 + static_cast<int32_t>(Next(3));
       Note("insert table " + std::to_string(request.Rows) + "x" + std::to_string(request.Columns) + " at " + Where(at));
       PlaceCaret(at);
-      FDoc.DoDataOperation(ocInsertTable, &request);
+      DocState(FDoc).DoDataOperation(ocInsertTable, &request);
       return;
     }
     static const uint8_t kCodes[] = {
@@ -623,20 +639,20 @@ class TEditSession {
         request.Columns = 1 + static_cast<int32_t>(Next(3));
         request.Rows = 1 + static_cast<int32_t>(Next(3));
         Note(line + " into " + std::to_string(request.Columns) + "x" + std::to_string(request.Rows));
-        FDoc.DoDataOperation(ocSplitCells, &request);
+        DocState(FDoc).DoDataOperation(ocSplitCells, &request);
         return;
       }
       case ocFormatTableRows: FormatRows(line); return;
       case ocDeleteSelection: {
         Note(line + " deleted");
         uint32_t flags = dfAllowStoryEnd;
-        FDoc.DoOperation(ocDeleteSelection, FDoc.Selection, nullptr, nullptr, &flags, nullptr);
+        DocState(FDoc).DoOperation(ocDeleteSelection, DocSelection(FDoc).Selection, nullptr, nullptr, &flags, nullptr);
         return;
       }
       case ocTypeText: {
         std::u16string text = Next(2) ? u"x" : u"\t";
         Note(line + " typed over with " + Quoted(text));
-        FDoc.DoDataOperation(ocTypeText, &text);
+        DocState(FDoc).DoDataOperation(ocTypeText, &text);
         return;
       }
       default: break;
@@ -649,7 +665,7 @@ class TEditSession {
                     : code == ocAutoCorrectTable ? par
                                                  : static_cast<int32_t>(Next(2));
     Note(line + " with " + std::to_string(value));
-    FDoc.DoOperation(code, &value, nullptr, nullptr, nullptr, nullptr);
+    DocState(FDoc).DoOperation(code, &value, nullptr, nullptr, nullptr, nullptr);
   }
 
   static const char* TableCodeName(uint8_t code) {
@@ -680,15 +696,15 @@ class TEditSession {
   // cells, whole rows, a whole column or the whole table.  What was
   // chosen, in words.
   std::string SelectInTable(int32_t par, bool cellsWanted) {
-    const int32_t other = std::min(FDoc.GetTableEndPar(par), par + static_cast<int32_t>(Next(10)));
+    const int32_t other = std::min(DocTables(FDoc).GetTableEndPar(par), par + static_cast<int32_t>(Next(10)));
     switch (cellsWanted ? 1 : Next(6)) {
       case 1: {
         TTextRange a, b;
-        FDoc.GetCellRange(par, a);
+        DocTables(FDoc).GetCellRange(par, a);
         if (other == par)
-          FDoc.GetNthCellRange(a.Start.Pos.Par, 1, b);
+          DocTables(FDoc).GetNthCellRange(a.Start.Pos.Par, 1, b);
         else
-          FDoc.GetCellRange(other, b);
+          DocTables(FDoc).GetCellRange(other, b);
         if (ComparePos(b.End.Pos, a.Start.Pos) <= 0) b = a;
         const TTextRange cells{a.Start, b.End};
         Select(cells);
@@ -696,23 +712,23 @@ class TEditSession {
       }
       case 2: {
         TTextRange a, b;
-        FDoc.GetRowRange(par, a);
-        FDoc.GetRowRange(other, b);
+        DocTables(FDoc).GetRowRange(par, a);
+        DocTables(FDoc).GetRowRange(other, b);
         const TTextRange rows{a.Start, b.End};
         Select(rows);
         return "rows " + Where(rows);
       }
       case 3: {
         int32_t left = 0, right = 0;
-        FDoc.GetCellXBounds(par, left, right);
+        DocTables(FDoc).GetCellXBounds(par, left, right);
         TTextRange table;
-        FDoc.GetTableRange(par, table);
-        TCompoundFragment* cells = FDoc.GetColumnCells(table, UndefinedProp, UndefinedProp, left, right);
+        DocTables(FDoc).GetTableRange(par, table);
+        TCompoundFragment* cells = DocTables(FDoc).GetColumnCells(table, UndefinedProp, UndefinedProp, left, right);
         const bool some = !IsCaretFragment(cells);
         if (some) {
-          FDoc.Selection->Assign(*cells);
-          FDoc.SelectionChanged();
-          FDoc.SetCaret(TCaretPos{FDoc.Selection->GetItem(0)->Start.Pos, 0, 0}, 0);
+          DocSelection(FDoc).Selection->Assign(*cells);
+          DocSelection(FDoc).SelectionChanged();
+          DocSelection(FDoc).SetCaret(TCaretPos{DocSelection(FDoc).Selection->GetItem(0)->Start.Pos, 0, 0}, 0);
         }
         ReleaseFragment(cells);
         if (some) return "column " + std::to_string(left) + "-" + std::to_string(right) + " of " + Where(table);
@@ -720,7 +736,7 @@ class TEditSession {
       }
       case 4: {
         TTextRange table;
-        FDoc.GetTableRange(par, table);
+        DocTables(FDoc).GetTableRange(par, table);
         Select(table);
         return "table " + Where(table);
       }
@@ -736,14 +752,14 @@ class TEditSession {
   // alignment of their paragraphs, as the table commands give them.
   void FormatRows(const std::string& line) {
     TRowsFormatRequest request;
-    const TTextRange span = FDoc.Selection->GetSpan();
+    const TTextRange span = DocSelection(FDoc).Selection->GetSpan();
     for (int32_t p = span.Start.Pos.Par; p <= span.End.Pos.Par && p < ParCount(); ++p) {
-      if (!FDoc.IsTablePar(p)) continue;
-      TTableRow* row = FDoc.GetTableRow(p);
+      if (!DocTables(FDoc).IsTablePar(p)) continue;
+      TTableRow* row = DocTables(FDoc).GetTableRow(p);
       if (!row || std::find(request.Rows.begin(), request.Rows.end(), row) != request.Rows.end()) continue;
       request.Rows.push_back(row);
       request.Defs.push_back(row->Def);
-      if (request.Rows.size() == 1) request.Par = FDoc.GetRowStartPar(p);
+      if (request.Rows.size() == 1) request.Par = DocTables(FDoc).GetRowStartPar(p);
     }
     if (request.Rows.empty()) return;
     const uint32_t kind = Next(3);
@@ -756,7 +772,7 @@ class TEditSession {
     }
     if (Next(3) == 0) request.Alignment = static_cast<int32_t>(Next(3));
     Note(line + " rows formatted " + std::to_string(kind));
-    FDoc.DoDataOperation(ocFormatTableRows, &request);
+    DocState(FDoc).DoDataOperation(ocFormatTableRows, &request);
   }
 
   // The model's rules hold and every page lays out.

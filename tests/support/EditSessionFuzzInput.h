@@ -45,7 +45,7 @@ inline std::string EditSessionFixtureRtf(uint32_t index) {
 
 inline std::string RunEditSessionFuzzInput(std::string_view input) {
   if (input.empty()) return {};
-  std::unique_ptr<TDoc> doc = OpenEditSessionDocument(EditSessionFixtureRtf(static_cast<uint8_t>(input[0])));
+  TDocPtr doc = OpenEditSessionDocument(EditSessionFixtureRtf(static_cast<uint8_t>(input[0])));
   if (!doc) return "the built-in document did not read";
   size_t at = 1;
   TEditSession* running = nullptr;

@@ -13,7 +13,11 @@
 #include "document/layout/paint/BoxPainter.h"
 #include "document/layout/view/LayoutViewService.h"
 #include "document/layout/view/ViewGeometry.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/managers/FontManager.h"
 #include "foundation/settings/Options.h"
@@ -61,21 +65,22 @@ class TLaidOutDocTest : public testing::Test {
     Window = new TFakeDocWindow;
     Window->Width = w;
     Window->Height = h;
-    doc.Window = Window;
-    doc.UpdateSectionPixelMetrics();
+    DocState(doc).Window = Window;
+    DocView(doc).UpdateSectionPixelMetrics();
     return doc;
   }
   // Lays out every page at the zoom and arranges them.
   void Arrange(TDoc& doc, int32_t zoom, uint8_t viewMode = vmPrintLayout, uint8_t fit = zfNone) {
-    doc.ViewMode = viewMode;
-    doc.Zoom = doc.SecondZoom = zoom;
-    doc.ZoomedResX = doc.ZoomedResY = 96 * zoom / 100;
-    doc.UpdateSectionPixelMetrics();
-    doc.SetMode(mfDocWidthComputed, false);
+    TDocView& view = DocView(doc);
+    view.ViewMode = viewMode;
+    DocZoom(doc).Zoom = DocZoom(doc).SecondZoom = zoom;
+    view.ZoomedResX = view.ZoomedResY = 96 * zoom / 100;
+    view.UpdateSectionPixelMetrics();
+    DocCore(doc).SetMode(mfDocWidthComputed, false);
     DiscardLayout(doc);
-    doc.FitMode = fit;
+    view.FitMode = fit;
     PaginateAll(doc);
-    doc.ArrangePages();
+    view.ArrangePages();
   }
   std::vector<TRect> PageRects(TDoc& doc) {
     std::vector<TRect> rects;

@@ -7,8 +7,12 @@
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/view/LayoutViewService.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/objects/ModelObjectServices.h"
 #include "platform/graphics/Graphics.h"
 
@@ -46,14 +50,14 @@ inline void InstallLayoutServices() {
 // count.  The layout view service stays set until EndPrintLayout.
 inline int32_t LayOutPrintPages(TDoc& doc, TPageWindow& window) {
   SetDocViewService(&LayoutViewService());
-  doc.SetMode(mfNoWindow, false);
-  doc.Window = &window;
-  doc.ViewMode = vmPrintLayout;
+  DocCore(doc).SetMode(mfNoWindow, false);
+  DocState(doc).Window = &window;
+  DocView(doc).ViewMode = vmPrintLayout;
   PaginateAll(doc);
   return GetPageCount(doc);
 }
 
 inline void EndPrintLayout(TDoc& doc) {
-  doc.Window = nullptr;
+  DocState(doc).Window = nullptr;
   SetDocViewService(nullptr);
 }

@@ -6,7 +6,9 @@
 
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/OpeningOptions.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "foundation/files/FileUtils.h"
 #include "platform/testing/TestSeams.h"
 
@@ -39,14 +41,14 @@ inline std::string FirstLoadMessage(const std::string& path) {
 inline bool LoadQuietly(TDoc& doc, const std::string& path, std::string& error) {
   TMessageBoxScript::Instance().Begin();
   TDocDispFlagsScope flags(ddfOpenReadOnly);
-  doc.WholeDocument = true;
-  doc.NoSharingQuestion = true;
-  doc.NoFormatQuestion = true;
+  DocFiles(doc).WholeDocument = true;
+  DocFiles(doc).NoSharingQuestion = true;
+  DocFiles(doc).NoFormatQuestion = true;
   TDocOpeningOptions options;
   // Absolute, as the program's command line makes it (a web page finds its
   // pictures beside it through it).
   options.FileName = CanonicalPath(path);
-  const bool loaded = doc.LoadDocument(options);
+  const bool loaded = DocFiles(doc).LoadDocument(options);
   if (!loaded) error = FirstLoadMessage(path);
   TMessageBoxScript::Instance().End();
   return loaded;

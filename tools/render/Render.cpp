@@ -23,15 +23,15 @@
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/pictures/PNG.h"
 #include "document/layout/view/LayoutViewService.h"
-#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Document.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/managers/ColorManager.h"
 #include "document/model/managers/FontManager.h"
 #include "filters/registry/FilterReaders.h"
-#include "tools/common/PrintLayout.h"
-#include "tools/common/QuietLoad.h"
 #include "foundation/core/Constant.h"
+#include "foundation/files/TempFiles.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/Streams.h"
 #include "platform/graphics/Graphics.h"
@@ -39,7 +39,8 @@
 #include "platform/testing/TestSeams.h"
 #include "services/printing/PageRanges.h"
 #include "services/printing/PrintRun.h"
-#include "foundation/files/TempFiles.h"
+#include "tools/common/PrintLayout.h"
+#include "tools/common/QuietLoad.h"
 
 namespace {
 

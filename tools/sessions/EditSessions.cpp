@@ -62,7 +62,7 @@ namespace {
   for (uint32_t seed = first; seed < options.First + options.Count; ++seed) {
     SessionAt(seed, -1, "opening the document", false);
     TMessageBoxScript::Instance().Begin();
-    std::unique_ptr<TDoc> doc = OpenEditSessionDocument({}, path);
+    TDocPtr doc = OpenEditSessionDocument({}, path);
     if (!doc) {
       std::printf("FAIL %s: cannot be read\n", file.c_str());
       std::fflush(stdout);

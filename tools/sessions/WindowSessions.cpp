@@ -36,18 +36,20 @@
 #include <vector>
 
 #include "app/kdr/ProgramParts.h"
-#include "document/layout/boxes/Pagination.h"
-#include "document/model/doc/Document.h"
-#include "document/model/doc/Documents.h"
-#include "document/model/doc/ModelCheck.h"
-#include "document/model/doc/facets/DocUndo.h"
-#include "document/model/doc/DocFacets.h"
-#include "document/model/doc/facets/DocView.h"
 #include "document/files/dispatcher/DocDispatcher.h"
+#include "document/layout/boxes/Pagination.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/ModelCheck.h"
 #include "foundation/CommandIds.h"
 #include "foundation/startup/Startup.h"
-#include "platform/controls/FormList.h"
 #include "platform/base/SysUtils.h"
+#include "platform/controls/FormList.h"
 #include "platform/controls/Forms.h"
 #include "platform/input/App.h"
 #include "platform/input/Keys.h"
@@ -331,7 +333,7 @@ class TWindowSession : public TMessageTarget {
       Key(static_cast<uint16_t>(k), ssCtrl);
     } else if (kind < 34) {
       // In a table mostly its commands; elsewhere mostly a new table.
-      const bool inTable = doc.IsTablePar(doc.Caret.Pos.Par);
+      const bool inTable = DocTables(doc).IsTablePar(DocSelection(doc).Caret.Pos.Par);
       const size_t count = sizeof kTableCommands / sizeof kTableCommands[0];
       RunCommand(inTable || Next(3) == 0 ? kTableCommands[Next(count)] : kTableCommands[0]);
     } else if (kind < 37) {
@@ -359,7 +361,7 @@ class TWindowSession : public TMessageTarget {
   // those the file stored).
   std::string State(TDoc& doc) {
     PaginateAll(doc);
-    doc.SetMode(mfPagesChangedSinceFieldUpdate, true);
+    DocCore(doc).SetMode(mfPagesChangedSinceFieldUpdate, true);
     DocView(doc).FinishPageDependentFields(true);
     return DumpModel(doc);
   }
@@ -379,8 +381,8 @@ class TWindowSession : public TMessageTarget {
   // Undoes (redoes) through the command until the undo index reaches the
   // target; false (reported) when a command did nothing.
   bool UndoTo(TDoc& doc, int32_t target, const std::map<int32_t, int>& recordOf, bool redo) {
-    while (redo ? doc.UndoIndex < target : doc.UndoIndex > target) {
-      const int32_t from = doc.UndoIndex;
+    while (redo ? DocUndo(doc).UndoIndex < target : DocUndo(doc).UndoIndex > target) {
+      const int32_t from = DocUndo(doc).UndoIndex;
       const auto made = recordOf.find(redo ? from + 1 : from);
       const int step = made == recordOf.end() ? -1 : made->second;
       Doing(step, std::string(redo ? "redoing" : "undoing") + " everything: " +
@@ -389,7 +391,7 @@ class TWindowSession : public TMessageTarget {
       PostMessage(Handle(), kAnswer);
       ExecuteCommand(redo ? cmdRedo : cmdUndo);
       Idle();
-      if (doc.UndoIndex == from) {
+      if (DocUndo(doc).UndoIndex == from) {
         Report(TSessionFault::InexactUndo, step,
                std::string(redo ? "redoing" : "undoing") + " everything: the command did nothing");
         return false;
@@ -416,26 +418,26 @@ class TWindowSession : public TMessageTarget {
     };
     SetOperationModelCheck(&OnOperationFault);
     const std::string original = State(*doc);
-    const int32_t firstUndo = doc->UndoIndex;
+    const int32_t firstUndo = DocUndo(*doc).UndoIndex;
     std::map<int32_t, int> recordOf;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(FWindow.Seconds);
     for (FStep = 0; FStep < FOptions.Steps; ++FStep) {
       if (FWindow.Seconds > 0 && std::chrono::steady_clock::now() >= until) break;
-      const int32_t undoIndex = doc->UndoIndex;
+      const int32_t undoIndex = DocUndo(*doc).UndoIndex;
       FOps.emplace_back();
       Step(*doc);
       FOps.back() = FDoingWhat;
       if (!FException.empty()) return Report(TSessionFault::Exception, FStep, "threw \"" + FException + "\"");
       if (!StillOpen(doc)) return Report(TSessionFault::Exception, FStep, "the document's window went away");
-      if (doc->UndoIndex > undoIndex && FDoingWhat != "Ctrl+Y") recordOf[doc->UndoIndex] = FStep;
+      if (DocUndo(*doc).UndoIndex > undoIndex && FDoingWhat != "Ctrl+Y") recordOf[DocUndo(*doc).UndoIndex] = FStep;
       if (FStep % FWindow.CheckEvery == 0 || FStep + 1 == FOptions.Steps)
         if (const std::string fault = CheckNow(*doc); !fault.empty())
           return Report(TSessionFault::ModelCheck, FStep, "after step " + std::to_string(FStep) + ": " + fault);
     }
     if (const std::string fault = CheckNow(*doc); !fault.empty())
       return Report(TSessionFault::ModelCheck, FStep - 1, "after the last step: " + fault);
-    doc->ClearRedoList();
-    const int32_t editedUndo = doc->UndoIndex;
+    DocUndo(*doc).ClearRedoList();
+    const int32_t editedUndo = DocUndo(*doc).UndoIndex;
     const std::string edited = State(*doc);
     if (!UndoTo(*doc, firstUndo, recordOf, false)) return;
     if (const std::string undone = State(*doc); undone != original)

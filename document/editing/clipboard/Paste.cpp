@@ -14,9 +14,23 @@
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/clipboard/PasteInternal.h"
 #include "document/editing/text/EditFlags.h"
-#include "document/editing/undo/StoryRecords.h"
 #include "document/editing/text/TextEditing.h"
-#include "document/model/doc/Document.h"
+#include "document/editing/undo/StoryRecords.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/managers/FontManager.h"
@@ -26,13 +40,13 @@
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
-#include "foundation/TextIds.h"
 #include "foundation/core/Memory.h"
-#include "foundation/forms/MessageBoxes.h"
-#include "foundation/texts/TextLocalization.h"
-#include "foundation/settings/Options.h"
-#include "platform/base/SysUtils.h"
 #include "foundation/files/UrlUtils.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/settings/Options.h"
+#include "foundation/TextIds.h"
+#include "foundation/texts/TextLocalization.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 
@@ -52,41 +66,41 @@ bool LooksLikeRtf(std::string_view data) {
 }
 
 bool CarrierEmpty(TDoc& carrier) {
-  return carrier.ParCount() == 0 || (carrier.ParCount() == 1 && ParHoldsNothing(carrier, 0));
+  return DocCore(carrier).ParCount() == 0 || (DocCore(carrier).ParCount() == 1 && ParHoldsNothing(carrier, 0));
 }
 
 // Text of the carrier's main story as UTF-16 with CR LF breaks.
 std::u16string CarrierText(TDoc& carrier) {
-  const int32_t last = std::max(0, carrier.GetStoryEnd(stMain));
+  const int32_t last = std::max(0, DocCore(carrier).GetStoryEnd(stMain));
   TTextRange range{};
-  range.End.Pos = MakePos(last, carrier.GetParLength(last));
+  range.End.Pos = MakePos(last, DocCore(carrier).GetParLength(last));
   return Utf16Of(ClipDocumentIo().Write(carrier, range, cdText, -1, std::string()));
 }
 
 }  // namespace
 
 bool ParHoldsNothing(TDoc& doc, int32_t par) {
-  const TPar& p = *doc.GetPar(par);
+  const TPar& p = *DocCore(doc).GetPar(par);
   return p.CharCount == 0 || (p.CharCount == 1 && GetParEndChar(p) == chParMark);
 }
 
 TPasteState::TPasteState(TDoc& target, const TPasteData& data) : Target(target), Data(data) {}
-void TCarrierDeleter::operator()(TDoc* doc) const { delete doc; }
+void TCarrierDeleter::operator()(TDoc* doc) const { TDocDeleter{}(doc); }
 
 TPasteState::~TPasteState() = default;
 
 void TPasteState::NewCarrier() {
   Carrier.reset(NewHeadlessDoc());
   TDoc& c = *Carrier;
-  const int32_t par = Target.Caret.Pos.Par;
-  if (par >= 0 && par < Target.ParCount()) {
-    const int story = Target.GetStoryOfPar(par);
-    c.SetMode(mfPasteOutsideMain, story != stMain);
-    c.SetMode(mfPasteIntoHeaderFooter, story == stHeadersFooters);
-    c.SetMode(mfPasteIntoNote, story == stFootnotes || story == stEndnotes);
-    c.SetMode(mfPasteIntoTable, Target.IsTablePar(par));
+  const int32_t par = DocSelection(Target).Caret.Pos.Par;
+  if (par >= 0 && par < DocCore(Target).ParCount()) {
+    const int story = DocCore(Target).GetStoryOfPar(par);
+    DocCore(c).SetMode(mfPasteOutsideMain, story != stMain);
+    DocCore(c).SetMode(mfPasteIntoHeaderFooter, story == stHeadersFooters);
+    DocCore(c).SetMode(mfPasteIntoNote, story == stFootnotes || story == stEndnotes);
+    DocCore(c).SetMode(mfPasteIntoTable, DocTables(Target).IsTablePar(par));
   }
-  c.SetMode(mfFlattenTables, FlattenTables);
+  DocCore(c).SetMode(mfFlattenTables, FlattenTables);
 }
 
 bool TPasteState::ReadRich(int32_t format, std::string_view data, bool fromFile, const std::string& fileName) {
@@ -96,20 +110,20 @@ bool TPasteState::ReadRich(int32_t format, std::string_view data, bool fromFile,
   request.Data = data;
   request.FromFile = fromFile;
   request.FileName = fileName;
-  request.BaseFormat = Target.TypingFormat;
+  request.BaseFormat = DocFormats(Target).TypingFormat;
   request.TextWidth = AreaWidth;
   request.TextHeight = AreaHeight;
   request.NoTables = FlattenTables;
-  request.HeaderFooter = Carrier->Mode(mfPasteIntoHeaderFooter);
-  request.ReservedBookmarkNames = Target.GetBookmarkNames();
+  request.HeaderFooter = DocCore(*Carrier).Mode(mfPasteIntoHeaderFooter);
+  request.ReservedBookmarkNames = DocFields(Target).GetBookmarkNames();
   Result = TClipReadResult{};
   if (!ClipDocumentIo().Read(*Carrier, request, Result)) return false;
   if (CarrierEmpty(*Carrier)) return false;
-  const int32_t mainEnd = Carrier->GetStoryEnd(stMain);
+  const int32_t mainEnd = DocCore(*Carrier).GetStoryEnd(stMain);
   if (mainEnd > 0) {
     HasTables = false;
-    for (int32_t p = 0; p <= mainEnd && !HasTables; ++p) HasTables = Carrier->IsTablePar(p);
-    SingleTable = Carrier->IsTablePar(0) && Carrier->GetTableEndPar(0) >= mainEnd - 1;
+    for (int32_t p = 0; p <= mainEnd && !HasTables; ++p) HasTables = DocTables(*Carrier).IsTablePar(p);
+    SingleTable = DocTables(*Carrier).IsTablePar(0) && DocTables(*Carrier).GetTableEndPar(0) >= mainEnd - 1;
   }
   return true;
 }
@@ -126,7 +140,7 @@ bool TPasteState::ReadPicture(std::string_view bytes) {
   }
   if (!shape) return false;
   if (!shape->Picture || shape->Picture->Kind == gkNone) {
-    Target.DeleteShape(shape);
+    DocObjects(Target).DeleteShape(shape);
     return false;
   }
   shape->Props.SetProp(spLockAspectRatio, 1);
@@ -143,7 +157,7 @@ bool TPasteState::ReadContent() {
   Carrier.reset();
   if (Data.Source == psFile) {
     if (IsPictureFile(Data.FileName)) {
-      TShape* shape = Target.LoadPictureFile(Data.FileName, pfkDetect, 0);
+      TShape* shape = DocObjects(Target).LoadPictureFile(Data.FileName, pfkDetect, 0);
       if (!shape) return false;
       FitPicture(*shape, AreaWidth, AreaHeight);
       PictureShape = shape;
@@ -226,8 +240,8 @@ uint32_t TPasteState::InsertionFlags() const {
   if (Data.Source == psFile) sourceAllows = true;
   if (Data.Source == psClipboard) sourceAllows = !(NativeWord & nfNotWholeWords);
   if (Data.Source == psRtfBlock) sourceAllows = !(Data.Options & poNotWholeWords);
-  if ((EditOptions.Flags & efSmartCutPaste) && !Target.Mode(mfFindReplacePaste) && Data.Source != psCharacter &&
-      !IsPicture && !Target.QuietPaste && modeAllows && sourceAllows)
+  if ((EditOptions.Flags & efSmartCutPaste) && !DocCore(Target).Mode(mfFindReplacePaste) &&
+      Data.Source != psCharacter && !IsPicture && !DocText(Target).QuietPaste && modeAllows && sourceAllows)
     flags |= ifSmartSpaces;
   return flags;
 }
@@ -243,43 +257,43 @@ void TPasteState::InsertNormal() {
     return;
   }
   if (PlainText) {
-    TPushedMode language(Target, mfClipboardLanguage, Data.Source == psClipboard);
-    Target.TypeText(PlainContent, flags);
+    TPushedMode language(DocCore(Target), mfClipboardLanguage, Data.Source == psClipboard);
+    DocText(Target).TypeText(PlainContent, flags);
     return;
   }
   if (IsPicture) {
     std::unique_ptr<TMemory> fragment(NewMemory());
     AppendFormatCode(*fragment, icShape, static_cast<int32_t>(PictureShape->Handle()));
-    Target.TypeFragment(*fragment, 0, flags);
+    DocText(Target).TypeFragment(*fragment, 0, flags);
     return;
   }
   std::unique_ptr<TMemory> fragment(NewMemory());
   int32_t parCount = Result.ParCount;
   const TTextPos start = InsertionStart();
   // The formats at the insertion point, for the after-paste formatting.
-  const TParFormat targetPar = Target.GetPar(Target.Caret.Pos.Par)->Format;
-  Target.GetTypingFormat(start, true);
-  const TCharFormat targetChar = Target.TypingFormat;
+  const TParFormat targetPar = DocCore(Target).GetPar(DocSelection(Target).Caret.Pos.Par)->Format;
+  DocFormats(Target).GetTypingFormat(start, true);
+  const TCharFormat targetChar = DocFormats(Target).TypingFormat;
   ReadContentFormats();
   PlacePastedShapes();
-  if (Carrier->IsTablePar(0) && start.Offset != 0) {
+  if (DocTables(*Carrier).IsTablePar(0) && start.Offset != 0) {
     // A table never begins inside a paragraph.
     AppendFormatCode(*fragment, icSpecialChar, chParMark);
-    AppendParBreakWithFormat(*fragment, Target.GetPar(start.Par)->Format);
+    AppendParBreakWithFormat(*fragment, DocCore(Target).GetPar(start.Par)->Format);
     ++parCount;
   }
   InsertDocument(Target, *Carrier, Result.ParCount, *fragment);
   if (fragment->Length() == 0) return;
-  Target.TypeFragment(*fragment, parCount, flags);
-  Target.MergePastedLists();
+  DocText(Target).TypeFragment(*fragment, parCount, flags);
+  DocLists(Target).MergePastedLists();
   AfterPasteFormatting(start, targetPar, targetChar);
 }
 
 // One character in the typing format and the named font; a symbol font's
 // character goes into a SYMBOL field that names the character and the font.
 void TPasteState::InsertCharacter(uint32_t flags) {
-  Target.GetTypingFormat(InsertionStart(), true);
-  TCharFormat format = Target.TypingFormat;
+  DocFormats(Target).GetTypingFormat(InsertionStart(), true);
+  TCharFormat format = DocFormats(Target).TypingFormat;
   const TRegFont* font = FindFontByName(Data.FontName, DEFAULT_CHARSET);
   if (font) format[cpFont] = font->Handle;
   std::unique_ptr<TMemory> fragment(NewMemory());
@@ -287,7 +301,7 @@ void TPasteState::InsertCharacter(uint32_t flags) {
   if (font && font->Symbol) {
     field = NewFieldOfType(ftSymbol);
     field->Code = BuildSymbolField(Data.Character, Data.FontName);
-    Target.ReaderOwnedObjects.emplace_back(field);
+    DocFiles(Target).ReaderOwnedObjects.emplace_back(field);
     AppendFormatCode(*fragment, icFieldStart, static_cast<int32_t>(field->Handle()));
   }
   AppendCharFormatCodes(*fragment, format);
@@ -296,17 +310,17 @@ void TPasteState::InsertCharacter(uint32_t flags) {
   else
     fragment->AppendWideString(std::u16string_view(&Data.Character, 1));
   if (field) AppendFormatCode(*fragment, icFieldEnd, static_cast<int32_t>(field->Handle()));
-  Target.TypeFragment(*fragment, 0, flags);
+  DocText(Target).TypeFragment(*fragment, 0, flags);
 }
 
 TTextPos TPasteState::InsertionStart() const {
-  if (!(Data.Options & poAtCaret) && Target.HasSelection()) {
-    TTextRange r = *Target.Selection->GetItem(0);
+  if (!(Data.Options & poAtCaret) && DocSelection(Target).HasSelection()) {
+    TTextRange r = *DocSelection(Target).Selection->GetItem(0);
     if (r.End.Pos.Par < r.Start.Pos.Par || (r.End.Pos.Par == r.Start.Pos.Par && r.End.Pos.Offset < r.Start.Pos.Offset))
       return r.End.Pos;
     return r.Start.Pos;
   }
-  return Target.Caret.Pos;
+  return DocSelection(Target).Caret.Pos;
 }
 
 void TPasteState::InsertLink() {
@@ -314,17 +328,17 @@ void TPasteState::InsertLink() {
   // stays plain text.
   const std::u16string address = Utf8ToUtf16(LinkAddress);
   if (!IsAllowedLinkAddress(LinkAddress)) {
-    Target.TypeText(address, 0);
+    DocText(Target).TypeText(address, 0);
     return;
   }
   TField* field = NewFieldOfType(ftHyperlink);
   field->Code = BuildHyperlinkField(address, u"", u"");
-  Target.ReaderOwnedObjects.emplace_back(field);
+  DocFiles(Target).ReaderOwnedObjects.emplace_back(field);
   std::unique_ptr<TMemory> fragment(NewMemory());
   AppendFormatCode(*fragment, icFieldStart, static_cast<int32_t>(field->Handle()));
   fragment->AppendWideString(address);
   AppendFormatCode(*fragment, icFieldEnd, static_cast<int32_t>(field->Handle()));
-  Target.TypeFragment(*fragment, 0, 0);
+  DocText(Target).TypeFragment(*fragment, 0, 0);
 }
 
 void TPasteState::ChooseMode() {
@@ -334,23 +348,24 @@ void TPasteState::ChooseMode() {
     return;
   }
   // Content copied from a column selection goes in line by line.
-  if (Data.Source == psClipboard && (NativeWord & nfBlock) && !Target.EditedHeaderFooter && !Target.QuietPaste &&
-      !IsPicture && LinkAddress.empty() && (PlainText || Carrier)) {
+  if (Data.Source == psClipboard && (NativeWord & nfBlock) && !DocSections(Target).EditedHeaderFooter &&
+      !DocText(Target).QuietPaste && !IsPicture && LinkAddress.empty() && (PlainText || Carrier)) {
     Mode = pmBlock;
     return;
   }
-  const bool useSelection = !(Data.Options & poAtCaret) && Target.HasSelection() && LinkAddress.empty();
+  const bool useSelection = !(Data.Options & poAtCaret) && DocSelection(Target).HasSelection() && LinkAddress.empty();
   if (useSelection)
-    for (int32_t i = 0; i < Target.Selection->Count(); ++i) KeptRanges.push_back(*Target.Selection->GetItem(i));
-  const int32_t caretPar = Target.Caret.Pos.Par;
-  const bool inTable = caretPar >= 0 && caretPar < Target.ParCount() && Target.IsTablePar(caretPar);
+    for (int32_t i = 0; i < DocSelection(Target).Selection->Count(); ++i)
+      KeptRanges.push_back(*DocSelection(Target).Selection->GetItem(i));
+  const int32_t caretPar = DocSelection(Target).Caret.Pos.Par;
+  const bool inTable = caretPar >= 0 && caretPar < DocCore(Target).ParCount() && DocTables(Target).IsTablePar(caretPar);
   if (Mode == pmPaste && !PlainText && !IsPicture && Carrier && inTable && !useSelection) {
     // Into a table at the caret: as the content's table selection says.
     if (!HasTables) {
       Mode = pmCellContents;
       return;
     }
-    const bool rowEnd = Target.IsRowEndPar(caretPar);
+    const bool rowEnd = DocTables(Target).IsRowEndPar(caretPar);
     switch (Result.TableSelectionKind) {
       case 0: Mode = pmCells; break;
       case 1: Mode = IsFirstRow(caretPar) ? pmNewColumns : pmCells; break;
@@ -361,8 +376,8 @@ void TPasteState::ChooseMode() {
     return;
   }
   if ((Mode != pmPaste && Mode != pmPlainText) || !useSelection) return;
-  const TCompoundFragment& selection = *Target.Selection;
-  if (Target.SelectionWithinOneTable()) {
+  const TCompoundFragment& selection = *DocSelection(Target).Selection;
+  if (DocSelection(Target).SelectionWithinOneTable()) {
     const bool rich = !PlainText && !IsPicture && Carrier;
     if (rich && SingleTable) {
       // Rows or a whole table onto selected rows (one range up to its row's
@@ -371,9 +386,9 @@ void TPasteState::ChooseMode() {
       const TTextRange r = selection.Count() == 1 ? *selection.GetItem(0) : TTextRange{};
       const TTextPos end = ComparePos(r.End.Pos, r.Start.Pos) < 0 ? r.Start.Pos : r.End.Pos;
       const int kind = Result.TableSelectionKind;
-      if ((kind == 2 || kind == 3) && selection.Count() == 1 && end.Par < Target.ParCount() &&
-          Target.IsRowEndPar(end.Par) && end.Offset >= Target.GetParLength(end.Par)) {
-        const int type = Target.GetTableSelectionType();
+      if ((kind == 2 || kind == 3) && selection.Count() == 1 && end.Par < DocCore(Target).ParCount() &&
+          DocTables(Target).IsRowEndPar(end.Par) && end.Offset >= DocCore(Target).GetParLength(end.Par)) {
+        const int type = DocTables(Target).GetTableSelectionType();
         if (type == 2 || type == 3) {
           Mode = pmPaste;
           RowPaste = true;
@@ -382,8 +397,8 @@ void TPasteState::ChooseMode() {
       return;
     }
     const TTextRange first = *selection.GetItem(0), last = *selection.Last();
-    if ((PlainText || rich) && Target.IsCellSelection(selection) &&
-        !Target.InSameCell(first.Start.Pos.Par, last.End.Pos.Par))
+    if ((PlainText || rich) && DocSelection(Target).IsCellSelection(selection) &&
+        !DocTables(Target).InSameCell(first.Start.Pos.Par, last.End.Pos.Par))
       Mode = pmTextOntoCells;
     else
       Mode = pmSeveralRanges;
@@ -392,7 +407,9 @@ void TPasteState::ChooseMode() {
   if (selection.Count() > 1) Mode = pmSeveralRanges;
 }
 
-bool TPasteState::IsFirstRow(int32_t par) { return Target.GetRowStartPar(par) == Target.GetTableStartPar(par); }
+bool TPasteState::IsFirstRow(int32_t par) {
+  return DocTables(Target).GetRowStartPar(par) == DocTables(Target).GetTableStartPar(par);
+}
 
 void TPasteState::Insert() {
   switch (Mode) {
@@ -412,22 +429,22 @@ void TPasteState::Insert() {
       break;
   }
   // The document now holds the pasted tables: the table commands look.
-  if (HasTables && !FlattenTables) Target.HasTables = true;
+  if (HasTables && !FlattenTables) DocFiles(Target).HasTables = true;
 }
 
 // ---- TDoc
 
 bool TPasteState::SelectionHoldsNoteEnd() {
-  if (!Target.HasSelection()) return false;
-  const TCompoundFragment& selection = *Target.Selection;
+  if (!DocSelection(Target).HasSelection()) return false;
+  const TCompoundFragment& selection = *DocSelection(Target).Selection;
   for (int32_t i = 0; i < selection.Count(); ++i) {
     TTextRange range = *selection.GetItem(i);
     if (range.End.Pos.Par < range.Start.Pos.Par) std::swap(range.Start, range.End);
-    const int story = Target.GetStoryOfPar(range.End.Pos.Par);
+    const int story = DocCore(Target).GetStoryOfPar(range.End.Pos.Par);
     if (story != stFootnotes && story != stEndnotes) continue;
-    TField* body = Target.FindFieldOfKindAt(range.Start.Pos, fkNoteBody);
-    if (body && range.End.Pos.Par >= Target.GetFieldRangePtr(body)->End.Pos.Par &&
-        range.End.Pos.Offset >= Target.GetParLength(range.End.Pos.Par))
+    TField* body = DocFields(Target).FindFieldOfKindAt(range.Start.Pos, fkNoteBody);
+    if (body && range.End.Pos.Par >= DocFields(Target).GetFieldRangePtr(body)->End.Pos.Par &&
+        range.End.Pos.Offset >= DocCore(Target).GetParLength(range.End.Pos.Par))
       return true;
   }
   return false;
@@ -486,9 +503,9 @@ void TDocText::PasteData(const TPasteData& data) {
         file.FileName = path;
         file.FileFormat = 7;
         const int32_t before = ParCount();
-        const TTextPos caret = doc.Caret.Pos;
+        const TTextPos caret = DocSelection(doc).Caret.Pos;
         PasteData(file);
-        inserted |= ParCount() != before || !(doc.Caret.Pos == caret);
+        inserted |= ParCount() != before || !(DocSelection(doc).Caret.Pos == caret);
       }
       if (inserted || !manager->HasFormat(CF_BITMAP)) return;
       state.Format = CF_BITMAP;
@@ -501,7 +518,7 @@ void TDocText::PasteData(const TPasteData& data) {
                                       manager->HasFormat(HtmlClipFormat())))
       state.PlainText = false;
   }
-  doc.GetInsertArea(state.AreaWidth, state.AreaHeight);
+  DocObjects(doc).GetInsertArea(state.AreaWidth, state.AreaHeight);
   TPushedMode pasting(*this, mfPasting);
   bool read = state.ReadContent();
   if (!read && manager && data.Format == 0 &&
@@ -513,33 +530,35 @@ void TDocText::PasteData(const TPasteData& data) {
   }
   if (!read) return;
   LastReadOutcome.Read = true;
-  LastReadOutcome.Incomplete = state.Carrier && state.Carrier->LoadIncomplete;
+  LastReadOutcome.Incomplete = state.Carrier && DocFiles(*state.Carrier).LoadIncomplete;
   state.ChooseMode();
   if (!QuietPaste &&
       ((data.Options & poAtCaret) || (state.Mode != pmPaste && state.Mode != pmPlainText && state.Mode != pmBlock))) {
-    doc.ClearSelection(0);
+    DocSelection(doc).ClearSelection(0);
   }
   const int32_t notes = StoryCounts[stFootnotes] + StoryCounts[stEndnotes];
-  const int32_t from =
-      std::min(doc.Caret.Pos.Par, doc.HasSelection() ? doc.Selection->GetSpan().Start.Pos.Par : doc.Caret.Pos.Par);
+  const int32_t from = std::min(DocSelection(doc).Caret.Pos.Par,
+                                DocSelection(doc).HasSelection() ? DocSelection(doc).Selection->GetSpan().Start.Pos.Par
+                                                                 : DocSelection(doc).Caret.Pos.Par);
   state.Insert();
   // The tables the pasted rows joined take the widths the layout gives
   // them, as part of the paste.
   if (state.HasTables && !state.FlattenTables) {
-    const int32_t last = std::min(ParCount() - 1, std::max(from + state.Result.ParCount, doc.Caret.Pos.Par) + 1);
+    const int32_t last =
+        std::min(ParCount() - 1, std::max(from + state.Result.ParCount, DocSelection(doc).Caret.Pos.Par) + 1);
     for (int32_t p = std::max(0, from - 1); p <= last; ++p)
-      if (doc.IsTablePar(p)) {
-        doc.FillTableWidths(p);
-        p = doc.GetTableEndPar(p);
+      if (DocTables(doc).IsTablePar(p)) {
+        DocTables(doc).FillTableWidths(p);
+        p = DocTables(doc).GetTableEndPar(p);
       }
   }
   if (StoryCounts[stFootnotes] + StoryCounts[stEndnotes] != notes) {
     // Pasted notes: in the order of their references, numbered again.
     SetMode(mfFieldIndexDirty, true);
-    doc.ReorderNotes();
+    DocNotes(doc).ReorderNotes();
     (new TRenumberNotesOperation(doc))->ExecuteAndRecord();
   }
-  doc.RenumberListLabels();
+  DocLists(doc).RenumberListLabels();
 }
 
 void TDocText::PasteFile(const std::string& path, int32_t format) {
@@ -547,22 +566,22 @@ void TDocText::PasteFile(const std::string& path, int32_t format) {
   data.Source = psFile;
   data.FileName = path;
   data.FileFormat = format;
-  Doc().DoDataOperation(14, &data);
+  DocState(Doc()).DoDataOperation(14, &data);
 }
 
 void TDocObjects::GetInsertArea(int32_t& width, int32_t& height) {
   TDoc& doc = Doc();
   width = 9360;
   height = 12960;
-  const int32_t par = std::clamp(doc.Caret.Pos.Par, 0, std::max(0, ParCount() - 1));
-  if (TSection* section = ParCount() > 0 ? doc.GetSectionOfPar(par) : nullptr) {
+  const int32_t par = std::clamp(DocSelection(doc).Caret.Pos.Par, 0, std::max(0, ParCount() - 1));
+  if (TSection* section = ParCount() > 0 ? DocSections(doc).GetSectionOfPar(par) : nullptr) {
     const TPageParams& p = section->PageParams;
     width = std::max(1, p.PageWidth - p.LeftMargin - p.RightMargin);
     height = std::max(1, p.PageHeight - p.TopMargin - p.BottomMargin);
   }
-  if (ParCount() > 0 && doc.IsTablePar(par) && !doc.IsRowEndPar(par)) {
+  if (ParCount() > 0 && DocTables(doc).IsTablePar(par) && !DocTables(doc).IsRowEndPar(par)) {
     int32_t left = 0, right = 0;
-    doc.GetCellXBounds(par, left, right);
+    DocTables(doc).GetCellXBounds(par, left, right);
     if (right > left) width = std::min(width, right - left);
   }
 }

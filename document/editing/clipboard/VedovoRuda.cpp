@@ -11,22 +11,35 @@
 #include "document/editing/clipboard/Paste.h"
 #include "document/editing/clipboard/PasteInternal.h"
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/editing/undo/Operation.h"
 #include "document/editing/text/EditFlags.h"
 #include "document/editing/text/TextEditing.h"
-#include "document/model/doc/Document.h"
+#include "document/editing/undo/Operation.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
 #include "document/model/doc/DocumentHost.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/formats/FormatRecords.h"
-#include "document/model/text/CompoundFragment.h"
 #include "document/model/shapes/Shape.h"
+#include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Paragraph.h"
-#include "foundation/TextIds.h"
 #include "foundation/core/List.h"
 #include "foundation/core/Memory.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/seams/MainWindowService.h"
 #include "foundation/settings/Options.h"
+#include "foundation/TextIds.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Streams.h"
 
@@ -40,10 +53,11 @@ constexpr uint32_t efSmartCutPaste = 0x20;
 // The main text of a document, its last paragraph mark left out unless
 // that paragraph anchors floating shapes.
 TTextRange MainTextRange(TDoc& doc) {
-  const int32_t last = std::max(0, doc.GetStoryEnd(stMain));
-  int32_t end = doc.GetParLength(last);
+  const int32_t last = std::max(0, DocCore(doc).GetStoryEnd(stMain));
+  int32_t end = DocCore(doc).GetParLength(last);
   bool anchors = false;
-  for (TShape* shape : doc.FloatingShapes) anchors |= shape && shape->AnchorPar == doc.GetPar(last);
+  for (TShape* shape : DocObjects(doc).FloatingShapes)
+    anchors |= shape && shape->AnchorPar == DocCore(doc).GetPar(last);
   if (!anchors) end = std::max(0, end - 1);
   TTextRange range{};
   range.End.Pos = MakePos(last, end);
@@ -59,7 +73,7 @@ void PasteRtf(TDoc& doc, const std::string& rtf, int32_t mode) {
   data.Options = 1;
   data.Mode = mode;
   data.Memory = memory.get();
-  doc.DoDataOperation(ocPasteData, &data);
+  DocState(doc).DoDataOperation(ocPasteData, &data);
 }
 
 TTextRange Ordered(TTextRange range) {
@@ -69,13 +83,13 @@ TTextRange Ordered(TTextRange range) {
   return range;
 }
 
-bool LastParEmpty(TDoc& doc) { return doc.GetParLength(std::max(0, doc.GetStoryEnd(stMain))) <= 1; }
+bool LastParEmpty(TDoc& doc) { return DocCore(doc).GetParLength(std::max(0, DocCore(doc).GetStoryEnd(stMain))) <= 1; }
 
 void CaretToEnd(TDoc& doc) {
-  const int32_t last = std::max(0, doc.GetStoryEnd(stMain));
-  const TTextPos end = MakePos(last, std::max(0, doc.GetParLength(last) - 1));
-  doc.SetSelection(end.Par, end.Offset, end.Par, end.Offset, 0);
-  doc.Caret.Pos = end;
+  const int32_t last = std::max(0, DocCore(doc).GetStoryEnd(stMain));
+  const TTextPos end = MakePos(last, std::max(0, DocCore(doc).GetParLength(last) - 1));
+  DocSelection(doc).SetSelection(end.Par, end.Offset, end.Par, end.Offset, 0);
+  DocSelection(doc).Caret.Pos = end;
 }
 
 }  // namespace
@@ -88,7 +102,7 @@ std::string GetVedovoRudaFileName() {
 }
 
 TVedovoRuda::TVedovoRuda(TDoc* source) : FSource(source), FClip(NewWindowedDoc()) {
-  FClip->InitNewDocument();
+  DocFiles(*FClip).InitNewDocument();
   if (!source) {
     // The Vedovo Ruda itself: its file, when there is one.
     const std::string file = GetVedovoRudaFileName();
@@ -102,58 +116,59 @@ TVedovoRuda::TVedovoRuda(TDoc* source) : FSource(source), FClip(NewWindowedDoc()
       // A file that fails to load leaves the new empty document.
       if (!ClipDocumentIo().Read(*FClip, request, result)) {
         FClip.reset(NewWindowedDoc());
-        FClip->InitNewDocument();
+        DocFiles(*FClip).InitNewDocument();
       }
     }
   }
   // Whatever the file was, the Vedovo Ruda is RTF.
-  FClip->Format = dfRtf;
-  FClip->FilePath = Txt(txtVedovoRudaName);
-  FClip->SavedUndoIndex = FClip->UndoIndex;
+  DocFiles(*FClip).Format = dfRtf;
+  DocFiles(*FClip).FilePath = Txt(txtVedovoRudaName);
+  DocUndo(*FClip).SavedUndoIndex = DocUndo(*FClip).UndoIndex;
 }
 
 TVedovoRuda::~TVedovoRuda() = default;
 
 bool TVedovoRuda::IsEmpty() const {
   TDoc& doc = *FClip;
-  return doc.GetStoryEnd(stMain) <= 0 && doc.GetParLength(0) <= 1;
+  return DocCore(doc).GetStoryEnd(stMain) <= 0 && DocCore(doc).GetParLength(0) <= 1;
 }
 
 bool TVedovoRuda::CanClear() const {
   if (!IsEmpty()) return true;
   TDoc& doc = *FClip;
-  return ParFormatGetProp(doc.GetPar(0)->Format, ppList) > 0 || !doc.GetBookmarkNames().empty() ||
-         !doc.FloatingShapes.empty();
+  return ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppList) > 0 || !DocFields(doc).GetBookmarkNames().empty() ||
+         !DocObjects(doc).FloatingShapes.empty();
 }
 
 void TVedovoRuda::Clear() {
   if (!CanClear()) return;
   TDoc& doc = *FClip;
-  const int32_t last = std::max(0, doc.GetStoryEnd(stMain));
+  const int32_t last = std::max(0, DocCore(doc).GetStoryEnd(stMain));
   TTextRange all{};
-  all.End.Pos = MakePos(last, doc.GetParLength(last) - 1);
+  all.End.Pos = MakePos(last, DocCore(doc).GetParLength(last) - 1);
   // The text, then what the deletion keeps (bookmarks, a list on the only
   // paragraph), each step undone together with the steps before it that
   // recorded something.
   bool recorded = false;
   const auto step = [&](const auto& run) {
-    const int32_t before = doc.UndoIndex;
+    const int32_t before = DocUndo(doc).UndoIndex;
     run();
-    if (doc.UndoIndex == before) return;
+    if (DocUndo(doc).UndoIndex == before) return;
     if (recorded) ChainFollowUpOperation(doc);
     recorded = true;
   };
   step([&] {
     uint32_t flags = 0;
     TTextPos start = all.Start.Pos, end = all.End.Pos;
-    doc.DoFullOperation(ocDeleteSelection, nullptr, &start, &end, &flags);
+    DocState(doc).DoFullOperation(ocDeleteSelection, nullptr, &start, &end, &flags);
   });
-  for (const std::u16string& name : doc.GetBookmarkNames()) {
+  for (const std::u16string& name : DocFields(doc).GetBookmarkNames()) {
     std::u16string n = name;
-    step([&] { doc.DoDataOperation(ocRemoveBookmark, &n); });
+    step([&] { DocState(doc).DoDataOperation(ocRemoveBookmark, &n); });
   }
   CaretToEnd(doc);
-  if (ParFormatGetProp(doc.GetPar(0)->Format, ppList) > 0) step([&] { doc.DoSimpleOperation(ocRemoveList); });
+  if (ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppList) > 0)
+    step([&] { DocState(doc).DoSimpleOperation(ocRemoveList); });
   CaretToEnd(doc);
 }
 
@@ -165,18 +180,18 @@ std::string SeveralRangesRtf(TDoc& source, const TCompoundFragment& ranges, bool
   // Each range in order into a carrier, a new paragraph before each one
   // that would not begin one; the carrier's text is then written.
   TClipDocumentIo& io = ClipDocumentIo();
-  std::unique_ptr<TDoc> carrier(NewHeadlessDoc());
-  carrier->InitNewDocument();
-  carrier->SetMode(mfNoWindow, true);
-  carrier->QuietPaste = true;
+  TDocPtr carrier(NewHeadlessDoc());
+  DocFiles(*carrier).InitNewDocument();
+  DocCore(*carrier).SetMode(mfNoWindow, true);
+  DocText(*carrier).QuietPaste = true;
   for (int32_t i = 0; i < ranges.Count(); ++i) {
     const TTextRange range = Ordered(*ranges.GetItem(i));
-    if (range.Start.Pos.Par == range.End.Pos.Par && source.IsRowEndPar(range.Start.Pos.Par)) continue;
+    if (range.Start.Pos.Par == range.End.Pos.Par && DocTables(source).IsRowEndPar(range.Start.Pos.Par)) continue;
     const std::string part = io.Write(source, range, cdRtf, -1, std::string());
     if (part.empty()) continue;
-    if (carrier->Caret.Pos.Offset != 0) {
+    if (DocSelection(*carrier).Caret.Pos.Offset != 0) {
       std::u16string br = u"\r";
-      carrier->DoDataOperation(ocTypeText, &br);
+      DocState(*carrier).DoDataOperation(ocTypeText, &br);
     }
     PasteRtf(*carrier, part, pmPaste);
   }
@@ -184,10 +199,11 @@ std::string SeveralRangesRtf(TDoc& source, const TCompoundFragment& ranges, bool
 }
 
 bool TVedovoRuda::AppendSelection(TDoc& source) {
-  const TCompoundFragment& selection = *source.Selection;
-  if (IsCaretFragment(&selection) && source.SelectedShapes.empty()) return false;
+  const TCompoundFragment& selection = *DocSelection(source).Selection;
+  if (IsCaretFragment(&selection) && DocObjects(source).SelectedShapes.empty()) return false;
   TClipDocumentIo& io = ClipDocumentIo();
-  const int32_t tableType = source.IsCellSelection(selection) ? source.GetTableSelectionType() : 255;
+  const int32_t tableType =
+      DocSelection(source).IsCellSelection(selection) ? DocTables(source).GetTableSelectionType() : 255;
   std::string rtf;
   if (selection.Count() <= 1) {
     rtf = io.Write(source, ClipRangeOf(source), cdRtf, tableType == 255 ? -1 : tableType, std::string());
@@ -195,20 +211,20 @@ bool TVedovoRuda::AppendSelection(TDoc& source) {
     rtf = SeveralRangesRtf(source, selection);
   }
   if (rtf.empty()) return false;
-  const int32_t before = FClip->UndoIndex;
+  const int32_t before = DocUndo(*FClip).UndoIndex;
   PasteRtf(*FClip, rtf, pmPaste);
-  return FClip->UndoIndex != before;
+  return DocUndo(*FClip).UndoIndex != before;
 }
 
 void TVedovoRuda::PasteInto(TDoc& target) {
   // The selection as it was; several ranges are filled one by one.
   std::vector<TTextRange> ranges;
-  const TCompoundFragment& selection = *target.Selection;
-  if (target.HasSelection() && selection.Count() > 1)
+  const TCompoundFragment& selection = *DocSelection(target).Selection;
+  if (DocSelection(target).HasSelection() && selection.Count() > 1)
     for (int32_t i = 0; i < selection.Count(); ++i) ranges.push_back(Ordered(*selection.GetItem(i)));
   TMainWindowService& main = GetMainWindowService();
   if (!ranges.empty()) {
-    target.ClearSelection(0);
+    DocSelection(target).ClearSelection(0);
     main.BeginProgress(static_cast<int32_t>(ranges.size()),
                        ::Format(Txt(txtPerformingOperation), {Txt(txtOpPaste)}).c_str());
   }
@@ -217,10 +233,11 @@ void TVedovoRuda::PasteInto(TDoc& target) {
     const std::string rtf = ContentRtf();
     if (rtf.empty()) break;
     std::unique_ptr<TDoc, TCarrierDeleter> carrier(NewHeadlessDoc());
-    const int32_t caretPar = std::clamp(target.Caret.Pos.Par, 0, std::max(0, target.ParCount() - 1));
-    const int story = target.GetStoryOfPar(caretPar);
-    carrier->SetMode(mfPasteOutsideMain, story != stMain);
-    carrier->SetMode(mfPasteIntoHeaderFooter, story == stHeadersFooters);
+    const int32_t caretPar =
+        std::clamp(DocSelection(target).Caret.Pos.Par, 0, std::max(0, DocCore(target).ParCount() - 1));
+    const int story = DocCore(target).GetStoryOfPar(caretPar);
+    DocCore(*carrier).SetMode(mfPasteOutsideMain, story != stMain);
+    DocCore(*carrier).SetMode(mfPasteIntoHeaderFooter, story == stHeadersFooters);
     TClipReadRequest request;
     request.Format = cdRtf;
     request.Data = rtf;
@@ -231,29 +248,30 @@ void TVedovoRuda::PasteInto(TDoc& target) {
     InsertDocument(target, *carrier, result.ParCount, *fragment);
     if (!ranges.empty()) {
       const TTextRange& range = ranges[ranges.size() - 1 - pass];
-      target.DeleteSelection(nullptr, range.Start.Pos, range.End.Pos, 0);
-      target.SetSelection(range.Start.Pos.Par, range.Start.Pos.Offset, range.Start.Pos.Par, range.Start.Pos.Offset, 0);
-      target.Caret.Pos = range.Start.Pos;
-      target.GetTypingFormat(range.Start.Pos, false);
+      DocText(target).DeleteSelection(nullptr, range.Start.Pos, range.End.Pos, 0);
+      DocSelection(target).SetSelection(range.Start.Pos.Par, range.Start.Pos.Offset, range.Start.Pos.Par,
+                                        range.Start.Pos.Offset, 0);
+      DocSelection(target).Caret.Pos = range.Start.Pos;
+      DocFormats(target).GetTypingFormat(range.Start.Pos, false);
     }
     uint32_t flags = 0;
     if ((EditOptions.Flags & efSmartCutPaste) && ranges.empty()) flags |= ifSmartSpaces;
-    if (fragment->Length() > 0) target.TypeFragment(*fragment, result.ParCount, flags);
-    target.RenumberListLabels();
+    if (fragment->Length() > 0) DocText(target).TypeFragment(*fragment, result.ParCount, flags);
+    DocLists(target).RenumberListLabels();
     if (!ranges.empty()) main.SetProgress(static_cast<int32_t>(pass + 1));
   }
   if (!ranges.empty()) main.EndProgress(true);
 }
 
-bool TVedovoRuda::Modified() const { return FClip->UndoIndex != FClip->SavedUndoIndex; }
+bool TVedovoRuda::Modified() const { return DocUndo(*FClip).UndoIndex != DocUndo(*FClip).SavedUndoIndex; }
 
 bool TVedovoRuda::Save() {
   const std::string file = GetVedovoRudaFileName();
   if (file.empty()) return false;
   TDoc& doc = *FClip;
-  const int32_t last = std::max(0, doc.GetStoryEnd(stMain));
+  const int32_t last = std::max(0, DocCore(doc).GetStoryEnd(stMain));
   TTextRange all{};
-  all.End.Pos = MakePos(last, doc.GetParLength(last));
+  all.End.Pos = MakePos(last, DocCore(doc).GetParLength(last));
   const std::string rtf = ClipDocumentIo().Write(doc, all, cdRtf, -1, std::string());
   if (rtf.empty()) return false;
   try {
@@ -261,8 +279,8 @@ bool TVedovoRuda::Save() {
   } catch (const std::exception&) {
     return false;
   }
-  doc.SavedUndoIndex = doc.UndoIndex;
-  doc.SetModified(false);
+  DocUndo(doc).SavedUndoIndex = DocUndo(doc).UndoIndex;
+  DocState(doc).SetModified(false);
   return true;
 }
 
@@ -276,32 +294,33 @@ bool IsVedovoRudaDocument(const TDoc& doc) {
 
 void AppendToVedovoRuda(TDoc& source) {
   // Nothing selected: nothing to append (and no new paragraph either).
-  if (IsCaretFragment(source.Selection) && source.SelectedShapes.empty()) return;
+  if (IsCaretFragment(DocSelection(source).Selection) && DocObjects(source).SelectedShapes.empty()) return;
   TVedovoRuda& bank = GetClipboardManager().GetVedovoRuda();
   TDoc& clip = bank.ClipDoc();
   CaretToEnd(clip);
   bool broke = false;
   if (!LastParEmpty(clip)) {
     std::u16string br = u"\r";
-    const int32_t before = clip.UndoIndex;
-    clip.DoDataOperation(ocTypeText, &br);
+    const int32_t before = DocUndo(clip).UndoIndex;
+    DocState(clip).DoDataOperation(ocTypeText, &br);
     broke = true;
     // The new paragraph is part of the paste.
-    if (clip.UndoIndex != before && clip.UndoList && clip.UndoIndex >= 0 && clip.UndoIndex < clip.UndoList->Count())
-      static_cast<TOperation*>(clip.UndoList->Items(clip.UndoIndex))->NameIndex =
+    if (DocUndo(clip).UndoIndex != before && DocUndo(clip).UndoList && DocUndo(clip).UndoIndex >= 0 &&
+        DocUndo(clip).UndoIndex < DocUndo(clip).UndoList->Count())
+      static_cast<TOperation*>(DocUndo(clip).UndoList->Items(DocUndo(clip).UndoIndex))->NameIndex =
           GetOperationCodeInfo(ocPasteData).NameIndex;
   }
-  const int32_t before = clip.UndoIndex;
-  if (bank.AppendSelection(source) && broke && clip.UndoIndex != before) ChainFollowUpOperation(clip);
+  const int32_t before = DocUndo(clip).UndoIndex;
+  if (bank.AppendSelection(source) && broke && DocUndo(clip).UndoIndex != before) ChainFollowUpOperation(clip);
 }
 
 void CutToVedovoRuda(TDoc& source) {
   AppendToVedovoRuda(source);
-  if (!source.HasSelection()) return;
-  const TTextRange range = Ordered(*source.Selection->GetItem(0));
+  if (!DocSelection(source).HasSelection()) return;
+  const TTextRange range = Ordered(*DocSelection(source).Selection->GetItem(0));
   TTextPos start = range.Start.Pos, end = range.End.Pos;
   uint32_t flags = 0;
-  source.DoFullOperation(ocDeleteSelection, nullptr, &start, &end, &flags);
+  DocState(source).DoFullOperation(ocDeleteSelection, nullptr, &start, &end, &flags);
 }
 
 void EmptyVedovoRuda() {
@@ -309,4 +328,4 @@ void EmptyVedovoRuda() {
   if (manager.VedovoRudaLoaded()) manager.GetVedovoRuda().Clear();
 }
 
-void PasteFromVedovoRuda(TDoc& target) { target.DoSimpleOperation(ocPasteVedovoRuda); }
+void PasteFromVedovoRuda(TDoc& target) { DocState(target).DoSimpleOperation(ocPasteVedovoRuda); }

@@ -7,8 +7,9 @@
 // Vedovo Ruda, Cut to Vedovo Ruda, Empty Vedovo Ruda and Paste from Vedovo
 // Ruda (operation code 15).
 #pragma once
-#include <memory>
 #include <string>
+
+#include "document/model/doc/DocPtr.h"
 
 class TCompoundFragment;
 class TDoc;
@@ -50,7 +51,7 @@ class TVedovoRuda {
  private:
   std::string ContentRtf();
   TDoc* FSource;
-  std::unique_ptr<TDoc> FClip;
+  TDocPtr FClip;
 };
 
 // The ranges of a selection of several, copied one after the other (each

@@ -17,14 +17,23 @@
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/pipeline/SavePipeline.h"
-#include "document/files/projects/DocumentProjects.h"
 #include "document/files/plaintext/PlainTextReader.h"
+#include "document/files/projects/DocumentProjects.h"
 #include "document/files/security/EncryptedDocuments.h"
 #include "document/files/security/EncryptionManager.h"
 #include "document/files/templates/DocumentTemplates.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
 #include "document/model/doc/DocumentHost.h"
+#include "document/model/doc/Documents.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "foundation/CommandIds.h"
@@ -65,9 +74,9 @@ bool OneOf(const std::string& extension, std::initializer_list<const char*> list
   return false;
 }
 
-bool IsUntitled(const TDoc& doc) { return doc.Mode(mfNeverSaved); }
+bool IsUntitled(const TDoc& doc) { return DocCore(doc).Mode(mfNeverSaved); }
 
-bool UndoListEmpty(const TDoc& doc) { return !doc.UndoList || doc.UndoList->Count() == 0; }
+bool UndoListEmpty(const TDoc& doc) { return !DocUndo(doc).UndoList || DocUndo(doc).UndoList->Count() == 0; }
 
 // The view mode a new document starts in.
 uint8_t InitialViewMode(bool plainText) {
@@ -126,13 +135,13 @@ TDoc* TDocDispatcher::FindOpenDocument(const std::string& path, bool makeAbsolut
   std::string wanted = makeAbsolute ? MakeAbsolutePath(path) : path;
   ExpandDriveLetter(wanted);
   for (auto it = FOpen.rbegin(); it != FOpen.rend(); ++it)
-    if ((*it)->FilePath == wanted) return *it;
+    if (DocFiles(*(*it)).FilePath == wanted) return *it;
   return nullptr;
 }
 
 TDoc* TDocDispatcher::FindDocumentBySerial(int32_t serial) const {
   for (auto it = FOpen.rbegin(); it != FOpen.rend(); ++it)
-    if ((*it)->Serial == serial) return *it;
+    if (DocState(*(*it)).Serial == serial) return *it;
   return nullptr;
 }
 
@@ -143,11 +152,11 @@ bool TDocDispatcher::IsOpen(const TDoc* doc) const {
 int TDocDispatcher::CompareOpenDocumentsByName(int i, int j) const {
   const TDoc* a = FOpen[static_cast<size_t>(j)];
   const TDoc* b = FOpen[static_cast<size_t>(i)];
-  const std::string x = LowerCaseAscii(FileNameOf(a->FilePath));
-  const std::string y = LowerCaseAscii(FileNameOf(b->FilePath));
+  const std::string x = LowerCaseAscii(FileNameOf(DocFiles(*a).FilePath));
+  const std::string y = LowerCaseAscii(FileNameOf(DocFiles(*b).FilePath));
   if (x != y) return x < y ? -1 : 1;
   // Ties by the order in which the documents were made.
-  return a->Serial < b->Serial ? -1 : a->Serial > b->Serial ? 1 : 0;
+  return DocState(*a).Serial < DocState(*b).Serial ? -1 : DocState(*a).Serial > DocState(*b).Serial ? 1 : 0;
 }
 
 void TDocDispatcher::MoveOpenDocument(TDoc& doc, size_t index) {
@@ -159,15 +168,15 @@ void TDocDispatcher::MoveOpenDocument(TDoc& doc, size_t index) {
 
 void TDocDispatcher::SortOpenDocumentsByName() {
   std::stable_sort(FOpen.begin(), FOpen.end(), [](const TDoc* a, const TDoc* b) {
-    const std::string x = LowerCaseAscii(FileNameOf(a->FilePath));
-    const std::string y = LowerCaseAscii(FileNameOf(b->FilePath));
+    const std::string x = LowerCaseAscii(FileNameOf(DocFiles(*a).FilePath));
+    const std::string y = LowerCaseAscii(FileNameOf(DocFiles(*b).FilePath));
     if (x != y) return x < y;
-    return a->Serial < b->Serial;
+    return DocState(*a).Serial < DocState(*b).Serial;
   });
 }
 
 void TDocDispatcher::RefreshAllLayouts() {
-  for (auto it = FOpen.rbegin(); it != FOpen.rend(); ++it) (*it)->RefreshLayout();
+  for (auto it = FOpen.rbegin(); it != FOpen.rend(); ++it) DocView(*(*it)).RefreshLayout();
 }
 
 // ---------------------------------------------------------------- activation
@@ -216,17 +225,17 @@ bool TDocDispatcher::OpenPicture(const std::string& path) {
   paste.Mode = pmPaste;
   paste.FileName = MakeAbsolutePath(path);
   paste.FileFormat = dfDetect;
-  doc->DoDataOperation(ocPasteData, &paste);
-  doc->ClearUndoList();
-  doc->SetModified(false);
+  DocState(*doc).DoDataOperation(ocPasteData, &paste);
+  DocUndo(*doc).ClearUndoList();
+  DocState(*doc).SetModified(false);
   // photo.jpg in an untitled Doc03.rtf becomes photo.rtf in its folder.
   std::string name = FileNameOf(path);
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
-  const std::string untitled = doc->FilePath;
+  const std::string untitled = DocFiles(*doc).FilePath;
   const std::string renamed = FolderOf(untitled) + name + LowerExtensionOf(untitled);
   if (!FindOpenDocument(renamed, false)) {
-    doc->FilePath = renamed;
+    DocFiles(*doc).FilePath = renamed;
     g_host->DocumentsChanged(doc);
     GetMainWindowService().MarkUiDirty();
   }
@@ -242,7 +251,7 @@ bool TDocDispatcher::OpenVedovoRuda() {
     return false;
   }
   AddToOpenList(bank, GetActiveDoc(), true);
-  if (bank.Window) bank.Window->InvalidateAll();
+  if (DocState(bank).Window) DocState(bank).Window->InvalidateAll();
   return true;
 }
 
@@ -254,7 +263,7 @@ bool TDocDispatcher::OpenDocument(const std::string& path, int32_t format, uint8
     ActivateDocument(*open);
     bool revert = false;
     if (!(DocDispFlags() & ddfStartupDocuments) &&
-        (open->Modified || IsUntitled(*open) || open->Mode(mfRestoredFromSafeCopy)))
+        (DocState(*open).Modified || IsUntitled(*open) || DocCore(*open).Mode(mfRestoredFromSafeCopy)))
       revert = ShowOptionalMessageFmtW(Txt(txtOptRevertToSaved), Utf8ToUtf16(full), mkConfirm, 1) == idYes;
     if (!revert) {
       if (!(flags & odNoRecentLists)) NoteRecent(full);
@@ -270,12 +279,12 @@ bool TDocDispatcher::OpenDocument(const std::string& path, int32_t format, uint8
   }
   if (!(flags & odRestoredSafeCopy) && !CheckDocumentLimit()) return false;
 
-  std::unique_ptr<TDoc> doc(NewWindowedDoc());
+  TDocPtr doc(NewWindowedDoc());
   const std::string extension = LowerExtensionOf(full);
-  doc->ViewMode = InitialViewMode(extension == ".txt" || !HasDocumentExtension(full));
+  DocView(*doc).ViewMode = InitialViewMode(extension == ".txt" || !HasDocumentExtension(full));
   if (flags & odRestoredSafeCopy) {
-    doc->SetMode(mfRestoredFromSafeCopy, true);
-    doc->SafeCopyRestore = true;
+    DocCore(*doc).SetMode(mfRestoredFromSafeCopy, true);
+    DocFiles(*doc).SafeCopyRestore = true;
   }
   bool read = false;
   const bool readOnlyChosen = (DocDispFlags() & ddfOpenReadOnly) != 0;
@@ -288,66 +297,68 @@ bool TDocDispatcher::OpenDocument(const std::string& path, int32_t format, uint8
         TDocOpeningOptions options;
         options.FileName = full;
         options.Format = format;
-        read = doc->LoadDocument(options);
+        read = DocFiles(*doc).LoadDocument(options);
       }
     } catch (const std::exception& error) {
       ShowMessageBoxFmt(Txt(txtErrorOpeningDocument), full, mkError, mbOK);
       read = false;
     }
   }
-  doc->SafeCopyRestore = false;
+  DocFiles(*doc).SafeCopyRestore = false;
   if (!read) return false;
-  doc->ReadOnlyByChoice = readOnlyChosen && doc->Mode(mfReadOnly);
+  DocFiles(*doc).ReadOnlyByChoice = readOnlyChosen && DocCore(*doc).Mode(mfReadOnly);
 
   const TDocDispFlagsScope opening(ddfOpeningDocument);
   if (flags & odRestoredSafeCopy) {
     // The restored document keeps the file it came from as its safe copy:
     // the next safe copy rewrites it, a save removes it.
-    doc->SafeCopyPath = full;
-    doc->SafeCopyHandle = std::move(doc->FileHandle);
-    doc->FileHandle.reset();
-    doc->SafeCopyExists = true;
-    doc->SafeCopyUndoIndex = -1;
+    DocFiles(*doc).SafeCopyPath = full;
+    DocFiles(*doc).SafeCopyHandle = std::move(DocFiles(*doc).FileHandle);
+    DocFiles(*doc).FileHandle.reset();
+    DocFiles(*doc).SafeCopyExists = true;
+    DocUndo(*doc).SafeCopyUndoIndex = -1;
     // A file that changed after its safe copy was made never gives way to
     // the older copy unseen: the copy opens as a new document, and the file
     // beside it (RestoreSafeCopies).
-    const bool newerFile = !doc->FilePath.empty() && doc->FilePath != full && IsNewerFile(doc->FilePath, full);
-    if (newerFile) FilesNewerThanSafeCopies.push_back(doc->FilePath);
-    if (doc->FilePath == full || doc->FilePath.empty() || newerFile) {
+    const bool newerFile = !DocFiles(*doc).FilePath.empty() && DocFiles(*doc).FilePath != full &&
+                           IsNewerFile(DocFiles(*doc).FilePath, full);
+    if (newerFile) FilesNewerThanSafeCopies.push_back(DocFiles(*doc).FilePath);
+    if (DocFiles(*doc).FilePath == full || DocFiles(*doc).FilePath.empty() || newerFile) {
       // No name recorded in the copy: the document is new.
-      doc->FilePath = doc->MakeUntitledName();
-      doc->SetMode(mfNeverSaved, true);
+      DocFiles(*doc).FilePath = DocFiles(*doc).MakeUntitledName();
+      DocCore(*doc).SetMode(mfNeverSaved, true);
     }
-    doc->SetModified(true);
+    DocState(*doc).SetModified(true);
   }
-  if (const std::string* record = GeneralOptions.WritingData.Find(doc->FilePath); record && record->size() >= 8) {
+  if (const std::string* record = GeneralOptions.WritingData.Find(DocFiles(*doc).FilePath);
+      record && record->size() >= 8) {
     auto word = [&](size_t at) {
       uint32_t value = 0;
       for (size_t b = 0; b < 4; ++b) value |= static_cast<uint32_t>(static_cast<uint8_t>((*record)[at + b])) << (8 * b);
       return static_cast<int32_t>(value);
     };
-    doc->EditingTime = static_cast<double>(word(0)) * 1000;
-    doc->KeyStrokes = word(4);
+    DocInfo(*doc).EditingTime = static_cast<double>(word(0)) * 1000;
+    DocInfo(*doc).KeyStrokes = word(4);
   }
   if (!(flags & (odRestoredSafeCopy | odNoRecentLists)) && !(DocDispFlags() & ddfOpeningProject))
-    NoteRecent(doc->FilePath);
+    NoteRecent(DocFiles(*doc).FilePath);
 
   TDoc* opened = doc.release();
   AddToOpenList(*opened, previous, true);
   // The untouched start-up document gives way to the first document opened.
   if (OpenedCount == 1 && (GeneralOptions.Flags & goNewDocAtStartup) && FOpen.front() != opened &&
-      IsUntitled(*FOpen.front()) && UndoListEmpty(*FOpen.front()) && !FOpen.front()->Modified)
+      IsUntitled(*FOpen.front()) && UndoListEmpty(*FOpen.front()) && !DocState(*FOpen.front()).Modified)
     CloseDocument(FOpen.front(), true);
   ++OpenedCount;
   if (!(DocDispFlags() & ddfLeaveStatusText)) GetMainWindowService().ShowStatusMessage(TStatusMessageKind::None, {});
-  if (opened->Window) opened->Window->InvalidateAll();
+  if (DocState(*opened).Window) DocState(*opened).Window->InvalidateAll();
   return true;
 }
 
 void TDocDispatcher::AddToOpenList(TDoc& doc, TDoc* previouslyActive, bool /*normalizeWindow*/) {
   // The formats the interface shows (checked buttons, the font and size
   // boxes) are the caret's from the start.
-  if (doc.ParCount() > 0) doc.SelectionChanged();
+  if (DocCore(doc).ParCount() > 0) DocSelection(doc).SelectionChanged();
   FOpen.push_back(&doc);
   g_host->DocumentsChanged(&doc);
   // The first window takes the state the last one closed had.
@@ -376,20 +387,22 @@ bool TDocDispatcher::ReadTemplateInto(TDoc& doc, const std::string& templateName
   saving.Range = MainTextRange(*source);
   saving.Format = dfRtf;
   saving.Flags = sfCopy;
-  if (source->SaveDocument(saving) != srWritten) return false;
+  if (DocFiles(*source).SaveDocument(saving) != srWritten) return false;
   TDocOpeningOptions opening;
-  InitMemoryOpeningOptions(opening, rtf.Data(), rtf.Length(), source->FilePath);
-  if (!doc.LoadDocument(opening)) return false;
+  InitMemoryOpeningOptions(opening, rtf.Data(), rtf.Length(), DocFiles(*source).FilePath);
+  if (!DocFiles(doc).LoadDocument(opening)) return false;
   if (!explicitTemplate)
-    doc.Format = format;
+    DocFiles(doc).Format = format;
   else
-    doc.Format = IsWritableFormat(source->Format) ? source->Format : DefaultDocumentFormat();
-  doc.FilePath = doc.MakeUntitledName();
+    DocFiles(doc).Format =
+        IsWritableFormat(DocFiles(*source).Format) ? DocFiles(*source).Format : DefaultDocumentFormat();
+  DocFiles(doc).FilePath = DocFiles(doc).MakeUntitledName();
   // A template named by its path lends the new document its extension.
-  if (explicitTemplate && SameText(source->FilePath, TemplatePath(templateName))) {
-    const std::string extension = LowerExtensionOf(source->FilePath);
-    const size_t dot = doc.FilePath.rfind('.');
-    if (!extension.empty() && dot != std::string::npos) doc.FilePath = doc.FilePath.substr(0, dot) + extension;
+  if (explicitTemplate && SameText(DocFiles(*source).FilePath, TemplatePath(templateName))) {
+    const std::string extension = LowerExtensionOf(DocFiles(*source).FilePath);
+    const size_t dot = DocFiles(doc).FilePath.rfind('.');
+    if (!extension.empty() && dot != std::string::npos)
+      DocFiles(doc).FilePath = DocFiles(doc).FilePath.substr(0, dot) + extension;
   }
   return true;
 }
@@ -397,15 +410,15 @@ bool TDocDispatcher::ReadTemplateInto(TDoc& doc, const std::string& templateName
 bool TDocDispatcher::NewDocument(const std::string& templateName, int32_t format, bool explicitTemplate) {
   if (!CheckDocumentLimit()) return false;
   TDoc* previous = GetActiveDoc();
-  std::unique_ptr<TDoc> doc;
+  TDocPtr doc;
   try {
     doc.reset(NewWindowedDoc());
-    doc->ViewMode = InitialViewMode(format == dfPlainText);
+    DocView(*doc).ViewMode = InitialViewMode(format == dfPlainText);
     if (!ReadTemplateInto(*doc, templateName, format, explicitTemplate)) return false;
-    if (doc->Format == dfEncrypted) {
+    if (DocFiles(*doc).Format == dfEncrypted) {
       TSecretText password;
       if (!AskPasswordForSaving(password)) return false;
-      doc->Password = GetEncryptionManager().Scramble(password.View());
+      DocFiles(*doc).Password = GetEncryptionManager().Scramble(password.View());
     }
   } catch (const std::exception&) {
     return false;
@@ -413,15 +426,15 @@ bool TDocDispatcher::NewDocument(const std::string& templateName, int32_t format
   // A new document: its author and times, never saved; the content stays
   // the template's.
   TDocumentHost& host = GetDocumentHost();
-  doc->Author = doc->LastSavedBy = host.UserName();
-  doc->CreationTime = doc->LastSaveTime = host.Now();
-  for (int n : {mfNeverSaved, mfNewDocument, mfNotScrolledYet, mfFirstIdlePending}) doc->SetMode(n, true);
-  doc->Caret = TCaretPos{};
+  DocFiles(*doc).Author = DocFiles(*doc).LastSavedBy = host.UserName();
+  DocFiles(*doc).CreationTime = DocFiles(*doc).LastSaveTime = host.Now();
+  for (int n : {mfNeverSaved, mfNewDocument, mfNotScrolledYet, mfFirstIdlePending}) DocCore(*doc).SetMode(n, true);
+  DocSelection(*doc).Caret = TCaretPos{};
   TDoc* made = doc.release();
   AddToOpenList(*made, previous, false);
-  made->ClearUndoList();
-  made->SavedUndoIndex = -1;
-  made->SetModified(false);
+  DocUndo(*made).ClearUndoList();
+  DocUndo(*made).SavedUndoIndex = -1;
+  DocState(*made).SetModified(false);
   ++OpenedCount;
   GetMainWindowService().ShowStatusMessage(TStatusMessageKind::None, {});
   return true;
@@ -448,10 +461,11 @@ TDoc* TDocDispatcher::NewDocumentQuietly() {
 // ---------------------------------------------------------------- closing
 
 bool TDocDispatcher::QueryCloseDocument(TDoc& doc) {
-  if (!doc.Modified || GetDocumentHost().IsVedovoRuda(doc)) return true;
+  if (!DocState(doc).Modified || GetDocumentHost().IsVedovoRuda(doc)) return true;
   ActivateDocument(doc);
-  switch (ShowMessageBoxFmt(Txt(txtSaveChangesQuestion), FileNameOf(doc.FilePath), mkConfirm, mbYesNoCancel)) {
-    case idYes: return doc.Save() == 0;
+  switch (
+      ShowMessageBoxFmt(Txt(txtSaveChangesQuestion), FileNameOf(DocFiles(doc).FilePath), mkConfirm, mbYesNoCancel)) {
+    case idYes: return DocFiles(doc).Save() == 0;
     case idNo: return true;
     default: return false;
   }
@@ -474,8 +488,9 @@ void TDocDispatcher::CloseDocument(TDoc* doc, bool freeWindowNow) {
   } catch (...) {
   }
   const bool vedovoRuda = GetDocumentHost().IsVedovoRuda(*doc) || IsVedovoRudaDocument(*doc);
-  if (!IsUntitled(*doc) && !doc->Mode(mfRestoredFromSafeCopy) && !vedovoRuda && !(DocDispFlags() & ddfOpeningProject))
-    RecentFileLists().RecentlyClosed.AddRecent(doc->FilePath);
+  if (!IsUntitled(*doc) && !DocCore(*doc).Mode(mfRestoredFromSafeCopy) && !vedovoRuda &&
+      !(DocDispFlags() & ddfOpeningProject))
+    RecentFileLists().RecentlyClosed.AddRecent(DocFiles(*doc).FilePath);
   const bool wasOpen = IsOpen(doc);
   RemoveFromLists(doc);
   // Its navigation marks and the way back into it go with it.
@@ -500,9 +515,9 @@ void TDocDispatcher::CloseDocument(TDoc* doc, bool freeWindowNow) {
   try {
     g_host->DocumentsChanged(nullptr);
     if (!vedovoRuda && wasOpen) {
-      if (freeWindowNow) doc->SetMode(mfDestroyWindow, true);
+      if (freeWindowNow) DocCore(*doc).SetMode(mfDestroyWindow, true);
       if (wasActive) SetActiveDoc(nullptr);
-      delete doc;
+      TDocDeleter{}(doc);
     }
   } catch (...) {
   }

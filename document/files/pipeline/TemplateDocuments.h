@@ -2,14 +2,15 @@
 // template): a file read into a headless document through the open
 // pipeline.
 #pragma once
-#include <memory>
 #include <string>
+
+#include "document/model/doc/DocPtr.h"
 
 class TDoc;
 
 // Reads the file into a new headless template document; nil when it is
 // missing or cannot be read (nothing is shown).
-std::unique_ptr<TDoc> ReadTemplateDocument(const std::string& path);
+TDocPtr ReadTemplateDocument(const std::string& path);
 
 // Gives the model's template documents this reader (start-up).
 void RegisterTemplateDocumentReader();

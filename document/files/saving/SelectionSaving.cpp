@@ -16,9 +16,17 @@
 #include "document/files/security/EncryptedDocuments.h"
 #include "document/files/security/EncryptionManager.h"
 #include "document/files/templates/DocumentTemplates.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocProps.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
 #include "document/model/doc/DocumentHost.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
@@ -56,10 +64,10 @@ TTextRange Ordered(TTextRange range) {
 }
 
 TTextRange FirstSelectedRange(TDoc& doc) {
-  const TCompoundFragment& selection = *doc.Selection;
+  const TCompoundFragment& selection = *DocSelection(doc).Selection;
   if (selection.Count() == 0) {
     TTextRange caret{};
-    caret.Start = caret.End = doc.Caret;
+    caret.Start = caret.End = DocSelection(doc).Caret;
     return caret;
   }
   return Ordered(*selection.GetItem(0));
@@ -82,16 +90,16 @@ bool RefuseOpenDocument(const std::string& target) {
 bool TakePassword(TDoc& doc) {
   TSecretText typed;
   if (!AskPasswordForSaving(typed)) return false;
-  doc.Password = GetEncryptionManager().Scramble(typed.View());
+  DocFiles(doc).Password = GetEncryptionManager().Scramble(typed.View());
   return true;
 }
 
 // The selection as a document of its own: written as RTF (several ranges
 // one after the other, floating shapes alone when only they are selected)
 // and read into a document without a window.
-std::unique_ptr<TDoc> MakeSelectionClip(TDoc& doc, bool shapesOnly) {
+TDocPtr MakeSelectionClip(TDoc& doc, bool shapesOnly) {
   std::string rtf;
-  const TCompoundFragment& selection = *doc.Selection;
+  const TCompoundFragment& selection = *DocSelection(doc).Selection;
   if (!shapesOnly && selection.Count() > 1) {
     rtf = SeveralRangesRtf(doc, selection);
   } else {
@@ -102,16 +110,16 @@ std::unique_ptr<TDoc> MakeSelectionClip(TDoc& doc, bool shapesOnly) {
     options.Format = dfRtf;
     options.Flags = static_cast<uint8_t>(sfCopy | (shapesOnly ? sfShapesOnly : 0));
     options.Range = ClipRangeOf(doc);
-    const TPushedMode copying(doc, mfCopyingToClip);
-    if (doc.SaveDocument(options) != srWritten) return nullptr;
+    const TPushedMode copying(DocCore(doc), mfCopyingToClip);
+    if (DocFiles(doc).SaveDocument(options) != srWritten) return nullptr;
     rtf.assign(reinterpret_cast<const char*>(memory.Data()), static_cast<size_t>(memory.Length()));
   }
   if (rtf.empty()) return nullptr;
-  std::unique_ptr<TDoc> clip(NewHeadlessDoc());
+  TDocPtr clip(NewHeadlessDoc());
   TDocOpeningOptions opening;
-  InitMemoryOpeningOptions(opening, rtf.data(), static_cast<int32_t>(rtf.size()), doc.FilePath);
-  if (!clip->LoadDocument(opening)) return nullptr;
-  clip->FileHandle.reset();
+  InitMemoryOpeningOptions(opening, rtf.data(), static_cast<int32_t>(rtf.size()), DocFiles(doc).FilePath);
+  if (!DocFiles(*clip).LoadDocument(opening)) return nullptr;
+  DocFiles(*clip).FileHandle.reset();
   return clip;
 }
 
@@ -149,19 +157,19 @@ bool IsFolder(const std::string& path) {
 // ---------------------------------------------------------------- selection
 
 bool SaveSelectionToFile(TDoc& doc, const std::string& path, int32_t format) {
-  const auto oldEncoding = doc.TextEncoding;
-  const auto oldLineBreaks = doc.LineBreakStyle;
+  const auto oldEncoding = DocFiles(doc).TextEncoding;
+  const auto oldLineBreaks = DocFiles(doc).LineBreakStyle;
   auto restore = [&] {
-    doc.TextEncoding = oldEncoding;
-    doc.LineBreakStyle = oldLineBreaks;
+    DocFiles(doc).TextEncoding = oldEncoding;
+    DocFiles(doc).LineBreakStyle = oldLineBreaks;
   };
-  if (format == dfPlainText && !ChooseSaveEncoding(doc, doc.Selection)) return false;
-  const TCompoundFragment& selection = *doc.Selection;
-  const bool shapesSelected = !doc.SelectedShapes.empty();
+  if (format == dfPlainText && !ChooseSaveEncoding(doc, DocSelection(doc).Selection)) return false;
+  const TCompoundFragment& selection = *DocSelection(doc).Selection;
+  const bool shapesSelected = !DocObjects(doc).SelectedShapes.empty();
   const TTextRange first = FirstSelectedRange(doc);
-  const bool direct =
-      selection.Count() == 1 && !IsEmptyRange(first) && !shapesSelected && !(doc.HasTables && format == dfDocx);
-  std::unique_ptr<TDoc> clip;
+  const bool direct = selection.Count() == 1 && !IsEmptyRange(first) && !shapesSelected &&
+                      !(DocFiles(doc).HasTables && format == dfDocx);
+  TDocPtr clip;
   TDoc* written = &doc;
   TTextRange range = first;
   if (!direct) {
@@ -184,36 +192,36 @@ bool SaveSelectionToFile(TDoc& doc, const std::string& path, int32_t format) {
   options.Range = range;
   options.Format = format;
   options.Flags = sfCopy;
-  options.Encoding = doc.TextEncoding;
-  options.LineBreakStyle = doc.LineBreakStyle;
+  options.Encoding = DocFiles(doc).TextEncoding;
+  options.LineBreakStyle = DocFiles(doc).LineBreakStyle;
   // The clip carries the source's properties (the title given it).
-  if (clip) clip->Properties = doc.Properties;
+  if (clip) DocInfo(*clip).Properties = DocInfo(doc).Properties;
   int result = srFailed;
   {
-    const TPushedMode copying(*written, mfCopyingToClip);
-    const std::string ownPath = written->FilePath;
-    written->FilePath = path;
+    const TPushedMode copying(DocCore(*written), mfCopyingToClip);
+    const std::string ownPath = DocFiles(*written).FilePath;
+    DocFiles(*written).FilePath = path;
     try {
-      result = written->SaveDocument(options);
+      result = DocFiles(*written).SaveDocument(options);
     } catch (...) {
-      written->FilePath = ownPath;
+      DocFiles(*written).FilePath = ownPath;
       restore();
       throw;
     }
-    written->FilePath = ownPath;
+    DocFiles(*written).FilePath = ownPath;
   }
   restore();
   return result == srWritten;
 }
 
 void SaveSelectionAs(TDoc& doc) {
-  const TDocProps savedProperties = doc.Properties;
-  const bool savedPropsChanged = doc.DocPropsChanged;
-  const std::string savedPassword = doc.Password;
+  const TDocProps savedProperties = DocInfo(doc).Properties;
+  const bool savedPropsChanged = DocInfo(doc).DocPropsChanged;
+  const std::string savedPassword = DocFiles(doc).Password;
   auto restore = [&] {
-    doc.Properties = savedProperties;
-    doc.DocPropsChanged = savedPropsChanged;
-    doc.Password = savedPassword;
+    DocInfo(doc).Properties = savedProperties;
+    DocInfo(doc).DocPropsChanged = savedPropsChanged;
+    DocFiles(doc).Password = savedPassword;
   };
   std::unique_ptr<TOpenDialog> extended = NewFileDialog(true, TFileDialogKind::fdkDocuments);
   TOpenDialog& dialog = *extended;
@@ -225,7 +233,8 @@ void SaveSelectionAs(TDoc& doc) {
   for (;;) {
     const int32_t proposed = LastSelectionFormat();
     dialog.FilterIndex = FormatToSaveFilterIndex(proposed);
-    dialog.FileName = Utf8ToUtf16(ChangeFileExtension(FileNameOf(doc.FilePath), DocFormatExtension(proposed)));
+    dialog.FileName =
+        Utf8ToUtf16(ChangeFileExtension(FileNameOf(DocFiles(doc).FilePath), DocFormatExtension(proposed)));
     dialog.InitialDir = Utf8ToUtf16(SaveFolder());
     dialog.FolderSlot = kSaveFolderSlot;
     if (!dialog.Execute()) return;
@@ -233,9 +242,9 @@ void SaveSelectionAs(TDoc& doc) {
     format = SaveFilterIndexToFormat(dialog.FilterIndex);
     if (RefuseOpenDocument(target)) return;
     const TTextRange first = FirstSelectedRange(doc);
-    if (doc.ConfirmSaveLoss(&first, format)) {
+    if (DocFiles(doc).ConfirmSaveLoss(&first, format)) {
       GeneralOptions.SaveSelAsFmt = DefaultDocumentFormat();
-      doc.LossQuestionAsked = false;
+      DocFiles(doc).LossQuestionAsked = false;
       continue;
     }
     break;
@@ -246,14 +255,14 @@ void SaveSelectionAs(TDoc& doc) {
   }
   // The title of the file is the sentence the selection starts in.
   TTextRange sentence{};
-  doc.GetSentenceAt(FirstSelectedRange(doc).Start.Pos, sentence);
+  DocText(doc).GetSentenceAt(FirstSelectedRange(doc).Start.Pos, sentence);
   if (!IsEmptyRange(sentence)) {
     std::u16string text;
-    doc.GetMultiParText(sentence, 0x01, text);
+    DocText(doc).GetMultiParText(sentence, 0x01, text);
     while (!text.empty() && (text.back() == u'.' || text.back() == u'!' || text.back() == u'?' || text.back() == u' ' ||
                              text.back() == u'\r' || text.back() == u'\n'))
       text.pop_back();
-    if (!text.empty()) doc.Properties.Title = text;
+    if (!text.empty()) DocInfo(doc).Properties.Title = text;
   }
   bool written = false;
   try {
@@ -276,15 +285,15 @@ std::string ClipNameFromSelection(TDoc& doc) {
   TTextRange range = first;
   // To the end of the range, or of its first paragraph.
   const int32_t par = first.Start.Pos.Par;
-  const int32_t parEnd = std::max(0, doc.GetParLength(par) - 1);
+  const int32_t parEnd = std::max(0, DocCore(doc).GetParLength(par) - 1);
   if (range.End.Pos.Par != par || range.End.Pos.Offset > parEnd) range.End.Pos = MakePos(par, parEnd);
   // Cut at the end of the sentence the range starts in.
   TTextRange sentence{};
-  doc.GetSentenceAt(first.Start.Pos, sentence);
+  DocText(doc).GetSentenceAt(first.Start.Pos, sentence);
   if (!IsEmptyRange(sentence) && sentence.End.Pos.Par == par && PosBefore(sentence.End.Pos, range.End.Pos))
     range.End.Pos = sentence.End.Pos;
   std::u16string text;
-  if (!IsEmptyRange(range)) doc.GetMultiParText(range, 0x01, text);
+  if (!IsEmptyRange(range)) DocText(doc).GetMultiParText(range, 0x01, text);
   while (!text.empty() && IsWordDelimiter(text.back())) text.pop_back();
   std::string name = RemoveFileNameChars(Utf16ToUtf8(text.substr(0, kClipNameChars)));
   // Control characters and names of dots only make no file names.
@@ -315,14 +324,14 @@ TShape* SinglePicture(TDoc& doc) {
   const std::vector<TShape*> pictures = SelectedPictures(doc);
   if (pictures.size() != 1) return nullptr;
   // A picture clip is the selection itself: one picture and no text.
-  if (!doc.SelectedShapes.empty() && !IsCaretFragment(doc.Selection)) return nullptr;
+  if (!DocObjects(doc).SelectedShapes.empty() && !IsCaretFragment(DocSelection(doc).Selection)) return nullptr;
   return pictures.front();
 }
 
 bool AddDocumentClip(TDoc& doc, const std::string& root) {
   std::string subfolder = Utf16ToUtf8(ClipLibraryOptions.AddTextClipRecentFolder);
   if (!subfolder.empty() && !IsFolder(root + subfolder)) subfolder.clear();
-  const std::string savedPassword = doc.Password;
+  const std::string savedPassword = DocFiles(doc).Password;
   std::unique_ptr<TOpenDialog> extended = NewFileDialog(true, TFileDialogKind::fdkDocuments);
   TOpenDialog& dialog = *extended;
   dialog.Title = Txt(txtAddToClipLibraryTitle);
@@ -352,10 +361,10 @@ bool AddDocumentClip(TDoc& doc, const std::string& root) {
       continue;
     }
     const TTextRange first = FirstSelectedRange(doc);
-    if (doc.ConfirmSaveLoss(&first, format)) {
+    if (DocFiles(doc).ConfirmSaveLoss(&first, format)) {
       dialog.FilterIndex = FormatToSaveFilterIndex(DefaultDocumentFormat());
       subfolder = ClipSubfolderOf(root, target);
-      doc.LossQuestionAsked = false;
+      DocFiles(doc).LossQuestionAsked = false;
       continue;
     }
     break;
@@ -365,10 +374,10 @@ bool AddDocumentClip(TDoc& doc, const std::string& root) {
   try {
     written = SaveSelectionToFile(doc, target, format);
   } catch (...) {
-    doc.Password = savedPassword;
+    DocFiles(doc).Password = savedPassword;
     throw;
   }
-  doc.Password = savedPassword;
+  DocFiles(doc).Password = savedPassword;
   if (!written) return false;
   FireSoundEvent(seSaveDocument);
   ClipLibraryOptions.RecentClip = target;
@@ -431,7 +440,7 @@ bool AddToClipLibrary(TDoc& doc) {
   } else {
     // Cells are a table clip: they go to "Tables", and the folder of text
     // clips stays the one the user chose last.
-    const bool cells = doc.Selection && doc.IsCellSelection(*doc.Selection);
+    const bool cells = DocSelection(doc).Selection && DocSelection(doc).IsCellSelection(*DocSelection(doc).Selection);
     const std::u16string textFolder = ClipLibraryOptions.AddTextClipRecentFolder;
     if (cells) ClipLibraryOptions.AddTextClipRecentFolder = u"Tables";
     try {

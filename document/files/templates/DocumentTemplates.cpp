@@ -7,7 +7,11 @@
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/OpeningOptions.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
@@ -42,7 +46,7 @@ bool LoadRtfText(TDoc& doc, const std::string& text, const std::string& name) {
   TDocOpeningOptions options;
   InitMemoryOpeningOptions(options, text.data(), static_cast<int32_t>(text.size()), name);
   try {
-    return doc.LoadDocument(options);
+    return DocFiles(doc).LoadDocument(options);
   } catch (const std::exception&) {
     return false;
   }
@@ -140,7 +144,7 @@ bool LoadBuiltInTemplateDocument(const std::string& path, TDoc& doc) {
   else
     return false;
   const bool read = LoadRtfText(doc, text, path);
-  doc.FilePath = path;
+  DocFiles(doc).FilePath = path;
   return read;
 }
 
@@ -148,17 +152,17 @@ TDoc* LoadTemplateDocument(const std::string& name) {
   const TDocDispFlagsScope loading(ddfLoadingTemplate);
   std::string path = TemplatePath(name);
   if (TDoc* open = GetDocDispatcher().FindOpenDocument(path, false)) return open;
-  std::unique_ptr<TDoc> doc;
+  TDocPtr doc;
   const bool exists = FileExists(path);
   if (exists) {
     doc.reset(NewHeadlessDoc());
-    doc->SetMode(mfTemplateDoc, true);
-    doc->NoSharingQuestion = true;
+    DocCore(*doc).SetMode(mfTemplateDoc, true);
+    DocFiles(*doc).NoSharingQuestion = true;
     TDocOpeningOptions options;
     options.FileName = path;
     bool read = false;
     try {
-      read = doc->LoadDocument(options);
+      read = DocFiles(*doc).LoadDocument(options);
     } catch (const std::exception&) {
       read = false;
     }
@@ -172,15 +176,15 @@ TDoc* LoadTemplateDocument(const std::string& name) {
     if (!LoadBuiltInTemplateDocument(path, *doc)) {
       // In the worst case the template is an empty document.
       doc.reset(NewHeadlessDoc());
-      doc->InitNewDocument();
-      doc->FilePath = path;
+      DocFiles(*doc).InitNewDocument();
+      DocFiles(*doc).FilePath = path;
     }
   }
   return doc.release();
 }
 
 void FreeTemplateDocument(TDoc* doc) {
-  if (doc && !GetDocDispatcher().IsOpen(doc)) delete doc;
+  if (doc && !GetDocDispatcher().IsOpen(doc)) TDocDeleter{}(doc);
 }
 
 namespace {
@@ -225,7 +229,7 @@ std::vector<std::string> ListTemplateFiles() {
 
 std::vector<std::string> ListTemplatesAndOpenDocuments() {
   std::vector<std::string> list = ListTemplateFiles();
-  for (TDoc* doc : GetDocDispatcher().OpenDocuments()) list.push_back(doc->FilePath);
+  for (TDoc* doc : GetDocDispatcher().OpenDocuments()) list.push_back(DocFiles(*doc).FilePath);
   return list;
 }
 
@@ -268,8 +272,8 @@ void ChangeDefaultTemplate(const std::string& question, void (*apply)(void* cont
     apply(context, *doc);
     if (!open) {
       // The template is written in its own format to its own file.
-      doc->FilePath = path;
-      (void)doc->SaveCopyToPath(path, 0);
+      DocFiles(*doc).FilePath = path;
+      (void)DocFiles(*doc).SaveCopyToPath(path, 0);
     }
   } catch (...) {
     FreeTemplateDocument(doc);

@@ -1,6 +1,10 @@
 #include "document/model/tables/TableTemplate.h"
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -10,7 +14,7 @@
 
 namespace {
 
-std::unique_ptr<TDoc> NoTemplateDocument(const std::string&) { return nullptr; }
+TDocPtr NoTemplateDocument(const std::string&) { return nullptr; }
 
 TTemplateDocumentReader Reader = &NoTemplateDocument;
 
@@ -32,20 +36,20 @@ KST_SEAM("TemplateDocumentReader", [] { return Reader == &NoTemplateDocument; })
 std::vector<TTemplateRow> TemplateRowsOf(TDoc& doc) {
   std::vector<TTemplateRow> rows;
   int32_t first = 0;
-  while (first < doc.ParCount() && !doc.IsTablePar(first)) ++first;
-  if (first >= doc.ParCount()) return rows;
-  const int32_t last = doc.GetTableEndPar(first);
+  while (first < DocCore(doc).ParCount() && !DocTables(doc).IsTablePar(first)) ++first;
+  if (first >= DocCore(doc).ParCount()) return rows;
+  const int32_t last = DocTables(doc).GetTableEndPar(first);
   for (int32_t p = first; p <= last;) {
-    const int32_t rowEnd = doc.GetRowEndPar(p);
-    const TTableRow* row = doc.GetTableRow(p);
+    const int32_t rowEnd = DocTables(doc).GetRowEndPar(p);
+    const TTableRow* row = DocTables(doc).GetTableRow(p);
     if (!row || row->Def.CellCount() < 1) {
       p = rowEnd + 1;
       continue;
     }
     TTemplateRow t;
     t.Def = row->Def;
-    for (int32_t q = p; q < rowEnd; q = doc.GetCellEndPar(q) + 1) {
-      const TPar& par = *doc.GetPar(q);
+    for (int32_t q = p; q < rowEnd; q = DocTables(doc).GetCellEndPar(q) + 1) {
+      const TPar& par = *DocCore(doc).GetPar(q);
       t.CellParFormats.push_back(par.Format);
       t.CellCharFormats.push_back(CharFormatAtByte(*par.Text, LeadingCodesEnd(*par.Text)));
     }
@@ -56,7 +60,7 @@ std::vector<TTemplateRow> TemplateRowsOf(TDoc& doc) {
 }
 
 std::vector<TTemplateRow> ReadDefaultTableTemplate() {
-  std::unique_ptr<TDoc> doc = Reader(GetProgramFolder(4) + DefaultTableTemplateName);
+  TDocPtr doc = Reader(GetProgramFolder(4) + DefaultTableTemplateName);
   if (!doc) return {};
   return TemplateRowsOf(*doc);
 }

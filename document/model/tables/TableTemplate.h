@@ -4,17 +4,17 @@
 // layer's: it registers a reader of template documents; until it does, there
 // is no template and new tables take the default rows.
 #pragma once
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "document/model/doc/DocPtr.h"
 #include "document/model/tables/TableText.h"
 
 class TDoc;
 
 // Reads a document file into a headless document; nil when the file is
 // missing or cannot be read.
-using TTemplateDocumentReader = std::unique_ptr<TDoc> (*)(const std::string& path);
+using TTemplateDocumentReader = TDocPtr (*)(const std::string& path);
 // Nil puts the default back (no document is ever read).
 void SetTemplateDocumentReader(TTemplateDocumentReader reader);
 

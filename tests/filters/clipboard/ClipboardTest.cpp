@@ -12,30 +12,43 @@
 #include <vector>
 
 #include "document/editing/clipboard/ClipboardFormats.h"
-#include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/clipboard/ClipboardIo.h"
+#include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/clipboard/ClipboardText.h"
 #include "document/editing/clipboard/Paste.h"
+#include "document/editing/clipboard/PasteInternal.h"
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/tables/TableOperations.h"
 #include "document/files/pipeline/DocDispFlags.h"
+#include "document/files/pipeline/PasteSwitchSource.h"
 #include "document/files/rtf/RtfKeywords.h"
-#include "document/editing/clipboard/PasteInternal.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/boxes/Pagination.h"
-#include "document/files/pipeline/PasteSwitchSource.h"
 #include "document/layout/pictures/JPEG.h"
 #include "document/layout/pictures/PNG.h"
-#include "document/model/doc/Document.h"
-#include "document/model/formats/TableRow.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
+#include "document/model/formats/TableRow.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/stories/NoteOptions.h"
-#include "document/model/formats/Sections.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -55,9 +68,9 @@ namespace clipboardtest {
 namespace {
 
 void Select(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset) {
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
-  doc.Caret = TCaretPos{MakePos(endPar, endOffset), 0, 0};
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
+  DocSelection(doc).Caret = TCaretPos{MakePos(endPar, endOffset), 0, 0};
 }
 
 void CaretAt(TDoc& doc, int32_t par, int32_t offset) { Select(doc, par, offset, par, offset); }
@@ -66,15 +79,15 @@ void Paste(TDoc& doc, int32_t mode = pmPaste, uint32_t format = 0) {
   TPasteData data;
   data.Mode = mode;
   data.Format = format;
-  doc.DoDataOperation(ocPasteData, &data);
+  DocState(doc).DoDataOperation(ocPasteData, &data);
 }
 
 // The main text: "|" a cell end, "#" a row end, "@" an inline shape, a
 // line per paragraph.
 std::string Text(TDoc& doc) {
   std::string out;
-  for (int32_t p = 0; p <= doc.GetStoryEnd(stMain); ++p) {
-    TPar& par = *doc.GetPar(p);
+  for (int32_t p = 0; p <= DocCore(doc).GetStoryEnd(stMain); ++p) {
+    TPar& par = *DocCore(doc).GetPar(p);
     if (p > 0) out += '\n';
     for (int32_t i = 0; i < par.CharCount; ++i) {
       const char16_t c = par.GetChar(i);
@@ -98,7 +111,9 @@ std::string Text(TDoc& doc) {
 
 // The character at the offset is bold (the format at a position is that of
 // the character before it).
-bool BoldAt(TDoc& doc, int32_t par, int32_t offset) { return doc.GetParCharFormat(par, offset + 1)[cpBold] == 1; }
+bool BoldAt(TDoc& doc, int32_t par, int32_t offset) {
+  return DocFormats(doc).GetParCharFormat(par, offset + 1)[cpBold] == 1;
+}
 
 // A row of n cells 1000 twips wide, the cells' texts from the prefix.
 std::string TableRow(int n, const std::string& prefix) {
@@ -180,8 +195,9 @@ TEST_F(ClipboardPaste, EachWrittenFormatReadsBack) {
     EXPECT_EQ(Text(target.Doc()), c.After);
     EXPECT_EQ(BoldAt(target.Doc(), 0, 7), c.KeepsBold);
     EXPECT_FALSE(BoldAt(target.Doc(), 0, 5));
-    const int32_t last = target.Doc().GetStoryEnd(stMain);
-    EXPECT_FALSE(BoldAt(target.Doc(), last, target.Doc().GetParLength(last) - 2)) << "the text behind keeps its format";
+    const int32_t last = DocCore(target.Doc()).GetStoryEnd(stMain);
+    EXPECT_FALSE(BoldAt(target.Doc(), last, DocCore(target.Doc()).GetParLength(last) - 2))
+        << "the text behind keeps its format";
   }
 }
 
@@ -314,7 +330,7 @@ TEST_F(ClipboardPaste, RtfOfOneCharacterIsPastedWithOrWithoutAParagraphMark) {
 
 // The font the font codes before a character give it (0: none).
 int32_t FontOfChar(TDoc& doc, int32_t par, int32_t index) {
-  const TMemory& text = *doc.GetPar(par)->Text;
+  const TMemory& text = *DocCore(doc).GetPar(par)->Text;
   int32_t font = 0;
   for (int32_t at = 0, n = 0; at + 2 <= text.Length();) {
     if (IsCodeAt(text.Data() + at)) {
@@ -351,21 +367,21 @@ TEST_F(ClipboardPaste, ACharacterTakesItsFontAndASymbolFontsCharacterIsASymbolFi
     TTestDoc target("ab");
     TDoc& doc = target.Doc();
     CaretAt(doc, 0, 1);
-    const int32_t before = doc.GetParCharFormat(0, 2)[cpFont];
+    const int32_t before = DocFormats(doc).GetParCharFormat(0, 2)[cpFont];
     TPasteData data;
     data.Source = psCharacter;
     data.Character = u'J';
     data.FontName = c.Font;
-    doc.DoDataOperation(ocPasteData, &data);
+    DocState(doc).DoDataOperation(ocPasteData, &data);
     EXPECT_EQ(Text(doc), "aJb");
     if (c.Handle) {
       EXPECT_EQ(FontOfChar(doc, 0, 1), c.Handle);
     }
-    EXPECT_EQ(doc.GetParCharFormat(0, 3)[cpFont], before) << "the text behind keeps its font";
-    ASSERT_EQ(doc.FieldCount(), c.Field ? 1 : 0);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 3)[cpFont], before) << "the text behind keeps its font";
+    ASSERT_EQ(DocFields(doc).FieldCount(), c.Field ? 1 : 0);
     if (c.Field) {
-      EXPECT_EQ(doc.GetField(0)->TypeId, ftSymbol);
-      EXPECT_EQ(doc.GetField(0)->Code, u"SYMBOL 74 \\f \"Kst Paste Symbols\"");
+      EXPECT_EQ(DocFields(doc).GetField(0)->TypeId, ftSymbol);
+      EXPECT_EQ(DocFields(doc).GetField(0)->Code, u"SYMBOL 74 \\f \"Kst Paste Symbols\"");
     }
   }
 }
@@ -382,7 +398,7 @@ TEST_F(ClipboardPaste, PastedHtmlNeverReadsLocalFiles) {
   TTestDoc target("");
   Paste(target.Doc());
   EXPECT_EQ(Text(target.Doc()), "xy\n");
-  EXPECT_TRUE(target.Doc().Shapes.empty());
+  EXPECT_TRUE(DocObjects(target.Doc()).Shapes.empty());
 }
 
 TEST_F(ClipboardPaste, ADroppedLinkFileBecomesALinkOnlyForWebAndMailAddresses) {
@@ -405,13 +421,13 @@ TEST_F(ClipboardPaste, ADroppedLinkFileBecomesALinkOnlyForWebAndMailAddresses) {
     TTestDoc target("");
     TPasteData data;
     data.Options = poAtCaret;
-    target.Doc().DoDataOperation(ocPasteData, &data);
+    DocState(target.Doc()).DoDataOperation(ocPasteData, &data);
     GetClipboardManager().SetDropData(nullptr);
     const std::string address = std::string(c.Contents).substr(std::string(c.Contents).find('=') + 1);
     EXPECT_EQ(Text(target.Doc()) + "\r\n", address);
-    EXPECT_EQ(target.Doc().FieldCount(), c.Link ? 1 : 0);
-    if (c.Link && target.Doc().FieldCount() == 1) {
-      EXPECT_EQ(target.Doc().GetField(0)->TypeId, ftHyperlink);
+    EXPECT_EQ(DocFields(target.Doc()).FieldCount(), c.Link ? 1 : 0);
+    if (c.Link && DocFields(target.Doc()).FieldCount() == 1) {
+      EXPECT_EQ(DocFields(target.Doc()).GetField(0)->TypeId, ftHyperlink);
     }
   }
 }
@@ -439,8 +455,8 @@ TEST_F(ClipboardPaste, PicturesTravelAsPng) {
   }
   Paste(target.Doc());
   EXPECT_EQ(Text(target.Doc()), "a@b");
-  ASSERT_EQ(target.Doc().Shapes.size(), 1u);
-  TShape& shape = *target.Doc().Shapes[0];
+  ASSERT_EQ(DocObjects(target.Doc()).Shapes.size(), 1u);
+  TShape& shape = *DocObjects(target.Doc()).Shapes[0];
   EXPECT_EQ(shape.Props.PictureWidth, 300);
   EXPECT_EQ(shape.Props.GetProp(spLockAspectRatio), 1);
 
@@ -499,10 +515,10 @@ TEST_F(ClipboardPaste, APictureLargerThanTheColumnIsScaledDown) {
   PutForeignClipboard({{"image/png", SmallPng(2000, 100)}});
   TTestDoc target("");
   Paste(target.Doc());
-  ASSERT_EQ(target.Doc().Shapes.size(), 1u);
+  ASSERT_EQ(DocObjects(target.Doc()).Shapes.size(), 1u);
   int32_t width = 0, height = 0;
-  target.Doc().GetInsertArea(width, height);
-  const TShapeProps& p = target.Doc().Shapes[0]->Props;
+  DocObjects(target.Doc()).GetInsertArea(width, height);
+  const TShapeProps& p = DocObjects(target.Doc()).Shapes[0]->Props;
   EXPECT_LE(p.PictureWidth * p.ScaleX / 100, width);
   EXPECT_EQ(p.ScaleX, p.ScaleY);
 }
@@ -534,7 +550,7 @@ const std::string TwoRows = "before\n" + TableRow(3, "t") + TableRow(3, "u") + "
 
 void CopyTable(const std::string& description, int32_t firstPar, int32_t lastPar) {
   TTestDoc source(description);
-  Select(source.Doc(), firstPar, 0, lastPar, source.Doc().GetParLength(lastPar));
+  Select(source.Doc(), firstPar, 0, lastPar, DocCore(source.Doc()).GetParLength(lastPar));
   GetClipboardManager().Copy(source.Doc());
 }
 
@@ -571,7 +587,7 @@ TEST_F(ClipboardPaste, ATableRoundTripsOutsideTables) {
   CaretAt(target.Doc(), 0, 1);
   Paste(target.Doc());
   EXPECT_EQ(Text(target.Doc()), "x\ns0|\ns1|\n#\nr0|\nr1|\n#\ny");
-  const TTableRow* row = target.Doc().GetTableRow(3);
+  const TTableRow* row = DocTables(target.Doc()).GetTableRow(3);
   ASSERT_NE(row, nullptr);
   ASSERT_EQ(row->Def.CellCount(), 2);
   EXPECT_EQ(row->Def.Cells[1].RightEdge - row->Def.Cells[0].RightEdge, 1000);
@@ -617,22 +633,22 @@ TEST_F(ClipboardPaste, ThePageOfACopyIsMadeOfWholeRowsWhereverTheSelectionEnds) 
   for (const std::string& description : tables) {
     TTestDoc t(description);
     TDoc& doc = t.Doc();
-    const int32_t n = doc.GetStoryEnd(stMain);
+    const int32_t n = DocCore(doc).GetStoryEnd(stMain);
     for (int32_t a = 0; a <= n; ++a)
       for (int32_t b = a; b <= n; ++b)
         for (int32_t startOffset : {0, 1})
           for (int32_t endOffset : {0, 1, 2}) {
-            if (startOffset >= doc.GetParLength(a) || endOffset > doc.GetParLength(b)) continue;
+            if (startOffset >= DocCore(doc).GetParLength(a) || endOffset > DocCore(doc).GetParLength(b)) continue;
             Select(doc, a, startOffset, b, endOffset);
             const TTextRange range = RowCompleteRangeOf(doc, ClipRangeOf(doc));
             const std::string rtf = ClipDocumentIo().Write(doc, range, cdRtf, -1, std::string());
-            std::unique_ptr<TDoc> clip(NewHeadlessDoc());
+            TDocPtr clip(NewHeadlessDoc());
             TClipReadRequest request;
             request.Data = rtf;
             TClipReadResult read;
             if (!ClipDocumentIo().Read(*clip, request, read)) continue;
-            for (int32_t p = 0; p < clip->ParCount(); ++p)
-              EXPECT_TRUE(!clip->IsTablePar(p) || clip->GetTableRow(p))
+            for (int32_t p = 0; p < DocCore(*clip).ParCount(); ++p)
+              EXPECT_TRUE(!DocTables(*clip).IsTablePar(p) || DocTables(*clip).GetTableRow(p))
                   << a << ":" << startOffset << "-" << b << ":" << endOffset << " paragraph " << p;
           }
   }
@@ -647,7 +663,7 @@ TEST_F(ClipboardPaste, NewColumnsBeyondTheRowLimitAreRefused) {
   TScriptedBoxes boxes;
   TPasteData data;
   data.Mode = pmNewColumns;
-  target.Doc().DoDataOperation(ocPasteData, &data);
+  DocState(target.Doc()).DoDataOperation(ocPasteData, &data);
   EXPECT_EQ(Text(target.Doc()), before);
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_EQ(boxes.Shown()[0].Text, "This operation would exceed the maximum number of columns in a table row.");
@@ -663,7 +679,7 @@ TEST_F(ClipboardPaste, CellsThatWouldOverfillAnAddedRowAreRefusedBeforeAnyChange
   TScriptedBoxes boxes;
   TPasteData data;
   data.Mode = pmCells;
-  target.Doc().DoDataOperation(ocPasteData, &data);
+  DocState(target.Doc()).DoDataOperation(ocPasteData, &data);
   EXPECT_EQ(Text(target.Doc()), before);
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_EQ(boxes.Shown()[0].Text, "This operation would exceed the maximum number of columns in a table row.");
@@ -683,7 +699,7 @@ TEST_F(ClipboardPaste, PastedCellsOverACellOfManyParagraphsTakeTheirRecords) {
   Paste(target.Doc(), pmCells);
   EXPECT_EQ(Text(target.Doc()), "before\na|\ns0|\ns1|\n#\n|\nr0|\nr1|\n#\nafter\nend");
   for (int32_t rowEnd : {4, 8}) {
-    const TTableRow* row = target.Doc().GetTableRow(rowEnd);
+    const TTableRow* row = DocTables(target.Doc()).GetTableRow(rowEnd);
     ASSERT_NE(row, nullptr) << rowEnd;
     EXPECT_EQ(row->Def.CellCount(), 3) << rowEnd;
   }
@@ -695,19 +711,19 @@ TEST_F(ClipboardPaste, TextIntoACellStaysInTheCell) {
   CaretAt(target.Doc(), 2, 1);
   Paste(target.Doc());
   EXPECT_EQ(Text(target.Doc()), "before\nt0|\ntone\ntwo1|\nt2|\n#\nu0|\nu1|\nu2|\n#\nafter");
-  for (int32_t p = 2; p <= 3; ++p) EXPECT_TRUE(target.Doc().IsTablePar(p)) << p;
+  for (int32_t p = 2; p <= 3; ++p) EXPECT_TRUE(DocTables(target.Doc()).IsTablePar(p)) << p;
 }
 
 // Selects the ranges (start paragraph, offset, end paragraph, offset).
 void SelectRanges(TDoc& doc, const std::vector<std::array<int32_t, 4>>& ranges) {
-  doc.Selection->Reset();
-  doc.Selection->SetCount(static_cast<int32_t>(ranges.size()));
+  DocSelection(doc).Selection->Reset();
+  DocSelection(doc).Selection->SetCount(static_cast<int32_t>(ranges.size()));
   for (size_t i = 0; i < ranges.size(); ++i) {
     const auto& r = ranges[i];
-    MakeRange(*doc.Selection->GetItem(static_cast<int32_t>(i)), r[0], r[1], r[2], r[3]);
+    MakeRange(*DocSelection(doc).Selection->GetItem(static_cast<int32_t>(i)), r[0], r[1], r[2], r[3]);
   }
   const auto& last = ranges.back();
-  doc.Caret = TCaretPos{MakePos(last[2], last[3]), 0, 0};
+  DocSelection(doc).Caret = TCaretPos{MakePos(last[2], last[3]), 0, 0};
 }
 
 TEST_F(ClipboardPaste, PastesOntoSelectedCellsAndRangesInATable) {
@@ -770,7 +786,7 @@ TEST_F(ClipboardPaste, PastesOntoSelectedCellsAndRangesInATable) {
     Paste(target.Doc());
     TDoc& doc = target.Doc();
     EXPECT_EQ(Text(doc), c.After);
-    for (int32_t p = 1; p < doc.GetStoryEnd(stMain); ++p) EXPECT_TRUE(doc.IsTablePar(p)) << p;
+    for (int32_t p = 1; p < DocCore(doc).GetStoryEnd(stMain); ++p) EXPECT_TRUE(DocTables(doc).IsTablePar(p)) << p;
   }
 }
 
@@ -793,7 +809,7 @@ TEST_F(ClipboardPaste, APastedCellUsedAgainBringsAPictureOfItsOwn) {
   // Each picture character names its own shape.
   std::vector<int32_t> handles;
   for (int32_t p : {1, 3}) {
-    const TMemory& text = *doc.GetPar(p)->Text;
+    const TMemory& text = *DocCore(doc).GetPar(p)->Text;
     for (int32_t at = 0; at + InlineCodeSize <= text.Length(); at += ItemSizeAt(text.Data() + at))
       if (IsCodeAt(text.Data() + at) && CodeAt(text.Data() + at) == icShape)
         handles.push_back(CodeValueAt(text.Data() + at));
@@ -810,21 +826,21 @@ TEST_F(ClipboardPaste, CellsKeepTheirParagraphFormatAndTakeThePastedCellsRecord)
   SelectRanges(target.Doc(), {{1, 0, 2, 2}});
   Paste(target.Doc());
   EXPECT_EQ(Text(target.Doc()), "before\na|\nb|\nt2|\n#\nu0|\nu1|\nu2|\n#\nafter");
-  for (int32_t p : {1, 2}) EXPECT_EQ(ParFormatGetProp(target.Doc().GetPar(p)->Format, ppAlignment), 0) << p;
+  for (int32_t p : {1, 2}) EXPECT_EQ(ParFormatGetProp(DocCore(target.Doc()).GetPar(p)->Format, ppAlignment), 0) << p;
 
   // A table's cell onto a wider cell: the cell keeps its right edge.
   {
     TTestDoc source(TableRow(3, "s") + "x");
-    TTableRow* row = source.Doc().GetTableRow(3);
+    TTableRow* row = DocTables(source.Doc()).GetTableRow(3);
     ASSERT_NE(row, nullptr);
     row->Def.Cells[0].VertAlign = 2;
-    Select(source.Doc(), 0, 0, 0, source.Doc().GetParLength(0));
+    Select(source.Doc(), 0, 0, 0, DocCore(source.Doc()).GetParLength(0));
     GetClipboardManager().Copy(source.Doc());
   }
   TTestDoc cells(TwoRows);
   SelectRanges(cells.Doc(), {{6, 0, 6, 2}});
   Paste(cells.Doc());
-  const TTableRow* changed = cells.Doc().GetTableRow(8);
+  const TTableRow* changed = DocTables(cells.Doc()).GetTableRow(8);
   ASSERT_NE(changed, nullptr);
   EXPECT_EQ(Text(cells.Doc()), "before\nt0|\nt1|\nt2|\n#\nu0|\ns0|\nu2|\n#\nafter");
   EXPECT_EQ(changed->Def.Cells[1].RightEdge, 2000);
@@ -854,14 +870,14 @@ TEST_F(ClipboardPaste, ContentFieldsReachingOutOfACellOrLineLoseTheirMarksOnCell
       // Bookmarks travel by their names.
       source.Field("m").Code = u"across";
       source.Field("k").Code = u"inside";
-      Select(source.Doc(), 0, 0, c.Last, source.Doc().GetParLength(c.Last));
+      Select(source.Doc(), 0, 0, c.Last, DocCore(source.Doc()).GetParLength(c.Last));
       GetClipboardManager().Copy(source.Doc());
     }
     TTestDoc target(TwoRows);
     TDoc& doc = target.Doc();
     // An undo step needs a window.
-    doc.Window = new TFakeDocWindow;
-    doc.SetMode(mfNoWindow, false);
+    DocState(doc).Window = new TFakeDocWindow;
+    DocCore(doc).SetMode(mfNoWindow, false);
     const std::string before = target.DescribeAll();
     SelectRanges(doc, {{1, 0, 2, 2}});
     Paste(doc);
@@ -871,7 +887,7 @@ TEST_F(ClipboardPaste, ContentFieldsReachingOutOfACellOrLineLoseTheirMarksOnCell
     // name in the description.
     const std::string marks = std::regex_replace(cells, std::regex(R"(\{(?![<>]|cell\})[^}]*\})"), "");
     EXPECT_EQ(std::regex_replace(marks, std::regex("#[0-9]+"), "new"), c.After);
-    doc.Undo();
+    DocUndo(doc).Undo();
     EXPECT_EQ(target.DescribeAll(), before);
   }
 }
@@ -916,7 +932,7 @@ TEST_F(ClipboardPaste, PictureFilesAreRecognisedByTheirBytes) {
     const std::string path = folders.Path(c.Name);
     WriteFile(path, c.Bytes);
     TTestDoc doc("x");
-    TShape* shape = doc.Doc().LoadPictureFile(path, c.Kind, lpSilent);
+    TShape* shape = DocObjects(doc.Doc()).LoadPictureFile(path, c.Kind, lpSilent);
     if (c.Stored == gkNone) {
       EXPECT_EQ(shape, nullptr);
       continue;
@@ -927,7 +943,7 @@ TEST_F(ClipboardPaste, PictureFilesAreRecognisedByTheirBytes) {
   }
   TScriptedBoxes boxes;
   TTestDoc doc("x");
-  EXPECT_EQ(doc.Doc().LoadPictureFile(folders.Path("missing.png"), pfkDetect, 0), nullptr);
+  EXPECT_EQ(DocObjects(doc.Doc()).LoadPictureFile(folders.Path("missing.png"), pfkDetect, 0), nullptr);
   ASSERT_EQ(boxes.Shown().size(), 1u);
   EXPECT_EQ(boxes.Shown()[0].Text, "Error opening picture \"" + folders.Path("missing.png") + "\".");
 }
@@ -936,12 +952,12 @@ TEST_F(ClipboardPaste, PictureFilesAreRecognisedByTheirBytes) {
 std::vector<std::string> NoteTexts(TDoc& doc, int story) {
   std::vector<std::string> texts;
   std::vector<TField*> bodies;
-  doc.ListNotes(bodies, story);
+  DocNotes(doc).ListNotes(bodies, story);
   for (TField* body : bodies) {
-    const int32_t par = doc.GetFieldRangePtr(body)->Start.Pos.Par;
+    const int32_t par = DocFields(doc).GetFieldRangePtr(body)->Start.Pos.Par;
     std::string text;
-    for (int32_t i = 0; i < doc.GetParLength(par); ++i) {
-      const char16_t c = doc.GetParChar(par, i);
+    for (int32_t i = 0; i < DocCore(doc).GetParLength(par); ++i) {
+      const char16_t c = DocCore(doc).GetParChar(par, i);
       if (c >= u'a' && c <= u'z') text += static_cast<char>(c);
     }
     texts.push_back(text);
@@ -955,9 +971,11 @@ TEST_F(ClipboardPaste, PastedNotesComeWithTheirTextsInTheOrderOfTheReferences) {
   // A footnote of its own behind the "b".
   CaretAt(doc, 0, 2);
   TInsertNote_Options note;
-  doc.DoDataOperation(ocInsertNote, &note);
-  doc.InsertPlainText(u"own", MakePos(doc.StoryStart(stFootnotes), doc.GetParLength(doc.StoryStart(stFootnotes)) - 1),
-                      0);
+  DocState(doc).DoDataOperation(ocInsertNote, &note);
+  DocText(doc).InsertPlainText(u"own",
+                               MakePos(DocCore(doc).StoryStart(stFootnotes),
+                                       DocCore(doc).GetParLength(DocCore(doc).StoryStart(stFootnotes)) - 1),
+                               0);
   ASSERT_EQ(NoteTexts(doc, stFootnotes), (std::vector<std::string>{"own"}));
 
   // Two notes of another program pasted before it, their texts in the
@@ -970,10 +988,10 @@ TEST_F(ClipboardPaste, PastedNotesComeWithTheirTextsInTheOrderOfTheReferences) {
   EXPECT_EQ(NoteTexts(doc, stFootnotes), (std::vector<std::string>{"second", "first", "own"}));
   // Every note's reference lies in the main text.
   std::vector<TField*> bodies;
-  doc.ListNotes(bodies, stFootnotes);
+  DocNotes(doc).ListNotes(bodies, stFootnotes);
   for (TField* body : bodies) {
     ASSERT_NE(body->Link, nullptr);
-    EXPECT_EQ(doc.GetStoryOfPar(doc.GetFieldRangePtr(body->Link)->Start.Pos.Par), stMain);
+    EXPECT_EQ(DocCore(doc).GetStoryOfPar(DocFields(doc).GetFieldRangePtr(body->Link)->Start.Pos.Par), stMain);
   }
 }
 
@@ -986,13 +1004,13 @@ TEST_F(ClipboardPaste, InsertedDocumentBringsTheStylesTheTargetLacks) {
   TTestDoc target("ab");
   CaretAt(target.Doc(), 0, 1);
   TDoc& doc = target.Doc();
-  ASSERT_LT(doc.Styles->FindByName(u"Fancy"), 0);
-  doc.PasteFile(path, 7);
+  ASSERT_LT(DocFormats(doc).Styles->FindByName(u"Fancy"), 0);
+  DocText(doc).PasteFile(path, 7);
   EXPECT_EQ(Text(doc), "astyled\nplain\nb");
-  const int32_t fancy = doc.Styles->FindByName(u"Fancy");
+  const int32_t fancy = DocFormats(doc).Styles->FindByName(u"Fancy");
   ASSERT_GE(fancy, 0);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppStyle), fancy);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppStyle), doc.Styles->FindByName(u"Normal"));
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppStyle), fancy);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppStyle), DocFormats(doc).Styles->FindByName(u"Normal"));
 }
 
 }  // namespace
@@ -1004,14 +1022,14 @@ TEST_F(ClipboardPaste, InsertedDocumentBringsTheStylesTheTargetLacks) {
 void CopyColumn(const std::string& description, int32_t from, int32_t to) {
   TTestDoc source(description);
   TDoc& doc = source.Doc();
-  doc.Selection->Reset();
-  doc.Selection->SetCount(doc.GetStoryEnd(stMain) + 1);
-  for (int32_t p = 0; p <= doc.GetStoryEnd(stMain); ++p) {
-    const int32_t end = doc.GetParLength(p) - 1;
-    MakeRange(*doc.Selection->GetItem(p), p, std::min(from, end), p, std::min(to, end));
+  DocSelection(doc).Selection->Reset();
+  DocSelection(doc).Selection->SetCount(DocCore(doc).GetStoryEnd(stMain) + 1);
+  for (int32_t p = 0; p <= DocCore(doc).GetStoryEnd(stMain); ++p) {
+    const int32_t end = DocCore(doc).GetParLength(p) - 1;
+    MakeRange(*DocSelection(doc).Selection->GetItem(p), p, std::min(from, end), p, std::min(to, end));
   }
-  doc.Selection->Kind = TCompoundFragment::fkColumn;
-  doc.Caret = TCaretPos{MakePos(doc.GetStoryEnd(stMain), to), 0, 0};
+  DocSelection(doc).Selection->Kind = TCompoundFragment::fkColumn;
+  DocSelection(doc).Caret = TCaretPos{MakePos(DocCore(doc).GetStoryEnd(stMain), to), 0, 0};
   GetClipboardManager().Copy(doc);
 }
 
@@ -1063,8 +1081,8 @@ TEST_F(ClipboardPaste, BlockPasteAddsCellParagraphsThatStayInTheTable) {
   CaretAt(target.Doc(), 2, 0);
   Paste(target.Doc());
   EXPECT_EQ(Text(target.Doc()), "before\nt0|\n12t1\n34\n56|\nt2|\n#\nu0|\nu1|\nu2|\n#\nafter");
-  for (int32_t p = 2; p <= 4; ++p) EXPECT_TRUE(target.Doc().IsTablePar(p)) << p;
-  EXPECT_EQ(target.Doc().GetCellEndPar(2), 4);
+  for (int32_t p = 2; p <= 4; ++p) EXPECT_TRUE(DocTables(target.Doc()).IsTablePar(p)) << p;
+  EXPECT_EQ(DocTables(target.Doc()).GetCellEndPar(2), 4);
 }
 
 TEST_F(ClipboardPaste, ASelectionIsNotReplacedByABlockButGivesItsStart) {
@@ -1073,17 +1091,17 @@ TEST_F(ClipboardPaste, ASelectionIsNotReplacedByABlockButGivesItsStart) {
   Select(target.Doc(), 0, 1, 0, 3);
   Paste(target.Doc());
   EXPECT_EQ(Text(target.Doc()), "a1bcd\na2bcd");
-  EXPECT_FALSE(target.Doc().HasSelection());
+  EXPECT_FALSE(DocSelection(target.Doc()).HasSelection());
 }
 
 TEST_F(ClipboardPaste, OnlyABlockCopyIsPastedLineByLine) {
   // Several ranges that are no column selection go in as one text.
   TTestDoc source("12\n34");
   TDoc& doc = source.Doc();
-  doc.Selection->Reset();
-  doc.Selection->SetCount(2);
-  MakeRange(*doc.Selection->GetItem(0), 0, 0, 0, 2);
-  MakeRange(*doc.Selection->GetItem(1), 1, 0, 1, 2);
+  DocSelection(doc).Selection->Reset();
+  DocSelection(doc).Selection->SetCount(2);
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), 0, 0, 0, 2);
+  MakeRange(*DocSelection(doc).Selection->GetItem(1), 1, 0, 1, 2);
   GetClipboardManager().Copy(doc);
   TTestDoc target("abc\nabc");
   CaretAt(target.Doc(), 0, 1);
@@ -1105,10 +1123,10 @@ TEST_F(ClipboardPaste, ABlockOfMoreLinesThanAnyColumnIsPastedAsAWhole) {
   CaretAt(target.Doc(), 0, 1);
   Paste(target.Doc());
   TDoc& doc = target.Doc();
-  ASSERT_EQ(doc.GetStoryEnd(stMain), MaxBlockLines + 2);
-  EXPECT_EQ(doc.GetParLength(0), 3);                     // "ax" and its mark
-  EXPECT_EQ(doc.GetParLength(MaxBlockLines + 1), 5);     // "endb"
-  EXPECT_EQ(doc.GetParLength(MaxBlockLines + 2), 3);     // the second "ab" untouched
+  ASSERT_EQ(DocCore(doc).GetStoryEnd(stMain), MaxBlockLines + 2);
+  EXPECT_EQ(DocCore(doc).GetParLength(0), 3);                  // "ax" and its mark
+  EXPECT_EQ(DocCore(doc).GetParLength(MaxBlockLines + 1), 5);  // "endb"
+  EXPECT_EQ(DocCore(doc).GetParLength(MaxBlockLines + 2), 3);  // the second "ab" untouched
 }
 
 TEST_F(ClipboardPaste, BlockPasteFollowsTheLinesOfAWrappedParagraph) {
@@ -1121,7 +1139,7 @@ TEST_F(ClipboardPaste, BlockPasteFollowsTheLinesOfAWrappedParagraph) {
   CaretAt(target.Doc(), 0, 0);
   Paste(target.Doc());
   const std::string after = Text(target.Doc());
-  ASSERT_EQ(target.Doc().GetStoryEnd(stMain), 1);
+  ASSERT_EQ(DocCore(target.Doc()).GetStoryEnd(stMain), 1);
   EXPECT_EQ(after.substr(0, 5), "1word");
   const size_t two = after.find('2');
   ASSERT_NE(two, std::string::npos);
@@ -1160,13 +1178,13 @@ TEST_F(ClipboardPaste, PasteOntoSeveralRangesReplacesEachRange) {
     PutForeignClipboard(c.Clip);
     TTestDoc target("abc def ghi\nY");
     TDoc& doc = target.Doc();
-    doc.Selection->Reset();
-    doc.Selection->SetCount(2);
-    MakeRange(*doc.Selection->GetItem(0), 0, 0, 0, 3);
-    MakeRange(*doc.Selection->GetItem(1), 0, 11, 0, 8);  // made from right to left
+    DocSelection(doc).Selection->Reset();
+    DocSelection(doc).Selection->SetCount(2);
+    MakeRange(*DocSelection(doc).Selection->GetItem(0), 0, 0, 0, 3);
+    MakeRange(*DocSelection(doc).Selection->GetItem(1), 0, 11, 0, 8);  // made from right to left
     Paste(doc);
     EXPECT_EQ(Text(doc), c.After);
-    EXPECT_FALSE(doc.HasSelection());
+    EXPECT_FALSE(DocSelection(doc).HasSelection());
   }
 }
 
@@ -1206,12 +1224,12 @@ TEST_F(ClipboardPaste, AnInternalPasteTakesTheTargetsFormatsUnlessTheSwitchesKee
     data.Memory = &block;
     {
       TDocDispFlagsScope flags(c.Switches);
-      doc.DoDataOperation(ocPasteData, &data);
+      DocState(doc).DoDataOperation(ocPasteData, &data);
     }
     ASSERT_EQ(Text(doc), "aone\ntwo threeb");
     for (const auto& [par, offset] : {std::pair{0, 1}, std::pair{1, 4}}) {
       SCOPED_TRACE(par);
-      const TCharFormat f = doc.GetParCharFormat(par, offset + 1);
+      const TCharFormat f = DocFormats(doc).GetParCharFormat(par, offset + 1);
       EXPECT_EQ(f[cpFont], c.Font);
       EXPECT_EQ(f[cpSize], c.Size);
       EXPECT_EQ(f[cpItalic], c.Italic);
@@ -1219,9 +1237,9 @@ TEST_F(ClipboardPaste, AnInternalPasteTakesTheTargetsFormatsUnlessTheSwitchesKee
     EXPECT_TRUE(BoldAt(doc, 0, 1)) << "a property the content mixes is left alone";
     EXPECT_FALSE(BoldAt(doc, 1, 4));
     // The first paragraph ends with the content's mark and format.
-    EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppLeftIndent), c.Left);
-    EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppAlignment), c.Align);
-    EXPECT_EQ(doc.GetParCharFormat(1, 10)[cpFont], c.TargetFont) << "the text behind keeps its format";
+    EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppLeftIndent), c.Left);
+    EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppAlignment), c.Align);
+    EXPECT_EQ(DocFormats(doc).GetParCharFormat(1, 10)[cpFont], c.TargetFont) << "the text behind keeps its format";
   }
 }
 
@@ -1229,11 +1247,11 @@ TEST_F(ClipboardPaste, AnInternalPasteTakesTheTargetsFormatsUnlessTheSwitchesKee
 std::string ContainerText(TDoc& doc, TField* container) {
   if (!container) return "(none)";
   TTextRange r;
-  doc.GetFieldRange(container, r);
+  DocFields(doc).GetFieldRange(container, r);
   std::string out;
   for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par; ++p) {
     if (p > r.Start.Pos.Par) out += '/';
-    const TPar& par = *doc.GetPar(p);
+    const TPar& par = *DocCore(doc).GetPar(p);
     for (int32_t i = 0; i < par.CharCount; ++i)
       if (const char16_t c = par.GetChar(i); c >= 0x20 && c < 0x80) out += static_cast<char>(c);
   }
@@ -1246,7 +1264,7 @@ void PasteRtfBlock(TDoc& doc, const std::string& rtf) {
   TPasteData data;
   data.Source = psRtfBlock;
   data.Memory = &block;
-  doc.DoDataOperation(ocPasteData, &data);
+  DocState(doc).DoDataOperation(ocPasteData, &data);
 }
 
 TEST_F(ClipboardPaste, AnEmptyDocumentTakesTheInsertedDocumentsPageSetupHeadersAndNoteSettings) {
@@ -1269,32 +1287,32 @@ TEST_F(ClipboardPaste, AnEmptyDocumentTakesTheInsertedDocumentsPageSetupHeadersA
     TTestDoc target(c.Target);
     TDoc& doc = target.Doc();
     // An undo step needs a window.
-    doc.Window = new TFakeDocWindow;
-    doc.SetMode(mfNoWindow, false);
+    DocState(doc).Window = new TFakeDocWindow;
+    DocCore(doc).SetMode(mfNoWindow, false);
     if (c.SelectAll)
       Select(doc, 0, 0, 1, 4);
     else
       CaretAt(doc, 0, 0);
     PasteRtfBlock(doc, rtf);
-    doc.UpdateSectionTable();
-    ASSERT_EQ(doc.SectionCount(), 1);
-    const TSection& s = *doc.GetSection(0);
+    DocSections(doc).UpdateSectionTable();
+    ASSERT_EQ(DocSections(doc).SectionCount(), 1);
+    const TSection& s = *DocSections(doc).GetSection(0);
     EXPECT_EQ(s.PageParams.PageWidth, c.Takes ? 11906 : 12240);
     EXPECT_EQ(s.PageParams.PageHeight, c.Takes ? 16838 : 15840);
     EXPECT_EQ(s.PageParams.LeftMargin, c.Takes ? 1000 : 1440);
     EXPECT_EQ(s.PageParams.RightMargin, c.Takes ? 900 : 1440);
     EXPECT_EQ(s.Footnotes.StartNumber, c.Takes ? 5 : 1);
-    EXPECT_EQ(ContainerText(doc, doc.GetHeaderFooter(0, hfHeader)), c.Takes ? "Head" : "(none)");
-    EXPECT_EQ(ContainerText(doc, doc.GetHeaderFooter(0, hfFooter)), c.Takes ? "Foot" : "(none)");
+    EXPECT_EQ(ContainerText(doc, DocSections(doc).GetHeaderFooter(0, hfHeader)), c.Takes ? "Head" : "(none)");
+    EXPECT_EQ(ContainerText(doc, DocSections(doc).GetHeaderFooter(0, hfFooter)), c.Takes ? "Foot" : "(none)");
     // Text nobody shows stays out of the header and footer story.
-    EXPECT_EQ(doc.StoryCounts[stHeadersFooters], c.Takes ? 2 : 0);
+    EXPECT_EQ(DocCore(doc).StoryCounts[stHeadersFooters], c.Takes ? 2 : 0);
     EXPECT_EQ(Text(doc).substr(0, 7), "Body on");
 
-    doc.Undo();
-    doc.UpdateSectionTable();
-    EXPECT_EQ(doc.GetSection(0)->PageParams.PageWidth, 12240) << "undone as part of the paste";
-    EXPECT_EQ(doc.GetHeaderFooter(0, hfHeader), nullptr);
-    EXPECT_EQ(doc.StoryCounts[stHeadersFooters], 0);
+    DocUndo(doc).Undo();
+    DocSections(doc).UpdateSectionTable();
+    EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.PageWidth, 12240) << "undone as part of the paste";
+    EXPECT_EQ(DocSections(doc).GetHeaderFooter(0, hfHeader), nullptr);
+    EXPECT_EQ(DocCore(doc).StoryCounts[stHeadersFooters], 0);
   }
 }
 
@@ -1306,12 +1324,12 @@ TEST_F(ClipboardPaste, PastedSectionsBringTheTextsOfTheirHeaders) {
   CaretAt(doc, 1, 0);
   PasteRtfBlock(
       doc, "{\\rtf1\\ansi{\\header\\pard First head\\par}\\pard One\\sect{\\header\\pard Second head\\par}\\pard Two}");
-  doc.UpdateSectionTable();
-  ASSERT_EQ(doc.SectionCount(), 2);
+  DocSections(doc).UpdateSectionTable();
+  ASSERT_EQ(DocSections(doc).SectionCount(), 2);
   EXPECT_EQ(Text(doc).substr(0, 10), "Before\nOne");
-  EXPECT_EQ(ContainerText(doc, doc.GetHeaderFooter(0, hfHeader)), "First head");
-  EXPECT_EQ(doc.GetSection(1)->HeadersFooters[hfHeader], nullptr);
-  EXPECT_EQ(doc.StoryCounts[stHeadersFooters], 1);
+  EXPECT_EQ(ContainerText(doc, DocSections(doc).GetHeaderFooter(0, hfHeader)), "First head");
+  EXPECT_EQ(DocSections(doc).GetSection(1)->HeadersFooters[hfHeader], nullptr);
+  EXPECT_EQ(DocCore(doc).StoryCounts[stHeadersFooters], 1);
 }
 
 TEST(PastedShapePlacing, ShapesMoveOffTheEdgesOfThePagesShapesIn180TwipSteps) {
@@ -1358,8 +1376,9 @@ TEST_F(ClipboardPaste, AFloatingShapePastedTwiceLiesRightAndBelowTheFirst) {
   TDoc& doc = target.Doc();
   CaretAt(doc, 0, 0);
   PasteRtfBlock(doc, rtf);
-  ASSERT_EQ(doc.FloatingShapes.size(), 1u);
-  EXPECT_EQ(doc.FloatingShapes[0]->Props.Position, Rect(1000, 1000, 2440, 2440)) << "nothing on the page yet";
+  ASSERT_EQ(DocObjects(doc).FloatingShapes.size(), 1u);
+  EXPECT_EQ(DocObjects(doc).FloatingShapes[0]->Props.Position, Rect(1000, 1000, 2440, 2440))
+      << "nothing on the page yet";
   Paginate(doc, 0, INT32_MAX);
   const TPage* page = GetPage(doc, 0);
   ASSERT_TRUE(page);
@@ -1367,9 +1386,9 @@ TEST_F(ClipboardPaste, AFloatingShapePastedTwiceLiesRightAndBelowTheFirst) {
   ASSERT_EQ(page->Shapes->Count(), 1);
   CaretAt(doc, 0, 0);
   PasteRtfBlock(doc, rtf);
-  ASSERT_EQ(doc.FloatingShapes.size(), 2u);
-  EXPECT_EQ(doc.FloatingShapes[1]->Props.Position, Rect(1180, 1180, 2620, 2620));
-  EXPECT_EQ(doc.FloatingShapes[0]->Props.Position, Rect(1000, 1000, 2440, 2440));
+  ASSERT_EQ(DocObjects(doc).FloatingShapes.size(), 2u);
+  EXPECT_EQ(DocObjects(doc).FloatingShapes[1]->Props.Position, Rect(1180, 1180, 2620, 2620));
+  EXPECT_EQ(DocObjects(doc).FloatingShapes[0]->Props.Position, Rect(1000, 1000, 2440, 2440));
 }
 
 }  // namespace clipboardtest

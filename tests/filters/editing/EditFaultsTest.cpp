@@ -12,12 +12,12 @@
 #include <string>
 
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/editing/tables/TableOperations.h"
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/view/LayoutViewService.h"
-#include "document/model/managers/FontManager.h"
-#include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/managers/FontManager.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "filters/registry/FilterReaders.h"
 #include "tests/filters/docx/DocxTestSupport.h"
@@ -47,7 +47,7 @@ class EditFaultsTest : public ::testing::Test {
   TModelObjectServicesScope ModelServices;
 
   // A described document written as RTF and opened as a session opens it.
-  static std::unique_ptr<TDoc> Open(const char* description) {
+  static TDocPtr Open(const char* description) {
     TTestDoc source(description);
     return OpenEditSessionDocument(EditSessionRtf(source.Doc()));
   }
@@ -106,7 +106,7 @@ TEST_F(EditFaultsTest, PartOfATableRowPastedIntoOrdinaryText) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::unique_ptr<TDoc> doc = Open(c.Document);
+    TDocPtr doc = Open(c.Document);
     ASSERT_NE(doc, nullptr);
     const std::string before = EditSessionRtf(*doc);
     const int32_t plain = doc->GetStoryEnd(stMain);
@@ -147,7 +147,7 @@ TEST_F(EditFaultsTest, UndoingAPasteTakesItsListDefinitionsAway) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::unique_ptr<TDoc> doc = OpenEditSessionDocument(rtf);
+    TDocPtr doc = OpenEditSessionDocument(rtf);
     ASSERT_NE(doc, nullptr);
     const std::string before = EditSessionRtf(*doc);
     const size_t lists = doc->AutoLists.size();
@@ -183,7 +183,7 @@ TEST_F(EditFaultsTest, UndoAndRedoKeepTheFormatsOfParagraphAndCellMarks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::unique_ptr<TDoc> doc = Open(c.Document);
+    TDocPtr doc = Open(c.Document);
     ASSERT_NE(doc, nullptr);
     const std::string before = EditSessionRtf(*doc);
     if (c.Typed) {
@@ -213,7 +213,7 @@ TEST_F(EditFaultsTest, TypingOverWholeCells) {
     for (const char16_t* text : typed) {
       SCOPED_TRACE(std::string(keepSelection ? "over the selection, " : "at the caret it left, ") + "typed " +
                    std::to_string(std::u16string(text).size()) + " characters");
-      std::unique_ptr<TDoc> doc = Open("before\na{cell}\nb{br}c{cell}\n{row 0 1500 3000}\nafter");
+      TDocPtr doc = Open("before\na{cell}\nb{br}c{cell}\n{row 0 1500 3000}\nafter");
       ASSERT_NE(doc, nullptr);
       const std::string before = EditSessionRtf(*doc), plain = Text(*doc);
       doc->SetSelection(1, 0, 2, 1, 0);  // grows to both cells
@@ -251,7 +251,7 @@ TEST_F(EditFaultsTest, TypingOrPastingOverTextAndATableRow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::unique_ptr<TDoc> doc = Open(
+    TDocPtr doc = Open(
         "before\na{cell}\nb{cell}\n{row 0 1500 3000}\nc{cell}\nd{cell}\n{row 0 1500 3000}\nafter\n"
         "z{cell}\n{row 0 3000}\nend");
     ASSERT_NE(doc, nullptr);
@@ -314,7 +314,7 @@ TEST_F(EditFaultsTest, RedoKeepsTheFormatBehindTheNewText) {
       "\\pard one\\par\\pard {\\fs48 large} and {\\fs16 small}\\par}";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::unique_ptr<TDoc> doc = OpenEditSessionDocument(rtf);
+    TDocPtr doc = OpenEditSessionDocument(rtf);
     ASSERT_NE(doc, nullptr);
     CopyAndPaste(*doc, c.Start, c.End, c.At);
     const std::string after = EditSessionRtf(*doc);
@@ -345,7 +345,7 @@ TEST_F(EditFaultsTest, ATableInsideAFormattedRun) {
       "\\pard one\\par\\pard {\\fs48 large} and {\\fs16 small}\\par\\pard {\\fs48 big}{\\b  bold} x\\par}";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::unique_ptr<TDoc> doc = OpenEditSessionDocument(rtf);
+    TDocPtr doc = OpenEditSessionDocument(rtf);
     ASSERT_NE(doc, nullptr);
     const std::string before = EditSessionRtf(*doc);
     doc->SetSelection(c.At.Par, c.At.Offset, c.At.Par, c.At.Offset, 0);
@@ -391,7 +391,7 @@ TEST_F(EditFaultsTest, UndoAfterRedoKeepsTheFormatBehindTheReplacedRange) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::unique_ptr<TDoc> doc = Open(c.Document);
+    TDocPtr doc = Open(c.Document);
     ASSERT_NE(doc, nullptr);
     const std::string before = EditSessionRtf(*doc);
     if (c.Typed) {
@@ -447,7 +447,7 @@ TEST_F(EditFaultsTest, ParagraphsPutInAtTheStartOfAFormattedParagraph) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::unique_ptr<TDoc> doc = Open(c.Document);
+    TDocPtr doc = Open(c.Document);
     ASSERT_NE(doc, nullptr);
     const std::string before = EditSessionRtf(*doc);
     const TCharFormat format = doc->GetParCharFormat(c.Text, 1);
@@ -491,7 +491,7 @@ TEST_F(EditFaultsTest, UndoOfParagraphsPastedOverAMarkOfAnotherFormat) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::unique_ptr<TDoc> doc = Open(c.Document);
+    TDocPtr doc = Open(c.Document);
     ASSERT_NE(doc, nullptr);
     const std::string before = EditSessionRtf(*doc);
     const TTextRange source{{MakePos(2, 1), 0}, {MakePos(3, 1), 0}};
@@ -528,7 +528,7 @@ TEST_F(EditFaultsTest, ParagraphsPastedOverTheMarkOfAnEmptyCell) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::unique_ptr<TDoc> doc = Open(c.Document);
+    TDocPtr doc = Open(c.Document);
     ASSERT_NE(doc, nullptr);
     const std::string before = EditSessionRtf(*doc);
     const TTextRange source{{MakePos(0, 0), 0}, {MakePos(1, 0), 0}};
@@ -563,7 +563,7 @@ TEST_F(EditFaultsTest, ParagraphsPastedOverASelectionThatEndsInATable) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::unique_ptr<TDoc> doc = Open("one\nne\nnew\nlines\n[table=1]last cellab\n[table=1]cd{cell}\n{row 0 2000}");
+    TDocPtr doc = Open("one\nne\nnew\nlines\n[table=1]last cellab\n[table=1]cd{cell}\n{row 0 2000}");
     ASSERT_NE(doc, nullptr);
     const std::string before = EditSessionRtf(*doc);
     const TTextRange source{{MakePos(1, 1), 0}, {MakePos(1, 3), 0}};
@@ -599,7 +599,7 @@ TEST_F(EditFaultsTest, TextsMovedFromCellToCellKeepTheirFormats) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::unique_ptr<TDoc> doc = Open(table);
+    TDocPtr doc = Open(table);
     ASSERT_NE(doc, nullptr);
     const std::string before = EditSessionRtf(*doc);
     doc->SetSelection(0, 0, 0, 0, 0);
@@ -642,7 +642,7 @@ TEST_F(EditFaultsTest, AFloatingPictureInATableCell) {
       "}}}}}x\\cell\\row\n"
       "\\trowd\\cellx9638\\pard\\intbl y\\cell\\row\n"
       "\\pard two\\par}";
-  std::unique_ptr<TDoc> doc = OpenEditSessionDocument(rtf);
+  TDocPtr doc = OpenEditSessionDocument(rtf);
   ASSERT_TRUE(doc);
   ASSERT_EQ(doc->FloatingShapes.size(), 1u);
   ASSERT_EQ(Text(*doc), "one|x||y||two");
@@ -675,7 +675,7 @@ TEST_F(EditFaultsTest, PastedContentWithOtherStoriesEndsInTheTargetParagraph) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::unique_ptr<TDoc> doc = Open("abcd\nlast");
+    TDocPtr doc = Open("abcd\nlast");
     ASSERT_NE(doc, nullptr);
     const std::string before = EditSessionRtf(*doc);
     TMemory memory;
@@ -709,7 +709,7 @@ TEST_F(EditFaultsTest, TextTypedAtTheEndOfADocxHeaderOrNoteStaysInIt) {
   TTempFolders tmp;
   const std::string path = tmp.Path("stories.docx");
   WriteFileBytes(path, pkg.Bytes());
-  std::unique_ptr<TDoc> doc = OpenEditSessionDocument({}, path);
+  TDocPtr doc = OpenEditSessionDocument({}, path);
   ASSERT_TRUE(doc);
   TField* body = nullptr;
   for (int32_t i = 0; i < doc->FieldCount(); ++i)
@@ -756,7 +756,7 @@ TEST_F(EditFaultsTest, DeletingToTheEndOfAHeaderKeepsItApartFromTheFooter) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Title);
-    std::unique_ptr<TDoc> doc = OpenEditSessionDocument(
+    TDocPtr doc = OpenEditSessionDocument(
         "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}{\\header\\pard Head\\par}{\\footer\\pard Foot\\par}\\pard Body\\par}");
     ASSERT_TRUE(doc);
     ASSERT_TRUE(EditPageHeaderFooter(*doc, 0, false));

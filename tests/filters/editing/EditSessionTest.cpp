@@ -21,6 +21,11 @@
 #include "document/editing/text/EditFlags.h"
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/view/LayoutViewService.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/managers/FontManager.h"
 #include "filters/registry/FilterReaders.h"
 #include "foundation/core/Constant.h"
@@ -68,7 +73,7 @@ class EditSessionTest : public ::testing::Test {
                    const std::vector<uint32_t>& seeds, int steps) {
     for (uint32_t seed : seeds) {
       SCOPED_TRACE(name + " seed " + std::to_string(seed));
-      std::unique_ptr<TDoc> doc = OpenEditSessionDocument(bytes, fileName);
+      TDocPtr doc = OpenEditSessionDocument(bytes, fileName);
       ASSERT_NE(doc, nullptr);
       TEditSession session(*doc, SeededSessionNumbers(seed));
       const std::string failure = session.Run(steps);
@@ -184,7 +189,7 @@ TEST_F(EditSessionTest, DISABLED_SeedScan) {
     if (only && name != only) continue;
     for (uint32_t seed = first; seed < first + count; ++seed) {
       const std::string path = name.find('/') != std::string::npos ? name : DataPath(name);
-      std::unique_ptr<TDoc> doc = OpenEditSessionDocument(bytes, bytes.empty() ? path : std::string());
+      TDocPtr doc = OpenEditSessionDocument(bytes, bytes.empty() ? path : std::string());
       ASSERT_NE(doc, nullptr);
       TEditSession session(*doc, SeededSessionNumbers(seed));
       if (std::getenv("KST_SESSION_TRACE"))
@@ -217,10 +222,10 @@ TEST_F(EditSessionTest, FuzzInputsReplay) {
 
 std::string PlainText(TDoc& doc) {
   std::string out;
-  for (int32_t p = 0; p <= doc.GetStoryEnd(stMain); ++p) {
+  for (int32_t p = 0; p <= DocCore(doc).GetStoryEnd(stMain); ++p) {
     if (p > 0) out += '|';
-    for (int32_t i = 0; i + 1 < doc.GetParLength(p); ++i) {
-      const char16_t c = doc.GetParChar(p, i);
+    for (int32_t i = 0; i + 1 < DocCore(doc).GetParLength(p); ++i) {
+      const char16_t c = DocCore(doc).GetParChar(p, i);
       out += c < 128 ? static_cast<char>(c) : '?';
     }
   }
@@ -248,16 +253,16 @@ TEST_F(EditSessionTest, MoveOrCopyText) {
   const std::string rtf = EditSessionRtf(source.Doc());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::unique_ptr<TDoc> doc = OpenEditSessionDocument(rtf);
+    TDocPtr doc = OpenEditSessionDocument(rtf);
     ASSERT_NE(doc, nullptr);
-    const int32_t steps = doc->UndoIndex;
+    const int32_t steps = DocUndo(*doc).UndoIndex;
     TTextPos start = c.Start, end = c.End, target = c.Target;
     uint32_t flags = c.Flags;
-    doc->DoOperation(ocMoveOrCopyText, nullptr, &start, &end, &target, &flags);
+    DocState(*doc).DoOperation(ocMoveOrCopyText, nullptr, &start, &end, &target, &flags);
     EXPECT_EQ(PlainText(*doc), c.Expected);
-    if (doc->UndoIndex > steps) {
-      EXPECT_EQ(doc->UndoIndex, steps + 1);
-      doc->Undo();
+    if (DocUndo(*doc).UndoIndex > steps) {
+      EXPECT_EQ(DocUndo(*doc).UndoIndex, steps + 1);
+      DocUndo(*doc).Undo();
       EXPECT_EQ(PlainText(*doc), "abcdef|xyz");
     }
   }
@@ -282,21 +287,21 @@ TEST_F(EditSessionTest, MoveOrCopySeveralRanges) {
   const std::string rtf = EditSessionRtf(source.Doc());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    std::unique_ptr<TDoc> doc = OpenEditSessionDocument(rtf);
+    TDocPtr doc = OpenEditSessionDocument(rtf);
     ASSERT_NE(doc, nullptr);
-    const int32_t steps = doc->UndoIndex;
-    TCompoundFragment* ranges = CloneFragment(*doc->Selection);
+    const int32_t steps = DocUndo(*doc).UndoIndex;
+    TCompoundFragment* ranges = CloneFragment(*DocSelection(*doc).Selection);
     ranges->SetCount(0);
     ranges->Add(0, 0, 0, 2);
     ranges->Add(0, 4, 0, 6);
     TTextPos target = c.Target;
     uint32_t flags = c.Flags;
-    doc->DoOperation(ocMoveOrCopyText, ranges, nullptr, nullptr, &target, &flags);
+    DocState(*doc).DoOperation(ocMoveOrCopyText, ranges, nullptr, nullptr, &target, &flags);
     ReleaseFragment(ranges);
     EXPECT_EQ(PlainText(*doc), c.Expected);
-    if (doc->UndoIndex > steps) {
-      EXPECT_EQ(doc->UndoIndex, steps + 1);
-      doc->Undo();
+    if (DocUndo(*doc).UndoIndex > steps) {
+      EXPECT_EQ(DocUndo(*doc).UndoIndex, steps + 1);
+      DocUndo(*doc).Undo();
       EXPECT_EQ(PlainText(*doc), "abcdef|xyz");
     }
   }

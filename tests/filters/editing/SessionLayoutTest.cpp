@@ -19,9 +19,16 @@
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/view/LayoutViewService.h"
-#include "document/model/managers/FontManager.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/managers/FontManager.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
 #include "filters/registry/FilterReaders.h"
@@ -49,7 +56,7 @@ class SessionLayoutTest : public ::testing::Test {
   TModelObjectServicesScope ModelServices;
 
   // A described document written as RTF and opened as a session opens it.
-  static std::unique_ptr<TDoc> Open(const std::string& description) {
+  static TDocPtr Open(const std::string& description) {
     TTestDoc source(description);
     return OpenEditSessionDocument(EditSessionRtf(source.Doc()));
   }
@@ -75,25 +82,25 @@ std::vector<int32_t> ShownParagraphs(TDoc& doc) {
 // paragraphs in their old order (the next page would begin after the
 // wrong paragraph and place one a second time).
 TEST_F(SessionLayoutTest, SortedAndMovedParagraphsAreShownInTheirNewOrder) {
-  std::unique_ptr<TDoc> doc = Open("cherry\nbanana\napple\ndate");
+  TDocPtr doc = Open("cherry\nbanana\napple\ndate");
   ASSERT_NE(doc, nullptr);
   const std::vector<int32_t> inOrder{0, 1, 2, 3};
   ASSERT_EQ(ShownParagraphs(*doc), inOrder);
   int32_t first = 0, last = 2;
   uint8_t order = 0;
-  doc->DoOperation(ocSortParagraphs, &first, &last, &order, nullptr, nullptr);
-  ASSERT_EQ(doc->GetParChar(0, 0), u'a');
+  DocState(*doc).DoOperation(ocSortParagraphs, &first, &last, &order, nullptr, nullptr);
+  ASSERT_EQ(DocCore(*doc).GetParChar(0, 0), u'a');
   EXPECT_EQ(ShownParagraphs(*doc), inOrder);
-  doc->Undo();
-  ASSERT_EQ(doc->GetParChar(0, 0), u'c');
+  DocUndo(*doc).Undo();
+  ASSERT_EQ(DocCore(*doc).GetParChar(0, 0), u'c');
   EXPECT_EQ(ShownParagraphs(*doc), inOrder);
-  doc->Redo();
-  ASSERT_EQ(doc->GetParChar(0, 0), u'a');
+  DocUndo(*doc).Redo();
+  ASSERT_EQ(DocCore(*doc).GetParChar(0, 0), u'a');
   EXPECT_EQ(ShownParagraphs(*doc), inOrder);
   // The last paragraph moved to the front.
-  doc->MovePars(3, 3, 0);
-  ASSERT_EQ(doc->GetParChar(0, 0), u'd');
-  doc->ApplyPostActions();
+  DocText(*doc).MovePars(3, 3, 0);
+  ASSERT_EQ(DocCore(*doc).GetParChar(0, 0), u'd');
+  DocState(*doc).ApplyPostActions();
   EXPECT_EQ(ShownParagraphs(*doc), inOrder);
   EXPECT_TRUE(CheckDocumentModel(*doc).Sound()) << CheckDocumentModel(*doc).Describe();
 }
@@ -124,7 +131,7 @@ std::pair<int, int> LinesOutsideThePage(TDoc& doc) {
 TEST_F(SessionLayoutTest, NestedWebPageTablesKeepTheirTextOnThePage) {
   for (const char* name : {"nested-tables-lo.rtf", "nested-tables-lo.docx"}) {
     SCOPED_TRACE(name);
-    std::unique_ptr<TDoc> doc = OpenEditSessionDocument({}, SourceDir() + "/tests/data/editing/" + name);
+    TDocPtr doc = OpenEditSessionDocument({}, SourceDir() + "/tests/data/editing/" + name);
     ASSERT_NE(doc, nullptr);
     const auto [outside, all] = LinesOutsideThePage(*doc);
     EXPECT_GT(all, 60);
@@ -139,9 +146,9 @@ TEST_F(SessionLayoutTest, NestedWebPageTablesKeepTheirTextOnThePage) {
 // text column, the wider one reaching past both margins by the same amount
 // (as another word processor shows it).
 TEST_F(SessionLayoutTest, CentredPercentTablesKeepTheirWidthOnEveryPage) {
-  std::unique_ptr<TDoc> doc = OpenEditSessionDocument({}, SourceDir() + "/tests/data/editing/percent-tables.docx");
+  TDocPtr doc = OpenEditSessionDocument({}, SourceDir() + "/tests/data/editing/percent-tables.docx");
   ASSERT_NE(doc, nullptr);
-  const TSection& section = *doc->GetSectionOfPar(0);
+  const TSection& section = *DocSections(*doc).GetSectionOfPar(0);
   const int32_t left = section.PageParams.LeftMargin;
   const int32_t text = section.PageParams.PageWidth - left - section.PageParams.RightMargin;
   ASSERT_EQ(text, 9072);
@@ -155,7 +162,7 @@ TEST_F(SessionLayoutTest, CentredPercentTablesKeepTheirWidthOnEveryPage) {
     TList* lines = page.GetLines(AreaBit(akMain));
     for (int i = 0; i < lines->Count(); ++i) {
       TLine* line = static_cast<TLine*>(lines->Items(i));
-      if (!doc->IsTablePar(line->Par->GetIndex())) continue;
+      if (!DocTables(*doc).IsTablePar(line->Par->GetIndex())) continue;
       // A cell's paragraph names its table ("T1R0C0 ..."); row ends do not.
       const TParText par(*line->Par);
       if (par.Text[0] != u'T') continue;
@@ -190,43 +197,44 @@ TEST_F(SessionLayoutTest, CentredPercentTablesKeepTheirWidthOnEveryPage) {
 // when the table was last laid out (where the search for them starts);
 // rows that are no longer in the document lay out every page.
 TEST_F(SessionLayoutTest, NewRowDefinitionsAreLaidOutAgainFromTheirTablesFirstPage) {
-  std::unique_ptr<TDoc> doc = OpenEditSessionDocument({}, SourceDir() + "/tests/data/editing/percent-tables.docx");
+  TDocPtr doc = OpenEditSessionDocument({}, SourceDir() + "/tests/data/editing/percent-tables.docx");
   ASSERT_NE(doc, nullptr);
   // The row ends of the second table (of three rows, each over pages).
   const int32_t firstTable = [&] {
-    for (int32_t p = 0; p < doc->ParCount(); ++p)
-      if (doc->IsTablePar(p)) return doc->GetTableStartPar(p);
+    for (int32_t p = 0; p < DocCore(*doc).ParCount(); ++p)
+      if (DocTables(*doc).IsTablePar(p)) return DocTables(*doc).GetTableStartPar(p);
     return -1;
   }();
   ASSERT_GE(firstTable, 0);
   std::vector<int32_t> rowEnds;
-  for (int32_t p = doc->GetTableEndPar(firstTable) + 1; p < doc->ParCount(); ++p)
-    if (doc->IsRowEndPar(p) && (rowEnds.empty() || doc->InSameTable(p, rowEnds[0]))) rowEnds.push_back(p);
+  for (int32_t p = DocTables(*doc).GetTableEndPar(firstTable) + 1; p < DocCore(*doc).ParCount(); ++p)
+    if (DocTables(*doc).IsRowEndPar(p) && (rowEnds.empty() || DocTables(*doc).InSameTable(p, rowEnds[0])))
+      rowEnds.push_back(p);
   ASSERT_EQ(rowEnds.size(), 3u);
-  const int32_t secondTable = doc->GetTableStartPar(rowEnds[0]);
+  const int32_t secondTable = DocTables(*doc).GetTableStartPar(rowEnds[0]);
   auto dirtyFrom = [&](auto mark) {
-    doc->GetPostActions().FirstPage = NoPostPage;
+    DocState(*doc).GetPostActions().FirstPage = NoPostPage;
     mark();
-    return doc->GetPostActions().FirstPage;
+    return DocState(*doc).GetPostActions().FirstPage;
   };
-  const int32_t tablePage = dirtyFrom([&] { doc->MarkPageDirty(secondTable); });
-  const int32_t everyPage = dirtyFrom([&] { doc->MarkPageDirty(0); });
+  const int32_t tablePage = dirtyFrom([&] { DocState(*doc).MarkPageDirty(secondTable); });
+  const int32_t everyPage = dirtyFrom([&] { DocState(*doc).MarkPageDirty(0); });
   ASSERT_GT(tablePage, everyPage);
 
-  std::vector<TTableRow*> rows{doc->GetTableRow(rowEnds[2]), doc->GetTableRow(rowEnds[1])};
+  std::vector<TTableRow*> rows{DocTables(*doc).GetTableRow(rowEnds[2]), DocTables(*doc).GetTableRow(rowEnds[1])};
   std::vector<TRowDefinition> defs{rows[0]->Def, rows[1]->Def};
   defs[0].Height = 777;
   defs[1].Height = 888;
   TFormatRowsOperation record(*doc);
   ASSERT_TRUE(record.Swap.Capture(rows, defs));
-  record.Swap.Exchange(*doc);
+  record.Swap.Exchange(DocTables(*doc));
   EXPECT_EQ(dirtyFrom([&] { record.Undo(); }), tablePage) << "as laid out";
-  for (const int32_t stale : {0, firstTable, rowEnds[0], doc->ParCount() - 1, INT32_MAX}) {
+  for (const int32_t stale : {0, firstTable, rowEnds[0], DocCore(*doc).ParCount() - 1, INT32_MAX}) {
     for (TTableRow* row : rows) row->RowRange.End.Pos.Par = stale;
     EXPECT_EQ(dirtyFrom([&] { record.Undo(); }), tablePage) << stale;
   }
 
-  TTableRow* loose = doc->NewTableRow();
+  TTableRow* loose = DocTables(*doc).NewTableRow();
   TRowDefinition looseDef = loose->Def;
   looseDef.Height = 500;
   TFormatRowsOperation gone(*doc);

@@ -9,6 +9,12 @@
 
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/editing/undo/Operation.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/List.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -16,9 +22,9 @@
 #include "platform/system/Clipboard.h"
 #include "platform/testing/TestSeams.h"
 #include "proofing/search/FindReplace.h"
+#include "tests/proofing/search/SearchTestSupport.h"
 #include "tests/support/FakeDocServices.h"
 #include "tests/support/TestDocBuilder.h"
-#include "tests/proofing/search/SearchTestSupport.h"
 
 namespace findreplacetest {
 
@@ -26,8 +32,8 @@ namespace {
 
 // Gives a test document a window of its own (freed with the document).
 void AttachWindow(TDoc& doc) {
-  doc.Window = new TFakeDocWindow;
-  doc.SetMode(mfNoWindow, false);
+  DocState(doc).Window = new TFakeDocWindow;
+  DocCore(doc).SetMode(mfNoWindow, false);
 }
 
 class FindReplace : public ::testing::Test {
@@ -50,16 +56,16 @@ class FindReplace : public ::testing::Test {
   TDoc& D() { return Doc->Doc(); }
   // The document with its paragraphs tidied, as the layout leaves them.
   std::string Text() {
-    for (int32_t p = 0; p < D().ParCount(); ++p) D().GetPar(p)->Normalize();
+    for (int32_t p = 0; p < DocCore(D()).ParCount(); ++p) DocCore(D()).GetPar(p)->Normalize();
     return Doc->DescribeAll();
   }
   std::string Selected() {
-    const TTextRange& r = *D().Selection->GetItem(0);
+    const TTextRange& r = *DocSelection(D()).Selection->GetItem(0);
     return TextBetween(D(), r.Start.Pos, r.End.Pos);
   }
   void Select(int32_t sp, int32_t so, int32_t ep, int32_t eo) {
-    D().SetSelection(sp, so, ep, eo, 2);
-    D().Caret = TCaretPos{MakePos(ep, eo), 0, 0};
+    DocSelection(D()).SetSelection(sp, so, ep, eo, 2);
+    DocSelection(D()).Caret = TCaretPos{MakePos(ep, eo), 0, 0};
   }
   std::vector<std::string> Messages() {
     std::vector<std::string> texts;
@@ -78,11 +84,11 @@ TEST_F(FindReplace, FindNextSelectsEachMatchInTurnThenSaysSo) {
   Open("cat dog cat\ncat");
   F.FindText = u"cat";
   ASSERT_TRUE(F.FindNext());
-  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
+  EXPECT_EQ(DocSelection(D()).Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
   ASSERT_TRUE(F.FindNext());
-  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 8));
+  EXPECT_EQ(DocSelection(D()).Selection->GetItem(0)->Start.Pos, MakePos(0, 8));
   ASSERT_TRUE(F.FindNext());
-  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(1, 0));
+  EXPECT_EQ(DocSelection(D()).Selection->GetItem(0)->Start.Pos, MakePos(1, 0));
   EXPECT_TRUE(Messages().empty());
   // The search began at the document start: nothing to wrap to.
   Answer(idNo);
@@ -96,10 +102,10 @@ TEST_F(FindReplace, FindNextFromTheMiddleOffersToWrap) {
   Select(0, 5, 0, 5);
   F.FindText = u"cat";
   ASSERT_TRUE(F.FindNext());
-  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 8));
+  EXPECT_EQ(DocSelection(D()).Selection->GetItem(0)->Start.Pos, MakePos(0, 8));
   Answer(idYes);
   ASSERT_TRUE(F.FindNext());
-  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
+  EXPECT_EQ(DocSelection(D()).Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_NE(Messages()[0].find("reached one end of the document"), std::string::npos);
 }
@@ -110,7 +116,7 @@ TEST_F(FindReplace, BackwardFindNextFromInsideAWordSkipsThatWord) {
   F.Options = soBackward;
   F.FindText = u"ab";
   ASSERT_TRUE(F.FindNext());
-  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
+  EXPECT_EQ(DocSelection(D()).Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
 }
 
 // Wrapped to the end, a backward search may find what lies after the place
@@ -121,10 +127,10 @@ TEST_F(FindReplace, BackwardFindNextWrapsToTheEnd) {
   F.Options = soBackward;
   F.FindText = u"ab";
   ASSERT_TRUE(F.FindNext());
-  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
+  EXPECT_EQ(DocSelection(D()).Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
   Answer(idYes);
   ASSERT_TRUE(F.FindNext());
-  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 5));
+  EXPECT_EQ(DocSelection(D()).Selection->GetItem(0)->Start.Pos, MakePos(0, 5));
 }
 
 TEST_F(FindReplace, ShortSelectionIsTheTextLongSelectionIsTheScope) {
@@ -134,7 +140,7 @@ TEST_F(FindReplace, ShortSelectionIsTheTextLongSelectionIsTheScope) {
   F.FindText = u"one";
   ASSERT_TRUE(F.FindNext());
   EXPECT_EQ(SearchStateOf(D()).ScopeState, 0);
-  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 14));
+  EXPECT_EQ(DocSelection(D()).Selection->GetItem(0)->Start.Pos, MakePos(0, 14));
   // Three paragraphs: the scope; when it is done the user is asked about
   // the rest of the document.
   SearchStateOf(D()).FoundFlag = 0;
@@ -142,12 +148,12 @@ TEST_F(FindReplace, ShortSelectionIsTheTextLongSelectionIsTheScope) {
   F.FindText = u"one";
   ASSERT_TRUE(F.FindNext());
   EXPECT_EQ(SearchStateOf(D()).ScopeState, 1);
-  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(1, 0));
+  EXPECT_EQ(DocSelection(D()).Selection->GetItem(0)->Start.Pos, MakePos(1, 0));
   ASSERT_TRUE(F.FindNext());
-  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(2, 4));
+  EXPECT_EQ(DocSelection(D()).Selection->GetItem(0)->Start.Pos, MakePos(2, 4));
   Answer(idYes);
   ASSERT_TRUE(F.FindNext());
-  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
+  EXPECT_EQ(DocSelection(D()).Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
   ASSERT_FALSE(Messages().empty());
   EXPECT_NE(Messages()[0].find("finished searching the selection"), std::string::npos);
 }
@@ -161,10 +167,10 @@ TEST_F(FindReplace, ReplaceFirstFindsThenReplacesTheSelectedMatch) {
   EXPECT_EQ(Selected(), "cat");
   F.Replace(false);
   EXPECT_EQ(Text(), "a dog and a cat");
-  EXPECT_EQ(D().Selection->GetItem(0)->Start.Pos, MakePos(0, 12));
-  ASSERT_NE(D().UndoList, nullptr);
-  ASSERT_EQ(D().UndoList->Count(), 1);
-  EXPECT_STREQ(static_cast<TOperation*>(D().UndoList->Items(0))->Name(), "Find/Replace");
+  EXPECT_EQ(DocSelection(D()).Selection->GetItem(0)->Start.Pos, MakePos(0, 12));
+  ASSERT_NE(DocUndo(D()).UndoList, nullptr);
+  ASSERT_EQ(DocUndo(D()).UndoList->Count(), 1);
+  EXPECT_STREQ(static_cast<TOperation*>(DocUndo(D()).UndoList->Items(0))->Name(), "Find/Replace");
 }
 
 struct TReplaceCase {
@@ -199,11 +205,11 @@ TEST_F(FindReplace, ReplaceAllIsOneUndoStep) {
     int32_t count = 0;
     EXPECT_TRUE(F.FindAllOrReplaceAll(true, true, &count)) << c.Title;
     EXPECT_EQ(Text(), c.After) << c.Title;
-    ASSERT_NE(D().UndoList, nullptr) << c.Title;
-    EXPECT_EQ(D().UndoList->Count(), 1) << c.Title;
-    D().Undo();
+    ASSERT_NE(DocUndo(D()).UndoList, nullptr) << c.Title;
+    EXPECT_EQ(DocUndo(D()).UndoList->Count(), 1) << c.Title;
+    DocUndo(D()).Undo();
     EXPECT_EQ(Text(), before) << c.Title;
-    D().Redo();
+    DocUndo(D()).Redo();
     EXPECT_EQ(Text(), c.After) << c.Title;
   }
 }
@@ -219,11 +225,11 @@ TEST_F(FindReplace, ReplaceAllOverTwoPassesUndoesInOneStep) {
   EXPECT_TRUE(F.FindAllOrReplaceAll(true, false, &count));
   EXPECT_EQ(count, 3);
   EXPECT_EQ(Text(), "y1 y2 y3");
-  ASSERT_EQ(D().UndoList->Count(), 2);
+  ASSERT_EQ(DocUndo(D()).UndoList->Count(), 2);
   EXPECT_EQ(Messages().back(), "Search complete. Replaced 3 occurrence(s).");
-  D().Undo();
+  DocUndo(D()).Undo();
   EXPECT_EQ(Text(), before);
-  D().Redo();
+  DocUndo(D()).Redo();
   EXPECT_EQ(Text(), "y1 y2 y3");
 }
 
@@ -251,7 +257,7 @@ TEST_F(FindReplace, ASecondPassEndsWhereTheFirstBegan) {
     TMessageBoxScript::Instance().Begin();
     Open(c.Document);
     int32_t par = 0, offset = c.Caret;
-    while (offset >= D().GetParLength(par)) offset -= D().GetParLength(par++);
+    while (offset >= DocCore(D()).GetParLength(par)) offset -= DocCore(D()).GetParLength(par++);
     Select(par, offset, par, offset);
     F = TFindReplace{};
     F.FindText = u"dog";
@@ -296,8 +302,8 @@ TEST_F(FindReplace, ClipboardContentsGoWhereTheReplacementSays) {
   EXPECT_TRUE(F.FindAllOrReplaceAll(true, true, &count));
   GetClipboardManager().SetDropData(nullptr);
   EXPECT_EQ(count, 2);
-  EXPECT_EQ(TextBetween(D(), MakePos(0, 0), D().GetParEndPos(0)), "a [CLIP] b [CLIP]^p");
-  D().Undo();
+  EXPECT_EQ(TextBetween(D(), MakePos(0, 0), DocText(D()).GetParEndPos(0)), "a [CLIP] b [CLIP]^p");
+  DocUndo(D()).Undo();
   EXPECT_EQ(Text(), "a x b x");
 }
 
@@ -307,8 +313,8 @@ TEST_F(FindReplace, FindAllSelectsEveryMatch) {
   int32_t count = 0;
   EXPECT_TRUE(F.FindAllOrReplaceAll(false, false, &count));
   EXPECT_EQ(count, 3);
-  ASSERT_EQ(D().Selection->Count(), 3);
-  EXPECT_EQ(D().Selection->GetItem(2)->Start.Pos, MakePos(0, 8));
+  ASSERT_EQ(DocSelection(D()).Selection->Count(), 3);
+  EXPECT_EQ(DocSelection(D()).Selection->GetItem(2)->Start.Pos, MakePos(0, 8));
   EXPECT_EQ(Messages().back(), "Search complete. Kestrane found and selected 3 occurrence(s).");
 }
 

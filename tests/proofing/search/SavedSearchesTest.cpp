@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "document/files/pipeline/SavePipeline.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/text/TextPositions.h"
 #include "foundation/settings/Options.h"
 #include "platform/base/SysUtils.h"
@@ -36,24 +40,24 @@ TSavedSearch Search(const char16_t* name, uint8_t options, uint8_t expanded, con
 // The RTF of a document made of the given paragraphs, as a stored value
 // would hold it.
 std::string StoredParagraphs(const std::vector<std::u16string>& pars) {
-  std::unique_ptr<TDoc> doc(NewHeadlessDoc());
+  TDocPtr doc(NewHeadlessDoc());
   std::u16string text;
   for (const std::u16string& par : pars) text += par + u"\r";
-  doc->InsertPlainText(text, MakePos(0, 0), 0);
+  DocText(*doc).InsertPlainText(text, MakePos(0, 0), 0);
   return DocumentAsRtfText(*doc, false);
 }
 
 // The main-text paragraphs of a stored value.
 std::vector<std::u16string> ParagraphsOf(const std::string& stored) {
-  std::unique_ptr<TDoc> doc(NewHeadlessDoc());
+  TDocPtr doc(NewHeadlessDoc());
   std::vector<std::u16string> pars;
   if (!LoadDocumentFromRtfText(*doc, stored, kMaxSavedSearchBytes, "test")) return pars;
-  for (int32_t p = 0; p <= doc->GetStoryEnd(stMain); ++p) {
+  for (int32_t p = 0; p <= DocCore(*doc).GetStoryEnd(stMain); ++p) {
     TTextRun run;
     run.Start = TCaretPos{MakePos(p, 0), 0, 0};
-    run.Length = doc->GetParLength(p);
+    run.Length = DocCore(*doc).GetParLength(p);
     std::u16string text;
-    doc->GetRunText(run, 0, text);
+    DocText(*doc).GetRunText(run, 0, text);
     while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n')) text.pop_back();
     pars.push_back(text);
   }

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
 #include "platform/base/SysUtils.h"
 #include "proofing/search/SearchEngine.h"
 #include "proofing/search/SearchPattern.h"
@@ -12,12 +14,12 @@
 // The text between two positions, special characters as "^p", "^t", ...
 inline std::string TextBetween(TDoc& doc, TTextPos from, const TTextPos& to) {
   std::u16string out;
-  while (ComparePos(from, to) < 0 && from.Par < doc.ParCount()) {
-    if (from.Offset >= doc.GetParLength(from.Par)) {
+  while (ComparePos(from, to) < 0 && from.Par < DocCore(doc).ParCount()) {
+    if (from.Offset >= DocCore(doc).GetParLength(from.Par)) {
       from = MakePos(from.Par + 1, 0);
       continue;
     }
-    const char16_t c = doc.GetParChar(from.Par, from.Offset);
+    const char16_t c = DocCore(doc).GetParChar(from.Par, from.Offset);
     switch (c) {
       case 2: out += u"^p"; break;
       case 9: out += u"^t"; break;
@@ -49,9 +51,9 @@ inline std::vector<std::string> FindAllMatches(TSearchContext& search, TDoc& doc
   const std::string error = CompileFind(search, pattern, options);
   if (!error.empty()) return {error};
   const bool backward = options & soBackward;
-  const int32_t last = doc.ParCount() - 1;
-  TTextPos pos = backward ? MakePos(last, doc.GetParLength(last) - 1) : MakePos(0, 0);
-  TTextPos limit = backward ? MakePos(last, doc.GetParLength(last)) : TTextPos{};
+  const int32_t last = DocCore(doc).ParCount() - 1;
+  TTextPos pos = backward ? MakePos(last, DocCore(doc).GetParLength(last) - 1) : MakePos(0, 0);
+  TTextPos limit = backward ? MakePos(last, DocCore(doc).GetParLength(last)) : TTextPos{};
   for (int guard = 0; guard < 1000; ++guard) {
     TSearchResult result;
     SearchFrom(search, doc, pos, result, options, 0, limit);
@@ -64,7 +66,7 @@ inline std::vector<std::string> FindAllMatches(TSearchContext& search, TDoc& doc
       if (pos.Offset > 0) {
         --pos.Offset;
       } else if (pos.Par > 0) {
-        pos = MakePos(pos.Par - 1, doc.GetParLength(pos.Par - 1) - 1);
+        pos = MakePos(pos.Par - 1, DocCore(doc).GetParLength(pos.Par - 1) - 1);
       } else {
         break;
       }

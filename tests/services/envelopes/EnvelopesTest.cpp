@@ -102,7 +102,7 @@ TEST(EnvelopesTest, EnvelopeStylesRoundTripThroughTheOptionAndDamagedValuesFallB
     return index < 0 ? -1 : DocFormats(doc).Styles->Style(index)->CharFormat[cpSize];
   };
   EnvelopeOptions.AddrFont.clear();
-  std::unique_ptr<TDoc> styles = LoadEnvelopeStyles();
+  TDocPtr styles = LoadEnvelopeStyles();
   EXPECT_EQ(sizeOf(*styles, bsEnvelopeAddress), 24);
   EXPECT_EQ(sizeOf(*styles, bsEnvelopeReturn), 20);
   DocFormats(*styles)
@@ -112,7 +112,7 @@ TEST(EnvelopesTest, EnvelopeStylesRoundTripThroughTheOptionAndDamagedValuesFallB
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
   EnvelopeOptions.AddrFont = text;
-  std::unique_ptr<TDoc> back = LoadEnvelopeStyles();
+  TDocPtr back = LoadEnvelopeStyles();
   EXPECT_EQ(sizeOf(*back, bsEnvelopeAddress), 32);
   EXPECT_EQ(sizeOf(*back, bsEnvelopeReturn), 20);
   EXPECT_EQ(EnvelopeOptions.AddrFont, text);
@@ -122,7 +122,7 @@ TEST(EnvelopesTest, EnvelopeStylesRoundTripThroughTheOptionAndDamagedValuesFallB
   for (const std::string& value : damaged) {
     SCOPED_TRACE(value.substr(0, 40));
     EnvelopeOptions.AddrFont = value;
-    std::unique_ptr<TDoc> fallback = LoadEnvelopeStyles();
+    TDocPtr fallback = LoadEnvelopeStyles();
     EXPECT_EQ(sizeOf(*fallback, bsEnvelopeAddress), 24);
     EXPECT_EQ(sizeOf(*fallback, bsEnvelopeReturn), 20);
     EXPECT_TRUE(EnvelopeOptions.AddrFont.empty());

@@ -10,7 +10,14 @@
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/pipeline/DocFormats.h"
 #include "document/files/pipeline/TemplateDocuments.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "foundation/CommandIds.h"
@@ -20,23 +27,23 @@
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/SysUtils.h"
 #include "ui/commands/files/FileCommands.h"
+#include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
-#include "ui/commands/mainwindow/PendingWork.h"
 
 namespace {
 
 int CountIndexEntries(TDoc& doc) {
   int n = 0;
-  for (int32_t i = 0; i < doc.FieldCount(); ++i) n += doc.GetField(i)->IsIndexEntry() ? 1 : 0;
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i) n += DocFields(doc).GetField(i)->IsIndexEntry() ? 1 : 0;
   return n;
 }
 
 std::u16string CellText(TDoc& source, int32_t rowStart, int32_t cell) {
   TTextRange range{};
-  source.GetNthCellRange(rowStart, cell, range);
+  DocTables(source).GetNthCellRange(rowStart, cell, range);
   std::u16string text;
-  source.GetMultiParText(range, rtPlainSpaces, text);
+  DocText(source).GetMultiParText(range, rtPlainSpaces, text);
   return Utf8ToUtf16(std::string(TrimControlChars(Utf16ToUtf8(text))));
 }
 
@@ -45,9 +52,9 @@ std::u16string CellText(TDoc& source, int32_t rowStart, int32_t cell) {
 void ReadConcordanceTable(TDoc& source, int32_t start, int32_t end, std::vector<std::u16string>& texts,
                           std::vector<std::u16string>& codes) {
   for (int32_t row = start; row <= end;) {
-    const int32_t rowEnd = source.GetRowEndPar(row);
+    const int32_t rowEnd = DocTables(source).GetRowEndPar(row);
     if (rowEnd < row) break;
-    if (source.GetCellIndex(rowEnd) == 2) {
+    if (DocTables(source).GetCellIndex(rowEnd) == 2) {
       const std::u16string text = CellText(source, row, 0), entry = CellText(source, row, 1);
       if (!text.empty() && !entry.empty() && std::find(texts.begin(), texts.end(), text) == texts.end()) {
         texts.push_back(text);
@@ -67,7 +74,7 @@ void AutoMarkIndexEntries(TDoc& doc) {
   const std::string path = MakeAbsolutePath(Utf16ToUtf8(dialog->FileName));
   // An open document is read as it stands; another file is read for the
   // occasion.
-  std::unique_ptr<TDoc> loaded;
+  TDocPtr loaded;
   TDoc* source = GetDocDispatcher().FindOpenDocument(path, true);
   if (!source) {
     loaded = ReadTemplateDocument(path);
@@ -78,19 +85,19 @@ void AutoMarkIndexEntries(TDoc& doc) {
     source = loaded.get();
   }
   bool found = false;
-  const int32_t end = source->GetStoryEnd(stMain);
-  for (int32_t par = source->GetStoryStart(stMain); par < end;) {
-    if (!source->IsTablePar(par)) {
+  const int32_t end = DocCore(*source).GetStoryEnd(stMain);
+  for (int32_t par = DocCore(*source).GetStoryStart(stMain); par < end;) {
+    if (!DocTables(*source).IsTablePar(par)) {
       ++par;
       continue;
     }
-    const int32_t tableEnd = source->GetTableEndPar(par);
-    if (source->GetCellIndex(source->GetRowEndPar(par)) == 2) {
+    const int32_t tableEnd = DocTables(*source).GetTableEndPar(par);
+    if (DocTables(*source).GetCellIndex(DocTables(*source).GetRowEndPar(par)) == 2) {
       found = true;
       std::vector<std::u16string> texts, codes;
       ReadConcordanceTable(*source, par, tableEnd, texts, codes);
       const int before = CountIndexEntries(doc);
-      if (!texts.empty()) doc.DoOperation(ocMarkAllIndexEntries, &texts, &codes, nullptr, nullptr, nullptr);
+      if (!texts.empty()) DocState(doc).DoOperation(ocMarkAllIndexEntries, &texts, &codes, nullptr, nullptr, nullptr);
       InfoMsg(Format(Txt(txtNewEntriesAdded), {CountIndexEntries(doc) - before}));
     }
     par = std::max(tableEnd, par) + 1;

@@ -7,18 +7,21 @@
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/files/pipeline/WriterContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
-#include "foundation/TextIds.h"
 #include "foundation/core/Memory.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/seams/HotKeyService.h"
 #include "foundation/settings/Options.h"
+#include "foundation/TextIds.h"
 #include "foundation/texts/LanguagePack.h"
 #include "foundation/texts/TextLocalization.h"
-#include "platform/base/Resources.h"
 #include "platform/base/CharCase.h"
+#include "platform/base/Resources.h"
 #include "platform/base/SysUtils.h"
 
 namespace {
@@ -71,9 +74,9 @@ TFormatPalette::~TFormatPalette() = default;
 
 void TFormatPalette::NewDocument() {
   FDoc.reset(NewHeadlessDoc());
-  FDoc->WholeDocument = true;
-  FDoc->NoSharingQuestion = true;
-  FDoc->NoFormatQuestion = true;
+  DocFiles(*FDoc).WholeDocument = true;
+  DocFiles(*FDoc).NoSharingQuestion = true;
+  DocFiles(*FDoc).NoFormatQuestion = true;
 }
 
 void TFormatPalette::LoadFromSettingsValue(std::string_view value) {
@@ -85,7 +88,7 @@ bool TFormatPalette::LoadFromText(std::string_view rtf) {
   FModified = true;
   // A value that does not load is not reported: the default takes over.
   const bool read = LoadDocumentFromRtfText(*FDoc, rtf, MaxFormatPaletteBytes, "palette");
-  if (!read || FDoc->Styles->Count() < 1) {
+  if (!read || DocFormats(*FDoc).Styles->Count() < 1) {
     NewDocument();
     return false;
   }
@@ -107,23 +110,23 @@ void TFormatPalette::LoadDefault() {
 std::string TFormatPalette::SaveToText() {
   std::string text = DocumentAsRtfText(*FDoc, false);
   if (text.empty()) return {};
-  AddPaletteDetails(text, *FDoc->Styles);
+  AddPaletteDetails(text, *DocFormats(*FDoc).Styles);
   std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
   return text;
 }
 
 std::string TFormatPalette::SettingsValue() { return FModified ? SaveToText() : std::string(); }
 
-int32_t TFormatPalette::Count() const { return std::max(0, FDoc->Styles->Count() - 1); }
+int32_t TFormatPalette::Count() const { return std::max(0, DocFormats(*FDoc).Styles->Count() - 1); }
 
 TStyle* TFormatPalette::Item(int32_t index) const {
-  return index >= 1 && index <= Count() ? FDoc->Styles->Style(index) : nullptr;
+  return index >= 1 && index <= Count() ? DocFormats(*FDoc).Styles->Style(index) : nullptr;
 }
 
 // Every format knows its own index, is based on the base style and is
 // followed by itself.
 void TFormatPalette::Renumber() {
-  TStyleList& styles = *FDoc->Styles;
+  TStyleList& styles = *DocFormats(*FDoc).Styles;
   for (int32_t i = 0; i < styles.Count(); ++i) {
     TStyle* style = styles.Style(i);
     ParFormatSetProp(style->ParFormat, ppStyle, i);
@@ -133,7 +136,7 @@ void TFormatPalette::Renumber() {
 }
 
 int32_t TFormatPalette::Add(const TCharFormat* charFormat) {
-  TStyleList& styles = *FDoc->Styles;
+  TStyleList& styles = *DocFormats(*FDoc).Styles;
   std::u16string name;
   for (int32_t n = 1;; ++n) {
     name = Utf8ToUtf16(Format(Txt(txtFpNewFormatName), {n}));
@@ -152,7 +155,7 @@ int32_t TFormatPalette::Add(const TCharFormat* charFormat) {
 
 bool TFormatPalette::Delete(int32_t index) {
   if (!Item(index)) return false;
-  FDoc->Styles->DeleteStyle(index);
+  DocFormats(*FDoc).Styles->DeleteStyle(index);
   Renumber();
   FModified = true;
   return true;
@@ -161,7 +164,7 @@ bool TFormatPalette::Delete(int32_t index) {
 bool TFormatPalette::Move(int32_t from, int32_t to) {
   if (!Item(from) || !Item(to)) return false;
   if (from == to) return true;
-  TStyleList& styles = *FDoc->Styles;
+  TStyleList& styles = *DocFormats(*FDoc).Styles;
   void* item = styles.Items(from);
   styles.Delete(from);
   styles.Insert(to, item);

@@ -6,10 +6,10 @@
 // pack's "Format Palette.rtf" or the built-in "FMTPALETTE" resource.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
+#include "document/model/doc/DocPtr.h"
 #include "document/model/formats/FormatRecords.h"
 
 class TDoc;
@@ -71,7 +71,7 @@ class TFormatPalette {
  private:
   void NewDocument();
   void Renumber();
-  std::unique_ptr<TDoc> FDoc;
+  TDocPtr FDoc;
   bool FModified = true;
 };
 

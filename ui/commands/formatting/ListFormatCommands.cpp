@@ -4,13 +4,23 @@
 #include <vector>
 
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
+#include "document/model/text/Paragraph.h"
 #include "foundation/CommandIds.h"
 #include "foundation/core/Memory.h"
-#include "document/model/text/Paragraph.h"
 #include "ui/commands/formatting/FormatDialogs.h"
 #include "ui/commands/mainwindow/PendingWork.h"
 #include "ui/commands/manager/CommandFamilies.h"
@@ -28,14 +38,14 @@ void TakeListIndentsFromParagraphs(TDoc& doc, TAutoList& list) {
   // The target paragraphs: the selected ones of the list, or all of its
   // paragraphs when nothing is selected.
   std::vector<int32_t> pars;
-  if (doc.HasSelection()) {
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-      const TTextRange& r = *doc.Selection->GetItem(i);
-      for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && p < doc.ParCount(); ++p)
-        if (doc.GetParList(p) == &list && (pars.empty() || pars.back() != p)) pars.push_back(p);
+  if (DocSelection(doc).HasSelection()) {
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
+      const TTextRange& r = *DocSelection(doc).Selection->GetItem(i);
+      for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && p < DocCore(doc).ParCount(); ++p)
+        if (DocLists(doc).GetParList(p) == &list && (pars.empty() || pars.back() != p)) pars.push_back(p);
     }
   } else {
-    TCompoundFragment* ranges = doc.GetListParagraphs(&list, -1);
+    TCompoundFragment* ranges = DocLists(doc).GetListParagraphs(&list, -1);
     for (int32_t i = 0; ranges && i < ranges->Count(); ++i) {
       const TTextRange& r = *ranges->GetItem(i);
       for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par; ++p) pars.push_back(p);
@@ -46,8 +56,8 @@ void TakeListIndentsFromParagraphs(TDoc& doc, TAutoList& list) {
     bool seen = false, shared = true;
     int32_t first = 0, left = 0;
     for (int32_t p : pars) {
-      if (!list.IsSimple() && doc.GetParListLevel(p) != level) continue;
-      const TParFormat& format = doc.GetPar(p)->Format;
+      if (!list.IsSimple() && DocLists(doc).GetParListLevel(p) != level) continue;
+      const TParFormat& format = DocCore(doc).GetPar(p)->Format;
       const int32_t f = ParFormatGetProp(format, ppFirstIndent), l = ParFormatGetProp(format, ppLeftIndent);
       if (!seen) {
         first = f;
@@ -67,14 +77,14 @@ void TakeListIndentsFromParagraphs(TDoc& doc, TAutoList& list) {
 namespace {
 
 void EditListFormat(TDoc& doc) {
-  if (!doc.CheckListNotStyleControlled()) return;
-  const int32_t handle = ParFormatGetProp(doc.SelectionParFormat, ppList);
+  if (!DocLists(doc).CheckListNotStyleControlled()) return;
+  const int32_t handle = ParFormatGetProp(DocFormats(doc).SelectionParFormat, ppList);
   TAutoList* list = nullptr;
   if (handle == UndefinedProp)
     list = UndefinedListMarker();
   else if (handle != 0)
     list = TAutoList::FromHandle(static_cast<uint32_t>(handle));
-  int32_t level = ParFormatGetProp(doc.SelectionParFormat, ppListLevel);
+  int32_t level = ParFormatGetProp(DocFormats(doc).SelectionParFormat, ppListLevel);
   if (level == UndefinedProp) level = 0;
   const bool real = list && list != UndefinedListMarker();
   std::unique_ptr<TAutoList> result;
@@ -92,12 +102,12 @@ void EditListFormat(TDoc& doc) {
   }
   if (!ok) return;
   if (!result) {
-    if (list) doc.DoSimpleOperation(ocRemoveList);
+    if (list) DocState(doc).DoSimpleOperation(ocRemoveList);
   } else if (real && applyTo == 1) {
     // The list's paragraphs keep their list, which takes the new format.
-    doc.DoOperation(ocChangeListDefinition, list, result.get(), nullptr, nullptr, nullptr);
+    DocState(doc).DoOperation(ocChangeListDefinition, list, result.get(), nullptr, nullptr, nullptr);
   } else {
-    doc.DoDataOperation(ocApplyListCopy, result.get());
+    DocState(doc).DoDataOperation(ocApplyListCopy, result.get());
   }
   UpdateUiNow();
 }
@@ -117,16 +127,16 @@ TListFormatCommands g_listFormatCommands;
 
 // Every paragraph of the list lies in a selected range.
 bool WholeListSelected(TDoc& doc, const TAutoList& list) {
-  if (!doc.HasSelection()) return false;
+  if (!DocSelection(doc).HasSelection()) return false;
   auto selected = [&](int32_t p) {
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-      const TTextRange& r = *doc.Selection->GetItem(i);
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
+      const TTextRange& r = *DocSelection(doc).Selection->GetItem(i);
       if (p >= r.Start.Pos.Par && p <= r.End.Pos.Par) return true;
     }
     return false;
   };
   bool all = true;
-  TCompoundFragment* ranges = doc.GetListParagraphs(&list, -1);
+  TCompoundFragment* ranges = DocLists(doc).GetListParagraphs(&list, -1);
   for (int32_t i = 0; ranges && all && i < ranges->Count(); ++i) {
     const TTextRange& r = *ranges->GetItem(i);
     for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par && all; ++p) all = selected(p);
@@ -140,21 +150,21 @@ bool WholeListSelected(TDoc& doc, const TAutoList& list) {
 // selected takes the new bullet in place; otherwise the selected paragraphs
 // get a list of their own with it.  One undo step; Cancel changes nothing.
 void ChooseBullet(TDoc& doc, bool picture) {
-  if (!doc.CheckListNotStyleControlled()) return;
-  const int32_t handle = ParFormatGetProp(doc.SelectionParFormat, ppList);
+  if (!DocLists(doc).CheckListNotStyleControlled()) return;
+  const int32_t handle = ParFormatGetProp(DocFormats(doc).SelectionParFormat, ppList);
   if (handle == UndefinedProp || handle == 0) return;
   TAutoList* list = TAutoList::FromHandle(static_cast<uint32_t>(handle));
   if (!list) return;
-  int32_t level = ParFormatGetProp(doc.SelectionParFormat, ppListLevel);
+  int32_t level = ParFormatGetProp(DocFormats(doc).SelectionParFormat, ppListLevel);
   if (level == UndefinedProp || level < 0 || list->IsSimple()) level = 0;
   std::unique_ptr<TAutoList> copy = CloneAutoList(*list);
   TListLevel& edited = copy->Level(level);
   const bool chosen = picture ? GetFormatDialogs().BulletPicture(doc, edited) : GetFormatDialogs().BulletSymbol(edited);
   if (!chosen) return;
   if (WholeListSelected(doc, *list))
-    doc.DoOperation(ocChangeListDefinition, list, copy.get(), nullptr, nullptr, nullptr);
+    DocState(doc).DoOperation(ocChangeListDefinition, list, copy.get(), nullptr, nullptr, nullptr);
   else
-    doc.DoDataOperation(ocApplyListCopy, copy.get());
+    DocState(doc).DoDataOperation(ocApplyListCopy, copy.get());
   UpdateUiNow();
 }
 
@@ -162,23 +172,24 @@ void ChooseBullet(TDoc& doc, bool picture) {
 // selected paragraph's level goes alone into a document of its own, which
 // is copied like any selection and then dropped.
 void CopyBulletPicture(TDoc& doc) {
-  const int32_t par = doc.HasSelection() ? doc.Selection->GetSpan().Start.Pos.Par : doc.Caret.Pos.Par;
-  TAutoList* list = par >= 0 && par < doc.ParCount() ? doc.GetParList(par) : nullptr;
+  const int32_t par = DocSelection(doc).HasSelection() ? DocSelection(doc).Selection->GetSpan().Start.Pos.Par
+                                                       : DocSelection(doc).Caret.Pos.Par;
+  TAutoList* list = par >= 0 && par < DocCore(doc).ParCount() ? DocLists(doc).GetParList(par) : nullptr;
   if (!list) return;
-  const int32_t level = list->IsSimple() ? 0 : doc.GetParListLevel(par);
+  const int32_t level = list->IsSimple() ? 0 : DocLists(doc).GetParListLevel(par);
   const std::shared_ptr<TPictureBullet> picture = list->Level(level).Picture;
   if (!picture) return;
-  std::unique_ptr<TDoc> clip(NewWindowedDoc());
-  clip->InitNewDocument();
+  TDocPtr clip(NewWindowedDoc());
+  DocFiles(*clip).InitNewDocument();
   const uint32_t shape = CopyPictureBulletShape(*clip, *picture);
   if (shape == 0) return;
   std::unique_ptr<TMemory> fragment(NewMemory());
   AppendFormatCode(*fragment, icShape, static_cast<int32_t>(shape));
-  TOperation* operation = clip->BeginOperation(kInsertPictureName);
-  clip->InsertFragment(*fragment, TTextPos{0, 0}, 0, stMain, 0);
-  clip->EndOperation();
-  clip->CommitOperation(operation);
-  clip->SetSelection(0, 0, 0, 1, 0);
+  TOperation* operation = DocUndo(*clip).BeginOperation(kInsertPictureName);
+  DocText(*clip).InsertFragment(*fragment, TTextPos{0, 0}, 0, stMain, 0);
+  DocUndo(*clip).EndOperation();
+  DocUndo(*clip).CommitOperation(operation);
+  DocSelection(*clip).SetSelection(0, 0, 0, 1, 0);
   PushCommandTargetDoc(clip.get());
   ExecuteCommand(cmdCopy);
   PopCommandTargetDoc();

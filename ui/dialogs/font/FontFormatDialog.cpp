@@ -5,19 +5,28 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/CopiedFormats.h"
-#include "document/model/doc/Document.h"
-#include "document/model/managers/FontManager.h"
+#include "document/layout/paint/LinePainter.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
+#include "document/model/managers/FontManager.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/Line.h"
 #include "document/model/text/Paragraph.h"
-#include "document/layout/paint/LinePainter.h"
 #include "foundation/controls/ColorPal.h"
-#include "foundation/core/List.h"
 #include "foundation/controls/DrawUtils.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/ValidCmp.h"
+#include "foundation/core/List.h"
 #include "foundation/forms/FormParts.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
@@ -380,8 +389,8 @@ void TFontFormatForm::ControlChange(TControl* sender) {
     record[cpLanguage] = UndefinedProp;
     ChangeDefaultTemplate(Txt(txtFmtDlgDefaultFont), [record](TDoc& doc) {
       TTextRange range;
-      doc.GetMainTextRange(range);
-      doc.DoOperation(ocFormatFont, nullptr, &range, &record, nullptr, nullptr);
+      DocText(doc).GetMainTextRange(range);
+      DocState(doc).DoOperation(ocFormatFont, nullptr, &range, &record, nullptr, nullptr);
     });
     return;
   } else if (sender == FCopy) {
@@ -433,13 +442,14 @@ std::u16string TFontFormatForm::SampleText() const {
   };
   std::u16string text = FontPreviewText;
   if (text.empty()) {
-    if (TDoc* doc = GetActiveDoc(); doc && doc->HasSelection() && doc->Selection && doc->Selection->Count() > 0) {
-      TTextRange range = *doc->Selection->GetItem(0);
+    if (TDoc* doc = GetActiveDoc(); doc && DocSelection(*doc).HasSelection() && DocSelection(*doc).Selection &&
+                                    DocSelection(*doc).Selection->Count() > 0) {
+      TTextRange range = *DocSelection(*doc).Selection->GetItem(0);
       if (range.End.Pos.Par != range.Start.Pos.Par) {
         range.End = range.Start;
         range.End.Pos.Offset = INT32_MAX;
       }
-      doc->GetRangeText(range, 0, text);
+      DocText(*doc).GetRangeText(range, 0, text);
     }
   }
   text = trim(text);
@@ -470,26 +480,26 @@ void TFontFormatForm::PaintPreviewLine(TBitmap& bmp) const {
   const int32_t w = bmp.Width(), h = bmp.Height();
   // Without the fonts nothing can be laid out: the page colour alone.
   if (!FontManager() || w <= 0 || h <= 0) return;
-  std::unique_ptr<TDoc> sample(NewWindowedDoc());
-  sample->InitNewDocument();
-  sample->SetMode(mfPreview, true);
-  sample->SetMode(mfDialogSample, true);
+  TDocPtr sample(NewWindowedDoc());
+  DocFiles(*sample).InitNewDocument();
+  DocCore(*sample).SetMode(mfPreview, true);
+  DocCore(*sample).SetMode(mfDialogSample, true);
   TTextRange all;
-  sample->GetMainTextRange(all);
-  TPageParams page = sample->GetCaretPageParams();
+  DocText(*sample).GetMainTextRange(all);
+  TPageParams page = DocSections(*sample).GetCaretPageParams();
   page.PageWidth = kSamplePageWidth;
   page.LeftMargin = page.RightMargin = page.TopMargin = page.BottomMargin = 0;
-  sample->DoOperation(ocChangePageParams, &page, &all, nullptr, nullptr, nullptr);
+  DocState(*sample).DoOperation(ocChangePageParams, &page, &all, nullptr, nullptr, nullptr);
 
   std::u16string text = u"_______   " + SampleText() + u"   _______";
   for (char16_t& c : text)
     if (c == u' ') c = 0x00A0;
-  sample->DoDataOperation(ocTypeText, &text);
+  DocState(*sample).DoDataOperation(ocTypeText, &text);
 
   TParFormat centred = UndefinedParFormat();
   ParFormatSetProp(centred, ppAlignment, 1);
-  sample->GetMainTextRange(all);
-  sample->DoOperation(ocFormatParagraphs, nullptr, &all, &centred, nullptr, nullptr);
+  DocText(*sample).GetMainTextRange(all);
+  DocState(*sample).DoOperation(ocFormatParagraphs, nullptr, &all, &centred, nullptr, nullptr);
 
   TCharFormat record = Format;
   if (record[cpHighlight] == kAnyHighlight) record[cpHighlight] = AutoColor;
@@ -497,27 +507,27 @@ void TFontFormatForm::PaintPreviewLine(TBitmap& bmp) const {
   words.Start.Pos.Offset = 10;
   words.End.Pos.Offset -= 11;
   if (words.End.Pos.Offset > words.Start.Pos.Offset)
-    sample->DoOperation(ocFormatFont, nullptr, &words, &record, nullptr, nullptr);
+    DocState(*sample).DoOperation(ocFormatFont, nullptr, &words, &record, nullptr, nullptr);
 
-  sample->ClearSelection(0);
-  sample->Caret = TCaretPos{MakePos(0, 0), 0, 0};
-  sample->SetMode(mfInterfaceRefresh, false);
+  DocSelection(*sample).ClearSelection(0);
+  DocSelection(*sample).Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  DocCore(*sample).SetMode(mfInterfaceRefresh, false);
   if (TDocForm* form = DocFormOf(sample.get())) form->SetViewSize(w, h);
-  sample->SetMode(mfKeepScrollState, true);
-  sample->SetZoom(100);
-  sample->ArrangePages();
-  sample->SetMode(mfPaginationComplete, true);
+  DocCore(*sample).SetMode(mfKeepScrollState, true);
+  DocView(*sample).SetZoom(100);
+  DocView(*sample).ArrangePages();
+  DocCore(*sample).SetMode(mfPaginationComplete, true);
 
-  TPar* par = sample->ParCount() > 0 ? sample->GetPar(0) : nullptr;
+  TPar* par = DocCore(*sample).ParCount() > 0 ? DocCore(*sample).GetPar(0) : nullptr;
   // Pages not yet shown have no lines: break the sample's paragraph for
   // the page width.
   if (par && (!par->Lines || par->Lines->Count() == 0)) par->Relayout(true, kSamplePageWidth);
   if (!par || !par->Lines || par->Lines->Count() == 0) return;
   TLine& line = *static_cast<TLine*>(par->Lines->Items(0));
   const int32_t lineHeight = line.GetPixelHeight();
-  const int32_t tall = sample->TwipsToPixelsY(line.TextAscent + line.Descent) * 14 / 10;
+  const int32_t tall = DocView(*sample).TwipsToPixelsY(line.TextAscent + line.Descent) * 14 / 10;
   const int32_t top = record[cpUnderline] > 0 && tall > h ? h - tall : (h - lineHeight) / 2;
-  const int32_t left = (w - sample->TwipsToPixelsX(kSamplePageWidth)) / 2;
+  const int32_t left = (w - DocView(*sample).TwipsToPixelsX(kSamplePageWidth)) / 2;
   TCanvas& canvas = bmp.Canvas();
   canvas.Brush.Style = TBrushStyle::bsClear;
   line.Paint(canvas, left, pmAll, top);

@@ -5,15 +5,24 @@
 #include <memory>
 
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/words/WordsAndSentences.h"
 #include "document/files/dispatcher/DocDispatcher.h"
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/OpeningOptions.h"
-#include "document/editing/words/WordsAndSentences.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/text/CompoundFragment.h"
-#include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/UrlUtils.h"
@@ -21,6 +30,7 @@
 #include "foundation/forms/FormParts.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
+#include "foundation/TextIds.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/StdCtrls.h"
@@ -74,17 +84,17 @@ std::string FolderOf(const std::string& path) {
 
 // The selection's one range, or the caret as an empty range.
 TTextRange FirstRange(TDoc& doc) {
-  if (doc.HasSelection()) return *doc.Selection->GetItem(0);
+  if (DocSelection(doc).HasSelection()) return *DocSelection(doc).Selection->GetItem(0);
   TTextRange r{};
-  r.Start.Pos = r.End.Pos = doc.Caret.Pos;
+  r.Start.Pos = r.End.Pos = DocSelection(doc).Caret.Pos;
   return r;
 }
 
-bool SingleRange(TDoc& doc) { return !doc.HasSelection() || doc.Selection->Count() == 1; }
+bool SingleRange(TDoc& doc) { return !DocSelection(doc).HasSelection() || DocSelection(doc).Selection->Count() == 1; }
 
 bool HasMixedFormat(TDoc& doc, const TTextRange& range) {
   TCharFormat format{};
-  doc.GetSelCharFormat(doc.Selection, range, format);
+  DocFormats(doc).GetSelCharFormat(DocSelection(doc).Selection, range, format);
   for (int32_t value : format.Props)
     if (value == UndefinedProp) return true;
   return false;
@@ -140,57 +150,57 @@ THyperlinkForm::THyperlinkForm(TComponent* owner, TDoc& doc, TField* edited)
   bookmark->OnClick = [this](TControl*) { BookmarkClick(); };
   other->OnClick = [this](TControl*) { OtherDocumentClick(); };
 
-  FHadSelection = doc.HasSelection();
-  if (!FEdited && SingleRange(doc)) FEdited = doc.FindFieldAtCaret(nullptr, ftHyperlink);
+  FHadSelection = DocSelection(doc).HasSelection();
+  if (!FEdited && SingleRange(doc)) FEdited = DocFields(doc).FindFieldAtCaret(nullptr, ftHyperlink);
 
   std::u16string addressText;
   if (FEdited) {
     SetCaption(Txt(txtEditHyperlinkCaption));
     TTextRange range{};
-    doc.GetFieldRange(FEdited, range);
-    doc.SetSelectionRange(range, 0);
+    DocFields(doc).GetFieldRange(FEdited, range);
+    DocSelection(doc).SetSelectionRange(range, 0);
     const THyperlinkParts parts = ParseHyperlinkField(FEdited->Code);
     FTip->SetText(Utf16ToUtf8(parts.ScreenTip));
     addressText = AppendBookmarkAnchor(parts.Address, parts.Bookmark);
   } else {
     SetCaption(Txt(txtInsertHyperlinkCaption));
     remove->SetVisible(false);
-    if (doc.HasSelection() && doc.Selection->Count() == 1) {
+    if (DocSelection(doc).HasSelection() && DocSelection(doc).Selection->Count() == 1) {
       // A range that takes in its paragraph's mark stops before it.
-      TTextRange r = *doc.Selection->GetItem(0);
-      if (r.End.Pos.Offset >= doc.GetParLength(r.End.Pos.Par) && ComparePos(r.Start.Pos, r.End.Pos) < 0) {
+      TTextRange r = *DocSelection(doc).Selection->GetItem(0);
+      if (r.End.Pos.Offset >= DocCore(doc).GetParLength(r.End.Pos.Par) && ComparePos(r.Start.Pos, r.End.Pos) < 0) {
         if (r.End.Pos.Offset > 0) {
           r.End.Pos.Offset -= 1;
         } else {
-          r.End.Pos = MakePos(r.End.Pos.Par - 1, doc.GetParLength(r.End.Pos.Par - 1) - 1);
+          r.End.Pos = MakePos(r.End.Pos.Par - 1, DocCore(doc).GetParLength(r.End.Pos.Par - 1) - 1);
         }
         if (ComparePos(r.Start.Pos, r.End.Pos) >= 0)
-          doc.SetSelection(r.End.Pos.Par, r.End.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset, 0);
+          DocSelection(doc).SetSelection(r.End.Pos.Par, r.End.Pos.Offset, r.End.Pos.Par, r.End.Pos.Offset, 0);
         else
-          doc.SetSelectionRange(r, 0);
+          DocSelection(doc).SetSelectionRange(r, 0);
       }
     }
     if (SingleRange(doc)) {
       const TTextRange r = FirstRange(doc);
       TTextRun run{};
-      doc.GetUrlAt(r.Start.Pos, run);
-      if (run.Length == 0) doc.GetEmailAt(r.Start.Pos, run);
+      DocText(doc).GetUrlAt(r.Start.Pos, run);
+      if (run.Length == 0) DocText(doc).GetEmailAt(r.Start.Pos, run);
       if (run.Length > 0) {
-        if (!doc.HasSelection()) {
-          doc.SelectRun(run, 0);
-          doc.GetRunText(run, rtPlainSpaces, addressText);
+        if (!DocSelection(doc).HasSelection()) {
+          DocSelection(doc).SelectRun(run, 0);
+          DocText(doc).GetRunText(run, rtPlainSpaces, addressText);
         } else if (ComparePos(run.Start.Pos, r.Start.Pos) == 0) {
-          doc.GetMultiParText(r, rtPlainSpaces, addressText);
+          DocText(doc).GetMultiParText(r, rtPlainSpaces, addressText);
         }
       }
     }
   }
   FUrl->SetText(Utf16ToUtf8(addressText));
 
-  if (SingleRange(doc) && doc.HasSelection()) {
+  if (SingleRange(doc) && DocSelection(doc).HasSelection()) {
     const TTextRange r = FirstRange(doc);
     std::u16string text;
-    doc.GetMultiParText(r, 0, text);
+    DocText(doc).GetMultiParText(r, 0, text);
     const bool control = std::any_of(text.begin(), text.end(), [](char16_t c) { return c < 32; });
     if (control || HasMixedFormat(doc, r)) {
       FTextIsSelection = true;
@@ -201,7 +211,7 @@ THyperlinkForm::THyperlinkForm(TComponent* owner, TDoc& doc, TField* edited)
       FText->SetText(Utf16ToUtf8(text));
     }
   }
-  bookmark->SetEnabled(!doc.GetBookmarkNames().empty());
+  bookmark->SetEnabled(!DocFields(doc).GetBookmarkNames().empty());
   SetActiveControl(FUrl);
 }
 
@@ -211,7 +221,7 @@ void THyperlinkForm::FileClick() {
   std::string path;
   const bool chosen = gChooser ? gChooser(path) : ChooseWithOpenDialog(path);
   if (!chosen) return;
-  if (GeneralOptions.Flags & gfRelativeLinkPaths) path = RelativeToFolder(path, FolderOf(FDoc.FilePath));
+  if (GeneralOptions.Flags & gfRelativeLinkPaths) path = RelativeToFolder(path, FolderOf(DocFiles(FDoc).FilePath));
   FUrl->SetText(path);
 }
 
@@ -241,7 +251,7 @@ void THyperlinkForm::OtherDocumentClick() {
   // An open document of that file is used as it is; otherwise the file is
   // read read-only into a document of its own, only for its bookmarks.
   TDoc* open = GetDocDispatcher().FindOpenDocument(path, true);
-  std::unique_ptr<TDoc> loaded;
+  TDocPtr loaded;
   if (!open) {
     loaded.reset(NewHeadlessDoc());
     TDocDispFlagsScope readOnly(ddfOpenReadOnly);
@@ -249,27 +259,27 @@ void THyperlinkForm::OtherDocumentClick() {
     options.FileName = path;
     bool read = false;
     try {
-      read = loaded->LoadDocument(options);
+      read = DocFiles(*loaded).LoadDocument(options);
     } catch (...) {
       read = false;
     }
     if (!read) return;
   }
   TDoc& source = open ? *open : *loaded;
-  if (source.GetBookmarkNames().empty()) {
+  if (DocFields(source).GetBookmarkNames().empty()) {
     ShowMessageBox(Txt(txtNoBookmarksInDocument), mkInformation, mbOK);
     return;
   }
   std::u16string name;
   if (!(gBookmarkChooser ? gBookmarkChooser(source, name) : ShowBookmarkDialog(source, name))) return;
-  if (GeneralOptions.Flags & gfRelativeLinkPaths) path = RelativeToFolder(path, FolderOf(FDoc.FilePath));
+  if (GeneralOptions.Flags & gfRelativeLinkPaths) path = RelativeToFolder(path, FolderOf(DocFiles(FDoc).FilePath));
   FUrl->SetText(Utf16ToUtf8(AppendBookmarkAnchor(Utf8ToUtf16(path), name)));
   if (FUrl->CanFocus()) FUrl->SetFocus();
 }
 
 void THyperlinkForm::DeactivateClick() {
   if (!FEdited) return;
-  FDoc.DoDataOperation(ocUnlinkHyperlink, FEdited);
+  DocState(FDoc).DoDataOperation(ocUnlinkHyperlink, FEdited);
   FDeactivated = true;
   SetModalResult(mrCancel);
 }
@@ -285,7 +295,7 @@ bool THyperlinkForm::CheckAddress() {
     ShowValueCannotBeBlank();
     return false;
   }
-  if (address[0] == u'#' && !FDoc.FindBookmark(address.substr(1))) {
+  if (address[0] == u'#' && !DocFields(FDoc).FindBookmark(address.substr(1))) {
     const uint16_t answer =
         ShowOptionalMessageFmtW(Txt(txtOptBookmarkNotFound), address.substr(1), mkConfirm, omLinkToMissingBookmark);
     // "No" chooses one of the bookmarks there are; the dialog stays open
@@ -337,42 +347,42 @@ void THyperlinkForm::DlgButtonClick(TControl* sender) {
 // beside its marks, so the new text goes in between the old first and last
 // characters and the old ones go afterwards, each an operation of its own.
 void THyperlinkForm::ReplaceLinkText(const TTextRange& range, const std::u16string& text) {
-  TPushedMode keepLink(FDoc, mfKeepHyperlinkOnReplace);
-  TPushedMode keepMarks(FDoc, mfKeepBookmarksOnDelete);
+  TPushedMode keepLink(DocCore(FDoc), mfKeepHyperlinkOnReplace);
+  TPushedMode keepMarks(DocCore(FDoc), mfKeepBookmarksOnDelete);
   const int32_t par = range.Start.Pos.Par, s = range.Start.Pos.Offset, e = range.End.Pos.Offset;
   auto remove = [&](int32_t from, int32_t to) {
     if (to <= from) return;
-    FDoc.SetSelection(par, from, par, to, 1);
-    FDoc.OperationNameOverride = opnFormatHyperlinks;
-    FDoc.DoDataOperation(ocDeleteSelection, FDoc.Selection);
+    DocSelection(FDoc).SetSelection(par, from, par, to, 1);
+    DocState(FDoc).OperationNameOverride = opnFormatHyperlinks;
+    DocState(FDoc).DoDataOperation(ocDeleteSelection, DocSelection(FDoc).Selection);
   };
   std::u16string typed = text;
   if (range.End.Pos.Par != par || e - s < 2) {
-    FDoc.SetSelectionRange(range, 1);
-    FDoc.OperationNameOverride = opnFormatHyperlinks;
-    FDoc.DoDataOperation(ocTypeText, &typed);
+    DocSelection(FDoc).SetSelectionRange(range, 1);
+    DocState(FDoc).OperationNameOverride = opnFormatHyperlinks;
+    DocState(FDoc).DoDataOperation(ocTypeText, &typed);
     return;
   }
   remove(s + 1, e - 1);
-  FDoc.SetSelection(par, s + 1, par, s + 1, 1);
-  FDoc.OperationNameOverride = opnFormatHyperlinks;
-  FDoc.DoDataOperation(ocTypeText, &typed);
+  DocSelection(FDoc).SetSelection(par, s + 1, par, s + 1, 1);
+  DocState(FDoc).OperationNameOverride = opnFormatHyperlinks;
+  DocState(FDoc).DoDataOperation(ocTypeText, &typed);
   const int32_t n = static_cast<int32_t>(text.size());
   remove(s + 1 + n, s + 2 + n);
   remove(s, s + 1);
-  FDoc.SetSelection(par, s + n, par, s + n, 0);
+  DocSelection(FDoc).SetSelection(par, s + n, par, s + n, 0);
 }
 
 void THyperlinkForm::Apply() {
   const std::u16string code = BuildHyperlinkField(FAddress, FBookmark, Utf8ToUtf16(FTip->Text()));
   if (FEdited) {
-    const int32_t before = FDoc.UndoIndex;
-    FDoc.OperationNameOverride = opnFormatHyperlinks;
-    FDoc.DoOperation(ocEditFieldCode, FEdited, &code, nullptr, nullptr, nullptr);
+    const int32_t before = DocUndo(FDoc).UndoIndex;
+    DocState(FDoc).OperationNameOverride = opnFormatHyperlinks;
+    DocState(FDoc).DoOperation(ocEditFieldCode, FEdited, &code, nullptr, nullptr, nullptr);
     std::u16string shown;
     TTextRange range{};
-    FDoc.GetFieldRange(FEdited, range);
-    FDoc.GetMultiParText(range, 0, shown);
+    DocFields(FDoc).GetFieldRange(FEdited, range);
+    DocText(FDoc).GetMultiParText(range, 0, shown);
     const std::u16string text = Utf8ToUtf16(FText->Text());
     if (!FTextIsSelection && !text.empty() && text != shown) ReplaceLinkText(range, text);
     JoinStepsSince(FDoc, before);
@@ -381,13 +391,13 @@ void THyperlinkForm::Apply() {
   std::u16string shown;
   if (FText->Enabled() && SingleRange(FDoc)) shown = Utf8ToUtf16(FText->Text());
   std::u16string instruction = code;
-  FDoc.DoOperation(ocInsertHyperlink, &instruction, &shown, nullptr, nullptr, nullptr);
+  DocState(FDoc).DoOperation(ocInsertHyperlink, &instruction, &shown, nullptr, nullptr, nullptr);
 }
 
 void THyperlinkForm::Cancelled() {
-  if (FDeactivated || FHadSelection || !FDoc.HasSelection()) return;
-  const TTextPos end = FDoc.Selection->GetItem(0)->End.Pos;
-  FDoc.SetSelection(end.Par, end.Offset, end.Par, end.Offset, 0);
+  if (FDeactivated || FHadSelection || !DocSelection(FDoc).HasSelection()) return;
+  const TTextPos end = DocSelection(FDoc).Selection->GetItem(0)->End.Pos;
+  DocSelection(FDoc).SetSelection(end.Par, end.Offset, end.Par, end.Offset, 0);
 }
 
 bool ExecuteHyperlinkDialog(TDoc& doc, TField* edited) {

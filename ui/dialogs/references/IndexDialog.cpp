@@ -7,20 +7,28 @@
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/editing/words/WordsAndSentences.h"
 #include "document/files/pipeline/SavePipeline.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/objects/Field.h"
 #include "document/model/objects/FieldCodes.h"
 #include "document/model/text/CompoundFragment.h"
-#include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/controls/ValidCmp.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/forms/FormParts.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
+#include "foundation/TextIds.h"
 #include "foundation/texts/LangManager.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/Resources.h"
@@ -42,8 +50,8 @@ constexpr int32_t kPreviewPageHeight = 31680, kPreviewMargin = 144;
 std::u16string Trimmed(const std::string& text) { return Utf8ToUtf16(std::string(TrimControlChars(text))); }
 
 void FillBookmarks(TDoc& doc, TComboBox* box) {
-  doc.RebuildFieldIndex();
-  for (const std::u16string& name : doc.GetBookmarkNames()) box->AddItem(Utf16ToUtf8(name));
+  DocFields(doc).RebuildFieldIndex();
+  for (const std::u16string& name : DocFields(doc).GetBookmarkNames()) box->AddItem(Utf16ToUtf8(name));
 }
 
 void Refuse(TForm& form, TWinControl* focus, const std::string& text) {
@@ -56,8 +64,8 @@ void Refuse(TForm& form, TWinControl* focus, const std::string& text) {
 
 std::vector<std::string> IndexEntryIdentifiers(TDoc& doc) {
   std::set<std::string> ids;
-  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
-    TField* field = doc.GetField(i);
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i) {
+    TField* field = DocFields(doc).GetField(i);
     if (!field->IsIndexEntry()) continue;
     const std::u16string id = ParseXEField(field->Code).EntryType;
     if (!id.empty()) ids.insert(Utf16ToUtf8(id));
@@ -110,8 +118,8 @@ TIndexForm::TIndexForm(TComponent* owner, TDoc& doc, const std::u16string& code,
     FColumns->SetText(Txt(txtAuto));
   else
     FColumns->SetValue(columns);
-  const uint32_t language =
-      options.Language ? static_cast<uint32_t>(options.Language) : static_cast<uint32_t>(doc.GetCurrentLanguage());
+  const uint32_t language = options.Language ? static_cast<uint32_t>(options.Language)
+                                             : static_cast<uint32_t>(DocText(doc).GetCurrentLanguage());
   TStringList languages;
   if (TLangManager* manager = GetLangManager()) manager->FillLanguageList(languages, false, language);
   if (languages.Count() == 0) languages.Add(LanguageName(language), reinterpret_cast<void*>(uintptr_t{language}));
@@ -146,7 +154,7 @@ void TIndexForm::Changed() {
 std::u16string TIndexForm::PreviewCode() const {
   std::u16string code = BuildCode(true);
   if (FColumnsAllowed && FColumns->IsValid() && FColumns->Value() == 0) {
-    const TSection* section = FDoc.GetSectionOfPar(FDoc.Caret.Pos.Par);
+    const TSection* section = DocSections(FDoc).GetSectionOfPar(DocSelection(FDoc).Caret.Pos.Par);
     const int32_t columns = section ? std::clamp(section->Props.ColumnCount, 1, kMaxColumns) : 1;
     if (columns > 1) code.insert(5, u" \\c \"" + Utf8ToUtf16(std::to_string(columns)) + u"\"");
   }
@@ -163,25 +171,25 @@ void TIndexForm::DrawPreview() {
   FPreviewBox->Invalidate();
   const TResourceData data = FindResource("DOCTEMPLATE", "INDEXPREVIEW");
   if (!data) return;
-  std::unique_ptr<TDoc> sample(NewWindowedDoc());
+  TDocPtr sample(NewWindowedDoc());
   if (!LoadDocumentFromRtfText(*sample, data.AsText(), kMaxPreviewBytes, "INDEXPREVIEW")) return;
-  sample->SetMode(mfTemplateDoc, true);
-  sample->SetMode(mfPreview, true);
-  sample->SetMode(mfDialogSample, true);
+  DocCore(*sample).SetMode(mfTemplateDoc, true);
+  DocCore(*sample).SetMode(mfPreview, true);
+  DocCore(*sample).SetMode(mfDialogSample, true);
   // Pages as wide as the picture, long enough for the whole sample.
   FitSamplePages(*sample, width, 4, kPreviewPageHeight, kPreviewMargin, 0);
-  const int32_t last = sample->ParCount() - 1;
+  const int32_t last = DocCore(*sample).ParCount() - 1;
   if (last < 1) return;
   // The index at the last paragraph, then the entries before it go.
-  sample->ClearSelection(0);
-  sample->Caret = TCaretPos{MakePos(last, 0), 0, 0};
+  DocSelection(*sample).ClearSelection(0);
+  DocSelection(*sample).Caret = TCaretPos{MakePos(last, 0), 0, 0};
   std::u16string code = PreviewCode();
-  sample->DoDataOperation(ocGenerateIndex, &code);
+  DocState(*sample).DoDataOperation(ocGenerateIndex, &code);
   TTextRange entries{};
   entries.Start.Pos = MakePos(0, 0);
   entries.End.Pos = MakePos(last, 0);
-  sample->SetSelectionRange(entries, 0);
-  sample->DoDataOperation(ocDeleteSelection, sample->Selection);
+  DocSelection(*sample).SetSelectionRange(entries, 0);
+  DocState(*sample).DoDataOperation(ocDeleteSelection, DocSelection(*sample).Selection);
   PaintSamplePage(*sample, *FPreview);
 }
 
@@ -202,7 +210,7 @@ std::u16string TIndexForm::BuildCode(bool forDefault) const {
   }
   const int i = FLang->ItemIndex();
   const uint32_t language = i >= 0 ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(FLang->Items().Objects(i)))
-                                   : static_cast<uint32_t>(FDoc.GetCurrentLanguage());
+                                   : static_cast<uint32_t>(DocText(FDoc).GetCurrentLanguage());
   code += u" \\z \"" + Utf8ToUtf16(std::to_string(language)) + u"\"";
   return code;
 }
@@ -215,7 +223,7 @@ void TIndexForm::DlgButtonClick(TControl* sender) {
     return;
   }
   const std::u16string bookmark = Trimmed(FBookmark->Text());
-  if (!bookmark.empty() && !FDoc.FindBookmark(bookmark))
+  if (!bookmark.empty() && !DocFields(FDoc).FindBookmark(bookmark))
     Refuse(*this, FBookmark, ::Format(Txt(txtBookmarkNotFound), {Utf16ToUtf8(bookmark)}));
 }
 
@@ -294,7 +302,7 @@ void TXEForm::MarkClick(bool all) {
   if (FRange->Checked()) {
     const std::u16string bookmark = Trimmed(FBookmark->Text());
     if (bookmark.empty()) return Refuse(*this, FBookmark, Txt(txtNoBookmarkName));
-    if (!FDoc.FindBookmark(bookmark) &&
+    if (!DocFields(FDoc).FindBookmark(bookmark) &&
         ShowMessageBox(::Format(Txt(txtNoSuchBookmarkForEntry), {Utf16ToUtf8(bookmark)}), mkConfirm, mbYesNo) !=
             idYes) {
       SetModalResult(mrNone);
@@ -338,37 +346,37 @@ bool RunIndexDialog(TDoc& doc, TField* modified) {
       modified ? modified->Code
                : (GeneralOptions.IndexInstr.empty() ? std::u16string(u"INDEX") : GeneralOptions.IndexInstr);
   if (!ExecuteIndexDialog(doc, code, true, modified == nullptr)) return false;
-  doc.DoDataOperation(ocGenerateIndex, &code);
+  DocState(doc).DoDataOperation(ocGenerateIndex, &code);
   return true;
 }
 
 bool RunNewIndexEntry(TDoc& doc) {
   // The selected text in one paragraph, or the word at the caret.
   std::u16string text;
-  if (doc.HasSelection()) {
-    const TTextRange r = *doc.Selection->GetItem(0);
-    if (r.Start.Pos.Par == r.End.Pos.Par) doc.GetMultiParText(r, rtPlainSpaces, text);
+  if (DocSelection(doc).HasSelection()) {
+    const TTextRange r = *DocSelection(doc).Selection->GetItem(0);
+    if (r.Start.Pos.Par == r.End.Pos.Par) DocText(doc).GetMultiParText(r, rtPlainSpaces, text);
   } else {
     TTextRun run{};
-    doc.GetWordAt(doc.Caret.Pos, run);
-    doc.GetRunText(run, rtPlainSpaces, text);
+    DocText(doc).GetWordAt(DocSelection(doc).Caret.Pos, run);
+    DocText(doc).GetRunText(run, rtPlainSpaces, text);
   }
   const std::u16string entry = Utf8ToUtf16(std::string(TrimControlChars(Utf16ToUtf8(text))));
   std::u16string code = u"XE \"" + EscapeFieldArg(entry) + u"\"";
   const int result = ExecuteIndexEntryDialog(doc, code, 0);
   if (result == xeMark) {
-    doc.DoDataOperation(ocMarkIndexEntry, &code);
+    DocState(doc).DoDataOperation(ocMarkIndexEntry, &code);
     return true;
   }
   if (result != xeMarkAll) return false;
   auto count = [&doc] {
     int n = 0;
-    for (int32_t i = 0; i < doc.FieldCount(); ++i) n += doc.GetField(i)->IsIndexEntry() ? 1 : 0;
+    for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i) n += DocFields(doc).GetField(i)->IsIndexEntry() ? 1 : 0;
     return n;
   };
   const int before = count();
   std::vector<std::u16string> texts{ParseXEField(code).Entry}, codes{code};
-  doc.DoOperation(ocMarkAllIndexEntries, &texts, &codes, nullptr, nullptr, nullptr);
+  DocState(doc).DoOperation(ocMarkAllIndexEntries, &texts, &codes, nullptr, nullptr, nullptr);
   InfoMsg(::Format(Txt(txtNewEntriesAdded), {count() - before}));
   return true;
 }

@@ -6,15 +6,23 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldUpdate.h"
 #include "document/files/templates/DocumentTemplates.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/Tabs.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/Paragraph.h"
-#include "foundation/TextIds.h"
 #include "foundation/controls/FormClasses.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/files/FileUtils.h"
@@ -22,6 +30,7 @@
 #include "foundation/forms/FormParts.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/Options.h"
+#include "foundation/TextIds.h"
 #include "foundation/texts/TextLocalization.h"
 #include "platform/base/StringList.h"
 #include "platform/base/SysUtils.h"
@@ -57,7 +66,7 @@ std::vector<std::string> TocTemplates() {
   for (const std::string& path : ListTemplateFiles()) {
     if (!IsBuiltInTemplatePath(path) && !FileExists(path)) continue;
     TDoc* doc = LoadTemplateDocument(path);
-    if (doc && doc->Styles && HasOwnToc1(*doc->Styles))
+    if (doc && DocFormats(*doc).Styles && HasOwnToc1(*DocFormats(*doc).Styles))
       names.push_back(path.substr(std::min(folder.size(), path.size())));
     FreeTemplateDocument(doc);
   }
@@ -66,18 +75,18 @@ std::vector<std::string> TocTemplates() {
 
 // The sample takes the target's styles with its lists (copies of its own).
 void CopyStylesAndLists(TDoc& target, TDoc& sample) {
-  if (!target.Styles || !sample.Styles || target.Styles->Count() == 0) return;
-  sample.Styles->Assign(*target.Styles);
+  if (!DocFormats(target).Styles || !DocFormats(sample).Styles || DocFormats(target).Styles->Count() == 0) return;
+  DocFormats(sample).Styles->Assign(*DocFormats(target).Styles);
   std::vector<std::pair<uint32_t, uint32_t>> handles;
-  for (int32_t i = 0; i < target.AutoListCount(); ++i) {
-    const TAutoList* list = target.GetAutoList(i);
+  for (int32_t i = 0; i < DocLists(target).AutoListCount(); ++i) {
+    const TAutoList* list = DocLists(target).GetAutoList(i);
     if (!list) continue;
     auto copy = std::make_unique<TAutoList>();
     copy->AssignToDoc(*list, &sample);
-    handles.emplace_back(list->Handle(), sample.AddAutoList(std::move(copy))->Handle());
+    handles.emplace_back(list->Handle(), DocLists(sample).AddAutoList(std::move(copy))->Handle());
   }
-  for (int i = 0; i < sample.Styles->Count(); ++i) {
-    TParFormat& format = sample.Styles->Style(i)->ParFormat;
+  for (int i = 0; i < DocFormats(sample).Styles->Count(); ++i) {
+    TParFormat& format = DocFormats(sample).Styles->Style(i)->ParFormat;
     const int32_t list = ParFormatGetProp(format, ppList);
     if (list == UndefinedProp || list == 0) continue;
     const auto at = std::find_if(handles.begin(), handles.end(),
@@ -180,9 +189,9 @@ void TTOCForm::ChooseTemplate(int item) {
     FTemplateDoc = LoadTemplateDocument(Template);
     FTemplateDocName = Template;
   }
-  if (!FTemplateDoc || !FTemplateDoc->Styles) return;
+  if (!FTemplateDoc || !DocFormats(*FTemplateDoc).Styles) return;
   // The last tab stop of each TOC style, with the styles it is based on.
-  const TStyleList& styles = *FTemplateDoc->Styles;
+  const TStyleList& styles = *DocFormats(*FTemplateDoc).Styles;
   bool all = true, some = false, same = true;
   int leader = -1;
   for (int32_t id = bsToc1; id <= bsToc9; ++id) {
@@ -229,19 +238,19 @@ void TTOCForm::DrawPreview() {
   FPreview.Canvas().Brush.Style = TBrushStyle::bsSolid;
   FPreview.Canvas().FillRect(TRect{0, 0, width, height});
   // A sample document: one heading per level, the table made before them.
-  std::unique_ptr<TDoc> sample(NewWindowedDoc());
-  sample->InitNewDocument();
-  sample->SetMode(mfTemplateDoc, true);
-  sample->SetMode(mfPreview, true);
-  sample->SetMode(mfDialogSample, true);
+  TDocPtr sample(NewWindowedDoc());
+  DocFiles(*sample).InitNewDocument();
+  DocCore(*sample).SetMode(mfTemplateDoc, true);
+  DocCore(*sample).SetMode(mfPreview, true);
+  DocCore(*sample).SetMode(mfDialogSample, true);
   CopyStylesAndLists(FTarget, *sample);
   // Pages as wide as the picture, without margins.
   FitSamplePages(*sample, width, 14, kPreviewPageHeight, 0, 0);
   std::vector<int32_t> heads;
   std::vector<int32_t> levels;
-  if (!Options.Styles.empty() && FTarget.Styles) {
+  if (!Options.Styles.empty() && DocFormats(FTarget).Styles) {
     std::vector<int32_t> byStyle;
-    if (FTarget.Styles->ParseOutlineLevels(Options.Styles, byStyle))
+    if (DocFormats(FTarget).Styles->ParseOutlineLevels(Options.Styles, byStyle))
       for (int level = 1; level <= 9; ++level)
         for (size_t i = 0; i < byStyle.size(); ++i)
           if (byStyle[i] == level) {
@@ -252,17 +261,18 @@ void TTOCForm::DrawPreview() {
     for (int level = 1; level <= std::clamp<int>(Options.Levels, 1, 9); ++level) levels.push_back(level);
   }
   for (int level : levels) heads.push_back(bsHeading1 + level - 1);
-  sample->EnsureStyles(heads);
+  DocFormats(*sample).EnsureStyles(heads);
   std::u16string text;
   for (int level : levels) text += u"Heading " + Utf8ToUtf16(std::to_string(level)) + u"\r";
-  if (!text.empty()) sample->DoDataOperation(ocTypeText, &text);
-  for (size_t i = 0; i < levels.size() && static_cast<int32_t>(i) < sample->ParCount(); ++i) {
-    const int32_t style = sample->Styles ? sample->Styles->FindByBuiltInId(bsHeading1 + levels[i] - 1) : -1;
-    TParFormat& format = sample->GetPar(static_cast<int32_t>(i))->Format;
+  if (!text.empty()) DocState(*sample).DoDataOperation(ocTypeText, &text);
+  for (size_t i = 0; i < levels.size() && static_cast<int32_t>(i) < DocCore(*sample).ParCount(); ++i) {
+    const int32_t style =
+        DocFormats(*sample).Styles ? DocFormats(*sample).Styles->FindByBuiltInId(bsHeading1 + levels[i] - 1) : -1;
+    TParFormat& format = DocCore(*sample).GetPar(static_cast<int32_t>(i))->Format;
     if (style >= 0) ParFormatSetProp(format, ppStyle, style);
     ParFormatSetProp(format, ppOutlineLevel, levels[i] - 1);
   }
-  sample->Caret = TCaretPos{MakePos(0, 0), 0, 0};
+  DocSelection(*sample).Caret = TCaretPos{MakePos(0, 0), 0, 0};
   TTOC_Options options = Options;
   options.Bookmark.clear();
   options.Styles.clear();
@@ -273,7 +283,7 @@ void TTOCForm::DrawPreview() {
     // The templates loaded here serve the table instead of their files.
     const TLentTocTemplate lentDefault(FDefaultTemplateDoc);
     const TLentTocTemplate lentTemplate(Template.empty() ? nullptr : FTemplateDoc);
-    sample->DoDataOperation(ocGenerateToc, &options);
+    DocState(*sample).DoDataOperation(ocGenerateToc, &options);
   }
   PaintSamplePage(*sample, FPreview);
   FPreviewBox->Invalidate();
@@ -295,12 +305,12 @@ TTOCEntryForm::TTOCEntryForm(TComponent* owner, TDoc& doc, const TTOC_Options& o
   // The styles: those with an outline level first, each group by name; the
   // TOC styles are left out.
   std::vector<int32_t> styleLevels;
-  const bool custom =
-      doc.Styles && !options.Styles.empty() && doc.Styles->ParseOutlineLevels(options.Styles, styleLevels);
-  if (doc.Styles) {
+  const bool custom = DocFormats(doc).Styles && !options.Styles.empty() &&
+                      DocFormats(doc).Styles->ParseOutlineLevels(options.Styles, styleLevels);
+  if (DocFormats(doc).Styles) {
     std::vector<std::pair<std::string, int32_t>> outlined, others;
-    for (int32_t i = 0; i < doc.Styles->Count(); ++i) {
-      const TStyle& style = *doc.Styles->Style(i);
+    for (int32_t i = 0; i < DocFormats(doc).Styles->Count(); ++i) {
+      const TStyle& style = *DocFormats(doc).Styles->Style(i);
       if ((style.BuiltInId >= bsToc1 && style.BuiltInId <= bsToc9) || style.BuiltInId == bsTocTitle) continue;
       const int32_t outline = ParFormatGetProp(style.ParFormat, ppOutlineLevel);
       (outline >= 0 && outline <= 8 ? outlined : others).emplace_back(Utf16ToUtf8(style.DisplayName), i);
@@ -318,8 +328,8 @@ TTOCEntryForm::TTOCEntryForm(TComponent* owner, TDoc& doc, const TTOC_Options& o
   (custom ? FCustom : FOutline)->SetChecked(true);
   FCollect->SetItemIndex(custom ? 2 : std::clamp<int>(options.Levels, 1, 9) - 1);
   FDirect->SetChecked(custom ? true : options.UseOutlineLevels != 0);
-  doc.RebuildFieldIndex();
-  for (const std::u16string& name : doc.GetBookmarkNames()) FBookmark->AddItem(Utf16ToUtf8(name));
+  DocFields(doc).RebuildFieldIndex();
+  for (const std::u16string& name : DocFields(doc).GetBookmarkNames()) FBookmark->AddItem(Utf16ToUtf8(name));
   FBookmark->SetText(Utf16ToUtf8(options.Bookmark));
 
   FOutline->OnClick = [this](TControl*) { Enable(); };
@@ -338,7 +348,7 @@ TTOCEntryForm::~TTOCEntryForm() = default;
 void TTOCEntryForm::SetLevel(int row, int level) {
   if (row < 0 || row >= static_cast<int>(FLevels.size())) return;
   FLevels[static_cast<size_t>(row)] = std::clamp(level, 0, 9);
-  const TStyle& style = *FDoc.Styles->Style(FStyles[static_cast<size_t>(row)]);
+  const TStyle& style = *DocFormats(FDoc).Styles->Style(FStyles[static_cast<size_t>(row)]);
   std::string item = Utf16ToUtf8(style.DisplayName);
   if (FLevels[static_cast<size_t>(row)] > 0) item += "  (" + std::to_string(FLevels[static_cast<size_t>(row)]) + ")";
   if (FList->Items()[row] != item) FList->Items().SetString(row, item);
@@ -368,7 +378,7 @@ void TTOCEntryForm::DlgButtonClick(TControl* sender) {
     return;
   }
   const std::u16string bookmark = Utf8ToUtf16(std::string(TrimControlChars(FBookmark->Text())));
-  if (!bookmark.empty() && !FDoc.FindBookmark(bookmark)) {
+  if (!bookmark.empty() && !DocFields(FDoc).FindBookmark(bookmark)) {
     SetModalResult(mrNone);
     InfoMsg(::Format(Txt(txtBookmarkNotFound), {Utf16ToUtf8(bookmark)}));
     if (FBookmark->CanFocus()) FBookmark->SetFocus();
@@ -387,7 +397,8 @@ void TTOCEntryForm::Store(TTOC_Options& options) const {
       for (size_t row = 0; row < FStyles.size(); ++row) {
         if (FLevels[row] != level) continue;
         if (!styles.empty()) styles += u",";
-        styles += FDoc.Styles->Style(FStyles[row])->InternalName + u"," + Utf8ToUtf16(std::to_string(level));
+        styles +=
+            DocFormats(FDoc).Styles->Style(FStyles[row])->InternalName + u"," + Utf8ToUtf16(std::to_string(level));
       }
     options.Styles = styles;
   }
@@ -419,6 +430,6 @@ bool ExecuteTocDialog(TDoc& doc, TField* modified) {
     GeneralOptions.TOC = BuildTocField(kept);
   }
   options.StyleTemplate = Utf8ToUtf16(templ);
-  doc.DoDataOperation(ocGenerateToc, &options);
+  DocState(doc).DoDataOperation(ocGenerateToc, &options);
   return true;
 }

@@ -9,7 +9,15 @@
 #include <utility>
 
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/text/CompoundFragment.h"
@@ -202,12 +210,12 @@ TTablePropsForm::TTablePropsForm(TComponent* owner, TDoc* doc)
   TButton* def = FormPart<TButton>(this, "DefBtn");
   def->OnClick = [this](TControl*) { DefBtnClick(); };
   // The template cannot be made from itself.
-  def->SetEnabled(!doc || doc->FilePath != GetDefaultTablePath());
+  def->SetEnabled(!doc || DocFiles(*doc).FilePath != GetDefaultTablePath());
 
   // The start page: the remembered one, or for a block of cells the Column
   // page, for rows the Row page.
   int page = gLastPage;
-  const int kind = doc ? doc->GetTableSelectionType() : 0;
+  const int kind = doc ? DocTables(*doc).GetTableSelectionType() : 0;
   if (page < tpCell && kind == 1) page = tpColumn;
   if (page < tpCell && kind == 2) page = tpRow;
   ShowPage(std::min(page, tpPageCount - 1));
@@ -237,12 +245,14 @@ void TTablePropsForm::SetRows(const std::vector<TTableRow*>& rows, std::vector<T
   }
   // The target lists of borders and shading: the cells, unless the whole
   // table is selected, and the whole table.
-  const bool wholeTable = FDoc && FDoc->GetTableSelectionType() == 3;
-  if (FDoc && FDoc->HasSelection() && FDoc->GetTableSelectionType() == 0) gShadingTarget = gBorderTarget = 0;
+  const bool wholeTable = FDoc && DocTables(*FDoc).GetTableSelectionType() == 3;
+  if (FDoc && DocSelection(*FDoc).HasSelection() && DocTables(*FDoc).GetTableSelectionType() == 0)
+    gShadingTarget = gBorderTarget = 0;
   for (auto [name, remembered] : {std::pair{"BorderCmbBx", gBorderTarget}, std::pair{"ShadingCmbBx", gShadingTarget}}) {
     TComboBox* target = Control<TComboBox>(name);
     target->Clear();
-    if (!wholeTable) target->AddItem(TextPart(Txt(txtTableTargets), FDoc && FDoc->HasSelection() ? 0 : 1), nullptr);
+    if (!wholeTable)
+      target->AddItem(TextPart(Txt(txtTableTargets), FDoc && DocSelection(*FDoc).HasSelection() ? 0 : 1), nullptr);
     target->AddItem(TextPart(Txt(txtTableTargets), 2), reinterpret_cast<void*>(1));
     target->SetItemIndex(wholeTable ? 0 : std::min(remembered, target->Count() - 1));
   }
@@ -371,15 +381,15 @@ void TTablePropsForm::DlgButtonClick(TControl* sender) {
 
 bool WriteDefaultTableTemplate(const std::vector<TRowDefinition>& rows) {
   if (rows.empty() || !CloseDefaultTableDocument()) return false;
-  std::unique_ptr<TDoc> doc(NewHeadlessDoc());
+  TDocPtr doc(NewHeadlessDoc());
   TInsertTableRequest request;
   request.Templates = &rows;
-  doc->DoDataOperation(ocInsertTable, &request);
+  DocState(*doc).DoDataOperation(ocInsertTable, &request);
   // The pipeline replaces the old file only with a complete new one; a
   // write that fails leaves it and is reported here, with another try.
   const std::string path = GetDefaultTablePath();
   for (;;) {
-    if (doc->SaveCopyToPath(path, 0) == 0) return true;
+    if (DocFiles(*doc).SaveCopyToPath(path, 0) == 0) return true;
     if (ShowFileAccessError(Utf8ToUtf16(path), 1) != idRetry) return false;
   }
 }
@@ -395,11 +405,12 @@ void TTablePropsForm::DefBtnClick() {
 // ------------------------------------------------------------ the command
 
 void ExecuteTablePropertiesDialog(TDoc& doc) {
-  const int32_t par = doc.HasSelection() ? doc.Selection->GetSpan().Start.Pos.Par : doc.Caret.Pos.Par;
-  if (par < 0 || par >= doc.ParCount() || !doc.IsTablePar(par)) return;
+  const int32_t par = DocSelection(doc).HasSelection() ? DocSelection(doc).Selection->GetSpan().Start.Pos.Par
+                                                       : DocSelection(doc).Caret.Pos.Par;
+  if (par < 0 || par >= DocCore(doc).ParCount() || !DocTables(doc).IsTablePar(par)) return;
   std::vector<TTableRow*> rows;
   TTextRange range{};
-  doc.GetTableRows(par, rows, range);
+  DocTables(doc).GetTableRows(par, rows, range);
   if (rows.empty()) return;
   std::vector<TRowDefinition> records;
   records.reserve(rows.size());
@@ -407,7 +418,7 @@ void ExecuteTablePropertiesDialog(TDoc& doc) {
   // The width the table fills: the layout's, else the section's text width.
   int32_t available = rows.front()->Def.FillWidth;
   if (available <= 0)
-    if (TSection* section = doc.GetSectionOfPar(range.Start.Pos.Par)) {
+    if (TSection* section = DocSections(doc).GetSectionOfPar(range.Start.Pos.Par)) {
       const TPageParams& p = section->PageParams;
       available = p.PageWidth - p.LeftMargin - p.RightMargin;
     }
@@ -422,5 +433,5 @@ void ExecuteTablePropertiesDialog(TDoc& doc) {
   request.Defs = std::move(records);
   request.Alignment = -1;
   request.Par = range.Start.Pos.Par;
-  doc.DoDataOperation(ocFormatTableRows, &request);
+  DocState(doc).DoDataOperation(ocFormatTableRows, &request);
 }

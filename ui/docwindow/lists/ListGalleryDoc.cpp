@@ -8,13 +8,18 @@
 #include "document/files/pipeline/OpeningOptions.h"
 #include "document/files/pipeline/SavePipeline.h"
 #include "document/files/pipeline/WriterContext.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocObjects.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
+#include "foundation/core/Memory.h"
 #include "foundation/settings/Options.h"
 #include "foundation/settings/SettingsFile.h"
-#include "foundation/core/Memory.h"
 #include "platform/base/Resources.h"
 
 namespace {
@@ -35,19 +40,19 @@ std::vector<TAutoList*> gKinds[3];
 // (a document is made and freed first), so that at the program's exit it
 // goes before those: a gallery left built must not outlive the pools its
 // destructor hands its parts back to.
-std::unique_ptr<TDoc>& Gallery() {
-  static std::unique_ptr<TDoc> gallery = [] {
-    std::unique_ptr<TDoc> warm(NewHeadlessDoc());
-    return std::unique_ptr<TDoc>();
+TDocPtr& Gallery() {
+  static TDocPtr gallery = [] {
+    TDocPtr warm(NewHeadlessDoc());
+    return TDocPtr();
   }();
   return gallery;
 }
 
-std::unique_ptr<TDoc> NewGalleryDocument() {
-  std::unique_ptr<TDoc> doc(NewHeadlessDoc());
-  doc->WholeDocument = true;
-  doc->NoSharingQuestion = true;
-  doc->NoFormatQuestion = true;
+TDocPtr NewGalleryDocument() {
+  TDocPtr doc(NewHeadlessDoc());
+  DocFiles(*doc).WholeDocument = true;
+  DocFiles(*doc).NoSharingQuestion = true;
+  DocFiles(*doc).NoFormatQuestion = true;
   return doc;
 }
 
@@ -84,30 +89,31 @@ void AddClipLibraryBullets(TDoc& doc) {
   TClipLibrary& library = GetClipLibrary();
   library.Refresh();
   const TClipLibFolder* folder = library.GetBulletsFolder();
-  if (!folder || folder->Files.empty() || doc.AutoLists.empty()) return;
+  if (!folder || folder->Files.empty() || DocLists(doc).AutoLists.empty()) return;
   size_t at = 1;
-  for (size_t i = 1; i < doc.AutoLists.size(); ++i)
-    if (doc.AutoLists[i]->GetKind() == lkSimpleBulleted) at = i + 1;
-  const TAutoList& model = *doc.AutoLists.front();
+  for (size_t i = 1; i < DocLists(doc).AutoLists.size(); ++i)
+    if (DocLists(doc).AutoLists[i]->GetKind() == lkSimpleBulleted) at = i + 1;
+  const TAutoList& model = *DocLists(doc).AutoLists.front();
   for (const TClipFile& file : folder->Files) {
-    TShape* shape = doc.LoadPictureFile(folder->Path + file.Name, pfkDetect, lpSilent | lpKeepPng);
+    TShape* shape = DocObjects(doc).LoadPictureFile(folder->Path + file.Name, pfkDetect, lpSilent | lpKeepPng);
     if (!shape) continue;
     std::shared_ptr<TPictureBullet> bullet = PictureBulletOfShape(*shape);
     std::unique_ptr<TAutoList> list = CloneAutoList(model);
     if (bullet->Data.empty() || bullet->Width <= 0 || !WidenForPicture(list->Levels[0], bullet->Width)) {
-      doc.DeleteShape(shape);
+      DocObjects(doc).DeleteShape(shape);
       continue;
     }
     list->Levels[0].Picture = std::move(bullet);
     list->Document = &doc;
-    doc.AutoLists.insert(doc.AutoLists.begin() + static_cast<std::ptrdiff_t>(at++), std::move(list));
+    DocLists(doc).AutoLists.insert(DocLists(doc).AutoLists.begin() + static_cast<std::ptrdiff_t>(at++),
+                                   std::move(list));
   }
 }
 
 void SortIntoKinds() {
   for (auto& kind : gKinds) kind.clear();
   if (!Gallery()) return;
-  for (const auto& list : Gallery()->AutoLists) gKinds[list->GetKind()].push_back(list.get());
+  for (const auto& list : DocLists(*Gallery()).AutoLists) gKinds[list->GetKind()].push_back(list.get());
 }
 
 int32_t* DefaultSlot(int kind) {
@@ -139,7 +145,7 @@ void Build(bool ignoreSettings) {
   }
 }
 
-int32_t IndexInDoc(const TAutoList* list) { return Gallery() ? Gallery()->IndexOfAutoList(list) : -1; }
+int32_t IndexInDoc(const TAutoList* list) { return Gallery() ? DocLists(*Gallery()).IndexOfAutoList(list) : -1; }
 
 class TGallerySettings : public TSettingsClient {
  public:
@@ -181,23 +187,23 @@ bool IsGalleryDefault(const TAutoList* list) {
 
 int32_t FindInGallery(const TAutoList& list) {
   if (!Gallery()) return -1;
-  for (int32_t i = 0; i < Gallery()->AutoListCount(); ++i)
-    if (AutoListsEqual(*Gallery()->GetAutoList(i), list, 0)) return i;
+  for (int32_t i = 0; i < DocLists(*Gallery()).AutoListCount(); ++i)
+    if (AutoListsEqual(*DocLists(*Gallery()).GetAutoList(i), list, 0)) return i;
   return -1;
 }
 
 int32_t FirstGalleryIndexOfKind(int kind) {
   if (!Gallery()) return 0;
-  for (int32_t i = 0; i < Gallery()->AutoListCount(); ++i)
-    if (Gallery()->GetAutoList(i)->GetKind() == kind) return i;
-  return Gallery()->AutoListCount();
+  for (int32_t i = 0; i < DocLists(*Gallery()).AutoListCount(); ++i)
+    if (DocLists(*Gallery()).GetAutoList(i)->GetKind() == kind) return i;
+  return DocLists(*Gallery()).AutoListCount();
 }
 
 int32_t GalleryInsertPosition(int kind) {
   if (!Gallery()) return 0;
   int32_t at = 0;
-  for (int32_t i = 0; i < Gallery()->AutoListCount(); ++i) {
-    if (Gallery()->GetAutoList(i)->GetKind() > kind) break;
+  for (int32_t i = 0; i < DocLists(*Gallery()).AutoListCount(); ++i) {
+    if (DocLists(*Gallery()).GetAutoList(i)->GetKind() > kind) break;
     at = i;
   }
   return at;
@@ -210,11 +216,11 @@ TAutoList* AddGalleryList(std::unique_ptr<TAutoList> list) {
   // After the last of its kind (at the start when the gallery has none of
   // it or of a smaller kind).
   int32_t at = 0;
-  for (int32_t i = 0; i < Gallery()->AutoListCount(); ++i)
-    if (Gallery()->GetAutoList(i)->GetKind() <= kind) at = i + 1;
+  for (int32_t i = 0; i < DocLists(*Gallery()).AutoListCount(); ++i)
+    if (DocLists(*Gallery()).GetAutoList(i)->GetKind() <= kind) at = i + 1;
   list->Document = Gallery().get();
   TAutoList* added = list.get();
-  Gallery()->AutoLists.insert(Gallery()->AutoLists.begin() + at, std::move(list));
+  DocLists(*Gallery()).AutoLists.insert(DocLists(*Gallery()).AutoLists.begin() + at, std::move(list));
   SortIntoKinds();
   MarkGalleryChanged();
   return added;
@@ -225,7 +231,7 @@ bool DeleteGalleryList(TAutoList* list) {
   if (index < 0 || IsGalleryDefault(list)) return false;
   const int kind = list->GetKind();
   TAutoList* keep = GalleryDefaultList(kind);
-  Gallery()->AutoLists.erase(Gallery()->AutoLists.begin() + index);
+  DocLists(*Gallery()).AutoLists.erase(DocLists(*Gallery()).AutoLists.begin() + index);
   SortIntoKinds();
   const auto& lists = gKinds[kind];
   GalleryDefaultIndex(kind) = static_cast<int32_t>(std::find(lists.begin(), lists.end(), keep) - lists.begin());
@@ -243,7 +249,8 @@ bool MoveGalleryList(TAutoList* list, int step) {
   if (other < 0 || other >= static_cast<std::ptrdiff_t>(lists.size())) return false;
   TAutoList* keep = GalleryDefaultList(kind);
   const int32_t j = IndexInDoc(lists[static_cast<size_t>(other)]);
-  std::swap(Gallery()->AutoLists[static_cast<size_t>(index)], Gallery()->AutoLists[static_cast<size_t>(j)]);
+  std::swap(DocLists(*Gallery()).AutoLists[static_cast<size_t>(index)],
+            DocLists(*Gallery()).AutoLists[static_cast<size_t>(j)]);
   SortIntoKinds();
   GalleryDefaultIndex(kind) = static_cast<int32_t>(std::find(lists.begin(), lists.end(), keep) - lists.begin());
   MarkGalleryChanged();
@@ -270,10 +277,10 @@ void RestoreDefaultListGallery() {
 }
 
 std::unique_ptr<TAutoList> GalleryLevelTemplates(bool bulleted) {
-  std::unique_ptr<TDoc> doc = NewGalleryDocument();
+  TDocPtr doc = NewGalleryDocument();
   if (LoadRtf(*doc, BuiltInGallery())) {
     const int32_t wanted = bulleted ? kBulletedTemplateLs : kNumberedTemplateLs;
-    for (const auto& list : doc->AutoLists)
+    for (const auto& list : DocLists(*doc).AutoLists)
       if (std::find(list->FileListNumbers.begin(), list->FileListNumbers.end(), wanted) != list->FileListNumbers.end())
         return CloneAutoList(*list);
   }

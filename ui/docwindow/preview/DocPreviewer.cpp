@@ -3,11 +3,18 @@
 #include <algorithm>
 
 #include "document/files/pipeline/OpeningOptions.h"
-#include "document/model/doc/Document.h"
-#include "document/model/doc/DocumentView.h"
-#include "document/model/doc/ModeFlags.h"
 #include "document/layout/boxes/Pagination.h"
 #include "document/layout/view/ViewGeometry.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/DocumentView.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
@@ -34,16 +41,16 @@ bool TDocPreviewer::LoadFile(const std::string& path, int32_t format) {
   TDocOpeningOptions options;
   options.Format = static_cast<TDocFormat>(format);
   options.FileName = path;
-  doc->SetMode(mfTemplateDoc, true);
-  doc->SetMode(mfPreviewLoad, true);
+  DocCore(*doc).SetMode(mfTemplateDoc, true);
+  DocCore(*doc).SetMode(mfPreviewLoad, true);
   bool read = false;
   try {
-    read = doc->LoadDocument(options);
+    read = DocFiles(*doc).LoadDocument(options);
   } catch (...) {
     read = false;
   }
   if (!read) {
-    delete doc;
+    TDocDeleter{}(doc);
     return false;
   }
   FDoc = doc;
@@ -54,10 +61,10 @@ bool TDocPreviewer::LoadFile(const std::string& path, int32_t format) {
 TDoc& TDocPreviewer::NewDocument() {
   Close();
   TDoc* doc = NewWindowedDoc();
-  doc->SetMode(mfTemplateDoc, true);
-  doc->SetMode(mfPreviewLoad, true);
-  doc->InitNewDocument();
-  doc->ViewMode = vmPrintLayout;
+  DocCore(*doc).SetMode(mfTemplateDoc, true);
+  DocCore(*doc).SetMode(mfPreviewLoad, true);
+  DocFiles(*doc).InitNewDocument();
+  DocView(*doc).ViewMode = vmPrintLayout;
   FDoc = doc;
   FLoaded = true;
   return *doc;
@@ -73,60 +80,60 @@ void TDocPreviewer::Render(TBitmap& bitmap, bool fit) {
       screenW = std::max(screenW, screen.Right - screen.Left);
       screenH = std::max(screenH, screen.Bottom - screen.Top);
     }
-    const TPageExtents extents = doc.GetMaxPageExtents();
+    const TPageExtents extents = DocSections(doc).GetMaxPageExtents();
     const int32_t margin = GetDocViewService().PageGap();
     bitmap.SetSize(std::max(screenW, extents.WidestPagePx + margin), std::max(screenH, extents.TallestPagePx + margin));
   }
-  doc.SetMode(mfInterfaceRefresh, false);
+  DocCore(doc).SetMode(mfInterfaceRefresh, false);
   if (TDocForm* form = DocFormOf(&doc)) form->SetViewSize(bitmap.Width(), bitmap.Height());
-  doc.SetMode(mfKeepScrollState, true);
+  DocCore(doc).SetMode(mfKeepScrollState, true);
   // The whole page fits (not only its text width).
-  doc.FitMode = fit ? zfWholePage : zfNone;
-  doc.SetZoom(fit ? doc.ComputeFitZoom() : 100);
-  doc.ArrangePages();
-  doc.SetMode(mfPaginationComplete, true);
-  doc.SetMode(mfFirstVisiblePageOnly, true);
-  doc.SetMode(mfPreview, true);
-  doc.PaintDocument(&bitmap.Canvas(), nullptr);
+  DocView(doc).FitMode = fit ? zfWholePage : zfNone;
+  DocView(doc).SetZoom(fit ? DocView(doc).ComputeFitZoom() : 100);
+  DocView(doc).ArrangePages();
+  DocCore(doc).SetMode(mfPaginationComplete, true);
+  DocCore(doc).SetMode(mfFirstVisiblePageOnly, true);
+  DocCore(doc).SetMode(mfPreview, true);
+  DocView(doc).PaintDocument(&bitmap.Canvas(), nullptr);
 }
 
 void TDocPreviewer::RenderToWidth(TBitmap& bitmap, int32_t width) {
   if (!FLoaded || !FDoc || width <= 0) return;
   TDoc& doc = *FDoc;
-  doc.FitMode = zfNone;
-  doc.SetZoom(100);
+  DocView(doc).FitMode = zfNone;
+  DocView(doc).SetZoom(100);
   const int32_t margin = GetDocViewService().PageGap();
-  const TPageExtents actual = doc.GetMaxPageExtents();
+  const TPageExtents actual = DocSections(doc).GetMaxPageExtents();
   if (actual.WidestPagePx > 0)
-    doc.SetZoom(std::clamp((width - margin) * 100 / std::max(1, actual.WidestPagePx), 10, 500));
-  const TPageExtents extents = doc.GetMaxPageExtents();
+    DocView(doc).SetZoom(std::clamp((width - margin) * 100 / std::max(1, actual.WidestPagePx), 10, 500));
+  const TPageExtents extents = DocSections(doc).GetMaxPageExtents();
   bitmap.SetSize(width, std::max(1, extents.TallestPageZoomed + margin));
-  doc.SetMode(mfInterfaceRefresh, false);
+  DocCore(doc).SetMode(mfInterfaceRefresh, false);
   if (TDocForm* form = DocFormOf(&doc)) form->SetViewSize(bitmap.Width(), bitmap.Height());
-  doc.SetMode(mfKeepScrollState, true);
-  doc.ArrangePages();
-  doc.SetMode(mfPaginationComplete, true);
-  doc.SetMode(mfFirstVisiblePageOnly, true);
-  doc.SetMode(mfPreview, true);
-  doc.PaintDocument(&bitmap.Canvas(), nullptr);
+  DocCore(doc).SetMode(mfKeepScrollState, true);
+  DocView(doc).ArrangePages();
+  DocCore(doc).SetMode(mfPaginationComplete, true);
+  DocCore(doc).SetMode(mfFirstVisiblePageOnly, true);
+  DocCore(doc).SetMode(mfPreview, true);
+  DocView(doc).PaintDocument(&bitmap.Canvas(), nullptr);
 }
 
 void TDocPreviewer::RenderReflowed(TBitmap& bitmap, int32_t width, int32_t maxHeight) {
   if (!FLoaded || !FDoc || width <= 0) return;
   TDoc& doc = *FDoc;
-  doc.ViewMode = vmDraft;
-  doc.FitMode = zfNone;
-  doc.SetZoom(100);
+  DocView(doc).ViewMode = vmDraft;
+  DocView(doc).FitMode = zfNone;
+  DocView(doc).SetZoom(100);
   // The draft view's side margin at the left, less the shift that moves
   // the page to the left, and room at the right for the reader's eye.
   constexpr int32_t kRightAllowance = 20;
-  doc.SetMode(mfDocWidthComputed, false);
-  const int32_t side = doc.TwipsToPixelsX(doc.ComputeDocWidth().SideMargin);
+  DocCore(doc).SetMode(mfDocWidthComputed, false);
+  const int32_t side = DocView(doc).TwipsToPixelsX(DocView(doc).ComputeDocWidth().SideMargin);
   const int32_t shift = std::clamp(ScaleByUiFont(kReadableShift), 0, side);
   const int32_t usable = std::max(kRightAllowance, width - (side - shift) - kRightAllowance);
-  const int32_t textWidth = doc.PixelsToTwips(usable);
-  for (int32_t i = 0; i < doc.SectionCount(); ++i) {
-    TSection* section = doc.GetSection(i);
+  const int32_t textWidth = DocView(doc).PixelsToTwips(usable);
+  for (int32_t i = 0; i < DocSections(doc).SectionCount(); ++i) {
+    TSection* section = DocSections(doc).GetSection(i);
     if (!section) continue;
     TPageParams& page = section->PageParams;
     page.PageWidth = textWidth;
@@ -135,28 +142,28 @@ void TDocPreviewer::RenderReflowed(TBitmap& bitmap, int32_t width, int32_t maxHe
     page.TextWidth = textWidth;
   }
   // A picture wider than the text is scaled down to its width.
-  for (const auto& shape : doc.Shapes)
+  for (const auto& shape : DocObjects(doc).Shapes)
     if (shape && shape->Picture) shape->ShrinkToFit(textWidth, kReadablePageHeight, true);
-  doc.UpdateSectionPixelMetrics();
-  doc.SetZoom(100);
+  DocView(doc).UpdateSectionPixelMetrics();
+  DocView(doc).SetZoom(100);
   // Every line is broken again at the new width.
   DiscardLayout(doc);
-  doc.SetMode(mfDocWidthComputed, false);
-  (void)doc.ComputeDocWidth();
+  DocCore(doc).SetMode(mfDocWidthComputed, false);
+  (void)DocView(doc).ComputeDocWidth();
   PaginateAll(doc);
-  doc.SetMode(mfInterfaceRefresh, false);
-  doc.SetMode(mfKeepScrollState, true);
-  doc.ArrangePages();
+  DocCore(doc).SetMode(mfInterfaceRefresh, false);
+  DocCore(doc).SetMode(mfKeepScrollState, true);
+  DocView(doc).ArrangePages();
   const TSize extent = GetDocViewService().DocumentExtent(doc);
   const int32_t pageHeight = std::clamp(extent.cy, 1, std::max(1, maxHeight));
   // The page is painted that much wider and its left columns dropped.
   TBitmap wide;
   wide.SetSize(width + shift, pageHeight);
   if (TDocForm* form = DocFormOf(&doc)) form->SetViewSize(wide.Width(), wide.Height());
-  doc.SetMode(mfPaginationComplete, true);
-  doc.SetMode(mfFirstVisiblePageOnly, false);
-  doc.SetMode(mfPreview, true);
-  doc.PaintDocument(&wide.Canvas(), nullptr);
+  DocCore(doc).SetMode(mfPaginationComplete, true);
+  DocCore(doc).SetMode(mfFirstVisiblePageOnly, false);
+  DocCore(doc).SetMode(mfPreview, true);
+  DocView(doc).PaintDocument(&wide.Canvas(), nullptr);
   bitmap.SetSize(width, pageHeight);
   bitmap.Canvas().CopyRect(TRect{0, 0, width, pageHeight}, wide, TRect{shift, 0, shift + width, pageHeight});
   // The long page ends below the text: the empty rows at the bottom go
@@ -173,7 +180,7 @@ void TDocPreviewer::RenderReflowed(TBitmap& bitmap, int32_t width, int32_t maxHe
 }
 
 void TDocPreviewer::Close() {
-  if (FLoaded) delete FDoc;
+  if (FLoaded) TDocDeleter{}(FDoc);
   FDoc = nullptr;
   FLoaded = false;
 }

@@ -11,7 +11,17 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/undo/Operation.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocProps.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/managers/FontManager.h"
@@ -29,7 +39,7 @@ namespace {
 // A numbered list whose level n reads "<n+1 numbers>.", indented by
 // 720 (n + 1) twips.
 TAutoList* AddNumberedList(TDoc& doc) {
-  TAutoList* list = doc.AddAutoList(NewAutoList());
+  TAutoList* list = DocLists(doc).AddAutoList(NewAutoList());
   for (int n = 0; n < ListLevelCount; ++n) {
     TListLevel& level = list->Levels[n];
     level.LevelText.clear();
@@ -41,9 +51,9 @@ TAutoList* AddNumberedList(TDoc& doc) {
 }
 
 void SelectPars(TDoc& doc, int32_t first, int32_t last) {
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), first, 0, last, doc.GetParLength(last));
-  doc.Caret = TCaretPos{MakePos(last, doc.GetParLength(last)), 0, 0};
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), first, 0, last, DocCore(doc).GetParLength(last));
+  DocSelection(doc).Caret = TCaretPos{MakePos(last, DocCore(doc).GetParLength(last)), 0, 0};
 }
 
 std::string Text(TDoc& doc, int32_t par) { return ShowPars(doc, par, par); }
@@ -94,68 +104,68 @@ TEST_F(ListSectionNoteCodes, EachCodeIsOneNamedStepThatUndoRestores) {
        },
        "Lists",
        [](TDoc& d, TRecords& r) {
-         EXPECT_EQ(d.GetParList(0), r.List);
-         EXPECT_EQ(d.GetParList(1), r.List);
+         EXPECT_EQ(DocLists(d).GetParList(0), r.List);
+         EXPECT_EQ(DocLists(d).GetParList(1), r.List);
        }},
       {"the selected paragraph leaves its list", ocRemoveList, TwoPars,
        [](TDoc& d, TRecords& r) {
          r.List = AddNumberedList(d);
-         d.SetParList(0, r.List, 0);
-         d.SetParList(1, r.List, 0);
+         DocLists(d).SetParList(0, r.List, 0);
+         DocLists(d).SetParList(1, r.List, 0);
          SelectPars(d, 1, 1);
        },
        "Lists",
        [](TDoc& d, TRecords& r) {
-         EXPECT_EQ(d.GetParList(0), r.List);
-         EXPECT_EQ(d.GetParList(1), nullptr);
+         EXPECT_EQ(DocLists(d).GetParList(0), r.List);
+         EXPECT_EQ(DocLists(d).GetParList(1), nullptr);
        }},
       {"every paragraph leaves the list", ocDeleteListDefinition, TwoPars,
        [](TDoc& d, TRecords& r) {
          r.List = AddNumberedList(d);
-         d.SetParList(0, r.List, 0);
-         d.SetParList(1, r.List, 0);
+         DocLists(d).SetParList(0, r.List, 0);
+         DocLists(d).SetParList(1, r.List, 0);
          SelectPars(d, 0, 0);
          r.Data = r.List;
        },
        "Lists",
        [](TDoc& d, TRecords&) {
-         EXPECT_EQ(d.GetParList(0), nullptr);
-         EXPECT_EQ(d.GetParList(1), nullptr);
+         EXPECT_EQ(DocLists(d).GetParList(0), nullptr);
+         EXPECT_EQ(DocLists(d).GetParList(1), nullptr);
        }},
       {"the selected paragraph starts a copy of its list", ocApplyListCopy, TwoPars,
        [](TDoc& d, TRecords& r) {
          r.List = AddNumberedList(d);
-         d.SetParList(0, r.List, 0);
-         d.SetParList(1, r.List, 0);
+         DocLists(d).SetParList(0, r.List, 0);
+         DocLists(d).SetParList(1, r.List, 0);
          SelectPars(d, 1, 1);
          r.Data = r.List;
        },
        "Lists",
        [](TDoc& d, TRecords& r) {
-         EXPECT_EQ(d.GetParList(0), r.List);
-         EXPECT_NE(d.GetParList(1), r.List);
-         EXPECT_NE(d.GetParList(1), nullptr);
-         EXPECT_EQ(d.GetListLabelText(1), u"1. ") << "the copy numbers from its start";
+         EXPECT_EQ(DocLists(d).GetParList(0), r.List);
+         EXPECT_NE(DocLists(d).GetParList(1), r.List);
+         EXPECT_NE(DocLists(d).GetParList(1), nullptr);
+         EXPECT_EQ(DocLists(d).GetListLabelText(1), u"1. ") << "the copy numbers from its start";
        }},
       {"labels become typed text", ocConvertToManualList, TwoPars,
        [](TDoc& d, TRecords& r) {
          r.List = AddNumberedList(d);
-         d.SetParList(0, r.List, 0);
-         d.SetParList(1, r.List, 0);
-         d.RenumberListLabels();
+         DocLists(d).SetParList(0, r.List, 0);
+         DocLists(d).SetParList(1, r.List, 0);
+         DocLists(d).RenumberListLabels();
          SelectPars(d, 0, 0);
          r.Data = r.List;
        },
        "Lists",
        [](TDoc& d, TRecords&) {
-         EXPECT_EQ(d.GetParList(0), nullptr);
+         EXPECT_EQ(DocLists(d).GetParList(0), nullptr);
          EXPECT_EQ(Text(d, 0).substr(0, 2), "1.");
          EXPECT_EQ(Text(d, 1).substr(0, 2), "2.");
        }},
       {"the selected level's labels grow", ocFormatListLevel, TwoPars,
        [](TDoc& d, TRecords& r) {
          r.List = AddNumberedList(d);
-         d.SetParList(0, r.List, 0);
+         DocLists(d).SetParList(0, r.List, 0);
          SelectPars(d, 0, 0);
          r.Definition.Levels[0].CharFormat = r.List->Levels[0].CharFormat;
          r.Byte = 1;
@@ -169,7 +179,7 @@ TEST_F(ListSectionNoteCodes, EachCodeIsOneNamedStepThatUndoRestores) {
       {"a list takes a new definition", ocChangeListDefinition, TwoPars,
        [](TDoc& d, TRecords& r) {
          r.List = AddNumberedList(d);
-         d.SetParList(0, r.List, 0);
+         DocLists(d).SetParList(0, r.List, 0);
          SelectPars(d, 0, 0);
          r.Definition.Assign(*r.List);
          r.Definition.Levels[0].LevelText = Parenthesised;
@@ -179,11 +189,11 @@ TEST_F(ListSectionNoteCodes, EachCodeIsOneNamedStepThatUndoRestores) {
        "Lists",
        [](TDoc& d, TRecords& r) {
          EXPECT_EQ(r.List->Levels[0].LevelText, Parenthesised);
-         EXPECT_EQ(d.GetListLabelText(0), u"(1) ");
+         EXPECT_EQ(DocLists(d).GetListLabelText(0), u"(1) ");
        }},
       {"the sections take the line between", ocFormatSections, "a{S}\nb",
        [](TDoc& d, TRecords& r) {
-         d.GetMainTextRange(r.Range);
+         DocText(d).GetMainTextRange(r.Range);
          r.Section.BreakKind = 255;
          r.Section.ColumnCount = INT32_MIN;
          r.Section.EqualWidth = INT32_MIN;
@@ -193,42 +203,43 @@ TEST_F(ListSectionNoteCodes, EachCodeIsOneNamedStepThatUndoRestores) {
        },
        "format sections",
        [](TDoc& d, TRecords&) {
-         EXPECT_EQ(d.GetSection(0)->Props.LineBetween, 1);
-         EXPECT_EQ(d.GetSection(1)->Props.LineBetween, 1);
+         EXPECT_EQ(DocSections(d).GetSection(0)->Props.LineBetween, 1);
+         EXPECT_EQ(DocSections(d).GetSection(1)->Props.LineBetween, 1);
        }},
       {"a break changes kind", ocChangeSectionBreak, "a{S}\nb",
        [](TDoc& d, TRecords& r) {
-         d.GetSection(0)->Props.BreakKind = sbNextPage;
+         DocSections(d).GetSection(0)->Props.BreakKind = sbNextPage;
          r.Par = 0;
          r.Byte = sbOddPage;
          r.Data = &r.Par;
          r.First = &r.Byte;
        },
-       "change section break", [](TDoc& d, TRecords&) { EXPECT_EQ(d.GetSection(0)->Props.BreakKind, sbOddPage); }},
+       "change section break",
+       [](TDoc& d, TRecords&) { EXPECT_EQ(DocSections(d).GetSection(0)->Props.BreakKind, sbOddPage); }},
       {"a break goes and the next section takes the format", ocAssignSectionFormat, "a{S}\nb",
        [](TDoc& d, TRecords& r) {
-         d.UpdateSectionTable();
-         r.Data = d.GetSection(1);
-         r.First = d.GetSection(0);
+         DocSections(d).UpdateSectionTable();
+         r.Data = DocSections(d).GetSection(1);
+         r.First = DocSections(d).GetSection(0);
        },
        "format sections",
        [](TDoc& d, TRecords&) {
-         d.UpdateSectionTable();
-         EXPECT_EQ(d.SectionCount(), 1);
-         EXPECT_EQ(d.GetSection(0)->PageParams.PageWidth, 10000) << "the first section's page setup";
+         DocSections(d).UpdateSectionTable();
+         EXPECT_EQ(DocSections(d).SectionCount(), 1);
+         EXPECT_EQ(DocSections(d).GetSection(0)->PageParams.PageWidth, 10000) << "the first section's page setup";
        }},
       {"a footnote at the caret", ocInsertNote, "ab",
        [](TDoc& d, TRecords& r) {
-         d.Caret = TCaretPos{MakePos(0, 1), 0, 0};
-         d.Selection->Reset();
-         MakeEmptyRange(*d.Selection->GetItem(0), 0, 1);
+         DocSelection(d).Caret = TCaretPos{MakePos(0, 1), 0, 0};
+         DocSelection(d).Selection->Reset();
+         MakeEmptyRange(*DocSelection(d).Selection->GetItem(0), 0, 1);
          r.Note.Story = 1;
          r.Data = &r.Note;
        },
        "footnotes/endnotes",
        [](TDoc& d, TRecords&) {
          std::vector<TField*> references;
-         d.ListNoteReferences(references);
+         DocNotes(d).ListNoteReferences(references);
          ASSERT_EQ(references.size(), 1u);
          EXPECT_EQ(references[0]->Result, u"1");
        }},
@@ -237,49 +248,49 @@ TEST_F(ListSectionNoteCodes, EachCodeIsOneNamedStepThatUndoRestores) {
          r.Byte = 1;
          r.Data = &r.Byte;
        },
-       "format sections", [](TDoc& d, TRecords&) { EXPECT_EQ(d.NoteSeparators, 1); }},
+       "format sections", [](TDoc& d, TRecords&) { EXPECT_EQ(DocNotes(d).NoteSeparators, 1); }},
       {"the document's properties change", ocSetDocumentProperties, "a",
        [](TDoc& d, TRecords& r) {
-         r.Props = d.Properties;
+         r.Props = DocInfo(d).Properties;
          r.Props.Title = u"Report";
          r.Data = &r.Props;
        },
-       "change document properties", [](TDoc& d, TRecords&) { EXPECT_EQ(d.Properties.Title, u"Report"); }},
+       "change document properties", [](TDoc& d, TRecords&) { EXPECT_EQ(DocInfo(d).Properties.Title, u"Report"); }},
   };
   for (const TCodeCase& c : cases) {
     SCOPED_TRACE(c.Title);
     TUndoTestDoc t(c.Description);
     TDoc& doc = t.Doc();
     AttachWindow(doc);
-    doc.RenumberListLabels();
+    DocLists(doc).RenumberListLabels();
     TRecords r;
     c.Setup(doc, r);
     EXPECT_TRUE(GetOperationCodeInfo(c.Code).Wired);
     const std::string before = Snapshot(doc).substr(0, Snapshot(doc).size() - sizeof(TTextPos));
-    const std::vector<std::unique_ptr<TAutoList>> listsBefore = doc.SaveAutoLists();
-    const uint8_t separatorsBefore = doc.NoteSeparators;
-    const std::u16string titleBefore = doc.Properties.Title;
+    const std::vector<std::unique_ptr<TAutoList>> listsBefore = DocLists(doc).SaveAutoLists();
+    const uint8_t separatorsBefore = DocNotes(doc).NoteSeparators;
+    const std::u16string titleBefore = DocInfo(doc).Properties.Title;
     const int repaints = View.Repaints;
-    doc.DoOperation(c.Code, r.Data, r.First, nullptr, nullptr, nullptr);
-    ASSERT_NE(doc.UndoList, nullptr);
-    ASSERT_EQ(doc.UndoList->Count(), 1);
-    const TOperation& op = *static_cast<TOperation*>(doc.UndoList->Items(0));
+    DocState(doc).DoOperation(c.Code, r.Data, r.First, nullptr, nullptr, nullptr);
+    ASSERT_NE(DocUndo(doc).UndoList, nullptr);
+    ASSERT_EQ(DocUndo(doc).UndoList->Count(), 1);
+    const TOperation& op = *static_cast<TOperation*>(DocUndo(doc).UndoList->Items(0));
     EXPECT_STREQ(op.Name(), c.Name);
     EXPECT_EQ(View.Repaints, repaints + 1);
     // The post-edit work numbered the labels the step put out of date.
-    EXPECT_FALSE(doc.Mode(mfListLabelsStale));
-    EXPECT_EQ(doc.ModeStackDepth(), 0);
+    EXPECT_FALSE(DocCore(doc).Mode(mfListLabelsStale));
+    EXPECT_EQ(DocCore(doc).ModeStackDepth(), 0);
     c.Check(doc, r);
     const std::string after = Snapshot(doc).substr(0, Snapshot(doc).size() - sizeof(TTextPos));
-    doc.Undo();
+    DocUndo(doc).Undo();
     EXPECT_TRUE(Snapshot(doc).substr(0, before.size()) == before);
-    EXPECT_EQ(doc.NoteSeparators, separatorsBefore);
-    EXPECT_EQ(doc.Properties.Title, titleBefore);
+    EXPECT_EQ(DocNotes(doc).NoteSeparators, separatorsBefore);
+    EXPECT_EQ(DocInfo(doc).Properties.Title, titleBefore);
     // A list copy that a step added stays defined, with no paragraph in it.
-    ASSERT_GE(doc.AutoLists.size(), listsBefore.size());
+    ASSERT_GE(DocLists(doc).AutoLists.size(), listsBefore.size());
     for (size_t i = 0; i < listsBefore.size(); ++i)
-      EXPECT_TRUE(AutoListsEqual(*doc.AutoLists[i], *listsBefore[i], 0)) << "list " << i;
-    doc.Redo();
+      EXPECT_TRUE(AutoListsEqual(*DocLists(doc).AutoLists[i], *listsBefore[i], 0)) << "list " << i;
+    DocUndo(doc).Redo();
     EXPECT_TRUE(Snapshot(doc).substr(0, after.size()) == after);
     c.Check(doc, r);
   }
@@ -294,25 +305,25 @@ TEST_F(ListSectionNoteCodes, TheWindowShowsTheSelectionOrCaretTheStepLeaves) {
     AttachWindow(doc);
     TAutoList* list = AddNumberedList(doc);
     SelectPars(doc, 0, 1);
-    doc.DoDataOperation(ocApplyList, list);
-    ASSERT_EQ(doc.Selection->Count(), 1);
-    EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
-    EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos.Par, 1);
-    EXPECT_EQ(doc.GetListLabelText(1), u"2. ");
+    DocState(doc).DoDataOperation(ocApplyList, list);
+    ASSERT_EQ(DocSelection(doc).Selection->Count(), 1);
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(0, 0));
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos.Par, 1);
+    EXPECT_EQ(DocLists(doc).GetListLabelText(1), u"2. ");
   }
   {
     TUndoTestDoc t("ab");
     TDoc& doc = t.Doc();
     AttachWindow(doc);
-    doc.Caret = TCaretPos{MakePos(0, 1), 0, 0};
-    doc.Selection->Reset();
-    MakeEmptyRange(*doc.Selection->GetItem(0), 0, 1);
+    DocSelection(doc).Caret = TCaretPos{MakePos(0, 1), 0, 0};
+    DocSelection(doc).Selection->Reset();
+    MakeEmptyRange(*DocSelection(doc).Selection->GetItem(0), 0, 1);
     TInsertNote_Options note;
-    doc.DoDataOperation(ocInsertNote, &note);
+    DocState(doc).DoDataOperation(ocInsertNote, &note);
     // Behind the note number and its space in the new body.
-    EXPECT_EQ(doc.GetStoryOfPar(doc.Caret.Pos.Par), stFootnotes);
-    EXPECT_EQ(doc.Caret.Pos.Offset, 2);
-    EXPECT_FALSE(doc.HasSelection());
+    EXPECT_EQ(DocCore(doc).GetStoryOfPar(DocSelection(doc).Caret.Pos.Par), stFootnotes);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Offset, 2);
+    EXPECT_FALSE(DocSelection(doc).HasSelection());
   }
 }
 
@@ -325,10 +336,10 @@ TEST_F(ListSectionNoteCodes, AMissingRecordRecordsNothing) {
     TDoc& doc = t.Doc();
     AttachWindow(doc);
     const std::string before = Snapshot(doc);
-    doc.DoSimpleOperation(code);
+    DocState(doc).DoSimpleOperation(code);
     EXPECT_TRUE(Snapshot(doc) == before);
-    EXPECT_TRUE(doc.UndoList == nullptr || doc.UndoList->Count() == 0);
-    EXPECT_FALSE(doc.Mode(mfLastOperationHadRecords));
+    EXPECT_TRUE(DocUndo(doc).UndoList == nullptr || DocUndo(doc).UndoList->Count() == 0);
+    EXPECT_FALSE(DocCore(doc).Mode(mfLastOperationHadRecords));
   }
 }
 

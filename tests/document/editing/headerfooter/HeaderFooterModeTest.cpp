@@ -11,6 +11,13 @@
 #include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/editing/undo/Operation.h"
 #include "document/layout/boxes/PageFields.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/doc/ModelCheck.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/formats/Sections.h"
@@ -40,25 +47,25 @@ class HeaderFooterMode : public TLaidOutDocTest {
     TDoc& doc = Build("one{sect=" + std::to_string(first->Handle()) +
                       "}\ntwo{page}\nthree\n#headers\n{<h:5}Page {<p:0:33}0{>p}{>h}");
     first->Doc = &doc;
-    doc.Sections->Insert(0, first);
-    doc.SetMode(mfSectionTableDirty, true);
-    doc.UpdateSectionTable();
-    first->PageParams = doc.GetSection(1)->PageParams;
+    DocSections(doc).Sections->Insert(0, first);
+    DocCore(doc).SetMode(mfSectionTableDirty, true);
+    DocSections(doc).UpdateSectionTable();
+    first->PageParams = DocSections(doc).GetSection(1)->PageParams;
     first->Props.BreakKind = sbNextPage;
     first->HeadersFooters[hfHeader] = &Doc->Field("h");
     Arrange(doc, 100);
-    doc.PlaceCaretAt(MakePos(1, 1), 0);
+    DocSelection(doc).PlaceCaretAt(MakePos(1, 1), 0);
     return doc;
   }
 
   void Type(TDoc& doc, const std::u16string& text) {
     std::u16string t = text;
-    doc.DoOperation(ocTypeText, &t, nullptr, nullptr, nullptr, nullptr);
+    DocState(doc).DoOperation(ocTypeText, &t, nullptr, nullptr, nullptr, nullptr);
   }
   // The edited container's text without its marks.
   std::string EditedText(TDoc& doc) {
     TTextRange r;
-    doc.GetFieldRange(doc.EditedHeaderFooter, r);
+    DocFields(doc).GetFieldRange(DocSections(doc).EditedHeaderFooter, r);
     std::string text;
     for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par; ++p) {
       const std::string d = Doc->Describe(p);
@@ -72,7 +79,7 @@ class HeaderFooterMode : public TLaidOutDocTest {
     }
     return text;
   }
-  int32_t Steps(TDoc& doc) { return doc.UndoList ? doc.UndoList->Count() : 0; }
+  int32_t Steps(TDoc& doc) { return DocUndo(doc).UndoList ? DocUndo(doc).UndoList->Count() : 0; }
 };
 
 TEST_F(HeaderFooterMode, APagesHeaderOrFooterIsEditedWithThatPagesValues) {
@@ -95,31 +102,31 @@ TEST_F(HeaderFooterMode, APagesHeaderOrFooterIsEditedWithThatPagesValues) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Title);
     TDoc& doc = ThreePages();
-    const TCaretPos body = doc.Caret;
+    const TCaretPos body = DocSelection(doc).Caret;
     const int32_t steps = Steps(doc);
-    const int32_t storyEnd = doc.GetStoryEnd(stHeadersFooters);
+    const int32_t storyEnd = DocCore(doc).GetStoryEnd(stHeadersFooters);
     ASSERT_TRUE(EditPageHeaderFooter(doc, c.Page, c.Footer));
-    ASSERT_NE(doc.EditedHeaderFooter, nullptr);
-    EXPECT_EQ(doc.EditedPage, c.Page);
-    EXPECT_EQ(doc.GetSection(0)->HeadersFooters[c.Slot], doc.EditedHeaderFooter);
+    ASSERT_NE(DocSections(doc).EditedHeaderFooter, nullptr);
+    EXPECT_EQ(DocSections(doc).EditedPage, c.Page);
+    EXPECT_EQ(DocSections(doc).GetSection(0)->HeadersFooters[c.Slot], DocSections(doc).EditedHeaderFooter);
     EXPECT_EQ(Steps(doc), steps + (c.Made ? 1 : 0));
     // The caret is in the container.
     TTextRange r;
-    doc.GetFieldRange(doc.EditedHeaderFooter, r);
-    EXPECT_EQ(doc.Caret.Pos, r.Start.Pos);
-    EXPECT_EQ(doc.GetStoryOfPar(doc.Caret.Pos.Par), stHeadersFooters);
+    DocFields(doc).GetFieldRange(DocSections(doc).EditedHeaderFooter, r);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, r.Start.Pos);
+    EXPECT_EQ(DocCore(doc).GetStoryOfPar(DocSelection(doc).Caret.Pos.Par), stHeadersFooters);
     if (*c.Typed) {
       Type(doc, std::u16string(c.Typed, c.Typed + std::char_traits<char>::length(c.Typed)));
     }
     EXPECT_EQ(EditedText(doc), c.Shown);
-    TField* edited = doc.EditedHeaderFooter;
-    doc.ToggleHeaderFooterEditing(nullptr, 0);
-    EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
-    EXPECT_EQ(doc.Caret.Pos, body.Pos) << "the caret goes back to the body text";
-    EXPECT_EQ(doc.GetSection(0)->HeadersFooters[c.Slot] == edited, c.KeptAfterLeaving);
+    TField* edited = DocSections(doc).EditedHeaderFooter;
+    DocSections(doc).ToggleHeaderFooterEditing(nullptr, 0);
+    EXPECT_EQ(DocSections(doc).EditedHeaderFooter, nullptr);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, body.Pos) << "the caret goes back to the body text";
+    EXPECT_EQ(DocSections(doc).GetSection(0)->HeadersFooters[c.Slot] == edited, c.KeptAfterLeaving);
     if (!c.KeptAfterLeaving) {
       EXPECT_EQ(Steps(doc), steps) << "an unused container leaves no undo step";
-      EXPECT_EQ(doc.GetStoryEnd(stHeadersFooters), storyEnd) << "its paragraph left the story";
+      EXPECT_EQ(DocCore(doc).GetStoryEnd(stHeadersFooters), storyEnd) << "its paragraph left the story";
     }
   }
 }
@@ -127,26 +134,26 @@ TEST_F(HeaderFooterMode, APagesHeaderOrFooterIsEditedWithThatPagesValues) {
 TEST_F(HeaderFooterMode, UndoAndRedoGoAcrossEnteringAndLeaving) {
   TDoc& doc = ThreePages();
   ASSERT_TRUE(EditPageHeaderFooter(doc, 1, true));
-  TField* footer = doc.EditedHeaderFooter;
+  TField* footer = DocSections(doc).EditedHeaderFooter;
   Type(doc, u"abc");
   EXPECT_EQ(EditedText(doc), "abc");
   // Undoing the typing stays in the footer; undoing the entering takes
   // the footer away and ends the editing.
-  doc.Undo();
-  EXPECT_EQ(doc.EditedHeaderFooter, footer);
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocSections(doc).EditedHeaderFooter, footer);
   EXPECT_EQ(EditedText(doc), "");
-  doc.Undo();
-  EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
-  EXPECT_EQ(doc.GetSection(0)->HeadersFooters[hfFooter], nullptr);
-  EXPECT_EQ(doc.GetStoryOfPar(doc.Caret.Pos.Par), stMain);
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocSections(doc).EditedHeaderFooter, nullptr);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->HeadersFooters[hfFooter], nullptr);
+  EXPECT_EQ(DocCore(doc).GetStoryOfPar(DocSelection(doc).Caret.Pos.Par), stMain);
   // Redo brings the footer and its editing back, then the text.
-  doc.Redo();
-  EXPECT_EQ(doc.EditedHeaderFooter, footer);
-  EXPECT_EQ(doc.GetSection(0)->HeadersFooters[hfFooter], footer);
-  doc.Redo();
+  DocUndo(doc).Redo();
+  EXPECT_EQ(DocSections(doc).EditedHeaderFooter, footer);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->HeadersFooters[hfFooter], footer);
+  DocUndo(doc).Redo();
   EXPECT_EQ(EditedText(doc), "abc");
-  doc.ToggleHeaderFooterEditing(nullptr, 0);
-  EXPECT_EQ(doc.GetSection(0)->HeadersFooters[hfFooter], footer) << "a footer with text stays";
+  DocSections(doc).ToggleHeaderFooterEditing(nullptr, 0);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->HeadersFooters[hfFooter], footer) << "a footer with text stays";
   // Every page shows it.
   for (int32_t page = 0; page < 3; ++page) EXPECT_EQ(PageHeaderFooter(doc, page, true), footer) << page;
 }
@@ -154,19 +161,19 @@ TEST_F(HeaderFooterMode, UndoAndRedoGoAcrossEnteringAndLeaving) {
 TEST_F(HeaderFooterMode, AFooterEmptiedBeforeLeavingGoesWithTheLastStep) {
   TDoc& doc = ThreePages();
   ASSERT_TRUE(EditPageHeaderFooter(doc, 0, true));
-  TField* footer = doc.EditedHeaderFooter;
+  TField* footer = DocSections(doc).EditedHeaderFooter;
   Type(doc, u"x");
   TTextRange r;
-  doc.GetFieldRange(footer, r);
+  DocFields(doc).GetFieldRange(footer, r);
   const TTextPos from = r.Start.Pos, to = MakePos(r.Start.Pos.Par, 1);
-  doc.DoOperation(ocDeleteSelection, nullptr, &from, &to, nullptr, nullptr);
+  DocState(doc).DoOperation(ocDeleteSelection, nullptr, &from, &to, nullptr, nullptr);
   ASSERT_EQ(EditedText(doc), "");
-  doc.ToggleHeaderFooterEditing(nullptr, 0);
-  EXPECT_EQ(doc.GetSection(0)->HeadersFooters[hfFooter], nullptr);
+  DocSections(doc).ToggleHeaderFooterEditing(nullptr, 0);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->HeadersFooters[hfFooter], nullptr);
   // One undo gives back the footer as it was before the deletion.
-  doc.Undo();
-  EXPECT_EQ(doc.GetSection(0)->HeadersFooters[hfFooter], footer);
-  doc.GetFieldRange(footer, r);
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocSections(doc).GetSection(0)->HeadersFooters[hfFooter], footer);
+  DocFields(doc).GetFieldRange(footer, r);
   EXPECT_EQ(Doc->Describe(r.Start.Pos.Par).find('x') != std::string::npos, true) << Doc->Describe(r.Start.Pos.Par);
 }
 
@@ -180,12 +187,12 @@ TEST_F(HeaderFooterMode, SwitchingAndShowingNextFollowThePages) {
   // takes it away again, unused.
   ASSERT_TRUE(SwitchHeaderFooter(doc));
   EXPECT_TRUE(EditingFooter(doc));
-  EXPECT_NE(doc.GetSection(0)->HeadersFooters[hfFooter], nullptr);
+  EXPECT_NE(DocSections(doc).GetSection(0)->HeadersFooters[hfFooter], nullptr);
   ASSERT_TRUE(SwitchHeaderFooter(doc));
   EXPECT_FALSE(EditingFooter(doc));
-  doc.ToggleHeaderFooterEditing(nullptr, 0);
-  EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
-  EXPECT_EQ(doc.GetSection(0)->HeadersFooters[hfFooter], nullptr);
+  DocSections(doc).ToggleHeaderFooterEditing(nullptr, 0);
+  EXPECT_EQ(DocSections(doc).EditedHeaderFooter, nullptr);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->HeadersFooters[hfFooter], nullptr);
 }
 
 // Undoing what was typed in the header while the page's footer is edited
@@ -199,26 +206,27 @@ TEST_F(HeaderFooterMode, UndoingTypingInTheHeaderWhileTheFooterIsEditedEditsTheH
     std::string text;
     for (int i = 0; i < 40; ++i) text += "p" + std::to_string(i) + "{page}\n";
     TDoc& doc = Build(text + "end\n#headers\n{<h:5}head{>h}\n{<f:5}foot{>f}");
-    doc.GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
-    doc.GetSection(0)->HeadersFooters[hfFooter] = &Doc->Field("f");
+    DocSections(doc).GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
+    DocSections(doc).GetSection(0)->HeadersFooters[hfFooter] = &Doc->Field("f");
     Arrange(doc, 100);
     Paginate(doc, 1, 1);
     ASSERT_TRUE(EditPageHeaderFooter(doc, 0, false));
-    TField* header = doc.EditedHeaderFooter;
+    TField* header = DocSections(doc).EditedHeaderFooter;
     Type(doc, u"abc");
     ASSERT_TRUE(EditPageHeaderFooter(doc, footerPage, true));
     ASSERT_TRUE(EditingFooter(doc));
     ASSERT_FALSE(IsPaginationComplete(doc));
-    doc.Undo();
-    EXPECT_EQ(doc.EditedHeaderFooter, header);
-    EXPECT_EQ(doc.EditedPage, footerPage);
+    DocUndo(doc).Undo();
+    EXPECT_EQ(DocSections(doc).EditedHeaderFooter, header);
+    EXPECT_EQ(DocSections(doc).EditedPage, footerPage);
     EXPECT_EQ(EditedText(doc), "head");
-    EXPECT_EQ(doc.FindFieldOfKindAt(MakeParStartPos(doc.Caret.Pos.Par), fkHeaderFooter), header);
+    EXPECT_EQ(DocFields(doc).FindFieldOfKindAt(MakeParStartPos(DocSelection(doc).Caret.Pos.Par), fkHeaderFooter),
+              header);
     EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
     EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
     // Redo types in the header again, where the editing now is.
-    doc.Redo();
-    EXPECT_EQ(doc.EditedHeaderFooter, header);
+    DocUndo(doc).Redo();
+    EXPECT_EQ(DocSections(doc).EditedHeaderFooter, header);
     EXPECT_EQ(EditedText(doc), "abchead");
     EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
   }
@@ -227,10 +235,10 @@ TEST_F(HeaderFooterMode, UndoingTypingInTheHeaderWhileTheFooterIsEditedEditsTheH
 TEST_F(HeaderFooterMode, AContainerThatDisappearsEndsTheEditingQuietly) {
   TDoc& doc = ThreePages();
   ASSERT_TRUE(EditPageHeaderFooter(doc, 2, false));
-  doc.GetSection(0)->HeadersFooters[hfHeader] = nullptr;
+  DocSections(doc).GetSection(0)->HeadersFooters[hfHeader] = nullptr;
   PaginateAll(doc);
-  doc.RevalidateHeaderFooter();
-  EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
+  DocSections(doc).RevalidateHeaderFooter();
+  EXPECT_EQ(DocSections(doc).EditedHeaderFooter, nullptr);
 }
 
 }  // namespace
@@ -240,14 +248,14 @@ namespace {
 // The alignment of a container's first paragraph and whether it holds a
 // PAGE field; -1 when the slot is empty.
 int32_t NumberAlignment(TDoc& doc, int slot) {
-  TField* container = doc.GetSection(0)->HeadersFooters[slot];
+  TField* container = DocSections(doc).GetSection(0)->HeadersFooters[slot];
   if (!container) return -1;
   TTextRange r;
-  doc.GetFieldRange(container, r);
+  DocFields(doc).GetFieldRange(container, r);
   bool page = false;
-  for (TField* f : doc.GetFieldsInRange(r)) page |= f->Kind == fkField && f->TypeId == ftPage;
+  for (TField* f : DocFields(doc).GetFieldsInRange(r)) page |= f->Kind == fkField && f->TypeId == ftPage;
   if (!page) return -2;
-  const int32_t a = ParFormatGetProp(doc.GetPar(r.Start.Pos.Par)->Format, ppAlignment);
+  const int32_t a = ParFormatGetProp(DocCore(doc).GetPar(r.Start.Pos.Par)->Format, ppAlignment);
   return a == UndefinedProp ? 0 : a;
 }
 
@@ -257,7 +265,7 @@ class PageNumbers : public HeaderFooterMode {
   TDoc& Plain() {
     TDoc& doc = Build("one\ntwo{page}\nthree{page}\nfour");
     Arrange(doc, 100);
-    doc.PlaceCaretAt(MakePos(0, 1), 0);
+    DocSelection(doc).PlaceCaretAt(MakePos(0, 1), 0);
     return doc;
   }
 };
@@ -285,16 +293,16 @@ TEST_F(PageNumbers, SlotsAlignmentsAndPageSettingsFollowTheChoice) {
     EXPECT_EQ(NumberAlignment(doc, c.Odd), c.OddAlign);
     EXPECT_EQ(NumberAlignment(doc, c.Even), c.EvenAlign);
     EXPECT_EQ(NumberAlignment(doc, c.First), c.FirstAlign);
-    const TPageParams& p = doc.GetSection(0)->PageParams;
+    const TPageParams& p = DocSections(doc).GetSection(0)->PageParams;
     EXPECT_EQ(p.OddEvenHeaders, c.OddEven);
     EXPECT_EQ(p.TitlePage, c.TitlePage);
     // The other kind is untouched.
     const int other = c.Position == 1 ? hfHeader : hfFooter;
-    EXPECT_EQ(doc.GetSection(0)->HeadersFooters[other], nullptr);
-    doc.Undo();
-    EXPECT_EQ(doc.GetSection(0)->HeadersFooters[c.Odd], nullptr) << "undo takes the numbers away";
-    EXPECT_EQ(doc.GetSection(0)->PageParams.OddEvenHeaders, 0);
-    EXPECT_EQ(doc.GetSection(0)->PageParams.TitlePage, 0);
+    EXPECT_EQ(DocSections(doc).GetSection(0)->HeadersFooters[other], nullptr);
+    DocUndo(doc).Undo();
+    EXPECT_EQ(DocSections(doc).GetSection(0)->HeadersFooters[c.Odd], nullptr) << "undo takes the numbers away";
+    EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.OddEvenHeaders, 0);
+    EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.TitlePage, 0);
   }
 }
 
@@ -306,7 +314,7 @@ TEST_F(PageNumbers, ExistingHeadersAreReplacedOnlyWhenTheyHoldPageNumbers) {
   EXPECT_FALSE(HeaderFootersHoldOnlyPageNumbers(doc, false));
   EXPECT_FALSE(InsertPageNumbers(doc, 0, 1, true));
   EXPECT_EQ(Steps(doc), steps);
-  EXPECT_EQ(doc.GetSection(0)->HeadersFooters[hfFooter], nullptr);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->HeadersFooters[hfFooter], nullptr);
   ASSERT_TRUE(InsertPageNumbers(doc, 1, 0, true));
   EXPECT_EQ(NumberAlignment(doc, hfFooter), 0);
   // A footer holding only its number is replaced: one number, now centred.
@@ -314,9 +322,9 @@ TEST_F(PageNumbers, ExistingHeadersAreReplacedOnlyWhenTheyHoldPageNumbers) {
   ASSERT_TRUE(InsertPageNumbers(doc, 1, 1, true));
   EXPECT_EQ(NumberAlignment(doc, hfFooter), 1);
   TTextRange r;
-  doc.GetFieldRange(doc.GetSection(0)->HeadersFooters[hfFooter], r);
+  DocFields(doc).GetFieldRange(DocSections(doc).GetSection(0)->HeadersFooters[hfFooter], r);
   int pages = 0;
-  for (TField* f : doc.GetFieldsInRange(r)) pages += f->Kind == fkField && f->TypeId == ftPage;
+  for (TField* f : DocFields(doc).GetFieldsInRange(r)) pages += f->Kind == fkField && f->TypeId == ftPage;
   EXPECT_EQ(pages, 1);
 }
 
@@ -343,20 +351,20 @@ TEST_F(HeaderFooterMode, LayingOutLaterPagesLeavesTheEditedHeaderItsLines) {
       std::string text;
       for (int i = 0; i < 40; ++i) text += "p" + std::to_string(i) + "{page}\n";
       TDoc& doc = Build(text + "end\n#headers\n" + c.Header);
-      doc.GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
+      DocSections(doc).GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
       Arrange(doc, 100);
       Paginate(doc, 1, 1);
       ASSERT_TRUE(EditPageHeaderFooter(doc, edited, false));
       TTextRange r;
-      doc.GetFieldRange(doc.EditedHeaderFooter, r);
-      doc.PlaceCaretAt(MakePos(r.Start.Pos.Par, 1), 0);
+      DocFields(doc).GetFieldRange(DocSections(doc).EditedHeaderFooter, r);
+      DocSelection(doc).PlaceCaretAt(MakePos(r.Start.Pos.Par, 1), 0);
       Type(doc, u"xyz");
       ASSERT_FALSE(IsPaginationComplete(doc));
       PaginateAll(doc);
       EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
       EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
       EXPECT_EQ(EditedText(doc).substr(0, 4), "axyz") << "the container keeps its text";
-      doc.Undo();
+      DocUndo(doc).Undo();
       PaginateAll(doc);
       EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
       EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();

@@ -5,7 +5,9 @@
 #pragma once
 #include <string>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -15,7 +17,7 @@ inline std::string ShowPars(TDoc& doc, int32_t first, int32_t last) {
   std::string out;
   for (int32_t i = first; i <= last; ++i) {
     if (i > first) out += " / ";
-    const TPar& par = *doc.GetPar(i);
+    const TPar& par = *DocCore(doc).GetPar(i);
     const uint8_t* p = par.Text->Data();
     const uint8_t* end = p + par.Text->Length();
     for (; p < end; p += ItemSizeAt(p)) {
@@ -39,5 +41,7 @@ inline std::string ShowPars(TDoc& doc, int32_t first, int32_t last) {
 }
 
 inline std::string ShowStory(TDoc& doc, int story) {
-  return doc.StoryCounts[story] ? ShowPars(doc, doc.StoryStart(story), doc.GetStoryEnd(story)) : "";
+  return DocCore(doc).StoryCounts[story]
+             ? ShowPars(doc, DocCore(doc).StoryStart(story), DocCore(doc).GetStoryEnd(story))
+             : "";
 }

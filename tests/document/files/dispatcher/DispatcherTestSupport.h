@@ -13,7 +13,9 @@
 #include "document/files/pipeline/DocDispFlags.h"
 #include "document/files/pipeline/DocFormats.h"
 #include "document/files/pipeline/OpeningOptions.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
 #include "foundation/forms/MessageBoxes.h"
 #include "foundation/settings/FileList.h"
 #include "foundation/settings/Options.h"
@@ -132,9 +134,10 @@ struct DispatcherTest : TFolderFixture {
 
   // The first paragraph's text.
   static std::string FirstParText(TDoc& doc) {
+    const TDocCore& core = DocCore(doc);
     std::u16string text;
-    for (int32_t i = 0; i < doc.GetParLength(0); ++i) {
-      const char16_t ch = doc.GetParChar(0, i);
+    for (int32_t i = 0; i < core.GetParLength(0); ++i) {
+      const char16_t ch = core.GetParChar(0, i);
       if (ch >= 0x20) text += ch;
     }
     return Utf16ToUtf8(text);

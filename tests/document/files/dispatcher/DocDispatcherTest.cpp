@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "document/editing/clipboard/Paste.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentHost.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/core/TextFormat.h"
 #include "foundation/texts/TextLocalization.h"
@@ -25,7 +30,7 @@ TEST_F(Dispatcher, OpenAndCloseKeepTheListAndTheActiveDocument) {
   ASSERT_EQ(D().OpenDocuments().size(), 2u);
   TDoc* docA = D().OpenDocuments()[0];
   TDoc* docB = D().OpenDocuments()[1];
-  EXPECT_EQ(docA->FilePath, a);
+  EXPECT_EQ(DocFiles(*docA).FilePath, a);
   EXPECT_EQ(FirstParText(*docB), "Beta");
   EXPECT_EQ(GetActiveDoc(), docB);
   EXPECT_EQ(D().OpenedCount, 2);
@@ -63,14 +68,14 @@ TEST_F(Dispatcher, AChangedDocumentIsReadAgainOnlyWhenTheUserAgrees) {
   const std::string a = WriteRtf("work/a.rtf", "Alpha");
   ASSERT_TRUE(D().OpenDocument(a, dfDetect, 0));
   TDoc* edited = D().OpenDocuments()[0];
-  edited->SetModified(true);
+  DocState(*edited).SetModified(true);
 
   // No: the edited document stays.
   TMessageBoxScript::Instance().Push(idNo);
   EXPECT_FALSE(D().OpenDocument(a, dfDetect, 0));
   ASSERT_EQ(D().OpenDocuments().size(), 1u);
   EXPECT_EQ(D().OpenDocuments()[0], edited);
-  EXPECT_TRUE(edited->Modified);
+  EXPECT_TRUE(DocState(*edited).Modified);
   ASSERT_EQ(ShownTexts().size(), 1u);
   EXPECT_NE(ShownTexts()[0].find("a.rtf"), std::string::npos);
 
@@ -85,7 +90,7 @@ TEST_F(Dispatcher, AChangedDocumentIsReadAgainOnlyWhenTheUserAgrees) {
   TMessageBoxScript::Instance().Push(idYes);
   EXPECT_TRUE(D().OpenDocument(a, dfDetect, 0));
   ASSERT_EQ(D().OpenDocuments().size(), 1u);
-  EXPECT_FALSE(D().OpenDocuments()[0]->Modified);
+  EXPECT_FALSE(DocState(*D().OpenDocuments()[0]).Modified);
   EXPECT_EQ(GetActiveDoc(), D().OpenDocuments()[0]);
 }
 
@@ -113,7 +118,7 @@ TEST_F(Dispatcher, TheViewModeFollowsTheExtension) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     ASSERT_TRUE(D().OpenDocument(WriteRtf(c.Name, "x"), dfDetect, 0));
-    EXPECT_EQ(D().OpenDocuments().back()->ViewMode, c.ViewMode);
+    EXPECT_EQ(DocView(*D().OpenDocuments().back()).ViewMode, c.ViewMode);
   }
 }
 
@@ -124,7 +129,7 @@ TEST_F(Dispatcher, TheUntouchedStartupDocumentGivesWayToTheFirstFileOpened) {
   ASSERT_NE(D().NewDocumentQuietly(), nullptr);
   ASSERT_TRUE(D().OpenDocument(a, dfDetect, 0));
   ASSERT_EQ(D().OpenDocuments().size(), 1u);
-  EXPECT_EQ(D().OpenDocuments()[0]->FilePath, a);
+  EXPECT_EQ(DocFiles(*D().OpenDocuments()[0]).FilePath, a);
   // Only the first document opened replaces it.
   ASSERT_TRUE(D().OpenDocument(b, dfDetect, 0));
   EXPECT_EQ(D().OpenDocuments().size(), 2u);
@@ -134,7 +139,7 @@ TEST_F(Dispatcher, AChangedStartupDocumentStays) {
   GeneralOptions.Flags |= 0x1000000;
   TDoc* startup = D().NewDocumentQuietly();
   ASSERT_NE(startup, nullptr);
-  startup->SetModified(true);
+  DocState(*startup).SetModified(true);
   ASSERT_TRUE(D().OpenDocument(WriteRtf("work/a.rtf", "Alpha"), dfDetect, 0));
   EXPECT_EQ(D().OpenDocuments().size(), 2u);
   EXPECT_EQ(D().OpenDocuments()[0], startup);
@@ -169,13 +174,13 @@ TEST_F(Dispatcher, ClosingAChangedDocumentAsks) {
   EXPECT_TRUE(D().QueryCloseDocument(*doc));
   EXPECT_TRUE(ShownTexts().empty());
 
-  doc->SetModified(true);
+  DocState(*doc).SetModified(true);
   TMessageBoxScript::Instance().Push(idCancel);
   EXPECT_FALSE(D().QueryCloseDocument(*doc));
   TMessageBoxScript::Instance().Push(idNo);
   EXPECT_TRUE(D().QueryCloseDocument(*doc));
   ASSERT_EQ(ShownTexts().size(), 2u);
-  const std::string name = doc->FilePath.substr(doc->FilePath.rfind('/') + 1);
+  const std::string name = DocFiles(*doc).FilePath.substr(DocFiles(*doc).FilePath.rfind('/') + 1);
   EXPECT_EQ(ShownTexts()[0], Format(Txt(txtSaveChangesQuestion), {name}));
 
   // Yes saves first: the untitled document asks for a name; a cancelled
@@ -190,8 +195,8 @@ TEST_F(Dispatcher, ClosingAChangedDocumentAsks) {
   });
   EXPECT_TRUE(D().QueryCloseDocument(*doc));
   EXPECT_TRUE(std::filesystem::exists(target));
-  EXPECT_EQ(doc->FilePath, target);
-  EXPECT_FALSE(doc->Modified);
+  EXPECT_EQ(DocFiles(*doc).FilePath, target);
+  EXPECT_FALSE(DocState(*doc).Modified);
 }
 
 TEST_F(Dispatcher, FindingDocuments) {
@@ -203,8 +208,8 @@ TEST_F(Dispatcher, FindingDocuments) {
   // Names differ by case on this system: another file.
   EXPECT_EQ(D().FindOpenDocument(Folders.Path("work/A.rtf"), true), nullptr);
   EXPECT_TRUE(D().IsDocumentOpen(a));
-  EXPECT_EQ(D().FindDocumentBySerial(doc->Serial), doc);
-  EXPECT_EQ(D().FindDocumentBySerial(doc->Serial + 1000), nullptr);
+  EXPECT_EQ(D().FindDocumentBySerial(DocState(*doc).Serial), doc);
+  EXPECT_EQ(D().FindDocumentBySerial(DocState(*doc).Serial + 1000), nullptr);
 }
 
 TEST_F(Dispatcher, FormatHelpers) {
@@ -282,7 +287,7 @@ TEST_F(Dispatcher, DroppedFilesOpenUpToTheLimit) {
   TMessageBoxScript::Instance().Push(idOK);
   D().DropFiles({a, "", b, c}, dmOpen);
   EXPECT_EQ(D().OpenDocuments().size(), 100u);
-  EXPECT_EQ(D().OpenDocuments().back()->FilePath, a);
+  EXPECT_EQ(DocFiles(*D().OpenDocuments().back()).FilePath, a);
   // One limit message: the loop stops there.
   EXPECT_EQ(ShownTexts().size(), 1u);
 }
@@ -306,16 +311,18 @@ TEST_F(Dispatcher, APictureOpensAsADocumentNamedAfterIt) {
   EXPECT_TRUE(D().OpenPath(picture));
   ASSERT_EQ(D().OpenDocuments().size(), 1u);
   TDoc& doc = *D().OpenDocuments()[0];
-  EXPECT_EQ(doc.Shapes.size(), 1u);
-  EXPECT_FALSE(doc.Modified);
+  EXPECT_EQ(DocObjects(doc).Shapes.size(), 1u);
+  EXPECT_FALSE(DocState(doc).Modified);
   // photo.png in the folder of the untitled name, with its extension.
-  const std::string name = doc.FilePath.substr(doc.FilePath.rfind('/') + 1);
+  const std::string name = DocFiles(doc).FilePath.substr(DocFiles(doc).FilePath.rfind('/') + 1);
   EXPECT_EQ(name, "photo.rtf");
-  EXPECT_NE(doc.FilePath.rfind(GetDocumentHost().DocumentsFolder(), 0), std::string::npos);
+  EXPECT_NE(DocFiles(doc).FilePath.rfind(GetDocumentHost().DocumentsFolder(), 0), std::string::npos);
   // A second time the name is taken: the untitled name stays.
   EXPECT_TRUE(D().OpenPath(picture));
   ASSERT_EQ(D().OpenDocuments().size(), 2u);
-  EXPECT_NE(D().OpenDocuments()[1]->FilePath.substr(D().OpenDocuments()[1]->FilePath.rfind('/') + 1), "photo.rtf");
+  EXPECT_NE(
+      DocFiles(*D().OpenDocuments()[1]).FilePath.substr(DocFiles(*D().OpenDocuments()[1]).FilePath.rfind('/') + 1),
+      "photo.rtf");
   // The commands that centre the picture ran on the new document.
   ASSERT_GE(Host.Commands.size(), 2u);
   EXPECT_EQ(Host.Commands[0], std::make_pair(9081, &doc));

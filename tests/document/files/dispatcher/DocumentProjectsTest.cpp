@@ -8,6 +8,10 @@
 
 #include <thread>
 
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/files/PortablePaths.h"
 #include "tests/document/files/dispatcher/DispatcherTestSupport.h"
@@ -18,7 +22,7 @@ using DocumentProjects = DispatcherTest;
 
 std::vector<std::string> OpenPaths() {
   std::vector<std::string> paths;
-  for (TDoc* doc : GetDocDispatcher().OpenDocuments()) paths.push_back(doc->FilePath);
+  for (TDoc* doc : GetDocDispatcher().OpenDocuments()) paths.push_back(DocFiles(*doc).FilePath);
   return paths;
 }
 
@@ -37,10 +41,10 @@ TEST_F(DocumentProjects, OpensItsDocumentsWithTheirMarks) {
 
   EXPECT_TRUE(D().OpenPath(project));
   EXPECT_EQ(OpenPaths(), (std::vector<std::string>{a, b, cInData}));
-  EXPECT_EQ(GetActiveDoc()->FilePath, b);
-  EXPECT_TRUE(D().OpenDocuments()[2]->Mode(mfReadOnly));
-  EXPECT_TRUE(D().OpenDocuments()[2]->ReadOnlyByChoice);
-  EXPECT_FALSE(D().OpenDocuments()[0]->Mode(mfReadOnly));
+  EXPECT_EQ(DocFiles(*GetActiveDoc()).FilePath, b);
+  EXPECT_TRUE(DocCore(*D().OpenDocuments()[2]).Mode(mfReadOnly));
+  EXPECT_TRUE(DocFiles(*D().OpenDocuments()[2]).ReadOnlyByChoice);
+  EXPECT_FALSE(DocCore(*D().OpenDocuments()[0]).Mode(mfReadOnly));
   ASSERT_NE(D().Project, nullptr);
   EXPECT_EQ(D().Project->Path, project);
   // Out of the recent lists.
@@ -83,7 +87,7 @@ TEST_F(DocumentProjects, ADocumentThatRefusesToCloseKeepsEverything) {
   const std::string a = WriteRtf("work/a.rtf", "A");
   const std::string b = WriteRtf("work/b.rtf", "B");
   ASSERT_TRUE(D().OpenDocument(a, dfDetect, 0));
-  D().OpenDocuments()[0]->SetModified(true);
+  DocState(*D().OpenDocuments()[0]).SetModified(true);
   const std::string project = Folders.Path("work/Set.kdpr");
   WriteFileBytes(project, b);
   TMessageBoxScript::Instance().Push(idCancel);

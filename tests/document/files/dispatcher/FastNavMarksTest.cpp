@@ -6,6 +6,9 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/fields/FieldOperations.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
 #include "tests/document/files/dispatcher/DispatcherTestSupport.h"
@@ -37,9 +40,9 @@ class FastNavMarks : public DispatcherTest {
   }
   // Marks the selection (start to end of paragraph 0) with a digit.
   static void Mark(TDoc& doc, int32_t digit, int32_t start, int32_t end) {
-    doc.SetSelection(0, start, 0, end, 0);
-    doc.Caret = TCaretPos{MakePos(0, end), 0, 0};
-    doc.DoDataOperation(ocSetFastNavMark, &digit);
+    DocSelection(doc).SetSelection(0, start, 0, end, 0);
+    DocSelection(doc).Caret = TCaretPos{MakePos(0, end), 0, 0};
+    DocState(doc).DoDataOperation(ocSetFastNavMark, &digit);
   }
   uint32_t SavedEditFlags = 0;
 };
@@ -49,8 +52,8 @@ TEST_F(FastNavMarks, AJumpSelectsTheMarkAndTheFirstJumpKeepsTheWayBack) {
   TDoc& b = OpenText("b.rtf", "Gamma delta");
   Mark(a, 3, 6, 10);
   Mark(b, 5, 1, 1);
-  b.SetSelection(0, 2, 0, 2, 0);
-  b.Caret = TCaretPos{MakePos(0, 2), 0, 0};
+  DocSelection(b).SetSelection(0, 2, 0, 2, 0);
+  DocSelection(b).Caret = TCaretPos{MakePos(0, 2), 0, 0};
   ASSERT_EQ(GetActiveDoc(), &b);
 
   EXPECT_FALSE(D().GoToFastNavMark(7)) << "a free digit";
@@ -58,10 +61,10 @@ TEST_F(FastNavMarks, AJumpSelectsTheMarkAndTheFirstJumpKeepsTheWayBack) {
 
   ASSERT_TRUE(D().GoToFastNavMark(3));
   EXPECT_EQ(GetActiveDoc(), &a);
-  ASSERT_EQ(a.Selection->Count(), 1);
-  EXPECT_EQ(a.Selection->GetItem(0)->Start.Pos, MakePos(0, 6));
-  EXPECT_EQ(a.Selection->GetItem(0)->End.Pos, MakePos(0, 10));
-  EXPECT_EQ(a.Caret.Pos, MakePos(0, 6));
+  ASSERT_EQ(DocSelection(a).Selection->Count(), 1);
+  EXPECT_EQ(DocSelection(a).Selection->GetItem(0)->Start.Pos, MakePos(0, 6));
+  EXPECT_EQ(DocSelection(a).Selection->GetItem(0)->End.Pos, MakePos(0, 10));
+  EXPECT_EQ(DocSelection(a).Caret.Pos, MakePos(0, 6));
   EXPECT_EQ(FastNavReturn().Doc, &b);
   EXPECT_EQ(FastNavReturn().Caret.Pos, MakePos(0, 2));
 
@@ -69,8 +72,8 @@ TEST_F(FastNavMarks, AJumpSelectsTheMarkAndTheFirstJumpKeepsTheWayBack) {
   // first jump's.
   ASSERT_TRUE(D().GoToFastNavMark(5));
   EXPECT_EQ(GetActiveDoc(), &b);
-  EXPECT_FALSE(b.HasSelection());
-  EXPECT_EQ(b.Caret.Pos, MakePos(0, 1));
+  EXPECT_FALSE(DocSelection(b).HasSelection());
+  EXPECT_EQ(DocSelection(b).Caret.Pos, MakePos(0, 1));
   EXPECT_EQ(FastNavReturn().Doc, &b);
   EXPECT_EQ(FastNavReturn().Caret.Pos, MakePos(0, 2));
 

@@ -12,13 +12,19 @@
 #include <cstring>
 #include <filesystem>
 
-#include "document/model/doc/DocProps.h"
-#include "document/model/doc/ModeFlags.h"
-#include "foundation/settings/Options.h"
-#include "foundation/core/TextFormat.h"
-#include "foundation/texts/TextLocalization.h"
 #include "document/files/backup/BackupCopies.h"
 #include "document/files/templates/DocumentTemplates.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocProps.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/ModeFlags.h"
+#include "foundation/core/TextFormat.h"
+#include "foundation/settings/Options.h"
+#include "foundation/texts/TextLocalization.h"
 #include "tests/document/files/dispatcher/DispatcherTestSupport.h"
 
 namespace savecommandstest {
@@ -44,13 +50,13 @@ TFileDialogScript::TStep Cancel() {
 TEST_F(SaveCommands, SaveAsGivesAnUntitledDocumentItsFile) {
   ASSERT_TRUE(D().NewDocument(std::string(), dfRtf, false));
   TDoc& doc = *D().OpenDocuments()[0];
-  doc.SetModified(true);
+  DocState(doc).SetModified(true);
   const std::string target = Folders.Path("work/Report.rtf");
   TFileDialogScript::Instance().Push(Choose(target));
-  EXPECT_EQ(doc.Save(), scSaved);
-  EXPECT_EQ(doc.FilePath, target);
-  EXPECT_FALSE(doc.Modified);
-  EXPECT_FALSE(doc.Mode(mfNeverSaved));
+  EXPECT_EQ(DocFiles(doc).Save(), scSaved);
+  EXPECT_EQ(DocFiles(doc).FilePath, target);
+  EXPECT_FALSE(DocState(doc).Modified);
+  EXPECT_FALSE(DocCore(doc).Mode(mfNeverSaved));
   EXPECT_NE(ReadFileBytes(target).find("{\\rtf1"), std::string::npos);
   // The file is held while the document is open.
   EXPECT_TRUE(IsFileLocked(target));
@@ -63,16 +69,16 @@ TEST_F(SaveCommands, AnOpenDocumentsFileIsNotOverwritten) {
   ASSERT_TRUE(D().OpenDocument(other, dfDetect, 0));
   ASSERT_TRUE(D().NewDocument(std::string(), dfRtf, false));
   TDoc& doc = *D().OpenDocuments()[1];
-  const std::string path = doc.FilePath;
+  const std::string path = DocFiles(doc).FilePath;
   // The dialog's own question about replacing the file, then the refusal.
   TMessageBoxScript::Instance().Begin({idYes, idOK});
   TFileDialogScript::Instance().Push(Choose(other));
   TFileDialogScript::Instance().Push(Cancel());
-  EXPECT_EQ(doc.SaveAs(std::string(), true), scCancelled);
+  EXPECT_EQ(DocFiles(doc).SaveAs(std::string(), true), scCancelled);
   ASSERT_EQ(ShownTexts().size(), 2u);
   EXPECT_EQ(ShownTexts()[1], Format(Txt(txtCannotOverwriteOpenDocument), {std::string("other.rtf")}));
   EXPECT_EQ(TFileDialogScript::Instance().Runs(), 2);
-  EXPECT_EQ(doc.FilePath, path);
+  EXPECT_EQ(DocFiles(doc).FilePath, path);
   EXPECT_EQ(ReadFileBytes(other), before);
 }
 
@@ -83,13 +89,13 @@ TEST_F(SaveCommands, AReadOnlyDocumentIsSavedUnderAnotherName) {
     ASSERT_TRUE(D().OpenDocument(a, dfDetect, 0));
   }
   TDoc& doc = *D().OpenDocuments()[0];
-  ASSERT_TRUE(doc.Mode(mfReadOnly));
+  ASSERT_TRUE(DocCore(doc).Mode(mfReadOnly));
   const std::string before = ReadFileBytes(a);
   // Save tells why and offers the dialog; its own path is refused again.
   TMessageBoxScript::Instance().Begin({idOK, idYes, idOK});
   TFileDialogScript::Instance().Push(Choose(a));
   TFileDialogScript::Instance().Push(Cancel());
-  EXPECT_EQ(doc.Save(), scCancelled);
+  EXPECT_EQ(DocFiles(doc).Save(), scCancelled);
   const std::string message = Format(Txt(txtOpenedAsReadOnly), {a});
   ASSERT_EQ(ShownTexts().size(), 3u);
   EXPECT_EQ(ShownTexts()[0], message);
@@ -99,9 +105,9 @@ TEST_F(SaveCommands, AReadOnlyDocumentIsSavedUnderAnotherName) {
   const std::string b = Folders.Path("work/b.rtf");
   TFileDialogScript::Instance().Push(Choose(b));
   TMessageBoxScript::Instance().Push(idOK);
-  EXPECT_EQ(doc.Save(), scSaved);
-  EXPECT_EQ(doc.FilePath, b);
-  EXPECT_FALSE(doc.Mode(mfReadOnly));
+  EXPECT_EQ(DocFiles(doc).Save(), scSaved);
+  EXPECT_EQ(DocFiles(doc).FilePath, b);
+  EXPECT_FALSE(DocCore(doc).Mode(mfReadOnly));
   EXPECT_EQ(ReadFileBytes(a), before);
 }
 
@@ -112,11 +118,11 @@ TEST_F(SaveCommands, MovingAnUnchangedFileRenamesIt) {
   TDoc& doc = *D().OpenDocuments()[0];
   const std::string b = Folders.Path("work/moved.rtf");
   TFileDialogScript::Instance().Push(Choose(b, true));
-  EXPECT_EQ(doc.SaveAs(std::string(), true), scSaved);
+  EXPECT_EQ(DocFiles(doc).SaveAs(std::string(), true), scSaved);
   EXPECT_FALSE(std::filesystem::exists(a));
   // The same bytes: moved, not written again.
   EXPECT_EQ(ReadFileBytes(b), bytes);
-  EXPECT_EQ(doc.FilePath, b);
+  EXPECT_EQ(DocFiles(doc).FilePath, b);
   EXPECT_TRUE(IsFileLocked(b));
 }
 
@@ -125,13 +131,13 @@ TEST_F(SaveCommands, MovingAChangedFileWritesTheNewOneAndDeletesTheOld) {
   const std::string bytes = ReadFileBytes(a);
   ASSERT_TRUE(D().OpenDocument(a, dfDetect, 0));
   TDoc& doc = *D().OpenDocuments()[0];
-  doc.SetModified(true);
+  DocState(doc).SetModified(true);
   const std::string b = Folders.Path("work/moved.rtf");
   TFileDialogScript::Instance().Push(Choose(b, true));
-  EXPECT_EQ(doc.SaveAs(std::string(), true), scSaved);
+  EXPECT_EQ(DocFiles(doc).SaveAs(std::string(), true), scSaved);
   EXPECT_FALSE(std::filesystem::exists(a));
   EXPECT_NE(ReadFileBytes(b), bytes);
-  EXPECT_FALSE(doc.Modified);
+  EXPECT_FALSE(DocState(doc).Modified);
 }
 
 TEST_F(SaveCommands, SavingInPlaceKeepsTheNewFileOpen) {
@@ -139,54 +145,54 @@ TEST_F(SaveCommands, SavingInPlaceKeepsTheNewFileOpen) {
   const std::string bytes = ReadFileBytes(a);
   ASSERT_TRUE(D().OpenDocument(a, dfDetect, 0));
   TDoc& doc = *D().OpenDocuments()[0];
-  ASSERT_NE(doc.FileHandle, nullptr);
-  doc.SetModified(true);
-  EXPECT_EQ(doc.Save(), scSaved);
+  ASSERT_NE(DocFiles(doc).FileHandle, nullptr);
+  DocState(doc).SetModified(true);
+  EXPECT_EQ(DocFiles(doc).Save(), scSaved);
   EXPECT_TRUE(ShownTexts().empty());
   EXPECT_EQ(TFileDialogScript::Instance().Runs(), 0);
   EXPECT_NE(ReadFileBytes(a), bytes);
-  EXPECT_FALSE(doc.Modified);
+  EXPECT_FALSE(DocState(doc).Modified);
   // The file written replaced the old one: the document holds the new one.
   EXPECT_TRUE(IsFileLocked(a));
-  EXPECT_EQ(doc.SizeAtOpen, static_cast<int64_t>(ReadFileBytes(a).size()));
+  EXPECT_EQ(DocFiles(doc).SizeAtOpen, static_cast<int64_t>(ReadFileBytes(a).size()));
 }
 
 TEST_F(SaveCommands, ACopyLeavesTheDocumentAsItWas) {
   const std::string a = WriteRtf("work/a.rtf", "Alpha");
   ASSERT_TRUE(D().OpenDocument(a, dfDetect, 0));
   TDoc& doc = *D().OpenDocuments()[0];
-  doc.SetModified(true);
+  DocState(doc).SetModified(true);
   const std::string copy = Folders.Path("work/copy.rtf");
-  EXPECT_EQ(doc.SaveCopyToPath(copy, 0), scSaved);
+  EXPECT_EQ(DocFiles(doc).SaveCopyToPath(copy, 0), scSaved);
   EXPECT_NE(ReadFileBytes(copy).find("Alpha"), std::string::npos);
-  EXPECT_EQ(doc.FilePath, a);
-  EXPECT_TRUE(doc.Modified);
+  EXPECT_EQ(DocFiles(doc).FilePath, a);
+  EXPECT_TRUE(DocState(doc).Modified);
   EXPECT_EQ(RecentFileLists().RecentDocs.IndexOf(copy), -1);
   // Save Copy As: the same, and the copy enters the recent list.
   const std::string second = Folders.Path("work/second.rtf");
   TFileDialogScript::Instance().Push(Choose(second));
-  EXPECT_EQ(doc.SaveCopyAs(), scSaved);
+  EXPECT_EQ(DocFiles(doc).SaveCopyAs(), scSaved);
   EXPECT_TRUE(std::filesystem::exists(second));
-  EXPECT_EQ(doc.FilePath, a);
-  EXPECT_TRUE(doc.Modified);
+  EXPECT_EQ(DocFiles(doc).FilePath, a);
+  EXPECT_TRUE(DocState(doc).Modified);
   EXPECT_EQ(RecentFileLists().RecentDocs[0], second);
 }
 
 TEST_F(SaveCommands, AFailedWriteKeepsTheOldName) {
   ASSERT_TRUE(D().NewDocument(std::string(), dfRtf, false));
   TDoc& doc = *D().OpenDocuments()[0];
-  const std::string path = doc.FilePath;
-  doc.SetModified(true);
+  const std::string path = DocFiles(doc).FilePath;
+  DocState(doc).SetModified(true);
   // The folder does not exist: the writer asks, Cancel gives up.  The
   // message says why.
   TMessageBoxScript::Instance().Push(idCancel);
-  EXPECT_EQ(doc.SaveAs(Folders.Path("nowhere/x.rtf"), false), scNotCreated);
+  EXPECT_EQ(DocFiles(doc).SaveAs(Folders.Path("nowhere/x.rtf"), false), scNotCreated);
   ASSERT_EQ(ShownTexts().size(), 1u);
   EXPECT_NE(ShownTexts()[0].find(std::strerror(ENOENT)), std::string::npos) << ShownTexts()[0];
   EXPECT_EQ(ShownTexts()[0].find("security software"), std::string::npos) << ShownTexts()[0];
-  EXPECT_EQ(doc.FilePath, path);
-  EXPECT_TRUE(doc.Mode(mfNeverSaved));
-  EXPECT_TRUE(doc.Modified);
+  EXPECT_EQ(DocFiles(doc).FilePath, path);
+  EXPECT_TRUE(DocCore(doc).Mode(mfNeverSaved));
+  EXPECT_TRUE(DocState(doc).Modified);
   EXPECT_FALSE(std::filesystem::exists(Folders.Path("nowhere/x.rtf")));
 }
 
@@ -263,13 +269,13 @@ TEST_F(SaveCommands, SaveAndSaveAsBackUpTheFileTheyOverwrite) {
   const std::string alpha = ReadFileBytes(a), otherBytes = ReadFileBytes(other);
   ASSERT_TRUE(D().OpenDocument(a, dfDetect, 0));
   TDoc& doc = *D().OpenDocuments()[0];
-  doc.SetModified(true);
-  EXPECT_EQ(doc.Save(), scSaved);
+  DocState(doc).SetModified(true);
+  EXPECT_EQ(DocFiles(doc).Save(), scSaved);
   EXPECT_EQ(backups(), std::vector<std::string>{alpha});
   // Save As over another file: that file's bytes are kept too.
   TMessageBoxScript::Instance().Push(idYes);
   TFileDialogScript::Instance().Push(Choose(other));
-  EXPECT_EQ(doc.SaveAs(std::string(), true), scSaved);
+  EXPECT_EQ(DocFiles(doc).SaveAs(std::string(), true), scSaved);
   EXPECT_EQ(backups(), (std::vector<std::string>{alpha, otherBytes}));
   EXPECT_NE(ReadFileBytes(other), otherBytes);
   LoadSaveOptions.BackupFolder = savedFolder;
@@ -291,7 +297,7 @@ TEST_F(SaveCommands, SaveAsOffersThePropertiesFirstWhenTheOptionIsOn) {
   const uint32_t savedFlags = LoadSaveOptions.Flags;
   ASSERT_TRUE(D().NewDocument(std::string(), dfRtf, false));
   TDoc& doc = *D().OpenDocuments()[0];
-  doc.SetModified(true);
+  DocState(doc).SetModified(true);
   struct TCase {
     bool Option;
     int32_t Format;
@@ -308,17 +314,17 @@ TEST_F(SaveCommands, SaveAsOffersThePropertiesFirstWhenTheOptionIsOn) {
     offers = 0;
     answer = c.Answer;
     LoadSaveOptions.Flags = c.Option ? (savedFlags | 0x04) : (savedFlags & ~0x04u);
-    const int32_t format = doc.Format;
-    doc.Format = c.Format;
+    const int32_t format = DocFiles(doc).Format;
+    DocFiles(doc).Format = c.Format;
     // Where the offer lets the save go on, the dialog is cancelled unless
     // the case saves.
     if (c.Answer)
       TFileDialogScript::Instance().Push(c.Result == scSaved ? Choose(Folders.Path("work/P.rtf")) : Cancel());
-    EXPECT_EQ(doc.SaveAs(std::string(), true), c.Result);
-    doc.Format = format;
+    EXPECT_EQ(DocFiles(doc).SaveAs(std::string(), true), c.Result);
+    DocFiles(doc).Format = format;
     EXPECT_EQ(offers, c.Offers);
   }
-  EXPECT_EQ(doc.Properties.Author, u"Offered");
+  EXPECT_EQ(DocInfo(doc).Properties.Author, u"Offered");
   LoadSaveOptions.Flags = savedFlags;
   SetDocPropertiesEditor(nullptr);
 }
@@ -339,7 +345,7 @@ TEST_F(SaveCommands, SaveAsTemplateWritesACopyInsideTheTemplatesFolderOnly) {
   EXPECT_NE(TMessageBoxScript::Instance().Shown()[0].Text.find(folder), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(Folders.Path("work/outside.rtf")));
   EXPECT_NE(ReadFileBytes(folder + "Letter Template.rtf").find("Letter"), std::string::npos);
-  EXPECT_EQ(doc.FilePath, path);
+  EXPECT_EQ(DocFiles(doc).FilePath, path);
   // Cancel writes nothing.
   TFileDialogScript::Instance().Push(Cancel());
   EXPECT_EQ(SaveAsTemplate(doc), scCancelled);
@@ -367,20 +373,20 @@ TEST_F(SaveCommands, FormatsThatCannotBeWrittenInPlaceGoToSaveAs) {
     const std::string before = ReadFileBytes(path);
     ASSERT_TRUE(D().OpenDocument(path, dfDetect, 0));
     TDoc& doc = *D().FindOpenDocument(path, false);
-    doc.Format = format;
-    doc.SetModified(true);
+    DocFiles(doc).Format = format;
+    DocState(doc).SetModified(true);
     std::string proposed;
     TMessageBoxScript::Instance().Begin({idOK});
     TFileDialogScript::Instance().Push([&](TRunningFileDialog& d) {
       proposed = d.FileNameText();
       d.Reject();
     });
-    EXPECT_EQ(doc.Save(), scCancelled) << format;
+    EXPECT_EQ(DocFiles(doc).Save(), scCancelled) << format;
     ASSERT_EQ(ShownTexts().size(), 1u) << format;
     EXPECT_EQ(ShownTexts()[0], Format(Txt(txtSaveFormatNotSupported), {DocFormatInterfaceName(format)})) << format;
     EXPECT_EQ(proposed, "page" + std::to_string(format) + ".rtf") << format;
     EXPECT_EQ(ReadFileBytes(path), before) << format;
-    EXPECT_EQ(doc.Format, format);
+    EXPECT_EQ(DocFiles(doc).Format, format);
     TMessageBoxScript::Instance().End();
   }
   EXPECT_EQ(DocFormatInterfaceName(dfHtml), "Web Page (HTML)");
@@ -392,12 +398,12 @@ TEST_F(SaveCommands, AFileNamedAsLongAsTheSystemAllowsIsSavedInPlace) {
   const std::string path = WriteRtf("work/" + name, "Old");
   ASSERT_TRUE(D().OpenDocument(path, dfDetect, 0));
   TDoc& doc = *D().FindOpenDocument(path, false);
-  doc.InsertPlainText(u"New ", TTextPos{0, 0}, 0);
-  doc.SetModified(true);
-  ASSERT_TRUE(doc.Modified);
-  EXPECT_EQ(doc.Save(), scSaved);
+  DocText(doc).InsertPlainText(u"New ", TTextPos{0, 0}, 0);
+  DocState(doc).SetModified(true);
+  ASSERT_TRUE(DocState(doc).Modified);
+  EXPECT_EQ(DocFiles(doc).Save(), scSaved);
   EXPECT_TRUE(ShownTexts().empty());
-  EXPECT_FALSE(doc.Modified);
+  EXPECT_FALSE(DocState(doc).Modified);
   const std::string saved = ReadFileBytes(path);
   EXPECT_LT(saved.find("New "), saved.find("Old\\par"));
   // Nothing is left beside it.
@@ -409,14 +415,14 @@ TEST_F(SaveCommands, AFileNamedAsLongAsTheSystemAllowsIsSavedInPlace) {
 TEST_F(SaveCommands, ATypedExtensionChoosesTheFormatItNames) {
   ASSERT_TRUE(D().NewDocument(std::string(), dfRtf, false));
   TDoc& doc = *D().OpenDocuments()[0];
-  doc.InsertPlainText(u"Plain words", TTextPos{0, 0}, 0);
+  DocText(doc).InsertPlainText(u"Plain words", TTextPos{0, 0}, 0);
   const std::string folder = Folders.Path("work");
   const int32_t rtf = FormatToSaveFilterIndex(dfRtf);
   // "notes.txt" with the list at RTF: plain text, the list following.
   TFileDialogScript::Instance().Push(Type(folder, "notes.txt", rtf));
-  ASSERT_EQ(doc.SaveAs(std::string(), true), scSaved);
-  EXPECT_EQ(doc.FilePath, folder + "/notes.txt");
-  EXPECT_EQ(doc.Format, dfPlainText);
+  ASSERT_EQ(DocFiles(doc).SaveAs(std::string(), true), scSaved);
+  EXPECT_EQ(DocFiles(doc).FilePath, folder + "/notes.txt");
+  EXPECT_EQ(DocFiles(doc).Format, dfPlainText);
   EXPECT_NE(ReadFileBytes(folder + "/notes.txt").find("Plain words"), std::string::npos);
   EXPECT_EQ(ReadFileBytes(folder + "/notes.txt").find("rtf"), std::string::npos);
   // An extension no format has stays part of the name: the list's format
@@ -424,9 +430,9 @@ TEST_F(SaveCommands, ATypedExtensionChoosesTheFormatItNames) {
   const std::string other = Folders.Path("other");
   std::filesystem::create_directories(other);
   TFileDialogScript::Instance().Push(Type(other, "minutes.v2", rtf));
-  ASSERT_EQ(doc.SaveAs(std::string(), true), scSaved);
-  EXPECT_EQ(doc.FilePath, other + "/minutes.v2.rtf");
-  EXPECT_EQ(doc.Format, dfRtf);
+  ASSERT_EQ(DocFiles(doc).SaveAs(std::string(), true), scSaved);
+  EXPECT_EQ(DocFiles(doc).FilePath, other + "/minutes.v2.rtf");
+  EXPECT_EQ(DocFiles(doc).Format, dfRtf);
   EXPECT_EQ(ReadFileBytes(other + "/minutes.v2.rtf").substr(0, 6), "{\\rtf1");
 }
 

@@ -10,12 +10,17 @@
 #include <algorithm>
 #include <chrono>
 
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
 #include "document/model/doc/DocumentHost.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/doc/ModeFlags.h"
+#include "foundation/core/TextFormat.h"
 #include "foundation/files/PortablePaths.h"
 #include "foundation/files/TempFiles.h"
 #include "foundation/forms/FileDialogs.h"
-#include "foundation/core/TextFormat.h"
 #include "foundation/texts/TextLocalization.h"
 #include "tests/document/files/dispatcher/DispatcherTestSupport.h"
 
@@ -25,19 +30,19 @@ using StartupDocuments = DispatcherTest;
 
 // A safe copy of a document of the given path, as a crashed run leaves it.
 std::string MakeSafeCopyOf(const std::string& path, const std::string& text) {
-  std::unique_ptr<TDoc> doc(NewHeadlessDoc());
+  TDocPtr doc(NewHeadlessDoc());
   TDocOpeningOptions options;
   options.FileName = path;
-  EXPECT_TRUE(doc->LoadDocument(options));
-  doc->SetMode(mfChangedSinceSafeCopy, true);
-  doc->SetModified(true);
+  EXPECT_TRUE(DocFiles(*doc).LoadDocument(options));
+  DocCore(*doc).SetMode(mfChangedSinceSafeCopy, true);
+  DocState(*doc).SetModified(true);
   (void)text;
-  doc->WriteSafeCopy();
-  const std::string copy = doc->SafeCopyPath;
+  DocFiles(*doc).WriteSafeCopy();
+  const std::string copy = DocFiles(*doc).SafeCopyPath;
   // The crashed run left it behind: the document no longer holds it.
-  doc->SafeCopyHandle.reset();
-  doc->SafeCopyPath.clear();
-  doc->SafeCopyExists = false;
+  DocFiles(*doc).SafeCopyHandle.reset();
+  DocFiles(*doc).SafeCopyPath.clear();
+  DocFiles(*doc).SafeCopyExists = false;
   return copy;
 }
 
@@ -76,13 +81,13 @@ TEST_F(StartupDocuments, RestoredSafeCopiesTakeTheirDocumentsNames) {
   EXPECT_NE(ShownTexts()[0].find("(1)"), std::string::npos);
   ASSERT_EQ(D().OpenDocuments().size(), 1u);
   TDoc& doc = *D().OpenDocuments()[0];
-  EXPECT_EQ(doc.FilePath, original);
-  EXPECT_TRUE(doc.Mode(mfRestoredFromSafeCopy));
-  EXPECT_TRUE(doc.Modified);
+  EXPECT_EQ(DocFiles(doc).FilePath, original);
+  EXPECT_TRUE(DocCore(doc).Mode(mfRestoredFromSafeCopy));
+  EXPECT_TRUE(DocState(doc).Modified);
   EXPECT_EQ(FirstParText(doc), "Saved text");
   // The copy is the restored document's own safe copy now.
-  EXPECT_EQ(doc.SafeCopyPath, copy);
-  EXPECT_TRUE(doc.SafeCopyExists);
+  EXPECT_EQ(DocFiles(doc).SafeCopyPath, copy);
+  EXPECT_TRUE(DocFiles(doc).SafeCopyExists);
   EXPECT_EQ(RecentFileLists().RecentDocs.Count(), 0);
   EXPECT_TRUE(D().FoundSafeCopies.empty());
   // Closing the restored document removes its safe copy.
@@ -107,15 +112,15 @@ TEST_F(StartupDocuments, AFileNewerThanItsSafeCopyOpensBesideIt) {
   // The safe copy under a new name: saving it never replaces the file
   // unasked.
   TDoc& restored = *D().OpenDocuments()[0];
-  EXPECT_NE(restored.FilePath, original);
-  EXPECT_TRUE(restored.Mode(mfNeverSaved));
-  EXPECT_TRUE(restored.Mode(mfRestoredFromSafeCopy));
+  EXPECT_NE(DocFiles(restored).FilePath, original);
+  EXPECT_TRUE(DocCore(restored).Mode(mfNeverSaved));
+  EXPECT_TRUE(DocCore(restored).Mode(mfRestoredFromSafeCopy));
   EXPECT_EQ(FirstParText(restored), "Copied text");
-  EXPECT_EQ(restored.SafeCopyPath, copy);
+  EXPECT_EQ(DocFiles(restored).SafeCopyPath, copy);
   // The file as it is.
   TDoc& file = *D().OpenDocuments()[1];
-  EXPECT_EQ(file.FilePath, original);
-  EXPECT_FALSE(file.Modified);
+  EXPECT_EQ(DocFiles(file).FilePath, original);
+  EXPECT_FALSE(DocState(file).Modified);
   EXPECT_EQ(FirstParText(file), "Newer text");
 }
 
@@ -142,9 +147,9 @@ TEST_F(StartupDocuments, TheDocumentsOfTheLastRunOpenAgain) {
   ASSERT_EQ(D().OpenDocuments().size(), 2u);
   TDoc* docA = D().OpenDocuments()[0];
   TDoc* docB = D().OpenDocuments()[1];
-  EXPECT_EQ(docA->FilePath, a);
-  EXPECT_FALSE(docA->Mode(mfReadOnly));
-  EXPECT_TRUE(docB->Mode(mfReadOnly));
+  EXPECT_EQ(DocFiles(*docA).FilePath, a);
+  EXPECT_FALSE(DocCore(*docA).Mode(mfReadOnly));
+  EXPECT_TRUE(DocCore(*docB).Mode(mfReadOnly));
   EXPECT_EQ(GetActiveDoc(), docA);
   EXPECT_EQ(ShownTexts().size(), 2u);
   // Out of the recent lists.
@@ -264,7 +269,7 @@ TEST_F(StartupDocuments, TheOpenDocumentsWithFilesAreListedForTheNextStart) {
       const std::string path = WriteRtf(c.Name, "text");
       doc = OpenFile(path, c.Kind == kReadOnlyByChoice);
       ASSERT_NE(doc, nullptr);
-      if (c.Kind == kReadOnlyFile) doc->SetMode(mfReadOnly, true);
+      if (c.Kind == kReadOnlyFile) DocCore(*doc).SetMode(mfReadOnly, true);
       if (c.Kind == kVedovoRuda) bankHost.Bank = doc;
       if (c.Kind == kGone) std::filesystem::remove(path);
       if (c.Entry) expected += EncodePortablePath(path) + c.Entry + ";";
@@ -272,12 +277,12 @@ TEST_F(StartupDocuments, TheOpenDocumentsWithFilesAreListedForTheNextStart) {
     if (!first) first = doc;
   }
   ASSERT_EQ(D().OpenDocuments().size(), std::size(cases));
-  ASSERT_TRUE(D().OpenDocuments()[1]->ReadOnlyByChoice);
+  ASSERT_TRUE(DocFiles(*D().OpenDocuments()[1]).ReadOnlyByChoice);
 
   D().ActivateDocument(*first);
   D().StoreReloadSettings();
   EXPECT_EQ(Utf16ToUtf8(LoadSaveOptions.DocsToReload), expected);
-  EXPECT_EQ(LoadSaveOptions.ReloadDocToActivate, first->FilePath);
+  EXPECT_EQ(LoadSaveOptions.ReloadDocToActivate, DocFiles(*first).FilePath);
 
   // An untitled active document has nothing to activate at the next start.
   D().ActivateDocument(*untitled);
@@ -355,11 +360,11 @@ TEST_F(StartupDocuments, WhatIsStoredAtExitReopensAtTheNextStart) {
   ASSERT_EQ(D().OpenDocuments().size(), 2u);
   TDoc* reA = D().OpenDocuments()[0];
   TDoc* reB = D().OpenDocuments()[1];
-  EXPECT_EQ(reA->FilePath, a);
-  EXPECT_EQ(reB->FilePath, b);
-  EXPECT_FALSE(reA->Mode(mfReadOnly));
-  EXPECT_TRUE(reB->Mode(mfReadOnly));
-  EXPECT_TRUE(reB->ReadOnlyByChoice);
+  EXPECT_EQ(DocFiles(*reA).FilePath, a);
+  EXPECT_EQ(DocFiles(*reB).FilePath, b);
+  EXPECT_FALSE(DocCore(*reA).Mode(mfReadOnly));
+  EXPECT_TRUE(DocCore(*reB).Mode(mfReadOnly));
+  EXPECT_TRUE(DocFiles(*reB).ReadOnlyByChoice);
   EXPECT_EQ(GetActiveDoc(), reA);
   ASSERT_EQ(Host.Bounds.size(), 2u);
   // The last document first.

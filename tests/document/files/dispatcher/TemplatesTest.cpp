@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/formats/Styles.h"
@@ -20,8 +28,8 @@ using Templates = DispatcherTest;
 
 bool HasStyle(TDoc& doc, const std::u16string& name) {
   const std::string wanted = LowerCaseAscii(Utf16ToUtf8(name));
-  for (int i = 0; i < doc.Styles->Count(); ++i) {
-    const TStyle* style = doc.Styles->Style(i);
+  for (int i = 0; i < DocFormats(doc).Styles->Count(); ++i) {
+    const TStyle* style = DocFormats(doc).Styles->Style(i);
     if (LowerCaseAscii(Utf16ToUtf8(style->InternalName)) == wanted ||
         LowerCaseAscii(Utf16ToUtf8(style->DisplayName)) == wanted)
       return true;
@@ -114,10 +122,10 @@ TEST_F(Templates, ANewDocumentWithoutNormalRtfHasTheBuiltInStyles) {
   TDoc& doc = *D().OpenDocuments()[0];
   EXPECT_TRUE(HasStyle(doc, u"heading 1"));
   EXPECT_TRUE(HasStyle(doc, u"heading 3"));
-  EXPECT_TRUE(doc.Mode(mfNeverSaved));
-  EXPECT_FALSE(doc.Modified);
-  EXPECT_EQ(doc.FilePath.substr(doc.FilePath.rfind('/') + 1, 3), "Doc");
-  EXPECT_EQ(doc.FilePath.substr(doc.FilePath.size() - 4), ".rtf");
+  EXPECT_TRUE(DocCore(doc).Mode(mfNeverSaved));
+  EXPECT_FALSE(DocState(doc).Modified);
+  EXPECT_EQ(DocFiles(doc).FilePath.substr(DocFiles(doc).FilePath.rfind('/') + 1, 3), "Doc");
+  EXPECT_EQ(DocFiles(doc).FilePath.substr(DocFiles(doc).FilePath.size() - 4), ".rtf");
   EXPECT_TRUE(ShownTexts().empty());
 }
 
@@ -130,8 +138,8 @@ TEST_F(Templates, ANewDocumentTakesTheTemplatesText) {
   TDoc& doc = *D().OpenDocuments()[0];
   EXPECT_EQ(FirstParText(doc), "Dear Sir,");
   // The template file is not the new document's.
-  EXPECT_NE(doc.FilePath, folder + "sub/Letter.rtf");
-  EXPECT_FALSE(doc.Modified);
+  EXPECT_NE(DocFiles(doc).FilePath, folder + "sub/Letter.rtf");
+  EXPECT_FALSE(DocState(doc).Modified);
 }
 
 TEST_F(Templates, AnExplicitTemplateLendsItsFormatAndExtension) {
@@ -141,8 +149,8 @@ TEST_F(Templates, AnExplicitTemplateLendsItsFormatAndExtension) {
   WriteFileBytes(folder + "Notes.txt", "Remember\n");
   ASSERT_TRUE(D().NewDocument("Notes.txt", dfRtf, true));
   TDoc& doc = *D().OpenDocuments()[0];
-  EXPECT_EQ(doc.Format, dfPlainText);
-  EXPECT_EQ(doc.FilePath.substr(doc.FilePath.size() - 4), ".txt");
+  EXPECT_EQ(DocFiles(doc).Format, dfPlainText);
+  EXPECT_EQ(DocFiles(doc).FilePath.substr(DocFiles(doc).FilePath.size() - 4), ".txt");
   EXPECT_EQ(FirstParText(doc), "Remember");
 }
 
@@ -153,7 +161,7 @@ TEST_F(Templates, AMissingTemplateIsReportedAndNormalUsed) {
   ASSERT_EQ(ShownTexts().size(), 1u);
   EXPECT_NE(ShownTexts()[0].find("gone/Letter.rtf"), std::string::npos);
   EXPECT_TRUE(HasStyle(*doc, u"heading 2"));
-  EXPECT_EQ(doc->FilePath, GetTemplatesFolder() + "Normal.rtf");
+  EXPECT_EQ(DocFiles(*doc).FilePath, GetTemplatesFolder() + "Normal.rtf");
   FreeTemplateDocument(doc);
 }
 
@@ -167,7 +175,7 @@ TEST_F(Templates, AnOpenTemplateIsUsedAsItIs) {
   // Freeing it leaves the open document alone.
   FreeTemplateDocument(loaded);
   EXPECT_TRUE(D().IsOpen(open));
-  EXPECT_EQ(open->FilePath, normal);
+  EXPECT_EQ(DocFiles(*open).FilePath, normal);
 }
 
 }  // namespace
@@ -203,8 +211,8 @@ TEST_F(Templates, ChoosingATemplateOutsideTheFolderIsRefused) {
 
 void AppendWord(void* context, TDoc& doc) {
   *static_cast<int*>(context) += 1;
-  doc.SetModified(true);
-  doc.LastSavedBy = u"Changed";
+  DocState(doc).SetModified(true);
+  DocFiles(doc).LastSavedBy = u"Changed";
 }
 
 TEST_F(Templates, SetAsDefaultChangesTheTemplateFileOrTheOpenWindow) {
@@ -231,7 +239,7 @@ TEST_F(Templates, SetAsDefaultChangesTheTemplateFileOrTheOpenWindow) {
   TMessageBoxScript::Instance().Push(idYes);
   ChangeDefaultTemplate("Use this font?", AppendWord, &calls);
   EXPECT_EQ(calls, 2);
-  EXPECT_TRUE(open->Modified);
+  EXPECT_TRUE(DocState(*open).Modified);
   EXPECT_EQ(ReadFileBytes(normal), saved);
   EXPECT_TRUE(D().IsOpen(open));
 }
@@ -254,18 +262,19 @@ TEST_F(Templates, PlainTextTakesTheDefaultTemplatesFormats) {
   for (const std::string& path : {Folders.Path("notes.txt"), folder + "Typed.txt"}) {
     SCOPED_TRACE(path);
     WriteFileBytes(path, text);
-    TDoc doc;
+    TDocPtr owner(NewHeadlessDoc());
+    TDoc& doc = *owner;
     TDocOpeningOptions options;
     options.Source = osFile;
     options.FileName = path;
     options.Format = dfPlainText;
-    ASSERT_TRUE(doc.LoadDocument(options));
+    ASSERT_TRUE(DocFiles(doc).LoadDocument(options));
     const bool templated = path == Folders.Path("notes.txt");
     EXPECT_EQ(HasStyle(doc, u"Typewritten"), templated);
-    EXPECT_EQ(doc.GetSection(0)->PageParams.LeftMargin == 500, templated);
-    EXPECT_EQ(doc.Zoom == 150, templated);
+    EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.LeftMargin == 500, templated);
+    EXPECT_EQ(DocZoom(doc).Zoom == 150, templated);
     for (int32_t p : {0, 1}) {
-      const TPar& par = *doc.GetPar(p);
+      const TPar& par = *DocCore(doc).GetPar(p);
       EXPECT_EQ(ParFormatGetProp(par.Format, ppLeftIndent) == 300, templated) << p;
       EXPECT_EQ(CharFormatAtByte(*par.Text, par.Text->Length())[cpSize] == 20, templated) << p;
     }

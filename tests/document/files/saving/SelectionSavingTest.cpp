@@ -13,7 +13,15 @@
 #include "document/editing/cliplibrary/ClipLibrary.h"
 #include "document/files/plaintext/TextEncodings.h"
 #include "document/files/saving/SaveCommands.h"
+#include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocProps.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocInfo.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/shapes/DocGraphic.h"
 #include "document/model/shapes/Shape.h"
 #include "foundation/core/CharClasses.h"
@@ -22,8 +30,8 @@
 #include "foundation/forms/FileDialogs.h"
 #include "foundation/texts/TextLocalization.h"
 #include "tests/document/files/dispatcher/DispatcherTestSupport.h"
-#include "tests/support/TestSupport.h"
 #include "tests/support/TestPictures.h"
+#include "tests/support/TestSupport.h"
 
 namespace selectionsavingtest {
 
@@ -98,16 +106,16 @@ struct SelectionSaving : DispatcherTest {
 
   // The paragraphs of a file read back, joined with "|".
   static std::string FileText(const std::string& path) {
-    std::unique_ptr<TDoc> doc(NewHeadlessDoc());
+    TDocPtr doc(NewHeadlessDoc());
     TDocOpeningOptions options;
     options.FileName = path;
-    if (!doc->LoadDocument(options)) return "<unreadable>";
+    if (!DocFiles(*doc).LoadDocument(options)) return "<unreadable>";
     std::u16string text;
-    const int32_t last = doc->GetStoryEnd(stMain);
+    const int32_t last = DocCore(*doc).GetStoryEnd(stMain);
     for (int32_t p = 0; p <= last; ++p) {
       if (p > 0) text += u'|';
-      for (int32_t i = 0; i < doc->GetParLength(p); ++i) {
-        const char16_t ch = doc->GetParChar(p, i);
+      for (int32_t i = 0; i < DocCore(*doc).GetParLength(p); ++i) {
+        const char16_t ch = DocCore(*doc).GetParChar(p, i);
         if (ch >= 0x20) text += ch;
       }
     }
@@ -118,18 +126,18 @@ struct SelectionSaving : DispatcherTest {
 
 TEST_F(SelectionSaving, OneRangeIsWrittenAloneAndTheDocumentKeepsItsFile) {
   TDoc& doc = Open("work/source.rtf", {"First paragraph.", "Second paragraph here.", "Third."});
-  const std::string path = doc.FilePath;
+  const std::string path = DocFiles(doc).FilePath;
   const std::string before = ReadFileBytes(path);
-  doc.SetSelection(1, 0, 1, 6, 0);
+  DocSelection(doc).SetSelection(1, 0, 1, 6, 0);
   const std::string target = Folders.Path("work/part.rtf");
   ASSERT_TRUE(SaveSelectionToFile(doc, target, dfRtf));
   EXPECT_EQ(FileText(target), "Second");
-  EXPECT_EQ(doc.FilePath, path);
-  EXPECT_FALSE(doc.Modified);
+  EXPECT_EQ(DocFiles(doc).FilePath, path);
+  EXPECT_FALSE(DocState(doc).Modified);
   EXPECT_EQ(ReadFileBytes(path), before);
 
   // Two paragraphs, and plain text.
-  doc.SetSelection(0, 6, 1, 6, 0);
+  DocSelection(doc).SetSelection(0, 6, 1, 6, 0);
   const std::string text = Folders.Path("work/part.txt");
   ASSERT_TRUE(SaveSelectionToFile(doc, text, dfPlainText));
   const std::string bytes = ReadFileBytes(text);
@@ -153,14 +161,14 @@ TEST_F(SelectionSaving, PlainTextAsksTheEncodingOnTheSelectedText) {
     lineBreaks = 2;
     return answer;
   });
-  const auto ownEncoding = doc.TextEncoding;
-  doc.SetSelection(1, 0, 1, 12, 0);
+  const auto ownEncoding = DocFiles(doc).TextEncoding;
+  DocSelection(doc).SetSelection(1, 0, 1, 12, 0);
   const std::string target = Folders.Path("work/asked.txt");
   answer = true;
   EXPECT_TRUE(SaveSelectionToFile(doc, target, dfPlainText));
   EXPECT_EQ(sample, u"Asked about.\r");
   EXPECT_EQ(ReadFileBytes(target).substr(0, 2), "\xFF\xFE") << "written in the encoding chosen";
-  EXPECT_EQ(doc.TextEncoding, ownEncoding);
+  EXPECT_EQ(DocFiles(doc).TextEncoding, ownEncoding);
   answer = false;
   const std::string cancelled = Folders.Path("work/cancelled.txt");
   EXPECT_FALSE(SaveSelectionToFile(doc, cancelled, dfPlainText));
@@ -173,7 +181,7 @@ TEST_F(SelectionSaving, SaveSelectionAsTitlesTheFileAndRemembersTheFormat) {
   TDoc& doc = Open("work/letter.rtf", {"Intro. Was it really done?! Yes."});
   GeneralOptions.SaveSelAsFmt = dfPlainText;
   // The selection starts inside the second sentence.
-  doc.SetSelection(0, 14, 0, 25, 0);
+  DocSelection(doc).SetSelection(0, 14, 0, 25, 0);
   const std::string target = Folders.Path("work/piece.rtf");
   std::string proposed;
   int32_t proposedType = 0;
@@ -190,24 +198,24 @@ TEST_F(SelectionSaving, SaveSelectionAsTitlesTheFileAndRemembersTheFormat) {
   EXPECT_NE(bytes.find("{\\title Was it really done}"), std::string::npos) << bytes;
   EXPECT_EQ(GeneralOptions.SaveSelAsFmt, dfRtf);
   // The document's own properties are as they were.
-  EXPECT_TRUE(doc.Properties.Title.empty());
-  EXPECT_FALSE(doc.Modified);
+  EXPECT_TRUE(DocInfo(doc).Properties.Title.empty());
+  EXPECT_FALSE(DocState(doc).Modified);
 }
 
 TEST_F(SelectionSaving, SaveSelectionAsRefusesTheFileOfAnOpenDocumentAndEnds) {
   TDoc& other = Open("work/other.rtf", {"Other text."});
-  const std::string before = ReadFileBytes(other.FilePath);
+  const std::string before = ReadFileBytes(DocFiles(other).FilePath);
   TDoc& doc = Open("work/mine.rtf", {"Mine."});
-  doc.SetSelection(0, 0, 0, 4, 0);
+  DocSelection(doc).SetSelection(0, 0, 0, 4, 0);
   // The dialog's own question about replacing the file, then the refusal.
   TMessageBoxScript::Instance().Begin({idYes, idOK});
-  TFileDialogScript::Instance().Push(Choose(other.FilePath));
+  TFileDialogScript::Instance().Push(Choose(DocFiles(other).FilePath));
   TFileDialogScript::Instance().Push(Cancel());
   SaveSelectionAs(doc);
   EXPECT_EQ(TFileDialogScript::Instance().Runs(), 1);
   ASSERT_EQ(ShownTexts().size(), 2u);
   EXPECT_EQ(ShownTexts()[1], Format(Txt(txtCannotOverwriteOpenDocument), {std::string("other.rtf")}));
-  EXPECT_EQ(ReadFileBytes(other.FilePath), before);
+  EXPECT_EQ(ReadFileBytes(DocFiles(other).FilePath), before);
 }
 
 TEST_F(SelectionSaving, ClipNamesComeFromTheSentenceTheSelectionStartsIn) {
@@ -226,7 +234,7 @@ TEST_F(SelectionSaving, ClipNamesComeFromTheSentenceTheSelectionStartsIn) {
   };
   for (const TCase& c : cases) {
     TDoc& doc = Open("work/name.rtf", {c.Text});
-    doc.SetSelection(0, c.From, 0, c.To, 0);
+    DocSelection(doc).SetSelection(0, c.From, 0, c.To, 0);
     EXPECT_EQ(ClipNameFromSelection(doc), c.Name) << c.Text;
     D().CloseDocument(&doc, false);
   }
@@ -234,7 +242,7 @@ TEST_F(SelectionSaving, ClipNamesComeFromTheSentenceTheSelectionStartsIn) {
 
 TEST_F(SelectionSaving, ADocumentClipIsKeptInsideTheClipLibrary) {
   TDoc& doc = Open("work/source.rtf", {"Greeting text. More."});
-  doc.SetSelection(0, 0, 0, 14, 0);
+  DocSelection(doc).SetSelection(0, 0, 0, 14, 0);
   const std::string root = GetClipLibrary().RootPath();
   fs::create_directories(root + "Letters");
   std::string proposedFolder, proposedName;
@@ -260,7 +268,7 @@ TEST_F(SelectionSaving, ADocumentClipIsKeptInsideTheClipLibrary) {
 
   // The next clip starts in that folder; a selection without text is
   // named "Clip 1".
-  doc.SetSelection(0, 14, 0, 15, 0);
+  DocSelection(doc).SetSelection(0, 14, 0, 15, 0);
   TFileDialogScript::Instance().Push([&](TRunningFileDialog& d) {
     proposedFolder = d.CurrentFolder();
     proposedName = d.FileNameText();
@@ -276,8 +284,8 @@ TEST_F(SelectionSaving, ADocumentClipIsKeptInsideTheClipLibrary) {
 TEST_F(SelectionSaving, CellsAreFiledAsATableClip) {
   TDoc& doc =
       Open("work/table.rtf", {"Before.", "\\trowd\\cellx2000\\cellx4000\\intbl Aa\\cell Bb\\cell\\row", "After."});
-  doc.SetSelection(1, 0, 2, 2, 0);
-  ASSERT_TRUE(doc.IsCellSelection(*doc.Selection));
+  DocSelection(doc).SetSelection(1, 0, 2, 2, 0);
+  ASSERT_TRUE(DocSelection(doc).IsCellSelection(*DocSelection(doc).Selection));
   const std::string root = GetClipLibrary().RootPath();
   fs::create_directories(root + "Letters");
   ClipLibraryOptions.AddTextClipRecentFolder = u"Letters";
@@ -293,7 +301,7 @@ TEST_F(SelectionSaving, CellsAreFiledAsATableClip) {
   EXPECT_EQ(ClipLibraryOptions.AddTextClipRecentFolder, u"Letters");
 
   // Text in one cell is no table clip.
-  doc.SetSelection(1, 0, 1, 2, 0);
+  DocSelection(doc).SetSelection(1, 0, 1, 2, 0);
   TFileDialogScript::Instance().Push([&](TRunningFileDialog& d) {
     proposedFolder = d.CurrentFolder();
     d.Reject();
@@ -304,7 +312,7 @@ TEST_F(SelectionSaving, CellsAreFiledAsATableClip) {
 
 TEST_F(SelectionSaving, ALinkOutOfTheLibraryIsNoPlaceForAClip) {
   TDoc& doc = Open("work/source.rtf", {"Linked."});
-  doc.SetSelection(0, 0, 0, 6, 0);
+  DocSelection(doc).SetSelection(0, 0, 0, 6, 0);
   const std::string root = GetClipLibrary().RootPath();
   fs::create_directories(root);
   fs::create_directories(Folders.Path("elsewhere"));
@@ -327,15 +335,15 @@ struct PictureSaving : SelectionSaving {
     std::vector<std::string> paragraphs;
     for (int i = 0; i < count; ++i) paragraphs.push_back(pict);
     Doc = &Open("work/pictures.rtf", paragraphs);
-    ASSERT_EQ(Doc->Shapes.size(), static_cast<size_t>(count));
-    Doc->SelectedShapes.clear();
-    for (auto& shape : Doc->Shapes) Doc->SelectedShapes.push_back(shape.get());
+    ASSERT_EQ(DocObjects(*Doc).Shapes.size(), static_cast<size_t>(count));
+    DocObjects(*Doc).SelectedShapes.clear();
+    for (auto& shape : DocObjects(*Doc).Shapes) DocObjects(*Doc).SelectedShapes.push_back(shape.get());
   }
 };
 
 TEST_F(PictureSaving, EachPictureTypeIsWrittenOrRefused) {
   OpenPictures(1);
-  TShape& picture = *Doc->Shapes.front();
+  TShape& picture = *DocObjects(*Doc).Shapes.front();
   struct TCase {
     int Kind;
     const char* Start;  // the file's first bytes; null when refused
@@ -370,7 +378,7 @@ TEST_F(PictureSaving, PicturesAfterTheFirstTakeTheNextNumbersOfItsName) {
     proposed = d.FileNameText();
     Choose(Folders.Path("work/shot007.png"))(d);
   });
-  SaveSelectedPictures(Doc->SelectedShapes);
+  SaveSelectedPictures(DocObjects(*Doc).SelectedShapes);
   EXPECT_EQ(proposed, "Img1.png");
   EXPECT_EQ(TFileDialogScript::Instance().Runs(), 1);
   for (const char* name : {"shot007.png", "shot008.png", "shot010.png"})
@@ -382,12 +390,12 @@ TEST_F(PictureSaving, PicturesAfterTheFirstTakeTheNextNumbersOfItsName) {
   EXPECT_EQ(GeneralOptions.SavePicDigits, 3);
 
   // The next Save As proposes the number after the last one.
-  Doc->SelectedShapes.resize(1);
+  DocObjects(*Doc).SelectedShapes.resize(1);
   TFileDialogScript::Instance().Push([&](TRunningFileDialog& d) {
     proposed = d.FileNameText();
     d.Reject();
   });
-  SaveSelectedPictures(Doc->SelectedShapes);
+  SaveSelectedPictures(DocObjects(*Doc).SelectedShapes);
   EXPECT_EQ(proposed, "shot011.png");
 }
 

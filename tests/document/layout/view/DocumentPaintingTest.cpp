@@ -4,6 +4,12 @@
 #include "document/layout/paint/ServiceBitmap.h"
 #include "document/layout/paint/SpotlightArea.h"
 #include "document/layout/render/Direct2D.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/CompoundFragment.h"
@@ -41,7 +47,7 @@ class DocumentPaintingTest : public TLaidOutDocTest {
       picture = *onto;
     else
       picture.Fill(Marker);
-    doc.PaintDocument(&picture.Canvas(), fragment);
+    DocView(doc).PaintDocument(&picture.Canvas(), fragment);
     return picture;
   }
   int32_t SavedTxtRender = 0;
@@ -101,9 +107,9 @@ TEST_F(DocumentPaintingTest, AScrolledViewLeavesNothingOfTheLastPaintOnTheDesk) 
   Arrange(doc, 50);
   const TPoint origins[] = {{0, 0}, {37, 53}, {-20, 0}, {0, 250}, {110, 4}};
   for (const TPoint& origin : origins) {
-    doc.ViewOrigin = origins[0];
+    DocView(doc).ViewOrigin = origins[0];
     (void)Paint(doc);
-    doc.ViewOrigin = origin;
+    DocView(doc).ViewOrigin = origin;
     const TBitmap after = Paint(doc);
     CreateServiceBitmap(400, 300);
     const TBitmap fresh = Paint(doc);
@@ -146,15 +152,15 @@ TEST_F(DocumentPaintingTest, PaintingPaginatesOnlyAsFarAsTheLastVisiblePage) {
   for (int i = 0; i < 20; ++i) text += "p" + std::to_string(i) + "{page}\n";
   TDoc& doc = Build(text + "end", 240, 300);
   GeneralOptions.FlagsDOff |= 0x02;
-  doc.ArrangePages();
+  DocView(doc).ArrangePages();
   Paint(doc);
   // Rows of 200 pixels and a gap: the window of 300 shows two pages.
   EXPECT_EQ(GetPageCount(doc), 2);
   EXPECT_FALSE(IsPaginationComplete(doc));
-  doc.ViewOrigin.Y = 1000;
-  doc.ArrangePages();
+  DocView(doc).ViewOrigin.Y = 1000;
+  DocView(doc).ArrangePages();
   Paint(doc);
-  EXPECT_EQ(GetPageCount(doc), doc.GetLastVisiblePage() + 1);
+  EXPECT_EQ(GetPageCount(doc), DocView(doc).GetLastVisiblePage() + 1);
   EXPECT_LT(GetPageCount(doc), 21);
 }
 
@@ -170,7 +176,7 @@ TEST_F(DocumentPaintingTest, HeaderLabelsNameTheirKindOfPage) {
   };
   for (const TCase& c : cases) {
     TDoc& doc = Build("a{page}\nb{page}\nc\n#headers\n{<h:5}h{>h}");
-    TSection& s = *doc.GetSection(0);
+    TSection& s = *DocSections(doc).GetSection(0);
     s.HeadersFooters[hfHeader] = s.HeadersFooters[hfFirstHeader] = s.HeadersFooters[hfEvenHeader] = &Doc->Field("h");
     s.PageParams.TitlePage = c.TitlePage;
     s.PageParams.OddEvenHeaders = c.OddEven;
@@ -190,12 +196,12 @@ TEST_F(DocumentPaintingTest, ALaterSectionShowingAnEarlierHeaderIsLabelledSameAs
   TDoc& doc = Build("a{sect=" + std::to_string(second->Handle()) + "}\nb\n#headers\n{<h:5}h{>h}");
   // The section ended by the break comes first.
   second->Doc = &doc;
-  doc.Sections->Insert(0, second);
-  doc.SetMode(mfSectionTableDirty, true);
-  doc.UpdateSectionTable();
-  second->PageParams = doc.GetSection(1)->PageParams;
+  DocSections(doc).Sections->Insert(0, second);
+  DocCore(doc).SetMode(mfSectionTableDirty, true);
+  DocSections(doc).UpdateSectionTable();
+  second->PageParams = DocSections(doc).GetSection(1)->PageParams;
   second->Props.BreakKind = sbNextPage;
-  doc.GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
+  DocSections(doc).GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
   PaginateAll(doc);
   ASSERT_EQ(GetPageCount(doc), 2);
   bool same = true;
@@ -208,7 +214,7 @@ TEST_F(DocumentPaintingTest, ALaterSectionShowingAnEarlierHeaderIsLabelledSameAs
 TEST_F(DocumentPaintingTest, LabelsAppearOnlyWhileHeadersAndFootersAreEdited) {
   TextFont = FindFontByName(u"Arial", DEFAULT_CHARSET)->Handle;
   TDoc& doc = Build("body text\n#headers\n{<h:5}head{>h}", 240, 240);
-  doc.GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
+  DocSections(doc).GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
   GeneralOptions.FlagsDOff |= 0x02;
   Arrange(doc, 100);
   TPage& page = *GetPage(doc, 0);
@@ -217,8 +223,8 @@ TEST_F(DocumentPaintingTest, LabelsAppearOnlyWhileHeadersAndFootersAreEdited) {
   // pixels into the page at y 10).
   const TRect above = Rect(10, 10, 120, 20);
   EXPECT_EQ(CountDark(Paint(doc), above), 0);
-  doc.EditedHeaderFooter = &Doc->Field("h");
-  doc.EditedPage = 1;  // edited on another page: this page lays it out itself
+  DocSections(doc).EditedHeaderFooter = &Doc->Field("h");
+  DocSections(doc).EditedPage = 1;  // edited on another page: this page lays it out itself
   TPar& header = Doc->Par(1);
   const int32_t lines = header.GetLineCount();
   void* firstLine = lines > 0 ? header.Lines->Items(0) : nullptr;
@@ -232,7 +238,7 @@ TEST_F(DocumentPaintingTest, LabelsAppearOnlyWhileHeadersAndFootersAreEdited) {
   // The header's own text is laid out and painted for the page.
   EXPECT_GT(CountColor(edited, Rect(30, 20, 60, 40), 0xFFFFFF), 0);
   EXPECT_LT(CountColor(edited, Rect(30, 20, 60, 40), 0xFFFFFF), 30 * 20);
-  doc.EditedHeaderFooter = nullptr;
+  DocSections(doc).EditedHeaderFooter = nullptr;
 }
 
 TEST_F(DocumentPaintingTest, TheTableUnderTheMouseShowsItsHandlesInRed) {
@@ -249,13 +255,13 @@ TEST_F(DocumentPaintingTest, TheTableUnderTheMouseShowsItsHandlesInRed) {
     return n;
   };
   EXPECT_EQ(reds(Paint(doc)), 0);
-  doc.GetGeometry().TableUnderMouse = 1;
+  DocView(doc).GetGeometry().TableUnderMouse = 1;
   const int handles = reds(Paint(doc));
   EXPECT_GT(handles, 20);
   // Hovering the insertion of a row: a marker square left of the first row
   // and a guide across it.
-  TViewGeometry& g = doc.GetGeometry();
-  const TRect* page = doc.GetPageScreenRect(0);
+  TViewGeometry& g = DocView(doc).GetGeometry();
+  const TRect* page = DocView(doc).GetPageScreenRect(0);
   const int32_t rowMiddle = page->Top + 20 + 20 + 10;  // the second line, below "intro"
   g.InsertHoverKind = 1;
   g.InsertMarker = Rect(page->Left + 4, rowMiddle - 6, page->Left + 16, rowMiddle + 6);
@@ -267,7 +273,7 @@ TEST_F(DocumentPaintingTest, TheTableUnderTheMouseShowsItsHandlesInRed) {
   EXPECT_EQ(GetRValue(hovered.Pixel(page->Left + 150, rowMiddle - 2)), 255);
   EXPECT_EQ(GetGValue(hovered.Pixel(page->Left + 150, rowMiddle - 2)), 0);
   g.InsertHoverKind = 0;
-  doc.GetGeometry().TableUnderMouse = -1;
+  DocView(doc).GetGeometry().TableUnderMouse = -1;
 }
 
 TEST_F(DocumentPaintingTest, SelectedShapesShowTheirFrameHandlesAndAnchorSymbol) {
@@ -276,15 +282,15 @@ TEST_F(DocumentPaintingTest, SelectedShapesShowTheirFrameHandlesAndAnchorSymbol)
   GeneralOptions.FlagsDOff |= 0x02;
   Arrange(doc, 100);  // the page at (10, 10)
   TShape* shape = new TShape(&doc);
-  doc.AddShape(shape);
+  DocObjects(doc).AddShape(shape);
   shape->Props.WrapKind = wkSquare;
-  shape->AnchorPar = doc.GetPar(0);
+  shape->AnchorPar = DocCore(doc).GetPar(0);
   shape->Rectangle = Rect(1500, 1500, 2400, 2400);  // pixels 110 to 170 on the window
   TPage& page = *GetPage(doc, 0);
   page.Shapes->Add(shape);
   const TBitmap plain = Paint(doc);
-  EXPECT_EQ(doc.GetGeometry().AnchorMarker, TRect{});
-  doc.SelectedShapes = {shape};
+  EXPECT_EQ(DocView(doc).GetGeometry().AnchorMarker, TRect{});
+  DocObjects(doc).SelectedShapes = {shape};
   const TBitmap selected = Paint(doc);
   // The top-left handle: framed in the text colour, filled with the page's.
   EXPECT_EQ(selected.Pixel(110, 110), clBlack);
@@ -293,7 +299,7 @@ TEST_F(DocumentPaintingTest, SelectedShapesShowTheirFrameHandlesAndAnchorSymbol)
   // The selection frame just outside the rectangle, halfway down its left.
   EXPECT_NE(selected.Pixel(109, 140), plain.Pixel(109, 140));
   // The anchor symbol stands left of the anchor paragraph's first line.
-  const TRect marker = doc.GetGeometry().AnchorMarker;
+  const TRect marker = DocView(doc).GetGeometry().AnchorMarker;
   EXPECT_EQ(marker.Right - marker.Left, AnchorSymbolWidth);
   EXPECT_LT(marker.Left, 30);
   EXPECT_GE(marker.Top, 30);
@@ -304,14 +310,14 @@ TEST_F(DocumentPaintingTest, SelectedShapesShowTheirFrameHandlesAndAnchorSymbol)
   EXPECT_GT(inverted, 10);
   // While a drag takes the anchor to the second paragraph, the symbol
   // stands at that paragraph's line; afterwards back at the anchor.
-  doc.GetGeometry().AnchorTargetPar = 1;
+  DocView(doc).GetGeometry().AnchorTargetPar = 1;
   (void)Paint(doc);
-  const TRect target = doc.GetGeometry().AnchorMarker;
+  const TRect target = DocView(doc).GetGeometry().AnchorMarker;
   EXPECT_EQ(target.Left, marker.Left);
   EXPECT_GT(target.Top, marker.Top + 5);
-  doc.GetGeometry().AnchorTargetPar = -1;
+  DocView(doc).GetGeometry().AnchorTargetPar = -1;
   (void)Paint(doc);
-  EXPECT_EQ(doc.GetGeometry().AnchorMarker, marker);
+  EXPECT_EQ(DocView(doc).GetGeometry().AnchorMarker, marker);
   // Its wrap points edited: red edges along the square and a dark square
   // on each vertex instead of the sizing handles.
   auto reds = [](const TBitmap& b, const TRect& r) {
@@ -324,14 +330,14 @@ TEST_F(DocumentPaintingTest, SelectedShapesShowTheirFrameHandlesAndAnchorSymbol)
     return n;
   };
   EXPECT_EQ(reds(selected, Rect(120, 105, 160, 115)), 0);
-  doc.GetGeometry().WrapEditShape = shape;
+  DocView(doc).GetGeometry().WrapEditShape = shape;
   const TBitmap wrap = Paint(doc);
   EXPECT_GT(reds(wrap, Rect(120, 105, 160, 115)), 5);
   EXPECT_EQ(wrap.Pixel(170, 170), clBlack);
   EXPECT_EQ(wrap.Pixel(172, 172), clBlack);
-  doc.GetGeometry().WrapEditShape = nullptr;
+  DocView(doc).GetGeometry().WrapEditShape = nullptr;
   page.Shapes->Clear();
-  doc.SelectedShapes.clear();
+  DocObjects(doc).SelectedShapes.clear();
 }
 
 TEST_F(DocumentPaintingTest, AShapeOfAWhollySelectedParagraphIsDrawnAsSelected) {
@@ -340,19 +346,19 @@ TEST_F(DocumentPaintingTest, AShapeOfAWhollySelectedParagraphIsDrawnAsSelected) 
   GeneralOptions.FlagsDOff |= 0x02;
   Arrange(doc, 100);
   TShape* shape = new TShape(&doc);
-  doc.AddShape(shape);
+  DocObjects(doc).AddShape(shape);
   shape->Props.WrapKind = wkSquare;
-  shape->AnchorPar = doc.GetPar(0);
+  shape->AnchorPar = DocCore(doc).GetPar(0);
   shape->Rectangle = Rect(1500, 1500, 2400, 2400);
   TPage& page = *GetPage(doc, 0);
   page.Shapes->Add(shape);
   const TBitmap plain = Paint(doc);
-  doc.Selection->SetCount(0);
-  doc.Selection->Add(0, 0, 1, 0);
+  DocSelection(doc).Selection->SetCount(0);
+  DocSelection(doc).Selection->Add(0, 0, 1, 0);
   const TBitmap selected = Paint(doc);
   // The enlarged rectangle is blended with the selection colour.
   EXPECT_NE(selected.Pixel(140, 140), plain.Pixel(140, 140));
-  EXPECT_EQ(doc.GetGeometry().HighlightedShapes.size(), 1u);
+  EXPECT_EQ(DocView(doc).GetGeometry().HighlightedShapes.size(), 1u);
   // A partial repaint of such a page paints it whole.
   TCompoundFragment* changed = AcquireFragment();
   changed->SetCount(0);
@@ -362,14 +368,14 @@ TEST_F(DocumentPaintingTest, AShapeOfAWhollySelectedParagraphIsDrawnAsSelected) 
   const TBitmap partial = Paint(doc, changed, &marked);
   ReleaseFragment(changed);
   EXPECT_EQ(CountColor(partial, Rect(10, 10, 210, 210), Marker), 0);
-  doc.Selection->SetCount(0);
-  doc.Selection->Add(0, 0, 0, 0);
+  DocSelection(doc).Selection->SetCount(0);
+  DocSelection(doc).Selection->Add(0, 0, 0, 0);
   page.Shapes->Clear();
 }
 
 // The Spotlight source of the test: the second paragraph.
 bool SecondParagraph(TDoc& doc, TTextRange& range) {
-  MakeParRange(range, 1, 0, doc.GetParLength(1));
+  MakeParRange(range, 1, 0, DocCore(doc).GetParLength(1));
   return true;
 }
 
@@ -385,7 +391,7 @@ TEST_F(DocumentPaintingTest, SpotlightGreysEverythingOutsideItsText) {
   ViewOptions.Spotlight = soDimLevels[2];  // strong, no blur
   ViewOptions.SpotlightH = 0;
   const TBitmap plain = Paint(doc);
-  doc.Spotlight = 1;
+  DocView(doc).Spotlight = 1;
   const TBitmap lit = Paint(doc);
   TRect area;
   TTextRange range;
@@ -405,17 +411,17 @@ TEST_F(DocumentPaintingTest, SpotlightGreysEverythingOutsideItsText) {
   ASSERT_TRUE(GetSpotlightArea(doc, range, 100, tall));
   EXPECT_EQ(tall.Bottom - tall.Top, 100);
   EXPECT_EQ((tall.Top + tall.Bottom) / 2, middle);
-  doc.Spotlight = 0;
+  DocView(doc).Spotlight = 0;
 }
 
 TEST_F(DocumentPaintingTest, AScheduledRepaintKeepsItsDueTime) {
   TScopedManualClock clock(5000);
   TDoc& doc = Build("x");
-  doc.ScheduleRepaint(250);
-  EXPECT_TRUE(doc.Mode(mfRepaintPending));
-  EXPECT_EQ(doc.GetGeometry().RepaintDue, 5250u);
-  doc.ScheduleRepaint(0);
-  EXPECT_EQ(doc.GetGeometry().RepaintDue, 0u);
+  DocView(doc).ScheduleRepaint(250);
+  EXPECT_TRUE(DocCore(doc).Mode(mfRepaintPending));
+  EXPECT_EQ(DocView(doc).GetGeometry().RepaintDue, 5250u);
+  DocView(doc).ScheduleRepaint(0);
+  EXPECT_EQ(DocView(doc).GetGeometry().RepaintDue, 0u);
 }
 
 TEST_F(DocumentPaintingTest, SelectedTextIsBlendedWithTheSelectionColour) {
@@ -424,8 +430,8 @@ TEST_F(DocumentPaintingTest, SelectedTextIsBlendedWithTheSelectionColour) {
   GeneralOptions.FlagsDOff |= 0x02;
   Arrange(doc, 100);
   const TBitmap plain = Paint(doc);
-  doc.Selection->SetCount(0);
-  doc.Selection->Add(0, 0, 0, 8);
+  DocSelection(doc).Selection->SetCount(0);
+  DocSelection(doc).Selection->Add(0, 0, 0, 8);
   const TBitmap selected = Paint(doc);
   // The selected words (from the left margin, 20 pixels in, at y 30 to
   // 50) change colour; the page beyond them does not.
@@ -433,8 +439,8 @@ TEST_F(DocumentPaintingTest, SelectedTextIsBlendedWithTheSelectionColour) {
   for (int32_t x = 32; x < 90; ++x) changed += plain.Pixel(x, 40) != selected.Pixel(x, 40);
   EXPECT_GT(changed, 40);
   EXPECT_EQ(plain.Pixel(150, 40), selected.Pixel(150, 40));
-  doc.Selection->SetCount(0);
-  doc.Selection->Add(0, 0, 0, 0);
+  DocSelection(doc).Selection->SetCount(0);
+  DocSelection(doc).Selection->Add(0, 0, 0, 0);
 }
 
 }  // namespace

@@ -1,3 +1,7 @@
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocView.h"
 #include "tests/support/LaidOutDocFixture.h"
 
 namespace {
@@ -65,7 +69,7 @@ TEST_F(ViewGeometryTest, PrintLayoutPlacesPagesInRowsByZoomAndFitMode) {
     TDoc& doc = Build(ThreePages);
     Arrange(doc, c.Zoom, vmPrintLayout, c.Fit);
     EXPECT_EQ(PageRects(doc), c.Pages) << c.Name;
-    const TViewGeometry& g = doc.GetGeometry();
+    const TViewGeometry& g = DocView(doc).GetGeometry();
     EXPECT_EQ(g.Canvas, c.Canvas) << c.Name;
     EXPECT_EQ(g.VScrollMax, c.Canvas.cy) << c.Name;
     EXPECT_EQ(g.HScrollMax, c.Canvas.cx) << c.Name;
@@ -92,11 +96,11 @@ TEST_F(ViewGeometryTest, TheTitlePageAloneShiftsTheVisiblePages) {
   TDoc& doc = Build(ThreePages, 800, 150);
   Arrange(doc, 100, vmPrintLayout, zfTwoPages);
   // Row 0 holds the empty slot and page 0, row 1 pages 1 and 2.
-  EXPECT_EQ(doc.GetFirstVisiblePage(), 0);
-  EXPECT_EQ(doc.GetLastVisiblePage(), 0);
-  doc.ViewOrigin.Y = 230;
-  EXPECT_EQ(doc.GetFirstVisiblePage(), 1);
-  EXPECT_EQ(doc.GetLastVisiblePage(), 2);
+  EXPECT_EQ(DocView(doc).GetFirstVisiblePage(), 0);
+  EXPECT_EQ(DocView(doc).GetLastVisiblePage(), 0);
+  DocView(doc).ViewOrigin.Y = 230;
+  EXPECT_EQ(DocView(doc).GetFirstVisiblePage(), 1);
+  EXPECT_EQ(DocView(doc).GetLastVisiblePage(), 2);
 }
 
 TEST_F(ViewGeometryTest, VisiblePagesFollowTheViewOrigin) {
@@ -113,37 +117,37 @@ TEST_F(ViewGeometryTest, VisiblePagesFollowTheViewOrigin) {
       {5000, 2, 2, 2},  // past the canvas: the last row
   };
   for (const auto& c : cases) {
-    doc.ViewOrigin.Y = c.Y;
-    EXPECT_EQ(doc.GetFirstVisiblePage(), c.First) << c.Y;
-    EXPECT_EQ(doc.GetLastVisiblePage(), c.Last) << c.Y;
-    EXPECT_EQ(doc.GetBestVisiblePage(), c.Best) << c.Y;
+    DocView(doc).ViewOrigin.Y = c.Y;
+    EXPECT_EQ(DocView(doc).GetFirstVisiblePage(), c.First) << c.Y;
+    EXPECT_EQ(DocView(doc).GetLastVisiblePage(), c.Last) << c.Y;
+    EXPECT_EQ(DocView(doc).GetBestVisiblePage(), c.Best) << c.Y;
   }
 }
 
 TEST_F(ViewGeometryTest, WithoutBuiltPagesTheCanvasHoldsOnePageOfTheFirstSection) {
   TDoc& doc = Build(ThreePages, 100, 100);
-  doc.ArrangePages();
+  DocView(doc).ArrangePages();
   ASSERT_EQ(GetPageCount(doc), 0);
-  const TRect* estimated = doc.GetPageScreenRect(0);
+  const TRect* estimated = DocView(doc).GetPageScreenRect(0);
   ASSERT_NE(estimated, nullptr);
   EXPECT_EQ(*estimated, Rect(10, 10, 210, 210));
-  EXPECT_EQ(doc.GetGeometry().Canvas, (TSize{220, 220}));
+  EXPECT_EQ(DocView(doc).GetGeometry().Canvas, (TSize{220, 220}));
   // Pages past the estimate answer with the last estimated rectangle.
-  EXPECT_EQ(*doc.GetPageScreenRect(7), Rect(10, 10, 210, 210));
+  EXPECT_EQ(*DocView(doc).GetPageScreenRect(7), Rect(10, 10, 210, 210));
 }
 
 TEST_F(ViewGeometryTest, AnIncompletePaginationEstimatesThePagesAfterTheBuiltOnes) {
   TDoc& doc = Build("aa{page}\nbb{page}\ncc{page}\ndd", 100, 100);
-  doc.ArrangePages();  // the canvas of one estimated page: 220 high
+  DocView(doc).ArrangePages();  // the canvas of one estimated page: 220 high
   Paginate(doc, 0, 0);
   ASSERT_EQ(GetPageCount(doc), 1);
-  doc.ArrangePages();
+  DocView(doc).ArrangePages();
   // The built page stands first; page 1 is estimated below it, as big as
   // the largest page, and the arrangement stops past the old canvas.
   EXPECT_EQ(GetPage(doc, 0)->Pixels, Rect(10, 10, 210, 210));
-  EXPECT_EQ(*doc.GetPageScreenRect(1), Rect(10, 220, 210, 420));
-  EXPECT_EQ(doc.GetGeometry().LastEstimated, 1);
-  EXPECT_EQ(doc.GetGeometry().Canvas.cy, 430);
+  EXPECT_EQ(*DocView(doc).GetPageScreenRect(1), Rect(10, 220, 210, 420));
+  EXPECT_EQ(DocView(doc).GetGeometry().LastEstimated, 1);
+  EXPECT_EQ(DocView(doc).GetGeometry().Canvas.cy, 430);
 }
 
 TEST_F(ViewGeometryTest, DraftPagesTouchAndStandAtTheSideMargin) {
@@ -154,20 +158,20 @@ TEST_F(ViewGeometryTest, DraftPagesTouchAndStandAtTheSideMargin) {
   Arrange(doc, 100, vmDraft);
   const std::vector<TRect> pages = PageRects(doc);
   ASSERT_EQ(pages.size(), 2u);
-  const int32_t side = doc.TwipsToPixelsX(doc.ComputeDocWidth().SideMargin);
+  const int32_t side = DocView(doc).TwipsToPixelsX(DocView(doc).ComputeDocWidth().SideMargin);
   EXPECT_EQ(side, 36);
   EXPECT_EQ(pages[0].Left, side);
   EXPECT_EQ(pages[0].Top, 10);  // the gap before the first row
   EXPECT_EQ(pages[1].Top, pages[0].Bottom);
   EXPECT_EQ(pages[1].Left, side);
   // The canvas is as wide as the window (wider than the margins and text).
-  EXPECT_EQ(doc.GetGeometry().Canvas.cx, 800);
+  EXPECT_EQ(DocView(doc).GetGeometry().Canvas.cx, 800);
 }
 
 TEST_F(ViewGeometryTest, HiddenWhiteSpaceStandsPagesTwoPixelsApart) {
   ViewOptions.Flags |= vfHideWhiteSpace;
   TDoc& doc = Build("aa{page}\nbb{page}\ncc\n#headers\n{<h:5}head{>h}");
-  doc.GetSection(0)->HeadersFooters[1] = &Doc->Field("h");
+  DocSections(doc).GetSection(0)->HeadersFooters[1] = &Doc->Field("h");
   GeneralOptions.FlagsDOff |= 0x02;  // one column of pages
   Arrange(doc, 100);
   const std::vector<TRect> pages = PageRects(doc);
@@ -204,46 +208,46 @@ TEST_F(ViewGeometryTest, TheCaretScrollModeLeavesRoomAboveAndBelowThePages) {
     TDoc& doc = Build("aa{page}\nbb", 200, 400);
     Arrange(doc, 100);
     EXPECT_EQ(GetPage(doc, 0)->Pixels.Top, c.Top) << c.Mode;
-    EXPECT_EQ(doc.GetGeometry().Canvas.cy, c.CanvasHeight) << c.Mode;
+    EXPECT_EQ(DocView(doc).GetGeometry().Canvas.cy, c.CanvasHeight) << c.Mode;
   }
 }
 
 TEST_F(ViewGeometryTest, TheOriginStaysOnTheCanvasAfterTheCanvasShrinks) {
   TDoc& doc = Build(ThreePages, 300, 300);
   Arrange(doc, 200);
-  doc.ViewOrigin = TPoint{400, 900};
+  DocView(doc).ViewOrigin = TPoint{400, 900};
   Arrange(doc, 100);  // one page a row: the canvas is 300 by 640
-  EXPECT_EQ(doc.ViewOrigin, (TPoint{0, 340}));
+  EXPECT_EQ(DocView(doc).ViewOrigin, (TPoint{0, 340}));
 }
 
 TEST_F(ViewGeometryTest, TheDocumentWidthTakesWideTablesAndTheWrappedWindow) {
   TDoc& doc = Build("intro\nA{cell}\nB{cell}\n{row -200 2000 5000}\nend");
-  const TDocWidth& w = doc.ComputeDocWidth();
+  const TDocWidth& w = DocView(doc).ComputeDocWidth();
   EXPECT_EQ(w.TextWidth, 2400);
   EXPECT_EQ(w.ContentWidth, 5200);  // the last cell's edge less the negative row start
-  EXPECT_EQ(w.SideMargin, doc.PixelsToTwips(36));
+  EXPECT_EQ(w.SideMargin, DocView(doc).PixelsToTwips(36));
   // Cached until invalidated.
-  doc.GetSection(0)->PageParams.TextWidth = 1000;
-  EXPECT_EQ(doc.ComputeDocWidth().TextWidth, 2400);
+  DocSections(doc).GetSection(0)->PageParams.TextWidth = 1000;
+  EXPECT_EQ(DocView(doc).ComputeDocWidth().TextWidth, 2400);
   // The draft view wrapped to the window: the window less the side margins.
-  doc.ViewMode = vmDraftWrapped;
-  doc.SetMode(mfDocWidthComputed, false);
-  const TDocWidth& wrapped = doc.ComputeDocWidth();
-  EXPECT_EQ(wrapped.TextWidth, doc.PixelsToTwips(800) - 2 * wrapped.SideMargin);
+  DocView(doc).ViewMode = vmDraftWrapped;
+  DocCore(doc).SetMode(mfDocWidthComputed, false);
+  const TDocWidth& wrapped = DocView(doc).ComputeDocWidth();
+  EXPECT_EQ(wrapped.TextWidth, DocView(doc).PixelsToTwips(800) - 2 * wrapped.SideMargin);
   EXPECT_EQ(wrapped.ContentWidth, wrapped.TextWidth);  // wider than the table
-  EXPECT_TRUE(doc.GetGeometry().WidthChanged);
+  EXPECT_TRUE(DocView(doc).GetGeometry().WidthChanged);
 }
 
 TEST_F(ViewGeometryTest, MirroredMarginsExchangeOnOddPages) {
   TDoc& doc = Build("x");
-  TPageParams& g = doc.GetSection(0)->PageParams;
+  TPageParams& g = DocSections(doc).GetSection(0)->PageParams;
   g.LeftMargin = 300;
   g.RightMargin = 600;
   g.MirrorMargins = 1;
   TPageMargins m;
-  doc.GetPageMargins(g, 0, m);
+  DocView(doc).GetPageMargins(g, 0, m);
   EXPECT_EQ((std::vector<int32_t>{m.Left, m.Right, m.LeftPx, m.RightPx}), (std::vector<int32_t>{300, 600, 20, 40}));
-  doc.GetPageMargins(g, 1, m);
+  DocView(doc).GetPageMargins(g, 1, m);
   EXPECT_EQ((std::vector<int32_t>{m.Left, m.Right, m.LeftPx, m.RightPx}), (std::vector<int32_t>{600, 300, 40, 20}));
 }
 
@@ -287,7 +291,7 @@ TEST_F(ViewGeometryTest, TheFontOfAFormatShrinksForScriptsAndSmallCapitals) {
     f[cpSize] = 20;
     f[cpScript] = c.Script;
     f[cpSmallCaps] = c.SmallCaps;
-    const TFormatFont font = doc.SelectFormatFont(f, c.Flags);
+    const TFormatFont font = DocView(doc).SelectFormatFont(f, c.Flags);
     ASSERT_NE(font.Font, nullptr);
     EXPECT_EQ(font.Size, c.Size) << c.Script << c.SmallCaps << c.Flags;
     EXPECT_EQ(font.SmallSize, c.SmallSize) << c.Script << c.SmallCaps << c.Flags;

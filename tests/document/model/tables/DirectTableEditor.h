@@ -3,7 +3,10 @@
 #pragma once
 #include <vector>
 
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/Documents.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/tables/RowDefinitionSwap.h"
 #include "document/model/tables/TableEditor.h"
@@ -11,9 +14,9 @@
 class TDirectTableEditor : public TTableEditor {
  public:
   bool DeleteParagraphs(TDoc& doc, int32_t first, int32_t last) override {
-    SawCheckFlags = doc.Mode(mfTableCheckSuspended) && doc.Mode(mfCheckingTable);
-    doc.DeletePars(first, last - first + 1);
-    doc.ClearTableCaches();
+    SawCheckFlags = DocCore(doc).Mode(mfTableCheckSuspended) && DocCore(doc).Mode(mfCheckingTable);
+    DocCore(doc).DeletePars(first, last - first + 1);
+    DocTables(doc).ClearTableCaches();
     return true;
   }
   bool SetRowDefinitions(TDoc& doc, const std::vector<TTableRow*>& rows,
@@ -21,7 +24,7 @@ class TDirectTableEditor : public TTableEditor {
     ++RowChanges;
     TRowDefinitionSwap swap;
     if (!swap.Capture(rows, defs)) return false;
-    swap.Exchange(doc);
+    swap.Exchange(DocTables(doc));
     return true;
   }
   bool SawCheckFlags = false;

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/tables/RowDefinitionSwap.h"
@@ -26,8 +29,8 @@ class TableCheck : public ::testing::Test {
 
   // Checks the table of paragraph par and describes the document after.
   std::string Check(TTestDoc& t, int32_t par = 0, int expected = 0) {
-    EXPECT_EQ(t.Doc().CheckTable(par), expected);
-    EXPECT_EQ(t.Doc().ModeStackDepth(), 0);
+    EXPECT_EQ(DocTables(t.Doc()).CheckTable(par), expected);
+    EXPECT_EQ(DocCore(t.Doc()).ModeStackDepth(), 0);
     t.ShowRowDefinitions = true;
     return t.DescribeAll();
   }
@@ -47,7 +50,7 @@ TEST_F(TableCheck, RowsOfContinuationCellsOnlyAreDeleted) {
   EXPECT_TRUE(Editor.SawCheckFlags);
   // A table that is fine is left alone.
   Editor.RowChanges = 0;
-  EXPECT_EQ(t.Doc().CheckTable(0), 0);
+  EXPECT_EQ(DocTables(t.Doc()).CheckTable(0), 0);
   EXPECT_EQ(Editor.RowChanges, 0);
 }
 
@@ -105,7 +108,7 @@ TEST_F(TableCheck, PaddingsBordersAndHeights) {
   r3.Cells[0].Borders[bsLeft].Width = 15;
   r3.Height = 0;
   r2.Height = 0;
-  EXPECT_EQ(t.Doc().CheckTable(0), 0);
+  EXPECT_EQ(DocTables(t.Doc()).CheckTable(0), 0);
 
   for (const TRowDefinition* d : {&r1, &r2, &r3, &r4, &r5}) EXPECT_TRUE(std::equal(pads, pads + 4, d->Padding));
   EXPECT_EQ(r1.Cells[0].Borders[bsBottom].Width, 60);
@@ -125,19 +128,19 @@ TEST_F(TableCheck, HeaderRowsRunFromTheTop) {
   u.Row("r1").Def.Header = 1;
   u.Row("r3").Def.Header = 1;
   u.Row("r4").Def.Header = 1;
-  u.Doc().CheckTable(0);
+  DocTables(u.Doc()).CheckTable(0);
   EXPECT_EQ(u.Row("r1").Def.Header, 1);
   EXPECT_EQ(u.Row("r2").Def.Header, 1);  // holds a continuation cell
   EXPECT_EQ(u.Row("r3").Def.Header, 1);  // kept: it follows a header row
   EXPECT_EQ(u.Row("r4").Def.Header, 1);
   u.Row("r2").Def.Header = 0;
-  u.Doc().CheckTable(0);
+  DocTables(u.Doc()).CheckTable(0);
   EXPECT_EQ(u.Row("r2").Def.Header, 1);
   // A gap ends the run.
   TTestDoc v("A{cell}\n{row:r1 0 1000}\nB{cell}\n{row:r2 0 1000}\nC{cell}\n{row:r3 0 1000}");
   v.Row("r1").Def.Header = 1;
   v.Row("r3").Def.Header = 1;
-  v.Doc().CheckTable(0);
+  DocTables(v.Doc()).CheckTable(0);
   EXPECT_EQ(v.Row("r1").Def.Header, 1);
   EXPECT_EQ(v.Row("r2").Def.Header, 0);
   EXPECT_EQ(v.Row("r3").Def.Header, 0);
@@ -148,23 +151,23 @@ TEST_F(TableCheck, SuspendedOrWithoutEditorNothingChanges) {
   TTestDoc t(d);
   t.ShowRowDefinitions = true;
   const std::string before = t.DescribeAll();
-  t.Doc().PushModeOn(mfTableCheckSuspended);
-  EXPECT_EQ(t.Doc().CheckTable(0), 0);
-  t.Doc().PopMode();
+  DocCore(t.Doc()).PushModeOn(mfTableCheckSuspended);
+  EXPECT_EQ(DocTables(t.Doc()).CheckTable(0), 0);
+  DocCore(t.Doc()).PopMode();
   EXPECT_EQ(t.DescribeAll(), before);
   SetTableEditor(nullptr);
-  EXPECT_EQ(t.Doc().CheckTable(0), 0);
+  EXPECT_EQ(DocTables(t.Doc()).CheckTable(0), 0);
   EXPECT_EQ(t.DescribeAll(), before);
-  EXPECT_EQ(t.Doc().ModeStackDepth(), 0);
+  EXPECT_EQ(DocCore(t.Doc()).ModeStackDepth(), 0);
   // The plan holds what an editor would be asked for.
   TTableCheckPlan plan;
-  t.Doc().PlanTableCheck(0, plan);
+  DocTables(t.Doc()).PlanTableCheck(0, plan);
   ASSERT_EQ(plan.DeletedRows.size(), 1u);
   EXPECT_EQ(plan.DeletedRows[0].First, 4);
   EXPECT_EQ(plan.DeletedRows[0].Last, 5);
   ASSERT_EQ(plan.Rows.size(), 1u);
   // 1442 is used by more rows (the deleted one included).
-  EXPECT_EQ(plan.Rows[0], t.Doc().GetTableRow(0));
+  EXPECT_EQ(plan.Rows[0], DocTables(t.Doc()).GetTableRow(0));
   EXPECT_EQ(plan.Defs[0].Cells[0].RightEdge, 1442);
 }
 
@@ -184,11 +187,11 @@ TEST_F(TableCheck, FillingTheWidthsOfATableReachesTheRowsThatWereThere) {
   // Never filled: the table is left to the layout.
   TTestDoc fresh("A{cell}\n{row:r 0 18000}");
   fresh.Row("r").Def.PreferredWidth = 5000;
-  fresh.Doc().FillTableWidths(0);
+  DocTables(fresh.Doc()).FillTableWidths(0);
   EXPECT_EQ(Editor.RowChanges, 0);
   EXPECT_EQ(fresh.Row("r").Def.Cells[0].RightEdge, 18000);
 
-  t.Doc().FillTableWidths(3);
+  DocTables(t.Doc()).FillTableWidths(3);
   EXPECT_EQ(Editor.RowChanges, 1);
   t.ShowRowDefinitions = true;
   // Scaled by 9000 / 18000, the widest row; b has no preferred width.
@@ -196,7 +199,7 @@ TEST_F(TableCheck, FillingTheWidthsOfATableReachesTheRowsThatWereThere) {
                                  "{row:b 0 2000}\n" + T + "D{cell}\n" + T + "{row:c 0 9000}\nafter");
   EXPECT_FALSE(RowWidthsNeedFilling({&a.Def, &b.Def, &c.Def}, 9000));
   // Filled once, it is left alone.
-  t.Doc().FillTableWidths(0);
+  DocTables(t.Doc()).FillTableWidths(0);
   EXPECT_EQ(Editor.RowChanges, 1);
 }
 
@@ -211,19 +214,19 @@ TEST(RowDefinitionSwap, KeepsOnlyChangedWordsAndExchangesBothWays) {
   ASSERT_TRUE(swap.Capture({&row}, {changed}));
   EXPECT_EQ(swap.WordCount(), 2);
   TTextRange range;
-  t.Doc().GetTableRange(0, range);  // fills the table cache
-  swap.Exchange(t.Doc());
-  EXPECT_TRUE(t.Doc().Tables.TableRanges.empty());
+  DocTables(t.Doc()).GetTableRange(0, range);  // fills the table cache
+  swap.Exchange(DocTables(t.Doc()));
+  EXPECT_TRUE(DocTables(t.Doc()).Tables.TableRanges.empty());
   EXPECT_EQ(row.Def.Cells[1].RightEdge, 2500);
   EXPECT_EQ(row.Def.Height, 400);
-  swap.Exchange(t.Doc());
+  swap.Exchange(DocTables(t.Doc()));
   EXPECT_EQ(row.Def.Cells[1].RightEdge, 2000);
   EXPECT_EQ(row.Def.Height, 0);
   // A new cell count travels with the words.
   TRowDefinition fewer = row.Def;
   ASSERT_TRUE(fewer.DeleteCell(0));
   ASSERT_TRUE(swap.Capture({&row}, {fewer}));
-  swap.Exchange(t.Doc());
+  swap.Exchange(DocTables(t.Doc()));
   EXPECT_EQ(row.Def.CellCount(), 1);
   EXPECT_EQ(row.Def.Cells[0].RightEdge, 2000);
 }

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/tables/TableCheck.h"
 #include "document/model/text/CompoundFragment.h"
 #include "tests/document/model/tables/DirectTableEditor.h"
@@ -36,12 +40,12 @@ class TableDeletion : public ::testing::Test {
   // mode; the document described after.
   std::string Delete(TTestDoc& t, std::vector<int32_t> pars, int mode) {
     TDoc& doc = t.Doc();
-    doc.Selection->SetCount(0);
-    for (int32_t p : pars) doc.Selection->Add(p, 0, p, 1);
+    DocSelection(doc).Selection->SetCount(0);
+    for (int32_t p : pars) DocSelection(doc).Selection->Add(p, 0, p, 1);
     TDeleteCellsPlan plan;
-    if (!doc.PlanDeleteCells(mode, plan)) return "refused";
-    doc.CarryOutDeleteCells(plan);
-    EXPECT_EQ(doc.ModeStackDepth(), 0);
+    if (!DocTables(doc).PlanDeleteCells(mode, plan)) return "refused";
+    DocTables(doc).CarryOutDeleteCells(plan);
+    EXPECT_EQ(DocCore(doc).ModeStackDepth(), 0);
     t.ShowRowDefinitions = true;
     return t.DescribeAll();
   }
@@ -100,10 +104,10 @@ TEST_F(TableDeletion, TheColumnBelowACellForShiftingUp) {
       "H{cell}\n{cell}\n{row 0 1000 2000^}\n"
       "I{cell}\nJ{cell}\n{row 0 1000 1998}");
   TDoc& doc = t.Doc();
-  EXPECT_EQ(doc.GetColumnBelow(1), (std::vector<int32_t>{4, 9, 15}));
-  EXPECT_EQ(doc.GetColumnBelow(0), (std::vector<int32_t>{3, 11, 14}));
-  EXPECT_EQ(doc.GetColumnBelow(15), (std::vector<int32_t>{}));
-  EXPECT_EQ(doc.GetColumnBelow(2), (std::vector<int32_t>{}));  // a row end
+  EXPECT_EQ(DocTables(doc).GetColumnBelow(1), (std::vector<int32_t>{4, 9, 15}));
+  EXPECT_EQ(DocTables(doc).GetColumnBelow(0), (std::vector<int32_t>{3, 11, 14}));
+  EXPECT_EQ(DocTables(doc).GetColumnBelow(15), (std::vector<int32_t>{}));
+  EXPECT_EQ(DocTables(doc).GetColumnBelow(2), (std::vector<int32_t>{}));  // a row end
 }
 
 TEST_F(TableDeletion, RefusedRequests) {

@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "document/editing/formatruns/FormatRuns.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
@@ -23,7 +28,7 @@
 namespace {
 
 TAutoList* AddBullets(TDoc& doc) {
-  TAutoList* list = doc.AddAutoList(NewAutoList());
+  TAutoList* list = DocLists(doc).AddAutoList(NewAutoList());
   list->Simple = 1;
   for (TListLevel& level : list->Levels) {
     level.NumberType = ntBullet;
@@ -33,7 +38,7 @@ TAutoList* AddBullets(TDoc& doc) {
 }
 
 TAutoList* AddNumbers(TDoc& doc, bool simple) {
-  TAutoList* list = doc.AddAutoList(NewAutoList());
+  TAutoList* list = DocLists(doc).AddAutoList(NewAutoList());
   list->Simple = simple ? 1 : 0;
   for (int32_t n = 0; n < ListLevelCount; ++n) {
     list->Levels[n].NumberType = ntArabic;
@@ -44,8 +49,8 @@ TAutoList* AddNumbers(TDoc& doc, bool simple) {
 
 // A style of the document carrying a list (nil: none).
 int32_t AddStyle(TDoc& doc, const std::u16string& name, const TAutoList* list) {
-  const int32_t index = doc.Styles->AddStyle();
-  TStyle* style = doc.Styles->Style(index);
+  const int32_t index = DocFormats(doc).Styles->AddStyle();
+  TStyle* style = DocFormats(doc).Styles->Style(index);
   style->DisplayName = style->InternalName = name;
   if (list) {
     ParFormatSetProp(style->ParFormat, ppList, static_cast<int32_t>(list->Handle()));
@@ -55,9 +60,9 @@ int32_t AddStyle(TDoc& doc, const std::u16string& name, const TAutoList* list) {
 }
 
 void UseStyle(TDoc& doc, int32_t par, int32_t style) {
-  ParFormatSetProp(doc.GetPar(par)->Format, ppStyle, style);
-  if (const int32_t list = ParFormatGetProp(doc.Styles->Style(style)->ParFormat, ppList); list != 0)
-    doc.SetParList(par, TAutoList::FromHandle(static_cast<uint32_t>(list)), 0);
+  ParFormatSetProp(DocCore(doc).GetPar(par)->Format, ppStyle, style);
+  if (const int32_t list = ParFormatGetProp(DocFormats(doc).Styles->Style(style)->ParFormat, ppList); list != 0)
+    DocLists(doc).SetParList(par, TAutoList::FromHandle(static_cast<uint32_t>(list)), 0);
 }
 
 class ListsPane : public TDocWindowTest {
@@ -87,9 +92,9 @@ class ListsPane : public TDocWindowTest {
       StyleOnly->Levels[0].NumberType = ntUpperRoman;
       Heading = AddStyle(d, u"Heading", Outline);
       Numbered = AddStyle(d, u"Numbered", StyleOnly);
-      d.SetParList(0, Bullets, 0);
-      d.SetParList(1, Numbers, 0);
-      d.SetParList(2, Bullets, 0);
+      DocLists(d).SetParList(0, Bullets, 0);
+      DocLists(d).SetParList(1, Numbers, 0);
+      DocLists(d).SetParList(2, Bullets, 0);
       UseStyle(d, 3, Heading);
     });
   }
@@ -107,11 +112,11 @@ class ListsPane : public TDocWindowTest {
 
   static std::vector<int32_t> SelectedPars(TDoc& doc) {
     std::vector<int32_t> pars;
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-      const TTextRange& r = *doc.Selection->GetItem(i);
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
+      const TTextRange& r = *DocSelection(doc).Selection->GetItem(i);
       EXPECT_EQ(r.Start.Pos.Offset, 0);
       EXPECT_EQ(r.End.Pos.Par, r.Start.Pos.Par);
-      EXPECT_EQ(r.End.Pos.Offset, doc.GetParLength(r.End.Pos.Par)) << "the whole paragraph";
+      EXPECT_EQ(r.End.Pos.Offset, DocCore(doc).GetParLength(r.End.Pos.Par)) << "the whole paragraph";
       pars.push_back(r.Start.Pos.Par);
     }
     return pars;
@@ -173,7 +178,7 @@ TEST_F(ListsPane, AFilterThatMatchesNothingShowsTheDisabledNoListLine) {
   TAutoList* bullets = nullptr;
   TDoc& doc = Open("a\nb", 500, 400, [&](TDoc& d) {
     bullets = AddBullets(d);
-    d.SetParList(0, bullets, 0);
+    DocLists(d).SetParList(0, bullets, 0);
   });
   TListManager& pane = Show(doc, lmfOutline);
   ASSERT_EQ(pane.List()->Count(), 1);
@@ -200,7 +205,7 @@ TEST_F(ListsPane, ChangingOneLevelOfAShownListRedrawsIt) {
   pane.Refresh();
   EXPECT_EQ(pane.RebuildCount(), built + 1);
   // A paragraph that leaves a list through its style changes the usage.
-  doc.SetParList(1, nullptr, 0);
+  DocLists(doc).SetParList(1, nullptr, 0);
   pane.Refresh();
   EXPECT_EQ(pane.RebuildCount(), built + 2);
   EXPECT_EQ(pane.ShownLists(), (std::vector<TAutoList*>{Bullets, Outline, StyleOnly}));
@@ -211,10 +216,10 @@ TEST_F(ListsPane, TheHighlightedListIsRememberedPerDocument) {
   TAutoList* other = nullptr;
   TDoc& second = OpenInto("x\ny", 500, 400, Doc2, Form2, [&](TDoc& d) {
     other = AddBullets(d);
-    d.SetParList(1, other, 0);
+    DocLists(d).SetParList(1, other, 0);
   });
   // Without a choice the selection's list is highlighted: paragraph 1.
-  first.SelectionParFormat = first.GetPar(1)->Format;
+  DocFormats(first).SelectionParFormat = DocCore(first).GetPar(1)->Format;
   TListManager& pane = Show(first);
   EXPECT_EQ(pane.HighlightedList(), Numbers);
   pane.HighlightList(Outline);
@@ -225,9 +230,9 @@ TEST_F(ListsPane, TheHighlightedListIsRememberedPerDocument) {
   EXPECT_EQ(pane.HighlightedList(), Outline);
   // When the remembered list went, the selection's list is highlighted
   // again.
-  first.SetParList(3, nullptr, 0);
-  first.Styles->Style(Heading)->ParFormat = TParFormat{};
-  ParFormatSetProp(first.Styles->Style(Heading)->ParFormat, ppStyle, Heading);
+  DocLists(first).SetParList(3, nullptr, 0);
+  DocFormats(first).Styles->Style(Heading)->ParFormat = TParFormat{};
+  ParFormatSetProp(DocFormats(first).Styles->Style(Heading)->ParFormat, ppStyle, Heading);
   pane.Refresh();
   EXPECT_EQ(pane.ShownLists(), (std::vector<TAutoList*>{Bullets, Numbers, StyleOnly}));
   EXPECT_EQ(pane.HighlightedList(), Numbers);
@@ -238,23 +243,23 @@ TEST_F(ListsPane, SelectListInDocumentSelectsEveryParagraphOfTheList) {
   TMessageBoxScript::Instance().Begin();
   ASSERT_TRUE(SelectListInDocument(doc, Bullets));
   EXPECT_EQ(SelectedPars(doc), (std::vector<int32_t>{0, 2}));
-  EXPECT_EQ(doc.Caret.Pos.Par, 0);
-  EXPECT_EQ(doc.Caret.Pos.Offset, 0);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 0);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos.Offset, 0);
   EXPECT_TRUE(TMessageBoxScript::Instance().Shown().empty());
 }
 
 TEST_F(ListsPane, SelectingAListWithoutParagraphsSaysSoAndChangesNothing) {
   TDoc& doc = OpenLists();
-  doc.SetSelection(4, 1, 4, 3, 0);
+  DocSelection(doc).SetSelection(4, 1, 4, 3, 0);
   TMessageBoxScript::Instance().Begin({idOK});
   EXPECT_FALSE(SelectListInDocument(doc, StyleOnly));
   ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
   EXPECT_NE(TMessageBoxScript::Instance().Shown()[0].Text.find("This list actually includes no paragraphs"),
             std::string::npos);
-  ASSERT_EQ(doc.Selection->Count(), 1);
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos.Par, 4);
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos.Offset, 1);
-  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos.Offset, 3);
+  ASSERT_EQ(DocSelection(doc).Selection->Count(), 1);
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos.Par, 4);
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos.Offset, 1);
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos.Offset, 3);
 }
 
 TEST_F(ListsPane, TheHoverPreviewShowsAListsParagraphsUntilThePointerLeaves) {

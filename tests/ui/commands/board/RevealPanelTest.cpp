@@ -10,6 +10,15 @@
 #include <string>
 
 #include "document/editing/formatruns/FormatRuns.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
 #include "document/model/objects/FieldCodes.h"
@@ -97,16 +106,16 @@ class RevealPane : public TDocWindowTest {
   TDoc& OpenStyled(const std::string& description) {
     const int32_t font = TestFont;
     return Open(description, 500, 400, [font](TDoc& d) {
-      d.Styles->InitDefault();
-      d.Styles->Style(0)->CharFormat[cpFont] = font;
-      d.Styles->Style(0)->CharFormat[cpSize] = 24;
+      DocFormats(d).Styles->InitDefault();
+      DocFormats(d).Styles->Style(0)->CharFormat[cpFont] = font;
+      DocFormats(d).Styles->Style(0)->CharFormat[cpSize] = 24;
     });
   }
   void SelectAll(TDoc& doc) {
-    const int32_t last = doc.ParCount() - 1;
-    doc.SetSelection(0, 0, last, doc.GetParLength(last), 0);
-    doc.PlaceCaret(last, doc.GetParLength(last), 0, 4);
-    doc.SetSelection(0, 0, last, doc.GetParLength(last), 0);
+    const int32_t last = DocCore(doc).ParCount() - 1;
+    DocSelection(doc).SetSelection(0, 0, last, DocCore(doc).GetParLength(last), 0);
+    DocSelection(doc).PlaceCaret(last, DocCore(doc).GetParLength(last), 0, 4);
+    DocSelection(doc).SetSelection(0, 0, last, DocCore(doc).GetParLength(last), 0);
   }
   std::unique_ptr<TRevealPanel> Panel;
 };
@@ -178,7 +187,7 @@ TEST_F(RevealPane, DescriptionsOfSmallFixtures) {
     SCOPED_TRACE(c.Name);
     TDoc& doc = Open(c.Description);
     if (c.Caret)
-      doc.PlaceCaret(0, 2, 0, 4);
+      DocSelection(doc).PlaceCaret(0, 2, 0, 4);
     else
       SelectAll(doc);
     Show(doc);
@@ -201,7 +210,7 @@ TEST_F(RevealPane, DirectOnlyModeGroupsByStyleAndHidesWhatTheStyleGives) {
             "completely corresponds to the paragraph formatting of the associated paragraph style(s).");
   // One paragraph entirely italic, its mark included: told once for the
   // style's paragraphs.
-  doc.SetSelection(1, 0, 1, doc.GetParLength(1), 0);
+  DocSelection(doc).SetSelection(1, 0, 1, DocCore(doc).GetParLength(1), 0);
   Panel->Refresh();
   EXPECT_EQ(Section("Font formatting"),
             "Font formatting:\n\nThe Normal paragraphs are entirely formatted with the following direct "
@@ -210,7 +219,7 @@ TEST_F(RevealPane, DirectOnlyModeGroupsByStyleAndHidesWhatTheStyleGives) {
 
 TEST_F(RevealPane, UnusedStylesLeaveOutStylesUnderUsedOnes) {
   TDoc& doc = OpenStyled("text");
-  TStyleList& styles = *doc.Styles;
+  TStyleList& styles = *DocFormats(doc).Styles;
   const int32_t base = styles.AddStyle();
   styles.Style(base)->DisplayName = u"Base";
   const int32_t child = styles.AddStyle();
@@ -218,7 +227,7 @@ TEST_F(RevealPane, UnusedStylesLeaveOutStylesUnderUsedOnes) {
   styles.Style(child)->BasedOn = base;
   const int32_t lone = styles.AddStyle();
   styles.Style(lone)->DisplayName = u"Lone";
-  ParFormatSetProp(doc.GetPar(0)->Format, ppStyle, child);
+  ParFormatSetProp(DocCore(doc).GetPar(0)->Format, ppStyle, child);
   Show(doc);
   const std::vector<int32_t>& unused = Panel->Shown().UnusedStyles;
   auto has = [&](int32_t s) { return std::find(unused.begin(), unused.end(), s) != unused.end(); };
@@ -270,7 +279,7 @@ TEST_F(RevealPane, UnusedStyleLinksEditAndDeleteThroughTheStyleDialogs) {
 
 TEST_F(RevealPane, StyleLinkHintsNameWhatTheStyleGivesBeyondTheDefaults) {
   TDoc& doc = OpenStyled("text");
-  TStyleList& styles = *doc.Styles;
+  TStyleList& styles = *DocFormats(doc).Styles;
   const int32_t strong = styles.AddStyle();
   TStyle& s = *styles.Style(strong);
   s.DisplayName = u"Strong";
@@ -306,7 +315,7 @@ TEST_F(RevealPane, StyleLinkHintsNameWhatTheStyleGivesBeyondTheDefaults) {
   EXPECT_EQ(RevealStyleHint(doc, 999, rlStyle), click);
 
   // In the pane: the caret's style names itself, a delete picture says so.
-  ParFormatSetProp(doc.GetPar(0)->Format, ppStyle, strong);
+  ParFormatSetProp(DocCore(doc).GetPar(0)->Format, ppStyle, strong);
   Show(doc);
   const THyperBoxHLink* style = Link(rlStyle);
   ASSERT_NE(style, nullptr) << Shown();
@@ -329,16 +338,16 @@ TEST_F(RevealPane, ComparingTwoSelectionsStepByStep) {
   EXPECT_NE(Shown().find("Comparing formatting:"), std::string::npos);
   EXPECT_NE(Shown().find("Please select the first fragment"), std::string::npos) << Shown();
   EXPECT_EQ(Link(rlCompareRecord), nullptr) << "OK needs a selection";
-  doc.SetSelection(0, 8, 0, 12, 0);
+  DocSelection(doc).SetSelection(0, 8, 0, 12, 0);
   Panel->Refresh();
   Click(rlCompareRecord);
   EXPECT_EQ(state.CompareState, 2);
-  EXPECT_FALSE(doc.HasSelection()) << "the caret waits at the fragment's start";
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 8));
+  EXPECT_FALSE(DocSelection(doc).HasSelection()) << "the caret waits at the fragment's start";
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 8));
   EXPECT_NE(Shown().find("The first selection fragment has been recorded."), std::string::npos) << Shown();
 
   // The same selection again is refused with a message.
-  doc.SetSelection(0, 8, 0, 12, 0);
+  DocSelection(doc).SetSelection(0, 8, 0, 12, 0);
   Panel->Refresh();
   TMessageBoxScript::Instance().Begin({1});
   Click(rlCompareRecord);
@@ -349,7 +358,7 @@ TEST_F(RevealPane, ComparingTwoSelectionsStepByStep) {
   EXPECT_EQ(state.CompareState, 2);
 
   // A different one shows the differences, each side with its apply link.
-  doc.SetSelection(1, 0, 1, 5, 0);
+  DocSelection(doc).SetSelection(1, 0, 1, 5, 0);
   Panel->Refresh();
   Click(rlCompareRecord);
   EXPECT_EQ(state.CompareState, 3);
@@ -361,15 +370,15 @@ TEST_F(RevealPane, ComparingTwoSelectionsStepByStep) {
   EXPECT_EQ(text.find("differently formatted"), std::string::npos) << "both fragments are uniform";
 
   // Fragment #1's formatting given to #2 in one undo step.
-  const int32_t undo = doc.UndoIndex;
+  const int32_t undo = DocUndo(doc).UndoIndex;
   Click(rlCompareApply);
-  EXPECT_EQ(doc.GetParCharFormat(1, 2)[cpBold], 1);
-  EXPECT_EQ(doc.GetParCharFormat(1, 7)[cpBold], 0) << "only the recorded fragment";
-  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 0));
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(1, 2)[cpBold], 1);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(1, 7)[cpBold], 0) << "only the recorded fragment";
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 0));
   EXPECT_NE(Shown().find("are identically formatted."), std::string::npos) << Shown();
-  doc.Undo();
-  EXPECT_EQ(doc.UndoIndex, undo);
-  EXPECT_EQ(doc.GetParCharFormat(1, 2)[cpBold], 0);
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undo);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(1, 2)[cpBold], 0);
 
   // Close ends the comparison and the pane describes again.
   Panel->Refresh();
@@ -384,8 +393,8 @@ TEST_F(RevealPane, CompareFormattingStartsFromTheSelection) {
   Show(doc);
   TFormatRunState& state = FormatRunState(doc);
   // Two ranges are compared at once; a mixed one is pointed out.
-  doc.SetSelection(0, 0, 0, 7, 0);
-  doc.Selection->Add(1, 0, 1, 4);
+  DocSelection(doc).SetSelection(0, 0, 0, 7, 0);
+  DocSelection(doc).Selection->Add(1, 0, 1, 4);
   StartFormatComparison(doc);
   EXPECT_EQ(state.CompareState, 3);
   Panel->Refresh();
@@ -394,11 +403,11 @@ TEST_F(RevealPane, CompareFormattingStartsFromTheSelection) {
       << Shown();
   // While a comparison is shown the command starts a new one from one
   // range; while waiting it starts over.
-  doc.SetSelection(1, 0, 1, 4, 0);
+  DocSelection(doc).SetSelection(1, 0, 1, 4, 0);
   StartFormatComparison(doc);
   EXPECT_EQ(state.CompareState, 2);
   EXPECT_EQ(state.Compared[0]->GetItem(0)->Start.Pos, MakePos(1, 0));
-  doc.SetSelection(0, 0, 0, 3, 0);
+  DocSelection(doc).SetSelection(0, 0, 0, 3, 0);
   StartFormatComparison(doc);
   EXPECT_EQ(state.CompareState, 1);
   // Cancel while waiting.
@@ -406,8 +415,8 @@ TEST_F(RevealPane, CompareFormattingStartsFromTheSelection) {
   Click(rlCompareEnd);
   EXPECT_EQ(state.CompareState, 0);
   // The same formatting on both sides.
-  doc.SetSelection(0, 0, 0, 3, 0);
-  doc.Selection->Add(1, 0, 1, 4);
+  DocSelection(doc).SetSelection(0, 0, 0, 3, 0);
+  DocSelection(doc).Selection->Add(1, 0, 1, 4);
   StartFormatComparison(doc);
   Panel->Refresh();
   EXPECT_NE(Shown().find("The selected fragment #1 and fragment #2 are identically formatted."), std::string::npos)
@@ -415,12 +424,12 @@ TEST_F(RevealPane, CompareFormattingStartsFromTheSelection) {
   EXPECT_EQ(Link(rlCompareApply), nullptr);
   // Applying in a read-only document only says so.
   state.CompareState = 3;
-  doc.SetMode(mfReadOnly, true);
+  DocCore(doc).SetMode(mfReadOnly, true);
   TMessageBoxScript::Instance().Begin({1});
   EXPECT_FALSE(ApplyComparedFormatting(doc, 1));
   EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
   TMessageBoxScript::Instance().End();
-  doc.SetMode(mfReadOnly, false);
+  DocCore(doc).SetMode(mfReadOnly, false);
 }
 
 TEST_F(RevealPane, ObjectsListFloatingPicturesAndBrokenBookmarkLinks) {
@@ -430,10 +439,10 @@ TEST_F(RevealPane, ObjectsListFloatingPicturesAndBrokenBookmarkLinks) {
       Open("{<L:0:88}gone{>L} text\n{<ok}x{>ok} {<G:0:88}good{>G}\n{<T:0:32}third{>T}\nfourth", 500, 400, [&](TDoc& d) {
         int32_t par = 0;
         for (TShape* s : {a, b}) {
-          d.AddShape(s);
-          d.FloatingShapes.push_back(s);
+          DocObjects(d).AddShape(s);
+          DocObjects(d).FloatingShapes.push_back(s);
           s->Props.WrapKind = wkNone;
-          s->AnchorPar = d.GetPar(par);
+          s->AnchorPar = DocCore(d).GetPar(par);
           s->AnchorOffset = 0;
           par += 2;
         }
@@ -441,8 +450,8 @@ TEST_F(RevealPane, ObjectsListFloatingPicturesAndBrokenBookmarkLinks) {
   // The first link points to a bookmark that is missing, the second to one
   // that exists.
   std::vector<TField*> links;
-  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
-    TField* f = doc.GetField(i);
+  for (int32_t i = 0; i < DocFields(doc).FieldCount(); ++i) {
+    TField* f = DocFields(doc).GetField(i);
     if (f->Kind == fkBookmark) f->Code = u"ok";
     if (f->TypeId == ftHyperlink && f->Kind == fkField) links.push_back(f);
   }
@@ -451,7 +460,7 @@ TEST_F(RevealPane, ObjectsListFloatingPicturesAndBrokenBookmarkLinks) {
             [](TField* x, TField* y) { return x->Range.Start.Pos.Par < y->Range.Start.Pos.Par; });
   links[0]->Code = BuildHyperlinkField(u"", u"missing", u"");
   links[1]->Code = BuildHyperlinkField(u"", u"ok", u"");
-  ASSERT_TRUE(doc.BookmarkExists(u"ok"));
+  ASSERT_TRUE(DocFields(doc).BookmarkExists(u"ok"));
 
   GeneralOptions.Flags |= gfRevealKeepsFragment;
   Show(doc);
@@ -465,27 +474,27 @@ TEST_F(RevealPane, ObjectsListFloatingPicturesAndBrokenBookmarkLinks) {
   EXPECT_NE(objects.find("Fields:"), std::string::npos) << objects;
   ASSERT_NE(Link(rlFieldFirst + ftTime), nullptr) << objects;
   Click(rlFieldFirst + ftTime);
-  ASSERT_TRUE(doc.HasSelection());
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos.Par, 2) << "the field's link selects it";
+  ASSERT_TRUE(DocSelection(doc).HasSelection());
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos.Par, 2) << "the field's link selects it";
   Show(doc);
   objects = Section("Objects and special characters");
 
   // The count selects every picture, each number one of them.
   Click(rlShapes);
-  EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{a, b}));
+  EXPECT_EQ(DocObjects(doc).SelectedShapes, (std::vector<TShape*>{a, b}));
   Fold("shapes");
   Click(rlShape);
-  EXPECT_EQ(doc.SelectedShapes, (std::vector<TShape*>{a}));
+  EXPECT_EQ(DocObjects(doc).SelectedShapes, (std::vector<TShape*>{a}));
   // A broken link's number selects the link.
-  doc.SelectedShapes.clear();
+  DocObjects(doc).SelectedShapes.clear();
   Click(rlRange);
-  ASSERT_TRUE(doc.HasSelection());
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos.Par, 0);
+  ASSERT_TRUE(DocSelection(doc).HasSelection());
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos.Par, 0);
 
   // The caret in the last paragraph: no picture and no link there.
   GeneralOptions.Flags &= ~gfRevealKeepsFragment;
-  doc.SetSelection(3, 2, 3, 2, 0);
-  doc.PlaceCaret(3, 2, 0, 4);
+  DocSelection(doc).SetSelection(3, 2, 3, 2, 0);
+  DocSelection(doc).PlaceCaret(3, 2, 0, 4);
   Panel->Refresh();
   objects = Section("Objects and special characters");
   EXPECT_EQ(objects.find("floating pictures"), std::string::npos) << objects;
@@ -500,35 +509,35 @@ TEST_F(RevealPane, RemovingDirectFormattingIsOneUndoStep) {
   Show(doc);
   // One range of the two bold ones.
   Fold("font/bold/");
-  const int32_t undo = doc.UndoIndex;
+  const int32_t undo = DocUndo(doc).UndoIndex;
   Click(rlRemoveCharDirectRange, 0, 4);
-  EXPECT_EQ(doc.UndoIndex, undo + 1);
-  EXPECT_EQ(doc.GetParCharFormat(0, 5)[cpBold], 0);
-  EXPECT_EQ(doc.GetParCharFormat(0, 2)[cpBold], 1) << "the other range keeps its bold";
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 4)) << "the caret goes to what changed";
-  doc.Undo();
-  EXPECT_EQ(doc.GetParCharFormat(0, 5)[cpBold], 1);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undo + 1);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 5)[cpBold], 0);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 2)[cpBold], 1) << "the other range keeps its bold";
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 4)) << "the caret goes to what changed";
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 5)[cpBold], 1);
 
   // The whole fragment, then the paragraph's indents (the first-line
   // indent comes along with the left indent).
   SelectAll(doc);
   Panel->Refresh();
   Click(rlRemoveCharDirect, 0, 1);
-  EXPECT_EQ(doc.UndoIndex, undo + 1);
-  EXPECT_EQ(doc.GetParCharFormat(0, 2)[cpBold], 0);
-  EXPECT_EQ(doc.GetParCharFormat(0, 5)[cpBold], 0);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undo + 1);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 2)[cpBold], 0);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 5)[cpBold], 0);
   SelectAll(doc);
   Panel->Refresh();
   Click(rlRemoveParDirect, 1, 0);
-  EXPECT_EQ(doc.UndoIndex, undo + 2);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppLeftIndent), 0);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppFirstIndent), 0);
-  doc.Undo();
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppLeftIndent), 720);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppFirstIndent), -360);
-  doc.Undo();
-  EXPECT_EQ(doc.GetParCharFormat(0, 2)[cpBold], 1);
-  EXPECT_EQ(doc.GetParCharFormat(0, 5)[cpBold], 1);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undo + 2);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppLeftIndent), 0);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppFirstIndent), 0);
+  DocUndo(doc).Undo();
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppLeftIndent), 720);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppFirstIndent), -360);
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 2)[cpBold], 1);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 5)[cpBold], 1);
 }
 
 TEST_F(RevealPane, DialogLinksChangeExactlyTheirFragmentsInOneStep) {
@@ -537,23 +546,25 @@ TEST_F(RevealPane, DialogLinksChangeExactlyTheirFragmentsInOneStep) {
   // Two bold ranges, a plain one between them and after them, an indented
   // second paragraph.
   TDoc& doc = Open("a{b}bc{/b}d{b}ef{/b}g\n[left=720 first=-360]x");
-  auto italic = [&](int32_t par, int32_t offset) { return doc.GetParCharFormat(par, offset)[cpItalic] == 1; };
+  auto italic = [&](int32_t par, int32_t offset) {
+    return DocFormats(doc).GetParCharFormat(par, offset)[cpItalic] == 1;
+  };
   SelectAll(doc);
   Show(doc);
-  const int32_t undo = doc.UndoIndex;
+  const int32_t undo = DocUndo(doc).UndoIndex;
 
   // The bold fragment's description: both bold ranges and nothing else.
   Click(rlFontFragment, 0, 1);
   ASSERT_EQ(dialogs.Opened, std::vector<uint32_t>{9000});
   EXPECT_EQ(dialogs.FontStart[cpBold], 1) << "the dialog starts from the fragment's format";
   EXPECT_EQ(dialogs.FontStart[cpLanguage], UndefinedProp);
-  EXPECT_EQ(doc.UndoIndex, undo + 1);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undo + 1);
   EXPECT_TRUE(italic(0, 2));
   EXPECT_TRUE(italic(0, 5));
   EXPECT_FALSE(italic(0, 1));
   EXPECT_FALSE(italic(0, 4));
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 1)) << "the caret goes to what changed";
-  doc.Undo();
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 1)) << "the caret goes to what changed";
+  DocUndo(doc).Undo();
   EXPECT_FALSE(italic(0, 2));
 
   // One range of the list, through its format picture.
@@ -561,20 +572,20 @@ TEST_F(RevealPane, DialogLinksChangeExactlyTheirFragmentsInOneStep) {
   Panel->Refresh();
   Fold("font/bold/");
   Click(rlFontRange, 0, 4);
-  EXPECT_EQ(doc.UndoIndex, undo + 1);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undo + 1);
   EXPECT_TRUE(italic(0, 5));
   EXPECT_FALSE(italic(0, 2)) << "the other range is left alone";
-  doc.Undo();
+  DocUndo(doc).Undo();
 
   // The summary: the whole analysed selection.
   SelectAll(doc);
   Panel->Refresh();
   Click(rlFontSummary);
-  EXPECT_EQ(doc.UndoIndex, undo + 1);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undo + 1);
   EXPECT_TRUE(italic(0, 0));
   EXPECT_TRUE(italic(0, 6));
   EXPECT_TRUE(italic(1, 1));
-  doc.Undo();
+  DocUndo(doc).Undo();
 
   // The paragraph dialog on the indented paragraph keeps its style.
   SelectAll(doc);
@@ -583,27 +594,27 @@ TEST_F(RevealPane, DialogLinksChangeExactlyTheirFragmentsInOneStep) {
   Click(rlParFragment, 1, 0);
   ASSERT_EQ(dialogs.Opened, std::vector<uint32_t>{10000});
   EXPECT_EQ(ParFormatGetProp(dialogs.ParStart, ppLeftIndent), 720);
-  EXPECT_EQ(doc.UndoIndex, undo + 1);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppLeftIndent), 1440);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(0)->Format, ppLeftIndent), 0);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppStyle), 0);
-  doc.Undo();
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(1)->Format, ppLeftIndent), 720);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undo + 1);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppLeftIndent), 1440);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(0)->Format, ppLeftIndent), 0);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppStyle), 0);
+  DocUndo(doc).Undo();
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(1)->Format, ppLeftIndent), 720);
 
   // The uniform language, in the dialog titled as the section.
   SelectAll(doc);
   Panel->Refresh();
   dialogs.Opened.clear();
-  const int32_t language = doc.GetLanguageAt(0, 0);
+  const int32_t language = DocFormats(doc).GetLanguageAt(0, 0);
   Click(rlLanguageSummary);
   ASSERT_EQ(dialogs.Opened, std::vector<uint32_t>{16000});
   EXPECT_EQ(dialogs.LanguageStart, static_cast<uint32_t>(language));
   EXPECT_EQ(dialogs.Caption, "Language");
-  EXPECT_EQ(doc.UndoIndex, undo + 1);
-  EXPECT_EQ(doc.GetLanguageAt(0, 0), 1031);
-  EXPECT_EQ(doc.GetLanguageAt(1, 0), 1031);
-  doc.Undo();
-  EXPECT_EQ(doc.GetLanguageAt(0, 0), language);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undo + 1);
+  EXPECT_EQ(DocFormats(doc).GetLanguageAt(0, 0), 1031);
+  EXPECT_EQ(DocFormats(doc).GetLanguageAt(1, 0), 1031);
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocFormats(doc).GetLanguageAt(0, 0), language);
 
   // Cancelled dialogs change nothing.
   dialogs.Answer = false;
@@ -612,7 +623,7 @@ TEST_F(RevealPane, DialogLinksChangeExactlyTheirFragmentsInOneStep) {
   Click(rlFontFragment, 0, 1);
   Click(rlParFragment, 1, 0);
   Click(rlLanguageSummary);
-  EXPECT_EQ(doc.UndoIndex, undo);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undo);
 }
 
 TEST_F(RevealPane, MixedLanguagesGetAFragmentLinkEach) {
@@ -623,8 +634,8 @@ TEST_F(RevealPane, MixedLanguagesGetAFragmentLinkEach) {
   Show(doc);
   Click(rlLanguageFragment, 0, 2);
   EXPECT_EQ(dialogs.LanguageStart, 1036u);
-  EXPECT_EQ(doc.GetLanguageAt(0, 3), 1031);
-  EXPECT_NE(doc.GetLanguageAt(0, 0), 1031) << "the other language's text is left alone";
+  EXPECT_EQ(DocFormats(doc).GetLanguageAt(0, 3), 1031);
+  EXPECT_NE(DocFormats(doc).GetLanguageAt(0, 0), 1031) << "the other language's text is left alone";
 }
 
 TEST_F(RevealPane, DirectFormattingGoesIntoTheStyleAsOneStep) {
@@ -632,32 +643,32 @@ TEST_F(RevealPane, DirectFormattingGoesIntoTheStyleAsOneStep) {
   TDoc& doc = OpenStyled("{b}all bold\n[left=720]indented");
   SelectAll(doc);
   Show(doc);
-  const int32_t undo = doc.UndoIndex;
-  ASSERT_NE(doc.Styles->Style(0)->CharFormat[cpBold], 1);
+  const int32_t undo = DocUndo(doc).UndoIndex;
+  ASSERT_NE(DocFormats(doc).Styles->Style(0)->CharFormat[cpBold], 1);
   Click(rlCharIntoStyle, 0, 0);
-  EXPECT_EQ(doc.UndoIndex, undo + 1);
-  EXPECT_EQ(doc.Styles->Style(0)->CharFormat[cpBold], 1);
-  EXPECT_EQ(doc.GetParCharFormat(0, 2)[cpBold], 1) << "the text keeps its look";
-  doc.Undo();
-  EXPECT_NE(doc.Styles->Style(0)->CharFormat[cpBold], 1);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undo + 1);
+  EXPECT_EQ(DocFormats(doc).Styles->Style(0)->CharFormat[cpBold], 1);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 2)[cpBold], 1) << "the text keeps its look";
+  DocUndo(doc).Undo();
+  EXPECT_NE(DocFormats(doc).Styles->Style(0)->CharFormat[cpBold], 1);
 
   SelectAll(doc);
   Panel->Refresh();
   Click(rlParIntoStyle, 1, 0);
-  EXPECT_EQ(doc.UndoIndex, undo + 1);
-  EXPECT_EQ(ParFormatGetProp(doc.Styles->Style(0)->ParFormat, ppLeftIndent), 720);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undo + 1);
+  EXPECT_EQ(ParFormatGetProp(DocFormats(doc).Styles->Style(0)->ParFormat, ppLeftIndent), 720);
 
   // A read-only document only tells so.
-  doc.Undo();
+  DocUndo(doc).Undo();
   SelectAll(doc);
   Panel->Refresh();
-  doc.SetMode(mfReadOnly, true);
+  DocCore(doc).SetMode(mfReadOnly, true);
   TMessageBoxScript::Instance().Begin({1});
   Click(rlCharIntoStyle, 0, 0);
   EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
   TMessageBoxScript::Instance().End();
-  EXPECT_EQ(doc.UndoIndex, undo);
-  doc.SetMode(mfReadOnly, false);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undo);
+  DocCore(doc).SetMode(mfReadOnly, false);
 }
 
 TEST_F(RevealPane, ThousandsOfFormatsAreDescribedWithoutQuadraticWork) {
@@ -678,7 +689,7 @@ TEST_F(RevealPane, ThousandsOfFormatsAreDescribedWithoutQuadraticWork) {
     options.Scope = rsSelection;
     options.DirectOnly = direct;
     TRevealText out;
-    doc.CollectFormatRuns(*analysed);
+    DocFormats(doc).CollectFormatRuns(*analysed);
     BuildRevealText(doc, *analysed, options, out);
     ReleaseFragment(analysed);
     const std::string shown = Utf16ToUtf8(PlainRevealText(out.Text));
@@ -694,15 +705,15 @@ TEST_F(RevealPane, ReadOnlyDocumentOnlyTellsSo) {
   TDoc& doc = OpenStyled("a{b}bc{/b}d");
   SelectAll(doc);
   Show(doc);
-  doc.SetMode(mfReadOnly, true);
+  DocCore(doc).SetMode(mfReadOnly, true);
   TMessageBoxScript::Instance().Begin({1});
-  const int32_t undo = doc.UndoIndex;
+  const int32_t undo = DocUndo(doc).UndoIndex;
   Click(rlRemoveCharDirect, 0, 1);
   EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
   TMessageBoxScript::Instance().End();
-  EXPECT_EQ(doc.UndoIndex, undo);
-  EXPECT_EQ(doc.GetParCharFormat(0, 2)[cpBold], 1);
-  doc.SetMode(mfReadOnly, false);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undo);
+  EXPECT_EQ(DocFormats(doc).GetParCharFormat(0, 2)[cpBold], 1);
+  DocCore(doc).SetMode(mfReadOnly, false);
 }
 
 TEST_F(RevealPane, SelectLinksAndCtrlClickLocking) {
@@ -711,18 +722,18 @@ TEST_F(RevealPane, SelectLinksAndCtrlClickLocking) {
   Show(doc);
   // A plain click selects both bold ranges.
   Click(rlFragment, 0, 1);
-  ASSERT_EQ(doc.Selection->Count(), 2);
-  EXPECT_EQ(doc.Selection->GetItem(1)->Start.Pos, MakePos(0, 4));
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 1));
+  ASSERT_EQ(DocSelection(doc).Selection->Count(), 2);
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(1)->Start.Pos, MakePos(0, 4));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 1));
   // With Ctrl the not-bold fragment is locked and the selection stays.
   SelectAll(doc);
   Panel->Refresh();
-  TTextRange before = *doc.Selection->GetItem(0);
+  TTextRange before = *DocSelection(doc).Selection->GetItem(0);
   Click(rlFragment, 0, 0, true);
-  ASSERT_EQ(doc.Selection->Count(), 1);
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, before.Start.Pos);
-  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, before.End.Pos);
-  const TCompoundFragment& locked = doc.GetLockedRanges();
+  ASSERT_EQ(DocSelection(doc).Selection->Count(), 1);
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, before.Start.Pos);
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos, before.End.Pos);
+  const TCompoundFragment& locked = DocFields(doc).GetLockedRanges();
   ASSERT_EQ(locked.Count(), 3) << "a, d and g";
   EXPECT_EQ(locked.GetItem(1)->Start.Pos, MakePos(0, 3));
 }
@@ -781,13 +792,13 @@ TEST_F(RevealPane, TheWholeDocumentLeavesOutTextUnderCollapsedHeadings) {
   BuildRevealFragment(doc, rsDocument, *fragment);
   ASSERT_EQ(fragment->Count(), 2);
   EXPECT_EQ(fragment->GetItem(0)->Start.Pos, MakePos(0, 0));
-  EXPECT_EQ(fragment->GetItem(0)->End.Pos, MakePos(0, doc.GetParLength(0)));
+  EXPECT_EQ(fragment->GetItem(0)->End.Pos, MakePos(0, DocCore(doc).GetParLength(0)));
   EXPECT_EQ(fragment->GetItem(1)->Start.Pos, MakePos(3, 0));
   ReleaseFragment(fragment);
   Show(doc);
   EXPECT_EQ(Section("Font formatting").find("bold"), std::string::npos) << Shown();
   // Expanded, the bold word is described again.
-  ParFormatSetProp(doc.GetPar(0)->Format, ppCollapsed, 0);
+  ParFormatSetProp(DocCore(doc).GetPar(0)->Format, ppCollapsed, 0);
   // The recorded fragment is let go (it is the state's own) so that the
   // runs are collected again.
   TFormatRunState& state = FormatRunState(doc);
@@ -819,18 +830,18 @@ TEST_F(RevealPane, HoverPreviewsShowWhatASelectLinkNamesOnlyWhenSwitchedOn) {
   Panel->HoverLink(&bold);
   Panel->HoverLink(nullptr);
   EXPECT_EQ(state.PreviewState, 0);
-  ASSERT_EQ(doc.Selection->Count(), 1);
-  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(0, doc.GetParLength(0)));
+  ASSERT_EQ(DocSelection(doc).Selection->Count(), 1);
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos, MakePos(0, DocCore(doc).GetParLength(0)));
   ViewOptions.Flags = saved;
 }
 
 TEST_F(RevealPane, RowEndsOnlyGiveTheUnavailableSentence) {
   TDoc& doc = Open("[table=1]A{cell}\n[table=1]B{cell}\n{row 0 1000 2000}\nafter", 500, 400,
-                   [](TDoc& d) { d.HasTables = true; });
+                   [](TDoc& d) { DocFiles(d).HasTables = true; });
   const int32_t rowEnd = 2;
-  ASSERT_TRUE(doc.IsRowEndPar(rowEnd));
-  doc.SetSelection(rowEnd, 0, rowEnd, doc.GetParLength(rowEnd), 0);
-  ASSERT_TRUE(doc.IsSelectionOnRowEnds());
+  ASSERT_TRUE(DocTables(doc).IsRowEndPar(rowEnd));
+  DocSelection(doc).SetSelection(rowEnd, 0, rowEnd, DocCore(doc).GetParLength(rowEnd), 0);
+  ASSERT_TRUE(DocSelection(doc).IsSelectionOnRowEnds());
   Show(doc);
   EXPECT_EQ(Shown(),
             "\nThe formatting information is unavailable because the selected fragment in the active document "

@@ -11,6 +11,14 @@
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/headerfooter/HeaderFooterMode.h"
 #include "document/editing/undo/Operation.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/stories/NoteOptions.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -50,11 +58,11 @@ class SectionsPane : public TDocWindowTest {
     return Open(text, 500, 400, [&](TDoc& d) {
       for (size_t i = 0; i < made.size(); ++i) {
         made[i]->Doc = &d;
-        d.Sections->Insert(static_cast<int>(i), made[i]);
+        DocSections(d).Sections->Insert(static_cast<int>(i), made[i]);
       }
-      d.SetMode(mfSectionTableDirty, true);
-      d.UpdateSectionTable();
-      const TSection& last = *d.GetSection(d.SectionCount() - 1);
+      DocCore(d).SetMode(mfSectionTableDirty, true);
+      DocSections(d).UpdateSectionTable();
+      const TSection& last = *DocSections(d).GetSection(DocSections(d).SectionCount() - 1);
       for (size_t i = 0; i < made.size(); ++i) {
         made[i]->PageParams = last.PageParams;
         made[i]->Props.BreakKind = breaks[i];
@@ -63,11 +71,11 @@ class SectionsPane : public TDocWindowTest {
   }
   // Lays the document out again after its sections were changed by hand.
   void Relayout(TDoc& doc) {
-    doc.SetMode(mfSectionTableDirty, true);
-    doc.UpdateSectionTable();
-    doc.UpdateSectionPixelMetrics();
+    DocCore(doc).SetMode(mfSectionTableDirty, true);
+    DocSections(doc).UpdateSectionTable();
+    DocView(doc).UpdateSectionPixelMetrics();
     PaginateAll(doc);
-    doc.ArrangePages();
+    DocView(doc).ArrangePages();
   }
 
   TSectionPanel& Show(TDoc& doc) {
@@ -100,7 +108,7 @@ class SectionsPane : public TDocWindowTest {
       }
     ADD_FAILURE() << "no link " << id << " in\n" << Shown();
   }
-  static int32_t Steps(TDoc& doc) { return doc.UndoList ? doc.UndoList->Count() : 0; }
+  static int32_t Steps(TDoc& doc) { return DocUndo(doc).UndoList ? DocUndo(doc).UndoList->Count() : 0; }
   static void Script(std::deque<int32_t> answers) { TMessageBoxScript::Instance().Begin(std::move(answers)); }
   static const std::vector<TShownMessage>& Messages() { return TMessageBoxScript::Instance().Shown(); }
 
@@ -145,7 +153,7 @@ TEST_F(SectionsPane, OneSectionIsDescribedWithoutBreaks) {
 
 TEST_F(SectionsPane, ARunOfContinuousSectionsNamesItsFirstSection) {
   TDoc& doc = OpenSections({sbNextPage, sbContinuous, sbContinuous});
-  doc.GetSection(0)->HeadersFooters[hfHeader] = nullptr;
+  DocSections(doc).GetSection(0)->HeadersFooters[hfHeader] = nullptr;
   // Section 3 follows a continuous break and sits in the run that Section
   // 2 starts.
   const std::string third = Describe(doc, 2);
@@ -178,12 +186,12 @@ TEST_F(SectionsPane, ARunOfContinuousSectionsNamesItsFirstSection) {
 
 TEST_F(SectionsPane, BottomAlignedFootnotesBeforeAContinuousBreakAreNoted) {
   TDoc& doc = OpenSections({sbContinuous});
-  doc.PlaceCaretAt(MakePos(0, 1), 0);
+  DocSelection(doc).PlaceCaretAt(MakePos(0, 1), 0);
   TInsertNote_Options note;
   note.Story = 1;
-  doc.DoDataOperation(ocInsertNote, &note);
-  doc.UpdateSectionTable();
-  ASSERT_EQ(doc.GetSection(0)->Footnotes.Position, 1);
+  DocState(doc).DoDataOperation(ocInsertNote, &note);
+  DocSections(doc).UpdateSectionTable();
+  ASSERT_EQ(DocSections(doc).GetSection(0)->Footnotes.Position, 1);
   EXPECT_EQ(Group(Describe(doc, 0), "Breaks"),
             "Breaks:\nContinuous section break after.\nNote: Section 1 includes bottom-aligned footnotes on its last "
             "page. To avoid mixing footnotes from different sections on the same page, Section 2 will start on a new "
@@ -193,7 +201,7 @@ TEST_F(SectionsPane, BottomAlignedFootnotesBeforeAContinuousBreakAreNoted) {
             "page. To avoid mixing footnotes from different sections on the same page, Section 2 will start on a new "
             "page despite the fact that a continuous section break precedes it.");
   // Footnotes beneath the text are not bottom-aligned.
-  doc.GetSection(0)->Footnotes.Position = 2;
+  DocSections(doc).GetSection(0)->Footnotes.Position = 2;
   EXPECT_EQ(Group(Describe(doc, 1), "Breaks"), "Breaks:\nContinuous section break before.");
 }
 
@@ -216,11 +224,11 @@ TEST_F(SectionsPane, GroupsFoldOneByOneAndAllTogether) {
 
 TEST_F(SectionsPane, TheHighlightedSectionFollowsTheCaretUntilChosenAndIsKeptPerDocument) {
   TDoc& doc = OpenSections({sbNextPage, sbNextPage});
-  doc.PlaceCaretAt(MakePos(1, 0), 0);
+  DocSelection(doc).PlaceCaretAt(MakePos(1, 0), 0);
   Show(doc);
   EXPECT_EQ(Panel->List()->ItemIndex(), 1);
   SetHighlightedSection(doc, 2);
-  doc.PlaceCaretAt(MakePos(0, 0), 0);
+  DocSelection(doc).PlaceCaretAt(MakePos(0, 0), 0);
   Panel->Refresh();
   EXPECT_EQ(Panel->List()->ItemIndex(), 2);
   EXPECT_EQ(Group(Shown(), "Breaks"), "Breaks:\nNext page section break before.");
@@ -233,7 +241,7 @@ TEST_F(SectionsPane, TheHighlightedSectionFollowsTheCaretUntilChosenAndIsKeptPer
   EXPECT_EQ(Panel->List()->ItemIndex(), 2);
   // The chosen section goes with its text: the caret's section again.
   SetHighlightedSection(doc, 1);
-  doc.DoRangeOperation(ocAssignSectionFormat, doc.GetSection(1), doc.GetSection(0));
+  DocState(doc).DoRangeOperation(ocAssignSectionFormat, DocSections(doc).GetSection(1), DocSections(doc).GetSection(0));
   Panel->Refresh();
   EXPECT_EQ(Panel->List()->Count(), 2);
   EXPECT_EQ(Panel->List()->ItemIndex(), 0);
@@ -267,7 +275,7 @@ TEST_F(SectionsPane, AFirstPageOrEvenHeaderAsksToSwitchItsOptionOnFirst) {
       EXPECT_EQ(Messages()[0].Text, c.Question);
       EXPECT_EQ(TMessageBoxScript::Instance().Unexpected(), 0);
       TMessageBoxScript::Instance().End();
-      const TSection& s = *doc.GetSection(0);
+      const TSection& s = *DocSections(doc).GetSection(0);
       if (answer == idNo) {
         EXPECT_EQ(s.PageParams.*option, 0);
         EXPECT_EQ(s.HeadersFooters[c.Kind], nullptr);
@@ -279,17 +287,17 @@ TEST_F(SectionsPane, AFirstPageOrEvenHeaderAsksToSwitchItsOptionOnFirst) {
         // The option, then the header or footer: two steps, undone in
         // turn.
         EXPECT_EQ(Steps(doc), steps + 2);
-        EXPECT_STREQ(static_cast<TOperation*>(doc.UndoList->Last())->Name(), "format sections");
+        EXPECT_STREQ(static_cast<TOperation*>(DocUndo(doc).UndoList->Last())->Name(), "format sections");
         EXPECT_NE(FirstPageShowing(doc, s.HeadersFooters[c.Kind]), -1);
         EXPECT_NE(Shown().find(c.Kind == hfFirstHeader ? "Blank First Page header. View / Edit or Delete"
                                                        : "Blank Even Page footer. View / Edit or Delete"),
                   std::string::npos)
             << Shown();
-        doc.Undo();
-        EXPECT_EQ(doc.GetSection(0)->HeadersFooters[c.Kind], nullptr);
-        EXPECT_EQ(doc.GetSection(0)->PageParams.*option, 1);
-        doc.Undo();
-        EXPECT_EQ(doc.GetSection(0)->PageParams.*option, 0);
+        DocUndo(doc).Undo();
+        EXPECT_EQ(DocSections(doc).GetSection(0)->HeadersFooters[c.Kind], nullptr);
+        EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.*option, 1);
+        DocUndo(doc).Undo();
+        EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.*option, 0);
       }
       SetHighlightedSection(doc, -1);
       Panel.reset();
@@ -309,8 +317,8 @@ TEST_F(SectionsPane, ACreationNoPageCouldShowIsRefusedWithoutAQuestion) {
   EXPECT_EQ(Messages()[0].Text,
             "This Even Page header cannot be created because currently no page of the required type belongs to "
             "Section 1.\rPlease create the required page type for Section 1, and try again.");
-  EXPECT_EQ(doc.GetSection(0)->PageParams.OddEvenHeaders, 0);
-  EXPECT_EQ(doc.GetSection(0)->HeadersFooters[hfEvenHeader], nullptr);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.OddEvenHeaders, 0);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->HeadersFooters[hfEvenHeader], nullptr);
   EXPECT_EQ(Steps(doc), steps);
 }
 
@@ -323,7 +331,7 @@ TEST_F(SectionsPane, HeadersAreMadeCopiedViewedAndDeletedOneStepEach) {
   Script({});
   Click(HeaderFooterLinkId(hfHeader, hfaCreate));
   EXPECT_TRUE(Messages().empty());
-  TField* first = doc.GetSection(0)->HeadersFooters[hfHeader];
+  TField* first = DocSections(doc).GetSection(0)->HeadersFooters[hfHeader];
   ASSERT_NE(first, nullptr);
   EXPECT_NE(Shown().find("Blank Header. View / Edit or Delete"), std::string::npos) << Shown();
   // The second section shows it and offers a copy of its own.
@@ -335,21 +343,21 @@ TEST_F(SectionsPane, HeadersAreMadeCopiedViewedAndDeletedOneStepEach) {
       << Shown();
   const int32_t steps = Steps(doc);
   Click(HeaderFooterLinkId(hfHeader, hfaCreateOwn));
-  TField* own = doc.GetSection(1)->HeadersFooters[hfHeader];
+  TField* own = DocSections(doc).GetSection(1)->HeadersFooters[hfHeader];
   ASSERT_NE(own, nullptr);
   EXPECT_NE(own, first);
   EXPECT_EQ(Steps(doc), steps + 1);
   // Viewing edits it on the section's page.
   Click(HeaderFooterLinkId(hfHeader, hfaView));
-  EXPECT_EQ(doc.EditedHeaderFooter, own);
-  EXPECT_EQ(doc.EditedPage, FirstPageShowing(doc, own));
+  EXPECT_EQ(DocSections(doc).EditedHeaderFooter, own);
+  EXPECT_EQ(DocSections(doc).EditedPage, FirstPageShowing(doc, own));
   // Deleting it leaves the editing; the section shows the first one again.
   Click(HeaderFooterLinkId(hfHeader, hfaDelete));
-  EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
-  EXPECT_EQ(doc.GetSection(1)->HeadersFooters[hfHeader], nullptr);
-  EXPECT_EQ(doc.GetHeaderFooter(1, hfHeader), first);
-  doc.Undo();
-  EXPECT_NE(doc.GetSection(1)->HeadersFooters[hfHeader], nullptr);
+  EXPECT_EQ(DocSections(doc).EditedHeaderFooter, nullptr);
+  EXPECT_EQ(DocSections(doc).GetSection(1)->HeadersFooters[hfHeader], nullptr);
+  EXPECT_EQ(DocSections(doc).GetHeaderFooter(1, hfHeader), first);
+  DocUndo(doc).Undo();
+  EXPECT_NE(DocSections(doc).GetSection(1)->HeadersFooters[hfHeader], nullptr);
   EXPECT_TRUE(Messages().empty());
 }
 
@@ -361,7 +369,7 @@ TEST_F(SectionsPane, AHeaderNoPageUsesIsNotedAndCannotBeViewed) {
   Click(HeaderFooterLinkId(hfFirstHeader, hfaCreate));
   TMessageBoxScript::Instance().End();
   Click(slFirstPage);
-  ASSERT_EQ(doc.GetSection(0)->PageParams.TitlePage, 0);
+  ASSERT_EQ(DocSections(doc).GetSection(0)->PageParams.TitlePage, 0);
   EXPECT_NE(Shown().find("Blank First Page header. View / Edit or Delete\nNote: currently, none of the document "
                          "pages use this header."),
             std::string::npos)
@@ -374,7 +382,7 @@ TEST_F(SectionsPane, AHeaderNoPageUsesIsNotedAndCannotBeViewed) {
             "the document window.\r\rTo view or edit this header in the document window, please create the "
             "appropriate pages for Section 1, and try again. You might also need to adjust the settings at the "
             "bottom of the \"Section properties\" box.");
-  EXPECT_EQ(doc.EditedHeaderFooter, nullptr);
+  EXPECT_EQ(DocSections(doc).EditedHeaderFooter, nullptr);
 }
 
 TEST_F(SectionsPane, OptionLinksChangeTheirSectionOrEverySectionAndNothingWhenReadOnly) {
@@ -383,27 +391,27 @@ TEST_F(SectionsPane, OptionLinksChangeTheirSectionOrEverySectionAndNothingWhenRe
   SetHighlightedSection(doc, 1);
   Panel->Refresh();
   Click(slFirstPage);
-  EXPECT_EQ(doc.GetSection(0)->PageParams.TitlePage, 0);
-  EXPECT_EQ(doc.GetSection(1)->PageParams.TitlePage, 1);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.TitlePage, 0);
+  EXPECT_EQ(DocSections(doc).GetSection(1)->PageParams.TitlePage, 1);
   Click(slOddEven);
-  EXPECT_EQ(doc.GetSection(0)->PageParams.OddEvenHeaders, 1);
-  EXPECT_EQ(doc.GetSection(1)->PageParams.OddEvenHeaders, 1);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.OddEvenHeaders, 1);
+  EXPECT_EQ(DocSections(doc).GetSection(1)->PageParams.OddEvenHeaders, 1);
   Click(slMirrorMargins);
-  EXPECT_EQ(doc.GetSection(0)->PageParams.MirrorMargins, 1);
+  EXPECT_EQ(DocSections(doc).GetSection(0)->PageParams.MirrorMargins, 1);
   Click(slFootnoteSeparators);
-  EXPECT_EQ(doc.NoteSeparators, 2);
+  EXPECT_EQ(DocNotes(doc).NoteSeparators, 2);
   EXPECT_NE(Shown().find("[ ] Footnote separators"), std::string::npos);
   // The odd-page kinds take their names once odd and even pages differ.
   EXPECT_NE(Shown().find("Odd Page header"), std::string::npos);
 
   const int32_t steps = Steps(doc);
-  doc.SetMode(mfReadOnly, true);
+  DocCore(doc).SetMode(mfReadOnly, true);
   Script({idOK});
   Click(slNoEndnotes);
   EXPECT_EQ(Messages().size(), 1u);
-  EXPECT_EQ(doc.GetSection(1)->PageParams.NoEndnotes, 0);
+  EXPECT_EQ(DocSections(doc).GetSection(1)->PageParams.NoEndnotes, 0);
   EXPECT_EQ(Steps(doc), steps);
-  doc.SetMode(mfReadOnly, false);
+  DocCore(doc).SetMode(mfReadOnly, false);
 }
 
 // Deleting a section takes its text and break; the last one gives its place
@@ -418,13 +426,13 @@ TEST_F(SectionsPane, DeletingASectionTakesItsTextAndKeepsTheOthersFormatting) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Deleted);
     TDoc& doc = OpenSections({sbNextPage, sbContinuous});
-    for (int32_t i = 0; i < 3; ++i) doc.GetSection(i)->Props.ColumnCount = static_cast<int16_t>(i + 1);
+    for (int32_t i = 0; i < 3; ++i) DocSections(doc).GetSection(i)->Props.ColumnCount = static_cast<int16_t>(i + 1);
     auto text = [&doc] {
       std::string all;
-      for (int32_t p = 0; p < doc.ParCount(); ++p) {
+      for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) {
         if (p) all += "|";
-        for (int32_t k = 0; k < doc.GetParLength(p); ++k) {
-          const char16_t ch = doc.GetParChar(p, k);
+        for (int32_t k = 0; k < DocCore(doc).GetParLength(p); ++k) {
+          const char16_t ch = DocCore(doc).GetParChar(p, k);
           if (ch >= u' ' && ch < 0x7f) all += static_cast<char>(ch);
         }
       }
@@ -433,17 +441,17 @@ TEST_F(SectionsPane, DeletingASectionTakesItsTextAndKeepsTheOthersFormatting) {
     const std::string before = text();
     const int32_t steps = Steps(doc);
     ASSERT_TRUE(DeleteSection(doc, c.Deleted));
-    doc.UpdateSectionTable();
+    DocSections(doc).UpdateSectionTable();
     EXPECT_EQ(text(), c.Left);
-    ASSERT_EQ(doc.SectionCount(), static_cast<int32_t>(c.Columns.size()));
+    ASSERT_EQ(DocSections(doc).SectionCount(), static_cast<int32_t>(c.Columns.size()));
     for (size_t i = 0; i < c.Columns.size(); ++i)
-      EXPECT_EQ(doc.GetSection(static_cast<int32_t>(i))->Props.ColumnCount, c.Columns[i]) << i;
+      EXPECT_EQ(DocSections(doc).GetSection(static_cast<int32_t>(i))->Props.ColumnCount, c.Columns[i]) << i;
     EXPECT_EQ(Steps(doc), steps + 1);
-    doc.Undo();
-    doc.UpdateSectionTable();
+    DocUndo(doc).Undo();
+    DocSections(doc).UpdateSectionTable();
     EXPECT_EQ(text(), before);
-    ASSERT_EQ(doc.SectionCount(), 3);
-    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(doc.GetSection(i)->Props.ColumnCount, i + 1) << i;
+    ASSERT_EQ(DocSections(doc).SectionCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(DocSections(doc).GetSection(i)->Props.ColumnCount, i + 1) << i;
     SetHighlightedSection(doc, -1);
     SetActiveDoc(nullptr);
     Close(Form, Doc);
@@ -451,7 +459,7 @@ TEST_F(SectionsPane, DeletingASectionTakesItsTextAndKeepsTheOthersFormatting) {
   // A single section is never deleted.
   TDoc& one = OpenSections({});
   EXPECT_FALSE(DeleteSection(one, 0));
-  EXPECT_EQ(one.SectionCount(), 1);
+  EXPECT_EQ(DocSections(one).SectionCount(), 1);
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/text/Paragraph.h"
 #include "platform/input/Keys.h"
@@ -46,7 +50,7 @@ class HotKeyTargets : public TDocWindowTest {
     TDocWindowTest::TearDown();
   }
   static std::u16string Text(TDoc& doc) {
-    const TParText text(*doc.GetPar(0));
+    const TParText text(*DocCore(doc).GetPar(0));
     std::u16string s = text.Text;
     while (!s.empty() && s.back() < u' ') s.pop_back();  // the paragraph mark
     return s;
@@ -56,7 +60,7 @@ class HotKeyTargets : public TDocWindowTest {
   TDoc& OpenActive(const std::string& text) {
     TDoc& doc = Open(text);
     SetActiveDoc(&doc);
-    doc.PlaceCaret(0, static_cast<int32_t>(Text(doc).size()), 0, 4);
+    DocSelection(doc).PlaceCaret(0, static_cast<int32_t>(Text(doc).size()), 0, 4);
     return doc;
   }
   static TKeyStroke Stroke(uint16_t key, TShiftState shift, bool keypad = false, bool up = false) {
@@ -91,26 +95,26 @@ TEST_F(HotKeyTargets, AltXAndAltCodesTypeAtTheCaret) {
 
 TEST_F(HotKeyTargets, AStyleShortcutAndASymbolKeyChangeTheDocument) {
   TDoc& doc = OpenActive("Some text");
-  ASSERT_TRUE(doc.Styles);
+  ASSERT_TRUE(DocFormats(doc).Styles);
   // Two styles of its own (the fixture document has none): the paragraph
   // gets the first by its key, the second's key is refused.
-  const int32_t style = doc.Styles->AddStyle();
-  const int32_t other = doc.Styles->AddStyle();
+  const int32_t style = DocFormats(doc).Styles->AddStyle();
+  const int32_t other = DocFormats(doc).Styles->AddStyle();
   constexpr uint32_t kStyleKey = 0x004806;  // Ctrl+Alt+H
-  doc.Styles->Style(style)->Shortcut = static_cast<int32_t>(kStyleKey);
+  DocFormats(doc).Styles->Style(style)->Shortcut = static_cast<int32_t>(kStyleKey);
   EXPECT_TRUE(Keys().ExecuteKey(kStyleKey));
-  EXPECT_EQ(doc.GetPar(0)->GetStyle(), doc.Styles->Style(style));
+  EXPECT_EQ(DocCore(doc).GetPar(0)->GetStyle(), DocFormats(doc).Styles->Style(style));
   // The check of the style command decides: refused, the key is taken and
   // nothing changes.
-  doc.Styles->Style(other)->Shortcut = 0x004A06;
+  DocFormats(doc).Styles->Style(other)->Shortcut = 0x004A06;
   Commands.Refused = {209050};
   EXPECT_TRUE(Keys().ExecuteKey(0x004A06));
-  EXPECT_EQ(doc.GetPar(0)->GetStyle(), doc.Styles->Style(style));
+  EXPECT_EQ(DocCore(doc).GetPar(0)->GetStyle(), DocFormats(doc).Styles->Style(style));
   // A symbol key inserts its character at the caret; a malformed line met on
   // the way is dropped.
   Keys().SymbolList().Add("Arial\t8364\t" + std::to_string(0x004506));
   Keys().SymbolList().Add("broken line");
-  doc.PlaceCaret(0, 4, 0, 4);
+  DocSelection(doc).PlaceCaret(0, 4, 0, 4);
   EXPECT_TRUE(Keys().ExecuteKey(0x004506));
   EXPECT_EQ(Text(doc), u"Some\u20ac text");
   EXPECT_EQ(Keys().SymbolList().Count(), 1);

@@ -7,6 +7,11 @@
 #include <set>
 #include <string>
 
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/CommandIds.h"
 #include "foundation/files/ProgramLocation.h"
@@ -212,8 +217,8 @@ TEST_F(CommandTest, MixedFormattingExplainsItself) {
   TScopedExecutor scoped(run);
   TTestDoc t("{b}bold{/b} plain");
   SetActiveDoc(&t.Doc());
-  t.Doc().CurrentCharFormat = UndefinedCharFormat();
-  t.Doc().CurrentCharFormat[cpBold] = UndefinedProp;
+  DocFormats(t.Doc()).CurrentCharFormat = UndefinedCharFormat();
+  DocFormats(t.Doc()).CurrentCharFormat[cpBold] = UndefinedProp;
   int32_t context;
   const std::string hint = GetCommandManager().GetCommandHint(cmdBold, context);
   EXPECT_NE(hint.find("The selection contains both bold and non-bold text."), std::string::npos) << hint;
@@ -346,10 +351,10 @@ TEST_F(CommandTest, ReadOnlyDocumentsKeepReadingCommands) {
   TScopedExecutor scoped(run);
   TTestDoc t("some text");
   TDoc& doc = t.Doc();
-  doc.SetMode(mfReadOnly, true);
+  DocCore(doc).SetMode(mfReadOnly, true);
   SetActiveDoc(&doc);
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), 0, 0, 0, 4);
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), 0, 0, 0, 4);
   Host.Pasteable = true;
   struct TCase {
     TCommandId Id;
@@ -412,8 +417,8 @@ TEST_F(CommandTest, ClipboardMessagesRunTheirCommands) {
   TScopedExecutor scoped(run);
   TTestDoc t("some text");
   SetActiveDoc(&t.Doc());
-  t.Doc().Selection->Reset();
-  MakeRange(*t.Doc().Selection->GetItem(0), 0, 0, 0, 4);
+  DocSelection(t.Doc()).Selection->Reset();
+  MakeRange(*DocSelection(t.Doc()).Selection->GetItem(0), 0, 0, 0, 4);
   auto& m = GetCommandManager();
   // Paste runs only while the clipboard holds something pasteable.
   EXPECT_TRUE(m.HandleClipboardMessage(0x302));
@@ -449,13 +454,13 @@ TEST_F(CommandTest, FormatToolsApplyToAMouseSelection) {
   // Nothing happens without a selection.
   ApplyFormatToolToSelection();
   EXPECT_TRUE(run.Ran.empty());
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), 0, 0, 0, 4);
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), 0, 0, 0, 4);
   ApplyFormatToolToSelection();
   ASSERT_EQ(run.Ran.size(), 1u);
   EXPECT_EQ(run.Ran[0].first, 12500);
-  EXPECT_EQ(doc.OperationNameOverride, 11);
-  doc.OperationNameOverride = 255;
+  EXPECT_EQ(DocState(doc).OperationNameOverride, 11);
+  DocState(doc).OperationNameOverride = 255;
   SetMouseFormatTool(mftFormatBrush);
   ApplyFormatToolToSelection();
   EXPECT_EQ(run.Ran.back().first, 15550);
@@ -463,7 +468,7 @@ TEST_F(CommandTest, FormatToolsApplyToAMouseSelection) {
   run.Unhandled = {12520};
   SetMouseFormatTool(mftFontColor);
   ApplyFormatToolToSelection();
-  EXPECT_EQ(doc.OperationNameOverride, 255);
+  EXPECT_EQ(DocState(doc).OperationNameOverride, 255);
   EXPECT_EQ(run.Ran.size(), 2u);
 }
 
@@ -476,13 +481,13 @@ TEST_F(CommandTest, DelimiterOnlySelections) {
     bool Only;
   };
   for (const TCase& c : {TCase{4, 6, true}, TCase{3, 6, false}, TCase{4, 4, true}}) {
-    doc.Selection->Reset();
-    MakeRange(*doc.Selection->GetItem(0), 0, c.StartOffset, 0, c.EndOffset);
+    DocSelection(doc).Selection->Reset();
+    MakeRange(*DocSelection(doc).Selection->GetItem(0), 0, c.StartOffset, 0, c.EndOffset);
     EXPECT_EQ(SelectionIsDelimitersOnly(), c.Only) << c.StartOffset << "-" << c.EndOffset;
   }
   // A range over two paragraphs is skipped.
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), 0, 4, 1, 0);
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), 0, 4, 1, 0);
   EXPECT_FALSE(SelectionIsDelimitersOnly());
 }
 

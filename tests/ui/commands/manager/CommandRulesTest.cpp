@@ -6,6 +6,17 @@
 #include <string>
 
 #include "document/editing/formatting/FormatOperations.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSections.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/CompoundFragment.h"
@@ -27,9 +38,9 @@ const char* const TableDoc =
     "after";
 
 void Select(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset) {
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
-  doc.Caret = TCaretPos{MakePos(endPar, endOffset), 0, 0};
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), startPar, startOffset, endPar, endOffset);
+  DocSelection(doc).Caret = TCaretPos{MakePos(endPar, endOffset), 0, 0};
 }
 
 void CaretAt(TDoc& doc, int32_t par, int32_t offset) { Select(doc, par, offset, par, offset); }
@@ -90,9 +101,9 @@ TEST_F(CommandRules, PlainDocument) {
   Select(doc, 1, 0, 2, 2);
   Expect({{3930, true}});
   // Undo and redo follow the undo position.
-  doc.UndoIndex = 0;
+  DocUndo(doc).UndoIndex = 0;
   Expect({{3840, true}, {3880, true}, {3860, false, 6}});
-  doc.UndoIndex = -1;
+  DocUndo(doc).UndoIndex = -1;
 }
 
 TEST_F(CommandRules, FormatBrushRefusesWhatItWouldChange) {
@@ -117,7 +128,7 @@ TEST_F(CommandRules, PictureSelected) {
   TShape picture(&doc);
   TShape floating(&doc);
   floating.Props.WrapKind = wkSquare;
-  doc.SelectedShapes = {&picture};
+  DocObjects(doc).SelectedShapes = {&picture};
   // Formatting is inapplicable; Copy copies the picture.
   Expect({{9080, false, 104},
           {12120, false, 104},
@@ -128,15 +139,15 @@ TEST_F(CommandRules, PictureSelected) {
           {15088, true},
           {15089, false, 106},
           {8050, true}});
-  doc.SelectedShapes = {&picture, &floating};
+  DocObjects(doc).SelectedShapes = {&picture, &floating};
   Expect({{15090, true}, {15088, false, 105}});
-  doc.SelectedShapes.clear();
+  DocObjects(doc).SelectedShapes.clear();
 }
 
 TEST_F(CommandRules, CaretInATable) {
   TTestDoc t(TableDoc);
   TDoc& doc = t.Doc();
-  doc.HasTables = true;
+  DocFiles(doc).HasTables = true;
   SetActiveDoc(&doc);
   CaretAt(doc, 2, 0);
   Expect(
@@ -157,7 +168,7 @@ TEST_F(CommandRules, CaretInATable) {
 TEST_F(CommandRules, PasteIntoATable) {
   TTestDoc t(TableDoc);
   TDoc& doc = t.Doc();
-  doc.HasTables = true;
+  DocFiles(doc).HasTables = true;
   SetActiveDoc(&doc);
   Host.Pasteable = true;
   Host.TableKind = 2;  // whole rows were copied
@@ -191,7 +202,7 @@ TEST_F(CommandRules, HeaderBeingEdited) {
   TDoc& doc = t.Doc();
   SetActiveDoc(&doc);
   CaretAt(doc, 0, 1);
-  doc.EditedHeaderFooter = &t.Field("mark");
+  DocSections(doc).EditedHeaderFooter = &t.Field("mark");
   Expect({{3002, false, 22},
           {4531, false, 22},
           {5300, false, 22},
@@ -199,7 +210,7 @@ TEST_F(CommandRules, HeaderBeingEdited) {
           {7300, true},
           {7410, true},
           {9080, true}});
-  doc.EditedHeaderFooter = nullptr;
+  DocSections(doc).EditedHeaderFooter = nullptr;
   Expect({{3002, true}, {7410, false, 89}});
 }
 
@@ -207,7 +218,7 @@ TEST_F(CommandRules, CaretInANote) {
   TTestDoc t("main{noteref}\n#footnotes\nthe note");
   TDoc& doc = t.Doc();
   SetActiveDoc(&doc);
-  const int32_t note = doc.GetStoryStart(stFootnotes);
+  const int32_t note = DocCore(doc).GetStoryStart(stFootnotes);
   CaretAt(doc, note, 2);
   Expect({{3002, false, 23}, {4600, false, 23}, {3080, false, 23}, {9080, true}});
   CaretAt(doc, 0, 1);
@@ -221,17 +232,17 @@ TEST_F(CommandRules, ViewsAndWindows) {
   // The browse object page needs Print Layout.
   const int32_t kind = GeneralOptions.NavObjType;
   GeneralOptions.NavObjType = 4;
-  doc.ViewMode = vmDraft;
+  DocView(doc).ViewMode = vmDraft;
   Expect({{4225, false}, {4226, false}, {6020, false, 3}, {8110, false, 3}, {6065, false, 3}, {6060, true}});
   GeneralOptions.NavObjType = 3;
   Expect({{4225, true}});
   GeneralOptions.NavObjType = kind;
-  doc.ViewMode = vmDraftWrapped;
+  DocView(doc).ViewMode = vmDraftWrapped;
   Expect({{6060, false, 26}, {6171, false, 26}});
-  doc.ViewMode = vmPrintLayout;
-  doc.PrintPreview = 1;
+  DocView(doc).ViewMode = vmPrintLayout;
+  DocView(doc).PrintPreview = 1;
   Expect({{6000, false, 24}, {8100, false, 24}, {16100, false, 24}});
-  doc.PrintPreview = 0;
+  DocView(doc).PrintPreview = 0;
   // Full screen keeps only what "FS_GUI" allows.
   const uint32_t fs = ViewOptions.FS_GUI;
   Host.FullScreen = true;
@@ -250,18 +261,18 @@ TEST_F(CommandRules, StartAndResumeLists) {
   TTestDoc t("one\ntwo\nthree\nplain\nfour");
   TDoc& doc = t.Doc();
   SetActiveDoc(&doc);
-  TAutoList* list = doc.AddAutoList(NewAutoList());
+  TAutoList* list = DocLists(doc).AddAutoList(NewAutoList());
   list->Simple = 1;
-  for (int32_t p : {0, 1, 2}) doc.SetParList(p, list, 0);
+  for (int32_t p : {0, 1, 2}) DocLists(doc).SetParList(p, list, 0);
   ASSERT_TRUE(list->IsNumberedLevel(0));
   CaretAt(doc, 0, 0);
   Expect({{9350, false, 43}, {9351, false, 44}, {9380, true}});
   CaretAt(doc, 1, 0);
   Expect({{9350, true}, {9351, false, 44}});
   // A later list like the first one can resume it.
-  TAutoList* second = doc.AddAutoList(NewAutoList());
+  TAutoList* second = DocLists(doc).AddAutoList(NewAutoList());
   second->Assign(*list);
-  doc.SetParList(4, second, 0);
+  DocLists(doc).SetParList(4, second, 0);
   CaretAt(doc, 4, 0);
   Expect({{9351, true}, {9350, false, 43}});
   CaretAt(doc, 3, 0);
@@ -307,7 +318,7 @@ TEST_F(CommandRules, SortingKeepsFieldsAndBreaksWhole) {
 TEST_F(CommandRules, SelectionFactsHoldForOneRefresh) {
   TTestDoc t(TableDoc);
   TDoc& doc = t.Doc();
-  doc.HasTables = true;
+  DocFiles(doc).HasTables = true;
   SetActiveDoc(&doc);
   CaretAt(doc, 2, 0);
   BeginCommandRefresh();
@@ -329,13 +340,13 @@ TEST_F(CommandRules, CheckedFormattingReadsSelectionBrushOrNothing) {
   TTestDoc t("text");
   TDoc& doc = t.Doc();
   SetActiveDoc(&doc);
-  doc.CurrentCharFormat = GetDefaultCharFormat();
-  doc.CurrentCharFormat[cpBold] = UndefinedProp;  // bold and plain selected
-  doc.CurrentCharFormat[cpUnderline] = 3;
-  doc.SelectionParFormat = GetDefaultParFormat();
-  ParFormatSetProp(doc.SelectionParFormat, ppLineRule, 1);
-  ParFormatSetProp(doc.SelectionParFormat, ppLineSpacing, 240);
-  ParFormatSetProp(doc.SelectionParFormat, ppAlignment, 2);
+  DocFormats(doc).CurrentCharFormat = GetDefaultCharFormat();
+  DocFormats(doc).CurrentCharFormat[cpBold] = UndefinedProp;  // bold and plain selected
+  DocFormats(doc).CurrentCharFormat[cpUnderline] = 3;
+  DocFormats(doc).SelectionParFormat = GetDefaultParFormat();
+  ParFormatSetProp(DocFormats(doc).SelectionParFormat, ppLineRule, 1);
+  ParFormatSetProp(DocFormats(doc).SelectionParFormat, ppLineSpacing, 240);
+  ParFormatSetProp(DocFormats(doc).SelectionParFormat, ppAlignment, 2);
   struct TCase {
     TCommandId Id;
     int Checked;
@@ -346,7 +357,7 @@ TEST_F(CommandRules, CheckedFormattingReadsSelectionBrushOrNothing) {
     EXPECT_EQ(GetCommandChecked(c.Id), c.Checked) << c.Id;
   }
   // Single and double spaced paragraphs together.
-  ParFormatSetProp(doc.SelectionParFormat, ppLineSpacing, UndefinedProp);
+  ParFormatSetProp(DocFormats(doc).SelectionParFormat, ppLineSpacing, UndefinedProp);
   EXPECT_EQ(GetCommandChecked(cmdSingleSpacing), csMixed);
 
   // The Format Brush's own records answer for its commands.
@@ -363,23 +374,23 @@ TEST_F(CommandRules, CheckedFormattingReadsSelectionBrushOrNothing) {
 
   // With an object selected every formatting toggle reads as mixed.
   TShape picture(&doc);
-  doc.SelectedShapes = {&picture};
+  DocObjects(doc).SelectedShapes = {&picture};
   EXPECT_EQ(GetCommandChecked(cmdBold), csMixed);
   EXPECT_EQ(GetCommandChecked(cmdSingleSpacing), csMixed);
-  doc.SelectedShapes.clear();
+  DocObjects(doc).SelectedShapes.clear();
 }
 
 TEST_F(CommandRules, CheckedZoomAndWrapping) {
   TTestDoc t("a{shape}b");
   TDoc& doc = t.Doc();
   SetActiveDoc(&doc);
-  doc.FitMode = zfNone;
-  doc.Zoom = 100;
+  DocView(doc).FitMode = zfNone;
+  DocZoom(doc).Zoom = 100;
   EXPECT_EQ(GetCommandChecked(cmdZoom100), csChecked);
-  doc.Zoom = 120;
+  DocZoom(doc).Zoom = 120;
   EXPECT_EQ(GetCommandChecked(cmdZoom100), csUnchecked);
-  doc.FitMode = zfWholePage;
-  doc.Zoom = 37;
+  DocView(doc).FitMode = zfWholePage;
+  DocZoom(doc).Zoom = 37;
   EXPECT_EQ(GetCommandChecked(cmdZoomWholePage), csChecked);
   EXPECT_EQ(GetCommandChecked(cmdZoom100), csUnchecked);
   EXPECT_EQ(GetCommandChecked(6180), csUnchecked);
@@ -388,15 +399,15 @@ TEST_F(CommandRules, CheckedZoomAndWrapping) {
   square.Props.WrapKind = wkSquare;
   behind.Props.WrapKind = wkNone;
   behind.Props.SetProp(spBehindDocument, 1);
-  doc.SelectedShapes = {&inLine};
+  DocObjects(doc).SelectedShapes = {&inLine};
   EXPECT_EQ(GetCommandChecked(cmdWrapInLine), csChecked);
-  doc.SelectedShapes = {&inLine, &square};
+  DocObjects(doc).SelectedShapes = {&inLine, &square};
   EXPECT_EQ(GetCommandChecked(cmdWrapInLine), csMixed);
   EXPECT_EQ(GetCommandChecked(cmdWrapSquare), csMixed);
-  doc.SelectedShapes = {&behind};
+  DocObjects(doc).SelectedShapes = {&behind};
   EXPECT_EQ(GetCommandChecked(cmdWrapBehindText), csChecked);
   EXPECT_EQ(GetCommandChecked(cmdWrapInFrontOfText), csUnchecked);
-  doc.SelectedShapes.clear();
+  DocObjects(doc).SelectedShapes.clear();
   EXPECT_EQ(GetCommandChecked(cmdWrapInLine), csUnchecked);
 }
 
@@ -424,7 +435,7 @@ TEST_F(CommandRules, CheckedOptionsAndTools) {
 TEST_F(CommandRules, CheckedHeaderRowsOfTheSelection) {
   TTestDoc t(TableDoc);
   TDoc& doc = t.Doc();
-  doc.HasTables = true;
+  DocFiles(doc).HasTables = true;
   SetActiveDoc(&doc);
   t.Row("r1").Def.Header = 1;
   CaretAt(doc, 2, 0);

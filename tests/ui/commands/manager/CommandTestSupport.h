@@ -11,7 +11,8 @@
 
 #include "document/editing/formatting/CopiedFormats.h"
 #include "document/editing/formatting/FormatOperations.h"
-#include "document/model/doc/Document.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/Documents.h"
 #include "tests/support/ScopedSeam.h"
 #include "ui/commands/manager/CommandExecutors.h"
 #include "ui/commands/manager/CommandHost.h"

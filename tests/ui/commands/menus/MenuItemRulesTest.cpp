@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
 #include "document/model/formats/FormatRecords.h"
 #include "platform/controls/Menus.h"
 #include "tests/support/TestDocBuilder.h"
@@ -61,8 +64,8 @@ class MenuItemRules : public CommandTest {
     return {item->Caption(), item->Visible(), item->Checked()};
   }
   void SetSpacing(TDoc& doc, int32_t before, int32_t after) {
-    ParFormatSetProp(doc.SelectionParFormat, ppSpaceBefore, before);
-    ParFormatSetProp(doc.SelectionParFormat, ppSpaceAfter, after);
+    ParFormatSetProp(DocFormats(doc).SelectionParFormat, ppSpaceBefore, before);
+    ParFormatSetProp(DocFormats(doc).SelectionParFormat, ppSpaceAfter, after);
   }
 
   TAllEnabled Calls;
@@ -108,8 +111,9 @@ TEST_F(MenuItemRules, CaptionsVisibilityAndMarksFollowTheState) {
       {"insert mode", 3720, [] { InsertOverwrite() = 0; }, "Toggle", true, true},
       {"overwrite mode", 3720, [] { InsertOverwrite() = 1; }, "Toggle", true, false},
       {"no bookmarks", 4510, [] {}, "Previous", false, false},
-      {"two hyperlinks", 150222, [&] { doc.SetSelection(0, 0, 0, 16, 0); }, "&Hyperlinks (2)", true, false},
-      {"one hyperlink", 150222, [&] { doc.SetSelection(0, 5, 0, 6, 0); }, "&Hyperlink", true, false},
+      {"two hyperlinks", 150222, [&] { DocSelection(doc).SetSelection(0, 0, 0, 16, 0); }, "&Hyperlinks (2)", true,
+       false},
+      {"one hyperlink", 150222, [&] { DocSelection(doc).SetSelection(0, 5, 0, 6, 0); }, "&Hyperlink", true, false},
       {"no notes", 150224, [] {}, "&Footnotes (0)", true, false},
       {"notes of both kinds", 150226, [] {}, "&Footnotes (0) && Endnotes (0)", true, false},
       {"no objects", 150200, [] {}, "Pic&tures (0)", true, false},
@@ -119,7 +123,7 @@ TEST_F(MenuItemRules, CaptionsVisibilityAndMarksFollowTheState) {
     Host.Queries.clear();
     Windows.Names.clear();
     Windows.Active = -1;
-    doc.SetSelection(0, 0, 0, 0, 0);
+    DocSelection(doc).SetSelection(0, 0, 0, 0, 0);
     c.Setup();
     const char* own = c.Id == 3720 ? "Toggle" : c.Id == 4510 ? "Previous" : "?";
     const TShown shown = Refresh(c.Id, own);

@@ -8,6 +8,16 @@
 #include <gtest/gtest.h>
 
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/editing/fields/FieldUpdate.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocNotes.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/objects/Field.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/stories/NoteOptions.h"
@@ -17,17 +27,16 @@
 #include "foundation/forms/StrEditForms.h"
 #include "platform/controls/FormList.h"
 #include "platform/controls/StdCtrls.h"
-#include "platform/testing/TestInput.h"
 #include "platform/system/Shell.h"
+#include "platform/testing/TestInput.h"
 #include "platform/testing/TestSeams.h"
 #include "tests/support/DocWindowFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/ModelObjectServicesScope.h"
 #include "tests/support/TestSupport.h"
-#include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandEnabledRules.h"
+#include "ui/commands/manager/CommandFamilies.h"
 #include "ui/commands/manager/CommandManager.h"
-#include "document/editing/fields/FieldUpdate.h"
 
 namespace {
 
@@ -52,7 +61,7 @@ class ObjectCommands : public TDocWindowTest {
       Pushed = false;
       Close(Form, Doc);
     }
-    TDoc& doc = Open(description, 500, 400, [](TDoc& d) { d.HasTables = true; });
+    TDoc& doc = Open(description, 500, 400, [](TDoc& d) { DocFiles(d).HasTables = true; });
     PushCommandTargetDoc(&doc);
     Pushed = true;
     return doc;
@@ -68,8 +77,8 @@ class ObjectCommands : public TDocWindowTest {
   }
   static std::string Text(TDoc& doc, int32_t par) {
     std::string s;
-    for (int32_t i = 0; i + 1 < doc.GetParLength(par); ++i) {
-      const char16_t c = doc.GetParChar(par, i);
+    for (int32_t i = 0; i + 1 < DocCore(doc).GetParLength(par); ++i) {
+      const char16_t c = DocCore(doc).GetParChar(par, i);
       if (c >= 32 && c < 127) s += static_cast<char>(c);
     }
     return s;
@@ -134,7 +143,7 @@ TEST(ObjectLinks, AFileLinkOpensOnlyAfterAQuestionThatNamesTheFile) {
 
 TEST_F(ObjectCommands, NewBookmarkAsksForANameOfAtMostFortyCharactersAndMakesItCurrent) {
   TDoc& doc = OpenDoc("Alpha beta");
-  doc.SetSelection(0, 0, 0, 5, 0);
+  DocSelection(doc).SetSelection(0, 0, 0, 5, 0);
   std::string proposed;
   int32_t maxLength = -1;
   TModalDriver driver;
@@ -149,9 +158,9 @@ TEST_F(ObjectCommands, NewBookmarkAsksForANameOfAtMostFortyCharactersAndMakesItC
   EXPECT_TRUE(Run(cmdNewBookmark));
   EXPECT_EQ(proposed, "Alpha");
   EXPECT_EQ(maxLength, 40);
-  TField* bookmark = doc.FindBookmark(u"First");
+  TField* bookmark = DocFields(doc).FindBookmark(u"First");
   ASSERT_NE(bookmark, nullptr);
-  EXPECT_EQ(doc.CurrentBookmark, bookmark);
+  EXPECT_EQ(DocSelection(doc).CurrentBookmark, bookmark);
 }
 
 // ---------------------------------------------------------------- fields
@@ -159,27 +168,27 @@ TEST_F(ObjectCommands, NewBookmarkAsksForANameOfAtMostFortyCharactersAndMakesItC
 TEST_F(ObjectCommands, HyperlinksOfTheSelectionAreSelectedInOrderAndDeletedInOneUndoStep) {
   TDoc& doc = OpenDoc("x {<A:0:88}one{>A} y {<B:0:88}two{>B} z {<C:0:88}three{>C} end");
   for (const char* name : {"A", "B", "C"}) Doc->Field(name).Code = u"HYPERLINK \"https://example.org/\"";
-  doc.RebuildFieldIndex();
-  doc.SetSelection(0, 0, 0, doc.GetParLength(0) - 1, 0);
+  DocFields(doc).RebuildFieldIndex();
+  DocSelection(doc).SetSelection(0, 0, 0, DocCore(doc).GetParLength(0) - 1, 0);
   ASSERT_TRUE(Run(cmdSelectHyperlink));
-  ASSERT_EQ(doc.Selection->Count(), 3);
+  ASSERT_EQ(DocSelection(doc).Selection->Count(), 3);
   TTextRange expected{};
   int i = 0;
   for (const char* name : {"A", "B", "C"}) {
-    doc.GetFieldRange(&Doc->Field(name), expected);
-    EXPECT_EQ(doc.Selection->GetItem(i)->Start.Pos, expected.Start.Pos) << name;
-    EXPECT_EQ(doc.Selection->GetItem(i)->End.Pos, expected.End.Pos) << name;
+    DocFields(doc).GetFieldRange(&Doc->Field(name), expected);
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(i)->Start.Pos, expected.Start.Pos) << name;
+    EXPECT_EQ(DocSelection(doc).Selection->GetItem(i)->End.Pos, expected.End.Pos) << name;
     ++i;
   }
   const std::string before = Text(doc, 0);
-  const int32_t undoBefore = doc.UndoIndex;
+  const int32_t undoBefore = DocUndo(doc).UndoIndex;
   ASSERT_TRUE(Run(cmdDeleteHyperlink));
   EXPECT_EQ(Text(doc, 0), "x  y  z  end");
-  EXPECT_EQ(doc.UndoIndex, undoBefore + 1) << "one step";
-  doc.Undo();
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undoBefore + 1) << "one step";
+  DocUndo(doc).Undo();
   EXPECT_EQ(Text(doc, 0), before) << "one undo brings every hyperlink back";
-  doc.RebuildFieldIndex();
-  doc.SetSelection(0, 0, 0, doc.GetParLength(0) - 1, 0);
+  DocFields(doc).RebuildFieldIndex();
+  DocSelection(doc).SetSelection(0, 0, 0, DocCore(doc).GetParLength(0) - 1, 0);
   EXPECT_EQ(TouchedFields(doc, fkField, ftHyperlink).size(), 3u);
 }
 
@@ -205,7 +214,7 @@ TEST_F(ObjectCommands, RepeatAsHeaderRowSwitchesOnlyARunAtTheTopOfTheTable) {
     TDoc& doc = OpenDoc(kThreeRows);
     Doc->Row("R1").Def.Header = c.HeaderR1;
     Doc->Row("R2").Def.Header = c.HeaderR2;
-    doc.PlaceCaret(c.CaretPar, 0, 0, 4);
+    DocSelection(doc).PlaceCaret(c.CaretPar, 0, 0, 4);
     ASSERT_TRUE(Run(cmdRepeatHeaderRows)) << c.Name;
     EXPECT_EQ(Doc->Row(c.Changed).Def.Header, c.Expected) << c.Name;
   }
@@ -213,20 +222,20 @@ TEST_F(ObjectCommands, RepeatAsHeaderRowSwitchesOnlyARunAtTheTopOfTheTable) {
 
 TEST_F(ObjectCommands, TheAlignmentGridSetsTheCellsVerticalAndTheirParagraphsHorizontalAlignment) {
   TDoc& doc = OpenDoc(kThreeRows);
-  doc.PlaceCaret(4, 0, 0, 4);  // "d"
+  DocSelection(doc).PlaceCaret(4, 0, 0, 4);  // "d"
   ASSERT_TRUE(Run(cmdAlignBottomRight));  // bottom right
   EXPECT_EQ(Doc->Row("R2").Def.Cells[1].VertAlign, 2);
   EXPECT_EQ(Doc->Row("R2").Def.Cells[0].VertAlign, 0);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(4)->Format, ppAlignment), 2);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(3)->Format, ppAlignment), 0);
-  doc.Undo();
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(4)->Format, ppAlignment), 2);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(3)->Format, ppAlignment), 0);
+  DocUndo(doc).Undo();
   EXPECT_EQ(Doc->Row("R2").Def.Cells[1].VertAlign, 0);
-  EXPECT_EQ(ParFormatGetProp(doc.GetPar(4)->Format, ppAlignment), 0);
+  EXPECT_EQ(ParFormatGetProp(DocCore(doc).GetPar(4)->Format, ppAlignment), 0);
 }
 
 TEST_F(ObjectCommands, CellShadingColoursTheCellsTheSelectionTouchesAndNoneTakesItAway) {
   TDoc& doc = OpenDoc(kThreeRows);
-  doc.SetSelection(3, 0, 4, 1, 0);  // "c" to "d": the second row
+  DocSelection(doc).SetSelection(3, 0, 4, 1, 0);  // "c" to "d": the second row
   ASSERT_TRUE(IsCommandEnabled(cmdCellShadingValue)) << GetCommandManager().GetUnavailableReasonText();
   const int32_t green = 0x00FF00, none = AutoColor;
   ExecuteParamCommand(215100, &green);
@@ -235,32 +244,32 @@ TEST_F(ObjectCommands, CellShadingColoursTheCellsTheSelectionTouchesAndNoneTakes
   EXPECT_EQ(Doc->Row("R1").Def.Cells[1].BgColor, AutoColor) << "rows outside the selection keep theirs";
   EXPECT_EQ(Doc->Row("R3").Def.Cells[0].BgColor, AutoColor);
   // "(None)" at the caret takes the caret cell's shading away, one step.
-  doc.PlaceCaret(4, 0, 0, 4);
+  DocSelection(doc).PlaceCaret(4, 0, 0, 4);
   ExecuteParamCommand(215100, &none);
   EXPECT_EQ(Doc->Row("R2").Def.Cells[1].BgColor, AutoColor);
   EXPECT_EQ(Doc->Row("R2").Def.Cells[0].BgColor, green) << "only the caret's cell";
   // What the colour grid starts from: the cells' common shading.
   EXPECT_EQ(CommonCellShading(doc), AutoColor) << "the caret's cell";
-  doc.PlaceCaret(3, 0, 0, 4);
+  DocSelection(doc).PlaceCaret(3, 0, 0, 4);
   EXPECT_EQ(CommonCellShading(doc), green);
-  doc.SetSelection(3, 0, 4, 1, 0);
+  DocSelection(doc).SetSelection(3, 0, 4, 1, 0);
   EXPECT_EQ(CommonCellShading(doc), UndefinedProp) << "the selected cells differ";
-  doc.PlaceCaret(9, 0, 0, 4);
+  DocSelection(doc).PlaceCaret(9, 0, 0, 4);
   EXPECT_EQ(CommonCellShading(doc), UndefinedProp) << "outside the table";
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(Doc->Row("R2").Def.Cells[1].BgColor, green);
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(Doc->Row("R2").Def.Cells[0].BgColor, AutoColor);
 }
 
 TEST_F(ObjectCommands, SplitCellsIntoOneByOneChangesNothingAndProposesTwoColumnsNextTime) {
   TDoc& doc = OpenDoc(kThreeRows);
-  doc.PlaceCaret(0, 0, 0, 4);
+  DocSelection(doc).PlaceCaret(0, 0, 0, 4);
   GeneralOptions.TblData[1] = 1;
   GeneralOptions.TblData[2] = 1;
-  const int32_t pars = doc.ParCount();
+  const int32_t pars = DocCore(doc).ParCount();
   ASSERT_TRUE(Run(cmdSplitCells));
-  EXPECT_EQ(doc.ParCount(), pars);
+  EXPECT_EQ(DocCore(doc).ParCount(), pars);
   EXPECT_EQ(GeneralOptions.TblData[1], 2);
   ASSERT_TRUE(Run(cmdSplitCells));
   EXPECT_EQ(Doc->Row("R1").Def.CellCount(), 3) << "the remembered two columns split the first cell";
@@ -270,25 +279,25 @@ TEST_F(ObjectCommands, InsertTableTakesTheRememberedSizeOrTheSelectedTextsColumn
   TDoc& doc = OpenDoc("before\nafter");
   GeneralOptions.TblData[0] = 3;
   GeneralOptions.InsTableRows = 2;
-  doc.PlaceCaret(1, 0, 0, 4);
+  DocSelection(doc).PlaceCaret(1, 0, 0, 4);
   ASSERT_TRUE(Run(cmdInsertTable));
-  ASSERT_TRUE(doc.IsTablePar(doc.Caret.Pos.Par));
+  ASSERT_TRUE(DocTables(doc).IsTablePar(DocSelection(doc).Caret.Pos.Par));
   std::vector<TTableRow*> rows;
   TTextRange table{};
-  doc.GetTableRows(doc.Caret.Pos.Par, rows, table);
+  DocTables(doc).GetTableRows(DocSelection(doc).Caret.Pos.Par, rows, table);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]->Def.CellCount(), 3);
   // Tab-separated lines become as many columns as the most tabs give; a
   // bookmark the selection cuts is mentioned, and the conversion goes on.
   TDoc& other = OpenDoc("a{tab}b{tab}{<m}c\nd{tab}e\nend{>m}");
-  other.SetSelection(0, 0, 1, other.GetParLength(1), 0);
+  DocSelection(other).SetSelection(0, 0, 1, DocCore(other).GetParLength(1), 0);
   TMessageBoxScript::Instance().Begin({idOK});
   ASSERT_TRUE(Run(cmdInsertTable));
   ASSERT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
   EXPECT_NE(TMessageBoxScript::Instance().Shown()[0].Text.find("bookmarks or fields"), std::string::npos);
   TMessageBoxScript::Instance().End();
   rows.clear();
-  other.GetTableRows(0, rows, table);
+  DocTables(other).GetTableRows(0, rows, table);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]->Def.CellCount(), 3);
   EXPECT_EQ(rows[1]->Def.CellCount(), 3);
@@ -303,17 +312,17 @@ TEST_F(ObjectCommands, WrappingAPictureFloatsItAndKeepsAPolygonItHas) {
   const std::vector<TWrapPoint> polygon{{0, 0}, {21600, 0}, {10800, 21600}};
   shape->Props.WrapPolygon = polygon;
   TDoc& doc = OpenDoc("ab{shape=" + std::to_string(shape->Handle()) + "}c\nnext");
-  doc.AddShape(shape);
-  doc.SelectedShapes = {shape};
+  DocObjects(doc).AddShape(shape);
+  DocObjects(doc).SelectedShapes = {shape};
   ASSERT_TRUE(Run(cmdWrapTight));  // tight
   EXPECT_EQ(shape->Props.WrapKind, wkTight);
   EXPECT_TRUE(shape->IsFloating());
   EXPECT_EQ(shape->Props.GetProp(spBehindDocument), 1);
   EXPECT_EQ(shape->Props.WrapPolygon, polygon);
   // The same wrapping again changes nothing and records nothing.
-  const int32_t undo = doc.UndoIndex;
+  const int32_t undo = DocUndo(doc).UndoIndex;
   ASSERT_TRUE(Run(cmdWrapTight));
-  EXPECT_EQ(doc.UndoIndex, undo);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, undo);
   struct TCase {
     TCommandId Id;
     int32_t Kind, Behind, PosH, PosV;
@@ -331,7 +340,7 @@ TEST_F(ObjectCommands, WrappingAPictureFloatsItAndKeepsAPolygonItHas) {
   }
   ASSERT_TRUE(Run(cmdWrapInLine));  // in line with text
   EXPECT_FALSE(shape->IsFloating());
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_TRUE(shape->IsFloating());
 }
 
@@ -343,23 +352,23 @@ TEST_F(ObjectCommands, DeletePictureSelectsTheSelectedPictureAndDeletesItInOneSt
   shape->Props.PictureWidth = 600;
   shape->Props.PictureHeight = 300;
   TDoc& doc = OpenDoc("ab{shape=" + std::to_string(shape->Handle()) + "}cd\nnext");
-  doc.AddShape(shape);
-  doc.GetPar(0)->TextChanged();
-  doc.GetPar(0)->Normalize();
-  ASSERT_EQ(shape->AnchorPar, doc.GetPar(0));
+  DocObjects(doc).AddShape(shape);
+  DocCore(doc).GetPar(0)->TextChanged();
+  DocCore(doc).GetPar(0)->Normalize();
+  ASSERT_EQ(shape->AnchorPar, DocCore(doc).GetPar(0));
   ASSERT_EQ(shape->AnchorOffset, 2);
-  doc.SelectedShapes = {shape};
+  DocObjects(doc).SelectedShapes = {shape};
   ASSERT_TRUE(Run(cmdSelectPicture));
-  ASSERT_EQ(doc.Selection->Count(), 1);
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(0, 2));
-  EXPECT_EQ(doc.Selection->GetItem(0)->End.Pos, MakePos(0, 3));
-  const int32_t length = doc.GetParLength(0);
-  doc.SelectedShapes = {shape};
+  ASSERT_EQ(DocSelection(doc).Selection->Count(), 1);
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(0, 2));
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->End.Pos, MakePos(0, 3));
+  const int32_t length = DocCore(doc).GetParLength(0);
+  DocObjects(doc).SelectedShapes = {shape};
   ASSERT_TRUE(Run(cmdDeletePicture));
-  EXPECT_EQ(doc.GetParLength(0), length - 1);
+  EXPECT_EQ(DocCore(doc).GetParLength(0), length - 1);
   EXPECT_EQ(Text(doc, 0), "abcd");
-  doc.Undo();
-  EXPECT_EQ(doc.GetParLength(0), length);
+  DocUndo(doc).Undo();
+  EXPECT_EQ(DocCore(doc).GetParLength(0), length);
 }
 
 // ---------------------------------------------------------------- notes
@@ -370,16 +379,16 @@ class ObjectNotes : public ObjectCommands {
   TDoc& OpenWithFootnotes() {
     TDoc& doc = OpenDoc("one two three");
     for (int32_t offset : {7, 3}) {
-      doc.PlaceCaret(0, offset, 0, 4);
+      DocSelection(doc).PlaceCaret(0, offset, 0, 4);
       EXPECT_TRUE(Run(cmdInsertFootnote));
     }
-    doc.ListNoteReferences(References);
+    DocNotes(doc).ListNoteReferences(References);
     EXPECT_EQ(References.size(), 2u);
     return doc;
   }
   TTextPos ReferenceEnd(TDoc& doc, size_t i) {
     TTextRange r{};
-    doc.GetFieldRange(References[i], r);
+    DocFields(doc).GetFieldRange(References[i], r);
     return r.End.Pos;
   }
   std::vector<TField*> References;
@@ -387,42 +396,43 @@ class ObjectNotes : public ObjectCommands {
 
 TEST_F(ObjectNotes, GoToFootnoteLeadsIntoTheNoteAndBackToItsReference) {
   TDoc& doc = OpenWithFootnotes();
-  doc.PlaceCaretAt(ReferenceEnd(doc, 1), 4);
+  DocSelection(doc).PlaceCaretAt(ReferenceEnd(doc, 1), 4);
   ASSERT_TRUE(Run(cmdGoToFootnotes));
-  EXPECT_EQ(doc.GetStoryOfPar(doc.Caret.Pos.Par), stFootnotes);
-  EXPECT_EQ(doc.FindFieldOfKindAt(doc.Caret.Pos, fkNoteBody), References[1]->Link);
+  EXPECT_EQ(DocCore(doc).GetStoryOfPar(DocSelection(doc).Caret.Pos.Par), stFootnotes);
+  EXPECT_EQ(DocFields(doc).FindFieldOfKindAt(DocSelection(doc).Caret.Pos, fkNoteBody), References[1]->Link);
   ASSERT_TRUE(Run(cmdGoToFootnotes));
-  EXPECT_EQ(doc.Caret.Pos, ReferenceEnd(doc, 1));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, ReferenceEnd(doc, 1));
 }
 
 TEST_F(ObjectNotes, NextAndPreviousFootnoteStepThroughTheReferencesAndStopAtTheLast) {
   TDoc& doc = OpenWithFootnotes();
-  doc.PlaceCaret(0, 0, 0, 4);
+  DocSelection(doc).PlaceCaret(0, 0, 0, 4);
   ASSERT_TRUE(Run(cmdNextFootnote));
-  EXPECT_EQ(doc.Caret.Pos, ReferenceEnd(doc, 0));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, ReferenceEnd(doc, 0));
   ASSERT_TRUE(Run(cmdNextFootnote));
-  EXPECT_EQ(doc.Caret.Pos, ReferenceEnd(doc, 1));
-  doc.PlaceCaret(0, doc.GetParLength(0) - 1, 0, 4);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, ReferenceEnd(doc, 1));
+  DocSelection(doc).PlaceCaret(0, DocCore(doc).GetParLength(0) - 1, 0, 4);
   ASSERT_TRUE(Run(cmdNextFootnote));
-  EXPECT_EQ(doc.Caret.Pos, ReferenceEnd(doc, 1)) << "after the last reference it stays on the last";
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, ReferenceEnd(doc, 1)) << "after the last reference it stays on the last";
   ASSERT_TRUE(Run(cmdPreviousFootnote));
-  EXPECT_EQ(doc.Caret.Pos, ReferenceEnd(doc, 0)) << "just behind the last, Previous leads to the one before";
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, ReferenceEnd(doc, 0))
+      << "just behind the last, Previous leads to the one before";
   ASSERT_TRUE(Run(cmdPreviousFootnote));
-  EXPECT_EQ(doc.Caret.Pos, ReferenceEnd(doc, 0)) << "there is none before the first";
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, ReferenceEnd(doc, 0)) << "there is none before the first";
 }
 
 TEST_F(ObjectNotes, AFootnoteBecomesAnEndnoteAndIsDeletedWithItsReference) {
   TDoc& doc = OpenWithFootnotes();
-  doc.PlaceCaretAt(ReferenceEnd(doc, 0), 4);
-  doc.SetSelection(0, 0, 0, 4, 0);
+  DocSelection(doc).PlaceCaretAt(ReferenceEnd(doc, 0), 4);
+  DocSelection(doc).SetSelection(0, 0, 0, 4, 0);
   ASSERT_TRUE(Run(cmdConvertToEndnote));
   EXPECT_EQ(References[0]->Link->NoteClass, 1);
   EXPECT_EQ(References[1]->Link->NoteClass, 0);
-  doc.SetSelection(0, 0, 0, 4, 0);
+  DocSelection(doc).SetSelection(0, 0, 0, 4, 0);
   EXPECT_FALSE(IsCommandEnabled(cmdDeleteFootnote)) << "the selection holds an endnote only";
   ASSERT_TRUE(Run(cmdDeleteEndnote));
   std::vector<TField*> left;
-  doc.ListNoteReferences(left);
+  DocNotes(doc).ListNoteReferences(left);
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0], References[1]);
 }

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocProofing.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "foundation/core/MeasurementUnits.h"
 #include "foundation/settings/Options.h"
@@ -37,8 +43,8 @@ class StatusFacts : public TDocWindowTest {
   }
   void CaretTo(int32_t par, int32_t offset) {
     TDoc& doc = Doc->Doc();
-    doc.PlaceCaret(par, offset, 0, 4);
-    doc.SelectionChanged();
+    DocSelection(doc).PlaceCaret(par, offset, 0, 4);
+    DocSelection(doc).SelectionChanged();
   }
 };
 
@@ -58,7 +64,7 @@ TEST_F(StatusFacts, ThePageFieldFollowsTheCaretThroughThePagination) {
     EXPECT_EQ(StatusFieldText(sbPage, Gather()), c.Expected) << c.Par;
   }
   // The draft views show the section only.
-  doc.ViewMode = vmDraft;
+  DocView(doc).ViewMode = vmDraft;
   EXPECT_EQ(StatusFieldText(sbPage, Gather()), "Sec 1/1");
 }
 
@@ -72,7 +78,7 @@ TEST_F(StatusFacts, LineAndColumnOnThePageAndInTheStory) {
   EXPECT_EQ(f.Column, 4);
   EXPECT_EQ(StatusFieldText(sbLine, f), "At " + FormatMeasurement(600) + "  Line 2  Col 4");
   // In a draft view lines are counted from the start of the story.
-  Doc->Doc().ViewMode = vmDraft;
+  DocView(Doc->Doc()).ViewMode = vmDraft;
   EXPECT_EQ(StatusFieldText(sbLine, Gather()), "Line 10   Col 4");
 }
 
@@ -84,7 +90,7 @@ TEST_F(StatusFacts, BackgroundPaginationBringsTheRealTotalWhileAnEditKeepsTheOld
   EXPECT_EQ(Gather().PageTotal, 30);
   // An edit on page 1 lays out the first pages again: the total shown
   // before stays until pagination catches up.
-  doc.KeepShownPageTotal = true;
+  DocView(doc).KeepShownPageTotal = true;
   Paginate(doc, 0, 1);
   ASSERT_LT(GetPageCount(doc), 30);
   EXPECT_EQ(StatusFieldText(sbPage, Gather()), "Page 1/30   Sec 1/1");
@@ -94,15 +100,15 @@ TEST_F(StatusFacts, BackgroundPaginationBringsTheRealTotalWhileAnEditKeepsTheOld
   BackgroundLayoutStep(doc);
   EXPECT_EQ(GetPageCount(doc), before);
   clock.Clock.Advance(400);
-  for (int i = 0; i < 100 && !doc.Mode(mfPaginationComplete); ++i) BackgroundLayoutStep(doc);
+  for (int i = 0; i < 100 && !DocCore(doc).Mode(mfPaginationComplete); ++i) BackgroundLayoutStep(doc);
   EXPECT_EQ(GetPageCount(doc), 30);
-  EXPECT_TRUE(doc.Mode(mfPaginationComplete));
-  EXPECT_FALSE(doc.KeepShownPageTotal);
+  EXPECT_TRUE(DocCore(doc).Mode(mfPaginationComplete));
+  EXPECT_FALSE(DocView(doc).KeepShownPageTotal);
   // Without the kept total a shorter document shows its own count.
   Paginate(doc, 0, 1);
   EXPECT_EQ(Gather().PageTotal, GetPageCount(doc));
   // At the page limit the background stops.
-  doc.PageLimitReached = true;
+  DocView(doc).PageLimitReached = true;
   const int32_t limited = GetPageCount(doc);
   BackgroundLayoutStep(doc);
   EXPECT_EQ(GetPageCount(doc), limited);
@@ -119,12 +125,12 @@ TEST_F(StatusFacts, LanguageSpellingAndIconsOfTheDocument) {
   CaretTo(3, 2);
   EXPECT_EQ(Gather().Language, LanguageName(1036));
   // A selection over both languages has none.
-  doc.SetSelection(2, 0, 3, 3, 0);
-  doc.SelectionChanged();
+  DocSelection(doc).SetSelection(2, 0, 3, 3, 0);
+  DocSelection(doc).SelectionChanged();
   EXPECT_EQ(Gather().Language, "");
 
   GeneralOptions.SCFlags |= 0x80;
-  doc.SpellState = 4;
+  DocProofing(doc).SpellState = 4;
   f = Gather();
   EXPECT_EQ(SpellingGlyphCell(f), 27);
   EXPECT_EQ(StatusFieldHint(sbSpelling, f),
@@ -132,13 +138,13 @@ TEST_F(StatusFacts, LanguageSpellingAndIconsOfTheDocument) {
             "\r\rRight-click for options.");
 
   EXPECT_EQ(Gather().Icons, 0);
-  doc.SafeCopyExists = true;
-  doc.SetMode(mfChangedSinceSafeCopy, false);
-  doc.Format = dfEncrypted;
+  DocFiles(doc).SafeCopyExists = true;
+  DocCore(doc).SetMode(mfChangedSinceSafeCopy, false);
+  DocFiles(doc).Format = dfEncrypted;
   EXPECT_EQ(Gather().Icons, siSafeCopy | siEncrypted);
   // A change after the safe copy takes its icon away.
-  doc.SetMode(mfChangedSinceSafeCopy, true);
-  doc.SetMode(mfRestoredFromSafeCopy, true);
+  DocCore(doc).SetMode(mfChangedSinceSafeCopy, true);
+  DocCore(doc).SetMode(mfRestoredFromSafeCopy, true);
   EXPECT_EQ(Gather().Icons, siRestored | siEncrypted);
   EXPECT_EQ(StatusIconHint(1, Gather()), "Restored from Safe Copy");
   EXPECT_EQ(StatusIconHint(0, Gather()), "");

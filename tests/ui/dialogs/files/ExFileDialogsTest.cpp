@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "document/files/pipeline/DocFormats.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFiles.h"
 #include "foundation/files/FolderUtils.h"
 #include "foundation/files/ShellUtils.h"
 #include "foundation/forms/DlgButtons.h"
@@ -30,9 +32,9 @@
 #include "platform/input/App.h"
 #include "platform/system/Shell.h"
 #include "platform/testing/TestInput.h"
+#include "tests/support/DocWindowFixture.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
-#include "tests/support/DocWindowFixture.h"
 #include "ui/dialogs/files/FavoritesForms.h"
 #include "ui/dialogs/files/FilePreviewPanel.h"
 #include "ui/dialogs/files/FolderHistoryForm.h"
@@ -197,7 +199,7 @@ TEST_F(ExFileDialogs, TheSelectedDocumentIsPreviewedAndTheFilterChoosesTheFormat
     formatAll = panel.ReadFormat();
     // Detected as what it is, not shown as its code.
     ASSERT_NE(panel.PreviewDoc(), nullptr);
-    EXPECT_EQ(panel.PreviewDoc()->Format, dfRtf);
+    EXPECT_EQ(DocFiles(*panel.PreviewDoc()).Format, dfRtf);
     // The same file again keeps its preview without a new read.
     d.SelectFiles({"good.rtf"});
     EXPECT_FALSE(panel.Pending());

@@ -8,6 +8,11 @@
 #include <vector>
 
 #include "document/layout/boxes/Pagination.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocText.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/text/CompoundFragment.h"
 #include "tests/support/ScopedSeam.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
@@ -51,10 +56,10 @@ TEST_F(CollapsedHeadingsTest, EachOutlineHidesTheParagraphsUnderItsCollapsedHead
     EXPECT_EQ(ComputeCollapsedRanges(doc), c.Hidden);
     EXPECT_EQ(CollapsedRangesOf(doc), c.Hidden);
     for (const auto& [first, last] : c.Hidden) {
-      EXPECT_TRUE(doc.IsParHidden(first));
-      EXPECT_TRUE(doc.IsParHidden(last));
-      EXPECT_FALSE(doc.IsParHidden(first - 1));
-      EXPECT_EQ(doc.VisibleParIndex(last), first - 1);
+      EXPECT_TRUE(DocText(doc).IsParHidden(first));
+      EXPECT_TRUE(DocText(doc).IsParHidden(last));
+      EXPECT_FALSE(DocText(doc).IsParHidden(first - 1));
+      EXPECT_EQ(DocText(doc).VisibleParIndex(last), first - 1);
     }
     Close(Form, Doc);
   }
@@ -69,10 +74,10 @@ TEST_F(CollapsedHeadingsTest, OnlyHeadingsWithDeeperTextAfterThemMayCollapse) {
   EXPECT_TRUE(CanCollapseHeading(doc, 2));
   EXPECT_FALSE(CanCollapseHeading(doc, 4));  // inside a table
   EXPECT_FALSE(CanCollapseHeading(doc, 7));
-  EXPECT_FALSE(CanCollapseHeading(doc, doc.GetStoryEnd(stMain)));  // the last paragraph
+  EXPECT_FALSE(CanCollapseHeading(doc, DocCore(doc).GetStoryEnd(stMain)));  // the last paragraph
   // "ColH" 2 switches collapsing off; marks already made stay.
-  ParFormatSetProp(doc.GetPar(0)->Format, ppCollapsed, 1);
-  doc.SetMode(mfCollapsedRangesDirty, true);
+  ParFormatSetProp(DocCore(doc).GetPar(0)->Format, ppCollapsed, 1);
+  DocCore(doc).SetMode(mfCollapsedRangesDirty, true);
   EditOptions.ColH = 2;
   EXPECT_FALSE(CanCollapseHeading(doc, 0));
   EXPECT_EQ(CollapsedRangesOf(doc), (TCollapsedRanges{{1, 6}}));
@@ -85,17 +90,17 @@ TEST_F(CollapsedHeadingsTest, TogglingAHeadingLaysThePagesOutAgainAndUndoBringsT
   TDoc& doc = Open(text);
   const int32_t pages = GetPageCount(doc);
   ASSERT_GE(pages, 3);
-  doc.SetCaret(TCaretPos{TTextPos{20, 0}, 0, LineNotLocated}, 0);
+  DocSelection(doc).SetCaret(TCaretPos{TTextPos{20, 0}, 0, LineNotLocated}, 0);
   ToggleCollapsedHeading(doc, 0);
   PaginateAll(doc);
   EXPECT_EQ(GetPageCount(doc), 1);
   EXPECT_EQ(CollapsedRangesOf(doc), (TCollapsedRanges{{1, 24}}));
-  EXPECT_EQ(doc.Caret.Pos.Par, 0);
-  doc.Undo(true);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 0);
+  DocUndo(doc).Undo(true);
   PaginateAll(doc);
   EXPECT_TRUE(CollapsedRangesOf(doc).empty());
   EXPECT_EQ(GetPageCount(doc), pages);
-  doc.Redo();
+  DocUndo(doc).Redo();
   PaginateAll(doc);
   EXPECT_EQ(GetPageCount(doc), 1);
   // A selection that reaches into the hidden text opens the heading up.

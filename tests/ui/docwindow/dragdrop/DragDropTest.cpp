@@ -16,7 +16,14 @@
 #include "document/editing/clipboard/ClipboardFormats.h"
 #include "document/editing/clipboard/ClipboardManager.h"
 #include "document/layout/units/LayoutUnits.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
@@ -35,8 +42,8 @@ namespace {
 
 std::string Text(TDoc& doc) {
   std::string out;
-  for (int32_t p = 0; p <= doc.GetStoryEnd(stMain); ++p) {
-    TPar& par = *doc.GetPar(p);
+  for (int32_t p = 0; p <= DocCore(doc).GetStoryEnd(stMain); ++p) {
+    TPar& par = *DocCore(doc).GetPar(p);
     if (p > 0) out += '\n';
     for (int32_t i = 0; i < par.CharCount; ++i) {
       const char16_t c = par.GetChar(i);
@@ -47,9 +54,9 @@ std::string Text(TDoc& doc) {
 }
 
 void Select(TDoc& doc, int32_t par, int32_t start, int32_t end) {
-  doc.Selection->Reset();
-  MakeRange(*doc.Selection->GetItem(0), par, start, par, end);
-  doc.Caret = TCaretPos{MakePos(par, end), 0, 0};
+  DocSelection(doc).Selection->Reset();
+  MakeRange(*DocSelection(doc).Selection->GetItem(0), par, start, par, end);
+  DocSelection(doc).Caret = TCaretPos{MakePos(par, end), 0, 0};
 }
 
 class DragDropTest : public TDocWindowTest {
@@ -70,10 +77,10 @@ class DragDropTest : public TDocWindowTest {
   // The client point of a caret position of a one-line paragraph.
   static TPoint PointOf(TDocForm& form, int32_t par, int32_t offset) {
     TDoc& doc = *form.Doc();
-    const TLine& line = *doc.GetLine(par, 0);
+    const TLine& line = *DocCore(doc).GetLine(par, 0);
     const TPoint origin = GetDocViewService().LineBoxOrigin(doc, line);
-    return form.DocToClient(
-        TPoint{origin.X + LineXToPixels(line.XBefore(offset), doc.Zoom), origin.Y + doc.TwipsToPixelsY(line.Y) + 5});
+    return form.DocToClient(TPoint{origin.X + LineXToPixels(line.XBefore(offset), DocZoom(doc).Zoom),
+                                   origin.Y + DocView(doc).TwipsToPixelsY(line.Y) + 5});
   }
 
   // Drags data over a window to a point and drops it there; gives the
@@ -121,12 +128,12 @@ TEST_F(DragDropTest, DroppedTextRtfAndFilesArePastedAtTheDropPointAsOneStep) {
     TDoc& doc = Open("Hello world");
     TDataObject data;
     c.Fill(data);
-    const int32_t steps = doc.UndoIndex;
+    const int32_t steps = DocUndo(doc).UndoIndex;
     EXPECT_EQ(DropOnto(*Form, data, PointOf(*Form, 0, 6), c.Shift), c.Effect);
     EXPECT_EQ(Text(doc), "Hello big world");
-    EXPECT_EQ(doc.UndoIndex, steps + 1);
+    EXPECT_EQ(DocUndo(doc).UndoIndex, steps + 1);
     EXPECT_EQ(Form->Flags & (dfOleDragIn | dfTextDrag), 0u);
-    doc.Undo(true);
+    DocUndo(doc).Undo(true);
     EXPECT_EQ(Text(doc), "Hello world");
     Close(Form, Doc);
   }
@@ -135,7 +142,7 @@ TEST_F(DragDropTest, DroppedTextRtfAndFilesArePastedAtTheDropPointAsOneStep) {
 // Characters of the first paragraph that stand for a picture.
 int32_t PictureCount(TDoc& doc) {
   int32_t n = 0;
-  TPar& par = *doc.GetPar(0);
+  TPar& par = *DocCore(doc).GetPar(0);
   for (int32_t i = 0; i < par.CharCount; ++i) n += par.GetChar(i) == chShape;
   return n;
 }
@@ -150,17 +157,17 @@ TEST_F(DragDropTest, DroppedPictureFilesGoInAsPicturesOrWithCtrlAsLinksAndTheFil
     TDoc& doc = Open("Hello world");
     TDataObject data;
     data.SetFiles({png});
-    const int32_t steps = doc.UndoIndex;
+    const int32_t steps = DocUndo(doc).UndoIndex;
     EXPECT_EQ(DropOnto(*Form, data, PointOf(*Form, 0, 6), ctrl ? ssCtrl : 0), deCopy);
-    EXPECT_EQ(doc.UndoIndex, steps + 1);
+    EXPECT_EQ(DocUndo(doc).UndoIndex, steps + 1);
     if (ctrl) {
       EXPECT_EQ(PictureCount(doc), 0);
       EXPECT_NE(Text(doc).find("red.png"), std::string::npos) << Text(doc);
-      ASSERT_NE(doc.FindFieldAtCaret(nullptr, ftHyperlink), nullptr);
+      ASSERT_NE(DocFields(doc).FindFieldAtCaret(nullptr, ftHyperlink), nullptr);
     } else {
       EXPECT_EQ(PictureCount(doc), 1);
     }
-    doc.Undo(true);
+    DocUndo(doc).Undo(true);
     EXPECT_EQ(Text(doc), "Hello world");
     EXPECT_EQ(ReadFileBytes(png), bytes);
     Close(Form, Doc);
@@ -188,12 +195,12 @@ TEST_F(DragDropTest, DroppedFilesThatCannotBeReadInsertNothingAndNeverWait) {
     TDoc& doc = Open("Hello world");
     TDataObject data;
     data.SetFiles({path});
-    const int32_t steps = doc.UndoIndex;
+    const int32_t steps = DocUndo(doc).UndoIndex;
     for (const TShiftState shift : {TShiftState(0), TShiftState(ssCtrl)}) {
       if (shift && std::string(name) != "pipe.png" && std::string(name) != "locked.png") continue;
       EXPECT_EQ(DropOnto(*Form, data, PointOf(*Form, 0, 6), shift), deNone);
       EXPECT_EQ(Text(doc), "Hello world");
-      EXPECT_EQ(doc.UndoIndex, steps);
+      EXPECT_EQ(DocUndo(doc).UndoIndex, steps);
     }
     Close(Form, Doc);
   }
@@ -204,10 +211,10 @@ TEST_F(DragDropTest, ADropThatInsertsNothingAnswersNoneSoTheSourceKeepsItsData) 
   TDoc& doc = Open("Hello world");
   TDataObject data;
   data.SetData(RtfClipFormat(), "{\\rtf1 }");
-  const int32_t steps = doc.UndoIndex;
+  const int32_t steps = DocUndo(doc).UndoIndex;
   EXPECT_EQ(DropOnto(*Form, data, PointOf(*Form, 0, 6)), deNone);
   EXPECT_EQ(Text(doc), "Hello world");
-  EXPECT_EQ(doc.UndoIndex, steps);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, steps);
 }
 
 TEST_F(DragDropTest, RefusedDropsLeaveTheDocumentAlone) {
@@ -225,12 +232,12 @@ TEST_F(DragDropTest, RefusedDropsLeaveTheDocumentAlone) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TDoc& doc = Open("Hello world");
-    doc.SetMode(mfReadOnly, c.ReadOnly);
+    DocCore(doc).SetMode(mfReadOnly, c.ReadOnly);
     EditOptions.Flags = c.EditFlags;
     TDataObject data;
     if (c.WithData) data.SetText(u"big ");
     const TPoint at = PointOf(*Form, 0, 6);
-    const int32_t steps = doc.UndoIndex;
+    const int32_t steps = DocUndo(doc).UndoIndex;
     uint32_t effect = deMove;
     Form->DragOver(data, 0, at, effect);
     EXPECT_EQ(effect, deNone);
@@ -239,7 +246,7 @@ TEST_F(DragDropTest, RefusedDropsLeaveTheDocumentAlone) {
     Form->DragDrop(data, 0, at, effect);
     EXPECT_EQ(effect, deNone);
     EXPECT_EQ(Text(doc), "Hello world");
-    EXPECT_EQ(doc.UndoIndex, steps);
+    EXPECT_EQ(DocUndo(doc).UndoIndex, steps);
     Close(Form, Doc);
   }
 }
@@ -258,13 +265,13 @@ TEST_F(DragDropTest, TheSelectionIsCopiedOrMovedToAnotherDocument) {
     if (!copy) {
       // Undoing either document undoes both the drop and the deletion;
       // redoing brings both back.
-      target.Undo(true);
+      DocUndo(target).Undo(true);
       EXPECT_EQ(Text(target), "abc");
       EXPECT_EQ(Text(source), "Hello world");
-      source.Redo();
+      DocUndo(source).Redo();
       EXPECT_EQ(Text(target), "abcworld");
       EXPECT_EQ(Text(source), "Hello ");
-      source.Undo(true);
+      DocUndo(source).Undo(true);
       EXPECT_EQ(Text(target), "abc");
       EXPECT_EQ(Text(source), "Hello world");
     }
@@ -293,24 +300,24 @@ TEST_F(DragDropTest, TheSelectionMovesWithinItsDocumentAsOneStep) {
     SCOPED_TRACE(c.Name);
     TDoc& doc = Open("alpha beta gamma");
     Select(doc, 0, 6, 11);
-    const int32_t steps = doc.UndoIndex;
+    const int32_t steps = DocUndo(doc).UndoIndex;
     DragTo(*Form, PointOf(*Form, 0, c.DropAt), c.Shift);
     // The source has nothing left to delete after a drop on itself.
     EXPECT_EQ(Form->StartOleDrag(), deNone);
     EXPECT_EQ(Text(doc), c.Result);
     const bool changed = std::string(c.Result) != "alpha beta gamma";
     if (changed) {
-      doc.Undo(true);
+      DocUndo(doc).Undo(true);
       EXPECT_EQ(Text(doc), "alpha beta gamma");
-      EXPECT_EQ(doc.UndoIndex, steps);
-      doc.Redo();
+      EXPECT_EQ(DocUndo(doc).UndoIndex, steps);
+      DocUndo(doc).Redo();
       EXPECT_EQ(Text(doc), c.Result);
     } else {
       // Dropped inside the selection: the caret goes there, the selection
       // is cleared.
-      EXPECT_FALSE(doc.HasSelection());
-      EXPECT_EQ(doc.Caret.Pos, MakePos(0, c.DropAt));
-      EXPECT_EQ(doc.UndoIndex, steps);
+      EXPECT_FALSE(DocSelection(doc).HasSelection());
+      EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, c.DropAt));
+      EXPECT_EQ(DocUndo(doc).UndoIndex, steps);
     }
     Close(Form, Doc);
   }

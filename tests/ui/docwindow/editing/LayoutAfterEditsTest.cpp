@@ -7,6 +7,11 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/editing/formatting/FormatOperations.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/formats/FormatRecords.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 
@@ -20,23 +25,23 @@ class LayoutAfterEditsTest : public TDocWindowTest {
     return text;
   }
   void DeleteRange(TDoc& doc, int32_t p1, int32_t o1, int32_t p2, int32_t o2) {
-    doc.SetSelection(p1, o1, p2, o2, 0);
-    doc.DoOperation(ocDeleteSelection, doc.Selection, nullptr, nullptr, nullptr, nullptr);
+    DocSelection(doc).SetSelection(p1, o1, p2, o2, 0);
+    DocState(doc).DoOperation(ocDeleteSelection, DocSelection(doc).Selection, nullptr, nullptr, nullptr, nullptr);
   }
-  void Type(TDoc& doc, std::u16string text) { doc.DoDataOperation(ocTypeText, &text); }
+  void Type(TDoc& doc, std::u16string text) { DocState(doc).DoDataOperation(ocTypeText, &text); }
   void GrowFont(TDoc& doc) {
-    doc.SelectAll();
+    DocSelection(doc).SelectAll();
     int32_t property = cpSize, step = NextLargerSize;
-    doc.DoOperation(ocShiftCharProperty, &property, &step, nullptr, nullptr, nullptr);
+    DocState(doc).DoOperation(ocShiftCharProperty, &property, &step, nullptr, nullptr, nullptr);
   }
   static TLine* LastLineOfPar(TDoc& doc, int32_t p) {
-    const TPar& par = *doc.GetPar(p);
+    const TPar& par = *DocCore(doc).GetPar(p);
     return par.GetLineCount() ? static_cast<TLine*>(par.Lines->Items(par.GetLineCount() - 1)) : nullptr;
   }
   static std::u16string PlainText(TDoc& doc) {
     std::u16string text;
-    for (int32_t p = 0; p < doc.ParCount(); ++p) {
-      for (int32_t i = 0; i < doc.GetParLength(p); ++i) text += doc.GetParChar(p, i);
+    for (int32_t p = 0; p < DocCore(doc).ParCount(); ++p) {
+      for (int32_t i = 0; i < DocCore(doc).GetParLength(p); ++i) text += DocCore(doc).GetParChar(p, i);
     }
     return text;
   }
@@ -48,7 +53,7 @@ class LayoutAfterEditsTest : public TDocWindowTest {
       for (int i = 0; i < box.Lines->Count(); ++i) {
         const TLine* line = static_cast<const TLine*>(box.Lines->Items(i));
         const int32_t p = line && line->Par ? line->Par->GetIndex() : -1;
-        if (p < 0 || p >= doc.ParCount() || doc.GetPar(p) != line->Par || line->Box != &box) ++stale;
+        if (p < 0 || p >= DocCore(doc).ParCount() || DocCore(doc).GetPar(p) != line->Par || line->Box != &box) ++stale;
       }
     for (int i = 0; i < box.ChildCount(); ++i) stale += StaleLines(doc, *box.Child(i));
     return stale;
@@ -68,25 +73,25 @@ class LayoutAfterEditsTest : public TDocWindowTest {
 
 TEST_F(LayoutAfterEditsTest, DeletingAllThenJoiningPastedLinesAndGrowingTheFont) {
   TDoc& doc = Open(Lines(30));
-  doc.SelectAll();
-  doc.DoOperation(ocDeleteSelection, doc.Selection, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_EQ(doc.ParCount(), 1);
+  DocSelection(doc).SelectAll();
+  DocState(doc).DoOperation(ocDeleteSelection, DocSelection(doc).Selection, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(DocCore(doc).ParCount(), 1);
   Type(doc, u"first pasted line\rsecond pasted line");
-  ASSERT_EQ(doc.ParCount(), 2);
-  DeleteRange(doc, 0, doc.GetParLength(0) - 1, 1, 0);
-  ASSERT_EQ(doc.ParCount(), 1);
+  ASSERT_EQ(DocCore(doc).ParCount(), 2);
+  DeleteRange(doc, 0, DocCore(doc).GetParLength(0) - 1, 1, 0);
+  ASSERT_EQ(DocCore(doc).ParCount(), 1);
   GrowFont(doc);
   GrowFont(doc);
   ExpectPagesHoldLiveLines(doc);
-  while (doc.UndoIndex >= 0) doc.Undo();
+  while (DocUndo(doc).UndoIndex >= 0) DocUndo(doc).Undo();
   ExpectPagesHoldLiveLines(doc);
-  EXPECT_EQ(doc.ParCount(), 30);
+  EXPECT_EQ(DocCore(doc).ParCount(), 30);
 }
 
 TEST_F(LayoutAfterEditsTest, JoiningParagraphsOnLaterPagesAndGrowingTheFont) {
   TDoc& doc = Open(Lines(40));
   Type(doc, u"one\rtwo\rthree");
-  for (int32_t p : {20, 12, 5}) DeleteRange(doc, p, doc.GetParLength(p) - 1, p + 2, 3);
+  for (int32_t p : {20, 12, 5}) DeleteRange(doc, p, DocCore(doc).GetParLength(p) - 1, p + 2, 3);
   // A format change lays every paragraph out again: their old lines leave
   // the pages.
   GrowFont(doc);
@@ -94,9 +99,9 @@ TEST_F(LayoutAfterEditsTest, JoiningParagraphsOnLaterPagesAndGrowingTheFont) {
   DeleteRange(doc, 1, 2, 30, 1);
   GrowFont(doc);
   ExpectPagesHoldLiveLines(doc);
-  while (doc.UndoIndex >= 0) doc.Undo();
+  while (DocUndo(doc).UndoIndex >= 0) DocUndo(doc).Undo();
   ExpectPagesHoldLiveLines(doc);
-  EXPECT_EQ(doc.ParCount(), 40);
+  EXPECT_EQ(DocCore(doc).ParCount(), 40);
 }
 
 // Pagination that goes on after a page whose last line lost its paragraph
@@ -106,10 +111,10 @@ TEST_F(LayoutAfterEditsTest, PaginationAfterAPageWithDroppedLinesLaysThatPageOut
   TDoc& doc = Open(Lines(40));
   ASSERT_GE(GetPageCount(doc), 3);
   TLine* last = nullptr;
-  for (int32_t p = 0; p < doc.ParCount() && PageOfPar(doc, p) <= 1; ++p) last = LastLineOfPar(doc, p);
+  for (int32_t p = 0; p < DocCore(doc).ParCount() && PageOfPar(doc, p) <= 1; ++p) last = LastLineOfPar(doc, p);
   ASSERT_NE(last, nullptr);
   const int32_t par = last->Par->GetIndex();
-  doc.GetPar(par)->FreeLines();
+  DocCore(doc).GetPar(par)->FreeLines();
   Paginate(doc, 2, 10);
   ExpectPagesHoldLiveLines(doc);
   EXPECT_EQ(PageOfPar(doc, par), 1);
@@ -142,16 +147,16 @@ TEST_F(LayoutAfterEditsTest, SeededEditSessionsKeepThePagesSound) {
     TDoc& doc = Open(text);
     const std::u16string original = PlainText(doc);
     for (int step = 0; step < 150; ++step) {
-      const int32_t pars = doc.ParCount();
+      const int32_t pars = DocCore(doc).ParCount();
       const int32_t p1 = static_cast<int32_t>(rnd(static_cast<uint32_t>(pars)));
       const int32_t p2 = std::min<int32_t>(pars - 1, p1 + static_cast<int32_t>(rnd(4)));
-      const int32_t o1 = static_cast<int32_t>(rnd(static_cast<uint32_t>(doc.GetParLength(p1))));
-      const int32_t o2 = p2 == p1 ? std::min(doc.GetParLength(p1) - 1, o1 + 3)
-                                  : static_cast<int32_t>(rnd(static_cast<uint32_t>(doc.GetParLength(p2))));
+      const int32_t o1 = static_cast<int32_t>(rnd(static_cast<uint32_t>(DocCore(doc).GetParLength(p1))));
+      const int32_t o2 = p2 == p1 ? std::min(DocCore(doc).GetParLength(p1) - 1, o1 + 3)
+                                  : static_cast<int32_t>(rnd(static_cast<uint32_t>(DocCore(doc).GetParLength(p2))));
       switch (rnd(8)) {
         case 0:
-          doc.SetSelection(p1, o1, p1, o1, 0);
-          doc.SetCaret(TCaretPos{MakePos(p1, o1), 0, 0}, 4);
+          DocSelection(doc).SetSelection(p1, o1, p1, o1, 0);
+          DocSelection(doc).SetCaret(TCaretPos{MakePos(p1, o1), 0, 0}, 4);
           Type(doc, u"ab\rcd\ref");
           break;
         case 1:
@@ -159,25 +164,25 @@ TEST_F(LayoutAfterEditsTest, SeededEditSessionsKeepThePagesSound) {
           break;
         case 2: GrowFont(doc); break;
         case 3:
-          doc.SelectAll();
-          doc.DoOperation(ocDeleteSelection, doc.Selection, nullptr, nullptr, nullptr, nullptr);
+          DocSelection(doc).SelectAll();
+          DocState(doc).DoOperation(ocDeleteSelection, DocSelection(doc).Selection, nullptr, nullptr, nullptr, nullptr);
           break;
         case 4:
-          if (doc.UndoIndex >= 0) doc.Undo();
+          if (DocUndo(doc).UndoIndex >= 0) DocUndo(doc).Undo();
           break;
-        case 5: doc.Redo(); break;
+        case 5: DocUndo(doc).Redo(); break;
         case 6:
-          if (p1 + 1 < pars) DeleteRange(doc, p1, doc.GetParLength(p1) - 1, p1 + 1, 0);
+          if (p1 + 1 < pars) DeleteRange(doc, p1, DocCore(doc).GetParLength(p1) - 1, p1 + 1, 0);
           break;
         default: {
-          doc.SelectAll();
+          DocSelection(doc).SelectAll();
           int32_t property = cpSize, shrink = NextSmallerSize;
-          doc.DoOperation(ocShiftCharProperty, &property, &shrink, nullptr, nullptr, nullptr);
+          DocState(doc).DoOperation(ocShiftCharProperty, &property, &shrink, nullptr, nullptr, nullptr);
         }
       }
       ASSERT_EQ(StalePageLines(doc), 0) << "step " << step;
     }
-    while (doc.UndoIndex >= 0) doc.Undo();
+    while (DocUndo(doc).UndoIndex >= 0) DocUndo(doc).Undo();
     ExpectPagesHoldLiveLines(doc);
     EXPECT_TRUE(PlainText(doc) == original);
     Close(Form, Doc);
@@ -207,16 +212,16 @@ TEST_F(LayoutAfterEditsTest, TypingParagraphsAroundSmallTablesEndsItsLayout) {
     TDoc& doc = Open(text);
     ASSERT_EQ(StalePageLines(doc), 0);
     for (int step = 0; step < 80; ++step) {
-      const int32_t p = static_cast<int32_t>(rnd(static_cast<uint32_t>(doc.ParCount())));
-      const int32_t o = static_cast<int32_t>(rnd(static_cast<uint32_t>(doc.GetParLength(p))));
-      doc.SetSelection(p, o, p, o, 0);
-      doc.SetCaret(TCaretPos{MakePos(p, o), 0, 0}, 4);
+      const int32_t p = static_cast<int32_t>(rnd(static_cast<uint32_t>(DocCore(doc).ParCount())));
+      const int32_t o = static_cast<int32_t>(rnd(static_cast<uint32_t>(DocCore(doc).GetParLength(p))));
+      DocSelection(doc).SetSelection(p, o, p, o, 0);
+      DocSelection(doc).SetCaret(TCaretPos{MakePos(p, o), 0, 0}, 4);
       Type(doc, u"ab\rcd");
       ASSERT_FALSE(HasFailure()) << "step " << step;
       ASSERT_EQ(StalePageLines(doc), 0) << "step " << step;
     }
     ExpectPagesHoldLiveLines(doc);
-    while (doc.UndoIndex >= 0) doc.Undo();
+    while (DocUndo(doc).UndoIndex >= 0) DocUndo(doc).Undo();
     ExpectPagesHoldLiveLines(doc);
     Close(Form, Doc);
   }

@@ -7,6 +7,9 @@
 
 #include <string>
 
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocView.h"
 #include "foundation/controls/ScrollBarEx.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 
@@ -47,16 +50,16 @@ TEST_F(DeferredWork, RelayoutAndScrollBarsAreDoneOnceWhenAsked) {
 
 TEST_F(DeferredWork, CaretScrollsOneRequestAPassAndOnlyWhenAllowed) {
   TDoc& doc = Open(Lines(60), 400, 200);
-  doc.PlaceCaret(55, 0, 0, 0);
-  doc.ScrollToY(0);
-  ASSERT_FALSE(doc.IsCaretRectInView());
+  DocSelection(doc).PlaceCaret(55, 0, 0, 0);
+  DocView(doc).ScrollToY(0);
+  ASSERT_FALSE(DocSelection(doc).IsCaretRectInView());
   RequestCaretScroll(doc);
   RequestCaretScroll(doc);
   ServeWindowRelayoutAndScrolling(doc, false);
-  EXPECT_FALSE(doc.IsCaretRectInView()) << "behind a maximised active window it waits";
+  EXPECT_FALSE(DocSelection(doc).IsCaretRectInView()) << "behind a maximised active window it waits";
   EXPECT_EQ(Form->Deferred.CaretScrolls, 2);
   ServeWindowRelayoutAndScrolling(doc, true);
-  EXPECT_TRUE(doc.IsCaretRectInView());
+  EXPECT_TRUE(DocSelection(doc).IsCaretRectInView());
   EXPECT_EQ(Form->Deferred.CaretScrolls, 1);
   ServeWindowRelayoutAndScrolling(doc, true);
   ServeWindowRelayoutAndScrolling(doc, true);
@@ -69,21 +72,21 @@ TEST_F(DeferredWork, ACaretPlacementIsTakenOnceAndKeptInsideTheText) {
     int32_t Par, Offset, WantPar, WantOffset;
   };
   for (const TCase& c : {TCase{2, 3, 2, 3}, TCase{1, 999, 1, 5}, TCase{99, 2, 4, 2}, TCase{3, -4, 3, 0}}) {
-    doc.PlaceCaret(0, 0, 0, 0);
+    DocSelection(doc).PlaceCaret(0, 0, 0, 0);
     RequestCaretPlacement(doc, c.Par, c.Offset);
     ServeDeferredCaretPlacement(doc);
-    EXPECT_EQ(doc.Caret.Pos.Par, c.WantPar) << c.Par << "," << c.Offset;
-    EXPECT_EQ(doc.Caret.Pos.Offset, c.WantOffset) << c.Par << "," << c.Offset;
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, c.WantPar) << c.Par << "," << c.Offset;
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Offset, c.WantOffset) << c.Par << "," << c.Offset;
     EXPECT_EQ(Form->Deferred.CaretPar, -1);
   }
   // The later request wins; once taken nothing is placed again.
   RequestCaretPlacement(doc, 1, 1);
   RequestCaretPlacement(doc, 3, 2);
   ServeDeferredCaretPlacement(doc);
-  EXPECT_EQ(doc.Caret.Pos.Par, 3);
-  doc.PlaceCaret(0, 0, 0, 0);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 3);
+  DocSelection(doc).PlaceCaret(0, 0, 0, 0);
   ServeDeferredCaretPlacement(doc);
-  EXPECT_EQ(doc.Caret.Pos.Par, 0);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 0);
 }
 
 }  // namespace

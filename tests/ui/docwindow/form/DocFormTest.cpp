@@ -9,16 +9,24 @@
 
 #include "document/layout/boxes/Box.h"
 #include "document/layout/view/ViewGeometry.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocPtr.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFiles.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
+#include "document/model/doc/ModeFlags.h"
+#include "foundation/controls/ScreenMetrics.h"
 #include "foundation/controls/ScrollBarEx.h"
 #include "foundation/controls/UiMetrics.h"
-#include "document/model/doc/ModeFlags.h"
 #include "foundation/forms/MessageBoxes.h"
-#include "foundation/controls/ScreenMetrics.h"
 #include "platform/controls/HintWindow.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/system/SystemInfo.h"
-#include "platform/testing/WindowImage.h"
 #include "platform/testing/TestSeams.h"
+#include "platform/testing/WindowImage.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 #include "ui/docwindow/form/DocWindowCommands.h"
@@ -75,7 +83,7 @@ TEST_F(DocFormTest, PaintingPutsThePagesWhereTheLayoutSaysAndScrollingMovesThem)
   // The vertical bar scrolls the view; what was at y moves up by as much.
   const TPoint top = OnPage(1, 5, 0);
   Form->VertScrollBar->SetPosition(50);
-  EXPECT_EQ(doc.ViewOrigin.Y, 50);
+  EXPECT_EQ(DocView(doc).ViewOrigin.Y, 50);
   Form->Repaint();
   const TPoint moved = OnPage(1, 5, 0);
   EXPECT_EQ(moved.Y, top.Y - 50);
@@ -83,17 +91,17 @@ TEST_F(DocFormTest, PaintingPutsThePagesWhereTheLayoutSaysAndScrollingMovesThem)
   EXPECT_NE(PixelAt(TPoint{moved.X, moved.Y - 4}), clWhite);
   // Coordinates go both ways through the origin and the document area.
   EXPECT_EQ(Form->ClientToDoc(Form->DocToClient(TPoint{7, 90})), (TPoint{7, 90}));
-  EXPECT_EQ(Form->ClientToDoc(TPoint{Form->Areas.Doc.Left, Form->Areas.Doc.Top}), doc.ViewOrigin);
+  EXPECT_EQ(Form->ClientToDoc(TPoint{Form->Areas.Doc.Left, Form->Areas.Doc.Top}), DocView(doc).ViewOrigin);
 }
 
 TEST_F(DocFormTest, APaintDuringAnEditOnlyMarksTheDocument) {
   TDoc& doc = Open(Pages(1));
   Form->BackImage().Fill(clRed);
-  doc.PushModeOn(mfNoRepaint);
-  doc.SetMode(mfPaintSkipped, false);
+  DocCore(doc).PushModeOn(mfNoRepaint);
+  DocCore(doc).SetMode(mfPaintSkipped, false);
   Form->Repaint();
-  doc.PopMode();
-  EXPECT_TRUE(doc.Mode(mfPaintSkipped));
+  DocCore(doc).PopMode();
+  EXPECT_TRUE(DocCore(doc).Mode(mfPaintSkipped));
   EXPECT_EQ(PixelAt(OnPage(0, 5, 5)), clRed);
 }
 
@@ -123,7 +131,7 @@ TEST_F(DocFormTest, TheDocumentAreaLeavesRoomForTheScrollBarsThatShow) {
     GetOptionsHolder()->NormalBars[2] = c.Bars;
     GetOptionsHolder()->CurrentBars[2] = c.Bars ^ 3;
     TDoc& doc = Open(Pages(2), c.Width, 300);
-    doc.FitMode = c.Fit;
+    DocView(doc).FitMode = c.Fit;
     Form->ArrangeControls(Form->ClientRect());
     EXPECT_EQ(GetOptionsHolder()->CurrentBars[2], c.Bars) << c.Name;
     EXPECT_EQ(Form->VertScrollBar->Visible(), c.Vertical) << c.Name;
@@ -137,17 +145,17 @@ TEST_F(DocFormTest, TheDocumentAreaLeavesRoomForTheScrollBarsThatShow) {
 TEST_F(DocFormTest, DraftViewsScrollSidewaysWhenTheTextIsWiderAndPreviewTakesItsOwnBars) {
   GetOptionsHolder()->NormalBars[2] = 3;
   TDoc& doc = Open(Pages(2), 150, 300);
-  doc.ViewMode = vmDraft;
-  doc.FitMode = zfPageWidth;
+  DocView(doc).ViewMode = vmDraft;
+  DocView(doc).FitMode = zfPageWidth;
   Form->ArrangeControls(Form->ClientRect());
   EXPECT_TRUE(Form->HorzScrollBar->Visible());
   // Print preview has its own set: only the vertical bar.
   GetOptionsHolder()->PreviewBars[2] = 2;
-  doc.PrintPreview = 1;
+  DocView(doc).PrintPreview = 1;
   Form->ArrangeControls(Form->ClientRect());
   EXPECT_FALSE(Form->HorzScrollBar->Visible());
   EXPECT_TRUE(Form->VertScrollBar->Visible());
-  doc.PrintPreview = 0;
+  DocView(doc).PrintPreview = 0;
 }
 
 TEST_F(DocFormTest, ARightPressOnAScrollBarOpensItsMenu) {
@@ -190,13 +198,13 @@ TEST_F(DocFormTest, TheWheelScrollsByLinesOrPagesAndZoomsWithCtrl) {
       {"Ctrl and Shift do nothing", ssCtrl | ssShift, 120, 3, 1, 200, 0},
   };
   TDoc& doc = Open(Pages(6));
-  const int32_t page = doc.GetGeometry().VScrollPage;
+  const int32_t page = DocView(doc).GetGeometry().VScrollPage;
   for (const TCase& c : cases) {
     commands.clear();
-    doc.ScrollToY(200);
-    ASSERT_EQ(doc.ViewOrigin.Y, 200);
+    DocView(doc).ScrollToY(200);
+    ASSERT_EQ(DocView(doc).ViewOrigin.Y, 200);
     Form->DoMouseWheel(c.Modifiers, c.Distance, c.LinesPerNotch, c.Direction);
-    EXPECT_EQ(doc.ViewOrigin.Y, c.ExpectedY < 0 ? 200 + page : c.ExpectedY) << c.Name;
+    EXPECT_EQ(DocView(doc).ViewOrigin.Y, c.ExpectedY < 0 ? 200 + page : c.ExpectedY) << c.Name;
     EXPECT_EQ(commands, c.Command ? std::vector<int32_t>{c.Command} : std::vector<int32_t>{}) << c.Name;
   }
 }
@@ -205,22 +213,22 @@ TEST_F(DocFormTest, WheelStepsBelowANotchGatherUntilTheyMakeOne) {
   std::vector<int32_t> commands;
   SetDocWindowCommandRunner([&](int32_t id) { commands.push_back(id); });
   TDoc& doc = Open(Pages(6));
-  doc.ScrollToY(200);
+  DocView(doc).ScrollToY(200);
   // Three touchpad steps of 40 make one notch: three lines down, once.
   for (int i = 0; i < 2; ++i) Form->MouseWheel(0, -40, TPoint{});
-  EXPECT_EQ(doc.ViewOrigin.Y, 200);
+  EXPECT_EQ(DocView(doc).ViewOrigin.Y, 200);
   Form->MouseWheel(0, -40, TPoint{});
-  EXPECT_EQ(doc.ViewOrigin.Y, 200 + 3 * ScrollLineStep);
+  EXPECT_EQ(DocView(doc).ViewOrigin.Y, 200 + 3 * ScrollLineStep);
   // What is left over waits: 100 then 100 is one notch with 80 kept.
   Form->MouseWheel(0, -100, TPoint{});
   Form->MouseWheel(0, -100, TPoint{});
-  EXPECT_EQ(doc.ViewOrigin.Y, 200 + 6 * ScrollLineStep);
+  EXPECT_EQ(DocView(doc).ViewOrigin.Y, 200 + 6 * ScrollLineStep);
   EXPECT_EQ(Form->Wheel().Gathered(), -80);
   // Turning the other way starts afresh.
   Form->MouseWheel(0, 60, TPoint{});
-  EXPECT_EQ(doc.ViewOrigin.Y, 200 + 6 * ScrollLineStep);
+  EXPECT_EQ(DocView(doc).ViewOrigin.Y, 200 + 6 * ScrollLineStep);
   Form->MouseWheel(0, 60, TPoint{});
-  EXPECT_EQ(doc.ViewOrigin.Y, 200 + 3 * ScrollLineStep);
+  EXPECT_EQ(DocView(doc).ViewOrigin.Y, 200 + 3 * ScrollLineStep);
   // Ctrl zooms once per notch gathered.
   for (int i = 0; i < 6; ++i) Form->MouseWheel(ssCtrl, 40, TPoint{});
   EXPECT_EQ(commands, (std::vector<int32_t>{6196, 6196}));
@@ -246,9 +254,9 @@ TEST_F(DocFormTest, ClosingTheWindowOfAModifiedDocumentAsksFirst) {
     SCOPED_TRACE(c.Name);
     TDoc& doc = Open(Pages(1));
     // Saving fails: the folder does not exist.
-    doc.FilePath = folders.Path("missing/letter.rtf");
-    doc.SetModified(c.Modified);
-    doc.SetMode(mfRestoredFromSafeCopy, c.Restored);
+    DocFiles(doc).FilePath = folders.Path("missing/letter.rtf");
+    DocState(doc).SetModified(c.Modified);
+    DocCore(doc).SetMode(mfRestoredFromSafeCopy, c.Restored);
     TMessageBoxScript& script = TMessageBoxScript::Instance();
     script.Begin();
     if (c.Answer) script.Push(c.Answer);
@@ -267,25 +275,25 @@ TEST_F(DocFormTest, TheCaretLandsWhereTheHitTestSays) {
   Form->DoEnter();
   // Six pixels into the "c" of the second paragraph (characters are 8
   // pixels wide) goes to the boundary on its right.
-  const TLine& line = *doc.GetLine(1, 0);
+  const TLine& line = *DocCore(doc).GetLine(1, 0);
   const TPoint origin = GetDocViewService().LineBoxOrigin(doc, line);
-  const int32_t x = origin.X + LineXToPixels(line.XBefore(2), doc.Zoom) + 6;
-  const TPoint client = Form->DocToClient(TPoint{x, origin.Y + doc.TwipsToPixelsY(line.Y) + 5});
+  const int32_t x = origin.X + LineXToPixels(line.XBefore(2), DocZoom(doc).Zoom) + 6;
+  const TPoint client = Form->DocToClient(TPoint{x, origin.Y + DocView(doc).TwipsToPixelsY(line.Y) + 5});
   TDocHitInfo hit;
   Form->HitTest(client.X, client.Y, hit);
   ASSERT_EQ(hit.Caret.Pos, MakePos(1, 3));
-  doc.SetCaret(hit.Caret, 4);
+  DocSelection(doc).SetCaret(hit.Caret, 4);
   Form->RecreateCaret();
-  const TPoint caret = Form->DocToClient(TPoint{doc.CaretX, doc.CaretY});
+  const TPoint caret = Form->DocToClient(TPoint{DocSelection(doc).CaretX, DocSelection(doc).CaretY});
   EXPECT_EQ(Form->CaretPos(), caret);
-  EXPECT_EQ(caret.X + doc.CaretGeometry[2],
-            Form->DocToClient(TPoint{origin.X + LineXToPixels(line.XBefore(3), doc.Zoom), 0}).X);
+  EXPECT_EQ(caret.X + DocSelection(doc).CaretGeometry[2],
+            Form->DocToClient(TPoint{origin.X + LineXToPixels(line.XBefore(3), DocZoom(doc).Zoom), 0}).X);
   // The caret is wanted and shows once the queue empties; a selection
   // takes the wish away.
   EXPECT_TRUE(Form->Flags & dfCaretWanted);
   Form->ShowCaretNow();
   EXPECT_TRUE(Form->Flags & dfCaretShown);
-  doc.SetSelection(0, 1, 0, 3, 1);
+  DocSelection(doc).SetSelection(0, 1, 0, 3, 1);
   EXPECT_FALSE(Form->RequestShowCaret());
   EXPECT_FALSE(Form->Flags & dfCaretWanted);
   // Losing the focus hides the caret and ends pointer operations.
@@ -303,7 +311,8 @@ TEST_F(DocFormTest, APaintOutsideTheWindowsOwnLeavesNoCaretImageBehind) {
   Form->ShowCaretNow();
   ASSERT_TRUE(Form->CaretVisible());
   const TPoint from = Form->CaretPos();
-  const TRect fromRect{from.X, from.Y, from.X + doc.CaretGeometry[0], from.Y + doc.CaretGeometry[1]};
+  const TRect fromRect{from.X, from.Y, from.X + DocSelection(doc).CaretGeometry[0],
+                       from.Y + DocSelection(doc).CaretGeometry[1]};
   // Pixels of a rectangle that differ between two pictures.
   auto changed = [](const TBitmap& a, const TBitmap& b, const TRect& r) {
     int32_t n = 0;
@@ -314,22 +323,23 @@ TEST_F(DocFormTest, APaintOutsideTheWindowsOwnLeavesNoCaretImageBehind) {
   };
   for (const bool shown : {true, false}) {
     SCOPED_TRACE(shown ? "caret drawn during the paint" : "caret hidden during the paint");
-    doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
     Form->RecreateCaret();
     Form->ShowCaretNow();
     if (!shown) Form->HideDocCaret();
-    doc.Repaint();
-    doc.SetCaret(TCaretPos{MakePos(1, 3), 0, 0}, 4);
+    DocView(doc).Repaint();
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(1, 3), 0, 0}, 4);
     Form->RecreateCaret();
     Form->ShowCaretNow();
     EXPECT_TRUE(Form->CaretVisible());
     const TPoint to = Form->CaretPos();
-    EXPECT_EQ(to, Form->DocToClient(TPoint{doc.CaretX, doc.CaretY}));
-    const TRect toRect{to.X, to.Y, to.X + doc.CaretGeometry[0], to.Y + doc.CaretGeometry[1]};
+    EXPECT_EQ(to, Form->DocToClient(TPoint{DocSelection(doc).CaretX, DocSelection(doc).CaretY}));
+    const TRect toRect{to.X, to.Y, to.X + DocSelection(doc).CaretGeometry[0],
+                       to.Y + DocSelection(doc).CaretGeometry[1]};
     const TBitmap withCaret = Form->BackImage();
     // The picture without the caret, painted afresh.
     Form->HideDocCaret();
-    doc.Repaint();
+    DocView(doc).Repaint();
     const TBitmap clean = Form->BackImage();
     EXPECT_EQ(changed(withCaret, clean, fromRect), 0) << "a caret image stayed behind";
     EXPECT_GT(changed(withCaret, clean, toRect), 0) << "the caret is not drawn where it went";
@@ -349,26 +359,26 @@ TEST_F(DocFormTest, AutomaticScrollingAcceleratesAndWaitsForTextDrags) {
   Form->StartAutoScroll(TPoint{100, bottom + 18}, ssLeft);
   EXPECT_TRUE(Form->AutoScroll().Running);
   Form->AutoScrollStep();
-  EXPECT_EQ(doc.ViewOrigin.Y, 10);
+  EXPECT_EQ(DocView(doc).ViewOrigin.Y, 10);
   EXPECT_EQ(Form->AutoScroll().Point.Y, bottom + 28);
   Form->AutoScrollStep();
-  EXPECT_EQ(doc.ViewOrigin.Y, 10 + 16);
+  EXPECT_EQ(DocView(doc).ViewOrigin.Y, 10 + 16);
   // A text drag waits until the pointer has stayed outside for 200 ms.
   Form->Flags = dfTextDrag;
   Form->StartAutoScroll(TPoint{100, bottom + 18}, ssLeft);
   clock.Clock.Advance(199);
   Form->AutoScrollStep();
-  EXPECT_EQ(doc.ViewOrigin.Y, 26);
+  EXPECT_EQ(DocView(doc).ViewOrigin.Y, 26);
   clock.Clock.Advance(1);
   Form->AutoScrollStep();
-  EXPECT_EQ(doc.ViewOrigin.Y, 36);
+  EXPECT_EQ(DocView(doc).ViewOrigin.Y, 36);
   // At the top-left the view cannot move: the remembered pointer stays.
   Form->Flags = dfSelecting;
-  doc.ScrollTo(TPoint{0, 0});
+  DocView(doc).ScrollTo(TPoint{0, 0});
   Form->StartAutoScroll(TPoint{2, 3}, ssLeft);
   Form->AutoScrollStep();
   EXPECT_EQ(Form->AutoScroll().Point, (TPoint{2, 3}));
-  EXPECT_EQ(doc.ViewOrigin, (TPoint{0, 0}));
+  EXPECT_EQ(DocView(doc).ViewOrigin, (TPoint{0, 0}));
   Form->StopAutoScroll();
   Form->Flags = 0;
 }
@@ -389,9 +399,9 @@ TEST_F(DocFormTest, TheThumbHintNamesThePageAndTheHeadingPath) {
   // Above the page's first heading: the nearest heading before the page.
   EXPECT_EQ(ThumbHintText(doc, 1, second.Top + 5), "Page 2\rIntro");
   // The draft views show no page number.
-  doc.SetViewMode(vmDraft);
+  DocView(doc).SetViewMode(vmDraft);
   PaginateAll(doc);
-  doc.ArrangePages();
+  DocView(doc).ArrangePages();
   EXPECT_EQ(ThumbHintText(doc, 1, 0).rfind("Page", 0), std::string::npos);
 }
 
@@ -460,17 +470,17 @@ TEST_F(DocFormTest, TheThumbHintShowsOnlyForSeveralPages) {
 
 TEST_F(DocFormTest, TheFactoryGivesEveryWindowedDocumentAForm) {
   RegisterDocWindowFactory();
-  auto doc = std::make_unique<TDoc>(true);
+  TDocPtr doc(NewWindowedDoc());
   TDocForm* form = DocFormOf(doc.get());
   ASSERT_NE(form, nullptr);
-  EXPECT_EQ(doc->Window, &form->View());
-  EXPECT_EQ(FindDocumentBySerial(doc->Serial), doc.get());
+  EXPECT_EQ(DocState(*doc).Window, &form->View());
+  EXPECT_EQ(FindDocumentBySerial(DocState(*doc).Serial), doc.get());
   SetActiveDoc(doc.get());
   EXPECT_EQ(GetActiveDocForm(), form);
   SetActiveDoc(nullptr);
   // The document takes its window with it.
-  doc->SetMode(mfDestroyWindow, true);
-  const int32_t serial = doc->Serial;
+  DocCore(*doc).SetMode(mfDestroyWindow, true);
+  const int32_t serial = DocState(*doc).Serial;
   doc.reset();
   EXPECT_EQ(FindDocumentBySerial(serial), nullptr);
   SetDocWindowFactory(nullptr);

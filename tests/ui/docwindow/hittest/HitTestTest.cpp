@@ -6,6 +6,12 @@
 #include <string>
 
 #include "document/layout/boxes/Box.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocObjects.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/objects/ModelObjectServices.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/shapes/ShapeProps.h"
@@ -32,19 +38,19 @@ class HitTestTest : public TDocWindowTest {
     Open("{<a:7}abcdef{>a}\nxy{shape=" + std::to_string(Inline->Handle()) +
              "}z\nleft{cell}\nright{cell}\n{row 0 1200 2400}\nend",
          500, 400, [this](TDoc& doc) {
-           doc.AddShape(Inline);
-           doc.AddShape(Floating);
-           doc.FloatingShapes.push_back(Floating);
+           DocObjects(doc).AddShape(Inline);
+           DocObjects(doc).AddShape(Floating);
+           DocObjects(doc).FloatingShapes.push_back(Floating);
            Floating->Props.WrapKind = wkNone;
            Floating->Props.Position = TRect{0, 0, 1200, 600};
            Floating->Props.SetProp(spPosH, 0);
            Floating->Props.SetProp(spPosRelH, 0);
            Floating->Props.SetProp(spPosV, 0);
            Floating->Props.SetProp(spPosRelV, 0);
-           Floating->AnchorPar = doc.GetPar(0);
+           Floating->AnchorPar = DocCore(doc).GetPar(0);
            Floating->AnchorOffset = 0;
            Doc->Field("a").Object = Floating->Handle();
-           doc.GetPar(0)->Normalize();
+           DocCore(doc).GetPar(0)->Normalize();
          });
   }
   TDocHitInfo At(int32_t x, int32_t y) {
@@ -61,12 +67,12 @@ class HitTestTest : public TDocWindowTest {
 
 TEST_F(HitTestTest, PointsGiveTheNearestCaretPositionOfTheirLine) {
   TDoc& doc = Doc->Doc();
-  const TLine& line = *doc.GetLine(0, 0);
+  const TLine& line = *DocCore(doc).GetLine(0, 0);
   const TRect& page = GetPage(doc, 0)->Pixels;
   const TPoint origin = GetDocViewService().LineBoxOrigin(doc, line);
   // Page pixels of the boundary before character k of "abcdef".
-  auto boundary = [&](int32_t k) { return origin.X - page.Left + LineXToPixels(line.XBefore(k), doc.Zoom); };
-  const int32_t y = origin.Y - page.Top + doc.TwipsToPixelsY(line.Y) + 5;
+  auto boundary = [&](int32_t k) { return origin.X - page.Left + LineXToPixels(line.XBefore(k), DocZoom(doc).Zoom); };
+  const int32_t y = origin.Y - page.Top + DocView(doc).TwipsToPixelsY(line.Y) + 5;
   // A character whose width is even has a pixel exactly between its
   // boundaries.
   int32_t even = 0;
@@ -99,34 +105,34 @@ TEST_F(HitTestTest, PointsGiveTheNearestCaretPositionOfTheirLine) {
   EXPECT_EQ(hit.CharPos.Pos, MakePos(0, 4));
   EXPECT_EQ(hit.ObjectPos.Pos, MakePos(0, 4));
   // Below the line's height the line is still found, outside its height.
-  EXPECT_FALSE(At(boundary(2), origin.Y - page.Top + doc.TwipsToPixelsY(line.Y + line.Height) + 1).Caret.Pos ==
+  EXPECT_FALSE(At(boundary(2), origin.Y - page.Top + DocView(doc).TwipsToPixelsY(line.Y + line.Height) + 1).Caret.Pos ==
                MakePos(0, 2));
 }
 
 TEST_F(HitTestTest, InlinePicturesTablesAndFloatingShapes) {
   TDoc& doc = Doc->Doc();
   // The inline picture stands on the second line's baseline after "xy".
-  const TLine& second = *doc.GetLine(1, 0);
+  const TLine& second = *DocCore(doc).GetLine(1, 0);
   const TPoint origin = GetDocViewService().LineBoxOrigin(doc, second);
   const TRect& page = GetPage(doc, 0)->Pixels;
-  const int32_t pictureX = origin.X - page.Left + LineXToPixels(second.XBefore(2), doc.Zoom) + 20;
-  const int32_t lineY = origin.Y - page.Top + doc.TwipsToPixelsY(second.Y);
+  const int32_t pictureX = origin.X - page.Left + LineXToPixels(second.XBefore(2), DocZoom(doc).Zoom) + 20;
+  const int32_t lineY = origin.Y - page.Top + DocView(doc).TwipsToPixelsY(second.Y);
   TDocHitInfo hit = At(pictureX, lineY + 20);
   EXPECT_TRUE(hit.OnInlineObject);
   EXPECT_EQ(hit.InlineObject, Inline);
   EXPECT_EQ(hit.ObjectPos.Pos, MakePos(1, 2));
   EXPECT_EQ(hit.InlineObjectRect.Bottom - hit.InlineObjectRect.Top, 40);
   // Selected alone, its corner handle is found.
-  doc.SetSelection(1, 2, 1, 3, 1);
+  DocSelection(doc).SetSelection(1, 2, 1, 3, 1);
   const TPoint corner{hit.InlineObjectRect.Right - 1, hit.InlineObjectRect.Bottom - 1};
   TDocHitInfo handle;
   Form->HitTest(corner.X, corner.Y, handle);
   EXPECT_TRUE(handle.InSelection);
   EXPECT_EQ(handle.InlineHandle, 8);
-  doc.SetSelection(0, 0, 0, 0, 1);
+  DocSelection(doc).SetSelection(0, 0, 0, 0, 1);
 
   // A table cell: its paragraph, the table and the cell.
-  const TLine& cell = *doc.GetLine(3, 0);
+  const TLine& cell = *DocCore(doc).GetLine(3, 0);
   const TPoint cellOrigin = GetDocViewService().LineBoxOrigin(doc, cell);
   hit = At(cellOrigin.X - page.Left + 15, cellOrigin.Y - page.Top + 5);
   EXPECT_EQ(hit.Caret.Pos, MakePos(3, 2));
@@ -145,10 +151,10 @@ TEST_F(HitTestTest, InlinePicturesTablesAndFloatingShapes) {
   Form->PointerKeys = ssAlt;
   EXPECT_EQ(At(50, 40).Shape, Floating);
   Form->PointerKeys = 0;
-  doc.SelectedShapes.push_back(Floating);
+  DocObjects(doc).SelectedShapes.push_back(Floating);
   EXPECT_EQ(At(21, 40).Shape, Floating);
   EXPECT_EQ(At(50, 40).Shape, nullptr);
-  doc.SelectedShapes.clear();
+  DocObjects(doc).SelectedShapes.clear();
 }
 
 TEST_F(HitTestTest, OutsideThePagesTheTopStripAndTheKeyboardMenu) {
@@ -161,7 +167,7 @@ TEST_F(HitTestTest, OutsideThePagesTheTopStripAndTheKeyboardMenu) {
   EXPECT_TRUE(At(50, -3).OnPageTop);
   EXPECT_FALSE(At(50, 3).OnPageTop);
   // While a keyboard context menu opens, the caret answers, not the point.
-  doc.SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
+  DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
   Form->Flags |= dfKeyboardMenu;
   hit = At(150, 150);
   Form->Flags &= ~dfKeyboardMenu;
@@ -172,9 +178,9 @@ TEST_F(HitTestTest, OutsideThePagesTheTopStripAndTheKeyboardMenu) {
 
 TEST_F(HitTestTest, DraftViewsReportNoPageTop) {
   TDoc& doc = Doc->Doc();
-  doc.SetViewMode(vmDraft);
+  DocView(doc).SetViewMode(vmDraft);
   PaginateAll(doc);
-  doc.ArrangePages();
+  DocView(doc).ArrangePages();
   const TRect& r = GetPage(doc, 0)->Pixels;
   const TPoint p = Form->DocToClient(TPoint{r.Left + 50, r.Top - 3});
   TDocHitInfo hit;

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocSelection.h"
 #include "foundation/seams/MainWindowService.h"
 #include "platform/controls/DragDrop.h"
 #include "platform/input/Keys.h"
@@ -124,7 +126,7 @@ TEST_F(FastNavKeysTest, CtrlAndANewSelectionAskForThePointersShapeAgain) {
   key = VK_CONTROL;
   Form->KeyUp(key, 0);
   EXPECT_EQ(requests.Requests, 2);
-  doc.SetSelection(0, 0, 0, 5, 0);
+  DocSelection(doc).SetSelection(0, 0, 0, 5, 0);
   EXPECT_GE(requests.Requests, 3);
   const int before = requests.Requests;
   Form->Flags |= dfTextDrag | dfCaretImage;

@@ -5,7 +5,12 @@
 #include <vector>
 
 #include "document/editing/dispatch/OperationCodes.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
 #include "document/model/doc/EditPlaces.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/stories/NoteOptions.h"
 #include "document/model/text/CompoundFragment.h"
 #include "platform/input/Keys.h"
@@ -26,9 +31,9 @@ class KeyboardTest : public TDocWindowTest {
   }
   void PlaceCaret(TDoc& doc, int32_t par, int32_t offset) {
     TCaretPos at{MakePos(par, offset), 0, 0};
-    doc.LocateLine(at, false);
-    doc.SetCaret(at, 4);
-    doc.UpdateCaretPixelPos();
+    DocSelection(doc).LocateLine(at, false);
+    DocSelection(doc).SetCaret(at, 4);
+    DocSelection(doc).UpdateCaretPixelPos();
     Form->Keys.NavigationColumn = TKeyState::NoColumn;
   }
 };
@@ -63,8 +68,8 @@ TEST_F(KeyboardTest, MovementKeysMoveTheCaret) {
   for (const TCase& c : cases) {
     PlaceCaret(doc, c.Par, c.Offset);
     Press(c.Key, c.Shift);
-    EXPECT_EQ(doc.Caret.Pos, MakePos(c.ToPar, c.ToOffset)) << c.Name;
-    EXPECT_FALSE(doc.HasSelection()) << c.Name;
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(c.ToPar, c.ToOffset)) << c.Name;
+    EXPECT_FALSE(DocSelection(doc).HasSelection()) << c.Name;
   }
 }
 
@@ -73,17 +78,17 @@ TEST_F(KeyboardTest, ShiftExtendsTheSelectionAndAPlainKeyCollapsesIt) {
   PlaceCaret(doc, 0, 2);
   Press(VK_RIGHT, ssShift);
   Press(VK_RIGHT, ssShift);
-  ASSERT_TRUE(doc.HasSelection());
-  EXPECT_EQ(doc.Selection->GetSpan().Start.Pos, MakePos(0, 2));
-  EXPECT_EQ(doc.Selection->GetSpan().End.Pos, MakePos(0, 4));
+  ASSERT_TRUE(DocSelection(doc).HasSelection());
+  EXPECT_EQ(DocSelection(doc).Selection->GetSpan().Start.Pos, MakePos(0, 2));
+  EXPECT_EQ(DocSelection(doc).Selection->GetSpan().End.Pos, MakePos(0, 4));
   EXPECT_FALSE(Form->Flags & dfKeyboardExtend);
   // Down with Shift extends into the next line at the column.
   Press(VK_DOWN, ssShift);
-  EXPECT_EQ(doc.Selection->GetSpan().End.Pos, MakePos(1, 4));
+  EXPECT_EQ(DocSelection(doc).Selection->GetSpan().End.Pos, MakePos(1, 4));
   // Left without Shift goes to the selection's start.
   Press(VK_LEFT);
-  EXPECT_FALSE(doc.HasSelection());
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 2));
+  EXPECT_FALSE(DocSelection(doc).HasSelection());
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 2));
 }
 
 TEST_F(KeyboardTest, PagingAtTheEndsGoesToTheStorysEnds) {
@@ -91,18 +96,18 @@ TEST_F(KeyboardTest, PagingAtTheEndsGoesToTheStorysEnds) {
   for (int i = 0; i < 40; ++i) text += (i ? "\n" : "") + std::string("line") + std::to_string(i);
   TDoc& doc = Open(text, 400, 300);
   PlaceCaret(doc, 3, 2);
-  ASSERT_EQ(doc.ViewOrigin.Y, 0);
+  ASSERT_EQ(DocView(doc).ViewOrigin.Y, 0);
   Press(VK_PRIOR);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 0));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 0));
   // A page down moves the view by nine tenths of the window and the caret
   // with it.
   PlaceCaret(doc, 0, 2);
   Press(VK_NEXT);
-  EXPECT_EQ(doc.ViewOrigin.Y, Form->Areas.DocHeight * 9 / 10);
-  EXPECT_GT(doc.Caret.Pos.Par, 5);
-  doc.ScrollToY(1 << 30);
+  EXPECT_EQ(DocView(doc).ViewOrigin.Y, Form->Areas.DocHeight * 9 / 10);
+  EXPECT_GT(DocSelection(doc).Caret.Pos.Par, 5);
+  DocView(doc).ScrollToY(1 << 30);
   Press(VK_NEXT);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(39, 6));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(39, 6));
 }
 
 // Pages that hold a line each, the rest of each page empty: every Page Down
@@ -114,13 +119,13 @@ TEST_F(KeyboardTest, PageDownGoesOnPastTheEmptyRestOfAPage) {
   TDoc& doc = Open(text, 300, 150);
   PlaceCaret(doc, 0, 2);
   int32_t last = 0;
-  for (int press = 0; press < 20 && doc.Caret.Pos.Par < 11; ++press) {
+  for (int press = 0; press < 20 && DocSelection(doc).Caret.Pos.Par < 11; ++press) {
     Press(VK_NEXT);
     SCOPED_TRACE(press);
-    EXPECT_GT(doc.Caret.Pos.Par, last);
-    last = doc.Caret.Pos.Par;
+    EXPECT_GT(DocSelection(doc).Caret.Pos.Par, last);
+    last = DocSelection(doc).Caret.Pos.Par;
   }
-  EXPECT_EQ(doc.Caret.Pos.Par, 11);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 11);
 }
 
 TEST_F(KeyboardTest, WalkingWithArrowKeysLeavesOneLastEditPlace) {
@@ -132,7 +137,7 @@ TEST_F(KeyboardTest, WalkingWithArrowKeysLeavesOneLastEditPlace) {
   Press(VK_DOWN);
   int entries = 0;
   for (int i = 0; i < LastEditCount; ++i)
-    if (LastEditTable()[i].Doc == doc.Serial) {
+    if (LastEditTable()[i].Doc == DocState(doc).Serial) {
       ++entries;
       EXPECT_EQ(LastEditTable()[i].Pos.Pos, MakePos(1, 4));
     }
@@ -175,15 +180,15 @@ TEST_F(KeyboardTest, CtrlHomeAndCtrlEndWithAndWithoutTheStoryOption) {
     PlaceCaret(doc, 0, 4);
     TInsertNote_Options footnote;
     footnote.Story = stFootnotes;
-    doc.DoDataOperation(ocInsertNote, &footnote);
+    DocState(doc).DoDataOperation(ocInsertNote, &footnote);
     std::u16string text = u"the note";
-    doc.DoDataOperation(ocTypeText, &text);
-    const int32_t note = doc.StoryStart(stFootnotes);
-    ASSERT_EQ(doc.Caret.Pos.Par, note);
+    DocState(doc).DoDataOperation(ocTypeText, &text);
+    const int32_t note = DocCore(doc).StoryStart(stFootnotes);
+    ASSERT_EQ(DocSelection(doc).Caret.Pos.Par, note);
     const std::map<std::string, TTextPos> places{{"main start", MakePos(0, 0)},
                                                  {"main end", MakePos(1, 6)},
                                                  {"note start", MakePos(note, 0)},
-                                                 {"note end", MakePos(note, doc.GetParLength(note) - 1)}};
+                                                 {"note end", MakePos(note, DocCore(doc).GetParLength(note) - 1)}};
     if (c.Option)
       GeneralOptions.FlagsDOn |= 0x800u;
     else
@@ -191,7 +196,7 @@ TEST_F(KeyboardTest, CtrlHomeAndCtrlEndWithAndWithoutTheStoryOption) {
     PlaceCaret(doc, c.InNote ? note : 0, 2);
     for (size_t i = 0; i < c.Targets.size(); ++i) {
       Press(c.Key, c.Shift);
-      EXPECT_EQ(doc.Caret.Pos, places.at(c.Targets[i])) << c.Name << ", press " << i + 1;
+      EXPECT_EQ(DocSelection(doc).Caret.Pos, places.at(c.Targets[i])) << c.Name << ", press " << i + 1;
     }
     Close(Form, Doc);
   }
@@ -208,18 +213,18 @@ TEST_F(KeyboardTest, UpAndDownStayInTheStoryOfTheCaret) {
       PlaceCaret(doc, 0, 4);
       TInsertNote_Options footnote;
       footnote.Story = stFootnotes;
-      doc.DoDataOperation(ocInsertNote, &footnote);
+      DocState(doc).DoDataOperation(ocInsertNote, &footnote);
       std::u16string text = u"the note";
-      doc.DoDataOperation(ocTypeText, &text);
-      const int32_t note = doc.StoryStart(stFootnotes);
+      DocState(doc).DoDataOperation(ocTypeText, &text);
+      const int32_t note = DocCore(doc).StoryStart(stFootnotes);
       const int story = inNote ? stFootnotes : stMain;
       PlaceCaret(doc, inNote ? note : 1, 2);
       Press(inNote ? VK_UP : VK_DOWN, shift);
-      EXPECT_EQ(doc.GetStoryOfPar(doc.Caret.Pos.Par), story);
-      if (doc.HasSelection()) {
-        const TTextRange span = doc.Selection->GetSpan();
-        EXPECT_EQ(doc.GetStoryOfPar(span.Start.Pos.Par), story);
-        EXPECT_EQ(doc.GetStoryOfPar(span.End.Pos.Par), story);
+      EXPECT_EQ(DocCore(doc).GetStoryOfPar(DocSelection(doc).Caret.Pos.Par), story);
+      if (DocSelection(doc).HasSelection()) {
+        const TTextRange span = DocSelection(doc).Selection->GetSpan();
+        EXPECT_EQ(DocCore(doc).GetStoryOfPar(span.Start.Pos.Par), story);
+        EXPECT_EQ(DocCore(doc).GetStoryOfPar(span.End.Pos.Par), story);
       }
       Close(Form, Doc);
     }
@@ -230,14 +235,14 @@ TEST_F(KeyboardTest, UpAndDownStayInTheStoryOfTheCaret) {
 // Home there goes to that line's start.
 TEST_F(KeyboardTest, HomeOnALineThatContinuesTheOneBeforeGoesToItsStart) {
   TDoc& doc = Open("abc\n{sect}\nnext");
-  ASSERT_TRUE(doc.GetLine(1, 0)->Flags & lfSharedY);
+  ASSERT_TRUE(DocCore(doc).GetLine(1, 0)->Flags & lfSharedY);
   PlaceCaret(doc, 1, 0);
   Press(VK_HOME);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 0));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 0));
   // An ordinary line keeps its own start.
   PlaceCaret(doc, 2, 3);
   Press(VK_HOME);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(2, 0));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(2, 0));
 }
 
 }  // namespace

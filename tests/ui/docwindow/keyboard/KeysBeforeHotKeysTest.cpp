@@ -7,6 +7,13 @@
 #include <vector>
 
 #include "document/editing/text/TextEditing.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/lists/AutoList.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/forms/MessageBoxes.h"
@@ -39,7 +46,9 @@ class KeysBeforeHotKeysTest : public TDocWindowTest {
     SetDocWindowCommandQuery({});
     TDocWindowTest::TearDown();
   }
-  void Caret(TDoc& doc, int32_t par, int32_t offset) { doc.SetCaret(TCaretPos{MakePos(par, offset), 0, 0}, 4); }
+  void Caret(TDoc& doc, int32_t par, int32_t offset) {
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(par, offset), 0, 0}, 4);
+  }
   std::vector<int32_t> Ran;
   std::set<int32_t> Enabled, Checked;
 };
@@ -68,16 +77,16 @@ TEST_F(KeysBeforeHotKeysTest, TableKeys) {
   };
   for (const TCase& c : cases) {
     TDoc& doc = Open(Grid);
-    const int32_t pars = doc.ParCount();
+    const int32_t pars = DocCore(doc).ParCount();
     Caret(doc, c.Par, 0);
     EXPECT_EQ(Form->KeyBeforeHotKeys(c.Key, c.Shift), c.Route) << c.Name;
-    EXPECT_EQ(doc.ParCount(), pars + c.ParsAdded) << c.Name;
-    EXPECT_EQ(doc.Caret.Pos.Par, c.CaretPar < 0 ? c.Par : c.CaretPar) << c.Name;
+    EXPECT_EQ(DocCore(doc).ParCount(), pars + c.ParsAdded) << c.Name;
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, c.CaretPar < 0 ? c.Par : c.CaretPar) << c.Name;
     if (c.ParsAdded) {
       // A new row: its cells are empty and one undo step takes it away.
-      EXPECT_EQ(doc.GetParLength(doc.Caret.Pos.Par), 1) << c.Name;
-      doc.Undo();
-      EXPECT_EQ(doc.ParCount(), pars) << c.Name;
+      EXPECT_EQ(DocCore(doc).GetParLength(DocSelection(doc).Caret.Pos.Par), 1) << c.Name;
+      DocUndo(doc).Undo();
+      EXPECT_EQ(DocCore(doc).ParCount(), pars) << c.Name;
     }
     Close(Form, Doc);
   }
@@ -85,14 +94,14 @@ TEST_F(KeysBeforeHotKeysTest, TableKeys) {
 
 TEST_F(KeysBeforeHotKeysTest, TableKeysInAReadOnlyDocumentSayWhyAndChangeNothing) {
   TDoc& doc = Open(Grid);
-  doc.SetMode(mfReadOnly, true);
-  const int32_t pars = doc.ParCount();
+  DocCore(doc).SetMode(mfReadOnly, true);
+  const int32_t pars = DocCore(doc).ParCount();
   TMessageBoxScript::Instance().Begin({idOK, idOK});
   Caret(doc, 5, 0);
   EXPECT_EQ(Form->KeyBeforeHotKeys(VK_TAB, 0), krConsumed);
   Caret(doc, 3, 0);
   EXPECT_EQ(Form->KeyBeforeHotKeys(VK_RETURN, 0), krConsumed);
-  EXPECT_EQ(doc.ParCount(), pars);
+  EXPECT_EQ(DocCore(doc).ParCount(), pars);
   EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 2u);
   TMessageBoxScript::Instance().End();
 }
@@ -121,19 +130,19 @@ TEST_F(KeysBeforeHotKeysTest, ListKeysWithAndWithoutTheOption) {
   };
   for (const TCase& c : cases) {
     TDoc& doc = Open("Fruit\nApple\nPear", 500, 400, [](TDoc& d) {
-      TAutoList* list = d.AddAutoList(NewAutoList());
-      for (int32_t p = 0; p < 3; ++p) d.SetParList(p, list, 0);
+      TAutoList* list = DocLists(d).AddAutoList(NewAutoList());
+      for (int32_t p = 0; p < 3; ++p) DocLists(d).SetParList(p, list, 0);
     });
-    ASSERT_NE(doc.GetParList(1), nullptr);
+    ASSERT_NE(DocLists(doc).GetParList(1), nullptr);
     EditOptions.Flags = c.Option ? EditOptions.Flags | efListKeys : EditOptions.Flags & ~efListKeys;
     Enabled = c.Enabled;
     Ran.clear();
     Caret(doc, 1, c.Offset);
     EXPECT_EQ(Form->KeyBeforeHotKeys(c.Key, c.Shift), c.Route) << c.Name;
     EXPECT_EQ(Ran, c.Command ? std::vector<int32_t>{c.Command} : std::vector<int32_t>{}) << c.Name;
-    EXPECT_EQ(doc.GetParList(1) == nullptr, c.LeavesList) << c.Name;
-    EXPECT_NE(doc.GetParList(2), nullptr) << c.Name;
-    EXPECT_EQ(doc.GetParLength(1), 6) << c.Name;
+    EXPECT_EQ(DocLists(doc).GetParList(1) == nullptr, c.LeavesList) << c.Name;
+    EXPECT_NE(DocLists(doc).GetParList(2), nullptr) << c.Name;
+    EXPECT_EQ(DocCore(doc).GetParLength(1), 6) << c.Name;
     Close(Form, Doc);
   }
 }
@@ -156,7 +165,7 @@ TEST_F(KeysBeforeHotKeysTest, DuringADeadKeyEnterWaitsAndTheHotKeysAreSkipped) {
   uint16_t key = VK_LEFT;
   Form->KeyUp(key, 0);
   EXPECT_EQ(Form->Keys.DeadChar, 0);
-  EXPECT_EQ(doc.GetParLength(0), 4);
+  EXPECT_EQ(DocCore(doc).GetParLength(0), 4);
 }
 
 TEST_F(KeysBeforeHotKeysTest, EscapeEndsTheFirstThatApplies) {
@@ -180,7 +189,7 @@ TEST_F(KeysBeforeHotKeysTest, EscapeEndsTheFirstThatApplies) {
   for (const TCase& c : cases) {
     TDoc& doc = Open("abc");
     Checked = c.Checked;
-    doc.PrintPreview = c.Preview;
+    DocView(doc).PrintPreview = c.Preview;
     Form->Flags |= c.Flags;
     Ran.clear();
     uint16_t key = VK_ESCAPE;
@@ -188,7 +197,7 @@ TEST_F(KeysBeforeHotKeysTest, EscapeEndsTheFirstThatApplies) {
     EXPECT_EQ(key, 0) << c.Name;
     EXPECT_EQ(Ran, c.Ran) << c.Name;
     EXPECT_EQ(Form->Flags & (dfSelecting | dfKeyboardState), c.FlagsAfter) << c.Name;
-    doc.PrintPreview = 0;
+    DocView(doc).PrintPreview = 0;
     Close(Form, Doc);
   }
 }
@@ -225,27 +234,27 @@ TEST_F(KeysBeforeHotKeysTest, ShiftArrowsGrowAndShrinkACellRectangle) {
   for (const TCase& c : cases) {
     TDoc& doc = Open(grid3);
     TypingStateOf(doc).Anchor = TCaretPos{MakePos(c.Anchor, 0), 0, 0};
-    doc.SetSelection(c.Anchor, 0, c.Anchor, doc.GetParLength(c.Anchor), 0);
-    doc.SetCaret(TCaretPos{MakePos(c.Anchor, doc.GetParLength(c.Anchor)), 0, LineNotLocated}, 1);
-    ASSERT_TRUE(doc.IsCellSelection(*doc.Selection)) << c.Name;
+    DocSelection(doc).SetSelection(c.Anchor, 0, c.Anchor, DocCore(doc).GetParLength(c.Anchor), 0);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(c.Anchor, DocCore(doc).GetParLength(c.Anchor)), 0, LineNotLocated}, 1);
+    ASSERT_TRUE(DocSelection(doc).IsCellSelection(*DocSelection(doc).Selection)) << c.Name;
     for (uint16_t key : c.Keys) {
       uint16_t k = key;
       Form->KeyDown(k, ssShift);
     }
     std::vector<int32_t> cells;
-    if (doc.IsCellSelection(*doc.Selection))
+    if (DocSelection(doc).IsCellSelection(*DocSelection(doc).Selection))
       for (int32_t p = 1; p <= 11; ++p)
-        if (!doc.IsRowEndPar(p))
-          for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-            const TTextRange& r = *doc.Selection->GetItem(i);
+        if (!DocTables(doc).IsRowEndPar(p))
+          for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
+            const TTextRange& r = *DocSelection(doc).Selection->GetItem(i);
             if (r.Start.Pos.Par <= p && r.End.Pos.Par >= p && (r.End.Pos.Par > p || r.End.Pos.Offset > 0)) {
               cells.push_back(p);
               break;
             }
           }
     EXPECT_EQ(cells, c.Cells) << c.Name;
-    EXPECT_TRUE(doc.HasSelection()) << c.Name;
-    EXPECT_EQ(doc.Caret.Pos.Par, c.CaretPar) << c.Name;
+    EXPECT_TRUE(DocSelection(doc).HasSelection()) << c.Name;
+    EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, c.CaretPar) << c.Name;
     Close(Form, Doc);
   }
 }

@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/fields/FieldOperations.h"
+#include "document/editing/undo/InsDelOperation.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
 #include "document/model/doc/EditPlaces.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/Memory.h"
 #include "tests/support/TestSupport.h"
@@ -33,7 +37,7 @@ class LastEditTest : public TDocWindowTest {
   static std::vector<TTextPos> Places(const TDoc& doc) {
     std::vector<TTextPos> places;
     for (int i = 0; i < LastEditCount; ++i)
-      if (LastEditTable()[i].Doc == doc.Serial) places.push_back(LastEditTable()[i].Pos.Pos);
+      if (LastEditTable()[i].Doc == DocState(doc).Serial) places.push_back(LastEditTable()[i].Pos.Pos);
     return places;
   }
   static bool Has(const TDoc& doc, TTextPos pos) {
@@ -47,7 +51,7 @@ class LastEditTest : public TDocWindowTest {
 TEST_F(LastEditTest, TheTableKeepsFiveDistinctPlacesOutsideHeadersAndFooters) {
   TDoc& doc = Open("zero\none\ntwo\nthree\nfour\nfive\n#headers\nheader");
   for (int32_t par = 0; par < 6; ++par) {
-    doc.RememberEditPosition(At(par, 1));
+    DocSelection(doc).RememberEditPosition(At(par, 1));
     Clock.Clock.Advance(10);
   }
   // The oldest place went.
@@ -55,20 +59,20 @@ TEST_F(LastEditTest, TheTableKeepsFiveDistinctPlacesOutsideHeadersAndFooters) {
   EXPECT_FALSE(Has(doc, MakePos(0, 1)));
   EXPECT_TRUE(Has(doc, MakePos(5, 1)));
   // The same place again: one entry, with the new time; the oldest stays.
-  doc.RememberEditPosition(At(3, 1));
+  DocSelection(doc).RememberEditPosition(At(3, 1));
   EXPECT_EQ(Places(doc).size(), 5u);
-  doc.RememberEditPosition(At(0, 2));
+  DocSelection(doc).RememberEditPosition(At(0, 2));
   EXPECT_FALSE(Has(doc, MakePos(1, 1)));
   EXPECT_TRUE(Has(doc, MakePos(3, 1)));
   // A header is never recorded.
-  const int32_t header = doc.GetStoryStart(stHeadersFooters);
-  doc.RememberEditPosition(At(header, 0));
+  const int32_t header = DocCore(doc).GetStoryStart(stHeadersFooters);
+  DocSelection(doc).RememberEditPosition(At(header, 0));
   EXPECT_FALSE(Has(doc, MakePos(header, 0)));
   // Extending a selection over places forgets them (ends included).
   TCompoundFragment* over = AcquireFragment();
   over->GetItem(0)->Start.Pos = MakePos(2, 0);
   over->GetItem(0)->End.Pos = MakePos(3, 1);
-  doc.ForgetEditPositionsIn(*over);
+  DocSelection(doc).ForgetEditPositionsIn(*over);
   ReleaseFragment(over);
   EXPECT_FALSE(Has(doc, MakePos(2, 1)));
   EXPECT_FALSE(Has(doc, MakePos(3, 1)));
@@ -81,7 +85,7 @@ TEST_F(LastEditTest, TheOldestPlaceGoesFirstAcrossTheTickWrap) {
   TDoc& doc = Open("zero\none\ntwo\nthree\nfour\nfive");
   Clock.Clock.Now = 0x7FFFFFFF - 25;
   for (int32_t par = 0; par < 6; ++par) {
-    doc.RememberEditPosition(At(par, 1));
+    DocSelection(doc).RememberEditPosition(At(par, 1));
     Clock.Clock.Advance(10);
   }
   EXPECT_FALSE(Has(doc, MakePos(0, 1)));
@@ -90,25 +94,25 @@ TEST_F(LastEditTest, TheOldestPlaceGoesFirstAcrossTheTickWrap) {
 
 TEST_F(LastEditTest, PlacesMoveWithTheTextAndEditStepsRecordTheirPlace) {
   TDoc& doc = Open("abcdef\nsecond");
-  doc.RememberEditPosition(At(0, 4));
-  doc.RememberEditPosition(At(1, 2));
+  DocSelection(doc).RememberEditPosition(At(0, 4));
+  DocSelection(doc).RememberEditPosition(At(1, 2));
   // Two characters typed before the first place of paragraph 0.
   TMemory text;
   text.AppendWord(u'x');
   text.AppendWord(u'y');
   TInsDelOperation insertion(doc, stMain, MakePos(0, 1), text);
-  doc.SetMode(mfTrackEditPosition, true);
+  DocCore(doc).SetMode(mfTrackEditPosition, true);
   insertion.Undo();
-  doc.SetMode(mfTrackEditPosition, false);
+  DocCore(doc).SetMode(mfTrackEditPosition, false);
   EXPECT_TRUE(Has(doc, MakePos(0, 6)));
   EXPECT_TRUE(Has(doc, MakePos(1, 2)));
   // The step recorded the place after it.
   EXPECT_TRUE(Has(doc, MakePos(0, 3)));
   // Undoing it takes the text out again: the places follow, and the
   // step's place moves to where it now ends.
-  doc.SetMode(mfTrackEditPosition, true);
+  DocCore(doc).SetMode(mfTrackEditPosition, true);
   insertion.Undo();
-  doc.SetMode(mfTrackEditPosition, false);
+  DocCore(doc).SetMode(mfTrackEditPosition, false);
   EXPECT_TRUE(Has(doc, MakePos(0, 4)));
   EXPECT_TRUE(Has(doc, MakePos(0, 1)));
   EXPECT_FALSE(Has(doc, MakePos(0, 3)));
@@ -117,39 +121,39 @@ TEST_F(LastEditTest, PlacesMoveWithTheTextAndEditStepsRecordTheirPlace) {
 TEST_F(LastEditTest, TheCommandWalksForwardInDocumentOrderAndWraps) {
   TDoc& first = Open("a\nb\nc\nd");
   TDoc& second = OpenInto("x\ny", 400, 300, Doc2, Form2);
-  first.RememberEditPosition(At(3, 0));
-  first.RememberEditPosition(At(1, 0));
-  second.RememberEditPosition(At(1, 0));
-  first.SetCaret(At(0, 0), 4);
-  first.GoToLastEdit();
+  DocSelection(first).RememberEditPosition(At(3, 0));
+  DocSelection(first).RememberEditPosition(At(1, 0));
+  DocSelection(second).RememberEditPosition(At(1, 0));
+  DocSelection(first).SetCaret(At(0, 0), 4);
+  DocSelection(first).GoToLastEdit();
   EXPECT_EQ(GetActiveDoc(), &first);
-  EXPECT_EQ(first.Caret.Pos, MakePos(1, 0));
-  first.GoToLastEdit();
-  EXPECT_EQ(first.Caret.Pos, MakePos(3, 0));
-  first.GoToLastEdit();
+  EXPECT_EQ(DocSelection(first).Caret.Pos, MakePos(1, 0));
+  DocSelection(first).GoToLastEdit();
+  EXPECT_EQ(DocSelection(first).Caret.Pos, MakePos(3, 0));
+  DocSelection(first).GoToLastEdit();
   EXPECT_EQ(GetActiveDoc(), &second);
-  EXPECT_EQ(second.Caret.Pos, MakePos(1, 0));
+  EXPECT_EQ(DocSelection(second).Caret.Pos, MakePos(1, 0));
   // Past the last place the walk wraps to the first.
-  second.GoToLastEdit();
+  DocSelection(second).GoToLastEdit();
   EXPECT_EQ(GetActiveDoc(), &first);
-  EXPECT_EQ(first.Caret.Pos, MakePos(1, 0));
+  EXPECT_EQ(DocSelection(first).Caret.Pos, MakePos(1, 0));
   // A closed document's places are skipped, and dropped.
-  const int32_t closed = first.Serial;
+  const int32_t closed = DocState(first).Serial;
   Close(Form, Doc);
-  second.SetCaret(At(0, 0), 4);
-  second.GoToLastEdit();
+  DocSelection(second).SetCaret(At(0, 0), 4);
+  DocSelection(second).GoToLastEdit();
   EXPECT_EQ(GetActiveDoc(), &second);
-  EXPECT_EQ(second.Caret.Pos, MakePos(1, 0));
+  EXPECT_EQ(DocSelection(second).Caret.Pos, MakePos(1, 0));
   for (int i = 0; i < LastEditCount; ++i) EXPECT_NE(LastEditTable()[i].Doc, closed);
 }
 
 TEST_F(LastEditTest, ASinglePlaceAtTheCaretIsGoneToByWrapping) {
   TDoc& doc = Open("one\ntwo");
-  doc.SetCaret(At(1, 2), 4);
-  doc.RememberEditPosition(doc.Caret);
-  doc.SetCaret(At(1, 2), 4);
-  doc.GoToLastEdit();
-  EXPECT_EQ(doc.Caret.Pos, MakePos(1, 2));
+  DocSelection(doc).SetCaret(At(1, 2), 4);
+  DocSelection(doc).RememberEditPosition(DocSelection(doc).Caret);
+  DocSelection(doc).SetCaret(At(1, 2), 4);
+  DocSelection(doc).GoToLastEdit();
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(1, 2));
   EXPECT_EQ(Places(doc).size(), 1u);
 }
 
@@ -158,8 +162,8 @@ TEST_F(LastEditTest, CaretMovesByKeysLeaveOnePlaceForTheWalk) {
   // The keys forget the place at the caret first, then the move records
   // the new caret.
   for (int32_t offset = 1; offset <= 4; ++offset) {
-    doc.ForgetEditPosition(doc.Caret);
-    doc.MoveCaretTo(At(0, offset), 1, 39);
+    DocSelection(doc).ForgetEditPosition(DocSelection(doc).Caret);
+    DocSelection(doc).MoveCaretTo(At(0, offset), 1, 39);
   }
   EXPECT_EQ(Places(doc), (std::vector<TTextPos>{MakePos(0, 4)}));
 }
@@ -170,31 +174,31 @@ TEST_F(LastEditTest, CaretMovesByKeysLeaveOnePlaceForTheWalk) {
 TEST_F(LastEditTest, GoingBackReturnsToWhereANavigationJumpStartedOnce) {
   TDoc& first = Open("alpha\nbeta\ngamma");
   TDoc& second = OpenInto("x\ny", 400, 300, Doc2, Form2);
-  first.RememberEditPosition(At(0, 1));
+  DocSelection(first).RememberEditPosition(At(0, 1));
   TFastNavReturn& back = FastNavReturn();
   back.Doc = &first;
-  back.Serial = first.Serial;
+  back.Serial = DocState(first).Serial;
   back.Caret = At(1, 4);
   back.Selection = {TTextRange{At(1, 0), At(1, 4)}, TTextRange{At(2, 0), At(2, 2)}};
   SetActiveDoc(&second);
-  second.GoToLastEdit();
+  DocSelection(second).GoToLastEdit();
   EXPECT_EQ(GetActiveDoc(), &first);
-  EXPECT_EQ(first.Caret.Pos, MakePos(1, 4));
-  ASSERT_EQ(first.Selection->Count(), 2);
-  EXPECT_EQ(first.Selection->GetItem(1)->End.Pos, MakePos(2, 2));
+  EXPECT_EQ(DocSelection(first).Caret.Pos, MakePos(1, 4));
+  ASSERT_EQ(DocSelection(first).Selection->Count(), 2);
+  EXPECT_EQ(DocSelection(first).Selection->GetItem(1)->End.Pos, MakePos(2, 2));
   EXPECT_EQ(FastNavReturn().Doc, nullptr);
   // The next time the remembered places are walked.
-  first.GoToLastEdit();
-  EXPECT_EQ(first.Caret.Pos, MakePos(0, 1));
+  DocSelection(first).GoToLastEdit();
+  EXPECT_EQ(DocSelection(first).Caret.Pos, MakePos(0, 1));
 
   back.Doc = &second;
-  back.Serial = second.Serial;
+  back.Serial = DocState(second).Serial;
   back.Caret = At(1, 1);
   Close(Form2, Doc2);
-  first.SetCaret(At(2, 0), 4);
-  first.GoToLastEdit();
+  DocSelection(first).SetCaret(At(2, 0), 4);
+  DocSelection(first).GoToLastEdit();
   EXPECT_EQ(GetActiveDoc(), &first);
-  EXPECT_EQ(first.Caret.Pos, MakePos(0, 1));
+  EXPECT_EQ(DocSelection(first).Caret.Pos, MakePos(0, 1));
   EXPECT_EQ(FastNavReturn().Doc, nullptr);
 }
 

@@ -8,7 +8,14 @@
 
 #include "document/editing/dispatch/OperationCodes.h"
 #include "document/layout/units/LayoutUnits.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -24,8 +31,8 @@ namespace {
 
 std::string Text(TDoc& doc) {
   std::string out;
-  for (int32_t p = 0; p <= doc.GetStoryEnd(stMain); ++p) {
-    TPar& par = *doc.GetPar(p);
+  for (int32_t p = 0; p <= DocCore(doc).GetStoryEnd(stMain); ++p) {
+    TPar& par = *DocCore(doc).GetPar(p);
     if (p > 0) out += '\n';
     for (int32_t i = 0; i < par.CharCount; ++i) {
       const char16_t c = par.GetChar(i);
@@ -38,12 +45,12 @@ std::string Text(TDoc& doc) {
 // The text of the selection's first range ("|" for a paragraph mark); ""
 // for a bare caret.
 std::string Selected(TDoc& doc) {
-  if (!doc.HasSelection()) return "";
-  TTextPos a = doc.Selection->GetItem(0)->Start.Pos, b = doc.Selection->GetItem(0)->End.Pos;
+  if (!DocSelection(doc).HasSelection()) return "";
+  TTextPos a = DocSelection(doc).Selection->GetItem(0)->Start.Pos, b = DocSelection(doc).Selection->GetItem(0)->End.Pos;
   if (ComparePos(b, a) < 0) std::swap(a, b);
   std::string out;
   for (int32_t p = a.Par; p <= b.Par; ++p) {
-    TPar& par = *doc.GetPar(p);
+    TPar& par = *DocCore(doc).GetPar(p);
     const int32_t from = p == a.Par ? a.Offset : 0;
     const int32_t to = p == b.Par ? b.Offset : par.CharCount;
     for (int32_t i = from; i < to && i < par.CharCount; ++i) {
@@ -81,13 +88,13 @@ class MouseInputTest : public TDocWindowTest {
   TPoint PointOf(int32_t par, int32_t offset, bool margin) {
     TDoc& doc = *Form->Doc();
     int32_t index = 0;
-    const int32_t lines = doc.GetPar(par)->Lines->Count();
-    while (index + 1 < lines && doc.GetLine(par, index + 1)->FirstChar <= offset) ++index;
-    const TLine& line = *doc.GetLine(par, index);
+    const int32_t lines = DocCore(doc).GetPar(par)->Lines->Count();
+    while (index + 1 < lines && DocCore(doc).GetLine(par, index + 1)->FirstChar <= offset) ++index;
+    const TLine& line = *DocCore(doc).GetLine(par, index);
     const TPoint origin = GetDocViewService().LineBoxOrigin(doc, line);
     const int32_t x =
-        margin ? origin.X - 14 : origin.X + LineXToPixels(line.XBefore(offset - line.FirstChar), doc.Zoom);
-    return Form->DocToClient(TPoint{x, origin.Y + doc.TwipsToPixelsY(line.Y) + 5});
+        margin ? origin.X - 14 : origin.X + LineXToPixels(line.XBefore(offset - line.FirstChar), DocZoom(doc).Zoom);
+    return Form->DocToClient(TPoint{x, origin.Y + DocView(doc).TwipsToPixelsY(line.Y) + 5});
   }
 
   void Run(const std::vector<TEvent>& events) {
@@ -193,7 +200,7 @@ TEST_F(MouseInputTest, ClicksDragsAndMultipleClicksSelect) {
     TDoc& doc = OpenFixture();
     Run(c.Events);
     EXPECT_EQ(Selected(doc), c.Selection);
-    EXPECT_EQ(doc.Caret.Pos, c.Caret);
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, c.Caret);
     EXPECT_EQ(Form->Flags & (dfSelecting | dfTextDrag | dfClickInSelection), 0u);
     EXPECT_FALSE(Form->MouseCapture());
     Close(Form, Doc);
@@ -215,20 +222,20 @@ TEST_F(MouseInputTest, ShiftClickExtendsASelectionMadeWithTheKeyboard) {
     ASSERT_EQ(Selected(doc), "one");
     Run({{'d', 0, 8, ssShift}, {'u', 0, 8}});
     EXPECT_EQ(Selected(doc), "one two ");
-    EXPECT_EQ(doc.Caret.Pos, MakePos(0, 8));
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 8));
     Close(Form, Doc);
 
     // The clicked paragraph is deleted before the keyboard selects.
     TDoc& edited = OpenFixture();
     Run({{'d', 2, 2}, {'u', 2, 2}});
     Press(VK_HOME, ssCtrl | ssShift);
-    edited.DoOperation(ocDeleteSelection, edited.Selection, nullptr, nullptr, nullptr, nullptr);
+    DocState(edited).DoOperation(ocDeleteSelection, DocSelection(edited).Selection, nullptr, nullptr, nullptr, nullptr);
     ASSERT_EQ(Text(edited), "st");
     Press(VK_END, ssShift);
     ASSERT_EQ(Selected(edited), "st");
     Run({{'d', 0, 1, ssShift}, {'u', 0, 1}});
     EXPECT_EQ(Selected(edited), "s");
-    EXPECT_EQ(edited.Caret.Pos, MakePos(0, 1));
+    EXPECT_EQ(DocSelection(edited).Caret.Pos, MakePos(0, 1));
     Close(Form, Doc);
   }
 }
@@ -242,7 +249,7 @@ TEST_F(MouseInputTest, APressInTheSelectionWaitsForTheReleaseOnlyWithDragAndDrop
     EXPECT_EQ(Selected(doc), dragDrop ? "one two" : "");
     Run({{'u', 0, 2}});
     EXPECT_EQ(Selected(doc), "");
-    EXPECT_EQ(doc.Caret.Pos, MakePos(0, 2));
+    EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 2));
     Close(Form, Doc);
   }
 }
@@ -269,13 +276,13 @@ TEST_F(MouseInputTest, DraggingTheSelectionMovesOrCopiesIt) {
     TDoc& doc = OpenFixture();
     Run({{'d', 0, 4}, {'m', 0, 8}, {'u', 0, 8}});
     ASSERT_EQ(Selected(doc), "two ");
-    const int32_t steps = doc.UndoIndex;
+    const int32_t steps = DocUndo(doc).UndoIndex;
     Run(c.Drag);
     EXPECT_EQ(Text(doc), c.Result);
-    if (doc.UndoIndex != steps) {
-      doc.Undo(true);
+    if (DocUndo(doc).UndoIndex != steps) {
+      DocUndo(doc).Undo(true);
       EXPECT_EQ(Text(doc), "one two three\nalpha beta gamma delta\nlast");
-      EXPECT_EQ(doc.UndoIndex, steps);
+      EXPECT_EQ(DocUndo(doc).UndoIndex, steps);
     }
     Close(Form, Doc);
   }

@@ -12,7 +12,15 @@
 #include "document/files/security/EncryptionManager.h"
 #include "document/layout/boxes/Box.h"
 #include "document/layout/units/LayoutUnits.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/doc/DocZoom.h"
+#include "document/model/doc/facets/DocFields.h"
+#include "document/model/doc/facets/DocLists.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocTables.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/ModeFlags.h"
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/lists/AutoList.h"
@@ -63,12 +71,12 @@ class PointerFeedbackTest : public TDocWindowTest {
   TPoint PointOf(int32_t par, int32_t offset, int32_t dx = 2) {
     TDoc& doc = *Form->Doc();
     int32_t index = 0;
-    const int32_t lines = doc.GetPar(par)->Lines->Count();
-    while (index + 1 < lines && doc.GetLine(par, index + 1)->FirstChar <= offset) ++index;
-    const TLine& line = *doc.GetLine(par, index);
+    const int32_t lines = DocCore(doc).GetPar(par)->Lines->Count();
+    while (index + 1 < lines && DocCore(doc).GetLine(par, index + 1)->FirstChar <= offset) ++index;
+    const TLine& line = *DocCore(doc).GetLine(par, index);
     const TPoint origin = GetDocViewService().LineBoxOrigin(doc, line);
-    const int32_t x = origin.X + LineXToPixels(line.XBefore(offset - line.FirstChar), doc.Zoom) + dx;
-    return Form->DocToClient(TPoint{x, origin.Y + doc.TwipsToPixelsY(line.Y) + 5});
+    const int32_t x = origin.X + LineXToPixels(line.XBefore(offset - line.FirstChar), DocZoom(doc).Zoom) + dx;
+    return Form->DocToClient(TPoint{x, origin.Y + DocView(doc).TwipsToPixelsY(line.Y) + 5});
   }
 
   // "see {link} and {ref}": a HYPERLINK field over "link" (code given),
@@ -79,7 +87,7 @@ class PointerFeedbackTest : public TDocWindowTest {
     Doc->Field("L").Code = linkCode;
     Doc->Field("R").Code = u"PAGEREF mark \\h";
     Doc->Field("mark").Code = u"mark";
-    doc.RebuildFieldIndex();
+    DocFields(doc).RebuildFieldIndex();
     return doc;
   }
 
@@ -132,7 +140,7 @@ TEST_F(PointerFeedbackTest, ALinkIsFollowedOnlyWhenReleasedWhereItWasPressedAndT
     EXPECT_EQ(g_opened, c.Followed ? std::vector<std::string>{"https://example.org/a"} : std::vector<std::string>{})
         << c.Name;
     // The click leaves no range selected behind it.
-    EXPECT_LE(doc.Selection->Count(), 1) << c.Name;
+    EXPECT_LE(DocSelection(doc).Selection->Count(), 1) << c.Name;
     EXPECT_EQ(Form->Flags & (dfLinkClickWaits | dfSelecting), 0u) << c.Name;
     Close(Form, Doc);
   }
@@ -141,8 +149,8 @@ TEST_F(PointerFeedbackTest, ALinkIsFollowedOnlyWhenReleasedWhereItWasPressedAndT
 TEST_F(PointerFeedbackTest, PageReferencesGoToTheirBookmarkAndWebAddressesOpenWithCtrl) {
   TDoc& doc = OpenLinks(u"HYPERLINK \"https://example.org/a\"");
   Click(PointOf(0, 14));
-  EXPECT_EQ(doc.Caret.Pos.Par, 1);
-  EXPECT_EQ(doc.Caret.Pos.Offset, 0);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 1);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos.Offset, 0);
   EXPECT_TRUE(g_opened.empty());
   Close(Form, Doc);
 
@@ -150,7 +158,7 @@ TEST_F(PointerFeedbackTest, PageReferencesGoToTheirBookmarkAndWebAddressesOpenWi
   Click(PointOf(0, 8), ssCtrl);
   ASSERT_EQ(g_opened.size(), 1u);
   EXPECT_EQ(g_opened[0], "www.example.org/x");
-  EXPECT_FALSE(Form->Doc()->HasSelection());
+  EXPECT_FALSE(DocSelection(*Form->Doc()).HasSelection());
   // Without Ctrl a click only places the caret.
   g_opened.clear();
   Click(PointOf(0, 8));
@@ -199,7 +207,7 @@ TEST_F(PointerFeedbackTest, ANoteReferenceHintIsTheNotesTextCutWhenLong) {
   Doc->Field("B").Link = &Doc->Field("N");
   Doc->Field("M").Link = &Doc->Field("C");
   Doc->Field("C").Link = &Doc->Field("M");
-  doc.RebuildFieldIndex();
+  DocFields(doc).RebuildFieldIndex();
   EXPECT_EQ(HintAt(PointOf(0, 3)), "first line\nsecond");
   const std::string cut = HintAt(PointOf(0, 9));
   EXPECT_EQ(cut.size(), 1024u + 3u);
@@ -260,7 +268,7 @@ TEST_F(PointerFeedbackTest, ThePickFormatToolTakesTheClickedFormatToThePaletteAn
   EXPECT_NE(picked[0][cpItalic], 0);
   EXPECT_EQ(ran, std::vector<int32_t>{700});
   // Nothing was selected or moved by the click.
-  EXPECT_FALSE(Form->Doc()->HasSelection());
+  EXPECT_FALSE(DocSelection(*Form->Doc()).HasSelection());
   // A right click only puts the tool away.
   const TPoint p = PointOf(0, 2);
   Form->MouseDown(TMouseButton::mbRight, ssRight, p.X, p.Y);
@@ -286,7 +294,7 @@ TEST_F(PointerFeedbackTest, AHeadingsCollapseButtonShowsUnderThePointerAndFoldsT
   EXPECT_EQ(Form->HoverHeading(), -1);
   Click(button);
   EXPECT_EQ(CollapsedRangesOf(doc), (TCollapsedRanges{{1, 2}}));
-  EXPECT_FALSE(doc.HasSelection());
+  EXPECT_FALSE(DocSelection(doc).HasSelection());
   // Collapsed, the button stays (the way back) and a click expands.
   Form->HitTest(button.X, button.Y, hit);
   EXPECT_TRUE(hit.OnCollapseButton);
@@ -318,8 +326,8 @@ TEST_F(PointerFeedbackTest, TableStripsSelectCellsRowsColumnsAndTheTable) {
   };
   const auto selectedPars = [&] {
     std::set<int32_t> pars;
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-      const TTextRange& r = *doc.Selection->GetItem(i);
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
+      const TTextRange& r = *DocSelection(doc).Selection->GetItem(i);
       for (int32_t p = std::min(r.Start.Pos.Par, r.End.Pos.Par); p <= std::max(r.Start.Pos.Par, r.End.Pos.Par); ++p)
         if (!(r.Start.Pos == r.End.Pos)) pars.insert(p);
     }
@@ -373,7 +381,7 @@ class TableStripsTest : public PointerFeedbackTest {
         if (!on || !hit.Cell) continue;
         const int32_t first = static_cast<TCellBox*>(hit.Cell)->CellRange.Start.Pos.Par;
         TTextRange row;
-        Form->Doc()->GetRowRange(first, row);
+        DocTables(*Form->Doc()).GetRowRange(first, row);
         if (kind == kRow ? row.Start.Pos.Par <= par && par <= row.End.Pos.Par : first == par) return TPoint{x, y};
       }
     ADD_FAILURE() << "no strip for " << par;
@@ -382,9 +390,9 @@ class TableStripsTest : public PointerFeedbackTest {
   std::set<int32_t> SelectedPars() {
     TDoc& doc = *Form->Doc();
     std::set<int32_t> pars;
-    if (!doc.HasSelection()) return pars;
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-      const TTextRange& r = *doc.Selection->GetItem(i);
+    if (!DocSelection(doc).HasSelection()) return pars;
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
+      const TTextRange& r = *DocSelection(doc).Selection->GetItem(i);
       if (r.Start.Pos == r.End.Pos) continue;
       for (int32_t p = std::min(r.Start.Pos.Par, r.End.Pos.Par); p <= std::max(r.Start.Pos.Par, r.End.Pos.Par); ++p)
         pars.insert(p);
@@ -463,8 +471,8 @@ TEST_F(TableStripsTest, CtrlClickOnAStripAddsItsRangeAndASecondOneTakesItOut) {
       EXPECT_FALSE(Form->Flags & dfSelecting);
     }
     if (c.Steps.back().After.empty()) {
-      EXPECT_FALSE(doc.HasSelection());
-      EXPECT_TRUE(doc.IsTablePar(doc.Caret.Pos.Par));
+      EXPECT_FALSE(DocSelection(doc).HasSelection());
+      EXPECT_TRUE(DocTables(doc).IsTablePar(DocSelection(doc).Caret.Pos.Par));
     }
   }
 }
@@ -516,39 +524,39 @@ TEST_F(PointerFeedbackTest, TheMiddleButtonScrollsTowardsThePointerAndItsCursorS
   // twentieth of the distance a step.
   const TPoint screen = Form->ClientToScreen(origin);
   SetSimulatedCursorPos(TPoint{screen.X, screen.Y + 10});
-  const int32_t top = doc.ViewOrigin.Y;
+  const int32_t top = DocView(doc).ViewOrigin.Y;
   Form->MiddleButtonScrollStep();
-  EXPECT_EQ(doc.ViewOrigin.Y, top);
+  EXPECT_EQ(DocView(doc).ViewOrigin.Y, top);
   SetSimulatedCursorPos(TPoint{screen.X, screen.Y + 100});
   Form->MiddleButtonScrollStep();
-  EXPECT_EQ(doc.ViewOrigin.Y, top + 5);
+  EXPECT_EQ(DocView(doc).ViewOrigin.Y, top + 5);
   // Upwards it stops at the top.
   SetSimulatedCursorPos(TPoint{screen.X, screen.Y - 400});
   for (int i = 0; i < 5; ++i) Form->MiddleButtonScrollStep();
-  EXPECT_EQ(doc.ViewOrigin.Y, 0);
+  EXPECT_EQ(DocView(doc).ViewOrigin.Y, 0);
   Form->MouseUp(TMouseButton::mbMiddle, 0, origin.X, origin.Y);
   EXPECT_EQ(Form->Flags & (dfMiddleScrolling | dfScrollOriginDrawn), 0u);
   // A step after the release does nothing.
   SetSimulatedCursorPos(TPoint{screen.X, screen.Y + 100});
   Form->MiddleButtonScrollStep();
-  EXPECT_EQ(doc.ViewOrigin.Y, 0);
+  EXPECT_EQ(DocView(doc).ViewOrigin.Y, 0);
 }
 
 TEST_F(PointerFeedbackTest, ListLabelsSelectItemsTheLevelAndTheWholeList) {
   const auto open = [this] {
     return &Open("intro\nApple\nPear\nPlum\nFig\nend", 500, 400, [](TDoc& d) {
-      TAutoList* list = d.AddAutoList(NewAutoList());
-      d.SetParList(1, list, 0);
-      d.SetParList(2, list, 1);
-      d.SetParList(3, list, 0);
-      d.SetParList(4, list, 1);
-      d.RenumberListLabels();
+      TAutoList* list = DocLists(d).AddAutoList(NewAutoList());
+      DocLists(d).SetParList(1, list, 0);
+      DocLists(d).SetParList(2, list, 1);
+      DocLists(d).SetParList(3, list, 0);
+      DocLists(d).SetParList(4, list, 1);
+      DocLists(d).RenumberListLabels();
     });
   };
   const auto selectedPars = [](TDoc& doc) {
     std::set<int32_t> pars;
-    for (int32_t i = 0; i < doc.Selection->Count(); ++i) {
-      const TTextRange& r = *doc.Selection->GetItem(i);
+    for (int32_t i = 0; i < DocSelection(doc).Selection->Count(); ++i) {
+      const TTextRange& r = *DocSelection(doc).Selection->GetItem(i);
       if (!(r.Start.Pos == r.End.Pos)) pars.insert(r.Start.Pos.Par);
     }
     return pars;
@@ -562,7 +570,7 @@ TEST_F(PointerFeedbackTest, ListLabelsSelectItemsTheLevelAndTheWholeList) {
 
   Click(label(1));
   EXPECT_EQ(selectedPars(doc), (std::set<int32_t>{1}));
-  EXPECT_TRUE(doc.Mode(mfSelectionKept));
+  EXPECT_TRUE(DocCore(doc).Mode(mfSelectionKept));
   // Ctrl+click adds an item, and removes it again.
   Clock.Clock.Advance(1000);
   Click(label(3), ssCtrl);
@@ -582,7 +590,7 @@ TEST_F(PointerFeedbackTest, ListLabelsSelectItemsTheLevelAndTheWholeList) {
   // Any other selection ends the list-item selection.
   Clock.Clock.Advance(1000);
   Click(PointOf(0, 2));
-  EXPECT_FALSE(doc.Mode(mfSelectionKept));
+  EXPECT_FALSE(DocCore(doc).Mode(mfSelectionKept));
   // Without the option the label is only margin.
   GeneralOptions.FlagsDOn &= ~0x400u;
   Form->HitTest(label(1).X, label(1).Y, hit);

@@ -5,6 +5,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocUndo.h"
+#include "document/model/doc/facets/DocView.h"
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/controls/UiMetrics.h"
 #include "foundation/seams/MainWindowService.h"
@@ -47,7 +52,7 @@ class SplitViewTest : public TDocWindowTest {
 
 TEST_F(SplitViewTest, SplittingKeepsEachPanesOwnOriginThroughSwitchesAndClosing) {
   TDoc& doc = Open(Lines(40), 604, 300);
-  doc.ScrollToY(120);
+  DocView(doc).ScrollToY(120);
   ToggleSplitView(doc);
   ASSERT_TRUE(Form->IsSplit());
   // Side by side at 50 %: (604 - 4) / 2 pixels each, the splitter between.
@@ -56,42 +61,42 @@ TEST_F(SplitViewTest, SplittingKeepsEachPanesOwnOriginThroughSwitchesAndClosing)
   EXPECT_EQ(Form->Areas.Splitter, (TRect{(604 - t) / 2, 0, (604 - t) / 2 + t, 300}));
   EXPECT_EQ(Form->Areas.InactivePane, (TRect{(604 - t) / 2 + t, 0, 604, 300}));
   EXPECT_EQ(Form->Areas.DocWidth, (604 - t) / 2);
-  EXPECT_FALSE(doc.Mode(mfInactivePaneStale));
+  EXPECT_FALSE(DocCore(doc).Mode(mfInactivePaneStale));
   // Both views start at the same place; the active one then scrolls alone.
   EXPECT_EQ(Form->Split().Inactive.Origin.Y, 120);
-  doc.ScrollToY(300);
+  DocView(doc).ScrollToY(300);
   EXPECT_EQ(Form->Split().Inactive.Origin.Y, 120);
   // Switching: the other view comes back, this one is kept.
   SwitchPane(doc, false);
-  EXPECT_EQ(doc.ViewOrigin.Y, 120);
+  EXPECT_EQ(DocView(doc).ViewOrigin.Y, 120);
   EXPECT_EQ(Form->Split().Inactive.Origin.Y, 300);
   EXPECT_EQ(Form->Split().Side, 1);
   EXPECT_EQ(Form->Areas.ActivePane.Right, 604);
   SwitchPane(doc, false);
-  EXPECT_EQ(doc.ViewOrigin.Y, 300);
+  EXPECT_EQ(DocView(doc).ViewOrigin.Y, 300);
   EXPECT_EQ(Form->Split().Inactive.Origin.Y, 120);
   // Closing gives the whole window back to the active view.
   ToggleSplitView(doc);
   EXPECT_FALSE(Form->IsSplit());
   EXPECT_EQ(Form->Areas.DocWidth, 604);
-  EXPECT_EQ(doc.ViewOrigin.Y, 300);
+  EXPECT_EQ(DocView(doc).ViewOrigin.Y, 300);
   EXPECT_FALSE(Form->InactivePane->Visible());
 }
 
 TEST_F(SplitViewTest, SwappingTwiceRestoresRatioAndSide) {
   TDoc& doc = Open(Lines(10), 604, 300);
   ToggleSplitView(doc);
-  doc.SplitPosition = 3000;
+  DocView(doc).SplitPosition = 3000;
   Form->Relayout();
   const TRect active = Form->Areas.ActivePane;
   SwapPanes(doc);
-  EXPECT_EQ(doc.SplitPosition, 7000);
+  EXPECT_EQ(DocView(doc).SplitPosition, 7000);
   EXPECT_EQ(Form->Split().Side, 1);
   // The panes exchanged places: the active one is as wide as before.
   EXPECT_EQ(Form->Areas.ActivePane.Right - Form->Areas.ActivePane.Left, active.Right - active.Left);
   EXPECT_EQ(Form->Areas.ActivePane.Right, 604);
   SwapPanes(doc);
-  EXPECT_EQ(doc.SplitPosition, 3000);
+  EXPECT_EQ(DocView(doc).SplitPosition, 3000);
   EXPECT_EQ(Form->Split().Side, 0);
   EXPECT_EQ(Form->Areas.ActivePane, active);
 }
@@ -119,7 +124,7 @@ TEST_F(SplitViewTest, TheSplitterGivesMultiplesOf50Between20And80Percent) {
   EXPECT_EQ(splitter.RatioHint->Caption(), "80%");
   EXPECT_EQ(SplitRatioForOffset(*Form, splitter.Offset), 8000);
   splitter.MouseUp(TMouseButton::mbLeft, 0, 2 + 5000, 10);
-  EXPECT_EQ(doc.SplitPosition, 8000);
+  EXPECT_EQ(DocView(doc).SplitPosition, 8000);
   EXPECT_FALSE(splitter.Dragging);
   // The line and its hint go with the release.
   EXPECT_FALSE(splitter.LineDrawn);
@@ -135,7 +140,8 @@ TEST_F(SplitViewTest, TheDimmedInactivePaneShowsEachChannelAtTenTwelfths) {
   const TBitmap& picture = *Form->Split().Bitmap;
   // A point of the first page's margin, in the inactive pane.
   const TRect& page = GetPage(doc, 0)->Pixels;
-  const TPoint p{Form->Areas.InactivePane.Left + page.Left - doc.ViewOrigin.X + 5, page.Top - doc.ViewOrigin.Y + 5};
+  const TPoint p{Form->Areas.InactivePane.Left + page.Left - DocView(doc).ViewOrigin.X + 5,
+                 page.Top - DocView(doc).ViewOrigin.Y + 5};
   EXPECT_EQ(picture.Pixel(p.X, p.Y) & 0xFFFFFF, 0xD4D4D4u);  // 255 * 10 / 12 = 212
 }
 
@@ -149,10 +155,10 @@ TEST_F(SplitViewTest, ASplitWindowShowsBothViews) {
   ViewOptions.Flags |= vfDimInactivePane;
   GetOptionsHolder()->NormalBars[2] = 3;
   TDoc& doc = Open(text, 604, 300);
-  doc.ScrollToY(150);
+  DocView(doc).ScrollToY(150);
   ToggleSplitView(doc);
-  doc.ScrollToY(0);
-  doc.SetSelection(1, 0, 1, 4, 1);
+  DocView(doc).ScrollToY(0);
+  DocSelection(doc).SetSelection(1, 0, 1, 4, 1);
   Form->Repaint();
   Form->InactivePane->Repaint();
   TBitmap image;
@@ -168,24 +174,24 @@ TEST_F(SplitViewTest, ASplitWindowShowsBothViews) {
 TEST_F(SplitViewTest, FollowingALinkIntoTheNextPaneKeepsTheSelection) {
   TDoc& doc = Open(Lines(40), 604, 300);
   ToggleSplitView(doc);
-  doc.SetSelection(2, 1, 2, 3, 1);
+  DocSelection(doc).SetSelection(2, 1, 2, 3, 1);
   FollowIntoNextPane(doc);
   EXPECT_EQ(Form->Split().Side, 0);  // the option is off
   ViewOptions.Flags |= vfFollowIntoNextPane;
   FollowIntoNextPane(doc);
   EXPECT_EQ(Form->Split().Side, 1);
-  EXPECT_TRUE(doc.HasSelection());
-  EXPECT_EQ(doc.Selection->GetItem(0)->Start.Pos, MakePos(2, 1));
+  EXPECT_TRUE(DocSelection(doc).HasSelection());
+  EXPECT_EQ(DocSelection(doc).Selection->GetItem(0)->Start.Pos, MakePos(2, 1));
   // The pane left behind keeps that selection too.
   EXPECT_EQ(Form->Split().Inactive.Selection->GetItem(0)->End.Pos, MakePos(2, 3));
 }
 
 TEST_F(SplitViewTest, SplittingInPrintPreviewLeavesThePreviewFirst) {
   TDoc& doc = Open(Lines(10), 604, 300);
-  doc.SetPrintPreview(true);
-  ASSERT_TRUE(doc.PrintPreview);
+  DocView(doc).SetPrintPreview(true);
+  ASSERT_TRUE(DocView(doc).PrintPreview);
   ToggleSplitView(doc);
-  EXPECT_FALSE(doc.PrintPreview);
+  EXPECT_FALSE(DocView(doc).PrintPreview);
   EXPECT_TRUE(Form->IsSplit());
 }
 
@@ -224,11 +230,11 @@ TEST_F(SplitViewTest, DataDraggedOverTheInactivePaneSwitchesPanesAndIsNeverDropp
   EXPECT_EQ(effect, deMove);
   // A drop that still lands on the pane takes nothing, so that a moving
   // source keeps its data.
-  const int32_t steps = doc.UndoIndex;
+  const int32_t steps = DocUndo(doc).UndoIndex;
   effect = deMove;
   Form->InactivePane->DragDrop(data, 0, TPoint{5, 5}, effect);
   EXPECT_EQ(effect, deNone);
-  EXPECT_EQ(doc.UndoIndex, steps);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, steps);
   ToggleSplitView(doc);
 }
 
@@ -283,19 +289,19 @@ TEST_F(SplitViewTest, AStaleInactivePictureIsRenderedOnceTheUserRests) {
   TDoc& doc = Open(Lines(40), 604, 300);
   ToggleSplitView(doc);
   ASSERT_TRUE(Form->IsSplit());
-  doc.SetMode(mfInactivePaneStale, true);
+  DocCore(doc).SetMode(mfInactivePaneStale, true);
   NoteUserActivity();
   clock.Clock.Advance(499);
   RenderStaleInactivePane(doc);
-  EXPECT_TRUE(doc.Mode(mfInactivePaneStale)) << "the user is still busy";
+  EXPECT_TRUE(DocCore(doc).Mode(mfInactivePaneStale)) << "the user is still busy";
   clock.Clock.Advance(1);
   RenderStaleInactivePane(doc);
-  EXPECT_FALSE(doc.Mode(mfInactivePaneStale));
+  EXPECT_FALSE(DocCore(doc).Mode(mfInactivePaneStale));
   // A window no longer split drops the mark without rendering.
   ToggleSplitView(doc);
-  doc.SetMode(mfInactivePaneStale, true);
+  DocCore(doc).SetMode(mfInactivePaneStale, true);
   RenderStaleInactivePane(doc);
-  EXPECT_FALSE(doc.Mode(mfInactivePaneStale));
+  EXPECT_FALSE(DocCore(doc).Mode(mfInactivePaneStale));
   EXPECT_FALSE(Form->IsSplit());
 }
 
@@ -312,15 +318,15 @@ TEST_F(SplitViewTest, AStaleInactivePaneIsShownNewByItsOwnPaint) {
   const TRect pane = Form->Areas.InactivePane;
   // The picture is blanked, as if it were out of date.
   Form->Split().Bitmap->Fill(0x0000FF);
-  doc.SetMode(mfInactivePaneStale, true);
+  DocCore(doc).SetMode(mfInactivePaneStale, true);
   TCountedAssertions assertions;
   TBitmap image;
   GrabWindowImage(*Form->InactivePane, image);
   EXPECT_EQ(assertions.Count(), 0) << "the pane asked for a paint from its own paint";
-  EXPECT_FALSE(doc.Mode(mfInactivePaneStale));
+  EXPECT_FALSE(DocCore(doc).Mode(mfInactivePaneStale));
   // The shown pixels are the new, dimmed picture's.
   const TRect& page = GetPage(doc, 0)->Pixels;
-  const TPoint p{page.Left - doc.ViewOrigin.X + 5, page.Top - doc.ViewOrigin.Y + 5};
+  const TPoint p{page.Left - DocView(doc).ViewOrigin.X + 5, page.Top - DocView(doc).ViewOrigin.Y + 5};
   ASSERT_LT(p.X, image.Width());
   ASSERT_LT(p.Y, image.Height());
   EXPECT_EQ(image.Pixel(p.X, p.Y) & 0xFFFFFF, 0xD4D4D4u);

@@ -5,22 +5,28 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/SysUtils.h"
-#include "platform/input/Keys.h"
-#include "platform/testing/TestInput.h"
-#include "foundation/forms/MessageBoxes.h"
-#include "foundation/seams/SoundService.h"
-#include "tests/support/ScopedSeam.h"
-#include "platform/testing/TestSeams.h"
-#include "platform/testing/WindowImage.h"
-#include "platform/graphics/Graphics.h"
 #include "document/editing/autocorrect/AutoCorrectService.h"
 #include "document/editing/dispatch/OperationCodes.h"
-#include "document/editing/undo/Operation.h"
 #include "document/editing/text/EditFlags.h"
-#include "document/model/text/CompoundFragment.h"
+#include "document/editing/undo/Operation.h"
+#include "document/model/doc/DocFacets.h"
+#include "document/model/doc/DocumentCore.h"
+#include "document/model/doc/facets/DocFormats.h"
+#include "document/model/doc/facets/DocSelection.h"
+#include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocUndo.h"
 #include "document/model/formats/Styles.h"
 #include "document/model/managers/FontManager.h"
+#include "document/model/text/CompoundFragment.h"
+#include "foundation/forms/MessageBoxes.h"
+#include "foundation/seams/SoundService.h"
+#include "platform/base/SysUtils.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
+#include "platform/testing/TestSeams.h"
+#include "platform/testing/WindowImage.h"
+#include "tests/support/ScopedSeam.h"
 #include "tests/ui/docwindow/DocWindowFixture.h"
 #include "ui/docwindow/typing/CharCodes.h"
 
@@ -45,30 +51,30 @@ class TypingTest : public TDocWindowTest {};
 
 TEST_F(TypingTest, TypedCharactersAndCodesGoInAtTheCaret) {
   TDoc& doc = Open("abc");
-  doc.SetCaret(TCaretPos{MakePos(0, 1), 0, 0}, 4);
+  DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 1), 0, 0}, 4);
   Form->TextInput(u"xy");
   EXPECT_EQ(Doc->Describe(0), "{font=" + std::to_string(TestFont) + "}axybc");
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 3));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 3));
   // Control characters are not typed.
   Form->TypeChar(7);
-  EXPECT_EQ(doc.GetParLength(0), 6);
+  EXPECT_EQ(DocCore(doc).GetParLength(0), 6);
   Form->InsertCharByCode("0065");
-  EXPECT_EQ(doc.GetParChar(0, 3), u'A');
+  EXPECT_EQ(DocCore(doc).GetParChar(0, 3), u'A');
   // Alt+X: the digits before the caret become their character, and a
   // character becomes its digits.
   Form->TextInput(u"00e9");
   Form->InsertCharByCode("X");
-  EXPECT_EQ(doc.GetParChar(0, 4), 0x00E9);
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 5));
+  EXPECT_EQ(DocCore(doc).GetParChar(0, 4), 0x00E9);
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 5));
   Form->InsertCharByCode("X");
-  EXPECT_EQ(doc.GetParChar(0, 4), u'0');
-  EXPECT_EQ(doc.GetParChar(0, 7), u'9');
+  EXPECT_EQ(DocCore(doc).GetParChar(0, 4), u'0');
+  EXPECT_EQ(DocCore(doc).GetParChar(0, 7), u'9');
   // A code that no installed font has a character for says so and types
   // nothing.
-  const int32_t length = doc.GetParLength(0);
+  const int32_t length = DocCore(doc).GetParLength(0);
   TMessageBoxScript::Instance().Push(idOK);
   Form->InsertCharByCode("888");
-  EXPECT_EQ(doc.GetParLength(0), length);
+  EXPECT_EQ(DocCore(doc).GetParLength(0), length);
   ASSERT_FALSE(TMessageBoxScript::Instance().Shown().empty());
   EXPECT_EQ(TMessageBoxScript::Instance().Shown().back().Text, "No font on your system has a character with code 888.");
 }
@@ -78,7 +84,7 @@ TEST_F(TypingTest, TypedCharactersAndCodesGoInAtTheCaret) {
 // one event that carries both of its halves.
 TEST_F(TypingTest, KeyEventsTypeTheirCharacters) {
   TDoc& doc = Open("abc");
-  doc.SetCaret(TCaretPos{MakePos(0, 1), 0, 0}, 4);
+  DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 1), 0, 0}, 4);
   for (char16_t ch : std::u16string(u"xY é")) {
     const uint16_t vk = ch >= u'a' && ch <= u'z' ? static_cast<uint16_t>(ch - 32) : ch == u' ' ? VK_SPACE : 0;
     SimulateKey(Form, vk, ch == u'Y' ? ssShift : 0, ch);
@@ -86,26 +92,26 @@ TEST_F(TypingTest, KeyEventsTypeTheirCharacters) {
   SimulateText(Form, u"\U0001D538");
   SimulateKey(Form, 'Z', ssShift, u'Z');
   std::u16string typed;
-  for (int32_t i = 0; i < doc.GetParLength(0) - 1; ++i) typed += doc.GetParChar(0, i);
+  for (int32_t i = 0; i < DocCore(doc).GetParLength(0) - 1; ++i) typed += DocCore(doc).GetParChar(0, i);
   EXPECT_EQ(typed, u"axY é\U0001D538Zbc");
-  EXPECT_EQ(doc.Caret.Pos, MakePos(0, 8));
+  EXPECT_EQ(DocSelection(doc).Caret.Pos, MakePos(0, 8));
   // Control characters are the key handling's (Enter and Tab run their
   // commands through the hot keys); with Ctrl a key types nothing.
   SimulateKey(Form, VK_RETURN, 0, u'\r');
   SimulateKey(Form, VK_TAB, 0, u'\t');
   SimulateKey(Form, 'Q', ssCtrl, u'q');
-  EXPECT_EQ(doc.GetParLength(0), 11);
+  EXPECT_EQ(DocCore(doc).GetParLength(0), 11);
   // The halves of a character that arrive one key at a time meet; a lone
   // second half is no character.
   SimulateKey(Form, 0, 0, u'\xD835');
   SimulateKey(Form, 0, 0, u'\xDD38');
   SimulateKey(Form, 0, 0, u'\xDD38');
-  EXPECT_EQ(doc.GetParLength(0), 13);
-  EXPECT_EQ(doc.GetParChar(0, 8), 0xD835);
-  EXPECT_EQ(doc.GetParChar(0, 9), 0xDD38);
+  EXPECT_EQ(DocCore(doc).GetParLength(0), 13);
+  EXPECT_EQ(DocCore(doc).GetParChar(0, 8), 0xD835);
+  EXPECT_EQ(DocCore(doc).GetParChar(0, 9), 0xDD38);
   // What an input method or a compose sequence commits goes the same way.
   SimulateInputMethod(Form, u"", 0, u"\u00F1");
-  EXPECT_EQ(doc.GetParChar(0, 10), 0x00F1);
+  EXPECT_EQ(DocCore(doc).GetParChar(0, 10), 0x00F1);
 }
 
 // The pixels of the window that differ between two pictures of it, within
@@ -125,24 +131,24 @@ TEST_F(TypingTest, TypedTextShowsInTheWindow) {
   const std::string serif =
       "{font=" + std::to_string(FindFontByName(u"Liberation Serif", DEFAULT_CHARSET)->Handle) + "}";
   TDoc& doc = Open(serif + "abc\n" + serif + "def");
-  doc.SetCaret(TCaretPos{MakePos(0, 3), 0, 0}, 4);
+  DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 3), 0, 0}, 4);
   // Shown, so that taking its picture does not lay the window out again.
   Form->Show();
   Form->Repaint();
   TBitmap before;
   GrabWindowImage(*Form, before);
-  const TPoint at = Form->DocToClient(TPoint{doc.CaretX, doc.CaretY});
+  const TPoint at = Form->DocToClient(TPoint{DocSelection(doc).CaretX, DocSelection(doc).CaretY});
   // Three characters of 10 pixels in a line of 20.
   const TRect typedArea{at.X, at.Y, at.X + 30, at.Y + 20};
   for (char16_t ch : std::u16string(u"xyz")) SimulateKey(Form, static_cast<uint16_t>(ch - 32), 0, ch);
-  ASSERT_EQ(doc.GetParLength(0), 7);
+  ASSERT_EQ(DocCore(doc).GetParLength(0), 7);
   TBitmap typed;
   GrabWindowImage(*Form, typed);
   EXPECT_GT(ChangedPixels(before, typed, typedArea), 20);
   // The second line did not move.
   EXPECT_EQ(ChangedPixels(before, typed, TRect{at.X - 30, at.Y + 20, at.X + 60, at.Y + 40}), 0);
-  while (doc.GetParLength(0) > 4 && doc.UndoIndex >= 0) doc.Undo();
-  ASSERT_EQ(doc.GetParLength(0), 4);
+  while (DocCore(doc).GetParLength(0) > 4 && DocUndo(doc).UndoIndex >= 0) DocUndo(doc).Undo();
+  ASSERT_EQ(DocCore(doc).GetParLength(0), 4);
   TBitmap undone;
   GrabWindowImage(*Form, undone);
   EXPECT_EQ(ChangedPixels(before, undone, typedArea), 0);
@@ -155,7 +161,7 @@ TEST_F(TypingTest, UndoTakesBackTypedWordsWhole) {
   constexpr uint32_t kGroupUndo = 2;
   const auto text = [](TDoc& doc) {
     std::u16string s;
-    for (int32_t i = 0; i < doc.GetParLength(0) - 1; ++i) s += doc.GetParChar(0, i);
+    for (int32_t i = 0; i < DocCore(doc).GetParLength(0) - 1; ++i) s += DocCore(doc).GetParChar(0, i);
     return s;
   };
   const auto type = [this](std::u16string_view keys) {
@@ -163,7 +169,7 @@ TEST_F(TypingTest, UndoTakesBackTypedWordsWhole) {
       SimulateKey(Form, ch == u' ' ? static_cast<uint16_t>(VK_SPACE) : static_cast<uint16_t>(ch - 32), 0, ch);
   };
   TDoc& doc = Open("ab");
-  doc.SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
+  DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 2), 0, 0}, 4);
   EditOptions.Flags |= kGroupUndo;
   type(u" cd ef  gh");
   ASSERT_EQ(text(doc), u"ab cd ef  gh");
@@ -171,23 +177,23 @@ TEST_F(TypingTest, UndoTakesBackTypedWordsWhole) {
   // a word, the last goes alone and the other with the word.
   const std::u16string steps[] = {u"ab cd ef ", u"ab cd ", u"ab ", u"ab"};
   for (const std::u16string& expected : steps) {
-    doc.Undo();
+    DocUndo(doc).Undo();
     EXPECT_EQ(text(doc), expected);
   }
-  doc.Redo();
+  DocUndo(doc).Redo();
   EXPECT_EQ(text(doc), u"ab cd");
   // Without grouping every key is a step of its own.
   EditOptions.Flags &= ~kGroupUndo;
-  doc.Undo();
+  DocUndo(doc).Undo();
   EXPECT_EQ(text(doc), u"ab c");
 }
 
 TEST_F(TypingTest, ReadOnlyDocumentTakesNoTypedKeys) {
   TDoc& doc = Open("abc");
-  doc.SetMode(mfReadOnly, true);
+  DocCore(doc).SetMode(mfReadOnly, true);
   TMessageBoxScript::Instance().Begin({idOK});
   SimulateKey(Form, 'X', 0, u'x');
-  EXPECT_EQ(doc.GetParLength(0), 4);
+  EXPECT_EQ(DocCore(doc).GetParLength(0), 4);
   // The user is told why, once for the key.
   EXPECT_EQ(TMessageBoxScript::Instance().Shown().size(), 1u);
   TMessageBoxScript::Instance().End();
@@ -222,20 +228,20 @@ TEST_F(TypingTest, AltXConvertsBetweenACodeAndItsCharacter) {
   };
   for (const TCase& c : cases) {
     TDoc& doc = Open("x");
-    doc.SetSelection(0, 0, 0, 1, 0);
+    DocSelection(doc).SetSelection(0, 0, 0, 1, 0);
     std::u16string text = c.Text;
-    doc.DoDataOperation(ocTypeText, &text);
-    const int32_t length = doc.GetParLength(0) - 1;
+    DocState(doc).DoDataOperation(ocTypeText, &text);
+    const int32_t length = DocCore(doc).GetParLength(0) - 1;
     if (c.SelStart >= 0) {
-      doc.SetSelection(0, c.SelStart, 0, c.SelEnd, 0);
+      DocSelection(doc).SetSelection(0, c.SelStart, 0, c.SelEnd, 0);
     } else {
-      doc.SetCaret(TCaretPos{MakePos(0, length), 0, 0}, 4);
+      DocSelection(doc).SetCaret(TCaretPos{MakePos(0, length), 0, 0}, 4);
     }
     Form->InsertCharByCode("X");
     std::u16string after;
-    for (int32_t i = 0; i + 1 < doc.GetParLength(0); ++i) after += doc.GetParChar(0, i);
+    for (int32_t i = 0; i + 1 < DocCore(doc).GetParLength(0); ++i) after += DocCore(doc).GetParChar(0, i);
     EXPECT_EQ(Utf16ToUtf8(after), Utf16ToUtf8(c.Expected)) << c.Name;
-    EXPECT_EQ(doc.HasSelection(), c.KeepsSelection) << c.Name;
+    EXPECT_EQ(DocSelection(doc).HasSelection(), c.KeepsSelection) << c.Name;
     Close(Form, Doc);
   }
   // Round trip of a character beyond the first plane.
@@ -243,21 +249,21 @@ TEST_F(TypingTest, AltXConvertsBetweenACodeAndItsCharacter) {
   Form->TextInput(u"\U0001F600");
   Form->InsertCharByCode("X");
   Form->InsertCharByCode("X");
-  EXPECT_EQ(doc.GetParLength(0), 4);
-  EXPECT_EQ(doc.GetParChar(0, 0), 0xD83D);
-  EXPECT_EQ(doc.GetParChar(0, 1), 0xDE00);
+  EXPECT_EQ(DocCore(doc).GetParLength(0), 4);
+  EXPECT_EQ(DocCore(doc).GetParChar(0, 0), 0xD83D);
+  EXPECT_EQ(DocCore(doc).GetParChar(0, 1), 0xDE00);
 }
 
 // An input method's committed text arrives whole, a character beyond the
 // first plane with both its halves.
 TEST_F(TypingTest, InputMethodCommitsTypeTheirText) {
   TDoc& doc = Open("x");
-  doc.SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
+  DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 0), 0, 0}, 4);
   SimulateInputMethod(Form, u"a", 1, u"");
   SimulateInputMethod(Form, u"", 0, u"ab");
   SimulateInputMethod(Form, u"", 0, u"\U0001F600");
   std::u16string text;
-  for (int32_t i = 0; i + 1 < doc.GetParLength(0); ++i) text += doc.GetParChar(0, i);
+  for (int32_t i = 0; i + 1 < DocCore(doc).GetParLength(0); ++i) text += DocCore(doc).GetParChar(0, i);
   EXPECT_EQ(Utf16ToUtf8(text), Utf16ToUtf8(u"ab\U0001F600x"));
 }
 
@@ -311,7 +317,7 @@ TEST_F(TypingTest, TypingSoundsWarnRingOrClick) {
     TScopedSeam<TSoundService> seam{SetSoundService, GetSoundService, &sounds};
     TDoc& doc = Open("abcdefghijklm");
     EditOptions.MargBellArea = 720;
-    doc.SetCaret(TCaretPos{MakePos(0, c.Offset), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, c.Offset), 0, 0}, 4);
     if (c.LockKey) {
       uint16_t k = c.LockKey;
       Form->KeyDown(k, 0);
@@ -323,7 +329,7 @@ TEST_F(TypingTest, TypingSoundsWarnRingOrClick) {
     }
     char16_t ch = c.Ch;
     Form->KeyPress(ch);
-    EXPECT_EQ(doc.GetParChar(0, c.Offset), c.Ch) << c.Name;
+    EXPECT_EQ(DocCore(doc).GetParChar(0, c.Offset), c.Ch) << c.Name;
     EXPECT_EQ(sounds.Events, c.Events) << c.Name;
     EXPECT_EQ(sounds.Suspended, 0) << c.Name;
     Close(Form, Doc);
@@ -386,14 +392,14 @@ TEST_F(TypingTest, OverwriteTypingReplacesTheNextCharacterWithItsOwnSound) {
     TScopedSeam<TSoundService> seam{SetSoundService, GetSoundService, &sounds};
     TDoc& doc = Open("abc");
     OvertypeMode = c.Overwrite;
-    doc.SetCaret(TCaretPos{MakePos(0, c.Offset), 0, 0}, 4);
+    DocSelection(doc).SetCaret(TCaretPos{MakePos(0, c.Offset), 0, 0}, 4);
     uint16_t k = 'X';
     Form->KeyDown(k, 0);
     char16_t ch = u'x';
     Form->KeyPress(ch);
     OvertypeMode = 0;
     std::u16string typed;
-    for (int32_t i = 0; i < doc.GetParLength(0) - 1; ++i) typed += doc.GetParChar(0, i);
+    for (int32_t i = 0; i < DocCore(doc).GetParLength(0) - 1; ++i) typed += DocCore(doc).GetParChar(0, i);
     EXPECT_TRUE(typed == c.Text);
     EXPECT_EQ(sounds.Events, c.Events);
     Close(Form, Doc);
@@ -407,16 +413,16 @@ TEST_F(TypingTest, TypingOverAMultipleSelectionTypesAtEachPlace) {
   TDoc& doc = Open("alpha beta gamma");
   auto text = [&doc] {
     std::u16string t;
-    for (int32_t i = 0; i + 1 < doc.GetParLength(0); ++i) t += doc.GetParChar(0, i);
+    for (int32_t i = 0; i + 1 < DocCore(doc).GetParLength(0); ++i) t += DocCore(doc).GetParChar(0, i);
     return Utf16ToUtf8(t);
   };
-  doc.Selection->Reset();
-  doc.Selection->SetCount(0);
-  doc.Selection->Add(0, 0, 0, 2);
-  doc.Selection->Add(0, 6, 0, 8);
-  doc.Selection->Add(0, 11, 0, 13);
-  doc.Caret = TCaretPos{MakePos(0, 13), 0, 0};
-  const int32_t before = doc.UndoIndex;
+  DocSelection(doc).Selection->Reset();
+  DocSelection(doc).Selection->SetCount(0);
+  DocSelection(doc).Selection->Add(0, 0, 0, 2);
+  DocSelection(doc).Selection->Add(0, 6, 0, 8);
+  DocSelection(doc).Selection->Add(0, 11, 0, 13);
+  DocSelection(doc).Caret = TCaretPos{MakePos(0, 13), 0, 0};
+  const int32_t before = DocUndo(doc).UndoIndex;
   auto type = [this](char16_t ch) {
     uint16_t key = static_cast<uint16_t>(ch - u'a' + 'A');
     Form->KeyDown(key, 0);
@@ -426,21 +432,21 @@ TEST_F(TypingTest, TypingOverAMultipleSelectionTypesAtEachPlace) {
   };
   type(u'x');
   EXPECT_EQ(text(), "xpha xta xmma");
-  EXPECT_FALSE(doc.HasSelection());
+  EXPECT_FALSE(DocSelection(doc).HasSelection());
   type(u'y');
   EXPECT_EQ(text(), "xypha xyta xymma");
-  EXPECT_EQ(doc.Caret.Pos.Par, 0);
-  EXPECT_LE(doc.Caret.Pos.Offset, 4) << "the caret stays at the first place";
+  EXPECT_EQ(DocSelection(doc).Caret.Pos.Par, 0);
+  EXPECT_LE(DocSelection(doc).Caret.Pos.Offset, 4) << "the caret stays at the first place";
   // Each key stroke is one step.
-  doc.Undo(true);
+  DocUndo(doc).Undo(true);
   EXPECT_EQ(text(), "xpha xta xmma");
-  doc.Undo(true);
+  DocUndo(doc).Undo(true);
   EXPECT_EQ(text(), "alpha beta gamma");
-  EXPECT_EQ(doc.UndoIndex, before);
-  doc.Redo();
+  EXPECT_EQ(DocUndo(doc).UndoIndex, before);
+  DocUndo(doc).Redo();
   EXPECT_EQ(text(), "xpha xta xmma");
   // A movement key ends typing at several places.
-  doc.SetCaret(TCaretPos{MakePos(0, 1), 0, 0}, 4);
+  DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 1), 0, 0}, 4);
   uint16_t right = VK_RIGHT;
   Form->KeyDown(right, 0);
   type(u'z');
@@ -465,12 +471,12 @@ TEST_F(TypingTest, AutoCorrectLooksBackAtEveryPlaceOfTypingOverAMultipleSelectio
     TRecordedAutoCorrect autoCorrect;
     SetAutoCorrectService(&autoCorrect);
     TDoc& doc = Open("alpha beta gamma");
-    doc.Selection->Reset();
-    doc.Selection->SetCount(0);
-    doc.Selection->Add(0, 0, 0, 2);
-    doc.Selection->Add(0, 6, 0, 8);
-    doc.Selection->Add(0, 11, 0, 13);
-    doc.Caret = TCaretPos{MakePos(0, 13), 0, 0};
+    DocSelection(doc).Selection->Reset();
+    DocSelection(doc).Selection->SetCount(0);
+    DocSelection(doc).Selection->Add(0, 0, 0, 2);
+    DocSelection(doc).Selection->Add(0, 6, 0, 8);
+    DocSelection(doc).Selection->Add(0, 11, 0, 13);
+    DocSelection(doc).Caret = TCaretPos{MakePos(0, 13), 0, 0};
     for (const char16_t c : {u'x', u' '}) {
       const uint16_t vk = c == u' ' ? static_cast<uint16_t>(VK_SPACE) : static_cast<uint16_t>('X');
       uint16_t key = vk;
@@ -484,7 +490,7 @@ TEST_F(TypingTest, AutoCorrectLooksBackAtEveryPlaceOfTypingOverAMultipleSelectio
       }
     }
     std::u16string text;
-    for (int32_t i = 0; i + 1 < doc.GetParLength(0); ++i) text += doc.GetParChar(0, i);
+    for (int32_t i = 0; i + 1 < DocCore(doc).GetParLength(0); ++i) text += DocCore(doc).GetParChar(0, i);
     EXPECT_EQ(Utf16ToUtf8(text), "x pha x ta x mma");
     if (on) {
       // At each place, right after its space as the text stood then: the
@@ -518,29 +524,30 @@ TEST_F(TypingTest, TheCodeOfASymbolFontCharacterIsWrittenInTheStyleFont) {
   symbol->Symbol = 1;
   // (No hexadecimal digits before the caret: the character is converted.)
   TDoc& doc = Open("xy{font=" + std::to_string(symbol->Handle) + "}q");
-  ASSERT_EQ(doc.GetCharFormatAt(MakePos(0, 3))[cpFont], symbol->Handle);
-  if (doc.Styles->Count() == 0) {
+  ASSERT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(0, 3))[cpFont], symbol->Handle);
+  if (DocFormats(doc).Styles->Count() == 0) {
     // The first style, in the test font.
-    TStyle* normal = doc.Styles->NewStyle();
+    TStyle* normal = DocFormats(doc).Styles->NewStyle();
     CharFormatClear(normal->CharFormat);
     normal->CharFormat[cpFont] = TestFont;
-    doc.Styles->Append(normal);
+    DocFormats(doc).Styles->Append(normal);
   }
   TCharFormat style;
   CharFormatClear(style);
-  ApplyStyleChain(*doc.Styles->Style(0), &style, nullptr, 0);
+  ApplyStyleChain(*DocFormats(doc).Styles->Style(0), &style, nullptr, 0);
   ASSERT_NE(style[cpFont], symbol->Handle);
-  doc.SetCaret(TCaretPos{MakePos(0, 3), 0, 0}, 4);
-  const int32_t before = doc.UndoIndex;
+  DocSelection(doc).SetCaret(TCaretPos{MakePos(0, 3), 0, 0}, 4);
+  const int32_t before = DocUndo(doc).UndoIndex;
   Form->InsertCharByCode("X");
   std::u16string text;
-  for (int32_t i = 0; i + 1 < doc.GetParLength(0); ++i) text += doc.GetParChar(0, i);
+  for (int32_t i = 0; i + 1 < DocCore(doc).GetParLength(0); ++i) text += DocCore(doc).GetParChar(0, i);
   EXPECT_EQ(Utf16ToUtf8(text), "xy0071");
-  for (int32_t i = 3; i <= 6; ++i) EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, i))[cpFont], style[cpFont]) << i;
-  doc.Undo(true);
-  EXPECT_EQ(doc.UndoIndex, before);
-  EXPECT_EQ(doc.GetParChar(0, 2), u'q');
-  EXPECT_EQ(doc.GetCharFormatAt(MakePos(0, 3))[cpFont], symbol->Handle);
+  for (int32_t i = 3; i <= 6; ++i)
+    EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(0, i))[cpFont], style[cpFont]) << i;
+  DocUndo(doc).Undo(true);
+  EXPECT_EQ(DocUndo(doc).UndoIndex, before);
+  EXPECT_EQ(DocCore(doc).GetParChar(0, 2), u'q');
+  EXPECT_EQ(DocFormats(doc).GetCharFormatAt(MakePos(0, 3))[cpFont], symbol->Handle);
 }
 
 }  // namespace
