@@ -9,13 +9,16 @@
 
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/tables/TableEditing.h"
+#include "document/editing/undo/UndoRecords.h"
 #include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
 #include "document/model/doc/facets/DocFormats.h"
 #include "document/model/doc/facets/DocSelection.h"
 #include "document/model/doc/facets/DocState.h"
 #include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/objects/Field.h"
 #include "document/model/tables/TableTemplate.h"
 #include "document/model/tables/TableText.h"
 #include "document/model/text/CompoundFragment.h"
@@ -103,6 +106,36 @@ void InsertRowLike(TDocTables& tables, TDoc& doc, const TRowInfo& ref, int32_t a
   QueueTableCaret(doc, MakePos(at, 0));
 }
 
+// The header, footer or note text that holds paragraph par; nil in the main
+// text.
+TField* ContainerOfPar(TDoc& doc, int32_t par) {
+  const int story = DocCore(doc).GetStoryOfPar(par);
+  if (story == stMain) return nullptr;
+  return DocFields(doc).FindFieldOfKindAt(MakeParStartPos(par),
+                                          story == stHeadersFooters ? fkHeaderFooter : fkNoteBody);
+}
+
+// A container holds whole paragraphs, from its start mark's to its end
+// mark's: a table put in it at its last paragraph takes the end mark behind
+// its last row, where the paragraph after the table holds it.
+void EndContainerBehindTable(TDoc& doc, TField& container, int32_t tablePar) {
+  const int32_t after = DocTables(doc).GetTableEndPar(tablePar) + 1;
+  TTextRange range;
+  DocFields(doc).GetFieldRange(&container, range);
+  if (range.End.Pos.Par >= after || after >= DocCore(doc).ParCount()) return;
+  auto* out = new TInsDelFieldOperation(doc, 1, &container);
+  out->MarkFlags = 2;
+  out->StartPos = range.Start.Pos;
+  out->EndPos = range.End.Pos;
+  out->ExecuteAndRecord();
+  auto* in = new TInsDelFieldOperation(doc, 0, &container);
+  in->MarkFlags = 2;
+  in->StartPos = range.Start.Pos;
+  in->EndPos = MakePos(after, 0);
+  in->EndMarkIndex = 0;
+  in->ExecuteAndRecord();
+}
+
 }  // namespace
 
 void TDocTables::InsertTable(int32_t rows, int32_t columns, bool afterTable,
@@ -121,15 +154,21 @@ void TDocTables::InsertTable(int32_t rows, int32_t columns, bool afterTable,
       DocSelection(doc).HasSelection() ? DocSelection(doc).Selection->Last()->End.Pos : DocSelection(doc).Caret.Pos;
   point.Par = std::clamp(point.Par, 0, ParCount() - 1);
   const int story = GetStoryOfPar(point.Par);
+  // In a header, footer or note the table stays within the container's
+  // paragraphs.
+  TField* container = ContainerOfPar(doc, point.Par);
+  TTextRange held;
+  if (container) DocFields(doc).GetFieldRange(container, held);
+  const int32_t last = container ? held.End.Pos.Par : GetStoryEnd(story);
   if (point.Offset >= GetParLength(point.Par)) point = MakePos(point.Par + 1, 0);
   // Tables do not nest: inside a table (past the start of its first cell)
   // nothing is inserted.
-  if (point.Par <= GetStoryEnd(story) && IsTablePar(point.Par) &&
+  if (point.Par <= last && IsTablePar(point.Par) &&
       (point.Offset > 0 || (point.Par > StoryStart(story) && IsTablePar(point.Par - 1))))
     return;
-  if (point.Par > GetStoryEnd(story)) {
-    // Past the story's last paragraph: before its mark, with a break.
-    const int32_t last = GetStoryEnd(story);
+  if (point.Par > last) {
+    // Past the story's (or the container's) last paragraph: before its
+    // mark, with a break.
     point = MakePos(last, std::max(0, GetParLength(last) - 1));
     RecordParBreak(doc, point, GetPar(last)->Format);
     point = MakePos(last + 1, 0);
@@ -155,6 +194,7 @@ void TDocTables::InsertTable(int32_t rows, int32_t columns, bool afterTable,
   // the insertion point start it again after the last row.
   text->AppendMemory(*codes);
   RecordInsertText(doc, point, *text);
+  if (container) EndContainerBehindTable(doc, *container, point.Par);
   QueueTableCaret(doc, point);
 }
 

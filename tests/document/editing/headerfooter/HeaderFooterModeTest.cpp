@@ -364,3 +364,71 @@ TEST_F(HeaderFooterMode, LayingOutLaterPagesLeavesTheEditedHeaderItsLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table inserted in the edited header goes into the header wherever the
+// caret stands in its last paragraph: the header's end mark stands behind
+// the table.  Left in the first cell (an empty header) or in front of the
+// table (the caret at the header's end), it left the table's other
+// paragraphs to no container, and laying the header out on the other pages
+// took the lines of the edited page's table.
+TEST_F(HeaderFooterMode, ATableInsertedInTheEditedHeaderStaysInIt) {
+  const struct {
+    const char* Title;
+    const char* Header;
+    int32_t Caret;
+    const char* After;  // the header's paragraphs after the insertion
+  } cases[] = {
+      {"an empty header", "{<h:5}{>h}", 0, "{<h}{cell}|{cell}|{row}|{>h}"},
+      {"the caret at the header's end", "{<h:5}head{>h}", 4, "{<h}head|{cell}|{cell}|{row}|{>h}"},
+      {"the caret at the header's start", "{<h:5}head{>h}", 0, "{<h}{cell}|{cell}|{row}|head{>h}"},
+      {"the caret inside the header's text", "{<h:5}head{>h}", 2, "{<h}he|{cell}|{cell}|{row}|ad{>h}"},
+  };
+  // A paragraph's description without its font codes.
+  auto text = [&](int32_t par) {
+    std::string d = Doc->Describe(par);
+    for (size_t at = d.find("{font="); at != std::string::npos; at = d.find("{font="))
+      d.erase(at, d.find('}', at) - at + 1);
+    return d;
+  };
+  for (const auto& c : cases)
+    for (const int32_t edited : {0, 1}) {
+      SCOPED_TRACE(std::string(c.Title) + ", edited on page " + std::to_string(edited + 1));
+      TDoc& doc = Build("p0{page}\np1{page}\np2\n#headers\n" + std::string(c.Header) + "\n{<f:5}foot{>f}");
+      doc.GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
+      doc.GetSection(0)->HeadersFooters[hfFooter] = &Doc->Field("f");
+      Arrange(doc, 100);
+      PaginateAll(doc);
+      ASSERT_TRUE(EditPageHeaderFooter(doc, edited, false));
+      TTextRange r;
+      doc.GetFieldRange(doc.EditedHeaderFooter, r);
+      const int32_t first = r.Start.Pos.Par;
+      const std::string before = Doc->Describe(first);
+      doc.PlaceCaretAt(MakePos(first, c.Caret), 0);
+      TInsertTableRequest twoCells{1, 2, false, nullptr};
+      doc.DoOperation(ocInsertTable, &twoCells, nullptr, nullptr, nullptr, nullptr);
+      doc.GetFieldRange(doc.EditedHeaderFooter, r);
+      std::string pars;
+      for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par; ++p) pars += (pars.empty() ? "" : "|") + text(p);
+      EXPECT_EQ(pars, c.After);
+      EXPECT_EQ(doc.FindFieldOfKindAt(MakeParStartPos(r.End.Pos.Par + 1), fkHeaderFooter), &Doc->Field("f"))
+          << "the footer follows the header";
+      EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
+      // The other pages lay the header out to paint it, as the painter does.
+      for (int32_t k = 0; k < GetPageCount(doc); ++k) {
+        if (k == edited) continue;
+        TPage& page = *GetPage(doc, k);
+        const TEditedContainerLent lent(page, doc.EditedHeaderFooter);
+        RelayoutHeaderFooter(page, doc.EditedHeaderFooter);
+        ReleaseChildren(page.HeaderArea);
+      }
+      EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
+      doc.Undo();
+      EXPECT_EQ(Doc->Describe(first), before) << "undo gives the header back";
+      EXPECT_EQ(doc.FindFieldOfKindAt(MakeParStartPos(first + 1), fkHeaderFooter), &Doc->Field("f"));
+      EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
+    }
+}
+
+}  // namespace
