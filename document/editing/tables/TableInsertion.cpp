@@ -9,7 +9,6 @@
 
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/tables/TableEditing.h"
-#include "document/editing/undo/UndoRecords.h"
 #include "document/model/doc/DocFacets.h"
 #include "document/model/doc/facets/DocFields.h"
 #include "document/model/doc/facets/DocFormats.h"
@@ -18,7 +17,6 @@
 #include "document/model/doc/facets/DocTables.h"
 #include "document/model/formats/Borders.h"
 #include "document/model/formats/TableRow.h"
-#include "document/model/objects/Field.h"
 #include "document/model/tables/TableTemplate.h"
 #include "document/model/tables/TableText.h"
 #include "document/model/text/CompoundFragment.h"
@@ -106,36 +104,6 @@ void InsertRowLike(TDocTables& tables, TDoc& doc, const TRowInfo& ref, int32_t a
   QueueTableCaret(doc, MakePos(at, 0));
 }
 
-// The header, footer or note text that holds paragraph par; nil in the main
-// text.
-TField* ContainerOfPar(TDoc& doc, int32_t par) {
-  const int story = DocCore(doc).GetStoryOfPar(par);
-  if (story == stMain) return nullptr;
-  return DocFields(doc).FindFieldOfKindAt(MakeParStartPos(par),
-                                          story == stHeadersFooters ? fkHeaderFooter : fkNoteBody);
-}
-
-// A container holds whole paragraphs, from its start mark's to its end
-// mark's: a table put in it at its last paragraph takes the end mark behind
-// its last row, where the paragraph after the table holds it.
-void EndContainerBehindTable(TDoc& doc, TField& container, int32_t tablePar) {
-  const int32_t after = DocTables(doc).GetTableEndPar(tablePar) + 1;
-  TTextRange range;
-  DocFields(doc).GetFieldRange(&container, range);
-  if (range.End.Pos.Par >= after || after >= DocCore(doc).ParCount()) return;
-  auto* out = new TInsDelFieldOperation(doc, 1, &container);
-  out->MarkFlags = 2;
-  out->StartPos = range.Start.Pos;
-  out->EndPos = range.End.Pos;
-  out->ExecuteAndRecord();
-  auto* in = new TInsDelFieldOperation(doc, 0, &container);
-  in->MarkFlags = 2;
-  in->StartPos = range.Start.Pos;
-  in->EndPos = MakePos(after, 0);
-  in->EndMarkIndex = 0;
-  in->ExecuteAndRecord();
-}
-
 }  // namespace
 
 void TDocTables::InsertTable(int32_t rows, int32_t columns, bool afterTable,
@@ -156,7 +124,7 @@ void TDocTables::InsertTable(int32_t rows, int32_t columns, bool afterTable,
   const int story = GetStoryOfPar(point.Par);
   // In a header, footer or note the table stays within the container's
   // paragraphs.
-  TField* container = ContainerOfPar(doc, point.Par);
+  TField* container = TableContainerOfPar(doc, point.Par);
   TTextRange held;
   if (container) DocFields(doc).GetFieldRange(container, held);
   const int32_t last = container ? held.End.Pos.Par : GetStoryEnd(story);

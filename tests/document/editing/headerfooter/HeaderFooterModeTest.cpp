@@ -367,23 +367,29 @@ TEST_F(HeaderFooterMode, LayingOutLaterPagesLeavesTheEditedHeaderItsLines) {
 
 namespace {
 
-// A table inserted in the edited header goes into the header wherever the
-// caret stands in its last paragraph: the header's end mark stands behind
-// the table.  Left in the first cell (an empty header) or in front of the
-// table (the caret at the header's end), it left the table's other
+// A table inserted in the edited header, or made of its text, goes into the
+// header wherever the caret or the selection stands in its last paragraph:
+// the header's end mark stands behind the table.  Left in the first cell
+// (an empty header), in the last cell (the text made a table) or in front of
+// the table (the caret at the header's end), it left the table's other
 // paragraphs to no container, and laying the header out on the other pages
 // took the lines of the edited page's table.
-TEST_F(HeaderFooterMode, ATableInsertedInTheEditedHeaderStaysInIt) {
+TEST_F(HeaderFooterMode, ATableMadeInTheEditedHeaderStaysInIt) {
   const struct {
     const char* Title;
     const char* Header;
-    int32_t Caret;
-    const char* After;  // the header's paragraphs after the insertion
+    bool Convert;       // text to table, else insert table
+    int32_t From, To;   // the selection in the header's first paragraph (To < 0: the caret at From)
+    const char* After;  // the header's paragraphs after the operation
   } cases[] = {
-      {"an empty header", "{<h:5}{>h}", 0, "{<h}{cell}|{cell}|{row}|{>h}"},
-      {"the caret at the header's end", "{<h:5}head{>h}", 4, "{<h}head|{cell}|{cell}|{row}|{>h}"},
-      {"the caret at the header's start", "{<h:5}head{>h}", 0, "{<h}{cell}|{cell}|{row}|head{>h}"},
-      {"the caret inside the header's text", "{<h:5}head{>h}", 2, "{<h}he|{cell}|{cell}|{row}|ad{>h}"},
+      {"inserted in an empty header", "{<h:5}{>h}", false, 0, -1, "{<h}{cell}|{cell}|{row}|{>h}"},
+      {"inserted at the header's end", "{<h:5}head{>h}", false, 4, -1, "{<h}head|{cell}|{cell}|{row}|{>h}"},
+      {"inserted at the header's start", "{<h:5}head{>h}", false, 0, -1, "{<h}{cell}|{cell}|{row}|head{>h}"},
+      {"inserted inside the header's text", "{<h:5}head{>h}", false, 2, -1, "{<h}he|{cell}|{cell}|{row}|ad{>h}"},
+      {"made of the whole text", "{<h:5}head{>h}", true, 0, 4, "{<h}head{cell}|{cell}|{row}|{>h}"},
+      {"made of the text and its mark", "{<h:5}head{>h}", true, 0, 5, "{<h}head{cell}|{cell}|{row}|{>h}"},
+      {"made of a word at the end", "{<h:5}my head{>h}", true, 3, 7, "{<h}my |head{cell}|{cell}|{row}|{>h}"},
+      {"made of the caret's paragraph", "{<h:5}head{>h}", true, 1, -1, "{<h}head{cell}|{cell}|{row}|{>h}"},
   };
   // A paragraph's description without its font codes.
   auto text = [&](int32_t par) {
@@ -405,9 +411,18 @@ TEST_F(HeaderFooterMode, ATableInsertedInTheEditedHeaderStaysInIt) {
       doc.GetFieldRange(doc.EditedHeaderFooter, r);
       const int32_t first = r.Start.Pos.Par;
       const std::string before = Doc->Describe(first);
-      doc.PlaceCaretAt(MakePos(first, c.Caret), 0);
+      doc.PlaceCaretAt(MakePos(first, c.From), 0);
+      if (c.To >= 0) {
+        doc.Selection->SetCount(0);
+        doc.Selection->Add(first, c.From, first, c.To);
+        doc.Caret.Pos = MakePos(first, c.To);
+      }
       TInsertTableRequest twoCells{1, 2, false, nullptr};
-      doc.DoOperation(ocInsertTable, &twoCells, nullptr, nullptr, nullptr, nullptr);
+      TTextToTableRequest oneRow{2, 1, u'\t'};
+      if (c.Convert)
+        doc.DoOperation(ocConvertTextToTable, &oneRow, nullptr, nullptr, nullptr, nullptr);
+      else
+        doc.DoOperation(ocInsertTable, &twoCells, nullptr, nullptr, nullptr, nullptr);
       doc.GetFieldRange(doc.EditedHeaderFooter, r);
       std::string pars;
       for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par; ++p) pars += (pars.empty() ? "" : "|") + text(p);
