@@ -8,6 +8,7 @@
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/tables/TableEditing.h"
 #include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
 #include "document/model/doc/facets/DocFormats.h"
 #include "document/model/doc/facets/DocSections.h"
 #include "document/model/doc/facets/DocSelection.h"
@@ -137,10 +138,19 @@ void TDocTables::ConvertTextToTable(int32_t columns, int32_t rows, char16_t sepa
     if (IsTablePar(p)) return;
   TPushedMode keepLanguage(*this, mfKeepLanguage);
   const int story = GetStoryOfPar(start.Par);
+  // In a header, footer or note the table stays within the container's
+  // paragraphs, as in the story.
+  TField* container = TableContainerOfPar(doc, start.Par);
+  TTextRange held;
+  if (container) DocFields(doc).GetFieldRange(container, held);
+  int32_t last = container ? held.End.Pos.Par : GetStoryEnd(story);
+  if (container && ComparePos(end, MakePos(last, std::max(0, GetParLength(last) - 1))) > 0)
+    end = MakePos(last, std::max(0, GetParLength(last) - 1));
   if (start.Offset > 0) {
     RecordParBreak(doc, start, GetPar(start.Par)->Format);
     if (end.Par == start.Par) end.Offset -= start.Offset;
     ++end.Par;
+    ++last;
     start = MakePos(start.Par + 1, 0);
   }
   int32_t lastPar = end.Par;
@@ -148,7 +158,7 @@ void TDocTables::ConvertTextToTable(int32_t columns, int32_t rows, char16_t sepa
     lastPar = end.Par - 1;
   } else if (end.Offset > 0 && end.Offset < GetParLength(end.Par) - 1) {
     RecordParBreak(doc, end, GetPar(end.Par)->Format);
-  } else if (end.Par == GetStoryEnd(story)) {
+  } else if (end.Par >= last) {
     // A paragraph outside the table always follows it.
     RecordParBreak(doc, MakePos(end.Par, std::max(0, GetParLength(end.Par) - 1)), GetPar(end.Par)->Format);
   }
@@ -242,6 +252,7 @@ void TDocTables::ConvertTextToTable(int32_t columns, int32_t rows, char16_t sepa
     const int32_t tableEnd = p - 1;
     PopMode();
     CheckTable(firstPar);
+    if (container) EndContainerBehindTable(doc, *container, firstPar);
     // Drop caps cannot stand in a table.
     for (int32_t k = tableEnd; k >= firstPar; --k) DocFormats(doc).CheckDropCaps(k);
     QueueTableSelection(doc, MakePos(firstPar, 0), MakePos(tableEnd, GetParLength(tableEnd)));

@@ -9,6 +9,7 @@
 #include "document/editing/text/TextEditing.h"
 #include "document/editing/undo/InsDelOperation.h"
 #include "document/editing/undo/UndoRecords.h"
+#include "document/model/doc/facets/DocFields.h"
 #include "document/model/doc/facets/DocFormats.h"
 #include "document/model/doc/facets/DocSelection.h"
 #include "document/model/doc/facets/DocState.h"
@@ -16,6 +17,7 @@
 #include "document/model/doc/facets/DocText.h"
 #include "document/model/doc/DocFacets.h"
 #include "document/model/formats/Borders.h"
+#include "document/model/objects/Field.h"
 #include "document/model/text/CompoundFragment.h"
 #include "document/model/text/InlineCodes.h"
 #include "document/model/text/Paragraph.h"
@@ -167,6 +169,33 @@ void RecordInsertCellText(TDoc& doc, int32_t first, const TMemory& text) {
   wrapped->AppendMemory(text);
   AppendCharFormatCodes(*wrapped, reached, &end);
   RecordInsertText(doc, MakePos(first, 0), *wrapped);
+}
+
+// The header, footer or note text that holds paragraph par; nil in the main
+// text.
+TField* TableContainerOfPar(TDoc& doc, int32_t par) {
+  const int story = DocCore(doc).GetStoryOfPar(par);
+  if (story == stMain) return nullptr;
+  return DocFields(doc).FindFieldOfKindAt(MakeParStartPos(par),
+                                          story == stHeadersFooters ? fkHeaderFooter : fkNoteBody);
+}
+
+void EndContainerBehindTable(TDoc& doc, TField& container, int32_t tablePar) {
+  const int32_t after = DocTables(doc).GetTableEndPar(tablePar) + 1;
+  TTextRange range;
+  DocFields(doc).GetFieldRange(&container, range);
+  if (range.End.Pos.Par >= after || after >= DocCore(doc).ParCount()) return;
+  auto* out = new TInsDelFieldOperation(doc, 1, &container);
+  out->MarkFlags = 2;
+  out->StartPos = range.Start.Pos;
+  out->EndPos = range.End.Pos;
+  out->ExecuteAndRecord();
+  auto* in = new TInsDelFieldOperation(doc, 0, &container);
+  in->MarkFlags = 2;
+  in->StartPos = range.Start.Pos;
+  in->EndPos = MakePos(after, 0);
+  in->EndMarkIndex = 0;
+  in->ExecuteAndRecord();
 }
 
 void RecordParBreak(TDoc& doc, const TTextPos& pos, const TParFormat& format) {

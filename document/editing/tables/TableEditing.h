@@ -12,6 +12,7 @@
 #include "document/model/text/TextPositions.h"
 
 class TDoc;
+class TField;
 class TMemory;
 
 // The post-edit caret, with no selection.
@@ -28,6 +29,13 @@ void RecordDeleteText(TDoc& doc, const TTextPos& start, const TTextPos& end);
 // mark and takes the format given, the part behind it keeps the
 // paragraph's.
 void RecordParBreak(TDoc& doc, const TTextPos& pos, const TParFormat& format);
+// The header, footer or note text that holds paragraph par; nil in the main
+// text.
+TField* TableContainerOfPar(TDoc& doc, int32_t par);
+// A container holds whole paragraphs, from its start mark's to its end
+// mark's: a table made in it at its last paragraph takes the end mark behind
+// its last row, where the paragraph after the table holds it.
+void EndContainerBehindTable(TDoc& doc, TField& container, int32_t tablePar);
 // The paragraph's closing character becomes another break kind (chParMark,
 // chCellEnd).
 void RecordEndKind(TDoc& doc, int32_t par, char16_t kind);

@@ -10,6 +10,7 @@
 #include "document/editing/postedit/PostActions.h"
 #include "document/editing/tables/TableEditing.h"
 #include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
 #include "document/model/doc/facets/DocFormats.h"
 #include "document/model/doc/facets/DocSelection.h"
 #include "document/model/doc/facets/DocState.h"
@@ -121,15 +122,21 @@ void TDocTables::InsertTable(int32_t rows, int32_t columns, bool afterTable,
       DocSelection(doc).HasSelection() ? DocSelection(doc).Selection->Last()->End.Pos : DocSelection(doc).Caret.Pos;
   point.Par = std::clamp(point.Par, 0, ParCount() - 1);
   const int story = GetStoryOfPar(point.Par);
+  // In a header, footer or note the table stays within the container's
+  // paragraphs.
+  TField* container = TableContainerOfPar(doc, point.Par);
+  TTextRange held;
+  if (container) DocFields(doc).GetFieldRange(container, held);
+  const int32_t last = container ? held.End.Pos.Par : GetStoryEnd(story);
   if (point.Offset >= GetParLength(point.Par)) point = MakePos(point.Par + 1, 0);
   // Tables do not nest: inside a table (past the start of its first cell)
   // nothing is inserted.
-  if (point.Par <= GetStoryEnd(story) && IsTablePar(point.Par) &&
+  if (point.Par <= last && IsTablePar(point.Par) &&
       (point.Offset > 0 || (point.Par > StoryStart(story) && IsTablePar(point.Par - 1))))
     return;
-  if (point.Par > GetStoryEnd(story)) {
-    // Past the story's last paragraph: before its mark, with a break.
-    const int32_t last = GetStoryEnd(story);
+  if (point.Par > last) {
+    // Past the story's (or the container's) last paragraph: before its
+    // mark, with a break.
     point = MakePos(last, std::max(0, GetParLength(last) - 1));
     RecordParBreak(doc, point, GetPar(last)->Format);
     point = MakePos(last + 1, 0);
@@ -155,6 +162,7 @@ void TDocTables::InsertTable(int32_t rows, int32_t columns, bool afterTable,
   // the insertion point start it again after the last row.
   text->AppendMemory(*codes);
   RecordInsertText(doc, point, *text);
+  if (container) EndContainerBehindTable(doc, *container, point.Par);
   QueueTableCaret(doc, point);
 }
 

@@ -19,6 +19,7 @@
 #include "document/model/formats/Styles.h"
 #include "document/model/formats/TableRow.h"
 #include "document/model/lists/AutoList.h"
+#include "document/model/objects/Field.h"
 #include "document/model/shapes/Shape.h"
 #include "document/model/text/CharRuns.h"
 #include "document/model/text/InlineCodes.h"
@@ -86,6 +87,7 @@ class TChecker {
     for (std::string& what : FReferences.Repaired) FReport.Repaired.push_back(std::move(what));
     for (std::string& what : FReferences.Faults) FReport.Faults.push_back(std::move(what));
     CheckFieldMarks();
+    CheckContainerEnds();
     CheckAnchors();
     if (FOptions.PlacedLines) CheckPlacedLines();
     return FReport;
@@ -432,6 +434,45 @@ class TChecker {
       changed = true;
     }
     if (changed) DocCore(FDoc).SetMode(mfFieldIndexDirty, true);
+  }
+
+  // A header, footer or note text holds whole paragraphs, from its start
+  // mark's to its end mark's, so it holds whole rows of a table: one that
+  // ends inside a table would leave the rest of the table to no container
+  // (the pages lay its rows out with the container and lose their lines).
+  // The repair takes the end mark to the table's last row end.
+  void CheckContainerEnds() {
+    std::vector<std::pair<int32_t, int32_t>> cut;  // end paragraph, field handle
+    for (const auto& [handle, marks] : FFieldMarks) {
+      if (marks.Seen != 3 || marks.EndFirst || !FInTable[static_cast<size_t>(marks.EndPar)]) continue;
+      const TField* field = TField::FromHandle(static_cast<uint32_t>(handle));
+      if (field && (field->Kind == fkHeaderFooter || field->Kind == fkNoteBody)) cut.emplace_back(marks.EndPar, handle);
+    }
+    std::sort(cut.begin(), cut.end());
+    for (const auto& [par, handle] : cut) {
+      const int story = DocCore(FDoc).GetStoryOfPar(par);
+      const int32_t storyLast = DocCore(FDoc).StoryStart(story) + DocCore(FDoc).StoryCounts[story] - 1;
+      int32_t tableEnd = par;
+      while (tableEnd < storyLast && (EndOf(tableEnd) != chRowEnd || FInTable[static_cast<size_t>(tableEnd) + 1]))
+        ++tableEnd;
+      if (tableEnd == par && EndOf(par) == chRowEnd) continue;
+      if (!Found(At(par) + "a header, footer or note text that ends inside a table")) continue;
+      TMemory& from = *DocCore(FDoc).GetPar(par)->Text;
+      for (int32_t at = 0; at < from.Length(); at += ItemSizeAt(from.Data() + at)) {
+        const uint8_t* d = from.Data() + at;
+        if (IsCodeAt(d) && CodeAt(d) == icFieldEnd && CodeValueAt(d) == handle) {
+          from.DeleteBytes(at, InlineCodeSize);
+          break;
+        }
+      }
+      DocCore(FDoc).GetPar(par)->TextChanged();
+      TPar& to = *DocCore(FDoc).GetPar(tableEnd);
+      uint8_t mark[InlineCodeSize];
+      WriteInlineCode(mark, icFieldEnd, handle);
+      to.Text->InsertBytes(mark, std::max(EndCodeOffset(to), 0), InlineCodeSize);
+      to.TextChanged();
+      DocCore(FDoc).SetMode(mfFieldIndexDirty, true);
+    }
   }
 
   void CheckAnchors() {

@@ -372,3 +372,86 @@ TEST_F(HeaderFooterMode, LayingOutLaterPagesLeavesTheEditedHeaderItsLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// A table inserted in the edited header, or made of its text, goes into the
+// header wherever the caret or the selection stands in its last paragraph:
+// the header's end mark stands behind the table.  Left in the first cell
+// (an empty header), in the last cell (the text made a table) or in front of
+// the table (the caret at the header's end), it left the table's other
+// paragraphs to no container, and laying the header out on the other pages
+// took the lines of the edited page's table.
+TEST_F(HeaderFooterMode, ATableMadeInTheEditedHeaderStaysInIt) {
+  const struct {
+    const char* Title;
+    const char* Header;
+    bool Convert;       // text to table, else insert table
+    int32_t From, To;   // the selection in the header's first paragraph (To < 0: the caret at From)
+    const char* After;  // the header's paragraphs after the operation
+  } cases[] = {
+      {"inserted in an empty header", "{<h:5}{>h}", false, 0, -1, "{<h}{cell}|{cell}|{row}|{>h}"},
+      {"inserted at the header's end", "{<h:5}head{>h}", false, 4, -1, "{<h}head|{cell}|{cell}|{row}|{>h}"},
+      {"inserted at the header's start", "{<h:5}head{>h}", false, 0, -1, "{<h}{cell}|{cell}|{row}|head{>h}"},
+      {"inserted inside the header's text", "{<h:5}head{>h}", false, 2, -1, "{<h}he|{cell}|{cell}|{row}|ad{>h}"},
+      {"made of the whole text", "{<h:5}head{>h}", true, 0, 4, "{<h}head{cell}|{cell}|{row}|{>h}"},
+      {"made of the text and its mark", "{<h:5}head{>h}", true, 0, 5, "{<h}head{cell}|{cell}|{row}|{>h}"},
+      {"made of a word at the end", "{<h:5}my head{>h}", true, 3, 7, "{<h}my |head{cell}|{cell}|{row}|{>h}"},
+      {"made of the caret's paragraph", "{<h:5}head{>h}", true, 1, -1, "{<h}head{cell}|{cell}|{row}|{>h}"},
+  };
+  // A paragraph's description without its font codes.
+  auto text = [&](int32_t par) {
+    std::string d = Doc->Describe(par);
+    for (size_t at = d.find("{font="); at != std::string::npos; at = d.find("{font="))
+      d.erase(at, d.find('}', at) - at + 1);
+    return d;
+  };
+  for (const auto& c : cases)
+    for (const int32_t edited : {0, 1}) {
+      SCOPED_TRACE(std::string(c.Title) + ", edited on page " + std::to_string(edited + 1));
+      TDoc& doc = Build("p0{page}\np1{page}\np2\n#headers\n" + std::string(c.Header) + "\n{<f:5}foot{>f}");
+      doc.GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
+      doc.GetSection(0)->HeadersFooters[hfFooter] = &Doc->Field("f");
+      Arrange(doc, 100);
+      PaginateAll(doc);
+      ASSERT_TRUE(EditPageHeaderFooter(doc, edited, false));
+      TTextRange r;
+      doc.GetFieldRange(doc.EditedHeaderFooter, r);
+      const int32_t first = r.Start.Pos.Par;
+      const std::string before = Doc->Describe(first);
+      doc.PlaceCaretAt(MakePos(first, c.From), 0);
+      if (c.To >= 0) {
+        doc.Selection->SetCount(0);
+        doc.Selection->Add(first, c.From, first, c.To);
+        doc.Caret.Pos = MakePos(first, c.To);
+      }
+      TInsertTableRequest twoCells{1, 2, false, nullptr};
+      TTextToTableRequest oneRow{2, 1, u'\t'};
+      if (c.Convert)
+        doc.DoOperation(ocConvertTextToTable, &oneRow, nullptr, nullptr, nullptr, nullptr);
+      else
+        doc.DoOperation(ocInsertTable, &twoCells, nullptr, nullptr, nullptr, nullptr);
+      doc.GetFieldRange(doc.EditedHeaderFooter, r);
+      std::string pars;
+      for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par; ++p) pars += (pars.empty() ? "" : "|") + text(p);
+      EXPECT_EQ(pars, c.After);
+      EXPECT_EQ(doc.FindFieldOfKindAt(MakeParStartPos(r.End.Pos.Par + 1), fkHeaderFooter), &Doc->Field("f"))
+          << "the footer follows the header";
+      EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
+      // The other pages lay the header out to paint it, as the painter does.
+      for (int32_t k = 0; k < GetPageCount(doc); ++k) {
+        if (k == edited) continue;
+        TPage& page = *GetPage(doc, k);
+        const TEditedContainerLent lent(page, doc.EditedHeaderFooter);
+        RelayoutHeaderFooter(page, doc.EditedHeaderFooter);
+        ReleaseChildren(page.HeaderArea);
+      }
+      EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
+      doc.Undo();
+      EXPECT_EQ(Doc->Describe(first), before) << "undo gives the header back";
+      EXPECT_EQ(doc.FindFieldOfKindAt(MakeParStartPos(first + 1), fkHeaderFooter), &Doc->Field("f"));
+      EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
+    }
+}
+
+}  // namespace

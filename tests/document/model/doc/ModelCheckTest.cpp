@@ -263,6 +263,43 @@ TEST(ModelCheck, AFieldWithItsEndBeforeItsStartLosesBothMarks) {
   EXPECT_EQ(built.DescribeAll(), "a\nbc\n{<k}d{>k}");
 }
 
+// A header or footer whose end mark stands inside a table (a cell, or a row
+// end with more rows behind it) leaves the rest of the table to no
+// container: the end mark goes to the table's last row end.  One that ends
+// behind the table, or at its last row end, is sound.
+TEST(ModelCheck, AHeaderOrFooterEndsBehindItsTables) {
+  const struct {
+    const char* Name;
+    std::string Headers;
+    const char* Finding;  // empty: sound
+    std::string Mended;
+  } cases[] = {
+      {"in the first cell", "{<h:5}{>h}a{cell}\nb{cell}\n{row 0 1000 2000}\n{<f:5}f{>f}",
+       "paragraph 1: a header, footer or note text that ends inside a table",
+       "[table=1]{<h}a{cell}\n[table=1]b{cell}\n[table=1]{>h}{row}\n{<f}f{>f}"},
+      {"at a row end with a row behind", "{<h:5}a{cell}\n{>h}{row 0 1000}\nb{cell}\n{row 0 1000}\nc",
+       "paragraph 2: a header, footer or note text that ends inside a table",
+       "[table=1]{<h}a{cell}\n[table=1]{row}\n[table=1]b{cell}\n[table=1]{>h}{row}\nc"},
+      {"at the table's last row end", "{<h:5}a{cell}\n{>h}{row 0 1000}\nc", "", ""},
+      {"behind the table", "{<h:5}a{cell}\n{row 0 1000}\n{>h}c", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTestDoc built("main\n#headers\n" + c.Headers);
+    TDoc& doc = built.Doc();
+    const TModelCheckReport found = CheckDocumentModel(doc);
+    if (!*c.Finding) {
+      EXPECT_TRUE(found.Sound()) << found.Describe();
+      continue;
+    }
+    EXPECT_EQ(found.Faults, std::vector<std::string>{c.Finding});
+    const TModelCheckReport mended = Repair(doc);
+    EXPECT_EQ(mended.Repaired, std::vector<std::string>{c.Finding});
+    EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
+    EXPECT_EQ(built.DescribeAll(), "main\n" + c.Mended);
+  }
+}
+
 // Stories that do not add up to the paragraphs cannot be mended.
 TEST(ModelCheck, StoriesThatDoNotAddUpAreAFault) {
   TTestDoc built("a\nb");
