@@ -410,46 +410,46 @@ TEST_F(HeaderFooterMode, ATableMadeInTheEditedHeaderStaysInIt) {
     for (const int32_t edited : {0, 1}) {
       SCOPED_TRACE(std::string(c.Title) + ", edited on page " + std::to_string(edited + 1));
       TDoc& doc = Build("p0{page}\np1{page}\np2\n#headers\n" + std::string(c.Header) + "\n{<f:5}foot{>f}");
-      doc.GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
-      doc.GetSection(0)->HeadersFooters[hfFooter] = &Doc->Field("f");
+      DocSections(doc).GetSection(0)->HeadersFooters[hfHeader] = &Doc->Field("h");
+      DocSections(doc).GetSection(0)->HeadersFooters[hfFooter] = &Doc->Field("f");
       Arrange(doc, 100);
       PaginateAll(doc);
       ASSERT_TRUE(EditPageHeaderFooter(doc, edited, false));
       TTextRange r;
-      doc.GetFieldRange(doc.EditedHeaderFooter, r);
+      DocFields(doc).GetFieldRange(DocSections(doc).EditedHeaderFooter, r);
       const int32_t first = r.Start.Pos.Par;
       const std::string before = Doc->Describe(first);
-      doc.PlaceCaretAt(MakePos(first, c.From), 0);
+      DocSelection(doc).PlaceCaretAt(MakePos(first, c.From), 0);
       if (c.To >= 0) {
-        doc.Selection->SetCount(0);
-        doc.Selection->Add(first, c.From, first, c.To);
-        doc.Caret.Pos = MakePos(first, c.To);
+        DocSelection(doc).Selection->SetCount(0);
+        DocSelection(doc).Selection->Add(first, c.From, first, c.To);
+        DocSelection(doc).Caret.Pos = MakePos(first, c.To);
       }
       TInsertTableRequest twoCells{1, 2, false, nullptr};
       TTextToTableRequest oneRow{2, 1, u'\t'};
       if (c.Convert)
-        doc.DoOperation(ocConvertTextToTable, &oneRow, nullptr, nullptr, nullptr, nullptr);
+        DocState(doc).DoOperation(ocConvertTextToTable, &oneRow, nullptr, nullptr, nullptr, nullptr);
       else
-        doc.DoOperation(ocInsertTable, &twoCells, nullptr, nullptr, nullptr, nullptr);
-      doc.GetFieldRange(doc.EditedHeaderFooter, r);
+        DocState(doc).DoOperation(ocInsertTable, &twoCells, nullptr, nullptr, nullptr, nullptr);
+      DocFields(doc).GetFieldRange(DocSections(doc).EditedHeaderFooter, r);
       std::string pars;
       for (int32_t p = r.Start.Pos.Par; p <= r.End.Pos.Par; ++p) pars += (pars.empty() ? "" : "|") + text(p);
       EXPECT_EQ(pars, c.After);
-      EXPECT_EQ(doc.FindFieldOfKindAt(MakeParStartPos(r.End.Pos.Par + 1), fkHeaderFooter), &Doc->Field("f"))
+      EXPECT_EQ(DocFields(doc).FindFieldOfKindAt(MakeParStartPos(r.End.Pos.Par + 1), fkHeaderFooter), &Doc->Field("f"))
           << "the footer follows the header";
       EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
       // The other pages lay the header out to paint it, as the painter does.
       for (int32_t k = 0; k < GetPageCount(doc); ++k) {
         if (k == edited) continue;
         TPage& page = *GetPage(doc, k);
-        const TEditedContainerLent lent(page, doc.EditedHeaderFooter);
-        RelayoutHeaderFooter(page, doc.EditedHeaderFooter);
+        const TEditedContainerLent lent(page, DocSections(doc).EditedHeaderFooter);
+        RelayoutHeaderFooter(page, DocSections(doc).EditedHeaderFooter);
         ReleaseChildren(page.HeaderArea);
       }
       EXPECT_EQ(FirstPageWithStaleLine(doc), -1);
-      doc.Undo();
+      DocUndo(doc).Undo();
       EXPECT_EQ(Doc->Describe(first), before) << "undo gives the header back";
-      EXPECT_EQ(doc.FindFieldOfKindAt(MakeParStartPos(first + 1), fkHeaderFooter), &Doc->Field("f"));
+      EXPECT_EQ(DocFields(doc).FindFieldOfKindAt(MakeParStartPos(first + 1), fkHeaderFooter), &Doc->Field("f"));
       EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
     }
 }
