@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <numbers>
 #include <unordered_map>
 #include <unordered_set>
@@ -554,9 +555,8 @@ int32_t StretchFromFc(int width) {
   return best;
 }
 
-}  // namespace
-
-std::vector<TInstalledFont> EnumerateInstalledFonts() {
+// Every installed face, read from fontconfig.
+std::vector<TInstalledFont> ListInstalledFonts() {
   std::vector<TInstalledFont> out;
   FcPattern* p = FcPatternCreate();
   FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_WEIGHT, FC_WIDTH, FC_SLANT, FC_SPACING,
@@ -598,6 +598,28 @@ std::vector<TInstalledFont> EnumerateInstalledFonts() {
   return out;
 }
 
+// The list is read once for each state of the installed fonts (every change
+// goes through FlushFontCaches), not for each caller: the font manager, the
+// family resolution and the toolbar's font box all ask at start.
+std::mutex gInstalledLock;
+std::vector<TInstalledFont> gInstalled;
+uint64_t gInstalledGeneration = ~uint64_t(0);
+
+const std::vector<TInstalledFont>& InstalledFontsLocked() {
+  if (gInstalledGeneration != gFontGeneration) {
+    gInstalled = ListInstalledFonts();
+    gInstalledGeneration = gFontGeneration;
+  }
+  return gInstalled;
+}
+
+}  // namespace
+
+std::vector<TInstalledFont> EnumerateInstalledFonts() {
+  const std::lock_guard<std::mutex> lock(gInstalledLock);
+  return InstalledFontsLocked();
+}
+
 std::string ResolveFontFamily(const std::string& name) {
   if (name.empty()) return {};
   // The installed families by lower-case name.
@@ -605,7 +627,8 @@ std::string ResolveFontFamily(const std::string& name) {
   static uint64_t generation = ~uint64_t(0);
   if (generation != gFontGeneration) {
     installed.clear();
-    for (auto& f : EnumerateInstalledFonts())
+    const std::lock_guard<std::mutex> lock(gInstalledLock);
+    for (auto& f : InstalledFontsLocked())
       for (auto& n : f.FamilyNames) installed.emplace(LowerCaseAscii(n), n);
     generation = gFontGeneration;
   }

@@ -159,6 +159,25 @@ TEST(Fonts, EnumerationListsTheInstalledFamiliesWithTheirFaces) {
   EXPECT_FALSE(FontFolders().empty());
 }
 
+// The list is kept between looks; a private font file taken or dropped
+// shows in the next one, in the list and in the family resolution alike.
+TEST(Fonts, EnumerationFollowsPrivateFontFiles) {
+  const auto listed = [] {
+    for (const TInstalledFont& f : EnumerateInstalledFonts())
+      if (f.Family == TestFontFamily) return true;
+    return false;
+  };
+  ASSERT_FALSE(listed());
+  EXPECT_EQ(ResolveFontFamily(TestFontFamily), "");
+  {
+    TTestFontScope font;
+    EXPECT_TRUE(listed());
+    EXPECT_EQ(ResolveFontFamily(TestFontFamily), TestFontFamily);
+  }
+  EXPECT_FALSE(listed());
+  EXPECT_EQ(ResolveFontFamily(TestFontFamily), "");
+}
+
 // A font put into a font folder while the program runs is seen at the next
 // look, and only once.  The look runs in a fresh copy of the test program
 // whose font configuration knows only an empty folder of its own.
