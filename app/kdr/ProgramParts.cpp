@@ -192,10 +192,13 @@ void RegisterProgramParts() {
     const TToolbarSettings& layout = GetToolbarManager().GetActiveSettings();
     SetToolbarMetrics(layout.CompactSpacing, layout.ButtonSize);
   };
-  // The small pictures shared by panes, lists and dialogs.
+  // The small pictures shared by panes, lists and dialogs, drawn when a
+  // pane, list or dialog first shows one.
   h.LoadSharedGlyphs = [] {
-    const TResourceData svg = FindResource("GLYPHS", "SHAREDGLYPHS");
-    if (svg) SetSharedGlyphStrip(RenderSharedGlyphStrip(svg.AsText()));
+    SetSharedGlyphStripSource([] {
+      const TResourceData svg = FindResource("GLYPHS", "SHAREDGLYPHS");
+      return svg ? RenderSharedGlyphStrip(svg.AsText()) : TBitmap();
+    });
   };
   h.FreeSharedGlyphStrip = [] { SetSharedGlyphStrip(TBitmap()); };
   h.RepaintToolBand = [] {

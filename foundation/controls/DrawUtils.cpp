@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/controls/ScreenMetrics.h"
@@ -33,9 +34,20 @@ std::vector<TPoint>& WavePoints() {
   return points;
 }
 
-TBitmap& GlyphStrip() {
-  static TBitmap strip;
+struct TGlyphStrip {
+  TBitmap Strip;
+  std::function<TBitmap()> Draw;  // set until the strip is first wanted
+};
+
+TGlyphStrip& SharedStrip() {
+  static TGlyphStrip strip;
   return strip;
+}
+
+const TBitmap& GlyphStrip() {
+  TGlyphStrip& s = SharedStrip();
+  if (s.Draw) s.Strip = std::exchange(s.Draw, nullptr)();
+  return s.Strip;
 }
 
 struct TSamples {
@@ -274,7 +286,15 @@ void DrawUnderlineSample(TCanvas& canvas, const TRect& rect, int32_t style, bool
     }
 }
 
-void SetSharedGlyphStrip(const TBitmap& strip) { GlyphStrip() = strip; }
+void SetSharedGlyphStrip(const TBitmap& strip) {
+  SharedStrip().Draw = nullptr;
+  SharedStrip().Strip = strip;
+}
+
+void SetSharedGlyphStripSource(std::function<TBitmap()> draw) {
+  SharedStrip().Strip = TBitmap();
+  SharedStrip().Draw = std::move(draw);
+}
 
 TBitmap RenderSharedGlyphStrip(std::string_view svg) {
   if (!SvgRendererAvailable()) return {};

@@ -4,6 +4,7 @@
 // samples.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/graphics/Graphics.h"
@@ -28,8 +29,10 @@ void DrawUnderlineSample(TCanvas& canvas, const TRect& rect, int32_t style, bool
 
 // The shared glyph strip (cells 0 to 22 are 16 pixels wide, from 23 on 21
 // pixels; all 16 high; pixels of 0x008080 are transparent).  Start-up
-// registers the picture.
+// registers the picture, which is drawn the first time a cell is asked for
+// (nothing shown at start uses it).
 void SetSharedGlyphStrip(const TBitmap& strip);
+void SetSharedGlyphStripSource(std::function<TBitmap()> draw);
 // The strip drawn from its SVG picture at 96 dpi: pixels the picture covers
 // less than half stay the transparent colour, the others take the picture's
 // own colour (no blend with the transparent one at the edges).  Empty when

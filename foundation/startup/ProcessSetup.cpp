@@ -13,9 +13,16 @@ const char* const DefaultFontFace = "Arial";
 
 namespace {
 TProcessMetrics g_metrics;
-}
+// The interface scale InitProcess found, for the text metrics.
+int32_t g_textScale = 100;
+}  // namespace
 
 const TProcessMetrics& ProcessMetrics() { return g_metrics; }
+
+const TProcessTextMetrics& ProcessTextMetrics() {
+  static const TProcessTextMetrics metrics = ScaleProcessTextMetrics(GetDesktopTextMetrics(), g_textScale);
+  return metrics;
+}
 
 int32_t ScaleByPercent(int32_t value, int32_t scalePercent, int32_t capPercent) {
   if (scalePercent == 100) return value;
@@ -35,13 +42,18 @@ TProcessMetrics ScaleProcessMetrics(const TDesktopMetrics& d, int32_t scale) {
   m.CheckMarkWidth = ScaleByPercent(d.CheckMarkWidth, scale, 0);
   m.HScrollHeight = ScaleByPercent(d.HScrollHeight, scale, 0);
   m.VScrollWidth = ScaleByPercent(d.VScrollWidth, scale, 0);
+  m.CaretWidth = ScaleByPercent(d.CaretWidth < 1 ? 2 : d.CaretWidth, scale, 0);
+  return m;
+}
+
+TProcessTextMetrics ScaleProcessTextMetrics(const TDesktopTextMetrics& d, int32_t scale) {
+  TProcessTextMetrics m;
   m.MenuBarHeight = ScaleByPercent(d.MenuBarHeight, scale, 125);
   m.MenuFontHeight = ScaleByPercent(d.MenuFontHeight, scale, 120);
   m.CaptionFontHeight = ScaleByPercent(d.CaptionFontHeight, scale, 0);
   m.StatusFontHeight = ScaleByPercent(d.StatusFontHeight, scale, 0);
   m.UnscaledMessageFontHeight = d.MessageFontHeight;
   m.MessageFontHeight = ScaleByPercent(d.MessageFontHeight, scale, 0);
-  m.CaretWidth = ScaleByPercent(d.CaretWidth < 1 ? 2 : d.CaretWidth, scale, 0);
   return m;
 }
 
@@ -59,6 +71,7 @@ void InitProcess() {
   ProgramLocation();
   LoadSystemData();
   g_metrics = ScaleProcessMetrics(GetDesktopMetrics(), GetUiScalePercent());
+  g_textScale = GetUiScalePercent();
   UiMetrics.VScrollWidth = g_metrics.VScrollWidth;
   UiMetrics.HScrollHeight = g_metrics.HScrollHeight;
   UiMetrics.DragWidth = g_metrics.DragWidth;

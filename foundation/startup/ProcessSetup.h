@@ -1,10 +1,12 @@
 // The first start-up routine: the command line, where the program runs
 // from (and whether portable), the system data file with the interface
-// scale, and the desktop's metrics scaled by the interface scale.
+// scale, and the desktop's metrics scaled by the interface scale (the text
+// metrics when first asked for).
 #pragma once
 #include <cstdint>
 
 struct TDesktopMetrics;
+struct TDesktopTextMetrics;
 
 // Font names used wherever a font name is missing.
 extern const char* const SymbolFontName;   // "Symbol"
@@ -19,6 +21,16 @@ struct TProcessMetrics {
   int32_t CheckMarkHeight = 15;
   int32_t DragWidth = 4;
   int32_t DragHeight = 4;
+  // The desktop's caret width (2 when it tells nothing useful), scaled.
+  int32_t CaretWidth = 2;
+};
+const TProcessMetrics& ProcessMetrics();
+TProcessMetrics ScaleProcessMetrics(const TDesktopMetrics& desktop, int32_t scalePercent);
+
+// The menu bar and interface font heights with the interface scale that
+// InitProcess found: measured the first time they are asked for (they read
+// the toolkit's whole font database, which the start does not need).
+struct TProcessTextMetrics {
   // The menu bar scales at most by 125 %, the menu font at most by 120 %.
   int32_t MenuBarHeight = 20;
   int32_t MenuFontHeight = 15;
@@ -26,11 +38,9 @@ struct TProcessMetrics {
   int32_t StatusFontHeight = 15;
   int32_t MessageFontHeight = 15;
   int32_t UnscaledMessageFontHeight = 15;
-  // The desktop's caret width (2 when it tells nothing useful), scaled.
-  int32_t CaretWidth = 2;
 };
-const TProcessMetrics& ProcessMetrics();
-TProcessMetrics ScaleProcessMetrics(const TDesktopMetrics& desktop, int32_t scalePercent);
+const TProcessTextMetrics& ProcessTextMetrics();
+TProcessTextMetrics ScaleProcessTextMetrics(const TDesktopTextMetrics& desktop, int32_t scalePercent);
 
 // value * scale / 100 rounded, with the cap (when not 0 and not above the
 // scale) in place of the scale; the value unchanged at 100 %.

@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
+#include <mutex>
 #include <numbers>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -32,8 +35,18 @@ FT_Library Library() {
   return lib;
 }
 
+// The configuration being read on a thread of its own
+// (PreloadFontConfiguration), when it was started.
+std::future<bool>& ConfigLoading() {
+  static std::future<bool> loading;
+  return loading;
+}
+
 FcConfig* Config() {
-  static bool ok = FcInit();
+  static const bool ok = [] {
+    std::future<bool>& loading = ConfigLoading();
+    return loading.valid() ? loading.get() : FcInit() == FcTrue;
+  }();
   (void)ok;
   return FcConfigGetCurrent();
 }
@@ -554,9 +567,8 @@ int32_t StretchFromFc(int width) {
   return best;
 }
 
-}  // namespace
-
-std::vector<TInstalledFont> EnumerateInstalledFonts() {
+// Every installed face, read from fontconfig.
+std::vector<TInstalledFont> ListInstalledFonts() {
   std::vector<TInstalledFont> out;
   FcPattern* p = FcPatternCreate();
   FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_STYLE, FC_WEIGHT, FC_WIDTH, FC_SLANT, FC_SPACING,
@@ -598,6 +610,28 @@ std::vector<TInstalledFont> EnumerateInstalledFonts() {
   return out;
 }
 
+// The list is read once for each state of the installed fonts (every change
+// goes through FlushFontCaches), not for each caller: the font manager, the
+// family resolution and the toolbar's font box all ask at start.
+std::mutex gInstalledLock;
+std::vector<TInstalledFont> gInstalled;
+uint64_t gInstalledGeneration = ~uint64_t(0);
+
+const std::vector<TInstalledFont>& InstalledFontsLocked() {
+  if (gInstalledGeneration != gFontGeneration) {
+    gInstalled = ListInstalledFonts();
+    gInstalledGeneration = gFontGeneration;
+  }
+  return gInstalled;
+}
+
+}  // namespace
+
+std::vector<TInstalledFont> EnumerateInstalledFonts() {
+  const std::lock_guard<std::mutex> lock(gInstalledLock);
+  return InstalledFontsLocked();
+}
+
 std::string ResolveFontFamily(const std::string& name) {
   if (name.empty()) return {};
   // The installed families by lower-case name.
@@ -605,7 +639,8 @@ std::string ResolveFontFamily(const std::string& name) {
   static uint64_t generation = ~uint64_t(0);
   if (generation != gFontGeneration) {
     installed.clear();
-    for (auto& f : EnumerateInstalledFonts())
+    const std::lock_guard<std::mutex> lock(gInstalledLock);
+    for (auto& f : InstalledFontsLocked())
       for (auto& n : f.FamilyNames) installed.emplace(LowerCaseAscii(n), n);
     generation = gFontGeneration;
   }
@@ -638,6 +673,17 @@ std::vector<std::string>& PrivateFiles() {
   return files;
 }
 }  // namespace
+
+void PreloadFontConfiguration() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    try {
+      ConfigLoading() = std::async(std::launch::async, [] { return FcInit() == FcTrue; });
+    } catch (const std::system_error&) {
+      // No thread: the first use of the fonts reads it.
+    }
+  });
+}
 
 void SetSystemFontFallback(bool on) { gSystemFallback = on; }
 bool SystemFontFallback() { return gSystemFallback; }

@@ -178,6 +178,16 @@ std::unique_ptr<TSvgDocument> TSvgDocument::Parse(std::string_view bytes) {
   return doc;
 }
 
+std::unique_ptr<TSvgDocument> TSvgDocument::ParseProgramPicture(std::string_view bytes) {
+  const size_t root = bytes.find("<svg"), rootEnd = bytes.find('>', root);
+  if (root == std::string_view::npos || rootEnd == std::string_view::npos ||
+      bytes.substr(root, rootEnd - root).find(" viewBox=") == std::string_view::npos)
+    return Parse(bytes);
+  std::unique_ptr<TSvgDocument> doc(new TSvgDocument());
+  doc->FImpl->Text.assign(bytes);
+  return doc;
+}
+
 bool TSvgDocument::Prepare(double userWidth, double userHeight) {
   const QString viewBox = UserViewBox(userWidth > 0 ? userWidth : 100, userHeight > 0 ? userHeight : 100);
   QByteArray text;

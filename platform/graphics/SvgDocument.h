@@ -28,6 +28,11 @@ class TSvgDocument {
   // Reads the root element (after RemoveSvgExternalReferences); nil when
   // the bytes are not well-formed XML with an "svg" root.
   static std::unique_ptr<TSvgDocument> Parse(std::string_view bytes);
+  // A picture of the program's own resources, which holds no outside
+  // references: the renderer reads it as written, without the cleaning
+  // (half the work of a small picture).  A root without a view box takes
+  // the way of Parse.  The root's attributes are not read.
+  static std::unique_ptr<TSvgDocument> ParseProgramPicture(std::string_view bytes);
   // Hands the document to the renderer with the root's user size (px) as
   // its view box when it has none; false when the renderer cannot draw it
   // (another size may be tried).

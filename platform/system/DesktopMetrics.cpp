@@ -25,6 +25,12 @@ TDesktopMetrics GetDesktopMetrics() {
     m.CaretWidth = style->pixelMetric(QStyle::PM_TextCursorWidth);
   }
   m.DragWidth = m.DragHeight = QApplication::startDragDistance();
+  return m;
+}
+
+TDesktopTextMetrics GetDesktopTextMetrics() {
+  TDesktopTextMetrics m;
+  if (!QApplication::instance()) return m;
   m.MenuFontHeight = FontHeight(QFontDatabase::GeneralFont);
   m.CaptionFontHeight = FontHeight(QFontDatabase::TitleFont);
   m.StatusFontHeight = FontHeight(QFontDatabase::SmallestReadableFont);

@@ -227,6 +227,28 @@ TEST(Drawing, GlyphCellsComeFromTheirPlaceInTheStrip) {
   SetSharedGlyphStrip(TBitmap());
 }
 
+TEST(Drawing, TheGlyphStripIsDrawnWhenACellIsFirstWanted) {
+  int drawings = 0;
+  SetSharedGlyphStripSource([&drawings] {
+    ++drawings;
+    TBitmap strip(16 * 23, 16);
+    strip.Fill(clRed);
+    return strip;
+  });
+  EXPECT_EQ(drawings, 0);
+  EXPECT_EQ(MakeGlyphBitmap(2, clWhite).Pixel(4, 4), clRed);
+  EXPECT_EQ(MakeGlyphBitmap(3, clWhite).Pixel(4, 4), clRed);
+  EXPECT_EQ(drawings, 1);
+  // A strip set meanwhile wins over a source not drawn yet.
+  SetSharedGlyphStripSource([&drawings] {
+    ++drawings;
+    return TBitmap();
+  });
+  SetSharedGlyphStrip(TBitmap());
+  EXPECT_EQ(MakeGlyphBitmap(2, clGreen).Pixel(4, 4), clGreen);
+  EXPECT_EQ(drawings, 1);
+}
+
 TEST(Drawing, TheGlyphStripIsDrawnFromItsPictureWithHardEdges) {
   if (!SvgRendererAvailable()) GTEST_SKIP() << "no SVG renderer";
   // A red square over the left half, a half-covered column at x = 8, and a

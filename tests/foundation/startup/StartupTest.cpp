@@ -434,25 +434,27 @@ TEST(ProcessSetup, MetricsScaleWithTheirCaps) {
   d.VScrollWidth = d.HScrollHeight = 20;
   d.CheckMarkWidth = d.CheckMarkHeight = 13;
   d.DragWidth = d.DragHeight = 4;
-  d.MenuBarHeight = 20;
-  d.MenuFontHeight = 15;
-  d.CaptionFontHeight = 17;
-  d.StatusFontHeight = 14;
-  d.MessageFontHeight = 15;
   d.CaretWidth = 0;
   const TProcessMetrics m = ScaleProcessMetrics(d, 150);
   EXPECT_EQ(m.VScrollWidth, 30);
   EXPECT_EQ(m.CheckMarkHeight, 20);  // 19.5 rounds up
   EXPECT_EQ(m.DragWidth, 6);
-  EXPECT_EQ(m.MenuBarHeight, 25);    // at most 125 %
-  EXPECT_EQ(m.MenuFontHeight, 18);   // at most 120 %
-  EXPECT_EQ(m.CaptionFontHeight, 26);
-  EXPECT_EQ(m.MessageFontHeight, 23);
-  EXPECT_EQ(m.UnscaledMessageFontHeight, 15);
   EXPECT_EQ(m.CaretWidth, 3);  // a caret of 0 counts as 2
+  TDesktopTextMetrics t;
+  t.MenuBarHeight = 20;
+  t.MenuFontHeight = 15;
+  t.CaptionFontHeight = 17;
+  t.StatusFontHeight = 14;
+  t.MessageFontHeight = 15;
+  const TProcessTextMetrics text = ScaleProcessTextMetrics(t, 150);
+  EXPECT_EQ(text.MenuBarHeight, 25);   // at most 125 %
+  EXPECT_EQ(text.MenuFontHeight, 18);  // at most 120 %
+  EXPECT_EQ(text.CaptionFontHeight, 26);
+  EXPECT_EQ(text.MessageFontHeight, 23);
+  EXPECT_EQ(text.UnscaledMessageFontHeight, 15);
   // At 110 % the caps lie above the scale and do not apply.
-  EXPECT_EQ(ScaleProcessMetrics(d, 110).MenuBarHeight, 22);
-  EXPECT_EQ(ScaleProcessMetrics(d, 100).MenuFontHeight, 15);
+  EXPECT_EQ(ScaleProcessTextMetrics(t, 110).MenuBarHeight, 22);
+  EXPECT_EQ(ScaleProcessTextMetrics(t, 100).MenuFontHeight, 15);
   EXPECT_EQ(ScaleByPercent(7, 125, 0), 9);
   EXPECT_EQ(ScaleByPercent(7, 100, 120), 7);
 }

@@ -53,6 +53,14 @@ TEST(SvgDocument, EachSizeGivesTheViewBoxAndLeavesTheRestAlone) {
     TBitmap quarter = Draw(*svg, 40, 10);
     EXPECT_EQ(quarter.Pixel(5, 5), clRed);
     EXPECT_EQ(quarter.Pixel(15, 5), hasViewBox ? clRed : clWhite);
+    // The program's own pictures, read without the cleaning, come out the
+    // same at every size, with a view box of their own or without one.
+    const std::unique_ptr<TSvgDocument> own = TSvgDocument::ParseProgramPicture(RedSquare(c.Root, c.Id));
+    ASSERT_TRUE(own);
+    for (const double width : {20.0, 40.0}) {
+      const TBitmap a = Draw(*svg, width, 10), b = Draw(*own, width, 10);
+      for (int32_t x = 0; x < 40; ++x) EXPECT_EQ(a.Pixel(x, 5), b.Pixel(x, 5)) << width << " at " << x;
+    }
   }
 }
 

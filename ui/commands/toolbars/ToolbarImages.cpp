@@ -106,9 +106,10 @@ bool CutIntoCells(TImages& images) {
 }
 
 // The picture, or one cell of it, ready to draw (null when it cannot be).
+// It is the program's own, read by the renderer alone.
 std::unique_ptr<TSvgDocument> PreparePicture(std::string_view text) {
   if (!SvgRendererAvailable()) return nullptr;
-  std::unique_ptr<TSvgDocument> svg = TSvgDocument::Parse(text);
+  std::unique_ptr<TSvgDocument> svg = TSvgDocument::ParseProgramPicture(text);
   const double n = static_cast<double>(gImages->Commands.size());
   if (svg && !svg->Prepare(24 * n, 24)) svg.reset();
   return svg;
