@@ -413,7 +413,10 @@ void TDocSelection::ExtendSelectionToCells() {
     if (DocTables(doc).IsTablePar(sp) && DocTables(doc).IsTablePar(ep) && DocTables(doc).InSameTable(sp, ep) &&
         !Mode(mfNoCellBlocks)) {
       if (DocTables(doc).GetCellEndPar(sp) < ep) {
-        GetDocViewService().EnsureParLaidOut(doc, std::min(DocTables(doc).GetTableEndPar(sp) + 1, ParCount() - 1));
+        // The cells' edges are those the layout filled the rows with: the
+        // pages are laid out as far as the end cell's row, not to the end
+        // of a table that may run over hundreds of pages.
+        GetDocViewService().EnsureParLaidOut(doc, DocTables(doc).GetRowEndPar(ep));
         int32_t l1, r1, l2, r2;
         DocTables(doc).GetCellXBounds(sp, l1, r1);
         DocTables(doc).GetCellXBounds(ep, l2, r2);

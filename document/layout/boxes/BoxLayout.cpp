@@ -79,11 +79,23 @@ struct TTableWork {
   std::vector<TResolvedRow> Borders;
 };
 
+// The paragraph whose lines from line From on were last found broken for
+// the width key Key and beside no shapes, as its stamp was then: a box that
+// goes on with those lines checks them no more.  (A long paragraph placed
+// a line at a time, a page each, would check the rest of it on every page.)
+struct TCheckedLines {
+  const TPar* Par = nullptr;
+  uint16_t Stamp = 0;
+  int32_t Key = 0;
+  int32_t From = 0;
+};
+
 struct TLayoutState {
   std::vector<TMarker> Markers;
   TKeepChain Chain;
   // Per table laid out (nested tables too), the latest work.
   std::vector<std::shared_ptr<const TTableWork>> Tables;
+  TCheckedLines Checked;
 };
 
 TLayoutState& State() {
@@ -344,13 +356,19 @@ int32_t LineWidthFor(const TPar& par, int32_t width) {
   return width - right;
 }
 
+// The first line that ends after the offset (the last when none does):
+// the lines follow each other through the text, so the search halves.
 int32_t LineOfOffset(const TPar& par, int32_t offset) {
-  const int32_t n = par.GetLineCount();
-  for (int32_t i = 0; i < n; ++i) {
-    const TLine& l = *static_cast<const TLine*>(par.Lines->Items(i));
-    if (offset < l.FirstChar + l.Count) return i;
+  int32_t low = 0, high = par.GetLineCount() - 1;
+  while (low < high) {
+    const int32_t mid = low + (high - low) / 2;
+    const TLine& l = *static_cast<const TLine*>(par.Lines->Items(mid));
+    if (offset < l.FirstChar + l.Count)
+      high = mid;
+    else
+      low = mid + 1;
   }
-  return n - 1;
+  return high;
 }
 
 // A line of one character that is a break.
@@ -707,16 +725,19 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
       wrapped = true;
     }
   }
-  if (!wrapped)
+  const int32_t key = LineWidthFor(par, width);
+  TCheckedLines& checked = State().Checked;
+  const bool known =
+      checked.Par == &par && checked.Stamp == par.LinesStamp && checked.Key == key && firstLine >= checked.From;
+  if (!wrapped && !known)
     for (int32_t i = firstLine; i < par.GetLineCount(); ++i)
       if (static_cast<const TLine*>(par.Lines->Items(i))->Flags & (lfBesideShapes | lfWrapPlaced)) {
         // The shapes they went around are gone.
-        par.LayoutLines(firstLine, LineWidthFor(par, width));
+        par.LayoutLines(firstLine, key);
         break;
       }
-  if (!wrapped) {
+  if (!wrapped && !known) {
     // Lines broken for another width are broken again from there.
-    const int32_t key = LineWidthFor(par, width);
     for (int32_t i = firstLine; i < par.GetLineCount(); ++i) {
       const TLine& l = *static_cast<const TLine*>(par.Lines->Items(i));
       if (l.AvailableWidth != key && !(l.Flags & lfBesideShapes)) {
@@ -725,6 +746,7 @@ uint32_t FillLineBox(TBox& lb, TTextRange& range) {
       }
     }
   }
+  if (!wrapped) checked = TCheckedLines{&par, par.LinesStamp, key, firstLine};
   const int32_t lineCount = par.GetLineCount();
   if (lineCount == 0) return lrNothingPlaced;
   firstLine = std::max(firstLine, LineOfOffset(par, start.Offset));

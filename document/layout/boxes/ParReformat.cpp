@@ -65,6 +65,8 @@ bool RelayoutPlacedPar(TDoc& doc, int32_t p) {
       TPaginatedLineInfo::Restore(info, line);
       static_cast<TBox*>(info.Box)->Lines->SetItem(info.IndexInBox, &line);
     }
+    // The lines took their places' flags.
+    par.StampLines();
     if (DocTables(doc).IsTablePar(p)) {
       // The cell's range ends at the paragraph's new length.
       if (TBox* cell = static_cast<TBox*>(saved.front().Box)->GetCellBox(); cell && cell->Kind == bkCell) {

@@ -209,6 +209,7 @@ void WrapLines(TPar& par, TLineCursor& cursor, const char16_t* text, int32_t wid
 
 void TPar::LayoutLines(int32_t first, int32_t width, TWrapContext* wrap) {
   if (!Lines) Lines = NewList();
+  StampLines();
   const int32_t count = Lines->Count();
   first = std::clamp(first, 0, count);
   if (first == 0) Flags &= ~pfWrapsShape;

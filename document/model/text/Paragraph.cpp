@@ -281,8 +281,16 @@ bool TPar::CheckText() const {
   return chars == CharCount;
 }
 
+void TPar::StampLines() {
+  static uint16_t last = 0;
+  // 0 is a new paragraph's.
+  if (++last == 0) ++last;
+  LinesStamp = last;
+}
+
 void TPar::FreeLines() {
   if (!Lines) return;
+  StampLines();
   for (int i = 0; i < Lines->Count(); ++i) ReleaseLine(static_cast<TLine*>(Lines->Items(i)));
   delete Lines;
   Lines = nullptr;
@@ -714,6 +722,7 @@ bool TPar::HasListLabel() const { return !(Flags & pfListLabel) && ListLabel != 
 void TPar::SaveState(TParSnapshot& snapshot) {
   snapshot.Lines = Lines;
   Lines = nullptr;
+  StampLines();
   snapshot.Text = Text->Clone();
   snapshot.CharCount = CharCount;
   snapshot.Flags = Flags;
@@ -723,6 +732,7 @@ void TPar::SaveState(TParSnapshot& snapshot) {
 void TPar::RestoreState(TParSnapshot& snapshot) {
   FreeLines();
   Lines = snapshot.Lines;
+  StampLines();
   Text->Assign(*snapshot.Text);
   CharCount = snapshot.CharCount;
   Flags = snapshot.Flags;

@@ -143,6 +143,8 @@ class TPar : public TObject {
 
   // Gives the lines back to the line pool.
   void FreeLines();
+  // Gives the lines a new stamp.
+  void StampLines();
 
   // The paragraph's style in the document's style list (format property
   // 15); nil when the paragraph has no document or the index is not in it.
@@ -227,6 +229,11 @@ class TPar : public TObject {
   // Set by the numbering pass: the level of the list that the label uses
   // and the paragraph's own number.
   uint8_t LabelLevel = 0;
+  // A number from one counter of all paragraphs, new whenever the lines are
+  // broken again, given back or swapped: what the layout found out about
+  // the lines (for one paragraph at a time, within one pagination) holds
+  // while it stays.  Here it fills a gap.
+  uint16_t LinesStamp = 0;
   int32_t LabelNumber = 0;
   TList* FloatingShapes = nullptr;  // handles of shapes told they stand here, inline ones too (see Normalize)
   // Spelling state: the manager's generation it was made in, the one

@@ -14,6 +14,7 @@
 #include "document/model/text/CompoundFragment.h"
 #include "foundation/core/CharClasses.h"
 #include "tests/support/FakeDocServices.h"
+#include "tests/support/LaidOutDocFixture.h"
 #include "tests/support/TestDocBuilder.h"
 
 namespace selectionmodeltest {
@@ -61,6 +62,8 @@ class SelectionTest : public ::testing::Test {
  protected:
   void SetUp() override { InitCharClasses(); }
 };
+
+class LaidOutSelectionTest : public TLaidOutDocTest {};
 
 }  // namespace
 
@@ -148,6 +151,35 @@ TEST_F(SelectionTest, CellToCellSelectionsBecomeBlocksOrRows) {
   Select(doc, {{0, 2, 2, 1}});
   DocSelection(doc).ExtendSelectionToCells();
   EXPECT_EQ(Dump(*DocSelection(doc).Selection), "(0,2-4,1)");
+}
+
+// A selection from one cell into another reads the cells' edges from the
+// rows it reaches: the pages are laid out as far as its last row, not to
+// the end of a table over many pages (after an edit near the table's start
+// that would be every page of it, at each change of the selection).
+TEST_F(LaidOutSelectionTest, CellBlocksLayThePagesOutAsFarAsTheirLastRow) {
+  std::string description = "before\n";
+  for (int row = 0; row < 100; ++row) description += "a{cell}\nb{cell}\n{row 0 1440 2880}\n";
+  TDoc& doc = Build(description + "after");
+  Arrange(doc, 100);
+  const int32_t pages = GetPageCount(doc);
+  ASSERT_GT(pages, 8);
+  // An edit on the first page lays that page out again, and only that.
+  Paginate(doc, 0, 0);
+  ASSERT_EQ(GetPageCount(doc), 1);
+
+  // From a of the first row to b of the second: both rows' cells.
+  Select(doc, {{1, 0, 5, 1}});
+  DocSelection(doc).ExtendSelectionToCells();
+  EXPECT_EQ(Dump(*DocSelection(doc).Selection), "(1,0-2,2) (4,0-5,2)");
+  EXPECT_EQ(GetPageCount(doc), 1);
+  // Down the first column from the second row to the last: the cells of
+  // that column, and the table's pages.
+  Select(doc, {{4, 0, 298, 1}});
+  DocSelection(doc).ExtendSelectionToCells();
+  EXPECT_EQ(DocSelection(doc).Selection->Count(), 99);
+  EXPECT_EQ(Dump(*DocSelection(doc).Selection).substr(0, 20), "(4,0-4,2) (7,0-7,2) ");
+  EXPECT_GE(GetPageCount(doc), pages - 1);
 }
 
 TEST_F(SelectionTest, ComplementGivesTheGaps) {

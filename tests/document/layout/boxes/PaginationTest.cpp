@@ -681,6 +681,41 @@ bool PlacedLinesAreOnThePages(TDoc& doc) {
   return placed == listed && FirstPageWithStaleLine(doc) < 0;
 }
 
+// Below a heading row that leaves room for one line, a long paragraph of
+// the next row goes on a line a page: every line once, in order, broken
+// for its cell's width (also when the pages from the middle are laid out
+// again for a narrower cell).
+TEST_F(PaginationTest, ALongParagraphGoesOnALineAPageBelowATallHeadingRow) {
+  TDoc& doc = Build("intro\n" + Row("H1", "H2", "row:H") + Row(Words(24), "x", "row:R") + "end");
+  Doc->Row("H").Def.Header = 1;
+  Doc->Row("H").Def.Height = 2100;
+  const TPar& par = *DocCore(doc).GetPar(4);  // the long paragraph
+  auto line = [&](int32_t i) -> const TLine& { return *static_cast<const TLine*>(par.Lines->Items(i)); };
+  // Page 0 holds the intro and the heading row; each page after it the
+  // heading row again and a line; the lines from line `from` on are broken
+  // for the width.
+  auto expectALineAPage = [&](const char* when, int32_t from, int32_t width) {
+    ASSERT_GT(par.GetLineCount(), 4) << when;
+    for (int32_t i = 0; i < par.GetLineCount(); ++i) {
+      EXPECT_EQ(PageOfLine(line(i)), 1 + i) << when << " line " << i;
+      if (i >= from) {
+        EXPECT_EQ(line(i).AvailableWidth, width) << when << " line " << i;
+      }
+    }
+    EXPECT_TRUE(PlacedLinesAreOnThePages(doc)) << when;
+  };
+  Paginate(doc, 0, INT32_MAX);
+  const int32_t lines = par.GetLineCount();
+  const int32_t width = line(0).AvailableWidth;
+  expectALineAPage("laid out", 0, width);
+  // The cell narrower from page 3 (line 2) on.
+  Doc->Row("R").Def.Cells[0].RightEdge = 900;
+  Paginate(doc, 3, INT32_MAX);
+  expectALineAPage("narrower from line 2", 2, width - 300);
+  EXPECT_EQ(line(1).AvailableWidth, width);
+  EXPECT_GT(par.GetLineCount(), lines);
+}
+
 // A row that keeps with the next (one of its paragraphs keeps with the
 // next) and is taller than the page: the cells' paragraphs flow on over the
 // pages, and the row after it follows, as for any row that may break.  The
