@@ -17,19 +17,25 @@
 #include "document/model/doc/facets/DocSections.h"
 #include "document/model/doc/facets/DocSelection.h"
 #include "document/model/doc/facets/DocState.h"
+#include "document/model/doc/facets/DocTables.h"
 #include "document/model/doc/facets/DocView.h"
 #include "document/model/doc/DocFacets.h"
 #include "document/model/doc/DocumentView.h"
+#include "document/model/doc/ModelCheck.h"
 #include "document/model/formats/Sections.h"
 #include "document/model/stories/HeadersFooters.h"
 #include "document/model/text/Paragraph.h"
 #include "foundation/CommandIds.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/controls/FormList.h"
 #include "platform/input/Keys.h"
+#include "platform/testing/TestInput.h"
 #include "platform/testing/WindowImage.h"
 #include "tests/e2e/E2eHarness.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestSupport.h"
 #include "ui/commands/manager/CommandManager.h"
+#include "ui/dialogs/tables/InsertTableDialog.h"
 #include "ui/docwindow/form/DocForm.h"
 
 namespace {
@@ -234,6 +240,52 @@ TEST(HeaderFooter, UpAndDownGoOnFromAHeaderToTheFooterAndToTheNextPage) {
     kdr.Key(VK_ESCAPE);
     EXPECT_EQ(DocSections(doc).EditedHeaderFooter, nullptr);
     EXPECT_EQ(DocSections(doc).GetHeaderFooter(0, hfFooter), nullptr) << "the footers passed through were not kept";
+  }));
+}
+
+// Ctrl+End and Ctrl+Home keep the caret in the header being edited (they
+// went to the end of all headers and footers, where no header holds the
+// text), and a table inserted there through Insert > Table stays in the
+// header, which goes on being edited.  Undo gives the header back.
+TEST(HeaderFooter, CtrlEndAndCtrlHomeStayInTheEditedHeaderAndATableMadeThereIsInIt) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/features.docx");
+  WriteFileBytes(path, ReadFileBytes(SourceDir() + "/tests/data/foreign/features.docx"));
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    kdr.Idle();
+    TDoc& doc = *kdr.ActiveDoc();
+    GetDocViewService().PaginateToEnd(doc);
+    ASSERT_TRUE(kdr.ClickMenu(cmdHeaderFooter));
+    TField* header = DocSections(doc).EditedHeaderFooter;
+    ASSERT_NE(header, nullptr);
+    const std::string before = ContainerText(doc, header);
+    kdr.Key(VK_END, ssCtrl);
+    kdr.Type("Z");
+    kdr.Key(VK_HOME, ssCtrl);
+    kdr.Type("A");
+    EXPECT_EQ(ContainerText(doc, header), "A" + before + "Z");
+    kdr.Key(VK_END, ssCtrl);
+    TModalDriver driver;
+    driver.Then([&] {
+      TInsTableForm* form = FindOpenForm<TInsTableForm>();
+      ASSERT_NE(form, nullptr);
+      form->BringToFront();
+      kdr.Idle();
+      EXPECT_TRUE(SimulateSystemKey(VK_RETURN, 0, u"\r"));
+      if (form->ModalResult() == mrNone) form->Close();
+    });
+    ASSERT_TRUE(kdr.ClickMenu(cmdInsertTable));
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(DocSections(doc).EditedHeaderFooter, header) << "the header is still edited";
+    TTextRange held;
+    DocFields(doc).GetFieldRange(header, held);
+    int32_t tablePars = 0;
+    for (int32_t p = held.Start.Pos.Par; p <= held.End.Pos.Par; ++p) tablePars += DocTables(doc).IsTablePar(p);
+    EXPECT_GT(tablePars, 0) << "the table is in the header";
+    EXPECT_TRUE(CheckDocumentModel(doc).Sound()) << CheckDocumentModel(doc).Describe();
+    for (int i = 0; i < 3; ++i) kdr.Key('Z', ssCtrl);
+    EXPECT_EQ(ContainerText(doc, header), before);
   }));
 }
 

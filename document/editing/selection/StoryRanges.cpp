@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document/model/doc/DocFacets.h"
+#include "document/model/doc/facets/DocFields.h"
 #include "document/model/doc/facets/DocSections.h"
 #include "document/model/doc/facets/DocSelection.h"
 #include "document/model/doc/facets/DocText.h"
@@ -34,7 +35,10 @@ void TDocText::GetStoryRange(int story, TTextRange& range) const {
 
 bool TDocText::GetHeaderFooterRange(TTextRange& range) const {
   if (!DocSections(Doc()).EditedHeaderFooter) return false;
-  range = DocSections(Doc()).EditedHeaderFooter->Range;
+  // Through the field index, which an edit may have left to be rebuilt (a
+  // cache: the document stays as it is).
+  TDoc& doc = const_cast<TDoc&>(Doc());
+  DocFields(doc).GetFieldRange(DocSections(doc).EditedHeaderFooter, range);
   return true;
 }
 

@@ -87,7 +87,9 @@ bool OnVisiblePage(TDoc& doc, const TTextPos& pos) {
 
 void TDocForm::DocumentStartTarget(bool hadSelection, const TTextRange& story, TCaretPos& target) {
   TDoc& doc = *FDoc;
-  const bool storyFirst = (GeneralOptions.FlagsDOn & gdoCtrlHomeEndInStory) != 0;
+  // An edited header or footer keeps the caret whatever the option.
+  const bool storyFirst =
+      (GeneralOptions.FlagsDOn & gdoCtrlHomeEndInStory) != 0 || DocSections(doc).EditedHeaderFooter != nullptr;
   target.Pos = storyFirst ? story.Start.Pos : MakePos(0, 0);
   // Pressed again at the story's start, it goes on to the document's.
   if (storyFirst && !hadSelection && !DocSections(doc).EditedHeaderFooter &&
@@ -98,7 +100,8 @@ void TDocForm::DocumentStartTarget(bool hadSelection, const TTextRange& story, T
 
 void TDocForm::DocumentEndTarget(bool hadSelection, bool extend, const TTextRange& story, TCaretPos& target) {
   TDoc& doc = *FDoc;
-  const bool storyFirst = (GeneralOptions.FlagsDOn & gdoCtrlHomeEndInStory) != 0;
+  const bool storyFirst =
+      (GeneralOptions.FlagsDOn & gdoCtrlHomeEndInStory) != 0 || DocSections(doc).EditedHeaderFooter != nullptr;
   auto parEnd = [&](int32_t par) {
     return MakePos(par, extend ? DocCore(doc).GetParLength(par) : LastOffset(doc, par));
   };
@@ -215,8 +218,9 @@ void TDocForm::KeyDown(uint16_t& key, TShiftState shift) {
 
   TCaretPos target = DocSelection(doc).Caret;
   bool moves = true;
+  // The caret's story; while a header or footer is edited, its text.
   TTextRange story{};
-  DocText(doc).GetStoryRange(DocCore(doc).GetStoryOfPar(DocSelection(doc).Caret.Pos.Par), story);
+  DocText(doc).GetCurrentStoryRange(story);
   const TLine* line = CaretLine(doc);
   switch (key) {
     case VK_HOME:
@@ -427,7 +431,7 @@ bool TDocForm::VerticalTarget(bool down, TCaretPos& target) {
 bool TDocForm::PagingTarget(bool down, TCaretPos& target) {
   TDoc& doc = *FDoc;
   TTextRange story{};
-  DocText(doc).GetStoryRange(DocCore(doc).GetStoryOfPar(DocSelection(doc).Caret.Pos.Par), story);
+  DocText(doc).GetCurrentStoryRange(story);
   const TViewGeometry& g = DocView(doc).GetGeometry();
   const int32_t bottom = std::max(g.Canvas.cy - Areas.DocHeight, 0);
   // At the top (bottom) the caret goes to the story's start (end).
