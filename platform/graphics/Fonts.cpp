@@ -13,7 +13,6 @@
 #include <map>
 #include <mutex>
 #include <numbers>
-#include <pthread.h>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -38,20 +37,15 @@ FT_Library Library() {
 
 // The configuration being read on a thread of its own
 // (PreloadFontConfiguration), when it was started.
-std::mutex gLoadingLock;
-std::future<bool> gLoading;
-
-// Waits for that reading to end (and its thread to be joined).
-void WaitForConfigLoading() {
-  const std::lock_guard<std::mutex> lock(gLoadingLock);
-  if (gLoading.valid()) gLoading.get();
+std::future<bool>& ConfigLoading() {
+  static std::future<bool> loading;
+  return loading;
 }
 
 FcConfig* Config() {
   static const bool ok = [] {
-    WaitForConfigLoading();
-    // Already read when the thread did it: this only counts.
-    return FcInit() == FcTrue;
+    std::future<bool>& loading = ConfigLoading();
+    return loading.valid() ? loading.get() : FcInit() == FcTrue;
   }();
   (void)ok;
   return FcConfigGetCurrent();
@@ -683,14 +677,8 @@ std::vector<std::string>& PrivateFiles() {
 void PreloadFontConfiguration() {
   static std::once_flag once;
   std::call_once(once, [] {
-    // A process that forks (the crash-catching children of the session
-    // tools and the tests) waits for the reading first: the child has no
-    // such thread and would get fontconfig half read, and a future whose
-    // thread it cannot join.
-    pthread_atfork(WaitForConfigLoading, nullptr, nullptr);
     try {
-      const std::lock_guard<std::mutex> lock(gLoadingLock);
-      gLoading = std::async(std::launch::async, [] { return FcInit() == FcTrue; });
+      ConfigLoading() = std::async(std::launch::async, [] { return FcInit() == FcTrue; });
     } catch (const std::system_error&) {
       // No thread: the first use of the fonts reads it.
     }
