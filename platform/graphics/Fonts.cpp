@@ -9,11 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <map>
 #include <mutex>
 #include <numbers>
-#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -35,18 +33,8 @@ FT_Library Library() {
   return lib;
 }
 
-// The configuration being read on a thread of its own
-// (PreloadFontConfiguration), when it was started.
-std::future<bool>& ConfigLoading() {
-  static std::future<bool> loading;
-  return loading;
-}
-
 FcConfig* Config() {
-  static const bool ok = [] {
-    std::future<bool>& loading = ConfigLoading();
-    return loading.valid() ? loading.get() : FcInit() == FcTrue;
-  }();
+  static bool ok = FcInit();
   (void)ok;
   return FcConfigGetCurrent();
 }
@@ -673,17 +661,6 @@ std::vector<std::string>& PrivateFiles() {
   return files;
 }
 }  // namespace
-
-void PreloadFontConfiguration() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    try {
-      ConfigLoading() = std::async(std::launch::async, [] { return FcInit() == FcTrue; });
-    } catch (const std::system_error&) {
-      // No thread: the first use of the fonts reads it.
-    }
-  });
-}
 
 void SetSystemFontFallback(bool on) { gSystemFallback = on; }
 bool SystemFontFallback() { return gSystemFallback; }

@@ -156,11 +156,6 @@ struct TInstalledFont {
   int32_t Index = 0;
 };
 
-// Starts reading the system's font configuration (tens of files) on a
-// thread of its own, for a program that will draw text soon after its
-// start; the first use of the fonts waits for it.  Without the call the
-// first use reads it.
-void PreloadFontConfiguration();
 // Every installed face (private font files included).
 std::vector<TInstalledFont> EnumerateInstalledFonts();
 // The installed family that a name stands for: the name itself when a family

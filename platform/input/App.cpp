@@ -14,7 +14,6 @@
 #include "platform/base/Clock.h"
 #include "platform/base/SysUtils.h"
 #include "platform/controls/Forms.h"
-#include "platform/graphics/Fonts.h"
 #include "platform/system/SystemInfo.h"
 
 TApp* Application = nullptr;
@@ -141,8 +140,6 @@ bool IsTimerSet(THandle target, uint32_t id) {
 }
 
 TApp::TApp(int& argc, char** argv) : FImpl(std::make_unique<TAppImpl>()) {
-  // The font configuration is read while the toolkit starts.
-  PreloadFontConfiguration();
   // The program scales its interface itself; keep the toolkit's own scaling
   // out of the way.
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");

@@ -180,15 +180,8 @@ TEST(Fonts, EnumerationFollowsPrivateFontFiles) {
 
 // A font put into a font folder while the program runs is seen at the next
 // look, and only once.  The look runs in a fresh copy of the test program
-// whose font configuration knows only an empty folder of its own.  The
-// copy reads its configuration as it starts, from the file the test's
-// first run named (beside that folder), while its own run of the test
-// names another: the look reads the first again.
-void LookForANewFont() {
-  const std::vector<std::string> folders = FontFolders();
-  if (folders.size() != 1) _exit(6);
-  const std::string& folder = folders.front();
-  setenv("FONTCONFIG_FILE", (std::filesystem::path(folder).parent_path() / "fonts.conf").c_str(), 1);
+// whose font configuration knows only an empty folder of its own.
+void LookForANewFont(const std::string& folder) {
   if (!ResolveFontFamily(TestFontFamily).empty()) _exit(1);
   if (InstalledFontsChanged()) _exit(2);
   // Font folders are compared by their time in whole seconds.
@@ -211,7 +204,7 @@ TEST(Fonts, AFontAddedToAFontFolderIsSeenAtTheNextLook) {
   const std::string saved = old ? old : "";
   setenv("FONTCONFIG_FILE", conf.c_str(), 1);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(LookForANewFont(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(LookForANewFont(folder), ::testing::ExitedWithCode(0), "");
   if (old)
     setenv("FONTCONFIG_FILE", saved.c_str(), 1);
   else
