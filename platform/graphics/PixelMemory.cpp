@@ -3,8 +3,6 @@
 #include <sys/mman.h>
 
 #include <cstdint>
-#include <fstream>
-#include <string>
 
 namespace {
 
@@ -21,21 +19,10 @@ constexpr size_t kMappedFrom = size_t(1) << 20;
 
 size_t MappedBytes(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
 
-// Whether the system gives huge pages to a block that asks for them; where
-// it never does, blocks stay on the heap, which reuses freed memory.
-bool HugePagesOffered() {
-  static const bool offered = [] {
-    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string line;
-    return std::getline(in, line) && line.find("[never]") == std::string::npos;
-  }();
-  return offered;
-}
-
 }  // namespace
 
 void* AllocatePixels(size_t bytes) {
-  if (bytes < kMappedFrom || !HugePagesOffered()) return ::operator new(bytes);
+  if (bytes < kMappedFrom) return ::operator new(bytes);
   const size_t size = MappedBytes(bytes);
   // Mapped with a huge page to spare, so that a block aligned to one fits;
   // the ends around it go back at once.
@@ -54,7 +41,7 @@ void* AllocatePixels(size_t bytes) {
 
 void FreePixels(void* block, size_t bytes) {
   if (!block) return;
-  if (bytes < kMappedFrom || !HugePagesOffered()) {
+  if (bytes < kMappedFrom) {
     ::operator delete(block);
     return;
   }
