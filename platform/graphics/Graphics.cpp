@@ -139,7 +139,7 @@ void TBitmap::SetSize(int32_t width, int32_t height, bool keep) {
   if (count > (size_t(1) << 28)) throw EOutOfResources("Bitmap too large");
   // White where nothing is kept; each pixel is written once (a window's
   // picture is sized again several times while the window is laid out).
-  decltype(FBits) bits;
+  std::vector<uint32_t> bits;
   bits.reserve(count);
   if (FCanvas) FCanvas->TargetMoving();
   const int32_t w = keep ? std::min(width, FWidth) : 0, h = keep ? std::min(height, FHeight) : 0;

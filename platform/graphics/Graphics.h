@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/base/Types.h"
-#include "platform/graphics/PixelMemory.h"
 
 // Font styles.
 constexpr uint32_t fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8;
@@ -108,7 +107,7 @@ class TBitmap {
  private:
   int32_t FWidth = 0;
   int32_t FHeight = 0;
-  std::vector<uint32_t, TPixelAllocator<uint32_t>> FBits;
+  std::vector<uint32_t> FBits;
   std::unique_ptr<TCanvas> FCanvas;
 };
 
