@@ -6,8 +6,9 @@
 // RTF and HTML writers and readers, every table edit of the table
 // commands, undo and redo in between), each laid out at once.  After
 // every step the document model passes its check and every page lays
-// out; an edit's undo gives back exactly the document before it and its
-// redo the one after, compared on the whole model (ModelDump.h); at the
+// out, with every paragraph of the main text on a page; an edit's undo
+// gives back exactly the document before it and its redo the one after,
+// compared on the whole model (ModelDump.h); at the
 // end undoing everything gives back the original document and redoing
 // everything the edited one.  The random-session tests and
 // tools/edit-sessions draw the numbers from a seed; the editsession fuzz
@@ -775,7 +776,8 @@ class TEditSession {
     DocState(FDoc).DoDataOperation(ocFormatTableRows, &request);
   }
 
-  // The model's rules hold and every page lays out.
+  // The model's rules hold and every page lays out, showing all the main
+  // text.
   std::string CheckNow() {
     const TModelCheckReport report = CheckDocumentModel(FDoc);
     if (!report.Sound()) {
@@ -784,6 +786,17 @@ class TEditSession {
       return faults;
     }
     PaginateAll(FDoc);
+    return TextOffThePages();
+  }
+
+  // Laid out in full, the pages show every paragraph of the main text: one
+  // left out is lost from the screen and from the printout.
+  std::string TextOffThePages() {
+    if (!IsPaginationComplete(FDoc)) return {};
+    const int32_t last = DocCore(FDoc).GetStoryEnd(stMain);
+    for (int32_t p = DocCore(FDoc).StoryStart(stMain); p <= last; ++p)
+      if (!DocCore(FDoc).GetPar(p)->IsPlaced())
+        return "after laying out every page: paragraph " + std::to_string(p) + " is on no page";
     return {};
   }
 

@@ -1282,11 +1282,13 @@ class TTableLayout {
       Prev = row.RealCells;
       PrevInThisBox = true;
       if (!row.Complete) break;  // split: the row goes on in the next box
-      const bool reachesEnd = row.EndPar >= Range.End.Pos.Par;
-      if (RowIndex + 1 >= Rows.size() || reachesEnd) {
+      if (RowIndex + 1 >= Rows.size()) {
         Ended = true;
         break;
       }
+      // The range ends inside the table (the page's text is cut before a
+      // shape's anchor in a later row): the table goes on in the next box.
+      if (row.EndPar >= Range.End.Pos.Par) break;
       if (State().Chain.Active && State().Chain.LastPar < row.Range.Start.Pos.Par) DropKeepChain();
     }
     EqualiseLastRow();
@@ -1414,6 +1416,8 @@ class TTableLayout {
         Ended = true;
         return false;
       }
+      // A row that begins after the range's end waits for the next box.
+      if (Work->RowRanges[RowIndex].Start.Pos.Par > Range.End.Pos.Par) return false;
       BeginKeepChain(Box, Work->RowRanges[RowIndex].Start.Pos);
     } else {
       // A split row: the same row goes on.

@@ -1431,6 +1431,38 @@ TEST_F(PaginationTest, FloatingShapesPushTheTextAside) {
   }
 }
 
+// A shape that pushes its anchor off the page ends the page before the
+// anchor also when the anchor stands in a table's row: the rows before it
+// stay on the page and the table goes on with the anchor's row on the next
+// page.  No row is left out.
+TEST_F(PaginationTest, AShapeThatPushesAnAnchorInATableRowOffThePageLeavesNoRowOut) {
+  TDoc& doc = Build(
+      "p0\np1\np2\np3\nr0{cell}\n{row 0 2400}\nr1{cell}\n{row 0 2400}\n{<a:7}anchor{>a}{cell}\n{row 0 2400}\n"
+      "r3{cell}\n{row 0 2400}\nafter");
+  auto* shape = new TShape(&doc);
+  DocObjects(doc).AddShape(shape);
+  DocObjects(doc).FloatingShapes.push_back(shape);
+  shape->Props.WrapKind = wkTopBottom;
+  shape->Props.Position = Rect(0, 0, 1200, 1200);
+  shape->Props.SetProp(spPosH, 0);
+  shape->Props.SetProp(spPosRelH, 0);
+  shape->Props.SetProp(spPosV, 0);
+  shape->Props.SetProp(spPosRelV, 2);
+  shape->AnchorPar = DocCore(doc).GetPar(8);
+  shape->AnchorOffset = 0;
+  Doc->Field("a").Object = shape->Handle();
+  Paginate(doc, 0, INT32_MAX);
+  ASSERT_TRUE(IsPaginationComplete(doc));
+  for (int32_t p = 0; p <= DocCore(doc).GetStoryEnd(stMain); ++p)
+    EXPECT_TRUE(DocCore(doc).GetPar(p)->IsPlaced()) << "paragraph " << p;
+  ASSERT_EQ(GetPageCount(doc), 2);
+  EXPECT_EQ(PageOfPar(doc, 6), 0);
+  EXPECT_EQ(PageOfPar(doc, 8), 1);
+  EXPECT_EQ(PageOfPar(doc, 10), 1);
+  EXPECT_EQ(GetPage(doc, 1)->Shapes->IndexOf(shape), 0);
+  EXPECT_TRUE(PlacedLinesAreOnThePages(doc));
+}
+
 // Records the page-field updates that pagination asks for.
 class TRecordingPageFields : public TPageFieldService {
  public:
