@@ -25,6 +25,7 @@
 #include "document/model/formats/FormatRecords.h"
 #include "document/model/objects/Field.h"
 #include "document/model/formats/TableRow.h"
+#include "document/model/text/CompoundFragment.h"
 #include "foundation/CommandIds.h"
 #include "foundation/controls/ColorPal.h"
 #include "foundation/controls/ValidCmp.h"
@@ -302,6 +303,51 @@ TEST(TableDialogs, SplitCellsAndConvertTableToTextTakeTheAnswersOfTheirDialogs) 
     const std::string text = kdr.DocText(doc);
     EXPECT_NE(text.find(";;;;"), std::string::npos) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), ';'), 6) << text;
+  }));
+}
+
+// Splitting a cell into rows shares the height among the split cell's rows
+// only: the other rows keep theirs, the new cells are selected, and one
+// Ctrl+Z takes all of it back.
+TEST(TableDialogs, SplitCellsIntoRowsLeavesTheHeightsOfTheOtherRows) {
+  TTempFolders tmp;
+  const std::string path = tmp.Path("documents/heights.rtf");
+  WriteFileBytes(path,
+                 "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\pard Intro.\\par"
+                 "\\trowd\\cellx3000\\pard\\intbl one\\par two\\cell\\row"
+                 "\\trowd\\trrh700\\cellx3000\\pard\\intbl b\\cell\\row"
+                 "\\trowd\\trrh-500\\cellx3000\\pard\\intbl c\\cell\\row"
+                 "\\pard End.\\par}");
+  EXPECT_TRUE(RunKdr(tmp, {path}, [&](TKdrSession& kdr) {
+    TDoc& doc = *kdr.ActiveDoc();
+    const std::string before = SaveAndRead(kdr, doc);
+    ASSERT_EQ(TableRows(doc).size(), 3u) << before;
+    DocSelection(doc).PlaceCaret(FirstTablePar(doc), 0, 0, 4);
+    kdr.Idle();
+    TModalDriver driver;
+    driver.Then([] {
+      TSplitCellsForm* form = FindOpenForm<TSplitCellsForm>();
+      ASSERT_NE(form, nullptr);
+      form->ColEdt()->SetText("1");
+      form->RowEdt()->SetText("2");
+      Press(*form, dbkOK);
+    });
+    kdr.Command(cmdSplitCells);
+    kdr.Idle();
+    EXPECT_TRUE(driver.Done());
+    const std::vector<TTableRow*> rows = TableRows(doc);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0]->Def.Height, rows[1]->Def.Height) << "the split cell's rows share the height";
+    EXPECT_EQ(rows[2]->Def.Height, 700);
+    EXPECT_EQ(rows[3]->Def.Height, -500);
+    ASSERT_TRUE(DocSelection(doc).HasSelection());
+    const TCompoundFragment& selected = *DocSelection(doc).Selection;
+    EXPECT_EQ(selected.GetItem(0)->Start.Pos.Par, FirstTablePar(doc));
+    EXPECT_EQ(selected.GetItem(selected.Count() - 1)->End.Pos.Par, FirstTablePar(doc) + 2)
+        << "the new cells: one paragraph in each row";
+    kdr.Key('Z', ssCtrl);
+    kdr.Idle();
+    EXPECT_EQ(SaveAndRead(kdr, doc), before) << "one Ctrl+Z takes the split and the heights back";
   }));
 }
 

@@ -584,6 +584,19 @@ void TDocTables::SplitCells(int32_t columns, int32_t rowCount) {
         return;
       }
   }
+  // The rows the split cells span: with the rows the split adds, they hold
+  // the new cells, which are selected afterwards (the row heights shared
+  // out after the split are those of the selected rows).
+  std::set<const TTableRow*> spanned, before;
+  for (const TRowInfo& r : rows) before.insert(r.Row);
+  for (const auto& [k, c] : cells) {
+    spanned.insert(rows[static_cast<size_t>(k)].Row);
+    const std::vector<int32_t> below =
+        GetContinuationColumns(rows[static_cast<size_t>(k)].CellStarts[static_cast<size_t>(c)]);
+    for (size_t n = 1; n <= below.size() && static_cast<size_t>(k) + n < rows.size(); ++n)
+      spanned.insert(rows[static_cast<size_t>(k) + n].Row);
+  }
+  const int32_t lastEdge = rows[static_cast<size_t>(cells.back().first)].Row->Def.Cells[cells.back().second].RightEdge;
   {
     TPushedMode checkSuspended(*this, mfTableCheckSuspended);
     // Last cell first: a cell's split changes its own row from behind the
@@ -607,6 +620,19 @@ void TDocTables::SplitCells(int32_t columns, int32_t rowCount) {
   CheckTable(tablePar);
   rows = CollectTableRows(doc, tablePar);
   const auto& [k, c] = cells.front();
-  if (k < static_cast<int32_t>(rows.size()) && c < static_cast<int32_t>(rows[static_cast<size_t>(k)].CellStarts.size()))
-    QueueTableCaret(doc, MakePos(rows[static_cast<size_t>(k)].CellStarts[static_cast<size_t>(c)], 0));
+  if (k >= static_cast<int32_t>(rows.size()) ||
+      c >= static_cast<int32_t>(rows[static_cast<size_t>(k)].CellStarts.size()))
+    return;
+  const int32_t first = rows[static_cast<size_t>(k)].CellStarts[static_cast<size_t>(c)];
+  // The last new cell keeps the last split cell's right edge, in the last
+  // row that the split cells span or that the split added.
+  size_t lastRow = static_cast<size_t>(k);
+  for (size_t n = lastRow; n < rows.size(); ++n)
+    if (spanned.count(rows[n].Row) || !before.count(rows[n].Row)) lastRow = n;
+  const TRowInfo& row = rows[lastRow];
+  int32_t last = row.CellEnds.empty() ? row.RowEnd - 1 : row.CellEnds.back();
+  for (size_t i = 0; i < row.CellEnds.size(); ++i)
+    if (NearlyEqualTwips(row.Row->Def.Cells[static_cast<int32_t>(i)].RightEdge, lastEdge)) last = row.CellEnds[i];
+  if (last < first) last = first;
+  QueueTableSelection(doc, MakePos(first, 0), MakePos(last, GetParLength(last)));
 }

@@ -991,6 +991,37 @@ TEST_F(LaidOutTables, DistributeRowsAveragesARowOverThePagesItSpans) {
   EXPECT_EQ(t.Row("b").Def.Height, 2 * LineH);
 }
 
+// The rows of the split cells share their height; the other rows of the
+// table keep theirs, and the new cells are selected.
+TEST_F(LaidOutTables, SplittingACellIntoRowsEvensOutOnlyItsOwnRows) {
+  TTestDoc& t = Build(Uneven);
+  TDoc& doc = t.Doc();
+  Paginate(doc, 0, INT32_MAX);
+  t.Row("c").Def.Height = 700;
+  CaretAt(doc, 3, 0);  // row b's first paragraph
+  TSplitCellsRequest twoRows{2, 2};
+  DocState(doc).DoDataOperation(ocSplitCells, &twoRows);
+  ASSERT_EQ(DocUndo(doc).UndoList->Count(), 2);
+  EXPECT_EQ(t.Row("a").Def.Height, 0);
+  EXPECT_EQ(t.Row("c").Def.Height, 700);
+  // Row b and the row the split added below it, both of one line and
+  // holding two cells each.
+  const int32_t split = DocTables(doc).GetRowEndPar(3);
+  const int32_t added = DocTables(doc).GetRowEndPar(split + 1);
+  EXPECT_EQ(t.Row("b").Def.CellCount(), 2);
+  EXPECT_NE(DocTables(doc).GetTableRow(added), &t.Row("c"));
+  EXPECT_EQ(DocTables(doc).GetTableRow(added)->Def.Height, t.Row("b").Def.Height);
+  ASSERT_TRUE(DocSelection(doc).HasSelection());
+  // The four new cells: one range each, or one for each row's two.
+  const TCompoundFragment& selected = *DocSelection(doc).Selection;
+  EXPECT_EQ(selected.GetItem(0)->Start.Pos, MakePos(3, 0));
+  EXPECT_EQ(selected.GetItem(selected.Count() - 1)->End.Pos.Par, added - 1);
+  DocUndo(doc).Undo();
+  EXPECT_EQ(t.Row("c").Def.Height, 700);
+  EXPECT_EQ(t.Row("b").Def.Height, 0);
+  EXPECT_EQ(t.Row("b").Def.CellCount(), 1);
+}
+
 TEST_F(LaidOutTables, MergingRowsKeepsTheLaidOutHeightOfRowsBesideAMerge) {
   // Cell 1 of rows a and b is merged; cell 0 already spans both rows, or
   // (second case) is an ordinary cell.
