@@ -790,12 +790,14 @@ class TEditSession {
   }
 
   // Laid out in full, the pages show every paragraph of the main text: one
-  // left out is lost from the screen and from the printout.
+  // left out is lost from the screen and from the printout.  The text of a
+  // cell that continues a vertical merge is not shown (the merge's first
+  // cell stands for it).
   std::string TextOffThePages() {
     if (!IsPaginationComplete(FDoc)) return {};
     const int32_t last = DocCore(FDoc).GetStoryEnd(stMain);
     for (int32_t p = DocCore(FDoc).StoryStart(stMain); p <= last; ++p)
-      if (!DocCore(FDoc).GetPar(p)->IsPlaced())
+      if (!DocCore(FDoc).GetPar(p)->IsPlaced() && !DocTables(FDoc).IsMergedCellContinuation(p))
         return "after laying out every page: paragraph " + std::to_string(p) + " is on no page";
     return {};
   }
