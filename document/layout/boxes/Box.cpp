@@ -54,7 +54,8 @@ void ResetBox(TBox& box) {
   if (box.Kind == bkCell) {
     TCellBox& c = static_cast<TCellBox&>(box);
     c.CellIndex = 0;
-    c.CellRange = c.RowRange = TTextRange{};
+    c.CellRange = TTextRange{};
+    c.RowFirstPar = c.RowEndPar = 0;
     c.EntryIndex = 0;
     c.MergeEnd = 0;
     c.Row = nullptr;
@@ -95,6 +96,8 @@ TBox::~TBox() {
 
 TCellBox::TCellBox(TDoc* doc, TBox* parent) : TBox(doc, parent, bkCell) {}
 TCellBox::~TCellBox() = default;
+
+static_assert(sizeof(TCellBox) <= 272, "a cell box is made for every cell placed: keep it in a 288-byte chunk");
 
 TTableCell* TCellBox::Entry() const {
   if (!Row || CellIndex < 0 || EntryIndex < 0 || EntryIndex >= Row->Def.CellCount()) return nullptr;

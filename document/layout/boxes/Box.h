@@ -182,7 +182,11 @@ class TCellBox : public TBox {
   int32_t EntryIndex = 0;  // the cell's entry in Row
   int32_t MergeEnd = 0;    // last layout row number a merged cell spans
   TTableRow* Row = nullptr;
-  TTextRange RowRange{};
+  // The first paragraph of the cell's row and its row-end paragraph (a cell
+  // box is made for every cell placed, so it keeps only these of the row's
+  // range: 288 bytes in malloc's chunks instead of 304).
+  int32_t RowFirstPar = 0;
+  int32_t RowEndPar = 0;
   // Borders as the table layout resolved them, twips: the widths of the
   // vertical edges at the cell's left and right, its own top and bottom,
   // and the shared border heights above and below its row.

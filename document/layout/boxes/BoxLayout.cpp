@@ -1225,7 +1225,8 @@ void LayoutMergedContinuationCell(TTableBox& table, TTableRow* row, const TTextR
   cell->CellIndex = cell->EntryIndex = cellIndex;
   cell->CellRange = cellRange;
   cell->Row = row;
-  cell->RowRange = rowRange;
+  cell->RowFirstPar = rowRange.Start.Pos.Par;
+  cell->RowEndPar = rowRange.End.Pos.Par;
   cell->Twips = Rect(left, top, right, top);
   cell->HeightLimit = 0;
   table.Add(cell);
@@ -1482,7 +1483,8 @@ class TTableLayout {
           cell->CellRange = above->CellRange;
           cell->MergeEnd = above->MergeEnd;
           cell->Row = above->Row;
-          cell->RowRange = above->RowRange;
+          cell->RowFirstPar = above->RowFirstPar;
+          cell->RowEndPar = above->RowEndPar;
           t.Add(cell);
           LayoutMergedContinuationCell(t, row.Row, row.Range, i, cellRange, prevRight, t.Margins.Left + entry.RightEdge,
                                        rowTop);
@@ -1490,7 +1492,8 @@ class TTableLayout {
           cell->CellIndex = cell->EntryIndex = i;
           cell->CellRange = cellRange;
           cell->Row = row.Row;
-          cell->RowRange = row.Range;
+          cell->RowFirstPar = row.Range.Start.Pos.Par;
+          cell->RowEndPar = row.Range.End.Pos.Par;
           cell->MergeEnd = static_cast<int32_t>(RowIndex);
           if (entry.Merged && entry.MergeFirst)
             for (size_t k = RowIndex + 1; k < Rows.size(); ++k) {
@@ -1532,7 +1535,8 @@ class TTableLayout {
     rowEnd->EntryIndex = -1;
     rowEnd->CellRange = TTextRange{{TTextPos{rowEndPar, 0}, 0}, {TTextPos{rowEndPar, 1}, 0}};
     rowEnd->Row = row.Row;
-    rowEnd->RowRange = row.Range;
+    rowEnd->RowFirstPar = row.Range.Start.Pos.Par;
+    rowEnd->RowEndPar = row.Range.End.Pos.Par;
     const int32_t lastRightBorder = row.Borders.Right.empty() ? 0 : row.Borders.Right.back();
     rowEnd->Margins.Left = lastRightBorder / 2 + 20;
     // A provisional width until the mark is measured.

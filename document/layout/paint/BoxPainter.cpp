@@ -854,7 +854,7 @@ class THeadingCellsLent {
     FDxPx = table.MarginsPx.Left - first->MarginsPx.Left;
     for (int i = 0; i < first->ChildCount(); ++i) {
       TBox& c = *first->Child(i);
-      if (c.Kind != bkCell || static_cast<TCellBox&>(c).RowRange.Start.Pos.Par > first->HeadingEnd) continue;
+      if (c.Kind != bkCell || static_cast<TCellBox&>(c).RowFirstPar > first->HeadingEnd) continue;
       Move(c, FDx, FDxPx);
       box.Insert(static_cast<int>(FCells.size()), &c);
       FCells.push_back(&c);

@@ -418,7 +418,7 @@ bool TDocForm::TableBorderPress(const TDocHitInfo& hit, TPoint point) {
   b.PlainMinX = b.PlainMaxX = b.Line.X;
   b.MinY = b.MaxY = b.Line.Y;
   const TPoint cellOrigin = cell.GetDocPixelOrigin();
-  const int32_t par = cell.RowRange.End.Pos.Par;
+  const int32_t par = cell.RowEndPar;
   const TSize canvas = DocView(doc).GetGeometry().Canvas;
   if (b.BorderKind == 7) {
     // The row may shrink to nothing and grow by a page.
