@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -18,7 +21,26 @@
 
 namespace {
 constexpr uint32_t kOpaque = 0xFF000000u;
+
+// A new picture's memory is made present in one call before its first
+// writing: a page's or a window's picture is megabytes of fresh memory,
+// and on a virtual machine each 4 kB page faulted in alone costs several
+// times its share of one call.  Only advice: a system without it (before
+// Linux 5.14) faults the pages in as they are written.
+void MakePresent(const void* block, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  // Small pictures (a glyph's, a button's) mostly reuse the heap's memory.
+  if (bytes < (size_t(64) << 10)) return;
+  static const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
+  if (from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
 }
+}  // namespace
 
 QImage WrapBitmap(TBitmap& bmp) {
   if (bmp.Empty()) return QImage();
@@ -141,6 +163,7 @@ void TBitmap::SetSize(int32_t width, int32_t height, bool keep) {
   // picture is sized again several times while the window is laid out).
   std::vector<uint32_t> bits;
   bits.reserve(count);
+  MakePresent(bits.data(), count * sizeof(uint32_t));
   if (FCanvas) FCanvas->TargetMoving();
   const int32_t w = keep ? std::min(width, FWidth) : 0, h = keep ? std::min(height, FHeight) : 0;
   if (w > 0 && h > 0) {

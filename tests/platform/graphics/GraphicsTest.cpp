@@ -119,6 +119,28 @@ TEST(Graphics, AControlsBackImageTakesPaintAndOutsideDrawing) {
   EXPECT_EQ(back.Pixel(25, 15), clWhite);
 }
 
+// Pictures below and above the size whose fresh memory is made present in
+// one call (64 kB): a new size is white to the last pixel, and a resize
+// that keeps its pixels keeps them where both sizes overlap.
+TEST(Graphics, ResizedPicturesAreWhiteWhereNewAndKeepTheirOverlap) {
+  for (const int32_t side : {100, 127, 128, 129, 1000}) {
+    SCOPED_TRACE(side);
+    TBitmap b(side, side);
+    EXPECT_EQ(CountPixels(b, Rect(0, 0, side, side), clWhite), side * side);
+    b.SetPixel(0, 0, clRed);
+    b.SetPixel(side - 1, side - 1, clBlue);
+    b.SetSize(side + 300, side + 7, true);
+    EXPECT_EQ(b.Pixel(0, 0), clRed);
+    EXPECT_EQ(b.Pixel(side - 1, side - 1), clBlue);
+    EXPECT_EQ(CountPixels(b, Rect(side, 0, side + 300, side + 7), clWhite), 300 * (side + 7));
+    EXPECT_EQ(CountPixels(b, Rect(0, side, side, side + 7), clWhite), side * 7);
+    b.SetSize(3, 3, true);
+    EXPECT_EQ(b.Pixel(0, 0), clRed);
+    b.SetSize(side, side * 2);
+    EXPECT_EQ(CountPixels(b, Rect(0, 0, side, side * 2), clWhite), side * side * 2);
+  }
+}
+
 }  // namespace
 
 }  // namespace graphicstest
