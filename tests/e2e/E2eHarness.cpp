@@ -354,12 +354,13 @@ namespace {
 // when it cannot be read.
 bool ReadBack(const std::string& path, TDoc& doc) {
   TDocDispFlagsScope flags(ddfOpenReadOnly);
-  DocFiles(doc).WholeDocument = true;
-  DocFiles(doc).NoSharingQuestion = true;
-  DocFiles(doc).NoFormatQuestion = true;
+  TDocFiles& files = DocFiles(doc);
+  files.WholeDocument = true;
+  files.NoSharingQuestion = true;
+  files.NoFormatQuestion = true;
   TDocOpeningOptions options;
   options.FileName = path;
-  if (DocFiles(doc).LoadDocument(options)) return true;
+  if (files.LoadDocument(options)) return true;
   ADD_FAILURE() << "cannot read " << path;
   return false;
 }

@@ -338,12 +338,13 @@ std::string LoadError;
 TDocPtr Open(const std::string& path) {
   TDocPtr doc(NewHeadlessDoc());
   TMessageBoxScript::Instance().Begin();
-  DocFiles(*doc).WholeDocument = true;
-  DocFiles(*doc).NoSharingQuestion = true;
-  DocFiles(*doc).NoFormatQuestion = true;
+  TDocFiles& files = DocFiles(*doc);
+  files.WholeDocument = true;
+  files.NoSharingQuestion = true;
+  files.NoFormatQuestion = true;
   TDocOpeningOptions options;
   options.FileName = path;
-  const bool loaded = DocFiles(*doc).LoadDocument(options);
+  const bool loaded = files.LoadDocument(options);
   const auto& shown = TMessageBoxScript::Instance().Shown();
   if (!loaded) LoadError = shown.empty() ? "cannot read \"" + path + "\"" : shown.front().Text;
   TMessageBoxScript::Instance().End();

@@ -147,12 +147,13 @@ int main(int argc, char** argv) {
   }
   TDocPtr doc(NewHeadlessDoc());
   TMessageBoxScript::Instance().Begin();
-  DocFiles(*doc).WholeDocument = true;
-  DocFiles(*doc).NoSharingQuestion = true;
-  DocFiles(*doc).NoFormatQuestion = true;
+  TDocFiles& files = DocFiles(*doc);
+  files.WholeDocument = true;
+  files.NoSharingQuestion = true;
+  files.NoFormatQuestion = true;
   TDocOpeningOptions options;
   options.FileName = path;
-  const bool loaded = DocFiles(*doc).LoadDocument(options);
+  const bool loaded = files.LoadDocument(options);
   TMessageBoxScript::Instance().End();
   if (!loaded) return Fail("cannot read the document");
   DocState(*doc).Window = new TOffscreenDocWindow(1600, 1100);
@@ -185,9 +186,10 @@ int main(int argc, char** argv) {
     start = NowMs();
     const TCaretPos caret = DocSelection(*doc).Caret;
     if (delimiter) DocSelection(*doc).Caret.Pos.Offset -= 1;
-    DocProofing(*doc).SpellWordBeingTyped = true;
-    DocProofing(*doc).SetPendingWord(false);
-    DocProofing(*doc).SpellWordBeingTyped = false;
+    TDocProofing& proofing = DocProofing(*doc);
+    proofing.SpellWordBeingTyped = true;
+    proofing.SetPendingWord(false);
+    proofing.SpellWordBeingTyped = false;
     DocSelection(*doc).Caret = caret;
     if (delimiter) DocProofing(*doc).CheckPendingWord(false);
     const int32_t line = par.FindLineOfChar(std::max(DocSelection(*doc).Caret.Pos.Offset - 1, 0), 0, false);

@@ -152,9 +152,10 @@ TEST(ModelCheck, StyleListAndAnchorReferencesResolve) {
   TDoc& other = *otherOwner;
   const TAutoList* foreign = DocLists(other).AddAutoList(std::make_unique<TAutoList>());
   ParFormatSetProp(DocCore(doc).GetPar(0)->Format, ppList, static_cast<int32_t>(foreign->Handle()));
-  DocFormats(doc).Styles->Append(DocFormats(doc).Styles->NewStyle());
-  DocFormats(doc).Styles->Style(0)->BasedOn = 5;
-  DocFormats(doc).Styles->Style(0)->Next = 9;
+  TDocFormats& formats = DocFormats(doc);
+  formats.Styles->Append(formats.Styles->NewStyle());
+  formats.Styles->Style(0)->BasedOn = 5;
+  formats.Styles->Style(0)->Next = 9;
   TShape shape(&doc);
   shape.AnchorPar = DocCore(doc).GetPar(1);
   shape.AnchorOffset = 40;
